@@ -1,0 +1,159 @@
+// The core's one global work record and its two companions.
+//
+// Every core routine reads and writes the work record directly through
+// `gwork`; it is created zero-filled by `initcore` and freed by the core's end.
+// The areas follow one another in a fixed order; each area's fields belong to
+// the subsystem named in its heading and only that subsystem's code adds
+// fields to it. Sizes of the original 32-bit record matter only where a file
+// format stores them, so plain C++ types are used.
+#pragma once
+
+#include <cstdint>
+
+#include "core/geom/geomtypes.h"
+#include "core/lang/parsedcmd.h"
+
+struct zdevice;          // device record of a channel (command layer runtime)
+struct zplotstyle;       // plot style (rule types and styles)
+struct zmacro;           // defined macro (command language engine)
+
+// One of the eight numbered text-file channels.
+struct zchannel {
+  zdevice* device;       // null when closed
+  int16_t mode;          // 0 closed, 1 input, 2 output
+};
+
+// One interpreter execution level (command files and macros run one level up).
+struct zexeclevel {
+  char filename[261];    // procedure or command file name, empty for the user level
+  int16_t mode;          // 1 for level 0 at start-up
+  int16_t kind;          // 2 for level 0
+  int16_t limit1;        // 64 for level 0
+  int16_t limit2;        // 64 for level 0
+  int16_t trapcode;      // trapped-error pair used by the runtime: (0, 1) for level 0
+  int16_t trapflag;
+  int16_t transform;     // index into the command transforms, 0 = none
+  int32_t inputdevice;
+  int32_t defaultinputdevice;
+};
+
+constexpr int kExecLevels = 40;
+constexpr int kCmdTextSize = 4098;     // command text buffer, positions 1..4098
+constexpr int kPendingTextSize = 4096;
+constexpr int kInputLineSize = 4095;
+
+struct zwork_tag {
+  // --- 1. interrupt request and command state (command language engine)
+  uint8_t stopflag;      // first byte: set by the interrupt handler only
+  zmacro* macros;        // defined macros
+  zparsedcmd parsedcmd;  // current command code, keyword set and values
+
+  // --- 2. command input (command language engine; file channels fill inputline)
+  char inputline[kInputLineSize];
+  int16_t inputlinelen;
+  int16_t inputlineend;  // control character that ended a character read, -1 at end
+
+  // --- 3. console and plot state (command layer runtime, plotting)
+  uint8_t echo;
+  int32_t tracelevel;
+  int32_t traceflags;
+  int32_t consolecount;
+  void* savedoutputfile;
+  uint8_t savedoutputopen;
+
+  // --- 4. file codes and the block cache (command language engine)
+
+  // --- 5. compilation position, workspace-file state, console output file
+  int32_t icodeblock;    // block 0 at start
+  int32_t icodeoffset;   // 52 at start
+  int32_t icodeblocksize;  // 1024 at start
+  uint8_t wsfileopen;
+  int16_t consolecolumn;
+  void* outputfile;
+  uint8_t outputopen;
+  uint8_t consoleoutput;
+
+  // --- 6. expression evaluation stack (expression functions)
+
+  // --- 7. keyword values of parsedcmd live in parsedcmd itself
+
+  // --- 8. variable-name buffers (command language engine)
+  int32_t undefinedvar;  // packed key of the variable whose lookup set "UIVUND"
+
+  // --- 9. plot switches, next command text, plot styles, channels
+  char nextcmdtext[kPendingTextSize];
+  int16_t nextcmdlen;
+  zplotstyle* plotstylelist;
+  zplotstyle* defaultstyle;
+  zchannel channeltable[9];  // entries 1..8 are used
+
+  // --- 10. interpreter control and menu levels (command language engine)
+  zexeclevel execlevels[kExecLevels];
+
+  // --- 11. execution levels, message code and command text
+  int16_t execlevel;
+  int16_t filelevel;
+  char messagecode[6];   // first byte blank = success
+  int16_t errorcolumn;   // 4095 when not set
+  int16_t zmexitlen;     // text of "ZMEXIT"
+  char zmexittext[82];
+  char cmdtext[kCmdTextSize + 1];
+  int16_t cmdtextlen;
+  char savedcmdtext[kCmdTextSize + 1];
+  int16_t savedcmdlen;
+
+  // --- 12. front-end settings (front-end interface)
+  uint8_t wssaving;      // 1 while a workspace or exchange file is written
+  uint8_t dbenabled;
+  uint8_t dbconnected;
+  float outscalex;
+  float outscaley;
+  int16_t grainreversed;
+  int32_t version;       // program version times 100
+  uint8_t printing;
+  int32_t tempoutputcounter;
+  float dropoutparams[4];
+  uint8_t dropoutflag;
+};
+
+struct zcoresettings {
+  float followgap;
+  int16_t jpegquality;
+  char inchformat;
+  int16_t inchdecimals;
+  char metricformat;
+  int16_t metricdecimals;
+  int16_t twentieths;
+  int16_t roundovdims;
+  uint8_t pdfoption;
+  char deffont[10];
+  char deffontfile[10];
+  float deftextheight;
+  uint8_t rulelabels[3];
+  float rulelabelsize;
+  uint8_t dxfreader;
+};
+
+struct zoutputitem;
+
+struct zcoreoutputs {
+  void* plotblock;       // last plot output block handed to the front end
+  int32_t plotblocksize;
+  zoutputitem* tempoutputs;
+};
+
+extern zwork_tag* gwork;
+extern zcoresettings* coresettings;
+extern zcoreoutputs* coreoutputs;
+extern int guirunning;
+
+void initcore();
+void newworkrecord();
+void latedefaults();
+void interpdefaults();
+int getguirunning();
+int isetguirunning_impl(int flag);
+void savecmdline(const char* text, int length);
+void restorecmdline();
+// Frees the work record and its companions (the core's end calls it).
+void freeworkrecord();
