@@ -1,0 +1,16 @@
+// Long strings: texts of 0 to 32,767 bytes kept as chains of small nodes
+// (a head node of 8 characters, then nodes of 10). Null is the empty text.
+#pragma once
+
+#include <cstdint>
+
+struct zlongstring;
+
+void makelongstr(const char* text, int length, zlongstring** out);
+void appendlongstr(const char* text, int length, zlongstring** inout);
+// Copies the characters (no terminator) and returns their number in outlength.
+void igettextstr_impl(const zlongstring* str, char* buffer, int16_t* outlength);
+int longstrlen(const zlongstring* str);
+void freelongstr(zlongstring** inout);
+void setlongstr(zlongstring** inout, const char* text, int length);
+zlongstring* copylongstr(const zlongstring* str);

@@ -1,0 +1,46 @@
+// A small settings store in place of the Windows registry.
+//
+// Keys are backslash paths under two roots, names are case-insensitive, and
+// each root is kept in a REGEDIT4-style text file:
+//   per user:    $XDG_CONFIG_HOME/quorbyx/user.reg  (~/.config when unset)
+//   system-wide: <installation data folder>/system.reg
+// QUORBYX_REGISTRY_DIR, when set, holds both files instead (tests use it so
+// they never touch the user's files). Writes go to a temporary file that is
+// then renamed over the old one.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qb {
+
+enum class RegRoot { CurrentUser, LocalMachine };
+enum class RegType { None, Dword, Sz, MultiSz, Binary };
+
+struct RegValue {
+  RegType type = RegType::None;
+  uint32_t dword = 0;
+  std::string text;                  // Sz: bytes in the system code page
+  std::vector<std::string> multi;    // MultiSz
+  std::vector<uint8_t> binary;       // Binary
+};
+
+// Folder holding system.reg for the installation; set once at start-up.
+void regSetSystemFolder(const std::string& folder);
+// Re-reads both files (tests that change the environment call it).
+void regReload();
+
+bool regGetValue(RegRoot root, const std::string& key, const std::string& name, RegValue& out);
+bool regSetValue(RegRoot root, const std::string& key, const std::string& name, const RegValue& value);
+bool regDeleteValue(RegRoot root, const std::string& key, const std::string& name);
+bool regDeleteKey(RegRoot root, const std::string& key);   // with its sub-keys
+bool regKeyExists(RegRoot root, const std::string& key);
+std::vector<std::string> regSubKeys(RegRoot root, const std::string& key);
+std::vector<std::string> regValueNames(RegRoot root, const std::string& key);
+
+// Convenience forms; false when the value is missing or of another type.
+bool regGetString(RegRoot root, const std::string& key, const std::string& name, std::string& out);
+bool regGetDword(RegRoot root, const std::string& key, const std::string& name, uint32_t& out);
+
+}  // namespace qb
