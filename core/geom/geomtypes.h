@@ -27,3 +27,9 @@ struct ztransform_tag {
 struct zsize_tag {
   float xmin, xmax, ymin, ymax;
 };
+
+// A point of the double-precision twins of the point operations.
+struct zdcoord_tag {
+  double x;
+  double y;
+};

@@ -9,5 +9,5 @@ void initconsoleprompt();
 void lexdefaults();
 // interpdefaults: the interpreter's command defaults.
 void interpcmddefaults();
-// Blanks the message code, the command text length and the evaluation flags.
+// Empties the parsed command (counts, keyword set, names) before a command.
 void clearcmdstate();

@@ -14,3 +14,5 @@ int longstrlen(const zlongstring* str);
 void freelongstr(zlongstring** inout);
 void setlongstr(zlongstring** inout, const char* text, int length);
 zlongstring* copylongstr(const zlongstring* str);
+// Number of nodes in the chain (0 for null); tests and diagnostics.
+int longstrnodecount(const zlongstring* str);

@@ -72,6 +72,7 @@ struct zwork_tag {
   void* outputfile;
   uint8_t outputopen;
   uint8_t consoleoutput;
+  char pendingcode[6];   // blank at start
 
   // --- 6. expression evaluation stack (expression functions)
 
@@ -99,6 +100,17 @@ struct zwork_tag {
   char zmexittext[82];
   char cmdtext[kCmdTextSize + 1];
   int16_t cmdtextlen;
+  // First analysis of the statement in cmdtext (lexer); 1-based positions.
+  int16_t stmtlen;       // length as the statement was taken
+  int16_t wordstart;     // first character of the first word
+  int16_t wordend;       // just after the first word
+  int16_t wordlen;       // 0 for an empty statement
+  int16_t restpos;       // first non-blank after the word, 0 when none
+  int16_t nextpos;       // where a handler's argument scan begins
+  int16_t stmtstart;     // statement start in the current source line
+  int16_t scanpos;       // after the last statement taken; 4095 = line done
+  int16_t curlinenum;    // line of the command file the statement came from
+  uint8_t failedfilecode;  // file code whose read failed last
   char savedcmdtext[kCmdTextSize + 1];
   int16_t savedcmdlen;
 
@@ -146,6 +158,8 @@ extern zwork_tag* gwork;
 extern zcoresettings* coresettings;
 extern zcoreoutputs* coreoutputs;
 extern int guirunning;
+// CMYK-to-RGB calibration values read by the colour conversion.
+extern int16_t colourcalibration[18];
 
 void initcore();
 void newworkrecord();

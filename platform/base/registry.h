@@ -42,5 +42,11 @@ std::vector<std::string> regValueNames(RegRoot root, const std::string& key);
 // Convenience forms; false when the value is missing or of another type.
 bool regGetString(RegRoot root, const std::string& key, const std::string& name, std::string& out);
 bool regGetDword(RegRoot root, const std::string& key, const std::string& name, uint32_t& out);
+bool regSetString(RegRoot root, const std::string& key, const std::string& name, const std::string& text);
+bool regSetDword(RegRoot root, const std::string& key, const std::string& name, uint32_t value);
+
+// The file that holds root now ("" for the system root before
+// regSetSystemFolder() when QUORBYX_REGISTRY_DIR is not set: writes fail).
+std::string regFilePath(RegRoot root);
 
 }  // namespace qb

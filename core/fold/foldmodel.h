@@ -1,0 +1,13 @@
+// Fold-model services that documents, undo and outlines call.
+#pragma once
+
+struct zdoc_tag;
+struct zitem;
+struct zimage;
+
+// Frees the document's fold model and 3D data.
+void freefoldmodel(zdoc_tag* doc);
+// True while a face of the current 3D document still shows the image.
+bool graphicin3d(const zimage* image);
+// Rebuilds an item list in chain order.
+void rechainitems(zitem** list);

@@ -1,0 +1,352 @@
+#include "core/lang/lexer.h"
+
+#include <cstring>
+
+#include "core/func/numparse.h"
+#include "core/lang/blockstore.h"
+#include "core/lang/consoleline.h"
+#include "core/lang/message.h"
+#include "core/lang/vocab.h"
+#include "core/model/varname.h"
+#include "korvid/channels.h"
+#include "platform/base/codepage.h"
+
+namespace {
+
+inline char at(int pos) { return gwork->cmdtext[pos - 1]; }
+
+// Length of the character at 1-based position pos of a text of len bytes.
+inline int charlenat(const char* text, int pos, int len) {
+  int n = static_cast<int>(qb::charlen(text + pos - 1, text + len));
+  return n > 0 ? n : 1;
+}
+
+// Copies one character of a file line into the slot, as the line's own
+// code page reads it: double-byte characters unchanged, a tab as a blank, and
+// a control character copied but marked "INVCHR".
+int copysourcechar(char* out, const char* text, int i, int length) {
+  int n = static_cast<int>(qb::charlen(text + i, text + length));
+  if (n == 2) {
+    out[0] = text[i];
+    out[1] = text[i + 1];
+    return 2;
+  }
+  auto c = static_cast<unsigned char>(text[i]);
+  if (c == '\t') {
+    out[0] = ' ';
+  } else {
+    if ((c % 128) < 32 || (c % 128) == 127) {
+      if (msgok()) setmsg("INVCHR");
+    }
+    out[0] = static_cast<char>(c);
+  }
+  return 1;
+}
+
+// Reads the next line of the slot's channel; false with a code when none.
+bool readslotline(zioslot* slot, char* line, int16_t* len) {
+  *len = 0;
+  if (channeleof(slot->channel)) {
+    setmsg("UIFEOF");
+    return false;
+  }
+  readchannelline(slot->channel, line, len);
+  int32_t status = channelstate(slot->channel);
+  if (status == kChanOverflow) {
+    setmsg("UITBUF");
+    return false;
+  }
+  if (status != kChanOk) {
+    setmsg(channelcode(slot->channel));
+    if (msgok()) setmsg("UIFACC");  // a failed channel that left no code of its own
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void splitstatement(const char* text, int length) {
+  zwork_tag* w = gwork;
+  if (length > kPendingTextSize) length = kPendingTextSize;
+  int start = w->scanpos + 1;
+  if (start > kLineDone + 1) start = kLineDone + 1;  // keep the 16-bit position from growing
+  w->stmtstart = static_cast<int16_t>(start);
+  int pos = start;
+  char quote = ' ';
+  bool comment = false;
+  while (pos <= length) {
+    char c = text[pos - 1];
+    if (quote != ' ') {
+      ++pos;
+      if (c == quote) quote = ' ';
+      continue;
+    }
+    if (c == ';') break;
+    if (c == '!' && (pos == start || text[pos - 2] != '[')) {
+      comment = true;
+      break;
+    }
+    ++pos;
+    if (c == '\'' || c == '"') quote = c;
+  }
+  int n = pos - start;
+  if (n < 0) n = 0;
+  if (n > kCmdTextSize) n = kCmdTextSize;
+  if (n > 0) std::memcpy(w->cmdtext, text + start - 1, static_cast<size_t>(n));
+  w->cmdtextlen = static_cast<int16_t>(n);
+  w->stmtlen = w->cmdtextlen;
+  w->scanpos = static_cast<int16_t>(comment ? kLineDone : pos);
+}
+
+void storesourceline(zioslot* slot, const char* text, int length) {
+  int out = 0;
+  int i = 0;
+  while (i < length) {
+    if (out >= kInputLineSize) {
+      // A line handed in longer than the slot: the rest cannot be kept.
+      setmsg("UITBUF");
+      break;
+    }
+    char ch[2];
+    int n = copysourcechar(ch, text, i, length);
+    if (out + n > kInputLineSize) {
+      setmsg("UITBUF");
+      break;
+    }
+    std::memcpy(slot->text + out, ch, static_cast<size_t>(n));
+    out += n;
+    i += n;
+  }
+  slot->textlen = static_cast<int16_t>(out);
+
+  while (msgok() && slot->textlen > 0 && slot->text[slot->textlen - 1] == '&') {
+    ++slot->linecounter;
+    --slot->textlen;
+    if (slot->channel == nullptr) {
+      outline("Internal error READCONTBUF");
+      break;
+    }
+    char line[kChannelLineMax + 2];
+    int16_t len = 0;
+    if (!readslotline(slot, line, &len)) break;
+    for (int k = 0; k < len;) {
+      char ch[2];
+      int n = copysourcechar(ch, line, k, len);
+      k += n;
+      if (slot->textlen + n > kInputLineSize) {
+        setmsg("UITBUF");
+        continue;
+      }
+      std::memcpy(slot->text + slot->textlen, ch, static_cast<size_t>(n));
+      slot->textlen = static_cast<int16_t>(slot->textlen + n);
+    }
+  }
+}
+
+void readfilestatement(uint8_t filecode) {
+  zwork_tag* w = gwork;
+  usefilecode(filecode);
+  zioslot* slot = msgok() ? currentioslot() : nullptr;
+  if (msgok() && slot == nullptr) setmsg("UIFACC");
+  while (msgok() && w->scanpos >= slot->textlen) {
+    w->scanpos = 0;
+    ++slot->linecounter;
+    slot->stmtline = slot->linecounter;
+    w->curlinenum = slot->linecounter;
+    slot->textlen = 0;
+    char line[kChannelLineMax + 2];
+    int16_t len = 0;
+    if (!readslotline(slot, line, &len)) break;
+    if (len > 0) storesourceline(slot, line, len);
+  }
+  if (msgok()) splitstatement(slot->text, slot->textlen);
+  if (!msgok()) w->failedfilecode = filecode;
+}
+
+void readcommand(uint8_t filecode) {
+  zwork_tag* w = gwork;
+  w->wordlen = 0;
+  if (filecode == 0) {
+    int len = w->nextcmdlen;
+    if (len < 0) len = 0;
+    splitstatement(w->nextcmdtext, len);
+  } else {
+    readfilestatement(filecode);
+  }
+  while (msgok()) {
+    nextword();
+    if (w->wordlen == 0 && filecode != 0) {
+      readfilestatement(filecode);
+      continue;
+    }
+    lookupverb();
+    return;
+  }
+}
+
+void nextword() {
+  zwork_tag* w = gwork;
+  int len = w->cmdtextlen;
+  if (len < 0) len = 0;
+  if (len > kCmdTextSize) len = kCmdTextSize;
+  int ws = 1;
+  while (ws <= len && at(ws) == ' ') ++ws;
+  int we = ws;
+  while (we <= len && at(we) != ' ') we += charlenat(w->cmdtext, we, len);
+  if (we > len + 1) we = len + 1;
+  w->wordstart = static_cast<int16_t>(ws);
+  w->wordend = static_cast<int16_t>(we);
+  w->wordlen = static_cast<int16_t>(we - ws);
+  w->restpos = 0;
+  w->nextpos = static_cast<int16_t>(len + 1);
+  if (w->wordlen > 0) {
+    while (len > 0 && at(len) == ' ') --len;
+    w->cmdtextlen = static_cast<int16_t>(len);
+    if (len > we) {
+      int p = we;
+      while (p <= len && at(p) == ' ') ++p;
+      w->restpos = static_cast<int16_t>(p);
+      w->nextpos = w->restpos;
+    }
+  }
+}
+
+void lookupverb() {
+  zwork_tag* w = gwork;
+  int ws = w->wordstart;
+  int wl = w->wordlen;
+  w->parsedcmd.cmdcode = kNoCommand;
+  if (wl <= 0) return;
+  if (wl >= 2 && wl <= 9) {
+    char field[kVocabWordLen + 1];
+    std::memset(field, ' ', kVocabWordLen);
+    field[kVocabWordLen] = '\0';
+    int end = ws + wl - 1;
+    for (int p = ws; p <= end;) {
+      int n = charlenat(w->cmdtext, p, end);
+      if (n == 2) {
+        field[p - ws] = at(p);
+        field[p - ws + 1] = at(p + 1);
+      } else {
+        field[p - ws] = qb::upperascii(at(p));
+      }
+      p += n;
+    }
+    int verb = findverb(field);
+    if (verb != kNoVerb) {
+      w->parsedcmd.cmdcode = verb;
+      return;
+    }
+    if (isdrawingkeyword(findkeywordpadded(field))) {
+      w->parsedcmd.cmdcode = kDrawCommand;
+      w->nextpos = w->wordstart;
+      return;
+    }
+  }
+  setmsg("UICNAM");
+  // A word with "[" and a word that begins a macro name are left for later
+  // substitution: nothing runs and nothing is reported.
+  int end = ws + wl - 1;
+  for (int p = ws; p <= end; p += charlenat(w->cmdtext, p, end)) {
+    if (at(p) == '[') {
+      clearmsg();
+      return;
+    }
+  }
+  if (wl >= 4 && qb::upperascii(at(ws)) == 'M' && qb::upperascii(at(ws + 1)) == 'A' &&
+      qb::upperascii(at(ws + 2)) == 'C')
+    clearmsg();
+}
+
+int skipblanksback(const char* text, int low, int pos) {
+  if (pos < low) return pos;
+  int last = low - 1;
+  for (int p = low; p <= pos; p += charlenat(text, p, pos)) {
+    if (text[p - 1] != ' ') last = p;
+  }
+  return last;
+}
+
+void getsingleint(int16_t* out) {
+  zwork_tag* w = gwork;
+  if (w->restpos == 0) {
+    setmsg("UIDMIS");
+    return;
+  }
+  int len = w->cmdtextlen;
+  int e = w->restpos;
+  while (e <= len && at(e) != ' ') ++e;
+  for (int p = e; p <= len; ++p) {
+    if (at(p) != ' ') {
+      setmsg("UIDSUR");
+      return;
+    }
+  }
+  int32_t value = 0;
+  parseunsigned(w->restpos, e - 1, &value);
+  if (!msgok()) return;
+  if (value > 32767) {
+    setmsg("UIDVAL");
+    return;
+  }
+  *out = static_cast<int16_t>(value);
+}
+
+void checksectionname(int count) {
+  if (count > kCmdTextSize) count = kCmdTextSize;
+  if (at(1) == '^') setmsgat("UISCOM", 1);
+  for (int p = 1; p <= count && msgok(); ++p) {
+    char c = qb::upperascii(at(p));
+    if (c == ':') {
+      setmsgat("UISCOM", p);
+    } else if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) {
+      if (p > 10) setmsgat("USNLNG", p);
+    } else {
+      setmsgat("UISNAM", p);
+    }
+  }
+}
+
+void checkcodepattern(const char* text) {
+  for (int i = 0; i < 6; ++i) {
+    char c = text[i];
+    bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '?';
+    if (!ok) setmsg("UIEINV");
+  }
+}
+
+void appendundefname(char* text) {
+  if (!msgis("UIVUND")) return;
+  int last = 0;
+  iunpackvname_impl(gwork->undefinedvar, 1, &last, gwork->cmdtext);
+  if (last > 131) last = 131;
+  if (last < 0) last = 0;
+  gwork->cmdtextlen = static_cast<int16_t>(last);
+  size_t n = std::strlen(text);
+  text[n] = ' ';
+  std::memcpy(text + n + 1, gwork->cmdtext, static_cast<size_t>(last));
+  text[n + 1 + last] = '\0';
+}
+
+void resetlexer() {
+  zwork_tag* w = gwork;
+  resetstore();
+  w->nextcmdlen = 0;
+  w->parsedcmd.cmdcode = kNoCommand;
+  w->scanpos = 0;
+  w->stmtstart = 0;
+  buildverbcodemap();
+  buildkeywordcodemap();
+  buildfunctioncodemap();
+}
+
+void resetcompiler() {
+  zwork_tag* w = gwork;
+  // The expression node pool and the dictionary state come with the
+  // expression compiler and the dictionaries; only the output position is
+  // kept here so far.
+  w->icodeblock = 0;
+  w->icodeoffset = 52;
+  w->icodeblocksize = 1024;
+}

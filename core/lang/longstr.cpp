@@ -1,0 +1,151 @@
+#include "core/lang/longstr.h"
+
+#include <cstring>
+
+// The head keeps the total length beside its first characters; every further
+// node only characters. Nodes come from the heap one by one, so a record that
+// owns a long string must free it with freelongstr.
+constexpr int kHeadChars = 8;
+constexpr int kNodeChars = 10;
+constexpr int kMaxLongStr = 32767;
+
+struct zlongnode {
+  zlongnode* next;
+  char chars[kNodeChars];
+};
+
+struct zlongstring {
+  zlongnode* next;
+  int16_t length;
+  char chars[kHeadChars];
+};
+
+namespace {
+
+// Appends nodes for length characters after the last node (or head) `tail`.
+void appendnodes(zlongnode** link, const char* text, int length) {
+  while (length > 0) {
+    auto* node = new zlongnode{};
+    int n = length < kNodeChars ? length : kNodeChars;
+    std::memcpy(node->chars, text, static_cast<size_t>(n));
+    *link = node;
+    link = &node->next;
+    text += n;
+    length -= n;
+  }
+}
+
+}  // namespace
+
+void makelongstr(const char* text, int length, zlongstring** out) {
+  *out = nullptr;
+  if (length <= 0) return;
+  if (length > kMaxLongStr) length = kMaxLongStr;
+  auto* head = new zlongstring{};
+  head->length = static_cast<int16_t>(length);
+  int n = length < kHeadChars ? length : kHeadChars;
+  std::memcpy(head->chars, text, static_cast<size_t>(n));
+  appendnodes(&head->next, text + n, length - n);
+  *out = head;
+}
+
+void appendlongstr(const char* text, int length, zlongstring** inout) {
+  if (length <= 0) return;
+  zlongstring* head = *inout;
+  if (head == nullptr) {
+    makelongstr(text, length, inout);
+    return;
+  }
+  int old = head->length;
+  // The length is a signed 16-bit count: what would pass 32,767 is dropped.
+  if (length > kMaxLongStr - old) length = kMaxLongStr - old;
+  if (length <= 0) return;
+  head->length = static_cast<int16_t>(old + length);
+  if (old < kHeadChars) {
+    int n = kHeadChars - old;
+    if (n > length) n = length;
+    std::memcpy(head->chars + old, text, static_cast<size_t>(n));
+    text += n;
+    length -= n;
+    old += n;
+  }
+  if (length == 0) return;
+  // Walk to the last node; the characters in it follow from the old length.
+  zlongnode** link = &head->next;
+  zlongnode* last = nullptr;
+  while (*link != nullptr) {
+    last = *link;
+    link = &last->next;
+  }
+  if (last != nullptr) {
+    int used = (old - kHeadChars) % kNodeChars;
+    if (used == 0 && old > kHeadChars) used = kNodeChars;
+    int n = kNodeChars - used;
+    if (n > length) n = length;
+    std::memcpy(last->chars + used, text, static_cast<size_t>(n));
+    text += n;
+    length -= n;
+  }
+  appendnodes(link, text, length);
+}
+
+void igettextstr_impl(const zlongstring* str, char* buffer, int16_t* outlength) {
+  if (str == nullptr) {
+    *outlength = 0;
+    return;
+  }
+  int length = str->length;
+  *outlength = static_cast<int16_t>(length);
+  int n = length < kHeadChars ? length : kHeadChars;
+  std::memcpy(buffer, str->chars, static_cast<size_t>(n));
+  int pos = n;
+  for (const zlongnode* node = str->next; node != nullptr && pos < length; node = node->next) {
+    int m = length - pos < kNodeChars ? length - pos : kNodeChars;
+    std::memcpy(buffer + pos, node->chars, static_cast<size_t>(m));
+    pos += m;
+  }
+}
+
+int longstrlen(const zlongstring* str) { return str == nullptr ? 0 : str->length; }
+
+void freelongstr(zlongstring** inout) {
+  zlongstring* head = *inout;
+  if (head == nullptr) return;
+  zlongnode* node = head->next;
+  while (node != nullptr) {
+    zlongnode* next = node->next;
+    delete node;
+    node = next;
+  }
+  delete head;
+  *inout = nullptr;
+}
+
+void setlongstr(zlongstring** inout, const char* text, int length) {
+  freelongstr(inout);
+  makelongstr(text, length, inout);
+}
+
+// Copied node by node: a long string may hold up to 32,767 characters, so a
+// fixed intermediate buffer of 4,096 would overrun on longer texts.
+zlongstring* copylongstr(const zlongstring* str) {
+  if (str == nullptr) return nullptr;
+  auto* head = new zlongstring{};
+  head->length = str->length;
+  std::memcpy(head->chars, str->chars, sizeof head->chars);
+  zlongnode** link = &head->next;
+  for (const zlongnode* node = str->next; node != nullptr; node = node->next) {
+    auto* copy = new zlongnode{};
+    std::memcpy(copy->chars, node->chars, sizeof copy->chars);
+    *link = copy;
+    link = &copy->next;
+  }
+  return head;
+}
+
+int longstrnodecount(const zlongstring* str) {
+  if (str == nullptr) return 0;
+  int count = 1;
+  for (const zlongnode* node = str->next; node != nullptr; node = node->next) ++count;
+  return count;
+}

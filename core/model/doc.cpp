@@ -1,0 +1,320 @@
+#include "core/model/doc.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/fold/foldmodel.h"
+#include "core/lang/message.h"
+#include "core/mfg/layout.h"
+#include "core/lang/consoleline.h"
+#include "core/model/itemlist.h"
+#include "core/model/view.h"
+#include "core/model/work.h"
+#include "korvid/context.h"
+#include "platform/base/codepage.h"
+#include "platform/base/paths.h"
+
+namespace {
+
+constexpr ztransform_tag kIdentity{0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f};
+
+int32_t lastserial = 0;
+
+// The pairs saved by pushdocview.
+struct zdocviewpair {
+  zdoc_tag* doc;
+  zview_tag* view;
+};
+std::vector<zdocviewpair> docviewstack;
+
+void setenv(zenviron* env, zdoc_tag* doc, zitemtree* node) {
+  *env = zenviron{};
+  env->document = doc;
+  env->node = node;
+  env->transform = kIdentity;
+}
+
+void allkindsfilter(zseldata* filter) {
+  *filter = zseldata{};
+  for (uint8_t& flag : filter->kindflags) flag = 1;
+}
+
+void copyname(char* dest, const std::string& name) {
+  std::size_t n = name.size() < kDocFileNameSize - 1 ? name.size() : kDocFileNameSize - 1;
+  std::memcpy(dest, name.data(), n);
+  dest[n] = '\0';
+}
+
+// The top document of a family: the document itself or the one holding it.
+zdoc_tag* topof(zdoc_tag* doc) { return doc->docchaintop != nullptr ? doc->docchaintop : doc; }
+
+void freesmallrecords(zdoc_tag* doc) {
+  zsmallrecord* rec = doc->smallrecords;
+  while (rec != nullptr) {
+    zsmallrecord* next = rec->next;
+    std::free(rec);
+    rec = next;
+  }
+  doc->smallrecords = nullptr;
+}
+
+void freevarblocks(zdoc_tag* doc) {
+  for (zvarslot*& block : doc->varblocks) {
+    std::free(block);
+    block = nullptr;
+  }
+}
+
+// What a document owns, except the embedded documents of its chain.
+void freedocparts(zdoc_tag* doc) {
+  // Section trees, variable records, rule type tables and undo steps are
+  // made only by their own areas; a document holds none of them until those
+  // land, and their release joins here with them.
+  doc->rootsection = nullptr;
+  doc->varlist = nullptr;
+  freesmallrecords(doc);
+  freevarblocks(doc);
+  doc->ruletypes = nullptr;
+  freedoclayout(doc);
+  freefoldmodel(doc);
+  doc->undo.undolist = nullptr;
+  doc->undo.redolist = nullptr;
+  doc->undo.undocount = 0;
+  doc->undo.redocount = 0;
+  freedoclayoutlist(doc);
+  std::free(doc->extrablock);
+  doc->extrablock = nullptr;
+}
+
+}  // namespace
+
+void initdoc(zdoc_tag* doc) {
+  std::memset(doc, 0, sizeof *doc);
+  doc->pointtol = 0.005f;
+  doc->unitscale = 1.0f;
+  setenv(&doc->workenv, doc, nullptr);
+  doc->defcuritem = 100;
+  doc->docvarcount = kDefaultDocVarCount;
+  doc->levelvarcount = kDefaultLevelVarCount;
+  doc->membervarcount = kDefaultMemberVarCount;
+  doc->pickends = 1;
+  doc->pickdivdistance = 1.0f;
+  resetundoinfo(&doc->undo);
+  allkindsfilter(&doc->docfilter);
+  zdrawdefaults& d = doc->drawdefaults;
+  d.textsize = 2.5f;
+  d.fonttype = 1;
+  d.justification = 6;
+  d.numformat = 'U';
+  d.numdecimals = 99;
+  d.widthfactor = 1.0f;
+  d.linetype = 1;
+  d.pointage = 2;
+  d.arrowtype = 34;
+  d.arrowwidth = 5.08f;
+  d.arrowlength = 5.08f;
+  doc->serial = ++lastserial;
+  doc->savedunitscale = 1.0f;
+  doc->fileformat = 1;
+  // The bridging settings start empty: automatic bridging off.
+  doc->bridging = zbritune{};
+}
+
+void iinitdoc(zdoc_tag* doc) {
+  zcoreguard guard;
+  initdoc(doc);
+}
+
+void freedoc(zdoc_tag* doc) {
+  if (doc == nullptr) return;
+  freedocparts(doc);
+  if (doc->docchaintop != nullptr) return;
+  // A top document also ends its chain of embedded documents.
+  zdoc_tag* embedded = doc->docchainnext;
+  doc->docchainnext = nullptr;
+  while (embedded != nullptr) {
+    zdoc_tag* next = embedded->docchainnext;
+    freedocparts(embedded);
+    std::free(embedded);
+    embedded = next;
+  }
+}
+
+void destroydoc(zdoc_tag* doc) { freedoc(doc); }
+
+void idestroydoc(zdoc_tag* doc) {
+  zcoreguard guard;
+  destroydoc(doc);
+}
+
+void deletedoc(zdoc_tag* doc) {
+  if (doc == nullptr) return;
+  zdoc_tag* top = doc->docchaintop;
+  if (top != nullptr) {
+    for (zdoc_tag** link = &top->docchainnext; *link != nullptr; link = &(*link)->docchainnext) {
+      if (*link == doc) {
+        *link = doc->docchainnext;
+        break;
+      }
+    }
+    doc->docchainnext = nullptr;
+  }
+  freedoc(doc);
+  std::free(doc);
+}
+
+zdoc_tag* igetdocdata1_impl(zdoc_tag* doc, const char* filename) {
+  if (doc == nullptr || filename == nullptr) return nullptr;
+  const std::string name = qb::basename(filename);
+  for (zdoc_tag* d = topof(doc); d != nullptr; d = d->docchainnext) {
+    if (qb::equalsicase(d->docfilename, name)) return d;
+  }
+  return nullptr;
+}
+
+zdoc_tag* igetdocdata1(zdoc_tag* doc, const char* filename) { return igetdocdata1_impl(doc, filename); }
+
+zdoc_tag* addembeddoc(zdoc_tag* doc, const char* filename) {
+  zdoc_tag* found = igetdocdata1_impl(doc, filename);
+  if (found != nullptr) return found;
+  auto* added = static_cast<zdoc_tag*>(std::malloc(sizeof(zdoc_tag)));
+  initdoc(added);
+  copyname(added->docfilename, qb::basename(filename != nullptr ? filename : ""));
+  if (doc == nullptr) return added;
+  zdoc_tag* top = topof(doc);
+  added->docchaintop = top;
+  zdoc_tag** link = &top->docchainnext;
+  while (*link != nullptr) link = &(*link)->docchainnext;
+  *link = added;
+  return added;
+}
+
+float getdocunitscale() {
+  zdoc_tag* doc = getcurdoc();
+  return doc != nullptr ? doc->unitscale : kInchUnitScale;
+}
+
+bool getdocfilename(const zdoc_tag* doc, char* out, int outsize) {
+  if (doc == nullptr || (doc->loaded & 0xff) == 0 || outsize <= 0) return false;
+  const zdoc_tag* from = doc;
+  if (doc->oneupswitch != 0 && doc->oneupcount >= 2 && doc->oneupdoc != nullptr) from = doc->oneupdoc;
+  std::size_t n = strnlen(from->docfilename, kDocFileNameSize);
+  if (n > static_cast<std::size_t>(outsize - 1)) n = static_cast<std::size_t>(outsize - 1);
+  std::memcpy(out, from->docfilename, n);
+  out[n] = '\0';
+  return true;
+}
+
+void releasedocref(zenviron* holder) {
+  if (holder == nullptr || holder->document == nullptr || holder->auxflag == 0) return;
+  zdoc_tag* top = topof(holder->document);
+  if (top != getcurdoc()) {
+    freedoc(top);
+    std::free(top);
+  }
+  holder->document = nullptr;
+}
+
+void iclosetemporarydesign_impl(zdoc_tag* doc) {
+  if (doc == nullptr) return;
+  freedoc(doc);
+  std::free(doc);
+}
+
+void copydocrecord(const zdoc_tag* source, zdoc_tag* dest) {
+  std::memcpy(static_cast<void*>(dest), source, sizeof *dest);
+  dest->varlist = nullptr;
+  dest->freeindexlist = nullptr;
+  dest->smallrecords = nullptr;
+  for (zvarslot*& block : dest->varblocks) block = nullptr;
+  resetundoinfo(&dest->undo);
+  setenv(&dest->workenv, dest, nullptr);
+  dest->foldmodel = nullptr;
+  allkindsfilter(&dest->docfilter);
+  dest->docchainnext = nullptr;
+  dest->docchaintop = nullptr;
+  dest->rootsection = nullptr;
+  dest->layoutlist = nullptr;
+  dest->layoutpool = nullptr;
+  dest->layout = nullptr;
+  dest->layoutref1 = nullptr;
+  dest->layoutref2 = nullptr;
+  dest->ref1 = nullptr;
+  dest->ref2 = nullptr;
+  dest->listhead1 = nullptr;
+  dest->listhead2 = nullptr;
+  dest->listhead3 = nullptr;
+  dest->listhead4 = nullptr;
+  dest->ruletypes = nullptr;
+  dest->extrablock = nullptr;
+}
+
+void pushdocview(zdoc_tag* doc, zview_tag* view) {
+  docviewstack.push_back({getcurdoc(), getcurview()});
+  setcurdoc(doc);
+  setcurview(view);
+  setcur3dstate(doc != nullptr ? doc->foldmodel : nullptr);
+}
+
+void popdocview() {
+  if (!docviewstack.empty()) {
+    zdocviewpair pair = docviewstack.back();
+    docviewstack.pop_back();
+    setcurdoc(pair.doc);
+    setcurview(pair.view);
+  }
+  zdoc_tag* doc = getcurdoc();
+  setcur3dstate(doc != nullptr ? doc->foldmodel : nullptr);
+}
+
+int docviewdepth() { return static_cast<int>(docviewstack.size()); }
+
+void clearworkspace(zdoc_tag* doc, zview_tag* view) {
+  if (doc == nullptr) return;
+  resetdoclayoutstate(doc);
+  // Undo steps are made only by the undo code; the lists are empty until it
+  // lands and frees them here.
+  doc->undo.undolist = nullptr;
+  doc->undo.redolist = nullptr;
+  doc->undo.undocount = 0;
+  doc->undo.redocount = 0;
+  if (view != nullptr) {
+    idelitemlist_impl(&view->itemlist);
+    idelitemlist_impl(&view->labels);
+  }
+  if ((doc->loaded & 0xff) == 0) return;
+  doc->loaded = 0;
+  if (view != nullptr) {
+    view->state0 = 0;
+    view->display[2] = 0;
+  }
+  // The variable records are the language engine's; the value blocks are ours.
+  freevarblocks(doc);
+  doc->docvarcount = kDefaultDocVarCount;
+  doc->ruletypes = nullptr;
+  if (gwork->execlevel == 0) outline("  Workspace clear.");
+  --doc->usecount;
+  setenv(&doc->workenv, getcurdoc(), nullptr);
+  if (view != nullptr) setenv(&view->workenv, getcurdoc(), nullptr);
+  doc->oneupswitch = 0;
+  if (zview_tag* cur = getcurview()) cur->pickref = nullptr;
+}
+
+// The next three need the variable store and the section tree, which come
+// with later work.
+bool igetcurrstate_impl(zdoc_tag*, zview_tag*, bool) {
+  // The failure is reported by the result alone.
+  return false;
+}
+
+int getgraindir(zdoc_tag*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+zdoc_tag* inewtemporarydesign_impl() {
+  setmsg("NOTIMP");
+  return nullptr;
+}

@@ -1,0 +1,192 @@
+// The core document: one open design, manufacturing layout or 3D design.
+//
+// The front end embeds one in each of its document objects and initialises it
+// with iinitdoc; the core makes its own for included designs (a chain per top
+// document, found by file name), for the temporary design of front-end
+// services and for the copies that layouts make. Fields without a settled
+// meaning keep their places and start values.
+#pragma once
+
+#include <cstdint>
+
+#include "core/geom/geomtypes.h"
+#include "core/model/environ.h"
+#include "core/model/undo.h"
+#include "core/model/selfilter.h"
+
+struct zitemtree;
+struct zvarrecord;      // a variable record of the language engine
+struct zruletype;       // a rule type record
+struct z3dstate;        // fold model and 3D data
+struct zlayout;         // the manufacturing layout of a layout document
+struct zlayoutentry;    // an entry of a manufacturing document's layout list
+struct zlongstring;
+struct zview_tag;
+
+// Document bridging settings, set by the bridging initialiser. The record
+// belongs to the bridging code: move it to its header when that lands.
+#ifndef QB_HAVE_ZBRITUNE
+#define QB_HAVE_ZBRITUNE
+constexpr int kBridgeRuleCodes = 273;
+struct zbritune {
+  int32_t autobridging;      // the automatic-bridging switch (low byte)
+  float widths[5];           // W1..W5
+  float widthlengths[5];     // length thresholds of the widths (T2..T5 used)
+  float countlengths[5];     // C1..C5
+  int32_t spare[12];
+  uint8_t rulecodes[kBridgeRuleCodes];  // codes marked for automatic bridges
+};
+#endif
+
+constexpr int kVarBlockSlots = 64;
+constexpr int kVarBlockCount = 1021;   // blocks 1..1020 hold variables 64..65,343
+constexpr int kDocFileNameSize = 260;
+constexpr int16_t kDefaultDocVarCount = 3264;
+constexpr int16_t kDefaultLevelVarCount = 64;
+constexpr int16_t kDefaultMemberVarCount = 4544;
+constexpr float kInchUnitScale = 25.4f;
+
+// One value slot of a variable: a real, or the text of a text variable.
+union zvarslot {
+  float real;
+  zlongstring* text;
+};
+using zvarblock = zvarslot[kVarBlockSlots];
+
+// A record of the document's small-record list: freed one by one with the
+// document (std::free).
+struct zsmallrecord {
+  zsmallrecord* next;
+};
+
+// Defaults for new texts, lines and arrows.
+struct zdrawdefaults {
+  float textsize;         // 2.5
+  float textrotation;     // radians
+  float textslant;        // radians
+  int16_t fonttype;       // 1
+  int16_t justification;  // 6
+  char numformat;         // 'U'
+  int16_t numdecimals;    // 99
+  float widthfactor;      // 1.0
+  int16_t linetype;       // rule type 1
+  int16_t pointage;       // 2
+  int16_t arrowtype;      // 34
+  float arrowwidth;       // 5.08
+  float arrowlength;      // 5.08
+};
+
+struct zdoc_tag {
+  int16_t loaded;               // low byte tested: a workspace is loaded
+  float pointtol;               // 0.005
+  uint8_t tempitems;            // cleared whenever an item is added to the tree
+  uint8_t flagbyte2;
+  float unitscale;              // world units per document unit (1 mm, 25.4 inch)
+  int32_t value1;
+  zenviron workenv;             // the working section
+  void* ref1;
+  void* ref2;
+  uint16_t defcuritem;          // given to a view's current item when bound: 100
+  zvarslot* varblocks[kVarBlockCount];  // variable n: slot n % 64 of block n / 64
+  int16_t docvarcount;          // 3,264
+  int16_t levelvarcount;        // 64
+  int16_t membervarcount;       // 4,544
+  zvarrecord* varlist;          // the document's variable records
+  void* freeindexlist;          // free variable numbers of the language engine
+  zsmallrecord* smallrecords;
+  // Points the nearest-item search offers when it takes the document's options.
+  uint8_t pickends;             // 1
+  uint8_t pickmidpoints;
+  uint8_t pickdivisions;
+  uint8_t pickdivdistswitch;
+  float pickdivdistance;        // 1.0
+  zdoc_tag* oneupdoc;           // the one-up document of a layout
+  int32_t oneupswitch;
+  int16_t oneupcount;           // with the switch on and 2 or more: report the one-up's name
+  zundoinfo undo;
+  z3dstate* foldmodel;
+  zseldata docfilter;           // all kinds, no blocks, no windows
+  void* listhead1;
+  void* listhead2;
+  int32_t value2;
+  zdrawdefaults drawdefaults;
+  void* listhead3;
+  void* listhead4;
+  int32_t serial;               // from a process-wide counter
+  int32_t value3;
+  int32_t docmode;              // 1, 4 designs; 3, 6 layouts ("L1" is the one-up layer)
+  int32_t layoutvalues[5];
+  float savedunitscale;         // unit scale at initialisation
+  zdoc_tag* docchainnext;       // next embedded document (a top's first one)
+  zdoc_tag* docchaintop;        // top document holding this one; null for a top
+  char docfilename[kDocFileNameSize];  // NUL-terminated; embedded: folder removed
+  int32_t dockind;              // 2 = free when its last use goes
+  int16_t value4;
+  int16_t usecount;             // uses by section placements
+  zitemtree* rootsection;
+  int32_t fileformat;           // 1 native, 2 old format
+  int32_t value5;
+  int32_t oldformatsize;        // pages of the last old-format save
+  int32_t value6;
+  int16_t value7;
+  zlayoutentry* layoutlist;
+  zlayoutentry* layoutpool;
+  zbritune bridging;
+  zlayout* layout;
+  void* layoutref1;
+  void* layoutref2;
+  // Further settings.
+  zruletype* ruletypes;         // the rule type table, built on first use
+  int32_t settings[8];
+  int16_t value8;
+  uint8_t byte1;
+  int32_t value9;
+  void* extrablock;             // std::free with the document
+};
+
+// Fills a document with its start values (unloaded, no tree, no variables).
+void initdoc(zdoc_tag* doc);
+void iinitdoc(zdoc_tag* doc);        // initdoc under the core lock
+// Releases everything the document owns (and, for a top document, its chain
+// of embedded documents); the record itself stays.
+void freedoc(zdoc_tag* doc);
+void destroydoc(zdoc_tag* doc);      // freedoc, then the loaded font list
+void idestroydoc(zdoc_tag* doc);     // destroydoc under the core lock
+// Unlinks an embedded document from its top's chain, frees it and its record.
+void deletedoc(zdoc_tag* doc);
+
+// The document of the family of doc (its top and the top's chain) whose file
+// name equals the folder-stripped name, without regard to case; null if none.
+zdoc_tag* igetdocdata1_impl(zdoc_tag* doc, const char* filename);
+zdoc_tag* igetdocdata1(zdoc_tag* doc, const char* filename);
+// The family member of that name, appended to the chain when missing. A null
+// doc gives a new document with no top.
+zdoc_tag* addembeddoc(zdoc_tag* doc, const char* filename);
+
+// Unit scale of the current document, 25.4 when there is none.
+float getdocunitscale();
+
+void clearworkspace(zdoc_tag* doc, zview_tag* view);
+// Copies the file name (that of the one-up document when the one-up switch is
+// on and the count is 2 or more); false for no document or an unloaded one.
+bool getdocfilename(const zdoc_tag* doc, char* out, int outsize);
+
+// Releases the temporary design that a command's section environment refers
+// to (its auxflag marks a document of its own) unless it is current.
+void releasedocref(zenviron* holder);
+
+bool igetcurrstate_impl(zdoc_tag* doc, zview_tag* view, bool design);
+int getgraindir(zdoc_tag* doc);
+
+zdoc_tag* inewtemporarydesign_impl();
+void iclosetemporarydesign_impl(zdoc_tag* doc);
+
+// A field-for-field copy for a layout; the copy's own parts are then reset.
+void copydocrecord(const zdoc_tag* source, zdoc_tag* dest);
+
+// Makes a document and view pair current, remembering the previous pair;
+// every push is popped by the same caller.
+void pushdocview(zdoc_tag* doc, zview_tag* view);
+void popdocview();
+// Pairs on the stack (tests and sanity checks).
+int docviewdepth();

@@ -1,0 +1,86 @@
+#include "core/model/view.h"
+
+#include <cstring>
+
+#include "core/model/doc.h"
+#include "core/model/itemlist.h"
+#include "core/model/work.h"
+#include "korvid/context.h"
+
+namespace {
+
+constexpr ztransform_tag kIdentity{0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f};
+
+void setenv(zenviron* env, zdoc_tag* doc, zitemtree* node) {
+  *env = zenviron{};
+  env->document = doc;
+  env->node = node;
+  env->transform = kIdentity;
+}
+
+void allkindsfilter(zseldata* filter) {
+  *filter = zseldata{};
+  for (uint8_t& flag : filter->kindflags) flag = 1;
+}
+
+}  // namespace
+
+void iinitview_impl(zview_tag* view) {
+  zview_tag* saved = getcurview();
+  setcurview(view);
+  std::memset(static_cast<void*>(view), 0, sizeof *view);
+  view->refresh = 1;
+  view->display[1] = 1;
+  view->byte1 = 1;
+  allkindsfilter(&view->viewfilter);
+  view->lastangle = kNoAngle;
+  view->itemstep = 100;
+  setenv(&view->workenv, getcurdoc(), nullptr);
+  setenv(&view->dispenv, getcurdoc(), nullptr);
+  view->disptrans1 = kIdentity;
+  view->disptrans2 = kIdentity;
+  view->defaultstep = 100;
+  view->byte4 = 1;
+  view->scale = 1.0f;
+  setcurview(saved);
+}
+
+void icopyview_impl(const zview_tag* source, zview_tag* dest) {
+  std::memcpy(static_cast<void*>(dest), source, sizeof *dest);
+  // The copy shares nothing that the source frees.
+  dest->pickref = nullptr;
+  dest->pickfilter = nullptr;
+  dest->hintsref = nullptr;
+  dest->labels = nullptr;
+  dest->itemlist = nullptr;
+  dest->extlist1 = nullptr;
+  dest->extlist2 = nullptr;
+  // Filter value blocks and screen-state records are made only by their own
+  // areas, so a view holds none of them yet.
+  dest->viewfilter.blocks = nullptr;
+  dest->viewfilter.windows = nullptr;
+  dest->screenstate = nullptr;
+}
+
+void freeview(zview_tag* view) {
+  if (view == nullptr) return;
+  allkindsfilter(&view->viewfilter);
+  idelitemlist_impl(&view->itemlist);
+  idelitemlist_impl(&view->labels);
+  view->screenstate = nullptr;
+  view->state0 = 0;
+  view->numberingon = 0;
+  setenv(&view->workenv, getcurdoc(), nullptr);
+}
+
+void idestroyview(zview_tag* view) { freeview(view); }
+
+int resetviewstate(zdoc_tag* doc, zview_tag* view, bool full) {
+  setenv(&view->dispenv, getcurdoc(), doc != nullptr ? doc->workenv.node : nullptr);
+  view->disptrans1 = kIdentity;
+  view->disptrans2 = kIdentity;
+  view->value2 = 1;
+  if (full) allkindsfilter(&view->viewfilter);
+  if (full) view->viewoptions.plotstyle = gwork->plotstylelist;
+  return 1;
+}

@@ -1,0 +1,81 @@
+// The core view: one window onto a document.
+//
+// The front end embeds one in each of its view objects, initialises it with
+// iinitview and binds it to a document with iinitdocview. Fields without a
+// settled meaning keep their places and start values.
+#pragma once
+
+#include <cstdint>
+
+#include "core/geom/geomtypes.h"
+#include "core/model/environ.h"
+#include "core/model/selfilter.h"
+
+struct zdoc_tag;
+struct zitem;
+struct zscreenstate;    // pooled screen-state record of the screen driver
+struct zplotstyle;
+struct zplothints;
+struct zextrecord;      // extension record of item references
+
+struct zviewoptions {
+  uint8_t widelines;      // damage hints of items are widened
+  uint8_t redrawall;      // every hint becomes a full redraw
+  int16_t keepspecial;    // special rules are not reduced to their base type
+  uint8_t dimtext;        // dimension hints include their text
+  zplotstyle* plotstyle;  // the current plot style
+};
+
+struct zview_tag {
+  uint8_t state0;           // cleared by a workspace clear
+  uint8_t numberingon;
+  uint8_t state2;
+  uint8_t refresh;          // 1
+  uint8_t display[3];       // paint-area state: 0, 1, 0
+  uint8_t byte1;            // 1
+  zscreenstate* screenstate;
+  void* pickref;            // nearest-item state
+  int32_t pickvalues[7];
+  zitem* itemlist;
+  zitem* labels;            // label texts
+  int32_t paintmargins[4];
+  int16_t value1;
+  zenviron dispenv;         // display environment
+  ztransform_tag disptrans1;
+  ztransform_tag disptrans2;
+  int32_t value2;           // 1 after resetviewstate
+  zseldata viewfilter;      // all kinds on, no blocks
+  zseldata* pickfilter;     // applied by the nearest-item search; null = none
+  int16_t pickvalue;
+  zviewoptions viewoptions;
+  zcoord_tag lastpoint;     // end of the last item drawn, default text anchor
+  float lastangle;          // end direction of the last item drawn; 1e11 = none
+  int32_t value3;
+  uint16_t curitem;         // current item number
+  int16_t itemstep;         // 100
+  zenviron workenv;         // the view's working section
+  int16_t uprighttext;      // texts keep reading upright under transforms
+  uint8_t byte2;
+  uint8_t byte3;
+  int16_t defaultstep;      // 100; restored when numbering runs out of room
+  zplothints* hintsref;     // hints being collected
+  uint8_t byte4;            // 1
+  int16_t value4;
+  zextrecord* extlist1;
+  zextrecord* extlist2;
+  // Display state of the screen driver.
+  int32_t displaystate[8];
+  float scale;              // 1.0
+};
+
+constexpr float kNoAngle = 1e11f;
+
+// Fills a view with its start values, the view being current meanwhile.
+void iinitview_impl(zview_tag* view);
+// A copy of the whole view with its own filter blocks and screen state.
+void icopyview_impl(const zview_tag* source, zview_tag* dest);
+// Releases what the view owns (reached as idestroyview).
+void freeview(zview_tag* view);
+void idestroyview(zview_tag* view);
+// Resets the display state of a view for a document; returns 1.
+int resetviewstate(zdoc_tag* doc, zview_tag* view, bool full);

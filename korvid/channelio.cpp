@@ -1,0 +1,403 @@
+// Reading, writing and positioning of open channels through the 1,024-byte
+// buffer of the open-device record.
+#include <cerrno>
+#include <cstring>
+
+#include "korvid/channels.h"
+#include "korvid/devices.h"
+#include "platform/base/paths.h"
+
+namespace {
+
+constexpr char CR = '\r';
+constexpr char LF = '\n';
+
+bool iseol(char c) { return c == CR || c == LF; }
+bool hascode(const zopendevice* od) { return od->msgcode[0] != ' '; }
+int negerrno() { return errno > 0 ? -errno : -5; }
+
+// Statuses with a smaller magnitude are the system's own error numbers.
+constexpr int kErrnoLimit = 300;
+
+// Refills the buffer of a local channel; the new fill, or a negative status.
+int readdevicebuffer(zopendevice* od) {
+  int n;
+  errno = 0;
+  switch (od->kind) {
+    case kDevCallback:
+      if (od->callbacks == nullptr || od->callbacks->read == nullptr) return -5;
+      n = od->callbacks->read(od->handle[0], od->handle[1], od->buffer, kChannelBufferSize);
+      if (n < 0) return negerrno();
+      break;
+    case kDevPrinter:
+      n = readrawprinter(od->handle[0], od->buffer, kChannelBufferSize);
+      if (n < 0) return n;
+      break;
+    case kDevHttp:
+      n = readurl(od->handle[0], od->buffer, kChannelBufferSize);
+      if (n < 0) return n;
+      break;
+    default:
+      n = readfilehandle(od->handle[0], od->buffer, kChannelBufferSize);
+      if (n < 0) return negerrno();
+      break;
+  }
+  if (n > kChannelBufferSize) n = kChannelBufferSize;
+  od->fill = n;
+  od->readindex = 0;
+  return n;
+}
+
+// One character, with the second half of a CR LF or LF CR pair skipped.
+int readonechar(zopendevice* od, char* out) {
+  for (;;) {
+    if (od->readindex >= od->fill) {
+      int s = readdevicebuffer(od);
+      if (s < 0) return s;
+    }
+    if (od->fill == 0) {
+      *out = 0;
+      return kStatEnd;
+    }
+    char c = od->buffer[od->readindex++];
+    ++od->position;
+    if (od->pendingeol != 0) {
+      if (iseol(c)) {
+        bool other = c != static_cast<char>(od->pendingeol);
+        od->pendingeol = 0;
+        if (other) continue;
+      } else {
+        od->pendingeol = 0;
+      }
+    }
+    *out = c;
+    return 1;
+  }
+}
+
+// After n characters without a line end: a line end that follows at once
+// still ends this line, so a line of exactly the limit is not an overflow.
+bool takelineend(zopendevice* od) {
+  if (od->readindex >= od->fill) {
+    if (readdevicebuffer(od) <= 0) return od->fill == 0;  // the data ends here
+  }
+  char c = od->buffer[od->readindex];
+  if (!iseol(c)) return false;
+  ++od->readindex;
+  ++od->position;
+  od->pendingeol = static_cast<uint8_t>(c);
+  return true;
+}
+
+// One line into buf (n characters, blank filled); the status, count in *count.
+int readlinebuffer(zopendevice* od, char* buf, int n, int* count) {
+  std::memset(buf, ' ', n);
+  int got = 0;
+  int s = 0;
+  bool sawend = false;
+  while (got < n) {
+    char c;
+    s = readonechar(od, &c);
+    if (s < 0) break;
+    if (iseol(c)) {
+      od->pendingeol = static_cast<uint8_t>(c);
+      sawend = true;
+      break;
+    }
+    buf[got++] = c;
+  }
+  *count = got;
+  if (s < 0 && -s < kErrnoLimit) return s;
+  if (s == kStatTimeout) {
+    if (got == 0) return kStatTimeout;
+    buf[got] = '\0';
+    return kStatPartialTimeout;
+  }
+  if (s >= 0 && !sawend && got == n && n > 1 && !takelineend(od)) return kStatOverflow;
+  if (s == kStatEnd && got == 0) return kStatEnd;
+  if (n > 1) buf[got] = '\0';
+  return got;
+}
+
+// Raw bytes without line handling.
+int readrawbuffer(zopendevice* od, char* buf, int n, int* count) {
+  std::memset(buf, 0, n);
+  int got = 0;
+  int s = 0;
+  while (got < n) {
+    char c;
+    s = readonechar(od, &c);
+    if (s < 0) break;
+    buf[got++] = c;
+  }
+  *count = got;
+  if (s < 0 && -s < kErrnoLimit) return s;
+  if (s == kStatTimeout) return got == 0 ? kStatTimeout : kStatPartialTimeout;
+  if (s == kStatEnd && got == 0) return kStatEnd;
+  return got;
+}
+
+// End test of plain files, local pipes and callback channels.
+void atendofdata(zdevice* chan) {
+  zopendevice* od = chan->open;
+  for (int pass = 0; pass < 2; ++pass) {
+    if (od->readindex >= od->fill) {
+      int s = readdevicebuffer(od);
+      if (s < 0) {
+        setchannelerror(s, chan);
+        return;
+      }
+      if (od->fill == 0) {
+        od->ateof = 1;
+        return;
+      }
+    }
+    char c = od->buffer[od->readindex];
+    if (od->pendingeol == 0 || !iseol(c) || c == static_cast<char>(od->pendingeol)) return;
+    // The second half of the last line end.
+    ++od->readindex;
+    ++od->position;
+    od->pendingeol = 0;
+  }
+}
+
+// Hands the pending bytes over; code is the channel's own code field.
+void flushchannelbuffer(zdevice* chan, char* code) {
+  zopendevice* od = chan->open;
+  if (od->fill == 0) return;
+  od->buffer[od->fill] = '\0';
+  int r;
+  errno = 0;
+  if (islocalkind(od->kind)) {
+    if (od->kind == kDevCallback) {
+      r = (od->callbacks && od->callbacks->write)
+              ? od->callbacks->write(od->handle[0], od->handle[1], od->buffer, od->fill)
+              : -1;
+    } else if (od->kind == kDevPrinter) {
+      r = writerawprinter(od->handle[0], od->buffer, od->fill);
+    } else {
+      r = writefilehandle(od->handle[0], od->buffer, od->fill);
+    }
+    if (r == kStatNotImplemented) {
+      errnotocode(r, code, "");
+    } else if (r < 0) {
+      errnotocode(negerrno(), code, "");
+    }
+  } else {
+    r = remotewrite(chan, od->buffer, od->fill);
+    if (r < 0) errnotocode(r, code, "");
+  }
+  od->fill = 0;
+  if (r >= 0) {
+    std::memset(code, ' ', 6);
+    od->ateof = 0;
+  }
+}
+
+bool readable(const zdevice* chan) {
+  return chan->open != nullptr && chan->open->errorstate == kChanOk;
+}
+
+// Reads one line of at most n characters; the count delivered.
+int readline(zdevice* chan, char* text, int n) {
+  zopendevice* od = chan->open;
+  if (od == nullptr) return 0;
+  if (od->errorstate == kChanOverflow) {
+    // The rest of an over-long line is read as the next line.
+    od->errorstate = kChanOk;
+    std::memset(od->msgcode, ' ', 6);
+  }
+  if (od->errorstate != kChanOk) return 0;
+  int count = 0;
+  int s;
+  if (islocalkind(od->kind)) {
+    s = readlinebuffer(od, text, n, &count);
+  } else {
+    s = remotereadline(chan, text, n, 0);
+    count = s > 0 ? s : 0;
+  }
+  if (s < 0) {
+    setchannelerror(s, chan);
+    if (s != kStatOverflow && s != kStatPartialTimeout) count = 0;
+  }
+  text[count] = '\0';
+  return count;
+}
+
+}  // namespace
+
+// ---- reading
+
+void readchannelline(zdevice* chan, char* text, int16_t* length) {
+  int n = readline(chan, text, kChannelLineMax);
+  if (length) *length = static_cast<int16_t>(n);
+}
+
+void readchannelline2(zdevice* chan, char* text, int* length) {
+  int n = readline(chan, text, kChannelLineMax);
+  if (length) *length = n;
+}
+
+int readchannellinen(zdevice* chan, int length, char* text) {
+  if (length < 1) {
+    if (text) text[0] = '\0';
+    return 0;
+  }
+  return readline(chan, text, length);
+}
+
+void readchannelblock(zdevice* chan, int length, char* bytes, int* count) {
+  if (count) *count = 0;
+  if (!readable(chan)) return;
+  zopendevice* od = chan->open;
+  if (length > kChannelLineMax) length = kChannelLineMax;
+  if (length < 0) length = 0;
+  int got = 0;
+  int s;
+  if (islocalkind(od->kind)) {
+    s = readrawbuffer(od, bytes, length, &got);
+  } else {
+    s = remotereadline(chan, bytes, length, 1);
+    got = s > 0 ? s : 0;
+  }
+  if (s < 0) {
+    setchannelerror(s, chan);
+    if (s != kStatPartialTimeout) got = 0;
+  }
+  if (got < length) bytes[got] = '\0';
+  if (count) *count = got;
+}
+
+char readchannelchar(zdevice* chan, char* ch) {
+  char c = 0;
+  if (readable(chan)) {
+    zopendevice* od = chan->open;
+    int s;
+    if (islocalkind(od->kind)) {
+      s = readonechar(od, &c);
+    } else {
+      s = remotereadline(chan, &c, 1, 2);
+      if (s == 0) od->ateof = 1;
+    }
+    if (s < 0) {
+      c = 0;
+      setchannelerror(s, chan);
+    }
+  }
+  if (ch) *ch = c;
+  return c;
+}
+
+bool channeleof(zdevice* chan) {
+  zopendevice* od = chan->open;
+  if (od == nullptr) return true;
+  if (od->errorstate == kChanOk && od->readflag && !od->ateof &&
+      (od->kind == kDevFile || od->kind == kDevPipe || od->kind == kDevCallback))
+    atendofdata(chan);
+  // A channel that failed or timed out delivers no further line either, so
+  // a loop reading to the end stops there too.
+  return od->ateof || od->errorstate == kChanFailed || od->errorstate == kChanTimedOut;
+}
+
+void channeleofint(zdevice* chan, int* out) { *out = channeleof(chan) ? 1 : 0; }
+
+// ---- writing
+
+void flushchannel(zdevice* chan) {
+  zopendevice* od = chan->open;
+  if (od == nullptr) return;
+  flushchannelbuffer(chan, od->msgcode);
+  if (hascode(od)) od->errorstate = kChanFailed;
+}
+
+void writechannelchar(zdevice* chan, char ch) {
+  if (!readable(chan)) return;
+  zopendevice* od = chan->open;
+  od->buffer[od->fill++] = ch;
+  if (od->fill >= kChannelFlushAt) flushchannel(chan);
+}
+
+void writechanneltext(zdevice* chan, char ch) {
+  if (ch == CR) {
+    writechannelnewline(chan);
+  } else {
+    writechannelchar(chan, ch);
+  }
+}
+
+void writechannelnewline(zdevice* chan) {
+  if (chan->mode <= 2 || !readable(chan)) return;
+  writechannelchar(chan, CR);
+  writechannelchar(chan, LF);
+  flushchannel(chan);
+}
+
+void writechannelline(zdevice* chan, const char* text, int16_t length) {
+  if (!readable(chan)) return;
+  for (int i = 0; i < length; ++i) writechannelchar(chan, text[i]);
+  writechannelnewline(chan);
+}
+
+void writechannelbytes(zdevice* chan, const char* bytes, int length) {
+  if (!readable(chan)) return;
+  for (int i = 0; i < length; ++i) writechannelchar(chan, bytes[i]);
+  flushchannel(chan);
+}
+
+// ---- positioning
+
+int seekchannel(zdevice* chan, int32_t position) {
+  zopendevice* od = chan->open;
+  if (od == nullptr) return -1;
+  if (od->errorstate != kChanOk || (od->kind != kDevFile && od->kind != kDevCallback)) {
+    setchannelerror(kStatNoSeek, chan);
+    return -1;
+  }
+  if (!od->readflag) {
+    flushchannel(chan);
+    if (od->errorstate != kChanOk) return -1;
+  }
+  errno = 0;
+  int r;
+  if (od->kind == kDevCallback) {
+    r = (od->callbacks && od->callbacks->seek)
+            ? od->callbacks->seek(od->handle[0], od->handle[1], position, 0)
+            : -1;
+  } else {
+    r = seekfilehandle(od->handle[0], position, 0);
+  }
+  if (r == -1) {
+    setchannelerror(negerrno(), chan);
+    return -1;
+  }
+  if (od->readflag) {
+    od->fill = 0;
+    od->readindex = 0;
+    od->pendingeol = 0;
+    od->position = position;
+  }
+  od->ateof = 0;
+  return 0;
+}
+
+void rewindchannel(zdevice* chan) {
+  zopendevice* od = chan->open;
+  if (od == nullptr) return;
+  // Pending output is handed over first rather than dropped with the buffer.
+  if (od->writeflag && od->errorstate == kChanOk) flushchannel(chan);
+  od->ateof = 0;
+  od->fill = 0;
+  od->readindex = 0;
+  od->position = 0;
+  od->pendingeol = 0;
+  errno = 0;
+  int r;
+  if (od->kind == kDevCallback) {
+    r = (od->callbacks && od->callbacks->seek)
+            ? od->callbacks->seek(od->handle[0], od->handle[1], 0, 0)
+            : -1;
+  } else {
+    r = seekfilehandle(od->handle[0], 0, 0);
+  }
+  if (r == -1) setchannelerror(negerrno(), chan);
+}

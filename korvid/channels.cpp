@@ -1,0 +1,800 @@
+// Channel records, name resolution, opening and closing, error codes and the
+// file helpers of the channel layer.
+#include "korvid/channels.h"
+
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/lang/message.h"
+#include "korvid/devices.h"
+#include "korvid/settings.h"
+#include "platform/base/paths.h"
+
+namespace {
+
+zdevice* devicepool = nullptr;
+zopendevice* openpool = nullptr;
+char msgfilename[kChannelNameSize] = "";
+
+struct shareddevice {
+  std::string name;
+  int usecount;
+  int32_t handle;
+};
+std::vector<shareddevice> sharedhandles;
+std::vector<int32_t> appendhandles;
+
+// The remembered location of the device table; empty until found.
+std::string devtabpath;
+
+constexpr char kBlankCode[6] = {' ', ' ', ' ', ' ', ' ', ' '};
+
+void blankcode(char* code) {
+  if (code != nullptr) std::memcpy(code, kBlankCode, 6);
+}
+void putcode(char* code, const char* six) {
+  if (code != nullptr) std::memcpy(code, six, 6);
+}
+bool codeset(const char* code) { return code[0] != ' '; }
+
+// Copies at most 259 characters and terminates.
+void copyname(char* dst, const char* src) {
+  size_t n = src ? std::strlen(src) : 0;
+  if (n > kChannelNameSize - 1) n = kChannelNameSize - 1;
+  if (n) std::memmove(dst, src, n);
+  dst[n] = '\0';
+}
+
+// A core path (Windows form, code page bytes) as the system wants it.
+std::string syspath(const char* path) { return qb::tosyspath(qb::resolvepath(path)); }
+
+zopendevice* takeopendevice() {
+  zopendevice* od = openpool;
+  if (od != nullptr) {
+    openpool = od->poollink;
+  } else {
+    od = new zopendevice();
+  }
+  od->fill = 0;
+  od->readindex = 0;
+  od->position = 0;
+  od->timeout = 0;
+  od->handle[0] = -1;
+  od->handle[1] = -1;
+  od->kind = kDevNone;
+  od->pendingeol = 0;
+  od->callbacks = nullptr;
+  std::memset(od->serial, 0, sizeof od->serial);
+  od->printerserver[0] = '\0';
+  od->hostname[0] = '\0';
+  od->errorstate = kChanOk;
+  blankcode(od->msgcode);
+  od->ateof = 0;
+  od->readflag = 0;
+  od->writeflag = 0;
+  od->existsflag = 0;
+  od->poollink = nullptr;
+  return od;
+}
+
+void giveopendevice(zopendevice* od) {
+  if (od == nullptr) return;
+  od->poollink = openpool;
+  openpool = od;
+}
+
+bool isterminalname(const char* name) {
+  return std::strcmp(name, "SCREEN:") == 0 || std::strcmp(name, "STDOUT") == 0 ||
+         std::strcmp(name, "TTY") == 0;
+}
+
+// A name made only of capitals, digits and "_" may be a logical name: a
+// setting of that name (ERRORFILE, RECDEFS ...) stands for the real file,
+// unless a file of exactly that name is in the current folder.
+void translatelogicalname(char* name) {
+  bool letter = false;
+  for (const char* p = name; *p; ++p) {
+    if (*p >= 'A' && *p <= 'Z') {
+      letter = true;
+    } else if (!((*p >= '0' && *p <= '9') || *p == '_')) {
+      return;
+    }
+  }
+  if (!letter) return;
+  struct stat sb;
+  if (::stat(name, &sb) == 0) return;
+  const char* value = getenvsetting(name);
+  if (value[0] != '\0') copyname(name, value);
+}
+
+int negerrno() { return errno > 0 ? -errno : -5; }
+
+}  // namespace
+
+// ---- channel records
+
+void newdevice(zdevice** out) {
+  zdevice* d = devicepool;
+  if (d != nullptr) {
+    devicepool = d->poollink;
+  } else {
+    d = new zdevice();
+  }
+  d->poollink = nullptr;
+  *out = d;
+}
+
+void freedevice(zdevice** slot) {
+  if (slot == nullptr || *slot == nullptr) return;
+  zdevice* d = *slot;
+  if (d->open != nullptr) {
+    // A record handed back while open would keep its file open for good.
+    char code[6];
+    closechannel(d, code);
+  }
+  d->poollink = devicepool;
+  devicepool = d;
+  *slot = nullptr;
+}
+
+void freedevicepools() {
+  while (devicepool != nullptr) {
+    zdevice* next = devicepool->poollink;
+    delete devicepool;
+    devicepool = next;
+  }
+  while (openpool != nullptr) {
+    zopendevice* next = openpool->poollink;
+    delete openpool;
+    openpool = next;
+  }
+}
+
+void assignchannel(const char* name, int /*mode*/, zdevice* chan, char* code) {
+  blankcode(code);
+  if (chan->open != nullptr && !chan->callback) {
+    // Re-assigning an open channel would lose its handle.
+    char closecode[6];
+    closechannel(chan, closecode);
+  }
+  copyname(chan->name, name);
+  copyname(chan->logicalname, name);
+  chan->params[0] = '\0';
+  if (chan->callback) giveopendevice(chan->open);
+  chan->open = nullptr;
+  chan->poollink = nullptr;
+  chan->callback = 0;
+  if (isterminalname(chan->name)) {
+    putcode(code, "UIOSCR");
+    return;
+  }
+  chan->mode = 4;
+}
+
+void assignchannel1(const char* name, zdevice* chan, char* code) { assignchannel(name, 1, chan, code); }
+
+void assigncallbackchannel(uint8_t flag, zdevice* chan, const zfileiofns_tag* table) {
+  chan->callback = flag;
+  if (!flag) return;
+  chan->name[0] = '\0';
+  chan->logicalname[0] = '\0';
+  chan->params[0] = '\0';
+  if (chan->open != nullptr) giveopendevice(chan->open);
+  chan->open = takeopendevice();
+  chan->mode = kDevCallback;
+  chan->open->kind = kDevCallback;
+  chan->open->callbacks = table;
+}
+
+void setchannelparams(zdevice* chan, const char* text) {
+  size_t n = text ? std::strlen(text) : 0;
+  if (n > kChannelParamSize - 1) n = kChannelParamSize - 1;
+  std::memcpy(chan->params, text, n);
+  chan->params[n] = '\0';
+}
+
+// ---- resolution, opening and closing
+
+void resolvechannel(bool write, zdevice* chan, char* params) {
+  zopendevice* od = chan->open;
+  char name[kChannelNameSize];
+  copyname(name, chan->name);
+  translatelogicalname(name);
+  char result[kChannelNameSize];
+  copyname(result, name);
+  char host[kChannelParamSize] = "";
+  int32_t kind = kDevNone;
+  if (listprinters(result, params)) {
+    kind = kDevPrinter;
+  } else if (ishttppath(name)) {
+    kind = kDevHttp;
+  } else if (isbarefilename(name) && getsearchlist() != nullptr) {
+    for (zsearchentry* e = getsearchlist(); e != nullptr; e = e->next) {
+      if (e->kind != 0) continue;
+      char joined[kChannelNameSize];
+      makefilepath(e->path, name, joined);
+      int32_t k = finddevtabentry(joined, host, params);
+      // Writing never lands on a file of a library folder: only the current
+      // folder's copy may be written over.
+      if (write && k == kDevFile && std::strcmp(e->path, ".\\") != 0) continue;
+      if (k != kDevNone) {
+        kind = k;
+        copyname(result, joined);
+        break;
+      }
+    }
+  } else {
+    kind = finddevtabentry(result, host, params);
+  }
+  if (kind == kDevNone) {
+    od->kind = kDevFile;
+    od->existsflag = 0;
+  } else {
+    od->kind = kind;
+    od->existsflag = 1;
+  }
+  std::snprintf(od->hostname, kChannelParamSize, "%s", host);
+  copyname(chan->name, result);
+}
+
+void openchannel(bool read, bool write, bool replace, bool append, zdevice* chan, char* code) {
+  blankcode(code);
+  if (chan->callback) {
+    if (read && write) {
+      putcode(code, "UFAINV");
+      return;
+    }
+    chan->open->readflag = read;
+    chan->open->writeflag = write;
+    return;
+  }
+  if (chan->open != nullptr) {
+    putcode(code, "UFAOPN");
+    return;
+  }
+  if (chan->mode <= 2) {
+    putcode(code, "UIOSCR");
+    return;
+  }
+  zopendevice* od = takeopendevice();
+  chan->open = od;
+  char params[kChannelParamSize] = "";
+  resolvechannel(write, chan, params);
+  if (od->kind == kDevPrinter) std::snprintf(od->printerserver, kChannelParamSize, "%s", params);
+  if (od->kind == kDevPipe) setchannelparams(chan, params);
+
+  int access = 0;
+  if (read == write) {
+    putcode(od->msgcode, "UFAINV");
+  } else if (read) {
+    if (!od->existsflag) {
+      putcode(od->msgcode, "UFANEX");
+      setmsgfilename(chan->name);
+    }
+    access = 0;
+  } else if (!od->existsflag) {
+    access = 769;
+  } else if (append) {
+    access = 265;
+  } else if (replace) {
+    access = 769;
+  } else if (od->kind == kDevFile) {
+    putcode(od->msgcode, "UFAEXT");
+  } else {
+    access = 265;
+  }
+  if (codeset(od->msgcode)) {
+    std::memcpy(code, od->msgcode, 6);
+    chan->open = nullptr;
+    giveopendevice(od);
+    return;
+  }
+
+  bool local = islocalkind(od->kind);
+  int status = 0;
+  errno = 0;
+  switch (od->kind) {
+    case kDevFile:
+      od->handle[0] = openfilehandle(chan->name, access);
+      break;
+    case kDevParallel:
+    case kDevSerial:
+    case kDevScsi:
+      od->handle[0] = opendevicehandle(chan->name);
+      break;
+    case kDevPrinter:
+      status = openrawprinter(chan->name, od->printerserver, &od->handle[0]);
+      break;
+    case kDevHttp:
+      if (write) {
+        putcode(od->msgcode, "UIFACC");
+      } else {
+        status = openurl(chan->name, &od->handle[0]);
+      }
+      break;
+    case kDevPipe:
+      // Pipes on this machine have no open operation.
+      status = kStatNotImplemented;
+      break;
+    default:
+      status = connectioserver(&od->handle[0], od->hostname, chan->logicalname, read, append);
+      setchannelerror(status, chan);
+      if (status < 0) closeioserver(&od->handle[0], read);
+      break;
+  }
+  if (local && od->handle[0] == -1 && od->handle[1] == -1 && !codeset(od->msgcode)) {
+    setchannelerror(status < 0 ? status : negerrno(), chan);
+  }
+  if (!codeset(od->msgcode) && od->kind == kDevSerial) {
+    if (chan->params[0] != '\0') setchannelerror(applyserialparams(chan, chan->params), chan);
+    if (!codeset(od->msgcode)) tcflush(od->handle[0], TCIOFLUSH);
+  }
+  if (!codeset(od->msgcode)) {
+    od->readflag = read;
+    od->writeflag = write;
+    return;
+  }
+  std::memcpy(code, od->msgcode, 6);
+  chan->open = nullptr;
+  giveopendevice(od);
+}
+
+void openchannelflags(int read, int write, int replace, int append, zdevice* chan, char* code) {
+  openchannel(read == 1, write == 1, replace == 1, append == 1, chan, code);
+}
+
+void closechannel(zdevice* chan, char* code) {
+  blankcode(code);
+  zopendevice* od = chan->open;
+  if (od == nullptr) return;
+  if (chan->callback) {
+    if (od->writeflag) flushchannel(chan);
+    if (codeset(od->msgcode) && od->errorstate != kChanOk) std::memcpy(code, od->msgcode, 6);
+    if (od->callbacks != nullptr && od->callbacks->seek != nullptr)
+      od->callbacks->seek(od->handle[0], od->handle[1], 0, 0);
+    chan->open = nullptr;
+    giveopendevice(od);
+    return;
+  }
+  char noted[6];
+  std::memcpy(noted, od->msgcode, 6);
+  int32_t notedstate = od->errorstate;
+  blankcode(od->msgcode);
+  od->errorstate = kChanOk;
+  if (od->readflag || od->writeflag) {
+    if (od->writeflag) flushchannel(chan);
+    if (!codeset(od->msgcode)) {
+      bool local = islocalkind(od->kind);
+      if (local && od->writeflag && od->kind != kDevFile && od->kind != kDevPipe)
+        flushdevicebuffers(od->handle[0]);
+      int result = 0;
+      errno = 0;
+      if (od->kind == kDevPrinter) {
+        result = closerawprinter(od->handle[0]);
+      } else if (od->kind == kDevHttp) {
+        result = closeurl(od->handle[0]);
+      } else if (local) {
+        result = closedevicehandle(od->handle[0]);
+      } else {
+        result = closeioserver(&od->handle[0], od->readflag);
+      }
+      if (result < 0) setchannelerror(result == -1 ? negerrno() : result, chan);
+    }
+  }
+  if (notedstate != kChanOk) {
+    std::memcpy(code, noted, 6);
+  } else if (codeset(od->msgcode)) {
+    std::memcpy(code, od->msgcode, 6);
+  }
+  chan->open = nullptr;
+  giveopendevice(od);
+}
+
+// ---- state and errors
+
+int32_t channelstate(const zdevice* chan) { return chan->open ? chan->open->errorstate : kChanOk; }
+int32_t channelposition(const zdevice* chan) { return chan->open ? chan->open->position : 0; }
+const char* channelcode(const zdevice* chan) { return chan->open ? chan->open->msgcode : kBlankCode; }
+
+bool islocalkind(int32_t kind) {
+  switch (kind) {
+    case kDevRemoteHpib:
+    case kDevRemoteSerial:
+    case kDevRemoteFile:
+    case kDevRemotePipe:
+    case kDevRemoteScsi:
+    case kDevRemotePrinter:
+      return false;
+    default:
+      return true;
+  }
+}
+
+void setchannelerror(int status, zdevice* chan) {
+  zopendevice* od = chan->open;
+  if (od == nullptr || codeset(od->msgcode)) return;
+  od->errorstate = kChanOk;
+  if (status >= 0) return;
+  if (status == kStatTimeout || status == kStatPartialTimeout) {
+    od->errorstate = kChanTimedOut;
+  } else if (status == kStatOverflow) {
+    od->errorstate = kChanOverflow;
+  } else if (status == kStatEnd) {
+    od->ateof = 1;
+  } else {
+    od->errorstate = kChanFailed;
+  }
+  errnotocode(status, od->msgcode, "");
+}
+
+void errnotocode(int status, char* code, const char* filename) {
+  blankcode(code);
+  if (status == 0) return;
+  if (status == kStatNotImplemented) {
+    putcode(code, "NOTIMP");
+    return;
+  }
+  int n = status == kStatLastErrno ? errno : (status < 0 ? -status : status);
+  switch (n) {
+    case 2:
+      putcode(code, "UFANEX");
+      setmsgfilename(filename ? filename : "");
+      break;
+    case 6: case 16: case 19: case 25: putcode(code, "UPLINI"); break;
+    case 13: putcode(code, "UIFACC"); break;
+    case 17: putcode(code, "UFAEXT"); break;
+    case 28: putcode(code, "UIFSPA"); break;
+    case 30: putcode(code, "UIFWRT"); break;
+    case 232: putcode(code, "NETINT"); break;
+    case 300: putcode(code, "UIFEOF"); break;
+    case 308: putcode(code, "OVRFLW"); break;
+    case 309: case 310: putcode(code, "TIMOUT"); break;
+    case 407: putcode(code, "RPMDIN"); break;
+    case 408: putcode(code, "RPMDOT"); break;
+    default: {
+      int d = n % 1000;
+      code[0] = 'U';
+      code[1] = 'I';
+      code[2] = 'O';
+      code[3] = static_cast<char>('0' + d / 100);
+      code[4] = static_cast<char>('0' + d / 10 % 10);
+      code[5] = static_cast<char>('0' + d % 10);
+      break;
+    }
+  }
+}
+
+// ---- names and files
+
+bool ishttppath(const char* name) { return strncasecmp(name, "http://", 7) == 0; }
+
+bool isbarefilename(const char* name) {
+  if (ishttppath(name)) return false;
+  if (name[0] != '\0' && std::strchr("*/:=@[\\^", name[0]) != nullptr) return false;
+  return name[0] == '\0' || name[1] != ':';
+}
+
+void makefilepath(const char* folder, const char* name, char* out) {
+  std::string p = folder;
+  if (p.empty() || p.back() != '\\') p += '\\';
+  p += name;
+  copyname(out, p.c_str());
+}
+
+void basename(const char* path, char* out) {
+  const char* start = path;
+  for (int i = 0; i < kChannelNameSize - 1 && path[i] != '\0'; ++i) {
+    if (std::strchr("*/:=\\]", path[i]) != nullptr) start = path + i + 1;
+  }
+  copyname(out, start);
+}
+
+char* normalizepath(char* path) {
+  bool inrun = false;
+  for (char* p = path; *p; ++p) {
+    if (*p == '/') {
+      if (!inrun) *p = '\\';
+      inrun = true;
+    } else {
+      inrun = false;
+    }
+  }
+  return path;
+}
+
+bool testfileexists(const char* name) {
+  if (ishttppath(name)) {
+    int32_t h = -1;
+    if (openurl(name, &h) < 0) return false;
+    closeurl(h);
+    return true;
+  }
+  char copy[kChannelNameSize];
+  copyname(copy, name);
+  char host[kChannelParamSize], params[kChannelParamSize];
+  return finddevtabentry(copy, host, params) != kDevNone;
+}
+
+bool testfileexistscopy(const char* name) { return testfileexists(name); }
+
+void findtaggedfile(const char* name, int kind, char* out) {
+  out[0] = '\0';
+  if (isbarefilename(name) && getsearchlist() != nullptr) {
+    for (zsearchentry* e = getsearchlist(); e != nullptr; e = e->next) {
+      if (e->kind != kind) continue;
+      char joined[kChannelNameSize];
+      makefilepath(e->path, name, joined);
+      if (testfileexists(joined)) {
+        copyname(out, joined);
+        return;
+      }
+    }
+  } else if (testfileexists(name)) {
+    copyname(out, name);
+  }
+}
+
+bool canwritefile(const char* name) {
+  char copy[kChannelNameSize];
+  copyname(copy, name);
+  char server[kChannelParamSize] = "";
+  if (listprinters(copy, server)) return true;
+  if (ishttppath(name)) return false;
+  char host[kChannelParamSize], params[kChannelParamSize];
+  if (finddevtabentry(copy, host, params) == kDevFile) {
+    struct stat sb;
+    if (::stat(syspath(copy).c_str(), &sb) == 0) return testwritable(copy);
+  }
+  return true;
+}
+
+bool testwritable(const char* path) {
+  char copy[kChannelNameSize];
+  copyname(copy, path);
+  normalizepath(copy);
+  std::string sp = syspath(copy);
+  struct stat sb;
+  if (::stat(sp.c_str(), &sb) != 0) return false;
+  if (S_ISDIR(sb.st_mode)) {
+    std::string tmpl = sp + "/qbwXXXXXX";
+    int fd = mkstemp(tmpl.data());
+    if (fd < 0) return false;
+    ::close(fd);
+    ::unlink(tmpl.c_str());
+    return true;
+  }
+  int fd = ::open(sp.c_str(), O_WRONLY);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
+}
+
+void deletefile(const char* name, char* code) {
+  blankcode(code);
+  char copy[kChannelNameSize];
+  copyname(copy, name);
+  normalizepath(copy);
+  if (::unlink(syspath(copy).c_str()) != 0) errnotocode(negerrno(), code, name);
+}
+
+void renamefile(const char* from, const char* to, char* code) {
+  blankcode(code);
+  char a[kChannelNameSize], b[kChannelNameSize];
+  copyname(a, from);
+  copyname(b, to);
+  normalizepath(a);
+  normalizepath(b);
+  std::string target = qb::tosyspath(qb::normalisepath(b));
+  // A target in an existing folder of another letter case lands there.
+  std::string dir = qb::dirname(b);
+  if (!dir.empty()) target = qb::tosyspath(qb::resolvepath(dir)) + "/" + qb::tosyspath(qb::basename(b));
+  if (::rename(syspath(a).c_str(), target.c_str()) != 0) errnotocode(negerrno(), code, from);
+}
+
+void removefile(const char* name) {
+  char copy[kChannelNameSize];
+  copyname(copy, name);
+  normalizepath(copy);
+  ::unlink(syspath(copy).c_str());
+}
+
+void makefilename(const char* name, int type, char* out) {
+  std::string n = name;
+  if (type == 2) n += ".TMP";
+  if (type == 3) n += ".I";
+  copyname(out, n.c_str());
+}
+
+void padname(const char* name, char* field, char* code) {
+  blankcode(code);
+  std::memset(field, ' ', 19);
+  size_t n = std::strlen(name);
+  if (n >= 20) {
+    putcode(code, "UIFLNG");
+    n = 19;
+  }
+  std::memcpy(field, name, n);
+}
+
+void trimname(const char* field, char* name) {
+  int n = 0;
+  while (n < 19 && field[n] != '\0') ++n;
+  while (n > 0 && field[n - 1] == ' ') --n;
+  std::memmove(name, field, n);
+  name[n] = '\0';
+}
+
+void setmsgfilename(const char* name) { copyname(msgfilename, name ? name : ""); }
+
+char* getmsgfilename(char* out) {
+  copyname(out, msgfilename);
+  return out;
+}
+
+int igetpid_impl() {
+  int pid = static_cast<int>(::getpid());
+  return pid < 0 ? -pid : pid;
+}
+
+void getcurdir(char* buffer, int size) {
+  if (buffer == nullptr || size <= 0) return;
+  buffer[0] = '\0';
+  char cwd[4096];
+  if (::getcwd(cwd, sizeof cwd) == nullptr) return;
+  std::string p = qb::fromsyspath(cwd);
+  for (char& c : p) {
+    if (c == '/') c = '\\';
+  }
+  if (p.size() > static_cast<size_t>(size - 1)) return;  // does not fit: nothing
+  std::memcpy(buffer, p.c_str(), p.size() + 1);
+}
+
+int changedir(const char* path) {
+  char copy[kChannelNameSize];
+  copyname(copy, path);
+  normalizepath(copy);
+  return ::chdir(syspath(copy).c_str()) == 0 ? 0 : 1;
+}
+
+// ---- local handles
+
+int32_t openfilehandle(const char* path, int access) {
+  char copy[kChannelNameSize];
+  copyname(copy, path);
+  normalizepath(copy);
+  int flags;
+  switch (access) {
+    case 0: flags = O_RDONLY; break;
+    case 265: flags = O_WRONLY; break;
+    case 266: flags = O_RDWR; break;
+    case 769: flags = O_WRONLY | O_CREAT | O_TRUNC; break;
+    case 770: flags = O_RDWR | O_CREAT | O_TRUNC; break;
+    default: errno = EINVAL; return -1;
+  }
+  std::string sp;
+  if (flags & O_CREAT) {
+    // A new file goes into the folder as it really is spelt.
+    std::string dir = qb::dirname(copy);
+    sp = dir.empty() ? qb::tosyspath(qb::basename(copy)) : syspath(copy);
+    struct stat sb;
+    if (!dir.empty() && ::stat(sp.c_str(), &sb) != 0) {
+      std::string d = qb::tosyspath(qb::resolvepath(dir));
+      sp = (d == "/" ? std::string() : d) + "/" + qb::tosyspath(qb::basename(copy));
+    }
+  } else {
+    sp = syspath(copy);
+  }
+  int fd = ::open(sp.c_str(), flags | O_CLOEXEC, 0664);
+  if (fd < 0) return -1;
+  if (access == 265 || access == 266) appendhandles.push_back(fd);
+  return fd;
+}
+
+int32_t opendevicehandle(const char* name) {
+  for (shareddevice& s : sharedhandles) {
+    if (s.name == name) {
+      ++s.usecount;
+      return s.handle;
+    }
+  }
+  int fd = ::open(syspath(name).c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  sharedhandles.push_back({name, 1, fd});
+  return fd;
+}
+
+int closedevicehandle(int32_t handle) {
+  for (size_t i = 0; i < sharedhandles.size(); ++i) {
+    if (sharedhandles[i].handle == handle) {
+      if (--sharedhandles[i].usecount > 0) return 0;
+      sharedhandles.erase(sharedhandles.begin() + i);
+      break;
+    }
+  }
+  for (size_t i = 0; i < appendhandles.size(); ++i) {
+    if (appendhandles[i] == handle) {
+      appendhandles.erase(appendhandles.begin() + i);
+      break;
+    }
+  }
+  return ::close(handle) == 0 ? 0 : -1;
+}
+
+int readfilehandle(int32_t handle, char* buffer, int count) {
+  ssize_t n;
+  do {
+    n = ::read(handle, buffer, count);
+  } while (n < 0 && errno == EINTR);
+  return static_cast<int>(n);
+}
+
+int32_t seekfilehandle(int32_t handle, int32_t offset, int origin) {
+  int whence = origin == 1 ? SEEK_CUR : origin == 2 ? SEEK_END : SEEK_SET;
+  off_t r = ::lseek(handle, offset, whence);
+  return r < 0 ? -1 : static_cast<int32_t>(r);
+}
+
+namespace {
+std::string writefailuretext;
+}
+
+const char* getwritefailuretext() { return writefailuretext.c_str(); }
+
+int writefilehandle(int32_t handle, const char* bytes, int count) {
+  for (int32_t h : appendhandles) {
+    if (h == handle) {
+      ::lseek(handle, 0, SEEK_END);
+      break;
+    }
+  }
+  int done = 0;
+  while (done < count) {
+    ssize_t n = ::write(handle, bytes + done, count - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      int err = n < 0 ? errno : ENOSPC;
+      writefailuretext =
+          "File write failed.  Abort from this operation. Contact Plenor Support.  You had error " +
+          std::to_string(err);
+      errno = err;
+      return -1;
+    }
+    done += static_cast<int>(n);
+  }
+  return done;
+}
+
+// ---- devices of later work
+
+int32_t finddevtabentry(char* name, char* host, char* params) {
+  if (host) host[0] = '\0';
+  if (params) params[0] = '\0';
+  normalizepath(name);
+  size_t n = std::strlen(name);
+  if (n > 1 && name[n - 1] == '\\') name[n - 1] = '\0';
+  struct stat sb;
+  if (::stat(syspath(name).c_str(), &sb) == 0) return kDevFile;
+  if (devtabpath.empty()) {
+    char found[kChannelNameSize] = "devtab";
+    if (findfileonpath(found, nullptr) != 0) return kDevNone;
+    devtabpath = found;
+  }
+  // Device table entries are not served yet.
+  if (gwork != nullptr) setmsg("NOTIMP");
+  return kDevNone;
+}
+
+bool listprinters(char*, char*) {
+  // No printers are listed yet: every name is something else.
+  return false;
+}

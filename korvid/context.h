@@ -1,0 +1,58 @@
+// The core context (current document, view and 3D state) and the core lock.
+//
+// The core works on one document and view at a time; the interface functions
+// set them before calling in and the core reads them everywhere. The context
+// only refers to records owned by their creators. It is not guarded: it is
+// right only on the thread that holds the core lock, or the one core thread
+// when nobody else is inside.
+#pragma once
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+struct zdoc_tag;
+struct zview_tag;
+struct z3dstate;         // the 3D state record a document owns (fold model)
+
+zdoc_tag* getcurdoc();
+void setcurdoc(zdoc_tag* doc);
+zview_tag* getcurview();
+void setcurview(zview_tag* view);
+z3dstate* getcur3dstate();
+void setcur3dstate(z3dstate* state);
+
+// The one lock that serialises the threads entering the core. Created on
+// first use and kept for the life of the process; recursive for its owner, so
+// an interface function under the lock may call another that takes it. A
+// release by a thread that does not hold it is ignored, as the system mutex
+// it stands for ignores it.
+class zcoremutex {
+ public:
+  void lock();
+  void unlock();
+  bool try_lock();
+  bool ownedbycaller() const;
+
+ private:
+  mutable std::mutex m_;
+  std::condition_variable free_;
+  std::thread::id owner_;
+  int depth_ = 0;
+};
+
+// Takes the lock, waiting without limit.
+void lockcore();
+// Releases it; does nothing before the lock exists.
+void unlockcore();
+// The lock itself, created when needed, for callers that take and release it
+// themselves.
+zcoremutex* getcoremutex();
+
+// Holds the core lock for the life of a scope.
+struct zcoreguard {
+  zcoreguard() { lockcore(); }
+  ~zcoreguard() { unlockcore(); }
+  zcoreguard(const zcoreguard&) = delete;
+  zcoreguard& operator=(const zcoreguard&) = delete;
+};

@@ -1,0 +1,41 @@
+// Windows-style file names on a POSIX file system.
+//
+// Designs and command files name files the Windows way ("C:\JOBS\Box.QRD",
+// ".\parts\lid.qrd") in any letter case. These helpers turn such names into
+// paths that work here:
+//  - normalisepath(): backslashes become slashes, a leading "./" is dropped,
+//    repeated separators are folded, and a drive prefix "X:" maps to the root
+//    "/" ("C:\JOBS\a.qrd" -> "/JOBS/a.qrd", "C:a.qrd" -> "/a.qrd"). All drive
+//    letters map to the same root: there is only one file system tree here.
+//  - resolvepath(): normalisepath(), then, when that path does not exist,
+//    each component is matched case-insensitively (ASCII folding) against
+//    the directory entries from the root down; the real path is returned
+//    when every component is found, else the normalised path.
+// Paths in the core are bytes in the system code page; the OS sees UTF-8:
+// tosyspath() converts a core path for the OS, fromsyspath() back.
+#pragma once
+
+#include <string>
+
+namespace qb {
+
+std::string normalisepath(const std::string& path);
+std::string resolvepath(const std::string& path);
+
+// Last component ("C:\a\b.qrd" -> "b.qrd"); both separators accepted.
+std::string basename(const std::string& path);
+// Everything before the last separator, without it ("a\b.qrd" -> "a",
+// "b.qrd" -> "", "\b.qrd" -> "\"). The separators are kept as given.
+std::string dirname(const std::string& path);
+// Extension of the last component without the dot ("b.QRD" -> "QRD",
+// "b" -> "", ".profile" -> "").
+std::string extension(const std::string& path);
+
+// True for "/x", "\x" and "C:..." forms.
+bool isabsolutepath(const std::string& path);
+
+// Core path (code page bytes) to the name handed to the OS (UTF-8), and back.
+std::string tosyspath(const std::string& path);
+std::string fromsyspath(const std::string& syspath);
+
+}  // namespace qb

@@ -1,0 +1,101 @@
+#include "core/lang/longstr.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string readback(const zlongstring* s) {
+  std::vector<char> buf(40000);
+  int16_t len = -1;
+  igettextstr_impl(s, buf.data(), &len);
+  return std::string(buf.data(), static_cast<size_t>(len));
+}
+
+std::string pattern(int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += static_cast<char>('A' + i % 26);
+  return s;
+}
+
+TEST(LongString, NodesFollowTheLength) {
+  const std::vector<std::pair<int, int>> cases = {{0, 0}, {1, 1}, {8, 1}, {9, 2}, {18, 2}, {19, 3}, {10000, 1001}};
+  for (auto [length, nodes] : cases) {
+    std::string text = pattern(length);
+    zlongstring* s = reinterpret_cast<zlongstring*>(1);
+    makelongstr(text.data(), length, &s);
+    EXPECT_EQ(longstrnodecount(s), nodes) << length;
+    EXPECT_EQ(longstrlen(s), length);
+    EXPECT_EQ(readback(s), text);
+    freelongstr(&s);
+    EXPECT_EQ(s, nullptr);
+  }
+}
+
+TEST(LongString, AppendFillsHeadAndLastNode) {
+  // Each split point exercises another fill: head partly used, head full,
+  // last node partly used, last node full.
+  for (int first : {0, 3, 8, 12, 18, 27}) {
+    for (int second : {0, 1, 5, 10, 23}) {
+      std::string a = pattern(first);
+      std::string b = pattern(second + 7).substr(7);
+      zlongstring* s = nullptr;
+      makelongstr(a.data(), first, &s);
+      appendlongstr(b.data(), second, &s);
+      EXPECT_EQ(readback(s), a + b) << first << "+" << second;
+      int total = first + second;
+      int want = total == 0 ? 0 : (total <= 8 ? 1 : 1 + (total - 8 + 9) / 10);
+      EXPECT_EQ(longstrnodecount(s), want) << first << "+" << second;
+      freelongstr(&s);
+    }
+  }
+}
+
+TEST(LongString, AppendThreeToTwelve) {
+  zlongstring* s = nullptr;
+  makelongstr("ABCDEFGHIJKL", 12, &s);
+  appendlongstr("XYZ", 3, &s);
+  EXPECT_EQ(readback(s), "ABCDEFGHIJKLXYZ");
+  EXPECT_EQ(longstrlen(s), 15);
+  freelongstr(&s);
+}
+
+TEST(LongString, CopyKeepsLongTexts) {
+  // Longer than the 4,096 characters an intermediate buffer would hold.
+  std::string text = pattern(10000);
+  zlongstring* s = nullptr;
+  makelongstr(text.data(), 10000, &s);
+  zlongstring* c = copylongstr(s);
+  freelongstr(&s);
+  EXPECT_EQ(readback(c), text);
+  EXPECT_EQ(longstrnodecount(c), 1001);
+  freelongstr(&c);
+  EXPECT_EQ(copylongstr(nullptr), nullptr);
+}
+
+TEST(LongString, SetReplacesAndNullReadsEmpty) {
+  zlongstring* s = nullptr;
+  int16_t len = -1;
+  char buf[4];
+  igettextstr_impl(nullptr, buf, &len);
+  EXPECT_EQ(len, 0);
+  setlongstr(&s, "FIRST TEXT", 10);
+  setlongstr(&s, "NEW", 3);
+  EXPECT_EQ(readback(s), "NEW");
+  setlongstr(&s, "", 0);
+  EXPECT_EQ(s, nullptr);
+}
+
+TEST(LongString, LengthStopsAtTheSixteenBitLimit) {
+  std::string text = pattern(32767);
+  zlongstring* s = nullptr;
+  makelongstr(text.data(), 32767, &s);
+  appendlongstr("MORE", 4, &s);
+  EXPECT_EQ(longstrlen(s), 32767);
+  EXPECT_EQ(readback(s), text);
+  freelongstr(&s);
+}
+
+}  // namespace

@@ -1,0 +1,80 @@
+// Every message code the sources raise must have a text in the message file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readall(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Six-character literals handed to setmsg/setmsgat, and literal codes copied
+// into the message code with memcpy.
+std::set<std::string> codesraised() {
+  static const std::regex call(R"re(\bsetmsg(?:at)?\s*\(\s*"([A-Z0-9]{6})")re");
+  static const std::regex copy(R"re(memcpy\s*\([^;]*messagecode[^;]*"([A-Z0-9]{6})")re");
+  std::set<std::string> codes;
+  for (const char* top : {"core", "korvid", "iface", "platform"}) {
+    fs::path dir = fs::path(QB_SOURCE_DIR) / top;
+    if (!fs::exists(dir)) continue;
+    for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+      if (!entry.is_regular_file()) continue;
+      std::string ext = entry.path().extension().string();
+      if (ext != ".cpp" && ext != ".h") continue;
+      std::string text = readall(entry.path());
+      for (const std::regex* re : {&call, &copy}) {
+        for (std::sregex_iterator it(text.begin(), text.end(), *re), end; it != end; ++it)
+          codes.insert((*it)[1].str());
+      }
+    }
+  }
+  return codes;
+}
+
+std::set<std::string> codesinfile() {
+  std::set<std::string> codes;
+  std::ifstream in(fs::path(QB_DATA_DIR) / "messages.txt");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.size() >= 6) codes.insert(line.substr(0, 6));
+  }
+  return codes;
+}
+
+TEST(MessageCodes, EveryRaisedCodeHasAText) {
+  std::set<std::string> raised = codesraised();
+  ASSERT_FALSE(raised.empty());
+  std::set<std::string> known = codesinfile();
+  std::string missing;
+  for (const std::string& code : raised) {
+    // Process-variable codes have a built-in text.
+    if (code.rfind("PV", 0) == 0) continue;
+    if (known.count(code) == 0) missing += " " + code;
+  }
+  EXPECT_TRUE(missing.empty()) << "codes without a line in data/messages.txt:" << missing;
+}
+
+TEST(MessageCodes, MessageFileLinesAreWellFormed) {
+  std::ifstream in(fs::path(QB_DATA_DIR) / "messages.txt");
+  ASSERT_TRUE(in.good());
+  static const std::regex form(R"(^[A-Z0-9]{6} .{0,125}$)");
+  std::string line;
+  int number = 0;
+  while (std::getline(in, line)) {
+    ++number;
+    EXPECT_TRUE(std::regex_match(line, form)) << "line " << number << ": " << line;
+  }
+}
+
+}  // namespace

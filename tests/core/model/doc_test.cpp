@@ -1,0 +1,282 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "core/lang/message.h"
+#include "core/model/doc.h"
+#include "core/model/view.h"
+#include "core/model/work.h"
+#include "korvid/context.h"
+
+namespace {
+
+struct DocTest : ::testing::Test {
+  zdoc_tag* saveddoc = nullptr;
+  zview_tag* savedview = nullptr;
+  zdoc_tag doc{};
+  void SetUp() override {
+    saveddoc = getcurdoc();
+    savedview = getcurview();
+    clearmsg();
+    iinitdoc(&doc);
+  }
+  void TearDown() override {
+    idestroydoc(&doc);
+    setcurdoc(saveddoc);
+    setcurview(savedview);
+    clearmsg();
+  }
+};
+
+TEST_F(DocTest, StartValues) {
+  EXPECT_EQ(doc.loaded, 0);
+  EXPECT_FLOAT_EQ(doc.pointtol, 0.005f);
+  EXPECT_FLOAT_EQ(doc.unitscale, 1.0f);
+  EXPECT_EQ(doc.workenv.document, &doc);
+  EXPECT_EQ(doc.workenv.node, nullptr);
+  EXPECT_FLOAT_EQ(doc.workenv.transform.m11, 1.0f);
+  EXPECT_FLOAT_EQ(doc.workenv.transform.m22, 1.0f);
+  EXPECT_EQ(doc.defcuritem, 100);
+  EXPECT_EQ(doc.docvarcount, 3264);
+  EXPECT_EQ(doc.levelvarcount, 64);
+  EXPECT_EQ(doc.membervarcount, 4544);
+  EXPECT_EQ(doc.pickends, 1);
+  EXPECT_EQ(doc.undo.undosizelimit, 4000000);
+  EXPECT_EQ(doc.undo.maxundosteps, 10000);
+  EXPECT_EQ(doc.undo.undoon, 1);
+  for (int k = 0; k < kSelKinds; ++k) EXPECT_EQ(doc.docfilter.kindflags[k], 1);
+  EXPECT_EQ(doc.drawdefaults.numformat, 'U');
+  EXPECT_EQ(doc.drawdefaults.numdecimals, 99);
+  EXPECT_EQ(doc.drawdefaults.arrowtype, 34);
+  EXPECT_FLOAT_EQ(doc.drawdefaults.arrowlength, 5.08f);
+  EXPECT_EQ(doc.fileformat, 1);
+  EXPECT_FLOAT_EQ(doc.savedunitscale, 1.0f);
+  zdoc_tag other;
+  initdoc(&other);
+  EXPECT_EQ(other.serial, doc.serial + 1);
+  freedoc(&other);
+}
+
+TEST_F(DocTest, UnitScaleOfCurrentDocument) {
+  setcurdoc(nullptr);
+  EXPECT_FLOAT_EQ(getdocunitscale(), 25.4f);
+  doc.unitscale = 25.4f;
+  setcurdoc(&doc);
+  EXPECT_FLOAT_EQ(getdocunitscale(), 25.4f);
+  doc.unitscale = 1.0f;
+  EXPECT_FLOAT_EQ(getdocunitscale(), 1.0f);
+}
+
+TEST_F(DocTest, EmbeddedDocumentsAreFoundByBaseNameInAnyCase) {
+  zdoc_tag* box = addembeddoc(&doc, "C:\\JOBS\\Box.qrd");
+  ASSERT_NE(box, nullptr);
+  EXPECT_STREQ(box->docfilename, "Box.qrd");
+  EXPECT_EQ(box->docchaintop, &doc);
+  EXPECT_EQ(igetdocdata1_impl(&doc, "BOX.QRD"), box);
+  EXPECT_EQ(addembeddoc(&doc, "box.QRD"), box);
+  EXPECT_EQ(addembeddoc(&doc, "/other/dir/BOX.qrd"), box);
+
+  // A second name goes to the end of the top's chain, also when added from
+  // an embedded member; every member finds every other.
+  zdoc_tag* lid = addembeddoc(box, "D:\\x\\lid.qrd");
+  EXPECT_EQ(lid->docchaintop, &doc);
+  EXPECT_EQ(doc.docchainnext, box);
+  EXPECT_EQ(box->docchainnext, lid);
+  EXPECT_EQ(igetdocdata1_impl(lid, "box.qrd"), box);
+  EXPECT_EQ(igetdocdata1_impl(&doc, "missing.qrd"), nullptr);
+  EXPECT_EQ(igetdocdata1_impl(nullptr, "box.qrd"), nullptr);
+
+  // The top document itself answers to its own name.
+  std::strcpy(doc.docfilename, "Top.qrd");
+  EXPECT_EQ(igetdocdata1_impl(lid, "c:\\a\\TOP.QRD"), &doc);
+
+  // deletedoc unlinks a member from the middle of the chain.
+  deletedoc(box);
+  EXPECT_EQ(doc.docchainnext, lid);
+  EXPECT_EQ(igetdocdata1_impl(&doc, "Box.qrd"), nullptr);
+  // The top's release frees the rest (checked by the leak sanitizer).
+}
+
+TEST_F(DocTest, AddEmbedWithoutDocumentGivesFreeStandingDocument) {
+  zdoc_tag* alone = addembeddoc(nullptr, "a\\b\\Alone.qrd");
+  ASSERT_NE(alone, nullptr);
+  EXPECT_EQ(alone->docchaintop, nullptr);
+  EXPECT_STREQ(alone->docfilename, "Alone.qrd");
+  deletedoc(alone);
+}
+
+TEST_F(DocTest, FileNameOnlyForLoadedDocuments) {
+  char out[kDocFileNameSize];
+  std::strcpy(doc.docfilename, "A.qrd");
+  EXPECT_FALSE(getdocfilename(&doc, out, sizeof out));
+  EXPECT_FALSE(getdocfilename(nullptr, out, sizeof out));
+  doc.loaded = 1;
+  ASSERT_TRUE(getdocfilename(&doc, out, sizeof out));
+  EXPECT_STREQ(out, "A.qrd");
+
+  zdoc_tag oneup;
+  initdoc(&oneup);
+  std::strcpy(oneup.docfilename, "OneUp.qrd");
+  doc.oneupdoc = &oneup;
+  doc.oneupswitch = 1;
+  doc.oneupcount = 1;
+  ASSERT_TRUE(getdocfilename(&doc, out, sizeof out));
+  EXPECT_STREQ(out, "A.qrd");
+  doc.oneupcount = 2;
+  ASSERT_TRUE(getdocfilename(&doc, out, sizeof out));
+  EXPECT_STREQ(out, "OneUp.qrd");
+  char tiny[4];
+  ASSERT_TRUE(getdocfilename(&doc, tiny, sizeof tiny));
+  EXPECT_STREQ(tiny, "One");
+  doc.oneupdoc = nullptr;
+  freedoc(&oneup);
+}
+
+TEST_F(DocTest, CopyKeepsSourceListsIntact) {
+  zdoc_tag* member = addembeddoc(&doc, "member.qrd");
+  doc.varblocks[1] = static_cast<zvarslot*>(std::calloc(kVarBlockSlots, sizeof(zvarslot)));
+  doc.varblocks[1][3].real = 7.5f;
+  auto* rec = static_cast<zsmallrecord*>(std::calloc(1, sizeof(zsmallrecord)));
+  doc.smallrecords = rec;
+  doc.unitscale = 25.4f;
+  doc.docmode = 3;
+
+  auto* copy = static_cast<zdoc_tag*>(std::malloc(sizeof(zdoc_tag)));
+  copydocrecord(&doc, copy);
+  EXPECT_FLOAT_EQ(copy->unitscale, 25.4f);
+  EXPECT_EQ(copy->docmode, 3);
+  EXPECT_EQ(copy->workenv.document, copy);
+  EXPECT_EQ(copy->docchainnext, nullptr);
+  EXPECT_EQ(copy->varblocks[1], nullptr);
+  EXPECT_EQ(copy->smallrecords, nullptr);
+  EXPECT_EQ(copy->undo.maxundosteps, 10000);
+  freedoc(copy);
+  std::free(copy);
+
+  EXPECT_EQ(doc.docchainnext, member);
+  EXPECT_FLOAT_EQ(doc.varblocks[1][3].real, 7.5f);
+  EXPECT_EQ(doc.smallrecords, rec);
+}
+
+TEST_F(DocTest, ClearWorkspaceOfUnloadedDocumentKeepsVariablesAndName) {
+  zview_tag view;
+  iinitview_impl(&view);
+  std::strcpy(doc.docfilename, "Keep.qrd");
+  doc.varblocks[2] = static_cast<zvarslot*>(std::calloc(kVarBlockSlots, sizeof(zvarslot)));
+  doc.undo.undocount = 3;
+  doc.undo.redocount = 2;
+  clearworkspace(&doc, &view);
+  EXPECT_EQ(doc.undo.undocount, 0);
+  EXPECT_EQ(doc.undo.redocount, 0);
+  EXPECT_NE(doc.varblocks[2], nullptr);
+  EXPECT_STREQ(doc.docfilename, "Keep.qrd");
+  freeview(&view);
+}
+
+TEST_F(DocTest, ClearWorkspaceOfLoadedDocumentUnloadsIt) {
+  zview_tag view;
+  iinitview_impl(&view);
+  setcurdoc(&doc);
+  doc.loaded = 1;
+  doc.usecount = 1;
+  doc.oneupswitch = 1;
+  doc.docvarcount = 5000;
+  doc.varblocks[2] = static_cast<zvarslot*>(std::calloc(kVarBlockSlots, sizeof(zvarslot)));
+  view.state0 = 1;
+  view.display[2] = 1;
+  gwork->execlevel = 1;  // no console message
+  clearworkspace(&doc, &view);
+  gwork->execlevel = 0;
+  EXPECT_EQ(doc.loaded, 0);
+  EXPECT_EQ(doc.usecount, 0);
+  EXPECT_EQ(doc.oneupswitch, 0);
+  EXPECT_EQ(doc.docvarcount, 3264);
+  EXPECT_EQ(doc.varblocks[2], nullptr);
+  EXPECT_EQ(view.state0, 0);
+  EXPECT_EQ(view.display[2], 0);
+  EXPECT_EQ(doc.workenv.document, &doc);
+  freeview(&view);
+}
+
+TEST_F(DocTest, PushAndPopRestoreThePair) {
+  zview_tag view;
+  iinitview_impl(&view);
+  zdoc_tag other;
+  initdoc(&other);
+  setcurdoc(&doc);
+  setcurview(nullptr);
+  int depth = docviewdepth();
+  pushdocview(&other, &view);
+  EXPECT_EQ(getcurdoc(), &other);
+  EXPECT_EQ(getcurview(), &view);
+  pushdocview(nullptr, nullptr);
+  EXPECT_EQ(getcurdoc(), nullptr);
+  EXPECT_EQ(getcur3dstate(), nullptr);
+  popdocview();
+  EXPECT_EQ(getcurdoc(), &other);
+  popdocview();
+  EXPECT_EQ(getcurdoc(), &doc);
+  EXPECT_EQ(getcurview(), nullptr);
+  EXPECT_EQ(docviewdepth(), depth);
+  popdocview();  // an empty stack leaves the pair alone
+  EXPECT_EQ(getcurdoc(), &doc);
+  freedoc(&other);
+  freeview(&view);
+}
+
+TEST_F(DocTest, ReleaseDocRefFreesOnlyOwnedTemporaryDocuments) {
+  zdoc_tag* temp = addembeddoc(nullptr, "temp.qrd");
+  zenviron env{};
+  env.document = temp;
+  env.auxflag = 0;
+  releasedocref(&env);
+  EXPECT_EQ(env.document, temp);  // not owned: untouched
+  env.auxflag = 1;
+  releasedocref(&env);
+  EXPECT_EQ(env.document, nullptr);
+
+  // The current document is never freed, but the reference goes.
+  setcurdoc(&doc);
+  env.document = &doc;
+  env.auxflag = 1;
+  releasedocref(&env);
+  EXPECT_EQ(env.document, nullptr);
+  EXPECT_EQ(doc.workenv.document, &doc);
+}
+
+TEST(ViewTest, InitCopyAndReset) {
+  zdoc_tag doc;
+  initdoc(&doc);
+  zdoc_tag* saved = getcurdoc();
+  zview_tag* savedview = getcurview();
+  setcurdoc(&doc);
+  zview_tag view;
+  iinitview_impl(&view);
+  EXPECT_EQ(getcurview(), savedview);
+  EXPECT_EQ(view.refresh, 1);
+  EXPECT_EQ(view.display[1], 1);
+  EXPECT_EQ(view.itemstep, 100);
+  EXPECT_EQ(view.defaultstep, 100);
+  EXPECT_FLOAT_EQ(view.lastangle, 1e11f);
+  EXPECT_EQ(view.workenv.document, &doc);
+  for (int k = 0; k < kSelKinds; ++k) EXPECT_EQ(view.viewfilter.kindflags[k], 1);
+
+  view.curitem = 300;
+  view.value2 = 0;
+  view.disptrans1.tx = 5.0f;
+  zview_tag copy;
+  icopyview_impl(&view, &copy);
+  EXPECT_EQ(copy.curitem, 300);
+  EXPECT_EQ(copy.labels, nullptr);
+  EXPECT_EQ(resetviewstate(&doc, &copy, true), 1);
+  EXPECT_FLOAT_EQ(copy.disptrans1.tx, 0.0f);
+  EXPECT_EQ(copy.value2, 1);
+  EXPECT_EQ(copy.dispenv.document, &doc);
+  freeview(&copy);
+  freeview(&view);
+  freedoc(&doc);
+  setcurdoc(saved);
+}
+
+}  // namespace

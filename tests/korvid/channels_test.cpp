@@ -1,0 +1,273 @@
+#include "korvid/channels.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "korvid/settings.h"
+#include "korvid_fixture.h"
+
+namespace {
+
+std::string code6(const char* c) { return std::string(c, 6); }
+
+class ChannelTest : public TempFolderTest {
+ protected:
+  void SetUp() override {
+    TempFolderTest::SetUp();
+    oldlist_ = getsearchlist();
+    setsearchlist(nullptr);
+    newdevice(&chan_);
+  }
+  void TearDown() override {
+    freedevice(&chan_);
+    if (getsearchlist() != nullptr) freesearchentries(getsearchlist());
+    setsearchlist(oldlist_);
+    clearsettingoverrides();
+    unsetenv("INTSEARCH");
+    TempFolderTest::TearDown();
+  }
+  // Assigns and opens; the open's code.
+  std::string open(const std::string& name, bool read, bool write, bool replace = false,
+                   bool append = false) {
+    char code[6];
+    assignchannel(name.c_str(), 0, chan_, code);
+    if (code6(code) != "      ") return code6(code);
+    openchannel(read, write, replace, append, chan_, code);
+    return code6(code);
+  }
+  std::string close() {
+    char code[6];
+    closechannel(chan_, code);
+    return code6(code);
+  }
+  // Every line up to the end, with "!" and the channel's code after a line
+  // that left one (other than the end of data).
+  std::vector<std::string> readall() {
+    std::vector<std::string> out;
+    char text[kChannelLineMax + 1];
+    while (!channeleof(chan_)) {
+      int16_t len = -1;
+      readchannelline(chan_, text, &len);
+      if (channeleof(chan_) && len == 0) break;
+      std::string line(text, len);
+      EXPECT_EQ(std::strlen(text), static_cast<size_t>(len));
+      if (channelstate(chan_) != kChanOk) line += "!" + code6(channelcode(chan_));
+      out.push_back(line);
+    }
+    return out;
+  }
+  zdevice* chan_ = nullptr;
+  zsearchentry* oldlist_ = nullptr;
+};
+
+TEST_F(ChannelTest, WrittenLinesReadBackWithOverflowAndEnd) {
+  std::string longline(140, 'x');
+  ASSERT_EQ(open("out.txt", false, true), "      ");
+  for (const std::string& l : {std::string("AB"), std::string(), longline, std::string(132, 'y')})
+    writechannelline(chan_, l.data(), static_cast<int16_t>(l.size()));
+  // Each line reaches the file as soon as it ends.
+  EXPECT_EQ(readfile("out.txt").substr(0, 6), "AB\r\n\r\n");
+  writechannelbytes(chan_, "last", 4);
+  EXPECT_EQ(close(), "      ");
+  ASSERT_EQ(open("out.txt", true, false), "      ");
+  EXPECT_EQ(readall(), (std::vector<std::string>{"AB", "", std::string(132, 'x') + "!OVRFLW",
+                                                 std::string(8, 'x'), std::string(132, 'y'),
+                                                 "last"}));
+  EXPECT_TRUE(channeleof(chan_));
+  EXPECT_EQ(close(), "      ");  // the end of data is no failure
+}
+
+TEST_F(ChannelTest, AllLineEndStylesReadAlike) {
+  const char* files[] = {"A\r\nB\r\n\r\nC", "A\nB\n\nC\n", "A\n\rB\n\r\n\rC\n\r", "A\rB\r\rC\r"};
+  for (const char* bytes : files) {
+    writefile("in.txt", bytes);
+    ASSERT_EQ(open("in.txt", true, false), "      ");
+    EXPECT_EQ(readall(), (std::vector<std::string>{"A", "B", "", "C"})) << bytes;
+    EXPECT_EQ(close(), "      ");
+  }
+}
+
+TEST_F(ChannelTest, OpenFailuresAndTheRememberedFileName) {
+  EXPECT_EQ(open("missing.txt", true, false), "UFANEX");
+  char name[kChannelNameSize];
+  EXPECT_STREQ(getmsgfilename(name), "missing.txt");
+  EXPECT_EQ(chan_->open, nullptr);  // closed but still assigned: it can be retried
+  writefile("missing.txt", "z");
+  char code[6];
+  openchannel(true, false, false, false, chan_, code);
+  EXPECT_EQ(code6(code), "      ");
+  openchannel(true, false, false, false, chan_, code);
+  EXPECT_EQ(code6(code), "UFAOPN");
+  EXPECT_EQ(close(), "      ");
+  EXPECT_EQ(open("missing.txt", true, true), "UFAINV");
+  EXPECT_EQ(open("missing.txt", false, false), "UFAINV");
+  EXPECT_EQ(open("missing.txt", false, true), "UFAEXT");  // no replace, no append
+  EXPECT_EQ(readfile("missing.txt"), "z");
+  assignchannel("SCREEN:", 0, chan_, code);
+  EXPECT_EQ(code6(code), "UIOSCR");
+  EXPECT_EQ(chan_->mode, 4);  // left as it was
+  chan_->mode = 2;
+  openchannel(false, true, false, false, chan_, code);
+  EXPECT_EQ(code6(code), "UIOSCR");
+  EXPECT_EQ(open("screen:", false, true), "      ");  // only the exact names are terminals
+  EXPECT_EQ(close(), "      ");
+}
+
+TEST_F(ChannelTest, AppendAndReplace) {
+  ASSERT_EQ(open("log.txt", false, true), "      ");
+  writechannelline(chan_, "one", 3);
+  close();
+  ASSERT_EQ(open("log.txt", false, true, false, true), "      ");
+  writechannelline(chan_, "two", 3);
+  close();
+  EXPECT_EQ(readfile("log.txt"), "one\r\ntwo\r\n");
+  ASSERT_EQ(open("log.txt", false, true, true, false), "      ");
+  writechannelline(chan_, "three", 5);
+  close();
+  EXPECT_EQ(readfile("log.txt"), "three\r\n");
+}
+
+TEST_F(ChannelTest, WindowsStylePathWithDriveDotsAndOtherCase) {
+  std::filesystem::create_directory(dir_ + "/Sub");
+  writefile("Sub/a.txt", "hello\r\n");
+  std::string name = windir() + "\\SUB\\X\\..\\A.TXT";
+  std::filesystem::create_directory(dir_ + "/Sub/x");
+  ASSERT_EQ(open(name, true, false), "      ");
+  EXPECT_EQ(readall(), std::vector<std::string>{"hello"});
+  close();
+  // A new file in a folder spelt in another case lands in that folder.
+  ASSERT_EQ(open(windir() + "\\sub\\NEW.TXT", false, true), "      ");
+  writechannelline(chan_, "n", 1);
+  close();
+  EXPECT_EQ(readfile("Sub/NEW.TXT"), "n\r\n");
+}
+
+TEST_F(ChannelTest, LibraryFilesAreReadButNeverWrittenOver) {
+  std::filesystem::create_directory(dir_ + "/lib");
+  writefile("lib/data.txt", "library\r\n");
+  setenv("INTSEARCH", (windir() + "\\lib").c_str(), 1);
+  buildsearchlist();
+  ASSERT_EQ(open("data.txt", true, false), "      ");
+  EXPECT_EQ(readall(), std::vector<std::string>{"library"});
+  close();
+  ASSERT_EQ(open("data.txt", false, true), "      ");
+  writechannelline(chan_, "mine", 4);
+  close();
+  EXPECT_EQ(readfile("data.txt"), "mine\r\n");
+  EXPECT_EQ(readfile("lib/data.txt"), "library\r\n");
+}
+
+TEST_F(ChannelTest, LogicalNameGoesThroughTheSettings) {
+  writefile("messages.txt", "ABCDEF Some text\r\n");
+  setsettingoverride("QBTESTFILE", (windir() + "\\messages.txt").c_str());
+  ASSERT_EQ(open("QBTESTFILE", true, false), "      ");
+  EXPECT_EQ(readall(), std::vector<std::string>{"ABCDEF Some text"});
+  close();
+  clearsettingoverrides();
+  EXPECT_EQ(open("QBTESTFILE", true, false), "UFANEX");
+}
+
+TEST_F(ChannelTest, SeekCharactersAndFirstFailureAtClose) {
+  writefile("abc.txt", "0123456789ABCDEF");
+  ASSERT_EQ(open("abc.txt", true, false), "      ");
+  char c;
+  EXPECT_EQ(readchannelchar(chan_, &c), '0');
+  EXPECT_EQ(seekchannel(chan_, 10), 0);
+  EXPECT_EQ(channelposition(chan_), 10);
+  EXPECT_EQ(readchannelchar(chan_, &c), 'A');
+  rewindchannel(chan_);
+  EXPECT_EQ(readchannelchar(chan_, &c), '0');
+  setchannelerror(-16, chan_);  // a device failure earlier in the channel's life
+  EXPECT_EQ(readchannelchar(chan_, &c), 0);  // nothing is delivered after it
+  EXPECT_TRUE(channeleof(chan_));
+  EXPECT_EQ(close(), "UPLINI");
+}
+
+TEST_F(ChannelTest, StatusCodes) {
+  struct Case { int status; const char* code; } cases[] = {
+      {-2, "UFANEX"},  {-13, "UIFACC"},  {-17, "UFAEXT"}, {-28, "UIFSPA"}, {-6, "UPLINI"},
+      {-300, "UIFEOF"}, {-308, "OVRFLW"}, {-310, "TIMOUT"}, {-312, "UIO312"},
+      {-10061, "UIO061"}, {-999, "NOTIMP"}, {0, "      "}};
+  for (const Case& k : cases) {
+    char code[6];
+    errnotocode(k.status, code, "f.txt");
+    EXPECT_EQ(code6(code), k.code) << k.status;
+  }
+}
+
+TEST_F(ChannelTest, NamesAndFileHelpers) {
+  EXPECT_TRUE(isbarefilename("a.txt"));
+  for (const char* n : {"http://x", "\\a", "/a", "C:a", "*a", "=a", "@a", "[a", "^a", ":a"})
+    EXPECT_FALSE(isbarefilename(n)) << n;
+  char out[kChannelNameSize];
+  makefilepath("A", "b", out);
+  EXPECT_STREQ(out, "A\\b");
+  makefilepath("A\\", "b", out);
+  EXPECT_STREQ(out, "A\\b");
+  basename("C:\\dir]x/y:z.txt", out);
+  EXPECT_STREQ(out, "z.txt");
+  char p[] = "a//b/c\\/d";
+  EXPECT_STREQ(normalizepath(p), "a\\/b\\c\\\\d");
+  makefilename("x", 2, out);
+  EXPECT_STREQ(out, "x.TMP");
+  makefilename("x", 3, out);
+  EXPECT_STREQ(out, "x.I");
+  char field[19], code[6];
+  padname("ABC", field, code);
+  EXPECT_EQ(std::string(field, 19), "ABC" + std::string(16, ' '));
+  EXPECT_EQ(code6(code), "      ");
+  padname("ABCDEFGHIJKLMNOPQRSTU", field, code);
+  EXPECT_EQ(code6(code), "UIFLNG");
+  trimname(field, out);
+  EXPECT_STREQ(out, "ABCDEFGHIJKLMNOPQRS");
+  writefile("e.txt", "");
+  EXPECT_TRUE(testfileexists("e.txt"));
+  EXPECT_FALSE(testfileexists("f.txt"));
+  renamefile("e.txt", "f.txt", code);
+  EXPECT_EQ(code6(code), "      ");
+  deletefile("f.txt", code);
+  EXPECT_EQ(code6(code), "      ");
+  deletefile("f.txt", code);
+  EXPECT_EQ(code6(code), "UFANEX");
+  EXPECT_STREQ(getmsgfilename(out), "f.txt");
+}
+
+int cbread(int32_t, int32_t, char* buffer, int count);
+int cbwrite(int32_t, int32_t, const char* bytes, int count);
+int cbseek(int32_t, int32_t, int32_t position, int);
+std::string cbdata;
+size_t cbpos = 0;
+int cbread(int32_t, int32_t, char* buffer, int count) {
+  int n = static_cast<int>(std::min<size_t>(count, cbdata.size() - cbpos));
+  std::memcpy(buffer, cbdata.data() + cbpos, n);
+  cbpos += n;
+  return n;
+}
+int cbwrite(int32_t, int32_t, const char* bytes, int count) {
+  cbdata.append(bytes, count);
+  return count;
+}
+int cbseek(int32_t, int32_t, int32_t position, int) {
+  cbpos = position;
+  return 0;
+}
+
+TEST_F(ChannelTest, CallbackChannelWritesAndReadsThroughTheTable) {
+  static const zfileiofns_tag table{cbread, cbwrite, cbseek};
+  cbdata.clear();
+  assigncallbackchannel(1, chan_, &table);
+  char code[6];
+  openchannel(false, true, false, false, chan_, code);
+  EXPECT_EQ(code6(code), "      ");
+  writechannelline(chan_, "cb", 2);
+  closechannel(chan_, code);
+  EXPECT_EQ(cbdata, "cb\r\n");
+  assigncallbackchannel(1, chan_, &table);
+  openchannel(true, false, false, false, chan_, code);
+  EXPECT_EQ(readall(), std::vector<std::string>{"cb"});
+  closechannel(chan_, code);
+  EXPECT_EQ(cbpos, 0u);  // positioned back to the start
+}
+
+}  // namespace

@@ -1,0 +1,2 @@
+ACTION
+X

@@ -1,0 +1,111 @@
+#include "platform/base/paths.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(Paths, Normalise) {
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"C:\\JOBS\\Box.QRD", "/JOBS/Box.QRD"},
+      {"c:/jobs//a.qrd", "/jobs/a.qrd"},
+      {"C:", "/"},
+      {"D:a.qrd", "/a.qrd"},
+      {".\\parts\\lid.qrd", "parts/lid.qrd"},
+      {".\\.\\\\x", "x"},
+      {".\\", "."},
+      {"..\\up", "../up"},
+      {"a\\\\b//\\c\\", "a/b/c/"},
+      {"\\\\server\\share", "/server/share"},
+      {"", ""},
+      // The trail byte 0x5C of a GBK character is no backslash.
+      {"\\dir\\\x95\x5C.qrd", "/dir/\x95\x5C.qrd"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(qb::normalisepath(c.in), c.out) << c.in;
+}
+
+TEST(Paths, Components) {
+  EXPECT_EQ(qb::basename("C:\\a\\b.qrd"), "b.qrd");
+  EXPECT_EQ(qb::basename("a/b\\c"), "c");
+  EXPECT_EQ(qb::basename("C:x.qrd"), "x.qrd");
+  EXPECT_EQ(qb::basename("\\dir\\\x95\x5C.qrd"), "\x95\x5C.qrd");
+  EXPECT_EQ(qb::dirname("C:\\a\\b.qrd"), "C:\\a");
+  EXPECT_EQ(qb::dirname("a//b"), "a");
+  EXPECT_EQ(qb::dirname("b.qrd"), "");
+  EXPECT_EQ(qb::dirname("\\b.qrd"), "\\");
+  EXPECT_EQ(qb::dirname("C:\\b.qrd"), "C:\\");
+  EXPECT_EQ(qb::dirname("\\dir\\\x95\x5C.qrd"), "\\dir");
+  EXPECT_EQ(qb::extension("C:\\a.b\\Box.QRD"), "QRD");
+  EXPECT_EQ(qb::extension("a.b\\noext"), "");
+  EXPECT_EQ(qb::extension(".profile"), "");
+  EXPECT_TRUE(qb::isabsolutepath("C:x"));
+  EXPECT_TRUE(qb::isabsolutepath("\\x"));
+  EXPECT_FALSE(qb::isabsolutepath("x\\y"));
+}
+
+class ResolvePath : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/qbpathsXXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    root_ = tmpl;
+    fs::create_directories(root_ / "Jobs" / "Sub");
+    std::ofstream(root_ / "Box.QRD") << "x";
+    std::ofstream(root_ / "Jobs" / "Sub" / "Lid.qrd") << "x";
+  }
+  void TearDown() override { fs::remove_all(root_); }
+  // The temporary folder written the Windows way.
+  std::string windows(const std::string& rest) const {
+    std::string s = "C:" + root_.string() + rest;
+    for (char& c : s)
+      if (c == '/') c = '\\';
+    return s;
+  }
+  fs::path root_;
+};
+
+TEST_F(ResolvePath, FindsFilesWhateverTheCase) {
+  const std::string box = (root_ / "Box.QRD").string();
+  const std::string lid = (root_ / "Jobs" / "Sub" / "Lid.qrd").string();
+  EXPECT_EQ(qb::resolvepath(windows("\\box.qrd")), box);
+  EXPECT_EQ(qb::resolvepath(windows("\\JOBS\\..\\box.qrd")), box);
+  EXPECT_EQ(qb::resolvepath(windows("\\NOSUCH\\..\\BOX.qrd")), box);  // ".." by name, as Windows
+  EXPECT_EQ(qb::resolvepath(windows("\\jobs\\sub\\LID.QRD")), lid);
+  EXPECT_EQ(qb::resolvepath(windows("\\jobs\\.\\sub\\\\lid.qrd")), lid);
+  EXPECT_EQ(qb::resolvepath(box), box);
+  // Not there: the normalised name comes back.
+  EXPECT_EQ(qb::resolvepath(windows("\\jobs\\missing.qrd")), root_.string() + "/jobs/missing.qrd");
+  EXPECT_EQ(qb::resolvepath(windows("\\box.qrd\\x")), root_.string() + "/box.qrd/x");
+}
+
+TEST_F(ResolvePath, ExactMatchWinsOverFoldedOne) {
+  std::ofstream(root_ / "box.qrd") << "y";
+  EXPECT_EQ(qb::resolvepath(windows("\\box.qrd")), (root_ / "box.qrd").string());
+  EXPECT_EQ(qb::resolvepath(windows("\\BOX.qrd")), (root_ / "Box.QRD").string());  // first in byte order
+}
+
+TEST_F(ResolvePath, RelativeNamesAndCodePageNames) {
+  fs::path saved = fs::current_path();
+  fs::current_path(root_);
+  EXPECT_EQ(qb::resolvepath(".\\JOBS\\SUB\\lid.QRD"), "Jobs/Sub/Lid.qrd");
+  fs::current_path(root_ / "Jobs");
+  EXPECT_EQ(qb::resolvepath("..\\BOX.qrd"), "../Box.QRD");
+  fs::current_path(saved);
+
+  // A GBK name reaches the OS as UTF-8 and comes back in the code page.
+  std::ofstream(root_ / "\xE9\x94\x99.QRD") << "z";  // "错.QRD" on disk
+  std::string gbk = windows("\\\xB4\xED.qrd");
+  EXPECT_EQ(qb::resolvepath(gbk), qb::normalisepath(windows("\\\xB4\xED.QRD")));
+  EXPECT_EQ(qb::tosyspath("\xB4\xED"), "\xE9\x94\x99");
+  EXPECT_EQ(qb::fromsyspath("\xE9\x94\x99"), "\xB4\xED");
+}
+
+}  // namespace
