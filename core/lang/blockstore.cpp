@@ -1,20 +1,796 @@
 #include "core/lang/blockstore.h"
 
-#include "core/lang/message.h"
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
 
-void usefilecode(uint8_t filecode) {
-  (void)filecode;
-  setmsg("NOTIMP");
+#include "core/lang/message.h"
+#include "korvid/channels.h"
+
+static_assert(kSlotLineSize == kInputLineSize, "the slot line is the lexer's input line");
+
+namespace {
+
+inline zblockstore& st() { return gwork->store; }
+
+inline bool validcode(int fc) { return fc >= 1 && fc <= kFileCodes; }
+
+void copytext(char* out, const char* in, int size) {
+  if (in == nullptr) in = "";
+  size_t n = std::strlen(in);
+  if (n > static_cast<size_t>(size - 1)) n = static_cast<size_t>(size - 1);
+  std::memcpy(out, in, n);
+  out[n] = '\0';
 }
 
-zioslot* currentioslot() { return nullptr; }
+void freememnodes(zfilecode* f) {
+  zmemnode* n = f->memnodes;
+  while (n != nullptr) {
+    zmemnode* next = n->next;
+    delete n;
+    n = next;
+  }
+  f->memnodes = nullptr;
+}
+
+// Code of a failed operating-system call, for the command layer's messages.
+void syserror(char* code, const char* name) {
+  int e = errno > 0 ? errno : EIO;
+  errnotocode(-e, code, name);
+  if (code[0] == ' ') std::memcpy(code, "UIFACC", 6);
+}
+
+inline bool codeset(const char* code) { return code[0] != ' '; }
+inline void blank(char* code) { std::memset(code, ' ', 6); }
+
+// Web addresses are never opened as block files: compiled code read from one
+// would run unchecked.
+bool iswebaddress(const char* name) {
+  return strncasecmp(name, "http://", 7) == 0 || strncasecmp(name, "https://", 8) == 0 ||
+         strncasecmp(name, "ftp://", 6) == 0 || ishttppath(name);
+}
+
+// Unlinks page p from the use ring and inserts it as the most recently used.
+void makehead(int16_t p) {
+  zblockstore& s = st();
+  if (p == s.head) return;
+  if (p == s.tail) {
+    // In a ring the tail already precedes the head: moving the markers is enough.
+    s.head = p;
+    s.tail = s.heads[p].prev;
+    return;
+  }
+  zpagehead* h = s.heads;
+  h[h[p].prev].next = h[p].next;
+  h[h[p].next].prev = h[p].prev;
+  h[p].next = s.head;
+  h[p].prev = s.tail;
+  h[s.tail].next = p;
+  h[s.head].prev = p;
+  s.head = p;
+}
+
+void clearpage(int16_t p) {
+  zpagehead& h = st().heads[p];
+  h.filecode = 0;
+  h.block = 0;
+  h.dirty = 0;
+}
+
+// Chooses a slot for a file, evicting the least recently used read file when
+// every slot is taken.
+int findioslot() {
+  zblockstore& s = st();
+  int32_t bound = 2147483646;
+  int cand = 0;
+  for (int i = 1; i <= kIoSlots; ++i) {
+    zioslot& slot = s.slots[i];
+    if (slot.stamp >= bound) continue;
+    if (slot.owner == 0) return i;
+    zfilecode& f = s.files[slot.owner];
+    if (f.kind != kCmdFileRead && f.kind != kWsFileRead) continue;
+    // A text file being read would start again from its first line when
+    // reopened, so one with a holder keeps its slot.
+    if (f.type == kFileText && f.usecount > 0) continue;
+    if (f.memnodes != nullptr) {
+      if (f.usecount > 0) continue;
+      freememnodes(&f);
+    }
+    cand = i;
+    bound = slot.stamp;
+    if (slot.stamp == 0) break;
+  }
+  if (cand == 0) {
+    setmsg("UFCOPN");
+    return 0;
+  }
+  zioslot& slot = s.slots[cand];
+  if (slot.owner != 0) {
+    uint8_t owner = slot.owner;
+    ++s.files[owner].usecount;
+    closefilecode(owner);
+  }
+  return cand;
+}
+
+// Opens the file of an entry into its slot: a text channel first for entries
+// not yet known, else a block file.
+void openfilecode(uint8_t fc) {
+  zfilecode& f = st().files[fc];
+  zioslot& slot = st().slots[f.slot];
+  f.oldtext = 0;
+  bool opened = false;
+  if (f.type == kFileNotOpen || f.type == kFileText) {
+    char code[6];
+    zdevice* dev = nullptr;
+    newdevice(&dev);
+    assignchannel(f.name, 0, dev, code);
+    if (!codeset(code) && f.name2[0] != '\0') setchannelparams(dev, f.name2);
+    if (!codeset(code)) openchannel(true, false, false, false, dev, code);
+    if (!codeset(code)) {
+      f.type = kFileText;
+      slot.channel = dev;
+      slot.linecounter = 0;
+      slot.stmtline = 0;
+      slot.textlen = 0;
+      opened = true;
+    } else {
+      freedevice(&dev);
+      f.type = kFileNotOpen;
+      setmsg(code);
+    }
+  }
+  if (!opened && (f.type == kFileNotOpen || f.type == kFileBlockWrite || f.type == kFileBlockRead)) {
+    clearmsg();
+    char code[6];
+    zblockfile* rec = nullptr;
+    openblockfile(iswritekind(f.kind), f.callbacks, f.name, &rec, code);
+    if (!codeset(code)) {
+      f.type = f.type == kFileBlockWrite ? kFileBlockWrite : kFileBlockRead;
+      slot.blockfile = rec;
+      slot.keep = 1;
+    } else {
+      setmsg(code);
+      f.type = kFileNotOpen;
+      if (iswritekind(f.kind)) {
+        f.name[0] = '\0';
+        f.usecount = 0;
+        f.highblock = 0;
+        f.callbacks = nullptr;
+      }
+    }
+  }
+}
+
+int cmpblock(const void* a, const void* b) {
+  int16_t pa = *static_cast<const int16_t*>(a);
+  int16_t pb = *static_cast<const int16_t*>(b);
+  int32_t ba = st().heads[pa].block;
+  int32_t bb = st().heads[pb].block;
+  return ba < bb ? -1 : ba > bb ? 1 : 0;
+}
+
+void decoderecord() {
+  zrecordreader& r = st().reader;
+  r.position = r.block * kBlockSize + r.offset;
+  int at = r.offset + 1;
+  if (r.size != 4) {
+    r.value16 = getpage16(r.page, at);
+    at += 2;
+  }
+  if (r.words >= 1 && at + 3 <= kBlockSize) r.value32 = getpage32(r.page, at);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- file codes
+
+zfilecode* filecodeentry(uint8_t filecode) {
+  return validcode(filecode) ? &st().files[filecode] : nullptr;
+}
+
+uint8_t newfilecode(int32_t type, int32_t kind, const char* name, const char* name2) {
+  zblockstore& s = st();
+  int fc = 0;
+  for (int i = 1; i <= kFileCodes; ++i) {
+    if (s.files[i].usecount == 0 && s.files[i].slot == 0) {
+      fc = i;
+      break;
+    }
+  }
+  if (fc == 0) {
+    // Every entry is held: refuse rather than share one.
+    setmsg("UFCMAX");
+    return 0;
+  }
+  zfilecode& f = s.files[fc];
+  freememnodes(&f);
+  copytext(f.name, name, kFileNameSize);
+  copytext(f.name2, name2, kSecondNameSize);
+  f.type = type;
+  f.kind = kind;
+  f.highblock = 0;
+  f.callbacks = nullptr;
+  f.oldtext = 0;
+  if (fc == kFileCodes) {
+    static const char* const kinds[] = {"CFILEREAD", "CFILEWSREAD", "CFILEWRITE", "CFILEWSWRITE"};
+    std::printf("Internal error, used last filecode, file %s\n", f.name);
+    std::printf("Filename           Filetype   Usecount Opencode\n");
+    for (int i = 92; i <= 111; ++i) {
+      const zfilecode& e = s.files[i];
+      const char* k = e.kind >= 0 && e.kind <= 3 ? kinds[e.kind] : "";
+      std::printf("%.*s%s%5d%9d\n", 260, e.name, k, e.usecount, e.slot);
+    }
+  }
+  return static_cast<uint8_t>(fc);
+}
+
+uint8_t findfilecode(const char* name, int32_t kind) {
+  zblockstore& s = st();
+  for (int i = 1; i <= kFileCodes; ++i) {
+    zfilecode& f = s.files[i];
+    if (f.usecount == 0 && f.slot == 0) {
+      f.name[0] = '\0';
+      freememnodes(&f);
+      continue;
+    }
+    if (f.name[0] != '\0' && f.kind == kind && std::strcmp(f.name, name) == 0) return static_cast<uint8_t>(i);
+  }
+  return 0;
+}
+
+uint8_t getfilecode(int32_t type, int32_t kind, const char* name, const char* name2) {
+  uint8_t fc = findfilecode(name, kind);
+  if (fc == 0) fc = newfilecode(type, kind, name, name2);
+  if (fc == 0) return 0;
+  if (!iswritekind(kind)) usefilecode(fc);
+  ++st().files[fc].usecount;
+  if (!msgok()) {
+    releasefilecode(fc);
+    return 0;
+  }
+  return fc;
+}
+
+uint8_t newcallbackfilecode(const zfileiofns_tag* callbacks, int32_t kind) {
+  uint8_t fc = newfilecode(kFileBlockWrite, kind, "", "");
+  if (fc == 0) return 0;
+  st().files[fc].callbacks = callbacks;
+  usefilecode(fc);
+  ++st().files[fc].usecount;
+  if (!msgok()) {
+    releasefilecode(fc);
+    return 0;
+  }
+  return fc;
+}
+
+void usefilecode(uint8_t filecode) {
+  if (!validcode(filecode)) {
+    setmsg("UIDVAL");
+    return;
+  }
+  zblockstore& s = st();
+  zfilecode& f = s.files[filecode];
+  if (f.slot == 0 && f.name[0] == '\0' && f.callbacks == nullptr) {
+    setmsg("UIFMIS");  // a free entry names no file
+    return;
+  }
+  if (f.slot == 0) {
+    int slotnum = findioslot();
+    if (slotnum == 0) return;
+    zioslot& slot = s.slots[slotnum];
+    slot.owner = filecode;
+    slot.channel = nullptr;
+    slot.blockfile = nullptr;
+    slot.keep = 0;
+    slot.textlen = 0;
+    f.slot = static_cast<uint8_t>(slotnum);
+    openfilecode(filecode);
+    if (!msgok()) {
+      slot.owner = 0;
+      slot.stamp = 0;
+      f.slot = 0;
+      return;
+    }
+  }
+  s.curfilecode = filecode;
+  s.slots[f.slot].stamp = ++s.usecounter;
+}
+
+zioslot* currentioslot() {
+  zblockstore& s = st();
+  if (!validcode(s.curfilecode)) return nullptr;
+  int slot = s.files[s.curfilecode].slot;
+  return slot == 0 ? nullptr : &s.slots[slot];
+}
+
+void releasefilecode(uint8_t filecode) {
+  if (!validcode(filecode)) return;
+  zblockstore& s = st();
+  zfilecode& f = s.files[filecode];
+  if (--f.usecount > 0) return;
+  f.usecount = 0;
+  if (f.slot == 0) {
+    freememnodes(&f);
+  } else if (f.type == kFileText || f.type == kFileBlockWrite ||
+             (iswritekind(f.kind) && s.slots[f.slot].keep == 0)) {
+    if (msgok()) {
+      closefilecode(filecode);
+      f.name[0] = '\0';
+    }
+  }
+  if (!msgok()) {
+    f.name[0] = '\0';
+    if (f.slot != 0) {
+      // A failed file must not keep its slot: close it, the pending code kept.
+      char saved[6];
+      std::memcpy(saved, gwork->messagecode, 6);
+      clearmsg();
+      closefilecode(filecode);
+      std::memcpy(gwork->messagecode, saved, 6);
+    }
+    f.slot = 0;
+  }
+}
+
+void closefilecode(uint8_t filecode) {
+  if (!validcode(filecode)) return;
+  zblockstore& s = st();
+  zfilecode& f = s.files[filecode];
+  if (f.slot != 0) {
+    zioslot& slot = s.slots[f.slot];
+    slot.owner = 0;
+    slot.stamp = 0;
+    if (slot.blockfile != nullptr) {
+      closeblockfile(slot.blockfile, slot.keep != 0);
+      slot.blockfile = nullptr;
+    }
+    if (slot.channel != nullptr) {
+      char code[6];
+      closechannel(slot.channel, code);
+      freedevice(&slot.channel);
+    }
+    slot.keep = 0;
+    slot.textlen = 0;
+  }
+  if (f.usecount <= 0) {
+    freememnodes(&f);
+  } else {
+    --f.usecount;
+  }
+  f.slot = 0;
+  if (s.curfilecode == filecode) s.curfilecode = 0;
+}
+
+void flushfilecode(uint8_t filecode) {
+  usefilecode(filecode);
+  if (!msgok()) return;
+  zblockstore& s = st();
+  int16_t dirty[kCachePages];
+  int n = 0;
+  for (int16_t p = 1; p <= kCachePages; ++p) {
+    if (s.heads[p].filecode == filecode && s.heads[p].dirty) dirty[n++] = p;
+  }
+  std::qsort(dirty, static_cast<size_t>(n), sizeof dirty[0], cmpblock);
+  for (int i = 0; i < n && msgok(); ++i) writepage(dirty[i]);
+}
+
+void forgetfilecode(uint8_t filecode) {
+  if (!validcode(filecode)) return;
+  zblockstore& s = st();
+  for (int16_t p = 1; p <= kCachePages; ++p) {
+    if (s.heads[p].filecode == filecode) clearpage(p);
+  }
+  zfilecode& f = s.files[filecode];
+  if (f.slot != 0) {
+    zioslot& slot = s.slots[f.slot];
+    // The open file goes with the slot so that its handle is not lost.
+    if (slot.blockfile != nullptr) closeblockfile(slot.blockfile, slot.keep != 0);
+    slot.blockfile = nullptr;
+    if (slot.channel != nullptr) {
+      char code[6];
+      closechannel(slot.channel, code);
+      freedevice(&slot.channel);
+    }
+    slot.owner = 0;
+    slot.stamp = 0;
+    slot.keep = 0;
+  }
+  f.slot = 0;
+  f.usecount = 0;
+  freememnodes(&f);
+  if (s.curfilecode == filecode) s.curfilecode = 0;
+}
+
+void resetfilecode(uint8_t filecode) {
+  if (!validcode(filecode)) return;
+  zblockstore& s = st();
+  for (int16_t p = 1; p <= kCachePages; ++p) {
+    if (s.heads[p].filecode == filecode) clearpage(p);
+  }
+  zfilecode& f = s.files[filecode];
+  if (f.slot != 0) s.slots[f.slot].keep = 0;
+  if (f.usecount > 0) {
+    f.usecount = 1;
+    f.highblock = 0;
+    releasefilecode(filecode);
+  }
+}
+
+void releaseallfiles() {
+  zblockstore& s = st();
+  for (int16_t p = 1; p <= kCachePages; ++p) {
+    uint8_t fc = s.heads[p].filecode;
+    if (fc == 0) continue;
+    clearpage(p);
+    releasefilecode(fc);
+  }
+  for (int i = 1; i <= kFileCodes; ++i) {
+    if (s.files[i].usecount == 0 && s.files[i].slot != 0) closefilecode(static_cast<uint8_t>(i));
+  }
+}
 
 void resetstore() {
+  zwork_tag* w = gwork;
+  zblockstore& s = w->store;
+  // A second reset must not leak what the first run left open.
+  for (int i = 1; i <= kIoSlots; ++i) {
+    zioslot& slot = s.slots[i];
+    if (slot.blockfile != nullptr) closeblockfile(slot.blockfile, true);
+    if (slot.channel != nullptr) {
+      char code[6];
+      closechannel(slot.channel, code);
+      freedevice(&slot.channel);
+    }
+    slot = zioslot{};
+  }
+  for (int i = 0; i <= kFileCodes; ++i) {
+    freememnodes(&s.files[i]);
+    s.files[i] = zfilecode{};
+    s.files[i].type = kFileNotOpen;
+  }
+  for (int16_t p = 1; p <= kCachePages; ++p) {
+    zpagehead& h = s.heads[p];
+    h = zpagehead{};
+    h.next = static_cast<int16_t>(p == kCachePages ? 1 : p + 1);
+    h.prev = static_cast<int16_t>(p == 1 ? kCachePages : p - 1);
+  }
+  s.head = 1;
+  s.tail = kCachePages;
+  s.usecounter = 0;
+  s.curfilecode = 0;
+  s.reader = zrecordreader{};
   clearmsg();
-  gwork->errorcolumn = 4095;
-  gwork->cmdtextlen = 0;
-  gwork->curlinenum = 0;
-  gwork->wordlen = 0;
-  // The page ring and the file-code table get their start values with the
-  // block store itself.
+  w->errorcolumn = 4095;
+  w->cmdtextlen = 0;
+  w->curlinenum = 0;
+  w->wordlen = 0;
+  w->curopcode = 0;
+  w->scanpos = 0;
+}
+
+// ---------------------------------------------------------------- pages
+
+uint8_t* pagedata(int16_t page) { return st().pages[page]; }
+
+void markpagedirty(int16_t page) {
+  if (page >= 1 && page <= kCachePages) st().heads[page].dirty = 1;
+}
+
+int16_t getblock(uint8_t filecode, int32_t block) {
+  zblockstore& s = st();
+  if (!validcode(filecode) || block < 1) {
+    setmsg("UIDVAL");
+    return 0;
+  }
+  int16_t p = s.head;
+  for (int i = 0; i < kCachePages; ++i) {
+    if (s.heads[p].filecode == filecode && s.heads[p].block == block) {
+      makehead(p);
+      return p;
+    }
+    p = s.heads[p].next;
+  }
+  p = s.tail;
+  if (s.heads[p].dirty) {
+    writepage(p);
+    if (!msgok()) return 0;
+  }
+  uint8_t old = s.heads[p].filecode;
+  clearpage(p);
+  if (old != 0) releasefilecode(old);
+  if (!msgok()) return 0;
+  makehead(p);
+  zfilecode& f = s.files[filecode];
+  if (block > f.highblock && iswritekind(f.kind)) {
+    std::memset(s.pages[p], 0, kBlockSize);
+  } else {
+    usefilecode(filecode);
+    zioslot* slot = msgok() ? currentioslot() : nullptr;
+    if (msgok() && (slot == nullptr || slot->blockfile == nullptr)) setmsg("NICODE");
+    if (msgok()) {
+      char code[6];
+      readblock(slot->blockfile, block, s.pages[p], code);
+      if (codeset(code)) setmsg(code);
+    }
+  }
+  if (!msgok()) {
+    // The emptied page goes back to the end of the ring to be taken first.
+    s.head = s.heads[p].next;
+    s.tail = p;
+    return 0;
+  }
+  ++f.usecount;
+  if (block > f.highblock) f.highblock = block;
+  zpagehead& h = s.heads[p];
+  h.filecode = filecode;
+  h.block = block;
+  h.dirty = 0;
+  return p;
+}
+
+void writepage(int16_t page) {
+  zblockstore& s = st();
+  zpagehead& h = s.heads[page];
+  if (h.filecode == 0) {
+    h.dirty = 0;
+    return;
+  }
+  // The page stays dirty until its block is really on the file: a failed
+  // write-back must not lose the change.
+  usefilecode(h.filecode);
+  if (!msgok()) return;
+  zioslot* slot = currentioslot();
+  if (slot == nullptr || slot->blockfile == nullptr) {
+    setmsg("UIFACC");
+    return;
+  }
+  char code[6];
+  writeblock(slot->blockfile, h.block, s.pages[page], code);
+  if (codeset(code)) {
+    setmsg(code);
+    return;
+  }
+  h.dirty = 0;
+}
+
+// ---------------------------------------------------------------- block files
+
+void openblockfile(bool write, const zfileiofns_tag* callbacks, const char* name, zblockfile** out,
+                   char* code) {
+  blank(code);
+  *out = nullptr;
+  if (name == nullptr) name = "";
+  int64_t handle = -1;
+  char path[kFileNameSize];
+  copytext(path, name, kFileNameSize);
+  if (callbacks == nullptr) {
+    if (iswebaddress(name)) {
+      std::memcpy(code, write ? "UIFACC" : "UIFURL", 6);
+      return;
+    }
+    int32_t h;
+    if (!write) {
+      if (isbarefilename(name)) {
+        // Compiled libraries first, then workspaces and command files.
+        static const int kinds[] = {1, 2, 0};
+        for (int k : kinds) {
+          char found[kFileNameSize];
+          findtaggedfile(name, k, found);
+          if (found[0] != '\0') {
+            copytext(path, found, kFileNameSize);
+            break;
+          }
+        }
+      }
+      h = openfilehandle(path, 0);
+    } else {
+      h = openfilehandle(path, 770);
+    }
+    if (h < 0) {
+      syserror(code, path);
+      return;
+    }
+    handle = h;
+  }
+  auto* rec = new zblockfile{};
+  copytext(rec->path, path, sizeof rec->path);
+  rec->handle = handle;
+  rec->callbacks = callbacks;
+  *out = rec;
+}
+
+void closeblockfile(zblockfile* file, bool keep) {
+  if (file == nullptr) return;
+  if (file->callbacks != nullptr) {
+    // The front end closes its own file; it only gets it back at the start.
+    if (file->callbacks->seek != nullptr) file->callbacks->seek(-1, -1, 0, 0);
+  } else {
+    if (file->handle >= 0) closedevicehandle(static_cast<int32_t>(file->handle));
+    if (!keep) removefile(file->path);
+  }
+  std::free(file->extra);
+  delete file;
+}
+
+void readblock(zblockfile* file, int32_t block, uint8_t* buffer, char* code) {
+  blank(code);
+  int32_t pos = (block - 1) * kBlockSize;
+  int n;
+  if (file->callbacks != nullptr) {
+    if (file->callbacks->seek == nullptr || file->callbacks->read == nullptr ||
+        file->callbacks->seek(-1, -1, pos, 0) == -1) {
+      std::memcpy(code, "UIFACC", 6);
+      return;
+    }
+    n = file->callbacks->read(-1, -1, reinterpret_cast<char*>(buffer), kBlockSize);
+  } else {
+    if (seekfilehandle(static_cast<int32_t>(file->handle), pos, 0) < 0) {
+      syserror(code, file->path);
+      return;
+    }
+    n = readfilehandle(static_cast<int32_t>(file->handle), reinterpret_cast<char*>(buffer), kBlockSize);
+  }
+  if (n < 0) {
+    syserror(code, file->path);
+  } else if (n < kBlockSize) {
+    std::memcpy(code, "UIFEOF", 6);
+  }
+}
+
+void writeblock(zblockfile* file, int32_t block, const uint8_t* buffer, char* code) {
+  blank(code);
+  int32_t pos = (block - 1) * kBlockSize;
+  int n;
+  const char* bytes = reinterpret_cast<const char*>(buffer);
+  errno = 0;
+  if (file->callbacks != nullptr) {
+    if (file->callbacks->seek == nullptr || file->callbacks->write == nullptr ||
+        file->callbacks->seek(-1, -1, pos, 0) == -1) {
+      std::memcpy(code, "UIFACC", 6);
+      return;
+    }
+    n = file->callbacks->write(-1, -1, bytes, kBlockSize);
+  } else {
+    if (seekfilehandle(static_cast<int32_t>(file->handle), pos, 0) < 0) {
+      syserror(code, file->path);
+      return;
+    }
+    n = writefilehandle(static_cast<int32_t>(file->handle), bytes, kBlockSize);
+  }
+  if (n < kBlockSize) {
+    if (errno == 0) errno = ENOSPC;
+    syserror(code, file->path);
+  }
+}
+
+// ---------------------------------------------------------------- record lengths
+
+int icodelength(uint8_t c, uint8_t next) {
+  if (c <= 129) return 1;
+  if (c <= 134) return 2;
+  if (c <= 149) return 3;
+  if (c <= 160) return 5;
+  if (c == 161) return 7;
+  if (c <= 174) return next + 2;
+  if (c <= 220) return next > 128 ? next + 2 - 128 : next + 2;
+  if (c <= 225) return 2;
+  return 0;
+}
+
+namespace {
+int wsrecordlength(uint8_t c, uint8_t next) {
+  if (c <= 207 || c == 245) return 0;
+  switch (c) {
+    case 208: case 209: case 217: case 235: case 236: return 3;
+    case 211: case 225: case 237: case 238: case 239: case 240: case 241: return 5;
+    case 212: case 226: case 248: case 249: case 250: return 17;
+    case 213: case 221: case 222: case 223: case 224: case 254: case 255: return next;
+    case 218: return 78;
+    case 219: return 34;
+    case 228: return 21;
+    case 230: return 1;
+    case 242: case 243: case 244: return 9;
+    case 246: return 13;
+    case 247: return 73;
+    case 251: case 252: return 25;
+    case 253: return 26;
+    default: return 2;
+  }
+}
+}  // namespace
+
+int recordlength(bool ws, int16_t page, int offset) {
+  if (page < 1 || page > kPageCount || offset < 1 || offset > kBlockSize) return 0;
+  const uint8_t* d = st().pages[page];
+  uint8_t c = d[offset - 1];
+  uint8_t next = offset < kBlockSize ? d[offset] : 0;
+  return ws ? wsrecordlength(c, next) : icodelength(c, next);
+}
+
+// ---------------------------------------------------------------- sequential records
+
+void beginrecords(uint8_t filecode, int16_t size, int32_t position) {
+  zrecordreader& r = st().reader;
+  r = zrecordreader{};
+  r.filecode = filecode;
+  r.size = size;
+  r.words = static_cast<int16_t>(size / 4);
+  r.block = position / kBlockSize;
+  r.offset = static_cast<int16_t>(position % kBlockSize);
+  r.page = 0;
+  r.position = position;
+}
+
+void nextrecord() {
+  zrecordreader& r = st().reader;
+  if (r.size < 1 || r.size > kBlockSize) {
+    setmsg("UIDVAL");
+    return;
+  }
+  if (r.page != 0) {
+    r.offset = static_cast<int16_t>(r.offset + r.size);
+    if (r.offset + r.size > kBlockSize) {
+      r.offset = 0;
+      ++r.block;
+    }
+  }
+  // Fetched every time: the page may have been reused since the last record.
+  int16_t p = getblock(r.filecode, r.block);
+  if (!msgok()) return;
+  r.page = p;
+  decoderecord();
+}
+
+void skiprecords(int32_t n) {
+  zrecordreader& r = st().reader;
+  if (r.size < 1 || r.size > kBlockSize || n < 1) {
+    setmsg("UIDVAL");
+    return;
+  }
+  int32_t per = kBlockSize / r.size;
+  int32_t left = (kBlockSize - r.offset) / r.size;
+  if (n <= left) {
+    r.offset = static_cast<int16_t>(r.offset + (n - 1) * r.size);
+  } else {
+    int32_t rest = n - left - 1;
+    r.offset = static_cast<int16_t>(r.size * (rest % per));
+    r.block += rest / per + 1;
+  }
+  int16_t p = getblock(r.filecode, r.block);
+  if (!msgok()) return;
+  r.page = p;
+  decoderecord();
+}
+
+// ---------------------------------------------------------------- page fields
+
+int16_t getpage16(int16_t page, int offset) {
+  const uint8_t* d = st().pages[page] + offset - 1;
+  return static_cast<int16_t>((d[0] << 8) | d[1]);
+}
+
+int32_t getpage32(int16_t page, int offset) {
+  const uint8_t* d = st().pages[page] + offset - 1;
+  return static_cast<int32_t>((static_cast<uint32_t>(d[0]) << 24) | (static_cast<uint32_t>(d[1]) << 16) |
+                              (static_cast<uint32_t>(d[2]) << 8) | d[3]);
+}
+
+void putpage16(int16_t page, int offset, int16_t value) {
+  uint8_t* d = st().pages[page] + offset - 1;
+  auto v = static_cast<uint16_t>(value);
+  d[0] = static_cast<uint8_t>(v >> 8);
+  d[1] = static_cast<uint8_t>(v);
+}
+
+void putpage32(int16_t page, int offset, int32_t value) {
+  uint8_t* d = st().pages[page] + offset - 1;
+  auto v = static_cast<uint32_t>(value);
+  d[0] = static_cast<uint8_t>(v >> 24);
+  d[1] = static_cast<uint8_t>(v >> 16);
+  d[2] = static_cast<uint8_t>(v >> 8);
+  d[3] = static_cast<uint8_t>(v);
 }

@@ -1,36 +1,178 @@
 // File codes, I/O slots and the page cache of the paged block store.
 //
-// Only what the statement reader needs is here so far: the I/O slot record
-// that holds the current line of a text command file, the entry that makes a
-// file code current, and the start-up reset.
+// A file code (1..112) names an open or remembered file: a text command file
+// read through a channel, or a paged container (compiled code, workspace)
+// read and written in 1,024-byte blocks numbered from 1. Open files sit in
+// one of 16 I/O slots; blocks are cached in pages 1..51 of the work record's
+// page array (pages 52..64 are the memory code pages of the interpreter).
+// All numbers inside blocks are big-endian. A position is block * 1024 +
+// offset, so the first byte of block 1 is position 1024.
+//
+// This header carries only plain types so that the work record can embed the
+// store; it must not include the work record header.
 #pragma once
 
 #include <cstdint>
 
-#include "core/model/work.h"
-
 struct zdevice;
+struct zfileiofns_tag;
 
 constexpr int kFileCodes = 112;
 constexpr int kIoSlots = 16;
+constexpr int kBlockSize = 1024;
+constexpr int kCachePages = 51;        // pages 1..51
+constexpr int kCodePageFirst = 52;     // memory code pages 52..64
+constexpr int kCodePageLast = 64;
+constexpr int kPageCount = 64;
+constexpr int kSlotLineSize = 4095;    // the current line of a text file
+constexpr int kFileNameSize = 260;
+constexpr int kSecondNameSize = 132;
+constexpr int kMemNodeBytes = 628;
+
+// File types of a file-code entry.
+enum : int32_t { kFileText = 1, kFileBlockRead = 2, kFileBlockWrite = 3, kFileNotOpen = 4 };
+// File kinds; 2 and 3 are the write kinds.
+enum : int32_t { kCmdFileRead = 0, kWsFileRead = 1, kCmdFileWrite = 2, kWsFileWrite = 3 };
+
+inline bool iswritekind(int32_t kind) { return kind == kCmdFileWrite || kind == kWsFileWrite; }
+
+// A piece of a file's content kept in memory instead of a slot.
+struct zmemnode {
+  char data[kMemNodeBytes];
+  zmemnode* next;
+};
+
+// One file-code entry.
+struct zfilecode {
+  char name[kFileNameSize];          // empty: free entry
+  char name2[kSecondNameSize];       // sub-file or resource name for a text file
+  int32_t type;                      // kFileText .. kFileNotOpen
+  int32_t kind;                      // kCmdFileRead .. kWsFileWrite
+  uint8_t slot;                      // 1..16 while open, 0 otherwise
+  int32_t highblock;                 // highest block fetched into the cache
+  int16_t usecount;                  // one per holder (callers, cached pages)
+  int16_t oldtext;                   // format version 1000..1003: texts converted
+  zmemnode* memnodes;
+  const zfileiofns_tag* callbacks;   // front-end read/write/seek, else null
+};
+
+// The record of an open block file.
+struct zblockfile {
+  char path[264];
+  int64_t handle;                    // -1 for a callback file
+  const zfileiofns_tag* callbacks;
+  uint8_t urlflag;                   // never set: web addresses are refused
+  void* extra;                       // freed at close
+};
 
 // One I/O slot (1..16). A text command file keeps its channel and the line
-// being taken apart here.
+// being taken apart here; a block file keeps its block file record.
 struct zioslot {
   uint8_t owner;         // file code using the slot, 0 free
   int32_t stamp;         // use counter at the last use
   zdevice* channel;      // the open text file
+  zblockfile* blockfile; // the open block file
   uint8_t keep;          // block files: keep the file when closed
   int16_t stmtline;      // line on which the current statement began
   int16_t linecounter;   // lines read so far
-  char text[kInputLineSize];
+  char text[kSlotLineSize];
   int16_t textlen;
 };
 
-// Makes the file code current, opening its file in a slot when it has none.
-// Sets "NOTIMP": file codes come with the block store.
+// Header of a cached page.
+struct zpagehead {
+  uint8_t filecode;      // 0 none
+  int32_t block;
+  uint8_t dirty;
+  int16_t next;          // towards the least recently used page
+  int16_t prev;          // towards the most recently used page
+};
+
+// Sequential reader of fixed-size records.
+struct zrecordreader {
+  uint8_t filecode;
+  int16_t size;          // bytes per record
+  int16_t words;         // size / 4
+  int32_t block;
+  int16_t offset;        // in the block
+  int16_t page;          // 0 before the first record
+  int32_t position;
+  int16_t value16;       // first two bytes of the record (size other than 4)
+  int32_t value32;       // the next four bytes (records of at least 4 bytes)
+};
+
+// The whole store, embedded in the work record (gwork->store).
+struct zblockstore {
+  zfilecode files[kFileCodes + 1];        // 1..112
+  zioslot slots[kIoSlots + 1];            // 1..16
+  zpagehead heads[kCachePages + 1];       // 1..51
+  uint8_t pages[kPageCount + 1][kBlockSize];  // 1..64
+  int16_t head;                           // most recently used page
+  int16_t tail;                           // least recently used page
+  int32_t usecounter;
+  uint8_t curfilecode;                    // made current last
+  zrecordreader reader;
+};
+
+// ---- file codes
+// A new entry (first with no uses and no slot). 0 with "UFCMAX" when all 112
+// are taken; the diagnostic listing is printed when the last one is handed out.
+uint8_t newfilecode(int32_t type, int32_t kind, const char* name, const char* name2);
+// The entry with that name and kind, else 0; forgets unused entries it passes.
+uint8_t findfilecode(const char* name, int32_t kind);
+// findfilecode, else newfilecode; read kinds are opened at once; takes one use.
+// 0 on failure (the message code tells why).
+uint8_t getfilecode(int32_t type, int32_t kind, const char* name, const char* name2);
+// A type-3 entry over the front end's callbacks; opened at once, one use.
+uint8_t newcallbackfilecode(const zfileiofns_tag* callbacks, int32_t kind);
+// Makes the file current, opening it in a slot when it has none.
 void usefilecode(uint8_t filecode);
 // The slot of the current file code (null when none is open).
 zioslot* currentioslot();
+// The entry of a file code (null outside 1..112).
+zfilecode* filecodeentry(uint8_t filecode);
+void releasefilecode(uint8_t filecode);
+void closefilecode(uint8_t filecode);
+// Writes the file's dirty pages in ascending block order; stops at the first
+// failure, which stays in the message code (the page stays dirty).
+void flushfilecode(uint8_t filecode);
+void forgetfilecode(uint8_t filecode);
+void resetfilecode(uint8_t filecode);
+void releaseallfiles();
 // Start-up reset of the store and of the command text state it shares.
 void resetstore();
+
+// ---- pages and blocks
+// The cached page (1..51) of a block; 0 with a message code on failure.
+int16_t getblock(uint8_t filecode, int32_t block);
+// Writes a dirty page back. On failure the page stays dirty (the change is
+// kept for a later attempt) and the message code is set.
+void writepage(int16_t page);
+// Marks a cached page changed.
+void markpagedirty(int16_t page);
+// Start of a page's 1,024 bytes (pages 1..64).
+uint8_t* pagedata(int16_t page);
+
+// ---- block file layer
+void openblockfile(bool write, const zfileiofns_tag* callbacks, const char* name,
+                   zblockfile** out, char* code);
+void closeblockfile(zblockfile* file, bool keep);
+void readblock(zblockfile* file, int32_t block, uint8_t* buffer, char* code);
+void writeblock(zblockfile* file, int32_t block, const uint8_t* buffer, char* code);
+
+// Length in bytes of the I-code instruction (ws false) or workspace record
+// (ws true) starting at the 1-based offset of a cached page; 0 when invalid.
+int recordlength(bool ws, int16_t page, int offset);
+// The same for an I-code instruction whose first two bytes are given.
+int icodelength(uint8_t code, uint8_t next);
+
+// ---- sequential records
+void beginrecords(uint8_t filecode, int16_t size, int32_t position);
+void nextrecord();
+void skiprecords(int32_t n);
+
+// ---- big-endian fields of a page (1-based offset)
+int16_t getpage16(int16_t page, int offset);
+int32_t getpage32(int16_t page, int offset);
+void putpage16(int16_t page, int offset, int16_t value);
+void putpage32(int16_t page, int offset, int32_t value);

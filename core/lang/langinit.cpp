@@ -34,10 +34,4 @@ void lexdefaults() {
 // like) come with the interpreter; the command code is the one field owed now.
 void interpcmddefaults() { gwork->parsedcmd.cmdcode = kNoCommand; }
 
-// Empties the parsed command only: the command loop runs it before every
-// command and must not lose a pending failure, so the message code and the
-// command text are left alone.
-void clearcmdstate() {
-  // The value and text counts, keyword set and name list of the parsed
-  // command are emptied here once the parsed command carries them.
-}
+// clearcmdstate lives with the parsed command (parsedcmd.cpp).

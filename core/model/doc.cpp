@@ -9,7 +9,9 @@
 #include "core/lang/message.h"
 #include "core/mfg/layout.h"
 #include "core/lang/consoleline.h"
+#include "core/lang/varstore.h"
 #include "core/model/itemlist.h"
+#include "core/model/sectiontree.h"
 #include "core/model/view.h"
 #include "core/model/work.h"
 #include "korvid/context.h"
@@ -69,18 +71,17 @@ void freevarblocks(zdoc_tag* doc) {
 
 // What a document owns, except the embedded documents of its chain.
 void freedocparts(zdoc_tag* doc) {
-  // Section trees, variable records, rule type tables and undo steps are
-  // made only by their own areas; a document holds none of them until those
-  // land, and their release joins here with them.
-  doc->rootsection = nullptr;
-  doc->varlist = nullptr;
+  ideletetree_impl(&doc->rootsection);
+  // Rule type tables are made only by their own area; a document holds none
+  // until it lands, and their release joins here with it.
+  freedocvars(doc);  // the variables with their texts, records and slot blocks
   freesmallrecords(doc);
-  freevarblocks(doc);
   doc->ruletypes = nullptr;
   freedoclayout(doc);
   freefoldmodel(doc);
-  doc->undo.undolist = nullptr;
-  doc->undo.redolist = nullptr;
+  freeundolist(doc, &doc->undo.undolist);
+  freeundolist(doc, &doc->undo.redolist);
+  freeundocmdlist(&doc->undo.pendingcmds);
   doc->undo.undocount = 0;
   doc->undo.redocount = 0;
   freedoclayoutlist(doc);
@@ -134,6 +135,9 @@ void freedoc(zdoc_tag* doc) {
   // A top document also ends its chain of embedded documents.
   zdoc_tag* embedded = doc->docchainnext;
   doc->docchainnext = nullptr;
+  // The loop below frees every member: the includes of their trees must not
+  // free one on its last use meanwhile.
+  for (zdoc_tag* e = embedded; e != nullptr; e = e->docchainnext) e->dockind = 0;
   while (embedded != nullptr) {
     zdoc_tag* next = embedded->docchainnext;
     freedocparts(embedded);
@@ -274,10 +278,8 @@ int docviewdepth() { return static_cast<int>(docviewstack.size()); }
 void clearworkspace(zdoc_tag* doc, zview_tag* view) {
   if (doc == nullptr) return;
   resetdoclayoutstate(doc);
-  // Undo steps are made only by the undo code; the lists are empty until it
-  // lands and frees them here.
-  doc->undo.undolist = nullptr;
-  doc->undo.redolist = nullptr;
+  freeundolist(doc, &doc->undo.undolist);
+  freeundolist(doc, &doc->undo.redolist);
   doc->undo.undocount = 0;
   doc->undo.redocount = 0;
   if (view != nullptr) {
@@ -291,6 +293,7 @@ void clearworkspace(zdoc_tag* doc, zview_tag* view) {
     view->display[2] = 0;
   }
   // The variable records are the language engine's; the value blocks are ours.
+  freevarlist(doc, 0, &doc->varlist);
   freevarblocks(doc);
   doc->docvarcount = kDefaultDocVarCount;
   doc->ruletypes = nullptr;

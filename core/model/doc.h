@@ -43,13 +43,14 @@ constexpr int kVarBlockCount = 1021;   // blocks 1..1020 hold variables 64..65,3
 constexpr int kDocFileNameSize = 260;
 constexpr int16_t kDefaultDocVarCount = 3264;
 constexpr int16_t kDefaultLevelVarCount = 64;
-constexpr int16_t kDefaultMemberVarCount = 4544;
+constexpr uint16_t kDefaultMemberVarCount = 4544;
 constexpr float kInchUnitScale = 25.4f;
 
 // One value slot of a variable: a real, or the text of a text variable.
 union zvarslot {
   float real;
   zlongstring* text;
+  zvarrecord* members;  // a record: the key chain of its members
 };
 using zvarblock = zvarslot[kVarBlockSlots];
 
@@ -90,7 +91,7 @@ struct zdoc_tag {
   zvarslot* varblocks[kVarBlockCount];  // variable n: slot n % 64 of block n / 64
   int16_t docvarcount;          // 3,264
   int16_t levelvarcount;        // 64
-  int16_t membervarcount;       // 4,544
+  uint16_t membervarcount;      // 4,544; member indices reach 65,279
   zvarrecord* varlist;          // the document's variable records
   void* freeindexlist;          // free variable numbers of the language engine
   zsmallrecord* smallrecords;

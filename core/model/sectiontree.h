@@ -1,10 +1,127 @@
 // The section tree of a document: two-child nodes per section whose leaves
 // hold the items; sub-sections and includes are single nodes with a header.
 //
-// Only the record names are fixed here so far; the node, header and
-// placement layouts and their operations come with the section tree code.
+// Inside one section the nodes are ordered by item number and carry the
+// extent and the number range of everything below them, so that walks can
+// skip subtrees outside a window and find an item by number in logarithmic
+// time. A section's children number a space of their own: a node with a
+// header never takes its children's numbers.
+//
+// Nodes, headers and placements come from process-wide free lists without
+// locks; the lists are released only at core shutdown (freenodepool,
+// freesecheadpool, freeplacementpool).
 #pragma once
 
-struct zitemtree;   // a node of a section tree
-struct zsechead;    // header of a section or include node
-struct zplacement;  // placement of an included document
+#include <cstdint>
+
+#include "core/geom/geomtypes.h"
+
+struct zitem;
+struct zdoc_tag;
+struct zsechead;
+
+// Node kinds.
+constexpr int32_t TREE_LEAF = 0;      // holds one item
+constexpr int32_t TREE_INNER = 1;     // inner node with leaves only below
+constexpr int32_t TREE_SECTION = 2;   // section node, or a section or include below
+constexpr int32_t TREE_INCLUDE = 3;   // a placed document
+
+// Class code whose node extent stands for its parent's when a leaf is beside it.
+constexpr int16_t kSectionClassOwnExtent = 991;
+// Class code of the sections that hold raster images.
+constexpr int16_t kSectionClassImages = 992;
+
+struct zitemtree {
+  int32_t kind;          // TREE_...
+  zsize_tag extent;      // union of everything below; empty for construction items
+  uint8_t hasconstr;     // a construction line (9) or mask (10) lies below
+  int16_t firstnum;      // lowest number below; own number for leaves, sections, includes
+  int16_t lastnum;       // highest number below; = firstnum for leaves, sections, includes
+  zitemtree* parent;     // none at a root
+  union {
+    zitemtree* left;     // first child (inner, section and include nodes)
+    zitem* item;         // the item a leaf owns
+  };
+  zitemtree* right;      // second child; none for leaves
+  zsechead* header;      // section and include nodes only
+};
+
+struct zplacement {
+  ztransform_tag transform;  // included coordinates -> holding section's coordinates
+  zdoc_tag* document;        // the embedded document (one use of it is held)
+};
+
+struct zsechead {
+  char name[10];         // blank-padded, no terminator
+  int16_t classcode;     // 700-799, 900-1999 group classes; 991, 992 see above
+  int16_t stroke;        // graphics: units digit stroked, tens digit filled
+  float strokewidth;
+  zplacement* placement; // includes only
+  zitemtree* parentnode; // the section node holding this section; none for a root
+};
+
+// --- Node and header making
+zitemtree* newtreenode();
+zsechead* newsechead();
+zitemtree* newnamedtreenode(const char* name);
+// The node for one item; a section reference item is consumed (freed) and
+// its slot cleared.
+zitemtree* makeitemnode(zdoc_tag* doc, zitem** slot);
+zitemtree* newitemnodecurdoc(zitem** slot);
+// A new section reference item (type 2) describing a section or include node.
+zitem* sectionitemfromnode(const zitemtree* node);
+
+// --- Insertion
+// Places the node below the root held in the slot (an empty slot takes the
+// node as its root); the caller runs updateancestors and sets a header's
+// parentnode. Returns the node, or none when a whole headerless tree landed
+// in an empty root: its children then belong to the root and the node went
+// back to the pool.
+zitemtree* inserttreenode(zitemtree** rootslot, zitemtree* node);
+void updateancestors(zitemtree* node);
+void ijointree_impl(zitemtree* node, zitemtree* root);
+void additemnode(zdoc_tag* doc, zitem* item, zitemtree* section, zitemtree** result);
+void treeadditemcur(zitem* item, zitemtree* section, zitemtree** result);
+void addsectionnode(zitemtree* node, const char* name, int number, zitemtree* root);
+zitemtree* addincludenode(const zitem* sectionitem, zdoc_tag* doc, zitemtree* section);
+void addnextnumbered(zdoc_tag* doc, zitem* item, int* counter, zitemtree** rootslot);
+// Moves a section's content into a new inner section "P1" numbered 100.
+zitemtree* wrapsectioncontent(zitemtree* section);
+
+// --- Removal
+void unlinktreenode(zitemtree* node);
+void cleartreenode(zitemtree* node);
+void freeleafnode(zitemtree** slot);
+void ideletetree_impl(zitemtree** slot);
+void releasetree(zitemtree** slot);
+void freesechead(zsechead* header);
+void pooltreenode(zitemtree** slot);
+
+// --- Walks
+zitem* gettreeitems(zitemtree* tree, zitem** result);
+void flattentree(zitemtree* node, zitem** headtail);  // headtail[0] head, [1] tail
+void refreshincludeextents(zitemtree* node);
+void recomputetextextents(zitemtree* node, zdoc_tag* doc);
+void recomputeannotextents(zitemtree* node, zdoc_tag* doc);
+void fixemptysectionextents(zitemtree* node, zdoc_tag* doc);
+
+// --- Parent repair
+void setsubsectionparents(zitemtree* node, zitemtree* section);
+void fixparentlinks(zitemtree* node, zitemtree* parent, zitemtree* section);
+void fixtreeparents(zitemtree* node);
+
+// --- Pools (core shutdown)
+void freenodepool();
+void freesecheadpool();
+void freeplacementpool();
+// Records lying in each pool (tests and benchmarks).
+int pooledtreenodes();
+
+// --- Placed documents
+// The embedded document is found in, or added to, the family of `family`
+// (the current document when none is given).
+zplacement* makeincludeplacement(zitemtree* node, const char* filename, const ztransform_tag* t,
+                                 zdoc_tag* family = nullptr);
+void includeextent(zdoc_tag* doc, zitemtree* node, const zplacement* placement);
+void setembeddocname(zdoc_tag* doc, const char* filename);
+

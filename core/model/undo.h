@@ -1,45 +1,116 @@
-// A document's undo and redo history.
+// A document's undo and redo history: undo steps, their command records and
+// section snapshots, the limits, the log channel that receives the texts of
+// dropped commands, and the verbs that manage the history.
 //
-// The undo information block is embedded in every document; the step,
-// command and snapshot records come from pools of the undo code and are only
-// named here.
+// The undo information block is embedded in every document. Steps, command
+// records and snapshots come from three process-wide free lists that take no
+// lock and are released only at core shutdown (`freeundopools`).
 #pragma once
 
 #include <cstdint>
 
+#include "core/geom/geomtypes.h"
+#include "core/model/varname.h"
+
+struct zdoc_tag;
+struct zview_tag;
+struct zitem;
 struct zitemtree;
-struct zundostep;   // one step: its command records, pending texts, selections
-struct zundocmd;    // one command record of a step
-struct zundosnap;   // a before-image or a created range of one section
+struct zlongstring;
+struct zundostep;
+struct zundocmd;
+struct zundosnap;
 
 constexpr int32_t kDefaultUndoSizeLimit = 4000000;
 constexpr int32_t kDefaultMaxUndoSteps = 10000;
+constexpr int32_t kUndoEmptyCode = 376;   // the empty command
+constexpr int32_t kUndoLogCode = 163;     // "LOG": a log text record
+constexpr int16_t kUndoNoItem = 30001;    // curitem of a record made without a view
+constexpr int kLogLineWidth = 79;         // characters of a log line before its "&"
+constexpr int kRedoSlotSize = 4096;       // text slots of the redo command lists
+constexpr int kUndoSelTextMax = 3800;     // selection texts are shorter than this
 
 struct zundoinfo {
-  int32_t undosizelimit;   // stored only
-  int32_t maxundosteps;    // 0 keeps no redo list
-  int32_t undocount;
-  int32_t redocount;
+  int32_t undosizelimit;   // second value of SETUNDO; stored only
+  int32_t maxundosteps;    // most steps kept; 0 keeps no redo list
+  int32_t undocount;       // steps in undolist
+  int32_t redocount;       // steps in redolist
   int16_t logchannel;      // receives the texts of dropped commands; 0 = none
-  int32_t startcode;       // verb of the command being executed
-  uint8_t stepopen;
-  uint8_t recording;
-  uint8_t undoon;
-  uint8_t lastkind;        // 1 before, 0 after
-  zitemtree* lastsection;
-  int16_t nextitem;
+  int32_t startcode;       // verb of the command being executed (set by the interpreter)
+  uint8_t stepopen;        // between BEGINUNDO and ENDUNDO
+  uint8_t recording;       // snapshots go into the newest record of the open step
+  uint8_t undoon;          // default 1
+  uint8_t lastkind;        // kind of the last snapshot: 1 before, 0 after
+  zitemtree* lastsection;  // section of the last snapshot
+  int16_t nextitem;        // first item number above the last recorded range
   zundosnap* lastbefore;
   zundosnap* lastafter;
   zundostep* undolist;     // newest first
   zundostep* redolist;     // next to redo first
-  uint8_t redorunning;
-  zundocmd* redoqueue;
+  uint8_t redorunning;     // a REDO is feeding commands
+  zundocmd* redoqueue;     // records still to be fed by the running REDO
   zundocmd* pendingcmds;   // texts of commands run while no step was open
-  int32_t redoposition;
-  uint8_t replaceredos;
-  zundostep* resizemark;
+  int32_t redoposition;    // interpreter input position noted by REDO
+  uint8_t replaceredos;    // replace-redos mode of the front end
+  zundostep* resizemark;   // the step marked when a design resize began
 };
 
+// A selection text kept with a step.
+struct zundosel {
+  zlongstring* text;       // item-reference text
+  zundosel* next;
+};
+
+struct zundostep {
+  zundocmd* commands;      // newest first on the undo list, oldest first on the redo list
+  zundocmd* pending;       // text records carried with the step, in order
+  zundosel* selections;
+  int32_t selectlast;      // select the last item of the section after a redo
+  int16_t steplevel;       // interpreter nesting level that opened the step
+  uint8_t layoutchanged;   // undo or redo marks the hints' layout changed
+  zundostep* next;         // next older (undo list) or next later (redo list)
+};
+
+// Saved value of a variable record.
+union zundovalue {
+  float real;              // value kind 0
+  zlongstring* text;       // value kind 1
+  void* members;           // value kind 2: copy of a record's member list
+};
+
+// A command record (kind 0) or a variable record (kind 1). Zero-filled when
+// taken from the pool.
+struct zundocmd {
+  zundocmd* next;
+  zlongstring* text;       // command line; null for snapshot-only records
+  int32_t code;            // verb; 376 empty command, 163 log text
+  uint8_t kind;            // 0 command record, 1 variable record
+  zundosnap* after;        // ranges created or changed into, in recording order
+  zundosnap* before;       // before-images, newest first
+  zsize_tag extent;        // what was touched outside the snapshots; starts empty
+  zlongstring* sectionpath;  // view section relative to the working section
+  // View state at recording time, copied and restored as one unit.
+  int16_t curitem;         // 30001 when there was no view
+  int16_t curitem2;
+  int32_t ref1;
+  int32_t ref2;
+  float real1;
+  float real2;
+  // Variable records only.
+  zvarname varname;        // the name record (its kind is the value kind)
+  zundovalue value;
+};
+
+struct zundosnap {
+  zlongstring* path;       // absolute ":"-separated path of the section
+  int16_t first;           // 0: from the start of the section
+  uint16_t last;
+  int16_t counter;         // the section header's item counter at recording time
+  zitem* items;            // copies (before-snapshots only)
+  zundosnap* next;
+};
+
+// ---- undo information
 // The start values that a new document and a document copy get.
 inline void resetundoinfo(zundoinfo* info) {
   *info = zundoinfo{};
@@ -47,3 +118,88 @@ inline void resetundoinfo(zundoinfo* info) {
   info->maxundosteps = kDefaultMaxUndoSteps;
   info->undoon = 1;
 }
+// The same on a document's block (exported to the front end).
+void iinitundoinfo(zdoc_tag* doc);
+
+// ---- pools
+zundostep* allocundostep();
+zundocmd* allocundocmd();       // zero-filled, extent empty
+zundosnap* allocundosnap();     // zero-filled
+// Frees a record with everything it owns and returns it to its pool.
+void freeundocmd(zundocmd* rec);
+void freeundosnap(zundosnap* snap);
+void freeundostep(zundostep* step);
+// Frees a next-linked list of records (snapshots) and clears the head.
+void freeundocmdlist(zundocmd** list);
+void freeundosnaplist(zundosnap** list);
+// Releases the three pools to the system (core shutdown).
+void freeundopools();
+// Records currently held by the pools (tests and diagnostics).
+int undopoolsize(int which);   // 0 steps, 1 command records, 2 snapshots
+
+// ---- life of a step
+void beginundostep(zdoc_tag* doc);          // BEGINUNDO
+zundostep* newundostep(zdoc_tag* doc);
+void openundostep(zdoc_tag* doc);
+// Pushes a command record of the first `length` characters of the command
+// buffer at the head of the newest step.
+void addundocmd(zdoc_tag* doc, int length);
+void endundostep(zdoc_tag* doc);            // ENDUNDO (reads "CONTinue")
+bool undocurrentrecord(zdoc_tag* doc);
+void splitundocmd(zdoc_tag* doc);
+// After a failed command: frees the records of the open step when it was
+// opened at the current nesting level or deeper and closes it.
+void abandonundostep(zdoc_tag* doc);
+// The same with the nesting level the failed command ran at.
+void discardundostep(zdoc_tag* doc, int entrylevel);
+// After a command that ended with a blank message code (startcode set).
+void recordcmdtext(zdoc_tag* doc);
+// Fills a fresh command record from the current view (view state, path).
+void setundosection(zdoc_tag* doc, zundocmd* rec);
+
+// ---- limits and the log channel
+void dropoldeststep(zdoc_tag* doc);
+// Writes a text to the log channel as lines of 79 characters and "&".
+void writelogtext(zdoc_tag* doc, const char* text, int length);
+// Writes (kind 0, non-empty text) and frees a list of records in list order.
+void writefreecmdlist(zdoc_tag* doc, zundocmd** list);
+void replacenextredo(zdoc_tag* doc);
+
+// ---- verbs (the parsed command of the current statement)
+void cmdsetundo(zdoc_tag* doc);             // SETUNDO
+void cmdflushundo(zdoc_tag* doc);           // FLUSHUNDO
+void cmdlog(zdoc_tag* doc);                 // LOG, LOGP
+// OLDVAR: saves the value of the variable of the name record (the first of
+// the statement's name list) in the newest step.
+void saveundovar(zdoc_tag* doc, const zvarname* name);
+void saveundovarbytext(zdoc_tag* doc, const char* text, int length);
+
+// ---- lists (command log and design resize)
+void freeundolist(zdoc_tag* doc, zundostep** list);
+void clearredolist(zdoc_tag* doc);
+void clearundoredo(zdoc_tag* doc);
+void unlinkundostep(zdoc_tag* doc, zundostep* step);
+zundostep* insertundostep(zdoc_tag* doc, zundostep* step, const char* text, int length);
+zundostep* copyundostep(zdoc_tag* doc, const zundostep* step);
+void truncateundolist(zdoc_tag* doc, zundostep* step, zundostep** holder);
+
+// ---- front-end operations (the document made current by the caller)
+void iaddundocmd(zdoc_tag* doc, zview_tag* view, int type, const char* text);
+void imoveundotoredo(zdoc_tag* doc);
+void idelnextredo(zdoc_tag* doc);
+int igetnextredocmdcnt(zdoc_tag* doc);
+// Copies the texts into consecutive 4,096-byte slots; returns the slot count.
+int igetnextredocmdlist(zdoc_tag* doc, char* buffer);
+void isetnextredocmdlist(zdoc_tag* doc, zview_tag* view, const char* texts, int count);
+void isetundoredocmdlist(zdoc_tag* doc, zview_tag* view, int index, const char* texts, int count);
+void isetUndoSelection1(zdoc_tag* doc, const char* text);
+void isetRedoSelection1(zdoc_tag* doc, const char* text);
+zundosel* igetUndoSelection(zdoc_tag* doc);
+zundosel* igetRedoSelection(zdoc_tag* doc);
+void idelundoseltext(zdoc_tag* doc);
+void idelredoseltext(zdoc_tag* doc);
+void isetundolastitem(zdoc_tag* doc);
+bool irepeatedundocmd(zdoc_tag* doc, const char* text);
+void isetreplaceredos(zdoc_tag* doc, int flag);
+int igetreplaceredos(zdoc_tag* doc);
+void iclearredo(zdoc_tag* doc, zview_tag* view, int all);

@@ -11,7 +11,9 @@
 #include <cstdint>
 
 #include "core/geom/geomtypes.h"
+#include "core/lang/blockstore.h"
 #include "core/lang/parsedcmd.h"
+#include "core/model/varname.h"
 
 struct zdevice;          // device record of a channel (command layer runtime)
 struct zplotstyle;       // plot style (rule types and styles)
@@ -35,9 +37,34 @@ struct zexeclevel {
   int16_t transform;     // index into the command transforms, 0 = none
   int32_t inputdevice;
   int32_t defaultinputdevice;
+  // Where the interpreter reads the level's statements: file code 0 runs code
+  // compiled into memory; otherwise the file code's type decides (text or
+  // compiled file). codepos is the line number of a text file.
+  uint8_t filecode;
+  int16_t leveltype;     // 1 command file, 4 menu or action, 5 procedure, 6 list run
+  int32_t tocpos;
+  int32_t codepos;
 };
 
 constexpr int kExecLevels = 40;
+
+// Variables of one control level (variable store of the command language).
+struct zvarrecord;
+constexpr int kCurrentRecords = 8;
+constexpr int kIcodeVarBlocks = 8;
+constexpr int kIcodeVarBlockSize = 128;
+struct zcurrecord {      // one entry of the current-record list (RECORD verb)
+  zvarpath name;
+  uint16_t index;        // slot index of the record
+};
+struct zvarlevel {
+  zvarrecord* chain;     // "&" variables defined at this level
+  int16_t savedlevelcount;  // the level counter when the level was entered
+  zcurrecord currecs[kCurrentRecords];
+  int16_t currecount;
+  // Slot indices of the variables of the level's compiled code, n-th at n - 1.
+  uint16_t icodevars[kIcodeVarBlocks * kIcodeVarBlockSize];
+};
 constexpr int kCmdTextSize = 4098;     // command text buffer, positions 1..4098
 constexpr int kPendingTextSize = 4096;
 constexpr int kInputLineSize = 4095;
@@ -62,11 +89,21 @@ struct zwork_tag {
   uint8_t savedoutputopen;
 
   // --- 4. file codes and the block cache (command language engine)
+  zblockstore store;     // file codes, I/O slots, page cache and code pages
+  int32_t curopcode;     // last I-code opcode run (0 none, 5 a text run as a statement)
 
   // --- 5. compilation position, workspace-file state, console output file
   int32_t icodeblock;    // block 0 at start
   int32_t icodeoffset;   // 52 at start
   int32_t icodeblocksize;  // 1024 at start
+  // Where the compiler writes I-code (allocicode): file code 0 = memory pages.
+  uint8_t compilefilecode;
+  int32_t compileblock;  // block being filled (file mode)
+  int16_t compilepage;   // page holding it (52..64 in memory mode)
+  int16_t compileoffset; // bytes used in the page (0..1024)
+  int32_t compilepos;    // code position of the next byte
+  int16_t prevoffset;    // where the bytes of the last allocicode begin
+  int32_t prevpos;
   uint8_t wsfileopen;
   int16_t consolecolumn;
   void* outputfile;
@@ -80,6 +117,8 @@ struct zwork_tag {
 
   // --- 8. variable-name buffers (command language engine)
   int32_t undefinedvar;  // packed key of the variable whose lookup set "UIVUND"
+  zvarlevel varlevels[kExecLevels];  // indexed by execlevel
+  int16_t vardeffloor;   // lowest level a one-part "&" definition searches
 
   // --- 9. plot switches, next command text, plot styles, channels
   char nextcmdtext[kPendingTextSize];
@@ -90,6 +129,21 @@ struct zwork_tag {
 
   // --- 10. interpreter control and menu levels (command language engine)
   zexeclevel execlevels[kExecLevels];
+  // Command transforms that execution levels refer to by index (0 = none);
+  // section environments apply the current level's entry.
+  ztransform_tag cmdtransforms[kExecLevels + 1];
+  // Section paths are written in full rather than relative to the working
+  // section while this is set ("SN", and callers that want full paths).
+  uint8_t fullpathflag;
+  // Execution loop state.
+  int16_t menulevel;     // innermost menu level, or the top level
+  int16_t previnputlen;  // length of the last line typed at the top level
+  int16_t procargcount;  // arguments passed to the procedure of the level
+  int16_t listvarcount;  // list variables of the statement being compiled
+  char listvarnames[10][10];
+  int16_t listrundepth;  // list runs in progress
+  int16_t listruncount[kExecLevels];
+  char listrunnames[kExecLevels][10][10];
 
   // --- 11. execution levels, message code and command text
   int16_t execlevel;

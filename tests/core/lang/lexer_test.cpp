@@ -284,9 +284,9 @@ TEST_F(LexerTest, StoreSourceLineKeepsTheSlotBound) {
   EXPECT_EQ(slot.textlen, kInputLineSize);
 }
 
-TEST_F(LexerTest, CommandFileNeedsTheBlockStore) {
+TEST_F(LexerTest, UnboundFileCodeReportsTheMissingFile) {
   readcommand(3);
-  EXPECT_EQ(msgcode(), "NOTIMP");
+  EXPECT_EQ(msgcode(), "UIFMIS");
   EXPECT_EQ(gwork->failedfilecode, 3);
 }
 

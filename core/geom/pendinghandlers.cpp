@@ -1,0 +1,11 @@
+// Handlers whose owning work has not landed yet: each answers "NOTIMP".
+// The owning work deletes a stub here and writes the body in its own file.
+#include "core/geom/handlers.h"
+
+#include "core/lang/message.h"
+
+void cmdarea() { setmsg("NOTIMP"); }
+void cmdfollow() { setmsg("NOTIMP"); }
+void cmdlook() { setmsg("NOTIMP"); }
+void cmdlooksrule() { setmsg("NOTIMP"); }
+void cmdmfollow() { setmsg("NOTIMP"); }

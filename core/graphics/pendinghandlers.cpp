@@ -1,0 +1,13 @@
+// Handlers whose owning work has not landed yet: each answers "NOTIMP".
+// The owning work deletes a stub here and writes the body in its own file.
+#include "core/graphics/handlers.h"
+
+#include "core/lang/message.h"
+
+void cmdbleed() { setmsg("NOTIMP"); }
+void cmdfillpanel() { setmsg("NOTIMP"); }
+void cmdpanel() { setmsg("NOTIMP"); }
+void cmdpanelupd() { setmsg("NOTIMP"); }
+void cmdplacehold() { setmsg("NOTIMP"); }
+void cmdsendback() { setmsg("NOTIMP"); }
+void cmdvarnish() { setmsg("NOTIMP"); }

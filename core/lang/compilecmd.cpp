@@ -1,0 +1,116 @@
+#include "core/lang/compilecmd.h"
+
+#include "core/func/handlers.h"
+#include "core/lang/blockstore.h"
+#include "core/lang/icode.h"
+#include "core/lang/message.h"
+#include "core/lang/vocab.h"
+#include "core/model/work.h"
+#include "korvid/context.h"
+
+namespace {
+
+struct zcompilepos {
+  uint8_t filecode;
+  int32_t block;
+  int16_t page;
+  int16_t offset;
+  int32_t pos;
+  int16_t prevoffset;
+  int32_t prevpos;
+};
+
+zcompilepos savecompilepos() {
+  const zwork_tag* w = gwork;
+  return {w->compilefilecode, w->compileblock, w->compilepage, w->compileoffset,
+          w->compilepos,      w->prevoffset,   w->prevpos};
+}
+
+void restorecompilepos(const zcompilepos& p) {
+  zwork_tag* w = gwork;
+  w->compilefilecode = p.filecode;
+  w->compileblock = p.block;
+  w->compilepage = p.page;
+  w->compileoffset = p.offset;
+  w->compilepos = p.pos;
+  w->prevoffset = p.prevoffset;
+  w->prevpos = p.prevpos;
+}
+
+// The statement compiler for what can be compiled before the keyword and
+// expression compilers exist: a verb standing alone. Anything with arguments
+// (and every assignment and expression statement) answers "NOTIMP".
+void compilestatement(int kind, uint8_t* done) {
+  zwork_tag* w = gwork;
+  int code = w->parsedcmd.cmdcode;
+  if (kind != kStmtCommand || code < 0 || code >= kImpliedDrawVerb || w->restpos != 0 ||
+      verbtable[code].icode == 0) {
+    setmsg("NOTIMP");
+    return;
+  }
+  *done = 1;
+  emitopcode(verbtable[code].icode);
+}
+
+}  // namespace
+
+void compilecmd(int kind, uint8_t assign, uint8_t* done) {
+  zwork_tag* w = gwork;
+  *done = 0;
+  zcompilepos saved = savecompilepos();
+  int code = w->parsedcmd.cmdcode;
+  if ((code == VERB_DO || code == VERB_DIRECTORY || code == VERB_SEARCH) && w->compileoffset > 0) assign = 0;
+  (void)assign;  // read by the statement compiler once assignments compile
+
+  // Statements are compiled into the memory code pages.
+  if (w->compilefilecode != 0 || w->compilepage < kCodePageFirst || w->compilepage > kCodePageLast)
+    startmemorycode();
+  const int16_t startpage = w->compilepage;
+  const int32_t startpos = w->compilepos;
+  w->listvarcount = 0;
+
+  compilestatement(kind, done);
+  if (msgok()) emitopcode(kOpEnd);
+  if (!msgok()) {
+    *done = 0;
+    restorecompilepos(saved);
+    return;
+  }
+
+  if (w->listvarcount > 0) {
+    // A statement over list variables runs once per list element through a
+    // level of its own; its code stays in the pages.
+    if ((guirunning != 0 && guirunning != 2) || getcurdoc() == nullptr) {
+      setmsg("UIDINV");
+      return;
+    }
+    if (kind != kStmtCommand) {
+      setmsg("KMVARI");
+      return;
+    }
+    int depth = w->listrundepth;
+    if (depth < 0 || depth >= kExecLevels) {
+      setmsg("AEXLEV");
+      return;
+    }
+    w->listruncount[depth] = w->listvarcount;
+    for (int i = 0; i < w->listvarcount && i < 10; ++i)
+      for (int k = 0; k < 10; ++k) w->listrunnames[depth][i][k] = w->listvarnames[i][k];
+    startexeclevel(6, "KMVAR", startpos);
+    *done = 1;
+    w->curopcode = 0;
+    w->parsedcmd.cmdcode = kNoVerb;
+    return;
+  }
+
+  int32_t pos = startpos;
+  runicode(0, 0, &pos, startpage);
+  // An assignment statement (a store instruction) stays done; a command
+  // statement whose code ran to its end held no verb.
+  const bool assignment = false;  // no assignment compiles yet
+  if (!assignment && w->curopcode == kOpEnd && msgok()) {
+    w->curopcode = 0;
+    *done = 0;
+  }
+  restorecompilepos(saved);
+}

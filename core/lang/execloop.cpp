@@ -1,0 +1,443 @@
+#include "core/lang/execloop.h"
+
+#include <cstring>
+
+#include "core/func/handlers.h"
+#include "core/lang/blockstore.h"
+#include "core/lang/compilecmd.h"
+#include "core/lang/consoleline.h"
+#include "core/lang/dispatch.h"
+#include "core/lang/handlers.h"
+#include "core/lang/icode.h"
+#include "core/lang/lexer.h"
+#include "core/lang/longstr.h"
+#include "core/lang/message.h"
+#include "core/lang/msgfile.h"
+#include "core/lang/parsedcmd.h"
+#include "core/lang/runsets.h"
+#include "core/lang/vocab.h"
+#include "core/model/doc.h"
+#include "core/model/handlers.h"
+#include "core/model/undo.h"
+#include "core/model/work.h"
+#include "korvid/channels.h"
+#include "korvid/context.h"
+#include "korvid/handlers.h"
+#include "platform/base/codepage.h"
+
+zjournalstate gjournal{};
+
+namespace {
+
+// Verbs that move the control levels of a command file; the interpreter
+// handles them before (or instead of) the dispatcher.
+bool isblockverb(int code) {
+  switch (code) {
+    case VERB_ACTION: case VERB_ASSIST: case VERB_DEFSUBROUT: case VERB_ELSE:
+    case VERB_ENDACTION: case VERB_ENDASSIST: case VERB_ENDIF: case VERB_ENDINIT:
+    case VERB_ENDMENU: case VERB_ENDSUBROUT: case VERB_ENDTRY: case VERB_GOTO:
+    case VERB_IF: case VERB_LABEL: case VERB_MINIT: case VERB_MTITLE:
+    case VERB_PREACTION: case VERB_RECOVER: case VERB_RETURN: case VERB_TRY:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool pendingused() { return gwork->scanpos >= gwork->nextcmdlen; }
+
+bool ismacrodelimiter(char c) {
+  switch (c) {
+    case ' ': case ';': case ',': case '=': case '>': case '<': case '+': case '-':
+    case '*': case '/': case '\'': case '"': case '(': case ')': case ':':
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Length of the character at 0-based index i of the command text.
+int charat(int i) {
+  const char* t = gwork->cmdtext;
+  int n = static_cast<int>(qb::charlen(t + i, t + gwork->cmdtextlen));
+  return n > 0 ? n : 1;
+}
+
+void journalwrite(const char* text, size_t n) {
+  if (n > 0) writechannelbytes(gjournal.channel, text, static_cast<int>(n));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- macros
+
+zmacro* findmacro(const char* name, int length) {
+  if (length < 1 || length > kMacroNameLen) return nullptr;
+  char field[kMacroNameLen];
+  std::memset(field, ' ', sizeof field);
+  for (int i = 0; i < length; ++i) field[i] = qb::upperascii(name[i]);
+  for (zmacro* m = gwork->macros; m != nullptr; m = m->next)
+    if (std::memcmp(m->name, field, kMacroNameLen) == 0) return m;
+  return nullptr;
+}
+
+void definemacro(const char* name, int length, const char* text, int textlength) {
+  if (length < 1 || length > kMacroNameLen) {
+    setmsg("UIDVAL");
+    return;
+  }
+  zmacro* m = findmacro(name, length);
+  if (m == nullptr) {
+    m = new zmacro{};
+    std::memset(m->name, ' ', sizeof m->name);
+    for (int i = 0; i < length; ++i) m->name[i] = qb::upperascii(name[i]);
+    zmacro** tail = &gwork->macros;
+    while (*tail != nullptr) tail = &(*tail)->next;
+    *tail = m;
+  }
+  setlongstr(&m->text, text, textlength);
+}
+
+void freemacros() {
+  zmacro* m = gwork->macros;
+  while (m != nullptr) {
+    zmacro* next = m->next;
+    freelongstr(&m->text);
+    delete m;
+    m = next;
+  }
+  gwork->macros = nullptr;
+}
+
+void expandmacros() {
+  zwork_tag* w = gwork;
+  int i = 0;  // 0-based index into the command text
+  while (i + 3 <= w->cmdtextlen) {
+    const char* t = w->cmdtext;
+    bool starts = qb::upperascii(t[i]) == 'M' && qb::upperascii(t[i + 1]) == 'A' &&
+                  qb::upperascii(t[i + 2]) == 'C' && (i == 0 || ismacrodelimiter(t[i - 1]));
+    if (!starts) {
+      i += charat(i);
+      continue;
+    }
+    int namestart = i + 3;
+    int e = namestart;
+    while (e < w->cmdtextlen && !ismacrodelimiter(t[e])) e += charat(e);
+    if (e > w->cmdtextlen) e = w->cmdtextlen;
+    zmacro* m = findmacro(t + namestart, e - namestart);
+    if (m == nullptr) {
+      i = e > i ? e : i + 1;
+      continue;
+    }
+    char text[kMaxLineLength + 1];
+    int16_t tl = 0;
+    if (longstrlen(m->text) > kMaxLineLength) break;
+    igettextstr_impl(m->text, text, &tl);
+    int removed = e - i;
+    int newlen = w->cmdtextlen - removed + tl;
+    if (newlen > kMaxLineLength) break;  // the line may not grow beyond its limit
+    std::memmove(w->cmdtext + i + tl, w->cmdtext + e, static_cast<size_t>(w->cmdtextlen - e));
+    std::memcpy(w->cmdtext + i, text, static_cast<size_t>(tl));
+    w->cmdtextlen = static_cast<int16_t>(newlen);
+    nextword();
+    lookupverb();
+    i += tl;
+  }
+}
+
+// ---------------------------------------------------------------- journal
+
+void resetjournalverbs() {
+  std::memset(gjournal.verbset, 0, sizeof gjournal.verbset);
+  static const int kQuiet[] = {VERB_FIXPLOT, VERB_JOURNAL, VERB_LIST, VERB_LV,   VERB_NOW,
+                               VERB_PLOT,    VERB_PRINT,   VERB_REPLOT, VERB_ZOOM};
+  addrangetoset(gjournal.verbset, 0, kImpliedDrawVerb);
+  for (int v : kQuiet) removefromset(gjournal.verbset, v);
+}
+
+void capturejournaltext() {
+  zwork_tag* w = gwork;
+  int n = w->cmdtextlen;
+  if (n < 0) n = 0;
+  gjournal.pending.assign(w->cmdtext, static_cast<size_t>(n));
+}
+
+void echocommand() {
+  zwork_tag* w = gwork;
+  int code = w->parsedcmd.cmdcode;
+  if (code < 0 || code > kImpliedDrawVerb || !inset(code, gjournal.verbset)) return;
+  if (gjournal.channel == nullptr) return;
+  std::string& p = gjournal.pending;
+  size_t done = 0;
+  while (p.size() - done >= kJournalLineBreak) {
+    const char* s = p.data() + done;
+    // Break after the last ';' of columns 55..78, else the last blank, else
+    // the last ',', else at column 78.
+    int brk = 0;
+    for (char want : {';', ' ', ','}) {
+      for (int col = 78; col >= 55 && brk == 0; --col)
+        if (s[col - 1] == want) brk = col;
+      if (brk != 0) break;
+    }
+    if (brk == 0) brk = 78;
+    journalwrite(s, static_cast<size_t>(brk));
+    writechannelchar(gjournal.channel, '&');
+    writechannelnewline(gjournal.channel);
+    done += static_cast<size_t>(brk);
+  }
+  journalwrite(p.data() + done, p.size() - done);
+  if (w->scanpos < w->nextcmdlen) {
+    // More statements of the same text follow: they share the line.
+    writechannelchar(gjournal.channel, ';');
+  } else {
+    writechannelnewline(gjournal.channel);
+  }
+  p.clear();
+}
+
+// ---------------------------------------------------------------- error report
+
+void reportcmderror(int16_t column, char* result, uint8_t replay) {
+  (void)replay;
+  zwork_tag* w = gwork;
+  if (msgok()) std::memcpy(w->messagecode, w->pendingcode, 6);
+  std::memset(w->pendingcode, ' ', 6);
+  char code[7];
+  std::memcpy(code, w->messagecode, 6);
+  code[6] = '\0';
+  if (code[0] == ' ') {
+    clearcmdstate();
+    return;
+  }
+  if (code[0] == 'W') {
+    clearmsg();
+    if (w->execlevel == 0) w->scanpos = kLineDone;
+    if (result == nullptr) {
+      char text[kMsgTextSize + 1];
+      int16_t n = 0;
+      lookupmessage(code, text, &n);
+      text[n] = '\0';
+      outline(text);
+      clearmsg();
+    }
+    w->cmdtextlen = 0;
+    if (result != nullptr) std::memcpy(result, code, 6);
+    clearcmdstate();
+    return;
+  }
+  if (w->execlevel == 0) w->scanpos = kLineDone;  // the rest of the line is dropped
+  zdoc_tag* doc = getcurdoc();
+  if (doc != nullptr) abandonundostep(doc);
+  clearmsg();
+  if (code[0] != 'Z' && result == nullptr) {
+    // The statement, a caret under the failing column and the message text.
+    int n = w->cmdtextlen;
+    if (n > 0) {
+      std::string line(w->cmdtext, static_cast<size_t>(n));
+      outline(line.c_str());
+      int col = column;
+      if (col < 1 || col > n) col = n;
+      std::string caret(static_cast<size_t>(col - 1), ' ');
+      caret += '^';
+      outline(caret.c_str());
+    }
+    char text[kMsgTextSize + 1];
+    int16_t tl = 0;
+    lookupmessage(code, text, &tl);
+    text[tl] = '\0';
+    outline(text);
+    clearmsg();  // the console line may not be there yet; the report stands
+  }
+  if (code[0] != 'Z') w->cmdtextlen = 0;
+  if (w->execlevel > 0) {  // a failure that no trap caught ends every level
+    endexeclevel(1, 0, 0);
+    clearmsg();
+  }
+  if (result != nullptr) std::memcpy(result, code, 6);
+  clearcmdstate();
+}
+
+// ---------------------------------------------------------------- the loop
+
+void nextcommand(uint8_t* replay) {
+  zwork_tag* w = gwork;
+  *replay = 0;
+  w->curopcode = 0;
+  zexeclevel* level = &w->execlevels[w->execlevel];
+  int kind = 0;
+  if (w->execlevel > 0) {
+    if (level->filecode == 0) {
+      kind = 2;
+    } else {
+      zfilecode* entry = filecodeentry(level->filecode);
+      kind = entry != nullptr ? entry->type : kFileText;
+    }
+  }
+
+  bool fromredo = false;
+  zdoc_tag* doc = getcurdoc();
+  if (doc != nullptr && doc->undo.redorunning != 0) {
+    uint8_t fed = 0;
+    feedredocmd(doc, &fed);
+    if (!msgok()) return;
+    if (fed == 0) {
+      w->curopcode = kOpEnd;
+      return;
+    }
+    fromredo = true;
+    *replay = 1;
+    kind = 1;
+  }
+
+  if (!fromredo && (kind == kFileBlockRead || kind == kFileBlockWrite)) {
+    int32_t pos = level->codepos;
+    runicode(level->filecode, level->tocpos, &pos, level->filecode == 0 ? w->compilepage : 0);
+    level->codepos = pos;
+    if (w->curopcode == kOpEnd && msgok()) endexeclevel(0, 1, 0);
+    return;
+  }
+
+  uint8_t done = 0;
+  for (;;) {
+    if (!fromredo) {
+      uint8_t filecode = kind == 0 ? 0 : level->filecode;
+      readcommand(filecode);
+      // Empty statements of the pending text are passed over; typed input
+      // is asked for only when the pending text is used up.
+      while (kind == 0 && msgok() && w->wordlen == 0) {
+        if (!pendingused()) {
+          readcommand(0);
+          continue;
+        }
+        w->scanpos = 0;
+        prepareinput();
+        int16_t len = w->previnputlen;
+        readinputline(w->nextcmdtext, &len);
+        if (msgok()) {
+          if (len < 0) len = 0;
+          if (len > kInputLineSize) len = kInputLineSize;
+          w->nextcmdlen = len;
+          w->previnputlen = len;
+          readcommand(0);
+        } else {
+          w->previnputlen = 0;
+        }
+      }
+    }
+    if (!msgok()) {
+      if (msgis("UIFEOF")) {
+        clearmsg();
+        w->procargcount = 0;
+        done = 1;
+        w->parsedcmd.cmdcode = kNoCommand;
+        endexeclevel(0, 1, 0);
+      }
+      break;
+    }
+    level = &w->execlevels[w->execlevel];
+    level->codepos = w->curlinenum;
+    int code = w->parsedcmd.cmdcode;
+    if (isblockverb(code)) {
+      done = 0;
+      if (kind == 0) {
+        setmsg("UMCINP");  // block verbs belong in command files
+      } else if (code == VERB_RETURN) {
+        w->procargcount = 0;
+        done = 1;
+        endexeclevel(0, 1, 0);
+      } else {
+        runblockverb(&done);
+      }
+    } else {
+      bool captured = false;
+      if (w->execlevel == 0 && gjournal.channel != nullptr) {
+        capturejournaltext();
+        captured = true;
+      }
+      expandmacros();
+      if (msgok()) compilecmd(kStmtCommand, 1, &done);
+      if (msgok() && done == 0 && captured) echocommand();
+    }
+    if (done != 0 || fromredo || !msgok()) break;
+  }
+  if (fromredo && doc != nullptr) w->execlevels[w->execlevel].codepos = doc->undo.redoposition;
+}
+
+void execommand(char* result) {
+  zwork_tag* w = gwork;
+  uint8_t replay = 0;
+  nextcommand(&replay);
+  int level = w->execlevel;
+  zdoc_tag* doc = getcurdoc();
+  if (w->stopflag != 0) {
+    zexeclevel& menu = w->execlevels[w->menulevel >= 0 && w->menulevel < kExecLevels ? w->menulevel : 0];
+    menu.inputdevice = 0;
+    menu.defaultinputdevice = 1;
+    setmsg("ZZSTOP");
+    w->stopflag = 0;
+  } else if (msgok() && w->curopcode != kOpEnd) {
+    if (doc != nullptr) doc->undo.startcode = w->parsedcmd.cmdcode;
+    dispatchcommand();
+  }
+  if (msgok() && w->pendingcode[0] == ' ') {
+    if (gjournal.channel != nullptr && level == 0) echocommand();
+    if (doc != nullptr) recordcmdtext(doc);
+  } else {
+    reportcmderror(w->errorcolumn, result, replay);
+  }
+  clearcmdstate();
+}
+
+void runcommandtext(const char* text) {
+  zwork_tag* w = gwork;
+  int16_t saved = w->execlevel;
+  w->execlevel = 0;
+  clearcmdstate();
+  w->scanpos = 0;
+  size_t n = std::strlen(text);
+  if (n > static_cast<size_t>(kPendingTextSize)) {
+    setmsg("UITBUF");
+    w->execlevel = saved;
+    return;
+  }
+  std::memcpy(w->nextcmdtext, text, n);
+  w->nextcmdlen = static_cast<int16_t>(n);
+  char result[6];
+  std::memset(result, ' ', sizeof result);
+  execommand(result);
+  if (result[0] != ' ') std::memcpy(w->messagecode, result, 6);
+  w->execlevel = saved;
+}
+
+int iexecommands_impl(const char* text, char* msgtext) {
+  zwork_tag* w = gwork;
+  clearcmdstate();
+  if (zdoc_tag* doc = getcurdoc()) doc->undo.redorunning = 0;
+  w->execlevel = 0;
+  msgtext[0] = '\0';
+  char result[7] = "      ";
+  size_t n = std::strlen(text);
+  if (n > static_cast<size_t>(kPendingTextSize)) {
+    std::memcpy(result, "UITBUF", 6);  // longer than the pending command text holds
+    n = 0;
+  } else {
+    std::memcpy(w->nextcmdtext, text, n);
+  }
+  w->nextcmdlen = static_cast<int16_t>(n);
+  w->scanpos = 0;
+  // Steps run while they succeed, the level stays at the top and the text
+  // has statements left: once it is used up nothing more is read, so that a
+  // caller without typed input never waits for it.
+  while (result[0] == ' ' && w->execlevel == 0 && w->scanpos < w->nextcmdlen) {
+    std::memset(result, ' ', 6);
+    execommand(result);
+  }
+  clearmsg();
+  if (result[0] == ' ') return 1;
+  char message[kMsgTextSize + 1];
+  int16_t length = 0;
+  lookupmessage(result, message, &length);
+  std::memcpy(msgtext, message, static_cast<size_t>(length));
+  msgtext[length] = '\0';
+  return 0;
+}

@@ -1,0 +1,507 @@
+#include "core/lang/keygetters.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "core/lang/longstr.h"
+#include "core/lang/message.h"
+#include "core/lang/runsets.h"
+#include "core/lang/unparser.h"
+#include "core/lang/vocabids.h"
+#include "core/model/doc.h"
+#include "core/model/work.h"
+
+namespace {
+
+constexpr double kMaxLength = 1000000.0;
+constexpr double kMaxAngle = 12.566370964;  // 4 pi
+constexpr float kDegToRad = 0.01745329f;
+constexpr double kMaxWhole = 30000.0;
+constexpr double kWholeTolerance = 0.02;
+constexpr double kOpenRange = 1e10;
+constexpr int kPathBuffer = 260;
+constexpr int kLineChars = 132;
+constexpr int kLongTextBuffer = 4096;
+
+// Whole-number rounding shared by the integer getters: r = trunc(|v| + 0.5),
+// a whole number when r is within 0.02 of |v|; r carries the sign of v.
+struct zrounded {
+  double r;
+  bool whole;
+};
+
+zrounded roundwhole(double v) {
+  double a = std::fabs(v);
+  double r = std::trunc(a + 0.5);
+  bool whole = std::fabs(r - a) <= kWholeTolerance;
+  return {v < 0 ? -r : r, whole};
+}
+
+// The keyword's i-th value (0-based); false when it has no such value.
+bool keyvalue(int k, int i, double* out) {
+  const zkeyslot& slot = keyslot(k);
+  if (i >= slot.valuecount) return false;
+  *out = cmdvalue(slot.firstvalue + i);
+  return true;
+}
+
+// A keyword getter reading a value the keyword does not have.
+bool needvalue(int k, int i, double* out) {
+  if (keyvalue(k, i, out)) return true;
+  setmsg("UIDMIS");
+  return false;
+}
+
+// Writes the keyword as the message's context, then the code itself (the
+// writer may leave a code of its own, which the getter's code replaces).
+void showkeyword(int k, float f, const char* code) {
+  unparsekeyword(k, f);
+  setmsg(code);
+}
+
+// The keyword's first text (null and 0 when it has none).
+const char* firsttext(int k, int* length) {
+  const zkeyslot& slot = keyslot(k);
+  if (slot.textcount <= 0) {
+    *length = 0;
+    return nullptr;
+  }
+  return cmdtextslot(slot.firsttext, length);
+}
+
+// Slot s with the "*" rule: a lone "*" stands for the nearest earlier slot
+// that does not start with "*".
+const char* slotwithrepeat(int s, int* length) {
+  const char* text = cmdtextslot(s, length);
+  if (text == nullptr || *length != 1 || text[0] != '*') return text;
+  for (int t = s - 1; t >= 1; --t) {
+    int len = 0;
+    const char* earlier = cmdtextslot(t, &len);
+    if (len > 0 && earlier[0] == '*') continue;
+    *length = len;
+    return earlier;
+  }
+  return text;
+}
+
+// The item-number conversion of getkeyhundredths; false leaves out alone.
+bool hundredths(double v, bool allowzero, int16_t* out) {
+  if (v >= kOpenRange) {
+    *out = 30001;
+    return true;
+  }
+  double x = v * 100.0;
+  if (allowzero) {
+    // Truncated to unsigned for the upper bound: a negative value wraps
+    // beyond it and fails, 0 and small values pass.
+    if (x < 0.0 || std::trunc(x) > kMaxWhole) return false;
+  } else if (x < 0.9 || x > 30000.1) {
+    return false;
+  }
+  zrounded r = roundwhole(x);
+  if (!r.whole) return false;
+  *out = static_cast<int16_t>(r.r);
+  return true;
+}
+
+void blankname(char* name10, const char* text, int length) {
+  std::memset(name10, ' ', 10);
+  if (length > 0) std::memcpy(name10, text, static_cast<size_t>(length));
+}
+
+// Copies into a zeroed 260-byte buffer, upper-cased; "UITBUF" beyond 259.
+void upper260(const char* text, int length, char* dest) {
+  std::memset(dest, 0, kPathBuffer);
+  if (length >= kPathBuffer) {
+    setmsg("UITBUF");
+    return;
+  }
+  if (length > 0) uppercopy(dest, text, length);
+}
+
+}  // namespace
+
+// --- Numbers
+
+void getvaluelength(int v, float* out, float f) {
+  float result = cmdvalue(v) * f;
+  *out = result;
+  if (std::fabs(static_cast<double>(result)) > kMaxLength) setmsg("UILSIZ");
+}
+
+void getkeylength(int k, float f, float* out) {
+  double v = 0;
+  if (!needvalue(k, 0, &v)) return;
+  getvaluelength(keyslot(k).firstvalue, out, f);
+}
+
+void getkeyangle(int k, float f, float* out) {
+  double v = 0;
+  if (!needvalue(k, 0, &v)) return;
+  float radians = static_cast<float>(v) * kDegToRad;
+  if (std::fabs(static_cast<double>(radians)) > kMaxAngle) {
+    showkeyword(k, f, "UIDVAL");
+    return;
+  }
+  *out = radians;
+}
+
+void getkeyint(int v, int16_t* out) {
+  *out = 0;
+  double value = cmdvalue(v);
+  if (std::fabs(value) > kMaxWhole) {
+    setmsg("UIDVAL");
+    return;
+  }
+  zrounded r = roundwhole(value);
+  if (!r.whole) {
+    setmsg("UIDINT");
+    return;
+  }
+  *out = static_cast<int16_t>(r.r);
+}
+
+void getkeyinteger(int k, int16_t* out) {
+  double v = 0;
+  *out = 0;
+  if (!needvalue(k, 0, &v)) return;
+  getkeyint(keyslot(k).firstvalue, out);
+  if (!msgok()) {
+    char code[7];
+    std::memcpy(code, gwork->messagecode, 6);
+    code[6] = '\0';
+    showkeyword(k, getdocunitscale(), code);
+  }
+}
+
+namespace {
+
+// Count bounds shared by the 16- and 32-bit forms; false with the code set.
+bool countvalue(double value, double* out) {
+  if (value < -kWholeTolerance || value > kMaxWhole) {
+    setmsg("UIDVAL");
+    return false;
+  }
+  zrounded r = roundwhole(value);
+  if (!r.whole) {
+    setmsg("UIDINT");
+    return false;
+  }
+  *out = r.r == 0 ? 0.0 : r.r;  // -0.01 reads as 0, not -0
+  return true;
+}
+
+}  // namespace
+
+void getkeycount(int v, int16_t* out) {
+  *out = 0;
+  double r = 0;
+  if (countvalue(cmdvalue(v), &r)) *out = static_cast<int16_t>(r);
+}
+
+void getkeycount32(int k, int32_t* out) {
+  *out = 0;
+  double v = 0;
+  if (!needvalue(k, 0, &v)) return;
+  double r = 0;
+  if (countvalue(v, &r)) *out = static_cast<int32_t>(r);
+}
+
+void getkeybyte(int16_t* out) {
+  double v = 0;
+  if (!needvalue(KEY_POINTAGE, 0, &v)) return;
+  // 1.5 points is the hairline, kept as 255.
+  if (std::fabs(v - 1.5) <= 0.01) {
+    *out = 255;
+    return;
+  }
+  if (v < -0.1 || v > 250.1) {
+    setmsg("UIDVAL");
+    return;
+  }
+  zrounded r = roundwhole(v);
+  *out = static_cast<int16_t>(r.r);
+  if (!r.whole) setmsg("UIDINT");
+}
+
+void getkeyhundredths(int v, int16_t* out) {
+  if (!hundredths(cmdvalue(v), false, out)) setmsg("UILINV");
+}
+
+void getkeyhundredths2(int v, int16_t* out) {
+  if (!hundredths(cmdvalue(v), true, out)) setmsg("UILINV");
+}
+
+void getkeyitemnum(int k, int16_t* out1, float f, int16_t* out2) {
+  *out1 = 0;
+  *out2 = 0;
+  double v = 0;
+  if (!needvalue(k, 0, &v)) return;
+  if (!hundredths(v, false, out1)) {
+    showkeyword(k, f, "UILINV");
+    return;
+  }
+  if (keyvalue(k, 1, &v) && !hundredths(v, false, out2)) showkeyword(k, f, "UILINV");
+}
+
+void getkeyhundredpair(int k, int16_t* out1, int16_t* out2) { getkeyitemnum(k, out1, getdocunitscale(), out2); }
+
+void getkeypoint(int k, float f, zcoord_tag* point) {
+  double x = 0, y = 0;
+  if (!needvalue(k, 0, &x) || !needvalue(k, 1, &y)) return;
+  float px = static_cast<float>(x) * f;
+  float py = static_cast<float>(y) * f;
+  if (std::fabs(static_cast<double>(px)) > kMaxLength || std::fabs(static_cast<double>(py)) > kMaxLength) {
+    showkeyword(k, f, "UILSIZ");
+    return;
+  }
+  point->x = px;
+  point->y = py;
+}
+
+void getkeybox(int k, float f, bool order, zcoord_tag* p1, zcoord_tag* p2) {
+  float c[4];
+  for (int i = 0; i < 4; ++i) {
+    double v = 0;
+    if (!needvalue(k, i, &v)) return;
+    c[i] = static_cast<float>(v) * f;
+    if (std::fabs(static_cast<double>(c[i])) > kMaxLength) {
+      showkeyword(k, f, "UILSIZ");
+      return;
+    }
+  }
+  if (order) {
+    *p1 = {std::fmin(c[0], c[2]), std::fmin(c[1], c[3])};
+    *p2 = {std::fmax(c[0], c[2]), std::fmax(c[1], c[3])};
+  } else {
+    *p1 = {c[0], c[1]};
+    *p2 = {c[2], c[3]};
+  }
+}
+
+// The number-format settings belong to the unit and format services of the
+// expression functions, not built yet.
+void getkeynumformat(float, int32_t*) { setmsg("NOTIMP"); }
+void setnumformat(float, int32_t) { setmsg("NOTIMP"); }
+
+void getjustification(int16_t* out) {
+  bool top = haskey(KEY_TOP), bottom = haskey(KEY_BOTTOM);
+  bool left = haskey(KEY_LEFT), right = haskey(KEY_RIGHT);
+  bool centre = haskey(KEY_CENTER);
+  if (!top && !bottom && !left && !right && !centre) return;
+  if ((top && bottom) || (left && right)) {
+    setmsg("UIDSUR");
+    return;
+  }
+  int row = top ? 0 : (bottom ? 2 : 1);
+  int column = left ? 0 : (right ? 2 : 1);
+  *out = static_cast<int16_t>(3 * row + column);
+}
+
+// --- Texts
+
+void getkeytext(int k, char* dest, int size) {
+  if (size <= 0) return;
+  int length = 0;
+  const char* text = firsttext(k, &length);
+  if (length >= size) {
+    dest[0] = '\0';
+    setmsg("UITBUF");
+    return;
+  }
+  if (length > 0) {
+    if (haskey(KEY_LOWERCASE)) {
+      std::memcpy(dest, text, static_cast<size_t>(length));
+    } else {
+      uppercopy(dest, text, length);
+    }
+  }
+  dest[length] = '\0';
+}
+
+int getkeypathpadded(int k, char* dest) {
+  int length = 0;
+  const char* text = firsttext(k, &length);
+  std::memset(dest, 0, kPathBuffer);
+  // Too long for a path: the first 260 characters without a terminator, so
+  // that the caller sees the result and refuses the name.
+  int n = length < kPathBuffer ? length : kPathBuffer;
+  if (n > 0) {
+    if (haskey(KEY_LOWERCASE)) {
+      std::memcpy(dest, text, static_cast<size_t>(n));
+    } else {
+      uppercopy(dest, text, n);
+    }
+  }
+  return length > kPathBuffer - 1 ? kPathBuffer : 0;
+}
+
+int getslottext(int s, char* dest, int size) {
+  int length = 0;
+  const char* text = slotwithrepeat(s, &length);
+  if (length > size) {
+    setmsg("UITBUF");
+    return 0;
+  }
+  if (length > 0) std::memcpy(dest, text, static_cast<size_t>(length));
+  return length;
+}
+
+void getkeyname(int k, char* name10, int16_t* count) {
+  const zkeyslot& slot = keyslot(k);
+  int length = 0;
+  const char* text = slot.textcount > 0 ? slotwithrepeat(slot.firsttext, &length) : nullptr;
+  if (length > 10) {
+    setmsg("UITBUF");
+    return;
+  }
+  blankname(name10, text, length);
+  *count = static_cast<int16_t>(length);
+}
+
+void getvarnametext(char* name10) {
+  int length = 0;
+  const char* text = firsttext(kFreeValuesKey, &length);
+  if (length > 10) {
+    setmsg("UIDINV");
+    return;
+  }
+  blankname(name10, text, length);
+}
+
+void gettokenupper(int k, char* dest260) {
+  int length = 0;
+  const char* text = firsttext(k, &length);
+  upper260(text, length, dest260);
+}
+
+void getfirsttext260(char* dest260) {
+  int length = 0;
+  const char* text = cmdtextslot(1, &length);
+  upper260(text, length, dest260);
+}
+
+void getfirsttext(char* dest, int size) {
+  if (size <= 0) return;
+  int length = 0;
+  const char* text = cmdtextslot(1, &length);
+  if (length >= size) {
+    dest[0] = '\0';
+    setmsg("UITBUF");
+    return;
+  }
+  if (length > 0) uppercopy(dest, text, length);
+  dest[length] = '\0';
+}
+
+void getslotchars(int s, char* dest, int16_t* count, int size) {
+  int length = 0;
+  const char* text = cmdtextslot(s, &length);
+  if (length > size) {
+    *count = 0;
+    setmsg("UITBUF");
+    return;
+  }
+  if (length > 0) std::memcpy(dest, text, static_cast<size_t>(length));
+  *count = static_cast<int16_t>(length);
+}
+
+namespace {
+
+void boundedkeychars(int k, char* dest, int16_t* count, int limit) {
+  int length = 0;
+  const char* text = firsttext(k, &length);
+  if (length > limit) {
+    *count = 0;
+    setmsg("UITBUF");
+    return;
+  }
+  if (length > 0) std::memcpy(dest, text, static_cast<size_t>(length));
+  *count = static_cast<int16_t>(length);
+}
+
+}  // namespace
+
+void getkeyline(int k, char* dest, int16_t* count) { boundedkeychars(k, dest, count, kLineChars); }
+
+void getkeylongtext(int k, char* dest, int16_t* count) { boundedkeychars(k, dest, count, kLongTextBuffer - 1); }
+
+void getkeypath(int k, char* dest260) {
+  int length = 0;
+  const char* text = firsttext(k, &length);
+  if (length >= kPathBuffer) {
+    dest260[0] = '\0';
+    setmsg("UITBUF");
+    return;
+  }
+  if (length > 0) std::memcpy(dest260, text, static_cast<size_t>(length));
+  dest260[length] = '\0';
+}
+
+void getkeylongstr(int k, zlongstring** head) {
+  int length = 0;
+  const char* text = firsttext(k, &length);
+  setlongstr(head, text, length);
+}
+
+// --- Named arguments
+
+namespace {
+
+// Index among the names of the same kind (reals, texts) of the command name
+// whose text form equals name; -1 when none does.
+int findnamed(const char* name, int32_t kind) {
+  const zparsedcmd& p = gwork->parsedcmd;
+  size_t want = std::strlen(name);
+  int nth = 0;
+  for (int i = 0; i < p.varnamecount && i < kMaxCmdVarNames; ++i) {
+    const zvarname& var = p.varnames[i];
+    if (var.kind != kind) continue;
+    // Up to 6 parts of 7 characters and their dots: room for any path, so
+    // a text form beyond 19 characters simply does not match.
+    char buffer[64];
+    int last = 0;
+    formatvarname(&var, 1, &last, buffer);
+    if (last <= 19 && static_cast<size_t>(last) == want && std::memcmp(buffer, name, want) == 0) return nth;
+    ++nth;
+  }
+  return -1;
+}
+
+}  // namespace
+
+bool findnamedreal(const char* name, float* value) {
+  int n = findnamed(name, VARKIND_REAL);
+  if (n < 0 || n >= keyslot(KEY_WITH).valuecount) return false;
+  *value = cmdvalue(keyslot(KEY_WITH).firstvalue + n);
+  return true;
+}
+
+bool findnamedtext(const char* name, char* dest, int size) {
+  int n = findnamed(name, VARKIND_TEXT);
+  if (n < 0 || n >= keyslot(KEY_WITH).textcount || size <= 0) return false;
+  int length = 0;
+  const char* text = cmdtextslot(keyslot(KEY_WITH).firsttext + n, &length);
+  if (length >= size) {
+    dest[0] = '\0';
+    setmsg("UITBUF");
+    return false;
+  }
+  if (length > 0) std::memcpy(dest, text, static_cast<size_t>(length));
+  dest[length] = '\0';
+  return true;
+}
+
+// --- Services that wait on the keyword compiler and the section resolvers.
+
+// Needs the keyword compiler's analysis mode.
+int analysecmdrefs(const char*) {
+  setmsg("NOTIMP");
+  return -1;
+}
+
+// Needs the section resolvers and the selected-item reference records.
+zselitemref* getkeyitemrefs(int, int, const zenviron*) {
+  setmsg("NOTIMP");
+  return nullptr;
+}

@@ -1,0 +1,80 @@
+// Handlers whose owning work has not landed yet: each answers "NOTIMP".
+// The owning work deletes a stub here and writes the body in its own file.
+#include "core/lang/handlers.h"
+
+#include "core/lang/message.h"
+
+void byecmd() { setmsg("NOTIMP"); }
+void changecmd(zdoc_tag* /*doc*/, zview_tag* /*view*/) { setmsg("NOTIMP"); }
+void changetextcmd(zdoc_tag* /*doc*/, zview_tag* /*view*/) { setmsg("NOTIMP"); }
+void closecmd() { setmsg("NOTIMP"); }
+void colortablecmd() { setmsg("NOTIMP"); }
+void cutcmd() { setmsg("NOTIMP"); }
+void defaultcmd() { setmsg("NOTIMP"); }
+void directorycmd() { setmsg("NOTIMP"); }
+void docmd() { setmsg("NOTIMP"); }
+void deletevarscmd() { setmsg("NOTIMP"); }
+void callproccmd() { setmsg("NOTIMP"); }
+void exitcmd() { setmsg("NOTIMP"); }
+void gotocmd() { setmsg("NOTIMP"); }
+void inputcmd() { setmsg("NOTIMP"); }
+void journalcmd() { setmsg("NOTIMP"); }
+void linedefaultcmd() { setmsg("NOTIMP"); }
+void loopwincmd() { setmsg("NOTIMP"); }
+void macrocmd() { setmsg("NOTIMP"); }
+void mapcmd() { setmsg("NOTIMP"); }
+void matecmd() { setmsg("NOTIMP"); }
+void menurecovercmd() { setmsg("NOTIMP"); }
+void menutrycmd() { setmsg("NOTIMP"); }
+void opencmd() { setmsg("NOTIMP"); }
+void optioncmd(zdoc_tag* /*doc*/, zview_tag* /*view*/) { setmsg("NOTIMP"); }
+void pickupcmd() { setmsg("NOTIMP"); }
+void pointselcmd() { setmsg("NOTIMP"); }
+void printcmd() { setmsg("NOTIMP"); }
+void putcmd() { setmsg("NOTIMP"); }
+void rebridgecmd(zdoc_tag* /*doc*/) { setmsg("NOTIMP"); }
+void recordcmd() { setmsg("NOTIMP"); }
+void reruncmd(zdoc_tag* /*doc*/) { setmsg("NOTIMP"); }
+void searchcmd() { setmsg("NOTIMP"); }
+void selectioncmd() { setmsg("NOTIMP"); }
+void snappointcmd() { setmsg("NOTIMP"); }
+void stylecmd(zdoc_tag* /*doc*/, zview_tag* /*view*/) { setmsg("NOTIMP"); }
+void tracecmd() { setmsg("NOTIMP"); }
+void unitscmd() { setmsg("NOTIMP"); }
+void actioncmd() { setmsg("NOTIMP"); }
+void assistcmd() { setmsg("NOTIMP"); }
+void checkcmd() { setmsg("NOTIMP"); }
+void defsubroutcmd() { setmsg("NOTIMP"); }
+void dragpromptcmd() { setmsg("NOTIMP"); }
+void endradiocmd() { setmsg("NOTIMP"); }
+void helpcmd() { setmsg("NOTIMP"); }
+void mpromptcmd() { setmsg("NOTIMP"); }
+void mdatacmd() { setmsg("NOTIMP"); }
+void muparrowcmd() { setmsg("NOTIMP"); }
+void mexitcmd() { setmsg("NOTIMP"); }
+void minitcmd() { setmsg("NOTIMP"); }
+void mtitlecmd() { setmsg("NOTIMP"); }
+void mseedcmd() { setmsg("NOTIMP"); }
+void msetinitcmd() { setmsg("NOTIMP"); }
+void mstepcmd() { setmsg("NOTIMP"); }
+void mupdatecmd() { setmsg("NOTIMP"); }
+void mvariablecmd() { setmsg("NOTIMP"); }
+void mwordcmd() { setmsg("NOTIMP"); }
+void preactioncmd() { setmsg("NOTIMP"); }
+void setpreactcmd() { setmsg("NOTIMP"); }
+void pulldowncmd() { setmsg("NOTIMP"); }
+void pdbuttoncmd() { setmsg("NOTIMP"); }
+void pdupdatecmd() { setmsg("NOTIMP"); }
+void endpullcmd() { setmsg("NOTIMP"); }
+void fastkeycmd() { setmsg("NOTIMP"); }
+
+void runblockverb(uint8_t* done) {
+  *done = 0;
+  setmsg("NOTIMP");
+}
+void getcmdsection(zenviron* /*env*/, int /*write*/) { setmsg("NOTIMP"); }
+void pdentersubmenu() { setmsg("NOTIMP"); }
+void pdmarkdivider() { setmsg("NOTIMP"); }
+void setmenupreaction() { setmsg("NOTIMP"); }
+// No menu form can be shown before the menu run time exists.
+int menudepth() { return 0; }

@@ -1,0 +1,459 @@
+#include "core/lang/runsets.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "core/lang/longstr.h"
+#include "core/lang/message.h"
+#include "core/style/fontencoding.h"
+#include "platform/base/codepage.h"
+
+// --- Bit sets
+
+namespace {
+
+// Drops trailing zero words from the count.
+void trimset(uint32_t* set) {
+  while (set[0] > 0 && set[set[0]] == 0) --set[0];
+}
+
+// Grows the set to hold the word of member k, clearing the new words.
+void growset(uint32_t* set, int k) {
+  uint32_t need = static_cast<uint32_t>(setwordsfor(k));
+  while (set[0] < need) set[++set[0]] = 0;
+}
+
+}  // namespace
+
+int inset(int k, const uint32_t* set) {
+  if (k < 0) return 0;
+  uint32_t w = static_cast<uint32_t>(k / 32);
+  if (w >= set[0]) return 0;
+  return (set[w + 1] >> (k % 32)) & 1u;
+}
+
+uint32_t* addtoset(uint32_t* set, int k) {
+  if (k < 0) return set;
+  growset(set, k);
+  set[k / 32 + 1] |= 1u << (k % 32);
+  return set;
+}
+
+uint32_t* addrangetoset(uint32_t* set, int low, int high) {
+  if (low < 0) low = 0;
+  if (high < low) return set;
+  growset(set, high);
+  for (int k = low; k <= high; ++k) set[k / 32 + 1] |= 1u << (k % 32);
+  return set;
+}
+
+void removefromset(uint32_t* set, int k) {
+  if (k < 0) return;
+  uint32_t w = static_cast<uint32_t>(k / 32);
+  if (w >= set[0]) return;
+  set[w + 1] &= ~(1u << (k % 32));
+  if (set[w + 1] == 0) trimset(set);
+}
+
+void setunion(uint32_t* out, const uint32_t* a, const uint32_t* b) {
+  uint32_t na = a[0], nb = b[0];
+  uint32_t n = na > nb ? na : nb;
+  // Word by word from the front: out may be a or b itself.
+  for (uint32_t w = 1; w <= n; ++w) {
+    uint32_t wa = w <= na ? a[w] : 0;
+    uint32_t wb = w <= nb ? b[w] : 0;
+    out[w] = wa | wb;
+  }
+  out[0] = n;
+}
+
+void setdiff(uint32_t* out, const uint32_t* a, const uint32_t* b) {
+  uint32_t na = a[0], nb = b[0];
+  for (uint32_t w = 1; w <= na; ++w) {
+    uint32_t wb = w <= nb ? b[w] : 0;
+    out[w] = a[w] & ~wb;
+  }
+  out[0] = na;
+  trimset(out);
+}
+
+int setequal(const uint32_t* a, const uint32_t* b) {
+  if (a[0] != b[0]) return 0;
+  return std::memcmp(a + 1, b + 1, a[0] * sizeof(uint32_t)) == 0 ? 1 : 0;
+}
+
+void setfromword(uint32_t* set, uint32_t w) {
+  if (w == 0) {
+    set[0] = 0;
+    return;
+  }
+  set[0] = 1;
+  set[1] = w;
+}
+
+// --- Pooled node lists
+
+namespace {
+
+zlistnode* nodepool = nullptr;
+int nodepoolcount = 0;
+
+void freenode(zlistnode* node) {
+  node->next = nodepool;
+  nodepool = node;
+  ++nodepoolcount;
+}
+
+zlistnode* tailof(zlistnode* node) {
+  while (node->next != nullptr) node = node->next;
+  return node;
+}
+
+}  // namespace
+
+zlistholder worklist{nullptr, nullptr};
+
+zlistnode* newlistnode() {
+  zlistnode* node = nodepool;
+  if (node != nullptr) {
+    nodepool = node->next;
+    --nodepoolcount;
+  } else {
+    node = new zlistnode;
+  }
+  *node = zlistnode{};
+  return node;
+}
+
+int freenodecount() { return nodepoolcount; }
+
+void releasenodes(zlistholder* holder) {
+  zlistnode* node = holder->first;
+  while (node != nullptr) {
+    zlistnode* next = node->next;
+    freenode(node);
+    node = next;
+  }
+  holder->first = nullptr;
+  holder->last = nullptr;
+}
+
+zlistnode* copynodelist(const znodesource* first) {
+  zlistnode* head = nullptr;
+  zlistnode* tail = nullptr;
+  for (const znodesource* src = first; src != nullptr; src = src->next) {
+    zlistnode* node = newlistnode();
+    node->kind = 1;
+    std::memcpy(node->words, src->words, sizeof src->words);
+    if (src->geometry != nullptr) std::memcpy(node->words + 4, src->geometry, 8 * sizeof(uint32_t));
+    node->words[12] = src->extra[0];
+    node->words[13] = src->extra[1];
+    node->count = 1;
+    if (tail == nullptr) {
+      head = node;
+    } else {
+      tail->next = node;
+    }
+    tail = node;
+  }
+  return head;
+}
+
+zlistnode* appendtolist(zlistholder* holder, zlistnode* node) {
+  zlistnode* previous = nullptr;
+  if (holder->first != nullptr) {
+    previous = tailof(holder->last != nullptr ? holder->last : holder->first);
+    previous->next = node;
+  } else {
+    holder->first = node;
+  }
+  holder->last = node != nullptr ? tailof(node) : previous;
+  return previous;
+}
+
+zlistnode* appendnewnode(zlistholder* holder, zlistnode* node) {
+  node->next = nullptr;
+  return appendtolist(holder, node);
+}
+
+void appendnamenode(zlistholder* holder, const char* name) {
+  zlistnode* node = newlistnode();
+  node->kind = 2;
+  std::memset(node->name, ' ', sizeof node->name);
+  size_t n = strnlen(name, sizeof node->name);
+  std::memcpy(node->name, name, n);
+  appendtolist(holder, node);
+}
+
+zlistnode* appendemptynode(zlistholder* holder, zlistnode** added) {
+  zlistnode* node = newlistnode();
+  if (added != nullptr) *added = node;
+  return appendtolist(holder, node);
+}
+
+void appendgeomnode(zlistholder* holder, const uint32_t words[12]) {
+  zlistnode* node = newlistnode();
+  node->kind = 1;
+  std::memcpy(node->words, words, 12 * sizeof(uint32_t));
+  appendtolist(holder, node);
+}
+
+void releaseworklist() { releasenodes(&worklist); }
+
+void releasechoicenodes() {
+  zlistnode* keep = nullptr;
+  zlistnode* keeptail = nullptr;
+  zlistnode* node = worklist.first;
+  while (node != nullptr) {
+    zlistnode* next = node->next;
+    if (node->kind == 2 || node->kind == 3) {
+      freenode(node);
+    } else {
+      node->next = nullptr;
+      if (keeptail == nullptr) {
+        keep = node;
+      } else {
+        keeptail->next = node;
+      }
+      keeptail = node;
+    }
+    node = next;
+  }
+  worklist.first = keep;
+  worklist.last = keeptail;
+}
+
+// --- Form records and the prompt area
+
+zpromptarea promptarea{};
+
+namespace {
+
+zformitem* formitempool = nullptr;
+zitemblock* blockpool = nullptr;
+zsavedvalue* savedpool = nullptr;
+
+template <typename T, typename Next>
+void deletepool(T*& pool, Next next) {
+  while (pool != nullptr) {
+    T* following = next(pool);
+    delete pool;
+    pool = following;
+  }
+}
+
+void emptyformpools() {
+  deletepool(formitempool, [](zformitem* i) { return i->nextfree; });
+  deletepool(blockpool, [](zitemblock* b) { return b->next; });
+  deletepool(savedpool, [](zsavedvalue* s) { return s->next; });
+}
+
+void padcopy(char* dest, size_t size, const char* text) {
+  std::memset(dest, ' ', size);
+  std::memcpy(dest, text, strnlen(text, size));
+}
+
+}  // namespace
+
+zform* currentform() {
+  int n = promptarea.formnumber;
+  if (n < 1 || n > kFormLinks) return nullptr;
+  return promptarea.forms[n];
+}
+
+void initpromptarea() {
+  static const char* const kLabels[12] = {"ACCEPT", "CANCEL", "OVERVIEW", "NEXT", "PREV", "RESET",
+                                          "REINIT", "ASSIST", "Up",       "Down", "Enter", "Delete"};
+  emptyformpools();
+  freepromptpanels();
+  promptarea = zpromptarea{};
+  for (int i = 0; i < 12; ++i) padcopy(promptarea.answerlabels[i], 10, kLabels[i]);
+  promptarea.formnumber = 0;
+  promptarea.resultcode = 376;
+  promptarea.actioncode = 376;
+  promptarea.showflag = 1;
+  promptarea.preactflag = 0;
+  zpulldown* first = new zpulldown{};
+  padcopy(first->title, sizeof first->title, "ASSIST");
+  padcopy(first->entry, sizeof first->entry, "Delete");
+  promptarea.pulldowns[1] = first;
+}
+
+void freepromptpanels() {
+  for (int i = 1; i <= kPulldowns; ++i) {
+    delete promptarea.pulldowns[i];
+    promptarea.pulldowns[i] = nullptr;
+  }
+}
+
+void setstartchecked() { promptarea.startchecked = 1; }
+
+void newformitem(zformitem** out) {
+  zformitem* item = formitempool;
+  if (item != nullptr) {
+    formitempool = item->nextfree;
+  } else {
+    item = new zformitem;
+  }
+  *item = zformitem{};
+  zform* form = currentform();
+  item->tag = form != nullptr ? form->tag : 0;
+  *out = item;
+}
+
+void releaseitemblocks(zformitem* owner) {
+  zitemblock* block = owner->blocks;
+  while (block != nullptr) {
+    zitemblock* next = block->next;
+    for (int i = 0; i < block->buffercount && i < 8; ++i) std::free(block->buffers[i]);
+    *block = zitemblock{};
+    block->next = blockpool;
+    blockpool = block;
+    block = next;
+  }
+  owner->blocks = nullptr;
+}
+
+void releaseformitems() {
+  zform* form = currentform();
+  if (form == nullptr) return;
+  for (int i = 1; i <= kFormItems; ++i) {
+    zformitem* item = form->items[i];
+    if (item == nullptr) continue;
+    if (item->kind == 102) releaseitemblocks(item);
+    freelongstr(&item->text);
+    item->nextfree = formitempool;
+    formitempool = item;
+    form->items[i] = nullptr;
+  }
+  form->itemcount = 0;
+}
+
+zsavedvalue* newsavedvalue() {
+  zsavedvalue* value = savedpool;
+  if (value != nullptr) {
+    savedpool = value->next;
+  } else {
+    value = new zsavedvalue;
+  }
+  *value = zsavedvalue{};
+  return value;
+}
+
+void releaseformsaves() {
+  zform* form = currentform();
+  if (form == nullptr) return;
+  zsavedvalue* value = form->saves;
+  while (value != nullptr) {
+    zsavedvalue* next = value->next;
+    value->next = savedpool;
+    savedpool = value;
+    value = next;
+  }
+  form->saves = nullptr;
+}
+
+// --- Character helpers
+
+int toupperchar(int c) {
+  // Only single-byte ASCII letters change; a double-byte character is kept.
+  if (c >= 'a' && c <= 'z') return c - 'a' + 'A';
+  return c;
+}
+
+int wordlength(const char* text) {
+  int n = 0;
+  while (n < 260 && text[n] != '\0' && text[n] != ' ') {
+    int step = static_cast<int>(qb::charlen(text + n));
+    if (n + step > 260) break;
+    n += step;
+  }
+  return n;
+}
+
+void uppercopy(char* dest, const char* source, int length) {
+  const char* end = source + length;
+  const char* p = source;
+  while (p < end) {
+    size_t step = qb::charlen(p, end);
+    if (step == 2) {
+      dest[0] = p[0];
+      dest[1] = p[1];
+    } else {
+      *dest = qb::upperascii(*p);
+    }
+    dest += step;
+    p += step;
+  }
+}
+
+int charsize(const char* pos) { return qb::isleadbyte(static_cast<uint8_t>(pos[-2])) ? 2 : 1; }
+
+int plainroman8(int c) {
+  struct zfold {
+    char plain;
+    uint8_t codes[8];
+  };
+  static const zfold kFolds[] = {
+      {'A', {161, 162, 208, 211, 216, 224, 225}},
+      {'E', {163, 164, 165, 220}},
+      {'I', {166, 167, 229, 230}},
+      {'U', {173, 174, 219, 237}},
+      {'Y', {177, 238}},
+      {'y', {178, 239}},
+      {'C', {180}},
+      {'c', {181}},
+      {'N', {182}},
+      {'n', {183}},
+      {'!', {184}},
+      {'?', {185}},
+      {'a', {192, 196, 200, 204, 212, 215, 226}},
+      {'e', {193, 197, 201, 205}},
+      {'o', {194, 198, 202, 206, 214, 234}},
+      {'u', {195, 199, 203, 207}},
+      {'i', {209, 213, 217, 221}},
+      {'O', {210, 218, 223, 231, 232, 233}},
+      {'B', {222}},
+      {'D', {227}},
+      {'d', {228}},
+      {'P', {240}},
+      {'p', {241}},
+  };
+  if (c < 161) return c;
+  for (const zfold& f : kFolds) {
+    for (uint8_t code : f.codes) {
+      if (code != 0 && code == c) return f.plain;
+    }
+  }
+  return c;
+}
+
+int plainletter(int c) {
+  // The font-encoding map keeps bytes below 128.
+  if (c < 128) return c;
+  char in = static_cast<char>(c);
+  char out = in;
+  iMapFontEncoding2_impl(&in, 1, &out);
+  if (!msgok()) return c;
+  return plainroman8(static_cast<uint8_t>(out));
+}
+
+// --- Output font lists
+
+// Walks the sections with the near-item search and takes fonts from the
+// document's font table; both are still to come.
+void collectfonts(zitem*, int, bool, zfontentry** out) {
+  *out = nullptr;
+  setmsg("NOTIMP");
+}
+
+void freefontlist(zfontentry** list) {
+  zfontentry* entry = *list;
+  while (entry != nullptr) {
+    zfontentry* next = entry->next;
+    freelongstr(&entry->name);
+    delete entry;
+    entry = next;
+  }
+  *list = nullptr;
+}

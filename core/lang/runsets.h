@@ -1,0 +1,152 @@
+// Small run-time services of the command engine: variable-length bit sets,
+// pooled node lists, form item pools, the start values of the prompt (form)
+// area, multibyte character helpers and the font list of vector outputs.
+#pragma once
+
+#include <cstdint>
+
+struct zlongstring;
+struct zitem;
+
+// --- Bit sets. set[0] is n, the number of words in use; member k (k >= 0)
+// is bit k % 32 of set[k / 32 + 1]. The storage is the caller's: a member
+// beyond it must be refused by the caller (setwordsfor tells how many words
+// a member needs).
+constexpr int setwordsfor(int k) { return k / 32 + 1; }
+int inset(int k, const uint32_t* set);
+uint32_t* addtoset(uint32_t* set, int k);
+uint32_t* addrangetoset(uint32_t* set, int low, int high);
+void removefromset(uint32_t* set, int k);
+void setunion(uint32_t* out, const uint32_t* a, const uint32_t* b);
+void setdiff(uint32_t* out, const uint32_t* a, const uint32_t* b);
+int setequal(const uint32_t* a, const uint32_t* b);
+void setfromword(uint32_t* set, uint32_t w);
+
+// --- Pooled node lists. A node begins with its next link; released nodes go
+// back to a process-wide free list and are reused before new memory.
+struct zlistnode {
+  zlistnode* next;
+  int32_t kind;          // 0 empty, 1 geometry words, 2 name, 3 choice
+  int32_t value;
+  char name[10];         // kind 2, blank padded
+  uint32_t words[14];    // kind 1: twelve words; copied nodes: 4 + 8 + 2
+  int32_t count;
+};
+
+struct zlistholder {
+  zlistnode* first;
+  zlistnode* last;       // optional: null means "walk from first"
+};
+
+// A record that copynodelist copies: four leading words, a geometry record
+// of eight words and two further words.
+struct znodesource {
+  znodesource* next;
+  uint32_t words[4];
+  const uint32_t* geometry;  // eight words
+  uint32_t extra[2];
+};
+
+zlistnode* newlistnode();  // cleared node from the pool
+void releasenodes(zlistholder* holder);
+zlistnode* copynodelist(const znodesource* first);
+zlistnode* appendtolist(zlistholder* holder, zlistnode* node);
+zlistnode* appendnewnode(zlistholder* holder, zlistnode* node);
+void appendnamenode(zlistholder* holder, const char* name);
+// Returns the previous last node; *added receives the new node.
+zlistnode* appendemptynode(zlistholder* holder, zlistnode** added);
+void appendgeomnode(zlistholder* holder, const uint32_t words[12]);
+// Nodes waiting in the free list (tests and diagnostics).
+int freenodecount();
+
+// The work record's entry list (choice lists of forms and prompts).
+extern zlistholder worklist;
+void releaseworklist();
+void releasechoicenodes();
+
+// --- Form records of the prompt area. Only what the pools and the start-up
+// values need is here; the form run time adds the rest.
+struct zitemblock {
+  zitemblock* next;
+  int16_t buffercount;
+  void* buffers[8];      // malloc'd buffers owned by the block
+};
+
+struct zformitem {
+  zformitem* nextfree;
+  int16_t kind;          // 102: carries a block chain
+  int32_t tag;           // from the form that made it
+  zlongstring* text;     // text-piece chain
+  zitemblock* blocks;
+};
+
+struct zsavedvalue {
+  zsavedvalue* next;
+  int32_t key;
+  float value;
+};
+
+constexpr int kFormItems = 133;
+constexpr int kFormLinks = 15;
+constexpr int kPulldowns = 20;
+
+struct zform {
+  int32_t tag;
+  int16_t itemcount;
+  zformitem* items[kFormItems + 1];  // 1..133
+  zsavedvalue* saves;
+};
+
+struct zpulldown {
+  char title[25];
+  char entry[10];
+};
+
+// Form area of the console state record.
+struct zpromptarea {
+  char answerlabels[12][10];   // answer codes 201..212
+  int16_t formnumber;          // current form, 0 none
+  zform* forms[kFormLinks + 1];  // 1..15
+  int32_t resultcode;          // 376 = no command
+  int32_t actioncode;          // 376 = no command
+  uint8_t showflag;            // 1 at start
+  uint8_t preactflag;          // 0 at start
+  uint8_t startchecked;        // set by the last step of start-up
+  zpulldown* pulldowns[kPulldowns + 1];  // 1..20
+};
+
+extern zpromptarea promptarea;
+
+void initpromptarea();
+void freepromptpanels();
+void setstartchecked();
+// The current form's record (null when there is none).
+zform* currentform();
+void newformitem(zformitem** out);
+void releaseformitems();
+void releaseitemblocks(zformitem* owner);
+void releaseformsaves();
+zsavedvalue* newsavedvalue();
+
+// --- Character helpers (code page aware: double-byte characters untouched).
+int toupperchar(int c);
+int wordlength(const char* text);
+void uppercopy(char* dest, const char* source, int length);
+// 2 when the byte two places before pos starts a double-byte character.
+int charsize(const char* pos);
+// The byte mapped to the font encoding with accents folded away.
+int plainletter(int c);
+// The accent fold alone, on a byte of the font encoding (HP Roman-8).
+int plainroman8(int c);
+
+// --- Output font lists (vector outputs).
+struct zfontentry {
+  zfontentry* next;
+  int16_t kind;          // 3
+  int16_t fontnumber;    // output number, from 41
+  zlongstring* name;
+};
+// The fonts used by the items of a chain of sections; "NOTIMP" until the
+// font table and the item searches it walks are in place.
+void collectfonts(zitem* firstsection, int mode, bool withtextfont, zfontentry** out);
+void freefontlist(zfontentry** list);

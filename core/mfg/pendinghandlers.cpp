@@ -1,0 +1,40 @@
+// Handlers whose owning work has not landed yet: each answers "NOTIMP".
+// The owning work deletes a stub here and writes the body in its own file.
+#include "core/mfg/handlers.h"
+
+#include "core/lang/message.h"
+
+void cmdlcopy() { setmsg("NOTIMP"); }
+void cmdldelete() { setmsg("NOTIMP"); }
+void cmdlinclude() { setmsg("NOTIMP"); }
+void cmdlmove() { setmsg("NOTIMP"); }
+void cmdlreplace() { setmsg("NOTIMP"); }
+void cmdvdist() { setmsg("NOTIMP"); }
+void finishcongruence(zdoc_tag* /*doc*/, zitem* /*items*/) { setmsg("NOTIMP"); }
+void cmdendcong(zdoc_tag* /*doc*/) { setmsg("NOTIMP"); }
+void cmdloopadd() { setmsg("NOTIMP"); }
+void cmdloopkerf() { setmsg("NOTIMP"); }
+void cmdlooponeup() { setmsg("NOTIMP"); }
+void cmdloopsub() { setmsg("NOTIMP"); }
+void cmdmoveover() { setmsg("NOTIMP"); }
+void cmdmreprint() { setmsg("NOTIMP"); }
+void cmdoverlayrd() { setmsg("NOTIMP"); }
+void cmdcounterr() { setmsg("NOTIMP"); }
+void cmdjoinfills() { setmsg("NOTIMP"); }
+void cmdshortcre() { setmsg("NOTIMP"); }
+void cmdbriadd() { setmsg("NOTIMP"); }
+void cmdbridel(int /*cmdcode*/) { setmsg("NOTIMP"); }
+void cmdbridge() { setmsg("NOTIMP"); }
+void cmdchop() { setmsg("NOTIMP"); }
+void cmdknife() { setmsg("NOTIMP"); }
+void cmdnameadd() { setmsg("NOTIMP"); }
+void cmdnick() { setmsg("NOTIMP"); }
+void cmdnickadd() { setmsg("NOTIMP"); }
+void cmdoknife() { setmsg("NOTIMP"); }
+void cmdrevlinein() { setmsg("NOTIMP"); }
+void cmdrevlnout() { setmsg("NOTIMP"); }
+void cmdstrapadd() { setmsg("NOTIMP"); }
+void cmdtackadd() { setmsg("NOTIMP"); }
+void cmdtackdel() { setmsg("NOTIMP"); }
+void cmdtick() { setmsg("NOTIMP"); }
+void cmdhook() { setmsg("NOTIMP"); }

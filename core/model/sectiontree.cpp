@@ -1,0 +1,873 @@
+#include "core/model/sectiontree.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "core/geom/transform.h"
+#include "core/model/doc.h"
+#include "core/model/environ.h"
+#include "core/model/extent.h"
+#include "core/model/item.h"
+#include "core/model/itemextent.h"
+#include "core/model/view.h"
+#include "korvid/context.h"
+
+namespace {
+
+// Free lists: a pooled node links through `left`, a header through
+// `parentnode`, a placement through `document`.
+zitemtree* nodepool = nullptr;
+zsechead* headerpool = nullptr;
+zplacement* placementpool = nullptr;
+int nodepoolcount = 0;
+
+template <typename T>
+T* allocrecord() {
+  void* p = std::calloc(1, sizeof(T));
+  if (p == nullptr) std::abort();
+  return static_cast<T*>(p);
+}
+
+zplacement* newplacement() {
+  zplacement* p = placementpool;
+  if (p != nullptr) {
+    placementpool = reinterpret_cast<zplacement*>(p->document);
+  } else {
+    p = allocrecord<zplacement>();
+  }
+  std::memset(static_cast<void*>(p), 0, sizeof *p);
+  return p;
+}
+
+void poolplacement(zplacement* p) {
+  p->document = reinterpret_cast<zdoc_tag*>(placementpool);
+  placementpool = p;
+}
+
+// A leaf's item is its only content: a leaf never has node children even
+// though its `left` word is in use.
+inline bool isleaf(const zitemtree* n) { return n->kind == TREE_LEAF; }
+inline zitemtree* leftnode(const zitemtree* n) { return isleaf(n) ? nullptr : n->left; }
+inline zitemtree* rightnode(const zitemtree* n) { return isleaf(n) ? nullptr : n->right; }
+
+// The shared image record keeps the use count of every holder of an image;
+// it has the layout of an image item. An item not yet matched against the
+// shared images counts its holders itself.
+void changeimageuse(zitem* item, int delta) {
+  if (item == nullptr || item->type != ITEM_IMAGE) return;
+  zimageitem* image = asimage(item);
+  zimageitem* counter = image->shared != nullptr ? reinterpret_cast<zimageitem*>(image->shared) : image;
+  counter->usecount += delta;
+  if (counter->usecount < 0) counter->usecount = 0;
+}
+
+void copypadded(char* dest, const char* name, bool stopatcontrol) {
+  int n = 0;
+  if (name != nullptr) {
+    while (n < 10 && name[n] != '\0') {
+      if (stopatcontrol && static_cast<unsigned char>(name[n]) < '!') break;
+      ++n;
+    }
+    std::memcpy(dest, name, static_cast<size_t>(n));
+  }
+  std::memset(dest + n, ' ', static_cast<size_t>(10 - n));
+}
+
+// The extent of an inner node from its two children.
+void childrenextent(const zitemtree* l, const zitemtree* r, zsize_tag* dest) {
+  if (l->header != nullptr && l->header->classcode == kSectionClassOwnExtent && isleaf(r)) {
+    *dest = l->extent;
+    return;
+  }
+  *dest = l->extent;
+  unionextent(&r->extent, dest);
+}
+
+bool sameextent(const zsize_tag& a, const zsize_tag& b) {
+  return a.xmin == b.xmin && a.xmax == b.xmax && a.ymin == b.ymin && a.ymax == b.ymax;
+}
+
+// References to a section node kept in the current view and document follow
+// the section when its record changes place.
+void movesectionrefs(zitemtree* from, zitemtree* to) {
+  if (zview_tag* view = getcurview()) {
+    if (view->dispenv.node == from) view->dispenv.node = to;
+    if (view->workenv.node == from) view->workenv.node = to;
+  }
+  if (zdoc_tag* doc = getcurdoc()) {
+    if (doc->workenv.node == from) doc->workenv.node = to;
+  }
+}
+
+void topsectionsto(zitemtree* node, zitemtree* section) {
+  if (node == nullptr || isleaf(node)) return;
+  setsubsectionparents(node->left, section);
+  setsubsectionparents(node->right, section);
+}
+
+// Splits q: a copy of q goes to one side, the new node to the other.
+void splittreenode(zitemtree* q, zitemtree* n, bool nleft) {
+  zitemtree* k = newtreenode();
+  *k = *q;
+  if (nleft) {
+    q->left = n;
+    q->right = k;
+  } else {
+    q->left = k;
+    q->right = n;
+  }
+  k->parent = q;
+  n->parent = q;
+  if (!isleaf(k)) {
+    if (k->left != nullptr) k->left->parent = k;
+    if (k->right != nullptr) k->right->parent = k;
+  }
+  switch (k->kind) {
+    case TREE_LEAF:
+    case TREE_INNER:
+      q->kind = n->kind > TREE_INNER ? TREE_SECTION : TREE_INNER;
+      break;
+    case TREE_SECTION:
+      q->header = nullptr;
+      if (k->header != nullptr) {
+        movesectionrefs(q, k);
+        topsectionsto(k, k);
+      }
+      break;
+    default:
+      q->header = nullptr;
+      q->kind = TREE_SECTION;
+      break;
+  }
+  updateancestors(k);
+}
+
+// Frees a subtree without recursion (trees of very many items stay safe).
+void freesubtree(zitemtree** slot, bool freeitems) {
+  if (slot == nullptr || *slot == nullptr) return;
+  std::vector<zitemtree*> stack;
+  stack.push_back(*slot);
+  *slot = nullptr;
+  while (!stack.empty()) {
+    zitemtree* n = stack.back();
+    stack.pop_back();
+    if (!isleaf(n)) {
+      if (n->left != nullptr) stack.push_back(n->left);
+      if (n->right != nullptr) stack.push_back(n->right);
+    }
+    if (n->header != nullptr) freesechead(n->header);
+    n->header = nullptr;
+    if (isleaf(n) && n->item != nullptr) {
+      changeimageuse(n->item, -1);
+      if (freeitems) ideleteitem_impl(&n->item);
+    }
+    zitemtree* p = n;
+    pooltreenode(&p);
+  }
+}
+
+void recomputeextents(zitemtree* node, zdoc_tag* doc, bool annotations) {
+  if (node == nullptr) return;
+  if (isleaf(node)) {
+    zitem* item = node->item;
+    if (item == nullptr) return;
+    const bool measure =
+        item->type == ITEM_TEXT || (annotations && item->type >= ITEM_DIM1 && item->type <= ITEM_DIM4);
+    if (measure) itemextent(doc, item, 1, &node->extent);
+    return;
+  }
+  zitemtree* l = node->left;
+  zitemtree* r = node->right;
+  if (l != nullptr) recomputeextents(l, doc, annotations);
+  if (r != nullptr) recomputeextents(r, doc, annotations);
+  if (l != nullptr && r != nullptr) {
+    childrenextent(l, r, &node->extent);
+  } else if (l != nullptr) {
+    node->extent = l->extent;
+  } else if (r != nullptr) {
+    node->extent = r->extent;
+  }
+}
+
+// Union over the leaves of a document tree of the items placed by t.
+void transformedtreeextent(const zitemtree* node, const ztransform_tag* t, zsize_tag* dest) {
+  if (node == nullptr) return;
+  if (node->kind == TREE_INCLUDE) {
+    zsize_tag box;
+    itransextent_impl(t, &node->extent, &box);
+    unionextent(&box, dest);
+    return;
+  }
+  if (isleaf(node)) {
+    const zitem* item = node->item;
+    if (item == nullptr || item->type == ITEM_CONLINE || item->type == ITEM_MASK) return;
+    zitem* copy = icopyitem_impl(item);
+    if (copy == nullptr) return;
+    itranspitem_impl(t, copy);
+    zsize_tag box;
+    itemextent(nullptr, copy, 1, &box);
+    ideleteitem_impl(&copy);
+    unionextent(&box, dest);
+    return;
+  }
+  transformedtreeextent(node->left, t, dest);
+  transformedtreeextent(node->right, t, dest);
+}
+
+}  // namespace
+
+// --- Node and header making
+
+zitemtree* newtreenode() {
+  zitemtree* n = nodepool;
+  if (n != nullptr) {
+    nodepool = n->left;
+    --nodepoolcount;
+  } else {
+    n = allocrecord<zitemtree>();
+  }
+  std::memset(static_cast<void*>(n), 0, sizeof *n);
+  clearextent(&n->extent);
+  return n;
+}
+
+zsechead* newsechead() {
+  zsechead* h = headerpool;
+  if (h != nullptr) {
+    headerpool = reinterpret_cast<zsechead*>(h->parentnode);
+  } else {
+    h = allocrecord<zsechead>();
+  }
+  std::memset(static_cast<void*>(h), 0, sizeof *h);
+  return h;
+}
+
+zitemtree* newnamedtreenode(const char* name) {
+  zitemtree* n = newtreenode();
+  n->kind = TREE_SECTION;
+  n->header = newsechead();
+  copypadded(n->header->name, name, false);
+  return n;
+}
+
+zitemtree* makeitemnode(zdoc_tag* doc, zitem** slot) {
+  zitem* item = *slot;
+  zitemtree* n = newtreenode();
+  const int16_t number = static_cast<int16_t>(getitemnumber(item));
+  switch (item->type) {
+    case ITEM_SECTION: {
+      zsectionitem* s = assection(item);
+      n->extent = s->extent;
+      n->header = newsechead();
+      if (s->include != 0 && s->u.filename[0] != '\0') {
+        n->kind = TREE_INCLUDE;
+        char filename[sizeof s->u.filename];
+        std::memcpy(filename, s->u.filename, sizeof filename);
+        filename[sizeof filename - 1] = '\0';
+        makeincludeplacement(n, filename, &s->placement, doc);
+      } else {
+        n->kind = TREE_SECTION;
+        n->header->stroke = s->u.sub.strokecode;
+        n->header->strokewidth = s->u.sub.strokewidth;
+      }
+      std::memcpy(n->header->name, s->name, sizeof s->name);
+      n->header->classcode = s->typecode;
+      n->header->parentnode = nullptr;
+      ideleteitem_impl(slot);
+      break;
+    }
+    case ITEM_CONLINE:
+    case ITEM_MASK:
+      n->kind = TREE_LEAF;
+      n->hasconstr = 1;
+      n->item = item;
+      break;
+    case ITEM_IMAGE:
+      n->kind = TREE_LEAF;
+      itemextent(nullptr, item, 1, &n->extent);
+      changeimageuse(item, 1);
+      n->item = item;
+      break;
+    default:
+      n->kind = TREE_LEAF;
+      itemextent(nullptr, item, 1, &n->extent);
+      n->item = item;
+      break;
+  }
+  n->firstnum = number;
+  n->lastnum = number;
+  return n;
+}
+
+zitemtree* newitemnodecurdoc(zitem** slot) { return makeitemnode(getcurdoc(), slot); }
+
+zitem* sectionitemfromnode(const zitemtree* node) {
+  if (node == nullptr || node->header == nullptr) return nullptr;
+  zitem* item = newsectionitem();
+  zsectionitem* s = assection(item);
+  const zsechead* h = node->header;
+  s->itemnum = static_cast<uint16_t>(node->firstnum);
+  s->typecode = h->classcode;
+  s->extent = node->extent;
+  std::memcpy(s->name, h->name, sizeof s->name);
+  s->placement = identitytrans;
+  if (h->placement != nullptr) {
+    s->include = 1;
+    s->placement = h->placement->transform;
+    std::memset(s->u.filename, 0, sizeof s->u.filename);
+    if (h->placement->document != nullptr) {
+      std::strncpy(s->u.filename, h->placement->document->docfilename, sizeof s->u.filename - 1);
+    }
+  } else {
+    s->include = 0;
+    s->u.sub.strokecode = h->stroke;
+    s->u.sub.strokewidth = h->strokewidth;
+  }
+  return item;
+}
+
+// --- Insertion
+
+zitemtree* inserttreenode(zitemtree** rootslot, zitemtree* n) {
+  if (rootslot == nullptr || n == nullptr) return n;
+  if (*rootslot == nullptr) {
+    *rootslot = n;
+    n->parent = nullptr;
+    return n;
+  }
+  zitemtree* q = *rootslot;
+  bool atroot = true;
+  for (;;) {
+    zitemtree* l = leftnode(q);
+    zitemtree* r = rightnode(q);
+    int16_t lo;
+    int16_t hi;
+    if (atroot) {
+      lo = l != nullptr ? l->firstnum : q->firstnum;
+      hi = r != nullptr ? r->lastnum : lo;
+    } else {
+      lo = q->firstnum;
+      hi = q->lastnum;
+    }
+    const bool before = n->lastnum < lo;
+    const bool after = hi < n->firstnum;
+    zitemtree* next = nullptr;
+
+    if (l != nullptr && r != nullptr) {
+      const int16_t leftspan = static_cast<int16_t>(l->lastnum - lo);
+      const int16_t rightspan = static_cast<int16_t>(hi - r->firstnum);
+      if (before) {
+        if (atroot || (q->header == nullptr && leftspan < rightspan)) {
+          next = l;
+        } else {
+          splittreenode(q, n, true);
+        }
+      } else if (after) {
+        if (atroot || (q->header == nullptr && rightspan < leftspan)) {
+          next = r;
+        } else {
+          splittreenode(q, n, false);
+        }
+      } else {
+        next = l->lastnum < n->firstnum ? r : l;
+      }
+    } else if (isleaf(q) || l != nullptr) {
+      // Only a left child (a leaf's item counts as one).
+      if (atroot && !isleaf(q)) {
+        if (before) {
+          q->right = q->left;
+          q->left = n;
+        } else {
+          q->right = n;
+        }
+        n->parent = q;
+        updateancestors(n);
+      } else {
+        splittreenode(q, n, before);
+      }
+    } else if (atroot) {
+      // An empty section takes the node, or the children of a whole tree.
+      q->extent = n->extent;
+      q->hasconstr = n->hasconstr;
+      if (n->kind > TREE_INNER) q->kind = TREE_SECTION;
+      if (isleaf(n) || n->header != nullptr) {
+        q->left = n;
+        n->parent = q;
+      } else {
+        q->left = n->left;
+        q->right = n->right;
+        if (q->left != nullptr) q->left->parent = q;
+        if (q->right != nullptr) q->right->parent = q;
+        if (q->header == nullptr) {
+          q->firstnum = n->firstnum;
+          q->lastnum = n->lastnum;
+        }
+        zitemtree* gone = n;
+        pooltreenode(&gone);
+        updateancestors(q);
+        return nullptr;
+      }
+    } else {
+      splittreenode(q, n, before);
+    }
+
+    if (n->kind > TREE_INNER) q->kind = TREE_SECTION;
+    if (next == nullptr) return n;
+    q = next;
+    atroot = false;
+  }
+}
+
+void updateancestors(zitemtree* node) {
+  if (node == nullptr) return;
+  bool kindmoving = true;
+  bool extentmoving = true;
+  bool numbersmoving = true;
+  bool constrmoving = true;
+  for (zitemtree* p = node->parent; p != nullptr; p = p->parent) {
+    if (!(kindmoving || extentmoving || numbersmoving || constrmoving)) break;
+    zitemtree* l = leftnode(p);
+    zitemtree* r = rightnode(p);
+    if (l == nullptr || r == nullptr) {
+      zitemtree* only = l != nullptr ? l : r;
+      if (only != nullptr) {
+        p->extent = only->extent;
+        p->hasconstr = only->hasconstr;
+        p->kind = (only->kind < TREE_SECTION && p->header == nullptr) ? TREE_INNER : TREE_SECTION;
+      } else {
+        clearextent(&p->extent);
+        p->hasconstr = 0;
+      }
+      numbersmoving = false;
+      continue;
+    }
+    if (kindmoving) {
+      const int32_t kind =
+          (p->header != nullptr || l->kind >= TREE_SECTION || r->kind >= TREE_SECTION) ? TREE_SECTION : TREE_INNER;
+      if (kind == p->kind) {
+        kindmoving = false;
+      } else {
+        p->kind = kind;
+      }
+    }
+    if (extentmoving) {
+      zsize_tag e;
+      childrenextent(l, r, &e);
+      if (sameextent(e, p->extent)) {
+        extentmoving = false;
+      } else {
+        p->extent = e;
+      }
+    }
+    if (numbersmoving) {
+      if (p->header != nullptr) {
+        numbersmoving = false;
+      } else if (p->firstnum == l->firstnum && p->lastnum == r->lastnum) {
+        numbersmoving = false;
+      } else {
+        p->firstnum = l->firstnum;
+        p->lastnum = r->lastnum;
+      }
+    }
+    if (constrmoving) {
+      const uint8_t c = (l->hasconstr != 0 || r->hasconstr != 0) ? 1 : 0;
+      if (c == p->hasconstr) {
+        constrmoving = false;
+      } else {
+        p->hasconstr = c;
+      }
+    }
+  }
+}
+
+void ijointree_impl(zitemtree* node, zitemtree* root) {
+  if (node == nullptr || root == nullptr) return;
+  zitemtree* slot = root;
+  zitemtree* placed = inserttreenode(&slot, node);
+  if (placed == nullptr) {
+    // The whole tree's children now belong to the root.
+    topsectionsto(root, root);
+    return;
+  }
+  updateancestors(placed);
+  if (placed->header != nullptr) {
+    placed->header->parentnode = root;
+  } else {
+    topsectionsto(placed, root);
+  }
+}
+
+void additemnode(zdoc_tag* doc, zitem* item, zitemtree* section, zitemtree** result) {
+  if (result != nullptr) *result = nullptr;
+  if (item == nullptr || section == nullptr) return;
+  const bool image = item->type == ITEM_IMAGE;
+  zitem* slot = item;
+  zitemtree* n = makeitemnode(doc, &slot);
+  if (image && section->header != nullptr && section->header->classcode == kSectionClassImages) {
+    n->extent = section->extent;
+  }
+  ijointree_impl(n, section);
+  if (doc != nullptr) doc->tempitems = 0;
+  if (result != nullptr) *result = n;
+}
+
+void treeadditemcur(zitem* item, zitemtree* section, zitemtree** result) {
+  additemnode(getcurdoc(), item, section, result);
+}
+
+void addsectionnode(zitemtree* node, const char* name, int number, zitemtree* root) {
+  if (node == nullptr) return;
+  if (node->header == nullptr) {
+    if (isleaf(node)) {
+      zitemtree* child = newtreenode();
+      child->kind = TREE_LEAF;
+      child->extent = node->extent;
+      child->hasconstr = node->hasconstr;
+      child->firstnum = node->firstnum;
+      child->lastnum = node->lastnum;
+      child->item = node->item;
+      child->parent = node;
+      node->left = child;
+      node->right = nullptr;
+    }
+    node->header = newsechead();
+  }
+  zsechead* h = node->header;
+  copypadded(h->name, name, true);
+  if (h->placement != nullptr) {
+    // A section made from an include no longer places its document.
+    zplacement* p = h->placement;
+    h->placement = nullptr;
+    if (p->document != nullptr) --p->document->usecount;
+    poolplacement(p);
+  }
+  h->parentnode = nullptr;
+  node->kind = TREE_SECTION;
+  node->firstnum = static_cast<int16_t>(number);
+  node->lastnum = static_cast<int16_t>(number);
+  if (root != nullptr) ijointree_impl(node, root);
+}
+
+zitemtree* addincludenode(const zitem* sectionitem, zdoc_tag* doc, zitemtree* section) {
+  if (sectionitem == nullptr || sectionitem->type != ITEM_SECTION) return nullptr;
+  const zsectionitem* s = assection(sectionitem);
+  zitemtree* n = newtreenode();
+  n->kind = TREE_INCLUDE;
+  n->extent = s->extent;
+  n->firstnum = static_cast<int16_t>(s->itemnum);
+  n->lastnum = n->firstnum;
+  n->header = newsechead();
+  std::memcpy(n->header->name, s->name, sizeof s->name);
+  n->header->classcode = s->typecode;
+  zplacement* p = newplacement();
+  p->transform = s->placement;
+  p->document = doc;
+  n->header->placement = p;
+  if (doc != nullptr) {
+    ++doc->usecount;
+    includeextent(doc, n, p);
+  }
+  if (section != nullptr) ijointree_impl(n, section);
+  return n;
+}
+
+void addnextnumbered(zdoc_tag* doc, zitem* item, int* counter, zitemtree** rootslot) {
+  if (item == nullptr || counter == nullptr || rootslot == nullptr) return;
+  ++*counter;
+  if (item->type >= ITEM_LINE && item->type <= ITEM_FILEWIN) ashdr(item)->itemnum = static_cast<uint16_t>(*counter);
+  if (*rootslot == nullptr) {
+    zitem* slot = item;
+    *rootslot = makeitemnode(doc, &slot);
+  } else {
+    zitemtree* added = nullptr;
+    additemnode(doc, item, *rootslot, &added);
+  }
+}
+
+zitemtree* wrapsectioncontent(zitemtree* section) {
+  if (section == nullptr || isleaf(section)) return nullptr;
+  zitemtree* inner = newtreenode();
+  inner->kind = TREE_SECTION;
+  inner->extent = section->extent;
+  inner->hasconstr = section->hasconstr;
+  inner->left = section->left;
+  inner->right = section->right;
+  inner->firstnum = 100;
+  inner->lastnum = 100;
+  inner->parent = section;
+  inner->header = newsechead();
+  copypadded(inner->header->name, "P1", false);
+  inner->header->classcode = section->header != nullptr ? section->header->classcode : 0;
+  inner->header->parentnode = section;
+  section->left = inner;
+  section->right = nullptr;
+  return inner;
+}
+
+// --- Removal
+
+void unlinktreenode(zitemtree* node) {
+  if (node == nullptr) return;
+  zitemtree* p = node->parent;
+  if (p != nullptr) {
+    zitemtree* s = p->left == node ? p->right : p->left;
+    if (s == nullptr) {
+      p->left = nullptr;
+      p->right = nullptr;
+      clearextent(&p->extent);
+      p->hasconstr = 0;
+    } else if (p->header == nullptr) {
+      zitemtree* keepparent = p->parent;
+      *p = *s;
+      p->parent = keepparent;
+      if (!isleaf(p)) {
+        if (p->left != nullptr) p->left->parent = p;
+        if (p->right != nullptr) p->right->parent = p;
+      }
+      if (s->header != nullptr) {
+        movesectionrefs(s, p);
+        topsectionsto(p, p);
+      }
+      pooltreenode(&s);
+    } else {
+      p->extent = s->extent;
+      p->hasconstr = s->hasconstr;
+      if (isleaf(s) || s->header != nullptr) {
+        p->left = s;
+        p->right = nullptr;
+      } else {
+        p->left = s->left;
+        p->right = s->right;
+        if (p->left != nullptr) p->left->parent = p;
+        if (p->right != nullptr) p->right->parent = p;
+        pooltreenode(&s);
+      }
+    }
+    updateancestors(p);
+  }
+  node->parent = nullptr;
+  if (node->header != nullptr) node->header->parentnode = nullptr;
+}
+
+void cleartreenode(zitemtree* node) {
+  if (node == nullptr) return;
+  if (isleaf(node)) {
+    if (node->item != nullptr) {
+      changeimageuse(node->item, -1);
+      ideleteitem_impl(&node->item);
+    }
+    node->kind = TREE_INNER;
+    node->left = nullptr;
+    node->right = nullptr;
+    return;
+  }
+  freesubtree(&node->left, true);
+  freesubtree(&node->right, true);
+}
+
+void freeleafnode(zitemtree** slot) {
+  if (slot == nullptr || *slot == nullptr) return;
+  zitemtree* n = *slot;
+  if (n->header != nullptr) freesechead(n->header);
+  n->header = nullptr;
+  if (isleaf(n) && n->item != nullptr) {
+    changeimageuse(n->item, -1);
+    ideleteitem_impl(&n->item);
+  }
+  pooltreenode(slot);
+}
+
+void ideletetree_impl(zitemtree** slot) { freesubtree(slot, true); }
+
+void releasetree(zitemtree** slot) { freesubtree(slot, false); }
+
+void freesechead(zsechead* header) {
+  if (header == nullptr) return;
+  if (zplacement* p = header->placement) {
+    header->placement = nullptr;
+    zdoc_tag* doc = p->document;
+    if (doc != nullptr) {
+      --doc->usecount;
+      if (doc->usecount <= 0 && doc->dockind == 2) deletedoc(doc);
+    }
+    poolplacement(p);
+  }
+  header->parentnode = reinterpret_cast<zitemtree*>(headerpool);
+  headerpool = header;
+}
+
+void pooltreenode(zitemtree** slot) {
+  if (slot == nullptr || *slot == nullptr) return;
+  zitemtree* n = *slot;
+  n->left = nodepool;
+  nodepool = n;
+  ++nodepoolcount;
+  *slot = nullptr;
+}
+
+// --- Walks
+
+void flattentree(zitemtree* node, zitem** headtail) {
+  std::vector<zitemtree*> stack;
+  if (node != nullptr) stack.push_back(node);
+  while (!stack.empty()) {
+    zitemtree* n = stack.back();
+    stack.pop_back();
+    if (isleaf(n)) {
+      if (n->item == nullptr) continue;
+      if (headtail[0] == nullptr) {
+        headtail[0] = n->item;
+      } else {
+        headtail[1]->next = n->item;
+      }
+      headtail[1] = n->item;
+      continue;
+    }
+    if (n->right != nullptr) stack.push_back(n->right);
+    if (n->left != nullptr) stack.push_back(n->left);
+  }
+}
+
+zitem* gettreeitems(zitemtree* tree, zitem** result) {
+  zitem* headtail[2] = {nullptr, nullptr};
+  flattentree(tree, headtail);
+  if (headtail[1] != nullptr) headtail[1]->next = nullptr;
+  if (result != nullptr) *result = headtail[0];
+  return headtail[0];
+}
+
+void refreshincludeextents(zitemtree* node) {
+  if (node == nullptr) return;
+  if (node->kind == TREE_INCLUDE) {
+    zplacement* p = node->header != nullptr ? node->header->placement : nullptr;
+    if (p != nullptr && p->document != nullptr && p->document->rootsection != nullptr) {
+      includeextent(p->document, node, p);
+      updateancestors(node);
+    }
+    return;
+  }
+  if (node->kind != TREE_SECTION) return;
+  refreshincludeextents(node->left);
+  refreshincludeextents(node->right);
+}
+
+void recomputetextextents(zitemtree* node, zdoc_tag* doc) { recomputeextents(node, doc, false); }
+
+void recomputeannotextents(zitemtree* node, zdoc_tag* doc) { recomputeextents(node, doc, true); }
+
+void fixemptysectionextents(zitemtree* node, zdoc_tag* doc) {
+  if (node == nullptr || (node->kind != TREE_SECTION && node->kind != TREE_INCLUDE)) return;
+  if (isextentempty(&node->extent)) {
+    recomputetextextents(node, doc);
+    updateancestors(node);
+  }
+  if (node->kind == TREE_SECTION) {
+    fixemptysectionextents(node->left, doc);
+    fixemptysectionextents(node->right, doc);
+  }
+}
+
+// --- Parent repair
+
+void setsubsectionparents(zitemtree* node, zitemtree* section) {
+  if (node == nullptr) return;
+  if (node->header != nullptr) {
+    node->header->parentnode = section;
+    return;
+  }
+  if (isleaf(node)) return;
+  setsubsectionparents(node->left, section);
+  setsubsectionparents(node->right, section);
+}
+
+void fixparentlinks(zitemtree* node, zitemtree* parent, zitemtree* section) {
+  if (node == nullptr) return;
+  node->parent = parent;
+  if (node->header != nullptr) {
+    node->header->parentnode = section;
+    section = node;
+  }
+  if (isleaf(node)) return;
+  fixparentlinks(node->left, node, section);
+  fixparentlinks(node->right, node, section);
+}
+
+void fixtreeparents(zitemtree* node) {
+  if (node == nullptr || isleaf(node)) return;
+  zitemtree* section = node;
+  while (section != nullptr && section->header == nullptr) section = section->parent;
+  if (section == nullptr) section = node;
+  fixparentlinks(node->left, node, section);
+  fixparentlinks(node->right, node, section);
+}
+
+// --- Pools
+
+void freenodepool() {
+  while (nodepool != nullptr) {
+    zitemtree* next = nodepool->left;
+    std::free(nodepool);
+    nodepool = next;
+  }
+  nodepoolcount = 0;
+}
+
+void freesecheadpool() {
+  // Pooled headers dropped their placements when they were released.
+  while (headerpool != nullptr) {
+    zsechead* next = reinterpret_cast<zsechead*>(headerpool->parentnode);
+    std::free(headerpool);
+    headerpool = next;
+  }
+}
+
+void freeplacementpool() {
+  while (placementpool != nullptr) {
+    zplacement* next = reinterpret_cast<zplacement*>(placementpool->document);
+    std::free(placementpool);
+    placementpool = next;
+  }
+}
+
+int pooledtreenodes() { return nodepoolcount; }
+
+// --- Placed documents
+
+zplacement* makeincludeplacement(zitemtree* node, const char* filename, const ztransform_tag* t,
+                                 zdoc_tag* family) {
+  zplacement* p = newplacement();
+  zdoc_tag* doc = addembeddoc(family != nullptr ? family : getcurdoc(), filename);
+  p->document = doc;
+  p->transform = t != nullptr ? *t : identitytrans;
+  if (node != nullptr) {
+    if (node->header == nullptr) node->header = newsechead();
+    node->header->placement = p;
+    includeextent(doc, node, p);
+  }
+  if (doc != nullptr) ++doc->usecount;
+  return p;
+}
+
+void includeextent(zdoc_tag* doc, zitemtree* node, const zplacement* placement) {
+  if (doc == nullptr || node == nullptr || placement == nullptr || doc->rootsection == nullptr) return;
+  const ztransform_tag* t = &placement->transform;
+  if (std::fabs(t->m11) > 1e-5f && std::fabs(t->m12) > 1e-5f) {
+    zsize_tag e;
+    clearextent(&e);
+    transformedtreeextent(doc->rootsection, t, &e);
+    node->extent = e;
+  } else {
+    itransextent_impl(t, &doc->rootsection->extent, &node->extent);
+  }
+}
+
+void setembeddocname(zdoc_tag* doc, const char* filename) {
+  if (doc == nullptr) return;
+  std::memset(doc->docfilename, 0, sizeof doc->docfilename);
+  if (filename != nullptr) std::strncpy(doc->docfilename, filename, sizeof doc->docfilename - 1);
+  doc->rootsection = nullptr;
+  doc->usecount = 1;
+  doc->docchainnext = nullptr;
+}

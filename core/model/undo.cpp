@@ -1,0 +1,1052 @@
+// Undo steps and lists: the records and their pools, the life of a step, the
+// limits, the log channel and the verbs that manage the history.
+#include "core/model/undo.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/lang/keygetters.h"
+#include "core/lang/lexer.h"
+#include "core/lang/longstr.h"
+#include "core/lang/message.h"
+#include "core/lang/parsedcmd.h"
+#include "core/lang/varstore.h"
+#include "core/lang/vocabids.h"
+#include "core/model/doc.h"
+#include "core/model/environ.h"
+#include "core/model/extent.h"
+#include "core/model/itemlist.h"
+#include "core/model/view.h"
+#include "core/model/work.h"
+#include "core/ws/cmdlogfile.h"
+#include "korvid/channels.h"
+#include "korvid/context.h"
+
+namespace {
+
+// ---- pools: process-wide free lists linked through each record's next
+zundostep* steppool = nullptr;
+zundocmd* cmdpool = nullptr;
+zundosnap* snappool = nullptr;
+int steppoolsize = 0;
+int cmdpoolsize = 0;
+int snappoolsize = 0;
+
+std::string longstrtext(const zlongstring* str) {
+  std::string out(static_cast<size_t>(longstrlen(str)), '\0');
+  if (!out.empty()) {
+    int16_t n = 0;
+    igettextstr_impl(str, out.data(), &n);
+    out.resize(static_cast<size_t>(n));
+  }
+  return out;
+}
+
+void setemptyextent(zsize_tag* e) {
+  e->xmin = EMPTYEXTENT;
+  e->xmax = -EMPTYEXTENT;
+  e->ymin = EMPTYEXTENT;
+  e->ymax = -EMPTYEXTENT;
+}
+
+// A step that is freed must not stay marked as the resize mark.
+void forgetstep(zdoc_tag* doc, const zundostep* step) {
+  if (doc != nullptr && doc->undo.resizemark == step) doc->undo.resizemark = nullptr;
+}
+
+void freesteplist(zdoc_tag* doc, zundostep* list) {
+  while (list != nullptr) {
+    zundostep* next = list->next;
+    forgetstep(doc, list);
+    freeundostep(list);
+    list = next;
+  }
+}
+
+void appendcmd(zundocmd** list, zundocmd* rec) {
+  rec->next = nullptr;
+  while (*list != nullptr) list = &(*list)->next;
+  *list = rec;
+}
+
+void reversecmds(zundocmd** list) {
+  zundocmd* done = nullptr;
+  zundocmd* rec = *list;
+  while (rec != nullptr) {
+    zundocmd* next = rec->next;
+    rec->next = done;
+    done = rec;
+    rec = next;
+  }
+  *list = done;
+}
+
+void freesellist(zundosel** list) {
+  zundosel* sel = *list;
+  while (sel != nullptr) {
+    zundosel* next = sel->next;
+    freelongstr(&sel->text);
+    delete sel;
+    sel = next;
+  }
+  *list = nullptr;
+}
+
+void appendsel(zundosel** list, const char* text, int length) {
+  auto* sel = new zundosel{};
+  makelongstr(text, length, &sel->text);
+  while (*list != nullptr) list = &(*list)->next;
+  *list = sel;
+}
+
+// A record holding the empty command, pushed to take the snapshots of a
+// change that has no command text of its own.
+void pushemptycmd(zdoc_tag* doc) {
+  addundocmd(doc, 0);
+  zundostep* step = doc->undo.undolist;
+  if (step == nullptr || step->commands == nullptr) return;
+  freelongstr(&step->commands->text);
+  step->commands->code = kUndoEmptyCode;
+}
+
+// A text-only command record from a text.
+zundocmd* textrecord(const char* text, int length, int32_t code) {
+  zundocmd* rec = allocundocmd();
+  makelongstr(text, length, &rec->text);
+  rec->code = code;
+  return rec;
+}
+
+// The verb code of a text, found without disturbing the command buffer, the
+// current command code or the message code.
+int32_t verbcodeoftext(const char* text, int length) {
+  zwork_tag* w = gwork;
+  const int32_t savedcode = w->parsedcmd.cmdcode;
+  char savedmsg[6];
+  std::memcpy(savedmsg, w->messagecode, sizeof savedmsg);
+  const int16_t saved[] = {w->stmtlen, w->wordstart, w->wordend, w->wordlen, w->restpos, w->nextpos};
+  savecmdline(text, length);
+  nextword();
+  lookupverb();
+  int32_t code = msgok() ? w->parsedcmd.cmdcode : kNoCommand;
+  restorecmdline();
+  w->stmtlen = saved[0];
+  w->wordstart = saved[1];
+  w->wordend = saved[2];
+  w->wordlen = saved[3];
+  w->restpos = saved[4];
+  w->nextpos = saved[5];
+  std::memcpy(w->messagecode, savedmsg, sizeof savedmsg);
+  w->parsedcmd.cmdcode = savedcode;
+  return code;
+}
+
+// The text of a 4,096-byte slot: up to its first zero byte.
+int slottextlen(const char* slot) {
+  const void* end = std::memchr(slot, 0, kRedoSlotSize);
+  return end == nullptr ? kRedoSlotSize - 1 : static_cast<int>(static_cast<const char*>(end) - slot);
+}
+
+bool hasitemref(const zundocmd* rec) {
+  if (rec == nullptr || rec->text == nullptr) return false;
+  std::string text = longstrtext(rec->text);
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text.find("ITEMREF (") != std::string::npos;
+}
+
+zundosnap* copysnaplist(const zundosnap* snap) {
+  zundosnap* head = nullptr;
+  zundosnap** tail = &head;
+  for (; snap != nullptr; snap = snap->next) {
+    zundosnap* c = allocundosnap();
+    c->path = copylongstr(snap->path);
+    c->first = snap->first;
+    c->last = snap->last;
+    c->counter = snap->counter;
+    c->items = snap->items != nullptr ? icopyitemlist_impl(snap->items, nullptr) : nullptr;
+    *tail = c;
+    tail = &c->next;
+  }
+  return head;
+}
+
+zundocmd* copycmdlist(zdoc_tag* doc, const zundocmd* rec) {
+  zundocmd* head = nullptr;
+  zundocmd** tail = &head;
+  for (; rec != nullptr; rec = rec->next) {
+    zundocmd* c = allocundocmd();
+    zundocmd* keep = c->next;
+    *c = *rec;
+    c->next = keep;
+    if (rec->kind == 1) {
+      if (rec->varname.kind == VARKIND_TEXT) {
+        c->value.text = copylongstr(rec->value.text);
+      } else if (rec->varname.kind == VARKIND_RECORD) {
+        // Copies of record values are not made yet (see saveundovar).
+        c->value.members = nullptr;
+      }
+    } else {
+      c->text = copylongstr(rec->text);
+      c->sectionpath = copylongstr(rec->sectionpath);
+      c->after = copysnaplist(rec->after);
+      c->before = copysnaplist(rec->before);
+    }
+    (void)doc;
+    *tail = c;
+    tail = &c->next;
+  }
+  return head;
+}
+
+// Closes the open step; with cont the step joins the next older one.
+void closeundostep(zdoc_tag* doc, bool cont) {
+  zundoinfo* info = &doc->undo;
+  info->stepopen = 0;
+  // The plot hints of the front end are merged and the one-up layout updated
+  // by their own code once it lands; without a front end no view carries
+  // hints.
+  zundostep* step = info->undolist;
+  if (step == nullptr || info->undoon == 0) return;
+  if (step->commands == nullptr) {
+    // Nothing was recorded: the list is as before the step opened, and the
+    // texts carried into the step wait for the next one again.
+    info->undolist = step->next;
+    info->undocount -= 1;
+    zundocmd** tail = &step->pending;
+    while (*tail != nullptr) tail = &(*tail)->next;
+    *tail = info->pendingcmds;
+    info->pendingcmds = step->pending;
+    step->pending = nullptr;
+    forgetstep(doc, step);
+    freeundostep(step);
+    return;
+  }
+  if (info->replaceredos != 0 && getguirunning() != 0) replacenextredo(doc);
+  if (!cont) return;
+  zundostep* older = step->next;
+  if (older == nullptr) {
+    dropoldeststep(doc);
+    return;
+  }
+  // The newer commands go in front; the carried texts stay in their order.
+  zundocmd** tail = &step->commands;
+  while (*tail != nullptr) tail = &(*tail)->next;
+  *tail = older->commands;
+  older->commands = step->commands;
+  step->commands = nullptr;
+  tail = &older->pending;
+  while (*tail != nullptr) tail = &(*tail)->next;
+  *tail = step->pending;
+  step->pending = nullptr;
+  info->undolist = older;
+  info->undocount -= 1;
+  forgetstep(doc, step);
+  freeundostep(step);
+}
+
+// A channel number of the log: the rounded value when it fits 16 bits.
+bool roundedvalue(float value, int32_t low, int32_t high, int32_t* out) {
+  const double r = std::floor(static_cast<double>(value) + 0.5);
+  if (!std::isfinite(r) || r < low || r > high) return false;
+  *out = static_cast<int32_t>(r);
+  return true;
+}
+
+}  // namespace
+
+// ---- undo information
+
+void iinitundoinfo(zdoc_tag* doc) {
+  if (doc != nullptr) resetundoinfo(&doc->undo);
+}
+
+// ---- pools
+
+zundostep* allocundostep() {
+  zundostep* step = steppool;
+  if (step != nullptr) {
+    steppool = step->next;
+    --steppoolsize;
+  } else {
+    step = new zundostep;
+  }
+  *step = zundostep{};
+  return step;
+}
+
+zundocmd* allocundocmd() {
+  zundocmd* rec = cmdpool;
+  if (rec != nullptr) {
+    cmdpool = rec->next;
+    --cmdpoolsize;
+  } else {
+    rec = new zundocmd;
+  }
+  *rec = zundocmd{};
+  setemptyextent(&rec->extent);
+  return rec;
+}
+
+zundosnap* allocundosnap() {
+  zundosnap* snap = snappool;
+  if (snap != nullptr) {
+    snappool = snap->next;
+    --snappoolsize;
+  } else {
+    snap = new zundosnap;
+  }
+  *snap = zundosnap{};
+  return snap;
+}
+
+void freeundosnap(zundosnap* snap) {
+  if (snap == nullptr) return;
+  freelongstr(&snap->path);
+  idelitemlist_impl(&snap->items);
+  snap->next = snappool;
+  snappool = snap;
+  ++snappoolsize;
+}
+
+void freeundosnaplist(zundosnap** list) {
+  zundosnap* snap = *list;
+  while (snap != nullptr) {
+    zundosnap* next = snap->next;
+    freeundosnap(snap);
+    snap = next;
+  }
+  *list = nullptr;
+}
+
+void freeundocmd(zundocmd* rec) {
+  if (rec == nullptr) return;
+  if (rec->kind == 1) {
+    if (rec->varname.kind == VARKIND_TEXT) freelongstr(&rec->value.text);
+  } else {
+    freelongstr(&rec->text);
+    freelongstr(&rec->sectionpath);
+    freeundosnaplist(&rec->after);
+    freeundosnaplist(&rec->before);
+  }
+  rec->next = cmdpool;
+  cmdpool = rec;
+  ++cmdpoolsize;
+}
+
+void freeundocmdlist(zundocmd** list) {
+  zundocmd* rec = *list;
+  while (rec != nullptr) {
+    zundocmd* next = rec->next;
+    freeundocmd(rec);
+    rec = next;
+  }
+  *list = nullptr;
+}
+
+void freeundostep(zundostep* step) {
+  if (step == nullptr) return;
+  freeundocmdlist(&step->commands);
+  freeundocmdlist(&step->pending);
+  freesellist(&step->selections);
+  step->next = steppool;
+  steppool = step;
+  ++steppoolsize;
+}
+
+void freeundopools() {
+  while (steppool != nullptr) {
+    zundostep* next = steppool->next;
+    delete steppool;
+    steppool = next;
+  }
+  while (cmdpool != nullptr) {
+    zundocmd* next = cmdpool->next;
+    delete cmdpool;
+    cmdpool = next;
+  }
+  while (snappool != nullptr) {
+    zundosnap* next = snappool->next;
+    delete snappool;
+    snappool = next;
+  }
+  steppoolsize = cmdpoolsize = snappoolsize = 0;
+}
+
+int undopoolsize(int which) {
+  switch (which) {
+    case 0: return steppoolsize;
+    case 1: return cmdpoolsize;
+    default: return snappoolsize;
+  }
+}
+
+// ---- life of a step
+
+void beginundostep(zdoc_tag* doc) {
+  if (doc == nullptr) return;
+  zundoinfo* info = &doc->undo;
+  if (info->maxundosteps <= 0 || info->undoon == 0) return;
+  if (!(getguirunning() != 0 && info->replaceredos != 0)) clearredolist(doc);
+  if (info->stepopen == 0) newundostep(doc);
+}
+
+zundostep* newundostep(zdoc_tag* doc) {
+  zundoinfo* info = &doc->undo;
+  zundostep* step = allocundostep();
+  step->steplevel = gwork->execlevel;
+  step->pending = info->pendingcmds;
+  info->pendingcmds = nullptr;
+  step->next = info->undolist;
+  info->undolist = step;
+  info->undocount += 1;
+  info->stepopen = 1;
+  info->recording = 0;
+  return step;
+}
+
+void openundostep(zdoc_tag* doc) {
+  if (doc == nullptr) return;
+  zundoinfo* info = &doc->undo;
+  if (info->stepopen == 0) beginundostep(doc);
+  if (info->stepopen == 0 || info->undolist == nullptr) return;
+  info->recording = 1;
+  const zundocmd* newest = info->undolist->commands;
+  if (newest == nullptr || newest->code != kUndoEmptyCode) pushemptycmd(doc);
+}
+
+void addundocmd(zdoc_tag* doc, int length) {
+  if (doc == nullptr) return;
+  zundoinfo* info = &doc->undo;
+  zundostep* step = info->undolist;
+  if (step == nullptr) return;
+  if (length < 0) length = 0;
+  if (length > kCmdTextSize) length = kCmdTextSize;
+  zundocmd* rec = allocundocmd();
+  setundosection(doc, rec);
+  makelongstr(gwork->cmdtext, length, &rec->text);
+  rec->code = gwork->parsedcmd.cmdcode;
+  rec->next = step->commands;
+  step->commands = rec;
+  info->lastbefore = nullptr;
+  info->lastafter = nullptr;
+  info->lastkind = 1;
+  info->lastsection = nullptr;
+  info->nextitem = 0;
+}
+
+void endundostep(zdoc_tag* doc) {
+  if (doc == nullptr) return;
+  closeundostep(doc, haskey(KEY_CONTINUE));
+}
+
+bool undocurrentrecord(zdoc_tag* doc) {
+  if (doc == nullptr || doc->undo.undolist == nullptr) return false;
+  doc->undo.stepopen = 1;
+  doc->undo.recording = 1;
+  pushemptycmd(doc);
+  return true;
+}
+
+void splitundocmd(zdoc_tag* doc) {
+  if (doc == nullptr || doc->undo.recording == 0) return;
+  const zundostep* step = doc->undo.undolist;
+  if (step != nullptr && step->commands != nullptr && step->commands->after != nullptr) {
+    pushemptycmd(doc);
+  }
+}
+
+void abandonundostep(zdoc_tag* doc) { discardundostep(doc, gwork->execlevel); }
+
+void discardundostep(zdoc_tag* doc, int entrylevel) {
+  if (doc == nullptr) return;
+  zundoinfo* info = &doc->undo;
+  zundostep* step = info->undolist;
+  // Only the step left open by the failed command: a closed step holds the
+  // finished work of earlier commands.
+  if (step == nullptr || info->stepopen == 0 || step->steplevel < entrylevel) return;
+  freeundocmdlist(&step->commands);
+  info->recording = 0;
+  closeundostep(doc, false);
+}
+
+void recordcmdtext(zdoc_tag* doc) {
+  if (doc == nullptr) return;
+  zundoinfo* info = &doc->undo;
+  if (info->undoon == 0) return;
+  const int length = gwork->cmdtextlen < 0 ? 0 : (gwork->cmdtextlen > kCmdTextSize ? kCmdTextSize : gwork->cmdtextlen);
+  if (info->startcode == VERB_LOGGEOM) {
+    if (info->stepopen != 0 && info->undolist != nullptr) {
+      info->recording = 1;
+      addundocmd(doc, length);
+    } else {
+      info->recording = 0;
+      writelogtext(doc, gwork->cmdtext, length);
+    }
+    return;
+  }
+  info->recording = 0;
+  if (info->logchannel <= 0) return;
+  zundocmd* rec = allocundocmd();
+  setundosection(doc, rec);
+  freelongstr(&rec->sectionpath);
+  makelongstr(gwork->cmdtext, length, &rec->text);
+  rec->code = gwork->parsedcmd.cmdcode;
+  if (info->stepopen != 0 && info->undolist != nullptr) {
+    appendcmd(&info->undolist->pending, rec);
+  } else if (info->maxundosteps == 0) {
+    writelogtext(doc, gwork->cmdtext, length);
+    freeundocmd(rec);
+  } else {
+    appendcmd(&info->pendingcmds, rec);
+  }
+}
+
+void setundosection(zdoc_tag* doc, zundocmd* rec) {
+  rec->kind = 0;
+  freeundosnaplist(&rec->after);
+  freeundosnaplist(&rec->before);
+  freelongstr(&rec->sectionpath);
+  setemptyextent(&rec->extent);
+  rec->code = kUndoEmptyCode;
+  zview_tag* view = getcurview();
+  if (view == nullptr) {
+    rec->curitem = kUndoNoItem;
+    rec->curitem2 = 0;
+    rec->ref1 = rec->ref2 = 0;
+    rec->real1 = rec->real2 = 0.0f;
+    return;
+  }
+  rec->curitem = static_cast<int16_t>(view->curitem);
+  rec->curitem2 = view->itemstep;
+  rec->ref1 = view->value3;
+  rec->ref2 = 0;
+  rec->real1 = view->lastpoint.x;
+  rec->real2 = view->lastpoint.y;
+  if (doc == nullptr) return;
+  if (view->workenv.node == nullptr) icopyenviron_impl(&doc->workenv, &view->workenv);
+  if (view->workenv.node == nullptr || sameenviron(&view->workenv, &doc->workenv)) return;
+  char path[4096];
+  path[0] = '\0';
+  getrelativepath(&view->workenv, &doc->workenv, path, sizeof path);
+  const int n = static_cast<int>(std::strlen(path));
+  if (n > 0) makelongstr(path, n, &rec->sectionpath);
+}
+
+// ---- limits and the log channel
+
+void writelogtext(zdoc_tag* doc, const char* text, int length) {
+  if (doc == nullptr || doc->undo.logchannel <= 0 || length <= 0) return;
+  const int channel = doc->undo.logchannel;
+  if (channel > 8) return;
+  zchannel& chan = gwork->channeltable[channel];
+  if (chan.device == nullptr || chan.mode != 2) return;
+  // Lines of 79 characters and "&"; the last one takes all that remain. A
+  // text shorter than two characters still makes one line.
+  int lines = (length + 77) / kLogLineWidth;
+  if (lines < 1) lines = 1;
+  char line[kLogLineWidth + 1];
+  int pos = 0;
+  for (int i = 0; i + 1 < lines; ++i) {
+    std::memcpy(line, text + pos, kLogLineWidth);
+    line[kLogLineWidth] = '&';
+    writechannelline(chan.device, line, kLogLineWidth + 1);
+    pos += kLogLineWidth;
+  }
+  writechannelline(chan.device, text + pos, static_cast<int16_t>(length - pos));
+}
+
+void writefreecmdlist(zdoc_tag* doc, zundocmd** list) {
+  zundocmd* rec = *list;
+  *list = nullptr;
+  while (rec != nullptr) {
+    zundocmd* next = rec->next;
+    if (rec->kind == 0 && rec->text != nullptr && doc->undo.logchannel > 0) {
+      const std::string text = longstrtext(rec->text);
+      writelogtext(doc, text.data(), static_cast<int>(text.size()));
+    }
+    freeundocmd(rec);
+    rec = next;
+  }
+}
+
+void dropoldeststep(zdoc_tag* doc) {
+  if (doc == nullptr) return;
+  zundoinfo* info = &doc->undo;
+  if (info->undolist == nullptr) return;
+  zundostep** link = &info->undolist;
+  while ((*link)->next != nullptr) link = &(*link)->next;
+  zundostep* step = *link;
+  *link = nullptr;
+  if (info->undolist == nullptr) info->stepopen = 0;
+  info->undocount -= 1;
+  writefreecmdlist(doc, &step->pending);
+  reversecmds(&step->commands);   // oldest first
+  writefreecmdlist(doc, &step->commands);
+  forgetstep(doc, step);
+  freeundostep(step);
+  if (info->undolist == nullptr) writefreecmdlist(doc, &info->pendingcmds);
+}
+
+void replacenextredo(zdoc_tag* doc) {
+  zundoinfo* info = &doc->undo;
+  if (info->undolist == nullptr || info->redolist == nullptr) return;
+  const bool newref = hasitemref(info->undolist->commands);
+  const bool redoref = hasitemref(info->redolist->commands);
+  if (!newref && redoref) return;
+  zundostep* step = info->redolist;
+  info->redolist = step->next;
+  info->redocount -= 1;
+  forgetstep(doc, step);
+  freeundostep(step);
+}
+
+// ---- verbs
+
+void cmdsetundo(zdoc_tag* doc) {
+  if (doc == nullptr) return;
+  zundoinfo* info = &doc->undo;
+  int32_t v = 0;
+  if (haskey(KEY_FILE)) {
+    const zkeyslot& slot = keyslot(KEY_FILE);
+    const zkeyslot& free = keyslot(kFreeValuesKey);
+    int index = slot.valuecount > 0 ? slot.firstvalue : (free.valuecount > 0 ? free.firstvalue : 0);
+    if (index == 0) {
+      setmsg("UIDMIS");
+      return;
+    }
+    if (!roundedvalue(cmdvalue(index), INT16_MIN, INT16_MAX, &v)) {
+      setmsg("UIDVAL");
+      return;
+    }
+    info->logchannel = static_cast<int16_t>(v);
+    return;
+  }
+  if (haskey(KEY_OFF)) {
+    info->undoon = 0;
+  } else if (haskey(KEY_ON)) {
+    info->undoon = 1;
+  } else {
+    const zkeyslot& free = keyslot(kFreeValuesKey);
+    const int n = free.valuecount < 3 ? free.valuecount : 3;
+    int32_t values[3] = {info->maxundosteps, info->undosizelimit, info->logchannel};
+    const int32_t low[3] = {0, INT32_MIN, INT16_MIN};
+    const int32_t high[3] = {INT32_MAX, INT32_MAX, INT16_MAX};
+    for (int i = 0; i < n; ++i) {
+      if (!roundedvalue(cmdvalue(free.firstvalue + i), low[i], high[i], &values[i])) {
+        setmsg("UIDVAL");
+        return;
+      }
+    }
+    info->maxundosteps = values[0];
+    info->undosizelimit = values[1];
+    info->logchannel = static_cast<int16_t>(values[2]);
+  }
+  if (info->maxundosteps == 0) clearredolist(doc);
+  while (info->undocount > info->maxundosteps && info->undolist != nullptr) dropoldeststep(doc);
+}
+
+void cmdflushundo(zdoc_tag* doc) {
+  if (doc == nullptr) return;
+  clearredolist(doc);
+  while (doc->undo.undolist != nullptr) dropoldeststep(doc);
+  doc->undo.undocount = 0;
+  writefreecmdlist(doc, &doc->undo.pendingcmds);
+}
+
+void cmdlog(zdoc_tag* doc) {
+  if (doc == nullptr) return;
+  if (haskey(KEY_GET)) {
+    char path[260];
+    getkeypath(KEY_GET, path);
+    if (!msgok()) return;
+    int line = 0;
+    const int result = irestorecmdlogfile(doc, path, &line);
+    if (!msgok()) return;
+    if (result == 0) {
+      setmsgfilename(path);
+      setmsg("UFANEX");
+    } else if (result == 2) {
+      char code[8];
+      std::snprintf(code, sizeof code, "L%05d", (line < 0 ? 0 : line) % 100000);
+      setmsg(code);
+    }
+    return;
+  }
+  if (haskey(KEY_OUTPUT)) {
+    char path[260];
+    getkeypath(KEY_OUTPUT, path);
+    if (!msgok()) return;
+    const int result = isavecmdlogfile(doc, path);
+    if (msgok() && result == 0) setmsg("UIFWRT");
+    return;
+  }
+  zundoinfo* info = &doc->undo;
+  if (info->undoon == 0) return;
+  const zkeyslot& free = keyslot(kFreeValuesKey);
+  int length = 0;
+  const char* text = cmdtextslot(free.textcount > 0 ? free.firsttext : 1, &length);
+  if (text == nullptr) return;
+  zundocmd* rec = textrecord(text, length, kUndoLogCode);
+  zundostep* step = info->undolist;
+  if (step == nullptr) {
+    writelogtext(doc, text, length);
+    freeundocmd(rec);
+  } else if (gwork->parsedcmd.cmdcode == VERB_LOGP) {
+    appendcmd(&step->pending, rec);
+  } else {
+    rec->next = step->commands;
+    step->commands = rec;
+  }
+}
+
+void saveundovar(zdoc_tag* doc, const zvarname* name) {
+  if (doc == nullptr || name == nullptr) return;
+  zvarnode* node = nullptr;
+  int position = 0;
+  uint16_t index = 0;
+  lookupvar(doc, name, 0, &node, &position, &index);
+  if (msgok() && index == 0) reportundefvar(name, name->count);
+  if (!msgok()) return;
+  zundostep* step = doc->undo.undolist;
+  if (step == nullptr) return;
+  // The first value saved in a step is the one to go back to.
+  for (const zundocmd* rec = step->commands; rec != nullptr; rec = rec->next) {
+    if (rec->kind != 1) continue;
+    if (rec->varname.count == name->count && rec->varname.relative == name->relative &&
+        std::memcmp(rec->varname.parts, name->parts, sizeof(int32_t) * static_cast<size_t>(name->count)) == 0) {
+      return;
+    }
+  }
+  if (name->kind == VARKIND_RECORD) {
+    // The member list copy belongs to the record code of the variable store.
+    setmsg("NOTIMP");
+    return;
+  }
+  zvarslot value{};
+  getslotvalue(doc, index, &value);
+  if (!msgok()) return;
+  zundocmd* rec = allocundocmd();
+  rec->kind = 1;
+  rec->code = gwork->parsedcmd.cmdcode;
+  rec->varname = *name;
+  if (name->kind == VARKIND_TEXT) {
+    rec->value.text = copylongstr(value.text);
+  } else {
+    rec->value.real = value.real;
+  }
+  appendcmd(&step->commands, rec);
+}
+
+void saveundovarbytext(zdoc_tag* doc, const char* text, int length) {
+  if (doc == nullptr || text == nullptr || length <= 0) return;
+  if (length > kCmdTextSize) length = kCmdTextSize;
+  savecmdline(text, length);
+  zvarname name{};
+  if (parsevarpath(1, length, &name) != 0 || msgok()) saveundovar(doc, &name);
+  restorecmdline();
+  clearmsg();
+}
+
+// ---- lists
+
+void freeundolist(zdoc_tag* doc, zundostep** list) {
+  if (list == nullptr) return;
+  freesteplist(doc, *list);
+  *list = nullptr;
+}
+
+void clearredolist(zdoc_tag* doc) {
+  if (doc == nullptr) return;
+  freeundolist(doc, &doc->undo.redolist);
+  doc->undo.redocount = 0;
+}
+
+void clearundoredo(zdoc_tag* doc) {
+  if (doc == nullptr) return;
+  freeundolist(doc, &doc->undo.undolist);
+  freeundolist(doc, &doc->undo.redolist);
+  doc->undo.undocount = 0;
+  doc->undo.redocount = 0;
+  doc->undo.stepopen = 0;
+  doc->undo.recording = 0;
+}
+
+void unlinkundostep(zdoc_tag* doc, zundostep* step) {
+  if (doc == nullptr || step == nullptr) return;
+  for (zundostep** link = &doc->undo.undolist; *link != nullptr; link = &(*link)->next) {
+    if (*link != step) continue;
+    if (link == &doc->undo.undolist) doc->undo.stepopen = 0;
+    *link = step->next;
+    doc->undo.undocount -= 1;
+    forgetstep(doc, step);
+    freeundostep(step);
+    return;
+  }
+}
+
+zundostep* insertundostep(zdoc_tag* doc, zundostep* step, const char* text, int length) {
+  if (doc == nullptr) return nullptr;
+  zundostep* added = allocundostep();
+  added->steplevel = gwork->execlevel;
+  zundocmd* rec = allocundocmd();
+  setundosection(doc, rec);
+  if (text != nullptr && length > 0) {
+    makelongstr(text, length, &rec->text);
+    rec->code = verbcodeoftext(text, length > kCmdTextSize ? kCmdTextSize : length);
+  }
+  added->commands = rec;
+  if (step == nullptr) {
+    added->next = doc->undo.undolist;
+    doc->undo.undolist = added;
+  } else {
+    added->next = step->next;
+    step->next = added;
+  }
+  doc->undo.undocount += 1;
+  return added;
+}
+
+zundostep* copyundostep(zdoc_tag* doc, const zundostep* step) {
+  if (step == nullptr) return nullptr;
+  zundostep* c = allocundostep();
+  c->commands = copycmdlist(doc, step->commands);
+  c->pending = copycmdlist(doc, step->pending);
+  for (const zundosel* sel = step->selections; sel != nullptr; sel = sel->next) {
+    const std::string text = longstrtext(sel->text);
+    appendsel(&c->selections, text.data(), static_cast<int>(text.size()));
+  }
+  c->selectlast = step->selectlast;
+  c->steplevel = step->steplevel;
+  c->layoutchanged = step->layoutchanged;
+  return c;
+}
+
+void truncateundolist(zdoc_tag* doc, zundostep* step, zundostep** holder) {
+  if (doc == nullptr || step == nullptr) return;
+  zundostep** list = holder != nullptr ? holder : &doc->undo.undolist;
+  int count = 0;
+  const zundostep* s = *list;
+  while (s != nullptr && s != step) {
+    s = s->next;
+    ++count;
+  }
+  if (s == nullptr) return;   // not on that list: nothing is freed
+  zundostep* front = *list;
+  while (front != step) {
+    zundostep* next = front->next;
+    forgetstep(doc, front);
+    freeundostep(front);
+    front = next;
+  }
+  *list = step;
+  if (list == &doc->undo.undolist) {
+    doc->undo.undocount -= count;
+    if (count > 0) doc->undo.stepopen = 0;
+  }
+}
+
+// ---- front-end operations
+
+void iaddundocmd(zdoc_tag* doc, zview_tag* /*view*/, int type, const char* text) {
+  if (doc == nullptr || text == nullptr) return;
+  const size_t length = std::strlen(text);
+  if (length > static_cast<size_t>(kCmdTextSize)) {
+    setmsg("UITBUF");
+    return;
+  }
+  zundoinfo* info = &doc->undo;
+  if (type == 1 || type == 3) {
+    newundostep(doc);
+  } else if (type == 2) {
+    if (info->undolist == nullptr) newundostep(doc);
+    info->undolist->selectlast = 1;
+  } else if (type == 4) {
+    if (info->undolist == nullptr) newundostep(doc);
+  }
+  if (info->undolist == nullptr) return;
+  std::memcpy(gwork->cmdtext, text, length);
+  gwork->cmdtext[length] = '\0';
+  gwork->cmdtextlen = static_cast<int16_t>(length);
+  nextword();
+  lookupverb();
+  if (!msgok()) {
+    // A text that names no verb is still kept as the step's text.
+    clearmsg();
+    gwork->parsedcmd.cmdcode = kNoCommand;
+  }
+  addundocmd(doc, static_cast<int>(length));
+}
+
+void imoveundotoredo(zdoc_tag* doc) {
+  if (doc == nullptr) return;
+  zundoinfo* info = &doc->undo;
+  clearredolist(doc);
+  int moved = 0;
+  while (info->undolist != nullptr) {
+    zundostep* step = info->undolist;
+    info->undolist = step->next;
+    reversecmds(&step->commands);
+    step->next = info->redolist;
+    info->redolist = step;
+    ++moved;
+  }
+  info->redocount = moved;
+  info->undocount = 0;
+}
+
+void idelnextredo(zdoc_tag* doc) {
+  if (doc == nullptr || doc->undo.redolist == nullptr) return;
+  zundostep* step = doc->undo.redolist;
+  doc->undo.redolist = step->next;
+  doc->undo.redocount -= 1;
+  forgetstep(doc, step);
+  freeundostep(step);
+}
+
+int igetnextredocmdcnt(zdoc_tag* doc) {
+  if (doc == nullptr || doc->undo.redolist == nullptr) return 0;
+  int n = 0;
+  for (const zundocmd* rec = doc->undo.redolist->commands; rec != nullptr; rec = rec->next) ++n;
+  return n;
+}
+
+int igetnextredocmdlist(zdoc_tag* doc, char* buffer) {
+  if (doc == nullptr || buffer == nullptr || doc->undo.redolist == nullptr) return 0;
+  int n = 0;
+  for (const zundocmd* rec = doc->undo.redolist->commands; rec != nullptr; rec = rec->next, ++n) {
+    char* slot = buffer + static_cast<size_t>(n) * kRedoSlotSize;
+    std::string text = longstrtext(rec->text);
+    if (text.size() > static_cast<size_t>(kRedoSlotSize - 1)) text.resize(kRedoSlotSize - 1);
+    std::memcpy(slot, text.data(), text.size());
+    slot[text.size()] = '\0';
+  }
+  return n;
+}
+
+namespace {
+
+// Replaces the records of a step by records made from text slots, in order;
+// newestfirst for a step of the undo list.
+void replacestepcmds(zdoc_tag* doc, zundostep* step, const char* texts, int count, bool newestfirst) {
+  freeundocmdlist(&step->commands);
+  for (int i = 0; i < count && texts != nullptr; ++i) {
+    const char* slot = texts + static_cast<size_t>(i) * kRedoSlotSize;
+    zundocmd* rec = allocundocmd();
+    setundosection(doc, rec);
+    makelongstr(slot, slottextlen(slot), &rec->text);
+    if (newestfirst) {
+      rec->next = step->commands;
+      step->commands = rec;
+    } else {
+      appendcmd(&step->commands, rec);
+    }
+  }
+}
+
+zundosel** selectionlist(zundostep* step) { return step != nullptr ? &step->selections : nullptr; }
+
+void appendseltext(zundostep* step, const char* text) {
+  if (step == nullptr || text == nullptr) return;
+  const size_t length = strnlen(text, kUndoSelTextMax);
+  if (length < 1 || length >= static_cast<size_t>(kUndoSelTextMax)) return;
+  appendsel(&step->selections, text, static_cast<int>(length));
+}
+
+}  // namespace
+
+void isetnextredocmdlist(zdoc_tag* doc, zview_tag* /*view*/, const char* texts, int count) {
+  if (doc == nullptr || doc->undo.redolist == nullptr) return;
+  replacestepcmds(doc, doc->undo.redolist, texts, count, false);
+}
+
+void isetundoredocmdlist(zdoc_tag* doc, zview_tag* /*view*/, int index, const char* texts, int count) {
+  if (doc == nullptr || index < 0) return;
+  zundoinfo* info = &doc->undo;
+  std::vector<zundostep*> undos;
+  for (zundostep* s = info->undolist; s != nullptr; s = s->next) undos.push_back(s);
+  const int nundo = static_cast<int>(undos.size());
+  if (index < nundo) {
+    // Index 0 is the oldest undo step, the last of the list.
+    replacestepcmds(doc, undos[static_cast<size_t>(nundo - 1 - index)], texts, count, true);
+    return;
+  }
+  int i = index - nundo;
+  for (zundostep* s = info->redolist; s != nullptr; s = s->next, --i) {
+    if (i == 0) {
+      replacestepcmds(doc, s, texts, count, false);
+      return;
+    }
+  }
+}
+
+void isetUndoSelection1(zdoc_tag* doc, const char* text) {
+  if (doc != nullptr) appendseltext(doc->undo.undolist, text);
+}
+
+void isetRedoSelection1(zdoc_tag* doc, const char* text) {
+  if (doc != nullptr) appendseltext(doc->undo.redolist, text);
+}
+
+zundosel* igetUndoSelection(zdoc_tag* doc) {
+  return doc != nullptr && doc->undo.undolist != nullptr ? doc->undo.undolist->selections : nullptr;
+}
+
+zundosel* igetRedoSelection(zdoc_tag* doc) {
+  return doc != nullptr && doc->undo.redolist != nullptr ? doc->undo.redolist->selections : nullptr;
+}
+
+void idelundoseltext(zdoc_tag* doc) {
+  if (doc == nullptr) return;
+  if (zundosel** list = selectionlist(doc->undo.undolist)) freesellist(list);
+}
+
+void idelredoseltext(zdoc_tag* doc) {
+  if (doc == nullptr) return;
+  if (zundosel** list = selectionlist(doc->undo.redolist)) freesellist(list);
+}
+
+void isetundolastitem(zdoc_tag* doc) {
+  if (doc == nullptr || doc->undo.undolist == nullptr) return;
+  zundostep* step = doc->undo.undolist;
+  step->selectlast = 1;
+  for (zundocmd* rec = step->commands; rec != nullptr && rec->next != nullptr; rec = rec->next) {
+    if (rec->kind != 0) continue;
+    freeundosnaplist(&rec->after);
+    freeundosnaplist(&rec->before);
+    freelongstr(&rec->sectionpath);
+  }
+  doc->undo.lastbefore = nullptr;
+  doc->undo.lastafter = nullptr;
+  doc->undo.lastsection = nullptr;
+}
+
+bool irepeatedundocmd(zdoc_tag* doc, const char* text) {
+  if (doc == nullptr || text == nullptr || doc->undo.undolist == nullptr) return false;
+  bool same = false;
+  for (const zundocmd* rec = doc->undo.undolist->commands; rec != nullptr; rec = rec->next) {
+    if (rec->kind != 0) continue;
+    same = longstrtext(rec->text) == text;
+  }
+  return same;
+}
+
+void isetreplaceredos(zdoc_tag* doc, int flag) {
+  if (doc != nullptr) doc->undo.replaceredos = static_cast<uint8_t>(flag != 0);
+}
+
+int igetreplaceredos(zdoc_tag* doc) { return doc != nullptr ? doc->undo.replaceredos : 0; }
+
+void iclearredo(zdoc_tag* doc, zview_tag* /*view*/, int all) {
+  if (doc == nullptr) return;
+  clearredolist(doc);
+  if (all == 0) return;
+  freeundolist(doc, &doc->undo.undolist);
+  doc->undo.undocount = 0;
+  doc->undo.stepopen = 0;
+  doc->undo.recording = 0;
+}

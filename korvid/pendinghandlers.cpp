@@ -1,0 +1,34 @@
+// Handlers whose owning work has not landed yet: each answers "NOTIMP".
+// The owning work deletes a stub here and writes the body in its own file.
+#include "korvid/handlers.h"
+
+#include "core/lang/message.h"
+#include "core/model/work.h"
+
+void cmdcheckbit() { setmsg("NOTIMP"); }
+void cmddrag() { setmsg("NOTIMP"); }
+void cmdendmenu() { setmsg("NOTIMP"); }
+void cmdget() { setmsg("NOTIMP"); }
+void cmdgetprompt() { setmsg("NOTIMP"); }
+void cmdlv() { setmsg("NOTIMP"); }
+void cmdmplot() { setmsg("NOTIMP"); }
+void cmdnow() { setmsg("NOTIMP"); }
+void cmdplot(zwork_tag* /*work*/) { setmsg("NOTIMP"); }
+void cmdpunch() { setmsg("NOTIMP"); }
+void cmdreplot() { setmsg("NOTIMP"); }
+void cmdsmooth() { setmsg("NOTIMP"); }
+void cmdtiffread() { setmsg("NOTIMP"); }
+void cmdtune() { setmsg("NOTIMP"); }
+void cmdvectorise() { setmsg("NOTIMP"); }
+void cmdwindow() { setmsg("NOTIMP"); }
+void cmdwintitle() { setmsg("NOTIMP"); }
+void cmdzoom() { setmsg("NOTIMP"); }
+
+void prepareinput() {}
+
+// The window front end types nothing into the core: its input is at an end
+// at once. The terminal's reader comes with the command window.
+void readinputline(char* /*text*/, int16_t* length) {
+  *length = 0;
+  setmsg(guirunning != 0 ? "UIFEOF" : "NOTIMP");
+}

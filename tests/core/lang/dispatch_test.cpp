@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "core/lang/dispatch.h"
+#include "core/lang/parsedcmd.h"
+#include "core/lang/runsets.h"
+#include "core/lang/vocab.h"
+#include "langtestutil.h"
+
+namespace {
+
+class DispatchTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ensurecore();
+    clearcmdstate();
+    clearmsg();
+  }
+  void TearDown() override {
+    clearcmdstate();
+    gwork->parsedcmd.cmdcode = kNoCommand;
+    clearmsg();
+  }
+  static std::string dispatch(int code) {
+    clearmsg();
+    gwork->parsedcmd.cmdcode = code;
+    dispatchcommand();
+    return msgcode();
+  }
+};
+
+TEST_F(DispatchTest, VerbsAnsweredByTheDispatcher) {
+  struct Case {
+    int code;
+    const char* message;
+  } cases[] = {
+      {kNoCommand, "      "},    // an empty statement dispatches nothing
+      {377, "      "},           // out of range: nothing
+      {-1, "      "},
+      {VERB_MATRIX, "UICSYS"},
+      {VERB_KMS, "UICLNK"},
+      {VERB_IF, "UICCOD"},       // block verbs must not reach the dispatcher
+      {VERB_RETURN, "UICCOD"},
+      {VERB_LOGGEOM, "UICCOD"},
+      {VERB_VERSION, "      "},  // accepted without effect
+      {VERB_ENDASSIST, "      "},
+      {VERB_MREPRINT, "      "},   // no menu shown: nothing to print again
+      {VERB_ZOOM, "NOTIMP"},     // handler of later work
+      {VERB_BRIDEL, "NOTIMP"},
+      {kImpliedDrawVerb, "NOTIMP"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(dispatch(c.code), c.message) << c.code;
+}
+
+TEST_F(DispatchTest, AssignmentVerbsClearThePendingCode) {
+  for (int code : {VERB_SET, VERB_SETCOORD, VERB_SETI, VERB_SETM, VERB_DSET, VERB_DSETCOORD, VERB_ISET}) {
+    setmsg("UIDVAL");
+    gwork->parsedcmd.cmdcode = code;
+    dispatchcommand();
+    EXPECT_TRUE(msgok()) << code;
+  }
+}
+
+TEST_F(DispatchTest, StyleKeywordTurnsDeleteAndListIntoStyle) {
+  // Both ways end in handlers of later work; the STYle way must not reach
+  // the item deletion, which would read item arguments.
+  closekeyword(KEY_STYLE);
+  EXPECT_TRUE(haskey(KEY_STYLE));
+  EXPECT_EQ(dispatch(VERB_DELETE), "NOTIMP");
+  EXPECT_EQ(dispatch(VERB_LIST), "NOTIMP");
+}
+
+TEST_F(DispatchTest, EveryVerbReachesAHandler) {
+  // Verbs whose handlers are written already act on a document; they are
+  // covered by their own tests.
+  const std::set<int> written = {VERB_CLEAR, VERB_BEGINUNDO, VERB_ENDUNDO, VERB_FLUSHUNDO, VERB_LOG,
+                                 VERB_LOGP,  VERB_SETUNDO,   VERB_OLDVAR,  VERB_PAUSE};
+  const std::set<std::string> allowed = {"      ", "NOTIMP", "UICCOD", "UICLNK", "UICSYS"};
+  for (int code = 0; code <= kImpliedDrawVerb; ++code) {
+    if (written.count(code) != 0) continue;
+    clearcmdstate();
+    std::string m = dispatch(code);
+    EXPECT_TRUE(allowed.count(m) != 0) << code << " " << m;
+  }
+}
+
+TEST_F(DispatchTest, PauseRoundsToWholeSecondsAndStaysBounded) {
+  struct Case {
+    float value;
+    int seconds;
+  } cases[] = {{1.4f, 1}, {1.5f, 2}, {0.0f, 0}, {-0.4f, 0}, {-1.5f, 0}, {-1e9f, 0},
+               {2147483.0f, 2147483}, {2147484.0f, 0}, {1e30f, 0}};
+  for (const Case& c : cases) EXPECT_EQ(pauseseconds(c.value), c.seconds) << c.value;
+  // PAUSE 0 returns at once.
+  pushcmdvalue(0.0f);
+  EXPECT_EQ(dispatch(VERB_PAUSE), "      ");
+}
+
+}  // namespace

@@ -1,0 +1,384 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "core/lang/message.h"
+#include "core/model/doc.h"
+#include "core/model/extent.h"
+#include "core/model/item.h"
+#include "core/model/sectiontree.h"
+#include "core/model/view.h"
+#include "core/model/work.h"
+#include "korvid/context.h"
+
+namespace {
+
+zitem* makeline(int number, float x0, float y0, float x1, float y1) {
+  zitem* item = nullptr;
+  allocitem(&item, ITEM_LINE);
+  zlineitem* l = asline(item);
+  l->itemnum = static_cast<uint16_t>(number);
+  l->typecode = 1;
+  l->geom.radius = -1.0f;
+  l->geom.startx = x0;
+  l->geom.starty = y0;
+  l->geom.endx = x1;
+  l->geom.endy = y1;
+  l->geom.length = std::hypot(x1 - x0, y1 - y0);
+  return item;
+}
+
+zitem* makeconline(int number) {
+  zitem* item = nullptr;
+  allocitem(&item, ITEM_CONLINE);
+  zconitem* c = ascon(item);
+  c->itemnum = static_cast<uint16_t>(number);
+  c->vector = {1.0f, 0.0f};
+  return item;
+}
+
+zitem* makesubsection(int number, const char* name) {
+  zitem* item = newsectionitem();
+  zsectionitem* s = assection(item);
+  s->itemnum = static_cast<uint16_t>(number);
+  std::memcpy(s->name, name, std::strlen(name));
+  return item;
+}
+
+// The node of an item number directly in a section (descends by number
+// ranges; section and include nodes below the root are single numbers).
+zitemtree* findnumber(zitemtree* section, int number) {
+  zitemtree* n = section;
+  for (;;) {
+    zitemtree* next = (n->right != nullptr && n->right->firstnum <= number) ? n->right : n->left;
+    if (next == nullptr) return nullptr;
+    if (next->kind == TREE_LEAF || next->header != nullptr) return next->firstnum == number ? next : nullptr;
+    n = next;
+  }
+}
+
+struct Check {
+  int leaves = 0;
+  int depth = 0;
+};
+
+// Checks the ordering, number, extent, kind and parent invariants of a
+// section's own tree (sub-sections are single numbers here).
+void checknode(const zitemtree* n, const zitemtree* parent, int level, Check* c) {
+  ASSERT_EQ(n->parent, parent);
+  c->depth = std::max(c->depth, level);
+  if (n->kind == TREE_LEAF || (n->header != nullptr && level > 0)) {
+    ++c->leaves;
+    EXPECT_EQ(n->firstnum, n->lastnum);
+    return;
+  }
+  const zitemtree* l = n->left;
+  const zitemtree* r = n->right;
+  if (l == nullptr) return;
+  ASSERT_NO_FATAL_FAILURE(checknode(l, n, level + 1, c));
+  if (r == nullptr) return;
+  ASSERT_NO_FATAL_FAILURE(checknode(r, n, level + 1, c));
+  EXPECT_LT(l->lastnum, r->firstnum) << "left numbers must lie below right numbers";
+  if (n->header == nullptr) {
+    EXPECT_EQ(n->firstnum, l->firstnum);
+    EXPECT_EQ(n->lastnum, r->lastnum);
+    const int32_t kind = (l->kind >= TREE_SECTION || r->kind >= TREE_SECTION) ? TREE_SECTION : TREE_INNER;
+    EXPECT_EQ(n->kind, kind);
+  }
+  zsize_tag u = l->extent;
+  unionextent(&r->extent, &u);
+  EXPECT_TRUE(extentsequal(&u, &n->extent));
+  EXPECT_EQ(n->hasconstr, (l->hasconstr | r->hasconstr));
+}
+
+struct SectionTreeTest : ::testing::Test {
+  zdoc_tag doc{};
+  zview_tag* savedview = nullptr;
+  zdoc_tag* saveddoc = nullptr;
+  zitemtree* root = nullptr;
+  void SetUp() override {
+    saveddoc = getcurdoc();
+    savedview = getcurview();
+    clearmsg();
+    initdoc(&doc);
+    setcurdoc(&doc);
+    setcurview(nullptr);
+    root = newnamedtreenode("L1");
+  }
+  void TearDown() override {
+    ideletetree_impl(&root);
+    freedoc(&doc);
+    setcurdoc(saveddoc);
+    setcurview(savedview);
+    clearmsg();
+  }
+  zitemtree* add(zitem* item) {
+    zitemtree* n = nullptr;
+    additemnode(&doc, item, root, &n);
+    return n;
+  }
+};
+
+TEST_F(SectionTreeTest, AscendingInsertKeepsOrderAndFindsEveryItem) {
+  doc.tempitems = 1;
+  for (int n = 100; n <= 3000; n += 100) add(makeline(n, n * 0.01f, 0.0f, n * 0.01f, 1.0f));
+  EXPECT_EQ(doc.tempitems, 0);
+  Check c;
+  ASSERT_NO_FATAL_FAILURE(checknode(root, nullptr, 0, &c));
+  EXPECT_EQ(c.leaves, 30);
+  EXPECT_LE(c.depth, 8);
+  for (int n = 100; n <= 3000; n += 100) {
+    zitemtree* node = findnumber(root, n);
+    ASSERT_NE(node, nullptr) << n;
+    EXPECT_EQ(getitemnumber(node->item), n);
+  }
+  EXPECT_EQ(findnumber(root, 150), nullptr);
+  EXPECT_FLOAT_EQ(root->extent.xmin, 1.0f);
+  EXPECT_FLOAT_EQ(root->extent.xmax, 30.0f);
+  EXPECT_EQ(root->kind, TREE_SECTION);
+}
+
+TEST_F(SectionTreeTest, RandomOrderInsertAndUnlinkKeepInvariants) {
+  std::vector<int> numbers;
+  for (int n = 1; n <= 2000; ++n) numbers.push_back(n * 10);
+  std::mt19937 rng(7);
+  std::shuffle(numbers.begin(), numbers.end(), rng);
+  for (int n : numbers) add(makeline(n, 0.0f, n * 0.001f, 1.0f, n * 0.001f));
+  Check c;
+  ASSERT_NO_FATAL_FAILURE(checknode(root, nullptr, 0, &c));
+  EXPECT_EQ(c.leaves, 2000);
+  for (int n : numbers) ASSERT_NE(findnumber(root, n), nullptr) << n;
+  // Take every other number out again.
+  for (size_t i = 0; i < numbers.size(); i += 2) {
+    zitemtree* node = findnumber(root, numbers[i]);
+    ASSERT_NE(node, nullptr);
+    unlinktreenode(node);
+    EXPECT_EQ(node->parent, nullptr);
+    freeleafnode(&node);
+  }
+  Check after;
+  ASSERT_NO_FATAL_FAILURE(checknode(root, nullptr, 0, &after));
+  EXPECT_EQ(after.leaves, 1000);
+  for (size_t i = 0; i < numbers.size(); ++i) {
+    EXPECT_EQ(findnumber(root, numbers[i]) != nullptr, i % 2 == 1) << numbers[i];
+  }
+}
+
+TEST_F(SectionTreeTest, UnlinkingTheOnlyItemEmptiesTheSection) {
+  zitemtree* n = add(makeconline(100));
+  EXPECT_EQ(root->hasconstr, 1);
+  unlinktreenode(n);
+  EXPECT_EQ(root->left, nullptr);
+  EXPECT_EQ(root->right, nullptr);
+  EXPECT_TRUE(isextentempty(&root->extent));
+  EXPECT_EQ(root->hasconstr, 0);
+  freeleafnode(&n);
+  EXPECT_EQ(n, nullptr);
+}
+
+TEST_F(SectionTreeTest, ConstructionLinesOnlyGiveEmptyExtent) {
+  for (int n = 100; n <= 500; n += 100) add(makeconline(n));
+  EXPECT_TRUE(isextentempty(&root->extent));
+  EXPECT_EQ(root->hasconstr, 1);
+  Check c;
+  ASSERT_NO_FATAL_FAILURE(checknode(root, nullptr, 0, &c));
+}
+
+TEST_F(SectionTreeTest, UnlinkOneOfTwoChildrenRemovesTheLevel) {
+  for (int n = 100; n <= 400; n += 100) add(makeline(n, 0, 0, n * 0.01f, 0));
+  zitemtree* leaf = findnumber(root, 300);
+  ASSERT_NE(leaf, nullptr);
+  zitemtree* parent = leaf->parent;
+  ASSERT_EQ(parent->header, nullptr);
+  zitemtree* sibling = parent->left == leaf ? parent->right : parent->left;
+  zitem* siblingitem = sibling->item;
+  const int pooled = pooledtreenodes();
+  unlinktreenode(leaf);
+  EXPECT_EQ(parent->kind, TREE_LEAF);
+  EXPECT_EQ(parent->item, siblingitem);
+  EXPECT_EQ(pooledtreenodes(), pooled + 1);
+  freeleafnode(&leaf);
+  Check c;
+  ASSERT_NO_FATAL_FAILURE(checknode(root, nullptr, 0, &c));
+  EXPECT_EQ(c.leaves, 3);
+  EXPECT_FLOAT_EQ(root->extent.xmax, 4.0f);
+}
+
+TEST_F(SectionTreeTest, SubSectionIsSplitNotEnteredAndReferencesFollow) {
+  add(makeline(100, 0, 0, 1, 0));
+  zitemtree* sub = add(makesubsection(200, "SUB"));
+  ASSERT_EQ(sub->kind, TREE_SECTION);
+  EXPECT_EQ(sub->header->parentnode, root);
+  zitemtree* inner = nullptr;
+  additemnode(&doc, makeline(100, 5, 5, 6, 6), sub, &inner);
+  // The sub-section lies below the root: new numbers around it split it.
+  doc.workenv.node = sub;
+  add(makeline(300, 0, 1, 1, 1));
+  EXPECT_EQ(sub->header, nullptr);
+  add(makeline(250, 0, 2, 1, 2));
+  add(makeline(150, 0, 3, 1, 3));
+  zitemtree* moved = findnumber(root, 200);
+  ASSERT_NE(moved, nullptr);
+  ASSERT_NE(moved->header, nullptr);
+  EXPECT_EQ(std::memcmp(moved->header->name, "SUB       ", 10), 0);
+  EXPECT_EQ(doc.workenv.node, moved);
+  EXPECT_EQ(moved->left->parent, moved);
+  EXPECT_EQ(moved->left->item, inner->item);
+  Check c;
+  ASSERT_NO_FATAL_FAILURE(checknode(root, nullptr, 0, &c));
+  EXPECT_EQ(c.leaves, 5);
+  EXPECT_EQ(root->kind, TREE_SECTION);
+  // The section's own content lies outside the numbers of the parent.
+  EXPECT_FLOAT_EQ(root->extent.xmax, 6.0f);
+}
+
+TEST_F(SectionTreeTest, Class991SectionBesideALeafGivesItsOwnExtent) {
+  zitem* s = makesubsection(100, "G");
+  assection(s)->typecode = kSectionClassOwnExtent;
+  assection(s)->extent = {0.0f, 1.0f, 0.0f, 1.0f};
+  add(s);
+  add(makeline(200, 10.0f, 10.0f, 11.0f, 11.0f));
+  ASSERT_NE(root->left->header, nullptr);
+  ASSERT_EQ(root->right->kind, TREE_LEAF);
+  EXPECT_FLOAT_EQ(root->extent.xmax, 1.0f);
+  EXPECT_FLOAT_EQ(root->extent.ymax, 1.0f);
+}
+
+TEST_F(SectionTreeTest, NamesArePaddedToTenCharacters) {
+  zitemtree* nine = newnamedtreenode("ABCDEFGHI");
+  zitemtree* ten = newnamedtreenode("ABCDEFGHIJ");
+  EXPECT_EQ(std::memcmp(nine->header->name, "ABCDEFGHI ", 10), 0);
+  EXPECT_EQ(std::memcmp(ten->header->name, "ABCDEFGHIJ", 10), 0);
+  // addsectionnode stops at a blank or control character.
+  addsectionnode(nine, "NEW NAME", 500, root);
+  EXPECT_EQ(std::memcmp(nine->header->name, "NEW       ", 10), 0);
+  EXPECT_EQ(nine->firstnum, 500);
+  EXPECT_EQ(nine->header->parentnode, root);
+  EXPECT_EQ(root->left, nine);
+  ideletetree_impl(&ten);
+}
+
+TEST_F(SectionTreeTest, LeafTurnedIntoSectionKeepsItsItem) {
+  zitem* slot = makeline(100, 0, 0, 2, 0);
+  zitemtree* leaf = makeitemnode(&doc, &slot);
+  zitem* item = leaf->item;
+  addsectionnode(leaf, "S1", 700, root);
+  EXPECT_EQ(leaf->kind, TREE_SECTION);
+  ASSERT_NE(leaf->left, nullptr);
+  EXPECT_EQ(leaf->left->item, item);
+  EXPECT_EQ(leaf->left->parent, leaf);
+  EXPECT_EQ(findnumber(root, 700), leaf);
+  zitem* ref = sectionitemfromnode(leaf);
+  ASSERT_NE(ref, nullptr);
+  EXPECT_EQ(getitemnumber(ref), 700);
+  EXPECT_EQ(std::memcmp(assection(ref)->name, "S1        ", 10), 0);
+  EXPECT_EQ(assection(ref)->include, 0);
+  EXPECT_FLOAT_EQ(assection(ref)->extent.xmax, 2.0f);
+  ideleteitem_impl(&ref);
+}
+
+TEST_F(SectionTreeTest, TreeItemsChainInNumberOrderAndReleaseKeepsThem) {
+  zitemtree* tree = nullptr;
+  int counter = 0;
+  for (int i = 0; i < 50; ++i) addnextnumbered(&doc, makeline(0, 0, 0, 1, 0), &counter, &tree);
+  EXPECT_EQ(counter, 50);
+  zitem* chain = nullptr;
+  gettreeitems(tree, &chain);
+  int expect = 1;
+  for (zitem* i = chain; i != nullptr; i = i->next) EXPECT_EQ(getitemnumber(i), expect++);
+  EXPECT_EQ(expect, 51);
+  releasetree(&tree);
+  EXPECT_EQ(tree, nullptr);
+  // The items outlive the tree.
+  while (chain != nullptr) {
+    zitem* next = chain->next;
+    ideleteitem_impl(&chain);
+    chain = next;
+  }
+}
+
+TEST_F(SectionTreeTest, ImagesCountTheirHolders) {
+  zitem* item = nullptr;
+  allocitem(&item, ITEM_IMAGE);
+  zimageitem shared{};
+  shared.usecount = 1;
+  asimage(item)->shared = reinterpret_cast<zimage*>(&shared);
+  asimage(item)->itemnum = 100;
+  zitemtree* leaf = add(item);
+  EXPECT_EQ(shared.usecount, 2);
+  unlinktreenode(leaf);
+  freeleafnode(&leaf);
+  EXPECT_EQ(shared.usecount, 1);
+}
+
+TEST_F(SectionTreeTest, IncludesHoldTheirDocument) {
+  for (int kind : {2, 1}) {
+    zdoc_tag* embedded = addembeddoc(&doc, "INC.DES");
+    embedded->dockind = kind;
+    zitem* ref = makesubsection(300, "INC");
+    assection(ref)->include = 1;
+    std::strcpy(assection(ref)->u.filename, "INC.DES");
+    assection(ref)->placement = {10.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f};
+    assection(ref)->extent = {0.0f, 1.0f, 0.0f, 1.0f};
+    zitemtree* inc = add(ref);  // consumes the reference item
+    ASSERT_EQ(inc->kind, TREE_INCLUDE);
+    ASSERT_NE(inc->header->placement, nullptr);
+    EXPECT_EQ(inc->header->placement->document, embedded);
+    EXPECT_EQ(embedded->usecount, 1);
+    // The document has no tree yet: the node keeps the item's extent.
+    EXPECT_FLOAT_EQ(inc->extent.xmax, 1.0f);
+    zitem* back = sectionitemfromnode(inc);
+    EXPECT_EQ(assection(back)->include, 1);
+    EXPECT_STREQ(assection(back)->u.filename, "INC.DES");
+    EXPECT_FLOAT_EQ(assection(back)->placement.tx, 10.0f);
+    ideleteitem_impl(&back);
+    unlinktreenode(inc);
+    freeleafnode(&inc);
+    const bool stillthere = igetdocdata1_impl(&doc, "INC.DES") != nullptr;
+    EXPECT_EQ(stillthere, kind != 2) << "kind " << kind;
+  }
+}
+
+TEST_F(SectionTreeTest, IncludeExtentFollowsTheEmbeddedTree) {
+  zdoc_tag* embedded = addembeddoc(&doc, "BOX.DES");
+  embedded->rootsection = newnamedtreenode("");
+  additemnode(embedded, makeline(100, 0, 0, 2, 0), embedded->rootsection, nullptr);
+  additemnode(embedded, makeline(200, 0, 0, 0, 1), embedded->rootsection, nullptr);
+  // A quarter turn transforms the root box.
+  const ztransform_tag quarter{5.0f, 0.0f, 0.0f, -1.0f, 1.0f, 0.0f};
+  zitemtree* inc = newtreenode();
+  inc->kind = TREE_INCLUDE;
+  makeincludeplacement(inc, "BOX.DES", &quarter, &doc);
+  EXPECT_EQ(embedded->usecount, 1);
+  EXPECT_FLOAT_EQ(inc->extent.xmin, 4.0f);
+  EXPECT_FLOAT_EQ(inc->extent.xmax, 5.0f);
+  EXPECT_FLOAT_EQ(inc->extent.ymin, 0.0f);
+  EXPECT_FLOAT_EQ(inc->extent.ymax, 2.0f);
+  // 45 degrees: the items are measured one by one.
+  const float c = std::sqrt(0.5f);
+  inc->header->placement->transform = {0.0f, 0.0f, c, -c, c, c};
+  includeextent(embedded, inc, inc->header->placement);
+  EXPECT_NEAR(inc->extent.xmin, -c, 1e-5f);
+  EXPECT_NEAR(inc->extent.xmax, 2 * c, 1e-5f);
+  EXPECT_NEAR(inc->extent.ymax, 2 * c, 1e-5f);
+  ideletetree_impl(&inc);
+  EXPECT_EQ(embedded->usecount, 0);
+}
+
+TEST_F(SectionTreeTest, PoolsReuseNodes) {
+  zitemtree* a = newtreenode();
+  const int pooled = pooledtreenodes();
+  pooltreenode(&a);
+  EXPECT_EQ(pooledtreenodes(), pooled + 1);
+  zitemtree* b = newtreenode();
+  EXPECT_EQ(pooledtreenodes(), pooled);
+  EXPECT_TRUE(isextentempty(&b->extent));
+  EXPECT_EQ(b->left, nullptr);
+  pooltreenode(&b);
+}
+
+}  // namespace
