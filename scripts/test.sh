@@ -11,3 +11,13 @@ ctest --preset release
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$jobs" --target core_tests platform_base_tests
 ctest --preset asan
+# libFuzzer targets: built with clang, each run briefly from an empty corpus.
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j "$jobs"
+fuzzdir=$(mktemp -d)
+for f in build/fuzz/tests/fuzz/*_fuzz; do
+  [ -x "$f" ] || continue
+  mkdir -p "$fuzzdir/$(basename "$f")"
+  QUORBYX_REGISTRY_DIR="$fuzzdir" "$f" -max_total_time=15 -max_len=4096 "$fuzzdir/$(basename "$f")" 2>&1 | tail -1
+done
+rm -rf "$fuzzdir"
