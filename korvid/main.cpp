@@ -20,7 +20,12 @@
 #include "core/lang/msgfile.h"
 #include "core/lang/parsedcmd.h"
 #include "core/lang/vocab.h"
+#include "core/model/doc.h"
+#include "core/model/view.h"
 #include "core/model/work.h"
+#include "core/ws/wsrestore.h"
+#include "core/ws/wssave.h"
+#include "korvid/context.h"
 #include "korvid/settings.h"
 #include "platform/base/codepage.h"
 #include "platform/base/registry.h"
@@ -33,10 +38,13 @@ namespace {
 
 void usage(std::FILE* to) {
   std::fprintf(to,
-               "usage: korvid [-D NAME=VALUE ...] [command-file ...]\n"
+               "usage: korvid [-D NAME=VALUE ...] [--open DESIGN] [--save DESIGN] [command-file ...]\n"
                "Runs the statements of the command files in order (standard input when\n"
                "none is given).\n"
                "  -D NAME=VALUE  set an installation setting for this run (ERRORFILE, ...)\n"
+               "  --open DESIGN  restore the design file into the document before the first statement\n"
+               "  --save DESIGN  save the document to the design file after the last statement,\n"
+               "                 when every statement succeeded\n"
                "  -h, --help     show this text\n");
 }
 
@@ -103,11 +111,21 @@ bool runstream(std::istream& in) {
 
 int main(int argc, char** argv) {
   std::vector<std::string> files;
+  std::string opendesign;
+  std::string savedesign;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "-h" || a == "--help") {
       usage(stdout);
       return 0;
+    }
+    if (a == "--open" || a == "--save") {
+      if (i + 1 >= argc || argv[i + 1][0] == '\0') {
+        usage(stderr);
+        return 2;
+      }
+      (a == "--open" ? opendesign : savedesign) = argv[++i];
+      continue;
     }
     if (a == "-D") {
       if (i + 1 >= argc || !addsettingoverride(argv[i + 1])) {
@@ -139,6 +157,33 @@ int main(int argc, char** argv) {
   latedefaults();
   isetguirunning_impl(0);  // a terminal program: message texts are framed
 
+  // The console works on one design document, current with its own view.
+  static zdoc_tag doc;
+  static zview_tag view;
+  iinitdoc(&doc);
+  iinitview_impl(&view);
+  setcurdoc(&doc);
+  setcurview(&view);
+
+  if (!opendesign.empty()) {
+    std::string name = qb::fromutf8(opendesign);
+    clearmsg();
+    int r = restoredesignfile(&doc, name.c_str());
+    if (r == 0) {
+      std::fflush(stdout);
+      std::fprintf(stderr, "korvid: cannot restore %s\n%s\n", opendesign.c_str(),
+                   messagetext().c_str());
+      setcurview(nullptr);
+      setcurdoc(nullptr);
+      idestroydoc(&doc);
+      freeview(&view);
+      freeworkrecord();
+      return 1;
+    }
+    setcurdoc(&doc);
+    setcurview(&view);
+  }
+
   bool ok = true;
   if (files.empty()) {
     ok = runstream(std::cin);
@@ -153,6 +198,19 @@ int main(int argc, char** argv) {
       if (!runstream(in)) ok = false;
     }
   }
+  if (ok && !savedesign.empty()) {
+    std::string name = qb::fromutf8(savedesign);
+    clearmsg();
+    if (savedesignfile(&doc, name.c_str(), 0) != 1) {
+      std::fflush(stdout);
+      std::fprintf(stderr, "korvid: cannot save %s\n%s\n", savedesign.c_str(), messagetext().c_str());
+      ok = false;
+    }
+  }
+  setcurview(nullptr);
+  setcurdoc(nullptr);
+  idestroydoc(&doc);
+  freeview(&view);
   freeworkrecord();
   return ok ? 0 : 1;
 }

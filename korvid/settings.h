@@ -13,18 +13,7 @@
 #include <string>
 #include <vector>
 
-// One entry of the library search list. The search-list operations of the
-// core data model (add, remove, copy, clear) own the entries; this runtime
-// only builds the initial list and keeps the current head.
-// (Declared here until the data model's search-list code has a header of its
-// own; the lead may move it there.)
-struct zsearchentry {
-  char path[260];        // folder ending in "\", or a library file's full path
-  char filepart[260];    // second text given when the entry was added
-  int32_t kind;          // 0 command text files, 1 compiled libraries, 2 workspaces, 3 opened library
-  int16_t filecode;      // library slot; 0 for folder entries
-  zsearchentry* next;
-};
+#include "core/model/searchlist.h"  // zsearchentry
 
 constexpr int kSettingBufferSize = 8192;
 constexpr const char* kFamilyKey = "Software\\Plenor";

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "core/func/textutil.h"
 #include "core/geom/curves.h"
 #include "core/geom/points.h"
 #include "core/geom/primitives.h"
@@ -94,8 +95,8 @@ void renewdimension(zdoc_tag* doc, zdimitem* dim) {
   if (!msgok()) return;
   zfont* font = getfont(doc, dim->typecode);
   if (!msgok()) return;
-  const float sas[3] = {dim->cell.size, dim->cell.angle, dim->cell.slant};
-  measuretextlines(font, dim->text, 1, dim->textlen, sas, 0, &dim->cell.width, &dim->cell.height);
+  measuretextlines(font, dim->text, 0.0f, dim->textlen, dim->cell.size, 0, &dim->cell.width,
+                   &dim->cell.height);
   if (!msgok()) return;
   placedimtext(dim, doc, zcoord_tag{dim->cell.anchorx, dim->cell.anchory}, 0);
   if (!msgok()) {
@@ -405,9 +406,6 @@ void dimensiontext(zdimitem*, char*, int16_t*) { setmsg("NOTIMP"); }
 zfont* getfont(zdoc_tag*, int) {
   setmsg("NOTIMP");
   return nullptr;
-}
-void measuretextlines(zfont*, const char*, int, int, const float[3], int, float*, float*) {
-  setmsg("NOTIMP");
 }
 void placedimtext(zdimitem*, zdoc_tag*, zcoord_tag, int) { setmsg("NOTIMP"); }
 void placedimtextfallback(zdoc_tag*, zcoord_tag, zdimitem*, int, int) { setmsg("NOTIMP"); }

@@ -54,7 +54,5 @@ void scaledimvalue(zdimitem* dim, float factor);
 // The dimension text with its formatted value; "UITBUF" beyond 132 characters.
 void dimensiontext(zdimitem* dim, char* text, int16_t* length);
 zfont* getfont(zdoc_tag* doc, int fontnum);
-void measuretextlines(zfont* font, const char* text, int start, int length,
-                      const float sizeangleslant[3], int flag, float* width, float* height);
 void placedimtext(zdimitem* dim, zdoc_tag* doc, zcoord_tag textpoint, int flags);
 void placedimtextfallback(zdoc_tag* doc, zcoord_tag point, zdimitem* dim, int mode, int zero);

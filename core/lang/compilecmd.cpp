@@ -2,6 +2,7 @@
 
 #include "core/func/handlers.h"
 #include "core/lang/blockstore.h"
+#include "core/lang/compileentry.h"
 #include "core/lang/icode.h"
 #include "core/lang/message.h"
 #include "core/lang/vocab.h"
@@ -37,21 +38,6 @@ void restorecompilepos(const zcompilepos& p) {
   w->prevpos = p.prevpos;
 }
 
-// The statement compiler for what can be compiled before the keyword and
-// expression compilers exist: a verb standing alone. Anything with arguments
-// (and every assignment and expression statement) answers "NOTIMP".
-void compilestatement(int kind, uint8_t* done) {
-  zwork_tag* w = gwork;
-  int code = w->parsedcmd.cmdcode;
-  if (kind != kStmtCommand || code < 0 || code >= kImpliedDrawVerb || w->restpos != 0 ||
-      verbtable[code].icode == 0) {
-    setmsg("NOTIMP");
-    return;
-  }
-  *done = 1;
-  emitopcode(verbtable[code].icode);
-}
-
 }  // namespace
 
 void compilecmd(int kind, uint8_t assign, uint8_t* done) {
@@ -59,8 +45,8 @@ void compilecmd(int kind, uint8_t assign, uint8_t* done) {
   *done = 0;
   zcompilepos saved = savecompilepos();
   int code = w->parsedcmd.cmdcode;
+  // Path texts of these verbs may hold "[" that is no computed name.
   if ((code == VERB_DO || code == VERB_DIRECTORY || code == VERB_SEARCH) && w->compileoffset > 0) assign = 0;
-  (void)assign;  // read by the statement compiler once assignments compile
 
   // Statements are compiled into the memory code pages.
   if (w->compilefilecode != 0 || w->compilepage < kCodePageFirst || w->compilepage > kCodePageLast)
@@ -69,7 +55,10 @@ void compilecmd(int kind, uint8_t assign, uint8_t* done) {
   const int32_t startpos = w->compilepos;
   w->listvarcount = 0;
 
-  compilestatement(kind, done);
+  int computed = 0;
+  int plain = 1;
+  *done = 1;
+  compilestatement(kind, assign, &computed, &plain);
   if (msgok()) emitopcode(kOpEnd);
   if (!msgok()) {
     *done = 0;
@@ -105,10 +94,9 @@ void compilecmd(int kind, uint8_t assign, uint8_t* done) {
 
   int32_t pos = startpos;
   runicode(0, 0, &pos, startpage);
-  // An assignment statement (a store instruction) stays done; a command
-  // statement whose code ran to its end held no verb.
-  const bool assignment = false;  // no assignment compiles yet
-  if (!assignment && w->curopcode == kOpEnd && msgok()) {
+  // Code that ran to its end held no verb (SET and its family do their work
+  // inside the code): nothing is left for the dispatcher.
+  if (w->curopcode == kOpEnd && msgok()) {
     w->curopcode = 0;
     *done = 0;
   }

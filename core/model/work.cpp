@@ -1,5 +1,7 @@
 #include "core/model/work.h"
 
+#include "core/lang/blockstore.h"
+
 #include <cstdlib>
 #include <cstring>
 
@@ -72,6 +74,8 @@ void newworkrecord() {
 }
 
 void freeworkrecord() {
+  // Open files of the block store live in the record: close them first.
+  if (gwork) resetstore();
   if (coreoutputs) {
     std::free(coreoutputs->plotblock);
     std::free(coreoutputs);

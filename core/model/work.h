@@ -65,6 +65,25 @@ struct zvarlevel {
   // Slot indices of the variables of the level's compiled code, n-th at n - 1.
   uint16_t icodevars[kIcodeVarBlocks * kIcodeVarBlockSize];
 };
+struct zexprnode;        // expression parse tree node (core/lang/exprparse.h)
+constexpr int kLocalNames = 10;
+constexpr int kExprRefEntries = 30;
+// A reference noted by expression checking in analysis mode.
+struct zexprrefentry {
+  int16_t handle;        // the number after "O" (0 for "S:")
+  int16_t start;         // section text start (after a leading ":")
+  int16_t end;
+  int16_t value;         // item value times 100, fraction dropped
+};
+constexpr int kCaptureEntries = 100;
+// One numeric part of a command line noted by the value capture (valuepos.h).
+struct zcaptureentry {
+  int16_t start;         // first position in the command text
+  int16_t end;           // last position
+  int32_t keyword;       // keyword index the text belongs to
+  int16_t component;     // 1 whole or X, 2 Y, 3 and 4 further numbers
+  int16_t kind;          // 1 length, 0 unitless, -1 noted only for replacement
+};
 constexpr int kCmdTextSize = 4098;     // command text buffer, positions 1..4098
 constexpr int kPendingTextSize = 4096;
 constexpr int kInputLineSize = 4095;
@@ -112,6 +131,10 @@ struct zwork_tag {
   char pendingcode[6];   // blank at start
 
   // --- 6. expression evaluation stack (expression functions)
+  // Word scanner of the command text (nextcmdword): 1-based scan position
+  // and start of the current word (0 = none).
+  int16_t cmdwordscan;
+  int16_t cmdwordstart;
 
   // --- 7. keyword values of parsedcmd live in parsedcmd itself
 
@@ -167,6 +190,36 @@ struct zwork_tag {
   uint8_t failedfilecode;  // file code whose read failed last
   char savedcmdtext[kCmdTextSize + 1];
   int16_t savedcmdlen;
+
+  // --- 11a. expression compiler (command language engine): the parse tree's
+  // scan chain, the local "#" names of the line being compiled, the analysis
+  // and capture switches the compilers test, and what checking records while
+  // they are on (exprtype.h).
+  zexprnode* exprscan;   // every node taken since the last releasescan, newest first
+  int16_t localnamecount;
+  char localnames[kLocalNames][10];  // upper case, blank-padded
+  int32_t analysismode;  // command analysis of the keyword getters: 1 on
+  int16_t capturestate;  // value capture: 0 off, 1 type check, 2 replacement, 3 analysis
+  uint8_t recordliteral; // set: checked number literals go to recordedliteral
+  int32_t recordedliteral;
+  int32_t handlespan[2]; // text argument of the last HANDLE / HANDLE1 checked
+  int32_t exprrefcount;
+  zexprrefentry exprrefs[kExprRefEntries];
+  int16_t exprcoordcount;  // counts on past the two stored
+  int16_t exprcoordstart[2];
+  int16_t exprcoordend[2];
+  zexprrefentry refbeforecomma;  // value unused
+  // Separator marks of the keyword compiler: 1 at a position where a value
+  // field ends (just before it or on it); positions 1..line length + 1.
+  uint8_t sepmarks[kCmdTextSize + 2];
+
+  // --- 11b. keyword value forms (keyforms.h) and value capture (valuepos.h)
+  // Set by the analysis service's compilation: MOVe, CP, TO, BY, CENter,
+  // ARC, then the references-or-points form.
+  int32_t analysisflags[7];
+  int32_t analysisitemswitch;  // item numbers, not references, are noted
+  int16_t capturecount;
+  zcaptureentry capturetable[kCaptureEntries];
 
   // --- 12. front-end settings (front-end interface)
   uint8_t wssaving;      // 1 while a workspace or exchange file is written

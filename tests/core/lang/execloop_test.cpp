@@ -91,12 +91,12 @@ TEST_F(ExecLoopTest, WholeTextReportsTheFailingStatement) {
     int ok;
     const char* message;
   } cases[] = {
-      {"VERSION;MATrix", 0, "UICSYS"},  // the first succeeds, the second fails
+      {"VERSION;MATrix", 0, "UITUSE"},  // the first succeeds, the second fails
       {"IF", 0, "UMCINP"},              // block verbs belong in command files
       {"VERSION", 1, ""},
       {"VERSION;;  ;VERSION", 1, ""},   // empty statements are passed over
       {"", 1, ""},                      // nothing to run: no typed input is awaited
-      {"VERSION X", 0, "NOTIMP"},       // arguments wait for the keyword compiler
+      {"VERSION X", 0, "NOTIMP"},       // leading values wait for their compiler
       {"NOSUCHVERB", 0, "UICNAM"},
   };
   for (const Case& c : cases) {
@@ -112,7 +112,7 @@ TEST_F(ExecLoopTest, WholeTextReportsTheFailingStatement) {
 TEST_F(ExecLoopTest, FailureDropsTheRestOfTheText) {
   openjournal();
   int ok = -1;
-  EXPECT_EQ(run("MATrix;VERSION", &ok), "UICSYS");
+  EXPECT_EQ(run("MATrix;VERSION", &ok), "UITUSE");
   EXPECT_EQ(ok, 0);
   // VERSION after the failure never ran: nothing was journalled.
   EXPECT_EQ(journaltext(), "");
@@ -157,7 +157,7 @@ TEST_F(ExecLoopTest, ArgumentlessStatementCompilesToItsVerb) {
   nextword();
   lookupverb();
   compilecmd(kStmtCommand, 1, &done);
-  EXPECT_EQ(msgcode(), "NOTIMP");
+  EXPECT_EQ(msgcode(), "UIKCON");
   EXPECT_EQ(done, 0);
 }
 
@@ -254,7 +254,7 @@ TEST_F(ExecLoopTest, QuietVerbsAreNotJournalled) {
 TEST_F(ExecLoopTest, RunCommandTextRestoresTheLevel) {
   gwork->execlevel = 0;
   runcommandtext("MATrix");
-  EXPECT_EQ(msgcode(), "UICSYS");
+  EXPECT_EQ(msgcode(), "UITUSE");
   clearmsg();
   runcommandtext("VERSION");
   EXPECT_TRUE(msgok());

@@ -1,0 +1,381 @@
+// Section path resolution, items and sections by number, section names.
+#include "core/model/sectionpath.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/lang/message.h"
+#include "core/model/doc.h"
+#include "core/model/environ.h"
+#include "core/model/sectiontree.h"
+#include "core/model/view.h"
+#include "core/model/work.h"
+#include "korvid/context.h"
+
+namespace {
+
+inline bool upperdigit(char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+inline void setcode(char* code, const char* c) { std::memcpy(code, c, 6); }
+inline bool codeok(const char* code) { return code[0] == ' '; }
+
+bool searchchild(zitemtree* node, zitemtree* start, const char* name, zenviron* env, char* code,
+                 bool* found) {
+  if (node == nullptr || *found) return *found;
+  if (node->kind == TREE_LEAF || node->kind == TREE_INNER) return false;
+  if (node != start && node->header != nullptr) {
+    // A named section ends the search inside it: only direct sub-sections count.
+    if (std::memcmp(node->header->name, name, 10) != 0) return false;
+    *found = true;
+    env->node = node;
+    if (node->header->placement != nullptr) {
+      if (!enterenvinclude(env, node)) {
+        if (codeok(code)) setcode(code, "USNNOT");
+      } else if (env->node == nullptr) {
+        setcode(code, "USNNOT");
+      }
+    }
+    return true;
+  }
+  if (searchchild(node->left, start, name, env, code, found)) return true;
+  return searchchild(node->right, start, name, env, code, found);
+}
+
+}  // namespace
+
+bool findchildsection(zitemtree* start, const char* name, zenviron* env, char* code) {
+  bool found = false;
+  if (start == nullptr) return false;
+  searchchild(start->left, start, name, env, code, &found);
+  if (!found) searchchild(start->right, start, name, env, code, &found);
+  return found;
+}
+
+zdoc_tag* finddocofnode(zdoc_tag* doc, zitemtree* node) {
+  if (doc == nullptr || node == nullptr) return nullptr;
+  zitemtree* top = node;
+  while (top->header != nullptr && top->header->parentnode != nullptr) top = top->header->parentnode;
+  zdoc_tag* family = doc->docchaintop != nullptr ? doc->docchaintop : doc;
+  for (zdoc_tag* d = family; d != nullptr; d = d == family ? family->docchainnext : d->docchainnext) {
+    if (d->rootsection == top) return d;
+  }
+  return nullptr;
+}
+
+void lookupsection(int length, const char* text, const zenviron* from, zenviron* result, char* code) {
+  setcode(code, "      ");
+  zdoc_tag* doc = from != nullptr && from->document != nullptr ? from->document : getcurdoc();
+  if (length <= 0) {
+    if (from != nullptr) icopyenviron_impl(from, result);
+    else initenviron(doc, doc != nullptr ? doc->rootsection : nullptr, result);
+    return;
+  }
+  int pos = 0;  // 0-based
+  if (text[0] == ':') {
+    if (doc != nullptr && doc->docchaintop != nullptr && from != nullptr && from->depth > 0)
+      doc = doc->docchaintop;
+    initenviron(doc, doc != nullptr ? doc->rootsection : nullptr, result);
+    result->depth = 0;
+    result->hastransform = 0;
+    pos = 1;
+  } else {
+    if (from != nullptr) icopyenviron_impl(from, result);
+    else initenviron(doc, doc != nullptr ? doc->rootsection : nullptr, result);
+    if (text[0] == '^') {
+      while (pos < length && text[pos] == '^' && result->node != nullptr) {
+        ++pos;
+        zitemtree* up = result->node->header != nullptr ? result->node->header->parentnode : nullptr;
+        if (up == nullptr && result->depth > 0) {
+          zitemtree* inc = result->includes[result->depth];
+          --result->depth;
+          zdoc_tag* d = finddocofnode(doc, inc);
+          if (d != nullptr) doc = d;
+          result->document = doc;
+          up = inc != nullptr && inc->header != nullptr ? inc->header->parentnode : nullptr;
+        }
+        result->node = up;
+      }
+      if (pos < length && text[pos] == ':') ++pos;
+      if (result->node == nullptr) {
+        setcode(code, "USNNOT");
+        return;
+      }
+    }
+  }
+  while (codeok(code) && pos < length) {
+    if (text[pos] == ':') ++pos;
+    if (pos >= length) {
+      setcode(code, "UISNAM");
+      break;
+    }
+    char name[10];
+    std::memset(name, ' ', 10);
+    int n = 0;
+    name[n++] = text[pos++];
+    while (n < 10 && pos < length && upperdigit(text[pos])) name[n++] = text[pos++];
+    if (pos < length) {
+      if (pos == length - 1) {
+        setcode(code, "UISNAM");
+        break;
+      }
+      if (text[pos] != ':') {
+        setcode(code, upperdigit(text[pos]) ? "USNLNG" : "UISNAM");
+        break;
+      }
+    }
+    if (!findchildsection(result->node, name, result, code)) {
+      if (codeok(code)) setcode(code, "USNNOT");
+    }
+  }
+  if (codeok(code)) calcenvtransform(true, result);
+}
+
+void findsectionbyname(const char* text, int length, const zenviron* from, zenviron* result) {
+  lookupsection(length, text, from, result, gwork->messagecode);
+}
+
+void findsectionincurrent(const char* text, int length, zenviron* result) {
+  zview_tag* view = getcurview();
+  zdoc_tag* doc = getcurdoc();
+  if (view != nullptr) {
+    findsectionbyname(text, length, &view->workenv, result);
+  } else if (doc != nullptr) {
+    findsectionbyname(text, length, &doc->workenv, result);
+  } else {
+    initenviron(nullptr, nullptr, result);
+  }
+}
+
+void resolvesectionname(const char* text, int length, const zenviron* from, zenviron* result) {
+  findsectionbyname(text, length, from, result);
+  zdoc_tag* doc = getcurdoc();
+  if (!msgis("USNNOT") || length <= 0 || text[0] == '^' || text[0] == ':') return;
+  if (doc != nullptr && sameenviron(from, &doc->workenv)) return;
+  clearmsg();
+  zenviron up;
+  findsectionbyname("^", 1, from, &up);
+  if (!msgok()) return;
+  resolvesectionname(text, length, &up, result);
+}
+
+zitemtree* findsubsection(zitemtree* node, const char* text) {
+  zdoc_tag* doc = getcurdoc();
+  zenviron from, result;
+  initenviron(doc, node, &from);
+  findsectionbyname(text, static_cast<int>(std::strlen(text)), &from, &result);
+  zitemtree* found = msgok() ? result.node : nullptr;
+  clearmsg();
+  return found;
+}
+
+zitemtree* findsection(zdoc_tag* doc, zitemtree* node, const char* text) {
+  char code[6];
+  zenviron from, result;
+  initenviron(doc, node, &from);
+  lookupsection(static_cast<int>(std::strlen(text)), text, &from, &result, code);
+  return codeok(code) ? result.node : nullptr;
+}
+
+int igetsecenv_impl(zdoc_tag* doc, const char* text, zenviron* result) {
+  if (doc == nullptr) return 0;
+  findsectionbyname(text, static_cast<int>(std::strlen(text)), &doc->workenv, result);
+  bool ok = msgok();
+  clearmsg();
+  return ok ? 1 : 0;
+}
+
+bool treenodeempty(const zitemtree* node) {
+  return node == nullptr || node->extent.xmin >= 1e10f || node->left == nullptr;
+}
+
+int iemptysec_impl(zdoc_tag* doc, const char* text) {
+  zenviron env;
+  if (!igetsecenv_impl(doc, text, &env)) return 1;
+  return treenodeempty(env.node) ? 1 : 0;
+}
+
+int igetsecitemnum_impl(const char* text) {
+  zdoc_tag* doc = getcurdoc();
+  zenviron env;
+  if (!igetsecenv_impl(doc, text, &env) || env.node == nullptr) return -1;
+  return env.node->firstnum;
+}
+
+void finditemnode(zitemtree* node, zitemtree* section, int number, zitemtree** result) {
+  while (node != nullptr && (node->firstnum != node->lastnum || node == section)) {
+    if (node->right != nullptr && node->left != nullptr && node->left->lastnum < number) node = node->right;
+    else node = node->left;
+  }
+  if (node == nullptr || node->firstnum != number) {
+    *result = nullptr;
+  } else if (node->kind == TREE_INNER && node->header == nullptr) {
+    *result = node->left;
+  } else {
+    *result = node;
+  }
+}
+
+void finditembynum(zitemtree* section, int number, zitemtree** result) {
+  *result = nullptr;
+  if (section == nullptr) return;
+  finditemnode(section->left, section, number, result);
+  if (*result == nullptr) finditemnode(section->right, section, number, result);
+}
+
+void unlinkitembynum(zitemtree* section, int number, zitemtree** result) {
+  finditembynum(section, number, result);
+  if (*result != nullptr) unlinktreenode(*result);
+}
+
+void deleteitembynum(zitemtree* section, int number) {
+  zitemtree* node = nullptr;
+  unlinkitembynum(section, number, &node);
+  if (node != nullptr) ideletetree_impl(&node);
+}
+
+void deletesectionbypath(const char* text, int length) {
+  zenviron env;
+  findsectionincurrent(text, length, &env);
+  if (!msgok() || env.node == nullptr) return;
+  zitemtree* node = env.node;
+  unlinktreenode(node);
+  ideletetree_impl(&node);
+}
+
+int deletedocsection(zdoc_tag* doc, const char* text) {
+  zenviron env;
+  if (!igetsecenv_impl(doc, text, &env) || env.node == nullptr) return 0;
+  zitemtree* node = env.node;
+  unlinktreenode(node);
+  ideletetree_impl(&node);
+  return 1;
+}
+
+int parseitemreftext(const char* text, char* path, int* number) {
+  path[0] = '\0';
+  *number = 0;
+  int len = static_cast<int>(std::strlen(text));
+  if (len < 5 || text[0] != '(' || text[len - 1] != ')') return 0;
+  const char* comma = std::strrchr(text, ',');
+  if (comma == nullptr) return 0;
+  int at = static_cast<int>(comma - text);
+  if (at < 1 || len - 1 - at < 2) return 0;
+  std::memcpy(path, text + 1, static_cast<size_t>(at - 1));
+  path[at - 1] = '\0';
+  float v = 0;
+  if (std::sscanf(comma + 1, "%f", &v) != 1) {
+    path[0] = '\0';
+    return 0;
+  }
+  *number = static_cast<int>(v * 100);
+  return 1;
+}
+
+void setgeneratedsecname(zitemtree* parent, zitemtree* node, int number, const char* prefix,
+                         int16_t classcode) {
+  char text[32];
+  if (number % 100 == 0) std::snprintf(text, sizeof text, "%s%d", prefix, number / 100);
+  else if (number >= 300) std::snprintf(text, sizeof text, "%s%d", prefix, number);
+  else std::snprintf(text, sizeof text, "%s0%d", prefix, number);
+  zsechead* h = newsechead();
+  std::memset(h->name, ' ', 10);
+  for (int i = 0; i < 10 && text[i] != '\0'; ++i) h->name[i] = text[i];
+  h->classcode = classcode;
+  h->stroke = 0;
+  h->strokewidth = 0;
+  h->placement = nullptr;
+  h->parentnode = parent;
+  if (node->header != nullptr) freesechead(node->header);
+  node->header = h;
+  node->left = nullptr;
+  node->right = nullptr;
+}
+
+void uniquesectionname(int mode, const zenviron* env, char* name) {
+  int n = 10;
+  while (n > 0 && name[n - 1] == ' ') --n;
+  zenviron r;
+  char code[6];
+  auto taken = [&](int len) {
+    lookupsection(len, name, env, &r, code);
+    return codeok(code);
+  };
+  if (!taken(n)) {
+    if (std::memcmp(code, "USNNOT", 6) != 0) std::memcpy(gwork->messagecode, code, 6);
+    else clearmsg();
+    return;
+  }
+  if (mode == 1) {
+    static const char seq[] = "123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    int i = n + 1 > 10 ? 10 : n + 1;
+    for (int k = 0; seq[k] != '\0'; ++k) {
+      name[i - 1] = seq[k];
+      if (!taken(i)) {
+        clearmsg();
+        return;
+      }
+    }
+    int j = i < 10 ? i : 9;
+    int minor = i < 10 ? i + 1 : 10;
+    for (int a = 0; seq[a] != '\0'; ++a) {
+      name[j - 1] = seq[a];
+      for (int k = 0; seq[k] != '\0'; ++k) {
+        name[minor - 1] = seq[k];
+        if (!taken(minor)) {
+          clearmsg();
+          return;
+        }
+      }
+    }
+    setmsg("USNDEF");
+    return;
+  }
+  // Mode 2 (numbered names) needs the section's highest item; not built yet.
+  setmsg(mode == 2 ? "NOTIMP" : "USNDEF");
+}
+
+zitemtree* outermostgroup(zitemtree* node, zitemtree** result, int* classcode) {
+  *result = nullptr;
+  *classcode = 0;
+  for (zitemtree* n = node; n != nullptr; n = n->header != nullptr ? n->header->parentnode : nullptr) {
+    if (n->header == nullptr) break;
+    int c = n->header->classcode;
+    if ((c >= 700 && c <= 799) || (c >= 900 && c <= 1999)) {
+      *result = n;
+      *classcode = c;
+    }
+  }
+  return *result;
+}
+
+bool isfixedgroup(const zitemtree* node) {
+  if (node == nullptr || node->header == nullptr) return false;
+  int c = node->header->classcode;
+  return c == 991 || c == 992 || (c >= 1001 && c <= 1999) || (c == 1000 && node->header->stroke > 0);
+}
+
+// Copies of items (Part of the item records) and reference texts of searches,
+// numbered adding and the chain of group classes are not built yet.
+void copysectionitem(const zenviron*, int, zitem** result) {
+  *result = nullptr;
+  setmsg("NOTIMP");
+}
+void copyitembypath(const char*, int, int, zitem** result, zenviron*) {
+  *result = nullptr;
+  setmsg("NOTIMP");
+}
+int itemfromreftext(zdoc_tag*, void*, const char*, zenviron*, zitem** result) {
+  *result = nullptr;
+  setmsg("NOTIMP");
+  return 0;
+}
+void itemreftext(const zsearch*, char* text) {
+  text[0] = '\0';
+  setmsg("NOTIMP");
+}
+int groupcodesofenviron(const zenviron*, int* a, int* b, int* first, int* second, float* width) {
+  *a = *b = *first = *second = 0;
+  *width = 0;
+  setmsg("NOTIMP");
+  return 0;
+}

@@ -1,0 +1,58 @@
+// Section path texts and their resolution into environments; items and
+// sections by number; section names; section class queries.
+//
+// A path is a counted text: empty = the starting section; ":" first =
+// absolute from the document's root; "^" climbs one section; names are
+// separated by ":" and each selects a direct sub-section (or include).
+#pragma once
+
+#include <cstdint>
+
+struct zdoc_tag;
+struct zitemtree;
+struct zitem;
+struct zenviron;
+struct zsearch;
+
+// ---- resolution
+void lookupsection(int length, const char* text, const zenviron* from, zenviron* result, char* code);
+void findsectionbyname(const char* text, int length, const zenviron* from, zenviron* result);
+void findsectionincurrent(const char* text, int length, zenviron* result);
+void resolvesectionname(const char* text, int length, const zenviron* from, zenviron* result);
+zitemtree* findsubsection(zitemtree* node, const char* text);
+zitemtree* findsection(zdoc_tag* doc, zitemtree* node, const char* text);
+int igetsecenv_impl(zdoc_tag* doc, const char* text, zenviron* result);
+int iemptysec_impl(zdoc_tag* doc, const char* text);
+bool treenodeempty(const zitemtree* node);
+int igetsecitemnum_impl(const char* text);
+// One path step: the sub-section of that 10-character name below the
+// environment's node (the environment enters an include it names). True
+// when found; "USNNOT" in code for an include whose document has no tree.
+bool findchildsection(zitemtree* start, const char* name, zenviron* env, char* code);
+zdoc_tag* finddocofnode(zdoc_tag* doc, zitemtree* node);
+
+// ---- items by number
+void finditemnode(zitemtree* subtree, zitemtree* section, int number, zitemtree** result);
+void finditembynum(zitemtree* section, int number, zitemtree** result);
+void copysectionitem(const zenviron* env, int number, zitem** result);
+void copyitembypath(const char* text, int length, int number, zitem** result, zenviron* env);
+int itemfromreftext(zdoc_tag* doc, void* view, const char* text, zenviron* env, zitem** result);
+int parseitemreftext(const char* text, char* path, int* number);
+void itemreftext(const zsearch* state, char* text);
+
+// ---- removal
+void unlinkitembynum(zitemtree* section, int number, zitemtree** result);
+void deleteitembynum(zitemtree* section, int number);
+void deletesectionbypath(const char* text, int length);
+int deletedocsection(zdoc_tag* doc, const char* text);
+
+// ---- names
+void uniquesectionname(int mode, const zenviron* env, char* name);
+void setgeneratedsecname(zitemtree* parent, zitemtree* node, int number, const char* prefix,
+                         int16_t classcode);
+
+// ---- class queries
+zitemtree* outermostgroup(zitemtree* node, zitemtree** result, int* classcode);
+bool isfixedgroup(const zitemtree* node);
+int groupcodesofenviron(const zenviron* env, int* flaga, int* flagb, int* first, int* second,
+                        float* width);

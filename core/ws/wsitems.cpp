@@ -1,0 +1,607 @@
+// Reading the item stream of a workspace design: the attribute state kept
+// between records, items rebuilt from their item records, section heads from
+// the section table, and whole item trees.
+#include "core/ws/wsitems.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "core/lang/blockstore.h"
+#include "core/lang/longstr.h"
+#include "core/lang/message.h"
+#include "core/model/doc.h"
+#include "core/model/item.h"
+#include "core/model/sectiontree.h"
+#include "core/model/work.h"
+#include "core/ws/wsaccess.h"
+#include "core/ws/wslayout.h"
+
+zwsitemread gwsitemread;
+
+namespace {
+
+constexpr float kEmptyLow = 1e11f;
+constexpr float kEmptyHigh = -1e11f;
+
+void setpendingonce(const char* code) {
+  if (gwork->pendingcode[0] == ' ' || gwork->pendingcode[0] == '\0')
+    std::memcpy(gwork->pendingcode, code, 6);
+}
+
+// Where the current (decoded) record began; the record area's end when the
+// stream is exhausted.
+int32_t recpos = 0;
+bool haverecord = false;
+bool prefetched = false;  // the record after the current item's is already current
+// Highest item number used in each open section (the root at 1).
+int32_t usednum[kWsMaxOpenSections + 2];
+
+int32_t areaend(const zwsstate* st) { return st->inwindow ? st->windowend : st->records.end; }
+
+// Decodes the record at the cursor as the current record.
+void fetchrecord(zwsstate* st) {
+  int32_t end = areaend(st);
+  if (gwscursor.position >= end) {
+    recpos = end;
+    haverecord = false;
+    return;
+  }
+  readwsrecord(st);
+  if (!msgok()) {
+    haverecord = false;
+    return;
+  }
+  recpos = gwscursor.position - st->rec.length;
+  haverecord = true;
+  if (recpos >= end) {
+    recpos = end;
+    haverecord = false;
+  }
+}
+
+// The 35-byte section-table entry at a position, or null when it would leave
+// its block (a damaged table).
+const uint8_t* sectionentry(uint8_t filecode, int32_t pos) {
+  int32_t block = pos / kBlockSize;
+  int off = pos % kBlockSize;
+  if (block < 1 || off + kWsSectionEntry > kBlockSize) return nullptr;
+  int16_t page = getblock(filecode, block);
+  if (page == 0) return nullptr;
+  return pagedata(page) + off;
+}
+
+int32_t nextentry(int32_t pos) {
+  int32_t n = pos + kWsSectionEntry;
+  if (n % kBlockSize + kWsSectionEntry > kBlockSize) n = (n / kBlockSize + 1) * kBlockSize;
+  return n;
+}
+
+// Positions the section-table stream at the entry at pos (0: none left).
+void setentry(zwsstate* st, int32_t pos) {
+  st->nextentrypos = 0;
+  st->nextentrystart = -1;
+  if (pos <= 0 || pos >= st->sections.end) return;
+  const uint8_t* e = sectionentry(st->filecode, pos);
+  if (e == nullptr) {
+    if (msgok()) setmsg("UIFWSP");
+    return;
+  }
+  st->nextentrypos = pos;
+  st->nextentrystart = wsget32(e + 27);
+}
+
+void resetsectionattrs() {
+  zwsitemread& r = gwsitemread;
+  r.textreals[0] = 0.0f;
+  r.textreals[1] = 1.0f;
+  r.classcode = 0;
+  r.val231 = 0;
+  r.val240 = 0.0f;
+  r.dimheadsize = 0;
+  r.val227 = 0;
+  r.dimstyle[0] = r.dimstyle[1] = r.dimstyle[2] = 0;
+  r.dimround = 0;
+  r.dimsuffix = 0;
+  r.reportfile = 0;
+  r.filewinlayers = 0;
+  r.subtype = 0;
+  r.calclen = 0;
+  r.desclen = 0;
+}
+
+void takeitem(zitem* item) {
+  zwsitemread& r = gwsitemread;
+  zitemhdr* h = ashdr(item);
+  h->itemnum = static_cast<uint16_t>(r.itemnum);
+  h->typecode = r.ruletype;
+  r.previtemnum = r.itemnum;
+  r.itemnum += 100;
+}
+
+zlongstring* makelong(const char* text, int len) {
+  if (len <= 0) return nullptr;
+  zlongstring* s = nullptr;
+  makelongstr(text, len, &s);
+  return s;
+}
+
+float flen(float x0, float y0, float x1, float y1) {
+  double dx = double(x1) - x0, dy = double(y1) - y0;
+  return static_cast<float>(std::sqrt(dx * dx + dy * dy));
+}
+
+void linebridges(zlineitem* line) {
+  // Bridge tables and automatic counts belong to the bridging code; plain
+  // references give the kind only.
+  const zwsitemread& r = gwsitemread;
+  line->bridge = nullptr;
+  line->bridgekind = static_cast<uint8_t>(r.bridgeref == 4 ? 4 : 0);
+}
+
+}  // namespace
+
+void resetwsitemread() {
+  zwsitemread& r = gwsitemread;
+  std::memset(&r, 0, sizeof r);
+  r.itemnum = 0;  // the top section carries no number record
+  r.bridgecount = 0;
+  resetsectionattrs();
+  recpos = 0;
+  haverecord = false;
+}
+
+void readcalctext(int code, zwsstate* st) {
+  zwsitemread& r = gwsitemread;
+  char* buf = code == 221 ? r.calctext : r.desctext;
+  int32_t& len = code == 221 ? r.calclen : r.desclen;
+  const zwsrecord& rec = st->rec;
+  int n = std::clamp<int>(rec.textlen, 0, kWsCalcTextSize - 1);
+  std::memcpy(buf, rec.text, static_cast<size_t>(n));
+  len = n;
+  if (code == 221 && rec.length == 255) len = readtextcont(st, buf, len);
+}
+
+int readtextcont(zwsstate* st, char* buffer, int held) {
+  // The record after the continuations becomes the current one.
+  prefetched = true;
+  while (msgok()) {
+    fetchrecord(st);
+    if (!haverecord || st->rec.code != 223) break;
+    int n = std::clamp<int>(st->rec.textlen, 0, kWsCalcTextSize - 1);
+    int room = kWsCalcTextSize - 1 - held;
+    if (room > 0) {
+      int k = std::min(n, room);
+      std::memcpy(buffer + held, st->rec.text, static_cast<size_t>(k));
+      held += k;
+    }
+    if (st->rec.length != 255) {
+      fetchrecord(st);
+      break;
+    }
+  }
+  return held;
+}
+
+void readwsattribute(zwsstate* st) {
+  zwsitemread& r = gwsitemread;
+  const zwsrecord& rec = st->rec;
+  switch (rec.code) {
+    case 208: r.diffbris = static_cast<int16_t>(rec.i[0]); break;
+    case 209: r.ruletype = static_cast<int16_t>(rec.i[0]); break;
+    case 232: r.ruletype = static_cast<int16_t>(rec.i[0]); break;
+    case 210: r.dimheadsize = static_cast<int16_t>(rec.i[0]); break;
+    case 211: r.filewinlayers = rec.ivalue; break;
+    case 212:
+      for (int k = 0; k < 4; ++k) r.ext3d[k] = rec.r[k];
+      r.have212 = 1;
+      break;
+    case 213:
+      r.extbyte = static_cast<uint8_t>(rec.i[0]);
+      r.extreals[0] = rec.r[0];
+      r.extreals[1] = rec.r[1];
+      std::snprintf(r.extname, sizeof r.extname, "%.*s", std::clamp<int>(rec.textlen, 0, 260), rec.text);
+      r.have213 = 1;
+      break;
+    case 214: r.dimsuffix = static_cast<int16_t>(rec.i[0]); break;
+    case 215: r.dimround = static_cast<int16_t>(rec.i[0]); break;
+    case 216: r.subtype = static_cast<uint8_t>(std::min(rec.i[0], 100)); break;
+    case 217: r.bridgeref = static_cast<int16_t>(rec.i[0]); break;
+    case 220: r.reportfile = static_cast<uint8_t>(rec.i[0]); break;
+    case 221:
+    case 222: readcalctext(rec.code, st); break;
+    case 225:
+      r.dimstyle[0] = static_cast<int16_t>(rec.i[0]);
+      r.dimstyle[1] = static_cast<int16_t>(rec.i[1]);
+      r.dimstyle[2] = static_cast<int16_t>(rec.i[2]);
+      break;
+    case 227: r.val227 = static_cast<int16_t>(rec.i[0]); break;
+    case 229:
+    case 236: r.classcode = static_cast<int16_t>(rec.i[0]); break;
+    case 230: r.bridgecount = -100; break;
+    case 231: {
+      int v = rec.i[0];
+      if (st->fileversion < 11400 && v > 20) v = v % 10 + 10;
+      r.val231 = static_cast<int16_t>(v);
+      break;
+    }
+    case 233: r.val233 = static_cast<int16_t>(rec.i[0]); break;
+    case 234: r.bridgecount = static_cast<int16_t>(rec.i[0] == 255 ? -1 : rec.i[0]); break;
+    case 235: {
+      int n = rec.i[0] & 0xFFFF;
+      if (n <= r.previtemnum) {
+        n = r.previtemnum + 1;
+        int gui = getguirunning();
+        if (gui == 0 || gui == 3) setpendingonce("UILEXT");
+      }
+      r.itemnum = n;
+      break;
+    }
+    case 237: r.pointvals[0] = rec.r[0]; break;
+    case 239: r.pointvals[1] = rec.r[0]; break;
+    case 238: r.pointvals[2] = rec.r[0]; break;
+    case 240: r.val240 = st->formatlevel >= 1007 ? rec.r[0] : 0.0f; break;
+    case 241: r.bridgewidth = rec.r[0]; break;
+    case 242:
+      r.textreals[0] = rec.r[0];
+      r.textreals[1] = rec.r[1];
+      break;
+    case 243:
+      r.penx = rec.r[0];
+      r.peny = rec.r[1];
+      break;
+    default: break;
+  }
+}
+
+bool readwsitemrecord(zitem** out, zwsstate* st) {
+  zwsitemread& r = gwsitemread;
+  const zwsrecord& rec = st->rec;
+  *out = nullptr;
+  zitem* item = nullptr;
+  switch (rec.code) {
+    case 244:
+    case 246: {
+      allocitem(&item, ITEM_LINE);
+      zlineitem* l = asline(item);
+      takeitem(item);
+      zgeomline& g = l->geom;
+      g.startx = r.penx;
+      g.starty = r.peny;
+      if (rec.code == 244) {
+        g.endx = rec.r[0];
+        g.endy = rec.r[1];
+        g.radius = -1.0f;
+        g.length = flen(g.startx, g.starty, g.endx, g.endy);
+      } else {
+        g.centrex = rec.r[0];
+        g.centrey = rec.r[1];
+        g.sweep = rec.r[2];
+        g.radius = flen(g.centrex, g.centrey, g.startx, g.starty);
+        double a = std::atan2(double(g.starty) - g.centrey, double(g.startx) - g.centrex) + g.sweep;
+        g.endx = static_cast<float>(g.centrex + double(g.radius) * std::cos(a));
+        g.endy = static_cast<float>(g.centrey + double(g.radius) * std::sin(a));
+        g.length = static_cast<float>(double(g.radius) * std::fabs(double(g.sweep)));
+      }
+      l->bridgeset = r.subtype;
+      l->pointage = r.val233;
+      linebridges(l);
+      r.penx = g.endx;
+      r.peny = g.endy;
+      break;
+    }
+    case 251: {
+      allocitem(&item, ITEM_BEZIER);
+      zbezieritem* b = asbezier(item);
+      takeitem(item);
+      b->p[0] = {r.penx, r.peny};
+      for (int k = 0; k < 3; ++k) b->p[k + 1] = {rec.r[2 + 2 * k], rec.r[3 + 2 * k]};
+      b->flag = r.subtype;
+      b->pointage = st->formatlevel >= 1001 ? r.val233 : 0;
+      r.penx = b->p[3].x;
+      r.peny = b->p[3].y;
+      break;
+    }
+    case 252: {
+      allocitem(&item, ITEM_MASK);
+      zmaskitem* m = asmask(item);
+      takeitem(item);
+      m->pos = {rec.r[0], rec.r[1]};
+      m->dir = {rec.r[2], rec.r[3]};
+      m->width = rec.r[4];
+      m->length = rec.r[5];
+      break;
+    }
+    case 226:
+    case 249:
+    case 250: {
+      allocitem(&item, ITEM_CONLINE);
+      zconitem* c = ascon(item);
+      takeitem(item);
+      c->point = {rec.r[0], rec.r[1]};
+      c->vector = {rec.r[2], rec.r[3]};
+      c->kind = static_cast<int16_t>(rec.code == 226 ? 2 : rec.code == 249 ? 0 : 1);
+      break;
+    }
+    case 228:
+    case 248: {
+      allocitem(&item, ITEM_ARROW);
+      zarrowitem* a = asarrow(item);
+      takeitem(item);
+      a->headsize = r.pointvals[0];
+      a->width = r.val240;
+      a->headflags = r.val227;
+      a->start = {rec.r[0], rec.r[1]};
+      a->end = {rec.r[2], rec.r[3]};
+      a->sweep = rec.code == 228 ? rec.r[4] : 0.0f;
+      break;
+    }
+    case 224:
+    case 254: {
+      allocitem(&item, ITEM_TEXT);
+      ztextitem* t = astext(item);
+      takeitem(item);
+      t->cell.anchorx = rec.r[0];
+      t->cell.anchory = rec.r[1];
+      t->justify = static_cast<int16_t>(rec.i[0]);
+      t->cell.size = r.pointvals[0];
+      t->cell.angle = r.pointvals[1];
+      t->cell.slant = r.pointvals[2];
+      t->expand = r.textreals[0];
+      t->widthscale = r.textreals[1];
+      t->filenum = r.reportfile;
+      char buf[kWsCalcTextSize];
+      int n = std::clamp<int>(rec.textlen, 0, kWsCalcTextSize - 1);
+      std::memcpy(buf, rec.text, static_cast<size_t>(n));
+      if (rec.code == 224 && rec.length == 255) n = readtextcont(st, buf, n);
+      t->text = makelong(buf, n);
+      t->calctext = makelong(r.calctext, r.calclen);
+      t->desc = makelong(r.desctext, r.desclen);
+      break;
+    }
+    case 255: {
+      int kind = 5 + rec.i[0];
+      if (kind < ITEM_DIM1 || kind > ITEM_DIM4) {
+        setmsg("UIFWSP");
+        return false;
+      }
+      allocitem(&item, kind);
+      zdimitem* d = asdim(item);
+      takeitem(item);
+      d->value = rec.r[0];
+      d->cell.angle = rec.r[1];
+      d->pts.kind = static_cast<int16_t>(kind);
+      d->cell.slant = rec.r[2];
+      d->cell.anchorx = rec.r[3];
+      d->cell.anchory = rec.r[4];
+      d->pts.a = {rec.r[5], rec.r[6]};
+      d->pts.b = {rec.r[7], rec.r[8]};
+      d->pts.g = {rec.r[9], rec.r[10]};
+      d->pts.h = {rec.r[11], rec.r[12]};
+      d->flags = static_cast<uint16_t>(rec.i[1]);
+      d->cell.size = r.pointvals[0];
+      d->pts.e1 = r.pointvals[1];
+      d->pts.e2 = r.pointvals[2];
+      d->drawval = r.val240;
+      d->format = r.val227;
+      d->vals[0] = r.dimheadsize;
+      d->vals[1] = r.dimstyle[0];
+      d->vals[2] = r.dimstyle[1];
+      d->vals[3] = r.dimstyle[2];
+      d->vals[4] = r.dimround;
+      d->vals2[0] = r.dimsuffix;
+      int n = std::clamp<int>(rec.textlen, 0, kDimTextSize);
+      std::memcpy(d->text, rec.text, static_cast<size_t>(n));
+      d->textlen = static_cast<int16_t>(n);
+      break;
+    }
+    case 219: {
+      allocitem(&item, ITEM_FILEWIN);
+      zfilewinitem* f = asfilewin(item);
+      takeitem(item);
+      f->filetype = rec.i[0];
+      f->filenum = rec.i[1];
+      f->scale = rec.r[0];
+      f->sideup = rec.i[2];
+      f->anchor = rec.i[3];
+      f->margin = rec.r[1];
+      f->rotation = rec.i[4];
+      f->ivals[0] = rec.ivalue;
+      f->corner1 = {rec.r[2], rec.r[3]};
+      f->corner2 = {rec.r[4], rec.r[5]};
+      f->ivals[1] = r.filewinlayers;
+      r.filewinlayers = 0;
+      if (f->filetype == 5 && r.calclen > 0) f->filename = makelong(r.calctext, r.calclen);
+      break;
+    }
+    case 218:
+    case 247:
+      // Raster images need the image layer (palette, rows, shared pixel
+      // data); until it is there the item is passed over with its number.
+      r.previtemnum = r.itemnum;
+      r.itemnum += 100;
+      r.have212 = r.have213 = 0;
+      setpendingonce("NOTIMP");
+      return false;
+    default:
+      if (rec.code >= 208 && rec.code <= 243) readwsattribute(st);
+      return false;
+  }
+  *out = item;
+  return item != nullptr;
+}
+
+void readwssectionhead(zsectionitem* s, zwsstate* st) {
+  zwsitemread& r = gwsitemread;
+  const uint8_t* e = sectionentry(st->filecode, st->nextentrypos);
+  if (e == nullptr) {
+    setmsg("UIFWSP");
+    return;
+  }
+  if (r.depth >= kWsMaxOpenSections) {
+    setmsg("SECERR");
+    return;
+  }
+  r.secends[++r.depth] = wsget32(e + 31);
+  std::memcpy(s->name, e + 1, 10);
+  s->extent.xmin = wsgetreal(e + 11);
+  s->extent.xmax = wsgetreal(e + 15);
+  s->extent.ymin = wsgetreal(e + 19);
+  s->extent.ymax = wsgetreal(e + 23);
+  int32_t here = st->nextentrypos;
+  setentry(st, nextentry(here));
+  if (!msgok()) return;
+  s->placement = ztransform_tag{0, 0, 1, 0, 0, 1};
+  if (haverecord && st->rec.code == 253) {
+    s->include = 1;
+    s->placement = {st->rec.r[0], st->rec.r[1], st->rec.r[2], st->rec.r[3], st->rec.r[4], st->rec.r[5]};
+    int n = st->rec.i[0];
+    (void)n;  // include names: read with the include-name table
+    std::memset(s->u.filename, 0, sizeof s->u.filename);
+    fetchrecord(st);
+  } else {
+    s->include = 0;
+    s->u.sub.strokecode = r.val231;
+    s->u.sub.strokewidth = r.val240;
+    s->extent = {kEmptyLow, kEmptyHigh, kEmptyLow, kEmptyHigh};
+  }
+  s->typecode = r.classcode;
+  resetsectionattrs();
+}
+
+void readwsitem(zitem** out, zwsstate* st) {
+  zwsitemread& r = gwsitemread;
+  *out = nullptr;
+  if (gwork->stopflag != 0) {
+    setmsg("ZZSTOP");
+    return;
+  }
+  while (msgok()) {
+    if (st->nextentrypos > 0 && recpos == st->nextentrystart) {
+      zitem* item = newsectionitem();
+      readwssectionhead(assection(item), st);
+      if (!msgok()) {
+        ideleteitem_impl(&item);
+        return;
+      }
+      assection(item)->itemnum = static_cast<uint16_t>(r.itemnum);
+      r.previtemnum = 0;
+      *out = item;
+      return;
+    }
+    if (r.depth > 0 && recpos == r.secends[r.depth]) {
+      zitem* item = nullptr;
+      allocitem(&item, ITEM_SECEND);
+      --r.depth;
+      r.previtemnum = 0;
+      *out = item;
+      return;
+    }
+    if (!haverecord) {
+      // Nothing left to read while sections are still open, or a section
+      // table that does not meet its records: the stream is cut short.
+      setmsg("UIFEOF");
+      return;
+    }
+    zitem* item = nullptr;
+    prefetched = false;
+    bool made = readwsitemrecord(&item, st);
+    if (!msgok()) {
+      if (item != nullptr) ideleteitem_impl(&item);
+      return;
+    }
+    if (!prefetched) fetchrecord(st);
+    prefetched = false;
+    if (made) {
+      *out = item;
+      return;
+    }
+  }
+}
+
+zitemtree* readwsstdtree(zdoc_tag* doc, zwsstate* st, bool* recompute) {
+  *recompute = false;
+  resetwsitemread();
+  if (!st->inwindow) setentry(st, st->sections.start);
+  else setentry(st, st->nextentrypos);
+  if (!msgok()) return nullptr;
+  // The first record of the area is the current one.
+  int32_t start = st->inwindow ? st->windowstart : st->records.start;
+  if (start < areaend(st)) {
+    if (!setwscursor(st->filecode, start)) return nullptr;
+    fetchrecord(st);
+  } else {
+    recpos = areaend(st);
+    haverecord = false;
+  }
+  zitemtree* root = nullptr;
+  zitemtree* current = nullptr;
+  int markdepth = 0;
+  while (msgok()) {
+    zitem* item = nullptr;
+    readwsitem(&item, st);
+    if (item == nullptr) break;
+    if (root == nullptr) {
+      if (item->type != ITEM_SECTION) {
+        ideleteitem_impl(&item);
+        setmsg("UIFWSP");
+        break;
+      }
+      zitem* slot = item;
+      root = makeitemnode(doc, &slot);
+      current = root;
+      usednum[1] = 0;
+      continue;
+    }
+    if (item->type == ITEM_SECEND) {
+      ideleteitem_impl(&item);
+      int ended = gwsitemread.depth + 1;
+      if (markdepth > 0) {
+        current->extent = {kEmptyLow, kEmptyHigh, kEmptyLow, kEmptyHigh};
+        if (ended <= markdepth) markdepth = 0;
+      }
+      if (gwsitemread.depth == 0 || current == root) break;
+      zitemtree* p = current->header != nullptr ? current->header->parentnode : nullptr;
+      current = p != nullptr ? p : root;
+      continue;
+    }
+    int depth = gwsitemread.depth;  // the section the item lies in (a new section: its own)
+    if (item->type == ITEM_SECTION) --depth;
+    if (depth >= 1 && depth <= kWsMaxOpenSections) {
+      int num = ashdr(item)->itemnum;
+      if (item->type == ITEM_SECTION && num <= usednum[depth]) num = usednum[depth] + 1;
+      ashdr(item)->itemnum = static_cast<uint16_t>(num);
+      usednum[depth] = std::max(usednum[depth], num);
+      if (item->type == ITEM_SECTION) usednum[depth + 1] = 0;
+    }
+    if (item->type == ITEM_TEXT && markdepth == 0) {
+      markdepth = gwsitemread.depth;
+      *recompute = true;
+    }
+    bool section = item->type == ITEM_SECTION;
+    bool text = item->type == ITEM_TEXT;
+    zitemtree* node = nullptr;
+    additemnode(doc, item, current, &node);
+    // Text extents need the text measurement, which not every build has yet;
+    // the text itself is kept and its extent recomputed later (*recompute).
+    if (text && msgis("NOTIMP")) clearmsg();
+    if (section && node != nullptr) {
+      if (node->header != nullptr) node->header->parentnode = current;
+      if (node->kind == TREE_SECTION) current = node;
+      else {
+        // An include is not entered: its records end at once.
+        zitem* end = nullptr;
+        readwsitem(&end, st);
+        if (end != nullptr) ideleteitem_impl(&end);
+      }
+    }
+  }
+  return root;
+}
+
+void readimagepalette(zwsstate* /*st*/, zimageitem* /*image*/) { setmsg("NOTIMP"); }
+void readimagerows(zwsstate* /*st*/, zimageitem* /*image*/) { setmsg("NOTIMP"); }
+zimageitem* findsharedimage(zwsstate* /*st*/, const zimageitem* /*header*/, const char* /*name*/) {
+  return nullptr;
+}

@@ -1,0 +1,435 @@
+// Restore of files into core documents.
+//
+// A restore into a document reads into a scratch document first and hands
+// the result over only when the file was read: a damaged or foreign file
+// leaves the document as it was.
+#include "core/ws/wsrestore.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <set>
+#include <utility>
+#include <string>
+#include <vector>
+
+#include "core/lang/consoleline.h"
+#include "core/lang/message.h"
+#include "core/lang/varstore.h"
+#include "core/lang/vocabids.h"
+#include "core/model/doc.h"
+#include "core/model/environ.h"
+#include "core/model/filetype.h"
+#include "core/model/sectiontree.h"
+#include "core/model/work.h"
+#include "core/ws/wsaccess.h"
+#include "core/ws/wsbridges.h"
+#include "core/ws/wsitems.h"
+#include "core/ws/wslayout.h"
+#include "core/ws/wsvars.h"
+#include "korvid/context.h"
+
+namespace {
+
+// A console line; the console's own failure does not change the outcome.
+void consoleout(const char* text) {
+  char keep[6];
+  std::memcpy(keep, gwork->messagecode, 6);
+  outline(text);
+  std::memcpy(gwork->messagecode, keep, 6);
+}
+
+int collectmode = 0;
+// Documents whose last restore was stopped part way, by address and serial
+// (a later document at the same address has another serial).
+std::set<std::pair<const zdoc_tag*, int32_t>> incompletedocs;
+
+void markincomplete(const zdoc_tag* doc, bool incomplete) {
+  if (incomplete) incompletedocs.insert({doc, doc->serial});
+  else incompletedocs.erase({doc, doc->serial});
+}
+
+const char* basenameof(const char* path) {
+  const char* s = std::strrchr(path, '/');
+  return s != nullptr ? s + 1 : path;
+}
+
+void setpendingfrom(const char* code) { std::memcpy(gwork->pendingcode, code, 6); }
+
+struct writerpos {
+  uint8_t filecode;
+  int32_t block;
+  int16_t page;
+  int16_t offset;
+  int32_t pos;
+};
+
+writerpos savewriter() {
+  zwork_tag* w = gwork;
+  return {w->compilefilecode, w->compileblock, w->compilepage, w->compileoffset, w->compilepos};
+}
+
+void putwriter(const writerpos& p) {
+  zwork_tag* w = gwork;
+  w->compilefilecode = p.filecode;
+  w->compileblock = p.block;
+  w->compilepage = p.page;
+  w->compileoffset = p.offset;
+  w->compilepos = p.pos;
+}
+
+void closingmessage(const zdoc_tag* doc, int embedded) {
+  if (gwork->parsedcmd.cmdcode != VERB_RESTORE) return;
+  switch (doc->fileformat) {
+    case 1:
+      if (embedded == 0) {
+        consoleout(" Workspace restored.");
+      } else if (embedded == 1) {
+        consoleout("Workspace restored with 1 embedded oneup");
+      } else {
+        char line[80];
+        std::snprintf(line, sizeof line, "Workspace restored with %d embedded oneups", embedded);
+        consoleout(line);
+      }
+      break;
+    case 2: consoleout("  Old format workspace restored."); break;
+    default: break;
+  }
+}
+
+// Native workspace steps of restorebytype.
+void readnative(zdoc_tag* doc, zwsstate* st, const char* secpath, int playback, zwsdirectory* dir,
+                int foldedonly, const char* extractdir, char* text, int* status) {
+  (void)playback;
+  (void)text;
+  gwslastversion = st->fileversion;
+  gwslastlevel = st->formatlevel;
+  if (extractdir != nullptr && extractdir[0] != '\0') extractwsfiles(extractdir, st);
+  int r = 0;
+  if (msgok()) {
+    r = readbridgetable(dir, st, 1);
+    if (msgok()) readbridgetable(dir, st, 2);
+    if (r > 1 && status != nullptr) *status = r;
+  }
+  if (!msgok()) return;
+  if (openwsdesign(st, dir) == 0) {
+    if (msgok()) setmsg("NEMBED");
+    return;
+  }
+  if (!msgok()) return;
+  if (secpath != nullptr && static_cast<unsigned char>(secpath[0]) > ' ' &&
+      static_cast<unsigned char>(secpath[0]) < 128) {
+    if (!seekwssection(secpath, st, dir)) return;
+  } else if (foldedonly && st->level3d > 0) {
+    if (!seekwssection(":FOLDED", st, dir)) return;
+  }
+  bool recompute = false;
+  zitemtree* root = readwsstdtree(doc, st, &recompute);
+  if (root != nullptr) {
+    releasetree(&doc->rootsection);
+    doc->rootsection = root;
+  }
+  if (msgis("UIFEOF")) {
+    setpendingfrom("UIFEOF");
+    clearmsg();
+  }
+  if (!msgok()) return;
+  if (root == nullptr) {
+    setmsg("UIFWSP");
+    return;
+  }
+  initenviron(doc, doc->rootsection, &doc->workenv);
+  readwsvars(doc, st, dir);
+  if (msgis("UIFEOF")) {
+    setpendingfrom("UIFEOF");
+    clearmsg();
+  }
+  if (!msgok()) return;
+  doc->loaded = 1;
+  if (recompute) {
+    fixemptysectionextents(doc->rootsection, doc);
+    // Without the text measurement the extents stay as they are.
+    if (msgis("NOTIMP")) clearmsg();
+  }
+  // Manufacturing layers of older files are converted by the layer code.
+  gwslayerconversion = r == -1 ? 3 : (st->fileversion <= 10012 ? 5 : 0);
+}
+
+}  // namespace
+
+int gwslayerconversion = 0;
+int16_t gwslastversion = 0;
+int16_t gwslastlevel = 0;
+
+int getcollectmode() { return collectmode; }
+void setcollectmode(int mode) { collectmode = mode; }
+bool docincomplete(const zdoc_tag* doc) {
+  return doc != nullptr && incompletedocs.count({doc, doc->serial}) != 0;
+}
+
+int countembeddeddocs(zdoc_tag* doc) {
+  int n = 0;
+  for (zdoc_tag* d = doc; d != nullptr; d = d->docchainnext) ++n;
+  return n;
+}
+
+void orderembeddeddocs(zdoc_tag* doc, zwsdirectory* dir) {
+  if (dir == nullptr || dir->count <= 1) return;
+  zdoc_tag* top = doc->docchaintop != nullptr ? doc->docchaintop : doc;
+  std::vector<std::pair<int, zdoc_tag*>> order;
+  for (int i = 0; i < dir->count && i < kWsMaxEmbedded; ++i) {
+    const char* name = dir->entries[i].name;
+    zdoc_tag* d = igetdocdata1_impl(top, basenameof(name));
+    if (d == nullptr) d = addembeddoc(top, basenameof(name));
+    if (d == nullptr) continue;
+    d->value3 = i + 1;
+  }
+  // Stable reorder of the chain by index (documents not in the directory last).
+  std::vector<zdoc_tag*> chain;
+  for (zdoc_tag* d = top->docchainnext; d != nullptr; d = d->docchainnext) chain.push_back(d);
+  std::stable_sort(chain.begin(), chain.end(), [](const zdoc_tag* a, const zdoc_tag* b) {
+    int ia = a->value3 > 0 ? a->value3 : 1 << 30;
+    int ib = b->value3 > 0 ? b->value3 : 1 << 30;
+    return ia < ib;
+  });
+  zdoc_tag** link = &top->docchainnext;
+  for (zdoc_tag* d : chain) {
+    *link = d;
+    link = &d->docchainnext;
+    d->value3 = 0;
+  }
+  *link = nullptr;
+}
+
+void restorebytype(zdoc_tag* doc, int flag, int restoretype, const char* secpath,
+                   const zfileiofns_tag* callbacks, int* oldformat, const char* /*tuning*/,
+                   int playback, int search, zwsdirectory* dir, int foldedonly,
+                   const char* extractdir, char* text, int* status) {
+  (void)flag;
+  writerpos saved = savewriter();
+  const char* name = dir != nullptr && dir->filename[0] != '\0' ? dir->filename : doc->docfilename;
+  zsearchentry* found = nullptr;
+  zwsstate* st = openwsfile(name, restoretype == kRestoreQuiet || search != 0, callbacks, &found,
+                            foldedonly != 0);
+  doc->fileformat = kRestoreKindNative;
+  if (st != nullptr && msgok()) {
+    if (oldformat != nullptr) *oldformat = 0;
+    readnative(doc, st, secpath, playback, dir, foldedonly, extractdir, text, status);
+    if (msgis("UIFEOF")) {
+      setpendingfrom("UIFEOF");
+      clearmsg();
+    }
+    closewsfile(&st);
+  } else {
+    if (st != nullptr) closewsfile(&st);
+    if (msgis("UIFWSP") && callbacks == nullptr) {
+      // Not a workspace: what kind of file it is decides the reader.
+      clearmsg();
+      int kind = getfiletypebyname(nullptr, name);
+      if (msgok()) {
+        static const char digits[] = "0123456789ABCDE";
+        if (kind >= 2 && kind <= 14) {
+          char code[7] = "FTYPE0";
+          code[5] = digits[kind];
+          setmsg(code);
+        } else {
+          setmsg("UIFWSP");
+        }
+      }
+    }
+    if (msgis("FTYPE2")) {
+      // The old-format workspace reader is not part of the core yet.
+      setmsg("NOTIMP");
+    } else if (msgis("FTYPE4") || msgis("FTYPEA") || msgis("FTYPEE") || msgis("FTYPEC")) {
+      // DXF, ELCEDE, DWG and Vellum importers.
+      setmsg("NOTIMP");
+    } else if (msgis("FTYPE3") || msgis("FTYPE5") || msgis("FTYPE6") || msgis("FTYPE7") ||
+               msgis("FTYPE8") || msgis("FTYPEB") || msgis("FTYPED")) {
+      setmsg("DRISYS");
+    }
+  }
+  putwriter(saved);
+}
+
+void restorefile(zdoc_tag* doc, const char* filename, int flag, int restoretype,
+                 const char* secpath, const zfileiofns_tag* callbacks, int* oldformat,
+                 const char* tuning, int playback, int search, int foldedonly, char* text,
+                 int* status, const char* extractdir) {
+  if (text != nullptr) text[0] = '\0';
+  if (status != nullptr) *status = 0;
+  zdoc_tag* target = doc;
+  if (restoretype == kRestoreEmbedded) {
+    target = addembeddoc(doc, filename);
+    if (target == nullptr) {
+      setmsg("UFANEX");
+      return;
+    }
+    ++target->usecount;
+    if (target->rootsection != nullptr) return;
+  }
+
+  // The file is read into a scratch document; the target takes it over only
+  // when the restore succeeded.
+  zdoc_tag* scratch = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
+  if (scratch == nullptr) std::abort();
+  initdoc(scratch);
+  std::snprintf(scratch->docfilename, sizeof scratch->docfilename, "%s",
+                restoretype == kRestoreEmbedded ? target->docfilename : filename);
+  scratch->unitscale = target->unitscale;
+  scratch->docchaintop = restoretype == kRestoreEmbedded ? target->docchaintop : nullptr;
+  zdoc_tag* prevdoc = getcurdoc();
+  setcurdoc(restoretype == kRestoreEmbedded && target->docchaintop != nullptr ? target->docchaintop
+                                                                               : scratch);
+
+  auto dir = std::make_unique<zwsdirectory>();
+  std::memset(dir.get(), 0, sizeof(zwsdirectory));
+  std::snprintf(dir->filename, sizeof dir->filename, "%s", filename);
+
+  if (i3DImportFileType_impl(filename) != 0) {
+    // Empty 3D documents are prepared by the fold model code.
+    setmsg("NOTIMP");
+  } else {
+    restorebytype(scratch, flag, restoretype, secpath, callbacks, oldformat, tuning, playback,
+                  search, dir.get(), foldedonly, extractdir, text, status);
+  }
+  bool stopped = msgis("ZZSTOP");
+  bool ok = msgok() || (gwork->messagecode[0] == 'W');
+
+  if (ok && restoretype != kRestoreEmbedded) {
+    // Embedded designs of the chain, from the same file.
+    if (scratch->docchainnext != nullptr) {
+      if (dir->count > 0) orderembeddeddocs(scratch, dir.get());
+      for (zdoc_tag* e = scratch->docchainnext; e != nullptr && ok; e = e->docchainnext) {
+        if (scratch->fileformat != 1 && scratch->fileformat != 2) break;
+        int before = countembeddeddocs(scratch);
+        std::snprintf(dir->sought, sizeof dir->sought, "%s", e->docfilename);
+        setcurdoc(scratch);
+        restorebytype(e, flag, kRestoreEmbedded, nullptr, callbacks, nullptr, tuning, 0, search,
+                      dir.get(), foldedonly, nullptr, text, status);
+        if (msgok()) {
+          e->oneupcount = static_cast<int16_t>(countembeddeddocs(scratch) - before);
+          if (e->rootsection != nullptr) initenviron(e, e->rootsection, &e->workenv);
+          continue;
+        }
+        if (msgis("ZZSTOP")) {
+          stopped = true;
+          ok = false;
+          break;
+        }
+        if (msgis("UFANEX") || std::strncmp(gwork->messagecode, "UIO", 3) == 0) setmsg("UFAINC");
+        if (collectmode == 1) {
+          if (status != nullptr && *status == 0) *status = 8;
+          if (text != nullptr) {
+            size_t have = std::strlen(text);
+            size_t add = std::strlen(e->docfilename) + (have > 0 ? 1 : 0);
+            if (have + add < static_cast<size_t>(kRestoreTextSize)) {
+              if (have > 0) std::strcat(text, "\t");
+              std::strcat(text, e->docfilename);
+            }
+          }
+          gwork->pendingcode[0] = ' ';
+        } else {
+          setpendingfrom(gwork->messagecode);
+        }
+        clearmsg();
+      }
+      dir->sought[0] = '\0';
+    }
+  }
+
+  setcurdoc(prevdoc);
+  if (!ok) {
+    // A failed or stopped restore leaves the target as it was; a stopped one
+    // also marks it incomplete, so that it is not saved over its file.
+    char code[6];
+    std::memcpy(code, gwork->messagecode, 6);
+    clearmsg();
+    freedoc(scratch);
+    std::free(scratch);
+    if (restoretype == kRestoreEmbedded) deletedoc(target);
+    else if (stopped) markincomplete(doc, true);
+    std::memcpy(gwork->messagecode, code, 6);
+    return;
+  }
+  int embeddedcount = countembeddeddocs(scratch) - 1;
+  // Hand the result over.
+  int32_t serial = target->serial;
+  int16_t uses = target->usecount;
+  zdoc_tag* top = target->docchaintop;
+  zdoc_tag* next = target->docchainnext;
+  if (restoretype == kRestoreEmbedded) {
+    freedocvars(target);
+    releasetree(&target->rootsection);
+    char fname[kDocFileNameSize];
+    std::memcpy(fname, target->docfilename, sizeof fname);
+    std::memcpy(target, scratch, sizeof(zdoc_tag));
+    std::memcpy(target->docfilename, fname, sizeof fname);
+    target->docchainnext = next;
+  } else {
+    freedoc(target);
+    std::memcpy(target, scratch, sizeof(zdoc_tag));
+    for (zdoc_tag* e = target->docchainnext; e != nullptr; e = e->docchainnext) e->docchaintop = target;
+  }
+  target->serial = serial;
+  markincomplete(target, false);
+  target->usecount = uses;
+  target->docchaintop = top;
+  if (target->rootsection != nullptr) initenviron(target, target->rootsection, &target->workenv);
+  else initenviron(target, nullptr, &target->workenv);
+  std::free(scratch);
+  if (restoretype != kRestoreEmbedded && scratch != nullptr) {
+    if (embeddedcount > 0) target->value4 = 1;  // has embedded designs
+  }
+  if (restoretype == kRestoreInto && (secpath == nullptr || secpath[0] == '\0')) closingmessage(target, embeddedcount);
+}
+
+int restoredesignfile(zdoc_tag* doc, const char* filename) {
+  clearmsg();
+  int status = 0;
+  char text[kRestoreTextSize + 1] = {0};
+  int oldformat = 0;
+  restorefile(doc, filename, 0, kRestoreInto, nullptr, nullptr, &oldformat, nullptr, 0, 0, 0, text,
+              &status, nullptr);
+  if (gwork->messagecode[0] == 'W') clearmsg();
+  return msgok() ? 1 : 0;
+}
+
+int irestore(const zfileiofns_tag* callbacks, const char* filename, void* /*unused3*/, zdoc_tag* doc,
+             const char* secpath, const char* tuning, void* /*unused7*/, int playback, char* text,
+             int* status, int16_t* failcode, int16_t* tableversion, int* skippedcount, void* skipped,
+             int typetwo, const char* extractdir, int flag, void* /*unused18*/) {
+  zdoc_tag* prevdoc = getcurdoc();
+  zview_tag* prevview = getcurview();
+  setcurdoc(doc);
+  int localstatus = 0;
+  char localtext[kRestoreTextSize + 1] = {0};
+  char* t = text != nullptr ? text : localtext;
+  int* s = status != nullptr ? status : &localstatus;
+  int oldformat = 0;
+  clearmsg();
+  gwork->pendingcode[0] = ' ';
+  restorefile(doc, filename != nullptr ? filename : "", flag, typetwo == 1 ? kRestoreQuiet : kRestoreInto,
+              secpath, callbacks, &oldformat, tuning, playback, 0, 0, t, s, extractdir);
+  char code[6];
+  std::memcpy(code, gwork->messagecode, 6);
+  if (code[0] == ' ') std::memcpy(code, gwork->pendingcode, 6);
+  clearmsg();
+  gwork->pendingcode[0] = ' ';
+  if (failcode != nullptr) *failcode = gwsskipped.failingcode;
+  if (tableversion != nullptr) *tableversion = gwsskipped.tableversion;
+  if (skippedcount != nullptr) *skippedcount = gwsskipped.count;
+  if (skipped != nullptr) std::memcpy(skipped, gwsskipped.entries, sizeof gwsskipped.entries);
+  setcurdoc(prevdoc);
+  setcurview(prevview);
+  bool failed = !(code[0] == ' ' || code[0] == '\0' || code[0] == 'W' || std::memcmp(code, "UIFEOF", 6) == 0);
+  if (failed) {
+    if (std::memcmp(code, "NICODW", 6) == 0 || std::memcmp(code, "UWSPCE", 6) == 0 ||
+        std::memcmp(code, "CICODE", 6) == 0)
+      std::snprintf(t, kRestoreTextSize, "%.6s", code);
+    return 0;
+  }
+  if (gwsskipped.count > 0) return 2;
+  return 1;
+}

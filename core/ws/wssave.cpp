@@ -1,0 +1,266 @@
+// Saving a document as a native workspace file.
+//
+// A named save never touches the target until the new file is complete: it
+// is written to a temporary file created exclusively in the target's folder,
+// flushed to disk and renamed over the target in one step, so that a failed
+// rename leaves the old design in place and the new one beside it.
+#include "core/ws/wssave.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "core/lang/consoleline.h"
+#include "core/lang/message.h"
+#include "core/model/doc.h"
+#include "core/model/item.h"
+#include "core/model/sectiontree.h"
+#include "core/model/work.h"
+#include "core/ws/wsaccess.h"
+#include "core/ws/wsbridges.h"
+#include "core/ws/wsimages.h"
+#include "core/ws/wsitems.h"
+#include "core/ws/wsrecords.h"
+#include "core/ws/wsrestore.h"
+#include "core/ws/wsvars.h"
+#include "korvid/context.h"
+
+namespace {
+
+// A console line; the console's own failure does not change the outcome.
+void consoleout(const char* text) {
+  char keep[6];
+  std::memcpy(keep, gwork->messagecode, 6);
+  outline(text);
+  std::memcpy(gwork->messagecode, keep, 6);
+}
+
+int renamefailures = 0;
+
+std::string folderof(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+// Writes one tree node and everything below it in tree order. Sections are
+// written as a start, their content and an end; includes are not entered.
+void writenode(zwsstate* st, zdoc_tag* doc, zitemtree* node, bool top) {
+  if (node == nullptr || !msgok()) return;
+  if (node->header != nullptr) {
+    zitem* s = sectionitemfromnode(node);
+    if (s == nullptr) return;
+    if (top) {
+      // The top section goes out with a blank name and class code 0.
+      std::memset(assection(s)->name, ' ', sizeof assection(s)->name);
+      assection(s)->typecode = 0;
+    }
+    writewsitem(st, s, doc);
+    ideleteitem_impl(&s);
+    if (node->kind != TREE_INCLUDE) {
+      writenode(st, doc, node->left, false);
+      writenode(st, doc, node->right, false);
+    }
+    zsecenditem end{};
+    end.type = ITEM_SECEND;
+    writewsitem(st, &end, doc);
+    return;
+  }
+  if (node->kind == TREE_LEAF) {
+    writewsitem(st, node->item, doc);
+    return;
+  }
+  writenode(st, doc, node->left, false);
+  writenode(st, doc, node->right, false);
+}
+
+// Creates the temporary file exclusively (never through a link) so that a
+// name somebody placed there is never written or removed.
+bool createtempfile(const std::string& folder, char* out, int outsize) {
+  for (int attempt = 0; attempt < 64; ++attempt) {
+    char name[700];
+    if (attempt == 0) {
+      savetempname(folder.c_str(), name, sizeof name);
+    } else {
+      char base[512];
+      savetempname(folder.c_str(), base, sizeof base);
+      size_t n = std::strlen(base);
+      char letter = base[n - 1];
+      base[n - 1] = '\0';
+      std::snprintf(name, sizeof name, "%s_%d%c", base, attempt, letter);
+    }
+    int fd = ::open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+      ::close(fd);
+      size_t len = std::strlen(name);
+      if (len >= static_cast<size_t>(outsize)) {
+        // A cut name would point the save at another file than the one made.
+        ::unlink(name);
+        setmsg("UIFLNG");
+        return false;
+      }
+      std::memcpy(out, name, len + 1);
+      return true;
+    }
+    if (errno != EEXIST) break;
+  }
+  setmsg("UFAOPN");
+  return false;
+}
+
+bool syncfile(const char* path) {
+  int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return false;
+  bool ok = ::fsync(fd) == 0;
+  ::close(fd);
+  return ok;
+}
+
+void syncfolder(const std::string& folder) {
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  (void)::fsync(fd);
+  ::close(fd);
+}
+
+bool consolequiet() { return false; }
+
+}  // namespace
+
+int failedrenames() { return renamefailures; }
+void notefailedrename() { ++renamefailures; }
+
+void savetempname(const char* folder, char* out, int outsize) {
+  int pid = static_cast<int>(::getpid() % 100000);
+  char letter = static_cast<char>('A' + renamefailures % 26);
+  std::snprintf(out, static_cast<size_t>(outsize), "%s/SAVE%d%c", folder, pid, letter);
+}
+
+void saveworkspace(zdoc_tag* doc, const char* varsubset, int keeplog, int savetype, int revision,
+                   const zfileiofns_tag* file, zwsembedsave* embed, const char* /*opentext*/,
+                   int levelflag) {
+  (void)keeplog;
+  if (doc == nullptr) {
+    setmsg("UWSCUR");
+    return;
+  }
+  if (docincomplete(doc)) {
+    // The design was not read completely: writing it would replace the
+    // whole design by the part that was read.
+    setmsg("UFAINC");
+    return;
+  }
+  const std::string target = embed != nullptr && embed->targetname[0] != '\0' ? embed->targetname
+                                                                              : doc->docfilename;
+  const bool named = savetype == kSaveNamed && file == nullptr;
+  if (named && target.empty()) {
+    setmsg("UFANEX");
+    return;
+  }
+  char temp[600] = {0};
+  if (named && !createtempfile(folderof(target), temp, sizeof temp)) return;
+  const char* written = named ? temp : target.c_str();
+
+  zwsstate* st = createwsfile(doc, written, target.c_str(), embed, static_cast<int16_t>(revision), file,
+                              false, levelflag != 0);
+  if (st == nullptr) {
+    if (named) ::unlink(temp);
+    return;
+  }
+  resetwswrite(st);
+  gwork->wssaving = 1;
+  writenode(st, doc, doc->rootsection, true);
+  if (doc->rootsection == nullptr && msgok()) {
+    // An empty design still has its (empty) top section.
+    zitem* s = newsectionitem();
+    std::memset(assection(s)->name, ' ', sizeof assection(s)->name);
+    writewsitem(st, s, doc);
+    ideleteitem_impl(&s);
+    zsecenditem end{};
+    end.type = ITEM_SECEND;
+    writewsitem(st, &end, doc);
+  }
+  if (msgok()) {
+    // The writers note the area's start at the first variable; an empty area
+    // is a little padding, which readers pass over.
+    bool any = writewsvariables(doc, st, varsubset, false, revision);
+    if (msgok() && !any) {
+      const uint8_t pad[4] = {0, 0, 0, 0};
+      wswriterecord(pad, 4);
+      if (msgok()) setwstocentry(embed, kWsKeyVariables, 0);
+    }
+    if (msgok()) endwsvariables(embed, false);
+  }
+  if (msgok() && (revision == 0 || revision >= 4)) {
+    writebridgetable(st, 1);
+    writebridgetable(st, 2);
+  }
+  if (msgok()) putimagearea(st, st);
+  endwswrite();
+  gwork->wssaving = 0;
+  if (embed == nullptr || embed->closeflag) closewsfile(&st);
+  if (!msgok()) {
+    // The target is untouched; the partial temporary file is removed.
+    if (named) ::unlink(temp);
+    return;
+  }
+  doc->fileformat = kRestoreKindNative;
+  if (!named) return;
+  if (!syncfile(temp)) {
+    ::unlink(temp);
+    setmsg("UFAWRI");
+    return;
+  }
+  if (std::rename(temp, target.c_str()) == 0) {
+    syncfolder(folderof(target));
+    if (!consolequiet()) {
+      std::string line = "  Workspace saved in file " + target + ".";
+      consoleout(line.c_str());
+    }
+    return;
+  }
+  std::string l1 = std::string("  Workspace saved as ") + temp;
+  consoleout(l1.c_str());
+  std::string l2 = std::string("*** Error renaming ") + temp + " as " + target;
+  consoleout(l2.c_str());
+  notefailedrename();
+  setmsg("UFAREN");
+}
+
+int savedesignfile(zdoc_tag* doc, const char* filename, int revision) {
+  if (doc == nullptr || filename == nullptr || filename[0] == '\0') {
+    setmsg("UFANEX");
+    return 0;
+  }
+  std::snprintf(doc->docfilename, sizeof doc->docfilename, "%s", filename);
+  zdoc_tag* prevdoc = getcurdoc();
+  setcurdoc(doc);
+  saveworkspace(doc, nullptr, 1, kSaveNamed, revision, nullptr, nullptr, nullptr, 0);
+  setcurdoc(prevdoc);
+  return msgok() ? 1 : 0;
+}
+
+int isavedesign(zdoc_tag* doc, const zfileiofns_tag* file, int revision, const char* embedname) {
+  zdoc_tag* prevdoc = getcurdoc();
+  setcurdoc(doc);
+  zdoc_tag* which = doc;
+  if (embedname != nullptr && embedname[0] != '\0') {
+    which = igetdocdata1_impl(doc, embedname);
+    if (which == nullptr) {
+      setcurdoc(prevdoc);
+      return 0;
+    }
+  }
+  clearmsg();
+  saveworkspace(which, nullptr, which == doc, file != nullptr ? kSaveThroughCode : kSaveNamed, revision, file,
+                nullptr, nullptr, 0);
+  int result = msgok() ? 1 : 0;
+  clearmsg();
+  setcurdoc(prevdoc);
+  return result;
+}

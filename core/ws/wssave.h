@@ -1,0 +1,31 @@
+// Saving a document as a native workspace file: through a file code the
+// caller opened, or through a temporary file in the target's folder that an
+// atomic rename puts in place only when it is complete.
+#pragma once
+
+#include <cstdint>
+
+struct zdoc_tag;
+struct zwsembedsave;
+struct zfileiofns_tag;
+
+// Save types of saveworkspace.
+constexpr int kSaveThroughCode = 0;
+constexpr int kSaveNamed = 1;
+constexpr int kSaveFold = 2;
+
+// Saves through the front end's open file (its write callbacks).
+int isavedesign(zdoc_tag* doc, const zfileiofns_tag* file, int revision, const char* embedname);
+
+void saveworkspace(zdoc_tag* doc, const char* varsubset, int keeplog, int savetype, int revision,
+                   const zfileiofns_tag* file, zwsembedsave* embed, const char* opentext,
+                   int levelflag);
+
+// Saves the document under its own file name (save type 1).
+int savedesignfile(zdoc_tag* doc, const char* filename, int revision);
+
+// The temporary file name the next save into folder would use (its last
+// letter counts the failed renames: A, B, ...).
+void savetempname(const char* folder, char* out, int outsize);
+int failedrenames();
+void notefailedrename();

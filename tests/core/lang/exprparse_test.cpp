@@ -1,0 +1,267 @@
+#include "core/lang/exprparse.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/lang/vocab.h"
+#include "langtestutil.h"
+
+namespace {
+
+std::string trimmed(const char* word) {
+  std::string s(word, kVocabWordLen);
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// The tree as text: operators by name, leaves by their characters.
+std::string show(const zexprnode* n) {
+  if (n == nullptr) return "_";
+  std::string head;
+  switch (n->kind) {
+    case EXPR_BRACKET: head = ""; break;
+    case EXPR_SEPARATOR: head = "SEP"; break;
+    case OP_OR: head = "OR"; break;
+    case OP_AND: head = "AND"; break;
+    case OP_NOT: head = "NOT"; break;
+    case OP_EQ: head = "EQ"; break;
+    case OP_NE: head = "NE"; break;
+    case OP_LT: head = "LT"; break;
+    case OP_LE: head = "LE"; break;
+    case OP_GT: head = "GT"; break;
+    case OP_GE: head = "GE"; break;
+    case OP_TEXTVAL: head = "FMT"; break;
+    case OP_ADD: head = "ADD"; break;
+    case OP_SUB: head = "SUB"; break;
+    case OP_MULT: head = "MUL"; break;
+    case OP_DIV: head = "DIV"; break;
+    case OP_UADD: head = "UADD"; break;
+    case OP_USUB: head = "USUB"; break;
+    case EXPR_NAME:
+    case EXPR_TEXT:
+      return std::string(gwork->cmdtext + n->start - 1, static_cast<size_t>(n->end - n->start + 1));
+    default:
+      if (n->kind >= 0 && n->kind < kBuiltinFunctionCount) head = trimmed(functionnames[n->kind].word);
+      else head = "K" + std::to_string(n->kind);
+  }
+  std::string s = head + "(";
+  for (int i = 0; i < kExprOperands && n->operand[i] != nullptr; ++i) {
+    if (i > 0) s += ",";
+    s += show(n->operand[i]);
+  }
+  if (n->kind > EXPR_SEPARATOR && n->count == 2 && n->operand[1] == nullptr) s += ",_";
+  return s + ")";
+}
+
+class ExprParseTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ensurecore();
+    clearmsg();
+    releasescan();
+  }
+  void TearDown() override {
+    releasescan();
+    clearmsg();
+  }
+  zexprnode* parse(const std::string& text) {
+    setcmdtext(text);
+    clearmsg();
+    zexprnode* root = nullptr;
+    parseexpr(1, static_cast<int>(text.size()), &root);
+    return root;
+  }
+};
+
+TEST_F(ExprParseTest, PrecedenceAndGrouping) {
+  const struct {
+    const char* text;
+    const char* tree;
+  } cases[] = {
+      {"a OR b AND c", "(OR(a,AND(b,c)))"},
+      {"NOT a AND b", "(AND(NOT(a),b))"},
+      {"a = 1 AND b = 2", "(AND(EQ(a,1),EQ(b,2)))"},
+      {"a AND b OR c AND d", "(OR(AND(a,b),AND(c,d)))"},
+      {"NOT a = b", "(NOT(EQ(a,b)))"},
+      {"2*-3", "(MUL(2,USUB(3)))"},
+      {"(2 * 3)", "((MUL(2,3)))"},
+      {"1+2*3", "(ADD(1,MUL(2,3)))"},
+      {"a-b-c", "(SUB(SUB(a,b),c))"},
+      {"-a*b", "(MUL(USUB(a),b))"},
+      {"a<=b", "(LE(a,b))"},
+      {"a<>b", "(NE(a,b))"},
+      {"(a b)", "((SEP(a,b)))"},
+      {"(a -b)", "((SUB(a,b)))"},
+      {"a -b", "(SEP(a,USUB(b)))"},
+      {"a,b c", "(SEP(SEP(a,b),c))"},
+      {"SIN(1)", "(SIN(1))"},
+      {"MAX(1,2,3)", "(MAXIMUM(SEP(SEP(1,2),3)))"},
+      {"A:8.2", "(FMT(A,8.2))"},
+      {"x/2", "(DIV(x,2))"},
+      {"'it''s' `q`", "(SEP('it''s',`q`))"},
+      {"  a  ", "(a)"},
+  };
+  for (const auto& c : cases) {
+    zexprnode* root = parse(c.text);
+    EXPECT_EQ(msgcode(), "      ") << c.text;
+    ASSERT_NE(root, nullptr) << c.text;
+    EXPECT_EQ(root->kind, EXPR_BRACKET);
+    EXPECT_EQ(show(root), c.tree) << c.text;
+    releasescan();
+  }
+}
+
+TEST_F(ExprParseTest, FailuresAndTheirPositions) {
+  const struct {
+    const char* text;
+    const char* code;
+    int column;  // 0: not checked
+  } cases[] = {
+      {"2 * 3", "UIDINV", 3},
+      {"f()", "UIDINV", 3},
+      {"f(a", "UIDCLO", 0},
+      {"a)", "UIDOPN", 2},
+      {"a+", "UIDMIS", 0},
+      {"-", "UIDMIS", 0},
+      {"   ", "UIDMIS", 1},
+      {"a AND", "UIDMIS", 0},
+      {"'abc", "UIQMIS", 4},
+      {"x + 'ab", "UIDINV", 0},
+      {"(x)(y)", "UIDINV", 4},
+      {"NOSUCHFN(1)", "UIDFUN", 8},
+  };
+  for (const auto& c : cases) {
+    parse(c.text);
+    EXPECT_EQ(msgcode(), c.code) << c.text;
+    if (c.column > 0) {
+      EXPECT_EQ(gwork->errorcolumn, c.column) << c.text;
+    }
+    releasescan();
+  }
+}
+
+TEST_F(ExprParseTest, QuotesAndBackquotes) {
+  zexprnode* root = parse("'it''s'");
+  ASSERT_EQ(msgcode(), "      ");
+  const zexprnode* t = root->operand[0];
+  EXPECT_EQ(t->kind, EXPR_TEXT);
+  EXPECT_EQ(t->value.word, 0);
+  EXPECT_EQ(t->end, 7);
+  releasescan();
+
+  root = parse("`ab`");
+  EXPECT_EQ(root->operand[0]->kind, EXPR_TEXT);
+  EXPECT_EQ(root->operand[0]->value.word, 1);
+  releasescan();
+
+  // After a digit the backquote belongs to the number (sixteenths).
+  root = parse("1`08");
+  EXPECT_EQ(root->operand[0]->kind, EXPR_NAME);
+  EXPECT_EQ(root->operand[0]->end, 4);
+  releasescan();
+
+  // A double-byte character whose second byte is a backquote stays inside.
+  root = parse(std::string("`\x81``"));
+  EXPECT_EQ(msgcode(), "      ");
+  EXPECT_EQ(root->operand[0]->end, 4);
+}
+
+TEST_F(ExprParseTest, NodesAreRecycled) {
+  parse("a+b*c");
+  zexprnode* newest = gwork->exprscan;
+  ASSERT_NE(newest, nullptr);
+  releasescan();
+  EXPECT_EQ(gwork->exprscan, nullptr);
+  zexprnode* again = nullptr;
+  newexprnode(&again);
+  EXPECT_EQ(again, newest);  // the released chain is reused first
+  EXPECT_EQ(gwork->exprscan, again);
+}
+
+TEST_F(ExprParseTest, ScanInterface) {
+  zexprnode* root = nullptr;
+  ASSERT_EQ(ibeginscanexpr_impl("3.14159", EXPR_NUM, &root), 1);
+  int16_t code = 0;
+  char text[kCmdTextSize + 1];
+  zexprnode* args[kExprOperands];
+  EXPECT_EQ(iscanexprnode_impl(root, &code, text, args), 0);
+  EXPECT_EQ(code, 20002);
+  EXPECT_STREQ(text, "3.14159");
+  iendscanexpr_impl();
+  EXPECT_EQ(gwork->exprscan, nullptr);
+
+  // A function: its opcode, its text with the brackets, its arguments.
+  ASSERT_EQ(ibeginscanexpr_impl("SIN(A)+1", EXPR_NUM, &root), 1);
+  EXPECT_EQ(iscanexprnode_impl(root, &code, text, args), 2);
+  EXPECT_EQ(code, functionnames[OP_ADD].icode);
+  zexprnode* sin = args[0];
+  ASSERT_NE(sin, nullptr);
+  EXPECT_EQ(iscanexprnode_impl(sin, &code, text, args), 1);
+  EXPECT_EQ(code, functionnames[FUNC_SIN].icode);
+  EXPECT_STREQ(text, "SIN(A)");
+  ASSERT_NE(args[0], nullptr);
+  EXPECT_EQ(iscanexprnode_impl(args[0], &code, text, args), 0);
+  EXPECT_EQ(code, 20003);
+  EXPECT_STREQ(text, "A");
+  iendscanexpr_impl();
+
+  // value ":" format is shown as NUMTEXT with four arguments.
+  ASSERT_EQ(ibeginscanexpr_impl("A:2.", EXPR_TEXT, &root), 1);
+  EXPECT_EQ(iscanexprnode_impl(root, &code, text, args), 4);
+  EXPECT_EQ(code, 349);
+  EXPECT_FLOAT_EQ(args[1]->value.number, 0.0f);  // "." counts as D
+  EXPECT_FLOAT_EQ(args[2]->value.number, 2.0f);
+  EXPECT_FLOAT_EQ(args[3]->value.number, 1.0f);
+  iendscanexpr_impl();
+
+  // Failure leaves no message and no nodes.
+  EXPECT_EQ(ibeginscanexpr_impl("SIN(1, 2)", EXPR_NUM, &root), 0);
+  EXPECT_EQ(msgcode(), "      ");
+  EXPECT_EQ(gwork->exprscan, nullptr);
+}
+
+TEST_F(ExprParseTest, ScanOfTooLongTextIsRefused) {
+  const std::string longtext(5000, 'A');
+  zexprnode* root = nullptr;
+  EXPECT_EQ(ibeginscanexpr_impl(longtext.c_str(), EXPR_NUM, &root), 0);
+  EXPECT_EQ(msgcode(), "UITBUF");
+  EXPECT_EQ(root, nullptr);
+  EXPECT_EQ(gwork->exprscan, nullptr);
+}
+
+TEST_F(ExprParseTest, ArgumentListsLongerThanFiveReportTheirFirstFive) {
+  zexprnode* root = nullptr;
+  ASSERT_EQ(ibeginscanexpr_impl("MAX(1,2,3,4,5,6,7)", EXPR_NUM, &root), 1);
+  int16_t code = 0;
+  char text[kCmdTextSize + 1];
+  zexprnode* args[kExprOperands];
+  EXPECT_EQ(iscanexprnode_impl(root, &code, text, args), kExprOperands);
+  for (int i = 0; i < kExprOperands; ++i) {
+    ASSERT_NE(args[i], nullptr);
+    EXPECT_EQ(args[i]->start, 5 + 2 * i);
+  }
+  iendscanexpr_impl();
+}
+
+TEST_F(ExprParseTest, ExtentTakesInBalancingBrackets) {
+  zexprnode* root = parse("((a+b))*2");
+  ASSERT_EQ(msgcode(), "      ");
+  // The inner sum spans a+b; its extent is widened to the brackets around it.
+  const zexprnode* mul = root->operand[0];
+  const zexprnode* sum = mul->operand[0]->operand[0]->operand[0];
+  ASSERT_EQ(sum->kind, OP_ADD);
+  int s = sum->start;
+  int e = sum->end;
+  exprextent(sum, &s, &e);
+  EXPECT_EQ(s, 3);
+  EXPECT_EQ(e, 5);
+  s = 0;
+  e = 0;
+  exprextent(mul, &s, &e);
+  EXPECT_EQ(s, 1);
+  EXPECT_EQ(e, 9);
+}
+
+}  // namespace

@@ -1,0 +1,36 @@
+// Restores arbitrary bytes as a workspace file into a fresh document.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "core/lang/message.h"
+#include "core/model/doc.h"
+#include "core/model/work.h"
+#include "core/ws/wsrestore.h"
+#include "korvid/context.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (gwork == nullptr) {
+    initcore();
+    latedefaults();
+  }
+  static const std::string path = "/tmp/restore_fuzz_" + std::to_string(::getpid()) + ".QRD";
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) return 0;
+  std::fwrite(data, 1, size, f);
+  std::fclose(f);
+  zdoc_tag* doc = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
+  initdoc(doc);
+  clearmsg();
+  restoredesignfile(doc, path.c_str());
+  clearmsg();
+  gwork->pendingcode[0] = ' ';
+  if (getcurdoc() == doc) setcurdoc(nullptr);
+  freedoc(doc);
+  std::free(doc);
+  return 0;
+}
