@@ -1,6 +1,19 @@
-! A first look at the command reader: each statement is reported with the
-! verb it names (or with its message code and text when it names none).
-ACTION
-ZOOM; TO 10 20
-UNDO;REDO   ! two statements on one line, then a comment
-MACHINE
+! First steps: variables, arithmetic, a decision and a trapped failure.
+! Run with: korvid examples/first-steps.cmd
+! Blanks separate values, so an expression is written without blanks or
+! in brackets.
+SET BOXL = 120
+SET BOXW = 80
+SET BOXD = (BOXL/2 + 5)
+SET AREA1 = 2*(BOXL*BOXW+BOXL*BOXD+BOXW*BOXD)
+IF AREA1>50000
+  SET BIG = 1
+ELSE
+  SET BIG = 0
+ENDIF
+! ZZQ is not defined: the failure is caught and the file goes on.
+TRY UIVUND
+  SET FLAP = ZZQ+1
+RECOVER
+  SET FLAP = 15
+ENDTRY

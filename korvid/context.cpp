@@ -3,6 +3,8 @@
 
 #include <atomic>
 
+#include "core/model/doc.h"
+
 namespace {
 
 zdoc_tag* curdoc = nullptr;
@@ -67,4 +69,24 @@ void lockcore() { getcoremutex()->lock(); }
 void unlockcore() {
   zcoremutex* m = coremutex.load();
   if (m != nullptr) m->unlock();
+}
+
+namespace {
+zdoc_tag* defaultdoc = nullptr;
+zview_tag* defaultview = nullptr;
+}  // namespace
+
+void setdefaultdocview(zdoc_tag* doc, zview_tag* view) {
+  defaultdoc = doc;
+  defaultview = view;
+}
+
+void isetcurrdocview(zdoc_tag* doc, zview_tag* view) {
+  if (doc == nullptr && view == nullptr) {
+    doc = defaultdoc;
+    view = defaultview;
+  }
+  setcurdoc(doc);
+  setcurview(view);
+  setcur3dstate(doc != nullptr ? doc->foldmodel : nullptr);
 }

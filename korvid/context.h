@@ -56,3 +56,10 @@ struct zcoreguard {
   zcoreguard(const zcoreguard&) = delete;
   zcoreguard& operator=(const zcoreguard&) = delete;
 };
+
+// Makes doc and view current and the 3D state the document's own; with both
+// null the saved default pair is made current instead. The bracket of every
+// exported call that works on a caller's document.
+void isetcurrdocview(zdoc_tag* doc, zview_tag* view);
+// The default pair (null until the front end or the console gives one).
+void setdefaultdocview(zdoc_tag* doc, zview_tag* view);

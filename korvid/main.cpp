@@ -1,25 +1,30 @@
 // korvid: the core's console.
 //
-// Starts the core, reads command lines from the named command files in order
-// (standard input when none is named) and hands each line to the command
-// reader as pending text. For now each statement is reported with the verb it
-// names, or with its message code and text when it fails.
+// Starts the core with one loaded design document (metric unless --inch)
+// and runs the statements of the named command files in order, each as a
+// command file of its own execution level (standard input when none is
+// named), through the execution loop. Console output goes to standard
+// output; the report of each failure (statement, caret, message, traceback)
+// goes to standard error. The exit status is 0 when every statement
+// succeeded, 1 otherwise, 2 for bad options.
 //
-// Terminal and file text is UTF-8; the core works in code page 936, so lines
-// are converted on the way in and texts on the way out.
+// Terminal and file text is UTF-8 on the outside; command files are read as
+// they are (code page 936 bytes), message texts are converted on the way out.
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iostream>
 #include <string>
 #include <vector>
 
+#include "core/func/handlers.h"
+#include "core/lang/blockstore.h"
+#include "core/lang/controllevels.h"
+#include "core/lang/errorreport.h"
+#include "core/lang/execloop.h"
 #include "core/lang/langinit.h"
-#include "core/lang/lexer.h"
 #include "core/lang/message.h"
 #include "core/lang/msgfile.h"
 #include "core/lang/parsedcmd.h"
-#include "core/lang/vocab.h"
+#include "core/lang/varstore.h"
 #include "core/model/doc.h"
 #include "core/model/view.h"
 #include "core/model/work.h"
@@ -38,73 +43,86 @@ namespace {
 
 void usage(std::FILE* to) {
   std::fprintf(to,
-               "usage: korvid [-D NAME=VALUE ...] [--open DESIGN] [--save DESIGN] [command-file ...]\n"
+               "usage: korvid [-D NAME=VALUE ...] [--inch] [--open DESIGN] [--save DESIGN] [command-file ...]\n"
                "Runs the statements of the command files in order (standard input when\n"
-               "none is given).\n"
+               "none is given) against one design document.\n"
                "  -D NAME=VALUE  set an installation setting for this run (ERRORFILE, ...)\n"
+               "  --inch         the document works in inches (default: millimetres)\n"
                "  --open DESIGN  restore the design file into the document before the first statement\n"
                "  --save DESIGN  save the document to the design file after the last statement,\n"
                "                 when every statement succeeded\n"
-               "  -h, --help     show this text\n");
+               "  -h, --help     show this text\n"
+               "Exit status: 0 every statement succeeded, 1 a statement failed, 2 bad options.\n");
 }
 
-std::string trimmedword(const char* word) {
-  std::string w(word, kVocabWordLen);
-  while (!w.empty() && w.back() == ' ') w.pop_back();
-  return w;
-}
-
-std::string messagetext() {
+std::string messagetext(const char* code) {
   char text[kMsgTextSize];
   int16_t len = 0;
-  getinterrmsg_impl(gwork->messagecode, text, &len);
-  return qb::toutf8(std::string(text, len > 0 ? len : 0));
+  getinterrmsg_impl(code, text, &len);
+  return qb::toutf8(std::string(text, len > 0 ? static_cast<size_t>(len) : 0));
 }
 
-// Reports every statement of one line; returns false when one failed.
-bool runline(const std::string& utf8line) {
-  std::string line = qb::fromutf8(utf8line);
-  clearcmdstate();
+// The failure report goes to standard error, after what the console has
+// written so far.
+void reporttostderr(const char* line) {
+  std::fflush(stdout);
+  std::fprintf(stderr, "%s\n", qb::toutf8(line).c_str());
+  std::fflush(stderr);
+}
+
+// Enters a command file as a new execution level. The execution-level
+// service opens it when it is there; until then the level is entered here
+// the way a command file level starts: its file code, type 1, line 0, the
+// control and variable marks at the current counts.
+bool entercommandfile(const std::string& path, zdoc_tag* doc) {
+  zwork_tag* w = gwork;
   clearmsg();
-  if (line.size() > static_cast<size_t>(kPendingTextSize)) {
-    setmsg("UITBUF");
-    std::fflush(stdout);
-    std::fprintf(stderr, "%s\n", messagetext().c_str());
+  int16_t before = w->execlevel;
+  startexeclevel(1, path.c_str(), 0);
+  if (msgok() && w->execlevel > before) return true;
+  if (!msgis("NOTIMP")) return false;
+  clearmsg();
+  if (w->execlevel + 1 >= kExecLevels) {
+    setmsg("AEXLEV");
     return false;
   }
-  std::memcpy(gwork->nextcmdtext, line.data(), line.size());
-  gwork->nextcmdlen = static_cast<int16_t>(line.size());
-  gwork->scanpos = 0;
-
-  bool ok = true;
-  while (gwork->scanpos < gwork->nextcmdlen) {
-    clearmsg();
-    readcommand(0);
-    std::string stmt = qb::toutf8(std::string(gwork->cmdtext, gwork->cmdtextlen > 0 ? gwork->cmdtextlen : 0));
-    if (!msgok()) {
-      std::fflush(stdout);
-      std::fprintf(stderr, "%s\n%s\n", stmt.c_str(), messagetext().c_str());
-      ok = false;
-      continue;
-    }
-    int code = gwork->parsedcmd.cmdcode;
-    if (code == kNoCommand) continue;
-    if (code == kDrawCommand)
-      std::printf("%s\n  drawing statement\n", stmt.c_str());
-    else
-      std::printf("%s\n  verb %s (%d)\n", stmt.c_str(), trimmedword(verbtable[code].word).c_str(), code);
+  uint8_t filecode = getfilecode(kFileText, kCmdFileRead, path.c_str(), "");
+  if (filecode == 0 || !msgok()) {
+    if (msgok()) setmsg("UFANEX");
+    return false;
   }
-  return ok;
+  ++w->execlevel;
+  zexeclevel& level = w->execlevels[w->execlevel];
+  std::snprintf(level.filename, sizeof level.filename, "%s", path.c_str());
+  level.filecode = filecode;
+  level.leveltype = 1;
+  level.tocpos = 0;
+  level.codepos = 0;
+  level.transform = 0;
+  markcontrollevel();
+  beginlevelvars(doc, w->execlevel);
+  clearmsg();
+  return true;
 }
 
-bool runstream(std::istream& in) {
-  bool ok = true;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (!runline(line)) ok = false;
+// Runs a command file to its end (or to the failure that ends it).
+void runcommandfile(const std::string& path, zdoc_tag* doc) {
+  zwork_tag* w = gwork;
+  if (!entercommandfile(path, doc)) {
+    char code[7];
+    std::memcpy(code, w->messagecode, 6);
+    code[6] = '\0';
+    clearmsg();
+    std::fflush(stdout);
+    std::fprintf(stderr, "korvid: cannot run %s\n%s\n", path.c_str(), messagetext(code).c_str());
+    ++greportedfailures;
+    return;
   }
-  return ok;
+  while (w->execlevel > 0) {
+    clearmsg();
+    execommand(nullptr);
+  }
+  clearmsg();
 }
 
 }  // namespace
@@ -113,11 +131,16 @@ int main(int argc, char** argv) {
   std::vector<std::string> files;
   std::string opendesign;
   std::string savedesign;
+  bool inch = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "-h" || a == "--help") {
       usage(stdout);
       return 0;
+    }
+    if (a == "--inch") {
+      inch = true;
+      continue;
     }
     if (a == "--open" || a == "--save") {
       if (i + 1 >= argc || argv[i + 1][0] == '\0') {
@@ -162,8 +185,15 @@ int main(int argc, char** argv) {
   static zview_tag view;
   iinitdoc(&doc);
   iinitview_impl(&view);
+  doc.loaded = 1;  // variables can be set from the first statement on
+  if (inch) {
+    doc.unitscale = 25.4f;
+    doc.savedunitscale = 25.4f;
+  }
   setcurdoc(&doc);
   setcurview(&view);
+  setreportsink(reporttostderr);
+  greportedfailures = 0;
 
   if (!opendesign.empty()) {
     std::string name = qb::fromutf8(opendesign);
@@ -172,7 +202,7 @@ int main(int argc, char** argv) {
     if (r == 0) {
       std::fflush(stdout);
       std::fprintf(stderr, "korvid: cannot restore %s\n%s\n", opendesign.c_str(),
-                   messagetext().c_str());
+                   messagetext(gwork->messagecode).c_str());
       setcurview(nullptr);
       setcurdoc(nullptr);
       idestroydoc(&doc);
@@ -184,29 +214,21 @@ int main(int argc, char** argv) {
     setcurview(&view);
   }
 
-  bool ok = true;
-  if (files.empty()) {
-    ok = runstream(std::cin);
-  } else {
-    for (const std::string& f : files) {
-      std::ifstream in(f);
-      if (!in) {
-        std::fprintf(stderr, "korvid: cannot open %s\n", f.c_str());
-        ok = false;
-        continue;
-      }
-      if (!runstream(in)) ok = false;
-    }
-  }
+  if (files.empty()) files.push_back("/dev/stdin");
+  for (const std::string& f : files) runcommandfile(f, &doc);
+  bool ok = greportedfailures == 0;
   if (ok && !savedesign.empty()) {
     std::string name = qb::fromutf8(savedesign);
     clearmsg();
     if (savedesignfile(&doc, name.c_str(), 0) != 1) {
       std::fflush(stdout);
-      std::fprintf(stderr, "korvid: cannot save %s\n%s\n", savedesign.c_str(), messagetext().c_str());
+      std::fprintf(stderr, "korvid: cannot save %s\n%s\n", savedesign.c_str(),
+                   messagetext(gwork->messagecode).c_str());
       ok = false;
     }
   }
+  std::fflush(stdout);
+  setreportsink(nullptr);
   setcurview(nullptr);
   setcurdoc(nullptr);
   idestroydoc(&doc);

@@ -3,6 +3,7 @@
 #include "core/func/handlers.h"
 
 #include "core/lang/blockstore.h"
+#include "core/lang/controllevels.h"
 #include "core/lang/message.h"
 #include "core/lang/parsedcmd.h"
 #include "core/lang/varstore.h"
@@ -29,6 +30,7 @@ void endexeclevel(int all, int /*endoffile*/, int /*menu*/) {
     zexeclevel& level = w->execlevels[w->execlevel];
     if (level.filecode != 0) releasefilecode(level.filecode);
     if (zdoc_tag* doc = getcurdoc()) endlevelvars(doc, w->execlevel);
+    dropcontrollevels(w->execlevel);
     level.filecode = 0;
     --w->execlevel;
   } while (all != 0);

@@ -65,15 +65,15 @@ void replacebridges(zlineitem* item, float before) {
 }
 
 // Pool of list-chain nodes; released only with the process.
-zlistnode* gfreelistnodes = nullptr;
+zitemlistnode* gfreelistnodes = nullptr;
 
-zlistnode* newlistnode() {
-  zlistnode* n = gfreelistnodes;
+zitemlistnode* newlistnode() {
+  zitemlistnode* n = gfreelistnodes;
   if (n != nullptr)
     gfreelistnodes = n->next;
   else
-    n = static_cast<zlistnode*>(std::malloc(sizeof(zlistnode)));
-  std::memset(n, 0, sizeof(zlistnode));
+    n = static_cast<zitemlistnode*>(std::malloc(sizeof(zitemlistnode)));
+  std::memset(n, 0, sizeof(zitemlistnode));
   return n;
 }
 
@@ -664,11 +664,11 @@ void setcurveends(zcoord_tag start, zcoord_tag end, zitem* item) {
     fixarccentre(&g);
 }
 
-zlistnode* copylistchain(const zlistnode* first) {
-  zlistnode* head = nullptr;
-  zlistnode** link = &head;
-  for (const zlistnode* n = first; n != nullptr; n = n->next) {
-    zlistnode* c = newlistnode();
+zitemlistnode* copylistchain(const zitemlistnode* first) {
+  zitemlistnode* head = nullptr;
+  zitemlistnode** link = &head;
+  for (const zitemlistnode* n = first; n != nullptr; n = n->next) {
+    zitemlistnode* c = newlistnode();
     zitem* tail = nullptr;
     c->items = icopyitemlist_impl(n->items, &tail);
     c->value = n->value;
@@ -678,10 +678,10 @@ zlistnode* copylistchain(const zlistnode* first) {
   return head;
 }
 
-void freelistchain(zlistnode** first) {
-  zlistnode* n = *first;
+void freelistchain(zitemlistnode** first) {
+  zitemlistnode* n = *first;
   while (n != nullptr) {
-    zlistnode* next = n->next;
+    zitemlistnode* next = n->next;
     idelitemlist_impl(&n->items);
     n->next = gfreelistnodes;
     gfreelistnodes = n;
@@ -692,7 +692,7 @@ void freelistchain(zlistnode** first) {
 
 void freelistnodepool() {
   while (gfreelistnodes != nullptr) {
-    zlistnode* next = gfreelistnodes->next;
+    zitemlistnode* next = gfreelistnodes->next;
     std::free(gfreelistnodes);
     gfreelistnodes = next;
   }
@@ -733,16 +733,6 @@ void dimplotextent(const zitem* dim, zsize_tag* nodeextent) {
 }
 
 // --- services of neighbouring code -----------------------------------------
-
-void copybridgedata(int /*kindbyte*/, const zbridgedata* /*shared*/, zbridgedata* out) {
-  std::memset(out, 0, sizeof *out);
-  setmsg("NOTIMP");
-}
-
-zbridgedata* setitembridges(const zbridgedata* /*rec*/, zitem* /*item*/) {
-  setmsg("NOTIMP");
-  return nullptr;
-}
 
 void placebridges(int /*mode*/, zitem* item, float /*previouslength*/) {
   // An item without a bridge record has nothing to place.

@@ -28,8 +28,8 @@ struct zellipse {
 
 // A node of a chain of item lists, each with one value of its holder's own.
 // Nodes are 40 bytes in the original pool; the pool here keeps the record.
-struct zlistnode {
-  zlistnode* next;
+struct zitemlistnode {
+  zitemlistnode* next;
   zitem* items;
   int32_t value;
   int32_t spare[5];
@@ -108,9 +108,9 @@ void translateitems(zitem* list, float dx, float dy);
 void rotatelistorigin(zitem* list, float angle);
 // Moves both ends of a line item (or the end control points of a Bezier).
 void setcurveends(zcoord_tag start, zcoord_tag end, zitem* item);
-zlistnode* copylistchain(const zlistnode* first);
+zitemlistnode* copylistchain(const zitemlistnode* first);
 // Frees a chain: its item lists, and its nodes back to the pool.
-void freelistchain(zlistnode** first);
+void freelistchain(zitemlistnode** first);
 // Releases the pooled nodes (core shutdown only).
 void freelistnodepool();
 void copytextbody(const ztextitem* source, ztextitem* dest);

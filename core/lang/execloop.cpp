@@ -6,7 +6,9 @@
 #include "core/lang/blockstore.h"
 #include "core/lang/compilecmd.h"
 #include "core/lang/consoleline.h"
+#include "core/lang/controllevels.h"
 #include "core/lang/dispatch.h"
+#include "core/lang/errorreport.h"
 #include "core/lang/handlers.h"
 #include "core/lang/icode.h"
 #include "core/lang/lexer.h"
@@ -195,68 +197,6 @@ void echocommand() {
   p.clear();
 }
 
-// ---------------------------------------------------------------- error report
-
-void reportcmderror(int16_t column, char* result, uint8_t replay) {
-  (void)replay;
-  zwork_tag* w = gwork;
-  if (msgok()) std::memcpy(w->messagecode, w->pendingcode, 6);
-  std::memset(w->pendingcode, ' ', 6);
-  char code[7];
-  std::memcpy(code, w->messagecode, 6);
-  code[6] = '\0';
-  if (code[0] == ' ') {
-    clearcmdstate();
-    return;
-  }
-  if (code[0] == 'W') {
-    clearmsg();
-    if (w->execlevel == 0) w->scanpos = kLineDone;
-    if (result == nullptr) {
-      char text[kMsgTextSize + 1];
-      int16_t n = 0;
-      lookupmessage(code, text, &n);
-      text[n] = '\0';
-      outline(text);
-      clearmsg();
-    }
-    w->cmdtextlen = 0;
-    if (result != nullptr) std::memcpy(result, code, 6);
-    clearcmdstate();
-    return;
-  }
-  if (w->execlevel == 0) w->scanpos = kLineDone;  // the rest of the line is dropped
-  zdoc_tag* doc = getcurdoc();
-  if (doc != nullptr) abandonundostep(doc);
-  clearmsg();
-  if (code[0] != 'Z' && result == nullptr) {
-    // The statement, a caret under the failing column and the message text.
-    int n = w->cmdtextlen;
-    if (n > 0) {
-      std::string line(w->cmdtext, static_cast<size_t>(n));
-      outline(line.c_str());
-      int col = column;
-      if (col < 1 || col > n) col = n;
-      std::string caret(static_cast<size_t>(col - 1), ' ');
-      caret += '^';
-      outline(caret.c_str());
-    }
-    char text[kMsgTextSize + 1];
-    int16_t tl = 0;
-    lookupmessage(code, text, &tl);
-    text[tl] = '\0';
-    outline(text);
-    clearmsg();  // the console line may not be there yet; the report stands
-  }
-  if (code[0] != 'Z') w->cmdtextlen = 0;
-  if (w->execlevel > 0) {  // a failure that no trap caught ends every level
-    endexeclevel(1, 0, 0);
-    clearmsg();
-  }
-  if (result != nullptr) std::memcpy(result, code, 6);
-  clearcmdstate();
-}
-
 // ---------------------------------------------------------------- the loop
 
 void nextcommand(uint8_t* replay) {
@@ -320,16 +260,22 @@ void nextcommand(uint8_t* replay) {
           w->previnputlen = len;
           readcommand(0);
         } else {
+          // Nothing typed: the used-up text must not be read again.
           w->previnputlen = 0;
+          w->nextcmdlen = 0;
         }
       }
     }
     if (!msgok()) {
-      if (msgis("UIFEOF")) {
+      if (msgis("UIFEOF") && kind != 0 && gcontrol.skip == kSkipFindLabel) {
+        // The file ended while a GOTo searched for its label.
+        setmsg("ULBMIS");
+      } else if (msgis("UIFEOF")) {
         clearmsg();
         w->procargcount = 0;
         done = 1;
         w->parsedcmd.cmdcode = kNoCommand;
+        dropcontrollevels(w->execlevel);
         endexeclevel(0, 1, 0);
       }
       break;
@@ -342,12 +288,18 @@ void nextcommand(uint8_t* replay) {
       if (kind == 0) {
         setmsg("UMCINP");  // block verbs belong in command files
       } else if (code == VERB_RETURN) {
-        w->procargcount = 0;
-        done = 1;
-        endexeclevel(0, 1, 0);
+        if (!skipping()) {
+          w->procargcount = 0;
+          done = 1;
+          w->parsedcmd.cmdcode = kNoCommand;  // nothing is left for the dispatcher
+          dropcontrollevels(w->execlevel);
+          endexeclevel(0, 1, 0);
+        }
       } else {
         runblockverb(&done);
       }
+    } else if (skipping()) {
+      done = 0;  // passed over inside a block that does not run
     } else {
       bool captured = false;
       if (w->execlevel == 0 && gjournal.channel != nullptr) {

@@ -71,9 +71,3 @@ int iexecommands_impl(const char* text, char* msgtext);
 zmacro* findmacro(const char* name, int length);
 void definemacro(const char* name, int length, const char* text, int textlength);
 void freemacros();
-
-// The error report of a failed step: moves a deferred code in, drops the
-// rest of the line at the top level, discards an undo step the command
-// opened, ends the execution levels above the top, and leaves the code in
-// result (or prints it when result is null). The message code is blank after.
-void reportcmderror(int16_t column, char* result, uint8_t replay);

@@ -3,8 +3,13 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/func/builtins.h"
+#include "core/func/procvars.h"
+#include "core/lang/assign.h"
 #include "core/lang/blockstore.h"
 #include "core/lang/compilecmd.h"
+#include "core/lang/controllevels.h"
+#include "core/lang/evaluate.h"
 #include "core/lang/execloop.h"
 #include "core/lang/message.h"
 #include "core/lang/parsedcmd.h"
@@ -207,8 +212,10 @@ void afterverb(int opcode, bool memory) {
   }
 }
 
+}  // namespace
+
 // Jumps to the position of label n of the code's label table.
-bool findlabel(uint8_t filecode, int32_t tocpos, int label, int32_t* target) {
+bool findicodelabel(uint8_t filecode, int32_t tocpos, int label, int32_t* target) {
   if (filecode == 0) return false;
   int32_t a = 0, b = 0;
   readicode(filecode, tocpos, 2, &a, &b);
@@ -231,6 +238,8 @@ bool findlabel(uint8_t filecode, int32_t tocpos, int label, int32_t* target) {
   }
   return false;
 }
+
+namespace {
 
 struct runstate {
   uint8_t filecode;
@@ -296,15 +305,22 @@ step execute(runstate& rs, int op, const uint8_t* d, int len) {
           appendname(vn);
         }
       } else {
-        storevar(vn, false);
+        storevar(vn, op == 58);
       }
       return step::next;
     }
     case 132: pushcmdvalue(static_cast<float>(d[1])); return step::next;
     case 130:
     case 131:
-      // Process variables and list-run local names come with the expression
-      // functions.
+      if (d[1] >= 1 && d[1] <= 200) {
+        if (op == 130) {
+          pvreal(d[1]);
+        } else {
+          pvtext(d[1]);
+        }
+        return msgok() ? step::next : step::stop;
+      }
+      // Local names of list runs come with the list-variable commands.
       setmsg("NOTIMP");
       return step::stop;
     case 135: case 136: case 137: case 138:
@@ -315,8 +331,14 @@ step execute(runstate& rs, int op, const uint8_t* d, int len) {
         geticodevarindex(n, &index);
         if (msgok() && index == 0) setmsg("UIVUND");
       } else {
-        // Level slots: the level base comes with the control levels.
-        setmsg("NOTIMP");
+        // Slots of the level's "&" variables follow the level counter as it
+        // was when the level was entered.
+        int base = w->varlevels[w->execlevel].savedlevelcount;
+        if (n < 1 || base + n > kLastLevelVarIndex) {
+          setmsg("UIVNUM");
+        } else {
+          index = static_cast<uint16_t>(base + n);
+        }
       }
       if (!msgok()) return step::stop;
       zdoc_tag* doc = getcurdoc();
@@ -357,13 +379,18 @@ step execute(runstate& rs, int op, const uint8_t* d, int len) {
       }
       return step::next;
     }
-    case kOpTry:
+    case kOpTry: {
+      int32_t at = rs.next - len;
+      opentrylevel(at, at + get32(d + 1));
+      return msgok() ? step::next : step::stop;
+    }
     case kOpJumpClose:
+      rs.jump = rs.next + get32(d + 1);
+      unwindcontrol(rs.jump);
+      return step::jumped;
     case kOpRecover:
-      // Control levels (TRY, closing levels left, recover lists) come with
-      // the control-level services.
-      setmsg("NOTIMP");
-      return step::stop;
+      addrecoverpattern(reinterpret_cast<const char*>(d + 1));
+      return msgok() ? step::next : step::stop;
     case 154: case 155: case 156: case 157: case 158: case 159: {
       int32_t ref = get32(d + 1);
       zvarname vn;
@@ -373,9 +400,11 @@ step execute(runstate& rs, int op, const uint8_t* d, int len) {
         return step::next;
       }
       if (filevariableset()) {
-        // Variables of another file are read by the evaluation services.
-        setmsg("NOTIMP");
-        return step::stop;
+        // Variables of another file are read by the evaluation services;
+        // storing into another file comes with the record services.
+        if (op == 155 || op == 156) readfilevar(vn);
+        else setmsg("NOTIMP");
+        return msgok() ? step::next : step::stop;
       }
       if (op == 155 || op == 156) {
         pushvar(vn);
@@ -398,13 +427,42 @@ step execute(runstate& rs, int op, const uint8_t* d, int len) {
       return step::next;
     case 172: {
       int n = d[1];
+      if (n == 0) {
+        // The name was computed: it is the top text.
+        static char fname[kMaxTextValue + 1];
+        int flen = 0;
+        if (!toptext(fname, &flen)) return step::stop;
+        popcmdtext();
+        if (flen > kCmdFileNameSize) flen = kCmdFileNameSize;
+        std::memcpy(pc.filevarname, fname, static_cast<size_t>(flen));
+        pc.filevarname[flen] = '\0';
+        return step::next;
+      }
       if (n > kCmdFileNameSize) n = kCmdFileNameSize;
       std::memcpy(pc.filevarname, d + 2, static_cast<size_t>(n));
       pc.filevarname[n] = '\0';
       return step::next;
     }
-    case 171: case 173: case 174: case 175: case 176: case 177: case 178: case 179:
-      // Reference paths through records and files come with the record services.
+    case 175: case 176: case 177: case 178: case 179: {
+      zvarname vn;
+      decodevarpath(d + 1, &vn);
+      if (!msgok()) return step::stop;
+      if (op == 178) {
+        appendname(vn);
+        return step::next;
+      }
+      if (filevariableset()) {
+        if (op == 175) readfilevar(vn);
+        else setmsg("NOTIMP");
+        return msgok() ? step::next : step::stop;
+      }
+      if (op == 175) pushvar(vn);
+      else if (op == 179) assigndefaulttop(getcurdoc(), &vn);
+      else storevar(vn, op == 177);
+      return step::next;
+    }
+    case 171: case 173: case 174:
+      // Reference paths through files come with the record services.
       setmsg("NOTIMP");
       return step::stop;
     case 256: pc.filevarname[0] = '\0'; return step::next;
@@ -417,22 +475,24 @@ step execute(runstate& rs, int op, const uint8_t* d, int len) {
       }
       int label = static_cast<int>(std::floor(v + 0.5f));
       int32_t target = 0;
-      if (!findlabel(rs.filecode, rs.tocpos, label, &target)) {
+      if (!findicodelabel(rs.filecode, rs.tocpos, label, &target)) {
         if (msgok()) setmsg("ULBMIS");
         return step::stop;
       }
       rs.jump = target;
-      // Closing the control levels the jump leaves comes with the control
-      // levels.
-      setmsg("NOTIMP");
+      unwindcontrol(target);
       return step::jumped;
     }
     default: break;
   }
   if ((op >= 16 && op <= 52) || (op >= 259 && op <= 499) || (op >= 1300 && op <= 1334)) {
-    // Built-in functions come with the expression functions.
-    setmsg("NOTIMP");
-    return step::stop;
+    int f = functionofcode(op);
+    if (f == kNoFunction) {
+      setmsg("CICODE");
+      return step::stop;
+    }
+    callbuiltin(f);
+    return msgok() ? step::next : step::stop;
   }
   if ((op >= 60 && op <= 94) || (op >= 500 && op <= 696) || (op >= 1100 && op <= 1158)) {
     int k = keywordofcode(op);

@@ -12,11 +12,9 @@ void colortablecmd() { setmsg("NOTIMP"); }
 void cutcmd() { setmsg("NOTIMP"); }
 void defaultcmd() { setmsg("NOTIMP"); }
 void directorycmd() { setmsg("NOTIMP"); }
-void docmd() { setmsg("NOTIMP"); }
 void deletevarscmd() { setmsg("NOTIMP"); }
 void callproccmd() { setmsg("NOTIMP"); }
 void exitcmd() { setmsg("NOTIMP"); }
-void gotocmd() { setmsg("NOTIMP"); }
 void inputcmd() { setmsg("NOTIMP"); }
 void journalcmd() { setmsg("NOTIMP"); }
 void linedefaultcmd() { setmsg("NOTIMP"); }
@@ -24,8 +22,6 @@ void loopwincmd() { setmsg("NOTIMP"); }
 void macrocmd() { setmsg("NOTIMP"); }
 void mapcmd() { setmsg("NOTIMP"); }
 void matecmd() { setmsg("NOTIMP"); }
-void menurecovercmd() { setmsg("NOTIMP"); }
-void menutrycmd() { setmsg("NOTIMP"); }
 void opencmd() { setmsg("NOTIMP"); }
 void optioncmd(zdoc_tag* /*doc*/, zview_tag* /*view*/) { setmsg("NOTIMP"); }
 void pickupcmd() { setmsg("NOTIMP"); }
@@ -68,10 +64,6 @@ void pdupdatecmd() { setmsg("NOTIMP"); }
 void endpullcmd() { setmsg("NOTIMP"); }
 void fastkeycmd() { setmsg("NOTIMP"); }
 
-void runblockverb(uint8_t* done) {
-  *done = 0;
-  setmsg("NOTIMP");
-}
 void getcmdsection(zenviron* /*env*/, int /*write*/) { setmsg("NOTIMP"); }
 void pdentersubmenu() { setmsg("NOTIMP"); }
 void pdmarkdivider() { setmsg("NOTIMP"); }

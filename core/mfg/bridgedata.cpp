@@ -108,6 +108,10 @@ void linkbridgedata(zbridgedata* rec) {
   head = rec;
 }
 
+zbridgedata* firstbridgeinbucket(int bucket) {
+  return bucket >= 0 && bucket < kBuckets ? buckets[bucket] : nullptr;
+}
+
 void freebridgedata(zbridgedata* rec) {
   if (!rec) return;
   for (zbridgedata** link = &buckets[hashbridgedata(rec, 0)]; *link; link = &(*link)->next) {

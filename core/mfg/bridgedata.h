@@ -43,3 +43,5 @@ zbridgedata* allocbridgedata(int kind, int count, int nickcount, int varying);
 void freebridgedata(zbridgedata* rec);
 // Enters a shared record at the head of its bucket.
 void linkbridgedata(zbridgedata* rec);
+// The first shared record of a bucket (the chain follows `next`).
+zbridgedata* firstbridgeinbucket(int bucket);

@@ -106,6 +106,17 @@ struct zwork_tag {
   int32_t consolecount;
   void* savedoutputfile;
   uint8_t savedoutputopen;
+  // Screen driver: the output device kind (0 screen; below 4 screen-like
+  // devices of 0.29 mm pixels, 4 and above one unit per pixel), the plot
+  // scale (used when positive), the highlight-drawing flag and the flag that
+  // holds pen changes.
+  int16_t devicekind;
+  float plotscale;
+  uint8_t highlightdrawing;
+  uint8_t penchangesheld;
+  uint8_t quitrequest;   // set by the quit verb, reported by the terminal step
+  char versiontext[10];  // program version and build texts (9 characters kept)
+  char buildtext[10];
 
   // --- 4. file codes and the block cache (command language engine)
   zblockstore store;     // file codes, I/O slots, page cache and code pages
@@ -218,6 +229,11 @@ struct zwork_tag {
   // ARC, then the references-or-points form.
   int32_t analysisflags[7];
   int32_t analysisitemswitch;  // item numbers, not references, are noted
+  // DICtionary OFF / ON while a command is compiled switch the marking of
+  // translatable texts when this is set; marking goes on only while a main
+  // dictionary with at least one language is loaded (dictlanguages > 0).
+  uint8_t dictswitch;
+  int16_t dictlanguages;
   int16_t capturecount;
   zcaptureentry capturetable[kCaptureEntries];
 

@@ -573,12 +573,27 @@ void closewsfile(zwsstate** state) {
         // A file read, or a write that failed: its cached pages are dropped
         // so that the next open sees the file as it is on disk.
         if (s->writer) {
-          char saved[6];
-          std::memcpy(saved, gwork->messagecode, 6);
-          forgetfilecode(fc);
-          std::memcpy(gwork->messagecode, saved, 6);
+          const zfilecode* entry = filecodeentry(fc);
+          if (entry != nullptr && entry->callbacks == nullptr) {
+            char saved[6];
+            std::memcpy(saved, gwork->messagecode, 6);
+            forgetfilecode(fc);
+            std::memcpy(gwork->messagecode, saved, 6);
+          } else {
+            resetfilecode(fc);
+          }
         } else {
-          resetfilecode(fc);
+          // The handle is closed too: a save replaces the file by a rename,
+          // and a handle kept open would go on reading the old file.
+          const zfilecode* entry = filecodeentry(fc);
+          if (entry != nullptr && entry->callbacks == nullptr) {
+            char saved[6];
+            std::memcpy(saved, gwork->messagecode, 6);
+            forgetfilecode(fc);
+            std::memcpy(gwork->messagecode, saved, 6);
+          } else {
+            resetfilecode(fc);
+          }
         }
       }
     }

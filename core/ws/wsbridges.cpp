@@ -23,7 +23,20 @@ int secondlistsize(int kind, int count) {
   return 0;
 }
 
+// Gives back the uses the reader's table holds.
+void releasetable(std::vector<zbridgedata*>& table) {
+  for (zbridgedata* b : table) {
+    if (b != nullptr && --b->refcount <= 0) freebridgedata(b);
+  }
+  table.clear();
+}
+
 }  // namespace
+
+void releasebridgeread() {
+  releasetable(gwsbridgeread.table1);
+  releasetable(gwsbridgeread.table2);
+}
 
 void writebridgetable(zwsstate* /*st*/, int table) {
   if (!msgok()) return;
@@ -45,7 +58,9 @@ void writebridgetable(zwsstate* /*st*/, int table) {
     const bool widths = table == 2 && b->varying;
     if (widths) values *= 2;
     const int len = 12 + 4 * values;
-    if (len > kBlockSize) {
+    // The count is one byte of the record: more bridges would be read back
+    // as a shorter list and shift every value after it.
+    if (len > kBlockSize || b->count > 255) {
       setmsg("UWSBRL");
       return;
     }
@@ -66,7 +81,7 @@ void writebridgetable(zwsstate* /*st*/, int table) {
 
 int readbridgearea(uint8_t filecode, int32_t start, int32_t end, int table) {
   std::vector<zbridgedata*>& out = table == 2 ? gwsbridgeread.table2 : gwsbridgeread.table1;
-  out.clear();
+  releasetable(out);
   if (end <= start) return kBridgeTableEmpty;
   const size_t limit = table == 2 ? kWsBridgeTable2Max : kWsBridgeTable1Max;
   int status = kBridgeTableSound;
@@ -151,7 +166,7 @@ int readbridgearea(uint8_t filecode, int32_t start, int32_t end, int table) {
 int readbridgetable(zwsdirectory* /*dir*/, zwsstate* st, int table) {
   // The design's TOC (main or embedded) was read into the state when the
   // design was opened; an area left at 0, 0 means the key is absent.
-  (table == 2 ? gwsbridgeread.table2 : gwsbridgeread.table1).clear();
+  releasetable(table == 2 ? gwsbridgeread.table2 : gwsbridgeread.table1);
   if (st == nullptr) return kBridgeTableAbsent;
   const zwsarea& a = table == 2 ? st->bridges2 : st->bridges1;
   if (a.start == 0 && a.end == 0) return kBridgeTableAbsent;

@@ -25,6 +25,9 @@ struct zwsbridgeread {
   std::vector<zbridgedata*> table2;
 };
 extern zwsbridgeread gwsbridgeread;
+// Gives back the uses of the shared records the reader's tables hold and
+// empties them (after the design's items are read).
+void releasebridgeread();
 
 // Writes the area of key 21 (table 1) or key 32 (table 2) from the write
 // state's table. "UWSBRL" when a record would not fit in one block.

@@ -1,13 +1,20 @@
 #include "core/ws/wsimages.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "core/graphics/imagecodec.h"
+#include "core/lang/blockstore.h"
 #include "core/lang/longstr.h"
 #include "core/lang/message.h"
 #include "core/model/item.h"
+#include "core/model/work.h"
 #include "core/ws/wsaccess.h"
 #include "core/ws/wsrecords.h"
 
@@ -49,6 +56,8 @@ void packimageheader(const zimageitem* im, int number, int code, uint8_t* out) {
 }
 
 void unpackimageheader(const uint8_t* r, int len, zimageitem* im, int* number) {
+  *number = 0;
+  if (len < 35) return;
   im->trans = ztransform_tag{getbereal(r + 1),  getbereal(r + 5),  getbereal(r + 9),
                              getbereal(r + 13), getbereal(r + 17), getbereal(r + 21)};
   im->width = static_cast<uint16_t>(getbe16(r + 25));
@@ -56,14 +65,18 @@ void unpackimageheader(const uint8_t* r, int len, zimageitem* im, int* number) {
   const int word = static_cast<uint16_t>(getbe16(r + 29));
   im->vals[0] = static_cast<int16_t>(word & 0xFF);
   im->vals[1] = getbe16(r + 31);
-  im->pixelkind = r[33];
+  im->pixelkind = (word >> 8) != 0 ? static_cast<int16_t>(word >> 8) : r[33];
   im->fourcorner = r[34];
-  for (int k = 0; k < 4; ++k) {
-    im->corners[k].x = getbereal(r + 35 + 8 * k);
-    im->corners[k].y = getbereal(r + 39 + 8 * k);
+  if (im->fourcorner != 0) {
+    const int reals = len >= 71 ? 4 : std::max(0, (len - 35) / 8);
+    for (int k = 0; k < reals; ++k) {
+      im->corners[k].x = getbereal(r + 35 + 8 * k);
+      im->corners[k].y = getbereal(r + 39 + 8 * k);
+    }
   }
-  im->xres = static_cast<int32_t>(getbereal(r + 67));
-  *number = static_cast<uint16_t>(getbe16(r + 71));
+  // The resolution is stored once (the ninth real); both directions take it.
+  if (len >= 71) im->xres = im->yres = static_cast<int32_t>(getbereal(r + 67));
+  if (len >= 73) *number = static_cast<uint16_t>(getbe16(r + 71));
   if (len >= 78) {
     im->encoding = r[73];
     im->sourcelen = getbe32(r + 74);
@@ -93,17 +106,18 @@ void putimageitem(zimageitem* im, zwsstate* /*st*/) {
     number = static_cast<int>(w.images.size());
   }
   const int namelen = longstrlen(im->name);
-  if (namelen > 0 && (rev == 0 || rev >= 5)) {
+  if ((namelen > 0 || im->ivals[0] != 0) && (rev == 0 || rev >= 5)) {
     zwsoutrec& r = gwsoutrec;
     r.code = 213;
     r.shape = kShapeVar;
-    r.op[0].i = 1;
+    // The external-image flag travels in ivals[0] (its low byte is stored).
+    r.op[0].i = im->ivals[0] & 0xFF;
     r.op[1].f = im->fvals[0];
     r.op[2].f = im->fvals[1];
     char buf[kWsRecTextSize + 1];
     std::string full(static_cast<size_t>(namelen) + 1, '\0');
     int16_t got = 0;
-    igettextstr_impl(im->name, full.data(), &got);
+    if (namelen > 0) igettextstr_impl(im->name, full.data(), &got);
     const int n = std::clamp<int>(got, 0, 255 - 11);
     std::memcpy(buf, full.data(), static_cast<size_t>(n));
     std::memcpy(r.text, buf, static_cast<size_t>(n));
@@ -168,4 +182,234 @@ void putimagearea(zwsstate* writer, zwsstate* st) {
   }
   for (size_t k = 0; k < w.images.size() && msgok(); ++k) putimagedata(st, writer, static_cast<int>(k) + 1);
   setwstocentry(w.embed, kWsKeyImages, 1);
+}
+
+// ---- reading
+
+namespace {
+
+// Image bytes read from workspace files. The items point into this store
+// (they do not own their data until the image store takes it over), so it
+// lives until core shutdown; equal data is kept once.
+struct zwsimagebytes {
+  std::vector<std::unique_ptr<uint8_t[]>> blocks;
+  std::unordered_multimap<size_t, std::pair<const uint8_t*, int32_t>> byhash;
+};
+zwsimagebytes gimagebytes;
+
+uint8_t* keepimagebytes(const uint8_t* data, int32_t len) {
+  if (len <= 0) return nullptr;
+  const size_t h = std::hash<std::string_view>{}(
+      std::string_view(reinterpret_cast<const char*>(data), static_cast<size_t>(len)));
+  auto range = gimagebytes.byhash.equal_range(h);
+  for (auto it = range.first; it != range.second; ++it) {
+    if (it->second.second == len && std::memcmp(it->second.first, data, static_cast<size_t>(len)) == 0)
+      return const_cast<uint8_t*>(it->second.first);
+  }
+  std::unique_ptr<uint8_t[]> copy(new uint8_t[static_cast<size_t>(len)]);
+  std::memcpy(copy.get(), data, static_cast<size_t>(len));
+  uint8_t* p = copy.get();
+  gimagebytes.blocks.push_back(std::move(copy));
+  gimagebytes.byhash.emplace(h, std::make_pair(p, len));
+  return p;
+}
+
+// What the reader keeps of each image read from the current file.
+struct zwsreadimage {
+  zimageitem header;        // header values and the data (source, sourcelen)
+  std::string name;         // external file name
+};
+std::vector<zwsreadimage> greadimages;
+int32_t gimagedatapos = 0;  // next image's data in the image area (level 1003 on)
+
+// Copies count bytes at a file position (across blocks) into out; false
+// when a block cannot be read.
+bool readfilebytes(uint8_t fc, int32_t pos, uint8_t* out, int32_t count) {
+  while (count > 0) {
+    const int32_t block = pos / 1024;
+    const int off = pos % 1024;
+    const int16_t page = block >= 1 ? getblock(fc, block) : 0;
+    if (page == 0) {
+      if (msgok()) setmsg("UIFEOF");
+      return false;
+    }
+    const int32_t n = std::min<int32_t>(count, 1024 - off);
+    std::memcpy(out, pagedata(page) + off, static_cast<size_t>(n));
+    out += n;
+    pos += n;
+    count -= n;
+  }
+  return true;
+}
+
+// Where the image's data starts and where it must end: the image area from
+// format level 1003, else the bytes following the header record.
+bool datarange(const zwsstate* st, int32_t* pos, int32_t* end) {
+  if (st->formatlevel >= 1003) {
+    if (gimagedatapos == 0) gimagedatapos = st->images.start;
+    *pos = gimagedatapos;
+    *end = st->images.end;
+  } else {
+    *pos = gwscursor.position;
+    *end = st->records.end;
+  }
+  return *pos > 0 && *pos <= *end;
+}
+
+// Reads the stored data of an image at pos into bytes (compressed data after
+// its 4 unset bytes, or the length-prefixed rows); returns the position after
+// it, 0 with "UIFWSP" when the data leaves its area.
+int32_t readstoreddata(const zwsstate* st, const zimageitem* im, int32_t pos, int32_t end,
+                       std::vector<uint8_t>* bytes) {
+  bytes->clear();
+  if (im->encoding >= 2) {
+    if (im->sourcelen < 0 || pos + 4 > end || im->sourcelen > end - pos - 4) {
+      setmsg("UIFWSP");
+      return 0;
+    }
+    bytes->resize(static_cast<size_t>(im->sourcelen));
+    if (!readfilebytes(st->filecode, pos + 4, bytes->data(), im->sourcelen)) return 0;
+    return pos + 4 + im->sourcelen;
+  }
+  for (int y = 0; y < im->height; ++y) {
+    uint8_t word[2];
+    if (pos + 2 > end) {
+      setmsg("UIFWSP");
+      return 0;
+    }
+    if (!readfilebytes(st->filecode, pos, word, 2)) return 0;
+    const int len = wsget16(word);
+    if (len <= 0) {
+      // A row length of 0 or less ends the rows early; the word is kept so
+      // that the rows read back the same.
+      bytes->insert(bytes->end(), word, word + 2);
+      pos += 2;
+      break;
+    }
+    if (len > end - pos - 2) {
+      setmsg("UIFWSP");
+      return 0;
+    }
+    const size_t at = bytes->size();
+    bytes->resize(at + 2 + static_cast<size_t>(len));
+    std::memcpy(bytes->data() + at, word, 2);
+    if (!readfilebytes(st->filecode, pos + 2, bytes->data() + at + 2, len)) return 0;
+    pos += 2 + len;
+    if (gwork->stopflag != 0) {
+      setmsg("ZZSTOP");
+      return 0;
+    }
+  }
+  return pos;
+}
+
+// The read cursor after data that followed the header record (old files).
+void passinline(const zwsstate* st, int32_t after) {
+  if (st->formatlevel < 1003) setwscursor(st->filecode, after);
+  else gimagedatapos = after;
+}
+
+}  // namespace
+
+void resetwsimageread() {
+  greadimages.clear();
+  gimagedatapos = 0;
+}
+
+int wsimagesread() { return static_cast<int>(greadimages.size()); }
+
+void readimagepalette(zwsstate* /*st*/, zimageitem* image) {
+  if (image->pixelkind != 5 && image->pixelkind != 6) return;
+  // The palette list (inewimagepal_impl) belongs to the image code, which
+  // has not landed; the image is not dropped silently.
+  setmsg("NOTIMP");
+}
+
+void readimagerows(zwsstate* st, zimageitem* image) {
+  if (!msgok()) return;
+  int32_t pos = 0, end = 0;
+  if (!datarange(st, &pos, &end)) {
+    setmsg("UIFWSP");
+    return;
+  }
+  std::vector<uint8_t> bytes;
+  const int32_t after = readstoreddata(st, image, pos, end, &bytes);
+  if (after == 0) return;
+  image->source = keepimagebytes(bytes.data(), static_cast<int32_t>(bytes.size()));
+  image->sourcelen = static_cast<int32_t>(bytes.size());
+  passinline(st, after);
+}
+
+const zimageitem* findsharedimage(zwsstate* st, const zimageitem* header, const char* name) {
+  const int number = header->ivals[5];
+  if (number >= 1 && number <= static_cast<int>(greadimages.size()))
+    return &greadimages[static_cast<size_t>(number - 1)].header;
+  const char* want = name != nullptr ? name : "";
+  std::vector<const zwsreadimage*> cands;
+  for (const zwsreadimage& r : greadimages) {
+    const zimageitem& c = r.header;
+    if (c.width == header->width && c.height == header->height && c.vals[0] == header->vals[0] &&
+        c.vals[1] == header->vals[1] && c.encoding == header->encoding && r.name == want &&
+        (header->encoding < 2 || c.sourcelen == header->sourcelen))
+      cands.push_back(&r);
+  }
+  if (cands.empty()) return nullptr;
+  int32_t pos = 0, end = 0;
+  if (!datarange(st, &pos, &end)) return nullptr;
+  std::vector<uint8_t> bytes;
+  const int32_t after = readstoreddata(st, header, pos, end, &bytes);
+  if (after == 0) return nullptr;  // the message code stands: the data is damaged
+  for (const zwsreadimage* r : cands) {
+    if (r->header.sourcelen == static_cast<int32_t>(bytes.size()) &&
+        (bytes.empty() || std::memcmp(r->header.source, bytes.data(), bytes.size()) == 0)) {
+      passinline(st, after);
+      return &r->header;
+    }
+  }
+  return nullptr;
+}
+
+zimageitem* readwsimage(zwsstate* st, const uint8_t* rec, int len, uint8_t extflag, const float extreals[2],
+                        const char* extname) {
+  zitem* item = nullptr;
+  allocitem(&item, ITEM_IMAGE);
+  zimageitem* im = asimage(item);
+  im->trans = ztransform_tag{0, 0, 1, 0, 0, 1};
+  int number = 0;
+  unpackimageheader(rec, len, im, &number);
+  if (im->fourcorner == 0 && std::fabs(im->trans.m11) < 0.005f && std::fabs(im->trans.m12) < 0.005f &&
+      std::fabs(im->trans.m21) < 0.005f && std::fabs(im->trans.m22) < 0.005f) {
+    im->trans.m11 = im->trans.m22 = 1.0f;
+    im->trans.m12 = im->trans.m21 = 0.0f;
+  }
+  im->ivals[0] = extflag;
+  im->fvals[0] = extreals[0];
+  im->fvals[1] = extreals[1];
+  const size_t namelen = std::strlen(extname);
+  // The header's number is only a key for sharing within this file.
+  im->ivals[5] = number;
+  const zimageitem* shared = msgok() ? findsharedimage(st, im, extname) : nullptr;
+  im->ivals[5] = 0;
+  if (!msgok()) {
+    ideleteitem_impl(&item);
+    return nullptr;
+  }
+  if (shared != nullptr) {
+    im->source = shared->source;
+    im->sourcelen = shared->sourcelen;
+  } else {
+    readimagepalette(st, im);
+    readimagerows(st, im);
+    if (!msgok()) {
+      ideleteitem_impl(&item);
+      return nullptr;
+    }
+    zwsreadimage r;
+    r.header = *im;
+    r.header.name = nullptr;
+    r.name.assign(extname, namelen);
+    greadimages.push_back(std::move(r));
+  }
+  if (namelen > 0) makelongstr(extname, static_cast<int>(namelen), &im->name);
+  return im;
 }

@@ -22,7 +22,10 @@ struct zwsstate;
 // Fills the header bytes of a 247 (code 247) or 218 record; out holds 78
 // bytes, out[0] the code.
 void packimageheader(const zimageitem* image, int number, int code, uint8_t* out);
-// The reverse, for the image reader (len 73 or 78 bytes from the code).
+// The reverse, for the image reader: len is the record's length by the
+// file's format level (35, 71, 73 or 78); what a shorter header lacks is left
+// as it was (number 0). The nine reals are taken only with the explicit-
+// transform flag.
 void unpackimageheader(const uint8_t* rec, int len, zimageitem* image, int* number);
 
 // The image data area (key 16) after the item stream.
@@ -32,3 +35,25 @@ void putimagearea(zwsstate* writer, zwsstate* st);
 void putimagedata(zwsstate* st, zwsstate* writer, int number);
 // The palette of a palette image (old form): count, then red, green, blue.
 void putimagepalette(const zimageitem* image);
+
+// ---- reading (the item reader calls these for records 218 and 247)
+// Clears what the image reader keeps for one file: the images read so far
+// (numbered 1, 2, ... in reading order) and the image data position.
+void resetwsimageread();
+// The palette of a palette image (data kinds 5 and 6).
+void readimagepalette(zwsstate* st, zimageitem* image);
+// The image's data: from format level 1003 in the image data area at the
+// kept data position, before it following the record. The bytes are kept as
+// stored (compressed data, or the rows with their length words); decoding
+// them is the image code's work. A short or damaged area sets "UIFWSP".
+void readimagerows(zwsstate* st, zimageitem* image);
+// An image already read that the one at the current position repeats: by
+// its image number when that was read already, else by comparing headers
+// and data. Null when there is none.
+const zimageitem* findsharedimage(zwsstate* st, const zimageitem* header, const char* name);
+// Reads one image item from its header record (the current record of st)
+// and the 212/213 values given; the item or null with a message code.
+zimageitem* readwsimage(zwsstate* st, const uint8_t* rec, int len, uint8_t extflag, const float extreals[2],
+                        const char* extname);
+// Number of images read from the current file.
+int wsimagesread();

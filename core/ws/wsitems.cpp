@@ -8,7 +8,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/geom/transform.h"
 #include "core/lang/blockstore.h"
+#include "core/mfg/bridgedata.h"
+#include "core/mfg/bridgerules.h"
 #include "core/lang/longstr.h"
 #include "core/lang/message.h"
 #include "core/model/doc.h"
@@ -16,7 +19,10 @@
 #include "core/model/sectiontree.h"
 #include "core/model/work.h"
 #include "core/ws/wsaccess.h"
+#include "core/ws/wsbridges.h"
+#include "core/ws/wsimages.h"
 #include "core/ws/wslayout.h"
+#include "core/ws/wsrecords.h"
 
 zwsitemread gwsitemread;
 
@@ -132,12 +138,55 @@ float flen(float x0, float y0, float x1, float y1) {
   return static_cast<float>(std::sqrt(dx * dx + dy * dy));
 }
 
-void linebridges(zlineitem* line) {
-  // Bridge tables and automatic counts belong to the bridging code; plain
-  // references give the kind only.
-  const zwsitemread& r = gwsitemread;
+// The bridges of a rule line from the bridge attributes: a reference into
+// the bridge tables read before the items, or (older files) a bridge count.
+void linebridges(zlineitem* line, const zwsstate* st) {
+  zwsitemread& r = gwsitemread;
   line->bridge = nullptr;
-  line->bridgekind = static_cast<uint8_t>(r.bridgeref == 4 ? 4 : 0);
+  line->bridgekind = 0;
+  const std::vector<zbridgedata*>& t1 = gwsbridgeread.table1;
+  const std::vector<zbridgedata*>& t2 = gwsbridgeread.table2;
+  if (r.bridgeref >= 0) {
+    if (r.bridgeref > 9) {
+      const size_t k = static_cast<size_t>(r.bridgeref - 10);
+      if (k < t1.size() && r.diffbris <= 0) {
+        line->bridge = t1[k];
+        ++line->bridge->refcount;
+        line->bridgekind = static_cast<uint8_t>(line->bridge->kind);
+      }
+    } else {
+      line->bridgekind = static_cast<uint8_t>(r.bridgeref == 4 ? 4 : 0);
+    }
+    if (r.diffbris > 0 && static_cast<size_t>(r.diffbris - 1) < t2.size()) {
+      line->bridge = t2[static_cast<size_t>(r.diffbris - 1)];
+      ++line->bridge->refcount;
+      line->bridgekind = static_cast<uint8_t>(line->bridge->kind);
+    }
+    return;
+  }
+  int count = r.bridgecount;
+  const zgeomline& g = line->geom;
+  if (count == kWsBridgeAuto) {
+    count = st->origin ? 0 : defaultbridgecount(g.radius >= 0.0f, g.length);
+    if (!msgok()) return;
+  }
+  if (count == 0) return;
+  if (count == -1 || count == 255) {
+    line->bridgekind = 4;
+    return;
+  }
+  if (count >= 252 && count <= 254) {
+    // Bridges at the line's ends: the line is lengthened again by the
+    // bridge-end rule of the bridging code.
+    setmsg("NOTIMP");
+    return;
+  }
+  zbridgedata rec{};
+  rec.kind = 1;
+  rec.count = static_cast<int16_t>(count);
+  rec.width = r.bridgewidth;
+  line->bridge = setitembridges(&rec, nullptr);
+  if (line->bridge != nullptr) line->bridgekind = 1;
 }
 
 }  // namespace
@@ -147,9 +196,11 @@ void resetwsitemread() {
   std::memset(&r, 0, sizeof r);
   r.itemnum = 0;  // the top section carries no number record
   r.bridgecount = 0;
+  r.bridgeref = -1;  // no reference yet: the bridge count applies
   resetsectionattrs();
   recpos = 0;
   haverecord = false;
+  resetwsimageread();
 }
 
 void readcalctext(int code, zwsstate* st) {
@@ -286,7 +337,7 @@ bool readwsitemrecord(zitem** out, zwsstate* st) {
       }
       l->bridgeset = r.subtype;
       l->pointage = r.val233;
-      linebridges(l);
+      linebridges(l, st);
       r.penx = g.endx;
       r.peny = g.endy;
       break;
@@ -416,14 +467,24 @@ bool readwsitemrecord(zitem** out, zwsstate* st) {
       break;
     }
     case 218:
-    case 247:
-      // Raster images need the image layer (palette, rows, shared pixel
-      // data); until it is there the item is passed over with its number.
-      r.previtemnum = r.itemnum;
-      r.itemnum += 100;
+    case 247: {
+      uint8_t flag = r.have213 ? r.extbyte : 0;
+      float reals[2] = {r.have213 ? r.extreals[0] : 0.0f, r.have213 ? r.extreals[1] : 0.0f};
+      char name[sizeof r.extname] = {0};
+      if (r.have213) std::memcpy(name, r.extname, strnlen(r.extname, sizeof name - 1));
       r.have212 = r.have213 = 0;
-      setpendingonce("NOTIMP");
-      return false;
+      if (st->foldedonly && st->level3d == 0) {
+        // The folded part only: the image is not needed, its number is.
+        r.previtemnum = r.itemnum;
+        r.itemnum += 100;
+        return false;
+      }
+      zimageitem* im = readwsimage(st, rec.raw, rec.length, flag, reals, name);
+      if (im == nullptr) return false;
+      item = im;
+      takeitem(item);
+      break;
+    }
     default:
       if (rec.code >= 208 && rec.code <= 243) readwsattribute(st);
       return false;
@@ -575,12 +636,14 @@ zitemtree* readwsstdtree(zdoc_tag* doc, zwsstate* st, bool* recompute) {
       usednum[depth] = std::max(usednum[depth], num);
       if (item->type == ITEM_SECTION) usednum[depth + 1] = 0;
     }
-    if (item->type == ITEM_TEXT && markdepth == 0) {
+    // Texts and dimensions are measured with the text metrics; their extents
+    // are recomputed once the tree is read.
+    bool text = item->type == ITEM_TEXT || (item->type >= ITEM_DIM1 && item->type <= ITEM_DIM4);
+    if (text && markdepth == 0) {
       markdepth = gwsitemread.depth;
       *recompute = true;
     }
     bool section = item->type == ITEM_SECTION;
-    bool text = item->type == ITEM_TEXT;
     zitemtree* node = nullptr;
     additemnode(doc, item, current, &node);
     // Text extents need the text measurement, which not every build has yet;
@@ -598,10 +661,4 @@ zitemtree* readwsstdtree(zdoc_tag* doc, zwsstate* st, bool* recompute) {
     }
   }
   return root;
-}
-
-void readimagepalette(zwsstate* /*st*/, zimageitem* /*image*/) { setmsg("NOTIMP"); }
-void readimagerows(zwsstate* /*st*/, zimageitem* /*image*/) { setmsg("NOTIMP"); }
-zimageitem* findsharedimage(zwsstate* /*st*/, const zimageitem* /*header*/, const char* /*name*/) {
-  return nullptr;
 }

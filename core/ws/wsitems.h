@@ -85,8 +85,5 @@ void readcalctext(int code, zwsstate* st);
 // 255; returns the characters held afterwards (at most 4,095).
 int readtextcont(zwsstate* st, char* buffer, int held);
 void readwssectionhead(zsectionitem* section, zwsstate* st);
-void readimagepalette(zwsstate* st, zimageitem* image);
-void readimagerows(zwsstate* st, zimageitem* image);
-zimageitem* findsharedimage(zwsstate* st, const zimageitem* header, const char* name);
 // Reads a whole item tree; *recompute is set when some extents were left empty.
 zitemtree* readwsstdtree(zdoc_tag* doc, zwsstate* st, bool* recompute);

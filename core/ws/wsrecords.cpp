@@ -686,7 +686,7 @@ void putkind4item(const zarrowitem* a, zwsstate* /*st*/) {
   }
   const int v227 = static_cast<int16_t>(a->headflags);
   if (v227 != w.val227) {
-    putwsshort(227, v227);
+    putwsbyte(227, v227);
     w.val227 = v227;
   }
   const float v[5] = {a->start.x, a->start.y, a->end.x, a->end.y, a->sweep};
@@ -712,7 +712,7 @@ void putdimension(const zdimitem* d, zwsstate* st) {
     w.val240 = d->drawval;
   }
   if (d->format != w.val227) {
-    putwsshort(227, d->format);
+    putwsbyte(227, d->format);
     w.val227 = d->format;
   }
   if (rev == 0 || rev >= 8) {

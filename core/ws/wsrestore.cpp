@@ -106,17 +106,22 @@ void readnative(zdoc_tag* doc, zwsstate* st, const char* secpath, int playback, 
   (void)text;
   gwslastversion = st->fileversion;
   gwslastlevel = st->formatlevel;
+  // The design's table of contents gives the areas of the embedded files
+  // and the bridge tables, so it is read first.
+  if (openwsdesign(st, dir) == 0) {
+    if (msgok()) setmsg("NEMBED");
+    return;
+  }
+  if (!msgok()) return;
   if (extractdir != nullptr && extractdir[0] != '\0') extractwsfiles(extractdir, st);
   int r = 0;
   if (msgok()) {
     r = readbridgetable(dir, st, 1);
-    if (msgok()) readbridgetable(dir, st, 2);
+    if (msgok()) {
+      const int r2 = readbridgetable(dir, st, 2);
+      if (r2 > 1) r = r2;
+    }
     if (r > 1 && status != nullptr) *status = r;
-  }
-  if (!msgok()) return;
-  if (openwsdesign(st, dir) == 0) {
-    if (msgok()) setmsg("NEMBED");
-    return;
   }
   if (!msgok()) return;
   if (secpath != nullptr && static_cast<unsigned char>(secpath[0]) > ' ' &&
@@ -127,6 +132,8 @@ void readnative(zdoc_tag* doc, zwsstate* st, const char* secpath, int playback, 
   }
   bool recompute = false;
   zitemtree* root = readwsstdtree(doc, st, &recompute);
+  // The items hold their own uses of the bridge records now.
+  releasebridgeread();
   if (root != nullptr) {
     releasetree(&doc->rootsection);
     doc->rootsection = root;

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/lang/consoleline.h"
 #include "core/lang/message.h"
@@ -22,6 +23,7 @@
 #include "core/model/work.h"
 #include "core/ws/wsaccess.h"
 #include "core/ws/wsbridges.h"
+#include "core/ws/wsembedded.h"
 #include "core/ws/wsimages.h"
 #include "core/ws/wsitems.h"
 #include "core/ws/wsrecords.h"
@@ -141,10 +143,23 @@ void savetempname(const char* folder, char* out, int outsize) {
   std::snprintf(out, static_cast<size_t>(outsize), "%s/SAVE%d%c", folder, pid, letter);
 }
 
+namespace {
+std::vector<std::string> gembedfiles;
+}  // namespace
+
+void setwssaveembeds(const char* const* files, int count) {
+  gembedfiles.clear();
+  for (int k = 0; k < count && files != nullptr; ++k) {
+    if (files[k] != nullptr) gembedfiles.emplace_back(files[k]);
+  }
+}
+
 void saveworkspace(zdoc_tag* doc, const char* varsubset, int keeplog, int savetype, int revision,
                    const zfileiofns_tag* file, zwsembedsave* embed, const char* /*opentext*/,
                    int levelflag) {
   (void)keeplog;
+  const std::vector<std::string> embedfiles = std::move(gembedfiles);
+  gembedfiles.clear();
   if (doc == nullptr) {
     setmsg("UWSCUR");
     return;
@@ -167,7 +182,7 @@ void saveworkspace(zdoc_tag* doc, const char* varsubset, int keeplog, int savety
   const char* written = named ? temp : target.c_str();
 
   zwsstate* st = createwsfile(doc, written, target.c_str(), embed, static_cast<int16_t>(revision), file,
-                              false, levelflag != 0);
+                              !embedfiles.empty(), levelflag != 0);
   if (st == nullptr) {
     if (named) ::unlink(temp);
     return;
@@ -201,6 +216,11 @@ void saveworkspace(zdoc_tag* doc, const char* varsubset, int keeplog, int savety
     writebridgetable(st, 2);
   }
   if (msgok()) putimagearea(st, st);
+  if (msgok() && !embedfiles.empty()) {
+    std::vector<const char*> paths;
+    for (const std::string& f : embedfiles) paths.push_back(f.c_str());
+    writeembeddedfiles(st, paths.data(), static_cast<int>(paths.size()), st);
+  }
   endwswrite();
   gwork->wssaving = 0;
   if (embed == nullptr || embed->closeflag) closewsfile(&st);

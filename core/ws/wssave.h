@@ -21,6 +21,11 @@ void saveworkspace(zdoc_tag* doc, const char* varsubset, int keeplog, int savety
                    const zfileiofns_tag* file, zwsembedsave* embed, const char* opentext,
                    int levelflag);
 
+// The external files the next saveworkspace embeds in the file (key 22), as
+// the SAVE command's EMBED / REEMBED give them: full paths, at most 40 used.
+// The list is taken by that save and emptied.
+void setwssaveembeds(const char* const* files, int count);
+
 // Saves the document under its own file name (save type 1).
 int savedesignfile(zdoc_tag* doc, const char* filename, int revision);
 

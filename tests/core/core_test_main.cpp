@@ -2,8 +2,8 @@
 // change.
 #include <gtest/gtest.h>
 
-#include "core/mfg/bridgedata.h"
 #include "core/model/work.h"
+#include "korvid/startup.h"
 
 namespace {
 
@@ -13,10 +13,8 @@ class CoreEnvironment : public ::testing::Environment {
     initcore();
     latedefaults();
   }
-  void TearDown() override {
-    freebridgepools();
-    freeworkrecord();
-  }
+  // The core ends the way the program ends it: every pool, then the record.
+  void TearDown() override { iend_impl(); }
 };
 
 }  // namespace

@@ -422,12 +422,12 @@ TEST(Transform, PlacementKinds) {
 }
 
 TEST(Transform, ListChainsAndTextBodiesAreDeepCopies) {
-  zlistnode* chain = nullptr;
+  zitemlistnode* chain = nullptr;
   {
     zitem* a = nullptr;
     allocitem(&a, ITEM_LINE);
     asline(a)->geom = quarterarc();
-    zlistnode node{};
+    zitemlistnode node{};
     node.items = a;
     node.value = 42;
     chain = copylistchain(&node);

@@ -96,7 +96,7 @@ TEST_F(ExecLoopTest, WholeTextReportsTheFailingStatement) {
       {"VERSION", 1, ""},
       {"VERSION;;  ;VERSION", 1, ""},   // empty statements are passed over
       {"", 1, ""},                      // nothing to run: no typed input is awaited
-      {"VERSION X", 0, "NOTIMP"},       // leading values wait for their compiler
+      {"VERSION X", 1, ""},             // VERSION takes a leading value
       {"NOSUCHVERB", 0, "UICNAM"},
   };
   for (const Case& c : cases) {

@@ -1,3 +1,4 @@
+#include "core/lang/controllevels.h"
 #include "core/lang/icode.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +35,7 @@ class IcodeTest : public ::testing::Test {
   }
   void TearDown() override {
     gwork->stopflag = 0;
+    resetcontrollevels();  // a TRY run by a case opens a control level
     clearcmdstate();
     gwork->parsedcmd.cmdcode = kNoCommand;
     resetstore();
@@ -171,9 +173,9 @@ TEST_F(IcodeTest, InvalidAndLaterInstructions) {
   };
   const Case cases[] = {
       {{15}, "CICODE"},           {{53}, "CICODE"},       {{226}, "CICODE"},
-      {{221, 2}, "CICODE"},       {{9, 16}, "NOTIMP"},    {{221, 3}, "NOTIMP"},
+      {{221, 2}, "CICODE"},       {{9, 16}, "UIDMIS"},    {{221, 3}, "NOTIMP"},
       {{13}, "UIDMIS"},           {{151, 0, 0, 0, 0}, "UIDMIS"},
-      {{130, 1}, "NOTIMP"},       {{152, 0, 0, 0, 5}, "NOTIMP"},
+      {{130, 1}, "NOTIMP"},       {{152, 0, 0, 0, 5}, "      "},
   };
   for (const Case& c : cases) {
     clearmsg();

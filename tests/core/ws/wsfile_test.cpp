@@ -9,12 +9,15 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <initializer_list>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "core/geom/transform.h"
 #include "core/lang/longstr.h"
+#include "core/mfg/bridgedata.h"
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
 #include "core/model/doc.h"
@@ -23,6 +26,7 @@
 #include "core/model/sectiontree.h"
 #include "core/model/work.h"
 #include "core/ws/wsitems.h"
+#include "core/ws/wslayout.h"
 #include "core/ws/wsrestore.h"
 #include "core/ws/wssave.h"
 #include "core/ws/wsvars.h"
@@ -492,5 +496,412 @@ TEST(WsFile, LongTextAndRecordVariableLayout) {
   ASSERT_EQ(gettextvarbyname(c.doc, "R.B.C$", text, 699), 1);
   EXPECT_STREQ(text, "cc");
   clearmsg();
+  ::unlink(path.c_str());
+}
+
+namespace {
+
+template <typename T>
+T* newitem(int type, int num, int rule) {
+  zitem* it = nullptr;
+  allocitem(&it, type);
+  zitemhdr* h = ashdr(it);
+  h->itemnum = static_cast<uint16_t>(num);
+  h->typecode = static_cast<int16_t>(rule);
+  return static_cast<T*>(it);
+}
+
+void put(zdoc_tag* doc, zitemtree* sec, zitem* it) { additemnode(doc, it, sec, nullptr); }
+
+void reals(std::ostringstream& o, std::initializer_list<float> v) {
+  for (float f : v) o << bits(f) << ",";
+}
+
+// Every field an item keeps in the file. Left out because the file has no
+// place for them: text and dimension cell.width/height (measured again when
+// read), dimension vals2[1], image yres (one resolution is stored), image
+// ivals[1..5], decoded/rowbytes/pixels/shared/usecount/kept/palette (the
+// image code's own state), a report window's file name unless its file type
+// is 5, and the extents of sub-sections (recomputed). The line's bridge
+// record is compared by its values.
+void dumpitem(const zitem* it, std::ostringstream& o) {
+  const zitemhdr* h = static_cast<const zitemhdr*>(it);
+  o << "I" << it->type << " #" << h->itemnum << " t" << h->typecode << " ";
+  switch (it->type) {
+    case ITEM_LINE: {
+      const zlineitem* l = asline(it);
+      const zgeomline& g = l->geom;
+      o << l->pointage << "/" << int(l->bridgeset) << "/" << int(l->bridgekind) << " ";
+      if (l->bridge != nullptr) {
+        zbridgedata b;
+        copybridgedata(l->bridgekind, l->bridge, &b);
+        o << "B" << b.kind << "/" << b.style << "/" << b.count << "/" << b.nickcount << "/" << b.nickattr << "/"
+          << b.varying << " ";
+        reals(o, {b.width, b.nickwidth});
+        for (int i = 0; i < b.count; ++i) reals(o, {b.centres[i], b.varying ? b.widths[i] : 0.0f});
+        for (int i = 0; i < b.nickcount; ++i) reals(o, {b.nickcentres[i], b.varying ? b.nickwidths[i] : 0.0f});
+      }
+      reals(o, {g.startx, g.starty, g.endx, g.endy, g.radius});
+      if (g.radius >= 0.0f) reals(o, {g.centrex, g.centrey, g.sweep});
+      break;
+    }
+    case ITEM_TEXT: {
+      const ztextitem* t = static_cast<const ztextitem*>(it);
+      o << t->justify << "/" << t->filenum << " ";
+      reals(o, {t->cell.size, t->cell.angle, t->cell.slant, t->cell.anchorx, t->cell.anchory, t->expand,
+                t->widthscale});
+      o << "'" << longtext(t->text) << "' c'" << longtext(t->calctext) << "' d'" << longtext(t->desc) << "'";
+      break;
+    }
+    case ITEM_ARROW: {
+      const zarrowitem* a = static_cast<const zarrowitem*>(it);
+      o << a->headflags << " ";
+      reals(o, {a->start.x, a->start.y, a->end.x, a->end.y, a->headsize, a->width, a->sweep});
+      break;
+    }
+    case ITEM_DIM1:
+    case ITEM_DIM2:
+    case ITEM_DIM3:
+    case ITEM_DIM4: {
+      const zdimitem* d = static_cast<const zdimitem*>(it);
+      o << d->format << "/" << d->vals[0] << "/" << d->vals[1] << "/" << d->vals[2] << "/" << d->vals[3] << "/"
+        << d->vals[4] << "/" << d->vals2[0] << "/" << d->flags << "/" << d->pts.kind << " ";
+      reals(o, {d->value, d->drawval, d->cell.size, d->cell.angle, d->cell.slant, d->cell.anchorx, d->cell.anchory,
+                d->pts.a.x, d->pts.a.y, d->pts.b.x, d->pts.b.y, d->pts.g.x, d->pts.g.y, d->pts.h.x, d->pts.h.y,
+                d->pts.e1, d->pts.e2});
+      o << "'" << std::string(d->text, static_cast<size_t>(d->textlen)) << "'";
+      break;
+    }
+    case ITEM_CONLINE: {
+      const zconitem* c = static_cast<const zconitem*>(it);
+      o << c->kind << " ";
+      reals(o, {c->point.x, c->point.y, c->vector.x, c->vector.y});
+      break;
+    }
+    case ITEM_MASK: {
+      const zmaskitem* m = static_cast<const zmaskitem*>(it);
+      reals(o, {m->pos.x, m->pos.y, m->dir.x, m->dir.y, m->width, m->length});
+      break;
+    }
+    case ITEM_BEZIER: {
+      const zbezieritem* b = asbezier(it);
+      o << b->pointage << "/" << int(b->flag) << " ";
+      for (const zcoord_tag& p : b->p) reals(o, {p.x, p.y});
+      break;
+    }
+    case ITEM_IMAGE: {
+      const zimageitem* im = static_cast<const zimageitem*>(it);
+      o << im->width << "x" << im->height << "/" << im->pixelkind << "/" << im->vals[0] << "/" << im->vals[1] << "/"
+        << im->fourcorner << "/" << im->encoding << "/" << im->xres << "/" << im->ivals[0] << " ";
+      reals(o, {im->trans.tx, im->trans.ty, im->trans.m11, im->trans.m12, im->trans.m21, im->trans.m22,
+                im->fvals[0], im->fvals[1]});
+      for (const zcoord_tag& p : im->corners) reals(o, {p.x, p.y});
+      o << " n'" << longtext(im->name) << "' data'"
+        << std::string(reinterpret_cast<const char*>(im->source), static_cast<size_t>(im->sourcelen)) << "'";
+      break;
+    }
+    case ITEM_FILEWIN: {
+      const zfilewinitem* f = static_cast<const zfilewinitem*>(it);
+      o << f->filetype << "/" << f->filenum << "/" << f->sideup << "/" << f->anchor << "/" << f->rotation << "/"
+        << f->ivals[0] << "/" << f->ivals[1] << " ";
+      reals(o, {f->scale, f->margin, f->corner1.x, f->corner1.y, f->corner2.x, f->corner2.y});
+      if (f->filetype == 5) o << "'" << longtext(f->filename) << "'";
+      break;
+    }
+    default: break;
+  }
+  o << "\n";
+}
+
+void fulldumpnode(const zitemtree* n, std::ostringstream& o, int depth) {
+  if (n == nullptr) return;
+  if (n->header != nullptr) {
+    o << std::string(static_cast<size_t>(depth), ' ') << "S[" << std::string(n->header->name, 10) << "] "
+      << n->header->classcode << " #" << n->firstnum << " s" << n->header->stroke << " "
+      // The width belongs to the stroke code only when its units digit is set.
+      << (n->header->stroke % 10 > 0 ? bits(n->header->strokewidth) : "-") << "\n";
+    fulldumpnode(n->left, o, depth + 1);
+    fulldumpnode(n->right, o, depth + 1);
+    return;
+  }
+  if (n->kind == TREE_LEAF) {
+    o << std::string(static_cast<size_t>(depth), ' ');
+    dumpitem(n->item, o);
+    return;
+  }
+  fulldumpnode(n->left, o, depth);
+  fulldumpnode(n->right, o, depth);
+}
+
+std::string fulldump(zdoc_tag* doc) {
+  std::ostringstream o;
+  fulldumpnode(doc->rootsection, o, 0);
+  dumpvars(doc, doc->varlist, o, 0);
+  return o.str();
+}
+
+uint8_t kImageA[] = "first image's compressed bytes";
+uint8_t kImageB[] = "second";
+
+zimageitem* makeimage(int num, uint8_t* data, int len, float x) {
+  zimageitem* im = newitem<zimageitem>(ITEM_IMAGE, num, 1);
+  im->trans = ztransform_tag{x, 2.0f, 1.0f, 0.0f, 0.0f, 1.0f};
+  im->width = 4;
+  im->height = 3;
+  im->pixelkind = 3;
+  im->vals[0] = 24;
+  im->vals[1] = 7;
+  im->encoding = 2;
+  im->source = data;
+  im->sourcelen = len;
+  im->xres = 300;
+  im->yres = 300;
+  return im;
+}
+
+// Every item kind, nested sections, texts of 1 to 600 characters and
+// calculation texts, images (one shared) and variables.
+void buildfulldesign(zdoc_tag* doc) {
+  builddesign(doc);
+  zitemtree* root = doc->rootsection;
+  zitemtree* all = addsection(doc, root, "ALL", 500, 12);
+  int num = 100;
+  zlineitem* arc = newitem<zlineitem>(ITEM_LINE, num, 2);
+  arc->pointage = 3;
+  arc->bridgeset = 7;
+  zgeomline& g = arc->geom;
+  g.startx = 10.0f;
+  g.starty = 0.0f;
+  g.centrex = 0.0f;
+  g.centrey = 0.0f;
+  g.sweep = 1.5f;
+  g.radius = 10.0f;
+  g.endx = static_cast<float>(10.0 * std::cos(1.5));
+  g.endy = static_cast<float>(10.0 * std::sin(1.5));
+  g.length = 15.0f;
+  put(doc, all, arc);
+  const int lengths[] = {1, 131, 132, 244, 253, 254, 300, 600};
+  for (int n : lengths) {
+    ztextitem* t = newitem<ztextitem>(ITEM_TEXT, num += 100, 1);
+    t->justify = static_cast<int16_t>(n % 9);
+    t->cell = {3.5f, 0.25f, 0.1f, float(n), -float(n), 0.0f, 0.0f};
+    t->expand = 0.5f;
+    t->widthscale = 0.75f;
+    t->filenum = static_cast<int16_t>(n % 5);
+    std::string text(static_cast<size_t>(n), 'a' + n % 26);
+    makelongstr(text.data(), n, &t->text);
+    if (n >= 253) {
+      std::string calc(static_cast<size_t>(n), 'c');
+      makelongstr(calc.data(), n, &t->calctext);
+      makelongstr("report text", 11, &t->desc);
+    }
+    put(doc, all, t);
+  }
+  for (float sweep : {0.0f, 0.5f}) {
+    zarrowitem* a = newitem<zarrowitem>(ITEM_ARROW, num += 100, 1);
+    a->start = {1.0f, 2.0f};
+    a->end = {3.0f, 4.0f};
+    a->headsize = 2.0f;
+    a->width = 0.25f;
+    a->sweep = sweep;
+    a->headflags = 4;
+    put(doc, all, a);
+  }
+  for (int kind = ITEM_DIM1; kind <= ITEM_DIM4; ++kind) {
+    zdimitem* d = newitem<zdimitem>(kind, num += 100, 1);
+    d->value = 12.5f * kind;
+    d->format = static_cast<int16_t>(kind);
+    // Head size 5 is stored as 0 and the first style value is stored as 0
+    // when the second is 2 or less: values the format keeps are used.
+    d->vals[0] = 3;
+    d->vals[1] = 1;
+    d->vals[2] = 4;
+    d->vals[3] = kind;
+    d->vals[4] = 2;
+    d->vals2[0] = 6;
+    d->cell = {2.0f, 0.5f, 0.0f, 5.0f, 6.0f, 0.0f, 0.0f};
+    d->pts = {static_cast<int16_t>(kind), {1, 2}, {3, 4}, {5, 6}, {7, 8}, 0.5f, 0.75f};
+    d->drawval = 0.125f;
+    d->flags = 0x8001;
+    std::memcpy(d->text, "12.5 mm", 7);
+    d->textlen = 7;
+    put(doc, all, d);
+  }
+  for (int k = 0; k < 3; ++k) {
+    zconitem* c = newitem<zconitem>(ITEM_CONLINE, num += 100, 1);
+    c->kind = static_cast<int16_t>(k);
+    c->point = {float(k), 1.0f};
+    c->vector = {0.0f, 1.0f};
+    put(doc, all, c);
+  }
+  zmaskitem* m = newitem<zmaskitem>(ITEM_MASK, num += 100, 1);
+  m->pos = {1, 2};
+  m->dir = {0, 1};
+  m->width = 3;
+  m->length = 4;
+  put(doc, all, m);
+  for (int k = 0; k < 2; ++k) {
+    zbezieritem* b = newitem<zbezieritem>(ITEM_BEZIER, num += 100, 1);
+    b->pointage = 2;
+    b->flag = static_cast<uint8_t>(k);
+    // The second curve starts where the first ends (no pen record).
+    b->p[0] = k == 0 ? zcoord_tag{0, 0} : zcoord_tag{3, 3};
+    b->p[1] = {1, 2};
+    b->p[2] = {2, 1};
+    b->p[3] = k == 0 ? zcoord_tag{3, 3} : zcoord_tag{9, 9};
+    put(doc, all, b);
+  }
+  put(doc, all, makeimage(num += 100, kImageA, sizeof kImageA - 1, 1.0f));
+  put(doc, all, makeimage(num += 100, kImageB, sizeof kImageB - 1, 2.0f));
+  zimageitem* again = makeimage(num += 100, kImageA, sizeof kImageA - 1, 3.0f);
+  again->fourcorner = 1;
+  for (int k = 0; k < 4; ++k) again->corners[k] = {float(k), float(k + 1)};
+  again->ivals[0] = 1;
+  again->fvals[0] = 0.5f;
+  again->fvals[1] = 0.25f;
+  makelongstr("EXT.PNG", 7, &again->name);
+  put(doc, all, again);
+  for (int type : {1, 5}) {
+    zfilewinitem* f = newitem<zfilewinitem>(ITEM_FILEWIN, num += 100, 1);
+    f->filetype = type;
+    f->filenum = 3;
+    f->sideup = 1;
+    f->anchor = 2;
+    f->rotation = 90;
+    f->scale = 0.5f;
+    f->margin = 1.5f;
+    f->ivals[0] = 77;
+    f->ivals[1] = type == 5 ? 0x10203 : 0;
+    f->corner1 = {0, 0};
+    f->corner2 = {10, 20};
+    if (type == 5) makelongstr("REPORT.TXT", 10, &f->filename);
+    put(doc, all, f);
+  }
+  // Bridged lines: two sharing one record, one with a width per bridge.
+  for (int k = 0; k < 3; ++k) {
+    zlineitem* l = newitem<zlineitem>(ITEM_LINE, num += 100, 1);
+    l->geom = zgeomline{};
+    l->geom.startx = 0.0f;
+    l->geom.starty = float(k);
+    l->geom.endx = 100.0f;
+    l->geom.endy = float(k);
+    l->geom.radius = -1.0f;
+    l->geom.length = 100.0f;
+    zbridgedata rec{};
+    rec.kind = 3;
+    rec.count = 2;
+    rec.width = 3.0f;
+    rec.centres[0] = 25.0f;
+    rec.centres[1] = 75.0f;
+    rec.nickcount = 1;
+    rec.nickwidth = 0.5f;
+    rec.nickcentres[0] = 50.0f;
+    if (k == 2) {
+      rec.varying = 1;
+      rec.widths[0] = 3.0f;
+      rec.widths[1] = 6.0f;
+      rec.nickwidths[0] = 0.5f;
+    }
+    setitembridges(&rec, l);
+    l->bridgekind = 3;
+    put(doc, all, l);
+  }
+  zitemtree* deep = addsection(doc, all, "DEEP", num += 100, 300);
+  addline(doc, deep, 100, 1, 0, 0, 1, 1);
+}
+
+}  // namespace
+
+TEST(WsFile, RoundTripOfEveryItemKindImagesAndEmbeddedFiles) {
+  const std::string base = tempbase("full");
+  const std::string path = base + ".QRD";
+  docholder a;
+  buildfulldesign(a.doc);
+  const std::string before = fulldump(a.doc);
+  // Three files to embed, of 1, 1,500 and 3,000 bytes.
+  std::vector<std::string> files;
+  for (int size : {1, 1500, 3000}) {
+    std::string f = base + "_emb" + std::to_string(size) + ".BIN";
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    for (int k = 0; k < size; ++k) bytes[static_cast<size_t>(k)] = static_cast<uint8_t>(k * 7 + size);
+    writeall(f, bytes);
+    files.push_back(f);
+  }
+  std::vector<const char*> paths;
+  for (const std::string& f : files) paths.push_back(f.c_str());
+  setwssaveembeds(paths.data(), static_cast<int>(paths.size()));
+  clearmsg();
+  ASSERT_EQ(savedesignfile(a.doc, path.c_str(), 0), 1) << std::string(gwork->messagecode, 6);
+  // The image data area holds each image once: A, then B.
+  const std::vector<uint8_t> file = readall(path);
+  const std::string whole(file.begin(), file.end());
+  const size_t pa = whole.find(reinterpret_cast<const char*>(kImageA));
+  ASSERT_NE(pa, std::string::npos);
+  EXPECT_EQ(whole.find(reinterpret_cast<const char*>(kImageA), pa + 1), std::string::npos);
+  EXPECT_EQ(whole.substr(pa + sizeof kImageA - 1 + 4, sizeof kImageB - 1), "second");
+
+  const std::string folder = base + "_out";
+  ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+  docholder b;
+  char text[kRestoreTextSize + 1] = {0};
+  int status = 0;
+  clearmsg();
+  zdoc_tag* prev = getcurdoc();
+  setcurdoc(b.doc);
+  restorefile(b.doc, path.c_str(), 0, kRestoreInto, nullptr, nullptr, nullptr, nullptr, 0, 0, 0, text, &status,
+              folder.c_str());
+  setcurdoc(prev);
+  ASSERT_TRUE(msgok()) << std::string(gwork->messagecode, 6);
+  EXPECT_EQ(fulldump(b.doc), before);
+  for (const std::string& f : files) {
+    const std::string leaf = f.substr(f.find_last_of('/') + 1);
+    EXPECT_EQ(readall(folder + "/" + leaf), readall(f)) << leaf;
+    ::unlink((folder + "/" + leaf).c_str());
+    ::unlink(f.c_str());
+  }
+  ::rmdir(folder.c_str());
+  ::unlink(path.c_str());
+}
+
+TEST(WsFile, RestoreAfterSavingOverAFileReadBeforeSeesTheNewFile) {
+  const std::string path = tempbase("again") + ".QRD";
+  std::string dumps[2];
+  for (int round = 0; round < 2; ++round) {
+    docholder a;
+    zitemtree* root = makeroot(a.doc);
+    addline(a.doc, root, 100, 1, 0.0f, 0.0f, 1.0f + round, 1.0f);
+    if (round == 1) addline(a.doc, root, 200, 1, 5.0f, 5.0f, 6.0f, 6.0f);
+    dumps[round] = dump(a.doc);
+    clearmsg();
+    ASSERT_EQ(savedesignfile(a.doc, path.c_str(), 0), 1) << std::string(gwork->messagecode, 6);
+    docholder b;
+    ASSERT_EQ(restoredesignfile(b.doc, path.c_str()), 1) << std::string(gwork->messagecode, 6);
+    EXPECT_EQ(dump(b.doc), dumps[round]) << "round " << round;
+    clearmsg();
+  }
+  ::unlink(path.c_str());
+}
+
+TEST(WsFile, ImageWhoseDataCannotBeReadFailsTheRestore) {
+  const std::string path = tempbase("badimage") + ".QRD";
+  docholder a;
+  zitemtree* root = makeroot(a.doc);
+  put(a.doc, root, makeimage(100, kImageA, sizeof kImageA - 1, 1.0f));
+  clearmsg();
+  ASSERT_EQ(savedesignfile(a.doc, path.c_str(), 0), 1) << std::string(gwork->messagecode, 6);
+  std::vector<uint8_t> f = readall(path);
+  // The 218 header ends in the compression kind and the data length.
+  const uint8_t tail[] = {2, 0, 0, 0, static_cast<uint8_t>(sizeof kImageA - 1)};
+  auto at = std::search(f.begin(), f.end(), std::begin(tail), std::end(tail));
+  ASSERT_NE(at, f.end());
+  at[1] = 0x10;  // far past the image area
+  writeall(path, f);
+  docholder b;
+  makeroot(b.doc);
+  const std::string before = fulldump(b.doc);
+  EXPECT_EQ(restoredesignfile(b.doc, path.c_str()), 0);
+  EXPECT_TRUE(msgis("UIFWSP")) << std::string(gwork->messagecode, 6);
+  clearmsg();
+  EXPECT_EQ(fulldump(b.doc), before);
   ::unlink(path.c_str());
 }

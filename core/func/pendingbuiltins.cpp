@@ -1,0 +1,37 @@
+// Function families whose bodies come with later work. Each answers
+// "NOTIMP" through the dispatcher; a family's own file replaces its stub
+// here (delete the stub, keep the declaration in builtins.h).
+#include "core/func/builtins.h"
+#include "core/func/procvars.h"
+#include "core/lang/message.h"
+
+void textfunction(int) { setmsg("NOTIMP"); }
+void itemnumberfunction(int) { setmsg("NOTIMP"); }
+void constructionfunction(int) { setmsg("NOTIMP"); }
+void databasefunction(int) { setmsg("NOTIMP"); }
+void varfilefunction(int) { setmsg("NOTIMP"); }
+void nickfitfunction(int) { setmsg("NOTIMP"); }
+void tablestepfunction(int) { setmsg("NOTIMP"); }
+void systemvaluefunction(int) { setmsg("NOTIMP"); }
+void itemreffunction(int) { setmsg("NOTIMP"); }
+void choicefunction(int) { setmsg("NOTIMP"); }
+void vectorfunction(int) { setmsg("NOTIMP"); }
+void handlefunction(int) { setmsg("NOTIMP"); }
+void libraryfunction(int) { setmsg("NOTIMP"); }
+void convunitsfunction(int) { setmsg("NOTIMP"); }
+void estimatefunction(int) { setmsg("NOTIMP"); }
+void rulelengthfunction(int) { setmsg("NOTIMP"); }
+void listingfunction(int) { setmsg("NOTIMP"); }
+void blankingfunction(int) { setmsg("NOTIMP"); }
+void docchainfunction(int) { setmsg("NOTIMP"); }
+void alignoscalfunction(int) { setmsg("NOTIMP"); }
+
+bool nthnick(int, int* count, float* width) {
+  *count = 0;
+  *width = 0;
+  setmsg("NOTIMP");
+  return false;
+}
+
+void pvreal(int) { setmsg("NOTIMP"); }
+void pvtext(int) { setmsg("NOTIMP"); }

@@ -1,0 +1,657 @@
+#include "core/lang/controllevels.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "core/func/handlers.h"
+#include "core/lang/blockstore.h"
+#include "core/lang/compilecmd.h"
+#include "core/lang/consoleline.h"
+#include "core/lang/handlers.h"
+#include "core/lang/keygetters.h"
+#include "core/lang/lexer.h"
+#include "core/lang/message.h"
+#include "core/lang/parsedcmd.h"
+#include "core/lang/runsets.h"
+#include "core/lang/vocab.h"
+#include "core/lang/vocabids.h"
+#include "core/model/work.h"
+#include "korvid/channels.h"
+
+zcontrolstate gcontrol{};
+
+namespace {
+
+// Entry marks of the execution levels that are not in zcontrolstate's
+// fixed arrays (kept beside them for the recover list).
+int16_t grecoverentry[kExecLevels + 1];
+
+int curlevel() {
+  int l = gwork->execlevel;
+  return l < 0 ? 0 : (l > kExecLevels ? kExecLevels : l);
+}
+
+int levelmark() { return gcontrol.controlmark[curlevel()]; }
+
+zcontrollevel* innermost() {
+  return gcontrol.count > levelmark() ? &gcontrol.levels[gcontrol.count] : nullptr;
+}
+
+bool hasargument() { return gwork->restpos > 0; }
+
+// Compiled code runs the current level: memory code (file code 0) or a
+// compiled file; a text command file is read line by line.
+bool levelcompiled(int level) {
+  const zexeclevel& l = gwork->execlevels[level];
+  if (l.filecode == 0) return true;
+  zfilecode* f = filecodeentry(l.filecode);
+  return f == nullptr || f->type != kFileText;
+}
+
+// Evaluates the arguments of the block statement (its verb word blanked out)
+// as an expression of the given kind and pops the number it leaves.
+bool evalargument(int kind, float* value) {
+  zwork_tag* w = gwork;
+  for (int p = w->wordstart; p < w->wordend && p <= w->cmdtextlen; ++p)
+    if (p >= 1) w->cmdtext[p - 1] = ' ';
+  uint8_t done = 0;
+  compilecmd(kind, 0, &done);
+  if (!msgok()) return false;
+  zparsedcmd& pc = w->parsedcmd;
+  if (pc.valuecount < 1) {
+    setmsg("UIDMIS");
+    return false;
+  }
+  *value = pc.values[pc.valuecount];
+  popcmdvalue();
+  return true;
+}
+
+// Opens a level during a skip: it only nests, so that its end is matched.
+void nestskipped() {
+  pushcontrol();
+  if (msgok() && gcontrol.skip != kSkipToLabel) gcontrol.skip = kSkipToEnd;
+}
+
+// Closes the innermost level, restoring the recover list and the trap flag.
+void closelevel() {
+  if (gcontrol.count <= 0) return;
+  --gcontrol.count;
+}
+
+// The recover patterns that a level added: from its mark up to the mark of
+// the level above it (or the end of the list).
+void patternrange(int i, int* first, int* last) {
+  *first = gcontrol.levels[i].recovermark + 1;
+  *last = i < gcontrol.count ? gcontrol.levels[i + 1].recovermark : gcontrol.recovercount;
+  if (*last > gcontrol.recovercount) *last = gcontrol.recovercount;
+}
+
+const char* mismatchcode(int32_t expected) {
+  switch (gwork->parsedcmd.cmdcode) {
+    case VERB_ELSE: return "AAELSE";
+    case VERB_ENDIF: case VERB_IF: return "AENDIF";
+    case VERB_ENDTRY: case VERB_TRY: return "AENDTR";
+    case VERB_RECOVER: return "ARECOV";
+    default: break;
+  }
+  (void)expected;
+  return "AMTITL";
+}
+
+const char* missingcode(int32_t expected) {
+  switch (expected) {
+    case kCtlIf: return "AENDIF";
+    case kCtlTry: return "AENDTR";
+    case kCtlRecover: return "ARECOV";
+    default: return "AMTITL";
+  }
+}
+
+// ELSe and RECover move the skip state the same way.
+void switchbranch(zcontrollevel* lv) {
+  switch (gcontrol.skip) {
+    case kSkipToElse: gcontrol.skip = kSkipNone; break;
+    case kSkipNone: gcontrol.skip = kSkipToEnd; break;
+    case kSkipFindLabel:
+      gcontrol.skip = kSkipToEnd;
+      lv->skipmark = kSkipFindLabel;
+      break;
+    default: break;
+  }
+}
+
+// The end of a block: skip state back to the level's mark (a label search
+// goes on), the trap flag back when nothing is skipped, the level closed.
+void endblock(bool restoretrap) {
+  zcontrollevel* lv = &gcontrol.levels[gcontrol.count];
+  if (gcontrol.skip != kSkipFindLabel) gcontrol.skip = lv->skipmark;
+  gcontrol.recovercount = lv->recovermark;
+  if (restoretrap && gcontrol.skip == kSkipNone) gcontrol.trapflag = static_cast<uint8_t>(lv->trapflag);
+  closelevel();
+}
+
+void blockend(int32_t expected, uint8_t* done) {
+  zwork_tag* w = gwork;
+  if (!popcontrolcheck(expected)) {
+    // The end verb of a body that runs as its own level (a subroutine, an
+    // action): with no block open it ends the level.
+    if (expected != kCtlIf && innermost() == nullptr && w->execlevel > 0 && !hasargument()) {
+      clearmsg();
+      dropcontrollevels(w->execlevel);
+      endexeclevel(0, 0, 0);
+      w->parsedcmd.cmdcode = kNoCommand;  // nothing is left for the dispatcher
+      *done = 1;
+    }
+    return;
+  }
+  endblock(expected != kCtlIf);
+}
+
+// ACTion, ASSist, MINIt, PREACTION, DEFSUBrout: a body, or a one-line action.
+void bodyverb(uint8_t* done) {
+  zwork_tag* w = gwork;
+  zparsedcmd& pc = w->parsedcmd;
+  int code = pc.cmdcode;
+  bool arg = hasargument();
+  if (arg) {
+    int first = w->restpos;
+    int e = first;
+    while (e <= w->cmdtextlen && w->cmdtext[e - 1] != ' ' && w->cmdtext[e - 1] != ',') ++e;
+    int k = -1;
+    findkeywordat(first, e - 1, &k);
+    clearmsg();
+    if (k == KEY_REPRINT || k == KEY_UPDATE || k == KEY_PULLDOWN) {
+      std::memset(pc.keyset, 0, sizeof pc.keyset);
+      addtoset(pc.keyset, k);
+    }
+  }
+  if (code == VERB_DEFSUBROUT && !skipping()) {
+    uint8_t d = 0;
+    compilecmd(kStmtCommand, 0, &d);
+    if (!msgok()) return;  // the failure is reported; no body is opened
+    pc.cmdcode = code;
+  }
+  if (!arg) {
+    if (skipping()) {
+      nestskipped();
+      return;
+    }
+    pushcontrol();
+    if (!msgok()) return;
+    *done = 1;  // the handler records the body
+    gcontrol.skip = kSkipToElse;
+    return;
+  }
+  if (!skipping()) *done = 1;
+}
+
+void tryverb() {
+  bool wasskipping = skipping();
+  pushcontrol();
+  if (!msgok()) return;
+  gcontrol.trapflag = 0;
+  if (wasskipping) {
+    if (gcontrol.skip != kSkipToLabel) gcontrol.skip = kSkipToEnd;
+    return;
+  }
+  readrecoverlist();
+  if (!msgok()) {
+    gcontrol.recovercount = gcontrol.levels[gcontrol.count].recovermark;
+    gcontrol.trapflag = static_cast<uint8_t>(gcontrol.levels[gcontrol.count].trapflag);
+    closelevel();
+  }
+}
+
+void ifverb() {
+  if (skipping()) {
+    nestskipped();
+    return;
+  }
+  pushcontrol();
+  if (!msgok()) return;
+  if (!hasargument()) {
+    setmsg("UIDMIS");
+    return;
+  }
+  float v = 0;
+  if (!evalargument(kStmtLogical, &v)) return;
+  if (v == 0.0f) gcontrol.skip = kSkipToElse;
+}
+
+void menutitleverb(uint8_t* done) {
+  zwork_tag* w = gwork;
+  if (menudepth() > 0) {
+    zcontrollevel* lv = innermost();
+    if (lv != nullptr && (lv->kind == kCtlMenuTitle || lv->kind == kCtlMenuAction)) {
+      if (lv->kind == kCtlMenuTitle && lv->start != w->curlinenum * 256) {
+        setmsg("AENDME");
+        return;
+      }
+      if (!skipping()) *done = 1;
+      return;
+    }
+  }
+  bool wasskipping = skipping();
+  pushcontrol();
+  if (!msgok()) return;
+  zcontrollevel& lv = gcontrol.levels[gcontrol.count];
+  lv.start = w->curlinenum * 256;
+  lv.end = kMenuDefinitionEnd;
+  if (wasskipping) {
+    if (gcontrol.skip != kSkipToLabel) gcontrol.skip = kSkipToEnd;
+    return;
+  }
+  // The title statement goes to its handler, which starts the definition.
+  *done = 1;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- state
+
+void resetcontrollevels() {
+  gcontrol = zcontrolstate{};
+  std::memset(grecoverentry, 0, sizeof grecoverentry);
+}
+
+void markcontrollevel() {
+  int l = curlevel();
+  gcontrol.controlmark[l] = gcontrol.count;
+  gcontrol.labelmark[l] = gcontrol.labelcount;
+  grecoverentry[l] = gcontrol.recovercount;
+}
+
+void dropcontrollevels(int execlevel) {
+  int l = execlevel < 0 ? 0 : (execlevel > kExecLevels ? kExecLevels : execlevel);
+  int16_t mark = gcontrol.controlmark[l];
+  // A block left open by the level gives the trap flag back as it was.
+  if (gcontrol.count > mark && mark + 1 <= kControlLevels)
+    gcontrol.trapflag = static_cast<uint8_t>(gcontrol.levels[mark + 1].trapflag);
+  if (gcontrol.count > mark) gcontrol.count = mark;
+  if (gcontrol.labelcount > gcontrol.labelmark[l]) gcontrol.labelcount = gcontrol.labelmark[l];
+  if (gcontrol.recovercount > grecoverentry[l]) gcontrol.recovercount = grecoverentry[l];
+  // The caller's statement that entered the level ran: nothing was skipped.
+  gcontrol.skip = kSkipNone;
+}
+
+uint8_t getdoctrapflag(zdoc_tag* /*doc*/) { return gcontrol.trapflag; }
+void setdoctrapflag(zdoc_tag* /*doc*/, uint8_t flag) { gcontrol.trapflag = flag; }
+
+// ---------------------------------------------------------------- levels
+
+void pushcontrol() {
+  zcontrolstate& c = gcontrol;
+  if (c.count >= kControlLevels) {
+    setmsg("ACTLEV");
+    return;
+  }
+  ++c.count;
+  zcontrollevel& lv = c.levels[c.count];
+  lv = zcontrollevel{};
+  lv.kind = gwork->parsedcmd.cmdcode;
+  lv.line = gwork->curlinenum;
+  lv.recovermark = c.recovercount;
+  lv.labelmark = c.labelcount;
+  lv.trapflag = c.trapflag;
+  lv.skipmark = c.skip == kSkipToLabel ? kSkipNone : c.skip;
+}
+
+bool popcontrolcheck(int32_t expected) {
+  zcontrollevel* lv = innermost();
+  if (lv == nullptr) {
+    setmsg(missingcode(expected));
+    return false;
+  }
+  int32_t kind = lv->kind == kCtlPreaction ? kCtlAction : lv->kind;
+  if (kind != expected) {
+    setmsg(mismatchcode(expected));
+    return false;
+  }
+  if (hasargument()) {
+    setmsg("UIDSUR");
+    return false;
+  }
+  gcontrol.labelcount = lv->labelmark;
+  return true;
+}
+
+void definelabel() {
+  int16_t n = 0;
+  getsingleint(&n);
+  if (!msgok()) return;
+  if (gcontrol.labelcount >= kLabels) {
+    setmsg("ALBLEV");
+    return;
+  }
+  ++gcontrol.labelcount;
+  gcontrol.labels[gcontrol.labelcount] = zlabelentry{n, gwork->curlinenum};
+}
+
+void runlabelstatement() {
+  zcontrolstate& c = gcontrol;
+  if (c.skip != kSkipNone && c.skip != kSkipToLabel && c.skip != kSkipFindLabel) return;
+  definelabel();
+  if (!msgok()) return;
+  const zlabelentry& label = c.labels[c.labelcount];
+  if (label.number != c.gototarget) return;
+  if (c.skip == kSkipFindLabel || (c.skip == kSkipToLabel && label.line == c.labels[0].line))
+    c.skip = kSkipNone;
+}
+
+void rungotostatement() {
+  if (!hasargument()) {
+    setmsg("UIDMIS");
+    return;
+  }
+  float v = 0;
+  bool ok = evalargument(kStmtNumber, &v);
+  clearcmdstate();
+  if (!ok) return;
+  if (!(v <= 32767.1f) || v < -32768.0f) {
+    setmsg("UIDVAL");
+    return;
+  }
+  gcontrol.gototarget = static_cast<int16_t>(std::lround(v));
+  gotolabel();
+}
+
+void gotolabel() {
+  zwork_tag* w = gwork;
+  zcontrolstate& c = gcontrol;
+  int l = curlevel();
+  for (int i = c.labelcount; i > c.labelmark[l]; --i) {
+    if (c.labels[i].number != c.gototarget) continue;
+    int16_t line = c.labels[i].line;
+    dropcontrollevels(l);
+    c.labels[0].line = line;
+    c.skip = kSkipToLabel;
+    repositioncmdfile(w->execlevels[l].filecode, line);
+    return;
+  }
+  c.labels[0].line = w->curlinenum;
+  c.skip = kSkipFindLabel;
+}
+
+void readrecoverlist() {
+  zwork_tag* w = gwork;
+  int p = w->restpos;
+  if (p <= 0) return;
+  int len = w->cmdtextlen;
+  while (p <= len) {
+    char ch = w->cmdtext[p - 1];
+    if (ch == ' ' || ch == ',') {
+      ++p;
+      continue;
+    }
+    int e = p;
+    while (e <= len && w->cmdtext[e - 1] != ' ' && w->cmdtext[e - 1] != ',') ++e;
+    if (e - p != 6) {
+      setmsgat("UIEINV", p);
+      return;
+    }
+    char pattern[6];
+    for (int k = 0; k < 6; ++k) {
+      char c = w->cmdtext[p - 1 + k];
+      pattern[k] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    }
+    checkcodepattern(pattern);
+    if (!msgok()) {
+      w->errorcolumn = static_cast<int16_t>(p);
+      return;
+    }
+    addrecoverpattern(pattern);
+    if (!msgok()) return;
+    p = e;
+  }
+}
+
+bool codematchespattern(const char* code, const char* pattern) {
+  for (int i = 0; i < 6; ++i)
+    if (pattern[i] != '?' && pattern[i] != code[i]) return false;
+  return true;
+}
+
+void addrecoverpattern(const char* pattern) {
+  zcontrolstate& c = gcontrol;
+  if (c.recovercount >= kRecoverPatterns) {
+    setmsg("AERLEV");
+    return;
+  }
+  ++c.recovercount;
+  std::memcpy(c.recover[c.recovercount], pattern, 6);
+}
+
+void opentrylevel(int32_t start, int32_t end) {
+  int saved = gwork->parsedcmd.cmdcode;
+  gwork->parsedcmd.cmdcode = kCtlTry;
+  pushcontrol();
+  gwork->parsedcmd.cmdcode = saved;
+  if (!msgok()) return;
+  zcontrollevel& lv = gcontrol.levels[gcontrol.count];
+  lv.start = start;
+  lv.end = end;
+  gcontrol.trapflag = 0;
+}
+
+void unwindcontrol(int32_t position) {
+  zcontrolstate& c = gcontrol;
+  int mark = levelmark();
+  while (c.count > mark) {
+    zcontrollevel& lv = c.levels[c.count];
+    if (position > lv.start && position < lv.end) break;
+    if (lv.kind == kCtlTry || lv.kind == kCtlRecover) c.trapflag = static_cast<uint8_t>(lv.trapflag);
+    c.recovercount = lv.recovermark;
+    --c.count;
+  }
+  if (c.count < mark) {
+    outline("Internal error CTRLEV");
+    c.count = static_cast<int16_t>(mark);
+  }
+}
+
+bool recoverfailure(int execlevel) {
+  zwork_tag* w = gwork;
+  zcontrolstate& c = gcontrol;
+  int l = execlevel < 0 ? 0 : (execlevel > kExecLevels ? kExecLevels : execlevel);
+  const char* code = w->messagecode;
+  if (code[0] == ' ' || code[0] == 'A') return false;  // A codes are never caught
+  int mark = c.controlmark[l];
+  if (c.count <= mark) return false;
+  if (c.levels[c.count].skipmark == kSkipToEnd) return false;
+  for (int i = c.count; i > mark; --i) {
+    zcontrollevel& lv = c.levels[i];
+    bool caught = false;
+    switch (lv.kind) {
+      case kCtlAction:
+        caught = std::memcmp(code, "ZZSTOP", 6) != 0;
+        break;
+      case kCtlTry: case kCtlAssist: case kCtlDefSub: case kCtlPreaction: {
+        int first = 0, last = 0;
+        patternrange(i, &first, &last);
+        if (last < first) {
+          caught = code[0] != 'Z';
+        } else {
+          for (int k = first; k <= last && !caught; ++k) caught = codematchespattern(code, c.recover[k]);
+        }
+        break;
+      }
+      case kCtlMenuTitle: case kCtlMenuAction:
+        // A failure never passes a menu: the menu services close it.
+        if (menudepth() == 0) outline("**Menu recovery error");
+        return false;
+      default:
+        continue;  // IF, RECover and MINIt levels are passed
+    }
+    if (!caught) continue;
+    std::memcpy(c.caughtcode, code, 6);
+    clearmsg();
+    if (lv.kind == kCtlAction) {
+      c.skip = kSkipNone;
+      c.recovercount = lv.recovermark;
+      lv.kind = kCtlMenuAction;
+      if (c.menutry.level > 0 && c.menutry.level <= i) menurecovercmd();
+      return true;
+    }
+    if (levelcompiled(l)) {
+      c.recovercount = lv.recovermark;
+      w->execlevels[l].codepos = lv.end;
+      c.trapflag = static_cast<uint8_t>(lv.trapflag);
+      c.count = static_cast<int16_t>(i - 1);
+      return true;
+    }
+    if (i == c.count) {
+      c.skip = kSkipToElse;  // statements are passed over up to RECover
+    } else {
+      c.levels[i + 1].skipmark = kSkipToElse;
+      for (int k = i + 2; k <= c.count; ++k) c.levels[k].skipmark = kSkipToEnd;
+      c.skip = kSkipToEnd;
+    }
+    return true;
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------- block verbs
+
+void runblockverb(uint8_t* done) {
+  zwork_tag* w = gwork;
+  *done = 0;
+  int code = w->parsedcmd.cmdcode;
+  switch (code) {
+    case VERB_IF: ifverb(); break;
+    case VERB_ACTION: case VERB_ASSIST: case VERB_MINIT: case VERB_PREACTION:
+    case VERB_DEFSUBROUT:
+      bodyverb(done);
+      break;
+    case VERB_TRY: tryverb(); break;
+    case VERB_ELSE:
+      if (popcontrolcheck(kCtlIf)) {
+        zcontrollevel* lv = &gcontrol.levels[gcontrol.count];
+        gcontrol.recovercount = lv->recovermark;
+        switchbranch(lv);
+      }
+      break;
+    case VERB_RECOVER:
+      if (popcontrolcheck(kCtlTry)) {
+        zcontrollevel* lv = &gcontrol.levels[gcontrol.count];
+        lv->kind = kCtlRecover;
+        gcontrol.recovercount = lv->recovermark;
+        if (gcontrol.skip == kSkipToElse) {
+          gcontrol.skip = kSkipNone;
+          gcontrol.trapflag = static_cast<uint8_t>(lv->trapflag);
+        } else {
+          switchbranch(lv);
+        }
+      }
+      break;
+    case VERB_ENDIF: blockend(kCtlIf, done); break;
+    case VERB_ENDACTION: blockend(kCtlAction, done); break;
+    case VERB_ENDASSIST: blockend(kCtlAssist, done); break;
+    case VERB_ENDSUBROUT: blockend(kCtlDefSub, done); break;
+    case VERB_ENDINIT: blockend(kCtlMinit, done); break;
+    case VERB_ENDTRY: {
+      zcontrollevel* lv = innermost();
+      int32_t expected = lv != nullptr && lv->kind == kCtlRecover ? kCtlRecover : kCtlTry;
+      if (popcontrolcheck(expected)) endblock(true);
+      break;
+    }
+    case VERB_MTITLE: menutitleverb(done); break;
+    case VERB_ENDMENU:
+      if (!skipping()) *done = 1;  // the handler ends the definition
+      break;
+    case VERB_LABEL: runlabelstatement(); break;
+    case VERB_GOTO:
+      if (!skipping()) rungotostatement();
+      break;
+    default:
+      setmsg("UICCOD");
+      break;
+  }
+}
+
+// ---------------------------------------------------------------- compiled GOTo
+
+void gotocmd() {
+  zwork_tag* w = gwork;
+  zparsedcmd& pc = w->parsedcmd;
+  if (pc.valuecount < 1) {
+    setmsg("UIDMIS");
+    return;
+  }
+  float v = pc.values[1];
+  if (!(v <= 32767.1f) || v < -32768.0f) {
+    setmsg("UIDVAL");
+    return;
+  }
+  int l = curlevel();
+  zexeclevel& level = w->execlevels[l];
+  int32_t target = 0;
+  if (l == 0 || !findicodelabel(level.filecode, level.tocpos, static_cast<int>(std::lround(v)), &target)) {
+    if (msgok()) setmsg("ULBMIS");
+    return;
+  }
+  level.codepos = target;
+  unwindcontrol(target);
+}
+
+// ---------------------------------------------------------------- menu try
+
+void menutrycmd() {
+  zcontrolstate& c = gcontrol;
+  zmenutry& t = c.menutry;
+  if (t.level > 0) {
+    if (t.level < c.count) {
+      setmsg("UICCON");
+      return;
+    }
+    menurecovercmd();
+    if (!msgok()) return;
+  }
+  t = zmenutry{};
+  t.level = c.count > 0 ? c.count : 1;
+  t.selection = haskey(KEY_SELECTION) ? 1 : 0;
+  if (haskey(KEY_SNAMES)) {
+    int16_t n = 0;
+    getkeylongtext(KEY_SNAMES, t.names, &n);
+    if (!msgok()) return;
+    t.nameslen = n;
+  }
+  t.hassection = haskey(KEY_SN) || haskey(KEY_LN) ? 1 : 0;
+  t.haswindow = haskey(KEY_LN) ? 1 : 0;
+}
+
+void menurecovercmd() {
+  // The recovery is marked in the trace colour; the append rule ends a line
+  // that grows past 80 bytes.
+  outchar(kConTraceColour);
+  gcontrol.menutry = zmenutry{};
+}
+
+// ---------------------------------------------------------------- files
+
+void repositioncmdfile(uint8_t filecode, int line) {
+  zwork_tag* w = gwork;
+  if (filecode == 0) return;
+  usefilecode(filecode);
+  zioslot* slot = msgok() ? currentioslot() : nullptr;
+  if (slot == nullptr || slot->channel == nullptr) {
+    if (msgok()) setmsg("UIFACC");
+    return;
+  }
+  rewindchannel(slot->channel);
+  slot->linecounter = 0;
+  slot->textlen = 0;
+  char text[kChannelLineMax + 2];
+  for (int i = 1; i < line; ++i) {
+    if (channeleof(slot->channel)) break;
+    int16_t len = 0;
+    readchannelline(slot->channel, text, &len);
+    if (channelstate(slot->channel) != kChanOk && channelstate(slot->channel) != kChanOverflow) {
+      setmsg("UIFACC");
+      return;
+    }
+    ++slot->linecounter;
+  }
+  w->scanpos = 0;
+}

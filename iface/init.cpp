@@ -1,0 +1,25 @@
+#include "iface/init.h"
+
+#include <cstdio>
+
+#include "core/model/work.h"
+#include "korvid/settings.h"
+#include "korvid/startup.h"
+
+int iinit(const char* versiontext) { return iinit_impl(versiontext); }
+
+int iinit_byErrorCodes(const char* versiontext, char* starterror) {
+  return iinit_byErrorCodes_impl(versiontext, starterror);
+}
+
+int iend(int closeall) { return iend_core(closeall); }
+
+void isetversioninfo(const char* version, const char* build) { isetversioninfo_impl(version, build); }
+
+void iKorvidCmdWindowWriteHeading() { iKorvidCmdWindowWriteHeading_impl(); }
+
+void igetrootdir(const char* name, char* out) {
+  std::snprintf(out, kSettingBufferSize, "%s", getenvsetting(name));
+}
+
+int isetguirunning(int flag) { return isetguirunning_impl(flag); }

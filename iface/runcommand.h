@@ -1,0 +1,19 @@
+// Exported command-line services of the core.
+#pragma once
+
+struct zdoc_tag;
+struct zview_tag;
+struct zplothints;
+
+// Runs one command line with doc and view current; 1 on success (warnings
+// included), 0 on failure (the code is kept for igetlasterrorcode).
+int iruncommand(zdoc_tag* doc, zview_tag* view, zplothints* hints, const char* text);
+// The six-letter code of the last iruncommand, terminated (blank on success).
+void igetlasterrorcode(char* code7);
+// Tracing of iruncommand and of the statements it runs.
+void isettrace(int flag);
+// One interpreter step of the terminal mode; 0 once the quit verb ran.
+int iKorvidCommandProc();
+// Runs an operating-system program (no shell): 0 ran, -1 wait failed,
+// 1 not started.
+int isyscmd(const char* text, int length);

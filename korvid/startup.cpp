@@ -1,0 +1,223 @@
+// Core start-up and shutdown, and the version services.
+#include "korvid/startup.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "core/geom/transform.h"
+#include "core/lang/consoleline.h"
+#include "core/lang/corefiles.h"
+#include "core/lang/execloop.h"
+#include "core/lang/exprparse.h"
+#include "core/lang/message.h"
+#include "core/mfg/bridgedata.h"
+#include "core/model/doc.h"
+#include "core/model/itemlist.h"
+#include "core/model/search.h"
+#include "core/model/searchlist.h"
+#include "core/model/sectiontree.h"
+#include "core/model/selfilter.h"
+#include "core/model/undo.h"
+#include "core/model/view.h"
+#include "core/model/work.h"
+#include "core/ws/wsaccess.h"
+#include "korvid/channels.h"
+#include "korvid/cmdwindows.h"
+#include "korvid/context.h"
+#include "korvid/plotqueue.h"
+#include "korvid/runcommand.h"
+#include "korvid/settings.h"
+#include "core/lang/runsets.h"
+
+const char* const kGuiRootMissingText =
+    "The environment variable GUIROOTDIR is not defined.  Define it in the registry under "
+    "HKEY_LOCAL_MACHINE\\SOFTWARE\\Plenor\\Quorbyx.";
+const char* const kMessageBoxCaption = "PlenorCAD Message";
+
+namespace {
+
+void copystart(char* starterror, const char* text) {
+  std::snprintf(starterror, kStartErrorSize, "%s", text);
+}
+
+bool iscurrentfolder(const zsearchentry* e) { return std::strcmp(e->path, ".\\") == 0; }
+
+// A copy of the search list with the current folder's entries moved behind
+// the library folders: a file dropped into the working folder must not take
+// the place of the installation's start-up file.
+zsearchentry* librariesfirst(const zsearchentry* list) {
+  zsearchentry* head = nullptr;
+  zsearchentry** tail = &head;
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const zsearchentry* e = list; e != nullptr; e = e->next) {
+      if (iscurrentfolder(e) != (pass == 1)) continue;
+      zsearchentry* copy = newsearchentryrecord();
+      *copy = *e;
+      copy->next = nullptr;
+      *tail = copy;
+      tail = &copy->next;
+    }
+  }
+  return head;
+}
+
+}  // namespace
+
+int startcore(char* starterror) {
+  starterror[0] = '\0';
+  initcore();
+  installsignal();
+  installfaulthandlers();
+  setproductkey(kProductKeyPath);
+  buildsearchlist();
+  if (getenvsetting("GUIROOTDIR")[0] == '\0') {
+    copystart(starterror, kGuiRootMissingText);
+    return 0;
+  }
+  // The low-fragmentation heap request has no counterpart here.
+  createplotqueue();
+  latedefaults();
+  startchecks(starterror);
+  return starterror[0] == '\0' ? 1 : 0;
+}
+
+void startchecks(char* starterror) {
+  starterror[0] = '\0';
+  if (char* text = checkdisplaycaps()) {
+    copystart(starterror, text);
+    delete[] text;
+  }
+  clearmsg();
+}
+
+void setversionnumber(const char* versiontext) {
+  std::string t = versiontext != nullptr ? versiontext : "";
+  // The last two characters are a language tag ("en"); a text of one
+  // character is taken whole.
+  if (t.size() >= 2) t.resize(t.size() - 2);
+  size_t first = t.find('.');
+  size_t last = t.rfind('.');
+  if (last != std::string::npos && last != first) t.resize(last);
+  long major = 0;
+  long minor = 0;
+  first = t.find('.');
+  major = std::strtol(t.substr(0, first).c_str(), nullptr, 10);
+  if (first != std::string::npos) minor = std::strtol(t.substr(first + 1).c_str(), nullptr, 10);
+  const long v = major * 100 + minor;
+  if (v > 0 && v < 32767) gwork->version = static_cast<int32_t>(v);
+  if (gwork->version <= 680) gwork->version = 680;
+}
+
+int iinitstartup() {
+  zdoc_tag* saveddoc = getcurdoc();
+  zview_tag* savedview = getcurview();
+  static zdoc_tag doc;
+  static zview_tag view;
+  doc = zdoc_tag{};
+  view = zview_tag{};
+  iinitdoc(&doc);
+  setcurdoc(&doc);
+  iinitview_impl(&view);
+  zsearchentry* list = getsearchlist();
+  zsearchentry* ordered = librariesfirst(list);
+  setsearchlist(ordered);
+  char code[7] = "      ";
+  const int ok = iruncommand_impl(&doc, &view, nullptr, "EXE QORVELSTARTUP", code);
+  setsearchlist(list);
+  freesearchentries(ordered);
+  setcurdoc(nullptr);
+  setcurview(nullptr);
+  idestroydoc(&doc);
+  freeview(&view);
+  setcurdoc(saveddoc);
+  setcurview(savedview);
+  return ok;
+}
+
+int iinit_impl(const char* versiontext) {
+  char starterror[kStartErrorSize];
+  const int started = startcore(starterror);
+  if (starterror[0] != '\0') showinfobox(starterror);
+  if (started == 0) return 0;
+  setversionnumber(versiontext);
+  return iinitstartup();
+}
+
+int iinit_byErrorCodes_impl(const char* versiontext, char* starterror) {
+  starterror[0] = '\0';
+  if (startcore(starterror) == 0) return 1;
+  setversionnumber(versiontext);
+  return iinitstartup() == 1 ? 0 : 3;
+}
+
+void freecorepools() {
+  // Plot styles are deleted with their owner's delete once styles land; the
+  // list head is cleared so nothing refers to them after the end.
+  if (gwork != nullptr) {
+    gwork->plotstylelist = nullptr;
+    freemacros();
+  }
+  freeundopools();
+  freenodepool();
+  freesecheadpool();
+  freeplacementpool();
+  freesearchpools();
+  freeselblockpool();
+  freeitemgrouppool();
+  freelistnodepool();
+  freeexprpool();
+  freepromptpanels();
+  freebridgepools();
+  freewsspare();
+  freeplotqueue();
+  freedevicepools();
+  zsearchentry* list = getsearchlist();
+  setsearchlist(nullptr);
+  freesearchentries(list);
+}
+
+void iend_impl() {
+  if (gwork != nullptr && msgok() && gwork->scanpos >= gwork->nextcmdlen && getguirunning() == 0)
+    closecmdwindows();
+  freecorepools();
+  freeworkrecord();
+}
+
+int iend_core(int closeall) {
+  if (gwork != nullptr) {
+    closecorefiles();
+    clearmsg();
+  }
+  iend_impl();
+  if ((closeall & 0xff) != 0) {
+    std::fflush(nullptr);
+    fcloseall();  // the count of streams closed is not known here
+  }
+  return 0;
+}
+
+void isetversioninfo_impl(const char* version, const char* build) {
+  std::snprintf(gwork->versiontext, sizeof gwork->versiontext, "%.9s", version != nullptr ? version : "");
+  std::snprintf(gwork->buildtext, sizeof gwork->buildtext, "%.9s", build != nullptr ? build : "");
+}
+
+const char* getversiontext() { return gwork->versiontext; }
+const char* getbuildtext() { return gwork->buildtext; }
+
+void formatversionheading(char* out, int size) {
+  const int n = gwork->version * 10 + 4000;
+  std::snprintf(out, static_cast<size_t>(size), "Version %d.%02d.%d PlenorCAD %4.2f %s", n / 1000,
+                (n % 1000) / 10, n % 10, (n - 4000) / 1000.0, "Jun 1 2004");
+}
+
+void iKorvidCmdWindowWriteHeading_impl() {
+  outline("");
+  outtext("         ");
+  outchar(144);
+  outline("Ruxo-Graphics Korvid");
+  char line[120];
+  formatversionheading(line, sizeof line);
+  outline(line);
+  outline("");
+}

@@ -1,0 +1,403 @@
+// Control levels of text command files and compiled code: IF/ELSe/ENDIf,
+// TRY/RECover/ENDTry, labels and GOTo, and their limits.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/lang/blockstore.h"
+#include "core/lang/controllevels.h"
+#include "core/lang/execloop.h"
+#include "core/lang/icode.h"
+#include "core/lang/lexer.h"
+#include "core/lang/message.h"
+#include "core/lang/parsedcmd.h"
+#include "core/lang/varstore.h"
+#include "core/lang/vocabids.h"
+#include "core/model/doc.h"
+#include "core/model/work.h"
+#include "korvid/context.h"
+
+namespace {
+
+void ensurecore() {
+  if (!gwork) {
+    initcore();
+    latedefaults();
+  }
+}
+
+// A loaded document made current; a text command file run as execution
+// level 1 the way a command-file verb enters it.
+class ControlLevelsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ensurecore();
+    clearmsg();
+    clearcmdstate();
+    resetcontrollevels();
+    savedgui_ = guirunning;
+    guirunning = 1;
+    doc_ = new zdoc_tag;
+    initdoc(doc_);
+    doc_->loaded = 1;
+    saveddoc_ = getcurdoc();
+    setcurdoc(doc_);
+  }
+  void TearDown() override {
+    while (gwork->execlevel > 0) {
+      zexeclevel& l = gwork->execlevels[gwork->execlevel];
+      if (l.filecode != 0) releasefilecode(l.filecode);
+      l.filecode = 0;
+      --gwork->execlevel;
+    }
+    if (!path_.empty()) std::remove(path_.c_str());
+    resetcontrollevels();
+    clearcmdstate();
+    clearmsg();
+    setcurdoc(saveddoc_);
+    freedoc(doc_);
+    delete doc_;
+    guirunning = savedgui_;
+    gwork->parsedcmd.cmdcode = kNoCommand;
+    gwork->cmdtextlen = 0;
+    gwork->scanpos = 0;
+    gwork->nextcmdlen = 0;
+  }
+
+  // Writes the lines as a command file, enters it at level 1 and runs steps
+  // until the level ends or a step fails; returns the failing code ("" when
+  // none). The failure stays at level 1 so that the state can be read.
+  std::string runfile(const std::vector<std::string>& lines) {
+    path_ = ::testing::TempDir() + "ctl_" + std::to_string(getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".cmd";
+    FILE* f = std::fopen(path_.c_str(), "wb");
+    for (const std::string& l : lines) std::fprintf(f, "%s\r\n", l.c_str());
+    std::fclose(f);
+    uint8_t fc = getfilecode(kFileText, kCmdFileRead, path_.c_str(), "");
+    EXPECT_NE(fc, 0);
+    EXPECT_TRUE(msgok());
+    gwork->execlevel = 1;
+    gwork->execlevels[1] = zexeclevel{};
+    gwork->execlevels[1].filecode = fc;
+    gwork->execlevels[1].leveltype = 1;
+    gwork->scanpos = kLineDone;
+    markcontrollevel();
+    for (int guard = 0; guard < 2000 && gwork->execlevel > 0; ++guard) {
+      uint8_t replay = 0;
+      nextcommand(&replay);
+      if (!msgok()) {
+        std::string code(gwork->messagecode, 6);
+        // A trap of the file may catch it; the step goes on.
+        if (recoverfailure(1)) {
+          clearcmdstate();
+          continue;
+        }
+        return code;
+      }
+      clearcmdstate();
+    }
+    return "";
+  }
+
+  bool defined(const char* name) {
+    float v = 0;
+    int ok = getrealvarbyname(doc_, name, &v);
+    clearmsg();
+    return ok == 1;
+  }
+
+  zdoc_tag* doc_ = nullptr;
+  zdoc_tag* saveddoc_ = nullptr;
+  int savedgui_ = 0;
+  std::string path_;
+};
+
+TEST_F(ControlLevelsTest, FalseIfSkipsToEndIfWithoutEvaluatingNestedConditions) {
+  // ZZQ is undefined: evaluating the nested condition would fail.
+  EXPECT_EQ(runfile({"IF 0", "DEFINE A1", "IF ZZQ", "DEFINE A2", "ELSE", "DEFINE A3", "ENDIF",
+                     "ENDIF", "DEFINE A4"}),
+            "");
+  EXPECT_FALSE(defined("A1"));
+  EXPECT_FALSE(defined("A2"));
+  EXPECT_FALSE(defined("A3"));
+  EXPECT_TRUE(defined("A4"));
+  EXPECT_EQ(gcontrol.count, 0);
+  EXPECT_EQ(gcontrol.skip, kSkipNone);
+}
+
+TEST_F(ControlLevelsTest, IfElseTakesOneBranch) {
+  EXPECT_EQ(runfile({"IF 1", "DEFINE B1", "ELSE", "DEFINE B2", "ENDIF", "IF 0", "DEFINE B3", "ELSE",
+                     "DEFINE B4", "ENDIF"}),
+            "");
+  EXPECT_TRUE(defined("B1"));
+  EXPECT_FALSE(defined("B2"));
+  EXPECT_FALSE(defined("B3"));
+  EXPECT_TRUE(defined("B4"));
+}
+
+TEST_F(ControlLevelsTest, TryCatchesMatchingCodesOnly) {
+  // ZZQ is undefined: "UIVUND"; a label above 32,767 gives "UIDVAL".
+  EXPECT_EQ(runfile({"TRY UIVUND", "IF ZZQ", "ENDIF", "DEFINE C1", "RECOVER", "DEFINE C2", "ENDTRY",
+                     "DEFINE C3"}),
+            "");
+  EXPECT_FALSE(defined("C1"));
+  EXPECT_TRUE(defined("C2"));
+  EXPECT_TRUE(defined("C3"));
+  EXPECT_EQ(std::string(gcontrol.caughtcode, 6), "UIVUND");
+  EXPECT_EQ(gcontrol.count, 0);
+  TearDown();
+  SetUp();
+  EXPECT_EQ(runfile({"TRY UIVUND", "LABEL 40000", "RECOVER", "DEFINE C2", "ENDTRY"}), "UIDVAL");
+  EXPECT_FALSE(defined("C2"));
+}
+
+TEST_F(ControlLevelsTest, NoFailureRunsTheBodyAndSkipsTheRecoverPart) {
+  EXPECT_EQ(runfile({"TRY", "DEFINE D1", "RECOVER", "DEFINE D2", "ENDTRY", "DEFINE D3"}), "");
+  EXPECT_TRUE(defined("D1"));
+  EXPECT_FALSE(defined("D2"));
+  EXPECT_TRUE(defined("D3"));
+}
+
+TEST_F(ControlLevelsTest, FailureInsideNestedBlockSkipsToRecover) {
+  EXPECT_EQ(runfile({"TRY", "IF 1", "IF ZZQ", "ENDIF", "DEFINE E1", "ENDIF", "DEFINE E2", "RECOVER",
+                     "DEFINE E3", "ENDTRY", "DEFINE E4"}),
+            "");
+  EXPECT_FALSE(defined("E1"));
+  EXPECT_FALSE(defined("E2"));
+  EXPECT_TRUE(defined("E3"));
+  EXPECT_TRUE(defined("E4"));
+  EXPECT_EQ(gcontrol.count, 0);
+}
+
+TEST_F(ControlLevelsTest, RecoverPatterns) {
+  struct row {
+    const char* code;
+    const char* pattern;
+    bool match;
+  } rows[] = {{"UIVUND", "UI????", true}, {"UIDVAL", "UI????", true}, {"UFANEX", "UI????", false},
+              {"UIVUND", "UIVUND", true}, {"UIDVAL", "UIVUND", false}, {"AENDIF", "??????", true}};
+  for (const row& r : rows) EXPECT_EQ(codematchespattern(r.code, r.pattern), r.match) << r.code << r.pattern;
+
+  // A codes are never caught, whatever the patterns.
+  gwork->execlevel = 1;
+  markcontrollevel();
+  gwork->parsedcmd.cmdcode = VERB_TRY;
+  pushcontrol();
+  addrecoverpattern("??????");
+  setmsg("AENDIF");
+  EXPECT_FALSE(recoverfailure(1));
+  setmsg("UIDVAL");
+  EXPECT_TRUE(recoverfailure(1));
+  EXPECT_TRUE(msgok());
+  // With no patterns a TRY catches every code but Z codes.
+  resetcontrollevels();
+  markcontrollevel();
+  pushcontrol();
+  setmsg("ZZSTOP");
+  EXPECT_FALSE(recoverfailure(1));
+  clearmsg();
+  gwork->execlevel = 0;
+}
+
+TEST_F(ControlLevelsTest, UiPatternThroughAFile) {
+  EXPECT_EQ(runfile({"TRY UI????", "IF ZZQ", "ENDIF", "RECOVER", "DEFINE F1", "ENDTRY"}), "");
+  EXPECT_TRUE(defined("F1"));
+}
+
+TEST_F(ControlLevelsTest, BadRecoverPatternIsRefused) {
+  EXPECT_EQ(runfile({"TRY UIVUN"}), "UIEINV");
+  EXPECT_EQ(gcontrol.count, 0);
+}
+
+TEST_F(ControlLevelsTest, BlockMismatchCodes) {
+  struct row {
+    std::vector<std::string> lines;
+    const char* code;
+  } rows[] = {
+      {{"ELSE"}, "AENDIF"},
+      {{"ENDIF"}, "AENDIF"},
+      {{"RECOVER"}, "AENDTR"},
+      {{"TRY", "ELSE"}, "AAELSE"},
+      {{"IF 1", "ENDTRY"}, "AENDTR"},
+      {{"IF 1", "RECOVER"}, "ARECOV"},
+      {{"IF 1", "ENDIF 3"}, "UIDSUR"},
+      {{"IF"}, "UIDMIS"},
+  };
+  for (const row& r : rows) {
+    EXPECT_EQ(runfile(r.lines), r.code) << r.lines.back();
+    TearDown();
+    SetUp();
+  }
+}
+
+TEST_F(ControlLevelsTest, FiftyFirstNestedBlockGivesActlev) {
+  std::vector<std::string> lines(50, "IF 1");
+  EXPECT_EQ(runfile(lines), "");  // the file ends with 50 open levels: no fault
+  TearDown();
+  SetUp();
+  lines.push_back("IF 1");
+  EXPECT_EQ(runfile(lines), "ACTLEV");
+  EXPECT_EQ(gcontrol.count, 50);
+}
+
+TEST_F(ControlLevelsTest, TwoHundredFirstLabelGivesAlblev) {
+  std::vector<std::string> lines;
+  for (int i = 1; i <= 200; ++i) lines.push_back("LABEL " + std::to_string(i));
+  EXPECT_EQ(runfile(lines), "");
+  TearDown();
+  SetUp();
+  lines.push_back("LABEL 201");
+  EXPECT_EQ(runfile(lines), "ALBLEV");
+  EXPECT_EQ(gcontrol.labelcount, 200);
+}
+
+TEST_F(ControlLevelsTest, GotoForwardSkipsTheStatementsBetween) {
+  EXPECT_EQ(runfile({"GOTO 10", "DEFINE G1", "IF 1", "LABEL 10", "ENDIF", "LABEL 10", "DEFINE G2"}), "");
+  EXPECT_FALSE(defined("G1"));
+  EXPECT_TRUE(defined("G2"));
+  EXPECT_EQ(gcontrol.count, 0);
+}
+
+TEST_F(ControlLevelsTest, GotoBackwardRepositionsTheFile) {
+  // The second pass defines G4 and jumps past the loop.
+  EXPECT_EQ(runfile({"LABEL 5", "IF 1", "TRY", "DEFINE G3", "RECOVER", "DEFINE G4", "GOTO 6", "ENDTRY",
+                     "GOTO 5", "ENDIF", "LABEL 6", "DEFINE G5"}),
+            "");
+  EXPECT_TRUE(defined("G3"));
+  EXPECT_TRUE(defined("G4"));
+  EXPECT_TRUE(defined("G5"));
+  EXPECT_EQ(gcontrol.count, 0);
+}
+
+TEST_F(ControlLevelsTest, GotoToMissingLabelFails) {
+  EXPECT_EQ(runfile({"GOTO 7", "DEFINE H1"}), "ULBMIS");
+  EXPECT_FALSE(defined("H1"));
+  TearDown();
+  SetUp();
+  EXPECT_EQ(runfile({"GOTO 40000"}), "UIDVAL");
+}
+
+TEST_F(ControlLevelsTest, ReturnEndsTheFileUnlessSkipped) {
+  EXPECT_EQ(runfile({"IF 0", "RETURN", "ENDIF", "DEFINE R1", "RETURN", "DEFINE R2"}), "");
+  EXPECT_TRUE(defined("R1"));
+  EXPECT_FALSE(defined("R2"));
+  EXPECT_EQ(gwork->execlevel, 0);
+}
+
+TEST_F(ControlLevelsTest, EndSubroutWithNoBlockEndsTheLevelQuietly) {
+  EXPECT_EQ(runfile({"DEFINE T1", "ENDSUB", "DEFINE T2"}), "");
+  EXPECT_TRUE(defined("T1"));
+  EXPECT_FALSE(defined("T2"));
+  EXPECT_EQ(gwork->execlevel, 0);
+}
+
+TEST_F(ControlLevelsTest, BlockVerbAtTopLevelIsRefused) {
+  char msg[512];
+  EXPECT_EQ(iexecommands_impl("IF 1", msg), 0);
+  EXPECT_EQ(gcontrol.count, 0);
+}
+
+// Compiled code: TRY (152), a recover pattern (161), the jump that closes
+// the levels it leaves (153).
+TEST_F(ControlLevelsTest, CompiledTryOpensAndJumpCloses) {
+  gwork->execlevel = 0;
+  markcontrollevel();
+  startmemorycode();
+  int32_t start = gwork->compilepos;
+  const uint8_t code[] = {
+      152, 0, 0, 0, 19,                   // TRY; trap part at start + 19
+      161, 'U', 'I', 'V', 'U', 'N', 'D',  // recover UIVUND
+      153, 0, 0, 0, 2,                    // jump to the trap part's start + 19
+      0, 0,
+      1,                                  // end
+  };
+  emiticode(code, sizeof code);
+  ASSERT_TRUE(msgok());
+  int32_t pos = start;
+  runicode(0, 0, &pos, kCodePageFirst);
+  EXPECT_TRUE(msgok());
+  EXPECT_EQ(gcontrol.count, 0);  // the jump left the TRY range
+  EXPECT_EQ(gcontrol.recovercount, 0);
+
+  // The same TRY without its jump stays open with its pattern.
+  resetcontrollevels();
+  startmemorycode();
+  start = gwork->compilepos;
+  const uint8_t open[] = {152, 0, 0, 0, 20, 161, 'U', 'I', '?', '?', '?', '?', 1};
+  emiticode(open, sizeof open);
+  pos = start;
+  runicode(0, 0, &pos, kCodePageFirst);
+  EXPECT_TRUE(msgok());
+  ASSERT_EQ(gcontrol.count, 1);
+  EXPECT_EQ(gcontrol.levels[1].kind, kCtlTry);
+  EXPECT_EQ(gcontrol.levels[1].start, start);
+  EXPECT_EQ(gcontrol.levels[1].end, start + 20);
+  EXPECT_EQ(gcontrol.trapflag, 0);
+  EXPECT_EQ(std::string(gcontrol.recover[1], 6), "UI????");
+  startmemorycode();
+}
+
+TEST_F(ControlLevelsTest, CompiledRecoverPatternOverflowGivesAerlev) {
+  gwork->execlevel = 0;
+  markcontrollevel();
+  for (int i = 0; i < kRecoverPatterns; ++i) addrecoverpattern("UI????");
+  EXPECT_TRUE(msgok());
+  addrecoverpattern("UI????");
+  EXPECT_TRUE(msgis("AERLEV"));
+  clearmsg();
+}
+
+TEST_F(ControlLevelsTest, UnwindClosesOnlyLevelsLeft) {
+  gwork->execlevel = 0;
+  markcontrollevel();
+  opentrylevel(1000, 2000);
+  opentrylevel(1100, 1200);
+  unwindcontrol(1150);
+  EXPECT_EQ(gcontrol.count, 2);
+  unwindcontrol(1500);
+  EXPECT_EQ(gcontrol.count, 1);
+  unwindcontrol(2000);  // the trap part of the outer TRY lies outside it
+  EXPECT_EQ(gcontrol.count, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Slots of a level's "&" variables in compiled code: level base + n.
+TEST_F(ControlLevelsTest, LevelSlotsFollowTheLevelBase) {
+  gwork->execlevel = 0;
+  int16_t savedbase = gwork->varlevels[0].savedlevelcount;
+  gwork->varlevels[0].savedlevelcount = 100;
+  ASSERT_TRUE(allocvarslot(doc_, 103));
+  startmemorycode();
+  int32_t start = gwork->compilepos;
+  // push 7; store in slot 3; push slot 3 twice
+  const uint8_t code[] = {144, 0, 7, 137, 0, 3, 135, 0, 3, 135, 0, 3, 1};
+  emiticode(code, sizeof code);
+  int32_t pos = start;
+  runicode(0, 0, &pos, kCodePageFirst);
+  EXPECT_TRUE(msgok());
+  zvarslot v{};
+  getslotvalue(doc_, 103, &v);
+  EXPECT_EQ(v.real, 7.0f);
+  EXPECT_EQ(gwork->parsedcmd.valuecount, 2);
+  // A slot beyond the level variables' range is refused.
+  clearcmdstate();
+  startmemorycode();
+  start = gwork->compilepos;
+  const uint8_t far[] = {135, 0x7f, 0xff, 1};
+  emiticode(far, sizeof far);
+  pos = start;
+  runicode(0, 0, &pos, kCodePageFirst);
+  EXPECT_TRUE(msgis("UIVNUM"));
+  clearmsg();
+  startmemorycode();
+  gwork->varlevels[0].savedlevelcount = savedbase;
+}
+
+}  // namespace

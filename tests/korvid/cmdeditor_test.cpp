@@ -1,0 +1,125 @@
+#include "korvid/cmdeditor.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <deque>
+#include <string>
+
+#include "core/lang/consoleline.h"
+#include "core/lang/message.h"
+#include "core/model/work.h"
+#include "korvid/context.h"
+
+namespace {
+
+std::deque<std::string> units;
+std::string console;
+
+void scripted(int, int, int maximum, char* text, int16_t* length, void*) {
+  if (units.empty()) {
+    setmsg("UIFEOF");
+    *length = 0;
+    return;
+  }
+  std::string u = units.front();
+  if (static_cast<int>(u.size()) > maximum) {
+    units.front() = u.substr(static_cast<size_t>(maximum));
+    u.resize(static_cast<size_t>(maximum));
+  } else {
+    units.pop_front();
+  }
+  std::memcpy(text, u.data(), u.size());
+  *length = static_cast<int16_t>(u.size());
+}
+
+void capture(const uint8_t* bytes, int length) { console.append(reinterpret_cast<const char*>(bytes), length); }
+
+struct EditorTest : ::testing::Test {
+  char text[kEditLineMax + 2]{};
+  uint8_t wordend[kEditLineMax + 2]{};
+  int16_t length = 0;
+  int16_t cursor = 1;
+  uint8_t insert = 1;
+  consolesink saved = nullptr;
+  void SetUp() override {
+    clearmsg();
+    units.clear();
+    console.clear();
+    resetinputtemplate();
+    seteditinput(scripted);
+    saved = setconsolesink(capture);
+    gconsole.bell = 1;
+    std::memset(wordend, 1, sizeof wordend);
+    gwork->execlevel = 0;
+  }
+  void TearDown() override {
+    seteditinput(nullptr);
+    setconsolesink(saved);
+    resetinputtemplate();
+    clearmsg();
+  }
+  // Edits one command line from the given units; returns the line.
+  std::string edit(std::initializer_list<std::string> u, int maximum = kEditLineMax) {
+    units.assign(u);
+    length = 0;
+    cursor = 1;
+    editline(0, 1, 1, maximum, text, &length, wordend, &cursor, &insert, nullptr);
+    flushconsole();
+    return std::string(text, static_cast<size_t>(length));
+  }
+};
+
+TEST_F(EditorTest, DoubleEqualsMakesTheTemplateAndAnEmptyLineClearsIt) {
+  EXPECT_EQ(edit({"X==Y", "\n"}), "");
+  EXPECT_EQ(std::string(ginputtemplate.text, ginputtemplate.length), "X> Y");
+  EXPECT_EQ(ginputtemplate.cursor, 4);
+  // The next line starts as the template; ending it unchanged clears it.
+  EXPECT_EQ(edit({"\n"}), "");
+  EXPECT_EQ(ginputtemplate.length, 0);
+  // With the template, what is typed goes in at the template cursor.
+  edit({"A==B", "\n"});
+  EXPECT_EQ(edit({"7", "\n"}), "A> 7B");
+}
+
+TEST_F(EditorTest, CursorKeysAndDeletion) {
+  // A run inserted in one piece is passed over by one code 8.
+  EXPECT_EQ(edit({"MOVE ", "10,20", std::string(1, 8), "X", "\n"}), "MOVE X10,20");
+  // Code 24 at the start of a word goes to the start of the previous one.
+  EXPECT_EQ(edit({"AB CD", std::string(1, 8), std::string(1, 24), "Z", "\n"}),
+            "ZAB CD");
+  // Code 127 at the first editable position only rings the bell.
+  console.clear();
+  EXPECT_EQ(edit({std::string(1, 127), "Q", "\n"}), "Q");
+  EXPECT_NE(console.find('\x07'), std::string::npos);
+  // Code 23 deletes to the end, code 20 the whole line.
+  EXPECT_EQ(edit({"A", "BCD", std::string(1, 21), std::string(1, 28), std::string(1, 23), "\n"}), "A");
+  EXPECT_EQ(edit({"ABCD", std::string(1, 20), "E", "\n"}), "E");
+}
+
+TEST_F(EditorTest, OverwriteExtendsAndLimitsAreKept) {
+  insert = 0;
+  EXPECT_EQ(edit({"A", "B", std::string(1, 8), "XYZ", "\n"}), "AXYZ");
+  insert = 1;
+  // Field editing: a line never grows past its maximum; the bell refuses.
+  console.clear();
+  units.assign({"ABCDEFG", "\t"});
+  length = 0;
+  text[0] = 'Q';
+  cursor = 1;
+  int end = editline(0, 1, 1, 4, text, &length, wordend, &cursor, &insert, nullptr);
+  EXPECT_LE(length, 4);
+  EXPECT_EQ(end, cursor);
+  EXPECT_EQ(std::string(text, 1), "Q");
+  flushconsole();
+  EXPECT_NE(console.find('\x07'), std::string::npos);
+}
+
+TEST_F(EditorTest, PromptWithoutADocument) {
+  setcurdoc(nullptr);
+  setcurview(nullptr);
+  buildprompt();
+  EXPECT_EQ(std::string(gprompt.text, gprompt.length), "> ");
+}
+
+}  // namespace

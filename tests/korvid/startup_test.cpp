@@ -1,0 +1,95 @@
+#include "korvid/startup.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "core/lang/consoleline.h"
+#include "core/lang/message.h"
+#include "core/model/searchlist.h"
+#include "core/model/work.h"
+#include "korvid/plotqueue.h"
+#include "korvid/settings.h"
+#include "korvid_fixture.h"
+
+namespace {
+
+// Each test starts the core its own way; the program's core is put back
+// afterwards for the tests that follow.
+struct StartupTest : TempFolderTest {
+  void SetUp() override {
+    TempFolderTest::SetUp();
+    clearsettingoverrides();
+    unsetenv("INTSEARCH");
+    unsetenv("GUIROOTDIR");
+  }
+  void TearDown() override {
+    if (gwork != nullptr) iend_impl();
+    unsetenv("GUIROOTDIR");
+    setproductkey("");
+    initcore();
+    latedefaults();
+    TempFolderTest::TearDown();
+  }
+};
+
+TEST_F(StartupTest, WithoutGuiRootTheStartFailsWithItsText) {
+  char text[kStartErrorSize];
+  std::strcpy(text, "old");
+  EXPECT_EQ(iinit_byErrorCodes_impl("12.1.4en", text), 1);
+  EXPECT_STREQ(text,
+               "The environment variable GUIROOTDIR is not defined.  Define it in the registry "
+               "under HKEY_LOCAL_MACHINE\\SOFTWARE\\Plenor\\Quorbyx.");
+  EXPECT_EQ(plotqueuefreecount(), 0);  // failed before the queue
+}
+
+TEST_F(StartupTest, StartBuildsTheSearchListAndVersion) {
+  setenv("GUIROOTDIR", "/opt/x", 1);
+  char text[kStartErrorSize];
+  const int r = iinit_byErrorCodes_impl("12.1.4en", text);
+  EXPECT_NE(r, 1);
+  EXPECT_STREQ(text, "");
+  EXPECT_EQ(gwork->version, 1201);
+  EXPECT_EQ(plotqueuefreecount(), kPlotQueueNodes);
+  int n = 0;
+  const int kinds[] = {1, 0, 2};
+  for (const zsearchentry* e = getsearchlist(); e != nullptr; e = e->next, ++n) {
+    EXPECT_EQ(e->kind, kinds[n % 3]);
+    if (n < 3) {
+      EXPECT_STREQ(e->path, ".\\");
+    }
+  }
+  EXPECT_EQ(n, 12);
+  char line[120];
+  formatversionheading(line, sizeof line);
+  EXPECT_STREQ(line, "Version 16.01.0 PlenorCAD 12.01 Jun 1 2004");
+  // The end releases every pool; a second release does nothing.
+  iend_impl();
+  EXPECT_EQ(gwork, nullptr);
+  EXPECT_EQ(getsearchlist(), nullptr);
+  freecorepools();
+}
+
+TEST_F(StartupTest, VersionNumbersAndTexts) {
+  initcore();
+  struct Case {
+    const char* text;
+    int before;
+    int after;
+  } cases[] = {
+      {"12.1.4en", 184, 1201}, {"6.5xx", 184, 680},  {"7", 900, 700},
+      {"0.0.0en", 900, 900},   {"0.0.0en", 184, 680}, {"13.02en", 184, 1302},
+  };
+  for (const Case& c : cases) {
+    gwork->version = c.before;
+    setversionnumber(c.text);
+    EXPECT_EQ(gwork->version, c.after) << c.text;
+  }
+  isetversioninfo_impl("123456789ABC", "b");
+  EXPECT_STREQ(getversiontext(), "123456789");
+  EXPECT_STREQ(getbuildtext(), "b");
+}
+
+}  // namespace
