@@ -1,6 +1,7 @@
 // Statements per second of the interpreter on a command file that loops one
 // million times over a few SET statements with arithmetic and an IF, run
-// through the execution loop like any EXEcute. bench/interp_loop.tcl runs the
+// through the execution loop like any EXEcute (the run-command service drives
+// the steps until the file's level has ended). bench/interp_loop.tcl runs the
 // same loop in tclsh so the two can be read side by side.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -9,12 +10,11 @@
 #include <fstream>
 #include <string>
 
-#include "core/lang/execloop.h"
 #include "core/lang/message.h"
-#include "core/lang/msgfile.h"
 #include "core/model/doc.h"
 #include "core/model/work.h"
 #include "korvid/context.h"
+#include "korvid/runcommand.h"
 
 void initcore();
 void latedefaults();
@@ -29,10 +29,10 @@ std::string writeloopfile(long passes) {
   std::ofstream out(path);
   out << "SET I = 0\n"
       << "LABel 10\n"
-      << "SET I = I + 1\n"
-      << "SET A = I * 2 + 3\n"
-      << "SET B = A / 2 - I\n"
-      << "IF I LT " << passes << "\n"
+      << "SET I=I+1\n"
+      << "SET A=I*2+3\n"
+      << "SET B=A/2-I\n"
+      << "IF I<" << passes << "\n"
       << "GOTo 10\n"
       << "ENDIf\n";
   return path;
@@ -45,16 +45,16 @@ void BM_InterpLoop(benchmark::State& state) {
   }
   static zdoc_tag doc{};
   iinitdoc(&doc);
+  doc.loaded = 1;
   zdoc_tag* saved = getcurdoc();
   setcurdoc(&doc);
   const long passes = state.range(0);
   std::string path = writeloopfile(passes);
   std::string command = "EXEcute " + path;
-  char msg[kMsgTextSize + 1];
+  char code[7] = {};
   for (auto _ : state) {
-    clearmsg();
-    if (iexecommands_impl(command.c_str(), msg) != 1) {
-      state.SkipWithError((std::string("loop failed: ") + msg).c_str());
+    if (iruncommand_impl(&doc, nullptr, nullptr, command.c_str(), code) != 1) {
+      state.SkipWithError((std::string("loop failed: ") + std::string(code, 6)).c_str());
       break;
     }
   }

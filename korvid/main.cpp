@@ -74,41 +74,18 @@ void reporttostderr(const char* line) {
 // service opens it when it is there; until then the level is entered here
 // the way a command file level starts: its file code, type 1, line 0, the
 // control and variable marks at the current counts.
-bool entercommandfile(const std::string& path, zdoc_tag* doc) {
+bool entercommandfile(const std::string& path) {
   zwork_tag* w = gwork;
   clearmsg();
   int16_t before = w->execlevel;
   startexeclevel(1, path.c_str(), 0);
-  if (msgok() && w->execlevel > before) return true;
-  if (!msgis("NOTIMP")) return false;
-  clearmsg();
-  if (w->execlevel + 1 >= kExecLevels) {
-    setmsg("AEXLEV");
-    return false;
-  }
-  uint8_t filecode = getfilecode(kFileText, kCmdFileRead, path.c_str(), "");
-  if (filecode == 0 || !msgok()) {
-    if (msgok()) setmsg("UFANEX");
-    return false;
-  }
-  ++w->execlevel;
-  zexeclevel& level = w->execlevels[w->execlevel];
-  std::snprintf(level.filename, sizeof level.filename, "%s", path.c_str());
-  level.filecode = filecode;
-  level.leveltype = 1;
-  level.tocpos = 0;
-  level.codepos = 0;
-  level.transform = 0;
-  markcontrollevel();
-  beginlevelvars(doc, w->execlevel);
-  clearmsg();
-  return true;
+  return msgok() && w->execlevel > before;
 }
 
 // Runs a command file to its end (or to the failure that ends it).
-void runcommandfile(const std::string& path, zdoc_tag* doc) {
+void runcommandfile(const std::string& path) {
   zwork_tag* w = gwork;
-  if (!entercommandfile(path, doc)) {
+  if (!entercommandfile(path)) {
     char code[7];
     std::memcpy(code, w->messagecode, 6);
     code[6] = '\0';
@@ -215,7 +192,7 @@ int main(int argc, char** argv) {
   }
 
   if (files.empty()) files.push_back("/dev/stdin");
-  for (const std::string& f : files) runcommandfile(f, &doc);
+  for (const std::string& f : files) runcommandfile(f);
   bool ok = greportedfailures == 0;
   if (ok && !savedesign.empty()) {
     std::string name = qb::fromutf8(savedesign);

@@ -25,8 +25,10 @@
 #include "korvid/channels.h"
 #include "korvid/cmdwindows.h"
 #include "korvid/context.h"
+#include "korvid/palette.h"
 #include "korvid/plotqueue.h"
 #include "korvid/runcommand.h"
+#include "korvid/screendraw.h"
 #include "korvid/settings.h"
 #include "core/lang/runsets.h"
 
@@ -157,7 +159,11 @@ void freecorepools() {
   if (gwork != nullptr) {
     gwork->plotstylelist = nullptr;
     freemacros();
+    // Nodes still in use go back to their pools first, so that the pool
+    // releases below free them too instead of leaving them behind.
+    releasescan();
   }
+  releaseworklist();
   freeundopools();
   freenodepool();
   freesecheadpool();
@@ -172,6 +178,8 @@ void freecorepools() {
   freewsspare();
   freeplotqueue();
   freedevicepools();
+  freescreenstates();
+  freescreenpalette();
   zsearchentry* list = getsearchlist();
   setsearchlist(nullptr);
   freesearchentries(list);

@@ -9,7 +9,7 @@ cmake --preset release >/dev/null
 cmake --build --preset release -j "$jobs"
 ctest --preset release
 cmake --preset asan >/dev/null
-cmake --build --preset asan -j "$jobs" --target core_tests platform_base_tests
+cmake --build --preset asan -j "$jobs" --target core_tests platform_base_tests korvid_tests
 ctest --preset asan
 # libFuzzer targets: built with clang, each run briefly from an empty corpus.
 cmake --preset fuzz >/dev/null

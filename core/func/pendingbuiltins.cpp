@@ -24,7 +24,6 @@ void rulelengthfunction(int) { setmsg("NOTIMP"); }
 void listingfunction(int) { setmsg("NOTIMP"); }
 void blankingfunction(int) { setmsg("NOTIMP"); }
 void docchainfunction(int) { setmsg("NOTIMP"); }
-void alignoscalfunction(int) { setmsg("NOTIMP"); }
 
 bool nthnick(int, int* count, float* width) {
   *count = 0;

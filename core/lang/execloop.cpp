@@ -275,7 +275,7 @@ void nextcommand(uint8_t* replay) {
         w->procargcount = 0;
         done = 1;
         w->parsedcmd.cmdcode = kNoCommand;
-        dropcontrollevels(w->execlevel);
+        // Ending the level checks for blocks left open, then drops them.
         endexeclevel(0, 1, 0);
       }
       break;
@@ -292,7 +292,6 @@ void nextcommand(uint8_t* replay) {
           w->procargcount = 0;
           done = 1;
           w->parsedcmd.cmdcode = kNoCommand;  // nothing is left for the dispatcher
-          dropcontrollevels(w->execlevel);
           endexeclevel(0, 1, 0);
         }
       } else {

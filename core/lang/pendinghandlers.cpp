@@ -13,7 +13,6 @@ void cutcmd() { setmsg("NOTIMP"); }
 void defaultcmd() { setmsg("NOTIMP"); }
 void directorycmd() { setmsg("NOTIMP"); }
 void deletevarscmd() { setmsg("NOTIMP"); }
-void callproccmd() { setmsg("NOTIMP"); }
 void exitcmd() { setmsg("NOTIMP"); }
 void inputcmd() { setmsg("NOTIMP"); }
 void journalcmd() { setmsg("NOTIMP"); }

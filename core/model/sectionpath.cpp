@@ -7,7 +7,10 @@
 
 #include "core/lang/message.h"
 #include "core/model/doc.h"
+#include "core/geom/transform.h"
 #include "core/model/environ.h"
+#include "core/model/item.h"
+#include "core/model/search.h"
 #include "core/model/sectiontree.h"
 #include "core/model/view.h"
 #include "core/model/work.h"
@@ -354,25 +357,76 @@ bool isfixedgroup(const zitemtree* node) {
   return c == 991 || c == 992 || (c >= 1001 && c <= 1999) || (c == 1000 && node->header->stroke > 0);
 }
 
-// Copies of items (Part of the item records) and reference texts of searches,
-// numbered adding and the chain of group classes are not built yet.
-void copysectionitem(const zenviron*, int, zitem** result) {
+// Copies hand the caller an item in top-level coordinates, so that a
+// referenced item reads the same wherever its section lies.
+void copysectionitem(const zenviron* env, int number, zitem** result) {
   *result = nullptr;
-  setmsg("NOTIMP");
+  zitemtree* node = nullptr;
+  if (env != nullptr) finditembynum(env->node, number, &node);
+  if (node == nullptr) {
+    setmsg("UILNEX");
+    return;
+  }
+  zitem* item = nullptr;
+  if (node->kind == TREE_LEAF) {
+    if (node->item != nullptr) item = icopyitem_impl(node->item);
+  } else if (node->header != nullptr) {
+    item = sectionitemfromnode(node);
+  }
+  // An inner node without a header carries no item of its own: nothing.
+  if (item == nullptr) return;
+  if (env->hastransform != 0) itranspitem_impl(&env->transform, item);
+  *result = item;
 }
-void copyitembypath(const char*, int, int, zitem** result, zenviron*) {
+
+void copyitembypath(const char* text, int length, int number, zitem** result, zenviron* env) {
   *result = nullptr;
-  setmsg("NOTIMP");
+  findsectionincurrent(text, length, env);
+  if (!msgok()) return;
+  copysectionitem(env, number, result);
 }
-int itemfromreftext(zdoc_tag*, void*, const char*, zenviron*, zitem** result) {
+
+int itemfromreftext(zdoc_tag* doc, void* view, const char* text, zenviron* env, zitem** result) {
   *result = nullptr;
-  setmsg("NOTIMP");
-  return 0;
+  char path[kRefTextSize];
+  int truncated = 0;
+  if (text == nullptr || text[0] != '(' || std::strlen(text) >= sizeof path ||
+      !parseitemreftext(text, path, &truncated)) {
+    clearmsg();
+    return 0;
+  }
+  // The reference rounds up what the two-decimal text may have lost.
+  float v = 0;
+  std::sscanf(std::strrchr(text, ',') + 1, "%f", &v);
+  const int number = static_cast<int>(v * 100.0f + 0.1f);
+  const zenviron* from = nullptr;
+  if (view != nullptr) from = &static_cast<zview_tag*>(view)->workenv;
+  else if (doc != nullptr) from = &doc->workenv;
+  if (from == nullptr) {
+    clearmsg();
+    return 0;
+  }
+  findsectionbyname(path, static_cast<int>(std::strlen(path)), from, env);
+  if (msgok()) copysectionitem(env, number, result);
+  if (!msgok() || *result == nullptr) {
+    if (*result != nullptr) ideleteitem_impl(result);
+    clearmsg();
+    return 0;
+  }
+  return 1;
 }
-void itemreftext(const zsearch*, char* text) {
+
+void itemreftext(const zsearch* state, char* text) {
   text[0] = '\0';
-  setmsg("NOTIMP");
+  if (state == nullptr || state->top < 1 || static_cast<size_t>(state->top) >= state->nodes.size()) return;
+  const zitemtree* node = state->nodes[static_cast<size_t>(state->top)];
+  if (node == nullptr) return;
+  static char path[kRefTextSize - 16];
+  pathfromworking(state, path, static_cast<int>(sizeof path));
+  std::snprintf(text, kRefTextSize, "(%s,%4.2f)", path, node->firstnum / 100.0);
 }
+
+// The chain of group classes is not built yet.
 int groupcodesofenviron(const zenviron*, int* a, int* b, int* first, int* second, float* width) {
   *a = *b = *first = *second = 0;
   *width = 0;

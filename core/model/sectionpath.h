@@ -34,10 +34,13 @@ zdoc_tag* finddocofnode(zdoc_tag* doc, zitemtree* node);
 // ---- items by number
 void finditemnode(zitemtree* subtree, zitemtree* section, int number, zitemtree** result);
 void finditembynum(zitemtree* section, int number, zitemtree** result);
+// Item reference texts ("(" path "," number / 100 ")") fit in this many bytes.
+constexpr int kRefTextSize = 4096;
 void copysectionitem(const zenviron* env, int number, zitem** result);
 void copyitembypath(const char* text, int length, int number, zitem** result, zenviron* env);
 int itemfromreftext(zdoc_tag* doc, void* view, const char* text, zenviron* env, zitem** result);
 int parseitemreftext(const char* text, char* path, int* number);
+// text: kRefTextSize bytes.
 void itemreftext(const zsearch* state, char* text);
 
 // ---- removal

@@ -16,12 +16,14 @@
 
 namespace {
 
-// Free lists: a pooled node links through `left`, a header through
-// `parentnode`, a placement through `document`.
-zitemtree* nodepool = nullptr;
+// Free lists: a header links through `parentnode`, a placement through
+// `document`. Nodes are pooled by the million when big trees are read and
+// released; they are kept on a stack of pointers rather than linked through
+// their own words, so taking one does not wait for the previous one's cache
+// line, and the next ones are fetched ahead.
+std::vector<zitemtree*>* nodepool = nullptr;
 zsechead* headerpool = nullptr;
 zplacement* placementpool = nullptr;
-int nodepoolcount = 0;
 
 template <typename T>
 T* allocrecord() {
@@ -221,10 +223,12 @@ void transformedtreeextent(const zitemtree* node, const ztransform_tag* t, zsize
 // --- Node and header making
 
 zitemtree* newtreenode() {
-  zitemtree* n = nodepool;
-  if (n != nullptr) {
-    nodepool = n->left;
-    --nodepoolcount;
+  zitemtree* n;
+  if (nodepool != nullptr && !nodepool->empty()) {
+    const size_t k = nodepool->size();
+    n = (*nodepool)[k - 1];
+    nodepool->pop_back();
+    if (k > 8) __builtin_prefetch((*nodepool)[k - 9], 1);
   } else {
     n = allocrecord<zitemtree>();
   }
@@ -586,6 +590,73 @@ void addnextnumbered(zdoc_tag* doc, zitem* item, int* counter, zitemtree** roots
   }
 }
 
+namespace {
+
+// The balanced tree over nodes[lo, hi): halves become the two children of a
+// headerless inner node; one node stands for itself. The depth is the
+// logarithm of the count, so the recursion stays shallow.
+zitemtree* balancednodes(zitemtree* const* nodes, int lo, int hi, zitemtree* parent) {
+  if (hi - lo == 1) {
+    zitemtree* n = nodes[lo];
+    n->parent = parent;
+    return n;
+  }
+  const int mid = lo + (hi - lo + 1) / 2;
+  zitemtree* q = newtreenode();
+  q->parent = parent;
+  zitemtree* l = balancednodes(nodes, lo, mid, q);
+  zitemtree* r = balancednodes(nodes, mid, hi, q);
+  q->left = l;
+  q->right = r;
+  q->kind = (l->kind >= TREE_SECTION || r->kind >= TREE_SECTION) ? TREE_SECTION : TREE_INNER;
+  childrenextent(l, r, &q->extent);
+  q->hasconstr = (l->hasconstr != 0 || r->hasconstr != 0) ? 1 : 0;
+  q->firstnum = l->firstnum;
+  q->lastnum = r->lastnum;
+  return q;
+}
+
+}  // namespace
+
+bool buildsectioncontent(zitemtree* section, zitemtree* const* nodes, int count) {
+  if (section == nullptr || isleaf(section) || section->left != nullptr || section->right != nullptr) return false;
+  if (count <= 0) return true;
+  for (int i = 1; i < count; ++i) {
+    if (nodes[i]->lastnum >= nodes[i]->firstnum && nodes[i - 1]->lastnum < nodes[i]->firstnum) continue;
+    return false;
+  }
+  for (int i = 0; i < count; ++i) {
+    if (nodes[i]->header != nullptr) nodes[i]->header->parentnode = section;
+  }
+  if (count == 1) {
+    zitemtree* only = nodes[0];
+    only->parent = section;
+    section->left = only;
+    section->right = nullptr;
+    section->extent = only->extent;
+    section->hasconstr = only->hasconstr;
+    section->kind = (only->kind < TREE_SECTION && section->header == nullptr) ? TREE_INNER : TREE_SECTION;
+  } else {
+    const int mid = (count + 1) / 2;
+    zitemtree* l = balancednodes(nodes, 0, mid, section);
+    zitemtree* r = balancednodes(nodes, mid, count, section);
+    section->left = l;
+    section->right = r;
+    section->kind = (section->header != nullptr || l->kind >= TREE_SECTION || r->kind >= TREE_SECTION)
+                        ? TREE_SECTION
+                        : TREE_INNER;
+    childrenextent(l, r, &section->extent);
+    section->hasconstr = (l->hasconstr != 0 || r->hasconstr != 0) ? 1 : 0;
+    if (section->header == nullptr) {
+      section->firstnum = l->firstnum;
+      section->lastnum = r->lastnum;
+    }
+  }
+  // The section's own ancestors (when it already lies in a tree) follow.
+  updateancestors(section);
+  return true;
+}
+
 zitemtree* wrapsectioncontent(zitemtree* section) {
   if (section == nullptr || isleaf(section)) return nullptr;
   zitemtree* inner = newtreenode();
@@ -700,10 +771,8 @@ void freesechead(zsechead* header) {
 
 void pooltreenode(zitemtree** slot) {
   if (slot == nullptr || *slot == nullptr) return;
-  zitemtree* n = *slot;
-  n->left = nodepool;
-  nodepool = n;
-  ++nodepoolcount;
+  if (nodepool == nullptr) nodepool = new std::vector<zitemtree*>();
+  nodepool->push_back(*slot);
   *slot = nullptr;
 }
 
@@ -806,12 +875,10 @@ void fixtreeparents(zitemtree* node) {
 // --- Pools
 
 void freenodepool() {
-  while (nodepool != nullptr) {
-    zitemtree* next = nodepool->left;
-    std::free(nodepool);
-    nodepool = next;
-  }
-  nodepoolcount = 0;
+  if (nodepool == nullptr) return;
+  for (zitemtree* n : *nodepool) std::free(n);
+  delete nodepool;
+  nodepool = nullptr;
 }
 
 void freesecheadpool() {
@@ -831,7 +898,7 @@ void freeplacementpool() {
   }
 }
 
-int pooledtreenodes() { return nodepoolcount; }
+int pooledtreenodes() { return nodepool != nullptr ? static_cast<int>(nodepool->size()) : 0; }
 
 // --- Placed documents
 

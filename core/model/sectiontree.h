@@ -85,6 +85,12 @@ void treeadditemcur(zitem* item, zitemtree* section, zitemtree** result);
 void addsectionnode(zitemtree* node, const char* name, int number, zitemtree* root);
 zitemtree* addincludenode(const zitem* sectionitem, zdoc_tag* doc, zitemtree* section);
 void addnextnumbered(zdoc_tag* doc, zitem* item, int* counter, zitemtree** rootslot);
+// Gives an empty section the nodes (leaves, sections, includes not yet in
+// any tree) in one pass, as a balanced tree whose extents, kinds and number
+// ranges are computed bottom-up once; the section's ancestors are updated.
+// The numbers must rise strictly: otherwise, or when the section already has
+// content, nothing is done and false is returned (insert one by one then).
+bool buildsectioncontent(zitemtree* section, zitemtree* const* nodes, int count);
 // Moves a section's content into a new inner section "P1" numbered 100.
 zitemtree* wrapsectioncontent(zitemtree* section);
 

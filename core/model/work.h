@@ -46,7 +46,7 @@ struct zexeclevel {
   int32_t codepos;
 };
 
-constexpr int kExecLevels = 40;
+constexpr int kExecLevels = 41;   // levels 0..40 (40 only under a REAd chain)
 
 // Variables of one control level (variable store of the command language).
 struct zvarrecord;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "core/geom/transform.h"
 #include "core/lang/blockstore.h"
@@ -581,6 +582,33 @@ void readwsitem(zitem** out, zwsstate* st) {
   }
 }
 
+namespace {
+
+// One open section while a tree is read: its content is gathered and built
+// in one pass when the section ends (item by item insertion costs a walk to
+// the root per item). Sections of raster images take their items one by one,
+// because an image there takes the section's extent as it stands.
+struct openframe {
+  zitemtree* section;
+  std::vector<zitemtree*> nodes;
+  bool gather;
+};
+
+void closeframe(openframe& f) {
+  if (f.nodes.empty()) return;
+  if (!buildsectioncontent(f.section, f.nodes.data(), static_cast<int>(f.nodes.size()))) {
+    // Numbers out of order (a damaged or hand-made file): one by one.
+    for (zitemtree* n : f.nodes) ijointree_impl(n, f.section);
+  }
+  f.nodes.clear();
+}
+
+bool gathers(const zitemtree* section) {
+  return section->header == nullptr || section->header->classcode != kSectionClassImages;
+}
+
+}  // namespace
+
 zitemtree* readwsstdtree(zdoc_tag* doc, zwsstate* st, bool* recompute) {
   *recompute = false;
   resetwsitemread();
@@ -597,8 +625,10 @@ zitemtree* readwsstdtree(zdoc_tag* doc, zwsstate* st, bool* recompute) {
     haverecord = false;
   }
   zitemtree* root = nullptr;
-  zitemtree* current = nullptr;
+  std::vector<openframe> open;
+  open.reserve(kWsMaxOpenSections + 2);
   int markdepth = 0;
+  bool added = false;
   while (msgok()) {
     zitem* item = nullptr;
     readwsitem(&item, st);
@@ -611,20 +641,21 @@ zitemtree* readwsstdtree(zdoc_tag* doc, zwsstate* st, bool* recompute) {
       }
       zitem* slot = item;
       root = makeitemnode(doc, &slot);
-      current = root;
+      open.push_back({root, {}, gathers(root)});
       usednum[1] = 0;
       continue;
     }
     if (item->type == ITEM_SECEND) {
       ideleteitem_impl(&item);
       int ended = gwsitemread.depth + 1;
+      openframe& f = open.back();
+      closeframe(f);
       if (markdepth > 0) {
-        current->extent = {kEmptyLow, kEmptyHigh, kEmptyLow, kEmptyHigh};
+        f.section->extent = {kEmptyLow, kEmptyHigh, kEmptyLow, kEmptyHigh};
         if (ended <= markdepth) markdepth = 0;
       }
-      if (gwsitemread.depth == 0 || current == root) break;
-      zitemtree* p = current->header != nullptr ? current->header->parentnode : nullptr;
-      current = p != nullptr ? p : root;
+      if (gwsitemread.depth == 0 || open.size() == 1) break;
+      open.pop_back();
       continue;
     }
     int depth = gwsitemread.depth;  // the section the item lies in (a new section: its own)
@@ -644,15 +675,24 @@ zitemtree* readwsstdtree(zdoc_tag* doc, zwsstate* st, bool* recompute) {
       *recompute = true;
     }
     bool section = item->type == ITEM_SECTION;
+    openframe& f = open.back();
     zitemtree* node = nullptr;
-    additemnode(doc, item, current, &node);
+    if (f.gather) {
+      zitem* slot = item;
+      node = makeitemnode(doc, &slot);
+      f.nodes.push_back(node);
+      added = true;
+    } else {
+      additemnode(doc, item, f.section, &node);
+    }
     // Text extents need the text measurement, which not every build has yet;
     // the text itself is kept and its extent recomputed later (*recompute).
     if (text && msgis("NOTIMP")) clearmsg();
     if (section && node != nullptr) {
-      if (node->header != nullptr) node->header->parentnode = current;
-      if (node->kind == TREE_SECTION) current = node;
-      else {
+      if (node->header != nullptr) node->header->parentnode = f.section;
+      if (node->kind == TREE_SECTION) {
+        open.push_back({node, {}, gathers(node)});
+      } else {
         // An include is not entered: its records end at once.
         zitem* end = nullptr;
         readwsitem(&end, st);
@@ -660,5 +700,8 @@ zitemtree* readwsstdtree(zdoc_tag* doc, zwsstate* st, bool* recompute) {
       }
     }
   }
+  // Sections left open by an error or a stream cut short keep what was read.
+  for (size_t k = open.size(); k-- > 0;) closeframe(open[k]);
+  if (added && doc != nullptr) doc->tempitems = 0;
   return root;
 }

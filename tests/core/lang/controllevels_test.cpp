@@ -236,7 +236,7 @@ TEST_F(ControlLevelsTest, BlockMismatchCodes) {
 
 TEST_F(ControlLevelsTest, FiftyFirstNestedBlockGivesActlev) {
   std::vector<std::string> lines(50, "IF 1");
-  EXPECT_EQ(runfile(lines), "");  // the file ends with 50 open levels: no fault
+  EXPECT_EQ(runfile(lines), "AMENDI");  // 50 levels fit; the file then ends inside them
   TearDown();
   SetUp();
   lines.push_back("IF 1");

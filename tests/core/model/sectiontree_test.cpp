@@ -382,3 +382,66 @@ TEST_F(SectionTreeTest, PoolsReuseNodes) {
 }
 
 }  // namespace
+
+// The one-pass build gives the same content, extent and lookups as item by
+// item insertion, with a depth of the logarithm of the count; the sub-section
+// among the nodes makes the path to it kind 2 and names the section as its
+// parent; afterwards the section is an ordinary tree that takes more items.
+TEST_F(SectionTreeTest, BulkBuildIsBalancedAndKeepsInvariants) {
+  zitemtree* seq = newnamedtreenode("SEQ");
+  std::vector<zitemtree*> nodes;
+  for (int n = 1; n <= 1000; ++n) {
+    const float x = static_cast<float>(n % 37), y = static_cast<float>(n % 11);
+    zitem* item = n == 500 ? makesubsection(n, "SUB") : n % 7 == 0 ? makeconline(n) : makeline(n, x, y, x + 1, y - 2);
+    zitem* copy = n == 500 ? makesubsection(n, "SUB") : icopyitem_impl(item);
+    zitemtree* added = nullptr;
+    additemnode(&doc, copy, seq, &added);
+    nodes.push_back(makeitemnode(&doc, &item));
+  }
+  ASSERT_TRUE(buildsectioncontent(root, nodes.data(), static_cast<int>(nodes.size())));
+  Check c;
+  ASSERT_NO_FATAL_FAILURE(checknode(root, nullptr, 0, &c));
+  EXPECT_EQ(c.leaves, 1000);
+  EXPECT_LE(c.depth, 11);
+  EXPECT_TRUE(extentsequal(&root->extent, &seq->extent));
+  EXPECT_EQ(root->hasconstr, 1);
+  EXPECT_EQ(root->kind, TREE_SECTION);
+  zitemtree* sub = findnumber(root, 500);
+  ASSERT_NE(sub, nullptr);
+  ASSERT_NE(sub->header, nullptr);
+  EXPECT_EQ(sub->header->parentnode, root);
+  for (zitemtree* p = sub->parent; p != root; p = p->parent) EXPECT_EQ(p->kind, TREE_SECTION);
+  for (int n = 1; n <= 1000; ++n) ASSERT_NE(findnumber(root, n), nullptr) << n;
+  // Flattened, both trees hold the same items in the same order.
+  zitem* a = gettreeitems(root, nullptr);
+  zitem* b = gettreeitems(seq, nullptr);
+  for (; a != nullptr && b != nullptr; a = a->next, b = b->next) ASSERT_EQ(getitemnumber(a), getitemnumber(b));
+  EXPECT_EQ(a, b);
+  // A full section is refused; later items go in one by one.
+  EXPECT_FALSE(buildsectioncontent(root, nodes.data(), 1));
+  add(makeline(2000, 100.0f, 100.0f, 101.0f, 101.0f));
+  Check after;
+  ASSERT_NO_FATAL_FAILURE(checknode(root, nullptr, 0, &after));
+  EXPECT_EQ(after.leaves, 1001);
+  EXPECT_FLOAT_EQ(root->extent.xmax, 101.0f);
+  ideletetree_impl(&seq);
+}
+
+// Numbers that do not rise (a damaged file) leave everything as it was; one
+// node becomes the only child, as insertion would make it.
+TEST_F(SectionTreeTest, BulkBuildRefusesUnorderedNumbersAndTakesASingleNode) {
+  zitem* items[3] = {makeline(300, 0, 0, 1, 1), makeline(200, 0, 0, 2, 2), makeline(200, 0, 0, 3, 3)};
+  zitemtree* nodes[3];
+  for (int k = 0; k < 3; ++k) nodes[k] = makeitemnode(&doc, &items[k]);
+  EXPECT_FALSE(buildsectioncontent(root, nodes, 2));
+  EXPECT_FALSE(buildsectioncontent(root, nodes + 1, 2));
+  EXPECT_EQ(root->left, nullptr);
+  EXPECT_TRUE(isextentempty(&root->extent));
+  ASSERT_TRUE(buildsectioncontent(root, nodes + 1, 1));
+  EXPECT_EQ(root->left, nodes[1]);
+  EXPECT_EQ(root->right, nullptr);
+  EXPECT_EQ(nodes[1]->parent, root);
+  EXPECT_FLOAT_EQ(root->extent.xmax, 2.0f);
+  freeleafnode(&nodes[0]);
+  freeleafnode(&nodes[2]);
+}

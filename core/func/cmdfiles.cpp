@@ -1,0 +1,197 @@
+#include "core/func/cmdfiles.h"
+
+#include <cstring>
+
+#include "core/func/execlevels.h"
+#include "core/lang/blockstore.h"
+#include "core/lang/handlers.h"
+#include "core/lang/icode.h"
+#include "core/lang/keygetters.h"
+#include "core/lang/lexer.h"
+#include "core/lang/message.h"
+#include "core/lang/parsedcmd.h"
+#include "core/lang/varstore.h"
+#include "core/lang/vocabids.h"
+#include "core/model/doc.h"
+#include "core/model/varname.h"
+#include "core/model/work.h"
+#include "korvid/context.h"
+
+namespace {
+
+// A new level-variable slot after the document's counter.
+bool newlevelslot(zdoc_tag* doc, uint16_t* slot) {
+  if (doc->levelvarcount >= kLastLevelVarIndex) {
+    setmsg("UIVNUM");
+    return false;
+  }
+  *slot = static_cast<uint16_t>(doc->levelvarcount + 1);
+  if (!allocvarslot(doc, *slot)) return false;
+  doc->levelvarcount = static_cast<int16_t>(*slot);
+  return true;
+}
+
+}  // namespace
+
+void bindpassedvalues(int kind) {
+  zwork_tag* w = gwork;
+  zlevelinfo& info = glevels.levels[w->execlevel];
+  info.passedcount = 0;
+  info.passedtexts = 0;
+  zdoc_tag* doc = getcurdoc();
+  if (kind != kLevelExecute && kind != kLevelLibrary) return;
+  const zparsedcmd& pc = w->parsedcmd;
+  int n = 0;
+  auto note = [&](bool text) {
+    if (text && n < 64) info.passedtexts |= uint64_t{1} << n;
+    ++n;
+  };
+  if (kind == kLevelExecute) {
+    // The values written after the procedure name (its first text).
+    const zkeyslot& k = keyslot(kFreeValuesKey);
+    for (int v = 0; v < k.valuecount && msgok(); ++v) {
+      uint16_t slot = 0;
+      if (doc == nullptr || !newlevelslot(doc, &slot)) break;
+      setslotreal(doc, slot, cmdvalue(k.firstvalue + v));
+      note(false);
+    }
+    for (int t = 1; t < k.textcount && msgok(); ++t) {
+      int length = 0;
+      const char* text = cmdtextslot(k.firsttext + t, &length);
+      if (length > 4095) {
+        setmsg("UITBUF");
+        break;
+      }
+      uint16_t slot = 0;
+      if (doc == nullptr || !newlevelslot(doc, &slot)) break;
+      setslottext(doc, slot, text, length);
+      note(true);
+    }
+  } else {
+    // Reals the caller left on the value stack, with the count it set.
+    const int count = w->procargcount < pc.valuecount ? w->procargcount : pc.valuecount;
+    for (int v = pc.valuecount - count + 1; v <= pc.valuecount && msgok(); ++v) {
+      uint16_t slot = 0;
+      if (doc == nullptr || !newlevelslot(doc, &slot)) break;
+      setslotreal(doc, slot, pc.values[v]);
+      note(false);
+    }
+  }
+  info.passedcount = static_cast<int16_t>(n);
+}
+
+void callproccmd() {
+  zwork_tag* w = gwork;
+  const int verb = w->parsedcmd.cmdcode;
+  const int kind = verb == VERB_GOSUB ? kLevelGosub : verb == VERB_READ ? kLevelRead : kLevelExecute;
+  char name[kCmdFileNameSize + 1];
+  std::memset(name, 0, sizeof name);
+  if (getkeypathpadded(kFreeValuesKey, name) != 0 || !msgok()) {
+    if (msgok()) setmsg("UITBUF");
+    return;
+  }
+  char label[kCmdFileNameSize + 1];
+  std::memset(label, 0, sizeof label);
+  if (haskey(KEY_GOSUB)) {
+    getkeytext(KEY_GOSUB, label, sizeof label);
+    if (!msgok()) return;
+  } else if (kind == kLevelGosub) {
+    std::memcpy(label, name, sizeof label);
+  }
+  int32_t position = 0;
+  // GOSUB and REAd run untransformed; EXEcute's placement keywords are
+  // applied by the transform builder of the drawing verbs when it exists.
+  execlevel(kind, nullptr, name, label, &position);
+}
+
+int igetcmdfileparams_impl(const char* filename, int* count, char* names) {
+  zwork_tag* w = gwork;
+  *count = 0;
+  if (filename == nullptr || std::strlen(filename) > kLevelNameSize) return 0;
+  const int16_t before = w->execlevel;
+  const int16_t savedargs = w->procargcount;
+  w->procargcount = 0;
+  clearmsg();
+  int32_t position = 0;
+  execlevel(kLevelLibrary, nullptr, filename, "", &position);
+  if (!msgok() || w->execlevel == before) {
+    clearmsg();
+    w->procargcount = savedargs;
+    return 0;
+  }
+  const zexeclevel& level = w->execlevels[w->execlevel];
+  zfilecode* f = filecodeentry(level.filecode);
+  const bool text = f != nullptr && f->type == kFileText;
+  bool failed = false;
+  bool ended = false;
+  if (text) {
+    for (;;) {
+      readcommand(level.filecode);
+      if (!msgok()) {
+        if (msgis("UIFEOF")) ended = false;  // the level is left below
+        else failed = true;
+        clearmsg();
+        break;
+      }
+      if (w->parsedcmd.cmdcode == VERB_VERSION) continue;
+      if (w->parsedcmd.cmdcode == VERB_PARAMETER) {
+        // The declared names follow the verb, separated by blanks or commas.
+        int p = w->wordend;
+        const int len = w->cmdtextlen;
+        while (p <= len) {
+          while (p <= len && (w->cmdtext[p - 1] == ' ' || w->cmdtext[p - 1] == ',')) ++p;
+          if (p > len) break;
+          char* slot = names + kParamNameSlot * *count;
+          std::memset(slot, 0, kParamNameSlot);
+          int n = 0;
+          while (p <= len && w->cmdtext[p - 1] != ' ' && w->cmdtext[p - 1] != ',') {
+            char c = w->cmdtext[p - 1];
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+            if (n < kParamNameSlot - 1) slot[n++] = c;  // longer names are cut to nine characters
+            ++p;
+          }
+          ++*count;
+        }
+      }
+      break;
+    }
+  } else {
+    int32_t a = 0, b = 0, va = 0, vb = 0;
+    readicode(level.filecode, level.tocpos, 7, &a, &b);
+    if (msgok()) readicode(level.filecode, level.tocpos, 4, &va, &vb);
+    for (int32_t pos = a; pos < b && msgok(); ++pos) {
+      int16_t page = getblock(level.filecode, pos / kBlockSize);
+      if (page == 0) break;
+      const int index = pagedata(page)[pos % kBlockSize];
+      const int32_t keypos = va + 4 * (index - 1);
+      if (index < 1 || keypos + 4 > vb) continue;
+      int16_t kp = getblock(level.filecode, keypos / kBlockSize);
+      if (kp == 0) break;
+      const int32_t key = getpage32(kp, keypos % kBlockSize + 1);
+      char buffer[16] = {};
+      int last = 0;
+      iunpackvname_impl(key, 1, &last, buffer);
+      char* slot = names + kParamNameSlot * *count;
+      std::memset(slot, 0, kParamNameSlot);
+      for (int i = 0; i < last && i < kParamNameSlot - 1; ++i) slot[i] = buffer[i];
+      ++*count;
+    }
+    if (!msgok()) failed = true;
+    clearmsg();
+  }
+  (void)ended;
+  if (w->execlevel > before) leavelevel(0);
+  clearcmdstate();
+  clearmsg();
+  w->procargcount = savedargs;
+  if (failed) return 0;
+  return text ? 1 : 2;
+}
+
+int igetcmdfileparams(zdoc_tag* doc, const char* filename, int* count, char* names) {
+  zdoc_tag* saved = getcurdoc();
+  if (doc != nullptr) setcurdoc(doc);
+  int r = igetcmdfileparams_impl(filename, count, names);
+  if (doc != nullptr) setcurdoc(saved);
+  return r;
+}

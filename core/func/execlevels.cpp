@@ -1,0 +1,570 @@
+#include "core/func/execlevels.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/func/cmdfiles.h"
+#include "core/func/handlers.h"
+#include "core/lang/blockstore.h"
+#include "core/lang/consoleline.h"
+#include "core/lang/controllevels.h"
+#include "core/lang/errorreport.h"
+#include "core/lang/icode.h"
+#include "core/lang/lexer.h"
+#include "core/lang/message.h"
+#include "core/lang/parsedcmd.h"
+#include "core/lang/varstore.h"
+#include "core/model/doc.h"
+#include "core/model/searchlist.h"
+#include "core/model/work.h"
+#include "korvid/channels.h"
+#include "korvid/context.h"
+
+zlevelstack glevels{};
+
+namespace {
+
+zlevellabel* glabelpool = nullptr;
+
+constexpr ztransform_tag kIdentity{0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f};
+
+bool isidentity(const ztransform_tag* t) {
+  return t == nullptr || (t->tx == 0.0f && t->ty == 0.0f && t->m11 == 1.0f && t->m12 == 0.0f &&
+                          t->m21 == 0.0f && t->m22 == 1.0f);
+}
+
+int filetype(uint8_t filecode) {
+  zfilecode* f = filecodeentry(filecode);
+  return f != nullptr ? f->type : 0;
+}
+
+bool istextlevel(int level) {
+  const zexeclevel& l = gwork->execlevels[level];
+  return level > 0 && l.filecode != 0 && filetype(l.filecode) == kFileText;
+}
+
+void copyname(char* out, const char* in) {
+  std::snprintf(out, kLevelNameSize + 1, "%s", in != nullptr ? in : "");
+}
+
+// The folder of a path (with its trailing separator), empty when none.
+std::size_t folderlength(const char* path) {
+  std::size_t n = 0;
+  for (std::size_t i = 0; path[i] != '\0'; ++i)
+    if (path[i] == '/' || path[i] == '\\') n = i + 1;
+  return n;
+}
+
+bool fileexists(const char* path) {
+  std::FILE* f = std::fopen(path, "rb");
+  if (f == nullptr) return false;
+  std::fclose(f);
+  return true;
+}
+
+// Opens a command file: through the library search list, then beside the
+// calling level's file, then as given.
+uint8_t openprocfile(const char* filename, int32_t* position) {
+  zwork_tag* w = gwork;
+  char name[kLevelNameSize + 1];
+  copyname(name, filename);
+  *position = 0;
+  uint8_t fc = 0;
+  const zexeclevel& caller = w->execlevels[w->execlevel];
+  openinsearchlist(w->execlevel > 0 ? caller.filecode : 0, name, &fc, position);
+  if (fc != 0 && msgok()) {
+    zfilecode* f = filecodeentry(fc);
+    if (f == nullptr || f->type != kFileBlockRead) return fc;
+    // A plain text file found through a compiled-code folder entry is read
+    // as the text command file it is.
+    int32_t a = 0, b = 0;
+    if (*position >= kBlockSize) readicode(fc, *position, 1, &a, &b);
+    if (*position >= kBlockSize && msgok()) return fc;
+    clearmsg();
+    char path[kFileNameSize + 1];
+    std::snprintf(path, sizeof path, "%s", f->name);
+    releasefilecode(fc);
+    clearmsg();
+    *position = 0;
+    fc = getfilecode(kFileText, kCmdFileRead, path, "");
+    if (fc != 0 && msgok()) return fc;
+    if (msgok()) setmsg("UFANEX");
+    return 0;
+  }
+  char full[2 * kLevelNameSize + 2];
+  const std::size_t folder = w->execlevel > 0 ? folderlength(caller.filename) : 0;
+  const bool relative = name[0] != '/' && name[0] != '\\';
+  if (folder > 0 && relative) {
+    std::snprintf(full, sizeof full, "%.*s%s", static_cast<int>(folder), caller.filename, name);
+  } else {
+    std::snprintf(full, sizeof full, "%s", name);
+  }
+  if (std::strlen(full) <= kLevelNameSize && fileexists(full)) {
+    clearmsg();
+    *position = 0;
+    fc = getfilecode(kFileText, kCmdFileRead, full, "");
+    if (fc != 0 && msgok()) return fc;
+  }
+  if (msgok()) setmsg("UFANEX");
+  return 0;
+}
+
+// Makes the next statement of a text file come from column of line.
+void positiontextfile(uint8_t filecode, int line, int column) {
+  zwork_tag* w = gwork;
+  if (line < 1) {
+    repositioncmdfile(filecode, 1);
+    w->scanpos = 0;
+    return;
+  }
+  repositioncmdfile(filecode, line);
+  if (!msgok()) return;
+  zioslot* slot = currentioslot();
+  if (slot == nullptr || slot->channel == nullptr) return;
+  if (channeleof(slot->channel)) return;
+  char text[kChannelLineMax + 2];
+  int16_t len = 0;
+  readchannelline(slot->channel, text, &len);
+  ++slot->linecounter;
+  slot->stmtline = slot->linecounter;
+  w->curlinenum = slot->linecounter;
+  slot->textlen = 0;
+  if (len > 0) storesourceline(slot, text, len);
+  w->scanpos = static_cast<int16_t>(column);
+}
+
+zlevellabel* newlabel() {
+  zlevellabel* l = glabelpool;
+  if (l != nullptr) {
+    glabelpool = l->next;
+  } else {
+    l = new zlevellabel{};
+  }
+  l->next = nullptr;
+  return l;
+}
+
+void droplabels(zlevellabel** list) {
+  while (*list != nullptr) {
+    zlevellabel* l = *list;
+    *list = l->next;
+    l->next = glabelpool;
+    glabelpool = l;
+  }
+}
+
+uint32_t be32(const uint8_t* b) {
+  return (static_cast<uint32_t>(b[0]) << 24) | (static_cast<uint32_t>(b[1]) << 16) |
+         (static_cast<uint32_t>(b[2]) << 8) | b[3];
+}
+
+// Bytes a..b of a compiled file (a section of its table of contents).
+bool readsection(uint8_t filecode, int32_t tocpos, int section, std::string* out) {
+  out->clear();
+  int32_t a = 0, b = 0;
+  readicode(filecode, tocpos, section, &a, &b);
+  if (!msgok()) {
+    if (msgis("ATABLE")) clearmsg();  // a missing section is an empty one
+    return msgok();
+  }
+  for (int32_t pos = a; pos < b && msgok(); ++pos) {
+    int16_t p = getblock(filecode, pos / kBlockSize);
+    if (p == 0) break;
+    out->push_back(static_cast<char>(pagedata(p)[pos % kBlockSize]));
+  }
+  return msgok();
+}
+
+// The labels of a compiled file (section 8: a length byte, the name, a
+// big-endian code position).
+void readlabels(int level) {
+  zexeclevel& l = gwork->execlevels[level];
+  std::string s;
+  if (!readsection(l.filecode, l.tocpos, 8, &s)) return;
+  zlevellabel** tail = &glevels.levels[level].labels;
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const std::size_t n = static_cast<uint8_t>(s[i]);
+    if (i + 1 + n + 4 > s.size()) break;
+    zlevellabel* lab = newlabel();
+    const std::size_t keep = n > kLevelNameSize ? kLevelNameSize : n;
+    std::memcpy(lab->name, s.data() + i + 1, keep);
+    lab->name[keep] = '\0';
+    lab->position = static_cast<int32_t>(be32(reinterpret_cast<const uint8_t*>(s.data()) + i + 1 + n));
+    *tail = lab;
+    tail = &lab->next;
+    i += 1 + n + 4;
+  }
+}
+
+// Sets up the variables of a compiled file: the parameters (section 7)
+// against the values passed, then a slot for each variable the file uses
+// (section 4), in the level's compiled-variable map.
+void setupcompiledvars(int level) {
+  zwork_tag* w = gwork;
+  zdoc_tag* doc = getcurdoc();
+  zexeclevel& l = w->execlevels[level];
+  zlevelinfo& info = glevels.levels[level];
+  std::string params, vars;
+  if (!readsection(l.filecode, l.tocpos, 7, &params)) return;
+  if (static_cast<int>(params.size()) < info.passedcount) {
+    setmsg("UIVNUM");
+    return;
+  }
+  if (!readsection(l.filecode, l.tocpos, 4, &vars)) return;
+  zvarlevel& lv = w->varlevels[level];
+  std::memset(lv.icodevars, 0, sizeof lv.icodevars);
+  const int count = static_cast<int>(vars.size() / 4);
+  if (count > kIcodeVarBlocks * kIcodeVarBlockSize) {
+    setmsg("AMXEXT");
+    return;
+  }
+  for (int v = 0; v < count && msgok(); ++v) {
+    const int32_t key = static_cast<int32_t>(be32(reinterpret_cast<const uint8_t*>(vars.data()) + 4 * v));
+    uint16_t slot = 0;
+    for (std::size_t p = 0; p < params.size(); ++p) {
+      if (static_cast<uint8_t>(params[p]) != v + 1) continue;
+      if (static_cast<int>(p) < info.passedcount) {
+        // The p-th value passed was stored in the p-th slot after entry.
+        slot = static_cast<uint16_t>(info.varcounter + 1 + static_cast<int>(p));
+        const int cls = (key < 0 ? -key : key) % 39;
+        const bool text = p < 64 && ((info.passedtexts >> p) & 1u) != 0;
+        if ((cls == 37) != text) setmsg("UIVTYP");
+      }
+    }
+    if (slot == 0 && doc != nullptr) {
+      if (doc->levelvarcount >= kLastLevelVarIndex) {
+        setmsg("UIVNUM");
+        break;
+      }
+      slot = static_cast<uint16_t>(doc->levelvarcount + 1);
+      if (!allocvarslot(doc, slot)) break;
+      doc->levelvarcount = static_cast<int16_t>(slot);
+    }
+    lv.icodevars[v] = slot;
+  }
+}
+
+// Joins the "&" variables of a level that ends into its caller's chain, so
+// that they survive it (REAd, and the ACTION and GOSUB levels that share the
+// caller's variables).
+void mergelevelvars(int level) {
+  zwork_tag* w = gwork;
+  zvarnode** from = &w->varlevels[level].chain;
+  zvarnode** to = &w->varlevels[level - 1].chain;
+  for (zvarnode* n = *from; n != nullptr; n = n->next) {
+    for (int i = 0; i < n->count; ++i) {
+      zvarnode* node = nullptr;
+      int pos = 0;
+      uint16_t index = 0;
+      searchkeynode(static_cast<int32_t>(n->keys[i]), *to, &node, &pos, &index);
+      if (index == 0) insertkeynode(static_cast<int32_t>(n->keys[i]), to, node, pos, n->slots[i]);
+    }
+  }
+  freekeychain(from);
+  w->varlevels[level].currecount = 0;
+}
+
+}  // namespace
+
+void resetexeclevels() {
+  droplabels(&glevels.levels[0].labels);
+  glevels = zlevelstack{};
+  glevels.placements[0] = kIdentity;
+  glevels.inverses[0] = kIdentity;
+}
+
+void freelabelpool() {
+  for (auto& l : glevels.levels) droplabels(&l.labels);
+  while (glabelpool != nullptr) {
+    zlevellabel* next = glabelpool->next;
+    delete glabelpool;
+    glabelpool = next;
+  }
+}
+
+bool findlabel(int level, const char* name, int32_t* position) {
+  if (level < 0 || level > kMaxExecLevel + 1 || name == nullptr) return false;
+  for (zlevellabel* l = glevels.levels[level].labels; l != nullptr; l = l->next) {
+    if (std::strncmp(l->name, name, kLevelNameSize) == 0) {
+      *position = l->position;
+      return true;
+    }
+  }
+  return false;
+}
+
+void execlevel(int kind, const ztransform_tag* placement, const char* filename, const char* label,
+               int32_t* position) {
+  zwork_tag* w = gwork;
+  const int16_t before = w->execlevel;
+  const int limit = glevels.readchain > 0 ? kMaxExecLevel + 1 : kMaxExecLevel;
+  if (before >= limit || before + 1 >= kExecLevels) {
+    setmsg("AEXLEV");
+    return;
+  }
+  if (kind == kLevelExecute && !isidentity(placement) && glevels.placementdepth >= kMaxPlacements) {
+    setmsg("AEXLEV");
+    return;
+  }
+  const zexeclevel caller = w->execlevels[before];
+  const int next = before + 1;
+
+  uint8_t filecode = 0;
+  int32_t start = 0;
+  char name[kLevelNameSize + 1];
+  copyname(name, filename);
+  const bool haslabel = label != nullptr && label[0] != '\0';
+  if (kind == kLevelAction || kind == kLevelGosub) {
+    copyname(name, caller.filename);
+    filecode = caller.filecode;
+    if (kind == kLevelGosub && !findlabel(before, label, position)) {
+      setmsg("UISNEX");
+      return;
+    }
+  } else if (kind == kLevelListRun) {
+    filecode = 0;
+  } else {
+    filecode = openprocfile(filename, &start);
+    if (filecode == 0) return;
+    *position = start;
+  }
+
+  // The caller resumes where it stands.
+  zlevelinfo& callerinfo = glevels.levels[before];
+  callerinfo.resumecolumn = w->scanpos;
+  callerinfo.resumeline = 0;
+  if (istextlevel(before)) {
+    zfilecode* f = filecodeentry(caller.filecode);
+    if (f != nullptr && f->slot != 0) callerinfo.resumeline = w->store.slots[f->slot].stmtline;
+  }
+
+  w->execlevel = static_cast<int16_t>(next);
+  zexeclevel& level = w->execlevels[next];
+  level = caller;
+  copyname(level.filename, name);
+  level.filecode = filecode;
+  level.leveltype = static_cast<int16_t>(kind == kLevelListRun ? 6 : kind == kLevelAction ? 4
+                                         : kind == kLevelGosub ? 5 : 1);
+  zlevelinfo& info = glevels.levels[next];
+  droplabels(&info.labels);
+  info = zlevelinfo{};
+  info.kind = static_cast<int16_t>(kind == kLevelListRun ? kLevelAction : kind);
+  info.listrun = kind == kLevelListRun ? 1 : 0;
+  info.keepvars = 0;
+  info.placement = callerinfo.placement;
+  info.formcount = glevels.formcount;
+  zdoc_tag* doc = getcurdoc();
+  info.varcounter = doc != nullptr ? doc->levelvarcount : 0;
+  info.varafterparams = info.varcounter;
+  markcontrollevel();
+  info.savedcontrol = gcontrol.count;
+  info.savedlabels = gcontrol.labelcount;
+  beginlevelvars(doc, next);
+
+  const int type = kind == kLevelListRun ? kFileBlockRead : filecode == 0 ? kFileBlockRead : filetype(filecode);
+  if (kind <= kLevelMenuFile) {
+    level.tocpos = start;
+    level.codepos = 0;
+    if (type == kFileText) positiontextfile(filecode, 0, 0);
+  } else {
+    info.entry = *position;
+    if (type == kFileText) {
+      const int32_t p = *position < 0 ? -*position : *position;
+      positiontextfile(filecode, p / 256, p % 256);
+    } else {
+      level.codepos = *position;
+    }
+  }
+
+  if (msgok() && (kind == kLevelExecute || kind == kLevelLibrary)) {
+    glevels.commandlevel = static_cast<int16_t>(next);
+    if (kind == kLevelExecute && !isidentity(placement)) {
+      const int d = ++glevels.placementdepth;
+      const ztransform_tag& t = *placement;
+      const ztransform_tag& o = info.placement == 0 ? kIdentity : glevels.placements[info.placement];
+      // The new placement is the given transform followed by the caller's.
+      ztransform_tag c;
+      c.m11 = t.m11 * o.m11 + t.m12 * o.m21;
+      c.m12 = t.m11 * o.m12 + t.m12 * o.m22;
+      c.m21 = t.m21 * o.m11 + t.m22 * o.m21;
+      c.m22 = t.m21 * o.m12 + t.m22 * o.m22;
+      c.tx = t.tx * o.m11 + t.ty * o.m21 + o.tx;
+      c.ty = t.tx * o.m12 + t.ty * o.m22 + o.ty;
+      glevels.placements[d] = c;
+      const double det = static_cast<double>(c.m11) * c.m22 - static_cast<double>(c.m12) * c.m21;
+      ztransform_tag inv = kIdentity;
+      if (det != 0.0) {
+        inv.m11 = static_cast<float>(c.m22 / det);
+        inv.m12 = static_cast<float>(-c.m12 / det);
+        inv.m21 = static_cast<float>(-c.m21 / det);
+        inv.m22 = static_cast<float>(c.m11 / det);
+        inv.tx = -(c.tx * inv.m11 + c.ty * inv.m21);
+        inv.ty = -(c.tx * inv.m12 + c.ty * inv.m22);
+      }
+      glevels.inverses[d] = inv;
+      info.placement = static_cast<int16_t>(d);
+    }
+    bindpassedvalues(kind);
+    if (msgok() && type != kFileText) readlabels(next);
+    if (msgok() && haslabel) {
+      int32_t target = 0;
+      if (!findlabel(next, label, &target)) setmsg("UISNEX");
+      else level.codepos = target;
+    }
+  } else if (msgok() && kind == kLevelRead) {
+    if (glevels.readchain == before) glevels.readchain = static_cast<int16_t>(next);
+  } else if (msgok() && kind == kLevelMenuFile) {
+    glevels.commandlevel = static_cast<int16_t>(next);
+    if (type != kFileText) readlabels(next);
+    int32_t target = 0;
+    if (msgok() && haslabel) {
+      if (!findlabel(next, label, &target)) setmsg("UISNEX");
+      else level.codepos = target;
+    }
+  }
+  if (msgok() && kind <= kLevelMenuFile && type != kFileText) setupcompiledvars(next);
+  if (msgok()) info.varafterparams = doc != nullptr ? doc->levelvarcount : 0;
+
+  if (!msgok()) {
+    // A failed entry leaves the level number as it was.
+    char code[6];
+    std::memcpy(code, w->messagecode, 6);
+    clearmsg();
+    endlevelvars(doc, next);
+    dropcontrollevels(next);
+    droplabels(&info.labels);
+    if (info.placement != callerinfo.placement) --glevels.placementdepth;
+    if (kind <= kLevelMenuFile && filecode != 0) releasefilecode(filecode);
+    if (glevels.readchain > before) glevels.readchain = before;
+    if (glevels.commandlevel > before) glevels.commandlevel = before;
+    w->execlevel = before;
+    w->execlevels[next].filecode = 0;
+    if (istextlevel(before)) positiontextfile(caller.filecode, callerinfo.resumeline, callerinfo.resumecolumn);
+    else w->scanpos = callerinfo.resumecolumn;
+    clearmsg();
+    std::memcpy(w->messagecode, code, 6);
+  }
+}
+
+void checklevelend() {
+  zwork_tag* w = gwork;
+  const int level = w->execlevel;
+  if (level <= 0 || !istextlevel(level)) return;
+  const int mark = gcontrol.controlmark[level];
+  if (gcontrol.count > mark) {
+    const zcontrollevel& c = gcontrol.levels[gcontrol.count];
+    const char* code = "AENDME";
+    if (c.kind == kCtlIf) code = "AMENDI";
+    else if (c.kind == kCtlTry || c.kind == kCtlRecover) code = "AMENDT";
+    w->curlinenum = c.line;
+    setmsg(code);
+    return;
+  }
+  if (gcontrol.skip == kSkipFindLabel) {
+    w->curlinenum = gcontrol.labels[0].line;
+    setmsg("ULBMIS");
+  }
+}
+
+void leavelevel(int continueflag) {
+  zwork_tag* w = gwork;
+  const int level = w->execlevel;
+  if (level <= 0) return;
+  zexeclevel& l = w->execlevels[level];
+  zlevelinfo& info = glevels.levels[level];
+  zdoc_tag* doc = getcurdoc();
+  dropcontrollevels(level);
+  if (info.kind == kLevelAction || info.kind == kLevelGosub) {
+    // The same file goes on: the level's variables belong to the caller.
+    mergelevelvars(level);
+    if (info.labels != nullptr && glevels.levels[level - 1].labels == nullptr)
+      glevels.levels[level - 1].labels = info.labels;
+    else
+      droplabels(&info.labels);
+    info.labels = nullptr;
+  } else {
+    if (l.filecode != 0) releasefilecode(l.filecode);
+    droplabels(&info.labels);
+    if (info.kind == kLevelRead || info.keepvars != 0) {
+      mergelevelvars(level);
+    } else {
+      endlevelvars(doc, level);
+      if (doc != nullptr && info.varcounter >= 64) doc->levelvarcount = info.varcounter;
+    }
+  }
+  l.filecode = 0;
+  const int16_t placement = info.placement;
+  const int16_t kind = info.kind;
+  --w->execlevel;
+  const int caller = w->execlevel;
+  zlevelinfo& callerinfo = glevels.levels[caller];
+  if (callerinfo.placement < placement) glevels.placementdepth = callerinfo.placement;
+  w->parsedcmd.cmdcode = kNoCommand;
+  if (w->menulevel > w->execlevel) w->menulevel = w->execlevel;
+  (void)continueflag;
+  (void)kind;
+  if (caller > 0) {
+    if (w->echo != 0 && gtrace.commands != 0) {
+      char text[kLevelNameSize + 16];
+      std::snprintf(text, sizeof text, "RETURN to %s", w->execlevels[caller].filename);
+      outline(text);
+    }
+    if (istextlevel(caller)) {
+      char code[6];
+      std::memcpy(code, w->messagecode, 6);
+      clearmsg();
+      positiontextfile(w->execlevels[caller].filecode, callerinfo.resumeline, callerinfo.resumecolumn);
+      if (msgok()) std::memcpy(w->messagecode, code, 6);
+    } else {
+      w->scanpos = callerinfo.resumecolumn;
+    }
+  } else {
+    w->scanpos = callerinfo.resumecolumn;
+  }
+}
+
+void unwindlevels(int all, int checkendings, int menufile) {
+  zwork_tag* w = gwork;
+  (void)menufile;
+  while (w->execlevel > 0) {
+    if (checkendings != 0 && msgok()) checklevelend();
+    char code[6];
+    std::memcpy(code, w->messagecode, 6);
+    clearmsg();
+    const bool abnormal = std::memcmp(code, "ZZSTOP", 6) == 0 || code[0] == 'A';
+    leavelevel(abnormal ? 0 : 1);
+    if (glevels.readchain > w->execlevel) glevels.readchain = w->execlevel;
+    if (glevels.commandlevel > w->execlevel) glevels.commandlevel = w->execlevel;
+    if (msgok()) std::memcpy(w->messagecode, code, 6);
+    if (w->execlevel == 0) break;
+    if (all == 0 || !msgok()) break;
+  }
+  if (w->execlevel == 0) {
+    w->errorcolumn = 4095;
+    gcontrol.skip = kSkipNone;
+  } else {
+    int c = glevels.commandlevel;
+    while (c > 0 && glevels.levels[c].kind != kLevelExecute && glevels.levels[c].kind != kLevelMenuFile) --c;
+    glevels.commandlevel = static_cast<int16_t>(c);
+  }
+  if (w->menulevel > w->execlevel) w->menulevel = w->execlevel;
+  glevels.formcount = glevels.levels[glevels.commandlevel].formcount;
+  clearcmdstate();
+}
+
+// ---------------------------------------------------------------- the interpreter's entry points
+
+void startexeclevel(int type, const char* name, int position) {
+  int32_t pos = position;
+  execlevel(type, nullptr, name, "", &pos);
+}
+
+void endexeclevel(int all, int endoffile, int menu) {
+  zwork_tag* w = gwork;
+  if (w->execlevel <= 0 && all == 0 && endoffile == 0 && menu == 0) {
+    clearcmdstate();
+    return;
+  }
+  unwindlevels(all, endoffile, menu);
+}

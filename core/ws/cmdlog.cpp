@@ -1,0 +1,402 @@
+// The command log of a document: scans of its undo and redo lists, the log
+// text file, counts and the copy into another document.
+#include "core/ws/cmdlog.h"
+
+#include <cstring>
+#include <string>
+
+#include "core/func/exprhelpers.h"
+#include "core/lang/lexer.h"
+#include "core/lang/longstr.h"
+#include "core/lang/message.h"
+#include "core/model/doc.h"
+#include "core/model/undo.h"
+#include "core/model/work.h"
+#include "core/ws/cmdlogclean.h"
+#include "korvid/context.h"
+
+namespace {
+
+constexpr char kBeginUndo[] = "!BEGINUNDO";
+constexpr int kBeginUndoLen = 10;
+
+// The bracket of the exported calls.
+struct zlogbracket {
+  zlogbracket(zdoc_tag* doc, zview_tag* view) {
+    isetcurrdocview(doc, view);
+    clearmsg();
+  }
+  ~zlogbracket() {
+    clearmsg();
+    isetcurrdocview(nullptr, nullptr);
+  }
+  zlogbracket(const zlogbracket&) = delete;
+  zlogbracket& operator=(const zlogbracket&) = delete;
+};
+
+zundocmd* lastentry(zundostep* step) {
+  zundocmd* rec = step != nullptr ? step->commands : nullptr;
+  while (rec != nullptr && rec->next != nullptr) rec = rec->next;
+  return rec;
+}
+
+// The step just newer than step on the undo list starting at head; null
+// when step is the head (or not on the list).
+zundostep* newerstep(zundostep* head, const zundostep* step) {
+  for (zundostep* s = head; s != nullptr; s = s->next) {
+    if (s->next == step) return s;
+  }
+  return nullptr;
+}
+
+// The oldest step holding a command at or newer than from, walking towards
+// the head; steps without entries are passed over.
+void settlestep(zlogscan* scan, zundostep* step) {
+  while (step != nullptr && step->commands == nullptr) {
+    step = step == scan->loghead ? nullptr : newerstep(scan->loghead, step);
+  }
+  scan->nextstep = step;
+  scan->nextcmd = lastentry(step);
+}
+
+void copyentrytext(const zundocmd* rec, char* text) {
+  if (text == nullptr) return;
+  int16_t n = 0;
+  if (rec->text != nullptr && longstrlen(rec->text) < kLogTextSize) {
+    igettextstr_impl(rec->text, text, &n);
+  } else if (rec->text != nullptr) {
+    // Readers take at most 4,095 characters of a command.
+    std::string full(static_cast<size_t>(longstrlen(rec->text)), '\0');
+    igettextstr_impl(rec->text, full.data(), &n);
+    n = kLogTextSize - 1;
+    std::memcpy(text, full.data(), static_cast<size_t>(n));
+  }
+  text[n] = '\0';
+}
+
+int blockcode(bool first, bool last) {
+  if (first && last) return kLogBlockOnly;
+  if (first) return kLogBlockFirst;
+  if (last) return kLogBlockLast;
+  return kLogBlockInner;
+}
+
+// Adds one command to the document's undo list by its block code, as the
+// front end's command list does for the same codes.
+void addlogcommand(zdoc_tag* doc, int code, const char* text) {
+  iaddundocmd(doc, nullptr, code, text);
+  clearmsg();
+}
+
+// Strips the line end (and the carriage return of a file written with
+// two-character line ends) from a line read by fgets.
+size_t chopline(char* line) {
+  size_t n = std::strlen(line);
+  if (n > 0 && line[n - 1] == '\n') line[--n] = '\0';
+  if (n > 0 && line[n - 1] == '\r') line[--n] = '\0';
+  return n;
+}
+
+// Reads one line into line (kLogTextSize bytes). 0 at the end of the file,
+// 1 for a line, -1 for a line longer than the buffer (the rest of it is
+// passed over).
+int readline(FILE* file, char* line) {
+  if (std::fgets(line, kLogTextSize, file) == nullptr) return 0;
+  const size_t n = std::strlen(line);
+  if (n > 0 && line[n - 1] == '\n') return 1;
+  const int c = std::fgetc(file);
+  if (c == EOF || c == '\n') return 1;
+  int d = c;
+  while (d != EOF && d != '\n') d = std::fgetc(file);
+  return -1;
+}
+
+}  // namespace
+
+// ---- scanning
+
+int beginlogscan(zdoc_tag* doc, zlogscan* scan) {
+  ifixdocplotresize_impl(doc);
+  scan->nextstep = nullptr;
+  scan->nextcmd = nullptr;
+  scan->laststep = nullptr;
+  scan->lastcmd = nullptr;
+  scan->redostep = nullptr;
+  scan->redocmd = nullptr;
+  scan->loghead = doc->undo.undolist;
+  scan->stepcount = doc->undo.undocount;
+  const zundostep* undo = doc->undo.undolist;
+  const zundostep* redo = doc->undo.redolist;
+  if ((undo == nullptr || undo->commands == nullptr) && (redo == nullptr || redo->commands == nullptr))
+    return 0;
+  if (undo != nullptr) {
+    zundostep* oldest = doc->undo.undolist;
+    while (oldest->next != nullptr) oldest = oldest->next;
+    settlestep(scan, oldest);
+  }
+  if (redo != nullptr) {
+    scan->redostep = doc->undo.redolist;
+    scan->redocmd = scan->redostep->commands;
+  }
+  return 1;
+}
+
+void beginlogscanfrom(zdoc_tag* doc, zlogscan* scan, zundostep* step) {
+  scan->loghead = doc->undo.undolist;
+  scan->stepcount = doc->undo.undocount;
+  scan->laststep = nullptr;
+  scan->lastcmd = nullptr;
+  scan->redostep = nullptr;
+  scan->redocmd = nullptr;
+  if (step == nullptr) {
+    zundostep* oldest = doc->undo.undolist;
+    while (oldest != nullptr && oldest->next != nullptr) oldest = oldest->next;
+    settlestep(scan, oldest);
+    return;
+  }
+  settlestep(scan, step == scan->loghead ? nullptr : newerstep(scan->loghead, step));
+}
+
+int igetnextresizecmd_impl(zlogscan* scan, char* text) {
+  if (text != nullptr) text[0] = '\0';
+  scan->laststep = scan->nextstep;
+  scan->lastcmd = scan->nextcmd;
+  zundocmd* rec = scan->nextcmd;
+  zundostep* step = scan->nextstep;
+  if (rec == nullptr || step == nullptr) return kLogEnd;
+  copyentrytext(rec, text);
+  const int code = blockcode(rec->next == nullptr, rec == step->commands);
+  if (rec != step->commands) {
+    zundocmd* before = step->commands;
+    while (before->next != rec) before = before->next;
+    scan->nextcmd = before;
+  } else {
+    settlestep(scan, step == scan->loghead ? nullptr : newerstep(scan->loghead, step));
+  }
+  return code;
+}
+
+int igetnextresizeredocmd_impl(zlogscan* scan, char* text) {
+  if (text != nullptr) text[0] = '\0';
+  zundocmd* rec = scan->redocmd;
+  zundostep* step = scan->redostep;
+  if (rec == nullptr || step == nullptr) return kLogEnd;
+  copyentrytext(rec, text);
+  const int code = blockcode(rec == step->commands, rec->next == nullptr);
+  if (rec->next != nullptr) {
+    scan->redocmd = rec->next;
+  } else {
+    step = step->next;
+    while (step != nullptr && step->commands == nullptr) step = step->next;
+    scan->redostep = step;
+    scan->redocmd = step != nullptr ? step->commands : nullptr;
+  }
+  return code;
+}
+
+// ---- the log text file
+
+int readlogentry(FILE* file, int* linecount, char* text, int* code) {
+  char line[kLogTextSize];
+  bool held = false;
+  bool blockstart = false;
+  bool blockend = false;
+  long heldpos = 0;
+  int heldline = 0;
+  text[0] = '\0';
+  *code = kLogEnd;
+  for (;;) {
+    const int got = readline(file, line);
+    if (got == 0) {
+      if (held) {
+        blockend = true;
+        std::fseek(file, heldpos, SEEK_SET);
+        *linecount = heldline;
+      }
+      break;
+    }
+    ++*linecount;
+    if (got < 0) {
+      // Taking the line in pieces would run commands nobody wrote.
+      if (held) {
+        std::fseek(file, heldpos, SEEK_SET);
+        *linecount = heldline;
+        break;
+      }
+      return -1;
+    }
+    if (chopline(line) == 0) continue;
+    if (line[0] == '!') {
+      if (std::strncmp(line, kBeginUndo, kBeginUndoLen) != 0) continue;
+      if (held) {
+        blockend = true;
+        std::fseek(file, heldpos, SEEK_SET);
+        *linecount = heldline;
+        break;
+      }
+      blockstart = true;
+      continue;
+    }
+    if (held) {
+      std::fseek(file, heldpos, SEEK_SET);
+      *linecount = heldline;
+      break;
+    }
+    held = true;
+    std::strcpy(text, line);
+    heldpos = std::ftell(file);
+    heldline = *linecount;
+  }
+  if (!held) return 0;
+  *code = blockcode(blockstart, blockend);
+  return 1;
+}
+
+int isavecmdlogfile(zdoc_tag* doc, const char* path) {
+  if (doc == nullptr || path == nullptr) return 0;
+  FILE* file = std::fopen(path, "w");
+  if (file == nullptr) return 0;
+  zlogscan scan{};
+  if (beginlogscan(doc, &scan) == 0) {
+    std::fclose(file);
+    return 0;
+  }
+  char text[kLogTextSize];
+  for (int code = igetnextresizecmd_impl(&scan, text); code != kLogEnd;
+       code = igetnextresizecmd_impl(&scan, text)) {
+    if (code == kLogBlockFirst || code == kLogBlockOnly) std::fprintf(file, "%s\n", kBeginUndo);
+    if (text[0] != '\0') std::fprintf(file, "%s\n", text);
+  }
+  std::fprintf(file, "!EOF\n");
+  std::fflush(file);
+  const bool failed = std::ferror(file) != 0;
+  std::fclose(file);
+  return failed ? 0 : 1;
+}
+
+int irestorecmdlogfile(zdoc_tag* doc, const char* path, int* line) {
+  if (line != nullptr) *line = 0;
+  if (doc == nullptr || path == nullptr) return 0;
+  FILE* file = std::fopen(path, "r");
+  if (file == nullptr) return 0;
+  const zcmdbufkeep keep;
+  char text[kLogTextSize];
+  char message[kLogTextSize];
+  int linecount = 0;
+  int code = 0;
+  // Check every command before the log is touched.
+  for (;;) {
+    const int got = readlogentry(file, &linecount, text, &code);
+    if (got == 0) break;
+    if (got < 0 || ivalidkorvidcmd_impl(text, message) == 0) {
+      clearmsg();
+      if (line != nullptr) *line = linecount;
+      std::fclose(file);
+      return 2;
+    }
+  }
+  std::rewind(file);
+  linecount = 0;
+  zundoinfo* info = &doc->undo;
+  clearredolist(doc);
+  freeundolist(doc, &info->undolist);
+  while (readlogentry(file, &linecount, text, &code) > 0) {
+    addlogcommand(doc, code, text);
+  }
+  info->undocount = 0;
+  info->stepopen = 0;
+  std::fclose(file);
+  return 1;
+}
+
+// ---- copying
+
+void icopylogfile(zdoc_tag* from, zdoc_tag* to) {
+  if (from == nullptr || to == nullptr || from == to) return;
+  zdoc_tag* current = getcurdoc();
+  setcurdoc(from);
+  zlogscan scan{};
+  if (beginlogscan(from, &scan) == 0) {
+    setcurdoc(current);
+    return;
+  }
+  const zcmdbufkeep keep;
+  // A log the destination still holds would be lost to its pools.
+  clearundoredo(to);
+  freeundocmdlist(&to->undo.pendingcmds);
+  resetundoinfo(&to->undo);
+  char text[kLogTextSize];
+  for (;;) {
+    setcurdoc(from);
+    const int code = igetnextresizecmd_impl(&scan, text);
+    if (code == kLogEnd) break;
+    if (text[0] == '\0') continue;
+    setcurdoc(to);
+    addlogcommand(to, code, text);
+  }
+  // Every step the copy began counts; none stays open.
+  to->undo.stepopen = 0;
+  setcurdoc(current);
+}
+
+// ---- exported
+
+int ibeginresizescan(zdoc_tag* doc, zview_tag* view, int skip, zlogscan* scan) {
+  if (doc == nullptr || scan == nullptr) return 0;
+  zlogbracket bracket(doc, view);
+  if (beginlogscan(doc, scan) == 0) return 0;
+  int code = kLogBlockOnly;
+  for (int i = 0; i < skip && code != kLogEnd; ++i) code = igetnextresizecmd_impl(scan, nullptr);
+  return code != kLogEnd ? 1 : 0;
+}
+
+int igetnextresizecmd(zdoc_tag* doc, zview_tag* view, zlogscan* scan, char* text) {
+  if (text != nullptr) text[0] = '\0';
+  if (doc == nullptr || scan == nullptr) return 0;
+  zlogbracket bracket(doc, view);
+  return igetnextresizecmd_impl(scan, text);
+}
+
+int igetnextresizeredocmd(zdoc_tag* doc, zview_tag* view, zlogscan* scan, char* text) {
+  if (text != nullptr) text[0] = '\0';
+  if (doc == nullptr || scan == nullptr) return 0;
+  zlogbracket bracket(doc, view);
+  return igetnextresizeredocmd_impl(scan, text);
+}
+
+int igetcmdloginfo(zdoc_tag* doc, zview_tag* view, int* steps, int* blocks, int* commands) {
+  int nblocks = 0;
+  int ncommands = 0;
+  int result = 0;
+  if (doc != nullptr) {
+    zlogbracket bracket(doc, view);
+    if (steps != nullptr) *steps = doc->undo.undocount;
+    zlogscan scan{};
+    if (beginlogscan(doc, &scan) != 0) {
+      for (int code = igetnextresizecmd_impl(&scan, nullptr); code != kLogEnd;
+           code = igetnextresizecmd_impl(&scan, nullptr)) {
+        ++ncommands;
+        if (code == kLogBlockLast || code == kLogBlockOnly) ++nblocks;
+      }
+      result = 1;
+    }
+  } else if (steps != nullptr) {
+    *steps = 0;
+  }
+  if (blocks != nullptr) *blocks = nblocks;
+  if (commands != nullptr) *commands = ncommands;
+  return result;
+}
+
+int isavecmdlogfile(zdoc_tag* doc, zview_tag* view, const char* path) {
+  if (doc == nullptr) return 0;
+  zlogbracket bracket(doc, view);
+  return isavecmdlogfile(doc, path);
+}
+
+int irestorecmdlogfile(zdoc_tag* doc, zview_tag* view, const char* path, int* line) {
+  if (line != nullptr) *line = 0;
+  if (doc == nullptr) return 0;
+  zlogbracket bracket(doc, view);
+  return irestorecmdlogfile(doc, path, line);
+}

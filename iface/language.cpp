@@ -1,0 +1,66 @@
+#include "iface/language.h"
+
+#include "core/func/numformat.h"
+#include "core/lang/exprparse.h"
+#include "core/lang/varstore.h"
+#include "core/lang/vocab.h"
+#include "core/model/varname.h"
+#include "core/style/fontencoding.h"
+#include "korvid/context.h"
+
+namespace {
+// The scans run with the caller's document current and leave the default
+// pair current afterwards.
+struct zdocbracket {
+  explicit zdocbracket(zdoc_tag* doc) { isetcurrdocview(doc, nullptr); }
+  ~zdocbracket() { isetcurrdocview(nullptr, nullptr); }
+  zdocbracket(const zdocbracket&) = delete;
+  zdocbracket& operator=(const zdocbracket&) = delete;
+};
+}  // namespace
+
+int icheckreserveword(const char* text) { return icheckreserveword_impl(text); }
+
+int itextformat(double value, char letter, int decimals, int width, double finest, char* text) {
+  int length = 0;  // the caller has the terminated text; the length stays here
+  return itextformat_impl(0, decimals, width, letter, value, &length, finest, text);
+}
+
+int isettwentieths(int flag) {
+  isettwentieths_impl(flag);
+  return igettwentieths_impl();
+}
+
+int igettwentieths() { return igettwentieths_impl(); }
+
+int iMapFontEncoding(const char* text, int length, char* out) {
+  return iMapFontEncoding_impl(text, length, out);
+}
+
+int iMapFontEncoding2(const char* text, int length, char* out) {
+  return iMapFontEncoding2_impl(text, length, out);
+}
+
+int iunpackvname(int32_t packed, int p, int* pout, char* buffer) {
+  iunpackvname_impl(packed, p, pout, buffer);
+  return *pout;
+}
+
+int icheckwsvarsoutofseq(zdoc_tag* doc) { return icheckwsvarsoutofseq_impl(doc); }
+
+void ifixwsvarsoutofseq(zdoc_tag* doc) { ifixwsvarsoutofseq_impl(doc); }
+
+int ibeginscanexpr(zdoc_tag* doc, const char* text, int expected, zexprnode** root) {
+  zdocbracket b(doc);
+  return ibeginscanexpr_impl(text, expected, root);
+}
+
+int iscanexprnode(zdoc_tag* doc, zexprnode* node, int16_t* code, char* text, zexprnode** args) {
+  zdocbracket b(doc);
+  return iscanexprnode_impl(node, code, text, args);
+}
+
+void iendscanexpr(zdoc_tag* doc) {
+  zdocbracket b(doc);
+  iendscanexpr_impl();
+}

@@ -1,0 +1,252 @@
+// Execution levels of command files: nesting limits, labels, the end checks
+// of a text file and the variables of REAd and EXEcute levels.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/func/cmdfiles.h"
+#include "core/func/execlevels.h"
+#include "core/func/handlers.h"
+#include "core/lang/blockstore.h"
+#include "core/lang/consoleline.h"
+#include "core/lang/controllevels.h"
+#include "core/lang/errorreport.h"
+#include "core/lang/execloop.h"
+#include "core/lang/message.h"
+#include "core/lang/parsedcmd.h"
+#include "core/lang/varstore.h"
+#include "core/model/doc.h"
+#include "core/model/work.h"
+#include "korvid/context.h"
+
+void initcore();
+void latedefaults();
+
+namespace {
+
+std::string gcaptured;
+void capturesink(const uint8_t* b, int n) { gcaptured.append(reinterpret_cast<const char*>(b), static_cast<size_t>(n)); }
+
+class ExecLevelsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (gwork == nullptr) {
+      initcore();
+      latedefaults();
+    }
+    clearmsg();
+    clearcmdstate();
+    resetcontrollevels();
+    doc_ = new zdoc_tag;
+    initdoc(doc_);
+    doc_->loaded = 1;
+    saveddoc_ = getcurdoc();
+    setcurdoc(doc_);
+    base_ = ::testing::TempDir() + "xl_" + std::to_string(getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  }
+  void TearDown() override {
+    clearmsg();
+    if (gwork->execlevel > 0) endexeclevel(1, 0, 0);
+    clearmsg();
+    for (const std::string& p : files_) std::remove(p.c_str());
+    resetcontrollevels();
+    clearcmdstate();
+    endlevelvars(doc_, 0);  // "&" variables a REAd level left at the top level
+    setcurdoc(saveddoc_);
+    freedoc(doc_);
+    delete doc_;
+    gwork->cmdtextlen = 0;
+    gwork->scanpos = 0;
+    gwork->nextcmdlen = 0;
+  }
+
+  std::string writefile(const std::string& name, const std::vector<std::string>& lines) {
+    std::string path = base_ + "_" + name;
+    FILE* f = std::fopen(path.c_str(), "wb");
+    for (const std::string& l : lines) std::fprintf(f, "%s\n", l.c_str());
+    std::fclose(f);
+    files_.push_back(path);
+    return path;
+  }
+
+  // Enters the file as a console file does and runs steps until the level
+  // is back at the top; returns the first failing code ("" for none).
+  std::string run(const std::string& path) {
+    clearmsg();
+    startexeclevel(1, path.c_str(), 0);
+    if (!msgok()) return std::string(gwork->messagecode, 6);
+    std::string first;
+    for (int guard = 0; guard < 5000 && gwork->execlevel > 0; ++guard) {
+      char result[6];
+      std::memset(result, ' ', sizeof result);
+      execommand(result);
+      if (result[0] != ' ' && first.empty()) first.assign(result, 6);
+    }
+    clearmsg();
+    return first;
+  }
+
+  bool defined(const char* name) {
+    float v = 0;
+    int ok = getrealvarbyname(doc_, name, &v);
+    clearmsg();
+    return ok == 1;
+  }
+
+  zdoc_tag* doc_ = nullptr;
+  zdoc_tag* saveddoc_ = nullptr;
+  std::string base_;
+  std::vector<std::string> files_;
+};
+
+TEST_F(ExecLevelsTest, ThirtyNineLevelsThenAexlevUnlessAReadChain) {
+  std::string f = writefile("leaf.cmd", {"SET ZZLEAF=1"});
+  for (int read = 0; read < 2; ++read) {
+    int32_t pos = 0;
+    execlevel(read != 0 ? kLevelRead : kLevelExecute, nullptr, f.c_str(), "", &pos);
+    ASSERT_TRUE(msgok());
+    for (int i = 2; i <= 39; ++i) {
+      execlevel(kLevelExecute, nullptr, f.c_str(), "", &pos);
+      ASSERT_TRUE(msgok()) << i;
+    }
+    EXPECT_EQ(gwork->execlevel, 39);
+    execlevel(kLevelExecute, nullptr, f.c_str(), "", &pos);
+    if (read == 0) {
+      EXPECT_TRUE(msgis("AEXLEV"));
+      EXPECT_EQ(gwork->execlevel, 39);
+    } else {
+      EXPECT_TRUE(msgok());
+      EXPECT_EQ(gwork->execlevel, 40);
+      execlevel(kLevelExecute, nullptr, f.c_str(), "", &pos);
+      EXPECT_TRUE(msgis("AEXLEV"));
+      EXPECT_EQ(gwork->execlevel, 40);
+    }
+    clearmsg();
+    endexeclevel(1, 0, 0);
+    EXPECT_EQ(gwork->execlevel, 0);
+    EXPECT_EQ(glevels.readchain, 0);
+  }
+}
+
+TEST_F(ExecLevelsTest, RecursiveFileStopsAtTheLevelLimit) {
+  std::string self = base_ + "_SELF.cmd";
+  writefile("SELF.cmd", {"SET ZZDEP=ZZDEP+1", "EXE " + self, "SET ZZAFT=1"});
+  setrealvarbyname(doc_, "ZZDEP", 0);
+  EXPECT_EQ(run(self), "AEXLEV");
+  float depth = 0;
+  getrealvarbyname(doc_, "ZZDEP", &depth);
+  EXPECT_EQ(depth, 39.0f);
+  EXPECT_EQ(gwork->execlevel, 0);
+}
+
+TEST_F(ExecLevelsTest, GosubToUnknownLabelLeavesTheLevel) {
+  std::string f = writefile("main.cmd", {"SET ZZA=1"});
+  int32_t pos = 0;
+  execlevel(kLevelExecute, nullptr, f.c_str(), "", &pos);
+  ASSERT_TRUE(msgok());
+  execlevel(kLevelGosub, nullptr, "", "NOWHERE", &pos);
+  EXPECT_TRUE(msgis("UISNEX"));
+  EXPECT_EQ(gwork->execlevel, 1);
+}
+
+TEST_F(ExecLevelsTest, MissingFileIsRefused) {
+  int32_t pos = 0;
+  execlevel(kLevelExecute, nullptr, (base_ + "_absent.cmd").c_str(), "", &pos);
+  EXPECT_TRUE(msgis("UFANEX"));
+  EXPECT_EQ(gwork->execlevel, 0);
+}
+
+TEST_F(ExecLevelsTest, FileEndingInsideABlock) {
+  struct Case {
+    std::vector<std::string> lines;
+    const char* code;
+  } cases[] = {
+      {{"IF 1=1", "SET ZZB=1"}, "AMENDI"},
+            {{"TRY UIVUND", "SET ZZB=1"}, "AMENDT"},
+      {{"IF 1=1", "SET ZZB=1", "ENDIF"}, "      "},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    std::string f = writefile("block" + std::to_string(n++) + ".cmd", c.lines);
+    startexeclevel(1, f.c_str(), 0);
+    ASSERT_TRUE(msgok());
+    // The blocks the file leaves open at its end, as its statements opened them.
+    for (const std::string& l : c.lines) {
+      if (l.rfind("IF", 0) == 0 || l.rfind("TRY", 0) == 0) {
+        ++gcontrol.count;
+        gcontrol.levels[gcontrol.count] = zcontrollevel{};
+        gcontrol.levels[gcontrol.count].kind = l[0] == 'I' ? kCtlIf : kCtlTry;
+      } else if (l == "ENDIF") {
+        --gcontrol.count;
+      }
+    }
+    checklevelend();
+    EXPECT_EQ(msgok() ? std::string("      ") : std::string(gwork->messagecode, 6), c.code) << n;
+    clearmsg();
+    endexeclevel(1, 0, 0);
+    EXPECT_EQ(gwork->execlevel, 0);
+  }
+}
+
+TEST_F(ExecLevelsTest, ReadKeepsLevelVariablesExecuteDoesNot) {
+  std::string f = writefile("vars.cmd", {"SET ZZV=1"});
+  const int16_t counter = doc_->levelvarcount;
+  for (int kind : {kLevelRead, kLevelExecute}) {
+    int32_t pos = 0;
+    execlevel(kind, nullptr, f.c_str(), "", &pos);
+    ASSERT_TRUE(msgok());
+    const char* name = kind == kLevelRead ? "&ZZR" : "&ZZE";
+    ASSERT_EQ(definevarbyname(doc_, name), 1);
+    ASSERT_EQ(setrealvarbyname(doc_, name, 4.0f), 1);
+    clearmsg();
+    endexeclevel(0, 1, 0);
+    ASSERT_TRUE(msgok());
+    EXPECT_EQ(gwork->execlevel, 0);
+  }
+  float v = 0;
+  EXPECT_EQ(getrealvarbyname(doc_, "&ZZR", &v), 1);
+  EXPECT_EQ(v, 4.0f);
+  EXPECT_FALSE(defined("&ZZE"));
+  EXPECT_EQ(doc_->levelvarcount, counter + 1);  // the REAd level's slot stays in use
+}
+
+TEST_F(ExecLevelsTest, ReturnIsTracedWithTheCallersFile) {
+  std::string inner = writefile("inner.cmd", {"SET ZZI=1"});
+  std::string outer = writefile("outer.cmd", {"EXE " + inner, "SET ZZO=1"});
+  gcaptured.clear();
+  const uint8_t echo = gwork->echo;
+  const uint8_t commands = gtrace.commands;
+  gwork->echo = 1;
+  gtrace.commands = 1;
+  consolesink old = setconsolesink(capturesink);
+  EXPECT_EQ(run(outer), "");
+  flushconsole();
+  setconsolesink(old);
+  gwork->echo = echo;
+  gtrace.commands = commands;
+  EXPECT_NE(gcaptured.find("RETURN to " + outer), std::string::npos) << gcaptured;
+  EXPECT_TRUE(defined("ZZO"));
+}
+
+TEST_F(ExecLevelsTest, ParametersOfATextFile) {
+  std::string f = writefile("params.cmd", {"VERSION 1", "PARAMETER &ALPHA,&B$", "SET ZZP=1"});
+  char names[100];
+  int count = -1;
+  EXPECT_EQ(igetcmdfileparams_impl(f.c_str(), &count, names), 1);
+  EXPECT_EQ(count, 2);
+  EXPECT_STREQ(names, "&ALPHA");
+  EXPECT_STREQ(names + 10, "&B$");
+  EXPECT_EQ(gwork->execlevel, 0);
+  std::string g = writefile("noparams.cmd", {"SET ZZP=1", "PARAMETER &A"});
+  EXPECT_EQ(igetcmdfileparams_impl(g.c_str(), &count, names), 1);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(igetcmdfileparams_impl((base_ + "_none.cmd").c_str(), &count, names), 0);
+  EXPECT_TRUE(msgok());
+}
+
+}  // namespace

@@ -1,0 +1,278 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/lang/longstr.h"
+#include "core/lang/message.h"
+#include "core/lang/parsedcmd.h"
+#include "core/model/doc.h"
+#include "core/model/undo.h"
+#include "core/model/work.h"
+#include "core/ws/cmdlog.h"
+#include "korvid/context.h"
+
+namespace {
+
+struct CmdLogTest : ::testing::Test {
+  std::unique_ptr<zdoc_tag> holder = std::make_unique<zdoc_tag>();
+  zdoc_tag* doc = holder.get();
+  std::unique_ptr<zdoc_tag> holder2 = std::make_unique<zdoc_tag>();
+  zdoc_tag* other = holder2.get();
+  zdoc_tag* saveddoc = nullptr;
+  zview_tag* savedview = nullptr;
+  std::vector<std::string> files;
+
+  void SetUp() override {
+    saveddoc = getcurdoc();
+    savedview = getcurview();
+    setcurview(nullptr);
+    clearmsg();
+    iinitdoc(doc);
+    iinitdoc(other);
+    setcurdoc(doc);
+  }
+  void TearDown() override {
+    idestroydoc(doc);
+    idestroydoc(other);
+    clearcmdstate();
+    gwork->parsedcmd.cmdcode = kNoCommand;
+    setcurdoc(saveddoc);
+    setcurview(savedview);
+    clearmsg();
+    for (const auto& f : files) std::remove(f.c_str());
+  }
+  std::string path(const char* tag) {
+    std::string p = ::testing::TempDir() + "cmdlog_" + std::to_string(getpid()) + "_" +
+                    ::testing::UnitTest::GetInstance()->current_test_info()->name() + tag + ".log";
+    files.push_back(p);
+    return p;
+  }
+  std::string writefile(const std::string& body, const char* tag = "") {
+    std::string p = path(tag);
+    std::ofstream(p, std::ios::binary) << body;
+    return p;
+  }
+  static std::string readfile(const std::string& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  // Blocks of the given sizes, oldest first, commands "SET Vn=n".
+  void makeblocks(zdoc_tag* d, const std::vector<int>& sizes) {
+    int n = 0;
+    for (int size : sizes) {
+      for (int i = 0; i < size; ++i) {
+        const int type = size == 1 ? 3 : i == 0 ? 1 : i == size - 1 ? 2 : 4;
+        const std::string t = "SET V" + std::to_string(n) + "=" + std::to_string(n);
+        ++n;
+        iaddundocmd(d, nullptr, type, t.c_str());
+      }
+    }
+    d->undo.stepopen = 0;
+  }
+  // Codes and texts of a full undo scan.
+  std::vector<std::pair<int, std::string>> scan(zdoc_tag* d) {
+    std::vector<std::pair<int, std::string>> out;
+    zlogscan s{};
+    if (beginlogscan(d, &s) == 0) return out;
+    char text[kLogTextSize];
+    for (int c = igetnextresizecmd_impl(&s, text); c != kLogEnd; c = igetnextresizecmd_impl(&s, text))
+      out.emplace_back(c, text);
+    return out;
+  }
+};
+
+TEST_F(CmdLogTest, OneCommandStepScansAndSaves) {
+  makeblocks(doc, {1});
+  auto got = scan(doc);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].first, kLogBlockOnly);
+  EXPECT_EQ(got[0].second, "SET V0=0");
+  const std::string p = path("");
+  EXPECT_EQ(isavecmdlogfile(doc, nullptr, p.c_str()), 1);
+  EXPECT_EQ(readfile(p), "!BEGINUNDO\nSET V0=0\n!EOF\n");
+}
+
+TEST_F(CmdLogTest, BlocksScanOldestFirstAndCount) {
+  makeblocks(doc, {1, 3, 2});
+  auto got = scan(doc);
+  const std::vector<std::pair<int, std::string>> want = {
+      {3, "SET V0=0"}, {1, "SET V1=1"}, {4, "SET V2=2"}, {2, "SET V3=3"}, {1, "SET V4=4"}, {2, "SET V5=5"}};
+  EXPECT_EQ(got, want);
+  int steps = -1, blocks = -1, commands = -1;
+  EXPECT_EQ(igetcmdloginfo(doc, nullptr, &steps, &blocks, &commands), 1);
+  EXPECT_EQ(steps, 3);
+  EXPECT_EQ(blocks, 3);
+  EXPECT_EQ(commands, 6);
+  EXPECT_TRUE(msgok());
+
+  zlogscan s{};
+  EXPECT_EQ(ibeginresizescan(doc, nullptr, 5, &s), 1);
+  char text[kLogTextSize];
+  EXPECT_EQ(igetnextresizecmd(doc, nullptr, &s, text), 2);
+  EXPECT_STREQ(text, "SET V5=5");
+  EXPECT_EQ(ibeginresizescan(doc, nullptr, 7, &s), 0);
+}
+
+TEST_F(CmdLogTest, EmptyLog) {
+  int steps = -1, blocks = -1, commands = -1;
+  EXPECT_EQ(igetcmdloginfo(doc, nullptr, &steps, &blocks, &commands), 0);
+  EXPECT_EQ(blocks, 0);
+  EXPECT_EQ(commands, 0);
+  zlogscan s{};
+  EXPECT_EQ(ibeginresizescan(doc, nullptr, 0, &s), 0);
+  const std::string p = path("");
+  EXPECT_EQ(isavecmdlogfile(doc, nullptr, p.c_str()), 0);
+  EXPECT_EQ(readfile(p), "");
+}
+
+TEST_F(CmdLogTest, RedoScanRunsInRedoOrder) {
+  makeblocks(doc, {2, 1});
+  imoveundotoredo(doc);
+  zlogscan s{};
+  ASSERT_EQ(beginlogscan(doc, &s), 1);
+  char text[kLogTextSize];
+  std::vector<std::pair<int, std::string>> got;
+  for (int c = igetnextresizeredocmd_impl(&s, text); c != kLogEnd; c = igetnextresizeredocmd_impl(&s, text))
+    got.emplace_back(c, text);
+  const std::vector<std::pair<int, std::string>> want = {{1, "SET V0=0"}, {2, "SET V1=1"}, {3, "SET V2=2"}};
+  EXPECT_EQ(got, want);
+}
+
+TEST_F(CmdLogTest, SaveAndRestoreRoundTrip) {
+  makeblocks(doc, {1, 3, 2});
+  const std::string p = path("");
+  ASSERT_EQ(isavecmdlogfile(doc, nullptr, p.c_str()), 1);
+  int line = -1;
+  EXPECT_EQ(irestorecmdlogfile(other, nullptr, p.c_str(), &line), 1);
+  EXPECT_EQ(line, 0);
+  EXPECT_EQ(scan(other), scan(doc));
+  EXPECT_EQ(other->undo.undocount, 0);
+  EXPECT_EQ(other->undo.stepopen, 0);
+  // The step that received a block's last command carries the block mark.
+  EXPECT_EQ(other->undo.undolist->selectlast, 1);
+  EXPECT_EQ(other->undo.undolist->next->next->selectlast, 0);
+}
+
+// Reading: block starts, markers, empty lines and line numbers.
+TEST_F(CmdLogTest, ReaderCodesAndLines) {
+  struct Case {
+    const char* body;
+    std::vector<std::pair<int, int>> codelines;  // code, line
+  };
+  const Case cases[] = {
+      {"SET A=1\nSET B=2\nSET C=3\n", {{4, 1}, {4, 2}, {2, 3}}},
+      {"!BEGINUNDO\nSET A=1\n!EOF\n", {{3, 2}}},
+      {"!BEGINUNDO\n!BEGINUNDO\n\nSET A=1\nSET B=2\n", {{1, 4}, {2, 5}}},
+      {"!BEGINUNDOX\nSET A=1\n!EOF\nSET B=2\n!BEGINUNDO\nSET C=3\n", {{1, 2}, {2, 4}, {3, 6}}},
+      {"!BEGINUNDO\r\nSET A=1\r\n", {{3, 2}}},
+      {"", {}},
+  };
+  for (const Case& c : cases) {
+    const std::string p = writefile(c.body);
+    FILE* f = std::fopen(p.c_str(), "r");
+    ASSERT_NE(f, nullptr);
+    int linecount = 0, code = 0;
+    char text[kLogTextSize];
+    std::vector<std::pair<int, int>> got;
+    while (readlogentry(f, &linecount, text, &code) > 0) got.emplace_back(code, linecount);
+    std::fclose(f);
+    EXPECT_EQ(got, c.codelines) << c.body;
+  }
+}
+
+TEST_F(CmdLogTest, FileWithoutBlockStartsIsOneBlock) {
+  const std::string p = writefile("SET A=1\nSET B=2\nSET C=3\n");
+  int line = -1;
+  ASSERT_EQ(irestorecmdlogfile(doc, nullptr, p.c_str(), &line), 1);
+  ASSERT_NE(doc->undo.undolist, nullptr);
+  EXPECT_EQ(doc->undo.undolist->next, nullptr);
+  EXPECT_EQ(doc->undo.undolist->selectlast, 1);
+  auto got = scan(doc);
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_EQ(got[0].first, 1);
+  EXPECT_EQ(got[2].first, 2);
+}
+
+TEST_F(CmdLogTest, BadCommandLeavesLogUnchanged) {
+  makeblocks(doc, {2});
+  const auto before = scan(doc);
+  const std::string p = writefile("!BEGINUNDO\nSET A=1\n\n!BEGINUNDO\nNOSUCHVERBX 1 2\nSET B=2\n");
+  int line = -1;
+  EXPECT_EQ(irestorecmdlogfile(doc, nullptr, p.c_str(), &line), 2);
+  EXPECT_EQ(line, 5);
+  EXPECT_EQ(scan(doc), before);
+  EXPECT_TRUE(msgok());
+  EXPECT_EQ(irestorecmdlogfile(doc, nullptr, (p + ".missing").c_str(), &line), 0);
+  EXPECT_EQ(line, 0);
+}
+
+// A line too long for the reader's buffer must not become several commands.
+TEST_F(CmdLogTest, OverlongLineFailsTheCheck) {
+  makeblocks(doc, {1});
+  const auto before = scan(doc);
+  const std::string longline = "SET A=1" + std::string(4200, ' ') + "+2";
+  const std::string p = writefile("!BEGINUNDO\nSET B=1\n" + longline + "\nSET C=1\n");
+  int line = -1;
+  EXPECT_EQ(irestorecmdlogfile(doc, nullptr, p.c_str(), &line), 2);
+  EXPECT_EQ(line, 3);
+  EXPECT_EQ(scan(doc), before);
+  // Exactly 4,095 characters are still one line for the reader.
+  const std::string fits = "SET A=1" + std::string(4095 - 9, ' ') + "+2";
+  ASSERT_EQ(fits.size(), 4095u);
+  const std::string q = writefile("!BEGINUNDO\n" + fits + "\nSET B=2\n", "b");
+  FILE* f = std::fopen(q.c_str(), "r");
+  ASSERT_NE(f, nullptr);
+  int linecount = 0, code = 0;
+  char text[kLogTextSize];
+  EXPECT_EQ(readlogentry(f, &linecount, text, &code), 1);
+  EXPECT_EQ(std::string(text), fits);
+  EXPECT_EQ(code, 1);
+  EXPECT_EQ(linecount, 2);
+  EXPECT_EQ(readlogentry(f, &linecount, text, &code), 1);
+  EXPECT_STREQ(text, "SET B=2");
+  EXPECT_EQ(linecount, 3);
+  std::fclose(f);
+}
+
+TEST_F(CmdLogTest, EmptyCommandOpeningABlock) {
+  // Oldest entry of the step is the empty command (no text).
+  iaddundocmd(doc, nullptr, 1, "SET A=1");
+  iaddundocmd(doc, nullptr, 2, "SET B=2");
+  zundocmd* oldest = doc->undo.undolist->commands->next;
+  freelongstr(&oldest->text);
+  oldest->code = kUndoEmptyCode;
+  doc->undo.stepopen = 0;
+  const std::string p = path("");
+  ASSERT_EQ(isavecmdlogfile(doc, nullptr, p.c_str()), 1);
+  EXPECT_EQ(readfile(p), "!BEGINUNDO\nSET B=2\n!EOF\n");
+
+  // The copy drops the empty command with its code: the block's last
+  // command begins a step of its own.
+  setcurdoc(doc);
+  icopylogfile(doc, other);
+  auto got = scan(other);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].first, 3);
+  EXPECT_EQ(other->undo.undocount, 1);
+  EXPECT_EQ(getcurdoc(), doc);
+}
+
+TEST_F(CmdLogTest, CopyKeepsBlocksAndCountsBegunSteps) {
+  makeblocks(doc, {1, 3, 2});
+  makeblocks(other, {2});
+  icopylogfile(doc, other);
+  EXPECT_EQ(scan(other), scan(doc));
+  EXPECT_EQ(other->undo.undocount, 3);
+  EXPECT_EQ(other->undo.redolist, nullptr);
+}
+
+}  // namespace
