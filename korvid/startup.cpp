@@ -153,6 +153,9 @@ int iinit_byErrorCodes_impl(const char* versiontext, char* starterror) {
   return iinitstartup() == 1 ? 0 : 3;
 }
 
+// The item free lists (core/model/items.cpp).
+void freeitempools();
+
 void freecorepools() {
   // Plot styles are deleted with their owner's delete once styles land; the
   // list head is cleared so nothing refers to them after the end.
@@ -183,6 +186,8 @@ void freecorepools() {
   zsearchentry* list = getsearchlist();
   setsearchlist(nullptr);
   freesearchentries(list);
+  // Last: the releases above may still hand items back.
+  freeitempools();
 }
 
 void iend_impl() {

@@ -74,7 +74,6 @@ void cmdofflines() { setmsg("NOTIMP"); }
 void cmdorigin() { setmsg("NOTIMP"); }
 void cmdoutlntext() { setmsg("NOTIMP"); }
 void cmdparallel() { setmsg("NOTIMP"); }
-void cmdparameter() { setmsg("NOTIMP"); }
 void cmdpaste() { setmsg("NOTIMP"); }
 void cmdpasted() { setmsg("NOTIMP"); }
 void cmdrectangle() { setmsg("NOTIMP"); }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/func/cmdfiles.h"
+#include "core/func/cmdparams.h"
 #include "core/func/handlers.h"
 #include "core/lang/blockstore.h"
 #include "core/lang/consoleline.h"
@@ -484,6 +485,9 @@ void leavelevel(int continueflag) {
       droplabels(&info.labels);
     info.labels = nullptr;
   } else {
+    // Texts passed to a text file that no PARameter took are owned by no
+    // variable; a compiled file's map owns its passed values.
+    if (istextlevel(level)) releaseunboundparams(level, 0);
     if (l.filecode != 0) releasefilecode(l.filecode);
     droplabels(&info.labels);
     if (info.kind == kLevelRead || info.keepvars != 0) {

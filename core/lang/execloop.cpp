@@ -61,6 +61,7 @@ bool ismacrodelimiter(char c) {
 // Length of the character at 0-based index i of the command text.
 int charat(int i) {
   const char* t = gwork->cmdtext;
+  if (static_cast<unsigned char>(t[i]) < 0x80) return 1;  // no lead byte is ASCII
   int n = static_cast<int>(qb::charlen(t + i, t + gwork->cmdtextlen));
   return n > 0 ? n : 1;
 }
@@ -113,6 +114,8 @@ void freemacros() {
 
 void expandmacros() {
   zwork_tag* w = gwork;
+  // With no macro defined no name can match: every statement passes here.
+  if (w->macros == nullptr) return;
   int i = 0;  // 0-based index into the command text
   while (i + 3 <= w->cmdtextlen) {
     const char* t = w->cmdtext;

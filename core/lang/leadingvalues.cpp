@@ -284,9 +284,31 @@ void runlead(const zleadform_row& f, int start, int end) {
 
 }  // namespace
 
+namespace {
+
+// Row of each verb (the first row naming it, as the ordered scan found it),
+// -1 for a verb of no row; every statement asks for its verb's row.
+struct zleadindex {
+  int16_t row[kNoVerb + 1];
+  zleadindex() {
+    for (int16_t& r : row) r = -1;
+    for (int i = leadingrowcount - 1; i >= 0; --i)
+      for (const int16_t* v = leadingrows[i].verbs; *v >= 0; ++v)
+        if (*v <= kNoVerb) row[*v] = static_cast<int16_t>(i);
+  }
+};
+
+}  // namespace
+
 zleadform_row findleadform(int verb) {
-  for (int i = 0; i < leadingrowcount; ++i)
-    if (inlist(leadingrows[i].verbs, verb)) return leadingrows[i].form;
+  static const zleadindex index;
+  if (verb >= 0 && verb <= kNoVerb) {
+    if (index.row[verb] >= 0) return leadingrows[index.row[verb]].form;
+  } else {
+    // Outside the verb range the rows are scanned as they stand.
+    for (int i = 0; i < leadingrowcount; ++i)
+      if (inlist(leadingrows[i].verbs, verb)) return leadingrows[i].form;
+  }
   if (verb == kImpliedDrawVerb) return zleadform_row{kLeadNoValues, 0, 0, 0, 0};
   if (verb == kNoVerb) return zleadform_row{kLeadInterpreter, 0, 0, 0, 0};
   return zleadform_row{kLeadRanges, EXPR_REF, 0, 0, 0};

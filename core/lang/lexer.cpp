@@ -17,6 +17,8 @@ inline char at(int pos) { return gwork->cmdtext[pos - 1]; }
 
 // Length of the character at 1-based position pos of a text of len bytes.
 inline int charlenat(const char* text, int pos, int len) {
+  // No code page has a lead byte below 0x80.
+  if (static_cast<unsigned char>(text[pos - 1]) < 0x80) return 1;
   int n = static_cast<int>(qb::charlen(text + pos - 1, text + len));
   return n > 0 ? n : 1;
 }
@@ -25,7 +27,9 @@ inline int charlenat(const char* text, int pos, int len) {
 // code page reads it: double-byte characters unchanged, a tab as a blank, and
 // a control character copied but marked "INVCHR".
 int copysourcechar(char* out, const char* text, int i, int length) {
-  int n = static_cast<int>(qb::charlen(text + i, text + length));
+  const int n = static_cast<unsigned char>(text[i]) < 0x80
+                    ? 1
+                    : static_cast<int>(qb::charlen(text + i, text + length));
   if (n == 2) {
     out[0] = text[i];
     out[1] = text[i + 1];
@@ -107,6 +111,19 @@ void storesourceline(zioslot* slot, const char* text, int length) {
       // A line handed in longer than the slot: the rest cannot be kept.
       setmsg("UITBUF");
       break;
+    }
+    // A run of printable ASCII is copied as it stands.
+    int run = 0;
+    while (i + run < length && out + run < kInputLineSize) {
+      const auto c = static_cast<unsigned char>(text[i + run]);
+      if (c < 32 || c >= 127) break;
+      ++run;
+    }
+    if (run > 0) {
+      std::memcpy(slot->text + out, text + i, static_cast<size_t>(run));
+      out += run;
+      i += run;
+      continue;
     }
     char ch[2];
     int n = copysourcechar(ch, text, i, length);

@@ -15,7 +15,6 @@ void directorycmd() { setmsg("NOTIMP"); }
 void deletevarscmd() { setmsg("NOTIMP"); }
 void exitcmd() { setmsg("NOTIMP"); }
 void inputcmd() { setmsg("NOTIMP"); }
-void journalcmd() { setmsg("NOTIMP"); }
 void linedefaultcmd() { setmsg("NOTIMP"); }
 void loopwincmd() { setmsg("NOTIMP"); }
 void macrocmd() { setmsg("NOTIMP"); }

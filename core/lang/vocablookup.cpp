@@ -87,6 +87,37 @@ int scantable(const zvocabword* table, const int32_t first[26], int none, const 
   return none;
 }
 
+// The tables are constant, so a word's answer never changes: the last
+// answers are remembered by the word (as far as its padded length reads it).
+struct zlookupmemo {
+  struct zentry {
+    char word[kVocabWordLen];
+    int32_t result;
+    bool used;
+  };
+  zentry entries[64];
+};
+
+template <typename Scan>
+int memolookup(zlookupmemo& memo, const char* word, Scan scan) {
+  char key[kVocabWordLen];
+  const int len = paddedlength(word);
+  std::memset(key, ' ', kVocabWordLen);
+  std::memcpy(key, word, static_cast<size_t>(len));
+  uint32_t h = 2166136261u;
+  for (char c : key) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+  zlookupmemo::zentry& e = memo.entries[h % 64];
+  if (e.used && std::memcmp(e.word, key, kVocabWordLen) == 0) return e.result;
+  const int result = scan();
+  std::memcpy(e.word, key, kVocabWordLen);
+  e.result = result;
+  e.used = true;
+  return result;
+}
+
+zlookupmemo verbmemo;
+zlookupmemo keywordmemo;
+
 // Upper-cased padded copy of the 1-based span start..end of the command
 // text; false when the span lies outside the buffer.
 bool spanfield(int start, int end, char field[kVocabWordLen + 1]) {
@@ -98,12 +129,16 @@ bool spanfield(int start, int end, char field[kVocabWordLen + 1]) {
 }  // namespace
 
 int findverb(const char* word) {
-  return scantable(verbtable, verbfirstletter, kNoVerb, verbsoutoforder, kVerbsOutOfOrder, word);
+  return memolookup(verbmemo, word, [word] {
+    return scantable(verbtable, verbfirstletter, kNoVerb, verbsoutoforder, kVerbsOutOfOrder, word);
+  });
 }
 
 int findkeywordpadded(const char* word) {
-  return scantable(keywordtable, keywordfirstletter, kNoKeyword, keywordsoutoforder,
-                   kKeywordsOutOfOrder, word);
+  return memolookup(keywordmemo, word, [word] {
+    return scantable(keywordtable, keywordfirstletter, kNoKeyword, keywordsoutoforder,
+                     kKeywordsOutOfOrder, word);
+  });
 }
 
 int findkeyword(const char* text) {

@@ -1,5 +1,6 @@
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "core/lang/longstr.h"
 #include "core/mfg/bridgedata.h"
@@ -38,6 +39,72 @@ void releasebridge(zlineitem* line) {
   }
 }
 
+// Items come from free lists, one per record size, fed from slabs: a restore
+// makes millions of them and a heap call per item was a fifth of its time.
+// Under the address sanitizer every item is its own heap block, so that a
+// use after delete or an overrun is still caught.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPoolItems = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kPoolItems = false;
+#else
+constexpr bool kPoolItems = true;
+#endif
+#else
+constexpr bool kPoolItems = true;
+#endif
+
+constexpr size_t kSlabItems = 256;
+
+struct freeitem {
+  freeitem* next;
+};
+
+struct sizeclass {
+  size_t size = 0;
+  freeitem* free = nullptr;
+  std::vector<void*> slabs;
+};
+
+std::vector<sizeclass> classes;
+long liveitems = 0;
+
+sizeclass& classof(size_t size) {
+  for (sizeclass& c : classes) {
+    if (c.size == size) return c;
+  }
+  classes.push_back(sizeclass{});
+  classes.back().size = size;
+  return classes.back();
+}
+
+void* takeitemblock(size_t size) {
+  sizeclass& c = classof(size);
+  if (c.free == nullptr) {
+    char* slab = static_cast<char*>(std::malloc(size * kSlabItems));
+    if (!slab) std::abort();
+    c.slabs.push_back(slab);
+    for (size_t k = kSlabItems; k-- > 0;) {
+      freeitem* f = reinterpret_cast<freeitem*>(slab + k * size);
+      f->next = c.free;
+      c.free = f;
+    }
+  }
+  freeitem* f = c.free;
+  c.free = f->next;
+  ++liveitems;
+  return f;
+}
+
+void giveitemblock(void* block, size_t size) {
+  sizeclass& c = classof(size);
+  freeitem* f = static_cast<freeitem*>(block);
+  f->next = c.free;
+  c.free = f;
+  --liveitems;
+}
+
 }  // namespace
 
 // The whole record is zero-filled, whatever its kind: every field a caller
@@ -45,11 +112,28 @@ void releasebridge(zlineitem* line) {
 void allocitem(zitem** slot, int32_t type) {
   const size_t size = itemsize(type);
   if (size == 0) return;
-  zitem* item = static_cast<zitem*>(std::calloc(1, size));
-  if (!item) std::abort();
+  zitem* item;
+  if (kPoolItems) {
+    item = static_cast<zitem*>(takeitemblock(size));
+    std::memset(static_cast<void*>(item), 0, size);
+  } else {
+    item = static_cast<zitem*>(std::calloc(1, size));
+    if (!item) std::abort();
+  }
   item->next = nullptr;
   item->type = type;
   *slot = item;
+}
+
+void freeitempools() {
+  // Items still held somewhere keep their slabs: freeing those would leave
+  // the holders pointing into freed memory.
+  if (liveitems != 0) return;
+  for (sizeclass& c : classes) {
+    for (void* slab : c.slabs) std::free(slab);
+  }
+  classes.clear();
+  classes.shrink_to_fit();
 }
 
 void ideleteitem_impl(zitem** slot) {
@@ -75,7 +159,8 @@ void ideleteitem_impl(zitem** slot) {
     default:
       break;
   }
-  std::free(item);
+  if (kPoolItems) giveitemblock(item, itemsize(item->type));
+  else std::free(item);
   *slot = nullptr;
 }
 

@@ -110,9 +110,11 @@ int opendesign(zwsstate* s, zwsdirectory* dir, bool keeppass) {
   if (!readarea(s, toc, kWsKeyRecords, &s->records, true)) return 0;
   if (!readarea(s, toc, kWsKeySections, &s->sections, true)) return 0;
   s->namelist = 1;
+  s->includeslong = 1;
   if (!readarea(s, toc, kWsKeyNameList, &s->includes, false)) {
     if (!msgok()) return 0;
     if (mainone) s->namelist = 0;
+    s->includeslong = 0;
     if (!readarea(s, toc, kWsKeyIncludes, &s->includes, true)) return 0;
   }
   readarea(s, toc, kWsKeyImages, &s->images, false);
@@ -281,8 +283,10 @@ bool readwsheader(zwsstate* s) {
 int openwsdesign(zwsstate* state, zwsdirectory* dir) { return opendesign(state, dir, false); }
 
 int32_t readwsdirectory(uint8_t fc, int32_t start, int32_t end, zwsdirectory* dir) {
+  // The record keeps the name the file was opened by: the embedded designs
+  // are read from that file again, and the main entry holds only its last
+  // name component.
   dir->count = 0;
-  dir->filename[0] = '\0';
   int32_t pos = start;
   bool first = true;
   while (pos < end && msgok()) {
@@ -310,7 +314,7 @@ int32_t readwsdirectory(uint8_t fc, int32_t start, int32_t end, zwsdirectory* di
     uint8_t v[4];
     for (int k = 0; k < 4; ++k) v[k] = static_cast<uint8_t>(filebyte(fc, pos++));
     if (first) {
-      copyname(dir->filename, name, sizeof dir->filename);
+      if (dir->filename[0] == '\0') copyname(dir->filename, name, sizeof dir->filename);
       first = false;
     } else if (dir->count < kWsMaxEmbedded) {
       // A directory of more than 99 embedded designs keeps the first 99.

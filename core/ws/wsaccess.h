@@ -50,6 +50,7 @@ struct zwsstate {
   uint8_t origin;          // written by the old workstation version
   int16_t level3d;         // 0..4 from the first of keys 26, 25, 24, 23
   uint8_t namelist;        // the include names are the key-18 list
+  uint8_t includeslong;    // reader: the include area found is the key-18 list
   uint8_t bridgekeys;      // writer: keys 21 and 32 are written
   uint8_t embedsfiles;     // writer: key 22 is written
   zwsarea records;         // 11

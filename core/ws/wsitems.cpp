@@ -99,6 +99,61 @@ void setentry(zwsstate* st, int32_t pos) {
   st->nextentrystart = wsget32(e + 27);
 }
 
+// Name n (1-based) of the design's include-name table into out (261 bytes);
+// empty when the table has no such entry. Short form: 20-byte entries that
+// never straddle a block, number byte then 19 blank-padded characters. Long
+// form: 0-terminated names; a zero byte or a block's end moves to the next
+// block. Tables are short, so the entry is looked up where it is needed.
+void includename(const zwsstate* st, int n, char* out) {
+  out[0] = '\0';
+  const int32_t start = st->includes.start, end = st->includes.end;
+  if (n < 1 || start <= 0 || end <= start) return;
+  auto byteat = [&](int32_t pos) -> int {
+    int16_t page = getblock(st->filecode, pos / kBlockSize);
+    return page != 0 ? pagedata(page)[pos % kBlockSize] : -1;
+  };
+  int32_t pos = start;
+  if (!st->includeslong) {
+    for (int k = 1; k < n; ++k) {
+      pos += kWsIncEntrySize;
+      if (pos % kBlockSize + kWsIncEntrySize > kBlockSize) pos = (pos / kBlockSize + 1) * kBlockSize;
+    }
+    if (pos + kWsIncEntrySize > end || pos % kBlockSize + kWsIncEntrySize > kBlockSize) return;
+    int len = 0;
+    for (int k = 1; k < kWsIncEntrySize; ++k) {
+      int ch = byteat(pos + k);
+      if (ch < 0) return;
+      out[len++] = static_cast<char>(ch);
+    }
+    while (len > 0 && (out[len - 1] == ' ' || out[len - 1] == '\0')) --len;
+    out[len] = '\0';
+    return;
+  }
+  for (int k = 1; pos < end; ++k) {
+    if (pos % kBlockSize != 0 && byteat(pos) == 0) {
+      pos = (pos / kBlockSize + 1) * kBlockSize;
+      --k;
+      continue;
+    }
+    int len = 0;
+    bool ended = false;
+    while (pos < end) {
+      int ch = byteat(pos++);
+      if (ch < 0) return;
+      if (ch == 0) {
+        ended = true;
+        break;
+      }
+      if (k == n && len < 260) out[len++] = static_cast<char>(ch);
+    }
+    if (k == n) {
+      // A name cut off by the area's end is not a name.
+      out[ended ? len : 0] = '\0';
+      return;
+    }
+  }
+}
+
 void resetsectionattrs() {
   zwsitemread& r = gwsitemread;
   r.textreals[0] = 0.0f;
@@ -518,9 +573,9 @@ void readwssectionhead(zsectionitem* s, zwsstate* st) {
   if (haverecord && st->rec.code == 253) {
     s->include = 1;
     s->placement = {st->rec.r[0], st->rec.r[1], st->rec.r[2], st->rec.r[3], st->rec.r[4], st->rec.r[5]};
-    int n = st->rec.i[0];
-    (void)n;  // include names: read with the include-name table
     std::memset(s->u.filename, 0, sizeof s->u.filename);
+    includename(st, st->rec.i[0] & 0xFF, s->u.filename);
+    if (!msgok()) return;
     fetchrecord(st);
   } else {
     s->include = 0;

@@ -183,7 +183,8 @@ int countembeddeddocs(zdoc_tag* doc) {
 }
 
 void orderembeddeddocs(zdoc_tag* doc, zwsdirectory* dir) {
-  if (dir == nullptr || dir->count <= 1) return;
+  // A single entry is still added to the chain when nothing placed it.
+  if (dir == nullptr || dir->count < 1) return;
   zdoc_tag* top = doc->docchaintop != nullptr ? doc->docchaintop : doc;
   std::vector<std::pair<int, zdoc_tag*>> order;
   for (int i = 0; i < dir->count && i < kWsMaxEmbedded; ++i) {
@@ -305,8 +306,10 @@ void restorefile(zdoc_tag* doc, const char* filename, int flag, int restoretype,
   bool ok = msgok() || (gwork->messagecode[0] == 'W');
 
   if (ok && restoretype != kRestoreEmbedded) {
-    // Embedded designs of the chain, from the same file.
-    if (scratch->docchainnext != nullptr) {
+    // Embedded designs of the chain, from the same file. One-ups the
+    // directory lists belong to the file even when no section places them
+    // (the chain is empty then): they are restored too.
+    if (scratch->docchainnext != nullptr || dir->count > 0) {
       if (dir->count > 0) orderembeddeddocs(scratch, dir.get());
       for (zdoc_tag* e = scratch->docchainnext; e != nullptr && ok; e = e->docchainnext) {
         if (scratch->fileformat != 1 && scratch->fileformat != 2) break;

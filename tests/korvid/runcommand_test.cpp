@@ -5,15 +5,23 @@
 
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "core/lang/consoleline.h"
 #include "core/lang/errorreport.h"
 #include "core/lang/handlers.h"
+#include "core/lang/journalcmd.h"
+#include "core/lang/parsedcmd.h"
+#include "core/lang/runsets.h"
+#include "core/lang/vocab.h"
+#include "core/lang/vocabids.h"
 #include "core/lang/message.h"
 #include "core/model/doc.h"
 #include "core/model/work.h"
+#include "core/lang/execloop.h"
 #include "korvid/context.h"
+#include "korvid_fixture.h"
 
 namespace {
 
@@ -98,6 +106,94 @@ TEST_F(RunCommandTest, InterruptOnlySetsTheStopByte) {
   onsignal(2);
   EXPECT_EQ(gwork->stopflag, 1);
   gwork->stopflag = 0;
+}
+
+// A line whose last step only warns counts as success: 1, a blank code and
+// no error in the trace.
+TEST_F(RunCommandTest, AWarningEndsTheLineAsSuccess) {
+  ASSERT_EQ(gjournal.channel, nullptr);
+  isettrace_impl(1);
+  char code[7] = "xxxxxx";
+  EXPECT_EQ(iruncommand_impl(nullptr, nullptr, nullptr, "JOUrnal OFF", code), 1);
+  flushconsole();
+  EXPECT_EQ(std::string(code, 6), "      ");
+  EXPECT_EQ(std::string(glastruncode, 6), "      ");
+  EXPECT_NE(console.find("!RETURN to gui\n"), std::string::npos) << console;
+  EXPECT_EQ(console.find("with error"), std::string::npos) << console;
+  EXPECT_TRUE(msgok());
+}
+
+struct JournalTest : TempFolderTest {
+  std::unique_ptr<zdoc_tag> holder = std::make_unique<zdoc_tag>();
+  zdoc_tag* doc = holder.get();
+  void SetUp() override {
+    TempFolderTest::SetUp();
+    clearmsg();
+    iinitdoc(doc);
+    doc->loaded = 1;  // variables live only in a loaded document
+  }
+  void TearDown() override {
+    char code[7];
+    if (gjournal.channel != nullptr) run("JOUrnal OFF", code);
+    resetjournalverbs();
+    idestroydoc(doc);
+    clearmsg();
+    TempFolderTest::TearDown();
+  }
+  int run(const char* text, char* code) { return iruncommand_impl(doc, nullptr, nullptr, text, code); }
+};
+
+TEST_F(JournalTest, JournalWritesTopLevelStatementsUntilOff) {
+  char code[7] = "      ";
+  // File names are upper-cased on their way through the compiler.
+  const std::string name = "J" + std::to_string(getpid()) + ".JOU";
+  ASSERT_EQ(run(("JOUrnal " + name).c_str(), code), 1) << std::string(code, 6);
+  ASSERT_NE(gjournal.channel, nullptr);
+  EXPECT_EQ(run(("JOUrnal " + name).c_str(), code), 0);  // one journal at a time
+  EXPECT_EQ(std::string(code, 6), "UIJAON");
+  EXPECT_EQ(run("SET A=1;SET B=2", code), 1) << std::string(code, 6);
+  EXPECT_EQ(run("JOUrnal OFF", code), 1);
+  EXPECT_EQ(gjournal.channel, nullptr);
+  EXPECT_EQ(readfile(name), "SET A=1;SET B=2\r\n");
+  // A verb list narrows what is written; APPend keeps what is there.
+  ASSERT_EQ(run(("JOUrnal APPend " + name + " LISt").c_str(), code), 1) << std::string(code, 6);
+  EXPECT_TRUE(inset(VERB_LIST, gjournal.verbset));
+  EXPECT_FALSE(inset(VERB_SET, gjournal.verbset));
+  EXPECT_EQ(run("SET C=3", code), 1);
+  EXPECT_EQ(run("JOUrnal OFF", code), 1);
+  EXPECT_EQ(readfile(name), "SET A=1;SET B=2\r\n");
+  // A verb without a command code of its own cannot be listed.
+  EXPECT_EQ(run(("JOUrnal " + name + " SET").c_str(), code), 0);
+  EXPECT_EQ(std::string(code, 6), "AICODE");
+  EXPECT_EQ(gjournal.channel, nullptr);
+}
+
+TEST_F(JournalTest, VerbListsAddRemoveAndRefuseBadCodes) {
+  clearcmdstate();
+  resetjournalverbs();
+  uint32_t set[1 + kJournalVerbSetWords] = {};
+  // ALL EXCept LIST: every verb but CHECKBIT and LIST.
+  for (int v : {62, 518, static_cast<int>(verbtable[VERB_LIST].icode)}) pushcmdvalue(static_cast<float>(v));
+  closekeyword(kFreeValuesKey);
+  buildverbset(false, set);
+  EXPECT_TRUE(msgok());
+  EXPECT_TRUE(inset(VERB_ZOOM, set));
+  EXPECT_FALSE(inset(VERB_LIST, set));
+  EXPECT_FALSE(inset(VERB_CHECKBIT, set));
+  // No list: the set is left alone unless every verb is the default.
+  clearcmdstate();
+  uint32_t none[1 + kJournalVerbSetWords] = {};
+  buildverbset(false, none);
+  EXPECT_FALSE(inset(VERB_ZOOM, none));
+  buildverbset(true, none);
+  EXPECT_TRUE(inset(VERB_ZOOM, none));
+  EXPECT_FALSE(inset(VERB_CHECKBIT, none));
+  pushcmdvalue(5.0f);  // no command code
+  closekeyword(kFreeValuesKey);
+  buildverbset(false, set);
+  EXPECT_TRUE(msgis("AICODE"));
+  clearmsg();
+  clearcmdstate();
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "core/lang/consoleline.h"
@@ -11,6 +12,7 @@
 #include "core/model/searchlist.h"
 #include "core/model/work.h"
 #include "korvid/plotqueue.h"
+#include "korvid/runcommand.h"
 #include "korvid/settings.h"
 #include "korvid_fixture.h"
 
@@ -28,6 +30,7 @@ struct StartupTest : TempFolderTest {
   void TearDown() override {
     if (gwork != nullptr) iend_impl();
     unsetenv("GUIROOTDIR");
+    unsetenv("INTSEARCH");
     setproductkey("");
     initcore();
     latedefaults();
@@ -90,6 +93,47 @@ TEST_F(StartupTest, VersionNumbersAndTexts) {
   isetversioninfo_impl("123456789ABC", "b");
   EXPECT_STREQ(getversiontext(), "123456789");
   EXPECT_STREQ(getbuildtext(), "b");
+}
+
+std::string console;
+void capture(const uint8_t* bytes, int length) {
+  for (int i = 0; i < length; ++i)
+    if (bytes[i] < 128) console += static_cast<char>(bytes[i] == 3 ? '\n' : bytes[i]);
+}
+
+// The front end's start: an empty start-up file reachable by EXE is a
+// successful start with the version of the text and the default search list.
+TEST_F(StartupTest, FrontEndStartWithAnEmptyStartupFile) {
+  setenv("GUIROOTDIR", "/opt/x", 1);
+  writefile("QORVELSTARTUP", "");
+  ASSERT_EQ(iinit_impl("12.1.4en"), 1) << std::string(glastruncode, 6);
+  EXPECT_EQ(gwork->version, 1201);
+  int n = 0;
+  for (const zsearchentry* e = getsearchlist(); e != nullptr; e = e->next) ++n;
+  EXPECT_EQ(n, 12);
+  console.clear();
+  consolesink saved = setconsolesink(capture);
+  iKorvidCmdWindowWriteHeading_impl();
+  flushconsole();
+  setconsolesink(saved);
+  EXPECT_NE(console.find("\nVersion 16.01.0 PlenorCAD 12.01 Jun 1 2004\n"), std::string::npos)
+      << console;
+}
+
+// A start-up file dropped into the working folder does not take the place of
+// the installation's: the library folders are searched first.
+TEST_F(StartupTest, LibraryStartupFileWinsOverTheWorkingFolder) {
+  setenv("GUIROOTDIR", "/opt/x", 1);
+  std::filesystem::create_directory(dir_ + "/lib");
+  writefile("lib/QORVELSTARTUP", "");
+  writefile("QORVELSTARTUP", "NOSUCHVERBQ 1\n");
+  setenv("INTSEARCH", (windir() + "\\lib").c_str(), 1);
+  EXPECT_EQ(iinit_impl("12.1.4en"), 1) << std::string(glastruncode, 6);
+  iend_impl();
+  // Without a library copy the working folder's file runs (and fails here).
+  std::filesystem::remove(dir_ + "/lib/QORVELSTARTUP");
+  EXPECT_EQ(iinit_impl("12.1.4en"), 0);
+  EXPECT_NE(std::string(glastruncode, 6), "      ");
 }
 
 }  // namespace
