@@ -1,5 +1,7 @@
 // Reading, writing and positioning of open channels through the 1,024-byte
 // buffer of the open-device record.
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -90,21 +92,50 @@ bool takelineend(zopendevice* od) {
 }
 
 // One line into buf (n characters, blank filled); the status, count in *count.
+// Runs of the buffer up to a line end are copied at once; the bytes consumed
+// and the pending line end come out as reading them one at a time would.
 int readlinebuffer(zopendevice* od, char* buf, int n, int* count) {
   std::memset(buf, ' ', n);
   int got = 0;
   int s = 0;
   bool sawend = false;
   while (got < n) {
-    char c;
-    s = readonechar(od, &c);
-    if (s < 0) break;
-    if (iseol(c)) {
-      od->pendingeol = static_cast<uint8_t>(c);
+    if (od->readindex >= od->fill) {
+      s = readdevicebuffer(od);
+      if (s < 0) break;
+      if (od->fill == 0) {
+        s = kStatEnd;
+        break;
+      }
+    }
+    if (od->pendingeol != 0) {
+      char c = od->buffer[od->readindex];
+      bool other = iseol(c) && c != static_cast<char>(od->pendingeol);
+      od->pendingeol = 0;
+      if (other) {
+        // The second half of the previous line end.
+        ++od->readindex;
+        ++od->position;
+        continue;
+      }
+    }
+    const char* p = od->buffer + od->readindex;
+    int avail = od->fill - od->readindex;
+    int take = n - got < avail ? n - got : avail;
+    int k = 0;
+    while (k < take && p[k] != CR && p[k] != LF) ++k;
+    std::memcpy(buf + got, p, static_cast<size_t>(k));
+    got += k;
+    od->readindex += k;
+    od->position += k;
+    s = 1;
+    if (k < take) {
+      od->pendingeol = static_cast<uint8_t>(p[k]);
+      ++od->readindex;
+      ++od->position;
       sawend = true;
       break;
     }
-    buf[got++] = c;
   }
   *count = got;
   if (s < 0 && -s < kErrnoLimit) return s;
@@ -400,4 +431,34 @@ void rewindchannel(zdevice* chan) {
     r = seekfilehandle(od->handle[0], 0, 0);
   }
   if (r == -1) setchannelerror(negerrno(), chan);
+}
+
+int seekchannelnear(zdevice* chan, int32_t position) {
+  zopendevice* od = chan->open;
+  if (od == nullptr) return -1;
+  if (od->errorstate == kChanOk && od->kind == kDevFile && od->readflag && !od->writeflag) {
+    // position counts the bytes taken since the last positioning, so the
+    // buffer starts at position - readindex in the file.
+    int32_t base = od->position - od->readindex;
+    if (position >= base && position <= base + od->fill) {
+      od->readindex = position - base;
+      od->position = position;
+      od->pendingeol = 0;
+      od->ateof = 0;
+      return 0;
+    }
+  }
+  return seekchannel(chan, position);
+}
+
+bool channelfilestamp(const zdevice* chan, uint64_t stamp[4]) {
+  const zopendevice* od = chan->open;
+  if (od == nullptr || od->kind != kDevFile || od->handle[0] < 0) return false;
+  struct stat st {};
+  if (::fstat(od->handle[0], &st) != 0) return false;
+  stamp[0] = static_cast<uint64_t>(st.st_ino) ^ (static_cast<uint64_t>(st.st_dev) << 32);
+  stamp[1] = static_cast<uint64_t>(st.st_size);
+  stamp[2] = static_cast<uint64_t>(st.st_mtim.tv_sec);
+  stamp[3] = static_cast<uint64_t>(st.st_mtim.tv_nsec) ^ (static_cast<uint64_t>(st.st_ctim.tv_nsec) << 32);
+  return true;
 }

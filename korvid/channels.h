@@ -179,6 +179,14 @@ inline void channelnewline(zdevice* chan) { writechannelnewline(chan); }
 // Plain files and callback channels only (else -312 is recorded). 0 or -1.
 int seekchannel(zdevice* chan, int32_t position);
 void rewindchannel(zdevice* chan);
+// The same for a plain file open for reading only, reached without a system
+// call when position lies in the bytes already buffered (which then are not
+// read again: callers that must see changes on disk use seekchannel). 0 or -1.
+int seekchannelnear(zdevice* chan, int32_t position);
+// Identity, size and change times of the plain file under a channel, to tell
+// whether it changed since positions in it were remembered; false for other
+// devices.
+bool channelfilestamp(const zdevice* chan, uint64_t stamp[4]);
 
 // ---- names and files (names at most 259 characters)
 bool ishttppath(const char* name);

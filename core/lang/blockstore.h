@@ -20,6 +20,8 @@ struct zfileiofns_tag;
 constexpr int kFileCodes = 112;
 constexpr int kIoSlots = 16;
 constexpr int kBlockSize = 1024;
+// The table of contents of a container starts at byte 14 of block 1.
+constexpr int kTocPosition = kBlockSize + 14;
 constexpr int kCachePages = 51;        // pages 1..51
 constexpr int kCodePageFirst = 52;     // memory code pages 52..64
 constexpr int kCodePageLast = 64;

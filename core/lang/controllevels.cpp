@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "core/func/handlers.h"
 #include "core/lang/blockstore.h"
@@ -25,6 +26,15 @@ namespace {
 // Entry marks of the execution levels that are not in zcontrolstate's
 // fixed arrays (kept beside them for the recover list).
 int16_t grecoverentry[kExecLevels + 1];
+
+// Byte positions of the line starts of a text command file (entry i: line
+// i + 1), valid while the same channel reads the same unchanged file.
+struct zlinemarks {
+  const zdevice* channel = nullptr;  // null: nothing remembered
+  uint64_t stamp[4] = {};
+  std::vector<int32_t> offsets;
+};
+zlinemarks glinemarks[256];
 
 int curlevel() {
   int l = gwork->execlevel;
@@ -64,6 +74,25 @@ bool evalargument(int kind, float* value) {
   }
   *value = pc.values[pc.valuecount];
   popcmdvalue();
+  return true;
+}
+
+// A GOTo whose argument is a plain label number (digits between blanks)
+// needs no compile: the number is its value.
+bool literallabel(float* value) {
+  const zwork_tag* w = gwork;
+  int p = w->restpos;
+  int end = w->cmdtextlen;
+  if (p < 1 || end > static_cast<int>(sizeof w->cmdtext)) return false;
+  while (end >= p && w->cmdtext[end - 1] == ' ') --end;
+  if (end < p || end - p >= 5) return false;
+  int n = 0;
+  for (int i = p; i <= end; ++i) {
+    char c = w->cmdtext[i - 1];
+    if (c < '0' || c > '9') return false;
+    n = n * 10 + (c - '0');
+  }
+  *value = static_cast<float>(n);
   return true;
 }
 
@@ -252,6 +281,10 @@ void menutitleverb(uint8_t* done) {
 
 void resetcontrollevels() {
   gcontrol = zcontrolstate{};
+  for (zlinemarks& m : glinemarks) {
+    m.channel = nullptr;
+    m.offsets.clear();
+  }
   std::memset(grecoverentry, 0, sizeof grecoverentry);
 }
 
@@ -345,7 +378,7 @@ void rungotostatement() {
     return;
   }
   float v = 0;
-  bool ok = evalargument(kStmtNumber, &v);
+  bool ok = literallabel(&v) || evalargument(kStmtNumber, &v);
   clearcmdstate();
   if (!ok) return;
   if (!(v <= 32767.1f) || v < -32768.0f) {
@@ -639,15 +672,38 @@ void repositioncmdfile(uint8_t filecode, int line) {
     if (msgok()) setmsg("UIFACC");
     return;
   }
-  rewindchannel(slot->channel);
-  slot->linecounter = 0;
+  zdevice* chan = slot->channel;
+  // Line starts already passed are remembered while the file under the
+  // channel stays the same, so a jump back seeks instead of reading the
+  // file again from its start.
+  zlinemarks& marks = glinemarks[filecode];
+  uint64_t stamp[4] = {};
+  bool stamped = channelfilestamp(chan, stamp);
+  if (!stamped || marks.channel != chan || std::memcmp(marks.stamp, stamp, sizeof stamp) != 0) {
+    marks.offsets.clear();
+    marks.channel = stamped ? chan : nullptr;
+    std::memcpy(marks.stamp, stamp, sizeof stamp);
+  }
+  int known = static_cast<int>(marks.offsets.size());
+  if (known > line) known = line;
+  if (known >= 1 && channelstate(chan) == kChanOk && seekchannelnear(chan, marks.offsets[known - 1]) == 0) {
+    slot->linecounter = static_cast<int16_t>(known - 1);
+  } else {
+    rewindchannel(chan);
+    slot->linecounter = 0;
+  }
   slot->textlen = 0;
   char text[kChannelLineMax + 2];
-  for (int i = 1; i < line; ++i) {
-    if (channeleof(slot->channel)) break;
+  bool record = marks.channel != nullptr;
+  for (int i = slot->linecounter + 1; i <= line; ++i) {
+    if (channeleof(chan)) break;
+    // The end test took the second half of the last line end: this is
+    // where line i begins.
+    if (record && static_cast<int>(marks.offsets.size()) == i - 1) marks.offsets.push_back(channelposition(chan));
+    if (i == line) break;
     int16_t len = 0;
-    readchannelline(slot->channel, text, &len);
-    if (channelstate(slot->channel) != kChanOk && channelstate(slot->channel) != kChanOverflow) {
+    readchannelline(chan, text, &len);
+    if (channelstate(chan) != kChanOk && channelstate(chan) != kChanOverflow) {
       setmsg("UIFACC");
       return;
     }

@@ -203,12 +203,15 @@ void afterverb(int opcode, bool memory) {
     return;
   }
   if (verb == VERB_LOGGEOM || verb == VERB_LOGPREF) {
-    int saved = verb;
+    // The logged text is the statement: the verb it reached (or none, 376,
+    // when it ran to its end or was empty) is what the dispatcher carries
+    // out. The logging verbs themselves have no handler.
+    w->parsedcmd.cmdcode = kNoCommand;
+    w->cmdtextlen = 0;
     runtextstatement(kKindStatement, true);
     if (!msgok()) return;
     zdoc_tag* doc = getcurdoc();
-    if (doc != nullptr) addundocmd(doc, w->cmdtextlen);
-    w->parsedcmd.cmdcode = saved;
+    if (doc != nullptr && w->cmdtextlen > 0) addundocmd(doc, w->cmdtextlen);
   }
 }
 

@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr int kNoPosition = 4095;
 constexpr int kMaxKeywordWord = 10;  // longest typed word that may abbreviate an entry
 
 bool isletter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }

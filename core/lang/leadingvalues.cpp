@@ -1,6 +1,8 @@
 // Compiling the leading values of a verb in the form its grammar row gives.
 #include "core/lang/leadingvalues.h"
 
+#include <cstring>
+
 #include "core/func/textutil.h"
 #include "core/lang/assign.h"
 #include "core/lang/codegen.h"
@@ -65,6 +67,37 @@ void points(int start, int end, int least, int most) {
     setmsgat("UIDMIS", end + 1);
   else if (most > 0 && n > most)
     setmsgat("UIDSUR", end);
+}
+
+// The values an EXEcute passes, one per field: a number where the field
+// reads as one, otherwise a text. A field that is neither keeps the failure
+// of its reading as a number.
+void passedvalues(int start, int end) {
+  int p = start;
+  while (msgok() && p <= end) {
+    int m = p;
+    while (m <= end && gwork->sepmarks[m] == 0) ++m;
+    int e = m - 1;
+    while (e >= p && at(e) == ' ') --e;
+    int b = p;
+    while (b <= e && at(b) == ' ') ++b;
+    if (b <= e && !(b == e && at(b) == ',')) {
+      const int32_t from = gwork->compilepos;
+      compileexpr(b, e, EXPR_NUM);
+      if (!msgok()) {
+        char code[6];
+        std::memcpy(code, gwork->messagecode, sizeof code);
+        const int column = gwork->errorcolumn;
+        retryfrom(from);
+        compileexpr(b, e, EXPR_TEXT);
+        if (!msgok()) {
+          std::memcpy(gwork->messagecode, code, sizeof code);
+          gwork->errorcolumn = static_cast<int16_t>(column);
+        }
+      }
+    }
+    p = m + 1;
+  }
 }
 
 // Forms that read the statement's words themselves run on an empty span.
@@ -149,6 +182,13 @@ void runlead(const zleadform_row& f, int start, int end) {
       break;
     case kLeadFile:
     case kLeadFileUpper:
+      if (verb == VERB_EXECUTE && hasrest) {
+        // EXEcute passes the values written after the procedure name to the
+        // file's parameters: the name is the first field only.
+        emitfilename(s.firstend, start, 1, kFileNameMax);
+        passedvalues(s.rest, end);
+        break;
+      }
       emitfilename(end, start, f.form == kLeadFileUpper ? 1 : 0, kFileNameMax);
       // Subroutines and read files bind their variables when they run.
       if (verb == VERB_GOSUB || verb == VERB_READ) gvarbinding.on = 0;

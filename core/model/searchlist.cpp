@@ -295,7 +295,7 @@ void freelibrarydirectory(uint8_t library) {
 void loadlibrarydirectory(uint8_t library) {
   if (library == 0 || library > kFileCodes || gdirs[library] != nullptr) return;
   int32_t start = 0, end = 0;
-  readicode(library, kBlockSize, 6, &start, &end);
+  readicode(library, kTocPosition, 6, &start, &end);
   if (msgis("ATABLE")) {
     clearmsg();
     setmsg("NICODE");
@@ -356,7 +356,7 @@ void readfirstlibraryentry(uint8_t library, char* name, int32_t* position) {
   name[0] = '\0';
   *position = 0;
   int32_t start = 0, end = 0;
-  readicode(library, kBlockSize, 6, &start, &end);
+  readicode(library, kTocPosition, 6, &start, &end);
   if (!msgok() || start >= end) return;
   int16_t p = getblock(library, start / kBlockSize);
   if (p == 0) return;

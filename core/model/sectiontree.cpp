@@ -22,6 +22,13 @@ namespace {
 // their own words, so taking one does not wait for the previous one's cache
 // line, and the next ones are fetched ahead.
 std::vector<zitemtree*>* nodepool = nullptr;
+// Nodes not yet handed out are carved from slabs: a restore takes two nodes
+// per item, and one allocation per node costs more than building the tree.
+// The slabs are released together at core shutdown.
+constexpr size_t kSlabNodes = 8192;
+std::vector<zitemtree*>* nodeslabs = nullptr;
+zitemtree* slabnext = nullptr;
+size_t slableft = 0;
 zsechead* headerpool = nullptr;
 zplacement* placementpool = nullptr;
 
@@ -77,14 +84,22 @@ void copypadded(char* dest, const char* name, bool stopatcontrol) {
   std::memset(dest + n, ' ', static_cast<size_t>(10 - n));
 }
 
+// The union of two extents (what unionextent gives), inline: the bulk build
+// takes one per inner node.
+inline void unionof(const zsize_tag& a, const zsize_tag& b, zsize_tag* dest) {
+  dest->xmin = b.xmin < a.xmin ? b.xmin : a.xmin;
+  dest->xmax = b.xmax > a.xmax ? b.xmax : a.xmax;
+  dest->ymin = b.ymin < a.ymin ? b.ymin : a.ymin;
+  dest->ymax = b.ymax > a.ymax ? b.ymax : a.ymax;
+}
+
 // The extent of an inner node from its two children.
-void childrenextent(const zitemtree* l, const zitemtree* r, zsize_tag* dest) {
+inline void childrenextent(const zitemtree* l, const zitemtree* r, zsize_tag* dest) {
   if (l->header != nullptr && l->header->classcode == kSectionClassOwnExtent && isleaf(r)) {
     *dest = l->extent;
     return;
   }
-  *dest = l->extent;
-  unionextent(&r->extent, dest);
+  unionof(l->extent, r->extent, dest);
 }
 
 bool sameextent(const zsize_tag& a, const zsize_tag& b) {
@@ -222,7 +237,10 @@ void transformedtreeextent(const zitemtree* node, const ztransform_tag* t, zsize
 
 // --- Node and header making
 
-zitemtree* newtreenode() {
+namespace {
+
+// A zeroed node whose extent the caller sets.
+inline zitemtree* takenode() {
   zitemtree* n;
   if (nodepool != nullptr && !nodepool->empty()) {
     const size_t k = nodepool->size();
@@ -230,9 +248,25 @@ zitemtree* newtreenode() {
     nodepool->pop_back();
     if (k > 8) __builtin_prefetch((*nodepool)[k - 9], 1);
   } else {
-    n = allocrecord<zitemtree>();
+    if (slableft == 0) {
+      void* p = std::calloc(kSlabNodes, sizeof(zitemtree));
+      if (p == nullptr) std::abort();
+      if (nodeslabs == nullptr) nodeslabs = new std::vector<zitemtree*>();
+      nodeslabs->push_back(static_cast<zitemtree*>(p));
+      slabnext = static_cast<zitemtree*>(p);
+      slableft = kSlabNodes;
+    }
+    --slableft;
+    n = slabnext++;
   }
   std::memset(static_cast<void*>(n), 0, sizeof *n);
+  return n;
+}
+
+}  // namespace
+
+zitemtree* newtreenode() {
+  zitemtree* n = takenode();
   clearextent(&n->extent);
   return n;
 }
@@ -602,7 +636,7 @@ zitemtree* balancednodes(zitemtree* const* nodes, int lo, int hi, zitemtree* par
     return n;
   }
   const int mid = lo + (hi - lo + 1) / 2;
-  zitemtree* q = newtreenode();
+  zitemtree* q = takenode();
   q->parent = parent;
   zitemtree* l = balancednodes(nodes, lo, mid, q);
   zitemtree* r = balancednodes(nodes, mid, hi, q);
@@ -875,10 +909,16 @@ void fixtreeparents(zitemtree* node) {
 // --- Pools
 
 void freenodepool() {
-  if (nodepool == nullptr) return;
-  for (zitemtree* n : *nodepool) std::free(n);
+  // Every node lies in a slab, whether pooled or still held.
   delete nodepool;
   nodepool = nullptr;
+  if (nodeslabs != nullptr) {
+    for (zitemtree* slab : *nodeslabs) std::free(slab);
+    delete nodeslabs;
+    nodeslabs = nullptr;
+  }
+  slabnext = nullptr;
+  slableft = 0;
 }
 
 void freesecheadpool() {

@@ -94,7 +94,7 @@ int opendesign(zwsstate* s, zwsdirectory* dir, bool keeppass) {
   if (s->writer) return 1;
   const uint8_t fc = s->filecode;
   int32_t dstart = 0, dend = 0;
-  if (!findwstockey(fc, kBlockSize + 14, kWsKeyDirectory, &dstart, &dend)) return 0;
+  if (!findwstockey(fc, kTocPosition, kWsKeyDirectory, &dstart, &dend)) return 0;
   int32_t toc;
   bool mainone = true;
   if (dir != nullptr && dir->sought[0] != '\0') {
@@ -341,7 +341,7 @@ int seekwsrecords(zwsstate* s, zwsdirectory* dir) {
     toc = findwsdirentry(dir);
   } else {
     int32_t a = 0;
-    if (!findwstockey(s->filecode, kBlockSize + 14, kWsKeyDirectory, &a, &toc)) return 0;
+    if (!findwstockey(s->filecode, kTocPosition, kWsKeyDirectory, &a, &toc)) return 0;
   }
   if (toc == 0) return 0;
   int32_t start = 0, end = 0;

@@ -57,9 +57,19 @@ void clearwsskipped() { gwsskipped = zwsskiplist{}; }
 
 namespace {
 
-// The bytes of the cursor's block (the page may have left the cache since).
+// Whether a cache page still holds the given block: another file's reads
+// may have evicted and reused it since the cursor took it.
+inline bool pageholds(int16_t page, uint8_t filecode, int32_t block) {
+  if (page < 1 || page > kCachePages) return false;
+  const zpagehead& h = gwork->store.heads[page];
+  return h.filecode == filecode && h.block == block;
+}
+
+// The bytes of the cursor's block. While the cursor stays inside the page it
+// took, the page is read in place; a page that left the cache is fetched again.
 uint8_t* cursorblock() {
   zwscursor& c = gwscursor;
+  if (pageholds(c.page, c.filecode, c.block)) return pagedata(c.page);
   int16_t p = getblock(c.filecode, c.block);
   if (p == 0) {
     if (msgok()) setmsg("UIFEOF");
@@ -147,7 +157,7 @@ int wsrecordlength(uint8_t c, uint8_t next) {
 void skipforeignrecord(uint8_t filecode, int offset, zwsrecord* record, int* length) {
   *length = 0;
   int32_t start = 0, end = 0;
-  if (!findwstockey(filecode, kBlockSize + 14, kWsKeyTypeTable, &start, &end)) {
+  if (!findwstockey(filecode, kTocPosition, kWsKeyTypeTable, &start, &end)) {
     clearmsg();
     setmsg("NICODW");
     gwsskipped.failingcode = record->code;

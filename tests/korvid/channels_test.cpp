@@ -271,3 +271,97 @@ TEST_F(ChannelTest, CallbackChannelWritesAndReadsThroughTheTable) {
 }
 
 }  // namespace
+
+namespace {
+
+// Lines of 1 to 140 characters (some over the limit, one at it) with every
+// line-end style, long enough to cross several buffer refills.
+std::string mixedlines(std::vector<std::string>* expected) {
+  const char* ends[] = {"\r\n", "\n", "\r", "\n\r"};
+  std::string bytes;
+  for (int i = 0; i < 120; ++i) {
+    int len = i == 7 ? kChannelLineMax : (i * 37) % 140 + 1;
+    std::string line(static_cast<size_t>(len), static_cast<char>('a' + i % 26));
+    bytes += line + ends[i % 4];
+    if (len > kChannelLineMax) {
+      expected->push_back(line.substr(0, kChannelLineMax) + "!OVRFLW");
+      expected->push_back(line.substr(kChannelLineMax));
+    } else {
+      expected->push_back(line);
+    }
+  }
+  return bytes;
+}
+
+}  // namespace
+
+TEST_F(ChannelTest, LinesAcrossBufferRefillsKeepLimitsAndLineEnds) {
+  std::vector<std::string> expected;
+  std::string bytes = mixedlines(&expected);
+  // A CR LF pair split by a refill: the LF must not read as an empty line.
+  std::string split(kChannelBufferSize - 1, 'q');
+  split[kChannelLineMax] = '\n';  // the first line ends well before the pair
+  std::string tail = split + "\r\nZ\n";
+  for (const std::string& content : {bytes, tail}) {
+    writefile("mixed.txt", content);
+    ASSERT_EQ(open("mixed.txt", true, false), "      ");
+    std::vector<std::string> want = expected;
+    if (content == tail) {
+      // A line at the limit, then 890 'q's read in pieces of 132, the pair
+      // ending the last piece.
+      want = {std::string(kChannelLineMax, 'q')};
+      int rest = kChannelBufferSize - 2 - kChannelLineMax;
+      while (rest > kChannelLineMax) {
+        want.push_back(std::string(kChannelLineMax, 'q') + "!OVRFLW");
+        rest -= kChannelLineMax;
+      }
+      want.push_back(std::string(static_cast<size_t>(rest), 'q'));
+      want.push_back("Z");
+    }
+    EXPECT_EQ(readall(), want);
+    EXPECT_EQ(close(), "      ");
+  }
+}
+
+TEST_F(ChannelTest, NearSeekReturnsToRememberedLineStarts) {
+  std::vector<std::string> expected;
+  writefile("near.txt", mixedlines(&expected));
+  ASSERT_EQ(open("near.txt", true, false), "      ");
+  uint64_t before[4] = {};
+  ASSERT_TRUE(channelfilestamp(chan_, before));
+  // Where each line starts: after the end test has taken the second half of
+  // the previous line end.
+  std::vector<int32_t> starts;
+  std::vector<std::string> lines;
+  char text[kChannelLineMax + 1];
+  while (!channeleof(chan_)) {
+    starts.push_back(channelposition(chan_));
+    int16_t len = 0;
+    readchannelline(chan_, text, &len);
+    lines.emplace_back(text, len);
+  }
+  ASSERT_EQ(lines.size(), expected.size());
+  // Back into the last buffer (no read), then far back (a real seek), then
+  // forward again; each time the line read is the one that started there.
+  size_t picks[] = {lines.size() - 1, lines.size() - 3, 1, 0, 60, 2};
+  for (size_t k : picks) {
+    ASSERT_EQ(seekchannelnear(chan_, starts[k]), 0) << k;
+    EXPECT_FALSE(channeleof(chan_));
+    EXPECT_EQ(channelposition(chan_), starts[k]);
+    int16_t len = 0;
+    readchannelline(chan_, text, &len);
+    EXPECT_EQ(std::string(text, len), lines[k]) << k;
+    if (channelstate(chan_) == kChanOverflow) readchannelline(chan_, text, &len);
+  }
+  uint64_t same[4] = {};
+  ASSERT_TRUE(channelfilestamp(chan_, same));
+  EXPECT_EQ(std::memcmp(before, same, sizeof same), 0);
+  EXPECT_EQ(close(), "      ");
+  // A file changed on disk no longer carries the same stamp.
+  writefile("near.txt", "changed\r\n");
+  ASSERT_EQ(open("near.txt", true, false), "      ");
+  ASSERT_TRUE(channelfilestamp(chan_, same));
+  EXPECT_NE(std::memcmp(before, same, sizeof same), 0);
+  EXPECT_EQ(close(), "      ");
+  EXPECT_FALSE(channelfilestamp(chan_, same)) << "closed";
+}

@@ -72,10 +72,14 @@ TEST_F(CoreEndTest, RepeatedStartsAndEndsLeaveNothingBehind) {
   const size_t before = bytesinuse();
   cycle();
   // A later life of the core neither keeps nor loses memory.
-  if (kExactCount) EXPECT_EQ(bytesinuse(), before);
+  if (kExactCount) {
+    EXPECT_EQ(bytesinuse(), before);
+  }
   // A second release after the end does nothing.
   freecorepools();
-  if (kExactCount) EXPECT_EQ(bytesinuse(), before);
+  if (kExactCount) {
+    EXPECT_EQ(bytesinuse(), before);
+  }
 }
 
 // The start runs "EXE QORVELSTARTUP"; with an empty start-up file in the

@@ -401,3 +401,38 @@ TEST_F(ControlLevelsTest, LevelSlotsFollowTheLevelBase) {
 }
 
 }  // namespace
+
+namespace {
+
+float realvar(zdoc_tag* doc, const char* name) {
+  float v = -1;
+  EXPECT_EQ(getrealvarbyname(doc, name, &v), 1) << name;
+  clearmsg();
+  return v;
+}
+
+}  // namespace
+
+TEST_F(ControlLevelsTest, GotoBackwardLoopsOverALongFileAndAfterTheFileChanges) {
+  // The loop body spans several buffers of the channel; the jumps back land
+  // on remembered line starts, by a literal label and by an expression.
+  std::vector<std::string> lines = {"SET N=0", "SET M=0", "LABEL 1", "SET N=N+1"};
+  for (int i = 0; i < 40; ++i) lines.push_back("SET P=" + std::to_string(i) + "+100000-100000");
+  lines.insert(lines.end(), {"IF N<3", "GOTO 1", "ENDIF", "LABEL 2", "SET M=M+1", "IF M<4", "GOTO 1+1",
+                             "ENDIF", "SET D=1"});
+  EXPECT_EQ(runfile(lines), "");
+  EXPECT_EQ(realvar(doc_, "N"), 3.0f);
+  EXPECT_EQ(realvar(doc_, "M"), 4.0f);
+  EXPECT_EQ(realvar(doc_, "P"), 39.0f);
+  EXPECT_TRUE(defined("D"));
+  EXPECT_EQ(gwork->execlevel, 0);
+  TearDown();
+  SetUp();
+  // The same file name with other contents: no position of the first run
+  // may be used (the label moves to another line and byte).
+  EXPECT_EQ(runfile({"SET Q=0+0+0+0+0+0+0+0+0+0", "SET R=0", "SET S=0", "LABEL 1", "SET Q=Q+1",
+                     "SET R=R+Q", "IF Q<4", "GOTO 1", "ENDIF"}),
+            "");
+  EXPECT_EQ(realvar(doc_, "Q"), 4.0f);
+  EXPECT_EQ(realvar(doc_, "R"), 10.0f);
+}

@@ -1,0 +1,279 @@
+// Calling command files with values: the values written after the procedure
+// name of an EXEcute statement reach the file's parameters, for a text file
+// (PARameter) and for a compiled file (its parameter table).
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/func/cmdfiles.h"
+#include "core/func/execlevels.h"
+#include "core/func/handlers.h"
+#include "core/lang/blockstore.h"
+#include "core/lang/controllevels.h"
+#include "core/lang/execloop.h"
+#include "core/lang/icode.h"
+#include "core/lang/message.h"
+#include "core/lang/parsedcmd.h"
+#include "core/lang/varstore.h"
+#include "core/lang/vocabids.h"
+#include "core/model/doc.h"
+#include "core/model/searchlist.h"
+#include "core/model/work.h"
+#include "korvid/context.h"
+#include "korvid/settings.h"
+#include "platform/base/paths.h"
+
+void initcore();
+void latedefaults();
+
+namespace {
+
+class CmdFilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (gwork == nullptr) {
+      initcore();
+      latedefaults();
+    }
+    clearmsg();
+    clearcmdstate();
+    resetcontrollevels();
+    doc_ = new zdoc_tag;
+    initdoc(doc_);
+    doc_->loaded = 1;
+    saveddoc_ = getcurdoc();
+    setcurdoc(doc_);
+    tag_ = std::to_string(getpid()) + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    dir_ = ::testing::TempDir() + "cf_" + tag_;
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override {
+    clearmsg();
+    if (gwork->execlevel > 0) endexeclevel(1, 0, 0);
+    clearmsg();
+    resetcontrollevels();
+    clearcmdstate();
+    gwork->parsedcmd.cmdcode = kNoCommand;
+    endlevelvars(doc_, 0);
+    setcurdoc(saveddoc_);
+    freedoc(doc_);
+    delete doc_;
+    gwork->cmdtextlen = 0;
+    gwork->scanpos = 0;
+    gwork->nextcmdlen = 0;
+    releaseallfiles();
+    clearmsg();
+    std::filesystem::remove_all(dir_);
+  }
+
+  std::string writefile(const std::string& name, const std::vector<std::string>& lines) {
+    std::string path = dir_ + "/" + name;
+    FILE* f = std::fopen(path.c_str(), "wb");
+    for (const std::string& l : lines) std::fprintf(f, "%s\n", l.c_str());
+    std::fclose(f);
+    return path;
+  }
+
+  // Runs a text file (named by its full path) as an EXEcute without values
+  // until the level is back at the top; the first failing code ("" when
+  // none).
+  std::string run(const std::string& syspath) {
+    clearmsg();
+    clearcmdstate();
+    // Files beside the caller are found through its name in the core's form.
+    const std::string path = qb::fromsyspath(syspath);
+    pushcmdtext(path.c_str(), static_cast<int>(path.size()));
+    closekeyword(kFreeValuesKey);
+    gwork->parsedcmd.cmdcode = VERB_EXECUTE;
+    callproccmd();
+    clearcmdstate();
+    if (!msgok()) return std::string(gwork->messagecode, 6);
+    std::string first;
+    for (int guard = 0; guard < 1000 && gwork->execlevel > 0; ++guard) {
+      char result[6];
+      std::memset(result, ' ', sizeof result);
+      execommand(result);
+      if (result[0] != ' ' && first.empty()) first.assign(result, 6);
+    }
+    clearmsg();
+    return first;
+  }
+
+  float real(const char* name) {
+    float v = -1;
+    EXPECT_EQ(getrealvarbyname(doc_, name, &v), 1) << name;
+    clearmsg();
+    return v;
+  }
+
+  zdoc_tag* doc_ = nullptr;
+  zdoc_tag* saveddoc_ = nullptr;
+  std::string tag_;
+  std::string dir_;
+};
+
+// The compiled statement "EXE NAME v1 v2 ..." carries the name and the
+// values; the called text file declares two parameters.
+TEST_F(CmdFilesTest, ExecuteStatementPassesItsValuesToATextFile) {
+  // The compiler upper-cases the procedure name: the callees are found
+  // through a plain-file folder of the search list.
+  zsearchentry* saved = getsearchlist();
+  zsearchentry* list = nullptr;
+  addsearchentry((qb::fromsyspath(dir_) + "\\").c_str(), "", kSearchText, &list, false);
+  setsearchlist(list);
+  writefile("ZPAR", {"PARAMETER &A &B$", "SET ZZPA=&A", "SET ZZPB$=&B$"});
+  writefile("ZTWO", {"PARAMETER &A &B", "SET ZZPA=&A", "SET ZZPN=&B"});
+  struct Case {
+    const char* call;
+    const char* code;
+    float a;
+  } cases[] = {
+      {"EXE ZTWO 1 2", "", 1.0f},
+      {"EXE ZTWO 2+3,-4", "", 5.0f},
+      {"EXE ZPAR 7 \"XY\"", "", 7.0f},
+      // One value too many for the declaration.
+      {"EXE ZTWO 1 2 3", "UIVNUM", -1.0f},
+      // A field that is neither a number nor a text is refused when compiled
+  // ("?": any code).
+      {"EXE ZTWO 1 )", "?", -1.0f},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    setrealvarbyname(doc_, "ZZPA", -1.0f);
+    const int16_t counter = doc_->levelvarcount;
+    const std::string caller = writefile("CALLER" + std::to_string(n++), {c.call});
+    const std::string code = run(caller);
+    if (c.code[0] == '?') {
+      EXPECT_FALSE(code.empty()) << c.call;  // whichever syntax code the parser gives
+    } else {
+      EXPECT_EQ(code, c.code) << c.call;
+    }
+    EXPECT_EQ(real("ZZPA"), c.a) << c.call;
+    EXPECT_EQ(gwork->execlevel, 0);
+    EXPECT_EQ(doc_->levelvarcount, counter) << c.call;
+  }
+  EXPECT_EQ(real("ZZPN"), -4.0f);
+  char text[16] = {};
+  EXPECT_EQ(gettextvarbyname(doc_, "ZZPB$", text, 15), 1);
+  EXPECT_STREQ(text, "XY");
+  // Without values the whole leading text is still one file name.
+  EXPECT_EQ(run(writefile("CALLERX", {"EXE ZNONE"})), "UFANEX");
+  setsearchlist(saved);
+  iclearsearch_impl(&list);
+}
+
+// A compiled command file: an I-code container written through the block
+// store whose table of contents names its code (1), the keys of the two
+// variables it uses (4), a library directory naming the file (6) and its
+// parameter table (7: both variables are parameters).
+class CompiledFileTest : public CmdFilesTest {
+ protected:
+  static constexpr int32_t kToc = kBlockSize + 14;   // after the container header
+
+  // The packed key of "&" and one letter (letter code 1..26).
+  static int32_t key(int letter) { return letter * 37 * 37 * 37 * 37 * 39; }
+
+  void writecompiled(const std::string& path, const std::string& name) {
+    const uint8_t fc = getfilecode(kFileBlockWrite, kCmdFileWrite, path.c_str(), "");
+    ASSERT_NE(fc, 0) << std::string(gwork->messagecode, 6);
+    const int16_t head = getblock(fc, 1);
+    ASSERT_NE(head, 0);
+    uint8_t* d = pagedata(head);
+    std::memcpy(d, "I-code CM ", 10);
+    putpage16(head, 13, 1100);  // format version (bytes 12 and 13)
+    // Block 2: the code (one end instruction), then the tables.
+    const int16_t body = getblock(fc, 2);
+    ASSERT_NE(body, 0);
+    uint8_t* b = pagedata(body);
+    const int32_t base = 2 * kBlockSize;
+    int at = 0;
+    b[at++] = static_cast<uint8_t>(kOpEnd);
+    const int32_t vars = base + at;
+    putpage32(body, at + 1, key(1));
+    putpage32(body, at + 5, key(2));
+    at += 8;
+    const int32_t params = base + at;
+    b[at++] = 1;
+    b[at++] = 2;
+    const int32_t dir = base + at;
+    std::memcpy(b + at, name.data(), name.size());
+    at += static_cast<int>(name.size()) + 1;
+    putpage32(body, at + 1, kToc);  // the entry's own table of contents
+    at += 4;
+    const int32_t dirend = base + at;
+    struct Entry {
+      int16_t n;
+      int32_t a, b;
+    } toc[] = {{1, base, base + 1}, {4, vars, vars + 8}, {6, dir, dirend}, {7, params, params + 2}, {0, 0, 0}};
+    int off = 15;
+    for (const Entry& e : toc) {
+      putpage16(head, off, e.n);
+      putpage32(head, off + 2, e.a);
+      putpage32(head, off + 6, e.b);
+      off += 10;
+    }
+    markpagedirty(head);
+    markpagedirty(body);
+    flushfilecode(fc);
+    ASSERT_TRUE(msgok()) << std::string(gwork->messagecode, 6);
+    releasefilecode(fc);
+    closefilecode(fc);
+    clearmsg();
+  }
+};
+
+TEST_F(CompiledFileTest, ThreeValuesForTwoParametersGiveUivnum) {
+  const std::string name = "ZCMP" + std::to_string(getpid());
+  writecompiled(dir_ + "/" + name, name);
+  zsearchentry* saved = getsearchlist();
+  zsearchentry* list = nullptr;
+  addsearchentry((qb::fromsyspath(dir_) + "\\").c_str(), "", kSearchIcode, &list, false);
+  setsearchlist(list);
+
+  // The container as the reader sees it.
+  {
+    const uint8_t fc = getfilecode(kFileBlockRead, kWsFileRead, (dir_ + "/" + name).c_str(), "");
+    ASSERT_NE(fc, 0);
+    int32_t a = 0, b = 0;
+    for (int entry : {1, 4, 6, 7}) {
+      readicode(fc, kToc, entry, &a, &b);
+      EXPECT_TRUE(msgok()) << entry << " " << std::string(gwork->messagecode, 6);
+      EXPECT_LT(a, b) << entry;
+      clearmsg();
+    }
+    releasefilecode(fc);
+    closefilecode(fc);
+    clearmsg();
+  }
+  // The parameter query reads the names from the compiled tables.
+  int count = 0;
+  char names[3 * kParamNameSlot] = {};
+  const int kind = igetcmdfileparams_impl(name.c_str(), &count, names);
+  EXPECT_EQ(kind, 2);
+  EXPECT_EQ(count, 2);
+  EXPECT_STREQ(names, "&A");
+  EXPECT_STREQ(names + kParamNameSlot, "&B");
+
+  struct Case {
+    const char* values;
+    const char* code;
+  } cases[] = {{"1 2 3", "UIVNUM"}, {"1 2", ""}, {"", ""}};
+  int n = 0;
+  for (const Case& c : cases) {
+    const int16_t counter = doc_->levelvarcount;
+    const std::string caller = writefile("CALL" + std::to_string(n++), {"EXE " + name + " " + c.values});
+    EXPECT_EQ(run(caller), c.code) << c.values;
+    EXPECT_EQ(gwork->execlevel, 0);
+    EXPECT_EQ(doc_->levelvarcount, counter) << c.values;
+  }
+  setsearchlist(saved);
+  iclearsearch_impl(&list);
+}
+
+}  // namespace
