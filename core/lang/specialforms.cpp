@@ -2,6 +2,7 @@
 // the device, unit, option, tuning, journal, dictionary and macro verbs.
 #include "core/lang/specialforms.h"
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -237,35 +238,30 @@ void compilepen(int start, int end) {
   }
 }
 
-void compileintnumbers(int start, int end) {
+// Compiles the fields as the given kinds; the first `required` must be
+// there ("UIDMIS"), a missing later one compiles as an empty value, and
+// fields beyond the kinds are not read.
+static void compilefieldkinds(int start, int end, std::initializer_list<int> kinds, size_t required) {
   if (!msgok()) return;
   std::vector<zfield> f = fieldsof(start, end);
-  if (f.size() < 2) {
+  if (f.size() < required) {
     setmsgat("UIDMIS", end + 1);
     return;
   }
-  compileexpr(f[0].start, f[0].end, EXPR_BYTE);
-  compileexpr(f[1].start, f[1].end, EXPR_NUM);
-  if (f.size() > 2)
-    compileexpr(f[2].start, f[2].end, EXPR_NUM);
-  else
-    compileexpr(end + 1, end, EXPR_NUM);
+  size_t i = 0;
+  for (int kind : kinds) {
+    if (i < f.size())
+      compileexpr(f[i].start, f[i].end, kind);
+    else
+      compileexpr(end + 1, end, kind);
+    ++i;
+  }
 }
 
+void compileintnumbers(int start, int end) { compilefieldkinds(start, end, {EXPR_BYTE, EXPR_NUM, EXPR_NUM}, 2); }
+
 void compileintrefs(int start, int end) {
-  if (!msgok()) return;
-  std::vector<zfield> f = fieldsof(start, end);
-  if (f.size() < 3) {
-    setmsgat("UIDMIS", end + 1);
-    return;
-  }
-  compileexpr(f[0].start, f[0].end, EXPR_BYTE);
-  compileexpr(f[1].start, f[1].end, EXPR_REF);
-  compileexpr(f[2].start, f[2].end, EXPR_REF);
-  if (f.size() > 3)
-    compileexpr(f[3].start, f[3].end, EXPR_REF);
-  else
-    compileexpr(end + 1, end, EXPR_REF);
+  compilefieldkinds(start, end, {EXPR_BYTE, EXPR_REF, EXPR_REF, EXPR_REF}, 3);
 }
 
 void compileconstructthrough(int start, int end) {

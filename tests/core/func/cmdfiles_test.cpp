@@ -2,6 +2,8 @@
 // name of an EXEcute statement reach the file's parameters, for a text file
 // (PARameter) and for a compiled file (its parameter table).
 #include <gtest/gtest.h>
+
+#include "cmdfilefixture.h"
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,56 +31,11 @@
 #include "korvid/settings.h"
 #include "platform/base/paths.h"
 
-void initcore();
-void latedefaults();
-
 namespace {
 
-class CmdFilesTest : public ::testing::Test {
+class CmdFilesTest : public CmdFileFixture {
  protected:
-  void SetUp() override {
-    if (gwork == nullptr) {
-      initcore();
-      latedefaults();
-    }
-    clearmsg();
-    clearcmdstate();
-    resetcontrollevels();
-    doc_ = new zdoc_tag;
-    initdoc(doc_);
-    doc_->loaded = 1;
-    saveddoc_ = getcurdoc();
-    setcurdoc(doc_);
-    tag_ = std::to_string(getpid()) + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    dir_ = ::testing::TempDir() + "cf_" + tag_;
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override {
-    clearmsg();
-    if (gwork->execlevel > 0) endexeclevel(1, 0, 0);
-    clearmsg();
-    resetcontrollevels();
-    clearcmdstate();
-    gwork->parsedcmd.cmdcode = kNoCommand;
-    endlevelvars(doc_, 0);
-    setcurdoc(saveddoc_);
-    freedoc(doc_);
-    delete doc_;
-    gwork->cmdtextlen = 0;
-    gwork->scanpos = 0;
-    gwork->nextcmdlen = 0;
-    releaseallfiles();
-    clearmsg();
-    std::filesystem::remove_all(dir_);
-  }
 
-  std::string writefile(const std::string& name, const std::vector<std::string>& lines) {
-    std::string path = dir_ + "/" + name;
-    FILE* f = std::fopen(path.c_str(), "wb");
-    for (const std::string& l : lines) std::fprintf(f, "%s\n", l.c_str());
-    std::fclose(f);
-    return path;
-  }
 
   // Runs a text file (named by its full path) as an EXEcute without values
   // until the level is back at the top; the first failing code ("" when
@@ -112,10 +69,6 @@ class CmdFilesTest : public ::testing::Test {
     return v;
   }
 
-  zdoc_tag* doc_ = nullptr;
-  zdoc_tag* saveddoc_ = nullptr;
-  std::string tag_;
-  std::string dir_;
 };
 
 // The compiled statement "EXE NAME v1 v2 ..." carries the name and the

@@ -2,6 +2,8 @@
 // become the file's "&" variables, names beyond them plain variables, and a
 // mismatch in count or type stops the file.
 #include <gtest/gtest.h>
+
+#include "cmdfilefixture.h"
 #include <unistd.h>
 
 #include <cstdio>
@@ -24,9 +26,6 @@
 #include "core/model/work.h"
 #include "korvid/context.h"
 
-void initcore();
-void latedefaults();
-
 namespace {
 
 // A value passed to a command file: a real, or a text when text is set.
@@ -35,49 +34,9 @@ struct Arg {
   const char* text;
 };
 
-class CmdParamsTest : public ::testing::Test {
+class CmdParamsTest : public CmdFileFixture {
  protected:
-  void SetUp() override {
-    if (gwork == nullptr) {
-      initcore();
-      latedefaults();
-    }
-    clearmsg();
-    clearcmdstate();
-    resetcontrollevels();
-    doc_ = new zdoc_tag;
-    initdoc(doc_);
-    doc_->loaded = 1;
-    saveddoc_ = getcurdoc();
-    setcurdoc(doc_);
-    base_ = ::testing::TempDir() + "cp_" + std::to_string(getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name();
-  }
-  void TearDown() override {
-    clearmsg();
-    if (gwork->execlevel > 0) endexeclevel(1, 0, 0);
-    clearmsg();
-    for (const std::string& p : files_) std::remove(p.c_str());
-    resetcontrollevels();
-    clearcmdstate();
-    gwork->parsedcmd.cmdcode = kNoCommand;
-    endlevelvars(doc_, 0);
-    setcurdoc(saveddoc_);
-    freedoc(doc_);
-    delete doc_;
-    gwork->cmdtextlen = 0;
-    gwork->scanpos = 0;
-    gwork->nextcmdlen = 0;
-  }
 
-  std::string writefile(const std::string& name, const std::vector<std::string>& lines) {
-    std::string path = base_ + "_" + name;
-    FILE* f = std::fopen(path.c_str(), "wb");
-    for (const std::string& l : lines) std::fprintf(f, "%s\n", l.c_str());
-    std::fclose(f);
-    files_.push_back(path);
-    return path;
-  }
 
   // Calls the file as an EXEcute statement with the values after its name
   // does (the name and the values in the free slot of the parsed command),
@@ -126,10 +85,6 @@ class CmdParamsTest : public ::testing::Test {
     return v;
   }
 
-  zdoc_tag* doc_ = nullptr;
-  zdoc_tag* saveddoc_ = nullptr;
-  std::string base_;
-  std::vector<std::string> files_;
 };
 
 TEST_F(CmdParamsTest, PassedValuesBecomeTheFilesVariables) {

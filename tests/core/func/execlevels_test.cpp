@@ -1,6 +1,8 @@
 // Execution levels of command files: nesting limits, labels, the end checks
 // of a text file and the variables of REAd and EXEcute levels.
 #include <gtest/gtest.h>
+
+#include "cmdfilefixture.h"
 #include <unistd.h>
 
 #include <cstdio>
@@ -23,56 +25,14 @@
 #include "core/model/work.h"
 #include "korvid/context.h"
 
-void initcore();
-void latedefaults();
-
 namespace {
 
 std::string gcaptured;
 void capturesink(const uint8_t* b, int n) { gcaptured.append(reinterpret_cast<const char*>(b), static_cast<size_t>(n)); }
 
-class ExecLevelsTest : public ::testing::Test {
+class ExecLevelsTest : public CmdFileFixture {
  protected:
-  void SetUp() override {
-    if (gwork == nullptr) {
-      initcore();
-      latedefaults();
-    }
-    clearmsg();
-    clearcmdstate();
-    resetcontrollevels();
-    doc_ = new zdoc_tag;
-    initdoc(doc_);
-    doc_->loaded = 1;
-    saveddoc_ = getcurdoc();
-    setcurdoc(doc_);
-    base_ = ::testing::TempDir() + "xl_" + std::to_string(getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name();
-  }
-  void TearDown() override {
-    clearmsg();
-    if (gwork->execlevel > 0) endexeclevel(1, 0, 0);
-    clearmsg();
-    for (const std::string& p : files_) std::remove(p.c_str());
-    resetcontrollevels();
-    clearcmdstate();
-    endlevelvars(doc_, 0);  // "&" variables a REAd level left at the top level
-    setcurdoc(saveddoc_);
-    freedoc(doc_);
-    delete doc_;
-    gwork->cmdtextlen = 0;
-    gwork->scanpos = 0;
-    gwork->nextcmdlen = 0;
-  }
 
-  std::string writefile(const std::string& name, const std::vector<std::string>& lines) {
-    std::string path = base_ + "_" + name;
-    FILE* f = std::fopen(path.c_str(), "wb");
-    for (const std::string& l : lines) std::fprintf(f, "%s\n", l.c_str());
-    std::fclose(f);
-    files_.push_back(path);
-    return path;
-  }
 
   // Enters the file as a console file does and runs steps until the level
   // is back at the top; returns the first failing code ("" for none).
@@ -98,10 +58,6 @@ class ExecLevelsTest : public ::testing::Test {
     return ok == 1;
   }
 
-  zdoc_tag* doc_ = nullptr;
-  zdoc_tag* saveddoc_ = nullptr;
-  std::string base_;
-  std::vector<std::string> files_;
 };
 
 TEST_F(ExecLevelsTest, ThirtyNineLevelsThenAexlevUnlessAReadChain) {
@@ -134,7 +90,7 @@ TEST_F(ExecLevelsTest, ThirtyNineLevelsThenAexlevUnlessAReadChain) {
 }
 
 TEST_F(ExecLevelsTest, RecursiveFileStopsAtTheLevelLimit) {
-  std::string self = base_ + "_SELF.cmd";
+  std::string self = dir_ + "/SELF.cmd";
   writefile("SELF.cmd", {"SET ZZDEP=ZZDEP+1", "EXE " + self, "SET ZZAFT=1"});
   setrealvarbyname(doc_, "ZZDEP", 0);
   EXPECT_EQ(run(self), "AEXLEV");
@@ -156,7 +112,7 @@ TEST_F(ExecLevelsTest, GosubToUnknownLabelLeavesTheLevel) {
 
 TEST_F(ExecLevelsTest, MissingFileIsRefused) {
   int32_t pos = 0;
-  execlevel(kLevelExecute, nullptr, (base_ + "_absent.cmd").c_str(), "", &pos);
+  execlevel(kLevelExecute, nullptr, (dir_ + "/absent.cmd").c_str(), "", &pos);
   EXPECT_TRUE(msgis("UFANEX"));
   EXPECT_EQ(gwork->execlevel, 0);
 }
@@ -245,7 +201,7 @@ TEST_F(ExecLevelsTest, ParametersOfATextFile) {
   std::string g = writefile("noparams.cmd", {"SET ZZP=1", "PARAMETER &A"});
   EXPECT_EQ(igetcmdfileparams_impl(g.c_str(), &count, names), 1);
   EXPECT_EQ(count, 0);
-  EXPECT_EQ(igetcmdfileparams_impl((base_ + "_none.cmd").c_str(), &count, names), 0);
+  EXPECT_EQ(igetcmdfileparams_impl((dir_ + "/none.cmd").c_str(), &count, names), 0);
   EXPECT_TRUE(msgok());
 }
 
