@@ -1,5 +1,6 @@
 #include "core/model/doc.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -10,6 +11,7 @@
 #include "core/mfg/layout.h"
 #include "core/lang/consoleline.h"
 #include "core/lang/varstore.h"
+#include "core/model/environ.h"
 #include "core/model/itemlist.h"
 #include "core/model/sectiontree.h"
 #include "core/model/view.h"
@@ -305,19 +307,33 @@ void clearworkspace(zdoc_tag* doc, zview_tag* view) {
   if (zview_tag* cur = getcurview()) cur->pickref = nullptr;
 }
 
-// The next three need the variable store and the section tree, which come
-// with later work.
+// The current-state texts need the overlay sections of the manufacturing
+// layers, which come with later work.
 bool igetcurrstate_impl(zdoc_tag*, zview_tag*, bool) {
   // The failure is reported by the result alone.
   return false;
 }
 
-int getgraindir(zdoc_tag*) {
-  setmsg("NOTIMP");
-  return 0;
+int getgraindir(zdoc_tag* doc) {
+  const int grain = getgrain(doc);
+  return gwork->grainreversed == 1 ? 3 - grain : grain;
 }
 
 zdoc_tag* inewtemporarydesign_impl() {
-  setmsg("NOTIMP");
-  return nullptr;
+  // Freed by iclosetemporarydesign_impl with the C allocator.
+  auto* doc = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
+  if (doc == nullptr) return nullptr;
+  initdoc(doc);
+  std::snprintf(doc->docfilename, sizeof doc->docfilename, "%s", "TEMPDESIGN.QRD");
+  doc->usecount = 1;
+  doc->loaded = 1;
+  zitem* root = newsectionitem();
+  doc->rootsection = makeitemnode(doc, &root);
+  initenviron(doc, doc->rootsection, &doc->workenv);
+  zitemtree* s = newtreenode();
+  addsectionnode(s, "S", 100, doc->rootsection);
+  addsectionnode(newtreenode(), "D", 100, s);
+  addsectionnode(newtreenode(), "U", 200, s);
+  setrealvarbyname(doc, "SIDE", -1.0f);
+  return doc;
 }

@@ -4,7 +4,10 @@
 #include <cstring>
 
 #include "core/lang/message.h"
+#include "core/lang/varstore.h"
 #include "core/model/doc.h"
+#include "core/model/sectionpath.h"
+#include "core/model/sectiontree.h"
 #include "core/model/view.h"
 #include "core/model/work.h"
 #include "korvid/context.h"
@@ -277,6 +280,37 @@ TEST(ViewTest, InitCopyAndReset) {
   freeview(&view);
   freedoc(&doc);
   setcurdoc(saved);
+}
+
+TEST(TemporaryDesign, HoldsItsSectionsAndSide) {
+  zdoc_tag* doc = inewtemporarydesign_impl();
+  ASSERT_NE(doc, nullptr);
+  EXPECT_TRUE(msgok());
+  EXPECT_STREQ(doc->docfilename, "TEMPDESIGN.QRD");
+  EXPECT_EQ(doc->usecount, 1);
+  EXPECT_NE(doc->loaded & 0xff, 0);
+  EXPECT_EQ(doc->workenv.node, doc->rootsection);
+  zitemtree* s = findsubsection(doc->rootsection, "S");
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->firstnum, 100);
+  zitemtree* d = findsubsection(s, "D");
+  zitemtree* u = findsubsection(s, "U");
+  ASSERT_NE(d, nullptr);
+  ASSERT_NE(u, nullptr);
+  EXPECT_EQ(d->firstnum, 100);
+  EXPECT_EQ(u->firstnum, 200);
+  float side = 0;
+  EXPECT_EQ(getrealvarbyname(doc, "SIDE", &side), 1);
+  EXPECT_EQ(side, -1.0f);
+
+  // The grain direction reads "GRAIN", turned round while output reverses it.
+  ASSERT_EQ(setrealvarbyname(doc, "GRAIN", 1.0f), 1);
+  EXPECT_EQ(getgraindir(doc), 1);
+  gwork->grainreversed = 1;
+  EXPECT_EQ(getgraindir(doc), 2);
+  gwork->grainreversed = 0;
+  iclosetemporarydesign_impl(doc);
+  clearmsg();
 }
 
 }  // namespace
