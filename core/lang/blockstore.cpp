@@ -172,6 +172,54 @@ int cmpblock(const void* a, const void* b) {
   return ba < bb ? -1 : ba > bb ? 1 : 0;
 }
 
+// Read-ahead of a block file opened for reading: sequential block reads
+// (a workspace restore, a compiled library) take several blocks per system
+// call. The buffer only serves blocks it holds whole, and any block write
+// anywhere drops it, so a file written through another file code is never
+// seen stale.
+constexpr int kReadAheadBlocks = 32;
+struct zreadahead {
+  int32_t first;    // first block held (0: none)
+  int32_t bytes;    // bytes held from that block's start
+  int32_t last;     // block last asked for
+  uint32_t gen;     // write generation the bytes belong to
+  uint8_t data[kReadAheadBlocks * kBlockSize];
+};
+uint32_t writegen = 0;
+
+// Serves a block from the read-ahead buffer, refilling it when the reads go
+// forward; false when the caller should read the block alone.
+bool readbuffered(zblockfile* file, int32_t block, uint8_t* buffer) {
+  auto* ra = static_cast<zreadahead*>(file->extra);
+  if (ra == nullptr || file->callbacks != nullptr || file->handle < 0) return false;
+  const bool forward = block == ra->last + 1;
+  ra->last = block;
+  if (ra->gen != writegen) {
+    ra->first = 0;
+    ra->bytes = 0;
+    ra->gen = writegen;
+  }
+  auto holds = [ra](int32_t b) {
+    return ra->first > 0 && b >= ra->first &&
+           static_cast<int64_t>(b - ra->first + 1) * kBlockSize <= ra->bytes;
+  };
+  if (!holds(block)) {
+    if (!forward) return false;
+    ra->first = 0;
+    ra->bytes = 0;
+    const int64_t pos = static_cast<int64_t>(block - 1) * kBlockSize;
+    if (pos > 0x7FFFFFFF || seekfilehandle(static_cast<int32_t>(file->handle), static_cast<int32_t>(pos), 0) < 0)
+      return false;
+    int n = readfilehandle(static_cast<int32_t>(file->handle), reinterpret_cast<char*>(ra->data),
+                           static_cast<int>(sizeof ra->data));
+    if (n < kBlockSize) return false;
+    ra->first = block;
+    ra->bytes = n;
+  }
+  std::memcpy(buffer, ra->data + static_cast<size_t>(block - ra->first) * kBlockSize, kBlockSize);
+  return true;
+}
+
 void decoderecord() {
   zrecordreader& r = st().reader;
   r.position = r.block * kBlockSize + r.offset;
@@ -600,6 +648,16 @@ void openblockfile(bool write, const zfileiofns_tag* callbacks, const char* name
   copytext(rec->path, path, sizeof rec->path);
   rec->handle = handle;
   rec->callbacks = callbacks;
+  if (!write && callbacks == nullptr) {
+    auto* ra = static_cast<zreadahead*>(std::malloc(sizeof(zreadahead)));
+    if (ra != nullptr) {
+      ra->first = 0;
+      ra->bytes = 0;
+      ra->last = -1;
+      ra->gen = writegen;
+    }
+    rec->extra = ra;
+  }
   *out = rec;
 }
 
@@ -628,6 +686,7 @@ void readblock(zblockfile* file, int32_t block, uint8_t* buffer, char* code) {
     }
     n = file->callbacks->read(-1, -1, reinterpret_cast<char*>(buffer), kBlockSize);
   } else {
+    if (readbuffered(file, block, buffer)) return;
     if (seekfilehandle(static_cast<int32_t>(file->handle), pos, 0) < 0) {
       syserror(code, file->path);
       return;
@@ -646,6 +705,7 @@ void writeblock(zblockfile* file, int32_t block, const uint8_t* buffer, char* co
   int32_t pos = (block - 1) * kBlockSize;
   int n;
   const char* bytes = reinterpret_cast<const char*>(buffer);
+  ++writegen;  // read-ahead buffers may hold what this changes
   errno = 0;
   if (file->callbacks != nullptr) {
     if (file->callbacks->seek == nullptr || file->callbacks->write == nullptr ||

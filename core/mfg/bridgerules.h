@@ -7,9 +7,11 @@
 
 struct zbridgedata;
 struct zlineitem;
+struct zdoc_tag;
+struct zwsstate;
 
-// The bridge count the bridging rules give a rule of that length (arcs by a
-// fixed table of thresholds, straight lines by the document's settings).
+// The bridge count workspace files assume for a rule of that length: fixed
+// length thresholds, one set for arcs and one for straight rules.
 int defaultbridgecount(bool isarc, float length);
 // For a kind-3 record with one bridge at the line's start (252), at its end
 // (253) or at both (254): shortens the line by the bridge width there and
@@ -20,3 +22,11 @@ void trimendbridges(const zlineitem* line, zcoord_tag* start, zcoord_tag* end, f
 // position of the last pair closer than 0.005 (and its width in a record with
 // different bridges) and lowers the count by one. True when one was removed.
 bool tidybridgedata(zbridgedata* rec);
+// The reverse of trimendbridges for a line read back: `rec` holds the count
+// 252, 253 or 254 and the bridge width; the line is lengthened by the width
+// at those ends and `rec` becomes kind 3 with one or two bridges half a
+// width from the ends. Other counts change nothing.
+void restoreendbridges(zlineitem* line, zbridgedata* rec);
+// Gives a line with tack bridges the rule type that describes them for files
+// of older revisions (found among the document's rule types or made).
+void tackbridgetype(zdoc_tag* doc, const zbridgedata* rec, zwsstate* st, zlineitem* line);

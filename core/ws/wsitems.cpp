@@ -47,6 +47,52 @@ int32_t usednum[kWsMaxOpenSections + 2];
 
 int32_t areaend(const zwsstate* st) { return st->inwindow ? st->windowend : st->records.end; }
 
+// The item number (235) and straight line (244) records carry nearly every
+// line of a design: they are decoded straight from the cursor's page into
+// the fields the general reader would set. False leaves everything to it.
+bool fastrecord(zwsstate* st) {
+  zwscursor& c = gwscursor;
+  if (c.page < 1 || c.page > kCachePages || c.offset < 0 || c.offset >= kBlockSize) return false;
+  const zpagehead& h = gwork->store.heads[c.page];
+  if (h.filecode != c.filecode || h.block != c.block) return false;
+  const uint8_t* q = pagedata(c.page) + c.offset;
+  const uint8_t code = q[0];
+  int len;
+  if (code == 244) len = 9;
+  else if (code == 235) len = 3;
+  else return false;
+  if (c.offset + len > kBlockSize) return false;
+  zwsrecord& r = st->rec;
+  r.code = code;
+  r.textlen = 0;
+  r.text[0] = '\0';
+  r.ivalue = 0;
+  std::memset(r.i, 0, sizeof r.i);
+  std::memset(r.r, 0, sizeof r.r);
+  r.length = static_cast<int16_t>(len);
+  std::memcpy(r.raw, q, static_cast<size_t>(len));
+  if (code == 244) {
+    r.shape = 4;
+    r.r[0] = wsgetreal(q + 1);
+    r.r[1] = wsgetreal(q + 5);
+  } else {
+    r.shape = 2;
+    r.i[0] = wsget16(q + 1);
+  }
+  const int newoff = c.offset + len;
+  if (newoff >= kBlockSize) {
+    // As the general reader: the next block is loaded when it is read.
+    ++c.block;
+    c.offset = 0;
+    c.position = c.block * kBlockSize;
+    c.page = 0;
+  } else {
+    c.offset = static_cast<int16_t>(newoff);
+    c.position = c.block * kBlockSize + newoff;
+  }
+  return true;
+}
+
 // Decodes the record at the cursor as the current record.
 void fetchrecord(zwsstate* st) {
   int32_t end = areaend(st);
@@ -55,7 +101,7 @@ void fetchrecord(zwsstate* st) {
     haverecord = false;
     return;
   }
-  readwsrecord(st);
+  if (!fastrecord(st)) readwsrecord(st);
   if (!msgok()) {
     haverecord = false;
     return;
@@ -231,18 +277,14 @@ void linebridges(zlineitem* line, const zwsstate* st) {
     line->bridgekind = 4;
     return;
   }
-  if (count >= 252 && count <= 254) {
-    // Bridges at the line's ends: the line is lengthened again by the
-    // bridge-end rule of the bridging code.
-    setmsg("NOTIMP");
-    return;
-  }
   zbridgedata rec{};
   rec.kind = 1;
   rec.count = static_cast<int16_t>(count);
   rec.width = r.bridgewidth;
+  // Bridges at the line's ends were folded into the line when written.
+  if (count >= 252 && count <= 254) restoreendbridges(line, &rec);
   line->bridge = setitembridges(&rec, nullptr);
-  if (line->bridge != nullptr) line->bridgekind = 1;
+  if (line->bridge != nullptr) line->bridgekind = static_cast<uint8_t>(rec.kind);
 }
 
 }  // namespace

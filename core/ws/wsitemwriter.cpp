@@ -1,6 +1,16 @@
 // Writing the items of a design as workspace records: item numbers and rule
 // types only where they break the pattern, then the records of each kind.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
+
+#include "core/geom/transform.h"
+#include "core/mfg/bridgedata.h"
+#include "core/mfg/bridgeexpand.h"
+#include "core/mfg/bridgerules.h"
+#include "core/model/extent.h"
+#include "core/style/rulekinds.h"
 
 #include "core/lang/message.h"
 #include "core/model/item.h"
@@ -38,22 +48,98 @@ void writerulechange(zwsstate* /*st*/, const zitem* item) {
   gwswrite.ruletype = type;
 }
 
-void writebridgedline(zdoc_tag* /*doc*/, zlineitem* line, zwsstate* st) {
-  // Splitting where the bridge widths change needs the bridge expansion of
-  // the bridging code.
-  if (line->bridge == nullptr) {
+namespace {
+
+// Tack bridges: bridges with a tack style, or any bridges on a rule whose
+// family carries them.
+bool carriestackbridges(const zlineitem* line, const zbridgedata& rec) {
+  if (rec.count <= 0) return false;
+  const int cls = getrulekind(line->typecode);
+  return rec.style != 0 || (cls >= 2 && cls <= 4);
+}
+
+// One piece inside a "B%d" sub-section: its number only where it breaks the
+// pattern 100, 200, ..., its rule type where it changed.
+void putpiece(zwsstate* st, zlineitem* piece, int num) {
+  if (num != gwswrite.lastitem + 100) putwsshort(235, num);
+  gwswrite.lastitem = num;
+  piece->itemnum = static_cast<uint16_t>(num);
+  writerulechange(st, piece);
+  if (msgok()) putlinearc(piece, st);
+}
+
+// Writes the pieces of a cut line: one piece as the line itself, several as
+// a sub-section named after the line's number.
+void putpieces(zdoc_tag* doc, const zlineitem* line, zitem* pieces, bool tack, zwsstate* st) {
+  if (pieces->next == nullptr) {
+    putlinearc(asline(pieces), st);
+    return;
+  }
+  zsectionitem sec{};
+  sec.type = ITEM_SECTION;
+  sec.itemnum = line->itemnum;
+  sec.typecode = static_cast<int16_t>(tack ? 0 : 1000);
+  char name[16];
+  std::snprintf(name, sizeof name, "B%d", line->itemnum);
+  std::memset(sec.name, ' ', sizeof sec.name);
+  std::memcpy(sec.name, name, std::min(std::strlen(name), sizeof sec.name));
+  segmentextent(&line->geom, &sec.extent);
+  putsectionstart(&sec, st);
+  gwswrite.lastitem = -100;
+  int num = 100;
+  for (zitem* p = pieces; p != nullptr && msgok(); p = p->next, num += 100)
+    putpiece(st, static_cast<zlineitem*>(p), num);
+  if (msgok()) putsectionend(doc, st);
+}
+
+void freepieces(zitem* pieces) {
+  while (pieces != nullptr) {
+    zitem* next = pieces->next;
+    ideleteitem_impl(&pieces);
+    pieces = next;
+  }
+}
+
+}  // namespace
+
+void writebridgedline(zdoc_tag* doc, zlineitem* line, zwsstate* st) {
+  static zbridgedata rec;
+  copybridgedata(line->bridgekind, line->bridge, &rec);
+  if (carriestackbridges(line, rec)) {
+    tackbridgetype(doc, &rec, st, line);
+    if (!msgok()) return;
+  }
+  // Only a line whose bridge widths change is cut; that needs the cut
+  // where the widths change.
+  bool changes = false;
+  if (rec.varying && rec.kind == 3) {
+    for (int k = 1; k < rec.count && k < kMaxBridges; ++k)
+      if (std::fabs(rec.widths[k] - rec.widths[0]) > 0.005f) changes = true;
+  }
+  if (!changes) {
     putlinearc(line, st);
     return;
   }
   setmsg("NOTIMP");
 }
 
-void writeexpandedline(zdoc_tag* /*doc*/, zlineitem* line, zwsstate* st) {
-  if (line->bridge == nullptr) {
+void writeexpandedline(zdoc_tag* doc, zlineitem* line, zwsstate* st) {
+  static zbridgedata rec;
+  copybridgedata(line->bridgekind, line->bridge, &rec);
+  const bool tack = carriestackbridges(line, rec);
+  if (tack) {
+    tackbridgetype(doc, &rec, st, line);
+    if (!msgok()) return;
+  }
+  // Old readers know no bridge records beyond a count, so every bridge
+  // becomes a segment of its own; end bridges still fold into the line.
+  zitem* pieces = splitatbridges(line, line->typecode, !tack, true);
+  if (pieces == nullptr) {
     putlinearc(line, st);
     return;
   }
-  setmsg("NOTIMP");
+  putpieces(doc, line, pieces, tack, st);
+  freepieces(pieces);
 }
 
 void writewsitem(zwsstate* st, zitem* item, zdoc_tag* doc) {

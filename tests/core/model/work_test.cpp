@@ -6,8 +6,13 @@
 #include "core/geom/transform.h"
 #include "core/model/selfilter.h"
 #include "core/model/work.h"
+#include "korvid/startup.h"
 
 TEST(WorkRecord, StartValuesAfterStartUp) {
+  // Tests before this one use the core; a fresh start shows its own values.
+  iend_impl();
+  initcore();
+  latedefaults();
   ASSERT_NE(gwork, nullptr);
   EXPECT_EQ(gwork->messagecode[0], ' ');
   EXPECT_EQ(gwork->cmdtextlen, 0);
