@@ -183,8 +183,7 @@ int ivalidkorvidcmd_impl(const char* command, char* out) {
   clearmsg();
   loadcmdtext(command, false);
   const zparserpos saved = saveparser();
-  const int8_t savedfile = static_cast<int8_t>(w->compilefilecode);
-  const int32_t block = w->compileblock, pos = w->compilepos, prevpos = w->prevpos;
+  const zcompilepos savedpos = savecompilepos();
   const int16_t page = w->compilepage, offset = w->compileoffset, prevoffset = w->prevoffset;
   clearcmdstate();
   nextword();
@@ -196,10 +195,7 @@ int ivalidkorvidcmd_impl(const char* command, char* out) {
     int computed = 0, plain = 1;
     compilestatement(kStmtCommand, 1, &computed, &plain);
   }
-  w->compilefilecode = static_cast<uint8_t>(savedfile);
-  w->compileblock = block;
-  w->compilepos = pos;
-  w->prevpos = prevpos;
+  restorecompilepos(savedpos);
   w->compilepage = page;
   w->compileoffset = offset;
   w->prevoffset = prevoffset;

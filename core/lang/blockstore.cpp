@@ -741,7 +741,6 @@ int icodelength(uint8_t c, uint8_t next) {
   return 0;
 }
 
-namespace {
 int wsrecordlength(uint8_t c, uint8_t next) {
   if (c <= 207 || c == 245) return 0;
   switch (c) {
@@ -761,7 +760,6 @@ int wsrecordlength(uint8_t c, uint8_t next) {
     default: return 2;
   }
 }
-}  // namespace
 
 int recordlength(bool ws, int16_t page, int offset) {
   if (page < 1 || page > kPageCount || offset < 1 || offset > kBlockSize) return 0;

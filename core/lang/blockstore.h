@@ -167,6 +167,9 @@ void writeblock(zblockfile* file, int32_t block, const uint8_t* buffer, char* co
 int recordlength(bool ws, int16_t page, int offset);
 // The same for an I-code instruction whose first two bytes are given.
 int icodelength(uint8_t code, uint8_t next);
+// The same for a workspace record; 0 for a code with no length of its own
+// (a foreign record).
+int wsrecordlength(uint8_t code, uint8_t next);
 
 // ---- sequential records
 void beginrecords(uint8_t filecode, int16_t size, int32_t position);

@@ -9,37 +9,6 @@
 #include "core/model/work.h"
 #include "korvid/context.h"
 
-namespace {
-
-struct zcompilepos {
-  uint8_t filecode;
-  int32_t block;
-  int16_t page;
-  int16_t offset;
-  int32_t pos;
-  int16_t prevoffset;
-  int32_t prevpos;
-};
-
-zcompilepos savecompilepos() {
-  const zwork_tag* w = gwork;
-  return {w->compilefilecode, w->compileblock, w->compilepage, w->compileoffset,
-          w->compilepos,      w->prevoffset,   w->prevpos};
-}
-
-void restorecompilepos(const zcompilepos& p) {
-  zwork_tag* w = gwork;
-  w->compilefilecode = p.filecode;
-  w->compileblock = p.block;
-  w->compilepage = p.page;
-  w->compileoffset = p.offset;
-  w->compilepos = p.pos;
-  w->prevoffset = p.prevoffset;
-  w->prevpos = p.prevpos;
-}
-
-}  // namespace
-
 void compilecmd(int kind, uint8_t assign, uint8_t* done) {
   zwork_tag* w = gwork;
   *done = 0;

@@ -176,10 +176,7 @@ void compileexprtext(const char* text, int length, uint8_t* code, int* codelen, 
   // evaluation made while a saved line is pending does not lose it.
   std::string savedtext(w->cmdtext, static_cast<size_t>(w->cmdtextlen > 0 ? w->cmdtextlen : 0));
   const int16_t savedlen = w->cmdtextlen;
-  const uint8_t savedfile = w->compilefilecode;
-  const int32_t savedblock = w->compileblock;
-  const int16_t savedpage = w->compilepage, savedoffset = w->compileoffset, savedprevoffset = w->prevoffset;
-  const int32_t savedpos = w->compilepos, savedprevpos = w->prevpos;
+  const zcompilepos savedpos = savecompilepos();
 
   if (length > 0) std::memcpy(w->cmdtext, text, static_cast<size_t>(length));
   w->cmdtextlen = static_cast<int16_t>(length);
@@ -209,13 +206,7 @@ void compileexprtext(const char* text, int length, uint8_t* code, int* codelen, 
       *codelen = n + 1;
     }
   }
-  w->compilefilecode = savedfile;
-  w->compileblock = savedblock;
-  w->compilepage = savedpage;
-  w->compileoffset = savedoffset;
-  w->prevoffset = savedprevoffset;
-  w->compilepos = savedpos;
-  w->prevpos = savedprevpos;
+  restorecompilepos(savedpos);
   if (!savedtext.empty()) std::memcpy(w->cmdtext, savedtext.data(), savedtext.size());
   w->cmdtextlen = savedlen;
 }

@@ -111,31 +111,6 @@ bool runexpression(const char* text, int kind, const zsavedstatement& saved) {
   return msgok();
 }
 
-struct zcompilemark {
-  uint8_t filecode;
-  int32_t block;
-  int16_t page, offset;
-  int32_t pos;
-  int16_t prevoffset;
-  int32_t prevpos;
-};
-
-zcompilemark markcompile() {
-  const zwork_tag* w = gwork;
-  return {w->compilefilecode, w->compileblock, w->compilepage, w->compileoffset,
-          w->compilepos,      w->prevoffset,   w->prevpos};
-}
-
-void resetcompile(const zcompilemark& m) {
-  zwork_tag* w = gwork;
-  w->compilefilecode = m.filecode;
-  w->compileblock = m.block;
-  w->compilepage = m.page;
-  w->compileoffset = m.offset;
-  w->compilepos = m.pos;
-  w->prevoffset = m.prevoffset;
-  w->prevpos = m.prevpos;
-}
 
 // Copies a code buffer to the compile position and runs it.
 void runcodebuffer(const uint8_t* code, int length) {
@@ -144,7 +119,7 @@ void runcodebuffer(const uint8_t* code, int length) {
     setmsg("EXPLNG");
     return;
   }
-  zcompilemark mark = markcompile();
+  const zcompilepos mark = savecompilepos();
   if (w->compilefilecode != 0 || w->compilepage < kCodePageFirst || w->compilepage > kCodePageLast)
     startmemorycode();
   allocicode(length);
@@ -154,7 +129,7 @@ void runcodebuffer(const uint8_t* code, int length) {
     std::memcpy(icodeslot(), code, static_cast<size_t>(length));
     runicode(0, 0, &pos, page);
   }
-  resetcompile(mark);
+  restorecompilepos(mark);
 }
 
 }  // namespace

@@ -522,6 +522,23 @@ step execute(runstate& rs, int op, const uint8_t* d, int len) {
 
 // ---------------------------------------------------------------- code area
 
+zcompilepos savecompilepos() {
+  const zwork_tag* w = gwork;
+  return {w->compilefilecode, w->compileblock, w->compilepage, w->compileoffset,
+          w->compilepos,      w->prevoffset,   w->prevpos};
+}
+
+void restorecompilepos(const zcompilepos& p) {
+  zwork_tag* w = gwork;
+  w->compilefilecode = p.filecode;
+  w->compileblock = p.block;
+  w->compilepage = p.page;
+  w->compileoffset = p.offset;
+  w->compilepos = p.pos;
+  w->prevoffset = p.prevoffset;
+  w->prevpos = p.prevpos;
+}
+
 void startmemorycode() {
   zwork_tag* w = gwork;
   w->compilefilecode = 0;

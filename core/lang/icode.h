@@ -51,6 +51,21 @@ enum : int {
 // Starts a compilation into the memory code pages: file code 0, block 1,
 // page 52, offset 0, position 1024.
 void startmemorycode();
+
+// The compile position (target file code, block, page, offset, position and
+// the previous instruction's place): saved around a compilation made for a
+// moment so that the code being written goes on where it was.
+struct zcompilepos {
+  uint8_t filecode;
+  int32_t block;
+  int16_t page;
+  int16_t offset;
+  int32_t pos;
+  int16_t prevoffset;
+  int32_t prevpos;
+};
+zcompilepos savecompilepos();
+void restorecompilepos(const zcompilepos& p);
 // Reserves n bytes (1..1024) at the compile position for one instruction;
 // the instruction is then written at icodeslot(). "EXPLNG" when memory code
 // outgrows page 64.

@@ -133,27 +133,6 @@ bool findwstockey(uint8_t filecode, int32_t tocpos, int16_t key, int32_t* start,
   }
 }
 
-int wsrecordlength(uint8_t c, uint8_t next) {
-  switch (c) {
-    case 208: case 209: case 217: case 235: case 236: return 3;
-    case 211: case 225: case 237: case 238: case 239: case 240: case 241: return 5;
-    case 212: case 226: case 248: case 249: case 250: return 17;
-    case 213: case 221: case 222: case 223: case 224: case 254: case 255: return next;
-    case 218: return 78;
-    case 219: return 34;
-    case 228: return 21;
-    case 230: return 1;
-    case 242: case 243: case 244: return 9;
-    case 246: return 13;
-    case 247: return 73;
-    case 251: case 252: return 25;
-    case 253: return 26;
-    default: break;
-  }
-  if (c < 208 || c == 245) return 0;
-  return 2;
-}
-
 void skipforeignrecord(uint8_t filecode, int offset, zwsrecord* record, int* length) {
   *length = 0;
   int32_t start = 0, end = 0;

@@ -165,9 +165,8 @@ bool nextwsblock();
 // are 0 when not found.
 bool findwstockey(uint8_t filecode, int32_t tocpos, int16_t key, int32_t* start, int32_t* end);
 
-// Length of a workspace record from its code and the byte after it; 0 for a
-// code with no length of its own (foreign).
-int wsrecordlength(uint8_t code, uint8_t next);
+// wsrecordlength (the length of a record from its code and the byte after
+// it) is the block store's, beside the I-code lengths.
 
 // Decodes the record at the read cursor into the state's current record and
 // advances past it. 0 when the cursor moved to a new block on the way (a 0

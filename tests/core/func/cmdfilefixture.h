@@ -72,6 +72,14 @@ class CmdFileFixture : public ::testing::Test {
     return path;
   }
 
+  // The value of a real variable of the document (-1 when it is missing).
+  float real(const char* name) {
+    float v = -1;
+    EXPECT_EQ(getrealvarbyname(doc_, name, &v), 1) << name;
+    clearmsg();
+    return v;
+  }
+
   zdoc_tag* doc_ = nullptr;
   zdoc_tag* saveddoc_ = nullptr;
   std::string tag_;

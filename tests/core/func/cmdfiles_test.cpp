@@ -61,14 +61,6 @@ class CmdFilesTest : public CmdFileFixture {
     clearmsg();
     return first;
   }
-
-  float real(const char* name) {
-    float v = -1;
-    EXPECT_EQ(getrealvarbyname(doc_, name, &v), 1) << name;
-    clearmsg();
-    return v;
-  }
-
 };
 
 // The compiled statement "EXE NAME v1 v2 ..." carries the name and the

@@ -77,14 +77,6 @@ class CmdParamsTest : public CmdFileFixture {
     gwork->cmdtextlen = 0;
     return n;
   }
-
-  float real(const char* name) {
-    float v = -1;
-    EXPECT_EQ(getrealvarbyname(doc_, name, &v), 1) << name;
-    clearmsg();
-    return v;
-  }
-
 };
 
 TEST_F(CmdParamsTest, PassedValuesBecomeTheFilesVariables) {

@@ -57,7 +57,6 @@ class ExecLevelsTest : public CmdFileFixture {
     clearmsg();
     return ok == 1;
   }
-
 };
 
 TEST_F(ExecLevelsTest, ThirtyNineLevelsThenAexlevUnlessAReadChain) {
