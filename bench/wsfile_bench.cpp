@@ -126,6 +126,35 @@ void BM_WsRestore(benchmark::State& state) {
 }
 BENCHMARK(BM_WsRestore)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// Restores of a process that has opened a design before: one untimed
+// restore and release first, so that the timed ones reuse released records.
+void BM_WsRestoreWarm(benchmark::State& state) {
+  ensurecore();
+  std::string path = benchpath("restorewarm");
+  clearmsg();
+  if (savedesignfile(gbig, path.c_str(), 0) != 1) {
+    state.SkipWithError("save failed");
+    return;
+  }
+  {
+    zdoc_tag* doc = newdoc();
+    if (restoredesignfile(doc, path.c_str()) != 1) state.SkipWithError("restore failed");
+    dropdoc(doc);
+  }
+  for (auto _ : state) {
+    zdoc_tag* doc = newdoc();
+    if (restoredesignfile(doc, path.c_str()) != 1) state.SkipWithError("restore failed");
+    state.PauseTiming();
+    dropdoc(doc);
+    state.ResumeTiming();
+  }
+  double mb = filemb(path);
+  state.counters["MB/s"] = benchmark::Counter(mb * static_cast<double>(state.iterations()),
+                                              benchmark::Counter::kIsRate);
+  ::unlink(path.c_str());
+}
+BENCHMARK(BM_WsRestoreWarm)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 // The same file copied with a plain read+write loop: the speed to compare with.
 void BM_WsPlainCopy(benchmark::State& state) {
   ensurecore();

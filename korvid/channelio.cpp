@@ -47,6 +47,7 @@ int readdevicebuffer(zopendevice* od) {
   if (n > kChannelBufferSize) n = kChannelBufferSize;
   od->fill = n;
   od->readindex = 0;
+  touchopendevice(od);
   return n;
 }
 
@@ -219,6 +220,8 @@ void flushchannelbuffer(zdevice* chan, char* code) {
     if (r < 0) errnotocode(r, code, "");
   }
   od->fill = 0;
+  touchopendevice(od);
+  notechannelwrite();
   if (r >= 0) {
     std::memset(code, ' ', 6);
     od->ateof = 0;
@@ -345,6 +348,7 @@ void writechannelchar(zdevice* chan, char ch) {
   if (!readable(chan)) return;
   zopendevice* od = chan->open;
   od->buffer[od->fill++] = ch;
+  touchopendevice(od);
   if (od->fill >= kChannelFlushAt) flushchannel(chan);
 }
 
@@ -406,6 +410,7 @@ int seekchannel(zdevice* chan, int32_t position) {
     od->readindex = 0;
     od->pendingeol = 0;
     od->position = position;
+    touchopendevice(od);
   }
   od->ateof = 0;
   return 0;
@@ -421,6 +426,7 @@ void rewindchannel(zdevice* chan) {
   od->readindex = 0;
   od->position = 0;
   od->pendingeol = 0;
+  touchopendevice(od);
   errno = 0;
   int r;
   if (od->kind == kDevCallback) {
@@ -461,4 +467,49 @@ bool channelfilestamp(const zdevice* chan, uint64_t stamp[4]) {
   stamp[2] = static_cast<uint64_t>(st.st_mtim.tv_sec);
   stamp[3] = static_cast<uint64_t>(st.st_mtim.tv_nsec) ^ (static_cast<uint64_t>(st.st_ctim.tv_nsec) << 32);
   return true;
+}
+
+// ---- reading marks
+
+namespace {
+uint32_t gfillgen = 0;
+uint32_t gwritecount = 0;
+
+bool markable(const zopendevice* od) {
+  return od != nullptr && od->kind == kDevFile && od->errorstate == kChanOk && od->readflag &&
+         !od->writeflag;
+}
+}  // namespace
+
+void touchopendevice(zopendevice* od) { od->fillgen = ++gfillgen; }
+uint32_t channelwritecount() { return gwritecount; }
+void notechannelwrite() { ++gwritecount; }
+
+bool getchannelmark(const zdevice* chan, zchanmark* mark) {
+  const zopendevice* od = chan != nullptr ? chan->open : nullptr;
+  if (!markable(od)) return false;
+  *mark = zchanmark{od, od->fillgen, od->fill, od->readindex, od->position, od->pendingeol, od->ateof};
+  return true;
+}
+
+bool samechannelmark(const zchanmark& a, const zchanmark& b) {
+  return a.open == b.open && a.fillgen == b.fillgen && a.fill == b.fill && a.readindex == b.readindex &&
+         a.position == b.position && a.pendingeol == b.pendingeol && a.ateof == b.ateof;
+}
+
+bool setchannelmark(zdevice* chan, const zchanmark& mark) {
+  zopendevice* od = chan != nullptr ? chan->open : nullptr;
+  if (!markable(od) || od != mark.open || od->fillgen != mark.fillgen || od->fill != mark.fill) return false;
+  od->readindex = mark.readindex;
+  od->position = mark.position;
+  od->pendingeol = mark.pendingeol;
+  od->ateof = mark.ateof;
+  return true;
+}
+
+bool channelbuffered(const zdevice* chan, int32_t position) {
+  const zopendevice* od = chan != nullptr ? chan->open : nullptr;
+  if (!markable(od)) return false;
+  int32_t base = od->position - od->readindex;
+  return position >= base && position <= base + od->fill;
 }

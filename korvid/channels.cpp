@@ -68,6 +68,7 @@ zopendevice* takeopendevice() {
   od->fill = 0;
   od->readindex = 0;
   od->position = 0;
+  touchopendevice(od);
   od->timeout = 0;
   od->handle[0] = -1;
   od->handle[1] = -1;
@@ -256,6 +257,7 @@ void openchannel(bool read, bool write, bool replace, bool append, zdevice* chan
     }
     chan->open->readflag = read;
     chan->open->writeflag = write;
+    if (write) notechannelwrite();
     return;
   }
   if (chan->open != nullptr) {
@@ -342,6 +344,7 @@ void openchannel(bool read, bool write, bool replace, bool append, zdevice* chan
   if (!codeset(od->msgcode)) {
     od->readflag = read;
     od->writeflag = write;
+    if (write) notechannelwrite();
     return;
   }
   std::memcpy(code, od->msgcode, 6);

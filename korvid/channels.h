@@ -99,6 +99,9 @@ struct zopendevice {
   uint8_t readflag;
   uint8_t writeflag;
   uint8_t existsflag;
+  // Changes whenever the bytes of the buffer may change (refill, positioning,
+  // writing, opening): equal values mean the buffer holds the same bytes.
+  uint32_t fillgen;
   zopendevice* poollink;
 };
 
@@ -119,6 +122,37 @@ void assignchannel1(const char* name, zdevice* chan, char* code);
 // Makes a callback channel over a front-end file when flag is set.
 void assigncallbackchannel(uint8_t flag, zdevice* chan, const zfileiofns_tag* table);
 void setchannelparams(zdevice* chan, const char* text);
+
+// The reading state of a local file channel open for reading only. Two
+// equal marks mean the channel would deliver exactly the same bytes from
+// here, so what was read from one mark to another may be taken again by
+// setting the later mark (see readfilestatement).
+struct zchanmark {
+  const zopendevice* open;
+  uint32_t fillgen;
+  int32_t fill;
+  int32_t readindex;
+  int32_t position;
+  uint8_t pendingeol;
+  uint8_t ateof;
+};
+// False when the channel is no buffered local file open for reading only or
+// has failed.
+bool getchannelmark(const zdevice* chan, zchanmark* mark);
+bool samechannelmark(const zchanmark& a, const zchanmark& b);
+// Moves the channel to a mark taken over the same buffer (same fill
+// generation); false, and nothing changed, otherwise.
+bool setchannelmark(zdevice* chan, const zchanmark& mark);
+// True when a positioning to position stays inside the read buffer (no
+// bytes are read from the file again).
+bool channelbuffered(const zdevice* chan, int32_t position);
+// Counts writes of local channels (and openings for writing): a text file
+// that was checked against its stamp need not be checked again while the
+// count and its channel's buffer are unchanged.
+uint32_t channelwritecount();
+void notechannelwrite();
+// A new fill generation for an open device.
+void touchopendevice(zopendevice* od);
 
 // ---- opening and closing
 // The calls in use: read (1,0,0,0), write new (0,1,0,0), write replacing

@@ -5,11 +5,24 @@
 #include "core/lang/compileentry.h"
 #include "core/lang/icode.h"
 #include "core/lang/message.h"
+#include "core/lang/stmtcache.h"
 #include "core/lang/vocab.h"
 #include "core/model/work.h"
 #include "korvid/context.h"
 
+namespace {
+// Statements compiled while another one's code runs (computed statements)
+// are never taken from the statement cache.
+struct znesting {
+  znesting() { stmtcacheenter(); }
+  ~znesting() { stmtcacheleave(); }
+  znesting(const znesting&) = delete;
+  znesting& operator=(const znesting&) = delete;
+};
+}  // namespace
+
 void compilecmd(int kind, uint8_t assign, uint8_t* done) {
+  znesting nesting;
   zwork_tag* w = gwork;
   *done = 0;
   zcompilepos saved = savecompilepos();
@@ -27,8 +40,12 @@ void compilecmd(int kind, uint8_t assign, uint8_t* done) {
   int computed = 0;
   int plain = 1;
   *done = 1;
-  compilestatement(kind, assign, &computed, &plain);
-  if (msgok()) emitopcode(kOpEnd);
+  const zcompilepos start = savecompilepos();
+  if (!stmtcachefetch(kind, assign, start)) {
+    compilestatement(kind, assign, &computed, &plain);
+    if (msgok()) emitopcode(kOpEnd);
+    stmtcachestore(kind, assign, start);
+  }
   if (!msgok()) {
     *done = 0;
     restorecompilepos(saved);

@@ -32,6 +32,11 @@ int16_t grecoverentry[kExecLevels + 1];
 struct zlinemarks {
   const zdevice* channel = nullptr;  // null: nothing remembered
   uint64_t stamp[4] = {};
+  // The channel's buffer and the count of channel writes when the stamp was
+  // last compared: while both stay, a jump inside the buffer reads nothing
+  // from the file and the file cannot have been written by this process.
+  zchanmark checked{};
+  uint32_t writecount = 0;
   std::vector<int32_t> offsets;
 };
 zlinemarks glinemarks[256];
@@ -677,12 +682,21 @@ void repositioncmdfile(uint8_t filecode, int line) {
   // channel stays the same, so a jump back seeks instead of reading the
   // file again from its start.
   zlinemarks& marks = glinemarks[filecode];
-  uint64_t stamp[4] = {};
-  bool stamped = channelfilestamp(chan, stamp);
-  if (!stamped || marks.channel != chan || std::memcmp(marks.stamp, stamp, sizeof stamp) != 0) {
-    marks.offsets.clear();
-    marks.channel = stamped ? chan : nullptr;
-    std::memcpy(marks.stamp, stamp, sizeof stamp);
+  zchanmark now{};
+  int want = static_cast<int>(marks.offsets.size()) < line ? static_cast<int>(marks.offsets.size()) : line;
+  bool unchanged = marks.channel == chan && want >= 1 && getchannelmark(chan, &now) &&
+                   now.open == marks.checked.open && now.fillgen == marks.checked.fillgen &&
+                   marks.writecount == channelwritecount() && channelbuffered(chan, marks.offsets[want - 1]);
+  if (!unchanged) {
+    uint64_t stamp[4] = {};
+    bool stamped = channelfilestamp(chan, stamp);
+    if (!stamped || marks.channel != chan || std::memcmp(marks.stamp, stamp, sizeof stamp) != 0) {
+      marks.offsets.clear();
+      marks.channel = stamped ? chan : nullptr;
+      std::memcpy(marks.stamp, stamp, sizeof stamp);
+    }
+    marks.writecount = channelwritecount();
+    if (!getchannelmark(chan, &marks.checked)) marks.checked = zchanmark{};
   }
   int known = static_cast<int>(marks.offsets.size());
   if (known > line) known = line;

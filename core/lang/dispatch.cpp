@@ -17,6 +17,7 @@
 #include "core/model/environ.h"
 #include "core/model/handlers.h"
 #include "core/model/work.h"
+#include "korvid/channels.h"
 #include "core/style/handlers.h"
 #include "core/ws/handlers.h"
 #include "korvid/context.h"
@@ -32,6 +33,9 @@ int pauseseconds(float value) {
 
 void dispatchcommand() {
   zwork_tag* w = gwork;
+  // Any verb may write files or start programs that do: a command file's
+  // remembered line starts are checked against the file again.
+  notechannelwrite();
   const int code = w->parsedcmd.cmdcode;
   zdoc_tag* doc = getcurdoc();
   zview_tag* view = getcurview();

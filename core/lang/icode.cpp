@@ -7,6 +7,7 @@
 #include "core/func/procvars.h"
 #include "core/lang/assign.h"
 #include "core/lang/blockstore.h"
+#include "core/lang/codegen.h"
 #include "core/lang/compilecmd.h"
 #include "core/lang/controllevels.h"
 #include "core/lang/evaluate.h"
@@ -200,6 +201,9 @@ void afterverb(int opcode, bool memory) {
     for (int k = 0; k < pc.varnamecount && msgok(); ++k) definevariable(getcurdoc(), &pc.varnames[k]);
     pc.varnamecount = 0;
     if (msgok() && w->procargcount > 0) setmsg("UIPUND");
+    // The names are defined: nothing is left for the dispatcher, which has
+    // no handler for DEFine.
+    if (msgok()) pc.cmdcode = kNoCommand;
     return;
   }
   if (verb == VERB_LOGGEOM || verb == VERB_LOGPREF) {
@@ -518,6 +522,97 @@ step execute(runstate& rs, int op, const uint8_t* d, int len) {
   return step::stop;
 }
 
+// Length of an instruction (first byte c, second byte next); 0 for no
+// instruction. The same table as icodelength, inline for the interpreter.
+inline int instructionlength(uint8_t c, uint8_t next) {
+  if (c <= 129) return 1;
+  if (c <= 134) return 2;
+  if (c <= 149) return 3;
+  if (c <= 160) return 5;
+  if (c == 161) return 7;
+  if (c <= 174) return next + 2;
+  if (c <= 220) return next > 128 ? next + 2 - 128 : next + 2;
+  if (c <= 225) return 2;
+  return 0;
+}
+
+inline bool pushfast(zparsedcmd& pc, float value) {
+  if (pc.valuecount >= kMaxCmdValues) return false;
+  pc.values[++pc.valuecount] = value;
+  return true;
+}
+
+inline void popfast(zparsedcmd& pc) {
+  --pc.valuecount;
+  if (pc.valuemark > pc.valuecount) pc.valuemark = pc.valuecount;
+}
+
+// The instructions of plain arithmetic over real variables, carried out as
+// execute would when nothing can fail: true when done. Anything else (a
+// full stack, a variable not resolved, a file variable, a failure to
+// report) goes through execute.
+inline bool fastinstruction(int op, const uint8_t* d) {
+  zparsedcmd& pc = gwork->parsedcmd;
+  switch (op) {
+    case kOpPush0: return pushfast(pc, 0.0f);
+    case kOpPush1: return pushfast(pc, 1.0f);
+    case kOpPush2: return pushfast(pc, 2.0f);
+    case kOpPushByte: return pushfast(pc, static_cast<float>(d[1]));
+    case kOpPushShort: return pushfast(pc, static_cast<float>(get16(d + 1)));
+    case kOpPushFloat: {
+      uint32_t bits = static_cast<uint32_t>(get32(d + 1));
+      float f;
+      std::memcpy(&f, &bits, sizeof f);
+      return pushfast(pc, f);
+    }
+    case 155:
+    case kOpPathPush: {
+      int32_t key = 0;
+      if (op == 155) {
+        key = get32(d + 1);
+      } else {
+        if (d[1] != 4) return false;  // a path or a relative name
+        key = get32(d + 2);
+      }
+      if (pc.filevarname[0] != '\0' || pc.valuecount >= kMaxCmdValues) return false;
+      float v = 0;
+      if (!fastgetreal(getcurdoc(), key, &v)) return false;
+      pc.values[++pc.valuecount] = v;
+      return true;
+    }
+    case 157:
+    case kOpPathStore:
+    case kOpPathDset: {
+      int32_t key = 0;
+      if (op == 157) {
+        key = get32(d + 1);
+      } else {
+        if (d[1] != 4) return false;
+        key = get32(d + 2);
+        // Defining an "&" name looks no lower than the definition floor.
+        if (op == kOpPathDset && key >= 0) return false;
+      }
+      if (pc.filevarname[0] != '\0' || pc.valuecount < 1) return false;
+      if (!fastsetreal(getcurdoc(), key, pc.values[pc.valuecount])) return false;
+      popfast(pc);
+      return true;
+    }
+    default: break;
+  }
+  if (op < 16 || op > 52) return false;
+  const int f = functionofcode(op);
+  if (f == kNoFunction) return false;
+  if ((f == OP_ADD || f == OP_SUB || f == OP_MULT) && pc.valuecount >= 2) {
+    const float a = pc.values[pc.valuecount - 1];
+    const float b = pc.values[pc.valuecount];
+    pc.values[pc.valuecount - 1] = f == OP_ADD ? a + b : f == OP_SUB ? a - b : a * b;
+    popfast(pc);
+    return true;
+  }
+  callbuiltin(f);
+  return true;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- code area
@@ -636,18 +731,26 @@ void runicode(uint8_t filecode, int32_t tocpos, int32_t* codepos, int16_t mempag
   int32_t startblock = pos / kBlockSize;
   int32_t lastblock = -1;
   int16_t page = 0;
+  // Memory code pages stay in place: the page of a block is looked up when
+  // the code enters the block, not for each instruction.
+  const uint8_t* base = nullptr;
+  int32_t baseblock = -1;
   int lastop = 0;
   int32_t failpos = pos;
   while (msgok()) {
     int32_t block = pos / kBlockSize;
     int off = pos % kBlockSize;
     if (rs.memory) {
-      int32_t p = mempage + (block - startblock);
-      if (block < 1 || p < kCodePageFirst || p > kCodePageLast) {
-        setmsg("CICODE");
-        break;
+      if (block != baseblock) {
+        int32_t p = mempage + (block - startblock);
+        if (block < 1 || p < kCodePageFirst || p > kCodePageLast) {
+          setmsg("CICODE");
+          break;
+        }
+        page = static_cast<int16_t>(p);
+        base = pagedata(page);
+        baseblock = block;
       }
-      page = static_cast<int16_t>(p);
     } else {
       const zpagehead& h = w->store.heads[page];
       if (block != lastblock || page == 0 || h.filecode != filecode || h.block != block) {
@@ -655,10 +758,11 @@ void runicode(uint8_t filecode, int32_t tocpos, int32_t* codepos, int16_t mempag
         if (!msgok()) break;
         lastblock = block;
       }
+      base = pagedata(page);
     }
-    const uint8_t* d = pagedata(page) + off;
+    const uint8_t* d = base + off;
     uint8_t next = off + 1 < kBlockSize ? d[1] : 0;
-    int len = icodelength(d[0], next);
+    int len = instructionlength(d[0], next);
     int op = d[0];
     if (op >= 221 && op <= 225) op = (op - 220) * 256 + next;
     w->curopcode = op;
@@ -669,6 +773,10 @@ void runicode(uint8_t filecode, int32_t tocpos, int32_t* codepos, int16_t mempag
       break;
     }
     rs.next = pos + len;
+    if (fastinstruction(op, d)) {
+      pos = rs.next;
+      continue;
+    }
     step s = execute(rs, op, d, len);
     if (s == step::jumped) {
       pos = rs.jump;

@@ -1,6 +1,8 @@
 #include "core/lang/lexer.h"
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "core/func/numparse.h"
 #include "core/lang/blockstore.h"
@@ -161,23 +163,176 @@ void storesourceline(zioslot* slot, const char* text, int length) {
   }
 }
 
+namespace {
+
+// How readcommand left the first statement of a remembered line: split,
+// its first word found and its verb looked up. All of it follows from the
+// line's bytes, so the same line read again takes these instead.
+struct zsplitstate {
+  bool known = false;
+  int16_t cmdtextlen, stmtlen, stmtstart, scanpos;
+  int16_t wordstart, wordend, wordlen, restpos, nextpos;
+  int32_t cmdcode;
+};
+
+// Lines of a text command file as read, keyed by the channel state before
+// each: a line read again from the same state over the same buffer bytes
+// (a loop run again after GOTo) is taken from here instead of being read and
+// cleaned once more. Entries of a buffer that was refilled can never match
+// again and are dropped.
+struct zlineentry {
+  zchanmark start;
+  zchanmark end;
+  int16_t lines;  // lines taken (continuations add one each)
+  std::string text;
+  zsplitstate first;
+};
+struct zlineimage {
+  uint32_t fillgen = 0;
+  std::vector<zlineentry> lines;
+  // Entry (plus one) of the line starting at each read index of the buffer.
+  std::vector<int32_t> byindex;
+};
+zlineimage glineimages[256];
+uint8_t glinecacheoff = 0;
+// The remembered line whose first statement readfilestatement just split
+// (-1: none); readcommand keeps what it then finds there.
+int32_t gsplitline = -1;
+// Set when readfilestatement took the whole first statement from a
+// remembered line: the word and the verb are known too.
+bool gsplitknown = false;
+
+int32_t findline(uint8_t filecode, const zchanmark& m) {
+  zlineimage& img = glineimages[filecode];
+  if (img.fillgen != m.fillgen) {
+    img.lines.clear();
+    img.byindex.clear();
+    img.fillgen = m.fillgen;
+    return -1;
+  }
+  if (m.readindex < 0 || static_cast<size_t>(m.readindex) >= img.byindex.size()) return -1;
+  int32_t i = img.byindex[static_cast<size_t>(m.readindex)] - 1;
+  if (i < 0 || !samechannelmark(img.lines[static_cast<size_t>(i)].start, m)) return -1;
+  return i;
+}
+
+int32_t keepline(uint8_t filecode, const zchanmark& start, const zchanmark& end, int lines, const zioslot* slot) {
+  zlineimage& img = glineimages[filecode];
+  if (start.fillgen != end.fillgen || img.fillgen != start.fillgen || lines < 1 || lines > 32767) return -1;
+  if (img.lines.size() >= 4096) return -1;  // a buffer holds at most 1,024 lines
+  if (start.readindex < 0 || start.readindex > kChannelBufferSize) return -1;
+  img.lines.push_back(zlineentry{start, end, static_cast<int16_t>(lines),
+                                 std::string(slot->text, static_cast<size_t>(slot->textlen)), zsplitstate{}});
+  if (img.byindex.size() <= static_cast<size_t>(start.readindex))
+    img.byindex.resize(static_cast<size_t>(kChannelBufferSize) + 1, 0);
+  const auto i = static_cast<int32_t>(img.lines.size());
+  img.byindex[static_cast<size_t>(start.readindex)] = i;
+  return i - 1;
+}
+
+void takesplit(const zsplitstate& k, const char* text) {
+  zwork_tag* w = gwork;
+  if (k.stmtlen > 0) std::memcpy(w->cmdtext, text, static_cast<size_t>(k.stmtlen));
+  w->stmtstart = k.stmtstart;
+  w->stmtlen = k.stmtlen;
+  w->cmdtextlen = k.cmdtextlen;
+  w->scanpos = k.scanpos;
+  w->wordstart = k.wordstart;
+  w->wordend = k.wordend;
+  w->wordlen = k.wordlen;
+  w->restpos = k.restpos;
+  w->nextpos = k.nextpos;
+  w->parsedcmd.cmdcode = k.cmdcode;
+}
+
+// After readcommand found the word and verb of the statement split from the
+// start of a remembered line.
+void keepsplit(uint8_t filecode, int32_t line) {
+  zlineimage& img = glineimages[filecode];
+  if (line < 0 || static_cast<size_t>(line) >= img.lines.size()) return;
+  const zwork_tag* w = gwork;
+  if (w->stmtstart != 1 || w->stmtlen < 0 || w->stmtlen > static_cast<int>(img.lines[static_cast<size_t>(line)].text.size()))
+    return;
+  // Double-byte characters are measured by the code page in force, which
+  // may change: only a statement of single-byte characters is kept.
+  for (int i = 0; i < w->stmtlen; ++i)
+    if (static_cast<unsigned char>(w->cmdtext[i]) >= 0x80) return;
+  zsplitstate& k = img.lines[static_cast<size_t>(line)].first;
+  k.cmdtextlen = w->cmdtextlen;
+  k.stmtlen = w->stmtlen;
+  k.stmtstart = w->stmtstart;
+  k.scanpos = w->scanpos;
+  k.wordstart = w->wordstart;
+  k.wordend = w->wordend;
+  k.wordlen = w->wordlen;
+  k.restpos = w->restpos;
+  k.nextpos = w->nextpos;
+  k.cmdcode = w->parsedcmd.cmdcode;
+  k.known = true;
+}
+
+}  // namespace
+
+void setlinecache(uint8_t on) {
+  glinecacheoff = on ? 0 : 1;
+  for (zlineimage& img : glineimages) {
+    img.lines.clear();
+    img.byindex.clear();
+    img.fillgen = 0;
+  }
+}
+
 void readfilestatement(uint8_t filecode) {
   zwork_tag* w = gwork;
+  gsplitline = -1;
+  gsplitknown = false;
   usefilecode(filecode);
   zioslot* slot = msgok() ? currentioslot() : nullptr;
   if (msgok() && slot == nullptr) setmsg("UIFACC");
+  int32_t taken = -1;  // the remembered line taken last
   while (msgok() && w->scanpos >= slot->textlen) {
     w->scanpos = 0;
     ++slot->linecounter;
     slot->stmtline = slot->linecounter;
     w->curlinenum = slot->linecounter;
     slot->textlen = 0;
+    taken = -1;
+    zchanmark start{};
+    bool marked = glinecacheoff == 0 && getchannelmark(slot->channel, &start);
+    if (marked) {
+      const int32_t i = findline(filecode, start);
+      if (i >= 0) {
+        const zlineentry& e = glineimages[filecode].lines[static_cast<size_t>(i)];
+        if (setchannelmark(slot->channel, e.end)) {
+          std::memcpy(slot->text, e.text.data(), e.text.size());
+          slot->textlen = static_cast<int16_t>(e.text.size());
+          slot->linecounter = static_cast<int16_t>(slot->linecounter + e.lines - 1);
+          taken = i;
+          continue;
+        }
+      }
+    }
+    const int16_t first = slot->linecounter;
     char line[kChannelLineMax + 2];
     int16_t len = 0;
     if (!readslotline(slot, line, &len)) break;
     if (len > 0) storesourceline(slot, line, len);
+    zchanmark end{};
+    if (marked && msgok() && getchannelmark(slot->channel, &end))
+      taken = keepline(filecode, start, end, slot->linecounter - first + 1, slot);
   }
-  if (msgok()) splitstatement(slot->text, slot->textlen);
+  if (msgok()) {
+    if (taken >= 0 && w->scanpos == 0) {
+      const zsplitstate& k = glineimages[filecode].lines[static_cast<size_t>(taken)].first;
+      if (k.known) {
+        takesplit(k, slot->text);
+        gsplitknown = true;
+        return;
+      }
+      gsplitline = taken;
+    }
+    splitstatement(slot->text, slot->textlen);
+  }
   if (!msgok()) w->failedfilecode = filecode;
 }
 
@@ -190,14 +345,18 @@ void readcommand(uint8_t filecode) {
     splitstatement(w->nextcmdtext, len);
   } else {
     readfilestatement(filecode);
+    if (gsplitknown) return;
   }
   while (msgok()) {
     nextword();
     if (w->wordlen == 0 && filecode != 0) {
       readfilestatement(filecode);
+      if (gsplitknown) return;
       continue;
     }
+    const int32_t line = filecode != 0 ? gsplitline : -1;
     lookupverb();
+    if (line >= 0 && msgok()) keepsplit(filecode, line);
     return;
   }
 }

@@ -22,6 +22,10 @@ void splitstatement(const char* text, int length);
 // Reads lines of the file bound to filecode as needed and takes the next
 // statement from the slot's text; "UIFEOF" at the end of the file.
 void readfilestatement(uint8_t filecode);
+// Lines read again from the same channel state over the same buffer bytes
+// are taken from the remembered lines (on by default; tests switch it off to
+// compare). Switching clears what is remembered.
+void setlinecache(uint8_t on);
 // Stores a line read from a file in the slot, joining "&" continuation lines.
 void storesourceline(zioslot* slot, const char* text, int length);
 

@@ -108,6 +108,7 @@ void searchkeynode(int32_t key, zvarnode* head, zvarnode** node, int* position, 
 }
 
 void insertkeynode(int32_t key, zvarnode** head, zvarnode* node, int position, uint16_t index) {
+  notevarstorechange();
   const uint32_t k = magnitude(key);
   if (node == nullptr) {
     zvarnode* n = newnode();
@@ -159,6 +160,7 @@ void insertkeynode(int32_t key, zvarnode** head, zvarnode* node, int position, u
 }
 
 void appendkeynode(int32_t key, zvarnode** head, zvarnode** tail, uint16_t index) {
+  notevarstorechange();
   zvarnode* node = *tail;
   if (node == nullptr || node->count >= kVarNodeKeys) {
     zvarnode* n = newnode();
@@ -186,6 +188,7 @@ void appendkeynode(int32_t key, zvarnode** head, zvarnode** tail, uint16_t index
 }
 
 void removekeynode(zvarnode** head, int position, zvarnode* node) {
+  notevarstorechange();
   if (node == nullptr || position < 1 || position > node->count) return;
   zvarindex* dir = *head != nullptr ? (*head)->index : nullptr;
   const uint32_t oldfirst = node->keys[0];
@@ -228,6 +231,7 @@ void removekeynode(zvarnode** head, int position, zvarnode* node) {
 }
 
 void freekeychain(zvarnode** head) {
+  notevarstorechange();
   zvarnode* node = *head;
   *head = nullptr;
   if (node != nullptr) {

@@ -165,6 +165,7 @@ void freevalue(zdoc_tag* doc, uint32_t key, uint16_t index) {
 // the chain holds the counter's index, the freed index stays unused rather
 // than letting a later definition share a slot with a live variable.
 void compacttopvars(zdoc_tag* doc, zvarnode* chain, int16_t* counter, uint16_t freed) {
+  notevarstorechange();
   const uint16_t top = static_cast<uint16_t>(*counter);
   if (freed == top) {
     --*counter;
@@ -232,7 +233,61 @@ int roundhalfaway(float value) {
   return static_cast<int>(r);
 }
 
+// Names resolved to slot indices while gvarstoregen stays. A document key
+// (negative) resolves the same at every level; an "&" key is searched from
+// the current level down, so the level is part of its entry.
+struct zresolved {
+  const zdoc_tag* doc = nullptr;
+  int32_t key = 0;
+  int16_t level = -1;
+  uint16_t index = 0;
+  uint32_t gen = 0;
+};
+constexpr int kResolvedSlots = 256;
+zresolved gresolved[kResolvedSlots];
+
+zvarslot* resolvedreal(zdoc_tag* doc, int32_t key) {
+  if (doc == nullptr || key == 0) return nullptr;
+  const int16_t level = key < 0 ? static_cast<int16_t>(-1) : static_cast<int16_t>(curlevel());
+  const uint32_t h = static_cast<uint32_t>(key) * 2654435761u;
+  zresolved& r = gresolved[(h >> 24) ^ (static_cast<uint32_t>(level) & 0xff)];
+  uint16_t index = 0;
+  if (r.gen == gvarstoregen && r.doc == doc && r.key == key && r.level == level && r.gen != 0) {
+    index = r.index;
+  } else {
+    if (varnamekind(key) != VARKIND_REAL) return nullptr;
+    zvarnode* node = nullptr;
+    int position = 0;
+    if (key < 0) {
+      searchkeynode(key, doc->varlist, &node, &position, &index);
+    } else {
+      for (int l = level; l >= 0 && index == 0; --l) searchkeynode(key, levelvars(l).chain, &node, &position, &index);
+    }
+    if (index == 0) return nullptr;
+    if (gvarstoregen == 0) ++gvarstoregen;  // 0 marks an empty entry
+    r = zresolved{doc, key, level, index, gvarstoregen};
+  }
+  zvarslot* block = doc->varblocks[index / kVarBlockSlots];
+  return block != nullptr ? &block[index % kVarBlockSlots] : nullptr;
+}
+
 }  // namespace
+
+uint32_t gvarstoregen = 1;
+
+bool fastgetreal(zdoc_tag* doc, int32_t key, float* value) {
+  zvarslot* slot = resolvedreal(doc, key);
+  if (slot == nullptr) return false;
+  *value = slot->real;
+  return true;
+}
+
+bool fastsetreal(zdoc_tag* doc, int32_t key, float value) {
+  zvarslot* slot = resolvedreal(doc, key);
+  if (slot == nullptr) return false;
+  slot->real = value;
+  return true;
+}
 
 // ---------------------------------------------------------------- slots and indices
 
@@ -281,6 +336,7 @@ bool allocvarindex(zdoc_tag* doc, uint16_t* index) {
 }
 
 void releasevarindex(zdoc_tag* doc, uint16_t index) {
+  notevarstorechange();
   zvarnode* head = freelist(doc);
   if (head == nullptr || head->count >= kVarNodeKeys) {
     auto* node = new zvarnode{};
@@ -377,6 +433,7 @@ void reportundefkey(int32_t key) {
 }
 
 void definevariable(zdoc_tag* doc, const zvarname* name) {
+  notevarstorechange();
   zvarplace p;
   findforchange(doc, name, &p);
   if (!msgok()) return;
@@ -421,6 +478,7 @@ void definevariable(zdoc_tag* doc, const zvarname* name) {
 }
 
 void deletevariable(zdoc_tag* doc, const zvarname* name) {
+  notevarstorechange();
   zvarplace p;
   findforchange(doc, name, &p);
   if (!msgok()) return;
@@ -536,6 +594,8 @@ void gettextvarchars(zdoc_tag* doc, const zvarname* name, char* buffer, int* cou
 }
 
 void freevarlist(zdoc_tag* doc, uint8_t levelonly, zvarnode** chain) {
+  // The document's slot blocks may be freed next.
+  notevarstorechange();
   zvarnode* head = *chain;
   *chain = nullptr;
   if (head == nullptr) return;
@@ -554,6 +614,7 @@ void freevarlist(zdoc_tag* doc, uint8_t levelonly, zvarnode** chain) {
 
 void freedocvars(zdoc_tag* doc) {
   if (doc == nullptr) return;
+  notevarstorechange();
   freevarlist(doc, 0, &doc->varlist);
   zvarnode* free = freelist(doc);
   freekeychain(&free);
@@ -784,6 +845,7 @@ void getprocessvar(zdoc_tag* doc, const char* code7, float* value) {
 
 void beginlevelvars(zdoc_tag* doc, int level) {
   if (level < 0 || level >= kExecLevels) return;
+  notevarstorechange();
   zvarlevel& lv = levelvars(level);
   if (lv.chain != nullptr) freevarlist(doc, 0, &lv.chain);
   lv.savedlevelcount = doc != nullptr ? doc->levelvarcount : kDefaultLevelVarCount;
@@ -792,6 +854,7 @@ void beginlevelvars(zdoc_tag* doc, int level) {
 
 void endlevelvars(zdoc_tag* doc, int level) {
   if (level < 0 || level >= kExecLevels) return;
+  notevarstorechange();
   zvarlevel& lv = levelvars(level);
   // Every entry of a level's chain was defined at that level.
   freevarlist(doc, 0, &lv.chain);

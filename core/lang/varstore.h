@@ -85,6 +85,22 @@ void getslottextvalue(zdoc_tag* doc, uint16_t index, char* buffer, int* length,
 void setslotreal(zdoc_tag* doc, uint16_t index, float value);
 void setslottext(zdoc_tag* doc, uint16_t index, const char* text, int length);
 
+// ---------------------------------------------------------------- resolved names
+
+// Counts every change that can move a name to another slot: key chains
+// changed (definition, deletion, rebuilding), slot indices compacted or
+// released, level chains begun or ended, a document's variables freed. A
+// name resolved while the count stays the same still names the same slot.
+extern uint32_t gvarstoregen;
+inline void notevarstorechange() { ++gvarstoregen; }
+// The real variable named by one plain key (no path, not relative) read or
+// set as getrealvar / setrealvar would with define 0, through a small table
+// of names resolved under the current count. False, with nothing done, when
+// the general path must run (no document, a missing variable or slot, a key
+// of another kind).
+bool fastgetreal(zdoc_tag* doc, int32_t key, float* value);
+bool fastsetreal(zdoc_tag* doc, int32_t key, float value);
+
 // ---------------------------------------------------------------- name records
 
 // Resolves a whole path; *index 0 when the last component is missing, with

@@ -55,53 +55,75 @@ constexpr bool kPoolItems = true;
 constexpr bool kPoolItems = true;
 #endif
 
-constexpr size_t kSlabItems = 256;
+// Slabs grow with their class: the first holds 256 records, each next one
+// twice as many up to 64Ki records, so that a small design keeps little
+// memory and a big restore carves long runs of neighbouring records.
+constexpr size_t kFirstSlabItems = 256;
+constexpr size_t kMaxSlabItems = 65536;
 
-struct freeitem {
-  freeitem* next;
-};
-
+// Freed records wait on a stack of pointers rather than a list linked
+// through their own words: taking one does not wait for the previous one's
+// cache line, and the next ones are fetched ahead.
 struct sizeclass {
   size_t size = 0;
-  freeitem* free = nullptr;
+  std::vector<void*> free;
+  char* carve = nullptr;       // records of the newest slab not yet handed out
+  size_t carveleft = 0;
+  size_t nextslab = kFirstSlabItems;
   std::vector<void*> slabs;
 };
 
-std::vector<sizeclass> classes;
+// One class per item kind (kinds of equal size share a class). The classes
+// live in a fixed table, so a kind's class is one load away.
+constexpr int kKinds = ITEM_FILEWIN + 1;
+sizeclass classes[kKinds];
+int classcount = 0;
+sizeclass* kindclass[kKinds] = {};
 long liveitems = 0;
 
-sizeclass& classof(size_t size) {
-  for (sizeclass& c : classes) {
-    if (c.size == size) return c;
+sizeclass& newclass(int32_t type, size_t size) {
+  sizeclass* found = nullptr;
+  for (int c = 0; c < classcount; ++c) {
+    if (classes[c].size == size) found = &classes[c];
   }
-  classes.push_back(sizeclass{});
-  classes.back().size = size;
-  return classes.back();
+  if (found == nullptr) {
+    found = &classes[classcount++];
+    found->size = size;
+  }
+  kindclass[type] = found;
+  return *found;
 }
 
-void* takeitemblock(size_t size) {
-  sizeclass& c = classof(size);
-  if (c.free == nullptr) {
-    char* slab = static_cast<char*>(std::malloc(size * kSlabItems));
-    if (!slab) std::abort();
-    c.slabs.push_back(slab);
-    for (size_t k = kSlabItems; k-- > 0;) {
-      freeitem* f = reinterpret_cast<freeitem*>(slab + k * size);
-      f->next = c.free;
-      c.free = f;
-    }
-  }
-  freeitem* f = c.free;
-  c.free = f->next;
+inline sizeclass& classof(int32_t type, size_t size) {
+  sizeclass* c = kindclass[type];
+  return c != nullptr ? *c : newclass(type, size);
+}
+
+inline void* takeitemblock(int32_t type, size_t size) {
+  sizeclass& c = classof(type, size);
   ++liveitems;
-  return f;
+  if (const size_t k = c.free.size(); k != 0) {
+    void* f = c.free[k - 1];
+    c.free.pop_back();
+    if (k > 8) __builtin_prefetch(c.free[k - 9], 1);
+    return f;
+  }
+  if (c.carveleft == 0) {
+    void* slab = std::malloc(size * c.nextslab);
+    if (slab == nullptr) std::abort();
+    c.slabs.push_back(slab);
+    c.carve = static_cast<char*>(slab);
+    c.carveleft = c.nextslab;
+    if (c.nextslab < kMaxSlabItems) c.nextslab *= 2;
+  }
+  void* p = c.carve;
+  c.carve += size;
+  --c.carveleft;
+  return p;
 }
 
-void giveitemblock(void* block, size_t size) {
-  sizeclass& c = classof(size);
-  freeitem* f = static_cast<freeitem*>(block);
-  f->next = c.free;
-  c.free = f;
+inline void giveitemblock(void* block, int32_t type, size_t size) {
+  classof(type, size).free.push_back(block);
   --liveitems;
 }
 
@@ -114,8 +136,10 @@ void allocitem(zitem** slot, int32_t type) {
   if (size == 0) return;
   zitem* item;
   if (kPoolItems) {
-    item = static_cast<zitem*>(takeitemblock(size));
-    std::memset(static_cast<void*>(item), 0, size);
+    item = static_cast<zitem*>(takeitemblock(type, size));
+    // Lines are most of every design: their clear is a few stores.
+    if (type == ITEM_LINE) std::memset(static_cast<void*>(item), 0, sizeof(zlineitem));
+    else std::memset(static_cast<void*>(item), 0, size);
   } else {
     item = static_cast<zitem*>(std::calloc(1, size));
     if (!item) std::abort();
@@ -129,11 +153,12 @@ void freeitempools() {
   // Items still held somewhere keep their slabs: freeing those would leave
   // the holders pointing into freed memory.
   if (liveitems != 0) return;
-  for (sizeclass& c : classes) {
-    for (void* slab : c.slabs) std::free(slab);
+  for (int c = 0; c < classcount; ++c) {
+    for (void* slab : classes[c].slabs) std::free(slab);
+    classes[c] = sizeclass{};
   }
-  classes.clear();
-  classes.shrink_to_fit();
+  classcount = 0;
+  for (sizeclass*& k : kindclass) k = nullptr;
 }
 
 void ideleteitem_impl(zitem** slot) {
@@ -159,7 +184,7 @@ void ideleteitem_impl(zitem** slot) {
     default:
       break;
   }
-  if (kPoolItems) giveitemblock(item, itemsize(item->type));
+  if (kPoolItems) giveitemblock(item, item->type, itemsize(item->type));
   else std::free(item);
   *slot = nullptr;
 }

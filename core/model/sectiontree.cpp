@@ -24,11 +24,18 @@ namespace {
 std::vector<zitemtree*>* nodepool = nullptr;
 // Nodes not yet handed out are carved from slabs: a restore takes two nodes
 // per item, and one allocation per node costs more than building the tree.
-// The slabs are released together at core shutdown.
-constexpr size_t kSlabNodes = 8192;
-std::vector<zitemtree*>* nodeslabs = nullptr;
+// Slabs double from 8Ki nodes up to 64Ki (4 MiB); they are released together
+// at core shutdown.
+constexpr size_t kFirstSlabNodes = 8192;
+constexpr size_t kMaxSlabNodes = 65536;
+struct nodeslab {
+  zitemtree* nodes;
+  size_t count;
+};
+std::vector<nodeslab>* nodeslabs = nullptr;
 zitemtree* slabnext = nullptr;
 size_t slableft = 0;
+size_t nextslabnodes = kFirstSlabNodes;
 zsechead* headerpool = nullptr;
 zplacement* placementpool = nullptr;
 
@@ -161,27 +168,62 @@ void splittreenode(zitemtree* q, zitemtree* n, bool nleft) {
   updateancestors(k);
 }
 
+// Releases what one node owns and pools it.
+void releasenode(zitemtree* n, bool freeitems) {
+  if (n->header != nullptr) freesechead(n->header);
+  n->header = nullptr;
+  if (isleaf(n) && n->item != nullptr) {
+    changeimageuse(n->item, -1);
+    if (freeitems) ideleteitem_impl(&n->item);
+  }
+  pooltreenode(&n);
+}
+
 // Frees a subtree without recursion (trees of very many items stay safe).
+// Nodes and items go back in the reverse of the order a read takes them (a
+// section's node, its content in file order, then its inner nodes): the
+// pools hand out the most recent first, so the next read of a design gets
+// its records in ascending memory order instead of an ever more shuffled one.
 void freesubtree(zitemtree** slot, bool freeitems) {
   if (slot == nullptr || *slot == nullptr) return;
-  std::vector<zitemtree*> stack;
-  stack.push_back(*slot);
+  struct task {
+    zitemtree* node;
+    bool opened;  // its inner nodes and content are released or queued
+  };
+  std::vector<task> work;
+  std::vector<zitemtree*> walk;
+  std::vector<zitemtree*> content;
+  work.push_back({*slot, false});
   *slot = nullptr;
-  while (!stack.empty()) {
-    zitemtree* n = stack.back();
-    stack.pop_back();
-    if (!isleaf(n)) {
-      if (n->left != nullptr) stack.push_back(n->left);
-      if (n->right != nullptr) stack.push_back(n->right);
+  while (!work.empty()) {
+    const task t = work.back();
+    work.pop_back();
+    zitemtree* n = t.node;
+    if (t.opened || isleaf(n)) {
+      releasenode(n, freeitems);
+      continue;
     }
-    if (n->header != nullptr) freesechead(n->header);
-    n->header = nullptr;
-    if (isleaf(n) && n->item != nullptr) {
-      changeimageuse(n->item, -1);
-      if (freeitems) ideleteitem_impl(&n->item);
+    work.push_back({n, true});
+    // The headerless inner nodes below n, right subtrees first, are released
+    // at once; leaves and nodes with a header are its content, gathered from
+    // the right.
+    content.clear();
+    walk.clear();
+    if (n->left != nullptr) walk.push_back(n->left);
+    if (n->right != nullptr) walk.push_back(n->right);
+    while (!walk.empty()) {
+      zitemtree* q = walk.back();
+      walk.pop_back();
+      if (isleaf(q) || q->header != nullptr) {
+        content.push_back(q);
+        continue;
+      }
+      if (q->left != nullptr) walk.push_back(q->left);
+      if (q->right != nullptr) walk.push_back(q->right);
+      releasenode(q, freeitems);
     }
-    zitemtree* p = n;
-    pooltreenode(&p);
+    // The rightmost content is taken first.
+    for (size_t k = content.size(); k-- > 0;) work.push_back({content[k], false});
   }
 }
 
@@ -239,26 +281,36 @@ void transformedtreeextent(const zitemtree* node, const ztransform_tag* t, zsize
 
 namespace {
 
+zitemtree* newnodeslab() {
+  const size_t count = nextslabnodes;
+  zitemtree* p = static_cast<zitemtree*>(std::calloc(count, sizeof(zitemtree)));
+  if (p == nullptr) std::abort();
+  if (nodeslabs == nullptr) nodeslabs = new std::vector<nodeslab>();
+  nodeslabs->push_back({p, count});
+  slabnext = p;
+  slableft = count;
+  if (nextslabnodes < kMaxSlabNodes) nextslabnodes *= 2;
+  return p;
+}
+
+// A node with stale contents: the caller sets every field.
+inline zitemtree* takerawnode() {
+  if (nodepool != nullptr) {
+    if (const size_t k = nodepool->size(); k != 0) {
+      zitemtree* n = (*nodepool)[k - 1];
+      nodepool->pop_back();
+      if (k > 8) __builtin_prefetch((*nodepool)[k - 9], 1);
+      return n;
+    }
+  }
+  if (slableft == 0) newnodeslab();
+  --slableft;
+  return slabnext++;
+}
+
 // A zeroed node whose extent the caller sets.
 inline zitemtree* takenode() {
-  zitemtree* n;
-  if (nodepool != nullptr && !nodepool->empty()) {
-    const size_t k = nodepool->size();
-    n = (*nodepool)[k - 1];
-    nodepool->pop_back();
-    if (k > 8) __builtin_prefetch((*nodepool)[k - 9], 1);
-  } else {
-    if (slableft == 0) {
-      void* p = std::calloc(kSlabNodes, sizeof(zitemtree));
-      if (p == nullptr) std::abort();
-      if (nodeslabs == nullptr) nodeslabs = new std::vector<zitemtree*>();
-      nodeslabs->push_back(static_cast<zitemtree*>(p));
-      slabnext = static_cast<zitemtree*>(p);
-      slableft = kSlabNodes;
-    }
-    --slableft;
-    n = slabnext++;
-  }
+  zitemtree* n = takerawnode();
   std::memset(static_cast<void*>(n), 0, sizeof *n);
   return n;
 }
@@ -292,6 +344,19 @@ zitemtree* newnamedtreenode(const char* name) {
 
 zitemtree* makeitemnode(zdoc_tag* doc, zitem** slot) {
   zitem* item = *slot;
+  if (item->type == ITEM_LINE) {
+    // Most leaves of a design hold lines: filled field by field.
+    zitemtree* n = takerawnode();
+    n->parent = nullptr;
+    n->item = item;
+    n->right = nullptr;
+    n->header = nullptr;
+    segmentextent(&asline(item)->geom, &n->extent);
+    n->firstnum = n->lastnum = static_cast<int16_t>(ashdr(item)->itemnum);
+    n->kind = TREE_LEAF;
+    n->hasconstr = 0;
+    return n;
+  }
   zitemtree* n = newtreenode();
   const int16_t number = static_cast<int16_t>(getitemnumber(item));
   switch (item->type) {
@@ -628,23 +693,24 @@ namespace {
 
 // The balanced tree over nodes[lo, hi): halves become the two children of a
 // headerless inner node; one node stands for itself. The depth is the
-// logarithm of the count, so the recursion stays shallow.
-zitemtree* balancednodes(zitemtree* const* nodes, int lo, int hi, zitemtree* parent) {
-  if (hi - lo == 1) {
-    zitemtree* n = nodes[lo];
-    n->parent = parent;
-    return n;
-  }
+// logarithm of the count, so the recursion stays shallow. Inner nodes are
+// taken after their children: a released tree gives its nodes back in the
+// reverse of that order (see freesubtree), so the next read of the same
+// design walks its memory forwards again.
+zitemtree* balancednodes(zitemtree* const* nodes, int lo, int hi) {
   const int mid = lo + (hi - lo + 1) / 2;
-  zitemtree* q = takenode();
-  q->parent = parent;
-  zitemtree* l = balancednodes(nodes, lo, mid, q);
-  zitemtree* r = balancednodes(nodes, mid, hi, q);
+  zitemtree* l = mid - lo == 1 ? nodes[lo] : balancednodes(nodes, lo, mid);
+  zitemtree* r = hi - mid == 1 ? nodes[mid] : balancednodes(nodes, mid, hi);
+  // Every field is set here (the parent by the caller).
+  zitemtree* q = takerawnode();
+  l->parent = q;
+  r->parent = q;
   q->left = l;
   q->right = r;
-  q->kind = (l->kind >= TREE_SECTION || r->kind >= TREE_SECTION) ? TREE_SECTION : TREE_INNER;
+  q->header = nullptr;
+  q->kind = static_cast<uint8_t>((l->kind >= TREE_SECTION || r->kind >= TREE_SECTION) ? TREE_SECTION : TREE_INNER);
   childrenextent(l, r, &q->extent);
-  q->hasconstr = (l->hasconstr != 0 || r->hasconstr != 0) ? 1 : 0;
+  q->hasconstr = (l->hasconstr | r->hasconstr) != 0 ? 1 : 0;
   q->firstnum = l->firstnum;
   q->lastnum = r->lastnum;
   return q;
@@ -652,15 +718,17 @@ zitemtree* balancednodes(zitemtree* const* nodes, int lo, int hi, zitemtree* par
 
 }  // namespace
 
-bool buildsectioncontent(zitemtree* section, zitemtree* const* nodes, int count) {
+bool buildsectioncontent(zitemtree* section, zitemtree* const* nodes, int count, bool ordered) {
   if (section == nullptr || isleaf(section) || section->left != nullptr || section->right != nullptr) return false;
   if (count <= 0) return true;
-  for (int i = 1; i < count; ++i) {
-    if (nodes[i]->lastnum >= nodes[i]->firstnum && nodes[i - 1]->lastnum < nodes[i]->firstnum) continue;
-    return false;
-  }
-  for (int i = 0; i < count; ++i) {
-    if (nodes[i]->header != nullptr) nodes[i]->header->parentnode = section;
+  if (!ordered) {
+    for (int i = 1; i < count; ++i) {
+      if (nodes[i]->lastnum >= nodes[i]->firstnum && nodes[i - 1]->lastnum < nodes[i]->firstnum) continue;
+      return false;
+    }
+    for (int i = 0; i < count; ++i) {
+      if (nodes[i]->header != nullptr) nodes[i]->header->parentnode = section;
+    }
   }
   if (count == 1) {
     zitemtree* only = nodes[0];
@@ -672,8 +740,10 @@ bool buildsectioncontent(zitemtree* section, zitemtree* const* nodes, int count)
     section->kind = (only->kind < TREE_SECTION && section->header == nullptr) ? TREE_INNER : TREE_SECTION;
   } else {
     const int mid = (count + 1) / 2;
-    zitemtree* l = balancednodes(nodes, 0, mid, section);
-    zitemtree* r = balancednodes(nodes, mid, count, section);
+    zitemtree* l = mid == 1 ? nodes[0] : balancednodes(nodes, 0, mid);
+    zitemtree* r = count - mid == 1 ? nodes[mid] : balancednodes(nodes, mid, count);
+    l->parent = section;
+    r->parent = section;
     section->left = l;
     section->right = r;
     section->kind = (section->header != nullptr || l->kind >= TREE_SECTION || r->kind >= TREE_SECTION)
@@ -913,12 +983,13 @@ void freenodepool() {
   delete nodepool;
   nodepool = nullptr;
   if (nodeslabs != nullptr) {
-    for (zitemtree* slab : *nodeslabs) std::free(slab);
+    for (const nodeslab& slab : *nodeslabs) std::free(slab.nodes);
     delete nodeslabs;
     nodeslabs = nullptr;
   }
   slabnext = nullptr;
   slableft = 0;
+  nextslabnodes = kFirstSlabNodes;
 }
 
 void freesecheadpool() {

@@ -31,12 +31,9 @@ constexpr int16_t kSectionClassOwnExtent = 991;
 // Class code of the sections that hold raster images.
 constexpr int16_t kSectionClassImages = 992;
 
+// Laid out without padding (56 bytes): a big design holds two nodes per
+// item, so every byte here is memory and cache traffic of loads and walks.
 struct zitemtree {
-  int32_t kind;          // TREE_...
-  zsize_tag extent;      // union of everything below; empty for construction items
-  uint8_t hasconstr;     // a construction line (9) or mask (10) lies below
-  int16_t firstnum;      // lowest number below; own number for leaves, sections, includes
-  int16_t lastnum;       // highest number below; = firstnum for leaves, sections, includes
   zitemtree* parent;     // none at a root
   union {
     zitemtree* left;     // first child (inner, section and include nodes)
@@ -44,6 +41,11 @@ struct zitemtree {
   };
   zitemtree* right;      // second child; none for leaves
   zsechead* header;      // section and include nodes only
+  zsize_tag extent;      // union of everything below; empty for construction items
+  int16_t firstnum;      // lowest number below; own number for leaves, sections, includes
+  int16_t lastnum;       // highest number below; = firstnum for leaves, sections, includes
+  uint8_t kind;          // TREE_...
+  uint8_t hasconstr;     // a construction line (9) or mask (10) lies below
 };
 
 struct zplacement {
@@ -90,7 +92,10 @@ void addnextnumbered(zdoc_tag* doc, zitem* item, int* counter, zitemtree** roots
 // ranges are computed bottom-up once; the section's ancestors are updated.
 // The numbers must rise strictly: otherwise, or when the section already has
 // content, nothing is done and false is returned (insert one by one then).
-bool buildsectioncontent(zitemtree* section, zitemtree* const* nodes, int count);
+// A caller that made the nodes itself may pass `ordered` once it has checked
+// the numbers and set the headers' parentnode to the section: the nodes are
+// then not read twice more before the build.
+bool buildsectioncontent(zitemtree* section, zitemtree* const* nodes, int count, bool ordered = false);
 // Moves a section's content into a new inner section "P1" numbered 100.
 zitemtree* wrapsectioncontent(zitemtree* section);
 

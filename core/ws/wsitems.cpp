@@ -26,6 +26,7 @@
 #include "core/ws/wsrecords.h"
 
 zwsitemread gwsitemread;
+bool gwsdirectrecords = true;
 
 namespace {
 
@@ -42,56 +43,14 @@ void setpendingonce(const char* code) {
 int32_t recpos = 0;
 bool haverecord = false;
 bool prefetched = false;  // the record after the current item's is already current
+// The record at the cursor is not decoded yet: the plain records that follow
+// an item are read straight from the page (plainrecords) and only the first
+// record that needs the general reader is decoded into the state.
+bool pendingfetch = false;
 // Highest item number used in each open section (the root at 1).
 int32_t usednum[kWsMaxOpenSections + 2];
 
 int32_t areaend(const zwsstate* st) { return st->inwindow ? st->windowend : st->records.end; }
-
-// The item number (235) and straight line (244) records carry nearly every
-// line of a design: they are decoded straight from the cursor's page into
-// the fields the general reader would set. False leaves everything to it.
-bool fastrecord(zwsstate* st) {
-  zwscursor& c = gwscursor;
-  if (c.page < 1 || c.page > kCachePages || c.offset < 0 || c.offset >= kBlockSize) return false;
-  const zpagehead& h = gwork->store.heads[c.page];
-  if (h.filecode != c.filecode || h.block != c.block) return false;
-  const uint8_t* q = pagedata(c.page) + c.offset;
-  const uint8_t code = q[0];
-  int len;
-  if (code == 244) len = 9;
-  else if (code == 235) len = 3;
-  else return false;
-  if (c.offset + len > kBlockSize) return false;
-  zwsrecord& r = st->rec;
-  r.code = code;
-  r.textlen = 0;
-  r.text[0] = '\0';
-  r.ivalue = 0;
-  std::memset(r.i, 0, sizeof r.i);
-  std::memset(r.r, 0, sizeof r.r);
-  r.length = static_cast<int16_t>(len);
-  std::memcpy(r.raw, q, static_cast<size_t>(len));
-  if (code == 244) {
-    r.shape = 4;
-    r.r[0] = wsgetreal(q + 1);
-    r.r[1] = wsgetreal(q + 5);
-  } else {
-    r.shape = 2;
-    r.i[0] = wsget16(q + 1);
-  }
-  const int newoff = c.offset + len;
-  if (newoff >= kBlockSize) {
-    // As the general reader: the next block is loaded when it is read.
-    ++c.block;
-    c.offset = 0;
-    c.position = c.block * kBlockSize;
-    c.page = 0;
-  } else {
-    c.offset = static_cast<int16_t>(newoff);
-    c.position = c.block * kBlockSize + newoff;
-  }
-  return true;
-}
 
 // Decodes the record at the cursor as the current record.
 void fetchrecord(zwsstate* st) {
@@ -101,7 +60,7 @@ void fetchrecord(zwsstate* st) {
     haverecord = false;
     return;
   }
-  if (!fastrecord(st)) readwsrecord(st);
+  readwsrecord(st);
   if (!msgok()) {
     haverecord = false;
     return;
@@ -287,6 +246,161 @@ void linebridges(zlineitem* line, const zwsstate* st) {
   if (line->bridge != nullptr) line->bridgekind = static_cast<uint8_t>(rec.kind);
 }
 
+// A line (244: end point) or arc (246: centre and signed sweep) from the pen
+// position and the attributes in force.
+zitem* makeline(int code, const float* v, const zwsstate* st) {
+  zwsitemread& r = gwsitemread;
+  zitem* item = nullptr;
+  allocitem(&item, ITEM_LINE);
+  zlineitem* l = asline(item);
+  takeitem(item);
+  zgeomline& g = l->geom;
+  g.startx = r.penx;
+  g.starty = r.peny;
+  if (code == 244) {
+    g.endx = v[0];
+    g.endy = v[1];
+    g.radius = -1.0f;
+    g.length = flen(g.startx, g.starty, g.endx, g.endy);
+  } else {
+    g.centrex = v[0];
+    g.centrey = v[1];
+    g.sweep = v[2];
+    g.radius = flen(g.centrex, g.centrey, g.startx, g.starty);
+    double a = std::atan2(double(g.starty) - g.centrey, double(g.startx) - g.centrex) + g.sweep;
+    g.endx = static_cast<float>(g.centrex + double(g.radius) * std::cos(a));
+    g.endy = static_cast<float>(g.centrey + double(g.radius) * std::sin(a));
+    g.length = static_cast<float>(double(g.radius) * std::fabs(double(g.sweep)));
+  }
+  l->bridgeset = r.subtype;
+  l->pointage = r.val233;
+  // A line without bridges (a small reference other than 4, or no reference
+  // and a zero count) keeps its cleared bridge fields.
+  const bool nobridges = r.bridgeref >= 0 ? (r.bridgeref <= 9 && r.bridgeref != 4 && r.diffbris <= 0)
+                                          : r.bridgecount == 0;
+  if (!nobridges) linebridges(l, st);
+  r.penx = g.endx;
+  r.peny = g.endy;
+  return item;
+}
+
+// Reads the plain records at the cursor straight from its page, as the
+// general reader would take them: item numbers, pen moves, rule and bridge
+// attributes, and lines and arcs. Stops before any other record, a record
+// at or past the next section start or end or the area's end, a padded
+// block end, a number out of sequence or a damaged length; the general
+// reader takes that record. Returns the line or arc made, else null.
+zitem* plainrecords(zwsstate* st) {
+  zwscursor& c = gwscursor;
+  if (c.page < 1 || c.page > kCachePages) return nullptr;
+  const zpagehead& h = gwork->store.heads[c.page];
+  if (h.filecode != c.filecode || h.block != c.block) return nullptr;
+  zwsitemread& r = gwsitemread;
+  int32_t limit = areaend(st);
+  const int32_t here = c.position;
+  if (st->nextentrypos > 0 && st->nextentrystart >= here && st->nextentrystart < limit)
+    limit = st->nextentrystart;
+  if (r.depth > 0 && r.secends[r.depth] >= here && r.secends[r.depth] < limit) limit = r.secends[r.depth];
+  const uint8_t* page = pagedata(c.page);
+  const int32_t base = c.block * kBlockSize;
+  int off = c.offset;
+  zitem* made = nullptr;
+  // Each case checks that its record lies whole in the block; any other
+  // record (or a cut one) is left to the general reader.
+  while (made == nullptr && off < kBlockSize && base + off < limit) {
+    const uint8_t* q = page + off;
+    const int room = kBlockSize - off;
+    int len = 0;
+    switch (q[0]) {
+      case 208:
+        if (room < 3) break;
+        r.diffbris = wsget16(q + 1);
+        len = 3;
+        break;
+      case 209:
+        if (room < 3) break;
+        r.ruletype = wsget16(q + 1);
+        len = 3;
+        break;
+      case 232:
+        if (room < 2) break;
+        r.ruletype = q[1];
+        len = 2;
+        break;
+      case 216:
+        if (room < 2) break;
+        r.subtype = static_cast<uint8_t>(q[1] < 100 ? q[1] : 100);
+        len = 2;
+        break;
+      case 217:
+        if (room < 3) break;
+        r.bridgeref = wsget16(q + 1);
+        len = 3;
+        break;
+      case 233:
+        if (room < 2) break;
+        r.val233 = q[1];
+        len = 2;
+        break;
+      case 234:
+        if (room < 2) break;
+        r.bridgecount = static_cast<int16_t>(q[1] == 255 ? -1 : q[1]);
+        len = 2;
+        break;
+      case 235: {
+        if (room < 3) break;
+        const int n = wsget16(q + 1) & 0xFFFF;
+        // Renumbered with a pending code: the general reader's business.
+        if (n <= r.previtemnum) break;
+        r.itemnum = n;
+        len = 3;
+        break;
+      }
+      case 241:
+        if (room < 5) break;
+        r.bridgewidth = wsgetreal(q + 1);
+        len = 5;
+        break;
+      case 243:
+        if (room < 9) break;
+        r.penx = wsgetreal(q + 1);
+        r.peny = wsgetreal(q + 5);
+        len = 9;
+        break;
+      case 244:
+      case 246: {
+        len = q[0] == 246 ? 13 : 9;
+        if (room < len) {
+          len = 0;
+          break;
+        }
+        const float v[3] = {wsgetreal(q + 1), wsgetreal(q + 5), q[0] == 246 ? wsgetreal(q + 9) : 0.0f};
+        made = makeline(q[0], v, st);
+        if (!msgok()) {
+          ideleteitem_impl(&made);
+          return nullptr;
+        }
+        break;
+      }
+      default:
+        break;
+    }
+    if (len == 0) break;
+    off += len;
+  }
+  if (off >= kBlockSize) {
+    // As the general reader: the next block is loaded when it is read.
+    ++c.block;
+    c.offset = 0;
+    c.position = c.block * kBlockSize;
+    c.page = 0;
+  } else {
+    c.offset = static_cast<int16_t>(off);
+    c.position = base + off;
+  }
+  return made;
+}
+
 }  // namespace
 
 void resetwsitemread() {
@@ -298,6 +412,7 @@ void resetwsitemread() {
   resetsectionattrs();
   recpos = 0;
   haverecord = false;
+  pendingfetch = false;
   resetwsimageread();
 }
 
@@ -411,35 +526,9 @@ bool readwsitemrecord(zitem** out, zwsstate* st) {
   zitem* item = nullptr;
   switch (rec.code) {
     case 244:
-    case 246: {
-      allocitem(&item, ITEM_LINE);
-      zlineitem* l = asline(item);
-      takeitem(item);
-      zgeomline& g = l->geom;
-      g.startx = r.penx;
-      g.starty = r.peny;
-      if (rec.code == 244) {
-        g.endx = rec.r[0];
-        g.endy = rec.r[1];
-        g.radius = -1.0f;
-        g.length = flen(g.startx, g.starty, g.endx, g.endy);
-      } else {
-        g.centrex = rec.r[0];
-        g.centrey = rec.r[1];
-        g.sweep = rec.r[2];
-        g.radius = flen(g.centrex, g.centrey, g.startx, g.starty);
-        double a = std::atan2(double(g.starty) - g.centrey, double(g.startx) - g.centrex) + g.sweep;
-        g.endx = static_cast<float>(g.centrex + double(g.radius) * std::cos(a));
-        g.endy = static_cast<float>(g.centrey + double(g.radius) * std::sin(a));
-        g.length = static_cast<float>(double(g.radius) * std::fabs(double(g.sweep)));
-      }
-      l->bridgeset = r.subtype;
-      l->pointage = r.val233;
-      linebridges(l, st);
-      r.penx = g.endx;
-      r.peny = g.endy;
+    case 246:
+      item = makeline(rec.code, rec.r, st);
       break;
-    }
     case 251: {
       allocitem(&item, ITEM_BEZIER);
       zbezieritem* b = asbezier(item);
@@ -637,6 +726,16 @@ void readwsitem(zitem** out, zwsstate* st) {
     return;
   }
   while (msgok()) {
+    if (pendingfetch) {
+      zitem* line = gwsdirectrecords ? plainrecords(st) : nullptr;
+      if (line != nullptr) {
+        *out = line;
+        return;
+      }
+      pendingfetch = false;
+      fetchrecord(st);
+      continue;
+    }
     if (st->nextentrypos > 0 && recpos == st->nextentrystart) {
       zitem* item = newsectionitem();
       readwssectionhead(assection(item), st);
@@ -670,12 +769,16 @@ void readwsitem(zitem** out, zwsstate* st) {
       if (item != nullptr) ideleteitem_impl(&item);
       return;
     }
-    if (!prefetched) fetchrecord(st);
-    prefetched = false;
     if (made) {
+      // The record after an item is decoded before the item is handed on: a
+      // damaged one stops the read with the item kept.
+      if (!prefetched) fetchrecord(st);
+      prefetched = false;
       *out = item;
       return;
     }
+    if (!prefetched) pendingfetch = true;
+    prefetched = false;
   }
 }
 
@@ -689,15 +792,28 @@ struct openframe {
   zitemtree* section;
   std::vector<zitemtree*> nodes;
   bool gather;
+  // The gathered numbers rise strictly so far (checked as each node is made,
+  // while it is still in the cache); the highest one.
+  bool ordered = true;
+  int32_t lastnum = 0;
 };
+
+void gathernode(openframe& f, zitemtree* node) {
+  if (node->lastnum < node->firstnum || (!f.nodes.empty() && node->firstnum <= f.lastnum)) f.ordered = false;
+  f.lastnum = node->lastnum;
+  f.nodes.push_back(node);
+}
 
 void closeframe(openframe& f) {
   if (f.nodes.empty()) return;
-  if (!buildsectioncontent(f.section, f.nodes.data(), static_cast<int>(f.nodes.size()))) {
+  // Every gathered node with a header has its parentnode set when it is
+  // made (see readwsstdtree).
+  if (!buildsectioncontent(f.section, f.nodes.data(), static_cast<int>(f.nodes.size()), f.ordered)) {
     // Numbers out of order (a damaged or hand-made file): one by one.
     for (zitemtree* n : f.nodes) ijointree_impl(n, f.section);
   }
   f.nodes.clear();
+  f.ordered = true;
 }
 
 bool gathers(const zitemtree* section) {
@@ -777,7 +893,7 @@ zitemtree* readwsstdtree(zdoc_tag* doc, zwsstate* st, bool* recompute) {
     if (f.gather) {
       zitem* slot = item;
       node = makeitemnode(doc, &slot);
-      f.nodes.push_back(node);
+      gathernode(f, node);
       added = true;
     } else {
       additemnode(doc, item, f.section, &node);

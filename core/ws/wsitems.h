@@ -63,6 +63,12 @@ struct zwsitemread {
 
 extern zwsitemread gwsitemread;
 
+// The plain records between items (numbers, pen moves, rule and bridge
+// attributes, lines and arcs) are read straight from the block instead of
+// through the general record decoder. On by default; the tests turn it off
+// to hold both readers to the same result.
+extern bool gwsdirectrecords;
+
 // Starts a fresh reader state (called when a design's item stream is opened).
 void resetwsitemread();
 

@@ -105,22 +105,22 @@ void freepieces(zitem* pieces) {
 void writebridgedline(zdoc_tag* doc, zlineitem* line, zwsstate* st) {
   static zbridgedata rec;
   copybridgedata(line->bridgekind, line->bridge, &rec);
-  if (carriestackbridges(line, rec)) {
+  const bool tack = carriestackbridges(line, rec);
+  if (tack) {
     tackbridgetype(doc, &rec, st, line);
     if (!msgok()) return;
   }
-  // Only a line whose bridge widths change is cut; that needs the cut
-  // where the widths change.
-  bool changes = false;
-  if (rec.varying && rec.kind == 3) {
-    for (int k = 1; k < rec.count && k < kMaxBridges; ++k)
-      if (std::fabs(rec.widths[k] - rec.widths[0]) > 0.005f) changes = true;
-  }
-  if (!changes) {
+  // The file keeps one width per list and line: only a line whose widths
+  // change is cut.
+  zitem* pieces = splitbridgewidths(line);
+  if (pieces == nullptr) {
     putlinearc(line, st);
     return;
   }
-  setmsg("NOTIMP");
+  // The pieces stay with the write: the bridge tables written after all
+  // items point at their bridge records.
+  gwswrite.pieces.push_back(pieces);
+  putpieces(doc, line, pieces, tack, st);
 }
 
 void writeexpandedline(zdoc_tag* doc, zlineitem* line, zwsstate* st) {

@@ -39,13 +39,6 @@ int wsrectypetablesize() {
   return n;
 }
 
-float wsgetreal(const uint8_t* p) {
-  uint32_t u = static_cast<uint32_t>(wsget32(p));
-  float f;
-  std::memcpy(&f, &u, 4);
-  return f;
-}
-
 void wsputreal(uint8_t* p, float v) {
   if (v < 1e-10f && v > -1e-10f) v = 0.0f;
   uint32_t u;

@@ -140,7 +140,12 @@ inline int32_t wsget32(const uint8_t* p) {
   return static_cast<int32_t>((static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
                               (static_cast<uint32_t>(p[2]) << 8) | p[3]);
 }
-float wsgetreal(const uint8_t* p);
+inline float wsgetreal(const uint8_t* p) {
+  const uint32_t u = static_cast<uint32_t>(wsget32(p));
+  float f;
+  __builtin_memcpy(&f, &u, 4);
+  return f;
+}
 inline void wsput16(uint8_t* p, int32_t v) {
   p[0] = static_cast<uint8_t>((v >> 8) & 0xFF);
   p[1] = static_cast<uint8_t>(v & 0xFF);

@@ -86,6 +86,15 @@ void endwswrite() {
   w.active = false;
   w.bridges1.clear();
   w.bridges2.clear();
+  // Nothing points at the pieces' bridge records any more.
+  for (zitem* chain : w.pieces) {
+    while (chain != nullptr) {
+      zitem* next = chain->next;
+      ideleteitem_impl(&chain);
+      chain = next;
+    }
+  }
+  w.pieces.clear();
   w.images.clear();
   w.openstack.clear();
   w.secttable.clear();

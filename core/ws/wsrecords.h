@@ -120,6 +120,10 @@ struct zwswritestate {
   // bridge tables (shared records, one use each taken by the table)
   std::vector<const zbridgedata*> bridges1;
   std::vector<const zbridgedata*> bridges2;
+  // Pieces of lines cut where their bridge widths change (each entry a chain
+  // linked through `next`). The bridge tables point at the pieces' bridge
+  // records, so the pieces live until the write ends (endwswrite).
+  std::vector<zitem*> pieces;
 
   // images numbered in this file, in number order (key: the shared image
   // record, else the compressed bytes); the data written by putimagearea
@@ -138,7 +142,8 @@ extern zwsoutrec gwsoutrec;
 // embedded-save record and include-name form taken from it): initial
 // attribute values, empty tables, image numbering from 1.
 void resetwswrite(const zwsstate* st);
-// Drops the tables' references (the file is closed or abandoned).
+// Drops the tables' references and frees the written line pieces (the file
+// is closed or abandoned).
 void endwswrite();
 // The initial attribute values of a section start.
 void resetwsattrs();

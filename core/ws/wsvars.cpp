@@ -213,7 +213,9 @@ bool writewsvariables(zdoc_tag* doc, zwsstate* st, const char* subset, bool tune
 
 void nextwsrecord(int32_t* key, zwsstate* /*st*/) {
   *key = 0;
-  while (msgok() && gwscursor.position < varend) {
+  // A key needs four bytes inside the area: fewer left are the area's end,
+  // not a key (what follows may be the bridge tables).
+  while (msgok() && gwscursor.position + 4 <= varend) {
     if (gwscursor.offset >= kBlockSize - 4) {
       if (!nextwsblock()) return;
       continue;

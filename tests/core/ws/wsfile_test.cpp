@@ -905,3 +905,114 @@ TEST(WsFile, ImageWhoseDataCannotBeReadFailsTheRestore) {
   EXPECT_EQ(fulldump(b.doc), before);
   ::unlink(path.c_str());
 }
+
+namespace {
+
+// The tree as built, inner nodes included: kinds, number ranges and extents.
+void shapedump(const zitemtree* n, std::ostringstream& o, int depth) {
+  if (n == nullptr) return;
+  o << std::string(static_cast<size_t>(depth), ' ') << n->kind << " " << n->firstnum << "-" << n->lastnum << " "
+    << int(n->hasconstr) << " " << bits(n->extent.xmin) << bits(n->extent.xmax) << bits(n->extent.ymin)
+    << bits(n->extent.ymax) << (n->header != nullptr ? " H" : "") << "\n";
+  if (n->kind == TREE_LEAF) return;
+  shapedump(n->left, o, depth + 1);
+  shapedump(n->right, o, depth + 1);
+}
+
+struct readresult {
+  int ok;
+  std::string code;
+  std::string items;
+  std::string shape;
+  bool operator==(const readresult&) const = default;
+};
+
+readresult restoreby(const std::string& path, bool direct) {
+  gwsdirectrecords = direct;
+  docholder d;
+  makeroot(d.doc);
+  readresult r;
+  r.ok = restoredesignfile(d.doc, path.c_str());
+  r.code = std::string(gwork->messagecode, 6) + std::string(gwork->pendingcode, 6);
+  gwsdirectrecords = true;
+  r.items = fulldump(d.doc);
+  std::ostringstream o;
+  shapedump(d.doc->rootsection, o, 0);
+  r.shape = o.str();
+  clearmsg();
+  gwork->pendingcode[0] = ' ';
+  return r;
+}
+
+}  // namespace
+
+// Lines, arcs and their attribute records are read straight from the blocks;
+// the general decoder must give the same design, tree and codes, also for
+// files cut short or damaged anywhere in the item records.
+TEST(WsFile, DirectRecordReadingMatchesTheGeneralReader) {
+  const std::string path = tempbase("direct") + ".QRD";
+  docholder a;
+  buildfulldesign(a.doc);
+  zitemtree* many = addsection(a.doc, a.doc->rootsection, "MANY", 600, 0);
+  // Enough lines for a hundred blocks, so that records end exactly at block
+  // ends and blocks end in padding; numbers step by 3 and by 100, rule
+  // types pass 255, bridge sets and pointages change, arcs in between.
+  int num = 0;
+  for (int k = 0; k < 5000; ++k) {
+    num += k % 50 == 0 ? 100 : 3;
+    zlineitem* l = newitem<zlineitem>(ITEM_LINE, num, k % 11 == 0 ? 300 + k % 3 : 1 + k % 4);
+    l->pointage = static_cast<int16_t>(k % 5);
+    l->bridgeset = static_cast<uint8_t>(k % 13 == 0 ? 3 : 0);
+    zgeomline& g = l->geom;
+    g.startx = static_cast<float>(k % 97) * 0.5f;
+    g.starty = static_cast<float>(k) * 0.25f;
+    if (k % 9 == 4) {
+      g.centrex = g.startx + 1.0f;
+      g.centrey = g.starty;
+      g.sweep = k % 2 == 0 ? 0.75f : -1.25f;
+      g.radius = 1.0f;
+      const double a0 = std::atan2(double(g.starty) - g.centrey, double(g.startx) - g.centrex) + g.sweep;
+      g.endx = static_cast<float>(g.centrex + std::cos(a0));
+      g.endy = static_cast<float>(g.centrey + std::sin(a0));
+      g.length = static_cast<float>(std::fabs(double(g.sweep)));
+    } else {
+      g.endx = g.startx + 0.5f;
+      g.endy = k % 3 == 0 ? g.starty : g.starty + 0.125f;
+      g.radius = -1.0f;
+      const double dx = double(g.endx) - g.startx, dy = double(g.endy) - g.starty;
+      g.length = static_cast<float>(std::sqrt(dx * dx + dy * dy));
+    }
+    put(a.doc, many, l);
+  }
+  const std::string before = fulldump(a.doc);
+  clearmsg();  // texts are measured without the text metrics here
+  ASSERT_EQ(savedesignfile(a.doc, path.c_str(), 0), 1) << std::string(gwork->messagecode, 6);
+  const std::vector<uint8_t> good = readall(path);
+  ASSERT_GT(good.size(), 90u * 1024u);
+
+  const readresult direct = restoreby(path, true);
+  const readresult general = restoreby(path, false);
+  ASSERT_EQ(direct.ok, 1) << direct.code;
+  EXPECT_EQ(direct.items.substr(direct.items.find("S[")), before.substr(before.find("S[")));
+  EXPECT_TRUE(direct == general);
+
+  // Cut short at many places, and damaged in the record area.
+  const std::string variant = tempbase("directvariant") + ".QRD";
+  std::mt19937 rng(2024);
+  for (int round = 0; round < 120; ++round) {
+    std::vector<uint8_t> bad = good;
+    if (round < 40) {
+      bad.resize(2048 + (bad.size() - 2048) * static_cast<size_t>(round) / 40 + round % 3);
+    } else {
+      for (int k = 0; k < 1 + round % 4; ++k) bad[2048 + rng() % (bad.size() - 2048)] = static_cast<uint8_t>(rng());
+    }
+    writeall(variant, bad);
+    const readresult d = restoreby(variant, true);
+    const readresult g = restoreby(variant, false);
+    EXPECT_EQ(d.ok, g.ok) << "round " << round;
+    EXPECT_EQ(d.code, g.code) << "round " << round;
+    EXPECT_TRUE(d.items == g.items && d.shape == g.shape) << "round " << round;
+  }
+  ::unlink(variant.c_str());
+  ::unlink(path.c_str());
+}

@@ -1,0 +1,41 @@
+// Compiled statements of text command files, kept so that a statement run
+// again (a loop of GOTo) is not compiled again.
+//
+// An entry is keyed by the command file (file code and its open channel),
+// the statement's place (line number, start in the line), the statement
+// kind and the exact statement text, so an edited file or changed text never
+// meets a stale entry. Only plain statements are kept: SET statements and
+// the conditions of IF and GOTo whose code does nothing but push, compute,
+// read and store variables and jump inside itself. Compiling is bypassed
+// whenever its result depends on state that may change between runs:
+// variable binding and usage recording, text translation, analysis and
+// capture modes, list variables and local names, macros, trace, nested
+// compiles (computed statements), code pages other than the memory code.
+#pragma once
+
+#include <cstdint>
+
+struct zcompilepos;
+
+// The lookup for the statement in the command text buffer about to be
+// compiled at the compile position start: true when its code was copied to
+// the compile position and the compile state set as compiling would have.
+// Nothing is done (false) when the statement may not be taken from the
+// cache.
+bool stmtcachefetch(int kind, uint8_t assign, const zcompilepos& start);
+// After a successful compile of the same statement: keeps it when it
+// qualifies. start: the compile position before compiling.
+void stmtcachestore(int kind, uint8_t assign, const zcompilepos& start);
+// Nested compiles (a computed statement compiled while code runs) are never
+// cached: compilecmd counts its depth.
+void stmtcacheenter();
+void stmtcacheleave();
+
+// Switches: the cache on or off (on at start); the check mode compiles every
+// statement found in the cache again and counts each difference in its code
+// or compile state (stmtcachemismatches). Both clear the cache.
+void setstmtcache(uint8_t on);
+void setstmtcachecheck(uint8_t on);
+long stmtcachemismatches();
+long stmtcachehits();
+void clearstmtcache();

@@ -1,0 +1,78 @@
+// The korvid console with --open DESIGN and --save DESIGN, run as a separate
+// process: a design saved by one run is opened by the next; a design that
+// cannot be restored ends the run with status 1 and the message on standard
+// error. The program is looked for in the build folder next to this test
+// program's; the test is skipped when it has not been built.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "core/lang/varstore.h"
+#include "core/model/doc.h"
+#include "core/ws/wsrestore.h"
+#include "korvid/context.h"
+#include "tests/core/ws/wsrawfile.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readtext(const fs::path& p) {
+  std::ifstream f(p);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+}  // namespace
+
+TEST(KorvidConsoleDesign, OpenAndSaveDesigns) {
+  std::error_code ec;
+  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  const fs::path program = ec ? fs::path() : self.parent_path().parent_path() / "korvid" / "korvid";
+  if (program.empty() || !fs::exists(program)) GTEST_SKIP() << "korvid not built next to the tests";
+  const fs::path dir = fs::path(::testing::TempDir()) / ("korviddesign_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  auto write = [&](const char* name, const char* text) {
+    std::ofstream(dir / name) << text;
+    return (dir / name).string();
+  };
+  auto run = [&](const std::string& args) {
+    const std::string cmd = "'" + program.string() + "' " + args + " >'" + (dir / "out").string() + "' 2>'" +
+                            (dir / "err").string() + "'";
+    const int st = std::system(cmd.c_str());
+    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  };
+  const std::string first = (dir / "FIRST.QRD").string();
+  const std::string second = (dir / "SECOND.QRD").string();
+  EXPECT_EQ(run("--save '" + first + "' '" + write("a.cmd", "SET ZW=40\n") + "'"), 0) << readtext(dir / "err");
+  EXPECT_EQ(run("--open '" + first + "' --save '" + second + "' '" + write("b.cmd", "SET ZH=ZW/2\n") + "'"), 0)
+      << readtext(dir / "err");
+
+  zdoc_tag* doc = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
+  initdoc(doc);
+  ASSERT_EQ(restoredesignfile(doc, second.c_str()), 1) << std::string(gwork->messagecode, 6);
+  float v = 0.0f;
+  EXPECT_EQ(getrealvarbyname(doc, "ZW", &v), 1);
+  EXPECT_EQ(v, 40.0f);
+  EXPECT_EQ(getrealvarbyname(doc, "ZH", &v), 1);
+  EXPECT_EQ(v, 20.0f);
+  clearmsg();
+  gwork->pendingcode[0] = ' ';
+  if (getcurdoc() == doc) setcurdoc(nullptr);
+  freedoc(doc);
+  std::free(doc);
+
+  const std::string missing = (dir / "MISSING.QRD").string();
+  EXPECT_EQ(run("--open '" + missing + "' '" + write("c.cmd", "SET ZW=1\n") + "'"), 1);
+  const std::string err = readtext(dir / "err");
+  EXPECT_NE(err.find("korvid: cannot restore " + missing), std::string::npos) << err;
+  EXPECT_GT(err.size(), ("korvid: cannot restore " + missing + "\n").size() + 1) << err;
+  fs::remove_all(dir);
+}

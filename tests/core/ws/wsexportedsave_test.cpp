@@ -1,0 +1,97 @@
+// The exported save and restore: isavedesign writes a design that irestore
+// brings back bit for bit into a fresh document, and the caller's current
+// document stays current.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "core/geom/primitives.h"
+#include "core/lang/message.h"
+#include "core/lang/varstore.h"
+#include "core/model/doc.h"
+#include "core/model/item.h"
+#include "core/model/sectiontree.h"
+#include "core/model/work.h"
+#include "core/ws/wsrestore.h"
+#include "core/ws/wssave.h"
+#include "korvid/context.h"
+
+namespace {
+
+zdoc_tag* newdoc() {
+  zdoc_tag* doc = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
+  initdoc(doc);
+  return doc;
+}
+
+void dropdoc(zdoc_tag* doc) {
+  if (getcurdoc() == doc) setcurdoc(nullptr);
+  freedoc(doc);
+  std::free(doc);
+}
+
+const zlineitem* firstline(const zitemtree* n) {
+  if (n == nullptr) return nullptr;
+  if (n->kind == TREE_LEAF) return n->item->type == ITEM_LINE ? static_cast<const zlineitem*>(n->item) : nullptr;
+  const zlineitem* l = firstline(n->left);
+  return l != nullptr ? l : firstline(n->right);
+}
+
+}  // namespace
+
+TEST(WsExportedSave, IsavedesignThenIrestoreGiveTheSameBits) {
+  const std::string path = ::testing::TempDir() + "wsexported_" + std::to_string(::getpid()) + ".QRD";
+  zdoc_tag* a = newdoc();
+  zitem* s = newsectionitem();
+  std::memset(assection(s)->name, ' ', 10);
+  zitem* slot = s;
+  a->rootsection = makeitemnode(a, &slot);
+  a->loaded = 1;
+  // Values whose bits a careless conversion would change.
+  zlineitem* line = newlinexy(0.1f, -1.0f / 3.0f, 1e-7f, 12345.678f);
+  line->itemnum = 100;
+  line->typecode = 1;
+  additemnode(a, line, a->rootsection, nullptr);
+  clearmsg();
+  definevarbyname(a, "R");
+  setrealvarbyname(a, "R", 2.0f / 3.0f);
+  definevarbyname(a, "T$");
+  const std::string text(600, 'q');
+  settextvarbyname(a, "T$", text.c_str());
+  ASSERT_TRUE(msgok()) << std::string(gwork->messagecode, 6);
+  std::snprintf(a->docfilename, sizeof a->docfilename, "%s", path.c_str());
+
+  zdoc_tag* current = getcurdoc();
+  EXPECT_EQ(isavedesign(a, nullptr, 0, nullptr), 1);
+  EXPECT_EQ(getcurdoc(), current);
+
+  zdoc_tag* b = newdoc();
+  char buffer[kRestoreTextSize + 1] = {0};
+  int status = -1, skipped = -1;
+  int16_t failcode = 0, tableversion = 0;
+  unsigned char skippedkinds[17 * 46] = {0};
+  EXPECT_EQ(irestore(nullptr, path.c_str(), nullptr, b, nullptr, nullptr, nullptr, 0, buffer, &status, &failcode,
+                     &tableversion, &skipped, skippedkinds, 0, nullptr, 0, nullptr),
+            1)
+      << buffer;
+  EXPECT_EQ(getcurdoc(), current);
+  EXPECT_EQ(status, 0);
+  const zlineitem* got = firstline(b->rootsection);
+  ASSERT_NE(got, nullptr);
+  EXPECT_EQ(got->itemnum, 100);
+  EXPECT_EQ(std::memcmp(&got->geom.startx, &line->geom.startx, 4 * sizeof(float)), 0);
+  float r = 0.0f;
+  ASSERT_EQ(getrealvarbyname(b, "R", &r), 1);
+  const float want = 2.0f / 3.0f;
+  EXPECT_EQ(std::memcmp(&r, &want, sizeof r), 0);
+  char t[700] = {0};
+  ASSERT_EQ(gettextvarbyname(b, "T$", t, 699), 1);
+  EXPECT_EQ(std::string(t), text);
+  clearmsg();
+  dropdoc(a);
+  dropdoc(b);
+  ::unlink(path.c_str());
+}
