@@ -346,7 +346,7 @@ TEST(StmtCacheCheck, CommandFileTestsPassWithEveryHitCompiledAgain) {
     if (std::freopen("/dev/null", "w", stdout) == nullptr) _exit(3);
     execl(self, self,
           "--gtest_filter=ControlLevels*:CmdFiles*:CompiledFile*:ExecLevels*:CmdParams*:ErrorReport*:"
-          "StmtCacheTest*:Audit*:Language*:ExecLoop*",
+          "StmtCacheTest*:StatementValues*:VariableStatements*:Language*:ExecLoop*",
           static_cast<char*>(nullptr));
     _exit(2);
   }

@@ -1,8 +1,7 @@
 // The korvid console with --open DESIGN and --save DESIGN, run as a separate
 // process: a design saved by one run is opened by the next; a design that
 // cannot be restored ends the run with status 1 and the message on standard
-// error. The program is looked for in the build folder next to this test
-// program's; the test is skipped when it has not been built.
+// error. The build passes the program's path in QB_KORVID_PROGRAM.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -32,11 +31,9 @@ std::string readtext(const fs::path& p) {
 
 }  // namespace
 
-TEST(KorvidConsoleDesign, OpenAndSaveDesigns) {
-  std::error_code ec;
-  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-  const fs::path program = ec ? fs::path() : self.parent_path().parent_path() / "korvid" / "korvid";
-  if (program.empty() || !fs::exists(program)) GTEST_SKIP() << "korvid not built next to the tests";
+TEST(ConsoleDesign, OpenAndSaveDesigns) {
+  const fs::path program = QB_KORVID_PROGRAM;
+  ASSERT_TRUE(fs::exists(program)) << program;
   const fs::path dir = fs::path(::testing::TempDir()) / ("korviddesign_" + std::to_string(::getpid()));
   fs::create_directories(dir);
   auto write = [&](const char* name, const char* text) {

@@ -1,8 +1,7 @@
 // The korvid console program run as a separate process: command files in
 // the order given, standard input when none is named, failure reports on
 // standard error only, and the exit status (0 clean, 1 a failure, 2 bad
-// options). The program is looked for next to this test program's build
-// folder; the tests are skipped when it has not been built.
+// options). The build passes the program's path in QB_KORVID_PROGRAM.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -34,14 +33,12 @@ std::string q(const std::string& text) {
   return out;
 }
 
-class AuditConsole : public ::testing::Test {
+class ConsoleProgram : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::error_code ec;
-    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-    if (!ec) program_ = self.parent_path().parent_path() / "korvid" / "korvid";
-    if (program_.empty() || !fs::exists(program_)) GTEST_SKIP() << "korvid not built next to the tests";
-    std::string name = "audit_console_";
+    program_ = QB_KORVID_PROGRAM;
+    ASSERT_TRUE(fs::exists(program_)) << program_;
+    std::string name = "console_program_";
     name += std::to_string(getpid());
     name += '_';
     name += ::testing::UnitTest::GetInstance()->current_test_info()->name();
@@ -84,7 +81,7 @@ class AuditConsole : public ::testing::Test {
 };
 
 // The second file reads what the first set: one document, files in order.
-TEST_F(AuditConsole, FilesRunInTheOrderGiven) {
+TEST_F(ConsoleProgram, FilesRunInTheOrderGiven) {
   const std::string first = file("first.cmd", {"SET A = 2*3;SET B = A+1"});
   const std::string second = file("second.cmd", {"IF B<>7", "SET FAIL = ZZQ", "ENDIF"});
   EXPECT_EQ(run(q(first) + " " + q(second)), 0) << err_;
@@ -97,7 +94,7 @@ TEST_F(AuditConsole, FilesRunInTheOrderGiven) {
 
 // A failure is reported on standard error with the statement and its caret;
 // nothing of the report reaches standard output, and later files still run.
-TEST_F(AuditConsole, FailureReportGoesToStandardError) {
+TEST_F(ConsoleProgram, FailureReportGoesToStandardError) {
   const std::string bad = file("bad.cmd", {"SET E = = 1"});
   const std::string good = file("good.cmd", {"SET A = 1"});
   EXPECT_EQ(run(q(bad) + " " + q(good)), 1);
@@ -107,7 +104,7 @@ TEST_F(AuditConsole, FailureReportGoesToStandardError) {
   EXPECT_EQ(err_.find("good.cmd"), std::string::npos) << err_;
 }
 
-TEST_F(AuditConsole, StandardInputWhenNoFileIsNamed) {
+TEST_F(ConsoleProgram, StandardInputWhenNoFileIsNamed) {
   const std::string ok = file("ok.txt", {"SET A = 2*3", "IF A<>6", "SET FAIL = ZZQ", "ENDIF"});
   EXPECT_EQ(run("", ok), 0) << err_;
   EXPECT_EQ(err_, "");
@@ -119,7 +116,7 @@ TEST_F(AuditConsole, StandardInputWhenNoFileIsNamed) {
   EXPECT_EQ(run("--inch", ok), 0) << err_;
 }
 
-TEST_F(AuditConsole, BadOptionsExitWithTwo) {
+TEST_F(ConsoleProgram, BadOptionsExitWithTwo) {
   const std::string ok = file("ok.cmd", {"SET A = 1"});
   const std::string f = q(ok);
   const std::vector<std::string> bad = {"--no-such-option " + f, f + " --open", f + " -D",
@@ -134,7 +131,7 @@ TEST_F(AuditConsole, BadOptionsExitWithTwo) {
 }
 
 // A file that cannot be opened is a failure, and the files after it run.
-TEST_F(AuditConsole, MissingFileIsAFailure) {
+TEST_F(ConsoleProgram, MissingFileIsAFailure) {
   const std::string ok = file("ok.cmd", {"SET A = 1"});
   EXPECT_EQ(run(q((dir_ / "none.cmd").string()) + " " + q(ok)), 1);
   EXPECT_EQ(out_, "");

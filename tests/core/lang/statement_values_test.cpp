@@ -17,7 +17,7 @@
 
 namespace {
 
-class AuditStatementValues : public ::testing::Test {
+class StatementValues : public ::testing::Test {
  protected:
   void SetUp() override {
     ensurecore();
@@ -73,7 +73,7 @@ class AuditStatementValues : public ::testing::Test {
 
 // A blank before a word operator is the operator, not a value separator, so
 // these need no brackets; AND keeps the left operand's own value.
-TEST_F(AuditStatementValues, WordOperatorsAtTheTopLevel) {
+TEST_F(StatementValues, WordOperatorsAtTheTopLevel) {
   expectvalues({{"SET A=2 AND 3", 2},
                 {"SET A=5 OR 0", 1},
                 {"SET A=0 OR 0", 0},
@@ -83,7 +83,7 @@ TEST_F(AuditStatementValues, WordOperatorsAtTheTopLevel) {
 }
 
 // Every comparison allows 0.0001 either way.
-TEST_F(AuditStatementValues, ComparisonTolerances) {
+TEST_F(StatementValues, ComparisonTolerances) {
   expectvalues({{"SET A=1=1.00005", 1},
                 {"SET A=1=1.0001", 0},
                 {"SET A=1<>1.0001", 1},
@@ -97,7 +97,7 @@ TEST_F(AuditStatementValues, ComparisonTolerances) {
 
 // 1e10 / 2 and 1e11 / 10 with the operands computed (there are no exponent
 // literals): the quotient limit is |a| >= |b| x 10^10.
-TEST_F(AuditStatementValues, DivisionLimit) {
+TEST_F(StatementValues, DivisionLimit) {
   expectvalues({{"SET A=10000*1000000/2", 5e9f}, {"SET A=-7/2", -3.5f}});
   for (const char* s : {"SET A=0/0", "SET A=10000*10000000/10", "SET A=1/0"}) {
     EXPECT_EQ(run(s), 0) << s;
@@ -106,7 +106,7 @@ TEST_F(AuditStatementValues, DivisionLimit) {
 }
 
 // INCH acts only on a metric document and MM only on an inch document.
-TEST_F(AuditStatementValues, UnitConstantsByDocumentUnit) {
+TEST_F(StatementValues, UnitConstantsByDocumentUnit) {
   expectvalues({{"SET A=INCH(1)", 25}, {"SET A=INCH(-1)", -25}, {"SET A=MM(10)", 10}});
   doc_.unitscale = 25.4f;
   expectvalues({{"SET A=MM(10)", 0.375f},
@@ -118,7 +118,7 @@ TEST_F(AuditStatementValues, UnitConstantsByDocumentUnit) {
 
 // A negative wait, or one whose milliseconds overflow, does not wait at all
 // and the text goes on.
-TEST_F(AuditStatementValues, PauseOutOfRangeDoesNotWait) {
+TEST_F(StatementValues, PauseOutOfRangeDoesNotWait) {
   const auto start = std::chrono::steady_clock::now();
   ASSERT_EQ(run("PAUSE -3;PAUSE -1.5;PAUSE 100000*100000;PAUSE 2147484;SET A=1"), 1) << msg_;
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
@@ -127,7 +127,7 @@ TEST_F(AuditStatementValues, PauseOutOfRangeDoesNotWait) {
 
 // Joined texts longer than the 4,096-character text store are refused with
 // a code, never written past the store.
-TEST_F(AuditStatementValues, JoinedTextsBeyondTheTextStore) {
+TEST_F(StatementValues, JoinedTextsBeyondTheTextStore) {
   const std::string half(2500, 'a');
   ASSERT_EQ(run("SET T$='" + half + "'"), 1) << msg_;
   // Texts separated by a blank are joined.

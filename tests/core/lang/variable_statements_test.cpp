@@ -39,7 +39,7 @@ int32_t packed(const std::string& name) {
   return key;
 }
 
-class AuditVariableStatements : public ::testing::Test {
+class VariableStatements : public ::testing::Test {
  protected:
   void SetUp() override {
     ensurecore();
@@ -88,7 +88,7 @@ class AuditVariableStatements : public ::testing::Test {
 
 // A dotted name must exist: its text is compiled as a text value and stored
 // through the path form (176) of the text store 158, not defined (177).
-TEST_F(AuditVariableStatements, DottedTextNameUsesThePathFormOfTheTextStore) {
+TEST_F(VariableStatements, DottedTextNameUsesThePathFormOfTheTextStore) {
   const int32_t r = packed("R."), x = packed("X$");
   bytes want = {169, 1, 'x', 176, 8};
   for (int32_t w : {r, x}) {
@@ -104,7 +104,7 @@ TEST_F(AuditVariableStatements, DottedTextNameUsesThePathFormOfTheTextStore) {
   EXPECT_EQ(defined[3], 177);
 }
 
-TEST_F(AuditVariableStatements, DottedStoresReachTheMember) {
+TEST_F(VariableStatements, DottedStoresReachTheMember) {
   ASSERT_EQ(definevarbyname(&doc_, "R."), 1);
   char msg[kMsgTextSize + 1] = "";
   ASSERT_EQ(iexecommands_impl("DSET R.X$ = 'a';SET R.X$ = 'bc';DSET R.N = 2;SET R.N = 5", msg), 1) << msg;
@@ -122,7 +122,7 @@ TEST_F(AuditVariableStatements, DottedStoresReachTheMember) {
 }
 
 // Fault: DEFine reaches the dispatcher after the interpreter has defined the names, and fails there with "UICCOD".
-TEST_F(AuditVariableStatements, DefineRunsAsAStatement) {
+TEST_F(VariableStatements, DefineRunsAsAStatement) {
   char msg[kMsgTextSize + 1] = "";
   EXPECT_EQ(iexecommands_impl("DEFINE A;SET A = 1", msg), 1) << msg;
   float v = 0;
