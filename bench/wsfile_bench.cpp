@@ -102,7 +102,7 @@ void BM_WsSave(benchmark::State& state) {
                                               benchmark::Counter::kIsRate);
   state.counters["MB"] = mb;
 }
-BENCHMARK(BM_WsSave)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_WsSave)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 void BM_WsRestore(benchmark::State& state) {
   ensurecore();
@@ -124,7 +124,7 @@ void BM_WsRestore(benchmark::State& state) {
                                               benchmark::Counter::kIsRate);
   ::unlink(path.c_str());
 }
-BENCHMARK(BM_WsRestore)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_WsRestore)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 // Restores of a process that has opened a design before: one untimed
 // restore and release first, so that the timed ones reuse released records.
@@ -153,7 +153,7 @@ void BM_WsRestoreWarm(benchmark::State& state) {
                                               benchmark::Counter::kIsRate);
   ::unlink(path.c_str());
 }
-BENCHMARK(BM_WsRestoreWarm)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_WsRestoreWarm)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 // The same file copied with a plain read+write loop: the speed to compare with.
 void BM_WsPlainCopy(benchmark::State& state) {
@@ -180,6 +180,6 @@ void BM_WsPlainCopy(benchmark::State& state) {
   ::unlink(path.c_str());
   ::unlink(dest.c_str());
 }
-BENCHMARK(BM_WsPlainCopy)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_WsPlainCopy)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 }  // namespace

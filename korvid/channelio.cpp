@@ -475,10 +475,7 @@ namespace {
 uint32_t gfillgen = 0;
 uint32_t gwritecount = 0;
 
-bool markable(const zopendevice* od) {
-  return od != nullptr && od->kind == kDevFile && od->errorstate == kChanOk && od->readflag &&
-         !od->writeflag;
-}
+bool markable(const zopendevice* od) { return channelmarkable(od); }
 }  // namespace
 
 void touchopendevice(zopendevice* od) { od->fillgen = ++gfillgen; }

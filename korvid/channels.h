@@ -154,6 +154,38 @@ void notechannelwrite();
 // A new fill generation for an open device.
 void touchopendevice(zopendevice* od);
 
+// The same tests and moves without a call, for the statement loop that
+// follows remembered lines (core/lang/fastline.cpp).
+inline bool channelmarkable(const zopendevice* od) {
+  return od != nullptr && od->kind == kDevFile && od->errorstate == kChanOk && od->readflag && !od->writeflag;
+}
+// The markable channel od stands exactly at mark.
+inline bool channelatmark(const zopendevice* od, const zchanmark& m) {
+  return m.open == od && m.fillgen == od->fillgen && m.fill == od->fill && m.readindex == od->readindex &&
+         m.position == od->position && m.pendingeol == od->pendingeol && m.ateof == od->ateof;
+}
+// setchannelmark for a mark already known to be of od's buffer (same open
+// device, fill generation and fill).
+inline void movetochannelmark(zopendevice* od, const zchanmark& m) {
+  od->readindex = m.readindex;
+  od->position = m.position;
+  od->pendingeol = m.pendingeol;
+  od->ateof = m.ateof;
+}
+// The positioning of seekchannelnear and the end test that follows it,
+// when both stay inside the buffer of the markable channel od: position
+// lies in the buffer before its last byte, so the end test reads nothing
+// and changes nothing. False, with nothing changed, otherwise.
+inline bool seekinsidebuffer(zopendevice* od, int32_t position) {
+  const int32_t base = od->position - od->readindex;
+  if (position < base || position >= base + od->fill) return false;
+  od->readindex = position - base;
+  od->position = position;
+  od->pendingeol = 0;
+  od->ateof = 0;
+  return true;
+}
+
 // ---- opening and closing
 // The calls in use: read (1,0,0,0), write new (0,1,0,0), write replacing
 // (0,1,1,0), write appending (0,1,0,1). Failures: "UFAINV", "UFAOPN",

@@ -358,6 +358,10 @@ void definelabel() {
   int16_t n = 0;
   getsingleint(&n);
   if (!msgok()) return;
+  definelabelnumber(n);
+}
+
+void definelabelnumber(int16_t n) {
   if (gcontrol.labelcount >= kLabels) {
     setmsg("ALBLEV");
     return;
@@ -371,6 +375,18 @@ void runlabelstatement() {
   if (c.skip != kSkipNone && c.skip != kSkipToLabel && c.skip != kSkipFindLabel) return;
   definelabel();
   if (!msgok()) return;
+  matchlabel();
+}
+
+void runlabelnumber(int16_t n) {
+  zcontrolstate& c = gcontrol;
+  if (c.skip != kSkipNone && c.skip != kSkipToLabel && c.skip != kSkipFindLabel) return;
+  definelabelnumber(n);
+  if (msgok()) matchlabel();
+}
+
+void matchlabel() {
+  zcontrolstate& c = gcontrol;
   const zlabelentry& label = c.labels[c.labelcount];
   if (label.number != c.gototarget) return;
   if (c.skip == kSkipFindLabel || (c.skip == kSkipToLabel && label.line == c.labels[0].line))
@@ -391,6 +407,12 @@ void rungotostatement() {
     return;
   }
   gcontrol.gototarget = static_cast<int16_t>(std::lround(v));
+  gotolabel();
+}
+
+void rungotonumber(int16_t n) {
+  clearcmdstate();
+  gcontrol.gototarget = n;
   gotolabel();
 }
 
@@ -671,8 +693,18 @@ void menurecovercmd() {
 void repositioncmdfile(uint8_t filecode, int line) {
   zwork_tag* w = gwork;
   if (filecode == 0) return;
-  usefilecode(filecode);
-  zioslot* slot = msgok() ? currentioslot() : nullptr;
+  zblockstore& store = w->store;
+  zioslot* slot = nullptr;
+  if (filecode <= kFileCodes && store.files[filecode].slot != 0 && msgok()) {
+    // What usefilecode and currentioslot come to for a file that has its
+    // slot (a loop's jump back): the file made current and its slot used.
+    store.curfilecode = filecode;
+    slot = &store.slots[store.files[filecode].slot];
+    slot->stamp = ++store.usecounter;
+  } else {
+    usefilecode(filecode);
+    slot = msgok() ? currentioslot() : nullptr;
+  }
   if (slot == nullptr || slot->channel == nullptr) {
     if (msgok()) setmsg("UIFACC");
     return;
@@ -682,6 +714,19 @@ void repositioncmdfile(uint8_t filecode, int line) {
   // channel stays the same, so a jump back seeks instead of reading the
   // file again from its start.
   zlinemarks& marks = glinemarks[filecode];
+  if (line >= 1 && static_cast<size_t>(line) <= marks.offsets.size() && marks.channel == chan &&
+      marks.writecount == channelwritecount()) {
+    // The line's start lies in the buffer that was checked last and nothing
+    // was written since: only the channel moves (a loop's jump back).
+    zopendevice* od = chan->open;
+    if (channelmarkable(od) && od == marks.checked.open && od->fillgen == marks.checked.fillgen &&
+        seekinsidebuffer(od, marks.offsets[static_cast<size_t>(line - 1)])) {
+      slot->linecounter = static_cast<int16_t>(line - 1);
+      slot->textlen = 0;
+      w->scanpos = 0;
+      return;
+    }
+  }
   zchanmark now{};
   int want = static_cast<int>(marks.offsets.size()) < line ? static_cast<int>(marks.offsets.size()) : line;
   bool unchanged = marks.channel == chan && want >= 1 && getchannelmark(chan, &now) &&

@@ -124,6 +124,13 @@ void runblockverb(uint8_t* done);
 void runlabelstatement();
 // GOTo in a text file (when no skip is in progress).
 void rungotostatement();
+// The same two statements with their number already read from a line that
+// ran before (a loop's remembered line): the number is what the statement's
+// text gives.
+void runlabelnumber(int16_t n);
+void rungotonumber(int16_t n);
+// After a label was recorded: ends a label search that it finishes.
+void matchlabel();
 
 // Opens a control level of the current command code ("ACTLEV" when 50 are open).
 void pushcontrol();
@@ -136,6 +143,7 @@ bool popcontrolcheck(int32_t expected);
 // Records the statement's integer argument as a label on the current line
 // ("ALBLEV" beyond 200).
 void definelabel();
+void definelabelnumber(int16_t n);
 // Starts a jump to gcontrol.gototarget (repositioning the file or searching
 // forward).
 void gotolabel();

@@ -8,6 +8,7 @@
 #include "core/lang/consoleline.h"
 #include "core/lang/controllevels.h"
 #include "core/lang/dispatch.h"
+#include "core/lang/fastline.h"
 #include "core/lang/errorreport.h"
 #include "core/lang/handlers.h"
 #include "core/lang/icode.h"
@@ -242,8 +243,19 @@ void nextcommand(uint8_t* replay) {
 
   uint8_t done = 0;
   for (;;) {
+    bool slowfile = false;
     if (!fromredo) {
       uint8_t filecode = kind == 0 ? 0 : level->filecode;
+      if (kind == kFileText && filecode != 0) {
+        // A line that ran before runs from what it left on its remembered line.
+        if (runfastline(filecode, &done)) {
+          if (done != 0 || !msgok()) break;
+          level = &w->execlevels[w->execlevel];
+          continue;
+        }
+        beginslowline();
+        slowfile = true;
+      }
       readcommand(filecode);
       // Empty statements of the pending text are passed over; typed input
       // is asked for only when the pending text is used up.
@@ -270,6 +282,9 @@ void nextcommand(uint8_t* replay) {
       }
     }
     if (!msgok()) {
+      // A statement that failed while being read (an unknown verb, say) is
+      // reported at its own line, not at the one before it.
+      if (!fromredo && !msgis("UIFEOF")) w->execlevels[w->execlevel].codepos = w->curlinenum;
       if (msgis("UIFEOF") && kind != 0 && gcontrol.skip == kSkipFindLabel) {
         // The file ended while a GOTo searched for its label.
         setmsg("ULBMIS");
@@ -285,7 +300,9 @@ void nextcommand(uint8_t* replay) {
     }
     level = &w->execlevels[w->execlevel];
     level->codepos = w->curlinenum;
+    const uint8_t readfrom = level->filecode;
     int code = w->parsedcmd.cmdcode;
+    const bool ran = !skipping();
     if (isblockverb(code)) {
       done = 0;
       if (kind == 0) {
@@ -312,6 +329,7 @@ void nextcommand(uint8_t* replay) {
       if (msgok()) compilecmd(kStmtCommand, 1, &done);
       if (msgok() && done == 0 && captured) echocommand();
     }
+    if (slowfile && done == 0 && msgok()) noteslowline(readfrom, ran);
     if (done != 0 || fromredo || !msgok()) break;
   }
   if (fromredo && doc != nullptr) w->execlevels[w->execlevel].codepos = doc->undo.redoposition;

@@ -7,6 +7,7 @@
 #include "core/func/numparse.h"
 #include "core/lang/blockstore.h"
 #include "core/lang/consoleline.h"
+#include "core/lang/linememory.h"
 #include "core/lang/message.h"
 #include "core/lang/vocab.h"
 #include "core/model/varname.h"
@@ -163,38 +164,12 @@ void storesourceline(zioslot* slot, const char* text, int length) {
   }
 }
 
-namespace {
-
-// How readcommand left the first statement of a remembered line: split,
-// its first word found and its verb looked up. All of it follows from the
-// line's bytes, so the same line read again takes these instead.
-struct zsplitstate {
-  bool known = false;
-  int16_t cmdtextlen, stmtlen, stmtstart, scanpos;
-  int16_t wordstart, wordend, wordlen, restpos, nextpos;
-  int32_t cmdcode;
-};
-
-// Lines of a text command file as read, keyed by the channel state before
-// each: a line read again from the same state over the same buffer bytes
-// (a loop run again after GOTo) is taken from here instead of being read and
-// cleaned once more. Entries of a buffer that was refilled can never match
-// again and are dropped.
-struct zlineentry {
-  zchanmark start;
-  zchanmark end;
-  int16_t lines;  // lines taken (continuations add one each)
-  std::string text;
-  zsplitstate first;
-};
-struct zlineimage {
-  uint32_t fillgen = 0;
-  std::vector<zlineentry> lines;
-  // Entry (plus one) of the line starting at each read index of the buffer.
-  std::vector<int32_t> byindex;
-};
 zlineimage glineimages[256];
 uint8_t glinecacheoff = 0;
+zlastread glastread;
+
+namespace {
+
 // The remembered line whose first statement readfilestatement just split
 // (-1: none); readcommand keeps what it then finds there.
 int32_t gsplitline = -1;
@@ -222,27 +197,13 @@ int32_t keepline(uint8_t filecode, const zchanmark& start, const zchanmark& end,
   if (img.lines.size() >= 4096) return -1;  // a buffer holds at most 1,024 lines
   if (start.readindex < 0 || start.readindex > kChannelBufferSize) return -1;
   img.lines.push_back(zlineentry{start, end, static_cast<int16_t>(lines),
-                                 std::string(slot->text, static_cast<size_t>(slot->textlen)), zsplitstate{}});
+                                 std::string(slot->text, static_cast<size_t>(slot->textlen)), zsplitstate{},
+                                 zfastline{}});
   if (img.byindex.size() <= static_cast<size_t>(start.readindex))
     img.byindex.resize(static_cast<size_t>(kChannelBufferSize) + 1, 0);
   const auto i = static_cast<int32_t>(img.lines.size());
   img.byindex[static_cast<size_t>(start.readindex)] = i;
   return i - 1;
-}
-
-void takesplit(const zsplitstate& k, const char* text) {
-  zwork_tag* w = gwork;
-  if (k.stmtlen > 0) std::memcpy(w->cmdtext, text, static_cast<size_t>(k.stmtlen));
-  w->stmtstart = k.stmtstart;
-  w->stmtlen = k.stmtlen;
-  w->cmdtextlen = k.cmdtextlen;
-  w->scanpos = k.scanpos;
-  w->wordstart = k.wordstart;
-  w->wordend = k.wordend;
-  w->wordlen = k.wordlen;
-  w->restpos = k.restpos;
-  w->nextpos = k.nextpos;
-  w->parsedcmd.cmdcode = k.cmdcode;
 }
 
 // After readcommand found the word and verb of the statement split from the
@@ -282,10 +243,33 @@ void setlinecache(uint8_t on) {
   }
 }
 
+int32_t rememberedlineat(uint8_t filecode, const zchanmark& m) { return findline(filecode, m); }
+
+zlineentry* nextrememberedline(uint8_t filecode, const zioslot* slot) {
+  zchanmark start{};
+  if (glinecacheoff != 0 || !getchannelmark(slot->channel, &start)) return nullptr;
+  const int32_t i = findline(filecode, start);
+  return i >= 0 ? &glineimages[filecode].lines[static_cast<size_t>(i)] : nullptr;
+}
+
+bool takerememberedline(zioslot* slot, const zlineentry& e) {
+  zwork_tag* w = gwork;
+  if (!e.first.known || e.lines != 1 || !setchannelmark(slot->channel, e.end)) return false;
+  ++slot->linecounter;
+  slot->stmtline = slot->linecounter;
+  w->curlinenum = slot->linecounter;
+  const size_t n = e.text.size();
+  std::memcpy(slot->text, e.text.data(), n);
+  slot->textlen = static_cast<int16_t>(n);
+  takesplit(e.first, slot->text);
+  return true;
+}
+
 void readfilestatement(uint8_t filecode) {
   zwork_tag* w = gwork;
   gsplitline = -1;
   gsplitknown = false;
+  glastread.index = -1;
   usefilecode(filecode);
   zioslot* slot = msgok() ? currentioslot() : nullptr;
   if (msgok() && slot == nullptr) setmsg("UIFACC");
@@ -323,6 +307,7 @@ void readfilestatement(uint8_t filecode) {
   }
   if (msgok()) {
     if (taken >= 0 && w->scanpos == 0) {
+      glastread = zlastread{filecode, taken, glineimages[filecode].fillgen};
       const zsplitstate& k = glineimages[filecode].lines[static_cast<size_t>(taken)].first;
       if (k.known) {
         takesplit(k, slot->text);

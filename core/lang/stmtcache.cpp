@@ -121,6 +121,18 @@ bool currentfile(uint8_t* filecode, const void** channel) {
   return *channel != nullptr;
 }
 
+// The statement fetched or kept last at the outer depth.
+const zstmtentry* glast = nullptr;
+
+bool quietstate(bool listvars) {
+  const zwork_tag* w = gwork;
+  if (w->macros != nullptr || gvarbinding.on != 0 || gvarusage.mode != 0 || gtranslatetexts != 0) return false;
+  if (w->dictswitch != 0 || w->analysismode != 0 || w->capturestate != 0 || w->recordliteral != 0) return false;
+  if (w->localnamecount != 0 || (listvars && w->listvarcount != 0)) return false;
+  if (gtrace.variables != 0 || gtrace.commands != 0 || gtrace.all != 0 || gtrace.step != 0) return false;
+  return true;
+}
+
 // State the compiler reads besides the statement text.
 bool compileisplain(int kind) {
   const zwork_tag* w = gwork;
@@ -130,10 +142,7 @@ bool compileisplain(int kind) {
   } else if (kind != kStmtLogical && kind != kStmtNumber) {
     return false;
   }
-  if (w->macros != nullptr || gvarbinding.on != 0 || gvarusage.mode != 0 || gtranslatetexts != 0) return false;
-  if (w->dictswitch != 0 || w->analysismode != 0 || w->capturestate != 0 || w->recordliteral != 0) return false;
-  if (w->localnamecount != 0 || w->listvarcount != 0) return false;
-  if (gtrace.variables != 0 || gtrace.commands != 0 || gtrace.all != 0 || gtrace.step != 0) return false;
+  if (!quietstate(true)) return false;
   if (w->compilefilecode != 0 || w->cmdtextlen <= 0 || w->cmdtextlen > kCmdTextSize) return false;
   return true;
 }
@@ -209,6 +218,7 @@ bool stmtcachefetch(int kind, uint8_t assign, const zcompilepos& start) {
   }
   std::memcpy(pagedata(start.page) + start.offset, e->code.data(), e->code.size());
   putstate(e->state);
+  glast = e;
   return true;
 }
 
@@ -239,9 +249,24 @@ void stmtcachestore(int kind, uint8_t assign, const zcompilepos& start) {
   e->code = std::move(code);
   e->state = state;
   e->used = true;
+  glast = e;
 }
 
+void stmtcachebegin() { glast = nullptr; }
+
+bool stmtcachelast(int kind, uint8_t assign, std::string* code, zcompilepos* start) {
+  if (glast == nullptr || glast->kind != kind || glast->assign != assign) return false;
+  *code = glast->code;
+  *start = glast->start;
+  return true;
+}
+
+bool stmtcachequiet() { return gcacheon != 0 && gcheck == 0 && gdepth == 0 && quietstate(false); }
+
+void stmtcachenotehits(long n) { ghits += n; }
+
 void clearstmtcache() {
+  glast = nullptr;
   gentries.clear();
   ghits = 0;
 }

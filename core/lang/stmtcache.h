@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 struct zcompilepos;
 
@@ -39,3 +40,15 @@ void setstmtcachecheck(uint8_t on);
 long stmtcachemismatches();
 long stmtcachehits();
 void clearstmtcache();
+
+// For running a remembered line without compiling it (fastline.cpp).
+// stmtcachebegin forgets the statement noted last; stmtcachelast gives the
+// code (ending in its end instruction) and compile start of the statement
+// that was then fetched or kept at the outer depth, when of the given kind.
+void stmtcachebegin();
+bool stmtcachelast(int kind, uint8_t assign, std::string* code, zcompilepos* start);
+// True when a statement compiled now at the outer depth could be taken from
+// the cache (the cache on, no check mode, no compile-dependent state set).
+bool stmtcachequiet();
+// Counts n statements run from their kept code as hits.
+void stmtcachenotehits(long n);

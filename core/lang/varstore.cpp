@@ -282,6 +282,17 @@ bool fastgetreal(zdoc_tag* doc, int32_t key, float* value) {
   return true;
 }
 
+float* resolverealref(zrealref* ref, zdoc_tag* doc, int32_t key) {
+  zvarslot* slot = resolvedreal(doc, key);
+  if (slot == nullptr) {
+    ref->gen = 0;
+    return nullptr;
+  }
+  *ref = zrealref{gvarstoregen, doc, key < 0 ? static_cast<int16_t>(-1) : static_cast<int16_t>(curlevel()),
+                  &slot->real};
+  return ref->real;
+}
+
 bool fastsetreal(zdoc_tag* doc, int32_t key, float value) {
   zvarslot* slot = resolvedreal(doc, key);
   if (slot == nullptr) return false;

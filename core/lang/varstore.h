@@ -100,6 +100,19 @@ inline void notevarstorechange() { ++gvarstoregen; }
 // of another kind).
 bool fastgetreal(zdoc_tag* doc, int32_t key, float* value);
 bool fastsetreal(zdoc_tag* doc, int32_t key, float value);
+// The value of the same variable kept for one place that reads or stores it
+// again and again (a statement of a loop): valid while gvarstoregen, the
+// document and the level it was resolved for stay the same (level -1 for a
+// document key, which resolves the same at every level).
+struct zrealref {
+  uint32_t gen = 0;
+  const zdoc_tag* doc = nullptr;
+  int16_t level = -1;
+  float* real = nullptr;
+};
+// Resolves ref for key as fastgetreal would; null when the general path
+// must run.
+float* resolverealref(zrealref* ref, zdoc_tag* doc, int32_t key);
 
 // ---------------------------------------------------------------- name records
 

@@ -104,6 +104,17 @@ TEST_F(ConsoleProgram, FailureReportGoesToStandardError) {
   EXPECT_EQ(err_.find("good.cmd"), std::string::npos) << err_;
 }
 
+// A statement that fails while it is read names its own line, also when it
+// is the first line of the file.
+TEST_F(ConsoleProgram, UnknownVerbIsReportedAtItsOwnLine) {
+  const std::string third = file("third.cmd", {"SET A = 1", "SET B = 2", "ZZQVERB 1"});
+  EXPECT_EQ(run(q(third)), 1);
+  EXPECT_NE(err_.find("Error in line  3 in file"), std::string::npos) << err_;
+  const std::string first = file("first.cmd", {"ZZQVERB 1"});
+  EXPECT_EQ(run(q(first)), 1);
+  EXPECT_NE(err_.find("Error in line  1 in file"), std::string::npos) << err_;
+}
+
 TEST_F(ConsoleProgram, StandardInputWhenNoFileIsNamed) {
   const std::string ok = file("ok.txt", {"SET A = 2*3", "IF A<>6", "SET FAIL = ZZQ", "ENDIF"});
   EXPECT_EQ(run("", ok), 0) << err_;

@@ -252,10 +252,14 @@ TEST_F(SpecialForms, AxisPoints) {
   int end = value(kNoVerb, "X (0,0) (5,5)");
   compileaxispoints(3, end);
   ASSERT_TRUE(msgok()) << msgcode();
-  EXPECT_EQ(code().back(), kOpPush0);
+  bytes b = code();
+  ASSERT_FALSE(b.empty());
+  EXPECT_EQ(b.back(), kOpPush0);
   end = value(kNoVerb, "Y (0,0) (5,5)");
   compileaxispoints(3, end);
-  EXPECT_EQ(code().back(), kOpPush1);
+  b = code();
+  ASSERT_FALSE(b.empty());
+  EXPECT_EQ(b.back(), kOpPush1);
   end = value(kNoVerb, "X(0,0)");
   compileaxispoints(3, end);
   EXPECT_EQ(msgcode(), "UIDINV");

@@ -16,9 +16,11 @@
 
 #include "core/lang/blockstore.h"
 #include "core/lang/codegen.h"
+#include "core/lang/consoleline.h"
 #include "core/lang/controllevels.h"
 #include "core/lang/errorreport.h"
 #include "core/lang/execloop.h"
+#include "core/lang/fastline.h"
 #include "core/lang/lexer.h"
 #include "core/lang/message.h"
 #include "core/lang/parsedcmd.h"
@@ -46,6 +48,7 @@ class StmtCacheTest : public ::testing::Test {
     resetcontrollevels();
     setstmtcache(1);
     setlinecache(1);
+    setfastlines(1);
     savedgui_ = guirunning;
     guirunning = 1;
     doc_ = new zdoc_tag;
@@ -63,6 +66,7 @@ class StmtCacheTest : public ::testing::Test {
     std::remove(path_.c_str());
     setstmtcache(1);
     setlinecache(1);
+    setfastlines(1);
     resetcontrollevels();
     clearcmdstate();
     clearmsg();
@@ -95,7 +99,8 @@ class StmtCacheTest : public ::testing::Test {
   // Runs the file at level 1 until its level ends or a step fails; the
   // failing code, "" when none.
   // printed: failures are printed through the report instead of handed back.
-  std::string runfile(bool printed = false) {
+  // keepgoing: printed reports (warnings) do not stop the run.
+  std::string runfile(bool printed = false, bool keepgoing = false) {
     uint8_t fc = getfilecode(kFileText, kCmdFileRead, path_.c_str(), "");
     EXPECT_NE(fc, 0);
     gwork->execlevel = 1;
@@ -109,7 +114,7 @@ class StmtCacheTest : public ::testing::Test {
       char result[6];
       std::memset(result, ' ', 6);
       execommand(printed ? nullptr : result);
-      if (printed && !greport.empty()) {
+      if (printed && !keepgoing && !greport.empty()) {
         failed = "REPORT";
         break;
       }
@@ -331,6 +336,247 @@ TEST_F(StmtCacheTest, ResolvedLevelVariablesFollowTheLevel) {
   clearmsg();
 }
 
+// ---- lines run again from what their first run left (fastline.cpp)
+
+// Runs the file with the fast lines off and on: the codes, the printed
+// reports and the named variables must be the same, and the fast lines
+// must have been taken.
+class FastLineTest : public StmtCacheTest {
+ protected:
+  // fast: fast lines are expected to be taken.
+  std::vector<std::string> both(const std::vector<std::string>& names, bool printed = false, bool fast = true) {
+    std::vector<std::string> out[2];
+    for (uint8_t on : {0, 1}) {
+      setfastlines(on);
+      clearstmtcache();
+      greport.clear();
+      const long before = fastlinecount();
+      std::string code = runfile(printed);
+      out[on] = greport;
+      out[on].insert(out[on].begin(), "code " + code);
+      for (const std::string& n : names) {
+        float v = -1;
+        int found = getrealvarbyname(doc_, n.c_str(), &v);
+        clearmsg();
+        out[on].push_back(n + "=" + (found ? std::to_string(v) : "?"));
+      }
+      if (on == 0 || !fast) {
+        EXPECT_EQ(fastlinecount(), before);
+      } else {
+        EXPECT_GT(fastlinecount(), before);
+      }
+    }
+    setfastlines(1);
+    EXPECT_EQ(out[1], out[0]);
+    return out[1];
+  }
+};
+
+TEST_F(FastLineTest, FailureInsideAFastStatementReportsAsTheSlowPath) {
+  // Pass 3 fails inside lines that ran fast on passes 1 and 2.
+  const std::vector<std::vector<std::string>> files = {
+      {"SET I=0", "LABel 1", "SET I=I+1", "SET Q=  10/(3-I)", "IF I<5", "GOTo 1", "ENDIf"},
+      {"SET I=0", "SET A=1", "LABel 1", "SET I=I+1", "SET Q=A/10", "IF I=2", "SET A=A*100000*1000000", "ENDIf", "IF I<5",
+       "GOTo 1", "ENDIf"},
+      {"SET I=0", "LABel 1", "SET I=I+1", "IF  10/(3-I) > 0", "ENDIf", "IF I<5", "GOTo 1", "ENDIf"},
+  };
+  for (const auto& f : files) {
+    writefile(f);
+    std::vector<std::string> r = both({"I", "Q"}, true);
+    ASSERT_GE(r.size(), 3u);
+    EXPECT_EQ(r[0], "code REPORT") << f[3];
+    EXPECT_EQ(r[r.size() - 2], "I=3.000000") << f[3];
+  }
+  // Caught by a trap around the fast statement: the loop goes on.
+  writefile({"SET I=0", "SET C=0", "LABel 1", "SET I=I+1", "TRY", "SET Q=10/(3-I)", "RECover", "SET C=C+1",
+             "ENDTry", "IF I<6", "GOTo 1", "ENDIf"});
+  std::vector<std::string> r = both({"I", "C", "Q"});
+  EXPECT_EQ(r[0], "code ");
+  EXPECT_EQ(r[2], "C=1.000000");
+}
+
+TEST_F(FastLineTest, OperatorsKeepTheirResultsAndTolerance) {
+  struct row {
+    const char* expr;
+    float want;
+  };
+  const std::vector<row> rows = {
+      {"X = 1.00005", 1}, {"X = 1.0001", 0},  {"X <= 1.00005", 1}, {"X < 1.00005", 0}, {"X >= 1.00005", 1},
+      {"X <> 1.00005", 0}, {"X > 0.99995", 0}, {"X <> 1.0001", 1},  {"X*3-1 = 2", 1},
+  };
+  for (const row& r : rows) {
+    writefile({"SET X=1", "SET K=0", "LABel 1", "SET K=K+1", "SET R=0", std::string("IF ") + r.expr, "SET R=1",
+               "ENDIf", "IF K<3", "GOTo 1", "ENDIf"});
+    std::vector<std::string> out = both({"R"});
+    EXPECT_EQ(out.back(), "R=" + std::to_string(r.want)) << r.expr;
+  }
+  writefile({"SET X=100000*100000", "SET K=0", "LABel 1", "SET K=K+1", "SET R=X/2", "SET S=7/X", "IF K<3", "GOTo 1",
+             "ENDIf"});
+  both({"R", "S"});
+  EXPECT_EQ(real("R"), 5e9f);
+}
+
+TEST_F(FastLineTest, JumpsAndLevelsBehaveAsTheSlowPath) {
+  // GOTo out of nested IFs many times: the levels it leaves are dropped
+  // each time (a leak would end in "ACTLEV").
+  writefile({"SET I=0", "SET N=0", "LABel 5", "SET I=I+1", "IF I<80", "IF I>2", "SET N=N+I", "GOTo 5", "ENDIf",
+             "SET N=N-1", "GOTo 5", "ENDIf", "SET E=N"});
+  std::vector<std::string> r = both({"I", "N", "E"});
+  EXPECT_EQ(r[0], "code ");
+  EXPECT_EQ(real("E"), 3155.0f);
+  // The label's line moved between runs: the jump finds its new line.
+  writefile({"SET I=0", "LABel 7", "SET I=I+1", "IF I<4", "GOTo 7", "ENDIf"});
+  ASSERT_EQ(runfile(), "");
+  writefile({"SET I=0", "SET J=0", "SET J=J+100", "LABel 7", "SET I=I+1", "IF I<4", "GOTo 7", "ENDIf"});
+  r = both({"I", "J"});
+  EXPECT_EQ(r.back(), "J=100.000000");
+  // A label searched forward and a missing label.
+  writefile({"SET I=0", "LABel 1", "SET I=I+1", "IF I<3", "GOTo 1", "ENDIf", "GOTo 9", "SET I=99", "LABel 9"});
+  both({"I"});
+  EXPECT_EQ(real("I"), 3.0f);
+  writefile({"SET I=0", "LABel 1", "SET I=I+1", "IF I<3", "GOTo 1", "ENDIf", "GOTo 8"});
+  r = both({"I"});
+  EXPECT_EQ(r[0], "code ULBMIS");
+}
+
+TEST_F(FastLineTest, LabelsDefinedTwiceAndBlockFailuresBehaveAsTheSlowPath) {
+  // Label 1 defined twice: the jump goes to the later definition each pass.
+  writefile({"SET I=0", "SET N=0", "LABel 1", "SET N=N+1", "LABel 1", "SET I=I+1", "IF I<5", "GOTo 1", "ENDIf"});
+  std::vector<std::string> r = both({"I", "N"});
+  EXPECT_EQ(r[0], "code ");
+  EXPECT_EQ(real("N"), 1.0f);
+  EXPECT_EQ(real("I"), 5.0f);
+  // An ENDIf that ran fast on pass 2 has no IF to close on pass 3 (the jump
+  // to label 2 dropped it): the report and its line number are the slow
+  // path's.
+  writefile({"SET I=0", "LABel 1", "SET I=I+1", "IF I<9", "LABel 2", "ENDIf", "IF I=3", "GOTo 2", "ENDIf", "IF I<5",
+             "GOTo 1", "ENDIf"});
+  r = both({"I"}, true);
+  EXPECT_EQ(r[0], "code REPORT");
+  EXPECT_EQ(r.back(), "I=3.000000");
+}
+
+TEST_F(FastLineTest, LoopsAcrossBufferRefillsAndRewrittenFiles) {
+  // The loop body is longer than the channel's buffer: each pass refills
+  // it, so no line is met again over the same bytes and all run slow.
+  std::vector<std::string> lines = {"SET I=0", "SET P=0", "LABel 1", "SET I=I+1"};
+  for (int i = 0; i < 120; ++i) lines.push_back("SET P=P+1");
+  lines.insert(lines.end(), {"IF I<4", "GOTo 1", "ENDIf", "SET Q=P"});
+  writefile(lines);
+  both({"I", "P", "Q"}, false, false);
+  EXPECT_EQ(real("Q"), 480.0f);
+  // The loop behind a buffer's worth of lines: it runs fast in the second
+  // fill, its lines followed to the end of the file.
+  lines.assign(100, "SET P=0");
+  lines.insert(lines.end(), {"SET I=0", "LABel 1", "SET I=I+1", "SET P=P+2", "IF I<9", "GOTo 1", "ENDIf"});
+  writefile(lines);
+  both({"I", "P"});
+  EXPECT_EQ(real("P"), 18.0f);
+  // The same loop rewritten with lines of other lengths between two runs:
+  // the lines remembered (and linked) from the old text are not taken.
+  const std::vector<std::vector<std::string>> versions = {
+      {"SET I=0", "LABel 3", "SET I=I+1", "SET A=I*2", "IF I<6", "GOTo 3", "ENDIf"},
+      {"SET I=0", "LABel 3", "SET I=I+1", "SET A=I*200+1", "IF I<6", "GOTo 3", "ENDIf"},
+      {"SET I=0", "LABel 3", "SET I=I+1", "SET A=I", "SET A=A+7", "IF I<6", "GOTo 3", "ENDIf"},
+  };
+  const float want[] = {12.0f, 1201.0f, 13.0f};
+  for (int round = 0; round < 2; ++round) {
+    for (size_t v = 0; v < versions.size(); ++v) {
+      writefile(versions[v]);
+      ASSERT_EQ(runfile(), "");
+      EXPECT_EQ(real("A"), want[v]) << v;
+    }
+  }
+}
+
+// A hook run inside the loop, between two statements, by a warning that the
+// loop shows on one pass (JOUrnal OFF with no journal open): it switches a
+// mode on or rewrites the file as a verb of the file could.
+std::function<void()> gonwarning;
+long ghitsatchange = 0;
+long ghitsatend = 0;
+std::string gconsole;
+void hookreport(const char* line) {
+  greport.emplace_back(line);
+  if (gonwarning) {
+    std::function<void()> f = gonwarning;
+    gonwarning = nullptr;
+    f();
+  }
+}
+void captureconsole(const uint8_t* bytes, int length) {
+  gconsole.append(reinterpret_cast<const char*>(bytes), static_cast<size_t>(length));
+  gconsole += '\n';
+}
+
+TEST_F(FastLineTest, ChangesMadeInsideTheLoopTakeEffectAtTheNextStatement) {
+  const std::vector<std::string> file = {"SET I=0", "SET Y=0", "SET MACV=5", "LABel 1", "SET I=I+1", "IF I=3",
+                                         "JOUrnal OFF", "ENDIf", "SET Y=Y+MACV", "IF I<4", "GOTo 1", "ENDIf"};
+  struct change {
+    const char* what;
+    std::function<void(const std::string& path)> make;
+    std::function<void()> undo;
+    float y;  // Y at the end
+  };
+  const std::vector<change> changes = {
+      // A macro: MACV is its name in the SET from pass 3 on.
+      {"macro", [](const std::string&) { definemacro("V", 1, "100", 3); }, [] { freemacros(); }, 210.0f},
+      // Variable trace: every SET from pass 3 on goes the traced way.
+      {"trace", [](const std::string&) { gtrace.variables = 1; }, [] { tracereset(); }, 20.0f},
+      // The file rewritten: the lines after the warning still come from the
+      // buffer; the jump back reads the new text.
+      {"rewrite",
+       [](const std::string& path) {
+         FILE* f = std::fopen(path.c_str(), "wb");
+         for (const char* l : {"SET I=0", "SET Y=0", "SET MACV=5", "LABel 1", "SET I=I+1", "IF I=3", "JOUrnal OFF",
+                               "ENDIf", "SET Y=Y+MACV*1000", "IF I<4", "GOTo 1", "ENDIf"})
+           std::fprintf(f, "%s\r\n", l);
+         std::fclose(f);
+       },
+       [] {}, 5015.0f},
+  };
+  for (const change& c : changes) {
+    std::vector<std::string> out[2];
+    for (uint8_t on : {0, 1}) {
+      writefile(file);
+      setfastlines(on);
+      clearstmtcache();
+      greport.clear();
+      gconsole.clear();
+      const std::string path = path_;
+      const auto make = c.make;
+      gonwarning = [make, path] {
+        ghitsatchange = stmtcachehits();
+        make(path);
+      };
+      setreportsink(hookreport);
+      consolesink saved = setconsolesink(captureconsole);
+      const long before = fastlinecount();
+      std::string code = runfile(true, true);
+      ghitsatend = stmtcachehits();
+      flushconsole();
+      setconsolesink(saved);
+      setreportsink(capturereport);
+      gonwarning = nullptr;
+      c.undo();
+      if (on != 0) {
+        EXPECT_GT(fastlinecount(), before) << c.what;
+      }
+      out[on] = greport;
+      out[on].push_back("code " + code);
+      out[on].push_back(gconsole);
+      out[on].push_back("Y=" + std::to_string(real("Y")));
+    }
+    setfastlines(1);
+    EXPECT_EQ(out[1], out[0]) << c.what;
+    EXPECT_EQ(out[1].back(), "Y=" + std::to_string(c.y)) << c.what;
+    // With the macro or the trace on no statement ran from its kept code.
+    if (std::string(c.what) != "rewrite") {
+      EXPECT_EQ(ghitsatchange, ghitsatend) << c.what;
+    }
+  }
+}
+
 // The other command-file tests of this program once more with every cached
 // statement compiled again and compared (a difference aborts the run).
 TEST(StmtCacheCheck, CommandFileTestsPassWithEveryHitCompiledAgain) {
@@ -346,7 +592,7 @@ TEST(StmtCacheCheck, CommandFileTestsPassWithEveryHitCompiledAgain) {
     if (std::freopen("/dev/null", "w", stdout) == nullptr) _exit(3);
     execl(self, self,
           "--gtest_filter=ControlLevels*:CmdFiles*:CompiledFile*:ExecLevels*:CmdParams*:ErrorReport*:"
-          "StmtCacheTest*:StatementValues*:VariableStatements*:Language*:ExecLoop*",
+          "StmtCacheTest*:FastLineTest*:StatementValues*:VariableStatements*:Language*:ExecLoop*",
           static_cast<char*>(nullptr));
     _exit(2);
   }

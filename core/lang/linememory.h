@@ -1,0 +1,158 @@
+// Lines of text command files remembered as read (see readfilestatement),
+// shared by the lexer, which fills and takes them, and the fast statements
+// (fastline.cpp), which run a remembered line without reading it again.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <cstring>
+
+#include "core/lang/icode.h"
+#include "core/lang/varstore.h"
+#include "core/model/work.h"
+#include "korvid/channels.h"
+
+struct zioslot;
+
+// How readcommand left the first statement of a remembered line: split,
+// its first word found and its verb looked up. All of it follows from the
+// line's bytes, so the same line read again takes these instead.
+struct zsplitstate {
+  bool known = false;
+  int16_t cmdtextlen, stmtlen, stmtstart, scanpos;
+  int16_t wordstart, wordend, wordlen, restpos, nextpos;
+  int32_t cmdcode;
+};
+
+// A statement of the language reduced to its effect: constants, real
+// variables read and stored by key, arithmetic and comparisons, run on the
+// value stack as the I-code would run.
+enum zfastopkind : uint8_t { kFastPush, kFastLoad, kFastStore, kFastAdd, kFastSub, kFastMult, kFastDiv,
+                             kFastEq, kFastNe, kFastLt, kFastLe, kFastGt, kFastGe };
+struct zfastop {
+  zfastopkind kind;
+  float value;     // kFastPush
+  int32_t key;     // kFastLoad, kFastStore
+  zrealref ref;    // the key's variable as last resolved
+};
+
+// What a line that ran once leaves behind, for running it again without
+// reading, splitting or compiling it (fastline.cpp). kind 0: not known yet;
+// a line that does not qualify gets kFastNever.
+enum : uint8_t { kFastUnknown = 0, kFastNever, kFastSet, kFastIf, kFastBlock };
+struct zfastline {
+  uint8_t kind = kFastUnknown;
+  int16_t line = 0;          // line number it was read as
+  const void* doc = nullptr;
+  const void* channel = nullptr;
+  int16_t execlevel = 0;
+  // kFastSet, kFastIf: the statement's code and the compile it stands for
+  int16_t label = 0;         // LABel and GOTo with a literal number
+  uint8_t haslabel = 0;
+  int maxdepth = 0;          // values the code pushes at most
+  // The code is one left-to-right chain: a value, then pairs of a value and
+  // an operator, then (a SET) one store; chainlength counts the operations
+  // before the store. 0: any other shape.
+  int16_t chainlength = 0;
+  std::vector<zfastop> ops;
+  // Every variable of ops resolved at this variable store generation for
+  // this document and level: the operations' slots hold without a look.
+  uint32_t refgen = 0;
+  const void* refdoc = nullptr;
+  int16_t reflevel = -2;
+  zcompilepos start{};       // where its code was compiled
+  // the lexer and compile state after the statement
+  int16_t cmdtextlen = 0, stmtlen = 0, stmtstart = 0, scanpos = 0;
+  int16_t wordstart = 0, wordend = 0, wordlen = 0, restpos = 0, nextpos = 0, errorcolumn = 0;
+  int16_t localnamecount = 0, listvarcount = 0, exprcoordcount = 0;
+  int32_t cmdcode = 0;
+  int32_t handlespan[2] = {};
+  std::string cmdtext;
+};
+
+// Lines of a text command file as read, keyed by the channel state before
+// each: a line read again from the same state over the same buffer bytes
+// (a loop run again after GOTo) is taken from here instead of being read and
+// cleaned once more. Entries of a buffer that was refilled can never match
+// again and are dropped.
+struct zlineentry {
+  zchanmark start;
+  zchanmark end;
+  int16_t lines;  // lines taken (continuations add one each)
+  std::string text;
+  zsplitstate first;
+  zfastline fast;
+  // Entry (plus one) of the line that starts where this one ends, once
+  // looked up (0: not yet). Lines are only added while the buffer's fill
+  // generation stays, and all are dropped with it, so a link found holds
+  // as long as the entry does.
+  int32_t next = 0;
+};
+struct zlineimage {
+  uint32_t fillgen = 0;
+  std::vector<zlineentry> lines;
+  // Entry (plus one) of the line starting at each read index of the buffer.
+  std::vector<int32_t> byindex;
+};
+extern zlineimage glineimages[256];
+extern uint8_t glinecacheoff;
+
+// The remembered line the channel of the slot would deliver next (its read
+// state equals the line's start), or null.
+zlineentry* nextrememberedline(uint8_t filecode, const zioslot* slot);
+// Takes the whole remembered line as readfilestatement and readcommand would
+// (channel moved past it, slot text, line counters, the first statement
+// split with its verb): false, with nothing changed, when the channel cannot
+// be moved.
+bool takerememberedline(zioslot* slot, const zlineentry& e);
+// The remembered line whose first statement the last readfilestatement
+// took whole (-1: none), with its file code.
+struct zlastread {
+  uint8_t filecode = 0;
+  int32_t index = -1;
+  uint32_t fillgen = 0;
+};
+extern zlastread glastread;
+
+// The remembered line of filecode that starts at mark m (-1: none).
+int32_t rememberedlineat(uint8_t filecode, const zchanmark& m);
+
+// Copies the n bytes of a statement or line, which are mostly short, with
+// a few wide moves instead of a call; nothing beyond n is written.
+inline void copyshort(char* to, const char* from, size_t n) {
+  if (n >= 16) {
+    if (n > 32) {
+      std::memcpy(to, from, n);
+      return;
+    }
+    std::memcpy(to, from, 16);
+    std::memcpy(to + n - 16, from + n - 16, 16);
+  } else if (n >= 8) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + n - 8, from + n - 8, 8);
+  } else if (n >= 4) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + n - 4, from + n - 4, 4);
+  } else {
+    for (size_t i = 0; i < n; ++i) to[i] = from[i];
+  }
+}
+
+// The command text and lexer state readcommand leaves for the first
+// statement of a remembered line whose split is known.
+inline void takesplit(const zsplitstate& k, const char* text) {
+  zwork_tag* w = gwork;
+  if (k.stmtlen > 0) copyshort(w->cmdtext, text, static_cast<size_t>(k.stmtlen));
+  w->stmtstart = k.stmtstart;
+  w->stmtlen = k.stmtlen;
+  w->cmdtextlen = k.cmdtextlen;
+  w->scanpos = k.scanpos;
+  w->wordstart = k.wordstart;
+  w->wordend = k.wordend;
+  w->wordlen = k.wordlen;
+  w->restpos = k.restpos;
+  w->nextpos = k.nextpos;
+  w->parsedcmd.cmdcode = k.cmdcode;
+}
