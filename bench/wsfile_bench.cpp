@@ -104,55 +104,36 @@ void BM_WsSave(benchmark::State& state) {
 }
 BENCHMARK(BM_WsSave)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-void BM_WsRestore(benchmark::State& state) {
+// Restores of the big design's file; with warm set, one untimed restore and
+// release first, as in a process that has opened a design before, so that
+// the timed ones reuse released records.
+void runrestores(benchmark::State& state, const char* name, bool warm) {
   ensurecore();
-  std::string path = benchpath("restore");
+  std::string path = benchpath(name);
   clearmsg();
   if (savedesignfile(gbig, path.c_str(), 0) != 1) {
     state.SkipWithError("save failed");
     return;
   }
-  for (auto _ : state) {
+  auto restoreonce = [&](bool timed) {
     zdoc_tag* doc = newdoc();
     if (restoredesignfile(doc, path.c_str()) != 1) state.SkipWithError("restore failed");
-    state.PauseTiming();
+    if (timed) state.PauseTiming();
     dropdoc(doc);
-    state.ResumeTiming();
-  }
+    if (timed) state.ResumeTiming();
+  };
+  if (warm) restoreonce(false);
+  for (auto _ : state) restoreonce(true);
   double mb = filemb(path);
   state.counters["MB/s"] = benchmark::Counter(mb * static_cast<double>(state.iterations()),
                                               benchmark::Counter::kIsRate);
   ::unlink(path.c_str());
 }
+
+void BM_WsRestore(benchmark::State& state) { runrestores(state, "restore", false); }
 BENCHMARK(BM_WsRestore)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-// Restores of a process that has opened a design before: one untimed
-// restore and release first, so that the timed ones reuse released records.
-void BM_WsRestoreWarm(benchmark::State& state) {
-  ensurecore();
-  std::string path = benchpath("restorewarm");
-  clearmsg();
-  if (savedesignfile(gbig, path.c_str(), 0) != 1) {
-    state.SkipWithError("save failed");
-    return;
-  }
-  {
-    zdoc_tag* doc = newdoc();
-    if (restoredesignfile(doc, path.c_str()) != 1) state.SkipWithError("restore failed");
-    dropdoc(doc);
-  }
-  for (auto _ : state) {
-    zdoc_tag* doc = newdoc();
-    if (restoredesignfile(doc, path.c_str()) != 1) state.SkipWithError("restore failed");
-    state.PauseTiming();
-    dropdoc(doc);
-    state.ResumeTiming();
-  }
-  double mb = filemb(path);
-  state.counters["MB/s"] = benchmark::Counter(mb * static_cast<double>(state.iterations()),
-                                              benchmark::Counter::kIsRate);
-  ::unlink(path.c_str());
-}
+void BM_WsRestoreWarm(benchmark::State& state) { runrestores(state, "restorewarm", true); }
 BENCHMARK(BM_WsRestoreWarm)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 // The same file copied with a plain read+write loop: the speed to compare with.

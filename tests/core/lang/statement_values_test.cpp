@@ -14,45 +14,17 @@
 #include "core/model/view.h"
 #include "korvid/context.h"
 #include "langtestutil.h"
+#include "loadeddoc.h"
 
 namespace {
 
-class StatementValues : public ::testing::Test {
+class StatementValues : public LoadedDocTest {
  protected:
-  void SetUp() override {
-    ensurecore();
-    saveddoc_ = getcurdoc();
-    savedview_ = getcurview();
-    iinitdoc(&doc_);
-    doc_.loaded = 1;
-    setcurdoc(&doc_);
-    setcurview(nullptr);
-    gwork->execlevel = 0;
-    clearmsg();
-  }
-  void TearDown() override {
-    clearmsg();
-    gwork->execlevel = 0;
-    setcurdoc(saveddoc_);
-    setcurview(savedview_);
-    freedoc(&doc_);
-  }
-
-  int run(const std::string& text) {
-    msg_[0] = '\0';
-    return iexecommands_impl(text.c_str(), msg_);
-  }
+  // Reads a variable and leaves no message behind for the next statement.
   float var(const char* name) {
-    float v = -12345;
-    EXPECT_EQ(getrealvarbyname(&doc_, name, &v), 1) << name;
+    const float v = LoadedDocTest::var(name);
     clearmsg();
     return v;
-  }
-  static std::string textof(const char* code) {
-    char text[kMsgTextSize + 1];
-    int16_t len = 0;
-    getinterrmsg_impl(code, text, &len);
-    return std::string(text, len > 0 ? static_cast<size_t>(len) : 0);
   }
   struct valuecase {
     const char* statement;
@@ -64,11 +36,6 @@ class StatementValues : public ::testing::Test {
       EXPECT_FLOAT_EQ(var("A"), c.value) << c.statement;
     }
   }
-
-  zdoc_tag doc_{};
-  zdoc_tag* saveddoc_ = nullptr;
-  zview_tag* savedview_ = nullptr;
-  char msg_[kMsgTextSize + 1];
 };
 
 // A blank before a word operator is the operator, not a value separator, so
