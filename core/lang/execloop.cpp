@@ -249,7 +249,7 @@ void nextcommand(uint8_t* replay) {
       if (kind == kFileText && filecode != 0) {
         // A line that ran before runs from what it left on its remembered line.
         if (runfastline(filecode, &done)) {
-          if (done != 0 || !msgok()) break;
+          if (done != 0 || !msgok() || stoprequested(w)) break;
           level = &w->execlevels[w->execlevel];
           continue;
         }
@@ -330,7 +330,10 @@ void nextcommand(uint8_t* replay) {
       if (msgok() && done == 0 && captured) echocommand();
     }
     if (slowfile && done == 0 && msgok()) noteslowline(readfrom, ran);
-    if (done != 0 || fromredo || !msgok()) break;
+    // A break request ends the step here so that the step reports it: a
+    // loop of statements that never reach the dispatcher could not be
+    // stopped otherwise.
+    if (done != 0 || fromredo || !msgok() || stoprequested(w)) break;
   }
   if (fromredo && doc != nullptr) w->execlevels[w->execlevel].codepos = doc->undo.redoposition;
 }

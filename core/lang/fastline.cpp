@@ -476,6 +476,9 @@ bool runfastline(uint8_t filecode, uint8_t* done) {
     // (A line gets a fast kind only when it is one whole line with a known split.)
     if (f.kind < kFastSet || f.line != slot->linecounter + 1 || f.channel != chan) break;
     if (f.kind == kFastBlock) {
+      // Only a jump can make a run endless: a break request ends the run
+      // before it, and the step reports it.
+      if (e->first.cmdcode == VERB_GOTO && stoprequested(w)) break;
       // The block verbs take their split as readcommand leaves it and run
       // as nextcommand runs them.
       if (pending != nullptr) {

@@ -250,6 +250,12 @@ struct zwork_tag {
   float dropoutparams[4];
   uint8_t dropoutflag;
 };
+// The interrupt handler sets the stop byte at any moment: loops that poll it
+// must read it anew each time.
+inline bool stoprequested(const zwork_tag* w) {
+  return *static_cast<const volatile uint8_t*>(&w->stopflag) != 0;
+}
+
 
 struct zcoresettings {
   float followgap;

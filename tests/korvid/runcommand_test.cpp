@@ -1,7 +1,11 @@
 #include "korvid/runcommand.h"
 
 #include <gtest/gtest.h>
+#include <sys/time.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
 
 #include <cstring>
 #include <filesystem>
@@ -17,6 +21,7 @@
 #include "core/lang/vocab.h"
 #include "core/lang/vocabids.h"
 #include "core/lang/message.h"
+#include "core/lang/varstore.h"
 #include "core/model/doc.h"
 #include "core/model/work.h"
 #include "core/lang/execloop.h"
@@ -106,6 +111,47 @@ TEST_F(RunCommandTest, InterruptOnlySetsTheStopByte) {
   onsignal(2);
   EXPECT_EQ(gwork->stopflag, 1);
   gwork->stopflag = 0;
+}
+
+// An interrupt stops a command file that loops for ever over statements
+// that never reach the dispatcher, also once its lines run from memory.
+TEST_F(RunCommandTest, InterruptStopsAnEndlessCommandFile) {
+  const std::string path = ::testing::TempDir() + "endless_" + std::to_string(getpid()) + ".cmd";
+  {
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("SET I = 0\nLABel 10\nSET I=I+1\nGOTo 10\n", f);
+    std::fclose(f);
+  }
+  zdoc_tag doc{};
+  iinitdoc(&doc);
+  doc.loaded = 1;
+  zdoc_tag* saveddoc = getcurdoc();
+  setcurdoc(&doc);
+  struct sigaction alarm {};
+  struct sigaction previous {};
+  alarm.sa_handler = onsignal;
+  sigemptyset(&alarm.sa_mask);
+  sigaction(SIGALRM, &alarm, &previous);
+  itimerval timer{};
+  timer.it_value.tv_usec = 100000;
+  setitimer(ITIMER_REAL, &timer, nullptr);
+  char code[7] = "      ";
+  const std::string command = "EXEcute " + path;
+  EXPECT_EQ(iruncommand_impl(&doc, nullptr, nullptr, command.c_str(), code), 0);
+  timer = itimerval{};
+  setitimer(ITIMER_REAL, &timer, nullptr);
+  sigaction(SIGALRM, &previous, nullptr);
+  EXPECT_EQ(std::string(code, 6), "ZZSTOP");
+  EXPECT_EQ(gwork->stopflag, 0);
+  float passes = 0;
+  EXPECT_EQ(getrealvarbyname(&doc, "I", &passes), 1);
+  EXPECT_GT(passes, 100.0f);
+  EXPECT_EQ(gwork->execlevel, 0);
+  setcurdoc(saveddoc);
+  freedoc(&doc);
+  std::remove(path.c_str());
+  clearmsg();
 }
 
 // A line whose last step only warns counts as success: 1, a blank code and
