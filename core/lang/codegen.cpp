@@ -152,16 +152,8 @@ void recordusage(int opcode, const zvarname& name, int position) {
 
 // --- number formats
 
-struct zformatpart {
-  bool present = false;
-  bool literal = false;
-  int32_t value = 0;
-  int start = 0;  // span of a computed part
-  int end = -1;
-};
+}  // namespace
 
-// Reads one part of a format: an unsigned literal, or an expression computed
-// at run time. *fraction is set when a literal is followed by ".".
 zformatpart readformatpart(int start, int end, bool* fraction) {
   zformatpart part;
   while (start <= end && at(start) == ' ') ++start;
@@ -169,7 +161,7 @@ zformatpart readformatpart(int start, int end, bool* fraction) {
   if (start > end) return part;
   part.present = true;
   int e = end;
-  if (e > start && at(e) == '.') {
+  if (fraction != nullptr && e > start && at(e) == '.') {
     bool digits = true;
     for (int p = start; p < e; ++p) digits = digits && isdigitc(at(p));
     if (digits) {
@@ -230,8 +222,6 @@ void emitformat(char letter, const zformatpart& width, const zformatpart& decima
     if (computed) emitop(kOpAdd);
   }
 }
-
-}  // namespace
 
 // ---------------------------------------------------------------- writers
 

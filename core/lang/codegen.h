@@ -125,6 +125,22 @@ void emitassigntarget(int start, int end, int computed, const zvarname* name);
 // textwidth is set) over start..end: "UIDMIS" when empty, "UIDVAL" for a
 // literal width above 132 or decimals above 7.
 void compileformat(int start, int end, int textwidth);
+
+// One part (width or decimals) of a number format: an unsigned literal, or
+// an expression computed at run time, written with or without "[" "]".
+struct zformatpart {
+  bool present = false;
+  bool literal = false;
+  int32_t value = 0;
+  int start = 0;  // span of a computed part
+  int end = -1;
+};
+// Reads one part. With fraction given, a literal followed by "." is taken
+// and *fraction is set.
+zformatpart readformatpart(int start, int end, bool* fraction);
+// The packed number-format code: letter base + 16 x width + decimals, the
+// literal parts folded into one integer, computed parts added at run time.
+void emitformat(char letter, const zformatpart& width, const zformatpart& decimals);
 // One node (its operands already written).
 void emitnode(zexprnode* node);
 // A whole subtree, operands first.

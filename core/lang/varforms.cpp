@@ -57,71 +57,6 @@ void compilevarref(int start, int end, zvarname* name) {
   emitassigntarget(start, end, computed, name);
 }
 
-// A literal unsigned number or an expression computed at run time (written
-// with or without "[" "]").
-struct zformatfield {
-  bool given = false;
-  bool literal = false;
-  int32_t value = 0;
-  int start = 0;
-  int end = -1;
-};
-
-zformatfield readformatfield(int start, int end) {
-  zformatfield f;
-  while (start <= end && at(start) == ' ') ++start;
-  while (end >= start && at(end) == ' ') --end;
-  if (start > end) return f;
-  f.given = true;
-  bool digits = true;
-  for (int p = start; p <= end; ++p) digits = digits && isdigitc(at(p));
-  if (digits) {
-    f.literal = true;
-    parseunsigned(start, end, &f.value);
-    return f;
-  }
-  if (at(start) == '[' && at(end) == ']' && end - start >= 2) {
-    ++start;
-    --end;
-  }
-  f.start = start;
-  f.end = end;
-  return f;
-}
-
-// The packed number-format code: letter base + 16 x width + decimals, the
-// literal parts folded into one integer.
-void emitpromptformat(char letter, const zformatfield& width, const zformatfield& decimals) {
-  int32_t base;
-  switch (letter) {
-    case 'D': base = 0; break;
-    case 'F': base = 4096; break;
-    case 'Q': base = 8192; break;
-    case '`': base = 16384; break;
-    default: base = 28672; break;
-  }
-  int32_t rest = base;
-  if (width.literal) rest += 16 * width.value;
-  if (decimals.literal) rest += decimals.value;
-  bool computed = false;
-  if (width.given && !width.literal) {
-    compileexpr(width.start, width.end, EXPR_BYTE);
-    emitint(16);
-    emitop(kOpMult);
-    computed = true;
-  }
-  if (decimals.given && !decimals.literal && msgok()) {
-    compileexpr(decimals.start, decimals.end, EXPR_BYTE);
-    if (computed) emitop(kOpAdd);
-    computed = true;
-  }
-  if (!msgok()) return;
-  if (rest > 0 || !computed) {
-    emitint(rest);
-    if (computed) emitop(kOpAdd);
-  }
-}
-
 // One prompt item from *position: a name, optionally followed by a default
 // in round brackets. *position moves past the item.
 void compilepromptvar(int end, int* position, int* namestart, int* nameend, uint8_t* computed,
@@ -338,22 +273,23 @@ void compilepromptformat(int start, int end) {
   int second = 0;
   for (int p = colon + 1; p <= last && second == 0; ++p)
     if (at(p) == ':') second = p;
-  const zformatfield width = readformatfield(colon + 1, second ? second - 1 : last);
+  const zformatpart width = readformatpart(colon + 1, second ? second - 1 : last, nullptr);
   if (width.literal && (width.value > kMaxPromptWidth || width.value <= 0)) {
     setmsgat("UIDVAL", second ? second - 1 : last);
     return;
   }
-  zformatfield decimals;
-  if (second) decimals = readformatfield(second + 1, last);
+  zformatpart decimals;
+  if (second) decimals = readformatpart(second + 1, last, nullptr);
   char letter;
   if (ending == '/') letter = 'F';
   else if (ending == '`') letter = '`';
-  else letter = decimals.given ? 'D' : 'Q';
+  else letter = decimals.present ? 'D' : 'Q';
   if (decimals.literal && decimals.value > kMaxPromptDecimals) {
     setmsgat("UIDVAL", end);
     return;
   }
-  emitpromptformat(letter, width, decimals);
+  emitformat(letter, width, decimals);
+  releasescan();
 }
 
 void compilewithlist(int start, int end) {

@@ -20,72 +20,20 @@
 #include "core/model/doc.h"
 #include "core/model/work.h"
 #include "korvid/context.h"
+#include "tests/core/lang/levelfilefixture.h"
 
 namespace {
 
-void ensurecore() {
-  if (!gwork) {
-    initcore();
-    latedefaults();
-  }
-}
-
 // A loaded document made current; a text command file run as execution
 // level 1 the way a command-file verb enters it.
-class ControlLevelsTest : public ::testing::Test {
+class ControlLevelsTest : public LevelFileTest {
  protected:
-  void SetUp() override {
-    ensurecore();
-    clearmsg();
-    clearcmdstate();
-    resetcontrollevels();
-    savedgui_ = guirunning;
-    guirunning = 1;
-    doc_ = new zdoc_tag;
-    initdoc(doc_);
-    doc_->loaded = 1;
-    saveddoc_ = getcurdoc();
-    setcurdoc(doc_);
-  }
-  void TearDown() override {
-    while (gwork->execlevel > 0) {
-      zexeclevel& l = gwork->execlevels[gwork->execlevel];
-      if (l.filecode != 0) releasefilecode(l.filecode);
-      l.filecode = 0;
-      --gwork->execlevel;
-    }
-    if (!path_.empty()) std::remove(path_.c_str());
-    resetcontrollevels();
-    clearcmdstate();
-    clearmsg();
-    setcurdoc(saveddoc_);
-    freedoc(doc_);
-    delete doc_;
-    guirunning = savedgui_;
-    gwork->parsedcmd.cmdcode = kNoCommand;
-    gwork->cmdtextlen = 0;
-    gwork->scanpos = 0;
-    gwork->nextcmdlen = 0;
-  }
-
   // Writes the lines as a command file, enters it at level 1 and runs steps
   // until the level ends or a step fails; returns the failing code ("" when
   // none). The failure stays at level 1 so that the state can be read.
   std::string runfile(const std::vector<std::string>& lines) {
-    path_ = ::testing::TempDir() + "ctl_" + std::to_string(getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".cmd";
-    FILE* f = std::fopen(path_.c_str(), "wb");
-    for (const std::string& l : lines) std::fprintf(f, "%s\r\n", l.c_str());
-    std::fclose(f);
-    uint8_t fc = getfilecode(kFileText, kCmdFileRead, path_.c_str(), "");
-    EXPECT_NE(fc, 0);
-    EXPECT_TRUE(msgok());
-    gwork->execlevel = 1;
-    gwork->execlevels[1] = zexeclevel{};
-    gwork->execlevels[1].filecode = fc;
-    gwork->execlevels[1].leveltype = 1;
-    gwork->scanpos = kLineDone;
-    markcontrollevel();
+    writefile(lines);
+    enterfile();
     for (int guard = 0; guard < 2000 && gwork->execlevel > 0; ++guard) {
       uint8_t replay = 0;
       nextcommand(&replay);
@@ -109,11 +57,6 @@ class ControlLevelsTest : public ::testing::Test {
     clearmsg();
     return ok == 1;
   }
-
-  zdoc_tag* doc_ = nullptr;
-  zdoc_tag* saveddoc_ = nullptr;
-  int savedgui_ = 0;
-  std::string path_;
 };
 
 TEST_F(ControlLevelsTest, FalseIfSkipsToEndIfWithoutEvaluatingNestedConditions) {

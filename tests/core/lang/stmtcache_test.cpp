@@ -30,6 +30,7 @@
 #include "core/model/work.h"
 #include "korvid/context.h"
 #include "tests/core/lang/langtestutil.h"
+#include "tests/core/lang/levelfilefixture.h"
 
 namespace {
 
@@ -39,61 +40,23 @@ void capturereport(const char* line) { greport.emplace_back(line); }
 // A loaded document made current; command files entered at level 1 and run
 // step by step as the execution loop's callers do, failures reported
 // through a captured report.
-class StmtCacheTest : public ::testing::Test {
+class StmtCacheTest : public LevelFileTest {
  protected:
   void SetUp() override {
-    ensurecore();
-    clearmsg();
-    clearcmdstate();
-    resetcontrollevels();
+    LevelFileTest::SetUp();
     setstmtcache(1);
     setlinecache(1);
     setfastlines(1);
-    savedgui_ = guirunning;
-    guirunning = 1;
-    doc_ = new zdoc_tag;
-    initdoc(doc_);
-    doc_->loaded = 1;
-    saveddoc_ = getcurdoc();
-    setcurdoc(doc_);
-    path_ = ::testing::TempDir() + "stc_" + std::to_string(getpid()) + ".cmd";
     greport.clear();
     setreportsink(capturereport);
   }
   void TearDown() override {
     setreportsink(nullptr);
-    leavelevels();
-    std::remove(path_.c_str());
     setstmtcache(1);
     setlinecache(1);
     setfastlines(1);
-    resetcontrollevels();
-    clearcmdstate();
-    clearmsg();
-    setcurdoc(saveddoc_);
-    freedoc(doc_);
-    delete doc_;
-    guirunning = savedgui_;
-    gwork->parsedcmd.cmdcode = kNoCommand;
-    gwork->cmdtextlen = 0;
-    gwork->scanpos = 0;
-    gwork->nextcmdlen = 0;
+    LevelFileTest::TearDown();
     std::memset(gwork->pendingcode, ' ', 6);
-  }
-
-  void leavelevels() {
-    while (gwork->execlevel > 0) {
-      zexeclevel& l = gwork->execlevels[gwork->execlevel];
-      if (l.filecode != 0) releasefilecode(l.filecode);
-      l.filecode = 0;
-      --gwork->execlevel;
-    }
-  }
-
-  void writefile(const std::vector<std::string>& lines) {
-    FILE* f = std::fopen(path_.c_str(), "wb");
-    for (const std::string& l : lines) std::fprintf(f, "%s\r\n", l.c_str());
-    std::fclose(f);
   }
 
   // Runs the file at level 1 until its level ends or a step fails; the
@@ -101,14 +64,7 @@ class StmtCacheTest : public ::testing::Test {
   // printed: failures are printed through the report instead of handed back.
   // keepgoing: printed reports (warnings) do not stop the run.
   std::string runfile(bool printed = false, bool keepgoing = false) {
-    uint8_t fc = getfilecode(kFileText, kCmdFileRead, path_.c_str(), "");
-    EXPECT_NE(fc, 0);
-    gwork->execlevel = 1;
-    gwork->execlevels[1] = zexeclevel{};
-    gwork->execlevels[1].filecode = fc;
-    gwork->execlevels[1].leveltype = 1;
-    gwork->scanpos = kLineDone;
-    markcontrollevel();
+    enterfile();
     std::string failed;
     for (int guard = 0; guard < 20000 && gwork->execlevel > 0; ++guard) {
       char result[6];
@@ -128,17 +84,6 @@ class StmtCacheTest : public ::testing::Test {
     return failed;
   }
 
-  float real(const char* name) {
-    float v = -1;
-    EXPECT_EQ(getrealvarbyname(doc_, name, &v), 1) << name;
-    clearmsg();
-    return v;
-  }
-
-  zdoc_tag* doc_ = nullptr;
-  zdoc_tag* saveddoc_ = nullptr;
-  int savedgui_ = 0;
-  std::string path_;
 };
 
 const std::vector<std::string> kLoop = {
