@@ -503,7 +503,7 @@ step execute(runstate& rs, int op, const uint8_t* d, int len) {
   }
   if ((op >= 60 && op <= 94) || (op >= 500 && op <= 696) || (op >= 1100 && op <= 1158)) {
     int k = keywordofcode(op);
-    if (k < 0 || k >= kFreeValuesKey) {
+    if (k < 0 || k > kFreeValuesKey) {
       setmsg("AICODE");
       return step::stop;
     }
