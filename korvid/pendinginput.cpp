@@ -1,12 +1,16 @@
-// Input events and view markers come with later work; their owners replace
+// Services of later work that the input side calls; their owners replace
 // these stubs.
 #include "core/lang/message.h"
 #include "korvid/inputevents.h"
 
-void readinput(int /*device*/, int /*mode*/, int /*maximum*/, char* /*text*/, int16_t* length,
-               void* /*pick*/) {
-  *length = 0;
+void updateviewcursor() { setmsg("NOTIMP"); }
+
+// The item under a picked point comes with the nearest-item search.
+bool pickitematpoint(const zcoord_tag& /*point*/, int /*mode*/, float /*tolerance*/, int /*match*/,
+                     zpickeditem* /*out*/) {
   setmsg("NOTIMP");
+  return false;
 }
 
-void updateviewcursor() { setmsg("NOTIMP"); }
+// Plot window refits come with the plot window commands.
+void refreshplotwindow(int /*mode*/) { setmsg("NOTIMP"); }

@@ -27,6 +27,7 @@ struct zwnddata_tag {
   uint8_t shown;
   int32_t plotdevice;
   float visxmin, visxmax, visymin, visymax;  // visible extent, world units
+  uint32_t window;        // the window's id in the window host, 0 when none
 };
 
 // The screen driver's per-view record (pooled; the view points at it).
