@@ -73,6 +73,7 @@ zsearchentry* librariesfirst(const zsearchentry* list) {
 int startcore(char* starterror) {
   starterror[0] = '\0';
   initcore();
+  resetcmdoptions();
   installsignal();
   installfaulthandlers();
   setproductkey(kProductKeyPath);

@@ -186,6 +186,19 @@ TEST_F(Picks, PointPicksNeedADocumentAndATabExits) {
   EXPECT_TRUE(msgis("UIPNOC"));
 }
 
+TEST(PickText, TextBeyondItsBufferFailsTheUnit) {
+  char text[kPickTextMax + 1];
+  std::memset(text, 'x', sizeof text);
+  text[kPickTextMax - 5] = 4;  // coordinates that no longer fit
+  int16_t n = static_cast<int16_t>(kPickTextMax - 4);
+  bool failed = false;
+  expandpickcodes(0, true, {1.0f, 2.0f}, text, &n, &failed, nullptr);
+  EXPECT_TRUE(failed);
+  EXPECT_TRUE(msgis("UITLNG"));
+  EXPECT_EQ(n, 0);
+  clearmsg();
+}
+
 TEST(TypedInput, LinesComeFromTheKeyboardUntilItsInputEnds) {
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
