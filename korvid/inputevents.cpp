@@ -287,9 +287,11 @@ void waitkey(char* key) {
 void readpointerevent(int inputmode, int pickmode, zcoord_tag* point, int* key, int* button, int* column,
                       int* row) {
   flushconsole();
-  // The view marker is cosmetic and comes with its own work.
+  // The view marker is cosmetic and comes with its own work: its "NOTIMP"
+  // must not fail the read.
+  const bool clean = msgok();
   updateviewcursor();
-  if (msgis("NOTIMP")) clearmsg();
+  if (clean && msgis("NOTIMP")) clearmsg();
   zpendingpick& pending = gcmdoptions.pending;
   if (pending.key != 0) {
     *key = pending.key;
@@ -476,12 +478,17 @@ void expandpickcodes(int device, bool ispick, zcoord_tag point, char* text, int1
   if (device == 1 && gcmdoptions.keytables[1][1] == nullptr) {
     pickitemtext(s, ispick, point, text, n);
   } else {
-    bool skipping = false;  // inside a conditional text that is left out
+    // A conditional text runs from code 9 to the next tab: left out
+    // (skipping) or kept (kept, its closing tab dropped).
+    bool skipping = false, kept = false;
     for (int i = 0; i < n && msgok() && !s.error; ++i) {
       const uint8_t c = static_cast<uint8_t>(text[i]);
-      if (skipping) {
-        if (c == kTab) skipping = false;
-        continue;
+      if (skipping || kept) {
+        if (c == kTab) {
+          skipping = kept = false;
+          continue;
+        }
+        if (skipping) continue;
       }
       switch (c) {
         case 0:
@@ -525,7 +532,8 @@ void expandpickcodes(int device, bool ispick, zcoord_tag point, char* text, int1
           break;
         case 9:
           if (ensurepick(s, ispick, point, false) && pickeditem(s, 0)) {
-            if (s.item.path[0] == '\0') skipping = true;
+            skipping = s.item.path[0] == '\0';
+            kept = !skipping;
           } else if (msgok()) {
             ambiguous(s);
             skipping = true;
