@@ -62,6 +62,8 @@ int pencolornumber(int pen);
 // end runs, else black).
 qb::colorref backgroundcolor();
 void setbackgroundcolorvalue(qb::colorref value);
+// Back to the background of the running mode (tests).
+void resetbackgroundcolor();
 
 // ---- colours, pens and brushes
 void setbrushrgb(qb::DeviceContext* dc, qb::colorref value);

@@ -38,6 +38,7 @@ TEST(CmdWindowFonts, HeightsFollowTheWorkArea) {
     qb::setwindowhost(nullptr);
   }
   isetguirunning_impl(saved);
+  resetbackgroundcolor();
 }
 
 TEST(CmdWindowAccents, AnAccentAndALetterMakeOneCharacter) {

@@ -12,6 +12,7 @@
 #include "core/model/work.h"
 #include "korvid/cmdoptions.h"
 #include "korvid/cmdwindows.h"
+#include "korvid/screendraw.h"
 #include "korvid/textwindow.h"
 #include "platform/base/headlesshost.h"
 
@@ -29,6 +30,7 @@ class HeadlessWindowsTest : public ::testing::Test {
     closecmdwindows();
     qb::setwindowhost(nullptr);
     isetguirunning_impl(savedgui_);
+    resetbackgroundcolor();
     resetcmdoptions();
     setconsolesink(nullptr);
     clearmsg();
@@ -38,6 +40,7 @@ class HeadlessWindowsTest : public ::testing::Test {
     qb::setwindowhost(host_.get());
     savedgui_ = getguirunning();
     isetguirunning_impl(0);
+    loadwindowfonts();  // for this desktop, whatever an earlier test loaded
     text_ = iKorvidCmdWindowCreate_impl("Korvid");
     graphics_ = graphicswindowid();
     ASSERT_NE(text_, qb::kNoWindow);

@@ -24,13 +24,15 @@ zgeomline line(float x0, float y0, float x1, float y1) {
 class PlotQueue : public ::testing::Test {
  protected:
   void SetUp() override {
+    hadqueue_ = getplotqueue() != nullptr;
     freeplotqueue();
     createplotqueue();
   }
   void TearDown() override {
     freeplotqueue();
-    createplotqueue();
+    if (hadqueue_) createplotqueue();
   }
+  bool hadqueue_ = false;
   // Everything left, in the order it comes out: pen and start point.
   std::vector<std::pair<int, zcoord_tag>> drain() {
     std::vector<std::pair<int, zcoord_tag>> out;
