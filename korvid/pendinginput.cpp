@@ -1,7 +1,12 @@
 // Services of later work that the input side calls; their owners replace
 // these stubs.
 #include "core/lang/message.h"
+#include "core/lang/parsedcmd.h"
+#include "core/model/view.h"
+#include "core/model/work.h"
+#include "korvid/context.h"
 #include "korvid/inputevents.h"
+#include "korvid/screendraw.h"
 
 void updateviewcursor() { setmsg("NOTIMP"); }
 
@@ -12,5 +17,13 @@ bool pickitematpoint(const zcoord_tag& /*point*/, int /*mode*/, float /*toleranc
   return false;
 }
 
-// Plot window refits come with the plot window commands.
-void refreshplotwindow(int /*mode*/) { setmsg("NOTIMP"); }
+// Refitting and repainting a plot comes with the plot window commands. A
+// view that shows no plot has nothing to refit: only the command is done.
+void refreshplotwindow(int /*mode*/) {
+  zview_tag* view = getcurview();
+  if (view != nullptr && view->screenstate != nullptr && view->screenstate->wnd.shown != 0) {
+    setmsg("NOTIMP");
+    return;
+  }
+  gwork->parsedcmd.cmdcode = kNoCommand;
+}
