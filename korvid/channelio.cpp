@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "korvid/channels.h"
+#include "korvid/cmdwindows.h"
 #include "korvid/devices.h"
 #include "platform/base/paths.h"
 
@@ -209,6 +210,8 @@ void flushchannelbuffer(zdevice* chan, char* code) {
       r = writerawprinter(od->handle[0], od->buffer, od->fill);
     } else {
       r = writefilehandle(od->handle[0], od->buffer, od->fill);
+      // The user is told at once; the code alone may not reach anyone.
+      if (r < 0 && r != kStatNotImplemented) showinfobox(getwritefailuretext());
     }
     if (r == kStatNotImplemented) {
       errnotocode(r, code, "");

@@ -311,7 +311,8 @@ void readcommandline(char* text, int16_t* length, uint8_t* wordend, void* pick) 
     std::memset(wordend, 1, kEditLineMax + 1);
     const int device = gwork->execlevels[gwork->execlevel].inputdevice;
     editline(device, 1, 1, kEditLineMax, text, length, wordend, &cursor, &insert, pick);
-    if (msgok() || gwork->stopflag != 0) break;
+    // The end of the input ends the read; there is nobody to ask again.
+    if (msgok() || gwork->stopflag != 0 || msgis("UIFEOF")) break;
     char message[kMsgTextSize + 1];
     int16_t n = 0;
     lookupmessage(gwork->messagecode, message, &n);

@@ -8,6 +8,11 @@
 // goes to standard error. The exit status is 0 when every statement
 // succeeded, 1 otherwise, 2 for bad options.
 //
+// korvid opens no windows. Its keyboard is standard input when command files
+// are named (each byte one typed character; the end of the input ends a read
+// with "UIFEOF"); when standard input is the command file, nothing can be
+// typed.
+//
 // Terminal and file text is UTF-8 on the outside; command files are read as
 // they are (code page 936 bytes), message texts are converted on the way out.
 #include <cstdio>
@@ -30,10 +35,13 @@
 #include "core/model/work.h"
 #include "core/ws/wsrestore.h"
 #include "core/ws/wssave.h"
+#include "core/lang/consoleline.h"
 #include "korvid/context.h"
+#include "korvid/inputevents.h"
 #include "korvid/settings.h"
 #include "platform/base/codepage.h"
 #include "platform/base/registry.h"
+#include "platform/base/streaminput.h"
 
 #ifndef QB_DATA_DIR
 #define QB_DATA_DIR "data"
@@ -100,6 +108,14 @@ void runcommandfile(const std::string& path) {
     execommand(nullptr);
   }
   clearmsg();
+}
+
+// Keys asked for by the console's questions come from the same keyboard as
+// every other input.
+int keyboardkey() {
+  char key = 0;
+  waitkey(&key);
+  return msgok() ? static_cast<unsigned char>(key) : 3;
 }
 
 }  // namespace
@@ -191,6 +207,10 @@ int main(int argc, char** argv) {
     setcurview(&view);
   }
 
+  qb::StreamEventSource keyboard(0);
+  qb::EmptyEventSource nokeyboard;
+  qb::setinputsource(files.empty() ? static_cast<qb::InputEventSource*>(&nokeyboard) : &keyboard);
+  setconsolekeysource(keyboardkey);
   if (files.empty()) files.push_back("/dev/stdin");
   for (const std::string& f : files) runcommandfile(f);
   bool ok = greportedfailures == 0;
@@ -205,6 +225,8 @@ int main(int argc, char** argv) {
     }
   }
   std::fflush(stdout);
+  setconsolekeysource(nullptr);
+  qb::setinputsource(nullptr);
   setreportsink(nullptr);
   setcurview(nullptr);
   setcurdoc(nullptr);

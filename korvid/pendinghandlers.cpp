@@ -18,17 +18,8 @@ void cmdpunch() { setmsg("NOTIMP"); }
 void cmdreplot() { setmsg("NOTIMP"); }
 void cmdsmooth() { setmsg("NOTIMP"); }
 void cmdtiffread() { setmsg("NOTIMP"); }
-void cmdtune() { setmsg("NOTIMP"); }
 void cmdvectorise() { setmsg("NOTIMP"); }
 void cmdwindow() { setmsg("NOTIMP"); }
 void cmdwintitle() { setmsg("NOTIMP"); }
 void cmdzoom() { setmsg("NOTIMP"); }
 
-void prepareinput() {}
-
-// The window front end types nothing into the core: its input is at an end
-// at once. The terminal's reader comes with the command window.
-void readinputline(char* /*text*/, int16_t* length) {
-  *length = 0;
-  setmsg(guirunning != 0 ? "UIFEOF" : "NOTIMP");
-}

@@ -1,12 +1,29 @@
-// Input events and view markers come with later work; their owners replace
+// Services of later work that the input side calls; their owners replace
 // these stubs.
 #include "core/lang/message.h"
+#include "core/lang/parsedcmd.h"
+#include "core/model/view.h"
+#include "core/model/work.h"
+#include "korvid/context.h"
 #include "korvid/inputevents.h"
-
-void readinput(int /*device*/, int /*mode*/, int /*maximum*/, char* /*text*/, int16_t* length,
-               void* /*pick*/) {
-  *length = 0;
-  setmsg("NOTIMP");
-}
+#include "korvid/screendraw.h"
 
 void updateviewcursor() { setmsg("NOTIMP"); }
+
+// The item under a picked point comes with the nearest-item search.
+bool pickitematpoint(const zcoord_tag& /*point*/, int /*mode*/, float /*tolerance*/, int /*match*/,
+                     zpickeditem* /*out*/) {
+  setmsg("NOTIMP");
+  return false;
+}
+
+// Refitting and repainting a plot comes with the plot window commands. A
+// view that shows no plot has nothing to refit: only the command is done.
+void refreshplotwindow(int /*mode*/) {
+  zview_tag* view = getcurview();
+  if (view != nullptr && view->screenstate != nullptr && view->screenstate->wnd.shown != 0) {
+    setmsg("NOTIMP");
+    return;
+  }
+  gwork->parsedcmd.cmdcode = kNoCommand;
+}

@@ -1,16 +1,6 @@
-// The command layer windows come with later work. Until then the display
-// check answers "NOTIMP" without a complaint (the in-memory raster has full
-// colour), and the information box is written to standard error.
-#include <cstdio>
-
+// Services of the plot layer that the command windows call; their owner has
+// not landed yet.
 #include "core/lang/message.h"
 #include "korvid/cmdwindows.h"
 
-char* checkdisplaycaps() {
-  setmsg("NOTIMP");
-  return nullptr;
-}
-
-void showinfobox(const char* text) { std::fprintf(stderr, "PlenorCAD Message: %s\n", text); }
-
-void closecmdwindows() { setmsg("NOTIMP"); }
+void setupcurrplot() { setmsg("NOTIMP"); }

@@ -153,6 +153,8 @@ qb::colorref backgroundcolor() {
   return gBackground;
 }
 
+void resetbackgroundcolor() { gBackgroundSet = false; }
+
 void setbackgroundcolorvalue(qb::colorref value) {
   gBackground = value;
   gBackgroundSet = true;

@@ -27,6 +27,7 @@ struct zwnddata_tag {
   uint8_t shown;
   int32_t plotdevice;
   float visxmin, visxmax, visymin, visymax;  // visible extent, world units
+  uint32_t window;        // the window's id in the window host, 0 when none
 };
 
 // The screen driver's per-view record (pooled; the view points at it).
@@ -61,6 +62,8 @@ int pencolornumber(int pen);
 // end runs, else black).
 qb::colorref backgroundcolor();
 void setbackgroundcolorvalue(qb::colorref value);
+// Back to the background of the running mode (tests).
+void resetbackgroundcolor();
 
 // ---- colours, pens and brushes
 void setbrushrgb(qb::DeviceContext* dc, qb::colorref value);

@@ -10,6 +10,7 @@
 #include "core/model/itemlist.h"
 #include "core/model/view.h"
 #include "core/model/work.h"
+#include "korvid/cmdwindows.h"
 #include "korvid/context.h"
 #include "korvid/screendraw.h"
 #include "korvid/strokefont.h"
@@ -341,8 +342,7 @@ void measuretext(const char* text, int count, int32_t height, int32_t* width, in
 }
 
 void gettextcellsize(int32_t* width, int32_t* height) {
-  // The text window's character width comes with the text window.
-  *width = 0;
+  // A text font that was never measured counts 8 pixels a character.
+  *width = gwindowfonts.cellwidth > 0 ? gwindowfonts.cellwidth : 8;
   *height = 20;
-  setmsg("NOTIMP");
 }

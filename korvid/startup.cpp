@@ -23,7 +23,11 @@
 #include "core/model/work.h"
 #include "core/ws/wsaccess.h"
 #include "korvid/channels.h"
+#include "core/lang/menurecords.h"
+#include "korvid/cmdoptions.h"
 #include "korvid/cmdwindows.h"
+#include "korvid/tuning.h"
+#include "korvid/windowmenus.h"
 #include "korvid/context.h"
 #include "korvid/palette.h"
 #include "korvid/plotqueue.h"
@@ -69,6 +73,7 @@ zsearchentry* librariesfirst(const zsearchentry* list) {
 int startcore(char* starterror) {
   starterror[0] = '\0';
   initcore();
+  resetcmdoptions();
   installsignal();
   installfaulthandlers();
   setproductkey(kProductKeyPath);
@@ -79,6 +84,7 @@ int startcore(char* starterror) {
   }
   // The low-fragmentation heap request has no counterpart here.
   createplotqueue();
+  resetmenupool();
   latedefaults();
   startchecks(starterror);
   return starterror[0] == '\0' ? 1 : 0;
@@ -91,6 +97,7 @@ void startchecks(char* starterror) {
     delete[] text;
   }
   clearmsg();
+  gcmdoptions.menupick = 1;
 }
 
 void setversionnumber(const char* versiontext) {
@@ -180,6 +187,9 @@ void freecorepools() {
   freebridgepools();
   freewsspare();
   freeplotqueue();
+  freemenurecords();
+  freekeytables();
+  freedevicescaling();
   freedevicepools();
   freescreenstates();
   freescreenpalette();

@@ -29,11 +29,14 @@ struct zview_tag;
 #define QB_HAVE_ZBRITUNE
 constexpr int kBridgeRuleCodes = 273;
 struct zbritune {
-  int32_t autobridging;      // the automatic-bridging switch (low byte)
-  float widths[5];           // W1..W5
+  float widths[5];           // W1..W5, world units; a 0 ends the table
   float widthlengths[5];     // length thresholds of the widths (T2..T5 used)
-  float countlengths[5];     // C1..C5
-  int32_t spare[12];
+  int32_t method;            // 0 none, 1 count by length limits, 2 by spacing
+  int32_t autobridging;      // the automatic-bridging switch (low byte)
+  float countlengths[5];     // bridge count limits of straight rules; a 0 ends the table
+  float arclengths[5];       // the same for arcs
+  float spacing[6];          // inset, least inner length, greatest spacing, least rule
+                             // length, factor limit and factor of the spacing method
   uint8_t rulecodes[kBridgeRuleCodes];  // codes marked for automatic bridges
 };
 #endif

@@ -63,6 +63,7 @@ void interpdefaults() {
   top.limit2 = 64;
   top.trapcode = 0;
   top.trapflag = 1;
+  top.pickdevice = 1;
   clearcmdstate();
   w->consolecount = 0;
   interpcmddefaults();

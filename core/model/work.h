@@ -37,6 +37,7 @@ struct zexeclevel {
   int16_t transform;     // index into the command transforms, 0 = none
   int32_t inputdevice;
   int32_t defaultinputdevice;
+  int16_t pickdevice;    // pointer device of picks: 0 none, 1 and 2 pointer devices
   // Where the interpreter reads the level's statements: file code 0 runs code
   // compiled into memory; otherwise the file code's type decides (text or
   // compiled file). codepos is the line number of a text file.

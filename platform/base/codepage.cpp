@@ -178,4 +178,22 @@ int compareicase(const std::string& a, const std::string& b) {
 std::string toutf8(const std::string& text) { return convert(text, true); }
 std::string fromutf8(const std::string& utf8) { return convert(utf8, false); }
 
+size_t wholechars(const char* text, size_t length, size_t limit) {
+  size_t at = 0;
+  while (at < length) {
+    size_t n = isleadbyte(static_cast<uint8_t>(text[at])) && at + 1 < length ? 2 : 1;
+    if (at + n > limit) break;
+    at += n;
+  }
+  return at;
+}
+
+size_t wholeutf8(const std::string& utf8, size_t limit) {
+  if (utf8.size() <= limit) return utf8.size();
+  size_t at = limit;
+  // Step back over continuation bytes to the start of the cut character.
+  while (at > 0 && (static_cast<uint8_t>(utf8[at]) & 0xC0) == 0x80) --at;
+  return at;
+}
+
 }  // namespace qb

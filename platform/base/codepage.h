@@ -53,6 +53,12 @@ std::string tolowerascii(const std::string& s);
 int compareicase(const std::string& a, const std::string& b);
 inline bool equalsicase(const std::string& a, const std::string& b) { return compareicase(a, b) == 0; }
 
+// The length of the longest start of text (length bytes) that holds only
+// whole characters and at most limit bytes: where a too-long text is cut.
+size_t wholechars(const char* text, size_t length, size_t limit);
+// The same for UTF-8 text (a cut never splits a multi-byte sequence).
+size_t wholeutf8(const std::string& utf8, size_t limit);
+
 // Conversion at the edges. Text in the active code page to UTF-8, and back.
 // Invalid or unconvertible sequences become '?'; these never throw.
 std::string toutf8(const std::string& text);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "korvid/settings.h"
+#include "platform/base/headlesshost.h"
 #include "korvid_fixture.h"
 
 namespace {
@@ -291,6 +292,21 @@ std::string mixedlines(std::vector<std::string>* expected) {
     }
   }
   return bytes;
+}
+
+// A write the device refuses is told to the user as it happens, not only as
+// the channel's code.
+TEST_F(ChannelTest, AFailedFlushShowsTheWriteFailure) {
+  qb::HeadlessHost host;
+  qb::setwindowhost(&host);
+  ASSERT_EQ(open("/dev/full", false, true, true), "      ");
+  writechannelline(chan_, "one", 3);
+  close();
+  qb::setwindowhost(nullptr);
+  ASSERT_FALSE(host.boxes().empty());
+  EXPECT_EQ(host.boxes()[0].text.rfind("File write failed.  Abort from this operation.", 0), 0u)
+      << host.boxes()[0].text;
+  EXPECT_EQ(host.boxes()[0].caption, "PlenorCAD Message");
 }
 
 }  // namespace

@@ -149,4 +149,20 @@ TEST_F(ConsoleProgram, MissingFileIsAFailure) {
   EXPECT_NE(err_.find("none.cmd"), std::string::npos) << err_;
 }
 
+// Tuning values are given and listed in the document's unit; a refused
+// table keeps the old one.
+TEST_F(ConsoleProgram, TuningValuesInInches) {
+  const std::string tune = file("tune.cmd", {"TUNe LBN 1 2", "TUNe LBN", "TUNe CURsor"});
+  EXPECT_EQ(run("--inch " + q(tune)), 0) << err_;
+  EXPECT_EQ(out_,
+            "\nDefault numbers of bridges on lines:\n"
+            "  0 bridges for 0.0000 < length <= 1.0000\n"
+            "  1 bridges for 1.0000 < length <= 2.0000\n"
+            "Thereafter, a bridge every 1.0000\n"
+            "  Screen CURSOR tolerance = 0.0787\n");
+  const std::string refused = file("refused.cmd", {"TUNe BW 3", "TUNe LBN 10 20 21"});
+  EXPECT_EQ(run(q(refused)), 1);
+  EXPECT_NE(err_.find("Bridge table does not fit"), std::string::npos) << err_;
+}
+
 }  // namespace

@@ -67,3 +67,15 @@ TEST(CodePage, InvalidSequencesBecomeQuestionMarks) {
 }
 
 }  // namespace
+
+TEST(CodePage, CutsFallBetweenCharacters) {
+  qb::setsyscodepage(936);
+  const std::string gbk = "ab\xB0\xA1\xB0\xA1";  // two ASCII, two double-byte characters
+  EXPECT_EQ(qb::wholechars(gbk.data(), gbk.size(), 3), 2u);
+  EXPECT_EQ(qb::wholechars(gbk.data(), gbk.size(), 4), 4u);
+  EXPECT_EQ(qb::wholechars(gbk.data(), gbk.size(), 100), gbk.size());
+  const std::string utf8 = "a\xC3\xA9\xE4\xB8\xAD";  // a, e acute, a CJK character
+  EXPECT_EQ(qb::wholeutf8(utf8, 2), 1u);
+  EXPECT_EQ(qb::wholeutf8(utf8, 5), 3u);
+  EXPECT_EQ(qb::wholeutf8(utf8, 6), 6u);
+}

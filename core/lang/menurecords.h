@@ -1,0 +1,82 @@
+// The pull-down menus that command files define: a list of menus numbered
+// from 0 (menu 0 is the root, " (root) ", whose entries make the menu bar of
+// the text window), each with its entries and up to 20 key entries (a letter
+// that Ctrl chooses directly, texts and a command).
+#pragma once
+
+#include <cstdint>
+
+constexpr int kMaxMenus = 50;
+constexpr int kMaxMenuEntries = 100;   // a command identifier holds entries 0..99
+constexpr int kMaxMenuKeys = 20;
+constexpr int kMenuNameSize = 81;      // 80 bytes and the terminator
+constexpr int kMenuKeyCommandSize = 80;
+constexpr int kMenuCondSize = 64;
+
+// Entry kinds.
+enum : int16_t {
+  kMenuCommand = 1,      // 1 and 6: a command
+  kMenuDialog = 2,       // a command that opens a dialog ("..." is shown)
+  kMenuSub = 3,          // 3 and 4: opens a sub-menu
+  kMenuSubAlt = 4,
+  kMenuTitle = 5,        // the owner-drawn title item of the bar
+  kMenuCommandAlt = 6,
+};
+
+struct zmenuentry {
+  char name[kMenuNameSize];  // first byte "*" or "#": a check entry ("1" next: checked)
+  int16_t kind;
+  uint8_t separator;         // a separator follows
+  uint8_t enabled;
+  int16_t submenu;           // kinds 3 and 4: menu number, -1 none
+};
+
+struct zmenukey {
+  char letter;               // "A".."Z"
+  char text1[kMenuNameSize];
+  char text2[kMenuNameSize];
+  char command[kMenuKeyCommandSize];  // at most 79 bytes
+  int16_t reference;
+  uint8_t condition[kMenuCondSize];   // compiled condition, empty: always
+  int16_t condlength;
+};
+
+struct zmenurec {
+  char name[kMenuNameSize];
+  int16_t entrycount;
+  zmenuentry entries[kMaxMenuEntries];
+  int16_t keycount;
+  zmenukey keys[kMaxMenuKeys];
+};
+
+// The menu module's state: the menus, the entry or key entry last chosen and
+// the three values of the last reset.
+struct zmenustate {
+  zmenurec* menus[kMaxMenus];
+  int16_t count;
+  int16_t chosenmenu;        // -1 none
+  int16_t chosenentry;
+  int16_t chosenkeymenu;     // -1 none
+  int16_t chosenkey;
+  int16_t resetvalues[3];
+};
+
+extern zmenustate gmenus;
+
+// Empties the list, creates the root menu and readies the window menus.
+void resetrootmenu();
+// Resets the module (no menus, nothing chosen) keeping the three values.
+void resetmenustate(int a, int b, int c);
+// The number of a menu record, -1 when it is not in the list.
+int findmenuindex(const zmenurec* menu);
+zmenurec* getmenu(int number);
+// A new menu at the end of the list; its number, or -1 when the list is full.
+int addmenu(const char* name);
+// A new entry at the end of a menu; its index, or -1 (no such menu, full).
+// Names are cut at a character boundary to 80 bytes.
+int addmenuentry(int menu, const char* name, int kind, bool separator, bool enabled, int submenu);
+// A key entry of a menu; its index, or -1. The command is cut to 79 bytes.
+int addmenukey(int menu, char letter, const char* text1, const char* text2, const char* command,
+               int reference);
+// Releases every menu (core end).
+void freemenurecords();
