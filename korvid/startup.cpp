@@ -21,6 +21,7 @@
 #include "core/model/undo.h"
 #include "core/model/view.h"
 #include "core/model/work.h"
+#include "core/ws/oldwsfile.h"
 #include "core/ws/wsaccess.h"
 #include "korvid/channels.h"
 #include "korvid/cmdwindows.h"
@@ -179,6 +180,7 @@ void freecorepools() {
   freepromptpanels();
   freebridgepools();
   freewsspare();
+  freeoldws();
   freeplotqueue();
   freedevicepools();
   freescreenstates();
