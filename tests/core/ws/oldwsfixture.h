@@ -26,6 +26,7 @@
 #include "core/ws/oldwsfile.h"
 #include "core/ws/oldwsread.h"
 #include "core/ws/oldwswrite.h"
+#include "korvid/channels.h"
 #include "korvid/context.h"
 #include "korvid/settings.h"
 
@@ -54,6 +55,19 @@ struct olddoc {
     zitemtree* node = nullptr;
     additemnode(doc, s, parent, &node);
     if (node != nullptr && node->header != nullptr) node->header->parentnode = parent;
+    return node;
+  }
+  zitemtree* include(zitemtree* parent, const char* name, int num, const char* file, float tx, float ty) {
+    zitem* s = newsectionitem();
+    zsectionitem* si = assection(s);
+    std::memcpy(si->name, name, std::min<size_t>(10, std::strlen(name)));
+    si->itemnum = static_cast<uint16_t>(num);
+    si->include = 1;
+    std::memset(si->u.filename, 0, sizeof si->u.filename);
+    std::snprintf(si->u.filename, sizeof si->u.filename, "%s", file);
+    si->placement = ztransform_tag{tx, ty, 1.0f, 0.0f, 0.0f, 1.0f};
+    zitemtree* node = nullptr;
+    additemnode(doc, s, parent, &node);
     return node;
   }
   zlineitem* line(zitemtree* sec, int num, float x0, float y0, float x1, float y1) {
@@ -193,6 +207,35 @@ inline std::string olddump(zdoc_tag* doc) {
   return o.str();
 }
 
+// A file in memory behind the front end's callbacks, with a log of the
+// pages read and written.
+struct memfile {
+  std::vector<uint8_t> bytes;
+  long at = 0;
+  std::vector<int> reads;
+  std::vector<int> writes;
+};
+inline memfile* gmem = nullptr;
+
+inline int memread(int32_t, int32_t, char* buffer, int count) {
+  gmem->reads.push_back(static_cast<int>(gmem->at / kOldPageSize) + 1);
+  int n = 0;
+  for (; n < count && gmem->at + n < static_cast<long>(gmem->bytes.size()); ++n)
+    buffer[n] = static_cast<char>(gmem->bytes[static_cast<size_t>(gmem->at + n)]);
+  return n;
+}
+inline int memwrite(int32_t, int32_t, const char* bytes, int count) {
+  gmem->writes.push_back(static_cast<int>(gmem->at / kOldPageSize) + 1);
+  if (gmem->bytes.size() < static_cast<size_t>(gmem->at + count)) gmem->bytes.resize(static_cast<size_t>(gmem->at + count));
+  std::memcpy(gmem->bytes.data() + gmem->at, bytes, static_cast<size_t>(count));
+  return count;
+}
+inline int memseek(int32_t, int32_t, int32_t position, int) {
+  gmem->at = position;
+  return 0;
+}
+inline const zfileiofns_tag kMemFns = {memread, memwrite, memseek};
+
 // The sample design: layer L1 with two lines, an arc and a sub-section A
 // holding a text; variables A and B.
 inline void buildoldsample(olddoc& d) {
@@ -228,17 +271,20 @@ class OldWsTest : public ::testing::Test {
     std::snprintf(d.doc->docfilename, sizeof d.doc->docfilename, "%s", name.c_str());
     clearmsg();
     saveoldworkspace(d.doc, size, nullptr);
-    std::string code(gwork->messagecode, 6);
-    clearmsg();
-    return code;
+    return takecode();
   }
   // Reads the file into the document as the restore does.
   std::string read(olddoc& d, const std::string& name) {
     clearmsg();
     const int ok = restoreoldformatfile(d.doc, name.c_str(), nullptr);
-    std::string code(gwork->messagecode, 6);
+    const std::string code = takecode();
+    return ok == 1 ? code : (code == "      " ? "failed" : code);
+  }
+  // The pending message code (six blanks for none), cleared.
+  static std::string takecode() {
+    const std::string code = msgok() ? "      " : std::string(gwork->messagecode, 6);
     clearmsg();
-    return ok == 1 ? "      " : code;
+    return code;
   }
   std::string dir_;
   std::vector<std::string> made_;
