@@ -101,6 +101,7 @@ TEST_F(TextItemsTest, PlotTextOfAFontTheDesignLacks) {
   EXPECT_EQ(t->justify, 8);
   EXPECT_EQ(t->itemnum, 100);  // no view
   setcurview(&view);
+  ideleteitem_impl(&item_);
   newplottextitem("NoSuchFont", "", 3.0f, 0.0f, 0.0f, 1.0f, {5, 6}, 8, "X", 1, &item_);
   EXPECT_EQ(astext(item_)->itemnum, 700);
 }

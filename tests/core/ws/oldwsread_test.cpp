@@ -1,6 +1,7 @@
 // Reading old-format workspaces: the walk through sections, the items it
 // builds, variables, and files that are cut or damaged.
 #include "core/geom/transform.h"
+#include "core/model/searchlist.h"
 #include "core/ws/wsrestore.h"
 #include "tests/core/ws/oldwsfixture.h"
 
@@ -238,6 +239,42 @@ TEST_F(OldWsTest, CutOrDamagedFileLeavesTheDocumentAsItWas) {
   EXPECT_EQ(restoredesignfile(target.doc, name.c_str()), 0);
   EXPECT_EQ(takecode(), "UIFEOF");
   EXPECT_EQ(olddump(target.doc), before);
+}
+
+}  // namespace
+
+namespace {
+
+// An included design is a file of its own: the restore reads it from there
+// (through the search list for a bare name), not from the including file.
+TEST_F(OldWsTest, IncludedDesignIsReadFromItsOwnFile) {
+  const std::string folder = dir_.substr(0, dir_.find_last_of('/'));
+  olddoc part;
+  buildoldsample(part);
+  const std::string partname = "P" + std::to_string(::getpid() % 100000) + ".WSP";
+  made_.push_back(folder + "/" + partname);
+  ASSERT_EQ(save(part, folder + "/" + partname, 100), "      ");
+  olddoc main;
+  zitemtree* l1 = main.section(main.root(), "L1", 100);
+  main.include(l1, "PART", 200, partname.c_str(), 0.0f, 0.0f);
+  const std::string mainname = path("main.wsp");
+  ASSERT_EQ(save(main, mainname, 100), "      ");
+
+  zsearchentry* saved = getsearchlist();
+  zsearchentry* list = nullptr;
+  addsearchentry((folder + "/").c_str(), "", kSearchText, &list, false);
+  setsearchlist(list);
+  olddoc back;
+  clearmsg();
+  const int ok = restoredesignfile(back.doc, mainname.c_str());
+  const std::string code = takecode();
+  setsearchlist(saved);
+  iclearsearch_impl(&list);
+  ASSERT_EQ(ok, 1) << code;
+  zdoc_tag* embedded = back.doc->docchainnext;
+  ASSERT_NE(embedded, nullptr);
+  EXPECT_STREQ(embedded->docfilename, partname.c_str());
+  EXPECT_EQ(olddump(embedded), olddump(part.doc));
 }
 
 }  // namespace
