@@ -168,6 +168,8 @@ int main(int argc, char** argv) {
   qb::regSetSystemFolder(QB_DATA_DIR);
   if (getenvsetting("ERRORFILE")[0] == '\0')
     setsettingoverride("ERRORFILE", QB_DATA_DIR "/messages.txt");
+  if (getenvsetting("RECDEFS")[0] == '\0')
+    setsettingoverride("RECDEFS", QB_DATA_DIR "/recdefs.bin");
 
   initcore();
   latedefaults();

@@ -21,6 +21,7 @@
 #include "core/model/undo.h"
 #include "core/model/view.h"
 #include "core/model/work.h"
+#include "core/ws/oldwsfile.h"
 #include "core/ws/wsaccess.h"
 #include "korvid/channels.h"
 #include "core/lang/menurecords.h"
@@ -186,6 +187,7 @@ void freecorepools() {
   freepromptpanels();
   freebridgepools();
   freewsspare();
+  freeoldws();
   freeplotqueue();
   freemenurecords();
   freekeytables();

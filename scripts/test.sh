@@ -18,6 +18,11 @@ fuzzdir=$(mktemp -d)
 for f in build/fuzz/tests/fuzz/*_fuzz; do
   [ -x "$f" ] || continue
   mkdir -p "$fuzzdir/$(basename "$f")"
+  # A target may name seed files (one path a line) in tests/fuzz/<name>.seeds.
+  seeds="tests/fuzz/$(basename "$f").seeds"
+  if [ -f "$seeds" ]; then
+    while read -r s; do cp "$s" "$fuzzdir/$(basename "$f")/"; done < "$seeds"
+  fi
   QUORBYX_REGISTRY_DIR="$fuzzdir" "$f" -max_total_time=15 -max_len=4096 "$fuzzdir/$(basename "$f")" 2>&1 | tail -1
 done
 rm -rf "$fuzzdir"

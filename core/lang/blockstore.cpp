@@ -460,7 +460,9 @@ void resetfilecode(uint8_t filecode) {
     if (s.heads[p].filecode == filecode) clearpage(p);
   }
   zfilecode& f = s.files[filecode];
-  if (f.slot != 0) s.slots[f.slot].keep = 0;
+  // Only a file being written may go when it closes: a file that was read
+  // is the user's and stays.
+  if (f.slot != 0 && iswritekind(f.kind)) s.slots[f.slot].keep = 0;
   if (f.usecount > 0) {
     f.usecount = 1;
     f.highblock = 0;

@@ -9,8 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "core/lang/blockstore.h"
 #include "core/lang/message.h"
+#include "core/model/searchlist.h"
 #include "core/model/work.h"
+#include "korvid/settings.h"
 
 namespace {
 
@@ -201,23 +204,34 @@ int igetwsptype_impl(char* buffer) {
   return 0;
 }
 
-int getfiletypebyname(const zsearchlist* /*list*/, const char* filename) {
-  std::FILE* f = std::fopen(filename, "rb");
-  if (f == nullptr) {
-    setmsg("UFANEX");
-    return 0;
+int getfiletypebyname(zsearchentry* list, const char* filename) {
+  zsearchentry* saved = getsearchlist();
+  if (list != nullptr) setsearchlist(list);
+  int type = 0;
+  const uint8_t fc = getfilecode(kFileBlockRead, kWsFileRead, filename, "");
+  if (fc != 0) {
+    usefilecode(fc);
+    const zioslot* slot = msgok() ? currentioslot() : nullptr;
+    char buffer[kProbeSize];
+    std::memset(buffer, 0, sizeof buffer);
+    if (msgok() && (slot == nullptr || slot->blockfile == nullptr)) setmsg("NICODE");
+    if (msgok()) {
+      char code[6];
+      readblock(slot->blockfile, 1, reinterpret_cast<uint8_t*>(buffer), code);
+      if (code[0] != ' ' && std::memcmp(code, "UIFEOF", 6) != 0) setmsg(code);
+    }
+    if (msgok()) type = igetwsptype_impl(buffer);
+    char keep[6];
+    std::memcpy(keep, gwork->messagecode, 6);
+    clearmsg();
+    releasefilecode(fc);
+    // Nobody else holds the file: its handle is not kept open.
+    const zfilecode* entry = filecodeentry(fc);
+    if (entry != nullptr && entry->usecount <= 0) forgetfilecode(fc);
+    std::memcpy(gwork->messagecode, keep, 6);
   }
-  char buffer[kProbeSize];
-  std::memset(buffer, 0, sizeof buffer);
-  size_t got = std::fread(buffer, 1, sizeof buffer, f);
-  bool failed = std::ferror(f) != 0;
-  std::fclose(f);
-  if (failed) {
-    setmsg("UFAREA");
-    return 0;
-  }
-  (void)got;  // a short file still counts as read
-  return igetwsptype_impl(buffer);
+  setsearchlist(saved);
+  return type;
 }
 
 int i3DImportFileType_impl(const char* filename) {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-struct zsearchlist;
+struct zsearchentry;
 
 // File type codes of igetwsptype_impl.
 enum : int {
@@ -27,9 +27,11 @@ enum : int {
 // Classifies the 1,024 bytes of buffer (which may be changed: leading blanks
 // are shifted out and the last byte becomes NUL).
 int igetwsptype_impl(char* buffer);
-// Reads the first block of the file and classifies it; 0 with the message
-// code of the open or read on failure. A null list keeps the current one.
-int getfiletypebyname(const zsearchlist* list, const char* filename);
+// Opens the file through a file code with the search list current (a null
+// list keeps the current one), reads its first block of 1,024 bytes and
+// classifies it; a short file still counts as read. 0 with the message code
+// of the open or read on failure.
+int getfiletypebyname(zsearchentry* list, const char* filename);
 int i3DImportFileType_impl(const char* filename);
 bool iSpatialImportType_impl(int code);
 

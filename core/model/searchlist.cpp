@@ -8,6 +8,8 @@
 
 #include "core/lang/blockstore.h"
 #include "core/lang/icode.h"
+#include "core/lang/keygetters.h"
+#include "core/lang/vocabids.h"
 #include "core/lang/message.h"
 #include "core/model/work.h"
 #include "korvid/channels.h"
@@ -432,10 +434,43 @@ void openinsearchlist(uint8_t preferred, char* name, uint8_t* filecode, int32_t*
   setsearchlist(saved);
 }
 
-void openlibraryentry(const char*, uint8_t* filecode, int32_t* position) {
-  // The FILE keyword of the current command names the library; reading it
-  // belongs to the keyword getters, which do not expose it yet.
+void openlibraryentry(const char* entryname, uint8_t* filecode, int32_t* position) {
   *filecode = 0;
   *position = 0;
-  setmsg("NOTIMP");
+  char library[260] = {};
+  getkeypath(KEY_FILE, library);
+  if (!msgok()) return;
+  if (library[0] == '\0') {
+    setmsg("UIDMIS");
+    return;
+  }
+  // A bare library name is looked for in the compiled-code folders.
+  char found[260] = {};
+  if (isbarefilename(library)) {
+    for (const zsearchentry* e = getsearchlist(); e != nullptr && found[0] == '\0'; e = e->next) {
+      if (e->kind != kSearchIcode) continue;
+      char full[260];
+      makefilepath(e->path, library, full);
+      if (testfileexists(full)) copyname(found, full, sizeof found);
+    }
+  }
+  if (found[0] == '\0') copyname(found, library, sizeof found);
+  setmsgfilename(library);
+  if (!testfileexists(found)) {
+    setmsg("UFANEX");
+    return;
+  }
+  const uint8_t fc = getfilecode(kFileBlockRead, kCmdFileRead, found, "");
+  if (fc == 0) return;
+  findinlibrary(fc, entryname, position);
+  if (!msgok()) {
+    char keep[6];
+    std::memcpy(keep, gwork->messagecode, 6);
+    clearmsg();
+    releasefilecode(fc);
+    std::memcpy(gwork->messagecode, keep, 6);
+    *position = 0;
+    return;
+  }
+  *filecode = fc;
 }

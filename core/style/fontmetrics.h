@@ -1,6 +1,8 @@
 // Metrics of a loaded font that text measurement reads.
 #pragma once
 
+#include <cstdint>
+
 // A loaded font: the metrics that measuring text items needs. Widths are in
 // the font's own units; cellwidth is the unit of one character cell.
 struct zfont {
@@ -14,3 +16,12 @@ struct zfont {
 // Width of text[first..last] (0-based, inclusive) in the font, in character
 // units at the given scale. "NOTIMP" until the font tables are in place.
 float textrunwidth(const char* text, zfont* font, int first, int last, float scale);
+
+struct zdoc_tag;
+// A design's font by name and style, with the font type that names it
+// (*fonttype is left alone when none is found), and the font of a font type.
+// The design font tables are not read yet: neither finds one.
+zfont* findfont(zdoc_tag* doc, const char* name, const char* style, int16_t* fonttype);
+zfont* fontforcode(zdoc_tag* doc, int fonttype);
+// The style name of a font type ("NOTIMP" until the font tables exist).
+void getfontstylename(zdoc_tag* doc, int fonttype, char* out, int size);

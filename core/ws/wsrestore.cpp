@@ -24,6 +24,7 @@
 #include "core/model/filetype.h"
 #include "core/model/sectiontree.h"
 #include "core/model/work.h"
+#include "core/ws/oldwsread.h"
 #include "core/ws/wsaccess.h"
 #include "core/ws/wsbridges.h"
 #include "core/ws/wsitems.h"
@@ -247,9 +248,22 @@ void restorebytype(zdoc_tag* doc, int flag, int restoretype, const char* secpath
         }
       }
     }
-    if (msgis("FTYPE2")) {
-      // The old-format workspace reader is not part of the core yet.
-      setmsg("NOTIMP");
+    if (msgis("FTYPE2") || (msgis("UIFWSP") && callbacks != nullptr)) {
+      // A workspace of the older format. An included design it names is a
+      // file of its own, read as any design is.
+      const bool notws = msgis("UIFWSP");
+      clearmsg();
+      if (restoretype == kRestoreEmbedded && dir != nullptr && dir->sought[0] != '\0') {
+        auto own = std::make_unique<zwsdirectory>();
+        std::memset(own.get(), 0, sizeof(zwsdirectory));
+        std::snprintf(own->filename, sizeof own->filename, "%s", dir->sought);
+        restorebytype(doc, flag, restoretype, nullptr, nullptr, oldformat, nullptr, 0, 1, own.get(),
+                      foldedonly, nullptr, text, status);
+      } else if (restoreoldformatfile(doc, name, callbacks) == 1) {
+        if (oldformat != nullptr) *oldformat = 1;
+      } else if (notws && msgis("UIFWSP")) {
+        setmsg("UIFWSP");
+      }
     } else if (msgis("FTYPE4") || msgis("FTYPEA") || msgis("FTYPEE") || msgis("FTYPEC")) {
       // DXF, ELCEDE, DWG and Vellum importers.
       setmsg("NOTIMP");

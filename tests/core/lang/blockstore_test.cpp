@@ -45,6 +45,20 @@ class BlockStoreTest : public ::testing::Test {
   std::string dir_;
 };
 
+// A read file that was reset (a file found not to be a workspace) is closed
+// later when its slot is taken: the file itself must stay.
+TEST_F(BlockStoreTest, ResetReadFileIsNeverDeletedWhenItsSlotCloses) {
+  const std::string name = makeblocks("user.dxf", 2);
+  const uint8_t fc = getfilecode(kFileBlockRead, kWsFileRead, name.c_str(), "");
+  ASSERT_NE(fc, 0);
+  ASSERT_NE(getblock(fc, 1), 0);
+  resetfilecode(fc);
+  ASSERT_NE(filecodeentry(fc)->slot, 0);
+  ++filecodeentry(fc)->usecount;
+  closefilecode(fc);
+  EXPECT_TRUE(std::filesystem::exists(name));
+}
+
 TEST_F(BlockStoreTest, NewBlockOfWriteFileIsZeroPageWithoutRead) {
   uint8_t fc = getfilecode(kFileBlockWrite, kWsFileWrite, path("new.ws").c_str(), "");
   ASSERT_NE(fc, 0);
