@@ -30,6 +30,7 @@
 #include "core/lang/msgfile.h"
 #include "core/lang/parsedcmd.h"
 #include "core/lang/varstore.h"
+#include "core/model/consoleask.h"
 #include "core/model/doc.h"
 #include "core/model/view.h"
 #include "core/model/work.h"
@@ -112,6 +113,24 @@ void runcommandfile(const std::string& path) {
 
 // Keys asked for by the console's questions come from the same keyboard as
 // every other input.
+// Answers to the console's yes/no questions are typed lines of the same
+// keyboard; with no keyboard (statements come from standard input) nobody
+// can answer and the question takes the careful answer.
+bool questionline(char* text, int capacity, int* length) {
+  *length = 0;
+  readanswerline(nullptr);
+  if (!msgok()) {
+    if (std::memcmp(gwork->messagecode, "UIFEOF", 6) == 0) clearmsg();
+    return false;
+  }
+  int16_t n = 0;
+  const char* answer = answertext(&n);
+  int keep = n < capacity ? n : capacity;
+  std::memcpy(text, answer, static_cast<size_t>(keep));
+  *length = keep;
+  return true;
+}
+
 int keyboardkey() {
   char key = 0;
   waitkey(&key);
@@ -213,6 +232,7 @@ int main(int argc, char** argv) {
   qb::EmptyEventSource nokeyboard;
   qb::setinputsource(files.empty() ? static_cast<qb::InputEventSource*>(&nokeyboard) : &keyboard);
   setconsolekeysource(keyboardkey);
+  setanswerlinesource(questionline);
   if (files.empty()) files.push_back("/dev/stdin");
   for (const std::string& f : files) runcommandfile(f);
   bool ok = greportedfailures == 0;
@@ -228,6 +248,7 @@ int main(int argc, char** argv) {
   }
   std::fflush(stdout);
   setconsolekeysource(nullptr);
+  setanswerlinesource(nullptr);
   qb::setinputsource(nullptr);
   setreportsink(nullptr);
   setcurview(nullptr);

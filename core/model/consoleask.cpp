@@ -94,7 +94,7 @@ answerlinesource setanswerlinesource(answerlinesource source) {
   return old;
 }
 
-bool readanswerline(char* text, int capacity, int* length) {
+bool readquestionline(char* text, int capacity, int* length) {
   flushconsole();
   return gsource(text, capacity, length);
 }
@@ -109,7 +109,7 @@ void askyesnoexit(bool* yes, bool* exitflag) {
   for (;;) {
     notereading();
     int length = 0;
-    if (!readanswerline(line, static_cast<int>(sizeof line), &length)) {
+    if (!readquestionline(line, static_cast<int>(sizeof line), &length)) {
       // Nobody is left to answer: the careful answer.
       *yes = false;
       *exitflag = true;

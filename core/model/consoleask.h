@@ -27,4 +27,4 @@ void askyesnokey(bool* yes);
 using answerlinesource = bool (*)(char* text, int capacity, int* length);
 // Replaces the source (null restores the default); returns the previous one.
 answerlinesource setanswerlinesource(answerlinesource source);
-bool readanswerline(char* text, int capacity, int* length);
+bool readquestionline(char* text, int capacity, int* length);
