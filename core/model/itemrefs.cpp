@@ -79,6 +79,24 @@ void padname(char* name10, const char* text) {
 
 bool isdigitc(char c) { return c >= '0' && c <= '9'; }
 
+}  // namespace
+
+// A section reference item is consumed when its node is made: what was
+// placed is drawn from its node.
+void echoplaced(const zenviron* env, const zitemtree* node) {
+  if (node == nullptr) return;
+  if (node->kind == TREE_LEAF) {
+    echoitem(node->item);
+    return;
+  }
+  zenviron shown;
+  icopyenviron_impl(env, &shown);
+  shown.node = const_cast<zitemtree*>(node);
+  echosection(&shown, 0);
+}
+
+namespace {
+
 // "U" or "C" followed by decimal digits and nothing else.
 bool numberedname(const char* name, int length) {
   if (length < 2 || (name[0] != 'U' && name[0] != 'C')) return false;
@@ -286,14 +304,7 @@ zitemtree* additematcurrent(int ignoreitemkey, const char* name, zitem* item, in
     addtransformeditemto(doc, item, &env, &placed);
   }
   if (byref && r < 3) icopyenviron_impl(&env, &view->workenv);
-  if (name != nullptr) {
-    zenviron shown;
-    icopyenviron_impl(&env, &shown);
-    shown.node = placed;
-    echosection(&shown, 0);
-  } else {
-    echoitem(item);
-  }
+  echoplaced(&env, placed);
   if (!byref || r != 3) {
     view->curitem = static_cast<uint16_t>(n);
     if (step > 0) {

@@ -98,6 +98,8 @@ zitemtree* addsectionatcurrent(const char* name, int renumber, zitem* list);
 // cleared) placed with additematcurrent; body's number becomes the one used.
 zitem* addlineatcurrent(zlineitem* body);
 zitemtree* newsubsection(const char* prefix);
+// Draws a node just placed in the environment's section on the current view.
+void echoplaced(const zenviron* env, const zitemtree* node);
 zitemtree* newsubsectionin(zdoc_tag* doc, zview_tag* view, const char* prefix, zitemtree* node);
 zitemtree* copyintosubsection(const char* prefix, zitemtree* source, int construct,
                               const ztransform_tag* transform);

@@ -15,12 +15,12 @@
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
 #include "core/model/itemnumbers.h"
+#include "core/model/itemrefs.h"
 #include "core/model/search.h"
 #include "core/model/sectiontree.h"
 #include "core/model/view.h"
 #include "core/model/work.h"
 #include "korvid/context.h"
-#include "korvid/echo.h"
 
 namespace {
 
@@ -571,8 +571,9 @@ void addworkitem(zitem* item) {
   }
   if (item == nullptr) return;
   if (item->type != ITEM_SECEND) ashdr(item)->itemnum = view->curitem;
-  addtransformeditem(item, &view->workenv);
-  echoitem(item);
+  zitemtree* placed = nullptr;
+  addtransformeditemto(view->workenv.document, item, &view->workenv, &placed);
+  echoplaced(&view->workenv, placed);
   nextcuritemnum();
 }
 
