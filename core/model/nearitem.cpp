@@ -856,6 +856,7 @@ int pickitemnear(const zenviron* root, const zseldata* filter, zcoord_tag point,
   result->point = point;
   result->startorleft = 1;
   result->line.length = 1e10f;
+  k.best.line.length = 1e10f;
   if (root == nullptr || root->node == nullptr) return 0;
 
   const zsize_tag box{point.x - tolerance, point.x + tolerance, point.y - tolerance, point.y + tolerance};
