@@ -121,11 +121,12 @@ zitemtree* splitchain(zdoc_tag* doc, zitem* chain) {
   return rootofsections(sections);
 }
 
-void extentofchain(zdoc_tag* doc, const zitem* chain, zsize_tag* e) {
+// The extents the leaves will get (texts as they were measured).
+void extentofchain(const zitem* chain, zsize_tag* e) {
   clearextent(e);
   for (const zitem* i = chain; i != nullptr; i = i->next) {
     zsize_tag b;
-    itemextent(doc, i, 1, &b);
+    itemextent(nullptr, i, 1, &b);
     if (b.xmin < UNSETEXTENT) unionextent(&b, e);
   }
 }
@@ -366,7 +367,7 @@ zitemtree* treeofgrid(zdoc_tag* doc, zitem* chain) {
   const int n = countlist(chain);
   if (n < 1000) return treeadditems(doc, chain, 0, nullptr);
   zsize_tag e;
-  extentofchain(doc, chain, &e);
+  extentofchain(chain, &e);
   const double w = e.xmin < UNSETEXTENT ? static_cast<double>(e.xmax) - e.xmin : 0.0;
   const double h = e.xmin < UNSETEXTENT ? static_cast<double>(e.ymax) - e.ymin : 0.0;
   int columns = 3;
