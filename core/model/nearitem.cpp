@@ -444,6 +444,8 @@ bool takeinto(zpicker* k, zpickslot* slot) {
   if (k->extension != nullptr) {
     char text[kRefPathSize];
     int16_t len = 0;
+    // A reference longer than any path cannot name a section.
+    if (longstrlen(k->extension->text) >= kRefPathSize) return false;
     igettextstr_impl(k->extension->text, text, &len);
     const zenviron* working = workingenvironment();
     if (working == nullptr) return false;
@@ -806,10 +808,13 @@ void picklabel(zpicker* k) {
   }
   if (nearest == nullptr) return;
   zpickresult* r = k->result;
-  char text[kRefPathSize];
+  // A label text may be as long as a long string gets; the literal takes
+  // its start.
+  static char text[32768];
   int16_t len = 0;
   igettextstr_impl(nearest->text, text, &len);
   if (len > kLiteralSize) len = kLiteralSize;
+  if (len < 0) len = 0;
   std::memcpy(r->literal, text, static_cast<size_t>(len));
   r->literallen = len;
   r->snapped = 1;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/geom/primitives.h"
+#include "core/lang/longstr.h"
 #include "core/lang/message.h"
 #include "core/model/itemrefs.h"
 #include "core/model/nearitem.h"
@@ -185,6 +186,23 @@ TEST_F(NearItemTest, NearestAndSecondWithAmbiguityRules) {
   EXPECT_EQ(pick.item, nullptr) << "nothing in reach";
   nearitemsearch(&root, nullptr, zcoord_tag{5, 0.9f}, 0.5f, 1, 0, &pick);
   EXPECT_EQ(pick.item, nullptr) << "a second item was required";
+}
+
+TEST_F(NearItemTest, LabelsNearThePointGiveLiteralReferences) {
+  for (const std::string& label : {std::string("(L,1)"), std::string(5000, 'Q')}) {
+    zitem* t = nullptr;
+    allocitem(&t, ITEM_TEXT);
+    astext(t)->cell.anchorx = 50;
+    astext(t)->cell.anchory = 50;
+    makelongstr(label.data(), static_cast<int>(label.size()), &astext(t)->text);
+    view.labels = t;
+    picked(50.1f, 50, 0);
+    ASSERT_NE(pick.item, nullptr) << "the label stands in for a missing item";
+    EXPECT_EQ(pick.snapped, 1);
+    EXPECT_EQ(text(), label.substr(0, kLiteralSize));
+    idelitemlist_impl(&view.labels);
+    clearpickresult(&pick);
+  }
 }
 
 }  // namespace
