@@ -80,7 +80,7 @@ int lastitemnum(const zitemtree* section) {
   return 0;
 }
 
-int nextitemnum(const zitemtree* section, int n, int* out) {
+int nextitemnum(zitemtree* section, int n, int* out) {
   int found = kNoItemAbove;
   if (section != nullptr) {
     if (section->kind == TREE_LEAF) {
@@ -94,9 +94,9 @@ int nextitemnum(const zitemtree* section, int n, int* out) {
   return found;
 }
 
-int nextitemnumafter(const zitemtree* section, int n, int* out) { return nextitemnum(section, n + 1, out); }
+int nextitemnumafter(zitemtree* section, int n, int* out) { return nextitemnum(section, n + 1, out); }
 
-int previtemnum(const zitemtree* section, int n, int* out) {
+int previtemnum(zitemtree* section, int n, int* out) {
   int found = 0;
   if (section != nullptr) {
     if (section->kind == TREE_LEAF) {
@@ -110,7 +110,7 @@ int previtemnum(const zitemtree* section, int n, int* out) {
   return found;
 }
 
-int previtemnumbefore(const zitemtree* section, int n, int* out) {
+int previtemnumbefore(zitemtree* section, int n, int* out) {
   if (n <= 0) {
     if (out != nullptr) *out = 0;
     return 0;

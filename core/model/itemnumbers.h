@@ -38,10 +38,10 @@ struct zselsummary {
 
 // ---- Numbers of one section (its section node)
 int lastitemnum(const zitemtree* section);
-int nextitemnum(const zitemtree* section, int n, int* out);
-int nextitemnumafter(const zitemtree* section, int n, int* out);
-int previtemnum(const zitemtree* section, int n, int* out);
-int previtemnumbefore(const zitemtree* section, int n, int* out);
+int nextitemnum(zitemtree* section, int n, int* out);
+int nextitemnumafter(zitemtree* section, int n, int* out);
+int previtemnum(zitemtree* section, int n, int* out);
+int previtemnumbefore(zitemtree* section, int n, int* out);
 // Adds the leaves, sub-sections and includes numbered low..high.
 void countnumsinrange(const zitemtree* section, zitemrange* range);
 // Numbers the direct members of a flat list next, next + step, ... (section

@@ -465,7 +465,7 @@ int nextsubsecref(const zenviron* env, int cflag, char* letter, int* secnum, int
   *letter = cflag ? 'C' : 'U';
   *secnum = 0;
   *itemnum = 0;
-  const zitemtree* section = env != nullptr ? env->node : nullptr;
+  zitemtree* section = env != nullptr ? env->node : nullptr;
   int a = previtemnum(section, cflag ? kUBase : kLastUNumber, nullptr);
   int s = 0;
   int i = 100;
@@ -475,7 +475,7 @@ int nextsubsecref(const zenviron* env, int cflag, char* letter, int* secnum, int
     s = a + 100;
   } else {
     zitemtree* node = nullptr;
-    finditembynum(const_cast<zitemtree*>(section), a, &node);
+    finditembynum(section, a, &node);
     if (node == nullptr || node->header == nullptr) {
       std::memcpy(code, "UILSEC", 6);
       return 0;
