@@ -69,7 +69,7 @@ void chainnodes(zdoc_tag* doc, zitem* chain, std::vector<zitemtree*>* nodes) {
 // A tree over nodes whose numbers rise: the lone node itself, or a
 // headerless root holding them balanced. Falls back to inserting one by one
 // when the numbers do not rise.
-zitemtree* treeofnodes(zdoc_tag* doc, std::vector<zitemtree*>& nodes) {
+zitemtree* treeofnodes(std::vector<zitemtree*>& nodes) {
   if (nodes.empty()) return nullptr;
   if (nodes.size() == 1) return nodes[0];
   zitemtree* root = newemptysection();
@@ -77,7 +77,6 @@ zitemtree* treeofnodes(zdoc_tag* doc, std::vector<zitemtree*>& nodes) {
   pooltreenode(&root);
   root = nodes[0];
   for (size_t i = 1; i < nodes.size(); ++i) ijointree_impl(nodes[i], root);
-  (void)doc;
   return root;
 }
 
@@ -86,7 +85,7 @@ zitemtree* numberedtree(zdoc_tag* doc, zitem* chain, int first, int step) {
   for (zitem* i = chain; i != nullptr; i = i->next, n += step) setnumber(i, n);
   std::vector<zitemtree*> nodes;
   chainnodes(doc, chain, &nodes);
-  return treeofnodes(doc, nodes);
+  return treeofnodes(nodes);
 }
 
 // Named sub-sections (already made with their numbers) under a new root.
@@ -160,7 +159,7 @@ void treeadditemsrec(const ztreeaddargs* args) {
 void treefromchain(zdoc_tag* doc, zitem* chain, zitemtree** result) {
   std::vector<zitemtree*> nodes;
   chainnodes(doc, chain, &nodes);
-  *result = treeofnodes(doc, nodes);
+  *result = treeofnodes(nodes);
 }
 
 zitemtree* treefromnumbered(zdoc_tag* doc, zitem* chain) {
