@@ -5,9 +5,15 @@
 #include <cstring>
 
 #include "core/geom/itemends.h"
+#include "core/geom/transform.h"
 #include "core/lang/message.h"
 #include "core/mfg/loops.h"
+#include "core/model/doc.h"
+#include "core/model/environ.h"
 #include "core/model/extent.h"
+#include "core/model/itemextent.h"
+#include "core/model/search.h"
+#include "core/model/sectionpath.h"
 
 namespace {
 
@@ -189,11 +195,41 @@ zitem* extractitemsbyrule(int16_t code, zitem** list) {
   return out;
 }
 
-zitem* sectionrulelist(zdoc_tag* /*doc*/, const char* /*path*/, int16_t /*code*/) {
-  // Needs the section paths and the item search over the section tree,
-  // which come with the section tree code.
-  setmsg("NOTIMP");
-  return nullptr;
+zitem* sectionrulelist(zdoc_tag* doc, const char* path, int16_t code) {
+  if (doc == nullptr || path == nullptr) return nullptr;
+  zenviron root;
+  initenviron(doc, doc->rootsection, &root);
+  zenviron env;
+  char found[6];
+  lookupsection(static_cast<int>(std::strlen(path)), path, &root, &env, found);
+  if (found[0] != ' ' || env.node == nullptr) return nullptr;
+  zitem* out = nullptr;
+  zitem* tail = nullptr;
+  bool beziers = false;
+  zsearch* state = nullptr;
+  startnearsearch(&env, nullptr, 0.005f, nullptr, 0, &identitytrans, 1, &state);
+  zitem* item = nullptr;
+  while (state != nullptr) {
+    nextnearitem(&state, &item);
+    if (item == nullptr) break;
+    if (isruleitem(item, code)) {
+      if (item->type == ITEM_BEZIER) beziers = true;
+      item->next = nullptr;
+      appenditemtail(item, &out, &tail);
+    } else {
+      ideleteitem_impl(&item);
+    }
+  }
+  if (!msgok()) {
+    idelitemlist_impl(&out);
+    return nullptr;
+  }
+  if (beziers) {
+    expandbeziers(doc, &out);
+    // No list with a curve left in it.
+    if (!msgok()) idelitemlist_impl(&out);
+  }
+  return out;
 }
 
 void wrapinsection(zitem** list) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "core/geom/curves.h"
 #include "core/geom/primitives.h"
@@ -877,6 +878,54 @@ zitemtree* searchsectionnode(const zsearch* s) {
   for (int i = s->top; i >= 1; --i)
     if (s->nodes[i] != nullptr && s->nodes[i]->header != nullptr) return s->nodes[i];
   return nullptr;
+}
+
+bool positionsearchat(zsearch* s, zitemtree* section, zitemtree* target) {
+  if (s == nullptr || section == nullptr || target == nullptr || s->top <= 0 || s->done) return false;
+  int index = 0;
+  for (int i = s->top; i >= 1; --i) {
+    if (s->nodes[i] == section) {
+      index = i;
+      break;
+    }
+  }
+  if (index == 0) return false;
+  const bool pendingthis = index == s->top && s->descendpending && !s->skipnode && !isinclude(section);
+  if (index == s->top && !pendingthis) return false;
+  // The nodes from target up to the section: headerless inner nodes only.
+  std::vector<zitemtree*> path;
+  for (zitemtree* n = target; n != section; n = n->parent) {
+    if (n == nullptr || (n != target && n->header != nullptr)) return false;
+    path.push_back(n);
+  }
+  if (path.empty()) return false;
+  if (pendingthis) {
+    s->descendpending = 0;
+    if (!enternode(s, true, false)) return false;
+    --s->top;
+  } else {
+    if (s->descendpending && isinclude(s->nodes[s->top])) droplevel(s);
+    s->descendpending = 0;
+    s->skipnode = 0;
+    for (int j = s->top; j > index; --j) {
+      zitemtree* q = s->nodes[j];
+      bool entered = false;
+      if (isinclude(q)) {
+        const zenviron& env = s->environment;
+        entered = env.depth > s->startenv.depth && env.includes[env.depth] == q;
+      } else {
+        entered = issection(q, j) && s->environment.node == q;
+      }
+      if (!entered) continue;
+      leavesectionenv(s, q, j);
+      if (s->sectionlevel > 0) --s->sectionlevel;
+      if (s->groupdepth != 0 && s->groupdepth >= s->sectionlevel) s->groupdepth = 0;
+    }
+  }
+  s->top = static_cast<int16_t>(index);
+  for (auto it = path.rbegin(); it != path.rend(); ++it) pushnode(s, *it);
+  s->fresh = 0;
+  return true;
 }
 
 void searchsectiondepth(zsearch* s) {

@@ -168,6 +168,12 @@ void setsearchrefline(zsearch* state, const zitem* item);
 
 // --- Position of the walk
 zitemtree* searchsectionnode(const zsearch* state);
+// Moves the walk onto target, a leaf, sub-section or include of section, a
+// section the walk is inside (or whose reference item it just handed out):
+// the sections entered above it are left and the nodes down to target
+// pushed, so that the next step goes on after target. False, with nothing
+// changed, when section is not open on the stack or target lies elsewhere.
+bool positionsearchat(zsearch* state, zitemtree* section, zitemtree* target);
 void searchsectiondepth(zsearch* state);
 
 // --- Section queries built on the search

@@ -4,12 +4,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
+#include "core/func/wildcard.h"
+#include "core/geom/transform.h"
 #include "core/lang/message.h"
 #include "core/model/doc.h"
-#include "core/geom/transform.h"
 #include "core/model/environ.h"
+#include "core/model/extent.h"
 #include "core/model/item.h"
+#include "core/model/itemlist.h"
+#include "core/model/itemnumbers.h"
+#include "core/model/itemrefs.h"
 #include "core/model/search.h"
 #include "core/model/sectiontree.h"
 #include "core/model/view.h"
@@ -254,23 +260,40 @@ int deletedocsection(zdoc_tag* doc, const char* text) {
   return 1;
 }
 
+namespace {
+
+// The reference's number times 100 (integer part, after adding bias): false
+// for a text that is no number or a number no item can have.
+bool refnumber(const char* text, float bias, int* number) {
+  float v = 0;
+  if (std::sscanf(text, "%f", &v) != 1) return false;
+  const float scaled = v * 100.0f + bias;
+  // NaN fails both tests.
+  if (!(scaled >= 0.0f && scaled < 32768.0f)) return false;
+  *number = static_cast<int>(scaled);
+  return true;
+}
+
+}  // namespace
+
 int parseitemreftext(const char* text, char* path, int* number) {
   path[0] = '\0';
   *number = 0;
-  int len = static_cast<int>(std::strlen(text));
+  const size_t len = std::strlen(text);
+  if (len >= static_cast<size_t>(kRefTextSize)) {
+    setmsg("UITLNG");
+    return 0;
+  }
   if (len < 5 || text[0] != '(' || text[len - 1] != ')') return 0;
   const char* comma = std::strrchr(text, ',');
   if (comma == nullptr) return 0;
-  int at = static_cast<int>(comma - text);
+  const size_t at = static_cast<size_t>(comma - text);
   if (at < 1 || len - 1 - at < 2) return 0;
-  std::memcpy(path, text + 1, static_cast<size_t>(at - 1));
+  int n = 0;
+  if (!refnumber(comma + 1, 0.0f, &n)) return 0;
+  std::memcpy(path, text + 1, at - 1);
   path[at - 1] = '\0';
-  float v = 0;
-  if (std::sscanf(comma + 1, "%f", &v) != 1) {
-    path[0] = '\0';
-    return 0;
-  }
-  *number = static_cast<int>(v * 100);
+  *number = n;
   return 1;
 }
 
@@ -333,8 +356,54 @@ void uniquesectionname(int mode, const zenviron* env, char* name) {
     setmsg("USNDEF");
     return;
   }
-  // Mode 2 (numbered names) needs the section's highest item; not built yet.
-  setmsg(mode == 2 ? "NOTIMP" : "USNDEF");
+  if (mode != 2) {
+    setmsg("USNDEF");
+    return;
+  }
+  // Numbered names: the digits after the last character above "9" count up
+  // from the larger of their own value and the number of the section's last
+  // item when that is a section of the same initial.
+  int p = 0;
+  for (int i = 0; i < n; ++i)
+    if (static_cast<unsigned char>(name[i]) > '9') p = i + 1;
+  long v = 0;
+  bool digits = false;
+  for (int i = p; i < n; ++i) {
+    if (name[i] < '0' || name[i] > '9') break;
+    digits = true;
+    if (v < 100000000) v = v * 10 + (name[i] - '0');
+  }
+  if (!digits) v = 1;
+  const int h = env != nullptr ? lastitemnum(env->node) : 0;
+  if (h > 0 && p <= 9) {
+    zitemtree* last = nullptr;
+    finditembynum(env->node, h, &last);
+    if (last != nullptr && last->header != nullptr && last->header->name[0] == name[0]) {
+      long w = 0;
+      for (int i = p; i < 10 && last->header->name[i] != ' '; ++i) {
+        const char c = last->header->name[i];
+        if (c < '0' || c > '9') break;
+        if (w < 100000000) w = w * 10 + (c - '0');
+      }
+      if (w > v) v = w;
+    }
+  }
+  char candidate[32];
+  std::memcpy(candidate, name, static_cast<size_t>(p));
+  for (;;) {
+    ++v;
+    const int len = p + std::snprintf(candidate + p, sizeof candidate - static_cast<size_t>(p), "%ld", v);
+    lookupsection(len, candidate, env, &r, code);
+    if (std::memcmp(code, "USNNOT", 6) == 0) {
+      if (len > 10) break;
+      std::memcpy(name, candidate, static_cast<size_t>(len));
+      clearmsg();
+      return;
+    }
+    // A name grown past ten characters fails the lookup with its own code.
+    if (!codeok(code)) break;
+  }
+  std::memcpy(gwork->messagecode, code, 6);
 }
 
 zitemtree* outermostgroup(zitemtree* node, zitemtree** result, int* classcode) {
@@ -390,15 +459,14 @@ int itemfromreftext(zdoc_tag* doc, void* view, const char* text, zenviron* env, 
   *result = nullptr;
   char path[kRefTextSize];
   int truncated = 0;
-  if (text == nullptr || text[0] != '(' || std::strlen(text) >= sizeof path ||
-      !parseitemreftext(text, path, &truncated)) {
+  int number = 0;
+  // The number is rounded up a little: the two-decimal text may have lost
+  // what the float held.
+  if (text == nullptr || text[0] != '(' || !parseitemreftext(text, path, &truncated) ||
+      !refnumber(std::strrchr(text, ',') + 1, 0.1f, &number)) {
     clearmsg();
     return 0;
   }
-  // The reference rounds up what the two-decimal text may have lost.
-  float v = 0;
-  std::sscanf(std::strrchr(text, ',') + 1, "%f", &v);
-  const int number = static_cast<int>(v * 100.0f + 0.1f);
   const zenviron* from = nullptr;
   if (view != nullptr) from = &static_cast<zview_tag*>(view)->workenv;
   else if (doc != nullptr) from = &doc->workenv;
@@ -426,10 +494,192 @@ void itemreftext(const zsearch* state, char* text) {
   std::snprintf(text, kRefTextSize, "(%s,%4.2f)", path, node->firstnum / 100.0);
 }
 
-// The chain of group classes is not built yet.
-int groupcodesofenviron(const zenviron*, int* a, int* b, int* first, int* second, float* width) {
+int groupcodesofenviron(const zenviron* env, int* a, int* b, int* first, int* second, float* width) {
   *a = *b = *first = *second = 0;
   *width = 0;
-  setmsg("NOTIMP");
-  return 0;
+  if (env == nullptr || env->node == nullptr) return 0;
+  auto groupclass = [](const zitemtree* n) {
+    return n != nullptr && n->header != nullptr && n->header->classcode >= 1001 && n->header->classcode <= 1999;
+  };
+  const zitemtree* t = nullptr;  // last node climbed from
+  const zitemtree* u = nullptr;  // the one climbed from before it
+  const zitemtree* e = env->node;
+  while (e->header != nullptr && e->header->parentnode != nullptr && groupclass(e)) {
+    u = t;
+    t = e;
+    const bool stop = e->header->stroke <= 0;
+    e = e->header->parentnode;
+    if (stop) break;
+  }
+  if (t != nullptr && t->header->stroke > 0) {
+    const int s = t->header->stroke;
+    *a = s % 10 != 0 ? 1 : 0;
+    *b = s >= 10 ? 1 : 0;
+  }
+  if (*a) {
+    *first = t->header->classcode - 1000;
+    *width = t->header->strokewidth;
+    if (*b && groupclass(u)) *second = u->header->classcode - 1000;
+  } else if (*b) {
+    *second = t->header->classcode - 1000;
+  } else if (groupclass(e)) {
+    *second = e->header->classcode - 1000;
+  }
+  return (*first > 0 || *second > 0) ? 1 : 0;
+}
+
+int positionsearchatref(zdoc_tag* doc, const char* text, zsearch* state) {
+  if (doc == nullptr || text == nullptr || state == nullptr) return 0;
+  char path[kRefTextSize];
+  int number = 0;
+  if (!parseitemreftext(text, path, &number)) return 0;
+  zenviron env;
+  findsectionbyname(path, static_cast<int>(std::strlen(path)), &doc->workenv, &env);
+  if (!msgok()) return 0;
+  zitemtree* node = nullptr;
+  finditembynum(env.node, number, &node);
+  if (node == nullptr) return 0;
+  return positionsearchat(state, env.node, node) ? 1 : 0;
+}
+
+void addnumbereditem(const zenviron* env, zitem* item, int* number, int* step) {
+  if (env == nullptr || item == nullptr) return;
+  const int n = *number;
+  if (item->type != ITEM_SECEND) ashdr(item)->itemnum = static_cast<uint16_t>(n);
+  addtransformeditem(item, env);
+  const int next = nextitemnum(env->node, n + 1, nullptr);
+  if (n + *step >= next) {
+    int narrowed = 0;
+    itemnumberstep(n, next, 2, curviewitemstep(), &narrowed);
+    if (narrowed == 0) {
+      *step = 1;
+      *number = 0;
+      setmsg("WILNUM");
+      return;
+    }
+    *step = narrowed;
+  }
+  if (*step > 0) *number = n + *step - n % *step;
+}
+
+void addworkitem(zitem* item) {
+  zview_tag* view = getcurview();
+  if (view == nullptr) {
+    if (item != nullptr) ideleteitem_impl(&item);
+    setmsg("UWSCUR");
+    return;
+  }
+  if (item == nullptr) return;
+  if (item->type != ITEM_SECEND) ashdr(item)->itemnum = view->curitem;
+  zitemtree* placed = nullptr;
+  addtransformeditemto(view->workenv.document, item, &view->workenv, &placed);
+  echoplaced(&view->workenv, placed);
+  nextcuritemnum();
+}
+
+namespace {
+
+// The direct sub-sections (and includes) below a section node.
+void collectsubsections(zitemtree* node, std::vector<zitemtree*>* out) {
+  if (node == nullptr || node->kind == TREE_LEAF) return;
+  if (node->header != nullptr) {
+    out->push_back(node);
+    return;
+  }
+  collectsubsections(node->left, out);
+  collectsubsections(node->right, out);
+}
+
+}  // namespace
+
+void deletesectionsmatching(const char* text, int length) {
+  int pos = 0;
+  while (pos < length) {
+    while (pos < length && static_cast<unsigned char>(text[pos]) < '!') ++pos;
+    const int start = pos;
+    while (pos < length && static_cast<unsigned char>(text[pos]) >= '!') ++pos;
+    if (pos == start) break;
+    const char* word = text + start;
+    const int wordlen = pos - start;
+    int colon = -1;
+    for (int i = 0; i < wordlen; ++i)
+      if (word[i] == ':') colon = i;
+    // "pattern" names the working section, ":pattern" the root.
+    const int pathlen = colon < 0 ? 0 : (colon == 0 ? 1 : colon);
+    const char* pattern = word + colon + 1;
+    const int patternlen = wordlen - colon - 1;
+    zenviron env;
+    findsectionincurrent(word, pathlen, &env);
+    if (!msgok() || env.node == nullptr) {
+      clearmsg();
+      continue;
+    }
+    std::vector<zitemtree*> subs;
+    collectsubsections(env.node->left, &subs);
+    collectsubsections(env.node->right, &subs);
+    std::vector<int> numbers;
+    for (zitemtree* sub : subs) {
+      char name[10];
+      int namelen = 0;
+      for (char c : sub->header->name)
+        if (c != ' ') name[namelen++] = c;
+      if (namepatternmatches('=', pattern, patternlen, name, namelen)) numbers.push_back(sub->firstnum);
+    }
+    for (int number : numbers) deleteitembynum(env.node, number);
+  }
+}
+
+void prependsectionitem(char letter, int number, int itemnumber, zitem** list) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%c%d        ", letter, number);
+  zitem* ref = newsectionitem();
+  zsectionitem* s = assection(ref);
+  std::memcpy(s->name, text, sizeof s->name);
+  s->itemnum = static_cast<uint16_t>(itemnumber);
+  s->typecode = 0;
+  s->include = 0;
+  s->u.sub.strokecode = 0;
+  s->u.sub.strokewidth = 0;
+  clearextent(&s->extent);
+  zitem* end = nullptr;
+  allocitem(&end, ITEM_SECEND);
+  appenditem(list, end);
+  pushitem(list, ref);
+}
+
+namespace {
+
+bool holdsonlyitems(const zitemtree* node) {
+  const zitemtree* l = node->left;
+  const zitemtree* r = node->right;
+  return (l == nullptr || l->kind < TREE_SECTION) && (r == nullptr || r->kind < TREE_SECTION);
+}
+
+}  // namespace
+
+zitemtree* nextsection(zitemtree* root, zitemtree* after) {
+  if (root == nullptr) return nullptr;
+  zitemtree* section = root;
+  int n = 0;
+  if (after != nullptr && after != root && after->header != nullptr && after->header->parentnode != nullptr) {
+    section = after->header->parentnode;
+    n = after->firstnum;
+  }
+  for (;;) {
+    n = nextitemnum(section, n + 1, nullptr);
+    if (n > kMaxItemNumber) {
+      if (section == root || section->header == nullptr || section->header->parentnode == nullptr) return nullptr;
+      n = section->firstnum;
+      section = section->header->parentnode;
+      continue;
+    }
+    zitemtree* node = nullptr;
+    finditembynum(section, n, &node);
+    if (node == nullptr || node->header == nullptr || node->header->placement != nullptr ||
+        node->kind < TREE_SECTION || node->left == nullptr)
+      continue;
+    if (holdsonlyitems(node)) return node;
+    zitemtree* inner = nextsection(node, nullptr);
+    return inner != nullptr ? inner : node;
+  }
 }

@@ -42,20 +42,45 @@ int itemfromreftext(zdoc_tag* doc, void* view, const char* text, zenviron* env, 
 int parseitemreftext(const char* text, char* path, int* number);
 // text: kRefTextSize bytes.
 void itemreftext(const zsearch* state, char* text);
+// Sets the search's node stack to the referenced item of a section already on
+// the stack (its walk then goes on after that item); 1 when done.
+int positionsearchatref(zdoc_tag* doc, const char* text, zsearch* state);
+
+// ---- placing items
+// Adds the item at number *number to the environment's section and moves the
+// number on by *step, narrowing the step before the next used number; with
+// no room left the number becomes 0, the step 1, and "WILNUM" is reported.
+void addnumbereditem(const zenviron* env, zitem* item, int* number, int* step);
+// Adds the item at the current view's current number to its working
+// section, shows it and advances the number. Without a view the item is
+// freed and "UWSCUR" reported.
+void addworkitem(zitem* item);
 
 // ---- removal
 void unlinkitembynum(zitemtree* section, int number, zitemtree** result);
 void deleteitembynum(zitemtree* section, int number);
 void deletesectionbypath(const char* text, int length);
 int deletedocsection(zdoc_tag* doc, const char* text);
+// Words "path:pattern" separated by blanks or control characters: the direct
+// sub-sections of each path (from the working section) whose names match the
+// pattern ("=" matches any run, case ignored) are deleted; a word whose path
+// does not resolve is skipped.
+void deletesectionsmatching(const char* text, int length);
 
 // ---- names
 void uniquesectionname(int mode, const zenviron* env, char* name);
 void setgeneratedsecname(zitemtree* parent, zitemtree* node, int number, const char* prefix,
                          int16_t classcode);
+// Wraps the list as a nested section named letter and number: a section
+// reference item first, an end marker last.
+void prependsectionitem(char letter, int number, int itemnumber, zitem** list);
 
 // ---- class queries
 zitemtree* outermostgroup(zitemtree* node, zitemtree** result, int* classcode);
 bool isfixedgroup(const zitemtree* node);
 int groupcodesofenviron(const zenviron* env, int* flaga, int* flagb, int* first, int* second,
                         float* width);
+// The next section below root after the given one (none: from the start) in
+// number order that holds items but no sections, or whose sections hold none
+// such; includes are skipped. None at the end.
+zitemtree* nextsection(zitemtree* root, zitemtree* after);

@@ -623,7 +623,12 @@ void treeadditemcur(zitem* item, zitemtree* section, zitemtree** result) {
 void addsectionnode(zitemtree* node, const char* name, int number, zitemtree* root) {
   if (node == nullptr) return;
   if (node->header == nullptr) {
-    if (isleaf(node)) {
+    if (isleaf(node) && node->item == nullptr) {
+      // A fresh node holds nothing yet: an empty section, not a leaf.
+      node->kind = TREE_INNER;
+      node->left = nullptr;
+      node->right = nullptr;
+    } else if (isleaf(node)) {
       zitemtree* child = newtreenode();
       child->kind = TREE_LEAF;
       child->extent = node->extent;

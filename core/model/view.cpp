@@ -4,6 +4,7 @@
 
 #include "core/model/doc.h"
 #include "core/model/itemlist.h"
+#include "core/model/itemrefs.h"
 #include "core/model/work.h"
 #include "korvid/context.h"
 
@@ -67,6 +68,8 @@ void freeview(zview_tag* view) {
   allkindsfilter(&view->viewfilter);
   idelitemlist_impl(&view->itemlist);
   idelitemlist_impl(&view->labels);
+  freeextendlist(&view->extlist1);
+  freeextendlist(&view->extlist2);
   view->screenstate = nullptr;
   view->state0 = 0;
   view->numberingon = 0;

@@ -16,7 +16,7 @@ struct zitem;
 struct zscreenstate;    // pooled screen-state record of the screen driver
 struct zplotstyle;
 struct zplothints;
-struct zextrecord;      // extension record of item references
+struct zextendrec;      // extension record of item references
 
 struct zviewoptions {
   uint8_t widelines;      // damage hints of items are widened
@@ -61,8 +61,8 @@ struct zview_tag {
   zplothints* hintsref;     // hints being collected
   uint8_t byte4;            // 1
   int16_t value4;
-  zextrecord* extlist1;
-  zextrecord* extlist2;
+  zextendrec* extlist1;
+  zextendrec* extlist2;
   // Display state of the screen driver.
   int32_t displaystate[8];
   float scale;              // 1.0

@@ -7,6 +7,7 @@
 
 #include "core/lang/message.h"
 #include "core/model/extent.h"
+#include "designfixture.h"
 
 namespace {
 
@@ -237,6 +238,34 @@ TEST(ItemGroup, MergeJoinsInOrder) {
   EXPECT_EQ(list, nullptr);
   EXPECT_EQ(describe(all), "L1 L2");
   idelitemlist_impl(&all);
+}
+
+using SectionRuleListTest = DesignTest;
+
+TEST_F(SectionRuleListTest, CopiesOfOneRuleTypeInSearchOrder) {
+  zitemtree* a = addsection(doc.rootsection, "A", 100);
+  additemnode(&doc, line(100, 0, 0, 1, 0, 5), a, nullptr);
+  additemnode(&doc, line(200, 0, 0, 1, 0, 1), a, nullptr);
+  additemnode(&doc, line(300, 0, 0, 1, 0, 5), a, nullptr);
+  addsection(a, "B", 400);
+  additemnode(&doc, line(100, 0, 0, 1, 0, 5), sec("A:B"), nullptr);
+  zitem* list = sectionrulelist(&doc, "A", 5);
+  EXPECT_TRUE(msgok());
+  std::vector<int> got;
+  for (zitem* i = list; i != nullptr; i = i->next) got.push_back(getitemnumber(i));
+  EXPECT_EQ(got, (std::vector<int>{100, 300, 100}));
+  idelitemlist_impl(&list);
+  EXPECT_EQ(sectionrulelist(&doc, "NOPE", 5), nullptr);
+  EXPECT_TRUE(msgok());
+
+  // Curves wait for their expansion into arcs: no list with a curve in it.
+  zitem* curve = nullptr;
+  allocitem(&curve, ITEM_BEZIER);
+  ashdr(curve)->itemnum = 500;
+  ashdr(curve)->typecode = 7;
+  additemnode(&doc, curve, sec("A"), nullptr);
+  EXPECT_EQ(sectionrulelist(&doc, "A", 7), nullptr);
+  EXPECT_EQ(code(), "NOTIMP");
 }
 
 }  // namespace

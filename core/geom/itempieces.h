@@ -1,0 +1,12 @@
+// Items cut into pieces: at a line's bridges, or by a box.
+#pragma once
+
+#include "core/geom/geomtypes.h"
+
+struct zitem;
+
+// The pieces of a bridged line item between its bridges, as new line items
+// of the rule code; the line stays the caller's.
+void cutatbridges(const zitem* line, int rulecode, zitem** out);
+// Consumes the item and gives the parts of it that lie in the box.
+void iclipitem_impl(zitem* item, const zsize_tag* box, zitem** out);

@@ -1,0 +1,44 @@
+#include "iface/references.h"
+
+#include "core/model/itemnumbers.h"
+#include "core/model/itemrefs.h"
+#include "core/model/nearitem.h"
+#include "core/model/sectionpath.h"
+
+int igetsecenv(zdoc_tag* doc, const char* text, zenviron* result) { return igetsecenv_impl(doc, text, result); }
+
+int iemptysec(zdoc_tag* doc, const char* text) { return iemptysec_impl(doc, text); }
+
+int igetsecitemnum(const char* text) { return igetsecitemnum_impl(text); }
+
+int iselectfirstitemref(zselection* selection, zselsummary* summary) {
+  return iselectfirstitemref_impl(selection, summary);
+}
+
+int iAppendLastItemref(zselection* selection) { return iAppendLastItemref_impl(selection); }
+
+int iselectlastitemref(zselection* selection, zselsummary* summary) {
+  return iselectlastitemref_impl(selection, summary);
+}
+
+int iaddselectitem(zselection* selection, zselsummary* summary, const zenviron* env, int number) {
+  return iaddselectitem_impl(selection, summary, env, number);
+}
+
+int iselectlastoneuppaste(zselection* selection, zselsummary* summary) {
+  return iselectlastoneuppaste_impl(selection, summary);
+}
+
+int igetnextitemref(int kind, int cflag, char* buffer) { return igetnextitemref_impl(kind, cflag, buffer); }
+
+int igetnextsecitem(const char* path, char* buffer) { return igetnextsecitem_impl(path, buffer); }
+
+int igetlastitemref(int kind, int cflag, char* buffer, zitem** list) {
+  return igetlastitemref_impl(kind, cflag, buffer, list);
+}
+
+int igetnextdimitemref(int kind, const char* first, const char* second, char* buffer) {
+  return igetnextdimitemref_impl(kind, first, second, buffer);
+}
+
+float iitemdistsq(const zitem* item, zcoord_tag point) { return iitemdistsq_impl(item, point); }

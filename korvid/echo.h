@@ -1,0 +1,14 @@
+// Drawing single items and sections on the current view as they are added,
+// before the next full repaint.
+//
+// Only a view whose window is shown is drawn on; the console and the tests
+// have none, and then these calls do nothing.
+#pragma once
+
+struct zitem;
+struct zenviron;
+
+// The item, in the coordinates of the view's working section.
+void echoitem(const zitem* item);
+// The items of the environment's section (mode 0: all of them).
+void echosection(const zenviron* env, int mode);

@@ -1,0 +1,64 @@
+// The exported section, reference and distance services as the front end
+// calls them.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/geom/primitives.h"
+#include "core/lang/message.h"
+#include "core/model/doc.h"
+#include "core/model/environ.h"
+#include "core/model/item.h"
+#include "core/model/itemnumbers.h"
+#include "core/model/sectiontree.h"
+#include "core/model/view.h"
+#include "iface/references.h"
+#include "korvid/context.h"
+
+namespace {
+
+TEST(IfaceReferences, SectionsReferencesAndDistances) {
+  zdoc_tag doc{};
+  initdoc(&doc);
+  doc.loaded = 1;
+  doc.rootsection = newnamedtreenode("");
+  initenviron(&doc, doc.rootsection, &doc.workenv);
+  zitemtree* a = newnamedtreenode("A");
+  a->firstnum = a->lastnum = 300;
+  ijointree_impl(a, doc.rootsection);
+  zview_tag view{};
+  iinitview_impl(&view);
+  initenviron(&doc, doc.rootsection, &view.workenv);
+  setcurdoc(&doc);
+  setcurview(&view);
+
+  EXPECT_EQ(igetsecitemnum("A"), 300);
+  EXPECT_EQ(igetsecitemnum("NONE"), -1);
+  EXPECT_EQ(iemptysec(&doc, "A"), 1);
+  zenviron env;
+  EXPECT_EQ(igetsecenv(&doc, "A", &env), 1);
+  EXPECT_EQ(env.node, a);
+  EXPECT_TRUE(msgok());
+  char buffer[4096];
+  EXPECT_EQ(igetnextitemref(-1, 0, buffer), 1);
+  EXPECT_STREQ(buffer, "(:U1,1)");
+  zitem* list = nullptr;
+  EXPECT_EQ(igetlastitemref(-1, 0, buffer, &list), 0) << "no numbered sub-section yet";
+
+  zlineitem* l = newlinexy(0, 0, 10, 0);
+  EXPECT_FLOAT_EQ(iitemdistsq(l, zcoord_tag{13, 4}), 25.0f);
+  zitem* item = l;
+  ideleteitem_impl(&item);
+
+  zselsummary summary{};
+  EXPECT_EQ(iselectlastitemref(nullptr, &summary), 0);
+  EXPECT_EQ(std::string(gwork->messagecode, 6), "NOTIMP");
+  clearmsg();
+
+  setcurdoc(nullptr);
+  setcurview(nullptr);
+  freeview(&view);
+  freedoc(&doc);
+}
+
+}  // namespace
