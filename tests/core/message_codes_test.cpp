@@ -71,9 +71,12 @@ TEST(MessageCodes, MessageFileLinesAreWellFormed) {
   static const std::regex form(R"(^[A-Z0-9]{6} .{0,125}$)");
   std::string line;
   int number = 0;
+  std::set<std::string> seen;
   while (std::getline(in, line)) {
     ++number;
     EXPECT_TRUE(std::regex_match(line, form)) << "line " << number << ": " << line;
+    // The lookup takes the first line of a code: a second one is never shown.
+    EXPECT_TRUE(seen.insert(line.substr(0, 6)).second) << "line " << number << " repeats its code: " << line;
   }
 }
 
