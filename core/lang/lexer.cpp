@@ -379,7 +379,7 @@ void lookupverb() {
   int wl = w->wordlen;
   w->parsedcmd.cmdcode = kNoCommand;
   if (wl <= 0) return;
-  if (wl >= 2 && wl <= 9) {
+  if (lookupwordlength(wl)) {
     char field[kVocabWordLen + 1];
     std::memset(field, ' ', kVocabWordLen);
     field[kVocabWordLen] = '\0';
