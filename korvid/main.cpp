@@ -248,6 +248,7 @@ int main(int argc, char** argv) {
 
   initcore();
   latedefaults();
+  buildsearchlist();  // EXEcute finds bare names in the current and library folders
   isetguirunning_impl(0);  // a terminal program: message texts are framed
 
   // The console works on one design document, current with its own view.

@@ -20,6 +20,7 @@
 #include "core/model/work.h"
 #include "korvid/channels.h"
 #include "korvid/context.h"
+#include "platform/base/paths.h"
 
 zlevelstack glevels{};
 
@@ -56,8 +57,10 @@ std::size_t folderlength(const char* path) {
   return n;
 }
 
+// Through the path helper: the name as the language gives it (upper-cased,
+// Windows separators) finds the file in any letter case.
 bool fileexists(const char* path) {
-  std::FILE* f = std::fopen(path, "rb");
+  std::FILE* f = std::fopen(qb::tosyspath(qb::resolvepath(path)).c_str(), "rb");
   if (f == nullptr) return false;
   std::fclose(f);
   return true;

@@ -11,6 +11,7 @@
 
 #include "core/lang/message.h"
 #include "core/model/work.h"
+#include "platform/base/paths.h"
 
 namespace {
 
@@ -202,7 +203,7 @@ int igetwsptype_impl(char* buffer) {
 }
 
 int getfiletypebyname(const zsearchlist* /*list*/, const char* filename) {
-  std::FILE* f = std::fopen(filename, "rb");
+  std::FILE* f = std::fopen(qb::tosyspath(qb::resolvepath(filename)).c_str(), "rb");
   if (f == nullptr) {
     setmsg("UFANEX");
     return 0;

@@ -290,4 +290,45 @@ TEST_F(ConsoleProgram, TerminalIsReadLineByLine) {
   EXPECT_NE(err.find("Error in line  6 in file /dev/stdin"), std::string::npos) << err;
 }
 
+// Statements are upper-cased, files here mostly are not: command files called
+// by any spelling are found in the current folder, a folder below it and a
+// library folder whatever their letter case; of names that differ only in
+// case the exact spelling wins, then the first in byte order.
+TEST_F(ConsoleProgram, CalledFilesAreFoundInAnyLetterCase) {
+  const fs::path work = dir_ / "work";
+  fs::create_directories(work / "sub");
+  fs::create_directories(work / "Library");
+  fs::create_directories(work / "twins");
+  auto put = [](const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text << "\n"; };
+  put(work / "inc.cmd", "SET ZA = 1");
+  put(work / "Mixed.Cmd", "SET ZB = 1");
+  put(work / "UPPER.CMD", "SET ZC = 1");
+  put(work / "sub" / "low.cmd", "SET ZD = 1");
+  put(work / "Library" / "libfile.cmd", "SET ZE = 1");
+  put(work / "dup.cmd", "SET ZF = 3");
+  put(work / "Dup.cmd", "SET ZF = 2");
+  put(work / "DUP.CMD", "SET ZF = 1");
+  put(work / "twins" / "twin.cmd", "SET ZG = 3");
+  put(work / "twins" / "Twin.cmd", "SET ZG = 2");
+  struct Case {
+    const char* call;
+    const char* check;  // holds when the right file ran
+  };
+  const Case cases[] = {
+      {"EXE inc.cmd", "ZA=1"},          {"EXE 'inc.cmd'", "ZA=1"},
+      {"EXE ./inc.cmd", "ZA=1"},        {"EXE INC.CMD", "ZA=1"},
+      {"EXE mixed.cmd", "ZB=1"},        {"EXE MIXED.CMD", "ZB=1"},
+      {"EXE upper.cmd", "ZC=1"},        {"EXE Upper.Cmd", "ZC=1"},
+      {"EXE sub/low.cmd", "ZD=1"},      {"EXE SUB\\LOW.CMD", "ZD=1"},
+      {"EXE libfile.cmd", "ZE=1"},      {"EXE LIBFILE.CMD", "ZE=1"},
+      {"EXE dup.cmd", "ZF=1"},          {"EXE twins/twin.cmd", "ZG=2"},
+  };
+  for (const Case& c : cases) {
+    put(work / "main.cmd", std::string(c.call) + "\nIF NOT(" + c.check + ")\nSET FAIL = ZZQ\nENDIF");
+    EXPECT_EQ(runshell("cd " + q(work.string()) + " && \"$K\" -D INTSEARCH=library main.cmd"), 0)
+        << c.call << ": " << err_;
+    EXPECT_EQ(err_, "") << c.call;
+  }
+}
+
 }  // namespace
