@@ -144,6 +144,10 @@ void findfunction(int start, int end, int* out);
 // names no verb gives "AICODE" and kNoVerb; otherwise the pending message
 // code is left as it was.
 int verbofcode(int number);
+// A verb list (JOUrnal, TRACe) names each verb by its I-code number; a verb
+// that compiles into control structures has none (SET, IF ...) and is named
+// by this base plus its verb index instead, above every I-code number.
+constexpr int kVerbListIndexBase = 2000;
 // 1 when text equals one of the reserved words exactly (length and case),
 // else 0; null or empty gives 0.
 int icheckreserveword_impl(const char* text);

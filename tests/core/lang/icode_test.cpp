@@ -176,6 +176,8 @@ TEST_F(IcodeTest, InvalidAndLaterInstructions) {
       {{221, 2}, "CICODE"},       {{9, 16}, "UIDMIS"},    {{221, 3}, "NOTIMP"},
       {{13}, "UIDMIS"},           {{151, 0, 0, 0, 0}, "UIDMIS"},
       {{130, 1}, "NOTIMP"},       {{152, 0, 0, 0, 5}, "      "},
+      // The sentinel's number closes leading values; 60 names no keyword.
+      {{9, 61}, "      "},        {{9, 60}, "AICODE"},
   };
   for (const Case& c : cases) {
     clearmsg();
