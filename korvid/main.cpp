@@ -11,7 +11,6 @@
 // Terminal and file text is UTF-8 on the outside; command files are read as
 // they are (code page 936 bytes), message texts are converted on the way out.
 #include <sys/mman.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
