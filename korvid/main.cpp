@@ -10,14 +10,14 @@
 //
 // Terminal and file text is UTF-8 on the outside; command files are read as
 // they are (code page 936 bytes), message texts are converted on the way out.
-#include <sys/mman.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include <errno.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include "core/func/handlers.h"
 #include "core/lang/blockstore.h"
@@ -34,9 +34,9 @@
 #include "core/model/work.h"
 #include "core/ws/wsrestore.h"
 #include "core/ws/wssave.h"
-#include "korvid/channels.h"
 #include "korvid/context.h"
 #include "korvid/settings.h"
+#include "korvid/channels.h"
 #include "platform/base/codepage.h"
 #include "platform/base/registry.h"
 
@@ -88,29 +88,6 @@ bool entercommandfile(const std::string& path) {
 }
 
 constexpr char kStandardInput[] = "/dev/stdin";
-
-bool preparedescriptorfile(const std::string& path);
-
-// Runs a command file to its end (or to the failure that ends it).
-void runcommandfile(const std::string& path) {
-  zwork_tag* w = gwork;
-  if (!preparedescriptorfile(path)) return;
-  if (!entercommandfile(path)) {
-    char code[7];
-    std::memcpy(code, w->messagecode, 6);
-    code[6] = '\0';
-    clearmsg();
-    std::fflush(stdout);
-    std::fprintf(stderr, "korvid: cannot run %s\n%s\n", path.c_str(), messagetext(code).c_str());
-    ++greportedfailures;
-    return;
-  }
-  while (w->execlevel > 0) {
-    clearmsg();
-    execommand(nullptr);
-  }
-  clearmsg();
-}
 
 // A failure of the console itself, reported like a statement's: its message
 // on standard error, and the run fails.
@@ -192,6 +169,27 @@ bool preparedescriptorfile(const std::string& path) {
   if (fd < 0 || ::isatty(fd)) return true;
   if (::lseek(fd, 0, SEEK_CUR) < 0 && errno == ESPIPE) return takewholefile(fd, path);
   return true;
+}
+
+// Runs a command file to its end (or to the failure that ends it).
+void runcommandfile(const std::string& path) {
+  zwork_tag* w = gwork;
+  if (!preparedescriptorfile(path)) return;
+  if (!entercommandfile(path)) {
+    char code[7];
+    std::memcpy(code, w->messagecode, 6);
+    code[6] = '\0';
+    clearmsg();
+    std::fflush(stdout);
+    std::fprintf(stderr, "korvid: cannot run %s\n%s\n", path.c_str(), messagetext(code).c_str());
+    ++greportedfailures;
+    return;
+  }
+  while (w->execlevel > 0) {
+    clearmsg();
+    execommand(nullptr);
+  }
+  clearmsg();
 }
 
 }  // namespace

@@ -11,7 +11,6 @@
 
 #include "core/lang/message.h"
 #include "core/model/work.h"
-#include "platform/base/paths.h"
 
 namespace {
 
@@ -203,7 +202,7 @@ int igetwsptype_impl(char* buffer) {
 }
 
 int getfiletypebyname(const zsearchlist* /*list*/, const char* filename) {
-  std::FILE* f = std::fopen(qb::tosyspath(qb::resolvepath(filename)).c_str(), "rb");
+  std::FILE* f = std::fopen(filename, "rb");
   if (f == nullptr) {
     setmsg("UFANEX");
     return 0;

@@ -149,28 +149,6 @@ TEST_F(ConsoleProgram, StandardInputWhenNoFileIsNamed) {
   EXPECT_EQ(run("--inch", ok), 0) << err_;
 }
 
-TEST_F(ConsoleProgram, BadOptionsExitWithTwo) {
-  const std::string ok = file("ok.cmd", {"SET A = 1"});
-  const std::string f = q(ok);
-  const std::vector<std::string> bad = {"--no-such-option " + f, f + " --open", f + " -D",
-                                       "-Dnovalue " + f, "--save '' " + f, "-x"};
-  for (const std::string& args : bad) {
-    EXPECT_EQ(run(args), 2) << args;
-    EXPECT_EQ(out_, "") << args;
-    EXPECT_NE(err_.find("usage"), std::string::npos) << args << ": " << err_;
-  }
-  EXPECT_EQ(run("--help"), 0);
-  EXPECT_NE(out_.find("usage"), std::string::npos);
-}
-
-// A file that cannot be opened is a failure, and the files after it run.
-TEST_F(ConsoleProgram, MissingFileIsAFailure) {
-  const std::string ok = file("ok.cmd", {"SET A = 1"});
-  EXPECT_EQ(run(q((dir_ / "none.cmd").string()) + " " + q(ok)), 1);
-  EXPECT_EQ(out_, "");
-  EXPECT_NE(err_.find("none.cmd"), std::string::npos) << err_;
-}
-
 // The same statements fed as a file argument, redirected, through a pipe and
 // as a heredoc give the same reports and the same exit status; a pipe is run
 // like a file, so a backward GOTo works on it too.
@@ -329,6 +307,28 @@ TEST_F(ConsoleProgram, CalledFilesAreFoundInAnyLetterCase) {
         << c.call << ": " << err_;
     EXPECT_EQ(err_, "") << c.call;
   }
+}
+
+TEST_F(ConsoleProgram, BadOptionsExitWithTwo) {
+  const std::string ok = file("ok.cmd", {"SET A = 1"});
+  const std::string f = q(ok);
+  const std::vector<std::string> bad = {"--no-such-option " + f, f + " --open", f + " -D",
+                                       "-Dnovalue " + f, "--save '' " + f, "-x"};
+  for (const std::string& args : bad) {
+    EXPECT_EQ(run(args), 2) << args;
+    EXPECT_EQ(out_, "") << args;
+    EXPECT_NE(err_.find("usage"), std::string::npos) << args << ": " << err_;
+  }
+  EXPECT_EQ(run("--help"), 0);
+  EXPECT_NE(out_.find("usage"), std::string::npos);
+}
+
+// A file that cannot be opened is a failure, and the files after it run.
+TEST_F(ConsoleProgram, MissingFileIsAFailure) {
+  const std::string ok = file("ok.cmd", {"SET A = 1"});
+  EXPECT_EQ(run(q((dir_ / "none.cmd").string()) + " " + q(ok)), 1);
+  EXPECT_EQ(out_, "");
+  EXPECT_NE(err_.find("none.cmd"), std::string::npos) << err_;
 }
 
 }  // namespace
