@@ -424,6 +424,9 @@ void rewindchannel(zdevice* chan) {
   if (od == nullptr) return;
   // Pending output is handed over first rather than dropped with the buffer.
   if (od->writeflag && od->errorstate == kChanOk) flushchannel(chan);
+  // Nothing taken since opening or the last positioning: a stream that
+  // cannot be positioned (a terminal) is still at its start.
+  const bool untouched = od->fill == 0 && od->readindex == 0 && od->position == 0 && od->pendingeol == 0;
   od->ateof = 0;
   od->fill = 0;
   od->readindex = 0;
@@ -439,7 +442,7 @@ void rewindchannel(zdevice* chan) {
   } else {
     r = seekfilehandle(od->handle[0], 0, 0);
   }
-  if (r == -1) setchannelerror(negerrno(), chan);
+  if (r == -1 && !(untouched && errno == ESPIPE)) setchannelerror(negerrno(), chan);
 }
 
 int seekchannelnear(zdevice* chan, int32_t position) {

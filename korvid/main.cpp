@@ -20,6 +20,10 @@
 #include <string>
 #include <vector>
 
+#include <errno.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include "core/func/handlers.h"
 #include "core/lang/blockstore.h"
 #include "core/lang/controllevels.h"
@@ -40,6 +44,7 @@
 #include "korvid/context.h"
 #include "korvid/inputevents.h"
 #include "korvid/settings.h"
+#include "korvid/channels.h"
 #include "platform/base/codepage.h"
 #include "platform/base/registry.h"
 #include "platform/base/streaminput.h"
@@ -91,9 +96,94 @@ bool entercommandfile(const std::string& path) {
   return msgok() && w->execlevel > before;
 }
 
+constexpr char kStandardInput[] = "/dev/stdin";
+
+// A failure of the console itself, reported like a statement's: its message
+// on standard error, and the run fails.
+void reportfailure(const std::string& what, const char* code) {
+  std::fflush(stdout);
+  std::fprintf(stderr, "korvid: %s\n%s\n", what.c_str(), messagetext(code).c_str());
+  ++greportedfailures;
+}
+
+void reporterrno(const std::string& what, int error, const std::string& path) {
+  char code[7] = "      ";
+  errnotocode(-(error > 0 ? error : EIO), code, path.c_str());
+  reportfailure(what, code);
+}
+
+// Reads the open file fd (a pipe, say) to its end into memory and puts that
+// in the descriptor's place: the command file read through its name
+// (/dev/stdin, /dev/fd/N) is then a file like any other, so GOTo, labels
+// and remembered lines work on it as they do on a file, and its reports
+// name it as they do for redirected input. False (reported) when the file
+// cannot be read.
+bool takewholefile(int fd, const std::string& path) {
+  const std::string what = "cannot read " + path;
+  const int held = ::memfd_create("korvid-input", MFD_CLOEXEC);
+  if (held < 0) {
+    reporterrno(what, errno, path);
+    return false;
+  }
+  char buffer[65536];
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got == 0) break;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      const int error = errno;
+      ::close(held);
+      reporterrno(what, error, path);
+      return false;
+    }
+    for (ssize_t done = 0; done < got;) {
+      const ssize_t put = ::write(held, buffer + done, static_cast<size_t>(got - done));
+      if (put < 0 && errno == EINTR) continue;
+      if (put <= 0) {
+        const int error = put < 0 ? errno : ENOSPC;
+        ::close(held);
+        reporterrno(what, error, path);
+        return false;
+      }
+      done += put;
+    }
+  }
+  const bool placed = ::lseek(held, 0, SEEK_SET) == 0 && ::dup2(held, fd) == fd;
+  const int error = errno;
+  ::close(held);
+  if (!placed) reporterrno(what, error, path);
+  return placed;
+}
+
+// The descriptor that a command file name stands for: 0 for /dev/stdin, N
+// for /dev/fd/N; -1 for any other name.
+int descriptorofname(const std::string& path) {
+  if (path == kStandardInput) return STDIN_FILENO;
+  const std::string prefix = "/dev/fd/";
+  if (path.size() <= prefix.size() || path.compare(0, prefix.size(), prefix) != 0) return -1;
+  int fd = 0;
+  for (size_t i = prefix.size(); i < path.size(); ++i) {
+    if (path[i] < '0' || path[i] > '9' || fd > 100000) return -1;
+    fd = fd * 10 + (path[i] - '0');
+  }
+  return fd;
+}
+
+// Before a command file named by a descriptor runs: a file redirected in is
+// read where it lies, a terminal line by line as it is typed; anything else
+// that cannot be positioned (a pipe, a socket) is read whole first. False
+// (reported) when that fails.
+bool preparedescriptorfile(const std::string& path) {
+  const int fd = descriptorofname(path);
+  if (fd < 0 || ::isatty(fd)) return true;
+  if (::lseek(fd, 0, SEEK_CUR) < 0 && errno == ESPIPE) return takewholefile(fd, path);
+  return true;
+}
+
 // Runs a command file to its end (or to the failure that ends it).
 void runcommandfile(const std::string& path) {
   zwork_tag* w = gwork;
+  if (!preparedescriptorfile(path)) return;
   if (!entercommandfile(path)) {
     char code[7];
     std::memcpy(code, w->messagecode, 6);
@@ -192,6 +282,7 @@ int main(int argc, char** argv) {
 
   initcore();
   latedefaults();
+  buildsearchlist();  // EXEcute finds bare names in the current and library folders
   isetguirunning_impl(0);  // a terminal program: message texts are framed
 
   // The console works on one design document, current with its own view.

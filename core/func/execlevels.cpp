@@ -20,6 +20,7 @@
 #include "core/model/work.h"
 #include "korvid/channels.h"
 #include "korvid/context.h"
+#include "platform/base/paths.h"
 
 zlevelstack glevels{};
 
@@ -56,8 +57,10 @@ std::size_t folderlength(const char* path) {
   return n;
 }
 
+// Through the path helper: the name as the language gives it (upper-cased,
+// Windows separators) finds the file in any letter case.
 bool fileexists(const char* path) {
-  std::FILE* f = std::fopen(path, "rb");
+  std::FILE* f = std::fopen(qb::tosyspath(qb::resolvepath(path)).c_str(), "rb");
   if (f == nullptr) return false;
   std::fclose(f);
   return true;
@@ -110,12 +113,31 @@ uint8_t openprocfile(const char* filename, int32_t* position) {
   return 0;
 }
 
+// A file read as a stream (a terminal) cannot be positioned. While its slot
+// still holds line, the last one read from it, the stream stands just after
+// that line: the line can be taken up again where it was left.
+bool streamholdsline(uint8_t filecode, int line) {
+  zfilecode* f = filecodeentry(filecode);
+  if (f == nullptr || f->slot == 0) return false;
+  const zioslot& slot = gwork->store.slots[f->slot];
+  if (slot.owner != filecode || slot.channel == nullptr || slot.channel->open == nullptr) return false;
+  if (slot.stmtline != line || slot.linecounter != line) return false;
+  const zopendevice* od = slot.channel->open;
+  return od->kind == kDevFile && od->errorstate == kChanOk && seekfilehandle(od->handle[0], 0, 1) < 0;
+}
+
 // Makes the next statement of a text file come from column of line.
 void positiontextfile(uint8_t filecode, int line, int column) {
   zwork_tag* w = gwork;
   if (line < 1) {
     repositioncmdfile(filecode, 1);
     w->scanpos = 0;
+    return;
+  }
+  if (streamholdsline(filecode, line)) {
+    usefilecode(filecode);
+    w->curlinenum = static_cast<int16_t>(line);
+    w->scanpos = static_cast<int16_t>(column);
     return;
   }
   repositioncmdfile(filecode, line);

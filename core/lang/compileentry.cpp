@@ -44,7 +44,7 @@ int firstverb() {
   int s = p;
   while (p <= len && isletter(at(p))) ++p;
   int n = p - s;
-  if (n < 2 || n > 9) return kNoVerb;
+  if (!lookupwordlength(n)) return kNoVerb;
   char word[kVocabWordLen + 1];
   std::memset(word, ' ', kVocabWordLen);
   word[kVocabWordLen] = '\0';

@@ -502,8 +502,10 @@ step execute(runstate& rs, int op, const uint8_t* d, int len) {
     return msgok() ? step::next : step::stop;
   }
   if ((op >= 60 && op <= 94) || (op >= 500 && op <= 696) || (op >= 1100 && op <= 1158)) {
+    // The leading values are closed by the sentinel's own number; any other
+    // number of these ranges that names no keyword is damage.
     int k = keywordofcode(op);
-    if (k < 0 || k > kFreeValuesKey) {
+    if (k < 0 || k > kFreeValuesKey || (k == kFreeValuesKey && op != keywordtable[kFreeValuesKey].icode)) {
       setmsg("AICODE");
       return step::stop;
     }

@@ -53,7 +53,9 @@ void buildverbset(bool defaultall, uint32_t* set) {
       }
       continue;
     }
-    const int verb = verbofcode(code);
+    const int verb = code >= kVerbListIndexBase && code < kVerbListIndexBase + kImpliedDrawVerb
+                         ? code - kVerbListIndexBase
+                         : verbofcode(code);
     if (!msgok()) return;
     if (removing)
       removefromset(set, verb);

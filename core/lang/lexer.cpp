@@ -53,12 +53,18 @@ int copysourcechar(char* out, const char* text, int i, int length) {
 // Reads the next line of the slot's channel; false with a code when none.
 bool readslotline(zioslot* slot, char* line, int16_t* len) {
   *len = 0;
-  if (channeleof(slot->channel)) {
+  // A channel that failed (a file that cannot be positioned or read) also
+  // counts as ended: its own code is the report, not the end of the file.
+  const bool ended = channeleof(slot->channel);
+  int32_t status = channelstate(slot->channel);
+  if (ended && status != kChanFailed && status != kChanTimedOut) {
     setmsg("UIFEOF");
     return false;
   }
-  readchannelline(slot->channel, line, len);
-  int32_t status = channelstate(slot->channel);
+  if (!ended) {
+    readchannelline(slot->channel, line, len);
+    status = channelstate(slot->channel);
+  }
   if (status == kChanOverflow) {
     setmsg("UITBUF");
     return false;
@@ -379,7 +385,7 @@ void lookupverb() {
   int wl = w->wordlen;
   w->parsedcmd.cmdcode = kNoCommand;
   if (wl <= 0) return;
-  if (wl >= 2 && wl <= 9) {
+  if (lookupwordlength(wl)) {
     char field[kVocabWordLen + 1];
     std::memset(field, ' ', kVocabWordLen);
     field[kVocabWordLen] = '\0';

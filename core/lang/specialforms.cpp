@@ -527,7 +527,7 @@ void compileverblist(int start, int end) {
         setmsgat("UICNAM", we);
         return;
       }
-      emitint(verbtable[found].icode);
+      emitint(verbtable[found].icode > 0 ? verbtable[found].icode : kVerbListIndexBase + found);
     }
   }
 }

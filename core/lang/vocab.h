@@ -22,6 +22,10 @@
 
 constexpr int kVocabWordLen = 10;        // significant characters of a table word
 
+// Lengths of a typed word that may name a table entry: one letter never
+// does; a word of all ten characters is the entry's full spelling.
+constexpr bool lookupwordlength(int n) { return n >= 2 && n <= kVocabWordLen; }
+
 constexpr int kVerbCount = 377;          // 0..374 verbs, 375 implied drawing, 376 none
 constexpr int kImpliedDrawVerb = 375;    // statement begins with a drawing keyword
 constexpr int kNoVerb = 376;
@@ -119,16 +123,16 @@ int functionofcode(int number);
 
 // ---------------------------------------------------------------- lookups
 
-// word: a 10-character field, upper-cased and blank-padded, of 2 to 9
+// word: a 10-character field, upper-cased and blank-padded, of 2 to 10
 // significant characters. Returns the verb index or kNoVerb.
 int findverb(const char* word);
 // The same over the keyword table; kNoKeyword when not found.
 int findkeywordpadded(const char* word);
-// text: a zero-terminated word in any case; lengths other than 2 to 9 give
+// text: a zero-terminated word in any case; lengths other than 2 to 10 give
 // kNoKeyword.
 int findkeyword(const char* text);
 // Looks up the 1-based span start..end of gwork->cmdtext; *out receives the
-// keyword index, kNoKeyword when the span is not 2 to 9 characters or
+// keyword index, kNoKeyword when the span is not 2 to 10 characters or
 // matches nothing. Sets no message code.
 void findkeywordat(int start, int end, int* out);
 // Looks up the 1-based span start..end of gwork->cmdtext among the function
@@ -140,6 +144,10 @@ void findfunction(int start, int end, int* out);
 // names no verb gives "AICODE" and kNoVerb; otherwise the pending message
 // code is left as it was.
 int verbofcode(int number);
+// A verb list (JOUrnal, TRACe) names each verb by its I-code number; a verb
+// that compiles into control structures has none (SET, IF ...) and is named
+// by this base plus its verb index instead, above every I-code number.
+constexpr int kVerbListIndexBase = 2000;
 // 1 when text equals one of the reserved words exactly (length and case),
 // else 0; null or empty gives 0.
 int icheckreserveword_impl(const char* text);

@@ -144,7 +144,7 @@ int findkeywordpadded(const char* word) {
 int findkeyword(const char* text) {
   if (text == nullptr) return kNoKeyword;
   const size_t len = std::strlen(text);
-  if (len < 2 || len > 9) return kNoKeyword;
+  if (!lookupwordlength(static_cast<int>(len))) return kNoKeyword;
   char field[kVocabWordLen + 1];
   padupper(text, static_cast<int>(len), field);
   return findkeywordpadded(field);
@@ -153,7 +153,7 @@ int findkeyword(const char* text) {
 void findkeywordat(int start, int end, int* out) {
   *out = kNoKeyword;
   const int len = end - start + 1;
-  if (len < 2 || len > 9) return;
+  if (!lookupwordlength(len)) return;
   char field[kVocabWordLen + 1];
   if (!spanfield(start, end, field)) return;
   *out = findkeywordpadded(field);

@@ -10,7 +10,12 @@
 //  - resolvepath(): normalisepath(), then, when that path does not exist,
 //    each component is matched case-insensitively (ASCII folding) against
 //    the directory entries from the root down; the real path is returned
-//    when every component is found, else the normalised path.
+//    when every component is found, else the normalised path. Where several
+//    entries differ only in case, the exact spelling wins, else the first in
+//    byte order (capitals before small letters: "INC.CMD", "Inc.cmd",
+//    "inc.cmd"), so the same name always finds the same file.
+// Every file name the language hands to the system goes through
+// resolvepath(): statements are upper-cased, files here mostly are not.
 // Paths in the core are bytes in the system code page; the OS sees UTF-8:
 // tosyspath() converts a core path for the OS, fromsyspath() back.
 #pragma once

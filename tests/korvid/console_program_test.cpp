@@ -3,9 +3,13 @@
 // standard error only, and the exit status (0 clean, 1 a failure, 2 bad
 // options). The build passes the program's path in QB_KORVID_PROGRAM.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -74,6 +78,24 @@ class ConsoleProgram : public ::testing::Test {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
+  // Runs the shell script (in which $K is the program) with the outputs in
+  // out_ and err_; returns the script's exit status.
+  int runshell(const std::string& script) {
+    const fs::path file = dir_ / "run.sh";
+    {
+      std::ofstream out(file, std::ios::binary);
+      out << "K=" << q(program_.string()) << "\n";
+      out << "QUORBYX_REGISTRY_DIR=" << q((dir_ / "registry").string()) << "\n";
+      out << "export QUORBYX_REGISTRY_DIR\n";
+      out << "{\n" << script << "\n} >" << q((dir_ / "out.txt").string()) << " 2>"
+          << q((dir_ / "err.txt").string()) << "\n";
+    }
+    const int status = std::system(("sh " + q(file.string()) + " </dev/null").c_str());
+    out_ = readall(dir_ / "out.txt");
+    err_ = readall(dir_ / "err.txt");
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
   fs::path program_;
   fs::path dir_;
   std::string out_;
@@ -125,6 +147,166 @@ TEST_F(ConsoleProgram, StandardInputWhenNoFileIsNamed) {
   EXPECT_NE(err_.find("line  2"), std::string::npos) << err_;
   // Only the options: still standard input.
   EXPECT_EQ(run("--inch", ok), 0) << err_;
+}
+
+// The same statements fed as a file argument, redirected, through a pipe and
+// as a heredoc give the same reports and the same exit status; a pipe is run
+// like a file, so a backward GOTo works on it too.
+TEST_F(ConsoleProgram, PipeHeredocRedirectionAndFileArgumentAgree) {
+  const std::vector<std::string> loop = {"SET N = 0", "LABEL 1", "SET N = N+1", "IF N<3",
+                                         "GOTO 1",    "ENDIF",   "IF N<>3"};
+  auto with = [&loop](std::vector<std::string> tail) {
+    std::vector<std::string> lines = loop;
+    lines.insert(lines.end(), tail.begin(), tail.end());
+    return lines;
+  };
+  struct Case {
+    std::string name;
+    std::vector<std::string> lines;
+    int status;
+    const char* report;  // in the report of every way ("": no report)
+  };
+  const std::vector<Case> cases = {
+      {"loop", with({"SET FAIL = ZZQ", "ENDIF"}), 0, ""},
+      {"afterloop", with({"SET FAIL = ZZQ", "ENDIF", "XQZWV 1"}), 1, "Error in line 10 in file"},
+      {"inloop", with({"ENDIF", "SET M = N/0"}), 1, "Error in line  9 in file"},
+      {"first", {"XQZWV"}, 1, "Error in line  1 in file"},
+      {"empty", {}, 0, ""},
+  };
+  for (const Case& c : cases) {
+    const std::string path = file(c.name + ".cmd", c.lines);
+    std::string text;
+    for (const std::string& l : c.lines) text += l + "\n";
+    const std::vector<std::pair<std::string, std::string>> ways = {
+        {"file", "\"$K\" " + q(path)},
+        {"redirected", "\"$K\" <" + q(path)},
+        {"pipe", "printf '%s' " + q(text) + " | \"$K\""},
+        {"heredoc", "\"$K\" <<'END'\n" + text + "END"},
+    };
+    std::string first;
+    for (const auto& way : ways) {
+      const int status = runshell(way.second);
+      EXPECT_EQ(status, c.status) << c.name << " " << way.first << ": " << err_;
+      EXPECT_EQ(out_, "") << c.name << " " << way.first;
+      std::string report = err_;
+      for (size_t at = report.find(path); at != std::string::npos; at = report.find(path))
+        report.replace(at, path.size(), "/dev/stdin");
+      if (way.first == "file") first = report;
+      EXPECT_EQ(report, first) << c.name << " " << way.first;
+      if (c.report[0] == '\0') {
+        EXPECT_EQ(report, "") << c.name << " " << way.first;
+      } else {
+        EXPECT_NE(report.find(c.report), std::string::npos) << c.name << " " << way.first << ": " << report;
+      }
+    }
+  }
+  // Bad options are refused the same way whatever feeds the statements.
+  const std::string ok = file("ok.cmd", {"SET A = 1"});
+  const std::vector<std::string> badways = {"\"$K\" --no-such-option " + q(ok),
+                                            "\"$K\" --no-such-option <" + q(ok),
+                                            "printf 'SET A = 1\\n' | \"$K\" --no-such-option"};
+  for (const std::string& way : badways) {
+    EXPECT_EQ(runshell(way), 2) << way;
+    EXPECT_NE(err_.find("usage"), std::string::npos) << way;
+  }
+}
+
+// A command file that opens but cannot be read (a folder) is a reported
+// failure, never a silent success.
+TEST_F(ConsoleProgram, UnreadableCommandFileIsAFailure) {
+  const std::string folder = (dir_ / "folder.cmd").string();
+  fs::create_directories(folder);
+  EXPECT_EQ(run(q(folder)), 1);
+  EXPECT_NE(err_.find("folder.cmd"), std::string::npos) << err_;
+}
+
+// A terminal is read line by line: each statement runs as soon as its line
+// is typed, so a failing line ends the run while the terminal stays open. A
+// command file called from it returns to the line after the call.
+TEST_F(ConsoleProgram, TerminalIsReadLineByLine) {
+  const std::string called = file("called.cmd", {"SET N = 0", "LABEL 1", "SET N = N+1", "IF N<3", "GOTO 1", "ENDIF"});
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) GTEST_SKIP() << "no pseudo-terminal";
+  const std::string slave = ptsname(master);
+  const std::string errpath = (dir_ / "err.txt").string();
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    setsid();
+    const int in = open(slave.c_str(), O_RDWR);
+    const int err = open(errpath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int null = open("/dev/null", O_WRONLY);
+    if (in < 0 || err < 0 || null < 0) _exit(99);
+    dup2(in, 0);
+    dup2(null, 1);
+    dup2(err, 2);
+    setenv("QUORBYX_REGISTRY_DIR", (dir_ / "registry").c_str(), 1);
+    execl(program_.c_str(), program_.c_str(), static_cast<char*>(nullptr));
+    _exit(98);
+  }
+  const std::string typed = "SET A = 2\nEXE " + called + "\nIF N<>3\nSET F = ZZQ\nENDIF\nXQZWV 1\n";
+  ASSERT_EQ(write(master, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+  // No end of input is typed: the program must end on its own.
+  int status = 0;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  pid_t done = 0;
+  char echo[256];
+  while ((done = waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < until) {
+    pollfd p{master, POLLIN, 0};
+    if (poll(&p, 1, 20) > 0 && read(master, echo, sizeof echo) <= 0) usleep(20000);
+  }
+  if (done == 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+  }
+  close(master);
+  ASSERT_EQ(done, pid) << "still waiting for input";
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  const std::string err = readall(errpath);
+  EXPECT_NE(err.find("XQZWV 1"), std::string::npos) << err;
+  EXPECT_NE(err.find("Error in line  6 in file /dev/stdin"), std::string::npos) << err;
+}
+
+// Statements are upper-cased, files here mostly are not: command files called
+// by any spelling are found in the current folder, a folder below it and a
+// library folder whatever their letter case; of names that differ only in
+// case the exact spelling wins, then the first in byte order.
+TEST_F(ConsoleProgram, CalledFilesAreFoundInAnyLetterCase) {
+  const fs::path work = dir_ / "work";
+  fs::create_directories(work / "sub");
+  fs::create_directories(work / "Library");
+  fs::create_directories(work / "twins");
+  auto put = [](const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text << "\n"; };
+  put(work / "inc.cmd", "SET ZA = 1");
+  put(work / "Mixed.Cmd", "SET ZB = 1");
+  put(work / "UPPER.CMD", "SET ZC = 1");
+  put(work / "sub" / "low.cmd", "SET ZD = 1");
+  put(work / "Library" / "libfile.cmd", "SET ZE = 1");
+  put(work / "dup.cmd", "SET ZF = 3");
+  put(work / "Dup.cmd", "SET ZF = 2");
+  put(work / "DUP.CMD", "SET ZF = 1");
+  put(work / "twins" / "twin.cmd", "SET ZG = 3");
+  put(work / "twins" / "Twin.cmd", "SET ZG = 2");
+  struct Case {
+    const char* call;
+    const char* check;  // holds when the right file ran
+  };
+  const Case cases[] = {
+      {"EXE inc.cmd", "ZA=1"},          {"EXE 'inc.cmd'", "ZA=1"},
+      {"EXE ./inc.cmd", "ZA=1"},        {"EXE INC.CMD", "ZA=1"},
+      {"EXE mixed.cmd", "ZB=1"},        {"EXE MIXED.CMD", "ZB=1"},
+      {"EXE upper.cmd", "ZC=1"},        {"EXE Upper.Cmd", "ZC=1"},
+      {"EXE sub/low.cmd", "ZD=1"},      {"EXE SUB\\LOW.CMD", "ZD=1"},
+      {"EXE libfile.cmd", "ZE=1"},      {"EXE LIBFILE.CMD", "ZE=1"},
+      {"EXE dup.cmd", "ZF=1"},          {"EXE twins/twin.cmd", "ZG=2"},
+  };
+  for (const Case& c : cases) {
+    put(work / "main.cmd", std::string(c.call) + "\nIF NOT(" + c.check + ")\nSET FAIL = ZZQ\nENDIF");
+    EXPECT_EQ(runshell("cd " + q(work.string()) + " && \"$K\" -D INTSEARCH=library main.cmd"), 0)
+        << c.call << ": " << err_;
+    EXPECT_EQ(err_, "") << c.call;
+  }
 }
 
 TEST_F(ConsoleProgram, BadOptionsExitWithTwo) {

@@ -208,10 +208,14 @@ TEST_F(JournalTest, JournalWritesTopLevelStatementsUntilOff) {
   EXPECT_EQ(run("SET C=3", code), 1);
   EXPECT_EQ(run("JOUrnal OFF", code), 1);
   EXPECT_EQ(readfile(name), "SET A=1;SET B=2\r\n");
-  // A verb without a command code of its own cannot be listed.
-  EXPECT_EQ(run(("JOUrnal " + name + " SET").c_str(), code), 0);
-  EXPECT_EQ(std::string(code, 6), "AICODE");
+  // A verb without an I-code number of its own is listed all the same.
+  ASSERT_EQ(run(("JOUrnal " + name + " SET").c_str(), code), 1) << std::string(code, 6);
+  EXPECT_TRUE(inset(VERB_SET, gjournal.verbset));
+  EXPECT_FALSE(inset(VERB_LIST, gjournal.verbset));
+  EXPECT_EQ(run("SET D=4", code), 1);
+  EXPECT_EQ(run("JOUrnal OFF", code), 1);
   EXPECT_EQ(gjournal.channel, nullptr);
+  EXPECT_EQ(readfile(name), "SET D=4\r\n");
 }
 
 TEST_F(JournalTest, VerbListsAddRemoveAndRefuseBadCodes) {

@@ -116,6 +116,24 @@ TEST_F(IcodeTest, ValuesBeforeTheFirstKeywordGoToTheFreeSlot) {
   EXPECT_EQ(std::string(t, static_cast<size_t>(len)), "AB");
 }
 
+// The sentinel's own number closes the values before the first keyword;
+// 60, in the keyword range but no keyword's number, is damaged code.
+TEST_F(IcodeTest, OnlyTheSentinelClosesLeadingValues) {
+  // push 2, close the leading values, push 1, keyword ALL, verb VERSION
+  emit({11, 61, 10, 62, 223, 25});
+  runmemory();
+  ASSERT_EQ(msgcode(), "      ");
+  ASSERT_EQ(keyslot(kFreeValuesKey).valuecount, 1);
+  EXPECT_EQ(cmdvalue(keyslot(kFreeValuesKey).firstvalue), 2.0f);
+  ASSERT_EQ(keyslot(KEY_ALL).valuecount, 1);
+  EXPECT_EQ(cmdvalue(keyslot(KEY_ALL).firstvalue), 1.0f);
+  clearcmdstate();
+  startmemorycode();
+  emit({9, 60, 223, 25});
+  runmemory();
+  EXPECT_EQ(msgcode(), "AICODE");
+}
+
 TEST_F(IcodeTest, InstructionThatWouldCrossAPageStartsOnTheNext) {
   allocicode(1000);
   std::memset(icodeslot(), kOpNop, 1000);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -76,7 +77,8 @@ TEST_F(LexerTest, FirstWordToCommandCode) {
       {"MACX", 376, "      "},
       {"X", 376, "UICNAM"},             // one letter
       {"A[1]", 376, "      "},          // "[" anywhere clears the code
-      {"CHANGETEXT", 376, "UICNAM"},    // ten characters are never a verb
+      {"changetext", VERB_CHANGETEXT, "      "},  // all ten characters of the entry
+      {"CHANGETEXTS", 376, "UICNAM"},   // eleven never are
       {"AC", 376, "UICNAM"},            // ACTion needs ACT
       {"action", 0, "      "},          // any case
       {"ACTIONS", 376, "UICNAM"},
@@ -91,6 +93,66 @@ TEST_F(LexerTest, FirstWordToCommandCode) {
     EXPECT_EQ(gwork->parsedcmd.cmdcode, c.code) << c.text;
     EXPECT_EQ(msgcode(), c.msg) << c.text;
   }
+}
+
+// Every entry of the verb, keyword and function tables whose word fills all
+// ten characters is found by its full spelling, in any letter case, through
+// the lookups that read typed text.
+TEST_F(LexerTest, FullTenLetterSpellingsOfEveryTable) {
+  auto full = [](const char* entry) {
+    std::string s(entry, kVocabWordLen);
+    return s.find(' ') == std::string::npos && s[0] >= 'A' && s[0] <= 'Z' ? s : std::string();
+  };
+  // Lower-case, then every other letter raised: no spelling depends on case.
+  auto spellings = [](const std::string& w) {
+    std::string lower = w, mixed = w;
+    for (size_t i = 0; i < w.size(); ++i) {
+      lower[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(w[i])));
+      mixed[i] = static_cast<char>(i % 2 ? std::toupper(static_cast<unsigned char>(w[i])) : lower[i]);
+    }
+    return std::vector<std::string>{lower, mixed};
+  };
+  int verbs = 0, keywords = 0, functions = 0;
+  for (int v = 0; v < kImpliedDrawVerb; ++v) {
+    const std::string w = full(verbtable[v].word);
+    if (w.empty()) continue;
+    ++verbs;
+    for (const std::string& s : spellings(w)) {
+      clearmsg();
+      setpending(s + " 1");
+      readcommand(0);
+      EXPECT_EQ(gwork->parsedcmd.cmdcode, v) << s;
+      EXPECT_EQ(msgcode(), "      ") << s;
+    }
+  }
+  for (int k = 0; k < kNoKeyword; ++k) {
+    const std::string w = full(keywordtable[k].word);
+    if (w.empty()) continue;
+    ++keywords;
+    for (const std::string& s : spellings(w)) {
+      EXPECT_EQ(findkeyword(s.c_str()), k) << s;
+      setcmdtext("X " + s + " 1");
+      int found = -1;
+      findkeywordat(3, 12, &found);
+      EXPECT_EQ(found, k) << s;
+    }
+  }
+  for (int f = 0; f < kBuiltinFunctionCount; ++f) {
+    const std::string w = full(functionnames[f].word);
+    if (w.empty()) continue;
+    ++functions;
+    for (const std::string& s : spellings(w)) {
+      clearmsg();
+      setcmdtext(s + "(1)");
+      int found = -1;
+      findfunction(1, 10, &found);
+      EXPECT_EQ(found, f) << s;
+      EXPECT_EQ(msgcode(), "      ") << s;
+    }
+  }
+  EXPECT_EQ(verbs, 9);  // CHANGETEXt ... UNGROUPALl
+  EXPECT_EQ(keywords, 2);  // HORizontal, NOGRAPHics
+  EXPECT_GE(functions, 10);
 }
 
 TEST_F(LexerTest, ImpliedDrawingStartsAtTheWord) {

@@ -197,8 +197,9 @@ TEST_F(VocabTest, VerbAbbreviations) {
 TEST_F(VocabTest, KeywordAbbreviations) {
   struct Case { const char* word; int expected; };
   const Case cases[] = {
-      {"HOR", KEY_HORIZONTAL},     {"HORIZONTA", KEY_HORIZONTAL}, {"HORIZONTAL", kNoKeyword},
-      {"NOGRAPH", KEY_NOGRAPHICS}, {"NOGRAPHIC", KEY_NOGRAPHICS}, {"NOGRAPHICS", kNoKeyword},
+      {"HOR", KEY_HORIZONTAL},     {"HORIZONTA", KEY_HORIZONTAL}, {"HORIZONTAL", KEY_HORIZONTAL},
+      {"NOGRAPH", KEY_NOGRAPHICS}, {"NOGRAPHIC", KEY_NOGRAPHICS}, {"NOGRAPHICS", KEY_NOGRAPHICS},
+      {"HORIZONTALS", kNoKeyword},
       {"NOGRA", kNoKeyword},       {"COL", kNoKeyword},           {"COLOR", KEY_COLOR},
       {"COLORS", KEY_COLORS},      {"color", KEY_COLOR},          {"TOL", KEY_TOLINE},
       {"TO", KEY_TO},              {"TOP", KEY_TOP},              {"CEN", KEY_CENTER},
@@ -241,11 +242,11 @@ TEST_F(VocabTest, ScanAgreesWithFirstAcceptingEntry) {
     for (int e = 0; e < tb.none; ++e) {
       const std::string full = upperword(tb.t[e].word);
       if (full[0] < 'A' || full[0] > 'Z') continue;  // the implied drawing command
-      for (size_t len = 2; len <= 9; ++len) {
+      for (size_t len = 2; len <= kVocabWordLen; ++len) {
         for (const char extra : {'\0', 'X', '2'}) {
           std::string w = full.substr(0, len);
           if (extra != '\0') {
-            if (len == 9) continue;
+            if (len == kVocabWordLen) continue;
             w += extra;
           }
           if (w.find(' ') != std::string::npos) continue;
@@ -268,7 +269,9 @@ TEST_F(VocabTest, KeywordAtSpansOfTheCommandText) {
   EXPECT_EQ(out, KEY_CENTER);
   findkeywordat(10, 11, &out);
   EXPECT_EQ(out, KEY_TO);
-  findkeywordat(15, 24, &out);  // 10 characters
+  findkeywordat(15, 24, &out);  // all 10 characters
+  EXPECT_EQ(out, KEY_HORIZONTAL);
+  findkeywordat(15, 25, &out);  // 11 characters
   EXPECT_EQ(out, kNoKeyword);
   findkeywordat(15, 23, &out);
   EXPECT_EQ(out, KEY_HORIZONTAL);
