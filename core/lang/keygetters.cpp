@@ -515,7 +515,7 @@ bool findnamedtext(const char* name, char* dest, int size) {
   return true;
 }
 
-// --- Services that wait on the keyword compiler and the section resolvers.
+// --- Services that wait on the keyword compiler.
 
 // Needs the keyword compiler's analysis mode.
 int analysecmdrefs(const char*) {
@@ -523,8 +523,3 @@ int analysecmdrefs(const char*) {
   return -1;
 }
 
-// Needs the section resolvers and the selected-item reference records.
-zselitemref* getkeyitemrefs(int, int, const zenviron*) {
-  setmsg("NOTIMP");
-  return nullptr;
-}

@@ -62,7 +62,6 @@ void pdupdatecmd() { setmsg("NOTIMP"); }
 void endpullcmd() { setmsg("NOTIMP"); }
 void fastkeycmd() { setmsg("NOTIMP"); }
 
-void getcmdsection(zenviron* /*env*/, int /*write*/) { setmsg("NOTIMP"); }
 void pdentersubmenu() { setmsg("NOTIMP"); }
 void pdmarkdivider() { setmsg("NOTIMP"); }
 void setmenupreaction() { setmsg("NOTIMP"); }
