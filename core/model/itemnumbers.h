@@ -8,3 +8,6 @@ struct zitemtree;
 int nextitemnum(zitemtree* section, int n, int* out);
 // The largest number <= n held in the section, 0 when none; also the result.
 int previtemnum(zitemtree* section, int n, int* out);
+// The step for placing count items between low and high (the preferred
+// step when positive and smaller); 0 and "UILSPA" when there is no room.
+int itemnumberstep(int low, int high, int count, int preferred, int* step);

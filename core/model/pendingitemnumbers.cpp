@@ -15,3 +15,9 @@ int previtemnum(zitemtree* /*section*/, int /*n*/, int* out) {
   setmsg("NOTIMP");
   return *out;
 }
+
+int itemnumberstep(int /*low*/, int /*high*/, int /*count*/, int /*preferred*/, int* step) {
+  *step = 0;
+  setmsg("NOTIMP");
+  return 0;
+}
