@@ -57,5 +57,11 @@ void setgeneratedsecname(zitemtree* parent, zitemtree* node, int number, const c
 // ---- class queries
 zitemtree* outermostgroup(zitemtree* node, zitemtree** result, int* classcode);
 bool isfixedgroup(const zitemtree* node);
+// The enclosing appearance or group header (codes 900 to 1999) chosen by a
+// level (3 fill groups, 4 stroke groups, other levels the first found).
+zitemtree* groupatlevel(zitemtree* node, int level, int* classcode, int* flag);
+// Copies of all items of the environment's section, each given the
+// group's selection number.
+void groupitems(const zenviron* env, int number, zitem** chain);
 int groupcodesofenviron(const zenviron* env, int* flaga, int* flagb, int* first, int* second,
                         float* width);
