@@ -96,10 +96,24 @@ int nextsame(int i) {
   return 0;
 }
 
-// Appends chain b to chain a.
-void joinchains(zitem** a, zitem* b) {
-  while (*a != nullptr) a = &(*a)->next;
-  *a = b;
+zitem* chaintail(zitem* chain) {
+  while (chain != nullptr && chain->next != nullptr) chain = chain->next;
+  return chain;
+}
+
+void setitems(zselrun& r, zitem* chain) {
+  r.items = chain;
+  r.itemstail = chaintail(chain);
+}
+
+// Appends q's records to p's.
+void joinitems(zselrun& p, zselrun& q) {
+  if (q.items == nullptr) return;
+  if (p.items == nullptr) p.items = q.items;
+  else p.itemstail->next = q.items;
+  p.itemstail = q.itemstail;
+  q.items = nullptr;
+  q.itemstail = nullptr;
 }
 
 // Splits the records of number n out of a chain: those below and above it
@@ -158,21 +172,21 @@ void trimselrun(int newrun, int r) {
   zitem* below = nullptr;
   zitem* above = nullptr;
   splitchain(rr.items, n, &below, &above);
-  rr.items = nullptr;
+  setitems(rr, nullptr);
   if (rr.first == n && rr.last == n) {
     removerun(r);
     removerun(newrun);
     return;
   }
   if (rr.first == n) {
-    rr.items = above;
+    setitems(rr, above);
     rr.before = n;
     rr.first = nr.after;
     removerun(newrun);
     return;
   }
   if (rr.last == n) {
-    rr.items = below;
+    setitems(rr, below);
     rr.last = nr.before;
     rr.after = n;
     removerun(newrun);
@@ -184,10 +198,10 @@ void trimselrun(int newrun, int r) {
   front.last = nr.before;
   front.before = rr.before;
   front.after = n;
-  front.items = below;
+  setitems(front, below);
   rr.first = nr.after;
   rr.before = n;
-  rr.items = above;
+  setitems(rr, above);
 }
 
 // Neighbours, merging and deselection of run i in its section; clears the
@@ -211,7 +225,7 @@ void fixselrun(int i, zitemtree* section, zseladdresult* result) {
   const int prev = prevsame(i);
   if (prev != 0 && sl().runs[prev].last == run.before) {
     zselrun& p = sl().runs[prev];
-    joinchains(&p.items, run.items);
+    joinitems(p, run);
     p.last = run.last;
     p.after = run.after;
     removerun(i);
@@ -221,7 +235,7 @@ void fixselrun(int i, zitemtree* section, zseladdresult* result) {
   if (following != 0 && sl().runs[following].before == sl().runs[i].last) {
     zselrun& p = sl().runs[i];
     zselrun& q = sl().runs[following];
-    joinchains(&p.items, q.items);
+    joinitems(p, q);
     p.last = q.last;
     p.after = q.after;
     removerun(following);
@@ -372,7 +386,7 @@ void addselitem(bool takegroup, bool grouprequired, int grouplevel, const zselit
   run.textend = end;
   run.first = static_cast<uint16_t>(number);
   run.last = static_cast<uint16_t>(number);
-  run.items = items;
+  setitems(run, items);
   insertrun(at, run);
   const int runcountbefore = sl().runcount;
   zseladdresult local{1};
@@ -430,11 +444,7 @@ void compactselruns(bool* changed) {
 
 void collapseselruns() {
   if (sl().runcount == 0) return;
-  zitem* all = nullptr;
-  for (int i = 1; i <= sl().runcount; ++i) {
-    joinchains(&all, sl().runs[i].items);
-    sl().runs[i].items = nullptr;
-  }
+  for (int i = 2; i <= sl().runcount; ++i) joinitems(sl().runs[1], sl().runs[i]);
   sl().runcount = 1;
   sl().pool[1] = '|';
   sl().pool[2] = '*';
@@ -443,7 +453,6 @@ void collapseselruns() {
   r.textstart = 1;
   r.textend = 2;
   r.before = 1;
-  r.items = all;
 }
 
 void selrunstext(bool singleasnumbers, bool levelsuffix, bool join, char* buffer, int* length) {

@@ -27,6 +27,7 @@ struct zselrun {
   uint16_t before;    // the section's item just before first, 0 at its start
   uint16_t after;     // the item just after last, 30,001 at its end
   zitem* items;       // the selected items' records; null for a whole section
+  zitem* itemstail;   // the last of them, so that runs join in constant time
 };
 
 struct zsellist {
