@@ -216,12 +216,12 @@ zselitemref* getkeyitemrefs(int k, int skip, const zenviron* base) {
     if (2 * j < slot.valuecount) getkeyhundredths2(v, &from);
     if (msgok() && 2 * j + 1 < slot.valuecount) getkeyhundredths2(v + 1, &to);
     if (!msgok()) break;
-    zitemrange* range = allocrangenode();
+    zrangenode* range = allocrangenode();
     range->from = static_cast<uint16_t>(from);
     range->to = static_cast<uint16_t>(to);
     range->next = nullptr;
     if (group != nullptr && sameenviron(&group->environment, &env)) {
-      zitemrange** tail = &group->ranges;
+      zrangenode** tail = &group->ranges;
       while (*tail != nullptr) tail = &(*tail)->next;
       *tail = range;
     } else {

@@ -4,7 +4,7 @@
 
 void allocselitemref(zselitemref** out) { *out = new zselitemref; }
 
-zitemrange* allocrangenode() { return new zitemrange{}; }
+zrangenode* allocrangenode() { return new zrangenode{}; }
 
 void appendselitemref(zselitemref* ref, zselitemref** list) {
   ref->next = nullptr;
@@ -17,8 +17,8 @@ void idelselitemlst_impl(zselitemref** list) {
   *list = nullptr;
   while (ref != nullptr) {
     zselitemref* next = ref->next;
-    for (zitemrange* r = ref->ranges; r != nullptr;) {
-      zitemrange* rn = r->next;
+    for (zrangenode* r = ref->ranges; r != nullptr;) {
+      zrangenode* rn = r->next;
       delete r;
       r = rn;
     }

@@ -6,21 +6,21 @@
 
 #include "core/model/environ.h"
 
-struct zitemrange {
+struct zrangenode {
   uint16_t from;
   uint16_t to;
-  zitemrange* next;
+  zrangenode* next;
 };
 
 struct zselitemref {
   zenviron environment;
-  zitemrange* ranges;
+  zrangenode* ranges;
   zselitemref* next;
 };
 
 // A reference node (not cleared) and a range node.
 void allocselitemref(zselitemref** out);
-zitemrange* allocrangenode();
+zrangenode* allocrangenode();
 // Appends the reference at the end of the list.
 void appendselitemref(zselitemref* ref, zselitemref** list);
 // Returns every reference of the list and its ranges; clears the pointer.
