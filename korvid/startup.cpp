@@ -9,6 +9,7 @@
 #include "core/lang/consoleline.h"
 #include "core/lang/corefiles.h"
 #include "core/lang/execloop.h"
+#include "core/lang/sellist.h"
 #include "core/lang/exprparse.h"
 #include "core/lang/message.h"
 #include "core/mfg/bridgedata.h"
@@ -173,6 +174,7 @@ void freecorepools() {
     // Nodes still in use go back to their pools first, so that the pool
     // releases below free them too instead of leaving them behind.
     releasescan();
+    clearselruns();
   }
   releaseworklist();
   freeundopools();

@@ -582,8 +582,9 @@ void commandtext(char* buffer, int* length) {
   }
   // Each keyword's text form is written into the command text buffer by the
   // unparser; the statement there is no longer needed.
+  const float unit = getdocunitscale();
   auto append = [&](int k) {
-    unparsekeyword(k, 1.0f);
+    unparsekeyword(k, unit);
     if (!msgok()) {
       clearmsg();
       return;

@@ -367,8 +367,8 @@ void readtextvarfile(const char* filename, zdoc_tag* doc) {
 
 // The variables of a file: an open document of that name, else the file
 // read as a workspace, else as a text variable file.
-bool loadfilevars(const char* filename, zfiledoc* out) {
-  if (zdoc_tag* cur = getcurdoc()) {
+bool loadfilevars(const char* filename, zfiledoc* out, bool opendocs = true) {
+  if (zdoc_tag* cur = opendocs ? getcurdoc() : nullptr) {
     if (zdoc_tag* open = igetdocdata1_impl(cur, filename)) {
       out->doc = open;
       return true;
@@ -396,6 +396,16 @@ bool loadfilevars(const char* filename, zfiledoc* out) {
 }
 
 }  // namespace
+
+zdoc_tag* filevariablesdoc(const char* filename, bool opendocs, bool* owned) {
+  zfiledoc file;
+  *owned = false;
+  if (!loadfilevars(filename, &file, opendocs)) return nullptr;
+  *owned = file.owned;
+  zdoc_tag* doc = file.doc;
+  file.owned = false;
+  return doc;
+}
 
 namespace {
 

@@ -57,3 +57,8 @@ int getfiletextvar(const char* filename, const char* varname, char* text);
 // pushes its value (a number, or a text as a new text slot). The undefined-
 // variable code "UIVUND" when the file does not hold it.
 void readfilevar(const zvarpath& path);
+// The variables of a file as a document: with opendocs an open document of
+// that name, else the file read as a workspace, else as a text variable
+// file. *owned tells that the caller frees it (freedoc, delete). Null with
+// the message set when the file cannot be read.
+zdoc_tag* filevariablesdoc(const char* filename, bool opendocs, bool* owned);

@@ -14,6 +14,7 @@
 #include "core/lang/execloop.h"
 #include "core/lang/message.h"
 #include "core/lang/parsedcmd.h"
+#include "core/lang/recordcopy.h"
 #include "core/lang/varstore.h"
 #include "core/lang/vocab.h"
 #include "core/lang/vocabids.h"
@@ -281,9 +282,8 @@ step execute(runstate& rs, int op, const uint8_t* d, int len) {
       return runtextstatement(kKindStatement, false) ? step::stop : step::next;
     case 7:
     case 8:
-      // Record copies come with the record services.
-      setmsg("NOTIMP");
-      return step::stop;
+      runrecordcopy(op == 8);
+      return msgok() ? step::next : step::stop;
     case kOpPush0: pushcmdvalue(0.0f); return step::next;
     case kOpPush1: pushcmdvalue(1.0f); return step::next;
     case kOpPush2: pushcmdvalue(2.0f); return step::next;
@@ -407,10 +407,8 @@ step execute(runstate& rs, int op, const uint8_t* d, int len) {
         return step::next;
       }
       if (filevariableset()) {
-        // Variables of another file are read by the evaluation services;
-        // storing into another file comes with the record services.
         if (op == 155 || op == 156) readfilevar(vn);
-        else setmsg("NOTIMP");
+        else storefilevar(&vn, false);
         return msgok() ? step::next : step::stop;
       }
       if (op == 155 || op == 156) {
@@ -460,7 +458,7 @@ step execute(runstate& rs, int op, const uint8_t* d, int len) {
       }
       if (filevariableset()) {
         if (op == 175) readfilevar(vn);
-        else setmsg("NOTIMP");
+        else storefilevar(&vn, op == 177 || op == 179);
         return msgok() ? step::next : step::stop;
       }
       if (op == 175) pushvar(vn);
@@ -468,10 +466,15 @@ step execute(runstate& rs, int op, const uint8_t* d, int len) {
       else storevar(vn, op == 177);
       return step::next;
     }
-    case 171: case 173: case 174:
-      // Reference paths through files come with the record services.
-      setmsg("NOTIMP");
-      return step::stop;
+    case 171: case 173: case 174: {
+      // Stores through a path of references, as 176.
+      zvarname vn;
+      decodevarpath(d + 1, &vn);
+      if (!msgok()) return step::stop;
+      if (filevariableset()) storefilevar(&vn, false);
+      else storevar(vn, false);
+      return msgok() ? step::next : step::stop;
+    }
     case 256: pc.filevarname[0] = '\0'; return step::next;
     case 257: {
       float v = 0;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/func/numformat.h"
 #include "core/lang/longstr.h"
 #include "core/lang/message.h"
 #include "core/lang/runsets.h"
@@ -279,10 +280,32 @@ void getkeybox(int k, float f, bool order, zcoord_tag* p1, zcoord_tag* p2) {
   }
 }
 
-// The number-format settings belong to the unit and format services of the
-// expression functions, not built yet.
-void getkeynumformat(float, int32_t*) { setmsg("NOTIMP"); }
-void setnumformat(float, int32_t) { setmsg("NOTIMP"); }
+// The number settings hold a format letter and decimals for each unit: a
+// unit scale of exactly 1 takes the millimetre pair.
+void getkeynumformat(float unit, int32_t* code) {
+  char& letter = unit == 1.0f ? coresettings->metricformat : coresettings->inchformat;
+  int16_t& decimals = unit == 1.0f ? coresettings->metricdecimals : coresettings->inchdecimals;
+  int width = 0;
+  if (haskey(KEY_FORMAT) && keyslot(KEY_FORMAT).valuecount > 0) {
+    int16_t value = 0;
+    getkeycount(keyslot(KEY_FORMAT).firstvalue, &value);
+    if (!msgok()) return;
+    int digits = 0;
+    decodenumformat(static_cast<uint16_t>(value), &letter, &width, &digits);
+    decimals = static_cast<int16_t>(digits);
+  }
+  uint16_t packed = 0;
+  encodenumformat(letter != '\0' ? letter : 'D', width, decimals, &packed);
+  *code = packed;
+}
+
+void setnumformat(float unit, int32_t code) {
+  char& letter = unit == 1.0f ? coresettings->metricformat : coresettings->inchformat;
+  int16_t& decimals = unit == 1.0f ? coresettings->metricdecimals : coresettings->inchdecimals;
+  int width = 0, digits = 0;
+  decodenumformat(static_cast<uint16_t>(code), &letter, &width, &digits);
+  decimals = static_cast<int16_t>(digits);
+}
 
 void getjustification(int16_t* out) {
   bool top = haskey(KEY_TOP), bottom = haskey(KEY_BOTTOM);
@@ -492,7 +515,7 @@ bool findnamedtext(const char* name, char* dest, int size) {
   return true;
 }
 
-// --- Services that wait on the keyword compiler and the section resolvers.
+// --- Services that wait on the keyword compiler.
 
 // Needs the keyword compiler's analysis mode.
 int analysecmdrefs(const char*) {
@@ -500,8 +523,3 @@ int analysecmdrefs(const char*) {
   return -1;
 }
 
-// Needs the section resolvers and the selected-item reference records.
-zselitemref* getkeyitemrefs(int, int, const zenviron*) {
-  setmsg("NOTIMP");
-  return nullptr;
-}

@@ -15,8 +15,6 @@
 #include "core/lang/parsedcmd.h"
 
 struct zlongstring;
-struct zenviron;
-struct zselitemref;
 
 // --- Numbers
 // value v × f; "UILSIZ" beyond 1,000,000 (the result is stored all the same).
@@ -102,7 +100,4 @@ bool findnamedtext(const char* name, char* dest, int size);
 // --- Command analysis for the services that rewrite logged commands.
 int analysecmdrefs(const char* text);
 
-// --- Item references of a command (built with the section resolvers;
-// "NOTIMP" until then). The section a command works on, getcmdsection, is
-// declared with the engine's handlers (core/lang/handlers.h).
-zselitemref* getkeyitemrefs(int k, int skip, const zenviron* base);
+// The item references and sections of a command are in core/lang/cmdrefs.h.

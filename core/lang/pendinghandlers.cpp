@@ -30,7 +30,6 @@ void rebridgecmd(zdoc_tag* /*doc*/) { setmsg("NOTIMP"); }
 void recordcmd() { setmsg("NOTIMP"); }
 void reruncmd(zdoc_tag* /*doc*/) { setmsg("NOTIMP"); }
 void searchcmd() { setmsg("NOTIMP"); }
-void selectioncmd() { setmsg("NOTIMP"); }
 void snappointcmd() { setmsg("NOTIMP"); }
 void stylecmd(zdoc_tag* /*doc*/, zview_tag* /*view*/) { setmsg("NOTIMP"); }
 void tracecmd() { setmsg("NOTIMP"); }
@@ -62,7 +61,6 @@ void pdupdatecmd() { setmsg("NOTIMP"); }
 void endpullcmd() { setmsg("NOTIMP"); }
 void fastkeycmd() { setmsg("NOTIMP"); }
 
-void getcmdsection(zenviron* /*env*/, int /*write*/) { setmsg("NOTIMP"); }
 void pdentersubmenu() { setmsg("NOTIMP"); }
 void pdmarkdivider() { setmsg("NOTIMP"); }
 void setmenupreaction() { setmsg("NOTIMP"); }

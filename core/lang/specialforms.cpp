@@ -681,16 +681,18 @@ void compileunits() {
   emitint(code);
 }
 
+const char* const optionwords[kOptionWords] = {
+    "BRIdges   ", "PLOtfit   ", "FOLlow    ", "CP        ", "ORIgin    ", "BEEp      ", "QUIck     ",
+    "DEBug     ", "MPLOT     ", "ECHo      ", "COMplement", "SEEd      ", "CURsor    ", "FILL      ",
+    "BEZIER    ", "COLORMAP  ", "SKIPMAIN  ", "UPFULLSEC ", "BMPGRAPH  ", "NEWOLAY   "};
+
 void compileoption() {
   if (!msgok()) return;
-  static const char* const kOptions[] = {
-      "BRIdges   ", "PLOtfit   ", "FOLlow    ", "CP        ", "ORIgin    ", "BEEp      ", "QUIck     ",
-      "DEBug     ", "MPLOT     ", "ECHo      ", "COMplement", "SEEd      ", "CURsor    ", "FILL      ",
-      "BEZIER    ", "COLORMAP  ", "SKIPMAIN  ", "UPFULLSEC ", "BMPGRAPH  ", "NEWOLAY   "};
+  const char* const* kOptions = optionwords;
   int ws = 0, we = 0;
   int code = 0;
   if (argword(&ws, &we)) {
-    const int option = matchtable(kOptions, 20);
+    const int option = matchtable(kOptions, kOptionWords);
     if (option < 0) {
       setmsgat("UIDINV", ws);
       return;

@@ -57,6 +57,10 @@ void compilesearchlist();
 void compileinputdevice();
 void compilemapdevice();
 void compileunits();
+// The option words of OPTion in table order (the option number is the
+// position from 1), 10 characters padded with blanks.
+constexpr int kOptionWords = 20;
+extern const char* const optionwords[kOptionWords];
 void compileoption();
 void compiletune();
 void compilejournal();

@@ -9,23 +9,12 @@
 #include "core/geom/primitives.h"
 #include "core/geom/transform.h"
 #include "core/mfg/bridgedata.h"
+#include "core/mfg/bridgepoints.h"
 #include "core/model/item.h"
 
 namespace {
 
 constexpr float kSame = 0.005f;
-
-float bridgecentre(const zbridgedata& r, int i, float length) {
-  if (r.kind == 3) return r.centres[i];
-  const int n = r.count;
-  if (r.kind == 2) {
-    const float p = r.centres[0];
-    if (i == 0) return p;
-    if (i == n - 1) return length - p;
-    return (length - 2.0f * p) * static_cast<float>(i) / static_cast<float>(n - 1) + p;
-  }
-  return (static_cast<float>(i) + 0.5f) * length / static_cast<float>(n);
-}
 
 // A copy of the line running from distance a to distance b along it.
 zlineitem* makepiece(const zlineitem* line, float a, float b) {
@@ -68,7 +57,7 @@ zitem* splitatbridges(const zlineitem* line, int ruletype, bool merge, bool endf
   auto half = [&](int k) { return rec.varying ? rec.widths[k] * 0.5f : rec.width * 0.5f; };
   float c[kMaxBridges], lo[kMaxBridges], hi[kMaxBridges], seg[kMaxBridges];
   bool placed[kMaxBridges];
-  for (int k = 0; k < n; ++k) c[k] = bridgecentre(rec, k, len);
+  for (int k = 0; k < n; ++k) c[k] = bridgecentre(&rec, k, len);
   bool whole = n <= 0 || ((rec.kind == 0 || rec.kind == 1) && (merge || n == 1));
   if (!whole && endflag && (n == 1 || n == 2)) {
     const bool atstart = c[0] - half(0) < kSame;

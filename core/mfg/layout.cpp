@@ -2,6 +2,7 @@
 
 #include "core/lang/message.h"
 #include "core/model/doc.h"
+#include "core/model/environ.h"
 
 // No layout records exist until the layout code builds them, so there is
 // nothing to release or reset yet.
@@ -21,3 +22,10 @@ void igetl1size_impl(zdoc_tag*, zsize_tag* extent) {
 }
 
 void updateoneuplayout(zdoc_tag*, zview_tag*) { setmsg("NOTIMP"); }
+
+// Collected items of a design need no clean-up; those of a layout wait for
+// the layout records.
+void cleancollecteditems(const zenviron* env, zitem** /*list*/) {
+  const zdoc_tag* doc = env != nullptr ? env->document : nullptr;
+  if (doc != nullptr && (doc->docmode == 3 || doc->docmode == 6)) setmsg("NOTIMP");
+}

@@ -16,3 +16,7 @@ void resetdoclayoutstate(zdoc_tag* doc);
 void igetl1size_impl(zdoc_tag* doc, zsize_tag* extent);
 // Brings the layout of the document's one-ups up to date for the view.
 void updateoneuplayout(zdoc_tag* doc, zview_tag* view);
+// The clean-up of an item list collected from a section of the document.
+struct zenviron;
+struct zitem;
+void cleancollecteditems(const zenviron* env, zitem** list);

@@ -146,6 +146,10 @@ struct zdoc_tag {
   uint8_t byte1;
   int32_t value9;
   void* extrablock;             // std::free with the document
+  // Set by the front end while a view shows the document: highlighting and
+  // redrawing act on shown documents only.
+  uint8_t displayed;
+  uint8_t selectionflag;        // items of the document are selected
 };
 
 // Fills a document with its start values (unloaded, no tree, no variables).

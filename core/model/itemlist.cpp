@@ -1,6 +1,7 @@
 // Item lists and item groups.
 #include "core/model/itemlist.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -242,6 +243,37 @@ void wrapinsection(zitem** list) {
   s->typecode = 1000;
   std::memset(s->name, ' ', sizeof s->name);
   s->name[0] = 'G';
+  pushitem(list, ref);
+}
+
+void newgroupsection(char letter, int number, int first, zitem** list) {
+  int members = 0;
+  int depth = 0;
+  for (zitem* i = *list; i != nullptr; i = i->next) {
+    if (depth == 0 && i->type != ITEM_SECEND) ++members;
+    if (i->type == ITEM_SECTION) ++depth;
+    else if (i->type == ITEM_SECEND && depth > 0) --depth;
+  }
+  const int step = members < 300 ? 100 : members <= 2990 ? 10 : 1;
+  int n = step;
+  depth = 0;
+  for (zitem* i = *list; i != nullptr; i = i->next) {
+    if (depth == 0 && i->type >= ITEM_LINE && i->type <= ITEM_FILEWIN && n <= 30000) {
+      ashdr(i)->itemnum = static_cast<uint16_t>(n);
+      n += step;
+    }
+    if (i->type == ITEM_SECTION) ++depth;
+    else if (i->type == ITEM_SECEND && depth > 0) --depth;
+  }
+  zitem* end = nullptr;
+  allocitem(&end, ITEM_SECEND);
+  appenditem(list, end);
+  zitem* ref = newsectionitem();
+  zsectionitem* s = assection(ref);
+  s->itemnum = static_cast<uint16_t>(first);
+  char name[16];
+  const int len = std::snprintf(name, sizeof name, "%c%d", letter, number);
+  std::memcpy(s->name, name, static_cast<size_t>(len < 10 ? len : 10));
   pushitem(list, ref);
 }
 

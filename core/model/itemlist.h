@@ -49,6 +49,10 @@ void delitemsoftype(int16_t code, zitem** list);
 zitem* extractitemsbyrule(int16_t code, zitem** list);
 zitem* sectionrulelist(zdoc_tag* doc, const char* path, int16_t code);
 void wrapinsection(zitem** list);
+// Wraps the list into a new section item named by the letter and the
+// number (an empty extent), numbered first in its parent; its direct members
+// are numbered anew from 100 (step 100, 10 or 1 by their count).
+void newgroupsection(char letter, int number, int first, zitem** list);
 // Reverses a list with its section nesting; `move` consumes the input.
 void reversenestedlist(bool move, zitem** input, bool renumberoutermost, zitem** output);
 void fixreversednesting(zitem* before);

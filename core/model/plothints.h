@@ -5,3 +5,6 @@
 #pragma once
 
 struct zplothints;
+
+// Deletes the temporary items of the pending redraw lists.
+void iclearrefreshlists();

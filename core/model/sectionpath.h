@@ -78,6 +78,12 @@ void prependsectionitem(char letter, int number, int itemnumber, zitem** list);
 // ---- class queries
 zitemtree* outermostgroup(zitemtree* node, zitemtree** result, int* classcode);
 bool isfixedgroup(const zitemtree* node);
+// The enclosing appearance or group header (codes 900 to 1999) chosen by a
+// level (3 fill groups, 4 stroke groups, other levels the first found).
+zitemtree* groupatlevel(zitemtree* node, int level, int* classcode, int* flag);
+// Copies of all items of the environment's section, each given the
+// group's selection number.
+void groupitems(const zenviron* env, int number, zitem** chain);
 int groupcodesofenviron(const zenviron* env, int* flaga, int* flagb, int* first, int* second,
                         float* width);
 // The next section below root after the given one (none: from the start) in

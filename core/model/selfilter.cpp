@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "core/model/doc.h"
+#include "core/model/environ.h"
+#include "core/model/sectionpath.h"
+#include "core/model/sectiontree.h"
 #include "core/model/view.h"
 #include "core/style/rulekinds.h"
 #include "core/style/ruletypes.h"
@@ -742,20 +745,21 @@ void addrangeblocks(int keyword, int kind, float unit, zconversion conv, zseldat
 }
 
 // One block per text slot of the keyword, the slot's characters in a zeroed
-// area; a text longer than the area is cut to fit (the last byte stays NUL).
+// area; a text longer than the area is refused ("UITBUF"), never cut.
 void addtextblocks(int keyword, int kind, zseldata* filter) {
   if (!haskey(keyword)) return;
   const zkeyslot& slot = keyslot(keyword);
   for (int s = 0; s < slot.textcount; ++s) {
     int len = 0;
     const char* text = cmdtextslot(slot.firsttext + s, &len);
+    if (len > kSelPayload) {
+      setmsg("UITBUF");
+      return;
+    }
     zselblock* b = allocselblock();
     b->kind = kind;
     std::memset(b->u.text, 0, sizeof b->u.text);
-    if (text != nullptr && len > 0) {
-      const int n = len < kSelPayload - 1 ? len : kSelPayload - 1;
-      std::memcpy(b->u.text, text, static_cast<size_t>(n));
-    }
+    if (text != nullptr && len > 0) std::memcpy(b->u.text, text, static_cast<size_t>(len));
     pushfront(filter, b);
   }
 }
@@ -780,10 +784,30 @@ void addwindowblock(float unit, zseldata* filter) {
   filter->windows = b;
 }
 
-// Section lookup by path is not here yet: naming layers cannot be honoured,
-// so the filter says so instead of silently selecting everything.
-void addlayerblocks(zdoc_tag*, zseldata*) {
-  if (haskey(KEY_LAYERS) && keyslot(KEY_LAYERS).textcount > 0) setmsg("NOTIMP");
+// Each section that a "LAYERs" text names (from the document's working
+// section) adds its own number as a range of item numbers; a name that does
+// not resolve is passed over.
+void addlayerblocks(zdoc_tag* doc, zseldata* filter) {
+  if (doc == nullptr || !haskey(KEY_LAYERS)) return;
+  const zkeyslot& slot = keyslot(KEY_LAYERS);
+  zselblock* head = nullptr;
+  zselblock* tail = nullptr;
+  for (int s = 0; s < slot.textcount; ++s) {
+    int len = 0;
+    const char* text = cmdtextslot(slot.firsttext + s, &len);
+    zenviron env;
+    char code[6];
+    lookupsection(len, text, &doc->workenv, &env, code);
+    if (code[0] != ' ' || env.node == nullptr) continue;
+    zselblock* r = allocselblock();
+    r->kind = SELK_ITEMS;
+    r->u.i.rangefrom = env.node->firstnum;
+    r->u.i.rangeto = env.node->firstnum;
+    if (tail == nullptr) head = r;
+    else tail->nextrange = r;
+    tail = r;
+  }
+  pushfront(filter, head);
 }
 
 void addkindflags(zseldata* f) {
@@ -905,3 +929,60 @@ void initselfilter(zdoc_tag* doc, int level) {
 // The filter from the keywords alone: level 0 unless "LEVel" says otherwise,
 // with the name blocks.
 void cmdfilterkeys(zdoc_tag* doc) { initselfilter(doc, 0); }
+
+void buildlinefilter(zdoc_tag* doc) {
+  zseldata* f = &commandfilter;
+  const float unit = doc != nullptr ? doc->unitscale : 1.0f;
+  f->blocks = nullptr;
+  f->windows = nullptr;
+  f->level = 0;
+  f->graphicsmode = 0;
+  std::memset(f->kindflags, 0, sizeof f->kindflags);
+  for (int k : {SELF_STRAIGHT, SELF_ARC, SELF_BEZIER, SELF_FILL, SELF_STROKE}) f->kindflags[k] = 1;
+  addlayerblocks(doc, f);
+  addrangeblocks(KEY_LINTYPE, SELK_LINTYPE, unit, CONV_INTEGER, f);
+  addrangeblocks(KEY_LINPOI, SELK_LINPOI, unit, CONV_RAW, f);
+  addrangeblocks(KEY_LINLEN, SELK_LINLEN, unit, CONV_LENGTH, f);
+  addrangeblocks(KEY_LINROT, SELK_LINROT, unit, CONV_ANGLE, f);
+}
+
+int getlayersections(zdoc_tag* doc, zenviron* list, int capacity) {
+  if (doc == nullptr || capacity <= 0) return 0;
+  if (!haskey(KEY_LAYERS)) {
+    icopyenviron_impl(&doc->workenv, &list[0]);
+    return 1;
+  }
+  const zkeyslot& slot = keyslot(KEY_LAYERS);
+  int count = 0;
+  for (int s = 0; s < slot.textcount && count < capacity; ++s) {
+    int len = 0;
+    const char* text = cmdtextslot(slot.firsttext + s, &len);
+    char code[6];
+    lookupsection(len, text, &doc->workenv, &list[count], code);
+    if (code[0] == ' ' && list[count].node != nullptr) ++count;
+  }
+  return count;
+}
+
+namespace {
+
+void countrestrictions(int count, bool* restricted, int* ranges) {
+  const zseldata* f = &commandfilter;
+  *restricted = f->windows != nullptr || !seldataallkinds(f);
+  for (const zselblock* b = f->blocks; b != nullptr; b = b->nextblock) {
+    if (b->kind == SELK_ITEMS) ++count;
+    else *restricted = true;
+  }
+  *ranges = count;
+}
+
+}  // namespace
+
+void filterrestricts(const void* reference, bool* restricted, int* count) {
+  countrestrictions(reference != nullptr ? 1 : 0, restricted, count);
+}
+
+void filterrestricts2(bool* restricted, int* count) {
+  const int given = haskey(kFreeValuesKey) ? keyslot(kFreeValuesKey).valuecount : 0;
+  countrestrictions(given, restricted, count);
+}

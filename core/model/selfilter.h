@@ -193,3 +193,18 @@ void excludecuttingaids(zseldata* filter);
 void buildselfilter(zdoc_tag* doc);
 void initselfilter(zdoc_tag* doc, int level);
 void cmdfilterkeys(zdoc_tag* doc);
+// commandfilter for rule lines only: straight lines, arcs and Beziers with
+// the "LAYERs", "LINTYPE", "LINPOI", "LINLEN" and "LINROT" restrictions.
+void buildlinefilter(zdoc_tag* doc);
+// The sections the "LAYERs" texts name, resolved from the document's working
+// section (names that do not resolve are passed over), at most capacity of
+// them into list; without "LAYERs" the working section alone. The count.
+struct zenviron;
+int getlayersections(zdoc_tag* doc, zenviron* list, int capacity);
+// Whether commandfilter restricts more than item numbers (a window, a kind
+// left out, a block of another kind), and how many item-number ranges it
+// gives: its item-number blocks, plus one for a given reference
+// (filterrestricts) or plus the values given without a keyword
+// (filterrestricts2).
+void filterrestricts(const void* reference, bool* restricted, int* count);
+void filterrestricts2(bool* restricted, int* count);

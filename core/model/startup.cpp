@@ -5,6 +5,7 @@
 #include "core/geom/transform.h"
 #include "core/graphics/printitems.h"
 #include "core/lang/langinit.h"
+#include "core/lang/sellist.h"
 #include "core/mfg/bridgedata.h"
 #include "core/model/selfilter.h"
 #include "core/model/work.h"
@@ -51,6 +52,7 @@ void initcore() {
 void latedefaults() {
   lexdefaults();
   interpdefaults();
+  clearselruns();
   initprintitemtable();
   initpencolours();
 }

@@ -203,3 +203,12 @@ bool irepeatedundocmd(zdoc_tag* doc, const char* text);
 void isetreplaceredos(zdoc_tag* doc, int flag);
 int igetreplaceredos(zdoc_tag* doc);
 void iclearredo(zdoc_tag* doc, zview_tag* view, int all);
+
+struct zenviron;
+// Records of changed items in the open step (come with the undo records):
+// the item range first..last of the environment's section (before: the
+// items are copied; nested: with the contents of sub-sections), a section
+// saved whole, and one item of an environment.
+void undorecorditems(zdoc_tag* doc, const zenviron* env, int first, int last, bool before, bool nested);
+void undosavesection(zdoc_tag* doc, zitemtree* node);
+void undorecordenvitem(zdoc_tag* doc, const zenviron* env, const zitem* item);

@@ -1,6 +1,7 @@
 #include "core/style/ruletypes.h"
 
 #include "core/lang/message.h"
+#include "core/lang/varstore.h"
 #include "core/model/doc.h"
 
 zruletype* findruletype(zdoc_tag* doc, int code) {
@@ -22,4 +23,10 @@ zruletype* findruletype(zdoc_tag* doc, int code) {
 int loadruletypes(zdoc_tag*) {
   setmsg("NOTIMP");
   return 0;
+}
+
+void deftypesrecord(zdoc_tag* doc) {
+  if (doc == nullptr) return;
+  if (!varexists(doc, "TYPES.") && definevarbyname(doc, "TYPES.") == 0) return;
+  if (!varexists(doc, "TYPES.NTYPE")) setrealvarbyname(doc, "TYPES.NTYPE", 0.0f);
 }

@@ -65,6 +65,8 @@ zruletype* findruletype(zdoc_tag* doc, int code);
 // Rebuilds the document's table from its TYPES variables; returns the number
 // of the last entry visited.
 int loadruletypes(zdoc_tag* doc);
+// Defines the "TYPES." record and its counter "TYPES.NTYPE" when missing.
+void deftypesrecord(zdoc_tag* doc);
 // The nick width and partial-cut flag of waves and zigzags.
 inline float rulenickwidth(const zruletype* r) { return r->param4; }
 inline bool rulepartialcut(const zruletype* r) { return r->kind == RKIND_WAVE && r->param5.half[0] != 0; }

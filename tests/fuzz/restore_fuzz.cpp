@@ -1,4 +1,6 @@
-// Restores arbitrary bytes as a workspace file into a fresh document.
+// Restores arbitrary bytes as a workspace file into a fresh document, and
+// copies records out of the same bytes: a copy that fails leaves the target
+// document as it was.
 #include <unistd.h>
 
 #include <cstddef>
@@ -8,6 +10,8 @@
 #include <string>
 
 #include "core/lang/message.h"
+#include "core/lang/recordcopy.h"
+#include "core/lang/varstore.h"
 #include "core/model/doc.h"
 #include "core/model/work.h"
 #include "core/ws/wsrestore.h"
@@ -32,5 +36,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (getcurdoc() == doc) setcurdoc(nullptr);
   freedoc(doc);
   std::free(doc);
+
+  zdoc_tag* target = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
+  initdoc(target);
+  target->loaded = 1;
+  setrealvarbyname(target, "KEEP", 1.0f);
+  for (const char* source : {"#W.", "TYPES.", "STDV."}) {
+    const int result = icopyiwsrecvar_impl(target, path.c_str(), source, "COPY.");
+    if (result < 1 || result > 3 || !msgok()) __builtin_trap();
+    float keep = 0.0f;
+    if (getrealvarbyname(target, "KEEP", &keep) != 1 || keep != 1.0f) __builtin_trap();
+    if (result != 1 && varexists(target, "COPY.")) __builtin_trap();
+    deletevarbyname(target, "COPY.");
+    clearmsg();
+  }
+  freedoc(target);
+  std::free(target);
   return 0;
 }

@@ -6,7 +6,9 @@
 
 #include "core/geom/transform.h"
 #include "core/model/doc.h"
+#include "core/model/itemlist.h"
 #include "iface/documents.h"
+#include "iface/geometry.h"
 #include "iface/items.h"
 #include "iface/language.h"
 #include "korvid/context.h"
@@ -48,6 +50,18 @@ TEST(IfaceExports, BracketedCallsLeaveTheDefaultPairCurrent) {
   iendscanexpr(&doc);
   EXPECT_EQ(getcurdoc(), nullptr);
   EXPECT_EQ(getcurview(), nullptr);
+}
+
+TEST(IfaceExports, LinePrimitivesTakePointsByValue) {
+  zitem* list = nullptr;
+  EXPECT_EQ(iadditemtolist(&list, {0, 0}, {0, 5}), 1);
+  ASSERT_NE(list, nullptr);
+  EXPECT_FLOAT_EQ(iatang(&asline(list)->geom), 1.5707964f);
+  EXPECT_FLOAT_EQ(ifinishang(&asline(list)->geom), 1.5707964f);
+  zitem* copy = iGetBridgedLines(0, list);
+  EXPECT_NE(copy, nullptr);
+  idelitemlist_impl(&copy);
+  idelitemlist_impl(&list);
 }
 
 }  // namespace

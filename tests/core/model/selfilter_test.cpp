@@ -12,6 +12,9 @@
 #include "core/lang/message.h"
 #include "core/lang/parsedcmd.h"
 #include "core/lang/vocabids.h"
+#include "core/model/doc.h"
+#include "core/model/environ.h"
+#include "core/model/sectiontree.h"
 #include "core/model/work.h"
 #include "core/style/rulekinds.h"
 
@@ -390,6 +393,64 @@ TEST_F(CommandFilter, LevelNamesAndGraphics) {
   const zselblock* names = findselblock(&commandfilter, SELK_SNAMES);
   ASSERT_NE(names, nullptr);
   EXPECT_STREQ(names->u.text, "AB=");
+}
+
+TEST_F(CommandFilter, LayersByNameFromTheWorkingSection) {
+  zdoc_tag* doc = inewtemporarydesign_impl();
+  for (const char* name : {"S", "NOSUCH", "S:U"}) {
+    pushcmdtext(name, static_cast<int>(std::strlen(name)));
+  }
+  closekeyword(KEY_LAYERS);
+  key(KEY_LINTYPE, {1.0f, 3.0f});
+  buildselfilter(doc);
+  EXPECT_TRUE(msgok());
+  EXPECT_EQ(ranges(findselblock(&commandfilter, SELK_ITEMS)), (Ranges{{100, 100}, {200, 200}}));
+  bool restricted = true;
+  int count = 0;
+  idelseldata_impl(&commandfilter);
+
+  buildlinefilter(doc);
+  EXPECT_EQ(blockkinds(commandfilter), (std::vector<int>{SELK_LINTYPE, SELK_ITEMS}));
+  EXPECT_EQ(commandfilter.kindflags[SELF_TEXT], 0);
+  EXPECT_EQ(commandfilter.kindflags[SELF_BEZIER], 1);
+  filterrestricts(&count, &restricted, &count);
+  EXPECT_TRUE(restricted);
+  EXPECT_EQ(count, 2);  // the reference and the one block of layers
+  idelseldata_impl(&commandfilter);
+
+  zenviron list[4];
+  EXPECT_EQ(getlayersections(doc, list, 4), 2);
+  EXPECT_EQ(list[1].node->firstnum, 200);
+  clearcmdstate();
+  EXPECT_EQ(getlayersections(doc, list, 4), 1);
+  EXPECT_EQ(list[0].node, doc->workenv.node);
+  iclosetemporarydesign_impl(doc);
+}
+
+TEST_F(CommandFilter, ItemNumbersAloneDoNotRestrict) {
+  key(kFreeValuesKey, {1.0f, 2.0f});
+  key(KEY_ITEMS, {1.0f, 5.0f});
+  buildselfilter(nullptr);
+  bool restricted = true;
+  int count = 0;
+  filterrestricts2(&restricted, &count);
+  EXPECT_FALSE(restricted);
+  EXPECT_EQ(count, 3);
+}
+
+TEST_F(CommandFilter, LongNamePatternsAreRefused) {
+  const std::string fits(260, 'A');
+  pushcmdtext(fits.data(), static_cast<int>(fits.size()));
+  closekeyword(KEY_SNAMES);
+  initselfilter(nullptr, 0);
+  EXPECT_TRUE(msgok());
+  idelseldata_impl(&commandfilter);
+  clearcmdstate();
+  const std::string over(261, 'A');
+  pushcmdtext(over.data(), static_cast<int>(over.size()));
+  closekeyword(KEY_INCLUDE);
+  initselfilter(nullptr, 0);
+  EXPECT_EQ(std::string(gwork->messagecode, 6), "UITBUF");
 }
 
 }  // namespace

@@ -1,0 +1,47 @@
+// A bridged rule as plain geometry: the pieces of rule between its bridges
+// and nicks, the marks that show each bridge, the gaps themselves on
+// request; bridges handed on to the pieces that replace a rule; an arc as a
+// closed polygon of tangent lines.
+//
+// Modes: 0 the marks and polygons lose their rule codes; -1 (and any other
+// value) they keep the item's; -2 as -1, and for a bridge style without a
+// mark each gap is also given as an item. During the punch command the
+// pieces of an arc polygon and the kept gaps of mode -2 are marked by adding
+// 10000 and 20000 to their rule type codes.
+#pragma once
+
+#include "core/geom/geomtypes.h"
+#include "core/model/item.h"
+
+struct zbridgedata;
+
+// The closed polygon of tangent lines of an arc: two tangents (three when the
+// half sweep exceeds a third of pi) and the chord. None for an arc of radius
+// or length below 0.005 or a sweep beyond pi.
+zitem* arcpolygon(const zlineitem* arc, int mode);
+// The item's pieces, marks and (mode -2) gaps, as a new list in *out; the
+// bridge marks are widened by extrawidth. The item is not changed.
+void bridgedlines(const zitem* item, int mode, float extrawidth, zitem** out);
+// bridgedlines with no extra width; the body of the export ibridgeline.
+void bridgeditem(const zitem* item, int mode, zitem** out);
+// A copy of the list (flag 0), else the bridged lines of its items in order.
+zitem* iGetBridgedLines_impl(int flag, const zitem* list);
+// Replaces every line of the list that carries bridges by its pieces (mode
+// 0), then turns a closed outline to start after its last break. True when
+// a line was replaced.
+bool bridgeitemlist(float extrawidth, zitem** list);
+// The bridges of the source (its record in explicit form) that fall on the
+// target, placed along the target and given their clipped widths.
+void projectbridges(const zitem* source, const zbridgedata* sourcerec, zitem* target);
+// Cuts the nicks of the source out of the list of items that replace it.
+void cutnicks(const zitem* source, zitem** list);
+// A closed chain with one or more breaks is turned to begin just after its
+// last break.
+void rotateatbreak(zitem** list);
+
+// Both rule codes of every item of the list set, its flag byte cleared; line
+// items lose their bridge data.
+void setlinelistcodes(zitem* list, int secondcode, int typecode);
+// The line or arc item of the list nearest to the point, with the nearest
+// point on it and that point's distance from the start of the list.
+zitem* nearestitem(zitem* list, zcoord_tag p, zcoord_tag* nearest, float* position);

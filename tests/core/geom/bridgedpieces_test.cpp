@@ -1,0 +1,229 @@
+#include "core/geom/bridgedpieces.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "core/geom/primitives.h"
+#include "core/geom/transform.h"
+#include "core/lang/vocabids.h"
+#include "core/mfg/bridgedata.h"
+#include "core/mfg/bridgepoints.h"
+#include "core/model/itemlist.h"
+#include "core/model/work.h"
+
+namespace {
+
+constexpr float kPi = 3.1415927f;
+
+struct zspan {
+  float from, to;
+  int type, second;
+};
+
+// A straight rule from (0,0) to (100,0), rule code 5 and second code 7,
+// with explicit bridges.
+zitem* bridgedrule(std::vector<float> centres, float width, int style, std::vector<float> nicks = {}) {
+  zcoord_tag a{0, 0}, b{100, 0};
+  zitem* rule = nullptr;
+  newruleline(&a, &b, 5, 7, &rule);
+  static zbridgedata rec;
+  std::memset(&rec, 0, sizeof rec);
+  rec.kind = 3;
+  rec.style = static_cast<int16_t>(style);
+  rec.count = static_cast<int16_t>(centres.size());
+  rec.width = width;
+  for (size_t i = 0; i < centres.size(); ++i) rec.centres[i] = centres[i];
+  rec.nickcount = static_cast<int16_t>(nicks.size());
+  rec.nickwidth = nicks.empty() ? 0.0f : 2.0f;
+  for (size_t i = 0; i < nicks.size(); ++i) rec.nickcentres[i] = nicks[i];
+  setitembridges(&rec, rule);
+  return rule;
+}
+
+std::vector<zspan> spans(const zitem* list) {
+  std::vector<zspan> out;
+  for (const zitem* it = list; it != nullptr; it = it->next) {
+    const zlineitem* l = asline(it);
+    out.push_back({l->geom.startx, l->geom.endx, l->typecode, l->pointage});
+  }
+  return out;
+}
+
+void expectspans(const zitem* list, const std::vector<zspan>& want) {
+  const std::vector<zspan> got = spans(list);
+  ASSERT_EQ(got.size(), want.size());
+  for (size_t i = 0; i < got.size(); ++i) {
+    EXPECT_NEAR(got[i].from, want[i].from, 1e-4) << i;
+    EXPECT_NEAR(got[i].to, want[i].to, 1e-4) << i;
+    EXPECT_EQ(got[i].type, want[i].type) << i;
+    EXPECT_EQ(got[i].second, want[i].second) << i;
+    EXPECT_EQ(asline(list)->bridge, nullptr);
+  }
+}
+
+struct zcommand {
+  int saved = gwork->parsedcmd.cmdcode;
+  explicit zcommand(int verb) { gwork->parsedcmd.cmdcode = verb; }
+  ~zcommand() { gwork->parsedcmd.cmdcode = saved; }
+};
+
+TEST(BridgedPieces, PiecesAndKeptGapsOfAPlainStyle) {
+  zitem* rule = bridgedrule({25, 75}, 2, 0);
+  zitem* out = nullptr;
+  bridgedlines(rule, -1, 0, &out);
+  expectspans(out, {{0, 24, 5, 7}, {26, 74, 5, 7}, {76, 100, 5, 7}});
+  idelitemlist_impl(&out);
+
+  bridgedlines(rule, -2, 0, &out);
+  expectspans(out, {{0, 24, 5, 7}, {24, 26, 5, 0}, {26, 74, 5, 7}, {74, 76, 5, 0}, {76, 100, 5, 7}});
+  idelitemlist_impl(&out);
+  {
+    zcommand punch(VERB_PUNCH);
+    bridgedlines(rule, -2, 0, &out);
+  }
+  expectspans(out, {{0, 24, 5, 7}, {24, 26, 20005, 7}, {26, 74, 5, 7}, {74, 76, 20005, 7}, {76, 100, 5, 7}});
+  idelitemlist_impl(&out);
+  ideleteitem_impl(&rule);
+}
+
+TEST(BridgedPieces, AGapAtTheStartLeavesNoFirstPiece) {
+  zitem* rule = bridgedrule({1, 50}, 2, 0);
+  zitem* out = nullptr;
+  bridgedlines(rule, -1, 0, &out);
+  expectspans(out, {{2, 49, 5, 7}, {51, 100, 5, 7}});
+  idelitemlist_impl(&out);
+  ideleteitem_impl(&rule);
+}
+
+TEST(BridgedPieces, CrossMarksOfStyleOne) {
+  zitem* rule = bridgedrule({50}, 2, 1);
+  zitem* out = nullptr;
+  bridgedlines(rule, 0, 0, &out);
+  std::vector<zgeomline> lines;
+  for (zitem* it = out; it != nullptr; it = it->next) lines.push_back(asline(it)->geom);
+  ASSERT_EQ(lines.size(), 4u);
+  // Piece, the two marks (codes cleared in mode 0), piece.
+  EXPECT_NEAR(lines[0].endx, 49, 1e-4);
+  const zgeomline& m1 = lines[1];
+  const zgeomline& m2 = lines[2];
+  EXPECT_NEAR(m1.startx, 49, 1e-4);
+  EXPECT_NEAR(m1.starty, -2, 1e-4);
+  EXPECT_NEAR(m1.endx, 49, 1e-4);
+  EXPECT_NEAR(m1.endy, 2, 1e-4);
+  EXPECT_NEAR(m2.startx, 51, 1e-4);
+  EXPECT_NEAR(m2.starty, 2, 1e-4);
+  EXPECT_NEAR(m2.endy, -2, 1e-4);
+  EXPECT_FLOAT_EQ(m1.length, 4.0f);
+  EXPECT_EQ(asline(out->next)->typecode, 0);
+  EXPECT_NEAR(lines[3].startx, 51, 1e-4);
+  idelitemlist_impl(&out);
+  ideleteitem_impl(&rule);
+}
+
+TEST(BridgedPieces, ArcPolygonsBySweep) {
+  struct zcase {
+    float sweep;
+    size_t lines;
+  };
+  for (const zcase& c : {zcase{kPi / 2, 3}, zcase{3 * kPi / 4, 4}, zcase{kPi * 1.01f, 0}}) {
+    zitem* it = nullptr;
+    allocitem(&it, ITEM_LINE);
+    zlineitem* arc = asline(it);
+    arc->typecode = 3;
+    arc->geom.radius = 1;
+    arc->geom.startx = 1;
+    arc->geom.endx = std::cos(c.sweep);
+    arc->geom.endy = std::sin(c.sweep);
+    arc->geom.sweep = c.sweep;
+    arc->geom.length = c.sweep;
+    zitem* poly = arcpolygon(arc, -1);
+    EXPECT_EQ(static_cast<size_t>(countlist(poly)), c.lines) << c.sweep;
+    if (c.lines == 3) {
+      // Two tangents meeting at the corner of the square, then the chord.
+      EXPECT_NEAR(asline(poly)->geom.endx, 1, 1e-5);
+      EXPECT_NEAR(asline(poly)->geom.endy, 1, 1e-5);
+      EXPECT_NEAR(asline(poly->next->next)->geom.endx, 1, 1e-5);
+      EXPECT_EQ(asline(poly)->typecode, 3);
+    }
+    idelitemlist_impl(&poly);
+    ideleteitem_impl(&it);
+  }
+}
+
+TEST(BridgedPieces, BridgedListsAndTheirCopies) {
+  zitem* list = bridgedrule({50}, 2, 0);
+  zitem* copy = iGetBridgedLines_impl(0, list);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(asline(copy)->bridge, asline(list)->bridge);
+  idelitemlist_impl(&copy);
+  zitem* pieces = iGetBridgedLines_impl(1, list);
+  EXPECT_EQ(countlist(pieces), 2);
+  idelitemlist_impl(&pieces);
+  EXPECT_TRUE(bridgeitemlist(0, &list));
+  EXPECT_EQ(countlist(list), 2);
+  EXPECT_FALSE(bridgeitemlist(0, &list));
+  idelitemlist_impl(&list);
+}
+
+TEST(BridgedPieces, AClosedOutlineTurnsToBeginAfterItsBreak) {
+  // A square with a gap between its third and fourth sides.
+  const zcoord_tag p[] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+  zitem* list = nullptr;
+  iadditemtolist_impl(&list, &p[0], &p[1]);
+  iadditemtolist_impl(&list, &p[1], &p[2]);
+  const zcoord_tag shy{1, 10};
+  iadditemtolist_impl(&list, &p[2], &shy);
+  iadditemtolist_impl(&list, &p[3], &p[0]);
+  zitem* fourth = list->next->next->next;
+  rotateatbreak(&list);
+  EXPECT_EQ(list, fourth);
+  EXPECT_EQ(countlist(list), 4);
+  idelitemlist_impl(&list);
+}
+
+TEST(BridgedPieces, NicksAreCutOutOfTheReplacingItems) {
+  zitem* rule = bridgedrule({20}, 2, 0, {50});
+  zitem* list = icopyitem_impl(rule);
+  setitembridges(nullptr, list);
+  cutnicks(rule, &list);
+  ASSERT_EQ(countlist(list), 2);
+  EXPECT_NEAR(asline(list)->geom.endx, 49, 1e-4);
+  EXPECT_NEAR(asline(list->next)->geom.startx, 51, 1e-4);
+  // The rule's bridge at 20 is handed to the first piece only.
+  static zbridgedata got;
+  copybridgedata(asline(list)->bridgekind, asline(list)->bridge, &got);
+  EXPECT_EQ(got.count, 1);
+  EXPECT_NEAR(got.centres[0], 20, 1e-4);
+  EXPECT_EQ(asline(list->next)->bridge, nullptr);
+  idelitemlist_impl(&list);
+  ideleteitem_impl(&rule);
+}
+
+TEST(BridgePoints, GapEndsAndExplicitForms) {
+  static zbridgedata rec;
+  std::memset(&rec, 0, sizeof rec);
+  rec.kind = 1;
+  rec.count = 4;
+  rec.width = 2;
+  zgeomline g{};
+  zcoord_tag a{0, 0}, b{100, 0};
+  makegeomline(&a, &b, &g);
+  zcoord_tag s{}, e{};
+  EXPECT_FLOAT_EQ(getbridgepoints(&g, &rec, 0, &s, &e, false), 0.0f);
+  EXPECT_FLOAT_EQ(getbridgepoints(&g, &rec, 5, &s, &e, false), 100.0f);
+  EXPECT_FLOAT_EQ(s.x, 100.0f);
+  EXPECT_FLOAT_EQ(getbridgepoints(&g, &rec, 2, &s, &e, false), 37.5f);
+  EXPECT_FLOAT_EQ(s.x, 36.5f);
+  EXPECT_FLOAT_EQ(e.x, 38.5f);
+  setbridgelength(&rec, 100);
+  EXPECT_EQ(rec.kind, 3);
+  EXPECT_FLOAT_EQ(rec.centres[3], 87.5f);
+  EXPECT_FLOAT_EQ(bridgeshapewidth(1, 2), 2.0f);
+  EXPECT_FLOAT_EQ(bridgeshapewidth(4, 2), 2 * 1.8229166f);
+  EXPECT_FLOAT_EQ(bridgeshapewidth(7, 2), 6.0f);
+}
+
+}  // namespace

@@ -1,0 +1,188 @@
+// Keywords and leading values written back as command text.
+#include "core/lang/unparser.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/lang/keygetters.h"
+#include "core/lang/parsedcmd.h"
+#include "core/lang/vocabids.h"
+#include "core/model/varname.h"
+#include "korvid/context.h"
+#include "tests/core/lang/langtestutil.h"
+
+namespace {
+
+class Unparser : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ensurecore();
+    savedcode_ = gwork->parsedcmd.cmdcode;
+    clearcmdstate();
+    clearmsg();
+  }
+  void TearDown() override {
+    clearcmdstate();
+    clearmsg();
+    gwork->parsedcmd.cmdcode = savedcode_;
+    gwork->cmdtextlen = 0;
+  }
+  static void values(std::initializer_list<float> vs) {
+    for (float v : vs) pushcmdvalue(v);
+  }
+  static void text(const std::string& t) { pushcmdtext(t.data(), static_cast<int>(t.size())); }
+  static std::string unparse(int k, float magnitude = 1.0f) {
+    unparsekeyword(k, magnitude);
+    return cmdtext();
+  }
+  int32_t savedcode_ = kNoCommand;
+};
+
+TEST_F(Unparser, KeywordNamesAndValueForms) {
+  struct zcase {
+    int verb;
+    int keyword;
+    std::vector<float> values;
+    std::vector<std::string> texts;
+    const char* want;
+  };
+  const zcase cases[] = {
+      {VERB_LIST, KEY_ITEMS, {5, 1e10f}, {}, "ITE 5.."},
+      {VERB_LIST, KEY_ITEMS, {0, 8, 3, 3}, {}, "ITE ..8 3"},
+      {VERB_LIST, KEY_COLOR, {}, {}, "COLOR"},
+      {VERB_LIST, KEY_COLOR, {3, 2.5f}, {}, "COLOR 3 2.5"},
+      {VERB_SAVE, KEY_FILE, {}, {"a.qrd"}, "FILE a.qrd"},
+      {VERB_PUT, KEY_FILE, {2}, {}, "FILE 2"},
+      {VERB_COPY, KEY_FROM, {1, -2}, {}, "FROM (1,-2)"},
+      {VERB_COPY, KEY_NEGATE, {3}, {}, "NEG X Y"},
+      {VERB_COPY, KEY_NEGATE, {2}, {}, "NEG Y"},
+      {VERB_COPY, KEY_ABOUTLINE, {3.5f}, {"A:B"}, "ABOUTLINE (A:B,3.5)"},
+      {VERB_DRAG, KEY_NEAR, {1, 2}, {}, "NEAR"},
+      {VERB_LIST, KEY_NEAR, {1, 2}, {}, "NEAR (1,2)"},
+      {VERB_TEXT, KEY_FONT, {}, {"it's"}, "FONT \"it's\""},
+      {VERB_LIST, KEY_AXIS, {}, {}, "AXIS"},
+  };
+  for (const zcase& c : cases) {
+    clearcmdstate();
+    gwork->parsedcmd.cmdcode = c.verb;
+    for (float v : c.values) pushcmdvalue(v);
+    for (const std::string& t : c.texts) text(t);
+    closekeyword(c.keyword);
+    EXPECT_EQ(unparse(c.keyword), c.want);
+    EXPECT_TRUE(msgok());
+  }
+}
+
+TEST_F(Unparser, TextLiterals) {
+  struct zcase {
+    std::string text;
+    const char* want;
+  };
+  const zcase cases[] = {
+      {"", "\"\""},
+      {"plain", "\"plain\""},
+      {"say \"hi\"", "'say \"hi\"'"},
+      {"it's \"x\"", "\"it's \"\"x\"\"\""},
+      {"A\x89" "B", "\"A\" #RED$ \"B\""},
+      {"\x07" "x", "#BEE$ \"x\""},
+      {"\x9f", "#159"},
+      {"\x94\x14\x10" "Z", "#DCA12.8$ \"Z\""},
+      // A cursor address cut short by the end of the text.
+      {"A\x94\x14", "\"A\" #DCA12$"},
+      {"A\x94", "\"A\" #DCA$"},
+  };
+  for (const zcase& c : cases) {
+    char buffer[64];
+    int length = 0;
+    ASSERT_TRUE(quotetext(c.text.data(), static_cast<int>(c.text.size()), buffer, &length, sizeof buffer));
+    EXPECT_EQ(std::string(buffer, static_cast<size_t>(length)), c.want);
+  }
+  char small[4];
+  int length = 0;
+  EXPECT_FALSE(quotetext("abcd", 4, small, &length, sizeof small));
+  EXPECT_EQ(length, 0);
+}
+
+TEST_F(Unparser, LeadingValuesByVerb) {
+  struct zcase {
+    int verb;
+    std::vector<float> values;
+    std::vector<std::string> texts;
+    const char* want;
+  };
+  const zcase cases[] = {
+      {VERB_UNITS, {1}, {}, " I"},
+      {VERB_UNITS, {0}, {}, " M"},
+      {VERB_OPTION, {6}, {}, " BRIDGES ON"},
+      {VERB_OPTION, {9}, {}, " PLOTFIT OFF"},
+      {VERB_SELECTION, {5, 8, 1, 1e10f}, {"A", ""}, " (A,5)..(A,8) (1).."},
+      {VERB_DELETE, {2.5f, 2.5f}, {""}, " (2.5)"},
+      {VERB_ZOOM, {1, 2, 3, 4}, {}, " (1,2) (3,4)"},
+      {VERB_FORMAT, {4096 + 3}, {}, " 3/"},
+      {VERB_SEARCH, {0, 1, 3}, {"lib", "lib", ""}, " lib,T I =,L"},
+      {VERB_EXECUTE, {}, {"MYFILE"}, " MYFILE"},
+      {VERB_PRINT, {}, {"a", "b"}, " \"a\" \"b\""},
+      {VERB_TRANSFORM, {1, 2, 1}, {}, " (1,2)"},
+      {VERB_BYE, {1}, {}, ""},
+  };
+  for (const zcase& c : cases) {
+    clearcmdstate();
+    gwork->parsedcmd.cmdcode = c.verb;
+    for (float v : c.values) pushcmdvalue(v);
+    for (const std::string& t : c.texts) text(t);
+    closekeyword(kFreeValuesKey);
+    EXPECT_EQ(unparse(kFreeValuesKey), c.want) << c.want;
+  }
+}
+
+TEST_F(Unparser, NumbersTakeTheFormatOfTheMagnitude) {
+  gwork->parsedcmd.cmdcode = VERB_LIST;
+  values({0.5f});
+  closekeyword(KEY_WIDTH);
+  EXPECT_EQ(unparse(KEY_WIDTH, 1.0f), "WID 0.5");
+  EXPECT_EQ(unparse(KEY_WIDTH, 25.4f), "WID 1/2");  // fractions for inch documents
+}
+
+TEST_F(Unparser, VariablePathsFromTheNameList) {
+  gwork->parsedcmd.cmdcode = VERB_SELECTION;
+  closekeyword(KEY_VARIABLE);
+  zvarname& name = gwork->parsedcmd.varnames[0];
+  name = zvarname{};
+  setcmdtext("R.X$");
+  parsevarpath(1, 4, &name);
+  gwork->parsedcmd.varnamecount = 1;
+  EXPECT_EQ(unparse(KEY_VARIABLE), "VAR R.X$");
+}
+
+TEST_F(Unparser, ATextPastTheLineIsLeftOut) {
+  gwork->parsedcmd.cmdcode = VERB_PRINT;
+  text(std::string(2000, 'a'));
+  text(std::string(2100, 'b'));
+  text("c");
+  closekeyword(kFreeValuesKey);
+  const std::string line = unparse(kFreeValuesKey);
+  EXPECT_EQ(msgcode(), "UITBUF");
+  EXPECT_EQ(line.size(), 2003u + 4u);  // the first and the last text
+  EXPECT_EQ(line.substr(line.size() - 4), " \"c\"");
+}
+
+TEST_F(Unparser, NumberFormatOfTheFormatKeyword) {
+  const char letter = coresettings->inchformat;
+  const int16_t decimals = coresettings->inchdecimals;
+  int32_t code = 0;
+  getkeynumformat(25.4f, &code);
+  EXPECT_EQ(code, 4096 + 3);  // fractions, 3 digits
+  values({12288 + 2});
+  closekeyword(KEY_FORMAT);
+  getkeynumformat(25.4f, &code);
+  EXPECT_EQ(code, 12288 + 2);
+  EXPECT_EQ(coresettings->inchformat, '.');
+  EXPECT_EQ(coresettings->inchdecimals, 2);
+  setnumformat(25.4f, 4096 + 3);
+  EXPECT_EQ(coresettings->inchformat, letter);
+  EXPECT_EQ(coresettings->inchdecimals, decimals);
+}
+
+}  // namespace
