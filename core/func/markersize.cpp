@@ -150,14 +150,6 @@ float msizefactor(float value) {
   return divisor > 0.0f ? value * 0.254f / divisor : 0.0f;
 }
 
-float igetmsizefactor(zdoc_tag* doc, float value) {
-  zdoc_tag* saveddoc = getcurdoc();
-  setcurdoc(doc);
-  const float f = msizefactor(value);
-  setcurdoc(saveddoc);
-  return f;
-}
-
 namespace {
 
 int writelength(zdoc_tag* doc, bool relative, float length, bool rounded, char* out, int size) {

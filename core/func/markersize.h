@@ -32,8 +32,6 @@ float markersize(zdoc_tag* doc);
 // A length in hundredths of an inch as a fraction of the current document's
 // marker size; 0 without a current document or marker size.
 float msizefactor(float value);
-// msizefactor with doc made current for the call.
-float igetmsizefactor(zdoc_tag* doc, float value);
 
 // A length in millimetres as expression text: a fraction of "#MSIZE" when
 // relative is set and the marker size is known, else "*#M" in a millimetre

@@ -151,14 +151,14 @@ void rulelength(int mode, const char* typeset) {
   const bool parsed = parsetypefilter(getcurdoc(), text, &filter);
   gwork->parsedcmd = *saved;
   saved.reset();
+  // A text that is no selection measures nothing.
+  if (!parsed) clearmsg();
   pushreal(0.0f);
-  if (!msgok()) return;
-  const int slot = realtop();
-  if (!parsed) {
-    clearmsg();
+  if (!msgok() || !parsed) {
     idelseldata_impl(&filter);
     return;
   }
+  const int slot = realtop();
 
   int printitem = 0;
   zdoc_tag* m = measureddoc(mode, &printitem);

@@ -7,7 +7,6 @@
 #include <cstdint>
 
 struct zdoc_tag;
-struct zview_tag;
 
 constexpr int kLegendNamed = 40;
 constexpr int kLegendPlain = 140;
@@ -52,7 +51,3 @@ bool legendlength(int how, int index, int mode, float* result);
 // "UIDVAL" and false for a missing entry.
 bool legendname(int index, int mode, char* text);
 
-// Exported forms with the document and view current for the call.
-int iinitlinetypelegend(zdoc_tag* doc, zview_tag* view, int mode);
-int igetltlegendlen(zdoc_tag* doc, zview_tag* view, int index, int mode, float* length);
-int igetltlegendname(zdoc_tag* doc, zview_tag* view, int index, int mode, char* text);
