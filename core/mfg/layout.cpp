@@ -189,8 +189,12 @@ bool sectionitemsextent(const char* path, const char* range, zsize_tag* extent) 
   zselblock* ranges = parserangetext(range, SELK_ITEMS);
   forsectionentries(section, [&](zitemtree* n) {
     bool in = ranges == nullptr;
-    for (const zselblock* r = ranges; r != nullptr && !in; r = r->nextrange)
-      in = n->firstnum >= r->u.i.rangefrom && n->firstnum <= r->u.i.rangeto;
+    // Ranges name items in hundredths ("1.." is item 100 and up).
+    for (const zselblock* r = ranges; r != nullptr && !in; r = r->nextrange) {
+      const long from = 100L * r->u.i.rangefrom;
+      const long to = r->u.i.rangeto == kSelOpenEnd ? 32767L : 100L * r->u.i.rangeto + 99L;
+      in = n->firstnum >= from && n->firstnum <= to;
+    }
     if (in && n->extent.xmin < UNSETEXTENT) unionextent(&n->extent, extent);
     return true;
   });

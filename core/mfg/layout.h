@@ -48,7 +48,8 @@ int countl1includes(zdoc_tag* doc, const char* filename, int printitem);
 int listl1designs(zdoc_tag* doc, bool byitem, zdoc_tag** designs, int* printitems, int* counts,
                   int room);
 // The extent of the items of a section of the current document within an
-// item range text such as "1.." or "0.."; false when the section is missing
+// item range text in hundredths such as "1.." (item 100 and up) or "0..";
+// false when the section is missing
 // or none of its items lies in the range.
 bool sectionitemsextent(const char* path, const char* range, zsize_tag* extent);
 // The distance between two one-up placements along x (alongx) or y.
