@@ -602,10 +602,19 @@ float lineendangle(const zitem* item, int end) {
   return deg;
 }
 
+bool pvrealvalue(int number, float* value) {
+  if (number == PV_I || number == PV_M) {
+    const zdoc_tag* doc = evaldoc();
+    *value = doc == nullptr ? 0.0f : (number == PV_I ? 25.4f : 1.0f) / doc->unitscale;
+    return true;
+  }
+  return simplevalue(number, value);
+}
+
 void pvreal(int number) {
   zexprstate& x = gwork->expr;
   float v = 0.0f;
-  if (simplevalue(number, &v)) return pushreal(v);
+  if (pvrealvalue(number, &v)) return pushreal(v);
   if (lengthvalue(number) || rulelengthvalue(number)) return;
   switch (number) {
     case PV_X:
@@ -633,12 +642,6 @@ void pvreal(int number) {
       const zview_tag* view = digitised("UILCUR");
       if (view != nullptr) pushreal(static_cast<float>(view->curitem) / 100.0f);
       return;
-    }
-    case PV_I:
-    case PV_M: {
-      const zdoc_tag* doc = evaldoc();
-      if (doc == nullptr) return pushreal(0.0f);
-      return pushreal((number == PV_I ? 25.4f : 1.0f) / doc->unitscale);
     }
     case PV_ELINE:
       if (!readingcommandfile()) {

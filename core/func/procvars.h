@@ -269,6 +269,12 @@ enum : int {
   TPV_DSIDE = 56,
 };
 
+constexpr int kProcVarNumbers = 195;
+
+// The value of a real process variable that is read straight from the
+// records and cannot fail (the unit factors, the constants, the terminal
+// and document settings); false for the others, which only pvreal gives.
+bool pvrealvalue(int number, float* value);
 // Pushes the value of real process variable number (1..195). Numbers 57 to
 // 59 push 0; a number that names no variable answers "UIDINV".
 void pvreal(int number);
