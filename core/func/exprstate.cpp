@@ -13,3 +13,15 @@ void dropexprlists() {
   freegridbarshapes();
   freeblankingclasscounts();
 }
+
+void forgetexprdoc(zdoc_tag* doc) {
+  if (gwork == nullptr || doc == nullptr) return;
+  zexprstate& x = gwork->expr;
+  if (x.costcentredoc == doc) x.costcentredoc = nullptr;
+  if (x.estimateddoc == doc) x.estimateddoc = nullptr;
+  if (x.hatches != nullptr && hatchlistdoc(x.hatches) == doc) drophatchlist();
+  if (x.stripcomps != nullptr && stripcomplistdoc(x.stripcomps) == doc) dropstripcomplist();
+  if (x.legend != nullptr) freelegend();
+  if (x.grids != nullptr && x.grids->doc == doc) freegridbarshapes();
+  if (x.blkclasses != nullptr && x.blkclasses->doc == doc) freeblankingclasscounts();
+}

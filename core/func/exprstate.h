@@ -57,3 +57,6 @@ struct zexprstate {
 // Frees the lists kept for a document (core shutdown, or when their
 // document goes).
 void dropexprlists();
+// Drops what refers to a document that goes: the lists built for it and
+// the estimate selections naming it.
+void forgetexprdoc(zdoc_tag* doc);

@@ -106,6 +106,9 @@ bool hatchequal(const zhatchrec* a, const zhatchrec* b, bool display) {
          (a->displayreals[0] == b->displayreals[0] && a->displayreals[1] == b->displayreals[1]);
 }
 
+zdoc_tag* hatchlistdoc(const zhatchlist* list) { return list->doc; }
+zdoc_tag* stripcomplistdoc(const zstripcomplist* list) { return list->doc; }
+
 void drophatchlist() {
   std::free(gwork->expr.hatches);
   gwork->expr.hatches = nullptr;

@@ -14,6 +14,9 @@ zhatchlist* hatchlist();
 // none for a layout without ":MSTRIP".
 zstripcomplist* stripcomplist();
 void drophatchlist();
+// The document a kept list was built for.
+zdoc_tag* hatchlistdoc(const zhatchlist* list);
+zdoc_tag* stripcomplistdoc(const zstripcomplist* list);
 void dropstripcomplist();
 // Two hatch records describe the same pattern (with display, also the same
 // display settings).

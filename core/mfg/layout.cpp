@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "core/func/exprstate.h"
 #include "core/lang/message.h"
 #include "core/mfg/estimate.h"
 #include "core/model/doc.h"
@@ -21,6 +22,9 @@ void freedoclayout(zdoc_tag* doc) {
   if (doc == nullptr) return;
   doc->layout = nullptr;
   releaseestimcontext(doc);
+  // Lists kept for the document must not be taken for another one that
+  // comes to lie at its address.
+  forgetexprdoc(doc);
 }
 
 // No layout list records exist until the layout code builds them.

@@ -105,6 +105,13 @@ TEST_F(ListingTest, HatchesAndStrippingComponents) {
   EXPECT_EQ(text("SCNAME(2)"), "Pin");
   EXPECT_TRUE(std::isnan(real("SCCOUNT(3)")));
   EXPECT_TRUE(failedwith("UIDVAL"));
+
+  // A document made anew at the same place gets lists of its own.
+  freedoc(&doc_);
+  iinitdoc(&doc_);
+  doc_.loaded = 1;
+  line(section(root(), "C1", 100, 703), 100, 0, 0, 5, 0);
+  EXPECT_FLOAT_EQ(real("SCCOUNT(1)"), 1.0f);
 }
 
 TEST_F(ListingTest, DocumentChain) {

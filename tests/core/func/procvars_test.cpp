@@ -8,8 +8,11 @@
 #include <cmath>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
+#include <unistd.h>
 
 #include "core/func/valuestack.h"
+#include "core/ws/wssave.h"
 #include "core/model/terminal.h"
 #include "core/model/view.h"
 #include "core/style/labeltables.h"
@@ -231,6 +234,36 @@ TEST_F(ProcVarsTest, LineEndDirections) {
   EXPECT_TRUE(msgis("UILDAT"));
   clearmsg();
   ideleteitem_impl(&it);
+}
+
+// The found line is the first item of the duplicate-item design that is no
+// construction line.
+TEST_F(ProcVarsTest, FoundLineOfTheDuplicateItemDesign) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::path(::testing::TempDir()) / ("dupitem_" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  const fs::path saved = fs::current_path();
+  zdoc_tag design{};
+  iinitdoc(&design);
+  zitemtree* r = root(&design);
+  zitem* con = nullptr;
+  allocitem(&con, ITEM_CONLINE);
+  ashdr(con)->itemnum = 100;
+  ascon(con)->vector = {1.0f, 0.0f};
+  additemnode(&design, con, r, nullptr);
+  line(r, 200, 5, 40, 5, 0, 2, 3, &design);  // along -y
+  ASSERT_EQ(savedesignfile(&design, (dir / "DUPITEM.QRD").string().c_str(), 4), 1);
+  freedoc(&design);
+  fs::current_path(dir);
+  EXPECT_NEAR(real("#FLINEAT"), 270.0f, 1e-3f) << failed_;
+  EXPECT_NEAR(real("#FLINEFIN"), 270.0f, 1e-3f);
+  EXPECT_FLOAT_EQ(real("#FLINELEN"), 40.0f);
+  EXPECT_FLOAT_EQ(real("#FLINETYPE"), 2.0f);
+  EXPECT_FLOAT_EQ(real("#FLINERAD"), 0.0f);
+  fs::current_path(saved);
+  fs::remove_all(dir);
+  // Without the design there is no found line.
+  EXPECT_FLOAT_EQ(real("#FLINEAT"), 0.0f);
 }
 
 }  // namespace

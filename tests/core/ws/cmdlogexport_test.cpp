@@ -91,6 +91,20 @@ TEST_F(CmdLogExportTest, KeywordsAreStrippedAndPositionsMoved) {
   EXPECT_EQ(log(), expected);
 }
 
+// Keyword texts and converted numbers of any length keep to the command
+// line: a number that does not evaluate ends the conversion, and a value
+// that would no longer fit stays where it is.
+TEST_F(CmdLogExportTest, LongKeywordValues) {
+  const std::string value = "(" + std::string(300, '1') + ")";
+  const std::string full = "DIS 0,0 50,0 POSITION " + std::string(4060, '2') + ",20 SIZE 3";
+  makelog({"DIS 0,0 50,0 POSITION 10," + value + " SIZE 3", full});
+  istripresizecmd_impl(doc, nullptr, 0, 0);
+  const std::vector<std::string> after = log();
+  ASSERT_EQ(after.size(), 2u);
+  EXPECT_EQ(after[0], "DIS 0,0 50,0 SIZE 3 POSITION 10," + value);
+  EXPECT_EQ(after[1], full);
+}
+
 TEST_F(CmdLogExportTest, InchAndRelativeNumbers) {
   doc->unitscale = 25.4f;
   makelog({"DIS 0,0 2,0 POSITION 1,2.5 "});
