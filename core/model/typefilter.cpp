@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 
+#include "core/func/handlers.h"
 #include "core/graphics/printitems.h"
 #include "core/lang/compilecmd.h"
 #include "core/lang/lexer.h"
@@ -96,8 +97,20 @@ bool parsetypefilter(zdoc_tag* doc, const char* text, zseldata* filter) {
     }
   }
   if (ok && msgok()) {
+    const int16_t level = w->execlevel;
     uint8_t done = 0;
     compilecmd(kStmtCommand, 0, &done);
+    // A selection over list variables would run through a level of its own:
+    // no filter comes of it here.
+    if (w->execlevel > level) {
+      for (int guard = 0; guard < kExecLevels && w->execlevel > level; ++guard) {
+        const int16_t before = w->execlevel;
+        clearmsg();
+        endexeclevel(0, 1, 0);
+        if (w->execlevel >= before) w->execlevel = level;
+      }
+      setmsg("UIDINV");
+    }
   }
   ok = ok && msgok();
   if (ok) {
