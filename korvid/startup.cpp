@@ -1,10 +1,13 @@
 // Core start-up and shutdown, and the version services.
 #include "korvid/startup.h"
 
+#include "core/func/exprstate.h"
+
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "core/func/exprstate.h"
 #include "core/geom/transform.h"
 #include "core/lang/consoleline.h"
 #include "core/lang/corefiles.h"
@@ -171,6 +174,7 @@ void freecorepools() {
   if (gwork != nullptr) {
     gwork->plotstylelist = nullptr;
     freemacros();
+    dropexprlists();
     // Nodes still in use go back to their pools first, so that the pool
     // releases below free them too instead of leaving them behind.
     releasescan();

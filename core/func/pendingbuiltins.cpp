@@ -2,7 +2,6 @@
 // "NOTIMP" through the dispatcher; a family's own file replaces its stub
 // here (delete the stub, keep the declaration in builtins.h).
 #include "core/func/builtins.h"
-#include "core/func/procvars.h"
 #include "core/lang/message.h"
 
 void textfunction(int) { setmsg("NOTIMP"); }
@@ -19,11 +18,6 @@ void vectorfunction(int) { setmsg("NOTIMP"); }
 void handlefunction(int) { setmsg("NOTIMP"); }
 void libraryfunction(int) { setmsg("NOTIMP"); }
 void convunitsfunction(int) { setmsg("NOTIMP"); }
-void estimatefunction(int) { setmsg("NOTIMP"); }
-void rulelengthfunction(int) { setmsg("NOTIMP"); }
-void listingfunction(int) { setmsg("NOTIMP"); }
-void blankingfunction(int) { setmsg("NOTIMP"); }
-void docchainfunction(int) { setmsg("NOTIMP"); }
 
 bool nthnick(int, int* count, float* width) {
   *count = 0;
@@ -31,6 +25,3 @@ bool nthnick(int, int* count, float* width) {
   setmsg("NOTIMP");
   return false;
 }
-
-void pvreal(int) { setmsg("NOTIMP"); }
-void pvtext(int) { setmsg("NOTIMP"); }

@@ -354,6 +354,7 @@ void execommand(char* result) {
     if (doc != nullptr) doc->undo.startcode = w->parsedcmd.cmdcode;
     dispatchcommand();
   }
+  std::memcpy(w->expr.lastcode, w->messagecode, sizeof w->expr.lastcode);
   if (msgok() && w->pendingcode[0] == ' ') {
     if (gjournal.channel != nullptr && level == 0) echocommand();
     if (doc != nullptr) recordcmdtext(doc);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/func/procvars.h"
 #include "core/lang/blockstore.h"
 #include "core/lang/compilecmd.h"
 #include "core/lang/controllevels.h"
@@ -39,8 +40,8 @@ bool samepos(const zcompilepos& a, const zcompilepos& b) {
          a.pos == b.pos && a.prevoffset == b.prevoffset && a.prevpos == b.prevpos;
 }
 
-inline bool isvalue(zfastopkind k) { return k == kFastPush || k == kFastLoad; }
-inline bool isoperator(zfastopkind k) { return k != kFastPush && k != kFastLoad && k != kFastStore; }
+inline bool isvalue(zfastopkind k) { return k == kFastPush || k == kFastLoad || k == kFastProcVar; }
+inline bool isoperator(zfastopkind k) { return !isvalue(k) && k != kFastStore; }
 
 // The length of the chain of f's operations (see zfastline), 0 when they
 // are of another shape.
@@ -104,6 +105,12 @@ bool decodecode(const std::string& code, int results, zfastline* f) {
         o = zfastop{kFastLoad, 0.0f, get32(d + 2), {}};
         break;
       case 157: o = zfastop{kFastStore, 0.0f, get32(d + 1), {}}; break;
+      case 130:
+        // A process variable read in place (runs that cannot give it go
+        // the general path).
+        if (d[1] < 1 || d[1] > kProcVarNumbers) return false;
+        o = zfastop{kFastProcVar, 0.0f, d[1], {}};
+        break;
       case 176:
       case 177:
         if (d[1] != 4) return false;
@@ -134,7 +141,7 @@ bool decodecode(const std::string& code, int results, zfastline* f) {
       stored = true;
     } else if (stored) {
       return false;  // a store must not be undone by a later failure
-    } else if (o.kind == kFastPush || o.kind == kFastLoad) {
+    } else if (isvalue(o.kind)) {
       if (++depth > maxdepth) maxdepth = depth;
     } else {
       if (depth < 2) return false;
@@ -152,7 +159,13 @@ inline float* slotof(zfastop& o, zdoc_tag* doc, int16_t level) {
   return resolverealref(&r, doc, o.key);
 }
 
-inline float operandof(const zfastop& o) { return o.kind == kFastPush ? o.value : *o.ref.real; }
+// The value of an operand; false when a process variable must be read the
+// general way.
+inline bool operandof(const zfastop& o, float* v) {
+  if (o.kind == kFastProcVar) return pvrealvalue(o.key, v);
+  *v = o.kind == kFastPush ? o.value : *o.ref.real;
+  return true;
+}
 
 // One operator of the interpreter on a and b; false when it would fail
 // (division beyond the range it allows).
@@ -206,11 +219,11 @@ bool runops(zfastline& f, zdoc_tag* doc, int16_t level) {
     // operand of its last operator above it.
     const zfastop* o = f.ops.data();
     const zfastop* end = o + f.chainlength;
-    float acc = operandof(*o);
+    float acc = 0.0f;
     float last = 0.0f;
+    if (!operandof(*o, &acc)) return false;
     for (++o; o < end; o += 2) {
-      last = operandof(o[0]);
-      if (!apply(o[1].kind, acc, last, &acc)) return false;
+      if (!operandof(o[0], &last) || !apply(o[1].kind, acc, last, &acc)) return false;
     }
     v[vc0 + 1] = acc;
     if (f.chainlength > 1) v[vc0 + 2] = last;
@@ -225,6 +238,9 @@ bool runops(zfastline& f, zdoc_tag* doc, int16_t level) {
       switch (o.kind) {
         case kFastPush: v[++n] = o.value; break;
         case kFastLoad: v[++n] = *o.ref.real; break;
+        case kFastProcVar:
+          if (!pvrealvalue(o.key, &v[++n])) return false;
+          break;
         case kFastStore: *o.ref.real = v[n--]; break;
         default:
           if (!apply(o.kind, v[n - 1], v[n], &v[n - 1])) return false;  // stores come last

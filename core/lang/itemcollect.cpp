@@ -175,9 +175,10 @@ void takeitem(zcollectcontext* c, zitem* item) {
       zitem* next = lines->next;
       lines->next = nullptr;
       if (lines->type == ITEM_LINE) {
-        zitem* expanded = nullptr;
-        expandspecialrule(c->doc, lines, 101, &expanded);
-        ideleteitem_impl(&lines);
+        zitem* expanded = lines;
+        zitem* last = nullptr;
+        bool changed = false;
+        expandspecialrule(c->doc, nullptr, 101, false, &expanded, &changed, false, nullptr, &last);
         if (!msgok()) {
           idelitemlist_impl(&next);
           idelitemlist_impl(&expanded);

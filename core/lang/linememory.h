@@ -30,11 +30,11 @@ struct zsplitstate {
 // variables read and stored by key, arithmetic and comparisons, run on the
 // value stack as the I-code would run.
 enum zfastopkind : uint8_t { kFastPush, kFastLoad, kFastStore, kFastAdd, kFastSub, kFastMult, kFastDiv,
-                             kFastEq, kFastNe, kFastLt, kFastLe, kFastGt, kFastGe };
+                             kFastEq, kFastNe, kFastLt, kFastLe, kFastGt, kFastGe, kFastProcVar };
 struct zfastop {
   zfastopkind kind;
   float value;     // kFastPush
-  int32_t key;     // kFastLoad, kFastStore
+  int32_t key;     // kFastLoad, kFastStore; the process variable of kFastProcVar
   zrealref ref;    // the key's variable as last resolved
 };
 

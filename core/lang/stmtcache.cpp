@@ -147,8 +147,8 @@ bool compileisplain(int kind) {
   return true;
 }
 
-// Code that only computes: constants, variables by name or slot, functions
-// and operators, jumps inside the statement, its end.
+// Code that only computes: constants, variables by name or slot, process
+// variables, functions and operators, jumps inside the statement, its end.
 bool plaincode(const std::string& code) {
   size_t i = 0;
   while (i < code.size()) {
@@ -161,7 +161,9 @@ bool plaincode(const std::string& code) {
     bool ok = (op >= 9 && op <= 14) || op == 132 || op == 143 || op == 144 || op == 160 || op == 168 ||
               op == 169 || (op >= 135 && op <= 138) || (op >= 154 && op <= 158) || (op >= 175 && op <= 177) ||
               op == 179 || op == 150 || op == 151 || (op >= 16 && op <= 52) || (op >= 259 && op <= 499) ||
-              (op >= 1300 && op <= 1334);
+              (op >= 1300 && op <= 1334) ||
+              // Process variables: their values are read when the code runs.
+              (op == 130 && next >= 1 && next <= 195) || (op == 131 && next >= 1 && next <= 56);
     if (op == kOpEnd) return i + 1 == code.size();
     if (!ok) return false;
     i += static_cast<size_t>(len);

@@ -1,31 +1,219 @@
 #include "core/mfg/layout.h"
 
+#include <cctype>
+#include <cstring>
+
+#include "core/func/exprstate.h"
 #include "core/lang/message.h"
+#include "core/mfg/estimate.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
+#include "core/model/extent.h"
+#include "core/model/item.h"
+#include "core/model/itemextent.h"
+#include "core/model/itemfilter.h"
+#include "core/model/search.h"
+#include "core/model/sectionpath.h"
+#include "core/model/sectiontree.h"
+#include "core/model/selfilter.h"
+#include "korvid/context.h"
 
-// No layout records exist until the layout code builds them, so there is
-// nothing to release or reset yet.
 void freedoclayout(zdoc_tag* doc) {
-  if (doc != nullptr) doc->layout = nullptr;
+  if (doc == nullptr) return;
+  doc->layout = nullptr;
+  releaseestimcontext(doc);
+  // Lists kept for the document must not be taken for another one that
+  // comes to lie at its address.
+  forgetexprdoc(doc);
 }
 
+// No layout list records exist until the layout code builds them.
 void freedoclayoutlist(zdoc_tag* doc) {
   if (doc != nullptr) doc->layoutlist = nullptr;
 }
 
 void resetdoclayoutstate(zdoc_tag*) {}
 
-void igetl1size_impl(zdoc_tag*, zsize_tag* extent) {
-  *extent = zsize_tag{1e11f, -1e11f, 1e11f, -1e11f};
-  setmsg("NOTIMP");
-}
-
 void updateoneuplayout(zdoc_tag*, zview_tag*) { setmsg("NOTIMP"); }
+
+bool islayoutdoc(const zdoc_tag* doc) {
+  return doc != nullptr && (doc->docmode == 3 || doc->docmode == 6);
+}
 
 // Collected items of a design need no clean-up; those of a layout wait for
 // the layout records.
 void cleancollecteditems(const zenviron* env, zitem** /*list*/) {
   const zdoc_tag* doc = env != nullptr ? env->document : nullptr;
   if (doc != nullptr && (doc->docmode == 3 || doc->docmode == 6)) setmsg("NOTIMP");
+}
+
+namespace {
+
+constexpr ztransform_tag kIdentity{0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f};
+
+zsize_tag emptyextent() { return zsize_tag{EMPTYEXTENT, -EMPTYEXTENT, EMPTYEXTENT, -EMPTYEXTENT}; }
+
+// The section of a path below the document's root; none (and no code) when
+// it is missing.
+zitemtree* layersection(zdoc_tag* doc, const char* path) {
+  if (doc == nullptr || doc->rootsection == nullptr) return nullptr;
+  return findsection(doc, doc->rootsection, path);
+}
+
+// Visits the direct entries of a section node in item order: items, and
+// sub-sections and includes as whole entries.
+bool walkentries(zitemtree* node, const std::function<bool(zitemtree*)>& fn) {
+  if (node == nullptr) return true;
+  if (node->header != nullptr || node->kind == TREE_LEAF) return fn(node);
+  return walkentries(node->left, fn) && walkentries(node->right, fn);
+}
+
+
+// The file name without its folder.
+const char* basename(const char* path) {
+  const char* base = path;
+  for (const char* p = path; *p != '\0'; ++p)
+    if (*p == '\\' || *p == '/' || *p == ':') base = p + 1;
+  return base;
+}
+
+bool samefilename(const char* a, const char* b) {
+  a = basename(a);
+  b = basename(b);
+  for (; *a != '\0' && *b != '\0'; ++a, ++b) {
+    if (std::toupper(static_cast<unsigned char>(*a)) != std::toupper(static_cast<unsigned char>(*b)))
+      return false;
+  }
+  return *a == *b;
+}
+
+}  // namespace
+
+void forsectionentries(zitemtree* section, const std::function<bool(zitemtree*)>& fn) {
+  if (section == nullptr) return;
+  if (walkentries(section->left, fn)) walkentries(section->right, fn);
+}
+
+void ruleextent(zdoc_tag* doc, zitemtree* node, zsize_tag* extent) {
+  *extent = emptyextent();
+  if (node == nullptr) return;
+  zseldata filter;
+  iinitseldata_impl(&filter);
+  const zdoc_tag* owner = doc != nullptr && doc->docchaintop != nullptr ? doc->docchaintop : doc;
+  if ((doc != nullptr && doc->docmode == 6) || (owner != nullptr && owner->docmode == 6))
+    makeseltyperange(&filter, 0);
+  else
+    makerulefilter(&filter, 16, false);
+  zenviron env;
+  initenviron(doc, node, &env);
+  zsearch* s = nullptr;
+  startnearsearch(&env, nullptr, 0.005f, &filter, 0, &kIdentity, 1, &s);
+  zitem* item = nullptr;
+  while (s != nullptr) {
+    nextnearitem(&s, &item);
+    if (item == nullptr) break;
+    if (item->type == ITEM_LINE || item->type == ITEM_BEZIER) {
+      zsize_tag e;
+      itemextent(doc, item, 0, &e);
+      if (e.xmin < UNSETEXTENT) unionextent(&e, extent);
+    }
+    ideleteitem_impl(&item);
+  }
+  idelseldata_impl(&filter);
+}
+
+int igetl1size_impl(zdoc_tag* doc, zsize_tag* extent) {
+  *extent = emptyextent();
+  zitemtree* l1 = layersection(doc, ":L1");
+  if (l1 == nullptr) return 0;
+  ruleextent(doc, l1, extent);
+  return extent->xmin < UNSETEXTENT ? 1 : 0;
+}
+
+void layoutsheetsize(zdoc_tag* doc, float* width, float* height) {
+  *width = 0.0f;
+  *height = 0.0f;
+  zitemtree* sheet = layersection(doc, ":SHEET");
+  if (sheet == nullptr || sheet->extent.xmin >= UNSETEXTENT) return;
+  *width = sheet->extent.xmax - sheet->extent.xmin;
+  *height = sheet->extent.ymax - sheet->extent.ymin;
+}
+
+void forl1oneups(zdoc_tag* doc, const std::function<bool(zitemtree*)>& fn) {
+  zitemtree* l1 = layersection(doc, ":L1");
+  forsectionentries(l1, [&](zitemtree* n) {
+    if (n->header == nullptr || n->header->placement == nullptr) return true;
+    return fn(n);
+  });
+}
+
+int countl1oneups(zdoc_tag* doc) {
+  int count = 0;
+  forl1oneups(doc, [&](zitemtree*) {
+    ++count;
+    return true;
+  });
+  return count;
+}
+
+int countl1includes(zdoc_tag* doc, const char* filename, int printitem) {
+  int count = 0;
+  forl1oneups(doc, [&](zitemtree* n) {
+    const zdoc_tag* placed = n->header->placement->document;
+    if (placed != nullptr && samefilename(placed->docfilename, filename) &&
+        (printitem == 0 || n->header->classcode == printitem))
+      ++count;
+    return true;
+  });
+  return count;
+}
+
+int listl1designs(zdoc_tag* doc, bool byitem, zdoc_tag** designs, int* printitems, int* counts,
+                  int room) {
+  int rows = 0;
+  forl1oneups(doc, [&](zitemtree* n) {
+    zdoc_tag* placed = n->header->placement->document;
+    const int item = n->header->classcode;
+    const int stored = rows < room ? rows : room;
+    for (int r = 0; r < stored; ++r) {
+      if (designs[r] == placed && (!byitem || printitems[r] == item)) {
+        ++counts[r];
+        return true;
+      }
+    }
+    if (rows < room) {
+      designs[rows] = placed;
+      printitems[rows] = item;
+      counts[rows] = 1;
+    }
+    ++rows;
+    return true;
+  });
+  return rows;
+}
+
+bool sectionitemsextent(const char* path, const char* range, zsize_tag* extent) {
+  *extent = emptyextent();
+  zdoc_tag* doc = getcurdoc();
+  zitemtree* section = layersection(doc, path);
+  if (section == nullptr) return false;
+  zselblock* ranges = parserangetext(range, SELK_ITEMS);
+  forsectionentries(section, [&](zitemtree* n) {
+    bool in = ranges == nullptr;
+    // Ranges name items in hundredths ("1.." is item 100 and up).
+    for (const zselblock* r = ranges; r != nullptr && !in; r = r->nextrange) {
+      const long from = 100L * r->u.i.rangefrom;
+      const long to = r->u.i.rangeto == kSelOpenEnd ? 32767L : 100L * r->u.i.rangeto + 99L;
+      in = n->firstnum >= from && n->firstnum <= to;
+    }
+    if (in && n->extent.xmin < UNSETEXTENT) unionextent(&n->extent, extent);
+    return true;
+  });
+  freeselranges(&ranges);
+  return extent->xmin < UNSETEXTENT;
+}
+
+float oneupoffset(zdoc_tag*, const zplacement* a, const zplacement* b, bool alongx) {
+  if (a == nullptr || b == nullptr) return 0.0f;
+  return alongx ? b->transform.tx - a->transform.tx : b->transform.ty - a->transform.ty;
 }

@@ -1,22 +1,74 @@
-// Sheet layout services that documents and undo call.
+// Sheet layout services: the layout record of a layout document, and the
+// questions other code asks of a layout (the extents of the one-up layer and
+// the sheet, the one-ups placed and their designs).
 #pragma once
+
+#include <functional>
 
 #include "core/geom/geomtypes.h"
 
 struct zdoc_tag;
 struct zview_tag;
+struct zitemtree;
+struct zplacement;
+struct zitem;
 
-// Releases the manufacturing layout of a document and returns it to its pool.
+// Releases the manufacturing layout of a document (with its estimating
+// context) and returns it to its pool.
 void freedoclayout(zdoc_tag* doc);
 // Returns the document's layout list to its pool.
 void freedoclayoutlist(zdoc_tag* doc);
 // Resets the layout state of a document (workspace clear).
 void resetdoclayoutstate(zdoc_tag* doc);
-// Extent of the one-up layer "L1" of a layout document.
-void igetl1size_impl(zdoc_tag* doc, zsize_tag* extent);
 // Brings the layout of the document's one-ups up to date for the view.
 void updateoneuplayout(zdoc_tag* doc, zview_tag* view);
 // The clean-up of an item list collected from a section of the document.
 struct zenviron;
 struct zitem;
 void cleancollecteditems(const zenviron* env, zitem** list);
+
+// A manufacturing layout (document kind 3 or 6).
+bool islayoutdoc(const zdoc_tag* doc);
+
+// The extent of the rule geometry (rule types 1 to 16; item types 100 to 111
+// in documents of kind 6) of a section node; empty when it has none.
+void ruleextent(zdoc_tag* doc, zitemtree* node, zsize_tag* extent);
+// The extent of the one-up layer ":L1" of a layout: 1 when the layer has rule
+// geometry, else 0 (also when it is missing; no code is left).
+int igetl1size_impl(zdoc_tag* doc, zsize_tag* extent);
+// Width and height of the extent of the layout's ":SHEET" section; 0 and 0
+// when it is missing.
+void layoutsheetsize(zdoc_tag* doc, float* width, float* height);
+// The number of one-ups placed on ":L1" (entries carrying a placement); 0
+// without layers.
+int countl1oneups(zdoc_tag* doc);
+// The number of one-ups of ":L1" that place the file (names compared without
+// regard to case) and, when printitem is not 0, that print item.
+int countl1includes(zdoc_tag* doc, const char* filename, int printitem);
+// The distinct designs (or, with byitem, design and print item pairs) placed
+// on ":L1" in order of first appearance, with the number of one-ups of each;
+// returns how many. The callers' arrays hold room entries; rows beyond them
+// are counted but not stored.
+int listl1designs(zdoc_tag* doc, bool byitem, zdoc_tag** designs, int* printitems, int* counts,
+                  int room);
+// The extent of the items of a section of the current document within an
+// item range text in hundredths such as "1.." (item 100 and up) or "0..";
+// false when the section is missing
+// or none of its items lies in the range.
+bool sectionitemsextent(const char* path, const char* range, zsize_tag* extent);
+// The distance between two one-up placements along x (alongx) or y.
+float oneupoffset(zdoc_tag* doc, const zplacement* a, const zplacement* b, bool alongx);
+// Calls fn for every direct entry of a section node in item order (items,
+// and sub-sections and includes as whole entries); stops when fn returns
+// false.
+void forsectionentries(zitemtree* section, const std::function<bool(zitemtree*)>& fn);
+// Calls fn for every entry of ":L1" that carries a placement, in item order,
+// with the entry's node; stops when fn returns false.
+void forl1oneups(zdoc_tag* doc, const std::function<bool(zitemtree*)>& fn);
+
+// The cut outline of a design (limited to the print item when its number is
+// above 0), as a list of item copies the caller frees; none when it has none.
+zitem* printitemoutline(zdoc_tag* design, int printitem);
+// The outline of a one-up's design for placement measures (a list of item
+// copies the caller frees) with its figures.
+void oneupoutline(zdoc_tag* design, zitem** outline, float figures[4]);

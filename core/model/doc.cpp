@@ -245,6 +245,7 @@ void copydocrecord(const zdoc_tag* source, zdoc_tag* dest) {
   dest->layoutlist = nullptr;
   dest->layoutpool = nullptr;
   dest->layout = nullptr;
+  dest->estimate = nullptr;
   dest->layoutref1 = nullptr;
   dest->layoutref2 = nullptr;
   dest->ref1 = nullptr;

@@ -20,6 +20,7 @@ struct zruletype;       // a rule type record
 struct z3dstate;        // fold model and 3D data
 struct zlayout;         // the manufacturing layout of a layout document
 struct zlayoutentry;    // an entry of a manufacturing document's layout list
+struct zlayestim;       // the estimating context of a layout document
 struct zlongstring;
 struct zview_tag;
 
@@ -150,6 +151,22 @@ struct zdoc_tag {
   // redrawing act on shown documents only.
   uint8_t displayed;
   uint8_t selectionflag;        // items of the document are selected
+  // Settings that the drawing and dimension commands keep and expressions
+  // read back (process variables, log rewrites).
+  int16_t bridgetype;           // bridge type of new rules
+  int16_t creasetype;           // crease type of new creases
+  float creasewidth;            // millimetres
+  float creaselength;
+  int16_t curoneup;             // current one-up number
+  int16_t curitemnum;           // current item number of the document
+  int16_t creatingversion;      // version that created the design; 0 or less = none
+  uint8_t size40flag;           // size40 holds a value
+  float size40;
+  float dimsize;                // dimension size set by DSIZE, millimetres
+  uint8_t reldimsize;           // the dimension size is relative to the marker size
+  uint8_t bridgeoption;         // bridges are added while drawing
+  int16_t curprintitem;         // current print item, 0 = none
+  zlayestim* estimate;          // estimating context; released with the layout
 };
 
 // Fills a document with its start values (unloaded, no tree, no variables).

@@ -66,6 +66,14 @@ struct zview_tag {
   // Display state of the screen driver.
   int32_t displaystate[8];
   float scale;              // 1.0
+  // The digitised position: lastpoint and lastangle hold it while set.
+  uint8_t curpointset;
+  uint8_t rezoom;           // the view is to be fitted again
+  uint8_t followoption;     // options of the drawing commands
+  uint8_t cpoption;
+  uint8_t originoption;
+  uint8_t compressoption;
+  char stylename[11];       // NUL-terminated
 };
 
 constexpr float kNoAngle = 1e11f;

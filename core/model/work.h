@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "core/func/exprstate.h"
 #include "core/geom/geomtypes.h"
 #include "core/lang/blockstore.h"
 #include "core/lang/parsedcmd.h"
@@ -147,6 +148,7 @@ struct zwork_tag {
   // and start of the current word (0 = none).
   int16_t cmdwordscan;
   int16_t cmdwordstart;
+  zexprstate expr;       // estimate, overrides and lists of the expression functions
 
   // --- 7. keyword values of parsedcmd live in parsedcmd itself
 

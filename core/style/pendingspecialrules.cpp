@@ -1,9 +1,12 @@
-// The special-rule expansion comes with the rule type work; until then it
-// answers "NOTIMP" and gives nothing.
+// Special rule expansion comes with the rule type work; until then it
+// answers "NOTIMP" and leaves the list as it was.
 #include "core/lang/message.h"
 #include "core/style/specialrules.h"
 
-void expandspecialrule(zdoc_tag* /*doc*/, const zitem* /*item*/, int /*code*/, zitem** out) {
-  *out = nullptr;
+zitem* expandspecialrule(zdoc_tag*, zsearch*, int, bool, zitem** list, bool* changed, bool,
+                         zitem**, zitem** last) {
+  *changed = false;
+  *last = *list;
   setmsg("NOTIMP");
+  return *list;
 }

@@ -125,7 +125,7 @@ bool safetext(const std::string& text) {
 
 const char* const kConstants[] = {"0", "1", "2", "3", "0.5", "7.5", "100000", "1E10", "0.0001", "1.00005",
                                   "3.4E38", "-1", "25", "1E-20", "0.1", "9"};
-const char* const kNames[] = {"I", "A", "B", "C", "Q", "&K", "A1", "ZU"};
+const char* const kNames[] = {"I", "A", "B", "C", "Q", "&K", "A1", "ZU", "#I", "#M", "#SCUT", "#X"};
 const char* const kTargets[] = {"A", "B", "C", "Q", "&K", "A1"};
 const char* const kOperators[] = {"+", "-", "*", "/", "=", "<>", "<", "<=", ">", ">=", "/", "*"};
 
@@ -133,7 +133,7 @@ std::string expr(reader& r, int depth) {
   const int k = r.pick(depth > 2 ? 2 : 6);
   switch (k) {
     case 0: return kConstants[r.pick(16)];
-    case 1: return kNames[r.pick(8)];
+    case 1: return kNames[r.pick(12)];
     case 2: return "(" + expr(r, depth + 1) + ")";
     case 3: return "-" + expr(r, depth + 1);
     case 4: {

@@ -347,4 +347,20 @@ TEST_F(ConsoleProgram, TuningValuesInInches) {
   EXPECT_NE(err_.find("Bridge table does not fit"), std::string::npos) << err_;
 }
 
+// Process variables in command files follow the document's unit.
+TEST_F(ConsoleProgram, ProcessVariablesFollowTheUnit) {
+  const std::string mm = file("mm.cmd", {"SET A = #I", "SET U$ = #UNITAB$", "SET N = SLENGTH(#UNIT$)",
+                                         "IF (A<>25.4) OR (#M<>1) OR (SLENGTH(U$)<>2) OR (N<>11)",
+                                         "SET FAIL = ZZQ", "ENDIF"});
+  EXPECT_EQ(run(q(mm)), 0) << err_;
+  const std::string inch = file("inch.cmd", {"SET A = #I", "SET N = SLENGTH(#UNIT$)",
+                                             "IF (A<>1) OR (#M<>1/25.4) OR (N<>6)", "SET FAIL = ZZQ",
+                                             "ENDIF"});
+  EXPECT_EQ(run("--inch " + q(inch)), 0) << err_;
+  // No digitised position in the console.
+  const std::string x = file("x.cmd", {"SET X = #X"});
+  EXPECT_EQ(run(q(x)), 1);
+  EXPECT_NE(err_.find("No digitised position"), std::string::npos) << err_;
+}
+
 }  // namespace

@@ -191,9 +191,9 @@ TEST_F(IcodeTest, InvalidAndLaterInstructions) {
   };
   const Case cases[] = {
       {{15}, "CICODE"},           {{53}, "CICODE"},       {{226}, "CICODE"},
-      {{221, 2}, "CICODE"},       {{9, 16}, "UIDMIS"},    {{221, 3}, "NOTIMP"},
+      {{221, 2}, "CICODE"},       {{9, 16}, "UIDMIS"},    {{221, 3}, "UIDMIS"},
       {{13}, "UIDMIS"},           {{151, 0, 0, 0, 0}, "UIDMIS"},
-      {{130, 1}, "NOTIMP"},       {{152, 0, 0, 0, 5}, "      "},
+      {{130, 1}, "UIDPOS"},       {{152, 0, 0, 0, 5}, "      "},
   };
   for (const Case& c : cases) {
     clearmsg();

@@ -1,0 +1,26 @@
+// The per-document lists of the listing functions: hatch patterns and
+// stripping components, kept in the work record until another document is
+// current or the die and strip output drops them.
+#pragma once
+
+struct zdoc_tag;
+struct zhatchrec;
+struct zhatchlist;
+struct zstripcomplist;
+
+// The hatch patterns of the current document (built on first use).
+zhatchlist* hatchlist();
+// The stripping components of the current document (built on first use);
+// none for a layout without ":MSTRIP".
+zstripcomplist* stripcomplist();
+void drophatchlist();
+// The document a kept list was built for.
+zdoc_tag* hatchlistdoc(const zhatchlist* list);
+zdoc_tag* stripcomplistdoc(const zstripcomplist* list);
+void dropstripcomplist();
+// Two hatch records describe the same pattern (with display, also the same
+// display settings).
+bool hatchequal(const zhatchrec* a, const zhatchrec* b, bool display);
+// The name of a stripping-component section code ("STCOM.C<code-700>.W$")
+// into text (capacity characters and a NUL); false when it has none.
+bool stripcompname(zdoc_tag* doc, int code, char* text, int capacity);

@@ -1,0 +1,196 @@
+// The estimating context of a layout document and the queries that the
+// expression functions ask of it: the design entries, the cost centres with
+// their per-quantity entries, the inks, the current sheet, and the figures of
+// the estimate of the current design.
+//
+// A layout holds at most one context, made on first use from the layout's
+// variables and released with the document. The estimator fills and
+// recomputes it; the readers here take its figures as they stand when they
+// are up to date for the current design and quantity, and ask the estimator
+// otherwise.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+struct zdoc_tag;
+
+constexpr int kEstMaxInks = 10;
+constexpr int kEstMaxQuantities = 10;
+constexpr int kEstNameSize = 64;
+constexpr int kEstInkNameSize = 52;
+constexpr int kEstParamNameSize = 7;   // six characters and a NUL
+
+// One design entry of the estimate: a one-up (or nest entry) that holds a
+// design document, with the figures of its order.
+struct zestentry {
+  zdoc_tag* design;
+  int16_t printitem;      // print item of a nest entry, 0 = the whole design
+  char name[kEstNameSize];
+  float ordered;          // ordered quantity
+  float delivered;
+  float yield;
+  float scrap;
+  float area;             // area of one one-up of the design (world units squared)
+};
+
+// One cost-centre entry. Cost centres of type 4 and above have one entry per
+// quantity; the entry of quantity index 0 is the centre itself and the others
+// follow in `quantities` (index q at q - 1).
+struct zcostcentre {
+  int32_t type;
+  uint8_t active;
+  char name[kEstNameSize];
+  char paramname[kEstParamNameSize];   // parameter variable, blank = none
+  float paramvalues[kEstMaxQuantities];  // by quantity index
+  float mkrtime;          // make-ready time, cost and sheets
+  float mkrcost;
+  float mkrsheets;
+  float runwaste;
+  float costhour;
+  float costsheet;
+  float runsheets;
+  // Types 4 and 5: the design entry that the centre works on for each
+  // quantity index (-1 = none).
+  int16_t entryofquantity[kEstMaxQuantities];
+  std::vector<zcostcentre> quantities;
+};
+
+struct zlayink {
+  char name[kEstInkNameSize];
+  float cost;             // per unit of weight
+  float coverage;         // per cent
+  float weight;           // weight parameter
+};
+
+// The figures of one estimate, as the estimator computes them for the
+// current design and quantity.
+struct zestimate {
+  float rulelength;
+  float sheetcost;
+  float itemcost;
+  float sheetwidth;
+  float sheetheight;
+  int32_t numsheets;
+  float boardarea;        // square metres
+  float wastesheet;
+  float wastemkr;
+  float wasteoneups;
+  float wastetotal;
+  float costdie;
+  float costdiecut;
+  float costprint;
+  float costboard;
+  float costink;
+  float costtotal;
+};
+
+// Run figures of one cost centre for one quantity.
+struct zrunfigures {
+  float speed;
+  float length;
+  float time;
+};
+
+// Item costs of one design slot.
+struct zitemcosts {
+  float cost;
+  float costper1000;
+};
+
+// Yield figures of one design.
+struct zyieldfigures {
+  float ordered;
+  float yield;            // truncated to a whole number
+  float percent;          // yield in per cent of the order
+  float sheets[2];
+};
+
+// The estimate kind: how the estimate is organised and the figures of its
+// runs.
+struct zestkind {
+  int32_t kind;           // 0 none; 4 per design entry; 5 per nest entry
+  int32_t curentry;       // current entry (0-based)
+  float mkrtime;          // make-ready times
+  float mkrtime2;
+  float runcount;
+  float speed;
+  int32_t colours;
+  int32_t nquantities;
+  uint8_t multiquantity;  // multiple quantities are switched on
+  float chosenquantity;   // the quantity chosen in the estimate
+};
+
+// The current sheet of the estimate.
+struct zestsheet {
+  float width;
+  float height;
+  int16_t nup;            // one-ups on one sheet
+};
+
+struct zlayestim {
+  zestkind kind;
+  std::vector<zestentry> designs;
+  int32_t curdesign;      // 0-based
+  std::vector<zcostcentre> centres;
+  int32_t curcentre;      // cost centre whose expression is evaluated (0-based, -1 none)
+  int32_t evalquantity;   // quantity index being evaluated
+  zlayink inks[kEstMaxInks];
+  int32_t ninks;
+  uint8_t hassheet;
+  zestsheet sheet;
+  // The figures and what they were computed for.
+  zestimate figures;
+  uint8_t figuresvalid;
+  int32_t figuresdesign;
+  int32_t figuresquantity;
+};
+
+// The context of a layout document (none when it has no context yet).
+zlayestim* getestimatecontext(zdoc_tag* doc);
+// A new empty context for the layout (its old one is released first); for
+// callers that fill it themselves.
+zlayestim* newestimatecontext(zdoc_tag* doc);
+// Releases the layout's context.
+void releaseestimcontext(zdoc_tag* doc);
+
+// Makes sure a layout document has its estimating context, building it from
+// the layout's variables; false when the document cannot have one (no
+// document, or one that is no layout) or the build fails.
+bool ensureestimatecontext(zdoc_tag* doc);
+// Makes design d (1-based) current and brings the estimate up to date for it.
+void selectestimatedesign(zdoc_tag* doc, int design);
+// Brings the estimate up to date for the current design and quantity.
+void refreshestimate(zdoc_tag* doc);
+// The cost-centre entry at a 0-based position, or for a centre of type 4 and
+// above with a quantity index above 0 its entry for that quantity; none
+// beyond the lists.
+zcostcentre* findcostcentreentry(zlayestim* context, int position, int quantity);
+// The parameter value for the quantity of the first cost centre whose
+// parameter name equals the text; 0 when none matches.
+float costcentrevalue(zdoc_tag* doc, int quantity, const char* name);
+// Brings the estimate up to date and copies ink i's (0-based) name and its
+// three figures (cost, coverage, weight); an empty name and zeros beyond the
+// inks.
+void getinkname(zlayestim* context, zdoc_tag* doc, int ink, char* name, float figures[3]);
+// The weight and cost of ink i (0-based) for the run of the first active cost
+// centre of type 2; zeros without such a centre.
+void estimateink(zdoc_tag* doc, int ink, double* weight, double* cost);
+// The area of the one-ups on one sheet of the layout.
+double oneupareaofsheet(zdoc_tag* doc);
+// Brings the estimate up to date and gives the figures of the design entry
+// at the index; 1 when there is none. Its delivered figure is given only when
+// the layout has one design or the index is 0, else 0.
+int estimatedelivered(zdoc_tag* doc, int index, zestentry* figures);
+
+// ---- The estimator's computations.
+// The estimate of the current design into figures.
+void computeestimate(zdoc_tag* doc, int flag, zestimate* figures);
+// Run figures of cost centre c (1-based) for a quantity index.
+void estimaterunfigures(zdoc_tag* doc, int quantity, int flag, int centre, zrunfigures* figures);
+// Item costs of a design slot (0-based).
+void estimateitemcosts(zdoc_tag* doc, int slot, zitemcosts* figures);
+// Selects design d (0-based) and gives its yield figures.
+void estimateyield(zdoc_tag* doc, int design, zyieldfigures* figures);
+// Builds the context of a layout from its variables.
+void openestimator(zdoc_tag* doc);

@@ -1,0 +1,54 @@
+#include "core/mfg/output.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "core/lang/message.h"
+#include "core/model/doc.h"
+#include "core/model/item.h"
+#include "core/model/sectiontree.h"
+#include "core/ws/wsrestore.h"
+#include "korvid/context.h"
+
+namespace {
+
+zitem* firstplainitem(zitemtree* node) {
+  if (node == nullptr) return nullptr;
+  if (node->kind == TREE_LEAF)
+    return node->item != nullptr && node->item->type != ITEM_CONLINE ? node->item : nullptr;
+  if (node->kind == TREE_INCLUDE) return nullptr;
+  if (zitem* i = firstplainitem(node->left)) return i;
+  return firstplainitem(node->right);
+}
+
+}  // namespace
+
+bool loadfirstitem(zitem** out) {
+  *out = nullptr;
+  zdoc_tag* saveddoc = getcurdoc();
+  auto* doc = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
+  if (doc == nullptr) return false;
+  initdoc(doc);
+  const int ok = restoredesignfile(doc, "DUPITEM.QRD");
+  setcurdoc(saveddoc);
+  if (ok != 0) {
+    if (const zitem* first = firstplainitem(doc->rootsection)) *out = icopyitem_impl(first);
+  }
+  clearmsg();
+  freedoc(doc);
+  std::free(doc);
+  return *out != nullptr;
+}
+
+void processname(int n, char name[10]) {
+  static const char* const kNames[] = {"FILl",   "CC1",     "CC4",     "CC5",    "TOOl",
+                                       "CONG",   "INSIDE",  "OUTSIDE", "INLOOP", "OUTLOOP",
+                                       "ADDLOOP", "ACTUAL", "BURN",    "TACK",   "RESEQ"};
+  std::memset(name, ' ', 10);
+  if (n < 1 || n > 15) {
+    std::memset(name, '*', 10);
+    return;
+  }
+  const char* t = kNames[n - 1];
+  std::memcpy(name, t, std::strlen(t));
+}
