@@ -5,9 +5,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
+#include <sys/stat.h>
 
 #include "core/lang/message.h"
 #include "korvid/channels.h"
+#include "platform/base/paths.h"
 
 static_assert(kSlotLineSize == kInputLineSize, "the slot line is the lexer's input line");
 
@@ -312,6 +314,45 @@ uint8_t newcallbackfilecode(const zfileiofns_tag* callbacks, int32_t kind) {
     releasefilecode(fc);
     return 0;
   }
+  return fc;
+}
+
+uint8_t newwritefilecode(int32_t kind, const char* name, int32_t handle) {
+  if (name == nullptr) name = "";
+  if (handle < 0) {
+    if (iswebaddress(name)) {
+      setmsg("UIFACC");
+      return 0;
+    }
+    handle = openfilehandle(name, kOpenNewFile);
+    if (handle < 0) {
+      char code[6];
+      syserror(code, name);
+      setmsg(code);
+      return 0;
+    }
+  }
+  uint8_t fc = newfilecode(kFileBlockWrite, kind, name, "");
+  int slotnum = fc != 0 ? findioslot() : 0;
+  if (slotnum == 0) {
+    closedevicehandle(handle);
+    return 0;
+  }
+  zblockstore& s = st();
+  zfilecode& f = s.files[fc];
+  zioslot& slot = s.slots[slotnum];
+  auto* rec = new zblockfile{};
+  copytext(rec->path, name, sizeof rec->path);
+  rec->handle = handle;
+  slot.owner = fc;
+  slot.channel = nullptr;
+  slot.blockfile = rec;
+  slot.keep = 1;
+  slot.textlen = 0;
+  f.slot = static_cast<uint8_t>(slotnum);
+  f.usecount = 1;
+  s.curfilecode = fc;
+  slot.stamp = ++s.usecounter;
   return fc;
 }
 
@@ -667,8 +708,17 @@ void closeblockfile(zblockfile* file, bool keep) {
     // The front end closes its own file; it only gets it back at the start.
     if (file->callbacks->seek != nullptr) file->callbacks->seek(-1, -1, 0, 0);
   } else {
+    // Only the file this record made is removed: a name that now stands for
+    // something else is left alone.
+    bool ours = true;
+    if (!keep && file->handle >= 0) {
+      struct stat a {}, b {};
+      const std::string sys = qb::tosyspath(qb::resolvepath(file->path));
+      ours = ::fstat(static_cast<int>(file->handle), &a) == 0 && ::lstat(sys.c_str(), &b) == 0 &&
+             a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+    }
     if (file->handle >= 0) closedevicehandle(static_cast<int32_t>(file->handle));
-    if (!keep) removefile(file->path);
+    if (!keep && ours) removefile(file->path);
   }
   std::free(file->extra);
   delete file;
@@ -700,8 +750,11 @@ void readblock(zblockfile* file, int32_t block, uint8_t* buffer, char* code) {
   }
 }
 
+void (*gblockwritehook)(const char* path) = nullptr;
+
 void writeblock(zblockfile* file, int32_t block, const uint8_t* buffer, char* code) {
   blank(code);
+  if (gblockwritehook != nullptr && file->callbacks == nullptr) gblockwritehook(file->path);
   int32_t pos = (block - 1) * kBlockSize;
   int n;
   const char* bytes = reinterpret_cast<const char*>(buffer);

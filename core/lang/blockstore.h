@@ -127,6 +127,16 @@ uint8_t findfilecode(const char* name, int32_t kind);
 uint8_t getfilecode(int32_t type, int32_t kind, const char* name, const char* name2);
 // A type-3 entry over the front end's callbacks; opened at once, one use.
 uint8_t newcallbackfilecode(const zfileiofns_tag* callbacks, int32_t kind);
+// A type-3 entry of a write kind over a file made new for it, open at once in
+// a slot, one use. handle is the descriptor of a file the caller has just
+// created exclusively (the entry owns it from here, also on failure); -1
+// creates the file here, exclusively and never through a link. Either way
+// the name is never opened again, so nothing placed at it later is written.
+// 0 on failure with the message code ("UFAEXT" when the name is taken).
+uint8_t newwritefilecode(int32_t kind, const char* name, int32_t handle);
+// Called with the file's name before each block written to a local block
+// file (tests plant things at the name there); null when unused.
+extern void (*gblockwritehook)(const char* path);
 // Makes the file current, opening it in a slot when it has none.
 void usefilecode(uint8_t filecode);
 // The slot of the current file code (null when none is open).
