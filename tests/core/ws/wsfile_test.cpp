@@ -423,9 +423,33 @@ TEST(WsFile, DamagedFilesNeverCrashNorChangeTheDocumentOnFailure) {
     setreal(d.doc, "KEEP", 7.0f);
     std::string before = dump(d.doc);
     int r = restoredesignfile(d.doc, variant.c_str());
-    if (r == 0) {
+    // A file cut short is never taken for the design; what was read before
+    // the break ("UIFEOF") may stay, any other failure changes nothing.
+    if (round % 3 == 0) {
+      EXPECT_EQ(r, 0) << "round " << round << " cut to " << bad.size();
+    }
+    if (r == 0 && !msgis("UIFEOF")) {
       EXPECT_EQ(dump(d.doc), before) << "round " << round;
     }
+    clearmsg();
+    gwork->pendingcode[0] = ' ';
+  }
+  // Nor is one whose header is damaged: the mark "I-code ", the key of the
+  // design directory, the format level.
+  struct headercase {
+    size_t at;
+    uint8_t value;
+  } headers[] = {{0, 'i'}, {6, 0}, {14, 1}, {15, 14}, {12, 0x07}, {12, 0x00}};
+  for (const headercase& h : headers) {
+    std::vector<uint8_t> bad = good;
+    bad[h.at] = h.value;
+    writeall(variant, bad);
+    docholder d;
+    makeroot(d.doc);
+    std::string before = dump(d.doc);
+    EXPECT_EQ(restoredesignfile(d.doc, variant.c_str()), 0) << "byte " << h.at;
+    EXPECT_FALSE(msgok()) << "byte " << h.at;
+    EXPECT_EQ(dump(d.doc), before) << "byte " << h.at;
     clearmsg();
     gwork->pendingcode[0] = ' ';
   }
