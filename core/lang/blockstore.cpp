@@ -6,6 +6,8 @@
 #include <cstring>
 #include <strings.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
+#include <unistd.h>
 
 #include "core/lang/message.h"
 #include "korvid/channels.h"
@@ -464,7 +466,9 @@ void flushfilecode(uint8_t filecode) {
     if (s.heads[p].filecode == filecode && s.heads[p].dirty) dirty[n++] = p;
   }
   std::qsort(dirty, static_cast<size_t>(n), sizeof dirty[0], cmpblock);
-  for (int i = 0; i < n && msgok(); ++i) writepage(dirty[i]);
+  for (int i = 0; i < n && msgok(); ++i) {
+    if (s.heads[dirty[i]].dirty) writepagerun(dirty[i]);
+  }
 }
 
 void forgetfilecode(uint8_t filecode) {
@@ -585,7 +589,7 @@ int16_t getblock(uint8_t filecode, int32_t block) {
   }
   p = s.tail;
   if (s.heads[p].dirty) {
-    writepage(p);
+    writepagerun(p);
     if (!msgok()) return 0;
   }
   uint8_t old = s.heads[p].filecode;
@@ -644,6 +648,50 @@ void writepage(int16_t page) {
     return;
   }
   h.dirty = 0;
+}
+
+void writepagerun(int16_t page) {
+  zblockstore& s = st();
+  const zpagehead& h = s.heads[page];
+  if (h.filecode == 0 || !h.dirty) {
+    writepage(page);
+    return;
+  }
+  // The dirty pages of the blocks that follow go out with it in one write:
+  // a file written front to back leaves whole runs of them behind.
+  int16_t run[kCachePages];
+  const uint8_t* data[kCachePages];
+  int n = 0;
+  run[n] = page;
+  data[n++] = s.pages[page];
+  while (n < kCachePages) {
+    int16_t next = 0;
+    for (int16_t q = 1; q <= kCachePages && next == 0; ++q) {
+      const zpagehead& o = s.heads[q];
+      if (o.filecode == h.filecode && o.dirty && o.block == h.block + n) next = q;
+    }
+    if (next == 0) break;
+    run[n] = next;
+    data[n++] = s.pages[next];
+  }
+  if (n == 1) {
+    writepage(page);
+    return;
+  }
+  usefilecode(h.filecode);
+  if (!msgok()) return;
+  zioslot* slot = currentioslot();
+  if (slot == nullptr || slot->blockfile == nullptr) {
+    setmsg("UIFACC");
+    return;
+  }
+  char code[6];
+  writeblocks(slot->blockfile, h.block, data, n, code);
+  if (codeset(code)) {
+    setmsg(code);
+    return;
+  }
+  for (int i = 0; i < n; ++i) s.heads[run[i]].dirty = 0;
 }
 
 // ---------------------------------------------------------------- block files
@@ -777,6 +825,47 @@ void writeblock(zblockfile* file, int32_t block, const uint8_t* buffer, char* co
   if (n < kBlockSize) {
     if (errno == 0) errno = ENOSPC;
     syserror(code, file->path);
+  }
+}
+
+void writeblocks(zblockfile* file, int32_t first, const uint8_t* const* blocks, int count, char* code) {
+  blank(code);
+  if (file->callbacks != nullptr || file->handle < 0 || count <= 1) {
+    for (int i = 0; i < count && !codeset(code); ++i) writeblock(file, first + i, blocks[i], code);
+    return;
+  }
+  if (gblockwritehook != nullptr) gblockwritehook(file->path);
+  ++writegen;  // read-ahead buffers may hold what this changes
+  constexpr int kMaxRun = 64;
+  struct iovec iov[kMaxRun];
+  int done = 0;
+  while (done < count) {
+    const int n = count - done < kMaxRun ? count - done : kMaxRun;
+    for (int i = 0; i < n; ++i) iov[i] = {const_cast<uint8_t*>(blocks[done + i]), static_cast<size_t>(kBlockSize)};
+    off_t pos = static_cast<off_t>(first + done - 1) * kBlockSize;
+    int at = 0;
+    while (at < n) {
+      errno = 0;
+      ssize_t w = ::pwritev(static_cast<int>(file->handle), iov + at, n - at, pos);
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) {
+        if (errno == 0) errno = ENOSPC;
+        syserror(code, file->path);
+        return;
+      }
+      pos += w;
+      // Whole blocks written are passed; a block written in part goes again
+      // from where it stopped.
+      while (at < n && static_cast<size_t>(w) >= iov[at].iov_len) {
+        w -= static_cast<ssize_t>(iov[at].iov_len);
+        ++at;
+      }
+      if (at < n && w > 0) {
+        iov[at].iov_base = static_cast<uint8_t*>(iov[at].iov_base) + w;
+        iov[at].iov_len -= static_cast<size_t>(w);
+      }
+    }
+    done += n;
   }
 }
 

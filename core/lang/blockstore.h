@@ -160,6 +160,9 @@ int16_t getblock(uint8_t filecode, int32_t block);
 // Writes a dirty page back. On failure the page stays dirty (the change is
 // kept for a later attempt) and the message code is set.
 void writepage(int16_t page);
+// The same for the page and the dirty pages of the blocks that follow it in
+// the same file, in one write where the file allows.
+void writepagerun(int16_t page);
 // Marks a cached page changed.
 void markpagedirty(int16_t page);
 // Start of a page's 1,024 bytes (pages 1..64).
@@ -171,6 +174,8 @@ void openblockfile(bool write, const zfileiofns_tag* callbacks, const char* name
 void closeblockfile(zblockfile* file, bool keep);
 void readblock(zblockfile* file, int32_t block, uint8_t* buffer, char* code);
 void writeblock(zblockfile* file, int32_t block, const uint8_t* buffer, char* code);
+// count blocks from block first on, 1,024 bytes each.
+void writeblocks(zblockfile* file, int32_t first, const uint8_t* const* blocks, int count, char* code);
 
 // Length in bytes of the I-code instruction (ws false) or workspace record
 // (ws true) starting at the 1-based offset of a cached page; 0 when invalid.

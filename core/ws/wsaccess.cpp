@@ -668,6 +668,7 @@ int32_t wswriterpos() { return gwork->compilepos; }
 
 void wswriterecord(const uint8_t* bytes, int n) {
   if (!msgok() || n <= 0) return;
+  if (wswriteinblock(bytes, n)) return;
   allocicode(n);
   if (!msgok()) return;
   uint8_t* slot = icodeslot();

@@ -8,7 +8,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
+#include "core/model/work.h"
 #include "core/ws/wslayout.h"
 
 struct zdoc_tag;
@@ -181,6 +183,26 @@ void writewstextline(const char* text, int length);
 // Writes bytes at the writer position as one allocation (a record never
 // crosses a block) / one byte at a time (may cross blocks).
 void wswriterecord(const uint8_t* bytes, int n);
+// wswriterecord without a call in the common case: the record fits in the
+// block being written, whose page is still the most recently used one (so
+// the block lookup of the general path would return it and change
+// nothing). False, with nothing done, otherwise.
+inline bool wswriteinblock(const uint8_t* bytes, int n) {
+  zwork_tag* w = gwork;
+  const int16_t p = w->compilepage;
+  zblockstore& bs = w->store;
+  if (w->compilefilecode == 0 || p < 1 || p > kCachePages || bs.head != p ||
+      bs.heads[p].filecode != w->compilefilecode || bs.heads[p].block != w->compileblock ||
+      n <= 0 || w->compileoffset + n > kBlockSize || w->messagecode[0] != ' ')
+    return false;
+  w->prevoffset = w->compileoffset;
+  w->prevpos = w->compilepos;
+  std::memcpy(bs.pages[p] + w->compileoffset, bytes, static_cast<size_t>(n));
+  w->compileoffset = static_cast<int16_t>(w->compileoffset + n);
+  w->compilepos += n;
+  bs.heads[p].dirty = 1;
+  return true;
+}
 void wswritebytes(const uint8_t* bytes, int n);
 // The writer's current position (after the last allocation).
 int32_t wswriterpos();

@@ -55,7 +55,8 @@ std::string folderof(const std::string& path) {
 // written as a start, their content and an end; includes are not entered.
 void writenode(zwsstate* st, zdoc_tag* doc, zitemtree* node, bool top) {
   if (node == nullptr || !msgok()) return;
-  if (node->header != nullptr) {
+  const bool section = node->header != nullptr;
+  if (section) {
     zitem* s = sectionitemfromnode(node);
     if (s == nullptr) return;
     if (top) {
@@ -65,21 +66,24 @@ void writenode(zwsstate* st, zdoc_tag* doc, zitemtree* node, bool top) {
     }
     writewsitem(st, s, doc);
     ideleteitem_impl(&s);
-    if (node->kind != TREE_INCLUDE) {
-      writenode(st, doc, node->left, false);
-      writenode(st, doc, node->right, false);
-    }
-    zsecenditem end{};
-    end.type = ITEM_SECEND;
-    writewsitem(st, &end, doc);
-    return;
-  }
-  if (node->kind == TREE_LEAF) {
+  } else if (node->kind == TREE_LEAF) {
     writewsitem(st, node->item, doc);
     return;
   }
-  writenode(st, doc, node->left, false);
-  writenode(st, doc, node->right, false);
+  if (!section || node->kind != TREE_INCLUDE) {
+    // The right child is reached only after the whole left subtree: asking
+    // for it now has it in the cache by then, in a large design whose
+    // nodes lie scattered in memory.
+    __builtin_prefetch(node->left);
+    __builtin_prefetch(node->right);
+    writenode(st, doc, node->left, false);
+    writenode(st, doc, node->right, false);
+  }
+  if (section) {
+    zsecenditem end{};
+    end.type = ITEM_SECEND;
+    writewsitem(st, &end, doc);
+  }
 }
 
 // The temporary file of a named save: made new in the target's folder and
