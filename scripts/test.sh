@@ -11,13 +11,23 @@ ctest --preset release
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$jobs" --target core_tests platform_base_tests korvid_tests
 ctest --preset asan
-# libFuzzer targets: built with clang, each run briefly from an empty corpus.
+# libFuzzer targets: built with clang, each run briefly, starting from its
+# seed corpus in tests/fuzz/corpus/<target> when it has one (new inputs go
+# to a scratch folder; inputs as long as the longest seed are allowed).
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$jobs"
 fuzzdir=$(mktemp -d)
 for f in build/fuzz/tests/fuzz/*_fuzz; do
   [ -x "$f" ] || continue
-  mkdir -p "$fuzzdir/$(basename "$f")"
-  QUORBYX_REGISTRY_DIR="$fuzzdir" "$f" -max_total_time=15 -max_len=4096 "$fuzzdir/$(basename "$f")" 2>&1 | tail -1
+  name=$(basename "$f")
+  mkdir -p "$fuzzdir/$name"
+  seeds=()
+  maxlen=4096
+  if [ -d "tests/fuzz/corpus/$name" ]; then
+    seeds=("tests/fuzz/corpus/$name")
+    longest=$(find "tests/fuzz/corpus/$name" -type f -printf '%s\n' | sort -n | tail -1)
+    [ -n "$longest" ] && [ "$longest" -gt "$maxlen" ] && maxlen=$longest
+  fi
+  QUORBYX_REGISTRY_DIR="$fuzzdir" "$f" -max_total_time=15 -max_len="$maxlen" "$fuzzdir/$name" "${seeds[@]}" 2>&1 | tail -1
 done
 rm -rf "$fuzzdir"
