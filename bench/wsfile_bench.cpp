@@ -1,13 +1,22 @@
 // Save and restore of a large design (10^6 line items in 100 sections)
 // beside a plain read+write copy of the same file.
+//
+// Every file lives in a private folder made for the run (mode 0700) and is
+// created exclusively; the folder and its files are removed at the end.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -20,13 +29,39 @@
 #include "core/ws/wssave.h"
 #include "korvid/context.h"
 
+extern char** environ;
+
 namespace {
 
 constexpr int kSections = 100;
 constexpr int kLinesPerSection = 10000;
 
+// A fresh process restores the file named here once and writes the time it
+// took (nanoseconds) to the file named by the second variable.
+constexpr const char* kColdFileVar = "QB_WSBENCH_COLD_FILE";
+constexpr const char* kColdResultVar = "QB_WSBENCH_COLD_RESULT";
+
+std::string gfolder;
+
+void removefolder() {
+  if (gfolder.empty()) return;
+  std::error_code ec;
+  std::filesystem::remove_all(gfolder, ec);
+  gfolder.clear();
+}
+
 std::string benchpath(const char* what) {
-  return "/tmp/wsfile_bench_" + std::to_string(::getpid()) + "_" + what + ".QRD";
+  if (gfolder.empty()) {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string tmpl = std::string(tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp") + "/wsfile_bench_XXXXXX";
+    if (::mkdtemp(tmpl.data()) == nullptr) {
+      std::perror("mkdtemp");
+      std::exit(1);
+    }
+    gfolder = tmpl;
+    std::atexit(removefolder);
+  }
+  return gfolder + "/" + what + ".QRD";
 }
 
 zdoc_tag* newdoc() {
@@ -80,41 +115,124 @@ double filemb(const std::string& path) {
   return static_cast<double>(sb.st_size) / 1e6;
 }
 
-zdoc_tag* gbig = nullptr;
-
-void ensurecore() {
+void startcore() {
   if (!gwork) {
     initcore();
     latedefaults();
   }
+}
+
+zdoc_tag* gbig = nullptr;
+
+void ensuredesign() {
+  startcore();
   if (gbig == nullptr) gbig = bigdesign();
 }
 
+// Saves the big design to the benchmark file of that name; false on failure.
+bool savebig(benchmark::State& state, const std::string& path) {
+  clearmsg();
+  if (savedesignfile(gbig, path.c_str(), 0) == 1) return true;
+  state.SkipWithError("save failed");
+  return false;
+}
+
+void ratecounter(benchmark::State& state, double mb) {
+  state.counters["MB/s"] =
+      benchmark::Counter(mb * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
 void BM_WsSave(benchmark::State& state) {
-  ensurecore();
-  std::string path = benchpath("save");
+  ensuredesign();
+  const std::string path = benchpath("save");
   for (auto _ : state) {
-    clearmsg();
-    if (savedesignfile(gbig, path.c_str(), 0) != 1) state.SkipWithError("save failed");
+    if (!savebig(state, path)) break;
   }
-  double mb = filemb(path);
-  state.counters["MB/s"] = benchmark::Counter(mb * static_cast<double>(state.iterations()),
-                                              benchmark::Counter::kIsRate);
+  const double mb = filemb(path);
+  ratecounter(state, mb);
   state.counters["MB"] = mb;
+  ::unlink(path.c_str());
 }
 BENCHMARK(BM_WsSave)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-// Restores of the big design's file; with warm set, one untimed restore and
-// release first, as in a process that has opened a design before, so that
-// the timed ones reuse released records.
-void runrestores(benchmark::State& state, const char* name, bool warm) {
-  ensurecore();
-  std::string path = benchpath(name);
-  clearmsg();
-  if (savedesignfile(gbig, path.c_str(), 0) != 1) {
-    state.SkipWithError("save failed");
-    return;
+// The first restore of a program: each iteration runs in a process of its
+// own that has read no design before, so every record comes new from the
+// system. The time is the child's, of the restore alone.
+void BM_WsRestore(benchmark::State& state) {
+  ensuredesign();
+  const std::string path = benchpath("restore");
+  const std::string result = gfolder + "/restore.ns";
+  if (!savebig(state, path)) return;
+  const std::string filevar = std::string(kColdFileVar) + "=" + path;
+  const std::string resultvar = std::string(kColdResultVar) + "=" + result;
+  std::vector<char*> env;
+  for (char** e = environ; *e != nullptr; ++e) env.push_back(*e);
+  env.push_back(const_cast<char*>(filevar.c_str()));
+  env.push_back(const_cast<char*>(resultvar.c_str()));
+  env.push_back(nullptr);
+  char self[] = "/proc/self/exe";
+  char filter[] = "--benchmark_filter=^BM_WsRestoreInFreshProcess/";
+  char* argv[] = {self, filter, nullptr};
+  posix_spawn_file_actions_t quiet;
+  posix_spawn_file_actions_init(&quiet);
+  posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+  for (auto _ : state) {
+    ::unlink(result.c_str());
+    pid_t pid = 0;
+    int status = 0;
+    if (posix_spawn(&pid, self, &quiet, nullptr, argv, env.data()) != 0 || ::waitpid(pid, &status, 0) != pid ||
+        !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      state.SkipWithError("restore process failed");
+      break;
+    }
+    long long ns = 0;
+    std::ifstream in(result);
+    if (!(in >> ns) || ns <= 0) {
+      state.SkipWithError("restore failed");
+      break;
+    }
+    state.SetIterationTime(static_cast<double>(ns) / 1e9);
   }
+  posix_spawn_file_actions_destroy(&quiet);
+  ratecounter(state, filemb(path));
+  ::unlink(path.c_str());
+  ::unlink(result.c_str());
+}
+BENCHMARK(BM_WsRestore)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+// The body of one fresh-process restore (registered only in that process).
+void restoreinfreshprocess(benchmark::State& state) {
+  const char* file = std::getenv(kColdFileVar);
+  const char* result = std::getenv(kColdResultVar);
+  for (auto _ : state) {
+    startcore();
+    zdoc_tag* doc = newdoc();
+    const auto t0 = std::chrono::steady_clock::now();
+    const int ok = restoredesignfile(doc, file);
+    const auto t1 = std::chrono::steady_clock::now();
+    if (ok != 1) {
+      state.SkipWithError("restore failed");
+      std::exit(1);
+    }
+    // Created anew in the run's private folder.
+    const int fd = ::open(result, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const std::string ns = std::to_string(std::chrono::duration_cast<std::chrono::nanoseconds>(t1 - t0).count());
+    if (fd < 0 || ::write(fd, ns.data(), ns.size()) != static_cast<ssize_t>(ns.size()) || ::close(fd) != 0) std::exit(1);
+    dropdoc(doc);
+  }
+}
+const bool gfreshregistered = [] {
+  if (std::getenv(kColdFileVar) != nullptr && std::getenv(kColdResultVar) != nullptr)
+    benchmark::RegisterBenchmark("BM_WsRestoreInFreshProcess", restoreinfreshprocess)->Iterations(1);
+  return true;
+}();
+
+// Restores after one untimed restore and release, as in a process that has
+// opened a design before, so that the timed ones reuse released records.
+void BM_WsRestoreWarm(benchmark::State& state) {
+  ensuredesign();
+  const std::string path = benchpath("restorewarm");
+  if (!savebig(state, path)) return;
   auto restoreonce = [&](bool timed) {
     zdoc_tag* doc = newdoc();
     if (restoredesignfile(doc, path.c_str()) != 1) state.SkipWithError("restore failed");
@@ -122,42 +240,48 @@ void runrestores(benchmark::State& state, const char* name, bool warm) {
     dropdoc(doc);
     if (timed) state.ResumeTiming();
   };
-  if (warm) restoreonce(false);
+  restoreonce(false);
   for (auto _ : state) restoreonce(true);
-  double mb = filemb(path);
-  state.counters["MB/s"] = benchmark::Counter(mb * static_cast<double>(state.iterations()),
-                                              benchmark::Counter::kIsRate);
+  ratecounter(state, filemb(path));
   ::unlink(path.c_str());
 }
-
-void BM_WsRestore(benchmark::State& state) { runrestores(state, "restore", false); }
-BENCHMARK(BM_WsRestore)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-
-void BM_WsRestoreWarm(benchmark::State& state) { runrestores(state, "restorewarm", true); }
 BENCHMARK(BM_WsRestoreWarm)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 // The same file copied with a plain read+write loop: the speed to compare with.
 void BM_WsPlainCopy(benchmark::State& state) {
-  ensurecore();
-  std::string path = benchpath("copysrc");
-  std::string dest = benchpath("copydst");
-  clearmsg();
-  if (savedesignfile(gbig, path.c_str(), 0) != 1) {
-    state.SkipWithError("save failed");
+  ensuredesign();
+  const std::string path = benchpath("copysrc");
+  const std::string dest = benchpath("copydst");
+  if (!savebig(state, path)) return;
+  std::vector<char> buf(1 << 16);
+  // Made once, then written over as a copy program does (the folder is the
+  // run's own: nothing else can stand at the name).
+  const int made = ::open(dest.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (made < 0) {
+    state.SkipWithError("copy failed");
     return;
   }
-  std::vector<char> buf(1 << 16);
+  ::close(made);
   for (auto _ : state) {
-    std::FILE* in = std::fopen(path.c_str(), "rb");
-    std::FILE* out = std::fopen(dest.c_str(), "wb");
-    size_t n;
-    while ((n = std::fread(buf.data(), 1, buf.size(), in)) > 0) std::fwrite(buf.data(), 1, n, out);
-    std::fclose(in);
-    std::fclose(out);
+    const int in = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int out = ::open(dest.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
+    if (in < 0 || out < 0) {
+      state.SkipWithError("copy failed");
+      if (in >= 0) ::close(in);
+      if (out >= 0) ::close(out);
+      break;
+    }
+    ssize_t n;
+    while ((n = ::read(in, buf.data(), buf.size())) > 0) {
+      if (::write(out, buf.data(), static_cast<size_t>(n)) != n) {
+        state.SkipWithError("copy failed");
+        break;
+      }
+    }
+    ::close(in);
+    ::close(out);
   }
-  double mb = filemb(path);
-  state.counters["MB/s"] = benchmark::Counter(mb * static_cast<double>(state.iterations()),
-                                              benchmark::Counter::kIsRate);
+  ratecounter(state, filemb(path));
   ::unlink(path.c_str());
   ::unlink(dest.c_str());
 }

@@ -681,7 +681,9 @@ int32_t openfilehandle(const char* path, int access) {
     case 265: flags = O_WRONLY; break;
     case 266: flags = O_RDWR; break;
     case 769: flags = O_WRONLY | O_CREAT | O_TRUNC; break;
-    case 770: flags = O_RDWR | O_CREAT | O_TRUNC; break;
+    // Block files opened for writing by name are never reached through a link.
+    case 770: flags = O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW; break;
+    case kOpenNewFile: flags = O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW; break;
     default: errno = EINVAL; return -1;
   }
   std::string sp;

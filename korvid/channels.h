@@ -292,6 +292,9 @@ int changedir(const char* path);
 inline int setcurrentfolder(const char* path) { return changedir(path); }
 
 // ---- local handles (file descriptors)
+// Access of openfilehandle that makes a new file for reading and writing:
+// it fails when anything, a link too, stands at the name.
+constexpr int kOpenNewFile = 1282;
 int32_t openfilehandle(const char* path, int access);
 int32_t opendevicehandle(const char* name);
 int closedevicehandle(int32_t handle);

@@ -6,7 +6,8 @@
 // named), through the execution loop. Console output goes to standard
 // output; the report of each failure (statement, caret, message, traceback)
 // goes to standard error. The exit status is 0 when every statement
-// succeeded, 1 otherwise, 2 for bad options.
+// succeeded, 1 otherwise (standard output that cannot be written is a
+// failure too), 2 for bad options.
 //
 // korvid opens no windows. Its keyboard is standard input when command files
 // are named (each byte one typed character; the end of the input ends a read
@@ -15,6 +16,7 @@
 //
 // Terminal and file text is UTF-8 on the outside; command files are read as
 // they are (code page 936 bytes), message texts are converted on the way out.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -82,6 +84,23 @@ void reporttostderr(const char* line) {
   std::fflush(stdout);
   std::fprintf(stderr, "%s\n", qb::toutf8(line).c_str());
   std::fflush(stderr);
+}
+
+// Console output that could not be written is a failure of the run: whoever
+// reads it would otherwise take a cut-off listing for a complete one. True
+// (once reported on standard error) when standard output has failed.
+bool outputfailed() {
+  static bool reported = false;
+  errno = 0;
+  const bool flushfailed = std::fflush(stdout) != 0;
+  const int error = flushfailed ? errno : 0;
+  if (!flushfailed && std::ferror(stdout) == 0) return false;
+  if (!reported) {
+    reported = true;
+    std::fprintf(stderr, "korvid: cannot write standard output%s%s\n", error != 0 ? ": " : "",
+                 error != 0 ? std::strerror(error) : "");
+  }
+  return true;
 }
 
 // Enters a command file as a new execution level. The execution-level
@@ -326,7 +345,7 @@ int main(int argc, char** argv) {
   setanswerlinesource(questionline);
   if (files.empty()) files.push_back("/dev/stdin");
   for (const std::string& f : files) runcommandfile(f);
-  bool ok = greportedfailures == 0;
+  bool ok = greportedfailures == 0 && !outputfailed();
   if (ok && !savedesign.empty()) {
     std::string name = qb::fromutf8(savedesign);
     clearmsg();
@@ -337,7 +356,7 @@ int main(int argc, char** argv) {
       ok = false;
     }
   }
-  std::fflush(stdout);
+  if (outputfailed()) ok = false;
   setconsolekeysource(nullptr);
   setanswerlinesource(nullptr);
   qb::setinputsource(nullptr);
@@ -347,5 +366,10 @@ int main(int argc, char** argv) {
   idestroydoc(&doc);
   freeview(&view);
   freeworkrecord();
+  // Closing reports what only the close can find out.
+  if (std::fclose(stdout) != 0 && ok) {
+    std::fprintf(stderr, "korvid: cannot write standard output: %s\n", std::strerror(errno));
+    ok = false;
+  }
   return ok ? 0 : 1;
 }

@@ -22,6 +22,7 @@
 #include "core/model/doc.h"
 #include "core/model/view.h"
 #include "core/model/work.h"
+#include "korvid/channels.h"
 #include "korvid/context.h"
 
 extern char** environ;
@@ -173,10 +174,20 @@ void installfaulthandlers() {
   for (int s : {SIGSEGV, SIGBUS, SIGFPE, SIGILL}) sigaction(s, &sa, nullptr);
 }
 
+namespace {
+std::string systemfailure;
+}  // namespace
+
+const char* systemcommandfailure() { return systemfailure.c_str(); }
+
 int runsystemcommand(const char* text, int length) {
-  if (length <= 0 || text == nullptr) return 1;
-  std::vector<std::string> words = splitwords(std::string(text, static_cast<size_t>(length)));
-  if (words.empty()) return 1;
+  systemfailure.clear();
+  std::vector<std::string> words;
+  if (length > 0 && text != nullptr) words = splitwords(std::string(text, static_cast<size_t>(length)));
+  if (words.empty()) {
+    systemfailure = "no program named";
+    return -1;
+  }
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
@@ -200,7 +211,7 @@ int runsystemcommand(const char* text, int length) {
   pid_t pid = 0;
   const int started = posix_spawnp(&pid, argv[0], nullptr, &attr, argv.data(), environ);
   posix_spawnattr_destroy(&attr);
-  int result = 1;
+  int result = -1;
   if (started == 0) {
     int status = 0;
     pid_t r;
@@ -208,6 +219,9 @@ int runsystemcommand(const char* text, int length) {
       r = waitpid(pid, &status, 0);
     } while (r < 0 && errno == EINTR);
     result = r == pid ? 0 : -1;
+    if (result < 0) systemfailure = words[0] + " (" + std::strerror(errno) + ")";
+  } else {
+    systemfailure = words[0] + " (" + std::strerror(started) + ")";
   }
   sigaction(SIGINT, &previous, nullptr);
   return result;
@@ -231,6 +245,8 @@ void docmd() {
   }
   const int r = runsystemcommand(text, count);
   if (r < 0) {
+    // The message names the program and why it did not run.
+    setmsgfilename(systemcommandfailure());
     setmsg("UICLNK");
   } else if (r > 0 && gwork->menulevel == 0) {
     outtext("Op system error");

@@ -29,10 +29,12 @@ void installfaulthandlers();
 
 // Runs a program with its arguments, without a shell: the text (its first
 // length bytes) is split into words at blanks, double quotes group a word.
-// Waits for the program. 0 when it ran and ended, -1 when waiting failed,
-// 1 when it could not be started (also for an empty command: there is no
-// interactive shell to open).
+// Waits for the program. 0 when it ran and ended, -1 when it could not be
+// started (also for an empty command: there is no interactive shell to
+// open) or waiting failed; systemcommandfailure() then names the program
+// and the reason.
 int runsystemcommand(const char* text, int length);
+const char* systemcommandfailure();
 // True while the statement being run was not typed by a user: the document's
 // redo list, a command log or a standard list is being replayed.
 bool replayingcommands();

@@ -97,11 +97,13 @@ int startcore(char* starterror) {
 
 void startchecks(char* starterror) {
   starterror[0] = '\0';
+  // The display check's own code ("NOTIMP" until the command windows land)
+  // stays for the caller to see.
+  clearmsg();
   if (char* text = checkdisplaycaps()) {
     copystart(starterror, text);
     delete[] text;
   }
-  clearmsg();
   gcmdoptions.menupick = 1;
 }
 

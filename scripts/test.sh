@@ -11,18 +11,25 @@ ctest --preset release
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$jobs" --target core_tests platform_base_tests korvid_tests
 ctest --preset asan
-# libFuzzer targets: built with clang, each run briefly from an empty corpus.
+# libFuzzer targets: built with clang, each run briefly, starting from its
+# seed corpus in tests/fuzz/corpus/<target> when it has one (new inputs go
+# to a scratch folder; inputs as long as the longest seed are allowed).
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$jobs"
 fuzzdir=$(mktemp -d)
 for f in build/fuzz/tests/fuzz/*_fuzz; do
   [ -x "$f" ] || continue
-  mkdir -p "$fuzzdir/$(basename "$f")"
+  name=$(basename "$f")
+  mkdir -p "$fuzzdir/$name"
   # A target may name seed files (one path a line) in tests/fuzz/<name>.seeds.
-  seeds="tests/fuzz/$(basename "$f").seeds"
-  if [ -f "$seeds" ]; then
-    while read -r s; do cp "$s" "$fuzzdir/$(basename "$f")/"; done < "$seeds"
+  if [ -f "tests/fuzz/$name.seeds" ]; then
+    while read -r s; do cp "$s" "$fuzzdir/$name/"; done < "tests/fuzz/$name.seeds"
   fi
-  QUORBYX_REGISTRY_DIR="$fuzzdir" "$f" -max_total_time=15 -max_len=4096 "$fuzzdir/$(basename "$f")" 2>&1 | tail -1
+  seeds=()
+  [ -d "tests/fuzz/corpus/$name" ] && seeds=("tests/fuzz/corpus/$name")
+  maxlen=4096
+  longest=$(find "$fuzzdir/$name" "${seeds[@]}" -type f -printf '%s\n' | sort -n | tail -1)
+  [ -n "$longest" ] && [ "$longest" -gt "$maxlen" ] && maxlen=$longest
+  QUORBYX_REGISTRY_DIR="$fuzzdir" "$f" -max_total_time=15 -max_len="$maxlen" "$fuzzdir/$name" "${seeds[@]}" 2>&1 | tail -1
 done
 rm -rf "$fuzzdir"

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "core/lang/message.h"
 #include "core/lang/recordcopy.h"
@@ -122,6 +123,12 @@ bool settext(zdoc_tag* doc, const std::string& name, const char* text) {
 }
 
 bool endswith(const std::string& s, char c) { return !s.empty() && s.back() == c; }
+
+// 0 with "UIVSET": the by-name writes keep no code of their own.
+int failed() {
+  if (msgok()) setmsg("UIVSET");
+  return 0;
+}
 
 }  // namespace
 
@@ -328,27 +335,25 @@ int isetvqmenuvar_impl(zdoc_tag* doc, int m, int i, const zstdvarinfo* rec) {
     isetnvqvars(doc, m, i);
     if (definevarbyname(doc, var.c_str()) == 0) return 0;
   }
-  settext(doc, var + "CHECK$", rec->check);
-  settext(doc, var + "CHKDS$", rec->checkdesc);
-  settext(doc, var + "ECHK$", rec->echeck);
-  settext(doc, var + "ECHKD$", rec->echeckdesc);
-  settext(doc, var + "COND$", "");
-  settext(doc, var + "CONV$", "");
-  settext(doc, var + "DESC$", rec->desc);
-  settext(doc, var + "FORM$", rec->form);
-  settext(doc, var + "MROUN$", "");
-  settext(doc, var + "RES$", "");
-  settext(doc, var + "RES2$", "");
-  setrealvarbyname(doc, (var + "ROUND").c_str(), static_cast<float>(rec->round));
-  settext(doc, var + "ROUND$", rec->roundstep);
-  setrealvarbyname(doc, (var + "TYPE").c_str(), static_cast<float>(rec->type));
-  settext(doc, var + "VAR$", rec->name);
+  // Each write must take: the first that fails ends the write with its code.
+  const std::pair<const char*, const char*> texts[] = {
+      {"CHECK$", rec->check}, {"CHKDS$", rec->checkdesc}, {"ECHK$", rec->echeck}, {"ECHKD$", rec->echeckdesc},
+      {"COND$", ""},          {"CONV$", ""},              {"DESC$", rec->desc},    {"FORM$", rec->form},
+      {"MROUN$", ""},         {"RES$", ""},               {"RES2$", ""}};
+  for (const auto& [member, text] : texts)
+    if (!settext(doc, var + member, text)) return failed();
+  if (setrealvarbyname(doc, (var + "ROUND").c_str(), static_cast<float>(rec->round)) == 0 ||
+      !settext(doc, var + "ROUND$", rec->roundstep) ||
+      setrealvarbyname(doc, (var + "TYPE").c_str(), static_cast<float>(rec->type)) == 0 ||
+      !settext(doc, var + "VAR$", rec->name))
+    return failed();
   const std::string name(rec->name, strnlen(rec->name, sizeof rec->name));
   if (!name.empty()) {
-    if (rec->type != 4)
-      setrealvarbyname(doc, name.c_str(), rec->value);
-    else if (!endswith(name, '.'))
-      settext(doc, name, rec->text);
+    if (rec->type != 4) {
+      if (setrealvarbyname(doc, name.c_str(), rec->value) == 0) return failed();
+    } else if (!endswith(name, '.')) {
+      if (!settext(doc, name, rec->text)) return failed();
+    }
   }
   clearmsg();
   return 1;

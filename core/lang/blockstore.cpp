@@ -5,9 +5,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
+#include <sys/stat.h>
+#include <sys/uio.h>
+#include <unistd.h>
 
 #include "core/lang/message.h"
 #include "korvid/channels.h"
+#include "platform/base/paths.h"
 
 static_assert(kSlotLineSize == kInputLineSize, "the slot line is the lexer's input line");
 
@@ -315,6 +319,45 @@ uint8_t newcallbackfilecode(const zfileiofns_tag* callbacks, int32_t kind) {
   return fc;
 }
 
+uint8_t newwritefilecode(int32_t kind, const char* name, int32_t handle) {
+  if (name == nullptr) name = "";
+  if (handle < 0) {
+    if (iswebaddress(name)) {
+      setmsg("UIFACC");
+      return 0;
+    }
+    handle = openfilehandle(name, kOpenNewFile);
+    if (handle < 0) {
+      char code[6];
+      syserror(code, name);
+      setmsg(code);
+      return 0;
+    }
+  }
+  uint8_t fc = newfilecode(kFileBlockWrite, kind, name, "");
+  int slotnum = fc != 0 ? findioslot() : 0;
+  if (slotnum == 0) {
+    closedevicehandle(handle);
+    return 0;
+  }
+  zblockstore& s = st();
+  zfilecode& f = s.files[fc];
+  zioslot& slot = s.slots[slotnum];
+  auto* rec = new zblockfile{};
+  copytext(rec->path, name, sizeof rec->path);
+  rec->handle = handle;
+  slot.owner = fc;
+  slot.channel = nullptr;
+  slot.blockfile = rec;
+  slot.keep = 1;
+  slot.textlen = 0;
+  f.slot = static_cast<uint8_t>(slotnum);
+  f.usecount = 1;
+  s.curfilecode = fc;
+  slot.stamp = ++s.usecounter;
+  return fc;
+}
+
 void usefilecode(uint8_t filecode) {
   if (!validcode(filecode)) {
     setmsg("UIDVAL");
@@ -423,7 +466,9 @@ void flushfilecode(uint8_t filecode) {
     if (s.heads[p].filecode == filecode && s.heads[p].dirty) dirty[n++] = p;
   }
   std::qsort(dirty, static_cast<size_t>(n), sizeof dirty[0], cmpblock);
-  for (int i = 0; i < n && msgok(); ++i) writepage(dirty[i]);
+  for (int i = 0; i < n && msgok(); ++i) {
+    if (s.heads[dirty[i]].dirty) writepagerun(dirty[i]);
+  }
 }
 
 void forgetfilecode(uint8_t filecode) {
@@ -546,7 +591,7 @@ int16_t getblock(uint8_t filecode, int32_t block) {
   }
   p = s.tail;
   if (s.heads[p].dirty) {
-    writepage(p);
+    writepagerun(p);
     if (!msgok()) return 0;
   }
   uint8_t old = s.heads[p].filecode;
@@ -605,6 +650,50 @@ void writepage(int16_t page) {
     return;
   }
   h.dirty = 0;
+}
+
+void writepagerun(int16_t page) {
+  zblockstore& s = st();
+  const zpagehead& h = s.heads[page];
+  if (h.filecode == 0 || !h.dirty) {
+    writepage(page);
+    return;
+  }
+  // The dirty pages of the blocks that follow go out with it in one write:
+  // a file written front to back leaves whole runs of them behind.
+  int16_t run[kCachePages];
+  const uint8_t* data[kCachePages];
+  int n = 0;
+  run[n] = page;
+  data[n++] = s.pages[page];
+  while (n < kCachePages) {
+    int16_t next = 0;
+    for (int16_t q = 1; q <= kCachePages && next == 0; ++q) {
+      const zpagehead& o = s.heads[q];
+      if (o.filecode == h.filecode && o.dirty && o.block == h.block + n) next = q;
+    }
+    if (next == 0) break;
+    run[n] = next;
+    data[n++] = s.pages[next];
+  }
+  if (n == 1) {
+    writepage(page);
+    return;
+  }
+  usefilecode(h.filecode);
+  if (!msgok()) return;
+  zioslot* slot = currentioslot();
+  if (slot == nullptr || slot->blockfile == nullptr) {
+    setmsg("UIFACC");
+    return;
+  }
+  char code[6];
+  writeblocks(slot->blockfile, h.block, data, n, code);
+  if (codeset(code)) {
+    setmsg(code);
+    return;
+  }
+  for (int i = 0; i < n; ++i) s.heads[run[i]].dirty = 0;
 }
 
 // ---------------------------------------------------------------- block files
@@ -669,8 +758,17 @@ void closeblockfile(zblockfile* file, bool keep) {
     // The front end closes its own file; it only gets it back at the start.
     if (file->callbacks->seek != nullptr) file->callbacks->seek(-1, -1, 0, 0);
   } else {
+    // Only the file this record made is removed: a name that now stands for
+    // something else is left alone.
+    bool ours = true;
+    if (!keep && file->handle >= 0) {
+      struct stat a {}, b {};
+      const std::string sys = qb::tosyspath(qb::resolvepath(file->path));
+      ours = ::fstat(static_cast<int>(file->handle), &a) == 0 && ::lstat(sys.c_str(), &b) == 0 &&
+             a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+    }
     if (file->handle >= 0) closedevicehandle(static_cast<int32_t>(file->handle));
-    if (!keep) removefile(file->path);
+    if (!keep && ours) removefile(file->path);
   }
   std::free(file->extra);
   delete file;
@@ -702,8 +800,11 @@ void readblock(zblockfile* file, int32_t block, uint8_t* buffer, char* code) {
   }
 }
 
+void (*gblockwritehook)(const char* path) = nullptr;
+
 void writeblock(zblockfile* file, int32_t block, const uint8_t* buffer, char* code) {
   blank(code);
+  if (gblockwritehook != nullptr && file->callbacks == nullptr) gblockwritehook(file->path);
   int32_t pos = (block - 1) * kBlockSize;
   int n;
   const char* bytes = reinterpret_cast<const char*>(buffer);
@@ -726,6 +827,47 @@ void writeblock(zblockfile* file, int32_t block, const uint8_t* buffer, char* co
   if (n < kBlockSize) {
     if (errno == 0) errno = ENOSPC;
     syserror(code, file->path);
+  }
+}
+
+void writeblocks(zblockfile* file, int32_t first, const uint8_t* const* blocks, int count, char* code) {
+  blank(code);
+  if (file->callbacks != nullptr || file->handle < 0 || count <= 1) {
+    for (int i = 0; i < count && !codeset(code); ++i) writeblock(file, first + i, blocks[i], code);
+    return;
+  }
+  if (gblockwritehook != nullptr) gblockwritehook(file->path);
+  ++writegen;  // read-ahead buffers may hold what this changes
+  constexpr int kMaxRun = 64;
+  struct iovec iov[kMaxRun];
+  int done = 0;
+  while (done < count) {
+    const int n = count - done < kMaxRun ? count - done : kMaxRun;
+    for (int i = 0; i < n; ++i) iov[i] = {const_cast<uint8_t*>(blocks[done + i]), static_cast<size_t>(kBlockSize)};
+    off_t pos = static_cast<off_t>(first + done - 1) * kBlockSize;
+    int at = 0;
+    while (at < n) {
+      errno = 0;
+      ssize_t w = ::pwritev(static_cast<int>(file->handle), iov + at, n - at, pos);
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) {
+        if (errno == 0) errno = ENOSPC;
+        syserror(code, file->path);
+        return;
+      }
+      pos += w;
+      // Whole blocks written are passed; a block written in part goes again
+      // from where it stopped.
+      while (at < n && static_cast<size_t>(w) >= iov[at].iov_len) {
+        w -= static_cast<ssize_t>(iov[at].iov_len);
+        ++at;
+      }
+      if (at < n && w > 0) {
+        iov[at].iov_base = static_cast<uint8_t*>(iov[at].iov_base) + w;
+        iov[at].iov_len -= static_cast<size_t>(w);
+      }
+    }
+    done += n;
   }
 }
 

@@ -127,6 +127,16 @@ uint8_t findfilecode(const char* name, int32_t kind);
 uint8_t getfilecode(int32_t type, int32_t kind, const char* name, const char* name2);
 // A type-3 entry over the front end's callbacks; opened at once, one use.
 uint8_t newcallbackfilecode(const zfileiofns_tag* callbacks, int32_t kind);
+// A type-3 entry of a write kind over a file made new for it, open at once in
+// a slot, one use. handle is the descriptor of a file the caller has just
+// created exclusively (the entry owns it from here, also on failure); -1
+// creates the file here, exclusively and never through a link. Either way
+// the name is never opened again, so nothing placed at it later is written.
+// 0 on failure with the message code ("UFAEXT" when the name is taken).
+uint8_t newwritefilecode(int32_t kind, const char* name, int32_t handle);
+// Called with the file's name before each block written to a local block
+// file (tests plant things at the name there); null when unused.
+extern void (*gblockwritehook)(const char* path);
 // Makes the file current, opening it in a slot when it has none.
 void usefilecode(uint8_t filecode);
 // The slot of the current file code (null when none is open).
@@ -150,6 +160,9 @@ int16_t getblock(uint8_t filecode, int32_t block);
 // Writes a dirty page back. On failure the page stays dirty (the change is
 // kept for a later attempt) and the message code is set.
 void writepage(int16_t page);
+// The same for the page and the dirty pages of the blocks that follow it in
+// the same file, in one write where the file allows.
+void writepagerun(int16_t page);
 // Marks a cached page changed.
 void markpagedirty(int16_t page);
 // Start of a page's 1,024 bytes (pages 1..64).
@@ -161,6 +174,8 @@ void openblockfile(bool write, const zfileiofns_tag* callbacks, const char* name
 void closeblockfile(zblockfile* file, bool keep);
 void readblock(zblockfile* file, int32_t block, uint8_t* buffer, char* code);
 void writeblock(zblockfile* file, int32_t block, const uint8_t* buffer, char* code);
+// count blocks from block first on, 1,024 bytes each.
+void writeblocks(zblockfile* file, int32_t first, const uint8_t* const* blocks, int count, char* code);
 
 // Length in bytes of the I-code instruction (ws false) or workspace record
 // (ws true) starting at the 1-based offset of a cached page; 0 when invalid.

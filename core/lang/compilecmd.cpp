@@ -1,5 +1,7 @@
 #include "core/lang/compilecmd.h"
 
+#include "core/lang/exprparse.h"
+
 #include "core/func/handlers.h"
 #include "core/lang/blockstore.h"
 #include "core/lang/compileentry.h"
@@ -25,6 +27,7 @@ void compilecmd(int kind, uint8_t assign, uint8_t* done) {
   znesting nesting;
   zwork_tag* w = gwork;
   *done = 0;
+  startexprbudget();
   zcompilepos saved = savecompilepos();
   int code = w->parsedcmd.cmdcode;
   // Path texts of these verbs may hold "[" that is no computed name.

@@ -14,6 +14,16 @@ namespace {
 
 // Released nodes wait here for reuse; the list only grows until shutdown.
 zexprnode* gexprfree = nullptr;
+// The pool's bounds. The parses of one statement (from startexprbudget on)
+// take at most kMaxScanNodes nodes: a line of 4,095 characters needs far fewer, and only
+// computed names nested many deep (each bracket tried as a number and again
+// as a text) would take more, without end. At most kKeptFreeNodes stay
+// pooled between statements, so that one such line leaves nothing behind.
+constexpr int kMaxScanNodes = 16384;
+constexpr int kKeptFreeNodes = 8192;
+int gscancount = 0;  // nodes on the scan chain
+int gscanbase = 0;   // of them, taken before the statement being compiled
+int gfreecount = 0;
 
 inline unsigned char at(int p) { return static_cast<unsigned char>(gwork->cmdtext[p - 1]); }
 inline bool isleadbyte(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
@@ -93,9 +103,16 @@ int readchain(zexprnode* node, zexprnode* args[kExprOperands]) {
 // ---------------------------------------------------------------- node pool
 
 void newexprnode(zexprnode** out) {
+  if (gwork->exprscan == nullptr) gscancount = gscanbase = 0;
+  if (gscancount - gscanbase >= kMaxScanNodes) {
+    *out = nullptr;
+    setmsg("EXPLNG");
+    return;
+  }
   zexprnode* node = gexprfree;
   if (node != nullptr) {
     gexprfree = node->next;
+    --gfreecount;
   } else {
     node = new (std::nothrow) zexprnode{};
     if (node == nullptr) {
@@ -112,17 +129,40 @@ void newexprnode(zexprnode** out) {
   node->computed = 0;
   node->next = gwork->exprscan;
   gwork->exprscan = node;
+  ++gscancount;
   *out = node;
+}
+
+void startexprbudget() {
+  if (gwork->exprscan == nullptr) gscancount = 0;
+  gscanbase = gscancount;
 }
 
 void releasescan() {
   zexprnode* chain = gwork->exprscan;
-  if (chain == nullptr) return;
-  zexprnode* last = chain;
-  while (last->next != nullptr) last = last->next;
-  last->next = gexprfree;
-  gexprfree = chain;
   gwork->exprscan = nullptr;
+  gscancount = gscanbase = 0;
+  if (chain == nullptr) return;
+  // The chain goes back in front of the pool as it is, up to the bound;
+  // the nodes past it are freed.
+  zexprnode* rest = chain;
+  if (gfreecount < kKeptFreeNodes) {
+    zexprnode* last = chain;
+    int kept = 1;
+    while (last->next != nullptr && gfreecount + kept < kKeptFreeNodes) {
+      last = last->next;
+      ++kept;
+    }
+    rest = last->next;
+    last->next = gexprfree;
+    gexprfree = chain;
+    gfreecount += kept;
+  }
+  while (rest != nullptr) {
+    zexprnode* next = rest->next;
+    delete rest;
+    rest = next;
+  }
 }
 
 void freeexprpool() {
@@ -131,6 +171,7 @@ void freeexprpool() {
     delete gexprfree;
     gexprfree = next;
   }
+  gfreecount = 0;
 }
 
 void copyexprnode(const zexprnode* source, zexprnode* target) {

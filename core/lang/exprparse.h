@@ -95,8 +95,12 @@ void parseexpr(int start, int end, zexprnode** root);
 // count, operands, parent, start, end and computed (kind and value are left
 // as they were), pushes it on the scan chain.
 void newexprnode(zexprnode** out);
-// Gives every node of the scan chain back to the free list.
+// Gives every node of the scan chain back to the free list (keeping at most
+// a few thousand pooled; the rest are freed).
 void releasescan();
+// Starts the node budget of one statement's compile: its parses may take a
+// bounded number of nodes, past which newexprnode fails with "EXPLNG".
+void startexprbudget();
 // Frees the free list (core shutdown).
 void freeexprpool();
 // Copies kind, count, operands, start, end, computed and the value area.

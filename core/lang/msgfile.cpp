@@ -52,6 +52,14 @@ bool readmessagefile(const char* code, char* text, int* length, char* frame) {
   return found;
 }
 
+// Codes whose message ends in the name of the file (or program) concerned.
+bool namesfile(const char* code) {
+  static const char* const kCodes[] = {"UFANEX", "UFAEMB", "UFAEMS", "UFAEXF", "UICLNK"};
+  for (const char* c : kCodes)
+    if (std::memcmp(code, c, 6) == 0) return true;
+  return false;
+}
+
 }  // namespace
 
 void lookupmessage(const char* code, char* text, int16_t* outlength) {
@@ -79,7 +87,7 @@ void lookupmessage(const char* code, char* text, int16_t* outlength) {
       std::memcpy(text, code, 6);
       length = 6;
     }
-    if (std::memcmp(code, "UFANEX", 6) == 0 && filename[0] != '\0') {
+    if (namesfile(code) && filename[0] != '\0') {
       int n = static_cast<int>(strnlen(filename, 260));
       text[length] = ':';
       text[length + 1] = ' ';

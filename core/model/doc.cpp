@@ -311,7 +311,7 @@ void clearworkspace(zdoc_tag* doc, zview_tag* view) {
 // The current-state texts need the overlay sections of the manufacturing
 // layers, which come with later work.
 bool igetcurrstate_impl(zdoc_tag*, zview_tag*, bool) {
-  // The failure is reported by the result alone.
+  setmsg("NOTIMP");
   return false;
 }
 

@@ -268,10 +268,9 @@ int isavecmdlogfile(zdoc_tag* doc, const char* path) {
     if (text[0] != '\0') std::fprintf(file, "%s\n", text);
   }
   std::fprintf(file, "!EOF\n");
-  std::fflush(file);
-  const bool failed = std::ferror(file) != 0;
-  std::fclose(file);
-  return failed ? 0 : 1;
+  // The file is written only when its close succeeds too.
+  const bool failed = std::fflush(file) != 0 || std::ferror(file) != 0;
+  return std::fclose(file) != 0 || failed ? 0 : 1;
 }
 
 int irestorecmdlogfile(zdoc_tag* doc, const char* path, int* line) {

@@ -175,16 +175,13 @@ void settocvalue(zwsstate* s, int16_t key, int32_t start, int32_t end) {
   setmsg("ATABLE");
 }
 
+// Closing a temporary file's code removes the file it made.
 void releasetemp(uint8_t* fc, char* path) {
   if (*fc != 0) {
     resetfilecode(*fc);
     *fc = 0;
   }
-  if (path[0] != '\0') {
-    std::string sp = qb::tosyspath(path);
-    ::unlink(sp.c_str());
-    path[0] = '\0';
-  }
+  path[0] = '\0';
 }
 
 std::string tempfolder() {
@@ -502,12 +499,33 @@ int readwstextline(char* text, int* length) {
   return 1;
 }
 
+namespace {
+bool writewhole(int fd, const uint8_t* bytes, int n) {
+  while (n > 0) {
+    ssize_t w = ::write(fd, bytes, static_cast<size_t>(n));
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return false;
+    bytes += w;
+    n -= static_cast<int>(w);
+  }
+  return true;
+}
+
+void failextract(const char* folder, const std::string& leaf) {
+  std::string shown = folder != nullptr ? folder : "";
+  if (!shown.empty() && shown.back() != '\\' && shown.back() != '/') shown += '\\';
+  shown += leaf;
+  setmsgfilename(shown.c_str());
+  setmsg("UFAEXF");
+}
+}  // namespace
+
 int extractwsfiles(const char* folder, zwsstate* s) {
   const uint8_t fc = s->filecode;
   int32_t pos = s->embedded.start;
   const int32_t end = s->embedded.end;
   int written = 0;
-  std::string dir = qb::tosyspath(folder);
+  std::string dir = qb::tosyspath(qb::resolvepath(folder));
   while (pos < end && msgok()) {
     if (pos % kBlockSize != 0 && filebyte(fc, pos) == 0) {
       pos = (pos / kBlockSize + 1) * kBlockSize;
@@ -530,13 +548,19 @@ int extractwsfiles(const char* folder, zwsstate* s) {
       return written;
     }
     // Only the last component of the stored name is used, and the file is
-    // made new inside the folder: a stored name never writes elsewhere.
+    // made new inside the folder: a stored name never writes elsewhere, and
+    // a file already there is left as it is (its bytes passed over).
     size_t cut = name.find_last_of("\\/:");
     std::string leaf = cut == std::string::npos ? name : name.substr(cut + 1);
     int fd = -1;
+    std::string target;
     if (!leaf.empty() && leaf != "." && leaf != "..") {
-      std::string target = (dir.empty() ? std::string(".") : dir) + "/" + qb::tosyspath(leaf);
+      target = (dir.empty() ? std::string(".") : dir) + "/" + qb::tosyspath(leaf);
       fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+      if (fd < 0 && errno != EEXIST) {
+        failextract(folder, leaf);
+        return written;
+      }
     }
     uint8_t buffer[kBlockSize];
     int32_t left = size;
@@ -545,13 +569,20 @@ int extractwsfiles(const char* folder, zwsstate* s) {
       int n = left < kBlockSize ? left : kBlockSize;
       for (int k = 0; k < n; ++k) buffer[k] = static_cast<uint8_t>(filebyte(fc, pos + k));
       if (!msgok()) break;
-      if (fd >= 0 && ::write(fd, buffer, static_cast<size_t>(n)) != n) ok = false;
+      if (fd >= 0 && ok && !writewhole(fd, buffer, n)) ok = false;
       pos += n;
       left -= n;
     }
     if (fd >= 0) {
+      if (!msgok()) ok = false;
       if (::close(fd) != 0) ok = false;
-      if (ok) ++written;
+      if (!ok) {
+        // No partial file stays behind.
+        ::unlink(target.c_str());
+        if (msgok()) failextract(folder, leaf);
+        return written;
+      }
+      ++written;
     }
   }
   return written;
@@ -637,6 +668,7 @@ int32_t wswriterpos() { return gwork->compilepos; }
 
 void wswriterecord(const uint8_t* bytes, int n) {
   if (!msgok() || n <= 0) return;
+  if (wswriteinblock(bytes, n)) return;
   allocicode(n);
   if (!msgok()) return;
   uint8_t* slot = icodeslot();
@@ -745,8 +777,8 @@ void writewsheader(const char* filename, int16_t targetrev, int16_t formatlevel,
 
 uint8_t openwstempfile(const char* prefix, char* out) {
   out[0] = '\0';
-  std::string folder = tempfolder();
-  std::string sysfolder = qb::tosyspath(folder);
+  const std::string folder = qb::normalisepath(tempfolder());
+  const std::string sysfolder = qb::tosyspath(folder);
   static std::mt19937 rng(std::random_device{}());
   static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   for (int attempt = 0; attempt < 100; ++attempt) {
@@ -754,24 +786,27 @@ uint8_t openwstempfile(const char* prefix, char* out) {
     int n = std::snprintf(name, sizeof name, "%s%d_", prefix, igetpid_impl());
     for (int k = 0; k < 8; ++k) name[n++] = kChars[rng() % 36];
     std::memcpy(name + n, ".TMP", 5);
-    std::string sp = sysfolder + "/" + name;
+    const std::string corepath = qb::normalisepath(folder + "/" + name);
+    const std::string sp = qb::tosyspath(corepath);
     // Made new, never through a link: a name planted in a shared folder
-    // makes this try fail instead of being written or deleted.
+    // makes this try fail instead of being written or deleted. The file is
+    // written through this descriptor only.
     int fd = ::open(sp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
       if (errno == EEXIST) continue;
       break;
     }
-    ::close(fd);
-    std::string corepath = folder;
-    if (!corepath.empty() && corepath.back() != '\\' && corepath.back() != '/') corepath += '\\';
-    corepath += name;
-    copyname(out, corepath.c_str(), 260);
-    uint8_t fc = getfilecode(kFileBlockWrite, kWsFileWrite, out, "");
+    if (corepath.size() >= 260) {
+      ::close(fd);
+      ::unlink(sp.c_str());
+      break;
+    }
+    uint8_t fc = newwritefilecode(kWsFileWrite, corepath.c_str(), fd);
     if (fc == 0) {
       ::unlink(sp.c_str());
-      out[0] = '\0';
+      return 0;
     }
+    copyname(out, corepath.c_str(), 260);
     return fc;
   }
   setmsg("UFAOPN");
@@ -780,11 +815,15 @@ uint8_t openwstempfile(const char* prefix, char* out) {
 
 zwsstate* createwsfile(zdoc_tag* doc, const char* filename, const char* targetname, zwsembedsave* embed,
                        int16_t targetrev, const zfileiofns_tag* callbacks, bool embedsfiles,
-                       bool levelflag) {
+                       bool levelflag, int32_t handle) {
   const bool bridges = targetrev == 0 || targetrev > 3;
   const bool continuing = embed != nullptr && embed->state != nullptr;
   uint8_t fc = 0;
   zwsstate* s = nullptr;
+  if (handle >= 0 && (continuing || callbacks != nullptr)) {
+    closedevicehandle(handle);
+    handle = -1;
+  }
   if (continuing) {
     s = embed->state;
     fc = s->filecode;
@@ -793,9 +832,11 @@ zwsstate* createwsfile(zdoc_tag* doc, const char* filename, const char* targetna
       fc = newcallbackfilecode(callbacks, kWsFileWrite);
     } else {
       setmsgfilename(targetname != nullptr ? targetname : filename);
-      char code[6];
-      deletefile(filename, code);
-      fc = getfilecode(kFileBlockWrite, kWsFileWrite, filename, "");
+      if (handle < 0) {
+        char code[6];
+        deletefile(filename, code);
+      }
+      fc = newwritefilecode(kWsFileWrite, filename, handle);
     }
     if (fc == 0) {
       if (msgok()) setmsg("UFAOPN");

@@ -8,7 +8,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
+#include "core/model/work.h"
 #include "core/ws/wslayout.h"
 
 struct zdoc_tag;
@@ -142,8 +144,10 @@ int readwslogline(char* text, int* length);
 int readwstextline(char* text, int* length);
 // Writes each embedded file of key 22 into the folder. Names are reduced to
 // their last component and created exclusively; a name that is empty, "."
-// or "..", or a file that exists, is skipped (its bytes passed over).
-// Returns the number of files written.
+// or "..", or a file that exists, is skipped (its bytes passed over). A file
+// that cannot be created or written stops the extraction with "UFAEXF" (its
+// name remembered for the message) and is removed. Returns the number of
+// files written.
 int extractwsfiles(const char* folder, zwsstate* state);
 // Closes the file (flushing a writer's blocks unless a code is pending) and
 // keeps the state as the spare; *state becomes null.
@@ -153,10 +157,13 @@ void freewsspare();
 
 // ---- writing
 // Creates the file (or continues the embedded save in the file already
-// open) and reserves the design's TOC. Null on failure.
+// open) and reserves the design's TOC. Null on failure. handle: the open
+// descriptor of filename when the caller has just created it exclusively
+// (taken over, also on failure); else (-1) whatever stands at filename is
+// deleted and the file is made new, never through a link.
 zwsstate* createwsfile(zdoc_tag* doc, const char* filename, const char* targetname,
                        zwsembedsave* embed, int16_t targetrev, const zfileiofns_tag* callbacks,
-                       bool embedsfiles, bool levelflag);
+                       bool embedsfiles, bool levelflag, int32_t handle = -1);
 // Block 1, the record-type name table and the directory.
 void writewsheader(const char* filename, int16_t targetrev, int16_t formatlevel, zwsembedsave* embed);
 // Sets the start (which 0: the start of the last allocation) or the end
@@ -176,6 +183,26 @@ void writewstextline(const char* text, int length);
 // Writes bytes at the writer position as one allocation (a record never
 // crosses a block) / one byte at a time (may cross blocks).
 void wswriterecord(const uint8_t* bytes, int n);
+// wswriterecord without a call in the common case: the record fits in the
+// block being written, whose page is still the most recently used one (so
+// the block lookup of the general path would return it and change
+// nothing). False, with nothing done, otherwise.
+inline bool wswriteinblock(const uint8_t* bytes, int n) {
+  zwork_tag* w = gwork;
+  const int16_t p = w->compilepage;
+  zblockstore& bs = w->store;
+  if (w->compilefilecode == 0 || p < 1 || p > kCachePages || bs.head != p ||
+      bs.heads[p].filecode != w->compilefilecode || bs.heads[p].block != w->compileblock ||
+      n <= 0 || w->compileoffset + n > kBlockSize || w->messagecode[0] != ' ')
+    return false;
+  w->prevoffset = w->compileoffset;
+  w->prevpos = w->compilepos;
+  std::memcpy(bs.pages[p] + w->compileoffset, bytes, static_cast<size_t>(n));
+  w->compileoffset = static_cast<int16_t>(w->compileoffset + n);
+  w->compilepos += n;
+  bs.heads[p].dirty = 1;
+  return true;
+}
 void wswritebytes(const uint8_t* bytes, int n);
 // The writer's current position (after the last allocation).
 int32_t wswriterpos();
@@ -195,4 +222,5 @@ int countvectormeshes(zdoc_tag* doc);
 // Opens a temporary workspace-write file exclusively in the TEMP folder
 // (name from the pattern's prefix, a random part, never following a link).
 // The path is written to out (260 bytes). 0 on failure with a message code.
+// Releasing the file code (resetfilecode) removes the file.
 uint8_t openwstempfile(const char* prefix, char* out);

@@ -1,14 +1,47 @@
 #include "core/ws/wsembedded.h"
 
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "core/func/textutil.h"
+#include "core/lang/blockstore.h"
 #include "core/lang/message.h"
 #include "core/ws/wsaccess.h"
 #include "core/ws/wsrecords.h"
+#include "korvid/channels.h"
+
+namespace {
+
+// Every file of the list goes into the design whole, or the save fails
+// naming the file: a design that silently lacks a file it was asked to
+// carry would be found out only when the file is needed.
+bool failembed(std::FILE* f, const char* path, const char* code) {
+  if (f != nullptr) std::fclose(f);
+  setmsgfilename(path);
+  setmsg(code);
+  return false;
+}
+
+// Reads the file through once for its size; false with the code set.
+bool embeddedsize(std::FILE* f, const char* path, int64_t* size) {
+  uint8_t buf[1024];
+  *size = 0;
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) *size += static_cast<int64_t>(n);
+  if (std::ferror(f)) return failembed(f, path, "UFAEMB");
+  // The whole workspace file has 32-bit positions, and the size is stored
+  // in 32 bits.
+  const int64_t room = static_cast<int64_t>(INT32_MAX) - wswriterpos() - 4 * kBlockSize;
+  if (*size > room) return failembed(f, path, "UFAEMS");
+  if (std::fseek(f, 0, SEEK_SET) != 0) return failembed(f, path, "UFAEMB");
+  return true;
+}
+
+}  // namespace
 
 int writeembeddedfiles(zwsstate* /*writer*/, const char* const* files, int count, zwsstate* /*st*/) {
   if (!msgok() || files == nullptr) return 0;
@@ -18,15 +51,13 @@ int writeembeddedfiles(zwsstate* /*writer*/, const char* const* files, int count
   for (int k = 0; k < count && msgok(); ++k) {
     if (files[k] == nullptr) continue;
     std::FILE* f = std::fopen(files[k], "rb");
-    if (f == nullptr) continue;
+    if (f == nullptr) {
+      failembed(nullptr, files[k], errno == ENOENT ? "UFANEX" : "UFAEMB");
+      return written;
+    }
     // The size is what reading gives, not what the directory says.
     int64_t size = 0;
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) size += static_cast<int64_t>(n);
-    if (size > INT32_MAX || std::fseek(f, 0, SEEK_SET) != 0) {
-      std::fclose(f);
-      continue;
-    }
+    if (!embeddedsize(f, files[k], &size)) return written;
     char name[1024];
     std::snprintf(name, sizeof name, "%s", files[k]);
     stripdirectory(name);
@@ -41,21 +72,27 @@ int writeembeddedfiles(zwsstate* /*writer*/, const char* const* files, int count
     wswriterecord(head.data(), static_cast<int>(head.size()));
     if (written == 0) setwstocentry(gwswrite.embed, kWsKeyEmbedded, 0);
     int64_t left = size;
-    while (left > 0 && msgok() && (n = std::fread(buf, 1, sizeof buf, f)) > 0) {
-      if (static_cast<int64_t>(n) > left) n = static_cast<size_t>(left);
+    size_t n;
+    while (left > 0 && msgok()) {
+      const size_t want = left < static_cast<int64_t>(sizeof buf) ? static_cast<size_t>(left) : sizeof buf;
+      n = std::fread(buf, 1, want, f);
+      if (n == 0) break;
       putwsbytes(buf, static_cast<int32_t>(n));
       left -= static_cast<int64_t>(n);
     }
-    // A file that shrank between the two passes is padded to its stated size.
-    std::memset(buf, 0, sizeof buf);
-    while (left > 0 && msgok()) {
-      const int32_t m = static_cast<int32_t>(left < 1024 ? left : 1024);
-      putwsbytes(buf, m);
-      left -= m;
+    if (!msgok()) {
+      std::fclose(f);
+      return written;
+    }
+    // A file that changed between the two readings (shorter, longer, or
+    // failing) is not the file that was measured.
+    if (left > 0 || std::ferror(f) || std::fread(buf, 1, 1, f) != 0) {
+      failembed(f, files[k], "UFAEMB");
+      return written;
     }
     std::fclose(f);
     ++written;
   }
-  if (written > 0) setwstocentry(gwswrite.embed, kWsKeyEmbedded, 1);
+  if (written > 0 && msgok()) setwstocentry(gwswrite.embed, kWsKeyEmbedded, 1);
   return written;
 }

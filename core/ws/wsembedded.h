@@ -9,6 +9,9 @@ struct zwsstate;
 
 constexpr int kWsMaxEmbeddedFiles = 40;
 
-// Writes the files of the list (full paths, at most 40 taken) in list order;
-// a file that cannot be opened is left out. Returns the number written.
+// Writes the files of the list (full paths, at most 40 taken) in list order.
+// A file that cannot be opened or read whole ("UFANEX", "UFAEMB"), is too
+// large for the file ("UFAEMS") or changes while it is read ("UFAEMB") fails
+// the write with the file's name remembered for the message. Returns the
+// number written.
 int writeembeddedfiles(zwsstate* writer, const char* const* files, int count, zwsstate* st);

@@ -206,13 +206,14 @@ int encodewsrecord(const zwsoutrec* r, uint8_t* out) {
 void putwsrecord(const zwsoutrec* rec) {
   if (!msgok()) return;
   if (!rec) rec = &gwsoutrec;
-  uint8_t bytes[260] = {};
+  // Every byte of the record is written by the encoder: no clearing.
+  uint8_t bytes[260];
   const int n = encodewsrecord(rec, bytes);
   if (n <= 0) {
     setmsg("CICODE");
     return;
   }
-  wswriterecord(bytes, n);
+  if (!wswriteinblock(bytes, n)) wswriterecord(bytes, n);
 }
 
 static zwsoutrec& fresh(int code, int shape) {
@@ -223,30 +224,62 @@ static zwsoutrec& fresh(int code, int shape) {
   return r;
 }
 
+// The fixed-shape records most of a design consists of are encoded here
+// directly, byte for byte as encodewsrecord lays them out.
+static inline void putbytes(const uint8_t* bytes, int n) {
+  if (!wswriteinblock(bytes, n)) wswriterecord(bytes, n);
+}
+
 void putwscode(int code) {
-  fresh(code, kShapeCode);
-  putwsrecord();
+  const uint8_t b[1] = {static_cast<uint8_t>(code)};
+  putbytes(b, 1);
 }
 
 void putwsbyte(int code, int value) {
-  fresh(code, kShapeByte).op[0].i = value;
-  putwsrecord();
+  const uint8_t b[2] = {static_cast<uint8_t>(code), static_cast<uint8_t>(value & 0xFF)};
+  putbytes(b, 2);
 }
 
 void putwsshort(int code, int value) {
-  fresh(code, kShapeShort).op[0].i = value;
-  putwsrecord();
+  uint8_t b[3] = {static_cast<uint8_t>(code)};
+  putbe16(b + 1, value);
+  putbytes(b, 3);
 }
 
 void putwsreal(int code, float value) {
-  fresh(code, kShapeWord).op[0].f = value;
-  putwsrecord();
+  if (code == 225 || code == 211) {
+    // These two codes carry integers in the word: the general encoder.
+    fresh(code, kShapeWord).op[0].f = value;
+    putwsrecord();
+    return;
+  }
+  uint8_t b[5] = {static_cast<uint8_t>(code)};
+  putbereal(b + 1, value);
+  putbytes(b, 5);
+}
+
+template <int N>
+static inline void putrealsof(int code, const float* values) {
+  uint8_t b[1 + 4 * N] = {static_cast<uint8_t>(code)};
+  for (int k = 0; k < N; ++k) putbereal(b + 1 + 4 * k, values[k]);
+  putbytes(b, 1 + 4 * N);
 }
 
 void putwsreals(int code, const float* values, int count) {
-  zwsoutrec& r = fresh(code, count + 2);
-  for (int k = 0; k < count; ++k) r.op[k].f = values[k];
-  putwsrecord();
+  switch (count) {
+    case 2: putrealsof<2>(code, values); return;
+    case 3: putrealsof<3>(code, values); return;
+    case 4: putrealsof<4>(code, values); return;
+    case 5: putrealsof<5>(code, values); return;
+    case 6: putrealsof<6>(code, values); return;
+    default: {
+      // Other counts are other shapes: the general encoder.
+      zwsoutrec& r = fresh(code, count + 2);
+      for (int k = 0; k < count; ++k) r.op[k].f = values[k];
+      putwsrecord();
+      return;
+    }
+  }
 }
 
 static void puttextrecord(int code, const char* text, int n) {

@@ -414,9 +414,16 @@ int restoredesignfile(zdoc_tag* doc, const char* filename) {
   int status = 0;
   char text[kRestoreTextSize + 1] = {0};
   int oldformat = 0;
+  gwork->pendingcode[0] = ' ';
   restorefile(doc, filename, 0, kRestoreInto, nullptr, nullptr, &oldformat, nullptr, 0, 0, 0, text,
               &status, nullptr);
   if (gwork->messagecode[0] == 'W') clearmsg();
+  // A file that ended early gave only the part of the design before the
+  // break: that is no success for a caller who asked for the design.
+  if (msgok() && std::memcmp(gwork->pendingcode, "UIFEOF", 6) == 0) {
+    gwork->pendingcode[0] = ' ';
+    setmsg("UIFEOF");
+  }
   return msgok() ? 1 : 0;
 }
 

@@ -49,7 +49,8 @@ void setcollectmode(int mode);
 bool docincomplete(const zdoc_tag* doc);
 
 // Restores a file into the document as the console and the tests do: 1 on
-// success, 0 with the message code left set.
+// success, 0 with the message code left set. A file that ends early fails
+// with "UIFEOF" (the part read before the break stays in the document).
 int restoredesignfile(zdoc_tag* doc, const char* filename);
 
 // What the last native restore found: the file's version and format level,

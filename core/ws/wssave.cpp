@@ -7,6 +7,7 @@
 #include "core/ws/wssave.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -54,7 +55,8 @@ std::string folderof(const std::string& path) {
 // written as a start, their content and an end; includes are not entered.
 void writenode(zwsstate* st, zdoc_tag* doc, zitemtree* node, bool top) {
   if (node == nullptr || !msgok()) return;
-  if (node->header != nullptr) {
+  const bool section = node->header != nullptr;
+  if (section) {
     zitem* s = sectionitemfromnode(node);
     if (s == nullptr) return;
     if (top) {
@@ -64,26 +66,39 @@ void writenode(zwsstate* st, zdoc_tag* doc, zitemtree* node, bool top) {
     }
     writewsitem(st, s, doc);
     ideleteitem_impl(&s);
-    if (node->kind != TREE_INCLUDE) {
-      writenode(st, doc, node->left, false);
-      writenode(st, doc, node->right, false);
-    }
-    zsecenditem end{};
-    end.type = ITEM_SECEND;
-    writewsitem(st, &end, doc);
-    return;
-  }
-  if (node->kind == TREE_LEAF) {
+  } else if (node->kind == TREE_LEAF) {
     writewsitem(st, node->item, doc);
     return;
   }
-  writenode(st, doc, node->left, false);
-  writenode(st, doc, node->right, false);
+  if (!section || node->kind != TREE_INCLUDE) {
+    // The right child is reached only after the whole left subtree: asking
+    // for it now has it in the cache by then, in a large design whose
+    // nodes lie scattered in memory.
+    __builtin_prefetch(node->left);
+    __builtin_prefetch(node->right);
+    writenode(st, doc, node->left, false);
+    writenode(st, doc, node->right, false);
+  }
+  if (section) {
+    zsecenditem end{};
+    end.type = ITEM_SECEND;
+    writewsitem(st, &end, doc);
+  }
 }
+
+// The temporary file of a named save: made new in the target's folder and
+// written through its own descriptor from the first block to the flush, so
+// that nothing placed at its name meanwhile is ever written.
+struct zsavetemp {
+  char name[600] = {0};
+  int fd = -1;
+  dev_t dev = 0;
+  ino_t ino = 0;
+};
 
 // Creates the temporary file exclusively (never through a link) so that a
 // name somebody placed there is never written or removed.
-bool createtempfile(const std::string& folder, char* out, int outsize) {
+bool createtempfile(const std::string& folder, zsavetemp* t) {
   for (int attempt = 0; attempt < 64; ++attempt) {
     char name[700];
     if (attempt == 0) {
@@ -96,17 +111,21 @@ bool createtempfile(const std::string& folder, char* out, int outsize) {
       base[n - 1] = '\0';
       std::snprintf(name, sizeof name, "%s_%d%c", base, attempt, letter);
     }
-    int fd = ::open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    int fd = ::open(name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd >= 0) {
-      ::close(fd);
+      struct stat sb {};
       size_t len = std::strlen(name);
-      if (len >= static_cast<size_t>(outsize)) {
+      if (len >= sizeof t->name || ::fstat(fd, &sb) != 0) {
         // A cut name would point the save at another file than the one made.
+        ::close(fd);
         ::unlink(name);
-        setmsg("UIFLNG");
+        setmsg(len >= sizeof t->name ? "UIFLNG" : "UFAOPN");
         return false;
       }
-      std::memcpy(out, name, len + 1);
+      std::memcpy(t->name, name, len + 1);
+      t->fd = fd;
+      t->dev = sb.st_dev;
+      t->ino = sb.st_ino;
       return true;
     }
     if (errno != EEXIST) break;
@@ -115,12 +134,19 @@ bool createtempfile(const std::string& folder, char* out, int outsize) {
   return false;
 }
 
-bool syncfile(const char* path) {
-  int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) return false;
-  bool ok = ::fsync(fd) == 0;
-  ::close(fd);
-  return ok;
+// The temporary name still stands for the file this save made.
+bool stillours(const zsavetemp& t) {
+  struct stat sb {};
+  return ::lstat(t.name, &sb) == 0 && sb.st_dev == t.dev && sb.st_ino == t.ino;
+}
+
+// Removes the temporary file after a failure (only while its name is still
+// the save's) and closes it.
+void droptemp(zsavetemp* t) {
+  if (t->fd < 0) return;
+  if (stillours(*t)) ::unlink(t->name);
+  ::close(t->fd);
+  t->fd = -1;
 }
 
 void syncfolder(const std::string& folder) {
@@ -172,19 +198,31 @@ void saveworkspace(zdoc_tag* doc, const char* varsubset, int keeplog, int savety
   }
   const std::string target = embed != nullptr && embed->targetname[0] != '\0' ? embed->targetname
                                                                               : doc->docfilename;
-  const bool named = savetype == kSaveNamed && file == nullptr;
-  if (named && target.empty()) {
+  // A named save goes through a temporary file and a rename. An embedded
+  // save keeps its file open across several calls and writes it in place.
+  const bool named = savetype == kSaveNamed && file == nullptr && embed == nullptr;
+  if (savetype == kSaveNamed && file == nullptr && target.empty()) {
     setmsg("UFANEX");
     return;
   }
-  char temp[600] = {0};
-  if (named && !createtempfile(folderof(target), temp, sizeof temp)) return;
-  const char* written = named ? temp : target.c_str();
-
+  zsavetemp temp;
+  if (named && !createtempfile(folderof(target), &temp)) return;
+  int32_t handle = -1;
+  if (named) {
+    // The file layer writes through a descriptor of its own; this one stays
+    // for the flush and the rename.
+    handle = ::fcntl(temp.fd, F_DUPFD_CLOEXEC, 0);
+    if (handle < 0) {
+      droptemp(&temp);
+      setmsg("UFAOPN");
+      return;
+    }
+  }
+  const char* written = named ? temp.name : target.c_str();
   zwsstate* st = createwsfile(doc, written, target.c_str(), embed, static_cast<int16_t>(revision), file,
-                              !embedfiles.empty(), levelflag != 0);
+                              !embedfiles.empty(), levelflag != 0, handle);
   if (st == nullptr) {
-    if (named) ::unlink(temp);
+    droptemp(&temp);
     return;
   }
   resetwswrite(st);
@@ -226,17 +264,27 @@ void saveworkspace(zdoc_tag* doc, const char* varsubset, int keeplog, int savety
   if (embed == nullptr || embed->closeflag) closewsfile(&st);
   if (!msgok()) {
     // The target is untouched; the partial temporary file is removed.
-    if (named) ::unlink(temp);
+    droptemp(&temp);
     return;
   }
   doc->fileformat = kRestoreKindNative;
   if (!named) return;
-  if (!syncfile(temp)) {
-    ::unlink(temp);
+  if (::fsync(temp.fd) != 0) {
+    droptemp(&temp);
     setmsg("UFAWRI");
     return;
   }
-  if (std::rename(temp, target.c_str()) == 0) {
+  if (!stillours(temp)) {
+    // Something else stands at the temporary name now: it is neither
+    // renamed over the target nor removed.
+    droptemp(&temp);
+    setmsg("UFATMP");
+    return;
+  }
+  const bool renamed = std::rename(temp.name, target.c_str()) == 0;
+  ::close(temp.fd);
+  temp.fd = -1;
+  if (renamed) {
     syncfolder(folderof(target));
     if (!consolequiet()) {
       std::string line = "  Workspace saved in file " + target + ".";
@@ -244,9 +292,9 @@ void saveworkspace(zdoc_tag* doc, const char* varsubset, int keeplog, int savety
     }
     return;
   }
-  std::string l1 = std::string("  Workspace saved as ") + temp;
+  std::string l1 = std::string("  Workspace saved as ") + temp.name;
   consoleout(l1.c_str());
-  std::string l2 = std::string("*** Error renaming ") + temp + " as " + target;
+  std::string l2 = std::string("*** Error renaming ") + temp.name + " as " + target;
   consoleout(l2.c_str());
   notefailedrename();
   setmsg("UFAREN");

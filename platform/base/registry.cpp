@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -32,6 +33,7 @@ struct Key {
   std::string leaf;
   size_t depth = 0;
   std::vector<NamedValue> values;
+  std::vector<std::string> kept;  // lines of its section not understood, as they were
 
   NamedValue* find(const std::string& name) {
     for (NamedValue& v : values)
@@ -47,8 +49,12 @@ using KeyMap = std::map<std::string, Key>;
 
 struct Store {
   bool loaded = false;
+  bool unreadable = false;  // the file is there but could not be read: no writes
   std::string file;  // where it was loaded from ("" = nowhere)
   KeyMap keys;
+  // Lines outside every section of this root (other roots, damaged section
+  // headers and what follows them), as they were: written back at the end.
+  std::vector<std::string> foreign;
 };
 
 std::mutex gmutex;
@@ -288,13 +294,19 @@ bool parsevalue(const std::string& line, std::string& name, RegValue& v) {
   return false;
 }
 
-void parsefile(RegRoot root, const std::string& content, KeyMap& keys) {
+// Reads the file's text into keys. Lines it does not understand are kept as
+// they were (with their section, or among the foreign lines) so that a
+// rewrite never loses them.
+void parsefile(RegRoot root, const std::string& content, KeyMap& keys, std::vector<std::string>& foreign) {
   keys.clear();
+  foreign.clear();
   ensurekey(keys, {});
   Key* cur = nullptr;  // null outside a usable section
   size_t pos = 0;
   std::string line;
+  bool first = true;
   while (pos < content.size()) {
+    const size_t start = pos;
     size_t nl = content.find('\n', pos);
     if (nl == std::string::npos) nl = content.size();
     line.assign(content, pos, nl - pos);
@@ -311,14 +323,26 @@ void parsefile(RegRoot root, const std::string& content, KeyMap& keys) {
       size_t b = next.find_first_not_of(" \t");
       line += b == std::string::npos ? std::string() : next.substr(b);
     }
+    std::string raw(content, start, std::min(pos, content.size()) - start);
+    while (!raw.empty() && (raw.back() == '\n' || raw.back() == '\r')) raw.pop_back();
+    auto keep = [&]() { (cur != nullptr ? cur->kept : foreign).push_back(raw); };
     size_t b = line.find_first_not_of(" \t");
     if (b == std::string::npos) continue;
     if (b) line.erase(0, b);
-    if (line[0] == ';') continue;
+    const bool header = first;
+    first = false;
+    if (header && equalsicase(line, "REGEDIT4")) continue;
+    if (line[0] == ';') {
+      keep();
+      continue;
+    }
     if (line[0] == '[') {
       cur = nullptr;
       size_t close = line.rfind(']');
-      if (close == std::string::npos || !onlyblanks(line, close + 1)) continue;
+      if (close == std::string::npos || !onlyblanks(line, close + 1)) {
+        keep();
+        continue;
+      }
       std::string path = line.substr(1, close - 1);
       size_t slash = path.find('\\');
       std::string rname = path.substr(0, slash);
@@ -326,14 +350,19 @@ void parsefile(RegRoot root, const std::string& content, KeyMap& keys) {
       bool mine = equalsicase(rname, rootname(root)) ||
                   equalsicase(rname, root == RegRoot::CurrentUser ? "HKCU" : "HKLM");
       std::vector<std::string> parts;
-      if (!mine || !splitkey(rest, parts)) continue;
+      if (!mine || !splitkey(rest, parts)) {
+        keep();
+        continue;
+      }
       cur = &ensurekey(keys, parts);
       continue;
     }
-    if (!cur || (line[0] != '"' && line[0] != '@')) continue;
     std::string name;
     RegValue v;
-    if (!parsevalue(line, name, v)) continue;
+    if (!cur || (line[0] != '"' && line[0] != '@') || !parsevalue(line, name, v)) {
+      keep();
+      continue;
+    }
     if (NamedValue* nv = cur->find(name))
       nv->value = std::move(v);
     else
@@ -341,26 +370,46 @@ void parsefile(RegRoot root, const std::string& content, KeyMap& keys) {
   }
 }
 
-bool readwhole(const std::string& file, std::string& content) {
+enum class ReadResult { Read, Missing, Failed };
+
+// Only a file that is not there reads as empty: one that is there but
+// cannot be read must not be replaced by a rewrite of nothing.
+ReadResult readwhole(const std::string& file, std::string& content) {
   content.clear();
-  FILE* f = std::fopen(file.c_str(), "rb");
-  if (!f) return false;
+  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return ReadResult::Failed;
+  }
   char buf[8192];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) content.append(buf, n);
-  std::fclose(f);
-  return true;
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      ::close(fd);
+      content.clear();
+      return ReadResult::Failed;
+    }
+    if (n == 0) break;
+    content.append(buf, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return ReadResult::Read;
 }
 
 Store& storefor(RegRoot root) {
   Store& s = gstores[root == RegRoot::CurrentUser ? 0 : 1];
   std::string file = filefor(root);
-  if (!s.loaded || s.file != file) {
+  // A file that could not be read is tried again at the next use.
+  if (!s.loaded || s.unreadable || s.file != file) {
     std::string content;
-    if (file.empty() || !readwhole(file, content)) content.clear();
-    parsefile(root, content, s.keys);
+    ReadResult r = file.empty() ? ReadResult::Missing : readwhole(file, content);
+    parsefile(root, content, s.keys, s.foreign);
     s.file = file;
     s.loaded = true;
+    s.unreadable = r == ReadResult::Failed;
   }
   return s;
 }
@@ -386,10 +435,10 @@ void appendhex(std::string& out, const char* prefix, const std::vector<uint8_t>&
   }
 }
 
-std::string serialise(RegRoot root, const KeyMap& keys) {
+std::string serialise(RegRoot root, const KeyMap& keys, const std::vector<std::string>& foreign) {
   std::string out = "REGEDIT4\n\n";
   for (const auto& [id, key] : keys) {
-    if (key.depth == 0 && key.values.empty()) continue;
+    if (key.depth == 0 && key.values.empty() && key.kept.empty()) continue;
     out += '[';
     out += rootname(root);
     if (!key.path.empty()) {
@@ -439,6 +488,14 @@ std::string serialise(RegRoot root, const KeyMap& keys) {
       }
       out += '\n';
     }
+    for (const std::string& line : key.kept) {
+      out += line;
+      out += '\n';
+    }
+    out += '\n';
+  }
+  for (const std::string& line : foreign) {
+    out += line;
     out += '\n';
   }
   return out;
@@ -501,10 +558,10 @@ template <class F>
 bool update(RegRoot root, F change) {
   std::lock_guard<std::mutex> lock(gmutex);
   Store& s = storefor(root);
-  if (s.file.empty()) return false;
+  if (s.file.empty() || s.unreadable) return false;
   KeyMap copy = s.keys;
   if (!change(copy)) return false;
-  if (!writeatomically(s.file, serialise(root, copy))) return false;
+  if (!writeatomically(s.file, serialise(root, copy, s.foreign))) return false;
   s.keys = std::move(copy);
   return true;
 }

@@ -6,7 +6,10 @@
 //   system-wide: <installation data folder>/system.reg
 // QUORBYX_REGISTRY_DIR, when set, holds both files instead (tests use it so
 // they never touch the user's files). Writes go to a temporary file that is
-// then renamed over the old one.
+// then renamed over the old one. A missing file is an empty store; a file
+// that is there but cannot be read makes every write fail with nothing
+// changed, and lines of the file that are not understood are written back
+// as they were.
 #pragma once
 
 #include <cstdint>

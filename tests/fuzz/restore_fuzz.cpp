@@ -22,7 +22,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     initcore();
     latedefaults();
   }
-  static const std::string path = "/tmp/restore_fuzz_" + std::to_string(::getpid()) + ".QRD";
+  // The file lives in a folder of the run's own, removed at the end.
+  static std::string path;
+  if (path.empty()) {
+    char tmpl[] = "/tmp/restore_fuzz_XXXXXX";
+    if (::mkdtemp(tmpl) == nullptr) std::abort();
+    path = std::string(tmpl) + "/F.QRD";
+    std::atexit([] {
+      std::remove(path.c_str());
+      ::rmdir(path.substr(0, path.rfind('/')).c_str());
+    });
+  }
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (f == nullptr) return 0;
   std::fwrite(data, 1, size, f);

@@ -5,6 +5,9 @@
 #include <cstring>
 
 #include "core/geom/transform.h"
+#include "core/lang/exprparse.h"
+#include "core/lang/vocabids.h"
+#include "core/model/work.h"
 #include "core/model/doc.h"
 #include "core/model/itemlist.h"
 #include "iface/documents.h"
@@ -46,7 +49,22 @@ TEST(IfaceExports, BracketedCallsLeaveTheDefaultPairCurrent) {
   zdoc_tag doc{};
   setdefaultdocview(nullptr, nullptr);
   zexprnode* root = nullptr;
-  ibeginscanexpr(&doc, "1+2", 0, &root);
+  ASSERT_EQ(ibeginscanexpr(&doc, "1+2", EXPR_NUM, &root), 1);
+  // The tree: the sum of two small whole numbers.
+  ASSERT_NE(root, nullptr);
+  zexprnode* sum = root;
+  EXPECT_EQ(sum->kind, OP_ADD);
+  int16_t code = 0;
+  char text[kCmdTextSize + 1];
+  zexprnode* args[kExprOperands] = {};
+  ASSERT_EQ(iscanexprnode(&doc, sum, &code, text, args), 2);
+  EXPECT_STREQ(text, "1+2");
+  for (int k = 0; k < 2; ++k) {
+    ASSERT_NE(args[k], nullptr) << k;
+    EXPECT_EQ(args[k]->kind, EXPR_BYTE) << k;  // small whole literals
+    EXPECT_EQ(args[k]->value.number, 1.0f + k) << k;
+    EXPECT_EQ(args[k]->parent, sum) << k;
+  }
   iendscanexpr(&doc);
   EXPECT_EQ(getcurdoc(), nullptr);
   EXPECT_EQ(getcurview(), nullptr);

@@ -73,3 +73,20 @@ TEST(ConsoleDesign, OpenAndSaveDesigns) {
   EXPECT_GT(err.size(), ("korvid: cannot restore " + missing + "\n").size() + 1) << err;
   fs::remove_all(dir);
 }
+
+// Standard output that cannot be written fails the run: the design is not
+// saved over and the status is 1, with the reason on standard error.
+TEST(ConsoleDesign, OutputThatCannotBeWrittenFailsTheRun) {
+  const fs::path program = QB_KORVID_PROGRAM;
+  const fs::path dir = fs::path(::testing::TempDir()) / ("korvidfull_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  std::ofstream(dir / "a.cmd") << "SET ZW=40\n";
+  const fs::path design = dir / "X.QRD";
+  const std::string cmd = "'" + program.string() + "' --save '" + design.string() + "' '" + (dir / "a.cmd").string() +
+                          "' >/dev/full 2>'" + (dir / "err").string() + "'";
+  const int st = std::system(cmd.c_str());
+  EXPECT_EQ(WIFEXITED(st) ? WEXITSTATUS(st) : -1, 1);
+  EXPECT_NE(readtext(dir / "err").find("korvid: cannot write standard output"), std::string::npos)
+      << readtext(dir / "err");
+  fs::remove_all(dir);
+}

@@ -21,6 +21,7 @@
 #include "core/lang/vocab.h"
 #include "core/lang/vocabids.h"
 #include "core/lang/message.h"
+#include "core/lang/msgfile.h"
 #include "core/lang/varstore.h"
 #include "core/model/doc.h"
 #include "core/model/work.h"
@@ -85,9 +86,24 @@ TEST_F(RunCommandTest, ProgramsRunWithoutAShell) {
   EXPECT_TRUE(std::filesystem::exists(d + "/y"));
   EXPECT_FALSE(std::filesystem::exists(d + "/x"));
   const char* missing = "/nonexistent/k2-no-such-program arg";
-  EXPECT_EQ(runsystemcommand(missing, static_cast<int>(std::strlen(missing))), 1);
-  EXPECT_EQ(runsystemcommand("", 0), 1);
+  EXPECT_EQ(runsystemcommand(missing, static_cast<int>(std::strlen(missing))), -1);
+  EXPECT_EQ(runsystemcommand("", 0), -1);
   std::filesystem::remove_all(d);
+}
+
+// DO of a program that cannot be started fails with "UICLNK", and the
+// message says which program and why.
+TEST_F(RunCommandTest, DoThatCannotStartFailsWithTheReason) {
+  char code[7] = "      ";
+  EXPECT_EQ(iruncommand_impl(nullptr, nullptr, nullptr, "DO /nonexistent/k2-no-such-program arg", code), 0);
+  EXPECT_EQ(std::string(code, 6), "UICLNK");
+  char text[kMsgTextSize];
+  int16_t length = 0;
+  getinterrmsg_impl("UICLNK", text, &length);
+  const std::string message(text, static_cast<size_t>(length));
+  EXPECT_NE(message.find("/nonexistent/k2-no-such-program (No such file or directory)"), std::string::npos)
+      << message;
+  clearmsg();
 }
 
 TEST_F(RunCommandTest, DoIsRefusedWhileReplaying) {

@@ -119,6 +119,10 @@ TEST_F(ScreenDrawTest, XorDrawingTwiceRestores) {
     setcolornum(60);
     addpolysegment(3, 50, 60, 50);
     flushdrawing();
+    // The first pass really drew: the second has something to take back.
+    if (pass == 0) {
+      EXPECT_GT(changedpixels(*dc_, before), 100);
+    }
   }
   setxordrawing(0);
   EXPECT_EQ(changedpixels(*dc_, before), 0);

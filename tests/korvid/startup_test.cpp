@@ -11,6 +11,7 @@
 #include "core/lang/message.h"
 #include "core/model/searchlist.h"
 #include "core/model/work.h"
+#include "korvid/cmdwindows.h"
 #include "korvid/plotqueue.h"
 #include "korvid/runcommand.h"
 #include "korvid/settings.h"
@@ -46,6 +47,23 @@ TEST_F(StartupTest, WithoutGuiRootTheStartFailsWithItsText) {
                "The environment variable GUIROOTDIR is not defined.  Define it in the registry "
                "under HKEY_LOCAL_MACHINE\\SOFTWARE\\Plenor\\Quorbyx.");
   EXPECT_EQ(plotqueuefreecount(), 0);  // failed before the queue
+}
+
+// What the display check answers (its "NOTIMP" until the command windows
+// are built) reaches whoever ran the start-up checks.
+TEST_F(StartupTest, DisplayCheckAnswerReachesTheCaller) {
+  clearmsg();
+  delete[] checkdisplaycaps();
+  const bool aloneok = msgok();
+  const std::string alone(gwork->messagecode, 6);
+  setmsg("UIDVAL");  // left over from before: not the check's
+  char text[kStartErrorSize];
+  startchecks(text);
+  EXPECT_EQ(msgok(), aloneok);
+  if (!aloneok) {
+    EXPECT_EQ(std::string(gwork->messagecode, 6), alone);
+  }
+  clearmsg();
 }
 
 TEST_F(StartupTest, StartBuildsTheSearchListAndVersion) {

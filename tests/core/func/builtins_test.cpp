@@ -167,6 +167,59 @@ TEST_F(BuiltinsTest, FunctionTableAgreesWithTheNamesAndTokens) {
   }
 }
 
+// Every function either computes (its result or its failure shows on the
+// stacks or in the message code) or says "NOTIMP": a body that returns
+// with nothing changed would pass for a result. Only the entries without an
+// action return at once, leaving everything as it was.
+TEST_F(BuiltinsTest, EveryFunctionComputesOrSaysNotImplemented) {
+  struct snapshot {
+    int reals;
+    int texts;
+    float top[3];
+    std::string text;
+    bool operator==(const snapshot&) const = default;
+  };
+  auto take = [] {
+    snapshot s{realtop(), texttop(), {}, {}};
+    for (int k = 0; k < 3 && k < s.reals; ++k) s.top[k] = realat(k);
+    char buf[kTextArgSize];
+    int n = 0;
+    if (s.texts > 0 && toptext(buf, &n)) s.text.assign(buf, static_cast<size_t>(n));
+    return s;
+  };
+  // Two sets of arguments, the second in an inch document with blanks in
+  // the text: some real bodies (MM, PACk) change nothing for the first.
+  struct arguments {
+    float reals[3];
+    const char* text;
+    float unitscale;
+  } sets[] = {{{3.0f, 7.25f, -2.5f}, "Qq", 1.0f}, {{0.5f, 11.0f, 1234.5678f}, " a  b ", 25.4f}};
+  const float scale = doc_.unitscale;
+  for (int i = 0; i < kFunctionNameCount; ++i) {
+    bool coded = false, changed = false;
+    for (const arguments& a : sets) {
+      clearcmdstate();
+      clearmsg();
+      doc_.unitscale = a.unitscale;
+      for (float r : a.reals) pushreal(r);
+      pushtext(a.text, static_cast<int>(std::strlen(a.text)));
+      const snapshot before = take();
+      callbuiltin(i);
+      coded = coded || !msgok();
+      changed = changed || !(take() == before);
+    }
+    doc_.unitscale = scale;
+    if (builtintokens[i].body == nullptr) {
+      EXPECT_FALSE(coded || changed) << kTable[i].name << " has no action and must change nothing";
+    } else {
+      EXPECT_TRUE(coded || changed) << "index " << i << " " << kTable[i].name
+                                    << " neither computes nor says NOTIMP";
+    }
+  }
+  clearcmdstate();
+  clearmsg();
+}
+
 TEST_F(BuiltinsTest, OperatorsWithTheirTolerances) {
   struct Case {
     int index;

@@ -201,3 +201,27 @@ TEST_F(StdMenusTest, RecordCopyIsDeepAndOntoItselfChangesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(StdMenusTest, WritingAVariableFailsAtTheFirstWriteThatFails) {
+  threevars(3);
+  zstdvarinfo rec{};
+  std::strcpy(rec.desc, "kept");
+  rec.type = 1;
+  rec.value = 2.5f;
+  std::strcpy(rec.name, "B");
+  EXPECT_EQ(isetvqmenuvar_impl(doc, 1, 2, &rec), 1);
+  EXPECT_TRUE(msgok());
+  EXPECT_EQ(real("B"), 2.5f);
+  // The entry's record is gone while the count still names it: no member
+  // can be written, and the design variable is left alone.
+  ASSERT_EQ(deletevarbyname(doc, "STDV.M1.V2."), 1);
+  rec.value = 9.0f;
+  EXPECT_EQ(isetvqmenuvar_impl(doc, 1, 2, &rec), 0);
+  EXPECT_TRUE(msgis("UIVSET")) << std::string(gwork->messagecode, 6);
+  clearmsg();
+  EXPECT_EQ(real("B"), 2.5f);
+}
+
+}  // namespace

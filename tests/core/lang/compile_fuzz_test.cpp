@@ -121,3 +121,24 @@ TEST_F(CompileFuzzTest, RandomAndTruncatedLinesEndCleanly) {
 }
 
 }  // namespace
+
+namespace {
+
+// Computed names nested deep make every bracket compile twice (as a number,
+// then as a text): without a bound the nodes, and the time, double with
+// each level. Such a line fails at once with "EXPLNG"; a few levels still
+// compile as before.
+TEST_F(CompileFuzzTest, DeeplyNestedComputedNamesStopAtTheNodeBound) {
+  auto nested = [](int depth) {
+    std::string line = "SET A";
+    for (int k = 0; k < depth; ++k) line += "[Q$A";
+    return line + std::string(static_cast<size_t>(depth), ']') + " = 1";
+  };
+  compileline(nested(40));
+  EXPECT_TRUE(msgis("EXPLNG")) << std::string(gwork->messagecode, 6);
+  compileline(nested(3));
+  EXPECT_FALSE(msgis("EXPLNG"));
+  clearmsg();
+}
+
+}  // namespace

@@ -313,4 +313,18 @@ TEST(TemporaryDesign, HoldsItsSectionsAndSide) {
   clearmsg();
 }
 
+// A false result always comes with its reason: "not built yet" is never
+// mistaken for a state that could not be restored.
+TEST_F(DocTest, CurrentStateFailureCarriesACode) {
+  zview_tag view{};
+  iinitview_impl(&view);
+  for (bool design : {false, true}) {
+    clearmsg();
+    const bool ok = igetcurrstate_impl(&doc, &view, design);
+    EXPECT_TRUE(ok || !msgok()) << design;
+  }
+  clearmsg();
+  freeview(&view);
+}
+
 }  // namespace

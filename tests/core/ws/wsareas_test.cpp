@@ -2,9 +2,11 @@
 // command log) and the record stream as the item writer lays it out: item
 // numbers, rule types, older revisions and version-dependent conversions.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -175,8 +177,8 @@ TEST(WsAreas, EmbeddedFileRunsOnAcrossBlocksAndExtractsSafely) {
     std::vector<uint8_t> fill(static_cast<size_t>(pad), 0xEE);
     if (pad > 0) wswriterecord(fill.data(), pad);
     entry = wswriterpos();
-    const char* files[] = {src.c_str(), "/no/such/file"};
-    EXPECT_EQ(writeembeddedfiles(s, files, 2, s), 1);
+    const char* files[] = {src.c_str()};
+    EXPECT_EQ(writeembeddedfiles(s, files, 1, s), 1);
   });
   ASSERT_EQ(entry % 1024, 1000);
   const std::vector<uint8_t> f = readall(path);
@@ -232,6 +234,49 @@ TEST(WsAreas, EmbeddedFileRunsOnAcrossBlocksAndExtractsSafely) {
   rmdir(out.c_str());
   unlink(src.c_str());
   rmdir(srcdir.c_str());
+  unlink(path.c_str());
+}
+
+// A file that cannot be made or written in full stops the extraction with
+// a code naming it, and no partial file stays.
+TEST(WsAreas, ExtractionFailuresAreReportedAndLeaveNoPartialFile) {
+  const std::string path = temppath("x.QRD");
+  const std::string src = temppath("BIG.BIN");
+  writeall(src, std::vector<uint8_t>(5000, 0x5A));
+  makefile(path, 0, true, [&](zwsstate* s) {
+    const char* files[] = {src.c_str()};
+    EXPECT_EQ(writeembeddedfiles(s, files, 1, s), 1);
+  });
+  const std::string out = temppath("out");
+  ASSERT_EQ(mkdir(out.c_str(), 0700), 0);
+  const std::string leaf = src.substr(src.find_last_of('/') + 1);
+  // The system refuses writes past 2,000 bytes (the signal is ignored, so
+  // the write reports the error).
+  struct rlimit old {};
+  getrlimit(RLIMIT_FSIZE, &old);
+  void (*oldsig)(int) = signal(SIGXFSZ, SIG_IGN);
+  struct extractcase {
+    const char* what;
+    std::string folder;
+    bool limited;
+  } cases[] = {{"missing folder", out + "/none", false}, {"write fails", out, true}};
+  for (const extractcase& c : cases) {
+    zwsstate* s = openfile(path);
+    ASSERT_NE(s, nullptr);
+    struct rlimit small = old;
+    small.rlim_cur = 2000;
+    if (c.limited) setrlimit(RLIMIT_FSIZE, &small);
+    EXPECT_EQ(extractwsfiles(c.folder.c_str(), s), 0) << c.what;
+    setrlimit(RLIMIT_FSIZE, &old);
+    EXPECT_TRUE(msgis("UFAEXF")) << c.what << " " << std::string(gwork->messagecode, 6);
+    clearmsg();
+    closewsfile(&s);
+    struct stat st {};
+    EXPECT_NE(stat((c.folder + "/" + leaf).c_str(), &st), 0) << c.what;
+  }
+  signal(SIGXFSZ, oldsig);
+  rmdir(out.c_str());
+  unlink(src.c_str());
   unlink(path.c_str());
 }
 

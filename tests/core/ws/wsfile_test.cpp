@@ -423,9 +423,33 @@ TEST(WsFile, DamagedFilesNeverCrashNorChangeTheDocumentOnFailure) {
     setreal(d.doc, "KEEP", 7.0f);
     std::string before = dump(d.doc);
     int r = restoredesignfile(d.doc, variant.c_str());
-    if (r == 0) {
+    // A file cut short is never taken for the design; what was read before
+    // the break ("UIFEOF") may stay, any other failure changes nothing.
+    if (round % 3 == 0) {
+      EXPECT_EQ(r, 0) << "round " << round << " cut to " << bad.size();
+    }
+    if (r == 0 && !msgis("UIFEOF")) {
       EXPECT_EQ(dump(d.doc), before) << "round " << round;
     }
+    clearmsg();
+    gwork->pendingcode[0] = ' ';
+  }
+  // Nor is one whose header is damaged: the mark "I-code ", the key of the
+  // design directory, the format level.
+  struct headercase {
+    size_t at;
+    uint8_t value;
+  } headers[] = {{0, 'i'}, {6, 0}, {14, 1}, {15, 14}, {12, 0x07}, {12, 0x00}};
+  for (const headercase& h : headers) {
+    std::vector<uint8_t> bad = good;
+    bad[h.at] = h.value;
+    writeall(variant, bad);
+    docholder d;
+    makeroot(d.doc);
+    std::string before = dump(d.doc);
+    EXPECT_EQ(restoredesignfile(d.doc, variant.c_str()), 0) << "byte " << h.at;
+    EXPECT_FALSE(msgok()) << "byte " << h.at;
+    EXPECT_EQ(dump(d.doc), before) << "byte " << h.at;
     clearmsg();
     gwork->pendingcode[0] = ' ';
   }
@@ -1015,4 +1039,43 @@ TEST(WsFile, DirectRecordReadingMatchesTheGeneralReader) {
   }
   ::unlink(variant.c_str());
   ::unlink(path.c_str());
+}
+
+// The restore fuzz target starts from small saved designs kept beside it:
+// the round trip's design with every item kind, bridge tables, images,
+// embedded files and variables, and the smaller one of lines, texts,
+// sections and variables. QB_WRITE_FUZZ_SEEDS=1 writes them anew from the
+// designs above; either way each one kept there must restore.
+TEST(WsFile, FuzzSeedsRestore) {
+  const std::string dir = std::string(QB_SOURCE_DIR) + "/tests/fuzz/corpus/restore_fuzz";
+  if (std::getenv("QB_WRITE_FUZZ_SEEDS") != nullptr) {
+    ::mkdir((std::string(QB_SOURCE_DIR) + "/tests/fuzz/corpus").c_str(), 0755);
+    ::mkdir(dir.c_str(), 0755);
+    const std::string emb = tempbase("seed") + "_E.BIN";
+    writeall(emb, {'e', 'm', 'b', 'e', 'd', 'd', 'e', 'd'});
+    {
+      docholder a;
+      buildfulldesign(a.doc);
+      const char* files[] = {emb.c_str()};
+      setwssaveembeds(files, 1);
+      clearmsg();
+      ASSERT_EQ(savedesignfile(a.doc, (dir + "/full.QRD").c_str(), 0), 1) << std::string(gwork->messagecode, 6);
+    }
+    {
+      docholder a;
+      builddesign(a.doc);
+      clearmsg();
+      ASSERT_EQ(savedesignfile(a.doc, (dir + "/small.QRD").c_str(), 0), 1) << std::string(gwork->messagecode, 6);
+    }
+    ::unlink(emb.c_str());
+  }
+  for (const char* name : {"full.QRD", "small.QRD"}) {
+    const std::string path = dir + "/" + name;
+    ASSERT_FALSE(readall(path).empty()) << path;
+    docholder d;
+    EXPECT_EQ(restoredesignfile(d.doc, path.c_str()), 1) << name << " " << std::string(gwork->messagecode, 6);
+    EXPECT_NE(d.doc->rootsection, nullptr) << name;
+    clearmsg();
+    gwork->pendingcode[0] = ' ';
+  }
 }

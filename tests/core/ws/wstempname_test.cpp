@@ -1,20 +1,28 @@
-// The temporary file of a save is created anew: a file or a link already
-// standing at its name is left alone and the save uses another name.
+// The temporary file of a save is created anew and written through its own
+// descriptor: a file or a link standing at its name, before or during the
+// save, is never written, renamed or removed; temporary files never stay.
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include <sys/stat.h>
+
+#include "core/lang/blockstore.h"
+#include "core/lang/message.h"
 
 #include "core/model/doc.h"
 #include "core/model/item.h"
 #include "core/model/sectiontree.h"
 #include "core/ws/wssave.h"
 #include "korvid/context.h"
+#include "korvid/settings.h"
 #include "tests/core/ws/wsrawfile.h"
 
 TEST(WsTempName, LinkAtTheTemporaryNameIsNeverFollowed) {
@@ -53,4 +61,157 @@ TEST(WsTempName, LinkAtTheTemporaryNameIsNeverFollowed) {
   ::unlink(target.c_str());
   ::unlink(victim.c_str());
   ::rmdir(folder.c_str());
+}
+
+namespace {
+
+zdoc_tag* smalldesign() {
+  zdoc_tag* doc = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
+  initdoc(doc);
+  zitem* s = newsectionitem();
+  std::memset(assection(s)->name, ' ', 10);
+  zitem* slot = s;
+  doc->rootsection = makeitemnode(doc, &slot);
+  doc->loaded = 1;
+  // A sub-section, so that the section and include tables are used.
+  zitem* sub = newsectionitem();
+  std::memset(assection(sub)->name, ' ', 10);
+  std::memcpy(assection(sub)->name, "SUB", 3);
+  assection(sub)->itemnum = 100;
+  zitemtree* node = nullptr;
+  additemnode(doc, sub, doc->rootsection, &node);
+  node->header->parentnode = doc->rootsection;
+  zitem* it = nullptr;
+  allocitem(&it, ITEM_LINE);
+  asline(it)->itemnum = 100;
+  asline(it)->typecode = 1;
+  asline(it)->geom = {1.0f, -1.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f};
+  additemnode(doc, it, node, nullptr);
+  clearmsg();
+  return doc;
+}
+
+void dropdesign(zdoc_tag* doc) {
+  if (getcurdoc() == doc) setcurdoc(nullptr);
+  freedoc(doc);
+  std::free(doc);
+}
+
+std::vector<std::string> entries(const std::string& folder) {
+  std::vector<std::string> out;
+  if (DIR* d = ::opendir(folder.c_str())) {
+    while (dirent* e = ::readdir(d))
+      if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) out.push_back(e->d_name);
+    ::closedir(d);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+std::string gplantvictim;
+bool gplanted = false;
+
+// Somebody who can write the folder replaces the temporary file by a link
+// while the save is writing it.
+void plantlink(const char* path) {
+  if (gplanted || std::strstr(path, "/SAVE") == nullptr) return;
+  gplanted = true;
+  ::unlink(path);
+  if (::symlink(gplantvictim.c_str(), path) != 0) ADD_FAILURE() << "cannot plant the link";
+}
+
+}  // namespace
+
+TEST(WsTempName, LinkPlantedWhileTheSaveWritesIsNeverWritten) {
+  const std::string folder = ::testing::TempDir() + "wsplant_" + std::to_string(::getpid());
+  ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+  gplantvictim = folder + "/victim.txt";
+  {
+    std::ofstream v(gplantvictim);
+    v << "keep";
+  }
+  const std::string target = folder + "/T.QRD";
+  {
+    std::ofstream t(target);
+    t << "old design";
+  }
+  zdoc_tag* doc = smalldesign();
+  char temp[600];
+  savetempname(folder.c_str(), temp, sizeof temp);
+  gplanted = false;
+  gblockwritehook = plantlink;
+  clearmsg();
+  EXPECT_EQ(savedesignfile(doc, target.c_str(), 0), 0);
+  gblockwritehook = nullptr;
+  EXPECT_TRUE(gplanted);
+  EXPECT_TRUE(msgis("UFATMP")) << std::string(gwork->messagecode, 6);
+  clearmsg();
+  EXPECT_EQ(readwsbytes(gplantvictim), (std::vector<uint8_t>{'k', 'e', 'e', 'p'}));
+  const std::vector<uint8_t> old = readwsbytes(target);
+  EXPECT_EQ(std::string(old.begin(), old.end()), "old design");
+  // The planted link is somebody else's: it stays where it was put.
+  char link[600] = {0};
+  EXPECT_GT(::readlink(temp, link, sizeof link - 1), 0);
+  dropdesign(doc);
+  ::unlink(temp);
+  ::unlink(target.c_str());
+  ::unlink(gplantvictim.c_str());
+  ::rmdir(folder.c_str());
+}
+
+// Saves that succeed and saves that fail (a file to embed that is missing
+// or cannot be read) leave the temporary folder and the target's folder as
+// they found them, and a failed save leaves the old design file as it was.
+TEST(WsTempName, SavesLeaveTheFoldersAsTheyFoundThem) {
+  const std::string base = ::testing::TempDir() + "wsfolders_" + std::to_string(::getpid());
+  const std::string tempdir = base + "_temp";
+  const std::string folder = base + "_target";
+  ASSERT_EQ(::mkdir(tempdir.c_str(), 0700), 0);
+  ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+  const std::string emb = base + "_emb.BIN";
+  {
+    std::ofstream e(emb);
+    e << "embedded bytes";
+  }
+  const std::string unreadable = base + "_dir.BIN";  // a folder reads as an error
+  ASSERT_EQ(::mkdir(unreadable.c_str(), 0700), 0);
+  setsettingoverride("TEMP", tempdir.c_str());
+  const std::string target = folder + "/T.QRD";
+  zdoc_tag* doc = smalldesign();
+
+  struct savecase {
+    const char* what;
+    std::string embed;   // empty: none
+    const char* code;    // null: the save succeeds
+  } cases[] = {
+      {"plain", "", nullptr},
+      {"embedding", emb, nullptr},
+      {"missing file to embed", base + "_none.BIN", "UFANEX"},
+      {"unreadable file to embed", unreadable, "UFAEMB"},
+  };
+  std::vector<uint8_t> ondisk;
+  for (const savecase& c : cases) {
+    const char* files[] = {c.embed.c_str()};
+    setwssaveembeds(files, c.embed.empty() ? 0 : 1);
+    clearmsg();
+    const int r = savedesignfile(doc, target.c_str(), 0);
+    if (c.code == nullptr) {
+      EXPECT_EQ(r, 1) << c.what << " " << std::string(gwork->messagecode, 6);
+      ondisk = readwsbytes(target);
+    } else {
+      EXPECT_EQ(r, 0) << c.what;
+      EXPECT_TRUE(msgis(c.code)) << c.what << " " << std::string(gwork->messagecode, 6);
+      EXPECT_EQ(readwsbytes(target), ondisk) << c.what;
+    }
+    clearmsg();
+    EXPECT_EQ(entries(tempdir), std::vector<std::string>{}) << c.what;
+    EXPECT_EQ(entries(folder), std::vector<std::string>{"T.QRD"}) << c.what;
+  }
+  clearsettingoverrides();
+  dropdesign(doc);
+  ::unlink(target.c_str());
+  ::unlink(emb.c_str());
+  ::rmdir(unreadable.c_str());
+  ::rmdir(folder.c_str());
+  ::rmdir(tempdir.c_str());
 }

@@ -229,6 +229,45 @@ TEST_F(Registry, DamagedLinesAreSkipped) {
   EXPECT_TRUE(qb::regValueNames(RegRoot::LocalMachine, "").empty());
 }
 
+TEST_F(Registry, RewriteKeepsLinesItDoesNotUnderstand) {
+  const std::vector<std::string> damaged = {
+      "\"Unclosed=\"x\"", "\"BadDword\"=dword:xyz", "garbage line", "; a comment",
+      "[HKEY_CLASSES_ROOT\\Other]", "\"Foreign\"=\"no\"", "[HKEY_CURRENT_USER\\Broken",
+      "\"AfterBadHeader\"=\"no\""};
+  writefile("user.reg", "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Plenor\\Quorbyx]\n\"Good\"=\"yes\"\n" +
+                            damaged[0] + "\n" + damaged[1] + "\n" + damaged[2] + "\n" + damaged[3] + "\n" +
+                            damaged[4] + "\n" + damaged[5] + "\n" + damaged[6] + "\n" + damaged[7] + "\n");
+  ASSERT_TRUE(qb::regSetString(RegRoot::CurrentUser, kKey, "New", "1"));
+  const std::string after = readfile("user.reg");
+  for (const std::string& line : damaged) EXPECT_NE(after.find("\n" + line + "\n"), std::string::npos) << line;
+  // The damaged lines of the section stay in it; the new value and the good
+  // one read back after a reload.
+  EXPECT_LT(after.find("garbage line"), after.find("[HKEY_CLASSES_ROOT"));
+  qb::regReload();
+  std::string v;
+  EXPECT_TRUE(qb::regGetString(RegRoot::CurrentUser, kKey, "Good", v));
+  EXPECT_TRUE(qb::regGetString(RegRoot::CurrentUser, kKey, "New", v));
+  // A second rewrite neither doubles nor moves them.
+  ASSERT_TRUE(qb::regSetString(RegRoot::CurrentUser, kKey, "New", "1"));
+  EXPECT_EQ(readfile("user.reg"), after);
+}
+
+TEST_F(Registry, FileThatCannotBeReadIsNeverReplaced) {
+  // A link that leads nowhere but to itself cannot be opened; only a missing
+  // file reads as an empty store.
+  fs::create_symlink("user.reg", dir_ / "user.reg");
+  EXPECT_FALSE(qb::regSetString(RegRoot::CurrentUser, kKey, "a", "1"));
+  EXPECT_TRUE(fs::is_symlink(dir_ / "user.reg"));
+  std::string v;
+  EXPECT_FALSE(qb::regGetString(RegRoot::CurrentUser, kKey, "a", v));
+  size_t count = 0;
+  for (const auto& e : fs::directory_iterator(dir_)) (void)e, ++count;
+  EXPECT_EQ(count, 1u);
+  // Once the file can be read the store works again.
+  fs::remove(dir_ / "user.reg");
+  EXPECT_TRUE(qb::regSetString(RegRoot::CurrentUser, kKey, "a", "1"));
+}
+
 TEST_F(Registry, FilesFollowTheEnvironment) {
   ::unsetenv("QUORBYX_REGISTRY_DIR");
   ::setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
