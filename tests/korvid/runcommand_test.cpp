@@ -149,19 +149,25 @@ TEST_F(RunCommandTest, InterruptStopsAnEndlessCommandFile) {
   alarm.sa_handler = onsignal;
   sigemptyset(&alarm.sa_mask);
   sigaction(SIGALRM, &alarm, &previous);
-  itimerval timer{};
-  timer.it_value.tv_usec = 100000;
-  setitimer(ITIMER_REAL, &timer, nullptr);
-  char code[7] = "      ";
-  const std::string command = "EXEcute " + path;
-  EXPECT_EQ(iruncommand_impl(&doc, nullptr, nullptr, command.c_str(), code), 0);
-  timer = itimerval{};
-  setitimer(ITIMER_REAL, &timer, nullptr);
-  sigaction(SIGALRM, &previous, nullptr);
-  EXPECT_EQ(std::string(code, 6), "ZZSTOP");
-  EXPECT_EQ(gwork->stopflag, 0);
+  // On a loaded machine the signal may come before the loop has begun; such
+  // a run proves nothing about the loop, so it is tried again with a later
+  // signal. Every run must end with the interrupt.
   float passes = 0;
-  EXPECT_EQ(getrealvarbyname(&doc, "I", &passes), 1);
+  for (int attempt = 1; attempt <= 5 && passes <= 100.0f; ++attempt) {
+    itimerval timer{};
+    timer.it_value.tv_usec = 100000 * attempt;
+    setitimer(ITIMER_REAL, &timer, nullptr);
+    char code[7] = "      ";
+    const std::string command = "EXEcute " + path;
+    EXPECT_EQ(iruncommand_impl(&doc, nullptr, nullptr, command.c_str(), code), 0);
+    timer = itimerval{};
+    setitimer(ITIMER_REAL, &timer, nullptr);
+    EXPECT_EQ(std::string(code, 6), "ZZSTOP");
+    EXPECT_EQ(gwork->stopflag, 0);
+    passes = 0;
+    EXPECT_EQ(getrealvarbyname(&doc, "I", &passes), 1);
+  }
+  sigaction(SIGALRM, &previous, nullptr);
   EXPECT_GT(passes, 100.0f);
   EXPECT_EQ(gwork->execlevel, 0);
   setcurdoc(saveddoc);
