@@ -11,6 +11,7 @@
 
 #include "core/geom/geomtypes.h"
 #include "core/model/environ.h"
+#include "core/model/propdefaults.h"
 #include "core/model/undo.h"
 #include "core/model/selfilter.h"
 
@@ -146,6 +147,7 @@ struct zdoc_tag {
   uint8_t byte1;
   int32_t value9;
   void* extrablock;             // std::free with the document
+  zpropdefaults propdefaults;   // defaults of new items, read and written whole
 };
 
 // Fills a document with its start values (unloaded, no tree, no variables).
