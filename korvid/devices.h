@@ -11,6 +11,7 @@
 
 struct zdevice;
 struct zopendevice;
+struct termios;
 
 // ---- serial ports (korvid/serialports.cpp)
 // The nine setting words of a channel: input, output, control and local
@@ -23,6 +24,9 @@ int parseserialparams(int16_t* settings, const char* text);
 // data bits, XON/XOFF, 10 ms between characters on reading); 0 or the
 // negated system error.
 int setupserialport(int32_t handle, const int16_t* settings);
+// The terminal settings of the setting words over t (the port's current
+// ones); false for a speed the system has no setting for.
+bool buildserialtermios(const int16_t* settings, struct termios* t);
 // Mode 0 clears the input queue, 1 the output queue, 2 both; other values
 // are purge flags (1 and 4 output, 2 and 8 input). 0 or the negated error.
 int purgeserialport(int32_t handle, int mode);

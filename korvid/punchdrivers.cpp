@@ -150,13 +150,14 @@ int loaddriverlibs(const char* library, const char* const* names, zpunchentrytab
       ::close(fd);
       continue;
     }
-    // Loaded through the descriptor: exactly the file just checked.
+    // Loaded through the descriptor: exactly the file just checked. The
+    // descriptor of an accepted library stays open with it, so that its
+    // name is never given to another library.
     const std::string self = "/proc/self/fd/" + std::to_string(fd);
     void* handle = ::dlopen(self.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle != nullptr && checkdriverlib(library, names, table, handle)) return 1;
+    if (handle != nullptr) ::dlclose(handle);
     ::close(fd);
-    if (handle == nullptr) continue;
-    if (checkdriverlib(library, names, table, handle)) return 1;
-    ::dlclose(handle);
   }
   return 0;
 }

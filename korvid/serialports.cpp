@@ -110,44 +110,49 @@ int parseserialparams(int16_t* settings, const char* text) {
   return 0;
 }
 
-int setupserialport(int32_t handle, const int16_t* settings) {
-  struct termios t;
-  if (::tcgetattr(handle, &t) != 0) return negerrno();
+bool buildserialtermios(const int16_t* settings, struct termios* t) {
   const auto in = static_cast<uint16_t>(settings[kSerialInput]);
   const auto control = static_cast<uint16_t>(settings[kSerialControl]);
   // Binary transfer: no translation, no flow control of any kind, no
   // parity checking, 8 data bits, no parity, 1 stop bit, 300 baud.
-  ::cfmakeraw(&t);
-  t.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY | INPCK | PARMRK | ISTRIP | IGNPAR);
-  t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS);
-  t.c_cflag |= CS8 | CLOCAL | CREAD;
-  if (in & 0x4) t.c_iflag &= ~static_cast<tcflag_t>(INPCK);
-  if (in & 0x10) t.c_iflag |= INPCK;
-  if (in & 0x400) t.c_iflag |= IXON;
-  if (in & 0x1000) t.c_iflag |= IXOFF;
+  ::cfmakeraw(t);
+  t->c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY | INPCK | PARMRK | ISTRIP | IGNPAR);
+  t->c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS);
+  t->c_cflag |= CS8 | CLOCAL | CREAD;
+  if (in & 0x4) t->c_iflag &= ~static_cast<tcflag_t>(INPCK);
+  if (in & 0x10) t->c_iflag |= INPCK;
+  if (in & 0x400) t->c_iflag |= IXON;
+  if (in & 0x1000) t->c_iflag |= IXOFF;
   const speed_t speed = baudspeed(control & 0x1F);
-  if (speed == 0) return -EINVAL;
-  ::cfsetispeed(&t, speed);
-  ::cfsetospeed(&t, speed);
+  if (speed == 0) return false;
+  ::cfsetispeed(t, speed);
+  ::cfsetospeed(t, speed);
   if (control & 0x200) {
-    t.c_cflag |= PARENB;
-    if (control & 0x400) t.c_cflag |= PARODD;
+    t->c_cflag |= PARENB;
+    if (control & 0x400) t->c_cflag |= PARODD;
   }
-  if (control & 0x80) t.c_cflag |= CSTOPB;
-  t.c_cflag &= ~static_cast<tcflag_t>(CSIZE);
+  if (control & 0x80) t->c_cflag |= CSTOPB;
+  t->c_cflag &= ~static_cast<tcflag_t>(CSIZE);
   if ((control & 0x60) == 0x60) {
-    t.c_cflag |= CS8;
+    t->c_cflag |= CS8;
   } else if (control & 0x40) {
-    t.c_cflag |= CS7;
+    t->c_cflag |= CS7;
   } else if (control & 0x20) {
-    t.c_cflag |= CS6;
+    t->c_cflag |= CS6;
   } else {
-    t.c_cflag |= CS5;
+    t->c_cflag |= CS5;
   }
   // Reads return once a byte is there; the gap between bytes is timed by
   // readserialport.
-  t.c_cc[VMIN] = 1;
-  t.c_cc[VTIME] = 0;
+  t->c_cc[VMIN] = 1;
+  t->c_cc[VTIME] = 0;
+  return true;
+}
+
+int setupserialport(int32_t handle, const int16_t* settings) {
+  struct termios t;
+  if (::tcgetattr(handle, &t) != 0) return negerrno();
+  if (!buildserialtermios(settings, &t)) return -EINVAL;
   if (::tcsetattr(handle, TCSANOW, &t) != 0) return negerrno();
   // DTR and RTS on; a port without modem lines (a pseudo-terminal) has none
   // to set.
