@@ -151,6 +151,8 @@ void putversion(ztextout& out, const char* text) {
   out.putn(text, ::strnlen(text, kVersionTextLen + 1));
 }
 
+// demangle: outside a signal handler, where allocation and the library's
+// time conversion may be used.
 void putreport(ztextout& out, const zexceptionreport* r, const char* message, bool demangle) {
   out.put(kBanner);
   out.put("\n\n");
@@ -164,7 +166,14 @@ void putreport(ztextout& out, const zexceptionreport* r, const char* message, bo
   }
   out.put("\n");
   out.put("Time: ");
-  puttime(out);
+  if (demangle) {
+    // Outside a signal handler the library's own local time is safe.
+    time_t now = ::time(nullptr);
+    char text[32];
+    out.put(::ctime_r(&now, text) != nullptr ? text : "\n");
+  } else {
+    puttime(out);
+  }
   if (r->opname != nullptr) {
     out.put("Caught In: ");
     out.put(r->opname);

@@ -119,6 +119,10 @@ TEST_F(CrashLogTest, AFatalFaultIsReportedBeforeTheProcessEnds) {
             std::string::npos)
       << text;
   EXPECT_NE(text.find("Call Stack Dump:"), std::string::npos) << text;
+  // The time is formed without the library's conversion, in the same form.
+  const size_t at = text.find("Time: ");
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_EQ(text.find('\n', at) - at, 6u + 24u) << text;
 }
 
 }  // namespace
