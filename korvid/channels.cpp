@@ -377,7 +377,9 @@ void closechannel(zdevice* chan, char* code) {
     if (od->writeflag) flushchannel(chan);
     if (!codeset(od->msgcode)) {
       bool local = islocalkind(od->kind);
-      if (local && od->writeflag && od->kind != kDevFile && od->kind != kDevPipe)
+      // A printer's handle is a spooler job, not a descriptor: its job ends
+      // at its close.
+      if (local && od->writeflag && od->kind != kDevFile && od->kind != kDevPipe && od->kind != kDevPrinter)
         flushdevicebuffers(od->handle[0]);
       int result = 0;
       errno = 0;
