@@ -40,6 +40,10 @@ int readdevicebuffer(zopendevice* od) {
       n = readurl(od->handle[0], od->buffer, kChannelBufferSize);
       if (n < 0) return n;
       break;
+    case kDevSerial:
+      n = readserialport(od->handle[0], od->buffer, kChannelBufferSize);
+      if (n < 0) return n;
+      break;
     default:
       n = readfilehandle(od->handle[0], od->buffer, kChannelBufferSize);
       if (n < 0) return negerrno();
@@ -250,8 +254,7 @@ int readline(zdevice* chan, char* text, int n) {
   if (islocalkind(od->kind)) {
     s = readlinebuffer(od, text, n, &count);
   } else {
-    s = remotereadline(chan, text, n, 0);
-    count = s > 0 ? s : 0;
+    s = remoteread(chan, text, n, &count, 0);
   }
   if (s < 0) {
     setchannelerror(s, chan);
@@ -294,8 +297,7 @@ void readchannelblock(zdevice* chan, int length, char* bytes, int* count) {
   if (islocalkind(od->kind)) {
     s = readrawbuffer(od, bytes, length, &got);
   } else {
-    s = remotereadline(chan, bytes, length, 1);
-    got = s > 0 ? s : 0;
+    s = remoteread(chan, bytes, length, &got, 1);
   }
   if (s < 0) {
     setchannelerror(s, chan);
@@ -313,7 +315,8 @@ char readchannelchar(zdevice* chan, char* ch) {
     if (islocalkind(od->kind)) {
       s = readonechar(od, &c);
     } else {
-      s = remotereadline(chan, &c, 1, 2);
+      int got = 0;
+      s = remoteread(chan, &c, 1, &got, 2);
       if (s == 0) od->ateof = 1;
     }
     if (s < 0) {

@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -33,9 +32,6 @@ struct shareddevice {
 };
 std::vector<shareddevice> sharedhandles;
 std::vector<int32_t> appendhandles;
-
-// The remembered location of the device table; empty until found.
-std::string devtabpath;
 
 constexpr char kBlankCode[6] = {' ', ' ', ' ', ' ', ' ', ' '};
 
@@ -273,7 +269,10 @@ void openchannel(bool read, bool write, bool replace, bool append, zdevice* chan
   char params[kChannelParamSize] = "";
   resolvechannel(write, chan, params);
   if (od->kind == kDevPrinter) std::snprintf(od->printerserver, kChannelParamSize, "%s", params);
-  if (od->kind == kDevPipe) setchannelparams(chan, params);
+  // The settings of a serial port come from its device-table entry unless
+  // the caller gave the channel its own.
+  if (od->kind == kDevPipe || (od->kind == kDevSerial && chan->params[0] == '\0'))
+    setchannelparams(chan, params);
 
   int access = 0;
   if (read == write) {
@@ -339,7 +338,7 @@ void openchannel(bool read, bool write, bool replace, bool append, zdevice* chan
   }
   if (!codeset(od->msgcode) && od->kind == kDevSerial) {
     if (chan->params[0] != '\0') setchannelerror(applyserialparams(chan, chan->params), chan);
-    if (!codeset(od->msgcode)) tcflush(od->handle[0], TCIOFLUSH);
+    if (!codeset(od->msgcode)) setchannelerror(purgeserialport(od->handle[0], 2), chan);
   }
   if (!codeset(od->msgcode)) {
     od->readflag = read;
@@ -378,7 +377,9 @@ void closechannel(zdevice* chan, char* code) {
     if (od->writeflag) flushchannel(chan);
     if (!codeset(od->msgcode)) {
       bool local = islocalkind(od->kind);
-      if (local && od->writeflag && od->kind != kDevFile && od->kind != kDevPipe)
+      // A printer's handle is a spooler job, not a descriptor: its job ends
+      // at its close.
+      if (local && od->writeflag && od->kind != kDevFile && od->kind != kDevPipe && od->kind != kDevPrinter)
         flushdevicebuffers(od->handle[0]);
       int result = 0;
       errno = 0;
@@ -462,6 +463,7 @@ void errnotocode(int status, char* code, const char* filename) {
     case 300: putcode(code, "UIFEOF"); break;
     case 308: putcode(code, "OVRFLW"); break;
     case 309: case 310: putcode(code, "TIMOUT"); break;
+    case 313: putcode(code, "UIFLNG"); break;
     case 407: putcode(code, "RPMDIN"); break;
     case 408: putcode(code, "RPMDOT"); break;
     default: {
@@ -777,29 +779,4 @@ int writefilehandle(int32_t handle, const char* bytes, int count) {
     done += static_cast<int>(n);
   }
   return done;
-}
-
-// ---- devices of later work
-
-int32_t finddevtabentry(char* name, char* host, char* params) {
-  if (host) host[0] = '\0';
-  if (params) params[0] = '\0';
-  normalizepath(name);
-  size_t n = std::strlen(name);
-  if (n > 1 && name[n - 1] == '\\') name[n - 1] = '\0';
-  struct stat sb;
-  if (::stat(syspath(name).c_str(), &sb) == 0) return kDevFile;
-  if (devtabpath.empty()) {
-    char found[kChannelNameSize] = "devtab";
-    if (findfileonpath(found, nullptr) != 0) return kDevNone;
-    devtabpath = found;
-  }
-  // Device table entries are not served yet.
-  if (gwork != nullptr) setmsg("NOTIMP");
-  return kDevNone;
-}
-
-bool listprinters(char*, char*) {
-  // No printers are listed yet: every name is something else.
-  return false;
 }

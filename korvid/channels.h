@@ -65,6 +65,7 @@ enum : int {
   kStatNoServerAnswer = -311,
   kStatNoSeek = -312,
   kStatLastErrno = -299,   // stands for the run-time library's last error
+  kStatRequestTooLong = -313,  // a device-server request text over 254 characters
   kStatNotImplemented = -999,  // a device of later work: "NOTIMP"
 };
 
@@ -304,9 +305,14 @@ int writefilehandle(int32_t handle, const char* bytes, int count);
 // The text of the last failed file write, for the caller that tells the user.
 const char* getwritefailuretext();
 
-// ---- devices of later work (each answers "NOTIMP" where it would act)
-// Device table lookup: normalises the name and returns 4 for an existing file
-// or folder, else 0 (no device table entries are served yet).
+// ---- devices
+// Device table lookup (korvid/devtab.cpp): normalises the name and returns 4
+// for an existing file or folder; else the kind of the device-table entry
+// that applies, with the name rewritten to the entry's file and host and
+// params (132 bytes each) filled; 0, the name only normalised, when none
+// applies.
 int32_t finddevtabentry(char* name, char* host, char* params);
-// True when the name is one of the machine's printers (none are listed yet).
+// True when the name is one of the machine's printers (korvid/printers.cpp);
+// a name of the form \\server\share is cut to the share and the server goes
+// to server (132 bytes).
 bool listprinters(char* name, char* server);

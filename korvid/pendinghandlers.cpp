@@ -14,7 +14,6 @@ void cmdlv() { setmsg("NOTIMP"); }
 void cmdmplot() { setmsg("NOTIMP"); }
 void cmdnow() { setmsg("NOTIMP"); }
 void cmdplot(zwork_tag* /*work*/) { setmsg("NOTIMP"); }
-void cmdpunch() { setmsg("NOTIMP"); }
 void cmdreplot() { setmsg("NOTIMP"); }
 void cmdsmooth() { setmsg("NOTIMP"); }
 void cmdtiffread() { setmsg("NOTIMP"); }

@@ -24,6 +24,7 @@
 #include "core/model/work.h"
 #include "korvid/channels.h"
 #include "korvid/context.h"
+#include "korvid/crashlog.h"
 
 extern char** environ;
 
@@ -48,8 +49,9 @@ void traceline(const std::string& text) {
   if (tofile) popoutput();
 }
 
-void onfault(int signal) {
+void onfault(int signal, siginfo_t* info, void* ucontext) {
   // Only async-signal-safe calls: the state of the core cannot be trusted.
+  writefaultreport(signal, info, ucontext);
   static const char kText[] = "Fatal fault in the core: the program ends to protect your data.\n";
   ssize_t ignored = write(STDERR_FILENO, kText, sizeof kText - 1);
   (void)ignored;
@@ -169,7 +171,8 @@ void installsignal() {
 
 void installfaulthandlers() {
   struct sigaction sa {};
-  sa.sa_handler = onfault;
+  sa.sa_sigaction = onfault;
+  sa.sa_flags = SA_SIGINFO;
   sigemptyset(&sa.sa_mask);
   for (int s : {SIGSEGV, SIGBUS, SIGFPE, SIGILL}) sigaction(s, &sa, nullptr);
 }

@@ -34,6 +34,7 @@
 #include "korvid/tuning.h"
 #include "korvid/windowmenus.h"
 #include "korvid/context.h"
+#include "korvid/crashlog.h"
 #include "korvid/palette.h"
 #include "korvid/plotqueue.h"
 #include "korvid/runcommand.h"
@@ -82,6 +83,7 @@ int startcore(char* starterror) {
   installsignal();
   installfaulthandlers();
   setproductkey(kProductKeyPath);
+  preparecrashlog();
   buildsearchlist();
   if (getenvsetting("GUIROOTDIR")[0] == '\0') {
     copystart(starterror, kGuiRootMissingText);

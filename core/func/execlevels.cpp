@@ -70,6 +70,13 @@ bool fileexists(const char* path) {
 // calling level's file, then as given.
 uint8_t openprocfile(const char* filename, int32_t* position) {
   zwork_tag* w = gwork;
+  *position = 0;
+  // Statements are never taken from a web server: whatever it sent would
+  // run unchecked. Refused before any address is tried.
+  if (ishttppath(filename)) {
+    setmsg("UIFURL");
+    return 0;
+  }
   char name[kLevelNameSize + 1];
   copyname(name, filename);
   *position = 0;

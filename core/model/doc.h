@@ -11,6 +11,7 @@
 
 #include "core/geom/geomtypes.h"
 #include "core/model/environ.h"
+#include "core/model/propdefaults.h"
 #include "core/model/undo.h"
 #include "core/model/selfilter.h"
 
@@ -167,6 +168,7 @@ struct zdoc_tag {
   uint8_t bridgeoption;         // bridges are added while drawing
   int16_t curprintitem;         // current print item, 0 = none
   zlayestim* estimate;          // estimating context; released with the layout
+  zpropdefaults propdefaults;   // defaults of new items, read and written whole
 };
 
 // Fills a document with its start values (unloaded, no tree, no variables).

@@ -363,4 +363,17 @@ TEST_F(ConsoleProgram, ProcessVariablesFollowTheUnit) {
   EXPECT_NE(err_.find("No digitised position"), std::string::npos) << err_;
 }
 
+// A device name of the device table stands for the command file it maps to;
+// a command file is never taken from a web address.
+TEST_F(ConsoleProgram, DeviceNamesMapToFilesAndWebAddressesDoNotRun) {
+  const std::string real = file("real.cmd", {"SET RAN = 1"});
+  file("devtab", {"bdef", "dname 1", "dfile 2", "hostname 3", "data_link 4", "edef",
+                  "DEVCMD " + real + " direct file"});
+  file("main.cmd", {"REAd DEVCMD", "IF RAN<>1", "  SET FAIL = ZZQ", "ENDIF"});
+  EXPECT_EQ(runshell("cd " + q(dir_.string()) + " && \"$K\" main.cmd"), 0) << err_;
+  file("web.cmd", {"REAd \"http://127.0.0.1:9/real.cmd\""});
+  EXPECT_EQ(runshell("cd " + q(dir_.string()) + " && \"$K\" web.cmd"), 1);
+  EXPECT_NE(err_.find("Files are not read from a web address"), std::string::npos) << err_;
+}
+
 }  // namespace

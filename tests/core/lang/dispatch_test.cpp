@@ -79,7 +79,7 @@ TEST_F(DispatchTest, EveryVerbReachesAHandler) {
                                  VERB_LOGP,  VERB_SETUNDO,   VERB_OLDVAR,  VERB_PAUSE, VERB_GOTO, VERB_DO,
                                  // command files: no file or label named here
                                  VERB_EXECUTE, VERB_READ, VERB_GOSUB, VERB_PARAMETER, VERB_JOURNAL,
-                                 VERB_TUNE,
+                                 VERB_TUNE, VERB_PUNCH,
                                  // the section it works on needs a workspace
                                  VERB_JOINFILLS};
   const std::set<std::string> allowed = {"      ", "NOTIMP", "UICCOD", "UICLNK", "UICSYS"};

@@ -1,0 +1,113 @@
+// New design documents: factory property defaults, the installation's start
+// file, and the accessors that copy the records whole.
+#include "iface/propdefaults.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "core/lang/message.h"
+#include "core/model/doc.h"
+#include "core/model/view.h"
+#include "korvid/context.h"
+#include "korvid/settings.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class NewDesignTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/newdesdocXXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    old_ = fs::current_path();
+    fs::current_path(dir_);
+    savedlist_ = getsearchlist();
+    buildsearchlist();
+    initdoc(&doc_);
+  }
+  void TearDown() override {
+    freedoc(&doc_);
+    freesearchentries(getsearchlist());
+    setsearchlist(savedlist_);
+    fs::current_path(old_);
+    fs::remove_all(dir_);
+    clearmsg();
+  }
+  void startfile(const std::string& text) { std::ofstream(dir_ + "/NEWDESDOC") << text; }
+  zdoc_tag doc_{};
+  std::string dir_;
+  fs::path old_;
+  zsearchentry* savedlist_ = nullptr;
+};
+
+TEST_F(NewDesignTest, FactoryDefaultsThenTheStartFile) {
+  startfile("");
+  ASSERT_EQ(inewdesdoc(&doc_), 1);
+  ztextprops text{};
+  igettextpropdefaults(&doc_, nullptr, &text);
+  EXPECT_STREQ(text.fontname, "Helvetica");
+  EXPECT_STREQ(text.fontfile, "HELVET.FT");
+  EXPECT_FLOAT_EQ(text.size, 5.08f);
+  EXPECT_EQ(text.ali, 6);
+  EXPECT_FLOAT_EQ(text.scale, 1.0f);
+  zdimprops dim{};
+  igetdimpropdefaults(&doc_, nullptr, &dim);
+  EXPECT_STREQ(dim.fontname, "Helvetica");
+  EXPECT_EQ(dim.format, 'F');
+  EXPECT_EQ(dim.ndec, 3);
+  EXPECT_FLOAT_EQ(dim.width, 0.508f);
+  zhatchprops hatch{};
+  igethatchpropdefaults(&doc_, nullptr, &hatch);
+  EXPECT_FLOAT_EQ(hatch.wid, 3.175f);
+  EXPECT_FLOAT_EQ(hatch.angc, 120.0f);
+  EXPECT_EQ(hatch.crh, 0);
+  EXPECT_EQ(hatch.outl, 1);
+  zdetailprops detail{};
+  igetdetailpropdefaults(&doc_, nullptr, &detail);
+  EXPECT_STREQ(detail.name, "Detail");
+  EXPECT_EQ(detail.values[0], 3);
+  zgraphicsprops graphics{};
+  igetgraphicspropdefaults(&doc_, nullptr, &graphics);
+  EXPECT_EQ(graphics.fcmyk[1], 100);
+  EXPECT_EQ(graphics.scmyk[1], 100);
+  EXPECT_FLOAT_EQ(graphics.wid, 3.5278f);
+  EXPECT_EQ(doc_.propdefaults.ltlabel.dfclr, 1);
+  EXPECT_FLOAT_EQ(doc_.propdefaults.ltlabel.extlen, 6.35f);
+  EXPECT_EQ(doc_.propdefaults.matelabel.shn, 1);
+  // The exports leave the default pair current.
+  EXPECT_EQ(getcurdoc(), nullptr);
+}
+
+TEST_F(NewDesignTest, AFailingOrMissingStartFileFails) {
+  EXPECT_EQ(inewdesdoc(&doc_), 0);  // no NEWDESDOC anywhere
+  startfile("NOSUCHVERBQ 1\n");
+  EXPECT_EQ(inewdesdoc(&doc_), 0);
+  // The factory values are in place all the same.
+  EXPECT_FLOAT_EQ(doc_.propdefaults.arrow.size, 5.08f);
+  EXPECT_EQ(doc_.propdefaults.geom.pointkind, 2);
+}
+
+TEST_F(NewDesignTest, RecordsAreCopiedWhole) {
+  zarrowprops arrow{7.5f, 0.25f, 4};
+  isetarrowpropdefaults(&doc_, nullptr, &arrow);
+  zarrowprops back{};
+  igetarrowpropdefaults(&doc_, nullptr, &back);
+  EXPECT_EQ(std::memcmp(&arrow, &back, sizeof arrow), 0);
+  zgeomprops geom{5, 6};
+  isetgeompropdefaults(&doc_, nullptr, &geom);
+  EXPECT_EQ(doc_.propdefaults.geom.type, 5);
+  // Without design fonts the text font cannot be loaded.
+  ztextprops text{};
+  std::strcpy(text.fontname, "Helvetica");
+  EXPECT_EQ(isettextpropdefaults(&doc_, nullptr, &text), 0);
+  EXPECT_STREQ(doc_.propdefaults.text.fontname, "Helvetica");
+}
+
+}  // namespace
