@@ -18,6 +18,7 @@
 #include "core/model/searchlist.h"
 #include "core/model/sectiontree.h"
 #include "core/model/selfilter.h"
+#include "core/model/selitems.h"
 #include "core/model/undo.h"
 #include "core/model/view.h"
 #include "core/model/work.h"
@@ -32,6 +33,7 @@
 #include "korvid/context.h"
 #include "korvid/palette.h"
 #include "korvid/plotqueue.h"
+#include "korvid/refresh.h"
 #include "korvid/runcommand.h"
 #include "korvid/screendraw.h"
 #include "korvid/settings.h"
@@ -176,6 +178,10 @@ void freecorepools() {
   }
   releaseworklist();
   freeundopools();
+  iclearrefreshlists();
+  freeselitemrefpool();
+  freerangepool();
+  freeboxpool();
   freenodepool();
   freesecheadpool();
   freeplacementpool();

@@ -17,6 +17,7 @@
 #include "core/model/view.h"
 #include "core/model/work.h"
 #include "korvid/context.h"
+#include "korvid/refresh.h"
 #include "platform/base/codepage.h"
 #include "platform/base/paths.h"
 
@@ -73,6 +74,10 @@ void freevarblocks(zdoc_tag* doc) {
 
 // What a document owns, except the embedded documents of its chain.
 void freedocparts(zdoc_tag* doc) {
+  // The undo history goes first: its snapshots hold uses of placed designs
+  // and its saved records hold slots of the variables.
+  freeundolist(doc, &doc->undo.undolist);
+  freeundolist(doc, &doc->undo.redolist);
   ideletetree_impl(&doc->rootsection);
   // Rule type tables are made only by their own area; a document holds none
   // until it lands, and their release joins here with it.
@@ -279,6 +284,7 @@ int docviewdepth() { return static_cast<int>(docviewstack.size()); }
 
 void clearworkspace(zdoc_tag* doc, zview_tag* view) {
   if (doc == nullptr) return;
+  iclearrefreshlists();
   resetdoclayoutstate(doc);
   freeundolist(doc, &doc->undo.undolist);
   freeundolist(doc, &doc->undo.redolist);

@@ -146,6 +146,7 @@ struct zdoc_tag {
   uint8_t byte1;
   int32_t value9;
   void* extrablock;             // std::free with the document
+  int32_t congruencecount;      // above 0 while congruent editing records changes
 };
 
 // Fills a document with its start values (unloaded, no tree, no variables).

@@ -20,6 +20,7 @@ struct zlongstring;
 struct zundostep;
 struct zundocmd;
 struct zundosnap;
+struct zvarrecord;
 
 constexpr int32_t kDefaultUndoSizeLimit = 4000000;
 constexpr int32_t kDefaultMaxUndoSteps = 10000;
@@ -75,7 +76,7 @@ struct zundostep {
 union zundovalue {
   float real;              // value kind 0
   zlongstring* text;       // value kind 1
-  void* members;           // value kind 2: copy of a record's member list
+  zvarrecord* members;     // value kind 2: copy of a record's member list
 };
 
 // A command record (kind 0) or a variable record (kind 1). Zero-filled when
@@ -99,6 +100,7 @@ struct zundocmd {
   // Variable records only.
   zvarname varname;        // the name record (its kind is the value kind)
   zundovalue value;
+  zdoc_tag* valuedoc;      // a saved record's members hold slots of this document
 };
 
 struct zundosnap {
@@ -108,6 +110,8 @@ struct zundosnap {
   int16_t counter;         // the section header's item counter at recording time
   zitem* items;            // copies (before-snapshots only)
   zundosnap* next;
+  zdoc_tag* family;        // top document of the section's family: the copies hold
+                           // uses of its placed designs
 };
 
 // ---- undo information
@@ -120,6 +124,11 @@ inline void resetundoinfo(zundoinfo* info) {
 }
 // The same on a document's block (exported to the front end).
 void iinitundoinfo(zdoc_tag* doc);
+
+// ---- trace (the TRACe switches of the console)
+bool undotracing();
+// Shows the text, then the variable's name when one is given.
+void undotrace(const char* text, const zvarname* name = nullptr);
 
 // ---- pools
 zundostep* allocundostep();
