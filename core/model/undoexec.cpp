@@ -477,18 +477,28 @@ void undosection(zdoc_tag* doc, zundocmd* rec) {
       viewstate(view, &notedstate);
       noted = true;
     }
-    zundosnap** newbeforetail = &newbefore;
-    while (rec->after != nullptr && msgok()) {
-      zundosnap* node = rec->after;
-      rec->after = node->next;
+    // Ranges are deleted newest first, so that what was made inside a
+    // section the same record made goes before the section itself.
+    std::vector<zundosnap*> afters;
+    for (zundosnap* n = rec->after; n != nullptr; n = n->next) afters.push_back(n);
+    rec->after = nullptr;
+    size_t left = afters.size();
+    while (left > 0 && msgok()) {
+      zundosnap* node = afters[left - 1];
       node->next = nullptr;
       deleteafterrange(doc, rec->code, node, notext);
+      if (!msgok()) break;
+      --left;
       if (notext) {
-        *newbeforetail = node;
-        newbeforetail = &node->next;
+        node->next = newbefore;
+        newbefore = node;
       } else {
         freeundosnap(node);
       }
+    }
+    for (size_t i = left; i-- > 0;) {
+      afters[i]->next = rec->after;
+      rec->after = afters[i];
     }
     if (msgok() && (rec->code == VERB_HIDELAYER || rec->code == VERB_SHOWLAYER))
       undolayerclass(doc, rec, befores);

@@ -212,21 +212,28 @@ void undorecorditems(zdoc_tag* doc, const zenviron* env, int first, int last, bo
   const uint8_t kind = before ? 1 : 0;
   const bool same = section == info->lastsection && kind == info->lastkind;
   info->lastkind = kind;
+  char path[4096];
+  getenvironpath(env, path, sizeof path);
+  const int pathlen = static_cast<int>(std::strlen(path));
   zundosnap* node = nullptr;
   if (same && first == info->nextitem) {
     // A neighbouring range of the same kind grows the last snapshot, when it
-    // still belongs to the newest record.
+    // still belongs to the newest record and names the same section (section
+    // records move as their parents grow, and a record can be reused).
     zundosnap* last_ = before ? info->lastbefore : info->lastafter;
-    if (last_ != nullptr && listholds(before ? rec->before : rec->after, last_)) node = last_;
+    if (last_ != nullptr && listholds(before ? rec->before : rec->after, last_) && longstrlen(last_->path) == pathlen) {
+      char known[4096];
+      int16_t n = 0;
+      igettextstr_impl(last_->path, known, &n);
+      if (n == pathlen && std::memcmp(known, path, static_cast<size_t>(n)) == 0) node = last_;
+    }
   }
   if (node == nullptr) {
     node = allocundosnap();
     node->family = familytop(env->document != nullptr ? env->document : doc);
     node->first = static_cast<int16_t>(first);
     node->counter = static_cast<int16_t>(lastitemnum(section));
-    char path[4096];
-    getenvironpath(env, path, sizeof path);
-    makelongstr(path, static_cast<int>(std::strlen(path)), &node->path);
+    makelongstr(path, pathlen, &node->path);
     info->lastsection = section;
     if (!same && (first < 1 || previtemnum(section, first - 1, nullptr) == 0)) node->first = 0;
     if (before) {
