@@ -32,6 +32,10 @@ zboxnode* boxpool = nullptr;
 int refpoolsize = 0;
 int rangepoolsize = 0;
 int boxpoolsize = 0;
+// Nodes made since the core started (pooled ones included).
+int refsmade = 0;
+int rangesmade = 0;
+int boxesmade = 0;
 
 void poolref(zselitemref* ref) {
   freerangelist(&ref->ranges);
@@ -61,6 +65,7 @@ zselitemref* allocselitemref(zselitemref** out) {
     --refpoolsize;
   } else {
     ref = new zselitemref;
+    ++refsmade;
   }
   if (out != nullptr) *out = ref;
   return ref;
@@ -137,6 +142,7 @@ zitemrangenode* allocrangenode() {
     --rangepoolsize;
   } else {
     r = new zitemrangenode;
+    ++rangesmade;
   }
   *r = zitemrangenode{};
   return r;
@@ -181,6 +187,7 @@ zboxnode* allocboxnode() {
     --boxpoolsize;
   } else {
     b = new zboxnode;
+    ++boxesmade;
   }
   *b = zboxnode{};
   return b;
@@ -233,6 +240,7 @@ void freeselitemrefpool() {
     refpool = next;
   }
   refpoolsize = 0;
+  refsmade = 0;
 }
 
 void freerangepool() {
@@ -242,6 +250,7 @@ void freerangepool() {
     rangepool = next;
   }
   rangepoolsize = 0;
+  rangesmade = 0;
 }
 
 void freeboxpool() {
@@ -251,11 +260,13 @@ void freeboxpool() {
     boxpool = next;
   }
   boxpoolsize = 0;
+  boxesmade = 0;
 }
 
 int pooledselitemrefs() { return refpoolsize; }
 int pooledrangenodes() { return rangepoolsize; }
 int pooledboxnodes() { return boxpoolsize; }
+int selnodesinuse() { return refsmade - refpoolsize + rangesmade - rangepoolsize + boxesmade - boxpoolsize; }
 
 // ---- deleting what a selection names
 

@@ -84,6 +84,8 @@ void freeboxpool();
 int pooledselitemrefs();
 int pooledrangenodes();
 int pooledboxnodes();
+// References, range nodes and box nodes taken and not given back.
+int selnodesinuse();
 
 // ---- deleting what a selection names
 void deleteitemsbyrefs(zdoc_tag* doc, const zselitemref* list);

@@ -39,6 +39,10 @@ zundosnap* snappool = nullptr;
 int steppoolsize = 0;
 int cmdpoolsize = 0;
 int snappoolsize = 0;
+// Records made since the core started (pooled ones included).
+int stepsmade = 0;
+int cmdsmade = 0;
+int snapsmade = 0;
 
 std::string longstrtext(const zlongstring* str) {
   std::string out(static_cast<size_t>(longstrlen(str)), '\0');
@@ -293,6 +297,7 @@ zundostep* allocundostep() {
     --steppoolsize;
   } else {
     step = new zundostep;
+    ++stepsmade;
   }
   *step = zundostep{};
   return step;
@@ -305,6 +310,7 @@ zundocmd* allocundocmd() {
     --cmdpoolsize;
   } else {
     rec = new zundocmd;
+    ++cmdsmade;
   }
   *rec = zundocmd{};
   setemptyextent(&rec->extent);
@@ -318,6 +324,7 @@ zundosnap* allocundosnap() {
     --snappoolsize;
   } else {
     snap = new zundosnap;
+    ++snapsmade;
   }
   *snap = zundosnap{};
   return snap;
@@ -398,6 +405,7 @@ void freeundopools() {
     snappool = next;
   }
   steppoolsize = cmdpoolsize = snappoolsize = 0;
+  stepsmade = cmdsmade = snapsmade = 0;
 }
 
 int undopoolsize(int which) {
@@ -405,6 +413,14 @@ int undopoolsize(int which) {
     case 0: return steppoolsize;
     case 1: return cmdpoolsize;
     default: return snappoolsize;
+  }
+}
+
+int undorecordsinuse(int which) {
+  switch (which) {
+    case 0: return stepsmade - steppoolsize;
+    case 1: return cmdsmade - cmdpoolsize;
+    default: return snapsmade - snappoolsize;
   }
 }
 

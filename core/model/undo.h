@@ -101,6 +101,7 @@ struct zundocmd {
   zvarname varname;        // the name record (its kind is the value kind)
   zundovalue value;
   zdoc_tag* valuedoc;      // a saved record's members hold slots of this document
+  uint8_t absent;          // the value held is "no such variable" (it was deleted)
 };
 
 struct zundosnap {
@@ -145,6 +146,8 @@ void freeundosnaplist(zundosnap** list);
 void freeundopools();
 // Records currently held by the pools (tests and diagnostics).
 int undopoolsize(int which);   // 0 steps, 1 command records, 2 snapshots
+// Records taken from the pools and not given back.
+int undorecordsinuse(int which);
 
 // ---- life of a step
 void beginundostep(zdoc_tag* doc);          // BEGINUNDO

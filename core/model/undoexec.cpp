@@ -433,21 +433,44 @@ void undovariable(zdoc_tag* doc, zundocmd* rec) {
   int end = 0;
   iunpackvname_impl(name->parts[0], 1, &end, first);
   if (std::strncmp(first, "TYPES.", 6) == 0) doc->ruletypes = nullptr;  // built again on next use
-  definevariable(doc, name);
-  clearmsg();
   zvarnode* node = nullptr;
   int position = 0;
   uint16_t index = 0;
   lookupvar(doc, name, 0, &node, &position, &index);
   clearmsg();
+  const bool existed = index != 0;
+  if (!existed) {
+    definevariable(doc, name);
+    clearmsg();
+    lookupvar(doc, name, 0, &node, &position, &index);
+    clearmsg();
+  }
   zvarslot* slot = index != 0 ? varslotat(doc, index) : nullptr;
   undotrace(slot != nullptr ? "!undo variable " : "!error undo variable ", name);
   std::memcpy(gwork->messagecode, saved, sizeof saved);
   if (slot == nullptr) return;
+  // The values are exchanged, a missing variable counting as a value: one
+  // that was deleted after the step is made again, and made away again.
   switch (name->kind) {
     case VARKIND_TEXT: std::swap(slot->text, rec->value.text); break;
     case VARKIND_RECORD: std::swap(slot->members, rec->value.members); break;
     default: std::swap(slot->real, rec->value.real); break;
+  }
+  const bool putback = rec->absent == 0;
+  rec->absent = existed ? 0 : 1;
+  if (!putback) {
+    // What was swapped into the variable is nothing: the variable goes.
+    std::memcpy(saved, gwork->messagecode, sizeof saved);
+    clearmsg();
+    deletevariable(doc, name);
+    clearmsg();
+    std::memcpy(gwork->messagecode, saved, sizeof saved);
+  }
+  if (rec->absent != 0) {
+    // A fresh variable's value holds nothing worth keeping.
+    if (name->kind == VARKIND_TEXT) freelongstr(&rec->value.text);
+    else if (name->kind == VARKIND_RECORD) freevarlist(doc, 0, &rec->value.members);
+    else rec->value.real = 0.0f;
   }
   notevarstorechange();
 }

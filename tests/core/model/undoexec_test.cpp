@@ -54,7 +54,7 @@ TEST(UndoRedoFrontEnd, MovedLineComesBackAndGoesAgain) {
   iinitplothints_impl(&hints);
   view.hintsref = &hints;
   undosteps(doc, true);
-  EXPECT_EQ(std::string(gwork->messagecode, 6), "      ");
+  EXPECT_TRUE(msgok());
   finditembynum(s.node, 300, &node);
   ASSERT_NE(node, nullptr);
   EXPECT_EQ(asline(node->item)->geom.endx, 10.0f);
