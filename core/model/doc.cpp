@@ -185,8 +185,6 @@ zdoc_tag* igetdocdata1_impl(zdoc_tag* doc, const char* filename) {
   return nullptr;
 }
 
-zdoc_tag* igetdocdata1(zdoc_tag* doc, const char* filename) { return igetdocdata1_impl(doc, filename); }
-
 zdoc_tag* addembeddoc(zdoc_tag* doc, const char* filename) {
   zdoc_tag* found = igetdocdata1_impl(doc, filename);
   if (found != nullptr) return found;

@@ -163,7 +163,6 @@ void deletedoc(zdoc_tag* doc);
 // The document of the family of doc (its top and the top's chain) whose file
 // name equals the folder-stripped name, without regard to case; null if none.
 zdoc_tag* igetdocdata1_impl(zdoc_tag* doc, const char* filename);
-zdoc_tag* igetdocdata1(zdoc_tag* doc, const char* filename);
 // The family member of that name, appended to the chain when missing. A null
 // doc gives a new document with no top.
 zdoc_tag* addembeddoc(zdoc_tag* doc, const char* filename);

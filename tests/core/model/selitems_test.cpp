@@ -39,7 +39,9 @@ TEST_F(SelItemsTest, CopiesFromTheSkippedReferenceOn) {
     EXPECT_EQ(icopyselitemlst_impl(&out, list, c.count, c.skip), static_cast<int>(c.copied.size()));
     EXPECT_EQ(firsts(out), c.copied) << c.count << " " << c.skip;
     // A deep copy: its ranges are its own.
-    if (out != nullptr) EXPECT_NE(out->ranges, list->ranges);
+    if (out != nullptr) {
+      EXPECT_NE(out->ranges, list->ranges);
+    }
     idelselitemlst_impl(&out);
   }
   idelselitemlst_impl(&list);
