@@ -5,6 +5,7 @@
 
 #include "core/lang/varstore.h"
 #include "core/model/plothints.h"
+#include "core/model/doc.h"
 #include "core/model/selitems.h"
 #include "core/style/ruletypes.h"
 #include "tests/core/model/designfixture.h"
@@ -158,6 +159,45 @@ TEST_F(ViewHintsTest, TemporaryDimensionsGoWithTheirExtent) {
   ASSERT_EQ(boxes(h).size(), 1u);
   EXPECT_TRUE(same(boxes(h)[0], zsize_tag{1, 3, 2, 4}));
   iclearplothints_impl(&h);
+}
+
+}  // namespace
+
+namespace {
+
+// A one-up shown in a layout: its hints land where the layout places it.
+TEST_F(ViewHintsTest, OneUpHintsMoveIntoTheLayout) {
+  doc.docmode = 3;
+  zdoc_tag* oneup = addembeddoc(&doc, "ONEUP.QRD");
+  zitem* root = newsectionitem();
+  oneup->rootsection = makeitemnode(oneup, &root);
+  additemnode(oneup, line(100, 0, 0, 10, 10), oneup->rootsection, nullptr);
+  zplothints h;
+  iinitplothints_impl(&h);
+  const zsize_tag changed{0, 10, 0, 10};
+  iaddplothintsextent_impl(&h, &changed);
+  zplothints out;
+  // Without ":L1" the layout has nothing to show.
+  EXPECT_EQ(steplayouthints(oneup, &h, &out), 0);
+  EXPECT_EQ(code(), "USNNOT");
+  clearmsg();
+  EXPECT_EQ(out.extents, nullptr);
+
+  addsection(doc.rootsection, "L1", 100);
+  zitem* inc = newsectionitem();
+  zsectionitem* si = assection(inc);
+  std::memcpy(si->name, "O1        ", 10);
+  si->itemnum = 100;
+  si->include = 1;
+  si->placement = ztransform_tag{100, 0, 1, 0, 0, 1};
+  addincludenode(inc, oneup, sec(":L1"));
+  ideleteitem_impl(&inc);
+  EXPECT_EQ(steplayouthints(oneup, &h, &out), 1);
+  ASSERT_EQ(boxes(out).size(), 1u);
+  EXPECT_TRUE(same(boxes(out)[0], zsize_tag{100, 110, 0, 10}));
+  iclearplothints_impl(&out);
+  iclearplothints_impl(&h);
+  doc.docmode = 0;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/model/itemlist.h"
 #include "core/model/search.h"
 #include "core/model/selitems.h"
 #include "core/model/undo.h"
@@ -185,6 +186,64 @@ TEST_F(SelItemsTest, ReferencesDeleteTheirItemsWithBeforeImages) {
   EXPECT_EQ(snaps, 2);
   endundostep(&doc);
   idelselitemlst_impl(&list);
+}
+
+}  // namespace
+
+namespace {
+
+// Group sections recode what they hold for output; a stroked group keeps its
+// code for the groups inside it, and the code stays after the group ends.
+TEST_F(SelItemsTest, OutputListRecodesByGroupSections) {
+  addline(doc.rootsection, 50, 0, 0, 1, 0);
+  asline(sec("")->left->item)->typecode = 3;
+  addsection(doc.rootsection, "G", 100, 1005, 12);
+  addline(sec(":G"), 100, 0, 0, 1, 1);
+  // A text of a special code keeps its code in the thousands.
+  zitem* t = nullptr;
+  allocitem(&t, ITEM_TEXT);
+  ashdr(t)->itemnum = 200;
+  ashdr(t)->typecode = 45;
+  astext(t)->cell = ztextcell{2.5f, 0, 0, 1, 1, 0, 0};
+  astext(t)->widthscale = 1.0f;
+  additemnode(&doc, t, sec(":G"), nullptr);
+  addsection(sec(":G"), "H", 300, 1007);
+  additemnode(&doc, line(100, 0, 0, 2, 2, 4), sec(":G:H"), nullptr);
+  additemnode(&doc, line(200, 0, 0, 3, 3, 2), doc.rootsection, nullptr);
+  addsection(doc.rootsection, "K", 300, 798);
+  addline(sec(":K"), 100, 0, 0, 4, 4);
+  additemnode(&doc, line(400, 0, 0, 5, 5, 99), doc.rootsection, nullptr);
+
+  zitem* list = nullptr;
+  const zenviron e = env("");
+  collectplotitems(&e, &list);
+  ASSERT_TRUE(msgok());
+  std::vector<int> codes;
+  for (const zitem* i = list; i != nullptr; i = i->next) codes.push_back(ashdr(const_cast<zitem*>(i))->typecode);
+  EXPECT_EQ(codes, (std::vector<int>{3, 1005, 6005, 1005, 1005}));
+  idelitemlist_impl(&list);
+}
+
+TEST_F(SelItemsTest, ItemsBlockFromSectionNames) {
+  addsection(doc.rootsection, "S", 100);
+  addsection(doc.rootsection, "T", 200);
+  zseldata filter;
+  iinitseldata_impl(&filter);
+  const char* const names[] = {"S", "MISSING", "", "T"};
+  setitemsfromsectionnames(&doc, 4, names, &filter);
+  EXPECT_TRUE(msgok());
+  const zselblock* block = findselblock(&filter, SELK_ITEMS);
+  ASSERT_NE(block, nullptr);
+  std::vector<std::pair<int, int>> ranges;
+  for (const zselblock* r = block; r != nullptr; r = r->nextrange) ranges.emplace_back(r->u.i.rangefrom, r->u.i.rangeto);
+  EXPECT_EQ(ranges, (std::vector<std::pair<int, int>>{{10, 20}, {100, 100}, {200, 200}}));
+  // Again: the block is emptied of its other ranges first.
+  setitemsfromsectionnames(&doc, 1, names, &filter);
+  ranges.clear();
+  for (const zselblock* r = findselblock(&filter, SELK_ITEMS); r != nullptr; r = r->nextrange)
+    ranges.emplace_back(r->u.i.rangefrom, r->u.i.rangeto);
+  EXPECT_EQ(ranges, (std::vector<std::pair<int, int>>{{10, 20}, {100, 100}}));
+  idelseldata_impl(&filter);
 }
 
 }  // namespace
