@@ -21,3 +21,6 @@ void igetl1size_impl(zdoc_tag*, zsize_tag* extent) {
 }
 
 void updateoneuplayout(zdoc_tag*, zview_tag*) { setmsg("NOTIMP"); }
+
+// No layout follows a one-up until the layout code makes such layouts.
+int oneuplayoutcount(const zdoc_tag*) { return 0; }

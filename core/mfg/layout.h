@@ -16,3 +16,5 @@ void resetdoclayoutstate(zdoc_tag* doc);
 void igetl1size_impl(zdoc_tag* doc, zsize_tag* extent);
 // Brings the layout of the document's one-ups up to date for the view.
 void updateoneuplayout(zdoc_tag* doc, zview_tag* view);
+// Layouts of the document's one-ups that follow its changes.
+int oneuplayoutcount(const zdoc_tag* doc);

@@ -18,10 +18,12 @@
 #include "core/lang/recordcopy.h"
 #include "core/lang/varstore.h"
 #include "core/lang/vocabids.h"
+#include "core/mfg/layout.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
 #include "core/model/extent.h"
 #include "core/model/itemlist.h"
+#include "core/model/plothints.h"
 #include "core/model/undoexec.h"
 #include "core/model/undorecords.h"
 #include "core/model/view.h"
@@ -216,9 +218,14 @@ zundocmd* copycmdlist(zdoc_tag* doc, const zundocmd* rec) {
 void closeundostep(zdoc_tag* doc, bool cont) {
   zundoinfo* info = &doc->undo;
   info->stepopen = 0;
-  // The plot hints of the front end are merged and the one-up layout updated
-  // by their own code once it lands; without a front end no view carries
-  // hints.
+  zplothints* hints = curviewhints();
+  if (getguirunning() != 0 && hints != nullptr) {
+    mergehints(hints);
+    if (oneuplayoutcount(doc) != 0) {
+      updateoneuplayout(doc, getcurview());
+      hintredrawall();
+    }
+  }
   zundostep* step = info->undolist;
   if (step == nullptr || info->undoon == 0) return;
   if (step->commands == nullptr) {

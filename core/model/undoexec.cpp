@@ -696,7 +696,7 @@ void undosteps(zdoc_tag* doc, bool repeat, bool reprint) {
   char code[6];
   std::memcpy(code, gwork->messagecode, sizeof code);
   clearmsg();
-  if (getguirunning() != 0 && hints != nullptr && doc->oneupcount != 0) {
+  if (getguirunning() != 0 && hints != nullptr && oneuplayoutcount(doc) != 0) {
     updateoneuplayout(doc, view);
     hintredrawall();
   }
@@ -805,7 +805,7 @@ bool iexredogui_impl(zdoc_tag* doc, zview_tag* view, bool single, zplothints* hi
     if (!ok && !rolledback) rollbackredo(doc);
     if (ok) selectlastitem(doc, step);
     if (hints != nullptr && step->layoutchanged != 0) hints->layoutchanged = 1;
-    if (doc->oneupcount != 0) {
+    if (oneuplayoutcount(doc) != 0) {
       char code[6];
       std::memcpy(code, gwork->messagecode, sizeof code);
       clearmsg();

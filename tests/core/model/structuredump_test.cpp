@@ -57,6 +57,7 @@ TEST_F(StructureDumpTest, ItemsAndVariablesInTheirFixedForms) {
   ASSERT_EQ(setrealvarbyname(&doc, "A", 1.5f), 1);
   ASSERT_EQ(settextvarbyname(&doc, "DATE$", "TODAY"), 1);
   ASSERT_EQ(settextvarbyname(&doc, "TIM$", "NOW"), 1);
+  ASSERT_EQ(settextvarbyname(&doc, "DTR$", "LATER"), 1);
   ASSERT_EQ(settextvarbyname(&doc, "N$", "NAME"), 1);
   ASSERT_EQ(definevarbyname(&doc, "R."), 1);
   ASSERT_EQ(setrealvarbyname(&doc, "R.X", 2.0f), 1);
@@ -84,6 +85,7 @@ TEST_F(StructureDumpTest, ItemsAndVariablesInTheirFixedForms) {
   EXPECT_NE(vars.find("\nR.= (Record)\nR.X=2.000\n"), std::string::npos) << vars;
   EXPECT_EQ(vars.find("DATE$"), std::string::npos);
   EXPECT_EQ(vars.find("TIM$"), std::string::npos);
+  EXPECT_EQ(vars.find("DTR$"), std::string::npos);
 }
 
 TEST_F(StructureDumpTest, CommandLogComesFirst) {
