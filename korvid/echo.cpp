@@ -22,3 +22,11 @@ void echoitem(const zitem*) {
 void echosection(const zenviron*, int) {
   if (viewshown()) setmsg("NOTIMP");
 }
+
+void repaintdamaged() {
+  if (viewshown()) setmsg("NOTIMP");
+}
+
+void dropextendmarks(const zenviron*, int) {
+  if (viewshown()) setmsg("NOTIMP");
+}

@@ -12,3 +12,7 @@ struct zenviron;
 void echoitem(const zitem* item);
 // The items of the environment's section (mode 0: all of them).
 void echosection(const zenviron* env, int mode);
+// Redraws the refresh area of the view (the damage of an undo or redo).
+void repaintdamaged();
+// Takes away the extend marks drawn for an item before it is deleted.
+void dropextendmarks(const zenviron* env, int itemnum);

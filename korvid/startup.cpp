@@ -22,6 +22,7 @@
 #include "core/model/searchlist.h"
 #include "core/model/sectiontree.h"
 #include "core/model/selfilter.h"
+#include "core/model/selitems.h"
 #include "core/model/undo.h"
 #include "core/model/view.h"
 #include "core/model/work.h"
@@ -37,6 +38,7 @@
 #include "korvid/crashlog.h"
 #include "korvid/palette.h"
 #include "korvid/plotqueue.h"
+#include "korvid/refresh.h"
 #include "korvid/runcommand.h"
 #include "korvid/screendraw.h"
 #include "korvid/settings.h"
@@ -186,6 +188,10 @@ void freecorepools() {
   }
   releaseworklist();
   freeundopools();
+  iclearrefreshlists();
+  freeselitemrefpool();
+  freerangepool();
+  freeboxpool();
   freenodepool();
   freesecheadpool();
   freeplacementpool();

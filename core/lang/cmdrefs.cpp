@@ -13,7 +13,7 @@
 #include "core/model/itemlist.h"
 #include "core/model/itemnumbers.h"
 #include "core/model/sectionpath.h"
-#include "core/model/selitemref.h"
+#include "core/model/selitems.h"
 #include "core/model/view.h"
 #include "core/model/work.h"
 #include "core/ws/wsrestore.h"
@@ -216,17 +216,17 @@ zselitemref* getkeyitemrefs(int k, int skip, const zenviron* base) {
     if (2 * j < slot.valuecount) getkeyhundredths2(v, &from);
     if (msgok() && 2 * j + 1 < slot.valuecount) getkeyhundredths2(v + 1, &to);
     if (!msgok()) break;
-    zrangenode* range = allocrangenode();
+    zitemrangenode* range = allocrangenode();
     range->from = static_cast<uint16_t>(from);
     range->to = static_cast<uint16_t>(to);
     range->next = nullptr;
-    if (group != nullptr && sameenviron(&group->environment, &env)) {
-      zrangenode** tail = &group->ranges;
+    if (group != nullptr && sameenviron(&group->env, &env)) {
+      zitemrangenode** tail = &group->ranges;
       while (*tail != nullptr) tail = &(*tail)->next;
       *tail = range;
     } else {
       allocselitemref(&group);
-      icopyenviron_impl(&env, &group->environment);
+      icopyenviron_impl(&env, &group->env);
       group->ranges = range;
       appendselitemref(group, &list);
     }

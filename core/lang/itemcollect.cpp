@@ -140,7 +140,7 @@ void joinataxis(zcollectcontext* c, zitem* copy, int how) {
   if (!msgok()) return;
   itemextent(c->doc, node->item, 0, &node->extent);
   updateancestors(node);
-  undorecordenvitem(c->doc, c->env, node->item);
+  undorecordenvitem(c->doc, c->env, ashdr(node->item)->itemnum);
 }
 
 // One item handed out by the search (not a section marker).

@@ -18,12 +18,13 @@
 #include "core/model/itemfilter.h"
 #include "core/model/itemlist.h"
 #include "core/model/plothints.h"
+#include "korvid/refresh.h"
 #include "core/model/search.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectionsearch.h"
 #include "core/model/sectiontree.h"
 #include "core/model/selfilter.h"
-#include "core/model/selitemref.h"
+#include "core/model/selitems.h"
 #include "core/model/view.h"
 #include "core/model/work.h"
 #include "core/style/selstyle.h"
@@ -118,9 +119,9 @@ void selectgroups(zdoc_tag* doc) {
   if (keyslot(kFreeValuesKey).textcount > 0) {
     zselitemref* refs = getkeyitemrefs(kFreeValuesKey, 0, nullptr);
     for (zselitemref* r = refs; r != nullptr && msgok(); r = r->next) {
-      for (zitemtree* n = r->environment.node; n != nullptr; n = n->header != nullptr ? n->header->parentnode : nullptr) {
+      for (zitemtree* n = r->env.node; n != nullptr; n = n->header != nullptr ? n->header->parentnode : nullptr) {
         if (classmatches(n, ranges)) {
-          addgroup(&r->environment, n);
+          addgroup(&r->env, n);
           break;
         }
         if (n->header == nullptr) break;
@@ -163,7 +164,7 @@ void selectitems(bool tovariable) {
   if (keyslot(kFreeValuesKey).textcount > 0) {
     refs = getkeyitemrefs(kFreeValuesKey, 0, nullptr);
     if (!msgok()) return;
-    if (refs != nullptr) icopyenviron_impl(&refs->environment, &env);
+    if (refs != nullptr) icopyenviron_impl(&refs->env, &env);
   } else {
     getcmdsection(&env, 0);
     if (!msgok()) return;

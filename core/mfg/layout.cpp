@@ -217,3 +217,6 @@ float oneupoffset(zdoc_tag*, const zplacement* a, const zplacement* b, bool alon
   if (a == nullptr || b == nullptr) return 0.0f;
   return alongx ? b->transform.tx - a->transform.tx : b->transform.ty - a->transform.ty;
 }
+
+// No layout follows a one-up until the layout code makes such layouts.
+int oneuplayoutcount(const zdoc_tag*) { return 0; }

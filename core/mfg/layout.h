@@ -72,3 +72,5 @@ zitem* printitemoutline(zdoc_tag* design, int printitem);
 // The outline of a one-up's design for placement measures (a list of item
 // copies the caller frees) with its figures.
 void oneupoutline(zdoc_tag* design, zitem** outline, float figures[4]);
+// Layouts of the document's one-ups that follow its changes.
+int oneuplayoutcount(const zdoc_tag* doc);

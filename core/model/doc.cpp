@@ -17,6 +17,7 @@
 #include "core/model/view.h"
 #include "core/model/work.h"
 #include "korvid/context.h"
+#include "korvid/refresh.h"
 #include "platform/base/codepage.h"
 #include "platform/base/paths.h"
 
@@ -73,6 +74,10 @@ void freevarblocks(zdoc_tag* doc) {
 
 // What a document owns, except the embedded documents of its chain.
 void freedocparts(zdoc_tag* doc) {
+  // The undo history goes first: its snapshots hold uses of placed designs
+  // and its saved records hold slots of the variables.
+  freeundolist(doc, &doc->undo.undolist);
+  freeundolist(doc, &doc->undo.redolist);
   ideletetree_impl(&doc->rootsection);
   // Rule type tables are made only by their own area; a document holds none
   // until it lands, and their release joins here with it.
@@ -180,8 +185,6 @@ zdoc_tag* igetdocdata1_impl(zdoc_tag* doc, const char* filename) {
   return nullptr;
 }
 
-zdoc_tag* igetdocdata1(zdoc_tag* doc, const char* filename) { return igetdocdata1_impl(doc, filename); }
-
 zdoc_tag* addembeddoc(zdoc_tag* doc, const char* filename) {
   zdoc_tag* found = igetdocdata1_impl(doc, filename);
   if (found != nullptr) return found;
@@ -280,6 +283,7 @@ int docviewdepth() { return static_cast<int>(docviewstack.size()); }
 
 void clearworkspace(zdoc_tag* doc, zview_tag* view) {
   if (doc == nullptr) return;
+  iclearrefreshlists();
   resetdoclayoutstate(doc);
   freeundolist(doc, &doc->undo.undolist);
   freeundolist(doc, &doc->undo.redolist);

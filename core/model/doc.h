@@ -169,6 +169,7 @@ struct zdoc_tag {
   int16_t curprintitem;         // current print item, 0 = none
   zlayestim* estimate;          // estimating context; released with the layout
   zpropdefaults propdefaults;   // defaults of new items, read and written whole
+  int32_t congruencecount;      // above 0 while congruent editing records changes
 };
 
 // Fills a document with its start values (unloaded, no tree, no variables).
@@ -185,7 +186,6 @@ void deletedoc(zdoc_tag* doc);
 // The document of the family of doc (its top and the top's chain) whose file
 // name equals the folder-stripped name, without regard to case; null if none.
 zdoc_tag* igetdocdata1_impl(zdoc_tag* doc, const char* filename);
-zdoc_tag* igetdocdata1(zdoc_tag* doc, const char* filename);
 // The family member of that name, appended to the chain when missing. A null
 // doc gives a new document with no top.
 zdoc_tag* addembeddoc(zdoc_tag* doc, const char* filename);

@@ -12,12 +12,15 @@
 #include "core/model/doc.h"
 #include "core/model/undo.h"
 
+// NEWITEMS and OLDITEMS (undorecords.cpp).
 void cmdnewitems(zdoc_tag* doc, int mode);
 void cmdolditems(zdoc_tag* doc);
+// REDO and UNDO (undoexec.cpp); a non-zero count undoes steps that changed
+// no geometry together with the next one.
 void cmdredo(zdoc_tag* doc);
 void cmdundo(zdoc_tag* doc, int count);
 
-// Services of later work that the execution loop and the dispatcher call.
-// Takes the next command of a running REDO into the command text buffer;
-// *fed tells whether one was put there.
+// Called by the execution loop while a REDO is running: takes the next
+// command of the redo into the command text buffer (*fed tells whether one
+// was put there) and applies the records that have no command text.
 void feedredocmd(zdoc_tag* doc, uint8_t* fed);

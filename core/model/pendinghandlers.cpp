@@ -3,13 +3,3 @@
 #include "core/model/handlers.h"
 
 #include "core/lang/message.h"
-
-void cmdnewitems(zdoc_tag* /*doc*/, int /*mode*/) { setmsg("NOTIMP"); }
-void cmdolditems(zdoc_tag* /*doc*/) { setmsg("NOTIMP"); }
-void cmdredo(zdoc_tag* /*doc*/) { setmsg("NOTIMP"); }
-void cmdundo(zdoc_tag* /*doc*/, int /*count*/) { setmsg("NOTIMP"); }
-
-void feedredocmd(zdoc_tag* /*doc*/, uint8_t* fed) {
-  *fed = 0;
-  setmsg("NOTIMP");
-}

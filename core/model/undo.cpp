@@ -8,17 +8,24 @@
 #include <string>
 #include <vector>
 
+#include "core/lang/consoleline.h"
+#include "core/lang/errorreport.h"
 #include "core/lang/keygetters.h"
 #include "core/lang/lexer.h"
 #include "core/lang/longstr.h"
 #include "core/lang/message.h"
 #include "core/lang/parsedcmd.h"
+#include "core/lang/recordcopy.h"
 #include "core/lang/varstore.h"
 #include "core/lang/vocabids.h"
+#include "core/mfg/layout.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
 #include "core/model/extent.h"
 #include "core/model/itemlist.h"
+#include "core/model/plothints.h"
+#include "core/model/undoexec.h"
+#include "core/model/undorecords.h"
 #include "core/model/view.h"
 #include "core/model/work.h"
 #include "core/ws/cmdlogfile.h"
@@ -34,6 +41,10 @@ zundosnap* snappool = nullptr;
 int steppoolsize = 0;
 int cmdpoolsize = 0;
 int snappoolsize = 0;
+// Records made since the core started (pooled ones included).
+int stepsmade = 0;
+int cmdsmade = 0;
+int snapsmade = 0;
 
 std::string longstrtext(const zlongstring* str) {
   std::string out(static_cast<size_t>(longstrlen(str)), '\0');
@@ -168,7 +179,8 @@ zundosnap* copysnaplist(const zundosnap* snap) {
     c->first = snap->first;
     c->last = snap->last;
     c->counter = snap->counter;
-    c->items = snap->items != nullptr ? icopyitemlist_impl(snap->items, nullptr) : nullptr;
+    c->family = snap->family;
+    c->items = copysnapitemlist(snap->family, snap->items);
     *tail = c;
     tail = &c->next;
   }
@@ -187,8 +199,7 @@ zundocmd* copycmdlist(zdoc_tag* doc, const zundocmd* rec) {
       if (rec->varname.kind == VARKIND_TEXT) {
         c->value.text = copylongstr(rec->value.text);
       } else if (rec->varname.kind == VARKIND_RECORD) {
-        // Copies of record values are not made yet (see saveundovar).
-        c->value.members = nullptr;
+        c->value.members = rec->value.members != nullptr ? copyvarchain(rec->valuedoc, rec->value.members, rec->valuedoc, 0) : nullptr;
       }
     } else {
       c->text = copylongstr(rec->text);
@@ -207,9 +218,14 @@ zundocmd* copycmdlist(zdoc_tag* doc, const zundocmd* rec) {
 void closeundostep(zdoc_tag* doc, bool cont) {
   zundoinfo* info = &doc->undo;
   info->stepopen = 0;
-  // The plot hints of the front end are merged and the one-up layout updated
-  // by their own code once it lands; without a front end no view carries
-  // hints.
+  zplothints* hints = curviewhints();
+  if (getguirunning() != 0 && hints != nullptr) {
+    mergehints(hints);
+    if (oneuplayoutcount(doc) != 0) {
+      updateoneuplayout(doc, getcurview());
+      hintredrawall();
+    }
+  }
   zundostep* step = info->undolist;
   if (step == nullptr || info->undoon == 0) return;
   if (step->commands == nullptr) {
@@ -261,6 +277,20 @@ bool roundedvalue(float value, int32_t low, int32_t high, int32_t* out) {
 
 // ---- undo information
 
+bool undotracing() { return gtrace.all != 0 || gtrace.commands != 0; }
+
+void undotrace(const char* text, const zvarname* name) {
+  if (!undotracing()) return;
+  std::string line = text;
+  if (name != nullptr) {
+    char buffer[64];
+    int end = 0;
+    formatvarname(name, 1, &end, buffer);
+    if (end > 0) line.append(buffer, static_cast<size_t>(end));
+  }
+  outline(line.c_str());
+}
+
 void iinitundoinfo(zdoc_tag* doc) {
   if (doc != nullptr) resetundoinfo(&doc->undo);
 }
@@ -274,6 +304,7 @@ zundostep* allocundostep() {
     --steppoolsize;
   } else {
     step = new zundostep;
+    ++stepsmade;
   }
   *step = zundostep{};
   return step;
@@ -286,6 +317,7 @@ zundocmd* allocundocmd() {
     --cmdpoolsize;
   } else {
     rec = new zundocmd;
+    ++cmdsmade;
   }
   *rec = zundocmd{};
   setemptyextent(&rec->extent);
@@ -299,6 +331,7 @@ zundosnap* allocundosnap() {
     --snappoolsize;
   } else {
     snap = new zundosnap;
+    ++snapsmade;
   }
   *snap = zundosnap{};
   return snap;
@@ -307,7 +340,7 @@ zundosnap* allocundosnap() {
 void freeundosnap(zundosnap* snap) {
   if (snap == nullptr) return;
   freelongstr(&snap->path);
-  idelitemlist_impl(&snap->items);
+  freesnapitems(snap->family, &snap->items);
   snap->next = snappool;
   snappool = snap;
   ++snappoolsize;
@@ -326,7 +359,11 @@ void freeundosnaplist(zundosnap** list) {
 void freeundocmd(zundocmd* rec) {
   if (rec == nullptr) return;
   if (rec->kind == 1) {
-    if (rec->varname.kind == VARKIND_TEXT) freelongstr(&rec->value.text);
+    if (rec->varname.kind == VARKIND_TEXT) {
+      freelongstr(&rec->value.text);
+    } else if (rec->varname.kind == VARKIND_RECORD && rec->value.members != nullptr) {
+      freevarlist(rec->valuedoc, 0, &rec->value.members);
+    }
   } else {
     freelongstr(&rec->text);
     freelongstr(&rec->sectionpath);
@@ -375,6 +412,7 @@ void freeundopools() {
     snappool = next;
   }
   steppoolsize = cmdpoolsize = snappoolsize = 0;
+  stepsmade = cmdsmade = snapsmade = 0;
 }
 
 int undopoolsize(int which) {
@@ -382,6 +420,14 @@ int undopoolsize(int which) {
     case 0: return steppoolsize;
     case 1: return cmdpoolsize;
     default: return snappoolsize;
+  }
+}
+
+int undorecordsinuse(int which) {
+  switch (which) {
+    case 0: return stepsmade - steppoolsize;
+    case 1: return cmdsmade - cmdpoolsize;
+    default: return snapsmade - snappoolsize;
   }
 }
 
@@ -415,8 +461,9 @@ void openundostep(zdoc_tag* doc) {
   if (info->stepopen == 0) beginundostep(doc);
   if (info->stepopen == 0 || info->undolist == nullptr) return;
   info->recording = 1;
+  // A command fed by a running redo records into its own record.
   const zundocmd* newest = info->undolist->commands;
-  if (newest == nullptr || newest->code != kUndoEmptyCode) pushemptycmd(doc);
+  if (newest == nullptr || (newest->code != kUndoEmptyCode && newest != redofedrecord())) pushemptycmd(doc);
 }
 
 void addundocmd(zdoc_tag* doc, int length) {
@@ -465,6 +512,11 @@ void abandonundostep(zdoc_tag* doc) { discardundostep(doc, gwork->execlevel); }
 void discardundostep(zdoc_tag* doc, int entrylevel) {
   if (doc == nullptr) return;
   zundoinfo* info = &doc->undo;
+  // A command a redo fed failed: the step goes back whole to the redo list.
+  if (info->redorunning != 0 || redofedrecord() != nullptr) {
+    rollbackredo(doc);
+    return;
+  }
   zundostep* step = info->undolist;
   // Only the step left open by the failed command: a closed step holds the
   // finished work of earlier commands.
@@ -529,12 +581,14 @@ void setundosection(zdoc_tag* doc, zundocmd* rec) {
   rec->real2 = view->lastpoint.y;
   if (doc == nullptr) return;
   if (view->workenv.node == nullptr) icopyenviron_impl(&doc->workenv, &view->workenv);
-  if (view->workenv.node == nullptr || sameenviron(&view->workenv, &doc->workenv)) return;
   char path[4096];
   path[0] = '\0';
-  getrelativepath(&view->workenv, &doc->workenv, path, sizeof path);
+  if (view->workenv.node != nullptr && !sameenviron(&view->workenv, &doc->workenv))
+    getrelativepath(&view->workenv, &doc->workenv, path, sizeof path);
   const int n = static_cast<int>(std::strlen(path));
   if (n > 0) makelongstr(path, n, &rec->sectionpath);
+  if (undotracing() && gwork->parsedcmd.cmdcode != VERB_SAVE)
+    undotrace((std::string("!set undo section ") + (n > 0 ? path : ":")).c_str());
 }
 
 // ---- limits and the log channel
@@ -710,6 +764,8 @@ void saveundovar(zdoc_tag* doc, const zvarname* name) {
   int position = 0;
   uint16_t index = 0;
   lookupvar(doc, name, 0, &node, &position, &index);
+  const bool found = msgok() && index != 0;
+  undotrace(found ? "!saveundovar " : "!saveundovar error ", name);
   if (msgok() && index == 0) reportundefvar(name, name->count);
   if (!msgok()) return;
   zundostep* step = doc->undo.undolist;
@@ -722,20 +778,23 @@ void saveundovar(zdoc_tag* doc, const zvarname* name) {
       return;
     }
   }
-  if (name->kind == VARKIND_RECORD) {
-    // The member list copy belongs to the record code of the variable store.
-    setmsg("NOTIMP");
-    return;
-  }
   zvarslot value{};
   getslotvalue(doc, index, &value);
   if (!msgok()) return;
+  zvarrecord* members = nullptr;
+  if (name->kind == VARKIND_RECORD && value.members != nullptr) {
+    members = copyvarchain(doc, value.members, doc, 0);
+    if (!msgok()) return;
+  }
   zundocmd* rec = allocundocmd();
   rec->kind = 1;
   rec->code = gwork->parsedcmd.cmdcode;
   rec->varname = *name;
+  rec->valuedoc = doc;
   if (name->kind == VARKIND_TEXT) {
     rec->value.text = copylongstr(value.text);
+  } else if (name->kind == VARKIND_RECORD) {
+    rec->value.members = members;
   } else {
     rec->value.real = value.real;
   }

@@ -20,6 +20,7 @@ struct zlongstring;
 struct zundostep;
 struct zundocmd;
 struct zundosnap;
+struct zvarrecord;
 
 constexpr int32_t kDefaultUndoSizeLimit = 4000000;
 constexpr int32_t kDefaultMaxUndoSteps = 10000;
@@ -75,7 +76,7 @@ struct zundostep {
 union zundovalue {
   float real;              // value kind 0
   zlongstring* text;       // value kind 1
-  void* members;           // value kind 2: copy of a record's member list
+  zvarrecord* members;     // value kind 2: copy of a record's member list
 };
 
 // A command record (kind 0) or a variable record (kind 1). Zero-filled when
@@ -99,6 +100,8 @@ struct zundocmd {
   // Variable records only.
   zvarname varname;        // the name record (its kind is the value kind)
   zundovalue value;
+  zdoc_tag* valuedoc;      // a saved record's members hold slots of this document
+  uint8_t absent;          // the value held is "no such variable" (it was deleted)
 };
 
 struct zundosnap {
@@ -108,6 +111,8 @@ struct zundosnap {
   int16_t counter;         // the section header's item counter at recording time
   zitem* items;            // copies (before-snapshots only)
   zundosnap* next;
+  zdoc_tag* family;        // top document of the section's family: the copies hold
+                           // uses of its placed designs
 };
 
 // ---- undo information
@@ -120,6 +125,11 @@ inline void resetundoinfo(zundoinfo* info) {
 }
 // The same on a document's block (exported to the front end).
 void iinitundoinfo(zdoc_tag* doc);
+
+// ---- trace (the TRACe switches of the console)
+bool undotracing();
+// Shows the text, then the variable's name when one is given.
+void undotrace(const char* text, const zvarname* name = nullptr);
 
 // ---- pools
 zundostep* allocundostep();
@@ -136,6 +146,8 @@ void freeundosnaplist(zundosnap** list);
 void freeundopools();
 // Records currently held by the pools (tests and diagnostics).
 int undopoolsize(int which);   // 0 steps, 1 command records, 2 snapshots
+// Records taken from the pools and not given back.
+int undorecordsinuse(int which);
 
 // ---- life of a step
 void beginundostep(zdoc_tag* doc);          // BEGINUNDO
@@ -211,4 +223,4 @@ struct zenviron;
 // saved whole, and one item of an environment.
 void undorecorditems(zdoc_tag* doc, const zenviron* env, int first, int last, bool before, bool nested);
 void undosavesection(zdoc_tag* doc, zitemtree* node);
-void undorecordenvitem(zdoc_tag* doc, const zenviron* env, const zitem* item);
+void undorecordenvitem(zdoc_tag* doc, const zenviron* env, int itemnum);

@@ -19,6 +19,7 @@
 struct zdevice;          // device record of a channel (command layer runtime)
 struct zplotstyle;       // plot style (rule types and styles)
 struct zmacro;           // defined macro (command language engine)
+struct zitem;            // design item (core/model/item.h)
 
 // One of the eight numbered text-file channels.
 struct zchannel {
@@ -89,6 +90,7 @@ struct zcaptureentry {
 constexpr int kCmdTextSize = 4098;     // command text buffer, positions 1..4098
 constexpr int kPendingTextSize = 4096;
 constexpr int kInputLineSize = 4095;
+constexpr int kRefreshLists = 4;       // pending refresh lists of the current view
 
 struct zwork_tag {
   // --- 1. interrupt request and command state (command language engine)
@@ -252,6 +254,13 @@ struct zwork_tag {
   int32_t tempoutputcounter;
   float dropoutparams[4];
   uint8_t dropoutflag;
+  // What the current view must redraw after a command (refresh.h): pending
+  // lists of temporary items shown until then, and the refresh area, which
+  // is also the damage extent of the section nodes undo and redo change.
+  int16_t refreshlistcount;
+  zitem* refreshlists[kRefreshLists];
+  zsize_tag refresharea;
+  uint8_t refreshopen;
 };
 // The interrupt handler sets the stop byte at any moment: loops that poll it
 // must read it anew each time.

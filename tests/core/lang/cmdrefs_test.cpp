@@ -19,7 +19,7 @@
 #include "core/model/itemnumbers.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
-#include "core/model/selitemref.h"
+#include "core/model/selitems.h"
 #include "core/model/view.h"
 #include "core/ws/wssave.h"
 #include "korvid/context.h"
@@ -146,7 +146,7 @@ TEST_F(CmdRefs, ReferenceGroupsBySection) {
   refs(kFreeValuesKey, {{"S:D", {1, 2}}, {"*", {3, 1e10f}}, {"S:U", {5, 5}}});
   zselitemref* list = getkeyitemrefs(kFreeValuesKey, 0, nullptr);
   ASSERT_NE(list, nullptr) << msgcode();
-  EXPECT_EQ(list->environment.node, section(":S:D"));
+  EXPECT_EQ(list->env.node, section(":S:D"));
   ASSERT_NE(list->ranges, nullptr);
   EXPECT_EQ(list->ranges->from, 100);
   EXPECT_EQ(list->ranges->to, 200);
@@ -154,7 +154,7 @@ TEST_F(CmdRefs, ReferenceGroupsBySection) {
   EXPECT_EQ(list->ranges->next->from, 300);
   EXPECT_EQ(list->ranges->next->to, 30001);
   ASSERT_NE(list->next, nullptr);
-  EXPECT_EQ(list->next->environment.node, section(":S:U"));
+  EXPECT_EQ(list->next->env.node, section(":S:U"));
   EXPECT_EQ(list->next->next, nullptr);
   idelselitemlst_impl(&list);
   // Skipping the first text, and a bad section ending the walk.

@@ -3,6 +3,7 @@
 #include "core/geom/transform.h"
 #include "core/model/searchlist.h"
 #include "core/ws/wsrestore.h"
+#include "core/model/structuredump.h"
 #include "tests/core/ws/oldwsfixture.h"
 
 namespace {
@@ -228,7 +229,7 @@ TEST_F(OldWsTest, CutOrDamagedFileLeavesTheDocumentAsItWas) {
   }
   olddoc target;
   target.line(target.root(), 100, 1, 2, 3, 4);
-  const std::string before = olddump(target.doc);
+  const std::string before = structuredump(target.doc);
   // Cut after the header and the definitions: the pages the header names
   // are missing.
   {
@@ -238,7 +239,7 @@ TEST_F(OldWsTest, CutOrDamagedFileLeavesTheDocumentAsItWas) {
   clearmsg();
   EXPECT_EQ(restoredesignfile(target.doc, name.c_str()), 0);
   EXPECT_EQ(takecode(), "UIFEOF");
-  EXPECT_EQ(olddump(target.doc), before);
+  EXPECT_EQ(structuredump(target.doc), before);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "core/lang/consoleline.h"
 #include "core/model/itemextent.h"
+#include "core/model/structuredump.h"
 #include "core/ws/wsrestore.h"
 #include "tests/core/ws/oldwsfixture.h"
 
@@ -212,11 +213,8 @@ TEST_F(OldWsSaveTest, IncludedDesignIsOneRecordAndBezierCurvesBecomeArcsAndLines
     todo.push_back(n->right);
   }
   ASSERT_NE(inc, nullptr);
-  ASSERT_NE(inc->header->placement, nullptr);
-  EXPECT_FLOAT_EQ(inc->header->placement->transform.tx, 30.0f);
-  EXPECT_FLOAT_EQ(inc->header->placement->transform.ty, 40.0f);
-  ASSERT_NE(inc->header->placement->document, nullptr);
-  EXPECT_STREQ(inc->header->placement->document->docfilename, "PART.QRD");
+  const std::string structure = structuredump(back.doc);
+  EXPECT_NE(structure.find("!Include PART.QRD sec PART       pos 30.00 40.00\n"), std::string::npos) << structure;
   EXPECT_EQ(lines > 1, expands);
 }
 

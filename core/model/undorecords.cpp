@@ -1,0 +1,536 @@
+// Undo records: the snapshots command handlers make of what they change, the
+// congruence ranges and redraw hints the same calls feed, and the NEWITEMS
+// and OLDITEMS verbs.
+#include "core/model/undorecords.h"
+
+#include <cstring>
+
+#include "core/lang/cmdrefs.h"
+#include "core/lang/keygetters.h"
+#include "core/lang/longstr.h"
+#include "core/lang/message.h"
+#include "core/lang/parsedcmd.h"
+#include "core/lang/vocabids.h"
+#include "core/mfg/loops.h"
+#include "core/model/doc.h"
+#include "core/model/environ.h"
+#include "core/model/extent.h"
+#include "core/model/handlers.h"
+#include "core/model/item.h"
+#include "core/model/itemnumbers.h"
+#include "core/model/itemrefs.h"
+#include "core/model/plothints.h"
+#include "core/model/search.h"
+#include "core/model/sectionpath.h"
+#include "core/model/sectiontree.h"
+#include "core/model/selitems.h"
+#include "core/model/undo.h"
+#include "core/model/view.h"
+#include "core/model/work.h"
+#include "korvid/context.h"
+
+namespace {
+
+zdoc_tag* familytop(zdoc_tag* doc) {
+  return doc != nullptr && doc->docchaintop != nullptr ? doc->docchaintop : doc;
+}
+
+bool recordingon(const zdoc_tag* doc) {
+  return doc != nullptr && doc->undo.recording != 0 && doc->undo.undolist != nullptr;
+}
+
+bool congruenceon(const zdoc_tag* doc) { return doc->congruencecount > 0; }
+
+bool hintson() { return getguirunning() != 0 && curviewhints() != nullptr; }
+
+// The section that holds a node: its first ancestor with a header.
+zitemtree* holdingsection(const zitemtree* node) {
+  zitemtree* p = node != nullptr ? node->parent : nullptr;
+  while (p != nullptr && p->header == nullptr) p = p->parent;
+  return p;
+}
+
+zitemtree* itemnode(const zenviron* env, int itemnum) {
+  zitemtree* node = nullptr;
+  if (env != nullptr && env->node != nullptr) finditembynum(env->node, itemnum, &node);
+  return node;
+}
+
+// The item a node stands for: its leaf item, or a section reference item made
+// for a sub-section or include (owned by the caller: *made).
+const zitem* nodeitem(const zitemtree* node, zitem** made) {
+  *made = nullptr;
+  if (node == nullptr) return nullptr;
+  if (node->header != nullptr) {
+    *made = sectionitemfromnode(node);
+    return *made;
+  }
+  return node->kind == TREE_LEAF ? node->item : nullptr;
+}
+
+void hintsavednode(zdoc_tag* doc, const zenviron* env, const zitemtree* node) {
+  zitem* made = nullptr;
+  const zitem* item = nodeitem(node, &made);
+  if (item != nullptr) hintsaveditem(doc, node, item, env);
+  ideleteitem_impl(&made);
+}
+
+void hintnode(const zenviron* env, const zitemtree* node) {
+  zitem* made = nullptr;
+  const zitem* item = nodeitem(node, &made);
+  if (item != nullptr) hintitem(item, env);
+  ideleteitem_impl(&made);
+}
+
+// The newest command record, made when the step holds none yet (or only
+// saved variables, which are kept at the end of the list).
+zundocmd* newestcommand(zdoc_tag* doc) {
+  zundostep* step = doc->undo.undolist;
+  if (step->commands == nullptr || step->commands->kind != 0) {
+    addundocmd(doc, 0);
+    if (step->commands != nullptr) {
+      freelongstr(&step->commands->text);
+      step->commands->code = kUndoEmptyCode;
+    }
+  }
+  return step->commands;
+}
+
+bool listholds(const zundosnap* list, const zundosnap* node) {
+  for (; list != nullptr; list = list->next) {
+    if (list == node) return true;
+  }
+  return false;
+}
+
+void imageuse(zitem* item, int delta) {
+  zimageitem* image = asimage(item);
+  zimageitem* counter = image->shared != nullptr ? reinterpret_cast<zimageitem*>(image->shared) : image;
+  counter->usecount += delta;
+  if (counter->usecount < 0) counter->usecount = 0;
+}
+
+void appendcopy(zitem* item, zitem*** tail) {
+  item->next = nullptr;
+  **tail = item;
+  *tail = &item->next;
+}
+
+void copyrange(zdoc_tag* family, zitemtree* section, int first, int last, bool nested, zitem*** tail) {
+  int n = 0;
+  for (nextitemnum(section, first < 0 ? 0 : first, &n); n <= last && n <= kMaxItemNumber;
+       nextitemnum(section, n + 1, &n)) {
+    zitemtree* node = nullptr;
+    finditembynum(section, n, &node);
+    if (node == nullptr) continue;
+    if (node->header == nullptr) {
+      if (node->kind != TREE_LEAF || node->item == nullptr) continue;
+      zitem* copy = icopyitem_impl(node->item);
+      if (copy->type == ITEM_IMAGE) imageuse(copy, 1);
+      appendcopy(copy, tail);
+      continue;
+    }
+    zitem* ref = sectionitemfromnode(node);
+    appendcopy(ref, tail);
+    if (node->header->placement != nullptr) {
+      // The copy keeps the placed design alive while the tree lets it go.
+      if (zdoc_tag* placed = node->header->placement->document) ++placed->usecount;
+      continue;
+    }
+    if (nested) copyrange(family, node, 0, kNoItemAbove, true, tail);
+    zitem* end = nullptr;
+    allocitem(&end, ITEM_SECEND);
+    appendcopy(end, tail);
+  }
+}
+
+}  // namespace
+
+// ---- item copies of snapshots
+
+void copysnapitems(zdoc_tag* family, zitemtree* section, int first, int last, bool nested, zitem** list) {
+  if (section == nullptr || list == nullptr) return;
+  zitem** tail = list;
+  while (*tail != nullptr) tail = &(*tail)->next;
+  copyrange(family, section, first, last, nested, &tail);
+}
+
+void releasesnapitem(zdoc_tag* family, zitem* item) {
+  if (item == nullptr) return;
+  if (item->type == ITEM_IMAGE) {
+    imageuse(item, -1);
+  } else if (item->type == ITEM_SECTION && assection(item)->include != 0 && family != nullptr) {
+    char name[sizeof assection(item)->u.filename];
+    std::memcpy(name, assection(item)->u.filename, sizeof name);
+    name[sizeof name - 1] = '\0';
+    zdoc_tag* placed = igetdocdata1_impl(family, name);
+    if (placed != nullptr && placed != family) {
+      --placed->usecount;
+      if (placed->usecount <= 0 && placed->dockind == 2) deletedoc(placed);
+    }
+  }
+}
+
+void freesnapitems(zdoc_tag* family, zitem** list) {
+  if (list == nullptr) return;
+  zitem* item = *list;
+  *list = nullptr;
+  while (item != nullptr) {
+    zitem* next = item->next;
+    releasesnapitem(family, item);
+    ideleteitem_impl(&item);
+    item = next;
+  }
+}
+
+zitem* copysnapitemlist(zdoc_tag* family, const zitem* list) {
+  zitem* head = nullptr;
+  zitem** tail = &head;
+  for (const zitem* item = list; item != nullptr; item = item->next) {
+    zitem* copy = icopyitem_impl(item);
+    if (copy->type == ITEM_IMAGE) imageuse(copy, 1);
+    if (copy->type == ITEM_SECTION && assection(copy)->include != 0 && family != nullptr) {
+      char name[sizeof assection(copy)->u.filename];
+      std::memcpy(name, assection(copy)->u.filename, sizeof name);
+      name[sizeof name - 1] = '\0';
+      zdoc_tag* placed = igetdocdata1_impl(family, name);
+      if (placed != nullptr && placed != family) ++placed->usecount;
+    }
+    appendcopy(copy, &tail);
+  }
+  return head;
+}
+
+// ---- the core of all recording
+
+void undorecorditems(zdoc_tag* doc, const zenviron* env, int first, int last, bool before, bool nested) {
+  if (doc == nullptr || env == nullptr || env->node == nullptr || doc->undo.undolist == nullptr) return;
+  zundoinfo* info = &doc->undo;
+  zundocmd* rec = newestcommand(doc);
+  if (rec == nullptr) return;
+  if (rec->text != nullptr) rec->code = gwork->parsedcmd.cmdcode;
+  zitemtree* section = env->node;
+  const uint8_t kind = before ? 1 : 0;
+  const bool same = section == info->lastsection && kind == info->lastkind;
+  info->lastkind = kind;
+  char path[4096];
+  getenvironpath(env, path, sizeof path);
+  const int pathlen = static_cast<int>(std::strlen(path));
+  zundosnap* node = nullptr;
+  if (same && first == info->nextitem) {
+    // A neighbouring range of the same kind grows the last snapshot, when it
+    // still belongs to the newest record and names the same section (section
+    // records move as their parents grow, and a record can be reused).
+    zundosnap* last_ = before ? info->lastbefore : info->lastafter;
+    if (last_ != nullptr && listholds(before ? rec->before : rec->after, last_) && longstrlen(last_->path) == pathlen) {
+      char known[4096];
+      int16_t n = 0;
+      igettextstr_impl(last_->path, known, &n);
+      if (n == pathlen && std::memcmp(known, path, static_cast<size_t>(n)) == 0) node = last_;
+    }
+  }
+  if (node == nullptr) {
+    node = allocundosnap();
+    node->family = familytop(env->document != nullptr ? env->document : doc);
+    node->first = static_cast<int16_t>(first);
+    node->counter = static_cast<int16_t>(lastitemnum(section));
+    makelongstr(path, pathlen, &node->path);
+    info->lastsection = section;
+    if (!same && (first < 1 || previtemnum(section, first - 1, nullptr) == 0)) node->first = 0;
+    if (before) {
+      node->next = rec->before;
+      rec->before = node;
+      info->lastbefore = node;
+    } else {
+      zundosnap** tail = &rec->after;
+      while (*tail != nullptr) tail = &(*tail)->next;
+      *tail = node;
+      info->lastafter = node;
+    }
+  }
+  node->last = static_cast<uint16_t>(last);
+  info->nextitem = static_cast<int16_t>(nextitemnum(section, last + 1, nullptr));
+  if (before) copysnapitems(node->family, section, first, last, nested, &node->items);
+}
+
+// ---- wrappers
+
+void undosaveitem(zdoc_tag* doc, const zenviron* env, int itemnum) {
+  if (!recordingon(doc) || env == nullptr) return;
+  if (hintson()) hintsavednode(doc, env, itemnode(env, itemnum));
+  undorecorditems(doc, env, itemnum, itemnum, true, true);
+  if (congruenceon(doc)) congruenceitem(doc, env, itemnum);
+}
+
+void undorecordnode(zdoc_tag* doc, zitemtree* node) {
+  if (!recordingon(doc) || node == nullptr) return;
+  zitemtree* section = holdingsection(node);
+  if (section == nullptr) return;
+  zenviron env;
+  initenviron(doc, section, &env);
+  undorecorditems(doc, &env, node->firstnum, node->firstnum, false, false);
+  if (congruenceon(doc)) congruenceitem(doc, &env, node->firstnum);
+  if (hintson()) hintnode(nullptr, node);
+}
+
+void undorecorditem(zdoc_tag* doc, const zenviron* env, const zitem* item) {
+  if (!recordingon(doc) || env == nullptr || item == nullptr) return;
+  const int n = getitemnumber(item);
+  undorecorditems(doc, env, n, n, false, false);
+  if (congruenceon(doc)) congruenceitem(doc, env, n);
+  if (hintson()) hintitem(item, env);
+}
+
+void undorecordenvitem(zdoc_tag* doc, const zenviron* env, int itemnum) {
+  if (!recordingon(doc) || env == nullptr) return;
+  undorecorditems(doc, env, itemnum, itemnum, false, false);
+  if (congruenceon(doc)) congruenceitem(doc, env, itemnum);
+  if (hintson()) hintnode(env, itemnode(env, itemnum));
+}
+
+void undorecordcuritem(zdoc_tag* doc, int itemnum) {
+  zview_tag* view = getcurview();
+  if (!recordingon(doc) || view == nullptr) return;
+  undorecorditems(doc, &view->workenv, itemnum, itemnum, false, false);
+  if (congruenceon(doc)) congruenceitem(doc, &view->workenv, itemnum);
+  if (hintson()) hintselected(&view->workenv, itemnum);
+}
+
+void undorecordrange(zdoc_tag* doc, const zenviron* env, int a, int b) {
+  if (!recordingon(doc) || env == nullptr) return;
+  const int lo = a < b ? a : b;
+  const int hi = a < b ? b : a;
+  undorecorditems(doc, env, lo, hi, false, false);
+  if (congruenceon(doc)) congruencerange(doc, env->node, lo, hi);
+  if (hintson()) hintrange(doc, env, lo, hi);
+}
+
+void undosavesection(zdoc_tag* doc, zitemtree* node) {
+  if (!recordingon(doc) || node == nullptr) return;
+  zitemtree* section = holdingsection(node);
+  if (section == nullptr) return;
+  zenviron env;
+  initenviron(doc, section, &env);
+  if (hintson()) hintsavednode(doc, &env, node);
+  undorecorditems(doc, &env, node->firstnum, node->firstnum, true, true);
+  if (congruenceon(doc)) congruenceitem(doc, &env, node->firstnum);
+}
+
+void undorecordsectionall(zdoc_tag* doc, const zenviron* env) {
+  if (!recordingon(doc) || env == nullptr) return;
+  undorecorditems(doc, env, 1, kMaxItemNumber, false, false);
+  if (congruenceon(doc)) congruencerange(doc, env->node, 1, kMaxItemNumber);
+  if (hintson()) hintrange(doc, env, 1, kMaxItemNumber);
+}
+
+void undosavelastitem(zdoc_tag* doc) {
+  zview_tag* view = getcurview();
+  if (!recordingon(doc) || view == nullptr) return;
+  const int n = lastitemnum(view->workenv.node);
+  undorecorditems(doc, &view->workenv, n, n, false, false);
+  if (congruenceon(doc)) congruenceitem(doc, &view->workenv, n);
+  if (hintson()) hintselected(&view->workenv, n);
+}
+
+void undosavefounditem(zdoc_tag* doc, zsearch* state, const zitem* item) {
+  if (!recordingon(doc) || state == nullptr || item == nullptr) return;
+  const zenviron* env = &state->environment;
+  const int n = getitemnumber(item);
+  // The search hands out copies in top-level coordinates.
+  if (hintson()) hintsaveditem(doc, nullptr, item, nullptr);
+  undorecorditems(doc, env, n, n, true, true);
+  if (congruenceon(doc)) congruenceitem(doc, env, n);
+}
+
+void undosaveiteminsection(zdoc_tag* doc, zitemtree* section, int itemnum) {
+  zenviron env;
+  initenviron(getcurdoc(), section, &env);
+  undosaveitem(doc, &env, itemnum);
+}
+
+void undosavenode(zdoc_tag* doc, zitemtree* node) {
+  if (!recordingon(doc) || node == nullptr) return;
+  zitemtree* section = holdingsection(node);
+  if (section == nullptr) return;
+  zenviron env;
+  initenviron(doc, section, &env);
+  undorecorditems(doc, &env, node->firstnum, node->firstnum, true, true);
+  if (congruenceon(doc)) congruenceitem(doc, &env, node->firstnum);
+}
+
+void undosaverange(zdoc_tag* doc, const zenviron* env, int first, int last) {
+  if (!recordingon(doc) || env == nullptr) return;
+  undorecorditems(doc, env, first, last, true, true);
+}
+
+void undosaverangehinted(zdoc_tag* doc, const zenviron* env, int first, int last) {
+  if (!recordingon(doc) || env == nullptr) return;
+  if (hintson()) hintrange(doc, env, first, last);
+  undorecorditems(doc, env, first, last, true, true);
+}
+
+void undosaverangein(const zenviron* env, zdoc_tag* doc, zitemtree* section, int first, int last, bool hinted) {
+  if (!recordingon(doc) || section == nullptr) return;
+  zenviron e;
+  if (env != nullptr) {
+    icopyenviron_impl(env, &e);
+    e.node = section;
+  } else {
+    initenviron(doc, section, &e);
+  }
+  if (hinted && hintson()) hintrange(doc, &e, first, last);
+  undorecorditems(doc, &e, first, last, true, true);
+}
+
+void undosaverangecong(zdoc_tag* doc, zitemtree* section, int first, int last) {
+  if (!recordingon(doc) || section == nullptr) return;
+  zenviron env;
+  initenviron(getcurdoc(), section, &env);
+  if (hintson()) hintrange(doc, &env, first, last);
+  undorecorditems(doc, &env, first, last, true, true);
+  if (congruenceon(doc)) congruencerange(doc, section, first, last);
+}
+
+void undosavearguments(zdoc_tag* doc) {
+  zview_tag* view = getcurview();
+  if (!recordingon(doc) || view == nullptr) return;
+  zselitemref* refs = getkeyitemrefs(kFreeValuesKey, 0, &view->workenv);
+  for (const zselitemref* ref = refs; ref != nullptr && msgok(); ref = ref->next) {
+    for (const zitemrangenode* r = ref->ranges; r != nullptr; r = r->next) {
+      undorecorditems(doc, &ref->env, r->from, r->to, true, true);
+    }
+  }
+  idelselitemlst_impl(&refs);
+}
+
+void undorecordrangein(const zenviron* env, zdoc_tag* doc, zitemtree* section, int first, int last) {
+  if (!recordingon(doc) || section == nullptr) return;
+  zenviron e;
+  if (env != nullptr) {
+    icopyenviron_impl(env, &e);
+    e.node = section;
+  } else {
+    initenviron(doc, section, &e);
+  }
+  undorecorditems(doc, &e, first, last, false, false);
+}
+
+void undorecordrangehinted(zdoc_tag* doc, zitemtree* section, int first, int last) {
+  if (!recordingon(doc) || section == nullptr) return;
+  zenviron env;
+  initenviron(doc, section, &env);
+  undorecorditems(doc, &env, first, last, false, false);
+  if (congruenceon(doc)) congruencerange(doc, section, first, last);
+  if (hintson()) hintrange(doc, &env, first, last);
+}
+
+void undorecordnodeitem(zdoc_tag* doc, zitemtree* node) {
+  if (!recordingon(doc) || node == nullptr) return;
+  zitemtree* section = holdingsection(node);
+  if (section == nullptr) return;
+  zenviron env;
+  initenviron(doc, section, &env);
+  undorecorditems(doc, &env, node->firstnum, node->firstnum, false, false);
+  if (congruenceon(doc)) congruencenode(doc, node);
+  if (hintson()) {
+    hintrange(doc, &env, node->firstnum, node->firstnum);
+    mergehints(curviewhints());
+  }
+}
+
+void undorecordkeyitem(zdoc_tag* doc) {
+  zview_tag* view = getcurview();
+  if (!recordingon(doc)) return;
+  zenviron env;
+  int n = 0;
+  if (haskey(KEY_ITEMREF)) {
+    resolveitemref(doc, &env, &n);
+  } else if (haskey(KEY_ITEM) && view != nullptr) {
+    int16_t number = 0;
+    int16_t step = 0;
+    getkeyitemnum(KEY_ITEM, &number, getdocunitscale(), &step);
+    icopyenviron_impl(&view->workenv, &env);
+    n = number;
+  } else {
+    return;
+  }
+  if (!msgok() || n <= 0) return;
+  undorecorditems(doc, &env, n, n, false, false);
+  if (congruenceon(doc)) congruenceitem(doc, &env, n);
+  if (hintson()) hintrange(doc, &env, n, n);
+}
+
+void undorecordclippeditem(zdoc_tag* doc, int itemnum) {
+  zview_tag* view = getcurview();
+  if (!recordingon(doc) || view == nullptr) return;
+  undorecorditems(doc, &view->workenv, itemnum, itemnum, false, false);
+  if (congruenceon(doc)) congruenceitem(doc, &view->workenv, itemnum);
+  if (getguirunning() != 0 && curviewhints() != nullptr) hintselected(&view->workenv, itemnum);
+}
+
+void extendundoextent(zdoc_tag* doc, zitemtree* node) {
+  if (doc == nullptr || node == nullptr || doc->undo.undolist == nullptr) return;
+  zundocmd* rec = doc->undo.undolist->commands;
+  if (rec == nullptr || rec->kind != 0) return;
+  if (node->extent.xmin < 1e10f) unionextent(&node->extent, &rec->extent);
+  if (hintson()) hintnode(nullptr, node);
+}
+
+// ---- NEWITEMS and OLDITEMS
+
+namespace {
+
+void recordcmdranges(zdoc_tag* doc, bool before) {
+  zview_tag* view = getcurview();
+  if (doc == nullptr || view == nullptr) return;
+  openundostep(doc);
+  if (!recordingon(doc)) return;
+  const zkeyslot& free = keyslot(kFreeValuesKey);
+  char failed[6];
+  std::memset(failed, ' ', sizeof failed);
+  for (int t = 0; t < free.textcount && msgok(); ++t) {
+    int length = 0;
+    const char* text = cmdtextslot(free.firsttext + t, &length);
+    const int v = free.firstvalue + 2 * t;
+    if (text == nullptr || free.valuecount < 2 * t + 2) {
+      setmsg("UIDMIS");
+      break;
+    }
+    int16_t first = 0;
+    int16_t last = 0;
+    getkeyhundredths2(v, &first);
+    if (msgok()) getkeyhundredths2(v + 1, &last);
+    if (!msgok()) break;
+    zenviron env;
+    findsectionbyname(text, length, &view->workenv, &env);
+    if (!msgok() || env.node == nullptr) {
+      // This range is skipped; the others are still recorded.
+      if (failed[0] == ' ') std::memcpy(failed, msgok() ? "USNNOT" : gwork->messagecode, sizeof failed);
+      clearmsg();
+      continue;
+    }
+    hintrange(doc, &env, first, last);
+    undorecorditems(doc, &env, first, last, before, before);
+  }
+  if (msgok() && failed[0] != ' ') std::memcpy(gwork->messagecode, failed, sizeof failed);
+}
+
+}  // namespace
+
+void cmdnewitems(zdoc_tag* doc, int /*mode*/) { recordcmdranges(doc, false); }
+
+void cmdolditems(zdoc_tag* doc) {
+  if (doc == nullptr) return;
+  if (haskey(KEY_DELETE)) {
+    zundostep* step = doc->undo.undolist;
+    if (step == nullptr || step->commands == nullptr) return;
+    zundocmd* rec = step->commands;
+    step->commands = rec->next;
+    doc->undo.lastbefore = nullptr;
+    doc->undo.lastafter = nullptr;
+    doc->undo.lastsection = nullptr;
+    freeundocmd(rec);
+    return;
+  }
+  recordcmdranges(doc, true);
+}

@@ -1,0 +1,33 @@
+#include "iface/plothints.h"
+
+#include "core/model/plothints.h"
+#include "korvid/context.h"
+
+namespace {
+// Makes the caller's pair current for the body and the default pair after.
+struct zdocviewbracket {
+  zdocviewbracket(zdoc_tag* doc, zview_tag* view) { isetcurrdocview(doc, view); }
+  ~zdocviewbracket() { isetcurrdocview(nullptr, nullptr); }
+  zdocviewbracket(const zdocviewbracket&) = delete;
+  zdocviewbracket& operator=(const zdocviewbracket&) = delete;
+};
+}  // namespace
+
+zplothints* iinitplothints(zplothints* hints) { return iinitplothints_impl(hints); }
+
+int iclearplothints(zplothints* hints) { return iclearplothints_impl(hints); }
+
+zboxnode* iaddplothintsextent(zplothints* hints, const zsize_tag* extent) {
+  return iaddplothintsextent_impl(hints, extent);
+}
+
+int isteplayouthints(zdoc_tag* doc, zplothints* hints, zplothints* out) { return steplayouthints(doc, hints, out); }
+
+int iSetCaliperChanged(zdoc_tag* doc, zplothints* hints, float caliper) {
+  return iSetCaliperChanged_impl(doc, hints, caliper);
+}
+
+void ideletetempdims(zdoc_tag* doc, zview_tag* view, zplothints* hints) {
+  zdocviewbracket b(doc, view);
+  ideletetempdims_impl(doc, view, hints);
+}

@@ -1,0 +1,324 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "core/lang/longstr.h"
+#include "core/lang/vocabids.h"
+#include "core/model/plothints.h"
+#include "core/model/selitems.h"
+#include "tests/core/model/undofixture.h"
+
+namespace {
+
+// The temporary design of the front end: a line moved and moved back under
+// the front end's hints, then redone through the front end's redo.
+TEST(UndoRedoFrontEnd, MovedLineComesBackAndGoesAgain) {
+  zdoc_tag* saveddoc = getcurdoc();
+  zview_tag* savedview = getcurview();
+  const int savedgui = getguirunning();
+  clearmsg();
+  zdoc_tag* doc = inewtemporarydesign_impl();
+  zview_tag view{};
+  iinitview_impl(&view);
+  initenviron(doc, doc->rootsection, &view.workenv);
+  view.curitem = 100;
+  setcurdoc(doc);
+  setcurview(&view);
+  zenviron s;
+  char code[6];
+  lookupsection(2, ":S", &doc->workenv, &s, code);
+  ASSERT_EQ(code[0], ' ');
+  // Item 100 of the temporary design's ":S" is its sub-section "D".
+  zlineitem* added = newlinexy(0, 0, 10, 0);
+  added->itemnum = 300;
+  additemnode(doc, added, s.node, nullptr);
+  zitemtree* node = nullptr;
+
+  beginundostep(doc);
+  openundostep(doc);
+  undosaveitem(doc, &s, 300);
+  finditembynum(s.node, 300, &node);
+  zlineitem* l = asline(node->item);
+  l->geom.endx = 20.0f;
+  calcitemlength(l);
+  segmentextent(&l->geom, &node->extent);
+  updateancestors(node);
+  undorecordenvitem(doc, &s, 300);
+  clearcmdstate();
+  endundostep(doc);
+  ASSERT_EQ(doc->undo.undocount, 1);
+
+  isetguirunning_impl(1);
+  zplothints hints;
+  iinitplothints_impl(&hints);
+  view.hintsref = &hints;
+  undosteps(doc, true);
+  EXPECT_TRUE(msgok());
+  finditembynum(s.node, 300, &node);
+  ASSERT_NE(node, nullptr);
+  EXPECT_EQ(asline(node->item)->geom.endx, 10.0f);
+  EXPECT_EQ(doc->undo.undocount, 0);
+  EXPECT_EQ(doc->undo.redocount, 1);
+  ASSERT_NE(hints.extents, nullptr);
+  EXPECT_EQ(hints.extents->next, nullptr);
+  EXPECT_EQ(hints.extents->box.xmin, 0.0f);
+  EXPECT_EQ(hints.extents->box.xmax, 20.0f);
+  view.hintsref = nullptr;
+
+  zplothints redohints;
+  iinitplothints_impl(&redohints);
+  EXPECT_TRUE(iexredogui_impl(doc, &view, true, &redohints));
+  finditembynum(s.node, 300, &node);
+  ASSERT_NE(node, nullptr);
+  EXPECT_EQ(asline(node->item)->geom.endx, 20.0f);
+  EXPECT_EQ(doc->undo.undocount, 1);
+  EXPECT_EQ(doc->undo.redocount, 0);
+  EXPECT_EQ(view.hintsref, nullptr);
+
+  isetguirunning_impl(savedgui);
+  iclearplothints_impl(&hints);
+  iclearplothints_impl(&redohints);
+  setcurdoc(saveddoc);
+  setcurview(savedview);
+  freeview(&view);
+  iclosetemporarydesign_impl(doc);
+  clearmsg();
+}
+
+class UndoExecTest : public UndoDesignTest {
+ protected:
+  void SetUp() override {
+    UndoDesignTest::SetUp();
+    // Section records move when their parent grows: they are found by path.
+    addsection(doc.rootsection, "S", 100);
+    for (int n : {100, 200, 300}) addline(sec(":S"), n, float(n), 0, float(n) + 50, 0);
+    addsection(sec(":S"), "X", 900);
+    addline(sec(":S:X"), 100, 0, 5, 10, 5);
+  }
+};
+
+TEST_F(UndoExecTest, UndoOnAnEmptyListChangesNothing) {
+  const std::string before = state();
+  undosteps(&doc, true);
+  EXPECT_TRUE(msgok());
+  EXPECT_EQ(state(), before);
+  EXPECT_EQ(doc.undo.undocount, 0);
+  EXPECT_EQ(doc.undo.redocount, 0);
+  EXPECT_EQ(doc.undo.redolist, nullptr);
+}
+
+TEST_F(UndoExecTest, VariableOnlyStepGoesWithTheNextStep) {
+  ASSERT_EQ(setrealvarbyname(&doc, "A", 1.0f), 1);
+  const zenviron e = env(":S");
+  step([&] {
+    undosaveitem(&doc, &e, 200);
+    deleteitembynum(e.node, 200);
+  });
+  // OLDVAR alone: no command record, so no geometry.
+  clearcmdstate();
+  beginundostep(&doc);
+  zvarname a{};
+  savecmdline("A", 1);
+  parsevarpath(1, 1, &a);
+  restorecmdline();
+  saveundovar(&doc, &a);
+  setrealvarbyname(&doc, "A", 2.0f);
+  endundostep(&doc);
+  ASSERT_EQ(doc.undo.undocount, 2);
+
+  undosteps(&doc, true);
+  ASSERT_TRUE(msgok());
+  float v = 0.0f;
+  getrealvarbyname(&doc, "A", &v);
+  EXPECT_EQ(v, 1.0f);
+  EXPECT_EQ(numbers(sec(":S")), (std::vector<int>{100, 200, 300, 900}));
+  EXPECT_EQ(doc.undo.undocount, 0);
+  EXPECT_EQ(doc.undo.redocount, 2);
+}
+
+TEST_F(UndoExecTest, SnapshotStepUndoneAndRedoneGivesTheSameItemsAndNumbers) {
+  const zenviron e = env(":S");
+  const std::string start = state();
+  step([&] {
+    replaceline(e, 100, 1, 1, 2, 2);
+    undosaveitem(&doc, &e, 300);
+    deleteitembynum(e.node, 300);
+    additemnode(&doc, line(250, 0, 0, 0, 9), e.node, nullptr);
+    undorecordenvitem(&doc, &e, 250);
+    replaceline(env(":S:X"), 100, 3, 3, 4, 4);
+  });
+  const std::string changed = state();
+  const std::vector<int> changednumbers = numbers(sec(":S"));
+  ASSERT_NE(changed, start);
+  for (int round = 0; round < 2; ++round) {
+    undosteps(&doc, true);
+    ASSERT_TRUE(msgok()) << code();
+    EXPECT_EQ(state(), start);
+    EXPECT_EQ(numbers(sec(":S")), (std::vector<int>{100, 200, 300, 900}));
+    redostep(&doc);
+    uint8_t fed = 0;
+    feedredocmd(&doc, &fed);
+    ASSERT_TRUE(msgok());
+    EXPECT_EQ(fed, 0);
+    EXPECT_EQ(doc.undo.redorunning, 0);
+    EXPECT_EQ(state(), changed);
+    EXPECT_EQ(numbers(sec(":S")), changednumbers);
+  }
+}
+
+TEST_F(UndoExecTest, HideLayerWithAClassOutsideOneToNinetyNineKeepsTheClass) {
+  addsection(doc.rootsection, "L1", 200, 5);
+  addline(sec(":L1"), 100, 0, 0, 1, 1);
+  clearcmdstate();
+  beginundostep(&doc);
+  const std::string t = "HIDELAYER L1 CLASS 120";
+  std::memcpy(gwork->cmdtext, t.data(), t.size());
+  gwork->parsedcmd.cmdcode = VERB_HIDELAYER;
+  addundocmd(&doc, static_cast<int>(t.size()));
+  doc.undo.recording = 1;
+  const zenviron e = env(":L1");
+  undorecorditems(&doc, &e, 100, 100, true, true);
+  sec(":L1")->header->classcode = 0;
+  endundostep(&doc);
+  undosteps(&doc, true);
+  EXPECT_TRUE(msgok());
+  EXPECT_EQ(sec(":L1")->header->classcode, 0);
+  gwork->parsedcmd.cmdcode = kNoCommand;
+}
+
+TEST_F(UndoExecTest, VariableDeletedAfterItsStepIsDefinedAgain) {
+  ASSERT_EQ(settextvarbyname(&doc, "T$", "KEPT"), 1);
+  clearcmdstate();
+  beginundostep(&doc);
+  zvarname t{};
+  savecmdline("T$", 2);
+  parsevarpath(1, 2, &t);
+  restorecmdline();
+  saveundovar(&doc, &t);
+  endundostep(&doc);
+  ASSERT_EQ(deletevarbyname(&doc, "T$"), 1);
+  ASSERT_FALSE(varexists(&doc, "T$"));
+  undosteps(&doc, true);
+  ASSERT_TRUE(msgok());
+  char value[16] = {};
+  EXPECT_EQ(gettextvarbyname(&doc, "T$", value, 15), 1);
+  EXPECT_STREQ(value, "KEPT");
+}
+
+TEST_F(UndoExecTest, RecordVariableComesBackWithItsMembers) {
+  ASSERT_EQ(definevarbyname(&doc, "R."), 1);
+  ASSERT_EQ(setrealvarbyname(&doc, "R.X", 1.0f), 1);
+  clearcmdstate();
+  beginundostep(&doc);
+  zvarname r{};
+  savecmdline("R.", 2);
+  parsevarpath(1, 2, &r);
+  restorecmdline();
+  saveundovar(&doc, &r);
+  ASSERT_TRUE(msgok());
+  endundostep(&doc);
+  setrealvarbyname(&doc, "R.X", 2.0f);
+  setrealvarbyname(&doc, "R.Y", 3.0f);
+  undosteps(&doc, true);
+  ASSERT_TRUE(msgok());
+  float v = 0.0f;
+  EXPECT_EQ(getrealvarbyname(&doc, "R.X", &v), 1);
+  EXPECT_EQ(v, 1.0f);
+  EXPECT_FALSE(varexists(&doc, "R.Y"));
+  clearmsg();
+  redostep(&doc);
+  uint8_t fed = 0;
+  feedredocmd(&doc, &fed);
+  ASSERT_TRUE(msgok());
+  EXPECT_EQ(getrealvarbyname(&doc, "R.X", &v), 1);
+  EXPECT_EQ(v, 2.0f);
+  EXPECT_EQ(getrealvarbyname(&doc, "R.Y", &v), 1);
+  EXPECT_EQ(v, 3.0f);
+}
+
+// A step of two records, the older one in a section that is gone by the time
+// the step is undone or redone: nothing of the step may stay half done.
+class UndoFailureTest : public UndoExecTest {
+ protected:
+  void SetUp() override {
+    UndoExecTest::SetUp();
+    addsection(sec(":S:X"), "Y", 500);
+    addline(sec(":S:X:Y"), 100, 7, 7, 8, 8);
+  }
+  // Two records in one step, one changing :S:X:Y and one :S; yfirst makes
+  // the :S:X:Y one the older.
+  void twostep(bool yfirst) {
+    const zenviron ey = env(":S:X:Y");
+    const zenviron e = env(":S");
+    step([&] {
+      if (yfirst) replaceline(ey, 100, 9, 9, 10, 10);
+      else replaceline(e, 200, 6, 6, 7, 7);
+      undocurrentrecord(&doc);
+      if (yfirst) replaceline(e, 200, 6, 6, 7, 7);
+      else replaceline(ey, 100, 9, 9, 10, 10);
+    });
+    ASSERT_EQ(countrecords(doc.undo.undolist), 2);
+  }
+};
+
+TEST_F(UndoFailureTest, FailedUndoKeepsTheStepAndTheDesign) {
+  // Undo takes the :S record first and fails on the older one.
+  twostep(true);
+  deleteitembynum(sec(":S"), 900);  // takes :S:X:Y with it
+  const std::string before = state();
+  undosteps(&doc, true);
+  EXPECT_EQ(code(), "USNNOT");
+  clearmsg();
+  EXPECT_EQ(state(), before);
+  EXPECT_EQ(doc.undo.undocount, 1);
+  EXPECT_EQ(doc.undo.redocount, 0);
+  EXPECT_EQ(countrecords(doc.undo.undolist), 2);
+}
+
+TEST_F(UndoFailureTest, FailedFrontEndRedoLeavesTheRedoListAsItWas) {
+  // Redo applies the :S record first and fails on the newer one.
+  twostep(false);
+  const std::string changed = state();
+  undosteps(&doc, true);
+  ASSERT_TRUE(msgok());
+  const std::string undone = state();
+  // Take Y away and keep it for later.
+  zitemtree* kept = nullptr;
+  unlinkitembynum(sec(":S:X"), 500, &kept);
+  ASSERT_NE(kept, nullptr);
+  const std::string gone = state();
+  EXPECT_FALSE(iexredogui_impl(&doc, &view, true, nullptr));
+  EXPECT_EQ(state(), gone);
+  EXPECT_EQ(doc.undo.undocount, 0);
+  EXPECT_EQ(doc.undo.redocount, 1);
+  EXPECT_EQ(countrecords(doc.undo.redolist), 2);
+  EXPECT_EQ(doc.undo.redorunning, 0);
+  clearmsg();
+  // With Y back the same redo goes through.
+  ijointree_impl(kept, sec(":S:X"));
+  ASSERT_EQ(state(), undone);
+  EXPECT_TRUE(iexredogui_impl(&doc, &view, true, nullptr));
+  EXPECT_EQ(state(), changed);
+}
+
+TEST_F(UndoFailureTest, FailedRedoOfTheConsoleLeavesTheRedoListAsItWas) {
+  twostep(false);
+  undosteps(&doc, true);
+  ASSERT_TRUE(msgok());
+  zitemtree* kept = nullptr;
+  unlinkitembynum(sec(":S:X"), 500, &kept);
+  const std::string gone = state();
+  redostep(&doc);
+  uint8_t fed = 0;
+  feedredocmd(&doc, &fed);
+  EXPECT_EQ(code(), "USNNOT");
+  clearmsg();
+  EXPECT_EQ(state(), gone);
+  EXPECT_EQ(doc.undo.redocount, 1);
+  EXPECT_EQ(countrecords(doc.undo.redolist), 2);
+  EXPECT_EQ(doc.undo.redorunning, 0);
+  ijointree_impl(kept, sec(":S:X"));
+}
+
+}  // namespace

@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <tuple>
+
+#include <string>
+#include <vector>
+
+#include "core/lang/longstr.h"
+#include "core/lang/vocabids.h"
+#include "tests/core/model/undofixture.h"
+
+namespace {
+
+class UndoRecordsTest : public UndoDesignTest {
+ protected:
+  void SetUp() override {
+    UndoDesignTest::SetUp();
+    addsection(doc.rootsection, "S", 100);
+    for (int n = 1; n <= 6; ++n) addline(sec(":S"), n, float(n), 0, float(n) + 1, 0);
+    clearcmdstate();
+    beginundostep(&doc);
+    openundostep(&doc);
+  }
+  void TearDown() override {
+    endundostep(&doc);
+    UndoDesignTest::TearDown();
+  }
+  const zundocmd* newest() const { return doc.undo.undolist->commands; }
+  struct snap {
+    int first;
+    int last;
+    int copies;
+    bool operator==(const snap&) const = default;
+  };
+  static std::vector<snap> snaps(const zundosnap* list) {
+    std::vector<snap> out;
+    for (; list != nullptr; list = list->next) {
+      int copies = 0;
+      for (const zitem* i = list->items; i != nullptr; i = i->next) ++copies;
+      out.push_back({list->first, list->last, copies});
+    }
+    return out;
+  }
+};
+
+TEST_F(UndoRecordsTest, NeighbouringItemsGrowOneSnapshot) {
+  const zenviron e = env(":S");
+  struct Case {
+    std::vector<int> saved;   // undosaveitem, in this order
+    std::vector<snap> expect; // newest first
+  };
+  const Case cases[] = {
+      // The next item above 5 is 6: saving 5 again starts a new snapshot.
+      {{5, 5}, {{5, 5, 1}, {5, 5, 1}}},
+      {{3, 4}, {{3, 4, 2}}},
+      // Nothing lies below item 1: its snapshot starts the section.
+      {{1}, {{0, 1, 1}}},
+      {{2, 4}, {{4, 4, 1}, {2, 2, 1}}},
+  };
+  for (const Case& c : cases) {
+    undocurrentrecord(&doc);
+    for (int n : c.saved) undosaveitem(&doc, &e, n);
+    EXPECT_EQ(snaps(newest()->before), c.expect) << c.saved.front();
+  }
+}
+
+TEST_F(UndoRecordsTest, AfterRangesAreKeptInRecordingOrder) {
+  const zenviron e = env(":S");
+  undorecordenvitem(&doc, &e, 2);
+  undorecordenvitem(&doc, &e, 3);
+  undorecordrange(&doc, &e, 6, 5);
+  EXPECT_EQ(snaps(newest()->after), (std::vector<snap>{{2, 3, 0}, {5, 6, 0}}));
+  const std::string path = [&] {
+    char text[64];
+    int16_t n = 0;
+    igettextstr_impl(newest()->after->path, text, &n);
+    return std::string(text, static_cast<size_t>(n));
+  }();
+  EXPECT_EQ(path, ":S");
+}
+
+TEST_F(UndoRecordsTest, WrappersRecordOnlyWhileRecording) {
+  const zenviron e = env(":S");
+  doc.undo.recording = 0;
+  undosaveitem(&doc, &e, 2);
+  undorecordenvitem(&doc, &e, 3);
+  EXPECT_EQ(newest()->before, nullptr);
+  EXPECT_EQ(newest()->after, nullptr);
+  // The core operation records whenever a step exists.
+  undorecorditems(&doc, &e, 2, 2, true, true);
+  EXPECT_NE(newest()->before, nullptr);
+}
+
+TEST_F(UndoRecordsTest, NestedSnapshotsCopySectionContentsWithEndMarkers) {
+  addsection(sec(":S"), "T", 50);
+  addline(sec(":S:T"), 100, 0, 0, 1, 1);
+  addsection(sec(":S:T"), "U", 200);
+  addline(sec(":S:T:U"), 100, 0, 0, 2, 2);
+  const zenviron e = env(":S");
+  undosaveitem(&doc, &e, 50);
+  std::vector<int> types;
+  for (const zitem* i = newest()->before->items; i != nullptr; i = i->next) types.push_back(i->type);
+  EXPECT_EQ(types, (std::vector<int>{ITEM_SECTION, ITEM_LINE, ITEM_SECTION, ITEM_LINE, ITEM_SECEND, ITEM_SECEND}));
+}
+
+class NewItemsTest : public UndoRecordsTest {
+ protected:
+  // The parsed command: one text and two values per range.
+  static void ranges(std::initializer_list<std::tuple<const char*, float, float>> list) {
+    clearcmdstate();
+    for (const auto& [path, a, b] : list) {
+      pushcmdtext(path, static_cast<int>(std::strlen(path)));
+      pushcmdvalue(a);
+      pushcmdvalue(b);
+    }
+    closekeyword(kFreeValuesKey);
+  }
+};
+
+TEST_F(NewItemsTest, NewAndOldItemsRecordTheirRanges) {
+  ranges({{":S", 0.02f, 0.03f}});
+  cmdnewitems(&doc, 0);
+  ASSERT_TRUE(msgok());
+  ranges({{":S", 0.05f, 0.05f}});
+  cmdolditems(&doc);
+  ASSERT_TRUE(msgok());
+  EXPECT_EQ(snaps(newest()->after), (std::vector<snap>{{2, 3, 0}}));
+  EXPECT_EQ(snaps(newest()->before), (std::vector<snap>{{5, 5, 1}}));
+  // OLDITEMS DELete drops the newest record.
+  const zundocmd* dropped = newest();
+  clearcmdstate();
+  closekeyword(KEY_DELETE);
+  cmdolditems(&doc);
+  EXPECT_NE(newest(), dropped);
+}
+
+TEST_F(NewItemsTest, UnresolvedSectionSkipsItsRangeAndReportsIt) {
+  ranges({{":Q", 0.01f, 0.01f}, {":S", 0.04f, 0.04f}});
+  cmdnewitems(&doc, 0);
+  EXPECT_EQ(code(), "USNNOT");
+  clearmsg();
+  EXPECT_EQ(snaps(newest()->after), (std::vector<snap>{{4, 4, 0}}));
+}
+
+TEST_F(NewItemsTest, WithoutAViewNothingIsRecorded) {
+  setcurview(nullptr);
+  ranges({{":S", 0.01f, 0.02f}});
+  cmdnewitems(&doc, 0);
+  EXPECT_TRUE(msgok());
+  EXPECT_EQ(newest()->after, nullptr);
+  setcurview(&view);
+}
+
+}  // namespace
