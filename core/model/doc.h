@@ -146,6 +146,7 @@ struct zdoc_tag {
   uint8_t byte1;
   int32_t value9;
   void* extrablock;             // std::free with the document
+  int16_t printoverlay;         // print item class whose overlay rule searches keep to; 0 none
 };
 
 // Fills a document with its start values (unloaded, no tree, no variables).
