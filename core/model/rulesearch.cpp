@@ -110,7 +110,6 @@ void expandlineitem(const zitem* item, zsearch* search, zpieceholder* holder) {
 }
 
 zsearch* startrulesearch(zdoc_tag* doc, const char* selectiontext, zseldata* selection) {
-  idelseldata_impl(selection);
   parsetypeset(selection, kRuleSearchTypes, selectiontext);
   if (doc == nullptr) {
     setmsg("UFAINC");

@@ -30,6 +30,7 @@ constexpr const char* kRuleSearchTypes = "0..2,100..";
 // "RULEPATH" of a manufacturing document when it has content, else over the
 // working section restricted to the layers "L1", "DIE" and "STRIP"; over the
 // working section of any other document (restricted to its print overlay).
+// The record is filled as a fresh one (reset a used record first).
 zsearch* startrulesearch(zdoc_tag* doc, const char* selectiontext, zseldata* selection);
 // Appends plain copies of a found item to the holder (the item stays the
 // caller's): line items of special rules expanded, bridged lines cut.

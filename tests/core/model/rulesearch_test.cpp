@@ -51,6 +51,7 @@ TEST_F(RuleSearchTest, ManufacturingDocumentsSearchTheirRulePath) {
   clearmsg();
 
   addline(sec("RULEPATH"), 500, 0, 5, 1, 5);
+  idelseldata_impl(&sel);
   zsearch* s = startrulesearch(&doc, "", &sel);
   ASSERT_NE(s, nullptr);
   EXPECT_NE(findselblock(&sel, SELK_CLASSES), nullptr);
@@ -58,6 +59,7 @@ TEST_F(RuleSearchTest, ManufacturingDocumentsSearchTheirRulePath) {
 
   // A design is searched over its working section.
   doc.docmode = 1;
+  idelseldata_impl(&sel);
   s = startrulesearch(&doc, "", &sel);
   EXPECT_EQ(walk(s), (std::vector<std::string>{"", "DIE", "100", "RULEPATH", "500"}));
   EXPECT_TRUE(msgok());

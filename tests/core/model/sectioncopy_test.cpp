@@ -59,6 +59,18 @@ TEST_F(SectionCopyTest, GraftingRebuildsTheSubSections) {
   EXPECT_EQ(numbers(copied), (std::vector<int>{100, 200}));
   EXPECT_NE(itemat(copied, 100), itemat(a, 100)) << "copies, not the source's items";
   EXPECT_FLOAT_EQ(asline(itemat(copied, 200))->geom.starty, 1.0f);
+
+  zitem* lines = sectionlinechain(sec("S"));
+  EXPECT_EQ(countlist(lines), 2);
+  idelitemlist_impl(&lines);
+
+  // A flat list with a marked sub-section becomes nodes.
+  zitem* list = line(100, 0, 0, 1, 0);
+  prependsectionitem('P', 1, 500, &list);
+  iappitemlist_impl(line(600, 4, 4, 5, 5), &list);
+  nodesfrommarkedlist(sec("T"), list);
+  EXPECT_EQ(numbers(sec("T")), (std::vector<int>{300, 500, 600}));
+  EXPECT_EQ(numbers(sec("T:P1")), std::vector<int>{100});
 }
 
 TEST_F(SectionCopyTest, DuplicatedTreesMoveTheirItemsAndKeepNamesAndNumbers) {
@@ -212,6 +224,13 @@ TEST_F(SectionCopyTest, TransformingAndReplacingInPlace) {
   EXPECT_FLOAT_EQ(inc->header->placement->transform.ty, 5.0f);
   EXPECT_FLOAT_EQ(inc->extent.ymin, 5.0f);
   EXPECT_FLOAT_EQ(t->extent.ymax, 6.0f) << "the ancestors follow";
+
+  // Through a search: the items of the section and of its sub-sections.
+  const ztransform_tag back{0, -5, 1, 0, 0, 1};
+  transformsectionitems(&doc, &back, sec("T"));
+  EXPECT_FLOAT_EQ(asline(itemat(sec("T"), 100))->geom.starty, 0.0f);
+  EXPECT_FLOAT_EQ(asline(itemat(sec("T:SUB"), 100))->geom.starty, 1.0f);
+  sub = sec("T:SUB");
 
   // A replacement takes the old item's place and number.
   zenviron e = env("T:SUB");
