@@ -92,6 +92,11 @@ zitem* clippedlist(zsearch* s, zitem* list) {
 // selection and transform (the identity when the stages convert).
 zsearch* innersearch(const zenviron* env, const zseldata* selection, int rangesmode, const ztransform_tag* transform,
                      bool stagesconvert, zdoc_tag* doc) {
+  if (env->node == nullptr) {
+    // A reference into an include whose file could not be read.
+    setmsg("UFAINC");
+    return nullptr;
+  }
   zseldata sel;
   iinitseldata_impl(&sel);
   icopyseldata_impl(selection, &sel);

@@ -94,13 +94,20 @@ TEST_F(SectionSearchTest, StartRefusals) {
   ref("L:A", 100, 200);
   refs->env.depth = 1;
   zenviron l = env("L");
-  const int pooled = pooledstages();
   zstageholder stages{};
   insertstage(STAGE_BRIDGES, &stages);
+  const int pooled = pooledstages();
   EXPECT_EQ(startsearch(&l, nullptr, refs, 0, nullptr, stages.first, 3, &s), nullptr);
   EXPECT_EQ(code(), "UISWRT");
   EXPECT_EQ(s, nullptr);
   EXPECT_EQ(pooledstages(), pooled + 2) << "the stages it was given are freed";
+  clearmsg();
+
+  // A reference into an include whose document has no tree.
+  refs->env.depth = 0;
+  refs->env.node = nullptr;
+  EXPECT_EQ(startsearch(&l, nullptr, refs, 0, nullptr, nullptr, 2, &s), nullptr);
+  EXPECT_EQ(code(), "UFAINC");
 }
 
 TEST_F(SectionSearchTest, LimitEndsTheSearchAfterMoreCopies) {
