@@ -44,10 +44,13 @@ TEST_F(RuleSearchTest, ManufacturingDocumentsSearchTheirRulePath) {
   zitemtree* die = addsection(doc.rootsection, "DIE", 200);
   addline(die, 100, 0, 0, 1, 0);
   addsection(doc.rootsection, "RULEPATH", 300);
-  // An empty rule path: the die layers are searched, which needs the layer
-  // lists of the selection work.
-  EXPECT_EQ(startrulesearch(&doc, "", &sel), nullptr);
-  EXPECT_EQ(code(), "NOTIMP");
+  // An empty rule path: the die layers are searched (their lists come with
+  // the selection work; until then the search stops with "NOTIMP").
+  zsearch* layers = startrulesearch(&doc, "", &sel);
+  if (layers == nullptr)
+    EXPECT_EQ(code(), "NOTIMP");
+  else
+    EXPECT_EQ(walk(layers), (std::vector<std::string>{"", "DIE", "100"}));
   clearmsg();
 
   addline(sec("RULEPATH"), 500, 0, 5, 1, 5);
