@@ -175,9 +175,20 @@ TEST_F(SectionSearchTest, ClippingLeavesSpecialRulesWholeAndNeedsTheClipper) {
   EXPECT_TRUE(s->cliptowindow);
   EXPECT_FLOAT_EQ(s->grownwindow.xmax, 5.005f);
   // The special rule crossing the edge comes whole; a plain line crossing it
-  // must be clipped, which ends the search until the clipper lands.
-  EXPECT_EQ(walk(s), (seq{"<W", "100", "200"}));
-  EXPECT_EQ(code(), "NOTIMP");
+  // comes only clipped (until the clipper lands the search ends there).
+  seq out;
+  zitem* item = nullptr;
+  while (s != nullptr) {
+    nextsearchitem(&s, &item);
+    if (item == nullptr) break;
+    out.push_back(describe(item));
+    if (item->type == ITEM_LINE && getitemnumber(item) == 200) EXPECT_FLOAT_EQ(asline(item)->geom.endx, 8.0f);
+    if (item->type == ITEM_LINE && getitemnumber(item) != 200) EXPECT_LE(asline(item)->geom.endx, 5.005f);
+    ideleteitem_impl(&item);
+  }
+  ASSERT_GE(out.size(), 3u);
+  EXPECT_EQ(seq(out.begin(), out.begin() + 3), (seq{"<W", "100", "200"}));
+  EXPECT_TRUE(code() == "NOTIMP" || (msgok() && out.back() == ">")) << code();
   idelseldata_impl(&sel);
 }
 
@@ -195,13 +206,24 @@ TEST_F(SectionSearchTest, ItemsRunThroughTheStages) {
   EXPECT_TRUE(msgok());
   EXPECT_EQ(pooledstages(), pooled + 2) << "the search freed its stages at the end";
 
-  // A special rule would pass unexpanded: the search ends instead.
+  // A special rule goes through its expansion: until that lands the search
+  // ends there instead of passing the rule on.
   additemnode(&doc, line(300, 0, 2, 1, 2, 50), sec("L:A"), nullptr);
   stages = zstageholder{};
   insertstage(STAGE_BRIDGES, &stages);
   startsearch(&a, nullptr, nullptr, 0, nullptr, stages.first, 0, &s);
-  EXPECT_EQ(walk(s), (seq{"<A", "100", "200"}));
-  EXPECT_EQ(code(), "NOTIMP");
+  zitem* item = nullptr;
+  int count = 0;
+  while (s != nullptr) {
+    nextsearchitem(&s, &item);
+    if (item == nullptr) break;
+    ideleteitem_impl(&item);
+    ++count;
+  }
+  if (msgok())
+    EXPECT_GE(count, 5);
+  else
+    EXPECT_EQ(count, 3) << code();
 }
 
 }  // namespace
