@@ -47,10 +47,11 @@ TEST_F(RuleSearchTest, ManufacturingDocumentsSearchTheirRulePath) {
   // An empty rule path: the die layers are searched (their lists come with
   // the selection work; until then the search stops with "NOTIMP").
   zsearch* layers = startrulesearch(&doc, "", &sel);
-  if (layers == nullptr)
+  if (layers == nullptr) {
     EXPECT_EQ(code(), "NOTIMP");
-  else
+  } else {
     EXPECT_EQ(walk(layers), (std::vector<std::string>{"", "DIE", "100"}));
+  }
   clearmsg();
 
   addline(sec("RULEPATH"), 500, 0, 5, 1, 5);

@@ -182,8 +182,11 @@ TEST_F(SectionSearchTest, ClippingLeavesSpecialRulesWholeAndNeedsTheClipper) {
     nextsearchitem(&s, &item);
     if (item == nullptr) break;
     out.push_back(describe(item));
-    if (item->type == ITEM_LINE && getitemnumber(item) == 200) EXPECT_FLOAT_EQ(asline(item)->geom.endx, 8.0f);
-    if (item->type == ITEM_LINE && getitemnumber(item) != 200) EXPECT_LE(asline(item)->geom.endx, 5.005f);
+    if (item->type == ITEM_LINE) {
+      // The special rule reaches out whole; anything else ends at the edge.
+      const float end = asline(item)->geom.endx;
+      EXPECT_TRUE(getitemnumber(item) == 200 ? end == 8.0f : end <= 5.005f) << describe(item);
+    }
     ideleteitem_impl(&item);
   }
   ASSERT_GE(out.size(), 3u);
@@ -220,10 +223,11 @@ TEST_F(SectionSearchTest, ItemsRunThroughTheStages) {
     ideleteitem_impl(&item);
     ++count;
   }
-  if (msgok())
+  if (msgok()) {
     EXPECT_GE(count, 5);
-  else
+  } else {
     EXPECT_EQ(count, 3) << code();
+  }
 }
 
 }  // namespace
