@@ -6,6 +6,7 @@
 
 #include "core/lang/message.h"
 #include "core/lang/parsedcmd.h"
+#include "core/lang/varstore.h"
 #include "core/model/rangesel.h"
 #include "core/model/search.h"
 #include "core/model/selfilter.h"
@@ -160,6 +161,35 @@ TEST_F(RangeSelTest, SectionNamesOfTheItemsBlock) {
   EXPECT_TRUE(itemsblocknamessection(&doc, &filter, "DIE"));
   EXPECT_FALSE(itemsblocknamessection(&doc, &filter, "STRIP"));
   idelseldata_impl(&filter);
+}
+
+TEST_F(RangeSelTest, PlotItemNumbersKeepTheSelectedOverlays) {
+  addsection(doc.rootsection, "S", 700);
+  addsection(doc.rootsection, "O2", 900);
+  ASSERT_EQ(setrealvarbyname(&doc, "ZNOL", 2.0f), 1);
+  // Overlay 1 has no section; the table gives each overlay's item number.
+  const int16_t table[3] = {300, 400, 500};
+  zseldata filter;
+  iinitseldata_impl(&filter);
+  filter.blocks = allocselblock();
+  filter.blocks->kind = SELK_ITEMS;
+  filter.blocks->u.i.rangefrom = 450;
+  filter.blocks->u.i.rangeto = 550;
+  ifixplotitemnums_impl(&doc, table, &filter);
+  std::vector<std::pair<int, int>> ranges;
+  for (const zselblock* r = findselblock(&filter, SELK_ITEMS); r != nullptr; r = r->nextrange)
+    ranges.push_back({r->u.i.rangefrom, r->u.i.rangeto});
+  EXPECT_EQ(ranges, (std::vector<std::pair<int, int>>{{10, 20}, {900, 900}}));
+  idelseldata_impl(&filter);
+
+  // Without an ITEMS block every overlay counts.
+  ifixplotitemnums_impl(&doc, table, &filter);
+  ranges.clear();
+  for (const zselblock* r = findselblock(&filter, SELK_ITEMS); r != nullptr; r = r->nextrange)
+    ranges.push_back({r->u.i.rangefrom, r->u.i.rangeto});
+  EXPECT_EQ(ranges, (std::vector<std::pair<int, int>>{{10, 20}, {700, 700}, {900, 900}}));
+  idelseldata_impl(&filter);
+  EXPECT_TRUE(msgok());
 }
 
 TEST_F(RangeSelTest, RandomRangeTexts) {
