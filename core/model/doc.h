@@ -170,6 +170,7 @@ struct zdoc_tag {
   zlayestim* estimate;          // estimating context; released with the layout
   zpropdefaults propdefaults;   // defaults of new items, read and written whole
   int32_t congruencecount;      // above 0 while congruent editing records changes
+  int16_t printoverlay;         // print item class whose overlay rule searches keep to; 0 none
 };
 
 // Fills a document with its start values (unloaded, no tree, no variables).

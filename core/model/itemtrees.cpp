@@ -1,4 +1,5 @@
 // Trees from item chains and from searches.
+#include "core/lang/cmdrefs.h"
 #include "core/model/itemtrees.h"
 
 #include <cmath>
@@ -10,6 +11,7 @@
 #include "core/geom/itempieces.h"
 #include "core/geom/points.h"
 #include "core/geom/transform.h"
+#include "core/lang/keygetters.h"
 #include "core/lang/message.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
@@ -19,8 +21,10 @@
 #include "core/model/itemlist.h"
 #include "core/model/itemnumbers.h"
 #include "core/model/search.h"
+#include "core/model/sectionsearch.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
+#include "core/model/selitems.h"
 #include "core/model/work.h"
 #include "core/style/ruleservices.h"
 #include "korvid/context.h"
@@ -414,7 +418,8 @@ struct zsearchtree {
   int includedepth = 0;
   int added = 0;
   int lastnum = 0;
-  zsearch* search = nullptr;
+  zsearch* search = nullptr;  // none once the search has ended
+  zsize_tag window{};        // the search's window, kept past its end
 };
 
 bool specialswitch(int mode) { return mode == 6 || mode == 7 || mode == 10 || mode == 11; }
@@ -491,7 +496,7 @@ bool keptbymode(const zsearchtree* t, const zitem* item) {
 void addclipped(zsearchtree* t, zitem* item) {
   if (t->mode == 12 && item->type == ITEM_FILEWIN) {
     const zfilewinitem* f = asfilewin(item);
-    const zsize_tag& w = t->search->window;
+    const zsize_tag& w = t->window;
     auto inside = [&](zcoord_tag p) { return p.x >= w.xmin && p.x <= w.xmax && p.y >= w.ymin && p.y <= w.ymax; };
     if (inside(f->corner1) && inside(f->corner2)) {
       setnumber(item, t->lastnum + 1);
@@ -503,7 +508,7 @@ void addclipped(zsearchtree* t, zitem* item) {
     return;
   }
   zitem* pieces = nullptr;
-  iclipitem_impl(item, &t->search->window, &pieces);
+  iclipitem_impl(item, &t->window, &pieces);
   addpieces(t, pieces);
 }
 
@@ -637,8 +642,9 @@ zitemtree* treefromsearch(zsearch** state, int mode, zitemtree** result, const z
   t.table = table;
   zitem* item = nullptr;
   while (*state != nullptr) {
+    t.window = (*state)->window;
+    nextsearchitem(state, &item);
     t.search = *state;
-    nextnearitem(state, &item);
     if (item == nullptr) break;
     takeitem(&t, item);
     if (!msgok()) break;
@@ -655,16 +661,25 @@ zitemtree* treefromsearch(zsearch** state, int mode, zitemtree** result, const z
 zitemtree* treeofsection(const zenviron* env, const ztransform_tag* transform) {
   if (env == nullptr || env->node == nullptr) return nullptr;
   zsearch* state = nullptr;
-  startnearsearch(env, nullptr, 0.005f, nullptr, 0, transform != nullptr ? transform : &identitytrans, 1, &state);
+  startsearch(env, nullptr, nullptr, 0, transform != nullptr ? transform : &identitytrans, nullptr, 2, &state);
   if (!msgok()) return nullptr;
   return treefromsearch(&state, 3, nullptr, nullptr);
 }
 
-zitemtree* treeofcmditemsall(const zenviron*, int) {
-  // The command's references limit a section search that walks them in
-  // turn; that search is not built yet.
-  setmsg("NOTIMP");
-  return nullptr;
+zitemtree* treeofcmditemsall(const zenviron* env, int keyword) {
+  zselitemref* refs = getkeyitemrefs(keyword, 0, env);
+  if (!msgok()) {
+    idelselitemlst_impl(&refs);
+    return nullptr;
+  }
+  zsearch* state = nullptr;
+  startsearch(env, nullptr, refs, 0, &identitytrans, nullptr, 2, &state);
+  if (state == nullptr) {
+    idelselitemlst_impl(&refs);
+    return nullptr;
+  }
+  state->ownsreferences = refs != nullptr ? 1 : 0;
+  return treefromsearch(&state, 3, nullptr, nullptr);
 }
 
 int treedepth(const zitemtree* node) {

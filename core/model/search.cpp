@@ -16,6 +16,8 @@
 #include "core/model/item.h"
 #include "core/model/itemextent.h"
 #include "core/model/itemfilter.h"
+#include "core/model/outstages.h"
+#include "core/model/sectionsearch.h"
 #include "core/model/sectiontree.h"
 #include "core/model/work.h"
 
@@ -132,6 +134,36 @@ void clearstate(zsearch* s) {
   s->ruleoverride = zruleoverride{};
   s->mode = 0;
   s->savingepsf = 0;
+  s->sectionsearch = 0;
+  iinitseldata_impl(&s->selection);
+  s->rangesmode = 0;
+  s->searchtransform = identitytrans;
+  s->references = nullptr;
+  s->nextref = nullptr;
+  s->nextrange = nullptr;
+  s->ownsreferences = 0;
+  s->stages = nullptr;
+  s->stagesinput = nullptr;
+  s->stagesconvert = 0;
+  s->stagesclip = 0;
+  s->view = nullptr;
+  s->document = nullptr;
+  s->textmode = 0;
+  s->bridgemode = 0;
+  s->nickcut = 0;
+  s->marknicks = 0;
+  s->nickmarking = nullptr;
+  s->outlineflag = 0;
+  s->scaledoutput = 0;
+  s->limit = 0;
+  s->fillcode = 0;
+  s->fillclass = 0;
+  s->savedoutline = nullptr;
+  s->lasttaken = 0;
+  s->stagesran = 0;
+  s->prepared = 0;
+  s->firstchildplain = 0;
+  s->expanded = 0;
   s->poolnext = nullptr;
 }
 
@@ -786,6 +818,7 @@ void resetsearch(zsearch* s) {
   s->descendpending = 0;
   s->skipnode = 0;
   freeitemchain(&s->pendingout);
+  releasesectionsearch(s);
 }
 
 void endsearch(zsearch** slot) {
@@ -796,6 +829,7 @@ void endsearch(zsearch** slot) {
 }
 
 void freesearchpools() {
+  freestagepool();
   while (gstatepool != nullptr) {
     zsearch* s = gstatepool;
     gstatepool = s->poolnext;
@@ -934,7 +968,9 @@ void searchsectiondepth(zsearch* s) {
   int levels = 0;
   for (int guard = 0; guard < 200 && n != nullptr; ++guard) {
     if (n == s->startenv.node && depth == s->startenv.depth) {
-      s->sectionlevel = static_cast<int16_t>(levels);
+      // The walk counts the starting section itself while it is inside it
+      // (its node stack reaches below the start).
+      s->sectionlevel = static_cast<int16_t>(levels + (s->top >= 2 ? 1 : 0));
       return;
     }
     const zitemtree* up = n->header != nullptr ? n->header->parentnode : nullptr;

@@ -25,6 +25,11 @@ struct zdoc_tag;
 struct zitem;
 struct zitemtree;
 struct zsechead;
+struct zselitemref;
+struct zitemrangenode;
+struct zoutstage;
+struct zview_tag;
+struct znickmarking;
 
 // Search geometry kinds.
 constexpr int32_t SEARCH_POINT = 1;
@@ -120,12 +125,46 @@ struct zsearch {
   zsize_tag grownwindow;
 
   // --- Section search settings (kept here so that both searches share the
-  // state; the near search only frees the pending output list).
+  // state; ending a state releases what a section search owns through
+  // releasesectionsearch, core/model/sectionsearch.h).
   zitem* pendingout;          // products waiting to be handed out
   int16_t overridecount;      // > 0: ruleoverride applies to the item in hand
   zruleoverride ruleoverride;
   int32_t mode;
   uint8_t savingepsf;         // during SAVe: apply include overlays only with EPSF
+  // Set by the start of a section search.
+  uint8_t sectionsearch;      // the state carries a section search
+  zseldata selection;         // the filter each inner walk starts from (owned)
+  int16_t rangesmode;
+  ztransform_tag searchtransform;
+  zselitemref* references;    // item references walked one after another
+  zselitemref* nextref;       // the entry of the range taken next; none: used up
+  zitemrangenode* nextrange;
+  uint8_t ownsreferences;     // the list is freed with the state
+  zoutstage* stages;          // output end of the stage chain (owned)
+  zoutstage* stagesinput;     // its input end
+  uint8_t stagesconvert;      // the stages convert coordinates themselves
+  uint8_t stagesclip;         // stages given that do not: they clip lines
+  zview_tag* view;
+  zdoc_tag* document;
+  // Set by the caller after the start.
+  int16_t textmode;           // annotations: 0 kept, 4 and 6 dimension plot lines, else plot texts
+  int16_t bridgemode;         // 0 bridged lines kept whole; 1, 2 cut
+  int16_t nickcut;
+  uint8_t marknicks;
+  const znickmarking* nickmarking;
+  uint8_t outlineflag;        // stroked graphics sections become their outline
+  uint8_t scaledoutput;
+  int32_t limit;              // the most copies handed out; 0 no limit
+  // Kept by the section search.
+  int16_t fillcode;           // 10 or more: handed-out items go to the fill output
+  int16_t fillclass;
+  zitem* savedoutline;
+  int32_t lasttaken;          // type of the item last taken from pendingout
+  uint8_t stagesran;          // pendingout came from the stages
+  uint8_t prepared;           // pendingout holds annotations prepared for the device
+  uint8_t firstchildplain;
+  uint8_t expanded;           // special rules were expanded for this search
 
   zsearch* poolnext;          // link while the state lies in the pool
 };
@@ -174,6 +213,9 @@ zitemtree* searchsectionnode(const zsearch* state);
 // pushed, so that the next step goes on after target. False, with nothing
 // changed, when section is not open on the stack or target lies elsewhere.
 bool positionsearchat(zsearch* state, zitemtree* section, zitemtree* target);
+// Sets sectionlevel again from where the walk is: the sections between the
+// current section and the start, with the start itself counted while the
+// walk is inside it (as the walk counts them).
 void searchsectiondepth(zsearch* state);
 
 // --- Section queries built on the search

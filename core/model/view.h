@@ -23,6 +23,7 @@ struct zviewoptions {
   uint8_t redrawall;      // every hint becomes a full redraw
   int16_t keepspecial;    // special rules are not reduced to their base type
   uint8_t dimtext;        // dimension hints include their text
+  uint8_t screentext;     // device output sizes unrotated texts for the screen font
   zplotstyle* plotstyle;  // the current plot style
 };
 

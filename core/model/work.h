@@ -119,6 +119,13 @@ struct zwork_tag {
   uint8_t highlightdrawing;
   uint8_t penchangesheld;
   uint8_t quitrequest;   // set by the quit verb, reported by the terminal step
+  // Plot output: the drawing mode (1 or more: texts are sized for device and
+  // screen fonts; not 0: special rules' type records are looked up before
+  // their bridges are cut) and the device-text flags of devices of kinds 1
+  // and 2.
+  int16_t drawmode;
+  uint8_t devtextflag;
+  uint8_t devtextflag2;
   char versiontext[10];  // program version and build texts (9 characters kept)
   char buildtext[10];
 
@@ -139,6 +146,7 @@ struct zwork_tag {
   int16_t prevoffset;    // where the bytes of the last allocicode begin
   int32_t prevpos;
   uint8_t wsfileopen;
+  uint8_t wsreadingflag; // 1 while a workspace file is read: texts are not measured again
   int16_t consolecolumn;
   void* outputfile;
   uint8_t outputopen;
@@ -261,6 +269,7 @@ struct zwork_tag {
   zitem* refreshlists[kRefreshLists];
   zsize_tag refresharea;
   uint8_t refreshopen;
+  uint8_t paintingflag;  // 1 while a view's area is painted
 };
 // The interrupt handler sets the stop byte at any moment: loops that poll it
 // must read it anew each time.

@@ -11,6 +11,15 @@ struct zfont {
   // Two fraction metrics; their difference widens stacked fractions.
   float fractionwide;
   float fractionnarrow;
+  // Device output: whether the font is a device font, the device data and
+  // value handed to the screen driver, the least size printed as text
+  // (compared with width factor times size squared) and the font number that
+  // stands in for it (negative: none).
+  uint8_t devicefont;
+  const void* devicedata;
+  int32_t devicevalue;
+  float minsize;
+  int16_t substitute;
 };
 
 // Width of text[first..last] (0-based, inclusive) in the font, in character

@@ -1,0 +1,33 @@
+// Plot output conversions of annotations, dimensions, stroked graphics and
+// nicked rules that section searches and output stages apply.
+#pragma once
+
+struct zdoc_tag;
+struct zview_tag;
+struct zitem;
+struct zsearch;
+struct zoutstage;
+struct zfont;
+struct ztextitem;
+
+// A text, arrow or dimension item as lines and plot texts (a new list).
+void igetplottextitem_impl(zdoc_tag* doc, zview_tag* view, const zitem* item, zitem** out);
+// A dimension's plot lines in mode 1 or 2, for a graphics class (0 none).
+void dimensionplotlines(zdoc_tag* doc, zview_tag* view, const zitem* item, int mode, int fillclass,
+                        zitem** out);
+// Output stage kind -7 ("BP") and the release of its line lists.
+void dimensionstage(zoutstage* stage, const zitem* input);
+void freedimlines(zoutstage* stage);
+// Output stage kind -3: automatic dimensions of the collected input.
+void autodimstage(zdoc_tag* doc, zoutstage* stage, const zitem* input);
+void freeautodim(zoutstage* stage);
+// The items gathered from a stroked graphics section as one outline chain
+// (the list is consumed).
+zitem* strokeoutline(zitem* list);
+// The line of the one-item chain replaced by its pieces between its nicks
+// (gaps of the nick widths times scale); false leaves the chain unchanged.
+bool cutatnicks(zdoc_tag* doc, int nickcut, float scale, zitem** chain);
+// Every item of the list takes the rule type.
+void setitemstype(zitem* list, int code);
+// The text measured again with its font: the width and height of its cell.
+void measuretextitem(zfont* font, ztextitem* text);

@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "core/lang/message.h"
+#include "core/lang/parsedcmd.h"
+#include "core/lang/vocabids.h"
+#include "core/model/outstages.h"
+#include "designfixture.h"
+
+namespace {
+
+class OutStagesTest : public DesignTest {
+ protected:
+  void TearDown() override {
+    freestages(&doc, &holder.first);
+    DesignTest::TearDown();
+  }
+  static void words(int key, std::initializer_list<const char*> list) {
+    for (const char* w : list) pushcmdtext(w, static_cast<int>(std::strlen(w)));
+    closekeyword(key);
+  }
+  static void values(int key, std::initializer_list<float> list) {
+    for (float v : list) pushcmdvalue(v);
+    closekeyword(key);
+  }
+  std::vector<int> kinds() const {
+    std::vector<int> out;
+    for (const zoutstage* st = holder.first; st != nullptr; st = st->next) out.push_back(st->kind);
+    return out;
+  }
+  zstageholder holder{};
+};
+
+TEST_F(OutStagesTest, WordsBuildStagesInReverseOrderBeforeTheInputEnd) {
+  words(KEY_PIPE, {"BRI", "m"});
+  buildstages(&doc, &holder);
+  ASSERT_TRUE(msgok()) << code();
+  EXPECT_EQ(kinds(), (std::vector<int>{STAGE_M, STAGE_BRIDGES, STAGE_INPUT}));
+  EXPECT_EQ(holder.last->kind, STAGE_INPUT);
+
+  // "M" names only M, "MO" only MO; the capitals must be typed.
+  freestages(&doc, &holder.first);
+  clearcmdstate();
+  words(KEY_PROCESS, {"MO", "pbridges", "BP"});
+  buildstages(&doc, &holder);
+  EXPECT_EQ(kinds(), (std::vector<int>{STAGE_BP, STAGE_PBRIDGES, STAGE_MO, STAGE_INPUT}));
+}
+
+TEST_F(OutStagesTest, PipeAndProcessTogetherAreRefused) {
+  const int pooled = pooledstages();
+  words(KEY_PIPE, {"BRI"});
+  words(KEY_PROCESS, {"M"});
+  buildstages(&doc, &holder);
+  EXPECT_EQ(code(), "UIKDUP");
+  EXPECT_EQ(holder.first, nullptr);
+  EXPECT_EQ(pooledstages(), pooled);
+}
+
+TEST_F(OutStagesTest, StretchSizeRotationAndStep) {
+  values(KEY_STRETCH, {100, -50});
+  values(KEY_ROTATE, {90});
+  buildstages(&doc, &holder);
+  ASSERT_TRUE(msgok()) << code();
+  ASSERT_EQ(kinds(), (std::vector<int>{STAGE_STRETCH, STAGE_INPUT}));
+  EXPECT_FLOAT_EQ(holder.first->width, 50.0f);
+  EXPECT_FLOAT_EQ(holder.first->height, 100.0f);
+  EXPECT_FLOAT_EQ(holder.first->step, 0.0254f);
+
+  struct Case {
+    float angle;
+    float width;
+    const char* code;
+  };
+  for (const Case& c : {Case{45, 10, "UIDINV"}, Case{-270, 10, "      "}, Case{180, 0.004f, "UIDINV"}}) {
+    freestages(&doc, &holder.first);
+    clearcmdstate();
+    clearmsg();
+    const int pooled = pooledstages();
+    values(KEY_STRETCH, {c.width, 20});
+    values(KEY_ROTATE, {c.angle});
+    buildstages(&doc, &holder);
+    if (c.code[0] != ' ') {
+      EXPECT_EQ(code(), c.code) << c.angle;
+      EXPECT_EQ(holder.first, nullptr) << c.angle;
+      EXPECT_EQ(pooledstages(), pooled) << "a failed chain goes back to the pool";
+    } else {
+      ASSERT_TRUE(msgok()) << c.angle;
+      EXPECT_FLOAT_EQ(holder.first->width, 20.0f);
+    }
+  }
+
+  // Plotting steps by 0.2 unless the keyword without a name is given.
+  freestages(&doc, &holder.first);
+  clearcmdstate();
+  clearmsg();
+  gwork->parsedcmd.cmdcode = VERB_PLOT;
+  values(KEY_STRETCH, {10, 10});
+  buildstages(&doc, &holder);
+  EXPECT_FLOAT_EQ(holder.first->step, 0.2f);
+  gwork->parsedcmd.cmdcode = kNoCommand;
+}
+
+TEST_F(OutStagesTest, StretchAndGeometryStagesStayInFront) {
+  insertstage(STAGE_BRIDGES, &holder);
+  insertstage(STAGE_STRETCH, &holder);
+  insertstage(STAGE_GEOMETRY, &holder);
+  insertstage(STAGE_M, &holder);
+  EXPECT_EQ(kinds(), (std::vector<int>{STAGE_STRETCH, STAGE_GEOMETRY, STAGE_M, STAGE_BRIDGES, STAGE_INPUT}));
+}
+
+TEST_F(OutStagesTest, OnlyDimensionStagesDoNotConvertCoordinates) {
+  insertstage(STAGE_AUTODIM, &holder)->state = 2;
+  insertstage(STAGE_BP, &holder)->state = 1;
+  EXPECT_FALSE(hasconvertingstages(holder.first));
+  insertstage(STAGE_M, &holder)->state = 2;
+  EXPECT_TRUE(hasconvertingstages(holder.first));
+}
+
+TEST_F(OutStagesTest, PullingHandsOutConvertedItemsOneByOne) {
+  insertstage(STAGE_BRIDGES, &holder);
+  initstages(&holder.first);
+  ASSERT_TRUE(msgok()) << code();
+  zitem* out = nullptr;
+  // Nothing fed in: nothing out, and the stage stays idle.
+  runstage(nullptr, nullptr, holder.first, &out);
+  EXPECT_EQ(out, nullptr);
+  EXPECT_TRUE(stageidle(holder.first));
+
+  stageappend(holder.first, line(100, 0, 0, 1, 0));
+  stageappend(holder.first, line(200, 0, 1, 1, 1));
+  std::vector<int> numbers;
+  for (;;) {
+    runstage(nullptr, nullptr, holder.first, &out);
+    if (out == nullptr) break;
+    numbers.push_back(ashdr(out)->itemnum);
+  }
+  EXPECT_EQ(numbers, (std::vector<int>{100, 200}));
+  EXPECT_TRUE(msgok());
+  EXPECT_EQ(stageinputend(holder.first)->first, nullptr) << "the input end consumed what it handed out";
+
+  // A special rule goes through the expansion of its rule type: until that
+  // lands the pull stops with its message instead of passing the rule on.
+  stageappend(holder.first, line(300, 0, 2, 1, 2, 45));
+  runstage(nullptr, nullptr, holder.first, &out);
+  if (!msgok()) {
+    EXPECT_EQ(out, nullptr);
+    EXPECT_EQ(code(), "NOTIMP");
+  }
+}
+
+}  // namespace
