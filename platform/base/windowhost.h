@@ -178,8 +178,13 @@ WindowHost* windowhost();
 void setinputsource(InputEventSource* source);
 InputEventSource* inputsource();
 
-// A message box through the host; without a host the caption and the text
-// go to standard error (texts in UTF-8).
+// A message box through the program's message-box hook, else through the
+// host; without either the caption and the text go to standard error (texts
+// in UTF-8). The desktop program sets the hook so that the core's
+// information boxes appear as its own message boxes.
 void showmessagebox(const std::string& text, const std::string& caption, messageicon icon);
+using messageboxhook = void (*)(const std::string& text, const std::string& caption, messageicon icon);
+void setmessageboxhook(messageboxhook hook);
+messageboxhook messageboxhookof();
 
 }  // namespace qb
