@@ -128,7 +128,20 @@ RasterDC::RasterDC(std::shared_ptr<rastersurface> surface) : surface_(std::move(
   clip_ = {0, 0, this->width(), this->height()};
 }
 
-void RasterDC::clear(colorref color) { surf().fill(resolve(color)); }
+void RasterDC::clear(colorref color) {
+  surf().fill(resolve(color));
+  touch(0, 0);
+  touch(width() - 1, height() - 1);
+}
+
+void RasterDC::selectsurface(std::shared_ptr<rastersurface> surface) {
+  if (surface == nullptr) return;
+  surface_.p = std::move(surface);
+  markbits_.clear();
+  marked_.clear();
+  clip_ = {0, 0, width(), height()};
+  clipped_ = false;
+}
 
 void RasterDC::setcliprect(const dcrect* rect) {
   const int32_t w = width(), h = height();
@@ -157,8 +170,15 @@ colorref RasterDC::resolve(colorref c) const {
   return c & 0xFFFFFF;
 }
 
+bool RasterDC::touched(dcrect* rect) const {
+  if (dirty_.right <= dirty_.left) return false;
+  if (rect != nullptr) *rect = dirty_;
+  return true;
+}
+
 void RasterDC::putpixel(int32_t x, int32_t y, colorref color) {
   if (!inclip(x, y)) return;
+  touch(x, y);
   rastersurface& s = surf();
   if (rop_ == dcrop::copy) s.put(x, y, color);
   else s.put(x, y, combine(rop_, s.get(x, y), color));
@@ -713,6 +733,8 @@ bool RasterDC::bitblt(int32_t x, int32_t y, int32_t w, int32_t h, const DeviceCo
       }
       s.put(px, py, out);
     }
+  touch(x0, y0);
+  touch(x1 - 1, y1 - 1);
   return true;
 }
 

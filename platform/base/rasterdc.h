@@ -16,6 +16,7 @@
 // copy of a context copies its pixels too.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -132,12 +133,19 @@ class RasterDC : public DeviceContext {
   // The pixel bytes row by row from the top (red, green, blue for rgb24).
   const std::vector<uint8_t>& pixels() const { return surface_->bytes(); }
   const std::shared_ptr<rastersurface>& surface() const { return surface_.p; }
+  // Draws on another surface from now on (a bitmap selected into a memory
+  // context); the clipping is reset to the whole surface.
+  void selectsurface(std::shared_ptr<rastersurface> surface);
   // Fills the whole surface, ignoring clipping and the raster operation.
   void clear(colorref color);
   // Writes the surface as a binary PPM (P6); false when the file cannot be written.
   bool writeppm(const std::string& path) const;
   // Number of text outputs so far (the raster draws none itself).
   int textoutcount() const { return textouts_; }
+  // The bounding rectangle of the pixels this context wrote since the last
+  // reset; false when it wrote none. Windows show just that part again.
+  bool touched(dcrect* rect) const;
+  void resettouched() { dirty_ = {INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN}; }
 
  protected:
   colorref resolve(colorref c) const;
@@ -148,9 +156,16 @@ class RasterDC : public DeviceContext {
   void applymarkspattern(const dcbrush& brush);
   // Draws one pixel by the raster operation, clipped.
   void putpixel(int32_t x, int32_t y, colorref color);
+  void touch(int32_t x, int32_t y) {
+    if (x < dirty_.left) dirty_.left = x;
+    if (x >= dirty_.right) dirty_.right = x + 1;
+    if (y < dirty_.top) dirty_.top = y;
+    if (y >= dirty_.bottom) dirty_.bottom = y + 1;
+  }
   bool inclip(int32_t x, int32_t y) const {
     return x >= clip_.left && x < clip_.right && y >= clip_.top && y < clip_.bottom;
   }
+  int32_t extraspacing() const { return extraspacing_; }
   rastersurface& surf() { return *surface_.p; }
   const rastersurface& surf() const { return *surface_.p; }
 
@@ -184,6 +199,7 @@ class RasterDC : public DeviceContext {
   std::vector<int32_t> marked_;
   dcrect clip_;
   bool clipped_ = false;
+  dcrect dirty_{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
   dcpen pen_;
   dcbrush brush_;
   dcrop rop_ = dcrop::copy;

@@ -41,6 +41,9 @@ enum : uint32_t {
   kClassNoClose = 0x0200,        // no close box on the window
   kClassOwnDC = 0x0020,          // the window keeps its device context
   kClassRedrawOnSize = 0x0003,   // repainted whole on horizontal and vertical size changes
+  kClassVRedraw = 0x0001,        // repainted whole when its height changes
+  kClassHRedraw = 0x0002,        // repainted whole when its width changes
+  kClassDoubleClicks = 0x0008,   // a second click soon after the first is a double click
 };
 
 struct windowclassinfo {

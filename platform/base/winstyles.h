@@ -232,4 +232,23 @@ enum : uint32_t {
   kFileExplorer = 0x00080000,
 };
 
+// ---- the system's own cursors by their stored ids
+enum : uint32_t {
+  kCursorArrow = 32512,
+  kCursorIBeam = 32513,
+  kCursorWait = 32514,
+  kCursorCross = 32515,
+  kCursorUpArrow = 32516,
+  kCursorSize = 32640,
+  kCursorSizeNwse = 32642,
+  kCursorSizeNesw = 32643,
+  kCursorSizeWe = 32644,
+  kCursorSizeNs = 32645,
+  kCursorSizeAll = 32646,
+  kCursorNo = 32648,
+  kCursorHand = 32649,
+  kCursorAppStarting = 32650,
+  kCursorHelp = 32651,
+};
+
 }  // namespace qb
