@@ -322,8 +322,10 @@ bool Bridge::key(Window* w, QObject* object, QKeyEvent* e) {
   std::u32string chars;
   if (vk != kKeyDelete)
     for (char32_t c : e->text().toStdU32String()) chars.push_back(c);
-  if (chars.empty() && (e->modifiers() & Qt::ControlModifier) && vk >= kKeyA && vk <= kKeyZ)
-    chars.push_back(static_cast<char32_t>(vk - kKeyA + 1));
+  // Ctrl with a letter types its control character, whatever text the
+  // platform reports for it.
+  if ((e->modifiers() & Qt::ControlModifier) && !alt && vk >= kKeyA && vk <= kKeyZ)
+    chars.assign(1, static_cast<char32_t>(vk - kKeyA + 1));
   const bool qtatdown = qtcontrol && chars.empty();
   if (!deliverqueued(m, qtatdown ? object : nullptr, qtatdown ? e : nullptr)) return true;
   const windowid h = w->handle();

@@ -87,7 +87,7 @@ bool Dialog::build(Window* parent) {
   dcfont f;
   f.height = -muldiv(t->pointsize > 0 ? t->pointsize : 8, 96, 72);
   f.face = t->face != nullptr && *t->face != '\0' ? t->face : "MS Shell Dlg";
-  const QFont qf = qfontof(f);
+  const QFont qf = qfontof(f, false);
   const QFontMetrics fm(qf);
   // The average width of the letters, as dialog base units count it.
   static const QString kLetters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");

@@ -89,7 +89,8 @@ uint32_t keycodeof(int qtkey, Qt::KeyboardModifiers mods);
 
 // Fonts: a request to a Qt font ("MS Shell Dlg" and the other CJK dialog
 // faces become a CJK sans).
-QFont qfontof(const dcfont& font);
+// Drawing keeps glyphs aliased (exact pixels); controls may smooth them.
+QFont qfontof(const dcfont& font, bool aliased = true);
 std::string mapfontface(const std::string& face);
 
 // The application's wait cursor and the pointer hook.

@@ -40,9 +40,9 @@ std::string mapfontface(const std::string& face) {
   return face;
 }
 
-QFont qfontof(const dcfont& f) {
+QFont qfontof(const dcfont& f, bool aliased) {
   QFont font(QString::fromStdString(mapfontface(f.face)));
-  font.setStyleStrategy(QFont::StyleStrategy(QFont::NoAntialias | QFont::PreferMatch));
+  if (aliased) font.setStyleStrategy(QFont::StyleStrategy(QFont::NoAntialias | QFont::PreferMatch));
   font.setHintingPreference(QFont::PreferFullHinting);
   font.setItalic(f.italic);
   int weight = f.weight <= 0 ? 400 : std::clamp(f.weight, 100, 900);
