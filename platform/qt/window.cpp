@@ -13,6 +13,7 @@
 #include <map>
 
 #include "platform/base/handles.h"
+#include "platform/qt/application.h"
 #include "platform/qt/internal.h"
 #include "platform/qt/messages.h"
 #include "platform/qt/qtdc.h"
@@ -235,6 +236,11 @@ void Window::destroywindow() {
   }
   unbind();
   state_->destroying = false;
+  // The program ends when its main window goes.
+  if (Application* app = currentapp(); app != nullptr && app->mainwindow() == this) {
+    app->setmainwindow(nullptr);
+    postquitmessage(0);
+  }
   if (!dying_) postncdestroy();
 }
 

@@ -9,6 +9,7 @@
 
 #include "platform/base/handles.h"
 #include "platform/base/resources.h"
+#include "platform/base/winmsg.h"
 #include "platform/base/winstyles.h"
 #include "res/commandids.h"
 
@@ -30,6 +31,18 @@ TEST(Resources, TextsAndCommandIdsKeepTheirNumbers) {
   static_assert(cmd::kToolFirst == 25500 && cmd::kToolLast == 25929 && cmd::kDesignCheck == 26101);
   EXPECT_EQ(res::commandname(57643), "EditUndo");
   EXPECT_EQ(res::commandname(4), "");
+}
+
+TEST(Resources, StoredValuesKeepTheirNumbers) {
+  // Values kept in settings, key maps and templates, and the numbers
+  // private messages are counted from.
+  static_assert(kMsgUser + 101 == 1125 && kMsgApp + 1 == 32769 && kMsgRegisteredFirst == 0xC000);
+  static_assert(kKeyF1 == 0x70 && kKeyEscape == 27 && kKeyA == 0x41 && kKeyDelete == 46);
+  static_assert(kAccelVirtKey == 1 && kAccelShift == 4 && kAccelControl == 8 && kAccelAlt == 16);
+  static_assert(kSysClose == 61536 && kNotifyComboSelEndOk == 9 && kNotifyComboEditUpdate == 6);
+  static_assert((kFileHideReadOnly | kFileAllowMultiSelect | kFileMustExist) == 0x1204);
+  static_assert(kAnswerYes == 6 && kBoxYesNoCancel == 3 && kBoxIconError == 0x10);
+  SUCCEED();
 }
 
 TEST(Resources, MenusNestTheirPopups) {

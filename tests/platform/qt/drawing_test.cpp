@@ -109,7 +109,9 @@ TEST_F(Drawing, ExclusiveOrTwiceLeavesThePictureAsItWas) {
       b.color = rgbcolor(0, 255, 255);
       dc->selectbrush(b);
       c.draw(dc.dc());
-      if (pass == 0) EXPECT_NE(w.picture(), before) << c.what << " drew nothing";
+      if (pass == 0) {
+        EXPECT_NE(w.picture(), before) << c.what << " drew nothing";
+      }
     }
     EXPECT_EQ(w.picture(), before) << c.what;
   }

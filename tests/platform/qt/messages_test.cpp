@@ -2,6 +2,7 @@
 // along the route view, document, child frame, main frame, application,
 // update handlers, posting order, registered messages, timers, capture,
 // focus and key state.
+#include <QTest>
 #include <string>
 #include <vector>
 
@@ -140,8 +141,9 @@ class Routing : public DeskTest {
     notes.clear();
   }
   void TearDown() override {
-    resethooks();
+    // The main window's quit message is taken before the next test.
     main_.destroywindow();
+    resethooks();
   }
   TestApp app_;
   TestDoc doc_;
@@ -273,6 +275,25 @@ TEST_F(Routing, TimersTickByTheClockAndStopWhenKilled) {
   clock.advance(1000);
   pumpmessages();
   EXPECT_EQ(notes.size(), 4u);
+}
+
+TEST_F(Routing, TimersOfTheSystemClockFireFromTheEventLoop) {
+  view_.settimer(9, 5);
+  EXPECT_TRUE(QTest::qWaitFor([] { pumpmessages(); return !notes.empty(); }, 2000));
+  view_.killtimer(9);
+  ASSERT_FALSE(notes.empty());
+  EXPECT_EQ(notes[0], "view:timer 9");
+}
+
+TEST_F(Routing, ClosingTheMainWindowEndsTheLoop) {
+  main_.sendmessage(kMsgClose);
+  EXPECT_FALSE(main_.exists());
+  EXPECT_FALSE(child_.exists());
+  EXPECT_FALSE(view_.exists());
+  EXPECT_EQ(app_.mainwindow(), nullptr);
+  pumpmessages();
+  EXPECT_EQ(app_.exitcode(), 0);
+  EXPECT_EQ(pendingmessages(), 0u);
 }
 
 TEST_F(Routing, CaptureFocusAndKeyStateFollowTheMessages) {
