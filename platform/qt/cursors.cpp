@@ -3,6 +3,7 @@
 #include <QCursor>
 #include <QImage>
 #include <QPixmap>
+#include <QPointer>
 #include <QWidget>
 #include <map>
 
@@ -15,6 +16,7 @@ namespace qb::desk {
 
 namespace {
 Cursor gcurrent = Cursor::standard(Cursor::shape::arrow);
+QPointer<QWidget> gshownon;
 }
 
 Cursor Cursor::load(uint32_t id) {
@@ -74,7 +76,11 @@ Cursor setcursor(Cursor c) {
   QWidget* w = nullptr;
   if (Window* cap = Window::fromhandle(getcapture())) w = cap->widget();
   if (w == nullptr) w = cursorwidget();
-  if (w != nullptr) w->setCursor(c.qcursor());
+  // Windows set their cursor on every pointer move: only a change goes to Qt.
+  if (w != nullptr && !(old == c && gshownon == w)) {
+    w->setCursor(c.qcursor());
+    gshownon = w;
+  }
   return old;
 }
 

@@ -84,8 +84,10 @@ void FrameWindow::setactiveview(View* view) {
   View* old = activeview();
   if (old == view) return;
   activeview_ = view != nullptr ? view->handle() : kNoWindow;
-  if (old != nullptr) old->onactivateview(false, view, old);
-  if (view != nullptr) view->onactivateview(true, view, old);
+  if (isactiveframe()) {
+    if (old != nullptr) old->onactivateview(false, view, old);
+    if (view != nullptr) view->onactivateview(true, view, old);
+  }
   recalclayout();
 }
 
@@ -216,6 +218,8 @@ bool MdiChild::createchild(MdiFrame* main, View* view, Document* document, const
   main->activate(this);
   return true;
 }
+
+bool MdiChild::isactiveframe() const { return main_ != nullptr && main_->activechild() == this; }
 
 bool MdiChild::oncmdmsg(uint32_t id, uint32_t code, CommandUI* ui) {
   if (View* v = activeview())

@@ -84,6 +84,9 @@ class FrameWindow : public Window {
   void setactiveview(View* view);
   // The frame whose view is active: this one, or an MDI frame's active child.
   virtual FrameWindow* activeframe() { return this; }
+  // Whether the frame's views are told of activation now (a child frame
+  // only while it is the active child).
+  virtual bool isactiveframe() const { return true; }
   // The active view, then this frame, then (for a frame that is not a child
   // of another frame) the application.
   bool oncmdmsg(uint32_t id, uint32_t code, CommandUI* ui) override;
@@ -156,6 +159,7 @@ class MdiChild : public FrameWindow {
   bool createchild(MdiFrame* main, View* view, Document* document, const std::string& title, winrect rect,
                    const std::string& viewclass = std::string());
   MdiFrame* mdiframe() const { return main_; }
+  bool isactiveframe() const override;
   // The active view, then this frame (the main frame adds itself and the
   // application).
   bool oncmdmsg(uint32_t id, uint32_t code, CommandUI* ui) override;

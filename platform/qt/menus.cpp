@@ -39,9 +39,11 @@ QAction* addcommand(QMenu* menu, const menuitem& item, Window* owner) {
     a->setCheckable(true);
     a->setChecked(item.checked);
   }
-  const windowid h = owner != nullptr ? owner->handle() : kNoWindow;
-  const uint32_t id = item.id;
-  QObject::connect(a, &QAction::triggered, menu, [h, id] { postmessage(h, kMsgCommand, id, 0); });
+  if (owner != nullptr) {
+    const windowid h = owner->handle();
+    const uint32_t id = item.id;
+    QObject::connect(a, &QAction::triggered, menu, [h, id] { postmessage(h, kMsgCommand, id, 0); });
+  }
   return a;
 }
 
@@ -61,7 +63,8 @@ void fillmenu(QMenu* menu, const std::vector<menuitem>& items, Window* owner) {
         break;
     }
   }
-  const windowid h = owner != nullptr ? owner->handle() : kNoWindow;
+  if (owner == nullptr) return;
+  const windowid h = owner->handle();
   QObject::connect(menu, &QMenu::aboutToShow, menu, [menu, h] {
     Window* w = Window::fromhandle(h);
     if (w == nullptr) return;

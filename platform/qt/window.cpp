@@ -179,7 +179,8 @@ bool Window::create(const createparams& p) {
     return false;
   }
   if (!exists()) return false;
-  sizechanged(true);
+  sendmessage(kMsgSize, kSizeRestored, makelparam(state_->width, state_->height));
+  if (!exists()) return false;
   sendmessage(kMsgMove, 0, makelparam(p.rect.left, p.rect.top));
   if (p.style & kStyleVisible) showwindow(kShow);
   return exists();

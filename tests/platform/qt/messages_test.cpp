@@ -89,6 +89,10 @@ class TestView : public View {
     notes.push_back("view:key " + std::to_string(key) + " " + std::to_string(repeat) + " shift " +
                     std::to_string((getkeystate(kKeyShift) & kKeyStateDown) != 0));
   }
+  void onactivateview(bool activate, View*, View*) override {
+    notes.push_back(std::string(activate ? "activate " : "deactivate ") + name);
+  }
+  const char* name = "view";
   void gotfocus(windowid) { notes.push_back("view:setfocus"); }
   void lostfocus(windowid) { notes.push_back("view:killfocus"); }
   bool copydisabled = true;
@@ -283,6 +287,24 @@ TEST_F(Routing, TimersOfTheSystemClockFireFromTheEventLoop) {
   view_.killtimer(9);
   ASSERT_FALSE(notes.empty());
   EXPECT_EQ(notes[0], "view:timer 9");
+}
+
+TEST_F(Routing, ChildFramesHandTheActivationOverOnce) {
+  TestDoc doc2;
+  TestView view2;
+  view2.name = "view2";
+  TestChild child2;
+  ASSERT_TRUE(child2.createchild(&main_, &view2, &doc2, "second", {20, 20, 300, 200}));
+  EXPECT_EQ(notes, (std::vector<std::string>{"deactivate view", "activate view2"}));
+  EXPECT_EQ(main_.activechild(), &child2);
+  // Commands now go to the second view's route.
+  notes.clear();
+  main_.sendmessage(kMsgCommand, 57603, 0);
+  EXPECT_EQ(notes, std::vector<std::string>{"doc:57603"});
+  notes.clear();
+  child2.destroywindow();
+  EXPECT_EQ(main_.activechild(), &child_);
+  EXPECT_EQ(notes, (std::vector<std::string>{"deactivate view2", "activate view"}));
 }
 
 TEST_F(Routing, ClosingTheMainWindowEndsTheLoop) {
