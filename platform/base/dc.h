@@ -74,7 +74,49 @@ struct dcbrush {
   colorref pattern[64] = {};  // 8 x 8, row by row, for pattern brushes
 };
 
-enum class dcrop : uint8_t { copy, exclusiveor };
+// How a pen or brush colour P meets the pixel D under it: copy P, D xor P,
+// D and P (mask), D or P (merge), not (D xor P), not D, leave D, black,
+// white.
+enum class dcrop : uint8_t { copy, exclusiveor, maskpen, mergepen, notxorpen, invert, nop, black, white };
+// The drawing modes by their stored numbers (1 to 16); numbers without a
+// mode of ours give copy.
+enum : int {
+  kModeBlack = 1,
+  kModeNot = 6,
+  kModeXorPen = 7,
+  kModeMaskPen = 9,
+  kModeNotXorPen = 10,
+  kModeNop = 11,
+  kModeCopyPen = 13,
+  kModeMergePen = 15,
+  kModeWhite = 16,
+};
+dcrop ropofmode(int mode);
+int modeofrop(dcrop rop);
+
+// Raster operations of blits: how the source S, the destination D and the
+// brush P combine.
+enum : uint32_t {
+  kBlitSrcCopy = 0x00CC0020,     // S
+  kBlitSrcPaint = 0x00EE0086,    // S or D
+  kBlitSrcAnd = 0x008800C6,      // S and D
+  kBlitSrcInvert = 0x00660046,   // S xor D: the same blit twice restores D
+  kBlitSrcErase = 0x00440328,    // S and not D
+  kBlitNotSrcCopy = 0x00330008,  // not S
+  kBlitDstInvert = 0x00550009,   // not D
+  kBlitPatCopy = 0x00F00021,     // P
+  kBlitPatInvert = 0x005A0049,   // P xor D
+  kBlitBlackness = 0x00000042,
+  kBlitWhiteness = 0x00FF0062,
+};
+
+// Point kinds of polydraw; kPointCloseFigure may be or-ed into a line-to or
+// the last point of a curve.
+enum : uint8_t { kPointCloseFigure = 1, kPointLineTo = 2, kPointBezierTo = 4, kPointMoveTo = 6 };
+
+// What a clip box answers: nothing visible, or one rectangle.
+enum : int { kRegionError = 0, kRegionNull = 1, kRegionSimple = 2 };
+
 enum class dcfillmode : uint8_t { alternate, winding };
 enum class dcbkmode : uint8_t { transparent, opaque };
 
@@ -134,6 +176,51 @@ class DeviceContext {
   // (xs, ys) to the ray through (xe, ye).
   virtual void arc(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t xs, int32_t ys,
                    int32_t xe, int32_t ye) = 0;
+  // Beziers: polybezier draws from its first point through groups of three
+  // (two control points and an end); polybezierto starts at the current
+  // position, which moves to the last point.
+  virtual void polybezier(const dcpoint* points, int count) = 0;
+  virtual void polybezierto(const dcpoint* points, int count) = 0;
+  // Moves, lines and Bezier groups by point kind (kPointMoveTo ...); each
+  // run of connected points is drawn as one figure.
+  virtual void polydraw(const dcpoint* points, const uint8_t* kinds, int count) = 0;
+  // A line from the current position to the start of the arc about (x, y),
+  // then the arc: angles in degrees, counter-clockwise on the screen for a
+  // positive sweep; the current position ends at the arc's end.
+  virtual void anglearc(int32_t x, int32_t y, int32_t radius, float startdegrees, float sweepdegrees) = 0;
+  virtual dcpoint currentposition() const = 0;
+  // The fill mode of polygons and paths.
+  virtual void setfillmode(dcfillmode mode) = 0;
+  virtual dcfillmode fillmode() const = 0;
+
+  // Paths: between beginpath and endpath the line and curve calls (moveto,
+  // lineto, polyline, the Beziers, polydraw, anglearc, arc) build figures
+  // instead of drawing; fillpath fills them with the brush by the fill
+  // mode, strokepath outlines them with the pen. Either discards the path.
+  virtual void beginpath() = 0;
+  virtual void endpath() = 0;
+  virtual void abortpath() = 0;
+  virtual void closefigure() = 0;
+  virtual void fillpath() = 0;
+  virtual void strokepath() = 0;
+  virtual void strokeandfillpath() = 0;
+
+  // The visible part of the surface: the clipping rectangle within the
+  // surface; kRegionNull when nothing can be drawn.
+  virtual int getclipbox(dcrect* rect) const = 0;
+  // Copies the rectangle of src at (sx, sy) to (x, y) by a raster operation
+  // (kBlitSrcCopy ...), clipped; src may be this context (overlapping
+  // rectangles copy as if through a scratch copy) or null for operations
+  // without a source. False for an operation it does not know.
+  virtual bool bitblt(int32_t x, int32_t y, int32_t width, int32_t height, const DeviceContext* src,
+                      int32_t sx, int32_t sy, uint32_t rop) = 0;
+  virtual bool patblt(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t rop) = 0;
+  virtual const dcpen& pen() const = 0;
+  virtual const dcbrush& brush() const = 0;
+  virtual colorref bkcolor() const = 0;
+  virtual dcbkmode bkmode() const = 0;
+  virtual const dcrect* cliprect() const = 0;
+
   virtual void setpixel(int32_t x, int32_t y, colorref color) = 0;
   virtual colorref getpixel(int32_t x, int32_t y) const = 0;
   // A row of count pixels given as blue, green, red byte triples.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace qb {
 
@@ -20,34 +21,145 @@ int32_t cellwidthof(const dcfont& f) {
   return std::max<int32_t>(1, (int32_t)std::lround(h * 0.6));
 }
 
+colorref combine(dcrop rop, colorref d, colorref c) {
+  switch (rop) {
+    case dcrop::copy: return c;
+    case dcrop::exclusiveor: return d ^ c;
+    case dcrop::maskpen: return d & c;
+    case dcrop::mergepen: return d | c;
+    case dcrop::notxorpen: return ~(d ^ c) & 0xFFFFFF;
+    case dcrop::invert: return ~d & 0xFFFFFF;
+    case dcrop::nop: return d;
+    case dcrop::black: return 0;
+    case dcrop::white: return 0xFFFFFF;
+  }
+  return c;
+}
+
+// The points of an elliptic arc about (cx, cy), from angle a0 through sweep
+// (radians, counter-clockwise on the screen), with consecutive duplicates
+// dropped.
+void arcpoints(double cx, double cy, double rx, double ry, double a0, double sweep, std::vector<dcpoint>* pts) {
+  int steps = std::max(8, (int)(std::max(rx, ry) * std::fabs(sweep)));
+  for (int i = 0; i <= steps; ++i) {
+    double a = a0 + sweep * i / steps;
+    dcpoint p{(int32_t)std::lround(cx + rx * std::cos(a)), (int32_t)std::lround(cy - ry * std::sin(a))};
+    if (pts->empty() || pts->back().x != p.x || pts->back().y != p.y) pts->push_back(p);
+  }
+}
+
 }  // namespace
 
-RasterDC::RasterDC(int32_t width, int32_t height, colorref fill)
-    : width_(std::max<int32_t>(0, width)), height_(std::max<int32_t>(0, height)) {
-  pixels_.assign((size_t)width_ * height_ * 3, 0);
-  markbits_.assign((size_t)width_ * height_, 0);
-  clip_ = {0, 0, width_, height_};
-  clear(fill);
+dcrop ropofmode(int mode) {
+  switch (mode) {
+    case kModeBlack: return dcrop::black;
+    case kModeNot: return dcrop::invert;
+    case kModeXorPen: return dcrop::exclusiveor;
+    case kModeMaskPen: return dcrop::maskpen;
+    case kModeNotXorPen: return dcrop::notxorpen;
+    case kModeNop: return dcrop::nop;
+    case kModeMergePen: return dcrop::mergepen;
+    case kModeWhite: return dcrop::white;
+    default: return dcrop::copy;
+  }
+}
+
+int modeofrop(dcrop rop) {
+  switch (rop) {
+    case dcrop::black: return kModeBlack;
+    case dcrop::invert: return kModeNot;
+    case dcrop::exclusiveor: return kModeXorPen;
+    case dcrop::maskpen: return kModeMaskPen;
+    case dcrop::notxorpen: return kModeNotXorPen;
+    case dcrop::nop: return kModeNop;
+    case dcrop::mergepen: return kModeMergePen;
+    case dcrop::white: return kModeWhite;
+    case dcrop::copy: break;
+  }
+  return kModeCopyPen;
+}
+
+// ---------------------------------------------------------------- surface
+
+rastersurface::rastersurface(int32_t width, int32_t height, pixelformat format, colorref fill)
+    : width_(std::max<int32_t>(0, width)),
+      height_(std::max<int32_t>(0, height)),
+      format_(format),
+      stride_(width_ * (format == pixelformat::rgb24 ? 3 : 4)) {
+  bytes_.assign((size_t)stride_ * height_, 0);
+  this->fill(fill);
+}
+
+colorref rastersurface::get(int32_t x, int32_t y) const {
+  if (format_ == pixelformat::xrgb32) {
+    uint32_t w;
+    std::memcpy(&w, &bytes_[(size_t)y * stride_ + (size_t)x * 4], 4);
+    return rgbcolor((w >> 16) & 255, (w >> 8) & 255, w & 255);
+  }
+  const uint8_t* p = &bytes_[(size_t)y * stride_ + (size_t)x * 3];
+  return rgbcolor(p[0], p[1], p[2]);
+}
+
+void rastersurface::put(int32_t x, int32_t y, colorref rgb) {
+  if (format_ == pixelformat::xrgb32) {
+    uint32_t w = 0xFF000000u | ((uint32_t)redof(rgb) << 16) | ((uint32_t)greenof(rgb) << 8) | (uint32_t)blueof(rgb);
+    std::memcpy(&bytes_[(size_t)y * stride_ + (size_t)x * 4], &w, 4);
+    return;
+  }
+  uint8_t* p = &bytes_[(size_t)y * stride_ + (size_t)x * 3];
+  p[0] = (uint8_t)redof(rgb);
+  p[1] = (uint8_t)greenof(rgb);
+  p[2] = (uint8_t)blueof(rgb);
+}
+
+void rastersurface::fill(colorref rgb) {
+  for (int32_t y = 0; y < height_; ++y)
+    for (int32_t x = 0; x < width_; ++x) put(x, y, rgb);
+}
+
+// ---------------------------------------------------------------- state
+
+RasterDC::RasterDC(int32_t width, int32_t height, colorref fill, pixelformat format)
+    : surface_(std::make_shared<rastersurface>(width, height, format, fill & 0xFFFFFF)) {
+  clip_ = {0, 0, this->width(), this->height()};
+}
+
+RasterDC::RasterDC(std::shared_ptr<rastersurface> surface) : surface_(std::move(surface)) {
+  clip_ = {0, 0, this->width(), this->height()};
 }
 
 void RasterDC::clear(colorref color) {
-  color = resolve(color);
-  for (size_t i = 0; i + 2 < pixels_.size(); i += 3) {
-    pixels_[i] = (uint8_t)redof(color);
-    pixels_[i + 1] = (uint8_t)greenof(color);
-    pixels_[i + 2] = (uint8_t)blueof(color);
-  }
+  surf().fill(resolve(color));
+  touch(0, 0);
+  touch(width() - 1, height() - 1);
+}
+
+void RasterDC::selectsurface(std::shared_ptr<rastersurface> surface) {
+  if (surface == nullptr) return;
+  surface_.p = std::move(surface);
+  markbits_.clear();
+  marked_.clear();
+  clip_ = {0, 0, width(), height()};
+  clipped_ = false;
 }
 
 void RasterDC::setcliprect(const dcrect* rect) {
+  const int32_t w = width(), h = height();
   if (rect == nullptr) {
-    clip_ = {0, 0, width_, height_};
+    clip_ = {0, 0, w, h};
+    clipped_ = false;
     return;
   }
-  clip_.left = std::clamp(rect->left, 0, width_);
-  clip_.top = std::clamp(rect->top, 0, height_);
-  clip_.right = std::clamp(rect->right, clip_.left, width_);
-  clip_.bottom = std::clamp(rect->bottom, clip_.top, height_);
+  clip_.left = std::clamp(rect->left, 0, w);
+  clip_.top = std::clamp(rect->top, 0, h);
+  clip_.right = std::clamp(rect->right, clip_.left, w);
+  clip_.bottom = std::clamp(rect->bottom, clip_.top, h);
+  clipped_ = true;
+}
+
+int RasterDC::getclipbox(dcrect* rect) const {
+  if (rect != nullptr) *rect = clip_;
+  return clip_.right > clip_.left && clip_.bottom > clip_.top ? kRegionSimple : kRegionNull;
 }
 
 colorref RasterDC::resolve(colorref c) const {
@@ -58,23 +170,24 @@ colorref RasterDC::resolve(colorref c) const {
   return c & 0xFFFFFF;
 }
 
+bool RasterDC::touched(dcrect* rect) const {
+  if (dirty_.right <= dirty_.left) return false;
+  if (rect != nullptr) *rect = dirty_;
+  return true;
+}
+
 void RasterDC::putpixel(int32_t x, int32_t y, colorref color) {
-  if (x < clip_.left || x >= clip_.right || y < clip_.top || y >= clip_.bottom) return;
-  uint8_t* p = &pixels_[((size_t)y * width_ + x) * 3];
-  if (rop_ == dcrop::exclusiveor) {
-    p[0] ^= (uint8_t)redof(color);
-    p[1] ^= (uint8_t)greenof(color);
-    p[2] ^= (uint8_t)blueof(color);
-  } else {
-    p[0] = (uint8_t)redof(color);
-    p[1] = (uint8_t)greenof(color);
-    p[2] = (uint8_t)blueof(color);
-  }
+  if (!inclip(x, y)) return;
+  touch(x, y);
+  rastersurface& s = surf();
+  if (rop_ == dcrop::copy) s.put(x, y, color);
+  else s.put(x, y, combine(rop_, s.get(x, y), color));
 }
 
 void RasterDC::mark(int32_t x, int32_t y) {
-  if (x < clip_.left || x >= clip_.right || y < clip_.top || y >= clip_.bottom) return;
-  int32_t i = y * width_ + x;
+  if (!inclip(x, y)) return;
+  if (markbits_.empty()) markbits_.assign((size_t)width() * height(), 0);
+  int32_t i = y * width() + x;
   if (markbits_[i]) return;
   markbits_[i] = 1;
   marked_.push_back(i);
@@ -82,57 +195,77 @@ void RasterDC::mark(int32_t x, int32_t y) {
 
 void RasterDC::applymarks(colorref color) {
   color = resolve(color);
+  const int32_t w = width();
   for (int32_t i : marked_) {
     markbits_[i] = 0;
-    putpixel(i % width_, i / width_, color);
+    putpixel(i % w, i / w, color);
   }
   marked_.clear();
 }
 
 void RasterDC::applymarkspattern(const dcbrush& brush) {
+  const int32_t w = width();
   for (int32_t i : marked_) {
     markbits_[i] = 0;
-    int32_t x = i % width_, y = i / width_;
+    int32_t x = i % w, y = i / w;
     putpixel(x, y, resolve(brush.pattern[(y & 7) * 8 + (x & 7)]));
   }
   marked_.clear();
 }
 
+void RasterDC::applymarksfill() {
+  if (brush_.kind == dcbrushkind::pattern) applymarkspattern(brush_);
+  else applymarks(brush_.color);
+}
+
 void RasterDC::setpixel(int32_t x, int32_t y, colorref color) { putpixel(x, y, resolve(color)); }
 
 colorref RasterDC::getpixel(int32_t x, int32_t y) const {
-  if (x < 0 || x >= width_ || y < 0 || y >= height_) return 0xFFFFFFFFu;
-  const uint8_t* p = &pixels_[((size_t)y * width_ + x) * 3];
-  return rgbcolor(p[0], p[1], p[2]);
+  if (x < 0 || x >= width() || y < 0 || y >= height()) return 0xFFFFFFFFu;
+  return surf().get(x, y);
 }
 
 bool RasterDC::dashon(uint64_t pos) const {
-  uint32_t kind = pen_.style & kPenKindMask;
-  if (kind == kPenSolid) return true;
-  std::vector<uint32_t> pattern;
-  if (kind == kPenUserDash) pattern = pen_.dashes;
-  else if (kind == kPenDash) pattern = {18, 6};
-  else if (kind == kPenDot) pattern = {3, 3};
+  static const uint32_t kDash[2] = {18, 6}, kDot[2] = {3, 3};
+  const uint32_t* pattern = nullptr;
+  size_t n = 0;
+  switch (pen_.style & kPenKindMask) {
+    case kPenSolid: return true;
+    case kPenUserDash: pattern = pen_.dashes.data(); n = pen_.dashes.size(); break;
+    case kPenDash: pattern = kDash; n = 2; break;
+    case kPenDot: pattern = kDot; n = 2; break;
+    default: return true;
+  }
   uint64_t period = 0;
-  for (uint32_t d : pattern) period += d;
+  for (size_t i = 0; i < n; ++i) period += pattern[i];
   if (period == 0) return true;
   uint64_t p = pos % period;
-  for (size_t i = 0; i < pattern.size(); ++i) {
+  for (size_t i = 0; i < n; ++i) {
     if (p < pattern[i]) return (i % 2) == 0;
     p -= pattern[i];
   }
   return true;
 }
 
-// Bresenham from a towards b; b itself is not drawn.
-void RasterDC::cosmeticline(dcpoint a, dcpoint b, uint64_t* dashpos) {
+// ---------------------------------------------------------------- lines
+
+// Bresenham from a towards b; b itself is not drawn. A lone segment never
+// meets itself, so it may draw at once instead of marking.
+void RasterDC::cosmeticline(dcpoint a, dcpoint b, uint64_t* dashpos, bool direct) {
   int64_t dx = std::llabs((int64_t)b.x - a.x), dy = std::llabs((int64_t)b.y - a.y);
   int sx = a.x < b.x ? 1 : -1, sy = a.y < b.y ? 1 : -1;
   int64_t x = a.x, y = a.y;
+  const bool solid = (pen_.style & kPenKindMask) == kPenSolid;
+  const colorref color = resolve(pen_.color);
+  auto plot = [&](int64_t px, int64_t py) {
+    if (!solid && !dashon((*dashpos)++)) return;
+    if (direct) putpixel((int32_t)px, (int32_t)py, color);
+    else mark((int32_t)px, (int32_t)py);
+  };
   if (dx >= dy) {
     int64_t err = 2 * dy - dx;
     for (int64_t i = 0; i < dx; ++i) {
-      if (dashon((*dashpos)++)) mark((int32_t)x, (int32_t)y);
+      plot(x, y);
       if (err > 0 || (err == 0 && sy > 0)) {
         y += sy;
         err -= 2 * dx;
@@ -143,7 +276,7 @@ void RasterDC::cosmeticline(dcpoint a, dcpoint b, uint64_t* dashpos) {
   } else {
     int64_t err = 2 * dx - dy;
     for (int64_t i = 0; i < dy; ++i) {
-      if (dashon((*dashpos)++)) mark((int32_t)x, (int32_t)y);
+      plot(x, y);
       if (err > 0 || (err == 0 && sx > 0)) {
         x += sx;
         err -= 2 * dy;
@@ -270,11 +403,15 @@ void RasterDC::widesegment(dcpoint a, dcpoint b) {
   }
 }
 
-void RasterDC::strokepath(const dcpoint* points, int count, bool closed) {
+void RasterDC::strokefigure(const dcpoint* points, int count, bool closed) {
   if (count < 1 || (pen_.style & kPenKindMask) == kPenNull) return;
   bool geometric = (pen_.style & kPenGeometric) != 0 && pen_.width > 1;
   uint64_t dashpos = 0;
   int segs = closed ? count : count - 1;
+  if (!geometric && segs == 1) {
+    cosmeticline(points[0], points[1 % count], &dashpos, true);
+    return;
+  }
   for (int i = 0; i < segs; ++i) {
     dcpoint a = points[i], b = points[(i + 1) % count];
     if (geometric) {
@@ -283,34 +420,63 @@ void RasterDC::strokepath(const dcpoint* points, int count, bool closed) {
       if (inner && (pen_.style & kPenJoinMask) == kPenJoinRound)
         widedisc(a.x + 0.5, a.y + 0.5, pen_.width / 2.0);
     } else {
-      cosmeticline(a, b, &dashpos);
+      cosmeticline(a, b, &dashpos, false);
     }
   }
   applymarks(pen_.color);
 }
 
+void RasterDC::emitfigure(const dcpoint* points, int count, bool closed) {
+  if (count < 1) return;
+  if (!inpath_) {
+    strokefigure(points, count, closed);
+    return;
+  }
+  // A figure that starts where the open figure ends continues it.
+  if (!path_.empty() && !path_.back().closed && !path_.back().points.empty()) {
+    const dcpoint& last = path_.back().points.back();
+    if (last.x == points[0].x && last.y == points[0].y) {
+      path_.back().points.insert(path_.back().points.end(), points + 1, points + count);
+      path_.back().closed = closed;
+      return;
+    }
+  }
+  figure f;
+  f.points.assign(points, points + count);
+  f.closed = closed;
+  path_.push_back(std::move(f));
+}
+
+void RasterDC::moveto(int32_t x, int32_t y) {
+  cur_ = {x, y};
+  if (inpath_) path_.push_back(figure{{cur_}, false});
+}
+
 void RasterDC::lineto(int32_t x, int32_t y) {
   dcpoint pts[2] = {cur_, {x, y}};
-  strokepath(pts, 2, false);
+  emitfigure(pts, 2, false);
   cur_ = {x, y};
 }
 
 void RasterDC::polyline(const dcpoint* points, int count) {
   if (count < 2) return;
-  strokepath(points, count, false);
+  emitfigure(points, count, false);
 }
 
 void RasterDC::fillpolygon(const dcpoint* points, int count, dcfillmode mode) {
   if (count < 2 || brush_.kind == dcbrushkind::hollow) return;
   scanfill({std::vector<dcpoint>(points, points + count)}, mode);
-  if (brush_.kind == dcbrushkind::pattern) applymarkspattern(brush_);
-  else applymarks(brush_.color);
+  applymarksfill();
 }
 
 void RasterDC::polygon(const dcpoint* points, int count, dcfillmode mode) {
   if (count < 2) return;
+  if (inpath_) {
+    emitfigure(points, count, true);
+    return;
+  }
   fillpolygon(points, count, mode);
-  strokepath(points, count, true);
+  strokefigure(points, count, true);
 }
 
 void RasterDC::rectangle(int32_t left, int32_t top, int32_t right, int32_t bottom) {
@@ -318,6 +484,10 @@ void RasterDC::rectangle(int32_t left, int32_t top, int32_t right, int32_t botto
   if (bottom < top) std::swap(top, bottom);
   if (right - left < 1 || bottom - top < 1) return;
   dcpoint box[4] = {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
+  if (inpath_) {
+    emitfigure(box, 4, true);
+    return;
+  }
   fillpolygon(box, 4, dcfillmode::alternate);
   if ((pen_.style & kPenKindMask) == kPenNull) return;
   dcpoint edge[4] = {{left, top}, {right - 1, top}, {right - 1, bottom - 1}, {left, bottom - 1}};
@@ -327,12 +497,12 @@ void RasterDC::rectangle(int32_t left, int32_t top, int32_t right, int32_t botto
     applymarks(pen_.color);
     return;
   }
-  strokepath(edge, 4, true);
+  strokefigure(edge, 4, true);
 }
 
 void RasterDC::fillrect(const dcrect& rect, colorref color) {
-  for (int32_t y = rect.top; y < rect.bottom; ++y)
-    for (int32_t x = rect.left; x < rect.right; ++x) mark(x, y);
+  for (int32_t y = std::max(rect.top, clip_.top); y < std::min(rect.bottom, clip_.bottom); ++y)
+    for (int32_t x = std::max(rect.left, clip_.left); x < std::min(rect.right, clip_.right); ++x) mark(x, y);
   applymarks(color);
 }
 
@@ -342,14 +512,13 @@ void RasterDC::ellipse(int32_t left, int32_t top, int32_t right, int32_t bottom)
   double cx = (left + right) / 2.0, cy = (top + bottom) / 2.0;
   double rx = (right - left) / 2.0, ry = (bottom - top) / 2.0;
   if (rx <= 0 || ry <= 0) return;
-  if (brush_.kind != dcbrushkind::hollow) {
+  if (brush_.kind != dcbrushkind::hollow && !inpath_) {
     for (int32_t y = top; y < bottom; ++y)
       for (int32_t x = left; x < right; ++x) {
         double dx = (x + 0.5 - cx) / rx, dy = (y + 0.5 - cy) / ry;
         if (dx * dx + dy * dy < 1.0) mark(x, y);
       }
-    if (brush_.kind == dcbrushkind::pattern) applymarkspattern(brush_);
-    else applymarks(brush_.color);
+    applymarksfill();
   }
   arc(left, top, right, bottom, right, (int32_t)cy, right, (int32_t)cy);
 }
@@ -365,17 +534,220 @@ void RasterDC::arc(int32_t left, int32_t top, int32_t right, int32_t bottom, int
   double a0 = std::atan2(-(ys - cy), xs - cx), a1 = std::atan2(-(ye - cy), xe - cx);
   double sweep = a1 - a0;
   while (sweep <= 0) sweep += 2 * kPi;
-  int steps = std::max(8, (int)(std::max(rx, ry) * sweep));
   std::vector<dcpoint> pts;
-  for (int i = 0; i <= steps; ++i) {
-    double a = a0 + sweep * i / steps;
-    dcpoint p{(int32_t)std::lround(cx + rx * std::cos(a)), (int32_t)std::lround(cy - ry * std::sin(a))};
-    if (pts.empty() || pts.back().x != p.x || pts.back().y != p.y) pts.push_back(p);
-  }
+  arcpoints(cx, cy, rx, ry, a0, sweep, &pts);
   if (pts.size() >= 2) {
     bool full = sweep >= 2 * kPi - 1e-9;
     if (full && pts.front().x == pts.back().x && pts.front().y == pts.back().y) pts.pop_back();
-    strokepath(pts.data(), (int)pts.size(), full);
+    emitfigure(pts.data(), (int)pts.size(), full);
+  }
+}
+
+void RasterDC::anglearc(int32_t x, int32_t y, int32_t radius, float startdegrees, float sweepdegrees) {
+  if (radius < 0) return;
+  const double a0 = startdegrees * kPi / 180.0, sweep = sweepdegrees * kPi / 180.0;
+  std::vector<dcpoint> pts{cur_};
+  arcpoints(x, y, radius, radius, a0, sweep, &pts);
+  // arcpoints starts at the arc's start; the line from the current position
+  // leads there (dropped when they coincide).
+  emitfigure(pts.data(), (int)pts.size(), false);
+  cur_ = pts.back();
+}
+
+// A cubic Bezier from p0 through ctrl[0], ctrl[1] to ctrl[2], flattened
+// into segments of a few pixels; the points after p0 are appended.
+void RasterDC::bezierpoints(dcpoint p0, const dcpoint* ctrl, std::vector<dcpoint>* out) const {
+  const double x0 = p0.x, y0 = p0.y;
+  const double x1 = ctrl[0].x, y1 = ctrl[0].y, x2 = ctrl[1].x, y2 = ctrl[1].y, x3 = ctrl[2].x, y3 = ctrl[2].y;
+  const double len = std::hypot(x1 - x0, y1 - y0) + std::hypot(x2 - x1, y2 - y1) + std::hypot(x3 - x2, y3 - y2);
+  const int n = std::clamp((int)std::ceil(std::sqrt(len) * 1.5), 1, 256);
+  for (int i = 1; i <= n; ++i) {
+    const double t = (double)i / n, u = 1 - t;
+    const double a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, d = t * t * t;
+    dcpoint p = i == n ? ctrl[2]
+                       : dcpoint{(int32_t)std::lround(a * x0 + b * x1 + c * x2 + d * x3),
+                                 (int32_t)std::lround(a * y0 + b * y1 + c * y2 + d * y3)};
+    if (out->empty() || out->back().x != p.x || out->back().y != p.y) out->push_back(p);
+  }
+}
+
+void RasterDC::polybezier(const dcpoint* points, int count) {
+  if (count < 4 || (count - 1) % 3 != 0) return;
+  std::vector<dcpoint> pts{points[0]};
+  for (int i = 1; i + 2 < count; i += 3) bezierpoints(pts.back(), points + i, &pts);
+  emitfigure(pts.data(), (int)pts.size(), false);
+}
+
+void RasterDC::polybezierto(const dcpoint* points, int count) {
+  if (count < 3 || count % 3 != 0) return;
+  std::vector<dcpoint> pts{cur_};
+  for (int i = 0; i + 2 < count; i += 3) bezierpoints(pts.back(), points + i, &pts);
+  emitfigure(pts.data(), (int)pts.size(), false);
+  cur_ = points[count - 1];
+}
+
+void RasterDC::polydraw(const dcpoint* points, const uint8_t* kinds, int count) {
+  std::vector<dcpoint> run{cur_};
+  dcpoint start = cur_;
+  auto flushrun = [&](bool closed) {
+    if (run.size() >= 2) emitfigure(run.data(), (int)run.size(), closed);
+    run.assign(1, cur_);
+  };
+  for (int i = 0; i < count; ++i) {
+    const uint8_t kind = kinds[i] & ~kPointCloseFigure;
+    if (kind == kPointMoveTo) {
+      flushrun(false);
+      cur_ = start = points[i];
+      run.assign(1, cur_);
+      if (inpath_) path_.push_back(figure{{cur_}, false});
+      continue;
+    }
+    if (kind == kPointLineTo) {
+      run.push_back(points[i]);
+      cur_ = points[i];
+    } else if (kind == kPointBezierTo && i + 2 < count) {
+      bezierpoints(run.back(), points + i, &run);
+      cur_ = points[i + 2];
+      i += 2;
+    } else {
+      return;  // a malformed kind ends the drawing, as nothing after it can be trusted
+    }
+    if (kinds[i] & kPointCloseFigure) {
+      flushrun(true);
+      cur_ = start;
+      run.assign(1, cur_);
+    }
+  }
+  flushrun(false);
+}
+
+// ---------------------------------------------------------------- paths
+
+void RasterDC::beginpath() {
+  path_.clear();
+  inpath_ = true;
+}
+
+void RasterDC::abortpath() {
+  path_.clear();
+  inpath_ = false;
+}
+
+void RasterDC::closefigure() {
+  if (inpath_ && !path_.empty()) path_.back().closed = true;
+}
+
+void RasterDC::fillpath() {
+  inpath_ = false;
+  std::vector<std::vector<dcpoint>> rings;
+  for (const figure& f : path_)
+    if (f.points.size() >= 3) rings.push_back(f.points);
+  path_.clear();
+  if (rings.empty() || brush_.kind == dcbrushkind::hollow) return;
+  scanfill(rings, fillmode_);
+  applymarksfill();
+}
+
+void RasterDC::strokepath() {
+  inpath_ = false;
+  std::vector<figure> figures;
+  figures.swap(path_);
+  for (const figure& f : figures)
+    if (f.points.size() >= 2) strokefigure(f.points.data(), (int)f.points.size(), f.closed);
+}
+
+void RasterDC::strokeandfillpath() {
+  std::vector<figure> figures = path_;
+  fillpath();
+  path_ = std::move(figures);
+  strokepath();
+}
+
+// ---------------------------------------------------------------- blits
+
+bool RasterDC::bitblt(int32_t x, int32_t y, int32_t w, int32_t h, const DeviceContext* src, int32_t sx,
+                      int32_t sy, uint32_t rop) {
+  bool source = false;
+  switch (rop) {
+    case kBlitSrcCopy:
+    case kBlitSrcPaint:
+    case kBlitSrcAnd:
+    case kBlitSrcInvert:
+    case kBlitSrcErase:
+    case kBlitNotSrcCopy:
+      source = true;
+      break;
+    case kBlitDstInvert:
+    case kBlitPatCopy:
+    case kBlitPatInvert:
+    case kBlitBlackness:
+    case kBlitWhiteness:
+      break;
+    default:
+      return false;
+  }
+  if (source && src == nullptr) return false;
+  if (w <= 0 || h <= 0) return true;
+  const int32_t x0 = std::max(x, clip_.left), x1 = std::min(x + w, clip_.right);
+  const int32_t y0 = std::max(y, clip_.top), y1 = std::min(y + h, clip_.bottom);
+  if (x0 >= x1 || y0 >= y1) return true;
+  if ((rop == kBlitPatCopy || rop == kBlitPatInvert) && brush_.kind == dcbrushkind::hollow) return true;
+
+  // Source pixels are read before any is written, so that a blit within one
+  // surface behaves as if through a scratch copy.
+  const int32_t bw = x1 - x0, bh = y1 - y0;
+  std::vector<colorref> from;
+  if (source) {
+    from.assign((size_t)bw * bh, 0xFFFFFFFFu);
+    const RasterDC* raster = dynamic_cast<const RasterDC*>(src);
+    for (int32_t j = 0; j < bh; ++j)
+      for (int32_t i = 0; i < bw; ++i) {
+        const int32_t px = sx + (x0 - x) + i, py = sy + (y0 - y) + j;
+        if (px < 0 || py < 0 || px >= src->width() || py >= src->height()) continue;
+        from[(size_t)j * bw + i] = raster != nullptr ? raster->surf().get(px, py) : src->getpixel(px, py);
+      }
+  }
+  rastersurface& s = surf();
+  for (int32_t j = 0; j < bh; ++j)
+    for (int32_t i = 0; i < bw; ++i) {
+      const int32_t px = x0 + i, py = y0 + j;
+      const colorref S = source ? from[(size_t)j * bw + i] : 0;
+      if (S == 0xFFFFFFFFu) continue;  // outside the source
+      const colorref D = s.get(px, py);
+      colorref P = 0;
+      if (rop == kBlitPatCopy || rop == kBlitPatInvert)
+        P = resolve(brush_.kind == dcbrushkind::pattern ? brush_.pattern[(py & 7) * 8 + (px & 7)] : brush_.color);
+      colorref out = D;
+      switch (rop) {
+        case kBlitSrcCopy: out = S; break;
+        case kBlitSrcPaint: out = S | D; break;
+        case kBlitSrcAnd: out = S & D; break;
+        case kBlitSrcInvert: out = S ^ D; break;
+        case kBlitSrcErase: out = S & ~D & 0xFFFFFF; break;
+        case kBlitNotSrcCopy: out = ~S & 0xFFFFFF; break;
+        case kBlitDstInvert: out = ~D & 0xFFFFFF; break;
+        case kBlitPatCopy: out = P; break;
+        case kBlitPatInvert: out = P ^ D; break;
+        case kBlitBlackness: out = 0; break;
+        case kBlitWhiteness: out = 0xFFFFFF; break;
+      }
+      s.put(px, py, out);
+    }
+  touch(x0, y0);
+  touch(x1 - 1, y1 - 1);
+  return true;
+}
+
+bool RasterDC::patblt(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t rop) {
+  switch (rop) {
+    case kBlitPatCopy:
+    case kBlitPatInvert:
+    case kBlitDstInvert:
+    case kBlitBlackness:
+    case kBlitWhiteness:
+      return bitblt(x, y, w, h, nullptr, 0, 0, rop);
+    default:
+      return false;
   }
 }
 
@@ -391,6 +763,8 @@ void RasterDC::blitindexrow(int32_t x, int32_t y, const uint8_t* indexes, int co
     putpixel(x + i, y, k < tablecount ? (table[k] & 0xFFFFFF) : 0);
   }
 }
+
+// ---------------------------------------------------------------- text
 
 std::vector<dcfont> RasterDC::enumfonts(const std::string&, int) const { return {}; }
 
@@ -415,8 +789,19 @@ dctextmetrics RasterDC::textmetrics() const {
 bool RasterDC::writeppm(const std::string& path) const {
   FILE* f = std::fopen(path.c_str(), "wb");
   if (f == nullptr) return false;
-  std::fprintf(f, "P6\n%d %d\n255\n", (int)width_, (int)height_);
-  bool ok = std::fwrite(pixels_.data(), 1, pixels_.size(), f) == pixels_.size();
+  const int32_t w = width(), h = height();
+  std::fprintf(f, "P6\n%d %d\n255\n", (int)w, (int)h);
+  bool ok = true;
+  std::vector<uint8_t> row((size_t)w * 3);
+  for (int32_t y = 0; y < h && ok; ++y) {
+    for (int32_t x = 0; x < w; ++x) {
+      colorref c = surf().get(x, y);
+      row[(size_t)x * 3] = (uint8_t)redof(c);
+      row[(size_t)x * 3 + 1] = (uint8_t)greenof(c);
+      row[(size_t)x * 3 + 2] = (uint8_t)blueof(c);
+    }
+    ok = std::fwrite(row.data(), 1, row.size(), f) == row.size();
+  }
   return std::fclose(f) == 0 && ok;
 }
 

@@ -7,6 +7,7 @@ namespace qb {
 namespace {
 WindowHost* ghost = nullptr;
 InputEventSource* gsource = nullptr;
+messageboxhook gboxhook = nullptr;
 }  // namespace
 
 int keycharacter(uint32_t key, bool shift) {
@@ -44,7 +45,14 @@ InputEventSource* inputsource() {
   return ghost != nullptr ? &ghost->events() : nullptr;
 }
 
+void setmessageboxhook(messageboxhook hook) { gboxhook = hook; }
+messageboxhook messageboxhookof() { return gboxhook; }
+
 void showmessagebox(const std::string& text, const std::string& caption, messageicon icon) {
+  if (gboxhook != nullptr) {
+    gboxhook(text, caption, icon);
+    return;
+  }
   if (ghost != nullptr) {
     ghost->messagebox(text, caption, icon);
     return;

@@ -41,6 +41,9 @@ enum : uint32_t {
   kClassNoClose = 0x0200,        // no close box on the window
   kClassOwnDC = 0x0020,          // the window keeps its device context
   kClassRedrawOnSize = 0x0003,   // repainted whole on horizontal and vertical size changes
+  kClassVRedraw = 0x0001,        // repainted whole when its height changes
+  kClassHRedraw = 0x0002,        // repainted whole when its width changes
+  kClassDoubleClicks = 0x0008,   // a second click soon after the first is a double click
 };
 
 struct windowclassinfo {
@@ -178,8 +181,13 @@ WindowHost* windowhost();
 void setinputsource(InputEventSource* source);
 InputEventSource* inputsource();
 
-// A message box through the host; without a host the caption and the text
-// go to standard error (texts in UTF-8).
+// A message box through the program's message-box hook, else through the
+// host; without either the caption and the text go to standard error (texts
+// in UTF-8). The desktop program sets the hook so that the core's
+// information boxes appear as its own message boxes.
 void showmessagebox(const std::string& text, const std::string& caption, messageicon icon);
+using messageboxhook = void (*)(const std::string& text, const std::string& caption, messageicon icon);
+void setmessageboxhook(messageboxhook hook);
+messageboxhook messageboxhookof();
 
 }  // namespace qb

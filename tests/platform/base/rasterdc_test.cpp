@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <fstream>
 #include <string>
 
@@ -135,4 +137,125 @@ TEST(RasterDC, ClippingPaletteRowsAndPpm) {
   ASSERT_EQ(bytes.size(), std::string("P6\n8 4\n255\n").size() + 8 * 4 * 3);
   EXPECT_EQ(bytes.substr(0, 11), "P6\n8 4\n255\n");
   EXPECT_FALSE(dc.writeppm("/nonexistent-folder/x.ppm"));
+}
+
+TEST(RasterDC, ContextsOnOneSurfaceShareItsPixelsCopiesDoNot) {
+  auto surface = std::make_shared<rastersurface>(10, 10, pixelformat::xrgb32, kWhite);
+  RasterDC a(surface), b(surface);
+  a.setpixel(2, 3, rgbcolor(1, 2, 3));
+  EXPECT_EQ(b.getpixel(2, 3), rgbcolor(1, 2, 3));
+  // Each keeps its own drawing state.
+  b.setrop(dcrop::exclusiveor);
+  EXPECT_EQ(a.rop(), dcrop::copy);
+  RasterDC snapshot = a;
+  a.setpixel(2, 3, 0);
+  EXPECT_EQ(snapshot.getpixel(2, 3), rgbcolor(1, 2, 3));
+  // 32-bit pixels are 0xFFRRGGBB words.
+  uint32_t word;
+  std::memcpy(&word, surface->bits() + (3 * 10 + 2) * 4, 4);
+  EXPECT_EQ(word, 0xFF000000u);
+  dcrect box;
+  EXPECT_EQ(a.getclipbox(&box), kRegionSimple);
+  EXPECT_EQ(box.right, 10);
+  dcrect none{4, 4, 4, 9};
+  a.setcliprect(&none);
+  EXPECT_EQ(a.getclipbox(&box), kRegionNull);
+}
+
+TEST(RasterDC, DrawingModesCombinePenAndPixel) {
+  struct Case {
+    int mode;
+    colorref expected;  // pen 0x0F0F0F over pixel 0x00FF33
+  } cases[] = {{kModeCopyPen, 0x0F0F0F}, {kModeXorPen, 0x0FF03C}, {kModeMaskPen, 0x000F03},
+               {kModeMergePen, 0x0FFF3F}, {kModeNotXorPen, 0xF00FC3}, {kModeNot, 0xFF00CC},
+               {kModeNop, 0x00FF33},     {kModeBlack, 0},            {kModeWhite, 0xFFFFFF}};
+  for (const Case& c : cases) {
+    RasterDC dc(4, 4, 0x00FF33);
+    EXPECT_EQ(modeofrop(ropofmode(c.mode)), c.mode);
+    dc.setrop(ropofmode(c.mode));
+    dc.selectpen(penof(0x0F0F0F, 1, kPenSolid));
+    dc.moveto(0, 1);
+    dc.lineto(3, 1);
+    EXPECT_EQ(dc.getpixel(1, 1), c.expected) << c.mode;
+    EXPECT_EQ(dc.getpixel(1, 2), 0x00FF33u);
+  }
+}
+
+TEST(RasterDC, BlitsCombineSourceDestinationAndBrush) {
+  RasterDC src(4, 4, 0x0000FF);
+  struct Case {
+    uint32_t rop;
+    colorref expected;  // source 0x0000FF onto 0x00FF0F, brush 0x123456
+  } cases[] = {{kBlitSrcCopy, 0x0000FF},  {kBlitSrcInvert, 0x00FFF0}, {kBlitSrcAnd, 0x00000F},
+               {kBlitSrcPaint, 0x00FFFF}, {kBlitSrcErase, 0x0000F0},  {kBlitNotSrcCopy, 0xFFFF00},
+               {kBlitDstInvert, 0xFF00F0}, {kBlitPatCopy, 0x123456},  {kBlitPatInvert, 0x12CB59},
+               {kBlitBlackness, 0},       {kBlitWhiteness, 0xFFFFFF}};
+  for (const Case& c : cases) {
+    RasterDC dst(6, 6, 0x00FF0F);
+    dcbrush b;
+    b.color = 0x123456;
+    dst.selectbrush(b);
+    EXPECT_TRUE(dst.bitblt(1, 1, 2, 2, &src, 0, 0, c.rop)) << std::hex << c.rop;
+    EXPECT_EQ(dst.getpixel(2, 2), c.expected) << std::hex << c.rop;
+    EXPECT_EQ(dst.getpixel(3, 3), 0x00FF0Fu) << std::hex << c.rop;
+  }
+  RasterDC dst(6, 6);
+  EXPECT_FALSE(dst.bitblt(0, 0, 2, 2, &src, 0, 0, 0x12345678));
+  EXPECT_FALSE(dst.bitblt(0, 0, 2, 2, nullptr, 0, 0, kBlitSrcCopy));
+  // Within one surface, overlapping rectangles copy as if through a scratch copy.
+  RasterDC row(5, 1);
+  for (int x = 0; x < 5; ++x) row.setpixel(x, 0, (colorref)x);
+  row.bitblt(1, 0, 4, 1, &row, 0, 0, kBlitSrcCopy);
+  for (int x = 1; x < 5; ++x) EXPECT_EQ(row.getpixel(x, 0), (colorref)(x - 1));
+}
+
+TEST(RasterDC, PathsFillByTheirFillMode) {
+  dcbrush b;
+  b.color = 0;
+  // Two loops round one square: alternate leaves it empty, winding fills it.
+  for (dcfillmode mode : {dcfillmode::alternate, dcfillmode::winding}) {
+    RasterDC dc(12, 12);
+    dc.selectbrush(b);
+    dc.setfillmode(mode);
+    dc.beginpath();
+    for (int loop = 0; loop < 2; ++loop) {
+      dc.moveto(2, 2);
+      dc.lineto(10, 2);
+      dc.lineto(10, 10);
+      dc.lineto(2, 10);
+      dc.closefigure();
+    }
+    dc.endpath();
+    RasterDC blank(12, 12);
+    EXPECT_EQ(changedpixels(dc, blank), 0) << "nothing drawn inside the path";
+    dc.fillpath();
+    EXPECT_EQ(changedpixels(dc, blank), mode == dcfillmode::winding ? 64 : 0);
+  }
+}
+
+TEST(RasterDC, CurvesRunsAndAnglesKeepTheCurrentPosition) {
+  RasterDC dc(40, 40), blank(40, 40);
+  dc.moveto(5, 30);
+  dc.anglearc(20, 20, 10, 0.0f, 90.0f);
+  EXPECT_EQ(dc.currentposition().x, 20);
+  EXPECT_EQ(dc.currentposition().y, 10);
+  EXPECT_EQ(dc.getpixel(5, 30), 0u);   // the lead-in line starts at the old position
+  EXPECT_EQ(dc.getpixel(30, 20), 0u);  // the arc starts at angle 0
+  // A run of line-to points draws as one polyline.
+  RasterDC run(40, 40), poly(40, 40);
+  dcpoint pts[4] = {{2, 2}, {30, 2}, {30, 30}, {2, 30}};
+  uint8_t kinds[4] = {kPointMoveTo, kPointLineTo, kPointLineTo, kPointLineTo | kPointCloseFigure};
+  run.setrop(dcrop::exclusiveor);
+  run.polydraw(pts, kinds, 4);
+  poly.setrop(dcrop::exclusiveor);
+  poly.polygon(pts, 4, dcfillmode::alternate);
+  EXPECT_EQ(changedpixels(run, poly), 0);
+  // A Bezier reaches its end point and leaves it as the current position.
+  RasterDC curve(40, 40);
+  curve.moveto(2, 20);
+  dcpoint ctrl[3] = {{10, 2}, {30, 38}, {38, 20}};
+  curve.polybezierto(ctrl, 3);
+  EXPECT_EQ(curve.currentposition().x, 38);
+  EXPECT_EQ(curve.getpixel(2, 20), 0u);
+  EXPECT_GT(changedpixels(curve, blank), 36);
 }

@@ -152,3 +152,24 @@ TEST(StreamInput, EveryByteIsOneCharacterAndTheEndOfTheStreamEndsTheInput) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::string> hooked;
+void recordbox(const std::string& text, const std::string& caption, qb::messageicon) {
+  hooked.push_back(caption + "|" + text);
+}
+
+TEST_F(HeadlessHostTest, TheMessageBoxHookTakesBoxesBeforeTheHost) {
+  hooked.clear();
+  qb::setmessageboxhook(recordbox);
+  qb::showmessagebox("text", "caption", qb::messageicon::information);
+  qb::setmessageboxhook(nullptr);
+  qb::showmessagebox("later", "host", qb::messageicon::information);
+  ASSERT_EQ(hooked.size(), 1u);
+  EXPECT_EQ(hooked[0], "caption|text");
+  ASSERT_EQ(host_.boxes().size(), 1u);
+  EXPECT_EQ(host_.boxes()[0].text, "later");
+}
+
+}  // namespace

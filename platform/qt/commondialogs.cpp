@@ -1,0 +1,108 @@
+#include "platform/qt/commondialogs.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QStringList>
+
+#include "platform/base/winstyles.h"
+#include "platform/qt/internal.h"
+
+namespace qb::desk {
+
+namespace {
+messageboxhookfn gboxhook;
+modalhookfn gmodalhook;
+filedialoghookfn gfilehook;
+popupmenuhookfn gpopuphook;
+}  // namespace
+
+void setmessageboxhook(messageboxhookfn hook) { gboxhook = std::move(hook); }
+void setmodalhook(modalhookfn hook) { gmodalhook = std::move(hook); }
+void setfiledialoghook(filedialoghookfn hook) { gfilehook = std::move(hook); }
+void setpopupmenuhook(popupmenuhookfn hook) { gpopuphook = std::move(hook); }
+const messageboxhookfn& messageboxhook() { return gboxhook; }
+const modalhookfn& modalhook() { return gmodalhook; }
+const filedialoghookfn& filedialoghook() { return gfilehook; }
+const popupmenuhookfn& popupmenuhook() { return gpopuphook; }
+
+int messagebox(Window* owner, const std::string& text, const std::string& caption, uint32_t flags) {
+  messageboxcall call;
+  call.owner = owner != nullptr ? owner->handle() : kNoWindow;
+  call.text = text;
+  call.caption = caption;
+  call.flags = flags;
+  if (gboxhook) return gboxhook(call);
+
+  QMessageBox box(owner != nullptr ? owner->widget() : nullptr);
+  box.setWindowTitle(QString::fromStdString(caption));
+  box.setText(QString::fromStdString(text));
+  switch (flags & kBoxIconMask) {
+    case kBoxIconError: box.setIcon(QMessageBox::Critical); break;
+    case kBoxIconQuestion: box.setIcon(QMessageBox::Question); break;
+    case kBoxIconWarning: box.setIcon(QMessageBox::Warning); break;
+    case kBoxIconInformation: box.setIcon(QMessageBox::Information); break;
+    default: break;
+  }
+  struct button {
+    QMessageBox::StandardButton qt;
+    int answer;
+  };
+  std::vector<button> buttons;
+  switch (flags & kBoxButtonsMask) {
+    case kBoxOkCancel: buttons = {{QMessageBox::Ok, kAnswerOk}, {QMessageBox::Cancel, kAnswerCancel}}; break;
+    case kBoxAbortRetryIgnore:
+      buttons = {{QMessageBox::Abort, kAnswerAbort}, {QMessageBox::Retry, kAnswerRetry}, {QMessageBox::Ignore, kAnswerIgnore}};
+      break;
+    case kBoxYesNoCancel:
+      buttons = {{QMessageBox::Yes, kAnswerYes}, {QMessageBox::No, kAnswerNo}, {QMessageBox::Cancel, kAnswerCancel}};
+      break;
+    case kBoxYesNo: buttons = {{QMessageBox::Yes, kAnswerYes}, {QMessageBox::No, kAnswerNo}}; break;
+    case kBoxRetryCancel: buttons = {{QMessageBox::Retry, kAnswerRetry}, {QMessageBox::Cancel, kAnswerCancel}}; break;
+    default: buttons = {{QMessageBox::Ok, kAnswerOk}}; break;
+  }
+  QMessageBox::StandardButtons set;
+  for (const button& b : buttons) set |= b.qt;
+  box.setStandardButtons(set);
+  size_t def = (flags & kBoxDefButton3) ? 2 : (flags & kBoxDefButton2) ? 1 : 0;
+  if (def < buttons.size()) box.setDefaultButton(buttons[def].qt);
+  const int r = box.exec();
+  for (const button& b : buttons)
+    if (r == b.qt) return b.answer;
+  return kAnswerCancel;
+}
+
+filedialogresult filedialog(const filedialogcall& call) {
+  if (gfilehook) return gfilehook(call);
+  // "text|pattern|text|pattern|" becomes Qt's "text (pattern pattern)" list.
+  QStringList parts = QString::fromStdString(call.filter).split('|');
+  QStringList filters;
+  for (int i = 0; i + 1 < parts.size(); i += 2) {
+    if (parts[i].isEmpty()) break;
+    QString patterns = parts[i + 1];
+    patterns.replace(';', ' ');
+    filters << parts[i] + " (" + patterns + ")";
+  }
+  Window* owner = Window::fromhandle(call.owner);
+  QFileDialog dlg(owner != nullptr ? owner->widget() : nullptr, QString::fromStdString(call.title),
+                  QString::fromStdString(call.folder));
+  dlg.setAcceptMode(call.open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+  if (call.open)
+    dlg.setFileMode((call.flags & kFileAllowMultiSelect) ? QFileDialog::ExistingFiles
+                    : (call.flags & kFileMustExist)      ? QFileDialog::ExistingFile
+                                                         : QFileDialog::AnyFile);
+  if (!filters.isEmpty()) {
+    dlg.setNameFilters(filters);
+    if (call.filterindex >= 1 && call.filterindex <= filters.size()) dlg.selectNameFilter(filters[call.filterindex - 1]);
+  }
+  if (!call.defaultext.empty()) dlg.setDefaultSuffix(QString::fromStdString(call.defaultext));
+  if (!call.filename.empty()) dlg.selectFile(QString::fromStdString(call.filename));
+  if (!(call.flags & kFileOverwritePrompt)) dlg.setOption(QFileDialog::DontConfirmOverwrite);
+  filedialogresult r;
+  if (dlg.exec() != QDialog::Accepted) return r;
+  r.ok = true;
+  for (const QString& f : dlg.selectedFiles()) r.paths.push_back(f.toStdString());
+  r.filterindex = static_cast<int>(filters.indexOf(dlg.selectedNameFilter())) + 1;
+  return r;
+}
+
+}  // namespace qb::desk

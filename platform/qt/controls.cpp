@@ -1,0 +1,498 @@
+#include "platform/qt/controls.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSlider>
+#include <QTreeWidget>
+
+#include "platform/base/resources.h"
+#include "platform/base/winstyles.h"
+#include "platform/qt/internal.h"
+#include "platform/qt/messages.h"
+
+namespace qb::desk {
+
+namespace {
+
+bool isclass(const std::string& a, const char* b) {
+  if (a.size() != std::char_traits<char>::length(b)) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != b[i]) return false;
+  return true;
+}
+
+QPixmap pixmapof(uint32_t imageid) {
+  auto bytes = res::image(imageid);
+  QPixmap p;
+  if (!bytes.empty()) p.loadFromData(bytes.data(), static_cast<uint>(bytes.size()), "PNG");
+  return p;
+}
+
+// Tells the control's parent.
+void notify(windowid control, uint32_t code) {
+  Window* c = Window::fromhandle(control);
+  if (c == nullptr || c->parent() == nullptr) return;
+  c->parent()->sendmessage(kMsgCommand, makewparam(static_cast<int>(c->dlgctrlid()), static_cast<int>(code)),
+                           static_cast<intptr_t>(control));
+}
+
+template <class T>
+T* as(const Window* w) {
+  return qobject_cast<T*>(w->widget());
+}
+
+// Qt list calls answer -1 for "none"; index arguments out of range fail.
+bool inrange(int index, int count) { return index >= 0 && index < count; }
+
+}  // namespace
+
+// ---------------------------------------------------------------- making
+
+QWidget* makecontrol(const std::string& classname, uint32_t style, const std::string& text, QWidget* parent) {
+  const QString t = QString::fromStdString(text);
+  if (isclass(classname, "button")) {
+    switch (style & kButtonKindMask) {
+      case kButtonCheckBox:
+      case kButtonAutoCheckBox:
+      case kButton3State:
+      case kButtonAuto3State: {
+        auto* b = new QCheckBox(t, parent);
+        const uint32_t k = style & kButtonKindMask;
+        b->setTristate(k == kButton3State || k == kButtonAuto3State);
+        return b;
+      }
+      case kButtonRadio:
+      case kButtonAutoRadio: {
+        auto* b = new QRadioButton(t, parent);
+        b->setAutoExclusive(false);
+        return b;
+      }
+      case kButtonGroupBox:
+        return new QGroupBox(t, parent);
+      default: {
+        auto* b = new QPushButton(t, parent);
+        b->setAutoDefault(false);
+        b->setDefault((style & kButtonKindMask) == kButtonDefPush);
+        return b;
+      }
+    }
+  }
+  if (isclass(classname, "edit")) {
+    if (style & kEditMultiline) {
+      auto* e = new QPlainTextEdit(t, parent);
+      e->setReadOnly(style & kEditReadOnly);
+      return e;
+    }
+    auto* e = new QLineEdit(t, parent);
+    e->setReadOnly(style & kEditReadOnly);
+    if (style & kEditPassword) e->setEchoMode(QLineEdit::Password);
+    if ((style & 3) == kEditCenter) e->setAlignment(Qt::AlignCenter);
+    if ((style & 3) == kEditRight) e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return e;
+  }
+  if (isclass(classname, "static")) {
+    const uint32_t kind = style & kStaticKindMask;
+    if (kind == kStaticBlackRect || kind == kStaticGrayRect || kind == kStaticWhiteRect || kind == kStaticBlackFrame ||
+        kind == kStaticEtchedHorz) {
+      auto* f = new QFrame(parent);
+      f->setFrameShape(kind == kStaticEtchedHorz ? QFrame::HLine : QFrame::Box);
+      return f;
+    }
+    auto* l = new QLabel(kind == kStaticBitmap || kind == kStaticIcon ? QString() : t, parent);
+    l->setAlignment(kind == kStaticCenter ? Qt::AlignHCenter | Qt::AlignTop
+                    : kind == kStaticRight ? Qt::AlignRight | Qt::AlignTop
+                                           : Qt::AlignLeft | Qt::AlignTop);
+    if (style & kStaticCenterImage) l->setAlignment(Qt::AlignCenter);
+    return l;
+  }
+  if (isclass(classname, "combobox")) {
+    auto* c = new QComboBox(parent);
+    c->setEditable((style & kComboKindMask) != kComboDropDownList);
+    c->setInsertPolicy(QComboBox::NoInsert);
+    if (c->isEditable()) c->setEditText(t);
+    return c;
+  }
+  if (isclass(classname, "listbox")) {
+    auto* l = new QListWidget(parent);
+    l->setSelectionMode((style & (kListMultipleSel | kListExtendedSel)) ? QAbstractItemView::ExtendedSelection
+                                                                       : QAbstractItemView::SingleSelection);
+    if (style & kListSort) l->setSortingEnabled(true);
+    return l;
+  }
+  if (isclass(classname, "scrollbar")) return new QScrollBar((style & 1) ? Qt::Vertical : Qt::Horizontal, parent);
+  if (isclass(classname, "msctls_progress32")) return new QProgressBar(parent);
+  if (isclass(classname, "msctls_trackbar32")) return new QSlider((style & 2) ? Qt::Vertical : Qt::Horizontal, parent);
+  if (isclass(classname, "systreeview32")) return new QTreeWidget(parent);
+  if (isclass(classname, "syslistview32")) return new QTreeWidget(parent);
+  return nullptr;
+}
+
+Window* makecontrolwindow(const std::string& classname) {
+  if (isclass(classname, "button")) return new Button;
+  if (isclass(classname, "edit")) return new Edit;
+  if (isclass(classname, "static")) return new Static;
+  if (isclass(classname, "combobox")) return new ComboBox;
+  if (isclass(classname, "listbox")) return new ListBox;
+  return new Window;
+}
+
+void connectnotifications(Window* control, const std::string& classname, uint32_t style) {
+  QWidget* w = control->widget();
+  if (w == nullptr) return;
+  const windowid h = control->handle();
+  if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+    const uint32_t kind = style & kButtonKindMask;
+    const bool manual = kind == kButtonCheckBox || kind == kButton3State || kind == kButtonRadio;
+    if (manual) {
+      // A check box or radio button without "auto" changes only when its
+      // parent says so: Qt's own toggle is taken back before the click is told.
+      QObject::connect(b, &QAbstractButton::pressed, b, [b] {
+        auto* c = qobject_cast<QCheckBox*>(b);
+        b->setProperty("qbcheckbefore", c != nullptr ? static_cast<int>(c->checkState()) : (b->isChecked() ? 2 : 0));
+      });
+      QObject::connect(b, &QAbstractButton::clicked, b, [b, h] {
+        const int before = b->property("qbcheckbefore").toInt();
+        {
+          const QSignalBlocker block(b);
+          if (auto* c = qobject_cast<QCheckBox*>(b)) c->setCheckState(static_cast<Qt::CheckState>(before));
+          else b->setChecked(before != 0);
+        }
+        notify(h, kNotifyButtonClicked);
+      });
+    } else {
+      QObject::connect(b, &QAbstractButton::clicked, b, [h] { notify(h, kNotifyButtonClicked); });
+    }
+    // Automatic radio buttons take the check from the others of their group.
+    if (kind == kButtonAutoRadio) {
+      QObject::connect(b, &QAbstractButton::clicked, b, [h] {
+        Window* me = Window::fromhandle(h);
+        if (me == nullptr || me->parent() == nullptr) return;
+        std::vector<Window*> sibs = me->parent()->children();
+        auto it = std::find(sibs.begin(), sibs.end(), me);
+        if (it == sibs.end()) return;
+        // The group runs from the last sibling with kStyleGroup at or before
+        // this one to the next sibling with kStyleGroup.
+        auto first = it;
+        while (first != sibs.begin() && !((*first)->style() & kStyleGroup)) --first;
+        for (auto j = first; j != sibs.end(); ++j) {
+          if (j != first && ((*j)->style() & kStyleGroup)) break;
+          auto* r = qobject_cast<QRadioButton*>((*j)->widget());
+          if (r != nullptr && *j != me) r->setChecked(false);
+        }
+        if (auto* r = qobject_cast<QRadioButton*>(me->widget())) r->setChecked(true);
+      });
+    }
+    return;
+  }
+  if (auto* c = qobject_cast<QComboBox*>(w)) {
+    QObject::connect(c, &QComboBox::activated, c, [h](int) {
+      notify(h, kNotifyComboSelChange);
+      notify(h, kNotifyComboSelEndOk);
+    });
+    if (QLineEdit* e = c->lineEdit()) {
+      mapwidget(e, control);
+      e->installEventFilter(bridgefilter());
+      QObject::connect(e, &QLineEdit::textEdited, c, [h](const QString&) {
+        notify(h, kNotifyComboEditUpdate);
+        notify(h, kNotifyComboEditChange);
+      });
+    }
+    return;
+  }
+  if (auto* e = qobject_cast<QLineEdit*>(w)) {
+    QObject::connect(e, &QLineEdit::textChanged, e, [h](const QString&) {
+      notify(h, kNotifyEditUpdate);
+      notify(h, kNotifyEditChange);
+    });
+    return;
+  }
+  if (auto* e = qobject_cast<QPlainTextEdit*>(w)) {
+    QObject::connect(e, &QPlainTextEdit::textChanged, e, [h] {
+      notify(h, kNotifyEditUpdate);
+      notify(h, kNotifyEditChange);
+    });
+    return;
+  }
+  if (auto* l = qobject_cast<QListWidget*>(w)) {
+    if (!(style & kListNotify)) return;
+    QObject::connect(l, &QListWidget::itemClicked, l, [h](QListWidgetItem*) { notify(h, kNotifyListSelChange); });
+    QObject::connect(l, &QListWidget::itemDoubleClicked, l, [h](QListWidgetItem*) { notify(h, kNotifyListDoubleClick); });
+  }
+  (void)classname;
+}
+
+// ---------------------------------------------------------------- buttons
+
+const MessageMap* Button::classmap() {
+  static const MessageMap map{Window::classmap(), {}};
+  return &map;
+}
+
+void Button::setcheck(uint32_t state) {
+  QWidget* w = widget();
+  const QSignalBlocker block(w);
+  if (auto* c = qobject_cast<QCheckBox*>(w)) {
+    c->setCheckState(state == kChecked ? Qt::Checked : state == kIndeterminate ? Qt::PartiallyChecked : Qt::Unchecked);
+  } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+    b->setCheckable(true);
+    b->setChecked(state == kChecked);
+  }
+}
+
+uint32_t Button::getcheck() const {
+  QWidget* w = widget();
+  if (auto* c = qobject_cast<QCheckBox*>(w))
+    return c->checkState() == Qt::Checked ? kChecked : c->checkState() == Qt::PartiallyChecked ? kIndeterminate : kUnchecked;
+  if (auto* b = qobject_cast<QAbstractButton*>(w)) return b->isChecked() ? kChecked : kUnchecked;
+  return kUnchecked;
+}
+
+void Button::setimage(uint32_t imageid) {
+  if (auto* b = as<QAbstractButton>(this)) {
+    QPixmap p = pixmapof(imageid);
+    b->setIcon(QIcon(p));
+    b->setIconSize(p.size());
+    b->setText(QString());
+  }
+}
+
+// ---------------------------------------------------------------- edits
+
+const MessageMap* Edit::classmap() {
+  static const MessageMap map{Window::classmap(), {}};
+  return &map;
+}
+
+void Edit::setsel(int start, int end) {
+  if (auto* e = as<QLineEdit>(this)) {
+    if (start < 0) {
+      e->deselect();
+      return;
+    }
+    const int n = static_cast<int>(e->text().size());
+    if (end < 0 || end > n) end = n;
+    e->setSelection(start, end - start);
+  }
+}
+
+void Edit::replacesel(const std::string& text) {
+  if (auto* e = as<QLineEdit>(this)) e->insert(QString::fromStdString(text));
+  else if (auto* p = as<QPlainTextEdit>(this)) p->insertPlainText(QString::fromStdString(text));
+}
+
+void Edit::setreadonly(bool on) {
+  if (auto* e = as<QLineEdit>(this)) e->setReadOnly(on);
+  else if (auto* p = as<QPlainTextEdit>(this)) p->setReadOnly(on);
+}
+
+void Edit::limittext(int chars) {
+  if (auto* e = as<QLineEdit>(this)) e->setMaxLength(chars > 0 ? chars : 32767);
+}
+
+// ---------------------------------------------------------------- statics
+
+const MessageMap* Static::classmap() {
+  static const MessageMap map{Window::classmap(), {}};
+  return &map;
+}
+
+void Static::setimage(uint32_t imageid) {
+  image_ = imageid;
+  if (auto* l = as<QLabel>(this)) l->setPixmap(pixmapof(imageid));
+}
+
+// ---------------------------------------------------------------- combo boxes
+
+const MessageMap* ComboBox::classmap() {
+  static const MessageMap map{Window::classmap(), {}};
+  return &map;
+}
+
+int ComboBox::addstring(const std::string& text) {
+  auto* c = as<QComboBox>(this);
+  if (c == nullptr) return kListError;
+  const QSignalBlocker block(c);
+  const QString t = QString::fromStdString(text);
+  if (style() & kComboSort) {
+    int i = 0;
+    while (i < c->count() && QString::compare(c->itemText(i), t, Qt::CaseInsensitive) <= 0) ++i;
+    c->insertItem(i, t);
+    return i;
+  }
+  c->addItem(t);
+  return c->count() - 1;
+}
+
+int ComboBox::insertstring(int index, const std::string& text) {
+  auto* c = as<QComboBox>(this);
+  if (c == nullptr || index > c->count()) return kListError;
+  if (index < 0) index = c->count();
+  const QSignalBlocker block(c);
+  c->insertItem(index, QString::fromStdString(text));
+  return index;
+}
+
+int ComboBox::deletestring(int index) {
+  auto* c = as<QComboBox>(this);
+  if (c == nullptr || !inrange(index, c->count())) return kListError;
+  const QSignalBlocker block(c);
+  c->removeItem(index);
+  return c->count();
+}
+
+void ComboBox::resetcontent() {
+  if (auto* c = as<QComboBox>(this)) {
+    const QSignalBlocker block(c);
+    c->clear();
+    if (c->isEditable()) c->setEditText(QString());
+  }
+}
+
+int ComboBox::getcount() const {
+  auto* c = as<QComboBox>(this);
+  return c != nullptr ? c->count() : kListError;
+}
+
+int ComboBox::setcursel(int index) {
+  auto* c = as<QComboBox>(this);
+  if (c == nullptr) return kListError;
+  const QSignalBlocker block(c);
+  if (!inrange(index, c->count())) {
+    c->setCurrentIndex(-1);
+    if (c->isEditable()) c->setEditText(QString());
+    return kListError;
+  }
+  c->setCurrentIndex(index);
+  return index;
+}
+
+int ComboBox::getcursel() const {
+  auto* c = as<QComboBox>(this);
+  if (c == nullptr) return kListError;
+  // Typing into the edit part leaves no entry chosen.
+  if (c->isEditable() && c->currentIndex() >= 0 && c->currentText() != c->itemText(c->currentIndex())) return kListError;
+  return c->currentIndex();
+}
+
+std::string ComboBox::getlbtext(int index) const {
+  auto* c = as<QComboBox>(this);
+  if (c == nullptr || !inrange(index, c->count())) return {};
+  return c->itemText(index).toStdString();
+}
+
+int ComboBox::findstringexact(int start, const std::string& text) const {
+  auto* c = as<QComboBox>(this);
+  if (c == nullptr || c->count() == 0) return kListError;
+  const QString t = QString::fromStdString(text);
+  const int n = c->count();
+  const int from = (start < 0 || start >= n) ? 0 : start + 1;
+  for (int k = 0; k < n; ++k) {
+    const int i = (from + k) % n;
+    if (QString::compare(c->itemText(i), t, Qt::CaseInsensitive) == 0) return i;
+  }
+  return kListError;
+}
+
+void ComboBox::setitemdata(int index, uintptr_t data) {
+  auto* c = as<QComboBox>(this);
+  if (c != nullptr && inrange(index, c->count())) c->setItemData(index, QVariant::fromValue<qulonglong>(data));
+}
+
+uintptr_t ComboBox::getitemdata(int index) const {
+  auto* c = as<QComboBox>(this);
+  if (c == nullptr || !inrange(index, c->count())) return 0;
+  return static_cast<uintptr_t>(c->itemData(index).toULongLong());
+}
+
+void ComboBox::showdropdown(bool show) {
+  if (auto* c = as<QComboBox>(this)) {
+    if (show) c->showPopup();
+    else c->hidePopup();
+  }
+}
+
+// ---------------------------------------------------------------- list boxes
+
+const MessageMap* ListBox::classmap() {
+  static const MessageMap map{Window::classmap(), {}};
+  return &map;
+}
+
+int ListBox::addstring(const std::string& text) {
+  auto* l = as<QListWidget>(this);
+  if (l == nullptr) return kListError;
+  const QSignalBlocker block(l);
+  l->addItem(QString::fromStdString(text));
+  if (l->isSortingEnabled()) {
+    auto found = l->findItems(QString::fromStdString(text), Qt::MatchExactly);
+    return found.isEmpty() ? l->count() - 1 : l->row(found.first());
+  }
+  return l->count() - 1;
+}
+
+int ListBox::insertstring(int index, const std::string& text) {
+  auto* l = as<QListWidget>(this);
+  if (l == nullptr || index > l->count()) return kListError;
+  if (index < 0) index = l->count();
+  const QSignalBlocker block(l);
+  l->insertItem(index, QString::fromStdString(text));
+  return index;
+}
+
+int ListBox::deletestring(int index) {
+  auto* l = as<QListWidget>(this);
+  if (l == nullptr || !inrange(index, l->count())) return kListError;
+  const QSignalBlocker block(l);
+  delete l->takeItem(index);
+  return l->count();
+}
+
+void ListBox::resetcontent() {
+  if (auto* l = as<QListWidget>(this)) {
+    const QSignalBlocker block(l);
+    l->clear();
+  }
+}
+
+int ListBox::getcount() const {
+  auto* l = as<QListWidget>(this);
+  return l != nullptr ? l->count() : kListError;
+}
+
+int ListBox::setcursel(int index) {
+  auto* l = as<QListWidget>(this);
+  if (l == nullptr) return kListError;
+  const QSignalBlocker block(l);
+  if (!inrange(index, l->count())) {
+    l->setCurrentRow(-1);
+    l->clearSelection();
+    return kListError;
+  }
+  l->setCurrentRow(index);
+  return index;
+}
+
+int ListBox::getcursel() const {
+  auto* l = as<QListWidget>(this);
+  return l != nullptr ? l->currentRow() : kListError;
+}
+
+std::string ListBox::gettext(int index) const {
+  auto* l = as<QListWidget>(this);
+  if (l == nullptr || !inrange(index, l->count())) return {};
+  return l->item(index)->text().toStdString();
+}
+
+}  // namespace qb::desk

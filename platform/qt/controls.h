@@ -1,0 +1,101 @@
+// The standard controls of dialogs: buttons, edits, labels and pictures,
+// combo boxes and list boxes, each a window over its Qt widget.
+//
+// A control tells its parent what the user did with kMsgCommand (the
+// control id in the low half of wparam, the notification code in the high
+// half, the control's handle in lparam): kNotifyButtonClicked,
+// kNotifyEditChange, kNotifyComboSelChange followed by kNotifyComboSelEndOk
+// for a choice from the list, kNotifyComboEditUpdate and
+// kNotifyComboEditChange for typing, kNotifyListSelChange and
+// kNotifyListDoubleClick (list boxes with kListNotify). Changes made by
+// these calls send nothing, except edit texts, which send
+// kNotifyEditChange as a user's typing does.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/qt/window.h"
+
+class QWidget;
+
+namespace qb::desk {
+
+class Button : public Window {
+ public:
+  static const MessageMap* classmap();
+  const MessageMap* messagemap() const override { return classmap(); }
+  // kUnchecked, kChecked or kIndeterminate.
+  void setcheck(uint32_t state);
+  uint32_t getcheck() const;
+  // Shows an image resource instead of a text.
+  void setimage(uint32_t imageid);
+};
+
+class Edit : public Window {
+ public:
+  static const MessageMap* classmap();
+  const MessageMap* messagemap() const override { return classmap(); }
+  void setsel(int start, int end);
+  void replacesel(const std::string& text);
+  void setreadonly(bool on);
+  void limittext(int chars);
+};
+
+class Static : public Window {
+ public:
+  static const MessageMap* classmap();
+  const MessageMap* messagemap() const override { return classmap(); }
+  // Shows an image resource (a picture control).
+  void setimage(uint32_t imageid);
+  uint32_t image() const { return image_; }
+
+ private:
+  uint32_t image_ = 0;
+};
+
+class ComboBox : public Window {
+ public:
+  static const MessageMap* classmap();
+  const MessageMap* messagemap() const override { return classmap(); }
+  // Answer the new entry's index (kListError on failure).
+  int addstring(const std::string& text);
+  int insertstring(int index, const std::string& text);
+  int deletestring(int index);
+  void resetcontent();
+  int getcount() const;
+  // -1 clears the choice.
+  int setcursel(int index);
+  int getcursel() const;
+  std::string getlbtext(int index) const;
+  // The first entry from start + 1 on (wrapping) whose text equals text
+  // apart from letter case; kListError when none.
+  int findstringexact(int start, const std::string& text) const;
+  void setitemdata(int index, uintptr_t data);
+  uintptr_t getitemdata(int index) const;
+  void showdropdown(bool show);
+};
+
+class ListBox : public Window {
+ public:
+  static const MessageMap* classmap();
+  const MessageMap* messagemap() const override { return classmap(); }
+  int addstring(const std::string& text);
+  int insertstring(int index, const std::string& text);
+  int deletestring(int index);
+  void resetcontent();
+  int getcount() const;
+  int setcursel(int index);
+  int getcursel() const;
+  std::string gettext(int index) const;
+};
+
+// A Qt control for a template's control class and style, and the window
+// kind that wraps it; controls of other classes are drawing windows of
+// their registered class.
+QWidget* makecontrol(const std::string& classname, uint32_t style, const std::string& text, QWidget* parent);
+Window* makecontrolwindow(const std::string& classname);
+// Connects a control's Qt signals to the notifications its parent gets.
+void connectnotifications(Window* control, const std::string& classname, uint32_t style);
+
+}  // namespace qb::desk

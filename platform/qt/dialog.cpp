@@ -1,0 +1,221 @@
+#include "platform/qt/dialog.h"
+
+#include <QDialog>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <cmath>
+
+#include "platform/qt/controls.h"
+#include "platform/qt/hooks.h"
+#include "platform/qt/internal.h"
+#include "platform/qt/messages.h"
+
+namespace qb::desk {
+
+namespace {
+
+// a * b / c rounded half away from zero.
+int32_t muldiv(int32_t a, int32_t b, int32_t c) {
+  if (c == 0) return -1;
+  const int64_t p = static_cast<int64_t>(a) * b;
+  const int64_t q = (std::llabs(p) + std::llabs(c) / 2) / std::llabs(c);
+  return static_cast<int32_t>(((p < 0) != (c < 0)) ? -q : q);
+}
+
+// The Qt dialog: Enter, Esc and Qt's own accept and reject become the OK
+// and Cancel commands of the window.
+class DialogWidget : public QDialog {
+ public:
+  explicit DialogWidget(QWidget* parent) : QDialog(parent) {}
+  void accept() override { command(kAnswerOk); }
+  void reject() override { command(kAnswerCancel); }
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override {
+    if (e->modifiers() == Qt::NoModifier || e->modifiers() == Qt::KeypadModifier) {
+      if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        for (QPushButton* b : findChildren<QPushButton*>())
+          if (b->isDefault() && b->isVisible() && b->isEnabled()) {
+            b->click();
+            return;
+          }
+        command(kAnswerOk);
+        return;
+      }
+      if (e->key() == Qt::Key_Escape) {
+        command(kAnswerCancel);
+        return;
+      }
+    }
+    QDialog::keyPressEvent(e);
+  }
+
+ private:
+  void command(int id) {
+    if (Window* w = Window::fromwidget(this)) w->sendmessage(kMsgCommand, makewparam(id, 0), 0);
+  }
+};
+
+}  // namespace
+
+Dialog::Dialog(uint32_t templateid) : template_(templateid) {}
+
+Dialog::~Dialog() {
+  // The controls' windows go before their widgets do.
+  if (exists()) destroywindow();
+  controls_.clear();
+}
+
+const MessageMap* Dialog::classmap() {
+  static const MessageEntry entries[] = {
+      oncmd<&Dialog::okcommand>(kAnswerOk),
+      oncmd<&Dialog::cancelcommand>(kAnswerCancel),
+  };
+  static const MessageMap map{Window::classmap(), entries};
+  return &map;
+}
+
+winrect Dialog::mapdialogrect(const winrect& u) const {
+  return {muldiv(u.left, base_.width, 4), muldiv(u.top, base_.height, 8), muldiv(u.right, base_.width, 4),
+          muldiv(u.bottom, base_.height, 8)};
+}
+
+bool Dialog::build(Window* parent) {
+  const res::dialogtemplate* t = res::dialog(template_);
+  if (t == nullptr || exists()) return false;
+  dcfont f;
+  f.height = -muldiv(t->pointsize > 0 ? t->pointsize : 8, 96, 72);
+  f.face = t->face != nullptr && *t->face != '\0' ? t->face : "MS Shell Dlg";
+  const QFont qf = qfontof(f, false);
+  const QFontMetrics fm(qf);
+  // The average width of the letters, as dialog base units count it.
+  static const QString kLetters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+  base_ = {(fm.horizontalAdvance(kLetters) / 26 + 1) / 2, fm.height()};
+
+  auto* d = new DialogWidget(parent != nullptr ? parent->widget() : nullptr);
+  d->setFont(qf);
+  d->setWindowTitle(QString::fromUtf8(t->caption));
+  const winrect size = mapdialogrect({t->x, t->y, t->x + t->cx, t->y + t->cy});
+  d->resize(size.width(), size.height());
+  if (parent != nullptr && (t->x != 0 || t->y != 0)) {
+    const winpoint at = parent->clienttoscreen({size.left, size.top});
+    d->move(at.x, at.y);
+  }
+  ended_ = false;
+  result_ = 0;
+  attach(d, parent, 0);
+  modifystyle(~0u, t->style);
+
+  for (const res::dialogcontrol& c : t->items()) {
+    const winrect r = mapdialogrect({c.x, c.y, c.x + c.cx, c.y + c.cy});
+    const uint32_t id = c.id < 0 ? 0xFFFFu : static_cast<uint32_t>(c.id);
+    QWidget* qw = makecontrol(c.classname, c.style, c.text, d);
+    if (qw != nullptr) {
+      std::unique_ptr<Window> win(makecontrolwindow(c.classname));
+      qw->setGeometry(r.left, r.top, r.width(), r.height());
+      qw->setFont(qf);
+      if (!(c.style & kStyleVisible)) qw->hide();
+      if (c.style & kStyleDisabled) qw->setEnabled(false);
+      win->attach(qw, this, id);
+      win->modifystyle(~0u, c.style);
+      connectnotifications(win.get(), c.classname, c.style);
+      controls_.push_back(std::move(win));
+      continue;
+    }
+    // Controls of the program's own classes draw themselves.
+    auto win = std::make_unique<Window>();
+    createparams p;
+    p.classname = findclass(c.classname) != nullptr ? c.classname : std::string();
+    p.text = c.text;
+    p.style = c.style | kStyleChild;
+    p.rect = r;
+    p.parent = this;
+    p.id = id;
+    if (win->create(p)) controls_.push_back(std::move(win));
+  }
+  return true;
+}
+
+int Dialog::domodal(Window* parent) {
+  modal_ = true;
+  if (!build(parent)) return -1;
+  const windowid self = handle();
+  sendmessage(kMsgInitDialog, 0, 0);
+  int r = result_;
+  if (modalhook()) {
+    const int answer = modalhook()(*this);
+    r = ended_ ? result_ : answer;
+  } else if (!ended_ && fromhandle(self) == this) {
+    auto* d = static_cast<QDialog*>(widget());
+    d->setModal(true);
+    d->exec();
+    r = result_;
+  } else {
+    r = result_;
+  }
+  if (fromhandle(self) == this) destroywindow();
+  modal_ = false;
+  return r;
+}
+
+bool Dialog::createmodeless(Window* parent) {
+  modal_ = false;
+  if (!build(parent)) return false;
+  sendmessage(kMsgInitDialog, 0, 0);
+  if (exists() && (style() & kStyleVisible)) showwindow(kShow);
+  return exists();
+}
+
+void Dialog::enddialog(int result) {
+  result_ = result;
+  ended_ = true;
+  auto* d = qobject_cast<QDialog*>(widget());
+  if (d == nullptr) return;
+  if (modal_) d->done(result);
+  else showwindow(kShowHide);
+}
+
+intptr_t Dialog::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) {
+  if (message == kMsgInitDialog) {
+    const MessageEntry* e = messagemap()->findmessage(message);
+    const bool focus = e != nullptr ? e->call(this, message, wparam, lparam, nullptr) != 0 : oninitdialog();
+    if (focus && exists())
+      for (Window* c : children())
+        if ((c->style() & kStyleTabStop) && c->isenabled()) {
+          c->setfocus();
+          break;
+        }
+    return focus ? 1 : 0;
+  }
+  return Window::windowproc(message, wparam, lparam);
+}
+
+intptr_t Dialog::defwindowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) {
+  // Closing a dialog is cancelling it.
+  if (message == kMsgClose) {
+    sendmessage(kMsgCommand, makewparam(kAnswerCancel, 0), 0);
+    return 0;
+  }
+  return Window::defwindowproc(message, wparam, lparam);
+}
+
+void Dialog::setdlgitemtext(uint32_t id, const std::string& text) {
+  if (Window* c = getdlgitem(id)) c->settext(text);
+}
+
+std::string Dialog::getdlgitemtext(uint32_t id) const {
+  Window* c = getdlgitem(id);
+  return c != nullptr ? c->text() : std::string();
+}
+
+void Dialog::checkdlgbutton(uint32_t id, uint32_t state) {
+  if (auto* b = dynamic_cast<Button*>(getdlgitem(id))) b->setcheck(state);
+}
+
+uint32_t Dialog::isdlgbuttonchecked(uint32_t id) const {
+  auto* b = dynamic_cast<Button*>(getdlgitem(id));
+  return b != nullptr ? b->getcheck() : kUnchecked;
+}
+
+}  // namespace qb::desk

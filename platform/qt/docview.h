@@ -1,0 +1,173 @@
+// Documents, views and frames, and the route a command travels.
+//
+// A command (kMsgCommand from a menu, a tool bar, an accelerator) sent to
+// the main frame is offered, in order, to the active child frame's active
+// view, that view's document, the child frame, the main frame and the
+// application; the first with a matching entry in its message map takes
+// it. The update pass of a menu item or button travels the same route.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/qt/menus.h"
+#include "platform/qt/window.h"
+
+class QMenuBar;
+
+namespace qb::desk {
+
+class View;
+class FrameWindow;
+
+class Document : public CommandTarget {
+ public:
+  Document();
+  ~Document() override;
+  static const MessageMap* classmap();
+  const MessageMap* messagemap() const override { return classmap(); }
+
+  const std::vector<View*>& views() const { return views_; }
+  void addview(View* view);
+  void removeview(View* view);
+  // Every view but sender gets onupdate with the hint.
+  void updateallviews(View* sender, intptr_t hint = 0, void* hintobject = nullptr);
+
+  const std::string& title() const { return title_; }
+  void settitle(const std::string& title) { title_ = title; }
+  const std::string& pathname() const { return path_; }
+  void setpathname(const std::string& path) { path_ = path; }
+  bool modified() const { return modified_; }
+  void setmodified(bool on = true) { modified_ = on; }
+
+ private:
+  std::vector<View*> views_;
+  std::string title_, path_;
+  bool modified_ = false;
+};
+
+class View : public Window {
+ public:
+  View();
+  ~View() override;
+  static const MessageMap* classmap();
+  const MessageMap* messagemap() const override { return classmap(); }
+
+  Document* document() const { return document_; }
+  // Joins a document (leaving the one before).
+  void setdocument(Document* document);
+  FrameWindow* parentframe() const;
+
+  // The first update after the view joined its document and window.
+  virtual void oninitialupdate() { onupdate(nullptr, 0, nullptr); }
+  // The document changed; the default repaints the whole view.
+  virtual void onupdate(View* sender, intptr_t hint, void* hintobject);
+  virtual void onactivateview(bool activate, View* activated, View* deactivated);
+  // The view's own map, then its document's.
+  bool oncmdmsg(uint32_t id, uint32_t code, CommandUI* ui) override;
+
+ private:
+  Document* document_ = nullptr;
+};
+
+class FrameWindow : public Window {
+ public:
+  FrameWindow();
+  ~FrameWindow() override;
+  static const MessageMap* classmap();
+  const MessageMap* messagemap() const override { return classmap(); }
+
+  View* activeview() const;
+  // Deactivates the old active view and activates the new one (each told
+  // with onactivateview).
+  void setactiveview(View* view);
+  // The frame whose view is active: this one, or an MDI frame's active child.
+  virtual FrameWindow* activeframe() { return this; }
+  // Whether the frame's views are told of activation now (a child frame
+  // only while it is the active child).
+  virtual bool isactiveframe() const { return true; }
+  // The active view, then this frame, then (for a frame that is not a child
+  // of another frame) the application.
+  bool oncmdmsg(uint32_t id, uint32_t code, CommandUI* ui) override;
+
+  // A menu bar over a model; items post their commands to this frame.
+  void setmenu(const menubar& model);
+  const menubar* menu() const { return hasmenu_ ? &menu_ : nullptr; }
+  QMenuBar* menubarwidget() const { return bar_; }
+  // The area below the menu bar where children are laid out.
+  winrect layoutrect() const;
+  // Accelerators translated before the frame's messages are dispatched.
+  void setaccelerators(std::vector<accelerator> table) { accel_ = std::move(table); }
+  const std::vector<accelerator>& accelerators() const { return accel_; }
+  bool pretranslatemessage(winmsg& msg) override;
+
+  void setmessagetext(const std::string& text) { status_ = text; }
+  const std::string& messagetext() const { return status_; }
+
+ protected:
+  // Places the active view (and other children) in the layout area.
+  virtual void recalclayout();
+
+ public:
+  // A size change lays the children out again after the frame's handler.
+  intptr_t windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) override;
+
+ private:
+  windowid activeview_ = kNoWindow;
+  menubar menu_;
+  bool hasmenu_ = false;
+  QMenuBar* bar_ = nullptr;
+  std::vector<accelerator> accel_;
+  std::string status_;
+};
+
+class MdiChild;
+
+// The main frame of several documents: child frames live in its layout area.
+class MdiFrame : public FrameWindow {
+ public:
+  static const MessageMap* classmap();
+  const MessageMap* messagemap() const override { return classmap(); }
+
+  MdiChild* activechild() const;
+  // kMsgMdiActivate to the old and the new child (wparam the one losing,
+  // lparam the one gaining), and their views told.
+  void activate(MdiChild* child);
+  const std::vector<MdiChild*>& childframes() const { return children_; }
+  FrameWindow* activeframe() override;
+  // The active child frame's route first, then this frame's.
+  bool oncmdmsg(uint32_t id, uint32_t code, CommandUI* ui) override;
+
+ protected:
+  void recalclayout() override;
+
+ private:
+  friend class MdiChild;
+  std::vector<MdiChild*> children_;
+  windowid active_ = kNoWindow;
+};
+
+class MdiChild : public FrameWindow {
+ public:
+  ~MdiChild() override;
+  static const MessageMap* classmap();
+  const MessageMap* messagemap() const override { return classmap(); }
+
+  // The child frame in main's layout area, with view made inside it for
+  // document; the child becomes the active one.
+  bool createchild(MdiFrame* main, View* view, Document* document, const std::string& title, winrect rect,
+                   const std::string& viewclass = std::string());
+  MdiFrame* mdiframe() const { return main_; }
+  bool isactiveframe() const override;
+  // The active view, then this frame (the main frame adds itself and the
+  // application).
+  bool oncmdmsg(uint32_t id, uint32_t code, CommandUI* ui) override;
+  // A child frame that goes hands the activation to the last other child.
+  intptr_t windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) override;
+
+ private:
+  MdiFrame* main_ = nullptr;
+};
+
+}  // namespace qb::desk

@@ -1,0 +1,61 @@
+// Where tests (and the desktop program's own diagnostics) step in: message
+// boxes, modal dialogs, file dialogs and pop-up menus answered by a script
+// instead of a user, and a pointer position of their choosing. With a hook
+// set nothing blocks: the call returns the hook's answer at once. The
+// clock is set with setclock() (messages.h).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/base/windowhost.h"
+#include "platform/base/winmsg.h"
+
+namespace qb::desk {
+
+class Dialog;
+
+struct messageboxcall {
+  windowid owner = kNoWindow;
+  std::string text, caption;
+  uint32_t flags = 0;  // kBoxOk ... | kBoxIcon...
+};
+// Answers kAnswerOk ...; null restores real boxes.
+using messageboxhookfn = std::function<int(const messageboxcall&)>;
+void setmessageboxhook(messageboxhookfn hook);
+
+// Called in place of running a modal dialog, after its controls exist and
+// its initialisation ran; its answer is the dialog's result unless the hook
+// ended the dialog itself (enddialog), which then gives the result.
+using modalhookfn = std::function<int(Dialog&)>;
+void setmodalhook(modalhookfn hook);
+
+struct filedialogcall {
+  bool open = true;
+  windowid owner = kNoWindow;
+  std::string title;
+  std::string filename;    // initial name
+  std::string folder;      // initial folder
+  std::string defaultext;
+  std::string filter;      // "text|pattern|text|pattern|..." (patterns parted by ';')
+  int filterindex = 1;     // 1-based
+  uint32_t flags = 0;      // kFile...
+};
+struct filedialogresult {
+  bool ok = false;         // false: cancelled
+  std::vector<std::string> paths;
+  int filterindex = 1;
+};
+using filedialoghookfn = std::function<filedialogresult(const filedialogcall&)>;
+void setfiledialoghook(filedialoghookfn hook);
+
+// Answers the command chosen from a pop-up menu (0: none).
+using popupmenuhookfn = std::function<uint32_t(const menubar& menu, winpoint screen)>;
+void setpopupmenuhook(popupmenuhookfn hook);
+
+// The pointer position getcursorpos() answers; null: the real pointer.
+void setcursorposhook(const winpoint* position);
+
+}  // namespace qb::desk

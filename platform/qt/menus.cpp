@@ -1,0 +1,157 @@
+#include "platform/qt/menus.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QCursor>
+#include <QMenu>
+#include <QMenuBar>
+
+#include "platform/base/winstyles.h"
+#include "platform/qt/internal.h"
+#include "platform/qt/messages.h"
+
+namespace qb::desk {
+
+namespace {
+
+void fillmenu(QMenu* menu, const std::vector<menuitem>& items, Window* owner);
+
+// Every command action of a menu asks its update handlers before showing.
+void updateactions(QMenu* menu, Window* owner) {
+  for (QAction* a : menu->actions()) {
+    if (a->isSeparator() || a->menu() != nullptr) continue;
+    const uint32_t id = a->data().toUInt();
+    if (id == 0) continue;
+    CommandUI ui(id);
+    updatecommand(owner, ui);
+    a->setEnabled(ui.enabled());
+    a->setCheckable(ui.check() != 0 || a->isCheckable());
+    a->setChecked(ui.check() != 0);
+    if (ui.textset()) a->setText(QString::fromStdString(ui.text()));
+  }
+}
+
+QAction* addcommand(QMenu* menu, const menuitem& item, Window* owner) {
+  QAction* a = menu->addAction(QString::fromStdString(item.text));
+  a->setData(item.id);
+  a->setEnabled(item.enabled);
+  if (item.checked || item.checkstyle != menucheckstyle::none) {
+    a->setCheckable(true);
+    a->setChecked(item.checked);
+  }
+  if (owner != nullptr) {
+    const windowid h = owner->handle();
+    const uint32_t id = item.id;
+    QObject::connect(a, &QAction::triggered, menu, [h, id] { postmessage(h, kMsgCommand, id, 0); });
+  }
+  return a;
+}
+
+void fillmenu(QMenu* menu, const std::vector<menuitem>& items, Window* owner) {
+  for (const menuitem& item : items) {
+    switch (item.kind) {
+      case menuitemkind::separator:
+        menu->addSeparator();
+        break;
+      case menuitemkind::popup: {
+        QMenu* sub = menu->addMenu(QString::fromStdString(item.text));
+        fillmenu(sub, item.items, owner);
+        break;
+      }
+      default:
+        addcommand(menu, item, owner);
+        break;
+    }
+  }
+  if (owner == nullptr) return;
+  const windowid h = owner->handle();
+  QObject::connect(menu, &QMenu::aboutToShow, menu, [menu, h] {
+    Window* w = Window::fromhandle(h);
+    if (w == nullptr) return;
+    w->sendmessage(kMsgInitMenuPopup, 0, 0);
+    if (Window::fromhandle(h) == w) updateactions(menu, w);
+  });
+}
+
+}  // namespace
+
+QMenu* buildmenu(const std::vector<menuitem>& items, Window* owner, QWidget* parent) {
+  auto* menu = new QMenu(parent);
+  fillmenu(menu, items, owner);
+  return menu;
+}
+
+QMenuBar* buildmenubar(const menubar& model, Window* owner, QWidget* parent) {
+  auto* bar = new QMenuBar(parent);
+  for (const menuitem& item : model.items) {
+    if (item.kind == menuitemkind::popup) {
+      QMenu* m = bar->addMenu(QString::fromStdString(item.text));
+      fillmenu(m, item.items, owner);
+    } else if (item.kind == menuitemkind::command) {
+      QAction* a = bar->addAction(QString::fromStdString(item.text));
+      const windowid h = owner != nullptr ? owner->handle() : kNoWindow;
+      const uint32_t id = item.id;
+      QObject::connect(a, &QAction::triggered, bar, [h, id] { postmessage(h, kMsgCommand, id, 0); });
+    }
+  }
+  return bar;
+}
+
+void updatemenu(std::vector<menuitem>& items, Window* owner) {
+  for (menuitem& item : items) {
+    if (item.kind == menuitemkind::popup) {
+      updatemenu(item.items, owner);
+      continue;
+    }
+    if (item.kind != menuitemkind::command || item.id == 0) continue;
+    CommandUI ui(item.id);
+    updatecommand(owner, ui);
+    item.enabled = ui.enabled();
+    item.checked = ui.check() != 0;
+    if (ui.check() != 0) item.checkstyle = ui.radio() ? menucheckstyle::radio : menucheckstyle::checkbox;
+    if (ui.textset()) item.text = ui.text();
+  }
+}
+
+uint32_t trackpopupmenu(const std::vector<menuitem>& items, uint32_t flags, winpoint screen, Window* owner) {
+  uint32_t chosen = 0;
+  if (popupmenuhook()) {
+    menubar model;
+    model.items = items;
+    chosen = popupmenuhook()(model, screen);
+  } else {
+    QMenu* menu = buildmenu(items, nullptr, owner != nullptr ? owner->widget() : nullptr);
+    QAction* a = menu->exec(QPoint(screen.x, screen.y));
+    if (a != nullptr) chosen = a->data().toUInt();
+    delete menu;
+  }
+  if (flags & kTrackReturnCmd) return chosen;
+  if (chosen != 0 && owner != nullptr) owner->postmessage(kMsgCommand, chosen, 0);
+  return chosen != 0 ? 1 : 0;
+}
+
+bool translateaccelerator(Window* target, const std::vector<accelerator>& table, const winmsg& msg) {
+  if (target == nullptr) return false;
+  const bool keydown = msg.message == kMsgKeyDown || msg.message == kMsgSysKeyDown;
+  const bool character = msg.message == kMsgChar || msg.message == kMsgSysChar;
+  if (!keydown && !character) return false;
+  const bool shift = getkeystate(kKeyShift) & kKeyStateDown;
+  const bool control = getkeystate(kKeyControl) & kKeyStateDown;
+  const bool alt = (getkeystate(kKeyMenu) & kKeyStateDown) || msg.message == kMsgSysKeyDown || msg.message == kMsgSysChar;
+  for (const accelerator& a : table) {
+    const bool virt = (a.flags & kAccelVirtKey) != 0;
+    if (virt != keydown || a.key != msg.wparam) continue;
+    if (virt) {
+      if (((a.flags & kAccelShift) != 0) != shift || ((a.flags & kAccelControl) != 0) != control ||
+          ((a.flags & kAccelAlt) != 0) != alt)
+        continue;
+    } else if (((a.flags & kAccelAlt) != 0) != alt) {
+      continue;
+    }
+    target->sendmessage(kMsgCommand, makewparam(a.command, kNotifyAccelerator), 0);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace qb::desk

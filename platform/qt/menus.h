@@ -1,0 +1,48 @@
+// Menus, pop-up menus and accelerator tables.
+//
+// Menus are built from the menu model (a menu resource or one made in
+// code); choosing an item posts kMsgCommand with its id to the owner
+// window. Before a menu opens, the owner gets kMsgInitMenuPopup and every
+// item runs its update handlers along the owner's command route (disabled
+// without any handler, enabled with a command handler).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/base/windowhost.h"
+#include "platform/base/winmsg.h"
+
+class QMenu;
+class QMenuBar;
+class QWidget;
+
+namespace qb::desk {
+
+class Window;
+
+// A Qt menu bar over a model, for a frame; its items update through owner.
+QMenuBar* buildmenubar(const menubar& model, Window* owner, QWidget* parent);
+// A Qt menu over a list of items.
+QMenu* buildmenu(const std::vector<menuitem>& items, Window* owner, QWidget* parent);
+// Runs the update handlers of every command item of a model (recursively)
+// through owner's route, writing the answers into the model.
+void updatemenu(std::vector<menuitem>& items, Window* owner);
+
+// Shows a pop-up menu of items at a screen point. With kTrackReturnCmd the
+// chosen command is answered (0: none); otherwise it is posted to the owner
+// as kMsgCommand and the answer is nonzero when something was chosen.
+uint32_t trackpopupmenu(const std::vector<menuitem>& items, uint32_t flags, winpoint screen, Window* owner);
+
+// An accelerator: flags (kAccelVirtKey, kAccelShift, kAccelControl,
+// kAccelAlt), a key code (with kAccelVirtKey) or a character, a command.
+struct accelerator {
+  uint8_t flags = 0;
+  uint16_t key = 0;
+  uint16_t command = 0;
+};
+// Sends kMsgCommand (code 1) to target when msg is a key of the table with
+// exactly its modifiers held; true when it did.
+bool translateaccelerator(Window* target, const std::vector<accelerator>& table, const winmsg& msg);
+
+}  // namespace qb::desk

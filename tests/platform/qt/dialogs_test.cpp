@@ -1,0 +1,243 @@
+// Dialogs from their templates, their controls and keys, and the hooks that
+// answer modal dialogs, message boxes, file dialogs and pop-up menus.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "platform/base/resources.h"
+#include "platform/qt/commondialogs.h"
+#include "platform/qt/controls.h"
+#include "platform/qt/dialog.h"
+#include "platform/qt/internal.h"
+#include "platform/qt/menus.h"
+#include "qt_fixture.h"
+
+namespace {
+
+using namespace qb;
+using namespace qb::desk;
+using qbtest::DeskTest;
+
+std::vector<std::string> notes;
+
+// The design check window's part that these tests need: Fix, the highlight
+// switch, the gap size box's confirmation, and OK doing nothing.
+class CheckDialog : public Dialog {
+ public:
+  CheckDialog() : Dialog(12787) {}
+  static const MessageMap* classmap() {
+    static const MessageEntry entries[] = {
+        oncmd<&CheckDialog::fix>(7788),
+        oncmd<&CheckDialog::highlight>(7781),
+        onnotify<&CheckDialog::gapconfirmed>(kNotifyComboSelEndOk, 7283),
+    };
+    static const MessageMap map{Dialog::classmap(), entries};
+    return &map;
+  }
+  const MessageMap* messagemap() const override { return classmap(); }
+  bool oninitdialog() override {
+    notes.push_back("init");
+    return Dialog::oninitdialog();
+  }
+  void onok() override { notes.push_back("ok"); }
+  void fix() { notes.push_back("fix"); }
+  void highlight() { notes.push_back("highlight " + std::to_string(isdlgbuttonchecked(7781))); }
+  void gapconfirmed() { notes.push_back("gap " + getdlgitemtext(7283)); }
+};
+
+// A combo box that turns Enter into a confirmation to its parent and then
+// lets the key go on.
+class ComboReturn : public ComboBox {
+ public:
+  static const MessageMap* classmap() {
+    static const MessageEntry entries[] = {onkey<&ComboReturn::keydown>(kMsgKeyDown)};
+    static const MessageMap map{ComboBox::classmap(), entries};
+    return &map;
+  }
+  const MessageMap* messagemap() const override { return classmap(); }
+  void keydown(uint32_t key, uint32_t, uint32_t) {
+    if (key == kKeyReturn && parent() != nullptr)
+      parent()->postmessage(kMsgCommand, makewparam(static_cast<int>(dlgctrlid()), kNotifyComboSelEndOk),
+                            static_cast<intptr_t>(handle()));
+    defaultproc();
+  }
+};
+
+class Dialogs : public DeskTest {
+ protected:
+  void SetUp() override { notes.clear(); }
+};
+
+TEST_F(Dialogs, TheDesignCheckTemplateMakesItsControlsHeadless) {
+  CheckDialog d;
+  ASSERT_TRUE(d.createmodeless());
+  EXPECT_EQ(notes, std::vector<std::string>{"init"});
+  EXPECT_EQ(d.text(), "设计检查");
+  EXPECT_FALSE(d.isvisible());
+
+  auto* fix = qobject_cast<QPushButton*>(d.getdlgitem(7788)->widget());
+  ASSERT_NE(fix, nullptr);
+  EXPECT_EQ(fix->text().toStdString(), "修正！");
+  auto* check = qobject_cast<QCheckBox*>(d.getdlgitem(7781)->widget());
+  ASSERT_NE(check, nullptr);
+  EXPECT_EQ(check->text().toStdString(), "高亮显示重线和间隙");
+  auto* gap = qobject_cast<QComboBox*>(d.getdlgitem(7283)->widget());
+  ASSERT_NE(gap, nullptr);
+  EXPECT_TRUE(gap->isEditable());
+  EXPECT_NE(dynamic_cast<Static*>(d.getdlgitem(7783)), nullptr);
+  EXPECT_EQ(d.getdlgitemtext(7785), "找到重线！");
+
+  // Dialog units: a quarter of the dialog font's average width across, an
+  // eighth of its height down ("MS Shell Dlg" 8 points: 11 pixels).
+  dcfont f;
+  f.height = -11;
+  f.face = "MS Shell Dlg";
+  QFontMetrics fm(qfontof(f));
+  const int bx = (fm.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") / 26 + 1) / 2;
+  const int by = fm.height();
+  EXPECT_EQ(d.baseunits().width, bx);
+  EXPECT_EQ(d.baseunits().height, by);
+  auto px = [](int units, int base, int div) { return (units * base + div / 2) / div; };
+  const QRect g = fix->geometry();
+  EXPECT_EQ(g.x(), px(126, bx, 4));
+  EXPECT_EQ(g.y(), px(18, by, 8));
+  EXPECT_EQ(g.width(), px(177, bx, 4) - px(126, bx, 4));
+  EXPECT_EQ(g.height(), px(32, by, 8) - px(18, by, 8));
+  EXPECT_EQ(d.clientrect().width(), px(184, bx, 4));
+  EXPECT_EQ(d.clientrect().height(), px(90, by, 8));
+
+  // The picture controls show image resources.
+  auto* picture = static_cast<Static*>(d.getdlgitem(7783));
+  picture->setimage(12789);
+  EXPECT_FALSE(qobject_cast<QLabel*>(picture->widget())->pixmap().isNull());
+
+  d.showwindow(kShow);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(d.widget()));
+  QDir().mkpath(QB_TEST_OUTPUT_DIR);
+  d.widget()->grab().save(QB_TEST_OUTPUT_DIR "/dialog-12787.png");
+}
+
+TEST_F(Dialogs, EveryTemplateMakesAllItsControls) {
+  const std::vector<uint32_t> ids = res::dialogids();
+  ASSERT_FALSE(ids.empty());
+  for (uint32_t id : ids) {
+    Dialog d(id);
+    ASSERT_TRUE(d.createmodeless()) << id;
+    for (const res::dialogcontrol& c : res::dialog(id)->items()) {
+      if (c.id < 0) continue;
+      Window* w = d.getdlgitem(static_cast<uint32_t>(c.id));
+      ASSERT_NE(w, nullptr) << id << " control " << c.id;
+      EXPECT_NE(w->widget(), nullptr) << id << " control " << c.id;
+      EXPECT_EQ(w->dlgctrlid(), static_cast<uint32_t>(c.id));
+    }
+    d.destroywindow();
+  }
+  Dialog missing(1);
+  EXPECT_FALSE(missing.createmodeless());
+  EXPECT_EQ(missing.domodal(), -1);
+}
+
+TEST_F(Dialogs, ControlsTellTheirParentAndKeysBecomeOkAndCancel) {
+  CheckDialog d;
+  ASSERT_TRUE(d.createmodeless());
+  ComboReturn gap;
+  ASSERT_TRUE(gap.subclassdlgitem(7283, &d));
+  EXPECT_EQ(d.getdlgitem(7283), &gap);
+  d.showwindow(kShow);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(d.widget()));
+  pumpmessages();
+  notes.clear();
+
+  QTest::mouseClick(d.getdlgitem(7788)->widget(), Qt::LeftButton);
+  QTest::mouseClick(d.getdlgitem(7781)->widget(), Qt::LeftButton);
+  EXPECT_EQ(notes, (std::vector<std::string>{"fix", "highlight 1"}));
+
+  // Typing into the gap box and Enter: the confirmation is posted, the key
+  // goes on to the dialog, whose OK does nothing.
+  notes.clear();
+  auto* box = qobject_cast<QComboBox*>(gap.widget());
+  box->setFocus();
+  QTest::keyClicks(box, "0.504");
+  QTest::keyClick(box, Qt::Key_Return);
+  pumpmessages();
+  EXPECT_EQ(notes, (std::vector<std::string>{"ok", "gap 0.504"}));
+  EXPECT_TRUE(d.isvisible());
+
+  // Esc cancels: the default Cancel hides a modeless dialog.
+  QTest::keyClick(box, Qt::Key_Escape);
+  pumpmessages();
+  EXPECT_TRUE(d.ended());
+  EXPECT_EQ(d.result(), kAnswerCancel);
+  EXPECT_FALSE(d.isvisible());
+}
+
+TEST_F(Dialogs, ModalDialogsAreAnsweredByTheHookWithoutBlocking) {
+  setmodalhook([](Dialog& d) {
+    notes.push_back("hook " + std::to_string(d.templateid()));
+    d.sendmessage(kMsgCommand, 7788, 0);
+    return 7;
+  });
+  CheckDialog d;
+  EXPECT_EQ(d.domodal(), 7);
+  EXPECT_EQ(notes, (std::vector<std::string>{"init", "hook 12787", "fix"}));
+  EXPECT_FALSE(d.exists());
+  // A dialog the hook ends gives its own result.
+  setmodalhook([](Dialog& d) {
+    d.sendmessage(kMsgCommand, kAnswerCancel, 0);
+    return 7;
+  });
+  CheckDialog again;
+  EXPECT_EQ(again.domodal(), kAnswerCancel);
+}
+
+TEST_F(Dialogs, BoxesFileDialogsAndMenusAnswerFromTheirHooks) {
+  std::vector<messageboxcall> boxes;
+  setmessageboxhook([&](const messageboxcall& c) {
+    boxes.push_back(c);
+    return kAnswerNo;
+  });
+  EXPECT_EQ(messagebox(nullptr, "是否保存？", "PlenorCAD", kBoxYesNoCancel | kBoxIconQuestion), kAnswerNo);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].caption, "PlenorCAD");
+  EXPECT_EQ(boxes[0].text, "是否保存？");
+  EXPECT_EQ(boxes[0].flags, kBoxYesNoCancel | kBoxIconQuestion);
+
+  filedialogcall seen;
+  setfiledialoghook([&](const filedialogcall& c) {
+    seen = c;
+    filedialogresult r;
+    r.ok = true;
+    r.paths = {"/tmp/a.qrd", "/tmp/b.qrd"};
+    return r;
+  });
+  filedialogcall call;
+  call.title = std::string(res::string(61440));
+  call.filter = "Plenor 设计 (*.QRD)|*.QRD|" + std::string(res::string(61442)) + "|*.*||";
+  call.flags = kFileHideReadOnly | kFileAllowMultiSelect | kFileMustExist;
+  const filedialogresult r = filedialog(call);
+  EXPECT_TRUE(r.ok);
+  EXPECT_EQ(r.paths.size(), 2u);
+  EXPECT_EQ(seen.title, "打开");
+  EXPECT_EQ(seen.flags, 0x1204u);
+
+  qbtest::Recorder owner;
+  ASSERT_TRUE(qbtest::makewindow(owner, 50, 50));
+  setpopupmenuhook([](const menubar& m, winpoint) { return m.items[1].id; });
+  const menubar* background = res::menu(769);
+  ASSERT_NE(background, nullptr);
+  const auto& items = background->items[0].items;
+  EXPECT_EQ(trackpopupmenu(items, kTrackReturnCmd | kTrackRightButton, {5, 5}, &owner), 57637u);
+  // Without returning the command, it is posted to the owner.
+  EXPECT_EQ(trackpopupmenu(items, kTrackRightButton, {5, 5}, &owner), 1u);
+  pumpmessages();
+  auto commands = owner.only({kMsgCommand});
+  ASSERT_EQ(commands.size(), 1u);
+  EXPECT_EQ(loword(commands[0].wparam), 57637);
+}
+
+}  // namespace
