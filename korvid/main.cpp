@@ -297,6 +297,7 @@ int main(int argc, char** argv) {
   }
   setcurdoc(&doc);
   setcurview(&view);
+  bindviewtodoc(&doc, &view);
   setreportsink(reporttostderr);
   greportedfailures = 0;
 
@@ -317,6 +318,7 @@ int main(int argc, char** argv) {
     }
     setcurdoc(&doc);
     setcurview(&view);
+    bindviewtodoc(&doc, &view);
   }
 
   qb::StreamEventSource keyboard(0);
