@@ -111,29 +111,33 @@ bool addwordbox(const std::string& word, const zseldata* filter, bool skipsectio
   zenviron env;
   findsectionbyname(path.data(), static_cast<int>(path.size()), workingenviron(), &env);
   if (!msgok()) return false;
-  if (env.node == nullptr) return true;
-  for (const zrange& r : ranges) {
-    if (r.hi < r.lo) continue;
-    zsearch* state = nullptr;
-    startnearsearch(&env, nullptr, GEOMTOL, filter, 0, nullptr, 1, &state);
-    if (state == nullptr) return msgok();
-    state->refcount = 1;
-    state->reffrom[0] = static_cast<uint16_t>(r.lo);
-    state->refto[0] = static_cast<uint16_t>(r.hi > 32767 ? 32767 : r.hi);
-    while (state != nullptr) {
-      zitem* item = nullptr;
-      nextnearitem(&state, &item);
-      if (item == nullptr) break;
-      if (!(skipsections && item->type == ITEM_SECTION)) {
-        zsize_tag e{};
-        itemextent(env.document, item, 0, &e);
-        growbox(box, e);
+  if (env.node == nullptr || ranges.empty()) return true;
+  zsearch* state = nullptr;
+  startnearsearch(&env, nullptr, GEOMTOL, filter, 0, nullptr, 1, &state);
+  while (state != nullptr) {
+    zitem* item = nullptr;
+    nextnearitem(&state, &item);
+    if (item == nullptr) break;
+    // The number that counts is the one of the item, or of the sub-section
+    // holding it, in the section the word names.
+    int number = -1;
+    for (int i = 2; state != nullptr && i <= state->top && i < static_cast<int>(state->nodes.size()); ++i) {
+      const zitemtree* n = state->nodes[static_cast<size_t>(i)];
+      if (n != nullptr && (n->header != nullptr || n->kind == TREE_LEAF)) {
+        number = n->firstnum;
+        break;
       }
-      ideleteitem_impl(&item);
     }
-    if (!msgok()) return false;
+    bool wanted = false;
+    for (const zrange& r : ranges) wanted = wanted || (number >= r.lo && number <= r.hi);
+    if (wanted && item->type != ITEM_SECEND && !(skipsections && item->type == ITEM_SECTION)) {
+      zsize_tag e{};
+      itemextent(env.document, item, 0, &e);
+      growbox(box, e);
+    }
+    ideleteitem_impl(&item);
   }
-  return true;
+  return msgok();
 }
 
 void groupHandle(int index) {
@@ -248,7 +252,8 @@ float gap(float v, float lo, float hi) { return v < lo ? lo - v : v > hi ? v - h
 // The length text of a length in millimetres.
 std::string lengthtext(float mm, int boardsize) {
   char t[64];
-  lengthexprtext(getcurdoc(), boardsize != 0, mm, t, static_cast<int>(sizeof t));
+  // The board size is measured only when the length is written by it.
+  lengthexprtext(boardsize != 0 ? getcurdoc() : nullptr, boardsize != 0, mm, t, static_cast<int>(sizeof t));
   return t;
 }
 
