@@ -57,7 +57,7 @@ bool numberofelement(const std::string& text, int* number) {
   parsenumbertext(t.data(), static_cast<int>(t.size()), &v);
   if (!msgok()) return false;
   const float r = std::floor(v * 100.0f + 0.5f);
-  *number = r < 0.0f ? 0 : r > static_cast<float>(kNoItemAbove) ? kNoItemAbove : static_cast<int>(r);
+  *number = !(r >= 0.0f) ? 0 : r > static_cast<float>(kNoItemAbove) ? kNoItemAbove : static_cast<int>(r);
   return true;
 }
 
@@ -179,7 +179,10 @@ void groupHandle(int index) {
   if (!ok) return;
   float hv = 0;
   popreal(&hv);
-  const int h = static_cast<int>(std::trunc(hv + 0.5f));
+  // Handles outside 1 to 9 give some point of the box; no number is
+  // refused, but none is converted that has no integer.
+  const float ht = std::trunc(hv + 0.5f);
+  const int h = std::fabs(ht) < 100.0f ? static_cast<int>(ht) : 0;
   if (box.xmin > box.xmax) {
     pushreal(0.0f);
     pushreal(0.0f);

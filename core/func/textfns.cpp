@@ -154,7 +154,7 @@ void compare() {
   if (!needreals(1)) return;
   count = realat(0);
   // Counts beyond the stack are refused before they are converted.
-  if (!(count < 1620.5f)) {
+  if (!(count > -1620.5f && count < 1620.5f)) {
     setmsg("UIDVAL");
     return;
   }

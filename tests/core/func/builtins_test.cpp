@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <initializer_list>
 #include <string>
@@ -282,7 +283,7 @@ TEST_F(BuiltinsTest, MissingOperandsAreRefusedNotRead) {
 }
 
 TEST_F(BuiltinsTest, ItemReferenceNumbersMustBeWholeHundredths) {
-  for (float n : {0.055f, 0.005f, 300.01f, -0.05f}) {
+  for (float n : {0.055f, 0.005f, 300.01f, -0.05f, NAN}) {
     clearcmdstate();
     clearmsg();
     pushtext(":L1", 3);
