@@ -140,7 +140,7 @@ bool addwordbox(const std::string& word, const zseldata* filter, bool skipsectio
   return msgok();
 }
 
-void groupHandle(int index) {
+void grouphandle(int index) {
   static char buf[kTextArgSize + 1];
   int len = 0;
   if (!needreals(1) || !toptextupper(buf, &len)) return;
@@ -283,7 +283,7 @@ int anchorexpression(const zseldata* given, int mode, const zsize_tag* box, zcoo
   filter.kindflags[SELF_STRAIGHT] = 1;
   filter.kindflags[SELF_ARC] = 1;
   if (mode == 2) {
-    for (int k : {SELF_ARROW, SELF_DIMENSION, SELF_CONSTRUCT, SELF_BEZIER, SELF_IMAGE, SELF_FILEWIN, SELF_MASK})
+    for (int k : {SELF_ARROW, SELF_DIMENSION, SELF_CONSTRUCT, SELF_BEZIER, SELF_IMAGE, SELF_FILEWIN})
       filter.kindflags[k] = 1;
   }
   filter.blocks = parserangetext("0..98,1000..", SELK_CLASSES);
@@ -375,7 +375,7 @@ int anchorexpression(const zseldata* given, int mode, const zsize_tag* box, zcoo
 void handlefunction(int index) {
   switch (index) {
     case FUNC_HANDLE:
-    case FUNC_HANDLE1: groupHandle(index); return;
+    case FUNC_HANDLE1: grouphandle(index); return;
     case FUNC_HANDLEPT: itemhandle(); return;
     case FUNC_ANCHORREF: anchorref(); return;
     default: return;
