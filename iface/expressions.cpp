@@ -1,6 +1,13 @@
 #include "iface/expressions.h"
 
+#include <cstring>
+
+#include "core/func/anchors.h"
+#include "core/func/exprchecks.h"
+#include "core/func/itemreffns.h"
 #include "core/func/markersize.h"
+#include "core/lang/evaluate.h"
+#include "core/model/work.h"
 #include "core/lang/linetypelegend.h"
 #include "core/lang/message.h"
 #include "core/mfg/layout.h"
@@ -68,3 +75,45 @@ int igetltlegendname(zdoc_tag* doc, zview_tag* view, int index, int mode, char* 
 }
 
 int igetl1size(zdoc_tag* doc, zsize_tag* extent) { return igetl1size_impl(doc, extent); }
+
+namespace {
+// A failed check leaves the text as the command text, for the message shown
+// with it.
+int keepfailedtext(int result, const char* text) {
+  if (result == 0 && text != nullptr) {
+    size_t n = std::strlen(text);
+    if (n > static_cast<size_t>(kInputLineSize)) n = kInputLineSize;
+    std::memcpy(gwork->cmdtext, text, n);
+    gwork->cmdtextlen = static_cast<int16_t>(n);
+  }
+  return result;
+}
+}  // namespace
+
+int icheckrealexp(const char* text, char* message) {
+  zdocbracket bracket(nullptr, nullptr);
+  return keepfailedtext(icheckrealexp_impl(text, message), text);
+}
+
+int ichecktextexp(zdoc_tag* doc, zview_tag* view, const char* text, char* message) {
+  zdocbracket bracket(doc, view);
+  return keepfailedtext(ichecktextexp_impl(text, message), text);
+}
+
+int ievaltext(zdoc_tag* doc, zview_tag* view, const char* text, char* result) {
+  result[0] = '\0';
+  if (text == nullptr || text[0] == '\0') return 1;
+  return evaltextinview(doc, view, text, result);
+}
+
+int iinteritemrefs(const char* reference, const char* expression, char* out) {
+  return iinteritemrefs_impl(reference, expression, out);
+}
+
+int igetautoanchor(zdoc_tag* doc, zview_tag* view, const zseldata* filter, int mode, const zsize_tag* box,
+                   zcoord_tag point, char* out, int boardsize) {
+  zdocbracket bracket(doc, view);
+  const int r = anchorexpression(filter, mode, box, point, out, boardsize);
+  clearmsg();
+  return r;
+}

@@ -316,6 +316,7 @@ int main(int argc, char** argv) {
   }
   setcurdoc(&doc);
   setcurview(&view);
+  bindviewtodoc(&doc, &view);
   setreportsink(reporttostderr);
   greportedfailures = 0;
 
@@ -336,6 +337,7 @@ int main(int argc, char** argv) {
     }
     setcurdoc(&doc);
     setcurview(&view);
+    bindviewtodoc(&doc, &view);
   }
 
   qb::StreamEventSource keyboard(0);

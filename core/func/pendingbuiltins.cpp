@@ -4,18 +4,13 @@
 #include "core/func/builtins.h"
 #include "core/lang/message.h"
 
-void textfunction(int) { setmsg("NOTIMP"); }
-void itemnumberfunction(int) { setmsg("NOTIMP"); }
-void constructionfunction(int) { setmsg("NOTIMP"); }
+void numbertextfunction(int) { setmsg("NOTIMP"); }
 void databasefunction(int) { setmsg("NOTIMP"); }
 void varfilefunction(int) { setmsg("NOTIMP"); }
 void nickfitfunction(int) { setmsg("NOTIMP"); }
 void tablestepfunction(int) { setmsg("NOTIMP"); }
 void systemvaluefunction(int) { setmsg("NOTIMP"); }
-void itemreffunction(int) { setmsg("NOTIMP"); }
 void choicefunction(int) { setmsg("NOTIMP"); }
-void vectorfunction(int) { setmsg("NOTIMP"); }
-void handlefunction(int) { setmsg("NOTIMP"); }
 void libraryfunction(int) { setmsg("NOTIMP"); }
 void convunitsfunction(int) { setmsg("NOTIMP"); }
 

@@ -158,7 +158,8 @@ zitem* popitemref() {
   if (!popreal(&n)) return nullptr;
   float c = n * 100.0f;
   float r = std::floor(c + 0.5f);
-  if (c < 0.9f || c > 30000.1f || std::fabs(r - c) > 0.02f) {
+  // Written so that a number that is not a number is refused too.
+  if (!(c >= 0.9f && c <= 30000.1f) || std::fabs(r - c) > 0.02f) {
     setmsg("UILINV");
     return nullptr;
   }

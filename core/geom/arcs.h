@@ -26,3 +26,6 @@ void splitlineitem(zitem* item, const zcoord_tag* p);
 // to pieces[4] pieces 3 to 5.
 int cutgeomlinebybox(const zgeomline* g, const zcoord_tag* centre, float width, float height,
                      const zcoord_tag* dir, zgeomline pieces[5]);
+// The signed radius (millimetres) of the arc through p2 that touches the
+// line through p1 in the direction angle (radians) at the foot of p3 on it.
+void scatptradius(zcoord_tag p1, zcoord_tag p2, float angle, zcoord_tag p3, float* radius);

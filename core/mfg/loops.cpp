@@ -50,6 +50,13 @@ int pointinlooptest(zcoord_tag, zitemtree*, float) {
   return 0;
 }
 
+int pointinlooptest(zcoord_tag, zitemtree*, float, float* winding, int* flag) {
+  *winding = 0.0f;
+  *flag = 0;
+  setmsg("NOTIMP");
+  return 0;
+}
+
 void closeloopgaps(zitem*) { setmsg("NOTIMP"); }
 
 void splitchainatitem(const zitem*, zcoord_tag, float, const zitem*, zitem** before, zitem** after) {

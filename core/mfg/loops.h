@@ -39,6 +39,9 @@ void congruencenode(zdoc_tag* doc, zitemtree* node);
 float calcchainarea(const zitem* chain);
 // 1 inside, 2 outside, 0 on the boundary.
 int pointinlooptest(zcoord_tag point, zitemtree* loops, float tolerance);
+// The same with the total winding angle of the loops about the point and
+// the flag of the test; 3 when there is no tree.
+int pointinlooptest(zcoord_tag point, zitemtree* loops, float tolerance, float* winding, int* flag);
 void closeloopgaps(zitem* list);
 void splitchainatitem(const zitem* chain, zcoord_tag point, float fraction, const zitem* item,
                       zitem** before, zitem** after);

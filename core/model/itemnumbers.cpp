@@ -350,6 +350,39 @@ void nextplacedsection(int n, int* out, zenviron* env) {
   }
 }
 
+void nextitemintree(int n, int* out, zenviron* env) {
+  *out = 0;
+  if (env == nullptr || env->node == nullptr) {
+    setmsg("UILNXT");
+    return;
+  }
+  zitemtree* section = env->node;
+  int m = nextitemnum(section, n, nullptr);
+  if (m == n) m = nextitemnum(section, n + 1, nullptr);
+  for (;;) {
+    while (m == kNoItemAbove) {
+      zitemtree* parent = section->header != nullptr ? section->header->parentnode : nullptr;
+      if (parent == nullptr) {
+        setmsg("UILNXT");
+        return;
+      }
+      m = nextitemnum(parent, section->firstnum + 1, nullptr);
+      section = parent;
+    }
+    zitemtree* node = nullptr;
+    finditembynum(section, m, &node);
+    // A sub-section with items is walked instead of being handed out; a
+    // placed design is an item of its own.
+    const bool enter = node != nullptr && node->header != nullptr && node->header->placement == nullptr &&
+                       (node->left != nullptr || node->right != nullptr);
+    if (!enter) break;
+    section = node;
+    m = nextitemnum(section, 1, nullptr);
+  }
+  env->node = section;
+  *out = m;
+}
+
 namespace {
 void resetsummary(zselsummary* summary) {
   if (summary == nullptr) return;

@@ -87,6 +87,13 @@ void takecmditemnumber(int* current, int* step, float* lastpoint, float* lastang
 // order: out is its number and env the section holding it; "UILNXT" at the
 // end of the document.
 void nextplacedsection(int n, int* out, zenviron* env);
+// The item after number n in a walk of the section tree from the
+// environment's section: the next number of the section; past its last item
+// the walk goes on after the section's own number in its parent; a
+// sub-section holding items is walked from its start instead of being handed
+// out. out is the number and env->node the section holding it; "UILNXT" past
+// the end of the top section.
+void nextitemintree(int n, int* out, zenviron* env);
 
 // ---- Selection of the first, last and pasted items (references are added
 // by the selected-item list service, not built yet: "NOTIMP").

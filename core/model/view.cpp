@@ -4,6 +4,7 @@
 
 #include "core/model/doc.h"
 #include "core/model/itemlist.h"
+#include "core/model/itemnumbers.h"
 #include "core/model/itemrefs.h"
 #include "core/model/work.h"
 #include "korvid/context.h"
@@ -86,4 +87,15 @@ int resetviewstate(zdoc_tag* doc, zview_tag* view, bool full) {
   if (full) allkindsfilter(&view->viewfilter);
   if (full) view->viewoptions.plotstyle = gwork->plotstylelist;
   return 1;
+}
+
+void bindviewtodoc(zdoc_tag* doc, zview_tag* view) {
+  if (doc == nullptr || view == nullptr || doc->rootsection == nullptr) return;
+  initenviron(doc, doc->rootsection, &view->workenv);
+  view->state0 = 1;
+  if (view->itemstep <= 0) view->itemstep = view->defaultstep > 0 ? view->defaultstep : 100;
+  const int step = view->itemstep;
+  const int last = lastitemnum(doc->rootsection);
+  const int next = last + step - last % step;
+  view->curitem = static_cast<uint16_t>(next >= kNoItemAbove ? 0 : next);
 }

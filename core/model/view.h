@@ -88,3 +88,8 @@ void freeview(zview_tag* view);
 void idestroyview(zview_tag* view);
 // Resets the display state of a view for a document; returns 1.
 int resetviewstate(zdoc_tag* doc, zview_tag* view, bool full);
+// Binds the view to the document's top section: its working section becomes
+// that section and its current item number the first multiple of its step
+// above the section's last item (0 when none is left). Nothing happens for
+// a document without a top section.
+void bindviewtodoc(zdoc_tag* doc, zview_tag* view);

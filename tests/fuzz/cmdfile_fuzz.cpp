@@ -129,8 +129,34 @@ const char* const kNames[] = {"I", "A", "B", "C", "Q", "&K", "A1", "ZU", "#I", "
 const char* const kTargets[] = {"A", "B", "C", "Q", "&K", "A1"};
 const char* const kOperators[] = {"+", "-", "*", "/", "=", "<>", "<", "<=", ">", ">=", "/", "*"};
 
+std::string expr(reader& r, int depth);
+
+// A call of an expression function on texts, items, vectors or handles with
+// arguments made from the input; "@" stands for a generated expression.
+const char* const kCalls[] = {
+    "FSTring('B','ABAB')",        "BSTRing('B','ABAB')",         "FSTRINGS('X  B','ABAB')",
+    "FWOrd('arcs','ABSolute ARCSin')", "FWORDS('X AB','ABSolute')", "COMpare('A','B','A')",
+    "TCOMPare('abc','X* A?C')",    "HASH('AB',@)",                "SLEngth(WORD(' ONE TWO ',@))",
+    "SLEngth(SUBstring('ABCDE',@,@))", "SLEngth(RSTring('A','XY','AAA'))", "SLEngth(RVSTring('a','X','A aB a'))",
+    "SLEngth(RWORD('TWO','','ONE TWO'))", "SLEngth(DCA(@,@))",    "SLEngth(UPPercase('ab'))",
+    "XORD(VECROTATE(@,0,(1,0)))",  "YORD(VECADD((1,2),(@,3)))",   "PROJLEN((3,4),(0,0),@)",
+    "PROJRAD((3,4),(@,0),0)",      "XORD(LENOFF(@,@,1,1))",       "YORD(LENXORD(5,@,(0,0),2))",
+    "XORD(OURUNPT((0,0),(1,@),1,2))", "ARCTHRO((1,0),(0,1),(@,0))", "SCALE3PTS((0,0),(@,0),(1,5))",
+    "CSRADAT((0,0),(@,10),5,0)",   "XORD(CINTERsect(CONX(@,0),CONY(0,@)))", "ITEMEXISTs((0.05))",
+    "SECEXISTs(L1)",               "XORD(HANDLE('(0.01) ..0.05',@))", "INUMBER('(:L1,0.05)')",
+    "SLEngth(ITEMTYPE('(0.05)'))", "SLEngth(ISECNAME('(:L1,0.05)'))", "OFFset((1,@),(0.01))",
+    "XORD(STArt((0.01)))",         "XORD(MIDOFFSET((0.01),@))",   "SLEngth(NEXt((0.01)))",
+};
+
+std::string call(reader& r, int depth) {
+  const std::string f = kCalls[r.pick(static_cast<int>(sizeof kCalls / sizeof kCalls[0]))];
+  std::string out;
+  for (char c : f) out += c == '@' ? expr(r, depth + 1) : std::string(1, c);
+  return out;
+}
+
 std::string expr(reader& r, int depth) {
-  const int k = r.pick(depth > 2 ? 2 : 6);
+  const int k = r.pick(depth > 2 ? 2 : 7);
   switch (k) {
     case 0: return kConstants[r.pick(16)];
     case 1: return kNames[r.pick(12)];
@@ -140,6 +166,7 @@ std::string expr(reader& r, int depth) {
       const char* f[] = {"ABS(", "INT("};
       return std::string(f[r.pick(2)]) + expr(r, depth + 1) + ")";
     }
+    case 5: return call(r, depth);
     default: {
       const std::string sp = r.pick(3) == 0 ? " " : "";
       return expr(r, depth + 1) + sp + kOperators[r.pick(12)] + sp + expr(r, depth + 1);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <initializer_list>
 #include <string>
@@ -335,7 +336,7 @@ TEST_F(BuiltinsTest, MissingOperandsAreRefusedNotRead) {
 }
 
 TEST_F(BuiltinsTest, ItemReferenceNumbersMustBeWholeHundredths) {
-  for (float n : {0.055f, 0.005f, 300.01f, -0.05f}) {
+  for (float n : {0.055f, 0.005f, 300.01f, -0.05f, NAN}) {
     clearcmdstate();
     clearmsg();
     pushtext(":L1", 3);
@@ -354,9 +355,9 @@ TEST_F(BuiltinsTest, ItemReferenceNumbersMustBeWholeHundredths) {
 }
 
 TEST_F(BuiltinsTest, LaterFamiliesAnswerNotImplemented) {
-  for (int index : std::initializer_list<int>{FUNC_FSTRING, FUNC_ITEM, FUNC_INTERSECT, FUNC_DBGET, FUNC_VAREXISTS, FUNC_NICKPOS,
-                    FUNC_TABLE, FUNC_MTEXT, FUNC_SECTION, FUNC_MAXIMUM, FUNC_VECADD, FUNC_HANDLE,
-                    FUNC_LIBRARY, FUNC_CONVUNITS, OP_TEXTVAL1, OP_TEXTIREF,
+  for (int index : std::initializer_list<int>{FUNC_DBGET, FUNC_VAREXISTS, FUNC_NICKPOS,
+                    FUNC_TABLE, FUNC_MTEXT, FUNC_MAXIMUM,
+                    FUNC_LIBRARY, FUNC_CONVUNITS, OP_TEXTVAL1,
                     OP_CONCATINT, FUNC_NTHNICKN}) {
     call(index, {1});
     EXPECT_EQ(code(), "NOTIMP") << index;

@@ -1,0 +1,74 @@
+! Fails (an undefined name) unless the text functions give what they should.
+IF FSTring('B','ABAB')<>2 OR BSTRing('B','ABAB')<>4
+  SET FAIL = ZZQ
+ENDIF
+IF FSTRINGS('X  B','ABAB')<>2
+  SET FAIL = ZZQ
+ENDIF
+IF FWOrd('arcs','ABSolute ARCSin ARCTan')<>2 OR FWOrd('AR','ABSolute ARCSin ARCTan')<>0
+  SET FAIL = ZZQ
+ENDIF
+IF FWOrd('ARCSINX','ABSolute ARCSin ARCTan')<>0
+  SET FAIL = ZZQ
+ENDIF
+SET OK = 0
+TRY UIWLNG
+  SET N = FWOrd('ABCDEFGHIJKL','ABSolute')
+RECOVER
+  SET OK = 1
+ENDTRY
+IF OK<>1
+  SET FAIL = ZZQ
+ENDIF
+IF COMpare('A','B','A')<>1 OR TCOMPare('abc','X* A?C')<>1
+  SET FAIL = ZZQ
+ENDIF
+SET T$ = WORD('  ONE TWO  THREE ',-1)
+IF COMpare(T$,'THREE')<>1
+  SET FAIL = ZZQ
+ENDIF
+IF SLEngth(WORD('  ONE TWO  THREE ',4))<>0 OR SLEngth(WORD('  ONE TWO  THREE ',0))<>0
+  SET FAIL = ZZQ
+ENDIF
+SET T$ = RSTring('AB','X','ABCABAB')
+IF COMpare(T$,'XCXX')<>1
+  SET FAIL = ZZQ
+ENDIF
+SET T$ = RVSTring('ab','X','AB ABC ab')
+IF COMpare(T$,'X ABC X')<>1
+  SET FAIL = ZZQ
+ENDIF
+SET T$ = RWORD('TWO','','ONE TWO THREE')
+IF COMpare(T$,'ONE THREE')<>1
+  SET FAIL = ZZQ
+ENDIF
+SET T$ = SUBstring('ABCDE',-2,4)
+IF COMpare(T$,'DE  ')<>1
+  SET FAIL = ZZQ
+ENDIF
+SET T$ = SUBstring('ABCDE',3,-1)
+IF COMpare(T$,'CDE  ')<>1
+  SET FAIL = ZZQ
+ENDIF
+SET OK = 0
+TRY UIDARG
+  SET T$ = SUBstring('ABCDE',0,2)
+RECOVER
+  SET OK = 1
+ENDTRY
+IF OK<>1 OR HASH('A',1000)<>456
+  SET FAIL = ZZQ
+ENDIF
+SET T$ = DCA(10,5)
+IF SLEngth(T$)<>3
+  SET FAIL = ZZQ
+ENDIF
+SET OK = 0
+TRY UIDARG
+  SET T$ = DCA(10,61)
+RECOVER
+  SET OK = 1
+ENDTRY
+IF OK<>1
+  SET FAIL = ZZQ
+ENDIF
