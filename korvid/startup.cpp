@@ -213,7 +213,7 @@ void iend_impl() {
 
 int iend_core(int closeall) {
   if (gwork != nullptr) {
-    closecorefiles();
+    closeallfiles();
     clearmsg();
   }
   iend_impl();

@@ -150,6 +150,8 @@ struct zdoc_tag {
   // redrawing act on shown documents only.
   uint8_t displayed;
   uint8_t selectionflag;        // items of the document are selected
+  uint8_t newoverlayok;         // NEW/SEC over a standard overlay is no error (OPTion NEWOLAY)
+  uint8_t rerun;                // RERUN level
 };
 
 // Fills a document with its start values (unloaded, no tree, no variables).

@@ -66,6 +66,18 @@ struct zview_tag {
   // Display state of the screen driver.
   int32_t displaystate[8];
   float scale;              // 1.0
+  // Switches of the OPTion verb.
+  uint8_t plotfollow;       // plots follow the items drawn
+  uint8_t cpfollow[2];      // current-position following
+  uint8_t originfollow[2];  // origin following
+  uint8_t quickmode;
+  uint8_t plotcomplement;
+  uint8_t fillgraphics;     // graphics are drawn filled
+  uint8_t updatefullsection;
+  uint8_t graphicsinimage;
+  uint8_t highlighting;     // named snap points are drawn
+  zitem* snappoints;        // named snap points: text items (SNAPPOINT)
+  char stylename[260];      // default plotting style (STYle), empty for none
 };
 
 constexpr float kNoAngle = 1e11f;
@@ -79,3 +91,7 @@ void freeview(zview_tag* view);
 void idestroyview(zview_tag* view);
 // Resets the display state of a view for a document; returns 1.
 int resetviewstate(zdoc_tag* doc, zview_tag* view, bool full);
+
+// Makes the document's top section its working section (the document
+// counts as loaded) and the view's, numbering on after its last item.
+void resetdocworksection(zdoc_tag* doc, zview_tag* view);

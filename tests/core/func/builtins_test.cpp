@@ -304,7 +304,7 @@ TEST_F(BuiltinsTest, LaterFamiliesAnswerNotImplemented) {
   for (int index : std::initializer_list<int>{FUNC_FSTRING, FUNC_ITEM, FUNC_INTERSECT, FUNC_DBGET, FUNC_VAREXISTS, FUNC_NICKPOS,
                     FUNC_TABLE, FUNC_MTEXT, FUNC_SECTION, FUNC_MAXIMUM, FUNC_VECADD, FUNC_HANDLE,
                     FUNC_LIBRARY, FUNC_CONVUNITS, FUNC_BOARDAREA, FUNC_RULELEN, FUNC_LTNAME,
-                    FUNC_BLKCCOUNT, FUNC_INCLUDE, OP_TEXTVAL1, OP_TEXTIREF,
+                    FUNC_BLKCCOUNT, FUNC_INCLUDE, OP_TEXTIREF,
                     OP_CONCATINT, FUNC_NTHNICKN}) {
     call(index, {1});
     EXPECT_EQ(code(), "NOTIMP") << index;

@@ -81,7 +81,10 @@ TEST_F(DispatchTest, EveryVerbReachesAHandler) {
                                  VERB_EXECUTE, VERB_READ, VERB_GOSUB, VERB_PARAMETER, VERB_JOURNAL,
                                  VERB_TUNE,
                                  // the section it works on needs a workspace
-                                 VERB_JOINFILLS};
+                                 VERB_JOINFILLS,
+                                 // settings, tables and text output
+                                 VERB_DV, VERB_EXIT, VERB_LDEFAULT, VERB_MAP, VERB_POINTSEL, VERB_PUT,
+                                 VERB_RERUN, VERB_UNITS};
   const std::set<std::string> allowed = {"      ", "NOTIMP", "UICCOD", "UICLNK", "UICSYS"};
   for (int code = 0; code <= kImpliedDrawVerb; ++code) {
     if (written.count(code) != 0) continue;
