@@ -4,15 +4,10 @@
 
 #include "core/lang/message.h"
 
-void changecmd(zdoc_tag* /*doc*/, zview_tag* /*view*/) { setmsg("NOTIMP"); }
-void changetextcmd(zdoc_tag* /*doc*/, zview_tag* /*view*/) { setmsg("NOTIMP"); }
 void colortablecmd() { setmsg("NOTIMP"); }
-void cutcmd() { setmsg("NOTIMP"); }
 void defaultcmd() { setmsg("NOTIMP"); }
 void loopwincmd() { setmsg("NOTIMP"); }
 void matecmd() { setmsg("NOTIMP"); }
-void rebridgecmd(zdoc_tag* /*doc*/) { setmsg("NOTIMP"); }
-void stylecmd(zdoc_tag* /*doc*/, zview_tag* /*view*/) { setmsg("NOTIMP"); }
 void actioncmd() { setmsg("NOTIMP"); }
 void assistcmd() { setmsg("NOTIMP"); }
 void checkcmd() { setmsg("NOTIMP"); }
