@@ -760,7 +760,8 @@ void changetexts(zdoc_tag* doc, zitemtree* node, const char* old, int length, co
   }
   ideleteitem_impl(&node->item);
   node->item = copy;
-  itemextent(doc, copy, 0, &node->extent);
+  // The copy was measured as it was rebuilt.
+  itemextent(nullptr, copy, 1, &node->extent);
   updateancestors(node);
 }
 

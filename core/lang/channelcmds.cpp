@@ -13,6 +13,7 @@
 #include "core/lang/message.h"
 #include "core/lang/parsedcmd.h"
 #include "core/lang/runsets.h"
+#include "core/lang/tablecmds.h"
 #include "core/lang/vocabids.h"
 #include "core/model/doc.h"
 #include "core/model/filechannels.h"
@@ -52,8 +53,11 @@ void settrace() {
     static char pattern[kTracePatternSize + 1];
     getkeylongtext(KEY_VARIABLE, pattern, &count);
     if (!msgok()) return;
-    std::memcpy(gtrace.pattern, pattern, static_cast<size_t>(count));
-    gtrace.patternlen = count;
+    const char* text = pattern;
+    int length = count;
+    unquotepattern(&text, &length);
+    std::memcpy(gtrace.pattern, text, static_cast<size_t>(length));
+    gtrace.patternlen = static_cast<int16_t>(length);
   }
   gtrace.step = haskey(KEY_STEP) ? 1 : 0;
   if (haskey(KEY_OFF)) {

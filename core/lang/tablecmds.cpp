@@ -127,6 +127,14 @@ zvarname chainname(uint32_t magnitude, zvarchainkind kind) {
 
 }  // namespace
 
+void unquotepattern(const char** text, int* length) {
+  const char* t = *text;
+  if (*length >= 2 && (t[0] == '\'' || t[0] == '"') && t[*length - 1] == t[0]) {
+    ++*text;
+    *length -= 2;
+  }
+}
+
 void deletevarsmatching(zdoc_tag* doc, const char* patterns, int length, zvarnode** chain, zvarchainkind kind,
                         int* count) {
   if (chain == nullptr || *chain == nullptr || length <= 0) return;
@@ -247,11 +255,7 @@ void deletevarscmd() {
   for (int j = 0; j < k.textcount; ++j) {
     int length = 0;
     const char* text = cmdtextslot(k.firsttext + j, &length);
-    // A pattern may be written in quotes; they are not part of it.
-    if (length >= 2 && (text[0] == '\'' || text[0] == '"') && text[length - 1] == text[0]) {
-      ++text;
-      length -= 2;
-    }
+    unquotepattern(&text, &length);
     if (length <= 0) continue;
     std::string& group = text[0] == '&' ? levelpatterns : text[0] == '.' ? memberpatterns : docpatterns;
     group += ' ';
@@ -286,8 +290,12 @@ void directorycmd() {
     int16_t length = 0;
     getkeyline(kFreeValuesKey, folder, &length);
     if (!msgok()) return;
+    // A folder written in quotes, as DO takes a quoted command line.
+    const char* name = folder;
+    int namelength = length;
+    unquotepattern(&name, &namelength);
     char code[6];
-    changefolder(folder, length, code);
+    changefolder(name, namelength, code);
     if (code[0] != ' ') {
       setmsg(code);
       return;

@@ -16,3 +16,7 @@ enum zvarchainkind : int {
 // letters in any case); *count grows by the number deleted.
 void deletevarsmatching(zdoc_tag* doc, const char* patterns, int length, zvarnode** chain, zvarchainkind kind,
                         int* count);
+
+// A name pattern or folder may be written in quotes; they are not part of
+// it.
+void unquotepattern(const char** text, int* length);
