@@ -44,6 +44,7 @@
 #include "korvid/context.h"
 #include "korvid/inputevents.h"
 #include "korvid/settings.h"
+#include "korvid/startup.h"
 #include "korvid/channels.h"
 #include "platform/base/codepage.h"
 #include "platform/base/registry.h"
@@ -346,6 +347,9 @@ int main(int argc, char** argv) {
   setcurdoc(nullptr);
   idestroydoc(&doc);
   freeview(&view);
-  freeworkrecord();
+  // The core's end: files the statements left open are closed (their last
+  // lines written), then everything the work holds is released.
+  iend_core(0);
+  std::fflush(stdout);
   return ok ? 0 : 1;
 }

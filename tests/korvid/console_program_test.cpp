@@ -413,3 +413,13 @@ TEST_F(ConsoleProgram, SearchListTakesEffectForTheNextProcedure) {
   EXPECT_NE(out_.find("sub ran\n"), std::string::npos) << out_;
   EXPECT_NE(out_.find("back\n"), std::string::npos) << out_;
 }
+
+// A numbered file the statements leave open is closed at the end of the
+// run, its lines written.
+TEST_F(ConsoleProgram, FilesLeftOpenAreClosedAtTheEnd) {
+  const std::string out = (dir_ / "LEFT.txt").string();
+  const std::string cmds = file("left.cmd", {"OPEn OUTput '" + out + "'", "PUT 'kept'"});
+  ASSERT_EQ(run(q(cmds)), 0) << err_;
+  EXPECT_EQ(out_, "Closing OUTPUT file.\n");
+  EXPECT_EQ(readall(out), "kept\r\n");
+}

@@ -223,8 +223,8 @@ TEST_F(ChangeCommands, ChangedItemsGoBackWhenTheSearchLeavesTheirSection) {
     w.add(2, ina, copy(300));  // released by the destructor
   }
   failwrites = false;
-  pooltreenode(&a);
-  pooltreenode(&b);
+  ideletetree_impl(&a);
+  ideletetree_impl(&b);
 }
 
 TEST_F(ChangeCommands, ChangeTextReplacesExactTextsOnly) {

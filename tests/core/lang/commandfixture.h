@@ -22,6 +22,8 @@ class CommandTest : public LoadedDocTest {
   void TearDown() override {
     flushconsole();
     setconsolesink(savedsink_);
+    // "&" variables of the top level belong to the work, not the document.
+    freevarlist(&doc_, 0, &gwork->varlevels[0].chain);
     LoadedDocTest::TearDown();
   }
 
