@@ -22,6 +22,7 @@ class ProcedureCommands : public CommandTest {
 TEST_F(ProcedureCommands, ExitCodesAndTexts) {
   EXPECT_EQ(exec("EXIt"), "ZZEXIT");
   EXPECT_EQ(exec("EXIt UABCDE"), "UABCDE");
+  EXPECT_EQ(exec("EXIt uabcde"), "UABCDE");  // unquoted it is compiled as a code
   EXPECT_EQ(exec("EXIt 'AB-123'"), "AB-123");
   EXPECT_EQ(exec("EXIt 'uabcde'"), "ZMEXIT");
   EXPECT_EQ(std::string(gwork->zmexittext, static_cast<size_t>(gwork->zmexitlen)), "uabcde");
