@@ -65,15 +65,15 @@ int optionvalue(int n, const zdoc_tag* doc, const zview_tag* view) {
   const zwork_tag* w = gwork;
   switch (n) {
     case 1: return doc != nullptr ? (doc->bridging.autobridging & 0xff) : 0;
-    case 3: return view != nullptr ? view->plotfollow : 0;
-    case 4: return view != nullptr ? view->cpfollow[0] : 0;
-    case 5: return view != nullptr ? view->originfollow[0] : 0;
+    case 3: return view != nullptr ? view->followoption : 0;
+    case 4: return view != nullptr ? view->cpoption : 0;
+    case 5: return view != nullptr ? view->originoption : 0;
     case 6: return w->beep;
     case 7: return view != nullptr ? view->quickmode : 0;
     case 8: return w->debug;
     case 9: return gconsoleswitches.multiplot;
     case 10: return w->echo;
-    case 11: return view != nullptr ? view->plotcomplement : 0;
+    case 11: return view != nullptr ? view->compressoption : 0;
     case 12: return gconsoleswitches.seedcursor;
     case 13: return gconsoleswitches.menucursor;
     case 14: return view != nullptr ? view->fillgraphics : 0;
@@ -94,13 +94,13 @@ void setoption(int n, uint8_t on, zdoc_tag* doc, zview_tag* view) {
       if (doc != nullptr) doc->bridging.autobridging = (doc->bridging.autobridging & ~0xff) | on;
       break;
     case 3:
-      if (view != nullptr) view->plotfollow = on;
+      if (view != nullptr) view->followoption = on;
       break;
     case 4:
-      if (view != nullptr) view->cpfollow[0] = view->cpfollow[1] = on;
+      if (view != nullptr) view->cpoption = on;
       break;
     case 5:
-      if (view != nullptr) view->originfollow[0] = view->originfollow[1] = on;
+      if (view != nullptr) view->originoption = on;
       break;
     case 6: w->beep = on; break;
     case 7:
@@ -110,7 +110,7 @@ void setoption(int n, uint8_t on, zdoc_tag* doc, zview_tag* view) {
     case 9: gconsoleswitches.multiplot = on; break;
     case 10: w->echo = on; break;
     case 11:
-      if (view != nullptr) view->plotcomplement = on;
+      if (view != nullptr) view->compressoption = on;
       break;
     case 12: gconsoleswitches.seedcursor = on; break;
     case 13: gconsoleswitches.menucursor = on; break;

@@ -67,11 +67,11 @@ struct zview_tag {
   int32_t displaystate[8];
   float scale;              // 1.0
   // Switches of the OPTion verb.
-  uint8_t plotfollow;       // plots follow the items drawn
-  uint8_t cpfollow[2];      // current-position following
-  uint8_t originfollow[2];  // origin following
+  uint8_t followoption;     // plots follow the items drawn
+  uint8_t cpoption;         // current-position following
+  uint8_t originoption;     // origin following
+  uint8_t compressoption;   // plot complement
   uint8_t quickmode;
-  uint8_t plotcomplement;
   uint8_t fillgraphics;     // graphics are drawn filled
   uint8_t updatefullsection;
   uint8_t graphicsinimage;

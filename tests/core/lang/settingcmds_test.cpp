@@ -67,7 +67,7 @@ TEST_F(SettingCommands, OptionListingAndSwitches) {
   EXPECT_EQ(textlines(), listing(" is ON."));
   EXPECT_EQ(view_.quickmode, 1);  // not one of the nine
   EXPECT_EQ(doc_.newoverlayok, 0);
-  EXPECT_EQ(view_.cpfollow[1], 1);
+  EXPECT_EQ(view_.cpoption, 1);
   ASSERT_EQ(exec("OPTion OFF;OPTion"), "      ");
   EXPECT_EQ(textlines(), listing(" is OFF."));
   // A named option without a text is switched off instead of shown.
