@@ -486,16 +486,19 @@ void changeitems(zdoc_tag* doc, zview_tag* view, const zenviron* env, zchangereq
       continue;
     }
     ++r->updated;
-    undorecordenvitem(doc, &itemenv, item);
+    // Sub-sections changed their header in place (saved for undo before);
+    // the copy has done its work.
+    if (work->type == ITEM_SECTION) {
+      ideleteitem_impl(&work);
+      ideleteitem_impl(&item);
+      continue;
+    }
+    // The section still holds the item as it was: its before-image.
+    undosaveitem(doc, &itemenv, getitemnumber(item));
     ideleteitem_impl(&item);
     if (!msgok()) {
       ideleteitem_impl(&work);
       break;
-    }
-    // Sub-sections changed their header in place; the copy has done its work.
-    if (work->type == ITEM_SECTION) {
-      ideleteitem_impl(&work);
-      continue;
     }
     pending.add(depth, itemenv, work);
   }
@@ -838,7 +841,7 @@ void rebridgecmd(zdoc_tag* doc) {
     }
     zitem* work = icopyitem_impl(item);
     resetitembridges(doc, work);
-    if (msgok()) undorecordenvitem(doc, &itemenv, item);
+    if (msgok()) undosaveitem(doc, &itemenv, getitemnumber(item));
     ideleteitem_impl(&item);
     if (!msgok()) {
       ideleteitem_impl(&work);
@@ -921,7 +924,7 @@ void cutcmd() {
       line->geom = partofline(before, start, p1);
       moved = 2;
     }
-    undorecordenvitem(doc, &itemenv, item);
+    undosaveitem(doc, &itemenv, getitemnumber(item));
     if (msgok()) placebridges(moved, item, before.length);
     if (!msgok()) {
       ideleteitem_impl(&item);

@@ -16,3 +16,7 @@ void undosavesection(zdoc_tag* doc, zitemtree* /*node*/) {
 void undorecordenvitem(zdoc_tag* doc, const zenviron* /*env*/, const zitem* /*item*/) {
   if (doc != nullptr && doc->undo.undoon != 0) setmsg("NOTIMP");
 }
+
+void undosaveitem(zdoc_tag* doc, const zenviron* /*env*/, int /*itemnum*/) {
+  if (doc != nullptr && doc->undo.undoon != 0) setmsg("NOTIMP");
+}

@@ -212,3 +212,5 @@ struct zenviron;
 void undorecorditems(zdoc_tag* doc, const zenviron* env, int first, int last, bool before, bool nested);
 void undosavesection(zdoc_tag* doc, zitemtree* node);
 void undorecordenvitem(zdoc_tag* doc, const zenviron* env, const zitem* item);
+// The before-image of item itemnum of the environment's section.
+void undosaveitem(zdoc_tag* doc, const zenviron* env, int itemnum);

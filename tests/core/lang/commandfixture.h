@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/lang/consoleline.h"
+#include "core/lang/errorreport.h"
 #include "core/lang/execloop.h"
 #include "loadeddoc.h"
 
@@ -16,6 +17,7 @@ class CommandTest : public LoadedDocTest {
  protected:
   void SetUp() override {
     LoadedDocTest::SetUp();
+    tracereset();  // a trace left by another test would add its own lines
     captured().clear();
     savedsink_ = setconsolesink(capture);
   }
