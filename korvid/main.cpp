@@ -46,6 +46,7 @@
 #include "korvid/context.h"
 #include "korvid/inputevents.h"
 #include "korvid/settings.h"
+#include "korvid/startup.h"
 #include "korvid/channels.h"
 #include "platform/base/codepage.h"
 #include "platform/base/registry.h"
@@ -367,7 +368,9 @@ int main(int argc, char** argv) {
   setcurdoc(nullptr);
   idestroydoc(&doc);
   freeview(&view);
-  freeworkrecord();
+  // The core's end: files the statements left open are closed (their last
+  // lines written), then everything the work holds is released.
+  iend_core(0);
   // Closing reports what only the close can find out.
   if (std::fclose(stdout) != 0 && ok) {
     std::fprintf(stderr, "korvid: cannot write standard output: %s\n", std::strerror(errno));

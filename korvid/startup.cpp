@@ -11,6 +11,8 @@
 #include "core/geom/transform.h"
 #include "core/lang/consoleline.h"
 #include "core/lang/corefiles.h"
+#include "core/lang/settingcmds.h"
+#include "core/style/plotstyles.h"
 #include "core/lang/execloop.h"
 #include "core/lang/sellist.h"
 #include "core/lang/exprparse.h"
@@ -175,10 +177,10 @@ int iinit_byErrorCodes_impl(const char* versiontext, char* starterror) {
 void freeitempools();
 
 void freecorepools() {
-  // Plot styles are deleted with their owner's delete once styles land; the
-  // list head is cleared so nothing refers to them after the end.
+  // Styles hand their filter blocks back before the block pool goes.
+  freeplotstyles();
+  freedevicemaps();
   if (gwork != nullptr) {
-    gwork->plotstylelist = nullptr;
     freemacros();
     dropexprlists();
     // Nodes still in use go back to their pools first, so that the pool
@@ -227,7 +229,7 @@ void iend_impl() {
 
 int iend_core(int closeall) {
   if (gwork != nullptr) {
-    closecorefiles();
+    closeallfiles();
     clearmsg();
   }
   iend_impl();

@@ -54,6 +54,11 @@ void bfarith(int);
 void bfdiv(int);
 void bfusub(int);
 
+// ---- Numbers as texts inside text expressions (numbertext.cpp)
+void bftextval1(int index);    // TEXTVAL1: the document's default number format
+void bftextval(int index);     // TEXTVAL: a packed number format
+void bftextwid(int index);     // TEXTWID: a text right-aligned in a format's width
+
 // ---- Numeric and angle functions (numericfns.cpp)
 void bfangle(int index);       // ANGle
 void bfdistance(int index);    // DIStance

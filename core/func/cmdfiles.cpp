@@ -1,9 +1,12 @@
 #include "core/func/cmdfiles.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "core/func/execlevels.h"
 #include "core/lang/blockstore.h"
+#include "core/lang/cmdtransform.h"
+#include "core/lang/execloop.h"
 #include "core/lang/handlers.h"
 #include "core/lang/icode.h"
 #include "core/lang/keygetters.h"
@@ -98,10 +101,65 @@ void callproccmd() {
   } else if (kind == kLevelGosub) {
     std::memcpy(label, name, sizeof label);
   }
+  // GOSUB and REAd run untransformed; EXEcute moves and turns what the
+  // procedure draws, the from-point landing on POSition when given.
+  ztransform_tag placement{};
+  getcmdtransform(&placement);
+  if (!msgok()) return;
+  if (builtinproc(name)) return;
   int32_t position = 0;
-  // GOSUB and REAd run untransformed; EXEcute's placement keywords are
-  // applied by the transform builder of the drawing verbs when it exists.
-  execlevel(kind, nullptr, name, label, &position);
+  execlevel(kind, kind == kLevelExecute ? &placement : nullptr, name, label, &position);
+}
+
+void initcheckfilevars(zdoc_tag* doc) {
+  static const char* const kNames[] = {
+      "&efx",  "&param$", "&temp1", "&temp2", "&temp3", "&temp4", "&nsw",   "&sfn",   "&ws$",
+      "&rerun", "&vn",    "&vr$",   "&hrv",   "&nogo",  "&tmp",   "&x",     "&y",     "&x1",
+      "&y1",   "&qbrd",   "&zsys$", "&varn",  "&var$",  "&keypad", "&varst"};
+  for (const char* n : kNames)
+    if (definevarbyname(doc, n) == 0) return;
+  setrealvarbyname(doc, "&qbrd", 1.0f);
+  setrealvarbyname(doc, "&qplot", 1.0f);
+  setrealvarbyname(doc, "&varst", 1.0f);
+  float cal = 0.0f;
+  getrealvarbyname(doc, "CAL", &cal);
+  clearmsg();
+  const bool inch = std::fabs(doc->unitscale - kInchUnitScale) <= 0.005f;
+  const float hrv = inch ? 0.25f : 5.0f;
+  setrealvarbyname(doc, "&hrv", hrv);
+  setrealvarbyname(doc, "SRRV", inch ? 0.5f : 10.0f);
+  setrealvarbyname(doc, "&nogo", std::fabs(cal) > 0.005f ? 3.0f * cal : hrv);
+}
+
+void zoomrestorestep() {
+  const zwork_tag* w = gwork;
+  if (std::strcmp(w->execlevels[w->execlevel].filename, "UTSTDRECVY") == 0) runcommandtext("PLOT SEC :");
+}
+
+void recoverystep() {
+  zwork_tag* w = gwork;
+  if (!msgok() || w->pendingcode[0] == ' ') return;
+  std::memcpy(w->messagecode, w->pendingcode, 6);
+  std::memset(w->pendingcode, ' ', 6);
+}
+
+bool builtinproc(const char* name) {
+  const int mode = getguirunning();
+  if (mode == 2) {
+    if (std::strcmp(name, "CFINIT") == 0) {
+      if (zdoc_tag* doc = getcurdoc()) initcheckfilevars(doc);
+      return true;
+    }
+    if (std::strcmp(name, "UTBFTMEN") == 0 || std::strcmp(name, "SUBGETBRD") == 0) return true;
+    if (std::strcmp(name, "MZOOMR") == 0) {
+      zoomrestorestep();
+      return true;
+    }
+  } else if (mode == 1 && std::strcmp(name, "UTSTDRECVY") == 0) {
+    recoverystep();
+    return true;
+  }
+  return false;
 }
 
 int igetcmdfileparams_impl(const char* filename, int* count, char* names) {

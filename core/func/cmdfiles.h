@@ -12,6 +12,17 @@ constexpr int kParamNameSlot = 10;   // one parameter name: 9 characters and a N
 // placement keywords of EXEcute and the GOSUB label.
 void callproccmd();
 
+// Procedures answered inside the engine while the window front end runs the
+// core (CFINIT, UTBFTMEN, SUBGETBRD and MZOOMR in its second mode,
+// UTSTDRECVY in its normal one): true when the name was answered.
+bool builtinproc(const char* name);
+// Defines the level variables of the check files and their start values.
+void initcheckfilevars(zdoc_tag* doc);
+// "PLOT SEC :" at the top level while the recovery procedure runs.
+void zoomrestorestep();
+// A deferred message code becomes the command's code.
+void recoverystep();
+
 // Binds the values passed to the level just entered (kinds 0 and 1): each
 // value becomes a new level variable slot; a text longer than 4,095
 // characters gives "UITBUF".

@@ -312,9 +312,9 @@ const zbuiltintoken builtintokens[kFunctionNameCount] = {
     {23, bfrelation},  // 304 LE
     {24, bfrelation},  // 305 GT
     {25, bfrelation},  // 306 GE
-    {26, textfunction},  // 307 TEXTVAL1
-    {27, textfunction},  // 308 TEXTVAL
-    {28, textfunction},  // 309 TEXTWID
+    {26, bftextval1},  // 307 TEXTVAL1
+    {27, bftextval},  // 308 TEXTVAL
+    {28, bftextwid},  // 309 TEXTWID
     {29, bfarith},  // 310 ADD
     {30, bfarith},  // 311 SUB
     {31, bfarith},  // 312 MULt

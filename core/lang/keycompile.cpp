@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/lang/classsets.h"
 #include "core/lang/codegen.h"
 #include "core/lang/compileentry.h"
 #include "core/lang/exprparse.h"
@@ -55,6 +56,19 @@ bool keptinvalue(int current, int found) {
       (current == KEY_PIPE || current == KEY_PROCESS))
     return true;
   return found == KEY_FILL && current == KEY_SECTION;
+}
+
+// CHAnge reads the keywords that choose items and, after TO, those that say
+// what changes; the second kind is also taken at once. Where one spelling
+// names both, the change is meant (the choosing keyword is written in its
+// plural), and TO is always the entry that turns to the changes.
+constexpr int kChangeClass = 9;
+int changeverbkeyword(int found, int ws, int we, const uint32_t* allowed) {
+  if (found == KEY_TO) return keywordallowed(KEY_TO_2, allowed) ? KEY_TO_2 : found;
+  if (inset(kChangeClass, keywordclasssets[found]) != 0) return found;
+  for (int k = found + 1; k < kNoKeyword && spelledlike(k, ws, we); ++k)
+    if (keywordallowed(k, allowed) && inset(kChangeClass, keywordclasssets[k]) != 0) return k;
+  return found;
 }
 
 }  // namespace
@@ -221,6 +235,7 @@ void compilekeywords() {
         found = nextkeywordentry(found, p, q, state.allowed);
         if (found == kNoKeyword && anyallowed) unusable = p;
       }
+      if (found != kNoKeyword && code == VERB_CHANGE) found = changeverbkeyword(found, p, q, state.allowed);
       if (found != kNoKeyword && keptinvalue(keyword, found)) found = kNoKeyword;
       if (found == kNoKeyword) {
         p = q + 1;

@@ -693,6 +693,11 @@ void compileoption() {
   int code = 0;
   if (argword(&ws, &we)) {
     const int option = matchtable(kOptions, kOptionWords);
+    // ON or OFF alone set every option that the plain listing shows.
+    if (option < 0 && (matchcurrentword("ON        ") || matchcurrentword("OFF       "))) {
+      emitint(matchcurrentword("ON        ") ? 2 : 1);
+      return;
+    }
     if (option < 0) {
       setmsgat("UIDINV", ws);
       return;
@@ -848,10 +853,8 @@ void compilemacro() {
   if (!msgok()) return;
   const int len = linelen();
   int ws = 0, we = 0;
-  if (!argword(&ws, &we)) {
-    setmsgat("UIDMIS", gwork->nextpos);
-    return;
-  }
+  // MACro alone lists the macros.
+  if (!argword(&ws, &we)) return;
   int p = ws;
   while (p <= len && at(p) != ' ' && at(p) != '=') ++p;
   if (p > len) {

@@ -171,6 +171,8 @@ struct zdoc_tag {
   zpropdefaults propdefaults;   // defaults of new items, read and written whole
   int32_t congruencecount;      // above 0 while congruent editing records changes
   int16_t printoverlay;         // print item class whose overlay rule searches keep to; 0 none
+  uint8_t newoverlayok;         // NEW/SEC over a standard overlay is no error (OPTion NEWOLAY)
+  uint8_t rerun;                // RERUN level
 };
 
 // Fills a document with its start values (unloaded, no tree, no variables).

@@ -57,6 +57,7 @@ void icopyview_impl(const zview_tag* source, zview_tag* dest) {
   dest->itemlist = nullptr;
   dest->extlist1 = nullptr;
   dest->extlist2 = nullptr;
+  dest->snappoints = nullptr;
   // Filter value blocks and screen-state records are made only by their own
   // areas, so a view holds none of them yet.
   dest->viewfilter.blocks = nullptr;
@@ -69,6 +70,7 @@ void freeview(zview_tag* view) {
   allkindsfilter(&view->viewfilter);
   idelitemlist_impl(&view->itemlist);
   idelitemlist_impl(&view->labels);
+  idelitemlist_impl(&view->snappoints);
   freeextendlist(&view->extlist1);
   freeextendlist(&view->extlist2);
   view->screenstate = nullptr;

@@ -74,7 +74,14 @@ struct zview_tag {
   uint8_t cpoption;
   uint8_t originoption;
   uint8_t compressoption;
-  char stylename[11];       // NUL-terminated
+  // Switches of the OPTion verb.
+  uint8_t quickmode;
+  uint8_t fillgraphics;     // graphics are drawn filled
+  uint8_t updatefullsection;
+  uint8_t graphicsinimage;
+  uint8_t highlighting;     // named snap points are drawn
+  zitem* snappoints;        // named snap points: text items (SNAPPOINT)
+  char stylename[260];      // default plotting style (STYle), empty for none
 };
 
 constexpr float kNoAngle = 1e11f;
@@ -93,3 +100,7 @@ int resetviewstate(zdoc_tag* doc, zview_tag* view, bool full);
 // above the section's last item (0 when none is left). Nothing happens for
 // a document without a top section.
 void bindviewtodoc(zdoc_tag* doc, zview_tag* view);
+
+// Makes the document's top section its working section (the document
+// counts as loaded) and the view's, numbering on after its last item.
+void resetdocworksection(zdoc_tag* doc, zview_tag* view);

@@ -92,11 +92,26 @@ constexpr int kPendingTextSize = 4096;
 constexpr int kInputLineSize = 4095;
 constexpr int kRefreshLists = 4;       // pending refresh lists of the current view
 
+// Where dragged placements are picked up (PICKUP): the from-point and the
+// target (or the pivot and the move), a turn and a stretch.
+struct zpickup {
+  float from[2];
+  float to[2];
+  float angle;           // radians
+  float stretch[2];
+};
+
 struct zwork_tag {
   // --- 1. interrupt request and command state (command language engine)
   uint8_t stopflag;      // first byte: set by the interrupt handler only
   zmacro* macros;        // defined macros
   zparsedcmd parsedcmd;  // current command code, keyword set and values
+  // Switches of the OPTion verb kept for the whole work.
+  uint8_t beep;
+  uint8_t debug;
+  uint8_t bezier;
+  uint8_t skipmain;
+  zpickup pickup;
 
   // --- 2. command input (command language engine; file channels fill inputline)
   char inputline[kInputLineSize];

@@ -377,3 +377,78 @@ TEST_F(ConsoleProgram, DeviceNamesMapToFilesAndWebAddressesDoNotRun) {
 }
 
 }  // namespace
+
+// What the setting, listing and output verbs write on standard output, and
+// a text file written through a numbered channel.
+TEST_F(ConsoleProgram, SettingsListingsAndTextOutput) {
+  const std::string out = (dir_ / "F.txt").string();
+  const std::string cmds = file("show.cmd", {
+      "OPTion ON", "OPTion", "OPTion BMPGRAPH", "OPTion QUIck", "UNIts I", "UNIts M", "RERUN 1", "RERUN",
+      "LDEfault TYPe 5 POIntage 3", "LDEfault", "SET A = 2.5", "PRInt 'A=' A", "RECORD", "MACro",
+      "MACro X = abc", "MACro X = def", "MACro", "SET AB = 1;SET AC = 2;SET B = 3", "DV 'a='",
+      "PRInt 'B=' B", "STYle", "OPEn OUTput '" + out + "'", "PUT 'first line'", "PUT 'x' FILe 0",
+      "CLOse OUTput"});
+  ASSERT_EQ(run(q(cmds)), 0) << err_;
+  std::vector<std::string> lines;
+  std::istringstream in(out_);
+  for (std::string l; std::getline(in, l);)
+    if (!l.empty()) lines.push_back(l);
+  const std::vector<std::string> expected = {
+      "Automatic bridging (BRIDGES) is ON.", "Automatic plot following (FOLLOW) is ON.",
+      "Current position following (CP) is ON.", "Origin position following (ORIGIN) is ON.", "Beep (BEEP) is ON.",
+      "Plot complement (COMP) is ON.", "Seed menu cursor (SEED) is ON.", "Menu graphics cursor (CURSOR) is ON.",
+      "Fill for graphics (FILL) is ON.", "Graphics in image (BMPGRAPH) is OFF.", "Current input is in inches.",
+      "Current input is in metric.", "RERUN level 1", "  Current defaults:", "    Type    = 5",
+      "    Pointage= 3", "A= 2.5", "No current record.", "No currently defined macros.",
+      "Currently defined macros:", "MACX = def", "B= 3", "No plotting styles set up."};
+  EXPECT_EQ(lines, expected) << out_;
+  EXPECT_EQ(readall(out), "first line\r\n");
+}
+
+// Refusals of these verbs are reported as failures with their messages.
+TEST_F(ConsoleProgram, SettingAndChannelRefusals) {
+  const std::string map = file("M.TXT", {"!a", "~x"});
+  struct Case {
+    std::string statement;
+    const char* message;
+  } cases[] = {
+      {"CLOse GET FILe 9", "Value out of range"},
+      {"OPEn OUTput 'a.txt' APPend 'b.txt'", "Conflicting keywords"},
+      {"BYE", "Workspace is not clear"},
+      {"INPut KEYboard DEFault", "Device not allowed with the input device"},
+      {"MAP KEYboard '" + map + "'", "Invalid mark in the device map file"},
+      {"POINTSEL OFFset 2000000", "Length or size too large"},
+      {"STYle NOSUCH", "Plotting style not found"},
+  };
+  for (const Case& c : cases) {
+    const std::string cmd = file("refused.cmd", {c.statement});
+    EXPECT_EQ(run(q(cmd)), 1) << c.statement;
+    EXPECT_NE(err_.find(c.message), std::string::npos) << c.statement << "\n" << err_;
+  }
+}
+
+// A search list set by a command file is where the next EXEcute looks.
+TEST_F(ConsoleProgram, SearchListTakesEffectForTheNextProcedure) {
+  fs::create_directories(dir_ / "lib");
+  {
+    std::ofstream sub(dir_ / "lib" / "SUB", std::ios::binary);
+    sub << "PRInt 'sub ran'\n";
+  }
+  std::string folder = "C:" + (dir_ / "lib").string() + "/";
+  for (char& c : folder)
+    if (c == '/') c = '\\';
+  const std::string cmds = file("search.cmd", {"SEArch '" + folder + "'", "EXEcute SUB", "PRInt 'back'"});
+  ASSERT_EQ(run(q(cmds)), 0) << err_;
+  EXPECT_NE(out_.find("sub ran\n"), std::string::npos) << out_;
+  EXPECT_NE(out_.find("back\n"), std::string::npos) << out_;
+}
+
+// A numbered file the statements leave open is closed at the end of the
+// run, its lines written.
+TEST_F(ConsoleProgram, FilesLeftOpenAreClosedAtTheEnd) {
+  const std::string out = (dir_ / "LEFT.txt").string();
+  const std::string cmds = file("left.cmd", {"OPEn OUTput '" + out + "'", "PUT 'kept'"});
+  ASSERT_EQ(run(q(cmds)), 0) << err_;
+  EXPECT_EQ(out_, "Closing OUTPUT file.\n");
+  EXPECT_EQ(readall(out), "kept\r\n");
+}

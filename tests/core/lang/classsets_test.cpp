@@ -41,9 +41,10 @@ TEST_F(ClassSetsTest, ImpliedDrawingTakesDrawingKeywords) {
 }
 
 TEST_F(ClassSetsTest, TwoEntriesOfOneWordBelongToDifferentVerbs) {
-  // CHAnge takes the second TO (class 8), drawing verbs the first.
+  // CHAnge takes the second TO (class 8) and, with its change keywords
+  // (class 9), the first; the compiler reads TO after CHAnge as the second.
   EXPECT_TRUE(accepts(VERB_CHANGE, KEY_TO_2));
-  EXPECT_FALSE(accepts(VERB_CHANGE, KEY_TO));
+  EXPECT_TRUE(accepts(VERB_CHANGE, KEY_BRIINSET));
   EXPECT_TRUE(accepts(VERB_EXTEND, KEY_TO));
   EXPECT_TRUE(accepts(VERB_SAVE, KEY_INCLUDE_2));
   EXPECT_TRUE(accepts(VERB_LIST, KEY_INCLUDE));

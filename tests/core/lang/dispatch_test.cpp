@@ -64,12 +64,12 @@ TEST_F(DispatchTest, AssignmentVerbsClearThePendingCode) {
 }
 
 TEST_F(DispatchTest, StyleKeywordTurnsDeleteAndListIntoStyle) {
-  // Both ways end in handlers of later work; the STYle way must not reach
-  // the item deletion, which would read item arguments.
+  // The STYle way must not reach the item deletion, which would read item
+  // arguments: a style command without a name lists the styles.
   closekeyword(KEY_STYLE);
   EXPECT_TRUE(haskey(KEY_STYLE));
-  EXPECT_EQ(dispatch(VERB_DELETE), "NOTIMP");
-  EXPECT_EQ(dispatch(VERB_LIST), "NOTIMP");
+  EXPECT_EQ(dispatch(VERB_DELETE), "      ");
+  EXPECT_EQ(dispatch(VERB_LIST), "      ");
 }
 
 TEST_F(DispatchTest, EveryVerbReachesAHandler) {
@@ -81,7 +81,12 @@ TEST_F(DispatchTest, EveryVerbReachesAHandler) {
                                  VERB_EXECUTE, VERB_READ, VERB_GOSUB, VERB_PARAMETER, VERB_JOURNAL,
                                  VERB_TUNE, VERB_PUNCH,
                                  // the section it works on needs a workspace
-                                 VERB_JOINFILLS};
+                                 VERB_JOINFILLS,
+                                 // settings, tables and text output
+                                 VERB_DV, VERB_EXIT, VERB_LDEFAULT, VERB_MAP, VERB_POINTSEL, VERB_PUT,
+                                 VERB_RERUN, VERB_UNITS,
+                                 // item changes need a workspace
+                                 VERB_CHANGE, VERB_CHANGETEXT, VERB_CUT, VERB_REBRIDGE};
   const std::set<std::string> allowed = {"      ", "NOTIMP", "UICCOD", "UICLNK", "UICSYS"};
   for (int code = 0; code <= kImpliedDrawVerb; ++code) {
     if (written.count(code) != 0) continue;

@@ -89,6 +89,27 @@ TEST_F(KeyCompileTest, KeywordValueAndVerbRunIntoTheParsedCommand) {
   EXPECT_EQ(keyvalues(KEY_SCALE), std::vector<float>{2.0f});
 }
 
+TEST_F(KeyCompileTest, ChangeReadsItsChangeKeywordsWithOrWithoutTo) {
+  struct Case {
+    const char* text;
+    std::vector<int> given;
+    std::vector<int> absent;
+  } cases[] = {
+      {"CHAnge TYPe 5", {KEY_TYPE}, {KEY_TYPES}},
+      {"CHAnge TYPES 3 TO TYPe 5", {KEY_TYPES, KEY_TO_2, KEY_TYPE}, {KEY_TO}},
+      {"CHAnge BRIINSET 1", {KEY_BRIINSET}, {}},
+      {"CHAnge WIDths 2 TO WIDth 3", {KEY_WIDTHS, KEY_WIDTH}, {}},
+  };
+  for (const Case& c : cases) {
+    compile(c.text);
+    ASSERT_TRUE(msgok()) << c.text << ": " << msgcode() << " at " << gwork->errorcolumn;
+    run();
+    ASSERT_TRUE(msgok()) << c.text << ": " << msgcode();
+    for (int k : c.given) EXPECT_TRUE(haskey(k)) << c.text << " " << k;
+    for (int k : c.absent) EXPECT_FALSE(haskey(k)) << c.text << " " << k;
+  }
+}
+
 TEST_F(KeyCompileTest, VerbWithoutArgumentsWritesItsInstruction) {
   compile("ZOOm");
   ASSERT_TRUE(msgok()) << msgcode();

@@ -282,6 +282,12 @@ TEST_F(SpecialForms, OptionWords) {
   EXPECT_EQ(code(), cat({num(5), verbop(VERB_OPTION)}));
   compile("OPTION");
   EXPECT_EQ(code(), cat({num(0), verbop(VERB_OPTION)}));
+  // ON and OFF alone switch the listed options.
+  compile("OPTion ON");
+  ASSERT_TRUE(msgok()) << msgcode();
+  EXPECT_EQ(code(), cat({num(2), verbop(VERB_OPTION)}));
+  compile("OPTion off");
+  EXPECT_EQ(code(), cat({num(1), verbop(VERB_OPTION)}));
   compile("OPTION NOSUCH ON");
   EXPECT_EQ(msgcode(), "UIDINV");
   EXPECT_EQ(gwork->errorcolumn, 8);
@@ -418,11 +424,14 @@ TEST_F(SpecialForms, MacroNameAndText) {
   compile("MACro abc=");
   ASSERT_TRUE(msgok()) << msgcode();
   EXPECT_EQ(code(), cat({lit("ABC"), op(kOpPushEmptyText), verbop(VERB_MACRO)}));
+  // Alone it lists the macros.
+  compile("MACro");
+  ASSERT_TRUE(msgok()) << msgcode();
+  EXPECT_EQ(code(), verbop(VERB_MACRO));
   const struct {
     const char* text;
     const char* msg;
-  } bad[] = {{"MACro ABCDEFGHIJK x", "UITBUF"}, {"MACro 1AB x", "UIDINV"}, {"MACro ABC", "UIDMIS"},
-             {"MACro", "UIDMIS"}};
+  } bad[] = {{"MACro ABCDEFGHIJK x", "UITBUF"}, {"MACro 1AB x", "UIDINV"}, {"MACro ABC", "UIDMIS"}};
   for (const auto& c : bad) {
     compile(c.text);
     EXPECT_EQ(msgcode(), c.msg) << c.text;
