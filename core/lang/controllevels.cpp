@@ -574,6 +574,19 @@ bool recoverfailure(int execlevel) {
 
 // ---------------------------------------------------------------- block verbs
 
+bool isblockverb(int code) {
+  switch (code) {
+    case VERB_ACTION: case VERB_ASSIST: case VERB_DEFSUBROUT: case VERB_ELSE:
+    case VERB_ENDACTION: case VERB_ENDASSIST: case VERB_ENDIF: case VERB_ENDINIT:
+    case VERB_ENDMENU: case VERB_ENDSUBROUT: case VERB_ENDTRY: case VERB_GOTO:
+    case VERB_IF: case VERB_LABEL: case VERB_MINIT: case VERB_MTITLE:
+    case VERB_PREACTION: case VERB_RECOVER: case VERB_RETURN: case VERB_TRY:
+      return true;
+    default:
+      return false;
+  }
+}
+
 void runblockverb(uint8_t* done) {
   zwork_tag* w = gwork;
   *done = 0;

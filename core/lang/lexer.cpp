@@ -232,6 +232,32 @@ void keepsplit(uint8_t filecode, int32_t line) {
   k.known = true;
 }
 
+// After the word search found no word in the statement split from the start
+// of a remembered line: when it took the whole line, the line holds no
+// statement and is passed over as this split and search left it.
+void keepblank(uint8_t filecode, int32_t line) {
+  zlineimage& img = glineimages[filecode];
+  if (line < 0 || static_cast<size_t>(line) >= img.lines.size()) return;
+  const zwork_tag* w = gwork;
+  zlineentry& e = img.lines[static_cast<size_t>(line)];
+  if (e.lines != 1 || w->stmtstart != 1 || w->scanpos < static_cast<int>(e.text.size())) return;
+  if (w->stmtlen < 0 || w->stmtlen > static_cast<int>(e.text.size())) return;
+  for (int i = 0; i < w->stmtlen; ++i)
+    if (static_cast<unsigned char>(w->cmdtext[i]) >= 0x80) return;
+  zsplitstate& k = e.first;
+  k.cmdtextlen = w->cmdtextlen;
+  k.stmtlen = w->stmtlen;
+  k.stmtstart = w->stmtstart;
+  k.scanpos = w->scanpos;
+  k.wordstart = w->wordstart;
+  k.wordend = w->wordend;
+  k.wordlen = w->wordlen;
+  k.restpos = w->restpos;
+  k.nextpos = w->nextpos;
+  k.cmdcode = 0;
+  k.blank = true;
+}
+
 }  // namespace
 
 void setlinecache(uint8_t on) {
@@ -335,6 +361,7 @@ void readcommand(uint8_t filecode) {
   while (msgok()) {
     nextword();
     if (w->wordlen == 0 && filecode != 0) {
+      if (gsplitline >= 0) keepblank(filecode, gsplitline);
       readfilestatement(filecode);
       if (gsplitknown) return;
       continue;

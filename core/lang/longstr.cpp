@@ -121,9 +121,41 @@ void freelongstr(zlongstring** inout) {
   *inout = nullptr;
 }
 
+// The nodes already there are filled again (a variable set over and over
+// keeps its nodes); only the difference is taken from or given back to the
+// heap. The result is the string makelongstr would make.
 void setlongstr(zlongstring** inout, const char* text, int length) {
-  freelongstr(inout);
-  makelongstr(text, length, inout);
+  zlongstring* head = *inout;
+  if (head == nullptr || length <= 0) {
+    freelongstr(inout);
+    makelongstr(text, length, inout);
+    return;
+  }
+  if (length > kMaxLongStr) length = kMaxLongStr;
+  head->length = static_cast<int16_t>(length);
+  int n = length < kHeadChars ? length : kHeadChars;
+  std::memcpy(head->chars, text, static_cast<size_t>(n));
+  std::memset(head->chars + n, 0, static_cast<size_t>(kHeadChars - n));
+  text += n;
+  length -= n;
+  zlongnode** link = &head->next;
+  while (length > 0 && *link != nullptr) {
+    zlongnode* node = *link;
+    const int m = length < kNodeChars ? length : kNodeChars;
+    std::memcpy(node->chars, text, static_cast<size_t>(m));
+    std::memset(node->chars + m, 0, static_cast<size_t>(kNodeChars - m));
+    text += m;
+    length -= m;
+    link = &node->next;
+  }
+  zlongnode* rest = *link;
+  *link = nullptr;
+  while (rest != nullptr) {
+    zlongnode* next = rest->next;
+    delete rest;
+    rest = next;
+  }
+  appendnodes(link, text, length);
 }
 
 // Copied node by node: a long string may hold up to 32,767 characters, so a
