@@ -558,23 +558,92 @@ void noteslowline(uint8_t filecode, bool ran) {
 
 namespace {
 
-// Takes the remembered line e as readfilestatement would (line counters,
-// slot text, the file code made current), except the channel, which the
-// caller moves past the line before anything reads it, and the statement's
-// split, which the caller takes. lv: the level whose code position becomes
-// the line (null for a line without a statement, which the reader passes).
-inline void takeline(zwork_tag* w, uint8_t filecode, zioslot* slot, zexeclevel* lv, const zlineentry& e) {
-  zblockstore& s = w->store;
-  s.curfilecode = filecode;
-  slot->stamp = ++s.usecounter;
+// What a line does in a run, from its split (zlineentry::use).
+enum : uint8_t { kUseUnknown = 0, kUseBlank, kUseStatement, kUseBlock, kUseIf, kUseNone };
+
+uint8_t lineuse(zlineentry& e) {
+  const zsplitstate& k = e.first;
+  uint8_t use = kUseNone;
+  if (k.blank) {
+    use = kUseBlank;
+  } else if (!wholeline(e)) {
+    return kUseUnknown;  // its split may become known later
+  } else if (k.cmdcode == VERB_IF) {
+    use = kUseIf;
+  } else if (splitblockverb(k.cmdcode)) {
+    use = kUseBlock;
+  } else if (!isblockverb(k.cmdcode)) {
+    use = kUseStatement;
+  }
+  e.use = use;
+  return use;
+}
+
+// A run of fast lines and what it puts only where it can be seen: the
+// slot's text and use stamp (for the lines taken since they were put), the
+// channel (past the line taken last), a statement's lexer state.
+struct zrun {
+  zwork_tag* w;
+  uint8_t filecode;
+  zioslot* slot;
+  zopendevice* od;
+  const zlineentry* text = nullptr;  // the line the slot holds, when not put yet
+  int stamps = 0;                    // lines taken since the slot's stamp was put
+  const zlineentry* last = nullptr;  // the line taken last
+  bool behind = false;               // the channel is not yet past last
+  const zfastline* pending = nullptr;  // statement whose lexer state is not put yet
+  const zsplitstate* pendingsplit = nullptr;
+};
+
+// Takes the remembered line e as readfilestatement would: line counters
+// now, the slot's text and stamp and the channel when put (putslot,
+// putchannel). lv: the level whose code position becomes the line (null for
+// a line without a statement, which the reader passes over).
+inline void takeline(zrun& r, zexeclevel* lv, const zlineentry& e) {
+  zioslot* slot = r.slot;
   const int16_t line = static_cast<int16_t>(slot->linecounter + 1);
   slot->linecounter = line;
   slot->stmtline = line;
-  w->curlinenum = line;
+  r.w->curlinenum = line;
   if (lv != nullptr) lv->codepos = line;
-  const size_t n = e.text.size();
-  copyshort(slot->text, e.text.data(), n);
-  slot->textlen = static_cast<int16_t>(n);
+  ++r.stamps;
+  r.text = &e;
+  r.last = &e;
+  r.behind = true;
+}
+
+// The slot as reading the lines taken left it: its text, the file code made
+// current and used once per line.
+inline void putslot(zrun& r) {
+  if (r.text != nullptr) {
+    const size_t n = r.text->text.size();
+    copyshort(r.slot->text, r.text->text.data(), n);
+    r.slot->textlen = static_cast<int16_t>(n);
+    r.text = nullptr;
+  }
+  if (r.stamps > 0) {
+    zblockstore& s = r.w->store;
+    s.curfilecode = r.filecode;
+    s.usecounter += static_cast<uint32_t>(r.stamps);
+    r.slot->stamp = s.usecounter;
+    r.stamps = 0;
+  }
+}
+
+inline void putchannel(zrun& r) {
+  if (r.behind) {
+    movetochannelmark(r.od, r.last->end);
+    r.behind = false;
+  }
+}
+
+// Before a statement whose split or compile sets the lexer state again:
+// what the pending statement's compile left beside it.
+inline void putpendingextras(zrun& r) {
+  if (r.pending != nullptr) {
+    putextras(r.pending->kept.state);
+    r.pending = nullptr;
+  }
 }
 
 // The remembered line the channel od delivers next (-1: none).
@@ -597,6 +666,8 @@ inline int32_t lineafter(uint8_t filecode, zlineentry& e) {
   return e.next - 1;
 }
 
+uint32_t grunserial = 0;
+
 }  // namespace
 
 bool runfastline(uint8_t filecode, uint8_t* done) {
@@ -613,110 +684,95 @@ bool runfastline(uint8_t filecode, uint8_t* done) {
   // From here on only these statements run, one after the other: nothing
   // else reads or moves the channel, changes a mode, the document or the
   // execution level. So the modes, the compile position and the document
-  // are looked at once (again after code that might change them), the
-  // next line is followed by its link (all lines of the image are of the
-  // channel's buffer, as its fill generation proves), the channel is moved
-  // past the line taken last only before a jump, before code runs and at
-  // the end, and the lexer state a statement run as operations leaves is
-  // put only where a block verb or the caller can see it.
+  // are looked at once per statement and run (again after code that might
+  // change them), the next line is followed by its link (all lines of the
+  // image are of the channel's buffer, as its fill generation proves), and
+  // what only the next reader sees (the slot's text and stamp, the channel,
+  // a statement's lexer state) is put only before a verb or code that may
+  // read it and at the run's end.
   zlineimage& img = glineimages[filecode];
-  zopendevice* od = chan->open;
+  zrun r{w, filecode, slot, chan->open};
   zdoc_tag* doc = getcurdoc();
   const int16_t execlevel = w->execlevel;
   zexeclevel* lv = &w->execlevels[execlevel];
   const int16_t varlevel = execlevel < 0 ? 0 : execlevel >= kExecLevels ? kExecLevels - 1 : execlevel;
+  uint32_t serial = ++grunserial;
   int quiet = -1;  // not looked at yet
   bool havestart = false;
   zcompilepos start{};
-  const zlineentry* last = nullptr;   // the line taken last
-  bool behind = false;                // the channel is not yet past last
-  const zfastline* pending = nullptr; // statement whose lexer state is not put yet
-  const zsplitstate* pendingsplit = nullptr;
   long hits = 0;
   long count = 0;
   for (;;) {
     zfastline& f = e->fast;
     const zsplitstate& k = e->first;
-    if (k.blank) {
+    uint8_t use = e->use;
+    if (use == kUseUnknown) use = lineuse(*e);
+    if (use == kUseBlank) {
       // No statement: the reader passes over the line to the next one,
       // which comes from memory too or is read after the run.
-      if (pending != nullptr) {
-        putafter(*pending, *pendingsplit);
-        pending = nullptr;
+      if (r.pending != nullptr) {
+        putafter(*r.pending, *r.pendingsplit);
+        r.pending = nullptr;
       }
-      takeline(w, filecode, slot, nullptr, *e);
+      takeline(r, nullptr, *e);
       const int32_t code = w->parsedcmd.cmdcode;  // no verb is looked up
-      takesplit(k, slot->text);
+      takesplit(k, e->text.data());
       w->parsedcmd.cmdcode = code;
-      last = e;
-      behind = true;
-    } else {
-      if (!wholeline(*e)) break;
+    } else if (use == kUseStatement && skipping()) {
+      // Passed over inside a block that does not run.
+      putpendingextras(r);
+      takeline(r, lv, *e);
+      takesplit(k, e->text.data());
+      *done = 0;
+      ++count;
+    } else if (use == kUseBlock || (use == kUseIf && skipping())) {
       const int32_t verb = k.cmdcode;
-      const bool block = isblockverb(verb);
-      if (skipping() && !block) {
-        // Passed over inside a block that does not run.
-        if (pending != nullptr) {
-          putextras(pending->kept.state);
-          pending = nullptr;
-        }
-        takeline(w, filecode, slot, lv, *e);
-        takesplit(k, slot->text);
-        last = e;
-        behind = true;
-        *done = 0;
-        ++count;
-      } else if (block && (verb != VERB_IF || skipping())) {
-        if (!splitblockverb(verb)) break;
-        // Only a jump can make a run endless: a break request ends the run
-        // before it, and the step reports it.
-        if (verb == VERB_GOTO && stoprequested(w)) break;
-        if (f.haslabel == 0 && (verb == VERB_GOTO || verb == VERB_LABEL))
-          f.haslabel = plainnumber(*e, &f.label) ? 1 : 2;
-        // The block verbs take their split as readcommand leaves it and run
-        // as nextcommand runs them.
-        if (pending != nullptr) {
-          putextras(pending->kept.state);
-          pending = nullptr;
-        }
-        takeline(w, filecode, slot, lv, *e);
-        takesplit(k, slot->text);
-        last = e;
-        behind = true;
-        *done = 0;
-        ++count;
-        if (verb == VERB_GOTO) {
-          if (!skipping()) {
-            movetochannelmark(od, e->end);
-            behind = false;
-            if (f.haslabel == 1) {
-              rungotonumber(f.label);
-            } else {
-              rungotostatement();
-            }
-            if (!msgok()) break;
-            // The jump moved the channel (or left it for a label search).
-            const int32_t i = lineatchannel(img, od);
-            if (i < 0) break;
-            e = &img.lines[static_cast<size_t>(i)];
-            continue;
-          }
-        } else if (verb == VERB_LABEL) {
-          if (f.haslabel == 1) {
-            runlabelnumber(f.label);
-          } else {
-            runlabelstatement();
-          }
+      // Only a jump can make a run endless: a break request ends the run
+      // before it, and the step reports it.
+      if (verb == VERB_GOTO && stoprequested(w)) break;
+      if (f.haslabel == 0 && (verb == VERB_GOTO || verb == VERB_LABEL)) f.haslabel = plainnumber(*e, &f.label) ? 1 : 2;
+      // The block verbs take their split as readcommand leaves it and run
+      // as nextcommand runs them.
+      putpendingextras(r);
+      takeline(r, lv, *e);
+      takesplit(k, e->text.data());
+      *done = 0;
+      ++count;
+      if (verb == VERB_LABEL) {
+        if (f.haslabel == 1) {
+          runlabelnumber(f.label);
         } else {
-          runblockverb(done);
-          lv = &w->execlevels[w->execlevel];
+          putslot(r);
+          runlabelstatement();
         }
-        if (*done != 0 || !msgok() || w->execlevel != execlevel) break;
+        if (!msgok()) break;
+      } else if (verb == VERB_GOTO) {
+        if (!skipping()) {
+          putslot(r);
+          putchannel(r);
+          if (f.haslabel == 1) {
+            rungotonumber(f.label);
+          } else {
+            rungotostatement();
+          }
+          if (!msgok()) break;
+          // The jump moved the channel (or left it for a label search).
+          const int32_t i = lineatchannel(img, r.od);
+          if (i < 0) break;
+          e = &img.lines[static_cast<size_t>(i)];
+          continue;
+        }
       } else {
-        // A statement that compiles: SET and every other verb, or an IF's
-        // condition.
-        if (f.kind < kFastSet || f.line != slot->linecounter + 1 || f.channel != chan) break;
-        if (doc == nullptr || f.doc != doc || f.execlevel != execlevel) break;
+        putslot(r);
+        runblockverb(done);
+        if (*done != 0 || !msgok() || w->execlevel != execlevel) break;
+      }
+    } else if (use == kUseStatement || use == kUseIf) {
+      // A statement that compiles: SET and every other verb, or an IF's
+      // condition.
+      if (f.checkedrun != serial) {
+        if (f.kind < kFastSet || f.channel != chan || doc == nullptr || f.doc != doc || f.execlevel != execlevel)
+          break;
         if (quiet < 0) quiet = stmtcachequiet() ? 1 : 0;
         if (quiet == 0) break;
         if (!havestart) {
@@ -724,81 +780,82 @@ bool runfastline(uint8_t filecode, uint8_t* done) {
           havestart = true;
         }
         if (!samepos(start, f.kept.start)) break;
-        if (f.kind == kFastIf && gcontrol.count >= kControlLevels) break;
-        if (f.decoded != 0) {
-          if (!runops(f, doc, varlevel, f.kind == kFastIf ? 1 : 0)) break;
-          takeline(w, filecode, slot, lv, *e);
-          copyshort(w->cmdtext, f.kept.text.data(), f.kept.text.size());
-          last = e;
-          behind = true;
-          pending = &f;
-          pendingsplit = &k;
-          if (f.kind == kFastIf) {
-            w->parsedcmd.cmdcode = verb;
-            pushcontrol();
-            zparsedcmd& pc = w->parsedcmd;
-            const float v = pc.values[pc.valuecount];
-            popcmdvalue();
-            if (v == 0.0f) gcontrol.skip = kSkipToElse;
-          }
-          if (f.kept.state.localnamecount != 0) {
-            // Names the statement left declared make the next one compile
-            // differently: the modes are looked at again.
-            putextras(f.kept.state);
-            quiet = -1;
-          }
-          w->curopcode = 0;
-          *done = 0;
-        } else {
-          // The kept code runs as the statement's compile would run it,
-          // with the channel past the line and the line's state put.
-          pending = nullptr;
-          takeline(w, filecode, slot, lv, *e);
-          movetochannelmark(od, e->end);
-          last = e;
-          behind = false;
-          putplace(k);
-          w->parsedcmd.cmdcode = verb;
-          if (f.kind == kFastIf) {
-            pushcontrol();
-            if (!runkept(f.kept, done)) break;
-            zparsedcmd& pc = w->parsedcmd;
-            if (pc.valuecount < 1) {
-              setmsg("UIDMIS");
-              break;
-            }
-            const float v = pc.values[pc.valuecount];
-            popcmdvalue();
-            if (v == 0.0f) gcontrol.skip = kSkipToElse;
-            *done = 0;
-          } else if (!runkept(f.kept, done)) {
+        f.checkedrun = serial;
+      }
+      if (f.line != slot->linecounter + 1) break;
+      const bool isif = use == kUseIf;
+      if (isif && gcontrol.count >= kControlLevels) break;
+      if (f.decoded != 0) {
+        if (!runops(f, doc, varlevel, isif ? 1 : 0)) break;
+        takeline(r, lv, *e);
+        copyshort(w->cmdtext, f.kept.text.data(), f.kept.text.size());
+        r.pending = &f;
+        r.pendingsplit = &k;
+        if (isif) {
+          w->parsedcmd.cmdcode = VERB_IF;
+          pushcontrol();
+          zparsedcmd& pc = w->parsedcmd;
+          const float v = pc.values[pc.valuecount];
+          popcmdvalue();
+          if (v == 0.0f) gcontrol.skip = kSkipToElse;
+        }
+        if (f.kept.state.localnamecount != 0) {
+          // Names the statement left declared make the next one compile
+          // differently: the modes are looked at again.
+          putextras(f.kept.state);
+          quiet = -1;
+          serial = ++grunserial;
+        }
+        w->curopcode = 0;
+        *done = 0;
+        ++hits;
+        ++count;
+      } else {
+        // The kept code runs as the statement's compile would run it, with
+        // the line read and its state put.
+        r.pending = nullptr;
+        takeline(r, lv, *e);
+        putslot(r);
+        putchannel(r);
+        putplace(k);
+        w->parsedcmd.cmdcode = k.cmdcode;
+        if (isif) {
+          pushcontrol();
+          if (!runkept(f.kept, done)) break;
+          zparsedcmd& pc = w->parsedcmd;
+          if (pc.valuecount < 1) {
+            setmsg("UIDMIS");
             break;
           }
-          ++hits;
-          ++count;
-          // A verb goes on to the dispatcher; code may have changed what
-          // the run looked at once.
-          if (*done != 0 || w->execlevel != execlevel) break;
-          if (slot->owner != filecode || slot->channel != chan || chan->open != od) break;
-          doc = getcurdoc();
-          quiet = -1;
-          havestart = false;
-          const int32_t i = lineafter(filecode, *e);
-          if (i < 0) break;
-          e = &img.lines[static_cast<size_t>(i)];
-          continue;
+          const float v = pc.values[pc.valuecount];
+          popcmdvalue();
+          if (v == 0.0f) gcontrol.skip = kSkipToElse;
+          *done = 0;
+        } else if (!runkept(f.kept, done)) {
+          break;
         }
         ++hits;
         ++count;
+        // A verb goes on to the dispatcher; code may have changed what the
+        // run looked at once.
+        if (*done != 0 || w->execlevel != execlevel) break;
+        if (slot->owner != filecode || slot->channel != chan || chan->open != r.od) break;
+        doc = getcurdoc();
+        quiet = -1;
+        havestart = false;
+        serial = ++grunserial;
       }
+    } else {
+      break;
     }
     const int32_t i = lineafter(filecode, *e);
     if (i < 0) break;
     e = &img.lines[static_cast<size_t>(i)];
   }
-  if (pending != nullptr) putafter(*pending, *pendingsplit);
-  if (behind) movetochannelmark(od, last->end);
+  if (r.pending != nullptr) putafter(*r.pending, *r.pendingsplit);
+  putslot(r);
+  putchannel(r);
   stmtcachenotehits(hits);
   gfastcount += count;
-  return last != nullptr;
+  return r.last != nullptr;
 }

@@ -177,14 +177,43 @@ int32_t gsplitline = -1;
 // remembered line: the word and the verb are known too.
 bool gsplitknown = false;
 
-int32_t findline(uint8_t filecode, const zchanmark& m) {
+// The lines of filecode's image made those of the buffer that mark m reads:
+// taken over when the buffer holds the bytes they were read from, at the
+// same place in the file, else dropped.
+void bindimage(uint8_t filecode, const zchanmark& m) {
   zlineimage& img = glineimages[filecode];
-  if (img.fillgen != m.fillgen) {
+  const zopendevice* od = m.open;
+  const int32_t base = m.position - m.readindex;
+  const bool same = od != nullptr && !img.lines.empty() && m.fill == od->fill && m.fillgen == od->fillgen &&
+                    static_cast<size_t>(m.fill) == img.bytes.size() && base == img.base &&
+                    std::memcmp(od->buffer, img.bytes.data(), img.bytes.size()) == 0;
+  img.fillgen = m.fillgen;
+  if (!same) {
     img.lines.clear();
     img.byindex.clear();
-    img.fillgen = m.fillgen;
-    return -1;
+    if (od != nullptr && m.fill >= 0 && m.fill <= kChannelBufferSize) {
+      img.bytes.assign(od->buffer, static_cast<size_t>(m.fill));
+    } else {
+      img.bytes.clear();
+    }
+    img.base = base;
+    return;
   }
+  const zblockstore& s = gwork->store;
+  const int slot = s.files[filecode].slot;
+  const zdevice* chan = slot >= 1 && slot <= kIoSlots ? s.slots[slot].channel : nullptr;
+  for (zlineentry& e : img.lines) {
+    e.start.open = od;
+    e.start.fillgen = m.fillgen;
+    e.end.open = od;
+    e.end.fillgen = m.fillgen;
+    if (e.fast.channel != nullptr) e.fast.channel = chan;
+  }
+}
+
+int32_t findline(uint8_t filecode, const zchanmark& m) {
+  zlineimage& img = glineimages[filecode];
+  if (img.fillgen != m.fillgen) bindimage(filecode, m);
   if (m.readindex < 0 || static_cast<size_t>(m.readindex) >= img.byindex.size()) return -1;
   int32_t i = img.byindex[static_cast<size_t>(m.readindex)] - 1;
   if (i < 0 || !samechannelmark(img.lines[static_cast<size_t>(i)].start, m)) return -1;
@@ -265,6 +294,7 @@ void setlinecache(uint8_t on) {
   for (zlineimage& img : glineimages) {
     img.lines.clear();
     img.byindex.clear();
+    img.bytes.clear();
     img.fillgen = 0;
   }
 }

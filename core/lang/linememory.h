@@ -77,6 +77,9 @@ struct zfastline {
   int16_t reflevel = -2;
   // The compiled statement (an IF's condition) and what compiling it left.
   zkeptstatement kept;
+  // The run of fast lines in which the document, level, modes and compile
+  // position were last found to be those of the statement.
+  uint32_t checkedrun = 0;
 };
 
 // Lines of a text command file as read, keyed by the channel state before
@@ -91,14 +94,24 @@ struct zlineentry {
   std::string text;
   zsplitstate first;
   zfastline fast;
+  // What a run of fast lines does with the line, once its split is known
+  // (fastline.cpp; 0: not looked at).
+  uint8_t use = 0;
   // Entry (plus one) of the line that starts where this one ends, once
   // looked up (0: not yet). Lines are only added while the buffer's fill
   // generation stays, and all are dropped with it, so a link found holds
   // as long as the entry does.
   int32_t next = 0;
 };
+// The lines of one buffer's worth of a file. When the file code's channel
+// holds a new buffer with the same bytes at the same place in its file (the
+// same command file opened again, say by each EXEcute of it), the lines are
+// the same lines: they are taken over for the new buffer instead of being
+// read and compiled again.
 struct zlineimage {
   uint32_t fillgen = 0;
+  std::string bytes;  // the buffer's bytes
+  int32_t base = 0;   // the file position of its first byte
   std::vector<zlineentry> lines;
   // Entry (plus one) of the line starting at each read index of the buffer.
   std::vector<int32_t> byindex;
