@@ -434,12 +434,12 @@ inline void putplace(const zsplitstate& k) {
   w->scanpos = k.scanpos;
 }
 
-// The lexer and compile state a statement left whose kept code ran as
-// operations.
-// (The text itself is put at once.)
+// The command text, lexer and compile state a statement left whose kept
+// code ran as operations.
 void putafter(const zfastline& f, const zsplitstate& k) {
   const zcompilestate& s = f.kept.state;
   zwork_tag* w = gwork;
+  copyshort(w->cmdtext, f.kept.text.data(), f.kept.text.size());
   w->cmdtextlen = s.cmdtextlen;
   w->wordstart = s.wordstart;
   w->wordend = s.wordend;
@@ -579,42 +579,56 @@ uint8_t lineuse(zlineentry& e) {
   return use;
 }
 
-// A run of fast lines and what it puts only where it can be seen: the
-// slot's text and use stamp (for the lines taken since they were put), the
-// channel (past the line taken last), a statement's lexer state.
+// A run of fast lines and what it puts only where it can be seen: the line
+// counters, the slot's text and use stamp (for the lines taken since they
+// were put), the channel (past the line taken last), a statement's text
+// and lexer state.
 struct zrun {
   zwork_tag* w;
   uint8_t filecode;
   zioslot* slot;
   zopendevice* od;
+  zexeclevel* lv;
+  int16_t line;                      // the line taken last
+  bool lines = false;                // line counters not put yet
+  int16_t codepos = 0;               // line of the last statement taken, when not put yet
   const zlineentry* text = nullptr;  // the line the slot holds, when not put yet
   int stamps = 0;                    // lines taken since the slot's stamp was put
   const zlineentry* last = nullptr;  // the line taken last
   bool behind = false;               // the channel is not yet past last
-  const zfastline* pending = nullptr;  // statement whose lexer state is not put yet
+  const zfastline* pending = nullptr;  // statement whose state is not put yet
   const zsplitstate* pendingsplit = nullptr;
 };
 
-// Takes the remembered line e as readfilestatement would: line counters
-// now, the slot's text and stamp and the channel when put (putslot,
-// putchannel). lv: the level whose code position becomes the line (null for
-// a line without a statement, which the reader passes over).
-inline void takeline(zrun& r, zexeclevel* lv, const zlineentry& e) {
-  zioslot* slot = r.slot;
-  const int16_t line = static_cast<int16_t>(slot->linecounter + 1);
-  slot->linecounter = line;
-  slot->stmtline = line;
-  r.w->curlinenum = line;
-  if (lv != nullptr) lv->codepos = line;
+// Takes the remembered line e as readfilestatement would: the line counters,
+// the slot's text and stamp and the channel when put (putlines, putslot,
+// putchannel). statement: the line holds one (the level's code position
+// becomes the line); a line without one is passed over by the reader.
+inline void takeline(zrun& r, bool statement, const zlineentry& e) {
+  ++r.line;
+  r.lines = true;
+  if (statement) r.codepos = r.line;
   ++r.stamps;
   r.text = &e;
   r.last = &e;
   r.behind = true;
 }
 
-// The slot as reading the lines taken left it: its text, the file code made
-// current and used once per line.
+// The line counters as reading the lines taken left them.
+inline void putlines(zrun& r) {
+  if (!r.lines) return;
+  r.slot->linecounter = r.line;
+  r.slot->stmtline = r.line;
+  r.w->curlinenum = r.line;
+  if (r.codepos != 0) r.lv->codepos = r.codepos;
+  r.codepos = 0;
+  r.lines = false;
+}
+
+// The slot as reading the lines taken left it: the counters, its text, the
+// file code made current and used once per line.
 inline void putslot(zrun& r) {
+  putlines(r);
   if (r.text != nullptr) {
     const size_t n = r.text->text.size();
     copyshort(r.slot->text, r.text->text.data(), n);
@@ -691,10 +705,9 @@ bool runfastline(uint8_t filecode, uint8_t* done) {
   // a statement's lexer state) is put only before a verb or code that may
   // read it and at the run's end.
   zlineimage& img = glineimages[filecode];
-  zrun r{w, filecode, slot, chan->open};
-  zdoc_tag* doc = getcurdoc();
   const int16_t execlevel = w->execlevel;
-  zexeclevel* lv = &w->execlevels[execlevel];
+  zrun r{w, filecode, slot, chan->open, &w->execlevels[execlevel], slot->linecounter};
+  zdoc_tag* doc = getcurdoc();
   const int16_t varlevel = execlevel < 0 ? 0 : execlevel >= kExecLevels ? kExecLevels - 1 : execlevel;
   uint32_t serial = ++grunserial;
   int quiet = -1;  // not looked at yet
@@ -714,14 +727,14 @@ bool runfastline(uint8_t filecode, uint8_t* done) {
         putafter(*r.pending, *r.pendingsplit);
         r.pending = nullptr;
       }
-      takeline(r, nullptr, *e);
+      takeline(r, false, *e);
       const int32_t code = w->parsedcmd.cmdcode;  // no verb is looked up
       takesplit(k, e->text.data());
       w->parsedcmd.cmdcode = code;
     } else if (use == kUseStatement && skipping()) {
       // Passed over inside a block that does not run.
       putpendingextras(r);
-      takeline(r, lv, *e);
+      takeline(r, true, *e);
       takesplit(k, e->text.data());
       *done = 0;
       ++count;
@@ -734,16 +747,18 @@ bool runfastline(uint8_t filecode, uint8_t* done) {
       // The block verbs take their split as readcommand leaves it and run
       // as nextcommand runs them.
       putpendingextras(r);
-      takeline(r, lv, *e);
+      takeline(r, true, *e);
       takesplit(k, e->text.data());
       *done = 0;
       ++count;
       if (verb == VERB_LABEL) {
         if (f.haslabel == 1) {
+          putlines(r);
           runlabelnumber(f.label);
         } else {
           putslot(r);
           runlabelstatement();
+          r.line = slot->linecounter;
         }
         if (!msgok()) break;
       } else if (verb == VERB_GOTO) {
@@ -756,6 +771,7 @@ bool runfastline(uint8_t filecode, uint8_t* done) {
             rungotostatement();
           }
           if (!msgok()) break;
+          r.line = slot->linecounter;
           // The jump moved the channel (or left it for a label search).
           const int32_t i = lineatchannel(img, r.od);
           if (i < 0) break;
@@ -766,6 +782,7 @@ bool runfastline(uint8_t filecode, uint8_t* done) {
         putslot(r);
         runblockverb(done);
         if (*done != 0 || !msgok() || w->execlevel != execlevel) break;
+        r.line = slot->linecounter;
       }
     } else if (use == kUseStatement || use == kUseIf) {
       // A statement that compiles: SET and every other verb, or an IF's
@@ -782,17 +799,17 @@ bool runfastline(uint8_t filecode, uint8_t* done) {
         if (!samepos(start, f.kept.start)) break;
         f.checkedrun = serial;
       }
-      if (f.line != slot->linecounter + 1) break;
+      if (f.line != r.line + 1) break;
       const bool isif = use == kUseIf;
       if (isif && gcontrol.count >= kControlLevels) break;
       if (f.decoded != 0) {
         if (!runops(f, doc, varlevel, isif ? 1 : 0)) break;
-        takeline(r, lv, *e);
-        copyshort(w->cmdtext, f.kept.text.data(), f.kept.text.size());
+        takeline(r, true, *e);
         r.pending = &f;
         r.pendingsplit = &k;
         if (isif) {
           w->parsedcmd.cmdcode = VERB_IF;
+          putlines(r);
           pushcontrol();
           zparsedcmd& pc = w->parsedcmd;
           const float v = pc.values[pc.valuecount];
@@ -814,7 +831,7 @@ bool runfastline(uint8_t filecode, uint8_t* done) {
         // The kept code runs as the statement's compile would run it, with
         // the line read and its state put.
         r.pending = nullptr;
-        takeline(r, lv, *e);
+        takeline(r, true, *e);
         putslot(r);
         putchannel(r);
         putplace(k);
@@ -840,6 +857,7 @@ bool runfastline(uint8_t filecode, uint8_t* done) {
         // run looked at once.
         if (*done != 0 || w->execlevel != execlevel) break;
         if (slot->owner != filecode || slot->channel != chan || chan->open != r.od) break;
+        r.line = slot->linecounter;
         doc = getcurdoc();
         quiet = -1;
         havestart = false;
