@@ -213,7 +213,12 @@ void bindimage(uint8_t filecode, const zchanmark& m) {
 
 int32_t findline(uint8_t filecode, const zchanmark& m) {
   zlineimage& img = glineimages[filecode];
-  if (img.fillgen != m.fillgen) bindimage(filecode, m);
+  if (img.fillgen != m.fillgen) {
+    // An empty buffer (nothing read yet) holds no line: the image waits for
+    // the bytes.
+    if (m.fill == 0) return -1;
+    bindimage(filecode, m);
+  }
   if (m.readindex < 0 || static_cast<size_t>(m.readindex) >= img.byindex.size()) return -1;
   int32_t i = img.byindex[static_cast<size_t>(m.readindex)] - 1;
   if (i < 0 || !samechannelmark(img.lines[static_cast<size_t>(i)].start, m)) return -1;
@@ -304,6 +309,12 @@ int32_t rememberedlineat(uint8_t filecode, const zchanmark& m) { return findline
 zlineentry* nextrememberedline(uint8_t filecode, const zioslot* slot) {
   zchanmark start{};
   if (glinecacheoff != 0 || !getchannelmark(slot->channel, &start)) return nullptr;
+  if (start.fill == 0 && start.ateof == 0) {
+    // A file just opened: its first read fills the buffer, as reading the
+    // line would.
+    channeleof(slot->channel);
+    if (!getchannelmark(slot->channel, &start)) return nullptr;
+  }
   const int32_t i = findline(filecode, start);
   return i >= 0 ? &glineimages[filecode].lines[static_cast<size_t>(i)] : nullptr;
 }
@@ -339,6 +350,13 @@ void readfilestatement(uint8_t filecode) {
     taken = -1;
     zchanmark start{};
     bool marked = glinecacheoff == 0 && getchannelmark(slot->channel, &start);
+    if (marked && start.fill == 0 && start.ateof == 0) {
+      // Nothing buffered yet (a file just opened): the end test that reading
+      // the line begins with fills the buffer, so that the line is
+      // remembered over its bytes.
+      channeleof(slot->channel);
+      marked = getchannelmark(slot->channel, &start);
+    }
     if (marked) {
       const int32_t i = findline(filecode, start);
       if (i >= 0) {
