@@ -723,17 +723,6 @@ void repositioncmdfile(uint8_t filecode, int line) {
     return;
   }
   zdevice* chan = slot->channel;
-  const zopendevice* fresh = chan->open;
-  if (line == 1 && fresh != nullptr && fresh->kind == kDevFile && fresh->errorstate == kChanOk &&
-      fresh->readflag && !fresh->writeflag && fresh->position == 0 && fresh->readindex == 0 && fresh->fill == 0 &&
-      fresh->ateof == 0 && fresh->pendingeol == 0) {
-    // Nothing was read since the file was opened: its first line is next.
-    // (The line starts are stamped when a jump first needs them.)
-    slot->linecounter = 0;
-    slot->textlen = 0;
-    w->scanpos = 0;
-    return;
-  }
   // Line starts already passed are remembered while the file under the
   // channel stays the same, so a jump back seeks instead of reading the
   // file again from its start.
@@ -750,6 +739,17 @@ void repositioncmdfile(uint8_t filecode, int line) {
       w->scanpos = 0;
       return;
     }
+  }
+  const zopendevice* fresh = chan->open;
+  if (line == 1 && fresh != nullptr && fresh->kind == kDevFile && fresh->errorstate == kChanOk &&
+      fresh->readflag && !fresh->writeflag && fresh->position == 0 && fresh->readindex == 0 && fresh->fill == 0 &&
+      fresh->ateof == 0 && fresh->pendingeol == 0) {
+    // Nothing was read since the file was opened: its first line is next.
+    // (The line starts are stamped when a jump first needs them.)
+    slot->linecounter = 0;
+    slot->textlen = 0;
+    w->scanpos = 0;
+    return;
   }
   zchanmark now{};
   int want = static_cast<int>(marks.offsets.size()) < line ? static_cast<int>(marks.offsets.size()) : line;

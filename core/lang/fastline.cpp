@@ -76,6 +76,7 @@ bool functionop(int function, zfastop* o) {
     case OP_LE: o->kind = kFastLe; return true;
     case OP_GT: o->kind = kFastGt; return true;
     case OP_GE: o->kind = kFastGe; return true;
+    case OP_TCONCAT: o->kind = kFastJoin; return true;
     default: break;
   }
   if (function == kNoFunction || !builtinonvalues(function)) return false;
@@ -314,9 +315,19 @@ bool runstack(zfastline& f, const std::string& texts, int results) {
           break;
         }
         setlongstr(&o.ref.slot->text, pc.textstore + start, len);
-        popcmdtext();
+        pc.textlen = static_cast<int16_t>(start);
+        --pc.textcount;
+        if (pc.textmark > pc.textcount) pc.textmark = pc.textcount;
         break;
       }
+      case kFastJoin:
+        // The lower text runs on to the end of the top one.
+        if (pc.textcount <= tc0 + 1) {
+          ok = false;
+          break;
+        }
+        --pc.textcount;
+        break;
       case kFastCall: {
         pc.valuecount = static_cast<int16_t>(n);
         char code[6];
@@ -360,7 +371,7 @@ bool runstack(zfastline& f, const std::string& texts, int results) {
 // take its general path (which then pushes the same values again).
 bool runops(zfastline& f, zdoc_tag* doc, int16_t level, int results) {
   zparsedcmd& pc = gwork->parsedcmd;
-  if (pc.filevarname[0] != '\0' || pc.valuecount < 0 || pc.valuecount + f.maxdepth > kMaxCmdValues) return false;
+  if (pc.valuecount + f.maxdepth > kMaxCmdValues) return false;
   if (f.refgen != gvarstoregen || f.refdoc != doc || f.reflevel != level) {
     for (zfastop& o : f.ops)
       if ((o.kind == kFastLoad || o.kind == kFastStore || o.kind == kFastLoadText || o.kind == kFastStoreText) &&
@@ -715,76 +726,15 @@ bool runfastline(uint8_t filecode, uint8_t* done) {
   zcompilepos start{};
   long hits = 0;
   long count = 0;
+  // Decoded statements read no file variable: one named by the command
+  // (which only code that runs puts there) makes them run their code.
+  bool novarfile = w->parsedcmd.filevarname[0] == '\0';
   for (;;) {
     zfastline& f = e->fast;
     const zsplitstate& k = e->first;
-    uint8_t use = e->use;
-    if (use == kUseUnknown) use = lineuse(*e);
-    if (use == kUseBlank) {
-      // No statement: the reader passes over the line to the next one,
-      // which comes from memory too or is read after the run.
-      if (r.pending != nullptr) {
-        putafter(*r.pending, *r.pendingsplit);
-        r.pending = nullptr;
-      }
-      takeline(r, false, *e);
-      const int32_t code = w->parsedcmd.cmdcode;  // no verb is looked up
-      takesplit(k, e->text.data());
-      w->parsedcmd.cmdcode = code;
-    } else if (use == kUseStatement && skipping()) {
-      // Passed over inside a block that does not run.
-      putpendingextras(r);
-      takeline(r, true, *e);
-      takesplit(k, e->text.data());
-      *done = 0;
-      ++count;
-    } else if (use == kUseBlock || (use == kUseIf && skipping())) {
-      const int32_t verb = k.cmdcode;
-      // Only a jump can make a run endless: a break request ends the run
-      // before it, and the step reports it.
-      if (verb == VERB_GOTO && stoprequested(w)) break;
-      if (f.haslabel == 0 && (verb == VERB_GOTO || verb == VERB_LABEL)) f.haslabel = plainnumber(*e, &f.label) ? 1 : 2;
-      // The block verbs take their split as readcommand leaves it and run
-      // as nextcommand runs them.
-      putpendingextras(r);
-      takeline(r, true, *e);
-      takesplit(k, e->text.data());
-      *done = 0;
-      ++count;
-      if (verb == VERB_LABEL) {
-        if (f.haslabel == 1) {
-          putlines(r);
-          runlabelnumber(f.label);
-        } else {
-          putslot(r);
-          runlabelstatement();
-          r.line = slot->linecounter;
-        }
-        if (!msgok()) break;
-      } else if (verb == VERB_GOTO) {
-        if (!skipping()) {
-          putslot(r);
-          putchannel(r);
-          if (f.haslabel == 1) {
-            rungotonumber(f.label);
-          } else {
-            rungotostatement();
-          }
-          if (!msgok()) break;
-          r.line = slot->linecounter;
-          // The jump moved the channel (or left it for a label search).
-          const int32_t i = lineatchannel(img, r.od);
-          if (i < 0) break;
-          e = &img.lines[static_cast<size_t>(i)];
-          continue;
-        }
-      } else {
-        putslot(r);
-        runblockverb(done);
-        if (*done != 0 || !msgok() || w->execlevel != execlevel) break;
-        r.line = slot->linecounter;
-      }
-    } else if (use == kUseStatement || use == kUseIf) {
+    const uint8_t use = e->use != kUseUnknown ? e->use : lineuse(*e);
+    const bool skip = skipping();
+    if ((use == kUseStatement || use == kUseIf) && !skip) {
       // A statement that compiles: SET and every other verb, or an IF's
       // condition.
       if (f.checkedrun != serial) {
@@ -802,8 +752,14 @@ bool runfastline(uint8_t filecode, uint8_t* done) {
       if (f.line != r.line + 1) break;
       const bool isif = use == kUseIf;
       if (isif && gcontrol.count >= kControlLevels) break;
-      if (f.decoded != 0) {
-        if (!runops(f, doc, varlevel, isif ? 1 : 0)) break;
+      ++hits;
+      ++count;
+      if (f.decoded != 0 && novarfile) {
+        if (!runops(f, doc, varlevel, isif ? 1 : 0)) {
+          --hits;
+          --count;
+          break;
+        }
         takeline(r, true, *e);
         r.pending = &f;
         r.pendingsplit = &k;
@@ -824,9 +780,6 @@ bool runfastline(uint8_t filecode, uint8_t* done) {
           serial = ++grunserial;
         }
         w->curopcode = 0;
-        *done = 0;
-        ++hits;
-        ++count;
       } else {
         // The kept code runs as the statement's compile would run it, with
         // the line read and its state put.
@@ -851,18 +804,80 @@ bool runfastline(uint8_t filecode, uint8_t* done) {
         } else if (!runkept(f.kept, done)) {
           break;
         }
-        ++hits;
-        ++count;
         // A verb goes on to the dispatcher; code may have changed what the
         // run looked at once.
         if (*done != 0 || w->execlevel != execlevel) break;
         if (slot->owner != filecode || slot->channel != chan || chan->open != r.od) break;
         r.line = slot->linecounter;
         doc = getcurdoc();
+        novarfile = w->parsedcmd.filevarname[0] == '\0';
         quiet = -1;
         havestart = false;
         serial = ++grunserial;
       }
+    } else if (use == kUseStatement) {
+      // Passed over inside a block that does not run.
+      putpendingextras(r);
+      takeline(r, true, *e);
+      takesplit(k, e->text.data());
+      ++count;
+    } else if (use == kUseBlock || use == kUseIf) {
+      const int32_t verb = k.cmdcode;
+      // Only a jump can make a run endless: a break request ends the run
+      // before it, and the step reports it.
+      if (verb == VERB_GOTO && stoprequested(w)) break;
+      if (f.haslabel == 0 && (verb == VERB_GOTO || verb == VERB_LABEL)) f.haslabel = plainnumber(*e, &f.label) ? 1 : 2;
+      // The block verbs take their split as readcommand leaves it and run
+      // as nextcommand runs them.
+      putpendingextras(r);
+      takeline(r, true, *e);
+      takesplit(k, e->text.data());
+      ++count;
+      if (verb == VERB_LABEL) {
+        if (f.haslabel == 1) {
+          putlines(r);
+          runlabelnumber(f.label);
+        } else {
+          putslot(r);
+          runlabelstatement();
+          r.line = slot->linecounter;
+        }
+        if (!msgok()) break;
+      } else if (verb == VERB_GOTO) {
+        if (!skip) {
+          putslot(r);
+          putchannel(r);
+          if (f.haslabel == 1) {
+            rungotonumber(f.label);
+          } else {
+            rungotostatement();
+          }
+          if (!msgok()) break;
+          r.line = slot->linecounter;
+          novarfile = true;  // the jump cleared the command
+          // The jump moved the channel (or left it for a label search).
+          const int32_t i = lineatchannel(img, r.od);
+          if (i < 0) break;
+          e = &img.lines[static_cast<size_t>(i)];
+          continue;
+        }
+      } else {
+        putslot(r);
+        runblockverb(done);
+        if (*done != 0 || !msgok() || w->execlevel != execlevel) break;
+        r.line = slot->linecounter;
+      }
+    } else if (use == kUseBlank) {
+      // No statement: the reader passes over the line to the next one,
+      // which comes from memory too or is read after the run.
+      if (r.pending != nullptr) {
+        putafter(*r.pending, *r.pendingsplit);
+        r.pending = nullptr;
+      }
+      takeline(r, false, *e);
+      const int32_t code = w->parsedcmd.cmdcode;  // no verb is looked up
+      takesplit(k, e->text.data());
+      w->parsedcmd.cmdcode = code;
     } else {
       break;
     }

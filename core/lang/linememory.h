@@ -37,7 +37,7 @@ struct zsplitstate {
 // alone, run on the value stacks as the I-code would run.
 enum zfastopkind : uint8_t { kFastPush, kFastLoad, kFastStore, kFastAdd, kFastSub, kFastMult, kFastDiv,
                              kFastEq, kFastNe, kFastLt, kFastLe, kFastGt, kFastGe, kFastPushText,
-                             kFastAppendText, kFastLoadText, kFastStoreText, kFastCall };
+                             kFastAppendText, kFastLoadText, kFastStoreText, kFastJoin, kFastCall };
 struct zfastop {
   zfastopkind kind;
   float value;     // kFastPush

@@ -133,6 +133,13 @@ void setlongstr(zlongstring** inout, const char* text, int length) {
   }
   if (length > kMaxLongStr) length = kMaxLongStr;
   head->length = static_cast<int16_t>(length);
+  if (length <= kHeadChars && head->next == nullptr) {
+    // A short text over a short text: the head alone.
+    char chars[kHeadChars] = {};
+    std::memcpy(chars, text, static_cast<size_t>(length));
+    std::memcpy(head->chars, chars, sizeof chars);
+    return;
+  }
   int n = length < kHeadChars ? length : kHeadChars;
   std::memcpy(head->chars, text, static_cast<size_t>(n));
   std::memset(head->chars + n, 0, static_cast<size_t>(kHeadChars - n));
