@@ -607,8 +607,14 @@ struct zrun {
   int stamps = 0;                    // lines taken since the slot's stamp was put
   const zlineentry* last = nullptr;  // the line taken last
   bool behind = false;               // the channel is not yet past last
-  const zfastline* pending = nullptr;  // statement whose state is not put yet
-  const zsplitstate* pendingsplit = nullptr;
+  // The state of the statement taken last, when not put yet: the extras
+  // of the last statement that compiled, and the last statement's text and
+  // lexer state (its split, with what compiling left when it compiled).
+  const zcompilestate* extras = nullptr;
+  const zsplitstate* split = nullptr;
+  const zlineentry* splitline = nullptr;
+  const zfastline* compiled = nullptr;  // the last statement compiled (else split only)
+  bool blank = false;                   // a line without a statement: no verb was looked up
 };
 
 // Takes the remembered line e as readfilestatement would: the line counters,
@@ -662,12 +668,34 @@ inline void putchannel(zrun& r) {
   }
 }
 
-// Before a statement whose split or compile sets the lexer state again:
-// what the pending statement's compile left beside it.
-inline void putpendingextras(zrun& r) {
-  if (r.pending != nullptr) {
-    putextras(r.pending->kept.state);
-    r.pending = nullptr;
+// The command text and lexer state as the statements taken left them.
+inline void putstate(zrun& r) {
+  if (r.extras != nullptr) {
+    putextras(*r.extras);
+    r.extras = nullptr;
+  }
+  if (r.split == nullptr) return;
+  if (r.compiled != nullptr) {
+    putafter(*r.compiled, *r.split);
+  } else {
+    zwork_tag* w = r.w;
+    const int32_t code = w->parsedcmd.cmdcode;
+    takesplit(*r.split, r.splitline->text.data());
+    if (r.blank) w->parsedcmd.cmdcode = code;
+  }
+  r.split = nullptr;
+}
+
+// A line whose statement (or lack of one) sets the lexer state by its split
+// alone; the verb looked up is current at once.
+inline void notesplit(zrun& r, const zlineentry& e, bool blank) {
+  r.split = &e.first;
+  r.splitline = &e;
+  r.compiled = nullptr;
+  r.blank = blank;
+  if (!blank) {
+    r.w->parsedcmd.cmdcode = e.first.cmdcode;
+    r.w->restpos = e.first.restpos;
   }
 }
 
@@ -761,10 +789,12 @@ bool runfastline(uint8_t filecode, uint8_t* done) {
           break;
         }
         takeline(r, true, *e);
-        r.pending = &f;
-        r.pendingsplit = &k;
+        r.extras = &f.kept.state;
+        r.split = &k;
+        r.splitline = e;
+        r.compiled = &f;
+        w->parsedcmd.cmdcode = f.kept.state.cmdcode;
         if (isif) {
-          w->parsedcmd.cmdcode = VERB_IF;
           putlines(r);
           pushcontrol();
           zparsedcmd& pc = w->parsedcmd;
@@ -783,7 +813,8 @@ bool runfastline(uint8_t filecode, uint8_t* done) {
       } else {
         // The kept code runs as the statement's compile would run it, with
         // the line read and its state put.
-        r.pending = nullptr;
+        r.extras = nullptr;
+        r.split = nullptr;
         takeline(r, true, *e);
         putslot(r);
         putchannel(r);
@@ -817,9 +848,8 @@ bool runfastline(uint8_t filecode, uint8_t* done) {
       }
     } else if (use == kUseStatement) {
       // Passed over inside a block that does not run.
-      putpendingextras(r);
       takeline(r, true, *e);
-      takesplit(k, e->text.data());
+      notesplit(r, *e, false);
       ++count;
     } else if (use == kUseBlock || use == kUseIf) {
       const int32_t verb = k.cmdcode;
@@ -828,10 +858,11 @@ bool runfastline(uint8_t filecode, uint8_t* done) {
       if (verb == VERB_GOTO && stoprequested(w)) break;
       if (f.haslabel == 0 && (verb == VERB_GOTO || verb == VERB_LABEL)) f.haslabel = plainnumber(*e, &f.label) ? 1 : 2;
       // The block verbs take their split as readcommand leaves it and run
-      // as nextcommand runs them.
-      putpendingextras(r);
+      // as nextcommand runs them. Those of a number or no argument read
+      // only the verb, the argument's start and the line number; the others
+      // read the statement.
       takeline(r, true, *e);
-      takesplit(k, e->text.data());
+      notesplit(r, *e, false);
       ++count;
       if (verb == VERB_LABEL) {
         if (f.haslabel == 1) {
@@ -839,6 +870,7 @@ bool runfastline(uint8_t filecode, uint8_t* done) {
           runlabelnumber(f.label);
         } else {
           putslot(r);
+          putstate(r);
           runlabelstatement();
           r.line = slot->linecounter;
         }
@@ -850,6 +882,7 @@ bool runfastline(uint8_t filecode, uint8_t* done) {
           if (f.haslabel == 1) {
             rungotonumber(f.label);
           } else {
+            putstate(r);
             rungotostatement();
           }
           if (!msgok()) break;
@@ -861,23 +894,22 @@ bool runfastline(uint8_t filecode, uint8_t* done) {
           e = &img.lines[static_cast<size_t>(i)];
           continue;
         }
-      } else {
+      } else if (verb == VERB_TRY && !skip) {
         putslot(r);
+        putstate(r);
         runblockverb(done);
         if (*done != 0 || !msgok() || w->execlevel != execlevel) break;
         r.line = slot->linecounter;
+      } else {
+        putlines(r);
+        runblockverb(done);
+        if (*done != 0 || !msgok() || w->execlevel != execlevel) break;
       }
     } else if (use == kUseBlank) {
       // No statement: the reader passes over the line to the next one,
       // which comes from memory too or is read after the run.
-      if (r.pending != nullptr) {
-        putafter(*r.pending, *r.pendingsplit);
-        r.pending = nullptr;
-      }
       takeline(r, false, *e);
-      const int32_t code = w->parsedcmd.cmdcode;  // no verb is looked up
-      takesplit(k, e->text.data());
-      w->parsedcmd.cmdcode = code;
+      notesplit(r, *e, true);
     } else {
       break;
     }
@@ -885,7 +917,7 @@ bool runfastline(uint8_t filecode, uint8_t* done) {
     if (i < 0) break;
     e = &img.lines[static_cast<size_t>(i)];
   }
-  if (r.pending != nullptr) putafter(*r.pending, *r.pendingsplit);
+  putstate(r);
   putslot(r);
   putchannel(r);
   stmtcachenotehits(hits);
