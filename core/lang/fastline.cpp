@@ -369,10 +369,12 @@ bool runstack(zfastline& f, const std::string& texts, int results) {
 // Runs the operations on the value stacks as the interpreter would; false,
 // with no variable changed, when the interpreter would report a failure or
 // take its general path (which then pushes the same values again).
-bool runops(zfastline& f, zdoc_tag* doc, int16_t level, int results) {
+bool runops(zfastline& f, zdoc_tag* doc, int16_t level, int results, uint32_t serial) {
   zparsedcmd& pc = gwork->parsedcmd;
   if (pc.valuecount + f.maxdepth > kMaxCmdValues) return false;
-  if (f.refgen != gvarstoregen || f.refdoc != doc || f.reflevel != level) {
+  // Within one run the variable store changes only through code that runs
+  // (which starts the run's looks again): refs found good once stay good.
+  if (f.refrun != serial && (f.refgen != gvarstoregen || f.refdoc != doc || f.reflevel != level)) {
     for (zfastop& o : f.ops)
       if ((o.kind == kFastLoad || o.kind == kFastStore || o.kind == kFastLoadText || o.kind == kFastStoreText) &&
           slotof(o, doc, level) == nullptr)
@@ -381,6 +383,7 @@ bool runops(zfastline& f, zdoc_tag* doc, int16_t level, int results) {
     f.refdoc = doc;
     f.reflevel = level;
   }
+  f.refrun = serial;
   if (f.chainlength == 0) return runstack(f, f.texts, results);
   const int16_t vc0 = pc.valuecount;
   float* v = pc.values;
@@ -783,7 +786,7 @@ bool runfastline(uint8_t filecode, uint8_t* done) {
       ++hits;
       ++count;
       if (f.decoded != 0 && novarfile) {
-        if (!runops(f, doc, varlevel, isif ? 1 : 0)) {
+        if (!runops(f, doc, varlevel, isif ? 1 : 0, serial)) {
           --hits;
           --count;
           break;

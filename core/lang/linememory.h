@@ -75,6 +75,7 @@ struct zfastline {
   uint32_t refgen = 0;
   const void* refdoc = nullptr;
   int16_t reflevel = -2;
+  uint32_t refrun = 0;       // the run of fast lines that last found them so
   // The compiled statement (an IF's condition) and what compiling it left.
   zkeptstatement kept;
   // The run of fast lines in which the document, level, modes and compile
