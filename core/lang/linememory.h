@@ -121,7 +121,8 @@ extern zlineimage glineimages[256];
 extern uint8_t glinecacheoff;
 
 // The remembered line the channel of the slot would deliver next (its read
-// state equals the line's start), or null.
+// state equals the line's start), or null. A file just opened has its first
+// buffer filled first, as reading its first line would.
 zlineentry* nextrememberedline(uint8_t filecode, const zioslot* slot);
 // Takes the whole remembered line as readfilestatement and readcommand would
 // (channel moved past it, slot text, line counters, the first statement
