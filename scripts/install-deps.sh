@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the project builds and tests with (Debian 12, as root). Safe to run again.
 set -euo pipefail
-pkgs=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev ccache clang libclang-rt-14-dev)
+pkgs=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev ccache clang libclang-rt-14-dev tcl)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
