@@ -52,7 +52,9 @@ namespace {
 bool gshow = false;
 long gfastbefore = 0;
 std::string gdir;
-// The files run from their folder (the working folder) by these names.
+std::string ghome;  // the working folder the fuzzer was started in
+// The files run from their folder (the working folder while they run) by
+// these names.
 const char* const kLoopName = "LOOP.CMD";
 const char* const kSubName = "SUB.CMD";
 std::vector<std::string>* gout = nullptr;
@@ -434,6 +436,7 @@ std::vector<std::string> runall(const std::string& text, const std::string& sub,
   setfastlines(mode != 0);
   setstmtcachecheck(mode == 2);
   gout = &out;
+  if (chdir(gdir.c_str()) != 0) std::abort();
   // Through the run-command service, as the console and the front end run it.
   {
     writefile(kLoopName, text);
@@ -485,6 +488,8 @@ std::vector<std::string> runall(const std::string& text, const std::string& sub,
   }
   gout = nullptr;
   setstmtcachecheck(0);
+  // Back where the fuzzer writes what it finds.
+  if (chdir(ghome.c_str()) != 0) std::abort();
   return out;
 }
 
@@ -517,10 +522,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (dir == nullptr) dir = mkdtemp(tmp);
     if (dir == nullptr) std::abort();
     gdir = dir;
-    if (chdir(dir) != 0) std::abort();
+    char home[4096];
+    if (getcwd(home, sizeof home) == nullptr) std::abort();
+    ghome = home;
     std::atexit([] {
-      std::remove(kLoopName);
-      std::remove(kSubName);
+      std::remove((gdir + "/" + kLoopName).c_str());
+      std::remove((gdir + "/" + kSubName).c_str());
       rmdir(gdir.c_str());
     });
     gshow = std::getenv("CMDFILE_FUZZ_SHOW") != nullptr;
