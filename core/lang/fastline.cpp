@@ -539,25 +539,34 @@ void noteslowline(uint8_t filecode, bool ran) {
   zlineimage& img = glineimages[filecode];
   if (img.fillgen != r.fillgen || static_cast<size_t>(r.index) >= img.lines.size()) return;
   zlineentry& e = img.lines[static_cast<size_t>(r.index)];
-  zfastline& f = e.fast;
-  if (f.kind != kFastUnknown || !wholeline(e)) return;
+  if (!wholeline(e)) return;
   const zsplitstate& k = e.first;
   // The other block verbs run from their split; a statement passed over by
   // a skip is known once it runs.
   const bool isif = k.cmdcode == VERB_IF;
   if ((!isif && isblockverb(k.cmdcode)) || !ran) return;
   const zwork_tag* w = gwork;
-  f.kind = kFastNever;
-  f.line = w->curlinenum;
-  f.execlevel = w->execlevel;
-  f.doc = getcurdoc();
   zfilecode* fc = filecodeentry(filecode);
   const int slot = fc != nullptr ? fc->slot : 0;
   if (slot < 1 || slot > kIoSlots) return;
-  f.channel = w->store.slots[slot].channel;
-  if (isif && k.restpos <= 0) return;
+  const void* channel = w->store.slots[slot].channel;
+  const void* doc = getcurdoc();
   const zkeptstatement* kept = stmtcachelast(isif ? kStmtLogical : kStmtCommand);
-  if (kept == nullptr) return;
+  zfastline& f = e.fast;
+  if (f.kind != kFastUnknown && f.line == w->curlinenum && f.execlevel == w->execlevel && f.doc == doc &&
+      f.channel == channel) {
+    // Kept for this document, level and place already: taken again only
+    // when the statement now compiled elsewhere, or compiled now where it
+    // could not be kept before.
+    if (kept == nullptr || (f.kind != kFastNever && samepos(kept->start, f.kept.start))) return;
+  }
+  f = zfastline{};
+  f.kind = kFastNever;
+  f.line = w->curlinenum;
+  f.execlevel = w->execlevel;
+  f.doc = doc;
+  f.channel = channel;
+  if ((isif && k.restpos <= 0) || kept == nullptr) return;
   // The statement compiled is the line's own: its text as the reader split
   // it (an IF's verb blanked out before its condition compiles).
   std::string text = e.text.substr(0, static_cast<size_t>(k.cmdtextlen > 0 ? k.cmdtextlen : 0));

@@ -577,6 +577,26 @@ TEST_F(FastLineTest, ChangesMadeInsideTheLoopTakeEffectAtTheNextStatement) {
   }
 }
 
+// Lines kept for one document (or level, or compile place) are kept again
+// for the next: a file run in another document runs from memory too.
+TEST_F(FastLineTest, LinesKeptForOneDocumentAreKeptAgainForTheNext) {
+  writefile(kLoop);
+  long taken[2] = {};
+  zdoc_tag other{};
+  initdoc(&other);
+  other.loaded = 1;
+  for (int run = 0; run < 2; ++run) {
+    setcurdoc(run == 0 ? doc_ : &other);
+    const long before = fastlinecount();
+    ASSERT_EQ(runfile(), "");
+    taken[run] = fastlinecount() - before;
+  }
+  setcurdoc(doc_);
+  freedoc(&other);
+  EXPECT_GT(taken[0], 100);
+  EXPECT_GE(taken[1], taken[0]);
+}
+
 // Files called with values from a loop: the called file's lines run from
 // memory on the calls after the first, and a called file rewritten
 // between two calls runs its new text.
