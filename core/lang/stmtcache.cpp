@@ -255,8 +255,11 @@ void stmtcachestore(int kind, uint8_t assign, const zcompilepos& start) {
   gkeyvalid = false;
   const zwork_tag* w = gwork;
   // Code that crossed into another page is compiled each time; a statement
-  // over list variables runs through a level of its own.
-  if (w->compilepage != start.page || w->compilepos <= start.pos || w->listvarcount != 0) return;
+  // over list variables runs through a level of its own; local names
+  // declared are read by the next compile, and a hit would not declare them.
+  if (w->compilepage != start.page || w->compilepos <= start.pos || w->listvarcount != 0 ||
+      w->localnamecount != 0)
+    return;
   std::string code(reinterpret_cast<const char*>(pagedata(start.page) + start.offset),
                    static_cast<size_t>(w->compilepos - start.pos));
   if (!plaincode(code, kind)) return;
