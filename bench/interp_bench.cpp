@@ -9,7 +9,7 @@
 // block IF/ELSe; built-in function calls; text variables and joins; a loop
 // that EXEcutes a small command file with values), each timed beside the
 // same work in a tclsh proc (bench/interp_shapes.tcl) in the same run. Each
-// side runs three times and keeps its best; "x Tcl" is how many times faster
+// side runs five times and keeps its best; "x Tcl" is how many times faster
 // the interpreter is, and BM_InterpShapeMean gives the geometric mean of the
 // shapes that ran before it. Without tclsh only the interpreter is timed.
 #include <benchmark/benchmark.h>
@@ -161,7 +161,7 @@ void BM_InterpShape(benchmark::State& state) {
     return;
   }
   const std::string command = "EXEcute " + name;
-  constexpr int kRuns = 3;
+  constexpr int kRuns = 5;
   for (auto _ : state) {
     double best = 0.0;
     for (int r = 0; r < kRuns; ++r) {

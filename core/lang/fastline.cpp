@@ -290,16 +290,17 @@ bool runstack(zfastline& f, const std::string& texts, int results) {
         break;
       }
       case kFastLoadText: {
-        const zlongstring* t = o.ref.slot->text;
-        const int len = longstrlen(t);
-        if (len > kVarTextSize || pc.textcount >= kMaxCmdTexts || len > kCmdTextStoreSize - pc.textlen) {
+        const int room = kCmdTextStoreSize - pc.textlen;
+        const int len = pc.textcount < kMaxCmdTexts
+                            ? copylongtext(o.ref.slot->text, pc.textstore + pc.textlen,
+                                           room < kVarTextSize ? room : kVarTextSize)
+                            : -1;
+        if (len < 0) {
           ok = false;
           break;
         }
         ++pc.textcount;
         pc.textstart[pc.textcount] = pc.textlen;
-        int16_t got = 0;
-        igettextstr_impl(t, pc.textstore + pc.textlen, &got);
         pc.textlen = static_cast<int16_t>(pc.textlen + len);
         break;
       }

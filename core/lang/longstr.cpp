@@ -108,6 +108,19 @@ void igettextstr_impl(const zlongstring* str, char* buffer, int16_t* outlength) 
 
 int longstrlen(const zlongstring* str) { return str == nullptr ? 0 : str->length; }
 
+int copylongtext(const zlongstring* str, char* buffer, int capacity) {
+  if (str == nullptr) return 0;
+  const int length = str->length;
+  if (length > capacity) return -1;
+  if (length <= kHeadChars) {
+    std::memcpy(buffer, str->chars, static_cast<size_t>(length));
+    return length;
+  }
+  int16_t got = 0;
+  igettextstr_impl(str, buffer, &got);
+  return length;
+}
+
 void freelongstr(zlongstring** inout) {
   zlongstring* head = *inout;
   if (head == nullptr) return;
