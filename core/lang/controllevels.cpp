@@ -325,10 +325,12 @@ void pushcontrol() {
     return;
   }
   ++c.count;
+  // Field by field: a level is read back field by field soon after.
   zcontrollevel& lv = c.levels[c.count];
-  lv = zcontrollevel{};
   lv.kind = gwork->parsedcmd.cmdcode;
   lv.line = gwork->curlinenum;
+  lv.start = 0;
+  lv.end = 0;
   lv.recovermark = c.recovercount;
   lv.labelmark = c.labelcount;
   lv.trapflag = c.trapflag;
