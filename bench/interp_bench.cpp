@@ -106,12 +106,10 @@ const zshape kShapes[] = {
 
 std::map<std::string, double> gratios;
 
+// A folder of its own for the command files of a shape (made again by each).
 std::string shapedir() {
-  static std::string dir;
-  if (dir.empty()) {
-    dir = "/tmp/qb_interp_shapes_" + std::to_string(getpid());
-    ::mkdir(dir.c_str(), 0700);
-  }
+  const std::string dir = "/tmp/qb_interp_shapes_" + std::to_string(getpid());
+  ::mkdir(dir.c_str(), 0700);
   return dir;
 }
 
@@ -185,7 +183,10 @@ void BM_InterpShape(benchmark::State& state) {
     }
   }
   std::remove(name.c_str());
+  std::remove("SUB.CMD");
+  std::remove(tclsub.c_str());
   if (::chdir(cwd) != 0) state.SkipWithError("cannot return to the working folder");
+  ::rmdir(dir.c_str());
   setcurdoc(saved);
   freedoc(&doc);
 }
