@@ -449,6 +449,20 @@ void bfiteminquiry(int index) {
 
 // ---------------------------------------------------------------- dispatcher
 
+bool builtinonvalues(int index) {
+  if (index < 0 || index >= kFunctionNameCount) return false;
+  static const zbuiltinbody kOnValues[] = {
+      bftconcat, bfor,      bfand,      bfnot,   bfrelation, bfarith, bfdiv,     bfusub,  bfabsolute,
+      bfarctan,  bfcossin,  bfsqrt,     bfinch,  bfmm,       bfxord,  bfyord,    bfslength, bfpack,
+      bfangle,   bfdistance, bftan,     bfarcsin, bfinteger, bfmod,   bfpower,   bfround,
+  };
+  const zbuiltinbody body = builtintokens[index].body;
+  if (body == nullptr) return false;
+  for (zbuiltinbody b : kOnValues)
+    if (b == body) return true;
+  return false;
+}
+
 void callbuiltin(int index) {
   // The operators run in place without the table: they are most of the calls.
   switch (index) {

@@ -29,6 +29,12 @@ extern const zbuiltintoken builtintokens[kFunctionNameCount];
 // Runs the function of that index on the value stacks. Indexes outside
 // 0..317 and the entries without an action return at once.
 void callbuiltin(int index);
+// True for a function that works on the value stacks alone (operators,
+// numeric and angle functions, SLEngth, PACk): it reads no item, file or
+// variable, and a failure changes nothing but the stacks and the message
+// code. The interpreter's shortcuts may run these and start again on the
+// general path when one fails.
+bool builtinonvalues(int index);
 
 // ---- Computed by the dispatcher itself (builtins.cpp): operators, the
 // one-argument numeric functions, SLEngth, PACk and the item inquiries

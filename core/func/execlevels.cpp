@@ -45,8 +45,11 @@ bool istextlevel(int level) {
   return level > 0 && l.filecode != 0 && filetype(l.filecode) == kFileText;
 }
 
+// At most kLevelNameSize characters and the end.
 void copyname(char* out, const char* in) {
-  std::snprintf(out, kLevelNameSize + 1, "%s", in != nullptr ? in : "");
+  const std::size_t n = in != nullptr ? strnlen(in, kLevelNameSize) : 0;
+  if (n > 0) std::memcpy(out, in, n);
+  out[n] = '\0';
 }
 
 // The folder of a path (with its trailing separator), empty when none.

@@ -285,7 +285,7 @@ uint8_t findfilecode(const char* name, int32_t kind) {
     zfilecode& f = s.files[i];
     if (f.usecount == 0 && f.slot == 0) {
       f.name[0] = '\0';
-      freememnodes(&f);
+      if (f.memnodes != nullptr) freememnodes(&f);
       continue;
     }
     if (f.name[0] != '\0' && f.kind == kind && std::strcmp(f.name, name) == 0) return static_cast<uint8_t>(i);

@@ -300,8 +300,11 @@ void markcontrollevel() {
   grecoverentry[l] = gcontrol.recovercount;
 }
 
-void dropcontrollevels(int execlevel) {
-  int l = execlevel < 0 ? 0 : (execlevel > kExecLevels ? kExecLevels : execlevel);
+namespace {
+
+inline bool repositioninbuffer(uint8_t filecode, int line);
+
+inline void droplevelsto(int l) {
   int16_t mark = gcontrol.controlmark[l];
   // A block left open by the level gives the trap flag back as it was.
   if (gcontrol.count > mark && mark + 1 <= kControlLevels)
@@ -311,6 +314,12 @@ void dropcontrollevels(int execlevel) {
   if (gcontrol.recovercount > grecoverentry[l]) gcontrol.recovercount = grecoverentry[l];
   // The caller's statement that entered the level ran: nothing was skipped.
   gcontrol.skip = kSkipNone;
+}
+
+}  // namespace
+
+void dropcontrollevels(int execlevel) {
+  droplevelsto(execlevel < 0 ? 0 : (execlevel > kExecLevels ? kExecLevels : execlevel));
 }
 
 uint8_t getdoctrapflag(zdoc_tag* /*doc*/) { return gcontrol.trapflag; }
@@ -325,10 +334,12 @@ void pushcontrol() {
     return;
   }
   ++c.count;
+  // Field by field: a level is read back field by field soon after.
   zcontrollevel& lv = c.levels[c.count];
-  lv = zcontrollevel{};
   lv.kind = gwork->parsedcmd.cmdcode;
   lv.line = gwork->curlinenum;
+  lv.start = 0;
+  lv.end = 0;
   lv.recovermark = c.recovercount;
   lv.labelmark = c.labelcount;
   lv.trapflag = c.trapflag;
@@ -423,10 +434,11 @@ void gotolabel() {
   for (int i = c.labelcount; i > c.labelmark[l]; --i) {
     if (c.labels[i].number != c.gototarget) continue;
     int16_t line = c.labels[i].line;
-    dropcontrollevels(l);
+    droplevelsto(l);
     c.labels[0].line = line;
     c.skip = kSkipToLabel;
-    repositioncmdfile(w->execlevels[l].filecode, line);
+    const uint8_t filecode = w->execlevels[l].filecode;
+    if (!repositioninbuffer(filecode, line)) repositioncmdfile(filecode, line);
     return;
   }
   c.labels[0].line = w->curlinenum;
@@ -574,6 +586,19 @@ bool recoverfailure(int execlevel) {
 
 // ---------------------------------------------------------------- block verbs
 
+bool isblockverb(int code) {
+  switch (code) {
+    case VERB_ACTION: case VERB_ASSIST: case VERB_DEFSUBROUT: case VERB_ELSE:
+    case VERB_ENDACTION: case VERB_ENDASSIST: case VERB_ENDIF: case VERB_ENDINIT:
+    case VERB_ENDMENU: case VERB_ENDSUBROUT: case VERB_ENDTRY: case VERB_GOTO:
+    case VERB_IF: case VERB_LABEL: case VERB_MINIT: case VERB_MTITLE:
+    case VERB_PREACTION: case VERB_RECOVER: case VERB_RETURN: case VERB_TRY:
+      return true;
+    default:
+      return false;
+  }
+}
+
 void runblockverb(uint8_t* done) {
   zwork_tag* w = gwork;
   *done = 0;
@@ -690,9 +715,40 @@ void menurecovercmd() {
 
 // ---------------------------------------------------------------- files
 
+namespace {
+
+// repositioncmdfile for a file that has its slot, when the line's start
+// lies in the buffer that was checked last and nothing was written since:
+// the file made current, its slot used, only the channel moved (a loop's
+// jump back). False, with nothing changed, when the general way must run.
+inline bool repositioninbuffer(uint8_t filecode, int line) {
+  zwork_tag* w = gwork;
+  zblockstore& store = w->store;
+  if (filecode == 0 || filecode > kFileCodes || store.files[filecode].slot == 0 || !msgok()) return false;
+  zioslot* slot = &store.slots[store.files[filecode].slot];
+  zdevice* chan = slot->channel;
+  const zlinemarks& marks = glinemarks[filecode];
+  if (chan == nullptr || line < 1 || static_cast<size_t>(line) > marks.offsets.size() || marks.channel != chan ||
+      marks.writecount != channelwritecount())
+    return false;
+  zopendevice* od = chan->open;
+  if (!channelmarkable(od) || od != marks.checked.open || od->fillgen != marks.checked.fillgen ||
+      !seekinsidebuffer(od, marks.offsets[static_cast<size_t>(line - 1)]))
+    return false;
+  store.curfilecode = filecode;
+  slot->stamp = ++store.usecounter;
+  slot->linecounter = static_cast<int16_t>(line - 1);
+  slot->textlen = 0;
+  w->scanpos = 0;
+  return true;
+}
+
+}  // namespace
+
 void repositioncmdfile(uint8_t filecode, int line) {
   zwork_tag* w = gwork;
   if (filecode == 0) return;
+  if (repositioninbuffer(filecode, line)) return;
   zblockstore& store = w->store;
   zioslot* slot = nullptr;
   if (filecode <= kFileCodes && store.files[filecode].slot != 0 && msgok()) {
@@ -714,18 +770,16 @@ void repositioncmdfile(uint8_t filecode, int line) {
   // channel stays the same, so a jump back seeks instead of reading the
   // file again from its start.
   zlinemarks& marks = glinemarks[filecode];
-  if (line >= 1 && static_cast<size_t>(line) <= marks.offsets.size() && marks.channel == chan &&
-      marks.writecount == channelwritecount()) {
-    // The line's start lies in the buffer that was checked last and nothing
-    // was written since: only the channel moves (a loop's jump back).
-    zopendevice* od = chan->open;
-    if (channelmarkable(od) && od == marks.checked.open && od->fillgen == marks.checked.fillgen &&
-        seekinsidebuffer(od, marks.offsets[static_cast<size_t>(line - 1)])) {
-      slot->linecounter = static_cast<int16_t>(line - 1);
-      slot->textlen = 0;
-      w->scanpos = 0;
-      return;
-    }
+  const zopendevice* fresh = chan->open;
+  if (line == 1 && fresh != nullptr && fresh->kind == kDevFile && fresh->errorstate == kChanOk &&
+      fresh->readflag && !fresh->writeflag && fresh->position == 0 && fresh->readindex == 0 && fresh->fill == 0 &&
+      fresh->ateof == 0 && fresh->pendingeol == 0) {
+    // Nothing was read since the file was opened: its first line is next.
+    // (The line starts are stamped when a jump first needs them.)
+    slot->linecounter = 0;
+    slot->textlen = 0;
+    w->scanpos = 0;
+    return;
   }
   zchanmark now{};
   int want = static_cast<int>(marks.offsets.size()) < line ? static_cast<int>(marks.offsets.size()) : line;

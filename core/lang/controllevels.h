@@ -113,6 +113,10 @@ void dropcontrollevels(int execlevel);
 uint8_t getdoctrapflag(zdoc_tag* doc);
 void setdoctrapflag(zdoc_tag* doc, uint8_t flag);
 
+// Verbs that move the control levels of a command file; the execution loop
+// hands them to runblockverb (or handles them itself) instead of compiling.
+bool isblockverb(int code);
+
 // True while statements of a text file are passed over.
 inline bool skipping() { return gcontrol.skip != kSkipNone; }
 

@@ -31,12 +31,28 @@ int pauseseconds(float value) {
   return static_cast<int>(s);
 }
 
+namespace {
+
+// Verbs that only set or bind variables or enter a command file for
+// reading: they write no file and start no program.
+bool writesnothing(int code) {
+  switch (code) {
+    case VERB_SET: case VERB_SETCOORD: case VERB_SETI: case VERB_SETM: case VERB_DSET: case VERB_DSETCOORD:
+    case VERB_ISET: case VERB_PARAMETER: case VERB_EXECUTE: case VERB_GOSUB: case VERB_READ:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
 void dispatchcommand() {
   zwork_tag* w = gwork;
-  // Any verb may write files or start programs that do: a command file's
-  // remembered line starts are checked against the file again.
-  notechannelwrite();
   const int code = w->parsedcmd.cmdcode;
+  // Any other verb may write files or start programs that do: a command
+  // file's remembered line starts are checked against the file again.
+  if (!writesnothing(code)) notechannelwrite();
   zdoc_tag* doc = getcurdoc();
   zview_tag* view = getcurview();
   switch (code) {

@@ -32,21 +32,6 @@ zjournalstate gjournal{};
 
 namespace {
 
-// Verbs that move the control levels of a command file; the interpreter
-// handles them before (or instead of) the dispatcher.
-bool isblockverb(int code) {
-  switch (code) {
-    case VERB_ACTION: case VERB_ASSIST: case VERB_DEFSUBROUT: case VERB_ELSE:
-    case VERB_ENDACTION: case VERB_ENDASSIST: case VERB_ENDIF: case VERB_ENDINIT:
-    case VERB_ENDMENU: case VERB_ENDSUBROUT: case VERB_ENDTRY: case VERB_GOTO:
-    case VERB_IF: case VERB_LABEL: case VERB_MINIT: case VERB_MTITLE:
-    case VERB_PREACTION: case VERB_RECOVER: case VERB_RETURN: case VERB_TRY:
-      return true;
-    default:
-      return false;
-  }
-}
-
 bool pendingused() { return gwork->scanpos >= gwork->nextcmdlen; }
 
 bool ismacrodelimiter(char c) {
@@ -329,7 +314,9 @@ void nextcommand(uint8_t* replay) {
       if (msgok()) compilecmd(kStmtCommand, 1, &done);
       if (msgok() && done == 0 && captured) echocommand();
     }
-    if (slowfile && done == 0 && msgok()) noteslowline(readfrom, ran);
+    // A statement that compiled is kept also when its verb goes on to the
+    // dispatcher.
+    if (slowfile && msgok() && (done == 0 || !isblockverb(code))) noteslowline(readfrom, ran);
     // A break request ends the step here so that the step reports it: a
     // loop of statements that never reach the dispatcher could not be
     // stopped otherwise.

@@ -4,18 +4,20 @@
 #include <cstring>
 #include <string>
 
-#include "core/func/procvars.h"
+#include "core/func/builtins.h"
 #include "core/lang/blockstore.h"
 #include "core/lang/compilecmd.h"
 #include "core/lang/controllevels.h"
 #include "core/lang/icode.h"
 #include "core/lang/linememory.h"
+#include "core/lang/longstr.h"
 #include "core/lang/message.h"
 #include "core/lang/parsedcmd.h"
 #include "core/lang/stmtcache.h"
 #include "core/lang/varstore.h"
 #include "core/lang/vocab.h"
 #include "core/lang/vocabids.h"
+#include "core/model/varname.h"
 #include "core/model/work.h"
 #include "korvid/channels.h"
 #include "korvid/context.h"
@@ -40,8 +42,8 @@ bool samepos(const zcompilepos& a, const zcompilepos& b) {
          a.pos == b.pos && a.prevoffset == b.prevoffset && a.prevpos == b.prevpos;
 }
 
-inline bool isvalue(zfastopkind k) { return k == kFastPush || k == kFastLoad || k == kFastProcVar; }
-inline bool isoperator(zfastopkind k) { return !isvalue(k) && k != kFastStore; }
+inline bool isvalue(zfastopkind k) { return k == kFastPush || k == kFastLoad; }
+inline bool isoperator(zfastopkind k) { return k >= kFastAdd && k <= kFastGe; }
 
 // The length of the chain of f's operations (see zfastline), 0 when they
 // are of another shape.
@@ -60,13 +62,40 @@ int16_t chainof(const zfastline& f, int results) {
   return static_cast<int16_t>(n);
 }
 
+// The operator of a built-in operator's function, or the call of a function
+// that works on the value stacks alone; false for any other function.
+bool functionop(int function, zfastop* o) {
+  switch (function) {
+    case OP_ADD: o->kind = kFastAdd; return true;
+    case OP_SUB: o->kind = kFastSub; return true;
+    case OP_MULT: o->kind = kFastMult; return true;
+    case OP_DIV: o->kind = kFastDiv; return true;
+    case OP_EQ: o->kind = kFastEq; return true;
+    case OP_NE: o->kind = kFastNe; return true;
+    case OP_LT: o->kind = kFastLt; return true;
+    case OP_LE: o->kind = kFastLe; return true;
+    case OP_GT: o->kind = kFastGt; return true;
+    case OP_GE: o->kind = kFastGe; return true;
+    case OP_TCONCAT: o->kind = kFastJoin; return true;
+    default: break;
+  }
+  if (function == kNoFunction || !builtinonvalues(function)) return false;
+  o->kind = kFastCall;
+  o->key = function;
+  return true;
+}
+
 // The code of a statement as fast operations: only what the interpreter
-// runs inline (constants, plain real variables, + - * / and comparisons),
-// every store after the last computation, ending in its end instruction.
+// runs on the value stacks (constants, texts, real and text variables of
+// one key, operators, functions that work on the values alone), at most one
+// store as the last operation, ending in its end instruction. results: the
+// values an IF's condition leaves (1), none for a SET (0).
 bool decodecode(const std::string& code, int results, zfastline* f) {
   f->ops.clear();
-  int depth = 0;
+  f->texts.clear();
+  int depth = 0;  // values pushed, while only reals are pushed and combined
   int maxdepth = 0;
+  bool plain = true;  // reals and operators only
   bool stored = false;
   size_t i = 0;
   const auto* b = reinterpret_cast<const uint8_t*>(code.data());
@@ -81,91 +110,97 @@ bool decodecode(const std::string& code, int results, zfastline* f) {
     i += static_cast<size_t>(len);
     zfastop o{};
     if (op == kOpEnd) {
-      if (i != code.size() || depth != results) return false;
-      f->maxdepth = maxdepth;
-      f->chainlength = chainof(*f, results);
-      return !f->ops.empty();
+      if (i != code.size() || f->ops.empty()) return false;
+      if (plain && depth != results) return false;
+      f->maxdepth = plain ? maxdepth : 0;
+      f->chainlength = plain ? chainof(*f, results) : 0;
+      return true;
     }
+    if (stored) return false;  // a store must not be undone by a later failure
+    int32_t key = 0;
     switch (op) {
-      case kOpPush0: o = zfastop{kFastPush, 0.0f, 0, {}}; break;
-      case kOpPush1: o = zfastop{kFastPush, 1.0f, 0, {}}; break;
-      case kOpPush2: o = zfastop{kFastPush, 2.0f, 0, {}}; break;
-      case kOpPushByte: o = zfastop{kFastPush, static_cast<float>(d[1]), 0, {}}; break;
-      case kOpPushShort: o = zfastop{kFastPush, static_cast<float>(get16(d + 1)), 0, {}}; break;
+      case kOpPush0: o.kind = kFastPush; o.value = 0.0f; break;
+      case kOpPush1: o.kind = kFastPush; o.value = 1.0f; break;
+      case kOpPush2: o.kind = kFastPush; o.value = 2.0f; break;
+      case kOpPushHuge: o.kind = kFastPush; o.value = 1e11f; break;
+      case kOpPushByte: o.kind = kFastPush; o.value = static_cast<float>(d[1]); break;
+      case kOpPushShort: o.kind = kFastPush; o.value = static_cast<float>(get16(d + 1)); break;
+      case kOpPushHundredths:
+        o.kind = kFastPush;
+        o.value = static_cast<float>(get16(d + 1)) / 100.0f;
+        break;
       case kOpPushFloat: {
         uint32_t bits = static_cast<uint32_t>(get32(d + 1));
         float v;
         std::memcpy(&v, &bits, sizeof v);
-        o = zfastop{kFastPush, v, 0, {}};
+        o.kind = kFastPush;
+        o.value = v;
         break;
       }
-      case 155: o = zfastop{kFastLoad, 0.0f, get32(d + 1), {}}; break;
+      case kOpPushEmptyText:
+      case kOpPushText:
+      case kOpAppendText: {
+        const int n = op == kOpPushEmptyText ? 0 : d[1];
+        o.kind = op == kOpAppendText ? kFastAppendText : kFastPushText;
+        o.key = static_cast<int32_t>(f->texts.size());
+        o.length = static_cast<int16_t>(n);
+        f->texts.append(reinterpret_cast<const char*>(d + 2), static_cast<size_t>(n));
+        break;
+      }
+      case 155: o.kind = kFastLoad; o.key = get32(d + 1); break;
+      case 156: o.kind = kFastLoadText; o.key = get32(d + 1); break;
+      case 157: o.kind = kFastStore; o.key = get32(d + 1); break;
+      case 158: o.kind = kFastStoreText; o.key = get32(d + 1); break;
       case 175:
-        if (d[1] != 4) return false;
-        o = zfastop{kFastLoad, 0.0f, get32(d + 2), {}};
-        break;
-      case 157: o = zfastop{kFastStore, 0.0f, get32(d + 1), {}}; break;
-      case 130:
-        // A process variable read in place (runs that cannot give it go
-        // the general path).
-        if (d[1] < 1 || d[1] > kProcVarNumbers) return false;
-        o = zfastop{kFastProcVar, 0.0f, d[1], {}};
-        break;
       case 176:
-      case 177:
-        if (d[1] != 4) return false;
-        o = zfastop{kFastStore, 0.0f, get32(d + 2), {}};
-        if (op == 177 && o.key >= 0) return false;
-        break;
-      default: {
-        if (op < 16 || op > 52) return false;
-        switch (functionofcode(op)) {
-          case OP_ADD: o.kind = kFastAdd; break;
-          case OP_SUB: o.kind = kFastSub; break;
-          case OP_MULT: o.kind = kFastMult; break;
-          case OP_DIV: o.kind = kFastDiv; break;
-          case OP_EQ: o.kind = kFastEq; break;
-          case OP_NE: o.kind = kFastNe; break;
-          case OP_LT: o.kind = kFastLt; break;
-          case OP_LE: o.kind = kFastLe; break;
-          case OP_GT: o.kind = kFastGt; break;
-          case OP_GE: o.kind = kFastGe; break;
-          default: return false;
-        }
+      case 177: {
+        if (d[1] != 4) return false;  // a path or a relative name
+        key = get32(d + 2);
+        // Defining an "&" name looks no lower than the definition floor.
+        if (op == 177 && key >= 0) return false;
+        const int32_t kind = varnamekind(key);
+        if (kind != VARKIND_REAL && kind != VARKIND_TEXT) return false;
+        const bool text = kind == VARKIND_TEXT;
+        if (op == 175) o.kind = text ? kFastLoadText : kFastLoad;
+        else o.kind = text ? kFastStoreText : kFastStore;
+        o.key = key;
         break;
       }
+      default:
+        if (!((op >= 16 && op <= 52) || (op >= 259 && op <= 499) || (op >= 1300 && op <= 1334))) return false;
+        if (!functionop(functionofcode(op), &o)) return false;
+        break;
     }
-    if (o.kind == kFastStore) {
-      if (depth < 1) return false;
-      --depth;
+    if (o.kind == kFastLoad || o.kind == kFastStore) {
+      if (varnamekind(o.key) != VARKIND_REAL) return false;
+    } else if (o.kind == kFastLoadText || o.kind == kFastStoreText) {
+      if (varnamekind(o.key) != VARKIND_TEXT) return false;
+    }
+    if (o.kind == kFastStore || o.kind == kFastStoreText) {
       stored = true;
-    } else if (stored) {
-      return false;  // a store must not be undone by a later failure
-    } else if (isvalue(o.kind)) {
-      if (++depth > maxdepth) maxdepth = depth;
+      if (o.kind == kFastStoreText) plain = false;
+      else if (plain && --depth < 0) return false;
+    } else if (o.kind == kFastPush || o.kind == kFastLoad) {
+      if (plain && ++depth > maxdepth) maxdepth = depth;
+    } else if (isoperator(o.kind)) {
+      if (plain && --depth < 1) return false;
     } else {
-      if (depth < 2) return false;
-      --depth;
+      plain = false;
     }
     f->ops.push_back(o);
   }
   return false;
 }
 
-inline float* slotof(zfastop& o, zdoc_tag* doc, int16_t level) {
-  zrealref& r = o.ref;
+inline zvarslot* slotof(zfastop& o, zdoc_tag* doc, int16_t level) {
+  zslotref& r = o.ref;
   const int16_t want = o.key < 0 ? static_cast<int16_t>(-1) : level;
-  if (r.gen == gvarstoregen && r.doc == doc && r.level == want) return r.real;
-  return resolverealref(&r, doc, o.key);
+  if (r.gen == gvarstoregen && r.doc == doc && r.level == want) return r.slot;
+  return resolveslotref(&r, doc, o.key,
+                        o.kind == kFastLoadText || o.kind == kFastStoreText ? VARKIND_TEXT : VARKIND_REAL);
 }
 
-// The value of an operand; false when a process variable must be read the
-// general way.
-inline bool operandof(const zfastop& o, float* v) {
-  if (o.kind == kFastProcVar) return pvrealvalue(o.key, v);
-  *v = o.kind == kFastPush ? o.value : *o.ref.real;
-  return true;
-}
+inline float operandof(const zfastop& o) { return o.kind == kFastPush ? o.value : o.ref.slot->real; }
 
 // One operator of the interpreter on a and b; false when it would fail
 // (division beyond the range it allows).
@@ -197,58 +232,180 @@ inline bool apply(zfastopkind k, float a, float b, float* r) {
   return true;
 }
 
-// Runs the operations on the value stack as the interpreter would; false,
+// The operations on the value stacks, for any code decodecode takes: each
+// step as the interpreter takes it. False, with the stacks, the message and
+// every variable as they were, when a step would fail or is not one that
+// cannot fail here (the statement then runs its code and meets the failure
+// there).
+bool runstack(zfastline& f, const std::string& texts, int results) {
+  zwork_tag* w = gwork;
+  zparsedcmd& pc = w->parsedcmd;
+  const int16_t vc0 = pc.valuecount;
+  const int16_t tc0 = pc.textcount;
+  const int16_t tl0 = pc.textlen;
+  const int16_t tm0 = pc.textmark;
+  const int16_t vm0 = pc.valuemark;
+  float* v = pc.values;
+  int n = vc0;
+  bool ok = true;
+  for (zfastop& o : f.ops) {
+    switch (o.kind) {
+      case kFastPush:
+      case kFastLoad:
+        if (n >= kMaxCmdValues) {
+          ok = false;
+          break;
+        }
+        v[++n] = o.kind == kFastPush ? o.value : o.ref.slot->real;
+        break;
+      case kFastStore:
+        // The one store comes last: its value must be the statement's own.
+        if (n <= vc0) {
+          ok = false;
+          break;
+        }
+        o.ref.slot->real = v[n--];
+        break;
+      case kFastPushText:
+      case kFastAppendText: {
+        const char* t = texts.data() + o.key;
+        const int len = o.length;
+        if (o.kind == kFastAppendText && pc.textcount > 0) {
+          if (len > kCmdTextStoreSize - pc.textlen) {
+            ok = false;
+            break;
+          }
+          copyshort(pc.textstore + pc.textlen, t, static_cast<size_t>(len));
+          pc.textlen = static_cast<int16_t>(pc.textlen + len);
+          break;
+        }
+        if (pc.textcount >= kMaxCmdTexts || len > kCmdTextStoreSize - pc.textlen) {
+          ok = false;
+          break;
+        }
+        ++pc.textcount;
+        pc.textstart[pc.textcount] = pc.textlen;
+        copyshort(pc.textstore + pc.textlen, t, static_cast<size_t>(len));
+        pc.textlen = static_cast<int16_t>(pc.textlen + len);
+        break;
+      }
+      case kFastLoadText: {
+        const int room = kCmdTextStoreSize - pc.textlen;
+        const int len = pc.textcount < kMaxCmdTexts
+                            ? copylongtext(o.ref.slot->text, pc.textstore + pc.textlen,
+                                           room < kVarTextSize ? room : kVarTextSize)
+                            : -1;
+        if (len < 0) {
+          ok = false;
+          break;
+        }
+        ++pc.textcount;
+        pc.textstart[pc.textcount] = pc.textlen;
+        pc.textlen = static_cast<int16_t>(pc.textlen + len);
+        break;
+      }
+      case kFastStoreText: {
+        if (pc.textcount <= tc0) {
+          ok = false;
+          break;
+        }
+        const int start = pc.textstart[pc.textcount];
+        const int len = pc.textlen - start;
+        if (len > 4095) {
+          ok = false;
+          break;
+        }
+        setlongstr(&o.ref.slot->text, pc.textstore + start, len);
+        pc.textlen = static_cast<int16_t>(start);
+        --pc.textcount;
+        if (pc.textmark > pc.textcount) pc.textmark = pc.textcount;
+        break;
+      }
+      case kFastJoin:
+        // The lower text runs on to the end of the top one.
+        if (pc.textcount <= tc0 + 1) {
+          ok = false;
+          break;
+        }
+        --pc.textcount;
+        break;
+      case kFastCall: {
+        pc.valuecount = static_cast<int16_t>(n);
+        char code[6];
+        std::memcpy(code, w->messagecode, sizeof code);
+        callbuiltin(o.key);
+        if (!msgok()) {
+          std::memcpy(w->messagecode, code, sizeof code);
+          ok = false;
+          break;
+        }
+        n = pc.valuecount;
+        break;
+      }
+      default:
+        if (n < vc0 + 2 || !apply(o.kind, v[n - 1], v[n], &v[n - 1])) {
+          ok = false;
+          break;
+        }
+        --n;
+        break;
+    }
+    if (!ok) break;
+  }
+  if (ok && results > 0 && n < vc0 + results) ok = false;
+  if (!ok) {
+    pc.valuecount = vc0;
+    pc.textcount = tc0;
+    pc.textlen = tl0;
+    pc.textmark = tm0;
+    pc.valuemark = vm0;
+    return false;
+  }
+  pc.valuecount = static_cast<int16_t>(n);
+  // Values popped by the statement never fall below those it found.
+  if (pc.valuemark > vc0) pc.valuemark = vc0;
+  return true;
+}
+
+// Runs the operations on the value stacks as the interpreter would; false,
 // with no variable changed, when the interpreter would report a failure or
 // take its general path (which then pushes the same values again).
-bool runops(zfastline& f, zdoc_tag* doc, int16_t level) {
+bool runops(zfastline& f, zdoc_tag* doc, int16_t level, int results, uint32_t serial) {
   zparsedcmd& pc = gwork->parsedcmd;
-  if (pc.filevarname[0] != '\0' || pc.valuecount < 0 || pc.valuecount + f.maxdepth > kMaxCmdValues) return false;
-  if (f.refgen != gvarstoregen || f.refdoc != doc || f.reflevel != level) {
+  if (pc.valuecount + f.maxdepth > kMaxCmdValues) return false;
+  // Within one run the variable store changes only through code that runs
+  // (which starts the run's looks again): refs found good once stay good.
+  if (f.refrun != serial && (f.refgen != gvarstoregen || f.refdoc != doc || f.reflevel != level)) {
     for (zfastop& o : f.ops)
-      if ((o.kind == kFastLoad || o.kind == kFastStore) && slotof(o, doc, level) == nullptr) return false;
+      if ((o.kind == kFastLoad || o.kind == kFastStore || o.kind == kFastLoadText || o.kind == kFastStoreText) &&
+          slotof(o, doc, level) == nullptr)
+        return false;
     f.refgen = gvarstoregen;
     f.refdoc = doc;
     f.reflevel = level;
   }
+  f.refrun = serial;
+  if (f.chainlength == 0) return runstack(f, f.texts, results);
   const int16_t vc0 = pc.valuecount;
   float* v = pc.values;
   // No operation takes more values than were pushed before it, so the count
   // never falls below where it started: that is the lowest for the mark.
-  if (f.chainlength > 0) {
-    // A chain keeps one running value where the stack keeps it, and the
-    // operand of its last operator above it.
-    const zfastop* o = f.ops.data();
-    const zfastop* end = o + f.chainlength;
-    float acc = 0.0f;
-    float last = 0.0f;
-    if (!operandof(*o, &acc)) return false;
-    for (++o; o < end; o += 2) {
-      if (!operandof(o[0], &last) || !apply(o[1].kind, acc, last, &acc)) return false;
-    }
-    v[vc0 + 1] = acc;
-    if (f.chainlength > 1) v[vc0 + 2] = last;
-    if (end != f.ops.data() + f.ops.size()) {
-      *end->ref.real = acc;
-    } else {
-      pc.valuecount = static_cast<int16_t>(vc0 + 1);
-    }
+  // A chain keeps one running value where the stack keeps it, and the
+  // operand of its last operator above it.
+  const zfastop* o = f.ops.data();
+  const zfastop* end = o + f.chainlength;
+  float acc = operandof(*o);
+  float last = 0.0f;
+  for (++o; o < end; o += 2) {
+    last = operandof(o[0]);
+    if (!apply(o[1].kind, acc, last, &acc)) return false;
+  }
+  v[vc0 + 1] = acc;
+  if (f.chainlength > 1) v[vc0 + 2] = last;
+  if (end != f.ops.data() + f.ops.size()) {
+    end->ref.slot->real = acc;
   } else {
-    int n = vc0;
-    for (const zfastop& o : f.ops) {
-      switch (o.kind) {
-        case kFastPush: v[++n] = o.value; break;
-        case kFastLoad: v[++n] = *o.ref.real; break;
-        case kFastProcVar:
-          if (!pvrealvalue(o.key, &v[++n])) return false;
-          break;
-        case kFastStore: *o.ref.real = v[n--]; break;
-        default:
-          if (!apply(o.kind, v[n - 1], v[n], &v[n - 1])) return false;  // stores come last
-          --n;
-          break;
-      }
-    }
-    pc.valuecount = static_cast<int16_t>(n);
+    pc.valuecount = static_cast<int16_t>(vc0 + 1);
   }
   if (pc.valuemark > vc0) pc.valuemark = vc0;
   return true;
@@ -274,64 +431,61 @@ zcompilepos compilestartnow() {
 }
 
 // What compiling the statement left besides the lexer positions.
-inline void putextras(const zfastline& f) {
+inline void putextras(const zcompilestate& s) {
   zwork_tag* w = gwork;
-  w->errorcolumn = f.errorcolumn;
-  w->localnamecount = f.localnamecount;
-  w->listvarcount = f.listvarcount;
-  w->exprcoordcount = f.exprcoordcount;
-  w->handlespan[0] = f.handlespan[0];
-  w->handlespan[1] = f.handlespan[1];
+  w->errorcolumn = s.errorcolumn;
+  w->localnamecount = s.localnamecount;
+  w->listvarcount = s.listvarcount;
+  w->exprcoordcount = s.exprcoordcount;
+  w->handlespan[0] = s.handlespan[0];
+  w->handlespan[1] = s.handlespan[1];
 }
 
-// The lexer and compile state the statement left.
-void putafter(const zfastline& f) {
+// The statement's place in its line, as readcommand split it.
+inline void putplace(const zsplitstate& k) {
   zwork_tag* w = gwork;
-  w->cmdtextlen = f.cmdtextlen;
-  w->stmtlen = f.stmtlen;
-  w->stmtstart = f.stmtstart;
-  w->scanpos = f.scanpos;
-  w->wordstart = f.wordstart;
-  w->wordend = f.wordend;
-  w->wordlen = f.wordlen;
-  w->restpos = f.restpos;
-  w->nextpos = f.nextpos;
-  w->parsedcmd.cmdcode = f.cmdcode;
-  putextras(f);
+  w->stmtlen = k.stmtlen;
+  w->stmtstart = k.stmtstart;
+  w->scanpos = k.scanpos;
 }
 
-void takeafter(zfastline* f) {
-  const zwork_tag* w = gwork;
-  f->cmdtextlen = w->cmdtextlen;
-  f->stmtlen = w->stmtlen;
-  f->stmtstart = w->stmtstart;
-  f->scanpos = w->scanpos;
-  f->wordstart = w->wordstart;
-  f->wordend = w->wordend;
-  f->wordlen = w->wordlen;
-  f->restpos = w->restpos;
-  f->nextpos = w->nextpos;
-  f->errorcolumn = w->errorcolumn;
-  f->localnamecount = w->localnamecount;
-  f->listvarcount = w->listvarcount;
-  f->exprcoordcount = w->exprcoordcount;
-  f->cmdcode = w->parsedcmd.cmdcode;
-  f->handlespan[0] = w->handlespan[0];
-  f->handlespan[1] = w->handlespan[1];
-  const int n = w->stmtlen > w->cmdtextlen ? w->stmtlen : w->cmdtextlen;
-  f->cmdtext.assign(w->cmdtext, static_cast<size_t>(n < 0 ? 0 : n));
+// The command text, lexer and compile state a statement left whose kept
+// code ran as operations.
+void putafter(const zfastline& f, const zsplitstate& k) {
+  const zcompilestate& s = f.kept.state;
+  zwork_tag* w = gwork;
+  copyshort(w->cmdtext, f.kept.text.data(), f.kept.text.size());
+  w->cmdtextlen = s.cmdtextlen;
+  w->wordstart = s.wordstart;
+  w->wordend = s.wordend;
+  w->wordlen = s.wordlen;
+  w->restpos = s.restpos;
+  w->nextpos = s.nextpos;
+  w->parsedcmd.cmdcode = s.cmdcode;
+  putextras(s);
+  putplace(k);
 }
 
-// The statement text of a remembered line as the statement left it: IF
-// blanks its verb before compiling its condition.
-std::string textafter(const zlineentry& e, bool blankverb) {
-  const zsplitstate& k = e.first;
-  const int n = k.stmtlen > k.cmdtextlen ? k.stmtlen : k.cmdtextlen;
-  std::string t = e.text.substr(0, static_cast<size_t>(n < 0 ? 0 : n));
-  if (blankverb)
-    for (int p = k.wordstart; p < k.wordend && p <= k.cmdtextlen; ++p)
-      if (p >= 1 && static_cast<size_t>(p) <= t.size()) t[static_cast<size_t>(p - 1)] = ' ';
-  return t;
+// Runs a statement's kept code as compilecmd runs a statement it compiled
+// (or found in the cache): the code put where it was compiled, the state
+// compiling left, the run, *done as compilecmd leaves it, the compile
+// position put back. False when the run failed.
+bool runkept(const zkeptstatement& k, uint8_t* done) {
+  zwork_tag* w = gwork;
+  const zcompilepos saved = savecompilepos();
+  std::memcpy(pagedata(k.start.page) + k.start.offset, k.code.data(), k.code.size());
+  putcompilestate(k);
+  *done = 1;
+  stmtcacheenter();
+  int32_t pos = k.start.pos;
+  runicode(0, 0, &pos, k.start.page);
+  stmtcacheleave();
+  if (w->curopcode == kOpEnd && msgok()) {
+    w->curopcode = 0;
+    *done = 0;
+  }
+  restorecompilepos(saved);
+  return msgok();
 }
 
 // A number of one to four digits alone after the verb (LABel 10, GOTo 10).
@@ -352,6 +506,24 @@ bool plainnumber(const zlineentry& e, int16_t* n) {
   return true;
 }
 
+// One whole statement on one line, split and its verb found.
+inline bool wholeline(const zlineentry& e) {
+  const zsplitstate& k = e.first;
+  return k.known && e.lines == 1 && k.stmtstart == 1 && k.scanpos >= static_cast<int>(e.text.size());
+}
+
+// The block verbs that run from their split alone (IF while a skip is in
+// progress, else its condition runs first).
+inline bool splitblockverb(int32_t verb) {
+  switch (verb) {
+    case VERB_IF: case VERB_ELSE: case VERB_ENDIF: case VERB_TRY: case VERB_RECOVER: case VERB_ENDTRY:
+    case VERB_LABEL: case VERB_GOTO:
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 void setfastlines(uint8_t on) { gfastoff = on ? 0 : 1; }
@@ -368,71 +540,176 @@ void noteslowline(uint8_t filecode, bool ran) {
   zlineimage& img = glineimages[filecode];
   if (img.fillgen != r.fillgen || static_cast<size_t>(r.index) >= img.lines.size()) return;
   zlineentry& e = img.lines[static_cast<size_t>(r.index)];
-  zfastline& f = e.fast;
-  if (f.kind != kFastUnknown) return;
+  if (!wholeline(e)) return;
   const zsplitstate& k = e.first;
-  if (!k.known || e.lines != 1 || k.stmtstart != 1 || k.scanpos < static_cast<int>(e.text.size())) return;
+  // The other block verbs run from their split; a statement passed over by
+  // a skip is known once it runs.
+  const bool isif = k.cmdcode == VERB_IF;
+  if ((!isif && isblockverb(k.cmdcode)) || !ran) return;
   const zwork_tag* w = gwork;
-  f.kind = kFastNever;
-  f.line = w->curlinenum;
-  f.execlevel = w->execlevel;
-  f.doc = getcurdoc();
   zfilecode* fc = filecodeentry(filecode);
   const int slot = fc != nullptr ? fc->slot : 0;
   if (slot < 1 || slot > kIoSlots) return;
-  f.channel = w->store.slots[slot].channel;
-  switch (k.cmdcode) {
-    case VERB_SET:
-    case VERB_IF: {
-      if (!ran) {
-        f.kind = kFastUnknown;  // known once it runs
-        return;
-      }
-      const bool isif = k.cmdcode == VERB_IF;
-      std::string code;
-      if (!stmtcachelast(isif ? kStmtLogical : kStmtCommand, isif ? 0 : 1, &code, &f.start)) return;
-      if (!decodecode(code, isif ? 1 : 0, &f)) return;
-      takeafter(&f);
-      if (f.cmdtext != textafter(e, isif) || f.stmtstart != k.stmtstart || f.stmtlen != k.stmtlen ||
-          f.scanpos != k.scanpos)
-        return;
-      if (isif && k.restpos <= 0) return;
-      f.kind = isif ? kFastIf : kFastSet;
-      return;
-    }
-    case VERB_LABEL:
-    case VERB_GOTO:
-      if (plainnumber(e, &f.label)) {
-        f.haslabel = 1;
-        f.kind = kFastBlock;
-      }
-      return;
-    case VERB_ENDIF:
-      if (k.restpos == 0) f.kind = kFastBlock;
-      return;
-    default:
-      return;
+  const void* channel = w->store.slots[slot].channel;
+  const void* doc = getcurdoc();
+  const zkeptstatement* kept = stmtcachelast(isif ? kStmtLogical : kStmtCommand);
+  zfastline& f = e.fast;
+  if (f.kind != kFastUnknown && f.line == w->curlinenum && f.execlevel == w->execlevel && f.doc == doc &&
+      f.channel == channel) {
+    // Kept for this document, level and place already: taken again only
+    // when the statement now compiled elsewhere, or compiled now where it
+    // could not be kept before.
+    if (kept == nullptr || (f.kind != kFastNever && samepos(kept->start, f.kept.start))) return;
   }
+  f = zfastline{};
+  f.kind = kFastNever;
+  f.line = w->curlinenum;
+  f.execlevel = w->execlevel;
+  f.doc = doc;
+  f.channel = channel;
+  if ((isif && k.restpos <= 0) || kept == nullptr) return;
+  // The statement compiled is the line's own: its text as the reader split
+  // it (an IF's verb blanked out before its condition compiles).
+  std::string text = e.text.substr(0, static_cast<size_t>(k.cmdtextlen > 0 ? k.cmdtextlen : 0));
+  if (isif)
+    for (int p = k.wordstart; p < k.wordend && p <= k.cmdtextlen; ++p)
+      if (p >= 1) text[static_cast<size_t>(p - 1)] = ' ';
+  if (kept->key != text) return;
+  f.kept = *kept;
+  if (isif || k.cmdcode == VERB_SET) f.decoded = decodecode(f.kept.code, isif ? 1 : 0, &f) ? 1 : 0;
+  f.kind = isif ? kFastIf : f.decoded != 0 ? kFastSet : kFastCode;
 }
 
 namespace {
 
-// Takes the remembered line e as readfilestatement would (line counters,
-// slot text, the file code made current), except the channel, which the
-// caller moves past the line before anything reads it, and the statement's
-// split, which the caller takes.
-inline void takeline(zwork_tag* w, uint8_t filecode, zioslot* slot, zexeclevel* lv, const zlineentry& e) {
-  zblockstore& s = w->store;
-  s.curfilecode = filecode;
-  slot->stamp = ++s.usecounter;
-  const int16_t line = static_cast<int16_t>(slot->linecounter + 1);
-  slot->linecounter = line;
-  slot->stmtline = line;
-  w->curlinenum = line;
-  lv->codepos = line;
-  const size_t n = e.text.size();
-  copyshort(slot->text, e.text.data(), n);
-  slot->textlen = static_cast<int16_t>(n);
+// What a line does in a run, from its split (zlineentry::use).
+enum : uint8_t { kUseUnknown = 0, kUseBlank, kUseStatement, kUseBlock, kUseIf, kUseNone };
+
+uint8_t lineuse(zlineentry& e) {
+  const zsplitstate& k = e.first;
+  uint8_t use = kUseNone;
+  if (k.blank) {
+    use = kUseBlank;
+  } else if (!wholeline(e)) {
+    return kUseUnknown;  // its split may become known later
+  } else if (k.cmdcode == VERB_IF) {
+    use = kUseIf;
+  } else if (splitblockverb(k.cmdcode)) {
+    use = kUseBlock;
+  } else if (!isblockverb(k.cmdcode)) {
+    use = kUseStatement;
+  }
+  e.use = use;
+  return use;
+}
+
+// A run of fast lines and what it puts only where it can be seen: the line
+// counters, the slot's text and use stamp (for the lines taken since they
+// were put), the channel (past the line taken last), a statement's text
+// and lexer state.
+struct zrun {
+  zwork_tag* w;
+  uint8_t filecode;
+  zioslot* slot;
+  zopendevice* od;
+  zexeclevel* lv;
+  int16_t line;                      // the line taken last
+  bool lines = false;                // line counters not put yet
+  int16_t codepos = 0;               // line of the last statement taken, when not put yet
+  const zlineentry* text = nullptr;  // the line the slot holds, when not put yet
+  int stamps = 0;                    // lines taken since the slot's stamp was put
+  const zlineentry* last = nullptr;  // the line taken last
+  bool behind = false;               // the channel is not yet past last
+  // The state of the statement taken last, when not put yet: the extras
+  // of the last statement that compiled, and the last statement's text and
+  // lexer state (its split, with what compiling left when it compiled).
+  const zcompilestate* extras = nullptr;
+  const zsplitstate* split = nullptr;
+  const zlineentry* splitline = nullptr;
+  const zfastline* compiled = nullptr;  // the last statement compiled (else split only)
+  bool blank = false;                   // a line without a statement: no verb was looked up
+};
+
+// Takes the remembered line e as readfilestatement would: the line counters,
+// the slot's text and stamp and the channel when put (putlines, putslot,
+// putchannel). statement: the line holds one (the level's code position
+// becomes the line); a line without one is passed over by the reader.
+inline void takeline(zrun& r, bool statement, const zlineentry& e) {
+  ++r.line;
+  r.lines = true;
+  if (statement) r.codepos = r.line;
+  ++r.stamps;
+  r.text = &e;
+  r.last = &e;
+  r.behind = true;
+}
+
+// The line counters as reading the lines taken left them.
+inline void putlines(zrun& r) {
+  if (!r.lines) return;
+  r.slot->linecounter = r.line;
+  r.slot->stmtline = r.line;
+  r.w->curlinenum = r.line;
+  if (r.codepos != 0) r.lv->codepos = r.codepos;
+  r.codepos = 0;
+  r.lines = false;
+}
+
+// The slot as reading the lines taken left it: the counters, its text, the
+// file code made current and used once per line.
+inline void putslot(zrun& r) {
+  putlines(r);
+  if (r.text != nullptr) {
+    const size_t n = r.text->text.size();
+    copyshort(r.slot->text, r.text->text.data(), n);
+    r.slot->textlen = static_cast<int16_t>(n);
+    r.text = nullptr;
+  }
+  if (r.stamps > 0) {
+    zblockstore& s = r.w->store;
+    s.curfilecode = r.filecode;
+    s.usecounter += static_cast<uint32_t>(r.stamps);
+    r.slot->stamp = s.usecounter;
+    r.stamps = 0;
+  }
+}
+
+inline void putchannel(zrun& r) {
+  if (r.behind) {
+    movetochannelmark(r.od, r.last->end);
+    r.behind = false;
+  }
+}
+
+// The command text and lexer state as the statements taken left them.
+inline void putstate(zrun& r) {
+  if (r.extras != nullptr) {
+    putextras(*r.extras);
+    r.extras = nullptr;
+  }
+  if (r.split == nullptr) return;
+  if (r.compiled != nullptr) {
+    putafter(*r.compiled, *r.split);
+  } else {
+    zwork_tag* w = r.w;
+    const int32_t code = w->parsedcmd.cmdcode;
+    takesplit(*r.split, r.splitline->text.data());
+    if (r.blank) w->parsedcmd.cmdcode = code;
+  }
+  r.split = nullptr;
+}
+
+// A line whose statement (or lack of one) sets the lexer state by its split
+// alone; the verb looked up is current at once.
+inline void notesplit(zrun& r, const zlineentry& e, bool blank) {
+  r.split = &e.first;
+  r.splitline = &e;
+  r.compiled = nullptr;
+  r.blank = blank;
+  if (!blank) {
+    r.w->parsedcmd.cmdcode = e.first.cmdcode;
+    r.w->restpos = e.first.restpos;
+  }
 }
 
 // The remembered line the channel od delivers next (-1: none).
@@ -455,6 +732,8 @@ inline int32_t lineafter(uint8_t filecode, zlineentry& e) {
   return e.next - 1;
 }
 
+uint32_t grunserial = 0;
+
 }  // namespace
 
 bool runfastline(uint8_t filecode, uint8_t* done) {
@@ -467,115 +746,194 @@ bool runfastline(uint8_t filecode, uint8_t* done) {
   if (slot->owner != filecode || chan == nullptr || w->scanpos < slot->textlen) return false;
   zlineentry* e = nextrememberedline(filecode, slot);
   if (e == nullptr) return false;
+  *done = 0;
   // From here on only these statements run, one after the other: nothing
   // else reads or moves the channel, changes a mode, the document or the
-  // execution level, or compiles. So the modes, the compile position and
-  // the document are looked at once, the next line is followed by its link
-  // (all lines of the image are of the channel's buffer, as its fill
-  // generation proves), the channel is moved past the line taken last only
-  // before a jump and at the end, and the lexer state a SET or IF leaves is
-  // put only where a block verb or the caller can see it.
+  // execution level. So the modes, the compile position and the document
+  // are looked at once per statement and run (again after code that might
+  // change them), the next line is followed by its link (all lines of the
+  // image are of the channel's buffer, as its fill generation proves), and
+  // what only the next reader sees (the slot's text and stamp, the channel,
+  // a statement's lexer state) is put only before a verb or code that may
+  // read it and at the run's end.
   zlineimage& img = glineimages[filecode];
-  zopendevice* od = chan->open;
-  zdoc_tag* const doc = getcurdoc();
-  zexeclevel* lv = &w->execlevels[w->execlevel];
+  const int16_t execlevel = w->execlevel;
+  zrun r{w, filecode, slot, chan->open, &w->execlevels[execlevel], slot->linecounter};
+  zdoc_tag* doc = getcurdoc();
+  const int16_t varlevel = execlevel < 0 ? 0 : execlevel >= kExecLevels ? kExecLevels - 1 : execlevel;
+  uint32_t serial = ++grunserial;
   int quiet = -1;  // not looked at yet
   bool havestart = false;
   zcompilepos start{};
-  const zlineentry* last = nullptr;   // the line taken last
-  bool behind = false;                // the channel is not yet past last
-  const zfastline* pending = nullptr; // SET or IF whose lexer state is not put yet
   long hits = 0;
   long count = 0;
+  // Decoded statements read no file variable: one named by the command
+  // (which only code that runs puts there) makes them run their code.
+  bool novarfile = w->parsedcmd.filevarname[0] == '\0';
   for (;;) {
     zfastline& f = e->fast;
-    // (A line gets a fast kind only when it is one whole line with a known split.)
-    if (f.kind < kFastSet || f.line != slot->linecounter + 1 || f.channel != chan) break;
-    if (f.kind == kFastBlock) {
+    const zsplitstate& k = e->first;
+    const uint8_t use = e->use != kUseUnknown ? e->use : lineuse(*e);
+    const bool skip = skipping();
+    if ((use == kUseStatement || use == kUseIf) && !skip) {
+      // A statement that compiles: SET and every other verb, or an IF's
+      // condition.
+      if (f.checkedrun != serial) {
+        if (f.kind < kFastSet || f.channel != chan || doc == nullptr || f.doc != doc || f.execlevel != execlevel)
+          break;
+        if (quiet < 0) quiet = stmtcachequiet() ? 1 : 0;
+        if (quiet == 0) break;
+        if (!havestart) {
+          start = compilestartnow();
+          havestart = true;
+        }
+        if (!samepos(start, f.kept.start)) break;
+        f.checkedrun = serial;
+      }
+      if (f.line != r.line + 1) break;
+      const bool isif = use == kUseIf;
+      if (isif && gcontrol.count >= kControlLevels) break;
+      ++hits;
+      ++count;
+      if (f.decoded != 0 && novarfile) {
+        if (!runops(f, doc, varlevel, isif ? 1 : 0, serial)) {
+          --hits;
+          --count;
+          break;
+        }
+        takeline(r, true, *e);
+        r.extras = &f.kept.state;
+        r.split = &k;
+        r.splitline = e;
+        r.compiled = &f;
+        w->parsedcmd.cmdcode = f.kept.state.cmdcode;
+        if (isif) {
+          putlines(r);
+          pushcontrol();
+          zparsedcmd& pc = w->parsedcmd;
+          const float v = pc.values[pc.valuecount];
+          popcmdvalue();
+          if (v == 0.0f) gcontrol.skip = kSkipToElse;
+        }
+        if (f.kept.state.localnamecount != 0) {
+          // Names the statement left declared make the next one compile
+          // differently: the modes are looked at again.
+          putextras(f.kept.state);
+          quiet = -1;
+          serial = ++grunserial;
+        }
+        w->curopcode = 0;
+      } else {
+        // The kept code runs as the statement's compile would run it, with
+        // the line read and its state put.
+        r.extras = nullptr;
+        r.split = nullptr;
+        takeline(r, true, *e);
+        putslot(r);
+        putchannel(r);
+        putplace(k);
+        w->parsedcmd.cmdcode = k.cmdcode;
+        if (isif) {
+          pushcontrol();
+          if (!runkept(f.kept, done)) break;
+          zparsedcmd& pc = w->parsedcmd;
+          if (pc.valuecount < 1) {
+            setmsg("UIDMIS");
+            break;
+          }
+          const float v = pc.values[pc.valuecount];
+          popcmdvalue();
+          if (v == 0.0f) gcontrol.skip = kSkipToElse;
+          *done = 0;
+        } else if (!runkept(f.kept, done)) {
+          break;
+        }
+        // A verb goes on to the dispatcher; code may have changed what the
+        // run looked at once.
+        if (*done != 0 || w->execlevel != execlevel) break;
+        if (slot->owner != filecode || slot->channel != chan || chan->open != r.od) break;
+        r.line = slot->linecounter;
+        doc = getcurdoc();
+        novarfile = w->parsedcmd.filevarname[0] == '\0';
+        quiet = -1;
+        havestart = false;
+        serial = ++grunserial;
+      }
+    } else if (use == kUseStatement) {
+      // Passed over inside a block that does not run.
+      takeline(r, true, *e);
+      notesplit(r, *e, false);
+      ++count;
+    } else if (use == kUseBlock || use == kUseIf) {
+      const int32_t verb = k.cmdcode;
       // Only a jump can make a run endless: a break request ends the run
       // before it, and the step reports it.
-      if (e->first.cmdcode == VERB_GOTO && stoprequested(w)) break;
+      if (verb == VERB_GOTO && stoprequested(w)) break;
+      if (f.haslabel == 0 && (verb == VERB_GOTO || verb == VERB_LABEL)) f.haslabel = plainnumber(*e, &f.label) ? 1 : 2;
       // The block verbs take their split as readcommand leaves it and run
-      // as nextcommand runs them.
-      if (pending != nullptr) {
-        putextras(*pending);
-        pending = nullptr;
-      }
-      takeline(w, filecode, slot, lv, *e);
-      takesplit(e->first, slot->text);
-      last = e;
-      behind = true;
-      *done = 0;
+      // as nextcommand runs them. Those of a number or no argument read
+      // only the verb, the argument's start and the line number; the others
+      // read the statement.
+      takeline(r, true, *e);
+      notesplit(r, *e, false);
       ++count;
-      const int32_t verb = e->first.cmdcode;
-      if (verb == VERB_GOTO) {
-        if (!skipping()) {
-          movetochannelmark(od, e->end);
-          behind = false;
-          rungotonumber(f.label);
+      if (verb == VERB_LABEL) {
+        if (f.haslabel == 1) {
+          putlines(r);
+          runlabelnumber(f.label);
+        } else {
+          putslot(r);
+          putstate(r);
+          runlabelstatement();
+          r.line = slot->linecounter;
+        }
+        if (!msgok()) break;
+      } else if (verb == VERB_GOTO) {
+        if (!skip) {
+          putslot(r);
+          putchannel(r);
+          if (f.haslabel == 1) {
+            rungotonumber(f.label);
+          } else {
+            putstate(r);
+            rungotostatement();
+          }
           if (!msgok()) break;
+          r.line = slot->linecounter;
+          novarfile = true;  // the jump cleared the command
           // The jump moved the channel (or left it for a label search).
-          const int32_t i = lineatchannel(img, od);
+          const int32_t i = lineatchannel(img, r.od);
           if (i < 0) break;
           e = &img.lines[static_cast<size_t>(i)];
           continue;
         }
-      } else if (verb == VERB_LABEL) {
-        runlabelnumber(f.label);
-      } else {
+      } else if (verb == VERB_TRY && !skip) {
+        putslot(r);
+        putstate(r);
         runblockverb(done);
-        lv = &w->execlevels[w->execlevel];
-      }
-      if (*done != 0 || !msgok()) break;
-    } else {
-      if (skipping() || doc == nullptr || f.doc != doc || f.execlevel != w->execlevel) break;
-      if (quiet < 0) quiet = stmtcachequiet() ? 1 : 0;
-      if (quiet == 0) break;
-      if (!havestart) {
-        start = compilestartnow();
-        havestart = true;
-      }
-      if (!samepos(start, f.start)) break;
-      if (f.kind == kFastIf && gcontrol.count >= kControlLevels) break;
-      int level = w->execlevel;
-      if (level < 0) level = 0;
-      if (level >= kExecLevels) level = kExecLevels - 1;
-      if (!runops(f, doc, static_cast<int16_t>(level))) break;
-      takeline(w, filecode, slot, lv, *e);
-      last = e;
-      behind = true;
-      pending = &f;
-      if (f.kind == kFastIf) {
-        w->parsedcmd.cmdcode = e->first.cmdcode;
-        pushcontrol();
-        // The condition was compiled with the verb blanked out.
-        copyshort(w->cmdtext, f.cmdtext.data(), f.cmdtext.size());
-        zparsedcmd& pc = w->parsedcmd;
-        const float v = pc.values[pc.valuecount];
-        popcmdvalue();
-        if (v == 0.0f) gcontrol.skip = kSkipToElse;
+        if (*done != 0 || !msgok() || w->execlevel != execlevel) break;
+        r.line = slot->linecounter;
       } else {
-        const int16_t n = e->first.stmtlen;
-        if (n > 0) copyshort(w->cmdtext, slot->text, static_cast<size_t>(n));
+        putlines(r);
+        runblockverb(done);
+        if (*done != 0 || !msgok() || w->execlevel != execlevel) break;
       }
-      if (f.localnamecount != 0) {
-        // Names the statement left declared make the next one compile
-        // differently: the modes are looked at again.
-        putextras(f);
-        quiet = -1;
-      }
-      w->curopcode = 0;
-      *done = 0;
-      ++hits;
-      ++count;
+    } else if (use == kUseBlank) {
+      // No statement: the reader passes over the line to the next one,
+      // which comes from memory too or is read after the run.
+      takeline(r, false, *e);
+      notesplit(r, *e, true);
+    } else {
+      break;
     }
     const int32_t i = lineafter(filecode, *e);
     if (i < 0) break;
     e = &img.lines[static_cast<size_t>(i)];
   }
-  if (pending != nullptr) putafter(*pending);
-  if (behind) movetochannelmark(od, last->end);
+  putstate(r);
+  putslot(r);
+  putchannel(r);
   stmtcachenotehits(hits);
   gfastcount += count;
-  return last != nullptr;
+  return r.last != nullptr;
 }

@@ -12,6 +12,7 @@
 #include "core/lang/controllevels.h"
 #include "core/lang/evaluate.h"
 #include "core/lang/execloop.h"
+#include "core/lang/longstr.h"
 #include "core/lang/message.h"
 #include "core/lang/parsedcmd.h"
 #include "core/lang/recordcopy.h"
@@ -552,6 +553,36 @@ inline void popfast(zparsedcmd& pc) {
   if (pc.valuemark > pc.valuecount) pc.valuemark = pc.valuecount;
 }
 
+// The text variable of one plain key pushed as pushvar pushes it, when
+// nothing can fail: false, with nothing done, otherwise.
+inline bool pushtextvar(zparsedcmd& pc, int32_t key) {
+  const zvarslot* slot = fasttextslot(getcurdoc(), key);
+  if (slot == nullptr) return false;
+  const int n = longstrlen(slot->text);
+  if (n > kVarTextSize || pc.textcount >= kMaxCmdTexts || n > kCmdTextStoreSize - pc.textlen) return false;
+  ++pc.textcount;
+  pc.textstart[pc.textcount] = pc.textlen;
+  int16_t got = 0;
+  igettextstr_impl(slot->text, pc.textstore + pc.textlen, &got);
+  pc.textlen = static_cast<int16_t>(pc.textlen + n);
+  return true;
+}
+
+// The top text stored into the text variable of one plain key and popped,
+// as storevar does, when nothing can fail: false, with nothing done,
+// otherwise.
+inline bool storetextvar(zparsedcmd& pc, int32_t key) {
+  if (pc.textcount < 1) return false;
+  const int start = pc.textstart[pc.textcount];
+  const int n = pc.textlen - start;
+  if (n > kMaxTextValue) return false;
+  zvarslot* slot = fasttextslot(getcurdoc(), key);
+  if (slot == nullptr) return false;
+  setlongstr(&slot->text, pc.textstore + start, n);
+  popcmdtext();
+  return true;
+}
+
 // The instructions of plain arithmetic over real variables, carried out as
 // execute would when nothing can fail: true when done. Anything else (a
 // full stack, a variable not resolved, a file variable, a failure to
@@ -581,10 +612,12 @@ inline bool fastinstruction(int op, const uint8_t* d) {
       }
       if (pc.filevarname[0] != '\0' || pc.valuecount >= kMaxCmdValues) return false;
       float v = 0;
-      if (!fastgetreal(getcurdoc(), key, &v)) return false;
+      if (!fastgetreal(getcurdoc(), key, &v)) return op == kOpPathPush && pushtextvar(pc, key);
       pc.values[++pc.valuecount] = v;
       return true;
     }
+    case kOpVarText:
+      return pc.filevarname[0] == '\0' && pushtextvar(pc, get32(d + 1));
     case 157:
     case kOpPathStore:
     case kOpPathDset: {
@@ -597,11 +630,16 @@ inline bool fastinstruction(int op, const uint8_t* d) {
         // Defining an "&" name looks no lower than the definition floor.
         if (op == kOpPathDset && key >= 0) return false;
       }
-      if (pc.filevarname[0] != '\0' || pc.valuecount < 1) return false;
-      if (!fastsetreal(getcurdoc(), key, pc.values[pc.valuecount])) return false;
+      if (pc.filevarname[0] != '\0') return false;
+      // (A text key is never a real's, so a failed real store is tried as text.)
+      if (pc.valuecount < 1 || !fastsetreal(getcurdoc(), key, pc.values[pc.valuecount])) {
+        return op != 157 && storetextvar(pc, key);
+      }
       popfast(pc);
       return true;
     }
+    case kOpStoreText:
+      return pc.filevarname[0] == '\0' && storetextvar(pc, get32(d + 1));
     default: break;
   }
   if (op < 16 || op > 52) return false;

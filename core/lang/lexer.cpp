@@ -183,13 +183,47 @@ int32_t gsplitline = -1;
 // remembered line: the word and the verb are known too.
 bool gsplitknown = false;
 
+// The lines of filecode's image made those of the buffer that mark m reads:
+// taken over when the buffer holds the bytes they were read from, at the
+// same place in the file, else dropped.
+void bindimage(uint8_t filecode, const zchanmark& m) {
+  zlineimage& img = glineimages[filecode];
+  const zopendevice* od = m.open;
+  const int32_t base = m.position - m.readindex;
+  const bool same = od != nullptr && !img.lines.empty() && m.fill == od->fill && m.fillgen == od->fillgen &&
+                    static_cast<size_t>(m.fill) == img.bytes.size() && base == img.base &&
+                    std::memcmp(od->buffer, img.bytes.data(), img.bytes.size()) == 0;
+  img.fillgen = m.fillgen;
+  if (!same) {
+    img.lines.clear();
+    img.byindex.clear();
+    if (od != nullptr && m.fill >= 0 && m.fill <= kChannelBufferSize) {
+      img.bytes.assign(od->buffer, static_cast<size_t>(m.fill));
+    } else {
+      img.bytes.clear();
+    }
+    img.base = base;
+    return;
+  }
+  const zblockstore& s = gwork->store;
+  const int slot = s.files[filecode].slot;
+  const zdevice* chan = slot >= 1 && slot <= kIoSlots ? s.slots[slot].channel : nullptr;
+  for (zlineentry& e : img.lines) {
+    e.start.open = od;
+    e.start.fillgen = m.fillgen;
+    e.end.open = od;
+    e.end.fillgen = m.fillgen;
+    if (e.fast.channel != nullptr) e.fast.channel = chan;
+  }
+}
+
 int32_t findline(uint8_t filecode, const zchanmark& m) {
   zlineimage& img = glineimages[filecode];
   if (img.fillgen != m.fillgen) {
-    img.lines.clear();
-    img.byindex.clear();
-    img.fillgen = m.fillgen;
-    return -1;
+    // An empty buffer (nothing read yet) holds no line: the image waits for
+    // the bytes.
+    if (m.fill == 0) return -1;
+    bindimage(filecode, m);
   }
   if (m.readindex < 0 || static_cast<size_t>(m.readindex) >= img.byindex.size()) return -1;
   int32_t i = img.byindex[static_cast<size_t>(m.readindex)] - 1;
@@ -238,6 +272,32 @@ void keepsplit(uint8_t filecode, int32_t line) {
   k.known = true;
 }
 
+// After the word search found no word in the statement split from the start
+// of a remembered line: when it took the whole line, the line holds no
+// statement and is passed over as this split and search left it.
+void keepblank(uint8_t filecode, int32_t line) {
+  zlineimage& img = glineimages[filecode];
+  if (line < 0 || static_cast<size_t>(line) >= img.lines.size()) return;
+  const zwork_tag* w = gwork;
+  zlineentry& e = img.lines[static_cast<size_t>(line)];
+  if (e.lines != 1 || w->stmtstart != 1 || w->scanpos < static_cast<int>(e.text.size())) return;
+  if (w->stmtlen < 0 || w->stmtlen > static_cast<int>(e.text.size())) return;
+  for (int i = 0; i < w->stmtlen; ++i)
+    if (static_cast<unsigned char>(w->cmdtext[i]) >= 0x80) return;
+  zsplitstate& k = e.first;
+  k.cmdtextlen = w->cmdtextlen;
+  k.stmtlen = w->stmtlen;
+  k.stmtstart = w->stmtstart;
+  k.scanpos = w->scanpos;
+  k.wordstart = w->wordstart;
+  k.wordend = w->wordend;
+  k.wordlen = w->wordlen;
+  k.restpos = w->restpos;
+  k.nextpos = w->nextpos;
+  k.cmdcode = 0;
+  k.blank = true;
+}
+
 }  // namespace
 
 void setlinecache(uint8_t on) {
@@ -245,6 +305,7 @@ void setlinecache(uint8_t on) {
   for (zlineimage& img : glineimages) {
     img.lines.clear();
     img.byindex.clear();
+    img.bytes.clear();
     img.fillgen = 0;
   }
 }
@@ -254,6 +315,12 @@ int32_t rememberedlineat(uint8_t filecode, const zchanmark& m) { return findline
 zlineentry* nextrememberedline(uint8_t filecode, const zioslot* slot) {
   zchanmark start{};
   if (glinecacheoff != 0 || !getchannelmark(slot->channel, &start)) return nullptr;
+  if (start.fill == 0 && start.ateof == 0) {
+    // A file just opened: its first read fills the buffer, as reading the
+    // line would.
+    channeleof(slot->channel);
+    if (!getchannelmark(slot->channel, &start)) return nullptr;
+  }
   const int32_t i = findline(filecode, start);
   return i >= 0 ? &glineimages[filecode].lines[static_cast<size_t>(i)] : nullptr;
 }
@@ -289,6 +356,13 @@ void readfilestatement(uint8_t filecode) {
     taken = -1;
     zchanmark start{};
     bool marked = glinecacheoff == 0 && getchannelmark(slot->channel, &start);
+    if (marked && start.fill == 0 && start.ateof == 0) {
+      // Nothing buffered yet (a file just opened): the end test that reading
+      // the line begins with fills the buffer, so that the line is
+      // remembered over its bytes.
+      channeleof(slot->channel);
+      marked = getchannelmark(slot->channel, &start);
+    }
     if (marked) {
       const int32_t i = findline(filecode, start);
       if (i >= 0) {
@@ -341,6 +415,7 @@ void readcommand(uint8_t filecode) {
   while (msgok()) {
     nextword();
     if (w->wordlen == 0 && filecode != 0) {
+      if (gsplitline >= 0) keepblank(filecode, gsplitline);
       readfilestatement(filecode);
       if (gsplitknown) return;
       continue;

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "core/lang/icode.h"
+#include "core/lang/stmtcache.h"
 #include "core/lang/varstore.h"
 #include "core/model/work.h"
 #include "korvid/channels.h"
@@ -18,40 +19,52 @@ struct zioslot;
 
 // How readcommand left the first statement of a remembered line: split,
 // its first word found and its verb looked up. All of it follows from the
-// line's bytes, so the same line read again takes these instead.
+// line's bytes, so the same line read again takes these instead. A line
+// that holds no statement (blanks, a comment) is passed over by the reader:
+// blank keeps how the split and the word search left it (no word, the
+// verb not looked up).
 struct zsplitstate {
   bool known = false;
+  bool blank = false;
   int16_t cmdtextlen, stmtlen, stmtstart, scanpos;
   int16_t wordstart, wordend, wordlen, restpos, nextpos;
   int32_t cmdcode;
 };
 
-// A statement of the language reduced to its effect: constants, real
-// variables read and stored by key, arithmetic and comparisons, run on the
-// value stack as the I-code would run.
+// A statement of the language reduced to its effect: constants and texts,
+// real and text variables read and stored by key, arithmetic and
+// comparisons, and the built-in functions that work on the value stacks
+// alone, run on the value stacks as the I-code would run.
 enum zfastopkind : uint8_t { kFastPush, kFastLoad, kFastStore, kFastAdd, kFastSub, kFastMult, kFastDiv,
-                             kFastEq, kFastNe, kFastLt, kFastLe, kFastGt, kFastGe, kFastProcVar };
+                             kFastEq, kFastNe, kFastLt, kFastLe, kFastGt, kFastGe, kFastPushText,
+                             kFastAppendText, kFastLoadText, kFastStoreText, kFastJoin, kFastCall };
 struct zfastop {
   zfastopkind kind;
   float value;     // kFastPush
-  int32_t key;     // kFastLoad, kFastStore; the process variable of kFastProcVar
-  zrealref ref;    // the key's variable as last resolved
+  int32_t key;     // loads and stores; kFastCall: the function; texts: where in the line's texts
+  int16_t length;  // kFastPushText, kFastAppendText
+  zslotref ref;    // the key's variable as last resolved
 };
 
 // What a line that ran once leaves behind, for running it again without
 // reading, splitting or compiling it (fastline.cpp). kind 0: not known yet;
-// a line that does not qualify gets kFastNever.
-enum : uint8_t { kFastUnknown = 0, kFastNever, kFastSet, kFastIf, kFastBlock };
+// a line that does not qualify gets kFastNever. Block verbs other than IF
+// need nothing but the line's split and are run by their verb.
+enum : uint8_t { kFastUnknown = 0, kFastNever, kFastSet, kFastIf, kFastCode };
 struct zfastline {
   uint8_t kind = kFastUnknown;
   int16_t line = 0;          // line number it was read as
   const void* doc = nullptr;
   const void* channel = nullptr;
   int16_t execlevel = 0;
-  // kFastSet, kFastIf: the statement's code and the compile it stands for
-  int16_t label = 0;         // LABel and GOTo with a literal number
+  // LABel and GOTo: 1 when a literal number follows the verb, 2 when not,
+  // 0 not looked at yet.
   uint8_t haslabel = 0;
-  int maxdepth = 0;          // values the code pushes at most
+  int16_t label = 0;
+  // kFastSet, kFastIf: the code as operations (else the kept code runs).
+  uint8_t decoded = 0;
+  int maxdepth = 0;          // values the code pushes at most (chain, else 0)
+  std::string texts;         // the text constants of the operations
   // The code is one left-to-right chain: a value, then pairs of a value and
   // an operator, then (a SET) one store; chainlength counts the operations
   // before the store. 0: any other shape.
@@ -62,14 +75,12 @@ struct zfastline {
   uint32_t refgen = 0;
   const void* refdoc = nullptr;
   int16_t reflevel = -2;
-  zcompilepos start{};       // where its code was compiled
-  // the lexer and compile state after the statement
-  int16_t cmdtextlen = 0, stmtlen = 0, stmtstart = 0, scanpos = 0;
-  int16_t wordstart = 0, wordend = 0, wordlen = 0, restpos = 0, nextpos = 0, errorcolumn = 0;
-  int16_t localnamecount = 0, listvarcount = 0, exprcoordcount = 0;
-  int32_t cmdcode = 0;
-  int32_t handlespan[2] = {};
-  std::string cmdtext;
+  uint32_t refrun = 0;       // the run of fast lines that last found them so
+  // The compiled statement (an IF's condition) and what compiling it left.
+  zkeptstatement kept;
+  // The run of fast lines in which the document, level, modes and compile
+  // position were last found to be those of the statement.
+  uint32_t checkedrun = 0;
 };
 
 // Lines of a text command file as read, keyed by the channel state before
@@ -84,14 +95,24 @@ struct zlineentry {
   std::string text;
   zsplitstate first;
   zfastline fast;
+  // What a run of fast lines does with the line, once its split is known
+  // (fastline.cpp; 0: not looked at).
+  uint8_t use = 0;
   // Entry (plus one) of the line that starts where this one ends, once
   // looked up (0: not yet). Lines are only added while the buffer's fill
   // generation stays, and all are dropped with it, so a link found holds
   // as long as the entry does.
   int32_t next = 0;
 };
+// The lines of one buffer's worth of a file. When the file code's channel
+// holds a new buffer with the same bytes at the same place in its file (the
+// same command file opened again, say by each EXEcute of it), the lines are
+// the same lines: they are taken over for the new buffer instead of being
+// read and compiled again.
 struct zlineimage {
   uint32_t fillgen = 0;
+  std::string bytes;  // the buffer's bytes
+  int32_t base = 0;   // the file position of its first byte
   std::vector<zlineentry> lines;
   // Entry (plus one) of the line starting at each read index of the buffer.
   std::vector<int32_t> byindex;
@@ -100,7 +121,8 @@ extern zlineimage glineimages[256];
 extern uint8_t glinecacheoff;
 
 // The remembered line the channel of the slot would deliver next (its read
-// state equals the line's start), or null.
+// state equals the line's start), or null. A file just opened has its first
+// buffer filled first, as reading its first line would.
 zlineentry* nextrememberedline(uint8_t filecode, const zioslot* slot);
 // Takes the whole remembered line as readfilestatement and readcommand would
 // (channel moved past it, slot text, line counters, the first statement

@@ -108,6 +108,19 @@ void igettextstr_impl(const zlongstring* str, char* buffer, int16_t* outlength) 
 
 int longstrlen(const zlongstring* str) { return str == nullptr ? 0 : str->length; }
 
+int copylongtext(const zlongstring* str, char* buffer, int capacity) {
+  if (str == nullptr) return 0;
+  const int length = str->length;
+  if (length > capacity) return -1;
+  if (length <= kHeadChars) {
+    std::memcpy(buffer, str->chars, static_cast<size_t>(length));
+    return length;
+  }
+  int16_t got = 0;
+  igettextstr_impl(str, buffer, &got);
+  return length;
+}
+
 void freelongstr(zlongstring** inout) {
   zlongstring* head = *inout;
   if (head == nullptr) return;
@@ -121,9 +134,48 @@ void freelongstr(zlongstring** inout) {
   *inout = nullptr;
 }
 
+// The nodes already there are filled again (a variable set over and over
+// keeps its nodes); only the difference is taken from or given back to the
+// heap. The result is the string makelongstr would make.
 void setlongstr(zlongstring** inout, const char* text, int length) {
-  freelongstr(inout);
-  makelongstr(text, length, inout);
+  zlongstring* head = *inout;
+  if (head == nullptr || length <= 0) {
+    freelongstr(inout);
+    makelongstr(text, length, inout);
+    return;
+  }
+  if (length > kMaxLongStr) length = kMaxLongStr;
+  head->length = static_cast<int16_t>(length);
+  if (length <= kHeadChars && head->next == nullptr) {
+    // A short text over a short text: the head alone.
+    char chars[kHeadChars] = {};
+    std::memcpy(chars, text, static_cast<size_t>(length));
+    std::memcpy(head->chars, chars, sizeof chars);
+    return;
+  }
+  int n = length < kHeadChars ? length : kHeadChars;
+  std::memcpy(head->chars, text, static_cast<size_t>(n));
+  std::memset(head->chars + n, 0, static_cast<size_t>(kHeadChars - n));
+  text += n;
+  length -= n;
+  zlongnode** link = &head->next;
+  while (length > 0 && *link != nullptr) {
+    zlongnode* node = *link;
+    const int m = length < kNodeChars ? length : kNodeChars;
+    std::memcpy(node->chars, text, static_cast<size_t>(m));
+    std::memset(node->chars + m, 0, static_cast<size_t>(kNodeChars - m));
+    text += m;
+    length -= m;
+    link = &node->next;
+  }
+  zlongnode* rest = *link;
+  *link = nullptr;
+  while (rest != nullptr) {
+    zlongnode* next = rest->next;
+    delete rest;
+    rest = next;
+  }
+  appendnodes(link, text, length);
 }
 
 // Copied node by node: a long string may hold up to 32,767 characters, so a

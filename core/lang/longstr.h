@@ -11,6 +11,9 @@ void appendlongstr(const char* text, int length, zlongstring** inout);
 // Copies the characters (no terminator) and returns their number in outlength.
 void igettextstr_impl(const zlongstring* str, char* buffer, int16_t* outlength);
 int longstrlen(const zlongstring* str);
+// Copies the characters into buffer and returns their number when there are
+// at most capacity of them; -1, with nothing copied, when there are more.
+int copylongtext(const zlongstring* str, char* buffer, int capacity);
 void freelongstr(zlongstring** inout);
 void setlongstr(zlongstring** inout, const char* text, int length);
 zlongstring* copylongstr(const zlongstring* str);

@@ -18,28 +18,13 @@
 
 namespace {
 
-// What compiling leaves besides the code: the lexer positions it moved,
-// the failure column and the compile position after the code.
-struct zcompilestate {
-  int16_t cmdtextlen, wordstart, wordend, wordlen, restpos, nextpos, errorcolumn;
-  int16_t localnamecount, listvarcount, exprcoordcount;
-  int32_t cmdcode;
-  int32_t handlespan[2];
-  zcompilepos after;
-};
-
 struct zstmtentry {
   bool used = false;
   uint8_t filecode = 0;
   const void* channel = nullptr;
   const void* doc = nullptr;
   int16_t line = 0, stmtstart = 0;
-  int kind = 0;
-  uint8_t assign = 0;
-  zcompilepos start{};
-  std::string text;
-  std::string code;
-  zcompilestate state{};
+  zkeptstatement kept;
 };
 
 constexpr int kSlots = 4096;
@@ -78,7 +63,7 @@ zcompilestate takestate() {
   return s;
 }
 
-void putstate(const zcompilestate& s) {
+void putstate(const zcompilestate& s, const std::string& text) {
   zwork_tag* w = gwork;
   w->cmdtextlen = s.cmdtextlen;
   w->wordstart = s.wordstart;
@@ -94,6 +79,7 @@ void putstate(const zcompilestate& s) {
   w->handlespan[0] = s.handlespan[0];
   w->handlespan[1] = s.handlespan[1];
   restorecompilepos(s.after);
+  std::memcpy(w->cmdtext, text.data(), text.size());
 }
 
 bool samestate(const zcompilestate& a, const zcompilestate& b) {
@@ -123,6 +109,10 @@ bool currentfile(uint8_t* filecode, const void** channel) {
 
 // The statement fetched or kept last at the outer depth.
 const zstmtentry* glast = nullptr;
+// The text of the statement looked up last, before compiling changed it:
+// the key it is kept by.
+std::string gkey;
+bool gkeyvalid = false;
 
 bool quietstate(bool listvars) {
   const zwork_tag* w = gwork;
@@ -138,7 +128,8 @@ bool compileisplain(int kind) {
   const zwork_tag* w = gwork;
   if (gcacheon == 0 || gdepth != 1) return false;
   if (kind == kStmtCommand) {
-    if (w->parsedcmd.cmdcode != VERB_SET) return false;
+    // Compiling DICTIONARY may switch text translation on or off.
+    if (w->parsedcmd.cmdcode == VERB_DICTIONARY) return false;
   } else if (kind != kStmtLogical && kind != kStmtNumber) {
     return false;
   }
@@ -147,10 +138,14 @@ bool compileisplain(int kind) {
   return true;
 }
 
-// Code that only computes: constants, variables by name or slot, process
-// variables, functions and operators, jumps inside the statement, its end.
-bool plaincode(const std::string& code) {
+// Code that only computes and gathers values: constants, variables by name
+// or path, functions and operators, jumps inside the statement, keyword
+// closings, and (a command statement) one verb as its last instruction
+// before the end. Nothing in it compiles again, reads a binding table or
+// opens a block.
+bool plaincode(const std::string& code, int kind) {
   size_t i = 0;
+  bool verb = false;
   while (i < code.size()) {
     uint8_t c = static_cast<uint8_t>(code[i]);
     uint8_t next = i + 1 < code.size() ? static_cast<uint8_t>(code[i + 1]) : 0;
@@ -158,13 +153,20 @@ bool plaincode(const std::string& code) {
     if (len <= 0 || i + static_cast<size_t>(len) > code.size()) return false;
     int op = c;
     if (op >= 221 && op <= 225) op = (op - 220) * 256 + next;
-    bool ok = (op >= 9 && op <= 14) || op == 132 || op == 143 || op == 144 || op == 160 || op == 168 ||
-              op == 169 || (op >= 135 && op <= 138) || (op >= 154 && op <= 158) || (op >= 175 && op <= 177) ||
-              op == 179 || op == 150 || op == 151 || (op >= 16 && op <= 52) || (op >= 259 && op <= 499) ||
-              (op >= 1300 && op <= 1334) ||
-              // Process variables: their values are read when the code runs.
-              (op == 130 && next >= 1 && next <= 195) || (op == 131 && next >= 1 && next <= 56);
     if (op == kOpEnd) return i + 1 == code.size();
+    if (verb) return false;  // the verb must come last
+    bool ok = (op >= 9 && op <= 14) || op == 132 || op == 143 || op == 144 || op == 160 || op == 168 ||
+              op == 169 || (op >= 135 && op <= 138) || (op >= 154 && op <= 159) || (op >= 175 && op <= 179) ||
+              op == 150 || op == 151 || (op >= 16 && op <= 52) || (op >= 259 && op <= 499) ||
+              (op >= 1300 && op <= 1334) || (op >= 56 && op <= 59) || op == 130 || op == 131 || op == 172 ||
+              op == 256;
+    if (!ok && kind == kStmtCommand) {
+      if ((op >= 60 && op <= 94) || (op >= 500 && op <= 696) || (op >= 1100 && op <= 1158)) {
+        ok = true;
+      } else if (((op >= 100 && op <= 128) || (op >= 700 && op <= 1041)) && op != kOpListVarVerb) {
+        ok = verb = true;
+      }
+    }
     if (!ok) return false;
     i += static_cast<size_t>(len);
   }
@@ -177,7 +179,9 @@ size_t slotof(uint8_t filecode, int line, int stmtstart, int kind) {
   return (h ^ (h >> 13)) % kSlots;
 }
 
-zstmtentry* lookup(int kind, uint8_t assign, const zcompilepos& start, bool create) {
+// The entry of the statement text key (its text before compiling) at the
+// current line and statement start.
+zstmtentry* lookup(int kind, uint8_t assign, const zcompilepos& start, const std::string& key, bool create) {
   const zwork_tag* w = gwork;
   uint8_t filecode = 0;
   const void* channel = nullptr;
@@ -185,10 +189,11 @@ zstmtentry* lookup(int kind, uint8_t assign, const zcompilepos& start, bool crea
   if (gentries.empty()) gentries.resize(kSlots);
   zstmtentry& e = gentries[slotof(filecode, w->curlinenum, w->stmtstart, kind)];
   const void* doc = getcurdoc();
-  const size_t n = static_cast<size_t>(w->cmdtextlen);
+  const size_t n = key.size();
   bool same = e.used && e.filecode == filecode && e.channel == channel && e.doc == doc &&
-              e.line == w->curlinenum && e.stmtstart == w->stmtstart && e.kind == kind && e.assign == assign &&
-              samepos(e.start, start) && e.text.size() == n && std::memcmp(e.text.data(), w->cmdtext, n) == 0;
+              e.line == w->curlinenum && e.stmtstart == w->stmtstart && e.kept.kind == kind &&
+              e.kept.assign == assign && samepos(e.kept.start, start) && e.kept.key.size() == n &&
+              std::memcmp(e.kept.key.data(), key.data(), n) == 0;
   if (same) return &e;
   if (!create) return nullptr;
   e = zstmtentry{};
@@ -197,11 +202,26 @@ zstmtentry* lookup(int kind, uint8_t assign, const zcompilepos& start, bool crea
   e.doc = doc;
   e.line = w->curlinenum;
   e.stmtstart = w->stmtstart;
-  e.kind = kind;
-  e.assign = assign;
-  e.start = start;
-  e.text.assign(w->cmdtext, n);
+  e.kept.kind = kind;
+  e.kept.assign = assign;
+  e.kept.start = start;
+  e.kept.key = key;
   return &e;
+}
+
+// The command text as compiling left it: every byte it may have written.
+// A command statement's keywords are compiled over the line with a blank
+// and an end put after its last character; an expression is compiled in
+// place.
+std::string textafter(int kind, size_t before) {
+  const zwork_tag* w = gwork;
+  size_t n = before;
+  if (kind == kStmtCommand) {
+    const size_t len = w->cmdtextlen > 0 ? static_cast<size_t>(w->cmdtextlen) : 0;
+    if (len + 2 > n) n = len + 2;
+  }
+  if (n > sizeof w->cmdtext) n = sizeof w->cmdtext;
+  return std::string(w->cmdtext, n);
 }
 
 }  // namespace
@@ -210,32 +230,44 @@ void stmtcacheenter() { ++gdepth; }
 void stmtcacheleave() { --gdepth; }
 
 bool stmtcachefetch(int kind, uint8_t assign, const zcompilepos& start) {
+  if (gdepth != 1) return false;
+  gkeyvalid = false;
   if (!compileisplain(kind)) return false;
-  zstmtentry* e = lookup(kind, assign, start, false);
+  const zwork_tag* w = gwork;
+  gkey.assign(w->cmdtext, static_cast<size_t>(w->cmdtextlen));
+  gkeyvalid = true;
+  zstmtentry* e = lookup(kind, assign, start, gkey, false);
   if (e == nullptr) return false;
   ++ghits;
   if (gcheck != 0) {
     // Compiled again by the caller; stmtcachestore compares.
     return false;
   }
-  std::memcpy(pagedata(start.page) + start.offset, e->code.data(), e->code.size());
-  putstate(e->state);
+  const std::string& code = e->kept.code;
+  std::memcpy(pagedata(start.page) + start.offset, code.data(), code.size());
+  putstate(e->kept.state, e->kept.text);
   glast = e;
   return true;
 }
 
 void stmtcachestore(int kind, uint8_t assign, const zcompilepos& start) {
-  if (!msgok() || !compileisplain(kind)) return;
+  if (!gkeyvalid || !msgok() || !compileisplain(kind)) return;
+  gkeyvalid = false;
   const zwork_tag* w = gwork;
-  // Code that crossed into another page is compiled each time.
-  if (w->compilepage != start.page || w->compilepos <= start.pos) return;
+  // Code that crossed into another page is compiled each time; a statement
+  // over list variables runs through a level of its own; local names
+  // declared are read by the next compile, and a hit would not declare them.
+  if (w->compilepage != start.page || w->compilepos <= start.pos || w->listvarcount != 0 ||
+      w->localnamecount != 0)
+    return;
   std::string code(reinterpret_cast<const char*>(pagedata(start.page) + start.offset),
                    static_cast<size_t>(w->compilepos - start.pos));
-  if (!plaincode(code)) return;
+  if (!plaincode(code, kind)) return;
   zcompilestate state = takestate();
   if (gcheck != 0) {
-    if (zstmtentry* old = lookup(kind, assign, start, false)) {
-      if (old->code != code || !samestate(old->state, state)) {
+    if (zstmtentry* old = lookup(kind, assign, start, gkey, false)) {
+      if (old->kept.code != code || !samestate(old->kept.state, state) ||
+          old->kept.text != textafter(kind, old->kept.key.size())) {
         ++gmismatches;
         if (genvcheck) {
           std::fprintf(stderr, "statement cache mismatch at line %d: %.*s\n", w->curlinenum,
@@ -246,22 +278,23 @@ void stmtcachestore(int kind, uint8_t assign, const zcompilepos& start) {
       return;
     }
   }
-  zstmtentry* e = lookup(kind, assign, start, true);
+  zstmtentry* e = lookup(kind, assign, start, gkey, true);
   if (e == nullptr) return;
-  e->code = std::move(code);
-  e->state = state;
+  e->kept.code = std::move(code);
+  e->kept.state = state;
+  e->kept.text = textafter(kind, e->kept.key.size());
   e->used = true;
   glast = e;
 }
 
 void stmtcachebegin() { glast = nullptr; }
 
-bool stmtcachelast(int kind, uint8_t assign, std::string* code, zcompilepos* start) {
-  if (glast == nullptr || glast->kind != kind || glast->assign != assign) return false;
-  *code = glast->code;
-  *start = glast->start;
-  return true;
+const zkeptstatement* stmtcachelast(int kind) {
+  if (glast == nullptr || glast->kept.kind != kind) return nullptr;
+  return &glast->kept;
 }
+
+void putcompilestate(const zkeptstatement& k) { putstate(k.state, k.text); }
 
 bool stmtcachequiet() { return gcacheon != 0 && gcheck == 0 && gdepth == 0 && quietstate(false); }
 

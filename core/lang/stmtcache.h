@@ -4,19 +4,44 @@
 // An entry is keyed by the command file (file code and its open channel),
 // the statement's place (line number, start in the line), the statement
 // kind and the exact statement text, so an edited file or changed text never
-// meets a stale entry. Only plain statements are kept: SET statements and
-// the conditions of IF and GOTo whose code does nothing but push, compute,
-// read and store variables and jump inside itself. Compiling is bypassed
-// whenever its result depends on state that may change between runs:
-// variable binding and usage recording, text translation, analysis and
-// capture modes, list variables and local names, macros, trace, nested
+// meets a stale entry. Every command statement is kept (but DICTIONARY,
+// whose compile switches text translation), and the conditions of IF and
+// GOTo, when their code does nothing but compute, read and store variables
+// and values, close keywords and end in at most one verb. Compiling is
+// bypassed whenever its result depends on state that may change between
+// runs: variable binding and usage recording, text translation, analysis
+// and capture modes, list variables and local names, macros, trace, nested
 // compiles (computed statements), code pages other than the memory code.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-struct zcompilepos;
+#include "core/lang/icode.h"
+
+// What compiling a statement leaves besides its code: the lexer positions
+// it moved, the failure column, the compile position after the code.
+struct zcompilestate {
+  int16_t cmdtextlen, wordstart, wordend, wordlen, restpos, nextpos, errorcolumn;
+  int16_t localnamecount, listvarcount, exprcoordcount;
+  int32_t cmdcode;
+  int32_t handlespan[2];
+  zcompilepos after;
+};
+
+// A statement as the cache keeps it: its text before compiling (the key),
+// its code (ending in its end instruction), where it was compiled, the
+// state compiling left and the command text as compiling left it (a blank
+// and an end written after the last character).
+struct zkeptstatement {
+  int kind = 0;
+  uint8_t assign = 0;
+  zcompilepos start{};
+  std::string key;
+  std::string code;
+  zcompilestate state{};
+  std::string text;
+};
 
 // The lookup for the statement in the command text buffer about to be
 // compiled at the compile position start: true when its code was copied to
@@ -43,10 +68,12 @@ void clearstmtcache();
 
 // For running a remembered line without compiling it (fastline.cpp).
 // stmtcachebegin forgets the statement noted last; stmtcachelast gives the
-// code (ending in its end instruction) and compile start of the statement
-// that was then fetched or kept at the outer depth, when of the given kind.
+// statement of the given kind that was then fetched or kept at the outer
+// depth.
 void stmtcachebegin();
-bool stmtcachelast(int kind, uint8_t assign, std::string* code, zcompilepos* start);
+const zkeptstatement* stmtcachelast(int kind);
+// Puts the state and the text compiling left, as a fetch does.
+void putcompilestate(const zkeptstatement& k);
 // True when a statement compiled now at the outer depth could be taken from
 // the cache (the cache on, no check mode, no compile-dependent state set).
 bool stmtcachequiet();

@@ -242,20 +242,23 @@ struct zresolved {
   int16_t level = -1;
   uint16_t index = 0;
   uint32_t gen = 0;
+  int32_t kind = 0;
 };
 constexpr int kResolvedSlots = 256;
 zresolved gresolved[kResolvedSlots];
 
-zvarslot* resolvedreal(zdoc_tag* doc, int32_t key) {
+// The slot of the variable of one plain key of the given kind, as findvar
+// finds it without defining; null when it is missing or of another kind.
+zvarslot* resolvedslot(zdoc_tag* doc, int32_t key, int32_t kind) {
   if (doc == nullptr || key == 0) return nullptr;
   const int16_t level = key < 0 ? static_cast<int16_t>(-1) : static_cast<int16_t>(curlevel());
   const uint32_t h = static_cast<uint32_t>(key) * 2654435761u;
   zresolved& r = gresolved[(h >> 24) ^ (static_cast<uint32_t>(level) & 0xff)];
   uint16_t index = 0;
-  if (r.gen == gvarstoregen && r.doc == doc && r.key == key && r.level == level && r.gen != 0) {
+  if (r.gen == gvarstoregen && r.doc == doc && r.key == key && r.level == level && r.kind == kind && r.gen != 0) {
     index = r.index;
   } else {
-    if (varnamekind(key) != VARKIND_REAL) return nullptr;
+    if (varnamekind(key) != kind) return nullptr;
     zvarnode* node = nullptr;
     int position = 0;
     if (key < 0) {
@@ -265,11 +268,13 @@ zvarslot* resolvedreal(zdoc_tag* doc, int32_t key) {
     }
     if (index == 0) return nullptr;
     if (gvarstoregen == 0) ++gvarstoregen;  // 0 marks an empty entry
-    r = zresolved{doc, key, level, index, gvarstoregen};
+    r = zresolved{doc, key, level, index, gvarstoregen, kind};
   }
   zvarslot* block = doc->varblocks[index / kVarBlockSlots];
   return block != nullptr ? &block[index % kVarBlockSlots] : nullptr;
 }
+
+zvarslot* resolvedreal(zdoc_tag* doc, int32_t key) { return resolvedslot(doc, key, VARKIND_REAL); }
 
 }  // namespace
 
@@ -282,16 +287,17 @@ bool fastgetreal(zdoc_tag* doc, int32_t key, float* value) {
   return true;
 }
 
-float* resolverealref(zrealref* ref, zdoc_tag* doc, int32_t key) {
-  zvarslot* slot = resolvedreal(doc, key);
+zvarslot* resolveslotref(zslotref* ref, zdoc_tag* doc, int32_t key, int32_t kind) {
+  zvarslot* slot = resolvedslot(doc, key, kind);
   if (slot == nullptr) {
     ref->gen = 0;
     return nullptr;
   }
-  *ref = zrealref{gvarstoregen, doc, key < 0 ? static_cast<int16_t>(-1) : static_cast<int16_t>(curlevel()),
-                  &slot->real};
-  return ref->real;
+  *ref = zslotref{gvarstoregen, doc, key < 0 ? static_cast<int16_t>(-1) : static_cast<int16_t>(curlevel()), slot};
+  return slot;
 }
+
+zvarslot* fasttextslot(zdoc_tag* doc, int32_t key) { return resolvedslot(doc, key, VARKIND_TEXT); }
 
 bool fastsetreal(zdoc_tag* doc, int32_t key, float value) {
   zvarslot* slot = resolvedreal(doc, key);
@@ -402,8 +408,7 @@ void setslottext(zdoc_tag* doc, uint16_t index, const char* text, int length) {
     if (!allocvarslot(doc, index)) return;
     slot = varslotat(doc, index);
   }
-  freelongstr(&slot->text);
-  makelongstr(text, length, &slot->text);
+  setlongstr(&slot->text, text, length);
 }
 
 // ---------------------------------------------------------------- name records

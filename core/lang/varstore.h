@@ -100,19 +100,22 @@ inline void notevarstorechange() { ++gvarstoregen; }
 // of another kind).
 bool fastgetreal(zdoc_tag* doc, int32_t key, float* value);
 bool fastsetreal(zdoc_tag* doc, int32_t key, float value);
-// The value of the same variable kept for one place that reads or stores it
+// The slot of the text variable named by one plain key, found as gettextvar
+// and settextvar (define 0) find it: null when the general path must run.
+zvarslot* fasttextslot(zdoc_tag* doc, int32_t key);
+// The slot of the same variable kept for one place that reads or stores it
 // again and again (a statement of a loop): valid while gvarstoregen, the
 // document and the level it was resolved for stay the same (level -1 for a
 // document key, which resolves the same at every level).
-struct zrealref {
+struct zslotref {
   uint32_t gen = 0;
   const zdoc_tag* doc = nullptr;
   int16_t level = -1;
-  float* real = nullptr;
+  zvarslot* slot = nullptr;
 };
-// Resolves ref for key as fastgetreal would; null when the general path
-// must run.
-float* resolverealref(zrealref* ref, zdoc_tag* doc, int32_t key);
+// Resolves ref for a key of the real or text kind as fastgetreal and
+// fasttextslot would; null when the general path must run.
+zvarslot* resolveslotref(zslotref* ref, zdoc_tag* doc, int32_t key, int32_t kind);
 
 // ---------------------------------------------------------------- name records
 

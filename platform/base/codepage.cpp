@@ -65,6 +65,10 @@ size_t utf8seqlen(const unsigned char* p, size_t left) {
 std::string convert(const std::string& in, bool to_utf8) {
   std::string out;
   if (in.empty()) return out;
+  // ASCII is the same in both code pages and in UTF-8 (file names mostly are).
+  bool ascii = true;
+  for (unsigned char c : in) ascii = ascii && c < 0x80;
+  if (ascii) return in;
   int cp = syscodepage();
   thread_local Converter conv;
   iconv_t cd = conv.get(cp, to_utf8);

@@ -6,11 +6,14 @@
 // and the variables the file can touch must be the same.
 //
 // Most inputs are read as a description of a loop: a counter I, a body of
-// statements from a table (SET, IF, ELSe, ENDIf, TRY, RECover, DEFine,
-// forward GOTo and LABel, a guarded jump back, a few raw bytes) and a bounded
-// number of passes. One input in eight is the file itself. Nothing
-// interrupts a run here, so every file must end by construction: no raw
-// text may name a jump, a call, a macro, another file or the counter.
+// statements from a table (SET with arithmetic, built-in functions, text
+// variables and joined texts, IF, ELSe, ENDIf, TRY, RECover, DEFine, forward
+// GOTo and LABel, a guarded jump back, an EXEcute of a second small file
+// with values, a few raw bytes) and a bounded number of passes; the second
+// file is described the same way, without jumps and calls. One input in
+// eight is the file itself. Nothing interrupts a run here, so every file
+// must end by construction: no raw text may name a jump, a call, a macro,
+// another file or the counter.
 #include <unistd.h>
 
 #include <cstddef>
@@ -18,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -48,7 +52,11 @@ namespace {
 bool gshow = false;
 long gfastbefore = 0;
 std::string gdir;
-std::string gpath;
+std::string ghome;  // the working folder the fuzzer was started in
+// The files run from their folder (the working folder while they run) by
+// these names.
+const char* const kLoopName = "LOOP.CMD";
+const char* const kSubName = "SUB.CMD";
 std::vector<std::string>* gout = nullptr;
 
 void capturereport(const char* line) {
@@ -123,11 +131,13 @@ bool safetext(const std::string& text) {
   return ok;
 }
 
-const char* const kConstants[] = {"0", "1", "2", "3", "0.5", "7.5", "100000", "1E10", "0.0001", "1.00005",
-                                  "3.4E38", "-1", "25", "1E-20", "0.1", "9"};
+const char* const kConstants[] = {"0", "1", "2", "3", "0.5", "7.5", "100000", "1000000000", "0.0001", "1.00005",
+                                  "(100000*100000*100000)", "-1", "25", "0.0000001", "0.1", "9"};
 const char* const kNames[] = {"I", "A", "B", "C", "Q", "&K", "A1", "ZU", "#I", "#M", "#SCUT", "#X"};
 const char* const kTargets[] = {"A", "B", "C", "Q", "&K", "A1"};
 const char* const kOperators[] = {"+", "-", "*", "/", "=", "<>", "<", "<=", ">", ">=", "/", "*"};
+const char* const kTexts[] = {"T$", "U$", "&S$"};
+const char* const kLiterals[] = {"''", "'ab'", "'x y'", "'0123456789ABCDEF'", "\"q\"", "'a''b'"};
 
 std::string expr(reader& r, int depth);
 
@@ -148,11 +158,25 @@ const char* const kCalls[] = {
     "XORD(STArt((0.01)))",         "XORD(MIDOFFSET((0.01),@))",   "SLEngth(NEXt((0.01)))",
 };
 
-std::string call(reader& r, int depth) {
+std::string exprcall(reader& r, int depth) {
   const std::string f = kCalls[r.pick(static_cast<int>(sizeof kCalls / sizeof kCalls[0]))];
   std::string out;
   for (char c : f) out += c == '@' ? expr(r, depth + 1) : std::string(1, c);
   return out;
+}
+
+// Functions of one and of two numbers, SLEngth of a text.
+std::string call(reader& r, int depth) {
+  static const char* const kOne[] = {"ABS(", "INT(", "SQRT(", "ABSolute(", "INTeger(", "SIN(", "COS(", "ARCTan(",
+                                     "TAN("};
+  static const char* const kTwo[] = {"MOD(", "POWer(", "ROUnd(", "ROUNDUp("};
+  switch (r.pick(3)) {
+    case 0: return std::string(kTwo[r.pick(4)]) + expr(r, depth + 1) + "," + expr(r, depth + 1) + ")";
+    case 1:
+      if (r.pick(2) == 0) return std::string("SLEngth(") + kTexts[r.pick(3)] + ")";
+      [[fallthrough]];
+    default: return std::string(kOne[r.pick(9)]) + expr(r, depth + 1) + ")";
+  }
 }
 
 std::string expr(reader& r, int depth) {
@@ -162,15 +186,23 @@ std::string expr(reader& r, int depth) {
     case 1: return kNames[r.pick(12)];
     case 2: return "(" + expr(r, depth + 1) + ")";
     case 3: return "-" + expr(r, depth + 1);
-    case 4: {
-      const char* f[] = {"ABS(", "INT("};
-      return std::string(f[r.pick(2)]) + expr(r, depth + 1) + ")";
-    }
-    case 5: return call(r, depth);
+    case 4: return r.pick(4) == 0 ? exprcall(r, depth) : call(r, depth);
+    case 5:
+      if (r.pick(3) == 0) return expr(r, depth + 1) + (r.pick(2) == 0 ? " AND " : " OR ") + expr(r, depth + 1);
+      [[fallthrough]];
     default: {
       const std::string sp = r.pick(3) == 0 ? " " : "";
       return expr(r, depth + 1) + sp + kOperators[r.pick(12)] + sp + expr(r, depth + 1);
     }
+  }
+}
+
+// A text: a literal, a text variable, or texts joined (by a blank or a comma).
+std::string textexpr(reader& r, int depth) {
+  switch (r.pick(depth > 1 ? 2 : 4)) {
+    case 0: return kLiterals[r.pick(6)];
+    case 1: return kTexts[r.pick(3)];
+    default: return textexpr(r, depth + 1) + (r.pick(2) == 0 ? " " : ",") + textexpr(r, depth + 1);
   }
 }
 
@@ -189,7 +221,68 @@ std::string verb(reader& r, const char* shortform, const char* longform) {
 
 std::string setline(reader& r) {
   const std::string sp = r.pick(2) == 0 ? " " : "";
+  if (r.pick(4) == 0) return verb(r, "SET", "SET") + " " + kTexts[r.pick(3)] + sp + "=" + sp + textexpr(r, 0);
   return verb(r, "SET", "SET") + " " + kTargets[r.pick(6)] + sp + "=" + sp + expr(r, 0);
+}
+
+// The parameters of the called file: n a number, t a text.
+std::string gparams;
+
+// The values an EXEcute passes: mostly those the called file takes, else
+// numbers and texts at random.
+std::string passed(reader& r) {
+  std::string v;
+  if (r.pick(5) != 0) {
+    for (char c : gparams) v += " " + (c == 't' ? textexpr(r, 1) : expr(r, 1));
+    return v;
+  }
+  const int n = r.pick(4);
+  for (int i = 0; i < n; ++i) v += " " + (r.pick(3) == 0 ? textexpr(r, 1) : expr(r, 1));
+  return v;
+}
+
+// A block of IF or TRY around one or two statements, with or without its
+// second part, closed: most blocks of a file are well formed.
+void block(reader& r, std::vector<std::string>& lines, const std::function<std::string()>& statement) {
+  const bool trap = r.pick(2) == 0;
+  lines.push_back(trap ? (r.pick(2) == 0 ? "TRY" : "TRY UIDIVZ UIDARG") : verb(r, "IF", "IF") + " " + expr(r, 0));
+  for (int k = 1 + r.pick(2); k > 0; --k) lines.push_back(statement());
+  if (r.pick(2) == 0) {
+    lines.push_back(trap ? verb(r, "REC", "RECover") : verb(r, "ELS", "ELSe"));
+    lines.push_back(statement());
+  }
+  lines.push_back(trap ? verb(r, "ENDT", "ENDTry") : verb(r, "ENDI", "ENDIf"));
+}
+
+// The called file: its parameters, then a few statements without jumps or
+// calls, which may end it early (RETurn) or fail.
+std::string subfile(reader& r) {
+  static const char* const kParams[] = {"", "PARameter &A", "PARameter &A,&B", "PARameter &A,&S$",
+                                        "PARAMETER &A,&B,&C"};
+  static const char* const kKinds[] = {"", "n", "nn", "nt", "nnn"};
+  std::vector<std::string> lines;
+  const int p = r.pick(5);
+  gparams = kKinds[p];
+  if (p > 0) lines.push_back(kParams[p]);
+  const int n = r.pick(8);
+  for (int i = 0; i < n && r.more(); ++i) {
+    switch (r.pick(11)) {
+      case 9:
+      case 10: block(r, lines, [&r] { return setline(r); }); break;
+      case 0: lines.push_back("SET R = R+1"); break;
+      case 1: lines.push_back(p > 0 ? "SET R = R+&A" : "SET R = R*2"); break;
+      case 2: lines.push_back(setline(r)); break;
+      case 3: lines.push_back("IF " + expr(r, 0)); break;
+      case 4: lines.push_back("ELSe"); break;
+      case 5: lines.push_back("ENDIf"); break;
+      case 6: lines.push_back(r.pick(2) == 0 ? "TRY" : "RECover"); break;
+      case 7: lines.push_back(r.pick(3) == 0 ? "RETurn" : "ENDTry"); break;
+      default: lines.push_back(p >= 3 ? "SET U$ = &S$,'+'" : "SET Q = Q+1"); break;
+    }
+  }
+  std::string text;
+  for (const std::string& l : lines) text += l + "\n";
+  return text;
 }
 
 // The loop: I counts the passes; nothing but the skeleton stores I, and
@@ -198,6 +291,9 @@ std::string loopfile(reader& r, uint8_t head) {
   std::vector<std::string> lines;
   const int passes = 1 + (head >> 3) % 6;
   lines.push_back("SET I = 0");
+  lines.push_back("SET R = 0");
+  lines.push_back("SET T$ = 'abc'");
+  if (r.pick(2) == 0) lines.push_back("SET U$ = ''");
   // Mostly every name defined, so that a pass gets past its first read.
   const uint8_t undefined = r.pick(4) == 0 ? r.byte() : 0;
   int bit = 0;
@@ -206,6 +302,7 @@ std::string loopfile(reader& r, uint8_t head) {
   if ((undefined & 0x40) == 0) {
     lines.push_back("DEFine &K");  // a name of the file's level
     if (r.pick(2) == 0) lines.push_back(std::string("SET &K = ") + kConstants[r.pick(16)]);
+    lines.push_back("DEFine &S$");
   }
   lines.push_back(verb(r, "LAB", "LABel") + " 10");
   lines.push_back("SET I=I+1");
@@ -214,7 +311,7 @@ std::string loopfile(reader& r, uint8_t head) {
   int body = 0;
   while (r.more() && body < 24) {
     ++body;
-    switch (r.pick(21)) {
+    switch (r.pick(27)) {
       case 0: case 1: case 2: lines.push_back(setline(r)); break;
       case 3: lines.push_back(setline(r) + ";" + setline(r)); break;
       case 4: lines.push_back(verb(r, "IF", "IF") + " " + expr(r, 0)); break;
@@ -270,6 +367,16 @@ std::string loopfile(reader& r, uint8_t head) {
       case 17: lines.push_back(r.pick(2) == 0 ? "" : "   ! a comment"); break;
       case 18: lines.push_back("  " + setline(r) + " ! note"); break;
       case 19: lines.push_back(verb(r, "IF", "IF") + " " + expr(r, 0) + ";" + setline(r) + ";ENDIf"); break;
+      case 20:
+      case 21: lines.push_back(verb(r, "EXE", "EXEcute") + " " + kSubName + passed(r)); break;
+      case 22: lines.push_back(verb(r, "SET", "SET") + " " + kTexts[r.pick(3)] + " = " + textexpr(r, 0)); break;
+      case 23:
+      case 24:
+      case 25:
+        block(r, lines, [&r] {
+          return r.pick(4) == 0 ? verb(r, "EXE", "EXEcute") + " " + kSubName + passed(r) : setline(r);
+        });
+        break;
       default: lines.push_back(setline(r) + (r.pick(2) == 0 ? "" : "   ")); break;
     }
   }
@@ -284,6 +391,7 @@ std::string loopfile(reader& r, uint8_t head) {
   if (r.pick(2) == 0) lines.push_back("SET ZU = A+B*C");
   // The level's names end with the file: kept where the comparison sees it.
   if ((undefined & 0x40) == 0) lines.push_back("SET ZK = &K");
+  if ((undefined & 0x40) == 0) lines.push_back("SET V$ = &S$");
   const char* eol = r.pick(3) == 0 ? "\n" : "\r\n";
   std::string text;
   for (const std::string& l : lines) text += l + eol;
@@ -292,8 +400,8 @@ std::string loopfile(reader& r, uint8_t head) {
 
 // ---------------------------------------------------------------- runs
 
-void writefile(const std::string& text) {
-  FILE* f = std::fopen(gpath.c_str(), "wb");
+void writefile(const char* name, const std::string& text) {
+  FILE* f = std::fopen(name, "wb");
   if (f == nullptr) std::abort();
   std::fwrite(text.data(), 1, text.size(), f);
   std::fclose(f);
@@ -326,7 +434,13 @@ void resetstate() {
 }
 
 void variables(zdoc_tag* doc, std::vector<std::string>& out) {
-  for (const char* n : {"I", "A", "B", "C", "Q", "ZU", "A1", "ZK"}) {
+  for (const char* n : {"T$", "U$", "V$"}) {
+    char text[4097] = {};
+    const int found = gettextvarbyname(doc, n, text, 4096);
+    clearmsg();
+    out.push_back(std::string(n) + "=" + (found ? "'" + std::string(text) + "'" : "?"));
+  }
+  for (const char* n : {"I", "A", "B", "C", "Q", "ZU", "A1", "ZK", "R"}) {
     float v = 0;
     const int found = getrealvarbyname(doc, n, &v);
     clearmsg();
@@ -339,23 +453,25 @@ void variables(zdoc_tag* doc, std::vector<std::string>& out) {
 }
 
 // mode 0: every shortcut off; 1: on; 2: on, each cache hit compiled again.
-std::vector<std::string> runall(const std::string& text, int mode) {
+std::vector<std::string> runall(const std::string& text, const std::string& sub, int mode) {
   std::vector<std::string> out;
   setlinecache(mode != 0);
   setstmtcache(mode != 0);
   setfastlines(mode != 0);
   setstmtcachecheck(mode == 2);
   gout = &out;
+  if (chdir(gdir.c_str()) != 0) std::abort();
   // Through the run-command service, as the console and the front end run it.
   {
-    writefile(text);
+    writefile(kLoopName, text);
+    writefile(kSubName, sub);
     resetstate();
     zdoc_tag* doc = new zdoc_tag;
     initdoc(doc);
     doc->loaded = 1;
     setcurdoc(doc);
     char code[7] = "      ";
-    const std::string command = "EXEcute " + gpath;
+    const std::string command = std::string("EXEcute ") + kLoopName;
     const int ret = iruncommand_impl(doc, nullptr, nullptr, command.c_str(), code);
     flushconsole();
     out.push_back("ret " + std::to_string(ret) + " code " + std::string(code, 6) + " level " +
@@ -368,13 +484,14 @@ std::vector<std::string> runall(const std::string& text, int mode) {
   }
   // Step by step at level 1 with every failure printed.
   {
-    writefile(text);
+    writefile(kLoopName, text);
+    writefile(kSubName, sub);
     resetstate();
     zdoc_tag* doc = new zdoc_tag;
     initdoc(doc);
     doc->loaded = 1;
     setcurdoc(doc);
-    const uint8_t fc = getfilecode(kFileText, kCmdFileRead, gpath.c_str(), "");
+    const uint8_t fc = getfilecode(kFileText, kCmdFileRead, kLoopName, "");
     if (fc == 0) std::abort();
     gwork->execlevel = 1;
     gwork->execlevels[1] = zexeclevel{};
@@ -395,6 +512,8 @@ std::vector<std::string> runall(const std::string& text, int mode) {
   }
   gout = nullptr;
   setstmtcachecheck(0);
+  // Back where the fuzzer writes what it finds.
+  if (chdir(ghome.c_str()) != 0) std::abort();
   return out;
 }
 
@@ -427,11 +546,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (dir == nullptr) dir = mkdtemp(tmp);
     if (dir == nullptr) std::abort();
     gdir = dir;
+    char home[4096];
+    if (getcwd(home, sizeof home) == nullptr) std::abort();
+    ghome = home;
     std::atexit([] {
-      std::remove(gpath.c_str());
+      std::remove((gdir + "/" + kLoopName).c_str());
+      std::remove((gdir + "/" + kSubName).c_str());
       rmdir(gdir.c_str());
     });
-    gpath = std::string(dir) + "/loop.cmd";
     gshow = std::getenv("CMDFILE_FUZZ_SHOW") != nullptr;
     setreportsink(capturereport);
     setconsolesink(captureconsole);
@@ -440,28 +562,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   reader r{data, size};
   const uint8_t head = r.byte();
   std::string text;
+  std::string sub;
   if ((head & 7) == 0) {
     text.assign(reinterpret_cast<const char*>(data + 1), size - 1);
     if (text.size() > 2000 || !safetext(text)) return -1;
   } else {
+    sub = subfile(r);
     text = loopfile(r, head);
   }
-  const std::vector<std::string> slow = runall(text, 0);
+  const std::vector<std::string> slow = runall(text, sub, 0);
   gfastbefore = fastlinecount();
-  const std::vector<std::string> fast = runall(text, 1);
+  const std::vector<std::string> fast = runall(text, sub, 1);
   if (gshow) {
-    std::fprintf(stderr, "---- file\n%s---- ordinary path (fast lines taken with shortcuts: %ld)\n", text.c_str(),
-                 fastlinecount() - gfastbefore);
+    std::fprintf(stderr, "---- file\n%s---- called file\n%s---- ordinary path (fast lines taken with shortcuts: %ld)\n",
+                 text.c_str(), sub.c_str(), fastlinecount() - gfastbefore);
     for (const std::string& l : slow) std::fprintf(stderr, "%s\n", l.c_str());
   }
-  compare(text, slow, fast, "fast");
+  const std::string files = sub.empty() ? text : text + "==== called file " + kSubName + ":\n" + sub;
+  compare(files, slow, fast, "fast");
   const long before = stmtcachemismatches();
-  const std::vector<std::string> checked = runall(text, 2);
-  compare(text, slow, checked, "checked");
+  const std::vector<std::string> checked = runall(text, sub, 2);
+  compare(files, slow, checked, "checked");
   if (stmtcachemismatches() != before) {
-    std::fprintf(stderr, "==== a cache hit differs from a compile. File:\n%s\n", text.c_str());
+    std::fprintf(stderr, "==== a cache hit differs from a compile. File:\n%s\n", files.c_str());
     __builtin_trap();
   }
-  std::remove(gpath.c_str());
   return 0;
 }

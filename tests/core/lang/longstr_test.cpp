@@ -88,6 +88,26 @@ TEST(LongString, SetReplacesAndNullReadsEmpty) {
   EXPECT_EQ(s, nullptr);
 }
 
+TEST(LongString, SetOverAnyTextGivesTheStringMakeWould) {
+  // The old string's nodes are filled again: longer, shorter and equal
+  // texts, across the head and node boundaries, then appended to.
+  const int lengths[] = {0, 3, 8, 9, 18, 19, 40};
+  for (int before : lengths) {
+    for (int after : lengths) {
+      const std::string old = pattern(before);
+      const std::string text = pattern(after + 5).substr(5);
+      zlongstring* s = nullptr;
+      makelongstr(old.data(), before, &s);
+      setlongstr(&s, text.data(), after);
+      EXPECT_EQ(readback(s), text) << before << " to " << after;
+      EXPECT_EQ(longstrnodecount(s), after == 0 ? 0 : (after <= 8 ? 1 : 1 + (after - 8 + 9) / 10));
+      appendlongstr("XYZ", 3, &s);
+      EXPECT_EQ(readback(s), text + "XYZ") << before << " to " << after;
+      freelongstr(&s);
+    }
+  }
+}
+
 TEST(LongString, LengthStopsAtTheSixteenBitLimit) {
   std::string text = pattern(32767);
   zlongstring* s = nullptr;

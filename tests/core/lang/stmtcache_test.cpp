@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -284,8 +285,8 @@ TEST_F(StmtCacheTest, ResolvedLevelVariablesFollowTheLevel) {
 // ---- lines run again from what their first run left (fastline.cpp)
 
 // Runs the file with the fast lines off and on: the codes, the printed
-// reports and the named variables must be the same, and the fast lines
-// must have been taken.
+// reports and the named variables (texts when the name ends in "$") must
+// be the same, and the fast lines must have been taken.
 class FastLineTest : public StmtCacheTest {
  protected:
   // fast: fast lines are expected to be taken.
@@ -300,6 +301,13 @@ class FastLineTest : public StmtCacheTest {
       out[on] = greport;
       out[on].insert(out[on].begin(), "code " + code);
       for (const std::string& n : names) {
+        if (n.back() == '$') {
+          char text[4097] = {};
+          const int found = gettextvarbyname(doc_, n.c_str(), text, 4096);
+          clearmsg();
+          out[on].push_back(n + "=" + (found ? "'" + std::string(text) + "'" : "?"));
+          continue;
+        }
         float v = -1;
         int found = getrealvarbyname(doc_, n.c_str(), &v);
         clearmsg();
@@ -434,6 +442,53 @@ TEST_F(FastLineTest, LoopsAcrossBufferRefillsAndRewrittenFiles) {
   }
 }
 
+TEST_F(FastLineTest, FunctionsTextsAndBlocksRunAsTheSlowPath) {
+  struct row {
+    const char* what;
+    std::vector<std::string> body;  // the loop's statements, run for I = 1 .. 6
+    std::vector<std::string> names;
+  };
+  const std::vector<row> rows = {
+      {"functions",
+       {"SET A=MOD(I,4)+SQRT(I)*ABSolute(2-I)", "SET B=POWer(I,2)-INTeger(A/3)+ROUnd(A,0.5)",
+        "IF COS(I*60) < 0 AND NOT(I=5) OR ARCTan(B) > 89", "SET C=C+1", "ENDIf"},
+       {"A", "B", "C"}},
+      // Texts of a head alone and of several nodes, joined by blank and
+      // comma, emptied, measured.
+      {"texts",
+       {"SET U$ = T$ 'def'", "SET V$ = U$,T$,'0123456789',U$", "SET W$ = ''", "SET T$ = W$ 'x'",
+        "SET L = SLEngth(V$)+L", "IF I=3", "SET T$ = 'abc'", "ENDIf"},
+       {"T$", "U$", "V$", "W$", "L"}},
+      // Blocks that skip, nest while skipping, trap a failure every other
+      // pass; blank and comment lines between.
+      {"blocks",
+       {"IF MOD(I,2)=0", "SET A=A+I", "IF I>100", "SET Q=1/0", "ENDIf", "ELSe", "", "SET B=B+1", "ENDIf",
+        "   ! a comment", "TRY UIDIVZ", "SET Q=1/MOD(I,2)", "RECover", "SET C=C+10", "ENDTry"},
+       {"A", "B", "C", "Q"}},
+      // A failure of a function on pass 4, reported as the slow path
+      // reports it.
+      {"failure", {"SET Q=SQRT(3-I)", "SET A=A+Q"}, {"A", "Q"}},
+  };
+  for (const row& r : rows) {
+    std::vector<std::string> lines = {"SET I=0", "SET A=0", "SET B=0", "SET C=0", "SET L=0", "SET Q=0",
+                                      "SET T$='abc'", "SET U$=''", "SET V$=''", "SET W$=''", "LABel 1", "SET I=I+1"};
+    lines.insert(lines.end(), r.body.begin(), r.body.end());
+    lines.insert(lines.end(), {"IF I<6", "GOTo 1", "ENDIf"});
+    writefile(lines);
+    std::vector<std::string> names = r.names;
+    names.push_back("I");
+    const std::vector<std::string> out = both(names, true);
+    if (std::string(r.what) == "failure") {
+      EXPECT_EQ(out[0], "code REPORT") << r.what;
+      EXPECT_EQ(out.back(), "I=4.000000") << r.what;
+    } else {
+      EXPECT_EQ(out[0], "code ") << r.what;
+      EXPECT_EQ(out.back(), "I=6.000000") << r.what;
+    }
+  }
+  EXPECT_EQ(real("A"), std::sqrt(2.0f) + 1.0f);  // the passes that ran, I = 1 .. 3
+}
+
 // A hook run inside the loop, between two statements, by a warning that the
 // loop shows on one pass (JOUrnal OFF with no journal open): it switches a
 // mode on or rewrites the file as a verb of the file could.
@@ -520,6 +575,84 @@ TEST_F(FastLineTest, ChangesMadeInsideTheLoopTakeEffectAtTheNextStatement) {
       EXPECT_EQ(ghitsatchange, ghitsatend) << c.what;
     }
   }
+}
+
+// Lines kept for one document (or level, or compile place) are kept again
+// for the next: a file run in another document runs from memory too.
+TEST_F(FastLineTest, LinesKeptForOneDocumentAreKeptAgainForTheNext) {
+  writefile(kLoop);
+  long taken[2] = {};
+  zdoc_tag other{};
+  initdoc(&other);
+  other.loaded = 1;
+  for (int run = 0; run < 2; ++run) {
+    setcurdoc(run == 0 ? doc_ : &other);
+    const long before = fastlinecount();
+    ASSERT_EQ(runfile(), "");
+    taken[run] = fastlinecount() - before;
+  }
+  setcurdoc(doc_);
+  freedoc(&other);
+  EXPECT_GT(taken[0], 100);
+  EXPECT_GE(taken[1], taken[0]);
+}
+
+// Files called with values from a loop: the called file's lines run from
+// memory on the calls after the first, and a called file rewritten
+// between two calls runs its new text.
+TEST_F(FastLineTest, CalledFilesRunFromMemoryAndFollowTheirText) {
+  char cwd[4096] = {};
+  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+  ASSERT_EQ(chdir(::testing::TempDir().c_str()), 0);
+  const std::string sub = "SUB" + std::to_string(getpid()) + ".CMD";
+  auto writesub = [&sub](const char* body) {
+    FILE* f = std::fopen(sub.c_str(), "wb");
+    std::fprintf(f, "PARameter &A,&B$\r\n%s\r\nSET U$ = U$,&B$\r\n", body);
+    std::fclose(f);
+  };
+  writesub("SET R=R+&A");
+  writefile({"SET I=0", "SET R=0", "SET U$=''", "LABel 1", "SET I=I+1", "EXEcute " + sub + " I 'x'", "IF I<8",
+             "GOTo 1", "ENDIf"});
+  setfastlines(1);
+  clearstmtcache();
+  const long before = fastlinecount();
+  ASSERT_EQ(runfile(), "");
+  EXPECT_EQ(real("R"), 36.0f);
+  // Each call after the first takes its three lines from memory.
+  EXPECT_GE(fastlinecount() - before, 7 * 3);
+  std::vector<std::string> out = both({"R", "U$"});
+  EXPECT_EQ(out.back(), "U$='xxxxxxxx'");
+  // A failure inside the called file: reported with its traceback.
+  writesub("SET R=R+10/(4-&A)");
+  out = both({"R", "I"}, true);
+  EXPECT_EQ(out[0], "code REPORT");
+  EXPECT_EQ(out.back(), "I=4.000000");
+
+  // Rewritten by the loop itself, between two calls, to a text of the same
+  // length: the calls after it run the new text.
+  writesub("SET R=R+&A");
+  const std::string path = sub;
+  std::vector<std::string> results[2];
+  for (uint8_t on : {0, 1}) {
+    setfastlines(on);
+    clearstmtcache();
+    writesub("SET R=R+&A");
+    writefile({"SET I=0", "SET R=0", "SET U$=''", "LABel 1", "SET I=I+1", "EXEcute " + sub + " I 'x'", "IF I=3",
+               "JOUrnal OFF", "ENDIf", "IF I<6", "GOTo 1", "ENDIf"});
+    greport.clear();
+    gonwarning = [&writesub] { writesub("SET R=R*&A"); };
+    setreportsink(hookreport);
+    runfile(true, true);
+    setreportsink(capturereport);
+    gonwarning = nullptr;
+    results[on] = greport;
+    results[on].push_back("R=" + std::to_string(real("R")));
+  }
+  setfastlines(1);
+  EXPECT_EQ(results[1], results[0]);
+  EXPECT_EQ(results[1].back(), "R=" + std::to_string((1.0f + 2.0f + 3.0f) * 4.0f * 5.0f * 6.0f));
+  std::remove(sub.c_str());
+  ASSERT_EQ(chdir(cwd), 0);
 }
 
 // The other command-file tests of this program once more with every cached
