@@ -74,6 +74,7 @@ struct zview_tag {
   uint8_t originoption;
   uint8_t compressoption;
   char stylename[11];       // NUL-terminated
+  float curlength;          // length of the current item (relative drawing)
 };
 
 constexpr float kNoAngle = 1e11f;
