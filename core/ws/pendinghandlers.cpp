@@ -8,7 +8,6 @@ void cmdbackcolor() { setmsg("NOTIMP"); }
 void cmdbegincong() { setmsg("NOTIMP"); }
 void cmdcolor() { setmsg("NOTIMP"); }
 void cmdcongsec(zdoc_tag* /*doc*/) { setmsg("NOTIMP"); }
-void cmdcreate() { setmsg("NOTIMP"); }
 void cmddictionary() { setmsg("NOTIMP"); }
 void cmdfixplot() { setmsg("NOTIMP"); }
 void cmdholes() { setmsg("NOTIMP"); }
@@ -16,10 +15,6 @@ void cmdmatchsec() { setmsg("NOTIMP"); }
 void cmdpasteinit(zdoc_tag* /*doc*/) { setmsg("NOTIMP"); }
 void cmdregroup() { setmsg("NOTIMP"); }
 void cmdreplace() { setmsg("NOTIMP"); }
-void cmdrestore() { setmsg("NOTIMP"); }
-void cmdscancff2() { setmsg("NOTIMP"); }
-void cmdscanddes() { setmsg("NOTIMP"); }
 void cmdstroke() { setmsg("NOTIMP"); }
 void cmdungroup() { setmsg("NOTIMP"); }
 void cmdungroupall() { setmsg("NOTIMP"); }
-void cmdunsave() { setmsg("NOTIMP"); }
