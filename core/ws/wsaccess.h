@@ -33,6 +33,9 @@ struct zwsembedsave {
   uint8_t closeflag;       // set before the last design: the file closes after it
   int16_t count;           // embedded designs
   zwsembeddesign designs[kWsMaxEmbedded];
+  // A named save's temporary file, from the first design to the rename
+  // after the last (owned by the save; null before the first design).
+  struct zsavetemp* savetemp;
 };
 
 // A start and end position of one TOC area (start == end: empty).

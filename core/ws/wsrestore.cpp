@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "core/fold/foldscene.h"
 #include "core/lang/consoleline.h"
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
@@ -310,8 +311,9 @@ void restorefile(zdoc_tag* doc, const char* filename, int flag, int restoretype,
   std::snprintf(dir->filename, sizeof dir->filename, "%s", filename);
 
   if (i3DImportFileType_impl(filename) != 0) {
-    // Empty 3D documents are prepared by the fold model code.
-    setmsg("NOTIMP");
+    // The model itself is imported by the front end into an empty 3D
+    // document.
+    newfolddocument(scratch, true);
   } else {
     restorebytype(scratch, flag, restoretype, secpath, callbacks, oldformat, tuning, playback,
                   search, dir.get(), foldedonly, extractdir, text, status);
