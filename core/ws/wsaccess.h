@@ -44,6 +44,19 @@ struct zwsarea {
   int32_t end;
 };
 
+// What a save of a 3D document's fold subset writes: every design, or the
+// bases only with the copies whose diagrams their bases take.
+constexpr int kWsMaxCopyPairs = 20;
+struct zfoldsave {
+  uint8_t alldesigns = 1;
+  int16_t designcount = 0;
+  int16_t copycount = 0;
+  int16_t copies[kWsMaxCopyPairs] = {};
+  int16_t bases[kWsMaxCopyPairs] = {};
+  uint8_t pendingredirect = 0;
+  int16_t pendingpair = 0;
+};
+
 struct zwsstate {
   uint8_t filecode;
   uint8_t writer;          // belongs to a file being written
@@ -94,6 +107,8 @@ struct zwsstate {
   // Per-file state of the record readers and writers (attribute state,
   // numbered items, bridge tables, item copies); allocated by them.
   zwsrecext* ext;
+  int16_t savetype;        // writer: the save type of the design being written
+  zfoldsave fold;          // writer: the fold subset of a 3D document
 };
 
 // Hooks of the record readers and writers. Each is optional.

@@ -26,6 +26,7 @@
 #include "core/model/sectiontree.h"
 #include "core/model/work.h"
 #include "core/ws/oldwsread.h"
+#include "core/ws/ws3d.h"
 #include "core/ws/wsaccess.h"
 #include "core/ws/wsbridges.h"
 #include "core/ws/wsitems.h"
@@ -156,6 +157,15 @@ void readnative(zdoc_tag* doc, zwsstate* st, const char* secpath, int playback, 
     clearmsg();
   }
   if (!msgok()) return;
+  if (!foldedonly) {
+    const int r3 = read3dareas(doc, st);
+    if (r3 != 0) {
+      // A 3D scene of a newer form, or a damaged one, is not taken half.
+      if (status != nullptr) *status = 20;
+      setmsg(r3 == -2 ? "UWSPCE" : "CICODE");
+      return;
+    }
+  }
   doc->loaded = 1;
   if (recompute) {
     fixemptysectionextents(doc->rootsection, doc);

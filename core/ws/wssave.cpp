@@ -16,12 +16,14 @@
 #include <string>
 #include <vector>
 
+#include "core/fold/foldscene.h"
 #include "core/lang/consoleline.h"
 #include "core/lang/message.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"
 #include "core/model/sectiontree.h"
 #include "core/model/work.h"
+#include "core/ws/ws3d.h"
 #include "core/ws/wsaccess.h"
 #include "core/ws/wsbridges.h"
 #include "core/ws/wsembedded.h"
@@ -63,9 +65,16 @@ std::string folderof(const std::string& path) {
 
 // Writes one tree node and everything below it in tree order. Sections are
 // written as a start, their content and an end; includes are not entered.
+// A section of the fold diagrams ("UNFOLDED") in a fold subset save.
+bool underunfolded(const zitemtree* node) {
+  const zitemtree* parent = node->header != nullptr ? node->header->parentnode : nullptr;
+  return parent != nullptr && parent->header != nullptr && std::memcmp(parent->header->name, "UNFOLDED  ", 10) == 0;
+}
+
 void writenode(zwsstate* st, zdoc_tag* doc, zitemtree* node, bool top) {
   if (node == nullptr || !msgok()) return;
   const bool section = node->header != nullptr;
+  zitemtree* content = node;
   if (section) {
     zitem* s = sectionitemfromnode(node);
     if (s == nullptr) return;
@@ -73,6 +82,15 @@ void writenode(zwsstate* st, zdoc_tag* doc, zitemtree* node, bool top) {
       // The top section goes out with a blank name and class code 0.
       std::memset(assection(s)->name, ' ', sizeof assection(s)->name);
       assection(s)->typecode = 0;
+    } else if (st->savetype == kSaveFold && !st->fold.alldesigns && node->kind != TREE_INCLUDE &&
+               underunfolded(node)) {
+      // Only the saved designs keep their diagrams, numbered among them.
+      int16_t code = 0;
+      if (!foldsectiontest(doc, st, node, assection(s)->name, &code, &content)) {
+        ideleteitem_impl(&s);
+        return;
+      }
+      assection(s)->typecode = code;
     }
     writewsitem(st, s, doc);
     ideleteitem_impl(&s);
@@ -84,10 +102,10 @@ void writenode(zwsstate* st, zdoc_tag* doc, zitemtree* node, bool top) {
     // The right child is reached only after the whole left subtree: asking
     // for it now has it in the cache by then, in a large design whose
     // nodes lie scattered in memory.
-    __builtin_prefetch(node->left);
-    __builtin_prefetch(node->right);
-    writenode(st, doc, node->left, false);
-    writenode(st, doc, node->right, false);
+    __builtin_prefetch(content->left);
+    __builtin_prefetch(content->right);
+    writenode(st, doc, content->left, false);
+    writenode(st, doc, content->right, false);
   }
   if (section) {
     zsecenditem end{};
@@ -246,6 +264,9 @@ void saveworkspace(zdoc_tag* doc, const char* varsubset, int keeplog, int savety
     return;
   }
   resetwswrite(st);
+  st->savetype = static_cast<int16_t>(savetype);
+  st->fold = zfoldsave{};
+  if (savetype == kSaveFold && is3ddocument(doc)) countfoldbases(doc, st);
   gwork->wssaving = 1;
   writenode(st, doc, doc->rootsection, true);
   if (doc->rootsection == nullptr && msgok()) {
@@ -273,6 +294,7 @@ void saveworkspace(zdoc_tag* doc, const char* varsubset, int keeplog, int savety
     writebridgetable(st, 1);
     writebridgetable(st, 2);
   }
+  if (msgok()) write3dareas(doc, st);
   if (msgok()) putimagearea(st, st);
   if (msgok() && !embedfiles.empty()) {
     std::vector<const char*> paths;

@@ -81,7 +81,10 @@ TEST_F(DispatchTest, EveryVerbReachesAHandler) {
                                  VERB_EXECUTE, VERB_READ, VERB_GOSUB, VERB_PARAMETER, VERB_JOURNAL,
                                  VERB_TUNE,
                                  // the section it works on needs a workspace
-                                 VERB_JOINFILLS};
+                                 VERB_JOINFILLS,
+                                 // workspace and section verbs: a file name or a workspace
+                                 VERB_CREATE, VERB_NEW, VERB_OLD, VERB_RESTORE, VERB_SAVE, VERB_SCANCFF2,
+                                 VERB_SCANDDES, VERB_SECTION, VERB_UNSAVE};
   const std::set<std::string> allowed = {"      ", "NOTIMP", "UICCOD", "UICLNK", "UICSYS"};
   for (int code = 0; code <= kImpliedDrawVerb; ++code) {
     if (written.count(code) != 0) continue;
