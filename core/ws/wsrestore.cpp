@@ -20,6 +20,7 @@
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
 #include "core/lang/vocabids.h"
+#include "core/mfg/layerconvert.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
 #include "core/model/filetype.h"
@@ -172,8 +173,9 @@ void readnative(zdoc_tag* doc, zwsstate* st, const char* secpath, int playback, 
     // Without the text measurement the extents stay as they are.
     if (msgis("NOTIMP")) clearmsg();
   }
-  // Manufacturing layers of older files are converted by the layer code.
+  // Manufacturing layers of older files take the rule types of their roles.
   gwslayerconversion = r == -1 ? 3 : (st->fileversion <= 10012 ? 5 : 0);
+  if (gwslayerconversion != 0) convertmfglayers(doc, gwslayerconversion);
 }
 
 }  // namespace
