@@ -322,7 +322,7 @@ void cmdsave() {
   savecommand(nullptr, kSaveCommand, kSaveNamed, keep, embedded, 0);
 }
 
-int isavepaste(const zfileiofns_tag* file, zdoc_tag* doc, zview_tag* view, int mode) {
+int isavepaste_impl(const zfileiofns_tag* file, zdoc_tag* doc, zview_tag* view, int mode) {
   pushdocview(doc, view);
   clearcmdstate();
   clearmsg();

@@ -27,7 +27,7 @@ int savecommand(const zfileiofns_tag* file, int mode, int savetype, bool keeplog
 // Exported: saves the document's paste buffer (mode 1) or its fold subset
 // (mode 2) through the front end's file; the previous current pair and the
 // command state are put back.
-int isavepaste(const zfileiofns_tag* file, zdoc_tag* doc, zview_tag* view, int mode);
+int isavepaste_impl(const zfileiofns_tag* file, zdoc_tag* doc, zview_tag* view, int mode);
 
 // Fills the record with the document's loaded embedded designs (only those
 // placed in the named section when one is given); false when there are

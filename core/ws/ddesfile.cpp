@@ -311,7 +311,7 @@ void scanddesfile(zdoc_tag* doc, const char* filename, zdevice* openfile, const 
   if (info != nullptr) info->unitscale = unit;
 }
 
-zddesinfo* iddesgetfileinfo(const char* filename, int handle) {
+zddesinfo* iddesgetfileinfo_impl(const char* filename, int handle) {
   static zddesinfo info{};
   clearmsg();
   if (handle != 0) {

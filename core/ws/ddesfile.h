@@ -56,6 +56,6 @@ void scanddesfile(zdoc_tag* doc, const char* filename, zdevice* openfile, const 
 
 // Exported: the scan of a file into one static list, valid until the next
 // call. handle: an open file to read instead of the name (0: none).
-zddesinfo* iddesgetfileinfo(const char* filename, int handle);
+zddesinfo* iddesgetfileinfo_impl(const char* filename, int handle);
 // Frees the designs of a list and empties it.
 void freeddesinfo(zddesinfo* info);

@@ -246,14 +246,14 @@ void newemptydoc(zdoc_tag* doc, const char* filename) {
   if (view != nullptr) initenviron(doc, doc->rootsection, &view->workenv);
 }
 
-void isetfilename(zdoc_tag* doc, const char* path) {
+void isetfilename_impl(zdoc_tag* doc, const char* path) {
   if (doc == nullptr || path == nullptr) return;
   // The document keeps the full path; its bare name (stripdirectory) is
   // derived where it is shown, so the two never disagree.
   std::snprintf(doc->docfilename, sizeof doc->docfilename, "%s", path);
 }
 
-void iInitKorvidCmdCurrentItem(zdoc_tag* doc, zview_tag* view) {
+void iInitKorvidCmdCurrentItem_impl(zdoc_tag* doc, zview_tag* view) {
   pushdocview(doc, view);
   char buffer[kRefBufferSize] = {0};
   igetnextitemref_impl(0, 0, buffer);
@@ -274,12 +274,12 @@ void iInitKorvidCmdCurrentItem(zdoc_tag* doc, zview_tag* view) {
   popdocview();
 }
 
-zitemtree* iMake3DPasteSec(zdoc_tag* doc, zview_tag* view) {
+zitemtree* iMake3DPasteSec_impl(zdoc_tag* doc, zview_tag* view) {
   zitemtree* made = nullptr;
   int mode = 0;
   make3dimagesec(doc, view, 0, &made, &mode);
   if (made == nullptr) return nullptr;
-  iDelete3DPasteSec();
+  iDelete3DPasteSec_impl();
   gpaste3d = made;
   if (mode != 2 && mode != 3 && mode != 4) {
     zitemtree* node = nullptr;
@@ -289,7 +289,7 @@ zitemtree* iMake3DPasteSec(zdoc_tag* doc, zview_tag* view) {
   return made;
 }
 
-zitemtree* iDelete3DPasteSec() {
+zitemtree* iDelete3DPasteSec_impl() {
   if (gpaste3d != nullptr) ideletetree_impl(&gpaste3d);
   gpaste3d = nullptr;
   return nullptr;

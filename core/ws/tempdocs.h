@@ -45,18 +45,18 @@ void resetdocworksection(zdoc_tag* doc);
 
 // Exported: the document's full path and file name (the path after its last
 // folder separator). Nothing happens for a null path.
-void isetfilename(zdoc_tag* doc, const char* path);
+void isetfilename_impl(zdoc_tag* doc, const char* path);
 
 // Exported: the view's current item from the document's current item
 // reference ("(path,number)") resolved from its working section. The code is
 // cleared and the previous current pair restored.
-void iInitKorvidCmdCurrentItem(zdoc_tag* doc, zview_tag* view);
+void iInitKorvidCmdCurrentItem_impl(zdoc_tag* doc, zview_tag* view);
 
 // Exported: a picture section of the 3D view kept as the 3D paste section
 // (see the paste save); iDelete3DPasteSec frees it. The section made is the
 // result; with a 3D view mode other than 2, 3 and 4 the result is the
 // section's item 100 when it has one.
-zitemtree* iMake3DPasteSec(zdoc_tag* doc, zview_tag* view);
-zitemtree* iDelete3DPasteSec();
+zitemtree* iMake3DPasteSec_impl(zdoc_tag* doc, zview_tag* view);
+zitemtree* iDelete3DPasteSec_impl();
 // The 3D paste section (null when none).
 zitemtree* get3dpastesection();

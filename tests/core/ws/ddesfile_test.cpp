@@ -190,7 +190,7 @@ TEST_F(DdesFile, EncodedFileThroughTheFrontEndList) {
     const int n = static_cast<int>(lines.size()) + 1;
     lines.push_back(b.empty() ? b : encodeline(b, n));
   }
-  zddesinfo* info = iddesgetfileinfo(write(lines).c_str(), 0);
+  zddesinfo* info = iddesgetfileinfo_impl(write(lines).c_str(), 0);
   ASSERT_TRUE(msgok()) << std::string(gwork->messagecode, 6);
   EXPECT_EQ(info->count, 2);
   EXPECT_EQ(info->unitscale, 1.0f);
@@ -202,7 +202,7 @@ TEST_F(DdesFile, EncodedFileThroughTheFrontEndList) {
   ASSERT_NE(info->designs->next->comments, nullptr);
   EXPECT_EQ(trimmed(info->designs->next->comments->text), "\\SIZE 20");
   // A missing file leaves the channel layer's code and an empty list.
-  info = iddesgetfileinfo((dir_ / "NONE.DAT").string().c_str(), 0);
+  info = iddesgetfileinfo_impl((dir_ / "NONE.DAT").string().c_str(), 0);
   EXPECT_TRUE(msgis("UFANEX"));
   EXPECT_EQ(info->designs, nullptr);
   clearmsg();
@@ -222,13 +222,13 @@ TEST_F(DdesFile, RandomAndCutFilesScanWithoutHarm) {
     }
     const std::string p = (dir_ / "R.DAT").string();
     std::ofstream(p, std::ios::binary) << bytes;
-    zddesinfo* info = iddesgetfileinfo(p.c_str(), 0);
+    zddesinfo* info = iddesgetfileinfo_impl(p.c_str(), 0);
     int listed = 0;
     for (zddesentry* e = info->designs; e != nullptr; e = e->next) ++listed;
     EXPECT_EQ(listed, msgok() ? info->count : listed);
     clearmsg();
   }
-  freeddesinfo(iddesgetfileinfo((dir_ / "NONE.DAT").string().c_str(), 0));
+  freeddesinfo(iddesgetfileinfo_impl((dir_ / "NONE.DAT").string().c_str(), 0));
   clearmsg();
 }
 

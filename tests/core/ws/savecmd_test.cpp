@@ -146,7 +146,7 @@ TEST_F(SaveCmd, SeveralDesignsThatFailLeaveTheOldFile) {
 
 TEST_F(SaveCmd, PasteSaveOfAnEmptyBufferSavesNothing) {
   zitemtree* root = doc_.rootsection;
-  EXPECT_EQ(isavepaste(nullptr, &doc_, &view_, kSavePaste), 0);
+  EXPECT_EQ(isavepaste_impl(nullptr, &doc_, &view_, kSavePaste), 0);
   EXPECT_EQ(doc_.rootsection, root);
   EXPECT_TRUE(msgok());
   EXPECT_EQ(getcurdoc(), &doc_);
