@@ -224,7 +224,7 @@ void saveworkspace(zdoc_tag* doc, const char* varsubset, int keeplog, int savety
   // A named save goes through a temporary file and a rename; a save of
   // several designs keeps its one temporary file open from the first design
   // to the rename after the last.
-  const bool named = savetype == kSaveNamed && file == nullptr;
+  const bool named = (savetype == kSaveNamed || savetype == kSaveFold) && file == nullptr;
   if (named && !continuing && target.empty()) {
     setmsg("UFANEX");
     return;

@@ -144,6 +144,14 @@ TEST_F(SaveCmd, SeveralDesignsThatFailLeaveTheOldFile) {
   EXPECT_EQ(strayfiles({"KEEP.MFG"}), 0);
 }
 
+TEST_F(SaveCmd, AtMostNinetyNineOneUpsGoIntoOneFile) {
+  for (int i = 1; i <= 100; ++i) oneup(("U" + std::to_string(i) + ".QRD").c_str());
+  const std::string file = path("MANY.MFG");
+  EXPECT_EQ(run("SAVE '" + file + "' LAYOUT"), "UWSEMX");
+  EXPECT_FALSE(fs::exists(file));
+  EXPECT_EQ(run("SAVE '" + path("KEEP.QRD") + "' KEEP KMLAYOUT"), "      ");
+}
+
 TEST_F(SaveCmd, PasteSaveOfAnEmptyBufferSavesNothing) {
   zitemtree* root = doc_.rootsection;
   EXPECT_EQ(isavepaste_impl(nullptr, &doc_, &view_, kSavePaste), 0);

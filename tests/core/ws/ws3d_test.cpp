@@ -397,6 +397,52 @@ TEST_F(Ws3d, DamagedAndNewerAreasRefuseTheRestore) {
   }
 }
 
+TEST_F(Ws3d, LabelCountsBeyondWhatADesignHoldsAreDamage) {
+  zdoc_tag* d = threed();
+  zfolddesign a = folded(2, 0);
+  a.text1.clear();
+  a.text2.clear();
+  scene(d).designs.push_back(a);
+  const std::string p = save(d, "a/L.Q3D");
+  std::vector<uint8_t> b = bytesof(p);
+  const size_t label = areas(b).at(kWsKey3d4).start + 12 + 146;
+  for (int which : {0, 1}) {
+    std::vector<uint8_t> c = b;
+    c[label + static_cast<size_t>(which)] = which == 0 ? 6 : 5;
+    writebytes(p, c);
+    zdoc_tag* r = nullptr;
+    int status = 0;
+    EXPECT_EQ(restore(p, &r, &status), "CICODE") << which;
+    EXPECT_EQ(status, 20);
+  }
+}
+
+TEST_F(Ws3d, MoreCopyPairsThanTheTableHoldsAreRefused) {
+  zdoc_tag* d = threed();
+  for (int m = 1; m <= 21; ++m) {
+    scene(d).models.push_back(z3dmodel{});
+    zfolddesign copy;
+    copy.model = m;
+    zfolddesign base;
+    base.model = m;
+    base.isbase = 1;
+    scene(d).designs.push_back(copy);
+    scene(d).designs.push_back(base);
+  }
+  const std::string p = (dir_ / "a/C.Q3D").string();
+  std::snprintf(d->docfilename, sizeof d->docfilename, "%s", p.c_str());
+  setcurdoc(d);
+  saveworkspace(d, nullptr, 0, kSaveFold, 0, nullptr, nullptr, nullptr, 0);
+  EXPECT_TRUE(msgis("UWSCPY"));
+  clearmsg();
+  EXPECT_FALSE(fs::exists(p));
+  // Twenty pairs fit.
+  scene(d).designs.resize(40);
+  saveworkspace(d, nullptr, 0, kSaveFold, 0, nullptr, nullptr, nullptr, 0);
+  EXPECT_TRUE(msgok()) << std::string(gwork->messagecode, 6);
+  clearmsg();
+}
+
 TEST_F(Ws3d, AnimationKeyFollowsItsEntries) {
   auto keysof = [&](bool foldentry) {
     zdoc_tag* d = threed();
