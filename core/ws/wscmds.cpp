@@ -108,8 +108,8 @@ void cmdrestore() {
   int status = 0;
   int oldformat = 0;
   char text[kRestoreTextSize + 1] = {0};
-  restorefile(doc, path, 0, kRestoreInto, nullptr, nullptr, &oldformat, nullptr, keep ? 1 : 0, 0, 0, text, &status,
-              nullptr);
+  restorefile(doc, path, haskey(KEY_KMLAYOUT) ? 1 : 0, kRestoreInto, nullptr, nullptr, &oldformat, nullptr,
+              keep ? 1 : 0, 0, 0, text, &status, nullptr);
   if (gwork->messagecode[0] == 'W') clearmsg();
   if (isloaded(doc) && doc->rootsection != nullptr) {
     char code[6];
