@@ -80,7 +80,6 @@ void cmdrectangle() { setmsg("NOTIMP"); }
 void cmdreorder() { setmsg("NOTIMP"); }
 void cmdrepimage() { setmsg("NOTIMP"); }
 void cmdreverse() { setmsg("NOTIMP"); }
-void cmdsave() { setmsg("NOTIMP"); }
 void cmdscroll() { setmsg("NOTIMP"); }
 void cmdsequence() { setmsg("NOTIMP"); }
 void cmdshowlayer() { setmsg("NOTIMP"); }

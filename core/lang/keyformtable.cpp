@@ -320,10 +320,12 @@ static const int16_t r052_k[] = {KEY_ITEMREF, KEY_TCN, KEY_TOLINE, -1};
 static const int16_t r052_v0[] = {VERB_TRIM, VERB_PLOT, VERB_DOUBLELN, -1};
 static const int16_t r052_v1[] = {VERB_FITIMAGE, -1};
 static const int16_t r052_v2[] = {VERB_PASTE, -1};
+static const int16_t r052_v3[] = {VERB_SECTION, -1};
 static const zkeyformverbs r052_o[] = {
     {r052_v0, -1, {kFormRanges, 332, 0, kFormValueOnly, kFormNone, 0}},
     {r052_v1, KEY_TCN, {kFormRanges, 332, 0, kFormValueOnly, kFormNone, 0}},
     {r052_v2, KEY_ITEMREF, {kFormRanges, 332, 0, kFormValueOnly, kFormNone, 0}},
+    {r052_v3, KEY_ITEMREF, {kFormNone, 0, 0, 0, kFormNone, 0}},
     {nullptr, -1, {}},
 };
 static const int16_t r053_k[] = {KEY_JOIN, -1};

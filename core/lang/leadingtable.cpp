@@ -125,7 +125,7 @@ const zleadrow leadingrows[] = {
     {r037, {kLeadInputDevice, 0, 0, 0, 0}},
     {r038, {kLeadItem, 331, 0, 0, kLeadRequired}},
     {r039, {kLeadWhole, 335, 0, 0, 0}},
-    {r040, {kLeadWhole, 335, 0, 0, kLeadRequired}},
+    {r040, {kLeadWhole, 335, 0, 0, 0}},
     {r041, {kLeadJournal, 0, 0, 0, 0}},
     {r042, {kLeadIntAndTextList, 0, 0, 0, 0}},
     {r043, {kLeadFirstOptRest, 328, 0, 0, 0}},

@@ -82,6 +82,7 @@ struct zview_tag {
   uint8_t highlighting;     // named snap points are drawn
   zitem* snappoints;        // named snap points: text items (SNAPPOINT)
   char stylename[260];      // default plotting style (STYle), empty for none
+  float curlength;          // length of the current item (relative drawing)
 };
 
 constexpr float kNoAngle = 1e11f;

@@ -8,21 +8,13 @@ void cmdbackcolor() { setmsg("NOTIMP"); }
 void cmdbegincong() { setmsg("NOTIMP"); }
 void cmdcolor() { setmsg("NOTIMP"); }
 void cmdcongsec(zdoc_tag* /*doc*/) { setmsg("NOTIMP"); }
-void cmdcreate() { setmsg("NOTIMP"); }
 void cmddictionary() { setmsg("NOTIMP"); }
 void cmdfixplot() { setmsg("NOTIMP"); }
 void cmdholes() { setmsg("NOTIMP"); }
 void cmdmatchsec() { setmsg("NOTIMP"); }
-void cmdnew() { setmsg("NOTIMP"); }
-void cmdold() { setmsg("NOTIMP"); }
 void cmdpasteinit(zdoc_tag* /*doc*/) { setmsg("NOTIMP"); }
 void cmdregroup() { setmsg("NOTIMP"); }
 void cmdreplace() { setmsg("NOTIMP"); }
-void cmdrestore() { setmsg("NOTIMP"); }
-void cmdscancff2() { setmsg("NOTIMP"); }
-void cmdscanddes() { setmsg("NOTIMP"); }
-void cmdsection() { setmsg("NOTIMP"); }
 void cmdstroke() { setmsg("NOTIMP"); }
 void cmdungroup() { setmsg("NOTIMP"); }
 void cmdungroupall() { setmsg("NOTIMP"); }
-void cmdunsave() { setmsg("NOTIMP"); }

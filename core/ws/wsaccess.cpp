@@ -10,6 +10,7 @@
 #include <random>
 #include <string>
 
+#include "core/fold/foldscene.h"
 #include "core/lang/blockstore.h"
 #include "core/lang/icode.h"
 #include "core/lang/message.h"
@@ -858,7 +859,18 @@ zwsstate* createwsfile(zdoc_tag* doc, const char* filename, const char* targetna
   s->animkey = 0;
   s->taggedkey = 0;
   s->meshvectors = 0;
+  s->embedsave = embed;
   const bool maindesign = !continuing;
+  // The 3D areas of a 3D document saved for a revision that reads them.
+  if (maindesign && is3ddocument(doc) && (targetrev == 0 || targetrev >= 5)) {
+    s->level3d = 4;
+    bool animations = false;
+    for (const zanimation& a : doc->foldmodel->scene.animations) animations = animations || a.frames.size() >= 2;
+    if (animations) s->animkey = foldextensionlevel(doc) > 0 ? kWsKeyAnimExt : kWsKeyAnim;
+    const int tagged = foldtaggedlevel(doc);
+    if (tagged != 0) s->taggedkey = tagged == 1 ? kWsKeyTagged : kWsKeyTaggedExt;
+    s->meshvectors = countvectormeshes(doc) > 0 ? 1 : 0;
+  }
   const bool haslog = maindesign && doc != nullptr && doc->undo.undolist != nullptr;
   const bool hasstdlist = false;  // no standard command list is kept by documents yet
   if (maindesign) {
@@ -871,7 +883,9 @@ zwsstate* createwsfile(zdoc_tag* doc, const char* filename, const char* targetna
     basename(src, name);
     writewsheader(name, targetrev, level, embed);
   }
-  int n = 50 + (haslog ? 10 : 0) + (hasstdlist ? 10 : 0) + (bridges ? 20 : 0) + (embedsfiles ? 10 : 0);
+  int n = 50 + (haslog ? 10 : 0) + (hasstdlist ? 10 : 0) + (bridges ? 20 : 0) + (embedsfiles ? 10 : 0) +
+          (s->level3d == 4 ? 10 : 0) + (s->animkey != 0 ? 10 : 0) + (s->taggedkey != 0 ? 10 : 0) +
+          (s->meshvectors ? 10 : 0);
   if (msgok()) {
     std::string zeros(static_cast<size_t>(n), '\0');
     wswriterecord(reinterpret_cast<const uint8_t*>(zeros.data()), n);
@@ -911,6 +925,10 @@ zwsstate* createwsfile(zdoc_tag* doc, const char* filename, const char* targetna
     if (hasstdlist) put(kWsKeyStdList);
     if (bridges) put(kWsKeyBridges1);
     if (embedsfiles) put(kWsKeyEmbedded);
+    if (s->level3d == 4) put(kWsKey3d4);
+    if (s->animkey != 0) put(s->animkey);
+    if (s->taggedkey != 0) put(s->taggedkey);
+    if (s->meshvectors) put(kWsKeyMeshVectors);
     if (bridges) put(kWsKeyBridges2);
     if (tp != 0) markpagedirty(tp);
   }
@@ -1057,7 +1075,23 @@ void stripcmdhoriz(char* text, int* length) {
   *length = static_cast<int>(t.size());
 }
 
-// Documents carry no 3D view record yet, and without one there are neither
-// texture numbers nor vector meshes to look at.
-bool texturenumbergap(zdoc_tag*) { return false; }
-int countvectormeshes(zdoc_tag*) { return 0; }
+bool texturenumbergap(zdoc_tag* doc) {
+  if (!is3ddocument(doc)) return false;
+  for (const z3dmodel& m : doc->foldmodel->scene.models) {
+    int expected = 1;
+    for (const z3dmesh& mesh : m.meshes) {
+      if (mesh.texture == 0 || mesh.texcoords.empty()) continue;
+      if (mesh.texture != expected) return true;
+      ++expected;
+    }
+  }
+  return false;
+}
+
+int countvectormeshes(zdoc_tag* doc) {
+  if (doc == nullptr || doc->foldmodel == nullptr) return 0;
+  int n = 0;
+  for (const z3dmodel& m : doc->foldmodel->scene.models)
+    for (const z3dmesh& mesh : m.meshes) n += mesh.hasvectors ? 1 : 0;
+  return n;
+}

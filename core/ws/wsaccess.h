@@ -33,12 +33,28 @@ struct zwsembedsave {
   uint8_t closeflag;       // set before the last design: the file closes after it
   int16_t count;           // embedded designs
   zwsembeddesign designs[kWsMaxEmbedded];
+  // A named save's temporary file, from the first design to the rename
+  // after the last (owned by the save; null before the first design).
+  struct zsavetemp* savetemp;
 };
 
 // A start and end position of one TOC area (start == end: empty).
 struct zwsarea {
   int32_t start;
   int32_t end;
+};
+
+// What a save of a 3D document's fold subset writes: every design, or the
+// bases only with the copies whose diagrams their bases take.
+constexpr int kWsMaxCopyPairs = 20;
+struct zfoldsave {
+  uint8_t alldesigns = 1;
+  int16_t designcount = 0;
+  int16_t copycount = 0;
+  int16_t copies[kWsMaxCopyPairs] = {};
+  int16_t bases[kWsMaxCopyPairs] = {};
+  uint8_t pendingredirect = 0;
+  int16_t pendingpair = 0;
 };
 
 struct zwsstate {
@@ -91,6 +107,8 @@ struct zwsstate {
   // Per-file state of the record readers and writers (attribute state,
   // numbered items, bridge tables, item copies); allocated by them.
   zwsrecext* ext;
+  int16_t savetype;        // writer: the save type of the design being written
+  zfoldsave fold;          // writer: the fold subset of a 3D document
 };
 
 // Hooks of the record readers and writers. Each is optional.

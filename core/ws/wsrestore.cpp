@@ -15,16 +15,19 @@
 #include <string>
 #include <vector>
 
+#include "core/fold/foldscene.h"
 #include "core/lang/consoleline.h"
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
 #include "core/lang/vocabids.h"
+#include "core/mfg/layerconvert.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
 #include "core/model/filetype.h"
 #include "core/model/sectiontree.h"
 #include "core/model/work.h"
 #include "core/ws/oldwsread.h"
+#include "core/ws/ws3d.h"
 #include "core/ws/wsaccess.h"
 #include "core/ws/wsbridges.h"
 #include "core/ws/wsitems.h"
@@ -155,14 +158,24 @@ void readnative(zdoc_tag* doc, zwsstate* st, const char* secpath, int playback, 
     clearmsg();
   }
   if (!msgok()) return;
+  if (!foldedonly) {
+    const int r3 = read3dareas(doc, st);
+    if (r3 != 0) {
+      // A 3D scene of a newer form, or a damaged one, is not taken half.
+      if (status != nullptr) *status = 20;
+      setmsg(r3 == -2 ? "UWSPCE" : "CICODE");
+      return;
+    }
+  }
   doc->loaded = 1;
   if (recompute) {
     fixemptysectionextents(doc->rootsection, doc);
     // Without the text measurement the extents stay as they are.
     if (msgis("NOTIMP")) clearmsg();
   }
-  // Manufacturing layers of older files are converted by the layer code.
+  // Manufacturing layers of older files take the rule types of their roles.
   gwslayerconversion = r == -1 ? 3 : (st->fileversion <= 10012 ? 5 : 0);
+  if (gwslayerconversion != 0) convertmfglayers(doc, gwslayerconversion);
 }
 
 }  // namespace
@@ -310,8 +323,9 @@ void restorefile(zdoc_tag* doc, const char* filename, int flag, int restoretype,
   std::snprintf(dir->filename, sizeof dir->filename, "%s", filename);
 
   if (i3DImportFileType_impl(filename) != 0) {
-    // Empty 3D documents are prepared by the fold model code.
-    setmsg("NOTIMP");
+    // The model itself is imported by the front end into an empty 3D
+    // document.
+    newfolddocument(scratch, true);
   } else {
     restorebytype(scratch, flag, restoretype, secpath, callbacks, oldformat, tuning, playback,
                   search, dir.get(), foldedonly, extractdir, text, status);

@@ -16,12 +16,14 @@
 #include <string>
 #include <vector>
 
+#include "core/fold/foldscene.h"
 #include "core/lang/consoleline.h"
 #include "core/lang/message.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"
 #include "core/model/sectiontree.h"
 #include "core/model/work.h"
+#include "core/ws/ws3d.h"
 #include "core/ws/wsaccess.h"
 #include "core/ws/wsbridges.h"
 #include "core/ws/wsembedded.h"
@@ -31,6 +33,16 @@
 #include "core/ws/wsrestore.h"
 #include "core/ws/wsvars.h"
 #include "korvid/context.h"
+
+// The temporary file of a named save: made new in the target's folder and
+// written through its own descriptor from the first block to the flush, so
+// that nothing placed at its name meanwhile is ever written.
+struct zsavetemp {
+  char name[600] = {0};
+  int fd = -1;
+  dev_t dev = 0;
+  ino_t ino = 0;
+};
 
 namespace {
 
@@ -53,9 +65,16 @@ std::string folderof(const std::string& path) {
 
 // Writes one tree node and everything below it in tree order. Sections are
 // written as a start, their content and an end; includes are not entered.
+// A section of the fold diagrams ("UNFOLDED") in a fold subset save.
+bool underunfolded(const zitemtree* node) {
+  const zitemtree* parent = node->header != nullptr ? node->header->parentnode : nullptr;
+  return parent != nullptr && parent->header != nullptr && std::memcmp(parent->header->name, "UNFOLDED  ", 10) == 0;
+}
+
 void writenode(zwsstate* st, zdoc_tag* doc, zitemtree* node, bool top) {
   if (node == nullptr || !msgok()) return;
   const bool section = node->header != nullptr;
+  zitemtree* content = node;
   if (section) {
     zitem* s = sectionitemfromnode(node);
     if (s == nullptr) return;
@@ -63,6 +82,15 @@ void writenode(zwsstate* st, zdoc_tag* doc, zitemtree* node, bool top) {
       // The top section goes out with a blank name and class code 0.
       std::memset(assection(s)->name, ' ', sizeof assection(s)->name);
       assection(s)->typecode = 0;
+    } else if (st->savetype == kSaveFold && !st->fold.alldesigns && node->kind != TREE_INCLUDE &&
+               underunfolded(node)) {
+      // Only the saved designs keep their diagrams, numbered among them.
+      int16_t code = 0;
+      if (!foldsectiontest(doc, st, node, assection(s)->name, &code, &content)) {
+        ideleteitem_impl(&s);
+        return;
+      }
+      assection(s)->typecode = code;
     }
     writewsitem(st, s, doc);
     ideleteitem_impl(&s);
@@ -74,10 +102,10 @@ void writenode(zwsstate* st, zdoc_tag* doc, zitemtree* node, bool top) {
     // The right child is reached only after the whole left subtree: asking
     // for it now has it in the cache by then, in a large design whose
     // nodes lie scattered in memory.
-    __builtin_prefetch(node->left);
-    __builtin_prefetch(node->right);
-    writenode(st, doc, node->left, false);
-    writenode(st, doc, node->right, false);
+    __builtin_prefetch(content->left);
+    __builtin_prefetch(content->right);
+    writenode(st, doc, content->left, false);
+    writenode(st, doc, content->right, false);
   }
   if (section) {
     zsecenditem end{};
@@ -85,16 +113,6 @@ void writenode(zwsstate* st, zdoc_tag* doc, zitemtree* node, bool top) {
     writewsitem(st, &end, doc);
   }
 }
-
-// The temporary file of a named save: made new in the target's folder and
-// written through its own descriptor from the first block to the flush, so
-// that nothing placed at its name meanwhile is ever written.
-struct zsavetemp {
-  char name[600] = {0};
-  int fd = -1;
-  dev_t dev = 0;
-  ino_t ino = 0;
-};
 
 // Creates the temporary file exclusively (never through a link) so that a
 // name somebody placed there is never written or removed.
@@ -158,6 +176,8 @@ void syncfolder(const std::string& folder) {
 
 bool consolequiet() { return false; }
 
+void finishnamedsave(zsavetemp* temp, const std::string& target);
+
 }  // namespace
 
 int failedrenames() { return renamefailures; }
@@ -186,46 +206,67 @@ void saveworkspace(zdoc_tag* doc, const char* varsubset, int keeplog, int savety
   (void)keeplog;
   const std::vector<std::string> embedfiles = std::move(gembedfiles);
   gembedfiles.clear();
+  const bool continuing = embed != nullptr && embed->state != nullptr;
   if (doc == nullptr) {
     setmsg("UWSCUR");
+    if (continuing) abandonembeddedsave(embed);
     return;
   }
   if (docincomplete(doc)) {
     // The design was not read completely: writing it would replace the
     // whole design by the part that was read.
     setmsg("UFAINC");
+    if (continuing) abandonembeddedsave(embed);
     return;
   }
   const std::string target = embed != nullptr && embed->targetname[0] != '\0' ? embed->targetname
                                                                               : doc->docfilename;
-  // A named save goes through a temporary file and a rename. An embedded
-  // save keeps its file open across several calls and writes it in place.
-  const bool named = savetype == kSaveNamed && file == nullptr && embed == nullptr;
-  if (savetype == kSaveNamed && file == nullptr && target.empty()) {
+  // A named save goes through a temporary file and a rename; a save of
+  // several designs keeps its one temporary file open from the first design
+  // to the rename after the last.
+  const bool named = (savetype == kSaveNamed || savetype == kSaveFold) && file == nullptr;
+  if (named && !continuing && target.empty()) {
     setmsg("UFANEX");
     return;
   }
-  zsavetemp temp;
-  if (named && !createtempfile(folderof(target), &temp)) return;
+  zsavetemp owntemp;
+  zsavetemp* temp = &owntemp;
+  if (named && continuing) {
+    if (embed->savetemp == nullptr) {
+      setmsg("UFATMP");
+      abandonembeddedsave(embed);
+      return;
+    }
+    temp = embed->savetemp;
+  }
+  if (named && !continuing && !createtempfile(folderof(target), temp)) return;
   int32_t handle = -1;
-  if (named) {
+  if (named && !continuing) {
     // The file layer writes through a descriptor of its own; this one stays
     // for the flush and the rename.
-    handle = ::fcntl(temp.fd, F_DUPFD_CLOEXEC, 0);
+    handle = ::fcntl(temp->fd, F_DUPFD_CLOEXEC, 0);
     if (handle < 0) {
-      droptemp(&temp);
+      droptemp(temp);
       setmsg("UFAOPN");
       return;
     }
+    if (embed != nullptr) {
+      embed->savetemp = new zsavetemp(*temp);
+      temp = embed->savetemp;
+    }
   }
-  const char* written = named ? temp.name : target.c_str();
+  const char* written = named ? temp->name : target.c_str();
   zwsstate* st = createwsfile(doc, written, target.c_str(), embed, static_cast<int16_t>(revision), file,
                               !embedfiles.empty(), levelflag != 0, handle);
   if (st == nullptr) {
-    droptemp(&temp);
+    if (embed != nullptr) abandonembeddedsave(embed);
+    else droptemp(temp);
     return;
   }
   resetwswrite(st);
+  st->savetype = static_cast<int16_t>(savetype);
+  st->fold = zfoldsave{};
+  if (savetype == kSaveFold && is3ddocument(doc)) countfoldbases(doc, st);
   gwork->wssaving = 1;
   writenode(st, doc, doc->rootsection, true);
   if (doc->rootsection == nullptr && msgok()) {
@@ -253,6 +294,7 @@ void saveworkspace(zdoc_tag* doc, const char* varsubset, int keeplog, int savety
     writebridgetable(st, 1);
     writebridgetable(st, 2);
   }
+  if (msgok()) write3dareas(doc, st);
   if (msgok()) putimagearea(st, st);
   if (msgok() && !embedfiles.empty()) {
     std::vector<const char*> paths;
@@ -261,29 +303,72 @@ void saveworkspace(zdoc_tag* doc, const char* varsubset, int keeplog, int savety
   }
   endwswrite();
   gwork->wssaving = 0;
-  if (embed == nullptr || embed->closeflag) closewsfile(&st);
   if (!msgok()) {
     // The target is untouched; the partial temporary file is removed.
-    droptemp(&temp);
+    if (embed != nullptr) {
+      abandonembeddedsave(embed);
+    } else {
+      closewsfile(&st);
+      droptemp(temp);
+    }
+    return;
+  }
+  const bool last = embed == nullptr || embed->closeflag;
+  if (last) {
+    closewsfile(&st);
+    if (embed != nullptr) embed->state = nullptr;
+  }
+  if (!msgok()) {
+    if (embed != nullptr) abandonembeddedsave(embed);
+    else droptemp(temp);
     return;
   }
   doc->fileformat = kRestoreKindNative;
-  if (!named) return;
-  if (::fsync(temp.fd) != 0) {
-    droptemp(&temp);
+  if (!named || !last) return;
+  finishnamedsave(temp, target);
+  if (embed != nullptr) {
+    delete embed->savetemp;
+    embed->savetemp = nullptr;
+  }
+}
+
+void abandonembeddedsave(zwsembedsave* embed) {
+  if (embed == nullptr) return;
+  char code[6];
+  std::memcpy(code, gwork->messagecode, 6);
+  if (code[0] == ' ') std::memcpy(code, "UFAWRI", 6);
+  if (embed->state != nullptr) {
+    gwork->wssaving = 0;
+    closewsfile(&embed->state);
+    embed->state = nullptr;
+  }
+  if (embed->savetemp != nullptr) {
+    droptemp(embed->savetemp);
+    delete embed->savetemp;
+    embed->savetemp = nullptr;
+  }
+  std::memcpy(gwork->messagecode, code, 6);
+}
+
+namespace {
+
+// The complete temporary file takes the target's place in one step.
+void finishnamedsave(zsavetemp* temp, const std::string& target) {
+  if (::fsync(temp->fd) != 0) {
+    droptemp(temp);
     setmsg("UFAWRI");
     return;
   }
-  if (!stillours(temp)) {
+  if (!stillours(*temp)) {
     // Something else stands at the temporary name now: it is neither
     // renamed over the target nor removed.
-    droptemp(&temp);
+    droptemp(temp);
     setmsg("UFATMP");
     return;
   }
-  const bool renamed = std::rename(temp.name, target.c_str()) == 0;
-  ::close(temp.fd);
-  temp.fd = -1;
+  const bool renamed = std::rename(temp->name, target.c_str()) == 0;
+  ::close(temp->fd);
+  temp->fd = -1;
   if (renamed) {
     syncfolder(folderof(target));
     if (!consolequiet()) {
@@ -292,13 +377,15 @@ void saveworkspace(zdoc_tag* doc, const char* varsubset, int keeplog, int savety
     }
     return;
   }
-  std::string l1 = std::string("  Workspace saved as ") + temp.name;
+  std::string l1 = std::string("  Workspace saved as ") + temp->name;
   consoleout(l1.c_str());
-  std::string l2 = std::string("*** Error renaming ") + temp.name + " as " + target;
+  std::string l2 = std::string("*** Error renaming ") + temp->name + " as " + target;
   consoleout(l2.c_str());
   notefailedrename();
   setmsg("UFAREN");
 }
+
+}  // namespace
 
 int savedesignfile(zdoc_tag* doc, const char* filename, int revision) {
   if (doc == nullptr || filename == nullptr || filename[0] == '\0') {

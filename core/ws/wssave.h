@@ -21,6 +21,11 @@ void saveworkspace(zdoc_tag* doc, const char* varsubset, int keeplog, int savety
                    const zfileiofns_tag* file, zwsembedsave* embed, const char* opentext,
                    int levelflag);
 
+// Ends a save of several designs that cannot go on: the file is closed and
+// its temporary file removed, so that the target stays as it was. The
+// message code is kept ("UFAWRI" when none is set).
+void abandonembeddedsave(zwsembedsave* embed);
+
 // The external files the next saveworkspace embeds in the file (key 22), as
 // the SAVE command's EMBED / REEMBED give them: full paths, at most 40 used.
 // The list is taken by that save and emptied.

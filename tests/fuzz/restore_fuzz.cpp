@@ -1,6 +1,8 @@
 // Restores arbitrary bytes as a workspace file into a fresh document, and
 // copies records out of the same bytes: a copy that fails leaves the target
-// document as it was.
+// document as it was. The same bytes are also spliced into a saved 3D
+// document as the area of one of the 3D keys (23 to 31), read as a file of
+// one of the versions whose layouts differ.
 #include <unistd.h>
 
 #include <cstddef>
@@ -8,6 +10,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
+
+#include "core/fold/foldscene.h"
+#include "core/ws/wssave.h"
 
 #include "core/lang/message.h"
 #include "core/lang/recordcopy.h"
@@ -16,6 +22,110 @@
 #include "core/model/work.h"
 #include "core/ws/wsrestore.h"
 #include "korvid/context.h"
+
+namespace {
+
+// A saved 3D document with every 3D area.
+std::vector<uint8_t> template3d(const std::string& folder) {
+  zdoc_tag* doc = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
+  initdoc(doc);
+  newfolddocument(doc, true);
+  z3dscene& s = doc->foldmodel->scene;
+  z3dmodel model;
+  model.name = "M";
+  z3dmesh mesh;
+  mesh.vertices = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+  mesh.indices = {0, 1, 2};
+  mesh.offsets = {0, 3};
+  mesh.hasvectors = 1;
+  mesh.vectors = {0, 0, 1, 0, 0, 1, 0, 0, 1};
+  model.meshes.push_back(mesh);
+  s.models.push_back(model);
+  zfolddesign placed;
+  placed.model = 1;
+  s.designs.push_back(placed);
+  zfolddesign folded;
+  folded.faces.resize(2);
+  folded.faces[0].marker = 1;
+  folded.folds.resize(1);
+  folded.folds[0].ext[0] = 1.0f;
+  folded.labels1.resize(1);
+  s.designs.push_back(folded);
+  zanimation anim;
+  anim.frames.resize(2);
+  zanimgroup group;
+  group.folds.push_back({2, 1, 0.5f, 0.0f, 0.0f});
+  anim.groups1.push_back(group);
+  s.animations.push_back(anim);
+  const std::string path = folder + "/T.Q3D";
+  savedesignfile(doc, path.c_str(), 0);
+  clearmsg();
+  freedoc(doc);
+  std::free(doc);
+  std::vector<uint8_t> bytes;
+  if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+    int c;
+    while ((c = std::fgetc(f)) != EOF) bytes.push_back(static_cast<uint8_t>(c));
+    std::fclose(f);
+  }
+  std::remove(path.c_str());
+  return bytes;
+}
+
+void restorebytes(const std::string& path, const uint8_t* data, size_t size) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) return;
+  std::fwrite(data, 1, size, f);
+  std::fclose(f);
+  zdoc_tag* doc = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
+  initdoc(doc);
+  clearmsg();
+  restoredesignfile(doc, path.c_str());
+  clearmsg();
+  gwork->pendingcode[0] = ' ';
+  if (getcurdoc() == doc) setcurdoc(nullptr);
+  freedoc(doc);
+  std::free(doc);
+}
+
+// The template with the input as the area of one 3D key: the key's entry
+// points past the file's end, where the input is appended.
+void splice3d(const std::vector<uint8_t>& base, const std::string& path, const uint8_t* data, size_t size) {
+  if (base.size() < 1024 || size < 2) return;
+  static const int16_t versions[4] = {11000, 10800, 10500, 10012};
+  const int key = 23 + data[0] % 9;
+  std::vector<uint8_t> file = base;
+  file[10] = static_cast<uint8_t>(versions[data[1] % 4] >> 8);
+  file[11] = static_cast<uint8_t>(versions[data[1] % 4] & 0xFF);
+  auto get32 = [&](size_t at) {
+    return static_cast<int32_t>((uint32_t(file[at]) << 24) | (uint32_t(file[at + 1]) << 16) |
+                                (uint32_t(file[at + 2]) << 8) | file[at + 3]);
+  };
+  auto put32 = [&](size_t at, int32_t v) {
+    for (int i = 0; i < 4; ++i) file[at + static_cast<size_t>(i)] = static_cast<uint8_t>(uint32_t(v) >> (24 - 8 * i));
+  };
+  // The entry to take: the key itself, else the 3D entry of its group.
+  const int group = key <= 26 ? 26 : (key == 27 || key == 29 ? 29 : (key == 28 || key == 30 ? 30 : 31));
+  const size_t toc = static_cast<size_t>(get32(20)) - 1024;
+  size_t entry = 0;
+  for (size_t e = toc; e + 10 <= file.size(); e += 10) {
+    const int k = (file[e] << 8) | file[e + 1];
+    if (k <= 0 || k > 32) break;
+    if (k == key || (entry == 0 && (k == group || (group == 29 && k == 27) || (group == 30 && k == 28)))) entry = e;
+  }
+  if (entry == 0) return;
+  file[entry] = 0;
+  file[entry + 1] = static_cast<uint8_t>(key);
+  const size_t start = (file.size() + 1023) / 1024 * 1024;
+  file.resize(start, 0);
+  file.insert(file.end(), data + 2, data + size);
+  put32(entry + 2, static_cast<int32_t>(start + 1024));
+  put32(entry + 6, static_cast<int32_t>(file.size() + 1024));
+  file.resize((file.size() + 1023) / 1024 * 1024, 0);
+  restorebytes(path, file.data(), file.size());
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (gwork == nullptr) {
@@ -33,19 +143,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       ::rmdir(path.substr(0, path.rfind('/')).c_str());
     });
   }
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) return 0;
-  std::fwrite(data, 1, size, f);
-  std::fclose(f);
-  zdoc_tag* doc = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
-  initdoc(doc);
-  clearmsg();
-  restoredesignfile(doc, path.c_str());
-  clearmsg();
-  gwork->pendingcode[0] = ' ';
-  if (getcurdoc() == doc) setcurdoc(nullptr);
-  freedoc(doc);
-  std::free(doc);
+  static const std::vector<uint8_t> base = template3d(path.substr(0, path.rfind('/')));
+  splice3d(base, path, data, size);
+  restorebytes(path, data, size);
 
   zdoc_tag* target = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
   initdoc(target);

@@ -261,8 +261,12 @@ TEST_F(LeadingKeywords, StatementsReachTheirHandlers) {
     FILE* f = std::fopen(textfile.c_str(), "wb");
     std::fprintf(f, "%s\n", s);
     std::fclose(f);
+    // SAVe writes its file: each run starts without it.
+    std::remove("x");
     const std::string fromtext = run("EXE " + qb::fromsyspath(textfile));
+    std::remove("x");
     const std::string fromfile = run("EXE " + name);
+    std::remove("x");
     EXPECT_EQ(fromfile, fromtext) << s;
     for (const std::string& code : {fromtext, fromfile}) {
       EXPECT_NE(code, "AICODE") << s;

@@ -1,0 +1,131 @@
+#include "core/fold/foldscene.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "core/lang/message.h"
+#include "core/lang/varstore.h"
+#include "core/model/doc.h"
+#include "core/model/environ.h"
+#include "core/model/sectiontree.h"
+#include "korvid/context.h"
+
+namespace {
+
+uint32_t packrgb(int r, int g, int b) {
+  auto clamp = [](int v) { return static_cast<uint32_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); };
+  return clamp(r) | (clamp(g) << 8) | (clamp(b) << 16);
+}
+
+zitemtree* addnamedsection(zitemtree* parent, const char* name, int number) {
+  zitemtree* node = newnamedtreenode(name);
+  node->firstnum = node->lastnum = static_cast<int16_t>(number);
+  ijointree_impl(node, parent);
+  return node;
+}
+
+}  // namespace
+
+z3dstate* foldstate(zdoc_tag* doc) {
+  if (doc == nullptr) return nullptr;
+  if (doc->foldmodel == nullptr) doc->foldmodel = new z3dstate();
+  return doc->foldmodel;
+}
+
+bool is3ddocument(const zdoc_tag* doc) { return doc != nullptr && doc->docmode == 2 && doc->foldmodel != nullptr; }
+
+void newfolddocument(zdoc_tag* doc, bool withd1) {
+  if (doc == nullptr) return;
+  foldstate(doc);
+  doc->docmode = 2;
+  if (doc->rootsection != nullptr) ideletetree_impl(&doc->rootsection);
+  doc->rootsection = newnamedtreenode("");
+  addnamedsection(doc->rootsection, "FOLDED", 200);
+  zitemtree* unfolded = addnamedsection(doc->rootsection, "UNFOLDED", 300);
+  if (withd1) addnamedsection(unfolded, "D1", 10);
+  initenviron(doc, doc->rootsection, &doc->workenv);
+  doc->loaded = 1;
+  definevarbyname(doc, "FOLD.");
+  if (!varexists(doc, "FOLD.NBASES")) setrealvarbyname(doc, "FOLD.NBASES", 0.0f);
+}
+
+int foldextensionlevel(const zdoc_tag* doc) {
+  if (doc == nullptr || doc->foldmodel == nullptr) return 0;
+  int level = 0;
+  for (const zanimation& a : doc->foldmodel->scene.animations) {
+    if (a.frames.size() < 2) continue;
+    for (const auto* list : {&a.groups1, &a.groups2}) {
+      for (const zanimgroup& g : *list) {
+        if (!g.folds.empty() || !g.faces.empty()) level = level < 1 ? 1 : level;
+        for (const zanimface& f : g.faces)
+          if (f.values[1] > 0.005f || f.values[2] > 0.005f) level = 2;
+        for (const zanimfold& f : g.folds)
+          if (std::fabs(f.value2) > 1e-4f || std::fabs(f.value3) > 1e-4f) level = 2;
+      }
+    }
+  }
+  return level;
+}
+
+int foldtaggedlevel(const zdoc_tag* doc) {
+  if (doc == nullptr || doc->foldmodel == nullptr) return 0;
+  const z3dscene& s = doc->foldmodel->scene;
+  if (!s.bases.empty() || !s.listm.empty() || !s.listn.empty()) return 2;
+  for (const z3dmodel& m : s.models)
+    if (!m.name.empty()) return 2;
+  for (const zfolddesign& d : s.designs) {
+    if (d.fflag || d.rflag || d.haslines || d.lengthvalue > 0.005f || d.ovalue > 0 || d.qvalues[0] > 0 ||
+        !d.groups.empty() || d.model > 32767 || d.master > 32767)
+      return 2;
+    for (const zfoldface& f : d.faces)
+      if (f.marker) return 2;
+    for (const zfold& f : d.folds)
+      if (std::fabs(f.ext[0]) > 1e-5f || std::fabs(f.ext[1]) > 1e-5f || std::fabs(f.ext[2]) > 1e-4f ||
+          std::fabs(f.ext[3]) > 1e-4f)
+        return 2;
+  }
+  return 0;
+}
+
+void keep3dviewstate(zdoc_tag* doc, std::vector<int32_t>* out) {
+  out->clear();
+  if (doc == nullptr || doc->foldmodel == nullptr) return;
+  out->push_back(doc->foldmodel->viewmode);
+  out->push_back(doc->foldmodel->dimselection);
+}
+
+void restore3dviewstate(zdoc_tag* doc, const std::vector<int32_t>& kept) {
+  if (doc == nullptr || doc->foldmodel == nullptr || kept.size() < 2) return;
+  doc->foldmodel->viewmode = kept[0];
+  doc->foldmodel->dimselection = kept[1];
+}
+
+bool dimselectionempty(const zdoc_tag* doc) {
+  return doc == nullptr || doc->foldmodel == nullptr || doc->foldmodel->dimselection == 0;
+}
+
+void colourfromcmyk(zcolourrec* colour) {
+  // Without a calibration of its own the plain conversion is used.
+  auto channel = [&](float c) {
+    const float k = colour->cmyk[3];
+    const double percent = (100.0 - c) * (100.0 - k) / 100.0;
+    return static_cast<int>(percent * 2.556);
+  };
+  const int r = channel(colour->cmyk[0]);
+  const int g = channel(colour->cmyk[1]);
+  const int b = channel(colour->cmyk[2]);
+  colour->base = packrgb(r, g, b);
+  colour->ambient = packrgb(static_cast<int>(r * 0.3), static_cast<int>(g * 0.3), static_cast<int>(b * 0.3));
+  colour->specular = 0;
+  colour->fourth = 0;
+}
+
+void setmaterialcolors(zcolourrec* colour, float specular) {
+  const int r = static_cast<int>(colour->base & 0xFF);
+  const int g = static_cast<int>((colour->base >> 8) & 0xFF);
+  const int b = static_cast<int>((colour->base >> 16) & 0xFF);
+  colour->ambient = packrgb(static_cast<int>(r * 0.3), static_cast<int>(g * 0.3), static_cast<int>(b * 0.3));
+  const int grey = static_cast<int>(specular / 100.0f * 255.0f);
+  colour->specular = packrgb(grey, grey, grey);
+  colour->fourth = 0;
+}

@@ -1,0 +1,246 @@
+// The 3D scene of a 3D document as its workspace file keeps it: the 3D
+// models with their meshes, the 3D designs (folded flat designs or placed
+// models) with their folds, faces, labels and line lists, design pairs, fold
+// bases, animations, the "m" and "n" design lists and the scene extent.
+//
+// The scene hangs off the document's 3D state (doc->foldmodel). Entries
+// refer to each other by 1-based position (0 = none): a design's model is
+// its position in the model list, its master its position in the design
+// list. Values named only by position are carried through unchanged for the
+// folding, rendering and editing code that gives them their meaning.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct zdoc_tag;
+struct zview_tag;
+
+// A 3D placement: the 3x3 matrix column by column, then the translation.
+struct zmatrix3d {
+  float m[12];
+};
+constexpr zmatrix3d kIdentity3d = {{1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}};
+
+// A material colour: CMYK percentages and the packed RGB words (red in the
+// low byte) derived from them.
+struct zcolourrec {
+  float cmyk[4];
+  uint32_t ambient;
+  uint32_t base;
+  uint32_t specular;
+  uint32_t fourth;
+};
+
+struct z3dmesh {
+  std::vector<float> vertices;    // x, y, z per vertex
+  std::vector<float> texcoords;   // u, v per vertex; empty without a texture
+  std::vector<int32_t> indices;
+  std::vector<int32_t> offsets;   // polygon count + 1; polygon k: indices offsets[k] .. offsets[k+1]
+  zcolourrec colour{};
+  float specular = 0.0f;
+  float value1 = 0.0f;
+  float value2 = 0.0f;
+  int16_t texture = 0;            // texture number, 0 none
+  uint8_t hasvectors = 0;
+  std::vector<float> vectors;     // x, y, z per vertex when hasvectors
+  int32_t vertexcount() const { return static_cast<int32_t>(vertices.size() / 3); }
+};
+
+struct z3dmodelentry {
+  int16_t id = 0;
+  float values[5] = {0, 0, 0, 0, 0};
+};
+
+struct z3dmodel {
+  int16_t id = 0;
+  int16_t value2 = 0;
+  std::string name;
+  std::vector<z3dmesh> meshes;
+  std::vector<z3dmodelentry> entries;
+  zmatrix3d transform = kIdentity3d;
+  uint8_t hastransform = 0;       // set by the "v" record
+};
+
+struct zfoldface {
+  uint8_t marker = 0;
+  uint8_t hasparams = 0;
+  float params[5] = {0, 0, 0, 0, 0};
+};
+
+struct zfold {
+  float line[4] = {0, 0, 0, 0};   // first point x, y, second point x, y
+  float value = 0.0f;
+  uint8_t byte1 = 0;
+  uint8_t byte2 = 0;
+  int16_t face1 = 0;              // positions in the face list, 0 none
+  int16_t face2 = 0;
+  int16_t number = 0;             // the fold word
+  float ext[4] = {0, 0, 0, 0};    // the values of the "k", "w" and "s" records
+};
+
+struct zlabelentry {
+  float value = 0.0f;
+  int32_t ivalue = 0;
+  std::string text;
+};
+struct zlabelentry2 {
+  float a = 0.0f;
+  float b = 0.0f;
+  std::string text;
+};
+
+using zline4 = std::array<float, 4>;
+
+struct zlinegroup {
+  int16_t face = 0;
+  int16_t values[4] = {0, 0, 0, 0};
+  int32_t value = 0;
+  float reals[3] = {0, 0, 0};
+  std::string name;
+  std::vector<zline4> lines;
+};
+
+constexpr int kMaxLabels1 = 5;
+constexpr int kMaxLabels2 = 4;
+
+struct zfolddesign {
+  float thickness = 0.0f;
+  float thickness2 = 0.0f;
+  uint8_t byte1 = 0, byte2 = 0, byte3 = 0;
+  float value = 0.0f;
+  int16_t baseface = 0;
+  std::vector<zfoldface> faces;
+  std::vector<zfold> folds;        // the working fold list
+  int32_t model = 0;               // a placed model: its position in the model list
+  int32_t master = 0;              // the design whose faces it shares; 0 itself
+  uint8_t isbase = 0;
+  zmatrix3d transform = kIdentity3d;
+  zcolourrec colour1{}, colour2{};
+  float specular1 = 0.0f, specular2 = 0.0f;
+  std::string text1, text2, text3; // at most 19, 59, 255 characters
+  uint8_t labelbyte = 0;
+  uint8_t labelbytes[3] = {0, 0, 0};
+  float labelvalues[3] = {0, 0, 0};
+  std::vector<zlabelentry> labels1, labels2;
+  uint8_t haslabel3 = 0;
+  zlabelentry label3;
+  std::vector<zlabelentry2> labels4;
+  uint8_t haslines = 0;
+  int32_t linevalue = 0;
+  std::vector<zline4> lines;
+  float lengthvalue = 0.0f;
+  uint8_t fflag = 0, rflag = 0;
+  int16_t ovalue = 0;
+  int16_t qvalues[3] = {0, 0, 0};
+  float qreal = 0.0f;
+  std::vector<zlinegroup> groups;
+  // The model or master number a file gave when it names no model (kept
+  // for the scene to resolve).
+  int32_t filenumber = 0;
+};
+
+struct zdesignpair {
+  int16_t first = 0;
+  int16_t second = 0;
+};
+
+struct zfoldbase {
+  float points[12] = {};
+  float value1 = 0.0f, value2 = 0.0f;
+  int16_t word = 0;
+  uint8_t kind = 0;
+  uint8_t bytes[7] = {};
+  std::string name;
+  uint8_t marker = 0;
+  float jvalues[3] = {0, 0, 0};
+};
+
+struct zanimfold {
+  int32_t design = 0;              // position in the design list
+  int16_t fold = 0;                // position in the design's fold list
+  float value = 0.0f;
+  float value2 = 0.0f, value3 = 0.0f;
+};
+struct zanimface {
+  int32_t design = 0;
+  int16_t face = 0;
+  float values[5] = {0, 0, 0, 0, 0};
+};
+struct zanimplace {
+  int32_t design = 0;
+  zmatrix3d transform = kIdentity3d;
+  uint8_t byte = 0;
+};
+struct zanimgroup {
+  float value = 0.0f;
+  std::vector<zanimfold> folds;
+  std::vector<zanimface> faces;
+  std::vector<zanimplace> places;
+};
+struct zanimframe {
+  int16_t value = 0;
+  std::string text;
+};
+struct zanimation {
+  float value = 0.0f;
+  std::string name;
+  std::vector<zanimframe> frames;
+  std::vector<zanimgroup> groups1, groups2;
+};
+
+struct zdesignlistentry {
+  int32_t design = 0;
+  int16_t face = 0;
+  int16_t value = 0;
+  float reals[4] = {0, 0, 0, 0};
+};
+
+struct z3dscene {
+  std::vector<z3dmodel> models;
+  std::vector<zfolddesign> designs;
+  std::vector<zdesignpair> pairs;
+  std::vector<zfoldbase> bases;
+  std::vector<zanimation> animations;
+  std::vector<zdesignlistentry> listm, listn;
+  float extent[6] = {1e11f, 1e11f, 1e11f, -1e11f, -1e11f, -1e11f};
+};
+
+// The 3D state of a 3D document.
+struct z3dstate {
+  z3dscene scene;
+  int32_t viewmode = 0;            // 3D view mode (2, 3, 4 render a picture)
+  int32_t dimselection = 0;        // dimensions selected in the 3D view
+  std::vector<int32_t> keptview;   // view state set aside during a paste save
+};
+
+// The document's 3D state, made when missing.
+z3dstate* foldstate(zdoc_tag* doc);
+// True for a 3D document (kind 2) that has a 3D state.
+bool is3ddocument(const zdoc_tag* doc);
+// A document kind 2 with sections "FOLDED" (200) and "UNFOLDED" (300,
+// holding "D1" as item 10 when withd1 is set), loaded, with "FOLD." and
+// "FOLD.NBASES" defined.
+void newfolddocument(zdoc_tag* doc, bool withd1);
+
+// 0 when no animation group has fold or face entries, 1 when some have, 2
+// when a face entry's second or third value exceeds 0.005 or a fold entry's
+// 1e-4 in magnitude.
+int foldextensionlevel(const zdoc_tag* doc);
+// 0 when the scene needs no tagged extension records, else their level.
+int foldtaggedlevel(const zdoc_tag* doc);
+// Sets the 3D view state of a 3D document aside and puts it back.
+void keep3dviewstate(zdoc_tag* doc, std::vector<int32_t>* out);
+void restore3dviewstate(zdoc_tag* doc, const std::vector<int32_t>& kept);
+// True when the 3D view has no dimension selected.
+bool dimselectionempty(const zdoc_tag* doc);
+
+// Old colours: the RGB words from the CMYK percentages (each RGB percentage
+// times 2.556), the ambient colour 0.3 times each channel, the specular
+// colour and the fourth word 0.
+void colourfromcmyk(zcolourrec* colour);
+// The material words of a colour: ambient 0.3 times each channel, specular
+// the grey of the percentage, the fourth word 0.
+void setmaterialcolors(zcolourrec* colour, float specular);

@@ -1,0 +1,163 @@
+// The SAVe verb: names that exist, the document's own file replaced in one
+// step, old-format sizes, one-ups in the same file, a save of several
+// designs that fails part way, and the paste save.
+#include "core/cmds/savecmd.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "core/lang/varstore.h"
+#include "core/model/doc.h"
+#include "core/ws/wsaccess.h"
+#include "core/ws/wsrestore.h"
+#include "core/ws/wssave.h"
+#include "korvid/settings.h"
+#include "tests/core/ws/cmdfixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readfile(const std::string& p) {
+  std::ifstream f(p, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+class SaveCmd : public CmdDocTest {
+ protected:
+  void SetUp() override {
+    CmdDocTest::SetUp();
+    ASSERT_EQ(run("NEW A"), "      ");
+    setrealvarbyname(&doc_, "ZW", 7.0f);
+  }
+  // Files of the test folder other than the named ones (temporaries).
+  int strayfiles(std::initializer_list<std::string> known) {
+    int n = 0;
+    for (const auto& e : fs::directory_iterator(dir_)) {
+      bool listed = false;
+      for (const std::string& k : known) listed = listed || e.path().filename() == k;
+      if (!listed) ++n;
+    }
+    return n;
+  }
+  // Restores a file into a fresh document: its embedded count, or -1.
+  int restoredcount(const std::string& file, float* zw = nullptr) {
+    zdoc_tag* d = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
+    initdoc(d);
+    const int r = restoredesignfile(d, file.c_str());
+    const int n = r == 1 ? countembeddeddocs(d) - 1 : -1;
+    if (zw != nullptr) getrealvarbyname(d, "ZW", zw);
+    clearmsg();
+    freedoc(d);
+    std::free(d);
+    setcurdoc(&doc_);
+    return n;
+  }
+  zdoc_tag* oneup(const char* name) {
+    zdoc_tag* e = addembeddoc(&doc_, name);
+    e->rootsection = newnamedtreenode("");
+    e->loaded = 1;
+    return e;
+  }
+};
+
+TEST_F(SaveCmd, NamesAndWriters) {
+  const std::string there = path("THERE.QRD");
+  std::ofstream(there) << "old";
+  const struct {
+    std::string text;
+    const char* code;
+  } cases[] = {
+      {"SAVE '" + there + "'", "UFAEXT"},
+      {"SAVE '" + path("N1.QRD") + "' OLD 12", "UIFSIZ"},
+      {"SAVE '" + path("N3.PDF") + "' PDF", "PDFINT"},
+      {"SAVE '" + path("N4.DXF") + "' DXF", "NOTIMP"},
+      {"SAVE '" + path("N5.CF2") + "' CFF2", "NOTIMP"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(run(c.text), c.code) << c.text;
+  EXPECT_EQ(readfile(there), "old");
+  EXPECT_EQ(strayfiles({"THERE.QRD"}), 0);
+
+  setsettingoverride("RECDEFS", QB_DATA_DIR "/recdefs.bin");
+  const std::string old = path("OLD.WS");
+  EXPECT_EQ(run("SAVE '" + old + "' OLD"), "      ");
+  EXPECT_EQ(doc_.oldformatsize, 240);
+  EXPECT_TRUE(fs::exists(old));
+  // The document keeps its name unless UPDate is given.
+  EXPECT_STREQ(doc_.docfilename, "");
+  const std::string upd = path("UPD.QRD");
+  EXPECT_EQ(run("SAVE '" + upd + "' UPDATE"), "      ");
+  EXPECT_EQ(std::string(doc_.docfilename), upd);
+}
+
+TEST_F(SaveCmd, OwnFileIsReplacedThroughATemporaryFile) {
+  const std::string own = path("OWN.QRD");
+  std::ofstream(own) << "previous contents";
+  std::snprintf(doc_.docfilename, sizeof doc_.docfilename, "%s", own.c_str());
+  EXPECT_EQ(run("SAVE"), "      ");
+  float zw = 0;
+  EXPECT_EQ(restoredcount(own, &zw), 0);
+  EXPECT_EQ(zw, 7.0f);
+  EXPECT_EQ(strayfiles({"OWN.QRD"}), 0);
+}
+
+TEST_F(SaveCmd, OneUpsGoIntoTheSameFile) {
+  oneup("UP1.QRD");
+  oneup("UP2.QRD");
+  const std::string file = path("LAY.MFG");
+  EXPECT_EQ(run("SAVE '" + file + "' LAYOUT"), "      ");
+  EXPECT_EQ(restoredcount(file), 2);
+  EXPECT_EQ(strayfiles({"LAY.MFG"}), 0);
+  // Without LAYOUT (and no has-embedded mark) only the document is saved.
+  const std::string alone = path("ALONE.QRD");
+  EXPECT_EQ(run("SAVE '" + alone + "'"), "      ");
+  EXPECT_EQ(restoredcount(alone), 0);
+}
+
+TEST_F(SaveCmd, SeveralDesignsThatFailLeaveTheOldFile) {
+  zdoc_tag* e = oneup("UP1.QRD");
+  const std::string file = path("KEEP.MFG");
+  std::ofstream(file) << "the old design";
+  std::snprintf(doc_.docfilename, sizeof doc_.docfilename, "%s", file.c_str());
+  auto record = std::make_unique<zwsembedsave>();
+  ASSERT_TRUE(buildembeddedsave(&doc_, file.c_str(), nullptr, record.get()));
+  ASSERT_EQ(record->count, 1);
+  ASSERT_EQ(record->designs[0].doc, e);
+  record->current = 0;
+  saveworkspace(&doc_, nullptr, 0, kSaveNamed, 0, nullptr, record.get(), nullptr, 0);
+  ASSERT_TRUE(msgok());
+  // The one-up cannot be written: the save ends without touching the file.
+  record->current = 1;
+  record->closeflag = 1;
+  saveworkspace(nullptr, nullptr, 0, kSaveNamed, 0, nullptr, record.get(), nullptr, 0);
+  EXPECT_TRUE(msgis("UWSCUR"));
+  clearmsg();
+  EXPECT_EQ(record->state, nullptr);
+  EXPECT_EQ(readfile(file), "the old design");
+  EXPECT_EQ(strayfiles({"KEEP.MFG"}), 0);
+}
+
+TEST_F(SaveCmd, AtMostNinetyNineOneUpsGoIntoOneFile) {
+  for (int i = 1; i <= 100; ++i) oneup(("U" + std::to_string(i) + ".QRD").c_str());
+  const std::string file = path("MANY.MFG");
+  EXPECT_EQ(run("SAVE '" + file + "' LAYOUT"), "UWSEMX");
+  EXPECT_FALSE(fs::exists(file));
+  EXPECT_EQ(run("SAVE '" + path("KEEP.QRD") + "' KEEP KMLAYOUT"), "      ");
+}
+
+TEST_F(SaveCmd, PasteSaveOfAnEmptyBufferSavesNothing) {
+  zitemtree* root = doc_.rootsection;
+  EXPECT_EQ(isavepaste_impl(nullptr, &doc_, &view_, kSavePaste), 0);
+  EXPECT_EQ(doc_.rootsection, root);
+  EXPECT_TRUE(msgok());
+  EXPECT_EQ(getcurdoc(), &doc_);
+}
+
+}  // namespace
