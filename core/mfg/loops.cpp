@@ -40,16 +40,6 @@ void congruenceitem(zdoc_tag*, const zenviron*, int) { setmsg("NOTIMP"); }
 void congruencerange(zdoc_tag*, zitemtree*, int, int) { setmsg("NOTIMP"); }
 void congruencenode(zdoc_tag*, zitemtree*) { setmsg("NOTIMP"); }
 
-float calcchainarea(const zitem*) {
-  setmsg("NOTIMP");
-  return 0.0f;
-}
-
-int pointinlooptest(zcoord_tag, zitemtree*, float) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
 void closeloopgaps(zitem*) { setmsg("NOTIMP"); }
 
 void splitchainatitem(const zitem*, zcoord_tag, float, const zitem*, zitem** before, zitem** after) {
@@ -98,8 +88,3 @@ zitem* selectionoutline(zenviron*, const zseldata*, float) {
 }
 
 void clipitemsbyloops(const zitem*, int, zitem**) { setmsg("NOTIMP"); }
-
-zitem* makerectitems(zcoord_tag, zcoord_tag) {
-  setmsg("NOTIMP");
-  return nullptr;
-}

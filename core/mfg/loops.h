@@ -35,10 +35,20 @@ void congruenceitem(zdoc_tag* doc, const zenviron* env, int itemnum);
 void congruencerange(zdoc_tag* doc, zitemtree* section, int first, int last);
 void congruencenode(zdoc_tag* doc, zitemtree* node);
 
-// Chains and loops.
+// Chains and loops (bodies in loopgeom.cpp).
+// Signed area closed by the chain (counter-clockwise positive; an open chain
+// is closed by the straight line back to its start); 0 for no chain.
 float calcchainarea(const zitem* chain);
-// 1 inside, 2 outside, 0 on the boundary.
+// Winding test of a point against the closed loops of a section tree:
+// 1 inside, 2 outside, 0 within the tolerance of an item, 3 no tree or no
+// items. total receives the swept angle, broken whether the items fail to
+// join end to start somewhere. The items' next links are set to tree order.
+int16_t pointinlooptest(const zcoord_tag* point, zitemtree* tree, float tolerance, float* total,
+                        uint8_t* broken);
+int16_t pointinloop(const zcoord_tag* point, zitemtree* tree, float tolerance);
 int pointinlooptest(zcoord_tag point, zitemtree* loops, float tolerance);
+// Strict overlap of two extents grown by the margin.
+bool boxesoverlap(const zsize_tag* a, const zsize_tag* b, float margin);
 void closeloopgaps(zitem* list);
 void splitchainatitem(const zitem* chain, zcoord_tag point, float fraction, const zitem* item,
                       zitem** before, zitem** after);
@@ -59,4 +69,7 @@ void buildloops(int kind, float gap, zitemtree* tree, zloop** loops, float* area
 void ikillhseclist_impl(zhseclist** list);
 zitem* selectionoutline(zenviron* env, const zseldata* filter, float gap);
 void clipitemsbyloops(const zitem* loops, int options, zitem** list);
-zitem* makerectitems(zcoord_tag a, zcoord_tag b);
+// Four straight lines (x1, y1) -> (x2, y1) -> (x2, y2) -> (x1, y2) -> back,
+// of the rule type code; counter-clockwise when x1 < x2 and y1 < y2.
+zitem* makerectitems(float x1, float y1, float x2, float y2, int rulecode);
+zitem* makesizerect(const zsize_tag* extent, int rulecode);
