@@ -1,6 +1,7 @@
 // Core start-up and shutdown, and the version services.
 #include "korvid/startup.h"
 
+#include "core/lang/engineutil.h"
 #include "core/func/exprstate.h"
 
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include "core/geom/transform.h"
 #include "core/lang/consoleline.h"
 #include "core/lang/corefiles.h"
+#include "core/lang/engineutil.h"
 #include "core/lang/execloop.h"
 #include "core/lang/sellist.h"
 #include "core/lang/exprparse.h"
@@ -196,6 +198,8 @@ void freecorepools() {
   freeexprpool();
   freepromptpanels();
   freebridgepools();
+  freestrokeglyphs();
+  freerecordnodes();
   freewsspare();
   freeoldws();
   freeplotqueue();
