@@ -10,6 +10,7 @@
 
 #include "core/func/exprstate.h"
 #include "core/geom/transform.h"
+#include "core/geom/windowpieces.h"
 #include "core/lang/consoleline.h"
 #include "core/lang/corefiles.h"
 #include "core/lang/engineutil.h"
@@ -199,6 +200,7 @@ void freecorepools() {
   freepromptpanels();
   freebridgepools();
   freestrokeglyphs();
+  freepathnodes();
   freerecordnodes();
   freewsspare();
   freeoldws();
