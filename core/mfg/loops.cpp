@@ -88,3 +88,5 @@ zitem* selectionoutline(zenviron*, const zseldata*, float) {
 }
 
 void clipitemsbyloops(const zitem*, int, zitem**) { setmsg("NOTIMP"); }
+
+void cliptoitemloops(const zitem*, int, int, zitem**) { setmsg("NOTIMP"); }

@@ -69,6 +69,9 @@ void buildloops(int kind, float gap, zitemtree* tree, zloop** loops, float* area
 void ikillhseclist_impl(zhseclist** list);
 zitem* selectionoutline(zenviron* env, const zseldata* filter, float gap);
 void clipitemsbyloops(const zitem* loops, int options, zitem** list);
+// The list clipped to the loops formed from the items (option 1 keeps the
+// pieces inside).
+void cliptoitemloops(const zitem* items, int option1, int option2, zitem** list);
 // Four straight lines (x1, y1) -> (x2, y1) -> (x2, y2) -> (x1, y2) -> back,
 // of the rule type code; counter-clockwise when x1 < x2 and y1 < y2.
 zitem* makerectitems(float x1, float y1, float x2, float y2, int rulecode);
