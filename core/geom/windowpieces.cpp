@@ -496,7 +496,7 @@ void clipitemlistpieces(zclipstate* st, zitem** list) {
   zitem* tail = head;
   zitem* out = head;
   zitem* it;
-  while (popclipitem(st, &it) != 0) emit(&out, &tail, it);
+  for (popclipitem(st, &it); it != nullptr; popclipitem(st, &it)) emit(&out, &tail, it);
   *list = out;
   st->piececlass = savedclass;
   st->clipmode = savedmode;

@@ -82,7 +82,8 @@ void startwindowclip(zclipstate* state, const zsize_tag* window, int16_t piececl
 // queue into pieces; everything made goes to the pending output. The item
 // is consumed.
 void clipsearchitem(zclipstate* state, zitem* item);
-// Detaches the first pending item into *slot; its type, 0 when none.
+// Detaches the first pending item into *slot (none when the queue is
+// empty); its type, 0 also when none (an end marker is type 0 too).
 int popclipitem(zclipstate* state, zitem** slot);
 // Every item of a marked list (a section start, its items, an end marker)
 // run through the clip: the list becomes its section start followed by the

@@ -90,3 +90,43 @@ zitem* selectionoutline(zenviron*, const zseldata*, float) {
 void clipitemsbyloops(const zitem*, int, zitem**) { setmsg("NOTIMP"); }
 
 void cliptoitemloops(const zitem*, int, int, zitem**) { setmsg("NOTIMP"); }
+
+void formloops(int, float, zitemtree**, zitem** gapitems, float* gross, float* net, int32_t* openparts,
+               zholesec** loops, int16_t* count, int16_t* strokeflag) {
+  *gapitems = nullptr;
+  *gross = *net = 0.0f;
+  *openparts = 0;
+  *loops = nullptr;
+  *count = 0;
+  *strokeflag = 0;
+  setmsg("NOTIMP");
+}
+
+void putloopclasses(zitemtree*, int16_t, int, int, int, zholesec**, int16_t) { setmsg("NOTIMP"); }
+void mergeloopgroups(zholesec*) { setmsg("NOTIMP"); }
+
+zitem* loopstoitems(zholesec*) {
+  setmsg("NOTIMP");
+  return nullptr;
+}
+
+void keeplargestloop(zholesec**) { setmsg("NOTIMP"); }
+
+void combineloops(zitem*, zitemtree*, zitem*, zitemtree*, int16_t, zholesec** result) {
+  *result = nullptr;
+  setmsg("NOTIMP");
+}
+
+void mergeitemtrees(float, zitemtree*, zitemtree*) { setmsg("NOTIMP"); }
+void cliptoloops(zholesec*, zitem**) { setmsg("NOTIMP"); }
+void offsetlocalloops(float, float, int, zitemtree*) { setmsg("NOTIMP"); }
+
+zholesec* looparoundpointcore(zdoc_tag*, zcoord_tag, const zseldata*) {
+  setmsg("NOTIMP");
+  return nullptr;
+}
+
+void joinitemchains(float, zitem**) { setmsg("NOTIMP"); }
+
+// No loop record can exist yet: nothing to free.
+void CleanUpHoleSecStruct_impl(zholesec** list) { *list = nullptr; }

@@ -11,6 +11,7 @@ struct zitemtree;
 struct zenviron;
 struct zseldata;
 struct zloop;        // a loop of the loop pool
+struct zholesec;
 struct zhseclist;    // a list of loop group records
 
 // Overlays, one-ups and layers.
@@ -76,3 +77,39 @@ void cliptoitemloops(const zitem* items, int option1, int option2, zitem** list)
 // of the rule type code; counter-clockwise when x1 < x2 and y1 < y2.
 zitem* makerectitems(float x1, float y1, float x2, float y2, int rulecode);
 zitem* makesizerect(const zsize_tag* extent, int rulecode);
+
+// The loop record: a closed outline handed around in loop lists.
+struct zholesec {
+  zitemtree* section;        // the section it stands for, or none
+  char sectionname[10];
+  int16_t sectionclass;
+  zitem* items;              // the loop's items end to end
+  zitemtree* tree;           // a tree over the same items (owns them), or none
+  int16_t cls;               // 1 outside loop, 2 hole, 3 open chain, 0 not classified
+  int16_t nesting;           // 1000 and above: the outer loop of a group
+  int32_t depth;
+  int16_t stroke;
+  zholesec* next;
+};
+
+// --- Loop formation and loop operations. Their work has not landed: each
+// answers "NOTIMP" and gives nothing.
+void formloops(int mode, float gap, zitemtree** tree, zitem** gapitems, float* gross, float* net,
+               int32_t* openparts, zholesec** loops, int16_t* count, int16_t* strokeflag);
+void putloopclasses(zitemtree* parent, int16_t strokeflag, int mode, int nchoice, int dropuntyped,
+                    zholesec** loops, int16_t count);
+void mergeloopgroups(zholesec* first);
+zitem* loopstoitems(zholesec* first);
+void keeplargestloop(zholesec** list);
+void combineloops(zitem* a, zitemtree* atree, zitem* b, zitemtree* btree, int16_t mode, zholesec** result);
+void mergeitemtrees(float tolerance, zitemtree* source, zitemtree* target);
+// The items clipped to each loop in turn, keeping the pieces inside.
+void cliptoloops(zholesec* loops, zitem** list);
+void offsetlocalloops(float distance, float tolerance, int mode, zitemtree* tree);
+// The closed loop of the document's items around the point, through the
+// filter; none when there is none.
+zholesec* looparoundpointcore(zdoc_tag* doc, zcoord_tag point, const zseldata* filter);
+// The items joined end to end into chains within the tolerance.
+void joinitemchains(float tolerance, zitem** list);
+// Frees every record of the list with its tree or items.
+void CleanUpHoleSecStruct_impl(zholesec** list);

@@ -124,7 +124,7 @@ TEST(WindowPieces, WindowInsideALoopIsOnePiece) {
   zitem* out = nullptr;
   zitem* tail = nullptr;
   zitem* it;
-  while (popclipitem(&st, &it) != 0) {
+  for (popclipitem(&st, &it); it != nullptr; popclipitem(&st, &it)) {
     if (out == nullptr) {
       out = it;
     } else {
