@@ -16,10 +16,8 @@ void deletevarscmd() { setmsg("NOTIMP"); }
 void exitcmd() { setmsg("NOTIMP"); }
 void inputcmd() { setmsg("NOTIMP"); }
 void linedefaultcmd() { setmsg("NOTIMP"); }
-void loopwincmd() { setmsg("NOTIMP"); }
 void macrocmd() { setmsg("NOTIMP"); }
 void mapcmd() { setmsg("NOTIMP"); }
-void matecmd() { setmsg("NOTIMP"); }
 void opencmd() { setmsg("NOTIMP"); }
 void optioncmd(zdoc_tag* /*doc*/, zview_tag* /*view*/) { setmsg("NOTIMP"); }
 void pickupcmd() { setmsg("NOTIMP"); }
