@@ -94,6 +94,18 @@ struct zautodim {
 };
 
 zautodim* clearautodim(zautodim* ad);
+// The position for the dimension lines given by the automatic dimensioning
+// command and the clip window of the output in progress.
+struct zautodimcontext {
+  uint8_t pointflag;
+  zcoord_tag point;
+  uint8_t windowflag;
+  zsize_tag window;
+};
+extern zautodimcontext gautodimcontext;
+// A record for an output target: cleared, its text settings from the
+// document's dimension settings, the point and window from the context.
+void initautodimtarget(zdoc_tag* doc, zautodim* ad);
 // One item of the outline: section starts and ends nest, lines and arcs
 // become features; the outermost section end sets the done flag.
 void autodimitem(zdoc_tag* doc, zautodim* ad, const zitem* item);

@@ -6,6 +6,8 @@
 #include "core/geom/primitives.h"
 #include "core/model/doc.h"
 #include "core/model/extent.h"
+#include "core/model/work.h"
+#include "core/style/fontmetrics.h"
 
 namespace {
 
@@ -277,6 +279,40 @@ int roundnessscore(float length, float unitscale) {
   }
   const double t = l * 1000 / 25.4;
   return std::fabs(std::round(t) - t) <= 0.2 ? 1 : 0;
+}
+
+zautodimcontext gautodimcontext{};
+
+void initautodimtarget(zdoc_tag* doc, zautodim* ad) {
+  clearautodim(ad);
+  ad->font = nullptr;
+  ad->unitwidths = 0;
+  if (doc != nullptr) {
+    const zdimprops& d = doc->propdefaults.dim;
+    const bool metric = doc->unitscale < 10;
+    ad->textheight = metric ? d.msize : d.size;
+    // 999 stands for text along the dimension: read as unturned here.
+    ad->textangle = d.rot >= 999 ? 0.0f : d.rot * 0.01745329f;
+    ad->formatletter = d.format;
+    ad->decimals = metric ? d.mmdec : d.ndec;
+    if (guirunning) {
+      int16_t type = 20;
+      findfont(doc, d.fontname, nullptr, &type);
+      ad->fontnum = type;
+      ad->headtype = d.headtype;
+      ad->strokewidth = metric ? d.mwidth : d.width;
+    } else {
+      ad->fontnum = 20;
+      ad->headtype = 0;
+      ad->strokewidth = 0;
+    }
+  }
+  ad->text3 = 0;
+  ad->step = 2.2f * ad->textheight;
+  ad->pointflag = gautodimcontext.pointflag;
+  ad->point = gautodimcontext.point;
+  ad->windowflag = gautodimcontext.windowflag;
+  ad->window = gautodimcontext.window;
 }
 
 zautodim* clearautodim(zautodim* ad) {

@@ -10,6 +10,11 @@
 #include "core/lang/message.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"
+#include "core/lang/longstr.h"
+#include "core/model/environ.h"
+#include "core/model/sectionpath.h"
+#include "core/model/sectiontree.h"
+#include "core/style/fontmetrics.h"
 #include "core/style/labeltables.h"
 
 namespace {
@@ -270,6 +275,82 @@ void initlabelstyle(zlabelstyle* style) {
   style->counter = 0;
   style->textsize = 0;
   style->text = nullptr;
+  style->frame = nullptr;
+  style->centre = style->position = {0, 0};
+  style->angle = 0;
+  style->font = 0;
+  style->textchars[0] = '\0';
+  style->stylename[0] = '\0';
+}
+
+namespace {
+
+zitem* firstitemof(zitemtree* section) {
+  zitem* ht[2] = {nullptr, nullptr};
+  if (section->left != nullptr) flattentree(section->left, ht);
+  if (section->right != nullptr) flattentree(section->right, ht);
+  if (ht[1] != nullptr) ht[1]->next = nullptr;
+  return ht[0];
+}
+
+zitemtree* labelpart(const zenviron* label, const char* name) {
+  zenviron env;
+  char code[6];
+  lookupsection(static_cast<int>(std::strlen(name)), name, label, &env, code);
+  if (code[0] != ' ') return nullptr;
+  return env.node;
+}
+
+}  // namespace
+
+int readlabelparts(zdoc_tag* doc, const zenviron* label, zlabelstyle* out) {
+  zitemtree* c = labelpart(label, "C");
+  zitemtree* d = labelpart(label, "D");
+  if (c == nullptr || d == nullptr || !msgok()) {
+    clearmsg();
+    out->frame = nullptr;
+    return 0;
+  }
+  zitemtree* t = labelpart(label, "T");
+  clearmsg();
+  out->textpresent = t != nullptr ? 1 : 0;
+  out->frame = c;
+  const zsize_tag& de = d->extent;
+  const zsize_tag& ce = c->extent;
+  out->centre = {(de.xmin + de.xmax) / 2, (de.ymin + de.ymax) / 2};
+  const float cs = (ce.xmax - ce.xmin) + (ce.ymax - ce.ymin);
+  out->scale = cs != 0 ? ((de.xmax - de.xmin) + (de.ymax - de.ymin)) / cs : 1.0f;
+  out->shape = 4;
+  if (std::fabs((ce.xmax - ce.xmin) - (ce.ymax - ce.ymin)) <= 0.005f) out->shape -= 1;
+  zitem* cfirst = firstitemof(c);
+  if (cfirst != nullptr) {
+    if (cfirst->type == ITEM_BEZIER) out->shape -= 2;
+    const int sub = ashdr(cfirst)->typecode;
+    if (sub == 14) out->citemcode = 0;
+    if (sub == 0) out->citemcode = 1;
+  }
+  zitem* dfirst = firstitemof(d);
+  out->ditemflag = dfirst != nullptr && dfirst->type != ITEM_SECEND && ashdr(dfirst)->typecode == 99 ? 0 : 1;
+  if (t != nullptr) {
+    zitem* tf = firstitemof(t);
+    if (tf != nullptr && tf->type == ITEM_TEXT) {
+      const ztextitem* x = astext(tf);
+      out->position = {x->cell.anchorx, x->cell.anchory};
+      out->angle = x->cell.angle;
+      out->font = x->typecode;
+      int16_t len = 0;
+      char text[32768 + 2];
+      if (x->text != nullptr) igettextstr_impl(x->text, text, &len);
+      if (len > kDimTextMax) len = kDimTextMax;
+      std::memcpy(out->textchars, text, len);
+      out->textchars[len] = '\0';
+      freelongstr(&out->text);
+      makelongstr(text, len, &out->text);
+      out->textsize = x->cell.size / (doc != nullptr && doc->unitscale > 0 ? doc->unitscale : 1.0f);
+      getfontstylename(doc, x->typecode, out->stylename, sizeof out->stylename);
+    }
+  }
+  return 1;
 }
 
 void refreshdimension(zdoc_tag* doc, zitem* item) {

@@ -20,6 +20,7 @@ struct zdimitem;
 struct ztextitem;
 struct zitemtree;
 struct zlongstring;
+struct zenviron;
 
 constexpr int kDimTextMax = 132;
 
@@ -64,15 +65,27 @@ struct zlabelstyle {
   uint8_t flags[8];
   uint8_t flag9;
   float scale;
-  int16_t shape;
+  int16_t shape;          // 4, less 1 for a square frame, less 2 for a curved one
   int16_t citemcode;
   uint8_t ditemflag;
   uint8_t textpresent;
   int16_t counter;
-  float textsize;
+  float textsize;         // document units
   zlongstring* text;
+  // Read from the label's sections.
+  zitemtree* frame;       // the C section, none when the label was not read
+  zcoord_tag centre;      // of the contents' extent
+  zcoord_tag position;    // of the text
+  float angle;
+  int16_t font;
+  char textchars[kDimTextMax + 1];
+  char stylename[64];
 };
 void initlabelstyle(zlabelstyle* style);
+// Reads a label made of the sections C (frame), D (contents) and T (text)
+// below the label's section; 0 (and the frame none, the code cleared) when
+// C or D is missing.
+int readlabelparts(zdoc_tag* doc, const zenviron* label, zlabelstyle* out);
 
 // Value, text and graphics of a point-to-point (5), radius (7) or diameter
 // (8) dimension measured anew.

@@ -206,4 +206,22 @@ TEST_F(AutoDim, ExtensionLinesStopAtGeometryAlongThem) {
   EXPECT_NEAR(pointdistance(d.pts.b, d.pts.h), 1.25f, 1e-4);
 }
 
+TEST_F(AutoDim, TargetRecordFromTheDocumentSettings) {
+  doc.propdefaults.dim.msize = 3.5f;
+  doc.propdefaults.dim.rot = 90;
+  doc.propdefaults.dim.format = 'D';
+  doc.propdefaults.dim.mmdec = 1;
+  gautodimcontext = {1, {5, 6}, 0, {}};
+  zautodim t{};
+  initautodimtarget(&doc, &t);
+  EXPECT_FLOAT_EQ(t.textheight, 3.5f);
+  EXPECT_FLOAT_EQ(t.step, 7.7f);
+  EXPECT_NEAR(t.textangle, 1.5707964f, 1e-5);
+  EXPECT_EQ(t.decimals, 1);
+  EXPECT_TRUE(t.pointflag);
+  EXPECT_FLOAT_EQ(t.point.y, 6);
+  gautodimcontext = {};
+  freeautodim(&t);
+}
+
 }  // namespace

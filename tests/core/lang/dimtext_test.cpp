@@ -6,7 +6,11 @@
 #include <cstring>
 #include <string>
 
+#include "../model/designfixture.h"
 #include "core/func/numformat.h"
+#include "core/lang/longstr.h"
+#include "core/mfg/loops.h"
+#include "core/model/itemtrees.h"
 #include "core/geom/itemends.h"
 #include "core/geom/vectorfile.h"
 #include "core/lang/message.h"
@@ -153,6 +157,36 @@ TEST(VectorOutput, ErrorLettersMakeTheCode) {
   EXPECT_EQ(gvectorout.filename[0], '\0');
   EXPECT_EQ(std::string(code, 6), "XE----");
   clearmsg();
+}
+
+class LabelParts : public DesignTest {};
+
+TEST_F(LabelParts, FrameContentsAndText) {
+  zitemtree* label = addsection(doc.rootsection, "LBL", 100);
+  zitemtree* c = addsection(label, "C", 100);
+  zitemtree* d = addsection(label, "D", 200);
+  insertitems(&doc, makerectitems(0, 0, 10, 10, 14), c, 30000);
+  insertitems(&doc, makerectitems(3, 2, 7, 8, 99), d, 30000);
+  zlabelstyle st;
+  initlabelstyle(&st);
+  zenviron env;
+  initenviron(&doc, label, &env);
+  ASSERT_EQ(readlabelparts(&doc, &env, &st), 1);
+  EXPECT_EQ(st.textpresent, 0);
+  EXPECT_EQ(st.shape, 3);  // a square frame of lines
+  EXPECT_EQ(st.citemcode, 0);
+  EXPECT_EQ(st.ditemflag, 0);
+  EXPECT_FLOAT_EQ(st.scale, 0.5f);
+  EXPECT_FLOAT_EQ(st.centre.x, 5);
+  EXPECT_FLOAT_EQ(st.centre.y, 5);
+
+  zitemtree* lone = addsection(doc.rootsection, "LONE", 200);
+  addsection(lone, "C", 100);
+  initenviron(&doc, lone, &env);
+  EXPECT_EQ(readlabelparts(&doc, &env, &st), 0);
+  EXPECT_EQ(st.frame, nullptr);
+  EXPECT_TRUE(msgok());
+  freelongstr(&st.text);
 }
 
 }  // namespace
