@@ -16,6 +16,7 @@
 #include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
 #include "core/model/work.h"
+#include "korvid/cmdwindows.h"
 
 // --- stroke font
 
@@ -302,3 +303,5 @@ const zfileiofns_tag* fileiotable = nullptr;
 
 void setfileiofns(const zfileiofns_tag* table) { fileiotable = table; }
 const zfileiofns_tag* getfileiofns() { return fileiotable; }
+
+bool hascmdwindow() { return textwindowid() != qb::kNoWindow; }

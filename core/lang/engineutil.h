@@ -66,3 +66,6 @@ int16_t documentversioncode(const zdoc_tag* doc);
 // --- The front end's file I/O callback table.
 void setfileiofns(const zfileiofns_tag* table);
 const zfileiofns_tag* getfileiofns();
+
+// Whether the command layer's own command window exists.
+bool hascmdwindow();

@@ -139,6 +139,8 @@ TEST(EngineUtil, VersionsQueuesAndBuffers) {
   EXPECT_EQ(t.capacity, 131072);
   EXPECT_EQ(std::string(t.base, 3), "xya");
   freeglobaltext(&t);
+  // The console runs without windows.
+  EXPECT_FALSE(hascmdwindow());
 }
 
 }  // namespace
