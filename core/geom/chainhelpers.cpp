@@ -115,7 +115,11 @@ bool chaininsideshare(const zitem* chain, zitemtree* section) {
   }
   const double r = listlength(copy);
   idelitemlist_impl(&copy);
-  return r > 0.3 * l || r > 1;
+  return insideshareholds(l, r);
+}
+
+bool insideshareholds(double chainlength, double insidelength) {
+  return insidelength > 0.3 * chainlength || insidelength > 1;
 }
 
 bool ischainclosed(const zitem* list) {

@@ -29,6 +29,9 @@ zitem* takedoubledlines(zitem** list);
 // True when the part of the chain inside the section's loops is longer than
 // 0.3 times the chain, or longer than 1.
 bool chaininsideshare(const zitem* chain, zitemtree* section);
+// The share test itself: inside > 0.3 x chain (in double precision) or
+// inside > 1.
+bool insideshareholds(double chainlength, double insidelength);
 
 // True when the list is not one connected chain (an end and the next start
 // differ by 0.005 or more on an axis).

@@ -59,6 +59,9 @@ TEST(ChainHelpers, ChainTestsAndCodes) {
   EXPECT_EQ(ashdr(list->next)->typecode, 14);
   idelitemlist_impl(&list);
   for (int c : {2, 9, 15, 206, 224, 251, 256}) EXPECT_EQ(isfoldtype(c), 1) << c;
+  EXPECT_TRUE(insideshareholds(2, 0.7));
+  EXPECT_TRUE(insideshareholds(10, 1.5));
+  EXPECT_FALSE(insideshareholds(10, 0.9));
   for (int c : {1, 7, 14, 250, 257}) EXPECT_EQ(isfoldtype(c), 0) << c;
 
   // The nearest-point service is not there yet: the most common distance
