@@ -10,6 +10,7 @@
 #include "core/lang/execloop.h"
 #include "core/lang/msgfile.h"
 #include "core/mfg/loops.h"
+#include "core/geom/itemends.h"
 #include "core/model/itemlist.h"
 #include "core/model/selitemref.h"
 
@@ -133,6 +134,35 @@ TEST_F(Mate, NearestImageInsideALargeImage) {
   EXPECT_NE(std::string(text).find(",3.00)"), std::string::npos) << text;
   idelselitemlst_impl(&pick.refs);
   EXPECT_EQ(inearest_image_impl(&doc, &view, {500, 500}, 1.0f, text, &pick), 0);
+}
+
+TEST(MateOutline, PickLoopKeepsTheLongerOfACrossedOutline) {
+  // A crossed quadrilateral: a small clockwise loop on the left, a large
+  // counter-clockwise one on the right.
+  zitem* loop = nullptr;
+  const zcoord_tag p[5] = {{0, 0}, {0, 4}, {20, 0}, {20, 10}, {0, 0}};
+  for (int i = 0; i < 4; ++i) appenditem(&loop, newlineitem(&p[i], &p[i + 1]));
+  pickloop({0, 0}, false, &loop);
+  ASSERT_EQ(countlist(loop), 3);
+  EXPECT_GT(calcchainarea(loop), 0);
+  EXPECT_NEAR(listlength(loop), 40.5f, 0.1f);
+  idelitemlist_impl(&loop);
+
+  // A clockwise outline is dropped.
+  zitem* cw = makerectitems(0, 0, 5, 5, 1);
+  reverseitemlist(&cw);
+  pickloop({0, 0}, false, &cw);
+  EXPECT_EQ(cw, nullptr);
+}
+
+TEST(MateOutline, ShortEndsDropped) {
+  zitem* chain = nullptr;
+  const zcoord_tag p[4] = {{0, 0}, {0.2f, 0}, {10, 0}, {10.1f, 0}};
+  for (int i = 0; i < 3; ++i) appenditem(&chain, newlineitem(&p[i], &p[i + 1]));
+  dropshortends(1.0f, &chain);
+  ASSERT_EQ(countlist(chain), 1);
+  EXPECT_FLOAT_EQ(asline(chain)->geom.startx, 0.2f);
+  idelitemlist_impl(&chain);
 }
 
 }  // namespace
