@@ -1,5 +1,5 @@
 // Read-only views of the small section trees of printed graphics: panels
-// (sections of kind 908) and dynamic art objects (909). Parts are found by
+// (sections of kind 908) and dynamic art objects (909). Their pieces are found by
 // item number or by name; their texts, fonts, colours and markers come out
 // as plain values.
 #pragma once

@@ -159,9 +159,9 @@ TEST(VectorOutput, ErrorLettersMakeTheCode) {
   clearmsg();
 }
 
-class LabelParts : public DesignTest {};
+class LabelSections : public DesignTest {};
 
-TEST_F(LabelParts, FrameContentsAndText) {
+TEST_F(LabelSections, FrameContentsAndText) {
   zitemtree* label = addsection(doc.rootsection, "LBL", 100);
   zitemtree* c = addsection(label, "C", 100);
   zitemtree* d = addsection(label, "D", 200);
