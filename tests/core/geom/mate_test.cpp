@@ -98,6 +98,12 @@ TEST_F(Mate, CommandWithoutReferencesOrLoops) {
   // The loop around a point needs the loop engine, not there yet.
   EXPECT_EQ(iexecommands_impl("MATE POS (5,5)", msg), 0);
   EXPECT_EQ(std::string(msg), textof("NOTIMP"));
+  // LOOPWIN: a length beyond the limit is refused; the selection needs the
+  // section search, not there yet.
+  EXPECT_EQ(iexecommands_impl("LOOPWIN OFF 2000000", msg), 0);
+  EXPECT_EQ(std::string(msg), textof("UILSIZ"));
+  EXPECT_EQ(iexecommands_impl("LOOPWIN", msg), 0);
+  EXPECT_EQ(std::string(msg), textof("NOTIMP"));
   clearmsg();
 }
 
