@@ -1,6 +1,7 @@
 // Core start-up and shutdown, and the version services.
 #include "korvid/startup.h"
 
+#include "core/lang/engineutil.h"
 #include "core/func/exprstate.h"
 
 #include <cstdio>
@@ -9,10 +10,12 @@
 
 #include "core/func/exprstate.h"
 #include "core/geom/transform.h"
+#include "core/geom/windowpieces.h"
 #include "core/lang/consoleline.h"
 #include "core/lang/corefiles.h"
 #include "core/lang/settingcmds.h"
 #include "core/style/plotstyles.h"
+#include "core/lang/engineutil.h"
 #include "core/lang/execloop.h"
 #include "core/lang/sellist.h"
 #include "core/lang/exprparse.h"
@@ -204,6 +207,9 @@ void freecorepools() {
   freeexprpool();
   freepromptpanels();
   freebridgepools();
+  freestrokeglyphs();
+  freepathnodes();
+  freerecordnodes();
   freewsspare();
   freeoldws();
   freeplotqueue();

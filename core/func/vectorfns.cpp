@@ -329,8 +329,9 @@ void insidetest() {
   if (!popargs(2, a)) return;
   const float s = unitscale();
   float winding = 0;
-  int flag = 0;
-  const int r = pointinlooptest(zcoord_tag{a[0] * s, a[1] * s}, doc->rootsection, GEOMTOL, &winding, &flag);
+  uint8_t broken = 0;
+  const zcoord_tag point{a[0] * s, a[1] * s};
+  const int r = pointinlooptest(&point, doc->rootsection, GEOMTOL, &winding, &broken);
   if (!msgok()) return;
   float result = 3.0f;
   if (r == 0) result = 0.0f;

@@ -401,8 +401,6 @@ void movedimensionend(zdoc_tag* doc, float dx, float dy, zitem* item) {
 
 // --- Dimension services of later subsystems.
 
-void scaledimvalue(zdimitem*, float) { setmsg("NOTIMP"); }
-void dimensiontext(zdimitem*, char*, int16_t*) { setmsg("NOTIMP"); }
 zfont* getfont(zdoc_tag*, int) {
   setmsg("NOTIMP");
   return nullptr;

@@ -44,15 +44,16 @@ void imovestpt_impl(zdoc_tag* doc, const zcoord_tag* point, zitem* item);
 // Moves the second measured point of a dimension along its own line.
 void movedimensionend(zdoc_tag* doc, float dx, float dy, zitem* dim);
 
-// --- Services of the dimension code (rule types, styles, text and
-// dimensions; the command language engine; the expression functions) that
-// the dimension moves above need. Declared here until their subsystems land;
-// each sets "NOTIMP" for now.
+// --- Services of the dimension code that the dimension moves above need.
 struct zfont;
-// The measured value times the factor, converted to the dimension's units.
+// The measured value times the factor, converted to the dimension's units
+// (geomhelpers.cpp).
 void scaledimvalue(zdimitem* dim, float factor);
-// The dimension text with its formatted value; "UITBUF" beyond 132 characters.
+// The dimension text with its formatted value; "UITBUF" beyond 132
+// characters (core/lang/dimtext.cpp).
 void dimensiontext(zdimitem* dim, char* text, int16_t* length);
+// Declared here until the font and dimension-text code of the rule types and
+// styles lands; each sets "NOTIMP" for now.
 zfont* getfont(zdoc_tag* doc, int fontnum);
 void placedimtext(zdimitem* dim, zdoc_tag* doc, zcoord_tag textpoint, int flags);
 void placedimtextfallback(zdoc_tag* doc, zcoord_tag point, zdimitem* dim, int mode, int zero);

@@ -1,6 +1,6 @@
-// The dimension text helpers come with their own work; until then a
-// refresh answers "NOTIMP".
+// The graphics of dimensions come with the dimension code of the rule types
+// and styles; until then a rebuild answers "NOTIMP".
 #include "core/lang/dimtext.h"
 #include "core/lang/message.h"
 
-void refreshdimension(zdoc_tag* /*doc*/, zitem* /*dimension*/) { setmsg("NOTIMP"); }
+void rebuilddimension(zdoc_tag* /*doc*/, zdimitem* /*dim*/) { setmsg("NOTIMP"); }

@@ -6,8 +6,6 @@
 
 void colortablecmd() { setmsg("NOTIMP"); }
 void defaultcmd() { setmsg("NOTIMP"); }
-void loopwincmd() { setmsg("NOTIMP"); }
-void matecmd() { setmsg("NOTIMP"); }
 void actioncmd() { setmsg("NOTIMP"); }
 void assistcmd() { setmsg("NOTIMP"); }
 void checkcmd() { setmsg("NOTIMP"); }

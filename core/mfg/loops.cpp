@@ -40,23 +40,6 @@ void congruenceitem(zdoc_tag*, const zenviron*, int) { setmsg("NOTIMP"); }
 void congruencerange(zdoc_tag*, zitemtree*, int, int) { setmsg("NOTIMP"); }
 void congruencenode(zdoc_tag*, zitemtree*) { setmsg("NOTIMP"); }
 
-float calcchainarea(const zitem*) {
-  setmsg("NOTIMP");
-  return 0.0f;
-}
-
-int pointinlooptest(zcoord_tag, zitemtree*, float) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-int pointinlooptest(zcoord_tag, zitemtree*, float, float* winding, int* flag) {
-  *winding = 0.0f;
-  *flag = 0;
-  setmsg("NOTIMP");
-  return 0;
-}
-
 void closeloopgaps(zitem*) { setmsg("NOTIMP"); }
 
 void splitchainatitem(const zitem*, zcoord_tag, float, const zitem*, zitem** before, zitem** after) {
@@ -106,7 +89,44 @@ zitem* selectionoutline(zenviron*, const zseldata*, float) {
 
 void clipitemsbyloops(const zitem*, int, zitem**) { setmsg("NOTIMP"); }
 
-zitem* makerectitems(zcoord_tag, zcoord_tag) {
+void cliptoitemloops(const zitem*, int, int, zitem**) { setmsg("NOTIMP"); }
+
+void formloops(int, float, zitemtree**, zitem** gapitems, float* gross, float* net, int32_t* openparts,
+               zholesec** loops, int16_t* count, int16_t* strokeflag) {
+  *gapitems = nullptr;
+  *gross = *net = 0.0f;
+  *openparts = 0;
+  *loops = nullptr;
+  *count = 0;
+  *strokeflag = 0;
+  setmsg("NOTIMP");
+}
+
+void putloopclasses(zitemtree*, int16_t, int, int, int, zholesec**, int16_t) { setmsg("NOTIMP"); }
+void mergeloopgroups(zholesec*) { setmsg("NOTIMP"); }
+
+zitem* loopstoitems(zholesec*) {
   setmsg("NOTIMP");
   return nullptr;
 }
+
+void keeplargestloop(zholesec**) { setmsg("NOTIMP"); }
+
+void combineloops(zitem*, zitemtree*, zitem*, zitemtree*, int16_t, zholesec** result) {
+  *result = nullptr;
+  setmsg("NOTIMP");
+}
+
+void mergeitemtrees(float, zitemtree*, zitemtree*) { setmsg("NOTIMP"); }
+void cliptoloops(zholesec*, zitem**) { setmsg("NOTIMP"); }
+void offsetlocalloops(float, float, int, zitemtree*) { setmsg("NOTIMP"); }
+
+zholesec* looparoundpointcore(zdoc_tag*, zcoord_tag, const zseldata*) {
+  setmsg("NOTIMP");
+  return nullptr;
+}
+
+void joinitemchains(float, zitem**) { setmsg("NOTIMP"); }
+
+// No loop record can exist yet: nothing to free.
+void CleanUpHoleSecStruct_impl(zholesec** list) { *list = nullptr; }

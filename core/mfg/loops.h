@@ -11,6 +11,7 @@ struct zitemtree;
 struct zenviron;
 struct zseldata;
 struct zloop;        // a loop of the loop pool
+struct zholesec;
 struct zhseclist;    // a list of loop group records
 
 // Overlays, one-ups and layers.
@@ -35,13 +36,20 @@ void congruenceitem(zdoc_tag* doc, const zenviron* env, int itemnum);
 void congruencerange(zdoc_tag* doc, zitemtree* section, int first, int last);
 void congruencenode(zdoc_tag* doc, zitemtree* node);
 
-// Chains and loops.
+// Chains and loops (bodies in loopgeom.cpp).
+// Signed area closed by the chain (counter-clockwise positive; an open chain
+// is closed by the straight line back to its start); 0 for no chain.
 float calcchainarea(const zitem* chain);
-// 1 inside, 2 outside, 0 on the boundary.
+// Winding test of a point against the closed loops of a section tree:
+// 1 inside, 2 outside, 0 within the tolerance of an item, 3 no tree or no
+// items. total receives the swept angle, broken whether the items fail to
+// join end to start somewhere. The items' next links are set to tree order.
+int16_t pointinlooptest(const zcoord_tag* point, zitemtree* tree, float tolerance, float* total,
+                        uint8_t* broken);
+int16_t pointinloop(const zcoord_tag* point, zitemtree* tree, float tolerance);
 int pointinlooptest(zcoord_tag point, zitemtree* loops, float tolerance);
-// The same with the total winding angle of the loops about the point and
-// the flag of the test; 3 when there is no tree.
-int pointinlooptest(zcoord_tag point, zitemtree* loops, float tolerance, float* winding, int* flag);
+// Strict overlap of two extents grown by the margin.
+bool boxesoverlap(const zsize_tag* a, const zsize_tag* b, float margin);
 void closeloopgaps(zitem* list);
 void splitchainatitem(const zitem* chain, zcoord_tag point, float fraction, const zitem* item,
                       zitem** before, zitem** after);
@@ -62,4 +70,46 @@ void buildloops(int kind, float gap, zitemtree* tree, zloop** loops, float* area
 void ikillhseclist_impl(zhseclist** list);
 zitem* selectionoutline(zenviron* env, const zseldata* filter, float gap);
 void clipitemsbyloops(const zitem* loops, int options, zitem** list);
-zitem* makerectitems(zcoord_tag a, zcoord_tag b);
+// The list clipped to the loops formed from the items (option 1 keeps the
+// pieces inside).
+void cliptoitemloops(const zitem* items, int option1, int option2, zitem** list);
+// Four straight lines (x1, y1) -> (x2, y1) -> (x2, y2) -> (x1, y2) -> back,
+// of the rule type code; counter-clockwise when x1 < x2 and y1 < y2.
+zitem* makerectitems(float x1, float y1, float x2, float y2, int rulecode);
+zitem* makesizerect(const zsize_tag* extent, int rulecode);
+
+// The loop record: a closed outline handed around in loop lists.
+struct zholesec {
+  zitemtree* section;        // the section it stands for, or none
+  char sectionname[10];
+  int16_t sectionclass;
+  zitem* items;              // the loop's items end to end
+  zitemtree* tree;           // a tree over the same items (owns them), or none
+  int16_t cls;               // 1 outside loop, 2 hole, 3 open chain, 0 not classified
+  int16_t nesting;           // 1000 and above: the outer loop of a group
+  int32_t depth;
+  int16_t stroke;
+  zholesec* next;
+};
+
+// --- Loop formation and loop operations. Their work has not landed: each
+// answers "NOTIMP" and gives nothing.
+void formloops(int mode, float gap, zitemtree** tree, zitem** gapitems, float* gross, float* net,
+               int32_t* openparts, zholesec** loops, int16_t* count, int16_t* strokeflag);
+void putloopclasses(zitemtree* parent, int16_t strokeflag, int mode, int nchoice, int dropuntyped,
+                    zholesec** loops, int16_t count);
+void mergeloopgroups(zholesec* first);
+zitem* loopstoitems(zholesec* first);
+void keeplargestloop(zholesec** list);
+void combineloops(zitem* a, zitemtree* atree, zitem* b, zitemtree* btree, int16_t mode, zholesec** result);
+void mergeitemtrees(float tolerance, zitemtree* source, zitemtree* target);
+// The items clipped to each loop in turn, keeping the pieces inside.
+void cliptoloops(zholesec* loops, zitem** list);
+void offsetlocalloops(float distance, float tolerance, int mode, zitemtree* tree);
+// The closed loop of the document's items around the point, through the
+// filter; none when there is none.
+zholesec* looparoundpointcore(zdoc_tag* doc, zcoord_tag point, const zseldata* filter);
+// The items joined end to end into chains within the tolerance.
+void joinitemchains(float tolerance, zitem** list);
+// Frees every record of the list with its tree or items.
+void CleanUpHoleSecStruct_impl(zholesec** list);

@@ -476,9 +476,5 @@ int igetiwstextvar_impl(const char* path, const char* /*name*/, char* /*out*/) {
 
 void remeasuretext(zdoc_tag* /*doc*/, ztextitem* /*text*/) { setmsg("NOTIMP"); }
 
-int textjustbyangle(const zdimitem* /*dim*/) {
-  setmsg("NOTIMP");
-  return 4;
-}
 
 void expandbeziers(zdoc_tag* /*doc*/, zitem** /*list*/) { setmsg("NOTIMP"); }

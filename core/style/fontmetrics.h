@@ -32,5 +32,8 @@ struct zdoc_tag;
 // The design font tables are not read yet: neither finds one.
 zfont* findfont(zdoc_tag* doc, const char* name, const char* style, int16_t* fonttype);
 zfont* fontforcode(zdoc_tag* doc, int fonttype);
+// The font type the current command's "FONt" keyword names ("NOTIMP" until
+// the font tables exist).
+void getcmdfont(zdoc_tag* doc, int16_t* fonttype);
 // The style name of a font type ("NOTIMP" until the font tables exist).
 void getfontstylename(zdoc_tag* doc, int fonttype, char* out, int size);

@@ -13,3 +13,8 @@ void getfontstylename(zdoc_tag* /*doc*/, int /*fonttype*/, char* out, int size) 
   if (out != nullptr && size > 0) out[0] = '\0';
   setmsg("NOTIMP");
 }
+
+void getcmdfont(zdoc_tag* /*doc*/, int16_t* fonttype) {
+  *fonttype = 0;
+  setmsg("NOTIMP");
+}

@@ -82,4 +82,16 @@ TEST(IfaceExports, LinePrimitivesTakePointsByValue) {
   idelitemlist_impl(&list);
 }
 
+TEST(IfaceExports, ClipAndVersionCode) {
+  zitem* out = nullptr;
+  const zsize_tag box{0, 5, 0, 10};
+  iclipitem(newlinexy(-10, 5, 10, 5), &box, &out);
+  ASSERT_NE(out, nullptr);
+  EXPECT_FLOAT_EQ(asline(out)->geom.length, 5);
+  idelitemlist_impl(&out);
+  zdoc_tag doc{};
+  doc.creatingversion = 10010;
+  EXPECT_EQ(igetDocQorvelVerNum(&doc), 325);
+}
+
 }  // namespace

@@ -89,7 +89,8 @@ TEST_F(DispatchTest, EveryVerbReachesAHandler) {
                                  VERB_CHANGE, VERB_CHANGETEXT, VERB_CUT, VERB_REBRIDGE,
                                  // workspace and section verbs: a file name or a workspace
                                  VERB_CREATE, VERB_NEW, VERB_OLD, VERB_RESTORE, VERB_SAVE, VERB_SCANCFF2,
-                                 VERB_SCANDDES, VERB_SECTION, VERB_UNSAVE};
+                                 VERB_SCANDDES, VERB_SECTION, VERB_UNSAVE,
+                                 VERB_LOOPWIN, VERB_MATE};
   const std::set<std::string> allowed = {"      ", "NOTIMP", "UICCOD", "UICLNK", "UICSYS"};
   for (int code = 0; code <= kImpliedDrawVerb; ++code) {
     if (written.count(code) != 0) continue;

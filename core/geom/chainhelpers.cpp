@@ -1,0 +1,171 @@
+#include "core/geom/chainhelpers.h"
+
+#include <cmath>
+#include <initializer_list>
+
+#include "core/geom/chainsearch.h"
+#include "core/geom/itemends.h"
+#include "core/geom/points.h"
+#include "core/geom/primitives.h"
+#include "core/geom/transform.h"
+#include "core/lang/message.h"
+#include "core/mfg/loops.h"
+#include "core/model/item.h"
+#include "core/model/itemlist.h"
+#include "core/model/sectiontree.h"
+
+void appendchain(zitemlistnode** list, zitemlistnode* node) {
+  node->next = nullptr;
+  zitemlistnode** link = list;
+  while (*link != nullptr) link = &(*link)->next;
+  *link = node;
+}
+
+void histogramdistance(bool limit, float* values, float b, int16_t* counts, int16_t* entries) {
+  if (limit && b > 8) return;
+  int at = 0;
+  while (at < *entries && values[at] < b - 0.005f) ++at;
+  if (at < *entries && std::fabs(values[at] - b) <= 0.005f) {
+    ++counts[at];
+    return;
+  }
+  if (*entries < kHistogramSize) {
+    for (int k = *entries; k > at; --k) {
+      values[k] = values[k - 1];
+      counts[k] = counts[k - 1];
+    }
+    values[at] = b;
+    counts[at] = 1;
+    ++*entries;
+    return;
+  }
+  ++counts[at < *entries ? at : *entries - 1];
+}
+
+bool commondistance(bool limit, const zitem* list, const zitem* chain, float* out) {
+  float values[kHistogramSize];
+  int16_t counts[kHistogramSize];
+  int16_t n = 0;
+  auto record = [&](zcoord_tag p) {
+    zcoord_tag q;
+    float pos;
+    nearestlinepos(chain, p, &q, &pos);
+    if (msgok()) histogramdistance(limit, values, pointdistance(p, q), counts, &n);
+  };
+  for (const zitem* it = list; it != nullptr && msgok(); it = it->next) {
+    zcoord_tag s, e, m;
+    if (itemendpts(it, &s, &e) == 0) continue;
+    if (it == list) record(s);
+    igetmidpt_impl(it, &m);
+    record(m);
+    record(e);
+    const float len = itemlength(it);
+    if (len > 15 && it->type == ITEM_LINE) {
+      const zgeomline& g = asline(it)->geom;
+      for (float fr : {0.25f, 0.75f}) {
+        zcoord_tag p;
+        ipointonline_impl(&g, len * fr, &p);
+        record(p);
+      }
+    }
+  }
+  if (n == 0) return false;
+  int best = 0;
+  for (int i = 1; i < n; ++i)
+    if (counts[i] > counts[best]) best = i;
+  *out = values[best];
+  return values[0] >= -8 && values[n - 1] <= 8 && values[n - 1] - values[0] <= 8;
+}
+
+zitem* takedoubledlines(zitem** list) {
+  zitem* out = nullptr;
+  zitem** link = list;
+  while (*link != nullptr) {
+    zitem* a = *link;
+    zitem* b = a->next;
+    if (b != nullptr && a->type == ITEM_LINE && b->type == ITEM_LINE && ashdr(a)->typecode == 221 &&
+        ashdr(b)->typecode == 221 && asline(a)->geom.radius < 0 && asline(b)->geom.radius < 0) {
+      const zgeomline& ga = asline(a)->geom;
+      const zgeomline& gb = asline(b)->geom;
+      if (std::fabs(ga.endx - gb.startx) <= 0.005f && std::fabs(ga.endy - gb.starty) <= 0.005f &&
+          std::fabs(ga.startx - gb.endx) <= 0.005f && std::fabs(ga.starty - gb.endy) <= 0.005f) {
+        *link = b->next;
+        ideleteitem_impl(&b);
+        a->next = nullptr;
+        appenditem(&out, a);
+        continue;
+      }
+    }
+    link = &a->next;
+  }
+  return out;
+}
+
+bool chaininsideshare(const zitem* chain, zitemtree* section) {
+  zitem* ht[2] = {nullptr, nullptr};
+  if (section != nullptr) flattentree(section, ht);
+  if (ht[1] != nullptr) ht[1]->next = nullptr;
+  const double l = listlength(chain);
+  zitem* tail = nullptr;
+  zitem* copy = chain != nullptr ? icopyitemlist_impl(chain, &tail) : nullptr;
+  cliptoitemloops(ht[0], 1, 0, &copy);
+  if (!msgok()) {
+    idelitemlist_impl(&copy);
+    return false;
+  }
+  const double r = listlength(copy);
+  idelitemlist_impl(&copy);
+  return insideshareholds(l, r);
+}
+
+bool insideshareholds(double chainlength, double insidelength) {
+  return insidelength > 0.3 * chainlength || insidelength > 1;
+}
+
+bool ischainclosed(const zitem* list) {
+  for (const zitem* it = list; it != nullptr && it->next != nullptr; it = it->next) {
+    zcoord_tag e, s;
+    itemendpt(it, &e);
+    itemstartpt(it->next, &s);
+    if (std::fabs(e.x - s.x) >= 0.005f || std::fabs(e.y - s.y) >= 0.005f) return true;
+  }
+  return false;
+}
+
+int isfoldtype(int c) {
+  switch (c) {
+    case 2: case 3: case 4: case 5: case 6: case 8: case 9: case 15: case 206: case 223: case 224:
+      return 1;
+    default:
+      return c >= 251 && c <= 256 ? 1 : 0;
+  }
+}
+
+void setitemscodes(zitem* list, int16_t secondcode, int16_t rulecode, uint8_t flag) {
+  for (zitem* it = list; it != nullptr; it = it->next) {
+    if (it->type == ITEM_LINE) {
+      asline(it)->typecode = rulecode;
+      asline(it)->pointage = secondcode;
+      asline(it)->bridgeset = flag;
+    } else if (it->type == ITEM_BEZIER) {
+      asbezier(it)->typecode = rulecode;
+      asbezier(it)->pointage = secondcode;
+      asbezier(it)->flag = flag;
+    }
+  }
+}
+
+void refreshlinelist(zitem* list) {
+  for (zitem* it = list; it != nullptr; it = it->next) {
+    if (it->type != ITEM_LINE) continue;
+    setitembridges(nullptr, it);
+    asline(it)->bridgekind = 0;
+  }
+}
+
+zitem* makequad(const zcoord_tag* p) {
+  zitem* list = nullptr;
+  for (int k = 0; k < 4; ++k) appenditem(&list, newlineitem(&p[k], &p[(k + 1) & 3]));
+  if (calcchainarea(list) < 0) reverseitemlist(&list);
+  return list;
+}

@@ -1,0 +1,11 @@
+// Offsets of item chains by a signed distance (a positive distance moves a
+// line to the right of its direction of travel).
+#pragma once
+
+struct zitem;
+
+// Replaces the chain by its offset; the list becomes empty when the offset
+// fails.
+void offsetchain(float distance, int corner, int split, zitem** list);
+// A new offset copy; a plain copy within 0.005; none when the offset fails.
+zitem* offsetchaincopy(float distance, int corner, int split, const zitem* list);

@@ -1,0 +1,174 @@
+#include "core/geom/mate.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "../model/designfixture.h"
+#include "core/geom/loopwindows.h"
+#include "core/lang/execloop.h"
+#include "core/lang/msgfile.h"
+#include "core/mfg/loops.h"
+#include "core/geom/itemends.h"
+#include "core/model/itemlist.h"
+#include "core/model/selitems.h"
+
+namespace {
+
+class Mate : public DesignTest {};
+
+std::string partname(int number, const zmatesettings& s) {
+  char name[10];
+  matesubsectionname(number, &s, name);
+  std::string n(name, 10);
+  return n.substr(0, n.find_last_not_of(' ') + 1);
+}
+
+TEST(MateNames, SettingsInTheSubsectionNames) {
+  zmatesettings s;
+  defaultmatesettings(&s);
+  EXPECT_EQ(partname(100, s), "L50");
+  EXPECT_EQ(partname(200, s), "WFFFF");
+  EXPECT_EQ(partname(300, s), "NAME1");
+  EXPECT_EQ(partname(400, s), "SIDE2");
+  EXPECT_EQ(partname(500, s), "TEXTA");
+  s.colour = 255;
+  EXPECT_EQ(partname(200, s), "WFF");
+}
+
+TEST(MateNames, SeparatorAndOutlineCodesByLineKind) {
+  zmatesettings s;
+  defaultmatesettings(&s);
+  zitem* outline = makerectitems(0, 0, 10, 10, 1);
+  s.linekind = 2;
+  s.width = 4;
+  zitem* sep = mateseparator(outline, {5, 5}, &s);
+  ASSERT_NE(sep, nullptr);
+  EXPECT_EQ(ashdr(sep)->typecode, 99);
+  EXPECT_FLOAT_EQ(asline(sep)->geom.length, 4);
+  for (zitem* it = outline; it != nullptr; it = it->next) EXPECT_EQ(ashdr(it)->typecode, 211);
+  idelitemlist_impl(&sep);
+  s.linekind = 1;
+  EXPECT_EQ(mateseparator(outline, {5, 5}, &s), nullptr);
+  for (zitem* it = outline; it != nullptr; it = it->next) EXPECT_EQ(ashdr(it)->typecode, 84);
+  idelitemlist_impl(&outline);
+}
+
+TEST_F(Mate, SectionMadeAndReadBack) {
+  zmatesettings s;
+  defaultmatesettings(&s);
+  s.colour = 255;
+  s.linekind = 2;
+  s.side = 1;
+  s.transparency = 30;
+  zmatelabel label{};
+  label.outline = makerectitems(0, 0, 10, 10, 211);
+  zitem* empty = nullptr;
+  allocitem(&empty, ITEM_TEXT);
+  label.empty = empty;
+  label.separator = mateseparator(label.outline, {5, 5}, &s);
+  zitemtree* mate = makematesection(&doc, &view, doc.rootsection, &label, &s, false);
+  ASSERT_NE(mate, nullptr);
+  EXPECT_EQ(name(mate), "MATE100");
+  EXPECT_EQ(mate->header->classcode, 907);
+  EXPECT_EQ(numbers(mate), (std::vector<int>{100, 200, 300, 400, 500}));
+  zmatesettings back;
+  ASSERT_TRUE(readmatesettings(mate, &back));
+  EXPECT_EQ(back.colour, 255);
+  EXPECT_EQ(back.linekind, 2);
+  EXPECT_EQ(back.side, 1);
+  EXPECT_EQ(back.transparency, 30);
+  EXPECT_FLOAT_EQ(back.width, s.width);
+  // A mate whose parts are misnamed is not one that can be updated.
+  std::memcpy(sec(":MATE100:TEXTA")->header->name, "X         ", 10);
+  EXPECT_FALSE(readmatesettings(mate, &back));
+}
+
+TEST_F(Mate, CommandWithoutReferencesOrLoops) {
+  auto textof = [](const char* code) {
+    char text[kMsgTextSize + 1];
+    int16_t len = 0;
+    getinterrmsg_impl(code, text, &len);
+    return std::string(text, len > 0 ? static_cast<size_t>(len) : 0);
+  };
+  char msg[kMsgTextSize + 1];
+  EXPECT_EQ(iexecommands_impl("MATE", msg), 0);
+  EXPECT_EQ(std::string(msg), textof("UIDMIS"));
+  // The loop around a point needs the loop engine, not there yet.
+  EXPECT_EQ(iexecommands_impl("MATE POS (5,5)", msg), 0);
+  EXPECT_EQ(std::string(msg), textof("NOTIMP"));
+  // LOOPWIN: a length beyond the limit is refused; the selection needs the
+  // section search, not there yet.
+  EXPECT_EQ(iexecommands_impl("LOOPWIN OFF 2000000", msg), 0);
+  EXPECT_EQ(std::string(msg), textof("UILSIZ"));
+  EXPECT_EQ(iexecommands_impl("LOOPWIN", msg), 0);
+  EXPECT_EQ(std::string(msg), textof("NOTIMP"));
+  clearmsg();
+}
+
+TEST(LoopWindows, SortUniqueNumbers) {
+  zitem* list = nullptr;
+  for (int n : {5, 2, 9, 2, 5, 1}) {
+    zitem* l = newlinexy(0, 0, 1, 0);
+    ashdr(l)->itemnum = static_cast<uint16_t>(n);
+    appenditem(&list, l);
+  }
+  sortuniquenumbers(&list);
+  std::vector<int> got;
+  for (zitem* it = list; it != nullptr; it = it->next) got.push_back(ashdr(it)->itemnum);
+  EXPECT_EQ(got, (std::vector<int>{1, 2, 5, 9}));
+  idelitemlist_impl(&list);
+}
+
+TEST_F(Mate, NearestImageInsideALargeImage) {
+  zitem* img = nullptr;
+  allocitem(&img, ITEM_IMAGE);
+  zimageitem* im = asimage(img);
+  im->itemnum = 300;
+  im->corners[0] = {0, 0};
+  im->corners[1] = {100, 0};
+  im->corners[2] = {100, 100};
+  im->corners[3] = {0, 100};
+  additemnode(&doc, img, doc.rootsection, nullptr);
+  char text[300];
+  zimagepick pick{};
+  EXPECT_EQ(inearest_image_impl(&doc, &view, {50, 50}, 1.0f, text, &pick), 1);
+  EXPECT_EQ(pick.count, 1);
+  ASSERT_NE(pick.refs, nullptr);
+  EXPECT_EQ(pick.refs->ranges->from, 300);
+  EXPECT_NE(std::string(text).find(",3.00)"), std::string::npos) << text;
+  idelselitemlst_impl(&pick.refs);
+  EXPECT_EQ(inearest_image_impl(&doc, &view, {500, 500}, 1.0f, text, &pick), 0);
+}
+
+TEST(MateOutline, PickLoopKeepsTheLongerOfACrossedOutline) {
+  // A crossed quadrilateral: a small clockwise loop on the left, a large
+  // counter-clockwise one on the right.
+  zitem* loop = nullptr;
+  const zcoord_tag p[5] = {{0, 0}, {0, 4}, {20, 0}, {20, 10}, {0, 0}};
+  for (int i = 0; i < 4; ++i) appenditem(&loop, newlineitem(&p[i], &p[i + 1]));
+  pickloop({0, 0}, false, &loop);
+  ASSERT_EQ(countlist(loop), 3);
+  EXPECT_GT(calcchainarea(loop), 0);
+  EXPECT_NEAR(listlength(loop), 40.5f, 0.1f);
+  idelitemlist_impl(&loop);
+
+  // A clockwise outline is dropped.
+  zitem* cw = makerectitems(0, 0, 5, 5, 1);
+  reverseitemlist(&cw);
+  pickloop({0, 0}, false, &cw);
+  EXPECT_EQ(cw, nullptr);
+}
+
+TEST(MateOutline, ShortEndsDropped) {
+  zitem* chain = nullptr;
+  const zcoord_tag p[4] = {{0, 0}, {0.2f, 0}, {10, 0}, {10.1f, 0}};
+  for (int i = 0; i < 3; ++i) appenditem(&chain, newlineitem(&p[i], &p[i + 1]));
+  dropshortends(1.0f, &chain);
+  ASSERT_EQ(countlist(chain), 1);
+  EXPECT_FLOAT_EQ(asline(chain)->geom.startx, 0.2f);
+  idelitemlist_impl(&chain);
+}
+
+}  // namespace
