@@ -1,0 +1,3 @@
+#include "core/func/builtins.h"
+#include "core/lang/message.h"
+void convunitsfunction(int) { setmsg("NOTIMP"); }
