@@ -3,9 +3,10 @@
 // The call happens in the middle of an evaluation, so the whole evaluation
 // state is set aside, the file runs at a new execution level with the
 // call's arguments as its parameters (reals first, then texts), its result
-// is taken from the first real slot or the first text of the value stacks as
-// its last statement leaves them, and everything is put back as it was, on
-// every path. The file is opened through the command-file opener, which
+// is what it last assigned to the variable RES (LIBRARY) or RES$
+// (TLIBRARY), and everything is put back as it was, on every path: the
+// caller's own RES variable too. The result is 0 or the empty text when
+// the file does not set it. The file is opened through the command-file opener, which
 // never takes statements from the web ("UIFURL").
 #include <cmath>
 #include <cstring>
@@ -24,6 +25,7 @@
 #include "core/lang/execloop.h"
 #include "core/lang/icode.h"
 #include "core/lang/message.h"
+#include "core/lang/varstore.h"
 #include "core/model/doc.h"
 #include "core/model/undo.h"
 #include "core/model/work.h"
@@ -120,26 +122,53 @@ void restorecaller(const zcallerstate& s) {
   std::memcpy(w->pendingcode, s.pendingcode, 6);
 }
 
-// What the called file's last statement left in the first slots.
-struct zlastvalues {
+// The caller's variable of the result's name, set aside for the call.
+struct zresultvar {
+  const char* name;
+  bool had = false;
   float real = 0.0f;
   std::string text;
 };
 
-void notelast(zlastvalues* last) {
-  const zparsedcmd& p = gwork->parsedcmd;
-  if (p.valuecount >= 1) last->real = p.values[1];
-  if (p.textcount >= 1) {
-    int len = 0;
-    const char* t = cmdtextslot(1, &len);
-    last->text.assign(t != nullptr ? t : "", static_cast<size_t>(len > 0 ? len : 0));
+void setasideresult(zdoc_tag* doc, zresultvar* r) {
+  r->had = varexists(doc, r->name);
+  if (r->had) {
+    if (r->name[std::strlen(r->name) - 1] == '$') {
+      auto buf = std::make_unique<char[]>(kVarTextSize + 1);
+      gettextvarbyname(doc, r->name, buf.get());
+      r->text = buf.get();
+    } else {
+      getrealvarbyname(doc, r->name, &r->real);
+    }
+    deletevarbyname(doc, r->name);
   }
+  clearmsg();
+}
+
+// Reads the called file's result and puts the caller's variable back.
+void takeresult(zdoc_tag* doc, const zresultvar& r, float* real, std::string* text) {
+  const bool istext = r.name[std::strlen(r.name) - 1] == '$';
+  if (varexists(doc, r.name)) {
+    if (istext) {
+      auto buf = std::make_unique<char[]>(kVarTextSize + 1);
+      gettextvarbyname(doc, r.name, buf.get());
+      *text = buf.get();
+    } else {
+      getrealvarbyname(doc, r.name, real);
+    }
+    deletevarbyname(doc, r.name);
+  }
+  if (r.had) {
+    if (istext) settextvarbyname(doc, r.name, r.text.c_str());
+    else setrealvarbyname(doc, r.name, r.real);
+  }
+  clearmsg();
 }
 
 // Runs statements until the level falls back to `floor` or a failure that
 // no trap of the called file's own levels catches; the levels above floor
 // are ended on failure. The failing code is left set.
-void runlevels(int floor, zlastvalues* last) {
+void runlevels(int floor) {
   zwork_tag* w = gwork;
   zdoc_tag* doc = getcurdoc();
   while (msgok() && w->execlevel > floor) {
@@ -154,7 +183,6 @@ void runlevels(int floor, zlastvalues* last) {
     if (msgok()) std::memcpy(w->messagecode, w->pendingcode, 6);
     std::memset(w->pendingcode, ' ', 6);
     if (msgok()) {
-      notelast(last);
       if (doc != nullptr) recordcmdtext(doc);
       clearcmdstate();
       continue;
@@ -197,7 +225,8 @@ void runlevels(int floor, zlastvalues* last) {
 
 void libraryfunction(int index) {
   zwork_tag* w = gwork;
-  if (getcurdoc() == nullptr) {
+  zdoc_tag* doc = getcurdoc();
+  if (doc == nullptr) {
     setmsg("UWSCUR");
     return;
   }
@@ -234,6 +263,9 @@ void libraryfunction(int index) {
 
   auto saved = std::make_unique<zcallerstate>();
   savecaller(saved.get());
+  zresultvar result;
+  result.name = index == FUNC_TLIBRARY ? "RES$" : "RES";
+  setasideresult(doc, &result);
   const int16_t before = w->execlevel;
 
   // The new level's arguments: reals, then texts.
@@ -252,22 +284,21 @@ void libraryfunction(int index) {
   clearcmdstate();
   w->procargcount = 0;
 
-  zlastvalues last;
-  if (msgok() && w->execlevel > before) runlevels(before, &last);
+  if (msgok() && w->execlevel > before) runlevels(before);
 
   char code[6];
   std::memcpy(code, w->messagecode, 6);
   const bool failed = code[0] != ' ';
   restorecaller(*saved);
-  std::memcpy(w->messagecode, code, 6);
+  float real = 0.0f;
+  std::string text;
+  takeresult(doc, result, &real, &text);
   if (index == FUNC_TLIBRARY) {
-    const std::string r = failed ? std::string() : last.text;
-    const char keep[6] = {code[0], code[1], code[2], code[3], code[4], code[5]};
-    clearmsg();
-    pushcmdtext(r.data(), static_cast<int>(r.size()));
-    if (failed) std::memcpy(w->messagecode, keep, 6);
+    if (failed) text.clear();
+    pushcmdtext(text.data(), static_cast<int>(text.size()));
   } else {
     p.valuecount = static_cast<int16_t>(resultslot);
-    p.values[resultslot] = failed ? 0.0f : last.real;
+    p.values[resultslot] = failed ? 0.0f : real;
   }
+  if (failed) std::memcpy(w->messagecode, code, 6);
 }
