@@ -236,22 +236,3 @@ int iisfixedtext_impl(const char* text) {
   clearmsg();
   return result;
 }
-
-int igetunitsandformat(const char* expression, char* inner, int* kind, int* unit, int* style, int* places,
-                       int* flag) {
-  zunitformat d{};
-  const int r = igetunitsandformat_impl(expression, inner, &d);
-  *kind = d.kind;
-  *unit = d.unit;
-  *style = d.style;
-  *places = d.places;
-  *flag = d.flag;
-  return r;
-}
-
-int isetunitsandformat(const char* expression, int kind, int unit, int style, int places, int flag, char* out) {
-  const zunitformat d{kind, unit, style, places, flag};
-  return isetunitsandformat_impl(expression, &d, out);
-}
-
-int iisfixedtext(const char* text) { return iisfixedtext_impl(text); }

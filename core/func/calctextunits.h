@@ -25,9 +25,3 @@ int igetunitsandformat_impl(const char* expression, char* inner, zunitformat* de
 int isetunitsandformat_impl(const char* expression, const zunitformat* desc, char* out);
 // 1 when the text is a single text constant.
 int iisfixedtext_impl(const char* text);
-
-// The exported forms.
-int igetunitsandformat(const char* expression, char* inner, int* kind, int* unit, int* style, int* places,
-                       int* flag);
-int isetunitsandformat(const char* expression, int kind, int unit, int style, int places, int flag, char* out);
-int iisfixedtext(const char* text);

@@ -499,33 +499,3 @@ void ireplacetokensinexpr(const char* text, int count, const zexprtoken* tokens,
   }
   copyout(out, t, kUnitTextSize);
 }
-
-// ---------------------------------------------------------------- exports
-
-namespace {
-class zdockeeper {
- public:
-  explicit zdockeeper(zdoc_tag* doc) : saved_(getcurdoc()) {
-    if (doc != nullptr) setcurdoc(doc);
-  }
-  ~zdockeeper() { setcurdoc(saved_); }
-
- private:
-  zdoc_tag* saved_;
-};
-}  // namespace
-
-int igetsimpleexpr(zdoc_tag* doc, const char* expression, int parsekind, char* out) {
-  const zdockeeper keep(doc);
-  return igetsimpleexpr_impl(expression, parsekind, out);
-}
-
-int ifindnumexprs(zdoc_tag* doc, const char* command, char letter, znumexpr* records) {
-  const zdockeeper keep(doc);
-  return ifindnumexprs_impl(command, letter, records);
-}
-
-int ireplacenumexpr(zdoc_tag* doc, const znumexpr* record, int mode, const char* newtext, char* command) {
-  const zdockeeper keep(doc);
-  return ireplacenumexpr_impl(record, mode, newtext, command);
-}

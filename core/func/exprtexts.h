@@ -12,7 +12,6 @@
 
 #include "core/geom/geomtypes.h"
 
-struct zdoc_tag;
 struct zitem;
 
 constexpr int kNumExprText = 256;
@@ -59,8 +58,3 @@ int ifindtokensinexpr(const char* text, zexprtoken* tokens);
 int imatchtokensinexpr(const char* pattern, const char* text, zexprtoken* tokens, int* count);
 // out: 4,096 bytes.
 void ireplacetokensinexpr(const char* text, int count, const zexprtoken* tokens, char* out);
-
-// The exported forms with the document current for the call.
-int igetsimpleexpr(zdoc_tag* doc, const char* expression, int parsekind, char* out);
-int ifindnumexprs(zdoc_tag* doc, const char* command, char letter, znumexpr* records);
-int ireplacenumexpr(zdoc_tag* doc, const znumexpr* record, int mode, const char* newtext, char* command);

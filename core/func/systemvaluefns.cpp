@@ -176,11 +176,3 @@ float layerstocksize(int kind, char axis) {
   std::memcpy(gwork->messagecode, code, 6);
   return size;
 }
-
-int igetguillsize(zdoc_tag* doc, float* size) {
-  zdoc_tag* saved = getcurdoc();
-  if (doc != nullptr) setcurdoc(doc);
-  *size = layerstocksize(4, 'X');
-  setcurdoc(saved);
-  return 1;
-}

@@ -2,13 +2,9 @@
 // items less twice the laser expansion when the layer is cut by laser.
 #pragma once
 
-struct zdoc_tag;
-
 // kind: 1 die (":DIE", "DIE.LASER", "DIE.EXPAND"), 2 female stripping
 // (":FSTRIP"), 3 male stripping (":MSTRIP"), 4 separation (":GUILL"), 5 and
 // above varnish (":VARNISH", no laser). Width for axis 'X', else height, in
 // millimetres of the current document; 0 for a missing or empty layer.
 // Never fails.
 float layerstocksize(int kind, char axis);
-// The separation layer's width with doc current for the call; returns 1.
-int igetguillsize(zdoc_tag* doc, float* size);

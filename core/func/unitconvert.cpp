@@ -726,23 +726,6 @@ std::string pendingcommand() {
   return std::string(gwork->nextcmdtext, static_cast<size_t>(n));
 }
 
-// Makes doc and view current for the call and puts the previous pair back.
-class zcontextkeeper {
- public:
-  zcontextkeeper(zdoc_tag* doc, zview_tag* view) : doc_(getcurdoc()), view_(getcurview()) {
-    if (doc != nullptr) setcurdoc(doc);
-    if (view != nullptr) setcurview(view);
-  }
-  ~zcontextkeeper() {
-    setcurdoc(doc_);
-    setcurview(view_);
-  }
-
- private:
-  zdoc_tag* doc_;
-  zview_tag* view_;
-};
-
 }  // namespace
 
 int iconvertunits_impl(const char* text, double exponent, int direction, int type, char* out, char* texta,
@@ -829,30 +812,4 @@ void convunitsfunction(int) {
   else if (result == kUnitsUnknown) setmsg("UIDEXP");
   else if (result == kUnitsVarType) setmsg("UIVUND");
   else if (result > kUnitsConflict) setmsg("UIDINV");
-}
-
-int iconvertunits(zdoc_tag* doc, const char* text, double exponent, int direction, int type, char* out,
-                  char* texta, char* textb) {
-  const zcontextkeeper keep(doc, nullptr);
-  return iconvertunits_impl(text, exponent, direction, type, out, texta, textb);
-}
-
-int ifixunitscmd(zdoc_tag* doc, zview_tag* view, int direction, char* command, char* alt, char* text) {
-  const zcontextkeeper keep(doc, view);
-  return ifixunitscmd_impl(direction, command, alt, text);
-}
-
-int icheckvartypesinexp(zdoc_tag* doc, zview_tag* view, const char* text, double exponent, char* name) {
-  const zcontextkeeper keep(doc, view);
-  return icheckvartypesinexp_impl(text, exponent, name);
-}
-
-int icheckvartypes(zdoc_tag* doc, zview_tag* view, char* name) {
-  const zcontextkeeper keep(doc, view);
-  return icheckvartypes_impl(name);
-}
-
-int icheckvartypesincmd(zdoc_tag* doc, zview_tag* view, const char* command, char* name) {
-  const zcontextkeeper keep(doc, view);
-  return icheckvartypesincmd_impl(command, name);
 }

@@ -8,9 +8,6 @@
 // appended so that it means the same in either unit (type 2).
 #pragma once
 
-struct zdoc_tag;
-struct zview_tag;
-
 constexpr int kUnitTextSize = 4096;  // text buffers: 4,095 characters and a NUL
 
 // Results of the conversions.
@@ -43,11 +40,3 @@ int icheckvartypesincmd_impl(const char* command, char* name);
 // An expression of a design command converted with type 0; an empty text or
 // one that mentions UNITS or BUNITS is left alone (result 0).
 int convertexprunits(const char* text, double exponent, int direction, char* out);
-
-// The exported forms: the document (and view) current for the call.
-int iconvertunits(zdoc_tag* doc, const char* text, double exponent, int direction, int type, char* out,
-                  char* texta, char* textb);
-int ifixunitscmd(zdoc_tag* doc, zview_tag* view, int direction, char* command, char* alt, char* text);
-int icheckvartypesinexp(zdoc_tag* doc, zview_tag* view, const char* text, double exponent, char* name);
-int icheckvartypes(zdoc_tag* doc, zview_tag* view, char* name);
-int icheckvartypesincmd(zdoc_tag* doc, zview_tag* view, const char* command, char* name);

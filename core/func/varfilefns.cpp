@@ -336,19 +336,3 @@ int igetvarsused_impl(const char* text, char* buffer, int slots) {
 int ireplacevqvar_impl(int flag, const char* oldname, const char* newname, char* text) {
   return replacevarrefs(flag, oldname, newname, text, kMaxExprText);
 }
-
-int igetvarsused(zdoc_tag* doc, const char* text, char* buffer) {
-  zdoc_tag* saved = getcurdoc();
-  if (doc != nullptr) setcurdoc(doc);
-  const int r = igetvarsused_impl(text, buffer, kVarsUsedSlots);
-  setcurdoc(saved);
-  return r;
-}
-
-int ireplacevqvar(zdoc_tag* doc, int flag, const char* oldname, const char* newname, char* text) {
-  zdoc_tag* saved = getcurdoc();
-  if (doc != nullptr) setcurdoc(doc);
-  const int r = ireplacevqvar_impl(flag, oldname, newname, text);
-  setcurdoc(saved);
-  return r;
-}

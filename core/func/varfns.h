@@ -2,8 +2,6 @@
 // the variables an expression uses and renaming one inside it.
 #pragma once
 
-struct zdoc_tag;
-
 constexpr int kVarNameSlot = 50;     // one listed name: 49 characters and a NUL
 constexpr int kVarsUsedSlots = 100;  // names the exported listing writes at most
 
@@ -16,8 +14,3 @@ int igetvarsused_impl(const char* text, char* buffer, int slots);
 // or the result would be too long (the text unchanged; the code is cleared
 // unless flag is set).
 int ireplacevqvar_impl(int flag, const char* oldname, const char* newname, char* text);
-
-// The exported forms: the document current for the call; buffer holds
-// kVarsUsedSlots slots.
-int igetvarsused(zdoc_tag* doc, const char* text, char* buffer);
-int ireplacevqvar(zdoc_tag* doc, int flag, const char* oldname, const char* newname, char* text);
