@@ -230,6 +230,11 @@ TEST_F(ConsoleChoiceFns, LibraryCallsKeepTheRestOfTheLine) {
   EXPECT_EQ(run({}, "", "SET V = LIBRARY(twice.cmd,4);SET W = V+1;IF W<>9;SET FAIL = ZZQ;ENDIF"), 0) << err_;
   // And from a command file line.
   EXPECT_EQ(run({"SET V = LIBRARY(twice.cmd,4);SET W = V+1", "IF W<>9", "SET FAIL = ZZQ", "ENDIF"}), 0) << err_;
+  // And from lines run again after a jump.
+  EXPECT_EQ(run({"SET N = 0", "SET S = 0", "LABEL 1", "SET N = N+1", "SET S = S+LIBRARY(twice.cmd,N)", "IF N<5",
+                 "GOTO 1", "ENDIF", "IF S<>30 OR N<>5", "SET FAIL = ZZQ", "ENDIF"}),
+            0)
+      << err_;
 }
 
 TEST_F(ConsoleChoiceFns, NestedLibraryCallsStopAtTheLevelLimit) {
