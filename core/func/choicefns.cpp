@@ -27,7 +27,7 @@
 
 namespace {
 
-int nearest(float v) { return static_cast<int>(std::floor(v + 0.5f)); }
+int nearest(float v) { return clampedint(std::floor(static_cast<double>(v) + 0.5)); }
 
 // Metric: a current document whose unit scale is 1 or less; without a
 // document the inch choice applies.
@@ -68,8 +68,10 @@ void chr() {
   float v = 0;
   if (!popreal(&v)) return;
   // Taken as a byte: the code's low eight bits.
-  const auto code = static_cast<int64_t>(std::trunc(static_cast<double>(v)));
-  const char c = static_cast<char>(static_cast<uint8_t>(code & 0xFF));
+  double t = std::fmod(std::trunc(static_cast<double>(v)), 256.0);
+  if (!(t == t)) t = 0;
+  if (t < 0) t += 256.0;
+  const char c = static_cast<char>(static_cast<uint8_t>(t));
   pushtext(&c, 1);
 }
 
@@ -83,19 +85,19 @@ void colorblock() {
     float dummy;
     popreal(&dummy);
   }
-  const char block[4] = {static_cast<char>(149), static_cast<char>(static_cast<int>(r + 8.5f)),
-                         static_cast<char>(static_cast<int>(g + 8.5f)),
-                         static_cast<char>(static_cast<int>(b + 8.5f))};
+  const char block[4] = {static_cast<char>(149), static_cast<char>(clampedint(r + 8.5f)),
+                         static_cast<char>(clampedint(g + 8.5f)),
+                         static_cast<char>(clampedint(b + 8.5f))};
   pushtext(block, 4);
 }
 
 void concatint() {
   if (!needreals(1) || !needtexts(1)) return;
   const float n = realat(0);
-  // As an unsigned 32-bit number: negative values wrap to large ones.
+  // As an unsigned 32-bit number negative values (from -1 on) wrap to large
+  // ones, so only 0 to 99999 are digits to append.
   const double t = std::trunc(static_cast<double>(n));
-  const uint32_t u = t < 0.0 ? static_cast<uint32_t>(static_cast<int64_t>(t)) : static_cast<uint32_t>(t > 4294967295.0 ? 4294967295.0 : t);
-  if (static_cast<double>(u) > 99999.4) {
+  if (!(t >= 0.0 && t <= 99999.4)) {
     setmsg("UIDVAL");
     return;
   }
@@ -179,8 +181,8 @@ void number() {
 void numtext() {
   if (!needreals(4)) return;
   const float x = realat(3);
-  const int style = static_cast<int>(realat(2) + 0.1f);
-  const int places = static_cast<int>(realat(1) + 0.1f);
+  const int style = clampedint(realat(2) + 0.1f);
+  const int places = clampedint(realat(1) + 0.1f);
   const float flag = realat(0);
   char first = '\'', second = '`';
   int digits = places;

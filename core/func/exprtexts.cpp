@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/func/exprchecks.h"
+#include "core/func/fnhelpers.h"
 #include "core/func/numformat.h"
 #include "core/func/unitconvert.h"
 #include "core/lang/cmdscan.h"
@@ -204,7 +205,7 @@ zitem* lineref(const std::string& text) {
   const std::string path = comma == std::string::npos ? std::string() : t.substr(0, comma);
   float v = 0;
   if (std::sscanf(number.c_str(), "%f", &v) != 1) return nullptr;
-  const int item = static_cast<int>(v * 100.0f + 0.1f);
+  const int item = clampedint(v * 100.0f + 0.1f);
   zitem* found = nullptr;
   zenviron env;
   copyitembypath(path.c_str(), static_cast<int>(path.size()), item, &found, &env);
@@ -235,7 +236,7 @@ void decorate(znumexpr* r, std::string* t, char unitletter, char formatletter, b
   if (r->valuekind == 0) {
     stripredundant(t);
     double z = 0;
-    if (onenumber(*t, &z)) {
+    if (onenumber(*t, &z) && std::fabs(z) < 1e9) {
       const long b1 = static_cast<long>((z + 44) / 90) * 90;
       const long b2 = static_cast<long>((z + 46) / 90) * 90;
       long base = b1;
@@ -250,7 +251,8 @@ void decorate(znumexpr* r, std::string* t, char unitletter, char formatletter, b
       size_t i = (*t)[0] == '-' ? 1 : 0;
       while (i < t->size() && (((*t)[i] >= '0' && (*t)[i] <= '9') || (*t)[i] == '.')) ++i;
       double lead = 0;
-      if (i > 0 && i < t->size() && ((*t)[i] == '+' || (*t)[i] == '-') && onenumber(t->substr(0, i), &lead)) {
+      if (i > 0 && i < t->size() && ((*t)[i] == '+' || (*t)[i] == '-') && onenumber(t->substr(0, i), &lead) &&
+          std::fabs(lead) < 1e9) {
         const long m = static_cast<long>((lead + 45) / 90) * 90;
         if (m != 0 && std::fabs(lead - static_cast<double>(m)) <= 5e-5) {
           r->baseangle = static_cast<int32_t>(m);

@@ -17,6 +17,7 @@
 #include "core/func/builtins.h"
 #include "core/func/cmdfiles.h"
 #include "core/func/execlevels.h"
+#include "core/func/fnhelpers.h"
 #include "core/func/handlers.h"
 #include "core/func/valuestack.h"
 #include "core/lang/consoleline.h"
@@ -231,8 +232,8 @@ void libraryfunction(int index) {
     return;
   }
   if (!needreals(2)) return;
-  const int n = static_cast<int>(std::trunc(realat(0) + 0.5f));
-  const int nt = static_cast<int>(std::trunc(realat(1) + 0.5f));
+  const int n = clampedint(std::trunc(realat(0) + 0.5f));
+  const int nt = clampedint(std::trunc(realat(1) + 0.5f));
   const int nr = n - nt - 1;
   if (n < 1 || nt < 0 || nr < 0 || !needreals(nr + 2) || !needtexts(nt + 1)) {
     if (msgok()) setmsg("UIDMIS");

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "core/func/builtins.h"
+#include "core/func/fnhelpers.h"
 #include "core/func/valuestack.h"
 #include "core/geom/points.h"
 #include "core/geom/transform.h"
@@ -51,7 +52,7 @@ void bridgeposition(int index) {
   const zlineitem* line = asline(item);
   auto rec = std::make_unique<zbridgedata>();
   copybridgedata(line->bridgekind, line->bridge, rec.get());
-  const int k = static_cast<int>(std::trunc(n + 0.5f));
+  const int k = clampedint(std::trunc(n + 0.5f));
   const int count = index == FUNC_BRIPOS ? rec->count : rec->nickcount;
   if (k < 1 || k > count) {
     ideleteitem_impl(&item);
@@ -203,8 +204,8 @@ void fitposition() {
   const float* p = a;
   const float* f = a + 4;
   const float scale = a[8], angle = a[9], margin = a[10];
-  const bool mirror = static_cast<int>(nearestint(a[11])) != 0;
-  const int i = static_cast<int>(std::trunc(a[12] + 0.5f)) - 1;
+  const bool mirror = clampedint(nearestint(a[11])) != 0;
+  const int i = clampedint(std::trunc(a[12] + 0.5f)) - 1;
   const zsize_tag e = boxextent(p, rotation(angle, scale, mirror));
   const float h = static_cast<float>(i / 3) * 0.5f;
   const float v = static_cast<float>(i % 3) * 0.5f;
@@ -314,7 +315,7 @@ void divisionnear() {
 
 void numberup() {
   if (!needreals(1)) return;
-  const int k = static_cast<int>(std::trunc(realat(0)));
+  const int k = clampedint(std::trunc(realat(0)));
   zdoc_tag* doc = getcurdoc();
   float result = 0;
   if (doc != nullptr) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/func/builtins.h"
+#include "core/func/fnhelpers.h"
 #include "core/func/systemvalues.h"
 #include "core/func/valuestack.h"
 #include "core/lang/exprtype.h"
@@ -56,7 +57,7 @@ std::string unblanked(const char* name) {
 
 void windowcorner(int index) {
   if (!needreals(1) || !needtexts(1)) return;
-  const int mode = static_cast<int>(std::floor(realat(0) + 0.5f));
+  const int mode = clampedint(std::floor(realat(0) + 0.5f));
   std::string name;
   float dummy;
   popreal(&dummy);
@@ -103,7 +104,7 @@ void windowcorner(int index) {
 void menutext() {
   float v = 0;
   if (!popreal(&v)) return;
-  const int n = static_cast<int>(std::floor(v + 0.5f));
+  const int n = clampedint(std::floor(v + 0.5f));
   if (n < 1) {
     setmsg("UIDROW");
     return;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/func/builtins.h"
+#include "core/func/fnhelpers.h"
 #include "core/func/valuestack.h"
 #include "core/lang/message.h"
 #include "core/model/doc.h"
@@ -44,7 +45,7 @@ void counteddone(const std::vector<float>& args, float result) {
 float table(const std::vector<float>& a) {
   const int count = static_cast<int>(a.size());
   const float x = a[0];
-  const int mode = count > 1 ? static_cast<int>(a[1]) : 0;
+  const int mode = count > 1 ? clampedint(a[1]) : 0;
   const int n = (count - 2) / 2;
   if (n < 1) return x;
   auto b = [&](int i) { return a[static_cast<size_t>(1 + i)]; };
@@ -68,8 +69,8 @@ float table2(const std::vector<float>& a) {
   const int count = static_cast<int>(a.size());
   if (count < 5) return 0.0f;
   const float x = a[0], y = a[1];
-  const int n1 = static_cast<int>(a[3]);
-  const int n2 = static_cast<int>(a[4]);
+  const int n1 = clampedint(a[3]);
+  const int n2 = clampedint(a[4]);
   if (n1 <= 0 || n2 <= 0 || count - (n1 + n2 + 5) < 0) return 0.0f;
   auto r = [&](int i) { return a[static_cast<size_t>(5 + i)]; };
   auto c = [&](int i) { return a[static_cast<size_t>(5 + n1 + i)]; };
@@ -122,7 +123,7 @@ float modify(const std::vector<float>& a) {
   const int k = (static_cast<int>(a.size()) - 1) / 3;
   for (int t = 0; t < k; ++t) {
     const float cond = a[static_cast<size_t>(1 + 3 * t)];
-    const int op = static_cast<int>(a[static_cast<size_t>(2 + 3 * t)]);
+    const int op = clampedint(a[static_cast<size_t>(2 + 3 * t)]);
     const float b = a[static_cast<size_t>(3 + 3 * t)];
     if (!(cond > 0.0f)) continue;
     switch (op) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/func/builtins.h"
+#include "core/func/fnhelpers.h"
 #include "core/func/valuestack.h"
 #include "core/lang/cmdscan.h"
 #include "core/lang/evaluate.h"
@@ -794,7 +795,7 @@ int convertexprunits(const char* text, double exponent, int direction, char* out
 
 void convunitsfunction(int) {
   if (!needreals(3) || !needtexts(1)) return;
-  const int direction = static_cast<int>(std::trunc(realat(1) + 0.5f));
+  const int direction = clampedint(std::trunc(realat(1) + 0.5f));
   float dummy;
   for (int i = 0; i < 3; ++i) popreal(&dummy);
   static char buf[kTextArgSize + 1];

@@ -137,7 +137,7 @@ void fileexists() {
   std::string name;
   if (!poptext(&name)) return;
   name = unquote(name);
-  const int mode = static_cast<int>(std::trunc(modevalue + 0.5f));
+  const int mode = clampedint(std::trunc(modevalue + 0.5f));
   float result = 0;
   if (localname(name)) {
     std::string found;
@@ -182,7 +182,7 @@ void modtime() {
   const long s = static_cast<long>(sb.st_mtime);
   char out[64];
   int n = 0;
-  if (static_cast<int>(std::trunc(modevalue)) > 0) {
+  if (clampedint(std::trunc(modevalue)) > 0) {
     n = std::snprintf(out, sizeof out, "%ld", s);
   } else {
     const long d = s / 86400;
@@ -221,8 +221,8 @@ std::string formatdate(const struct tm& t, int form) {
 
 void dateconv() {
   if (!needreals(2) || !needtexts(1)) return;
-  const int out = static_cast<int>(std::floor(realat(0) + 0.5f));
-  const int in = static_cast<int>(std::floor(realat(1) + 0.5f));
+  const int out = clampedint(std::floor(realat(0) + 0.5f));
+  const int in = clampedint(std::floor(realat(1) + 0.5f));
   static char buf[kTextArgSize + 1];
   int len = 0;
   if (!toptext(buf, &len)) return;
@@ -274,7 +274,7 @@ void dateconv() {
 
 void radbutext() {
   if (!needreals(3)) return;
-  const int b = static_cast<int>(realat(0)), g = static_cast<int>(realat(1)), m = static_cast<int>(realat(2));
+  const int b = clampedint(realat(0)), g = clampedint(realat(1)), m = clampedint(realat(2));
   float dummy;
   for (int i = 0; i < 3; ++i) popreal(&dummy);
   char name[64];

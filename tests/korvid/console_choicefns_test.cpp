@@ -114,6 +114,14 @@ TEST_F(ConsoleChoiceFns, ChoicesAndNumberTexts) {
   check("COMpare(NUMTEXT(2.5,1,2,0),'2.5')=1");
   line("SET AZ = 0");
   fails("SET Z$ = ANGLEREF(AZ)", "UIDARG");
+  // Values far outside every range are refused or wrapped, never converted
+  // past what an integer holds.
+  line("SET BIG = 1000000*1000000*1000000*1000000*1000000*1000000");
+  check("SLEngth(CHR(BIG))=1");
+  fails("SET Z$ = ARCREF(BIG)", "UIDARG");
+  line("SET I = BIG");
+  fails("SET X[I] = 5", "UIDVAL");
+  check("TABLE(1,BIG,10,20,100,200)=100 AND MODIFY(5,1,BIG,1)=5");
   line("SET R$ = ARCREF(2)");
   line("SET E$ = CHR(6),'N',CHR(128)");
   check("SLEngth(R$)=3 AND COMpare(R$,E$)=1");
