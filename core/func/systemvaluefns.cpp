@@ -9,6 +9,7 @@
 #include "core/func/builtins.h"
 #include "core/func/fnhelpers.h"
 #include "core/func/systemvalues.h"
+#include "core/func/toolboards.h"
 #include "core/func/valuestack.h"
 #include "core/lang/exprtype.h"
 #include "core/lang/message.h"
@@ -177,3 +178,7 @@ float layerstocksize(int kind, char axis) {
   std::memcpy(gwork->messagecode, code, 6);
   return size;
 }
+
+// The die board and the lower board are the stock of the die and female
+// stripping layers.
+float toolboardsize(int board, char axis) { return layerstocksize(board, axis); }

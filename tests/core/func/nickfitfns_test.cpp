@@ -80,6 +80,9 @@ TEST_F(NickFitTest, LayerStockSizeLessTheLaserExpansion) {
   EXPECT_NEAR(layerstocksize(1, 'X'), 494.92f, 1e-3);
   EXPECT_NEAR(layerstocksize(1, 'Y'), 294.92f, 1e-3);
   EXPECT_FLOAT_EQ(layerstocksize(2, 'X'), 0) << "no female stripping layer";
+  // The die board's size as a process variable, in the document's unit.
+  EXPECT_NEAR(real("#DIESIZEX"), 494.92f / 25.4f, 1e-4);
+  EXPECT_FLOAT_EQ(real("#LOWSIZEY"), 0);
   EXPECT_TRUE(msgok());
 }
 

@@ -2,6 +2,7 @@
 // tree decide which constants convert, how, and what is refused.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "../lang/loadeddoc.h"
@@ -75,6 +76,22 @@ TEST_F(UnitConvertTest, RefusalsLeaveTheTextAsItWas) {
   for (int i = 0; i < 400; ++i) many += "+1";
   EXPECT_EQ(convert(many, 1, 1, 0), 5);
   EXPECT_EQ(std::string(out_), many);
+}
+
+TEST_F(UnitConvertTest, CommandLines) {
+  char command[kUnitTextSize], alt[kUnitTextSize], text[kUnitTextSize];
+  std::strcpy(command, "MOVE BY 10,CAL");
+  EXPECT_EQ(ifixunitscmd_impl(0, command, alt, text), 1);
+  EXPECT_STREQ(command, "MOVE BY 10.00000*#M,CAL");
+  std::strcpy(command, "MOVE BY CAL,0");
+  EXPECT_EQ(ifixunitscmd_impl(1, command, alt, text), 0);
+  EXPECT_STREQ(command, "MOVE BY CAL,0");
+  // A plain number where a length belongs names the variable.
+  char name[kUnitTextSize];
+  EXPECT_EQ(icheckvartypesincmd_impl("MOVE BY GRAIN,0", name), 1);
+  EXPECT_STREQ(name, "GRAIN");
+  EXPECT_EQ(icheckvartypesincmd_impl("MOVE BY CAL,0", name), 0);
+  EXPECT_TRUE(msgok());
 }
 
 TEST_F(UnitConvertTest, VariableChecks) {
