@@ -86,4 +86,14 @@ TEST_F(NickFitTest, LayerStockSizeLessTheLaserExpansion) {
   EXPECT_TRUE(msgok());
 }
 
+TEST_F(NickFitTest, OneUpsOnTheLayout) {
+  layout();
+  zitemtree* l1 = section(root(), "L1", 200);
+  place(l1, "L1O1", 400, "BOX.QRD", 0, 0);
+  place(l1, "L1O2", 500, "BOX.QRD", 300, 0);
+  EXPECT_FLOAT_EQ(real("NUMBERUP(0)"), 2);
+  // This layout is embedded in no other document.
+  EXPECT_FLOAT_EQ(real("NUMBERUP(1)"), 0);
+}
+
 }  // namespace

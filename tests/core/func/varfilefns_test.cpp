@@ -102,4 +102,22 @@ TEST_F(VarScanTest, LongFileNamesAreNoFiles) {
   clearcmdstate();
 }
 
+TEST_F(VarScanTest, RadioButtonTexts) {
+  ASSERT_EQ(run("DEFINE STDV. STDV.M1. STDV.M1.RAD2. STDV.M1.RAD2.B3$;SET STDV.M1.RAD2.B3$ = 'Wide'"), 1) << msg_;
+  for (int button : {3, 4}) {
+    clearcmdstate();
+    pushreal(1);
+    pushreal(2);
+    pushreal(static_cast<float>(button));
+    varfilefunction(FUNC_RADBUTEXT);
+    ASSERT_TRUE(msgok()) << button;
+    EXPECT_EQ(realtop(), 0);
+    char text[kTextArgSize + 1];
+    int len = 0;
+    ASSERT_TRUE(toptext(text, &len));
+    EXPECT_EQ(std::string(text, static_cast<size_t>(len)), button == 3 ? "Wide" : "");
+  }
+  clearcmdstate();
+}
+
 }  // namespace
