@@ -20,6 +20,8 @@
 #include "core/model/work.h"
 #include "korvid/context.h"
 
+int16_t glibrarytextargs = 0;
+
 namespace {
 
 // A new level-variable slot after the document's counter.
@@ -78,6 +80,16 @@ void bindpassedvalues(int kind) {
       if (doc == nullptr || !newlevelslot(doc, &slot)) break;
       setslotreal(doc, slot, pc.values[v]);
       note(false);
+    }
+    // Then the texts of a library call, after its reals.
+    const int texts = glibrarytextargs < pc.textcount ? glibrarytextargs : pc.textcount;
+    for (int t = pc.textcount - texts + 1; t <= pc.textcount && msgok(); ++t) {
+      int length = 0;
+      const char* text = cmdtextslot(t, &length);
+      uint16_t slot = 0;
+      if (doc == nullptr || !newlevelslot(doc, &slot)) break;
+      setslottext(doc, slot, text, length);
+      note(true);
     }
   }
   info.passedcount = static_cast<int16_t>(n);

@@ -27,6 +27,9 @@ void recoverystep();
 // value becomes a new level variable slot; a text longer than 4,095
 // characters gives "UITBUF".
 void bindpassedvalues(int kind);
+// Texts a library call passes after its reals (the top texts of the value
+// stack); set only for the moment the call enters its level.
+extern int16_t glibrarytextargs;
 
 // Lists the parameters that a command file declares: 0 on failure, 1 for a
 // text command file, 2 for a compiled one; *count names are written in

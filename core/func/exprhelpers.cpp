@@ -6,6 +6,7 @@
 #include "core/func/builtins.h"
 #include "core/func/textutil.h"
 #include "core/func/valuestack.h"
+#include "core/lang/cmdscan.h"
 #include "core/lang/compileentry.h"
 #include "core/lang/blockstore.h"
 #include "core/lang/icode.h"
@@ -236,12 +237,12 @@ bool evalexprreal(const char* text, float* value) {
   return true;
 }
 
-int countvaruses(int keep, int /*kind*/, const char* /*path*/, const char* /*text*/) {
-  // Counting needs the parser's counting mode, which the expression parser
-  // does not offer yet.
-  setmsg("NOTIMP");
-  if (keep == 0) clearmsg();
-  return -1;
+int countvaruses(int keep, int kind, const char* path, const char* text) {
+  zvarname name{};
+  int count = -1;
+  if (parsevarnametext(path, &name)) count = scanvarrefs(1, &name, text, kind == FUNC_VARUSEDC);
+  if (count < 0 && keep == 0) clearmsg();
+  return count;
 }
 
 void alignoscalpoint(const float* a, float* x, float* y, float scale) {

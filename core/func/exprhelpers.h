@@ -14,9 +14,10 @@ struct zview_tag;
 // Index returned by igetitemrefs when the expression calls no function.
 constexpr int kNoBuiltinFound = 294;
 
-// The number of references to the variable (path) in the text: kind 272 a
-// command line, any other an expression. -1 when the path or the text does
-// not parse; the message code is then kept only when keep is set.
+// The number of references to the variable (path) in the text: kind 272
+// (the index of VARUSEDC) a command line, any other an expression. -1 when
+// the path or the text does not parse; the message code is then kept only
+// when keep is set.
 int countvaruses(int keep, int kind, const char* path, const char* text);
 
 // Walks the command text from start (1-based). mode 0 (bracket): stops where

@@ -31,3 +31,12 @@ class zcmdtextkeeper {
   char* saved_;
   int16_t length_;
 };
+
+// A real argument as a whole number, held to the int range (NaN gives 0):
+// counts, modes and indexes come from expressions and may be anything.
+inline int clampedint(double v) {
+  if (!(v == v)) return 0;
+  if (v >= 2147483647.0) return 2147483647;
+  if (v <= -2147483647.0) return -2147483647;
+  return static_cast<int>(v);
+}

@@ -6,17 +6,4 @@
 
 void numbertextfunction(int) { setmsg("NOTIMP"); }
 void databasefunction(int) { setmsg("NOTIMP"); }
-void varfilefunction(int) { setmsg("NOTIMP"); }
-void nickfitfunction(int) { setmsg("NOTIMP"); }
-void tablestepfunction(int) { setmsg("NOTIMP"); }
-void systemvaluefunction(int) { setmsg("NOTIMP"); }
-void choicefunction(int) { setmsg("NOTIMP"); }
-void libraryfunction(int) { setmsg("NOTIMP"); }
-void convunitsfunction(int) { setmsg("NOTIMP"); }
 
-bool nthnick(int, int* count, float* width) {
-  *count = 0;
-  *width = 0;
-  setmsg("NOTIMP");
-  return false;
-}

@@ -3,6 +3,8 @@
 // and capture services.
 #include "core/lang/exprtype.h"
 
+#include "core/lang/cmdscan.h"
+
 #include <cstring>
 #include <vector>
 
@@ -953,7 +955,10 @@ void scanvarleaf(int start, int end, uint8_t* computed, zvarname* name) {
   std::memset(name, 0, sizeof *name);
   *computed = 0;
   parsevarpath(start, end, name);
-  if (msgok()) return;
+  if (msgok()) {
+    if (gvarscan.mode != 0) notevarref(start, end, *name);
+    return;
+  }
   // Not a plain path: a name with bracketed parts is built at run time.
   bool brackets = false;
   for (int p = start; p <= end; ++p)

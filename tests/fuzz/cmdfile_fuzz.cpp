@@ -141,8 +141,9 @@ const char* const kLiterals[] = {"''", "'ab'", "'x y'", "'0123456789ABCDEF'", "\
 
 std::string expr(reader& r, int depth);
 
-// A call of an expression function on texts, items, vectors or handles with
-// arguments made from the input; "@" stands for a generated expression.
+// A call of an expression function on texts, items, vectors, handles,
+// choices, tables and steps with arguments made from the input; "@" stands
+// for a generated expression.
 const char* const kCalls[] = {
     "FSTring('B','ABAB')",        "BSTRing('B','ABAB')",         "FSTRINGS('X  B','ABAB')",
     "FWOrd('arcs','ABSolute ARCSin')", "FWORDS('X AB','ABSolute')", "COMpare('A','B','A')",
@@ -156,6 +157,11 @@ const char* const kCalls[] = {
     "SECEXISTs(L1)",               "XORD(HANDLE('(0.01) ..0.05',@))", "INUMBER('(:L1,0.05)')",
     "SLEngth(ITEMTYPE('(0.05)'))", "SLEngth(ISECNAME('(:L1,0.05)'))", "OFFset((1,@),(0.01))",
     "XORD(STArt((0.01)))",         "XORD(MIDOFFSET((0.01),@))",   "SLEngth(NEXt((0.01)))",
+    "CASE(@,@,@,1,3)",             "MINMAX(@,1,3)",               "MAXimum(@,@,2)",
+    "TABLE(@,0,10,20,100,200)",    "STEp(@,1,10,2,20,3)",         "LINESTEP(@,0,10,100,20,7)",
+    "MODIFY(@,1,0,10,1,7,105)",    "SPEEDSTEP(300,@,100,20)",     "RUNSPEED(@,100,4)",
+    "NUMber('3+1/2')",             "VARUSED('A','A+A*2')",        "SLEngth(INTSYSVAR('#sec$'))",
+    "PFITSCALE(0,0,10,5,0,0,100,100,@,0)", "UNITS(@,1)",          "SLEngth(NUMTEXT(@,1,2,0))",
 };
 
 std::string exprcall(reader& r, int depth) {

@@ -355,10 +355,7 @@ TEST_F(BuiltinsTest, ItemReferenceNumbersMustBeWholeHundredths) {
 }
 
 TEST_F(BuiltinsTest, LaterFamiliesAnswerNotImplemented) {
-  for (int index : std::initializer_list<int>{FUNC_DBGET, FUNC_VAREXISTS, FUNC_NICKPOS,
-                    FUNC_TABLE, FUNC_MTEXT, FUNC_MAXIMUM,
-                    FUNC_LIBRARY, FUNC_CONVUNITS,
-                    OP_CONCATINT, FUNC_NTHNICKN}) {
+  for (int index : std::initializer_list<int>{FUNC_DBGET, FUNC_MTEXT, FUNC_MINIT}) {
     call(index, {1});
     EXPECT_EQ(code(), "NOTIMP") << index;
   }

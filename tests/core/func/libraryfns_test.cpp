@@ -1,0 +1,83 @@
+// Library calls at the level of the value stacks: the caller's values below
+// the call are kept, the name's length is checked before anything is set
+// aside, and a call without a document is refused.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "core/func/builtins.h"
+#include "core/func/valuestack.h"
+#include "core/lang/vocabids.h"
+#include "exprfixture.h"
+
+namespace {
+
+class LibraryCallTest : public ExprDocTest {
+ protected:
+  void TearDown() override {
+    clearcmdstate();
+    if (!file_.empty()) std::remove(file_.c_str());
+    ExprDocTest::TearDown();
+  }
+  // The call's stacks: the caller's own real and text, then the name, the
+  // real arguments, the text count and the argument count.
+  void call(int index, const std::string& name, float real) {
+    clearcmdstate();
+    pushreal(99);
+    pushtext("keep", 4);
+    pushtext(name.data(), static_cast<int>(name.size()));
+    pushreal(real);
+    pushreal(0);
+    pushreal(2);
+    libraryfunction(index);
+  }
+  std::string file_;
+};
+
+TEST_F(LibraryCallTest, TheCallersValuesStay) {
+  file_ = ::testing::TempDir() + "libtwice_" + std::to_string(::getpid()) + ".cmd";
+  std::ofstream(file_) << "PARAMETER &A\nSET RES = &A*2\nSET RES$ = 'done'\n";
+  call(FUNC_LIBRARY, file_, 21);
+  ASSERT_TRUE(msgok()) << std::string(gwork->messagecode, 6);
+  ASSERT_EQ(realtop(), 2);
+  EXPECT_FLOAT_EQ(realat(1), 99);
+  EXPECT_FLOAT_EQ(realat(0), 42);
+  ASSERT_EQ(texttop(), 1);
+  char text[kTextArgSize + 1];
+  int len = 0;
+  ASSERT_TRUE(toptext(text, &len));
+  EXPECT_EQ(std::string(text, static_cast<size_t>(len)), "keep");
+  EXPECT_EQ(gwork->execlevel, 0);
+
+  call(FUNC_TLIBRARY, file_, 1);
+  ASSERT_TRUE(msgok());
+  ASSERT_EQ(realtop(), 1);
+  ASSERT_EQ(texttop(), 2);
+  ASSERT_TRUE(toptext(text, &len));
+  EXPECT_EQ(std::string(text, static_cast<size_t>(len)), "done");
+}
+
+TEST_F(LibraryCallTest, NameLengthAndDocument) {
+  // 260 characters are a name (of no file here); 261 are refused with the
+  // arguments still on the stacks.
+  call(FUNC_LIBRARY, std::string(256, 'A') + ".CMD", 1);
+  EXPECT_TRUE(msgis("UFANEX")) << std::string(gwork->messagecode, 6);
+  EXPECT_EQ(gwork->execlevel, 0);
+  clearmsg();
+  call(FUNC_LIBRARY, std::string(257, 'A') + ".CMD", 1);
+  EXPECT_TRUE(msgis("UIFLNG"));
+  EXPECT_EQ(realtop(), 4);
+  EXPECT_EQ(texttop(), 2);
+  clearmsg();
+  zdoc_tag* doc = getcurdoc();
+  setcurdoc(nullptr);
+  call(FUNC_LIBRARY, "X.CMD", 1);
+  EXPECT_TRUE(msgis("UWSCUR"));
+  setcurdoc(doc);
+  clearmsg();
+}
+
+}  // namespace
