@@ -42,6 +42,8 @@
 #include "korvid/runcommand.h"
 #include "korvid/screendraw.h"
 #include "korvid/settings.h"
+#include "core/graphics/images.h"
+#include "korvid/outdevices.h"
 #include "core/lang/runsets.h"
 
 const char* const kGuiRootMissingText =
@@ -211,6 +213,10 @@ void freecorepools() {
   freedevicepools();
   freescreenstates();
   freescreenpalette();
+  freeoutdevices();
+  freeimagestore();
+  freeimagerowbufs();
+  freepalettelist();
   zsearchentry* list = getsearchlist();
   setsearchlist(nullptr);
   freesearchentries(list);

@@ -81,7 +81,9 @@ TEST_F(DispatchTest, EveryVerbReachesAHandler) {
                                  VERB_EXECUTE, VERB_READ, VERB_GOSUB, VERB_PARAMETER, VERB_JOURNAL,
                                  VERB_TUNE, VERB_PUNCH,
                                  // the section it works on needs a workspace
-                                 VERB_JOINFILLS};
+                                 VERB_JOINFILLS,
+                                 // images and outlines of a workspace
+                                 VERB_SMOOTH, VERB_TIFFREAD, VERB_VECTORISE};
   const std::set<std::string> allowed = {"      ", "NOTIMP", "UICCOD", "UICLNK", "UICSYS"};
   for (int code = 0; code <= kImpliedDrawVerb; ++code) {
     if (written.count(code) != 0) continue;
