@@ -442,7 +442,9 @@ bool readjpegintoimage(const uint8_t* data, size_t length, zimageitem* image, ch
 zimageitem* readimagefile(const char* name) {
   std::vector<uint8_t> bytes;
   if (!readwholefile(name, &bytes)) return nullptr;
-  const bool jpeg = upper(name).find(".JPG") != std::string::npos;
+  // ".JPEG" names JPEG files as much as ".JPG" does.
+  const std::string u = upper(name);
+  const bool jpeg = u.find(".JPG") != std::string::npos || u.find(".JPEG") != std::string::npos;
   char code[7] = "      ";
   zimageitem* image = readimagebytes(bytes.data(), bytes.size(), jpeg ? 3 : 2, code);
   if (image == nullptr) return nullptr;

@@ -33,7 +33,7 @@ zimageitem* readimagebytes(const uint8_t* data, size_t length, int kind, char* c
 // The pixels of compressed bytes into an image of the same size.
 bool readpngintoimage(const uint8_t* data, size_t length, zimageitem* image, char* code);
 bool readjpegintoimage(const uint8_t* data, size_t length, zimageitem* image, char* code);
-// JPEG when the upper-cased name holds ".JPG", else PNG: a new image set up
+// JPEG when the upper-cased name holds ".JPG" or ".JPEG", else PNG: a new image set up
 // and entered in the store, or none.
 zimageitem* readimagefile(const char* name);
 // The size from the header: 1 when the file cannot be opened (code set) or
