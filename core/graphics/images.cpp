@@ -12,9 +12,11 @@
 namespace {
 
 // Blocks allocated here: only these are ever freed by the image code.
+// Kept for the life of the process (never destroyed at exit, so that blocks
+// still held stay reachable).
 std::unordered_set<const void*>& ownedblocks() {
-  static std::unordered_set<const void*> blocks;
-  return blocks;
+  static auto* blocks = new std::unordered_set<const void*>;
+  return *blocks;
 }
 
 uint8_t* rowbuffers[kImageRowBuffers] = {};
@@ -92,6 +94,11 @@ void freeimageblock(void* block) {
 }
 
 bool ownsimageblock(const void* block) { return block != nullptr && ownedblocks().count(block) != 0; }
+
+void freeimageblocks() {
+  for (const void* b : ownedblocks()) delete[] static_cast<const uint8_t*>(b);
+  ownedblocks().clear();
+}
 
 int32_t imagerowbytes(int32_t width, int bits) {
   if (width <= 0 || bits <= 0) return -1;

@@ -115,3 +115,5 @@ void freeimagestore();
 uint8_t* allocimageblock(int64_t bytes);
 void freeimageblock(void* block);
 bool ownsimageblock(const void* block);
+// Frees every block still allocated (core end, after the store).
+void freeimageblocks();

@@ -274,4 +274,6 @@ void freeimagestore() {
     freeimage(e);
     delete e;
   }
+  // What items outside the store still held goes with the core.
+  freeimageblocks();
 }
