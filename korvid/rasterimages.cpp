@@ -32,6 +32,7 @@
 #include "korvid/docplots.h"
 #include "korvid/plotcore.h"
 #include "korvid/zaearchive.h"
+#include "platform/base/paths.h"
 
 namespace {
 
@@ -371,12 +372,15 @@ int iopendocplotimage_impl(zdocplot* record, const char* name) {
   if (endswith(upper(name), ".ZAE")) {
     // The thumbnail goes to a file of its own that nobody else can guess
     // or have made first, and is gone again after the import.
-    char temp[] = "/tmp/qbthumbXXXXXX.jpg";
-    const int fd = mkstemps(temp, 4);
+    const char* folder = std::getenv("TMPDIR");
+    std::string temp = std::string(folder != nullptr && folder[0] == '/' ? folder : "/tmp") + "/qbthumbXXXXXX.jpg";
+    const int fd = mkstemps(temp.data(), 4);
     if (fd < 0) return 3;
     ::close(fd);
-    r = extractarchiveentry(name, "thumbnail.jpg", temp) ? importimagefile(temp, doc, {0, 0}, {0, 0}, 1.0f) : 3;
-    ::unlink(temp);
+    r = extractarchiveentry(name, "thumbnail.jpg", temp.c_str())
+            ? importimagefile(qb::fromsyspath(temp).c_str(), doc, {0, 0}, {0, 0}, 1.0f)
+            : 3;
+    ::unlink(temp.c_str());
   } else {
     r = importimagefile(name, doc, {0, 0}, {0, 0}, 1.0f);
   }

@@ -391,6 +391,33 @@ TEST_F(BitmapTargetTest, TypeSixKeepsTheBitmapAndTypeFourWritesPreviewLines) {
   EXPECT_EQ(l.substr(1 + 4 * 8, 8), "00FFFF00") << l;  // the red pixel of the cross
 }
 
+TEST_F(DocPlotTest, WindowPlotsFitTheExtentAndTilesAreFramed) {
+  addline(doc.rootsection, 100, 0, 0, 40, 20);
+  auto plot = newdocplot();
+  char code[7] = "      ";
+  ASSERT_EQ(iopendocplot_impl(1, nullptr, 0, nullptr, nullptr, nullptr, nullptr, plot.get(), code), 1);
+  EXPECT_FLOAT_EQ(plot->extent.xmax, 40.0f);
+  qb::RasterDC dc(100, 60, qb::rgbcolor(0, 0, 0));
+  zwnddata_tag wnd = window(100, 60);
+  wnd.dc = &dc;
+  plot->background = qb::rgbcolor(0, 0, 255);
+  // The section itself is painted by the plotting core, which has not
+  // landed: the window is cleared and the fit kept, the plot not marked.
+  EXPECT_EQ(iplotdocplot_impl(plot.get(), 0, &wnd), 0);
+  EXPECT_TRUE(msgok());
+  EXPECT_EQ(dc.getpixel(50, 30), qb::rgbcolor(0, 0, 255));
+  EXPECT_EQ(plot->plotted, 0);
+  EXPECT_NEAR(plot->transform.m11, 100 * kPixelMm / 40.0f, 1e-5);
+  EXPECT_EQ(getoutputdc(), nullptr);
+  const zsize_tag rect{5, 35, 5, 15};
+  iplotdocplottilerect_impl(plot.get(), &wnd, "A1", &rect, 1);
+  int inked = 0;
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 100; ++x) inked += dc.getpixel(x, y) != qb::rgbcolor(0, 0, 255);
+  EXPECT_GT(inked, 40);
+  closedocplot(plot.get());
+}
+
 TEST_F(BitmapTargetTest, RenderingsOfADesignWaitForThePlottingCore) {
   auto plot = newdocplot();
   char code[7] = "      ";

@@ -17,6 +17,7 @@
 #include "core/graphics/images.h"
 #include "core/model/pastebuffer.h"
 #include "korvid/dib.h"
+#include "korvid/docplots.h"
 #include "korvid/runcommand.h"
 
 namespace {
@@ -306,6 +307,28 @@ TEST_F(RasterImageTest, PdfPicturesNeedTheFrontEndAndAreNotConverted) {
   EXPECT_EQ(importimagefile(path("a.pdf").c_str(), &doc, {0, 0}, {0, 0}, 1.0f), 3);
   EXPECT_STREQ(lastimporterror(), "PDFCNS");
   setcorerequest(nullptr);
+}
+
+TEST_F(RasterImageTest, PicturesOfDocumentPlots) {
+  zimageitem* image = newimage(20, 10, 24, 100, 2);
+  ASSERT_EQ(writeencoded(image, path("pic.png").c_str()), 1);
+  destroyimageitem(&image);
+  auto plot = newdocplot();
+  ASSERT_EQ(iopendocplotimage_impl(plot.get(), path("pic.png").c_str()), 1);
+  EXPECT_EQ(plot->picture, 1);
+  EXPECT_EQ(name(plot->env.node), "D");
+  EXPECT_NEAR(plot->extent.xmax - plot->extent.xmin, 5.08f, 1e-3);
+  closedocplot(plot.get());
+  // The thumbnail of a ".zae" file goes through a private temporary file
+  // that is gone afterwards (archives are read by the exchange formats).
+  setenv("TMPDIR", dir_.c_str(), 1);
+  std::ofstream(path("model.zae")) << "PK";
+  EXPECT_EQ(iopendocplotimage_impl(plot.get(), path("model.zae").c_str()), 3);
+  clearmsg();
+  unsetenv("TMPDIR");
+  for (const auto& e : std::filesystem::directory_iterator(dir_))
+    EXPECT_EQ(e.path().filename().string().find("qbthumb"), std::string::npos) << e.path();
+  closedocplot(plot.get());
 }
 
 TEST_F(RasterImageTest, EncodedWritesFollowTheNameAndLeaveNoPartialFile) {
