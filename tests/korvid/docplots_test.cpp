@@ -194,6 +194,12 @@ TEST_F(DocPlotTest, AFailedOpenReportsInTheCallersBuffer) {
   EXPECT_EQ(gwork->stopflag, 0);
   EXPECT_EQ(plot->ownsdoc, 0);
   EXPECT_EQ(getcurdoc(), &doc);
+  // A design file without the section asked for: the restore's own code.
+  const std::string file = savewith("plain.qrd", nullptr, false);
+  std::memcpy(code, "      ", 6);
+  EXPECT_EQ(iopendocplot_impl(1, file.c_str(), 0, nullptr, ":NOSUCH", nullptr, nullptr, plot.get(), code), 0);
+  EXPECT_EQ(std::string(code, 6), "USNNOT");
+  EXPECT_TRUE(msgok());
   // Without a file: a section that does not resolve.
   EXPECT_EQ(iopendocplot_impl(1, nullptr, 0, nullptr, "NOSUCH", nullptr, nullptr, plot.get(), code), 0);
   EXPECT_NE(code[0], ' ');
