@@ -19,6 +19,7 @@
 #include "core/model/itemrefs.h"
 #include "core/model/itemtrees.h"
 #include "core/model/sectioncopy.h"
+#include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
 #include "core/model/selitems.h"
 #include "core/model/undo.h"
@@ -174,38 +175,68 @@ void cmdvectorise() {
 
 void cmdsmooth() {
   zdoc_tag* doc = getcurdoc();
-  if (doc == nullptr || (doc->loaded & 0xFF) == 0) {
+  zview_tag* view = getcurview();
+  if (doc == nullptr || (doc->loaded & 0xFF) == 0 || view == nullptr) {
     setmsg("UWSCUR");
     return;
   }
   const float gap = keyreal(KEY_GAP, 0.42333335f) * doc->unitscale;
   if (!msgok()) return;
-  // The line and arc items of the named ranges (or the selection),
-  // simplified; a range stays as it was when its simplification fails.
+  if (keyslot(kFreeValuesKey).textcount < 1) {
+    // The working section's own lines and arcs.
+    simplifysectionoutline(doc, gap, view->workenv.node, false);
+    return;
+  }
   zselitemref* refs = getkeyitemrefs(kFreeValuesKey, 0, nullptr);
   if (!msgok()) return;
-  zitem* items = nullptr;
+  // Each range is simplified on copies first: a range whose simplification
+  // fails stays as it was.
   for (zselitemref* r = refs; r != nullptr && msgok(); r = r->next) {
-    for (const zitemrangenode* range = r->ranges; range != nullptr; range = range->next) {
+    for (const zitemrangenode* range = r->ranges; range != nullptr && msgok(); range = range->next) {
       zitem* copies = nullptr;
       copysnapitems(doc, r->env.node, range->from, range->to, false, &copies);
+      zitem* lines = nullptr;
+      std::vector<int> numbers;
       for (zitem* i = copies; i != nullptr;) {
         zitem* next = i->next;
         i->next = nullptr;
-        if (i->type == ITEM_LINE) appenditem(&items, i);
-        else freesnapitems(doc, &i);
+        if (i->type == ITEM_LINE) {
+          numbers.push_back(getitemnumber(i));
+          appenditem(&lines, i);
+        } else {
+          freesnapitems(doc, &i);
+        }
         i = next;
       }
+      if (lines == nullptr) continue;
+      zfitrec rec{};
+      initfitrec(&rec);
+      rec.items = lines;
+      simplifylist(gap, &rec);
+      if (!msgok()) {
+        idelitemlist_impl(&rec.items);
+        break;
+      }
+      openundostep(doc);
+      undosaverange(doc, &r->env, range->from, range->to);
+      for (int n : numbers) deleteitembynum(r->env.node, n);
+      int count = 0;
+      for (const zitem* i = rec.items; i != nullptr; i = i->next) ++count;
+      int step = 0;
+      itemnumberstep(range->from, nextitemnum(r->env.node, range->from + 1, nullptr), count, 100, &step);
+      clearmsg();
+      if (step <= 0) step = 1;
+      int number = range->from;
+      for (zitem* i = rec.items; i != nullptr;) {
+        zitem* next = i->next;
+        i->next = nullptr;
+        asline(i)->itemnum = static_cast<uint16_t>(number);
+        number += step;
+        additemnode(doc, i, r->env.node, nullptr);
+        i = next;
+      }
+      undorecordrange(doc, &r->env, range->from, number - step);
     }
   }
   idelselitemlst_impl(&refs);
-  if (!msgok()) {
-    idelitemlist_impl(&items);
-    return;
-  }
-  zfitrec rec{};
-  initfitrec(&rec);
-  rec.items = items;
-  simplifylist(gap, &rec);
-  idelitemlist_impl(&rec.items);
 }

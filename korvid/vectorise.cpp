@@ -621,9 +621,9 @@ std::vector<zfitpiece> itemstopieces(const zitem* items) {
 bool mergepieces(std::vector<zfitpiece>* pieces, float threshold, int16_t* merges) {
   zfitrec rec{};
   initfitrec(&rec);
-  rec.pixelsize = kTol;
+  rec.pixel = kTol;
   rec.items = piecestoitems(*pieces, 0);
-  fitpass(1, threshold, &rec, merges);
+  fitpass(true, threshold, &rec, merges);
   const bool ok = msgok();
   if (ok) *pieces = itemstopieces(rec.items);
   idelitemlist_impl(&rec.items);

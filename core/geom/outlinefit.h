@@ -1,23 +1,30 @@
-// Outline simplification by arc and line fitting: runs of short lines and
-// arcs replaced by single arcs or lines within a tolerance.
+// Runs of short consecutive lines and arcs replaced by single arcs or lines
+// that stay within a tolerance of them: traced bitmap outlines (traced mode,
+// with corner marks of rule type 82) and sections drawn from short pieces
+// (generic mode).
 #pragma once
 
 #include <cstdint>
 
 struct zitem;
+struct zitemtree;
+struct zdoc_tag;
 
 struct zfitrec {
-  int16_t count;        // used by the tracer
-  float pixelsize;      // world units of one traced pixel
-  float trimlimit;      // -1.56
-  float extendlimit;    // 3.5
-  float outvalue;       // used by the tracer's output
-  zitem* items;         // line and arc items in outline order
+  int16_t count;     // the tracer's
+  float pixel;       // world units of one traced pixel
+  float tune1;       // -1.56
+  float tune2;       // 3.5
+  float outvalue;    // the tracer's
+  zitem* items;      // line and arc items in outline order
 };
 
 void initfitrec(zfitrec* rec);
-// One pass over the list merging smooth joints; traced mode counts items of
-// rule type 82 as smooth. The number of merges into *merges.
-void fitpass(int traced, float tolerance, zfitrec* rec, int16_t* merges);
-// Removes tiny items and runs passes of a rising tolerance up to x.
+// One pass over the list; merges receives the number of merges made.
+void fitpass(bool traced, float tolerance, zfitrec* rec, int16_t* merges);
+// Generic passes at a rising tolerance, after dropping items shorter than
+// 0.01 (pixel size one three-hundredth of an inch).
 void simplifylist(float tolerance, zfitrec* rec);
+// The line and arc items of a section simplified and put back, numbered
+// anew; with the inch flag the fit runs on the items scaled by 25.4.
+void simplifysectionoutline(zdoc_tag* doc, float tolerance, zitemtree* section, bool inch);

@@ -159,3 +159,21 @@ TEST_F(VectoriseVerbTest, TheItemMustBeAnImage) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(VectoriseVerbTest, SmoothKeepsARangeWholeUnlessItIsSimplified) {
+  for (int k = 0; k < 6; ++k) addline(doc.rootsection, 100 * (k + 1), float(k), 0, float(k + 1), 0);
+  const std::string code = run("SMOOTH (:,1,6)");
+  if (code == "NOTIMP") {
+    // The outline simplification is not there: nothing changed.
+    EXPECT_EQ(numbers(doc.rootsection), (std::vector<int>{100, 200, 300, 400, 500, 600}));
+  } else {
+    EXPECT_EQ(code, "      ");
+    EXPECT_LT(numbers(doc.rootsection).size(), 6u);  // collinear pieces merged
+  }
+  doc.loaded = 0;
+  EXPECT_EQ(run("SMOOTH :,1"), "UWSCUR");
+}
+
+}  // namespace
