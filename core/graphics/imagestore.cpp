@@ -156,7 +156,15 @@ void releaseimageref(zimageitem* image) {
 
 void releaseimage(zimageitem* image) {
   if (image == nullptr || image->kept != 0) return;
-  if (graphicin3d(static_cast<const zimage*>(image->shared))) return;
+  // When the 3D model cannot say whether it shows the picture, the pixels
+  // stay (they go with the core's end).
+  char saved[6];
+  std::memcpy(saved, gwork->messagecode, 6);
+  clearmsg();
+  const bool in3d = graphicin3d(static_cast<const zimage*>(image->shared));
+  const bool known = msgok();
+  std::memcpy(gwork->messagecode, saved, 6);
+  if (in3d || !known) return;
   freeimage(image);
 }
 
