@@ -117,7 +117,13 @@ void loadimagedata(int search, int initialcount, zimageitem* image) {
           shareimagepixels(e, image);
         }
       } else if (image->pixels != e->pixels) {
-        releaseimage(image);
+        // A picture entering the store for the first time is nobody else's.
+        if (image->shared == nullptr) {
+          freeimageblock(image->pixels);
+          if (image->palette != e->palette) freeimagepal(image->palette);
+        } else {
+          releaseimage(image);
+        }
         shareimagepixels(e, image);
       }
       image->shared = e;
