@@ -15,9 +15,6 @@ void cmdmplot() { setmsg("NOTIMP"); }
 void cmdnow() { setmsg("NOTIMP"); }
 void cmdplot(zwork_tag* /*work*/) { setmsg("NOTIMP"); }
 void cmdreplot() { setmsg("NOTIMP"); }
-void cmdsmooth() { setmsg("NOTIMP"); }
-void cmdtiffread() { setmsg("NOTIMP"); }
-void cmdvectorise() { setmsg("NOTIMP"); }
 void cmdwindow() { setmsg("NOTIMP"); }
 void cmdwintitle() { setmsg("NOTIMP"); }
 void cmdzoom() { setmsg("NOTIMP"); }

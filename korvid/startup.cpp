@@ -47,6 +47,8 @@
 #include "korvid/runcommand.h"
 #include "korvid/screendraw.h"
 #include "korvid/settings.h"
+#include "core/graphics/images.h"
+#include "korvid/outdevices.h"
 #include "core/lang/runsets.h"
 
 const char* const kGuiRootMissingText =
@@ -219,6 +221,10 @@ void freecorepools() {
   freedevicepools();
   freescreenstates();
   freescreenpalette();
+  freeoutdevices();
+  freeimagestore();
+  freeimagerowbufs();
+  freepalettelist();
   zsearchentry* list = getsearchlist();
   setsearchlist(nullptr);
   freesearchentries(list);

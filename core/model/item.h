@@ -13,7 +13,7 @@
 struct zlongstring;
 struct zbridgedata;   // shared, use-counted bridge settings of a line
 struct zimage;        // shared image record
-struct zpalette;
+struct zimagepal;     // palette node of an image (core/graphics/images.h)
 
 enum zitemtype : int32_t {
   ITEM_SECEND = 0,    // section end marker
@@ -139,8 +139,10 @@ struct zbezieritem : zitemhdr {
 
 struct zimageitem : zitemhdr {
   ztransform_tag trans;
-  int16_t pixelkind;      // 5 and 6 carry a palette list
-  int16_t vals[2];
+  // Data kind: 0, 1, 2, 3 grey of 1, 2, 4, 8 bits, 4 RGB, 5 and 6 palette
+  // of 4 and 8 bits (these carry a palette list).
+  int16_t pixelkind;
+  int16_t vals[2];        // bits per pixel; polarity (0: value 0 is white)
   int16_t fourcorner;
   int16_t encoding;       // 2 PNG, 3 JPEG
   int16_t decoded;
@@ -157,7 +159,12 @@ struct zimageitem : zitemhdr {
   zimage* shared;
   int32_t usecount;
   int16_t kept;
-  zpalette* palette;
+  zimagepal* palette;
+  int16_t unitflag;       // the resolutions count per centimetre
+  int16_t sourcecode;     // given by the maker of the image
+  float brightness;       // factor of the grey ramp
+  float naturalw, naturalh;  // the whole source picture, millimetres
+  float window[4];        // part shown: left, right, bottom, top
 };
 
 struct zfilewinitem : zitemhdr {

@@ -269,8 +269,8 @@ void imageextent(const zimageitem* image, zsize_tag* dest) {
     addpointtoextent(image->corners[3], dest);
     return;
   }
-  zsize_tag local{0.0f, image->width * 25.4f / image->xres, -image->height * 25.4f / image->yres,
-                  0.0f};
+  const float unit = image->unitflag != 0 ? 10.0f : 25.4f;  // per centimetre or per inch
+  zsize_tag local{0.0f, image->width * unit / image->xres, -image->height * unit / image->yres, 0.0f};
   itransextent_impl(&image->trans, &local, dest);
 }
 

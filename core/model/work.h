@@ -143,6 +143,10 @@ struct zwork_tag {
   uint8_t devtextflag2;
   char versiontext[10];  // program version and build texts (9 characters kept)
   char buildtext[10];
+  // Plots into bitmaps: pens widen by this factor on large bitmaps (0: not
+  // widened), and the JPEG quality of the plot being written.
+  float penwidthfactor;
+  int16_t bitmapquality;
 
   // --- 4. file codes and the block cache (command language engine)
   zblockstore store;     // file codes, I/O slots, page cache and code pages

@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/graphics/imagecodec.h"
+#include "core/graphics/images.h"
 #include "core/lang/blockstore.h"
 #include "core/lang/longstr.h"
 #include "core/lang/message.h"
@@ -89,8 +89,7 @@ void putimageitem(zimageitem* im, zwsstate* /*st*/) {
   const int rev = w.targetrev;
   const bool compressed = rev == 0 || rev >= 3;
   if (compressed && (im->encoding == 0 || im->source == nullptr || im->sourcelen <= 0)) {
-    encodeimagedata(im, kImageQuality);
-    if (!msgok()) return;
+    compressimage(im, kImageQuality);
   }
   const void* key = imagekey(im);
   int number = 0;
@@ -155,11 +154,10 @@ void putimagedata(zwsstate* /*st*/, zwsstate* /*writer*/, int number) {
   }
   // Old form: 16-bit row length, then the row's bytes, for every row.
   zimageitem* im = const_cast<zimageitem*>(img.item);
+  decodeimagedata(im);
   std::vector<uint8_t> row(54000);
   for (int y = 0; y < im->height && msgok(); ++y) {
-    int count = 0;
-    getimagerow(im, y, row.data(), &count);
-    if (!msgok()) return;
+    const int count = getimagerow(im, y, row.data());
     uint8_t len[2];
     putbe16(len, count);
     // The length word is one allocation so that the key can start at it.

@@ -1,6 +1,6 @@
 // The PUNch verb's own checks: refused keywords, the missing workspace and
-// the question about a sub-section. Its device is served by the output
-// devices, which answer "NOTIMP" until they are built.
+// the question about a sub-section. No punch device opens in this system:
+// every punch ends with "UDVNAM".
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -76,9 +76,9 @@ TEST_F(PunchTest, RefusedKeywordsAndNoWorkspace) {
   EXPECT_EQ(asked, 0);
 }
 
-TEST_F(PunchTest, ReachingTheDeviceWaitsForTheOutputDevices) {
-  EXPECT_EQ(punch("PUNCH"), "NOTIMP");
-  EXPECT_EQ(punch("PUNCH CFF2"), "NOTIMP");
+TEST_F(PunchTest, NoPunchDeviceOpens) {
+  EXPECT_EQ(punch("PUNCH"), "UDVNAM");
+  EXPECT_EQ(punch("PUNCH CFF2"), "UDVNAM");
   EXPECT_EQ(asked, 0);  // the top section needs no question
 }
 
@@ -91,11 +91,11 @@ TEST_F(PunchTest, ASubSectionIsConfirmedFromTheKeyboardOnly) {
   ASSERT_NE(shown.find("The current section is not \":\"."), std::string::npos) << shown;
   EXPECT_EQ(shown.find(prompt), shown.rfind(prompt)) << shown;  // asked once
   answers = {"yes"};
-  EXPECT_EQ(punch("PUNCH"), "NOTIMP");
+  EXPECT_EQ(punch("PUNCH"), "UDVNAM");
   // Under the window front end nobody is asked.
   asked = 0;
   isetguirunning_impl(1);
-  EXPECT_EQ(punch("PUNCH"), "NOTIMP");
+  EXPECT_EQ(punch("PUNCH"), "UDVNAM");
   EXPECT_EQ(asked, 0);
 }
 
@@ -105,7 +105,7 @@ TEST_F(PunchTest, ACommandFileIsNotAsked) {
   ASSERT_NE(mkdtemp(folder), nullptr);
   const std::string file = std::string(folder) + "/punchit.cmd";
   std::ofstream(file) << "PUNCH\n";
-  EXPECT_EQ(punch(("EXE \"" + file + "\"").c_str()), "NOTIMP");
+  EXPECT_EQ(punch(("EXE \"" + file + "\"").c_str()), "UDVNAM");
   EXPECT_EQ(asked, 0);
   std::filesystem::remove_all(folder);
 }

@@ -1,0 +1,65 @@
+// PNG and JPEG image files and compressed copies (libpng, libjpeg), and the
+// whole-file reads and all-or-nothing writes the image files go through.
+//
+// Image bytes come from outside: every reader checks the sizes a file
+// claims before allocating (the image limits of images.h), stops at the end
+// of its bytes and reports failure by its code ("PNGERR", "JPGERR") in the
+// caller's six-character record; the work record's code is left alone.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct zimageitem;
+
+// Files larger than this are not read into memory.
+constexpr size_t kImageFileMax = 256u * 1024 * 1024;
+
+// ---- files
+// The whole file; false when it cannot be opened or read or is too large.
+bool readwholefile(const char* name, std::vector<uint8_t>* bytes, size_t limit = kImageFileMax);
+// Writes the bytes to a fresh file beside the target and moves it over the
+// target; on any failure the temporary file is removed and the target is
+// left as it was.
+bool writefileatomic(const char* name, const uint8_t* data, size_t length);
+// The name handed to the system for a core file name.
+std::string imagesyspath(const char* name);
+
+// ---- readers
+// 2 PNG, 3 JPEG: a new image of the file's size (resolution 100), or none.
+zimageitem* readimagebytes(const uint8_t* data, size_t length, int kind, char* code);
+// The pixels of compressed bytes into an image of the same size.
+bool readpngintoimage(const uint8_t* data, size_t length, zimageitem* image, char* code);
+bool readjpegintoimage(const uint8_t* data, size_t length, zimageitem* image, char* code);
+// JPEG when the upper-cased name holds ".JPG" or ".JPEG", else PNG: a new image set up
+// and entered in the store, or none.
+zimageitem* readimagefile(const char* name);
+// The size from the header: 1 when the file cannot be opened (code set) or
+// the size was read, 3 when the library reported an error.
+int getpngsize(const char* name, int32_t* width, int32_t* height, char* code);
+int getjpegsize(const char* name, int32_t* width, int32_t* height, char* code);
+
+// ---- writers
+bool writepngimage(const zimageitem* image, std::vector<uint8_t>* out, char* code);
+bool writejpegimage(const zimageitem* image, int quality, std::vector<uint8_t>* out, char* code);
+// Writes an image to a file: kind 2 PNG, 3 JPEG, else its compressed bytes
+// as they are; 1 on success, else 0 with the message text of the code.
+int isavebitmapimage_impl(zimageitem* image, int kind, int quality, const char* filename, char* message,
+                          int messagesize);
+// Pictures held in bitmap rows (red, green, blue; each row padded to 4
+// bytes), written top row first as they lie in memory. PNG: with a palette
+// (colours 0x00BBGGRR) eight bits per pixel, else RGB. 1 or 0.
+int writepngfile(int32_t width, int32_t height, const uint32_t* palette, int count, const uint8_t* rows,
+                 const char* filename, const char* comment);
+int writejpegfile(int32_t width, int32_t height, int quality, const uint8_t* rows, const char* filename,
+                  const char* comment);
+// RGBA pixels (four bytes each, rows from the top, not padded); alpha -1
+// writes RGB without the alpha bytes. 1 or 0.
+int writepngrgba(int32_t width, int32_t height, int alpha, const uint8_t* pixels, const char* filename,
+                 const char* comment);
+
+// CMYK percentages to red, green, blue through the mix of the colour cube's
+// corners.
+void cmykpercenttorgb(float c, float m, float y, float k, uint8_t rgb[3]);

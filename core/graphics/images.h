@@ -1,0 +1,119 @@
+// Raster image items: making and sizing them, their pixel rows, palettes
+// and the shared store of their pixels.
+//
+// Field use of `zimageitem`: pixelkind is the data kind, vals[0] the bits
+// per pixel, vals[1] the polarity (0: value 0 is white), encoding and
+// source/sourcelen the compressed copy (2 PNG, 3 JPEG), pixels the decoded
+// rows (height rows of rowbytes bytes, top row first, never padded).
+// Pixels, palettes and compressed data live in blocks that this code
+// allocates and the store frees; blocks it did not allocate (compressed
+// bytes a workspace reader keeps, a caller's buffer) are never freed here.
+#pragma once
+
+#include <cstdint>
+
+#include "core/geom/geomtypes.h"
+#include "core/model/item.h"
+
+// A store entry: a copy of the image item whose pixels the items share.
+struct zimage : zimageitem {
+  zimage* nextentry;
+};
+
+// Palette node: entries of red, green, blue 16-bit components, only the high
+// byte shown.
+struct zimagepal {
+  int32_t count;
+  uint16_t* entries;      // 3 x count
+  zimagepal* next;
+};
+
+// The largest row a row buffer holds; images with longer rows are refused.
+constexpr int kImageRowMax = 54000;
+constexpr int kImageRowBuffers = 5;
+// Images are at most this many bytes of pixels (memory is bounded whatever
+// a file claims).
+constexpr int64_t kImageBytesMax = 256LL * 1024 * 1024;
+
+inline int16_t& imagebits(zimageitem* im) { return im->vals[0]; }
+inline int16_t imagebits(const zimageitem* im) { return im->vals[0]; }
+inline int16_t& imagepolarity(zimageitem* im) { return im->vals[1]; }
+inline int16_t imagepolarity(const zimageitem* im) { return im->vals[1]; }
+
+// Bytes of one row: (width x bits + 7) / 8; -1 when too long.
+int32_t imagerowbytes(int32_t width, int bits);
+
+// ---- making and sizing
+// A new image of width x height: bits per pixel the low byte of format,
+// data kind its high byte (or 0..3 by the bits, 4 for any other width),
+// both resolutions, polarity; zeroed pixels. None (with nothing allocated)
+// for a size of 0 or less or beyond the limits above.
+zimageitem* newimage(int32_t width, int32_t height, int format, int32_t resolution, int polarity);
+void initimageitem(zimageitem* image);
+void setimagecorners(zimageitem* image, float widthmm, float heightmm);
+// Per-centimetre (non-zero) or per-inch resolution: the natural size follows.
+void setimageunit(int unitflag, zimageitem* image);
+void setimageinch(zimageitem* image);
+void setimageattrs(zimageitem* image, int sourcecode, const char* filename, float naturalw, float naturalh);
+void setimagebits(zimageitem* image);
+// Places the image at w x h millimetres on its transform.
+void setimagesize(zimageitem* image, float widthmm, float heightmm);
+
+// ---- pixels and rows
+// The grey table for drawing this image; returns the data kind.
+int makegreypalette(const zimageitem* image);
+const uint8_t* greytable();
+// The colour of a pixel as red, green, blue (through the grey table or the
+// palette); false outside the image or without pixels.
+bool getimagepixel(const zimageitem* image, int32_t row, int32_t column, uint8_t rgb[3]);
+// One stored row (packed as kept) into out (room for rowbytes); its length,
+// 0 without such a row.
+int getimagerow(const zimageitem* image, int32_t row, uint8_t* out);
+void putimagerow(zimageitem* image, int32_t row, const uint8_t* bytes, int32_t length);
+// Packed rows of 1, 2 or 4 bits to one byte per pixel and back; 8 and 24
+// bits are copied. count is the number of pixels.
+void unpackrowbits(const uint8_t* packed, int bits, int32_t count, uint8_t* out);
+void packrowbits(const uint8_t* unpacked, int bits, int32_t count, uint8_t* out);
+// A row with one byte per pixel (three for RGB); false without such a row.
+bool getimagerowpixels(const zimageitem* image, int32_t row, uint8_t* out);
+void putimagerowpixels(zimageitem* image, int32_t row, const uint8_t* pixels);
+// A row as 8-bit red, green, blue per pixel (grey and palettes looked up).
+bool readimagerow(const zimageitem* image, int32_t row, uint8_t* rgb);
+// Rows compressed with PackBits (RGB rows pass as they are).
+int getpackedrow(const zimageitem* image, int32_t row, uint8_t* out);
+// Decodes one packed row; false when the data is damaged (runs beyond the
+// row or the data).
+bool putpackedrow(zimageitem* image, int32_t row, const uint8_t* data, int32_t length, int32_t* used);
+void allocimagerowbufs(int* count, uint8_t** table);
+void freeimagerowbufs();
+
+// ---- palettes
+zimagepal* inewimagepal_impl(int32_t count);
+void freeimagepal(zimagepal* palette);
+void freepalettelist();
+
+// ---- the shared store
+void loadimagedata(int search, int initialcount, zimageitem* image);
+void newimageentry(zimageitem* image);
+void releaseimageref(zimageitem* image);
+void releaseimage(zimageitem* image);
+void freeimage(zimageitem* image);
+void destroyimageitem(zimageitem** image);
+// Makes sure the pixels are decoded (the code of a failed decoding stays
+// local: the image is left without pixels).
+void decodeimagedata(zimageitem* image);
+// Makes sure the image has a compressed copy (PNG for kinds other than 3
+// and 4 unless the image has a kind already; JPEG with the quality).
+void compressimage(zimageitem* image, int quality);
+void setupimageitem(zimageitem* image, int sourcecode, float naturalw, float naturalh, int search);
+bool imagesalike(zimageitem* a, zimageitem* b);
+int imagestorecount();
+// Frees every entry and block (core end).
+void freeimagestore();
+
+// ---- blocks the store owns
+uint8_t* allocimageblock(int64_t bytes);
+void freeimageblock(void* block);
+bool ownsimageblock(const void* block);
+// Frees every block still allocated (core end, after the store).
+void freeimageblocks();

@@ -1,0 +1,85 @@
+#include "iface/images.h"
+
+#include "core/model/doc.h"
+#include "korvid/context.h"
+#include "korvid/dib.h"
+#include "korvid/outdevices.h"
+#include "korvid/plotdevice.h"
+#include "korvid/rasterimages.h"
+#include "korvid/vectorise.h"
+
+namespace {
+// Makes the caller's pair current for the body and the default pair after.
+struct zdocviewbracket {
+  zdocviewbracket(zdoc_tag* doc, zview_tag* view) { isetcurrdocview(doc, view); }
+  ~zdocviewbracket() { isetcurrdocview(nullptr, nullptr); }
+  zdocviewbracket(const zdocviewbracket&) = delete;
+  zdocviewbracket& operator=(const zdocviewbracket&) = delete;
+};
+}  // namespace
+
+int iGetBitmapFileType(const char* name) { return imagefiletype(name); }
+
+int icalculate_bitmap_size(zdoc_tag* doc, zview_tag* view, const char* name, int32_t* width, int32_t* height) {
+  zdocviewbracket b(doc, view);
+  return imagefilesize(name, width, height);
+}
+
+int iimport_bitmap(zdoc_tag* doc, zview_tag* view, const char* name, zcoord_tag corner1, zcoord_tag corner2,
+                   float scale) {
+  zdocviewbracket b(doc, view);
+  return importimagefile(name, doc, corner1, corner2, scale);
+}
+
+int iopendocplotimage(zdocplot* record, const char* name) { return iopendocplotimage_impl(record, name); }
+
+int iGetDIBData(const zdibblock* dib, zcoord_tag corner, float scale) {
+  return placedib(getcurdoc(), dib, corner, scale, nullptr);
+}
+
+int iGetDIBData1(zdibblock** dib, int32_t* width, int32_t* height, int32_t* bits, int32_t* rowlength,
+                 std::vector<uint32_t>* palette, const uint8_t** rows) {
+  const int r = getdibdata(*dib, width, height, bits, rowlength, palette, rows);
+  if (r == 2) {
+    freedib(*dib);
+    *dib = nullptr;
+  }
+  return r;
+}
+
+zimageitem* iaddbmpimage(zdoc_tag* doc, zview_tag* view, const zdibblock* dib, float targetwidth,
+                         float targetheight) {
+  zdocviewbracket b(doc, view);
+  int result = 0;
+  return dibtoimage(dib, targetwidth, targetheight, &result);
+}
+
+int isavebitmap(zdoc_tag* doc, zview_tag* view, int type, int mode3d, const char* filename, const char* comment,
+                int printitem, int classmask, const char* stylename, int32_t width, int32_t height, float margin,
+                int side, int grain, int detail, int fit, int quality, int32_t* widthout, int32_t* heightout) {
+  return isavebitmap_impl(doc, view, type, mode3d, filename, comment, printitem, classmask, stylename, width, height,
+                          margin, side, grain, detail, fit, quality, widthout, heightout);
+}
+
+zdibblock* iBitmapToDIB(const zdevbitmap* bitmap, const std::vector<qb::colorref>* palette) {
+  zcoreguard lock;
+  return bitmaptodib(bitmap, palette);
+}
+
+int iDIBWidth(const zdibblock* dib) {
+  zcoreguard lock;
+  return dibwidth(dib);
+}
+
+int iDIBHeight(const zdibblock* dib) {
+  zcoreguard lock;
+  return dibheight(dib);
+}
+
+zitem* ivectoriseimage2(zdoc_tag* doc, zimageitem* image, int colour, float level, int arcs, float gap, float size) {
+  return ivectoriseimage2_impl(doc, image, colour, level, arcs, gap, size);
+}
+
+void iGetAvailableDrivers(int kind, char* text) { igetavailabledrivers_impl(kind, text); }
+
+void isetprintdlg(zprintdlg* record, const char* outputfile) { isetprintdlg_impl(record, outputfile); }

@@ -1,0 +1,19 @@
+// Services of the plotting core whose work has not landed yet: each answers
+// "NOTIMP". The owning work deletes a stub here and writes the body in its
+// own file.
+#include "core/lang/message.h"
+#include "korvid/plotcore.h"
+
+void paintsection(zenviron*, zseldata*, const ztransform_tag*) { setmsg("NOTIMP"); }
+
+void drawsampletiles(const float*, int, const ztransform_tag*) { setmsg("NOTIMP"); }
+
+zplotstyle* findplotstylebyname(const char*) {
+  setmsg("NOTIMP");
+  return nullptr;
+}
+
+zimageitem* render3dimage(zdoc_tag*, zview_tag*, int32_t, int32_t, int) {
+  setmsg("NOTIMP");
+  return nullptr;
+}

@@ -1,0 +1,229 @@
+// PNG and JPEG files: how the colour types map onto data kinds, writing
+// back, damaged bytes, and files written all or nothing.
+#include "core/graphics/imagefiles.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <jpeglib.h>
+
+#include "core/graphics/images.h"
+
+namespace {
+
+void writepngbytes(png_structp png, png_bytep data, png_size_t n) {
+  auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+  out->insert(out->end(), data, data + n);
+}
+void flushnothing(png_structp) {}
+
+// A small PNG made directly with the library: rows of packed bytes.
+std::vector<uint8_t> makepng(int w, int h, int depth, int colour, const std::vector<std::vector<uint8_t>>& rows,
+                             int palettecount = 0) {
+  std::vector<uint8_t> out;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  png_set_write_fn(png, &out, writepngbytes, flushnothing);
+  png_set_IHDR(png, info, w, h, depth, colour, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  std::vector<png_color> pal(static_cast<size_t>(std::max(palettecount, 1)));
+  for (int k = 0; k < palettecount; ++k) pal[static_cast<size_t>(k)] = png_color{static_cast<png_byte>(k * 10), 1, 2};
+  if (colour == PNG_COLOR_TYPE_PALETTE) png_set_PLTE(png, info, pal.data(), palettecount);
+  png_write_info(png, info);
+  for (const auto& r : rows) png_write_row(png, const_cast<png_bytep>(r.data()));
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  return out;
+}
+
+std::vector<uint8_t> makecmykjpeg(int w, int h, uint8_t value) {
+  jpeg_compress_struct c;
+  jpeg_error_mgr err;
+  c.err = jpeg_std_error(&err);
+  jpeg_create_compress(&c);
+  unsigned char* buf = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&c, &buf, &size);
+  c.image_width = static_cast<JDIMENSION>(w);
+  c.image_height = static_cast<JDIMENSION>(h);
+  c.input_components = 4;
+  c.in_color_space = JCS_CMYK;
+  jpeg_set_defaults(&c);
+  jpeg_start_compress(&c, TRUE);
+  std::vector<uint8_t> row(static_cast<size_t>(w) * 4, value);
+  while (c.next_scanline < c.image_height) {
+    JSAMPROW r = row.data();
+    jpeg_write_scanlines(&c, &r, 1);
+  }
+  jpeg_finish_compress(&c);
+  jpeg_destroy_compress(&c);
+  std::vector<uint8_t> out(buf, buf + size);
+  std::free(buf);
+  return out;
+}
+
+struct Read {
+  zimageitem* image = nullptr;
+  char code[7] = "      ";
+  Read(const std::vector<uint8_t>& bytes, int kind) { image = readimagebytes(bytes.data(), bytes.size(), kind, code); }
+  ~Read() {
+    if (image != nullptr) destroyimageitem(&image);
+  }
+};
+
+TEST(ImageFiles, PngColourTypesBecomeDataKinds) {
+  struct Case {
+    const char* what;
+    int depth, colour, palette;
+    int kind, bits, polarity;
+  } cases[] = {
+      {"16-bit grey", 16, PNG_COLOR_TYPE_GRAY, 0, 3, 8, 2},
+      {"1-bit grey", 1, PNG_COLOR_TYPE_GRAY, 0, 0, 1, 0},
+      {"2-bit palette", 2, PNG_COLOR_TYPE_PALETTE, 4, 6, 8, 2},
+      {"4-bit palette", 4, PNG_COLOR_TYPE_PALETTE, 16, 5, 4, 2},
+      {"RGBA", 8, PNG_COLOR_TYPE_RGB_ALPHA, 0, 4, 24, 2},
+  };
+  for (const Case& c : cases) {
+    const int channels = c.colour == PNG_COLOR_TYPE_RGB_ALPHA ? 4 : 1;
+    const size_t rowbytes = (static_cast<size_t>(6) * channels * c.depth + 7) / 8;
+    std::vector<std::vector<uint8_t>> rows(3, std::vector<uint8_t>(rowbytes, 0x5A));
+    Read r(makepng(6, 3, c.depth, c.colour, rows, c.palette), 2);
+    ASSERT_NE(r.image, nullptr) << c.what;
+    EXPECT_EQ(r.image->pixelkind, c.kind) << c.what;
+    EXPECT_EQ(imagebits(r.image), c.bits) << c.what;
+    EXPECT_EQ(imagepolarity(r.image), c.polarity) << c.what;
+    EXPECT_EQ(r.image->xres, 100) << c.what;
+  }
+}
+
+TEST(ImageFiles, WritingKeepsOneBitRowsAndRefusesThemAsJpeg) {
+  zimageitem* image = newimage(10, 2, 1, 100, 0);
+  image->pixels[0] = 0xA5;
+  image->pixels[1] = 0xC0;
+  std::vector<uint8_t> bytes;
+  char code[7] = "      ";
+  EXPECT_FALSE(writejpegimage(image, 80, &bytes, code));
+  EXPECT_EQ(std::string(code, 6), "JPGERR");
+  std::memcpy(code, "      ", 6);
+  ASSERT_TRUE(writepngimage(image, &bytes, code));
+  Read back(bytes, 2);
+  ASSERT_NE(back.image, nullptr);
+  EXPECT_EQ(back.image->pixelkind, 0);
+  EXPECT_EQ(back.image->pixels[0], 0xA5);
+  EXPECT_EQ(back.image->pixels[1], 0xC0);
+  destroyimageitem(&image);
+}
+
+TEST(ImageFiles, GreyOfPolarityZeroIsStoredComplementedAsJpeg) {
+  zimageitem* image = newimage(16, 16, 8, 100, 0);
+  std::memset(image->pixels, 40, 256);
+  std::vector<uint8_t> bytes;
+  char code[7] = "      ";
+  ASSERT_TRUE(writejpegimage(image, 95, &bytes, code));
+  Read back(bytes, 3);
+  ASSERT_NE(back.image, nullptr);
+  EXPECT_EQ(back.image->pixelkind, 3);
+  EXPECT_NEAR(back.image->pixels[0], 215, 2);
+  destroyimageitem(&image);
+}
+
+TEST(ImageFiles, CmykWithoutInkReadsWhite) {
+  Read r(makecmykjpeg(4, 4, 255), 3);
+  ASSERT_NE(r.image, nullptr);
+  EXPECT_EQ(r.image->pixelkind, 4);
+  EXPECT_EQ(r.image->pixels[0], 255);
+  EXPECT_EQ(r.image->pixels[1], 255);
+  EXPECT_EQ(r.image->pixels[2], 255);
+}
+
+TEST(ImageFiles, DamagedBytesGiveTheirCodeAndNoImage) {
+  std::vector<std::vector<uint8_t>> rows(8, std::vector<uint8_t>(8 * 3, 77));
+  const std::vector<uint8_t> png = makepng(8, 8, 8, PNG_COLOR_TYPE_RGB, rows);
+  zimageitem* rgb = newimage(8, 8, 24, 100, 2);
+  std::vector<uint8_t> jpeg;
+  char code[7] = "      ";
+  ASSERT_TRUE(writejpegimage(rgb, 80, &jpeg, code));
+  destroyimageitem(&rgb);
+  for (size_t cut : {size_t{0}, size_t{8}, png.size() / 2, png.size() - 13}) {
+    Read r(std::vector<uint8_t>(png.begin(), png.begin() + static_cast<long>(cut)), 2);
+    EXPECT_EQ(r.image, nullptr) << cut;
+    EXPECT_EQ(std::string(r.code, 6), "PNGERR") << cut;
+  }
+  for (size_t cut : {size_t{0}, size_t{2}, size_t{40}}) {
+    Read r(std::vector<uint8_t>(jpeg.begin(), jpeg.begin() + static_cast<long>(cut)), 3);
+    EXPECT_EQ(r.image, nullptr) << cut;
+    EXPECT_EQ(std::string(r.code, 6), "JPGERR") << cut;
+  }
+  // A header claiming a picture larger than images may be is refused before
+  // anything that size is allocated.
+  std::vector<uint8_t> huge = makepng(1, 1, 8, PNG_COLOR_TYPE_RGB, {std::vector<uint8_t>(3, 0)});
+  huge[16] = 0, huge[17] = 0, huge[18] = 0x75, huge[19] = 0x30;  // width 30,000
+  huge[20] = 0, huge[21] = 0, huge[22] = 0x75, huge[23] = 0x30;  // height 30,000
+  const uLong crc = crc32(crc32(0, nullptr, 0), huge.data() + 12, 17);
+  for (int k = 0; k < 4; ++k) huge[static_cast<size_t>(29 + k)] = static_cast<uint8_t>(crc >> (24 - 8 * k));
+  Read r(huge, 2);
+  EXPECT_EQ(r.image, nullptr);
+}
+
+class ImageFileFolder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/imagefilesXXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+  int entries() const {
+    int n = 0;
+    for (auto& e : std::filesystem::directory_iterator(dir_)) n += e.is_regular_file();
+    return n;
+  }
+  std::string dir_;
+};
+
+TEST_F(ImageFileFolder, FilesAreReplacedWholeOrLeftAlone) {
+  const std::string target = dir_ + "/out.png";
+  std::ofstream(target) << "old";
+  const uint8_t bytes[] = {1, 2, 3};
+  ASSERT_TRUE(writefileatomic(target.c_str(), bytes, 3));
+  EXPECT_EQ(std::filesystem::file_size(target), 3u);
+  EXPECT_EQ(entries(), 1);
+  // A target that cannot be made: nothing is left behind.
+  EXPECT_FALSE(writefileatomic((dir_ + "/missing/out.png").c_str(), bytes, 3));
+  std::filesystem::create_directory(dir_ + "/taken.png");
+  EXPECT_FALSE(writefileatomic((dir_ + "/taken.png").c_str(), bytes, 3));
+  EXPECT_EQ(entries(), 1);
+}
+
+TEST_F(ImageFileFolder, ReadersChooseByTheNameAndSaveReportsFailure) {
+  zimageitem* image = newimage(3, 2, 24, 100, 2);
+  char message[200] = "";
+  const std::string jpeg = dir_ + "/photo.jpeg";
+  ASSERT_EQ(isavebitmapimage_impl(image, 3, 90, jpeg.c_str(), message, sizeof message), 1);
+  zimageitem* read = readimagefile(jpeg.c_str());
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->encoding, 3);  // the JPEG bytes stay as its compressed copy
+  EXPECT_GT(read->sourcelen, 0);
+  destroyimageitem(&read);
+  const std::string png = dir_ + "/picture.png.bak";
+  ASSERT_EQ(isavebitmapimage_impl(image, 2, 0, png.c_str(), message, sizeof message), 1);
+  read = readimagefile(png.c_str());
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->width, 3);
+  destroyimageitem(&read);
+  EXPECT_EQ(isavebitmapimage_impl(image, 2, 0, (dir_ + "/no/such.png").c_str(), message, sizeof message), 0);
+  EXPECT_NE(message[0], '\0');
+  destroyimageitem(&image);
+}
+
+}  // namespace

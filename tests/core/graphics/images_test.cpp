@@ -1,0 +1,180 @@
+// Image items: row sizes and limits, packing, PackBits rows, grey ramps,
+// palettes and the shared store.
+#include "core/graphics/images.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "core/lang/message.h"
+#include "core/model/work.h"
+
+namespace {
+
+struct ImageHolder {
+  zimageitem* image;
+  explicit ImageHolder(zimageitem* i) : image(i) {}
+  ~ImageHolder() {
+    if (image != nullptr) destroyimageitem(&image);
+  }
+};
+
+TEST(Images, RowsArePackedToTheByteAndNeverPadded) {
+  struct Case {
+    int32_t width;
+    int format;
+    int kind;
+    int32_t rowbytes;
+  } cases[] = {{3, 1, 0, 1}, {3, 2, 1, 1}, {3, 4, 2, 2}, {3, 8, 3, 3}, {3, 24, 4, 9}, {5, 4 | (5 << 8), 5, 3}};
+  for (const Case& c : cases) {
+    ImageHolder h(newimage(c.width, 2, c.format, 100, 2));
+    ASSERT_NE(h.image, nullptr) << c.format;
+    EXPECT_EQ(h.image->rowbytes, c.rowbytes) << c.format;
+    EXPECT_EQ(h.image->pixelkind, c.kind) << c.format;
+    EXPECT_EQ(h.image->typecode, 14);
+  }
+}
+
+TEST(Images, SizesBeyondTheLimitsMakeNoImage) {
+  EXPECT_EQ(newimage(0, 10, 8, 100, 2), nullptr);
+  EXPECT_EQ(newimage(10, -1, 8, 100, 2), nullptr);
+  EXPECT_EQ(newimage(18001, 1, 24, 100, 2), nullptr);       // a row over 54,000 bytes
+  EXPECT_EQ(newimage(18000, 20000, 24, 100, 2), nullptr);   // over the pixel memory limit
+  ImageHolder ok(newimage(18000, 1, 24, 100, 2));
+  EXPECT_NE(ok.image, nullptr);
+}
+
+TEST(Images, NaturalSizeFollowsTheResolutionUnit) {
+  ImageHolder h(newimage(254, 100, 8, 254, 2));
+  // Per inch: 254 pixels at 254 dpi are 25.4 mm; the image hangs below its origin.
+  EXPECT_FLOAT_EQ(h.image->corners[3].x, 25.4f);
+  EXPECT_FLOAT_EQ(h.image->corners[0].y, -10.0f);
+  setimageunit(1, h.image);
+  EXPECT_FLOAT_EQ(h.image->corners[3].x, 10.0f);
+}
+
+TEST(Images, PackingRoundTripsEveryWidth) {
+  const uint8_t values[] = {1, 0, 3, 2, 15, 7, 0, 9, 4, 11};
+  for (int bits : {1, 2, 4}) {
+    const int mask = (1 << bits) - 1;
+    std::vector<uint8_t> in(10), packed(10), out(10);
+    for (int i = 0; i < 10; ++i) in[static_cast<size_t>(i)] = static_cast<uint8_t>(values[i] & mask);
+    packrowbits(in.data(), bits, 10, packed.data());
+    unpackrowbits(packed.data(), bits, 10, out.data());
+    EXPECT_EQ(in, out) << bits;
+  }
+  // Leftmost pixel in the most significant bits.
+  const uint8_t ones[3] = {1, 0, 1};
+  uint8_t byte = 0;
+  packrowbits(ones, 1, 3, &byte);
+  EXPECT_EQ(byte, 0xA0);
+}
+
+TEST(Images, PackBitsRowsRoundTripAndRefuseDamage) {
+  ImageHolder h(newimage(200, 2, 8, 100, 2));
+  std::vector<uint8_t> row(200, 7);
+  putimagerow(h.image, 0, row.data(), 200);
+  for (int i = 0; i < 200; ++i) row[static_cast<size_t>(i)] = static_cast<uint8_t>(i & 1);
+  putimagerow(h.image, 1, row.data(), 200);
+  std::vector<uint8_t> packed(400);
+  // 200 equal bytes: two repeats of 128 and 72.
+  ASSERT_EQ(getpackedrow(h.image, 0, packed.data()), 4);
+  EXPECT_EQ(packed[0], 257 - 128);
+  EXPECT_EQ(packed[2], 257 - 72);
+  // Alternating bytes: literal runs of at most 128.
+  const int n = getpackedrow(h.image, 1, packed.data());
+  EXPECT_EQ(packed[0], 127);
+  EXPECT_EQ(n, 2 + 200);
+  ImageHolder copy(newimage(200, 2, 8, 100, 2));
+  int32_t used = 0;
+  ASSERT_TRUE(putpackedrow(copy.image, 1, packed.data(), n, &used));
+  EXPECT_EQ(used, n);
+  EXPECT_EQ(std::memcmp(copy.image->pixels + 200, h.image->pixels + 200, 200), 0);
+  // Runs past the data or the row are refused.
+  EXPECT_FALSE(putpackedrow(copy.image, 1, packed.data(), n - 1, &used));
+  const uint8_t toolong[] = {127, 1};
+  EXPECT_FALSE(putpackedrow(copy.image, 0, toolong, 2, &used));
+  const uint8_t overrow[] = {129, 5, 129, 5};  // 2 x 128 bytes into a row of 200
+  EXPECT_FALSE(putpackedrow(copy.image, 0, overrow, 4, &used));
+}
+
+TEST(Images, GreyRampsSaturateWithBrightness) {
+  ImageHolder h(newimage(4, 1, 8, 100, 2));
+  h.image->brightness = 2.0f;
+  makegreypalette(h.image);
+  EXPECT_EQ(greytable()[127], 254);
+  EXPECT_EQ(greytable()[128], 255);
+  imagepolarity(h.image) = 0;
+  makegreypalette(h.image);
+  EXPECT_EQ(greytable()[127], 255);
+  EXPECT_EQ(greytable()[128], 254);
+  // One-bit images of polarity 0 show value 1 black.
+  ImageHolder bw(newimage(8, 1, 1, 100, 0));
+  const uint8_t row = 0x80;
+  putimagerow(bw.image, 0, &row, 1);
+  uint8_t rgb[3];
+  ASSERT_TRUE(getimagepixel(bw.image, 0, 0, rgb));
+  EXPECT_EQ(rgb[0], 0);
+  ASSERT_TRUE(getimagepixel(bw.image, 0, 1, rgb));
+  EXPECT_EQ(rgb[0], 255);
+}
+
+TEST(Images, PalettesShowTheHighByteAndAreReused) {
+  ImageHolder h(newimage(2, 1, 8 | (6 << 8), 100, 2));
+  h.image->palette = inewimagepal_impl(2);
+  h.image->palette->entries[3] = 0x12AB;
+  const uint8_t row[2] = {1, 0};
+  putimagerow(h.image, 0, row, 2);
+  uint8_t rgb[3];
+  ASSERT_TRUE(getimagepixel(h.image, 0, 0, rgb));
+  EXPECT_EQ(rgb[0], 0x12);
+  zimagepal* given = h.image->palette;
+  freeimage(h.image);
+  EXPECT_EQ(inewimagepal_impl(2), given);
+  freeimagepal(given);
+}
+
+TEST(Images, TheStoreSharesEqualPicturesAndFreesAtTheLastRelease) {
+  const int before = imagestorecount();
+  zimageitem* a = newimage(4, 4, 24, 100, 2);
+  zimageitem* b = newimage(4, 4, 24, 100, 2);
+  a->pixels[0] = b->pixels[0] = 9;
+  loadimagedata(1, 0, a);
+  loadimagedata(1, 0, b);
+  EXPECT_EQ(imagestorecount(), before + 1);
+  EXPECT_EQ(a->shared, b->shared);
+  EXPECT_EQ(a->pixels, b->pixels);
+  // Releasing one keeps the pixels for the other.
+  releaseimageref(a);
+  EXPECT_EQ(imagestorecount(), before + 1);
+  EXPECT_EQ(b->pixels[0], 9);
+  releaseimageref(b);
+  EXPECT_EQ(imagestorecount(), before);
+  zitem* ia = a;
+  zitem* ib = b;
+  ideleteitem_impl(&ia);
+  ideleteitem_impl(&ib);
+  // Equal pixels under different names are two pictures.
+  zimageitem* c = newimage(2, 2, 8, 100, 2);
+  zimageitem* d = newimage(2, 2, 8, 100, 2);
+  setimageattrs(c, 0, "ONE.PNG", 0, 0);
+  setimageattrs(d, 0, "TWO.PNG", 0, 0);
+  loadimagedata(1, 0, c);
+  loadimagedata(1, 0, d);
+  EXPECT_NE(c->shared, d->shared);
+  destroyimageitem(&c);
+  destroyimageitem(&d);
+  EXPECT_EQ(imagestorecount(), before);
+}
+
+TEST(Images, AlikeWhenFewerThanOneInAHundredBytesDiffer) {
+  ImageHolder a(newimage(100, 100, 24, 100, 2));
+  ImageHolder b(newimage(100, 100, 24, 100, 2));
+  for (int i = 0; i < 98; ++i) b.image->pixels[i * 7] = 1;
+  EXPECT_TRUE(imagesalike(a.image, b.image));
+  for (int i = 98; i < 298; ++i) b.image->pixels[i * 7] = 1;
+  EXPECT_FALSE(imagesalike(a.image, b.image));
+}
+
+}  // namespace
