@@ -15,7 +15,6 @@ void cmdholes() { setmsg("NOTIMP"); }
 void cmdmatchsec() { setmsg("NOTIMP"); }
 void cmdnew() { setmsg("NOTIMP"); }
 void cmdold() { setmsg("NOTIMP"); }
-void cmdpasteinit(zdoc_tag* /*doc*/) { setmsg("NOTIMP"); }
 void cmdregroup() { setmsg("NOTIMP"); }
 void cmdreplace() { setmsg("NOTIMP"); }
 void cmdrestore() { setmsg("NOTIMP"); }

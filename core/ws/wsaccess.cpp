@@ -491,6 +491,8 @@ int readwslogline(char* text, int* length) {
   return kind;
 }
 
+bool wslistmore() { return gwscursor.position + 1 < glistend; }
+
 int readwstextline(char* text, int* length) {
   text[0] = '\0';
   *length = 0;

@@ -86,7 +86,9 @@ TEST_F(DispatchTest, EveryVerbReachesAHandler) {
                                  VERB_DV, VERB_EXIT, VERB_LDEFAULT, VERB_MAP, VERB_POINTSEL, VERB_PUT,
                                  VERB_RERUN, VERB_UNITS,
                                  // item changes need a workspace
-                                 VERB_CHANGE, VERB_CHANGETEXT, VERB_CUT, VERB_REBRIDGE};
+                                 VERB_CHANGE, VERB_CHANGETEXT, VERB_CUT, VERB_REBRIDGE,
+                                 // the rebuild snapshot lies in a workspace
+                                 VERB_PASTEINIT};
   const std::set<std::string> allowed = {"      ", "NOTIMP", "UICCOD", "UICLNK", "UICSYS"};
   for (int code = 0; code <= kImpliedDrawVerb; ++code) {
     if (written.count(code) != 0) continue;
