@@ -108,9 +108,12 @@ int ibeginresizedesign_impl(zdoc_tag* doc, zview_tag* view, zlogscan* scan, int 
   doc->undo.redocount = 0;
   deletevarbyname(doc, "TTYPS.");
   clearmsg();
-  definevarbyname(doc, "TTYPS.");
-  clearmsg();
-  copyrecvar(doc, "TYPES.", "TTYPS.");
+  // A design without a type table gets none back from a cancel either.
+  if (varexists(doc, "TYPES.")) {
+    definevarbyname(doc, "TTYPS.");
+    clearmsg();
+    copyrecvar(doc, "TYPES.", "TTYPS.");
+  }
   clearmsg();
   scan->fontcount = 0;
   renumberfonttypes(doc, zfontmap{&scan->fontcount, scan->fontbefore, scan->fontafter}, true);
@@ -201,9 +204,11 @@ void iendresizedesign_impl(zdoc_tag* doc, zview_tag* view, int mode, zlogscan* s
     setrealvarbyname(doc, "ZNOL", static_cast<float>(n));
     deletevarbyname(doc, "TYPES.");
     clearmsg();
-    definevarbyname(doc, "TYPES.");
-    clearmsg();
-    copyrecvar(doc, "TTYPS.", "TYPES.");
+    if (varexists(doc, "TTYPS.")) {
+      definevarbyname(doc, "TYPES.");
+      clearmsg();
+      copyrecvar(doc, "TTYPS.", "TYPES.");
+    }
     clearmsg();
     restorefontcodes(doc, scan);
   } else {
