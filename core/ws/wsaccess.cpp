@@ -862,7 +862,7 @@ zwsstate* createwsfile(zdoc_tag* doc, const char* filename, const char* targetna
   s->meshvectors = 0;
   const bool maindesign = !continuing;
   const bool haslog = maindesign && doc != nullptr && doc->undo.undolist != nullptr;
-  const bool hasstdlist = false;  // no standard command list is kept by documents yet
+  const bool hasstdlist = maindesign && doc != nullptr && doc->stdlist != nullptr;
   if (maindesign) {
     gwork->compilefilecode = fc;
     int16_t level = levelflag ? kWsLevelAsked : kWsLevelDesign;

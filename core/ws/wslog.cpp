@@ -185,44 +185,49 @@ int readwslog(zdoc_tag* doc, zwsstate* state, char* message) {
     clearmsg();
     return kLogReadNone;
   }
-  const zcmdbufkeep keep;
   int result = kLogReadAll;
   bool rejected = false;
-  static char text[kLogTextSize];
-  for (;;) {
-    int length = 0;
-    const int code = readwslogline(text, &length);
-    if (!msgok()) break;
-    if (code == 0) break;
-    if (code < kLogBlockFirst || code > kLogBlockInner) {
-      // Only the four block codes are written: anything else is damage.
-      setmsg("UIFLOG");
-      break;
+  char failure[6] = {' ', ' ', ' ', ' ', ' ', ' '};
+  {
+    // The command buffer and its message code come back at the end of the
+    // scope: a failure is noted and set after it.
+    const zcmdbufkeep keep;
+    static char text[kLogTextSize];
+    for (;;) {
+      int length = 0;
+      const int code = readwslogline(text, &length);
+      if (!msgok()) {
+        // A record running past its area.
+        std::memcpy(failure, "UIFLOG", 6);
+        break;
+      }
+      if (code == 0) break;
+      if (code < kLogBlockFirst || code > kLogBlockInner) {
+        // Only the four block codes are written: anything else is damage.
+        std::memcpy(failure, "UIFLOG", 6);
+        break;
+      }
+      if (length == 0) continue;
+      if (analysecmdrefs(text) < 0) {
+        if (!rejected) rejectmessage(text, message);
+        const int repaired = repaircmdline();
+        clearmsg();
+        if (!rejected) result = repaired != 0 ? kLogReadRepaired : kLogReadDropped;
+        rejected = true;
+        if (repaired == 0) continue;
+        const std::string fixed(gwork->cmdtext, static_cast<size_t>(gwork->cmdtextlen));
+        addlogline(doc, code, fixed.c_str());
+        continue;
+      }
+      addlogline(doc, code, text);
     }
-    if (length == 0) continue;
-    if (analysecmdrefs(text) < 0) {
-      if (!rejected) rejectmessage(text, message);
-      const int repaired = repaircmdline();
-      clearmsg();
-      if (!rejected) result = repaired != 0 ? kLogReadRepaired : kLogReadDropped;
-      rejected = true;
-      if (repaired == 0) continue;
-      const std::string fixed(gwork->cmdtext, static_cast<size_t>(gwork->cmdtextlen));
-      addlogline(doc, code, fixed.c_str());
-      continue;
-    }
-    addlogline(doc, code, text);
   }
-  if (!msgok()) {
+  if (failure[0] != ' ') {
     // A damaged log is not attached to the design.
-    if (msgis("UIFEOF")) setmsg("UIFLOG");
-    char code[6];
-    std::memcpy(code, gwork->messagecode, 6);
-    clearmsg();
     freeundolist(doc, &doc->undo.undolist);
     doc->undo.undocount = 0;
     doc->undo.stepopen = 0;
-    std::memcpy(gwork->messagecode, code, 6);
+    std::memcpy(gwork->messagecode, failure, 6);
     return kLogReadNone;
   }
   doc->undo.undocount = 0;
@@ -337,21 +342,28 @@ int readwsstdlist(zwsstate* state, zdoc_tag* doc, const char* filename, char* me
   doc->undo.undocount = 0;
   doc->undo.stepopen = 0;
   if (state != nullptr && seekwstextlist(state) != 0) {
-    const zcmdbufkeep keep;
-    static char text[kLogTextSize];
-    while (wslistmore() && msgok()) {
-      int length = 0;
-      readwstextline(text, &length);
-      if (!msgok()) break;
-      if (!takestdline(doc, std::string(text, static_cast<size_t>(length)), message))
-        return kStdRejectedFile;
+    bool damaged = false;
+    bool rejected = false;
+    {
+      const zcmdbufkeep keep;
+      static char text[kLogTextSize];
+      while (wslistmore() && !rejected) {
+        int length = 0;
+        readwstextline(text, &length);
+        if (!msgok()) {
+          damaged = true;
+          break;
+        }
+        if (!takestdline(doc, std::string(text, static_cast<size_t>(length)), message)) rejected = true;
+      }
     }
-    if (!msgok()) {
+    if (damaged) {
       // A list running past its area is damage, like a damaged log.
-      setmsg("UIFLOG");
       freestdlist(doc);
+      setmsg("UIFLOG");
       return kStdReadNone;
     }
+    if (rejected) return kStdRejectedFile;
     return doc->stdlist != nullptr ? kStdReadFile : kStdReadNone;
   }
   if (filename == nullptr || filename[0] == '\0') return kStdReadNone;
