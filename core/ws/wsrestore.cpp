@@ -224,7 +224,8 @@ void readnative(zdoc_tag* doc, zwsstate* st, const char* secpath, int playback, 
   }
   if (!msgok()) return;
   doc->parametric = 0;
-  if (playback != 0) {
+  // A design that was not read to its end gets no log to replay.
+  if (playback != 0 && std::memcmp(gwork->pendingcode, "UIFEOF", 6) != 0) {
     readplayback(doc, st, dir, text, status);
     if (!msgok()) return;
   }

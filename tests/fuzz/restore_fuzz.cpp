@@ -1,6 +1,6 @@
-// Restores arbitrary bytes as a workspace file into a fresh document, and
-// copies records out of the same bytes: a copy that fails leaves the target
-// document as it was.
+// Restores arbitrary bytes as a workspace file into a fresh document (with
+// and without its command log and standard list), and copies records out of
+// the same bytes: a copy that fails leaves the target document as it was.
 #include <unistd.h>
 
 #include <cstddef>
@@ -14,6 +14,7 @@
 #include "core/lang/varstore.h"
 #include "core/model/doc.h"
 #include "core/model/work.h"
+#include "core/ws/wslog.h"
 #include "core/ws/wsrestore.h"
 #include "korvid/context.h"
 
@@ -41,6 +42,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   initdoc(doc);
   clearmsg();
   restoredesignfile(doc, path.c_str());
+  clearmsg();
+  gwork->pendingcode[0] = ' ';
+  if (getcurdoc() == doc) setcurdoc(nullptr);
+  freedoc(doc);
+  std::free(doc);
+
+  // With playback the log (key 17) and the standard list (key 20) are read
+  // too: a restore that fails attaches neither.
+  doc = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
+  initdoc(doc);
+  clearmsg();
+  if (restoredesignfile(doc, path.c_str(), 1) == 0 &&
+      (doc->undo.undolist != nullptr || doc->stdlist != nullptr))
+    __builtin_trap();
+  for (const zstdline* l = doc->stdlist; l != nullptr; l = l->next) {
+    if (l->text.size() > 4095) __builtin_trap();
+  }
   clearmsg();
   gwork->pendingcode[0] = ' ';
   if (getcurdoc() == doc) setcurdoc(nullptr);
