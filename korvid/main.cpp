@@ -324,7 +324,8 @@ int main(int argc, char** argv) {
   if (!opendesign.empty()) {
     std::string name = qb::fromutf8(opendesign);
     clearmsg();
-    int r = restoredesignfile(&doc, name.c_str());
+    // As a design window opens a design: with its log and standard list.
+    int r = restoredesignfile(&doc, name.c_str(), 1);
     if (r == 0) {
       std::fflush(stdout);
       std::fprintf(stderr, "korvid: cannot restore %s\n%s\n", opendesign.c_str(),

@@ -295,15 +295,15 @@ int anchorexpression(const zseldata* given, int mode, const zsize_tag* box, zcoo
   } ax, ay;
   if (doc != nullptr && doc->workenv.node != nullptr) {
     zsearch* state = nullptr;
-    zoverlayuse used{};
+    static zoverlayuse used;
+    used = zoverlayuse{};
     if (doc->docmode == 1) igetoverlaysused_impl(doc, &filter, &used);
     if (msgok()) startnearsearch(&doc->workenv, nullptr, GEOMTOL, &filter, 0, nullptr, 1, &state);
     if (state != nullptr && doc->docmode == 1) {
       // A design with layers is searched on its base section and the
       // overlays that hold items, not on its print-only overlays.
       state->refcount = 0;
-      for (int n = 0; n <= used.highest && n < 256 && msgok(); ++n) {
-        if (n > 0 && used.inuse[n] == 0) continue;
+      for (int n = 0; n <= used.count && n < kOverlaySlots && msgok(); ++n) {
         const zitemtree* node = findoverlaysec(doc, n);
         if (node == nullptr || node->header == nullptr || node->header->classcode == 11 ||
             node->header->classcode == 13 || state->refcount >= kSearchRefRanges)

@@ -4,7 +4,14 @@
 #include <cstring>
 
 #include "core/func/numformat.h"
+#include "core/lang/blockstore.h"
+#include "core/lang/compilecmd.h"
+#include "core/lang/compileentry.h"
+#include "core/lang/icode.h"
+#include "core/lang/lexer.h"
 #include "core/lang/longstr.h"
+#include "core/lang/parsedcmd.h"
+#include "core/lang/vocab.h"
 #include "core/lang/message.h"
 #include "core/lang/runsets.h"
 #include "core/lang/unparser.h"
@@ -515,11 +522,143 @@ bool findnamedtext(const char* name, char* dest, int size) {
   return true;
 }
 
-// --- Services that wait on the keyword compiler.
+// --- Command analysis for the log services.
 
-// Needs the keyword compiler's analysis mode.
-int analysecmdrefs(const char*) {
-  setmsg("NOTIMP");
-  return -1;
+zcmdrefs gcmdrefs{};
+
+namespace {
+
+bool refdelimiter(char c) {
+  return c == '\0' || c == ' ' || c == '\t' || c == '(' || c == ',' || c == '=' || c == ')';
+}
+
+// Records the overlay references (":O<n>" at the start of a section path)
+// and the end of the last bracketed item reference of the command buffer;
+// quoted texts are passed over whole.
+void recordcmdrefs() {
+  const zwork_tag* w = gwork;
+  const int n = w->cmdtextlen;
+  const char* t = w->cmdtext;
+  char quote = 0;
+  int open = 0;  // position of an unclosed "(" that began a reference
+  for (int i = 0; i < n; ++i) {
+    const char c = t[i];
+    if (quote != 0) {
+      if (c == quote) quote = 0;
+      continue;
+    }
+    if (c == '"' || c == '\'') {
+      quote = c;
+      continue;
+    }
+    if (c == '(') {
+      open = i + 1;
+      continue;
+    }
+    if (c == ')' && open > 0) {
+      // A bracketed item reference holds a section path and a comma.
+      bool comma = false;
+      for (int k = open; k < i; ++k) comma = comma || t[k] == ',';
+      if (comma) gcmdrefs.refend = static_cast<int16_t>(i + 1);
+      open = 0;
+      continue;
+    }
+    if (c != ':' || (i > 0 && !refdelimiter(t[i - 1]))) continue;
+    if (i + 2 >= n + 1 || (t[i + 1] != 'O' && t[i + 1] != 'o')) continue;
+    int k = i + 2;
+    int number = 0;
+    while (k < n && t[k] >= '0' && t[k] <= '9' && number < 100000) number = number * 10 + (t[k++] - '0');
+    if (k == i + 2 || number <= 0 || number > 30000) continue;
+    // A path component runs to ":" or a delimiter; a longer name is no overlay.
+    if (k < n && t[k] != ':' && !refdelimiter(t[k])) continue;
+    if (gcmdrefs.count < kMaxCmdRefs) {
+      gcmdrefs.overlay[gcmdrefs.count] = static_cast<int16_t>(number);
+      gcmdrefs.position[gcmdrefs.count] = static_cast<int16_t>(i + 1);
+      gcmdrefs.length[gcmdrefs.count] = static_cast<int16_t>(k - i);
+      ++gcmdrefs.count;
+    }
+  }
+}
+
+bool wordchar(char c) { return c != '\0' && c != ' ' && c != '\t'; }
+
+// The position just after the word the parser rejected. A keyword that takes
+// no value is reported at the value that follows it: the keyword is the word.
+int rejectedwordend(int column) {
+  const zwork_tag* w = gwork;
+  const int n = w->cmdtextlen;
+  if (column < 1 || column > n) return 0;
+  int p = column - 1;  // 0-based
+  if (!wordchar(w->cmdtext[p])) return 0;
+  while (p > 0 && wordchar(w->cmdtext[p - 1])) --p;
+  // The word before, when it is a keyword, is the one rejected.
+  int b = p - 1;
+  while (b >= 0 && !wordchar(w->cmdtext[b])) --b;
+  if (b >= 0) {
+    int a = b;
+    while (a > 0 && wordchar(w->cmdtext[a - 1])) --a;
+    const int len = b - a + 1;
+    if (len >= 2 && len <= 9) {
+      char word[12] = {0};
+      std::memcpy(word, w->cmdtext + a, static_cast<size_t>(len));
+      bool letters = word[0] >= 'A' && word[0] <= 'z';
+      if (letters && findkeyword(word) != kFreeValuesKey) return b + 2;
+    }
+  }
+  int e = p;
+  while (e < n && wordchar(w->cmdtext[e])) ++e;
+  return e + 1;
+}
+
+}  // namespace
+
+int analysecmdrefs(const char* text) {
+  zwork_tag* w = gwork;
+  gcmdrefs = zcmdrefs{};
+  clearmsg();
+  size_t n = text != nullptr ? std::strlen(text) : 0;
+  if (n > 4095) n = 4095;
+  if (n > 0) std::memcpy(w->cmdtext, text, n);
+  w->cmdtext[n] = '\0';
+  w->cmdtextlen = static_cast<int16_t>(n);
+  const int16_t scanpos = w->scanpos, nextpos = w->nextpos, restpos = w->restpos;
+  const zcompilepos savedpos = savecompilepos();
+  const int16_t page = w->compilepage, offset = w->compileoffset, prevoffset = w->prevoffset;
+  clearcmdstate();
+  w->errorcolumn = 4095;
+  nextword();
+  lookupverb();
+  if (msgok() && w->wordlen > 0) {
+    // Compiled into the memory code pages, never run.
+    if (w->compilefilecode != 0 || w->compilepage < kCodePageFirst || w->compilepage > kCodePageLast)
+      startmemorycode();
+    int computed = 0, plain = 1;
+    compilestatement(kStmtCommand, 1, &computed, &plain);
+  }
+  restorecompilepos(savedpos);
+  w->compilepage = page;
+  w->compileoffset = offset;
+  w->prevoffset = prevoffset;
+  w->scanpos = scanpos;
+  w->nextpos = nextpos;
+  w->restpos = restpos;
+  char code[6];
+  std::memcpy(code, w->messagecode, 6);
+  const int16_t column = w->errorcolumn;
+  clearcmdstate();
+  std::memcpy(w->messagecode, code, 6);
+  w->errorcolumn = column;
+  if (!msgok()) {
+    gcmdrefs.errorend = static_cast<int16_t>(rejectedwordend(column));
+    // The references of a rejected line are recorded too: a rewrite of
+    // layer references does not depend on the rest of the line.
+    char keep[6];
+    std::memcpy(keep, w->messagecode, 6);
+    recordcmdrefs();
+    std::memcpy(w->messagecode, keep, 6);
+    return -1;
+  }
+  recordcmdrefs();
+  return gcmdrefs.count;
 }
 

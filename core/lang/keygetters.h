@@ -98,6 +98,26 @@ bool findnamedreal(const char* name, float* value);
 bool findnamedtext(const char* name, char* dest, int size);
 
 // --- Command analysis for the services that rewrite logged commands.
+// What the last analysecmdrefs found in its command.
+constexpr int kMaxCmdRefs = 200;
+struct zcmdrefs {
+  int count;                    // overlay references recorded (at most 200)
+  int16_t overlay[kMaxCmdRefs]; // overlay number of each (above 0)
+  int16_t position[kMaxCmdRefs];// 1-based position of each reference's ":"
+  int16_t length[kMaxCmdRefs];  // characters of ":O<n>"
+  int16_t refend;               // position of the ")" ending the last bracketed
+                                // item reference, 0 when none
+  int16_t errorend;             // rejected: the position just after the word the
+                                // parser rejected, 0 when not known
+};
+extern zcmdrefs gcmdrefs;
+// Puts the text (cut to 4,095 characters) into the command buffer and
+// compiles it as a statement without running it; the caller's parser
+// positions and the compiled-code writer are kept. The references of the
+// text are recorded in gcmdrefs, in text order. Returns the number of overlay
+// references, or -1 when the parser rejects the line (its message code left
+// set, gwork->errorcolumn and gcmdrefs.errorend telling where; its references
+// are recorded all the same).
 int analysecmdrefs(const char* text);
 
 // The item references and sections of a command are in core/lang/cmdrefs.h.

@@ -7,22 +7,7 @@
 // The loop, overlay and one-up code is not here yet: each service reports
 // "NOTIMP" and leaves its outputs empty.
 
-zitemtree* findoverlaysec(zdoc_tag*, int) {
-  setmsg("NOTIMP");
-  return nullptr;
-}
-
 void applyoverlaylock(zdoc_tag*, int) { setmsg("NOTIMP"); }
-
-void igetoverlaysused_impl(zdoc_tag*, const zseldata*, zoverlayuse* out) {
-  std::memset(out, 0, sizeof *out);
-  setmsg("NOTIMP");
-}
-
-int getoneupindex(zdoc_tag*, zitemtree*) {
-  setmsg("NOTIMP");
-  return -1;
-}
 
 void refreshmfglayers(zdoc_tag*) { setmsg("NOTIMP"); }
 

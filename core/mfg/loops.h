@@ -15,16 +15,30 @@ struct zholesec;
 struct zhseclist;    // a list of loop group records
 
 // Overlays, one-ups and layers.
+constexpr int kOverlaySlots = 101;       // "S" and overlays 1..100
+constexpr int kOverlayNameSize = 132;
+// The overlay table: the layers' names, the overlay count and each
+// overlay's kind (its section class) and visibility.
 struct zoverlayuse {
-  int32_t highest;           // highest overlay number
-  uint8_t inuse[256];        // one byte per overlay
+  char names[kOverlaySlots][kOverlayNameSize];  // 0 is "S"; n the name of overlay n
+  int32_t count;                               // overlays (ZNOL)
+  int32_t kinds[kOverlaySlots];                // class of each overlay's section; 0 for "S"
+  uint8_t shown[kOverlaySlots];                // the given selection draws the layer
 };
-// The section of overlay n (":O<n>"), ":S" for 0, or null.
+using zoverlayinfo = zoverlayuse;
+// The section of overlay n (":O<n>"), ":S" for 0, or null; leaves no code.
 zitemtree* findoverlaysec(zdoc_tag* doc, int n);
+// "ZNOL" truncated; 0 for no document or no such variable.
+int getoverlaycount(zdoc_tag* doc);
 // Applies the text variable "STATE.OVSLK$" to the document's layers.
 void applyoverlaylock(zdoc_tag* doc, int flag);
+// Fills the table for designs (document modes 0, 1, 4). A missing overlay
+// section lowers the count and "ZNOL" to the overlays before it; "UIVTYP"
+// when "ZNOL" or a name has the wrong kind. filter: the view's selection
+// (null: nothing counts as shown).
 void igetoverlaysused_impl(zdoc_tag* doc, const zseldata* filter, zoverlayuse* out);
-// One-up number of a section "L1O<n>" of a layout document, negative if none.
+// One-up number of the section holding node in a layout document (its
+// top-level section "L1O<n>" gives n); -1 for any other section.
 int getoneupindex(zdoc_tag* doc, zitemtree* node);
 // Rebuilds the document's layer data after a layer's class changed.
 void refreshmfglayers(zdoc_tag* doc);

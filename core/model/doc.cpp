@@ -16,6 +16,7 @@
 #include "core/model/sectiontree.h"
 #include "core/model/view.h"
 #include "core/model/work.h"
+#include "core/ws/wslog.h"
 #include "korvid/context.h"
 #include "korvid/refresh.h"
 #include "platform/base/codepage.h"
@@ -92,6 +93,7 @@ void freedocparts(zdoc_tag* doc) {
   doc->undo.undocount = 0;
   doc->undo.redocount = 0;
   freedoclayoutlist(doc);
+  freestdlist(doc);
   std::free(doc->extrablock);
   doc->extrablock = nullptr;
 }
@@ -259,6 +261,7 @@ void copydocrecord(const zdoc_tag* source, zdoc_tag* dest) {
   dest->listhead4 = nullptr;
   dest->ruletypes = nullptr;
   dest->extrablock = nullptr;
+  dest->stdlist = nullptr;
 }
 
 void pushdocview(zdoc_tag* doc, zview_tag* view) {

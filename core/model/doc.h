@@ -24,6 +24,7 @@ struct zlayoutentry;    // an entry of a manufacturing document's layout list
 struct zlayestim;       // the estimating context of a layout document
 struct zlongstring;
 struct zview_tag;
+struct zstdline;        // a line of the standard command list
 
 // Document bridging settings, set by the bridging initialiser. The record
 // belongs to the bridging code: move it to its header when that lands.
@@ -173,6 +174,13 @@ struct zdoc_tag {
   int16_t printoverlay;         // print item class whose overlay rule searches keep to; 0 none
   uint8_t newoverlayok;         // NEW/SEC over a standard overlay is no error (OPTion NEWOLAY)
   uint8_t rerun;                // RERUN level
+  // The command log as a replayable record of the design.
+  zstdline* stdlist;            // standard command list, in order (core/ws/wslog.h)
+  uint8_t parametric;           // the log can rebuild the design
+  uint8_t logoptimised;         // the log was optimised; saves leave it as it is
+  uint8_t logvalid;             // the log starts from a rebuild snapshot
+  uint8_t resizing;             // a resize by replay is open
+  uint8_t redopending;          // a resize left the unreplayed log as redo
 };
 
 // Fills a document with its start values (unloaded, no tree, no variables).

@@ -399,8 +399,8 @@ void overlayitemsblock(zdoc_tag* doc, const zoverlayuse* use, zselblock** chain,
   };
   if (withbase) add(10, 20);
   if (use == nullptr) return;
-  for (int i = 0; i <= use->highest && i < static_cast<int>(sizeof use->inuse); ++i) {
-    if (!use->inuse[i]) continue;
+  for (int i = 0; i <= use->count && i < kOverlaySlots; ++i) {
+    if (!use->shown[i]) continue;
     zitemtree* section = findoverlaysec(doc, i);
     if (!msgok()) {
       freeselranges(chain);

@@ -53,7 +53,7 @@ struct zundoinfo {
   zundocmd* pendingcmds;   // texts of commands run while no step was open
   int32_t redoposition;    // interpreter input position noted by REDO
   uint8_t replaceredos;    // replace-redos mode of the front end
-  zundostep* resizemark;   // the step marked when a design resize began
+  zundostep* resizemark;   // resume step: the newest step the last log optimisation reached
 };
 
 // A selection text kept with a step.

@@ -12,7 +12,6 @@ void cmddictionary() { setmsg("NOTIMP"); }
 void cmdfixplot() { setmsg("NOTIMP"); }
 void cmdholes() { setmsg("NOTIMP"); }
 void cmdmatchsec() { setmsg("NOTIMP"); }
-void cmdpasteinit(zdoc_tag* /*doc*/) { setmsg("NOTIMP"); }
 void cmdregroup() { setmsg("NOTIMP"); }
 void cmdreplace() { setmsg("NOTIMP"); }
 void cmdstroke() { setmsg("NOTIMP"); }

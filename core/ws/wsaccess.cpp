@@ -492,6 +492,8 @@ int readwslogline(char* text, int* length) {
   return kind;
 }
 
+bool wslistmore() { return gwscursor.position + 1 < glistend; }
+
 int readwstextline(char* text, int* length) {
   text[0] = '\0';
   *length = 0;
@@ -872,7 +874,7 @@ zwsstate* createwsfile(zdoc_tag* doc, const char* filename, const char* targetna
     s->meshvectors = countvectormeshes(doc) > 0 ? 1 : 0;
   }
   const bool haslog = maindesign && doc != nullptr && doc->undo.undolist != nullptr;
-  const bool hasstdlist = false;  // no standard command list is kept by documents yet
+  const bool hasstdlist = maindesign && doc != nullptr && doc->stdlist != nullptr;
   if (maindesign) {
     gwork->compilefilecode = fc;
     int16_t level = levelflag ? kWsLevelAsked : kWsLevelDesign;

@@ -160,6 +160,8 @@ int readwsbyte();
 int readwslogline(char* text, int* length);
 // One record of the standard command list. Always 1.
 int readwstextline(char* text, int* length);
+// Whether a record of the text list being read is left.
+bool wslistmore();
 // Writes each embedded file of key 22 into the folder. Names are reduced to
 // their last component and created exclusively; a name that is empty, "."
 // or "..", or a file that exists, is skipped (its bytes passed over). A file

@@ -5,6 +5,7 @@
 // leaves the document as it was.
 #include "core/ws/wsrestore.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <algorithm>
@@ -31,6 +32,7 @@
 #include "core/ws/wsaccess.h"
 #include "core/ws/wsbridges.h"
 #include "core/ws/wsitems.h"
+#include "core/ws/wslog.h"
 #include "core/ws/wslayout.h"
 #include "core/ws/wsvars.h"
 #include "korvid/context.h"
@@ -46,6 +48,8 @@ void consoleout(const char* text) {
 }
 
 int collectmode = 0;
+// What the standard list reader returned in the last native restore.
+int gwsstdread = 0;
 // Documents whose last restore was stopped part way, by address and serial
 // (a later document at the same address has another serial).
 std::set<std::pair<const zdoc_tag*, int32_t>> incompletedocs;
@@ -103,11 +107,75 @@ void closingmessage(const zdoc_tag* doc, int embedded) {
   }
 }
 
+// The command log and the standard command list of a restore with
+// playback. A damaged log or list fails the restore.
+void readplayback(zdoc_tag* doc, zwsstate* st, zwsdirectory* dir, char* text, int* status) {
+  static char message[kLogMessageSize];
+  const int r = readwslog(doc, st, message);
+  if (!msgok()) return;
+  if (r > 1 && status != nullptr) *status = r;
+  if (doc->undo.undolist != nullptr) doc->parametric = 1;
+  const char* name = dir != nullptr && dir->sought[0] != '\0' ? dir->sought : doc->docfilename;
+  const int t = readwsstdlist(st, doc, name, message);
+  if (!msgok()) return;
+  if (t == kStdReadFile || t == kStdReadText) {
+    doc->parametric = 1;
+    if (t == kStdReadText && status != nullptr) *status = 4;
+  } else if (t >= kStdRejectedFile) {
+    if (text != nullptr) {
+      const size_t n = std::min(std::strlen(message), static_cast<size_t>(kRestoreTextSize - 1));
+      std::memcpy(text, message, n);
+      text[n] = '\0';
+    }
+    if (status != nullptr) *status = t == kStdRejectedFile ? 5 : 6;
+    doc->parametric = 0;
+    clearmsg();
+  }
+  gwsstdread = t;
+}
+
+// The standard-file information of a design replayed from its list.
+void settlestdfileinfo(zdoc_tag* doc) {
+  if (gwsstdread == kStdReadText) {
+    float rerun = 0.0f;
+    if (getrealvarbyname(doc, "ZRERUN", &rerun) != 0 && rerun >= -0.5f) {
+      static char name[kVarTextSize + 1];
+      name[0] = '\0';
+      if (gettextvarbyname(doc, "CFN$", name, kVarTextSize) != 0) deletevarbyname(doc, "CFN$");
+      clearmsg();
+      float menus = 0.0f;
+      float zmn = 0.0f;
+      int oldmn = 0;
+      if (getrealvarbyname(doc, "STDV.NMEN", &menus) != 0 && std::lround(menus) > 0) oldmn = 2;
+      else if (getrealvarbyname(doc, "ZMN", &zmn) != 0 && std::lround(zmn) > 0) oldmn = 1;
+      clearmsg();
+      definevarbyname(doc, "CFN.");
+      clearmsg();
+      definevarbyname(doc, "CFN.STD.");
+      clearmsg();
+      settextvarbyname(doc, "CFN.STD.CFN$", name);
+      setrealvarbyname(doc, "CFN.STD.STYPE", 7.0f);
+      settextvarbyname(doc, "CFN.STD.IFRM$", "");
+      settextvarbyname(doc, "CFN.STD.DIR$", "");
+      settextvarbyname(doc, "CFN.STD.RES$", "");
+      setrealvarbyname(doc, "CFN.STD.OLDMN", static_cast<float>(oldmn));
+    } else {
+      doc->parametric = 0;
+    }
+    clearmsg();
+  }
+  if (doc->parametric == 0) {
+    bool whole = true;
+    for (const char* member : {"CFN.STD.CFN$", "CFN.STD.STYPE", "CFN.STD.IFRM$", "CFN.STD.DIR$", "CFN.STD.RES$"})
+      whole = whole && varexists(doc, member);
+    clearmsg();
+    if (whole) doc->parametric = 1;
+  }
+}
+
 // Native workspace steps of restorebytype.
 void readnative(zdoc_tag* doc, zwsstate* st, const char* secpath, int playback, zwsdirectory* dir,
                 int foldedonly, const char* extractdir, char* text, int* status) {
-  (void)playback;
-  (void)text;
   gwslastversion = st->fileversion;
   gwslastlevel = st->formatlevel;
   // The design's table of contents gives the areas of the embedded files
@@ -166,6 +234,12 @@ void readnative(zdoc_tag* doc, zwsstate* st, const char* secpath, int playback, 
       setmsg(r3 == -2 ? "UWSPCE" : "CICODE");
       return;
     }
+  }
+  doc->parametric = 0;
+  // A design that was not read to its end gets no log to replay.
+  if (playback != 0 && std::memcmp(gwork->pendingcode, "UIFEOF", 6) != 0) {
+    readplayback(doc, st, dir, text, status);
+    if (!msgok()) return;
   }
   doc->loaded = 1;
   if (recompute) {
@@ -238,12 +312,14 @@ void restorebytype(zdoc_tag* doc, int flag, int restoretype, const char* secpath
   doc->fileformat = kRestoreKindNative;
   if (st != nullptr && msgok()) {
     if (oldformat != nullptr) *oldformat = 0;
+    gwsstdread = 0;
     readnative(doc, st, secpath, playback, dir, foldedonly, extractdir, text, status);
     if (msgis("UIFEOF")) {
       setpendingfrom("UIFEOF");
       clearmsg();
     }
     closewsfile(&st);
+    if (playback != 0 && msgok() && doc->rootsection != nullptr) settlestdfileinfo(doc);
   } else {
     if (st != nullptr) closewsfile(&st);
     if (msgis("UIFWSP") && callbacks == nullptr) {
@@ -423,13 +499,13 @@ void restorefile(zdoc_tag* doc, const char* filename, int flag, int restoretype,
   if (restoretype == kRestoreInto && (secpath == nullptr || secpath[0] == '\0')) closingmessage(target, embeddedcount);
 }
 
-int restoredesignfile(zdoc_tag* doc, const char* filename) {
+int restoredesignfile(zdoc_tag* doc, const char* filename, int playback) {
   clearmsg();
   int status = 0;
   char text[kRestoreTextSize + 1] = {0};
   int oldformat = 0;
   gwork->pendingcode[0] = ' ';
-  restorefile(doc, filename, 0, kRestoreInto, nullptr, nullptr, &oldformat, nullptr, 0, 0, 0, text,
+  restorefile(doc, filename, 0, kRestoreInto, nullptr, nullptr, &oldformat, nullptr, playback, 0, 0, text,
               &status, nullptr);
   if (gwork->messagecode[0] == 'W') clearmsg();
   // A file that ended early gave only the part of the design before the

@@ -51,7 +51,9 @@ bool docincomplete(const zdoc_tag* doc);
 // Restores a file into the document as the console and the tests do: 1 on
 // success, 0 with the message code left set. A file that ends early fails
 // with "UIFEOF" (the part read before the break stays in the document).
-int restoredesignfile(zdoc_tag* doc, const char* filename);
+// With playback the design's command log and standard command list come
+// along, as a design window opens a design.
+int restoredesignfile(zdoc_tag* doc, const char* filename, int playback = 0);
 
 // What the last native restore found: the file's version and format level,
 // and the manufacturing layer conversion mode it calls for (5 for files of

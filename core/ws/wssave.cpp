@@ -29,6 +29,8 @@
 #include "core/ws/wsembedded.h"
 #include "core/ws/wsimages.h"
 #include "core/ws/wsitems.h"
+#include "core/ws/wslog.h"
+#include "core/ws/cmdlogoptimise.h"
 #include "core/ws/wsrecords.h"
 #include "core/ws/wsrestore.h"
 #include "core/ws/wsvars.h"
@@ -203,7 +205,6 @@ void setwssaveembeds(const char* const* files, int count) {
 void saveworkspace(zdoc_tag* doc, const char* varsubset, int keeplog, int savetype, int revision,
                    const zfileiofns_tag* file, zwsembedsave* embed, const char* /*opentext*/,
                    int levelflag) {
-  (void)keeplog;
   const std::vector<std::string> embedfiles = std::move(gembedfiles);
   gembedfiles.clear();
   const bool continuing = embed != nullptr && embed->state != nullptr;
@@ -228,6 +229,14 @@ void saveworkspace(zdoc_tag* doc, const char* varsubset, int keeplog, int savety
   if (named && !continuing && target.empty()) {
     setmsg("UFANEX");
     return;
+  }
+  // The log goes with the design that is not one of an embedded save; it
+  // is optimised first unless that was done.
+  const bool withlog = keeplog != 0 && !continuing;
+  if (withlog && doc->logoptimised == 0) {
+    ioptimiselogfile_impl(doc);
+    shrinkpasteimages(doc);
+    clearmsg();
   }
   zsavetemp owntemp;
   zsavetemp* temp = &owntemp;
@@ -300,6 +309,10 @@ void saveworkspace(zdoc_tag* doc, const char* varsubset, int keeplog, int savety
     std::vector<const char*> paths;
     for (const std::string& f : embedfiles) paths.push_back(f.c_str());
     writeembeddedfiles(st, paths.data(), static_cast<int>(paths.size()), st);
+  }
+  if (msgok() && withlog && (doc->parametric != 0 || doc->logvalid != 0)) {
+    writewslog(doc, st);
+    if (msgok()) writewsstdlist(doc, st);
   }
   endwswrite();
   gwork->wssaving = 0;

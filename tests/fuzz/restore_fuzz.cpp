@@ -1,8 +1,9 @@
-// Restores arbitrary bytes as a workspace file into a fresh document, and
-// copies records out of the same bytes: a copy that fails leaves the target
-// document as it was. The same bytes are also spliced into a saved 3D
-// document as the area of one of the 3D keys (23 to 31), read as a file of
-// one of the versions whose layouts differ.
+// Restores arbitrary bytes as a workspace file into a fresh document (with
+// and without its command log and standard list), and copies records out of
+// the same bytes: a copy that fails leaves the target document as it was.
+// The same bytes are also spliced into a saved 3D document as the area of
+// one of the 3D keys (23 to 31), read as a file of one of the versions whose
+// layouts differ.
 #include <unistd.h>
 
 #include <cstddef>
@@ -20,6 +21,7 @@
 #include "core/lang/varstore.h"
 #include "core/model/doc.h"
 #include "core/model/work.h"
+#include "core/ws/wslog.h"
 #include "core/ws/wsrestore.h"
 #include "korvid/context.h"
 
@@ -146,6 +148,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::vector<uint8_t> base = template3d(path.substr(0, path.rfind('/')));
   splice3d(base, path, data, size);
   restorebytes(path, data, size);
+
+  // With playback the log (key 17) and the standard list (key 20) are read
+  // too: a restore that fails attaches neither.
+  doc = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
+  initdoc(doc);
+  clearmsg();
+  if (restoredesignfile(doc, path.c_str(), 1) == 0 &&
+      (doc->undo.undolist != nullptr || doc->stdlist != nullptr))
+    __builtin_trap();
+  for (const zstdline* l = doc->stdlist; l != nullptr; l = l->next) {
+    if (l->text.size() > 4095) __builtin_trap();
+  }
+  clearmsg();
+  gwork->pendingcode[0] = ' ';
+  if (getcurdoc() == doc) setcurdoc(nullptr);
+  freedoc(doc);
+  std::free(doc);
 
   zdoc_tag* target = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
   initdoc(target);

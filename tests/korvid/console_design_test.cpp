@@ -14,7 +14,13 @@
 
 #include "core/lang/varstore.h"
 #include "core/model/doc.h"
+#include "core/model/environ.h"
+#include "core/model/sectiontree.h"
+#include "core/model/undo.h"
+#include "core/ws/cmdlog.h"
+#include "core/ws/wslog.h"
 #include "core/ws/wsrestore.h"
+#include "core/ws/wssave.h"
 #include "korvid/context.h"
 #include "tests/core/ws/wsrawfile.h"
 
@@ -88,5 +94,55 @@ TEST(ConsoleDesign, OutputThatCannotBeWrittenFailsTheRun) {
   EXPECT_EQ(WIFEXITED(st) ? WEXITSTATUS(st) : -1, 1);
   EXPECT_NE(readtext(dir / "err").find("korvid: cannot write standard output"), std::string::npos)
       << readtext(dir / "err");
+  fs::remove_all(dir);
+}
+
+// A design opened by the console keeps its command log and standard list
+// through --open and --save, as a design window keeps them.
+TEST(ConsoleDesign, DesignKeepsItsLogAndListThroughOpenAndSave) {
+  const fs::path program = QB_KORVID_PROGRAM;
+  const fs::path dir = fs::path(::testing::TempDir()) / ("korvidlog_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const std::string first = (dir / "LOGGED.QRD").string();
+  const std::string second = (dir / "AGAIN.QRD").string();
+  zdoc_tag* doc = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
+  initdoc(doc);
+  doc->loaded = 1;
+  doc->rootsection = newnamedtreenode("");
+  initenviron(doc, doc->rootsection, &doc->workenv);
+  iaddundocmd(doc, nullptr, 3, "SET ZW=40");
+  iaddundocmd(doc, nullptr, 1, "SET ZH=ZW/2");
+  iaddundocmd(doc, nullptr, 2, "SET ZA=ZW*ZH");
+  doc->undo.stepopen = 0;
+  addstdline(doc, "SET ZW=40", 9);
+  addstdline(doc, "! <- MEN", 8);
+  doc->parametric = 1;
+  clearmsg();
+  ASSERT_EQ(savedesignfile(doc, first.c_str(), 0), 1) << std::string(gwork->messagecode, 6);
+  if (getcurdoc() == doc) setcurdoc(nullptr);
+  freedoc(doc);
+
+  std::ofstream(dir / "c.cmd") << "SET ZQ=1\n";
+  const std::string cmd = "'" + program.string() + "' --open '" + first + "' --save '" + second + "' '" +
+                          (dir / "c.cmd").string() + "' >'" + (dir / "out").string() + "' 2>'" +
+                          (dir / "err").string() + "'";
+  const int st = std::system(cmd.c_str());
+  ASSERT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << readtext(dir / "err");
+
+  initdoc(doc);
+  ASSERT_EQ(restoredesignfile(doc, second.c_str(), 1), 1) << std::string(gwork->messagecode, 6);
+  int steps = 0, blocks = 0, commands = 0;
+  EXPECT_EQ(igetcmdloginfo(doc, nullptr, &steps, &blocks, &commands), 1);
+  EXPECT_EQ(blocks, 2);
+  EXPECT_EQ(commands, 3);
+  ASSERT_NE(doc->stdlist, nullptr);
+  EXPECT_EQ(doc->stdlist->text, "SET ZW=40");
+  ASSERT_NE(doc->stdlist->next, nullptr);
+  EXPECT_EQ(doc->stdlist->next->text, "! <- MEN");
+  clearmsg();
+  gwork->pendingcode[0] = ' ';
+  if (getcurdoc() == doc) setcurdoc(nullptr);
+  freedoc(doc);
+  std::free(doc);
   fs::remove_all(dir);
 }

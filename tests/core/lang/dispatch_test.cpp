@@ -93,7 +93,10 @@ TEST_F(DispatchTest, EveryVerbReachesAHandler) {
                                  VERB_LOOPWIN, VERB_MATE,
 
                                  // images and outlines of a workspace
-                                 VERB_SMOOTH, VERB_TIFFREAD, VERB_VECTORISE};
+                                 VERB_SMOOTH, VERB_TIFFREAD, VERB_VECTORISE,
+
+                                 // the rebuild snapshot lies in a workspace
+                                 VERB_PASTEINIT};
   const std::set<std::string> allowed = {"      ", "NOTIMP", "UICCOD", "UICLNK", "UICSYS"};
   for (int code = 0; code <= kImpliedDrawVerb; ++code) {
     if (written.count(code) != 0) continue;
