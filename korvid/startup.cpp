@@ -10,6 +10,9 @@
 #include "core/func/exprstate.h"
 #include "core/geom/transform.h"
 #include "core/lang/consoleline.h"
+#include "core/lang/dictionaries.h"
+#include "core/lang/formrecords.h"
+#include "core/lang/formverbs.h"
 #include "core/lang/corefiles.h"
 #include "core/lang/execloop.h"
 #include "core/lang/sellist.h"
@@ -205,6 +208,9 @@ void freecorepools() {
   freewsspare();
   freeoldws();
   freeplotqueue();
+  freeformlevels();
+  freesubroutines();
+  freedictionaries();
   freemenurecords();
   freekeytables();
   freedevicescaling();

@@ -82,7 +82,11 @@ TEST_F(DispatchTest, EveryVerbReachesAHandler) {
                                  VERB_TUNE, VERB_PUNCH,
                                  // the section it works on needs a workspace
                                  VERB_JOINFILLS};
-  const std::set<std::string> allowed = {"      ", "NOTIMP", "UICCOD", "UICLNK", "UICSYS"};
+  const std::set<std::string> allowed = {"      ", "NOTIMP", "UICCOD", "UICLNK", "UICSYS",
+                                         // what the written menu, pull-down and table verbs
+                                         // answer to an empty command
+                                         "ABFORM", "UWSCUR", "UIDMIS", "PDNORD", "NOSFRM", "UIKCON",
+                                         "UIDVAL"};
   for (int code = 0; code <= kImpliedDrawVerb; ++code) {
     if (written.count(code) != 0) continue;
     clearcmdstate();
