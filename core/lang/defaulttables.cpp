@@ -1,5 +1,6 @@
 #include "core/lang/defaulttables.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>

@@ -50,11 +50,11 @@ bool laidout() {
   return f != nullptr && f->shown != 0;
 }
 
-zradiopiece* choice(const zformitem* item, int n) {
+zradiochoice* choice(const zformitem* item, int n) {
   int k = 0;
   for (const zitemblock* b = item->blocks; b != nullptr; b = b->next)
     for (int i = 0; i < b->buffercount; ++i)
-      if (++k == n) return static_cast<zradiopiece*>(b->buffers[i]);
+      if (++k == n) return static_cast<zradiochoice*>(b->buffers[i]);
   return nullptr;
 }
 
@@ -411,7 +411,7 @@ void controlposition(int index, int option, int* line, int* column, int* width, 
   const zformitem* item = control(index);
   if (item == nullptr) return;
   if ((item->kind == kItemRadio || item->kind == kItemRadioGroup) && item->choicecount > 0) {
-    const zradiopiece* p = choice(item, option < 1 ? 1 : option > item->choicecount ? item->choicecount : option);
+    const zradiochoice* p = choice(item, option < 1 ? 1 : option > item->choicecount ? item->choicecount : option);
     if (p != nullptr) {
       *line = p->line;
       *column = p->column;

@@ -60,7 +60,7 @@ struct zformaction {
 };
 
 // One choice of a radio group: where it stands and its text.
-struct zradiopiece {
+struct zradiochoice {
   int16_t line;
   int16_t column;
   int16_t length;

@@ -206,8 +206,8 @@ void addradiochoice(zformitem* radio, const char* text, int length, bool shown) 
   const bool enabled = radio->enabled != 0 && !(haskey(KEY_SELECTION) && keyslot(KEY_SELECTION).valuecount > 0 &&
                                                  cmdvalue(keyslot(KEY_SELECTION).firstvalue) == 0.0f);
   if (length > kScreenColumns) length = kScreenColumns;
-  auto* piece = static_cast<zradiopiece*>(additembuffer(radio, sizeof(zradiopiece)));
-  if (piece == nullptr) {
+  auto* added = static_cast<zradiochoice*>(additembuffer(radio, sizeof(zradiochoice)));
+  if (added == nullptr) {
     setmsg("UIVNUM");
     return;
   }
@@ -218,11 +218,11 @@ void addradiochoice(zformitem* radio, const char* text, int length, bool shown) 
     a.prevline = a.curline;
     a.prevend = static_cast<int16_t>(end + 1);
   }
-  piece->line = a.curline;
-  piece->column = a.curcolumn;
-  piece->length = static_cast<int16_t>(length);
-  piece->enabled = enabled ? 1 : 0;
-  std::memcpy(piece->text, text, static_cast<size_t>(length));
+  added->line = a.curline;
+  added->column = a.curcolumn;
+  added->length = static_cast<int16_t>(length);
+  added->enabled = enabled ? 1 : 0;
+  std::memcpy(added->text, text, static_cast<size_t>(length));
   ++radio->choicecount;
   if (shown && length > 0) formtextcolumn(a.curcolumn + length);
 }

@@ -170,8 +170,9 @@ void pulldowncmd() {
   const char* text = nullptr;
   int length = 0;
   if (keywordtext(kFreeValuesKey, &text, &length)) {
+    const int16_t before = a.pdcount;
     definepulldown(text, length, level, menubar);
-    if (menubar && msgok()) {
+    if (menubar && msgok() && a.pdcount > before) {
       // Items that follow go into the menu of this name.
       char name[kPulldownNameSize];
       padname(text, length, name, true);

@@ -18,13 +18,22 @@ namespace {
 
 void discard(const uint8_t*, int) {}
 
+
+// A folder of its own: names are looked up without regard to case, which
+// reads the folder.
+std::string folder() {
+  char tmpl[] = "/tmp/dictionary_fuzz_XXXXXX";
+  const char* dir = ::mkdtemp(tmpl);
+  return dir != nullptr ? std::string(dir) : std::string("/tmp");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string pid = std::to_string(::getpid());
-  static const std::string path = "/tmp/dictionary_fuzz_" + pid + ".DIC";
-  static const std::string textpath = "/tmp/dictionary_fuzz_" + pid + ".TXT";
-  static const std::string back = "/tmp/dictionary_fuzz_" + pid + "_back.DIC";
+  static const std::string dir = folder();
+  static const std::string path = dir + "/IN.DIC";
+  static const std::string textpath = dir + "/IN.TXT";
+  static const std::string back = dir + "/BACK.DIC";
   if (gwork == nullptr) {
     initcore();
     latedefaults();

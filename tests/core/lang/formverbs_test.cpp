@@ -51,7 +51,9 @@ TEST_F(FormVerbs, TitleLinesAndTheWindowFrontEndAreChecked) {
   for (const Case& c : cases) {
     guirunning = c.gui;
     EXPECT_EQ(build({c.line, "MBUTTON 'Go'", "ENDMENU"}), c.code) << c.line;
-    if (c.gui == 1) EXPECT_EQ(promptarea.formnumber, 0);  // the form is dropped
+    if (c.gui == 1) {
+      EXPECT_EQ(promptarea.formnumber, 0);  // the form is dropped
+    }
     guirunning = 0;
     leavelevels();
     closeformsto(0);
@@ -119,7 +121,7 @@ TEST_F(FormVerbs, ButtonsAfterARadioItemAreItsChoices) {
   const zformitem* radio = item(1);
   EXPECT_EQ(radio->kind, kItemRadioGroup);
   EXPECT_EQ(radio->choicecount, 2);
-  const auto* right = static_cast<const zradiopiece*>(radio->blocks->buffers[1]);
+  const auto* right = static_cast<const zradiochoice*>(radio->blocks->buffers[1]);
   EXPECT_EQ(std::string(right->text, static_cast<size_t>(right->length)), "Right");
   EXPECT_EQ(right->enabled, 0);
   EXPECT_EQ(item(2)->kind, kItemButton);
