@@ -293,6 +293,14 @@ int menuseedhandled(int form) {
   return 1;
 }
 
+bool hasitempending(int form) {
+  if (form <= 1 || form > kFormLinks) return false;
+  const zform* f = promptarea.forms[form];
+  const zform* below = promptarea.forms[form - 1];
+  if (f == nullptr || below == nullptr || f->shown != 0) return false;
+  return below->curitem > 0 && below->curitem < below->itemcount;
+}
+
 bool evalcondcode(const uint8_t* code, int length) {
   if (length <= 0 || code == nullptr) return true;
   return runexprcode(code, length) > 0.0f;

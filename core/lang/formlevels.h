@@ -59,6 +59,9 @@ void endmenuop(int32_t position);
 // form above the first that is not shown, when the enclosing form has its
 // seed set below its item count.
 int menuseedhandled(int form);
+// For a form above the first that has not been shown: whether the form below
+// it holds a pending item (its current item) before its last.
+bool hasitempending(int form);
 // True when the condition code (compiled by compileexprtext) is empty or
 // its value is above 0.
 bool evalcondcode(const uint8_t* code, int length);

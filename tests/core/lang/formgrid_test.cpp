@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "core/lang/compileentry.h"
 #include "core/lang/consoleline.h"
 #include "core/lang/formgrid.h"
 #include "core/lang/formlevels.h"
@@ -166,6 +167,27 @@ TEST_F(FormGrid, FormLevels) {
   markformlevel(1);
   EXPECT_EQ(currentform()->shown, 1);
   EXPECT_EQ(currentform()->returnmode, 1);
+}
+
+TEST_F(FormGrid, ConditionsAndPendingItems) {
+  EXPECT_TRUE(evalcondcode(nullptr, 0));  // no condition holds
+  uint8_t code[kExprCodeSize];
+  int length = 0;
+  compileexprtext("1>2", 3, code, &length, 326);
+  ASSERT_GT(length, 0);
+  EXPECT_FALSE(evalcondcode(code, length));
+  compileexprtext("2>1", 3, code, &length, 326);
+  EXPECT_TRUE(evalcondcode(code, length));
+  // A second form not shown yet, the first one with a current item before
+  // its last.
+  for (int i = 1; i <= 3; ++i) control(i, kItemButton);
+  currentform()->curitem = 2;
+  pushformlevel();
+  currentform()->shown = 0;
+  EXPECT_TRUE(hasitempending(2));
+  promptarea.forms[1]->curitem = 3;
+  EXPECT_FALSE(hasitempending(2));
+  EXPECT_FALSE(hasitempending(1));
 }
 
 }  // namespace
