@@ -414,8 +414,8 @@ void controlposition(int index, int option, int* line, int* column, int* width, 
     const zradiochoice* p = choice(item, option < 1 ? 1 : option > item->choicecount ? item->choicecount : option);
     if (p != nullptr) {
       *line = p->line;
-      *column = p->column;
-      *width = p->length;
+      *column = p->box;
+      *width = 1;
       *enabled = p->enabled;
     }
     return;

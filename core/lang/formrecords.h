@@ -62,7 +62,8 @@ struct zformaction {
 // One choice of a radio group: where it stands and its text.
 struct zradiochoice {
   int16_t line;
-  int16_t column;
+  int16_t column;        // where its text starts
+  int16_t box;           // its box, after the text
   int16_t length;
   uint8_t enabled;
   char text[kScreenColumns + 1];
@@ -278,5 +279,5 @@ void releaseformsaves();
 zsavedvalue* newsavedvalue();
 // A buffer of the item's block chain (a new block when the last is full).
 void* additembuffer(zformitem* owner, int size);
-// Frees the form level records (core end).
+// Frees the form level records and the pools of items (core end).
 void freeformlevels();

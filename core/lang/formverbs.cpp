@@ -211,15 +211,17 @@ void addradiochoice(zformitem* radio, const char* text, int length, bool shown) 
     setmsg("UIVNUM");
     return;
   }
+  int end = a.curcolumn + length;
   if (shown) {
     formfittext();
-    const int end = formputtext(enabled ? kAttrHighlight : kAttrPlain, text, length);
+    end = formputtext(enabled ? kAttrHighlight : kAttrPlain, text, length);
     putcell(end, a.curline, kAttrRadioMark, ' ');
     a.prevline = a.curline;
     a.prevend = static_cast<int16_t>(end + 1);
   }
   added->line = a.curline;
   added->column = a.curcolumn;
+  added->box = static_cast<int16_t>(end);
   added->length = static_cast<int16_t>(length);
   added->enabled = enabled ? 1 : 0;
   std::memcpy(added->text, text, static_cast<size_t>(length));

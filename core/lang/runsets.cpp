@@ -313,6 +313,7 @@ void freeformlevels() {
     promptarea.forms[n] = nullptr;
   }
   promptarea.formnumber = saved > 0 && promptarea.forms[saved] != nullptr ? saved : 0;
+  emptyformpools();
 }
 
 void setstartchecked() { promptarea.startchecked = 1; }
