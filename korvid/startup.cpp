@@ -12,6 +12,9 @@
 #include "core/geom/transform.h"
 #include "core/geom/windowpieces.h"
 #include "core/lang/consoleline.h"
+#include "core/lang/dictionaries.h"
+#include "core/lang/formrecords.h"
+#include "core/lang/formverbs.h"
 #include "core/lang/corefiles.h"
 #include "core/lang/settingcmds.h"
 #include "core/style/plotstyles.h"
@@ -215,6 +218,9 @@ void freecorepools() {
   freewsspare();
   freeoldws();
   freeplotqueue();
+  freeformlevels();
+  freesubroutines();
+  freedictionaries();
   freemenurecords();
   freekeytables();
   freedevicescaling();

@@ -145,6 +145,8 @@ void resetmenubar() {
 
 void rebuildmenubar() { showbar(buildmenubar()); }
 
+void clearmenubar() { showbar(qb::menubar{}); }
+
 void initmenus() { resetmenubar(); }
 
 // The check marks are drawn by the host from each item's check style: there

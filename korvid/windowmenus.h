@@ -30,6 +30,8 @@ std::string menuentrytext(const char* name, int kind);
 
 // The text window's bar with only the (disabled) title item.
 void resetmenubar();
+// The text window's bar emptied and redrawn (nothing without the window).
+void clearmenubar();
 // The text window's bar built from the menus.
 void rebuildmenubar();
 // Called when the menus are reset to the root menu.

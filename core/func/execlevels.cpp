@@ -9,7 +9,12 @@
 #include "core/lang/blockstore.h"
 #include "core/lang/consoleline.h"
 #include "core/lang/controllevels.h"
+#include "core/lang/dictionaries.h"
 #include "core/lang/errorreport.h"
+#include "core/lang/formlevels.h"
+#include "core/lang/formrecords.h"
+#include "core/lang/formruntime.h"
+#include "core/lang/handlers.h"
 #include "core/lang/icode.h"
 #include "core/lang/lexer.h"
 #include "core/lang/message.h"
@@ -136,7 +141,8 @@ bool streamholdsline(uint8_t filecode, int line) {
   return od->kind == kDevFile && od->errorstate == kChanOk && seekfilehandle(od->handle[0], 0, 1) < 0;
 }
 
-// Makes the next statement of a text file come from column of line.
+}  // namespace
+
 void positiontextfile(uint8_t filecode, int line, int column) {
   zwork_tag* w = gwork;
   if (line < 1) {
@@ -165,6 +171,8 @@ void positiontextfile(uint8_t filecode, int line, int column) {
   if (len > 0) storesourceline(slot, text, len);
   w->scanpos = static_cast<int16_t>(column);
 }
+
+namespace {
 
 zlevellabel* newlabel() {
   zlevellabel* l = glabelpool;
@@ -327,6 +335,21 @@ bool findlabel(int level, const char* name, int32_t* position) {
   return false;
 }
 
+namespace {
+
+// A one-line ACTION: the level ends where the line ends.
+void endactionwithline() {
+  zioslot* slot = currentioslot();
+  if (slot == nullptr) return;
+  static const char kEnd[] = ";ENDACTION";
+  const int n = static_cast<int>(sizeof kEnd - 1);
+  if (slot->textlen + n > kSlotLineSize) return;
+  std::memcpy(slot->text + slot->textlen, kEnd, static_cast<size_t>(n));
+  slot->textlen = static_cast<int16_t>(slot->textlen + n);
+}
+
+}  // namespace
+
 void execlevel(int kind, const ztransform_tag* placement, const char* filename, const char* label,
                int32_t* position) {
   zwork_tag* w = gwork;
@@ -405,6 +428,7 @@ void execlevel(int kind, const ztransform_tag* placement, const char* filename, 
     if (type == kFileText) {
       const int32_t p = *position < 0 ? -*position : *position;
       positiontextfile(filecode, p / 256, p % 256);
+      if (*position < 0 && kind == kLevelAction && msgok()) endactionwithline();
     } else {
       level.codepos = *position;
     }
@@ -508,6 +532,7 @@ void leavelevel(int continueflag) {
   zlevelinfo& info = glevels.levels[level];
   zdoc_tag* doc = getcurdoc();
   dropcontrollevels(level);
+  droplevelphrases(level);
   if (info.kind == kLevelAction || info.kind == kLevelGosub) {
     // The same file goes on: the level's variables belong to the caller.
     mergelevelvars(level);
@@ -569,7 +594,14 @@ void unwindlevels(int all, int checkendings, int menufile) {
     std::memcpy(code, w->messagecode, 6);
     clearmsg();
     const bool abnormal = std::memcmp(code, "ZZSTOP", 6) == 0 || code[0] == 'A';
+    const zlevelinfo& ending = glevels.levels[w->execlevel];
+    const bool action = (ending.kind == kLevelAction && ending.listrun == 0) || ending.kind == kLevelMenuFile;
+    const int16_t forms = ending.formcount;
     leavelevel(abnormal ? 0 : 1);
+    // The forms the level opened close with it; an action that ended
+    // normally hands its form the answer.
+    closeformsto(forms);
+    if (action && code[0] == ' ' && !abnormal && menudepth() > 0) returnaction();
     if (glevels.readchain > w->execlevel) glevels.readchain = w->execlevel;
     if (glevels.commandlevel > w->execlevel) glevels.commandlevel = w->execlevel;
     if (msgok()) std::memcpy(w->messagecode, code, 6);
@@ -585,7 +617,7 @@ void unwindlevels(int all, int checkendings, int menufile) {
     glevels.commandlevel = static_cast<int16_t>(c);
   }
   if (w->menulevel > w->execlevel) w->menulevel = w->execlevel;
-  glevels.formcount = glevels.levels[glevels.commandlevel].formcount;
+  glevels.formcount = promptarea.formnumber;
   clearcmdstate();
 }
 

@@ -90,6 +90,9 @@ void unwindlevels(int all, int checkendings, int menufile);
 // "AMENDT" inside TRY / RECover, "AENDME" inside another block, "ULBMIS"
 // while a forward GOTo still looks for its label.
 void checklevelend();
+// Makes the next statement of the text file of filecode come from column
+// (0-based) of line; line 0 is the file's start.
+void positiontextfile(uint8_t filecode, int line, int column);
 // Searches the labels of a level (names compared exactly); false when absent.
 bool findlabel(int level, const char* name, int32_t* position);
 // Frees the recycled label nodes (core shutdown).

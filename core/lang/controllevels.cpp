@@ -8,6 +8,9 @@
 #include "core/lang/blockstore.h"
 #include "core/lang/compilecmd.h"
 #include "core/lang/consoleline.h"
+#include "core/lang/formlevels.h"
+#include "core/lang/formrecords.h"
+#include "core/lang/formruntime.h"
 #include "core/lang/handlers.h"
 #include "core/lang/keygetters.h"
 #include "core/lang/lexer.h"
@@ -198,6 +201,10 @@ void bodyverb(uint8_t* done) {
     if (k == KEY_REPRINT || k == KEY_UPDATE || k == KEY_PULLDOWN) {
       std::memset(pc.keyset, 0, sizeof pc.keyset);
       addtoset(pc.keyset, k);
+      // The word only says how the form is shown again: a body follows.
+      int rest = e;
+      while (rest <= w->cmdtextlen && w->cmdtext[rest - 1] == ' ') ++rest;
+      if (rest > w->cmdtextlen) arg = false;
     }
   }
   if (code == VERB_DEFSUBROUT && !skipping()) {
@@ -205,6 +212,7 @@ void bodyverb(uint8_t* done) {
     compilecmd(kStmtCommand, 0, &d);
     if (!msgok()) return;  // the failure is reported; no body is opened
     pc.cmdcode = code;
+    arg = false;  // its name is no one-line body
   }
   if (!arg) {
     if (skipping()) {
@@ -262,7 +270,7 @@ void menutitleverb(uint8_t* done) {
         setmsg("AENDME");
         return;
       }
-      if (!skipping()) *done = 1;
+      if (!skipping()) compilecmd(kStmtCommand, 0, done);
       return;
     }
   }
@@ -276,8 +284,14 @@ void menutitleverb(uint8_t* done) {
     if (gcontrol.skip != kSkipToLabel) gcontrol.skip = kSkipToEnd;
     return;
   }
-  // The title statement goes to its handler, which starts the definition.
-  *done = 1;
+  // The title statement is compiled for its handler, which starts the
+  // definition on a new form level.
+  compilecmd(kStmtCommand, 0, done);
+  if (msgok()) pushformlevel();
+  if (!msgok()) {
+    *done = 0;
+    closelevel();
+  }
 }
 
 }  // namespace
@@ -513,6 +527,8 @@ void unwindcontrol(int32_t position) {
     zcontrollevel& lv = c.levels[c.count];
     if (position > lv.start && position < lv.end) break;
     if (lv.kind == kCtlTry || lv.kind == kCtlRecover) c.trapflag = static_cast<uint8_t>(lv.trapflag);
+    if ((lv.kind == kCtlMenuTitle || lv.kind == kCtlMenuAction || lv.kind == kCtlMenuClosed) && menudepth() > 0)
+      closeform();
     c.recovercount = lv.recovermark;
     --c.count;
   }
@@ -549,14 +565,23 @@ bool recoverfailure(int execlevel) {
         break;
       }
       case kCtlMenuTitle: case kCtlMenuAction:
-        // A failure never passes a menu: the menu services close it.
-        if (menudepth() == 0) outline("**Menu recovery error");
+        // A failure never passes a menu: the menu is closed.
+        if (menudepth() == 0) {
+          outline("**Menu recovery error");
+        } else if (c.skip == kSkipNone || levelcompiled(l)) {
+          char failure[6];
+          std::memcpy(failure, code, 6);
+          closeform();
+          std::memcpy(w->messagecode, failure, 6);
+        }
         return false;
       default:
         continue;  // IF, RECover and MINIt levels are passed
     }
     if (!caught) continue;
     std::memcpy(c.caughtcode, code, 6);
+    // A failure of an action is the message of its form.
+    if (lv.kind == kCtlAction && menudepth() > 0) std::memcpy(promptarea.formmessage, code, 6);
     clearmsg();
     if (lv.kind == kCtlAction) {
       c.skip = kSkipNone;
@@ -643,7 +668,7 @@ void runblockverb(uint8_t* done) {
     }
     case VERB_MTITLE: menutitleverb(done); break;
     case VERB_ENDMENU:
-      if (!skipping()) *done = 1;  // the handler ends the definition
+      if (!skipping()) endmenudefinition(done);
       break;
     case VERB_LABEL: runlabelstatement(); break;
     case VERB_GOTO:

@@ -10,9 +10,11 @@
 #include "core/lang/codegen.h"
 #include "core/lang/compilecmd.h"
 #include "core/lang/controllevels.h"
+#include "core/lang/dictionaries.h"
 #include "core/lang/evaluate.h"
 #include "core/lang/execloop.h"
 #include "core/lang/longstr.h"
+#include "core/lang/formlevels.h"
 #include "core/lang/message.h"
 #include "core/lang/parsedcmd.h"
 #include "core/lang/recordcopy.h"
@@ -270,11 +272,14 @@ step execute(runstate& rs, int op, const uint8_t* d, int len) {
     case kOpNop: return step::next;
     case kOpEnd: return step::stop;
     case kOpEndMenu:
-    case kOpMenuTitle:
-      // The menu control levels come with the menu services.
-      pc.cmdcode = op == kOpEndMenu ? 100 : 221;
-      setmsg("NOTIMP");
+    case kOpMenuTitle: {
+      // The menu block starts or ends at this instruction; its verb then
+      // goes to the dispatcher.
+      const int32_t at = rs.next - len;
+      if (op == kOpMenuTitle) startmenuop(at);
+      else endmenuop(at);
       return step::stop;
+    }
     case kOpEvalText:
     case kOpEvalLogical:
       w->listvarcount = 0;
@@ -430,6 +435,8 @@ step execute(runstate& rs, int op, const uint8_t* d, int len) {
     case kOpPushText:
     case kOpPushMenuText:
       pushcmdtext(reinterpret_cast<const char*>(d + 2), d[1]);
+      // Texts of menus are phrases of the dictionaries.
+      if (op == kOpPushMenuText && w->menulevel > 0 && msgok()) translatetextvalue();
       return step::next;
     case 172: {
       int n = d[1];

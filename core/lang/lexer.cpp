@@ -7,6 +7,7 @@
 #include "core/func/numparse.h"
 #include "core/lang/blockstore.h"
 #include "core/lang/consoleline.h"
+#include "core/lang/dictionaries.h"
 #include "core/lang/linememory.h"
 #include "core/lang/message.h"
 #include "core/lang/vocab.h"
@@ -585,9 +586,8 @@ void resetlexer() {
 
 void resetcompiler() {
   zwork_tag* w = gwork;
-  // The expression node pool and the dictionary state come with the
-  // expression compiler and the dictionaries; only the output position is
-  // kept here so far.
+  // The expression node pool comes with the expression compiler.
+  resetdictionaries();
   w->icodeblock = 0;
   w->icodeoffset = 52;
   w->icodeblocksize = 1024;

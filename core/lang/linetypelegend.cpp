@@ -86,6 +86,10 @@ void visitrules(zdoc_tag* doc, int mode, F fn) {
       }
     }
     ideleteitem_impl(&item);
+    if (!msgok()) {
+      endsearch(&s);  // a full table ends the visit
+      break;
+    }
   }
 }
 
@@ -98,7 +102,10 @@ void addentry(zlegendtable* table, const zlegendkey& key) {
       if (c < 0) break;  // names run in descending order
       ++at;
     }
-    if (table->namedcount >= kLegendNamed) return;
+    if (table->namedcount >= kLegendNamed) {
+      setmsg("ULGFUL");  // the table keeps what fits
+      return;
+    }
     for (int k = table->namedcount; k > at; --k) table->named[k] = table->named[k - 1];
     zlegendnamed& e = table->named[at];
     std::memcpy(e.name, key.name, kLegendNameSize);
@@ -115,7 +122,10 @@ void addentry(zlegendtable* table, const zlegendkey& key) {
     if (e.code > key.code || (e.code == key.code && e.pointage > key.pointage)) break;
     ++at;
   }
-  if (table->plaincount >= kLegendPlain) return;
+  if (table->plaincount >= kLegendPlain) {
+    setmsg("ULGFUL");
+    return;
+  }
   for (int k = table->plaincount; k > at; --k) table->plain[k] = table->plain[k - 1];
   table->plain[at] = zlegendplain{static_cast<int16_t>(key.code), static_cast<int16_t>(key.pointage)};
   ++table->plaincount;
@@ -146,7 +156,9 @@ zlegendtable* buildlegend(int mode) {
   if (table == nullptr) return nullptr;
   table->doc = doc;
   table->mode = mode;
-  visitrules(doc, mode, [&](const zlegendkey& key, float) { addentry(table, key); });
+  visitrules(doc, mode, [&](const zlegendkey& key, float) {
+    if (msgok()) addentry(table, key);
+  });
   gwork->expr.legend = table;
   return table;
 }

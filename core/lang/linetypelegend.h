@@ -33,7 +33,9 @@ struct zlegendtable {
 };
 
 // The legend of the current document in the mode (1 or 2), built when none
-// is kept for that document and mode; none without a current document.
+// is kept for that document and mode; none without a current document. A
+// design with more distinct types or names than the table holds leaves
+// "ULGFUL" and the entries that fit.
 zlegendtable* buildlegend(int mode);
 void freelegend();
 

@@ -5,7 +5,14 @@
 #include "korvid/windowmenus.h"
 #include "platform/base/codepage.h"
 
-zmenustate gmenus{{}, 0, -1, 0, -1, 0, {0, 0, 0}};
+zmenustate gmenus = [] {
+  zmenustate s{};
+  s.chosenmenu = -1;
+  s.chosenkeymenu = -1;
+  s.curmenu = -1;
+  s.curentry = -1;
+  return s;
+}();
 
 namespace {
 
@@ -17,11 +24,14 @@ void copyname(char* dest, int size, const char* text) {
 }
 
 void dropall() {
-  for (int i = 0; i < gmenus.count; ++i) {
+  for (int i = 0; i < kMaxMenus; ++i) {
     delete gmenus.menus[i];
     gmenus.menus[i] = nullptr;
   }
   gmenus.count = 0;
+  gmenus.allocated = 0;
+  gmenus.curmenu = -1;
+  gmenus.curentry = -1;
   gmenus.chosenmenu = -1;
   gmenus.chosenentry = 0;
   gmenus.chosenkeymenu = -1;
@@ -55,7 +65,13 @@ zmenurec* getmenu(int number) {
 
 int addmenu(const char* name) {
   if (gmenus.count >= kMaxMenus) return -1;
-  zmenurec* m = new zmenurec{};
+  zmenurec* m = gmenus.menus[gmenus.count];
+  if (m == nullptr) {
+    m = new zmenurec{};
+    ++gmenus.allocated;
+  } else {
+    std::memset(m, 0, sizeof *m);
+  }
   copyname(m->name, kMenuNameSize, name);
   gmenus.menus[gmenus.count] = m;
   return gmenus.count++;
@@ -81,8 +97,8 @@ int addmenukey(int menu, char letter, const char* text1, const char* text2, cons
   zmenukey& k = m->keys[m->keycount];
   k = zmenukey{};
   k.letter = static_cast<char>(qb::upperascii(letter));
-  copyname(k.text1, kMenuNameSize, text1);
-  copyname(k.text2, kMenuNameSize, text2);
+  copyname(k.text1, kMenuTextSize, text1);
+  copyname(k.text2, kMenuTextSize, text2);
   copyname(k.command, kMenuKeyCommandSize, command);
   k.reference = static_cast<int16_t>(reference);
   return m->keycount++;

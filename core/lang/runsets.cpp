@@ -264,6 +264,7 @@ zform* currentform() {
 void initpromptarea() {
   static const char* const kLabels[12] = {"ACCEPT", "CANCEL", "OVERVIEW", "NEXT", "PREV", "RESET",
                                           "REINIT", "ASSIST", "Up",       "Down", "Enter", "Delete"};
+  freeformlevels();
   emptyformpools();
   freepromptpanels();
   promptarea = zpromptarea{};
@@ -273,10 +274,24 @@ void initpromptarea() {
   promptarea.actioncode = 376;
   promptarea.showflag = 1;
   promptarea.preactflag = 0;
+  promptarea.screenwidth = 80;
+  promptarea.screenlines = 24;
+  promptarea.curline = 1;
+  promptarea.colstep = 40;
+  promptarea.headerline = 1;
+  std::memset(promptarea.formmessage, ' ', sizeof promptarea.formmessage);
+  std::memset(promptarea.pendingexit, ' ', sizeof promptarea.pendingexit);
+  promptarea.itemenabled = 1;
+  promptarea.defvartype = 2;
+  promptarea.margin = -1;
   zpulldown* first = new zpulldown{};
   padcopy(first->title, sizeof first->title, "ASSIST");
   padcopy(first->entry, sizeof first->entry, "Delete");
+  // The help key is the first soft key; definitions of command files follow.
+  padcopy(first->name, sizeof first->name, "ASSIST");
+  first->namelength = 6;
   promptarea.pulldowns[1] = first;
+  promptarea.pdcount = 1;
 }
 
 void freepromptpanels() {
@@ -284,6 +299,21 @@ void freepromptpanels() {
     delete promptarea.pulldowns[i];
     promptarea.pulldowns[i] = nullptr;
   }
+  promptarea.pdcount = 0;
+}
+
+void freeformlevels() {
+  const int16_t saved = promptarea.formnumber;
+  for (int n = 1; n <= kFormLinks; ++n) {
+    if (promptarea.forms[n] == nullptr) continue;
+    promptarea.formnumber = static_cast<int16_t>(n);
+    releaseformitems();
+    releaseformsaves();
+    delete promptarea.forms[n];
+    promptarea.forms[n] = nullptr;
+  }
+  promptarea.formnumber = saved > 0 && promptarea.forms[saved] != nullptr ? saved : 0;
+  emptyformpools();
 }
 
 void setstartchecked() { promptarea.startchecked = 1; }
@@ -320,13 +350,34 @@ void releaseformitems() {
   for (int i = 1; i <= kFormItems; ++i) {
     zformitem* item = form->items[i];
     if (item == nullptr) continue;
-    if (item->kind == 102) releaseitemblocks(item);
+    if (item->blocks != nullptr) releaseitemblocks(item);
     freelongstr(&item->text);
+    freelongstr(&item->checktext);
     item->nextfree = formitempool;
     formitempool = item;
     form->items[i] = nullptr;
   }
   form->itemcount = 0;
+}
+
+void* additembuffer(zformitem* owner, int size) {
+  zitemblock** link = &owner->blocks;
+  while (*link != nullptr && (*link)->buffercount >= 8) link = &(*link)->next;
+  if (*link == nullptr) {
+    zitemblock* block = blockpool;
+    if (block != nullptr) {
+      blockpool = block->next;
+    } else {
+      block = new zitemblock;
+    }
+    *block = zitemblock{};
+    *link = block;
+  }
+  zitemblock* block = *link;
+  void* buffer = std::calloc(1, static_cast<size_t>(size));
+  if (buffer == nullptr) return nullptr;
+  block->buffers[block->buffercount++] = buffer;
+  return buffer;
 }
 
 zsavedvalue* newsavedvalue() {
@@ -346,6 +397,7 @@ void releaseformsaves() {
   zsavedvalue* value = form->saves;
   while (value != nullptr) {
     zsavedvalue* next = value->next;
+    freelongstr(&value->text);
     value->next = savedpool;
     savedpool = value;
     value = next;

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "core/lang/formrecords.h"
+
 struct zlongstring;
 struct zitem;
 
@@ -64,69 +66,7 @@ extern zlistholder worklist;
 void releaseworklist();
 void releasechoicenodes();
 
-// --- Form records of the prompt area. Only what the pools and the start-up
-// values need is here; the form run time adds the rest.
-struct zitemblock {
-  zitemblock* next;
-  int16_t buffercount;
-  void* buffers[8];      // malloc'd buffers owned by the block
-};
-
-struct zformitem {
-  zformitem* nextfree;
-  int16_t kind;          // 102: carries a block chain
-  int32_t tag;           // from the form that made it
-  zlongstring* text;     // text-piece chain
-  zitemblock* blocks;
-};
-
-struct zsavedvalue {
-  zsavedvalue* next;
-  int32_t key;
-  float value;
-};
-
-constexpr int kFormItems = 133;
-constexpr int kFormLinks = 15;
-constexpr int kPulldowns = 20;
-
-struct zform {
-  int32_t tag;
-  int16_t itemcount;
-  zformitem* items[kFormItems + 1];  // 1..133
-  zsavedvalue* saves;
-};
-
-struct zpulldown {
-  char title[25];
-  char entry[10];
-};
-
-// Form area of the console state record.
-struct zpromptarea {
-  char answerlabels[12][10];   // answer codes 201..212
-  int16_t formnumber;          // current form, 0 none
-  zform* forms[kFormLinks + 1];  // 1..15
-  int32_t resultcode;          // 376 = no command
-  int32_t actioncode;          // 376 = no command
-  uint8_t showflag;            // 1 at start
-  uint8_t preactflag;          // 0 at start
-  uint8_t startchecked;        // set by the last step of start-up
-  zpulldown* pulldowns[kPulldowns + 1];  // 1..20
-};
-
-extern zpromptarea promptarea;
-
-void initpromptarea();
-void freepromptpanels();
-void setstartchecked();
-// The current form's record (null when there is none).
-zform* currentform();
-void newformitem(zformitem** out);
-void releaseformitems();
-void releaseitemblocks(zformitem* owner);
-void releaseformsaves();
-zsavedvalue* newsavedvalue();
+// --- Form records of the prompt area: core/lang/formrecords.h.
 
 // --- Character helpers (code page aware: double-byte characters untouched).
 int toupperchar(int c);

@@ -10,6 +10,7 @@
 #include "core/lang/message.h"
 #include "core/mfg/layout.h"
 #include "core/lang/consoleline.h"
+#include "core/lang/docrelease.h"
 #include "core/lang/varstore.h"
 #include "core/model/environ.h"
 #include "core/model/itemlist.h"
@@ -75,13 +76,12 @@ void freevarblocks(zdoc_tag* doc) {
 
 // What a document owns, except the embedded documents of its chain.
 void freedocparts(zdoc_tag* doc) {
-  // The undo history goes first: its snapshots hold uses of placed designs
-  // and its saved records hold slots of the variables.
-  freeundolist(doc, &doc->undo.undolist);
-  freeundolist(doc, &doc->undo.redolist);
+  // The undo history goes first (its snapshots hold uses of placed designs
+  // and its saved records hold slots of the variables), then a loaded
+  // document's variables and rule types.
+  releasedoccontents(doc);
   ideletetree_impl(&doc->rootsection);
-  // Rule type tables are made only by their own area; a document holds none
-  // until it lands, and their release joins here with it.
+  // A document that never held a workspace may still have variables.
   freedocvars(doc);  // the variables with their texts, records and slot blocks
   freesmallrecords(doc);
   doc->ruletypes = nullptr;

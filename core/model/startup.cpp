@@ -5,6 +5,8 @@
 #include "core/geom/transform.h"
 #include "core/graphics/printitems.h"
 #include "core/lang/langinit.h"
+#include "core/lang/pulldowntree.h"
+#include "core/lang/runsets.h"
 #include "core/lang/sellist.h"
 #include "core/mfg/bridgedata.h"
 #include "core/model/selfilter.h"
@@ -55,6 +57,10 @@ void latedefaults() {
   clearselruns();
   initprintitemtable();
   initpencolours();
+  // The forms and pull-downs of command files start empty; a pull-down
+  // defined outside any form finds the root of the tree.
+  initpromptarea();
+  pdreset();
 }
 
 void interpdefaults() {

@@ -97,7 +97,11 @@ TEST_F(DispatchTest, EveryVerbReachesAHandler) {
 
                                  // the rebuild snapshot lies in a workspace
                                  VERB_PASTEINIT};
-  const std::set<std::string> allowed = {"      ", "NOTIMP", "UICCOD", "UICLNK", "UICSYS"};
+  const std::set<std::string> allowed = {"      ", "NOTIMP", "UICCOD", "UICLNK", "UICSYS",
+                                         // what the written menu, pull-down and table verbs
+                                         // answer to an empty command
+                                         "ABFORM", "UWSCUR", "UIDMIS", "PDNORD", "NOSFRM", "UIKCON",
+                                         "UIDVAL"};
   for (int code = 0; code <= kImpliedDrawVerb; ++code) {
     if (written.count(code) != 0) continue;
     clearcmdstate();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/lang/blockstore.h"
+#include "core/lang/formrecords.h"
 #include "core/lang/parsedcmd.h"
 #include "core/lang/vocab.h"
 #include "core/lang/vocabids.h"
@@ -257,6 +258,38 @@ TEST_F(IcodeTest, FailureInFileCodeNamesItsCommand) {
   EXPECT_EQ(msgcode(), "CICODE");
   EXPECT_EQ(gwork->parsedcmd.cmdcode, VERB_VERSION);
   EXPECT_EQ(gwork->curopcode, 15);
+}
+
+TEST_F(IcodeTest, MenuDefinitionsOpenAndEndInCode) {
+  initpromptarea();
+  emit({6});
+  emit({1});
+  runmemory();
+  EXPECT_TRUE(msgok()) << msgcode();
+  EXPECT_EQ(gwork->parsedcmd.cmdcode, VERB_MTITLE);
+  EXPECT_EQ(promptarea.formnumber, 1);
+  ASSERT_EQ(gcontrol.count, 1);
+  EXPECT_EQ(gcontrol.levels[1].kind, kCtlMenuTitle);
+  // Another definition inside it.
+  clearcmdstate();
+  startmemorycode();
+  emit({9, 6});
+  emit({1});
+  runmemory();
+  EXPECT_EQ(msgcode(), "AENDME");
+  // Its end: a form without an item that takes the cursor is closed.
+  clearmsg();
+  clearcmdstate();
+  startmemorycode();
+  emit({2});
+  emit({1});
+  runmemory();
+  EXPECT_EQ(msgcode(), "NOSEED");
+  EXPECT_EQ(gwork->parsedcmd.cmdcode, VERB_ENDMENU);
+  EXPECT_EQ(promptarea.formnumber, 0);
+  EXPECT_EQ(gcontrol.count, 0);
+  clearmsg();
+  initpromptarea();
 }
 
 }  // namespace

@@ -1,0 +1,39 @@
+#include "core/lang/docrelease.h"
+
+#include <cstring>
+
+#include "core/lang/message.h"
+#include "core/lang/varstore.h"
+#include "core/mfg/handlers.h"
+#include "core/model/doc.h"
+#include "core/model/undo.h"
+#include "core/model/work.h"
+
+void releasedoccontents(zdoc_tag* doc) {
+  if (doc == nullptr) return;
+  // Releasing never fails: what a step reports is not the caller's.
+  char code[6];
+  std::memcpy(code, gwork->messagecode, sizeof code);
+  if (doc->congruencecount > 0) cmdendcong(doc);
+  std::memcpy(gwork->messagecode, code, sizeof code);
+
+  freeundolist(doc, &doc->undo.undolist);
+  freeundolist(doc, &doc->undo.redolist);
+  doc->undo.undolist = nullptr;
+  doc->undo.redolist = nullptr;
+  doc->undo.undocount = 0;
+  doc->undo.redocount = 0;
+
+  if ((doc->loaded & 0xff) != 0) {
+    doc->loaded = 0;
+    freedocvars(doc);
+    // The rule type table is built again from the variables on its next use.
+    doc->ruletypes = nullptr;
+  }
+
+  --doc->usecount;
+  zenviron& env = doc->workenv;
+  env = zenviron{};
+  env.document = doc;
+  env.transform = ztransform_tag{0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f};
+}
