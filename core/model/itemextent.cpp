@@ -481,4 +481,3 @@ int textjustbyangle(const zdimitem* /*dim*/) {
   return 4;
 }
 
-void expandbeziers(zdoc_tag* /*doc*/, zitem** /*list*/) { setmsg("NOTIMP"); }
