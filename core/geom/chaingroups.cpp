@@ -1,13 +1,18 @@
 // The joints are found through a grid over the items' end points rather than
-// a search of a section tree: each step looks at the few items ending near
-// one point, and start items are taken in list order from a cursor, so a
-// grouping takes about n log n whatever the order of the items.
+// a search of a section tree: each step looks at the few ends lying near one
+// point, and start items are taken in list order from a cursor, so a grouping
+// takes about n log n whatever the order of the items. Every end closer than
+// the gap (or 0.005) on both axes is a candidate, as is every item the tree
+// search would hand out that can join.
+//
+// What the joint tests read of an item is kept beside it, and each end knows
+// where it lies in the grid, so that a step touches the items it looks at
+// once and finds its own cell without a look-up.
 #include "core/geom/chaingroups.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include "core/geom/curves.h"
@@ -25,82 +30,170 @@
 
 namespace {
 
+// The key of a cell: the bits of its two coordinates interleaved, so that
+// cells near each other mostly sort near each other.
+uint64_t spread(uint32_t v) {
+  uint64_t x = v;
+  x = (x | (x << 16)) & 0x0000ffff0000ffffull;
+  x = (x | (x << 8)) & 0x00ff00ff00ff00ffull;
+  x = (x | (x << 4)) & 0x0f0f0f0f0f0f0f0full;
+  x = (x | (x << 2)) & 0x3333333333333333ull;
+  x = (x | (x << 1)) & 0x5555555555555555ull;
+  return x;
+}
+
+uint64_t cellkey(int64_t cx, int64_t cy) {
+  return spread(static_cast<uint32_t>(cx + 0x80000000ll)) | (spread(static_cast<uint32_t>(cy + 0x80000000ll)) << 1);
+}
+
+// The cell of a point; false for coordinates too large for a cell number.
+bool cellat(double x, double y, double cell, int64_t* cx, int64_t* cy) {
+  const double fx = std::floor(x / cell);
+  const double fy = std::floor(y / cell);
+  if (!(std::fabs(fx) < 1e15) || !(std::fabs(fy) < 1e15)) return false;
+  *cx = static_cast<int64_t>(fx);
+  *cy = static_cast<int64_t>(fy);
+  return true;
+}
+
 struct zgroupitem {
   zitem* item;
   zcoord_tag start, end;
-  bool used;
+  int16_t code;
+  int16_t pointage;
+  uint32_t seen;          // the last query that looked at the item
+  uint32_t cell[2];       // grid entries of the start and the end
 };
 
+// One end of an item in the grid.
 struct zcellentry {
   uint64_t key;
-  uint32_t index;
+  uint32_t index;   // item index * 2 + (1 for the end)
 };
+
+// The items' ends bucketed by cells much larger than the join tolerance and
+// sorted by cell; a query scans the one to four cells its box overlaps: its
+// own point's cell from that end's entry, others found by a binary search.
+// A stable sort by key, byte by byte from the lowest; bytes that are the
+// same in every key (the high ones, for a design of ordinary size) are
+// skipped.
+void sortbykey(std::vector<zcellentry>* v) {
+  const size_t n = v->size();
+  if (n < 2) return;
+  uint64_t any = 0, all = ~0ull;
+  for (const zcellentry& e : *v) {
+    any |= e.key;
+    all &= e.key;
+  }
+  const uint64_t varying = any ^ all;
+  std::vector<zcellentry> other(n);
+  std::vector<zcellentry>* from = v;
+  std::vector<zcellentry>* to = &other;
+  for (int shift = 0; shift < 64; shift += 8) {
+    if (((varying >> shift) & 0xffu) == 0) continue;
+    size_t start[257] = {};
+    for (const zcellentry& e : *from) ++start[((e.key >> shift) & 0xffu) + 1];
+    for (int b = 0; b < 256; ++b) start[b + 1] += start[b];
+    for (const zcellentry& e : *from) (*to)[start[(e.key >> shift) & 0xffu]++] = e;
+    std::swap(from, to);
+  }
+  if (from != v) v->swap(*from);
+}
 
 class zendgrid {
  public:
-  zendgrid(const std::vector<zgroupitem>& items, float cell) : cell_(cell) {
-    entries_.reserve(items.size() * 2);
-    for (uint32_t i = 0; i < items.size(); ++i) {
-      add(items[i].start, i);
-      if (!samepoint(items[i].start, items[i].end)) add(items[i].end, i);
+  // The items are put in the order their ends first come in the grid, so
+  // that a walk along a chain reads neighbouring records; *where receives
+  // the new place of each item.
+  zendgrid(std::vector<zgroupitem>* items, float reach, std::vector<uint32_t>* where)
+      : reach_(reach), cell_(64.0 * reach) {
+    const uint32_t n = static_cast<uint32_t>(items->size());
+    entries_.reserve(static_cast<size_t>(n) * 2);
+    for (uint32_t i = 0; i < n; ++i) {
+      (*items)[i].cell[0] = (*items)[i].cell[1] = kNone;
+      add((*items)[i].start, 2 * i);
+      add((*items)[i].end, 2 * i + 1);
     }
-    std::sort(entries_.begin(), entries_.end(),
-              [](const zcellentry& a, const zcellentry& b) { return a.key < b.key; });
-    first_.reserve(entries_.size());
+    sortbykey(&entries_);
+    // Gathered in grid order; the records wanted a little later are fetched
+    // ahead, as they lie anywhere in the list order.
+    where->assign(n, kNone);
+    std::vector<zgroupitem> placed;
+    placed.reserve(n);
+    const size_t m = entries_.size();
+    for (size_t k = 0; k < m; ++k) {
+      if (k + 16 < m) __builtin_prefetch(&(*items)[entries_[k + 16].index / 2]);
+      const uint32_t i = entries_[k].index / 2;
+      if ((*where)[i] != kNone) continue;
+      (*where)[i] = static_cast<uint32_t>(placed.size());
+      placed.push_back((*items)[i]);
+    }
+    for (uint32_t i = 0; i < n; ++i) {
+      if ((*where)[i] != kNone) continue;  // an item off the grid
+      (*where)[i] = static_cast<uint32_t>(placed.size());
+      placed.push_back((*items)[i]);
+    }
+    items->swap(placed);
     for (uint32_t k = 0; k < entries_.size(); ++k) {
-      if (k == 0 || entries_[k].key != entries_[k - 1].key) first_.emplace(entries_[k].key, k);
+      zcellentry& e = entries_[k];
+      e.index = 2 * (*where)[e.index / 2] + e.index % 2;
+      (*items)[e.index / 2].cell[e.index % 2] = k;
     }
   }
 
-  // Calls fn(index) once for every item with an end in the cells around p.
+  // Calls fn(index) once for every item with an end within the reach of p
+  // on both axes; own is the grid entry of p itself (kNone when p has none).
   template <typename Fn>
-  void near(zcoord_tag p, uint32_t stamp, std::vector<uint32_t>* seen, Fn fn) const {
-    int64_t cx = 0, cy = 0;
-    if (!cellof(p, &cx, &cy)) return;
-    for (int64_t dx = -1; dx <= 1; ++dx) {
-      for (int64_t dy = -1; dy <= 1; ++dy) {
-        const auto it = first_.find(keyof(cx + dx, cy + dy));
-        if (it == first_.end()) continue;
-        const uint64_t key = it->first;
-        for (uint32_t k = it->second; k < entries_.size() && entries_[k].key == key; ++k) {
-          const uint32_t i = entries_[k].index;
-          if ((*seen)[i] == stamp) continue;
-          (*seen)[i] = stamp;
-          fn(i);
+  void near(zcoord_tag p, uint32_t own, uint32_t stamp, std::vector<zgroupitem>* items, Fn fn) const {
+    int64_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    if (!cellof(p.x - reach_, p.y - reach_, &x0, &y0) || !cellof(p.x + reach_, p.y + reach_, &x1, &y1)) return;
+    const uint64_t ownkey = own != kNone ? entries_[own].key : ~0ull;
+    for (int64_t cx = x0; cx <= x1; ++cx) {
+      for (int64_t cy = y0; cy <= y1; ++cy) {
+        const uint64_t key = keyof(cx, cy);
+        uint32_t k;
+        if (key == ownkey) {
+          k = own;
+          while (k > 0 && entries_[k - 1].key == key) --k;
+        } else {
+          k = find(key);
+        }
+        for (; k < entries_.size() && entries_[k].key == key; ++k) {
+          const zcellentry& e = entries_[k];
+          zgroupitem& g = (*items)[e.index / 2];
+          const zcoord_tag at = e.index % 2 != 0 ? g.end : g.start;
+          if (!(std::fabs(at.x - p.x) < reach_) || !(std::fabs(at.y - p.y) < reach_)) continue;
+          if (g.seen == stamp) continue;
+          g.seen = stamp;
+          fn(e.index / 2);
         }
       }
     }
   }
 
+  static constexpr uint32_t kNone = 0xffffffffu;
+
  private:
-  static uint64_t keyof(int64_t cx, int64_t cy) {
-    return (static_cast<uint64_t>(cx) << 32) ^ (static_cast<uint64_t>(cy) & 0xffffffffu);
+  static uint64_t keyof(int64_t cx, int64_t cy) { return cellkey(cx, cy); }
+  // The first entry of the cell, or past the end when the cell is empty.
+  // Cells so much larger than the reach make this the rare case.
+  uint32_t find(uint64_t key) const {
+    const auto it = std::lower_bound(entries_.begin(), entries_.end(), key,
+                                     [](const zcellentry& e, uint64_t k) { return e.key < k; });
+    return static_cast<uint32_t>(it - entries_.begin());
   }
 
-  bool cellof(zcoord_tag p, int64_t* cx, int64_t* cy) const {
-    const double x = std::floor(static_cast<double>(p.x) / cell_);
-    const double y = std::floor(static_cast<double>(p.y) / cell_);
-    if (!(std::fabs(x) < 1e15) || !(std::fabs(y) < 1e15)) return false;
-    *cx = static_cast<int64_t>(x);
-    *cy = static_cast<int64_t>(y);
-    return true;
-  }
+  bool cellof(double x, double y, int64_t* cx, int64_t* cy) const { return cellat(x, y, cell_, cx, cy); }
 
   void add(zcoord_tag p, uint32_t index) {
     int64_t cx = 0, cy = 0;
-    if (cellof(p, &cx, &cy)) entries_.push_back({keyof(cx, cy), index});
+    if (cellof(p.x, p.y, &cx, &cy)) entries_.push_back({keyof(cx, cy), index});
   }
 
+  float reach_;
   double cell_;
   std::vector<zcellentry> entries_;
-  std::unordered_map<uint64_t, uint32_t> first_;
 };
-
-int16_t codeof(const zitem* i) { return static_cast<const zitemhdr*>(i)->typecode; }
-
-int16_t pointageof(const zitem* i) {
-  return i->type == ITEM_LINE ? asline(i)->pointage : asbezier(i)->pointage;
-}
 
 zcoord_tag tangent(const zitem* i, int end) {
   zcoord_tag t{};
@@ -122,7 +215,7 @@ struct zreversal {
 bool readreversal(zdoc_tag* doc, const std::vector<zgroupitem>& items, zreversal* out) {
   bool looked[80] = {};
   for (const zgroupitem& g : items) {
-    const int c = codeof(g.item);
+    const int c = g.code;
     if (c < 41 || c > 79 || looked[c]) continue;
     looked[c] = true;
     const zruletype* r = findruletype(doc, c);
@@ -136,8 +229,10 @@ bool readreversal(zdoc_tag* doc, const std::vector<zgroupitem>& items, zreversal
 
 struct zgrouping {
   std::vector<zgroupitem> items;
+  // Taken into a chain, by item: apart from the records, so that the search
+  // for the next start in list order reads little.
+  std::vector<uint8_t> used;
   const zendgrid* grid = nullptr;
-  std::vector<uint32_t> seen;
   uint32_t stamp = 0;
   int mode = 0;
   float cosine = 1.0f;
@@ -145,53 +240,54 @@ struct zgrouping {
   bool gapmode = false;
   zreversal reversal;
 
-  bool reversible(const zitem* z) const {
+  bool reversible(const zgroupitem& z) const {
     if (mode > 2) return false;
-    const int c = codeof(z);
-    return c < 41 || c > 79 || !reversal.fixed[c];
+    return z.code < 41 || z.code > 79 || !reversal.fixed[z.code];
   }
 
   bool tangenttest() const { return mode == 1 || mode == 4; }
 
-  // The point lies on a line item near its end (gap mode).
-  bool gapjoin(const zitem* z, zcoord_tag p, zcoord_tag end) const {
-    if (!gapmode || z->type != ITEM_LINE || !(asline(z)->geom.length > GEOMTOL)) return false;
+  // In gap mode a long line whose near end lies within the gap joins when
+  // the point lies on its line.
+  bool gapjoin(const zgroupitem& z, zcoord_tag p, zcoord_tag end) const {
+    if (!gapmode || z.item->type != ITEM_LINE || !(asline(z.item)->geom.length > GEOMTOL)) return false;
     return pointdistance(p, end) < gap;
   }
 
-  bool online(const zitem* z, zcoord_tag p) const {
+  static bool online(const zitem* z, zcoord_tag p) {
     zcoord_tag on{};
     float pos = 0.0f, sd = 0.0f;
     iprojpoint_impl(p, &asline(z)->geom, &on, &pos, &sd);
     return std::fabs(sd) < GEOMTOL;
   }
 
-  // The one item that joins x at p (forward: x's end, else x's start), or -1.
-  int32_t joiner(const zitem* x, uint32_t xi, bool forward, bool* reverse, bool* same) {
-    const zcoord_tag p = forward ? items[xi].end : items[xi].start;
-    const zcoord_tag tx = tangent(x, forward ? 1 : 0);
+  // The one item that joins item xi at its end (forward) or start, or -1.
+  int32_t joiner(uint32_t xi, bool forward, bool* reverse, bool* same) {
+    const zgroupitem& x = items[xi];
+    const zcoord_tag p = forward ? x.end : x.start;
+    const zcoord_tag tx = tangenttest() ? tangent(x.item, forward ? 1 : 0) : zcoord_tag{};
     int count = 0;
     int32_t found = -1;
     ++stamp;
-    grid->near(p, stamp, &seen, [&](uint32_t zi) {
-      if (zi == xi) return;
-      const zitem* z = items[zi].item;
-      const bool s = codeof(z) == codeof(x) && pointageof(z) == pointageof(x);
+    items[xi].seen = stamp;
+    grid->near(p, x.cell[forward ? 1 : 0], stamp, &items, [&](uint32_t zi) {
+      const zgroupitem& z = items[zi];
+      const bool s = z.code == x.code && z.pointage == x.pointage;
       if (!s && (mode == 0 || mode == 1 || mode == 5)) return;
-      const zcoord_tag near = forward ? items[zi].start : items[zi].end;
-      const zcoord_tag far = forward ? items[zi].end : items[zi].start;
+      const zcoord_tag near = forward ? z.start : z.end;
+      const zcoord_tag far = forward ? z.end : z.start;
       bool direct;
-      if (gapjoin(z, p, near)) direct = online(z, p);
+      if (gapjoin(z, p, near)) direct = online(z.item, p);
       else direct = samepoint(p, near);
       if (direct && tangenttest()) {
-        const float d = forward ? dotprod(tx, tangent(z, 0)) : dotprod(tangent(z, 1), tx);
+        const float d = forward ? dotprod(tx, tangent(z.item, 0)) : dotprod(tangent(z.item, 1), tx);
         direct = d > cosine;
       }
       bool reversed = false;
       if (!direct && reversible(z) && samepoint(p, far)) {
         reversed = true;
         if (tangenttest()) {
-          const float d = forward ? dotprod(tx, tangent(z, 1)) : dotprod(tangent(z, 0), tx);
+          const float d = forward ? dotprod(tx, tangent(z.item, 1)) : dotprod(tangent(z.item, 0), tx);
           reversed = -cosine > d;
         }
       }
@@ -204,30 +300,34 @@ struct zgrouping {
     return count == 1 ? found : -1;
   }
 
-  // Takes item zi into the chain at its end (forward) or front.
+  // Takes item zi into the chain at its end (forward) or front, its extent
+  // into the chain's.
   void take(uint32_t zi, bool reverse, bool forward, zcoord_tag joint, zitem** head, zitem** tail,
-            uint32_t* headi, uint32_t* taili) {
+            zsize_tag* extent) {
     zgroupitem& g = items[zi];
-    g.used = true;
+    used[zi] = 1;
     zitem* z = g.item;
     if (reverse) {
       reverseitem(z);
       std::swap(g.start, g.end);
+      std::swap(g.cell[0], g.cell[1]);
     }
     // The ends the joints are tested on stay where the item was drawn.
     if (gapmode && z->type == ITEM_LINE) {
       if (forward && pointdistance(g.start, joint) > GEOMTOL) setitemend(2, &joint, z);
       else if (!forward && pointdistance(g.end, joint) > GEOMTOL) setitemend(1, &joint, z);
     }
+    zsize_tag e;
+    clearextent(&e);
+    iitemextent_impl(z, &e);
+    unionextent(&e, extent);
     if (forward) {
       z->next = nullptr;
       (*tail)->next = z;
       *tail = z;
-      *taili = zi;
     } else {
       z->next = *head;
       *head = z;
-      *headi = zi;
     }
   }
 };
@@ -241,11 +341,18 @@ zitemgroup* groupitemchains(zdoc_tag* doc, zitem** list, int mode, float angle, 
   w.cosine = static_cast<float>(std::cos(static_cast<double>(angle)));
   w.gapmode = gap > GEOMTOL;
   w.gap = w.gapmode ? gap : GEOMTOL;
+  std::vector<zitem*> others;
   for (zitem* i = *list; i != nullptr; i = i->next) {
-    if (i->type != ITEM_LINE && i->type != ITEM_BEZIER) continue;
-    zgroupitem g{i, {}, {}, false};
+    if (i->type != ITEM_LINE && i->type != ITEM_BEZIER) {
+      others.push_back(i);
+      continue;
+    }
+    zgroupitem g{};
+    g.item = i;
     itemstartpt(i, &g.start);
     itemendpt(i, &g.end);
+    g.code = static_cast<zitemhdr*>(i)->typecode;
+    g.pointage = i->type == ITEM_LINE ? asline(i)->pointage : asbezier(i)->pointage;
     w.items.push_back(g);
   }
   if (mode <= 2 && !readreversal(doc != nullptr ? doc : getcurdoc(), w.items, &w.reversal)) return nullptr;
@@ -264,58 +371,59 @@ zitemgroup* groupitemchains(zdoc_tag* doc, zitem** list, int mode, float angle, 
 
   // The list is taken over: its other items go, its lines and curves are
   // linked into the chains.
-  zitem* rest = *list;
   *list = nullptr;
-  for (zitem** link = &rest; *link != nullptr;) {
-    zitem* i = *link;
-    if (i->type == ITEM_LINE || i->type == ITEM_BEZIER) {
-      *link = i->next;
-      i->next = nullptr;
-    } else {
-      link = &i->next;
-    }
-  }
-  idelitemlist_impl(&rest);
+  for (zitem* i : others) ideleteitem_impl(&i);
 
-  const zendgrid grid(w.items, std::max(w.gap, GEOMTOL) * 1.001f);
+  // The grid reorders the items by place; the chains still start in list
+  // order.
+  std::vector<uint32_t> listorder;
+  const zendgrid grid(&w.items, std::max(w.gap, GEOMTOL) * 1.001f, &listorder);
   w.grid = &grid;
-  w.seen.assign(w.items.size(), 0);
+  w.used.assign(w.items.size(), 0);
   zitemgroup* groups = nullptr;
   zitemgroup* lastgroup = nullptr;
   size_t cursor = 0;
   for (;;) {
-    while (cursor < w.items.size() &&
-           (w.items[cursor].used || (mode == 5 && !hasnick(w.items[cursor].item))))
+    while (cursor < listorder.size() && (w.used[listorder[cursor]] != 0 ||
+                                         (mode == 5 && !hasnick(w.items[listorder[cursor]].item))))
       ++cursor;
-    if (cursor >= w.items.size()) break;
-    uint32_t headi = static_cast<uint32_t>(cursor), taili = headi;
+    if (cursor >= listorder.size()) break;
+    uint32_t headi = listorder[cursor], taili = headi;
     zitem* head = w.items[headi].item;
     zitem* tail = head;
-    w.items[headi].used = true;
+    head->next = nullptr;
+    w.used[headi] = 1;
+    zsize_tag extent;
+    clearextent(&extent);
+    {
+      zsize_tag e;
+      clearextent(&e);
+      iitemextent_impl(head, &e);
+      unionextent(&e, &extent);
+    }
     for (int dir = 0; dir < 2; ++dir) {
       const bool forward = dir == 0;
       for (;;) {
         bool reverse = false, same = false;
         const uint32_t xi = forward ? taili : headi;
-        const int32_t zi = w.joiner(forward ? tail : head, xi, forward, &reverse, &same);
-        if (zi < 0 || w.items[zi].used || !same) break;
+        const int32_t zi = w.joiner(xi, forward, &reverse, &same);
+        if (zi < 0 || w.used[zi] != 0 || !same) break;
         const zcoord_tag joint = forward ? w.items[xi].end : w.items[xi].start;
-        w.take(static_cast<uint32_t>(zi), reverse, forward, joint, &head, &tail, &headi, &taili);
+        w.take(static_cast<uint32_t>(zi), reverse, forward, joint, &head, &tail, &extent);
+        (forward ? taili : headi) = static_cast<uint32_t>(zi);
       }
     }
     zitemgroup* g = allocitemgroup();
     g->items = head;
     g->next = nullptr;
-    zsize_tag e{};
-    itemlistextent(head, &e);
-    expandextent(&e, GEOMTOL, &g->extent);
+    expandextent(&extent, GEOMTOL, &g->extent);
     if (lastgroup == nullptr) groups = g;
     else lastgroup->next = g;
     lastgroup = g;
   }
   // Items that started no chain (lines without nicks in mode 5) go.
-  for (zgroupitem& g : w.items) {
-    if (!g.used) ideleteitem_impl(&g.item);
+  for (size_t i = 0; i < w.items.size(); ++i) {
+    if (w.used[i] == 0) ideleteitem_impl(&w.items[i].item);
   }
   return groups;
 }

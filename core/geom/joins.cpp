@@ -94,8 +94,10 @@ void joinatintersect(const zitem* first, const zitem* second, zitem** newfirst, 
   itemgeom(second, &seg2);
   const float u = isarc(first) ? arcreach(arcsweep(first)) : reachbisect(seg1, e1, gap, 1.0f, 5.0f, true);
   const float c = isarc(second) ? 1.0f - arcreach(arcsweep(second)) : reachbisect(seg2, s2, gap, -4.0f, 0.0f, false);
-  zitem* copy1 = curvecopy(first, -farreach(first), u);
-  zitem* copy2 = curvecopy(second, c, farreach(second) + 1.0f);
+  const float back1 = farreach(first);
+  const float on2 = farreach(second) + 1.0f;
+  zitem* copy1 = curvecopy(first, -back1, u);
+  zitem* copy2 = curvecopy(second, c, on2);
   intentry entries[kMaxIntEntries];
   int16_t count = 0;
   intitemsdef(copy1, copy2, &count, entries);
@@ -106,9 +108,12 @@ void joinatintersect(const zitem* first, const zitem* second, zitem** newfirst, 
   }
   int best = 0;
   float bestcost = 0.0f;
+  // The cost weighs how far each crossing lies from the joint along each
+  // item, in the items' own parameters (the copies run from -back1 to u and
+  // from c to on2).
   for (int k = 0; k < count; ++k) {
-    const float a = entries[k].t1 * u - 1.0f;
-    const float b = entries[k].t2 * (1.0f - c) + c;
+    const float a = -back1 + entries[k].t1 * (u + back1) - 1.0f;
+    const float b = c + entries[k].t2 * (on2 - c);
     const float cost = a * a * w1 + b * b * w2;
     if (k == 0 || cost < bestcost) {
       best = k;

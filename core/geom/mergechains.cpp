@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "core/geom/arcs.h"
 #include "core/geom/arcsplit.h"
@@ -96,6 +97,17 @@ void straightline(zcoord_tag a, zcoord_tag b, zgeomline* g) {
   g->length = pointdistance(a, b);
 }
 
+// Whether the arc through the three points is the straight line from s to
+// e (the first case of arc3points, tested without its angle).
+bool straightthrough(zcoord_tag s, zcoord_tag m, zcoord_tag e) {
+  zcoord_tag u1{}, u2{};
+  float d1 = 0.0f, d2 = 0.0f;
+  unitvecdist(s, m, &u1, &d1);
+  unitvecdist(m, e, &u2, &d2);
+  if (d1 < GEOMTOL || d2 < GEOMTOL) return true;
+  return std::fabs(icross_prod_impl(u1, u2)) < ANGTOL && (dotprod(u1, u2) > 0.0f || !samepoint(s, e));
+}
+
 // The continuation test on the two unmerged lines.
 bool continues(const zgeomline& gp, const zgeomline& gn, const zbridgesum& bp, const zbridgesum& bn,
                int mode, float tol) {
@@ -134,7 +146,8 @@ bool fitpair(const zlineitem* p, const zlineitem* n, int mode, float tol, zgeoml
   }
   const zcoord_tag s = startof(gp), e = endof(gn);
   *cand = zgeomline{};
-  arc3points(&s, &m, &e, cand);
+  if (straightthrough(s, m, e)) straightline(s, e, cand);
+  else arc3points(&s, &m, &e, cand);
   if (cand->radius > 0.0f && samepoint(s, e)) {
     cand->sweep = gp.sweep < 0.0f ? -TWOPI_F : TWOPI_F;
     cand->length = TWOPI_F * cand->radius;
@@ -209,6 +222,9 @@ void combinebridges(zlineitem* p, const zlineitem* n, const zgeomline& gp, const
 // Merges p and its next when they continue one another; true when merged.
 bool trymerge(zitem* pi, int mode, float tol) {
   zitem* ni = pi->next;
+  // The items of a long chain lie anywhere in memory: the one after next is
+  // fetched while this pair is looked at.
+  if (ni->next != nullptr) __builtin_prefetch(ni->next);
   if (pi->type != ITEM_LINE || ni->type != ITEM_LINE) return false;
   zlineitem* p = asline(pi);
   zlineitem* n = asline(ni);
@@ -313,34 +329,61 @@ void mergeandclose(zitem** list, float tol, int mode) {
 
 void mergechainboth(zitem* first, float tol) {
   if (first == nullptr || first->next == nullptr) return;
-  zitem* tail = nullptr;
-  zitem* forward = icopyitemlist_impl(first, &tail);
-  mergechain(forward, 1, tol);
-  zitem* backward = icopyitemlist_impl(first, &tail);
-  reverseitemlist(&backward);
-  mergechain(backward, 1, tol);
-  reverseitemlist(&backward);
+  // The forward copy is merged as it grows in one pass over the input; the
+  // backward copy likewise in one pass from the input's end, its items
+  // turned round (so the backward result read from its end runs forwards).
+  zitem* forward = nullptr;
+  zitem* p = nullptr;
+  std::vector<zitem*> input;
+  for (zitem* i = first; i != nullptr; i = i->next) {
+    if (i->next != nullptr) __builtin_prefetch(i->next);
+    input.push_back(i);
+    zitem* c = icopyitem_impl(i);
+    if (p == nullptr) {
+      forward = p = c;
+    } else {
+      p->next = c;
+      if (!trymerge(p, 1, tol)) p = c;
+    }
+  }
+  std::vector<zitem*> back;
+  for (size_t k = input.size(); k-- > 0;) {
+    if (k >= 8) __builtin_prefetch(input[k - 8]);
+    zitem* r = icopyitem_impl(input[k]);
+    reverseitem(r);
+    if (back.empty()) {
+      back.push_back(r);
+      continue;
+    }
+    back.back()->next = r;
+    if (!trymerge(back.back(), 1, tol)) back.push_back(r);
+  }
+  auto backend = [](const zitem* i) {
+    zcoord_tag q{};
+    itemstartpt(i, &q);
+    return q;
+  };
 
   // Where the two disagree, the forward result takes the input's items.
-  const zitem* cursor = first;
+  size_t cursor = 0;
   zitem** alink = &forward;
-  const zitem* b = backward;
-  while (*alink != nullptr && b != nullptr) {
+  size_t b = back.size();
+  while (*alink != nullptr && b > 0) {
     zitem* a = *alink;
-    if (sameitem(a, b)) {
+    if (a->next != nullptr) __builtin_prefetch(a->next);
+    if (sameitem(a, back[b - 1])) {
       alink = &a->next;
-      b = b->next;
+      --b;
       continue;
     }
     zitem* ea = a;
-    const zitem* eb = b;
-    float la = itemlength(a), lb = itemlength(b);
+    size_t eb = b - 1;
+    float la = itemlength(a), lb = itemlength(back[eb]);
     bool agreed = false;
     for (;;) {
-      zcoord_tag pa{}, pb{};
+      zcoord_tag pa{};
       itemendpt(ea, &pa);
-      itemendpt(eb, &pb);
-      if (samepoint(pa, pb)) {
+      if (samepoint(pa, backend(back[eb]))) {
         agreed = true;
         break;
       }
@@ -349,52 +392,57 @@ void mergechainboth(zitem* first, float tol) {
         ea = ea->next;
         la += itemlength(ea);
       } else {
-        if (eb->next == nullptr) break;
-        eb = eb->next;
-        lb += itemlength(eb);
+        if (eb == 0) break;
+        --eb;
+        lb += itemlength(back[eb]);
       }
     }
-    const zitem* s = nullptr;
-    const zitem* e = nullptr;
+    // The input items from the one starting where the run starts to the one
+    // ending where it ends, looked for from where the last run ended.
+    size_t s = input.size(), e = input.size();
     if (agreed) {
       zcoord_tag from{}, to{};
       itemstartpt(a, &from);
       itemendpt(ea, &to);
-      for (const zitem* i = cursor; i != nullptr && s == nullptr; i = i->next) {
+      for (size_t k = cursor; k < input.size() && s == input.size(); ++k) {
         zcoord_tag q{};
-        itemstartpt(i, &q);
-        if (samepoint(q, from)) s = i;
+        itemstartpt(input[k], &q);
+        if (samepoint(q, from)) s = k;
       }
-      for (const zitem* i = s; i != nullptr && e == nullptr; i = i->next) {
+      for (size_t k = s; k < input.size() && e == input.size(); ++k) {
         zcoord_tag q{};
-        itemendpt(i, &q);
-        if (samepoint(q, to)) e = i;
+        itemendpt(input[k], &q);
+        if (samepoint(q, to)) e = k;
       }
     }
-    if (s == nullptr || e == nullptr) {
+    if (e == input.size()) {
       alink = &a->next;
-      b = b->next;
+      --b;
       continue;
     }
     zitem* after = ea->next;
     ea->next = nullptr;
     idelitemlist_impl(alink);
     zitem* runtail = nullptr;
-    for (const zitem* i = s;; i = i->next) {
-      appenditemtail(icopyitem_impl(i), alink, &runtail);
-      if (i == e) break;
-    }
+    for (size_t k = s; k <= e; ++k) appenditemtail(icopyitem_impl(input[k]), alink, &runtail);
     runtail->next = after;
     alink = &runtail->next;
-    b = eb->next;
-    cursor = e->next;
+    b = eb;
+    cursor = e + 1;
   }
-  idelitemlist_impl(&backward);
+  // Freed through the pointers at hand, each a little ahead of its use.
+  for (size_t k = 0; k < back.size(); ++k) {
+    if (k + 8 < back.size()) __builtin_prefetch(back[k + 8]);
+    back[k]->next = nullptr;
+    ideleteitem_impl(&back[k]);
+  }
 
   // The input's first record takes the result's first item.
-  zitem* rest = first->next;
+  for (size_t k = 1; k < input.size(); ++k) {
+    if (k + 8 < input.size()) __builtin_prefetch(input[k + 8]);
+    ideleteitem_impl(&input[k]);
+  }
   first->next = nullptr;
-  idelitemlist_impl(&rest);
   if (forward->type == ITEM_LINE && first->type == ITEM_LINE) copylinecontents(first, forward);
   first->next = forward->next;
   forward->next = nullptr;
