@@ -3,7 +3,10 @@
 // differently forwards and backwards) through the chain geometry: offsets,
 // merging in modes 1 and 2, merging both ways and grouping a shuffled copy.
 // Each reports its time per item; BM_ChainPlain is the plain pass over the
-// same items (copy the list, sum the lengths) to set them against.
+// same items (copy the list, sum the lengths) to set them against, and
+// BM_ChainPlainShuffled the same over the shuffled copy the grouping gets.
+// The shuffled runs come last: they leave the item pool's free records
+// scattered, which slows every list made after them.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -173,23 +176,6 @@ void BM_ChainPlain(benchmark::State& state) {
 }
 BENCHMARK(BM_ChainPlain)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-// The plain pass over the items the grouping gets: a shuffled copy.
-void BM_ChainPlainShuffled(benchmark::State& state) {
-  startcore();
-  zitem* chain = makechains(static_cast<int>(state.range(0)));
-  zitem* shuffled = shuffledcopy(chain);
-  const int n = countlist(chain);
-  for (auto _ : state) {
-    zitem* copy = copyof(shuffled);
-    benchmark::DoNotOptimize(listlength(copy));
-    idelitemlist_impl(&copy);
-  }
-  idelitemlist_impl(&shuffled);
-  idelitemlist_impl(&chain);
-  peritem(state, n);
-}
-BENCHMARK(BM_ChainPlainShuffled)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-
 void BM_ChainOffset(benchmark::State& state) {
   startcore();
   zitem* chain = makechains(static_cast<int>(state.range(0)));
@@ -246,6 +232,23 @@ void BM_ChainMergeBoth(benchmark::State& state) {
   peritem(state, n);
 }
 BENCHMARK(BM_ChainMergeBoth)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The plain pass over the items the grouping gets: a shuffled copy.
+void BM_ChainPlainShuffled(benchmark::State& state) {
+  startcore();
+  zitem* chain = makechains(static_cast<int>(state.range(0)));
+  zitem* shuffled = shuffledcopy(chain);
+  const int n = countlist(chain);
+  for (auto _ : state) {
+    zitem* copy = copyof(shuffled);
+    benchmark::DoNotOptimize(listlength(copy));
+    idelitemlist_impl(&copy);
+  }
+  idelitemlist_impl(&shuffled);
+  idelitemlist_impl(&chain);
+  peritem(state, n);
+}
+BENCHMARK(BM_ChainPlainShuffled)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_ChainGroup(benchmark::State& state) {
   startcore();
