@@ -10,6 +10,7 @@
 #include "core/geom/itemends.h"
 #include "core/geom/points.h"
 #include "core/geom/primitives.h"
+#include "core/geom/projections.h"
 #include "core/geom/transform.h"
 #include "core/lang/vocabids.h"
 #include "core/mfg/bridgedata.h"
@@ -129,28 +130,6 @@ void setlinelistcodes(zitem* list, int secondcode, int typecode) {
       b->flag = 0;
     }
   }
-}
-
-zitem* nearestitem(zitem* list, zcoord_tag p, zcoord_tag* nearest, float* position) {
-  zitem* best = nullptr;
-  float bestdist = 0.0f;
-  float before = 0.0f;
-  for (zitem* it = list; it != nullptr; it = it->next) {
-    if (it->type != ITEM_LINE) continue;
-    const zlineitem* l = asline(it);
-    zcoord_tag on{};
-    float along = 0.0f;
-    float dist = 0.0f;
-    projectonitem(l, p, &on, &along, &dist);
-    if (best == nullptr || dist < bestdist) {
-      best = it;
-      bestdist = dist;
-      if (nearest != nullptr) *nearest = on;
-      if (position != nullptr) *position = before + along;
-    }
-    before += l->geom.length;
-  }
-  return best;
 }
 
 zitem* arcpolygon(const zlineitem* arc, int mode) {

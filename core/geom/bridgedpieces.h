@@ -42,6 +42,3 @@ void rotateatbreak(zitem** list);
 // Both rule codes of every item of the list set, its flag byte cleared; line
 // items lose their bridge data.
 void setlinelistcodes(zitem* list, int secondcode, int typecode);
-// The line or arc item of the list nearest to the point, with the nearest
-// point on it and that point's distance from the start of the list.
-zitem* nearestitem(zitem* list, zcoord_tag p, zcoord_tag* nearest, float* position);

@@ -132,15 +132,6 @@ bool ischainclosed(const zitem* list) {
   return false;
 }
 
-int isfoldtype(int c) {
-  switch (c) {
-    case 2: case 3: case 4: case 5: case 6: case 8: case 9: case 15: case 206: case 223: case 224:
-      return 1;
-    default:
-      return c >= 251 && c <= 256 ? 1 : 0;
-  }
-}
-
 void setitemscodes(zitem* list, int16_t secondcode, int16_t rulecode, uint8_t flag) {
   for (zitem* it = list; it != nullptr; it = it->next) {
     if (it->type == ITEM_LINE) {
@@ -163,9 +154,3 @@ void refreshlinelist(zitem* list) {
   }
 }
 
-zitem* makequad(const zcoord_tag* p) {
-  zitem* list = nullptr;
-  for (int k = 0; k < 4; ++k) appenditem(&list, newlineitem(&p[k], &p[(k + 1) & 3]));
-  if (calcchainarea(list) < 0) reverseitemlist(&list);
-  return list;
-}

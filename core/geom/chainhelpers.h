@@ -4,6 +4,9 @@
 // codes and tests of item lists that loops and mates use.
 #pragma once
 
+#include "core/geom/chainpos.h"     // makequad
+#include "core/geom/listhelpers.h"  // isfoldtype
+
 #include <cstdint>
 
 #include "core/geom/geomtypes.h"
@@ -36,11 +39,6 @@ bool insideshareholds(double chainlength, double insidelength);
 // True when the list is not one connected chain (an end and the next start
 // differ by 0.005 or more on an axis).
 bool ischainclosed(const zitem* list);
-// 1 for the folding rule codes 2 to 6, 8, 9, 15, 206, 223, 224 and 251 to
-// 256; 0 otherwise.
-int isfoldtype(int rulecode);
 void setitemscodes(zitem* list, int16_t secondcode, int16_t rulecode, uint8_t flag);
 // Line items lose their bridge data.
 void refreshlinelist(zitem* list);
-// Four straight lines through the points, counter-clockwise.
-zitem* makequad(const zcoord_tag* points);

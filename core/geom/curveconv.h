@@ -5,7 +5,8 @@
 #include "core/model/item.h"
 
 // A Bezier curve item as line items with the gap and bridge count of the
-// conversion; a new list in *out.
+// conversion (the tolerance and bridge mode of expandbezier, for the current
+// document); a new list in *out.
 void listexpandbeziers(const zitem* bezier, float gap, int bridges, zitem** out);
 // An arc item under a shearing transform as curves within the chord
 // tolerance; a new list in *out.

@@ -584,7 +584,9 @@ int inearest_image_impl(zdoc_tag* doc, zview_tag* view, zcoord_tag p, float d, c
     zsearch* s = nextnearitem(&state, &it);
     if (it == nullptr) break;
     if (it->type == ITEM_IMAGE) {
-      zitem* quad = makequad(asimage(it)->corners);
+      const zcoord_tag* c = asimage(it)->corners;
+      zitem* quad = nullptr;
+      makequad(c[0], c[1], c[2], c[3], &quad);
       float dist = 1e30f;
       for (zitem* q = quad; q != nullptr; q = q->next) {
         zcoord_tag nearp;

@@ -477,4 +477,3 @@ int igetiwstextvar_impl(const char* path, const char* /*name*/, char* /*out*/) {
 void remeasuretext(zdoc_tag* /*doc*/, ztextitem* /*text*/) { setmsg("NOTIMP"); }
 
 
-void expandbeziers(zdoc_tag* /*doc*/, zitem** /*list*/) { setmsg("NOTIMP"); }

@@ -57,5 +57,6 @@ int igetiwstextvar_impl(const char* path, const char* name, char* out);
 void remeasuretext(zdoc_tag* doc, ztextitem* text);
 // Justification (0 to 8) of a dimension's text from the dimension's direction.
 int textjustbyangle(const zdimitem* dim);
-// Replaces the Bezier items of a list by lines and arcs.
+// Replaces the Bezier items of a list by lines and arcs (with the Bezier
+// expansion, core/geom/bezierexpand.h).
 void expandbeziers(zdoc_tag* doc, zitem** list);

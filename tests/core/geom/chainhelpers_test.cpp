@@ -64,12 +64,12 @@ TEST(ChainHelpers, ChainTestsAndCodes) {
   EXPECT_FALSE(insideshareholds(10, 0.9));
   for (int c : {1, 7, 14, 250, 257}) EXPECT_EQ(isfoldtype(c), 0) << c;
 
-  // The nearest-point service is not there yet: the most common distance
-  // cannot be found.
+  // A chain measured against itself lies at distance 0 everywhere.
   zitem* a = newlinexy(0, 0, 1, 0);
-  float d = 0;
-  EXPECT_FALSE(commondistance(false, a, a, &d));
-  EXPECT_TRUE(msgis("NOTIMP"));
+  float d = -1;
+  EXPECT_TRUE(commondistance(false, a, a, &d));
+  EXPECT_TRUE(msgok());
+  EXPECT_NEAR(d, 0.0f, 1e-6f);
   clearmsg();
   idelitemlist_impl(&a);
 }

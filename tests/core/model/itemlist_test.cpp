@@ -258,14 +258,21 @@ TEST_F(SectionRuleListTest, CopiesOfOneRuleTypeInSearchOrder) {
   EXPECT_EQ(sectionrulelist(&doc, "NOPE", 5), nullptr);
   EXPECT_TRUE(msgok());
 
-  // Curves wait for their expansion into arcs: no list with a curve in it.
+  // Curves come expanded into lines and arcs of their rule type.
   zitem* curve = nullptr;
   allocitem(&curve, ITEM_BEZIER);
   ashdr(curve)->itemnum = 500;
   ashdr(curve)->typecode = 7;
+  asbezier(curve)->p[3] = {4, 0};
   additemnode(&doc, curve, sec("A"), nullptr);
-  EXPECT_EQ(sectionrulelist(&doc, "A", 7), nullptr);
-  EXPECT_EQ(code(), "NOTIMP");
+  list = sectionrulelist(&doc, "A", 7);
+  EXPECT_TRUE(msgok());
+  ASSERT_NE(list, nullptr);
+  for (zitem* i = list; i != nullptr; i = i->next) {
+    EXPECT_EQ(i->type, ITEM_LINE);
+    EXPECT_EQ(ashdr(i)->typecode, 7);
+  }
+  idelitemlist_impl(&list);
 }
 
 }  // namespace
