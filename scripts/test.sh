@@ -19,10 +19,13 @@ ctest --test-dir build/asan -R '^platform_qt_tests$' --output-on-failure
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$jobs"
 fuzzdir=$(mktemp -d)
+# The targets run side by side (each with its own folders), so the run takes
+# about as long as one target.
+pids=()
 for f in build/fuzz/tests/fuzz/*_fuzz; do
   [ -x "$f" ] || continue
   name=$(basename "$f")
-  mkdir -p "$fuzzdir/$name"
+  mkdir -p "$fuzzdir/$name" "$fuzzdir/$name.registry"
   # A target may name seed files (one path a line) in tests/fuzz/<name>.seeds.
   if [ -f "tests/fuzz/$name.seeds" ]; then
     while read -r s; do cp "$s" "$fuzzdir/$name/"; done < "tests/fuzz/$name.seeds"
@@ -32,6 +35,21 @@ for f in build/fuzz/tests/fuzz/*_fuzz; do
   maxlen=4096
   longest=$(find "$fuzzdir/$name" "${seeds[@]}" -type f -printf '%s\n' | sort -n | tail -1)
   [ -n "$longest" ] && [ "$longest" -gt "$maxlen" ] && maxlen=$longest
-  QUORBYX_REGISTRY_DIR="$fuzzdir" "$f" -max_total_time=15 -max_len="$maxlen" "$fuzzdir/$name" "${seeds[@]}" 2>&1 | tail -1
+  QUORBYX_REGISTRY_DIR="$fuzzdir/$name.registry" "$f" -max_total_time=15 -max_len="$maxlen" \
+    "$fuzzdir/$name" "${seeds[@]}" > "$fuzzdir/$name.log" 2>&1 &
+  pids+=("$!:$name")
+done
+failed=0
+for entry in "${pids[@]}"; do
+  pid=${entry%%:*}
+  name=${entry#*:}
+  if wait "$pid"; then
+    echo "$name: $(tail -1 "$fuzzdir/$name.log")"
+  else
+    echo "$name FAILED:"
+    tail -60 "$fuzzdir/$name.log"
+    failed=1
+  fi
 done
 rm -rf "$fuzzdir"
+exit "$failed"
