@@ -151,7 +151,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // With playback the log (key 17) and the standard list (key 20) are read
   // too: a restore that fails attaches neither.
-  doc = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
+  zdoc_tag* doc = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
   initdoc(doc);
   clearmsg();
   if (restoredesignfile(doc, path.c_str(), 1) == 0 &&
