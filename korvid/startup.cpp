@@ -13,6 +13,7 @@
 #include "core/lang/corefiles.h"
 #include "core/lang/settingcmds.h"
 #include "core/style/plotstyles.h"
+#include "core/style/stylepools.h"
 #include "core/lang/execloop.h"
 #include "core/lang/sellist.h"
 #include "core/lang/exprparse.h"
@@ -179,6 +180,7 @@ void freeitempools();
 void freecorepools() {
   // Styles hand their filter blocks back before the block pool goes.
   freeplotstyles();
+  freestylepools();
   freedevicemaps();
   if (gwork != nullptr) {
     freemacros();

@@ -2,7 +2,8 @@
 # Installs what the project builds and tests with (Debian 12, as root). Safe to run again.
 set -euo pipefail
 pkgs=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev ccache clang libclang-rt-14-dev
-  libcups2-dev libcurl4-openssl-dev qt6-base-dev fonts-wqy-zenhei tcl)
+  libcups2-dev libcurl4-openssl-dev qt6-base-dev fonts-wqy-zenhei tcl
+  libfontconfig-dev libfreetype-dev fonts-liberation2)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -403,9 +403,5 @@ void movedimensionend(zdoc_tag* doc, float dx, float dy, zitem* item) {
 
 void scaledimvalue(zdimitem*, float) { setmsg("NOTIMP"); }
 void dimensiontext(zdimitem*, char*, int16_t*) { setmsg("NOTIMP"); }
-zfont* getfont(zdoc_tag*, int) {
-  setmsg("NOTIMP");
-  return nullptr;
-}
 void placedimtext(zdimitem*, zdoc_tag*, zcoord_tag, int) { setmsg("NOTIMP"); }
 void placedimtextfallback(zdoc_tag*, zcoord_tag, zdimitem*, int, int) { setmsg("NOTIMP"); }
