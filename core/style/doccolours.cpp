@@ -102,8 +102,8 @@ int readcolourentries(zdoc_tag* doc, int start, std::vector<zcolourentry>* entri
 void writecolourentry(zdoc_tag* doc, int n, const zcolourentry* entry) {
   if (doc == nullptr || entry == nullptr) return;
   char record[32];
-  std::snprintf(record, sizeof record, "TYPES.C%d.", n);
-  definevarbyname(doc, record);
+  std::snprintf(record, sizeof record, "C%d.", n);
+  definetypessubrecord(doc, record);
   clearmsg();
   const ztypeentry e(doc, "C", n);
   e.setreal("CYAN", entry->cyan);

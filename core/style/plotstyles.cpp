@@ -260,7 +260,7 @@ void iaddpensel_impl(zplotstyle* style, const char* selection, int code, int pen
   e->subtype = static_cast<int16_t>(subtype);
   if (selection == nullptr || selection[0] == '\0') {
     if (code >= 140 && code <= 169) e->subtype = static_cast<int16_t>(code - 139);
-    addselrange(&e->filter, SELK_TYPES, code);
+    setseltypevalue(&e->filter, SELK_TYPES, code);
   } else {
     char message[kStyleMessageSize];
     if (parsestylesel(selection, message, sizeof message)) {
