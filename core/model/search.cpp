@@ -165,6 +165,7 @@ void clearstate(zsearch* s) {
   s->firstchildplain = 0;
   s->expanded = 0;
   s->rulechain = nullptr;
+  s->rulechaintail = nullptr;
   s->rulechainsection = nullptr;
   s->lastrulecode = 0;
   s->chainstart = s->chainend = s->chaintangent = zcoord_tag{};

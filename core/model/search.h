@@ -169,6 +169,7 @@ struct zsearch {
   // --- Special-rule stream (core/style/specialrules.h): the chain of
   // special rules waiting for expansion and what the last item fed left.
   zitem* rulechain;           // owned; freed when the state ends
+  zitem* rulechaintail;
   zitemtree* rulechainsection;
   int16_t lastrulecode;
   zcoord_tag chainstart;

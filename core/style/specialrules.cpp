@@ -419,6 +419,7 @@ zitem* expandrulechain(zdoc_tag* doc, zsearch* search, int mode, bool nobridges,
                        zitem** labels) {
   zitem* chain = search->rulechain;
   search->rulechain = nullptr;
+  search->rulechaintail = nullptr;
   if (chain == nullptr) return nullptr;
   bool beziers = false;
   for (const zitem* i = chain; i != nullptr; i = i->next)
@@ -666,7 +667,12 @@ zitem* feed(zdoc_tag* doc, zsearch* search, int mode, bool tackonly, zitem* item
     iappitemlist_impl(item, &out);
     return out;
   }
-  iappitemlist_impl(item, &search->rulechain);
+  if (search->rulechain == nullptr) {
+    search->rulechain = item;
+  } else {
+    search->rulechaintail->next = item;
+  }
+  search->rulechaintail = item;
   search->rulechainsection = const_cast<zitemtree*>(section);
   search->expanded = 1;
   return out;
@@ -694,6 +700,16 @@ zitem* expandspecialrule(zdoc_tag* doc, zsearch* search, int mode, bool tackonly
 
 void expandrulelistin(zdoc_tag* doc, zsearch* search, zitem** list) {
   zitem* out = nullptr;
+  zitem* tail = nullptr;
+  auto append = [&](zitem* head, zitem* last) {
+    if (head == nullptr) return;
+    if (tail == nullptr) {
+      out = head;
+    } else {
+      tail->next = head;
+    }
+    tail = last;
+  };
   zitem* rest = *list;
   *list = nullptr;
   while (rest != nullptr && msgok()) {
@@ -703,14 +719,14 @@ void expandrulelistin(zdoc_tag* doc, zsearch* search, zitem** list) {
     bool changed = false;
     zitem* last = nullptr;
     expandspecialrule(doc, search, kExpandFull, false, &item, &changed, false, nullptr, &last);
-    iappitemlist_impl(item, &out);
+    append(item, last);
   }
   if (msgok()) {
     zitem* flushed = nullptr;
     bool changed = false;
     zitem* last = nullptr;
     expandspecialrule(doc, search, kExpandFull, false, &flushed, &changed, false, nullptr, &last);
-    iappitemlist_impl(flushed, &out);
+    append(flushed, last);
   }
   idelitemlist_impl(&rest);
   if (!msgok()) idelitemlist_impl(&out);

@@ -259,6 +259,8 @@ void freetruetypefaces() {
   s.families.clear();
   if (s.library != nullptr) FT_Done_FreeType(s.library);
   s.library = nullptr;
+  // The configuration goes with the core; a later lookup loads it again.
+  if (s.started) FcFini();
   s.started = false;
   s.ok = false;
 }

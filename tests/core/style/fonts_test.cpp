@@ -46,8 +46,12 @@ TEST_F(Fonts, StrokeFontMetricsFromTheFileVariables) {
   EXPECT_FLOAT_EQ(f->xoffsets['B' - 32], 2.0f);
   int found = 0;
   for (int i = 0; i < kKernPairs; ++i) {
-    if (f->kernpairs[i][0] == 32 && f->kernpairs[i][1] == 80) EXPECT_EQ(f->kernvalues[i], 3);
-    if (f->kernpairs[i][0] == 78 && f->kernpairs[i][1] == 32) EXPECT_EQ(f->kernvalues[i], 5);
+    if (f->kernpairs[i][0] == 32 && f->kernpairs[i][1] == 80) {
+      EXPECT_EQ(f->kernvalues[i], 3);
+    }
+    if (f->kernpairs[i][0] == 78 && f->kernpairs[i][1] == 32) {
+      EXPECT_EQ(f->kernvalues[i], 5);
+    }
     if (f->kernpairs[i][0] != 0) ++found;
   }
   EXPECT_EQ(found, 2);  // K100 names the character 0
