@@ -18,6 +18,7 @@
 #include "core/style/ruletypes.h"
 #include "core/style/typevars.h"
 #include "korvid/context.h"
+#include "korvid/echo.h"
 #include "platform/base/codepage.h"
 
 namespace {
@@ -246,7 +247,12 @@ int colourofkeyword(zdoc_tag* doc, int key) {
     const ztypeentry e(doc, "C", n);
     e.settext("NAME$", name);
   }
-  // The views are redrawn by the front end that shows them.
+  const int state = getguirunning();
+  if (state == 0 || state == 3) {
+    zenviron env{};
+    env.document = doc;
+    redrawdocviews(&env, 0);
+  }
   return n & 0xffff;
 }
 

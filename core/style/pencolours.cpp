@@ -245,7 +245,7 @@ void getcolourcmyk(zdoc_tag* doc, int n, int32_t* c, int32_t* m, int32_t* y, int
   *k = v[3];
 }
 
-int32_t idarkenColor(int32_t colour, float factor) {
+int32_t idarkenColor_impl(int32_t colour, float factor) {
   const int r = static_cast<int>(std::trunc((colour & 0xff) * factor));
   const int g = static_cast<int>(std::trunc(((colour >> 8) & 0xff) * factor));
   const int b = static_cast<int>(std::trunc(((colour >> 16) & 0xff) * factor));
@@ -289,7 +289,7 @@ int32_t pencolour(int pen) {
   return colorcuberef(pencolourcode(pen));
 }
 
-void isetbackcolor(int32_t colour) {
+void isetbackcolor_impl(int32_t colour) {
   penslot(-4) = colour;
   const int sum = (colour & 0xff) + ((colour >> 8) & 0xff) + ((colour >> 16) & 0xff);
   if (sum < 255) {
@@ -301,7 +301,7 @@ void isetbackcolor(int32_t colour) {
   }
 }
 
-int32_t iGetPenColorref1(int pen) {
+int32_t iGetPenColorref1_impl(int pen) {
   if (pen < kFirstPen || pen > kLastPen) return 0;
   const int code = pencolourcode(pen);
   int index = 0;
@@ -315,10 +315,10 @@ int32_t iGetPenColorref1(int pen) {
   return colourvalue(level(127 * (index / 9)), level(127 * ((index / 3) % 3)), level(127 * (index % 3)));
 }
 
-int32_t iGetPenColorref(int pen) {
+int32_t iGetPenColorref_impl(int pen) {
   if (pen == 0) return kWhite;
   if (pen == 1) return 0;
-  return iGetPenColorref1(pen);
+  return iGetPenColorref1_impl(pen);
 }
 
 int textwindowcolour(int which) { return gtextwindow[which == 0 ? 0 : 1]; }

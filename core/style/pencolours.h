@@ -30,7 +30,7 @@ bool ifindcolorrgb_impl(zdoc_tag* doc, int n, int16_t* r, int16_t* g, int16_t* b
 // The entry's four values rounded; all -1 when it cannot be read.
 void getcolourcmyk(zdoc_tag* doc, int n, int32_t* c, int32_t* m, int32_t* y, int32_t* k);
 // Each byte multiplied by the factor, truncated, modulo 256.
-int32_t idarkenColor(int32_t colour, float factor);
+int32_t idarkenColor_impl(int32_t colour, float factor);
 // Colour value of cube number n (0..124; black outside); a palette
 // reference 16777216 + n on a palette display.
 int32_t colorcuberef(int n);
@@ -43,8 +43,8 @@ int pencolourcode(int pen);
 // The colour value of a pen's code on the screen.
 int32_t pencolour(int pen);
 // Pen -4 := the colour; pens 0 and 1 take black and white by its lightness.
-void isetbackcolor(int32_t colour);
-int32_t iGetPenColorref1(int pen);
-int32_t iGetPenColorref(int pen);
+void isetbackcolor_impl(int32_t colour);
+int32_t iGetPenColorref1_impl(int pen);
+int32_t iGetPenColorref_impl(int pen);
 // The two cube codes of the command layer's text windows.
 int textwindowcolour(int which);

@@ -57,16 +57,16 @@ TEST(Colours, CubeAndPens) {
   EXPECT_EQ(colorcuberef(62), 128 + 256 * 128 + 65536 * 128);
   EXPECT_EQ(colorcuberef(125), 0);
   EXPECT_EQ(colorcuberef(-1), 0);
-  EXPECT_EQ(iGetPenColorref(8), 127 + 256 * 127 + 65536 * 127);
-  EXPECT_EQ(iGetPenColorref(0), 16777215);
-  EXPECT_EQ(iGetPenColorref(1), 0);
-  EXPECT_EQ(iGetPenColorref1(31), 0);
-  EXPECT_EQ(iGetPenColorref1(-9), 0);
+  EXPECT_EQ(iGetPenColorref_impl(8), 127 + 256 * 127 + 65536 * 127);
+  EXPECT_EQ(iGetPenColorref_impl(0), 16777215);
+  EXPECT_EQ(iGetPenColorref_impl(1), 0);
+  EXPECT_EQ(iGetPenColorref1_impl(31), 0);
+  EXPECT_EQ(iGetPenColorref1_impl(-9), 0);
   EXPECT_EQ(pencolourcode(12), 64);
-  EXPECT_EQ(idarkenColor(0x804020, 0.5f), 0x402010);
-  isetbackcolor(200 * 65536);
+  EXPECT_EQ(idarkenColor_impl(0x804020, 0.5f), 0x402010);
+  isetbackcolor_impl(200 * 65536);
   EXPECT_EQ(pencolourcode(1), 124);
-  isetbackcolor(200 + 200 * 256 + 200 * 65536);
+  isetbackcolor_impl(200 + 200 * 256 + 200 * 65536);
   EXPECT_EQ(pencolourcode(1), 0);
   initpencolours();
 }

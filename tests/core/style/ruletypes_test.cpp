@@ -1,4 +1,5 @@
 #include <cmath>
+#include <string>
 
 #include "core/geom/itemends.h"
 #include "core/style/rulekinds.h"
@@ -56,6 +57,12 @@ TEST_F(RuleTypes, PlainRuleNeedsGapAndLand) {
   EXPECT_EQ(ashdr(p[1])->typecode, 2);
   EXPECT_FLOAT_EQ(asline(p[1])->geom.startx, 2.0f);
   EXPECT_FLOAT_EQ(asline(p[1])->geom.endx, 3.0f);
+}
+
+TEST_F(RuleTypes, NamesKeepEightyCharacters) {
+  const std::string longname(120, 'N');
+  entry(1, {{"TCODE", 41}, {"GENTP", 1}, {"CUT", 1}, {"GAP", 1}, {"LAND", 0}}, longname.c_str());
+  EXPECT_EQ(std::string(findruletype(&doc, 41)->name), longname.substr(0, 80));
 }
 
 TEST_F(RuleTypes, DuplicateCodesTheHigherEntryWins) {

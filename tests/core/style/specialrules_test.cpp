@@ -7,6 +7,8 @@
 #include "core/mfg/bridgedata.h"
 #include "core/model/sectiontree.h"
 #include "core/model/search.h"
+#include "core/lang/longstr.h"
+#include "core/style/bridgemarks.h"
 #include "core/style/bridgesplit.h"
 #include "core/style/ruleornaments.h"
 #include "core/style/specialrules.h"
@@ -94,6 +96,40 @@ TEST_F(Bridges, PatternPiecesTakeTheBridges) {
   EXPECT_NEAR(s[2].to, 6.4f, 1e-4f);
   EXPECT_NEAR(s[3].from, 6.6f, 1e-4f);
   idelitemlist_impl(&pieces);
+}
+
+TEST_F(Bridges, MarksByTheirStyle) {
+  static znickmarking table;
+  std::memset(&table, 0, sizeof table);
+  table.count = 2;
+  table.styles[0] = zbridgemarkstyle{1.0f, 1, -1.0f, 1.0f, 0, 0, 0, {}, 0, nullptr};
+  table.styles[1] = zbridgemarkstyle{1e6f, 4, 0.0f, 2.0f, 2.0f, 0, 0, {}, 0, nullptr};
+  zitem* line = rule(0, 0, 0, 100, 1);
+  bridge(line, {20, 60}, 0.5f);
+  zitem* marks = makebridgemarks(&doc, nullptr, line, &table, nullptr, false);
+  ASSERT_EQ(countlist(marks), 2);
+  // A tick across the vertical line at the bridge's centre.
+  const zgeomline& g = asline(marks)->geom;
+  EXPECT_NEAR(g.starty, 20.0f, 1e-4f);
+  EXPECT_NEAR(std::fabs(g.endx - g.startx), 2.0f, 1e-4f);
+  EXPECT_EQ(ashdr(marks)->typecode, 17);
+  idelitemlist_impl(&marks);
+  idelitemlist_impl(&line);
+  // Wider bridges take the next style: a tick and the width as a label, of
+  // at most 19 characters however wide the bridge.
+  for (float width : {5.0f, 1.234567e9f}) {
+    line = rule(0, 0, 4 * width, 0, 1);
+    bridge(line, {2 * width}, width);
+    marks = makebridgemarks(&doc, nullptr, line, &table, nullptr, false);
+    ASSERT_EQ(countlist(marks), 2) << width;
+    ASSERT_EQ(marks->next->type, ITEM_TEXT);
+    const int length = longstrlen(astext(marks->next)->text);
+    EXPECT_GE(length, 1);
+    EXPECT_LE(length, 19);
+    idelitemlist_impl(&marks);
+    idelitemlist_impl(&line);
+  }
+  EXPECT_EQ(makebridgemarks(&doc, nullptr, nullptr, &table, nullptr, false), nullptr);
 }
 
 class Ornaments : public StyleTest {};
