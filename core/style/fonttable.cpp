@@ -152,6 +152,7 @@ void releasefonttable(zdoc_tag* doc) {
 
 zdocfont* loadfontlist(zdoc_tag* doc) {
   if (doc == nullptr) return nullptr;
+  const zkeepcmdtext keeptext;
   releasefonttable(doc);
   zdocfont* tail = nullptr;
   for (int n = 1; n <= 9999; ++n) {

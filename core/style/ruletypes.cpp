@@ -358,6 +358,7 @@ zruletype* findruletype(zdoc_tag* doc, int code) {
 
 int loadruletypes(zdoc_tag* doc) {
   if (doc == nullptr) return 0;
+  const zkeepcmdtext keeptext;
   char saved[6];
   std::memcpy(saved, gwork->messagecode, sizeof saved);
   clearmsg();

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "core/lang/message.h"
@@ -77,4 +78,14 @@ int typescount(zdoc_tag* doc) {
   float n = 0.0f;
   if (getrealvarbyname(doc, "TYPES.NTYPE", &n) != 1) return 0;
   return trunctotypes(n);
+}
+
+zkeepcmdtext::zkeepcmdtext() : length_(gwork->cmdtextlen) {
+  const int n = length_ > 0 && length_ <= kCmdTextSize ? length_ : 0;
+  text_.assign(gwork->cmdtext, static_cast<size_t>(n));
+}
+
+zkeepcmdtext::~zkeepcmdtext() {
+  std::memcpy(gwork->cmdtext, text_.data(), text_.size());
+  gwork->cmdtextlen = length_;
 }

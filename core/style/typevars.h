@@ -48,3 +48,18 @@ int16_t roundtotypes(float value);
 int16_t trunctotypes(float value);
 // "TYPES.NTYPE" truncated, 0 when missing.
 int typescount(zdoc_tag* doc);
+
+// Keeps the command text buffer across a table build: the variable store's
+// name readers parse names in that buffer, and a table built while a command
+// runs must not change the text its reports show.
+class zkeepcmdtext {
+ public:
+  zkeepcmdtext();
+  ~zkeepcmdtext();
+  zkeepcmdtext(const zkeepcmdtext&) = delete;
+  zkeepcmdtext& operator=(const zkeepcmdtext&) = delete;
+
+ private:
+  std::string text_;
+  int16_t length_;
+};
