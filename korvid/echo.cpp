@@ -30,3 +30,7 @@ void repaintdamaged() {
 void dropextendmarks(const zenviron*, int) {
   if (viewshown()) setmsg("NOTIMP");
 }
+
+void redrawdocviews(const zenviron*, int) {
+  if (viewshown()) setmsg("NOTIMP");
+}

@@ -16,3 +16,5 @@ void echosection(const zenviron* env, int mode);
 void repaintdamaged();
 // Takes away the extend marks drawn for an item before it is deleted.
 void dropextendmarks(const zenviron* env, int itemnum);
+// Redraws the views of the environment's document.
+void redrawdocviews(const zenviron* env, int flag);

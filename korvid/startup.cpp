@@ -19,6 +19,7 @@
 #include "core/lang/settingcmds.h"
 #include "core/style/plotstyles.h"
 #include "core/lang/engineutil.h"
+#include "core/style/stylepools.h"
 #include "core/lang/execloop.h"
 #include "core/lang/sellist.h"
 #include "core/lang/exprparse.h"
@@ -187,6 +188,7 @@ void freeitempools();
 void freecorepools() {
   // Styles hand their filter blocks back before the block pool goes.
   freeplotstyles();
+  freestylepools();
   freedevicemaps();
   if (gwork != nullptr) {
     freemacros();

@@ -18,6 +18,7 @@
 #include "core/model/view.h"
 #include "core/model/work.h"
 #include "core/ws/wslog.h"
+#include "core/style/ruletypes.h"
 #include "korvid/context.h"
 #include "korvid/refresh.h"
 #include "platform/base/codepage.h"
@@ -84,7 +85,9 @@ void freedocparts(zdoc_tag* doc) {
   // A document that never held a workspace may still have variables.
   freedocvars(doc);  // the variables with their texts, records and slot blocks
   freesmallrecords(doc);
-  doc->ruletypes = nullptr;
+  freeruletypes(doc);  // the rule type records and the font table
+  std::free(doc->protectedtypes);
+  doc->protectedtypes = nullptr;
   freedoclayout(doc);
   freefoldmodel(doc);
   freeundolist(doc, &doc->undo.undolist);
@@ -260,6 +263,8 @@ void copydocrecord(const zdoc_tag* source, zdoc_tag* dest) {
   dest->listhead3 = nullptr;
   dest->listhead4 = nullptr;
   dest->ruletypes = nullptr;
+  dest->fonttable = nullptr;
+  dest->protectedtypes = nullptr;
   dest->extrablock = nullptr;
   dest->stdlist = nullptr;
 }
@@ -306,7 +311,7 @@ void clearworkspace(zdoc_tag* doc, zview_tag* view) {
   freevarlist(doc, 0, &doc->varlist);
   freevarblocks(doc);
   doc->docvarcount = kDefaultDocVarCount;
-  doc->ruletypes = nullptr;
+  freeruletypes(doc);
   if (gwork->execlevel == 0) outline("  Workspace clear.");
   --doc->usecount;
   setenv(&doc->workenv, getcurdoc(), nullptr);

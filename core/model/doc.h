@@ -18,6 +18,7 @@
 struct zitemtree;
 struct zvarrecord;      // a variable record of the language engine
 struct zruletype;       // a rule type record
+struct zdocfont;        // an entry of the font table
 struct z3dstate;        // fold model and 3D data
 struct zlayout;         // the manufacturing layout of a layout document
 struct zlayoutentry;    // an entry of a manufacturing document's layout list
@@ -144,6 +145,10 @@ struct zdoc_tag {
   void* layoutref2;
   // Further settings.
   zruletype* ruletypes;         // the rule type table, built on first use
+  zdocfont* fonttable;          // the font table, built on first use
+  // Rule type names the front end lists, separated by two backslashes;
+  // their codes are never offered as free (std::free with the document).
+  char* protectedtypes;
   int32_t settings[8];
   int16_t value8;
   uint8_t byte1;

@@ -25,6 +25,7 @@ struct zviewoptions {
   uint8_t dimtext;        // dimension hints include their text
   uint8_t screentext;     // device output sizes unrotated texts for the screen font
   zplotstyle* plotstyle;  // the current plot style
+  zplotstyle* plotstyle2; // the second pen map reference of the view
 };
 
 struct zview_tag {
