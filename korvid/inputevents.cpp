@@ -19,6 +19,7 @@
 #include "korvid/context.h"
 #include "korvid/handlers.h"
 #include "korvid/textwindow.h"
+#include "korvid/viewmarkers.h"
 
 namespace {
 

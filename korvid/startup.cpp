@@ -47,6 +47,8 @@
 #include "korvid/runcommand.h"
 #include "korvid/screendraw.h"
 #include "korvid/settings.h"
+#include "korvid/rubberband.h"
+#include "korvid/viewmarkers.h"
 #include "core/lang/runsets.h"
 
 const char* const kGuiRootMissingText =
@@ -213,6 +215,8 @@ void freecorepools() {
   freewsspare();
   freeoldws();
   freeplotqueue();
+  freerecentitems();
+  endrubberitems();
   freemenurecords();
   freekeytables();
   freedevicescaling();

@@ -94,6 +94,7 @@ void freedocparts(zdoc_tag* doc) {
   freedoclayoutlist(doc);
   std::free(doc->extrablock);
   doc->extrablock = nullptr;
+  idelitemlist_impl(&doc->templist);
 }
 
 }  // namespace

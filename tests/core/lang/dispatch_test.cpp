@@ -90,7 +90,9 @@ TEST_F(DispatchTest, EveryVerbReachesAHandler) {
                                  // workspace and section verbs: a file name or a workspace
                                  VERB_CREATE, VERB_NEW, VERB_OLD, VERB_RESTORE, VERB_SAVE, VERB_SCANCFF2,
                                  VERB_SCANDDES, VERB_SECTION, VERB_UNSAVE,
-                                 VERB_LOOPWIN, VERB_MATE};
+                                 VERB_LOOPWIN, VERB_MATE,
+                                 // pointer drags: a shown document, a drag under way
+                                 VERB_DRAG, VERB_GETPROMPT};
   const std::set<std::string> allowed = {"      ", "NOTIMP", "UICCOD", "UICLNK", "UICSYS"};
   for (int code = 0; code <= kImpliedDrawVerb; ++code) {
     if (written.count(code) != 0) continue;
