@@ -42,6 +42,36 @@ void transform(const ztransform_tag& t, zitem* list) { itransitemlist_impl(&t, l
 
 void move(zitem* list, zcoord_tag by) { translateitems(list, by.x, by.y); }
 
+// A copy of the list moved by an offset, in one walk (the preview of every
+// cursor position copies the whole selection); *texts tells whether it
+// holds text items.
+zitem* movedcopy(const zitem* list, zcoord_tag by, bool* texts) {
+  ztransform_tag t = identitytrans;
+  t.tx = by.x;
+  t.ty = by.y;
+  zitem* head = nullptr;
+  zitem* last = nullptr;
+  *texts = false;
+  for (const zitem* i = list; i != nullptr; i = i->next) {
+    zitem* c = icopyitem_impl(i);
+    if (c->type == ITEM_LINE) {
+      // A shift leaves lengths, radii and sweeps as they are.
+      zgeomline& g = asline(c)->geom;
+      g.startx += by.x;
+      g.starty += by.y;
+      g.endx += by.x;
+      g.endy += by.y;
+      g.centrex += by.x;
+      g.centrey += by.y;
+    } else {
+      if (c->type == ITEM_TEXT) *texts = true;
+      itranspitem_impl(&t, c);
+    }
+    appenditemtail(c, &head, &last);
+  }
+  return head;
+}
+
 // Unit vector from a to b and their distance; none within 0.005.
 zcoord_tag unitto(zcoord_tag a, zcoord_tag b, float* d) {
   const float dx = b.x - a.x, dy = b.y - a.y;
@@ -311,15 +341,14 @@ zitem* igetdragitems_impl(const zdraginfo_tag* drag, zcoord_tag cursor) {
   switch (drag->mode) {
     case kDragMove:
     case kDragRotateMove:
-      list = copylist(drag->items);
-      textlines(&list);
-      move(list, {cursor.x - drag->base.x, cursor.y - drag->base.y});
+    case kDragAngleMove: {
+      // Text lines of a moved text are the moved text lines.
+      const zcoord_tag from = drag->mode == kDragAngleMove ? a : drag->base;
+      bool texts = false;
+      list = movedcopy(drag->items, {cursor.x - from.x, cursor.y - from.y}, &texts);
+      if (texts) textlines(&list);
       break;
-    case kDragAngleMove:
-      list = copylist(drag->items);
-      textlines(&list);
-      move(list, {cursor.x - a.x, cursor.y - a.y});
-      break;
+    }
     case kDragRotate: {
       float d = 0.0f;
       const zcoord_tag u = unitto(a, cursor, &d);
@@ -352,12 +381,10 @@ zitem* igetdragitems_impl(const zdraginfo_tag* drag, zcoord_tag cursor) {
     case kDragRepeatMove: {
       zitem* tail = nullptr;
       const zcoord_tag step{cursor.x - a.x, cursor.y - a.y};
-      for (int32_t k = 1; k <= drag->count; ++k) {
-        zitem* copy = copylist(drag->items);
-        move(copy, {step.x * static_cast<float>(k), step.y * static_cast<float>(k)});
-        appendlist(&list, &tail, copy);
-      }
-      textlines(&list);
+      bool texts = false;
+      for (int32_t k = 1; k <= drag->count; ++k)
+        appendlist(&list, &tail, movedcopy(drag->items, {step.x * static_cast<float>(k), step.y * static_cast<float>(k)}, &texts));
+      if (texts) textlines(&list);
       break;
     }
     case kDragRepeatRotate: {
