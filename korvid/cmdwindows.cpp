@@ -608,6 +608,8 @@ void getlastbuttondown(int32_t* x, int32_t* y) {
 
 void setlastwindowkind(int kind) { gw.lastkind = kind; }
 
+int lastwindowkind() { return gw.lastkind; }
+
 void getdamagerect(int16_t* left, int16_t* top, int16_t* right, int16_t* bottom) {
   *left = gw.damage[0];
   *top = gw.damage[1];

@@ -112,6 +112,7 @@ void setinputtypeahead(const char* text, int length);
 void setlastbuttondown(int32_t x, int32_t y);
 void getlastbuttondown(int32_t* x, int32_t* y);
 void setlastwindowkind(int kind);
+int lastwindowkind();
 // The 8-bit character of an accent followed by a letter, else the letter.
 int iaddaccenttoisochar_impl(int accent, int letter);
 

@@ -27,6 +27,7 @@
 #include "core/model/work.h"
 #include "core/style/plotconvert.h"
 #include "korvid/cmdoptions.h"
+#include "korvid/cmdwindows.h"
 #include "korvid/context.h"
 #include "korvid/dragcmds.h"
 #include "korvid/dragstate.h"
@@ -758,7 +759,9 @@ void cmddrag() {
 int getdragvalue(int code, char* text, int* length, int* status) {
   text[0] = '\0';
   *length = 0;
-  if (gcmddrag.window == 0) {
+  // No value before a drag has started, unless the pointer is still in the
+  // graphics window where it ended one.
+  if (gcmddrag.window == 0 && lastwindowkind() != kWindowGraphics) {
     *status = -1;
     return *status;
   }

@@ -383,7 +383,7 @@ void compoundangle(zcoord_tag p) {
   uint8_t snapped = 0;
   zcoord_tag q{};
   const float angle = snapangle(d().end, p, d().first, &q, &snapped);
-  if (grubber.kind == kFormCS) {
+  if (d().kindcopy == kFormCS) {
     d().startangle = angle;
     d().endangle = angleinturn(angle + PI_F);
   } else {
@@ -522,14 +522,14 @@ void dragvalue(int code, float* value1, float* value2) {
       point(g.third);
       break;
     case 2:
-      angle(grubber.kind == kFormCS ? &g.endangle : &g.startangle);
+      angle(g.kindcopy == kFormCS ? &g.endangle : &g.startangle);
       break;
     case 3:
-      angle(grubber.kind == kFormCS ? &g.startangle : &g.endangle);
+      angle(g.kindcopy == kFormCS ? &g.startangle : &g.endangle);
       break;
     case 4:
       *value1 = g.failure != 0 ? 999999.9f : g.radius / per;
-      if (g.failure == 0 && grubber.kind == kFormCS) *value1 = -*value1;
+      if (g.failure == 0 && g.kindcopy == kFormCS) *value1 = -*value1;
       break;
     case 5:
       *value1 = -g.rise / per;
@@ -554,7 +554,7 @@ void dragvalue(int code, float* value1, float* value2) {
 
 bool valueblank(int code) {
   const zcmddrag& g = d();
-  const int kind = grubber.kind;
+  const int kind = g.kindcopy;
   if (kind != kFormCircle && kind != kFormArc && kind != kFormSC && kind != kFormCS) return false;
   if (g.failure != 0 && code == kDragLength) return true;
   if (kind == kFormSC || kind == kFormCS) {
@@ -695,7 +695,7 @@ void echoglyphs() {
   for (int i = 0; i < g.promptcount && i < kPromptItemsMax; ++i) {
     const zpromptitem& item = g.prompts[i];
     if (item.code == kDragLong) continue;
-    if (item.code == kDragLength && grubber.kind == kFormValue) continue;
+    if (item.code == kDragLength && g.kindcopy == kFormValue) continue;
     const int width = item.width > 0 && item.width <= 64 ? item.width : 15;
     char text[72];
     int length = 0, code = 0;

@@ -5,6 +5,7 @@
 #include "../core/model/designfixture.h"
 #include "core/lang/varstore.h"
 #include "korvid/cmdoptions.h"
+#include "korvid/cmdwindows.h"
 #include "korvid/dragcmds.h"
 #include "korvid/dragstate.h"
 #include "korvid/rubberband.h"
@@ -154,6 +155,7 @@ TEST_F(DragCmdsTest, ItemForms) {
 }
 
 TEST_F(DragCmdsTest, PromptValuesNeedARunningDrag) {
+  setlastwindowkind(kWindowText);  // the pointer last in the text window
   EXPECT_EQ(run("GETPROMPT DLENGTH VARIABLE T$ R"), "UIDMIS");
   EXPECT_EQ(run("GETPROMPT VARIABLE T$ R"), "UIDMIS");
   // A drag under way in a window.

@@ -91,7 +91,7 @@ TEST_F(DragUpdatesTest, OverrunMarksOnOneOrBothSides) {
 }
 
 TEST_F(DragUpdatesTest, FixedRadiusShorterThanHalfTheChordBlanksTheRadius) {
-  grubber.kind = kFormArc;
+  gcmddrag.kindcopy = kFormArc;
   gcmddrag.quantity = kDragToX;
   gcmddrag.first = kHoldStartAngle;
   gcmddrag.second = kHoldNone;
@@ -118,7 +118,7 @@ TEST_F(DragUpdatesTest, FixedRadiusShorterThanHalfTheChordBlanksTheRadius) {
 }
 
 TEST_F(DragUpdatesTest, EchoValuesInDocumentUnits) {
-  grubber.kind = kFormValue;
+  gcmddrag.kindcopy = kFormValue;
   gcmddrag.window = 1;
   gcmddrag.scale = 10.0f;
   gcmddrag.unitscale = 1.0f;
