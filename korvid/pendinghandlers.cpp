@@ -6,10 +6,8 @@
 #include "core/model/work.h"
 
 void cmdcheckbit() { setmsg("NOTIMP"); }
-void cmddrag() { setmsg("NOTIMP"); }
 void cmdendmenu() { setmsg("NOTIMP"); }
 void cmdget() { setmsg("NOTIMP"); }
-void cmdgetprompt() { setmsg("NOTIMP"); }
 void cmdlv() { setmsg("NOTIMP"); }
 void cmdmplot() { setmsg("NOTIMP"); }
 void cmdnow() { setmsg("NOTIMP"); }

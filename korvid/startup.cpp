@@ -53,6 +53,8 @@
 #include "korvid/settings.h"
 #include "core/graphics/images.h"
 #include "korvid/outdevices.h"
+#include "korvid/rubberband.h"
+#include "korvid/viewmarkers.h"
 #include "core/lang/runsets.h"
 
 const char* const kGuiRootMissingText =
@@ -223,6 +225,8 @@ void freecorepools() {
   freeformlevels();
   freesubroutines();
   freedictionaries();
+  freerecentitems();
+  endrubberitems();
   freemenurecords();
   freekeytables();
   freedevicescaling();

@@ -99,6 +99,7 @@ void freedocparts(zdoc_tag* doc) {
   freestdlist(doc);
   std::free(doc->extrablock);
   doc->extrablock = nullptr;
+  idelitemlist_impl(&doc->templist);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "core/model/selfilter.h"
 
 struct zitemtree;
+struct zitem;
 struct zvarrecord;      // a variable record of the language engine
 struct zruletype;       // a rule type record
 struct zdocfont;        // an entry of the font table
@@ -157,6 +158,10 @@ struct zdoc_tag {
   // Set by the front end while a view shows the document: highlighting and
   // redrawing act on shown documents only.
   uint8_t displayed;
+  // Temporary points a command leaves on the design (zero-length line items)
+  // and whether they changed since they were last shown.
+  zitem* templist;
+  uint8_t tempchanged;
   uint8_t selectionflag;        // items of the document are selected
   // Settings that the drawing and dimension commands keep and expressions
   // read back (process variables, log rewrites).

@@ -96,7 +96,9 @@ TEST_F(DispatchTest, EveryVerbReachesAHandler) {
                                  VERB_SMOOTH, VERB_TIFFREAD, VERB_VECTORISE,
 
                                  // the rebuild snapshot lies in a workspace
-                                 VERB_PASTEINIT};
+                                 VERB_PASTEINIT,
+                                 // pointer drags: a shown document, a drag under way
+                                 VERB_DRAG, VERB_GETPROMPT};
   const std::set<std::string> allowed = {"      ", "NOTIMP", "UICCOD", "UICLNK", "UICSYS",
                                          // what the written menu, pull-down and table verbs
                                          // answer to an empty command
