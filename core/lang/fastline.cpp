@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/func/builtins.h"
+#include "core/func/procvars.h"
 #include "core/lang/blockstore.h"
 #include "core/lang/compilecmd.h"
 #include "core/lang/controllevels.h"
@@ -42,7 +43,7 @@ bool samepos(const zcompilepos& a, const zcompilepos& b) {
          a.pos == b.pos && a.prevoffset == b.prevoffset && a.prevpos == b.prevpos;
 }
 
-inline bool isvalue(zfastopkind k) { return k == kFastPush || k == kFastLoad; }
+inline bool isvalue(zfastopkind k) { return k == kFastPush || k == kFastLoad || k == kFastProcVar; }
 inline bool isoperator(zfastopkind k) { return k >= kFastAdd && k <= kFastGe; }
 
 // The length of the chain of f's operations (see zfastline), 0 when they
@@ -147,6 +148,14 @@ bool decodecode(const std::string& code, int results, zfastline* f) {
         f->texts.append(reinterpret_cast<const char*>(d + 2), static_cast<size_t>(n));
         break;
       }
+      case 130:
+        // A real process variable is read when the operations run; one
+        // that has no value there (it may fail or read a device) sends the
+        // statement to its code.
+        if (d[1] < 1 || d[1] > kProcVarNumbers) return false;
+        o.kind = kFastProcVar;
+        o.key = d[1];
+        break;
       case 155: o.kind = kFastLoad; o.key = get32(d + 1); break;
       case 156: o.kind = kFastLoadText; o.key = get32(d + 1); break;
       case 157: o.kind = kFastStore; o.key = get32(d + 1); break;
@@ -180,7 +189,7 @@ bool decodecode(const std::string& code, int results, zfastline* f) {
       stored = true;
       if (o.kind == kFastStoreText) plain = false;
       else if (plain && --depth < 0) return false;
-    } else if (o.kind == kFastPush || o.kind == kFastLoad) {
+    } else if (isvalue(o.kind)) {
       if (plain && ++depth > maxdepth) maxdepth = depth;
     } else if (isoperator(o.kind)) {
       if (plain && --depth < 1) return false;
@@ -200,7 +209,18 @@ inline zvarslot* slotof(zfastop& o, zdoc_tag* doc, int16_t level) {
                         o.kind == kFastLoadText || o.kind == kFastStoreText ? VARKIND_TEXT : VARKIND_REAL);
 }
 
-inline float operandof(const zfastop& o) { return o.kind == kFastPush ? o.value : o.ref.slot->real; }
+// The value of an operand; false when a process variable has none that can
+// be read in place.
+inline bool operandof(const zfastop& o, float* v) {
+  if (o.kind == kFastPush) {
+    *v = o.value;
+  } else if (o.kind == kFastLoad) {
+    *v = o.ref.slot->real;
+  } else {
+    return pvrealvalue(o.key, v);
+  }
+  return true;
+}
 
 // One operator of the interpreter on a and b; false when it would fail
 // (division beyond the range it allows).
@@ -252,12 +272,15 @@ bool runstack(zfastline& f, const std::string& texts, int results) {
     switch (o.kind) {
       case kFastPush:
       case kFastLoad:
-        if (n >= kMaxCmdValues) {
+      case kFastProcVar: {
+        float value = 0.0f;
+        if (n >= kMaxCmdValues || !operandof(o, &value)) {
           ok = false;
           break;
         }
-        v[++n] = o.kind == kFastPush ? o.value : o.ref.slot->real;
+        v[++n] = value;
         break;
+      }
       case kFastStore:
         // The one store comes last: its value must be the statement's own.
         if (n <= vc0) {
@@ -394,12 +417,11 @@ bool runops(zfastline& f, zdoc_tag* doc, int16_t level, int results, uint32_t se
   // operand of its last operator above it.
   const zfastop* o = f.ops.data();
   const zfastop* end = o + f.chainlength;
-  float acc = operandof(*o);
+  float acc = 0.0f;
   float last = 0.0f;
-  for (++o; o < end; o += 2) {
-    last = operandof(o[0]);
-    if (!apply(o[1].kind, acc, last, &acc)) return false;
-  }
+  if (!operandof(*o, &acc)) return false;
+  for (++o; o < end; o += 2)
+    if (!operandof(o[0], &last) || !apply(o[1].kind, acc, last, &acc)) return false;
   v[vc0 + 1] = acc;
   if (f.chainlength > 1) v[vc0 + 2] = last;
   if (end != f.ops.data() + f.ops.size()) {

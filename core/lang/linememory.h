@@ -33,15 +33,18 @@ struct zsplitstate {
 
 // A statement of the language reduced to its effect: constants and texts,
 // real and text variables read and stored by key, arithmetic and
-// comparisons, and the built-in functions that work on the value stacks
-// alone, run on the value stacks as the I-code would run.
+// comparisons, the built-in functions that work on the value stacks alone
+// and the real process variables read in place, run on the value stacks as
+// the I-code would run.
 enum zfastopkind : uint8_t { kFastPush, kFastLoad, kFastStore, kFastAdd, kFastSub, kFastMult, kFastDiv,
                              kFastEq, kFastNe, kFastLt, kFastLe, kFastGt, kFastGe, kFastPushText,
-                             kFastAppendText, kFastLoadText, kFastStoreText, kFastJoin, kFastCall };
+                             kFastAppendText, kFastLoadText, kFastStoreText, kFastJoin, kFastCall,
+                             kFastProcVar };
 struct zfastop {
   zfastopkind kind;
   float value;     // kFastPush
-  int32_t key;     // loads and stores; kFastCall: the function; texts: where in the line's texts
+  int32_t key;     // loads and stores; kFastCall: the function; texts: where in the line's texts;
+                   // kFastProcVar: the process variable's number
   int16_t length;  // kFastPushText, kFastAppendText
   zslotref ref;    // the key's variable as last resolved
 };
