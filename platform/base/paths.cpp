@@ -3,7 +3,11 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+
 #include <algorithm>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/base/codepage.h"
@@ -29,35 +33,88 @@ std::vector<size_t> separators(const std::string& path) {
   return seps;
 }
 
+// What the open lookup scopes of this thread have asked: stat results (0
+// or the errno) and folder listings (false: the folder could not be read).
+struct zlookupmemo {
+  int depth = 0;
+  std::unordered_map<std::string, std::pair<int, struct stat>> stats;
+  std::unordered_map<std::string, std::pair<bool, std::vector<std::string>>> folders;
+};
+thread_local zlookupmemo gmemo;
+
 bool exists(const std::string& syspath) {
   struct stat st;
-  return ::stat(syspath.c_str(), &st) == 0;
+  return statpath(syspath, &st) == 0;
+}
+
+// The names in folder dir, false when it cannot be read.
+bool listfolder(const std::string& dir, std::vector<std::string>* names) {
+  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+  if (!d) return false;
+  while (struct dirent* e = ::readdir(d)) names->emplace_back(e->d_name);
+  ::closedir(d);
+  return true;
 }
 
 // The entry of dir whose name equals name ignoring ASCII case; an exact
 // match wins, else the first in byte order so the answer is stable.
 bool findentry(const std::string& dir, const std::string& name, std::string& found) {
-  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
-  if (!d) return false;
-  std::vector<std::string> hits;
-  while (struct dirent* e = ::readdir(d)) {
-    std::string n = e->d_name;
+  std::vector<std::string> own;
+  const std::vector<std::string>* names = &own;
+  if (gmemo.depth > 0) {
+    auto it = gmemo.folders.find(dir);
+    if (it == gmemo.folders.end()) {
+      std::pair<bool, std::vector<std::string>> listing;
+      listing.first = listfolder(dir, &listing.second);
+      it = gmemo.folders.emplace(dir, std::move(listing)).first;
+    }
+    if (!it->second.first) return false;
+    names = &it->second.second;
+  } else if (!listfolder(dir, &own)) {
+    return false;
+  }
+  std::vector<const std::string*> hits;
+  for (const std::string& n : *names) {
     if (n == name) {
-      hits.assign(1, n);
-      break;
+      found = n;
+      return true;
     }
     // UTF-8 names: ASCII folding never touches multi-byte sequences.
     if (n.size() == name.size() &&
         std::equal(n.begin(), n.end(), name.begin(), [](char a, char b) { return upperascii(a) == upperascii(b); }))
-      hits.push_back(n);
+      hits.push_back(&n);
   }
-  ::closedir(d);
   if (hits.empty()) return false;
-  found = *std::min_element(hits.begin(), hits.end());
+  found = **std::min_element(hits.begin(), hits.end(),
+                             [](const std::string* a, const std::string* b) { return *a < *b; });
   return true;
 }
 
 }  // namespace
+
+lookupscope::lookupscope() { ++gmemo.depth; }
+
+lookupscope::~lookupscope() {
+  if (--gmemo.depth > 0) return;
+  gmemo.stats.clear();
+  gmemo.folders.clear();
+}
+
+int statpath(const std::string& syspath, struct stat* st) {
+  if (gmemo.depth == 0) return ::stat(syspath.c_str(), st);
+  auto it = gmemo.stats.find(syspath);
+  if (it == gmemo.stats.end()) {
+    std::pair<int, struct stat> r{0, {}};
+    r.first = ::stat(syspath.c_str(), &r.second) == 0 ? 0 : errno;
+    it = gmemo.stats.emplace(syspath, r).first;
+  }
+  if (it->second.first != 0) {
+    errno = it->second.first;
+    return -1;
+  }
+  *st = it->second.second;
+  return 0;
+}
 
 std::string normalisepath(const std::string& path) {
   const std::string& in = path;
