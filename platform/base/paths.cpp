@@ -6,7 +6,6 @@
 #include <cerrno>
 
 #include <algorithm>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -35,12 +34,27 @@ std::vector<size_t> separators(const std::string& path) {
 
 // What the open lookup scopes of this thread have asked: stat results (0
 // or the errno) and folder listings (false: the folder could not be read).
+// A lookup asks about a few paths: they are searched in turn, and the
+// lists keep their room from one lookup to the next.
+struct zstatmemo {
+  std::string path;
+  int error;
+  struct stat st;
+};
+struct zfoldermemo {
+  std::string dir;
+  bool readable;
+  std::vector<std::string> names;
+};
 struct zlookupmemo {
   int depth = 0;
-  std::unordered_map<std::string, std::pair<int, struct stat>> stats;
-  std::unordered_map<std::string, std::pair<bool, std::vector<std::string>>> folders;
+  std::vector<zstatmemo> stats;
+  std::vector<zfoldermemo> folders;
+  std::vector<std::pair<std::string, std::string>> resolved;  // name, resolvepath's answer
 };
 thread_local zlookupmemo gmemo;
+
+std::string resolvenow(const std::string& path);
 
 bool exists(const std::string& syspath) {
   struct stat st;
@@ -62,14 +76,17 @@ bool findentry(const std::string& dir, const std::string& name, std::string& fou
   std::vector<std::string> own;
   const std::vector<std::string>* names = &own;
   if (gmemo.depth > 0) {
-    auto it = gmemo.folders.find(dir);
-    if (it == gmemo.folders.end()) {
-      std::pair<bool, std::vector<std::string>> listing;
-      listing.first = listfolder(dir, &listing.second);
-      it = gmemo.folders.emplace(dir, std::move(listing)).first;
+    const zfoldermemo* kept = nullptr;
+    for (const zfoldermemo& m : gmemo.folders)
+      if (m.dir == dir) kept = &m;
+    if (kept == nullptr) {
+      zfoldermemo m{dir, false, {}};
+      m.readable = listfolder(dir, &m.names);
+      gmemo.folders.push_back(std::move(m));
+      kept = &gmemo.folders.back();
     }
-    if (!it->second.first) return false;
-    names = &it->second.second;
+    if (!kept->readable) return false;
+    names = &kept->names;
   } else if (!listfolder(dir, &own)) {
     return false;
   }
@@ -98,21 +115,25 @@ lookupscope::~lookupscope() {
   if (--gmemo.depth > 0) return;
   gmemo.stats.clear();
   gmemo.folders.clear();
+  gmemo.resolved.clear();
 }
 
 int statpath(const std::string& syspath, struct stat* st) {
   if (gmemo.depth == 0) return ::stat(syspath.c_str(), st);
-  auto it = gmemo.stats.find(syspath);
-  if (it == gmemo.stats.end()) {
-    std::pair<int, struct stat> r{0, {}};
-    r.first = ::stat(syspath.c_str(), &r.second) == 0 ? 0 : errno;
-    it = gmemo.stats.emplace(syspath, r).first;
+  const zstatmemo* kept = nullptr;
+  for (const zstatmemo& m : gmemo.stats)
+    if (m.path == syspath) kept = &m;
+  if (kept == nullptr) {
+    zstatmemo m{syspath, 0, {}};
+    m.error = ::stat(syspath.c_str(), &m.st) == 0 ? 0 : errno;
+    gmemo.stats.push_back(std::move(m));
+    kept = &gmemo.stats.back();
   }
-  if (it->second.first != 0) {
-    errno = it->second.first;
+  if (kept->error != 0) {
+    errno = kept->error;
     return -1;
   }
-  *st = it->second.second;
+  *st = kept->st;
   return 0;
 }
 
@@ -148,6 +169,16 @@ std::string normalisepath(const std::string& path) {
 }
 
 std::string resolvepath(const std::string& path) {
+  if (gmemo.depth == 0) return resolvenow(path);
+  for (const auto& r : gmemo.resolved)
+    if (r.first == path) return r.second;
+  gmemo.resolved.emplace_back(path, resolvenow(path));
+  return gmemo.resolved.back().second;
+}
+
+namespace {
+
+std::string resolvenow(const std::string& path) {
   std::string norm = normalisepath(path);
   if (norm.empty()) return norm;
   std::string sys = tosyspath(norm);
@@ -204,6 +235,8 @@ std::string resolvepath(const std::string& path) {
   if (!exists(result)) return norm;
   return fromsyspath(result);
 }
+
+}  // namespace
 
 std::string basename(const std::string& path) {
   std::vector<size_t> seps = separators(path);
