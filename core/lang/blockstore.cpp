@@ -677,6 +677,12 @@ void writepagerun(int16_t page) {
     run[n] = next;
     data[n++] = s.pages[next];
   }
+  // A long run ends where a 16 KB piece of the file ends, the pages after
+  // it staying dirty for the next run: the system takes whole pieces of its
+  // own pages at a time far faster than pieces that start or end inside one.
+  constexpr int kPiece = 16;
+  const int end = (h.block - 1 + n) / kPiece * kPiece;
+  if (n > kPiece && end > h.block - 1) n = end - (h.block - 1);
   if (n == 1) {
     writepage(page);
     return;
