@@ -94,6 +94,7 @@ bool functionop(int function, zfastop* o) {
 bool decodecode(const std::string& code, int results, zfastline* f) {
   f->ops.clear();
   f->texts.clear();
+  f->procvars = 0;
   int depth = 0;  // values pushed, while only reals are pushed and combined
   int maxdepth = 0;
   bool plain = true;  // reals and operators only
@@ -155,6 +156,7 @@ bool decodecode(const std::string& code, int results, zfastline* f) {
         if (d[1] < 1 || d[1] > kProcVarNumbers) return false;
         o.kind = kFastProcVar;
         o.key = d[1];
+        f->procvars = 1;
         break;
       case 155: o.kind = kFastLoad; o.key = get32(d + 1); break;
       case 156: o.kind = kFastLoadText; o.key = get32(d + 1); break;
@@ -209,16 +211,18 @@ inline zvarslot* slotof(zfastop& o, zdoc_tag* doc, int16_t level) {
                         o.kind == kFastLoadText || o.kind == kFastStoreText ? VARKIND_TEXT : VARKIND_REAL);
 }
 
-// The value of an operand; false when a process variable has none that can
-// be read in place.
-inline bool operandof(const zfastop& o, float* v) {
-  if (o.kind == kFastPush) {
-    *v = o.value;
-  } else if (o.kind == kFastLoad) {
-    *v = o.ref.slot->real;
-  } else {
-    return pvrealvalue(o.key, v);
+inline float operandof(const zfastop& o) { return o.kind == kFastPush ? o.value : o.ref.slot->real; }
+
+// The value of any operand, a process variable read in place; false when
+// that one has no value that can be read so.
+inline bool readoperand(const zfastop& o, float* v) {
+  if (o.kind != kFastProcVar) {
+    *v = operandof(o);
+    return true;
   }
+  float value = 0.0f;
+  if (!pvrealvalue(o.key, &value)) return false;
+  *v = value;
   return true;
 }
 
@@ -272,9 +276,15 @@ bool runstack(zfastline& f, const std::string& texts, int results) {
     switch (o.kind) {
       case kFastPush:
       case kFastLoad:
+        if (n >= kMaxCmdValues) {
+          ok = false;
+          break;
+        }
+        v[++n] = o.kind == kFastPush ? o.value : o.ref.slot->real;
+        break;
       case kFastProcVar: {
         float value = 0.0f;
-        if (n >= kMaxCmdValues || !operandof(o, &value)) {
+        if (n >= kMaxCmdValues || !readoperand(o, &value)) {
           ok = false;
           break;
         }
@@ -390,6 +400,19 @@ bool runstack(zfastline& f, const std::string& texts, int results) {
   return true;
 }
 
+// The running value of a chain that reads process variables, and the
+// operand of its last operator; false when one has no value read in place.
+bool readchain(const zfastop* o, const zfastop* end, float* result, float* lastoperand) {
+  float acc = 0.0f;
+  float last = 0.0f;
+  if (!readoperand(*o, &acc)) return false;
+  for (++o; o < end; o += 2)
+    if (!readoperand(o[0], &last) || !apply(o[1].kind, acc, last, &acc)) return false;
+  *result = acc;
+  *lastoperand = last;
+  return true;
+}
+
 // Runs the operations on the value stacks as the interpreter would; false,
 // with no variable changed, when the interpreter would report a failure or
 // take its general path (which then pushes the same values again).
@@ -419,9 +442,15 @@ bool runops(zfastline& f, zdoc_tag* doc, int16_t level, int results, uint32_t se
   const zfastop* end = o + f.chainlength;
   float acc = 0.0f;
   float last = 0.0f;
-  if (!operandof(*o, &acc)) return false;
-  for (++o; o < end; o += 2)
-    if (!operandof(o[0], &last) || !apply(o[1].kind, acc, last, &acc)) return false;
+  if (f.procvars == 0) {
+    acc = operandof(*o);
+    for (++o; o < end; o += 2) {
+      last = operandof(o[0]);
+      if (!apply(o[1].kind, acc, last, &acc)) return false;
+    }
+  } else if (!readchain(o, end, &acc, &last)) {
+    return false;
+  }
   v[vc0 + 1] = acc;
   if (f.chainlength > 1) v[vc0 + 2] = last;
   if (end != f.ops.data() + f.ops.size()) {

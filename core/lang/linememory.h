@@ -72,6 +72,7 @@ struct zfastline {
   // an operator, then (a SET) one store; chainlength counts the operations
   // before the store. 0: any other shape.
   int16_t chainlength = 0;
+  uint8_t procvars = 0;      // a process variable is among the operations
   std::vector<zfastop> ops;
   // Every variable of ops resolved at this variable store generation for
   // this document and level: the operations' slots hold without a look.
