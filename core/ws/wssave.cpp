@@ -36,7 +36,6 @@
 #include "core/ws/wsrestore.h"
 #include "core/ws/wsvars.h"
 #include "korvid/context.h"
-#include "platform/base/closelater.h"
 
 // The temporary file of a named save: made new in the target's folder and
 // written through its own descriptor from the first block to the flush, so
@@ -393,12 +392,7 @@ void finishnamedsave(zsavetemp* temp, const std::string& target) {
     setmsg("UFATMP");
     return;
   }
-  // The file replaced keeps its blocks until its last descriptor closes:
-  // one held across the rename is closed away from the save, which need
-  // not wait for the blocks to be freed.
-  const int replaced = ::open(target.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
   const bool renamed = std::rename(temp->name, target.c_str()) == 0;
-  if (replaced >= 0) qb::closelater(replaced);
   ::close(temp->fd);
   temp->fd = -1;
   if (renamed) {
