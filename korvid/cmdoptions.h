@@ -45,6 +45,12 @@ struct zcmdoptions {
   uint8_t pickstore;     // picked points are kept as the last picked point
   uint8_t haslastpick;
   zcoord_tag lastpick;   // in document units
+  // An answer kept for a later PROmpt (KEEp): its kind and the text-window
+  // row it stands on.
+  uint8_t answerpending;
+  int16_t answerkind;
+  int16_t answerrow;
+  uint8_t promptmode;    // a PROmpt has positioned the console on its row
 };
 
 extern zcmdoptions gcmdoptions;

@@ -7,7 +7,6 @@
 
 void cmdcheckbit() { setmsg("NOTIMP"); }
 void cmdendmenu() { setmsg("NOTIMP"); }
-void cmdget() { setmsg("NOTIMP"); }
 void cmdlv() { setmsg("NOTIMP"); }
 void cmdmplot() { setmsg("NOTIMP"); }
 void cmdnow() { setmsg("NOTIMP"); }
