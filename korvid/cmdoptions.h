@@ -51,6 +51,8 @@ struct zcmdoptions {
   int16_t answerkind;
   int16_t answerrow;
   uint8_t promptmode;    // a PROmpt has positioned the console on its row
+  uint8_t menuplot;      // MPLOt may plot into the shown menu
+  uint8_t menuplotted;   // the shown menu holds a plot
 };
 
 extern zcmdoptions gcmdoptions;
