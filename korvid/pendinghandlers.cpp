@@ -10,9 +10,7 @@ void cmddrag() { setmsg("NOTIMP"); }
 void cmdendmenu() { setmsg("NOTIMP"); }
 void cmdget() { setmsg("NOTIMP"); }
 void cmdgetprompt() { setmsg("NOTIMP"); }
-void cmdlv() { setmsg("NOTIMP"); }
 void cmdmplot() { setmsg("NOTIMP"); }
-void cmdnow() { setmsg("NOTIMP"); }
 void cmdplot(zwork_tag* /*work*/) { setmsg("NOTIMP"); }
 void cmdreplot() { setmsg("NOTIMP"); }
 void cmdsmooth() { setmsg("NOTIMP"); }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/fold/foldmodel.h"
+#include "core/func/listvars.h"
 #include "core/lang/message.h"
 #include "core/mfg/layout.h"
 #include "core/lang/consoleline.h"
@@ -81,6 +82,7 @@ void freedocparts(zdoc_tag* doc) {
   ideletetree_impl(&doc->rootsection);
   // Rule type tables are made only by their own area; a document holds none
   // until it lands, and their release joins here with it.
+  freelistvarws(doc);  // a one-up workspace gives the variables back first
   freedocvars(doc);  // the variables with their texts, records and slot blocks
   freesmallrecords(doc);
   doc->ruletypes = nullptr;
@@ -259,6 +261,7 @@ void copydocrecord(const zdoc_tag* source, zdoc_tag* dest) {
   dest->listhead4 = nullptr;
   dest->ruletypes = nullptr;
   dest->extrablock = nullptr;
+  dest->listvarws = nullptr;
 }
 
 void pushdocview(zdoc_tag* doc, zview_tag* view) {

@@ -24,6 +24,7 @@ struct zlayoutentry;    // an entry of a manufacturing document's layout list
 struct zlayestim;       // the estimating context of a layout document
 struct zlongstring;
 struct zview_tag;
+struct zlistvarws;     // the one-up workspace of the list variables
 
 // Document bridging settings, set by the bridging initialiser. The record
 // belongs to the bridging code: move it to its header when that lands.
@@ -173,6 +174,17 @@ struct zdoc_tag {
   int16_t printoverlay;         // print item class whose overlay rule searches keep to; 0 none
   uint8_t newoverlayok;         // NEW/SEC over a standard overlay is no error (OPTion NEWOLAY)
   uint8_t rerun;                // RERUN level
+  // DSIZE: the dimension size as scaled to the design (dimsize is the size
+  // as given), and the extension gap, the extension length and the stroke
+  // width, each as given and as scaled (millimetres).
+  float dimsizescaled;
+  float extgap;
+  float extgapscaled;
+  float extlen;
+  float extlenscaled;
+  float swidth;
+  float swidthscaled;
+  zlistvarws* listvarws;        // null until a list variable uses a workspace
 };
 
 // Fills a document with its start values (unloaded, no tree, no variables).

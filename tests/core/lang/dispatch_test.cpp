@@ -90,7 +90,10 @@ TEST_F(DispatchTest, EveryVerbReachesAHandler) {
                                  // workspace and section verbs: a file name or a workspace
                                  VERB_CREATE, VERB_NEW, VERB_OLD, VERB_RESTORE, VERB_SAVE, VERB_SCANCFF2,
                                  VERB_SCANDDES, VERB_SECTION, VERB_UNSAVE,
-                                 VERB_LOOPWIN, VERB_MATE};
+                                 VERB_LOOPWIN, VERB_MATE,
+                                 // size settings, list variables, tables and listings
+                                 VERB_ASIZE, VERB_DSIZE, VERB_TSIZE, VERB_KMVAREXE, VERB_KMVARITEM,
+                                 VERB_READTABLE, VERB_LV, VERB_NOW};
   const std::set<std::string> allowed = {"      ", "NOTIMP", "UICCOD", "UICLNK", "UICSYS"};
   for (int code = 0; code <= kImpliedDrawVerb; ++code) {
     if (written.count(code) != 0) continue;
