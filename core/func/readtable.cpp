@@ -345,14 +345,18 @@ void cmdreadtable() {
     slot = msgok() ? currentioslot() : nullptr;
   }
   clearmsg();
-  const ztablelines lines = [slot](std::string* line) {
+  // The rest of a line longer than 132 characters comes as the next line;
+  // it is still the same line of the file.
+  bool continued = false;
+  const ztablelines lines = [slot, &continued](std::string* line) {
     if (slot == nullptr || slot->channel == nullptr || channeleof(slot->channel)) return false;
     char text[kChannelLineMax + 2];
     int16_t length = 0;
     readchannelline(slot->channel, text, &length);
     const int32_t state = channelstate(slot->channel);
     if (state != kChanOk && state != kChanOverflow) return false;
-    ++slot->linecounter;
+    if (!continued) ++slot->linecounter;
+    continued = state == kChanOverflow;
     line->assign(text, static_cast<size_t>(length > 0 ? length : 0));
     return true;
   };
