@@ -32,7 +32,7 @@ int runcommandline(const char* command) {
   return iruncommand_impl(getcurdoc(), getcurview(), nullptr, command, code);
 }
 
-const zautodimservices kRealServices{dimpointref, runcommandline};
+const zautodimservices kRealServices{dimpointref, anchorexpression, runcommandline};
 const zautodimservices* gservices = &kRealServices;
 
 // A number by the display formatter, letter D.
@@ -117,7 +117,7 @@ void setautodimservices(const zautodimservices* services) {
   gservices = services != nullptr ? services : &kRealServices;
 }
 
-bool dimsettingstext(const zdimitem* /*dim*/, bool radial, char* text, int size) {
+bool dimsettingstext(const zdimitem* dim, bool radial, char* text, int size) {
   zdoc_tag* doc = getcurdoc();
   if (doc == nullptr) return false;
   const zdimprops& d = doc->propdefaults.dim;
@@ -147,7 +147,9 @@ bool dimsettingstext(const zdimitem* /*dim*/, bool radial, char* text, int size)
   if (radial) out += " RDSUFFIX " + std::to_string(d.rsuff);
   const std::string rounding = scale <= 1.0f || d.rndval < 1 ? "" : " DIMROUND " + std::to_string(d.rndval);
   char code[16];
-  if (d.unittype == 0 && metric) {
+  if (dim != nullptr && dim->type == kDimAngular) {
+    out += " FORMAT 2";
+  } else if (d.unittype == 0 && metric) {
     formatcodetext('D', d.mmdec, d.trailz != 0, code);
     out += std::string(" FORMAT ") + code;
   } else if (d.unittype == 0) {
@@ -200,7 +202,7 @@ int autodimcommands(int oneup, int mode, const zseldata* filter, zitem* proposal
         const zcoord_tag anchor = radial ? d->pts.g : zcoord_tag{d->cell.anchorx, d->cell.anchory};
         char expr[kAnchorTextSize];
         expr[0] = '\0';
-        anchorexpression(view != nullptr ? &view->viewfilter : nullptr, 1, &extent, anchor, expr, 0);
+        gservices->anchor(view != nullptr ? &view->viewfilter : nullptr, 1, &extent, anchor, expr, 0);
         clearmsg();
         std::string full = command + " EXTEND " + expr + settings;
         full += mode == kAutoDimKeep ? std::string(" KEEP") : std::string(" CP ITEMREF ") + ref;

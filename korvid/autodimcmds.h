@@ -25,10 +25,13 @@ enum : int {
 };
 
 // The services the command builder uses, replaceable for tests: the
-// reference search of a dimension end point (dimformattexts.h) and the
-// command runner (1 when the command succeeded).
+// reference search of a dimension end point (dimformattexts.h), the anchor
+// builder (anchors.h) and the command runner (1 when the command
+// succeeded).
 struct zautodimservices {
   int (*pointref)(const zseldata* filter, int kind, zcoord_tag p, zcoord_tag q, float size, char* out);
+  int (*anchor)(const zseldata* filter, int mode, const zsize_tag* box, zcoord_tag point, char* out,
+                int boardsize);
   int (*run)(const char* command);
 };
 // null: the real services.

@@ -216,8 +216,13 @@ bool argnumber(const std::string& word, float* value) {
       setmsg("UIDINV");
       return false;
     }
-  zparsekeeper keep;
-  parsemixednumbertext(word.c_str(), 1, static_cast<int>(word.size()), value);
+  char code[6];
+  {
+    zparsekeeper keep;
+    parsemixednumbertext(word.c_str(), 1, static_cast<int>(word.size()), value);
+    std::memcpy(code, gwork->messagecode, 6);
+  }
+  std::memcpy(gwork->messagecode, code, 6);
   return msgok();
 }
 
@@ -491,21 +496,28 @@ void runkmvaritem() {
                                   filekey(ws->oneupdoc->docfilename) != filekey(file.c_str()));
   if (reload && ws->oneupdoc != nullptr) releaseoneup(design, ws);
   if (reload && c > 0) {
-    zparsekeeper keep;
+    // Reading the design runs the parser: the statement's state is kept,
+    // the reader's code is not.
+    char code[6];
     const int16_t scanpos = gwork->scanpos;
-    zdoc_tag* oneup = addembeddoc(design, file.c_str());
-    if (oneup == nullptr || oneup == design) {
-      if (msgok()) setmsg("UIFWSP");
-    } else if (oneup->rootsection == nullptr && restoredesignfile(oneup, file.c_str()) == 0) {
-      if (msgok()) setmsg("UIFWSP");
-      char code[6];
+    {
+      zparsekeeper keep;
+      zdoc_tag* oneup = addembeddoc(design, file.c_str());
+      if (oneup == nullptr || oneup == design) {
+        if (msgok()) setmsg("UIFWSP");
+      } else if (oneup->rootsection == nullptr && restoredesignfile(oneup, file.c_str()) == 0) {
+        if (msgok()) setmsg("UIFWSP");
+        char failed[6];
+        std::memcpy(failed, gwork->messagecode, 6);
+        if (oneup->usecount < 1) deletedoc(oneup);
+        std::memcpy(gwork->messagecode, failed, 6);
+      } else {
+        ++oneup->usecount;
+        ws->oneupdoc = oneup;
+      }
       std::memcpy(code, gwork->messagecode, 6);
-      if (oneup->usecount < 1) deletedoc(oneup);
-      std::memcpy(gwork->messagecode, code, 6);
-    } else {
-      ++oneup->usecount;
-      ws->oneupdoc = oneup;
     }
+    std::memcpy(gwork->messagecode, code, 6);
     gwork->scanpos = scanpos;
     if (!msgok()) return;
   }

@@ -165,8 +165,15 @@ class ztablereader {
       setmsg("UIDINV");
       return false;
     }
-    zparsekeeper keep;
-    parsemixednumbertext(word.c_str(), 1, static_cast<int>(word.size()), value);
+    // The parse runs in the command text: the statement's is kept, the
+    // parse's code is not.
+    char code[6];
+    {
+      zparsekeeper keep;
+      parsemixednumbertext(word.c_str(), 1, static_cast<int>(word.size()), value);
+      std::memcpy(code, gwork->messagecode, 6);
+    }
+    std::memcpy(gwork->messagecode, code, 6);
     return msgok();
   }
   static std::string word(const zline& l, size_t n) { return n <= l.words.size() ? l.words[n - 1] : ""; }

@@ -101,6 +101,7 @@ TEST_F(ReadTableTest, DamagedTablesEndWithTheirCodes) {
       {{"Menu: Other", "-----"}, "ZMEXIT", "End of file looking for menu 1"},
       {{"Menu: Main", "A x y", "Def", "Depth N 1 2 \xB0\xA1", "-", "-", "-----"}, "UIDINV", nullptr},
       {{"Menu: Main", "A x y", "Def", "Depth N 1 2", "-", "-", "-----"}, "UIDMIS", nullptr},
+      {{"Menu: Main", "A x y", "Def", "Depth N 1 2 3x", "-", "-", "-----"}, "UIDINV", nullptr},
   };
   for (const Case& c : cases) {
     clearmsg();
