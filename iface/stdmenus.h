@@ -55,6 +55,7 @@ void icopystandardvars(zdoc_tag* doc, const char* file);
 
 // Size of a design, rebuild sections and the last item references
 // (core/func/sizecmds.h).
+#include "core/func/sizecmds.h"
 int icalcmsize(zdoc_tag* doc, float size, float* scaled);
 void idelrebuildsecs(zdoc_tag* doc);
 int idelpastesec(zdoc_tag* doc, int item);

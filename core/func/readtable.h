@@ -30,5 +30,6 @@ using ztablelines = std::function<bool(std::string* line)>;
 // variable store's and the number reader's codes). What was created before
 // a failure stays.
 void readmenutable(zdoc_tag* doc, const zvarpath& record, const ztablelines& lines);
-// The READTABLE verb (handlers.h): the table follows the statement in the
-// command file being run.
+// The READTABLE verb itself (cmdreadtable, handlers.h) reads the table from
+// the text command file being run, from the line after its statement; the
+// statements after the last menu's end line run as usual.

@@ -20,6 +20,11 @@ class StdDefaultsTest : public StdFormTest {
     menus(1);
     setreal("L", 40);
   }
+  void TearDown() override {
+    clearmsg();
+    endlevelvars(&doc_, 0);  // "&VALUE" stays defined at the top level
+    StdFormTest::TearDown();
+  }
   // A variable of menu 1 with a formula and rounding.
   void formula(int i, const std::string& name, const std::string& form, int round = 1,
                const std::string& step = "") {
