@@ -47,6 +47,7 @@
 #include "korvid/inputevents.h"
 #include "korvid/settings.h"
 #include "korvid/startup.h"
+#include "platform/base/resources.h"
 #include "korvid/channels.h"
 #include "platform/base/codepage.h"
 #include "platform/base/registry.h"
@@ -302,6 +303,10 @@ int main(int argc, char** argv) {
 
   initcore();
   latedefaults();
+  // The program's version texts, as the desktop program hands them over.
+  const std::string version(qb::res::string(22907));
+  setversionnumber(version.c_str());
+  isetversioninfo_impl(version.c_str(), std::string(qb::res::string(22888)).c_str());
   buildsearchlist();  // EXEcute finds bare names in the current and library folders
   isetguirunning_impl(0);  // a terminal program: message texts are framed
 

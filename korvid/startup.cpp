@@ -3,6 +3,7 @@
 
 #include "core/lang/engineutil.h"
 #include "core/func/exprstate.h"
+#include "core/func/listvars.h"
 
 #include <cstdio>
 #include <cstring>
@@ -195,6 +196,7 @@ void freecorepools() {
   if (gwork != nullptr) {
     freemacros();
     dropexprlists();
+    freelistvarcache();
     // Nodes still in use go back to their pools first, so that the pool
     // releases below free them too instead of leaving them behind.
     releasescan();

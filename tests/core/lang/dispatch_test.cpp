@@ -98,7 +98,10 @@ TEST_F(DispatchTest, EveryVerbReachesAHandler) {
                                  // the rebuild snapshot lies in a workspace
                                  VERB_PASTEINIT,
                                  // pointer drags: a shown document, a drag under way
-                                 VERB_DRAG, VERB_GETPROMPT};
+                                 VERB_DRAG, VERB_GETPROMPT,
+                                 // size settings, list variables, tables and listings
+                                 VERB_ASIZE, VERB_DSIZE, VERB_TSIZE, VERB_KMVAREXE, VERB_KMVARITEM,
+                                 VERB_READTABLE, VERB_LV, VERB_NOW};
   const std::set<std::string> allowed = {"      ", "NOTIMP", "UICCOD", "UICLNK", "UICSYS",
                                          // what the written menu, pull-down and table verbs
                                          // answer to an empty command
