@@ -1,19 +1,9 @@
 #include "iface/geometry.h"
 
+#include "iface/frame.h"
 #include "core/geom/bridgedpieces.h"
 #include "core/geom/itempieces.h"
 #include "core/lang/engineutil.h"
-#include "korvid/context.h"
-
-namespace {
-// Makes the caller's pair current for the body and the default pair after.
-struct zgeomcontext {
-  zgeomcontext(zdoc_tag* doc, zview_tag* view) { isetcurrdocview(doc, view); }
-  ~zgeomcontext() { isetcurrdocview(nullptr, nullptr); }
-  zgeomcontext(const zgeomcontext&) = delete;
-  zgeomcontext& operator=(const zgeomcontext&) = delete;
-};
-}  // namespace
 
 float iatang(const zgeomline* line) { return iatang_impl(line); }
 
@@ -37,14 +27,16 @@ void iCircleItems(float distance, const zitem* list, zitem** out) { iCircleItems
 
 int inearest_secclass(zdoc_tag* doc, int16_t classcode, zcoord_tag point, const zenviron* env, int32_t unused,
                       zsecclassresult* result) {
-  zgeomcontext c(doc, nullptr);
-  return inearest_secclass_impl(doc, classcode, point, env, unused, result);
+  return frbracket(doc, nullptr, [&] {
+    return inearest_secclass_impl(doc, classcode, point, env, unused, result);
+  });
 }
 
 int inearest_image(zdoc_tag* doc, zview_tag* view, zcoord_tag point, float distance, char* text,
                    zimagepick* selection) {
-  zgeomcontext c(doc, view);
-  return inearest_image_impl(doc, view, point, distance, text, selection);
+  return frbracket(doc, view, [&] {
+    return inearest_image_impl(doc, view, point, distance, text, selection);
+  });
 }
 
 int16_t igetDocQorvelVerNum(zdoc_tag* doc) { return documentversioncode(doc); }

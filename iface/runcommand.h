@@ -6,10 +6,9 @@ struct zview_tag;
 struct zplothints;
 
 // Runs one command line with doc and view current; 1 on success (warnings
-// included), 0 on failure (the code is kept for igetlasterrorcode).
+// included), 0 on failure (the code is kept in the interface message buffer,
+// igetlasterror).
 int iruncommand(zdoc_tag* doc, zview_tag* view, zplothints* hints, const char* text);
-// The six-letter code of the last iruncommand, terminated (blank on success).
-void igetlasterrorcode(char* code7);
 // Tracing of iruncommand and of the statements it runs.
 void isettrace(int flag);
 // One interpreter step of the terminal mode; 0 once the quit verb ran.

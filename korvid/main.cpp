@@ -39,6 +39,7 @@
 #include "core/model/consoleask.h"
 #include "core/model/doc.h"
 #include "core/model/view.h"
+#include "core/ws/tempdocs.h"
 #include "core/model/work.h"
 #include "core/ws/wsrestore.h"
 #include "core/ws/wssave.h"
@@ -317,7 +318,10 @@ int main(int argc, char** argv) {
   }
   setcurdoc(&doc);
   setcurview(&view);
-  bindviewtodoc(&doc, &view);
+  // A new design, its view bound as a design window binds its view: item
+  // 100 is the first one drawn.
+  newemptydoc(&doc, "");
+  resetdocworksection(&doc, &view);
   setreportsink(reporttostderr);
   greportedfailures = 0;
 
@@ -339,7 +343,7 @@ int main(int argc, char** argv) {
     }
     setcurdoc(&doc);
     setcurview(&view);
-    bindviewtodoc(&doc, &view);
+    resetdocworksection(&doc, &view);
   }
 
   qb::StreamEventSource keyboard(0);

@@ -88,8 +88,6 @@ std::vector<std::string> splitwords(const std::string& text) {
 
 }  // namespace
 
-char glastruncode[7] = "      ";
-
 void beginreplay() { ++replaydepth; }
 void endreplay() {
   if (replaydepth > 0) --replaydepth;
@@ -148,7 +146,6 @@ int iruncommand_impl(zdoc_tag* doc, zview_tag* view, zplothints* hints, const ch
     traceline(t);
   }
   if (view != nullptr) view->hintsref = nullptr;
-  std::memcpy(glastruncode, codebuf, 6);
   return codebuf[0] == ' ' ? 1 : 0;
 }
 
