@@ -1,6 +1,8 @@
 // Exported command-line services of the core.
 #pragma once
 
+#include <cstdint>
+
 struct zdoc_tag;
 struct zview_tag;
 struct zplothints;
@@ -16,3 +18,9 @@ int iKorvidCommandProc();
 // Runs an operating-system program (no shell): 0 ran, -1 wait failed,
 // 1 not started.
 int isyscmd(const char* text, int length);
+// Another alignment of the front end: always 0.
+uint8_t igetOtherAlign();
+// 1 when a folder of the name lies below a folder of the command layer's
+// library search list (entries of the kind, or of any kind when negative);
+// no message reaches the front end.
+int ifindsubdirinsearchlist(const char* name, int kind);

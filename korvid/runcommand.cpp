@@ -138,6 +138,12 @@ int iruncommand_impl(zdoc_tag* doc, zview_tag* view, zplothints* hints, const ch
   clearmsg();
   isetcurrdocview(nullptr, nullptr);
   if (codebuf[0] == 'W') std::memset(codebuf, ' ', 6);
+  if (codebuf[0] != ' ' && line.size() <= static_cast<size_t>(kCmdTextSize)) {
+    // The failure report is done with the statement: the line stays the
+    // command text that the front end's message texts show.
+    std::memcpy(w->cmdtext, line.data(), line.size());
+    w->cmdtextlen = static_cast<int16_t>(line.size());
+  }
   w->compilepage = savedpage;
   w->compileoffset = savedoffset;
   if (tracing()) {
