@@ -79,8 +79,7 @@ void endonline(const zenddesc* s, float angle, zenddesc* e) {
   icoordbyang_impl(from, 100.0f, a, &to);
   makegeomline(&from, &to, &ray);
   zcoord_tag dir{std::cos(a), std::sin(a)};
-  zdoc_tag* doc = getcurdoc();
-  if (doc != nullptr && getdoctrapflag(doc) == 0 && target.length < kTol) {
+  if (intryblock() && target.length < kTol) {
     const zcoord_tag p{target.startx - s->x, target.starty - s->y};
     const float along = dotprod(p, dir);
     e->x = s->x + along * dir.x;
@@ -127,11 +126,14 @@ float typedunitscale() {
   return doc != nullptr ? doc->unitscale : 25.4f;
 }
 
-bool relaxedmode() {
-  if (haskey(KEY_RELAX)) return true;
-  zdoc_tag* doc = getcurdoc();
-  return doc != nullptr && getdoctrapflag(doc) == 0;
+bool intryblock() {
+  const zcontrolstate& c = gcontrol;
+  for (int k = 1; k <= c.count && k <= kControlLevels; ++k)
+    if (c.levels[k].kind == kCtlTry) return true;
+  return false;
 }
+
+bool relaxedmode() { return haskey(KEY_RELAX) || intryblock(); }
 
 void readvaluelength(int k, int v, float* out) {
   if (!msgok()) return;

@@ -53,6 +53,8 @@ void descgeom(const zenddesc* d, zcoord_tag* centre, float* radius, int* dir);
 void tangentpoints(zenddesc* s, zenddesc* e);
 // Items of the numbering room the command needs ("UILSPA" when none).
 void checknumberroom(int count);
+// True while the statement runs inside a TRY block.
+bool intryblock();
 // True while approximate solutions are accepted (RELAX, or inside TRY).
 bool relaxedmode();
 

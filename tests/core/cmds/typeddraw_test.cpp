@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "core/cmds/typeddraw.h"
 #include "core/lang/message.h"
+#include "core/lang/vocabids.h"
 #include "core/lang/parsedcmd.h"
 #include "core/mfg/bridgedata.h"
 #include "core/model/doc.h"
@@ -17,6 +19,7 @@
 #include "core/model/sectioncopy.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
+#include "core/model/undo.h"
 #include "core/model/view.h"
 #include "core/model/work.h"
 #include "core/ws/tempdocs.h"
@@ -379,6 +382,44 @@ TEST_F(TypedDraw, RuleAttributesAndBridges) {
       EXPECT_FLOAT_EQ(width_, c.width);
     }
   }
+}
+
+// A line whose bridges fail stays in the design, and its number is in the
+// open undo step already (the handler alone: the interpreter drops the step
+// of a failed statement).
+TEST_F(TypedDraw, ALineWhoseBridgesFailIsRecordedForUndo) {
+  clearcmdstate();
+  pushcmdvalue(100);
+  pushcmdvalue(0);
+  closekeyword(KEY_TO);
+  pushcmdvalue(0.001f);
+  closekeyword(KEY_WIDTH);
+  typeddraw();
+  EXPECT_TRUE(msgis("UIDINV"));
+  clearmsg();
+  clearcmdstate();
+  ASSERT_EQ(lines().size(), 1u);
+  ASSERT_NE(doc_.undo.undolist, nullptr);
+  const zundocmd* newest = doc_.undo.undolist->commands;
+  ASSERT_NE(newest, nullptr);
+  EXPECT_NE(newest->after, nullptr);
+}
+
+TEST_F(TypedDraw, AnEndOnAnotherLine) {
+  ASSERT_EQ(run("FROM -5,10 TO 50,10"), "      ");  // item 100
+  view_.lastpoint = {0, 0};
+  ASSERT_EQ(run("AT 90 TOLINE 1"), "      ");
+  std::vector<zlineitem> got = lines();
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_PT(got[1].geom.endx, got[1].geom.endy, 0, 10);
+  // Beyond the bounded line the unbounded one is met.
+  view_.lastpoint = {80, 0};
+  ASSERT_EQ(run("AT 90 TOLINE 1"), "      ");
+  got = lines();
+  EXPECT_PT(got.back().geom.endx, got.back().geom.endy, 80, 10);
+  view_.lastpoint = {0, 0};
+  EXPECT_EQ(run("AT 0 TOLINE 1"), "UILCON");
+  EXPECT_EQ(run("AT 90 TOLINE 9"), "UILNEX");
 }
 
 // Statements of random keywords and values, cut anywhere: codes only, and no
