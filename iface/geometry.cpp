@@ -17,17 +17,25 @@
 #include "core/geom/itempieces.h"
 #include "core/lang/engineutil.h"
 
-float iatang(const zgeomline* line) { return iatang_impl(line); }
-
-float ifinishang(const zgeomline* line) { return ifinishang_impl(line); }
-
-void itangentvec(const zgeomline* line, const zcoord_tag* point, zcoord_tag* out) {
-  itangentvec_impl(line, point, out);
+float iatang(const zgeomline* line) {
+  return frforward([&] { return iatang_impl(line); });
 }
 
-void icongeomline(const zconline* con, zgeomline* out) { icongeomline_impl(con, out); }
+float ifinishang(const zgeomline* line) {
+  return frforward([&] { return ifinishang_impl(line); });
+}
 
-int iadditemtolist(zitem** list, zcoord_tag p, zcoord_tag q) { return iadditemtolist_impl(list, &p, &q); }
+void itangentvec(const zgeomline* line, const zcoord_tag* point, zcoord_tag* out) {
+  frforward([&] { itangentvec_impl(line, point, out); });
+}
+
+void icongeomline(const zconline* con, zgeomline* out) {
+  frforward([&] { icongeomline_impl(con, out); });
+}
+
+int iadditemtolist(zitem** list, zcoord_tag p, zcoord_tag q) {
+  return frforward([&] { return iadditemtolist_impl(list, &p, &q); });
+}
 
 void ibridgeline(const zitem* item, int16_t mode, zitem** out) { bridgeditem(item, mode, out); }
 

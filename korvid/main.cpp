@@ -322,6 +322,9 @@ int main(int argc, char** argv) {
   // 100 is the first one drawn.
   newemptydoc(&doc, "");
   resetdocworksection(&doc, &view);
+  // The console's pair is the default one: a call that works on another
+  // document and clears the context afterwards leaves this pair current.
+  setdefaultdocview(&doc, &view);
   setreportsink(reporttostderr);
   greportedfailures = 0;
 
@@ -334,6 +337,7 @@ int main(int argc, char** argv) {
       std::fflush(stdout);
       std::fprintf(stderr, "korvid: cannot restore %s\n%s\n", opendesign.c_str(),
                    messagetext(gwork->messagecode).c_str());
+      setdefaultdocview(nullptr, nullptr);
       setcurview(nullptr);
       setcurdoc(nullptr);
       idestroydoc(&doc);
@@ -369,6 +373,7 @@ int main(int argc, char** argv) {
   setanswerlinesource(nullptr);
   qb::setinputsource(nullptr);
   setreportsink(nullptr);
+  setdefaultdocview(nullptr, nullptr);
   setcurview(nullptr);
   setcurdoc(nullptr);
   idestroydoc(&doc);

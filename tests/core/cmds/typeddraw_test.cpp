@@ -253,6 +253,51 @@ TEST_F(TypedDraw, Arcs) {
   }
 }
 
+// Arcs touching circles, fixed by a point on them or by a centre line: the
+// arc meets each given point and touches each given circle.
+TEST_F(TypedDraw, ArcsTouchingCircles) {
+  struct Case {
+    const char* text;
+    float px, py;      // a point the arc passes through
+    float qx, qy, q;   // a circle it touches (q 0: none)
+  } cases[] = {
+      {"ARC FROM 0,0 THROUGH 10,5 TCC 20,0,3", 10, 5, 20, 0, 3},
+      {"ARC FROM 0,0 RADIUS 15 TCC 20,0,3", 0, 0, 20, 0, 3},
+      {"ARC FCC 0,0,2 RADIUS 15 TO 20,0", 20, 0, 0, 0, 2},
+      {"ARC FROM 0,0 FINISH 90 RADIUS 10 TOX 10", 10, 10, 0, 0, 0},
+      {"ARC FROM 0,0 AT 0 RADIUS 10 TOX 10", 10, 10, 0, 0, 0},
+      {"ARC FROM 0,0 TO 10,0 CENTERY -5", 10, 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    TearDown();
+    SetUp();
+    ASSERT_EQ(run(c.text), "      ");
+    const std::vector<zlineitem> got = lines();
+    ASSERT_FALSE(got.empty());
+    const zgeomline* arc = nullptr;
+    for (const zlineitem& l : got)
+      if (l.geom.radius >= 0.0f && std::fabs(l.geom.sweep) < 2 * kPi - 1e-3f) arc = &l.geom;
+    ASSERT_NE(arc, nullptr);
+    const float r = arc->radius;
+    EXPECT_NEAR(std::hypot(arc->startx - arc->centrex, arc->starty - arc->centrey), r, 0.01);
+    EXPECT_NEAR(std::hypot(arc->endx - arc->centrex, arc->endy - arc->centrey), r, 0.01);
+    EXPECT_NEAR(std::hypot(c.px - arc->centrex, c.py - arc->centrey), r, 0.01);
+    if (c.q > 0) {
+      const float d = std::hypot(c.qx - arc->centrex, c.qy - arc->centrey);
+      EXPECT_TRUE(std::fabs(d - (r + c.q)) < 0.01f || std::fabs(d - std::fabs(r - c.q)) < 0.01f) << d << " " << r;
+    }
+  }
+  // A reversed line runs back to the current point.
+  TearDown();
+  SetUp();
+  ASSERT_EQ(run("TO 100,0 REVERSE"), "      ");
+  const std::vector<zlineitem> got = lines();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_PT(got[0].geom.startx, got[0].geom.starty, 100, 0);
+  EXPECT_PT(view_.lastpoint.x, view_.lastpoint.y, 0, 0);
+}
+
 TEST_F(TypedDraw, LineArcPairs) {
   ASSERT_EQ(run("SC FROM 0,0 AT 0 FINISH 90 TO 20,10"), "      ");
   std::vector<zlineitem> got = lines();
