@@ -1,18 +1,11 @@
 #include "iface/propdefaults.h"
 
+#include "iface/frame.h"
 #include "core/model/doc.h"
 #include "korvid/context.h"
 #include "korvid/newdesdoc.h"
 
 namespace {
-
-// Makes the caller's pair current for the body and the default pair after.
-struct zbracket {
-  zbracket(zdoc_tag* doc, zview_tag* view) { isetcurrdocview(doc, view); }
-  ~zbracket() { isetcurrdocview(nullptr, nullptr); }
-  zbracket(const zbracket&) = delete;
-  zbracket& operator=(const zbracket&) = delete;
-};
 
 zpropdefaults* current() {
   zdoc_tag* doc = getcurdoc();
@@ -21,17 +14,19 @@ zpropdefaults* current() {
 
 template <class T>
 void getrecord(zdoc_tag* doc, zview_tag* view, T zpropdefaults::*member, T* out) {
-  zbracket b(doc, view);
-  if (zpropdefaults* d = current(); d != nullptr && out != nullptr) *out = d->*member;
+  return frbracket(doc, view, [&] {
+    if (zpropdefaults* d = current(); d != nullptr && out != nullptr) *out = d->*member;
+  });
 }
 
 template <class T>
 bool setrecord(zdoc_tag* doc, zview_tag* view, T zpropdefaults::*member, const T* in) {
-  zbracket b(doc, view);
-  zpropdefaults* d = current();
-  if (d == nullptr || in == nullptr) return false;
-  d->*member = *in;
-  return true;
+  return frbracket(doc, view, [&] {
+    zpropdefaults* d = current();
+    if (d == nullptr || in == nullptr) return false;
+    d->*member = *in;
+    return true;
+  });
 }
 
 }  // namespace
@@ -55,16 +50,18 @@ void igetdimpropdefaults(zdoc_tag* doc, zview_tag* view, zdimprops* out) {
 }
 int isetdimpropdefaults(zdoc_tag* doc, zview_tag* view, const zdimprops* in) {
   if (!setrecord(doc, view, &zpropdefaults::dim, in)) return 0;
-  zbracket b(doc, view);
-  return loaddefaultfont(getcurdoc(), in->fontname, in->fontfile) ? 1 : 0;
+  return frbracket(doc, view, [&] {
+    return loaddefaultfont(getcurdoc(), in->fontname, in->fontfile) ? 1 : 0;
+  });
 }
 void igettextpropdefaults(zdoc_tag* doc, zview_tag* view, ztextprops* out) {
   getrecord(doc, view, &zpropdefaults::text, out);
 }
 int isettextpropdefaults(zdoc_tag* doc, zview_tag* view, const ztextprops* in) {
   if (!setrecord(doc, view, &zpropdefaults::text, in)) return 0;
-  zbracket b(doc, view);
-  return loaddefaultfont(getcurdoc(), in->fontname, in->fontfile) ? 1 : 0;
+  return frbracket(doc, view, [&] {
+    return loaddefaultfont(getcurdoc(), in->fontname, in->fontfile) ? 1 : 0;
+  });
 }
 void igetarrowpropdefaults(zdoc_tag* doc, zview_tag* view, zarrowprops* out) {
   getrecord(doc, view, &zpropdefaults::arrow, out);

@@ -39,6 +39,7 @@
 #include "core/model/consoleask.h"
 #include "core/model/doc.h"
 #include "core/model/view.h"
+#include "core/ws/tempdocs.h"
 #include "core/model/work.h"
 #include "core/ws/wsrestore.h"
 #include "core/ws/wssave.h"
@@ -322,7 +323,13 @@ int main(int argc, char** argv) {
   }
   setcurdoc(&doc);
   setcurview(&view);
-  bindviewtodoc(&doc, &view);
+  // A new design, its view bound as a design window binds its view: item
+  // 100 is the first one drawn.
+  newemptydoc(&doc, "");
+  resetdocworksection(&doc, &view);
+  // The console's pair is the default one: a call that works on another
+  // document and clears the context afterwards leaves this pair current.
+  setdefaultdocview(&doc, &view);
   setreportsink(reporttostderr);
   greportedfailures = 0;
 
@@ -335,6 +342,7 @@ int main(int argc, char** argv) {
       std::fflush(stdout);
       std::fprintf(stderr, "korvid: cannot restore %s\n%s\n", opendesign.c_str(),
                    messagetext(gwork->messagecode).c_str());
+      setdefaultdocview(nullptr, nullptr);
       setcurview(nullptr);
       setcurdoc(nullptr);
       idestroydoc(&doc);
@@ -344,7 +352,7 @@ int main(int argc, char** argv) {
     }
     setcurdoc(&doc);
     setcurview(&view);
-    bindviewtodoc(&doc, &view);
+    resetdocworksection(&doc, &view);
   }
 
   qb::StreamEventSource keyboard(0);
@@ -370,6 +378,7 @@ int main(int argc, char** argv) {
   setanswerlinesource(nullptr);
   qb::setinputsource(nullptr);
   setreportsink(nullptr);
+  setdefaultdocview(nullptr, nullptr);
   setcurview(nullptr);
   setcurdoc(nullptr);
   idestroydoc(&doc);

@@ -156,8 +156,7 @@ int iinitstartup() {
   zsearchentry* list = getsearchlist();
   zsearchentry* ordered = librariesfirst(list);
   setsearchlist(ordered);
-  char code[7] = "      ";
-  const int ok = iruncommand_impl(&doc, &view, nullptr, "EXE QORVELSTARTUP", code);
+  const int ok = iruncommand_impl(&doc, &view, nullptr, "EXE QORVELSTARTUP", gifacemsg);
   setsearchlist(list);
   freesearchentries(ordered);
   setcurdoc(nullptr);

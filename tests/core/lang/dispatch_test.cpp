@@ -49,7 +49,6 @@ TEST_F(DispatchTest, VerbsAnsweredByTheDispatcher) {
       {VERB_MREPRINT, "      "},   // no menu shown: nothing to print again
       {VERB_ZOOM, "NOTIMP"},     // handler of later work
       {VERB_BRIDEL, "NOTIMP"},
-      {kImpliedDrawVerb, "NOTIMP"},
   };
   for (const Case& c : cases) EXPECT_EQ(dispatch(c.code), c.message) << c.code;
 }
@@ -106,7 +105,9 @@ TEST_F(DispatchTest, EveryVerbReachesAHandler) {
                                          // what the written menu, pull-down and table verbs
                                          // answer to an empty command
                                          "ABFORM", "UWSCUR", "UIDMIS", "PDNORD", "NOSFRM", "UIKCON",
-                                         "UIDVAL"};
+                                         "UIDVAL",
+                                         // a drawing line without an end
+                                         "UILUND"};
   for (int code = 0; code <= kImpliedDrawVerb; ++code) {
     if (written.count(code) != 0) continue;
     clearcmdstate();
