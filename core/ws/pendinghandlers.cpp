@@ -4,12 +4,9 @@
 
 #include "core/lang/message.h"
 
-void cmdbackcolor() { setmsg("NOTIMP"); }
 void cmdbegincong() { setmsg("NOTIMP"); }
-void cmdcolor() { setmsg("NOTIMP"); }
 void cmdcongsec(zdoc_tag* /*doc*/) { setmsg("NOTIMP"); }
 void cmddictionary() { setmsg("NOTIMP"); }
 void cmdfixplot() { setmsg("NOTIMP"); }
 void cmdmatchsec() { setmsg("NOTIMP"); }
 void cmdreplace() { setmsg("NOTIMP"); }
-void cmdstroke() { setmsg("NOTIMP"); }
