@@ -4,9 +4,5 @@
 
 #include "core/lang/message.h"
 
-void cmdbegincong() { setmsg("NOTIMP"); }
-void cmdcongsec(zdoc_tag* /*doc*/) { setmsg("NOTIMP"); }
 void cmddictionary() { setmsg("NOTIMP"); }
 void cmdfixplot() { setmsg("NOTIMP"); }
-void cmdmatchsec() { setmsg("NOTIMP"); }
-void cmdreplace() { setmsg("NOTIMP"); }
