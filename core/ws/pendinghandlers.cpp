@@ -5,4 +5,3 @@
 #include "core/lang/message.h"
 
 void cmddictionary() { setmsg("NOTIMP"); }
-void cmdfixplot() { setmsg("NOTIMP"); }
