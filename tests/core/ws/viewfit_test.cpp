@@ -58,16 +58,17 @@ TEST_F(ViewFit, FixplotKeepsTheDisplayTransform) {
 
 TEST_F(ViewFit, OverlayCopiesTakeTheSwitchedOnOverlays) {
   ASSERT_EQ(run("NEW A"), "      ");
-  for (int n : {100, 200, 300}) {
+  for (int n : {200, 300, 400}) {
     zlineitem* l = newlinexy(0, static_cast<float>(n), 10, static_cast<float>(n));
     l->itemnum = static_cast<uint16_t>(n);
     additemnode(&doc_, l, doc_.rootsection, nullptr);
   }
   auto numbers = [&](zitemtree* t) {
     std::vector<int> out;
-    for (int n = 1; n <= 30000; n = nextitemnumafter(t, n, &n) > 0 ? n : 30001) {
-      if (n > 30000) break;
-      out.push_back(n);
+    int n = 0, next = 0;
+    while (nextitemnumafter(t, n, &next) > 0 && next <= 30000 && next > n) {
+      out.push_back(next);
+      n = next;
     }
     return out;
   };
@@ -76,9 +77,9 @@ TEST_F(ViewFit, OverlayCopiesTakeTheSwitchedOnOverlays) {
   copyoverlays(&doc_, &id, target);
   EXPECT_EQ(numbers(target).size(), 4u);  // the section A and three lines
   definevarbyname(&doc_, "STATE.");
-  ASSERT_EQ(settextvarbyname(&doc_, "STATE.OVSON$", "1 3 1234567890"), 1);
+  ASSERT_EQ(settextvarbyname(&doc_, "STATE.OVSON$", "2 4 1234567890"), 1);
   copyoverlays(&doc_, &id, target);
-  EXPECT_EQ(numbers(target), (std::vector<int>{100, 300}));
+  EXPECT_EQ(numbers(target), (std::vector<int>{200, 400}));
   zoverlayranges r;
   EXPECT_TRUE(overlayranges(&doc_, &r));
   EXPECT_EQ(r.count, 2);
