@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "core/geom/itemends.h"
@@ -130,23 +129,28 @@ void deleteitem(zitem* it) {
 // ---------------------------------------------------------------- endpoint grid
 
 // Item ends by cells of 0.02, so that the items near a point are found
-// without a walk over all of them.
+// without a walk over all of them: (cell, index) pairs sorted by cell.
 class zendgrid {
  public:
   void add(int index, zcoord_tag p) {
     int64_t kx = 0, ky = 0;
     if (!cell(p.x, &kx) || !cell(p.y, &ky)) return;
-    map_[key(kx, ky)].push_back(index);
+    entries_.push_back({key(kx, ky), index});
+    sorted_ = false;
   }
   template <class F>
-  void near(zcoord_tag p, F fn) const {
+  void near(zcoord_tag p, F fn) {
+    if (!sorted_) {
+      std::sort(entries_.begin(), entries_.end());
+      sorted_ = true;
+    }
     int64_t x0 = 0, x1 = 0, y0 = 0, y1 = 0;
     if (!cell(p.x - kTol, &x0) || !cell(p.x + kTol, &x1) || !cell(p.y - kTol, &y0) || !cell(p.y + kTol, &y1)) return;
     for (int64_t x = x0; x <= x1; ++x)
       for (int64_t y = y0; y <= y1; ++y) {
-        auto it = map_.find(key(x, y));
-        if (it == map_.end()) continue;
-        for (int index : it->second) fn(index);
+        const uint64_t k = key(x, y);
+        auto it = std::lower_bound(entries_.begin(), entries_.end(), std::pair<uint64_t, int>{k, -1});
+        for (; it != entries_.end() && it->first == k; ++it) fn(it->second);
       }
   }
 
@@ -157,10 +161,12 @@ class zendgrid {
     *out = static_cast<int64_t>(std::floor(static_cast<double>(v) / kCell));
     return true;
   }
+  // Cells of one row lie together, so neighbouring ends stay near in memory.
   static uint64_t key(int64_t x, int64_t y) {
-    return (static_cast<uint64_t>(x) * 0x9E3779B97F4A7C15ull) ^ static_cast<uint64_t>(y);
+    return (static_cast<uint64_t>(y) << 32) ^ (static_cast<uint64_t>(x) & 0xffffffffull);
   }
-  std::unordered_map<uint64_t, std::vector<int>> map_;
+  std::vector<std::pair<uint64_t, int>> entries_;
+  bool sorted_ = true;
 };
 
 // ---------------------------------------------------------------- collecting
