@@ -19,9 +19,6 @@ namespace {
 
 constexpr float kJoin = 0.005f;
 
-// Records waiting for reuse; they are never given back to the system.
-std::vector<zholesec*> gpool;
-
 zcoord_tag startof(const zitem* it) {
   if (it->type == ITEM_LINE) return {asline(it)->geom.startx, asline(it)->geom.starty};
   return asbezier(it)->p[0];
@@ -160,13 +157,7 @@ size_t findoutermost(const std::vector<zwaiting>& list) {
 // ---------------------------------------------------------------- records
 
 zholesec* allocholesec() {
-  zholesec* rec = nullptr;
-  if (!gpool.empty()) {
-    rec = gpool.back();
-    gpool.pop_back();
-  } else {
-    rec = new zholesec;
-  }
+  auto* rec = new zholesec;
   std::memset(static_cast<void*>(rec), 0, sizeof *rec);
   return rec;
 }
@@ -187,9 +178,7 @@ void releaseholesec(zholesec* rec) {
   if (rec == nullptr) return;
   if (rec->tree != nullptr) ideletetree_impl(&rec->tree);
   else idelitemlist_impl(&rec->items);
-  rec->items = nullptr;
-  rec->next = nullptr;
-  gpool.push_back(rec);
+  delete rec;
 }
 
 void releaseholeseclist(zholesec** list) {

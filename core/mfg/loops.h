@@ -129,13 +129,13 @@ void joinitemchains(float tolerance, zitem** list);
 void CleanUpHoleSecStruct_impl(zholesec** list);
 
 // --- Loop records of hole forming and nesting (bodies in loopnesting.cpp).
-// A record from the records' own pool, all fields cleared.
+// A new record, all fields cleared.
 zholesec* allocholesec();
 // A copy of the record's fields (section, name, class, nesting code, depth,
 // stroke) without items or tree.
 zholesec* copyholesec(const zholesec* from);
 // Frees the record's tree (with its items) or, without a tree, its items,
-// and returns the record to the pool.
+// and frees the record.
 void releaseholesec(zholesec* rec);
 void releaseholeseclist(zholesec** list);
 // The record's tree built again over its items (numbered with the automatic
@@ -160,6 +160,6 @@ void splitcontinuousruns(zholesec** list, int* count);
 // previous one's end and the last end at the first start, within 0.005);
 // the others are freed.
 void keepclosedrecords(zholesec** list);
-// Returns the records without items to the pool.
+// Frees the records without items.
 void removeemptyrecords(zholesec** list);
 

@@ -83,7 +83,7 @@ TEST_F(ViewFit, OverlayCopiesTakeTheSwitchedOnOverlays) {
   zoverlayranges r;
   EXPECT_TRUE(overlayranges(&doc_, &r));
   EXPECT_EQ(r.count, 2);
-  freeleafnode(&target);
+  ideletetree_impl(&target);
 }
 
 TEST(Contours, ShapesAroundABox) {
