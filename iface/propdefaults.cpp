@@ -1,6 +1,7 @@
 #include "iface/propdefaults.h"
 
 #include "iface/frame.h"
+#include "core/func/propdefvars.h"
 #include "core/model/doc.h"
 #include "korvid/context.h"
 #include "korvid/newdesdoc.h"
@@ -46,6 +47,9 @@ void isethatchpropdefaults(zdoc_tag* doc, zview_tag* view, const zhatchprops* in
   setrecord(doc, view, &zpropdefaults::hatch, in);
 }
 void igetdimpropdefaults(zdoc_tag* doc, zview_tag* view, zdimprops* out) {
+  frbracket(doc, view, [&] {
+    if (zpropdefaults* d = current(); d != nullptr) fixsixteenthsrounding(&d->dim);
+  });
   getrecord(doc, view, &zpropdefaults::dim, out);
 }
 int isetdimpropdefaults(zdoc_tag* doc, zview_tag* view, const zdimprops* in) {
@@ -81,3 +85,47 @@ void igetgraphicspropdefaults(zdoc_tag* doc, zview_tag* view, zgraphicsprops* ou
 void isetgraphicspropdefaults(zdoc_tag* doc, zview_tag* view, const zgraphicsprops* in) {
   setrecord(doc, view, &zpropdefaults::graphics, in);
 }
+void igetlinetypelabeldef(zdoc_tag* doc, zview_tag* view, zltlabelprops* out) {
+  getrecord(doc, view, &zpropdefaults::ltlabel, out);
+}
+void isetlinetypelabeldef(zdoc_tag* doc, zview_tag* view, const zltlabelprops* in) {
+  setrecord(doc, view, &zpropdefaults::ltlabel, in);
+}
+void igetmatedef(zdoc_tag* doc, zview_tag* view, zmatelabelprops* out) {
+  getrecord(doc, view, &zpropdefaults::matelabel, out);
+}
+void isetmatedef(zdoc_tag* doc, zview_tag* view, const zmatelabelprops* in) {
+  setrecord(doc, view, &zpropdefaults::matelabel, in);
+}
+void igetprintareadef(zdoc_tag* doc, zview_tag* view, zprintareaprops* out) {
+  getrecord(doc, view, &zpropdefaults::printarea, out);
+}
+void isetprintareadef(zdoc_tag* doc, zview_tag* view, const zprintareaprops* in) {
+  setrecord(doc, view, &zpropdefaults::printarea, in);
+}
+void igetdynamicartdef(zdoc_tag* doc, zview_tag* view, zdynamicartprops* out) {
+  getrecord(doc, view, &zpropdefaults::dynamicart, out);
+}
+void isetdynamicartdef(zdoc_tag* doc, zview_tag* view, const zdynamicartprops* in) {
+  setrecord(doc, view, &zpropdefaults::dynamicart, in);
+}
+
+// Save and restore bodies work on the current document.
+#define QB_PROPDEF_VARS(family, type)                                                  \
+  void isave##family(zdoc_tag* doc, zview_tag* view, const type* rec) {                \
+    frbracket(doc, view, [&] { isave##family##_impl(getcurdoc(), rec); });              \
+  }                                                                                     \
+  int irestore##family(zdoc_tag* doc, zview_tag* view, type* rec) {                    \
+    return frbracket(doc, view, [&] { return irestore##family##_impl(getcurdoc(), rec); }); \
+  }
+QB_PROPDEF_VARS(arrowpropdefaults, zarrowprops)
+QB_PROPDEF_VARS(dimpropdefaults, zdimprops)
+QB_PROPDEF_VARS(textpropdefaults, ztextprops)
+QB_PROPDEF_VARS(hatchpropdefaults, zhatchprops)
+QB_PROPDEF_VARS(graphicspropdefaults, zgraphicsprops)
+QB_PROPDEF_VARS(linetypelabeldef, zltlabelprops)
+QB_PROPDEF_VARS(matedef, zmatelabelprops)
+QB_PROPDEF_VARS(printareadef, zprintareaprops)
+QB_PROPDEF_VARS(dynamicartdef, zdynamicartprops)
+QB_PROPDEF_VARS(geompropdefaults, zgeomprops)
+#undef QB_PROPDEF_VARS

@@ -148,3 +148,61 @@ int idelpastesec(zdoc_tag* doc, int item) {
 int igetlastitemrefs(zdoc_tag* doc, char* text) {
   return frbracket(doc, nullptr, [&] { return igetlastitemrefs_impl(doc, text); });
 }
+
+void iinitvqmenus(zdoc_tag* doc) {
+  frbracket(doc, nullptr, [&] { iinitvqmenus_impl(doc); });
+}
+int iinitvqmenu(zdoc_tag* doc, int m, const char* title, int type) {
+  return frbracket(doc, nullptr, [&] { return iinitvqmenu_impl(doc, m, title, type); });
+}
+int iinsertvqmenu(zdoc_tag* doc, int position, const char* title, int type) {
+  return frbracket(doc, nullptr, [&] { return iinsertvqmenu_impl(doc, position, title, type); });
+}
+int irenamevqmenu(zdoc_tag* doc, int m, const char* title) {
+  return frbracket(doc, nullptr, [&] { return irenamevqmenu_impl(doc, m, title); });
+}
+int iswapvqmenus(zdoc_tag* doc, int a, int b) {
+  return frbracket(doc, nullptr, [&] { return iswapvqmenus_impl(doc, a, b); });
+}
+int iswapvqvars(zdoc_tag* doc, int m, int a, int b) {
+  return frbracket(doc, nullptr, [&] { return iswapvqvars_impl(doc, m, a, b); });
+}
+int inumbervqmenus(zdoc_tag* doc) {
+  return frbracket(doc, nullptr, [&] { return inumbervqmenus_impl(doc); });
+}
+int inumbervqvars(zdoc_tag* doc, int fromfile, int m) {
+  return frbracket(doc, nullptr, [&] { return inumbervqvars_impl(doc, fromfile, m); });
+}
+int inumbervqradiovars(zdoc_tag* doc, int fromfile, int m) {
+  return frbracket(doc, nullptr, [&] { return inumbervqradiovars_impl(doc, fromfile, m); });
+}
+int igetvqmenuname(zdoc_tag* doc, int m, zstdmenuinfo* out) {
+  return frbracket(doc, nullptr, [&] { return igetvqmenuname_impl(doc, m, out); });
+}
+int igetvqmenutype(zdoc_tag* doc, int m) {
+  return frbracket(doc, nullptr, [&] { return igetvqmenutype_impl(doc, m); });
+}
+int igetvqvarname(zdoc_tag* doc, int m, int i, char* name) {
+  return frbracket(doc, nullptr, [&] { return igetvqvarname_impl(doc, m, i, name); });
+}
+int igetvqrealvar(zdoc_tag* doc, int m, int i, float* value) {
+  return frbracket(doc, nullptr, [&] { return igetvqrealvar_impl(doc, m, i, value); });
+}
+int igetvqvartype3(zdoc_tag* doc, const char* name) {
+  return frbracket(doc, nullptr, [&] { return igetvqvartype3_impl(doc, name); });
+}
+int isetvqvartype(zdoc_tag* doc, int m, int i, int type) {
+  return frbracket(doc, nullptr, [&] { return isetvqvartype_impl(doc, m, i, type); });
+}
+int iinsertvqradiovar(zdoc_tag* doc, int m, int position, const zvqradiogroup* rec) {
+  return frbracket(doc, nullptr, [&] { return iinsertvqradiovar_impl(doc, m, position, rec); });
+}
+int isetvqradiovar(zdoc_tag* doc, int m, int g, const zvqradiogroup* rec) {
+  return frbracket(doc, nullptr, [&] { return isetvqradiovar_impl(doc, m, g, rec); });
+}
+int ibackupvqmenus(zdoc_tag* doc, int mode) {
+  return frbracket(doc, nullptr, [&] { return ibackupvqmenus_impl(doc, mode); });
+}
+void idelvqtmpfile_stdvrec(zdoc_tag* doc) {
+  frbracket(doc, nullptr, [&] { idelvqtmpfile_stdvrec_impl(doc); });
+}

@@ -60,3 +60,24 @@ int icalcmsize(zdoc_tag* doc, float size, float* scaled);
 void idelrebuildsecs(zdoc_tag* doc);
 int idelpastesec(zdoc_tag* doc, int item);
 int igetlastitemrefs(zdoc_tag* doc, char* text);
+// The menu editor's operations (core/func/vqmenus.h).
+#include "core/func/vqmenus.h"
+void iinitvqmenus(zdoc_tag* doc);
+int iinitvqmenu(zdoc_tag* doc, int m, const char* title, int type);
+int iinsertvqmenu(zdoc_tag* doc, int position, const char* title, int type);
+int irenamevqmenu(zdoc_tag* doc, int m, const char* title);
+int iswapvqmenus(zdoc_tag* doc, int a, int b);
+int iswapvqvars(zdoc_tag* doc, int m, int a, int b);
+int inumbervqmenus(zdoc_tag* doc);
+int inumbervqvars(zdoc_tag* doc, int fromfile, int m);
+int inumbervqradiovars(zdoc_tag* doc, int fromfile, int m);
+int igetvqmenuname(zdoc_tag* doc, int m, zstdmenuinfo* out);
+int igetvqmenutype(zdoc_tag* doc, int m);
+int igetvqvarname(zdoc_tag* doc, int m, int i, char* name);
+int igetvqrealvar(zdoc_tag* doc, int m, int i, float* value);
+int igetvqvartype3(zdoc_tag* doc, const char* name);
+int isetvqvartype(zdoc_tag* doc, int m, int i, int type);
+int iinsertvqradiovar(zdoc_tag* doc, int m, int position, const zvqradiogroup* rec);
+int isetvqradiovar(zdoc_tag* doc, int m, int g, const zvqradiogroup* rec);
+int ibackupvqmenus(zdoc_tag* doc, int mode);
+void idelvqtmpfile_stdvrec(zdoc_tag* doc);

@@ -84,6 +84,7 @@ struct zview_tag {
   zitem* snappoints;        // named snap points: text items (SNAPPOINT)
   char stylename[260];      // default plotting style (STYle), empty for none
   float curlength;          // length of the current item (relative drawing)
+  int32_t fixedstate[8];    // the display state fixed with the plot transform (FIXplot)
 };
 
 constexpr float kNoAngle = 1e11f;
