@@ -7,6 +7,4 @@
 
 void cmdcheckbit() { setmsg("NOTIMP"); }
 void cmdendmenu() { setmsg("NOTIMP"); }
-void cmdlv() { setmsg("NOTIMP"); }
-void cmdnow() { setmsg("NOTIMP"); }
 
