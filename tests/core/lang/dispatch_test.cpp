@@ -47,7 +47,7 @@ TEST_F(DispatchTest, VerbsAnsweredByTheDispatcher) {
       {VERB_VERSION, "      "},  // accepted without effect
       {VERB_ENDASSIST, "      "},
       {VERB_MREPRINT, "      "},   // no menu shown: nothing to print again
-      {VERB_ZOOM, "NOTIMP"},     // handler of later work
+      {VERB_ZOOM, "UIPNOC"},     // no plot to zoom
       {VERB_BRIDEL, "NOTIMP"},
   };
   for (const Case& c : cases) EXPECT_EQ(dispatch(c.code), c.message) << c.code;
@@ -107,7 +107,9 @@ TEST_F(DispatchTest, EveryVerbReachesAHandler) {
                                          "ABFORM", "UWSCUR", "UIDMIS", "PDNORD", "NOSFRM", "UIKCON",
                                          "UIDVAL",
                                          // a drawing line without an end
-                                         "UILUND"};
+                                         "UILUND",
+                                         // the plot window verbs without a plot
+                                         "UIPNOC"};
   for (int code = 0; code <= kImpliedDrawVerb; ++code) {
     if (written.count(code) != 0) continue;
     clearcmdstate();
