@@ -98,6 +98,8 @@ TEST_F(DispatchTest, EveryVerbReachesAHandler) {
                                  VERB_PASTEINIT,
                                  // pointer drags: a shown document, a drag under way
                                  VERB_DRAG, VERB_GETPROMPT,
+                                 // waits for a pointer event
+                                 VERB_WINDOW,
                                  // size settings, list variables, tables and listings
                                  VERB_ASIZE, VERB_DSIZE, VERB_TSIZE, VERB_KMVAREXE, VERB_KMVARITEM,
                                  VERB_READTABLE, VERB_LV, VERB_NOW};
