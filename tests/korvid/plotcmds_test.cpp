@@ -1,0 +1,256 @@
+// The plot and prompt commands' own logic: the plot target read from the
+// keywords, the paper offset, the device count, answer
+// fields and exit words, the pick classes, the pointer pixel of FROm, the
+// transparent PNG blend, the repaint area, and the plot window verbs
+// without a plot.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "../core/model/designfixture.h"
+#include "core/lang/compilecmd.h"
+#include "core/lang/lexer.h"
+#include "core/lang/parsedcmd.h"
+#include "core/lang/vocabids.h"
+#include "core/model/selfilter.h"
+#include "korvid/handlers.h"
+#include "korvid/plotcmds.h"
+#include "korvid/plotsetup.h"
+#include "korvid/prompts.h"
+#include "korvid/runcommand.h"
+
+namespace {
+
+class PlotCommandTest : public DesignTest {
+ protected:
+  void SetUp() override {
+    DesignTest::SetUp();
+    doc.unitscale = 1.0f;
+  }
+  void TearDown() override {
+    gwork->devicekind = 0;
+    DesignTest::TearDown();
+  }
+  // Compiles a statement as its verb reads it; the code it leaves.
+  static std::string parse(const std::string& text) {
+    clearcmdstate();
+    std::memcpy(gwork->cmdtext, text.data(), text.size());
+    gwork->cmdtextlen = static_cast<int16_t>(text.size());
+    nextword();
+    lookupverb();
+    uint8_t done = 0;
+    if (msgok()) compilecmd(kStmtCommand, 0, &done);
+    return code();
+  }
+  static std::string code() {
+    std::string c = gwork->messagecode[0] == ' ' ? std::string(6, ' ') : std::string(gwork->messagecode, 6);
+    clearmsg();
+    return c;
+  }
+  std::string run(const char* text) {
+    char result[7] = "      ";
+    iruncommand_impl(&doc, &view, nullptr, text, result);
+    clearmsg();
+    return std::string(result, 6);
+  }
+};
+
+TEST_F(PlotCommandTest, TargetsFromTheKeywords) {
+  struct Case {
+    const char* text;
+    int target;      // kind in the work record
+    int devicekind;  // 0 none, 1 EPSF, 2 named
+    const char* output;
+    int quality;     // -1: not a JPEG
+    int bitmapcount;
+  } cases[] = {
+      {"PLOT", kTargetScreen, 0, "", -1, 0},
+      {"PLOT EPSF3", kTargetDevice, 1, "EPSF3O.$$", -1, 0},
+      {"PLOT 'HPGL'", kTargetDevice, 2, "", -1, 0},
+      {"PLOT EPSF", kTargetDevice, 1, "EPSF1O.$$", -1, 0},
+      {"PLOT METAFILE", kTargetMetafile, 0, "", -1, 0},
+      {"PLOT JPEG 400 300 5 0", kTargetJpeg, 0, "", coresettings->jpegquality, 4},
+      {"PLOT JPEG 60 400 300 5 0", kTargetJpeg, 0, "", 60, 4},
+      {"PLOT PNG 400 300", kTargetPng, 0, "", -1, 2},
+      {"PLOT TIFF 10 20", kTargetTiff, 0, "", -1, 2},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(parse(c.text), "      ") << c.text;
+    zplottarget t;
+    gwork->bitmapquality = -1;
+    readplottarget(&t);
+    EXPECT_EQ(code(), "      ") << c.text;
+    EXPECT_EQ(gwork->devicekind, c.target) << c.text;
+    EXPECT_EQ(t.devicekind, c.devicekind) << c.text;
+    EXPECT_STREQ(t.outputfile, c.output) << c.text;
+    if (c.quality >= 0) {
+      EXPECT_EQ(gwork->bitmapquality, c.quality) << c.text;
+    }
+    EXPECT_EQ(t.bitmapcount, c.bitmapcount) << c.text;
+  }
+}
+
+TEST_F(PlotCommandTest, TwoDevicesAreRefused) {
+  ASSERT_EQ(parse("PLOT 'HPGL' EPSF"), "      ");
+  zplottarget t;
+  readplottarget(&t);
+  EXPECT_EQ(t.devicecount, 2);
+  openplotdevice(&t);
+  EXPECT_EQ(code(), "UIKDEV");
+}
+
+TEST_F(PlotCommandTest, PaperOffsetsStayOnThePaper) {
+  struct Case {
+    const char* text;
+    const char* code;
+  } cases[] = {
+      {"PLOT PAPER 9.9,0", "      "},  // 0.1 below the maximum
+      {"PLOT PAPER 9.95,0", "UPLPAP"},
+      {"PLOT PAPER 0,4.95", "UPLPAP"},
+      {"PLOT PAPER -0.3,0", "      "},
+      {"PLOT PAPER -0.35,0", "UPLPAP"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(parse(c.text), "      ") << c.text;
+    zplottarget t;
+    t.paper = zsize_tag{0, 10, 0, 5};
+    plotpaperoffset(&t);
+    EXPECT_EQ(code(), c.code) << c.text;
+  }
+  // With two points the second is the size from the moved origin.
+  ASSERT_EQ(parse("PLOT PAPER 1,2,3,1"), "      ");
+  zplottarget t;
+  t.paper = zsize_tag{-1, 10, -1, 5};
+  plotpaperoffset(&t);
+  EXPECT_EQ(code(), "      ");
+  EXPECT_FLOAT_EQ(t.paper.xmin, 1.0f);
+  EXPECT_FLOAT_EQ(t.paper.xmax, 3.0f);
+  EXPECT_FLOAT_EQ(t.paper.ymin, 2.0f);
+  EXPECT_FLOAT_EQ(t.paper.ymax, 1.0f);
+}
+
+TEST_F(PlotCommandTest, PlotWindowVerbsNeedAPlot) {
+  EXPECT_EQ(run("REPLOT"), "UIPNOC");
+  EXPECT_EQ(run("REZOOM"), "UIPNOC");
+  EXPECT_EQ(run("ZOOM 1,1,2,2"), "UIPNOC");
+  EXPECT_EQ(run("WINTITLE"), "UIDMIS");
+  doc.displayed = 1;
+  EXPECT_EQ(run("ZOOM 1,1,1,1"), "UIPSCA");
+  EXPECT_EQ(run("ZOOM 1,1"), "UIDMIS");
+  doc.displayed = 0;
+}
+
+TEST_F(PlotCommandTest, PlotTargetAndPenWidthReturnToZero) {
+  run("PLOT PNG 2000 1000 OUTPUT 'never.png'");
+  EXPECT_EQ(gwork->devicekind, 0);
+  EXPECT_EQ(gwork->penwidthfactor, 0.0f);
+}
+
+TEST(AnswerFields, SplitAtBlanksAndCommasOutsideBracketsAndQuotes) {
+  struct Case {
+    const char* line;
+    int count;
+    bool whole;
+    std::vector<std::string> fields;
+  } cases[] = {
+      {"1,2", 2, false, {"1", "2"}},
+      {"(1,2) 3", 2, false, {"(1,2)", "3"}},
+      {"  4   5 6", 2, false, {"4", "5 6"}},             // the last takes the rest
+      {"'a b',c", 2, false, {"'a b'", "c"}},
+      {"f((1,2),3),x", 2, false, {"f((1,2),3)", "x"}},
+      {"a, b c", 1, true, {"a, b c"}},                    // one text variable: the whole line
+      {"", 2, false, {"", ""}},
+      {",7", 2, false, {"", "7"}},
+  };
+  for (const Case& c : cases) {
+    const std::string line = c.line;
+    const auto f = splitanswer(line.data(), static_cast<int>(line.size()), c.count, c.whole);
+    ASSERT_EQ(f.size(), c.fields.size()) << c.line;
+    for (size_t i = 0; i < f.size(); ++i)
+      EXPECT_EQ(line.substr(static_cast<size_t>(f[i].start), static_cast<size_t>(f[i].end - f[i].start)),
+                c.fields[i])
+          << c.line << " " << i;
+  }
+}
+
+TEST(AnswerFields, ExitWords) {
+  for (const char* yes : {"EXI", "exit", "Exit", "\t", " exi "})
+    EXPECT_TRUE(isexitanswer(yes, static_cast<int>(std::strlen(yes)))) << yes;
+  for (const char* no : {"EX", "E", "EXITS", "EXIX", "\t\t", ""})
+    EXPECT_FALSE(isexitanswer(no, static_cast<int>(std::strlen(no)))) << no;
+}
+
+TEST(AnswerFields, RandomLinesStayInTheirBounds) {
+  std::mt19937 random(31);
+  const char alphabet[] = "ab1,( )'\"\t";
+  for (int n = 0; n < 2000; ++n) {
+    std::string line(random() % 64, ' ');
+    for (char& ch : line) ch = alphabet[random() % (sizeof alphabet - 1)];
+    const int count = 1 + static_cast<int>(random() % 5);
+    const auto f = splitanswer(line.data(), static_cast<int>(line.size()), count, false);
+    ASSERT_EQ(static_cast<int>(f.size()), count);
+    int last = 0;
+    for (const zanswerfield& x : f) {
+      ASSERT_LE(last, x.start);
+      ASSERT_LE(x.start, x.end);
+      ASSERT_LE(x.end, static_cast<int>(line.size()));
+      last = x.end;
+    }
+  }
+}
+
+TEST(PickClasses, ClassesOfThePickMarksAreLeftOutAndPutBack) {
+  zseldata filter{};
+  iinitseldata_impl(&filter);
+  zpickclasses save;
+  excludepickclasses(&filter, &save);
+  ASSERT_NE(filter.blocks, nullptr);
+  const zselblock* b = filter.blocks;
+  EXPECT_EQ(b->kind, 25);
+  EXPECT_EQ(b->u.i.rangefrom, 0);
+  EXPECT_EQ(b->u.i.rangeto, 797);
+  ASSERT_NE(b->nextrange, nullptr);
+  EXPECT_EQ(b->nextrange->u.i.rangefrom, 800);
+  EXPECT_EQ(b->nextrange->u.i.rangeto, 32767);
+  restorepickclasses(&filter, &save);
+  EXPECT_EQ(filter.blocks, nullptr);
+  idelseldata_impl(&filter);
+}
+
+TEST(PromptPointer, PixelOfAWorldPoint) {
+  int32_t x = 0, y = 0;
+  promptpixel(zcoord_tag{29.0f, 2.9f}, 400, &x, &y);
+  EXPECT_EQ(x, 100);
+  EXPECT_EQ(y, 400 - 10);
+  promptpixel(zcoord_tag{0.2f, 0.0f}, 100, &x, &y);
+  EXPECT_EQ(x, 1);  // 0.2 / 0.29 + 0.5 = 1.19, truncated
+  EXPECT_EQ(y, 100);
+}
+
+TEST(TransparentPng, AlphaIsTheLargestChannelDifference) {
+  // Pixel 1: paper (white on white, black on black) is clear; pixel 2: ink
+  // drawn the same on both is opaque; pixel 3: a half tone.
+  const uint8_t white[] = {255, 255, 255, 10, 20, 30, 200, 180, 255, 0, 0, 0};
+  const uint8_t black[] = {0, 0, 0, 10, 20, 30, 80, 100, 0, 0, 0, 0};
+  const auto out = blendbitmaps(white, black, 3, 1, 12);
+  ASSERT_EQ(out.size(), 12u);
+  EXPECT_EQ(out[3], 0);
+  EXPECT_EQ(out[7], 255);
+  EXPECT_EQ(out[4], 10);
+  EXPECT_EQ(out[11], 0);  // 255 - 255 (blue)
+  EXPECT_EQ(out[8], 200);
+  EXPECT_TRUE(blendbitmaps(nullptr, black, 3, 1, 12).empty());
+}
+
+TEST(RepaintArea, DamageIsWidenedByTwoPixelsAcrossAndOneUpAndDown) {
+  const zsize_tag a = repaintarea(10, 20, 30, 40, 100);
+  EXPECT_FLOAT_EQ(a.xmin, 8 * 0.29f);
+  EXPECT_FLOAT_EQ(a.xmax, 32 * 0.29f);
+  EXPECT_FLOAT_EQ(a.ymin, (100 - 40 - 1) * 0.29f);
+  EXPECT_FLOAT_EQ(a.ymax, (100 - 20 + 1) * 0.29f);
+}
+
+}  // namespace
