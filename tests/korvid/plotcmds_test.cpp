@@ -5,6 +5,8 @@
 // without a plot.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
 #include <random>
 #include <string>
@@ -21,6 +23,8 @@
 #include "korvid/plotsetup.h"
 #include "korvid/prompts.h"
 #include "korvid/runcommand.h"
+#include "platform/base/streaminput.h"
+#include "platform/base/windowhost.h"
 
 namespace {
 
@@ -251,6 +255,46 @@ TEST(RepaintArea, DamageIsWidenedByTwoPixelsAcrossAndOneUpAndDown) {
   EXPECT_FLOAT_EQ(a.xmax, 32 * 0.29f);
   EXPECT_FLOAT_EQ(a.ymin, (100 - 40 - 1) * 0.29f);
   EXPECT_FLOAT_EQ(a.ymax, (100 - 20 + 1) * 0.29f);
+}
+
+}  // namespace
+
+namespace {
+
+// PROmpt and GET answered by random lines typed on the keyboard: every
+// answer ends in a value, a retry or a code, never past the buffers.
+class RandomAnswersTest : public PlotCommandTest {};
+
+TEST_F(RandomAnswersTest, PromptAndGetSurviveRandomLines) {
+  std::mt19937 random(4095);
+  const char alphabet[] = "09.,+-*/()'\" \tAEXIaexi$[]";
+  std::string typed;
+  int lines = 0;
+  while (typed.size() < 40000) {
+    const size_t length = random() % 7 == 0 ? 4000 + random() % 400 : random() % 40;
+    std::string line(length, ' ');
+    for (char& ch : line) ch = alphabet[random() % (sizeof alphabet - 1)];
+    typed += line + "\n";
+    ++lines;
+  }
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  ASSERT_EQ(write(fds[1], typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+  close(fds[1]);
+  qb::StreamEventSource keyboard(fds[0]);
+  qb::setinputsource(&keyboard);
+  const uint8_t echo = gwork->echo;
+  gwork->echo = 0;
+  std::string last;
+  for (int n = 0; n < 8 * lines && last != "UIFEOF"; ++n) {
+    last = run(n % 2 == 0 ? "PROMPT 'Q' VAR PA(1) PB$ PC(2)" : "GET GA GB$");
+    EXPECT_TRUE(last == "      " || last == "UIFEOF" || last == "ZZEXIT" || last[0] == 'U' || last[0] == 'E')
+        << last;
+  }
+  EXPECT_EQ(last, "UIFEOF");
+  gwork->echo = echo;
+  qb::setinputsource(nullptr);
+  close(fds[0]);
 }
 
 }  // namespace
