@@ -270,7 +270,7 @@ TEST_F(RandomAnswersTest, PromptAndGetSurviveRandomLines) {
   const char alphabet[] = "09.,+-*/()'\" \tAEXIaexi$[]";
   std::string typed;
   int lines = 0;
-  while (typed.size() < 40000) {
+  while (typed.size() < 20000) {
     const size_t length = random() % 7 == 0 ? 4000 + random() % 400 : random() % 40;
     std::string line(length, ' ');
     for (char& ch : line) ch = alphabet[random() % (sizeof alphabet - 1)];

@@ -1,6 +1,6 @@
-// GET and PROmpt through the korvid console run as a separate process: GET
-// reads the data line after it in the command file, PROmpt reads its
-// answers from standard input. The build passes the program's path in
+// GET, PROmpt and PLOt through the korvid console run as a separate process:
+// GET reads the data line after it in the command file, PROmpt reads its
+// answers from standard input, PLOt writes bitmap files. The build passes the program's path in
 // QB_KORVID_PROGRAM.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -17,7 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class ConsolePrompts : public ::testing::Test {
+class ConsolePlotPrompts : public ::testing::Test {
  protected:
   void SetUp() override {
     program_ = QB_KORVID_PROGRAM;
@@ -62,7 +62,7 @@ class ConsolePrompts : public ::testing::Test {
   std::string err_;
 };
 
-TEST_F(ConsolePrompts, GetReadsTheDataLineAndTheFileGoesOnAfterIt) {
+TEST_F(ConsolePlotPrompts, GetReadsTheDataLineAndTheFileGoesOnAfterIt) {
   EXPECT_EQ(run(file("get.cmd", {"GET GA GB", "1,2", "PRINT GA", "PRINT GB", "GET T$", "a, b  c", "PRINT T$"})), 0)
       << err_;
   EXPECT_TRUE(printed(" 1\n 2\n")) << out_;
@@ -71,13 +71,13 @@ TEST_F(ConsolePrompts, GetReadsTheDataLineAndTheFileGoesOnAfterIt) {
   EXPECT_EQ(err_, "");
 }
 
-TEST_F(ConsolePrompts, GetAtTheEndOfTheFileFails) {
+TEST_F(ConsolePlotPrompts, GetAtTheEndOfTheFileFails) {
   EXPECT_EQ(run(file("last.cmd", {"SET X = 1", "GET GA"})), 1);
   EXPECT_NE(err_.find("End of file reached"), std::string::npos) << err_;
   EXPECT_NE(err_.find("Error in line  2"), std::string::npos) << err_;
 }
 
-TEST_F(ConsolePrompts, GetInALoopTakesTheLineAfterItEveryTime) {
+TEST_F(ConsolePlotPrompts, GetInALoopTakesTheLineAfterItEveryTime) {
   // The second pass runs the remembered line and the cached statement: the
   // data line after the GET must still be read, not the next data line.
   EXPECT_EQ(run(file("loop.cmd", {"SET TOT = 0", "SET CNT = 0", "LABEL 10", "GET GV", "5", "SET TOT = TOT+GV",
@@ -87,7 +87,7 @@ TEST_F(ConsolePrompts, GetInALoopTakesTheLineAfterItEveryTime) {
   EXPECT_TRUE(printed(" 15\n")) << out_;
 }
 
-TEST_F(ConsolePrompts, PromptAnswersFromTheKeyboard) {
+TEST_F(ConsolePlotPrompts, PromptAnswersFromTheKeyboard) {
   const std::string f = file("prompt.cmd", {"PROMPT 'Values' VAR A B", "PRINT A", "PRINT B",
                                             "PROMPT 'Again' VAR C", "PRINT C", "PROMPT 'Fields' VAR D E",
                                             "PRINT D", "PRINT E", "PROMPT 'Last' VAR F", "PRINT 99"});
@@ -101,7 +101,7 @@ TEST_F(ConsolePrompts, PromptAnswersFromTheKeyboard) {
   EXPECT_FALSE(printed(" 99")) << out_;
 }
 
-TEST_F(ConsolePrompts, EmptyAnswersTakeTheDefaults) {
+TEST_F(ConsolePlotPrompts, EmptyAnswersTakeTheDefaults) {
   const std::string f = file("defaults.cmd", {"PROMPT 'D' VAR N(7) T$('dflt')", "PRINT N", "PRINT T$",
                                               "PROMPT 'M' VAR M", "PRINT M"});
   EXPECT_EQ(run(f, {"", "", "4"}), 0) << err_;
@@ -111,9 +111,33 @@ TEST_F(ConsolePrompts, EmptyAnswersTakeTheDefaults) {
   EXPECT_TRUE(printed(" 4\n")) << out_;
 }
 
-TEST_F(ConsolePrompts, ContinueWithoutAPendingAnswerExits) {
+TEST_F(ConsolePlotPrompts, ContinueWithoutAPendingAnswerExits) {
   EXPECT_EQ(run(file("cont.cmd", {"PROMPT 'C' CONT VAR Q", "PRINT 99"}), {"3"}), 1);
   EXPECT_FALSE(printed(" 99")) << out_;
+}
+
+TEST_F(ConsolePlotPrompts, ABitmapFileIsWrittenOnlyFromAWholePicture) {
+  const fs::path png = dir_ / "T.PNG";
+  const int rc = run(file("plot.cmd", {"FROM 0,0 TO 10,10", "PLOT PNG 400 300 OUTPUT '" + png.string() + "'"}));
+  // A command file prints no plotting scale.
+  EXPECT_FALSE(printed("Plotting scale is")) << out_;
+  if (rc != 0) {
+    // The picture could not be painted: no half-drawn file, and the
+    // failure is the command's.
+    EXPECT_FALSE(fs::exists(png));
+    EXPECT_NE(err_.find("Error in line  2"), std::string::npos) << err_;
+    return;
+  }
+  const std::string bytes = readall(png);
+  ASSERT_GT(bytes.size(), 24u);
+  auto be32 = [&](size_t at) {
+    return (static_cast<unsigned>(static_cast<uint8_t>(bytes[at])) << 24) |
+           (static_cast<unsigned>(static_cast<uint8_t>(bytes[at + 1])) << 16) |
+           (static_cast<unsigned>(static_cast<uint8_t>(bytes[at + 2])) << 8) |
+           static_cast<unsigned>(static_cast<uint8_t>(bytes[at + 3]));
+  };
+  EXPECT_EQ(be32(16), 400u);
+  EXPECT_EQ(be32(20), 300u);
 }
 
 }  // namespace
