@@ -6,5 +6,4 @@
 #include "core/model/work.h"
 
 void cmdcheckbit() { setmsg("NOTIMP"); }
-void cmdendmenu() { setmsg("NOTIMP"); }
 

@@ -48,6 +48,7 @@ TEST_F(DispatchTest, VerbsAnsweredByTheDispatcher) {
       {VERB_ENDASSIST, "      "},
       {VERB_MREPRINT, "      "},   // no menu shown: nothing to print again
       {VERB_ZOOM, "UIPNOC"},     // no plot to zoom
+      {VERB_ENDMENU, "ABFORM"},  // no menu being defined
       {VERB_BRIDEL, "NOTIMP"},
   };
   for (const Case& c : cases) EXPECT_EQ(dispatch(c.code), c.message) << c.code;
