@@ -109,6 +109,12 @@ int labellength(const char* label, int size) {
   return n;
 }
 
+// A soft key's label: the first ten characters of its name.
+std::string softkeylabel(const zpulldown* pd) {
+  const int n = std::min(labellength(pd->name, std::clamp<int>(pd->namelength, 0, kPulldownNameSize)), 10);
+  return std::string(pd->name, static_cast<size_t>(n));
+}
+
 void putrowtext(int column, int row, uint8_t attribute, const char* text, int length) {
   for (int i = 0; i < length; ++i) putcell(column + i, row, attribute, text[i]);
 }
@@ -136,7 +142,11 @@ std::string itemlabel(const zformitem* it) {
   return s;
 }
 
-bool isnohelp(const zformitem* it) { return itemlabel(it).compare(0, 6, "NOHELP") == 0; }
+// An item made without help carries "NOHELP" in place of its help.
+bool isnohelp(const zformitem* it) {
+  return itemlabel(it).compare(0, 6, "NOHELP") == 0 ||
+         (it != nullptr && it->helplength >= 6 && std::memcmp(it->help, "NOHELP", 6) == 0);
+}
 
 bool hashelpaction(const zformitem* it) { return it != nullptr && it->assist.position != 0; }
 
@@ -255,12 +265,14 @@ void showitemhelp(bool echo, int i) {
   if (echo && !text.empty()) outchar(7);
 }
 
-void menuhelpkey(zmenustate* state) {
+void menuhelpkey(zmenuloopstate* state) {
   const int i = state->item;
   zformitem* it = menuitem(i);
   if (it == nullptr) return;
   const bool nohelp = isnohelp(it) && hashelpaction(it);
-  if (!nohelp && ghelpitem != i) {
+  // An item with nothing to show goes straight on to its help.
+  const bool something = (it->helplength > 0 && !isnohelp(it)) || promptarea.formmessage[0] != ' ';
+  if (!nohelp && ghelpitem != i && something) {
     showitemhelp(true, i);
     drawmenuitem(i, state->option, true);
     ghelpitem = i;
@@ -287,7 +299,8 @@ bool softkeyenabled(int key) { return key >= 1 && key <= kPulldowns && gsoftenab
 void drawsoftkey(int key, int* column) {
   const zpulldown* pd = softkey(key);
   if (pd == nullptr) return;
-  const int length = labellength(pd->entry, sizeof pd->entry);
+  const std::string label = softkeylabel(pd);
+  const int length = static_cast<int>(label.size());
   const int at = *column - length - 2;  // the marker; the label two columns on
   if (at < 2) {
     gsoftcolumn[key] = kNotShown;
@@ -299,7 +312,7 @@ void drawsoftkey(int key, int* column) {
   putcell(at - 1, 1, kMenuAttrNormal, ' ');
   putcell(at, 1, kMenuAttrNormal, marker);
   putcell(at + 1, 1, kMenuAttrNormal, ' ');
-  putrowtext(at + 2, 1, gsoftenabled[key] ? kMenuAttrSubmenu : kMenuAttrNormal, pd->entry, length);
+  putrowtext(at + 2, 1, gsoftenabled[key] ? kMenuAttrSubmenu : kMenuAttrNormal, label.data(), length);
   *column = at - 1;
 }
 
@@ -357,8 +370,8 @@ void drawtitlerow(int width) {
 
 // ---------------------------------------------------------------- moving
 
-void initmenustate(zmenustate* state) {
-  *state = zmenustate{};
+void initmenustate(zmenuloopstate* state) {
+  *state = zmenuloopstate{};
   ghelpitem = 0;
   const zform* f = currentform();
   if (f == nullptr) return;
@@ -373,7 +386,7 @@ void initmenustate(zmenustate* state) {
   state->option = it != nullptr && isradio(it) ? std::max(1, it->value) : 0;
 }
 
-void menuselect(zmenustate* state, int item) {
+void menuselect(zmenuloopstate* state, int item) {
   zform* f = currentform();
   if (f == nullptr) return;
   if (item != state->item && state->item != 0) drawmenuitem(state->item, state->option, false);
@@ -383,11 +396,11 @@ void menuselect(zmenustate* state, int item) {
   f->seedanswer = static_cast<int16_t>(controlid(item));
 }
 
-void menumove(int key, zmenustate* state, bool fromkeys) {
+void menumove(int key, zmenuloopstate* state, bool fromkeys) {
   const zform* f = currentform();
   if (f == nullptr) return;
   if (state->softkey > 0) {
-    if (key == kMenuDown || key == kMenuSoftKeys) {
+    if (key == kMenuKeyDown || key == kMenuKeySoft) {
       const int old = state->softkey;
       state->softkey = 0;
       int column = gsoftcolumn[old];
@@ -396,12 +409,12 @@ void menumove(int key, zmenustate* state, bool fromkeys) {
       drawmenuitem(state->item, state->option, true);
       return;
     }
-    if (key != kMenuLeft && key != kMenuRight) return;
+    if (key != kMenuKeyLeft && key != kMenuKeyRight) return;
     const int from = gsoftcolumn[state->softkey];
     int best = 0, bestdistance = 0;
     for (int k = 1; k <= kPulldowns; ++k) {
       if (gsoftcolumn[k] == kNotShown || k == state->softkey) continue;
-      const int d = key == kMenuRight ? gsoftcolumn[k] - from : from - gsoftcolumn[k];
+      const int d = key == kMenuKeyRight ? gsoftcolumn[k] - from : from - gsoftcolumn[k];
       if (d > 0 && (best == 0 || d < bestdistance)) {
         best = k;
         bestdistance = d;
@@ -414,7 +427,7 @@ void menumove(int key, zmenustate* state, bool fromkeys) {
     setcellattrs(gsoftcolumn[best] + 2, 1, kMenuAttrHighlight, gsoftlength[best]);
     return;
   }
-  if (key == kMenuSoftKeys) {
+  if (key == kMenuKeySoft) {
     int last = 0, lastenabled = 0;
     for (int k = 1; k <= kPulldowns; ++k) {
       if (gsoftcolumn[k] == kNotShown) continue;
@@ -432,7 +445,7 @@ void menumove(int key, zmenustate* state, bool fromkeys) {
   itemposition(state->item, state->option, &row, &column);
   int best = 0, bestoption = 0, bestscore = 0;
   const zformitem* current = menuitem(state->item);
-  const int neighbour = current == nullptr ? 0 : key == kMenuUp ? current->up : key == kMenuDown ? current->down : 0;
+  const int neighbour = current == nullptr ? 0 : key == kMenuKeyUp ? current->up : key == kMenuKeyDown ? current->down : 0;
   if (neighbour > 0 && menuitemselectable(neighbour)) {
     best = neighbour;
     const zformitem* it = menuitem(neighbour);
@@ -446,10 +459,10 @@ void menumove(int key, zmenustate* state, bool fromkeys) {
       itemposition(i, option, &r, &c);
       int score = 0;
       switch (key) {
-        case kMenuUp: score = std::abs(c - column) + 200 * (row - r) - 199; break;
-        case kMenuDown: score = std::abs(c - column) + 200 * (r - row) - 199; break;
-        case kMenuLeft: score = r == row ? column - c : 0; break;
-        case kMenuRight: score = r == row ? c - column : 0; break;
+        case kMenuKeyUp: score = std::abs(c - column) + 200 * (row - r) - 199; break;
+        case kMenuKeyDown: score = std::abs(c - column) + 200 * (r - row) - 199; break;
+        case kMenuKeyLeft: score = r == row ? column - c : 0; break;
+        case kMenuKeyRight: score = r == row ? c - column : 0; break;
         default: return;
       }
       if (score > 0 && (best == 0 || score < bestscore)) {
@@ -476,26 +489,26 @@ void menumove(int key, zmenustate* state, bool fromkeys) {
   drawmenuitem(best, bestoption, true);
 }
 
-void menukeyloop(zmenustate* state) {
+void menukeyloop(zmenuloopstate* state) {
   for (;;) {
     const int key = gkeysource();
     if (!msgok()) return;
-    if (key == kMenuLeft || key == kMenuRight || key == kMenuUp || key == kMenuDown || key == kMenuSoftKeys) {
+    if (key == kMenuKeyLeft || key == kMenuKeyRight || key == kMenuKeyUp || key == kMenuKeyDown || key == kMenuKeySoft) {
       menumove(key, state, true);
       continue;
     }
     state->key = key;
     state->status = kStepOther;
-    if (key != kMenuEnter && key != kMenuHelp) return;
+    if (key != kMenuKeyEnter && key != kMenuKeyHelp) return;
     if (state->softkey > 0) {
-      state->status = key == kMenuEnter ? kStepSoftKey : kStepNothing;
+      state->status = key == kMenuKeyEnter ? kStepSoftKey : kStepNothing;
       return;
     }
     const zformitem* it = menuitem(state->item);
     if (it == nullptr || !menuitemselectable(state->item)) {
       state->status = kStepNothing;
     } else if (it->kind == kItemCheckbox || isradio(it)) {
-      if (key == kMenuEnter) {
+      if (key == kMenuKeyEnter) {
         toggleitem(state->item, state->option);
         drawmenuitem(state->item, state->option, true);
       }
@@ -539,8 +552,8 @@ int menucommandline() {
     for (;;) {
       const int key = gkeysource();
       if (!msgok()) return -1;
-      if (key == kMenuEnter || key == '\r' || key == '\n') break;
-      if (key == kMenuLeft || key == 127) {
+      if (key == kMenuKeyEnter || key == '\r' || key == '\n') break;
+      if (key == kMenuKeyLeft || key == 127) {
         if (!command.empty()) command.pop_back();
       } else if (key >= 32 && static_cast<int>(command.size()) < kCommandMax) {
         command += static_cast<char>(key);
@@ -594,8 +607,8 @@ void tracemenupick(int i, bool softkeypick) {
     const zpulldown* pd = softkey(i);
     if (pd == nullptr) return;
     text = ";";
-    for (int c = 0; c < static_cast<int>(sizeof pd->entry); ++c)
-      if (pd->entry[c] != ' ' && pd->entry[c] != '\0') text += pd->entry[c];
+    for (char c : softkeylabel(pd))
+      if (c != ' ') text += c;
   } else {
     const zformitem* it = menuitem(i);
     if (it == nullptr) return;
@@ -618,7 +631,7 @@ void tracemenupick(int i, bool softkeypick) {
 void menuloop() {
   zform* f = currentform();
   if (f == nullptr) return;
-  zmenustate state;
+  zmenuloopstate state;
   initmenustate(&state);
   showsoftkeys();
   if (!msgok()) return;
@@ -631,19 +644,19 @@ void menuloop() {
     if (!msgok()) break;
     const int key = state.key;
     const zformitem* it = menuitem(state.item);
-    if (key == kMenuHelp || key == kMenuCommand || key == kMenuEnter) {
-      if (tracing && key == kMenuEnter && (state.status == kStepChosen || state.status == kStepSoftKey)) {
+    if (key == kMenuKeyHelp || key == kMenuKeyCommand || key == kMenuKeyEnter) {
+      if (tracing && key == kMenuKeyEnter && (state.status == kStepChosen || state.status == kStepSoftKey)) {
         tracemenupick(state.status == kStepSoftKey ? state.softkey : state.item, state.status == kStepSoftKey);
       }
     }
-    if (key == kMenuCommand) {
+    if (key == kMenuKeyCommand) {
       const int mode = menucommandline();
       state.changed = true;
       if (mode >= 0) state.ended = true;
       else if (state.item != 0) drawmenuitem(state.item, state.option, true);
-    } else if (key == kMenuHelp) {
+    } else if (key == kMenuKeyHelp) {
       if (state.softkey == 0) menuhelpkey(&state);
-    } else if (key == kMenuEnter) {
+    } else if (key == kMenuKeyEnter) {
       if (state.status == kStepSoftKey) {
         if (state.softkey == 1) {
           if (it != nullptr) menuhelpkey(&state);
@@ -658,7 +671,7 @@ void menuloop() {
         runanswer(1, state.item, controlid(state.item), &close, &start, &resume);
         state.ended = true;
       }
-    } else if (key != kMenuLocked) {
+    } else if (key != kMenuKeyLocked) {
       showcodemessage("INVKEY");
     }
     f = currentform();

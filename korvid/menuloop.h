@@ -18,15 +18,15 @@
 #include <cstdint>
 
 enum : int {
-  kMenuEnter = 3,
-  kMenuLeft = 8,
-  kMenuDown = 10,
-  kMenuRight = 28,
-  kMenuUp = 31,
-  kMenuSoftKeys = 59,
-  kMenuCommand = 62,
-  kMenuHelp = 63,
-  kMenuLocked = 22,  // a key on a data field that may not be edited
+  kMenuKeyEnter = 3,
+  kMenuKeyLeft = 8,
+  kMenuKeyDown = 10,
+  kMenuKeyRight = 28,
+  kMenuKeyUp = 31,
+  kMenuKeySoft = 59,
+  kMenuKeyCommand = 62,
+  kMenuKeyHelp = 63,
+  kMenuKeyLocked = 22,  // a key on a data field that may not be edited
 };
 
 // What one step of the loop came to.
@@ -52,7 +52,7 @@ enum : uint8_t {
   kMenuAttrSelectable = 158,
 };
 
-struct zmenustate {
+struct zmenuloopstate {
   int item = 0;      // current item (0 none)
   int option = 0;    // its radio option
   int softkey = 0;   // soft-key mode on this key when above 0
@@ -70,15 +70,15 @@ zmenukeysource setmenukeysource(zmenukeysource source);
 
 // The state of a new run over the current form: its current item (or the
 // first selectable one).
-void initmenustate(zmenustate* state);
+void initmenustate(zmenuloopstate* state);
 // Moves the highlight for a cursor key (options of radio groups only when
 // the keys come from the keyboard).
-void menumove(int key, zmenustate* state, bool fromkeys);
+void menumove(int key, zmenuloopstate* state, bool fromkeys);
 // Reads keys until one that is not a cursor key and interprets Enter and
 // "?".
-void menukeyloop(zmenustate* state);
+void menukeyloop(zmenuloopstate* state);
 // Makes the item the form's current and highlighted one.
-void menuselect(zmenustate* state, int item);
+void menuselect(zmenuloopstate* state, int item);
 // The loop of the current form until an item is chosen, a code is set or
 // the input ends.
 void menuloop();
@@ -88,7 +88,7 @@ bool menuitemselectable(int item);
 // The item's help (or the pending form message) on the prompt row.
 void showitemhelp(bool echo, int item);
 // "?" on an item: its help text first, then its help action or "NMHELP".
-void menuhelpkey(zmenustate* state);
+void menuhelpkey(zmenuloopstate* state);
 void showcodemessage(const char* code);
 void clearpromptrow();
 // Where a text of that length ends at the right of the prompt row.
