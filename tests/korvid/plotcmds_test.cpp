@@ -14,6 +14,8 @@
 
 #include "../core/model/designfixture.h"
 #include "core/lang/compilecmd.h"
+#include "core/lang/consoleline.h"
+#include "core/model/itemrefs.h"
 #include "core/lang/lexer.h"
 #include "core/lang/parsedcmd.h"
 #include "core/lang/vocabids.h"
@@ -58,6 +60,9 @@ class PlotCommandTest : public DesignTest {
     char result[7] = "      ";
     iruncommand_impl(&doc, &view, nullptr, text, result);
     clearmsg();
+    // The run makes the default pair current again.
+    setcurdoc(&doc);
+    setcurview(&view);
     return std::string(result, 6);
   }
 };
@@ -292,6 +297,65 @@ TEST_F(RandomAnswersTest, PromptAndGetSurviveRandomLines) {
         << last;
   }
   EXPECT_EQ(last, "UIFEOF");
+  gwork->echo = echo;
+  qb::setinputsource(nullptr);
+  close(fds[0]);
+}
+
+}  // namespace
+
+namespace {
+
+std::string gshown;
+void captureshown(const uint8_t* bytes, int length) { gshown.append(reinterpret_cast<const char*>(bytes), length); }
+
+// The same line picked every time.
+bool sameline(int /*mode*/, zpickresult* result, zcoord_tag* point) {
+  result->item = reinterpret_cast<zitem*>(newlinexy(0, 0, 10, 0));
+  result->node = getcurdoc()->rootsection;
+  *point = zcoord_tag{5, 0};
+  return true;
+}
+
+TEST_F(PlotCommandTest, PicksNeedAPlotAndTwoDifferentItems) {
+  EXPECT_EQ(run("PROMPT 'Q' LOOP VAR PL$"), "UIPNOC");
+  EXPECT_EQ(run("PROMPT 'Q' SELECTION VAR PL$"), "UIPNOC");
+  const zpicksource saved = setpicksource(sameline);
+  char line[kAnswerMax + 1];
+  int length = -1;
+  pickloopanswer(line, &length);
+  EXPECT_EQ(code(), "UIRERR");
+  EXPECT_EQ(length, 0);
+  setpicksource(saved);
+  // A pick list holds at most 799 items.
+  zpicklist picks;
+  for (int i = 0; i < kPickListMax; ++i) ASSERT_TRUE(picks.add("", 0, 100 * (i + 1)));
+  EXPECT_FALSE(picks.add("", 0, 100));
+  EXPECT_EQ(code(), "UIRERR");
+}
+
+TEST_F(PlotCommandTest, TheScaleQuestionKeepsTheFittedScaleOnAnEmptyAnswer) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  const std::string typed = "\nnonsense(\n3*2\n";
+  ASSERT_EQ(write(fds[1], typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+  close(fds[1]);
+  qb::StreamEventSource keyboard(fds[0]);
+  qb::setinputsource(&keyboard);
+  const uint8_t echo = gwork->echo;
+  gwork->echo = 0;
+  gshown.clear();
+  const consolesink saved = setconsolesink(captureshown);
+  EXPECT_FLOAT_EQ(askplotscale(2.5f), 2.5f);
+  EXPECT_NE(gshown.find("  Change scale [2.5] ? "), std::string::npos) << gshown;
+  // A wrong answer asks again; a value replaces the scale.
+  EXPECT_FLOAT_EQ(askplotscale(2.5f), 6.0f);
+  EXPECT_TRUE(msgok());
+  // The end of the input keeps the scale.
+  EXPECT_FLOAT_EQ(askplotscale(1.25f), 1.25f);
+  EXPECT_TRUE(msgok());
+  flushconsole();
+  setconsolesink(saved);
   gwork->echo = echo;
   qb::setinputsource(nullptr);
   close(fds[0]);
