@@ -179,6 +179,46 @@ void runsoftkey(int key) {
 
 }  // namespace
 
+// ---------------------------------------------------------------- data fields
+
+bool editdatafield(zmenuloopstate* state, int first) {
+  zformitem* it = menuitem(state->item);
+  if (it == nullptr || it->kind != kItemPrompt || it->valueline < 1) return false;
+  const int width = std::clamp<int>(it->width, 1, kScreenColumns);
+  std::string text;
+  int key = first;
+  for (;;) {
+    if (key == kMenuKeyEnter || key == '\r' || key == '\n' || key == kMenuKeyUp || key == kMenuKeyDown) break;
+    if (key == kMenuKeyLeft || key == 127) {
+      if (!text.empty()) text.pop_back();
+    } else if (key >= 32 && key != 127 && static_cast<int>(text.size()) < width) {
+      text += static_cast<char>(key);
+    }
+    fillcells(it->valuecolumn, it->valueline, kMenuAttrField, ' ', width);
+    putrowtext(it->valuecolumn, it->valueline, kMenuAttrField, text.data(), static_cast<int>(text.size()));
+    key = gkeysource();
+    if (!msgok()) return false;
+  }
+  state->key = key;
+  // The typed text becomes the item's value; a wrong answer is the form's
+  // message, shown on the prompt row.
+  zform* f = currentform();
+  f->curitem = static_cast<int16_t>(state->item);
+  int failed = 0;
+  storeanswertext(text.data(), static_cast<int>(text.size()), &failed);
+  if (!msgok()) return false;
+  int invalid = 0;
+  if (failed == 0) checkmenuitem(state->item, &invalid);
+  if (!msgok()) return false;
+  if (failed != 0 || invalid != 0) {
+    showitemhelp(true, state->item);
+    return false;
+  }
+  state->changed = true;
+  if (key == kMenuKeyUp || key == kMenuKeyDown) menumove(key, state, true);
+  return true;
+}
+
 zmenukeysource setmenukeysource(zmenukeysource source) {
   const zmenukeysource old = gkeysource;
   gkeysource = source != nullptr ? source : waitkeysource;
@@ -667,6 +707,15 @@ void menuloop() {
       } else if (state.status == kStepChosen) {
         // The form's run time carries out the answer: an action starts as
         // a level of its own, or the form closes.
+        int close = 0, start = 0, resume = 0;
+        runanswer(1, state.item, controlid(state.item), &close, &start, &resume);
+        state.ended = true;
+      }
+    } else if (it != nullptr && it->kind == kItemPrompt && state.softkey == 0 && key != kMenuKeyLocked) {
+      const bool stored = editdatafield(&state, key);
+      if (!msgok()) break;
+      // A field that took its value and has an action runs it.
+      if (stored && state.key == kMenuKeyEnter && it->action.position != 0) {
         int close = 0, start = 0, resume = 0;
         runanswer(1, state.item, controlid(state.item), &close, &start, &resume);
         state.ended = true;

@@ -77,6 +77,10 @@ void menumove(int key, zmenuloopstate* state, bool fromkeys);
 // Reads keys until one that is not a cursor key and interprets Enter and
 // "?".
 void menukeyloop(zmenuloopstate* state);
+// Edits the current data field in place from the key first on, until Enter
+// or up or down; the text becomes the item's value (true) or its message is
+// shown on the prompt row (false).
+bool editdatafield(zmenuloopstate* state, int first);
 // Makes the item the form's current and highlighted one.
 void menuselect(zmenuloopstate* state, int item);
 // The loop of the current form until an item is chosen, a code is set or

@@ -235,4 +235,39 @@ TEST_F(MenuLoopTest, EndMenuRunsTheLoopOnlyForAShownMenuOnTheConsole) {
   EXPECT_TRUE(evalcondcode(nullptr, 0));
 }
 
+TEST_F(MenuLoopTest, DataFieldsAreEditedInPlace) {
+  ASSERT_EQ(build({"DEFINE L", "MTITLE 'Box'", "MPROMPT 'Length' VARIABLE L:8:3", "CHECK 1..100",
+                   "MBUTTON 'Go'", "ENDMENU"}),
+            "");
+  form()->curitem = 1;
+  gkeys = {'1', '2', 'x', kMenuKeyLeft, kMenuKeyEnter};
+  menuloop();
+  clearmsg();
+  float first = 0;
+  getrealvarbyname(doc_, "L", &first);
+  EXPECT_EQ(first, 12.0f);
+  gkeys = {kMenuKeyDown, kMenuKeyUp, '9', '9', '9', kMenuKeyEnter};
+  menuloop();
+  EXPECT_EQ(msgcode(), "UIFEOF");
+  clearmsg();
+  // Down ended the first edit (12) and moved on; the second answer is
+  // stored and fails its check: the item is not valid and its message
+  // stands on the prompt row.
+  float l = 0;
+  getrealvarbyname(doc_, "L", &l);
+  EXPECT_EQ(l, 999.0f);
+  EXPECT_EQ(item(1)->valid, 0);
+  EXPECT_NE(row(24).find_first_not_of(' '), std::string::npos);
+  EXPECT_EQ(promptarea.rows[24].attrs[79], kMenuAttrMessage);
+  const zformitem* field = item(1);
+  EXPECT_EQ(cells(field->valueline, field->valuecolumn, 3), "999");
+}
+
+TEST_F(MenuLoopTest, ACompiledConditionLongerThanItsBlockIsRefused) {
+  std::vector<uint8_t> code(2000, 0);
+  EXPECT_FALSE(evalcondcode(code.data(), static_cast<int>(code.size())));
+  EXPECT_FALSE(msgok());
+  clearmsg();
+}
+
 }  // namespace
