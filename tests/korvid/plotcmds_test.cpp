@@ -20,6 +20,7 @@
 #include "core/lang/parsedcmd.h"
 #include "core/lang/vocabids.h"
 #include "core/model/selfilter.h"
+#include "korvid/cmdoptions.h"
 #include "korvid/handlers.h"
 #include "korvid/plotcmds.h"
 #include "korvid/plotsetup.h"
@@ -149,6 +150,11 @@ TEST_F(PlotCommandTest, PlotWindowVerbsNeedAPlot) {
   doc.displayed = 1;
   EXPECT_EQ(run("ZOOM 1,1,1,1"), "UIPSCA");
   EXPECT_EQ(run("ZOOM 1,1"), "UIDMIS");
+  EXPECT_EQ(run("ZOOM SCALE 20000"), "UIPSCA");
+  // TAB answered to the point ends the zoom quietly.
+  gcmdoptions.pending.key = 9;
+  EXPECT_EQ(run("ZOOM"), "      ");
+  EXPECT_EQ(gcmdoptions.pending.key, 0);
   doc.displayed = 0;
 }
 
