@@ -426,6 +426,14 @@ void initmenustate(zmenuloopstate* state) {
   state->option = it != nullptr && isradio(it) ? std::max(1, it->value) : 0;
 }
 
+void softkeymarker(int item) {
+  // The help key is enabled for an item with a help action.
+  gsoftenabled[1] = hashelpaction(menuitem(item));
+  const int column = gsoftcolumn[1];
+  if (column == kNotShown || column < 1 || column > menucolumns()) return;
+  putcell(column, 1, kMenuAttrNormal, gsoftenabled[1] ? '~' : '\\');
+}
+
 void menuselect(zmenuloopstate* state, int item) {
   zform* f = currentform();
   if (f == nullptr) return;
@@ -434,6 +442,7 @@ void menuselect(zmenuloopstate* state, int item) {
   drawmenuitem(item, state->option, true);
   f->curitem = static_cast<int16_t>(item);
   f->seedanswer = static_cast<int16_t>(controlid(item));
+  softkeymarker(item);
 }
 
 void menumove(int key, zmenuloopstate* state, bool fromkeys) {
@@ -675,7 +684,10 @@ void menuloop() {
   initmenustate(&state);
   showsoftkeys();
   if (!msgok()) return;
-  if (state.item != 0) drawmenuitem(state.item, state.option, true);
+  if (state.item != 0) {
+    drawmenuitem(state.item, state.option, true);
+    softkeymarker(state.item);
+  }
   const bool tracing = gtrace.tofile != 0 && gtrace.channel != nullptr;
   while (!state.ended && msgok()) {
     state.helpshown = false;

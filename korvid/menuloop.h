@@ -105,6 +105,8 @@ void showsoftkeys();
 void drawsoftkey(int key, int* column);
 int softkeycolumn(int key);   // 999 when not shown
 bool softkeyenabled(int key);
+// The help key's marker for the item: "~" when it has a help action.
+void softkeymarker(int item);
 // The title on row 1 between the form's left column and width: "UIDROW"
 // with fewer than two columns.
 void drawtitlerow(int width);
