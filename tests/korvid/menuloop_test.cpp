@@ -270,4 +270,8 @@ TEST_F(MenuLoopTest, ACompiledConditionLongerThanItsBlockIsRefused) {
   clearmsg();
 }
 
+TEST_F(MenuLoopTest, AMenuBlockInsideAnOpenOneIsRefused) {
+  EXPECT_EQ(build({"MTITLE 'Outer'", "MBUTTON 'Go'", "MTITLE 'Inner'", "MBUTTON 'Stop'", "ENDMENU"}), "AENDME");
+}
+
 }  // namespace
