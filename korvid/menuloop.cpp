@@ -22,6 +22,7 @@
 #include "core/lang/vocabids.h"
 #include "core/model/work.h"
 #include "korvid/cmdoptions.h"
+#include "korvid/cmdwindows.h"
 #include "korvid/context.h"
 #include "korvid/handlers.h"
 #include "korvid/inputevents.h"
@@ -39,6 +40,18 @@ int waitkeysource() {
 }
 
 zmenukeysource gkeysource = waitkeysource;
+
+zmenuevent readpointersource() {
+  zmenuevent e;
+  zcoord_tag point{};
+  int button = 0;
+  readpointerevent(kInputText, 0, &point, &e.key, &button, &e.column, &e.row);
+  // Column 100 and row 0 stand for the graphics window: no cell.
+  if (e.column >= 100 || e.row <= 0) e.column = e.row = 0;
+  return e;
+}
+
+zmenupointersource gpointersource = readpointersource;
 
 // Per soft key: its column on row 1 and whether its condition holds.
 int gsoftcolumn[kPulldowns + 1];
@@ -223,6 +236,12 @@ zmenukeysource setmenukeysource(zmenukeysource source) {
   const zmenukeysource old = gkeysource;
   gkeysource = source != nullptr ? source : waitkeysource;
   return old == waitkeysource ? nullptr : old;
+}
+
+zmenupointersource setmenupointersource(zmenupointersource source) {
+  const zmenupointersource old = gpointersource;
+  gpointersource = source != nullptr ? source : readpointersource;
+  return old == readpointersource ? nullptr : old;
 }
 
 int menucolumns() {
@@ -570,6 +589,93 @@ void menukeyloop(zmenuloopstate* state) {
   }
 }
 
+int menuhit(zmenuloopstate* state, int column, int row, int key) {
+  const zform* f = currentform();
+  if (f == nullptr) return kStepNothing;
+  if (row == 1) {
+    for (int k = 1; k <= kPulldowns; ++k) {
+      if (gsoftcolumn[k] == kNotShown || column < gsoftcolumn[k] || column > gsoftcolumn[k] + 1 + gsoftlength[k])
+        continue;
+      state->softkey = k;
+      return gsoftenabled[k] && key == kMenuKeyEnter ? kStepSoftKey : kStepNothing;
+    }
+    return kStepNothing;
+  }
+  for (int i = 1; i <= f->itemcount; ++i) {
+    const zformitem* it = menuitem(i);
+    if (it == nullptr) continue;
+    const int options = isradio(it) ? std::max<int>(it->choicecount, 1) : 1;
+    for (int o = 1; o <= options; ++o) {
+      const zspan s = itemspan(i, isradio(it) ? o : 0);
+      bool inside = row == s.row && column >= s.column && column < s.column + s.length;
+      if (it->kind == kItemCheckbox) inside = inside || (row == it->line && column == it->boxcolumn);
+      if (it->kind == kItemPrompt)
+        inside = inside || (row == it->valueline && column >= it->valuecolumn && column < it->valuecolumn + it->width);
+      if (!inside) continue;
+      if (!s.selectable) return kStepNothing;
+      drawmenuitem(state->item, state->option, false);
+      state->item = i;
+      state->option = isradio(it) ? o : 0;
+      drawmenuitem(i, state->option, true);
+      if ((it->kind == kItemCheckbox || isradio(it)) && key == kMenuKeyEnter) {
+        toggleitem(i, state->option);
+        drawmenuitem(i, state->option, true);
+        return kStepToggled;
+      }
+      if (it->kind == kItemCheckbox || isradio(it)) return kStepToggled;
+      menuselect(state, i);
+      return kStepChosen;
+    }
+  }
+  // Outside the items: a pick on the plot, the menu's item 201, or nothing.
+  const zdoc_tag* doc = getcurdoc();
+  if (doc != nullptr && doc->displayed != 0) return 1;
+  if (f->itemcount >= 201) return 2;
+  return kStepNothing;
+}
+
+void menumouseloop(zmenuloopstate* state) {
+  for (;;) {
+    const zmenuevent e = gpointersource();
+    if (!msgok()) return;
+    const int key = e.key;
+    if (key == kMenuKeyLeft || key == kMenuKeyRight || key == kMenuKeyUp || key == kMenuKeyDown ||
+        key == kMenuKeySoft) {
+      menumove(key, state, false);
+      continue;
+    }
+    if (e.row == 0 || (key != kMenuKeyEnter && key != kMenuKeyHelp)) {
+      // A key typed rather than clicked: as from the keyboard.
+      state->key = key;
+      state->status = kStepOther;
+      if (key != kMenuKeyEnter && key != kMenuKeyHelp) return;
+      if (state->softkey > 0) {
+        state->status = key == kMenuKeyEnter ? kStepSoftKey : kStepNothing;
+        return;
+      }
+      const zformitem* it = menuitem(state->item);
+      if (it == nullptr || !menuitemselectable(state->item)) {
+        state->status = kStepNothing;
+      } else if (it->kind == kItemCheckbox || isradio(it)) {
+        if (key == kMenuKeyEnter) {
+          toggleitem(state->item, state->option);
+          drawmenuitem(state->item, state->option, true);
+        }
+        state->status = kStepToggled;
+      } else {
+        state->status = kStepChosen;
+        menuselect(state, state->item);
+      }
+      return;
+    }
+    state->key = key;
+    state->softkey = 0;
+    state->status = menuhit(state, e.column, e.row, key);
+    if (state->status == kStepNothing && state->item != 0) drawmenuitem(state->item, state->option, true);
+    return;
+  }
+}
+
 // ---------------------------------------------------------------- the command prompt
 
 int menudisplaymode(int verb, bool typed) {
@@ -692,7 +798,11 @@ void menuloop() {
   while (!state.ended && msgok()) {
     state.helpshown = false;
     flushscreen();
-    menukeyloop(&state);
+    if (gcmdoptions.menupick != 0) {
+      menumouseloop(&state);
+    } else {
+      menukeyloop(&state);
+    }
     if (!msgok()) break;
     const int key = state.key;
     const zformitem* it = menuitem(state.item);

@@ -68,6 +68,24 @@ struct zmenuloopstate {
 using zmenukeysource = int (*)();
 zmenukeysource setmenukeysource(zmenukeysource source);
 
+// With the menu-pick flag of the command options the loop reads pointer
+// events instead: a click (Enter or "?") on a text-window cell is hit-tested
+// against the soft keys and the items; an event without a cell (a key) acts
+// as it does from the keyboard. Tests give their own source (null restores
+// readpointerevent).
+struct zmenuevent {
+  int key = 0;
+  int column = 0;  // text-window cell of a click, 0 0 none
+  int row = 0;
+};
+using zmenupointersource = zmenuevent (*)();
+zmenupointersource setmenupointersource(zmenupointersource source);
+// Hit test of a click at a cell: the step's status, with the soft key or
+// item (and option) it found in the state.
+int menuhit(zmenuloopstate* state, int column, int row, int key);
+// Reads pointer events until a click or a key that is not a cursor key.
+void menumouseloop(zmenuloopstate* state);
+
 // The state of a new run over the current form: its current item (or the
 // first selectable one).
 void initmenustate(zmenuloopstate* state);

@@ -21,6 +21,16 @@
 namespace {
 
 std::deque<int> gkeys;
+std::deque<zmenuevent> gevents;
+zmenuevent scriptedevent() {
+  if (gevents.empty()) {
+    setmsg("UIFEOF");
+    return {};
+  }
+  const zmenuevent e = gevents.front();
+  gevents.pop_front();
+  return e;
+}
 int scriptedkey() {
   if (gkeys.empty()) {
     setmsg("UIFEOF");
@@ -39,11 +49,15 @@ class MenuLoopTest : public FormFileTest {
     setmenukeysource(scriptedkey);
     savedcolumns_ = gcmdoptions.columns;
     savedlines_ = gcmdoptions.lines;
+    savedpick_ = gcmdoptions.menupick;
     gcmdoptions.columns = 80;
     gcmdoptions.lines = 24;
+    gcmdoptions.menupick = 0;
   }
   void TearDown() override {
     setmenukeysource(nullptr);
+    setmenupointersource(nullptr);
+    gcmdoptions.menupick = savedpick_;
     gcmdoptions.columns = savedcolumns_;
     gcmdoptions.lines = savedlines_;
     FormFileTest::TearDown();
@@ -56,6 +70,7 @@ class MenuLoopTest : public FormFileTest {
     return std::string(text, static_cast<size_t>(n > 0 ? n : 0));
   }
   int16_t savedcolumns_ = 0, savedlines_ = 0;
+  uint8_t savedpick_ = 0;
 };
 
 // Four items in a column: Alpha, Beta, the check box Glue and Gamma on rows
@@ -272,6 +287,54 @@ TEST_F(MenuLoopTest, ACompiledConditionLongerThanItsBlockIsRefused) {
 
 TEST_F(MenuLoopTest, AMenuBlockInsideAnOpenOneIsRefused) {
   EXPECT_EQ(build({"MTITLE 'Outer'", "MBUTTON 'Go'", "MTITLE 'Inner'", "MBUTTON 'Stop'", "ENDMENU"}), "AENDME");
+}
+
+TEST_F(MenuLoopTest, ClicksAreHitTestedAgainstItemsAndSoftKeys) {
+  ASSERT_EQ(build({"PULLDOWN 'Tools' EXECUTE 'T.CMD' ON", "DEFINE C", "MTITLE 'Box'", "MBUTTON 'Alpha'",
+                   "MBUTTON 'Beta'", "MCHECKBOX 'Glue' VARIABLE C", "MBUTTON 'Gamma'", "ENDMENU"}),
+            "");
+  form()->curitem = 1;
+  zmenuloopstate state;
+  initmenustate(&state);
+  showsoftkeys();
+  int tools = 0;
+  for (int k = 2; k <= promptarea.pdcount; ++k)
+    if (softkeycolumn(k) != 999) tools = k;
+  ASSERT_NE(tools, 0);
+  struct Case {
+    int column, row, key;
+    int status;
+    int item;
+  } cases[] = {
+      {2, 3, kMenuKeyEnter, kStepChosen, 2},   // on Beta's label
+      {30, 3, kMenuKeyEnter, kStepNothing, 2}, // beside it: nothing, Beta stays
+      {2, 4, kMenuKeyEnter, kStepToggled, 3},  // the check box toggles at once
+      {2, 5, kMenuKeyHelp, kStepChosen, 4},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(menuhit(&state, c.column, c.row, c.key), c.status) << c.column << "," << c.row;
+    EXPECT_EQ(state.item, c.item) << c.column << "," << c.row;
+  }
+  float v = 0;
+  getrealvarbyname(doc_, "C", &v);
+  EXPECT_EQ(v, 1.0f);
+  EXPECT_EQ(menuhit(&state, softkeycolumn(tools) + 2, 1, kMenuKeyEnter), kStepSoftKey);
+  EXPECT_EQ(state.softkey, tools);
+  // Through the loop: a typed key (no cell) acts as from the keyboard, a
+  // cursor key moves, a click chooses.
+  gcmdoptions.menupick = 1;
+  setmenupointersource(scriptedevent);
+  form()->curitem = 1;
+  initmenustate(&state);
+  gevents = {{kMenuKeyDown, 0, 0}, {kMenuKeyEnter, 0, 0}};
+  menumouseloop(&state);
+  EXPECT_EQ(state.status, kStepChosen);
+  EXPECT_EQ(state.item, 2);
+  gevents = {{kMenuKeyEnter, 2, 4}};
+  menumouseloop(&state);
+  EXPECT_EQ(state.status, kStepToggled);
+  getrealvarbyname(doc_, "C", &v);
+  EXPECT_EQ(v, 0.0f);
 }
 
 }  // namespace
