@@ -337,4 +337,27 @@ TEST_F(MenuLoopTest, ClicksAreHitTestedAgainstItemsAndSoftKeys) {
   EXPECT_EQ(v, 0.0f);
 }
 
+TEST_F(MenuLoopTest, PicksAreTracedAsTheyStandOnTheScreen) {
+  ASSERT_EQ(build({"PULLDOWN 'Tools' EXECUTE 'T.CMD' ON", "DEFINE L", "MTITLE 'Box'",
+                   "MPROMPT 'Length' VARIABLE L:8:3", "MBUTTON 'Go'", "ENDMENU"}),
+            "");
+  form()->curitem = 1;
+  zmenuloopstate state;
+  initmenustate(&state);
+  showsoftkeys();
+  gkeys = {kMenuKeyEnter};
+  ASSERT_TRUE(editdatafield(&state, '4'));
+  flushconsole();
+  gformoutput.clear();
+  tracemenupick(1, false);
+  int tools = 0;
+  for (int k = 2; k <= promptarea.pdcount; ++k)
+    if (softkeycolumn(k) != 999) tools = k;
+  tracemenupick(tools, true);
+  flushconsole();
+  EXPECT_NE(gformoutput.find("!Length"), std::string::npos) << gformoutput;
+  EXPECT_NE(gformoutput.find("4"), std::string::npos) << gformoutput;
+  EXPECT_NE(gformoutput.find("!;Tools"), std::string::npos) << gformoutput;
+}
+
 }  // namespace

@@ -112,6 +112,15 @@ TEST_F(PlotCommandTest, TwoDevicesAreRefused) {
   EXPECT_EQ(code(), "UIKDEV");
 }
 
+TEST_F(PlotCommandTest, ClosingAChannelKeepsTheEarlierCode) {
+  setmsg("UIKDEV");
+  zdevchannel* none = nullptr;
+  closechannelkeepcode(&none);
+  EXPECT_EQ(code(), "UIKDEV");
+  closechannelkeepcode(&none);
+  EXPECT_EQ(code(), "      ");
+}
+
 TEST_F(PlotCommandTest, PaperOffsetsStayOnThePaper) {
   struct Case {
     const char* text;
