@@ -754,6 +754,14 @@ int menucommandline() {
   return mode;
 }
 
+void menucontinue() {
+  newline();
+  const std::string text = messagetext("HECONT");
+  outbytes(text.data(), static_cast<int>(text.size()));
+  flushconsole();
+  gkeysource();
+}
+
 // ---------------------------------------------------------------- tracing
 
 void tracemenupick(int i, bool softkeypick) {

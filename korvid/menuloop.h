@@ -137,6 +137,9 @@ int menucommandline();
 // answer).
 int menudisplaymode(int verb, bool typed);
 
+// The "HECONT" text after a line end, then one key.
+void menucontinue();
+
 // "!" and the pick on the trace output: ";" and the soft key's label, or
 // the item's label with a data field's text.
 void tracemenupick(int item, bool softkey);

@@ -358,6 +358,12 @@ TEST_F(MenuLoopTest, PicksAreTracedAsTheyStandOnTheScreen) {
   EXPECT_NE(gformoutput.find("!Length"), std::string::npos) << gformoutput;
   EXPECT_NE(gformoutput.find("4"), std::string::npos) << gformoutput;
   EXPECT_NE(gformoutput.find("!;Tools"), std::string::npos) << gformoutput;
+  // Help pages end waiting for a key.
+  gformoutput.clear();
+  gkeys = {'x', 'y'};
+  menucontinue();
+  EXPECT_NE(gformoutput.find(messagetext("HECONT")), std::string::npos) << gformoutput;
+  EXPECT_EQ(gkeys.size(), 1u);
 }
 
 }  // namespace
