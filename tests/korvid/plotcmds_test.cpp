@@ -112,6 +112,37 @@ TEST_F(PlotCommandTest, TwoDevicesAreRefused) {
   EXPECT_EQ(code(), "UIKDEV");
 }
 
+TEST_F(PlotCommandTest, DevicesAndMetafilesNeverEnlarge) {
+  addline(doc.rootsection, 100, 0, 0, 10, 5);
+  zseldata filter{};
+  iinitseldata_impl(&filter);
+  struct Case {
+    int kind;
+    zsize_tag paper;
+    float scale;
+  } cases[] = {
+      {kTargetMetafile, {0, 10000, 0, 10000}, 1.0f},
+      {kTargetDevice, {0, 1000, 0, 1000}, 1.0f},
+      {kTargetScreen, {0, 102, 0, 102}, 10.0f},  // margins of 1 on each side
+      {kTargetPng, {0, 402, 0, 302}, 40.0f},
+      {kTargetMetafile, {0, 6, 0, 6}, 0.4f},      // a smaller paper shrinks
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(parse("PLOT"), "      ");
+    gwork->devicekind = static_cast<int16_t>(c.kind);
+    zplotsetup setup;
+    setup.env = &view.workenv;
+    setup.filter = &filter;
+    setup.originrelative = true;
+    setup.target.paper = c.paper;
+    fitplotscale(&setup);
+    EXPECT_EQ(code(), "      ") << c.kind;
+    EXPECT_NEAR(setup.scale, c.scale, 1e-4) << c.kind;
+  }
+  gwork->penwidthfactor = 0.0f;
+  idelseldata_impl(&filter);
+}
+
 TEST_F(PlotCommandTest, ClosingAChannelKeepsTheEarlierCode) {
   setmsg("UIKDEV");
   zdevchannel* none = nullptr;
