@@ -778,11 +778,12 @@ void tracemenupick(int i, bool softkeypick) {
     const zspan s = itemspan(i, 0);
     if (s.row >= 1 && s.row <= kScreenRows) {
       const zscreenrow& r = promptarea.rows[s.row];
-      for (int c = s.column; c < s.column + s.length && c <= kScreenColumns; ++c) text += r.chars[c - 1];
+      for (int c = std::max(1, s.column); c < s.column + s.length && c <= kScreenColumns; ++c) text += r.chars[c - 1];
     }
     if (it->kind == kItemPrompt && it->valueline >= 1 && it->valueline <= kScreenRows) {
       const zscreenrow& r = promptarea.rows[it->valueline];
-      for (int c = it->valuecolumn; c < it->valuecolumn + it->width && c <= kScreenColumns; ++c) text += r.chars[c - 1];
+      for (int c = std::max<int>(1, it->valuecolumn); c < it->valuecolumn + it->width && c <= kScreenColumns; ++c)
+        text += r.chars[c - 1];
       while (!text.empty() && text.back() == ' ') text.pop_back();
     }
   }

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <deque>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -364,6 +365,38 @@ TEST_F(MenuLoopTest, PicksAreTracedAsTheyStandOnTheScreen) {
   menucontinue();
   EXPECT_NE(gformoutput.find(messagetext("HECONT")), std::string::npos) << gformoutput;
   EXPECT_EQ(gkeys.size(), 1u);
+}
+
+TEST_F(MenuLoopTest, RandomKeysAndClicksKeepToTheForm) {
+  std::mt19937 random(155);
+  const int keys[] = {kMenuKeyUp, kMenuKeyDown, kMenuKeyLeft, kMenuKeyRight, kMenuKeySoft, kMenuKeyHelp,
+                      kMenuKeyCommand, kMenuKeyEnter, 'A', '1', ' ', 127, 0, 255};
+  for (int run = 0; run < 6; ++run) {
+    // The variables stay defined from the first run on.
+    ASSERT_EQ(build({"PULLDOWN 'Tools' EXECUTE 'T.CMD' ON", run == 0 ? "DEFINE C S L T$" : "", "MTITLE 'Box'",
+                     "MPROMPT 'Length' VARIABLE L:8:3", "MCHECKBOX 'Glue' VARIABLE C", "MRADIO 'Side' VARIABLE S",
+                     "MBUTTON 'Left'", "MBUTTON 'Right'", "ENDRADIO", "MPROMPT 'Name' VARIABLE T$:6",
+                     "MSUBMENU 'More'", "MBUTTON 'Go'", "ENDMENU"}),
+              "");
+    gcmdoptions.menupick = static_cast<uint8_t>(run % 2);
+    setmenupointersource(scriptedevent);
+    gkeys.clear();
+    gevents.clear();
+    for (int n = 0; n < 150; ++n) {
+      const int k = keys[random() % (sizeof keys / sizeof keys[0])];
+      gkeys.push_back(k);
+      gevents.push_back({k, static_cast<int>(random() % 95), static_cast<int>(random() % 50)});
+    }
+    for (int step = 0; step < 400 && currentform() != nullptr && msgok() && !(gkeys.empty() && gevents.empty());
+         ++step) {
+      menuloop();
+      gwork->nextcmdlen = 0;
+    }
+    clearmsg();
+    closeformsto(0);
+    leavelevels();
+    resetcontrollevels();
+  }
 }
 
 }  // namespace
