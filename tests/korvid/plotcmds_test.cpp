@@ -380,6 +380,20 @@ TEST_F(PlotCommandTest, PicksNeedAPlotAndTwoDifferentItems) {
   EXPECT_EQ(code(), "UIRERR");
 }
 
+TEST_F(PlotCommandTest, TheWorkingPathIsWrittenFromTheTop) {
+  zitemtree* lid = addsection(doc.rootsection, "LID", 1);
+  addsection(lid, "FLAP", 2);
+  const consolesink saved = setconsolesink(captureshown);
+  for (const char* path : {"", "LID", "LID:FLAP"}) {
+    initenviron(&doc, sec(path), &view.workenv);
+    gshown.clear();
+    printworkingpath();
+    flushconsole();
+    EXPECT_EQ(gshown, std::string(":") + path) << path;
+  }
+  setconsolesink(saved);
+}
+
 TEST_F(PlotCommandTest, TheScaleQuestionKeepsTheFittedScaleOnAnEmptyAnswer) {
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
