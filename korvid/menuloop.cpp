@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/func/execlevels.h"
 #include "core/func/handlers.h"
 #include "core/lang/consoleline.h"
 #include "core/lang/errorreport.h"
@@ -174,20 +175,22 @@ void toggleitem(int i, int option) {
   setcontrolstate(i, value);
 }
 
+// The soft key's EXEcute file (with its GOSUB label) or its GOSUB label
+// runs as a new execution level.
 void runsoftkey(int key) {
   const zpulldown* pd = softkey(key);
   if (pd == nullptr) return;
-  zwork_tag* w = gwork;
-  // The key's command is the next statement of the top level.
-  std::string text;
   const int exec = labellength(pd->execfile, kPulldownTextSize);
   const int gosub = labellength(pd->gosub, kPulldownTextSize);
-  if (exec > 0) text = "EXECUTE " + std::string(pd->execfile, static_cast<size_t>(exec));
-  else if (gosub > 0) text = "GOSUB " + std::string(pd->gosub, static_cast<size_t>(gosub));
-  if (text.empty() || text.size() > sizeof w->nextcmdtext) return;
-  std::memcpy(w->nextcmdtext, text.data(), text.size());
-  w->nextcmdlen = static_cast<int16_t>(text.size());
-  w->scanpos = 0;
+  if (exec == 0 && gosub == 0) return;
+  char name[kCmdFileNameSize + 1] = {};
+  char label[kCmdFileNameSize + 1] = {};
+  std::memcpy(label, pd->gosub, static_cast<size_t>(std::min(gosub, kCmdFileNameSize)));
+  if (exec > 0) std::memcpy(name, pd->execfile, static_cast<size_t>(std::min(exec, kCmdFileNameSize)));
+  else std::memcpy(name, label, sizeof name);
+  int32_t position = 0;
+  const int kind = exec == 0 ? kLevelGosub : gosub > 0 ? kLevelMenuFile : kLevelExecute;
+  execlevel(kind, nullptr, name, label, &position);
 }
 
 }  // namespace

@@ -4,9 +4,12 @@
 #include "korvid/menuloop.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstring>
+#include <cstdio>
 #include <deque>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -171,6 +174,27 @@ TEST_F(MenuLoopTest, SoftKeyRowIsEnteredAndLeft) {
   EXPECT_EQ(state.softkey, 0);
   EXPECT_EQ(state.item, 1);
   EXPECT_EQ(promptarea.rows[2].attrs[0], kMenuAttrHighlight);
+  // Enter on the soft key runs its command file as a level of its own:
+  // here there is no such file.
+  const int level = gwork->execlevel;
+  gkeys = {kMenuKeySoft, kMenuKeyEnter};
+  menuloop();
+  EXPECT_EQ(msgcode(), "UFANEX");
+  clearmsg();
+  EXPECT_EQ(gwork->execlevel, level);
+}
+
+TEST_F(MenuLoopTest, ASoftKeyRunsItsCommandFileAsANewLevel) {
+  const std::string sub = ::testing::TempDir() + "softkey_" + std::to_string(getpid()) + ".cmd";
+  { std::ofstream(sub) << "SET SK=1\n"; }
+  ASSERT_EQ(build({"PULLDOWN 'Tools' EXECUTE '" + sub + "' ON", "MTITLE 'Box'", "MBUTTON 'Go'", "ENDMENU"}), "");
+  form()->curitem = 1;
+  const int level = gwork->execlevel;
+  gkeys = {kMenuKeySoft, kMenuKeyEnter};
+  menuloop();
+  EXPECT_EQ(msgcode(), "      ");
+  EXPECT_EQ(gwork->execlevel, level + 1);
+  std::remove(sub.c_str());
 }
 
 TEST_F(MenuLoopTest, TitleRow) {
