@@ -321,6 +321,12 @@ void showitemhelp(bool echo, int i) {
   } else if (it != nullptr && it->helplength > 0) {
     text.assign(it->help, static_cast<size_t>(std::min<int>(it->helplength, kFormHelpSize)));
   }
+  if (echo && gtrace.tofile != 0 && gtrace.channel != nullptr) {
+    char code[6];
+    std::memcpy(code, gwork->messagecode, 6);
+    tracehelpline(text.data(), static_cast<int>(text.size()));
+    std::memcpy(gwork->messagecode, code, 6);
+  }
   clearpromptrow();
   writepromptmessage(text);
   std::memset(promptarea.formmessage, ' ', sizeof promptarea.formmessage);
