@@ -9,3 +9,7 @@ struct zitem;
 void offsetchain(float distance, int corner, int split, zitem** list);
 // A new offset copy; a plain copy within 0.005; none when the offset fails.
 zitem* offsetchaincopy(float distance, int corner, int split, const zitem* list);
+// Offsets an open or closed chain in place by the signed distance (mode: how
+// ends are extended): 0 done, 1 a closed chain that came out empty, other
+// values other failures; the list may come back empty.
+int offsetanychain(float distance, int mode, zitem** list);

@@ -13,3 +13,9 @@ zitem* offsetchaincopy(float, int, int, const zitem*) {
   setmsg("NOTIMP");
   return nullptr;
 }
+
+// The list stays as it was.
+int offsetanychain(float, int, zitem**) {
+  setmsg("NOTIMP");
+  return 3;
+}

@@ -96,6 +96,8 @@ void freedocparts(zdoc_tag* doc) {
   freestdlist(doc);
   std::free(doc->extrablock);
   doc->extrablock = nullptr;
+  delete doc->rulespacing;
+  doc->rulespacing = nullptr;
 }
 
 }  // namespace
