@@ -3,6 +3,7 @@
 #pragma once
 
 struct zitem;
+struct ztransform_tag;
 
 // Replaces the chain by its offset; the list becomes empty when the offset
 // fails.
@@ -13,3 +14,6 @@ zitem* offsetchaincopy(float distance, int corner, int split, const zitem* list)
 // ends are extended): 0 done, 1 a closed chain that came out empty, other
 // values other failures; the list may come back empty.
 int offsetanychain(float distance, int mode, zitem** list);
+// Transforms every item by the transform of unequal x and y scales; each arc
+// becomes an approximation of its scaled curve within the tolerance.
+void scaleitemsxy(const ztransform_tag* transform, float tolerance, zitem** list);

@@ -19,3 +19,4 @@ int offsetanychain(float, int, zitem**) {
   setmsg("NOTIMP");
   return 3;
 }
+void scaleitemsxy(const ztransform_tag*, float, zitem**) { setmsg("NOTIMP"); }

@@ -1,0 +1,26 @@
+// Construction geometry the front end's drawing tools ask for before they
+// type a command: crossings of geometric lines, Bezier equivalents, redraw
+// hints of item lists and the pick helper of the tools (the tangent
+// constructions and trims are in core/geom/tangentcons.h, handle points in
+// core/geom/handlepoints.h, the follow tool's services in core/geom/follow.h).
+#pragma once
+
+#include <cstdint>
+
+#include "core/geom/geomtypes.h"
+
+struct zitem;
+struct zplothints;
+struct zpickresult;
+
+// Crossings of two geometric lines within 0.005 into up to two points.
+void geomcrossing(const zgeomline* a, const zgeomline* b, zcoord_tag* points, int* count);
+// A Bezier item following a line or arc item (a straight line gets its
+// control points at 0.35 and 0.65 of its length).
+zitem* bezierfromline(zitem* bezier, const zitem* line);
+// Redraw hints of an item list.
+void icalchints_impl(zplothints* hints, const zitem* list);
+// A copy of the item list for a detail.
+zitem* idetailitemlist_impl(const zitem* list);
+// The item nearest the point in the current view by the pick options.
+void iprompt_select_impl(zcoord_tag point, int option1, int option2, int option3, zpickresult* result);
