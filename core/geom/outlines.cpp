@@ -99,6 +99,8 @@ zitem* takeallitems(zitemtree** tree) {
 // to a query lies in one of the nine cells around it.
 class zpointgrid {
  public:
+  // Room for about n points, so that filling the grid never rehashes it.
+  void reserve(size_t n) { cells_.reserve(n); }
   void add(zcoord_tag p, int index) { cells_[key(cell(p.x), cell(p.y))].push_back(index); }
   // Calls visit(index) for every entry of the nine cells (possibly twice for
   // an index added twice).
@@ -188,6 +190,7 @@ zitem* removereverseddoubles(zitemtree** tree) {
   if (tree == nullptr || *tree == nullptr) return nullptr;
   std::vector<zitem*> items = treeitems(*tree);
   zpointgrid starts;
+  starts.reserve(items.size());
   for (int i = 0; i < static_cast<int>(items.size()); ++i)
     if (items[i]->type == ITEM_LINE) starts.add(headof(items[i]), i);
   // Marked by index, never by rule type: an item that had code 0 before is
@@ -233,6 +236,7 @@ zitem* tightestturnoutline(zitemtree* tree) {
   if (rightmostpointoftree(tree, &s, &g) == 0) return nullptr;
   const std::vector<zitem*> items = treeitems(tree);
   zpointgrid starts;
+  starts.reserve(items.size());
   for (int i = 0; i < static_cast<int>(items.size()); ++i)
     if (isgeometry(items[i])) starts.add(headof(items[i]), i);
   zpointgrid ends;   // ends of the items already in the outline
@@ -324,6 +328,10 @@ bool findholes(int mode, zitemtree** tree, zitemgroup** groups) {
   zcoord_tag laststart{};
   zcoord_tag lastfirst{};
   bool havelast = false;
+  // New groups go after the last one; the link is kept rather than walked
+  // to for each hole.
+  zitemgroup** grouptail = groups;
+  while (*grouptail != nullptr) grouptail = &(*grouptail)->next;
   while (*tree != nullptr && msgok()) {
     zcoord_tag s{};
     zgeomline g{};
@@ -393,7 +401,9 @@ bool findholes(int mode, zitemtree** tree, zitemgroup** groups) {
         zitemgroup* group = allocitemgroup();
         group->items = loop;
         loop = nullptr;
-        appenditemgroup(group, groups);
+        group->next = nullptr;
+        *grouptail = group;
+        grouptail = &group->next;
       }
       idelitemlist_impl(&loop);
     }

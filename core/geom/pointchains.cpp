@@ -56,6 +56,7 @@ std::vector<zitem*> sectionpool(zitemtree* section) {
 class zendgrid {
  public:
   explicit zendgrid(const std::vector<zitem*>& pool) : pool_(pool) {
+    cells_.reserve(2 * pool.size());
     for (int i = 0; i < static_cast<int>(pool.size()); ++i) {
       add(headof(pool[i]), i);
       add(tailof(pool[i]), i);
