@@ -461,6 +461,10 @@ zitem* outlineoftree(zitemtree** tree, bool sharpest, int holemode, int* status)
       const bool hole = msgok() && findholes(holemode, &j, &groups);
       if (groups != nullptr) {
         *status = 2;
+        // The walk runs along the items as drawn: an outer boundary drawn
+        // clockwise is turned before the holes are appended, so that turning
+        // the whole list at the end never puts the holes in front of it.
+        if (calcchainarea(outline) < 0.0f) reverseitemlist(&outline);
         for (zitemgroup* g = groups; g != nullptr; g = g->next) {
           iappitemlist_impl(g->items, &outline);
           g->items = nullptr;
