@@ -1,4 +1,4 @@
-// The crossings, Bezier equivalents, hints, details and pick helper of the
+// The crossings, Bezier equivalents, details and pick helper of the
 // drawing tools come with their own work; until then they answer "NOTIMP".
 #include "core/geom/toolgeom.h"
 #include "core/lang/message.h"
@@ -11,7 +11,6 @@ zitem* bezierfromline(zitem* bezier, const zitem*) {
   setmsg("NOTIMP");
   return bezier;
 }
-void icalchints_impl(zplothints*, const zitem*) { setmsg("NOTIMP"); }
 zitem* idetailitemlist_impl(const zitem*) {
   setmsg("NOTIMP");
   return nullptr;

@@ -18,7 +18,7 @@ void geomcrossing(const zgeomline* a, const zgeomline* b, zcoord_tag* points, in
 // A Bezier item following a line or arc item (a straight line gets its
 // control points at 0.35 and 0.65 of its length).
 zitem* bezierfromline(zitem* bezier, const zitem* line);
-// Redraw hints of an item list.
+// Redraw hints of an item list (the areas the follow tool replots).
 void icalchints_impl(zplothints* hints, const zitem* list);
 // A copy of the item list for a detail.
 zitem* idetailitemlist_impl(const zitem* list);

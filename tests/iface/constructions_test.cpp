@@ -4,7 +4,12 @@
 
 #include <cmath>
 
+#include "core/model/item.h"
+#include "core/model/plothints.h"
+#include "core/model/selitems.h"
+#include "core/geom/primitives.h"
 #include "iface/geometry.h"
+#include "iface/plothints.h"
 
 namespace {
 
@@ -66,6 +71,19 @@ TEST(ConstructionExports, TangentPointsAndCircles) {
   EXPECT_NE(iarc_to_geomline(&ring, {9, 0}, 2.0f, &centre), 0);
   EXPECT_NEAR(std::hypot(centre.x, centre.y), 7.0f, 1e-3f);
   EXPECT_NEAR(std::hypot(centre.x - 9, centre.y), 2.0f, 1e-3f);
+}
+
+TEST(ConstructionExports, RedrawHintsOfAList) {
+  zplothints hints;
+  iinitplothints(&hints);
+  zitem* line = newlinexy(0, 0, 10, 0);
+  icalchints(nullptr, nullptr, &hints, line);
+  ASSERT_NE(hints.extents, nullptr);
+  EXPECT_EQ(hints.extents->next, nullptr);
+  EXPECT_NEAR(hints.extents->box.xmax, 10.005f, 1e-4f);
+  EXPECT_EQ(hints.redrawall, 0);
+  ideleteitem_impl(&line);
+  iclearplothints(&hints);
 }
 
 }  // namespace
