@@ -271,6 +271,7 @@ void copydocrecord(const zdoc_tag* source, zdoc_tag* dest) {
   dest->fonttable = nullptr;
   dest->protectedtypes = nullptr;
   dest->extrablock = nullptr;
+  dest->rulespacing = nullptr;
   dest->stdlist = nullptr;
   dest->listvarws = nullptr;
 }
