@@ -272,6 +272,7 @@ void copydocrecord(const zdoc_tag* source, zdoc_tag* dest) {
   dest->protectedtypes = nullptr;
   dest->extrablock = nullptr;
   dest->rulespacing = nullptr;
+  dest->templist = nullptr;
   dest->stdlist = nullptr;
   dest->listvarws = nullptr;
 }
