@@ -56,7 +56,6 @@ void cmdigeomtool() { setmsg("NOTIMP"); }
 void cmdinclude() { setmsg("NOTIMP"); }
 void cmdintersect() { setmsg("NOTIMP"); }
 void cmditem() { setmsg("NOTIMP"); }
-void cmdlength() { setmsg("NOTIMP"); }
 void cmdlist() { setmsg("NOTIMP"); }
 void cmdmask() { setmsg("NOTIMP"); }
 void cmdmergearc() { setmsg("NOTIMP"); }
@@ -70,7 +69,6 @@ void cmdmovepoint() { setmsg("NOTIMP"); }
 void cmdmtext() { setmsg("NOTIMP"); }
 void cmdnewltype() { setmsg("NOTIMP"); }
 void cmdofflines() { setmsg("NOTIMP"); }
-void cmdorigin() { setmsg("NOTIMP"); }
 void cmdoutlntext() { setmsg("NOTIMP"); }
 void cmdparallel() { setmsg("NOTIMP"); }
 void cmdpaste() { setmsg("NOTIMP"); }
@@ -83,7 +81,6 @@ void cmdscroll() { setmsg("NOTIMP"); }
 void cmdsequence() { setmsg("NOTIMP"); }
 void cmdshowlayer() { setmsg("NOTIMP"); }
 void cmdside() { setmsg("NOTIMP"); }
-void cmdsize() { setmsg("NOTIMP"); }
 void cmdsplinearc() { setmsg("NOTIMP"); }
 void cmdstraight() { setmsg("NOTIMP"); }
 void cmdtack(zdoc_tag* /*doc*/) { setmsg("NOTIMP"); }
