@@ -27,7 +27,6 @@ void cmdconangle() { setmsg("NOTIMP"); }
 void cmdcondivide() { setmsg("NOTIMP"); }
 void cmdconstruct() { setmsg("NOTIMP"); }
 void cmdcontouch() { setmsg("NOTIMP"); }
-void cmdcopy() { setmsg("NOTIMP"); }
 void cmdcopyc() { setmsg("NOTIMP"); }
 void cmdcopyd() { setmsg("NOTIMP"); }
 void cmddelete() { setmsg("NOTIMP"); }
