@@ -29,10 +29,8 @@ void cmdconstruct() { setmsg("NOTIMP"); }
 void cmdcontouch() { setmsg("NOTIMP"); }
 void cmdcopyc() { setmsg("NOTIMP"); }
 void cmdcopyd() { setmsg("NOTIMP"); }
-void cmddelete() { setmsg("NOTIMP"); }
 void cmddescolor() { setmsg("NOTIMP"); }
 void cmddetail() { setmsg("NOTIMP"); }
-void cmdds() { setmsg("NOTIMP"); }
 void cmddupdesign() { setmsg("NOTIMP"); }
 void cmddupitem() { setmsg("NOTIMP"); }
 void cmdellipse() { setmsg("NOTIMP"); }
