@@ -45,7 +45,6 @@ void cmdformat() { setmsg("NOTIMP"); }
 void cmdgeomtool() { setmsg("NOTIMP"); }
 void cmdgfill() { setmsg("NOTIMP"); }
 void cmdgolayer() { setmsg("NOTIMP"); }
-void cmdgrain() { setmsg("NOTIMP"); }
 void cmdgroup() { setmsg("NOTIMP"); }
 void cmdgstroke() { setmsg("NOTIMP"); }
 void cmdhidelayer() { setmsg("NOTIMP"); }
@@ -77,7 +76,6 @@ void cmdreverse() { setmsg("NOTIMP"); }
 void cmdscroll() { setmsg("NOTIMP"); }
 void cmdsequence() { setmsg("NOTIMP"); }
 void cmdshowlayer() { setmsg("NOTIMP"); }
-void cmdside() { setmsg("NOTIMP"); }
 void cmdsplinearc() { setmsg("NOTIMP"); }
 void cmdstraight() { setmsg("NOTIMP"); }
 void cmdtack(zdoc_tag* /*doc*/) { setmsg("NOTIMP"); }
