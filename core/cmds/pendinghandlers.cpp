@@ -45,7 +45,6 @@ void cmdformat() { setmsg("NOTIMP"); }
 void cmdgeomtool() { setmsg("NOTIMP"); }
 void cmdgfill() { setmsg("NOTIMP"); }
 void cmdgolayer() { setmsg("NOTIMP"); }
-void cmdgroup() { setmsg("NOTIMP"); }
 void cmdgstroke() { setmsg("NOTIMP"); }
 void cmdhidelayer() { setmsg("NOTIMP"); }
 void cmdigeomtool() { setmsg("NOTIMP"); }
@@ -60,7 +59,6 @@ void cmdmergeline() { setmsg("NOTIMP"); }
 void cmdmergesect() { setmsg("NOTIMP"); }
 void cmdmoveext() { setmsg("NOTIMP"); }
 void cmdmovelasso() { setmsg("NOTIMP"); }
-void cmdmovelayer() { setmsg("NOTIMP"); }
 void cmdmovepoint() { setmsg("NOTIMP"); }
 void cmdmtext() { setmsg("NOTIMP"); }
 void cmdnewltype() { setmsg("NOTIMP"); }
