@@ -59,7 +59,6 @@ void cmdmergeline() { setmsg("NOTIMP"); }
 void cmdmergesect() { setmsg("NOTIMP"); }
 void cmdmoveext() { setmsg("NOTIMP"); }
 void cmdmovelasso() { setmsg("NOTIMP"); }
-void cmdmovepoint() { setmsg("NOTIMP"); }
 void cmdmtext() { setmsg("NOTIMP"); }
 void cmdnewltype() { setmsg("NOTIMP"); }
 void cmdofflines() { setmsg("NOTIMP"); }
@@ -74,12 +73,10 @@ void cmdreverse() { setmsg("NOTIMP"); }
 void cmdscroll() { setmsg("NOTIMP"); }
 void cmdsequence() { setmsg("NOTIMP"); }
 void cmdshowlayer() { setmsg("NOTIMP"); }
-void cmdsplinearc() { setmsg("NOTIMP"); }
 void cmdstraight() { setmsg("NOTIMP"); }
 void cmdtack(zdoc_tag* /*doc*/) { setmsg("NOTIMP"); }
 void cmdtext() { setmsg("NOTIMP"); }
 void cmdtransform() { setmsg("NOTIMP"); }
-void cmdtranspt() { setmsg("NOTIMP"); }
 void cmdtrim() { setmsg("NOTIMP"); }
 void cmdtrimcon() { setmsg("NOTIMP"); }
 void cmdtrimp() { setmsg("NOTIMP"); }
