@@ -212,8 +212,18 @@ void copyitems(bool newsection, bool timesgiven, bool replacing) {
   const int savedstep = view->itemstep > 0 ? view->itemstep : 100;
   zitemtree* made = nullptr;
   int madenumber = 0;
+  if (msgok() && replacing) {
+    bool restricted = false;
+    int ranges = 0;
+    filterrestricts(nullptr, &restricted, &ranges);
+    if (restricted || ranges + keyslot(kFreeValuesKey).textcount > 1) setmsg("UITLIM");
+    if (msgok() && haskey(KEY_SECTION)) {
+      unparsekeyword(KEY_SECTION, doc->unitscale);
+      setmsg("UIKCON");
+    }
+  }
   zenviron env{};
-  if (msgok()) getcmdsection(&env, 0);
+  if (msgok()) getcmdsection(&env, replacing ? 1 : 0);
   zcopysource src;
   if (msgok()) gather(&env, duplicate, &src);
   if (msgok() && src.list == nullptr && !replacing) setmsg("WILNON");
@@ -226,6 +236,21 @@ void copyitems(bool newsection, bool timesgiven, bool replacing) {
       view->curitem = 100;
     }
   }
+  // The replaced items go first; their copies take their numbers.
+  if (msgok() && replacing && src.list != nullptr) {
+    int depth = 0;
+    for (const zitem* i = src.list; i != nullptr && msgok(); i = i->next) {
+      if (i->type == ITEM_SECEND) {
+        --depth;
+        continue;
+      }
+      if (depth == 0) deleteitemrange(&env, static_cast<const zitemhdr*>(i)->itemnum,
+                                      static_cast<const zitemhdr*>(i)->itemnum);
+      if (i->type == ITEM_SECTION) ++depth;
+    }
+    view->curitem = static_cast<uint16_t>(src.firstnum);
+    view->workenv = env;
+  }
   // Room for every copy before the next item in use.
   const int entries = duplicate ? topentries(src.list) : src.plain;
   int cur = view->curitem;
@@ -233,10 +258,10 @@ void copyitems(bool newsection, bool timesgiven, bool replacing) {
   int next = nextitemnum(view->workenv.node, cur, nullptr);
   const bool append = next > kMaxItemNumber;
   const bool relative = duplicate && keyslot(kFreeValuesKey).textcount <= 1 && src.firstnum <= src.lastnum;
-  bool userelative = relative;
-  const int span = relative ? src.lastnum - src.firstnum : 0;
+  bool userelative = relative || replacing;
+  const int span = relative || replacing ? src.lastnum - src.firstnum : 0;
   const int total = entries * times;
-  if (msgok() && total > 0) {
+  if (msgok() && total > 0 && !replacing) {
     if (cur <= 0) {
       setmsg("UILFUL");
     } else if (userelative && cur + times * (stepn + span) - stepn >= next) {
@@ -310,6 +335,9 @@ void copyitems(bool newsection, bool timesgiven, bool replacing) {
       view->curitem = static_cast<uint16_t>(madenumber + 100);
       if (msgok()) undorecordenvitem(doc, &view->workenv, madenumber);
     }
+  } else if (replacing) {
+    view->workenv = saved;
+    view->curitem = static_cast<uint16_t>(savedcur);
   } else if (msgok() && total > 0) {
     int after = cur;
     if (append) {

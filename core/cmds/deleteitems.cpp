@@ -52,7 +52,12 @@ bool nodewithin(const zitemtree* node, const zitemtree* section) {
 // the values name a section or there are none.
 int firstnamednumber() {
   const zkeyslot& slot = keyslot(kFreeValuesKey);
-  if (slot.valuecount <= 0 || slot.textcount > 0) return 0;
+  if (slot.valuecount <= 0) return 0;
+  for (int t = 0; t < slot.textcount; ++t) {
+    int length = 0;
+    cmdtextslot(slot.firsttext + t, &length);
+    if (length > 0) return 0;
+  }
   int lowest = 0;
   for (int v = 0; v < slot.valuecount; ++v) {
     const float value = cmdvalue(slot.firstvalue + v);

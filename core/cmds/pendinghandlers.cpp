@@ -76,7 +76,6 @@ void cmdshowlayer() { setmsg("NOTIMP"); }
 void cmdstraight() { setmsg("NOTIMP"); }
 void cmdtack(zdoc_tag* /*doc*/) { setmsg("NOTIMP"); }
 void cmdtext() { setmsg("NOTIMP"); }
-void cmdtransform() { setmsg("NOTIMP"); }
 void cmdtrim() { setmsg("NOTIMP"); }
 void cmdtrimcon() { setmsg("NOTIMP"); }
 void cmdtrimp() { setmsg("NOTIMP"); }
