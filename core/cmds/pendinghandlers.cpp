@@ -48,7 +48,6 @@ void cmdgolayer() { setmsg("NOTIMP"); }
 void cmdgstroke() { setmsg("NOTIMP"); }
 void cmdhidelayer() { setmsg("NOTIMP"); }
 void cmdigeomtool() { setmsg("NOTIMP"); }
-void cmdinclude() { setmsg("NOTIMP"); }
 void cmdintersect() { setmsg("NOTIMP"); }
 void cmditem() { setmsg("NOTIMP"); }
 void cmdlist() { setmsg("NOTIMP"); }
