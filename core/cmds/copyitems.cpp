@@ -119,8 +119,7 @@ void gather(const zenviron* env, bool duplicate, zcopysource* src) {
       break;
     }
     // The searched section's own marker pair frames the walk.
-    if (first && item->type == ITEM_SECTION && search != nullptr && search->sectionlevel > 0 &&
-        ashdr(item)->itemnum == 0) {
+    if (first && item->type == ITEM_SECTION && ashdr(item)->itemnum == 0) {
       first = false;
       ideleteitem_impl(&item);
       ++depth;
@@ -192,7 +191,7 @@ void copyitems(bool newsection, bool timesgiven, bool replacing) {
     return;
   }
   // Path and offset modifiers of the item search come with rule paths.
-  if (haskey(KEY_PIPE) || haskey(KEY_PROCESS) || haskey(KEY_STRETCH) || haskey(KEY_OFFSET)) {
+  if (haskey(KEY_PIPE) || haskey(KEY_PROCESS) || haskey(KEY_OFFSET)) {
     setmsg("NOTIMP");
     return;
   }
@@ -279,7 +278,7 @@ void copyitems(bool newsection, bool timesgiven, bool replacing) {
     }
     if (msgok() && cur + (userelative ? times * (stepn + span) - stepn : stepn * (total - 1)) > kMaxItemNumber)
       setmsg("UILFUL");
-    if (msgok() && append && cur + (userelative ? times * (stepn + span) : stepn * total) > kMaxItemNumber + 1)
+    if (msgok() && append && cur + (userelative ? times * (stepn + span) : stepn * total) > kMaxItemNumber)
       setmsg("UILFUL");
   }
   zitem* reversed = nullptr;

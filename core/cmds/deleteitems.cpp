@@ -116,8 +116,10 @@ void deleteitems() {
   zenviron env{};
   if (msgok()) getcmdsection(&env, 1);
   int firstdeleted = 0;
+  // Numbers named after the verb make the first of them the new current
+  // item.
   const bool single = gwork->parsedcmd.cmdcode == VERB_DL && view != nullptr && msgok() &&
-                      env.node == view->workenv.node;
+                      env.node == view->workenv.node && keyslot(kFreeValuesKey).valuecount > 0;
   if (single) firstdeleted = firstnamednumber();
   std::vector<zdoomed> doomed;
   zsearch* search = nullptr;
@@ -228,7 +230,12 @@ void cmdds() {
     setmsg("UISWRT");
     return;
   }
+  const bool named = haskey(KEY_SECTION);
   auto resolve = [&](const char* text, int length, zenviron* out) {
+    if (!named) {
+      findsectionincurrent(text, length, out);
+      return;
+    }
     char code[7] = "      ";
     lookupsection(length, text, &ref, out, code);
     if (msgok() && code[0] != ' ') std::memcpy(gwork->messagecode, code, 6);

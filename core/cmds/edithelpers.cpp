@@ -34,7 +34,7 @@ void printcurposition(const zview_tag* view) {
   const float f = unit != 0.0f ? unit : 1.0f;
   char line[96];
   std::snprintf(line, sizeof line,
-                unit < 10.0f ? "  Current position: %7.2f %7.2f" : "  Current position: %7.3f %7.3f",
+                unit < 10.0f ? "  Current position: %7.2f,%7.2f" : "  Current position: %7.3f,%7.3f",
                 static_cast<double>(view->lastpoint.x / f), static_cast<double>(view->lastpoint.y / f));
   outline(line);
 }

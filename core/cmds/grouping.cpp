@@ -173,7 +173,13 @@ int groupchains(zdoc_tag* doc, zitemtree* section, bool reverse) {
     if (others != nullptr) place(others);
     others = nullptr;
   } else {
-    zitem* list = mergeitemgroups(&groups);
+    // The chain's pieces joined in order (closing the gaps of a loop comes
+    // with the loop services).
+    zitem* list = nullptr;
+    for (zitemgroup* g = groups; g != nullptr; g = g->next) {
+      iappitemlist_impl(g->items, &list);
+      g->items = nullptr;
+    }
     if (reverse) reverseitemlist(&list);
     iappitemlist_impl(others, &list);
     others = nullptr;

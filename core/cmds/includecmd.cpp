@@ -2,6 +2,7 @@
 // section, once or as a rectangular array.
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "core/cmds/edithelpers.h"
@@ -21,6 +22,8 @@
 #include "core/model/undorecords.h"
 #include "core/model/view.h"
 #include "core/ws/tempdocs.h"
+#include "core/ws/wslayout.h"
+#include "core/ws/wsrestore.h"
 #include "korvid/context.h"
 #include "korvid/echo.h"
 
@@ -39,6 +42,39 @@ int indexdigits(int count) {
 bool isupperdigitpoint(char c) { return c == '.' || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
 
 }  // namespace
+
+// The embedded document of the file in the current document's family,
+// restored from the file as named (its folder kept) when it is not loaded
+// yet; none with the restore's code, the
+// document freed, on failure.
+zdoc_tag* loadincludedoc(zdoc_tag* top, const char* filename, int search) {
+  zdoc_tag* doc = addembeddoc(top, filename);
+  if (doc == nullptr) {
+    setmsg("UFANEX");
+    return nullptr;
+  }
+  if (doc->rootsection != nullptr) return doc;
+  auto dir = static_cast<zwsdirectory*>(std::calloc(1, sizeof(zwsdirectory)));
+  if (dir == nullptr) std::abort();
+  std::snprintf(dir->filename, sizeof dir->filename, "%s", filename);
+  int status = 0;
+  char text[kRestoreTextSize + 1] = {0};
+  restorebytype(doc, 0, kRestoreEmbedded, nullptr, nullptr, nullptr, nullptr, 0, search, dir, 0, nullptr, text,
+                &status);
+  std::free(dir);
+  if (msgok() && doc->rootsection == nullptr) setmsg("UFAINC");
+  if (!msgok()) {
+    char code[6];
+    std::memcpy(code, gwork->messagecode, 6);
+    clearmsg();
+    deletedoc(doc);
+    std::memcpy(gwork->messagecode, code, 6);
+    return nullptr;
+  }
+  doc->loaded = 1;
+  initenviron(doc, doc->rootsection, &doc->workenv);
+  return doc;
+}
 
 // The base of the include sections' names: the SECtion name, or the file
 // name's last run of points, capitals and digits with its last point
@@ -145,7 +181,7 @@ void cmdinclude() {
   if (!msgok()) return;
   const int count = nx * ny;
   if (count <= 0) return;
-  zdoc_tag* included = loadembeddeddesign(doc, filename, 1);
+  zdoc_tag* included = loadincludedoc(doc, filename, 1);
   if (!msgok() || included == nullptr) {
     if (msgok()) setmsg("UFANEX");
     return;
