@@ -364,7 +364,7 @@ void cmdmovelayer() {
     }
     zdoc_tag* target = igetdocdata1_impl(doc, name);
     if (target == nullptr || target == doc) {
-      setmsg("UFANEX");
+      setmsg("NEMBED");
       return;
     }
     // Placing into an embedded design's one-up comes with sheet layouts.

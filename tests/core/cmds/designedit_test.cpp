@@ -225,6 +225,21 @@ TEST_F(DesignEdit, GroupOfOneSectionKeepsIt) {
   EXPECT_EQ(count(), 1);
 }
 
+TEST_F(DesignEdit, MoveLayerLooksTheDesignUpBeforeMovingAnything) {
+  lines({"FROM 0,0 TO 1,0", "FROM 0,1 TO 1,1"});
+  EXPECT_EQ(run("MOVELAYER 1"), "UIDMIS");
+  EXPECT_EQ(run("MOVELAYER 1 ITEMREF (5) OUTPUT \"NOPE.QRD\""), "NEMBED");
+  EXPECT_EQ(count(), 2);
+  ASSERT_EQ(run("MOVELAYER 1 ITEMREF (5) TYPE 7"), kOk);
+  zitemtree* ml = section("ML5");
+  ASSERT_NE(ml, nullptr);
+  zitemtree* leaf = nullptr;
+  finditembynum(ml, 100, &leaf);
+  ASSERT_NE(leaf, nullptr);
+  EXPECT_EQ(ashdr(leaf->item)->typecode, 7);
+  EXPECT_EQ(count(), 2);
+}
+
 TEST_F(DesignEdit, DeletingNumbersMovesTheCurrentItem) {
   lines({"FROM 0,0 TO 1,0", "TO 2,0", "TO 3,0", "TO 4,0", "TO 5,0", "TO 6,0"});
   gout.clear();
