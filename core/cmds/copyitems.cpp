@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -155,7 +156,68 @@ void gather(const zenviron* env, bool duplicate, zcopysource* src) {
   });
 }
 
+// The number of a block name: a letter followed by digits only; 0 otherwise.
+int blocknamenumber(const char* name) {
+  if (!((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'))) return 0;
+  int n = 0, i = 1;
+  for (; i < 10 && name[i] >= '0' && name[i] <= '9'; ++i) n = n * 10 + (name[i] - '0');
+  for (int j = i; j < 10; ++j)
+    if (name[j] != ' ') return 0;
+  return i > 1 ? n : 0;
+}
+
 }  // namespace
+
+int maxblocknumber() {
+  zdoc_tag* doc = getcurdoc();
+  if (doc == nullptr || doc->rootsection == nullptr) return 0;
+  int most = 0;
+  std::vector<zitemtree*> stack{doc->rootsection};
+  while (!stack.empty()) {
+    zitemtree* n = stack.back();
+    stack.pop_back();
+    if (n == nullptr || n->kind == TREE_LEAF || n->kind == TREE_INCLUDE) continue;
+    if (n->header != nullptr && n->header->classcode == 909) {
+      zitemtree* block = nullptr;
+      finditembynum(n, 500, &block);
+      if (block != nullptr && block->header != nullptr) {
+        const int k = blocknamenumber(block->header->name);
+        if (k > most) most = k;
+      }
+    }
+    stack.push_back(n->left);
+    stack.push_back(n->right);
+  }
+  return most;
+}
+
+void renumberblocks(zitem* const* lists, int count) {
+  const int most = maxblocknumber();
+  if (most <= 0) return;
+  int k = most;
+  for (int l = 0; l < count; ++l) {
+    int depth = 0;
+    int inside = 0;  // depth of the class-909 section being scanned, 0 none
+    for (zitem* i = lists[l]; i != nullptr; i = i->next) {
+      if (i->type == ITEM_SECEND) {
+        if (depth == inside) inside = 0;
+        --depth;
+        continue;
+      }
+      if (i->type != ITEM_SECTION) continue;
+      ++depth;
+      zsectionitem* s = assection(i);
+      if (inside == 0 && s->typecode == 909) {
+        inside = depth;
+      } else if (inside > 0 && s->name[0] == 'B') {
+        char name[16];
+        std::snprintf(name, sizeof name, "B%d", ++k);
+        std::memset(s->name, ' ', sizeof s->name);
+        std::memcpy(s->name, name, std::min<size_t>(std::strlen(name), sizeof s->name));
+      }
+    }
+  }
+}
 
 int deleteitemrange(const zenviron* env, int first, int last) {
   if (env == nullptr || env->node == nullptr) return 0;
@@ -381,6 +443,11 @@ void copygroups(const ztransform_tag* transform, const char* prefix, int classco
   if (!msgok()) return;
   int items = 0;
   for (int i = 0; i < count; ++i) items += entries[static_cast<size_t>(i)].items != nullptr ? 1 : 0;
+  {
+    std::vector<zitem*> lists;
+    for (int i = 0; i < count; ++i) lists.push_back(entries[static_cast<size_t>(i)].items);
+    renumberblocks(lists.data(), count);
+  }
   if (items == 0) {
     setmsg("WILNON");
     return;

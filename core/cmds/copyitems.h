@@ -6,6 +6,7 @@
 #include "core/geom/geomtypes.h"
 
 struct zenviron;
+struct zitem;
 
 // Transformed copies of the selection at the working position. newsection:
 // the copies go into a new sub-section "C" (or "CT" with timesgiven) at the
@@ -18,3 +19,9 @@ void copygroups(const ztransform_tag* transform, const char* prefix, int classco
 // Deletes the items numbered first..last of the environment's section,
 // recording them in the open undo step; the number deleted.
 int deleteitemrange(const zenviron* env, int first, int last);
+// The highest number n of the block sub-sections (item 500, named by a
+// letter and n) of the current design's class-909 sections; 0 when none.
+int maxblocknumber();
+// The "B" sub-sections inside the class-909 sections of the lists take new
+// block numbers above maxblocknumber, so that copied blocks stay apart.
+void renumberblocks(zitem* const* lists, int count);
