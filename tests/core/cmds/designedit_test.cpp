@@ -217,6 +217,35 @@ TEST_F(DesignEdit, ChainsOfOneRunStayOneGroup) {
   EXPECT_EQ(count(g), 2);
 }
 
+// Two perforations alike under different codes: chains of them meeting in
+// line join under the lower code, at a right angle they stay apart.
+TEST_F(DesignEdit, ChainsOfLikeRuleTypesJoinWhenTheyRunOn) {
+  lines({"DEFINE TYPES. TYPES.NTYPE TYPES.TP1. TYPES.TP2.",
+         "DEFINE TYPES.TP1.TCODE TYPES.TP1.GENTP TYPES.TP1.CUT TYPES.TP1.GAP TYPES.TP1.LAND TYPES.TP1.NAME$",
+         "DEFINE TYPES.TP2.TCODE TYPES.TP2.GENTP TYPES.TP2.CUT TYPES.TP2.GAP TYPES.TP2.LAND TYPES.TP2.NAME$",
+         "SET TYPES.NTYPE = 2", "SET TYPES.TP1.TCODE = 41", "SET TYPES.TP1.GENTP = 3", "SET TYPES.TP1.CUT = 1",
+         "SET TYPES.TP1.GAP = 1", "SET TYPES.TP1.LAND = 0", "SET TYPES.TP1.NAME$ = 'PerfA'",
+         "SET TYPES.TP2.TCODE = 42", "SET TYPES.TP2.GENTP = 3", "SET TYPES.TP2.CUT = 1", "SET TYPES.TP2.GAP = 1",
+         "SET TYPES.TP2.LAND = 0", "SET TYPES.TP2.NAME$ = 'PerfB'", "RECOLOR"});
+  lines({"FROM 0,0 TO 10,0 TYPE 42", "FROM 10,0 TO 20,0 TYPE 41"});
+  ASSERT_EQ(run("GROUP 1..2 ITEMREF (5) SC"), kOk);
+  zitemtree* g = section("G5");
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(g->header->classcode, 1000);
+  for (int n : {100, 200}) {
+    zitemtree* leaf = nullptr;
+    finditembynum(g, n, &leaf);
+    ASSERT_NE(leaf, nullptr) << n;
+    EXPECT_EQ(ashdr(leaf->item)->typecode, 41) << n;
+  }
+  lines({"FROM 0,9 TO 10,9 TYPE 42", "FROM 10,9 TO 10,19 TYPE 41"});
+  ASSERT_EQ(run("GROUP 6..7 ITEMREF (8) SC"), kOk);
+  g = section("G8");
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(g->header->classcode, 0);
+  EXPECT_NE(section("G8:G2"), nullptr);
+}
+
 TEST_F(DesignEdit, GroupOfOneSectionKeepsIt) {
   lines({"NEW A", "FROM 0,0 TO 10,0", "OLD :"});
   ASSERT_NE(section("A"), nullptr);
@@ -367,6 +396,12 @@ TEST_F(DesignEdit, LengthSizeAndOrigin) {
   } expected[] = {{"XA", 0}, {"YA", 0}, {"XB", 10}, {"YB", 10}, {"W", 10}, {"H", 10}, {"LL", 30}};
   for (const auto& e : expected) EXPECT_FLOAT_EQ(var(e.name), e.value) << e.name;
   ASSERT_EQ(run("ORIGIN BY 1 0"), kOk);
+  // An inch design measures in inches.
+  doc_.unitscale = 25.4f;
+  gout.clear();
+  ASSERT_EQ(run("LENGTH 1"), kOk);
+  EXPECT_NE(gout.find("Total length = 0.394"), std::string::npos) << gout;
+  doc_.unitscale = 1.0f;
   EXPECT_LINE(100, -1, 0, 9, 0);
   gout.clear();
   ASSERT_EQ(run("SIZE 9"), kOk);
