@@ -510,19 +510,61 @@ void copygroups(const ztransform_tag* transform, const char* prefix, int classco
   undorecordenvitem(doc, &view->workenv, number);
 }
 
+void copygroupsinplace(const ztransform_tag* transform) {
+  zdoc_tag* doc = getcurdoc();
+  zview_tag* view = getcurview();
+  if (doc == nullptr || view == nullptr) {
+    setmsg("UWSCUR");
+    return;
+  }
+  if (view->workenv.node == nullptr || view->curitem == 0) {
+    setmsg("UILCUR");
+    return;
+  }
+  const int cur = view->curitem;
+  const int next = nextitemnum(view->workenv.node, cur, nullptr);
+  constexpr int kMaxLists = 200;
+  std::vector<zcollectentry> entries(kMaxLists);
+  int count = 0;
+  zcollectnumbering numbering;
+  numbering.on = true;
+  numbering.low = cur;
+  numbering.high = next;
+  collectcmditems(1, transform, &count, entries.data(), kMaxLists, &numbering);
+  if (!msgok()) return;
+  zitem* joined = nullptr;
+  for (int i = 0; i < count; ++i) {
+    iappitemlist_impl(entries[static_cast<size_t>(i)].items, &joined);
+    entries[static_cast<size_t>(i)].items = nullptr;
+  }
+  if (joined == nullptr) {
+    setmsg("WILNON");
+    return;
+  }
+  int last = cur;
+  eachentry(joined, [&](zitem* item, int depth) {
+    if (item->type == ITEM_SECTION && ashdr(item)->typecode >= 1 && ashdr(item)->typecode <= 99)
+      ashdr(item)->typecode = 0;
+    if (depth == 0 && ashdr(item)->itemnum > last) last = ashdr(item)->itemnum;
+  });
+  nodesfrommarkedlist(view->workenv.node, joined);
+  undorecordrange(doc, &view->workenv, cur, next > kMaxItemNumber ? kMaxItemNumber : next - 1);
+  const int stepn = view->itemstep > 0 ? view->itemstep : 100;
+  const int after = last + stepn - last % stepn;
+  view->curitem = static_cast<uint16_t>(after >= next || after > kMaxItemNumber ? 0 : after);
+}
+
 void cmdcopy() {
   const bool times = haskey(KEY_TIMES);
   if (!times && (haskey(KEY_GROUP) || haskey(KEY_REGROUP) || haskey(KEY_FONT) || haskey(KEY_STROKE) ||
                  haskey(KEY_CONVKM5) || haskey(KEY_ITEMREF))) {
-    if (haskey(KEY_GROUP) || haskey(KEY_REGROUP) || haskey(KEY_FONT) || haskey(KEY_STROKE) ||
-        haskey(KEY_CONVKM5)) {
-      // The grouped-item collector's regrouping options come with groups.
-      setmsg("NOTIMP");
-      return;
-    }
     ztransform_tag t = identitytrans;
     getcmdtransform(&t);
-    if (msgok()) copygroups(&t, "C", 0, gwork->parsedcmd.cmdcode == VERB_DUPLICATE);
+    if (!msgok()) return;
+    if (haskey(KEY_ITEMREF))
+      copygroups(&t, "C", 0, gwork->parsedcmd.cmdcode == VERB_DUPLICATE);
+    else
+      copygroupsinplace(&t);
     return;
   }
   copyitems(haskey(KEY_ITEMREF), times);

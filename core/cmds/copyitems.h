@@ -16,6 +16,9 @@ void copyitems(bool newsection, bool timesgiven, bool replacing = false);
 // copies in a new sub-section at the ITEMREF place, named by the prefix and
 // its number, with the class; the source ranges are deleted unless keep.
 void copygroups(const ztransform_tag* transform, const char* prefix, int classcode, bool keep);
+// The selected groups as transformed copies (regrouped by the collector's
+// options) added to the working section at the current item.
+void copygroupsinplace(const ztransform_tag* transform);
 // Deletes the items numbered first..last of the environment's section,
 // recording them in the open undo step; the number deleted.
 int deleteitemrange(const zenviron* env, int first, int last);

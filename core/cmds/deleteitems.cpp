@@ -136,7 +136,8 @@ void deleteitems() {
       } else if (ranges > 0 && keyslot(kFreeValuesKey).valuecount > 0) {
         setmsg("UISWRT");
       }
-    } else if (item->type != ITEM_SECEND && msgok()) {
+    } else if (item->type != ITEM_SECEND && msgok() && itemenv.depth == 0) {
+      // Items of an included design belong to that design: they stay.
       doomed.push_back({itemenv, ashdr(item)->itemnum});
     }
     ideleteitem_impl(&item);

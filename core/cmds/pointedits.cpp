@@ -208,6 +208,10 @@ void cmdtranspt() {
     zenviron env{};
     findsectionincurrent(path.c_str(), static_cast<int>(path.size()), &env);
     if (!msgok()) break;
+    if (env.depth > 0) {
+      setmsg("UISWRT");
+      break;
+    }
     zitem* item = nullptr;
     copysectionitem(&env, number, &item);
     if (!msgok()) break;

@@ -11,6 +11,7 @@
 #include "core/geom/transform.h"
 #include "core/lang/cmdrefs.h"
 #include "core/lang/cmdtransform.h"
+#include "core/lang/itemcollect.h"
 #include "core/lang/keygetters.h"
 #include "core/lang/message.h"
 #include "core/lang/parsedcmd.h"
@@ -20,6 +21,7 @@
 #include "core/model/environ.h"
 #include "core/model/item.h"
 #include "core/model/itemextent.h"
+#include "core/model/itemlist.h"
 #include "core/model/search.h"
 #include "core/model/sectioncopy.h"
 #include "core/model/sectionpath.h"
@@ -163,6 +165,42 @@ int transforminplace(zdoc_tag* doc, const zenviron* env, const ztransform_tag* t
   return count;
 }
 
+// The selected ranges gathered as transformed (and regrouped) copies, then
+// put back in place of what they came from. Every range is gathered before
+// any is taken out.
+void transformranges(zview_tag* view) {
+  zdoc_tag* doc = getcurdoc();
+  ztransform_tag t = identitytrans;
+  getcmdtransform(&t);
+  if (!msgok()) return;
+  constexpr int kMaxLists = 200;
+  std::vector<zcollectentry> entries(kMaxLists);
+  int count = 0;
+  collectcmditems(1, &t, &count, entries.data(), kMaxLists);
+  if (!msgok()) return;
+  const zkeyslot& slot = keyslot(kFreeValuesKey);
+  std::vector<zenviron> places(static_cast<size_t>(count));
+  for (int i = 0; i < count && msgok(); ++i) {
+    const zcollectentry& e = entries[static_cast<size_t>(i)];
+    places[static_cast<size_t>(i)] = view->workenv;
+    if (e.reference > 0) getkeysection(slot.firsttext + e.reference - 1, &places[static_cast<size_t>(i)]);
+    if (msgok() && places[static_cast<size_t>(i)].depth > 0) setmsg("UISWRT");
+  }
+  if (!msgok()) {
+    for (int i = 0; i < count; ++i) idelitemlist_impl(&entries[static_cast<size_t>(i)].items);
+    return;
+  }
+  for (int i = 0; i < count; ++i) {
+    zcollectentry& e = entries[static_cast<size_t>(i)];
+    zenviron& env = places[static_cast<size_t>(i)];
+    if (e.items == nullptr) continue;
+    deleteitemrange(&env, e.first, e.last);
+    nodesfrommarkedlist(env.node, e.items);
+    e.items = nullptr;
+    undorecordrange(doc, &env, e.first, e.last);
+  }
+}
+
 void cmdtransform() {
   zdoc_tag* doc = getcurdoc();
   zview_tag* view = getcurview();
@@ -189,9 +227,9 @@ void cmdtransform() {
                         haskey(KEY_PROCESS) || haskey(KEY_REVERSE) || haskey(KEY_GROUP) || haskey(KEY_REGROUP) ||
                         haskey(KEY_CONVKM5);
   if (copyform) {
+    idelseldata_impl(&commandfilter);
     if (haskey(KEY_FONT) || haskey(KEY_GROUP) || haskey(KEY_REGROUP) || haskey(KEY_CONVKM5)) {
-      // Regrouping transforms come with the grouped-item collector.
-      setmsg("NOTIMP");
+      transformranges(view);
       return;
     }
     copyitems(false, false, true);

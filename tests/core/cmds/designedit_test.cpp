@@ -318,6 +318,11 @@ TEST_F(DesignEdit, TransformsMoveItemsOrTheEndsInsideAWindow) {
   EXPECT_EQ(run("TRANSFORM COORD BY 1 0"), "UIKCON");
   ASSERT_EQ(run("TRANSFORM 1 REVERSE"), kOk);
   EXPECT_LINE(100, 10, 5, 0, 5);
+  // Regrouped ranges go back where they were, moved.
+  ASSERT_EQ(run("TRANSFORM 1..2 GROUP BY 1 0"), kOk);
+  EXPECT_LINE(100, 11, 5, 1, 5);
+  EXPECT_LINE(200, 111, 0, 11, 10);
+  EXPECT_EQ(count(), 2);
 }
 
 TEST_F(DesignEdit, MovePointTakesEndsWithinTheTolerance) {
