@@ -126,6 +126,12 @@ void cmdside() {
     return;
   }
   const bool negate = haskey(KEY_NEGATE);
+  if (negate && (doc->docmode == 3 || doc->docmode == 6)) {
+    // A sheet is mirrored with its layout variables and rubber layers,
+    // which come with sheet layouts.
+    setmsg("NOTIMP");
+    return;
+  }
   if (negate) {
     ztransform_tag t;
     mirrortransform(doc, &t);

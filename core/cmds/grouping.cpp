@@ -199,15 +199,12 @@ void groupranges(zdoc_tag* doc, zview_tag* view) {
   ztransform_tag t = identitytrans;
   getcmdtransform(&t);
   if (!msgok()) return;
-  int16_t klass = 0;
   int classcode = 1000;
   if (haskey(KEY_CLASS)) {
     int32_t c = 0;
     getkeycount32(KEY_CLASS, &c);
     classcode = 1000 + c % 1000;
-    klass = 1;
   }
-  (void)klass;
   char name[10];
   std::memset(name, ' ', sizeof name);
   int16_t namelen = 0;
@@ -268,7 +265,8 @@ void groupranges(zdoc_tag* doc, zview_tag* view) {
   const int number = view->curitem > 0 ? view->curitem : 100;
   zitem* last = nullptr;
   lastitem(joined, &last);
-  if (top == 1 && joined->type == ITEM_SECTION) {
+  const bool keptsection = top == 1 && joined->type == ITEM_SECTION;
+  if (keptsection) {
     ashdr(joined)->itemnum = static_cast<uint16_t>(number);
     if (numbered) std::memcpy(assection(joined)->name, name, 10);
   } else {
@@ -287,8 +285,7 @@ void groupranges(zdoc_tag* doc, zview_tag* view) {
   nodesfrommarkedlist(view->workenv.node, joined);
   zitemtree* made = nullptr;
   finditembynum(view->workenv.node, number, &made);
-  if (made != nullptr && made->header != nullptr && !(top == 1 && made->kind == TREE_INCLUDE) &&
-      !(top == 1 && !haskey(KEY_CLASS)))
+  if (made != nullptr && made->header != nullptr && !keptsection)
     made->header->classcode = static_cast<int16_t>(classcode);
   undorecordenvitem(doc, &view->workenv, number);
   view->curitem = static_cast<uint16_t>(number + view->itemstep);

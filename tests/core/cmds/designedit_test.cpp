@@ -252,6 +252,14 @@ TEST_F(DesignEdit, GroupOfOneSectionKeepsIt) {
   ASSERT_EQ(run("GROUP 1"), kOk);
   EXPECT_NE(section("A"), nullptr);
   EXPECT_EQ(count(), 1);
+  // Plain items go into a new group section, named and classed.
+  lines({"FROM 0,0 TO 1,0", "FROM 0,1 TO 1,1"});
+  ASSERT_EQ(run("GROUP 2..3 SNAME KK CLASS 5"), kOk);
+  zitemtree* kk = section("KK");
+  ASSERT_NE(kk, nullptr);
+  EXPECT_EQ(kk->header->classcode, 1005);
+  EXPECT_EQ(count(kk), 2);
+  EXPECT_EQ(count(), 2);
 }
 
 TEST_F(DesignEdit, MoveLayerLooksTheDesignUpBeforeMovingAnything) {
