@@ -81,13 +81,20 @@ void turnlayers(zdoc_tag* doc, const ztransform_tag* t) {
   if (rebind) getenvironpath(&view->workenv, path, sizeof path);
   for (zlayercopy& l : layers) {
     if (l.copy == nullptr) continue;
+    // Section nodes move as their parent takes new nodes: found anew.
+    zitemtree* source = nullptr;
+    finditembynum(root, l.number, &source);
+    if (source == nullptr || source->header == nullptr) {
+      ideletetree_impl(&l.copy);
+      continue;
+    }
     undosaveitem(doc, &rootenv, l.number);
     char name[11];
-    std::memcpy(name, l.source->header->name, 10);
+    std::memcpy(name, source->header->name, 10);
     name[10] = '\0';
     const bool include = l.copy->kind == TREE_INCLUDE;
-    unlinktreenode(l.source);
-    ideletetree_impl(&l.source);
+    unlinktreenode(source);
+    ideletetree_impl(&source);
     if (include) {
       l.copy->firstnum = l.copy->lastnum = static_cast<int16_t>(l.number);
       ijointree_impl(l.copy, root);

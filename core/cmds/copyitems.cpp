@@ -219,12 +219,16 @@ void renumberblocks(zitem* const* lists, int count) {
   }
 }
 
-int deleteitemrange(const zenviron* env, int first, int last) {
+int deleteitemrange(const zenviron* env, int first, int last, const zitemtree* keepparent, int keepnumber) {
   if (env == nullptr || env->node == nullptr) return 0;
   zdoc_tag* doc = env->document != nullptr ? env->document : getcurdoc();
   int count = 0;
   int n = nextitemnum(env->node, first < 1 ? 1 : first, nullptr);
   while (msgok() && n <= last && n <= kMaxItemNumber) {
+    if (n == keepnumber && env->node == keepparent) {
+      n = nextitemnum(env->node, n + 1, nullptr);
+      continue;
+    }
     undosaveitem(doc, env, n);
     zitemtree* node = nullptr;
     finditembynum(env->node, n, &node);
@@ -452,26 +456,42 @@ void copygroups(const ztransform_tag* transform, const char* prefix, int classco
     setmsg("WILNON");
     return;
   }
+  // The new section's place is settled before any source goes, so that a
+  // refused place loses nothing.
+  const zenviron workbefore = view->workenv;
+  zitemtree* made = newsubsection(prefix);
+  if (made == nullptr || !msgok()) {
+    for (int i = 0; i < count; ++i) idelitemlist_impl(&entries[static_cast<size_t>(i)].items);
+    return;
+  }
+  const int number = made->firstnum;
+  zitemtree* parent = view->workenv.node;
   if (!keep) {
     const zkeyslot& slot = keyslot(kFreeValuesKey);
     for (int i = 0; i < count && msgok(); ++i) {
       const zcollectentry& e = entries[static_cast<size_t>(i)];
       zenviron src{};
-      if (e.reference > 0)
+      if (e.reference > 0) {
+        // References are read from where the command started.
+        const zenviron here = view->workenv;
+        view->workenv = workbefore;
         getkeysection(slot.firsttext + e.reference - 1, &src);
-      else
-        src = view->workenv;
-      if (msgok()) deleteitemrange(&src, e.first, e.last);
+        view->workenv = here;
+      } else {
+        src = workbefore;
+      }
+      if (msgok()) deleteitemrange(&src, e.first, e.last, parent, number);
+    }
+    // Section nodes move as their parent loses nodes: found anew.
+    made = nullptr;
+    finditembynum(parent, number, &made);
+    if (made == nullptr) {
+      for (int i = 0; i < count; ++i) idelitemlist_impl(&entries[static_cast<size_t>(i)].items);
+      setmsg("UILNEX");
+      return;
     }
   }
-  zitemtree* made = nullptr;
-  if (msgok()) made = newsubsection(prefix);
-  if (made == nullptr || !msgok()) {
-    for (int i = 0; i < count; ++i) idelitemlist_impl(&entries[static_cast<size_t>(i)].items);
-    return;
-  }
   if (made->header != nullptr) made->header->classcode = static_cast<int16_t>(classcode);
-  const int number = made->firstnum;
   int stepn = 0;
   itemnumberstep(100, 29900, count, view->itemstep, &stepn);
   if (stepn <= 0) {

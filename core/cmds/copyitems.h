@@ -7,6 +7,7 @@
 
 struct zenviron;
 struct zitem;
+struct zitemtree;
 
 // Transformed copies of the selection at the working position. newsection:
 // the copies go into a new sub-section "C" (or "CT" with timesgiven) at the
@@ -20,8 +21,10 @@ void copygroups(const ztransform_tag* transform, const char* prefix, int classco
 // options) added to the working section at the current item.
 void copygroupsinplace(const ztransform_tag* transform);
 // Deletes the items numbered first..last of the environment's section,
-// recording them in the open undo step; the number deleted.
-int deleteitemrange(const zenviron* env, int first, int last);
+// recording them in the open undo step (item keepnumber of the section
+// keepparent, when it is one of them, stays); the number deleted.
+int deleteitemrange(const zenviron* env, int first, int last, const zitemtree* keepparent = nullptr,
+                    int keepnumber = 0);
 // The highest number n of the block sub-sections (item 500, named by a
 // letter and n) of the current design's class-909 sections; 0 when none.
 int maxblocknumber();

@@ -1,5 +1,6 @@
 // DL (items, embedded designs, grouped ranges), the item deletion of
 // DELete, and DS (sections).
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -144,6 +145,9 @@ void deleteitems() {
   }
   if (search != nullptr) endsearch(&search);
   int count = 0;
+  std::stable_sort(doomed.begin(), doomed.end(), [](const zdoomed& a, const zdoomed& b) {
+    return sectionnodedepth(a.env.node) > sectionnodedepth(b.env.node);
+  });
   if (msgok()) {
     for (const zdoomed& d : doomed) {
       undosaveitem(doc, &d.env, d.number);

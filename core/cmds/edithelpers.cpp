@@ -50,6 +50,15 @@ int worksectionlevel(const zview_tag* view) {
   return depth + view->workenv.depth;
 }
 
+int sectionnodedepth(const zitemtree* node) {
+  int depth = 0;
+  while (node != nullptr && node->header != nullptr && node->header->parentnode != nullptr) {
+    ++depth;
+    node = node->header->parentnode;
+  }
+  return depth;
+}
+
 float editunitscale() {
   zdoc_tag* doc = getcurdoc();
   return doc != nullptr && doc->unitscale > 0.0f ? doc->unitscale : 25.4f;

@@ -11,6 +11,7 @@
 struct zdoc_tag;
 struct zview_tag;
 struct zenviron;
+struct zitemtree;
 
 // Holds the pending message code while clean-up runs, and puts it back.
 class zkeepmsg {
@@ -45,6 +46,11 @@ void printcurposition(const zview_tag* view);
 
 // The view's working section depth: 1 for the top section.
 int worksectionlevel(const zview_tag* view);
+
+// How deep a section node lies below its root (0 for a root). Changes are
+// written back deepest first: a section's node may move when its parent
+// changes, never when its own content does.
+int sectionnodedepth(const zitemtree* node);
 
 // The current document's unit scale (25.4 without one).
 float editunitscale();

@@ -1,4 +1,5 @@
 // MOVEPOINT, TRANSPT and SPLINEARC: editing geometry point by point.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -141,7 +142,10 @@ void cmdmovepoint() {
     moved.push_back({env, item});
   }
   if (search != nullptr) endsearch(&search);
-  // Written back once the walk has left the sections.
+  // Written back once the walk has left the sections, deepest first.
+  std::stable_sort(moved.begin(), moved.end(), [](const zmoved& a, const zmoved& b) {
+    return sectionnodedepth(a.env.node) > sectionnodedepth(b.env.node);
+  });
   for (zmoved& m : moved) {
     if (msgok()) {
       echoitem(m.item);

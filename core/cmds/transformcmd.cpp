@@ -1,5 +1,6 @@
 // TRAnsform: the command's transform applied to items in place (with the
 // ends inside a window moved alone), or as a replacing copy.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -149,6 +150,9 @@ int transforminplace(zdoc_tag* doc, const zenviron* env, const ztransform_tag* t
     changed.push_back({itemenv, item});
   }
   if (search != nullptr) endsearch(&search);
+  std::stable_sort(changed.begin(), changed.end(), [](const zchanged& a, const zchanged& b) {
+    return sectionnodedepth(a.env.node) > sectionnodedepth(b.env.node);
+  });
   int count = 0;
   for (zchanged& c : changed) {
     ++count;

@@ -185,6 +185,9 @@ TEST_F(DesignEdit, DuplicateKeepsTheNumberSpacingWhenThereIsRoom) {
 
 TEST_F(DesignEdit, ItemrefCopiesAndGroupsGoIntoNewSubSections) {
   lines({"FROM 0,0 TO 10,0", "FROM 20,0 TO 30,0", "FROM 40,0 TO 50,0"});
+  // A place that is taken loses nothing.
+  EXPECT_EQ(run("GROUP 1..2 ITEMREF (3)"), "UILEXT");
+  EXPECT_EQ(count(), 3);
   ASSERT_EQ(run("COPY 1 ITEMREF (5)"), kOk);
   zitemtree* c5 = section("C5");
   ASSERT_NE(c5, nullptr);
