@@ -1,5 +1,7 @@
 // INClude: another design file placed as include sections of the working
 // section, once or as a rectangular array.
+#include "core/cmds/includecmd.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -76,10 +78,6 @@ zdoc_tag* loadincludedoc(zdoc_tag* top, const char* filename, int search) {
   return doc;
 }
 
-// The base of the include sections' names: the SECtion name, or the file
-// name's last run of points, capitals and digits with its last point
-// removed ("S" before a leading digit), cut to leave room for the indexes.
-// name receives 10 characters, blank-padded; the length used.
 int includesectionname(const char* filename, int xdigits, int ydigits, char* name) {
   std::memset(name, ' ', 10);
   if (haskey(KEY_SECTION)) {

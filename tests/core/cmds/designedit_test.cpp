@@ -8,6 +8,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "core/cmds/includecmd.h"
 #include "core/cmds/measure.h"
 #include "core/geom/transform.h"
 #include "core/lang/consoleline.h"
@@ -422,6 +423,28 @@ TEST_F(DesignEdit, LengthSizeAndOrigin) {
   gout.clear();
   ASSERT_EQ(run("SIZE 9"), kOk);
   EXPECT_NE(gout.find("X:     0.00     0.00      0.00"), std::string::npos) << gout;
+}
+
+TEST(IncludeNames, BaseNamesComeFromTheFileName) {
+  clearcmdstate();
+  struct {
+    const char* file;
+    int xdigits, ydigits;
+    const char* name;  // 10 characters, or the code
+  } cases[] = {
+      {"C:\\DES\\LID.QRD", 1, 1, "LIDQRD    "},
+      {"/x/12AB.QRD", 0, 0, "S12ABQRD  "},
+      {"/x/VERYLONGNAME.QRD", 2, 2, "VERYL     "},
+      {"/x/lower.qrd", 0, 0, "UFANAM"},
+  };
+  for (const auto& c : cases) {
+    clearmsg();
+    char name[10];
+    includesectionname(c.file, c.xdigits, c.ydigits, name);
+    const std::string got = msgok() ? std::string(name, 10) : std::string(gwork->messagecode, 6);
+    EXPECT_EQ(got, c.name) << c.file;
+  }
+  clearmsg();
 }
 
 TEST(BestFit, IdenticalAndTurnedPointSets) {
