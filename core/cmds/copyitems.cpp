@@ -326,13 +326,18 @@ void copyitems(bool newsection, bool timesgiven, bool replacing) {
   bool userelative = relative || replacing;
   const int span = relative || replacing ? src.lastnum - src.firstnum : 0;
   const int total = entries * times;
+  // Room is reckoned wide: many repeats of many items pass any 16-bit number.
+  auto needed = [&](bool rel, int step, bool last) -> long long {
+    return rel ? static_cast<long long>(times) * (step + span) - (last ? 0 : step)
+               : static_cast<long long>(step) * (last ? total : total - 1);
+  };
   if (msgok() && total > 0 && !replacing) {
     if (cur <= 0) {
       setmsg("UILFUL");
-    } else if (userelative && cur + times * (stepn + span) - stepn >= next) {
+    } else if (userelative && cur + needed(true, stepn, false) >= next) {
       userelative = false;
     }
-    if (msgok() && !userelative && cur + stepn * total > next - 1 + (append ? 0 : 1)) {
+    if (msgok() && !userelative && cur + needed(false, stepn, true) > next - 1 + (append ? 0 : 1)) {
       int fit = 0;
       itemnumberstep(cur, next, total, stepn, &fit);
       if (fit <= 0) {
@@ -342,10 +347,8 @@ void copyitems(bool newsection, bool timesgiven, bool replacing) {
         stepn = fit;
       }
     }
-    if (msgok() && cur + (userelative ? times * (stepn + span) - stepn : stepn * (total - 1)) > kMaxItemNumber)
-      setmsg("UILFUL");
-    if (msgok() && append && cur + (userelative ? times * (stepn + span) : stepn * total) > kMaxItemNumber)
-      setmsg("UILFUL");
+    if (msgok() && cur + needed(userelative, stepn, false) > kMaxItemNumber) setmsg("UILFUL");
+    if (msgok() && append && cur + needed(userelative, stepn, true) > kMaxItemNumber) setmsg("UILFUL");
   }
   zitem* reversed = nullptr;
   if (msgok() && haskey(KEY_REVERSE) && src.list != nullptr) reversed = reversedcopy(src.list);

@@ -191,7 +191,8 @@ void cmdinclude() {
     return;
   }
   const int next = nextitemnum(view->workenv.node, cur, nullptr);
-  if (cur + stepn * count > next || cur + stepn * (count - 1) > kMaxItemNumber) {
+  if (cur + static_cast<long long>(stepn) * count > next ||
+      cur + static_cast<long long>(stepn) * (count - 1) > kMaxItemNumber) {
     int fit = 0;
     itemnumberstep(cur, next, count, stepn, &fit);
     if (!msgok() || fit <= 0) return;
