@@ -102,7 +102,8 @@ int joinchaingroups(zdoc_tag* doc, zitemgroup** groups) {
           iappitemlist_impl(b->items, &a->items);
           b->items = nullptr;
           for (zitem* i = a->items; i != nullptr; i = i->next) ashdr(i)->typecode = code;
-          zitemgroup* gone = unlinkitemgroup(b, groups);
+          zitemgroup* gone = b;
+          unlinkitemgroup(gone, groups);
           freeitemgroup(&gone);
           ++joins;
           again = true;
