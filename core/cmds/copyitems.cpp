@@ -42,6 +42,7 @@
 namespace {
 
 constexpr int kMaxCopyDepth = 50;
+constexpr int kMaxDuplicateDepth = 49;
 
 bool similarity(const ztransform_tag& t) {
   const float a = std::fabs(t.m11), b = std::fabs(t.m12), c = std::fabs(t.m21), d = std::fabs(t.m22);
@@ -293,6 +294,8 @@ void copyitems(bool newsection, bool timesgiven, bool replacing) {
   if (msgok()) gather(&env, duplicate, &src);
   if (msgok() && src.list == nullptr && !replacing) setmsg("WILNON");
   if (msgok() && maxdepth(src.list) + worksectionlevel(view) > kMaxCopyDepth) setmsg("UWSLEV");
+  // DUPlicate keeps a working position for each depth it rebuilds.
+  if (msgok() && duplicate && maxdepth(src.list) > kMaxDuplicateDepth) setmsg("UWSLEV");
   if (msgok() && newsection) {
     made = newsubsection(timesgiven ? "CT" : "C");
     if (made != nullptr && msgok()) {

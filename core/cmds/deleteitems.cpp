@@ -123,6 +123,9 @@ void deleteitems() {
                       env.node == view->workenv.node && keyslot(kFreeValuesKey).valuecount > 0;
   if (single) firstdeleted = firstnamednumber();
   std::vector<zdoomed> doomed;
+  // Deletions are gathered for at most this many nesting levels.
+  constexpr int kMaxDeleteDepth = 50;
+  if (msgok() && commandfilter.level != 1 && sectionnesting(env.node) >= kMaxDeleteDepth) setmsg("UWSLEV");
   zsearch* search = nullptr;
   if (msgok()) startcmdsearch(&env, &commandfilter, 0, &identitytrans, nullptr, 2, &search);
   bool framed = false;

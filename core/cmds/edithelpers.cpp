@@ -1,6 +1,7 @@
 #include "core/cmds/edithelpers.h"
 
 #include <cstdio>
+#include <vector>
 
 #include "core/lang/consoleline.h"
 #include "core/lang/msgfile.h"
@@ -57,6 +58,30 @@ int sectionnodedepth(const zitemtree* node) {
     node = node->header->parentnode;
   }
   return depth;
+}
+
+int sectionnesting(const zitemtree* node) {
+  struct zentry {
+    const zitemtree* node;
+    int depth;
+  };
+  std::vector<zentry> stack{{node, 0}};
+  int most = 0;
+  while (!stack.empty()) {
+    const zentry e = stack.back();
+    stack.pop_back();
+    const zitemtree* n = e.node;
+    if (n == nullptr || n->kind == TREE_LEAF) continue;
+    int depth = e.depth;
+    if (n != node && n->header != nullptr) {
+      ++depth;
+      if (depth > most) most = depth;
+      if (n->kind == TREE_INCLUDE) continue;
+    }
+    stack.push_back({n->left, depth});
+    stack.push_back({n->right, depth});
+  }
+  return most;
 }
 
 float editunitscale() {

@@ -52,5 +52,9 @@ int worksectionlevel(const zview_tag* view);
 // changes, never when its own content does.
 int sectionnodedepth(const zitemtree* node);
 
+// The deepest nesting of sections below the node (0 when it holds none),
+// includes not entered.
+int sectionnesting(const zitemtree* node);
+
 // The current document's unit scale (25.4 without one).
 float editunitscale();

@@ -432,6 +432,12 @@ void moveorigin(const ztransform_tag* transform) {
     setmsg("UWSCUR");
     return;
   }
+  // Changed items are written back for at most this many depths.
+  constexpr int kMaxOriginDepth = 50;
+  if (sectionnesting(doc->rootsection) >= kMaxOriginDepth) {
+    setmsg("UWSLEV");
+    return;
+  }
   zenviron root{};
   initenviron(doc, doc->rootsection, &root);
   undorecorditems(doc, &root, 0, kMaxItemNumber, true, true);

@@ -21,6 +21,7 @@
 #include "core/model/itemnumbers.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
+#include "core/model/itemlist.h"
 #include "core/model/view.h"
 #include "core/model/work.h"
 #include "core/ws/tempdocs.h"
@@ -423,6 +424,30 @@ TEST_F(DesignEdit, LengthSizeAndOrigin) {
   gout.clear();
   ASSERT_EQ(run("SIZE 9"), kOk);
   EXPECT_NE(gout.find("X:     0.00     0.00      0.00"), std::string::npos) << gout;
+}
+
+// Sections nested deeper than the per-depth tables of the verbs are refused
+// before anything changes.
+TEST_F(DesignEdit, DeepNestingIsRefusedWithoutChanges) {
+  zitemtree* s = doc_.rootsection;
+  for (int depth = 1; depth <= 52; ++depth) {
+    zitemtree* sub = newtreenode();
+    addsectionnode(sub, ("N" + std::to_string(depth)).c_str(), 100, s);
+    sub->header->parentnode = s;
+    s = sub;
+  }
+  zitem* item = nullptr;
+  allocitem(&item, ITEM_LINE);
+  asline(item)->itemnum = 100;
+  asline(item)->typecode = 1;
+  asline(item)->geom = {10, -1, 0, 0, 10, 0, 0, 0, 0};
+  additemnode(&doc_, item, s, nullptr);
+  resetdocworksection(&doc_, &view_);
+  const std::string before = run("SIZE ALL VARIABLE A B C D") + std::to_string(doc_.rootsection->extent.xmax);
+  for (const char* c : {"DL ALL", "DUPLICATE ALL BY 0 1", "ORIGIN BY 1 0", "TRANSFORM ALL WINDOW -1 -1 11 1 BY 1 0"})
+    EXPECT_EQ(run(c), "UWSLEV") << c;
+  EXPECT_EQ(run("SIZE ALL VARIABLE A B C D") + std::to_string(doc_.rootsection->extent.xmax), before);
+  EXPECT_FLOAT_EQ(var("C"), 10);
 }
 
 TEST(IncludeNames, BaseNamesComeFromTheFileName) {
