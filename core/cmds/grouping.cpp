@@ -351,7 +351,7 @@ void cmdmovelayer() {
   if (!msgok()) return;
   if (haskey(KEY_OUTPUT)) {
     // The design is looked up before anything moves.
-    char name[133] = {};
+    char name[132] = {};
     getkeytext(KEY_OUTPUT, name, sizeof name);
     if (!msgok()) return;
     size_t len = std::strlen(name);

@@ -271,6 +271,7 @@ TEST_F(DesignEdit, MoveLayerLooksTheDesignUpBeforeMovingAnything) {
   lines({"FROM 0,0 TO 1,0", "FROM 0,1 TO 1,1"});
   EXPECT_EQ(run("MOVELAYER 1"), "UIDMIS");
   EXPECT_EQ(run("MOVELAYER 1 ITEMREF (5) OUTPUT \"NOPE.QRD\""), "NEMBED");
+  EXPECT_EQ(run("MOVELAYER 1 ITEMREF (5) OUTPUT '" + std::string(132, 'A') + "'"), "UITBUF");
   EXPECT_EQ(count(), 2);
   ASSERT_EQ(run("MOVELAYER 1 ITEMREF (5) TYPE 7"), kOk);
   zitemtree* ml = section("ML5");
