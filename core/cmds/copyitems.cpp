@@ -262,7 +262,9 @@ void copyitems(bool newsection, bool timesgiven, bool replacing) {
     setmsg("NOTIMP");
     return;
   }
-  initselfilter(doc, gwork->parsedcmd.cmdcode == VERB_COPY ? 1 : 0);
+  // COPy and the replacing form take the section's own items unless told
+  // otherwise; the replaced numbers are those of that section.
+  initselfilter(doc, gwork->parsedcmd.cmdcode == VERB_COPY || replacing ? 1 : 0);
   if (!msgok()) return;
   int16_t times = 1;
   if (timesgiven && keyslot(KEY_TIMES).valuecount > 0) getkeycount(keyslot(KEY_TIMES).firstvalue, &times);
