@@ -404,9 +404,15 @@ TEST_F(DesignEdit, SideAndGrainTurnLayersButNotPlainItems) {
 
 TEST_F(DesignEdit, LengthSizeAndOrigin) {
   lines({"FROM 0,0 TO 10,0", "TO 10,10", "TO 0,10"});
+  zitem* text = nullptr;
+  allocitem(&text, ITEM_TEXT);
+  astext(text)->itemnum = 900;
+  astext(text)->cell.size = 5;
+  additemnode(&doc_, text, doc_.rootsection, nullptr);
   gout.clear();
   ASSERT_EQ(run("LENGTH LN"), kOk);
-  EXPECT_NE(gout.find("Number of items = 3"), std::string::npos) << gout;
+  EXPECT_NE(gout.find("Number of items = 4"), std::string::npos) << gout;
+  ASSERT_EQ(run("DL 9"), kOk);
   ASSERT_EQ(run("SIZE VARIABLE XA YA XB YB W H"), kOk);
   ASSERT_EQ(run("LENGTH VARIABLE LL"), kOk);
   const struct {
