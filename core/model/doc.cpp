@@ -102,6 +102,8 @@ void freedocparts(zdoc_tag* doc) {
   std::free(doc->extrablock);
   doc->extrablock = nullptr;
   idelitemlist_impl(&doc->templist);
+  delete doc->rulespacing;
+  doc->rulespacing = nullptr;
 }
 
 }  // namespace

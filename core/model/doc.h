@@ -86,6 +86,12 @@ struct zdrawdefaults {
   float arrowlength;      // 5.08
 };
 
+// The spacing kept between two rule type codes (0 to 272 each way).
+constexpr int kRuleSpacingCodes = 273;
+struct zrulespacing {
+  float spacing[kRuleSpacingCodes][kRuleSpacingCodes];
+};
+
 struct zdoc_tag {
   int16_t loaded;               // low byte tested: a workspace is loaded
   float pointtol;               // 0.005
@@ -203,6 +209,10 @@ struct zdoc_tag {
   float swidth;
   float swidthscaled;
   zlistvarws* listvarws;        // null until a list variable uses a workspace
+  // Clearances between rule types of shapes nested above one another (freed
+  // with the document); none until something fills it.
+  zrulespacing* rulespacing;
+  uint8_t retracemode;          // following removes retraces by the optimised rule
 };
 
 // Fills a document with its start values (unloaded, no tree, no variables).
