@@ -311,7 +311,6 @@ void cmdmfollow() {
   zenviron env = doc->workenv;
   while (msgok() && v <= last) {
     const int segcode = static_cast<int>(std::lround(cmdvalue(v)));
-    const int codeindex = v;
     ++v;
     zitem* piece = nullptr;
     if (segcode == 1 || segcode == 2) {
@@ -339,14 +338,16 @@ void cmdmfollow() {
       arc3points(&current, &middle, &to, &asline(piece)->geom);
       setlistattrs(piece, pointage, code, 0);
     } else if (segcode >= 5) {
-      if (text > lasttext) {
+      // The item reference: its number here, its section path in the next text.
+      if (text > lasttext || v > last) {
         setmsg("UIDMIS");
         break;
       }
+      const int refvalue = v++;
       zcoord_tag to{};
       point(&to);
       if (!msgok()) break;
-      piece = namedsegment(current, to, codeindex, text, segcode > 5 ? 1 : 0);
+      piece = namedsegment(current, to, refvalue, text, segcode > 5 ? 1 : 0);
       ++text;
       if (piece != nullptr) setlistattrs(piece, pointage, code, 0);
     } else {
