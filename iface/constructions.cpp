@@ -64,20 +64,6 @@ int igettrimtype(const zgeomline* line1, const zgeomline* line2, int flag, zcoor
 
 zcoord_tag ihandlepoint2(const zitem* item, int code) { return ihandlepoint2_impl(item, code); }
 
-int idethand(float a, float b, zcoord_tag p, zcoord_tag e) { return idethand_impl(a, b, p, e); }
-
-zcoord_tag iPtPtAng(zcoord_tag p, zcoord_tag r, float angle) { return iPtPtAng_impl(r, p, angle); }
-
-zcoord_tag iMidAngP(zcoord_tag p, float angle, zcoord_tag q) { return midangpoint(p, angle, q); }
-
-zcoord_tag imidangpoint(zcoord_tag p, float angle, zcoord_tag q) { return midangpoint(p, angle, q); }
-
-zcoord_tag iPtAngLen(zcoord_tag p, float angle, float length, zcoord_tag r) {
-  return iPtAngLen_impl(p, angle, length, r);
-}
-
-zcoord_tag idetendarc(zcoord_tag p, float radius, zcoord_tag q) { return dragarcend(p, radius, q); }
-
 int imakeconradius(const ztanelem* e1, const ztanelem* e2, float radius, int type, zgeomline* out) {
   return imakeconradius_impl(e1, e2, radius, type, out);
 }

@@ -37,7 +37,3 @@ int idofollowdirect_impl(zcoord_tag, zcoord_tag, float, float, int, zitem**, zit
   return 2;
 }
 void iprompt_select_impl(zcoord_tag, int, int, int, zpickresult*) { setmsg("NOTIMP"); }
-zcoord_tag ihandlepoint2_impl(const zitem*, int) {
-  setmsg("NOTIMP");
-  return {0.0f, 0.0f};
-}
