@@ -1,7 +1,7 @@
 #include "iface/constructions.h"
 
 #include "core/geom/concircles.h"
-#include "core/geom/draghelpers.h"
+#include "core/geom/dragconstruct.h"
 #include "core/geom/handlepoints.h"
 #include "core/geom/tangentcons.h"
 #include "core/lang/message.h"

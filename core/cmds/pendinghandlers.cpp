@@ -13,11 +13,9 @@ void cmdangle() { setmsg("NOTIMP"); }
 void cmdangleoff() { setmsg("NOTIMP"); }
 void cmdangleoffc() { setmsg("NOTIMP"); }
 void cmdarrow() { setmsg("NOTIMP"); }
-void cmdbdefault() { setmsg("NOTIMP"); }
 void cmdbetween() { setmsg("NOTIMP"); }
 void cmdbezier() { setmsg("NOTIMP"); }
 void cmdblend3() { setmsg("NOTIMP"); }
-void cmdcdefault() { setmsg("NOTIMP"); }
 void cmdchfill() { setmsg("NOTIMP"); }
 void cmdchstroke() { setmsg("NOTIMP"); }
 void cmdclipimage() { setmsg("NOTIMP"); }
@@ -44,7 +42,6 @@ void cmdfilewin() { setmsg("NOTIMP"); }
 void cmdfitdesign() { setmsg("NOTIMP"); }
 void cmdfitimage() { setmsg("NOTIMP"); }
 void cmdfollowarc() { setmsg("NOTIMP"); }
-void cmdformat() { setmsg("NOTIMP"); }
 void cmdgeomtool() { setmsg("NOTIMP"); }
 void cmdgfill() { setmsg("NOTIMP"); }
 void cmdgolayer() { setmsg("NOTIMP"); }
