@@ -21,9 +21,6 @@ void cmdchstroke() { setmsg("NOTIMP"); }
 void cmdclipimage() { setmsg("NOTIMP"); }
 void cmdcmyk() { setmsg("NOTIMP"); }
 void cmdcompplot() { setmsg("NOTIMP"); }
-void cmdconangle() { setmsg("NOTIMP"); }
-void cmdcondivide() { setmsg("NOTIMP"); }
-void cmdconstruct() { setmsg("NOTIMP"); }
 void cmdcontouch() { setmsg("NOTIMP"); }
 void cmdcopy() { setmsg("NOTIMP"); }
 void cmdcopyc() { setmsg("NOTIMP"); }
@@ -88,6 +85,5 @@ void cmdtext() { setmsg("NOTIMP"); }
 void cmdtransform() { setmsg("NOTIMP"); }
 void cmdtranspt() { setmsg("NOTIMP"); }
 void cmdtrim() { setmsg("NOTIMP"); }
-void cmdtrimcon() { setmsg("NOTIMP"); }
 void cmdtrimp() { setmsg("NOTIMP"); }
 void cmdwork() { setmsg("NOTIMP"); }
