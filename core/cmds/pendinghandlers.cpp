@@ -84,6 +84,4 @@ void cmdtack(zdoc_tag* /*doc*/) { setmsg("NOTIMP"); }
 void cmdtext() { setmsg("NOTIMP"); }
 void cmdtransform() { setmsg("NOTIMP"); }
 void cmdtranspt() { setmsg("NOTIMP"); }
-void cmdtrim() { setmsg("NOTIMP"); }
-void cmdtrimp() { setmsg("NOTIMP"); }
 void cmdwork() { setmsg("NOTIMP"); }
