@@ -30,6 +30,11 @@ bool readkeyitem(int k, int j, zitem** copy, zenviron* env, int* number) {
   const int stride = slot.textcount > 0 && slot.valuecount >= 2 * slot.textcount ? 2 : 1;
   const int v = slot.firstvalue + j * stride;
   const int s = j < slot.textcount ? slot.firsttext + j : 0;
+  return readitemat(v, s, copy, env, number);
+}
+
+bool readitemat(int v, int s, zitem** copy, zenviron* env, int* number) {
+  *copy = nullptr;
   int16_t n = 0;
   getkeyhundredths(v, &n);
   if (!msgok()) return false;

@@ -12,6 +12,9 @@ struct zitem;
 // number. "UIDMIS" when the keyword holds no j-th reference; "UISWRT" for a
 // section that cannot be written.
 bool readkeyitem(int k, int j, zitem** copy, zenviron* env, int* number);
+// The same for the reference of value index v and text slot s (0: the
+// working section).
+bool readitemat(int v, int s, zitem** copy, zenviron* env, int* number);
 // How many references keyword k holds.
 int keyitemcount(int k);
 // The item numbered number of the section becomes the edited copy (design

@@ -13,7 +13,6 @@ void cmdangle() { setmsg("NOTIMP"); }
 void cmdangleoff() { setmsg("NOTIMP"); }
 void cmdangleoffc() { setmsg("NOTIMP"); }
 void cmdarrow() { setmsg("NOTIMP"); }
-void cmdbetween() { setmsg("NOTIMP"); }
 void cmdbezier() { setmsg("NOTIMP"); }
 void cmdblend3() { setmsg("NOTIMP"); }
 void cmdchfill() { setmsg("NOTIMP"); }
