@@ -92,3 +92,56 @@ TEST_F(Trims, CrossingsAroundAPick) {
 }
 
 }  // namespace
+
+namespace {
+
+class SideTrims : public CmdTest {
+ protected:
+  // A counterclockwise square 0..10 as items 100..400.
+  void square() {
+    ASSERT_EQ(run("FROM 0,0 TO 10,0"), "      ");
+    ASSERT_EQ(run("TO 10,10"), "      ");
+    ASSERT_EQ(run("TO 0,10"), "      ");
+    ASSERT_EQ(run("TO 0,0"), "      ");
+  }
+};
+
+TEST_F(SideTrims, TheSideOfAClosedPathIsKept) {
+  square();
+  ASSERT_EQ(run("FROM -5,5 TO 15,5 ITEMREF 12"), "      ");
+  ASSERT_EQ(run("FROM 20,20 TO 30,20 ITEMREF 13"), "      ");
+  ASSERT_EQ(run("TRIM 1 2 3 4 ITEMREF 12 13 LEFT"), "      ");
+  const zgeomline* g = geom(1200);
+  ASSERT_NE(g, nullptr);
+  EXPECT_NEAR(g->startx, 0, 1e-3);
+  EXPECT_NEAR(g->endx, 10, 1e-3);
+  const zgeomline* whole = geom(1300);
+  ASSERT_NE(whole, nullptr);
+  EXPECT_NEAR(whole->startx, 20, 1e-3);
+  EXPECT_NEAR(whole->endx, 30, 1e-3);
+}
+
+TEST_F(SideTrims, TwoKeptPiecesBecomeASubSection) {
+  square();
+  ASSERT_EQ(run("FROM -5,5 TO 15,5 ITEMREF 12"), "      ");
+  ASSERT_EQ(run("TRIM 1 2 3 4 ITEMREF 12 RIGHT"), "      ");
+  zitemtree* group = node(1200);
+  ASSERT_NE(group, nullptr);
+  ASSERT_NE(group->header, nullptr);
+  EXPECT_EQ(std::string(group->header->name, 6), "TA1200");
+}
+
+TEST_F(SideTrims, PathsThatAreNotOneChain) {
+  ASSERT_EQ(run("FROM 0,0 TO 0,10"), "      ");
+  ASSERT_EQ(run("FROM 5,0 TO 5,10"), "      ");
+  ASSERT_EQ(run("FROM -1,1 TO 9,1 ITEMREF 11"), "      ");
+  ASSERT_EQ(run("FROM -1,2 TO 9,2 ITEMREF 12"), "      ");
+  ASSERT_EQ(run("FROM -1,3 TO 9,3 ITEMREF 13"), "      ");
+  EXPECT_EQ(run("TRIM 1 2 ITEMREF 11 12 13 LEFT"), "UINPTH");
+  EXPECT_NEAR(geom(1100)->startx, -1, 1e-3);
+  EXPECT_NEAR(geom(1100)->endx, 9, 1e-3);
+  EXPECT_EQ(run("TRIM 1 2 ITEMREF 11 LEFT"), "      ");
+  EXPECT_EQ(run("TRIM 1 ITEMREF 12 LEFT REVERSE"), "UIKCON");
+}
+
+}  // namespace
