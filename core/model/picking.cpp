@@ -1,0 +1,308 @@
+#include "core/model/picking.h"
+
+#include <cstring>
+#include <vector>
+
+#include "core/geom/primitives.h"
+#include "core/lang/message.h"
+#include "core/model/doc.h"
+#include "core/model/extent.h"
+#include "core/model/item.h"
+#include "core/model/itemextent.h"
+#include "core/model/itemfilter.h"
+#include "core/model/itemlist.h"
+#include "core/model/itemrefs.h"
+#include "core/model/nearitem.h"
+#include "core/model/plothints.h"
+#include "core/model/sectionpath.h"
+#include "core/model/sectiontree.h"
+#include "core/model/selectionlists.h"
+#include "core/model/selitems.h"
+#include "core/model/view.h"
+#include "core/model/work.h"
+#include "korvid/context.h"
+
+namespace {
+
+constexpr int kMarkerRule = 99;
+
+zselwindow windowof(const zwintest* w) {
+  zselwindow s{};
+  s.inside = w->inside;
+  s.lasso = w->lasso;
+  s.box = w->box;
+  s.lassoloops = w->lassoitems;
+  s.lassotree = nullptr;
+  return s;
+}
+
+bool boxinside(const zsize_tag& e, const zsize_tag& box) {
+  return e.xmin >= box.xmin && e.xmax <= box.xmax && e.ymin >= box.ymin && e.ymax <= box.ymax;
+}
+
+bool boxtest(const zwintest* w, const zitem* item) {
+  zsize_tag e{};
+  itemextent(getcurdoc(), item, 0, &e);
+  if (w->inside != 0) return boxinside(e, w->box);
+  return extentsoverlap(&e, &w->box);
+}
+
+int16_t headercode(const zitemtree* node) { return node != nullptr && node->header != nullptr ? node->header->classcode : 0; }
+zitemtree* parentof(const zitemtree* node) { return node != nullptr && node->header != nullptr ? node->header->parentnode : nullptr; }
+
+bool groupcode(int16_t c, int level) {
+  if (level == 4) return (c >= 701 && c <= 799) || (c >= 900 && c <= 1999);
+  return (c >= 700 && c <= 799) || (c >= 900 && c <= 1999);
+}
+
+bool restrictedgroup(const zitemtree* node) {
+  const int16_t c = headercode(node);
+  return c == 991 || c == 992 || c == 1000 || (c >= 1001 && c <= 1999);
+}
+
+void resethints(zplothints* hints) {
+  if (hints == nullptr) return;
+  hints->redrawall = 0;
+  hints->selchanged = 1;
+  freeboxlist(&hints->extents);
+  idelselitemlst_impl(&hints->selitems);
+  hints->hintword3 = static_cast<int16_t>(hints->hintword3 & ~0xff);
+}
+
+struct zwalk {
+  const zwintest* w;
+  int level;
+  int pickmode;
+  zenviron top;       // the environment searched
+  zselection* selection;
+  zplothints* hints;
+  std::vector<const zitemtree*> entered;  // groups and knives entered once
+  int result;
+  zitemtree* l1;      // ":L1" at level 20
+};
+
+bool enteredbefore(zwalk* k, const zitemtree* node) {
+  for (const zitemtree* n : k->entered)
+    if (n == node) return true;
+  k->entered.push_back(node);
+  return false;
+}
+
+void enter(zwalk* k, const zenviron* env, int number, const zitem* item) {
+  const int r = iaddtoselection(k->level, env, number, env, number, item, &k->selection->refs, k->hints);
+  if (r == 1) k->result |= 1;
+  else if (r == 2) k->result |= 2;
+}
+
+// Enters a section as an item of its parent.
+void entersection(zwalk* k, zitemtree* section) {
+  zitemtree* parent = parentof(section);
+  if (parent == nullptr) return;
+  zenviron env{};
+  selenvironfor(parent, &k->top, &env, k->level);
+  zitem* item = sectionitemfromnode(section);
+  enter(k, &env, section->firstnum, item);
+  if (item != nullptr) ideleteitem_impl(&item);
+}
+
+// The child of stop that holds node (node itself when its parent is stop).
+zitemtree* childbelow(zitemtree* node, const zitemtree* stop) {
+  while (node != nullptr && parentof(node) != stop) node = parentof(node);
+  return node;
+}
+
+void visit(zwalk* k, zitemtree* node, zitemtree* section);
+
+void visititem(zwalk* k, zitemtree* leaf, zitemtree* section) {
+  const zitem* item = leaf->item;
+  if (item == nullptr || item->type == ITEM_SECEND) return;
+  if (k->w != nullptr && !itemwindowtest(k->w, item)) return;
+  if (k->level == 20) {
+    zitemtree* knife = childbelow(section, k->l1);
+    if (knife == nullptr || knife == k->l1 || enteredbefore(k, knife)) return;
+    if (k->w != nullptr) {
+      zsize_tag e = knife->extent;
+      if (!(e.xmin < k->w->box.xmax && k->w->box.xmin < e.xmax && e.ymin < k->w->box.ymax && k->w->box.ymin < e.ymax))
+        return;
+    }
+    entersection(k, knife);
+    return;
+  }
+  zitemtree* group = selsectionforlevel(&k->top, k->level, k->pickmode, section);
+  if (group != nullptr) {
+    if (enteredbefore(k, group)) return;
+    if (k->w != nullptr && k->w->inside != 0 && !groupwindowtest(k->w, group)) return;
+    entersection(k, group);
+    return;
+  }
+  zenviron env{};
+  selenvironfor(section, &k->top, &env, k->level);
+  enter(k, &env, leaf->firstnum, item);
+}
+
+void visit(zwalk* k, zitemtree* node, zitemtree* section) {
+  if (node == nullptr) return;
+  if (k->w != nullptr && node->hasconstr == 0 && node->kind != TREE_LEAF) {
+    const zsize_tag& e = node->extent;
+    if (e.xmin > e.xmax || !extentsoverlap(&e, &k->w->box)) return;
+  }
+  if (node->kind == TREE_LEAF) {
+    visititem(k, node, section);
+    return;
+  }
+  if (node->header != nullptr && node != section) {
+    if (node->kind == TREE_INCLUDE) return;
+    visit(k, node->left, node);
+    visit(k, node->right, node);
+    return;
+  }
+  visit(k, node->left, section);
+  visit(k, node->right, section);
+}
+
+bool failsinsidegroup(const zwintest* w, const zitemtree* node, int16_t code) {
+  if (node == nullptr) return false;
+  if (node->kind == TREE_LEAF) {
+    const zitem* item = node->item;
+    if (item == nullptr || item->type == ITEM_SECEND) return false;
+    if (item->type == ITEM_LINE && asline(item)->typecode == kMarkerRule) return true;
+    if (item->type == ITEM_IMAGE && code == kSectionClassImages) return false;
+    return !itemwindowtest(w, item);
+  }
+  return failsinsidegroup(w, node->left, code) || failsinsidegroup(w, node->right, code);
+}
+
+}  // namespace
+
+bool itemwindowtest(const zwintest* w, const zitem* item) {
+  const zselwindow s = windowof(w);
+  switch (item->type) {
+    case ITEM_LINE:
+      if (asline(item)->typecode == kMarkerRule) return false;
+      return segmentinwindow(&s, &asline(item)->geom);
+    case ITEM_CONLINE:
+      return conlineinwindow(&s, static_cast<const zconitem*>(item));
+    case ITEM_TEXT:
+    case ITEM_DIM1:
+    case ITEM_DIM2:
+    case ITEM_DIM3:
+    case ITEM_DIM4:
+    case ITEM_BEZIER:
+      return boxtest(w, item);
+    case ITEM_IMAGE:
+      return cornersinwindow(&s, static_cast<const zimageitem*>(item));
+    default:
+      return true;
+  }
+}
+
+bool groupwindowtest(const zwintest* w, const zitemtree* group) {
+  return !failsinsidegroup(w, group->left, headercode(group)) && !failsinsidegroup(w, group->right, headercode(group));
+}
+
+zitemtree* selsectionforlevel(const zenviron* view, int level, int pickmode, zitemtree* section) {
+  if (selectionlevelinert(level) || level == 6 || level == 20) return nullptr;
+  zitemtree* found = nullptr;
+  if (level == 7) {
+    zitemtree* s = section;
+    for (zitemtree* p = parentof(s); p != nullptr; p = parentof(p)) {
+      const int16_t c = headercode(p);
+      if (c < 991 || c > 1999) break;
+      s = p;
+    }
+    const int16_t c = headercode(s);
+    if (s != section || (c >= 991 && c <= 1999)) found = c >= 991 && c <= 1999 ? s : nullptr;
+  } else {
+    const zitemtree* stop = level == 4 && view != nullptr ? view->node : nullptr;
+    for (zitemtree* s = section; s != nullptr && s != stop; s = parentof(s))
+      if (groupcode(headercode(s), level) && parentof(s) != nullptr) found = s;
+  }
+  if (found != nullptr && pickmode > 0 && !restrictedgroup(found)) return nullptr;
+  return found;
+}
+
+void selenvironfor(zitemtree* section, const zenviron* search, zenviron* out, int level) {
+  if (search == nullptr || search->depth == 0 || level == 20) {
+    initenviron(getcurdoc(), section, out);
+    return;
+  }
+  *out = *search;
+  out->node = section;
+}
+
+int selectnearitems(const zwintest* w, int level, int pickmode, const zenviron* env, zselection* selection,
+                    zplothints* hints) {
+  if (selectionlevelinert(level) || env == nullptr || env->node == nullptr || selection == nullptr) return 0;
+  resethints(hints);
+  zwalk k{w, level, pickmode, *env, selection, hints, {}, 0, nullptr};
+  zenviron top = *env;
+  if (level == 20) {
+    zdoc_tag* doc = getcurdoc();
+    zenviron l1{};
+    if (doc == nullptr) return 0;
+    char code[6];
+    lookupsection(3, ":L1", &doc->workenv, &l1, code);
+    if (code[0] != ' ' || l1.node == nullptr) {
+      std::memcpy(gwork->messagecode, code, 6);
+      return 0;
+    }
+    k.l1 = l1.node;
+    top = l1;
+    k.top = l1;
+  }
+  visit(&k, top.node->left, top.node);
+  visit(&k, top.node->right, top.node);
+  return k.result;
+}
+
+int iselect_window_impl(zcoord_tag c1, zcoord_tag c2, zitem* lasso, int pickmode, int picktype, int inside,
+                        zselection* selection, zplothints* hints, const zseldata* filter) {
+  (void)filter;
+  if (selection == nullptr || selectionlevelinert(selection->mode)) return 0;
+  zview_tag* view = getcurview();
+  if (view == nullptr) return 0;
+  zwintest w{};
+  w.level = selection->mode;
+  w.inside = inside;
+  w.picktype = picktype;
+  w.pickmode = pickmode;
+  w.lassoitems = lasso;
+  if (lasso != nullptr) {
+    w.lasso = 1;
+    itemlistextent(lasso, &w.box);
+  } else {
+    w.box = {c1.x < c2.x ? c1.x : c2.x, c1.x < c2.x ? c2.x : c1.x, c1.y < c2.y ? c1.y : c2.y,
+             c1.y < c2.y ? c2.y : c1.y};
+  }
+  return selectnearitems(&w, selection->mode, pickmode, &view->workenv, selection, hints);
+}
+
+int iselect_item_impl(zcoord_tag point, float tolerance, int pickmode, int picktype, zselection* selection,
+                      zplothints* hints, const zseldata* filter) {
+  resethints(hints);
+  if (selection == nullptr || selectionlevelinert(selection->mode)) return 0;
+  zview_tag* view = getcurview();
+  if (view == nullptr) return 0;
+  const int level = selection->mode;
+  // A point pick is a tiny window whose crossing items are measured for the
+  // nearest.
+  zpickresult* found = new zpickresult{};
+  const int mode = level == 5 ? 2 : (level == 1 && picktype == 1) ? 2 : (level == 1 && picktype == 2) ? 15 : 14;
+  char saved[6];
+  std::memcpy(saved, gwork->messagecode, 6);
+  const int hit = finditemnear(&view->workenv, filter, point, 0, 0, mode, tolerance, found);
+  std::memcpy(gwork->messagecode, saved, 6);
+  int result = 0;
+  if (hit != 0 && found->item != nullptr && found->node != nullptr) {
+    zwalk k{nullptr, level, pickmode, view->workenv, selection, hints, {}, 0, nullptr};
+    zitemtree* leaf = nullptr;
+    finditembynum(found->node, ashdr(found->item)->itemnum, &leaf);
+    if (leaf != nullptr && leaf->kind == TREE_LEAF) {
+      visititem(&k, leaf, found->node);
+      result = k.result == 3 ? 2 : k.result;
+    }
+  }
+  clearpickresult(found);
+  delete found;
+  return result;
+}

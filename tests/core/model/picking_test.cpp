@@ -1,0 +1,93 @@
+// Picking into selections: what a window takes, groups, knives of ":L1" and
+// a pick at a point.
+#include <gtest/gtest.h>
+
+#include "core/model/picking.h"
+#include "core/model/selitems.h"
+#include "designfixture.h"
+
+namespace {
+
+class Picking : public DesignTest {
+ protected:
+  void TearDown() override {
+    idelselitemlst_impl(&sel.refs);
+    DesignTest::TearDown();
+  }
+  int window(int level, int inside, float x0, float y0, float x1, float y1, int pickmode = 0) {
+    sel.mode = level;
+    return iselect_window_impl({x0, y0}, {x1, y1}, nullptr, pickmode, 0, inside, &sel, nullptr, nullptr);
+  }
+  zselection sel{1, nullptr};
+};
+
+TEST_F(Picking, MarkersAndUnboundedConstructionsStayOutOfWindows) {
+  additemnode(&doc, line(100, 0, 0, 1, 0, 99), doc.rootsection, nullptr);
+  zconitem* con = nullptr;
+  allocitem(reinterpret_cast<zitem**>(&con), ITEM_CONLINE);
+  con->itemnum = 200;
+  con->kind = 0;
+  con->point = {0, 0.5f};
+  con->vector = {1, 0};
+  additemnode(&doc, con, doc.rootsection, nullptr);
+  EXPECT_EQ(window(1, 1, -5, -5, 5, 5), 0);
+  EXPECT_EQ(sel.refs, nullptr);
+  EXPECT_EQ(window(1, 0, -5, -5, 5, 5), 1);  // crossing takes the construction line
+  ASSERT_NE(sel.refs, nullptr);
+  EXPECT_EQ(sel.refs->ranges->from, 200);
+  EXPECT_EQ(sel.refs->ranges->to, 200);
+}
+
+TEST_F(Picking, GroupsAreTakenWholeOrNotAtAll) {
+  zitemtree* g = addsection(doc.rootsection, "G", 300, 750);
+  addline(g, 100, 0, 0, 1, 0);
+  addline(g, 200, 1, 0, 1, 1);
+  EXPECT_EQ(window(1, 1, -1, -1, 2, 2), 1);
+  ASSERT_NE(sel.refs, nullptr);
+  EXPECT_EQ(sel.refs->env.node, doc.rootsection);
+  EXPECT_EQ(sel.refs->ranges->from, 300);
+  idelselitemlst_impl(&sel.refs);
+  // A marker line makes the inside-only test of the group fail.
+  additemnode(&doc, line(300, 0.5f, 0.5f, 0.6f, 0.6f, 99), g, nullptr);
+  EXPECT_EQ(window(1, 1, -1, -1, 2, 2), 0);
+  // With pick mode 1 a group of code 750 is no group: the items come alone.
+  EXPECT_EQ(window(1, 0, -1, -1, 2, 2, 1), 1);
+  ASSERT_NE(sel.refs, nullptr);
+  EXPECT_EQ(sel.refs->env.node, g);
+  EXPECT_EQ(sel.refs->ranges->from, 100);
+  EXPECT_EQ(sel.refs->ranges->to, 200);
+}
+
+TEST_F(Picking, KnivesOfTheOneUpLayerEnterOnce) {
+  zitemtree* l1 = addsection(doc.rootsection, "L1", 100);
+  zitemtree* knife = addsection(l1, "K1", 500);
+  addline(knife, 100, 0, 0, 1, 0);
+  addline(knife, 200, 1, 0, 1, 1);
+  EXPECT_EQ(window(20, 0, -1, -1, 2, 2), 1);
+  ASSERT_NE(sel.refs, nullptr);
+  EXPECT_EQ(sel.refs->env.node, l1);
+  EXPECT_EQ(sel.refs->ranges->from, 500);
+  EXPECT_EQ(sel.refs->ranges->to, 500);
+  EXPECT_EQ(sel.refs->next, nullptr);
+}
+
+TEST_F(Picking, InertLevelsPickNothing) {
+  addline(doc.rootsection, 100, 0, 0, 1, 0);
+  EXPECT_EQ(window(53, 0, -1, -1, 2, 2), 0);
+  sel.mode = 55;
+  EXPECT_EQ(iselect_item_impl({0.5f, 0}, 1, 0, 0, &sel, nullptr, nullptr), 0);
+  EXPECT_EQ(sel.refs, nullptr);
+}
+
+TEST_F(Picking, APointPickTogglesTheNearestItem) {
+  addline(doc.rootsection, 100, 0, 0, 10, 0);
+  addline(doc.rootsection, 200, 0, 5, 10, 5);
+  sel.mode = 6;
+  EXPECT_EQ(iselect_item_impl({5, 0.1f}, 1, 0, 0, &sel, nullptr, nullptr), 1);
+  ASSERT_NE(sel.refs, nullptr);
+  EXPECT_EQ(sel.refs->ranges->from, 100);
+  EXPECT_EQ(iselect_item_impl({5, 0.1f}, 1, 0, 0, &sel, nullptr, nullptr), 2);
+  EXPECT_EQ(sel.refs, nullptr);
+}
+
+}  // namespace
