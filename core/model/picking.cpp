@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/geom/primitives.h"
+#include "core/geom/transform.h"
 #include "core/lang/message.h"
 #include "core/model/doc.h"
 #include "core/model/extent.h"
@@ -13,7 +14,9 @@
 #include "core/model/itemlist.h"
 #include "core/model/itemrefs.h"
 #include "core/model/nearitem.h"
+#include "core/model/itemnumbers.h"
 #include "core/model/plothints.h"
+#include "core/model/search.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
 #include "core/model/selectionlists.h"
@@ -305,4 +308,84 @@ int iselect_item_impl(zcoord_tag point, float tolerance, int pickmode, int pickt
   clearpickresult(found);
   delete found;
   return result;
+}
+
+void buildselection(void* window, int mode, zsearch** search, zselection* out) {
+  if (search == nullptr || out == nullptr) return;
+  out->mode = mode;
+  if (selectionlevelinert(mode)) return;
+  const zwintest* w = static_cast<const zwintest*>(window);
+  zenviron top{};
+  zview_tag* view = getcurview();
+  if (view != nullptr) top = view->workenv;
+  zwalk k{w, mode, 0, top, out, nullptr, {}, 0, nullptr};
+  zitem* item = nullptr;
+  while (*search != nullptr && nextnearitem(search, &item) != nullptr && msgok()) {
+    if (item == nullptr || item->type == ITEM_SECEND || item->type == ITEM_SECTION) continue;
+    zitemtree* section = searchsectionnode(*search);
+    zitemtree* leaf = nullptr;
+    finditembynum(section, ashdr(item)->itemnum, &leaf);
+    if (leaf == nullptr || leaf->kind != TREE_LEAF) continue;
+    k.top.document = getcurdoc();
+    visititem(&k, leaf, section);
+  }
+}
+
+namespace {
+
+bool takenbyselection(const zitem* item, bool construction, int level, bool allrules) {
+  if (item->type == ITEM_SECEND || item->type == ITEM_SECTION || item->type == ITEM_MASK) return false;
+  if (item->type == ITEM_CONLINE && !construction) return false;
+  if (level == 20) {
+    if (item->type != ITEM_LINE && item->type != ITEM_BEZIER) return false;
+    const int16_t code = static_cast<const zitemhdr*>(item)->typecode;
+    return allrules ? code >= 1 && code <= 199 : code == 1;
+  }
+  return true;
+}
+
+void copyitemsbelow(const zitemtree* node, const zenviron* env, bool construction, int level, bool allrules,
+                    int16_t classcode, bool afterstart, zitem** head, zitem** tail) {
+  if (node == nullptr) return;
+  if (node->kind == TREE_LEAF) {
+    const zitem* item = node->item;
+    if (item == nullptr || !takenbyselection(item, construction, level, allrules)) return;
+    // An image directly after the start of an image section is its backdrop.
+    if (item->type == ITEM_IMAGE && classcode == kSectionClassImages && afterstart) return;
+    zitem* copy = icopyitem_impl(item);
+    copy->next = nullptr;
+    if (env->hastransform) itranspitem_impl(&env->transform, copy);
+    appenditemtail(copy, head, tail);
+    return;
+  }
+  if (node->header != nullptr) {
+    if (node->kind == TREE_INCLUDE) return;
+    copyitemsbelow(node->left, env, construction, level, allrules, node->header->classcode, true, head, tail);
+    copyitemsbelow(node->right, env, construction, level, allrules, node->header->classcode, false, head, tail);
+    return;
+  }
+  copyitemsbelow(node->left, env, construction, level, allrules, classcode, afterstart, head, tail);
+  copyitemsbelow(node->right, env, construction, level, allrules, classcode, false, head, tail);
+}
+
+}  // namespace
+
+zitem* igetselitems_impl(const zselection* selection, int construction, int ruleflag) {
+  if (selection == nullptr || selection->refs == nullptr) return nullptr;
+  zitem* head = nullptr;
+  zitem* tail = nullptr;
+  for (const zselitemref* e = selection->refs; e != nullptr; e = e->next) {
+    zitemtree* section = e->env.node;
+    if (section == nullptr) continue;
+    for (const zitemrangenode* r = e->ranges; r != nullptr; r = r->next) {
+      for (int n = nextitemnum(section, r->from > 0 ? r->from : 1, nullptr); n <= r->to && n < 30001;
+           n = nextitemnumafter(section, n, nullptr)) {
+        zitemtree* node = nullptr;
+        finditembynum(section, n, &node);
+        if (node == nullptr) continue;
+        copyitemsbelow(node, &e->env, construction != 0, selection->mode, ruleflag != 0, 0, false, &head, &tail);
+      }
+    }
+  }
+  return head;
 }

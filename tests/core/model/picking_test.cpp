@@ -90,4 +90,19 @@ TEST_F(Picking, APointPickTogglesTheNearestItem) {
   EXPECT_EQ(sel.refs, nullptr);
 }
 
+TEST_F(Picking, ItemsASelectionStandsFor) {
+  zitemtree* g = addsection(doc.rootsection, "G", 300, 750);
+  addline(g, 100, 0, 0, 1, 0);
+  additemnode(&doc, line(200, 1, 0, 1, 1, 5), g, nullptr);
+  addline(doc.rootsection, 100, 5, 5, 6, 6);
+  ASSERT_EQ(window(1, 0, -1, -1, 10, 10), 1);
+  zitem* items = igetselitems_impl(&sel, 0, 0);
+  EXPECT_EQ(countlist(items), 3);
+  idelitemlist_impl(&items);
+  sel.mode = 20;  // knives keep rule lines only
+  items = igetselitems_impl(&sel, 0, 0);
+  EXPECT_EQ(countlist(items), 2);
+  idelitemlist_impl(&items);
+}
+
 }  // namespace
