@@ -530,3 +530,42 @@ void blendcorners(float radius, zitem** list) {
     item = item->next;
   }
 }
+
+int igetreblendiref(zdoc_tag* doc, zview_tag* view, const char* ref1, const char* ref2, int keep1, char* out) {
+  if (doc == nullptr || ref1 == nullptr || ref2 == nullptr || out == nullptr) return 0;
+  zdoc_tag* saveddoc = getcurdoc();
+  zview_tag* savedview = getcurview();
+  setcurdoc(doc);
+  if (view != nullptr) setcurview(view);
+  char saved[6];
+  std::memcpy(saved, gwork->messagecode, 6);
+  zblend b;
+  char path1[kRefTextSize], path2[kRefTextSize];
+  int written = 0;
+  if (parseitemreftext(ref1, path1, &b.num1) && parseitemreftext(ref2, path2, &b.num2)) {
+    copyitembypath(path1, static_cast<int>(std::strlen(path1)), b.num1, &b.first, &b.env1);
+    if (msgok()) copyitembypath(path2, static_cast<int>(std::strlen(path2)), b.num2, &b.second, &b.env2);
+  }
+  if (msgok() && b.first != nullptr && b.second != nullptr && b.first->type == ITEM_LINE &&
+      b.second->type == ITEM_LINE) {
+    const zgeomline& a = g1(&b);
+    const zgeomline& c = g2(&b);
+    b.atend1 = keep1 != 2;
+    const zcoord_tag e1 = b.atend1 ? endof(a) : startof(a);
+    b.atstart2 = !(dist(e1, endof(c)) < dist(e1, startof(c)));
+    const zcoord_tag e2 = b.atstart2 ? startof(c) : endof(c);
+    zenviron env{};
+    int number = 0;
+    const char* path = path1;
+    if (!findexistingblend(&b, e1, e2, &env, &number)) number = newitemnumber(&b);
+    if (number <= 30000) {
+      std::snprintf(out, kRefTextSize, "(%s,%.2lf)", path, number / 100.0);
+      written = 1;
+    }
+  }
+  freeblend(&b);
+  std::memcpy(gwork->messagecode, saved, 6);
+  setcurdoc(saveddoc);
+  setcurview(savedview);
+  return written;
+}

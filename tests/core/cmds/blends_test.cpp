@@ -107,4 +107,15 @@ TEST_F(Blends, CornersOfAClosedChain) {
   idelitemlist_impl(&head);
 }
 
+TEST_F(Blends, ReblendReferenceNamesTheExistingBlendOrTheNextNumber) {
+  corner();
+  char out[4096] = "";
+  EXPECT_EQ(igetreblendiref(&doc_, &view_, "(,1.00)", "(,2.00)", 1, out), 1);
+  EXPECT_STREQ(out, "(,1.01)");
+  ASSERT_EQ(run("REBLEND 3 1 2 ITEMREF 1.5"), "      ");
+  EXPECT_EQ(igetreblendiref(&doc_, &view_, "(,1.00)", "(,2.00)", 1, out), 1);
+  EXPECT_STREQ(out, "(,1.50)");
+  EXPECT_EQ(igetreblendiref(&doc_, &view_, "(,1.00)", "(,9.00)", 1, out), 0);
+}
+
 }  // namespace
