@@ -9,7 +9,9 @@
 #include "core/cmds/typeddraw.h"
 #include "core/geom/itemends.h"
 #include "core/geom/points.h"
+#include "core/geom/concircles.h"
 #include "core/geom/primitives.h"
+#include "core/geom/tangents.h"
 #include "core/lang/cmdrefs.h"
 #include "core/lang/keygetters.h"
 #include "core/lang/longstr.h"
@@ -23,6 +25,7 @@
 #include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
 #include "core/model/itemrefs.h"
+#include "core/model/nearitem.h"
 #include "core/model/plothints.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
@@ -335,6 +338,158 @@ void readconkeys(zconrec* rec, bool* itemform) {
   if (!vectorset) rec->vector = {start.x - centre.x, start.y - centre.y};
 }
 
+// THRough n e1 e2 code: each element a point or an item reference.
+bool readthroughelems(int* n, ztanelem elems[2]) {
+  const zkeyslot& slot = keyslot(KEY_THROUGH);
+  // The values: n, the elements, the code, and the compiler's note of which
+  // fields were references.
+  if (slot.valuecount < 4) {
+    setmsg("UIDMIS");
+    return false;
+  }
+  int16_t solution = 0, code = 0;
+  getkeyint(slot.firstvalue, &solution);
+  if (msgok()) getkeycount(slot.firstvalue + slot.valuecount - 2, &code);
+  if (!msgok()) {
+    unparsekeyword(KEY_THROUGH, unit());
+    return false;
+  }
+  if (code >= 100) {
+    setmsg("UICCOD");
+    return false;
+  }
+  const int digits = code * 10;
+  const bool item[2] = {digits / 100 % 10 < 2, digits / 10 % 10 < 2};
+  int v = slot.firstvalue + 1;
+  int s = slot.firsttext;
+  const int end = slot.firstvalue + slot.valuecount - 2;
+  for (int i = 0; i < 2; ++i) {
+    if (v >= end) {
+      setmsg("UIDMIS");
+      return false;
+    }
+    if (item[i]) {
+      zgeomline g{};
+      bool construction = false;
+      getkeyitemgeom(v, s < slot.firsttext + slot.textcount ? s : 0, &g, &construction);
+      if (!msgok()) return false;
+      elems[i] = g.radius < 0.0f ? tanlineelem(g) : tancircleelem(g);
+      ++v;
+      ++s;
+    } else {
+      zcoord_tag p{};
+      readvaluelength(KEY_THROUGH, v, &p.x);
+      readvaluelength(KEY_THROUGH, v + 1, &p.y);
+      if (!msgok()) return false;
+      elems[i] = tanpointelem(p);
+      v += 2;
+    }
+  }
+  *n = solution;
+  return true;
+}
+
+void fromconline(const zconline& con, zconrec* rec) {
+  rec->kind = con.kind;
+  rec->point = con.point;
+  rec->vector = con.vector;
+}
+
+void solveelems(int n, const ztanelem elems[2], zconrec* rec) {
+  zconline out{};
+  if (haskey(KEY_TO)) {
+    zcoord_tag to{};
+    readpoint(KEY_TO, &to);
+    if (!msgok()) return;
+    if (conthroughbytype(&elems[0], &elems[1], n, to, haskey(KEY_LEFT) ? 1 : 0, &out) == 0) {
+      setmsg("UILCON");
+      return;
+    }
+  } else if (haskey(KEY_RADIUS)) {
+    float r = 0.0f;
+    readvaluelength(KEY_RADIUS, valueat(KEY_RADIUS, 0), &r);
+    if (!msgok()) return;
+    const int found = tanarccentre(&elems[0], n, &elems[1], r, &out);
+    if (found == 1) setmsg("UILCON");
+    else if (found == 2) setmsg("UILUND");
+    if (!msgok()) return;
+  } else if (elems[0].kind == TANELEM_POINT && elems[1].kind == TANELEM_POINT) {
+    const zcoord_tag a = tanelemcentre(elems[0]), b = tanelemcentre(elems[1]);
+    const zcoord_tag d{b.x - a.x, b.y - a.y};
+    if (veclen(d) < kTol) {
+      setmsg("UILCON");
+      return;
+    }
+    out.kind = 0;
+    out.point = a;
+    out.vector = unitvec(d);
+  } else if (!tanlinebetween(n, &elems[0], &elems[1], &out)) {
+    setmsg("UILCON");
+    return;
+  }
+  fromconline(out, rec);
+}
+
+void throughform(zconrec* rec) {
+  int n = 0;
+  ztanelem elems[2]{};
+  if (!readthroughelems(&n, elems)) return;
+  solveelems(n, elems, rec);
+}
+
+// NEAr: each point picks the nearest item of the working section (or stays
+// a point), and the solution is the one the points lie nearest.
+void nearform(zconrec* rec) {
+  const zkeyslot& slot = keyslot(KEY_NEAR);
+  if (slot.valuecount < 4) {
+    setmsg("UIDMIS");
+    return;
+  }
+  if (slot.valuecount >= 6) {
+    setmsg("UICCOD");
+    return;
+  }
+  zview_tag* view = getcurview();
+  zdoc_tag* doc = getcurdoc();
+  ztanelem elems[2]{};
+  zcoord_tag picks[2]{};
+  for (int i = 0; i < 2; ++i) {
+    readvaluelength(KEY_NEAR, slot.firstvalue + 2 * i, &picks[i].x);
+    readvaluelength(KEY_NEAR, slot.firstvalue + 2 * i + 1, &picks[i].y);
+    if (!msgok()) return;
+    zpickresult* found = new zpickresult{};
+    const int hit = finditemnear(&view->workenv, nullptr, picks[i], 0, 0, 0, 5.0f * doc->pointtol + 1.0f, found);
+    if (hit != 0 && found->item != nullptr && found->item->type == ITEM_LINE) {
+      const zgeomline& g = found->line;
+      elems[i] = g.radius < 0.0f ? tanlineelem(g) : tancircleelem(g);
+    } else {
+      elems[i] = tanpointelem(picks[i]);
+    }
+    clearpickresult(found);
+    delete found;
+    clearmsg();
+  }
+  int n = 1;
+  if (haskey(KEY_RADIUS)) {
+    float r = 0.0f;
+    readvaluelength(KEY_RADIUS, valueat(KEY_RADIUS, 0), &r);
+    if (!msgok()) return;
+    n = tanarctype(picks[0], &elems[0], picks[1], &elems[1], r);
+  } else if (!(elems[0].kind == TANELEM_POINT && elems[1].kind == TANELEM_POINT)) {
+    int type = 1;
+    if (!tanlinetype(picks[0], &elems[0], picks[1], &elems[1], &type)) {
+      setmsg("UILCON");
+      return;
+    }
+    n = type;
+  }
+  if (n == 0) {
+    setmsg("UILCON");
+    return;
+  }
+  solveelems(n, elems, rec);
+}
+
 void addtempcon(bool itemform, const zconrec& rec) {
   zextendrec* node = nullptr;
   newextendrec(&node);
@@ -380,12 +535,10 @@ void cmdconstruct() {
   zconrec rec{};
   rec.type = constructiontype();
   if (!msgok()) return;
-  if (haskey(KEY_THROUGH) || haskey(KEY_NEAR)) {
-    setmsg("UILUND");
-    return;
-  }
   bool itemform = false;
-  readconkeys(&rec, &itemform);
+  if (haskey(KEY_THROUGH)) throughform(&rec);
+  else if (haskey(KEY_NEAR)) nearform(&rec);
+  else readconkeys(&rec, &itemform);
   if (msgok() && (haskey(KEY_OFFSET) || haskey(KEY_OFFSET2))) offsetcon(&rec);
   if (!msgok()) return;
   if (extend) addtempcon(itemform, rec);

@@ -136,4 +136,20 @@ TEST_F(Constructions, ExtendKeepsTemporaryConstructionsOnTheView) {
   EXPECT_EQ(view_.extlist1, nullptr);
 }
 
+TEST_F(Constructions, ThroughElements) {
+  ASSERT_EQ(run("FROM 0,0 TO 10,0"), "      ");
+  ASSERT_EQ(run("CONSTRUCT THROUGH 1 (0,0) (5,5) 22"), "      ");
+  const zconitem* line = con(200);
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(line->kind, 0);
+  EXPECT_NEAR(line->vector.x, 0.70710678f, 1e-4);
+  ASSERT_EQ(run("CONSTRUCT THROUGH 1 1 (5,3) 12 RADIUS 2"), "      ");
+  const zconitem* circle = con(300);
+  ASSERT_NE(circle, nullptr);
+  EXPECT_NE(circle->kind, 0);
+  EXPECT_NEAR(std::hypot(circle->vector.x, circle->vector.y), 2, 1e-3);
+  EXPECT_NEAR(std::fabs(circle->point.y), 2, 1e-3);
+  EXPECT_EQ(run("CONSTRUCT THROUGH 1 1 (5,3) 121 RADIUS 2"), "UICCOD");
+}
+
 }  // namespace
