@@ -1,5 +1,6 @@
 #include "core/model/picking.h"
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -14,7 +15,10 @@
 #include "core/model/itemlist.h"
 #include "core/model/itemrefs.h"
 #include "core/model/nearitem.h"
+#include "core/geom/points.h"
+#include "core/mfg/loops.h"
 #include "core/model/itemnumbers.h"
+#include "core/model/itemtrees.h"
 #include "core/model/plothints.h"
 #include "core/model/search.h"
 #include "core/model/sectionpath.h"
@@ -388,4 +392,131 @@ zitem* igetselitems_impl(const zselection* selection, int construction, int rule
     }
   }
   return head;
+}
+
+namespace {
+
+struct zlassowalk {
+  zitemtree* loops;
+  bool linesonly;
+  zselection* sets[3];  // both ends, start only, end only
+  zsize_tag box;
+};
+
+int insidelasso(const zlassowalk* w, zcoord_tag p) { return pointinlooptest(p, w->loops, 0.005f) == 1; }
+
+void lassoitem(zlassowalk* w, const zitem* item, zitemtree* section, int number) {
+  const int32_t t = item->type;
+  if (t == ITEM_SECEND || t == ITEM_SECTION || t == ITEM_CONLINE) return;
+  if (w->linesonly && t != ITEM_LINE && t != ITEM_BEZIER) return;
+  zcoord_tag s{}, e{};
+  int which = 0;
+  if (t >= ITEM_DIM1 && t <= ITEM_DIM4) {
+    const zdimitem* d = static_cast<const zdimitem*>(item);
+    const bool a = insidelasso(w, d->pts.a), b = insidelasso(w, d->pts.b);
+    which = a && b ? 0 : a ? 1 : b ? 2 : -1;
+  } else if (itemendpts(item, &s, &e) == 0) {
+    which = 0;
+  } else {
+    const bool a = insidelasso(w, s), b = insidelasso(w, e);
+    which = a && b ? 0 : a ? 1 : b ? 2 : -1;
+  }
+  if (which < 0) return;
+  zenviron env{};
+  initenviron(getcurdoc(), section, &env);
+  iaddtoselection(1, &env, number, nullptr, 0, nullptr, &w->sets[which]->refs, nullptr);
+}
+
+void lassovisit(zlassowalk* w, zitemtree* node, zitemtree* section) {
+  if (node == nullptr) return;
+  if (node->kind != TREE_LEAF && node->hasconstr == 0) {
+    const zsize_tag& e = node->extent;
+    if (e.xmin > e.xmax || !extentsoverlap(&e, &w->box)) return;
+  }
+  if (node->kind == TREE_LEAF) {
+    if (node->item != nullptr) lassoitem(w, node->item, section, node->firstnum);
+    return;
+  }
+  if (node->header != nullptr && node != section) {
+    if (node->kind == TREE_INCLUDE) return;
+    lassovisit(w, node->left, node);
+    lassovisit(w, node->right, node);
+    return;
+  }
+  lassovisit(w, node->left, section);
+  lassovisit(w, node->right, section);
+}
+
+}  // namespace
+
+void ilassoitemrefs_impl(zitem* lasso, int linesonly, zselection* both, zselection* startonly, zselection* endonly,
+                         int restrict, int tempdims) {
+  (void)restrict;
+  (void)tempdims;
+  zselection* sets[3] = {both, startonly, endonly};
+  for (zselection* s : sets) {
+    if (s == nullptr) return;
+    initselection(1, s);
+  }
+  zview_tag* view = getcurview();
+  zdoc_tag* doc = getcurdoc();
+  if (view == nullptr || doc == nullptr || view->workenv.node == nullptr || lasso == nullptr) return;
+  zitem* copy = icopyitemlist_impl(lasso, nullptr);
+  zlassowalk w{nullptr, linesonly != 0, {both, startonly, endonly}, {}};
+  itemlistextent(copy, &w.box);
+  w.loops = treefromnumbered(doc, copy);
+  if (w.loops == nullptr) return;
+  lassovisit(&w, view->workenv.node->left, view->workenv.node);
+  lassovisit(&w, view->workenv.node->right, view->workenv.node);
+  ideletetree_impl(&w.loops);
+}
+
+void ilineenditemrefs_impl(const zitem* item, zselection* starting, zselection* ending, int restrict) {
+  (void)restrict;
+  if (starting == nullptr || ending == nullptr) return;
+  initselection(1, starting);
+  initselection(1, ending);
+  zview_tag* view = getcurview();
+  if (view == nullptr || view->workenv.node == nullptr || item == nullptr) return;
+  zcoord_tag s{}, e{};
+  if (itemendpts(item, &s, &e) == 0) return;
+  auto meets = [](zcoord_tag a, zcoord_tag b) { return std::fabs(a.x - b.x) <= 0.005f && std::fabs(a.y - b.y) <= 0.005f; };
+  // Every line and Bezier of the working section near the two ends.
+  zwintest w{};
+  w.box = {std::fmin(s.x, e.x) - 0.005f, std::fmax(s.x, e.x) + 0.005f, std::fmin(s.y, e.y) - 0.005f,
+           std::fmax(s.y, e.y) + 0.005f};
+  std::vector<std::pair<zitemtree*, zitemtree*>> found;
+  struct walker {
+    static void go(zitemtree* node, zitemtree* section, const zsize_tag& box,
+                   std::vector<std::pair<zitemtree*, zitemtree*>>* out) {
+      if (node == nullptr) return;
+      if (node->kind != TREE_LEAF && node->hasconstr == 0 &&
+          (node->extent.xmin > node->extent.xmax || !extentsoverlap(&node->extent, &box)))
+        return;
+      if (node->kind == TREE_LEAF) {
+        out->emplace_back(node, section);
+        return;
+      }
+      if (node->header != nullptr && node != section) {
+        if (node->kind == TREE_INCLUDE) return;
+        go(node->left, node, box, out);
+        go(node->right, node, box, out);
+        return;
+      }
+      go(node->left, section, box, out);
+      go(node->right, section, box, out);
+    }
+  };
+  walker::go(view->workenv.node->left, view->workenv.node, w.box, &found);
+  walker::go(view->workenv.node->right, view->workenv.node, w.box, &found);
+  for (auto& [leaf, section] : found) {
+    const zitem* other = leaf->item;
+    if (other == nullptr || (other->type != ITEM_LINE && other->type != ITEM_BEZIER)) continue;
+    zcoord_tag os{}, oe{};
+    itemendpts(other, &os, &oe);
+    zenviron env{};
+    initenviron(getcurdoc(), section, &env);
+    if (meets(os, s) || meets(os, e)) iaddtoselection(1, &env, leaf->firstnum, nullptr, 0, nullptr, &starting->refs, nullptr);
+    if (meets(oe, s) || meets(oe, e)) iaddtoselection(1, &env, leaf->firstnum, nullptr, 0, nullptr, &ending->refs, nullptr);
+  }
 }

@@ -44,3 +44,11 @@ int iselect_window_impl(zcoord_tag c1, zcoord_tag c2, zitem* lasso, int pickmode
 // The pick at a point of the current view.
 int iselect_item_impl(zcoord_tag point, float tolerance, int pickmode, int picktype, zselection* selection,
                       zplothints* hints, const zseldata* filter);
+
+// The items of the working section whose both ends, only the start or only
+// the end lie inside the lasso (closed item loops), each selection at level 1.
+void ilassoitemrefs_impl(zitem* lasso, int linesonly, zselection* both, zselection* startonly, zselection* endonly,
+                         int restrict, int tempdims);
+// The lines and Beziers of the working section that start (end) at either
+// end of the item.
+void ilineenditemrefs_impl(const zitem* item, zselection* starting, zselection* ending, int restrict);

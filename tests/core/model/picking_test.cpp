@@ -105,4 +105,50 @@ TEST_F(Picking, ItemsASelectionStandsFor) {
   idelitemlist_impl(&items);
 }
 
+TEST_F(Picking, LassoSortsItemsByTheirEndsInside) {
+  addline(doc.rootsection, 100, 1, 1, 2, 2);     // both ends inside
+  addline(doc.rootsection, 200, 5, 5, 15, 5);    // start only
+  addline(doc.rootsection, 300, 15, 6, 5, 6);    // end only
+  addline(doc.rootsection, 400, 20, 20, 30, 30); // outside
+  zitem* lasso = nullptr;
+  zitem* tail = nullptr;
+  appenditemtail(newlinexy(0, 0, 10, 0), &lasso, &tail);
+  appenditemtail(newlinexy(10, 0, 10, 10), &lasso, &tail);
+  appenditemtail(newlinexy(10, 10, 0, 10), &lasso, &tail);
+  appenditemtail(newlinexy(0, 10, 0, 0), &lasso, &tail);
+  zselection both{}, start{}, end{};
+  ilassoitemrefs_impl(lasso, 0, &both, &start, &end, 0, 0);
+  ASSERT_NE(both.refs, nullptr);
+  ASSERT_NE(start.refs, nullptr);
+  ASSERT_NE(end.refs, nullptr);
+  EXPECT_EQ(both.refs->ranges->from, 100);
+  EXPECT_EQ(both.refs->ranges->to, 100);
+  EXPECT_EQ(start.refs->ranges->from, 200);
+  EXPECT_EQ(end.refs->ranges->from, 300);
+  idelselitemlst_impl(&both.refs);
+  idelselitemlst_impl(&start.refs);
+  idelselitemlst_impl(&end.refs);
+  idelitemlist_impl(&lasso);
+}
+
+TEST_F(Picking, LinesMeetingTheEndsOfALine) {
+  addline(doc.rootsection, 100, 0, 0, 10, 0);
+  addline(doc.rootsection, 200, 10, 0, 10, 10);
+  addline(doc.rootsection, 300, 0, 10, 0, 0);
+  addline(doc.rootsection, 400, 3, 3, 4, 4);
+  zitem* probe = line(0, 0, 0, 10, 0);
+  zselection starting{}, ending{};
+  ilineenditemrefs_impl(probe, &starting, &ending, 0);
+  ASSERT_NE(starting.refs, nullptr);
+  ASSERT_NE(ending.refs, nullptr);
+  EXPECT_EQ(starting.refs->ranges->from, 100);  // the line itself starts there too
+  EXPECT_EQ(starting.refs->ranges->to, 200);
+  EXPECT_EQ(ending.refs->ranges->from, 100);
+  EXPECT_EQ(ending.refs->ranges->to, 100);
+  EXPECT_EQ(ending.refs->ranges->next->from, 300);
+  idelselitemlst_impl(&starting.refs);
+  idelselitemlst_impl(&ending.refs);
+  ideleteitem_impl(&probe);
+}
+
 }  // namespace
