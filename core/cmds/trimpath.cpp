@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "core/cmds/itemedit.h"
@@ -35,6 +36,7 @@
 #include "core/model/selitems.h"
 #include "core/model/undorecords.h"
 #include "core/model/view.h"
+#include "core/geom/projections.h"
 #include "core/model/work.h"
 #include "korvid/context.h"
 
@@ -541,4 +543,251 @@ void trimagainstpath() {
   }
   idelitemlist_impl(&path);
   freetargets(&work);
+}
+
+namespace {
+
+// The items a text of references "(path,n) (path,n) ..." names, relative to
+// the view's working section; unreadable references are left out.
+void readreftext(zdoc_tag* doc, zview_tag* view, const char* text, std::vector<ztarget>* out) {
+  if (text == nullptr) return;
+  const char* p = text;
+  while (*p != '\0') {
+    const char* open = std::strchr(p, '(');
+    if (open == nullptr) break;
+    int depth = 0;
+    const char* close = open;
+    for (; *close != '\0'; ++close) {
+      if (*close == '(') ++depth;
+      else if (*close == ')' && --depth == 0) break;
+    }
+    if (*close == '\0') break;
+    std::string one(open, static_cast<size_t>(close - open + 1));
+    zenviron env{};
+    zitem* item = nullptr;
+    if (itemfromreftext(doc, view, one.c_str(), &env, &item) && item != nullptr)
+      out->push_back({item, env, ashdr(item)->itemnum, false});
+    p = close + 1;
+  }
+}
+
+struct zqueryscope {
+  zdoc_tag* doc;
+  zview_tag* view;
+  char code[6];
+  zqueryscope(zdoc_tag* d, zview_tag* v) : doc(getcurdoc()), view(getcurview()) {
+    std::memcpy(code, gwork->messagecode, 6);
+    setcurdoc(d);
+    if (v != nullptr) setcurview(v);
+  }
+  ~zqueryscope() {
+    setcurdoc(doc);
+    setcurview(view);
+  }
+};
+
+const zsize_tag kWholePlane{-1000000.0f, 1000000.0f, -1000000.0f, 1000000.0f};
+
+}  // namespace
+
+int iTwoSidedAgainstPath(zdoc_tag* doc, zview_tag* view, const char* pathrefs) {
+  zqueryscope scope(doc, view);
+  std::vector<ztarget> parts;
+  readreftext(doc, view, pathrefs, &parts);
+  int result = -1;
+  if (!parts.empty()) {
+    zitem* path = buildpath(&parts, kWholePlane, 2);
+    result = msgok() && path != nullptr ? 1 : 0;
+    idelitemlist_impl(&path);
+  }
+  freetargets(&parts);
+  std::memcpy(gwork->messagecode, scope.code, 6);
+  return result;
+}
+
+int itrimdirection(zdoc_tag* doc, zview_tag* view, const zitem* item, const char* cutrefs, zcoord_tag pick,
+                   zcoord_tag* out) {
+  if (item == nullptr || !curveitem(item)) return 0;
+  zqueryscope scope(doc, view);
+  std::vector<ztarget> cutters;
+  readreftext(doc, view, cutrefs, &cutters);
+  zcoord_tag nearest{};
+  float p = 0.0f, dist = 0.0f;
+  projpointitem(pick, item, &nearest, &p, &dist);
+  bool any = false, self = false;
+  bool below = false, above = false;
+  float pb = 0.0f, pa = 0.0f;
+  zcoord_tag xb{}, xa{};
+  for (ztarget& c : cutters) {
+    if (c.item->type != ITEM_LINE && c.item->type != ITEM_BEZIER) continue;
+    if (c.item->type == item->type && c.item->type == ITEM_LINE &&
+        std::memcmp(&asline(c.item)->geom, &asline(item)->geom, sizeof(zgeomline)) == 0) {
+      self = true;
+      break;
+    }
+    int16_t count = 0;
+    intentry entries[kMaxIntEntries];
+    intitems(item, c.item, kTol, &count, entries);
+    for (int i = 0; i < count; ++i) {
+      any = true;
+      zcoord_tag at{};
+      float d = 0.0f, sd = 0.0f;
+      projpointitem({entries[i].x, entries[i].y}, item, &at, &d, &sd);
+      if (d < p && (!below || d > pb)) {
+        below = true;
+        pb = d;
+        xb = {entries[i].x, entries[i].y};
+      } else if (d > p && (!above || d < pa)) {
+        above = true;
+        pa = d;
+        xa = {entries[i].x, entries[i].y};
+      }
+    }
+  }
+  freetargets(&cutters);
+  std::memcpy(gwork->messagecode, scope.code, 6);
+  if (self) return 0;
+  if (below && (!above || p - pb < pa - p)) {
+    if (out != nullptr) *out = xb;
+    return 2;
+  }
+  if (above) {
+    if (out != nullptr) *out = xa;
+    return 1;
+  }
+  return any ? 0 : 3;
+}
+
+namespace {
+
+// Weight of how much the kept pieces cross the window's rectangle.
+float windowweight(const zitem* kept, const zitem* rect) {
+  float w = 0.0f;
+  auto inside = [](float t) { return t > kIn && t < 1.0f - kIn; };
+  auto atend = [](float t) { return std::fabs(t) <= kIn || std::fabs(t - 1.0f) <= kIn; };
+  for (const zitem* k = kept; k != nullptr; k = k->next)
+    for (const zitem* r = rect; r != nullptr; r = r->next) {
+      int16_t count = 0;
+      intentry entries[kMaxIntEntries];
+      intitems(k, r, kTol, &count, entries);
+      for (int i = 0; i < count; ++i) {
+        const float a = entries[i].t1, b = entries[i].t2;
+        if (inside(a) && inside(b)) w += 1.0f;
+        else if ((inside(a) && atend(b)) || (atend(a) && inside(b))) w += 0.5f;
+        else if (atend(a) && atend(b)) w += 0.25f;
+      }
+    }
+  return w;
+}
+
+void singletrim(const ztarget& it, const zitem* path, int side, zitem** kept, zitem** removed, int* state) {
+  bool found = false;
+  float best = 0.0f;
+  for (const zitem* p = path; p != nullptr; p = p->next) {
+    std::vector<intentry> xs;
+    crossings(it.item, p, &xs);
+    for (const intentry& x : xs) {
+      if (side == 1 && x.t1 > 0.0f && (!found || x.t1 < best)) {
+        best = x.t1;
+        found = true;
+      } else if (side == 0 && x.t1 < 1.0f && (!found || x.t1 > best)) {
+        best = x.t1;
+        found = true;
+      }
+    }
+  }
+  if (!found) return;
+  zcurveseg seg{};
+  itemgeom(it.item, &seg);
+  zitem* keep = icopyitem_impl(it.item);
+  zitem* drop = icopyitem_impl(it.item);
+  if (side == 1) {
+    curvetoitem(&seg, keep, 0.0f, best);
+    if (best < 1.0f) curvetoitem(&seg, drop, best, 1.0f);
+    else ideleteitem_impl(&drop);
+  } else {
+    curvetoitem(&seg, keep, best, 1.0f);
+    if (best > 0.0f) curvetoitem(&seg, drop, 0.0f, best);
+    else ideleteitem_impl(&drop);
+  }
+  appenditem(kept, keep);
+  if (drop != nullptr) appenditem(removed, drop);
+  *state = best > 1.0f + kIn || best < -kIn ? 2 : 1;
+}
+
+}  // namespace
+
+int itrimside(zdoc_tag* doc, zview_tag* view, const char* itemrefs, const char* pathrefs, float* offset, float x1,
+              float y1, float x2, float y2, int side, int* count, zitem** kept, zitem** removed, zitem** pathused,
+              zitem** trimmed, int* state) {
+  if (side < -1 || side > 1) return side;
+  zqueryscope scope(doc, view);
+  std::vector<ztarget> items, parts;
+  readreftext(doc, view, itemrefs, &items);
+  readreftext(doc, view, pathrefs, &parts);
+  *count = static_cast<int>(items.size());
+  *kept = *removed = *pathused = *trimmed = nullptr;
+  *state = 0;
+  int result = side;
+  if (items.empty() || pathrefs == nullptr) {
+    result = -1;
+  } else if (parts.empty()) {
+    result = 3;
+  } else {
+    zitem* path = buildpath(&parts, kWholePlane, items.size());
+    if (!msgok() || path == nullptr) {
+      result = 4;
+      setmsg("UINPTH");
+      std::memcpy(scope.code, gwork->messagecode, 6);
+    } else if (items.size() == 1 && std::fabs(offset != nullptr ? *offset : 0.0f) < kTol) {
+      int dir = side;
+      if (dir < 0) {
+        zitem* cut = newlinexy(x1, y1, x2, y2);
+        int16_t n = 0;
+        intentry entries[kMaxIntEntries];
+        intitems(items[0].item, cut, kTol, &n, entries);
+        dir = -1;
+        if (n > 0) {
+          zcoord_tag at{};
+          const int d = itrimdirection(doc, view, items[0].item, pathrefs, {entries[0].x, entries[0].y}, &at);
+          dir = d == 1 ? 1 : d == 2 ? 0 : -1;
+        }
+        ideleteitem_impl(&cut);
+      }
+      result = dir < 0 ? 0 : dir;
+      if (dir >= 0) singletrim(items[0], path, dir, kept, removed, state);
+      *pathused = path;
+      path = nullptr;
+    } else {
+      const bool positive = majoritypositive(items, path);
+      setflags(&items, path, positive);
+      if (side < 0) {
+        zitem* rect = makerectchain(x1, y1, x2, y2);
+        float weight[2] = {0.0f, 0.0f};
+        for (int s = 0; s < 2; ++s) {
+          zitem* k = nullptr;
+          zitem* r = nullptr;
+          int st = 0;
+          for (const ztarget& it : items) splititem(it, path, s, positive, &k, &r, &st);
+          weight[s] = windowweight(k, rect);
+          idelitemlist_impl(&k);
+          idelitemlist_impl(&r);
+        }
+        idelitemlist_impl(&rect);
+        side = weight[0] > weight[1] ? 0 : 1;
+      }
+      for (const ztarget& it : items) splititem(it, path, side, positive, kept, removed, state);
+      result = side;
+      *pathused = path;
+      path = nullptr;
+    }
+    idelitemlist_impl(&path);
+  }
+  for (ztarget& it : items) {
+    appenditem(trimmed, it.item);
+    it.item = nullptr;
+  }
+  freetargets(&parts);
+  std::memcpy(gwork->messagecode, scope.code, 6);
+  return result;
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "core/cmds/handlers.h"
 #include "core/cmds/itemedit.h"
@@ -304,10 +305,13 @@ int igettrimpdata(zdoc_tag* doc, zview_tag* view, const char* reftext, zcoord_ta
     const bool full = item->type == ITEM_LINE && asline(item)->geom.radius > 0.0f &&
                       std::fabs(std::fabs(asline(item)->geom.sweep) - 6.2831853f) < 1e-4f;
     code = haslower && hasupper ? (full ? 5 : 3) : hasupper ? 2 : haslower ? 1 : 4;
-    if (hasupper && upper != nullptr)
-      std::snprintf(upper, kRefTextSize, "INTER(%s,%s,%d)", own, abovetext, aboveindex);
-    if (haslower && lower != nullptr)
-      std::snprintf(lower, kRefTextSize, "INTER(%s,%s,%d)", own, belowtext, belowindex);
+    // Texts longer than the caller's buffer are cut to it.
+    auto inter = [&](const char* other, int index, char* dest) {
+      const std::string text = std::string("INTER(") + own + "," + other + "," + std::to_string(index) + ")";
+      std::snprintf(dest, kRefTextSize, "%s", text.c_str());
+    };
+    if (hasupper && upper != nullptr) inter(abovetext, aboveindex, upper);
+    if (haslower && lower != nullptr) inter(belowtext, belowindex, lower);
   }
   if (item != nullptr) ideleteitem_impl(&item);
   std::memcpy(gwork->messagecode, saved, 6);

@@ -6,6 +6,7 @@
 #include "cmdfixture.h"
 #include "core/cmds/trims.h"
 #include "core/geom/primitives.h"
+#include "core/model/itemlist.h"
 #include "core/model/itemrefs.h"
 
 namespace {
@@ -142,6 +143,48 @@ TEST_F(SideTrims, PathsThatAreNotOneChain) {
   EXPECT_NEAR(geom(1100)->endx, 9, 1e-3);
   EXPECT_EQ(run("TRIM 1 2 ITEMREF 11 LEFT"), "      ");
   EXPECT_EQ(run("TRIM 1 ITEMREF 12 LEFT REVERSE"), "UIKCON");
+}
+
+TEST_F(SideTrims, ToolQueries) {
+  ASSERT_EQ(run("FROM 0,0 TO 0,10"), "      ");
+  ASSERT_EQ(run("FROM 5,0 TO 5,10"), "      ");
+  EXPECT_EQ(iTwoSidedAgainstPath(&doc_, &view_, "(,1.00) (,2.00)"), 0);
+  EXPECT_EQ(iTwoSidedAgainstPath(&doc_, &view_, "(,1.00)"), 1);
+  EXPECT_EQ(iTwoSidedAgainstPath(&doc_, &view_, ""), -1);
+
+  ASSERT_EQ(run("FROM -1,5 TO 9,5 ITEMREF 12"), "      ");
+  const zitem* line = item(1200);
+  zcoord_tag at{};
+  EXPECT_EQ(itrimdirection(&doc_, &view_, line, "(,1.00) (,2.00)", {1, 5}, &at), 2);
+  EXPECT_NEAR(at.x, 0, 1e-3);
+  EXPECT_EQ(itrimdirection(&doc_, &view_, line, "(,1.00) (,2.00)", {4, 5}, &at), 1);
+  EXPECT_NEAR(at.x, 5, 1e-3);
+  EXPECT_EQ(itrimdirection(&doc_, &view_, line, "(,12.00)", {4, 5}, &at), 0);
+
+  int count = 0, state = 0;
+  float offset = 0;
+  zitem *kept = nullptr, *removed = nullptr, *path = nullptr, *trimmed = nullptr;
+  EXPECT_EQ(itrimside(&doc_, &view_, "(,12.00)", "(,1.00)", &offset, 0, 0, 1, 1, 1, &count, &kept, &removed,
+                      &path, &trimmed, &state),
+            1);
+  EXPECT_EQ(count, 1);
+  ASSERT_NE(kept, nullptr);
+  EXPECT_NEAR(asline(kept)->geom.endx, 0, 1e-3);
+  EXPECT_EQ(state, 1);
+  idelitemlist_impl(&kept);
+  idelitemlist_impl(&removed);
+  idelitemlist_impl(&path);
+  idelitemlist_impl(&trimmed);
+  EXPECT_EQ(itrimside(&doc_, &view_, "(,12.00) (,1.00)", "(,1.00) (,2.00)", &offset, 0, 0, 1, 1, 0, &count, &kept,
+                      &removed, &path, &trimmed, &state),
+            4);
+  idelitemlist_impl(&trimmed);
+  EXPECT_EQ(itrimside(&doc_, &view_, "", "(,1.00)", &offset, 0, 0, 1, 1, 0, &count, &kept, &removed, &path,
+                      &trimmed, &state),
+            -1);
+  EXPECT_EQ(itrimside(&doc_, &view_, "(,12.00)", "(,1.00)", &offset, 0, 0, 1, 1, 7, &count, &kept, &removed,
+                      &path, &trimmed, &state),
+            7);
 }
 
 }  // namespace
