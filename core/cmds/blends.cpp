@@ -36,7 +36,6 @@
 namespace {
 
 constexpr float kTol = 0.005f;
-constexpr double kMaxCoord = 1000000.0;
 
 bool same(zcoord_tag a, zcoord_tag b) { return std::fabs(a.x - b.x) <= kTol && std::fabs(a.y - b.y) <= kTol; }
 float dist(zcoord_tag a, zcoord_tag b) { return std::hypot(a.x - b.x, a.y - b.y); }

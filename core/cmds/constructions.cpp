@@ -40,7 +40,6 @@ namespace {
 
 constexpr float kTol = 0.005f;
 constexpr float kPi = 3.14159265f;
-constexpr double kMaxCoord = 1000000.0;
 
 struct zconrec {
   int16_t type;

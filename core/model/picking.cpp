@@ -86,6 +86,7 @@ struct zwalk {
   std::vector<const zitemtree*> entered;  // groups and knives entered once
   int result;
   zitemtree* l1;      // ":L1" at level 20
+  bool skipconstr = false;  // construction lines and masks are not picked
 };
 
 bool enteredbefore(zwalk* k, const zitemtree* node) {
@@ -123,6 +124,7 @@ void visit(zwalk* k, zitemtree* node, zitemtree* section);
 void visititem(zwalk* k, zitemtree* leaf, zitemtree* section) {
   const zitem* item = leaf->item;
   if (item == nullptr || item->type == ITEM_SECEND) return;
+  if (k->skipconstr && (item->type == ITEM_CONLINE || item->type == ITEM_MASK)) return;
   if (k->w != nullptr && !itemwindowtest(k->w, item)) return;
   if (k->level == 20) {
     zitemtree* knife = childbelow(section, k->l1);
@@ -177,6 +179,46 @@ bool failsinsidegroup(const zwintest* w, const zitemtree* node, int16_t code) {
     return !itemwindowtest(w, item);
   }
   return failsinsidegroup(w, node->left, code) || failsinsidegroup(w, node->right, code);
+}
+
+// The section a pick at the level searches: ":L1" at level 20, "RUBBER:GEOM"
+// at level 12, else the view's working section.
+bool levelenviron(int level, zenviron* env, zitemtree** l1) {
+  zview_tag* view = getcurview();
+  zdoc_tag* doc = getcurdoc();
+  if (view == nullptr || doc == nullptr) return false;
+  *env = view->workenv;
+  if (l1 != nullptr) *l1 = nullptr;
+  if (level != 20 && level != 12) return env->node != nullptr;
+  char code[6];
+  zenviron found{};
+  if (level == 20) {
+    lookupsection(3, ":L1", &doc->workenv, &found, code);
+    if (code[0] != ' ' || found.node == nullptr) {
+      std::memcpy(gwork->messagecode, code, 6);
+      return false;
+    }
+    if (l1 != nullptr) *l1 = found.node;
+  } else {
+    zenviron root{};
+    initenviron(doc, doc->rootsection, &root);
+    lookupsection(11, "RUBBER:GEOM", &root, &found, code);
+    if (code[0] != ' ' || found.node == nullptr) return false;
+  }
+  *env = found;
+  return true;
+}
+
+// The one-up of ":L1" whose box holds the point.
+zitemtree* pickl1knife(zitemtree* l1, zcoord_tag point) {
+  for (int n = nextitemnum(l1, 1, nullptr); n < 30001; n = nextitemnumafter(l1, n, nullptr)) {
+    zitemtree* node = nullptr;
+    finditembynum(l1, n, &node);
+    if (node == nullptr || node->kind != TREE_INCLUDE) continue;
+    const zsize_tag& e = node->extent;
+    if (point.x >= e.xmin && point.x <= e.xmax && point.y >= e.ymin && point.y <= e.ymax) return node;
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -244,18 +286,8 @@ int selectnearitems(const zwintest* w, int level, int pickmode, const zenviron* 
   zwalk k{w, level, pickmode, *env, selection, hints, {}, 0, nullptr};
   zenviron top = *env;
   if (level == 20) {
-    zdoc_tag* doc = getcurdoc();
-    zenviron l1{};
-    if (doc == nullptr) return 0;
-    char code[6];
-    lookupsection(3, ":L1", &doc->workenv, &l1, code);
-    if (code[0] != ' ' || l1.node == nullptr) {
-      std::memcpy(gwork->messagecode, code, 6);
-      return 0;
-    }
-    k.l1 = l1.node;
-    top = l1;
-    k.top = l1;
+    if (!levelenviron(20, &top, &k.l1)) return 0;
+    k.top = top;
   }
   visit(&k, top.node->left, top.node);
   visit(&k, top.node->right, top.node);
@@ -281,7 +313,9 @@ int iselect_window_impl(zcoord_tag c1, zcoord_tag c2, zitem* lasso, int pickmode
     w.box = {c1.x < c2.x ? c1.x : c2.x, c1.x < c2.x ? c2.x : c1.x, c1.y < c2.y ? c1.y : c2.y,
              c1.y < c2.y ? c2.y : c1.y};
   }
-  return selectnearitems(&w, selection->mode, pickmode, &view->workenv, selection, hints);
+  zenviron env{};
+  if (!levelenviron(selection->mode, &env, nullptr)) return 0;
+  return selectnearitems(&w, selection->mode, pickmode, &env, selection, hints);
 }
 
 int iselect_item_impl(zcoord_tag point, float tolerance, int pickmode, int picktype, zselection* selection,
@@ -297,18 +331,24 @@ int iselect_item_impl(zcoord_tag point, float tolerance, int pickmode, int pickt
   const int mode = level == 5 ? 2 : (level == 1 && picktype == 1) ? 2 : (level == 1 && picktype == 2) ? 15 : 14;
   char saved[6];
   std::memcpy(saved, gwork->messagecode, 6);
-  const int hit = finditemnear(&view->workenv, filter, point, 0, 0, mode, tolerance, found);
-  std::memcpy(gwork->messagecode, saved, 6);
+  zenviron env{};
+  zitemtree* l1 = nullptr;
   int result = 0;
+  if (!levelenviron(level, &env, &l1)) {
+    delete found;
+    return 0;
+  }
+  const int hit = finditemnear(&env, filter, point, 0, 0, mode, tolerance, found);
+  std::memcpy(gwork->messagecode, saved, 6);
+  zwalk k{nullptr, level, pickmode, env, selection, hints, {}, 0, l1};
   if (hit != 0 && found->item != nullptr && found->node != nullptr) {
-    zwalk k{nullptr, level, pickmode, view->workenv, selection, hints, {}, 0, nullptr};
     zitemtree* leaf = nullptr;
     finditembynum(found->node, ashdr(found->item)->itemnum, &leaf);
-    if (leaf != nullptr && leaf->kind == TREE_LEAF) {
-      visititem(&k, leaf, found->node);
-      result = k.result == 3 ? 2 : k.result;
-    }
+    if (leaf != nullptr && leaf->kind == TREE_LEAF) visititem(&k, leaf, found->node);
+  } else if (level == 20 && l1 != nullptr) {
+    if (zitemtree* oneup = pickl1knife(l1, point)) entersection(&k, oneup);
   }
+  result = k.result == 3 ? 2 : k.result;
   clearpickresult(found);
   delete found;
   return result;
@@ -519,4 +559,25 @@ void ilineenditemrefs_impl(const zitem* item, zselection* starting, zselection* 
     if (meets(os, s) || meets(os, e)) iaddtoselection(1, &env, leaf->firstnum, nullptr, 0, nullptr, &starting->refs, nullptr);
     if (meets(oe, s) || meets(oe, e)) iaddtoselection(1, &env, leaf->firstnum, nullptr, 0, nullptr, &ending->refs, nullptr);
   }
+}
+
+bool isetselection2_impl(zselection* selection, zplothints* hints) {
+  if (selection == nullptr) return false;
+  zview_tag* view = getcurview();
+  if (view == nullptr || view->workenv.node == nullptr) return false;
+  resethints(hints);
+  zwalk k{nullptr, 1, 0, view->workenv, selection, hints, {}, 0, nullptr, true};
+  zitemtree* work = view->workenv.node;
+  for (int n = nextitemnum(work, 100, nullptr); n <= 10100; n = nextitemnumafter(work, n, nullptr)) {
+    zitemtree* node = nullptr;
+    finditembynum(work, n, &node);
+    if (node == nullptr) continue;
+    if (node->kind == TREE_LEAF) {
+      visititem(&k, node, work);
+    } else if (node->header != nullptr && node->kind != TREE_INCLUDE) {
+      visit(&k, node->left, node);
+      visit(&k, node->right, node);
+    }
+  }
+  return (k.result & 1) != 0;
 }

@@ -52,3 +52,6 @@ void ilassoitemrefs_impl(zitem* lasso, int linesonly, zselection* both, zselecti
 // The lines and Beziers of the working section that start (end) at either
 // end of the item.
 void ilineenditemrefs_impl(const zitem* item, zselection* starting, zselection* ending, int restrict);
+// Selects everything on the layers (items 100..10100 of the working
+// section); true when something was added.
+bool isetselection2_impl(zselection* selection, zplothints* hints);

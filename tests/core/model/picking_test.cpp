@@ -151,4 +151,27 @@ TEST_F(Picking, LinesMeetingTheEndsOfALine) {
   ideleteitem_impl(&probe);
 }
 
+TEST_F(Picking, LayersAndOneUps) {
+  sel.mode = 1;
+  EXPECT_FALSE(isetselection2_impl(&sel, nullptr));  // no layer items
+  zitemtree* layer = addsection(doc.rootsection, "L2", 200);
+  addline(layer, 100, 0, 0, 1, 0);
+  addline(doc.rootsection, 20000, 5, 5, 6, 6);  // not on a layer
+  EXPECT_TRUE(isetselection2_impl(&sel, nullptr));
+  ASSERT_NE(sel.refs, nullptr);
+  EXPECT_EQ(sel.refs->env.node, layer);
+  EXPECT_EQ(sel.refs->next, nullptr);
+  idelselitemlst_impl(&sel.refs);
+
+  // Level 20: a pick on a knife line enters the knife of ":L1".
+  zitemtree* l1 = addsection(doc.rootsection, "L1", 100);
+  zitemtree* knife = addsection(l1, "K1", 700);
+  addline(knife, 100, 0, 0, 10, 0);
+  sel.mode = 20;
+  EXPECT_EQ(iselect_item_impl({5, 0.1f}, 1, 0, 0, &sel, nullptr, nullptr), 1);
+  ASSERT_NE(sel.refs, nullptr);
+  EXPECT_EQ(sel.refs->env.node, l1);
+  EXPECT_EQ(sel.refs->ranges->from, 700);
+}
+
 }  // namespace
