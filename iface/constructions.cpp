@@ -1,19 +1,8 @@
 #include "iface/constructions.h"
 
 #include "core/geom/concircles.h"
-#include "core/geom/dragconstruct.h"
-#include "core/geom/handlepoints.h"
 #include "core/geom/tangentcons.h"
 #include "core/lang/message.h"
-
-void iintersectlines(const zgeomline* line1, const zgeomline* line2, zcoord_tag* point1, zcoord_tag* point2,
-                     int16_t* count) {
-  intersectcarriers(line1, line2, point1, point2, count);
-}
-
-int itangent_point(zgeomline arc, zcoord_tag pick, zcoord_tag point, zcoord_tag* out) {
-  return itangent_point_impl(arc, pick, point, out) ? 1 : 0;
-}
 
 int ipoint_arc_type(zgeomline arc, zcoord_tag point, zcoord_tag pick) {
   int type = 0;
@@ -24,10 +13,6 @@ int ipoint_arc_type(zgeomline arc, zcoord_tag point, zcoord_tag pick) {
 zcoord_tag ipoint_on_arc(zgeomline arc, zcoord_tag point, zcoord_tag pick) {
   int type = 0;
   return arcpointtangent(arc, point, pick, &type);
-}
-
-zcoord_tag ipoint_at_angle(const zgeomline* arc, float angle, zcoord_tag pick) {
-  return ipoint_at_angle_impl(arc, angle, pick);
 }
 
 float iradius_to_geomline(const zgeomline* line, zcoord_tag p, zcoord_tag q, zcoord_tag* centre) {
@@ -44,10 +29,6 @@ float iradius_to_geomlines(const zgeomline* line1, zcoord_tag pick1, const zgeom
   return radiusthroughpoint(line1, pick1, line2, pick2, q, centre, false);
 }
 
-int iarc_to_geomline(const zgeomline* arc, zcoord_tag p, float radius, zcoord_tag* centre) {
-  return iarc_to_geomline_impl(arc, p, radius, centre);
-}
-
 int iarc_to_geomlines(const zgeomline* line1, const zgeomline* line2, float pickradius, float radius,
                       zcoord_tag* point) {
   return iarc_to_geomlines_impl(line1, line2, pickradius, radius, point);
@@ -56,13 +37,6 @@ int iarc_to_geomlines(const zgeomline* line1, const zgeomline* line2, float pick
 int iline_to_arcs_type(const zgeomline* arc1, zcoord_tag pick1, const zgeomline* arc2, zcoord_tag pick2) {
   return iline_to_arcs_type_impl(arc1, pick1, arc2, pick2);
 }
-
-int igettrimtype(const zgeomline* line1, const zgeomline* line2, int flag, zcoord_tag pick1, zcoord_tag pick2,
-                 uint8_t* side, uint8_t* beyond) {
-  return igettrimtype_impl(line1, line2, flag, pick1, pick2, side, beyond);
-}
-
-zcoord_tag ihandlepoint2(const zitem* item, int code) { return ihandlepoint2_impl(item, code); }
 
 int imakeconradius(const ztanelem* e1, const ztanelem* e2, float radius, int type, zgeomline* out) {
   return imakeconradius_impl(e1, e2, radius, type, out);

@@ -1,6 +1,7 @@
-// Constructions of the design commands that the tangent and path Parts of
-// the geometry kernel call: the circle through a point tangent to two
-// circles, and the line segment along an item named by the command.
+// Constructions of the design commands that the tangent constructions and
+// path following of the geometry kernel call: the circle through a point
+// tangent to two circles, and the line segment along an item named by the
+// command.
 #pragma once
 
 #include "core/geom/geomtypes.h"

@@ -181,13 +181,7 @@ void chainareacmd(float* area) {
   if (view != nullptr) {
     view->lastpoint = lastpoint;
     view->lastangle = lastangle;
-    // The view marker is cosmetic and comes with its own work: its "NOTIMP"
-    // must not fail the command nor hide its warning.
-    char keep[6];
-    std::memcpy(keep, gwork->messagecode, 6);
-    clearmsg();
     updateviewcursor();
-    if (msgok() || msgis("NOTIMP")) std::memcpy(gwork->messagecode, keep, 6);
   }
 }
 

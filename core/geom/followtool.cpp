@@ -4,6 +4,7 @@
 #include "core/geom/arcs.h"
 #include "core/geom/follow.h"
 #include "core/geom/primitives.h"
+#include "core/geom/toolgeom.h"
 #include "core/geom/transform.h"
 #include "core/lang/message.h"
 #include "core/mfg/bridgereset.h"
@@ -145,6 +146,8 @@ void addreplotareas(const zitem* list, zplothints* hints) {
     while (merged && hints->extents != nullptr) mergeboxlist(&hints->extents, &merged);
   }
 }
+
+void icalchints_impl(zplothints* hints, const zitem* list) { addreplotareas(list, hints); }
 
 int idofollowpath_impl(zcoord_tag start, zcoord_tag end, float startangle, int mode, float offset,
                        int offsetmode, zitem** current, zitem** path, float* endangle) {

@@ -1,15 +1,16 @@
 #include "core/geom/outlines.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "core/geom/chainpos.h"
 #include "core/geom/geomtypes.h"
 #include "core/geom/itemends.h"
 #include "core/geom/loopcalls.h"
+#include "core/geom/pointcells.h"
 #include "core/geom/points.h"
 #include "core/geom/tangents.h"
 #include "core/geom/transform.h"
@@ -187,9 +188,11 @@ void removebyoverlap(zitemtree** tree, const zitem* items, float tolerance, bool
 zitem* removereverseddoubles(zitemtree** tree) {
   if (tree == nullptr || *tree == nullptr) return nullptr;
   std::vector<zitem*> items = treeitems(*tree);
-  zpointgrid starts;
+  zpointcells starts(2.0f * kTol);
+  starts.reserve(items.size());
   for (int i = 0; i < static_cast<int>(items.size()); ++i)
     if (items[i]->type == ITEM_LINE) starts.add(headof(items[i]), i);
+  starts.build();
   // Marked by index, never by rule type: an item that had code 0 before is
   // no double.
   std::vector<uint8_t> marked(items.size(), 0);
@@ -212,14 +215,15 @@ zitem* removereverseddoubles(zitemtree** tree) {
   zitem* list = takeallitems(tree);
   zitem* kept = nullptr;
   zitem* kepttail = nullptr;
-  std::unordered_set<const zitem*> drop;
+  std::vector<const zitem*> drop;
   for (size_t i = 0; i < items.size(); ++i)
-    if (marked[i] != 0) drop.insert(items[i]);
+    if (marked[i] != 0) drop.push_back(items[i]);
+  std::sort(drop.begin(), drop.end());
   while (list != nullptr) {
     zitem* item = list;
     list = list->next;
     item->next = nullptr;
-    if (drop.count(item) != 0) ideleteitem_impl(&item);
+    if (std::binary_search(drop.begin(), drop.end(), item)) ideleteitem_impl(&item);
     else appenditemtail(item, &kept, &kepttail);
   }
   treeadditems(getcurdoc(), kept, 0, tree);
@@ -232,9 +236,11 @@ zitem* tightestturnoutline(zitemtree* tree) {
   zgeomline g{};
   if (rightmostpointoftree(tree, &s, &g) == 0) return nullptr;
   const std::vector<zitem*> items = treeitems(tree);
-  zpointgrid starts;
+  zpointcells starts(2.0f * kTol);
+  starts.reserve(items.size());
   for (int i = 0; i < static_cast<int>(items.size()); ++i)
     if (isgeometry(items[i])) starts.add(headof(items[i]), i);
+  starts.build();
   zpointgrid ends;   // ends of the items already in the outline
   std::vector<zcoord_tag> endpoints;
 
@@ -324,6 +330,10 @@ bool findholes(int mode, zitemtree** tree, zitemgroup** groups) {
   zcoord_tag laststart{};
   zcoord_tag lastfirst{};
   bool havelast = false;
+  // New groups go after the last one; the link is kept rather than walked
+  // to for each hole.
+  zitemgroup** grouptail = groups;
+  while (*grouptail != nullptr) grouptail = &(*grouptail)->next;
   while (*tree != nullptr && msgok()) {
     zcoord_tag s{};
     zgeomline g{};
@@ -393,7 +403,9 @@ bool findholes(int mode, zitemtree** tree, zitemgroup** groups) {
         zitemgroup* group = allocitemgroup();
         group->items = loop;
         loop = nullptr;
-        appenditemgroup(group, groups);
+        group->next = nullptr;
+        *grouptail = group;
+        grouptail = &group->next;
       }
       idelitemlist_impl(&loop);
     }
@@ -449,6 +461,10 @@ zitem* outlineoftree(zitemtree** tree, bool sharpest, int holemode, int* status)
       const bool hole = msgok() && findholes(holemode, &j, &groups);
       if (groups != nullptr) {
         *status = 2;
+        // The walk runs along the items as drawn: an outer boundary drawn
+        // clockwise is turned before the holes are appended, so that turning
+        // the whole list at the end never puts the holes in front of it.
+        if (calcchainarea(outline) < 0.0f) reverseitemlist(&outline);
         for (zitemgroup* g = groups; g != nullptr; g = g->next) {
           iappitemlist_impl(g->items, &outline);
           g->items = nullptr;

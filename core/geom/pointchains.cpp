@@ -3,10 +3,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <unordered_map>
 #include <vector>
 
 #include "core/geom/itemends.h"
+#include "core/geom/pointcells.h"
 #include "core/geom/transform.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
@@ -55,30 +55,33 @@ std::vector<zitem*> sectionpool(zitemtree* section) {
 // is the earliest there and the whole pool is never scanned again.
 class zendgrid {
  public:
-  explicit zendgrid(const std::vector<zitem*>& pool) : pool_(pool) {
+  explicit zendgrid(const std::vector<zitem*>& pool) : pool_(pool), cells_(2.0f * kTol) {
+    cells_.reserve(2 * pool.size());
     for (int i = 0; i < static_cast<int>(pool.size()); ++i) {
-      add(headof(pool[i]), i);
-      add(tailof(pool[i]), i);
+      cells_.add(headof(pool[i]), i);
+      cells_.add(tailof(pool[i]), i);
     }
+    cells_.build();
+    live_.resize(cells_.runs());
+    for (size_t r = 0; r < live_.size(); ++r) live_[r] = cells_.first(static_cast<int>(r));
   }
   // The earliest live item with an end at q; -1 when none.
   int first(zcoord_tag q, const std::vector<uint8_t>& taken) {
-    const int64_t cx = cell(q.x), cy = cell(q.y);
+    int runs[9];
+    cells_.nearruns(q, runs);
     int best = -1;
-    for (int64_t dx = -1; dx <= 1; ++dx) {
-      for (int64_t dy = -1; dy <= 1; ++dy) {
-        auto found = cells_.find(key(cx + dx, cy + dy));
-        if (found == cells_.end()) continue;
-        zcell& c = found->second;
-        while (c.live < c.entries.size() && taken[c.entries[c.live]] != 0) ++c.live;
-        for (size_t k = c.live; k < c.entries.size(); ++k) {
-          const int i = c.entries[k];
-          if (best >= 0 && i >= best) break;
-          if (taken[i] != 0) continue;
-          if (meets(headof(pool_[i]), q) || meets(tailof(pool_[i]), q)) {
-            best = i;
-            break;
-          }
+    for (int run : runs) {
+      if (run < 0) continue;
+      size_t& live = live_[static_cast<size_t>(run)];
+      const size_t end = cells_.last(run);
+      while (live < end && taken[cells_.index(live)] != 0) ++live;
+      for (size_t k = live; k < end; ++k) {
+        const int i = cells_.index(k);
+        if (best >= 0 && i >= best) break;
+        if (taken[i] != 0) continue;
+        if (meets(headof(pool_[i]), q) || meets(tailof(pool_[i]), q)) {
+          best = i;
+          break;
         }
       }
     }
@@ -86,20 +89,9 @@ class zendgrid {
   }
 
  private:
-  struct zcell {
-    std::vector<int> entries;
-    size_t live = 0;
-  };
-  static int64_t cell(float v) { return static_cast<int64_t>(std::floor(static_cast<double>(v) / (2.0 * kTol))); }
-  static uint64_t key(int64_t x, int64_t y) {
-    return (static_cast<uint64_t>(x) * 0x9E3779B97F4A7C15ULL) ^ static_cast<uint64_t>(y);
-  }
-  void add(zcoord_tag p, int i) {
-    std::vector<int>& e = cells_[key(cell(p.x), cell(p.y))].entries;
-    if (e.empty() || e.back() != i) e.push_back(i);
-  }
   const std::vector<zitem*>& pool_;
-  std::unordered_map<uint64_t, zcell> cells_;
+  zpointcells cells_;
+  std::vector<size_t> live_;   // per cell: entries before it are taken
 };
 
 zitem* chainofpool(zcoord_tag start, std::vector<zitem*>& pool) {

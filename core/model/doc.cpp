@@ -101,9 +101,9 @@ void freedocparts(zdoc_tag* doc) {
   freestdlist(doc);
   std::free(doc->extrablock);
   doc->extrablock = nullptr;
-  idelitemlist_impl(&doc->templist);
   delete doc->rulespacing;
   doc->rulespacing = nullptr;
+  idelitemlist_impl(&doc->templist);
 }
 
 }  // namespace
@@ -271,6 +271,7 @@ void copydocrecord(const zdoc_tag* source, zdoc_tag* dest) {
   dest->fonttable = nullptr;
   dest->protectedtypes = nullptr;
   dest->extrablock = nullptr;
+  dest->rulespacing = nullptr;
   dest->stdlist = nullptr;
   dest->listvarws = nullptr;
 }

@@ -198,6 +198,10 @@ struct zdoc_tag {
   uint8_t logvalid;             // the log starts from a rebuild snapshot
   uint8_t resizing;             // a resize by replay is open
   uint8_t redopending;          // a resize left the unreplayed log as redo
+  // Clearances between rule types of shapes nested above one another (freed
+  // with the document); none until something fills it.
+  zrulespacing* rulespacing;
+  uint8_t retracemode;          // following removes retraces by the optimised rule
   // DSIZE: the dimension size as scaled to the design (dimsize is the size
   // as given), and the extension gap, the extension length and the stroke
   // width, each as given and as scaled (millimetres).
@@ -209,10 +213,6 @@ struct zdoc_tag {
   float swidth;
   float swidthscaled;
   zlistvarws* listvarws;        // null until a list variable uses a workspace
-  // Clearances between rule types of shapes nested above one another (freed
-  // with the document); none until something fills it.
-  zrulespacing* rulespacing;
-  uint8_t retracemode;          // following removes retraces by the optimised rule
 };
 
 // Fills a document with its start values (unloaded, no tree, no variables).

@@ -156,6 +156,21 @@ TEST_F(Outlines, ASquareInASquareAppendsTheHole) {
   EXPECT_NEAR(calcchainarea(inner), -400.0f, 1e-2f);
   idelitemlist_impl(&outline);
   idelitemlist_impl(&inner);
+  // An outer square drawn clockwise still comes first, turned.
+  ideletetree_impl(&tree);
+  build({{{0, 0}, {0, 100}, {100, 100}, {100, 0}, {0, 0}}, {{40, 40}, {40, 60}, {60, 60}, {60, 40}, {40, 40}}});
+  outline = outlineoftree(&tree, true, kHolesAppend, &status);
+  ASSERT_EQ(countlist(outline), 8);
+  EXPECT_EQ(status, 2);
+  inner = outline;
+  for (int i = 0; i < 4; ++i) inner = inner->next;
+  cut = outline;
+  for (int i = 0; i < 3; ++i) cut = cut->next;
+  cut->next = nullptr;
+  EXPECT_NEAR(calcchainarea(outline), 10000.0f, 1e-2f);
+  EXPECT_NEAR(calcchainarea(inner), -400.0f, 1e-2f);
+  idelitemlist_impl(&outline);
+  idelitemlist_impl(&inner);
   // Hole mode 1 only says there is one.
   ideletetree_impl(&tree);
   build({{{0, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 0}}, {{40, 40}, {40, 60}, {60, 60}, {60, 40}, {40, 40}}});

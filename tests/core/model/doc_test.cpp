@@ -144,9 +144,12 @@ TEST_F(DocTest, CopyKeepsSourceListsIntact) {
   doc.smallrecords = rec;
   doc.unitscale = 25.4f;
   doc.docmode = 3;
+  doc.rulespacing = new zrulespacing{};
+  doc.rulespacing->spacing[1][2] = 3.0f;
 
   auto* copy = static_cast<zdoc_tag*>(std::malloc(sizeof(zdoc_tag)));
   copydocrecord(&doc, copy);
+  EXPECT_EQ(copy->rulespacing, nullptr);
   EXPECT_FLOAT_EQ(copy->unitscale, 25.4f);
   EXPECT_EQ(copy->docmode, 3);
   EXPECT_EQ(copy->workenv.document, copy);
@@ -160,6 +163,7 @@ TEST_F(DocTest, CopyKeepsSourceListsIntact) {
   EXPECT_EQ(doc.docchainnext, member);
   EXPECT_FLOAT_EQ(doc.varblocks[1][3].real, 7.5f);
   EXPECT_EQ(doc.smallrecords, rec);
+  EXPECT_EQ(doc.rulespacing->spacing[1][2], 3.0f);
 }
 
 TEST_F(DocTest, ClearWorkspaceOfUnloadedDocumentKeepsVariablesAndName) {
