@@ -363,12 +363,16 @@ void runblend(int verb) {
   const float oldlength1 = a.length, oldlength2 = c.length;
   const zcoord_tag e1 = b.atend1 ? endof(a) : startof(a);
   const zcoord_tag e2 = b.atstart2 ? startof(c) : endof(c);
-  if (a.length < kTol || c.length < kTol) {
-    freeblend(&b);
-    setmsg("UILSHT");
-    return;
-  }
   const bool apart = !same(e1, e2);
+  if (a.length < kTol || c.length < kTol) {
+    if (!(b.itemref && !apart)) {
+      freeblend(&b);
+      setmsg("UILSHT");
+      return;
+    }
+    // A short item whose end touches: the ITEMREF keeps a plain corner.
+    b.radius = 0.0f;
+  }
   const bool needcorner = verb == VERB_REBLEND || chamfer || b.radius > kTol || b.through;
   if (apart && !needcorner) {
     freeblend(&b);

@@ -100,6 +100,10 @@ void trimtocutters() {
   float best = 0.0f;
   for (zitem* c = cutters; c != nullptr; c = c->next) {
     if (!curveitem(c)) continue;
+    // The item does not cut itself.
+    if (c->type == ITEM_LINE && item->type == ITEM_LINE &&
+        std::memcmp(&asline(c)->geom, &asline(item)->geom, sizeof(zgeomline)) == 0)
+      continue;
     int16_t count = 0;
     intentry entries[kMaxIntEntries];
     intitemsextended(item, c, &count, entries);
