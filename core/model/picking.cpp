@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/geom/curves.h"
 #include "core/geom/primitives.h"
 #include "core/geom/transform.h"
 #include "core/lang/message.h"
@@ -16,6 +17,7 @@
 #include "core/model/itemrefs.h"
 #include "core/model/nearitem.h"
 #include "core/geom/points.h"
+#include "core/mfg/itemchains.h"
 #include "core/mfg/loops.h"
 #include "core/model/itemnumbers.h"
 #include "core/model/itemtrees.h"
@@ -39,12 +41,55 @@ zselwindow windowof(const zwintest* w) {
   s.lasso = w->lasso;
   s.box = w->box;
   s.lassoloops = w->lassoitems;
-  s.lassotree = nullptr;
+  s.lassotree = w->lassotree;
   return s;
 }
 
 bool boxinside(const zsize_tag& e, const zsize_tag& box) {
   return e.xmin >= box.xmin && e.xmax <= box.xmax && e.ymin >= box.ymin && e.ymax <= box.ymax;
+}
+
+float curvelength(const zitem* item) {
+  if (item->type == ITEM_LINE) return asline(item)->geom.length;
+  zcurveseg seg{};
+  itemgeom(item, &seg);
+  float len = 0.0f;
+  zcoord_tag prev{};
+  curvepoint(&seg, 0.0f, &prev);
+  for (int i = 1; i <= 64; ++i) {
+    zcoord_tag p{};
+    curvepoint(&seg, static_cast<float>(i) / 64.0f, &p);
+    len += std::hypot(p.x - prev.x, p.y - prev.y);
+    prev = p;
+  }
+  return len;
+}
+
+// The length of the curve that lies inside the loops.
+float lengthinside(const zitem* item, const zitem* loops) {
+  zitem* list = icopyitem_impl(item);
+  list->next = nullptr;
+  clipitemsbyloops(loops, 1, &list);
+  float len = 0.0f;
+  for (const zitem* i = list; i != nullptr; i = i->next) len += curvelength(i);
+  idelitemlist_impl(&list);
+  return len;
+}
+
+bool bezierwindowtest(const zwintest* w, const zitem* item) {
+  const float length = curvelength(item);
+  if (w->lasso != 0) {
+    const float inside = lengthinside(item, w->lassoitems);
+    return w->inside != 0 ? inside > length - 0.005f : inside > 0.005f;
+  }
+  zsize_tag e{};
+  itemextent(getcurdoc(), item, 0, &e);
+  if (w->inside != 0) return boxinside(e, w->box);
+  if (!extentsoverlap(&e, &w->box)) return false;
+  zitem* rect = makerectchain(w->box.xmin, w->box.ymin, w->box.xmax, w->box.ymax);
+  const float inside = lengthinside(item, rect);
+  idelitemlist_impl(&rect);
+  return inside > 0.005f;
 }
 
 bool boxtest(const zwintest* w, const zitem* item) {
@@ -236,8 +281,9 @@ bool itemwindowtest(const zwintest* w, const zitem* item) {
     case ITEM_DIM2:
     case ITEM_DIM3:
     case ITEM_DIM4:
-    case ITEM_BEZIER:
       return boxtest(w, item);
+    case ITEM_BEZIER:
+      return bezierwindowtest(w, item);
     case ITEM_IMAGE:
       return cornersinwindow(&s, static_cast<const zimageitem*>(item));
     default:
@@ -315,7 +361,10 @@ int iselect_window_impl(zcoord_tag c1, zcoord_tag c2, zitem* lasso, int pickmode
   }
   zenviron env{};
   if (!levelenviron(selection->mode, &env, nullptr)) return 0;
-  return selectnearitems(&w, selection->mode, pickmode, &env, selection, hints);
+  if (lasso != nullptr) w.lassotree = treefromnumbered(getcurdoc(), icopyitemlist_impl(lasso, nullptr));
+  const int result = selectnearitems(&w, selection->mode, pickmode, &env, selection, hints);
+  if (w.lassotree != nullptr) ideletetree_impl(&w.lassotree);
+  return result;
 }
 
 int iselect_item_impl(zcoord_tag point, float tolerance, int pickmode, int picktype, zselection* selection,

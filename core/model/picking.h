@@ -22,6 +22,7 @@ struct zwintest {
   int32_t pickmode;
   zsize_tag box;
   zitem* lassoitems;
+  zitemtree* lassotree;  // the lasso's loops as a tree (built by the window pick)
 };
 
 // Whether an item is taken by the window (rule type 99 lines never are).

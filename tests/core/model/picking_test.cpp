@@ -174,4 +174,23 @@ TEST_F(Picking, LayersAndOneUps) {
   EXPECT_EQ(sel.refs->ranges->from, 700);
 }
 
+TEST_F(Picking, LassoWindows) {
+  addline(doc.rootsection, 100, 1, 1, 2, 2);   // inside
+  addline(doc.rootsection, 200, 3, 3, 15, 3);  // crosses the lasso
+  zitem* lasso = nullptr;
+  zitem* tail = nullptr;
+  appenditemtail(newlinexy(0, 0, 10, 0), &lasso, &tail);
+  appenditemtail(newlinexy(10, 0, 0, 10), &lasso, &tail);  // a triangle
+  appenditemtail(newlinexy(0, 10, 0, 0), &lasso, &tail);
+  sel.mode = 6;
+  EXPECT_EQ(iselect_window_impl({}, {}, lasso, 0, 0, 1, &sel, nullptr, nullptr), 1);
+  ASSERT_NE(sel.refs, nullptr);
+  EXPECT_EQ(sel.refs->ranges->from, 100);
+  EXPECT_EQ(sel.refs->ranges->to, 100);
+  idelselitemlst_impl(&sel.refs);
+  EXPECT_EQ(iselect_window_impl({}, {}, lasso, 0, 0, 0, &sel, nullptr, nullptr), 1);
+  EXPECT_EQ(sel.refs->ranges->to, 200);
+  idelitemlist_impl(&lasso);
+}
+
 }  // namespace
