@@ -92,6 +92,24 @@ bool bezierwindowtest(const zwintest* w, const zitem* item) {
   return inside > 0.005f;
 }
 
+// The frame of a file window: all four edges inside, or one crossing; a
+// crossing window that meets no edge also tries the frame inset by the
+// margin.
+bool rectwindowtest(const zwintest* w, const zitem* item) {
+  const zfilewinitem* f = static_cast<const zfilewinitem*>(item);
+  const zselwindow s = windowof(w);
+  auto frame = [&](float inset) {
+    const float x0 = f->corner1.x + inset, y0 = f->corner1.y + inset;
+    const float x1 = f->corner2.x - inset, y1 = f->corner2.y - inset;
+    const zcoord_tag c[5] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}};
+    int passed = 0;
+    for (int i = 0; i < 4; ++i) passed += edgeinwindow(&s, c[i], c[i + 1]) ? 1 : 0;
+    return w->inside != 0 ? passed == 4 : passed > 0;
+  };
+  if (frame(0.0f)) return true;
+  return w->inside == 0 && f->margin > 0.005f && frame(f->margin);
+}
+
 bool boxtest(const zwintest* w, const zitem* item) {
   zsize_tag e{};
   itemextent(getcurdoc(), item, 0, &e);
@@ -132,6 +150,7 @@ struct zwalk {
   int result;
   zitemtree* l1;      // ":L1" at level 20
   bool skipconstr = false;  // construction lines and masks are not picked
+  const zseldata* filter = nullptr;  // the caller's item kinds
 };
 
 bool enteredbefore(zwalk* k, const zitemtree* node) {
@@ -165,11 +184,13 @@ zitemtree* childbelow(zitemtree* node, const zitemtree* stop) {
 }
 
 void visit(zwalk* k, zitemtree* node, zitemtree* section);
+bool code906passes(const zwintest* w, const zitemtree* node);
 
 void visititem(zwalk* k, zitemtree* leaf, zitemtree* section) {
   const zitem* item = leaf->item;
   if (item == nullptr || item->type == ITEM_SECEND) return;
   if (k->skipconstr && (item->type == ITEM_CONLINE || item->type == ITEM_MASK)) return;
+  if (k->filter != nullptr && !itemkindpasses(item, k->filter)) return;
   if (k->w != nullptr && !itemwindowtest(k->w, item)) return;
   if (k->level == 20) {
     zitemtree* knife = childbelow(section, k->l1);
@@ -186,6 +207,7 @@ void visititem(zwalk* k, zitemtree* leaf, zitemtree* section) {
   if (group != nullptr) {
     if (enteredbefore(k, group)) return;
     if (k->w != nullptr && k->w->inside != 0 && !groupwindowtest(k->w, group)) return;
+    if (k->w != nullptr && headercode(group) == 906 && !code906passes(k->w, group)) return;
     entersection(k, group);
     return;
   }
@@ -212,6 +234,25 @@ void visit(zwalk* k, zitemtree* node, zitemtree* section) {
   }
   visit(k, node->left, section);
   visit(k, node->right, section);
+}
+
+// A picked section of header code 906 passes a window when one of its
+// arrows, lines or texts does.
+bool code906passes(const zwintest* w, const zitemtree* node) {
+  if (node == nullptr) return false;
+  if (node->kind == TREE_LEAF) {
+    const zitem* item = node->item;
+    if (item == nullptr) return false;
+    const zselwindow s = windowof(w);
+    if (item->type == ITEM_ARROW) {
+      const zarrowitem* a = static_cast<const zarrowitem*>(item);
+      return edgeinwindow(&s, a->start, a->end);
+    }
+    if (item->type == ITEM_LINE) return segmentinwindow(&s, &asline(item)->geom);
+    if (item->type == ITEM_TEXT) return boxtest(w, item);
+    return false;
+  }
+  return code906passes(w, node->left) || code906passes(w, node->right);
 }
 
 bool failsinsidegroup(const zwintest* w, const zitemtree* node, int16_t code) {
@@ -286,6 +327,8 @@ bool itemwindowtest(const zwintest* w, const zitem* item) {
       return bezierwindowtest(w, item);
     case ITEM_IMAGE:
       return cornersinwindow(&s, static_cast<const zimageitem*>(item));
+    case ITEM_FILEWIN:
+      return rectwindowtest(w, item);
     default:
       return true;
   }
@@ -326,10 +369,11 @@ void selenvironfor(zitemtree* section, const zenviron* search, zenviron* out, in
 }
 
 int selectnearitems(const zwintest* w, int level, int pickmode, const zenviron* env, zselection* selection,
-                    zplothints* hints) {
+                    zplothints* hints, const zseldata* filter) {
   if (selectionlevelinert(level) || env == nullptr || env->node == nullptr || selection == nullptr) return 0;
   resethints(hints);
   zwalk k{w, level, pickmode, *env, selection, hints, {}, 0, nullptr};
+  k.filter = filter;
   zenviron top = *env;
   if (level == 20) {
     if (!levelenviron(20, &top, &k.l1)) return 0;
@@ -342,7 +386,6 @@ int selectnearitems(const zwintest* w, int level, int pickmode, const zenviron* 
 
 int iselect_window_impl(zcoord_tag c1, zcoord_tag c2, zitem* lasso, int pickmode, int picktype, int inside,
                         zselection* selection, zplothints* hints, const zseldata* filter) {
-  (void)filter;
   if (selection == nullptr || selectionlevelinert(selection->mode)) return 0;
   zview_tag* view = getcurview();
   if (view == nullptr) return 0;
@@ -362,7 +405,7 @@ int iselect_window_impl(zcoord_tag c1, zcoord_tag c2, zitem* lasso, int pickmode
   zenviron env{};
   if (!levelenviron(selection->mode, &env, nullptr)) return 0;
   if (lasso != nullptr) w.lassotree = treefromnumbered(getcurdoc(), icopyitemlist_impl(lasso, nullptr));
-  const int result = selectnearitems(&w, selection->mode, pickmode, &env, selection, hints);
+  const int result = selectnearitems(&w, selection->mode, pickmode, &env, selection, hints, filter);
   if (w.lassotree != nullptr) ideletetree_impl(&w.lassotree);
   return result;
 }

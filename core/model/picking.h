@@ -36,9 +36,10 @@ zitemtree* selsectionforlevel(const zenviron* view, int level, int pickmode, zit
 void selenvironfor(zitemtree* section, const zenviron* search, zenviron* out, int level);
 
 // Enters the items of the environment's section that the window takes (all
-// of them without a window): 1 something added, 2 removed, 3 both, 0 none.
+// of them without a window) and whose kind the filter (or none) lets pass:
+// 1 something added, 2 removed, 3 both, 0 none.
 int selectnearitems(const zwintest* w, int level, int pickmode, const zenviron* env, zselection* selection,
-                    zplothints* hints);
+                    zplothints* hints, const zseldata* filter = nullptr);
 // The window or lasso pick of the current view.
 int iselect_window_impl(zcoord_tag c1, zcoord_tag c2, zitem* lasso, int pickmode, int picktype, int inside,
                         zselection* selection, zplothints* hints, const zseldata* filter);

@@ -193,4 +193,20 @@ TEST_F(Picking, LassoWindows) {
   idelitemlist_impl(&lasso);
 }
 
+TEST_F(Picking, FileWindowsByTheirFrames) {
+  zitem* item = nullptr;
+  allocitem(&item, ITEM_FILEWIN);
+  zfilewinitem* f = static_cast<zfilewinitem*>(item);
+  f->itemnum = 100;
+  f->corner1 = {0, 0};
+  f->corner2 = {10, 10};
+  f->margin = 2;
+  additemnode(&doc, item, doc.rootsection, nullptr);
+  EXPECT_EQ(window(6, 0, 0.5f, 0.5f, 1, 1), 0);  // inside the margin band only
+  EXPECT_EQ(window(6, 0, 1, 1, 3, 3), 1);        // crosses the inner frame
+  idelselitemlst_impl(&sel.refs);
+  EXPECT_EQ(window(6, 1, 1, 1, 3, 3), 0);
+  EXPECT_EQ(window(6, 1, -1, -1, 11, 11), 1);
+}
+
 }  // namespace
