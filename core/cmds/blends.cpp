@@ -28,6 +28,7 @@
 #include "core/model/itemnumbers.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
+#include "core/model/undo.h"
 #include "core/model/undorecords.h"
 #include "core/model/view.h"
 #include "core/model/work.h"
@@ -501,7 +502,10 @@ void runblend(int verb) {
 
 }  // namespace
 
-void cmdbetween() { runblend(gwork->parsedcmd.cmdcode); }
+void cmdbetween() {
+  if (zdoc_tag* doc = getcurdoc()) openundostep(doc);
+  runblend(gwork->parsedcmd.cmdcode);
+}
 
 void blendcorners(float radius, zitem** list) {
   if (radius < 0.005f || list == nullptr || *list == nullptr) return;

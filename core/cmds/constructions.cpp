@@ -29,6 +29,7 @@
 #include "core/model/plothints.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
+#include "core/model/undo.h"
 #include "core/model/undorecords.h"
 #include "core/model/view.h"
 #include "core/model/work.h"
@@ -93,7 +94,11 @@ void addconstructionitem(const zconrec& rec) {
   zitem* item = conitemof(rec);
   zitemtree* section = additematcurrent(0, nullptr, item, 0, 0);
   if (section == nullptr || !msgok()) return;
-  if (zdoc_tag* doc = getcurdoc()) undorecordcuritem(doc, ascon(item)->itemnum);
+  if (zdoc_tag* doc = getcurdoc()) {
+    zenviron where{};
+    initenviron(doc, section, &where);
+    undorecordenvitem(doc, &where, ascon(item)->itemnum);
+  }
 }
 
 // The j-th item reference written without a keyword: its value index and
@@ -531,6 +536,7 @@ void cmdconstruct() {
     setmsg("UWSCUR");
     return;
   }
+  if (!extend) openundostep(getcurdoc());
   zconrec rec{};
   rec.type = constructiontype();
   if (!msgok()) return;
@@ -559,11 +565,18 @@ void addconlines(const zconrec* recs, int count, const char* prefix) {
   zitem* head = nullptr;
   zitem* tail = nullptr;
   for (int i = 0; i < count; ++i) appenditemtail(conitemof(recs[i]), &head, &tail);
+  // The sub-section's number: the ITEMREF's, else the view's current one.
+  zview_tag* view = getcurview();
+  const zkeyslot& ref = keyslot(KEY_ITEMREF);
+  const int number = ref.valuecount > 0 ? static_cast<int>(cmdvalue(ref.firstvalue) * 100.0f + 0.1f)
+                                        : (view != nullptr ? view->curitem : 0);
   zitemtree* section = additematcurrent(0, prefix, head, 0, 1);
   if (section == nullptr || !msgok()) return;
-  zview_tag* view = getcurview();
-  zdoc_tag* doc = getcurdoc();
-  if (doc != nullptr && view != nullptr) undorecordenvitem(doc, &view->workenv, view->curitem);
+  if (zdoc_tag* doc = getcurdoc()) {
+    zenviron where{};
+    initenviron(doc, section, &where);
+    undorecordenvitem(doc, &where, number);
+  }
 }
 
 int16_t partcount() {
@@ -580,6 +593,7 @@ zcoord_tag turned(zcoord_tag v, float a) {
 }  // namespace
 
 void cmdconangle() {
+  if (zdoc_tag* doc = getcurdoc()) openundostep(doc);
   const int16_t n = partcount();
   if (!msgok()) return;
   if (n < 2) {
@@ -629,6 +643,7 @@ void cmdconangle() {
 }
 
 void cmdcondivide() {
+  if (zdoc_tag* doc = getcurdoc()) openundostep(doc);
   const int16_t n = partcount();
   if (!msgok() || n < 2) return;
   const int16_t type = constructiontype();
@@ -676,6 +691,7 @@ void cmdcondivide() {
 }
 
 void cmdtrimcon() {
+  if (zdoc_tag* doc = getcurdoc()) openundostep(doc);
   if (!haskey(KEY_POSITION)) {
     setmsg("UIDMIS");
     return;

@@ -31,6 +31,7 @@
 #include "core/model/itemrefs.h"
 #include "core/model/sectionpath.h"
 #include "core/model/selitems.h"
+#include "core/model/undo.h"
 #include "core/model/undorecords.h"
 #include "core/model/view.h"
 #include "core/model/work.h"
@@ -140,6 +141,7 @@ void trimtocutters() {
 }  // namespace
 
 void cmdtrim() {
+  if (zdoc_tag* doc = getcurdoc()) openundostep(doc);
   if (haskey(KEY_LEFT) || haskey(KEY_RIGHT)) {
     if (haskey(KEY_REVERSE)) {
       setmsg("UIKCON");
@@ -153,6 +155,7 @@ void cmdtrim() {
 
 void cmdtrimp() {
   zdoc_tag* doc = getcurdoc();
+  if (doc != nullptr) openundostep(doc);
   zitem* item = nullptr;
   zenviron env{};
   int number = 0;
@@ -209,7 +212,11 @@ void cmdtrimp() {
     return;
   }
   zitemtree* placed = additematcurrent(0, nullptr, second, 0, 0);
-  if (placed != nullptr && msgok()) undorecordenvitem(doc, &env, ashdr(second)->itemnum);
+  if (placed != nullptr && msgok()) {
+    zenviron where{};
+    initenviron(doc, placed, &where);
+    undorecordenvitem(doc, &where, ashdr(second)->itemnum);
+  }
 }
 
 int igettrimpdata(zdoc_tag* doc, zview_tag* view, const char* reftext, zcoord_tag pick, char* upper,
