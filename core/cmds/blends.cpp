@@ -269,11 +269,13 @@ bool throughradius(const zgeomline& a, const zgeomline& c, zcoord_tag corner, zc
   return false;
 }
 
-int newitemnumber(const zblend* b) {
+// The new item's number; free is a number that counts as free (an old
+// blend of the first item's section about to go), 0 for none.
+int newitemnumber(const zblend* b, int free = 0) {
   if (b->itemref) return b->refnum;
   zitemtree* section = b->env1.node;
   int n = !b->atend1 && b->num1 > 1 ? b->num1 - 1 : b->num1 + 1;
-  if (nextitemnum(section, n, nullptr) == n) n = lastitemnum(section) + 1;
+  if (n != free && nextitemnum(section, n, nullptr) == n) n = lastitemnum(section) + 1;
   return n;
 }
 
@@ -457,7 +459,7 @@ void runblend(int verb) {
   const bool makeitem = made.length > kTol || b.itemref;
   int number = 0;
   if (makeitem) {
-    number = newitemnumber(&b);
+    number = newitemnumber(&b, foundblend && sameenviron(&blendenv, &b.env1) ? blendnum : 0);
     if (number > 30000) {
       freeblend(&b);
       setmsg("UIBEXT");

@@ -118,4 +118,17 @@ TEST_F(Blends, ReblendReferenceNamesTheExistingBlendOrTheNextNumber) {
   EXPECT_EQ(igetreblendiref(&doc_, &view_, "(,1.00)", "(,9.00)", 1, out), 0);
 }
 
+TEST_F(Blends, ReblendReplacesTheBlendBetweenTheItems) {
+  corner();
+  ASSERT_EQ(run("BLEND 3 1 2"), "      ");
+  ASSERT_NE(geom(101), nullptr);
+  ASSERT_EQ(run("REBLEND 2 1 2"), "      ");
+  const zgeomline* arc = geom(101);
+  ASSERT_NE(arc, nullptr);
+  EXPECT_NEAR(arc->radius, 2, 1e-3);
+  EXPECT_NEAR(geom(100)->endx, 8, 1e-3);
+  EXPECT_NEAR(geom(200)->starty, 2, 1e-3);
+  EXPECT_EQ(geom(201), nullptr);
+}
+
 }  // namespace
