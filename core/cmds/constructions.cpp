@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "core/cmds/handlers.h"
 #include "core/cmds/typeddraw.h"
@@ -620,8 +621,8 @@ void cmdconangle() {
     crossing = {g1.startx + u1.x * t, g1.starty + u1.y * t};
     count = 1;
   }
-  zconrec recs[64];
-  const int lines = n - 1 < 64 ? n - 1 : 64;
+  const int lines = n - 1;
+  std::vector<zconrec> recs(static_cast<size_t>(lines));
   if (count == 1) {
     if (c < 0.0f) u2 = {-u2.x, -u2.y};
     const float dot = u1.x * u2.x + u1.y * u2.y;
@@ -639,7 +640,7 @@ void cmdconangle() {
       recs[i] = zconrec{type, 0, p, unitvec({u1.x + (u2.x - u1.x) * t, u1.y + (u2.y - u1.y) * t})};
     }
   }
-  addconlines(recs, lines, "CONA");
+  addconlines(recs.data(), lines, "CONA");
 }
 
 void cmdcondivide() {
@@ -649,8 +650,8 @@ void cmdcondivide() {
   const int16_t type = constructiontype();
   if (!msgok()) return;
   const zkeyslot& free = keyslot(kFreeValuesKey);
-  zconrec recs[65];
-  const int maxlines = 64;
+  std::vector<zconrec> recs(static_cast<size_t>(n));
+  const int maxlines = n;
   int lines = 0;
   if (free.textcount == 0 && free.valuecount >= 4) {
     zcoord_tag p1{}, p2{};
@@ -687,7 +688,7 @@ void cmdcondivide() {
       recs[lines++] = zconrec{type, 0, p, dir};
     }
   }
-  addconlines(recs, lines, "COND");
+  addconlines(recs.data(), lines, "COND");
 }
 
 void cmdtrimcon() {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "cmdfixture.h"
+#include "core/model/itemnumbers.h"
 
 namespace {
 
@@ -112,6 +113,10 @@ TEST_F(Constructions, GroupedUnderItemref) {
   ASSERT_NE(group, nullptr);
   ASSERT_NE(group->header, nullptr);
   EXPECT_EQ(std::string(group->header->name, 5), "COND5");
+  ASSERT_EQ(run("CONDIVIDE (0,0) (10,0) TIMES 100 ITEMREF 6"), "      ");
+  zitemrange range{1, 30000, 0};
+  countnumsinrange(node(600), &range);
+  EXPECT_EQ(range.count, 99);
 }
 
 TEST_F(Constructions, TrimconMakesARuleOfTheConstruction) {
