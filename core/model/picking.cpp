@@ -186,6 +186,54 @@ zitemtree* childbelow(zitemtree* node, const zitemtree* stop) {
 void visit(zwalk* k, zitemtree* node, zitemtree* section);
 bool code906passes(const zwintest* w, const zitemtree* node);
 
+// Whether an entry of the selection lies within the group.
+bool selectionwithin(const zwalk* k, const zitemtree* group) {
+  for (const zselitemref* e = k->selection->refs; e != nullptr; e = e->next)
+    for (const zitemtree* n = e->env.node; n != nullptr; n = parentof(n))
+      if (n == group) return true;
+  return false;
+}
+
+void groupleaves(zitemtree* node, zitemtree* section, std::vector<std::pair<zitemtree*, zitemtree*>>* out) {
+  if (node == nullptr) return;
+  if (node->kind == TREE_LEAF) {
+    if (node->item != nullptr && node->item->type != ITEM_SECEND) out->emplace_back(node, section);
+    return;
+  }
+  if (node->header != nullptr && node != section) {
+    if (node->kind == TREE_INCLUDE) return;
+    groupleaves(node->left, node, out);
+    groupleaves(node->right, node, out);
+    return;
+  }
+  groupleaves(node->left, section, out);
+  groupleaves(node->right, section, out);
+}
+
+// A picked group some of whose items are selected on their own: its items
+// end up unselected and the group itself is toggled.
+void replacecontainedsel(zwalk* k, zitemtree* group) {
+  std::vector<std::pair<zitemtree*, zitemtree*>> leaves;
+  groupleaves(group->left, group, &leaves);
+  groupleaves(group->right, group, &leaves);
+  auto toggle = [&](zitemtree* leaf, zitemtree* section) {
+    zenviron env{};
+    selenvironfor(section, &k->top, &env, k->level);
+    return iaddtoselection(k->level, &env, leaf->firstnum, &env, leaf->firstnum, leaf->item, &k->selection->refs,
+                           k->hints);
+  };
+  int added = 0;
+  for (auto& [leaf, section] : leaves)
+    if (toggle(leaf, section) == 1) ++added;
+  if (added == 0) {
+    k->result |= 2;
+    return;
+  }
+  for (auto& [leaf, section] : leaves)
+    if (toggle(leaf, section) == 1) toggle(leaf, section);
+  entersection(k, group);
+}
+
 void visititem(zwalk* k, zitemtree* leaf, zitemtree* section) {
   const zitem* item = leaf->item;
   if (item == nullptr || item->type == ITEM_SECEND) return;
@@ -208,6 +256,10 @@ void visititem(zwalk* k, zitemtree* leaf, zitemtree* section) {
     if (enteredbefore(k, group)) return;
     if (k->w != nullptr && k->w->inside != 0 && !groupwindowtest(k->w, group)) return;
     if (k->w != nullptr && headercode(group) == 906 && !code906passes(k->w, group)) return;
+    if (k->level >= 1 && k->level <= 5 && selectionwithin(k, group)) {
+      replacecontainedsel(k, group);
+      return;
+    }
     entersection(k, group);
     return;
   }

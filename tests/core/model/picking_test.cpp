@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/model/picking.h"
+#include "core/model/selectionlists.h"
 #include "core/model/selitems.h"
 #include "designfixture.h"
 
@@ -207,6 +208,21 @@ TEST_F(Picking, FileWindowsByTheirFrames) {
   idelselitemlst_impl(&sel.refs);
   EXPECT_EQ(window(6, 1, 1, 1, 3, 3), 0);
   EXPECT_EQ(window(6, 1, -1, -1, 11, 11), 1);
+}
+
+TEST_F(Picking, PickedGroupTakesOverItsSelectedItems) {
+  zitemtree* g = addsection(doc.rootsection, "G", 300, 750);
+  addline(g, 100, 0, 0, 1, 0);
+  addline(g, 200, 5, 0, 6, 0);
+  zenviron inner{};
+  initenviron(&doc, g, &inner);
+  ASSERT_EQ(iaddtoselection(6, &inner, 100, nullptr, 0, nullptr, &sel.refs, nullptr), 1);
+  sel.mode = 1;
+  EXPECT_NE(iselect_item_impl({5.5f, 0.1f}, 1, 0, 0, &sel, nullptr, nullptr), 0);
+  ASSERT_NE(sel.refs, nullptr);
+  EXPECT_EQ(sel.refs->env.node, doc.rootsection);
+  EXPECT_EQ(sel.refs->ranges->from, 300);
+  EXPECT_EQ(sel.refs->next, nullptr);
 }
 
 }  // namespace
