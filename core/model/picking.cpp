@@ -150,7 +150,8 @@ struct zwalk {
   int result;
   zitemtree* l1;      // ":L1" at level 20
   bool skipconstr = false;  // construction lines and masks are not picked
-  const zseldata* filter = nullptr;  // the caller's item kinds
+  const zseldata* filter = nullptr;      // the caller's item kinds
+  const zseldata* levelfilter = nullptr; // the view's item kinds at most levels
 };
 
 bool enteredbefore(zwalk* k, const zitemtree* node) {
@@ -239,6 +240,7 @@ void visititem(zwalk* k, zitemtree* leaf, zitemtree* section) {
   if (item == nullptr || item->type == ITEM_SECEND) return;
   if (k->skipconstr && (item->type == ITEM_CONLINE || item->type == ITEM_MASK)) return;
   if (k->filter != nullptr && !itemkindpasses(item, k->filter)) return;
+  if (k->levelfilter != nullptr && !itemkindpasses(item, k->levelfilter)) return;
   if (k->w != nullptr && !itemwindowtest(k->w, item)) return;
   if (k->level == 20) {
     zitemtree* knife = childbelow(section, k->l1);
@@ -426,6 +428,8 @@ int selectnearitems(const zwintest* w, int level, int pickmode, const zenviron* 
   resethints(hints);
   zwalk k{w, level, pickmode, *env, selection, hints, {}, 0, nullptr};
   k.filter = filter;
+  zview_tag* view = getcurview();
+  if (view != nullptr && level != 4 && level != 12 && level != 20) k.levelfilter = &view->viewfilter;
   zenviron top = *env;
   if (level == 20) {
     if (!levelenviron(20, &top, &k.l1)) return 0;
