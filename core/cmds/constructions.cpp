@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/cmds/changekinds.h"
 #include "core/cmds/handlers.h"
 #include "core/cmds/typeddraw.h"
 #include "core/geom/itemends.h"
@@ -768,4 +769,47 @@ void cmdtrimcon() {
   undorecordenvitem(doc, &env, number);
   view->lastpoint = p;
   view->lastangle = ifinishang_impl(&asline(made)->geom);
+}
+
+// CHAnge of a construction item: TYPe, and the centre and radius of a
+// counterclockwise circle.
+void changekind9(zitem* item) {
+  if (item == nullptr || item->type != ITEM_CONLINE) return;
+  zconitem* c = ascon(item);
+  if (haskey(KEY_TYPE)) {
+    int16_t type = c->typecode;
+    getkeyint(valueat(KEY_TYPE, 0), &type);
+    if (!msgok()) {
+      unparsekeyword(KEY_TYPE, unit());
+      return;
+    }
+    c->typecode = type;
+  }
+  if (haskey(KEY_CENTER)) {
+    if (c->kind != 1) {
+      setmsg("UILCIR");
+      return;
+    }
+    zcoord_tag centre{};
+    readpoint(KEY_CENTER, &centre);
+    if (!msgok()) return;
+    c->point = centre;
+  }
+  if (haskey(KEY_RADIUS) || haskey(KEY_DIAMETER)) {
+    if (c->kind != 1) {
+      setmsg("UILCIR");
+      return;
+    }
+    float r = 0.0f;
+    if (haskey(KEY_RADIUS)) {
+      readvaluelength(KEY_RADIUS, valueat(KEY_RADIUS, 0), &r);
+    } else {
+      readvaluelength(KEY_DIAMETER, valueat(KEY_DIAMETER, 0), &r);
+      r *= 0.5f;
+    }
+    if (!msgok()) return;
+    const float len = veclen(c->vector);
+    if (len <= kTol) c->vector = {0.0f, -r};
+    else c->vector = {c->vector.x * r / len, c->vector.y * r / len};
+  }
 }

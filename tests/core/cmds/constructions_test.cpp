@@ -157,4 +157,17 @@ TEST_F(Constructions, ThroughElements) {
   EXPECT_EQ(run("CONSTRUCT THROUGH 1 1 (5,3) 121 RADIUS 2"), "UICCOD");
 }
 
+TEST_F(Constructions, ChangeOfAConstruction) {
+  ASSERT_EQ(run("CONSTRUCT CENTER 0,0 RADIUS 5"), "      ");
+  ASSERT_EQ(run("CONSTRUCT 3 1"), "      ");
+  ASSERT_EQ(run("CHANGE 1 RADIUS 3 TYPE 40 CENTER 1,1"), "      ");
+  const zconitem* c = con(100);
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->typecode, 40);
+  EXPECT_NEAR(c->point.x, 1, 1e-4);
+  EXPECT_NEAR(std::hypot(c->vector.x, c->vector.y), 3, 1e-4);
+  run("CHANGE 2 RADIUS 3");  // a line has no radius: passed over
+  EXPECT_NEAR(con(200)->vector.y, 1, 1e-4);
+}
+
 }  // namespace
