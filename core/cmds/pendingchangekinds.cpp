@@ -4,7 +4,6 @@
 #include "core/lang/message.h"
 
 void changekind4(zitem* /*item*/) { setmsg("NOTIMP"); }
-void changekind9(zitem* /*item*/) { setmsg("NOTIMP"); }
 void changekind10(zitem* /*item*/) { setmsg("NOTIMP"); }
 void changekind11(zitem* /*item*/) { setmsg("NOTIMP"); }
 void changekind13(zitem* /*item*/) { setmsg("NOTIMP"); }

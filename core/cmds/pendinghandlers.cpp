@@ -13,19 +13,13 @@ void cmdangle() { setmsg("NOTIMP"); }
 void cmdangleoff() { setmsg("NOTIMP"); }
 void cmdangleoffc() { setmsg("NOTIMP"); }
 void cmdarrow() { setmsg("NOTIMP"); }
-void cmdbdefault() { setmsg("NOTIMP"); }
-void cmdbetween() { setmsg("NOTIMP"); }
 void cmdbezier() { setmsg("NOTIMP"); }
 void cmdblend3() { setmsg("NOTIMP"); }
-void cmdcdefault() { setmsg("NOTIMP"); }
 void cmdchfill() { setmsg("NOTIMP"); }
 void cmdchstroke() { setmsg("NOTIMP"); }
 void cmdclipimage() { setmsg("NOTIMP"); }
 void cmdcmyk() { setmsg("NOTIMP"); }
 void cmdcompplot() { setmsg("NOTIMP"); }
-void cmdconangle() { setmsg("NOTIMP"); }
-void cmdcondivide() { setmsg("NOTIMP"); }
-void cmdconstruct() { setmsg("NOTIMP"); }
 void cmdcontouch() { setmsg("NOTIMP"); }
 void cmdcopyc() { setmsg("NOTIMP"); }
 void cmdcopyd() { setmsg("NOTIMP"); }
@@ -41,7 +35,6 @@ void cmdfilewin() { setmsg("NOTIMP"); }
 void cmdfitdesign() { setmsg("NOTIMP"); }
 void cmdfitimage() { setmsg("NOTIMP"); }
 void cmdfollowarc() { setmsg("NOTIMP"); }
-void cmdformat() { setmsg("NOTIMP"); }
 void cmdgeomtool() { setmsg("NOTIMP"); }
 void cmdgfill() { setmsg("NOTIMP"); }
 void cmdgolayer() { setmsg("NOTIMP"); }
@@ -75,7 +68,4 @@ void cmdshowlayer() { setmsg("NOTIMP"); }
 void cmdstraight() { setmsg("NOTIMP"); }
 void cmdtack(zdoc_tag* /*doc*/) { setmsg("NOTIMP"); }
 void cmdtext() { setmsg("NOTIMP"); }
-void cmdtrim() { setmsg("NOTIMP"); }
-void cmdtrimcon() { setmsg("NOTIMP"); }
-void cmdtrimp() { setmsg("NOTIMP"); }
 void cmdwork() { setmsg("NOTIMP"); }

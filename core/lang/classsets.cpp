@@ -445,6 +445,11 @@ const int16_t classkeys64[] = {
 };
 const int16_t classverbs65[] = {VERB_LOOPHATCH, VERB_LTLABEL, VERB_PLACEHOLD, VERB_PLACEUPD};
 const int16_t classkeys65[] = {KEY_BORDER, KEY_EXTLEN, KEY_FCMYK, KEY_LONG};
+// The points of a partial trim, and the direction and sides of a trim.
+const int16_t classverbs66[] = {VERB_TRIMP};
+const int16_t classkeys66[] = {KEY_FROM, KEY_TO};
+const int16_t classverbs67[] = {VERB_TRIM};
+const int16_t classkeys67[] = {KEY_LEFT, KEY_REVERSE, KEY_RIGHT};
 
 #define CLASS(n) {classverbs##n, int(sizeof classverbs##n / sizeof(int16_t)), classkeys##n, int(sizeof classkeys##n / sizeof(int16_t))}
 const zclassmembers classmembers[kClassCount] = {
@@ -514,6 +519,8 @@ const zclassmembers classmembers[kClassCount] = {
     CLASS(63),
     CLASS(64),
     CLASS(65),
+    CLASS(66),
+    CLASS(67),
 };
 #undef CLASS
 

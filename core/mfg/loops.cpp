@@ -72,7 +72,6 @@ zitem* selectionoutline(zenviron*, const zseldata*, float) {
   return nullptr;
 }
 
-void clipitemsbyloops(const zitem*, int, zitem**) { setmsg("NOTIMP"); }
 
 void cliptoitemloops(const zitem*, int, int, zitem**) { setmsg("NOTIMP"); }
 

@@ -83,6 +83,9 @@ void buildloops(int kind, float gap, zitemtree* tree, zloop** loops, float* area
                 float* arealessholes, int* errors);
 void ikillhseclist_impl(zhseclist** list);
 zitem* selectionoutline(zenviron* env, const zseldata* filter, float gap);
+// Cuts the items of the list where they cross the closed loops (only read)
+// and keeps the pieces inside them (options 1) or outside (any other value);
+// pieces on a loop go.
 void clipitemsbyloops(const zitem* loops, int options, zitem** list);
 // The list clipped to the loops formed from the items (option 1 keeps the
 // pieces inside).

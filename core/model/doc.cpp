@@ -130,9 +130,9 @@ void initdoc(zdoc_tag* doc) {
   d.widthfactor = 1.0f;
   d.linetype = 1;
   d.pointage = 2;
-  d.arrowtype = 34;
-  d.arrowwidth = 5.08f;
-  d.arrowlength = 5.08f;
+  d.contype = 34;
+  d.conwidth = 5.08f;
+  d.conlength = 5.08f;
   doc->serial = ++lastserial;
   doc->savedunitscale = 1.0f;
   doc->fileformat = 1;

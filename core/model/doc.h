@@ -78,12 +78,12 @@ struct zdrawdefaults {
   int16_t justification;  // 6
   char numformat;         // 'U'
   int16_t numdecimals;    // 99
-  float widthfactor;      // 1.0
+  float widthfactor;      // 1.0: the text scale (SCAle)
   int16_t linetype;       // rule type 1
   int16_t pointage;       // 2
-  int16_t arrowtype;      // 34
-  float arrowwidth;       // 5.08
-  float arrowlength;      // 5.08
+  int16_t contype;        // 34: rule type of construction items and masks
+  float conwidth;         // 5.08: default width of a mask
+  float conlength;        // 5.08: default length of a mask
 };
 
 // The spacing kept between two rule type codes (0 to 272 each way).

@@ -8,10 +8,3 @@ void countselected(int, int* count) {
   *count = 0;
   setmsg("NOTIMP");
 }
-
-void buildselection(void* /*window*/, int /*mode*/, zsearch** /*search*/, zselection* /*out*/) { setmsg("NOTIMP"); }
-
-zitem* igetselitems_impl(const zselection* /*selection*/, int /*construction*/, int /*ruleflag*/) {
-  setmsg("NOTIMP");
-  return nullptr;
-}

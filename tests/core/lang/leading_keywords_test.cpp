@@ -274,7 +274,7 @@ TEST_F(LeadingKeywords, StatementsReachTheirHandlers) {
     }
   }
   // The handler of TRIM is reached: it answers for itself.
-  EXPECT_EQ(run("TRIM 2 ITEMREF 1"), "NOTIMP");
+  EXPECT_EQ(run("TRIM 2 ITEMREF 1"), "UILNEX");
   setsearchlist(saved);
   iclearsearch_impl(&list);
 }

@@ -53,8 +53,8 @@ TEST_F(DocTest, StartValues) {
   for (int k = 0; k < kSelKinds; ++k) EXPECT_EQ(doc.docfilter.kindflags[k], 1);
   EXPECT_EQ(doc.drawdefaults.numformat, 'U');
   EXPECT_EQ(doc.drawdefaults.numdecimals, 99);
-  EXPECT_EQ(doc.drawdefaults.arrowtype, 34);
-  EXPECT_FLOAT_EQ(doc.drawdefaults.arrowlength, 5.08f);
+  EXPECT_EQ(doc.drawdefaults.contype, 34);
+  EXPECT_FLOAT_EQ(doc.drawdefaults.conlength, 5.08f);
   EXPECT_EQ(doc.fileformat, 1);
   EXPECT_FLOAT_EQ(doc.savedunitscale, 1.0f);
   zdoc_tag other;

@@ -1,0 +1,228 @@
+// Picking into selections: what a window takes, groups, knives of ":L1" and
+// a pick at a point.
+#include <gtest/gtest.h>
+
+#include "core/model/picking.h"
+#include "core/model/selectionlists.h"
+#include "core/model/selitems.h"
+#include "designfixture.h"
+
+namespace {
+
+class Picking : public DesignTest {
+ protected:
+  void TearDown() override {
+    idelselitemlst_impl(&sel.refs);
+    DesignTest::TearDown();
+  }
+  int window(int level, int inside, float x0, float y0, float x1, float y1, int pickmode = 0) {
+    sel.mode = level;
+    return iselect_window_impl({x0, y0}, {x1, y1}, nullptr, pickmode, 0, inside, &sel, nullptr, nullptr);
+  }
+  zselection sel{1, nullptr};
+};
+
+TEST_F(Picking, MarkersAndUnboundedConstructionsStayOutOfWindows) {
+  additemnode(&doc, line(100, 0, 0, 1, 0, 99), doc.rootsection, nullptr);
+  zconitem* con = nullptr;
+  allocitem(reinterpret_cast<zitem**>(&con), ITEM_CONLINE);
+  con->itemnum = 200;
+  con->kind = 0;
+  con->point = {0, 0.5f};
+  con->vector = {1, 0};
+  additemnode(&doc, con, doc.rootsection, nullptr);
+  EXPECT_EQ(window(1, 1, -5, -5, 5, 5), 0);
+  EXPECT_EQ(sel.refs, nullptr);
+  EXPECT_EQ(window(1, 0, -5, -5, 5, 5), 1);  // crossing takes the construction line
+  ASSERT_NE(sel.refs, nullptr);
+  EXPECT_EQ(sel.refs->ranges->from, 200);
+  EXPECT_EQ(sel.refs->ranges->to, 200);
+}
+
+TEST_F(Picking, GroupsAreTakenWholeOrNotAtAll) {
+  zitemtree* g = addsection(doc.rootsection, "G", 300, 750);
+  addline(g, 100, 0, 0, 1, 0);
+  addline(g, 200, 1, 0, 1, 1);
+  EXPECT_EQ(window(1, 1, -1, -1, 2, 2), 1);
+  ASSERT_NE(sel.refs, nullptr);
+  EXPECT_EQ(sel.refs->env.node, doc.rootsection);
+  EXPECT_EQ(sel.refs->ranges->from, 300);
+  idelselitemlst_impl(&sel.refs);
+  // A marker line makes the inside-only test of the group fail.
+  additemnode(&doc, line(300, 0.5f, 0.5f, 0.6f, 0.6f, 99), g, nullptr);
+  EXPECT_EQ(window(1, 1, -1, -1, 2, 2), 0);
+  // With pick mode 1 a group of code 750 is no group: the items come alone.
+  EXPECT_EQ(window(1, 0, -1, -1, 2, 2, 1), 1);
+  ASSERT_NE(sel.refs, nullptr);
+  EXPECT_EQ(sel.refs->env.node, g);
+  EXPECT_EQ(sel.refs->ranges->from, 100);
+  EXPECT_EQ(sel.refs->ranges->to, 200);
+}
+
+TEST_F(Picking, KnivesOfTheOneUpLayerEnterOnce) {
+  zitemtree* l1 = addsection(doc.rootsection, "L1", 100);
+  zitemtree* knife = addsection(l1, "K1", 500);
+  addline(knife, 100, 0, 0, 1, 0);
+  addline(knife, 200, 1, 0, 1, 1);
+  EXPECT_EQ(window(20, 0, -1, -1, 2, 2), 1);
+  ASSERT_NE(sel.refs, nullptr);
+  EXPECT_EQ(sel.refs->env.node, l1);
+  EXPECT_EQ(sel.refs->ranges->from, 500);
+  EXPECT_EQ(sel.refs->ranges->to, 500);
+  EXPECT_EQ(sel.refs->next, nullptr);
+}
+
+TEST_F(Picking, InertLevelsPickNothing) {
+  addline(doc.rootsection, 100, 0, 0, 1, 0);
+  EXPECT_EQ(window(53, 0, -1, -1, 2, 2), 0);
+  sel.mode = 55;
+  EXPECT_EQ(iselect_item_impl({0.5f, 0}, 1, 0, 0, &sel, nullptr, nullptr), 0);
+  EXPECT_EQ(sel.refs, nullptr);
+}
+
+TEST_F(Picking, APointPickTogglesTheNearestItem) {
+  addline(doc.rootsection, 100, 0, 0, 10, 0);
+  addline(doc.rootsection, 200, 0, 5, 10, 5);
+  sel.mode = 6;
+  EXPECT_EQ(iselect_item_impl({5, 0.1f}, 1, 0, 0, &sel, nullptr, nullptr), 1);
+  ASSERT_NE(sel.refs, nullptr);
+  EXPECT_EQ(sel.refs->ranges->from, 100);
+  EXPECT_EQ(iselect_item_impl({5, 0.1f}, 1, 0, 0, &sel, nullptr, nullptr), 2);
+  EXPECT_EQ(sel.refs, nullptr);
+}
+
+TEST_F(Picking, ItemsASelectionStandsFor) {
+  zitemtree* g = addsection(doc.rootsection, "G", 300, 750);
+  addline(g, 100, 0, 0, 1, 0);
+  additemnode(&doc, line(200, 1, 0, 1, 1, 5), g, nullptr);
+  addline(doc.rootsection, 100, 5, 5, 6, 6);
+  ASSERT_EQ(window(1, 0, -1, -1, 10, 10), 1);
+  zitem* items = igetselitems_impl(&sel, 0, 0);
+  EXPECT_EQ(countlist(items), 3);
+  idelitemlist_impl(&items);
+  sel.mode = 20;  // knives keep rule lines only
+  items = igetselitems_impl(&sel, 0, 0);
+  EXPECT_EQ(countlist(items), 2);
+  idelitemlist_impl(&items);
+}
+
+TEST_F(Picking, LassoSortsItemsByTheirEndsInside) {
+  addline(doc.rootsection, 100, 1, 1, 2, 2);     // both ends inside
+  addline(doc.rootsection, 200, 5, 5, 15, 5);    // start only
+  addline(doc.rootsection, 300, 15, 6, 5, 6);    // end only
+  addline(doc.rootsection, 400, 20, 20, 30, 30); // outside
+  zitem* lasso = nullptr;
+  zitem* tail = nullptr;
+  appenditemtail(newlinexy(0, 0, 10, 0), &lasso, &tail);
+  appenditemtail(newlinexy(10, 0, 10, 10), &lasso, &tail);
+  appenditemtail(newlinexy(10, 10, 0, 10), &lasso, &tail);
+  appenditemtail(newlinexy(0, 10, 0, 0), &lasso, &tail);
+  zselection both{}, start{}, end{};
+  ilassoitemrefs_impl(lasso, 0, &both, &start, &end, 0, 0);
+  ASSERT_NE(both.refs, nullptr);
+  ASSERT_NE(start.refs, nullptr);
+  ASSERT_NE(end.refs, nullptr);
+  EXPECT_EQ(both.refs->ranges->from, 100);
+  EXPECT_EQ(both.refs->ranges->to, 100);
+  EXPECT_EQ(start.refs->ranges->from, 200);
+  EXPECT_EQ(end.refs->ranges->from, 300);
+  idelselitemlst_impl(&both.refs);
+  idelselitemlst_impl(&start.refs);
+  idelselitemlst_impl(&end.refs);
+  idelitemlist_impl(&lasso);
+}
+
+TEST_F(Picking, LinesMeetingTheEndsOfALine) {
+  addline(doc.rootsection, 100, 0, 0, 10, 0);
+  addline(doc.rootsection, 200, 10, 0, 10, 10);
+  addline(doc.rootsection, 300, 0, 10, 0, 0);
+  addline(doc.rootsection, 400, 3, 3, 4, 4);
+  zitem* probe = line(0, 0, 0, 10, 0);
+  zselection starting{}, ending{};
+  ilineenditemrefs_impl(probe, &starting, &ending, 0);
+  ASSERT_NE(starting.refs, nullptr);
+  ASSERT_NE(ending.refs, nullptr);
+  EXPECT_EQ(starting.refs->ranges->from, 100);  // the line itself starts there too
+  EXPECT_EQ(starting.refs->ranges->to, 200);
+  EXPECT_EQ(ending.refs->ranges->from, 100);
+  EXPECT_EQ(ending.refs->ranges->to, 100);
+  EXPECT_EQ(ending.refs->ranges->next->from, 300);
+  idelselitemlst_impl(&starting.refs);
+  idelselitemlst_impl(&ending.refs);
+  ideleteitem_impl(&probe);
+}
+
+TEST_F(Picking, LayersAndOneUps) {
+  sel.mode = 1;
+  EXPECT_FALSE(isetselection2_impl(&sel, nullptr));  // no layer items
+  zitemtree* layer = addsection(doc.rootsection, "L2", 200);
+  addline(layer, 100, 0, 0, 1, 0);
+  addline(doc.rootsection, 20000, 5, 5, 6, 6);  // not on a layer
+  EXPECT_TRUE(isetselection2_impl(&sel, nullptr));
+  ASSERT_NE(sel.refs, nullptr);
+  EXPECT_EQ(sel.refs->env.node, layer);
+  EXPECT_EQ(sel.refs->next, nullptr);
+  idelselitemlst_impl(&sel.refs);
+
+  // Level 20: a pick on a knife line enters the knife of ":L1".
+  zitemtree* l1 = addsection(doc.rootsection, "L1", 100);
+  zitemtree* knife = addsection(l1, "K1", 700);
+  addline(knife, 100, 0, 0, 10, 0);
+  sel.mode = 20;
+  EXPECT_EQ(iselect_item_impl({5, 0.1f}, 1, 0, 0, &sel, nullptr, nullptr), 1);
+  ASSERT_NE(sel.refs, nullptr);
+  EXPECT_EQ(sel.refs->env.node, l1);
+  EXPECT_EQ(sel.refs->ranges->from, 700);
+}
+
+TEST_F(Picking, LassoWindows) {
+  addline(doc.rootsection, 100, 1, 1, 2, 2);   // inside
+  addline(doc.rootsection, 200, 3, 3, 15, 3);  // crosses the lasso
+  zitem* lasso = nullptr;
+  zitem* tail = nullptr;
+  appenditemtail(newlinexy(0, 0, 10, 0), &lasso, &tail);
+  appenditemtail(newlinexy(10, 0, 0, 10), &lasso, &tail);  // a triangle
+  appenditemtail(newlinexy(0, 10, 0, 0), &lasso, &tail);
+  sel.mode = 6;
+  EXPECT_EQ(iselect_window_impl({}, {}, lasso, 0, 0, 1, &sel, nullptr, nullptr), 1);
+  ASSERT_NE(sel.refs, nullptr);
+  EXPECT_EQ(sel.refs->ranges->from, 100);
+  EXPECT_EQ(sel.refs->ranges->to, 100);
+  idelselitemlst_impl(&sel.refs);
+  EXPECT_EQ(iselect_window_impl({}, {}, lasso, 0, 0, 0, &sel, nullptr, nullptr), 1);
+  EXPECT_EQ(sel.refs->ranges->to, 200);
+  idelitemlist_impl(&lasso);
+}
+
+TEST_F(Picking, FileWindowsByTheirFrames) {
+  zitem* item = nullptr;
+  allocitem(&item, ITEM_FILEWIN);
+  zfilewinitem* f = static_cast<zfilewinitem*>(item);
+  f->itemnum = 100;
+  f->corner1 = {0, 0};
+  f->corner2 = {10, 10};
+  f->margin = 2;
+  additemnode(&doc, item, doc.rootsection, nullptr);
+  EXPECT_EQ(window(6, 0, 0.5f, 0.5f, 1, 1), 0);  // inside the margin band only
+  EXPECT_EQ(window(6, 0, 1, 1, 3, 3), 1);        // crosses the inner frame
+  idelselitemlst_impl(&sel.refs);
+  EXPECT_EQ(window(6, 1, 1, 1, 3, 3), 0);
+  EXPECT_EQ(window(6, 1, -1, -1, 11, 11), 1);
+}
+
+TEST_F(Picking, PickedGroupTakesOverItsSelectedItems) {
+  zitemtree* g = addsection(doc.rootsection, "G", 300, 750);
+  addline(g, 100, 0, 0, 1, 0);
+  addline(g, 200, 5, 0, 6, 0);
+  zenviron inner{};
+  initenviron(&doc, g, &inner);
+  ASSERT_EQ(iaddtoselection(6, &inner, 100, nullptr, 0, nullptr, &sel.refs, nullptr), 1);
+  sel.mode = 1;
+  EXPECT_NE(iselect_item_impl({5.5f, 0.1f}, 1, 0, 0, &sel, nullptr, nullptr), 0);
+  ASSERT_NE(sel.refs, nullptr);
+  EXPECT_EQ(sel.refs->env.node, doc.rootsection);
+  EXPECT_EQ(sel.refs->ranges->from, 300);
+  EXPECT_EQ(sel.refs->next, nullptr);
+}
+
+}  // namespace
