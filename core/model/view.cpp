@@ -8,6 +8,7 @@
 #include "core/model/itemrefs.h"
 #include "core/model/work.h"
 #include "korvid/context.h"
+#include "plot/plotstate.h"
 
 namespace {
 
@@ -63,6 +64,9 @@ void icopyview_impl(const zview_tag* source, zview_tag* dest) {
   dest->viewfilter.blocks = nullptr;
   dest->viewfilter.windows = nullptr;
   dest->screenstate = nullptr;
+  dest->plot.channel = nullptr;
+  dest->plot.points = nullptr;
+  dest->plot.symbol = nullptr;
 }
 
 void freeview(zview_tag* view) {
@@ -73,6 +77,7 @@ void freeview(zview_tag* view) {
   idelitemlist_impl(&view->snappoints);
   freeextendlist(&view->extlist1);
   freeextendlist(&view->extlist2);
+  releaseviewplot(view);
   view->screenstate = nullptr;
   view->state0 = 0;
   view->numberingon = 0;

@@ -10,6 +10,7 @@
 #include "core/geom/geomtypes.h"
 #include "core/model/environ.h"
 #include "core/model/selfilter.h"
+#include "plot/plotoptions.h"
 
 struct zdoc_tag;
 struct zitem;
@@ -84,6 +85,8 @@ struct zview_tag {
   zitem* snappoints;        // named snap points: text items (SNAPPOINT)
   char stylename[260];      // default plotting style (STYle), empty for none
   float curlength;          // length of the current item (relative drawing)
+  // Plotting: display settings, output channel and transient displays.
+  zviewplot plot;
 };
 
 constexpr float kNoAngle = 1e11f;
