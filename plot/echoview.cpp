@@ -127,6 +127,21 @@ void echoitem(const zitem* item) {
   if (!msgok()) clearmsg();
 }
 
+void eraseenvitem(const zenviron* env, const zitem* item) {
+  zview_tag* view = getcurview();
+  if (!drawing(view) || env == nullptr || item == nullptr) return;
+  zitem* copy = icopyitem_impl(item);
+  copy->next = nullptr;
+  if (env->hastransform) itranspitem_impl(&env->transform, copy);
+  // The negative pen draws in the background colour.
+  zoutdevice* ch = viewchannel(view);
+  ch->flags[0] = 1;
+  echodrawitem(view, copy, false);
+  ch->flags[0] = 0;
+  ideleteitem_impl(&copy);
+  if (!msgok()) clearmsg();
+}
+
 void echosection(const zenviron* env, int mode) {
   (void)mode;
   zview_tag* view = getcurview();

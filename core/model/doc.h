@@ -27,6 +27,7 @@ struct zlayestim;       // the estimating context of a layout document
 struct zlongstring;
 struct zview_tag;
 struct zstdline;        // a line of the standard command list
+struct zlistvarws;     // the one-up workspace of the list variables
 
 // Document bridging settings, set by the bridging initialiser. The record
 // belongs to the bridging code: move it to its header when that lands.
@@ -191,6 +192,17 @@ struct zdoc_tag {
   uint8_t logvalid;             // the log starts from a rebuild snapshot
   uint8_t resizing;             // a resize by replay is open
   uint8_t redopending;          // a resize left the unreplayed log as redo
+  // DSIZE: the dimension size as scaled to the design (dimsize is the size
+  // as given), and the extension gap, the extension length and the stroke
+  // width, each as given and as scaled (millimetres).
+  float dimsizescaled;
+  float extgap;
+  float extgapscaled;
+  float extlen;
+  float extlenscaled;
+  float swidth;
+  float swidthscaled;
+  zlistvarws* listvarws;        // null until a list variable uses a workspace
 };
 
 // Fills a document with its start values (unloaded, no tree, no variables).
