@@ -1,6 +1,8 @@
-// Services of the plotting core that document plots, bitmaps and images
-// call: painting a section, sample tiles, plot styles and 3D renderings.
-// Their owner has not landed: each answers "NOTIMP" (pendingplotcore.cpp).
+// Services of the plotting core that document plots, bitmaps, images and the
+// plot commands call: painting a section, sample tiles, plot styles, 3D
+// renderings, device channels and display settings. Sample tiles, 3D
+// renderings and device tiling are not built yet: they answer "NOTIMP"
+// (pendingplotcore.cpp); the others are the plot library's.
 #pragma once
 
 #include <cstdint>

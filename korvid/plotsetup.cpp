@@ -22,6 +22,7 @@
 #include "core/model/work.h"
 #include "korvid/cmdwindows.h"
 #include "korvid/context.h"
+#include "korvid/docplots.h"
 #include "korvid/outdevices.h"
 #include "korvid/plotcore.h"
 #include "korvid/plotdevice.h"
@@ -205,6 +206,8 @@ void openplotdevice(zplottarget* t) {
       newscreenplot(&t->device);
     } else {
       const char* name = t->devicename;
+      // A device that writes a file (EPSF) writes the plot's output file.
+      setoutputfilename(t->outputfile);
       opendevicechannel(kind, name, &t->channel, &t->device);
     }
   }
