@@ -18,6 +18,7 @@
 #include "core/model/view.h"
 #include "core/model/work.h"
 #include "core/ws/wslog.h"
+#include "core/style/dimdraw.h"
 #include "core/style/ruletypes.h"
 #include "korvid/context.h"
 #include "korvid/refresh.h"
@@ -100,6 +101,7 @@ void freedocparts(zdoc_tag* doc) {
   std::free(doc->extrablock);
   doc->extrablock = nullptr;
   idelitemlist_impl(&doc->templist);
+  freedimlines(doc);
 }
 
 }  // namespace
@@ -268,6 +270,7 @@ void copydocrecord(const zdoc_tag* source, zdoc_tag* dest) {
   dest->protectedtypes = nullptr;
   dest->extrablock = nullptr;
   dest->stdlist = nullptr;
+  dest->dimpass = nullptr;
 }
 
 void pushdocview(zdoc_tag* doc, zview_tag* view) {

@@ -27,6 +27,7 @@ struct zlayestim;       // the estimating context of a layout document
 struct zlongstring;
 struct zview_tag;
 struct zstdline;        // a line of the standard command list
+struct zdimpass;        // scratch of one drawing pass over the dimensions
 
 // Document bridging settings, set by the bridging initialiser. The record
 // belongs to the bridging code: move it to its header when that lands.
@@ -191,6 +192,9 @@ struct zdoc_tag {
   uint8_t logvalid;             // the log starts from a rebuild snapshot
   uint8_t resizing;             // a resize by replay is open
   uint8_t redopending;          // a resize left the unreplayed log as redo
+  // Extension lines drawn, chain values and shared ends of the drawing pass
+  // under way (core/style/dimdraw.h); freed by freedimlines.
+  zdimpass* dimpass;
 };
 
 // Fills a document with its start values (unloaded, no tree, no variables).
