@@ -8,9 +8,7 @@
 void cmdcheckbit() { setmsg("NOTIMP"); }
 void cmdendmenu() { setmsg("NOTIMP"); }
 void cmdget() { setmsg("NOTIMP"); }
-void cmdlv() { setmsg("NOTIMP"); }
 void cmdmplot() { setmsg("NOTIMP"); }
-void cmdnow() { setmsg("NOTIMP"); }
 void cmdplot(zwork_tag* /*work*/) { setmsg("NOTIMP"); }
 void cmdreplot() { setmsg("NOTIMP"); }
 void cmdwindow() { setmsg("NOTIMP"); }

@@ -29,6 +29,8 @@ struct zwnddata_tag {
   int32_t plotdevice;
   float visxmin, visxmax, visymin, visymax;  // visible extent, world units
   uint32_t window;        // the window's id in the window host, 0 when none
+  // Design coordinates to window units of 0.29 per pixel (zoom and fit).
+  ztransform_tag transform;
 };
 
 // The position marker of a view: where it was drawn last and where it is to

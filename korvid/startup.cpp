@@ -3,6 +3,7 @@
 
 #include "core/lang/engineutil.h"
 #include "core/func/exprstate.h"
+#include "core/func/listvars.h"
 
 #include <cstdio>
 #include <cstring>
@@ -155,8 +156,7 @@ int iinitstartup() {
   zsearchentry* list = getsearchlist();
   zsearchentry* ordered = librariesfirst(list);
   setsearchlist(ordered);
-  char code[7] = "      ";
-  const int ok = iruncommand_impl(&doc, &view, nullptr, "EXE QORVELSTARTUP", code);
+  const int ok = iruncommand_impl(&doc, &view, nullptr, "EXE QORVELSTARTUP", gifacemsg);
   setsearchlist(list);
   freesearchentries(ordered);
   setcurdoc(nullptr);
@@ -195,6 +195,7 @@ void freecorepools() {
   if (gwork != nullptr) {
     freemacros();
     dropexprlists();
+    freelistvarcache();
     // Nodes still in use go back to their pools first, so that the pool
     // releases below free them too instead of leaving them behind.
     releasescan();

@@ -735,12 +735,6 @@ void dimplotextent(const zitem* dim, zsize_tag* nodeextent) {
 
 // --- services of neighbouring code -----------------------------------------
 
-void placebridges(int /*mode*/, zitem* item, float /*previouslength*/) {
-  // An item without a bridge record has nothing to place.
-  if (item == nullptr || item->type != ITEM_LINE || asline(item)->bridge == nullptr) return;
-  setmsg("NOTIMP");
-}
-
 void flattenarc(zitem* item) {
   if (item == nullptr || item->type != ITEM_LINE) return;
   zgeomline& g = asline(item)->geom;

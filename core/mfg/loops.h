@@ -127,3 +127,39 @@ zholesec* looparoundpointcore(zdoc_tag* doc, zcoord_tag point, const zseldata* f
 void joinitemchains(float tolerance, zitem** list);
 // Frees every record of the list with its tree or items.
 void CleanUpHoleSecStruct_impl(zholesec** list);
+
+// --- Loop records of hole forming and nesting (bodies in loopnesting.cpp).
+// A new record, all fields cleared.
+zholesec* allocholesec();
+// A copy of the record's fields (section, name, class, nesting code, depth,
+// stroke) without items or tree.
+zholesec* copyholesec(const zholesec* from);
+// Frees the record's tree (with its items) or, without a tree, its items,
+// and frees the record.
+void releaseholesec(zholesec* rec);
+void releaseholeseclist(zholesec** list);
+// The record's tree built again over its items (numbered with the automatic
+// step) and the items linked in tree order.
+void rebuildholesectree(zholesec* rec);
+// Sorts the records into outermost loops and the holes inside them:
+// every outer loop is turned counter-clockwise (class 1) and comes with its
+// holes right after it, turned clockwise (class 2) with their nesting code
+// reduced modulo 1000; loops nested deeper are sorted in later passes and
+// come before the groups found earlier. The counter rises by one for each
+// loop found inside another, whose depth becomes the counter times 1000.
+// With the bridge flag the holes are joined to their outer loops by bridge
+// lines, which needs the splitting of chains: "NOTIMP" until that lands.
+void nestloops(int bridge, zholesec** list, int16_t* counter);
+// True when loop a lies inside loop b (extents, then point tests).
+bool loopinsideloop(zholesec* a, zholesec* b);
+// Splits each record's items into runs joined end to start within 0.005
+// (a run also ends where it closes); new records copy the fields of the
+// record they came from and follow it. count receives the records.
+void splitcontinuousruns(zholesec** list, int* count);
+// Keeps the records whose items form a closed loop (each item's start at the
+// previous one's end and the last end at the first start, within 0.005);
+// the others are freed.
+void keepclosedrecords(zholesec** list);
+// Frees the records without items.
+void removeemptyrecords(zholesec** list);
+

@@ -1,7 +1,6 @@
-// Bridges from the document's rules come with the bridge work; until then
-// these answer "NOTIMP".
+// Bridges by the number and width defaults of a change come with the bridge
+// commands; until then this answers "NOTIMP".
 #include "core/lang/message.h"
 #include "core/mfg/bridgereset.h"
 
-void resetitembridges(zdoc_tag* /*doc*/, zitem* /*item*/) { setmsg("NOTIMP"); }
 void applybridging(const zbridgedefaults* /*defaults*/, zitem* /*item*/) { setmsg("NOTIMP"); }

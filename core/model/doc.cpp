@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/fold/foldmodel.h"
+#include "core/func/listvars.h"
 #include "core/lang/message.h"
 #include "core/mfg/layout.h"
 #include "core/lang/consoleline.h"
@@ -83,6 +84,7 @@ void freedocparts(zdoc_tag* doc) {
   // document's variables and rule types.
   releasedoccontents(doc);
   ideletetree_impl(&doc->rootsection);
+  freelistvarws(doc);  // a one-up workspace gives the variables back first
   // A document that never held a workspace may still have variables.
   freedocvars(doc);  // the variables with their texts, records and slot blocks
   freesmallrecords(doc);
@@ -271,6 +273,7 @@ void copydocrecord(const zdoc_tag* source, zdoc_tag* dest) {
   dest->extrablock = nullptr;
   dest->stdlist = nullptr;
   dest->dimpass = nullptr;
+  dest->listvarws = nullptr;
 }
 
 void pushdocview(zdoc_tag* doc, zview_tag* view) {

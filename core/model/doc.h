@@ -28,6 +28,7 @@ struct zlongstring;
 struct zview_tag;
 struct zstdline;        // a line of the standard command list
 struct zdimpass;        // scratch of one drawing pass over the dimensions
+struct zlistvarws;     // the one-up workspace of the list variables
 
 // Document bridging settings, set by the bridging initialiser. The record
 // belongs to the bridging code: move it to its header when that lands.
@@ -195,6 +196,17 @@ struct zdoc_tag {
   // Extension lines drawn, chain values and shared ends of the drawing pass
   // under way (core/style/dimdraw.h); freed by freedimlines.
   zdimpass* dimpass;
+  // DSIZE: the dimension size as scaled to the design (dimsize is the size
+  // as given), and the extension gap, the extension length and the stroke
+  // width, each as given and as scaled (millimetres).
+  float dimsizescaled;
+  float extgap;
+  float extgapscaled;
+  float extlen;
+  float extlenscaled;
+  float swidth;
+  float swidthscaled;
+  zlistvarws* listvarws;        // null until a list variable uses a workspace
 };
 
 // Fills a document with its start values (unloaded, no tree, no variables).
