@@ -6,5 +6,4 @@
 
 void cmdloophatch() { setmsg("NOTIMP"); }
 void cmdltlabel() { setmsg("NOTIMP"); }
-void cmdparagraph() { setmsg("NOTIMP"); }
 void cmdplaceupd(zdoc_tag* /*doc*/, zview_tag* /*view*/) { setmsg("NOTIMP"); }
