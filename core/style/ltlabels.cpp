@@ -1,3 +1,306 @@
+// Line-type labels and the LTLABEL command.
+#include "core/style/ltlabels.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "core/lang/dimtext.h"
+#include "core/lang/keygetters.h"
 #include "core/lang/message.h"
+#include "core/lang/parsedcmd.h"
+#include "core/lang/unparser.h"
+#include "core/lang/vocabids.h"
+#include "core/model/doc.h"
+#include "core/model/item.h"
+#include "core/model/itemextent.h"
+#include "core/model/itemlist.h"
+#include "core/model/itemrefs.h"
+#include "core/model/sectiontree.h"
+#include "core/model/textitems.h"
+#include "core/model/undo.h"
+#include "core/model/undorecords.h"
+#include "core/model/view.h"
 #include "core/style/changeservices.h"
+#include "core/style/doccolours.h"
+#include "core/style/fonts.h"
+#include "core/style/handlers.h"
+#include "korvid/context.h"
+
+namespace {
+
+constexpr int16_t kLabelRule = 20;
+constexpr int16_t kFillRule = 14;
+constexpr float kSideAngle = 1.3962632f;  // 80 degrees
+
+zitem* straightline(zcoord_tag a, zcoord_tag b, int16_t rule, int number) {
+  zitem* item = nullptr;
+  allocitem(&item, ITEM_LINE);
+  zlineitem* l = asline(item);
+  l->itemnum = static_cast<uint16_t>(number);
+  l->typecode = rule;
+  l->geom.radius = -1.0f;
+  l->geom.startx = a.x;
+  l->geom.starty = a.y;
+  l->geom.endx = b.x;
+  l->geom.endy = b.y;
+  l->geom.length = std::hypot(b.x - a.x, b.y - a.y);
+  return item;
+}
+
+// A sub-section of the label holding the items (consumed), numbered
+// number; none (items freed) on failure.
+zitemtree* addpart(zdoc_tag* doc, zitemtree* label, const char* name, int number, int classcode, int16_t stroke,
+                   float swidth, zitem* items) {
+  zitem* sec = newsectionitem();
+  zsectionitem* s = assection(sec);
+  std::memset(s->name, ' ', sizeof s->name);
+  for (int i = 0; i < 10 && name[i] != '\0'; ++i) s->name[i] = name[i];
+  s->itemnum = static_cast<uint16_t>(number);
+  s->typecode = static_cast<int16_t>(classcode);
+  s->u.sub.strokecode = stroke;
+  s->u.sub.strokewidth = swidth;
+  zitemtree* node = nullptr;
+  additemnode(doc, sec, label, &node);
+  if (node == nullptr || !msgok()) {
+    idelitemlist_impl(&items);
+    return nullptr;
+  }
+  if (node->header != nullptr) {
+    node->header->classcode = static_cast<int16_t>(classcode);
+    node->header->stroke = stroke;
+    node->header->strokewidth = swidth;
+  }
+  while (items != nullptr) {
+    zitem* item = items;
+    items = items->next;
+    item->next = nullptr;
+    if (!msgok()) {
+      ideleteitem_impl(&item);
+      continue;
+    }
+    additemnode(doc, item, node, nullptr);
+  }
+  updateancestors(node);
+  return node;
+}
+
+void buildlabel(zdoc_tag* doc, zitemtree* label);
+
+}  // namespace
+
+int labelside(zcoord_tag to, zcoord_tag pos, float angle, int longleader) {
+  const float c = std::cos(angle), s = std::sin(angle);
+  const float vx = pos.x - to.x, vy = pos.y - to.y;
+  const float along = vx * c + vy * s;
+  float up = -vx * s + vy * c;
+  if (longleader == 1) up = 0.0f;
+  const float back = -along;
+  const float down = -up;
+  const float r = std::hypot(vx, vy);
+  const float k = -r * std::cos(kSideAngle) * s + r * std::sin(kSideAngle) * c;
+  if (down > along && down > up && down > back) return down > k ? 1 : (back > 0.0f ? 5 : 3);
+  if (back > along && back > up && back > down) return 5;
+  if (up > along && up > back && up > down) return up > k ? 7 : (along > 0.0f ? 3 : 5);
+  return 3;
+}
+
+void moveanchorside(int newside, int oldside, float width, float height, float angle, zcoord_tag* anchor) {
+  auto point = [&](int side, zcoord_tag* p) {
+    const float c = std::cos(angle), s = std::sin(angle);
+    switch (side) {
+      case 1: *p = {-s * height / 2, c * height / 2}; return true;
+      case 3: *p = {-c * width / 2, -s * width / 2}; return true;
+      case 5: *p = {c * width / 2, s * width / 2}; return true;
+      case 7: *p = {s * height / 2, -c * height / 2}; return true;
+      default: return false;
+    }
+  };
+  zcoord_tag a{}, b{};
+  if (newside == oldside || !point(newside, &a) || !point(oldside, &b)) return;
+  anchor->x += a.x - b.x;
+  anchor->y += a.y - b.y;
+}
+
+int headsizeclass(float size, float head) {
+  if (std::fabs(size - head) < 0.005f) return 5;
+  const struct {
+    float factor;
+    int cls;
+  } classes[] = {{0.46f, 1}, {0.58f, 2}, {0.71f, 3}, {0.85f, 4}, {1.15f, 6}, {1.3f, 7}};
+  for (const auto& c : classes)
+    if (std::fabs(size * c.factor - head) < 0.005f) return c.cls;
+  return 0;
+}
+
+zitem* labelbox(const ztextitem* text, int16_t ruletype) {
+  zsize_tag e;
+  iitemextent_impl(text, &e);
+  const zcoord_tag centre{(e.xmin + e.xmax) / 2, (e.ymin + e.ymax) / 2};
+  const float a = text->cell.angle;
+  const float w = text->cell.width, h = text->cell.height;
+  const zcoord_tag u{std::cos(a), std::sin(a)}, n{-std::sin(a), std::cos(a)};
+  zcoord_tag p[5];
+  p[0] = {centre.x - w / 2 * u.x - h / 2 * n.x, centre.y - w / 2 * u.y - h / 2 * n.y};
+  p[1] = {p[0].x + w * u.x, p[0].y + w * u.y};
+  p[2] = {p[1].x + h * n.x, p[1].y + h * n.y};
+  p[3] = {p[2].x - w * u.x, p[2].y - w * u.y};
+  p[4] = p[0];
+  zitem* head = nullptr;
+  zitem* tail = nullptr;
+  for (int i = 0; i < 4; ++i) {
+    zitem* line = straightline(p[i], p[i + 1], ruletype, (i + 1) * 100);
+    if (tail != nullptr) tail->next = line;
+    else head = line;
+    tail = line;
+  }
+  return head;
+}
+
+void makelabel(zdoc_tag* doc, zitemtree* label, ztextitem* text, zcoord_tag pos, zcoord_tag to,
+               const zlabelparts& parts) {
+  zitem* border = parts.border == 1 ? labelbox(text, kLabelRule) : nullptr;
+  zitem* fill = parts.fill ? labelbox(text, kFillRule) : nullptr;
+  int number = 100;
+  const int cls = 1000 + parts.colour;
+  if (fill != nullptr) {
+    addpart(doc, label, "FILL", number, 1000 + parts.fillcolour, 10, 0.0f, fill);
+    number += 100;
+  }
+  zitem* leader = nullptr;
+  zcoord_tag start = pos;
+  if (parts.longleader == 1 && parts.extlen > 0.0f) {
+    const float a = text->cell.angle;
+    const zcoord_tag d{parts.extlen * std::cos(a), parts.extlen * std::sin(a)};
+    const int side = text->justify;
+    start = side == 5 ? zcoord_tag{pos.x + d.x, pos.y + d.y} : zcoord_tag{pos.x - d.x, pos.y - d.y};
+    leader = straightline(pos, start, kLabelRule, 100);
+  }
+  zitem* arrowitem = nullptr;
+  allocitem(&arrowitem, ITEM_ARROW);
+  zarrowitem* arrow = static_cast<zarrowitem*>(arrowitem);
+  arrow->itemnum = 200;
+  arrow->typecode = kLabelRule;
+  arrow->start = start;
+  arrow->end = to;
+  arrow->headsize = widthfactor(text->cell.size, parts.headclass);
+  arrow->width = parts.swidth > 0.0f ? parts.swidth : 0.0f;
+  arrow->sweep = 0.0f;
+  arrow->headflags = parts.headtype >= 0 ? parts.headtype : 0;
+  const bool stroked = parts.swidth > 0.0f;
+  if (msgok() && border != nullptr) {
+    addpart(doc, label, "R", number, cls, stroked ? 7 : 0, stroked ? parts.swidth : 0.0f, border);
+    border = nullptr;
+    number += 100;
+  }
+  if (msgok() && leader != nullptr) {
+    addpart(doc, label, "L", number, cls, stroked ? 4 : 0, stroked ? parts.swidth : 0.0f, leader);
+    leader = nullptr;
+    number += 100;
+  }
+  if (!msgok()) {
+    idelitemlist_impl(&border);
+    idelitemlist_impl(&leader);
+    ideleteitem_impl(&arrowitem);
+    zitem* t = text;
+    ideleteitem_impl(&t);
+    return;
+  }
+  addpart(doc, label, "A", number, cls, 0, 0.0f, arrowitem);
+  text->itemnum = 100;
+  text->next = nullptr;
+  if (msgok()) {
+    addpart(doc, label, "T", number + 100, cls, 0, 0.0f, text);
+  } else {
+    zitem* t = text;
+    ideleteitem_impl(&t);
+  }
+  updateancestors(label);
+}
+
+void cmdltlabel() {
+  zdoc_tag* doc = getcurdoc();
+  if (doc == nullptr || getcurview() == nullptr) {
+    setmsg("UWSCUR");
+    return;
+  }
+  if (!haskey(KEY_ITEMREF)) {
+    setmsg("UIDMIS");
+    return;
+  }
+  openundostep(doc);
+  zitemtree* label = newsubsection("LTL");
+  if (label == nullptr || !msgok()) {
+    if (msgok()) setmsg("UIDMIS");
+    return;
+  }
+  label->header->classcode = kLabelClass;
+  // The label section stays, also when its parts cannot be made.
+  buildlabel(doc, label);
+  undorecordnode(doc, label);
+}
+
+namespace {
+
+void buildlabel(zdoc_tag* doc, zitemtree* label) {
+  if (!haskey(KEY_POSITION) || !haskey(KEY_TO)) {
+    setmsg("UIDMIS");
+    return;
+  }
+  const float unit = getdocunitscale();
+  const zparsedcmd& pc = gwork->parsedcmd;
+  const zkeyslot& ps = keyslot(KEY_POSITION);
+  zcoord_tag pos{pc.values[ps.firstvalue] * unit, ps.valuecount > 1 ? pc.values[ps.firstvalue + 1] * unit : 0.0f};
+  if (std::fabs(pos.x) > 1000000.0f || std::fabs(pos.y) > 1000000.0f) {
+    unparsekeyword(KEY_POSITION, unit);
+    setmsg("UILSIZ");
+    return;
+  }
+  zcoord_tag to{};
+  getkeypoint(KEY_TO, unit, &to);
+  zlabelparts parts;
+  int16_t value = 0;
+  if (msgok() && haskey(KEY_BORDER)) {
+    getkeycount(keyslot(KEY_BORDER).firstvalue, &value);
+    parts.border = value;
+  }
+  if (msgok() && haskey(KEY_LONG)) {
+    getkeycount(keyslot(KEY_LONG).firstvalue, &value);
+    parts.longleader = value;
+  }
+  parts.fill = haskey(KEY_FCMYK);
+  if (msgok() && haskey(KEY_EXTLEN)) getkeylength(KEY_EXTLEN, unit, &parts.extlen);
+  if (msgok() && haskey(KEY_CMYK)) parts.colour = addcurrentcolor(doc);
+  if (msgok() && parts.fill) parts.fillcolour = addfillcolor();
+  if (msgok() && haskey(KEY_HEADSIZE)) {
+    getkeyinteger(KEY_HEADSIZE, &value);
+    parts.headclass = value;
+  }
+  if (msgok() && haskey(KEY_HEADTYPE)) {
+    getkeyinteger(KEY_HEADTYPE, &value);
+    parts.headtype = value;
+  }
+  if (msgok() && haskey(KEY_SWIDTH)) getkeylength(KEY_SWIDTH, unit, &parts.swidth);
+  if (!msgok()) return;
+  zitem* item = nullptr;
+  allocitem(&item, ITEM_TEXT);
+  ztextitem* text = static_cast<ztextitem*>(item);
+  inittextfromcommand(text);
+  if (msgok() && (haskey(KEY_FONT) || haskey(KEY_TYPE))) fontfromkeyword(doc, &text->typecode);
+  if (msgok()) readtextcommand(text, nullptr);
+  if (!msgok()) {
+    ideleteitem_impl(&item);
+    return;
+  }
+  text->itemnum = 100;
+  text->cell.anchorx = pos.x;
+  text->cell.anchory = pos.y;
+  const int side = labelside(to, pos, text->cell.angle, parts.longleader);
+  text->justify = static_cast<int16_t>(side);
+  makelabel(doc, label, text, pos, to, parts);
+}
+
+}  // namespace
+
+// Changing an existing label through the item change command is not built
+// yet.
 void changegroup906(const zenviron*, zitem*) { setmsg("NOTIMP"); }

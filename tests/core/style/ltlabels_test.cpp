@@ -1,0 +1,127 @@
+// LTLABEL: label sections of class 906 with their parts, and where the text
+// faces the arrow.
+#include "core/style/ltlabels.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "core/model/itemnumbers.h"
+#include "core/ws/tempdocs.h"
+#include "tests/core/ws/cmdfixture.h"
+
+namespace {
+
+class LtLabels : public CmdDocTest {
+ protected:
+  void SetUp() override {
+    CmdDocTest::SetUp();
+    newemptydoc(&doc_, "");
+    resetdocworksection(&doc_, &view_);
+  }
+  // The sub-sections of a section with their numbers, in number order.
+  std::vector<std::pair<std::string, int>> parts(const char* path) {
+    std::vector<std::pair<std::string, int>> out;
+    zitemtree* s = sec(path);
+    if (s == nullptr) return out;
+    for (int n = 1;;) {
+      int num = 0;
+      nextitemnum(s, n, &num);
+      if (num < n || num > 30000) break;
+      zitemtree* node = nullptr;
+      finditemnode(s, s, num, &node);
+      if (node != nullptr && node->header != nullptr) {
+        std::string name(node->header->name, 10);
+        out.emplace_back(name.substr(0, name.find_last_not_of(' ') + 1), num);
+      }
+      n = num + 1;
+    }
+    return out;
+  }
+  const zitem* first(const char* path) {
+    zitemtree* s = sec(path);
+    if (s == nullptr) return nullptr;
+    int num = 0;
+    nextitemnum(s, 1, &num);
+    zitemtree* node = nullptr;
+    finditemnode(s, s, num, &node);
+    return node != nullptr && node->kind == TREE_LEAF ? node->item : nullptr;
+  }
+};
+
+using partlist = std::vector<std::pair<std::string, int>>;
+
+TEST_F(LtLabels, PartsInNumberOrder) {
+  ASSERT_EQ(run("LTLABEL 'A' ITEMREF 5 POSITION 0 0 TO 0 -10"), "      ");
+  ASSERT_NE(sec(":LTL5"), nullptr);
+  EXPECT_EQ(sec(":LTL5")->header->classcode, kLabelClass);
+  EXPECT_EQ(parts(":LTL5"), (partlist{{"A", 100}, {"T", 200}}));
+  const zitem* t = first(":LTL5:T");
+  ASSERT_NE(t, nullptr);
+  ASSERT_EQ(t->type, ITEM_TEXT);
+  EXPECT_EQ(static_cast<const ztextitem*>(t)->justify, 7);
+  const zitem* a = first(":LTL5:A");
+  ASSERT_NE(a, nullptr);
+  ASSERT_EQ(a->type, ITEM_ARROW);
+  const auto* arrow = static_cast<const zarrowitem*>(a);
+  EXPECT_NEAR(arrow->end.y, -10.0f * doc_.unitscale, 1e-3f);
+
+  ASSERT_EQ(run("LTLABEL 'B' ITEMREF 6 POSITION 0 0 TO 5 -10 BORDER 1 FCMYK 0 0 1 0"), "      ");
+  EXPECT_EQ(parts(":LTL6"), (partlist{{"FILL", 100}, {"R", 200}, {"A", 300}, {"T", 400}}));
+  EXPECT_EQ(sec(":LTL6:FILL")->header->stroke, 10);
+}
+
+TEST_F(LtLabels, LongLabelLeadsAwayFromTheArrow) {
+  ASSERT_EQ(run("LTLABEL 'A' ITEMREF 5 POSITION 0 0 TO -20 -1 LONG 1 EXTLEN 3"), "      ");
+  EXPECT_EQ(parts(":LTL5"), (partlist{{"L", 100}, {"A", 200}, {"T", 300}}));
+  EXPECT_EQ(static_cast<const ztextitem*>(first(":LTL5:T"))->justify, 3);
+  const auto* leader = asline(first(":LTL5:L"));
+  EXPECT_LT(leader->geom.endx, leader->geom.startx);
+}
+
+TEST_F(LtLabels, SideFacesTheArrow) {
+  const struct {
+    zcoord_tag to;
+    int longleader;
+    int side;
+  } cases[] = {
+      {{0, -10}, 0, 7},   // straight below the text
+      {{0, 10}, 0, 1},    // straight above
+      {{-10, 0}, 0, 3},   // to the left
+      {{10, 0}, 0, 5},    // to the right
+      {{-10, 5}, 1, 3},   // a leader only goes sideways
+      {{10, -5}, 1, 5},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(labelside(c.to, zcoord_tag{0, 0}, 0.0f, c.longleader), c.side) << c.to.x << " " << c.to.y;
+  // Turning the text turns the sides with it.
+  EXPECT_EQ(labelside(zcoord_tag{10, 0}, zcoord_tag{0, 0}, static_cast<float>(M_PI / 2), 0), 7);
+}
+
+TEST_F(LtLabels, AnchorMovesBetweenSidesKeepingTheBox) {
+  zcoord_tag anchor{0, 0};
+  moveanchorside(5, 3, 10, 2, 0.0f, &anchor);
+  EXPECT_NEAR(anchor.x, 10.0f, 1e-5f);
+  EXPECT_NEAR(anchor.y, 0.0f, 1e-5f);
+  moveanchorside(1, 5, 10, 2, 0.0f, &anchor);
+  EXPECT_NEAR(anchor.x, 5.0f, 1e-5f);
+  EXPECT_NEAR(anchor.y, 1.0f, 1e-5f);
+  moveanchorside(4, 1, 10, 2, 0.0f, &anchor);  // not a side: no move
+  EXPECT_NEAR(anchor.x, 5.0f, 1e-5f);
+  EXPECT_EQ(headsizeclass(2.0f, 2.0f), 5);
+  EXPECT_EQ(headsizeclass(2.0f, 0.92f), 1);
+  EXPECT_EQ(headsizeclass(2.0f, 2.6f), 7);
+  EXPECT_EQ(headsizeclass(2.0f, 5.0f), 0);
+}
+
+TEST_F(LtLabels, MissingKeywords) {
+  EXPECT_EQ(run("LTLABEL 'A' POSITION 0 0 TO 0 -10"), "UIDMIS");
+  EXPECT_EQ(sec(":LTL5"), nullptr);
+  // Without TO the label section is made all the same, but stays empty.
+  EXPECT_EQ(run("LTLABEL 'A' ITEMREF 5 POSITION 0 0"), "UIDMIS");
+  ASSERT_NE(sec(":LTL5"), nullptr);
+  EXPECT_TRUE(parts(":LTL5").empty());
+  EXPECT_EQ(run("LTLABEL 'A' ITEMREF 6 POSITION 0 2000000 TO 0 0"), "UILSIZ");
+}
+
+}  // namespace
