@@ -24,9 +24,9 @@
 #include "core/model/sectiontree.h"
 #include "core/model/work.h"
 #include "core/style/fonts.h"
-#include "core/ws/wsaccess.h"
-#include "core/ws/wsitems.h"
-#include "core/ws/wslayout.h"
+#include "core/model/doc.h"
+#include "core/model/environ.h"
+#include "core/ws/wsrestore.h"
 
 namespace {
 
@@ -125,36 +125,47 @@ void readstrokeglyph(int character, const zfont* font, zitem** out) {
   if (font == nullptr || font->name[0] == '\0') return;
   char saved[6];
   std::memcpy(saved, gwork->messagecode, sizeof saved);
-  zsearchentry* found = nullptr;
-  zwsstate* st = openwsfile(font->name, false, nullptr, &found, false);
   zitem* head = nullptr;
   zitem* tail = nullptr;
-  if (st != nullptr && msgok()) {
-    auto dir = std::make_unique<zwsdirectory>();
-    std::memset(dir.get(), 0, sizeof(zwsdirectory));
-    char path[16];
-    std::snprintf(path, sizeof path, ":C%d", character);
-    if (openwsdesign(st, dir.get()) != 0 && msgok() && seekwssection(path, st, dir.get())) {
-      int depth = 0;
-      while (msgok()) {
-        zitem* item = nullptr;
-        readwsitem(&item, st);
-        if (item == nullptr) break;
-        item->next = nullptr;
-        if (head == nullptr && item->type == ITEM_SECTION) {
-          auto* sec = assection(item);
-          sec->typecode = kStrokeGlyphClass;
-          sec->u.sub.strokecode = 10;
-        }
-        const int type = item->type;
-        appendto(&head, &tail, item);
-        if (type == ITEM_SECTION && assection(item)->include == 0) ++depth;
-        else if (type == ITEM_SECEND && --depth <= 0) break;
-        if (depth <= 0) break;
-      }
+  // The font file is read whole into a scratch document, where the glyph
+  // is the top-level section "C<n>".
+  auto scratch = std::make_unique<zdoc_tag>();
+  initdoc(scratch.get());
+  char digits[16];
+  std::snprintf(digits, sizeof digits, "C%d", character);
+  char name[11];
+  std::memset(name, ' ', 10);
+  name[10] = '\0';
+  for (int k = 0; k < 10 && digits[k] != '\0'; ++k) name[k] = digits[k];
+  char text[kRestoreTextSize + 1] = {};
+  int oldformat = 0, status = 0;
+  restorefile(scratch.get(), font->name, 0, kRestoreInto, nullptr, nullptr, &oldformat, nullptr, 0, 0, 0, text,
+              &status, nullptr);
+  zitemtree* tree = nullptr;
+  if (msgok() && scratch->rootsection != nullptr && oldformat == 0) {
+    zenviron env;
+    initenviron(scratch.get(), scratch->rootsection, &env);
+    char code[6];
+    if (findchildsection(scratch->rootsection, name, &env, code)) tree = env.node;
+  }
+  if (msgok() && tree != nullptr) {
+    // The glyph section's own item first, then what it holds.
+    zitem* sec = sectionitemfromnode(tree);
+    if (sec != nullptr) {
+      sec->next = nullptr;
+      zsectionitem* s = assection(sec);
+      s->typecode = kStrokeGlyphClass;
+      s->u.sub.strokecode = 10;
+      appendto(&head, &tail, sec);
+      zitem* items = nullptr;
+      gettreeitems(tree, &items);
+      if (items != nullptr) appendto(&head, &tail, items);
+      zitem* end = nullptr;
+      allocitem(&end, ITEM_SECEND);
+      appendto(&head, &tail, end);
     }
   }
-  if (st != nullptr) closewsfile(&st);
+  freedoc(scratch.get());
   // A damaged or missing glyph is no glyph; what the reader said is not
   // the caller's concern.
   if (!msgok()) idelitemlist_impl(&head);
