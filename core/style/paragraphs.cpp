@@ -699,11 +699,14 @@ void cmdparagraph() {
   }
   openundostep(doc);
   zitemtree* parent = target.parent;
-  undosavesection(doc, parent);
   zitemtree* group = target.group;
+  zenviron parentenv;
+  initenviron(doc, parent, &parentenv);
   if (group != nullptr) {
+    undosavesection(doc, group);
     growrefreshbybox(&group->extent);
   } else {
+    for (int number : target.textnums) undorecorditems(doc, &parentenv, number, number, true, false);
     // Every referenced text outside a group went into the paragraph, so
     // each one leaves its place; the group takes the first one's number.
     zitemtree* first = nullptr;
@@ -740,6 +743,6 @@ void cmdparagraph() {
   }
   fillparagraphgroup(doc, &para, group);
   updateancestors(group);
-  undorecordnode(doc, parent);
+  undorecordnode(doc, group);
   repaintdamaged();
 }

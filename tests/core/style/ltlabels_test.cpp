@@ -18,6 +18,7 @@ class LtLabels : public CmdDocTest {
     CmdDocTest::SetUp();
     newemptydoc(&doc_, "");
     resetdocworksection(&doc_, &view_);
+    doc_.undo.maxundosteps = 10;
   }
   // The sub-sections of a section with their numbers, in number order.
   std::vector<std::pair<std::string, int>> parts(const char* path) {
@@ -69,6 +70,8 @@ TEST_F(LtLabels, PartsInNumberOrder) {
   ASSERT_EQ(run("LTLABEL 'B' ITEMREF 6 POSITION 0 0 TO 5 -10 BORDER 1 FCMYK 0 0 1 0"), "      ");
   EXPECT_EQ(parts(":LTL6"), (partlist{{"FILL", 100}, {"R", 200}, {"A", 300}, {"T", 400}}));
   EXPECT_EQ(sec(":LTL6:FILL")->header->stroke, 10);
+  ASSERT_EQ(run("UNDO"), "      ");
+  EXPECT_EQ(sec(":LTL6"), nullptr);
 }
 
 TEST_F(LtLabels, LongLabelLeadsAwayFromTheArrow) {

@@ -21,6 +21,7 @@ class Paragraphs : public CmdDocTest {
     CmdDocTest::SetUp();
     newemptydoc(&doc_, "");
     resetdocworksection(&doc_, &view_);
+    doc_.undo.maxundosteps = 10;
   }
   void addtext(int number, const std::string& text, float x, float y, float size, int16_t just = 0,
                float angle = 0.0f) {
@@ -98,6 +99,10 @@ TEST_F(Paragraphs, MarkedLinesBecomeAGroupDownThePage) {
     EXPECT_NEAR(l[i].y, -3.0f * static_cast<float>(i), 1e-4f);
   }
   // The group took the text's place and number.
+  EXPECT_EQ(topitems(), 1);
+  // Undone, the text is back in its place.
+  ASSERT_EQ(run("UNDO"), "      ");
+  EXPECT_EQ(sec(":T"), nullptr);
   EXPECT_EQ(topitems(), 1);
 }
 
@@ -199,6 +204,11 @@ TEST_F(Paragraphs, WrapsWordsToTheWidthAndRebuildsFromARecord) {
   l = lines(":T");
   ASSERT_EQ(l.size(), static_cast<size_t>(n));
   EXPECT_EQ(l[0].text, "NEW");
+  // A record naming more lines than it holds stops before the group changes.
+  ASSERT_EQ(run("SET R.NLINES = 9"), "      ");
+  EXPECT_NE(run("PARAGRAPH (:T,1) TEXT R."), "      ");
+  EXPECT_EQ(lines(":T").size(), l.size());
+  EXPECT_EQ(lines(":T")[0].text, "NEW");
 }
 
 }  // namespace
