@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "core/lang/dimtext.h"
 #include "core/lang/keygetters.h"
@@ -14,7 +15,10 @@
 #include "core/model/item.h"
 #include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
+#include "core/model/itemnumbers.h"
 #include "core/model/itemrefs.h"
+#include "core/model/environ.h"
+#include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
 #include "core/model/textitems.h"
 #include "core/model/undo.h"
@@ -301,6 +305,180 @@ void buildlabel(zdoc_tag* doc, zitemtree* label) {
 
 }  // namespace
 
-// Changing an existing label through the item change command is not built
-// yet.
-void changegroup906(const zenviron*, zitem*) { setmsg("NOTIMP"); }
+namespace {
+
+// The first item of a label's part, none when the part is missing.
+zitemtree* partnode(zitemtree* label, const char* name) {
+  char padded[10];
+  std::memset(padded, ' ', sizeof padded);
+  for (int i = 0; i < 10 && name[i] != '\0'; ++i) padded[i] = name[i];
+  zenviron found;
+  char code[6];
+  if (!findchildsection(label, padded, &found, code)) return nullptr;
+  return found.node;
+}
+
+zitem* firstitem(zitemtree* section) {
+  if (section == nullptr) return nullptr;
+  int num = 0;
+  nextitemnum(section, 1, &num);
+  zitemtree* leaf = nullptr;
+  if (num >= 1 && num <= 30000) finditemnode(section, section, num, &leaf);
+  return leaf != nullptr && leaf->kind == TREE_LEAF ? leaf->item : nullptr;
+}
+
+int colourofclass(const zitemtree* part) {
+  const int c = part != nullptr && part->header != nullptr ? part->header->classcode : 1000;
+  return c >= 1001 ? c - 1000 : 0;
+}
+
+// What a label is made of: a copy of its text, its arrow's end and the
+// parts' settings. False when it has no text or no arrow.
+bool readlabelparts(zitemtree* label, ztextitem** text, zcoord_tag* to, zlabelparts* parts) {
+  zitemtree* t = partnode(label, "T");
+  zitemtree* a = partnode(label, "A");
+  zitem* textitem = firstitem(t);
+  zitem* arrowitem = firstitem(a);
+  if (textitem == nullptr || textitem->type != ITEM_TEXT || arrowitem == nullptr || arrowitem->type != ITEM_ARROW)
+    return false;
+  zitem* copy = icopyitem_impl(textitem);
+  copy->next = nullptr;
+  *text = static_cast<ztextitem*>(copy);
+  const auto* arrow = static_cast<const zarrowitem*>(arrowitem);
+  *to = arrow->end;
+  *parts = zlabelparts{};
+  parts->colour = colourofclass(t);
+  parts->headclass = headsizeclass((*text)->cell.size, arrow->headsize);
+  parts->swidth = arrow->width;
+  parts->headtype = arrow->headflags;
+  if (zitemtree* l = partnode(label, "L")) {
+    parts->longleader = 1;
+    if (zitem* line = firstitem(l); line != nullptr && line->type == ITEM_LINE) parts->extlen = asline(line)->geom.length;
+  }
+  parts->border = partnode(label, "R") != nullptr ? 1 : 0;
+  if (zitemtree* f = partnode(label, "FILL")) {
+    parts->fill = true;
+    parts->fillcolour = colourofclass(f);
+  }
+  return true;
+}
+
+void emptysection(zitemtree* section) {
+  std::vector<int> numbers;
+  for (int n = 1;;) {
+    int num = 0;
+    nextitemnum(section, n, &num);
+    if (num < n || num > 30000) break;
+    numbers.push_back(num);
+    n = num + 1;
+  }
+  for (int num : numbers) deleteitembynum(section, num);
+}
+
+// The relabel keywords over the parts read back; false on a message.
+bool applylabelkeys(zdoc_tag* doc, ztextitem* text, zlabelparts* parts) {
+  const float unit = getdocunitscale();
+  int16_t value = 0;
+  if (haskey(KEY_BORDER)) {
+    getkeycount(keyslot(KEY_BORDER).firstvalue, &value);
+    parts->border = value;
+  }
+  if (msgok() && haskey(KEY_LONG)) {
+    getkeycount(keyslot(KEY_LONG).firstvalue, &value);
+    parts->longleader = value;
+  }
+  if (msgok() && haskey(KEY_CMYK)) parts->colour = addcurrentcolor(doc);
+  if (msgok() && haskey(KEY_FCMYK)) {
+    const int c = addfillcolor();
+    parts->fill = c != 1000;
+    parts->fillcolour = c;
+  }
+  if (msgok() && haskey(KEY_HEADSIZE)) {
+    getkeyinteger(KEY_HEADSIZE, &value);
+    parts->headclass = value;
+  }
+  if (msgok() && haskey(KEY_HEADTYPE)) {
+    getkeyinteger(KEY_HEADTYPE, &value);
+    parts->headtype = value;
+  }
+  if (msgok() && haskey(KEY_SWIDTH)) getkeylength(KEY_SWIDTH, unit, &parts->swidth);
+  if (msgok() && haskey(KEY_EXTLEN)) getkeylength(KEY_EXTLEN, unit, &parts->extlen);
+  if (msgok() && (haskey(KEY_FONT) || haskey(KEY_TYPE))) fontfromkeyword(doc, &text->typecode);
+  const int16_t just = text->justify;
+  if (msgok()) readtextcommand(text, nullptr);
+  text->justify = just;
+  return msgok();
+}
+
+}  // namespace
+
+void changegroup906(const zenviron* env, zitem* item) {
+  zdoc_tag* doc = getcurdoc();
+  if (env == nullptr || env->node == nullptr || item == nullptr || doc == nullptr) return;
+  const float unit = getdocunitscale();
+  zcoord_tag point{};
+  int mode = 0;  // 1 move the arrow, 2 move the text
+  if (haskey(KEY_TO)) {
+    getkeypoint(KEY_TO, unit, &point);
+    mode = 1;
+  } else if (haskey(KEY_POSITION)) {
+    getkeypoint(KEY_POSITION, unit, &point);
+    mode = 2;
+  }
+  if (!msgok()) return;
+  zitemtree* label = nullptr;
+  finditembynum(env->node, getitemnumber(item), &label);
+  if (label == nullptr || label->header == nullptr) return;
+  openundostep(doc);
+  undosavesection(doc, label);
+  if (mode == 1) {
+    if (zitemtree* a = partnode(label, "A")) {
+      std::vector<zitemtree*> leaves;
+      for (int n = 1;;) {
+        int num = 0;
+        nextitemnum(a, n, &num);
+        if (num < n || num > 30000) break;
+        zitemtree* leaf = nullptr;
+        finditemnode(a, a, num, &leaf);
+        if (leaf != nullptr && leaf->kind == TREE_LEAF && leaf->item->type == ITEM_ARROW) leaves.push_back(leaf);
+        n = num + 1;
+      }
+      for (zitemtree* leaf : leaves) {
+        static_cast<zarrowitem*>(leaf->item)->end = point;
+        iitemextent_impl(leaf->item, &leaf->extent);
+        updateancestors(leaf);
+      }
+    }
+    undorecordnode(doc, label);
+    return;
+  }
+  ztextitem* text = nullptr;
+  zcoord_tag to{};
+  zlabelparts parts;
+  if (!readlabelparts(label, &text, &to, &parts)) return;
+  zitem* textslot = text;
+  if (mode == 2) {
+    zsize_tag e;
+    iitemextent_impl(text, &e);
+    const zcoord_tag old{text->cell.anchorx, text->cell.anchory};
+    const zcoord_tag centre{point.x - old.x + (e.xmin + e.xmax) / 2, point.y - old.y + (e.ymin + e.ymax) / 2};
+    const int side = labelside(to, centre, text->cell.angle, parts.longleader);
+    zcoord_tag anchor = point;
+    moveanchorside(side, text->justify, text->cell.width, text->cell.height, text->cell.angle, &anchor);
+    text->cell.anchorx = anchor.x;
+    text->cell.anchory = anchor.y;
+    text->justify = static_cast<int16_t>(side);
+  } else {
+    if (!applylabelkeys(doc, text, &parts)) {
+      ideleteitem_impl(&textslot);
+      return;
+    }
+    const zcoord_tag pos{text->cell.anchorx, text->cell.anchory};
+    const int side = labelside(to, pos, text->cell.angle, parts.longleader);
+    text->justify = static_cast<int16_t>(side);
+    measuretextitem(getfont(doc, text->typecode), text);
+  }
+  emptysection(label);
+  makelabel(doc, label, text, zcoord_tag{text->cell.anchorx, text->cell.anchory}, to, parts);
+  undorecordnode(doc, label);
+}

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "core/model/itemnumbers.h"
+#include "core/lang/vocabids.h"
+#include "core/style/changeservices.h"
 #include "core/ws/tempdocs.h"
 #include "tests/core/ws/cmdfixture.h"
 
@@ -115,6 +117,41 @@ TEST_F(LtLabels, AnchorMovesBetweenSidesKeepingTheBox) {
   EXPECT_EQ(headsizeclass(2.0f, 0.92f), 1);
   EXPECT_EQ(headsizeclass(2.0f, 2.6f), 7);
   EXPECT_EQ(headsizeclass(2.0f, 5.0f), 0);
+}
+
+TEST_F(LtLabels, ChangedLabelsAreBuiltAgain) {
+  ASSERT_EQ(run("LTLABEL 'A' ITEMREF 5 POSITION 0 0 TO 0 -10"), "      ");
+  const float u = doc_.unitscale;
+  zenviron top;
+  initenviron(&doc_, doc_.rootsection, &top);
+  zitem* label = sectionitemfromnode(sec(":LTL5"));
+  // The keywords of an item change, as its command leaves them.
+  auto change = [&](std::initializer_list<std::pair<int, std::vector<float>>> keys) {
+    clearcmdstate();
+    clearmsg();
+    for (const auto& k : keys) {
+      for (float v : k.second) pushcmdvalue(v);
+      closekeyword(k.first);
+    }
+    changegroup906(&top, label);
+    const bool ok = msgok();
+    clearcmdstate();
+    return ok;
+  };
+  ASSERT_TRUE(change({{KEY_BORDER, {1}}, {KEY_FCMYK, {0, 0, 1, 0}}}));
+  EXPECT_EQ(parts(":LTL5"), (partlist{{"FILL", 100}, {"R", 200}, {"A", 300}, {"T", 400}}));
+  ASSERT_TRUE(change({{KEY_BORDER, {0}}}));
+  EXPECT_EQ(parts(":LTL5"), (partlist{{"FILL", 100}, {"A", 200}, {"T", 300}}));
+  // The arrow follows TO; the text stays.
+  ASSERT_TRUE(change({{KEY_TO, {3, -12}}}));
+  const auto* arrow = static_cast<const zarrowitem*>(first(":LTL5:A"));
+  EXPECT_NEAR(arrow->end.x, 3 * u, 1e-3f);
+  EXPECT_NEAR(arrow->end.y, -12 * u, 1e-3f);
+  // The text moved above the arrow point turns its bottom to it.
+  ASSERT_TRUE(change({{KEY_POSITION, {3, 10}}}));
+  EXPECT_EQ(static_cast<const ztextitem*>(first(":LTL5:T"))->justify, 7);
+  EXPECT_NEAR(static_cast<const zarrowitem*>(first(":LTL5:A"))->end.y, -12 * u, 1e-3f);
+  ideleteitem_impl(&label);
 }
 
 TEST_F(LtLabels, MissingKeywords) {
