@@ -12,6 +12,11 @@
 #include "core/lang/unparser.h"
 #include "core/lang/vocabids.h"
 #include "core/model/doc.h"
+#include "core/geom/points.h"
+#include "core/lang/longstr.h"
+#include "core/model/selitems.h"
+#include "core/style/dimdraw.h"
+#include <cstdio>
 #include "core/model/item.h"
 #include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
@@ -481,4 +486,147 @@ void changegroup906(const zenviron* env, zitem* item) {
   emptysection(label);
   makelabel(doc, label, text, zcoord_tag{text->cell.anchorx, text->cell.anchory}, to, parts);
   undorecordnode(doc, label);
+}
+
+// --- Label queries of the front end.
+
+namespace {
+
+bool islabel(const zitemtree* n) {
+  return n != nullptr && n->header != nullptr && n->header->placement == nullptr && n->header->classcode == kLabelClass;
+}
+
+// The label section a reference names (its first number), or none.
+zitemtree* labelofref(const zselitemref* ref) {
+  if (ref == nullptr || ref->env.node == nullptr || ref->ranges == nullptr) return nullptr;
+  zitemtree* node = nullptr;
+  finditembynum(ref->env.node, ref->ranges->from, &node);
+  return islabel(node) ? node : nullptr;
+}
+
+void appendref(zselitemref** out, zselitemref* ref) {
+  zselitemref** slot = out;
+  while (*slot != nullptr) slot = &(*slot)->next;
+  *slot = ref;
+}
+
+}  // namespace
+
+int ifindLTLabels_impl(zdoc_tag* doc, zselitemref** out) {
+  *out = nullptr;
+  if (doc == nullptr || doc->workenv.node == nullptr) return 0;
+  int count = 0;
+  std::vector<std::pair<zitemtree*, zitemtree*>> stack{{doc->workenv.node, doc->workenv.node}};
+  while (!stack.empty()) {
+    auto [n, section] = stack.back();
+    stack.pop_back();
+    if (n == nullptr || n->kind == TREE_LEAF) continue;
+    if (n->header != nullptr && n != doc->workenv.node) {
+      if (islabel(n)) {
+        zenviron env;
+        initenviron(doc, section, &env);
+        appendref(out, makeselitemref(&env, n->firstnum));
+        ++count;
+        continue;
+      }
+      if (n->header->placement != nullptr) continue;
+      section = n;
+    }
+    stack.push_back({n->right, section});
+    stack.push_back({n->left, section});
+  }
+  return count;
+}
+
+int ifindnearestlabel_impl(const zitem* line, float tolerance, const zselitemref* labels, zselitemref** out) {
+  if (line == nullptr || line->type != ITEM_LINE) return 0;
+  const zgeomline& g = asline(line)->geom;
+  int count = 0;
+  for (const zselitemref* r = labels; r != nullptr; r = r->next) {
+    zitemtree* label = labelofref(r);
+    if (label == nullptr) continue;
+    const zitem* arrow = firstitem(partnode(label, "A"));
+    if (arrow == nullptr || arrow->type != ITEM_ARROW) continue;
+    zcoord_tag nearest{};
+    float position = 0.0f, dist = 0.0f;
+    iprojpoint_impl(static_cast<const zarrowitem*>(arrow)->end, &g, &nearest, &position, &dist);
+    if (std::fabs(dist) > tolerance || position < 0.0f || position > g.length) continue;
+    zselitemref* copy = allocselitemref(nullptr);
+    copyselitemref(r, copy);
+    copy->next = nullptr;
+    appendref(out, copy);
+    ++count;
+  }
+  return count;
+}
+
+void igetlabeltext_impl(const zselitemref* label, char* reftext, char* text, int* length, int capacity) {
+  reftext[0] = '\0';
+  *length = 0;
+  zitemtree* node = labelofref(label);
+  if (node == nullptr) return;
+  char path[300];
+  getenvironpath(&label->env, path, sizeof path);
+  char full[340];
+  std::snprintf(full, sizeof full, "(%s,%g)", path, node->firstnum / 100.0);
+  std::snprintf(reftext, 300, "%.299s", full);
+  const zitem* t = firstitem(partnode(node, "T"));
+  if (t == nullptr || t->type != ITEM_TEXT) return;
+  const int n = copylongtext(static_cast<const ztextitem*>(t)->text, text, capacity);
+  *length = n < 0 ? 0 : n;
+}
+
+void igetLinetypeLabelDrag_impl(zdoc_tag* doc, zview_tag* view, zcoord_tag to, zcoord_tag cursor,
+                                const zlabeldefaults* defaults, const char* text, bool full, zitem** out) {
+  *out = nullptr;
+  if (doc == nullptr || defaults == nullptr || text == nullptr) return;
+  const int length = static_cast<int>(std::strlen(text));
+  if (!full && length == 0) return;
+  isetcurrdocview(doc, view);
+  const float angle = defaults->angle * 0.01745329f;
+  const int side = full ? labelside(to, cursor, angle, defaults->longleader) : 3;
+  zitem* item = nullptr;
+  newplottextitem(defaults->facename, defaults->fontname, defaults->size, defaults->angle, defaults->expand,
+                  defaults->widthscale, cursor, static_cast<int16_t>(side), text, length, &item);
+  auto* t = static_cast<ztextitem*>(item);
+  t->itemnum = 100;
+  zitem* runs = nullptr;
+  igetplottextitem(doc, view, false, item, &runs);
+  if (!full || !msgok()) {
+    clearmsg();
+    *out = runs;
+    ideleteitem_impl(&item);
+    freedimlines(doc);
+    isetcurrdocview(nullptr, nullptr);
+    return;
+  }
+  zcoord_tag start = cursor;
+  zitem* leader = nullptr;
+  if (defaults->longleader == 1 && defaults->extlen > 0.0f) {
+    const float dx = defaults->extlen * std::cos(angle), dy = defaults->extlen * std::sin(angle);
+    zcoord_tag d{-dx, -dy};
+    if (side == 5) d = {dx, dy};
+    else if (side == 7) d = {dx, -dy};
+    else if (side == 1) d = {-dx, dy};
+    start = {cursor.x + d.x, cursor.y + d.y};
+    leader = straightline(cursor, start, 1, 200);
+    asline(leader)->pointage = 2;
+  }
+  zitem* arrow = straightline(start, to, 1, 300);
+  asline(arrow)->pointage = 2;
+  zitem* head = arrow;
+  zitem* tail = arrow;
+  auto add = [&](zitem* list) {
+    if (list == nullptr) return;
+    tail->next = list;
+    while (tail->next != nullptr) tail = tail->next;
+  };
+  add(leader);
+  add(runs);
+  if (defaults->border == 1) add(labelbox(t, 1));
+  *out = head;
+  ideleteitem_impl(&item);
+  freedimlines(doc);
+  clearmsg();
+  isetcurrdocview(nullptr, nullptr);
 }

@@ -46,3 +46,34 @@ zitem* labelbox(const ztextitem* text, int16_t ruletype);
 // justification is the side.
 void makelabel(zdoc_tag* doc, zitemtree* label, ztextitem* text, zcoord_tag pos, zcoord_tag to,
                const zlabelparts& parts);
+
+struct zselitemref;
+struct zview_tag;
+
+// --- What the front end's label tools ask.
+// Every label section below the document's working section, one reference
+// each (its contents not searched); the count.
+int ifindLTLabels_impl(zdoc_tag* doc, zselitemref** out);
+// The labels of the list whose arrow end lies on the line item within the
+// tolerance, between its ends; copies appended to out; the count.
+int ifindnearestlabel_impl(const zitem* line, float tolerance, const zselitemref* labels, zselitemref** out);
+// The label's reference text "(path,number)" (at most 299 characters) and
+// its text (at most capacity characters).
+void igetlabeltext_impl(const zselitemref* label, char* reftext, char* text, int* length, int capacity);
+// What a new label's preview is drawn from.
+struct zlabeldefaults {
+  char fontname[261];
+  char facename[261];
+  float size;
+  float expand;
+  float angle;        // degrees
+  float widthscale;
+  int longleader;
+  float extlen;
+  int border;
+};
+// Preview items of a new label pointing at to with its text at the cursor:
+// the arrow line, the leader, the text's plot items and the box; without
+// full only the text's plot items (nothing for an empty text).
+void igetLinetypeLabelDrag_impl(zdoc_tag* doc, zview_tag* view, zcoord_tag to, zcoord_tag cursor,
+                                const zlabeldefaults* defaults, const char* text, bool full, zitem** out);

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "core/model/itemnumbers.h"
+#include "core/model/selitems.h"
+#include "core/model/itemlist.h"
 #include "core/lang/vocabids.h"
 #include "core/style/changeservices.h"
 #include "core/ws/tempdocs.h"
@@ -152,6 +154,58 @@ TEST_F(LtLabels, ChangedLabelsAreBuiltAgain) {
   EXPECT_EQ(static_cast<const ztextitem*>(first(":LTL5:T"))->justify, 7);
   EXPECT_NEAR(static_cast<const zarrowitem*>(first(":LTL5:A"))->end.y, -12 * u, 1e-3f);
   ideleteitem_impl(&label);
+}
+
+TEST_F(LtLabels, QueriesOfTheLabelTools) {
+  ASSERT_EQ(run("LTLABEL 'CUT' ITEMREF 12 POSITION 0 0 TO 0 -10"), "      ");
+  ASSERT_EQ(run("LTLABEL 'B' ITEMREF 13 POSITION 50 0 TO 50 -10"), "      ");
+  zselitemref* labels = nullptr;
+  EXPECT_EQ(ifindLTLabels_impl(&doc_, &labels), 2);
+  char ref[300];
+  char text[100];
+  int length = 0;
+  igetlabeltext_impl(labels, ref, text, &length, sizeof text);
+  EXPECT_STREQ(ref, "(:,12)");
+  EXPECT_EQ(std::string(text, static_cast<size_t>(length)), "CUT");
+  // A line through the first arrow's point finds that label only; one whose
+  // ends stop short of it finds none.
+  const float u = doc_.unitscale;
+  zitem* line = nullptr;
+  allocitem(&line, ITEM_LINE);
+  asline(line)->geom = zgeomline{20 * u, -1.0f, -10 * u, -10 * u, 10 * u, -10 * u, 0, 0, 0};
+  zselitemref* near = nullptr;
+  EXPECT_EQ(ifindnearestlabel_impl(line, 0.01f, labels, &near), 1);
+  idelselitemlst_impl(&near);
+  asline(line)->geom = zgeomline{5 * u, -1.0f, 1 * u, -10 * u, 6 * u, -10 * u, 0, 0, 0};
+  EXPECT_EQ(ifindnearestlabel_impl(line, 0.01f, labels, &near), 0);
+  ideleteitem_impl(&line);
+  idelselitemlst_impl(&labels);
+}
+
+TEST_F(LtLabels, PreviewOfANewLabel) {
+  zlabeldefaults defaults{};
+  defaults.size = 2.0f;
+  defaults.widthscale = 1.0f;
+  defaults.longleader = 1;
+  defaults.extlen = 3.0f;
+  defaults.border = 1;
+  zitem* out = nullptr;
+  igetLinetypeLabelDrag_impl(&doc_, &view_, zcoord_tag{-20, 0}, zcoord_tag{0, 0}, &defaults, "A", true, &out);
+  ASSERT_NE(out, nullptr);
+  ASSERT_EQ(out->type, ITEM_LINE);
+  EXPECT_EQ(asline(out)->pointage, 2);
+  EXPECT_FLOAT_EQ(asline(out)->geom.endx, -20.0f);
+  int lines = 0, texts = 0;
+  for (const zitem* i = out; i != nullptr; i = i->next) {
+    lines += i->type == ITEM_LINE;
+    texts += i->type == ITEM_TEXT;
+  }
+  EXPECT_EQ(lines, 6);  // arrow, leader, four sides of the box
+  EXPECT_GE(texts, 1);
+  idelitemlist_impl(&out);
+  igetLinetypeLabelDrag_impl(&doc_, &view_, zcoord_tag{-20, 0}, zcoord_tag{0, 0}, &defaults, "", false, &out);
+  EXPECT_EQ(out, nullptr);
+  EXPECT_TRUE(msgok());
 }
 
 TEST_F(LtLabels, MissingKeywords) {
