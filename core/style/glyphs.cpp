@@ -157,9 +157,15 @@ void readstrokeglyph(int character, const zfont* font, zitem** out) {
       s->typecode = kStrokeGlyphClass;
       s->u.sub.strokecode = 10;
       appendto(&head, &tail, sec);
+      // The tree's own items, linked in order: copied, the tree keeps them.
       zitem* items = nullptr;
       gettreeitems(tree, &items);
-      if (items != nullptr) appendto(&head, &tail, items);
+      for (const zitem* it = items; it != nullptr; it = it->next) {
+        zitem* copy = icopyitem_impl(it);
+        if (copy == nullptr) continue;
+        copy->next = nullptr;
+        appendto(&head, &tail, copy);
+      }
       zitem* end = nullptr;
       allocitem(&end, ITEM_SECEND);
       appendto(&head, &tail, end);
@@ -236,7 +242,6 @@ void buildoutlinesections(zitem** list) {
     zitem* items = nullptr;
     gettreeitems(tree, &items);
     wrapglyphsection("P1", items, 10, &result);
-    idelitemlist_impl(&items);
   } else {
     zitem* sec = newsectionitem();
     zsectionitem* s = assection(sec);
