@@ -78,7 +78,7 @@ bool isdim(const zitem* item) { return item->type >= ITEM_DIM1 && item->type <= 
 
 }  // namespace
 
-zsize_tag igetdimlines(zsize_tag* extent, zdoc_tag* doc, zview_tag* view, zcoord_tag p1, zcoord_tag p2,
+zsize_tag igetdimlines_impl(zsize_tag* extent, zdoc_tag* doc, zview_tag* view, zcoord_tag p1, zcoord_tag p2,
                        zcoord_tag q1, zcoord_tag q2, float anchorx, float anchory, int kind, int variant,
                        bool flag, float size, zitem** out) {
   *out = nullptr;
@@ -212,7 +212,7 @@ float dragdimoffset(zdoc_tag* doc, zdimitem* dim, zcoord_tag point) {
   return offset;
 }
 
-int igetupddimdrag(zdoc_tag* doc, zview_tag* view, zitemtree* node, zcoord_tag point, int mode, zitem** out,
+int igetupddimdrag_impl(zdoc_tag* doc, zview_tag* view, zitemtree* node, zcoord_tag point, int mode, zitem** out,
                    float* angle) {
   *out = nullptr;
   *angle = 1e10f;
@@ -300,7 +300,7 @@ bool skippedsection(const zitemtree* n) {
 
 }  // namespace
 
-bool iupddimvalue(zdoc_tag* doc, zview_tag* view, zitemtree* node, zboxnode** dirty) {
+bool iupddimvalue_impl(zdoc_tag* doc, zview_tag* view, zitemtree* node, zboxnode** dirty) {
   if (doc == nullptr || node == nullptr) return false;
   (void)view;
   bool changed = false;

@@ -18,14 +18,14 @@ struct zboxnode;
 // A preview dimension of the kind (5 to 8) from picked points, laid out and
 // exploded into out (a new list); its extent. An empty list and an empty
 // extent (xmin above xmax) when it cannot be built.
-zsize_tag igetdimlines(zsize_tag* extent, zdoc_tag* doc, zview_tag* view, zcoord_tag p1, zcoord_tag p2,
+zsize_tag igetdimlines_impl(zsize_tag* extent, zdoc_tag* doc, zview_tag* view, zcoord_tag p1, zcoord_tag p2,
                        zcoord_tag q1, zcoord_tag q2, float anchorx, float anchory, int kind, int variant,
                        bool flag, float size, zitem** out);
 // Dragged copies of the dimensions below the node: mode 1 their text to
 // the point, 2 their dimension line through it, 3 the feet of their
 // extension lines (distance and angular kinds). *angle: the common
 // direction of the dragged feet in [0, 2 pi), else 1e10. Returns 0.
-int igetupddimdrag(zdoc_tag* doc, zview_tag* view, zitemtree* node, zcoord_tag point, int mode, zitem** out,
+int igetupddimdrag_impl(zdoc_tag* doc, zview_tag* view, zitemtree* node, zcoord_tag point, int mode, zitem** out,
                    float* angle);
 // The feet of a distance or angular dimension's extension lines moved to
 // the point's offset from the measured points (at least half the text size);
@@ -34,4 +34,4 @@ float dragdimoffset(zdoc_tag* doc, zdimitem* dim, zcoord_tag point);
 // Distance, radius and diameter dimensions below the node in document
 // units measured again and laid out with the document's formats; the areas
 // changed are merged into the dirty list. True when any changed.
-bool iupddimvalue(zdoc_tag* doc, zview_tag* view, zitemtree* node, zboxnode** dirty);
+bool iupddimvalue_impl(zdoc_tag* doc, zview_tag* view, zitemtree* node, zboxnode** dirty);

@@ -45,7 +45,7 @@ class DimPreviews : public CmdDocTest {
 TEST_F(DimPreviews, PreviewOfADistanceAndAFailingRadius) {
   zsize_tag extent;
   zitem* lines = nullptr;
-  igetdimlines(&extent, &doc_, &view_, {0, 0}, {50, 0}, {0, 0}, {0, 0}, 25, 10, ITEM_DIM1, 1, false, 2.0f,
+  igetdimlines_impl(&extent, &doc_, &view_, {0, 0}, {50, 0}, {0, 0}, {0, 0}, 25, 10, ITEM_DIM1, 1, false, 2.0f,
                &lines);
   EXPECT_TRUE(msgok());
   EXPECT_NE(lines, nullptr);
@@ -54,7 +54,7 @@ TEST_F(DimPreviews, PreviewOfADistanceAndAFailingRadius) {
 
   // A radius whose anchor lies on its centre cannot be laid out: nothing,
   // and no message.
-  igetdimlines(&extent, &doc_, &view_, {0, 0}, {10, 0}, {0, 0}, {0, 0}, 0, 0, ITEM_DIM3, 0, false, 2.0f,
+  igetdimlines_impl(&extent, &doc_, &view_, {0, 0}, {10, 0}, {0, 0}, {0, 0}, 0, 0, ITEM_DIM3, 0, false, 2.0f,
                &lines);
   EXPECT_TRUE(msgok());
   EXPECT_EQ(lines, nullptr);
@@ -81,7 +81,7 @@ TEST_F(DimPreviews, FootDragsReportTheCommonDirection) {
     place(distance(c.a2, c.b2, 10, 200));
     zitem* copies = nullptr;
     float angle = 0.0f;
-    EXPECT_EQ(igetupddimdrag(&doc_, &view_, doc_.rootsection, {5, 15}, 3, &copies, &angle), 0);
+    EXPECT_EQ(igetupddimdrag_impl(&doc_, &view_, doc_.rootsection, {5, 15}, 3, &copies, &angle), 0);
     EXPECT_TRUE(msgok());
     int n = 0;
     for (zitem* i = copies; i != nullptr; i = i->next) ++n;
