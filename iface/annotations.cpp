@@ -39,3 +39,8 @@ void igetLinetypeLabelDrag(zdoc_tag* doc, zview_tag* view, zcoord_tag to, zcoord
                            const zlabeldefaults* defaults, const char* text, bool full, zitem** out) {
   frforward([&] { igetLinetypeLabelDrag_impl(doc, view, to, cursor, defaults, text, full, out); });
 }
+
+int igetupdlabeldrag(zdoc_tag* doc, zview_tag* view, const zselitemref* refs, zcoord_tag pick, zcoord_tag cursor,
+                     float tolerance, zitem** out, zcoord_tag* textpos) {
+  return frforward([&] { return igetupdlabeldrag_impl(doc, view, refs, pick, cursor, tolerance, out, textpos); });
+}

@@ -23,3 +23,5 @@ int ifindnearestlabel(const zitem* line, float tolerance, const zselitemref* lab
 void igetlabeltext(const zselitemref* label, char* reftext, char* text, int* length, int capacity);
 void igetLinetypeLabelDrag(zdoc_tag* doc, zview_tag* view, zcoord_tag to, zcoord_tag cursor,
                            const zlabeldefaults* defaults, const char* text, bool full, zitem** out);
+int igetupdlabeldrag(zdoc_tag* doc, zview_tag* view, const zselitemref* refs, zcoord_tag pick, zcoord_tag cursor,
+                     float tolerance, zitem** out, zcoord_tag* textpos);

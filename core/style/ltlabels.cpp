@@ -13,6 +13,7 @@
 #include "core/lang/vocabids.h"
 #include "core/model/doc.h"
 #include "core/geom/points.h"
+#include "core/geom/transform.h"
 #include "core/lang/longstr.h"
 #include "core/model/selitems.h"
 #include "core/style/dimdraw.h"
@@ -576,34 +577,26 @@ void igetlabeltext_impl(const zselitemref* label, char* reftext, char* text, int
   *length = n < 0 ? 0 : n;
 }
 
-void igetLinetypeLabelDrag_impl(zdoc_tag* doc, zview_tag* view, zcoord_tag to, zcoord_tag cursor,
-                                const zlabeldefaults* defaults, const char* text, bool full, zitem** out) {
-  *out = nullptr;
-  if (doc == nullptr || defaults == nullptr || text == nullptr) return;
-  const int length = static_cast<int>(std::strlen(text));
-  if (!full && length == 0) return;
-  isetcurrdocview(doc, view);
-  const float angle = defaults->angle * 0.01745329f;
-  const int side = full ? labelside(to, cursor, angle, defaults->longleader) : 3;
-  zitem* item = nullptr;
-  newplottextitem(defaults->facename, defaults->fontname, defaults->size, defaults->angle, defaults->expand,
-                  defaults->widthscale, cursor, static_cast<int16_t>(side), text, length, &item);
-  auto* t = static_cast<ztextitem*>(item);
-  t->itemnum = 100;
+namespace {
+
+// The preview of a label whose text (consumed, anchored at cursor with the
+// side as its justification) points at to: the arrow line, the leader, the
+// text's plot items and the box; only the plot items without full.
+zitem* labelpreview(zdoc_tag* doc, zview_tag* view, ztextitem* t, zcoord_tag to, zcoord_tag cursor, int side,
+                    int longleader, float extlen, int border, bool full) {
+  zitem* item = t;
   zitem* runs = nullptr;
   igetplottextitem(doc, view, false, item, &runs);
   if (!full || !msgok()) {
     clearmsg();
-    *out = runs;
     ideleteitem_impl(&item);
-    freedimlines(doc);
-    isetcurrdocview(nullptr, nullptr);
-    return;
+    return runs;
   }
+  const float angle = t->cell.angle;
   zcoord_tag start = cursor;
   zitem* leader = nullptr;
-  if (defaults->longleader == 1 && defaults->extlen > 0.0f) {
-    const float dx = defaults->extlen * std::cos(angle), dy = defaults->extlen * std::sin(angle);
+  if (longleader == 1 && extlen > 0.0f) {
+    const float dx = extlen * std::cos(angle), dy = extlen * std::sin(angle);
     zcoord_tag d{-dx, -dy};
     if (side == 5) d = {dx, dy};
     else if (side == 7) d = {dx, -dy};
@@ -623,10 +616,109 @@ void igetLinetypeLabelDrag_impl(zdoc_tag* doc, zview_tag* view, zcoord_tag to, z
   };
   add(leader);
   add(runs);
-  if (defaults->border == 1) add(labelbox(t, 1));
-  *out = head;
+  if (border == 1) add(labelbox(t, 1));
   ideleteitem_impl(&item);
-  freedimlines(doc);
   clearmsg();
+  return head;
+}
+
+}  // namespace
+
+void igetLinetypeLabelDrag_impl(zdoc_tag* doc, zview_tag* view, zcoord_tag to, zcoord_tag cursor,
+                                const zlabeldefaults* defaults, const char* text, bool full, zitem** out) {
+  *out = nullptr;
+  if (doc == nullptr || defaults == nullptr || text == nullptr) return;
+  const int length = static_cast<int>(std::strlen(text));
+  if (!full && length == 0) return;
+  isetcurrdocview(doc, view);
+  const float angle = defaults->angle * 0.01745329f;
+  const int side = full ? labelside(to, cursor, angle, defaults->longleader) : 3;
+  zitem* item = nullptr;
+  newplottextitem(defaults->facename, defaults->fontname, defaults->size, defaults->angle, defaults->expand,
+                  defaults->widthscale, cursor, static_cast<int16_t>(side), text, length, &item);
+  auto* t = static_cast<ztextitem*>(item);
+  t->itemnum = 100;
+  *out = labelpreview(doc, view, t, to, cursor, side, defaults->longleader, defaults->extlen, defaults->border, full);
+  freedimlines(doc);
   isetcurrdocview(nullptr, nullptr);
+}
+
+int igetupdlabeldrag_impl(zdoc_tag* doc, zview_tag* view, const zselitemref* refs, zcoord_tag pick, zcoord_tag cursor,
+                          float tolerance, zitem** out, zcoord_tag* textpos) {
+  if (doc == nullptr) return 0;
+  isetcurrdocview(doc, view);
+  int mode = 0;
+  const zcoord_tag shift{cursor.x - pick.x, cursor.y - pick.y};
+  zitem* head = nullptr;
+  zitem* tail = nullptr;
+  auto add = [&](zitem* list) {
+    if (list == nullptr) return;
+    if (tail != nullptr) tail->next = list;
+    else head = list;
+    tail = list;
+    while (tail->next != nullptr) tail = tail->next;
+  };
+  const ztransform_tag move{shift.x, shift.y, 1.0f, 0.0f, 0.0f, 1.0f};
+  for (const zselitemref* r = refs; r != nullptr; r = r->next) {
+    zitemtree* label = labelofref(r);
+    if (label == nullptr) continue;
+    ztextitem* text = nullptr;
+    zcoord_tag to{};
+    zlabelparts parts;
+    if (!readlabelparts(label, &text, &to, &parts)) continue;
+    zitemtree* t = partnode(label, "T");
+    if (t != nullptr && pick.x >= t->extent.xmin && pick.x <= t->extent.xmax && pick.y >= t->extent.ymin &&
+        pick.y <= t->extent.ymax) {
+      mode = 1;
+      zsize_tag e;
+      iitemextent_impl(text, &e);
+      zcoord_tag anchor{text->cell.anchorx + shift.x, text->cell.anchory + shift.y};
+      const zcoord_tag centre{(e.xmin + e.xmax) / 2 + shift.x, (e.ymin + e.ymax) / 2 + shift.y};
+      const int side = labelside(to, centre, text->cell.angle, parts.longleader);
+      moveanchorside(side, text->justify, text->cell.width, text->cell.height, text->cell.angle, &anchor);
+      text->cell.anchorx = anchor.x;
+      text->cell.anchory = anchor.y;
+      text->justify = static_cast<int16_t>(side);
+      *textpos = anchor;
+      add(labelpreview(doc, view, text, to, anchor, side, parts.longleader, parts.extlen, parts.border, true));
+      continue;
+    }
+    zitem* textslot = text;
+    ideleteitem_impl(&textslot);
+    const bool onhead = std::fabs(to.x - pick.x) <= tolerance && std::fabs(to.y - pick.y) <= tolerance;
+    mode = onhead ? 2 : 0;
+    zitem* items = nullptr;
+    gettreeitems(label, &items);
+    for (const zitem* it = items; it != nullptr; it = it->next) {
+      zitem* copy = icopyitem_impl(it);
+      if (copy == nullptr) continue;
+      copy->next = nullptr;
+      if (onhead) {
+        if (copy->type == ITEM_ARROW) {
+          auto* a = static_cast<zarrowitem*>(copy);
+          a->end = {a->end.x + shift.x, a->end.y + shift.y};
+        }
+        add(copy);
+        continue;
+      }
+      itranspitem_impl(&move, copy);
+      if (copy->type == ITEM_TEXT) {
+        zitem* runs = nullptr;
+        igetplottextitem(doc, view, false, copy, &runs);
+        ideleteitem_impl(&copy);
+        add(runs);
+      } else {
+        add(copy);
+      }
+    }
+  }
+  if (!msgok()) {
+    clearmsg();
+    idelitemlist_impl(&head);
+    mode = 0;
+  }
+  *out = head;
+  freedimlines(doc);
+  isetcurrdocview(nullptr, nullptr);
+  return mode;
 }

@@ -77,3 +77,9 @@ struct zlabeldefaults {
 // full only the text's plot items (nothing for an empty text).
 void igetLinetypeLabelDrag_impl(zdoc_tag* doc, zview_tag* view, zcoord_tag to, zcoord_tag cursor,
                                 const zlabeldefaults* defaults, const char* text, bool full, zitem** out);
+// Preview items while labels among the references are dragged from the
+// pick point to the cursor: 1 the text moved (its new anchor in *textpos),
+// 2 the arrow's head moved (picked within the tolerance of it), 0 the whole
+// label moved. Returns the mode of the last label; never leaves a message.
+int igetupdlabeldrag_impl(zdoc_tag* doc, zview_tag* view, const zselitemref* refs, zcoord_tag pick, zcoord_tag cursor,
+                          float tolerance, zitem** out, zcoord_tag* textpos);

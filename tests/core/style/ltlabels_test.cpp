@@ -208,6 +208,36 @@ TEST_F(LtLabels, PreviewOfANewLabel) {
   EXPECT_TRUE(msgok());
 }
 
+TEST_F(LtLabels, DraggingALabel) {
+  ASSERT_EQ(run("LTLABEL 'A' ITEMREF 5 POSITION 0 0 TO 0 -10"), "      ");
+  const float u = doc_.unitscale;
+  zselitemref* labels = nullptr;
+  ASSERT_EQ(ifindLTLabels_impl(&doc_, &labels), 1);
+  const zsize_tag t = sec(":LTL5:T")->extent;
+  const zcoord_tag intext{(t.xmin + t.xmax) / 2, (t.ymin + t.ymax) / 2};
+  const struct {
+    zcoord_tag pick;
+    int mode;
+  } cases[] = {{intext, 1}, {{0, -10 * u}, 2}, {{30 * u, 30 * u}, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    zitem* out = nullptr;
+    zcoord_tag pos{-1, -1};
+    const zcoord_tag cursor{c.pick.x + 5 * u, c.pick.y};
+    EXPECT_EQ(igetupdlabeldrag_impl(&doc_, &view_, labels, c.pick, cursor, 0.5f, &out, &pos), c.mode);
+    EXPECT_NE(out, nullptr);
+    EXPECT_TRUE(msgok());
+    if (c.mode == 2) {
+      bool moved = false;
+      for (const zitem* i = out; i != nullptr; i = i->next)
+        if (i->type == ITEM_ARROW) moved = std::fabs(static_cast<const zarrowitem*>(i)->end.x - 5 * u) < 1e-3f;
+      EXPECT_TRUE(moved);
+    }
+    idelitemlist_impl(&out);
+  }
+  idelselitemlst_impl(&labels);
+}
+
 TEST_F(LtLabels, MissingKeywords) {
   EXPECT_EQ(run("LTLABEL 'A' POSITION 0 0 TO 0 -10"), "UIDMIS");
   EXPECT_EQ(sec(":LTL5"), nullptr);
