@@ -33,9 +33,6 @@
 
 namespace {
 
-constexpr float kDegToRad = 0.01745329f;
-constexpr float kMaxLength = 1000000.0f;
-
 const zdimplotformat* gplotformat = nullptr;
 
 bool metricdoc(const zdoc_tag* doc) { return doc != nullptr && doc->unitscale < 10.0f; }

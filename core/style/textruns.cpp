@@ -19,7 +19,6 @@
 namespace {
 
 constexpr float kLinePitch = 1.5f;
-constexpr float kWidthMargin = 0.53f;
 
 // The font metrics the codes are placed by; the neutral values stand in
 // without a font or when its glyphs could not be read.
