@@ -702,6 +702,7 @@ void cmdparagraph() {
   zitemtree* group = target.group;
   zenviron parentenv;
   initenviron(doc, parent, &parentenv);
+  beginsectionrefresh(&parentenv);
   if (group != nullptr) {
     undosavesection(doc, group);
     growrefreshbybox(&group->extent);
