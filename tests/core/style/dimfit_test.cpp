@@ -64,6 +64,35 @@ TEST_F(DimFit, TextBetweenTheEndsFits) {
   EXPECT_GT(d_->pts.e2, 0.0f);
 }
 
+TEST_F(DimFit, WideTextGoesBeyondTheNearerEnd) {
+  d_->pts.b = {2, 0};
+  d_->pts.h = {2, -10};
+  d_->value = 2.3456f;  // shown with four decimals: wider than the distance
+  applydimformat(&doc_, 'D', 4, 0, d_);
+  remeasuredimtext(&doc_, d_);
+  ASSERT_GT(d_->cell.width - 0.64f * d_->cell.size, 2.0f);
+  const struct {
+    bool reverse;
+    bool beyondp2;
+  } cases[] = {{false, true}, {true, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reverse);
+    d_->pts.a = {0, 0};
+    d_->pts.b = {2, 0};
+    setdimtextpos(d_, zcoord_tag{1, 0});
+    zdimlayoutflags flags;
+    flags.reverse = c.reverse;
+    flags.extend = true;  // the anchor places the dimension line
+    clearmsg();
+    placedistdimcore(&doc_, zcoord_tag{1.8f, 3}, d_, 1, true, flags, false, false, false);
+    EXPECT_TRUE(msgok()) << std::string(gwork->messagecode, 6);
+    if (c.beyondp2) EXPECT_GT(d_->cell.anchorx, 2.0f);
+    else EXPECT_LT(d_->cell.anchorx, 0.0f);
+    EXPECT_LT(d_->pts.e1, 0.0f);
+    EXPECT_LT(d_->pts.e2, 0.0f);
+  }
+}
+
 TEST_F(DimFit, ParallelLegsHaveNoAngle) {
   clearmsg();
   angledimfromlines(zcoord_tag{0, 1}, zcoord_tag{0, 1}, 2.0f, false, false, false, d_);
