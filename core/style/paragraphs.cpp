@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/func/textutil.h"
+#include "core/graphics/highlight.h"
 #include "core/func/valuestack.h"
 #include "core/lang/cmdrefs.h"
 #include "core/lang/keygetters.h"
@@ -672,6 +673,20 @@ void cmdparagraph() {
   if (query) {
     const int flags = analyseparagraphitems(doc, collectitems(target), &para);
     writequery(doc, pc.varnames[0], para, flags);
+    if (msgok() && haskey(KEY_SELECTION) && doc->templist == nullptr && para.lines != nullptr) {
+      // The analysed lines become the temporary display, drawn in the
+      // paragraph's colour.
+      for (zitem* it = para.lines; it != nullptr; it = it->next) {
+        ztextitem* t = static_cast<ztextitem*>(it);
+        if (para.colour <= 0) continue;
+        const int code = t->typecode;
+        const int coded = (code - 39) * 1000 + para.colour;
+        t->typecode = static_cast<int16_t>(code >= 41 && code <= 79 && coded <= 32767 ? coded : 1000 + para.colour);
+      }
+      doc->templist = para.lines;
+      para.lines = nullptr;
+      redrawtemplists(1);
+    }
     freeparagraph(&para);
     return;
   }

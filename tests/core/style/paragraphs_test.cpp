@@ -118,6 +118,11 @@ TEST_F(Paragraphs, QueryOfOnePlainText) {
   // A query changes nothing.
   EXPECT_EQ(sec(":T"), nullptr);
   EXPECT_EQ(topitems(), 1);
+  // SELection shows the analysed lines as the temporary display.
+  ASSERT_EQ(run("PARAGRAPH (:,1) VARIABLE P. SELECTION"), "      ");
+  ASSERT_NE(doc_.templist, nullptr);
+  EXPECT_EQ(doc_.templist->type, ITEM_TEXT);
+  EXPECT_EQ(doc_.templist->next, nullptr);
 }
 
 TEST_F(Paragraphs, SizeDifferencesAbove1PercentAreFlagged) {
