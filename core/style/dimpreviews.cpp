@@ -375,3 +375,90 @@ bool iupddimvalue_impl(zdoc_tag* doc, zview_tag* view, zitemtree* node, zboxnode
   freedimlines(doc);
   return changed;
 }
+
+std::vector<zsidedim> ichecksidedims(const zitem* chain) {
+  std::vector<zsidedim> records;
+  if (chain == nullptr) return records;
+  const auto tangent = [](const zitem* item) {
+    if (item->type != ITEM_LINE) return zcoord_tag{1.0f, 0.0f};
+    const zgeomline& g = asline(item)->geom;
+    if (g.radius <= 0.0f) return unit(zcoord_tag{g.startx, g.starty}, zcoord_tag{g.endx, g.endy});
+    const zcoord_tag r = unit(zcoord_tag{g.centrex, g.centrey}, zcoord_tag{g.startx, g.starty});
+    return g.sweep >= 0.0f ? zcoord_tag{-r.y, r.x} : zcoord_tag{r.y, -r.x};
+  };
+  const zcoord_tag t = tangent(chain);
+  // Groups of consecutive texts.
+  int groups = 0;
+  float w = 0.0f;
+  for (const zitem* it = chain, *prev = nullptr; it != nullptr; prev = it, it = it->next) {
+    if (it->type == ITEM_TEXT && (prev == nullptr || prev->type != ITEM_TEXT)) {
+      ++groups;
+      w = static_cast<const ztextitem*>(it)->cell.size;
+    }
+  }
+  if (groups < 2) {
+    records.resize(static_cast<size_t>(groups));
+    return records;
+  }
+  struct zgroup {
+    zsize_tag extent;
+    zcoord_tag before, after;
+  };
+  std::vector<zgroup> found;
+  const zitem* firstparallel = nullptr;
+  zcoord_tag lastparallelend{};
+  bool pending = false;
+  zsize_tag pendingextent{1e10f, -1e10f, 1e10f, -1e10f};
+  for (const zitem* it = chain; it != nullptr; it = it->next) {
+    if (it->type == ITEM_TEXT) {
+      zsize_tag e;
+      iitemextent_impl(it, &e);
+      unionextent(&e, &pendingextent);
+      pending = true;
+      continue;
+    }
+    if (it->type != ITEM_LINE) continue;
+    const zgeomline& g = asline(it)->geom;
+    const zcoord_tag a{g.startx, g.starty}, b{g.endx, g.endy};
+    const float c = std::fabs(unit(a, b).x * t.x + unit(a, b).y * t.y);
+    if (c > 0.999f && g.length > w) {
+      if (firstparallel == nullptr) firstparallel = it;
+      lastparallelend = b;
+    } else if (c < 0.001f && firstparallel != nullptr && pending) {
+      found.push_back({pendingextent, lastparallelend, a});
+      pending = false;
+      pendingextent = {1e10f, -1e10f, 1e10f, -1e10f};
+    }
+  }
+  if (static_cast<int>(found.size()) != groups) {
+    records.resize(static_cast<size_t>(groups));
+    return records;
+  }
+  const zgeomline& first = asline(firstparallel)->geom;
+  const zcoord_tag firststart{first.startx, first.starty};
+  int k = 0;
+  bool all = true;
+  for (const zgroup& g : found) {
+    zsidedim r;
+    r.size = w;
+    r.before = g.before;
+    r.after = g.after;
+    const zcoord_tag centre{(g.extent.xmin + g.extent.xmax) / 2, (g.extent.ymin + g.extent.ymax) / 2};
+    const zcoord_tag mid{(g.before.x + g.after.x) / 2, (g.before.y + g.after.y) / 2};
+    r.moved = dist(centre, mid) > w ? 1 : 0;
+    r.proposed = centre;
+    if (r.moved != 0) {
+      ++k;
+      const float along = (centre.x - firststart.x) * t.x + (centre.y - firststart.y) * t.y;
+      const float sign = along > first.length / 2 ? -1.0f : 1.0f;
+      r.proposed = {centre.x + sign * 2.0f * static_cast<float>(k) * w * t.x,
+                    centre.y + sign * 2.0f * static_cast<float>(k) * w * t.y};
+    } else {
+      all = false;
+    }
+    records.push_back(r);
+  }
+  if (all)
+    for (zsidedim& r : records) r.moved = 0;
+  return records;
+}

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include <vector>
+
 #include "core/geom/geomtypes.h"
 
 struct zdoc_tag;
@@ -35,3 +37,16 @@ float dragdimoffset(zdoc_tag* doc, zdimitem* dim, zcoord_tag point);
 // units measured again and laid out with the document's formats; the areas
 // changed are merged into the dirty list. True when any changed.
 bool iupddimvalue_impl(zdoc_tag* doc, zview_tag* view, zitemtree* node, zboxnode** dirty);
+
+// A group of side labels of a chain of lines: moved when its texts lie
+// away from the gap between the line before and the line after it.
+struct zsidedim {
+  int16_t moved = 0;
+  float size = 0.0f;        // text size of the group
+  zcoord_tag before{};      // end of the line before the group
+  zcoord_tag after{};       // start of the line after it
+  zcoord_tag proposed{};    // where a moved group's text would go
+};
+// The side label groups of a chain alternating lines and groups of texts;
+// none with fewer than two groups (then blank records).
+std::vector<zsidedim> ichecksidedims(const zitem* chain);

@@ -129,4 +129,42 @@ TEST_F(DimPreviews, RadiusAnchoredOnItsCentre) {
   ideleteitem_impl(&item);
 }
 
+TEST_F(DimPreviews, SideLabelGroupsOfAChain) {
+  zitem* head = nullptr;
+  zitem* tail = nullptr;
+  auto add = [&](zitem* item) {
+    if (tail != nullptr) tail->next = item;
+    else head = item;
+    tail = item;
+  };
+  auto line = [&](float x1, float y1, float x2, float y2) {
+    zitem* item = nullptr;
+    allocitem(&item, ITEM_LINE);
+    asline(item)->geom = zgeomline{std::hypot(x2 - x1, y2 - y1), -1.0f, x1, y1, x2, y2, 0, 0, 0};
+    add(item);
+  };
+  auto text = [&](float x, float y) {
+    zitem* item = nullptr;
+    allocitem(&item, ITEM_TEXT);
+    auto* t = static_cast<ztextitem*>(item);
+    t->cell = ztextcell{2.0f, 0.0f, 0.0f, x, y, 4.0f, 2.0f};
+    t->justify = 4;
+    add(item);
+  };
+  line(0, 0, 50, 0);
+  text(50, 0.5f);
+  line(50, 0, 50, 10);
+  line(50, 10, 100, 10);
+  text(300, 300);  // far from its place
+  line(100, 10, 100, 20);
+  const auto records = ichecksidedims(head);
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_FLOAT_EQ(records[0].size, 2.0f);
+  EXPECT_EQ(records[0].moved, 0);
+  EXPECT_EQ(records[1].moved, 1);
+  // One group alone gives a blank record.
+  EXPECT_EQ(ichecksidedims(head->next->next->next->next)[0].moved, 0);
+  idelitemlist_impl(&head);
+}
+
 }  // namespace
