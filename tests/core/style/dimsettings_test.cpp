@@ -81,6 +81,51 @@ TEST_F(DimSettings, RoundingOffGivesThePlainValue) {
   EXPECT_EQ(get()->format, bare.format);
 }
 
+TEST_F(DimSettings, DetailSectionsScaleTheMeasuredValue) {
+  auto subsection = [&](zitemtree* parent, const char* name, int number, int16_t cls) {
+    zitem* item = newsectionitem();
+    auto* s = static_cast<zsectionitem*>(item);
+    std::memset(s->name, ' ', sizeof s->name);
+    std::memcpy(s->name, name, std::strlen(name));
+    s->itemnum = static_cast<uint16_t>(number);
+    s->typecode = cls;
+    zitemtree* node = nullptr;
+    additemnode(&doc_, item, parent, &node);
+    if (node != nullptr && node->header != nullptr) node->header->classcode = cls;
+    return node;
+  };
+  zitemtree* det = subsection(doc_.rootsection, "DET", 200, kDetailSectionClass);
+  ASSERT_NE(det, nullptr);
+  subsection(det, "C", 100, 0);
+  subsection(det, "D", 200, 0);
+  auto square = [&](const char* path, float side) {
+    zitemtree* s = sec(path);
+    ASSERT_NE(s, nullptr);
+    for (int k = 0; k < 2; ++k) {
+      zitem* line = nullptr;
+      allocitem(&line, ITEM_LINE);
+      asline(line)->itemnum = static_cast<uint16_t>(100 * (k + 1));
+      asline(line)->geom = k == 0 ? zgeomline{side, -1.0f, 0, 0, side, 0, 0, 0, 0}
+                                  : zgeomline{side, -1.0f, 0, 0, 0, side, 0, 0, 0};
+      additemnode(&doc_, line, s, nullptr);
+    }
+  };
+  square(":DET:C", 20.0f);
+  square(":DET:D", 10.0f);
+  EXPECT_FLOAT_EQ(detailscale(&doc_, sec(":DET")), 2.0f);
+  EXPECT_FLOAT_EQ(sectiondetailscale(&doc_, sec(":DET:C")), 2.0f);
+  EXPECT_FLOAT_EQ(sectiondetailscale(&doc_, doc_.rootsection), 1.0f);
+  // A dimension measured again there shows twice its distance.
+  zdimitem* d = add(ITEM_DIM1);
+  clearcmdstate();
+  clearmsg();
+  closekeyword(KEY_UPDATE);
+  applydimsettings(&doc_, d, 1, false, false, false, sec(":DET:C"), nullptr);
+  clearcmdstate();
+  EXPECT_NEAR(d->value, 80.0f, 1e-3f);
+  clearmsg();
+}
+
 TEST_F(DimSettings, RadiusShowsItsLineWithTheText) {
   zdimitem* d = add(ITEM_DIM3);
   dimpostype(d) = 2;
