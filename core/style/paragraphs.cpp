@@ -380,7 +380,8 @@ bool findtarget(zselitemref* refs, ztarget* t) {
         stack.pop_back();
         if (n == nullptr) continue;
         if (n != section && (n->kind == TREE_LEAF || n->header != nullptr)) {
-          if (n->firstnum >= from && n->firstnum <= to) direct.push_back(n);
+          const bool empty = n->kind == TREE_LEAF && n->item == nullptr;
+          if (!empty && n->firstnum >= from && n->firstnum <= to) direct.push_back(n);
           continue;
         }
         if (n->kind == TREE_LEAF) continue;
