@@ -10,6 +10,8 @@
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
 #include "core/model/work.h"
+#include "core/model/doc.h"
+#include "core/model/sectiontree.h"
 #include "core/style/dimdraw.h"
 #include "korvid/context.h"
 #include "korvid/echo.h"
@@ -107,4 +109,11 @@ void echoenvitem(const zenviron* env, const zitem* item) {
   }
   echoitem(copy);
   ideleteitem_impl(&copy);
+}
+
+void refreshembeddedextents(zdoc_tag* doc) {
+  if (doc == nullptr || doc->rootsection == nullptr) return;
+  // Documents have no count of refreshes they still owe, so only the one
+  // read is brought up to date.
+  refreshincludeextents(doc->rootsection);
 }

@@ -7,6 +7,7 @@
 struct zitem;
 struct zenviron;
 struct zstdcfnrec;
+struct zdoc_tag;
 
 // A pending "UIFEOF" moves to the work record's end-of-file code and the
 // message code is cleared.
@@ -24,3 +25,6 @@ zstdcfnrec* clearstdfileinfo(zstdcfnrec* rec);
 // Draws an item given in the coordinates of the environment's section on
 // the current view, when it is shown.
 void echoenvitem(const zenviron* env, const zitem* item);
+// After a file was read into the document: the extents of the included
+// designs its top section places are worked out again.
+void refreshembeddedextents(zdoc_tag* doc);
