@@ -5,6 +5,7 @@
 #include "core/model/environ.h"
 #include "core/model/sectiontree.h"
 #include "core/model/view.h"
+#include "core/ws/tempdocs.h"
 #include "korvid/context.h"
 
 zdoc_tag* igetdocdata1(zdoc_tag* doc, const char* filename) {
@@ -24,6 +25,21 @@ bool igetcurrstate(zdoc_tag* doc, zview_tag* view, bool design) {
 zview_tag* iinitview(zview_tag* view) {
   iinitview_impl(view);
   return view;
+}
+
+zview_tag* iinitdocview(zdoc_tag* doc, zview_tag* view) {
+  iinitview_impl(view);
+  frbracket(doc, view, [&] { bindviewtodoc(doc, view); });
+  return view;
+}
+
+void icreatenewdes(zdoc_tag* doc, zview_tag* view) {
+  frlocked([&] {
+    frbracket(doc, view, [&] {
+      newemptydoc(doc, "");
+      resetdocworksection(doc, view);
+    });
+  });
 }
 
 zview_tag* icopyview(const zview_tag* source, zview_tag* dest) {

@@ -2,7 +2,9 @@
 
 #include <cmath>
 
+#include "core/model/environ.h"
 #include "core/model/extent.h"
+#include "core/model/sectiontree.h"
 #include "core/model/itemlist.h"
 #include "core/model/view.h"
 #include "core/model/work.h"
@@ -36,6 +38,15 @@ void ibeginrefresh() {
   iclearrefreshlists();
   clearextent(&w->refresharea);
   w->refreshopen = 1;
+}
+
+void beginsectionrefresh(const zenviron* env) {
+  zwork_tag* w = gwork;
+  if (w == nullptr) return;
+  iclearrefreshlists();
+  if (env == nullptr || env->node == nullptr || !drawing()) return;
+  w->refresharea = env->node->extent;
+  w->refreshopen = validbox(&w->refresharea) ? 1 : 0;
 }
 
 void growrefreshbybox(const zsize_tag* box) {

@@ -13,6 +13,10 @@ void iclearrefreshlists();
 // Opens the area when it is not open and the current view is shown: the
 // lists are cleared and the area emptied.
 void ibeginrefresh();
+// Opens a redraw region over a section: the lists are cleared and, while
+// the current view is shown, the area becomes the section's extent.
+struct zenviron;
+void beginsectionrefresh(const zenviron* env);
 // Widens the area to take in the box (an area not open is set to a valid
 // box and opened).
 void growrefreshbybox(const zsize_tag* box);

@@ -398,8 +398,3 @@ void movedimensionend(zdoc_tag* doc, float dx, float dy, zitem* item) {
   d->cell.anchory += f * my;
   renewdimension(doc, d);
 }
-
-// --- Dimension services of later subsystems.
-
-void placedimtext(zdimitem*, zdoc_tag*, zcoord_tag, int) { setmsg("NOTIMP"); }
-void placedimtextfallback(zdoc_tag*, zcoord_tag, zdimitem*, int, int) { setmsg("NOTIMP"); }

@@ -52,8 +52,10 @@ void scaledimvalue(zdimitem* dim, float factor);
 // The dimension text with its formatted value; "UITBUF" beyond 132
 // characters (core/lang/dimtext.cpp).
 void dimensiontext(zdimitem* dim, char* text, int16_t* length);
-// Declared here until the font and dimension-text code of the rule types and
-// styles lands; each sets "NOTIMP" for now.
+// The font table (core/style/fonts.h) and the dimension layout
+// (core/style/dimlayout.cpp): the text placed about its point, leaving
+// "UITOVL" or "UIAOVL" when it does not fit; the fallback clears the code
+// and lays the dimension out again from the point.
 zfont* getfont(zdoc_tag* doc, int fontnum);
 void placedimtext(zdimitem* dim, zdoc_tag* doc, zcoord_tag textpoint, int flags);
 void placedimtextfallback(zdoc_tag* doc, zcoord_tag point, zdimitem* dim, int mode, int zero);

@@ -17,6 +17,7 @@
 #include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
 #include "core/model/view.h"
+#include "core/style/dimfit.h"
 #include "korvid/context.h"
 
 namespace {
@@ -504,7 +505,7 @@ void transdimension(const ztransform_tag* t, zdimitem* item) {
   item->cell.size = std::fabs(item->cell.size);
   const zview_tag* view = getcurview();
   if (view != nullptr && view->uprighttext)
-    orientdimtextupright(getcurdoc(), &item->cell, &item->pts);
+    leveldimtext(getcurdoc(), item);
 }
 
 void transconline(const ztransform_tag* t, zconitem* item) {
@@ -733,10 +734,6 @@ void dimplotextent(const zitem* dim, zsize_tag* nodeextent) {
 }
 
 // --- services of neighbouring code -----------------------------------------
-
-void orientdimtextupright(zdoc_tag* /*doc*/, ztextcell* /*place*/, zdimpoints* /*pts*/) {
-  setmsg("NOTIMP");
-}
 
 void flattenarc(zitem* item) {
   if (item == nullptr || item->type != ITEM_LINE) return;

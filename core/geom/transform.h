@@ -120,8 +120,7 @@ void setitemsattrs(zitem* list, int16_t pointage, int16_t typecode, uint8_t flag
 void dimplotextent(const zitem* dim, zsize_tag* nodeextent);
 
 // Services of neighbouring code that the transforms call. They live here
-// until their own code lands (the bridge records, the dimension text
-// placement, and the arc flattening of the offsetting code).
+// until their own code lands (the bridge records and the arc flattening of the offsetting code).
 // Bridge records of rule items (their record is in core/mfg/bridgedata.h):
 // expands an item's shared record into the caller's record; stores a record
 // on an item (shared with equal records) and returns the shared one; places
@@ -130,9 +129,5 @@ struct zbridgedata;
 void copybridgedata(int kindbyte, const zbridgedata* shared, zbridgedata* out);
 zbridgedata* setitembridges(const zbridgedata* rec, zitem* item);
 void placebridges(int mode, zitem* item, float previouslength);
-// Turns a dimension's text placement so that it reads upright after a
-// transform, for the given document.
-struct zdoc_tag;
-void orientdimtextupright(zdoc_tag* doc, ztextcell* place, zdimpoints* pts);
 // A line item whose arc is negligible becomes straight.
 void flattenarc(zitem* item);

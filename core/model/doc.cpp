@@ -19,6 +19,7 @@
 #include "core/model/view.h"
 #include "core/model/work.h"
 #include "core/ws/wslog.h"
+#include "core/style/dimdraw.h"
 #include "core/style/ruletypes.h"
 #include "korvid/context.h"
 #include "korvid/refresh.h"
@@ -104,6 +105,7 @@ void freedocparts(zdoc_tag* doc) {
   delete doc->rulespacing;
   doc->rulespacing = nullptr;
   idelitemlist_impl(&doc->templist);
+  freedimlines(doc);
 }
 
 }  // namespace
@@ -274,6 +276,7 @@ void copydocrecord(const zdoc_tag* source, zdoc_tag* dest) {
   dest->rulespacing = nullptr;
   dest->templist = nullptr;
   dest->stdlist = nullptr;
+  dest->dimpass = nullptr;
   dest->listvarws = nullptr;
 }
 

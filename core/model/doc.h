@@ -27,6 +27,7 @@ struct zlayestim;       // the estimating context of a layout document
 struct zlongstring;
 struct zview_tag;
 struct zstdline;        // a line of the standard command list
+struct zdimpass;        // scratch of one drawing pass over the dimensions
 struct zlistvarws;     // the one-up workspace of the list variables
 
 // Document bridging settings, set by the bridging initialiser. The record
@@ -198,6 +199,9 @@ struct zdoc_tag {
   uint8_t logvalid;             // the log starts from a rebuild snapshot
   uint8_t resizing;             // a resize by replay is open
   uint8_t redopending;          // a resize left the unreplayed log as redo
+  // Extension lines drawn, chain values and shared ends of the drawing pass
+  // under way (core/style/dimdraw.h); freed by freedimlines.
+  zdimpass* dimpass;
   // Clearances between rule types of shapes nested above one another (freed
   // with the document); none until something fills it.
   zrulespacing* rulespacing;

@@ -4,16 +4,6 @@
 #include "core/model/item.h"
 #include "core/style/plotconvert.h"
 
-void igetplottextitem_impl(zdoc_tag*, zview_tag*, const zitem*, zitem** out) {
-  *out = nullptr;
-  setmsg("NOTIMP");
-}
-void dimensionplotlines(zdoc_tag*, zview_tag*, const zitem*, int, int, zitem** out) {
-  *out = nullptr;
-  setmsg("NOTIMP");
-}
-void dimensionstage(zoutstage*, const zitem*) { setmsg("NOTIMP"); }
-void freedimlines(zoutstage*) {}
 void autodimstage(zdoc_tag*, zoutstage*, const zitem*) { setmsg("NOTIMP"); }
 void freeautodim(zoutstage*) {}
 zitem* strokeoutline(zitem* list) {

@@ -9,6 +9,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
+#include FT_OUTLINE_H
 
 #include <cmath>
 #include <cstring>
@@ -18,7 +19,10 @@
 #include <utility>
 #include <vector>
 
+#include "core/model/item.h"
+#include "core/model/itemlist.h"
 #include "core/style/fonts.h"
+#include "core/style/glyphs.h"
 #include "platform/base/codepage.h"
 
 namespace {
@@ -248,6 +252,121 @@ float ttfpairadvance(const char* face, int style, float size, const char* first,
   const double e2 = extent(f, both, n1 + n2, 0);
   if (e1 == 0.0 || e2 == 0.0) return size;
   return static_cast<float>((e2 - e1) * size * kSizeFactor / kCell);
+}
+
+namespace {
+
+constexpr double kOutlineScale = 0.29;
+
+// The walk of one glyph outline: coordinates are font units, scaled to the
+// cell and by the outline factor as items are made.
+struct zoutlinewalk {
+  double scale;           // font units to cell units
+  double cx = 0.0, cy = 0.0;   // current point, cell units
+  int counter = 0;
+  zitem* head = nullptr;
+  zitem* tail = nullptr;
+
+  void add(zitem* item) {
+    static_cast<zitemhdr*>(item)->itemnum = static_cast<uint16_t>(++counter * 100);
+    static_cast<zitemhdr*>(item)->typecode = kOutlineLineType;
+    if (tail != nullptr) tail->next = item;
+    else head = item;
+    tail = item;
+  }
+  void line(double x, double y) {
+    const float x1 = static_cast<float>(cx * kOutlineScale), y1 = static_cast<float>(cy * kOutlineScale);
+    const float x2 = static_cast<float>(x * kOutlineScale), y2 = static_cast<float>(y * kOutlineScale);
+    cx = x;
+    cy = y;
+    const float dx = std::fabs(x2 - x1), dy = std::fabs(y2 - y1);
+    if (dx < 0.005f && dy < 0.005f) return;
+    zitem* item = nullptr;
+    allocitem(&item, ITEM_LINE);
+    zgeomline& g = asline(item)->geom;
+    if (dx < 1e-6f * dy + 0.005f) g.length = dy;
+    else if (dy < 1e-6f * dx + 0.005f) g.length = dx;
+    else g.length = std::sqrt(dx * dx + dy * dy);
+    g.radius = -1.0f;
+    g.startx = x1;
+    g.starty = y1;
+    g.endx = x2;
+    g.endy = y2;
+    add(item);
+  }
+  void cubic(double x1, double y1, double x2, double y2, double x3, double y3) {
+    zitem* item = nullptr;
+    allocitem(&item, ITEM_BEZIER);
+    zcoord_tag* p = asbezier(item)->p;
+    const double xs[4] = {cx, x1, x2, x3}, ys[4] = {cy, y1, y2, y3};
+    for (int k = 0; k < 4; ++k)
+      p[k] = {static_cast<float>(xs[k] * kOutlineScale), static_cast<float>(ys[k] * kOutlineScale)};
+    cx = x3;
+    cy = y3;
+    add(item);
+  }
+};
+
+zoutlinewalk* walkof(void* user) { return static_cast<zoutlinewalk*>(user); }
+
+int outlinemove(const FT_Vector* to, void* user) {
+  zoutlinewalk* w = walkof(user);
+  w->cx = to->x * w->scale;
+  w->cy = to->y * w->scale;
+  return 0;
+}
+int outlineline(const FT_Vector* to, void* user) {
+  zoutlinewalk* w = walkof(user);
+  w->line(to->x * w->scale, to->y * w->scale);
+  return 0;
+}
+// A quadratic piece as the cubic of the same curve.
+int outlineconic(const FT_Vector* control, const FT_Vector* to, void* user) {
+  zoutlinewalk* w = walkof(user);
+  const double px = control->x * w->scale, py = control->y * w->scale;
+  const double ex = to->x * w->scale, ey = to->y * w->scale;
+  w->cubic((w->cx + 2.0 * px) / 3.0, (w->cy + 2.0 * py) / 3.0, (2.0 * px + ex) / 3.0, (2.0 * py + ey) / 3.0, ex,
+           ey);
+  return 0;
+}
+int outlinecubic(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void* user) {
+  zoutlinewalk* w = walkof(user);
+  w->cubic(c1->x * w->scale, c1->y * w->scale, c2->x * w->scale, c2->y * w->scale, to->x * w->scale,
+           to->y * w->scale);
+  return 0;
+}
+
+}  // namespace
+
+void ttfglyphoutline(const char* face, int style, int character, zitem** out) {
+  *out = nullptr;
+  const zface* f = faceof(face, style);
+  if (f == nullptr || f->scale <= 0.0 || character <= 0 || character > 0xFFFF) return;
+  char bytes[2];
+  int n = 0;
+  if (character > 0xFF) bytes[n++] = static_cast<char>(character >> 8);
+  bytes[n++] = static_cast<char>(character & 0xFF);
+  const std::vector<uint32_t> cps = codepoints(bytes, n);
+  if (cps.size() != 1) return;
+  const FT_UInt glyph = FT_Get_Char_Index(f->face, cps[0]);
+  if (glyph == 0) return;
+  if (FT_Load_Glyph(f->face, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0) return;
+  const FT_GlyphSlot slot = f->face->glyph;
+  if (slot->format != FT_GLYPH_FORMAT_OUTLINE || FT_Outline_Check(&slot->outline) != 0) return;
+  FT_Outline_Funcs funcs{};
+  funcs.move_to = outlinemove;
+  funcs.line_to = outlineline;
+  funcs.conic_to = outlineconic;
+  funcs.cubic_to = outlinecubic;
+  zoutlinewalk walk;
+  walk.scale = f->scale;
+  // Each contour closes with a line back to its start, which is dropped
+  // when the last point lies on the start already.
+  if (FT_Outline_Decompose(&slot->outline, &funcs, &walk) != 0) {
+    idelitemlist_impl(&walk.head);
+    return;
+  }
+  *out = walk.head;
 }
 
 void freetruetypefaces() {

@@ -1,6 +1,7 @@
 // Loads arbitrary bytes as a stroke font file through a document's font
 // table: whatever the file holds, the font either loads or is marked as
-// failed, and no message code is left behind.
+// failed, and no message code is left behind. Its glyphs are read too: a
+// damaged glyph section gives an empty glyph and no message.
 #include <unistd.h>
 
 #include <cstddef>
@@ -13,6 +14,9 @@
 #include "core/model/doc.h"
 #include "core/model/work.h"
 #include "core/style/fonts.h"
+#include "core/style/glyphs.h"
+#include "core/model/item.h"
+#include "core/model/itemlist.h"
 #include "core/style/ruletypes.h"
 #include "korvid/context.h"
 
@@ -42,6 +46,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const zdocfont* entry = doc.fonttable;
   if (entry == nullptr || entry->loadstate != (font != nullptr ? FONT_LOADED : FONT_FAILED)) __builtin_trap();
   if (font != nullptr && (!(font->kernunit > 0.0f) || !(font->em > 0.0f))) __builtin_trap();
+  if (font != nullptr) {
+    bool owned = false;
+    zitem* glyph = getglyph('A', font, &owned);
+    if (!msgok()) __builtin_trap();
+    if (owned) idelitemlist_impl(&glyph);
+  }
+  // The glyph reader on its own, whatever the font's metrics said.
+  static zfont bare;
+  std::snprintf(bare.name, sizeof bare.name, "%s", path.c_str());
+  for (int code : {32, 65, 0x8140}) {
+    zitem* glyph = nullptr;
+    readstrokeglyph(code, &bare, &glyph);
+    if (!msgok()) __builtin_trap();
+    idelitemlist_impl(&glyph);
+  }
   freedoc(&doc);
   // Each input is a new file under the same name: nothing is kept.
   freeloadedfonts();

@@ -279,7 +279,7 @@ TEST(ItemEnds, MoveDimensionPoints) {
   EXPECT_FLOAT_EQ(d->pts.a.x, -2.0f);
   EXPECT_FLOAT_EQ(d->pts.a.y, 0.0f);
   EXPECT_FLOAT_EQ(d->cell.anchorx, 4.0f);  // within the span: half the move
-  EXPECT_TRUE(msgis("NOTIMP"));            // value and text layout not there yet
+  EXPECT_TRUE(msgok());                    // the text laid out again about its point
   clearmsg();
   movedimensionend(nullptr, 4, 1, it);
   EXPECT_FLOAT_EQ(d->pts.b.x, 14.0f);

@@ -1,0 +1,46 @@
+#include "iface/annotations.h"
+
+#include "core/style/dimpreviews.h"
+#include "iface/frame.h"
+
+// The previews and drags make their pair current and restore the default
+// one themselves; the rest work on what they are given.
+
+zsize_tag igetdimlines(zsize_tag* extent, zdoc_tag* doc, zview_tag* view, zcoord_tag p1, zcoord_tag p2,
+                       zcoord_tag q1, zcoord_tag q2, float anchorx, float anchory, int kind, int variant, bool flag,
+                       float size, zitem** out) {
+  return frforward([&] {
+    return igetdimlines_impl(extent, doc, view, p1, p2, q1, q2, anchorx, anchory, kind, variant, flag, size, out);
+  });
+}
+
+int igetupddimdrag(zdoc_tag* doc, zview_tag* view, zitemtree* node, zcoord_tag point, int mode, zitem** out,
+                   float* angle) {
+  return frforward([&] { return igetupddimdrag_impl(doc, view, node, point, mode, out, angle); });
+}
+
+bool iupddimvalue(zdoc_tag* doc, zview_tag* view, zitemtree* node, zboxnode** dirty) {
+  return frbracket(doc, view, [&] { return iupddimvalue_impl(doc, view, node, dirty); });
+}
+
+int ifindLTLabels(zdoc_tag* doc, zselitemref** out) {
+  return frforward([&] { return ifindLTLabels_impl(doc, out); });
+}
+
+int ifindnearestlabel(const zitem* line, float tolerance, const zselitemref* labels, zselitemref** out) {
+  return frforward([&] { return ifindnearestlabel_impl(line, tolerance, labels, out); });
+}
+
+void igetlabeltext(const zselitemref* label, char* reftext, char* text, int* length, int capacity) {
+  frforward([&] { igetlabeltext_impl(label, reftext, text, length, capacity); });
+}
+
+void igetLinetypeLabelDrag(zdoc_tag* doc, zview_tag* view, zcoord_tag to, zcoord_tag cursor,
+                           const zlabeldefaults* defaults, const char* text, bool full, zitem** out) {
+  frforward([&] { igetLinetypeLabelDrag_impl(doc, view, to, cursor, defaults, text, full, out); });
+}
+
+int igetupdlabeldrag(zdoc_tag* doc, zview_tag* view, const zselitemref* refs, zcoord_tag pick, zcoord_tag cursor,
+                     float tolerance, zitem** out, zcoord_tag* textpos) {
+  return frforward([&] { return igetupdlabeldrag_impl(doc, view, refs, pick, cursor, tolerance, out, textpos); });
+}

@@ -1,0 +1,27 @@
+// Exported services of the dimension and label tools: previews, drags and
+// re-measuring of dimensions, and the queries of line-type labels.
+#pragma once
+
+#include "core/geom/geomtypes.h"
+#include "core/style/ltlabels.h"
+
+struct zdoc_tag;
+struct zview_tag;
+struct zitem;
+struct zitemtree;
+struct zboxnode;
+struct zselitemref;
+
+zsize_tag igetdimlines(zsize_tag* extent, zdoc_tag* doc, zview_tag* view, zcoord_tag p1, zcoord_tag p2,
+                       zcoord_tag q1, zcoord_tag q2, float anchorx, float anchory, int kind, int variant, bool flag,
+                       float size, zitem** out);
+int igetupddimdrag(zdoc_tag* doc, zview_tag* view, zitemtree* node, zcoord_tag point, int mode, zitem** out,
+                   float* angle);
+bool iupddimvalue(zdoc_tag* doc, zview_tag* view, zitemtree* node, zboxnode** dirty);
+int ifindLTLabels(zdoc_tag* doc, zselitemref** out);
+int ifindnearestlabel(const zitem* line, float tolerance, const zselitemref* labels, zselitemref** out);
+void igetlabeltext(const zselitemref* label, char* reftext, char* text, int* length, int capacity);
+void igetLinetypeLabelDrag(zdoc_tag* doc, zview_tag* view, zcoord_tag to, zcoord_tag cursor,
+                           const zlabeldefaults* defaults, const char* text, bool full, zitem** out);
+int igetupdlabeldrag(zdoc_tag* doc, zview_tag* view, const zselitemref* refs, zcoord_tag pick, zcoord_tag cursor,
+                     float tolerance, zitem** out, zcoord_tag* textpos);

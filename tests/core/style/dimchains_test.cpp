@@ -1,0 +1,89 @@
+// Chains of distance dimensions and the automatic arrangement.
+#include "core/style/dimchains.h"
+
+#include <cmath>
+
+#include "core/model/itemnumbers.h"
+#include "core/style/dimdraw.h"
+#include "core/style/dimfields.h"
+#include "core/style/dimsettings.h"
+#include "core/ws/tempdocs.h"
+#include "tests/core/ws/cmdfixture.h"
+
+namespace {
+
+class DimChains : public CmdDocTest {
+ protected:
+  void SetUp() override {
+    CmdDocTest::SetUp();
+    newemptydoc(&doc_, "");
+    resetdocworksection(&doc_, &view_);
+    doc_.unitscale = 1.0f;
+  }
+  // A horizontal distance dimension from x1 to x2 at height y, 0 decimals.
+  zdimitem* horizontal(float x1, float x2, float y, int number) {
+    zitem* item = nullptr;
+    allocitem(&item, ITEM_DIM1);
+    auto* d = static_cast<zdimitem*>(item);
+    d->itemnum = static_cast<uint16_t>(number);
+    d->typecode = 20;
+    d->pts.kind = ITEM_DIM1;
+    d->pts.a = {x1, y};
+    d->pts.b = {x2, y};
+    d->pts.g = {x1, y - 8};
+    d->pts.h = {x2, y - 8};
+    d->pts.e1 = d->pts.e2 = (x2 - x1) / 2 - 3;
+    d->value = x2 - x1;
+    d->cell = ztextcell{2.0f, 0.0f, 0.0f, (x1 + x2) / 2, y + 1, 4.0f, 2.0f};
+    applydimformat(&doc_, 'D', 0, 0, d);
+    additemnode(&doc_, d, doc_.rootsection, nullptr);
+    return d;
+  }
+  zenviron top() {
+    zenviron env;
+    initenviron(&doc_, doc_.rootsection, &env);
+    return env;
+  }
+  int count() {
+    int n = 0;
+    for (int k = 1;;) {
+      int num = 0;
+      nextitemnum(doc_.rootsection, k, &num);
+      if (num < k || num > 30000) break;
+      ++n;
+      k = num + 1;
+    }
+    return n;
+  }
+};
+
+TEST_F(DimChains, OverallDimensionShowsTheSumOfItsRoundedParts) {
+  horizontal(0.0f, 10.3f, 0, 100);
+  horizontal(10.3f, 30.7f, 0, 200);
+  horizontal(0.0f, 30.7f, 20, 300);
+  const zenviron env = top();
+  zchainvalue* overall = collectchains(&env, nullptr, nullptr, nullptr);
+  ASSERT_NE(overall, nullptr);
+  EXPECT_EQ(overall->next, nullptr);
+  // 10 + 20, not the overall's own 31.
+  EXPECT_FLOAT_EQ(overall->value, 30.0f);
+  freechainvalues(&overall);
+}
+
+TEST_F(DimChains, ArrangementSlidesCollidingTextsAndDropsDuplicates) {
+  horizontal(0, 20, 0, 100);
+  horizontal(0, 20, 0, 200);   // the same dimension again
+  horizontal(2, 22, 0.5f, 300);  // its text on top of the first one's
+  const zenviron env = top();
+  zarrangeoptions options;
+  options.arrange = true;
+  zdimplotformat format{};
+  const int moved = arrangedims(&env, &options, &format);
+  EXPECT_TRUE(msgok());
+  EXPECT_GE(moved, 1);
+  EXPECT_EQ(count(), 2);
+  // Without a format nothing is done.
+  EXPECT_EQ(arrangedims(&env, &options, nullptr), 0);
+}
+
+}  // namespace
