@@ -62,18 +62,17 @@ class zendgrid {
       cells_.add(tailof(pool[i]), i);
     }
     cells_.build();
-    live_.resize(cells_.runs());
-    for (size_t r = 0; r < live_.size(); ++r) live_[r] = cells_.first(static_cast<int>(r));
+    live_.resize(cells_.entries());
+    for (size_t k = 0; k < live_.size(); ++k) live_[k] = static_cast<uint32_t>(k);
   }
   // The earliest live item with an end at q; -1 when none.
   int first(zcoord_tag q, const std::vector<uint8_t>& taken) {
-    int runs[9];
-    cells_.nearruns(q, runs);
+    zpointcells::zspan runs[9];
+    const int n = cells_.nearspans(q, runs);
     int best = -1;
-    for (int run : runs) {
-      if (run < 0) continue;
-      size_t& live = live_[static_cast<size_t>(run)];
-      const size_t end = cells_.last(run);
+    for (int r = 0; r < n; ++r) {
+      uint32_t& live = live_[runs[r].first];
+      const uint32_t end = runs[r].last;
       while (live < end && taken[cells_.index(live)] != 0) ++live;
       for (size_t k = live; k < end; ++k) {
         const int i = cells_.index(k);
@@ -91,7 +90,8 @@ class zendgrid {
  private:
   const std::vector<zitem*>& pool_;
   zpointcells cells_;
-  std::vector<size_t> live_;   // per cell: entries before it are taken
+  // Per run, at its first position: the entries before this are taken.
+  std::vector<uint32_t> live_;
 };
 
 zitem* chainofpool(zcoord_tag start, std::vector<zitem*>& pool) {
