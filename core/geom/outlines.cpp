@@ -285,6 +285,17 @@ zitem* tightestturnoutline(zitemtree* tree) {
   for (int i = 0; i < static_cast<int>(items.size()); ++i)
     if (isgeometry(items[i])) starts.add(headof(items[i]), i);
   starts.build();
+  // What the turn needs of each candidate, in the grid's order: a step
+  // reads a cell's entries side by side, not the scattered items.
+  struct zcandidate {
+    zcoord_tag head, tail;
+    float angle;
+  };
+  std::vector<zcandidate> cands(starts.entries());
+  for (size_t k = 0; k < cands.size(); ++k) {
+    const zitem* c = items[static_cast<size_t>(starts.index(k))];
+    cands[k] = {headof(c), tailof(c), chordangle(c)};
+  }
   zpointgrid ends;   // ends of the items already in the outline
   std::vector<zcoord_tag> endpoints;
 
@@ -300,19 +311,22 @@ zitem* tightestturnoutline(zitemtree* tree) {
   for (size_t step = 0; step < steplimit; ++step) {
     float best = 20.0f;
     int chosen = -1;
-    starts.near(p, [&](int j) {
-      const zitem* c = items[j];
-      if (!meets(headof(c), p)) return;
-      const float a = chordangle(c);
-      float u = a - previous + PI_F;
-      if (u < 0.0f) u += TWOPI_F;
-      else if (u > TWOPI_F) u -= TWOPI_F;
-      if (haveprev && meets(tailof(c), prevstart)) u = 10.0f;
-      if (u < best || (u == best && chosen >= 0 && j < chosen)) {
-        best = u;
-        chosen = j;
+    zpointcells::zspan runs[9];
+    const int nruns = starts.nearspans(p, runs);
+    for (int r = 0; r < nruns; ++r)
+      for (size_t k = runs[r].first; k < runs[r].last; ++k) {
+        const zcandidate& c = cands[k];
+        if (!meets(c.head, p)) continue;
+        const int j = starts.index(k);
+        float u = c.angle - previous + PI_F;
+        if (u < 0.0f) u += TWOPI_F;
+        else if (u > TWOPI_F) u -= TWOPI_F;
+        if (haveprev && meets(c.tail, prevstart)) u = 10.0f;
+        if (u < best || (u == best && chosen >= 0 && j < chosen)) {
+          best = u;
+          chosen = j;
+        }
       }
-    });
     if (chosen < 0) break;
     const zitem* c = items[chosen];
     zitem* copy = icopyitem_impl(c);
