@@ -200,7 +200,9 @@ zitem* removereverseddoubles(zitemtree** tree) {
   // no double. Items that are no lines are marked kept for good.
   constexpr uint8_t kOther = 2;
   std::vector<uint8_t> marked(items.size(), 0);
+  constexpr size_t kAhead = 8;   // records asked for ahead of their use
   for (int i = 0; i < static_cast<int>(items.size()); ++i) {
+    if (i + kAhead < items.size()) __builtin_prefetch(items[i + kAhead]);
     if (items[i]->type != ITEM_LINE) {
       marked[i] = kOther;
       continue;
@@ -218,6 +220,7 @@ zitem* removereverseddoubles(zitemtree** tree) {
   zitem* tail = nullptr;
   size_t pairs = 0;
   for (int i = 0; i < static_cast<int>(items.size()); ++i) {
+    if (i + kAhead < items.size() && marked[i + kAhead] == 0) starts.prefetch(ends[i + kAhead].tail);
     if (marked[i] != 0) continue;
     const zcoord_tag as = ends[i].head, ae = ends[i].tail;
     int best = -1;
@@ -293,6 +296,7 @@ zitem* tightestturnoutline(zitemtree* tree) {
   };
   std::vector<zcandidate> cands(starts.entries());
   for (size_t k = 0; k < cands.size(); ++k) {
+    if (k + 8 < cands.size()) __builtin_prefetch(items[static_cast<size_t>(starts.index(k + 8))]);
     const zitem* c = items[static_cast<size_t>(starts.index(k))];
     cands[k] = {headof(c), tailof(c), chordangle(c)};
   }

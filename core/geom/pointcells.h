@@ -73,6 +73,17 @@ class zpointcells {
       }
     return n;
   }
+  // Asks for the table slots that nearspans(p) will read, for a caller
+  // that knows its queries some steps ahead: on a large design each slot
+  // read is otherwise a wait for memory.
+  void prefetch(zcoord_tag p) const {
+    if (slots_.empty()) return;
+    const double reach = 0.5 * width_ * (1.0 + 1e-4);
+    const int64_t x0 = cell(p.x - reach), x1 = cell(p.x + reach);
+    const int64_t y0 = cell(p.y - reach), y1 = cell(p.y + reach);
+    for (int64_t cx = x0; cx <= x1 && cx <= x0 + 2; ++cx)
+      for (int64_t cy = y0; cy <= y1 && cy <= y0 + 2; ++cy) __builtin_prefetch(&slots_[slot(key(cx, cy))]);
+  }
   // The index an entry was added with; a run lists them in the order they
   // were added.
   int index(size_t position) const { return entries_[position].index; }

@@ -103,6 +103,8 @@ zitemtree* numberedtreeof(zdoc_tag* doc, zitem* const* items, int count, int fir
   std::vector<zitemtree*> nodes;
   nodes.reserve(static_cast<size_t>(count));
   for (int k = 0, n = first; k < count; ++k, n += step) {
+    // The items are known ahead: their records are asked for early.
+    if (k + 8 < count) __builtin_prefetch(items[k + 8], 1);
     zitem* item = items[k];
     item->next = nullptr;
     setnumber(item, n);
