@@ -188,45 +188,92 @@ void removebyoverlap(zitemtree** tree, const zitem* items, float tolerance, bool
 zitem* removereverseddoubles(zitemtree** tree) {
   if (tree == nullptr || *tree == nullptr) return nullptr;
   std::vector<zitem*> items = treeitems(*tree);
+  // The ends are read once from the items, which lie scattered on a large
+  // design, and kept side by side for the pairing that reads them again.
+  struct zends {
+    zcoord_tag head, tail;
+  };
+  std::vector<zends> ends(items.size());
   zpointcells starts(2.0f * kTol);
   starts.reserve(items.size());
-  for (int i = 0; i < static_cast<int>(items.size()); ++i)
-    if (items[i]->type == ITEM_LINE) starts.add(headof(items[i]), i);
-  starts.build();
   // Marked by index, never by rule type: an item that had code 0 before is
-  // no double.
+  // no double. Items that are no lines are marked kept for good.
+  constexpr uint8_t kOther = 2;
   std::vector<uint8_t> marked(items.size(), 0);
+  constexpr size_t kAhead = 8;   // records asked for ahead of their use
+  for (int i = 0; i < static_cast<int>(items.size()); ++i) {
+    if (i + kAhead < items.size()) __builtin_prefetch(items[i + kAhead]);
+    if (items[i]->type != ITEM_LINE) {
+      marked[i] = kOther;
+      continue;
+    }
+    ends[i] = {headof(items[i]), tailof(items[i])};
+    starts.add(ends[i].head, i);
+  }
+  starts.build();
+  // The candidates' ends again in the grid's order, so that the entries of
+  // a cell are read side by side rather than from all over the design.
+  std::vector<zends> cellends;
+  cellends.reserve(starts.entries());
+  for (size_t k = 0; k < starts.entries(); ++k) cellends.push_back(ends[static_cast<size_t>(starts.index(k))]);
   zitem* copies = nullptr;
   zitem* tail = nullptr;
+  size_t pairs = 0;
   for (int i = 0; i < static_cast<int>(items.size()); ++i) {
-    const zitem* a = items[i];
-    if (a->type != ITEM_LINE || marked[i] != 0) continue;
-    const zcoord_tag as = headof(a), ae = tailof(a);
+    if (i + kAhead < items.size() && marked[i + kAhead] == 0) starts.prefetch(ends[i + kAhead].tail);
+    if (marked[i] != 0) continue;
+    const zcoord_tag as = ends[i].head, ae = ends[i].tail;
     int best = -1;
-    starts.near(ae, [&](int j) {
-      if (j == i || marked[j] != 0 || (best >= 0 && j >= best)) return;
-      if (samepoint(headof(items[j]), ae) && samepoint(tailof(items[j]), as)) best = j;
-    });
+    zpointcells::zspan runs[9];
+    const int nruns = starts.nearspans(ae, runs);
+    for (int r = 0; r < nruns; ++r) {
+      for (size_t k = runs[r].first; k < runs[r].last; ++k) {
+        const int j = starts.index(k);
+        if (j == i || marked[j] != 0 || (best >= 0 && j >= best)) continue;
+        if (samepoint(cellends[k].head, ae) && samepoint(cellends[k].tail, as)) best = j;
+      }
+    }
     if (best < 0) continue;
     marked[i] = marked[best] = 1;
-    appenditemtail(icopyitem_impl(a), &copies, &tail);
+    ++pairs;
+    appenditemtail(icopyitem_impl(items[i]), &copies, &tail);
   }
   if (copies == nullptr) return nullptr;
-  zitem* list = takeallitems(tree);
-  zitem* kept = nullptr;
-  zitem* kepttail = nullptr;
-  std::vector<const zitem*> drop;
-  for (size_t i = 0; i < items.size(); ++i)
-    if (marked[i] != 0) drop.push_back(items[i]);
-  std::sort(drop.begin(), drop.end());
-  while (list != nullptr) {
-    zitem* item = list;
-    list = list->next;
-    item->next = nullptr;
-    if (std::binary_search(drop.begin(), drop.end(), item)) ideleteitem_impl(&item);
-    else appenditemtail(item, &kept, &kepttail);
+  // The tree is built again in one pass over the items kept: the leaves
+  // let go of their items (only the nodes are read), and the items are
+  // numbered and given new nodes without walking them as a chain.
+  std::vector<zitem*> held;
+  held.reserve(items.size());
+  std::vector<zitemtree*> stack;
+  stack.push_back(*tree);
+  while (!stack.empty()) {
+    zitemtree* n = stack.back();
+    stack.pop_back();
+    if (n->kind == TREE_LEAF) {
+      if (n->item != nullptr) held.push_back(n->item);
+      n->item = nullptr;
+      continue;
+    }
+    if (n->right != nullptr) stack.push_back(n->right);
+    if (n->left != nullptr) stack.push_back(n->left);
   }
-  treeadditems(getcurdoc(), kept, 0, tree);
+  releasetree(tree);
+  std::vector<const zitem*> drop;
+  drop.reserve(2 * pairs);
+  for (size_t i = 0; i < items.size(); ++i)
+    if (marked[i] == 1) drop.push_back(items[i]);
+  std::sort(drop.begin(), drop.end());
+  std::vector<zitem*> kept;
+  kept.reserve(held.size());
+  for (zitem* item : held) {
+    if (std::binary_search(drop.begin(), drop.end(), item)) {
+      item->next = nullptr;
+      ideleteitem_impl(&item);
+    } else {
+      kept.push_back(item);
+    }
+  }
+  *tree = treeadditemsof(getcurdoc(), kept.data(), static_cast<int>(kept.size()), 0);
   return copies;
 }
 
@@ -241,6 +288,18 @@ zitem* tightestturnoutline(zitemtree* tree) {
   for (int i = 0; i < static_cast<int>(items.size()); ++i)
     if (isgeometry(items[i])) starts.add(headof(items[i]), i);
   starts.build();
+  // What the turn needs of each candidate, in the grid's order: a step
+  // reads a cell's entries side by side, not the scattered items.
+  struct zcandidate {
+    zcoord_tag head, tail;
+    float angle;
+  };
+  std::vector<zcandidate> cands(starts.entries());
+  for (size_t k = 0; k < cands.size(); ++k) {
+    if (k + 8 < cands.size()) __builtin_prefetch(items[static_cast<size_t>(starts.index(k + 8))]);
+    const zitem* c = items[static_cast<size_t>(starts.index(k))];
+    cands[k] = {headof(c), tailof(c), chordangle(c)};
+  }
   zpointgrid ends;   // ends of the items already in the outline
   std::vector<zcoord_tag> endpoints;
 
@@ -256,19 +315,22 @@ zitem* tightestturnoutline(zitemtree* tree) {
   for (size_t step = 0; step < steplimit; ++step) {
     float best = 20.0f;
     int chosen = -1;
-    starts.near(p, [&](int j) {
-      const zitem* c = items[j];
-      if (!meets(headof(c), p)) return;
-      const float a = chordangle(c);
-      float u = a - previous + PI_F;
-      if (u < 0.0f) u += TWOPI_F;
-      else if (u > TWOPI_F) u -= TWOPI_F;
-      if (haveprev && meets(tailof(c), prevstart)) u = 10.0f;
-      if (u < best || (u == best && chosen >= 0 && j < chosen)) {
-        best = u;
-        chosen = j;
+    zpointcells::zspan runs[9];
+    const int nruns = starts.nearspans(p, runs);
+    for (int r = 0; r < nruns; ++r)
+      for (size_t k = runs[r].first; k < runs[r].last; ++k) {
+        const zcandidate& c = cands[k];
+        if (!meets(c.head, p)) continue;
+        const int j = starts.index(k);
+        float u = c.angle - previous + PI_F;
+        if (u < 0.0f) u += TWOPI_F;
+        else if (u > TWOPI_F) u -= TWOPI_F;
+        if (haveprev && meets(c.tail, prevstart)) u = 10.0f;
+        if (u < best || (u == best && chosen >= 0 && j < chosen)) {
+          best = u;
+          chosen = j;
+        }
       }
-    });
     if (chosen < 0) break;
     const zitem* c = items[chosen];
     zitem* copy = icopyitem_impl(c);

@@ -1,6 +1,7 @@
 // Points filed on a grid of square cells, for finding the ends that meet a
 // point within a tolerance: with cells twice the tolerance wide, every point
-// within the tolerance of a query lies in one of the nine cells around it.
+// within the tolerance of a query lies in one of the (at most four) cells
+// that the square of the tolerance around it touches.
 //
 // The points are added first and the grid is then built once: each cell's
 // entries lie side by side in the order they were added, and the cells are
@@ -17,6 +18,11 @@
 
 class zpointcells {
  public:
+  // A run of entries of one cell: positions first .. last - 1.
+  struct zspan {
+    uint32_t first, last;
+  };
+
   explicit zpointcells(float width) : width_(static_cast<double>(width)) {}
 
   void reserve(size_t n) { entries_.reserve(n); }
@@ -28,50 +34,66 @@ class zpointcells {
     std::sort(entries_.begin(), entries_.end(), [](const zentry& a, const zentry& b) {
       return a.key != b.key ? a.key < b.key : a.order < b.order;
     });
-    runstart_.clear();
-    runkey_.clear();
-    for (size_t i = 0; i < entries_.size(); ++i) {
-      if (i == 0 || entries_[i].key != entries_[i - 1].key) {
-        runstart_.push_back(static_cast<uint32_t>(i));
-        runkey_.push_back(entries_[i].key);
-      }
-    }
-    runstart_.push_back(static_cast<uint32_t>(entries_.size()));
+    size_t runs = 0;
+    for (size_t i = 0; i < entries_.size(); ++i)
+      if (i == 0 || entries_[i].key != entries_[i - 1].key) ++runs;
     size_t capacity = 16;
     shift_ = 60;
-    while (capacity < 2 * runkey_.size()) {
+    while (capacity < 2 * runs) {
       capacity *= 2;
       --shift_;
     }
-    slots_.assign(capacity, -1);
+    // A slot holds its cell's key and run, so that a query reads one place
+    // of the table per cell (an empty slot has an empty run).
+    slots_.assign(capacity, zslot{0, {0, 0}});
     mask_ = capacity - 1;
-    for (size_t r = 0; r < runkey_.size(); ++r) {
-      size_t s = slot(runkey_[r]);
-      while (slots_[s] >= 0) s = (s + 1) & mask_;
-      slots_[s] = static_cast<int32_t>(r);
+    for (size_t i = 0; i < entries_.size();) {
+      size_t j = i + 1;
+      while (j < entries_.size() && entries_[j].key == entries_[i].key) ++j;
+      size_t s = slot(entries_[i].key);
+      while (slots_[s].run.last != 0) s = (s + 1) & mask_;
+      slots_[s] = {entries_[i].key, {static_cast<uint32_t>(i), static_cast<uint32_t>(j)}};
+      i = j;
     }
   }
-  size_t runs() const { return runkey_.size(); }
-  // The runs of the nine cells around p (none: -1), into out[9].
-  void nearruns(zcoord_tag p, int out[9]) const {
-    const int64_t cx = cell(p.x), cy = cell(p.y);
+  // Entries in all, at positions 0 .. entries() - 1 of the runs.
+  size_t entries() const { return entries_.size(); }
+  // The runs of the cells that a point within half a width of p can lie
+  // in (four at most, more only where rounding leaves a cell's edge in
+  // doubt), into out[9]; returns how many.
+  int nearspans(zcoord_tag p, zspan out[9]) const {
+    const double reach = 0.5 * width_ * (1.0 + 1e-4);
+    const int64_t x0 = cell(p.x - reach), x1 = cell(p.x + reach);
+    const int64_t y0 = cell(p.y - reach), y1 = cell(p.y + reach);
     int n = 0;
-    for (int64_t dx = -1; dx <= 1; ++dx)
-      for (int64_t dy = -1; dy <= 1; ++dy) out[n++] = find(key(cx + dx, cy + dy));
+    for (int64_t cx = x0; cx <= x1 && cx <= x0 + 2; ++cx)
+      for (int64_t cy = y0; cy <= y1 && cy <= y0 + 2; ++cy) {
+        const zspan r = find(key(cx, cy));
+        if (r.last != 0) out[n++] = r;
+      }
+    return n;
   }
-  // The indices of a run, in the order they were added.
+  // Asks for the table slots that nearspans(p) will read, for a caller
+  // that knows its queries some steps ahead: on a large design each slot
+  // read is otherwise a wait for memory.
+  void prefetch(zcoord_tag p) const {
+    if (slots_.empty()) return;
+    const double reach = 0.5 * width_ * (1.0 + 1e-4);
+    const int64_t x0 = cell(p.x - reach), x1 = cell(p.x + reach);
+    const int64_t y0 = cell(p.y - reach), y1 = cell(p.y + reach);
+    for (int64_t cx = x0; cx <= x1 && cx <= x0 + 2; ++cx)
+      for (int64_t cy = y0; cy <= y1 && cy <= y0 + 2; ++cy) __builtin_prefetch(&slots_[slot(key(cx, cy))]);
+  }
+  // The index an entry was added with; a run lists them in the order they
+  // were added.
   int index(size_t position) const { return entries_[position].index; }
-  size_t first(int run) const { return runstart_[static_cast<size_t>(run)]; }
-  size_t last(int run) const { return runstart_[static_cast<size_t>(run) + 1]; }
-  // Calls visit(index) for every entry of the nine cells around p.
+  // Calls visit(index) for every entry within half a width of p's cells.
   template <typename F>
   void near(zcoord_tag p, F visit) const {
-    int r[9];
-    nearruns(p, r);
-    for (int k = 0; k < 9; ++k) {
-      if (r[k] < 0) continue;
-      for (size_t i = first(r[k]); i < last(r[k]); ++i) visit(entries_[i].index);
-    }
+    zspan r[9];
+    const int n = nearspans(p, r);
+    for (int k = 0; k < n; ++k)
+      for (size_t i = r[k].first; i < r[k].last; ++i) visit(entries_[i].index);
   }
 
  private:
@@ -80,10 +102,14 @@ class zpointcells {
     uint32_t order;
     int index;
   };
+  struct zslot {
+    uint64_t key;
+    zspan run;
+  };
   // Cells beyond the 32-bit range share the outermost cells; the callers
   // compare the points themselves.
-  int64_t cell(float v) const {
-    const double c = std::floor(static_cast<double>(v) / width_);
+  int64_t cell(double v) const {
+    const double c = std::floor(v / width_);
     if (!(c > -2147483647.0)) return -2147483647;
     if (c > 2147483646.0) return 2147483646;
     return static_cast<int64_t>(c);
@@ -93,20 +119,17 @@ class zpointcells {
   }
   // The high bits of the product depend on every bit of the key.
   size_t slot(uint64_t k) const { return static_cast<size_t>((k * 0x9E3779B97F4A7C15ULL) >> shift_); }
-  int find(uint64_t k) const {
-    if (slots_.empty()) return -1;
+  zspan find(uint64_t k) const {
+    if (slots_.empty()) return {0, 0};
     for (size_t s = slot(k);; s = (s + 1) & mask_) {
-      const int32_t r = slots_[s];
-      if (r < 0) return -1;
-      if (runkey_[static_cast<size_t>(r)] == k) return r;
+      const zslot& e = slots_[s];
+      if (e.run.last == 0 || e.key == k) return e.run;
     }
   }
 
   double width_;
   std::vector<zentry> entries_;
-  std::vector<uint32_t> runstart_;
-  std::vector<uint64_t> runkey_;
-  std::vector<int32_t> slots_;
+  std::vector<zslot> slots_;
   size_t mask_ = 0;
   int shift_ = 60;
 };

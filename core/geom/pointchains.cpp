@@ -55,31 +55,40 @@ std::vector<zitem*> sectionpool(zitemtree* section) {
 // is the earliest there and the whole pool is never scanned again.
 class zendgrid {
  public:
-  explicit zendgrid(const std::vector<zitem*>& pool) : pool_(pool), cells_(2.0f * kTol) {
-    cells_.reserve(2 * pool.size());
-    for (int i = 0; i < static_cast<int>(pool.size()); ++i) {
-      cells_.add(headof(pool[i]), i);
-      cells_.add(tailof(pool[i]), i);
+  // Entries 2 i and 2 i + 1 are the head and the tail of item i; their
+  // points are kept in the grid's order, so that a query reads a cell's
+  // entries side by side and never the scattered items themselves.
+  explicit zendgrid(const std::vector<zitem*>& pool) : cells_(2.0f * kTol) {
+    std::vector<zcoord_tag> points(2 * pool.size());
+    cells_.reserve(points.size());
+    for (size_t i = 0; i < pool.size(); ++i) {
+      points[2 * i] = headof(pool[i]);
+      points[2 * i + 1] = tailof(pool[i]);
+      cells_.add(points[2 * i], static_cast<int>(2 * i));
+      cells_.add(points[2 * i + 1], static_cast<int>(2 * i + 1));
     }
     cells_.build();
-    live_.resize(cells_.runs());
-    for (size_t r = 0; r < live_.size(); ++r) live_[r] = cells_.first(static_cast<int>(r));
+    cellpoints_.resize(cells_.entries());
+    for (size_t k = 0; k < cellpoints_.size(); ++k) cellpoints_[k] = points[static_cast<size_t>(cells_.index(k))];
+    live_.resize(cells_.entries());
+    for (size_t k = 0; k < live_.size(); ++k) live_[k] = static_cast<uint32_t>(k);
   }
-  // The earliest live item with an end at q; -1 when none.
+  // The earliest live item with an end at q; -1 when none. An end that
+  // meets q lies in one of the cells searched, so looking at each entry's
+  // own end finds every item with either end there.
   int first(zcoord_tag q, const std::vector<uint8_t>& taken) {
-    int runs[9];
-    cells_.nearruns(q, runs);
+    zpointcells::zspan runs[9];
+    const int n = cells_.nearspans(q, runs);
     int best = -1;
-    for (int run : runs) {
-      if (run < 0) continue;
-      size_t& live = live_[static_cast<size_t>(run)];
-      const size_t end = cells_.last(run);
-      while (live < end && taken[cells_.index(live)] != 0) ++live;
+    for (int r = 0; r < n; ++r) {
+      uint32_t& live = live_[runs[r].first];
+      const uint32_t end = runs[r].last;
+      while (live < end && taken[static_cast<size_t>(cells_.index(live) >> 1)] != 0) ++live;
       for (size_t k = live; k < end; ++k) {
-        const int i = cells_.index(k);
+        const int i = cells_.index(k) >> 1;
         if (best >= 0 && i >= best) break;
-        if (taken[i] != 0) continue;
-        if (meets(headof(pool_[i]), q) || meets(tailof(pool_[i]), q)) {
+        if (taken[static_cast<size_t>(i)] != 0) continue;
+        if (meets(cellpoints_[k], q)) {
           best = i;
           break;
         }
@@ -89,9 +98,10 @@ class zendgrid {
   }
 
  private:
-  const std::vector<zitem*>& pool_;
   zpointcells cells_;
-  std::vector<size_t> live_;   // per cell: entries before it are taken
+  std::vector<zcoord_tag> cellpoints_;
+  // Per run, at its first position: the entries before this are taken.
+  std::vector<uint32_t> live_;
 };
 
 zitem* chainofpool(zcoord_tag start, std::vector<zitem*>& pool) {

@@ -84,11 +84,32 @@ zitemtree* treeofnodes(std::vector<zitemtree*>& nodes) {
   return root;
 }
 
+// Each item is numbered and given its node in one visit: on a large design
+// the items lie scattered in memory, and every further pass over them costs
+// a cache miss per item.
 zitemtree* numberedtree(zdoc_tag* doc, zitem* chain, int first, int step) {
-  int n = first;
-  for (zitem* i = chain; i != nullptr; i = i->next, n += step) setnumber(i, n);
   std::vector<zitemtree*> nodes;
-  chainnodes(doc, chain, &nodes);
+  for (int n = first; chain != nullptr; n += step) {
+    zitem* item = chain;
+    chain = chain->next;
+    item->next = nullptr;
+    setnumber(item, n);
+    nodes.push_back(makeitemnode(doc, &item));
+  }
+  return treeofnodes(nodes);
+}
+
+zitemtree* numberedtreeof(zdoc_tag* doc, zitem* const* items, int count, int first, int step) {
+  std::vector<zitemtree*> nodes;
+  nodes.reserve(static_cast<size_t>(count));
+  for (int k = 0, n = first; k < count; ++k, n += step) {
+    // The items are known ahead: their records are asked for early.
+    if (k + 8 < count) __builtin_prefetch(items[k + 8], 1);
+    zitem* item = items[k];
+    item->next = nullptr;
+    setnumber(item, n);
+    nodes.push_back(makeitemnode(doc, &item));
+  }
   return treeofnodes(nodes);
 }
 
@@ -124,6 +145,18 @@ zitemtree* splitchain(zdoc_tag* doc, zitem* chain) {
   return rootofsections(sections);
 }
 
+// As splitchain, over items held side by side.
+zitemtree* splititems(zdoc_tag* doc, zitem* const* items, int count) {
+  std::vector<zitemtree*> sections;
+  int k = 0;
+  for (int at = 0; at < count; at += kSplitPart) {
+    const int part = count - at < kSplitPart ? count - at : kSplitPart;
+    ++k;
+    addnamed(&sections, numberedtreeof(doc, items + at, part, kFirstItemNumber, autostepforcount(part)), "S%d", k, k);
+  }
+  return rootofsections(sections);
+}
+
 // The extents the leaves will get (texts as they were measured).
 void extentofchain(const zitem* chain, zsize_tag* e) {
   clearextent(e);
@@ -152,6 +185,14 @@ zitemtree* treeadditems(zdoc_tag* doc, zitem* chain, int step, zitemtree** resul
   }
   if (result != nullptr) *result = tree;
   return tree;
+}
+
+zitemtree* treeadditemsof(zdoc_tag* doc, zitem* const* items, int count, int step) {
+  if (count <= 0) return nullptr;
+  if (step > 0 && kFirstItemNumber + static_cast<long>(count - 1) * step > kMaxItemNumber) step = 0;
+  if (step <= 0 && count > kMaxChainItems) return splititems(doc, items, count);
+  if (step <= 0) step = autostepforcount(count);
+  return numberedtreeof(doc, items, count, kFirstItemNumber, step);
 }
 
 void treeadditemscur(zitem* chain, int step, zitemtree** result) { treeadditems(getcurdoc(), chain, step, result); }

@@ -29,6 +29,10 @@ struct znickmarking;
 // number within 30,000 is split into "S1", "S2" ... of 2,990 items each.
 // An empty chain gives no tree.
 zitemtree* treeadditems(zdoc_tag* doc, zitem* chain, int step, zitemtree** result);
+// The same over items held side by side (their links are not read, and are
+// cleared): a caller that has the items in an array saves a walk of the
+// chain, each step of which may be a cache miss on a large design.
+zitemtree* treeadditemsof(zdoc_tag* doc, zitem* const* items, int count, int step);
 void treeadditemscur(zitem* chain, int step, zitemtree** result);
 struct ztreeaddargs {
   zdoc_tag* doc;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <random>
 #include <vector>
 
 #include "core/geom/pointcells.h"
@@ -31,11 +32,49 @@ TEST(PointCells, NeighboursAcrossCellBordersAndZero) {
   EXPECT_TRUE(has(near(g, {0.001f, 0.001f}), 2));
   EXPECT_TRUE(near(g, {-3.0f, 7.0f}).empty());
   // Within one cell the points come in the order they were added.
-  int run[9];
-  g.nearruns({0.0101f, 0.0f}, run);
-  std::vector<int> order;
-  for (size_t k = g.first(run[4]); k < g.last(run[4]); ++k) order.push_back(g.index(k));
-  EXPECT_EQ(order, (std::vector<int>{1, 4}));
+  zpointcells::zspan runs[9];
+  const int n = g.nearspans({0.0101f, 0.0f}, runs);
+  std::vector<std::vector<int>> orders;
+  for (int r = 0; r < n; ++r) {
+    orders.emplace_back();
+    for (size_t k = runs[r].first; k < runs[r].last; ++k) orders.back().push_back(g.index(k));
+  }
+  EXPECT_TRUE(std::find(orders.begin(), orders.end(), std::vector<int>{1, 4}) != orders.end());
+}
+
+// Only the cells the tolerance square touches are read: every point that
+// meets a query within the tolerance is still offered, also just inside
+// the tolerance across a cell's edge and at large coordinates.
+TEST(PointCells, EveryPointWithinToleranceIsOffered) {
+  const float tol = 0.005f;
+  std::mt19937 random(5);
+  for (float origin : {0.0f, -0.0149f, 1234.5f, -98765.4f, 3.0e4f}) {
+    std::uniform_real_distribution<float> spread(-0.03f, 0.03f);
+    std::vector<zcoord_tag> points;
+    zpointcells g(2.0f * tol);
+    for (int i = 0; i < 600; ++i) {
+      points.push_back({origin + spread(random), origin + spread(random)});
+      g.add(points.back(), i);
+    }
+    // Points just inside the tolerance of a query on a cell edge.
+    const zcoord_tag edge{origin + 0.01f, origin};
+    points.push_back({std::nextafter(edge.x - tol, edge.x), edge.y});
+    g.add(points.back(), 600);
+    points.push_back({edge.x, std::nextafter(edge.y + tol, edge.y)});
+    g.add(points.back(), 601);
+    g.build();
+    std::vector<zcoord_tag> queries(points.begin(), points.begin() + 100);
+    queries.push_back(edge);
+    for (const zcoord_tag q : queries) {
+      const std::vector<int> got = near(g, q);
+      for (int i = 0; i < static_cast<int>(points.size()); ++i) {
+        const bool meets = std::fabs(points[i].x - q.x) < tol && std::fabs(points[i].y - q.y) < tol;
+        if (meets) {
+          EXPECT_TRUE(has(got, i)) << origin << " " << i;
+        }
+      }
+    }
+  }
 }
 
 TEST(PointCells, FarAndNonFinitePoints) {

@@ -2,12 +2,20 @@
 // rule items into one chain.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "../model/designfixture.h"
 #include "chainitems.h"
 #include "core/geom/pointchains.h"
+#include "core/geom/transform.h"
+#include "core/model/environ.h"
+#include "core/model/itemtrees.h"
+#include "core/model/search.h"
 
 namespace {
 
@@ -97,6 +105,88 @@ TEST_F(PointChains, EndSectionsNameTheSectionsAtTheChainsEnds) {
   chain = chainendsections({0, 0}, root, tiny, tiny, 1);
   EXPECT_EQ(tiny[0], '\0');
   idelitemlist_impl(&chain);
+}
+
+// Walks that come back to points already passed (several items to choose
+// from at a point, some drawn backwards) against a plain scan that takes the
+// first unused item of the pool meeting the point each time.
+TEST_F(PointChains, TakesTheFirstItemOfThePoolAtEveryChoice) {
+  struct zseg {
+    float x0, y0, x1, y1;
+  };
+  auto meets = [](float ax, float ay, float bx, float by) {
+    return std::fabs(ax - bx) < 0.005f && std::fabs(ay - by) < 0.005f;
+  };
+  int chains = 0;
+  for (unsigned seed = 1; seed <= 40; ++seed) {
+    std::mt19937 random(seed);
+    std::vector<zseg> segs;
+    int x = 0, y = 0;
+    for (int k = 0; k < 24; ++k) {
+      const int d = static_cast<int>(random() % 4);
+      const int nx = x + (d == 0) - (d == 1), ny = y + (d == 2) - (d == 3);
+      if (nx < 0 || ny < 0 || nx > 4 || ny > 4) continue;
+      // Ends a little off the lattice, within the tolerance.
+      auto jitter = [&random] { return 0.001f * static_cast<float>(random() % 3); };
+      zseg s{x + jitter(), y + jitter(), nx + jitter(), ny + jitter()};
+      if (random() % 3 == 0) s = {s.x1, s.y1, s.x0, s.y0};
+      segs.push_back(s);
+      x = nx;
+      y = ny;
+    }
+    std::shuffle(segs.begin(), segs.end(), random);
+    Chain lines;
+    for (const zseg& s : segs) lines.line(s.x0, s.y0, s.x1, s.y1);
+    zitemtree* tree = nullptr;
+    treeadditems(&doc, lines.head, 0, &tree);
+    lines.head = lines.tail = nullptr;   // the tree holds them now
+    // The pool is the section in search order.
+    segs.clear();
+    zenviron env;
+    initenviron(&doc, tree, &env);
+    zsearch* search = nullptr;
+    startnearsearch(&env, nullptr, 0.005f, nullptr, 0, &identitytrans, 1, &search);
+    for (zitem* it = nullptr; search != nullptr;) {
+      nextnearitem(&search, &it);
+      if (it == nullptr) break;
+      if (it->type == ITEM_LINE) segs.push_back({startof(it).x, startof(it).y, endof(it).x, endof(it).y});
+      ideleteitem_impl(&it);
+    }
+    if (search != nullptr) endsearch(&search);
+    // The plain scan.
+    std::vector<zseg> expected;
+    std::vector<bool> used(segs.size(), false);
+    float qx = 0, qy = 0;
+    for (size_t step = 0; step < segs.size(); ++step) {
+      size_t i = 0;
+      while (i < segs.size() &&
+             (used[i] || !(meets(segs[i].x0, segs[i].y0, qx, qy) || meets(segs[i].x1, segs[i].y1, qx, qy))))
+        ++i;
+      if (i == segs.size()) break;
+      used[i] = true;
+      zseg s = segs[i];
+      if (!meets(s.x0, s.y0, qx, qy)) s = {s.x1, s.y1, s.x0, s.y0};
+      expected.push_back(s);
+      qx = s.x1;
+      qy = s.y1;
+    }
+    if (expected.size() < segs.size()) expected.clear();
+    zitem* chain = chainfrompoint({0, 0}, tree);
+    std::vector<zseg> got;
+    for (const zitem* i = chain; i != nullptr; i = i->next) got.push_back({startof(i).x, startof(i).y, endof(i).x, endof(i).y});
+    ASSERT_EQ(got.size(), expected.size()) << seed;
+    for (size_t k = 0; k < got.size(); ++k) {
+      EXPECT_TRUE(got[k].x0 == expected[k].x0 && got[k].y0 == expected[k].y0 && got[k].x1 == expected[k].x1 &&
+                  got[k].y1 == expected[k].y1)
+          << seed << " " << k;
+    }
+    chains += chain != nullptr ? 1 : 0;
+    idelitemlist_impl(&chain);
+    ideletetree_impl(&tree);
+  }
+  // Both outcomes occur: chains that use every item and walks that strand some.
+  EXPECT_GT(chains, 1);
+  EXPECT_LT(chains, 40);
 }
 
 }  // namespace
