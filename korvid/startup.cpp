@@ -24,6 +24,7 @@
 #include "core/lang/exprparse.h"
 #include "core/lang/message.h"
 #include "core/mfg/bridgedata.h"
+#include "core/mfg/looppools.h"
 #include "core/model/doc.h"
 #include "core/model/itemlist.h"
 #include "core/model/search.h"
@@ -212,6 +213,7 @@ void freecorepools() {
   freeexprpool();
   freepromptpanels();
   freebridgepools();
+  freelooppools();
   freestrokeglyphs();
   freepathnodes();
   freerecordnodes();

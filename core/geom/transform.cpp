@@ -734,12 +734,6 @@ void dimplotextent(const zitem* dim, zsize_tag* nodeextent) {
 
 // --- services of neighbouring code -----------------------------------------
 
-void placebridges(int /*mode*/, zitem* item, float /*previouslength*/) {
-  // An item without a bridge record has nothing to place.
-  if (item == nullptr || item->type != ITEM_LINE || asline(item)->bridge == nullptr) return;
-  setmsg("NOTIMP");
-}
-
 void orientdimtextupright(zdoc_tag* /*doc*/, ztextcell* /*place*/, zdimpoints* /*pts*/) {
   setmsg("NOTIMP");
 }

@@ -27,22 +27,14 @@ void congruencenode(zdoc_tag*, zitemtree*) { setmsg("NOTIMP"); }
 
 void closeloopgaps(zitem*) { setmsg("NOTIMP"); }
 
-void splitchainatitem(const zitem*, zcoord_tag, float, const zitem*, zitem** before, zitem** after) {
-  *before = nullptr;
-  *after = nullptr;
-  setmsg("NOTIMP");
-}
-
 void findinsidepointchain(const zitem*, zcoord_tag*) { setmsg("NOTIMP"); }
-
-void icalcdivfac_impl(zcoord_tag, const zitem*, float, float*) { setmsg("NOTIMP"); }
 
 zitem* followpath(zenviron*, const zseldata*, zcoord_tag, float, zcoord_tag, int, int, float) {
   setmsg("NOTIMP");
   return nullptr;
 }
 
-void removeretraces(zitem**) { setmsg("NOTIMP"); }
+
 void removeretracesopt(zitem**) { setmsg("NOTIMP"); }
 void loopstartatcorner(zitem**) { setmsg("NOTIMP"); }
 
@@ -54,18 +46,13 @@ void checkoverlapdefault(zenviron*, zdoc_tag*, zitemtree**, zitemtree*, const zs
   setmsg("NOTIMP");
 }
 
-void intersecttrees(zitemtree*, zitemtree*, float) { setmsg("NOTIMP"); }
-
-void buildloops(int, float, zitemtree*, zloop** loops, float* area, float* arealessholes, int* errors) {
-  *loops = nullptr;
+void buildloops(int, float, zitemtree*, zitem** gapitems, float* area, float* arealessholes, int32_t* openparts) {
+  *gapitems = nullptr;
   *area = 0.0f;
   *arealessholes = 0.0f;
-  *errors = 0;
+  *openparts = 0;
   setmsg("NOTIMP");
 }
-
-// No loop group record can exist yet: nothing to return to a pool.
-void ikillhseclist_impl(zhseclist** list) { *list = nullptr; }
 
 zitem* selectionoutline(zenviron*, const zseldata*, float) {
   setmsg("NOTIMP");
@@ -90,13 +77,6 @@ void formloops(int, float, zitemtree**, zitem** gapitems, float* gross, float* n
 void putloopclasses(zitemtree*, int16_t, int, int, int, zholesec**, int16_t) { setmsg("NOTIMP"); }
 void mergeloopgroups(zholesec*) { setmsg("NOTIMP"); }
 
-zitem* loopstoitems(zholesec*) {
-  setmsg("NOTIMP");
-  return nullptr;
-}
-
-void keeplargestloop(zholesec**) { setmsg("NOTIMP"); }
-
 void combineloops(zitem*, zitemtree*, zitem*, zitemtree*, int16_t, zholesec** result) {
   *result = nullptr;
   setmsg("NOTIMP");
@@ -113,5 +93,3 @@ zholesec* looparoundpointcore(zdoc_tag*, zcoord_tag, const zseldata*) {
 
 void joinitemchains(float, zitem**) { setmsg("NOTIMP"); }
 
-// No loop record can exist yet: nothing to free.
-void CleanUpHoleSecStruct_impl(zholesec** list) { *list = nullptr; }

@@ -1,7 +1,6 @@
-// Bridges from the document's rules come with the bridge work; until then
-// these answer "NOTIMP".
+// The bridge number and width defaults of a CHAnge command come with that
+// command's work; until then they answer "NOTIMP".
 #include "core/lang/message.h"
 #include "core/mfg/bridgereset.h"
 
-void resetitembridges(zdoc_tag* /*doc*/, zitem* /*item*/) { setmsg("NOTIMP"); }
 void applybridging(const zbridgedefaults* /*defaults*/, zitem* /*item*/) { setmsg("NOTIMP"); }

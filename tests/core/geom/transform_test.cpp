@@ -388,13 +388,15 @@ TEST(Transform, BridgesArePlacedAgainOnlyWhenTheLengthShrinks) {
   const ztransform_tag move = translation(3, 4);
   transline(&move, l);
   EXPECT_TRUE(msgok());
-  // Halving the length re-places them; that is the bridge code's work.
+  // Halving the length re-places them: two even bridges of no width still
+  // fit, so the record stays.
+  zbridgedata* before = l->bridge;
   ztransform_tag half = identitytrans;
   scaletransmatrix(0.5f, &half);
   transline(&half, l);
-  EXPECT_TRUE(msgis("NOTIMP"));
-  clearmsg();
+  EXPECT_TRUE(msgok());
   EXPECT_FLOAT_EQ(l->geom.length, 5.0f);
+  EXPECT_EQ(l->bridge, before);
   ideleteitem_impl(&item);
 }
 

@@ -1,0 +1,5 @@
+#include "core/mfg/looppools.h"
+
+void freelooppools() {
+  freelooprecordpool();
+}
