@@ -1,0 +1,73 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "core/lang/message.h"
+#include "core/mfg/loopform.h"
+#include "core/mfg/loops.h"
+#include "tests/core/mfg/loopfixtures.h"
+
+using namespace loopfix;
+
+namespace {
+
+struct Formed {
+  zitem* gaps = nullptr;
+  float gross = 0, net = 0;
+  int32_t open = 0;
+  zholesec* loops = nullptr;
+  int16_t count = 0, stroke = 0;
+  zitemtree* tree = nullptr;
+  Formed(int mode, zitem* items, float gap = 0.005f) {
+    tree = treeof(items);
+    formloops(mode, gap, &tree, &gaps, &gross, &net, &open, &loops, &count, &stroke);
+  }
+  ~Formed() {
+    CleanUpHoleSecStruct_impl(&loops);
+    idelitemlist_impl(&gaps);
+    if (tree != nullptr) ideletetree_impl(&tree);
+    clearmsg();
+  }
+};
+
+TEST(FormLoops, SquareIsOneCounterClockwiseOuterLoop) {
+  for (bool ccw : {true, false}) {
+    Formed f(7, square(0, 0, 10, ccw));
+    ASSERT_EQ(f.count, 1);
+    EXPECT_EQ(f.loops->cls, 1);
+    EXPECT_EQ(f.loops->depth, 1);
+    EXPECT_NEAR(calcchainarea(f.loops->items), 100.0f, 1e-3);
+    EXPECT_TRUE(closedchain(f.loops->items));
+  }
+}
+
+TEST(FormLoops, SquareInSquareGivesTheHoleFirst) {
+  Formed f(7, join(square(0, 0, 10), square(3, 3, 4)));
+  ASSERT_EQ(f.count, 2);
+  auto r = records(f.loops);
+  EXPECT_EQ(r[0]->cls, 2);
+  EXPECT_EQ(r[0]->depth, 2);
+  EXPECT_NEAR(calcchainarea(r[0]->items), -16.0f, 1e-3);
+  EXPECT_EQ(r[1]->cls, 1);
+  EXPECT_NEAR(calcchainarea(r[1]->items), 100.0f, 1e-3);
+}
+
+TEST(FormLoops, SquareDrawnTwiceIsOneLoop) {
+  Formed f(7, join(square(0, 0, 10), square(0, 0, 10, false)));
+  ASSERT_EQ(f.count, 1);
+  EXPECT_EQ(count(f.loops->items), 4);
+  EXPECT_NEAR(calcchainarea(f.loops->items), 100.0f, 1e-3);
+}
+
+TEST(FormLoops, AreasOfARingAndNoRecords) {
+  Formed f(5, join(square(0, 0, 10), square(4, 4, 2)));
+  EXPECT_NEAR(f.gross, 100.0f, 1e-3);
+  EXPECT_NEAR(f.net, 96.0f, 1e-3);
+  EXPECT_EQ(f.loops, nullptr);
+  EXPECT_EQ(f.count, 0);
+  EXPECT_EQ(f.tree, nullptr);
+}
+
+}  // namespace
