@@ -27,7 +27,7 @@ void congruencenode(zdoc_tag*, zitemtree*) { setmsg("NOTIMP"); }
 
 
 
-void findinsidepointchain(const zitem*, zcoord_tag*) { setmsg("NOTIMP"); }
+
 
 zitem* followpath(zenviron*, const zseldata*, zcoord_tag, float, zcoord_tag, int, int, float) {
   setmsg("NOTIMP");
@@ -44,7 +44,6 @@ zitem* selectionoutline(zenviron*, const zseldata*, float) {
 }
 
 
-void mergeitemtrees(float, zitemtree*, zitemtree*) { setmsg("NOTIMP"); }
 void offsetlocalloops(float, float, int, zitemtree*) { setmsg("NOTIMP"); }
 
 zholesec* looparoundpointcore(zdoc_tag*, zcoord_tag, const zseldata*) {
