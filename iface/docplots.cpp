@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "core/lang/message.h"
+#include "core/model/work.h"
+#include "iface/frame.h"
 #include "korvid/context.h"
 #include "korvid/docplots.h"
 
@@ -24,6 +26,12 @@ int iOpenSheetDocPlot(zdoc_tag*, int, int, zdocplot* record, char* code) {
 
 void iclosedocplot(zdocplot* record) { iclosedocplot_impl(record); }
 void iCloseSheetDocPlot(zdocplot* record) { iclosedocplot_impl(record); }
+
+void istopdocplot(zdocplot* /*record*/) {
+  frlocked([] {
+    if (gwork != nullptr) gwork->stopflag = 1;
+  });
+}
 
 int iplotdocplot(zdocplot* record, int itemnumbers, zwnddata_tag* window) {
   return iplotdocplot_impl(record, itemnumbers, window);

@@ -23,6 +23,8 @@ int iopendocplotgpdoc(zdoc_tag* doc, int plotkind, zenviron* env, const char* se
 int iOpenSheetDocPlot(zdoc_tag* doc, int sheet, int layout, zdocplot* record, char* code);
 void iclosedocplot(zdocplot* record);
 void iCloseSheetDocPlot(zdocplot* record);
+// Asks a running plot to stop: its next step ends it with "ZZSTOP".
+void istopdocplot(zdocplot* record);
 int iplotdocplot(zdocplot* record, int itemnumbers, zwnddata_tag* window);
 void iplotdocplottilerect(zdocplot* record, zwnddata_tag* window, const char* text, const zsize_tag* rect, int frame);
 int iselitemdocplot(zdocplot* record, const char* text, zwnddata_tag* window);

@@ -1,20 +1,11 @@
 #include "iface/documents.h"
 
+#include "iface/frame.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
 #include "core/model/sectiontree.h"
 #include "core/model/view.h"
 #include "korvid/context.h"
-
-namespace {
-// Makes the caller's pair current for the body and the default pair after.
-struct zdocviewbracket {
-  zdocviewbracket(zdoc_tag* doc, zview_tag* view) { isetcurrdocview(doc, view); }
-  ~zdocviewbracket() { isetcurrdocview(nullptr, nullptr); }
-  zdocviewbracket(const zdocviewbracket&) = delete;
-  zdocviewbracket& operator=(const zdocviewbracket&) = delete;
-};
-}  // namespace
 
 zdoc_tag* igetdocdata1(zdoc_tag* doc, const char* filename) {
   return igetdocdata1_impl(doc, filename);
@@ -25,8 +16,9 @@ zdoc_tag* inewtemporarydesign() { return inewtemporarydesign_impl(); }
 void iclosetemporarydesign(zdoc_tag* doc) { iclosetemporarydesign_impl(doc); }
 
 bool igetcurrstate(zdoc_tag* doc, zview_tag* view, bool design) {
-  zdocviewbracket b(doc, view);
-  return igetcurrstate_impl(doc, view, design);
+  return frbracket(doc, view, [&] {
+    return igetcurrstate_impl(doc, view, design);
+  });
 }
 
 zview_tag* iinitview(zview_tag* view) {
@@ -50,6 +42,7 @@ zitemtree* ideletetree(zitemtree** slot) {
 }
 
 void ijointree(zdoc_tag* doc, zview_tag* view, zitemtree* node, zitemtree* root) {
-  zdocviewbracket b(doc, view);
-  ijointree_impl(node, root);
+  return frbracket(doc, view, [&] {
+    ijointree_impl(node, root);
+  });
 }

@@ -1,5 +1,6 @@
 #include "iface/expressions.h"
 
+#include "iface/frame.h"
 #include <cstring>
 
 #include "core/func/anchors.h"
@@ -11,18 +12,6 @@
 #include "core/lang/linetypelegend.h"
 #include "core/lang/message.h"
 #include "core/mfg/layout.h"
-#include "korvid/context.h"
-
-namespace {
-// Calls on a caller's document make it current and leave the default pair
-// current afterwards.
-struct zdocbracket {
-  zdocbracket(zdoc_tag* doc, zview_tag* view) { isetcurrdocview(doc, view); }
-  ~zdocbracket() { isetcurrdocview(nullptr, nullptr); }
-  zdocbracket(const zdocbracket&) = delete;
-  zdocbracket& operator=(const zdocbracket&) = delete;
-};
-}  // namespace
 
 void iCreateTableExpr(const ztableexpr* table, const zmodifylist* list, char* out) {
   iCreateTableExpr_impl(table, list, out);
@@ -51,27 +40,31 @@ void iMakeCondition(int kind, const char* left, float value, char* out) {
 }
 
 float igetmsizefactor(zdoc_tag* doc, float value) {
-  zdocbracket bracket(doc, nullptr);
-  return msizefactor(value);
+  return frbracket(doc, nullptr, [&] {
+    return msizefactor(value);
+  });
 }
 
 int iinitlinetypelegend(zdoc_tag* doc, zview_tag* view, int mode) {
-  zdocbracket bracket(doc, view);
-  freelegend();
-  const zlegendtable* table = buildlegend(mode);
-  return table != nullptr ? table->plaincount + table->namedcount : 0;
+  return frbracket(doc, view, [&] {
+    freelegend();
+    const zlegendtable* table = buildlegend(mode);
+    return table != nullptr ? table->plaincount + table->namedcount : 0;
+  });
 }
 
 int igetltlegendlen(zdoc_tag* doc, zview_tag* view, int index, int mode, float* length) {
-  zdocbracket bracket(doc, view);
-  return legendlength(1, index, mode, length) ? 1 : 0;
+  return frbracket(doc, view, [&] {
+    return legendlength(1, index, mode, length) ? 1 : 0;
+  });
 }
 
 int igetltlegendname(zdoc_tag* doc, zview_tag* view, int index, int mode, char* text) {
-  zdocbracket bracket(doc, view);
-  const bool ok = legendname(index, mode, text);
-  clearmsg();
-  return ok ? 1 : 0;
+  return frbracket(doc, view, [&] {
+    const bool ok = legendname(index, mode, text);
+    clearmsg();
+    return ok ? 1 : 0;
+  });
 }
 
 int igetl1size(zdoc_tag* doc, zsize_tag* extent) { return igetl1size_impl(doc, extent); }
@@ -91,13 +84,15 @@ int keepfailedtext(int result, const char* text) {
 }  // namespace
 
 int icheckrealexp(const char* text, char* message) {
-  zdocbracket bracket(nullptr, nullptr);
-  return keepfailedtext(icheckrealexp_impl(text, message), text);
+  return frbracket(nullptr, nullptr, [&] {
+    return keepfailedtext(icheckrealexp_impl(text, message), text);
+  });
 }
 
 int ichecktextexp(zdoc_tag* doc, zview_tag* view, const char* text, char* message) {
-  zdocbracket bracket(doc, view);
-  return keepfailedtext(ichecktextexp_impl(text, message), text);
+  return frbracket(doc, view, [&] {
+    return keepfailedtext(ichecktextexp_impl(text, message), text);
+  });
 }
 
 int ievaltext(zdoc_tag* doc, zview_tag* view, const char* text, char* result) {
@@ -112,8 +107,9 @@ int iinteritemrefs(const char* reference, const char* expression, char* out) {
 
 int igetautoanchor(zdoc_tag* doc, zview_tag* view, const zseldata* filter, int mode, const zsize_tag* box,
                    zcoord_tag point, char* out, int boardsize) {
-  zdocbracket bracket(doc, view);
-  const int r = anchorexpression(filter, mode, box, point, out, boardsize);
-  clearmsg();
-  return r;
+  return frbracket(doc, view, [&] {
+    const int r = anchorexpression(filter, mode, box, point, out, boardsize);
+    clearmsg();
+    return r;
+  });
 }

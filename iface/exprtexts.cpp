@@ -1,68 +1,67 @@
 #include "iface/exprtexts.h"
 
+#include "iface/frame.h"
 #include "core/func/systemvalues.h"
-#include "korvid/context.h"
-
-namespace {
-// Calls on a caller's document make it current and leave the default pair
-// current afterwards.
-struct zdocbracket {
-  zdocbracket(zdoc_tag* doc, zview_tag* view) { isetcurrdocview(doc, view); }
-  ~zdocbracket() { isetcurrdocview(nullptr, nullptr); }
-  zdocbracket(const zdocbracket&) = delete;
-  zdocbracket& operator=(const zdocbracket&) = delete;
-};
-}  // namespace
 
 int igetvarsused(zdoc_tag* doc, const char* text, char* buffer) {
-  zdocbracket bracket(doc, nullptr);
-  return igetvarsused_impl(text, buffer, kVarsUsedSlots);
+  return frbracket(doc, nullptr, [&] {
+    return igetvarsused_impl(text, buffer, kVarsUsedSlots);
+  });
 }
 
 int ireplacevqvar(zdoc_tag* doc, int flag, const char* oldname, const char* newname, char* text) {
-  zdocbracket bracket(doc, nullptr);
-  return ireplacevqvar_impl(flag, oldname, newname, text);
+  return frbracket(doc, nullptr, [&] {
+    return ireplacevqvar_impl(flag, oldname, newname, text);
+  });
 }
 
 int iconvertunits(zdoc_tag* doc, const char* text, double exponent, int direction, int type, char* out,
                   char* texta, char* textb) {
-  zdocbracket bracket(doc, nullptr);
-  return iconvertunits_impl(text, exponent, direction, type, out, texta, textb);
+  return frbracket(doc, nullptr, [&] {
+    return iconvertunits_impl(text, exponent, direction, type, out, texta, textb);
+  });
 }
 
 int ifixunitscmd(zdoc_tag* doc, zview_tag* view, int direction, char* command, char* alt, char* text) {
-  zdocbracket bracket(doc, view);
-  return ifixunitscmd_impl(direction, command, alt, text);
+  return frbracket(doc, view, [&] {
+    return ifixunitscmd_impl(direction, command, alt, text);
+  });
 }
 
 int icheckvartypesinexp(zdoc_tag* doc, zview_tag* view, const char* text, double exponent, char* name) {
-  zdocbracket bracket(doc, view);
-  return icheckvartypesinexp_impl(text, exponent, name);
+  return frbracket(doc, view, [&] {
+    return icheckvartypesinexp_impl(text, exponent, name);
+  });
 }
 
 int icheckvartypes(zdoc_tag* doc, zview_tag* view, char* name) {
-  zdocbracket bracket(doc, view);
-  return icheckvartypes_impl(name);
+  return frbracket(doc, view, [&] {
+    return icheckvartypes_impl(name);
+  });
 }
 
 int icheckvartypesincmd(zdoc_tag* doc, zview_tag* view, const char* command, char* name) {
-  zdocbracket bracket(doc, view);
-  return icheckvartypesincmd_impl(command, name);
+  return frbracket(doc, view, [&] {
+    return icheckvartypesincmd_impl(command, name);
+  });
 }
 
 int igetsimpleexpr(zdoc_tag* doc, const char* expression, int parsekind, char* out) {
-  zdocbracket bracket(doc, nullptr);
-  return igetsimpleexpr_impl(expression, parsekind, out);
+  return frbracket(doc, nullptr, [&] {
+    return igetsimpleexpr_impl(expression, parsekind, out);
+  });
 }
 
 int ifindnumexprs(zdoc_tag* doc, const char* command, char letter, znumexpr* records) {
-  zdocbracket bracket(doc, nullptr);
-  return ifindnumexprs_impl(command, letter, records);
+  return frbracket(doc, nullptr, [&] {
+    return ifindnumexprs_impl(command, letter, records);
+  });
 }
 
 int ireplacenumexpr(zdoc_tag* doc, const znumexpr* record, int mode, const char* newtext, char* command) {
-  zdocbracket bracket(doc, nullptr);
-  return ireplacenumexpr_impl(record, mode, newtext, command);
+  return frbracket(doc, nullptr, [&] {
+    return ireplacenumexpr_impl(record, mode, newtext, command);
+  });
 }
 
 int igetunitsandformat(const char* expression, char* inner, int* kind, int* unit, int* style, int* places,
@@ -85,7 +84,8 @@ int isetunitsandformat(const char* expression, int kind, int unit, int style, in
 int iisfixedtext(const char* text) { return iisfixedtext_impl(text); }
 
 int igetguillsize(zdoc_tag* doc, float* size) {
-  zdocbracket bracket(doc, nullptr);
-  *size = layerstocksize(4, 'X');
-  return 1;
+  return frbracket(doc, nullptr, [&] {
+    *size = layerstocksize(4, 'X');
+    return 1;
+  });
 }

@@ -32,3 +32,75 @@ int inearest_image(zdoc_tag* doc, zview_tag* view, zcoord_tag point, float dista
                    zimagepick* selection);
 // The version code of the program that wrote the document.
 int16_t igetDocQorvelVerNum(zdoc_tag* doc);
+
+struct zwnddata_tag;
+struct zplothints;
+
+// ---- points, vectors and lines
+// count + 1 points evenly spaced in parameter along a Bezier item; 1.
+int iBezierPoints(const zitem* bezier, int count, zcoord_tag* out);
+// The point through the transform of the construction section; null
+// without one.
+zcoord_tag* iCSecResetStartPt(const zenviron* section, zcoord_tag* point);
+void icoordbyang(const zcoord_tag* p, float distance, float angle, zcoord_tag* out);
+// p plus the vector times the length (under the core lock).
+void icoordbyvec(const zcoord_tag* p, float length, float vx, float vy, zcoord_tag* out);
+float icross_prod(zcoord_tag a, zcoord_tag b);
+zcoord_tag ivector(zcoord_tag from, zcoord_tag to);
+// Step and count of points for drawing an ellipse to a tolerance.
+int iellipsedt(float scale, float extent, float a, float b, float tolerance, float* step, int* count);
+void ifitbezier1(const zgeomline* line, zcoord_tag* p1, zcoord_tag* p2);
+// Length and angle in [0, 2 pi) of the vector between the points; returns
+// the length's address.
+float* igetdistangle(zcoord_tag a, zcoord_tag b, float* length, float* angle);
+zcoord_tag igetstartpt(const zitem* item);
+zcoord_tag igetendpt(const zitem* item);
+zcoord_tag igetmidpt(const zitem* item);
+// Rotation and mirror flag of a transform; returns the angle's address.
+float* igetrotateandmirror(const ztransform_tag* t, int* mirrored, float* angle);
+// Intersections within 0.005 of both lines; the count.
+int iintersect(const zgeomline* a, const zgeomline* b, int16_t* count, zcoord_tag* p1, zcoord_tag* p2);
+// Crossings of the unbounded lines into up to two points; the count.
+int iintersectlines(zgeomline a, zgeomline b, zcoord_tag* p1, zcoord_tag* p2, zcoord_tag* p3, zcoord_tag* p4);
+// Moves the start of a closed chain to the point on it.
+int imovestpt(zcoord_tag* point, zitem* chain);
+zcoord_tag* ipointonline(zgeomline line, float distance, zcoord_tag* out);
+void iprojpoint(zcoord_tag p, zgeomline line, zcoord_tag* nearest, float* position, float* distance);
+// The same for a line, arc or construction item: 1, or 0 for other kinds
+// (nothing written).
+int iprojpoint1(zcoord_tag p, const zitem* item, zcoord_tag* nearest, float* position, float* distance);
+// The point half way along the line moved by the offset along its normal; 1.
+int ievalmidoffset(zgeomline line, float offset, zcoord_tag* out);
+// Composes the transform in place with a quarter turn back (0) or on (1),
+// a half turn (2), the mirror y -> -y (3) or x -> -x (4); others leave it.
+ztransform_tag* irepcopy_settrans(int kind, ztransform_tag* t);
+zitem* ilinebezier(zitem* bezier, const zitem* line);
+
+// ---- tangent constructions and trims
+int iarc_to_geomline(zgeomline* arc, zcoord_tag point, float radius, int* solution);
+int igettrimtype(const zgeomline* a, const zgeomline* b, int mode, zcoord_tag p, zcoord_tag q, char* texta,
+                 char* textb);
+zcoord_tag ipoint_at_angle(const zgeomline* line, float angle, int first, int second);
+bool itangent_point(zgeomline arc, float pickx, float picky, float x, float y, zcoord_tag* out);
+
+// ---- items of a view
+void icalchints(zdoc_tag* doc, zview_tag* view, zplothints* hints, const zitem* list);
+// A copy of the list for a detail, moved from one point to the other.
+zitem* idetailitemlist(zdoc_tag* doc, zview_tag* view, const zitem* list, zcoord_tag from, zcoord_tag to);
+int idofollowdirect(zdoc_tag* doc, zview_tag* view, zcoord_tag start, zcoord_tag end, float length,
+                    float distance, int side, zitem** out, zitem* chain, float* direction);
+// The reference text of the item picked at the point (window units mapped
+// back through the transform when one is given); empty when none.
+void igetoldpickuppoint(zdoc_tag* doc, zview_tag* view, const ztransform_tag* transform, int option1,
+                        int option2, int option3, const float* point, char* text);
+zcoord_tag ihandlepoint2(zdoc_tag* doc, const zitem* item, int code);
+
+// ---- window transforms (0.29 design units per pixel)
+void iscaletofitrect(zwnddata_tag* window, float xmin, float xmax, float ymin, float ymax);
+void iscaletofitrect2(zwnddata_tag* window, float xmin, float xmax, float ymin, float ymax);
+void iscaletofitrect3(zwnddata_tag* window, float xmin, float xmax, float ymin, float ymax, float factor);
+float iscaletofitrect4(float xmin, float xmax, float ymin, float ymax, float txmin, float txmax, float tymin,
+                       float tymax, ztransform_tag* out);
+ztransform_tag iscaletofitemptyplot(zwnddata_tag* window);
+// Zooms by the factor about the point (or the window centre without one).
+void izoominout(zdoc_tag* doc, zview_tag* view, zwnddata_tag* window, float factor, const zcoord_tag* point);

@@ -1,5 +1,6 @@
 #include "iface/images.h"
 
+#include "iface/frame.h"
 #include "core/model/doc.h"
 #include "korvid/context.h"
 #include "korvid/dib.h"
@@ -8,27 +9,19 @@
 #include "korvid/rasterimages.h"
 #include "korvid/vectorise.h"
 
-namespace {
-// Makes the caller's pair current for the body and the default pair after.
-struct zdocviewbracket {
-  zdocviewbracket(zdoc_tag* doc, zview_tag* view) { isetcurrdocview(doc, view); }
-  ~zdocviewbracket() { isetcurrdocview(nullptr, nullptr); }
-  zdocviewbracket(const zdocviewbracket&) = delete;
-  zdocviewbracket& operator=(const zdocviewbracket&) = delete;
-};
-}  // namespace
-
 int iGetBitmapFileType(const char* name) { return imagefiletype(name); }
 
 int icalculate_bitmap_size(zdoc_tag* doc, zview_tag* view, const char* name, int32_t* width, int32_t* height) {
-  zdocviewbracket b(doc, view);
-  return imagefilesize(name, width, height);
+  return frbracket(doc, view, [&] {
+    return imagefilesize(name, width, height);
+  });
 }
 
 int iimport_bitmap(zdoc_tag* doc, zview_tag* view, const char* name, zcoord_tag corner1, zcoord_tag corner2,
                    float scale) {
-  zdocviewbracket b(doc, view);
-  return importimagefile(name, doc, corner1, corner2, scale);
+  return frbracket(doc, view, [&] {
+    return importimagefile(name, doc, corner1, corner2, scale);
+  });
 }
 
 int iopendocplotimage(zdocplot* record, const char* name) { return iopendocplotimage_impl(record, name); }
@@ -49,9 +42,10 @@ int iGetDIBData1(zdibblock** dib, int32_t* width, int32_t* height, int32_t* bits
 
 zimageitem* iaddbmpimage(zdoc_tag* doc, zview_tag* view, const zdibblock* dib, float targetwidth,
                          float targetheight) {
-  zdocviewbracket b(doc, view);
-  int result = 0;
-  return dibtoimage(dib, targetwidth, targetheight, &result);
+  return frbracket(doc, view, [&] {
+    int result = 0;
+    return dibtoimage(dib, targetwidth, targetheight, &result);
+  });
 }
 
 int isavebitmap(zdoc_tag* doc, zview_tag* view, int type, int mode3d, const char* filename, const char* comment,

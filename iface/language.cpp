@@ -1,23 +1,12 @@
 #include "iface/language.h"
 
+#include "iface/frame.h"
 #include "core/func/numformat.h"
 #include "core/lang/exprparse.h"
 #include "core/lang/varstore.h"
 #include "core/lang/vocab.h"
 #include "core/model/varname.h"
 #include "core/style/fontencoding.h"
-#include "korvid/context.h"
-
-namespace {
-// The scans run with the caller's document current and leave the default
-// pair current afterwards.
-struct zdocbracket {
-  explicit zdocbracket(zdoc_tag* doc) { isetcurrdocview(doc, nullptr); }
-  ~zdocbracket() { isetcurrdocview(nullptr, nullptr); }
-  zdocbracket(const zdocbracket&) = delete;
-  zdocbracket& operator=(const zdocbracket&) = delete;
-};
-}  // namespace
 
 int icheckreserveword(const char* text) { return icheckreserveword_impl(text); }
 
@@ -51,16 +40,19 @@ int icheckwsvarsoutofseq(zdoc_tag* doc) { return icheckwsvarsoutofseq_impl(doc);
 void ifixwsvarsoutofseq(zdoc_tag* doc) { ifixwsvarsoutofseq_impl(doc); }
 
 int ibeginscanexpr(zdoc_tag* doc, const char* text, int expected, zexprnode** root) {
-  zdocbracket b(doc);
-  return ibeginscanexpr_impl(text, expected, root);
+  return frbracket(doc, nullptr, [&] {
+    return ibeginscanexpr_impl(text, expected, root);
+  });
 }
 
 int iscanexprnode(zdoc_tag* doc, zexprnode* node, int16_t* code, char* text, zexprnode** args) {
-  zdocbracket b(doc);
-  return iscanexprnode_impl(node, code, text, args);
+  return frbracket(doc, nullptr, [&] {
+    return iscanexprnode_impl(node, code, text, args);
+  });
 }
 
 void iendscanexpr(zdoc_tag* doc) {
-  zdocbracket b(doc);
-  iendscanexpr_impl();
+  return frbracket(doc, nullptr, [&] {
+    iendscanexpr_impl();
+  });
 }

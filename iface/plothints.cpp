@@ -1,17 +1,7 @@
 #include "iface/plothints.h"
 
+#include "iface/frame.h"
 #include "core/model/plothints.h"
-#include "korvid/context.h"
-
-namespace {
-// Makes the caller's pair current for the body and the default pair after.
-struct zdocviewbracket {
-  zdocviewbracket(zdoc_tag* doc, zview_tag* view) { isetcurrdocview(doc, view); }
-  ~zdocviewbracket() { isetcurrdocview(nullptr, nullptr); }
-  zdocviewbracket(const zdocviewbracket&) = delete;
-  zdocviewbracket& operator=(const zdocviewbracket&) = delete;
-};
-}  // namespace
 
 zplothints* iinitplothints(zplothints* hints) { return iinitplothints_impl(hints); }
 
@@ -28,6 +18,7 @@ int iSetCaliperChanged(zdoc_tag* doc, zplothints* hints, float caliper) {
 }
 
 void ideletetempdims(zdoc_tag* doc, zview_tag* view, zplothints* hints) {
-  zdocviewbracket b(doc, view);
-  ideletetempdims_impl(doc, view, hints);
+  return frbracket(doc, view, [&] {
+    ideletetempdims_impl(doc, view, hints);
+  });
 }

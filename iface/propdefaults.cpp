@@ -1,18 +1,12 @@
 #include "iface/propdefaults.h"
 
+#include "iface/frame.h"
+#include "core/func/propdefvars.h"
 #include "core/model/doc.h"
 #include "korvid/context.h"
 #include "korvid/newdesdoc.h"
 
 namespace {
-
-// Makes the caller's pair current for the body and the default pair after.
-struct zbracket {
-  zbracket(zdoc_tag* doc, zview_tag* view) { isetcurrdocview(doc, view); }
-  ~zbracket() { isetcurrdocview(nullptr, nullptr); }
-  zbracket(const zbracket&) = delete;
-  zbracket& operator=(const zbracket&) = delete;
-};
 
 zpropdefaults* current() {
   zdoc_tag* doc = getcurdoc();
@@ -21,17 +15,19 @@ zpropdefaults* current() {
 
 template <class T>
 void getrecord(zdoc_tag* doc, zview_tag* view, T zpropdefaults::*member, T* out) {
-  zbracket b(doc, view);
-  if (zpropdefaults* d = current(); d != nullptr && out != nullptr) *out = d->*member;
+  return frbracket(doc, view, [&] {
+    if (zpropdefaults* d = current(); d != nullptr && out != nullptr) *out = d->*member;
+  });
 }
 
 template <class T>
 bool setrecord(zdoc_tag* doc, zview_tag* view, T zpropdefaults::*member, const T* in) {
-  zbracket b(doc, view);
-  zpropdefaults* d = current();
-  if (d == nullptr || in == nullptr) return false;
-  d->*member = *in;
-  return true;
+  return frbracket(doc, view, [&] {
+    zpropdefaults* d = current();
+    if (d == nullptr || in == nullptr) return false;
+    d->*member = *in;
+    return true;
+  });
 }
 
 }  // namespace
@@ -51,20 +47,25 @@ void isethatchpropdefaults(zdoc_tag* doc, zview_tag* view, const zhatchprops* in
   setrecord(doc, view, &zpropdefaults::hatch, in);
 }
 void igetdimpropdefaults(zdoc_tag* doc, zview_tag* view, zdimprops* out) {
+  frbracket(doc, view, [&] {
+    if (zpropdefaults* d = current(); d != nullptr) fixsixteenthsrounding(&d->dim);
+  });
   getrecord(doc, view, &zpropdefaults::dim, out);
 }
 int isetdimpropdefaults(zdoc_tag* doc, zview_tag* view, const zdimprops* in) {
   if (!setrecord(doc, view, &zpropdefaults::dim, in)) return 0;
-  zbracket b(doc, view);
-  return loaddefaultfont(getcurdoc(), in->fontname, in->fontfile) ? 1 : 0;
+  return frbracket(doc, view, [&] {
+    return loaddefaultfont(getcurdoc(), in->fontname, in->fontfile) ? 1 : 0;
+  });
 }
 void igettextpropdefaults(zdoc_tag* doc, zview_tag* view, ztextprops* out) {
   getrecord(doc, view, &zpropdefaults::text, out);
 }
 int isettextpropdefaults(zdoc_tag* doc, zview_tag* view, const ztextprops* in) {
   if (!setrecord(doc, view, &zpropdefaults::text, in)) return 0;
-  zbracket b(doc, view);
-  return loaddefaultfont(getcurdoc(), in->fontname, in->fontfile) ? 1 : 0;
+  return frbracket(doc, view, [&] {
+    return loaddefaultfont(getcurdoc(), in->fontname, in->fontfile) ? 1 : 0;
+  });
 }
 void igetarrowpropdefaults(zdoc_tag* doc, zview_tag* view, zarrowprops* out) {
   getrecord(doc, view, &zpropdefaults::arrow, out);
@@ -84,3 +85,47 @@ void igetgraphicspropdefaults(zdoc_tag* doc, zview_tag* view, zgraphicsprops* ou
 void isetgraphicspropdefaults(zdoc_tag* doc, zview_tag* view, const zgraphicsprops* in) {
   setrecord(doc, view, &zpropdefaults::graphics, in);
 }
+void igetlinetypelabeldef(zdoc_tag* doc, zview_tag* view, zltlabelprops* out) {
+  getrecord(doc, view, &zpropdefaults::ltlabel, out);
+}
+void isetlinetypelabeldef(zdoc_tag* doc, zview_tag* view, const zltlabelprops* in) {
+  setrecord(doc, view, &zpropdefaults::ltlabel, in);
+}
+void igetmatedef(zdoc_tag* doc, zview_tag* view, zmatelabelprops* out) {
+  getrecord(doc, view, &zpropdefaults::matelabel, out);
+}
+void isetmatedef(zdoc_tag* doc, zview_tag* view, const zmatelabelprops* in) {
+  setrecord(doc, view, &zpropdefaults::matelabel, in);
+}
+void igetprintareadef(zdoc_tag* doc, zview_tag* view, zprintareaprops* out) {
+  getrecord(doc, view, &zpropdefaults::printarea, out);
+}
+void isetprintareadef(zdoc_tag* doc, zview_tag* view, const zprintareaprops* in) {
+  setrecord(doc, view, &zpropdefaults::printarea, in);
+}
+void igetdynamicartdef(zdoc_tag* doc, zview_tag* view, zdynamicartprops* out) {
+  getrecord(doc, view, &zpropdefaults::dynamicart, out);
+}
+void isetdynamicartdef(zdoc_tag* doc, zview_tag* view, const zdynamicartprops* in) {
+  setrecord(doc, view, &zpropdefaults::dynamicart, in);
+}
+
+// Save and restore bodies work on the current document.
+#define QB_PROPDEF_VARS(family, type)                                                  \
+  void isave##family(zdoc_tag* doc, zview_tag* view, const type* rec) {                \
+    frbracket(doc, view, [&] { isave##family##_impl(getcurdoc(), rec); });              \
+  }                                                                                     \
+  int irestore##family(zdoc_tag* doc, zview_tag* view, type* rec) {                    \
+    return frbracket(doc, view, [&] { return irestore##family##_impl(getcurdoc(), rec); }); \
+  }
+QB_PROPDEF_VARS(arrowpropdefaults, zarrowprops)
+QB_PROPDEF_VARS(dimpropdefaults, zdimprops)
+QB_PROPDEF_VARS(textpropdefaults, ztextprops)
+QB_PROPDEF_VARS(hatchpropdefaults, zhatchprops)
+QB_PROPDEF_VARS(graphicspropdefaults, zgraphicsprops)
+QB_PROPDEF_VARS(linetypelabeldef, zltlabelprops)
+QB_PROPDEF_VARS(matedef, zmatelabelprops)
+QB_PROPDEF_VARS(printareadef, zprintareaprops)
+QB_PROPDEF_VARS(dynamicartdef, zdynamicartprops)
+QB_PROPDEF_VARS(geompropdefaults, zgeomprops)
+#undef QB_PROPDEF_VARS

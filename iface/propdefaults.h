@@ -29,3 +29,35 @@ void igetdetailpropdefaults(zdoc_tag* doc, zview_tag* view, zdetailprops* out);
 void isetdetailpropdefaults(zdoc_tag* doc, zview_tag* view, const zdetailprops* in);
 void igetgraphicspropdefaults(zdoc_tag* doc, zview_tag* view, zgraphicsprops* out);
 void isetgraphicspropdefaults(zdoc_tag* doc, zview_tag* view, const zgraphicsprops* in);
+void igetlinetypelabeldef(zdoc_tag* doc, zview_tag* view, zltlabelprops* out);
+void isetlinetypelabeldef(zdoc_tag* doc, zview_tag* view, const zltlabelprops* in);
+void igetmatedef(zdoc_tag* doc, zview_tag* view, zmatelabelprops* out);
+void isetmatedef(zdoc_tag* doc, zview_tag* view, const zmatelabelprops* in);
+void igetprintareadef(zdoc_tag* doc, zview_tag* view, zprintareaprops* out);
+void isetprintareadef(zdoc_tag* doc, zview_tag* view, const zprintareaprops* in);
+void igetdynamicartdef(zdoc_tag* doc, zview_tag* view, zdynamicartprops* out);
+void isetdynamicartdef(zdoc_tag* doc, zview_tag* view, const zdynamicartprops* in);
+
+// Saving writes the caller's record into the document's "PDEF." variables;
+// restoring fills it from them: 1, or 0 when a required variable is missing
+// (see core/func/propdefvars.h).
+void isavearrowpropdefaults(zdoc_tag* doc, zview_tag* view, const zarrowprops* rec);
+int irestorearrowpropdefaults(zdoc_tag* doc, zview_tag* view, zarrowprops* rec);
+void isavedimpropdefaults(zdoc_tag* doc, zview_tag* view, const zdimprops* rec);
+int irestoredimpropdefaults(zdoc_tag* doc, zview_tag* view, zdimprops* rec);
+void isavetextpropdefaults(zdoc_tag* doc, zview_tag* view, const ztextprops* rec);
+int irestoretextpropdefaults(zdoc_tag* doc, zview_tag* view, ztextprops* rec);
+void isavehatchpropdefaults(zdoc_tag* doc, zview_tag* view, const zhatchprops* rec);
+int irestorehatchpropdefaults(zdoc_tag* doc, zview_tag* view, zhatchprops* rec);
+void isavegraphicspropdefaults(zdoc_tag* doc, zview_tag* view, const zgraphicsprops* rec);
+int irestoregraphicspropdefaults(zdoc_tag* doc, zview_tag* view, zgraphicsprops* rec);
+void isavelinetypelabeldef(zdoc_tag* doc, zview_tag* view, const zltlabelprops* rec);
+int irestorelinetypelabeldef(zdoc_tag* doc, zview_tag* view, zltlabelprops* rec);
+void isavematedef(zdoc_tag* doc, zview_tag* view, const zmatelabelprops* rec);
+int irestorematedef(zdoc_tag* doc, zview_tag* view, zmatelabelprops* rec);
+void isaveprintareadef(zdoc_tag* doc, zview_tag* view, const zprintareaprops* rec);
+int irestoreprintareadef(zdoc_tag* doc, zview_tag* view, zprintareaprops* rec);
+void isavedynamicartdef(zdoc_tag* doc, zview_tag* view, const zdynamicartprops* rec);
+int irestoredynamicartdef(zdoc_tag* doc, zview_tag* view, zdynamicartprops* rec);
+void isavegeompropdefaults(zdoc_tag* doc, zview_tag* view, const zgeomprops* rec);
+int irestoregeompropdefaults(zdoc_tag* doc, zview_tag* view, zgeomprops* rec);

@@ -1,7 +1,11 @@
 #include "iface/records.h"
 
 #include "core/lang/recordcopy.h"
+#include "core/lang/message.h"
 #include "core/lang/stdvars.h"
+#include "core/lang/varstore.h"
+#include "core/ws/congruence.h"
+#include "korvid/context.h"
 
 int icopyirecvar(zdoc_tag* doc, const char* from, const char* to) { return copyrecvar(doc, from, to); }
 
@@ -16,3 +20,17 @@ int icopyiwsrecvar(zdoc_tag* doc, const char* file, const char* from, const char
 void iconvvqvars(zdoc_tag* doc, float factor) { iconvvqvars_impl(doc, factor); }
 
 int igetvqvartype2(zdoc_tag* doc, const char* name) { return igetvqvartype2_impl(doc, name); }
+
+void imaketransrec(zdoc_tag* doc, const ztransform_tag* transform, const char* record) {
+  isetcurrdocview(doc, nullptr);
+  definevarbyname(doc, record);
+  clearmsg();
+  maketransrec(doc, transform, record);
+  isetcurrdocview(nullptr, nullptr);
+}
+
+void imakecongrec(zdoc_tag* doc, const zcongclass* classes, const char* record) {
+  isetcurrdocview(doc, nullptr);
+  makecongrec(doc, classes, record);
+  isetcurrdocview(nullptr, nullptr);
+}

@@ -10,3 +10,11 @@ int icopyirecvar2doc(zdoc_tag* sourcedoc, zdoc_tag* destdoc, const char* from, c
 int icopyiwsrecvar(zdoc_tag* doc, const char* file, const char* from, const char* to);
 void iconvvqvars(zdoc_tag* doc, float factor);
 int igetvqvartype2(zdoc_tag* doc, const char* name);
+
+// Placement records (core/ws/congruence.h): the record named by the text is
+// defined and given the members of the transform, or of the congruence
+// classes.
+#include "core/geom/geomtypes.h"
+struct zcongclass;
+void imaketransrec(zdoc_tag* doc, const ztransform_tag* transform, const char* record);
+void imakecongrec(zdoc_tag* doc, const zcongclass* classes, const char* record);

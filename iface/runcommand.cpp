@@ -1,24 +1,45 @@
 #include "iface/runcommand.h"
 
-#include <cstring>
+#include <string>
+#include <sys/stat.h>
 
+#include "core/model/searchlist.h"
+#include "iface/frame.h"
+#include "korvid/settings.h"
+#include "platform/base/paths.h"
 #include "korvid/runcommand.h"
 
-namespace {
-char lastcode[7] = "      ";
-}
-
 int iruncommand(zdoc_tag* doc, zview_tag* view, zplothints* hints, const char* text) {
-  return iruncommand_impl(doc, view, hints, text, lastcode);
+  return frforward([&] { return iruncommand_impl(doc, view, hints, text, gifacemsg); });
 }
 
-void igetlasterrorcode(char* code7) {
-  std::memcpy(code7, lastcode, 6);
-  code7[6] = '\0';
+void isettrace(int flag) {
+  frforward([&] { isettrace_impl(flag); });
 }
 
-void isettrace(int flag) { isettrace_impl(flag); }
+int iKorvidCommandProc() {
+  return frforward([] { return iKorvidCommandProc_impl(); });
+}
 
-int iKorvidCommandProc() { return iKorvidCommandProc_impl(); }
+int isyscmd(const char* text, int length) {
+  return frforward([&] { return runsystemcommand(text, length); });
+}
 
-int isyscmd(const char* text, int length) { return runsystemcommand(text, length); }
+uint8_t igetOtherAlign() {
+  return frforward([] { return uint8_t{0}; });
+}
+
+int ifindsubdirinsearchlist(const char* name, int kind) {
+  return frquiet([&] {
+    if (name == nullptr || name[0] == '\0') return 0;
+    for (const zsearchentry* e = getsearchlist(); e != nullptr; e = e->next) {
+      if (kind >= 0 && e->kind != kind) continue;
+      std::string folder = e->path;
+      if (!folder.empty() && folder.back() != '\\' && folder.back() != '/') folder += '\\';
+      const std::string path = qb::resolvepath(folder + name);
+      struct stat st {};
+      if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return 1;
+    }
+    return 0;
+  });
+}

@@ -1,15 +1,16 @@
 // Exported command-line services of the core.
 #pragma once
 
+#include <cstdint>
+
 struct zdoc_tag;
 struct zview_tag;
 struct zplothints;
 
 // Runs one command line with doc and view current; 1 on success (warnings
-// included), 0 on failure (the code is kept for igetlasterrorcode).
+// included), 0 on failure (the code is kept in the interface message buffer,
+// igetlasterror).
 int iruncommand(zdoc_tag* doc, zview_tag* view, zplothints* hints, const char* text);
-// The six-letter code of the last iruncommand, terminated (blank on success).
-void igetlasterrorcode(char* code7);
 // Tracing of iruncommand and of the statements it runs.
 void isettrace(int flag);
 // One interpreter step of the terminal mode; 0 once the quit verb ran.
@@ -17,3 +18,9 @@ int iKorvidCommandProc();
 // Runs an operating-system program (no shell): 0 ran, -1 wait failed,
 // 1 not started.
 int isyscmd(const char* text, int length);
+// Another alignment of the front end: always 0.
+uint8_t igetOtherAlign();
+// 1 when a folder of the name lies below a folder of the command layer's
+// library search list (entries of the kind, or of any kind when negative);
+// no message reaches the front end.
+int ifindsubdirinsearchlist(const char* name, int kind);

@@ -14,6 +14,7 @@
 #include "core/model/work.h"
 #include "korvid/context.h"
 #include "korvid/inputevents.h"
+#include "korvid/viewmarkers.h"
 
 zinputtemplate ginputtemplate{};
 zprompttext gprompt{};

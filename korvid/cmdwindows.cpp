@@ -11,7 +11,10 @@
 #include "core/model/work.h"
 #include "korvid/cmdoptions.h"
 #include "korvid/context.h"
+#include "korvid/dragstate.h"
+#include "korvid/dragupdates.h"
 #include "korvid/palette.h"
+#include "korvid/rubberband.h"
 #include "korvid/screendraw.h"
 #include "korvid/settings.h"
 #include "korvid/textwindow.h"
@@ -141,6 +144,20 @@ bool keydownevent(const qb::winmsg& msg, zinputrequest* r) {
   return true;
 }
 
+// The drag feedback is cosmetic: a part of it that is not built yet must not
+// fail the wait for a point.
+void feedbackmove(int32_t x, int32_t y, int window) {
+  const bool clean = msgok();
+  dragmove(x, y, window);
+  if (clean && msgis("NOTIMP")) clearmsg();
+}
+
+void takefeedbackaway() {
+  const bool clean = msgok();
+  erasedragfeedback();
+  if (clean && msgis("NOTIMP")) clearmsg();
+}
+
 bool charevent(const qb::winmsg& msg, zinputrequest* r) {
   int c = static_cast<int>(msg.wparam & 0xFF);
   const bool ctrl = keyheld(qb::kKeyControl);
@@ -230,6 +247,9 @@ bool syscommandevent(const qb::winmsg& msg) {
     refuseclose();
     return false;
   }
+  // Back from a minimised window the pointer returns to the feedback.
+  if (qb::syscommandof(msg.wparam) == qb::kSysMinimize && rubberactive())
+    setwarp(0, grubber.anchorx, grubber.anchory);
   if (h != nullptr) h->defaultwindowproc(msg.window, msg.message, msg.wparam, msg.lparam);
   return false;
 }
@@ -530,23 +550,37 @@ void getwindowoffset(int /*kind*/, int32_t* x, int32_t* y) {
 
 void loadcursors() { gw.cursorsloaded = true; }
 
-void setcursorshape(int mode) {
+// The cursors of a wait in the mode; while a rubber band is active the wait
+// is one for a point with feedback (unless it takes a point without) and
+// the feedback is made ready. The mode the wait runs in.
+int cursorsforwait(int mode) {
   qb::WindowHost* h = host();
-  // Rubber bands come with the feedback code; until then none is active.
+  const bool rubber = rubberactive();
+  if (rubber) {
+    if (mode != kInputPointPlain) mode = kInputPoint;
+    beginrubber();
+    if ((grubber.kind == 0 && grubber.count > 0) || ((grubber.kind == 4 || grubber.kind == 5) && grubber.warpcount != 0))
+      setwarp(0, grubber.anchorx, grubber.anchory);
+  } else if (mode != kInputPoint) {
+    grubber.count = 0;
+  }
   if (mode == kInputPoint)
-    gw.graphicscursor = qb::cursorshape::size;
+    gw.graphicscursor = rubber ? qb::cursorshape::own : qb::cursorshape::size;
   else if (mode == kInputText)
     gw.graphicscursor = qb::cursorshape::ibeam;
   else
     gw.graphicscursor = qb::cursorshape::own;
   gw.textcursor = mode == kInputText ? qb::cursorshape::ibeam : qb::cursorshape::arrow;
-  if (h == nullptr) return;
+  if (h == nullptr) return mode;
   if (gw.graphics != qb::kNoWindow) h->setwindowcursor(gw.graphics, gw.graphicscursor);
   if (gw.text != qb::kNoWindow) h->setwindowcursor(gw.text, gw.textcursor);
   const qb::windowid over = h->windowat(h->pointerposition());
   if (over != qb::kNoWindow && over == gw.graphics) h->applycursor(gw.graphicscursor);
   if (over != qb::kNoWindow && over == gw.text) h->applycursor(gw.textcursor);
+  return mode;
 }
+
+void setcursorshape(int mode) { cursorsforwait(mode); }
 
 void setwaitcursor() {
   qb::WindowHost* h = host();
@@ -565,6 +599,17 @@ void setinputtypeahead(const char* text, int length) {
 
 void getctrlstate(int* state) { *state = gw.ctrl; }
 
+void setlastbuttondown(int32_t x, int32_t y) { gw.downpoint = {x, y}; }
+
+void getlastbuttondown(int32_t* x, int32_t* y) {
+  *x = gw.downpoint.x;
+  *y = gw.downpoint.y;
+}
+
+void setlastwindowkind(int kind) { gw.lastkind = kind; }
+
+int lastwindowkind() { return gw.lastkind; }
+
 void getdamagerect(int16_t* left, int16_t* top, int16_t* right, int16_t* bottom) {
   *left = gw.damage[0];
   *top = gw.damage[1];
@@ -578,7 +623,8 @@ void waitinputevent(zinputrequest* r) {
   settextentry(r->mode == kInputText);
   if (r->mode != kInputText && h != nullptr && gw.text != qb::kNoWindow) h->drawmenubar(gw.text);
   flushtextrun();
-  setcursorshape(r->mode);
+  const bool feedback = rubberactive();
+  r->mode = cursorsforwait(r->mode);
   highlightcursor();
 
   r->x = r->y = 0;
@@ -593,6 +639,7 @@ void waitinputevent(zinputrequest* r) {
   qb::InputEventSource* source = qb::inputsource();
   while (!got) {
     qb::winmsg msg;
+    warpcursor();
     if (source == nullptr || !source->waitmessage(&msg)) {
       // The end of input ends the read; it never waits for ever.
       setmsg("UIFEOF");
@@ -606,6 +653,7 @@ void waitinputevent(zinputrequest* r) {
         got = keydownevent(msg, r);
         break;
       case qb::kMsgChar:
+        if (r->mode == kInputPoint) takefeedbackaway();
         got = charevent(msg, r);
         break;
       case qb::kMsgCommand:
@@ -616,16 +664,17 @@ void waitinputevent(zinputrequest* r) {
         break;
       case qb::kMsgMouseMove:
         gw.lastpointer = {qb::xparam(msg.lparam), qb::yparam(msg.lparam)};
+        if (r->mode == kInputPoint && kind != kWindowOther)
+          feedbackmove(gw.lastpointer.x, gw.lastpointer.y, kind == kWindowGraphics ? 1 : 0);
         break;
       case qb::kMsgLButtonDown:
-        got = buttonevent(msg, 1, r->mode, r);
-        break;
       case qb::kMsgRButtonDown:
-        got = buttonevent(msg, 2, r->mode, r);
+      case qb::kMsgMButtonDown: {
+        if (r->mode == kInputPoint) takefeedbackaway();
+        const int button = msg.message == qb::kMsgLButtonDown ? 1 : msg.message == qb::kMsgRButtonDown ? 2 : 3;
+        got = buttonevent(msg, button, r->mode, r);
         break;
-      case qb::kMsgMButtonDown:
-        got = buttonevent(msg, 3, r->mode, r);
-        break;
+      }
       default:
         gw.procevent = 0;
         if (h != nullptr) h->dispatchmessage(msg);
@@ -638,6 +687,10 @@ void waitinputevent(zinputrequest* r) {
   }
   gw.lastinputkind = r->window + 1;
   if (r->event == kEventRepaint || r->event == 12) r->window = kWindowGraphics;
+  if (r->mode == kInputPoint && feedback) {
+    takefeedbackaway();
+    endrubber();
+  }
   r->columns = gtextwindow.columns;
   r->rows = gtextwindow.rows;
   updategraphicssize();
@@ -883,6 +936,8 @@ zdoc_tag* iKorvidGraphicsWindowInit_impl(zwnddata_tag* window) {
     window->width = s.width + 1;
     window->height = s.height + 1;
   }
+  gcmddrag.lastx = kNoDragPosition;
+  gcmddrag.lasty = kNoDragPosition;
   window->shown = 1;
   return getcurdoc();
 }

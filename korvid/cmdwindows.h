@@ -107,6 +107,12 @@ void setwaitcursor();
 void loadcursors();
 // Characters waiting to be read before any message.
 void setinputtypeahead(const char* text, int length);
+// The last button-down point (client pixels) and the window kind of the last
+// event, which a requested pointer move may set.
+void setlastbuttondown(int32_t x, int32_t y);
+void getlastbuttondown(int32_t* x, int32_t* y);
+void setlastwindowkind(int kind);
+int lastwindowkind();
 // The 8-bit character of an accent followed by a letter, else the letter.
 int iaddaccenttoisochar_impl(int accent, int letter);
 

@@ -81,11 +81,17 @@ void setdefaultdocview(zdoc_tag* doc, zview_tag* view) {
   defaultview = view;
 }
 
+char gifacemsg[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+
+bool defaultdocview(zdoc_tag** doc, zview_tag** view) {
+  const bool set = defaultdoc != nullptr && defaultview != nullptr;
+  if (doc != nullptr) *doc = set ? defaultdoc : nullptr;
+  if (view != nullptr) *view = set ? defaultview : nullptr;
+  return set;
+}
+
 void isetcurrdocview(zdoc_tag* doc, zview_tag* view) {
-  if (doc == nullptr && view == nullptr) {
-    doc = defaultdoc;
-    view = defaultview;
-  }
+  if (doc == nullptr && view == nullptr) defaultdocview(&doc, &view);
   setcurdoc(doc);
   setcurview(view);
   setcur3dstate(doc != nullptr ? doc->foldmodel : nullptr);

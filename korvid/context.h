@@ -58,8 +58,17 @@ struct zcoreguard {
 };
 
 // Makes doc and view current and the 3D state the document's own; with both
-// null the saved default pair is made current instead. The bracket of every
+// null the saved default pair is made current instead when both its members
+// are set, else the context is emptied. The bracket of every
 // exported call that works on a caller's document.
 void isetcurrdocview(zdoc_tag* doc, zview_tag* view);
 // The default pair (null until the front end or the console gives one).
 void setdefaultdocview(zdoc_tag* doc, zview_tag* view);
+// The saved default pair; true only when both members are set (a half-set
+// pair counts as none).
+bool defaultdocview(zdoc_tag** doc, zview_tag** view);
+
+// The interface message buffer: six characters of the last fetched message
+// code and a NUL; a blank first character means no message is pending.
+// Command lines run for the front end leave their code here.
+extern char gifacemsg[8];

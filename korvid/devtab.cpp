@@ -271,13 +271,13 @@ int32_t finddevtabentry(char* name, char* host, char* params) {
   size_t n = std::strlen(name);
   if (n > 1 && name[n - 1] == '\\') name[n - 1] = '\0';
   struct stat sb;
-  if (::stat(syspath(name).c_str(), &sb) == 0) return kDevFile;
+  if (qb::statpath(syspath(name), &sb) == 0) return kDevFile;
   zlookupstate& s = lookup();
   if (s.path.empty()) {
     s.path = finddevtabfile();
     if (s.path.empty()) return kDevNone;
   }
-  if (::stat(syspath(s.path.c_str()).c_str(), &sb) != 0) return kDevNone;
+  if (qb::statpath(syspath(s.path.c_str()), &sb) != 0) return kDevNone;
   if (!s.loaded || later(sb.st_mtim, s.mtime)) {
     FILE* f = std::fopen(syspath(s.path.c_str()).c_str(), "r");
     if (f == nullptr) return kDevNone;

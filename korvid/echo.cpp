@@ -19,6 +19,10 @@ void echoitem(const zitem*) {
   if (viewshown()) setmsg("NOTIMP");
 }
 
+void eraseenvitem(const zenviron*, const zitem*) {
+  if (viewshown()) setmsg("NOTIMP");
+}
+
 void echosection(const zenviron*, int) {
   if (viewshown()) setmsg("NOTIMP");
 }
@@ -28,5 +32,9 @@ void repaintdamaged() {
 }
 
 void dropextendmarks(const zenviron*, int) {
+  if (viewshown()) setmsg("NOTIMP");
+}
+
+void redrawdocviews(const zenviron*, int) {
   if (viewshown()) setmsg("NOTIMP");
 }

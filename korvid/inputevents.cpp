@@ -19,6 +19,8 @@
 #include "korvid/context.h"
 #include "korvid/handlers.h"
 #include "korvid/textwindow.h"
+#include "korvid/rubberband.h"
+#include "korvid/viewmarkers.h"
 
 namespace {
 
@@ -275,6 +277,7 @@ void waitkey(char* key) {
     gcmdoptions.lines = static_cast<int16_t>(r.rows);
     if (r.event < 2) {
       *key = static_cast<char>(r.character);
+      endrubberitems();
       return;
     }
     if (r.window == kWindowGraphics) {
@@ -323,6 +326,8 @@ void readpointerevent(int inputmode, int pickmode, zcoord_tag* point, int* key, 
         continue;
       }
     }
+    // The point is taken: the rubber band has done its work.
+    endrubberitems();
     if (graphics) {
       *point = {static_cast<float>(r.x) * kPixelMm, static_cast<float>(r.height - r.y) * kPixelMm};
       *column = 100;

@@ -47,9 +47,6 @@ void waitkey(char* key);
 // a blank before a negative x; the length written (at most size - 1).
 int formatpickpoint(const zcoord_tag& world, char* out, int size);
 
-// Brings the view's position marker up to date before a prompt.
-void updateviewcursor();
-
 // ---- services of later work ("NOTIMP" until their owners land)
 // The item nearest a world point within the tolerance, searched in the
 // current view's working section with search mode `mode`; match 0, 1 or 2

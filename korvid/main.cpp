@@ -39,6 +39,7 @@
 #include "core/model/consoleask.h"
 #include "core/model/doc.h"
 #include "core/model/view.h"
+#include "core/ws/tempdocs.h"
 #include "core/model/work.h"
 #include "core/ws/wsrestore.h"
 #include "core/ws/wssave.h"
@@ -47,6 +48,7 @@
 #include "korvid/inputevents.h"
 #include "korvid/settings.h"
 #include "korvid/startup.h"
+#include "platform/base/resources.h"
 #include "korvid/channels.h"
 #include "platform/base/codepage.h"
 #include "platform/base/registry.h"
@@ -302,6 +304,10 @@ int main(int argc, char** argv) {
 
   initcore();
   latedefaults();
+  // The program's version texts, as the desktop program hands them over.
+  const std::string version(qb::res::string(22907));
+  setversionnumber(version.c_str());
+  isetversioninfo_impl(version.c_str(), std::string(qb::res::string(22888)).c_str());
   buildsearchlist();  // EXEcute finds bare names in the current and library folders
   isetguirunning_impl(0);  // a terminal program: message texts are framed
 
@@ -317,7 +323,13 @@ int main(int argc, char** argv) {
   }
   setcurdoc(&doc);
   setcurview(&view);
-  bindviewtodoc(&doc, &view);
+  // A new design, its view bound as a design window binds its view: item
+  // 100 is the first one drawn.
+  newemptydoc(&doc, "");
+  resetdocworksection(&doc, &view);
+  // The console's pair is the default one: a call that works on another
+  // document and clears the context afterwards leaves this pair current.
+  setdefaultdocview(&doc, &view);
   setreportsink(reporttostderr);
   greportedfailures = 0;
 
@@ -330,6 +342,7 @@ int main(int argc, char** argv) {
       std::fflush(stdout);
       std::fprintf(stderr, "korvid: cannot restore %s\n%s\n", opendesign.c_str(),
                    messagetext(gwork->messagecode).c_str());
+      setdefaultdocview(nullptr, nullptr);
       setcurview(nullptr);
       setcurdoc(nullptr);
       idestroydoc(&doc);
@@ -339,7 +352,7 @@ int main(int argc, char** argv) {
     }
     setcurdoc(&doc);
     setcurview(&view);
-    bindviewtodoc(&doc, &view);
+    resetdocworksection(&doc, &view);
   }
 
   qb::StreamEventSource keyboard(0);
@@ -365,6 +378,7 @@ int main(int argc, char** argv) {
   setanswerlinesource(nullptr);
   qb::setinputsource(nullptr);
   setreportsink(nullptr);
+  setdefaultdocview(nullptr, nullptr);
   setcurview(nullptr);
   setcurdoc(nullptr);
   idestroydoc(&doc);

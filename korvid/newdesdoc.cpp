@@ -2,7 +2,7 @@
 
 #include "core/model/doc.h"
 #include "core/model/view.h"
-#include "core/style/fontmetrics.h"
+#include "core/style/fonts.h"
 #include "korvid/context.h"
 #include "korvid/runcommand.h"
 
@@ -31,7 +31,7 @@ int inewdesdoc_impl(zdoc_tag* doc) {
 bool loaddefaultfont(zdoc_tag* doc, const char* fontname, const char* fontfile) {
   if (doc == nullptr) return false;
   int16_t number = kFallbackFont;
-  if (findfont(doc, fontname, fontfile, &number) == nullptr) number = kFallbackFont;
+  if (findfontnumber(doc, fontfile, fontname, &number) == nullptr) number = kFallbackFont;
   doc->drawdefaults.fonttype = number;
-  return fontforcode(doc, number) != nullptr;
+  return getfont(doc, number) != nullptr;
 }

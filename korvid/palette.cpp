@@ -11,6 +11,7 @@
 #include "core/model/doc.h"
 #include "core/model/sectiontree.h"
 #include "core/model/selfilter.h"
+#include "core/style/pencolours.h"
 #include "korvid/screendraw.h"
 
 int gpalettemode = 0;
@@ -46,19 +47,17 @@ void highestin(const zitemtree* node, bool top, int* best) {
   highestin(node->right, false, best);
 }
 
-// CMYK percentages to a colour value: the colour conversions of the style
-// subsystem are not in place yet, so this answers "NOTIMP".
+// The colour value of a document colour's CMYK percentages.
 bool colourtypergb(zdoc_tag* doc, int k, qb::colorref* rgb) {
   static const char* const kInks[4] = {"CYAN", "MAGNTA", "YELLOW", "BLACK"};
   char name[40];
-  for (const char* ink : kInks) {
-    std::snprintf(name, sizeof name, "TYPES.C%d.%s", k, ink);
-    float v = 0;
-    if (getrealvarbyname(doc, name, &v) == 0) return false;
+  float v[4] = {};
+  for (int i = 0; i < 4; ++i) {
+    std::snprintf(name, sizeof name, "TYPES.C%d.%s", k, kInks[i]);
+    if (getrealvarbyname(doc, name, &v[i]) == 0) return false;
   }
-  *rgb = 0;
-  setmsg("NOTIMP");
-  return false;
+  *rgb = static_cast<qb::colorref>(iconvcmykrgb_impl(v[0], v[1], v[2], v[3]));
+  return true;
 }
 
 }  // namespace

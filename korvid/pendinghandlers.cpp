@@ -6,13 +6,9 @@
 #include "core/model/work.h"
 
 void cmdcheckbit() { setmsg("NOTIMP"); }
-void cmddrag() { setmsg("NOTIMP"); }
 void cmdendmenu() { setmsg("NOTIMP"); }
 void cmdget() { setmsg("NOTIMP"); }
-void cmdgetprompt() { setmsg("NOTIMP"); }
-void cmdlv() { setmsg("NOTIMP"); }
 void cmdmplot() { setmsg("NOTIMP"); }
-void cmdnow() { setmsg("NOTIMP"); }
 void cmdplot(zwork_tag* /*work*/) { setmsg("NOTIMP"); }
 void cmdreplot() { setmsg("NOTIMP"); }
 void cmdwindow() { setmsg("NOTIMP"); }

@@ -8,8 +8,6 @@
 #include "korvid/inputevents.h"
 #include "korvid/screendraw.h"
 
-void updateviewcursor() { setmsg("NOTIMP"); }
-
 // The item under a picked point comes with the nearest-item search.
 bool pickitematpoint(const zcoord_tag& /*point*/, int /*mode*/, float /*tolerance*/, int /*match*/,
                      zpickeditem* /*out*/) {

@@ -88,8 +88,6 @@ std::vector<std::string> splitwords(const std::string& text) {
 
 }  // namespace
 
-char glastruncode[7] = "      ";
-
 void beginreplay() { ++replaydepth; }
 void endreplay() {
   if (replaydepth > 0) --replaydepth;
@@ -140,6 +138,12 @@ int iruncommand_impl(zdoc_tag* doc, zview_tag* view, zplothints* hints, const ch
   clearmsg();
   isetcurrdocview(nullptr, nullptr);
   if (codebuf[0] == 'W') std::memset(codebuf, ' ', 6);
+  if (codebuf[0] != ' ' && line.size() <= static_cast<size_t>(kCmdTextSize)) {
+    // The failure report is done with the statement: the line stays the
+    // command text that the front end's message texts show.
+    std::memcpy(w->cmdtext, line.data(), line.size());
+    w->cmdtextlen = static_cast<int16_t>(line.size());
+  }
   w->compilepage = savedpage;
   w->compileoffset = savedoffset;
   if (tracing()) {
@@ -148,7 +152,6 @@ int iruncommand_impl(zdoc_tag* doc, zview_tag* view, zplothints* hints, const ch
     traceline(t);
   }
   if (view != nullptr) view->hintsref = nullptr;
-  std::memcpy(glastruncode, codebuf, 6);
   return codebuf[0] == ' ' ? 1 : 0;
 }
 

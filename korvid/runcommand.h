@@ -13,8 +13,6 @@ struct zplothints;
 // codebuf (at least six bytes) receives the code of the last step, blank on
 // success; a warning counts as success. 1 on success, else 0. A text longer
 // than the command-line buffer (4,096 bytes) is refused with "UITBUF".
-// The code of the last iruncommand_impl, terminated (blank on success).
-extern char glastruncode[7];
 int iruncommand_impl(zdoc_tag* doc, zview_tag* view, zplothints* hints, const char* text,
                      char* codebuf);
 // One interpreter step of the terminal mode; 0 once the quit verb ran.

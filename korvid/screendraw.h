@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "core/geom/geomtypes.h"
 #include "platform/base/dc.h"
 
 struct zview_tag;
@@ -28,6 +29,18 @@ struct zwnddata_tag {
   int32_t plotdevice;
   float visxmin, visxmax, visymin, visymax;  // visible extent, world units
   uint32_t window;        // the window's id in the window host, 0 when none
+  // Design coordinates to window units of 0.29 per pixel (zoom and fit).
+  ztransform_tag transform;
+};
+
+// The position marker of a view: where it was drawn last and where it is to
+// go (world units, the angle in radians), whether it is on and whether its
+// updates are suspended.
+struct zviewmarker {
+  float lastx, lasty, lastangle;
+  float newx, newy, newangle;
+  uint8_t on;
+  uint8_t suspended;
 };
 
 // The screen driver's per-view record (pooled; the view points at it).
@@ -37,6 +50,8 @@ struct zscreenstate {
   uint8_t smallscreenfont;  // texts of 11 pixels and less in the screen font
   uint8_t xordrawing;
   int32_t drawheight;
+  zviewmarker marker;
+  zsize_tag paintextent;  // plot units
   zscreenstate* nextfree;
 };
 

@@ -3,6 +3,7 @@
 
 #include "core/lang/engineutil.h"
 #include "core/func/exprstate.h"
+#include "core/func/listvars.h"
 
 #include <cstdio>
 #include <cstring>
@@ -19,6 +20,7 @@
 #include "core/lang/settingcmds.h"
 #include "core/style/plotstyles.h"
 #include "core/lang/engineutil.h"
+#include "core/style/stylepools.h"
 #include "core/lang/execloop.h"
 #include "core/lang/sellist.h"
 #include "core/lang/exprparse.h"
@@ -53,6 +55,8 @@
 #include "korvid/settings.h"
 #include "core/graphics/images.h"
 #include "korvid/outdevices.h"
+#include "korvid/rubberband.h"
+#include "korvid/viewmarkers.h"
 #include "core/lang/runsets.h"
 
 const char* const kGuiRootMissingText =
@@ -153,8 +157,7 @@ int iinitstartup() {
   zsearchentry* list = getsearchlist();
   zsearchentry* ordered = librariesfirst(list);
   setsearchlist(ordered);
-  char code[7] = "      ";
-  const int ok = iruncommand_impl(&doc, &view, nullptr, "EXE QORVELSTARTUP", code);
+  const int ok = iruncommand_impl(&doc, &view, nullptr, "EXE QORVELSTARTUP", gifacemsg);
   setsearchlist(list);
   freesearchentries(ordered);
   setcurdoc(nullptr);
@@ -188,10 +191,12 @@ void freeitempools();
 void freecorepools() {
   // Styles hand their filter blocks back before the block pool goes.
   freeplotstyles();
+  freestylepools();
   freedevicemaps();
   if (gwork != nullptr) {
     freemacros();
     dropexprlists();
+    freelistvarcache();
     // Nodes still in use go back to their pools first, so that the pool
     // releases below free them too instead of leaving them behind.
     releasescan();
@@ -223,6 +228,8 @@ void freecorepools() {
   freeformlevels();
   freesubroutines();
   freedictionaries();
+  freerecentitems();
+  endrubberitems();
   freemenurecords();
   freekeytables();
   freedevicescaling();

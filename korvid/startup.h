@@ -28,7 +28,7 @@ void setversionnumber(const char* versiontext);
 // Start-up files are looked for in the installation's library folders before
 // the current folder. A start-up file that cannot be run (missing, or command
 // files not runnable yet: "NOTIMP") is a failing start-up file; its code
-// stays in glastruncode.
+// stays in the interface message buffer (gifacemsg).
 int iinitstartup();
 
 // Bodies of the exported start and end (iface/init.h).

@@ -57,8 +57,9 @@ void cmdgroup();
 void cmdgstroke();
 void cmdhidelayer();
 void cmdigeomtool();
-void cmdil();
 void cmdinclude();
+// The implied drawing verb: a line that begins with a geometry keyword.
+void typeddraw();
 void cmdintersect();
 void cmditem();
 void cmdlength();

@@ -53,7 +53,6 @@ void cmdgroup() { setmsg("NOTIMP"); }
 void cmdgstroke() { setmsg("NOTIMP"); }
 void cmdhidelayer() { setmsg("NOTIMP"); }
 void cmdigeomtool() { setmsg("NOTIMP"); }
-void cmdil() { setmsg("NOTIMP"); }
 void cmdinclude() { setmsg("NOTIMP"); }
 void cmdintersect() { setmsg("NOTIMP"); }
 void cmditem() { setmsg("NOTIMP"); }

@@ -1,5 +1,8 @@
 #include "core/func/execlevels.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -66,12 +69,10 @@ std::size_t folderlength(const char* path) {
 }
 
 // Through the path helper: the name as the language gives it (upper-cased,
-// Windows separators) finds the file in any letter case.
+// Windows separators) finds the file in any letter case. Readable as
+// opening it for reading would find, without opening it.
 bool fileexists(const char* path) {
-  std::FILE* f = std::fopen(qb::tosyspath(qb::resolvepath(path)).c_str(), "rb");
-  if (f == nullptr) return false;
-  std::fclose(f);
-  return true;
+  return ::faccessat(AT_FDCWD, qb::tosyspath(qb::resolvepath(path)).c_str(), R_OK, AT_EACCESS) == 0;
 }
 
 // Opens a command file: through the library search list, then beside the
@@ -88,6 +89,9 @@ uint8_t openprocfile(const char* filename, int32_t* position) {
   char name[kLevelNameSize + 1];
   copyname(name, filename);
   *position = 0;
+  // The looks at the file system of the search, the existence tests and the
+  // opening see one state of it, each asked once.
+  qb::lookupscope scope;
   uint8_t fc = 0;
   const zexeclevel& caller = w->execlevels[w->execlevel];
   openinsearchlist(w->execlevel > 0 ? caller.filecode : 0, name, &fc, position);

@@ -5,5 +5,4 @@
 #include "core/lang/message.h"
 
 void numbertextfunction(int) { setmsg("NOTIMP"); }
-void databasefunction(int) { setmsg("NOTIMP"); }
 

@@ -10,10 +10,3 @@
 #include "core/model/work.h"
 #include "korvid/context.h"
 
-void cmdasize(zdoc_tag* /*doc*/) { setmsg("NOTIMP"); }
-void cmddsize(zdoc_tag* /*doc*/) { setmsg("NOTIMP"); }
-void cmdkmvarexe() { setmsg("NOTIMP"); }
-void cmdkmvaritem() { setmsg("NOTIMP"); }
-void cmdkmvarset() { setmsg("NOTIMP"); }
-void cmdreadtable() { setmsg("NOTIMP"); }
-void cmdtsize(zdoc_tag* /*doc*/) { setmsg("NOTIMP"); }

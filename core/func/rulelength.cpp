@@ -9,6 +9,7 @@
 #include "core/func/valuestack.h"
 #include "core/geom/itemends.h"
 #include "core/lang/message.h"
+#include "core/model/itemlist.h"
 #include "core/lang/parsedcmd.h"
 #include "core/lang/varstore.h"
 #include "core/lang/vocabids.h"
@@ -112,9 +113,23 @@ double sumrulelength(int printitem, bool expand, const zenviron* env, const zsel
     if (!msgok()) endsearch(&s);
   }
   zitem* item = nullptr;
+  // The exhausted search is kept: special rules still waiting in its stream
+  // are flushed at the end.
+  if (s != nullptr && expand) s->pending = 1;
   while (s != nullptr) {
     nextnearitem(&s, &item);
-    if (item == nullptr) break;
+    if (item == nullptr) {
+      if (s == nullptr || !expand) break;
+      zitem* rest = nullptr;
+      bool changed = false;
+      zitem* last = nullptr;
+      expandspecialrule(env->document, s, 101, false, &rest, &changed, false, nullptr, &last);
+      for (zitem* i = rest; i != nullptr; i = i->next)
+        if (i->type == ITEM_LINE || i->type == ITEM_BEZIER) total += itemlength(i);
+      idelitemlist_impl(&rest);
+      endsearch(&s);
+      break;
+    }
     zitem* list = item;
     const int16_t code = item->type == ITEM_LINE || item->type == ITEM_BEZIER ? ashdr(item)->typecode : 0;
     if (expand && code >= 41 && code <= 79) {

@@ -7,10 +7,12 @@
 
 #include "core/lang/message.h"
 #include "core/lang/recordcopy.h"
+#include "core/func/stdformvars.h"
 #include "core/lang/varstore.h"
+#include "korvid/context.h"
 #include "platform/base/codepage.h"
 
-namespace {
+namespace stdform {
 
 const char* rootof(int fromfile) { return fromfile != 0 ? "STDVF." : "STDV."; }
 
@@ -48,8 +50,6 @@ int readint(zdoc_tag* doc, const std::string& name, int fallback) {
   return readint(doc, name, &v) ? v : fallback;
 }
 
-// The text cut to at most limit bytes without splitting a double-byte
-// character.
 std::string cut(const std::string& text, size_t limit) {
   size_t i = 0;
   while (i < text.size()) {
@@ -80,6 +80,11 @@ std::string upper(std::string s) {
   return s;
 }
 
+std::string stripleading(const std::string& s) {
+  const size_t first = s.find_first_not_of(' ');
+  return first == std::string::npos ? std::string() : s.substr(first);
+}
+
 int menukind(zdoc_tag* doc, int fromfile, int m) {
   const std::string menu = menupath(fromfile, m);
   std::string exe;
@@ -98,7 +103,6 @@ int menukind(zdoc_tag* doc, int fromfile, int m) {
   return kStdMenuPlain;
 }
 
-// The visible count of a menu: NRST for a radio menu, else NVVAR, else NVAR.
 int visiblecount(zdoc_tag* doc, int fromfile, int m) {
   const std::string menu = menupath(fromfile, m);
   if (menukind(doc, fromfile, m) == kStdMenuRadio) return readint(doc, menu + "NRST", 0);
@@ -107,7 +111,11 @@ int visiblecount(zdoc_tag* doc, int fromfile, int m) {
   return readint(doc, menu + "NVAR", 0);
 }
 
-// A variable name as the form uses it: 7 characters, upper case.
+int entrycount(zdoc_tag* doc, int fromfile, int m) {
+  const bool radio = menukind(doc, fromfile, m) == kStdMenuRadio;
+  return readint(doc, menupath(fromfile, m) + (radio ? "NRST" : "NVAR"), 0);
+}
+
 std::string formname(const std::string& text) { return upper(cut(text, 7)); }
 
 bool entryname(zdoc_tag* doc, int fromfile, int m, bool radio, int i, std::string* name) {
@@ -123,6 +131,18 @@ bool settext(zdoc_tag* doc, const std::string& name, const char* text) {
 }
 
 bool endswith(const std::string& s, char c) { return !s.empty() && s.back() == c; }
+
+docscope::docscope(zdoc_tag* doc) : saved_(getcurdoc()), savedview_(getcurview()) { setcurdoc(doc); }
+docscope::~docscope() {
+  setcurdoc(saved_);
+  setcurview(savedview_);
+}
+
+}  // namespace stdform
+
+using namespace stdform;
+
+namespace {
 
 // 0 with "UIVSET": the by-name writes keep no code of their own.
 int failed() {

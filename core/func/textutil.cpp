@@ -6,7 +6,7 @@
 
 #include "core/lang/message.h"
 #include "core/model/work.h"
-#include "core/style/fontmetrics.h"
+#include "core/style/fonts.h"
 
 namespace {
 
@@ -366,7 +366,7 @@ int measuretextline(int first, int last, zfont* font, const char* text, float wi
   auto runwidth = [&](int from, int to) -> float {  // text[from, to)
     if (to <= from) return 0.0f;
     if (font == nullptr) return static_cast<float>(to - from);
-    return textrunwidth(text, font, from, to - 1, 1.0f);
+    return substringwidth(font, text, from, to, 0.0f, 1.0f);
   };
   for (;;) {
     int open = -1;
@@ -405,11 +405,11 @@ int measuretextline(int first, int last, zfont* font, const char* text, float wi
         groupwidth = fractionwidth(text, open, close, &valid);
         if (valid == 0) break;
         groupkind = 2;
-        if (font != nullptr) groupwidth += font->fractionwide - font->fractionnarrow;
+        if (font != nullptr) groupwidth += font->rightslash - font->leftslash;
       }
     }
-    if (font != nullptr && font->cellwidth != 0.0f) {
-      groupwidth = (font->widths[static_cast<unsigned char>('0')] / font->cellwidth) *
+    if (font != nullptr && font->kernunit != 0.0f) {
+      groupwidth = (font->widths['0' - 32] / font->kernunit) *
                        (groupwidth - 0.55f) * (1.0f + widthfactor) +
                    0.55f;
     }

@@ -7,7 +7,7 @@
 #include "core/model/doc.h"
 #include "core/model/extent.h"
 #include "core/model/work.h"
-#include "core/style/fontmetrics.h"
+#include "core/style/fonts.h"
 
 namespace {
 
@@ -297,7 +297,7 @@ void initautodimtarget(zdoc_tag* doc, zautodim* ad) {
     ad->decimals = metric ? d.mmdec : d.ndec;
     if (guirunning) {
       int16_t type = 20;
-      findfont(doc, d.fontname, nullptr, &type);
+      findfontnumber(doc, d.fontname, nullptr, &type);
       ad->fontnum = type;
       ad->headtype = d.headtype;
       ad->strokewidth = metric ? d.mwidth : d.width;

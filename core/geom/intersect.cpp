@@ -5,6 +5,7 @@
 
 #include "core/geom/points.h"
 #include "core/lang/message.h"
+#include "korvid/viewmarkers.h"
 
 zintstage intstage;
 
@@ -453,12 +454,6 @@ void intpointcmd(const zgeomline* a, const zgeomline* b, int extenda, int extend
   clearmsg();
   nearestapproach(a, b, out);
   if (msgok()) addtemppoint(2, out);
-}
-
-void addtemppoint(int rulecode, const zcoord_tag* point) {
-  // The point marker is only drawn; nothing keeps temporary items yet.
-  (void)rulecode;
-  (void)point;
 }
 
 void extendlinetobox(const zsize_tag* extent, zgeomline* line) {

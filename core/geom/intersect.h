@@ -63,8 +63,3 @@ void intpointcmd(const zgeomline* a, const zgeomline* b, int extenda, int extend
                  zcoord_tag* out);
 // The straight line extended to cover the extent.
 void extendlinetobox(const zsize_tag* extent, zgeomline* line);
-
-// Command layer runtime: a zero-length temporary line item of the rule type at
-// the point, in the current document's temporary items (a point marker).
-// Declared here until the runtime's header takes it over.
-void addtemppoint(int rulecode, const zcoord_tag* point);

@@ -401,9 +401,5 @@ void movedimensionend(zdoc_tag* doc, float dx, float dy, zitem* item) {
 
 // --- Dimension services of later subsystems.
 
-zfont* getfont(zdoc_tag*, int) {
-  setmsg("NOTIMP");
-  return nullptr;
-}
 void placedimtext(zdimitem*, zdoc_tag*, zcoord_tag, int) { setmsg("NOTIMP"); }
 void placedimtextfallback(zdoc_tag*, zcoord_tag, zdimitem*, int, int) { setmsg("NOTIMP"); }

@@ -74,19 +74,3 @@ void setitemends(const zcoord_tag* start, const zcoord_tag* end, zitem* item) {
   g.endy = end->y;
   closegeomline(&g);
 }
-
-void deleteshortitems(zitem** list, int* count, float length) {
-  int n = 0;
-  zitem** link = list;
-  while (*link != nullptr) {
-    zitem* it = *link;
-    if ((it->type == ITEM_LINE || it->type == ITEM_BEZIER) && itemlength(it) < length) {
-      *link = it->next;
-      ideleteitem_impl(&it);
-      ++n;
-    } else {
-      link = &it->next;
-    }
-  }
-  if (count != nullptr) *count = n;
-}

@@ -23,6 +23,3 @@ zitem* straightbezierline(const zcoord_tag* p, int rulecode, int subtype, int po
 // line's ends with its length again; an arc whose ends then meet becomes
 // straight, any other arc is refitted to its chord.
 void setitemends(const zcoord_tag* start, const zcoord_tag* end, zitem* item);
-// Line and Bezier items shorter than the length are unlinked and freed;
-// *count (may be none) gets how many went.
-void deleteshortitems(zitem** list, int* count, float length);

@@ -38,7 +38,7 @@
 #include "core/model/textitems.h"
 #include "core/model/undo.h"
 #include "core/model/view.h"
-#include "core/style/fontmetrics.h"
+#include "core/style/fonts.h"
 #include "core/style/labeltables.h"
 #include "core/style/ruletypes.h"
 #include "korvid/context.h"

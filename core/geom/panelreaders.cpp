@@ -11,7 +11,7 @@
 #include "core/model/item.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
-#include "core/style/fontmetrics.h"
+#include "core/style/fonts.h"
 
 namespace {
 
@@ -66,9 +66,11 @@ void partcmyk(zdoc_tag* doc, const zitemtree* part, float* cmyk) {
 }
 
 void fontnames(zdoc_tag* doc, int font, char* name, char* style) {
-  getfontstylename(doc, font, style, kPanelFontNameSize);
-  if (!msgok()) return;
-  std::snprintf(name, kPanelFontNameSize, "%s", style);
+  name[0] = '\0';
+  style[0] = '\0';
+  const zfont* f = getfont(doc, font);
+  if (f == nullptr || !msgok()) return;
+  getfontstylename(f, name, kPanelFontNameSize, style, kPanelFontNameSize);
 }
 
 }  // namespace

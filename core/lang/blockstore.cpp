@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
@@ -676,6 +677,12 @@ void writepagerun(int16_t page) {
     run[n] = next;
     data[n++] = s.pages[next];
   }
+  // A long run ends where a 16 KB piece of the file ends, the pages after
+  // it staying dirty for the next run: the system takes whole pieces of its
+  // own pages at a time far faster than pieces that start or end inside one.
+  constexpr int kPiece = 16;
+  const int end = (h.block - 1 + n) / kPiece * kPiece;
+  if (n > kPiece && end > h.block - 1) n = end - (h.block - 1);
   if (n == 1) {
     writepage(page);
     return;
@@ -802,6 +809,31 @@ void readblock(zblockfile* file, int32_t block, uint8_t* buffer, char* code) {
 
 void (*gblockwritehook)(const char* path) = nullptr;
 
+namespace {
+
+// Blocks up to end written to a file flushed when complete: once a megabyte
+// has gathered it starts going to disk (not waited for: the flush waits).
+void notewritten(zblockfile* file, int64_t end) {
+  if (file->writeback == 0) return;
+  if (end > file->written) file->written = end;
+  constexpr int64_t kRun = 1 << 20;
+  if (file->written - file->writebackfrom < kRun) return;
+  (void)::sync_file_range(static_cast<int>(file->handle), file->writebackfrom,
+                          file->written - file->writebackfrom, SYNC_FILE_RANGE_WRITE);
+  file->writebackfrom = file->written;
+}
+
+}  // namespace
+
+void setfilewriteback(uint8_t filecode) {
+  if (!validcode(filecode)) return;
+  zblockstore& s = st();
+  const zfilecode& f = s.files[filecode];
+  if (f.slot < 1 || f.slot > kIoSlots) return;
+  zblockfile* file = s.slots[f.slot].blockfile;
+  if (file != nullptr && file->callbacks == nullptr && file->handle >= 0) file->writeback = 1;
+}
+
 void writeblock(zblockfile* file, int32_t block, const uint8_t* buffer, char* code) {
   blank(code);
   if (gblockwritehook != nullptr && file->callbacks == nullptr) gblockwritehook(file->path);
@@ -827,7 +859,9 @@ void writeblock(zblockfile* file, int32_t block, const uint8_t* buffer, char* co
   if (n < kBlockSize) {
     if (errno == 0) errno = ENOSPC;
     syserror(code, file->path);
+    return;
   }
+  notewritten(file, static_cast<int64_t>(pos) + kBlockSize);
 }
 
 void writeblocks(zblockfile* file, int32_t first, const uint8_t* const* blocks, int count, char* code) {
@@ -869,6 +903,7 @@ void writeblocks(zblockfile* file, int32_t first, const uint8_t* const* blocks, 
     }
     done += n;
   }
+  notewritten(file, static_cast<int64_t>(first + count - 1) * kBlockSize);
 }
 
 // ---------------------------------------------------------------- record lengths

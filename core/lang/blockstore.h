@@ -65,6 +65,10 @@ struct zblockfile {
   const zfileiofns_tag* callbacks;
   uint8_t urlflag;                   // never set: web addresses are refused
   void* extra;                       // freed at close
+  // Flushed to disk by its owner when complete (setfilewriteback): what is
+  // written goes to disk meanwhile, from writeback on to written.
+  uint8_t writeback;
+  int64_t writebackfrom, written;
 };
 
 // One I/O slot (1..16). A text command file keeps its channel and the line
@@ -148,6 +152,10 @@ void closefilecode(uint8_t filecode);
 // Writes the file's dirty pages in ascending block order; stops at the first
 // failure, which stays in the message code (the page stays dirty).
 void flushfilecode(uint8_t filecode);
+// The file's owner flushes it to disk once it is complete: the blocks
+// written meanwhile start going to disk a megabyte at a time, so that the
+// flush finds little left to do.
+void setfilewriteback(uint8_t filecode);
 void forgetfilecode(uint8_t filecode);
 void resetfilecode(uint8_t filecode);
 void releaseallfiles();

@@ -14,7 +14,7 @@
 #include "core/model/environ.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
-#include "core/style/fontmetrics.h"
+#include "core/style/fonts.h"
 #include "core/style/labeltables.h"
 
 namespace {
@@ -347,7 +347,11 @@ int readlabelparts(zdoc_tag* doc, const zenviron* label, zlabelstyle* out) {
       freelongstr(&out->text);
       makelongstr(text, len, &out->text);
       out->textsize = x->cell.size / (doc != nullptr && doc->unitscale > 0 ? doc->unitscale : 1.0f);
-      getfontstylename(doc, x->typecode, out->stylename, sizeof out->stylename);
+      out->stylename[0] = '\0';
+      if (const zfont* f = getfont(doc, x->typecode)) {
+        char face[64];
+        getfontstylename(f, face, sizeof face, out->stylename, sizeof out->stylename);
+      }
     }
   }
   return 1;

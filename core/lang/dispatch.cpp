@@ -131,7 +131,7 @@ void dispatchcommand() {
       }
       break;
     case kImpliedDrawVerb:
-      cmdil();
+      typeddraw();
       break;
     // Accepted and without effect.
     case VERB_ADJUSTTAN:

@@ -1,5 +1,7 @@
 #include "core/lang/docrelease.h"
 
+#include "core/style/ruletypes.h"
+
 #include <cstring>
 
 #include "core/lang/message.h"
@@ -28,7 +30,7 @@ void releasedoccontents(zdoc_tag* doc) {
     doc->loaded = 0;
     freedocvars(doc);
     // The rule type table is built again from the variables on its next use.
-    doc->ruletypes = nullptr;
+    freeruletypes(doc);
   }
 
   --doc->usecount;

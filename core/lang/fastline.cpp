@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/func/builtins.h"
+#include "core/func/procvars.h"
 #include "core/lang/blockstore.h"
 #include "core/lang/compilecmd.h"
 #include "core/lang/controllevels.h"
@@ -42,7 +43,7 @@ bool samepos(const zcompilepos& a, const zcompilepos& b) {
          a.pos == b.pos && a.prevoffset == b.prevoffset && a.prevpos == b.prevpos;
 }
 
-inline bool isvalue(zfastopkind k) { return k == kFastPush || k == kFastLoad; }
+inline bool isvalue(zfastopkind k) { return k == kFastPush || k == kFastLoad || k == kFastProcVar; }
 inline bool isoperator(zfastopkind k) { return k >= kFastAdd && k <= kFastGe; }
 
 // The length of the chain of f's operations (see zfastline), 0 when they
@@ -93,6 +94,7 @@ bool functionop(int function, zfastop* o) {
 bool decodecode(const std::string& code, int results, zfastline* f) {
   f->ops.clear();
   f->texts.clear();
+  f->procvars = 0;
   int depth = 0;  // values pushed, while only reals are pushed and combined
   int maxdepth = 0;
   bool plain = true;  // reals and operators only
@@ -147,6 +149,15 @@ bool decodecode(const std::string& code, int results, zfastline* f) {
         f->texts.append(reinterpret_cast<const char*>(d + 2), static_cast<size_t>(n));
         break;
       }
+      case 130:
+        // A real process variable is read when the operations run; one
+        // that has no value there (it may fail or read a device) sends the
+        // statement to its code.
+        if (d[1] < 1 || d[1] > kProcVarNumbers) return false;
+        o.kind = kFastProcVar;
+        o.key = d[1];
+        f->procvars = 1;
+        break;
       case 155: o.kind = kFastLoad; o.key = get32(d + 1); break;
       case 156: o.kind = kFastLoadText; o.key = get32(d + 1); break;
       case 157: o.kind = kFastStore; o.key = get32(d + 1); break;
@@ -180,7 +191,7 @@ bool decodecode(const std::string& code, int results, zfastline* f) {
       stored = true;
       if (o.kind == kFastStoreText) plain = false;
       else if (plain && --depth < 0) return false;
-    } else if (o.kind == kFastPush || o.kind == kFastLoad) {
+    } else if (isvalue(o.kind)) {
       if (plain && ++depth > maxdepth) maxdepth = depth;
     } else if (isoperator(o.kind)) {
       if (plain && --depth < 1) return false;
@@ -201,6 +212,19 @@ inline zvarslot* slotof(zfastop& o, zdoc_tag* doc, int16_t level) {
 }
 
 inline float operandof(const zfastop& o) { return o.kind == kFastPush ? o.value : o.ref.slot->real; }
+
+// The value of any operand, a process variable read in place; false when
+// that one has no value that can be read so.
+inline bool readoperand(const zfastop& o, float* v) {
+  if (o.kind != kFastProcVar) {
+    *v = operandof(o);
+    return true;
+  }
+  float value = 0.0f;
+  if (!pvrealvalue(o.key, &value)) return false;
+  *v = value;
+  return true;
+}
 
 // One operator of the interpreter on a and b; false when it would fail
 // (division beyond the range it allows).
@@ -258,6 +282,15 @@ bool runstack(zfastline& f, const std::string& texts, int results) {
         }
         v[++n] = o.kind == kFastPush ? o.value : o.ref.slot->real;
         break;
+      case kFastProcVar: {
+        float value = 0.0f;
+        if (n >= kMaxCmdValues || !readoperand(o, &value)) {
+          ok = false;
+          break;
+        }
+        v[++n] = value;
+        break;
+      }
       case kFastStore:
         // The one store comes last: its value must be the statement's own.
         if (n <= vc0) {
@@ -367,6 +400,19 @@ bool runstack(zfastline& f, const std::string& texts, int results) {
   return true;
 }
 
+// The running value of a chain that reads process variables, and the
+// operand of its last operator; false when one has no value read in place.
+bool readchain(const zfastop* o, const zfastop* end, float* result, float* lastoperand) {
+  float acc = 0.0f;
+  float last = 0.0f;
+  if (!readoperand(*o, &acc)) return false;
+  for (++o; o < end; o += 2)
+    if (!readoperand(o[0], &last) || !apply(o[1].kind, acc, last, &acc)) return false;
+  *result = acc;
+  *lastoperand = last;
+  return true;
+}
+
 // Runs the operations on the value stacks as the interpreter would; false,
 // with no variable changed, when the interpreter would report a failure or
 // take its general path (which then pushes the same values again).
@@ -394,11 +440,16 @@ bool runops(zfastline& f, zdoc_tag* doc, int16_t level, int results, uint32_t se
   // operand of its last operator above it.
   const zfastop* o = f.ops.data();
   const zfastop* end = o + f.chainlength;
-  float acc = operandof(*o);
+  float acc = 0.0f;
   float last = 0.0f;
-  for (++o; o < end; o += 2) {
-    last = operandof(o[0]);
-    if (!apply(o[1].kind, acc, last, &acc)) return false;
+  if (f.procvars == 0) {
+    acc = operandof(*o);
+    for (++o; o < end; o += 2) {
+      last = operandof(o[0]);
+      if (!apply(o[1].kind, acc, last, &acc)) return false;
+    }
+  } else if (!readchain(o, end, &acc, &last)) {
+    return false;
   }
   v[vc0 + 1] = acc;
   if (f.chainlength > 1) v[vc0 + 2] = last;

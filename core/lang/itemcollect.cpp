@@ -58,6 +58,7 @@ struct zcollectcontext {
   const zenviron* env = nullptr;
   zitem* head = nullptr;
   zitem* tail = nullptr;
+  zsearch* stream = nullptr;   // special rules waiting for their chain's end
 };
 
 void appenditems(zitem* list, zcollectcontext* c) {
@@ -178,7 +179,8 @@ void takeitem(zcollectcontext* c, zitem* item) {
         zitem* expanded = lines;
         zitem* last = nullptr;
         bool changed = false;
-        expandspecialrule(c->doc, nullptr, 101, false, &expanded, &changed, false, nullptr, &last);
+        if (c->stream == nullptr) c->stream = newdocsearchstate(c->doc, c->transform);
+        expandspecialrule(c->doc, c->stream, 101, false, &expanded, &changed, false, nullptr, &last);
         if (!msgok()) {
           idelitemlist_impl(&next);
           idelitemlist_impl(&expanded);
@@ -268,6 +270,19 @@ void collectitems(zcollectcontext* c, zsearch* search, bool near, const zcollect
     }
   }
   if (search != nullptr) endsearch(&search);
+  if (c->stream != nullptr) {
+    // The chain still waiting ends with the last item.
+    zitem* rest = nullptr;
+    bool changed = false;
+    zitem* last = nullptr;
+    if (msgok()) expandspecialrule(c->doc, c->stream, 101, false, &rest, &changed, false, nullptr, &last);
+    if (msgok()) {
+      appenditems(rest, c);
+    } else {
+      idelitemlist_impl(&rest);
+    }
+    endsearch(&c->stream);
+  }
 }
 
 int directmembers(const zitem* list) {

@@ -33,15 +33,18 @@ struct zsplitstate {
 
 // A statement of the language reduced to its effect: constants and texts,
 // real and text variables read and stored by key, arithmetic and
-// comparisons, and the built-in functions that work on the value stacks
-// alone, run on the value stacks as the I-code would run.
+// comparisons, the built-in functions that work on the value stacks alone
+// and the real process variables read in place, run on the value stacks as
+// the I-code would run.
 enum zfastopkind : uint8_t { kFastPush, kFastLoad, kFastStore, kFastAdd, kFastSub, kFastMult, kFastDiv,
                              kFastEq, kFastNe, kFastLt, kFastLe, kFastGt, kFastGe, kFastPushText,
-                             kFastAppendText, kFastLoadText, kFastStoreText, kFastJoin, kFastCall };
+                             kFastAppendText, kFastLoadText, kFastStoreText, kFastJoin, kFastCall,
+                             kFastProcVar };
 struct zfastop {
   zfastopkind kind;
   float value;     // kFastPush
-  int32_t key;     // loads and stores; kFastCall: the function; texts: where in the line's texts
+  int32_t key;     // loads and stores; kFastCall: the function; texts: where in the line's texts;
+                   // kFastProcVar: the process variable's number
   int16_t length;  // kFastPushText, kFastAppendText
   zslotref ref;    // the key's variable as last resolved
 };
@@ -69,6 +72,7 @@ struct zfastline {
   // an operator, then (a SET) one store; chainlength counts the operations
   // before the store. 0: any other shape.
   int16_t chainlength = 0;
+  uint8_t procvars = 0;      // a process variable is among the operations
   std::vector<zfastop> ops;
   // Every variable of ops resolved at this variable store generation for
   // this document and level: the operations' slots hold without a look.

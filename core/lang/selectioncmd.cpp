@@ -29,6 +29,7 @@
 #include "core/model/work.h"
 #include "core/style/selstyle.h"
 #include "korvid/context.h"
+#include "korvid/viewmarkers.h"
 
 namespace {
 

@@ -15,6 +15,9 @@ struct zitemtree;
 // its holes clockwise; with the bridge flag each group is joined into one
 // path by bridge lines (rule type 99). The counter rises for every loop
 // found inside another, whose depth becomes the counter times 1000.
+// Mode kNestGrouped: no bridges, each group (the last found first) is its
+// outer loop followed by its holes, whose nesting codes drop below 1000.
+constexpr int kNestGrouped = 2;
 void nestloops(int bridge, zholesec** list, int16_t* counter);
 // Loop a lies inside loop b.
 bool loopinsideloop(zholesec* a, zholesec* b);

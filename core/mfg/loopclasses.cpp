@@ -18,6 +18,7 @@
 #include "core/model/itemnumbers.h"
 #include "core/model/itemtrees.h"
 #include "core/model/sectiontree.h"
+#include "core/style/ruleitems.h"
 #include "core/model/view.h"
 #include "korvid/context.h"
 

@@ -201,7 +201,20 @@ void nestloops(int bridge, zholesec** list, int16_t* counter) {
     }
     // Deeper loops go back to the end of the list.
     for (size_t k : deeper) e[k].seq = nextseq++;
-    if (bridge == 0) {
+    if (bridge == kNestGrouped) {
+      // The group goes to the front: outer loop, then its holes.
+      if (outer.rec->cls == 2) reverseloop(outer.rec);
+      zholesec* tail = outer.rec;
+      for (size_t k : holes) {
+        zholesec* h = e[k].rec;
+        if (h->cls == 1) reverseloop(h);
+        h->nesting = static_cast<int16_t>(h->nesting % 1000);
+        tail->next = h;
+        tail = h;
+      }
+      tail->next = front;
+      front = outer.rec;
+    } else if (bridge == 0) {
       if (outer.rec->cls == 2) reverseloop(outer.rec);
       outer.rec->next = front;
       front = outer.rec;
@@ -229,7 +242,7 @@ void nestloops(int bridge, zholesec** list, int16_t* counter) {
   std::sort(left.begin(), left.end(), [&](size_t a, size_t b) { return e[a].seq < e[b].seq; });
   zholesec* head = nullptr;
   zholesec** tail = &head;
-  if (bridge == 0) {
+  if (bridge == 0 || bridge == kNestGrouped) {
     *tail = front;
     while (*tail != nullptr) tail = &(*tail)->next;
     *tail = holeshead;

@@ -17,6 +17,7 @@
 #include "core/model/itemlist.h"
 #include "core/model/itemtrees.h"
 #include "core/model/sectiontree.h"
+#include "core/style/ruleitems.h"
 
 namespace {
 

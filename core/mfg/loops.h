@@ -223,3 +223,37 @@ zholesec* looparoundpointcore(zdoc_tag* doc, zcoord_tag point, const zseldata* f
 void joinitemchains(float tolerance, zitem** list);
 // Frees every record of the list with its tree or items.
 void CleanUpHoleSecStruct_impl(zholesec** list);
+
+// --- Loop records of hole forming, allocated one by one (loopnesting.cpp).
+// A new record, all fields cleared.
+zholesec* allocholesec();
+// A copy of the record's fields (section, name, class, nesting code, depth,
+// stroke) without items or tree.
+zholesec* copyholesec(const zholesec* from);
+// Frees the record's tree (with its items) or, without a tree, its items,
+// and frees the record.
+void releaseholesec(zholesec* rec);
+void releaseholeseclist(zholesec** list);
+// The record's tree built again over its items (numbered with the automatic
+// step) and the items linked in tree order.
+void rebuildholesectree(zholesec* rec);
+// Sorts the records into outer loops (counter-clockwise, at the front,
+// the last found first) and their holes (clockwise, after them); deeper
+// loops are sorted in later passes. With the bridge flag every hole is
+// joined to its outer loop by a doubled bridge line instead; with 2 each
+// outer loop is followed by its holes, whose nesting codes drop below 1000
+// (core/mfg/holebridges.h).
+void nestloops(int bridge, zholesec** list, int16_t* counter);
+// True when loop a lies inside loop b (extents, then point tests).
+bool loopinsideloop(zholesec* a, zholesec* b);
+// Splits each record's items into runs joined end to start within 0.005
+// (a run also ends where it closes); new records copy the fields of the
+// record they came from and follow it. count receives the records.
+void splitcontinuousruns(zholesec** list, int* count);
+// Keeps the records whose items form a closed loop (each item's start at the
+// previous one's end and the last end at the first start, within 0.005);
+// the others are freed.
+void keepclosedrecords(zholesec** list);
+// Frees the records without items.
+void removeemptyrecords(zholesec** list);
+

@@ -1,5 +1,5 @@
-// The bridge number and width defaults of a CHAnge command come with that
-// command's work; until then they answer "NOTIMP".
+// Bridges by the number and width defaults of a change come with the bridge
+// commands; until then this answers "NOTIMP".
 #include "core/lang/message.h"
 #include "core/mfg/bridgereset.h"
 

@@ -13,3 +13,6 @@ zitem* offsetchaincopy(float, int, int, const zitem*) {
   setmsg("NOTIMP");
   return nullptr;
 }
+
+// The list stays as it was.
+void scaleitemsxy(const ztransform_tag*, float, zitem**) { setmsg("NOTIMP"); }

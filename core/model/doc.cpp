@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/fold/foldmodel.h"
+#include "core/func/listvars.h"
 #include "core/lang/message.h"
 #include "core/mfg/bridging.h"
 #include "core/mfg/layout.h"
@@ -19,6 +20,7 @@
 #include "core/model/view.h"
 #include "core/model/work.h"
 #include "core/ws/wslog.h"
+#include "core/style/ruletypes.h"
 #include "korvid/context.h"
 #include "korvid/refresh.h"
 #include "platform/base/codepage.h"
@@ -82,10 +84,13 @@ void freedocparts(zdoc_tag* doc) {
   // document's variables and rule types.
   releasedoccontents(doc);
   ideletetree_impl(&doc->rootsection);
+  freelistvarws(doc);  // a one-up workspace gives the variables back first
   // A document that never held a workspace may still have variables.
   freedocvars(doc);  // the variables with their texts, records and slot blocks
   freesmallrecords(doc);
-  doc->ruletypes = nullptr;
+  freeruletypes(doc);  // the rule type records and the font table
+  std::free(doc->protectedtypes);
+  doc->protectedtypes = nullptr;
   freedoclayout(doc);
   freefoldmodel(doc);
   freeundolist(doc, &doc->undo.undolist);
@@ -97,6 +102,7 @@ void freedocparts(zdoc_tag* doc) {
   freestdlist(doc);
   std::free(doc->extrablock);
   doc->extrablock = nullptr;
+  idelitemlist_impl(&doc->templist);
 }
 
 }  // namespace
@@ -261,8 +267,11 @@ void copydocrecord(const zdoc_tag* source, zdoc_tag* dest) {
   dest->listhead3 = nullptr;
   dest->listhead4 = nullptr;
   dest->ruletypes = nullptr;
+  dest->fonttable = nullptr;
+  dest->protectedtypes = nullptr;
   dest->extrablock = nullptr;
   dest->stdlist = nullptr;
+  dest->listvarws = nullptr;
 }
 
 void pushdocview(zdoc_tag* doc, zview_tag* view) {
@@ -307,7 +316,7 @@ void clearworkspace(zdoc_tag* doc, zview_tag* view) {
   freevarlist(doc, 0, &doc->varlist);
   freevarblocks(doc);
   doc->docvarcount = kDefaultDocVarCount;
-  doc->ruletypes = nullptr;
+  freeruletypes(doc);
   if (gwork->execlevel == 0) outline("  Workspace clear.");
   --doc->usecount;
   setenv(&doc->workenv, getcurdoc(), nullptr);

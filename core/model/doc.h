@@ -16,8 +16,10 @@
 #include "core/model/selfilter.h"
 
 struct zitemtree;
+struct zitem;
 struct zvarrecord;      // a variable record of the language engine
 struct zruletype;       // a rule type record
+struct zdocfont;        // an entry of the font table
 struct z3dstate;        // fold model and 3D data
 struct zlayout;         // the manufacturing layout of a layout document
 struct zlayoutentry;    // an entry of a manufacturing document's layout list
@@ -25,6 +27,7 @@ struct zlayestim;       // the estimating context of a layout document
 struct zlongstring;
 struct zview_tag;
 struct zstdline;        // a line of the standard command list
+struct zlistvarws;     // the one-up workspace of the list variables
 
 // Document bridging settings: 28 fields of 32 bits in this order (the front
 // end copies them by position). Written by iinitbridging_impl.
@@ -142,6 +145,10 @@ struct zdoc_tag {
   void* layoutref2;
   // Further settings.
   zruletype* ruletypes;         // the rule type table, built on first use
+  zdocfont* fonttable;          // the font table, built on first use
+  // Rule type names the front end lists, separated by two backslashes;
+  // their codes are never offered as free (std::free with the document).
+  char* protectedtypes;
   int32_t settings[8];
   int16_t value8;
   uint8_t byte1;
@@ -150,6 +157,10 @@ struct zdoc_tag {
   // Set by the front end while a view shows the document: highlighting and
   // redrawing act on shown documents only.
   uint8_t displayed;
+  // Temporary points a command leaves on the design (zero-length line items)
+  // and whether they changed since they were last shown.
+  zitem* templist;
+  uint8_t tempchanged;
   uint8_t selectionflag;        // items of the document are selected
   // Settings that the drawing and dimension commands keep and expressions
   // read back (process variables, log rewrites).
@@ -179,6 +190,17 @@ struct zdoc_tag {
   uint8_t logvalid;             // the log starts from a rebuild snapshot
   uint8_t resizing;             // a resize by replay is open
   uint8_t redopending;          // a resize left the unreplayed log as redo
+  // DSIZE: the dimension size as scaled to the design (dimsize is the size
+  // as given), and the extension gap, the extension length and the stroke
+  // width, each as given and as scaled (millimetres).
+  float dimsizescaled;
+  float extgap;
+  float extgapscaled;
+  float extlen;
+  float extlenscaled;
+  float swidth;
+  float swidthscaled;
+  zlistvarws* listvarws;        // null until a list variable uses a workspace
 };
 
 // Fills a document with its start values (unloaded, no tree, no variables).

@@ -10,6 +10,7 @@
 #include "core/geom/primitives.h"
 #include "core/geom/transform.h"
 #include "core/lang/message.h"
+#include "core/style/fonts.h"
 #include "core/mfg/bridgedata.h"
 #include "core/model/extent.h"
 #include "core/model/itemlist.h"
@@ -293,7 +294,7 @@ void itemextent(zdoc_tag* doc, const zitem* item, int fullcell, zsize_tag* dest)
       break;
     case ITEM_TEXT: {
       const ztextitem* text = static_cast<const ztextitem*>(item);
-      if (doc != nullptr) remeasuretext(doc, const_cast<ztextitem*>(text));
+      if (doc != nullptr) measuretextitemextent(doc, const_cast<ztextitem*>(text));
       textcellextent(&text->cell, text->justify, fullcell, dest);
       break;
     }
@@ -473,7 +474,5 @@ int igetiwstextvar_impl(const char* path, const char* /*name*/, char* /*out*/) {
 }
 
 // --- services of neighbouring code -----------------------------------------
-
-void remeasuretext(zdoc_tag* /*doc*/, ztextitem* /*text*/) { setmsg("NOTIMP"); }
 
 

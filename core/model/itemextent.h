@@ -51,10 +51,8 @@ int igetBezierInflectC_impl(const zcoord_tag p[4], zcoord_tag* out);
 int igetiwstextvar_impl(const char* path, const char* name, char* out);
 
 // Services of neighbouring code that the item extents call. They live here
-// until their own code lands (text measuring, dimension text direction, the
+// until their own code lands (dimension text direction, the
 // Bezier expansion into arcs and lines).
-// Measures a text item again with its font unless measuring is switched off.
-void remeasuretext(zdoc_tag* doc, ztextitem* text);
 // Justification (0 to 8) of a dimension's text from the dimension's direction.
 int textjustbyangle(const zdimitem* dim);
 // Replaces the Bezier items of a list by lines and arcs (with the Bezier

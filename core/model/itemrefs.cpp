@@ -335,7 +335,7 @@ zitem* addlineatcurrent(zlineitem* body) {
   line->itemnum = body->itemnum;
   line->typecode = body->typecode;
   line->pointage = body->pointage;
-  line->bridgeset = 0;
+  line->bridgeset = body->bridgeset;
   line->bridgekind = 0;
   line->bridge = nullptr;
   line->geom = body->geom;

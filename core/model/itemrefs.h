@@ -94,8 +94,8 @@ int resolveitemref(zdoc_tag* doc, zenviron* env, int* number);
 zitemtree* additematcurrent(int ignoreitemkey, const char* name, zitem* item, int16_t classcode,
                             int renumber);
 zitemtree* addsectionatcurrent(const char* name, int renumber, zitem* list);
-// A line item from the body (number, rule code, flags, geometry; bridges
-// cleared) placed with additematcurrent; body's number becomes the one used.
+// A line item from the body (number, rule code, pointage, subtype, geometry;
+// bridges cleared) placed with additematcurrent; body's number becomes the one used.
 zitem* addlineatcurrent(zlineitem* body);
 zitemtree* newsubsection(const char* prefix);
 // Draws a node just placed in the environment's section on the current view.

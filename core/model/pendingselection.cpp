@@ -10,3 +10,8 @@ void countselected(int, int* count) {
 }
 
 void buildselection(void* /*window*/, int /*mode*/, zsearch** /*search*/, zselection* /*out*/) { setmsg("NOTIMP"); }
+
+zitem* igetselitems_impl(const zselection* /*selection*/, int /*construction*/, int /*ruleflag*/) {
+  setmsg("NOTIMP");
+  return nullptr;
+}

@@ -61,3 +61,11 @@ void setfactorypropdefaults(zpropdefaults* d) {
   d->matelabel.size = 5.08f;
   d->matelabel.shn = 1;
 }
+
+void sethatchresetdefaults(zhatchprops* h) {
+  std::memset(h, 0, sizeof *h);
+  h->sca = 1.0f;
+  h->outl = 1;
+  h->cus = 1;
+  h->layc = 5;
+}

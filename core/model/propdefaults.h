@@ -146,6 +146,68 @@ struct zmatelabelprops {
   int32_t bclr;
 };
 
+// Labels of print areas: two texts with their fonts, the side texts and the
+// print area flags.
+struct zprintareaprops {
+  char t1fontname[kPropFontNameSize];
+  char t1fontfile[kPropFontFileSize];
+  float t1size;
+  int32_t clr[4];         // colour components
+  int32_t dfclr;          // default colour
+  int32_t t1sidel;
+  char t1text[84];
+  int32_t t2use;          // the second text is used
+  char t2fontname[kPropFontNameSize];
+  char t2fontfile[kPropFontFileSize];
+  float t2size;
+  int32_t t2sidel;
+  char t2text[84];
+  int32_t uarrow;
+  float arsize;
+  float arthck;
+  int32_t artype;
+  int32_t spare;
+  float ideal;
+  float fac;
+  char front[81];
+  char back[81];
+  char left[81];
+  char right[81];
+  char top[81];
+  char bot[81];
+  char oth[81];
+  char inkf[81];
+  char copyf[81];
+  char pdp[83];
+  int32_t pavis;
+  int32_t papvis;
+  int32_t ifinv;
+  int32_t ifpvis;
+  int32_t ifbot;
+  int32_t bcroff;
+  float bleed;
+  float bleed2;
+};
+
+// Dynamic art: two texts with their fonts, text and fill colours.
+struct zdynamicartprops {
+  char t1fontname[kPropFontNameSize];
+  char t1fontfile[kPropFontFileSize];
+  float t1size;
+  int32_t clr[4];
+  int32_t dfclr;
+  int32_t fclr[4];        // fill colour
+  int32_t fdfclr;
+  int32_t uli;
+  char t2fontname[kPropFontNameSize];
+  char t2fontfile[kPropFontFileSize];
+  float t2size;
+  int32_t spare;
+  float ideal;
+  float fac;
+  float off;
+};
+
 // The settings block of a document, in this order.
 struct zpropdefaults {
   zgeomprops geom;
@@ -157,7 +219,12 @@ struct zpropdefaults {
   zgraphicsprops graphics;
   zltlabelprops ltlabel;
   zmatelabelprops matelabel;
+  zprintareaprops printarea;
+  zdynamicartprops dynamicart;
 };
 
 // The factory values of a new design.
 void setfactorypropdefaults(zpropdefaults* d);
+// The hatch record's reset values (scale 1, outline, custom flag, layer
+// colour 5, the rest zero or empty).
+void sethatchresetdefaults(zhatchprops* h);

@@ -68,6 +68,13 @@ void expand(zsearch* search, zpieceholder* h, const zitem* item) {
   bool changed = false;
   zitem* last = nullptr;
   list = expandspecialrule(doc, search, kCutExpansion, false, &list, &changed, false, nullptr, &last);
+  if (msgok()) {
+    // The holder takes each found item whole: nothing may wait in the
+    // stream for an item that never comes.
+    zitem* rest = nullptr;
+    expandspecialrule(doc, search, kCutExpansion, false, &rest, &changed, false, nullptr, &last);
+    iappitemlist_impl(rest, &list);
+  }
   if (!msgok()) {
     idelitemlist_impl(&list);
     return;

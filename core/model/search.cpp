@@ -164,6 +164,14 @@ void clearstate(zsearch* s) {
   s->prepared = 0;
   s->firstchildplain = 0;
   s->expanded = 0;
+  s->rulechain = nullptr;
+  s->rulechaintail = nullptr;
+  s->rulechainsection = nullptr;
+  s->lastrulecode = 0;
+  s->chainstart = s->chainend = s->chaintangent = zcoord_tag{};
+  s->carriedphase = 0.0f;
+  s->rulebridgemode = 0;
+  s->patternlevel = 0;
   s->poolnext = nullptr;
 }
 
@@ -818,6 +826,7 @@ void resetsearch(zsearch* s) {
   s->descendpending = 0;
   s->skipnode = 0;
   freeitemchain(&s->pendingout);
+  freeitemchain(&s->rulechain);
   releasesectionsearch(s);
 }
 

@@ -166,6 +166,19 @@ struct zsearch {
   uint8_t firstchildplain;
   uint8_t expanded;           // special rules were expanded for this search
 
+  // --- Special-rule stream (core/style/specialrules.h): the chain of
+  // special rules waiting for expansion and what the last item fed left.
+  zitem* rulechain;           // owned; freed when the state ends
+  zitem* rulechaintail;
+  zitemtree* rulechainsection;
+  int16_t lastrulecode;
+  zcoord_tag chainstart;
+  zcoord_tag chainend;
+  zcoord_tag chaintangent;    // unit tangent at the chain's end
+  float carriedphase;
+  uint8_t rulebridgemode;     // bit 0 split at bridges, bit 1 also crease ends
+  int16_t patternlevel;       // 2: patterns of kinds 1..9 drawn in their generic type
+
   zsearch* poolnext;          // link while the state lies in the pool
 };
 

@@ -30,7 +30,7 @@
 #include "core/model/selitems.h"
 #include "core/model/view.h"
 #include "core/model/work.h"
-#include "core/style/fontmetrics.h"
+#include "core/style/fonts.h"
 #include "core/style/plotconvert.h"
 #include "core/style/rulekinds.h"
 #include "core/style/ruleservices.h"

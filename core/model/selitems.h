@@ -106,6 +106,13 @@ void collectmfglayers(zdoc_tag* doc, int mode, zsearch* search);
 // names: count NUL-terminated section names.
 void setitemsfromsectionnames(zdoc_tag* doc, int count, const char* const* names, zseldata* filter);
 
+// ---- copies of the selected items (the front end's selection code)
+// Copies of the selected items without section start and end items,
+// construction lines and circles only with construction set, masks never; a
+// selection of kind 20 keeps only rule lines (of rule type 1, up to 199 with
+// ruleflag). "NOTIMP" until the selection code lands.
+zitem* igetselitems_impl(const zselection* selection, int construction, int ruleflag);
+
 // ---- output list of an environment
 void collectplotitems(const zenviron* env, zitem** list);
 

@@ -13,7 +13,7 @@
 #include "core/model/doc.h"
 #include "core/model/item.h"
 #include "core/model/view.h"
-#include "core/style/fontmetrics.h"
+#include "core/style/fonts.h"
 #include "korvid/context.h"
 
 namespace {
@@ -95,7 +95,7 @@ void newplottextitem(const char* fontname, const char* fontstyle, float size, fl
   ztextitem* t = newtext(out);
   inittextdefaults(t);
   int16_t fonttype = kMissingFontType;
-  zfont* font = findfont(getcurdoc(), fontname, fontstyle, &fonttype);
+  zfont* font = findfontnumber(getcurdoc(), fontstyle, fontname, &fonttype);
   if (font == nullptr) fonttype = kMissingFontType;
   t->typecode = fonttype;
   t->cell.anchorx = anchor.x;
@@ -124,8 +124,8 @@ void inittextfromcommand(ztextitem* t) {
 void readtextcommand(ztextitem* t, const char* fontname) {
   zdoc_tag* doc = getcurdoc();
   zfont* font = nullptr;
-  if (fontname != nullptr) font = findfont(doc, fontname, nullptr, &t->typecode);
-  else font = fontforcode(doc, t->typecode);
+  if (fontname != nullptr) font = findfontnumber(doc, fontname, nullptr, &t->typecode);
+  else font = getfont(doc, t->typecode);
   const float unit = getdocunitscale();
   if (msgok() && haskey(KEY_POSITION)) {
     zcoord_tag p{t->cell.anchorx, t->cell.anchory};

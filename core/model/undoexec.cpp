@@ -34,6 +34,7 @@
 #include "core/model/undorecords.h"
 #include "core/model/view.h"
 #include "core/model/work.h"
+#include "core/style/ruletypes.h"
 #include "korvid/context.h"
 #include "korvid/echo.h"
 #include "korvid/refresh.h"
@@ -432,7 +433,7 @@ void undovariable(zdoc_tag* doc, zundocmd* rec) {
   char first[8] = {};
   int end = 0;
   iunpackvname_impl(name->parts[0], 1, &end, first);
-  if (std::strncmp(first, "TYPES.", 6) == 0) doc->ruletypes = nullptr;  // built again on next use
+  if (std::strncmp(first, "TYPES.", 6) == 0) freeruletypes(doc);  // built again on next use
   zvarnode* node = nullptr;
   int position = 0;
   uint16_t index = 0;

@@ -7,6 +7,7 @@
 #include "core/model/itemnumbers.h"
 #include "core/model/itemrefs.h"
 #include "core/model/work.h"
+#include "core/ws/tempdocs.h"
 #include "korvid/context.h"
 
 namespace {
@@ -95,9 +96,19 @@ void bindviewtodoc(zdoc_tag* doc, zview_tag* view) {
   if (doc == nullptr || view == nullptr || doc->rootsection == nullptr) return;
   initenviron(doc, doc->rootsection, &view->workenv);
   view->state0 = 1;
-  if (view->itemstep <= 0) view->itemstep = view->defaultstep > 0 ? view->defaultstep : 100;
+  if (view->defaultstep <= 0) view->defaultstep = 100;
+  view->itemstep = view->defaultstep;
   const int step = view->itemstep;
   const int last = lastitemnum(doc->rootsection);
-  const int next = last + step - last % step;
-  view->curitem = static_cast<uint16_t>(next >= kNoItemAbove ? 0 : next);
+  int next = last + step - last % step;
+  if (next >= kNoItemAbove) {
+    view->numberingon = 0;
+    view->curitem = 0;
+    return;
+  }
+  view->numberingon = 1;
+  if (next < doc->defcuritem) next = doc->defcuritem;
+  view->curitem = static_cast<uint16_t>(next);
+  // The current point and direction follow the item before the number.
+  initviewcurrentitem(view);
 }

@@ -25,6 +25,7 @@ struct zviewoptions {
   uint8_t dimtext;        // dimension hints include their text
   uint8_t screentext;     // device output sizes unrotated texts for the screen font
   zplotstyle* plotstyle;  // the current plot style
+  zplotstyle* plotstyle2; // the second pen map reference of the view
 };
 
 struct zview_tag {
@@ -83,6 +84,7 @@ struct zview_tag {
   zitem* snappoints;        // named snap points: text items (SNAPPOINT)
   char stylename[260];      // default plotting style (STYle), empty for none
   float curlength;          // length of the current item (relative drawing)
+  int32_t fixedstate[8];    // the display state fixed with the plot transform (FIXplot)
 };
 
 constexpr float kNoAngle = 1e11f;
@@ -97,11 +99,13 @@ void idestroyview(zview_tag* view);
 // Resets the display state of a view for a document; returns 1.
 int resetviewstate(zdoc_tag* doc, zview_tag* view, bool full);
 // Binds the view to the document's top section: its working section becomes
-// that section and its current item number the first multiple of its step
-// above the section's last item (0 when none is left). Nothing happens for
-// a document without a top section.
+// that section, its step the configured one (100 by default) and its
+// current item number the first multiple of the step above the section's
+// last item, at least the document's first number (numbering off, 0, when
+// none is left); the current point and direction follow the item before
+// that number. Nothing happens for a document without a top section.
 void bindviewtodoc(zdoc_tag* doc, zview_tag* view);
 
 // Makes the document's top section its working section (the document
-// counts as loaded) and the view's, numbering on after its last item.
+// counts as loaded) and binds the view to it (bindviewtodoc).
 void resetdocworksection(zdoc_tag* doc, zview_tag* view);

@@ -131,6 +131,7 @@ struct zwork_tag {
   // holds pen changes.
   int16_t devicekind;
   float plotscale;
+  int32_t deviceheight;  // pixel height of a scaled device (kind 2)
   uint8_t highlightdrawing;
   uint8_t penchangesheld;
   uint8_t quitrequest;   // set by the quit verb, reported by the terminal step

@@ -8,4 +8,3 @@ void cmdloophatch() { setmsg("NOTIMP"); }
 void cmdltlabel() { setmsg("NOTIMP"); }
 void cmdparagraph() { setmsg("NOTIMP"); }
 void cmdplaceupd(zdoc_tag* /*doc*/, zview_tag* /*view*/) { setmsg("NOTIMP"); }
-void refreshtypetables(zdoc_tag* /*doc*/) { setmsg("NOTIMP"); }

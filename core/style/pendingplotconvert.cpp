@@ -29,5 +29,3 @@ bool cutatnicks(zdoc_tag*, int, float, zitem**) {
   setmsg("NOTIMP");
   return false;
 }
-void setitemstype(zitem*, int) { setmsg("NOTIMP"); }
-void measuretextitem(zfont*, ztextitem*) { setmsg("NOTIMP"); }

@@ -2,6 +2,10 @@
 // nicked rules that section searches and output stages apply.
 #pragma once
 
+// setitemstype and measuretextitem are declared with their areas.
+#include "core/style/fonts.h"
+#include "core/style/ruleitems.h"
+
 struct zdoc_tag;
 struct zview_tag;
 struct zitem;
@@ -27,7 +31,3 @@ zitem* strokeoutline(zitem* list);
 // The line of the one-item chain replaced by its pieces between its nicks
 // (gaps of the nick widths times scale); false leaves the chain unchanged.
 bool cutatnicks(zdoc_tag* doc, int nickcut, float scale, zitem** chain);
-// Every item of the list takes the rule type.
-void setitemstype(zitem* list, int code);
-// The text measured again with its font: the width and height of its cell.
-void measuretextitem(zfont* font, ztextitem* text);

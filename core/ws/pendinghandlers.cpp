@@ -4,16 +4,3 @@
 
 #include "core/lang/message.h"
 
-void cmdbackcolor() { setmsg("NOTIMP"); }
-void cmdbegincong() { setmsg("NOTIMP"); }
-void cmdcolor() { setmsg("NOTIMP"); }
-void cmdcongsec(zdoc_tag* /*doc*/) { setmsg("NOTIMP"); }
-void cmddictionary() { setmsg("NOTIMP"); }
-void cmdfixplot() { setmsg("NOTIMP"); }
-void cmdholes() { setmsg("NOTIMP"); }
-void cmdmatchsec() { setmsg("NOTIMP"); }
-void cmdregroup() { setmsg("NOTIMP"); }
-void cmdreplace() { setmsg("NOTIMP"); }
-void cmdstroke() { setmsg("NOTIMP"); }
-void cmdungroup() { setmsg("NOTIMP"); }
-void cmdungroupall() { setmsg("NOTIMP"); }

@@ -222,18 +222,7 @@ zdoc_tag* loadembeddeddesign(zdoc_tag* top, const char* filename, int search) {
   return doc;
 }
 
-void resetdocworksection(zdoc_tag* doc) {
-  if (doc == nullptr) return;
-  doc->loaded = 1;
-  initenviron(doc, doc->rootsection, &doc->workenv);
-  zview_tag* view = getcurview();
-  if (view != nullptr) {
-    initenviron(doc, doc->rootsection, &view->workenv);
-    view->curitem = 0;
-    view->itemstep = view->defaultstep > 0 ? view->defaultstep : 100;
-    view->numberingon = 1;
-  }
-}
+void resetdocworksection(zdoc_tag* doc) { resetdocworksection(doc, getcurview()); }
 
 void newemptydoc(zdoc_tag* doc, const char* filename) {
   if (doc == nullptr) return;

@@ -38,9 +38,7 @@ zdoc_tag* loadembeddeddesign(zdoc_tag* top, const char* filename, int search);
 // A new empty workspace: the file name, one use, a blank top section as the
 // working section of the current view.
 void newemptydoc(zdoc_tag* doc, const char* filename);
-// Marks the document loaded, points its environments at the top section
-// with the identity transform and makes it the working section of the
-// current view.
+// resetdocworksection with the current view.
 void resetdocworksection(zdoc_tag* doc);
 
 // Exported: the document's full path and file name (the path after its last

@@ -839,7 +839,11 @@ zwsstate* createwsfile(zdoc_tag* doc, const char* filename, const char* targetna
         char code[6];
         deletefile(filename, code);
       }
+      const bool flushed = handle >= 0;
       fc = newwritefilecode(kWsFileWrite, filename, handle);
+      // A descriptor handed in is a named save's temporary file, flushed to
+      // disk before it takes the target's place.
+      if (flushed && fc != 0) setfilewriteback(fc);
     }
     if (fc == 0) {
       if (msgok()) setmsg("UFAOPN");

@@ -207,7 +207,10 @@ void wswriterecord(const uint8_t* bytes, int n);
 // block being written, whose page is still the most recently used one (so
 // the block lookup of the general path would return it and change
 // nothing). False, with nothing done, otherwise.
-inline bool wswriteinblock(const uint8_t* bytes, int n) {
+// Records one after another (the last one starting at bytes + last) as
+// wswriteinblock writes each of them: false, with nothing done, unless they
+// all fit in the block being written.
+inline bool wswriterun(const uint8_t* bytes, int n, int last) {
   zwork_tag* w = gwork;
   const int16_t p = w->compilepage;
   zblockstore& bs = w->store;
@@ -215,14 +218,23 @@ inline bool wswriteinblock(const uint8_t* bytes, int n) {
       bs.heads[p].filecode != w->compilefilecode || bs.heads[p].block != w->compileblock ||
       n <= 0 || w->compileoffset + n > kBlockSize || w->messagecode[0] != ' ')
     return false;
-  w->prevoffset = w->compileoffset;
-  w->prevpos = w->compilepos;
-  std::memcpy(bs.pages[p] + w->compileoffset, bytes, static_cast<size_t>(n));
+  w->prevoffset = static_cast<int16_t>(w->compileoffset + last);
+  w->prevpos = w->compilepos + last;
+  uint8_t* to = bs.pages[p] + w->compileoffset;
+  if (n >= 8) {
+    // A run of a size known only now, in words (the last one overlapping
+    // the one before): a copy of unknown size is slow for a few bytes.
+    for (int k = 0; k + 8 < n; k += 8) std::memcpy(to + k, bytes + k, 8);
+    std::memcpy(to + n - 8, bytes + n - 8, 8);
+  } else {
+    std::memcpy(to, bytes, static_cast<size_t>(n));
+  }
   w->compileoffset = static_cast<int16_t>(w->compileoffset + n);
   w->compilepos += n;
   bs.heads[p].dirty = 1;
   return true;
 }
+inline bool wswriteinblock(const uint8_t* bytes, int n) { return wswriterun(bytes, n, 0); }
 void wswritebytes(const uint8_t* bytes, int n);
 // The writer's current position (after the last allocation).
 int32_t wswriterpos();

@@ -145,6 +145,8 @@ void writeexpandedline(zdoc_tag* doc, zlineitem* line, zwsstate* st) {
 void writewsitem(zwsstate* st, zitem* item, zdoc_tag* doc) {
   if (st == nullptr || !st->writer || !st->ownsfile || item == nullptr) return;
   int kind = item->type;
+  // Most of a design, written in one piece.
+  if (kind == ITEM_LINE && putplainline(asline(item))) return;
   if (kind != ITEM_SECEND) {
     int num = ashdr(item)->itemnum;
     if (num != gwswrite.lastitem + 100) {

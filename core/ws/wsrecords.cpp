@@ -33,8 +33,7 @@ void putbe32(uint8_t* p, int32_t v) {
 
 void putbereal(uint8_t* p, float v) {
   // Tiny magnitudes (and negative zero) are stored as exact zero bytes.
-  if (!(std::fabs(v) >= 1e-10f)) v = 0.0f;
-  if (std::isnan(v)) v = 0.0f;
+  if (!(std::fabs(v) >= 1e-10f)) v = 0.0f;  // a NaN fails the test too
   uint32_t u;
   std::memcpy(&u, &v, 4);
   putbe32(p, static_cast<int32_t>(u));
@@ -647,6 +646,79 @@ void putlinearc(const zlineitem* line, zwsstate* /*st*/) {
   }
   w.penx = g.endx;
   w.peny = g.endy;
+}
+
+static uint8_t gplainlines = 1;
+
+void setplainlines(uint8_t on) { gplainlines = on; }
+
+bool putplainline(const zlineitem* line) {
+  zwswritestate& w = gwswrite;
+  const int num = line->itemnum;
+  const int type = line->typecode;
+  if (line->bridge != nullptr || !newlineform() || num <= w.lastitem || type < 0 || type > 255 || !msgok() ||
+      gplainlines == 0)
+    return false;
+  // At most nine records of 39 bytes.
+  uint8_t bytes[48];
+  int starts[10];
+  int count = 0;
+  int n = 0;
+  auto record = [&](int code, int length) {
+    starts[count++] = n;
+    bytes[n] = static_cast<uint8_t>(code);
+    n += length;
+    return bytes + n - length + 1;
+  };
+  if (num != w.lastitem + 100) putbe16(record(235, 3), num);
+  w.lastitem = num;
+  if (type != w.ruletype) {
+    *record(232, 2) = static_cast<uint8_t>(type);
+    w.ruletype = type;
+  }
+  const zgeomline& g = line->geom;
+  if (line->bridgeset != w.subtype) {
+    *record(216, 2) = line->bridgeset;
+    w.subtype = line->bridgeset;
+  }
+  if (line->pointage != w.attrword) {
+    *record(233, 2) = static_cast<uint8_t>(line->pointage & 0xFF);
+    w.attrword = line->pointage;
+  }
+  if (std::fabs(g.startx - w.penx) >= 0.005f || std::fabs(g.starty - w.peny) >= 0.005f) {
+    uint8_t* o = record(243, 9);
+    putbereal(o, g.startx);
+    putbereal(o + 4, g.starty);
+  }
+  if (w.bridgecount != 0) {
+    *record(234, 2) = 0;
+    w.bridgecount = 0;
+  }
+  if (line->bridgekind != w.bridgeref) {
+    putbe16(record(217, 3), line->bridgekind);
+    w.bridgeref = line->bridgekind;
+  }
+  if (w.bridgeref2 != 0) {
+    putbe16(record(208, 3), 0);
+    w.bridgeref2 = 0;
+  }
+  if (g.radius >= 0.0f) {
+    uint8_t* o = record(246, 13);
+    putbereal(o, g.centrex);
+    putbereal(o + 4, g.centrey);
+    putbereal(o + 8, g.sweep);
+  } else {
+    uint8_t* o = record(244, 9);
+    putbereal(o, g.endx);
+    putbereal(o + 4, g.endy);
+  }
+  w.penx = g.endx;
+  w.peny = g.endy;
+  if (!wswriterun(bytes, n, starts[count - 1])) {
+    starts[count] = n;
+    for (int k = 0; k < count; ++k) putbytes(bytes + starts[k], starts[k + 1] - starts[k]);
+  }
+  return true;
 }
 
 // ---------------------------------------------------------------- texts

@@ -206,6 +206,13 @@ void putsectionend(zdoc_tag* doc, zwsstate* st);
 // ---- items (called by the item writer after the item-number and rule-type
 // records)
 void putlinearc(const zlineitem* line, zwsstate* st);
+// The item-number and rule-type records and putlinearc of a line without
+// bridges in the current form, written to the block in one piece when they
+// fit (else record by record, the same records in the same order): false,
+// with nothing written, for any other line or a number below the last one.
+bool putplainline(const zlineitem* line);
+// Switch for tests: off, putplainline declines every line (on at start).
+void setplainlines(uint8_t on);
 void puttextitem(const ztextitem* text, zwsstate* st);
 void putkind4item(const zarrowitem* arrow, zwsstate* st);
 void putdimension(const zdimitem* dim, zwsstate* st);

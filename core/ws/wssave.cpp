@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -73,8 +74,19 @@ bool underunfolded(const zitemtree* node) {
   return parent != nullptr && parent->header != nullptr && std::memcmp(parent->header->name, "UNFOLDED  ", 10) == 0;
 }
 
+// Records are carved from their slabs in the order they are made, and a
+// design is mostly walked in about the order its items were drawn or read:
+// the memory a little past the node and the item in hand is likely that of
+// the ones that follow. Asking for it early lets the walk stream through
+// memory instead of waiting on each record (asking never faults).
+inline void askahead(const void* record) {
+  constexpr uintptr_t kAhead = 4096;
+  __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(record) + kAhead));
+}
+
 void writenode(zwsstate* st, zdoc_tag* doc, zitemtree* node, bool top) {
   if (node == nullptr || !msgok()) return;
+  askahead(node);
   const bool section = node->header != nullptr;
   zitemtree* content = node;
   if (section) {
@@ -97,6 +109,7 @@ void writenode(zwsstate* st, zdoc_tag* doc, zitemtree* node, bool top) {
     writewsitem(st, s, doc);
     ideleteitem_impl(&s);
   } else if (node->kind == TREE_LEAF) {
+    askahead(node->item);
     writewsitem(st, node->item, doc);
     return;
   }

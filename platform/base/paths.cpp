@@ -3,7 +3,10 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "platform/base/codepage.h"
@@ -29,35 +32,110 @@ std::vector<size_t> separators(const std::string& path) {
   return seps;
 }
 
+// What the open lookup scopes of this thread have asked: stat results (0
+// or the errno) and folder listings (false: the folder could not be read).
+// A lookup asks about a few paths: they are searched in turn, and the
+// lists keep their room from one lookup to the next.
+struct zstatmemo {
+  std::string path;
+  int error;
+  struct stat st;
+};
+struct zfoldermemo {
+  std::string dir;
+  bool readable;
+  std::vector<std::string> names;
+};
+struct zlookupmemo {
+  int depth = 0;
+  std::vector<zstatmemo> stats;
+  std::vector<zfoldermemo> folders;
+  std::vector<std::pair<std::string, std::string>> resolved;  // name, resolvepath's answer
+};
+thread_local zlookupmemo gmemo;
+
+std::string resolvenow(const std::string& path);
+
 bool exists(const std::string& syspath) {
   struct stat st;
-  return ::stat(syspath.c_str(), &st) == 0;
+  return statpath(syspath, &st) == 0;
+}
+
+// The names in folder dir, false when it cannot be read.
+bool listfolder(const std::string& dir, std::vector<std::string>* names) {
+  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+  if (!d) return false;
+  while (struct dirent* e = ::readdir(d)) names->emplace_back(e->d_name);
+  ::closedir(d);
+  return true;
 }
 
 // The entry of dir whose name equals name ignoring ASCII case; an exact
 // match wins, else the first in byte order so the answer is stable.
 bool findentry(const std::string& dir, const std::string& name, std::string& found) {
-  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
-  if (!d) return false;
-  std::vector<std::string> hits;
-  while (struct dirent* e = ::readdir(d)) {
-    std::string n = e->d_name;
+  std::vector<std::string> own;
+  const std::vector<std::string>* names = &own;
+  if (gmemo.depth > 0) {
+    const zfoldermemo* kept = nullptr;
+    for (const zfoldermemo& m : gmemo.folders)
+      if (m.dir == dir) kept = &m;
+    if (kept == nullptr) {
+      zfoldermemo m{dir, false, {}};
+      m.readable = listfolder(dir, &m.names);
+      gmemo.folders.push_back(std::move(m));
+      kept = &gmemo.folders.back();
+    }
+    if (!kept->readable) return false;
+    names = &kept->names;
+  } else if (!listfolder(dir, &own)) {
+    return false;
+  }
+  std::vector<const std::string*> hits;
+  for (const std::string& n : *names) {
     if (n == name) {
-      hits.assign(1, n);
-      break;
+      found = n;
+      return true;
     }
     // UTF-8 names: ASCII folding never touches multi-byte sequences.
     if (n.size() == name.size() &&
         std::equal(n.begin(), n.end(), name.begin(), [](char a, char b) { return upperascii(a) == upperascii(b); }))
-      hits.push_back(n);
+      hits.push_back(&n);
   }
-  ::closedir(d);
   if (hits.empty()) return false;
-  found = *std::min_element(hits.begin(), hits.end());
+  found = **std::min_element(hits.begin(), hits.end(),
+                             [](const std::string* a, const std::string* b) { return *a < *b; });
   return true;
 }
 
 }  // namespace
+
+lookupscope::lookupscope() { ++gmemo.depth; }
+
+lookupscope::~lookupscope() {
+  if (--gmemo.depth > 0) return;
+  gmemo.stats.clear();
+  gmemo.folders.clear();
+  gmemo.resolved.clear();
+}
+
+int statpath(const std::string& syspath, struct stat* st) {
+  if (gmemo.depth == 0) return ::stat(syspath.c_str(), st);
+  const zstatmemo* kept = nullptr;
+  for (const zstatmemo& m : gmemo.stats)
+    if (m.path == syspath) kept = &m;
+  if (kept == nullptr) {
+    zstatmemo m{syspath, 0, {}};
+    m.error = ::stat(syspath.c_str(), &m.st) == 0 ? 0 : errno;
+    gmemo.stats.push_back(std::move(m));
+    kept = &gmemo.stats.back();
+  }
+  if (kept->error != 0) {
+    errno = kept->error;
+    return -1;
+  }
+  *st = kept->st;
+  return 0;
+}
 
 std::string normalisepath(const std::string& path) {
   const std::string& in = path;
@@ -91,6 +169,16 @@ std::string normalisepath(const std::string& path) {
 }
 
 std::string resolvepath(const std::string& path) {
+  if (gmemo.depth == 0) return resolvenow(path);
+  for (const auto& r : gmemo.resolved)
+    if (r.first == path) return r.second;
+  gmemo.resolved.emplace_back(path, resolvenow(path));
+  return gmemo.resolved.back().second;
+}
+
+namespace {
+
+std::string resolvenow(const std::string& path) {
   std::string norm = normalisepath(path);
   if (norm.empty()) return norm;
   std::string sys = tosyspath(norm);
@@ -147,6 +235,8 @@ std::string resolvepath(const std::string& path) {
   if (!exists(result)) return norm;
   return fromsyspath(result);
 }
+
+}  // namespace
 
 std::string basename(const std::string& path) {
   std::vector<size_t> seps = separators(path);

@@ -20,12 +20,30 @@
 // tosyspath() converts a core path for the OS, fromsyspath() back.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <string>
 
 namespace qb {
 
 std::string normalisepath(const std::string& path);
 std::string resolvepath(const std::string& path);
+
+// While a lookupscope lives (on its thread), what the path helpers ask the
+// file system (statpath, the entries of each folder resolvepath searches)
+// is asked once per path and kept until the outermost scope ends: the
+// several looks of one file's lookup and opening see one state of the disk
+// and cost one question each. Nothing is kept beyond the scope. A scope
+// must not span code that creates, removes or renames files.
+class lookupscope {
+ public:
+  lookupscope();
+  ~lookupscope();
+  lookupscope(const lookupscope&) = delete;
+  lookupscope& operator=(const lookupscope&) = delete;
+};
+// stat() of a system path (errno set on failure), kept within a scope.
+int statpath(const std::string& syspath, struct stat* st);
 
 // Last component ("C:\a\b.qrd" -> "b.qrd"); both separators accepted.
 std::string basename(const std::string& path);

@@ -133,7 +133,12 @@ bool safetext(const std::string& text) {
 
 const char* const kConstants[] = {"0", "1", "2", "3", "0.5", "7.5", "100000", "1000000000", "0.0001", "1.00005",
                                   "(100000*100000*100000)", "-1", "25", "0.0000001", "0.1", "9"};
-const char* const kNames[] = {"I", "A", "B", "C", "Q", "&K", "A1", "ZU", "#I", "#M", "#SCUT", "#X"};
+// Process variables: read in place (#I, #M, #SCUT, #DEFAULT, #NPARAMETER,
+// which differs in the called file) or only by the statement's code (#X
+// fails, #ELINE reads the line counter).
+const char* const kNames[] = {"I",     "A",  "B",  "C",        "Q",           "&K",    "A1",
+                              "ZU",    "#I", "#M", "#SCUT",    "#X",          "#ELINE", "#DEFAULT",
+                              "#NPARAMETER"};
 const char* const kTargets[] = {"A", "B", "C", "Q", "&K", "A1"};
 const char* const kOperators[] = {"+", "-", "*", "/", "=", "<>", "<", "<=", ">", ">=", "/", "*"};
 const char* const kTexts[] = {"T$", "U$", "&S$"};
@@ -189,7 +194,7 @@ std::string expr(reader& r, int depth) {
   const int k = r.pick(depth > 2 ? 2 : 7);
   switch (k) {
     case 0: return kConstants[r.pick(16)];
-    case 1: return kNames[r.pick(12)];
+    case 1: return kNames[r.pick(static_cast<int>(sizeof kNames / sizeof kNames[0]))];
     case 2: return "(" + expr(r, depth + 1) + ")";
     case 3: return "-" + expr(r, depth + 1);
     case 4: return r.pick(4) == 0 ? exprcall(r, depth) : call(r, depth);

@@ -10,6 +10,7 @@
 #include "core/lang/message.h"
 #include "core/model/doc.h"
 #include "core/model/work.h"
+#include "korvid/context.h"
 #include "korvid/runcommand.h"
 #include "korvid/settings.h"
 #include "korvid/startup.h"
@@ -87,7 +88,7 @@ TEST_F(CoreEndTest, RepeatedStartsAndEndsLeaveNothingBehind) {
 TEST_F(CoreEndTest, StartWithAnEmptyStartupFileSucceeds) {
   writefile("QORVELSTARTUP", "");
   char text[kStartErrorSize];
-  EXPECT_EQ(iinit_byErrorCodes_impl("12.1.4en", text), 0) << std::string(glastruncode, 6);
+  EXPECT_EQ(iinit_byErrorCodes_impl("12.1.4en", text), 0) << std::string(gifacemsg, 6);
   EXPECT_STREQ(text, "");
   iend_core(0);
   EXPECT_EQ(iinit_impl("12.1.4en"), 1);

@@ -60,7 +60,6 @@ TEST_F(RunCommandTest, TracedFailureReportsTheCode) {
   EXPECT_NE(c[0], ' ');
   EXPECT_NE(console.find("!iruncommand: NOSUCHVERBQ 1\n"), std::string::npos) << console;
   EXPECT_NE(console.find("!RETURN to gui with error = " + c), std::string::npos) << console;
-  EXPECT_EQ(std::string(glastruncode, 6), c);
   EXPECT_EQ(gwork->execlevel, 0);
   EXPECT_TRUE(msgok());
 }
@@ -185,7 +184,6 @@ TEST_F(RunCommandTest, AWarningEndsTheLineAsSuccess) {
   EXPECT_EQ(iruncommand_impl(nullptr, nullptr, nullptr, "JOUrnal OFF", code), 1);
   flushconsole();
   EXPECT_EQ(std::string(code, 6), "      ");
-  EXPECT_EQ(std::string(glastruncode, 6), "      ");
   EXPECT_NE(console.find("!RETURN to gui\n"), std::string::npos) << console;
   EXPECT_EQ(console.find("with error"), std::string::npos) << console;
   EXPECT_TRUE(msgok());

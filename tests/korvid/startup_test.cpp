@@ -13,6 +13,7 @@
 #include "core/model/work.h"
 #include "korvid/cmdwindows.h"
 #include "korvid/plotqueue.h"
+#include "korvid/context.h"
 #include "korvid/runcommand.h"
 #include "korvid/settings.h"
 #include "korvid_fixture.h"
@@ -124,7 +125,7 @@ void capture(const uint8_t* bytes, int length) {
 TEST_F(StartupTest, FrontEndStartWithAnEmptyStartupFile) {
   setenv("GUIROOTDIR", "/opt/x", 1);
   writefile("QORVELSTARTUP", "");
-  ASSERT_EQ(iinit_impl("12.1.4en"), 1) << std::string(glastruncode, 6);
+  ASSERT_EQ(iinit_impl("12.1.4en"), 1) << std::string(gifacemsg, 6);
   EXPECT_EQ(gwork->version, 1201);
   int n = 0;
   for (const zsearchentry* e = getsearchlist(); e != nullptr; e = e->next) ++n;
@@ -146,12 +147,12 @@ TEST_F(StartupTest, LibraryStartupFileWinsOverTheWorkingFolder) {
   writefile("lib/QORVELSTARTUP", "");
   writefile("QORVELSTARTUP", "NOSUCHVERBQ 1\n");
   setenv("INTSEARCH", (windir() + "\\lib").c_str(), 1);
-  EXPECT_EQ(iinit_impl("12.1.4en"), 1) << std::string(glastruncode, 6);
+  EXPECT_EQ(iinit_impl("12.1.4en"), 1) << std::string(gifacemsg, 6);
   iend_impl();
   // Without a library copy the working folder's file runs (and fails here).
   std::filesystem::remove(dir_ + "/lib/QORVELSTARTUP");
   EXPECT_EQ(iinit_impl("12.1.4en"), 0);
-  EXPECT_NE(std::string(glastruncode, 6), "      ");
+  EXPECT_NE(std::string(gifacemsg, 6), "      ");
 }
 
 }  // namespace

@@ -355,7 +355,7 @@ TEST_F(BuiltinsTest, ItemReferenceNumbersMustBeWholeHundredths) {
 }
 
 TEST_F(BuiltinsTest, LaterFamiliesAnswerNotImplemented) {
-  for (int index : std::initializer_list<int>{FUNC_DBGET, FUNC_MTEXT, FUNC_MINIT}) {
+  for (int index : std::initializer_list<int>{FUNC_MTEXT, FUNC_MINIT}) {
     call(index, {1});
     EXPECT_EQ(code(), "NOTIMP") << index;
   }

@@ -62,6 +62,22 @@ TEST_F(ProcVarLoopTest, KeptCodeGivesWhatACompileGives) {
   }
 }
 
+// A value read in place is the one current when the line runs: the units
+// change between passes of the same fast line.
+TEST_F(ProcVarLoopTest, ValuesAreReadWhenTheLineRuns) {
+  writefile({"SET I = 0", "SET S = 0", "LABel 10", "SET I=I+1", "IF MOD(I,2)=0", "UNIts inch", "ELSe",
+             "UNIts mm", "ENDIf", "SET S=S+#I", "IF I<40", "GOTo 10", "ENDIf"});
+  for (const uint8_t on : {0, 1}) {
+    shortcuts(on);
+    const long before = fastlinecount();
+    ASSERT_EQ(runfile(), "") << int(on);
+    EXPECT_FLOAT_EQ(real("S"), 20.0f * 25.4f + 20.0f) << int(on);
+    if (on != 0) {
+      EXPECT_GT(fastlinecount() - before, 100);
+    }
+  }
+}
+
 TEST_F(ProcVarLoopTest, FailingVariablesFailOnEveryPass) {
   writefile({"SET I = 0", "LABel 10", "SET I=I+1", "IF I>3", "SET X=#X", "ENDIf", "IF I<6",
              "GOTo 10", "ENDIf"});

@@ -7,7 +7,7 @@
 #include "core/func/textutil.h"
 #include "core/lang/message.h"
 #include "core/model/work.h"
-#include "core/style/fontmetrics.h"
+#include "core/style/fonts.h"
 
 namespace {
 
@@ -241,15 +241,23 @@ TEST(Measure, Lines) {
   EXPECT_NEAR(h, 1.7f, 1e-6f);
 }
 
-TEST(Measure, WithAFontNeedsTheFontTables) {
+TEST(Measure, WithAStrokeFontRunsAreFontWidths) {
   zfont font{};
-  font.cellwidth = 1.0f;
-  font.widths['0'] = 0.6f;
+  font.kernunit = 36.0f;
+  font.em = 40.0f;
+  font.widths['a' - 32] = 18.0f;
+  font.widths['b' - 32] = 36.0f;
   float w = 0, h = 0;
   clearmsg();
-  measuretext(&font, 0.0f, "ab", 2, 1.0f, &w, &h);
-  EXPECT_TRUE(msgis("NOTIMP"));
-  clearmsg();
+  measuretext(&font, 0.0f, "ab", 2, 2.0f, &w, &h);
+  ASSERT_TRUE(msgok());
+  EXPECT_NEAR(w, (0.5f + 1.0f + 0.53f) * 2.0f, 1e-5f);
+  // A kerning pair moves the second character by kern × em / 200 units.
+  font.kernpairs[0][0] = 'a';
+  font.kernpairs[0][1] = 'b';
+  font.kernvalues[0] = 20;
+  measuretext(&font, 0.0f, "ab", 2, 2.0f, &w, &h);
+  EXPECT_NEAR(w, ((18.0f + 4.0f) / 36.0f + 1.0f + 0.53f) * 2.0f, 1e-5f);
 }
 
 }  // namespace

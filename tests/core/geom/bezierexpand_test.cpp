@@ -192,11 +192,13 @@ TEST_F(BezierExpandTest, ListsAreExpandedInPlaceOrLeftAsTheyWere) {
   clearmsg();
 
   // The conversion's form: one curve with a tolerance and a bridge count.
+  zitem* curve = bezier({0, 0}, {3, 4}, {7, 4}, {10, 0}, 3);
   zitem* out = nullptr;
-  listexpandbeziers(s.items()[1], kBezierExpandTol, 0, &out);
+  listexpandbeziers(curve, kBezierExpandTol, 0, &out);
   EXPECT_TRUE(msgok());
   ASSERT_NE(out, nullptr);
   idelitemlist_impl(&out);
+  ideleteitem_impl(&curve);
 }
 
 // Rebuilding a section of a document keeps its texts and sub-sections with

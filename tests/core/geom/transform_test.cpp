@@ -388,15 +388,14 @@ TEST(Transform, BridgesArePlacedAgainOnlyWhenTheLengthShrinks) {
   const ztransform_tag move = translation(3, 4);
   transline(&move, l);
   EXPECT_TRUE(msgok());
-  // Halving the length re-places them: two even bridges of no width still
-  // fit, so the record stays.
-  zbridgedata* before = l->bridge;
+  // Halving the length re-places them: two even bridges still fit.
   ztransform_tag half = identitytrans;
   scaletransmatrix(0.5f, &half);
   transline(&half, l);
   EXPECT_TRUE(msgok());
   EXPECT_FLOAT_EQ(l->geom.length, 5.0f);
-  EXPECT_EQ(l->bridge, before);
+  ASSERT_NE(l->bridge, nullptr);
+  EXPECT_EQ(l->bridge->count, 2);
   ideleteitem_impl(&item);
 }
 

@@ -49,7 +49,6 @@ TEST_F(DispatchTest, VerbsAnsweredByTheDispatcher) {
       {VERB_MREPRINT, "      "},   // no menu shown: nothing to print again
       {VERB_ZOOM, "NOTIMP"},     // handler of later work
       {VERB_BRIDEL, "NOTIMP"},
-      {kImpliedDrawVerb, "NOTIMP"},
   };
   for (const Case& c : cases) EXPECT_EQ(dispatch(c.code), c.message) << c.code;
 }
@@ -96,12 +95,19 @@ TEST_F(DispatchTest, EveryVerbReachesAHandler) {
                                  VERB_SMOOTH, VERB_TIFFREAD, VERB_VECTORISE,
 
                                  // the rebuild snapshot lies in a workspace
-                                 VERB_PASTEINIT};
+                                 VERB_PASTEINIT,
+                                 // pointer drags: a shown document, a drag under way
+                                 VERB_DRAG, VERB_GETPROMPT,
+                                 // size settings, list variables, tables and listings
+                                 VERB_ASIZE, VERB_DSIZE, VERB_TSIZE, VERB_KMVAREXE, VERB_KMVARITEM,
+                                 VERB_READTABLE, VERB_LV, VERB_NOW};
   const std::set<std::string> allowed = {"      ", "NOTIMP", "UICCOD", "UICLNK", "UICSYS",
                                          // what the written menu, pull-down and table verbs
                                          // answer to an empty command
                                          "ABFORM", "UWSCUR", "UIDMIS", "PDNORD", "NOSFRM", "UIKCON",
-                                         "UIDVAL"};
+                                         "UIDVAL",
+                                         // a drawing line without an end
+                                         "UILUND"};
   for (int code = 0; code <= kImpliedDrawVerb; ++code) {
     if (written.count(code) != 0) continue;
     clearcmdstate();

@@ -27,6 +27,7 @@
 #include "core/model/work.h"
 #include "core/ws/wsitems.h"
 #include "core/ws/wslayout.h"
+#include "core/ws/wsrecords.h"
 #include "core/ws/wsrestore.h"
 #include "core/ws/wssave.h"
 #include "core/ws/wsvars.h"
@@ -973,17 +974,14 @@ readresult restoreby(const std::string& path, bool direct) {
 // Lines, arcs and their attribute records are read straight from the blocks;
 // the general decoder must give the same design, tree and codes, also for
 // files cut short or damaged anywhere in the item records.
-TEST(WsFile, DirectRecordReadingMatchesTheGeneralReader) {
-  const std::string path = tempbase("direct") + ".QRD";
-  docholder a;
-  buildfulldesign(a.doc);
-  zitemtree* many = addsection(a.doc, a.doc->rootsection, "MANY", 600, 0);
-  // Enough lines for a hundred blocks, so that records end exactly at block
-  // ends and blocks end in padding; numbers step by 3 and by 100, rule
-  // types pass 255, bridge sets and pointages change, arcs in between.
+// Enough lines for a hundred blocks, so that records end exactly at block
+// ends and blocks end in padding; numbers step by 3 and by 100 (and, with
+// back, stand still or go back now and then), rule types pass 255, bridge
+// sets and pointages change, arcs in between.
+void addmanylines(zdoc_tag* doc, zitemtree* many, bool back) {
   int num = 0;
   for (int k = 0; k < 5000; ++k) {
-    num += k % 50 == 0 ? 100 : 3;
+    num += k % 50 == 0 ? 100 : back && k % 37 == 5 ? -2 * (k % 2) : 3;
     zlineitem* l = newitem<zlineitem>(ITEM_LINE, num, k % 11 == 0 ? 300 + k % 3 : 1 + k % 4);
     l->pointage = static_cast<int16_t>(k % 5);
     l->bridgeset = static_cast<uint8_t>(k % 13 == 0 ? 3 : 0);
@@ -1006,8 +1004,15 @@ TEST(WsFile, DirectRecordReadingMatchesTheGeneralReader) {
       const double dx = double(g.endx) - g.startx, dy = double(g.endy) - g.starty;
       g.length = static_cast<float>(std::sqrt(dx * dx + dy * dy));
     }
-    put(a.doc, many, l);
+    put(doc, many, l);
   }
+}
+
+TEST(WsFile, DirectRecordReadingMatchesTheGeneralReader) {
+  const std::string path = tempbase("direct") + ".QRD";
+  docholder a;
+  buildfulldesign(a.doc);
+  addmanylines(a.doc, addsection(a.doc, a.doc->rootsection, "MANY", 600, 0), false);
   const std::string before = fulldump(a.doc);
   clearmsg();  // texts are measured without the text metrics here
   ASSERT_EQ(savedesignfile(a.doc, path.c_str(), 0), 1) << std::string(gwork->messagecode, 6);
@@ -1038,6 +1043,30 @@ TEST(WsFile, DirectRecordReadingMatchesTheGeneralReader) {
     EXPECT_TRUE(d.items == g.items && d.shape == g.shape) << "round " << round;
   }
   ::unlink(variant.c_str());
+  ::unlink(path.c_str());
+}
+
+// Lines without bridges are written in one piece: byte for byte what
+// writing their records one by one gives, in every form a save writes,
+// beside lines with bridges and every other kind of item.
+TEST(WsFile, LinesWrittenInOnePieceMatchRecordByRecord) {
+  const std::string path = tempbase("plain") + ".QRD";
+  docholder a;
+  buildfulldesign(a.doc);
+  addmanylines(a.doc, addsection(a.doc, a.doc->rootsection, "MANY", 600, 0), true);
+  for (const int revision : {0, 3, 4}) {
+    std::vector<uint8_t> files[2];
+    for (const uint8_t on : {0, 1}) {
+      setplainlines(on);
+      clearmsg();
+      const int ok = savedesignfile(a.doc, path.c_str(), revision);
+      setplainlines(1);
+      ASSERT_EQ(ok, 1) << revision << " " << std::string(gwork->messagecode, 6);
+      files[on] = readall(path);
+    }
+    ASSERT_GT(files[0].size(), 90u * 1024u);
+    EXPECT_TRUE(files[0] == files[1]) << "revision " << revision;
+  }
   ::unlink(path.c_str());
 }
 

@@ -108,4 +108,30 @@ TEST_F(ResolvePath, RelativeNamesAndCodePageNames) {
   EXPECT_EQ(qb::fromsyspath("\xE9\x94\x99"), "\xB4\xED");
 }
 
+// Within a lookup scope the disk is looked at once per path, and the
+// answers are the same as without one; after the scope a change is seen.
+TEST_F(ResolvePath, LookupScopeKeepsNothingBeyondItself) {
+  const std::string name = windows("\\jobs\\sub\\NEW.CMD");
+  {
+    qb::lookupscope outer;
+    EXPECT_EQ(qb::resolvepath(windows("\\BOX.qrd")), (root_ / "Box.QRD").string());
+    EXPECT_EQ(qb::resolvepath(name), root_.string() + "/jobs/sub/NEW.CMD");
+    std::ofstream(root_ / "Jobs" / "Sub" / "new.cmd") << "x";
+    {
+      qb::lookupscope inner;
+      // One state of the disk for the whole lookup.
+      EXPECT_EQ(qb::resolvepath(name), root_.string() + "/jobs/sub/NEW.CMD");
+    }
+  }
+  EXPECT_EQ(qb::resolvepath(name), (root_ / "Jobs" / "Sub" / "new.cmd").string());
+  {
+    qb::lookupscope scope;
+    EXPECT_EQ(qb::resolvepath(name), (root_ / "Jobs" / "Sub" / "new.cmd").string());
+    EXPECT_EQ(qb::resolvepath(windows("\\JOBS\\SUB\\lid.QRD")), (root_ / "Jobs" / "Sub" / "Lid.qrd").string());
+    struct stat sb {};
+    EXPECT_EQ(qb::statpath((root_ / "Box.QRD").string(), &sb), 0);
+    EXPECT_EQ(sb.st_size, 1);
+  }
+}
+
 }  // namespace

@@ -1,0 +1,33 @@
+#include "core/ws/wsvarlist.h"
+
+#include <cstring>
+
+#include "core/lang/message.h"
+#include "core/model/doc.h"
+#include "core/ws/wsaccess.h"
+#include "core/ws/wsvars.h"
+
+zvarrecord* readwsvariables(zdoc_tag* doc, const char* path) {
+  if (doc == nullptr || path == nullptr || path[0] == '\0') {
+    setmsg("UFANEX");
+    return nullptr;
+  }
+  zwsstate* st = openwsfile(path, false, nullptr, nullptr, false);
+  if (st == nullptr || !msgok()) {
+    if (st != nullptr) closewsfile(&st);
+    if (msgok()) setmsg("UFANEX");
+    return nullptr;
+  }
+  doc->loaded = 1;
+  if (openwsdesign(st, nullptr) != 0 && msgok()) {
+    readwsvars(doc, st, nullptr);
+  } else if (msgok()) {
+    setmsg("UIFWSP");
+  }
+  char code[6];
+  std::memcpy(code, gwork->messagecode, sizeof code);
+  clearmsg();
+  closewsfile(&st);
+  if (code[0] != ' ') std::memcpy(gwork->messagecode, code, sizeof code);
+  return msgok() ? doc->varlist : nullptr;
+}

@@ -1,0 +1,283 @@
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "core/geom/transform.h"
+#include "core/mfg/bridgedata.h"
+#include "core/model/sectiontree.h"
+#include "core/model/search.h"
+#include "core/lang/longstr.h"
+#include "core/style/bridgemarks.h"
+#include "core/style/bridgesplit.h"
+#include "core/style/ruleornaments.h"
+#include "core/style/specialrules.h"
+#include "stylefixture.h"
+
+namespace {
+
+struct zspan {
+  float from, to;
+};
+
+void bridge(zitem* line, std::initializer_list<float> centres, float width) {
+  static zbridgedata rec;
+  std::memset(&rec, 0, sizeof rec);
+  rec.kind = 3;
+  for (float c : centres) rec.centres[rec.count++] = c;
+  rec.width = width;
+  setitembridges(&rec, line);
+  asline(line)->bridgekind = 3;
+}
+
+// Spans along x of the straight line items of a list (y ignored).
+std::vector<zspan> spans(const zitem* list) {
+  std::vector<zspan> out;
+  for (const zitem* i = list; i != nullptr; i = i->next) {
+    const zgeomline& g = asline(i)->geom;
+    out.push_back(zspan{std::min(g.startx, g.endx), std::max(g.startx, g.endx)});
+  }
+  return out;
+}
+
+class Bridges : public StyleTest {};
+
+TEST_F(Bridges, SplittingAtBridges) {
+  zitem* cut = rule(0, 0, 100, 0, 1);
+  bridge(cut, {25, 75}, 3);
+  EXPECT_TRUE(splitatbridges(kSplitAtBridges, nullptr, 1.0f, &cut));
+  const std::vector<zspan> s = spans(cut);
+  ASSERT_EQ(s.size(), 3u);
+  const float want[3][2] = {{0, 23.5f}, {26.5f, 73.5f}, {76.5f, 100}};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_NEAR(s[static_cast<size_t>(i)].from, want[i][0], 1e-4f);
+    EXPECT_NEAR(s[static_cast<size_t>(i)].to, want[i][1], 1e-4f);
+    EXPECT_EQ(asline(itemsof(cut)[static_cast<size_t>(i)])->bridge, nullptr);
+  }
+  idelitemlist_impl(&cut);
+  // A crease's bridge at its end takes mode bit 1.
+  zitem* crease = rule(0, 0, 50, 0, 2);
+  bridge(crease, {1}, 4);
+  EXPECT_FALSE(splitatbridges(kSplitAtBridges, nullptr, 1.0f, &crease));
+  EXPECT_EQ(countlist(crease), 1);
+  EXPECT_TRUE(splitatbridges(kSplitAtBridges | kSplitCreaseEnds, nullptr, 1.0f, &crease));
+  ASSERT_EQ(countlist(crease), 1);
+  EXPECT_NEAR(spans(crease)[0].from, 3.0f, 1e-4f);
+  idelitemlist_impl(&crease);
+  // A line whose only bridge is wider than itself goes.
+  zitem* shortline = rule(0, 0, 2, 0, 1);
+  bridge(shortline, {1}, 5);
+  EXPECT_TRUE(splitatbridges(kSplitAtBridges, nullptr, 1.0f, &shortline));
+  EXPECT_EQ(shortline, nullptr);
+}
+
+TEST_F(Bridges, PatternPiecesTakeTheBridges) {
+  entry(1, {{"TCODE", 41}, {"GENTP", 1}, {"CUT", 1}, {"GAP", 1}, {"LAND", 0}, {"LANEND", 1}});
+  const zruletype* r = findruletype(&doc, 41);
+  zitem* pieces = nullptr;
+  zitem* tail = nullptr;
+  for (float x = 0; x < 10; x += 2) appenditemtail(rule(x, 0, x + 1, 0, 1), &pieces, &tail);
+  zbridgedata rec{};
+  rec.kind = 3;
+  rec.count = 2;
+  rec.centres[0] = 2.5f;   // on the piece 2..3, too wide for it
+  rec.centres[1] = 6.5f;   // narrow: the piece 6..7 is split
+  rec.varying = 1;
+  rec.widths[0] = 1.0f;
+  rec.widths[1] = 0.2f;
+  const zgeomline line = asline(pieces)->geom;
+  zgeomline whole = line;
+  whole.endx = 10;
+  whole.length = 10;
+  applybridgestopattern(kSplitAtBridges, whole, rec, r, 1.0f, &pieces);
+  const std::vector<zspan> s = spans(pieces);
+  ASSERT_EQ(s.size(), 5u);
+  EXPECT_NEAR(s[1].from, 4.0f, 1e-4f);
+  EXPECT_NEAR(s[2].to, 6.4f, 1e-4f);
+  EXPECT_NEAR(s[3].from, 6.6f, 1e-4f);
+  idelitemlist_impl(&pieces);
+}
+
+TEST_F(Bridges, MarksByTheirStyle) {
+  static znickmarking table;
+  std::memset(&table, 0, sizeof table);
+  table.count = 2;
+  table.styles[0] = zbridgemarkstyle{1.0f, 1, -1.0f, 1.0f, 0, 0, 0, {}, 0, nullptr};
+  table.styles[1] = zbridgemarkstyle{1e6f, 4, 0.0f, 2.0f, 2.0f, 0, 0, {}, 0, nullptr};
+  zitem* line = rule(0, 0, 0, 100, 1);
+  bridge(line, {20, 60}, 0.5f);
+  zitem* marks = makebridgemarks(&doc, nullptr, line, &table, nullptr, false);
+  ASSERT_EQ(countlist(marks), 2);
+  // A tick across the vertical line at the bridge's centre.
+  const zgeomline& g = asline(marks)->geom;
+  EXPECT_NEAR(g.starty, 20.0f, 1e-4f);
+  EXPECT_NEAR(std::fabs(g.endx - g.startx), 2.0f, 1e-4f);
+  EXPECT_EQ(ashdr(marks)->typecode, 17);
+  idelitemlist_impl(&marks);
+  idelitemlist_impl(&line);
+  // Wider bridges take the next style: a tick and the width as a label, of
+  // at most 19 characters however wide the bridge.
+  for (float width : {5.0f, 1.234567e9f}) {
+    line = rule(0, 0, 4 * width, 0, 1);
+    bridge(line, {2 * width}, width);
+    marks = makebridgemarks(&doc, nullptr, line, &table, nullptr, false);
+    ASSERT_EQ(countlist(marks), 2) << width;
+    ASSERT_EQ(marks->next->type, ITEM_TEXT);
+    const int length = longstrlen(astext(marks->next)->text);
+    EXPECT_GE(length, 1);
+    EXPECT_LE(length, 19);
+    idelitemlist_impl(&marks);
+    idelitemlist_impl(&line);
+  }
+  EXPECT_EQ(makebridgemarks(&doc, nullptr, nullptr, &table, nullptr, false), nullptr);
+}
+
+class Ornaments : public StyleTest {};
+
+TEST_F(Ornaments, ZipperTeeth) {
+  entry(1, {{"TCODE", 41}, {"ZIPPER", 10}, {"BASE", 4}, {"RUN", 3}, {"LAND", 0}, {"WIDTH", 2}, {"BURNTP", 0}});
+  const zruletype* r = findruletype(&doc, 41);
+  ASSERT_EQ(r->kind, RKIND_ZIPPER);
+  zitem* chain = rule(0, 0, 35, 0, 41);
+  makezipper(1.0f, false, r, &chain);
+  std::vector<float> flanks;
+  float lastend = 0;
+  for (const zitem* i = chain; i != nullptr; i = i->next) {
+    const zgeomline& g = asline(i)->geom;
+    EXPECT_EQ(ashdr(const_cast<zitem*>(i))->typecode, 1);
+    if (std::fabs(g.starty - 2.0f) < 1e-4f) flanks.push_back(g.startx);
+    lastend = g.endx;
+  }
+  EXPECT_EQ(flanks, (std::vector<float>{0, 10, 20, 30}));
+  EXPECT_NEAR(lastend, 35.0f, 1e-4f);
+  idelitemlist_impl(&chain);
+}
+
+TEST_F(Ornaments, TackBridges) {
+  entry(1, {{"TCODE", 41}, {"GENTP", 1}, {"TACKBR", 5}, {"WIDTH", 3}, {"TACKL", 1}, {"TACKR", 1}});
+  const zruletype* r = findruletype(&doc, 41);
+  ASSERT_EQ(r->kind, RKIND_TACKBR);
+  zitem* item = rule(0, 0, 20, 0, 41);
+  maketackbridge(1.0f, false, &item, r);
+  std::vector<zitem*> out = itemsof(item);
+  ASSERT_EQ(out.size(), 6u);  // two rule parts and four legs
+  EXPECT_NEAR(asline(out.front())->geom.endx, 7.5f, 1e-4f);
+  EXPECT_NEAR(asline(out.back())->geom.startx, 12.5f, 1e-4f);
+  for (zitem* i : out) EXPECT_EQ(ashdr(i)->typecode, 1);
+  EXPECT_NEAR(asline(out[1])->geom.endx, 8.5f, 1e-4f);  // a leg runs (5 - 3) / 2 along
+  idelitemlist_impl(&item);
+  zitem* shortline = rule(0, 0, 4, 0, 41);
+  maketackbridge(1.0f, false, &shortline, r);
+  EXPECT_EQ(countlist(shortline), 1);
+  EXPECT_EQ(ashdr(shortline)->typecode, 1);
+  idelitemlist_impl(&shortline);
+}
+
+class Expansion : public StyleTest {
+ protected:
+  void SetUp() override {
+    StyleTest::SetUp();
+    entry(1, {{"TCODE", 41}, {"GENTP", 3}, {"CUT", 1}, {"GAP", 1}, {"LAND", 0}, {"LANEND", 1}}, "Perf");
+  }
+  // Starts of the cut pieces along x (or y for the vertical part).
+  static std::vector<float> starts(const zitem* list, bool vertical) {
+    std::vector<float> out;
+    for (const zitem* i = list; i != nullptr; i = i->next) {
+      const zgeomline& g = asline(i)->geom;
+      const bool isvertical = std::fabs(g.startx - g.endx) < 1e-4f;
+      if (isvertical == vertical) out.push_back(std::round((vertical ? g.starty : g.startx) * 1000.0f) / 1000.0f);
+    }
+    return out;
+  }
+};
+
+TEST_F(Expansion, PerforationRunsOnAcrossAStraightJoint) {
+  zitem* list = rule(0, 0, 5, 0, 41);
+  list->next = rule(5, 0, 10, 0, 41);
+  list = expandrulelist(&doc, false, list);
+  EXPECT_EQ(starts(list, false), (std::vector<float>{0, 2, 4, 6, 8}));
+  for (const zitem* i = list; i != nullptr; i = i->next) EXPECT_EQ(ashdr(const_cast<zitem*>(i))->typecode, 1);
+  idelitemlist_impl(&list);
+  // A turn restarts the pattern on the second line.
+  list = rule(0, 0, 5, 0, 41);
+  list->next = rule(5, 0, 5, 5, 41);
+  list = expandrulelist(&doc, false, list);
+  EXPECT_EQ(starts(list, true), (std::vector<float>{0, 2, 4}));
+  idelitemlist_impl(&list);
+}
+
+TEST_F(Expansion, AThirdLineAtTheJointRestartsThePattern) {
+  additemnode(&doc, line(100, 0, 0, 5, 0, 41), doc.rootsection, nullptr);
+  additemnode(&doc, line(200, 5, 0, 10, 0, 41), doc.rootsection, nullptr);
+  additemnode(&doc, line(300, 5, 0, 5, 5, 1), doc.rootsection, nullptr);
+  zitem* list = rule(0, 0, 5, 0, 41);
+  list->next = rule(5, 0, 10, 0, 41);
+  list = expandrulelist(&doc, false, list);
+  EXPECT_EQ(starts(list, false), (std::vector<float>{0, 2, 4, 5, 7, 9}));
+  idelitemlist_impl(&list);
+}
+
+TEST_F(Expansion, ModesAndTheSimplifiedLevel) {
+  entry(2, {{"TCODE", 42}, {"GENTP", 7}, {"WAVE", 4}, {"WIDTH", 1}});
+  entry(3, {{"TCODE", 43}, {"GENTP", 8}, {"ZIGZAG", 4}, {"WIDTH", 1}});
+  entry(4, {{"TCODE", 44}, {"GENTP", 1}, {"SIDBEV", 1}, {"WIDTH", 0}});
+  zsearch* s = newdocsearchstate(&doc, nullptr);
+  auto feed = [&](int mode, int code, bool* changed) {
+    zitem* list = rule(0, 0, 20, 0, code);
+    zitem* last = nullptr;
+    expandspecialrule(&doc, s, mode, false, &list, changed, false, nullptr, &last);
+    zitem* rest = nullptr;
+    bool more = false;
+    expandspecialrule(&doc, s, mode, false, &rest, &more, false, nullptr, &last);
+    iappitemlist_impl(rest, &list);
+    return list;
+  };
+  bool changed = false;
+  zitem* out = feed(kExpandBevels, 42, &changed);
+  EXPECT_TRUE(changed);
+  ASSERT_EQ(countlist(out), 1);
+  EXPECT_EQ(ashdr(out)->typecode, 7);
+  idelitemlist_impl(&out);
+  out = feed(kExpandNone, 42, &changed);
+  ASSERT_EQ(countlist(out), 1);
+  EXPECT_EQ(ashdr(out)->typecode, 42);
+  idelitemlist_impl(&out);
+  out = feed(kExpandFull, 42, &changed);
+  EXPECT_GT(countlist(out), 5);  // the waves
+  idelitemlist_impl(&out);
+  s->patternlevel = 2;
+  out = feed(kExpandFull, 43, &changed);
+  ASSERT_EQ(countlist(out), 1);
+  EXPECT_EQ(ashdr(out)->typecode, 8);
+  idelitemlist_impl(&out);
+  out = feed(kExpandFull, 44, &changed);  // side bevels are not simplified
+  ASSERT_GE(countlist(out), 1);
+  EXPECT_EQ(ashdr(out)->typecode, 1);
+  EXPECT_FLOAT_EQ(asline(out)->geom.startx, 0.0f);
+  idelitemlist_impl(&out);
+  // Flushing an empty stream changes nothing.
+  zitem* none = nullptr;
+  zitem* last = nullptr;
+  changed = true;
+  EXPECT_EQ(expandspecialrule(&doc, s, kExpandFull, false, &none, &changed, false, nullptr, &last), nullptr);
+  EXPECT_FALSE(changed);
+  endsearch(&s);
+}
+
+TEST_F(Expansion, LandsAtTheEnds) {
+  entry(2, {{"TCODE", 42}, {"GENTP", 3}, {"CUT", 1}, {"GAP", 1}, {"LAND", 0.5f}, {"LANEND", 0}});
+  entry(3, {{"TCODE", 43}, {"GENTP", 3}, {"CUT", 1.5f}, {"GAP", 1}, {"LAND", -0.5f}, {"LANEND", 0}});
+  zitem* list = expandrulelist(&doc, false, rule(0, 0, 10, 0, 42));
+  std::vector<zspan> s = spans(list);
+  ASSERT_FALSE(s.empty());
+  EXPECT_NEAR(s.front().from, 10.0f - s.back().to, 1e-3f);  // centred: equal ends
+  idelitemlist_impl(&list);
+  list = expandrulelist(&doc, false, rule(0, 0, 10.3f, 0, 43));
+  s = spans(list);
+  ASSERT_FALSE(s.empty());
+  EXPECT_NEAR(s.front().from, 0.0f, 1e-4f);  // the cuts reach both ends
+  EXPECT_NEAR(s.back().to, 10.3f, 1e-4f);
+  idelitemlist_impl(&list);
+}
+
+}  // namespace

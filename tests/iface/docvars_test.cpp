@@ -1,0 +1,45 @@
+// The exported variable, menu and default services work on the document
+// they are given and leave the default pair current.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "core/lang/message.h"
+#include "core/model/doc.h"
+#include "core/model/work.h"
+#include "iface/docvars.h"
+#include "iface/propdefaults.h"
+#include "iface/stdmenus.h"
+#include "korvid/context.h"
+
+namespace {
+
+TEST(IfaceDocVars, ExportsWorkOnTheGivenDocument) {
+  zdoc_tag doc{};
+  initdoc(&doc);
+  doc.loaded = 1;
+  setdefaultdocview(nullptr, nullptr);
+  EXPECT_EQ(isetirealvar(&doc, "ZW", 12.5f), 1);
+  float v = 0;
+  EXPECT_EQ(igetirealvar(&doc, "ZW", &v), 1);
+  EXPECT_EQ(v, 12.5f);
+  EXPECT_EQ(getcurdoc(), nullptr);
+  EXPECT_EQ(icheckvarexists(&doc, "ZW"), 1);
+  iinitvqmenus(&doc);  // the board menu comes later: its code is not seen
+  EXPECT_TRUE(msgok());
+  EXPECT_EQ(inumbervqmenus(&doc), 1);
+  // A dimension record of format 'S' is read with its rounding fixed.
+  doc.propdefaults.dim.format = 'S';
+  doc.propdefaults.dim.rndval = 8;
+  zdimprops dim{};
+  igetdimpropdefaults(&doc, nullptr, &dim);
+  EXPECT_EQ(dim.rndval, 16);
+  isavedimpropdefaults(&doc, nullptr, &dim);
+  zdimprops back{};
+  EXPECT_EQ(irestoredimpropdefaults(&doc, nullptr, &back), 1);
+  EXPECT_EQ(back.format, 'S');
+  EXPECT_EQ(back.rndval, 16);
+  freedoc(&doc);
+}
+
+}  // namespace

@@ -1,0 +1,63 @@
+// The exported services of parametric standards and automatic dimensioning
+// as the front end calls them: each works on the document it is given and
+// leaves the default pair current.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "core/lang/message.h"
+#include "core/lang/varstore.h"
+#include "core/model/doc.h"
+#include "core/model/view.h"
+#include "iface/autodim.h"
+#include "iface/stdmenus.h"
+#include "korvid/context.h"
+
+namespace {
+
+TEST(IfaceStandards, FormServicesWorkOnTheGivenDocument) {
+  zdoc_tag doc{};
+  initdoc(&doc);
+  doc.loaded = 1;
+  setdefaultdocview(nullptr, nullptr);
+  definevarbyname(&doc, "STDV.");
+  setrealvarbyname(&doc, "STDV.NMEN", 1);
+  definevarbyname(&doc, "STDV.M1.");
+  clearmsg();
+  iinitvqlwdmenu(&doc, 1, 0);
+  int l = 0, w = 0, d = 0;
+  iCheckLWDused(&doc, &l, &w, &d);
+  EXPECT_EQ(l + w + d, 3);
+  setrealvarbyname(&doc, "L", -1);
+  zstdcheck checks[4];
+  int index = 0;
+  EXPECT_EQ(ievalvqmenuchecks(&doc, 1, 4, &index, checks), 3);  // L, W and D are not above 0
+  EXPECT_EQ(getcurdoc(), nullptr);
+  EXPECT_EQ(isetvqvardefault(&doc, 1, 1), 1);
+  float v = -1;
+  getrealvarbyname(&doc, "L", &v);
+  EXPECT_EQ(v, 0.0f);
+  char text[kLastItemRefsSize];
+  EXPECT_EQ(igetlastitemrefs(&doc, text), 0);
+  EXPECT_EQ(getcurdoc(), nullptr);
+  EXPECT_TRUE(msgok());
+  freedoc(&doc);
+}
+
+TEST(IfaceStandards, AutomaticDimensioningOfAnEmptyDesign) {
+  zdoc_tag doc{};
+  zview_tag view{};
+  initdoc(&doc);
+  doc.loaded = 1;
+  iinitview_impl(&view);
+  setdefaultdocview(nullptr, nullptr);
+  const zcoord_tag a{0, 0}, b{10, 10};
+  EXPECT_EQ(iAutoDimension(&doc, &view, 0, 0, &a, &b, nullptr), 0);
+  EXPECT_EQ(getcurdoc(), nullptr);
+  EXPECT_EQ(getcurview(), nullptr);
+  freeview(&view);
+  freedoc(&doc);
+  clearmsg();
+}
+
+}  // namespace

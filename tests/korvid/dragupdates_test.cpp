@@ -1,0 +1,165 @@
+// The command drag while the pointer moves: feedback, updates, marks and the
+// values the echo shows.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "core/lang/message.h"
+#include "korvid/dragstate.h"
+#include "korvid/dragupdates.h"
+#include "korvid/rubberband.h"
+#include "korvid/screendraw.h"
+#include "platform/base/rasterdc.h"
+
+namespace {
+
+int changedpixels(const qb::RasterDC& a, const qb::RasterDC& b) {
+  int n = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) n += a.getpixel(x, y) != b.getpixel(x, y);
+  return n;
+}
+
+class DragUpdatesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    initcmddrag();
+    dc_ = std::make_unique<qb::RasterDC>(80, 80);
+    setoutputtarget(nullptr, dc_.get());
+    resetpen();
+    setdash(0);
+    resetcolors();
+    endrubberitems();
+  }
+  void TearDown() override {
+    endrubber();
+    endrubberitems();
+    initcmddrag();
+    setoutputtarget(nullptr, nullptr);
+    clearmsg();
+  }
+  std::unique_ptr<qb::RasterDC> dc_;
+};
+
+TEST_F(DragUpdatesTest, FeedbackFollowsThePointerAndGoesAwayAgain) {
+  const qb::RasterDC blank = *dc_;
+  beginrubberband(20, 20, 0, 0);
+  int full = 0;
+  addrubbersegment(10, 10, 30, 10, &full);
+  addrubbersegment(30, 10, 30, 30, &full);
+  beginrubber();
+  dragmove(40, 40, 0);
+  EXPECT_EQ(changedpixels(blank, *dc_), 0) << "window 0: nothing";
+  EXPECT_EQ(gcmddrag.lastx, kNoDragPosition);
+  dragmove(40, 40, 1);
+  const qb::RasterDC first = *dc_;
+  EXPECT_GT(changedpixels(blank, first), 20);
+  EXPECT_EQ(gcmddrag.lastx, 40);
+  EXPECT_EQ(gcmddrag.window, 1);
+  dragmove(45, 30, 1);
+  EXPECT_GT(changedpixels(blank, *dc_), 20);
+  EXPECT_GT(changedpixels(first, *dc_), 20) << "moved with the pointer";
+  erasedragfeedback();
+  EXPECT_EQ(changedpixels(blank, *dc_), 0);
+  EXPECT_EQ(gcmddrag.lastx, kNoDragPosition);
+  erasedragfeedback();  // nothing shown: nothing drawn
+  EXPECT_EQ(changedpixels(blank, *dc_), 0);
+}
+
+TEST_F(DragUpdatesTest, OverrunMarksOnOneOrBothSides) {
+  gcmddrag.quantity = kDragLength;
+  gcmddrag.overrunmark = 12.0f;
+  int counts[3] = {0, 0, 0};
+  for (int mode = 0; mode <= 2; ++mode) {
+    const qb::RasterDC before = *dc_;
+    gcmddrag.overrunmode = static_cast<int16_t>(mode);
+    overrunmarks({40, 40}, {10, 40});
+    counts[mode] = changedpixels(before, *dc_);
+    overrunmarks({40, 40}, {10, 40});  // drawn again: gone
+    EXPECT_EQ(changedpixels(before, *dc_), 0) << mode;
+  }
+  EXPECT_EQ(counts[0], 0);
+  EXPECT_EQ(counts[2], 10);
+  EXPECT_EQ(counts[1], 20);
+  // Angles carry no marks.
+  gcmddrag.quantity = kDragStartAngle;
+  const qb::RasterDC before = *dc_;
+  overrunmarks({40, 40}, {10, 40});
+  EXPECT_EQ(changedpixels(before, *dc_), 0);
+}
+
+TEST_F(DragUpdatesTest, FixedRadiusShorterThanHalfTheChordBlanksTheRadius) {
+  gcmddrag.kindcopy = kFormArc;
+  gcmddrag.quantity = kDragToX;
+  gcmddrag.first = kHoldStartAngle;
+  gcmddrag.second = kHoldNone;
+  gcmddrag.start = {0, 0};
+  gcmddrag.radius = 10.0f;
+  arcfixedradius({30, 0});
+  EXPECT_EQ(gcmddrag.fallback, 1);
+  EXPECT_TRUE(valueblank(kDragLength));
+  EXPECT_FALSE(valueblank(kDragStartAngle)) << "held by the first constraint";
+  EXPECT_TRUE(valueblank(kDragToX)) << "the dragged quantity";
+  char text[72];
+  int length = -1, code = 0;
+  formatdragvalue(kDragLength, 8, 2, 'D', text, &length, &code);
+  EXPECT_EQ(std::string(text), "        ");
+  // Long enough: the arc's centre and its tangents.
+  gcmddrag.fallback = 0;
+  clearmsg();
+  arcfixedradius({12, 0});
+  EXPECT_EQ(gcmddrag.fallback, 0);
+  EXPECT_NEAR(gcmddrag.free.x, 6, 1e-4);
+  EXPECT_NEAR(std::abs(gcmddrag.free.y), 8, 1e-4);
+  EXPECT_FALSE(valueblank(kDragLength));
+  clearmsg();
+}
+
+TEST_F(DragUpdatesTest, EchoValuesInDocumentUnits) {
+  gcmddrag.kindcopy = kFormValue;
+  gcmddrag.window = 1;
+  gcmddrag.scale = 10.0f;
+  gcmddrag.unitscale = 1.0f;
+  gcmddrag.radius = 125.0f;
+  gcmddrag.rise = -30.0f;
+  gcmddrag.run = -20.0f;
+  char text[72];
+  int length = 0, code = 0;
+  formatdragvalue(kDragLength, 8, 2, 'D', text, &length, &code);
+  EXPECT_EQ(std::string(text, static_cast<size_t>(length)), "12.50");
+  EXPECT_EQ(code, 1);
+  formatdragvalue(kDragRise, 8, 2, 'D', text, &length, &code);
+  EXPECT_EQ(std::string(text, static_cast<size_t>(length)), "3.00");
+  EXPECT_EQ(code, 3) << "a rise up";
+  formatdragvalue(kDragRun, 8, 2, 'D', text, &length, &code);
+  EXPECT_EQ(code, 6) << "a run to the left";
+  // Angles in degrees, back in the ordinary sense.
+  gcmddrag.startangle = mirrorangle(0.5235988f);
+  float v1 = 0.0f, v2 = 0.0f;
+  dragvalue(kDragStartAngle, &v1, &v2);
+  EXPECT_NEAR(v1, 30.0f, 1e-3);
+  // A value too large for the echo shows blank.
+  gcmddrag.radius = 2e7f;
+  formatdragvalue(kDragLength, 6, 2, 'D', text, &length, &code);
+  EXPECT_EQ(std::string(text), "      ");
+}
+
+TEST_F(DragUpdatesTest, TrimLeftMovesDigitsToTheFront) {
+  struct Case {
+    const char* field;
+    const char* result;
+    int length;
+  } cases[] = {{"  12", "12  ", 2}, {"    ", "    ", 0}, {"1234", "1234", 4}, {" 1 2", "1 2 ", 3}};
+  for (const Case& c : cases) {
+    char text[8];
+    std::memcpy(text, c.field, 5);
+    int length = -1;
+    trimleft(text, 4, &length);
+    EXPECT_EQ(std::string(text), c.result) << c.field;
+    EXPECT_EQ(length, c.length) << c.field;
+  }
+}
+
+}  // namespace
