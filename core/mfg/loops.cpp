@@ -25,24 +25,7 @@ void congruenceitem(zdoc_tag*, const zenviron*, int) { setmsg("NOTIMP"); }
 void congruencerange(zdoc_tag*, zitemtree*, int, int) { setmsg("NOTIMP"); }
 void congruencenode(zdoc_tag*, zitemtree*) { setmsg("NOTIMP"); }
 
-
-
-
-
-zitem* followpath(zenviron*, const zseldata*, zcoord_tag, float, zcoord_tag, int, int, float) {
-  setmsg("NOTIMP");
-  return nullptr;
-}
-
-
-void removeretracesopt(zitem**) { setmsg("NOTIMP"); }
 void loopstartatcorner(zitem**) { setmsg("NOTIMP"); }
-
-zitem* selectionoutline(zenviron*, const zseldata*, float) {
-  setmsg("NOTIMP");
-  return nullptr;
-}
-
 
 void offsetlocalloops(float, float, int, zitemtree*) { setmsg("NOTIMP"); }
 
@@ -50,5 +33,4 @@ zholesec* looparoundpointcore(zdoc_tag*, zcoord_tag, const zseldata*) {
   setmsg("NOTIMP");
   return nullptr;
 }
-
 

@@ -1,0 +1,141 @@
+// Walking drawn items like a pen: branch choice at junctions, gaps within
+// the tolerance, closed paths about a point and the loop through an item.
+#include "core/mfg/followpath.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "core/lang/message.h"
+#include "tests/core/mfg/loopfixtures.h"
+
+namespace {
+
+using loopfix::closedchain;
+using loopfix::join;
+using loopfix::line;
+using loopfix::treeof;
+
+zcoord_tag endof(const zitem* list) {
+  while (list->next != nullptr) list = list->next;
+  zcoord_tag e;
+  itemendpt(list, &e);
+  return e;
+}
+
+TEST(FollowPath, ThreeLinesAtAPointTakeTheBranchOfTheSide) {
+  // A stem from the left meeting three branches at (10, 0): up, straight
+  // on and down.
+  zitem* items = join(line(0, 0, 10, 0), join(line(10, 0, 10, 10), join(line(10, 0, 20, 0), line(10, 0, 10, -10))));
+  zitemtree* tree = treeof(items);
+  struct Case {
+    int side;
+    zcoord_tag end;
+    zcoord_tag reached;
+  } cases[] = {
+      {0, {10, 10}, {10, 10}},    // furthest left
+      {1, {10, -10}, {10, -10}},  // furthest right
+      {2, {20, 0}, {20, 0}},      // toward the end point
+      {2, {10, -10}, {10, -10}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.side);
+    zitem* r = followpathdefault(tree, {0, 0}, 0.0f, c.end, c.side, 0.005f);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(countlist(r), 2);
+    const zcoord_tag e = endof(r);
+    EXPECT_NEAR(e.x, c.reached.x, 1e-4);
+    EXPECT_NEAR(e.y, c.reached.y, 1e-4);
+    idelitemlist_impl(&r);
+  }
+  ideletetree_impl(&tree);
+  EXPECT_TRUE(msgok());
+}
+
+TEST(FollowPath, EndsMissingWithinTheToleranceMakeATrimmedCorner) {
+  // The upright stops 0.008 short of the base line's end (tolerance 0.01):
+  // the walk jumps the gap and the corner closes without marker items.
+  struct Case {
+    zcoord_tag from;
+    int items;
+  } cases[] = {{{10.008f, 0.0f}, 3}, {{10.003f, -0.007f}, 2}, {{9.994f, 0.008f}, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.from.x);
+    zitem* items = join(line(0, 0, 10, 0), line(c.from.x, c.from.y, c.from.x, 10));
+    zitemtree* tree = treeof(items);
+    zitem* r = followpathdefault(tree, {0, 0}, 0.0f, {c.from.x, 10}, 0, 0.01f);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(countlist(r), c.items);
+    for (const zitem* it = r; it != nullptr; it = it->next) {
+      EXPECT_LT(asline(it)->typecode, 32764);
+      if (it->next == nullptr) break;
+      zcoord_tag a, b;
+      itemendpt(it, &a);
+      itemstartpt(it->next, &b);
+      EXPECT_NEAR(a.x, b.x, 1e-4);
+      EXPECT_NEAR(a.y, b.y, 1e-4);
+    }
+    idelitemlist_impl(&r);
+    ideletetree_impl(&tree);
+  }
+
+  // Far apart ends (0.05 with tolerance 0.01): a dead end, no path.
+  zitem* items = join(line(0, 0, 10, 0), line(10.05f, 0, 10.05f, 10));
+  zitemtree* tree = treeof(items);
+  EXPECT_EQ(followpathdefault(tree, {0, 0}, 0.0f, {10.05f, 10}, 0, 0.01f), nullptr);
+  ideletetree_impl(&tree);
+}
+
+TEST(FollowPath, ClosedPathAboutAPointIsTheSmallestLoop) {
+  // A 20 x 10 rectangle crossed by a vertical line at x = 5 reaching out
+  // of it: the point (2, 5) is in the left cell, 5 x 10.
+  zitem* items = join(makerectitems(0, 0, 20, 10, 1), line(5, -3, 5, 13));
+  zitem* r = followclosedpath(&items, {2, 5});
+  EXPECT_EQ(items, nullptr);  // consumed
+  ASSERT_NE(r, nullptr);
+  EXPECT_TRUE(closedchain(r));
+  EXPECT_NEAR(std::fabs(calcchainarea(r)), 50.0f, 1e-2);
+  EXPECT_EQ(countlist(r), 4);
+  idelitemlist_impl(&r);
+
+  // Nothing around the point: none, and the list is still consumed.
+  items = line(0, 0, 10, 0);
+  EXPECT_EQ(followclosedpath(&items, {5, 5}), nullptr);
+  EXPECT_EQ(items, nullptr);
+}
+
+TEST(FollowPath, ItemLoopOfALoneCircleIsTheCircle) {
+  zitem* circle = loopfix::arc(0, 0, 5, 0, 2.0f * std::numbers::pi_v<float>);
+  zitemtree* tree = treeof(circle);
+  zitem* r = followitemloop(tree, circle, 0);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(countlist(r), 1);
+  EXPECT_NEAR(asline(r)->geom.length, 2.0f * std::numbers::pi_v<float> * 5.0f, 1e-3);
+  idelitemlist_impl(&r);
+  ideletetree_impl(&tree);
+
+  // The loop through one side of a square is the square, that side whole.
+  zitem* sq = loopfix::square(0, 0, 10);
+  zitem* side = sq->next;
+  tree = treeof(sq);
+  r = followitemloop(tree, side, 0);
+  ASSERT_NE(r, nullptr);
+  EXPECT_TRUE(closedchain(r));
+  EXPECT_EQ(countlist(r), 4);
+  EXPECT_NEAR(std::fabs(calcchainarea(r)), 100.0f, 1e-2);
+  idelitemlist_impl(&r);
+  ideletetree_impl(&tree);
+}
+
+TEST(FollowPath, BadStartsGiveNone) {
+  zitemtree* tree = treeof(line(0, 0, 10, 0));
+  const float nan = std::nanf("");
+  EXPECT_EQ(followpathdefault(tree, {nan, 0}, 0.0f, {10, 0}, 0, 0.005f), nullptr);
+  EXPECT_EQ(followpathdefault(tree, {5, 3}, 0.0f, {10, 0}, 0, 0.005f), nullptr);  // no item in reach
+  EXPECT_EQ(followpathdefault(tree, {0, 0}, 0.0f, {10, 0}, 0, 0.0f), nullptr);
+  ideletetree_impl(&tree);
+  EXPECT_TRUE(msgok());
+}
+
+}  // namespace
