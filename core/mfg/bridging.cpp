@@ -377,10 +377,10 @@ void iinitbridging_impl(zdoc_tag* doc) {
   std::memcpy(b.arclengths, alims, sizeof alims);
 }
 
-void getbridgedefaults(const zdoc_tag* doc, zbritune* out) {
+void copybridgedefaults(const zdoc_tag* doc, zbritune* out) {
   if (doc != nullptr && out != nullptr) *out = doc->bridging;
 }
 
-void setbridgedefaults(zdoc_tag* doc, const zbritune* in) {
+void storebridgedefaults(zdoc_tag* doc, const zbritune* in) {
   if (doc != nullptr && in != nullptr) doc->bridging = *in;
 }

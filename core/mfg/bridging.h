@@ -33,5 +33,5 @@ bool dropduplicatebridge(zbridgedata* r);
 // The document's default bridging settings.
 void iinitbridging_impl(zdoc_tag* doc);
 // The document's settings copied out and in whole.
-void getbridgedefaults(const zdoc_tag* doc, zbritune* out);
-void setbridgedefaults(zdoc_tag* doc, const zbritune* in);
+void copybridgedefaults(const zdoc_tag* doc, zbritune* out);
+void storebridgedefaults(zdoc_tag* doc, const zbritune* in);

@@ -257,10 +257,3 @@ zitem* igetgaplines_impl(zdoc_tag* doc, const zseldata* /*filter*/, float gap) {
   releasetree(&tree);
   return out;
 }
-
-zitem* igetgaplines(zdoc_tag* doc, zview_tag* view, const zseldata* filter, float gap) {
-  isetcurrdocview(doc, view);
-  zitem* out = igetgaplines_impl(doc, filter, gap);
-  isetcurrdocview(nullptr, nullptr);
-  return out;
-}

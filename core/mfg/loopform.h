@@ -43,4 +43,3 @@ int16_t chaininsidetree(const zitem* chain, zitemtree* tree);
 // The gap lines that loop formation would add to close the openings of the
 // rule outlines (the document and view are current for the call).
 zitem* igetgaplines_impl(zdoc_tag* doc, const zseldata* filter, float gap);
-zitem* igetgaplines(zdoc_tag* doc, zview_tag* view, const zseldata* filter, float gap);
