@@ -5,6 +5,7 @@
 #include "core/lang/message.h"
 #include "core/mfg/crossings.h"
 #include "core/mfg/loopcombine.h"
+#include "core/mfg/pieces.h"
 #include "core/mfg/loops.h"
 #include "tests/core/mfg/loopfixtures.h"
 
@@ -76,6 +77,58 @@ TEST(CombineLoops, ApartSquares) {
     float area = 0;
     for (zholesec* r = c.result; r != nullptr; r = r->next) area += calcchainarea(r->items);
     EXPECT_NEAR(area, k.area, 1e-2) << k.mode;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+zpiecerun* runof(zitem* items) {
+  zpiecerun* r = newpiecerun();
+  r->items = items;
+  itemstartpt(items, &r->start);
+  const zitem* last = items;
+  while (last->next != nullptr) last = last->next;
+  itemendpt(last, &r->end);
+  r->next = nullptr;
+  return r;
+}
+
+TEST(JoinPieces, GapsBelowTheJoinDistanceAreClosed) {
+  struct Case {
+    float gap;
+    int loops;
+  } cases[] = {{0.015f, 1}, {0.03f, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.gap);
+    zpiecerun* a = runof(loopfix::join(loopfix::line(0, 0, 10, 0), loopfix::line(10, 0, 10, 10)));
+    a->next = runof(loopfix::join(loopfix::line(10 - c.gap, 10, 0, 10), loopfix::line(0, 10, 0, 0)));
+    zholesec* out = nullptr;
+    chainpieces(a, nullptr, true, false, &out);
+    ASSERT_EQ(countloops(out), c.loops);
+    if (out != nullptr) {
+      EXPECT_TRUE(closedchain(out->items));
+      EXPECT_NEAR(calcchainarea(out->items), 100.0f, 0.2f);
+    }
+    CleanUpHoleSecStruct_impl(&out);
+  }
+}
+
+TEST(JoinPieces, SliversBelowTheirShareOfTheLengthAreDropped) {
+  struct Case {
+    float area;
+    int loops;
+  } cases[] = {{0.3f, 0}, {0.4f, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.area);
+    // A rectangle of perimeter 100 enclosing the area.
+    const float h = (50.0f - std::sqrt(2500.0f - 4.0f * c.area)) / 2.0f, w = 50.0f - h;
+    zpiecerun* run = runof(makerectitems(0, 0, w, h, 1));
+    zholesec* out = nullptr;
+    chainpieces(run, nullptr, true, false, &out);
+    EXPECT_EQ(countloops(out), c.loops);
+    CleanUpHoleSecStruct_impl(&out);
   }
 }
 

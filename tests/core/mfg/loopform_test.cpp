@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/lang/message.h"
 #include "core/mfg/loopform.h"
@@ -68,6 +69,81 @@ TEST(FormLoops, AreasOfARingAndNoRecords) {
   EXPECT_EQ(f.loops, nullptr);
   EXPECT_EQ(f.count, 0);
   EXPECT_EQ(f.tree, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> childsections(zitemtree* s) {
+  std::vector<std::string> names;
+  std::vector<zitemtree*> stack{s->right, s->left};
+  while (!stack.empty()) {
+    zitemtree* n = stack.back();
+    stack.pop_back();
+    if (n == nullptr) continue;
+    if (n->header != nullptr) {
+      std::string name(n->header->name, 10);
+      names.push_back(name);
+    } else if (n->kind != TREE_LEAF) {
+      stack.push_back(n->right);
+      stack.push_back(n->left);
+    }
+  }
+  return names;
+}
+
+zitemtree* childnamed(zitemtree* s, const char* name) {
+  std::vector<zitemtree*> stack{s->right, s->left};
+  while (!stack.empty()) {
+    zitemtree* n = stack.back();
+    stack.pop_back();
+    if (n == nullptr) continue;
+    if (n->header != nullptr) {
+      if (std::strncmp(n->header->name, name, 10) == 0) return n;
+    } else if (n->kind != TREE_LEAF) {
+      stack.push_back(n->right);
+      stack.push_back(n->left);
+    }
+  }
+  return nullptr;
+}
+
+zholesec* loopof(zitem* items, int16_t cls) {
+  zholesec* r = nullptr;
+  newloop(&r);
+  r->items = items;
+  r->cls = cls;
+  return r;
+}
+
+TEST(LoopClasses, OutlinesAndHolesGroupedByClass) {
+  zitemtree* parent = newnamedtreenode("P");
+  zholesec* list = loopof(square(0, 0, 10), 1);
+  list->next = loopof(square(20, 0, 10), 1);
+  list->next->next = loopof(square(2, 2, 2, false), 2);
+  putloopclasses(parent, 0, 8, 0, 0, &list, 3);
+  EXPECT_TRUE(msgok());
+  EXPECT_EQ(list, nullptr);
+  EXPECT_EQ(childsections(parent), (std::vector<std::string>{"OUTSIDE   ", "INSIDE    "}));
+  zitemtree* outside = childnamed(parent, "OUTSIDE   ");
+  zitemtree* inside = childnamed(parent, "INSIDE    ");
+  ASSERT_NE(outside, nullptr);
+  ASSERT_NE(inside, nullptr);
+  EXPECT_EQ(childsections(outside), (std::vector<std::string>{"F1        ", "F2        "}));
+  EXPECT_EQ(childsections(inside), (std::vector<std::string>{"H1        "}));
+  ideletetree_impl(&parent);
+}
+
+TEST(LoopClasses, NoRoomForTheLoopsStoresNothing) {
+  zitemtree* parent = newnamedtreenode("P");
+  zholesec* list = loopof(square(0, 0, 10), 1);
+  putloopclasses(parent, 0, 7, 0, 0, &list, 30000);
+  EXPECT_TRUE(msgis("UILSPA"));
+  clearmsg();
+  EXPECT_EQ(list, nullptr);  // released with their items
+  EXPECT_TRUE(childsections(parent).empty());
+  ideletetree_impl(&parent);
 }
 
 }  // namespace

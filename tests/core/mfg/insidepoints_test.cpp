@@ -1,0 +1,72 @@
+// Points inside loops, the bounded crossing table, and rectangle chains.
+#include "core/mfg/insidepoints.h"
+
+#include <gtest/gtest.h>
+
+#include "core/lang/message.h"
+#include "core/mfg/looptrees.h"
+#include "tests/core/mfg/loopfixtures.h"
+
+namespace {
+
+using loopfix::join;
+using loopfix::square;
+using loopfix::treeof;
+
+TEST(InsidePoint, RingWithAHole) {
+  zitemtree* tree = treeof(join(square(0, 0, 10), square(3, 3, 4, false)));
+  zcoord_tag p{};
+  findinsidepoint(tree, &p);
+  EXPECT_NEAR(p.x, 5.0f, 1e-4);
+  EXPECT_NEAR(p.y, 1.5f, 1e-4);
+  EXPECT_EQ(pointinloop(&p, tree, 0.005f), 1);
+  ideletetree_impl(&tree);
+
+  // A closed chain: the point lies inside and away from it.
+  zitem* chain = makerectitems(0, 0, 20, 2, 1);
+  zcoord_tag q{};
+  findinsidepointchain(chain, &q);
+  EXPECT_GT(q.x, 0.02f);
+  EXPECT_LT(q.x, 19.98f);
+  EXPECT_GT(q.y, 0.02f);
+  EXPECT_LT(q.y, 1.98f);
+  idelitemlist_impl(&chain);
+  EXPECT_TRUE(msgok());
+}
+
+TEST(InsidePoint, FullCrossingTableKeepsItsLowestValues) {
+  zcrossingtable t{};
+  for (int k = 0; k < kCrossingTableSize; ++k) addcrossing(&t, static_cast<float>(k));
+  ASSERT_EQ(t.count, kCrossingTableSize);
+  addcrossing(&t, 100.0f);  // above them all: no room
+  EXPECT_FLOAT_EQ(t.values[kCrossingTableSize - 1], 47.0f);
+  addcrossing(&t, -1.0f);  // the highest goes
+  EXPECT_EQ(t.count, kCrossingTableSize);
+  EXPECT_FLOAT_EQ(t.values[0], -1.0f);
+  EXPECT_FLOAT_EQ(t.values[kCrossingTableSize - 1], 46.0f);
+  addcrossing(&t, 10.003f);  // within 0.005 of a value: not entered
+  EXPECT_FLOAT_EQ(t.values[11], 10.0f);
+  EXPECT_FLOAT_EQ(t.values[12], 11.0f);
+}
+
+TEST(Rectangles, ChainsAndBorderItems) {
+  const zsize_tag e{0, 10, 0, 5};
+  zitem* r = makesizerect(&e, 14);
+  EXPECT_NEAR(calcchainarea(r), 50.0f, 1e-4);
+  float lengths[4];
+  int n = 0;
+  for (const zitem* it = r; it != nullptr && n < 4; it = it->next) lengths[n++] = asline(it)->geom.length;
+  ASSERT_EQ(n, 4);
+  EXPECT_FLOAT_EQ(lengths[0], 10.0f);
+  EXPECT_FLOAT_EQ(lengths[1], 5.0f);
+  EXPECT_FLOAT_EQ(lengths[2], 10.0f);
+  EXPECT_FLOAT_EQ(lengths[3], 5.0f);
+  // The border of the list's extent goes, the small square inside stays.
+  r = join(r, square(2, 1, 2));
+  removeborderitems(&r);
+  EXPECT_EQ(countlist(r), 4);
+  EXPECT_NEAR(calcchainarea(r), 4.0f, 1e-4);
+  idelitemlist_impl(&r);
+}
+
+}  // namespace
