@@ -214,6 +214,9 @@ class zformer {
       zcoord_tag e = src[seed].e, s = src[seed].s;
       const bool through = mode_ == 1 && specialcode(ashdr(src[seed].item)->typecode);
       for (;;) {
+        // A chain that has come back to its start is closed: an item
+        // branching off there starts a chain of its own.
+        if (joinpt(e, s)) break;
         touching(e);
         int next = -1;
         bool rev = false;
@@ -244,6 +247,7 @@ class zformer {
         itemendpt(c, &e);
       }
       for (;;) {
+        if (joinpt(s, e)) break;
         touching(s);
         int others = 0, only = -1;
         for (int id : touch)

@@ -147,3 +147,17 @@ TEST(LoopClasses, NoRoomForTheLoopsStoresNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FormLoops, ALineLeavingACircleAtItsSeamLeavesTheCircleALoop) {
+  // The line starts where the circle closes and ends inside it.
+  for (int mode : {0, 7}) {
+    Formed f(mode, join(arc(6, 3.5f, 3, 0, 6.2831855f), line(9, 3.5f, 8, 4)));
+    ASSERT_EQ(f.count, 1) << mode;
+    EXPECT_NEAR(calcchainarea(f.loops->items), 28.2743f, 1e-2) << mode;
+    EXPECT_TRUE(closedchain(f.loops->items)) << mode;
+  }
+}
+
+}  // namespace
