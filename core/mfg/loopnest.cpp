@@ -137,6 +137,7 @@ void nestloops(int bridge, zholesec** list, int16_t* counter) {
   zholesec* holestail = nullptr;
   zholesec* holeshead = nullptr;
   zholesec* result = nullptr;    // the bridged mode's groups
+  zholesec** resulttail = &result;
   std::vector<int> cand;
   std::vector<size_t> inner, deeper, holes;
   std::vector<uint8_t> ininner(e.size(), 0);
@@ -233,7 +234,9 @@ void nestloops(int bridge, zholesec** list, int16_t* counter) {
         ht = &e[k].rec->next;
       }
       *ht = nullptr;
-      connectholes(outer.rec, hl, &result);
+      // Handing over the end of the result so far keeps the appends linear.
+      connectholes(outer.rec, hl, resulttail);
+      while (*resulttail != nullptr) resulttail = &(*resulttail)->next;
     }
   }
   // Loops left by a failure keep their places after the sorted ones.
