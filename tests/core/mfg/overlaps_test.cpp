@@ -76,4 +76,20 @@ TEST(Overlaps, OverlappedAndCrossedRules) {
   EXPECT_TRUE(msgok());
 }
 
+TEST(Crossings, TheTableStopsAtItsMaximumWhateverEachPairAdds) {
+  // A circle crossed by a line gives two points a pair: the table of 10
+  // (entries up to the maximum less 3) must not be overrun by a pair.
+  zitem* lines = nullptr;
+  for (int k = 0; k < 8; ++k) lines = join(lines, line(-10, -4.0f + static_cast<float>(k), 10, -4.0f + static_cast<float>(k)));
+  zitemtree* a = treeof(lines);
+  zitemtree* b = treeof(loopfix::arc(0, 0, 5, 0, 6.2831855f));
+  zcoord_tag table[10];
+  int16_t count = 0;
+  collectcrossings(10, a, 0.005f, b, table, &count);
+  EXPECT_LE(count, 8);
+  EXPECT_GE(count, 7);
+  ideletetree_impl(&a);
+  ideletetree_impl(&b);
+}
+
 }  // namespace
