@@ -19,8 +19,11 @@
 #include "core/geom/primitives.h"
 #include "core/geom/transform.h"
 #include "core/lang/message.h"
+#include "core/lang/parsedcmd.h"
+#include "core/lang/vocabids.h"
 #include "core/mfg/bridgedata.h"
 #include "core/mfg/loops.h"
+#include "core/model/doc.h"
 #include "core/model/environ.h"
 #include "core/model/extent.h"
 #include "core/model/item.h"
@@ -32,6 +35,7 @@
 #include "core/model/selfilter.h"
 #include "core/model/view.h"
 #include "korvid/context.h"
+#include "korvid/viewmarkers.h"
 
 namespace {
 
@@ -873,6 +877,11 @@ zitem* followpath(zenviron env, const zseldata* filter, zcoord_tag* start, float
         break;
       }
       if (repeats(head, last)) {
+        if ((ps.mode == 0 || ps.mode == 1) && haskey(KEY_CHECK) && keyslot(KEY_CHECK).valuecount >= 2) {
+          markretraces(&head);
+          tail = head;
+          while (tail != nullptr && tail->next != nullptr) tail = tail->next;
+        }
         if (next != nullptr) {
           zitem* n = next;
           ideleteitem_impl(&n);
@@ -926,14 +935,61 @@ void showitemend(const zitem* item) {
   if (item == nullptr) return;
   const zitem* last = item;
   while (last->next != nullptr) last = last->next;
-  zview_tag* view = getcurview();
-  if (view == nullptr || getcurdoc() == nullptr || last->type != ITEM_LINE || asline(last)->typecode >= 32764) return;
-  const zgeomline& g = asline(last)->geom;
-  view->lastpoint = gend(g);
-  view->lastangle = angleof(tangent(g, gend(g)));
+  if (getcurview() == nullptr || getcurdoc() == nullptr || last->type != ITEM_LINE ||
+      asline(last)->typecode >= 32764)
+    return;
+  setviewcursor(last);
+  updateviewcursor();
 }
 
-void markretraces(zitem** list) { removeretraces(list); }
+void markretraces(zitem** list) {
+  if (list == nullptr || *list == nullptr) return;
+  if (!haskey(KEY_CHECK) || keyslot(KEY_CHECK).valuecount < 2) {
+    removeretraces(list);
+    return;
+  }
+  const int first = keyslot(KEY_CHECK).firstvalue;
+  const long minpairs = std::lround(cmdvalue(first));
+  zdoc_tag* doc = getcurdoc();
+  const float minlength = cmdvalue(first + 1) * (doc != nullptr ? doc->unitscale : 25.4f);
+  // As removeretraces, noting where runs of removed pairs begin.
+  std::vector<zitem*> kept{*list};
+  std::vector<zcoord_tag> marks;
+  bool inrun = false;
+  long pairs = 0;
+  float runlength = 0.0f;
+  auto endrun = [&] {
+    if (inrun && (pairs < minpairs || runlength < minlength) && !marks.empty()) marks.pop_back();
+    inrun = false;
+  };
+  for (zitem* it = (*list)->next; it != nullptr;) {
+    zitem* next = it->next;
+    if (kept.size() >= 2 && itemsretrace(kept.back(), it)) {
+      zitem* prev = kept.back();
+      if (!inrun) {
+        inrun = true;
+        pairs = 0;
+        runlength = 0.0f;
+        if (marks.size() < 10 && prev->type == ITEM_LINE && asline(prev)->typecode < 90)
+          marks.push_back(gend(asline(prev)->geom));
+      }
+      ++pairs;
+      if (prev->type == ITEM_LINE) runlength += asline(prev)->geom.length;
+      kept.pop_back();
+      ideleteitem_impl(&prev);
+      ideleteitem_impl(&it);
+    } else {
+      endrun();
+      kept.push_back(it);
+    }
+    it = next;
+  }
+  endrun();
+  for (size_t k = 0; k + 1 < kept.size(); ++k) kept[k]->next = kept[k + 1];
+  kept.back()->next = nullptr;
+  *list = kept.front();
+  for (const zcoord_tag& m : marks) addtemppoint(2, &m);
+}
 
 void removeretracesopt(zitem** chain) { markretraces(chain); }
 

@@ -138,4 +138,17 @@ TEST(FollowPath, BadStartsGiveNone) {
   EXPECT_TRUE(msgok());
 }
 
+TEST(FollowPath, RetracesAtFreeEndsAreRemoved) {
+  // Out along a spur and back again, then on: the spur pair goes.
+  zitem* list = join(line(0, 0, 10, 0), join(line(10, 0, 20, 0), join(line(20, 0, 10, 0), line(10, 0, 10, 10))));
+  markretraces(&list);
+  ASSERT_EQ(countlist(list), 2);
+  zcoord_tag e;
+  itemendpt(list, &e);
+  EXPECT_FLOAT_EQ(e.x, 10.0f);
+  itemendpt(list->next, &e);
+  EXPECT_FLOAT_EQ(e.y, 10.0f);
+  idelitemlist_impl(&list);
+}
+
 }  // namespace
