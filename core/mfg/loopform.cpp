@@ -59,7 +59,10 @@ struct zpointhash {
   };
   std::unordered_map<int64_t, std::vector<int>> cells;
   static int64_t key(int64_t cx, int64_t cy) { return (cx << 32) ^ (cy & 0xffffffffLL); }
-  static int64_t cellof(float v) { return static_cast<int64_t>(std::floor(static_cast<double>(v) / 0.01)); }
+  static int64_t cellof(float v) {
+    const double c = std::floor(static_cast<double>(v) / 0.01);
+    return std::isfinite(c) && std::fabs(c) < 1e15 ? static_cast<int64_t>(c) : 0;
+  }
   void add(zcoord_tag p, int id) { cells[key(cellof(p.x), cellof(p.y))].push_back(id); }
   template <class F>
   void near(zcoord_tag p, F f) const {
@@ -168,6 +171,8 @@ class zformer {
       zsource s{it, {}, {}};
       itemstartpt(it, &s.s);
       itemendpt(it, &s.e);
+      // An item with a coordinate that is not a number joins nothing.
+      if (!std::isfinite(s.s.x) || !std::isfinite(s.s.y) || !std::isfinite(s.e.x) || !std::isfinite(s.e.y)) continue;
       const int id = static_cast<int>(src.size());
       src.push_back(s);
       ends.add(s.s, id);
