@@ -8,6 +8,8 @@
 #include <numbers>
 
 #include "core/lang/message.h"
+#include "core/model/environ.h"
+#include "core/model/selfilter.h"
 #include "tests/core/mfg/loopfixtures.h"
 
 namespace {
@@ -149,6 +151,63 @@ TEST(FollowPath, RetracesAtFreeEndsAreRemoved) {
   itemendpt(list->next, &e);
   EXPECT_FLOAT_EQ(e.y, 10.0f);
   idelitemlist_impl(&list);
+}
+
+TEST(FollowPath, OuterOutlineAndLoopsAboutAPoint) {
+  // Two squares side by side sharing an edge, and a line inside the right
+  // one: the outline is the 20 x 10 rectangle.
+  zitem* items = join(makerectitems(0, 0, 10, 10, 1), join(makerectitems(10, 0, 20, 10, 1), line(12, 2, 15, 5)));
+  zitemtree* tree = treeof(items);
+  zenviron env;
+  initenviron(nullptr, tree, &env);
+  zseldata all;
+  iinitseldata_impl(&all);
+  zitem* r = followoutline(&env, &all, 0.005f);
+  ASSERT_NE(r, nullptr);
+  EXPECT_TRUE(closedchain(r));
+  EXPECT_NEAR(std::fabs(calcchainarea(r)), 200.0f, 1e-2);
+  idelitemlist_impl(&r);
+
+  // About a point: side 0 and mode 1 give the cell around it; a start in
+  // the middle of an item ends as that item again.
+  zcoord_tag s{5, 5}, e{0, 0};
+  r = followpath(env, &all, &s, 0.0f, &e, 0, 1, 0.005f);
+  ASSERT_NE(r, nullptr);
+  EXPECT_TRUE(closedchain(r));
+  EXPECT_NEAR(std::fabs(calcchainarea(r)), 100.0f, 1e-2);
+  EXPECT_EQ(countlist(r), 4);
+  EXPECT_NEAR(e.x, 10.0f, 1e-4);  // the start moved right onto the shared edge
+  idelitemlist_impl(&r);
+  ideletetree_impl(&tree);
+}
+
+TEST(FollowPath, ArcsAndClosedWalks) {
+  // A half disc: a diameter and a counter-clockwise half circle; walked
+  // back to its start (mode 4) from the middle of the diameter.
+  zitem* items = join(line(-5, 0, 5, 0), loopfix::arc(0, 0, 5, 0, 3.14159265f));
+  zitemtree* tree = treeof(items);
+  zenviron env;
+  initenviron(nullptr, tree, &env);
+  zseldata all;
+  iinitseldata_impl(&all);
+  zcoord_tag s{0, 0}, e{99, 99};
+  zitem* r = followpath(env, &all, &s, 0.0f, &e, 0, 4, 0.005f);
+  ASSERT_NE(r, nullptr);
+  EXPECT_TRUE(closedchain(r));
+  EXPECT_NEAR(calcchainarea(r), 0.5f * 3.14159265f * 25.0f, 0.05f);
+  EXPECT_NEAR(e.x, 0.0f, 1e-4);
+  idelitemlist_impl(&r);
+  // Mode 3 stops at a dead end instead of turning back.
+  zcoord_tag s3{-5, 0}, e3{100, 100};
+  zitemtree* spur = treeof(join(line(-5, 0, 5, 0), line(5, 0, 5, 5)));
+  zenviron env3;
+  initenviron(nullptr, spur, &env3);
+  r = followpath(env3, &all, &s3, 0.0f, &e3, 0, 3, 0.005f);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(countlist(r), 2);
+  idelitemlist_impl(&r);
+  ideletetree_impl(&spur);
+  ideletetree_impl(&tree);
 }
 
 }  // namespace
