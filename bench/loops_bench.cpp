@@ -77,7 +77,13 @@ void BM_FormLoopsScaling(benchmark::State& state) {
   const int sizes[3] = {10000, 30000, 100000};
   double peritem[3] = {};
   for (auto _ : state) {
-    for (int k = 0; k < 3; ++k) peritem[k] = formseconds(mode, sizes[k]) / sizes[k];
+    // The best of three runs of each size: a shared machine adds noise, not
+    // speed.
+    for (int k = 0; k < 3; ++k) {
+      double best = 1e30;
+      for (int r = 0; r < 3; ++r) best = std::min(best, formseconds(mode, sizes[k]));
+      peritem[k] = best / sizes[k];
+    }
   }
   state.counters["us_per_item_1e4"] = peritem[0] * 1e6;
   state.counters["us_per_item_3e4"] = peritem[1] * 1e6;

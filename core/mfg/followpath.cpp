@@ -23,6 +23,7 @@
 #include "core/lang/vocabids.h"
 #include "core/mfg/bridgedata.h"
 #include "core/mfg/loops.h"
+#include "core/mfg/looppools.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
 #include "core/model/extent.h"
@@ -1140,4 +1141,9 @@ zitem* followclosedpath(zitem** list, zcoord_tag point) {
 zitem* followclosedpathfine(zitem** list, zcoord_tag point) {
   const float tols[3] = {0.005f, 0.0127f, 0.127f};
   return closedpathwith(list, point, tols, 3);
+}
+
+void freefollowpools() {
+  freenear();
+  std::vector<zlineitem*>().swap(ps.nearitems);
 }

@@ -2,4 +2,7 @@
 
 void freelooppools() {
   freelooprecordpool();
+  freepiecerunpool();
+  freeformationpools();
+  freefollowpools();
 }
