@@ -54,24 +54,58 @@ bool specialcode(int code) { return code == 10 || code == 12 || (code >= 41 && c
 // Points hashed into cells of twice the join tolerance: a point within the
 // tolerance lies in the same cell or a neighbour.
 struct zpointhash {
-  struct zkeyhash {
-    size_t operator()(int64_t k) const { return std::hash<int64_t>()(k * 0x9E3779B97F4A7C15LL); }
+  // Open hashing over flat arrays: a bucket holds the newest entry of its
+  // chain; entries of one cell are handed out in the order they were added.
+  struct zentry {
+    int64_t key;
+    int id;
+    int next;
   };
-  std::unordered_map<int64_t, std::vector<int>> cells;
+  std::vector<int> buckets;
+  std::vector<zentry> entries;
+  mutable std::vector<int> scratch;
   static int64_t key(int64_t cx, int64_t cy) { return (cx << 32) ^ (cy & 0xffffffffLL); }
   static int64_t cellof(float v) {
     const double c = std::floor(static_cast<double>(v) / 0.01);
     return std::isfinite(c) && std::fabs(c) < 1e15 ? static_cast<int64_t>(c) : 0;
   }
-  void add(zcoord_tag p, int id) { cells[key(cellof(p.x), cellof(p.y))].push_back(id); }
+  size_t slot(int64_t k) const {
+    return static_cast<size_t>((static_cast<uint64_t>(k) * 0x9E3779B97F4A7C15ULL) >> 24) & (buckets.size() - 1);
+  }
+  void rehash(size_t n) {
+    buckets.assign(n, -1);
+    for (size_t i = 0; i < entries.size(); ++i) {
+      const size_t h = slot(entries[i].key);
+      entries[i].next = buckets[h];
+      buckets[h] = static_cast<int>(i);
+    }
+  }
+  void clear() {
+    buckets.clear();
+    entries.clear();
+  }
+  void add(zcoord_tag p, int id) {
+    const int64_t k = key(cellof(p.x), cellof(p.y));
+    entries.push_back({k, id, -1});
+    if (2 * entries.size() > buckets.size()) {
+      rehash(buckets.empty() ? 64 : buckets.size() * 4);
+      return;
+    }
+    const size_t h = slot(k);
+    entries.back().next = buckets[h];
+    buckets[h] = static_cast<int>(entries.size() - 1);
+  }
   template <class F>
   void near(zcoord_tag p, F f) const {
+    if (buckets.empty()) return;
     const int64_t cx = cellof(p.x), cy = cellof(p.y);
     for (int64_t dy = -1; dy <= 1; ++dy)
       for (int64_t dx = -1; dx <= 1; ++dx) {
-        auto it = cells.find(key(cx + dx, cy + dy));
-        if (it == cells.end()) continue;
-        for (int id : it->second) f(id);
+        const int64_t k = key(cx + dx, cy + dy);
+        scratch.clear();
+        for (int i = buckets[slot(k)]; i >= 0; i = entries[static_cast<size_t>(i)].next)
+          if (entries[static_cast<size_t>(i)].key == k) scratch.push_back(entries[static_cast<size_t>(i)].id);
+        for (size_t j = scratch.size(); j-- > 0;) f(scratch[j]);
       }
   }
 };
@@ -343,7 +377,7 @@ class zformer {
     for (zchain& c : chains_) idelitemlist_impl(&c.items);
     chains_.clear();
     nodes_.clear();
-    nodehash_.cells.clear();
+    nodehash_.clear();
     parent_.clear();
     nextcomp_ = 0;
   }
