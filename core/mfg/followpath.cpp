@@ -782,7 +782,9 @@ zitem* followpath(zenviron env, const zseldata* filter, zcoord_tag* start, float
   zitem* tail = nullptr;
   bool ok = false;
   const int startbez = cur->itemnum;
+  zitem* pending = nullptr;  // the current item until the step appends it
   for (int step = 0; step < kFollowStepLimit; ++step) {
+    pending = nullptr;
     zgeomline g = cur->geom;
     gathernear(g, ps.tol);
     zcoord_tag jp{};
@@ -908,8 +910,15 @@ zitem* followpath(zenviron env, const zseldata* filter, zcoord_tag* start, float
       break;
     }
     cur = next;
+    next = nullptr;
+    pending = cur;
   }
   freenear();
+  // A walk cut off by the step bound still holds its next item.
+  if (pending != nullptr && pending != tail) {
+    zitem* p = pending;
+    ideleteitem_impl(&p);
+  }
   if (!ok) {
     idelitemlist_impl(&head);
     return nullptr;
