@@ -210,4 +210,28 @@ TEST(FollowPath, ArcsAndClosedWalks) {
   ideletetree_impl(&tree);
 }
 
+TEST(FollowPath, FromAPointTowardsAnother) {
+  // An L, from one end towards the other.
+  zitemtree* tree = treeof(join(line(0, 0, 10, 0), line(10, 0, 10, 10)));
+  zitem* r = followpathdir(tree, {0, 0}, 3.0f, {10, 10});
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(countlist(r), 2);
+  const zcoord_tag e = endof(r);
+  EXPECT_NEAR(e.x, 10.0f, 1e-4);
+  EXPECT_NEAR(e.y, 10.0f, 1e-4);
+  idelitemlist_impl(&r);
+  // B within 0.005 of A: the angle decides the first item and B stays the
+  // end point, reached again only by coming back.
+  r = followpathdir(tree, {5, 0}, 0.0f, {5.003f, 0});
+  ASSERT_NE(r, nullptr);
+  zcoord_tag first;
+  itemendpt(r, &first);
+  EXPECT_NEAR(first.x, 10.0f, 1e-4);  // went right, as the angle said
+  const zcoord_tag back = endof(r);
+  EXPECT_NEAR(back.x, 5.0f, 0.005f);  // B, taken onto the line like the start
+  EXPECT_NEAR(back.y, 0.0f, 1e-4);
+  idelitemlist_impl(&r);
+  ideletetree_impl(&tree);
+}
+
 }  // namespace
