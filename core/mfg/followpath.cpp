@@ -71,6 +71,13 @@ struct zpathstate {
   zsize_tag cache;
   bool cached;
   float direction;
+  // The search circle of the step in hand, if any.
+  bool circle;
+  zcoord_tag circlecentre;
+  float circleradius;
+  const zitem* circleon;   // the result item it starts on
+  float circleonpos;       // and where along it
+  const zitem* result;     // the result list so far
 };
 
 zpathstate ps;
@@ -351,7 +358,7 @@ std::vector<zcross> tolerantintersect(const zgeomline& a, const zgeomline& b, fl
     for (int k = 0; k < n && k < 2; ++k) addcross(out, a, b, {table[k].x, table[k].y}, {table[k].x, table[k].y});
   }
   const size_t can = arcs ? 2 : 1;
-  if (out.size() < can || arcs) {
+  if ((out.size() < can || arcs) && !ps.circle) {
     const size_t found = out.size();
     auto endon = [&](zcoord_tag p, const zgeomline& other, bool pisa) {
       float d = 0.0f;
@@ -394,6 +401,24 @@ std::vector<zcross> tolerantintersect(const zgeomline& a, const zgeomline& b, fl
 
 // ------------------------------------------------------------ junctions
 
+// The point lies on the path walked so far: on the item the search circle
+// starts on up to a little past the circle's start, or on an older item.
+bool onfollowedpath(zcoord_tag p) {
+  for (const zitem* r = ps.result; r != nullptr; r = r->next) {
+    if (r->type != ITEM_LINE) continue;
+    const zgeomline& g = asline(r)->geom;
+    float d = 0.0f;
+    const float pos = posalong(g, p, &d);
+    if (d >= kSame) continue;
+    if (r == ps.circleon) {
+      if (pos >= -kSame && pos <= ps.circleonpos + 1.3f * ps.tol) return true;
+    } else if (pos >= -kSame && pos <= g.length + kSame) {
+      return true;
+    }
+  }
+  return false;
+}
+
 std::vector<zjunction> findjunctions(const zgeomline& cur, float tol, zcoord_tag* jpoint, float* jpos) {
   std::vector<zjunction> js;
   float b = 1e11f;
@@ -406,6 +431,22 @@ std::vector<zjunction> findjunctions(const zgeomline& cur, float tol, zcoord_tag
         if (!circle) continue;
         p += cur.length;
         if (p <= kSame) continue;
+      }
+      if (ps.circle && p < b) {
+        if (dist(c.pa, ps.circlecentre) < ps.circleradius - kSame) {
+          js.push_back({cg, n, c.pa, p, c.pb, c.posb});
+          continue;
+        }
+        // The walk meets its own path only after a full turn.
+        if (onfollowedpath(c.pa)) {
+          const float q = p + cur.length;
+          if (b <= q) continue;
+          js.clear();
+          b = q;
+          *jpoint = c.pa;
+          js.push_back({cg, n, c.pa, q, c.pb, c.posb});
+          continue;
+        }
       }
       if (ps.mode == 3 && cg.length < cur.length && dist(c.pb, gend(cg)) < kSame) continue;
       if (p >= b + kSame) continue;
@@ -478,6 +519,7 @@ zchoice choosenext(const std::vector<zjunction>& js, const zgeomline& cur, zcoor
         }
       } else {
         v = sidevalue(cur, curterm, jp, j.g, j.oncand, back);
+        if (ps.circle && dist(back ? gstart(j.g) : gend(j.g), ps.circlecentre) < ps.circleradius) v = 9.0f;
         if (dist(j.oncand, jp) >= kSame) {
           zcoord_tag nearest;
           float pos = 0.0f, sd = 0.0f;
@@ -537,6 +579,10 @@ void append(zitem** head, zitem** tail, zitem* it) {
 }
 
 bool repeats(const zitem* result, const zitem* last) {
+  int circles = 0;
+  for (const zitem* r = result; r != nullptr; r = r->next)
+    circles = asline(r)->typecode == kFollowSearchCircle ? circles + 1 : 0;
+  if (circles > 10) return true;
   const zgeomline& g = asline(last)->geom;
   for (const zitem* r = result; r != nullptr && r != last; r = r->next) {
     if (r->type != ITEM_LINE) continue;
@@ -544,6 +590,51 @@ bool repeats(const zitem* result, const zitem* last) {
     if (same(gstart(g), gstart(h)) && same(gend(g), gend(h)) && std::fabs(g.radius - h.radius) < kSame &&
         (!isarc(g) || std::fabs(g.sweep - h.sweep) < 1e-5f))
       return true;
+  }
+  return false;
+}
+
+// A search circle around the point starting where it crosses the path so
+// far (the newest item crossed; of two crossings the one further along it).
+bool makesearchcircle(zcoord_tag centre, const zitem* result, zgeomline* out) {
+  const float r = 1.4f * ps.tol;
+  zlineitem c{};
+  c.type = ITEM_LINE;
+  c.geom.radius = r;
+  c.geom.centrex = centre.x;
+  c.geom.centrey = centre.y;
+  c.geom.startx = c.geom.endx = centre.x + r;
+  c.geom.starty = c.geom.endy = centre.y;
+  c.geom.sweep = ps.side == 1 ? kTwoPi : -kTwoPi;
+  c.geom.length = kTwoPi * r;
+  std::vector<const zitem*> path;
+  for (const zitem* it = result; it != nullptr; it = it->next) path.push_back(it);
+  for (size_t k = path.size(); k-- > 0;) {
+    const zitem* it = path[k];
+    if (it->type != ITEM_LINE || asline(it)->geom.length < kSame) continue;
+    intentry table[kMaxIntEntries];
+    int16_t n = 0;
+    intitems(&c, it, kSame, &n, table);
+    clearmsg();
+    if (n <= 0) continue;
+    float best = -1e30f;
+    zcoord_tag at{};
+    for (int i = 0; i < n && i < kMaxIntEntries; ++i) {
+      const zcoord_tag p{table[i].x, table[i].y};
+      const float pos = posalong(asline(it)->geom, p);
+      if (pos > best) {
+        best = pos;
+        at = p;
+      }
+    }
+    *out = c.geom;
+    out->startx = out->endx = at.x;
+    out->starty = out->endy = at.y;
+    ps.circlecentre = centre;
+    ps.circleradius = r;
+    ps.circleon = it;
+    ps.circleonpos = best;
+    return true;
   }
   return false;
 }
@@ -789,7 +880,29 @@ zitem* followpath(zenviron env, const zseldata* filter, zcoord_tag* start, float
     gathernear(g, ps.tol);
     zcoord_tag jp{};
     float jpos = 0.0f;
+    ps.circle = false;
+    ps.result = head;
     std::vector<zjunction> js = findjunctions(g, ps.tol, &jp, &jpos);
+    // A junction crowding the start: circle around it from where the circle
+    // crosses the path so far, and take the branches in the order met.
+    zgeomline circle{};
+    if (!js.empty() && ps.side != 2 && jpos < 1.3f * ps.tol && cur->typecode != kFollowSearchCircle &&
+        makesearchcircle(gstart(g), head, &circle)) {
+      trimend(cur, jpos);
+      append(&head, &tail, cur);
+      zlineitem* c = copyline(cur);
+      setitembridges(nullptr, c);
+      c->bridgekind = 0;
+      c->typecode = kFollowSearchCircle;
+      setgeom(c, circle);
+      cur = c;
+      pending = cur;
+      g = circle;
+      ps.circle = true;
+      ps.result = head;
+      gathernear(g, ps.tol * 0.5f);
+      js = findjunctions(g, ps.tol * 0.5f, &jp, &jpos);
+    }
     zlineitem* next = nullptr;
     bool failed = false;
     bool otherbez = false;
@@ -821,7 +934,7 @@ zitem* followpath(zenviron env, const zseldata* filter, zcoord_tag* start, float
       } else {
         if (closedcircle(g, ps.tol)) {
           const float old = cur->geom.length;
-          setgeom(cur, subgeom(g, 0.0f, std::min(jpos, g.length)));
+          setgeom(cur, subgeom(g, 0.0f, jpos > g.length ? jpos - g.length : jpos));
           placebridges(4, cur, old);
         } else {
           trimend(cur, std::min(jpos, g.length));

@@ -234,4 +234,22 @@ TEST(FollowPath, FromAPointTowardsAnother) {
   ideletetree_impl(&tree);
 }
 
+TEST(FollowPath, CrowdedCornersAreSortedOutByASearchCircle) {
+  // A line crosses the right side 0.08 above the corner: with tolerance
+  // 0.2 the junction crowds the corner and the walk circles it.
+  zitemtree* tree = treeof(join(makerectitems(0, 0, 10, 10, 1), line(9.5f, 0.08f, 10.5f, 0.08f)));
+  zenviron env;
+  initenviron(nullptr, tree, &env);
+  zseldata all;
+  iinitseldata_impl(&all);
+  zcoord_tag s{5, 5}, e{0, 0};
+  zitem* r = followpath(env, &all, &s, 0.0f, &e, 0, 1, 0.2f);
+  ASSERT_NE(r, nullptr);
+  EXPECT_TRUE(closedchain(r));
+  EXPECT_NEAR(calcchainarea(r), 100.0f, 0.1f);
+  for (const zitem* it = r; it != nullptr; it = it->next) EXPECT_LT(asline(it)->typecode, 32764);
+  idelitemlist_impl(&r);
+  ideletetree_impl(&tree);
+}
+
 }  // namespace
