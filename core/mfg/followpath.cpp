@@ -256,7 +256,8 @@ void gathernear(const zgeomline& g, float u) {
   zsearch* s = nullptr;
   startnearsearch(&ps.env, &window, kSame, ps.filter, 0, &identitytrans, 1, &s);
   clearmsg();
-  std::vector<zlineitem*> found;
+  std::vector<std::vector<zlineitem*>> found;  // blocks in search order
+  uint16_t beziers = 0;  // pieces carry the number of their Bezier
   zitem* it = nullptr;
   while (s != nullptr) {
     it = nullptr;
@@ -265,26 +266,35 @@ void gathernear(const zgeomline& g, float u) {
     it->next = nullptr;
     if (it->type == ITEM_BEZIER) {
       zitem* pieces = it;
-      expandbeziers(nullptr, &pieces);
+      expandbeziers(ps.env.node != nullptr && ps.env.node->header != nullptr ? ps.env.document : nullptr, &pieces);
+      ++beziers;
+      found.emplace_back();
       while (pieces != nullptr) {
         zitem* p = pieces;
         pieces = p->next;
         p->next = nullptr;
-        if (p->type == ITEM_LINE && asline(p)->geom.length > kSame) found.push_back(asline(p));
-        else ideleteitem_impl(&p);
+        if (p->type == ITEM_LINE && asline(p)->geom.length > kSame) {
+          asline(p)->itemnum = beziers;
+          found.back().push_back(asline(p));
+        } else {
+          ideleteitem_impl(&p);
+        }
       }
       continue;
     }
     if (it->type == ITEM_LINE && asline(it)->geom.length > kSame &&
         std::isfinite(asline(it)->geom.length)) {
-      found.push_back(asline(it));
+      asline(it)->itemnum = 0;
+      found.push_back({asline(it)});
       continue;
     }
     ideleteitem_impl(&it);
   }
   if (msgis("ZZSTOP")) clearmsg();
-  // The list holds the copies in the reverse of the search order.
-  ps.nearitems.assign(found.rbegin(), found.rend());
+  // The list holds the copies in the reverse of the search order, the
+  // pieces of one Bezier keeping theirs.
+  ps.nearitems.clear();
+  for (auto b = found.rbegin(); b != found.rend(); ++b) ps.nearitems.insert(ps.nearitems.end(), b->begin(), b->end());
 }
 
 // ------------------------------------------------------------ crossings

@@ -252,4 +252,32 @@ TEST(FollowPath, CrowdedCornersAreSortedOutByASearchCircle) {
   ideletetree_impl(&tree);
 }
 
+TEST(FollowPath, TheRunOfOneBezier) {
+  // An S-curve going on into a line: mode 2 walks the curve's pieces only.
+  zitem* bz = nullptr;
+  allocitem(&bz, ITEM_BEZIER);
+  asbezier(bz)->p[0] = {0, 0};
+  asbezier(bz)->p[1] = {3, 5};
+  asbezier(bz)->p[2] = {7, -5};
+  asbezier(bz)->p[3] = {10, 0};
+  asbezier(bz)->typecode = 1;
+  zitemtree* tree = treeof(join(bz, line(10, 0, 15, 0)));
+  zenviron env;
+  initenviron(nullptr, tree, &env);
+  zseldata all;
+  iinitseldata_impl(&all);
+  for (int side : {0, 2}) {
+    SCOPED_TRACE(side);
+    zcoord_tag s{0, 0}, e{10, 0};
+    zitem* r = followpath(env, &all, &s, std::atan2(5.0f, 3.0f), &e, side, 2, 0.005f);
+    ASSERT_NE(r, nullptr);
+    EXPECT_GE(countlist(r), 2);
+    const zcoord_tag end = endof(r);
+    EXPECT_NEAR(end.x, 10.0f, 1e-3);
+    EXPECT_NEAR(end.y, 0.0f, 1e-3);
+    idelitemlist_impl(&r);
+  }
+  ideletetree_impl(&tree);
+}
+
 }  // namespace
