@@ -99,8 +99,19 @@ struct zpointhash {
   void near(zcoord_tag p, F f) const {
     if (buckets.empty()) return;
     const int64_t cx = cellof(p.x), cy = cellof(p.y);
-    for (int64_t dy = -1; dy <= 1; ++dy)
-      for (int64_t dx = -1; dx <= 1; ++dx) {
+    // A point within the tolerance (half a cell) lies in this cell or in a
+    // neighbour on the nearer side; near the middle both sides are looked at.
+    int xlo = -1, xhi = 1, ylo = -1, yhi = 1;
+    if (std::isfinite(p.x) && std::isfinite(p.y)) {
+      const double fx = static_cast<double>(p.x) / 0.01 - static_cast<double>(cx);
+      const double fy = static_cast<double>(p.y) / 0.01 - static_cast<double>(cy);
+      if (fx < 0.45) xhi = 0;
+      else if (fx > 0.55) xlo = 0;
+      if (fy < 0.45) yhi = 0;
+      else if (fy > 0.55) ylo = 0;
+    }
+    for (int64_t dy = ylo; dy <= yhi; ++dy)
+      for (int64_t dx = xlo; dx <= xhi; ++dx) {
         const int64_t k = key(cx + dx, cy + dy);
         scratch.clear();
         for (int i = buckets[slot(k)]; i >= 0; i = entries[static_cast<size_t>(i)].next)
