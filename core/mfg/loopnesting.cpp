@@ -1,5 +1,5 @@
-// Loop records allocated one by one, and the splitting and filtering of
-// record lists by how their items join.
+// Loop records of hole forming (from the loop pool), and the splitting and
+// filtering of record lists by how their items join.
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -36,8 +36,8 @@ bool near(zcoord_tag a, zcoord_tag b) { return std::fabs(a.x - b.x) <= kJoin && 
 // ---------------------------------------------------------------- records
 
 zholesec* allocholesec() {
-  auto* rec = new zholesec;
-  std::memset(static_cast<void*>(rec), 0, sizeof *rec);
+  zholesec* rec = nullptr;
+  newloop(&rec);
   return rec;
 }
 
@@ -53,22 +53,9 @@ zholesec* copyholesec(const zholesec* from) {
   return rec;
 }
 
-void releaseholesec(zholesec* rec) {
-  if (rec == nullptr) return;
-  if (rec->tree != nullptr) ideletetree_impl(&rec->tree);
-  else idelitemlist_impl(&rec->items);
-  delete rec;
-}
+void releaseholesec(zholesec* rec) { deleteloop(&rec); }
 
-void releaseholeseclist(zholesec** list) {
-  zholesec* r = *list;
-  *list = nullptr;
-  while (r != nullptr) {
-    zholesec* next = r->next;
-    releaseholesec(r);
-    r = next;
-  }
-}
+void releaseholeseclist(zholesec** list) { CleanUpHoleSecStruct_impl(list); }
 
 void rebuildholesectree(zholesec* rec) {
   releasetree(&rec->tree);

@@ -224,7 +224,7 @@ void joinitemchains(float tolerance, zitem** list);
 // Frees every record of the list with its tree or items.
 void CleanUpHoleSecStruct_impl(zholesec** list);
 
-// --- Loop records of hole forming, allocated one by one (loopnesting.cpp).
+// --- Loop records of hole forming (loopnesting.cpp), from the loop pool.
 // A new record, all fields cleared.
 zholesec* allocholesec();
 // A copy of the record's fields (section, name, class, nesting code, depth,
