@@ -141,20 +141,49 @@ void nestloops(int bridge, zholesec** list, int16_t* counter) {
   std::vector<int> cand;
   std::vector<size_t> inner, deeper, holes;
   std::vector<uint8_t> ininner(e.size(), 0);
+  // Members of a settled top cluster by place in the list (see below).
+  std::set<std::pair<long, size_t>> steady;
   while (!byx.empty() && msgok()) {
     // The top cluster of x-maxima decides among its members in list order.
-    std::vector<size_t> cluster;
-    float last = 0.0f;
-    for (auto it = byx.begin(); it != byx.end(); ++it) {
-      const float x = -it->first;
-      if (!cluster.empty() && x < last - kTol) break;
-      cluster.push_back(static_cast<size_t>(it->second));
-      last = x;
+    size_t o = 0;
+    if (!steady.empty()) {
+      o = steady.begin()->second;
+    } else {
+      std::vector<size_t> cluster;
+      float last = 0.0f;
+      for (auto it = byx.begin(); it != byx.end(); ++it) {
+        const float x = -it->first;
+        if (!cluster.empty() && x < last - kTol) break;
+        cluster.push_back(static_cast<size_t>(it->second));
+        last = x;
+      }
+      std::sort(cluster.begin(), cluster.end(), [&](size_t a, size_t b) { return e[a].seq < e[b].seq; });
+      o = pickoutermost(e, cluster);
+      // A cluster whose x-maxima all lie within the tolerance of one another
+      // and whose extents do not overlap always yields its first member in
+      // list order; it stays such a cluster while members leave, so later
+      // passes take the first of what is left without scanning it again.
+      if (cluster.size() >= 8) {
+        float lo = 1e30f, hi = -1e30f;
+        for (size_t k : cluster) {
+          lo = std::min(lo, e[k].ext.xmax);
+          hi = std::max(hi, e[k].ext.xmax);
+        }
+        std::vector<size_t> byy = cluster;
+        std::sort(byy.begin(), byy.end(), [&](size_t a, size_t b) { return e[a].ext.ymin < e[b].ext.ymin; });
+        bool apart = hi - lo <= kTol;
+        float reach = -1e30f;
+        for (size_t k : byy) {
+          if (e[k].ext.ymin < reach) apart = false;
+          reach = std::max(reach, e[k].ext.ymax);
+        }
+        if (apart && o == cluster.front())
+          for (size_t k : cluster) steady.insert({e[k].seq, k});
+      }
     }
-    std::sort(cluster.begin(), cluster.end(), [&](size_t a, size_t b) { return e[a].seq < e[b].seq; });
-    const size_t o = pickoutermost(e, cluster);
     zentry& outer = e[o];
     byx.erase({-outer.ext.xmax, static_cast<long>(o)});
+    steady.erase({outer.seq, o});
     outer.alive = false;
     grid.remove(static_cast<int>(o));
     // Loops inside it, in list order.
@@ -197,11 +226,15 @@ void nestloops(int bridge, zholesec** list, int16_t* counter) {
     for (size_t k : deeper) deepen(k);
     for (size_t k : holes) {
       byx.erase({-e[k].ext.xmax, static_cast<long>(k)});
+      steady.erase({e[k].seq, k});
       e[k].alive = false;
       grid.remove(static_cast<int>(k));
     }
     // Deeper loops go back to the end of the list.
-    for (size_t k : deeper) e[k].seq = nextseq++;
+    for (size_t k : deeper) {
+      if (steady.erase({e[k].seq, k}) > 0) steady.insert({nextseq, k});
+      e[k].seq = nextseq++;
+    }
     if (bridge == kNestGrouped) {
       // The group goes to the front: outer loop, then its holes.
       if (outer.rec->cls == 2) reverseloop(outer.rec);
