@@ -1265,6 +1265,29 @@ zitem* closedpathwith(zitem** list, zcoord_tag point, const float* tols, int cou
 
 }  // namespace
 
+zholesec* looparoundpointcore(zdoc_tag* doc, zcoord_tag point, const zseldata* filter) {
+  if (doc == nullptr) return nullptr;
+  zenviron env;
+  icopyenviron_impl(&doc->workenv, &env);
+  if (env.node == nullptr) initenviron(doc, doc->rootsection, &env);
+  zseldata all;
+  iinitseldata_impl(&all);
+  const float tols[3] = {0.005f, 0.0127f, 0.127f};
+  zitem* r = nullptr;
+  for (float t : tols) {
+    zcoord_tag s = point, e = point;
+    r = followpath(env, filter != nullptr ? filter : &all, &s, kPi / 2.0f, &e, 0, 1, t);
+    if (r != nullptr && std::fabs(calcchainarea(r)) > 0.005f * chainlength(r)) break;
+    idelitemlist_impl(&r);
+  }
+  if (r == nullptr) return nullptr;
+  zholesec* rec = nullptr;
+  newloop(&rec);
+  rec->items = r;
+  rec->cls = calcchainarea(r) > 0.0f ? 1 : 2;
+  return rec;
+}
+
 zitem* followclosedpath(zitem** list, zcoord_tag point) {
   const float tols[8] = {0.005f, 0.0127f, 0.127f, 0.79375f, 1.5875f, 2.0f, 2.5f, 3.0f};
   return closedpathwith(list, point, tols, 8);

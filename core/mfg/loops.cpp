@@ -29,8 +29,4 @@ void loopstartatcorner(zitem**) { setmsg("NOTIMP"); }
 
 void offsetlocalloops(float, float, int, zitemtree*) { setmsg("NOTIMP"); }
 
-zholesec* looparoundpointcore(zdoc_tag*, zcoord_tag, const zseldata*) {
-  setmsg("NOTIMP");
-  return nullptr;
-}
 

@@ -8,6 +8,7 @@
 #include <numbers>
 
 #include "core/lang/message.h"
+#include "core/model/doc.h"
 #include "core/model/environ.h"
 #include "core/model/selfilter.h"
 #include "tests/core/mfg/loopfixtures.h"
@@ -278,6 +279,31 @@ TEST(FollowPath, TheRunOfOneBezier) {
     idelitemlist_impl(&r);
   }
   ideletetree_impl(&tree);
+}
+
+TEST(FollowPath, LoopAroundAPointOfADesign) {
+  zdoc_tag doc;
+  initdoc(&doc);
+  doc.rootsection = newnamedtreenode("");
+  initenviron(&doc, doc.rootsection, &doc.workenv);
+  uint16_t number = 100;
+  for (zitem* it = join(makerectitems(0, 0, 10, 10, 1), line(5, -2, 5, 12)); it != nullptr;) {
+    zitem* next = it->next;
+    it->next = nullptr;
+    ashdr(it)->itemnum = number++;
+    additemnode(&doc, it, doc.rootsection, nullptr);
+    it = next;
+  }
+  zseldata all;
+  iinitseldata_impl(&all);
+  zholesec* loop = looparoundpointcore(&doc, {7, 5}, &all);
+  ASSERT_NE(loop, nullptr);
+  EXPECT_TRUE(closedchain(loop->items));
+  EXPECT_NEAR(std::fabs(calcchainarea(loop->items)), 50.0f, 1e-2);
+  CleanUpHoleSecStruct_impl(&loop);
+  EXPECT_EQ(looparoundpointcore(&doc, {50, 50}, &all), nullptr);
+  EXPECT_TRUE(msgok());
+  freedoc(&doc);
 }
 
 }  // namespace
