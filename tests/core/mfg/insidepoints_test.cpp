@@ -1,10 +1,14 @@
-// Points inside loops, the bounded crossing table, and rectangle chains.
+// Points inside loops, the bounded crossing table, rectangle chains, and
+// the loops of section trees merged and subtracted.
 #include "core/mfg/insidepoints.h"
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "core/lang/message.h"
 #include "core/mfg/looptrees.h"
+#include "core/model/sectiontree.h"
 #include "tests/core/mfg/loopfixtures.h"
 
 namespace {
@@ -67,6 +71,79 @@ TEST(Rectangles, ChainsAndBorderItems) {
   EXPECT_EQ(countlist(r), 4);
   EXPECT_NEAR(calcchainarea(r), 4.0f, 1e-4);
   idelitemlist_impl(&r);
+}
+
+}  // namespace
+
+namespace {
+
+// The items of every leaf below the node.
+std::vector<zitem*> leafitems(zitemtree* n) {
+  std::vector<zitem*> out;
+  std::vector<zitemtree*> stack{n};
+  while (!stack.empty()) {
+    zitemtree* t = stack.back();
+    stack.pop_back();
+    if (t == nullptr) continue;
+    if (t->kind == TREE_LEAF) {
+      if (t->item != nullptr) out.push_back(t->item);
+    } else {
+      stack.push_back(t->right);
+      stack.push_back(t->left);
+    }
+  }
+  return out;
+}
+
+float areaof(zitemtree* n) {
+  // Signed areas of the loops stored below the node, summed.
+  float total = 0.0f;
+  zitem* items = nullptr;
+  zitem* tail = nullptr;
+  for (zitem* it : leafitems(n)) {
+    if (it->type != ITEM_LINE) continue;
+    zitem* c = icopyitem_impl(it);
+    c->next = nullptr;
+    if (items == nullptr) items = c;
+    else tail->next = c;
+    tail = c;
+  }
+  for (zholesec* r = listtoloops(items); r != nullptr;) {
+    total += calcchainarea(r->items);
+    zholesec* next = r->next;
+    r->next = nullptr;
+    deleteloop(&r);
+    r = next;
+  }
+  return total;
+}
+
+zitemtree* section(zitem* items) {
+  zitemtree* s = newnamedtreenode("T");
+  zitemtree* t = treeof(items);
+  ijointree_impl(t, s);
+  return s;
+}
+
+TEST(SectionLoops, MergeAndSubtract) {
+  // Two overlapping squares merged: one outline of the union.
+  zitemtree* q = section(square(0, 0, 10));
+  mergeitemtrees(0.005f, section(square(5, 5, 10)), q);
+  EXPECT_TRUE(msgok());
+  EXPECT_NEAR(areaof(q), 175.0f, 0.05f);
+  ideletetree_impl(&q);
+
+  // A corner taken out of a square: no edge of the helper rectangle stays.
+  q = section(square(0, 0, 10));
+  subtractitemtree(0.005f, section(square(5, 5, 10)), q);
+  EXPECT_TRUE(msgok());
+  EXPECT_NEAR(std::fabs(areaof(q)), 75.0f, 0.05f);
+  for (zitem* it : leafitems(q)) {
+    if (it->type != ITEM_LINE) continue;
+    const zgeomline& g = asline(it)->geom;
+    EXPECT_TRUE(g.startx >= -0.01f && g.startx <= 10.01f && g.starty >= -0.01f && g.starty <= 10.01f);
+  }
+  ideletetree_impl(&q);
 }
 
 }  // namespace
