@@ -35,6 +35,7 @@
 #include "core/model/sectiontree.h"
 #include "core/model/selfilter.h"
 #include "core/model/view.h"
+#include "core/model/work.h"
 #include "korvid/context.h"
 #include "korvid/viewmarkers.h"
 
@@ -879,6 +880,7 @@ zitem* followpath(zenviron env, const zseldata* filter, zcoord_tag* start, float
     return nullptr;
   }
   ps.direction = angle;
+  if (gwork != nullptr) gwork->followendangle = angle;
   zitem* head = nullptr;
   zitem* tail = nullptr;
   bool ok = false;
@@ -995,6 +997,7 @@ zitem* followpath(zenviron env, const zseldata* filter, zcoord_tag* start, float
         if (trimmed) trimend(asline(last), std::max(pos, 0.0f));
         const zgeomline& fg = (next != nullptr && !trimmed) ? next->geom : asline(last)->geom;
         ps.direction = angleof(tangent(fg, next != nullptr && !trimmed ? gstart(fg) : gend(fg)));
+        if (gwork != nullptr) gwork->followendangle = ps.direction;
         if (next != nullptr) {
           zitem* n = next;
           ideleteitem_impl(&n);

@@ -102,6 +102,8 @@ void freedocparts(zdoc_tag* doc) {
   freestdlist(doc);
   std::free(doc->extrablock);
   doc->extrablock = nullptr;
+  delete doc->rulespacing;
+  doc->rulespacing = nullptr;
   idelitemlist_impl(&doc->templist);
 }
 
@@ -270,6 +272,8 @@ void copydocrecord(const zdoc_tag* source, zdoc_tag* dest) {
   dest->fonttable = nullptr;
   dest->protectedtypes = nullptr;
   dest->extrablock = nullptr;
+  dest->rulespacing = nullptr;
+  dest->templist = nullptr;
   dest->stdlist = nullptr;
   dest->listvarws = nullptr;
 }

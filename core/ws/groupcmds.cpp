@@ -441,9 +441,9 @@ void cmdholes() {
   if (haskey(KEY_SELECTION)) {
     zitemtree* tree = cmdselectedtree(0);
     if (!msgok()) return;
+    // Mode 4 uses the tree up.
     buildloops(4, tolerance, tree, &gaps, &area, &net, &open);
     idelitemlist_impl(&gaps);
-    ideletetree_impl(&tree);
     return;
   }
   zenviron cmdsection;
