@@ -287,3 +287,24 @@ TEST_F(AreaCommand, FilledAndStrokedGroups) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AreaCommand, TheLoopEngineMeasuresARingWithAHole) {
+  gloopcalls = realloopcalls();
+  int n = 100;
+  const zcoord_tag p[5] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}};
+  const zcoord_tag h[5] = {{4, 4}, {6, 4}, {6, 6}, {4, 6}, {4, 4}};
+  for (const zcoord_tag* q : {p, h})
+    for (int i = 0; i < 4; ++i) {
+      zitem* l = chaintest::line(q[i].x, q[i].y, q[i + 1].x, q[i + 1].y);
+      asline(l)->itemnum = static_cast<uint16_t>(n);
+      n += 100;
+      additemnode(&doc, l, doc.rootsection, nullptr);
+    }
+  ASSERT_EQ(exec("AREa FILL VARiable A1 A2"), "      ");
+  EXPECT_NEAR(var("A1"), 100.0f, 1e-2);
+  EXPECT_NEAR(var("A2"), 96.0f, 1e-2);
+}
+
+}  // namespace
