@@ -27,13 +27,10 @@ void cmdconangle() { setmsg("NOTIMP"); }
 void cmdcondivide() { setmsg("NOTIMP"); }
 void cmdconstruct() { setmsg("NOTIMP"); }
 void cmdcontouch() { setmsg("NOTIMP"); }
-void cmdcopy() { setmsg("NOTIMP"); }
 void cmdcopyc() { setmsg("NOTIMP"); }
 void cmdcopyd() { setmsg("NOTIMP"); }
-void cmddelete() { setmsg("NOTIMP"); }
 void cmddescolor() { setmsg("NOTIMP"); }
 void cmddetail() { setmsg("NOTIMP"); }
-void cmdds() { setmsg("NOTIMP"); }
 void cmddupdesign() { setmsg("NOTIMP"); }
 void cmddupitem() { setmsg("NOTIMP"); }
 void cmdellipse() { setmsg("NOTIMP"); }
@@ -48,15 +45,11 @@ void cmdformat() { setmsg("NOTIMP"); }
 void cmdgeomtool() { setmsg("NOTIMP"); }
 void cmdgfill() { setmsg("NOTIMP"); }
 void cmdgolayer() { setmsg("NOTIMP"); }
-void cmdgrain() { setmsg("NOTIMP"); }
-void cmdgroup() { setmsg("NOTIMP"); }
 void cmdgstroke() { setmsg("NOTIMP"); }
 void cmdhidelayer() { setmsg("NOTIMP"); }
 void cmdigeomtool() { setmsg("NOTIMP"); }
-void cmdinclude() { setmsg("NOTIMP"); }
 void cmdintersect() { setmsg("NOTIMP"); }
 void cmditem() { setmsg("NOTIMP"); }
-void cmdlength() { setmsg("NOTIMP"); }
 void cmdlist() { setmsg("NOTIMP"); }
 void cmdmask() { setmsg("NOTIMP"); }
 void cmdmergearc() { setmsg("NOTIMP"); }
@@ -65,12 +58,9 @@ void cmdmergeline() { setmsg("NOTIMP"); }
 void cmdmergesect() { setmsg("NOTIMP"); }
 void cmdmoveext() { setmsg("NOTIMP"); }
 void cmdmovelasso() { setmsg("NOTIMP"); }
-void cmdmovelayer() { setmsg("NOTIMP"); }
-void cmdmovepoint() { setmsg("NOTIMP"); }
 void cmdmtext() { setmsg("NOTIMP"); }
 void cmdnewltype() { setmsg("NOTIMP"); }
 void cmdofflines() { setmsg("NOTIMP"); }
-void cmdorigin() { setmsg("NOTIMP"); }
 void cmdoutlntext() { setmsg("NOTIMP"); }
 void cmdparallel() { setmsg("NOTIMP"); }
 void cmdpaste() { setmsg("NOTIMP"); }
@@ -82,14 +72,9 @@ void cmdreverse() { setmsg("NOTIMP"); }
 void cmdscroll() { setmsg("NOTIMP"); }
 void cmdsequence() { setmsg("NOTIMP"); }
 void cmdshowlayer() { setmsg("NOTIMP"); }
-void cmdside() { setmsg("NOTIMP"); }
-void cmdsize() { setmsg("NOTIMP"); }
-void cmdsplinearc() { setmsg("NOTIMP"); }
 void cmdstraight() { setmsg("NOTIMP"); }
 void cmdtack(zdoc_tag* /*doc*/) { setmsg("NOTIMP"); }
 void cmdtext() { setmsg("NOTIMP"); }
-void cmdtransform() { setmsg("NOTIMP"); }
-void cmdtranspt() { setmsg("NOTIMP"); }
 void cmdtrim() { setmsg("NOTIMP"); }
 void cmdtrimcon() { setmsg("NOTIMP"); }
 void cmdtrimp() { setmsg("NOTIMP"); }

@@ -1,0 +1,599 @@
+// COPy and DUPlicate.
+#include "core/cmds/copyitems.h"
+
+#include <cmath>
+#include <cstdio>
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "core/cmds/edithelpers.h"
+#include "core/cmds/handlers.h"
+#include "core/geom/itemends.h"
+#include "core/geom/transform.h"
+#include "core/lang/cmdrefs.h"
+#include "core/lang/cmdtransform.h"
+#include "core/lang/consoleline.h"
+#include "core/lang/itemcollect.h"
+#include "core/lang/keygetters.h"
+#include "core/lang/message.h"
+#include "core/lang/parsedcmd.h"
+#include "core/lang/unparser.h"
+#include "core/lang/vocabids.h"
+#include "core/model/doc.h"
+#include "core/model/environ.h"
+#include "core/model/item.h"
+#include "core/model/itemlist.h"
+#include "core/model/itemnumbers.h"
+#include "core/model/itemrefs.h"
+#include "core/model/search.h"
+#include "core/model/sectioncopy.h"
+#include "core/model/sectionpath.h"
+#include "core/model/sectionsearch.h"
+#include "core/model/sectiontree.h"
+#include "core/model/selfilter.h"
+#include "core/model/undorecords.h"
+#include "core/model/view.h"
+#include "core/model/work.h"
+#include "core/ws/tempdocs.h"
+#include "korvid/context.h"
+#include "korvid/echo.h"
+
+namespace {
+
+constexpr int kMaxCopyDepth = 50;
+constexpr int kMaxDuplicateDepth = 49;
+
+bool similarity(const ztransform_tag& t) {
+  const float a = std::fabs(t.m11), b = std::fabs(t.m12), c = std::fabs(t.m21), d = std::fabs(t.m22);
+  const float sum = a + b + c + d;
+  if (sum <= 0.0f) return false;
+  return std::fabs((a + c) - (b + d)) / sum <= 1e-5f;
+}
+
+// Top-level entries of a marked list (a sub-section counts once).
+int topentries(const zitem* list) {
+  int depth = 0, n = 0;
+  for (const zitem* i = list; i != nullptr; i = i->next) {
+    if (i->type == ITEM_SECEND) {
+      --depth;
+      continue;
+    }
+    if (depth == 0) ++n;
+    if (i->type == ITEM_SECTION) ++depth;
+  }
+  return n;
+}
+
+int maxdepth(const zitem* list) {
+  int depth = 0, most = 0;
+  for (const zitem* i = list; i != nullptr; i = i->next) {
+    if (i->type == ITEM_SECTION && ++depth > most) most = depth;
+    if (i->type == ITEM_SECEND) --depth;
+  }
+  return most;
+}
+
+// Numbers of the top-level entries of a marked list; fn(item, depth).
+template <typename F>
+void eachentry(zitem* list, F fn) {
+  int depth = 0;
+  for (zitem* i = list; i != nullptr; i = i->next) {
+    if (i->type == ITEM_SECEND) {
+      --depth;
+      continue;
+    }
+    fn(i, depth);
+    if (i->type == ITEM_SECTION) ++depth;
+  }
+}
+
+// A marked list as nested sections of one list (a reversed copy keeps the
+// nesting; only plain lists are reversed item by item).
+zitem* reversedcopy(const zitem* list) {
+  zitem* tail = nullptr;
+  zitem* copy = icopyitemlist_impl(list, &tail);
+  zitem* out = nullptr;
+  reversenestedlist(true, &copy, false, &out);
+  return out;
+}
+
+struct zcopysource {
+  zitem* list = nullptr;     // marked list of the selection
+  int plain = 0;             // plain items in it
+  int sections = 0;          // top-level sub-sections
+  int firstnum = 30001;      // lowest and highest top-level source numbers
+  int lastnum = 0;
+};
+
+void gather(const zenviron* env, bool duplicate, zcopysource* src) {
+  zsearch* search = nullptr;
+  startcmdsearch(env, &commandfilter, 0, &identitytrans, nullptr, haskey(KEY_COORD) ? 5 : 2, &search);
+  zitem* tail = nullptr;
+  bool first = true;
+  int depth = 0;
+  while (msgok() && search != nullptr) {
+    zitem* item = nullptr;
+    nextsearchitem(&search, &item);
+    if (item == nullptr) break;
+    if (!msgok()) {
+      ideleteitem_impl(&item);
+      break;
+    }
+    // The searched section's own marker pair frames the walk.
+    if (first && item->type == ITEM_SECTION && ashdr(item)->itemnum == 0) {
+      first = false;
+      ideleteitem_impl(&item);
+      ++depth;
+      continue;
+    }
+    first = false;
+    if (!duplicate && (item->type == ITEM_SECTION || item->type == ITEM_SECEND)) {
+      ideleteitem_impl(&item);
+      continue;
+    }
+    if (duplicate && item->type == ITEM_SECTION && assection(item)->include != 0 && search != nullptr)
+      skipsearchnode(search);
+    appenditemtail(item, &src->list, &tail);
+  }
+  if (search != nullptr) endsearch(&search);
+  // Drop a trailing unmatched end marker of the searched section.
+  int balance = 0;
+  for (const zitem* i = src->list; i != nullptr; i = i->next) {
+    if (i->type == ITEM_SECTION) ++balance;
+    if (i->type == ITEM_SECEND) --balance;
+  }
+  while (balance < 0 && src->list != nullptr) {
+    dellastitem(&src->list);
+    ++balance;
+  }
+  eachentry(src->list, [&](zitem* i, int d) {
+    if (i->type != ITEM_SECTION) ++src->plain;
+    if (d != 0) return;
+    if (i->type == ITEM_SECTION) ++src->sections;
+    const int n = ashdr(i)->itemnum;
+    if (n < src->firstnum) src->firstnum = n;
+    if (n > src->lastnum) src->lastnum = n;
+  });
+}
+
+// The number of a block name: a letter followed by digits only; 0 otherwise.
+int blocknamenumber(const char* name) {
+  if (!((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'))) return 0;
+  int n = 0, i = 1;
+  for (; i < 10 && name[i] >= '0' && name[i] <= '9'; ++i) n = n * 10 + (name[i] - '0');
+  for (int j = i; j < 10; ++j)
+    if (name[j] != ' ') return 0;
+  return i > 1 ? n : 0;
+}
+
+}  // namespace
+
+int maxblocknumber() {
+  zdoc_tag* doc = getcurdoc();
+  if (doc == nullptr || doc->rootsection == nullptr) return 0;
+  int most = 0;
+  std::vector<zitemtree*> stack{doc->rootsection};
+  while (!stack.empty()) {
+    zitemtree* n = stack.back();
+    stack.pop_back();
+    if (n == nullptr || n->kind == TREE_LEAF || n->kind == TREE_INCLUDE) continue;
+    if (n->header != nullptr && n->header->classcode == 909) {
+      zitemtree* block = nullptr;
+      finditembynum(n, 500, &block);
+      if (block != nullptr && block->header != nullptr) {
+        const int k = blocknamenumber(block->header->name);
+        if (k > most) most = k;
+      }
+    }
+    stack.push_back(n->left);
+    stack.push_back(n->right);
+  }
+  return most;
+}
+
+void renumberblocks(zitem* const* lists, int count) {
+  const int most = maxblocknumber();
+  if (most <= 0) return;
+  int k = most;
+  for (int l = 0; l < count; ++l) {
+    int depth = 0;
+    int inside = 0;  // depth of the class-909 section being scanned, 0 none
+    for (zitem* i = lists[l]; i != nullptr; i = i->next) {
+      if (i->type == ITEM_SECEND) {
+        if (depth == inside) inside = 0;
+        --depth;
+        continue;
+      }
+      if (i->type != ITEM_SECTION) continue;
+      ++depth;
+      zsectionitem* s = assection(i);
+      if (inside == 0 && s->typecode == 909) {
+        inside = depth;
+      } else if (inside > 0 && s->name[0] == 'B') {
+        char name[16];
+        std::snprintf(name, sizeof name, "B%d", ++k);
+        std::memset(s->name, ' ', sizeof s->name);
+        std::memcpy(s->name, name, std::min<size_t>(std::strlen(name), sizeof s->name));
+      }
+    }
+  }
+}
+
+int deleteitemrange(const zenviron* env, int first, int last, const zitemtree* keepparent, int keepnumber) {
+  if (env == nullptr || env->node == nullptr) return 0;
+  zdoc_tag* doc = env->document != nullptr ? env->document : getcurdoc();
+  int count = 0;
+  int n = nextitemnum(env->node, first < 1 ? 1 : first, nullptr);
+  while (msgok() && n <= last && n <= kMaxItemNumber) {
+    if (n == keepnumber && env->node == keepparent) {
+      n = nextitemnum(env->node, n + 1, nullptr);
+      continue;
+    }
+    undosaveitem(doc, env, n);
+    zitemtree* node = nullptr;
+    finditembynum(env->node, n, &node);
+    if (node != nullptr && node->kind == TREE_LEAF && node->item != nullptr) eraseenvitem(env, node->item);
+    deleteitembynum(env->node, n);
+    ++count;
+    n = nextitemnum(env->node, n + 1, nullptr);
+  }
+  return count;
+}
+
+void copyitems(bool newsection, bool timesgiven, bool replacing) {
+  zdoc_tag* doc = getcurdoc();
+  zview_tag* view = getcurview();
+  if (doc == nullptr || view == nullptr) {
+    setmsg("UWSCUR");
+    return;
+  }
+  if (view->workenv.node == nullptr) {
+    setmsg("UILCUR");
+    return;
+  }
+  const bool duplicate = gwork->parsedcmd.cmdcode == VERB_DUPLICATE;
+  if (haskey(KEY_PIPE) && haskey(KEY_PROCESS)) {
+    setmsg("UIKDUP");
+    return;
+  }
+  // Path and offset modifiers of the item search come with rule paths.
+  if (haskey(KEY_PIPE) || haskey(KEY_PROCESS) || haskey(KEY_OFFSET)) {
+    setmsg("NOTIMP");
+    return;
+  }
+  // COPy and the replacing form take the section's own items unless told
+  // otherwise; the replaced numbers are those of that section.
+  initselfilter(doc, gwork->parsedcmd.cmdcode == VERB_COPY || replacing ? 1 : 0);
+  if (!msgok()) return;
+  int16_t times = 1;
+  if (timesgiven && keyslot(KEY_TIMES).valuecount > 0) getkeycount(keyslot(KEY_TIMES).firstvalue, &times);
+  ztransform_tag step = identitytrans;
+  if (msgok()) getcmdtransform(&step);
+  const bool similar = similarity(step);
+  if (msgok() && !similar && times > 1) {
+    unparsekeyword(KEY_TIMES, doc->unitscale);
+    setmsg("UIKCON");
+  }
+  const zenviron saved = view->workenv;
+  const int savedcur = view->curitem;
+  const int savedstep = view->itemstep > 0 ? view->itemstep : 100;
+  zitemtree* made = nullptr;
+  int madenumber = 0;
+  if (msgok() && replacing) {
+    bool restricted = false;
+    int ranges = 0;
+    filterrestricts(nullptr, &restricted, &ranges);
+    if (restricted || ranges + keyslot(kFreeValuesKey).textcount > 1) setmsg("UITLIM");
+    if (msgok() && haskey(KEY_SECTION)) {
+      unparsekeyword(KEY_SECTION, doc->unitscale);
+      setmsg("UIKCON");
+    }
+  }
+  zenviron env{};
+  if (msgok()) getcmdsection(&env, replacing ? 1 : 0);
+  zcopysource src;
+  if (msgok()) gather(&env, duplicate, &src);
+  if (msgok() && src.list == nullptr && !replacing) setmsg("WILNON");
+  if (msgok() && maxdepth(src.list) + worksectionlevel(view) > kMaxCopyDepth) setmsg("UWSLEV");
+  // DUPlicate keeps a working position for each depth it rebuilds.
+  if (msgok() && duplicate && maxdepth(src.list) > kMaxDuplicateDepth) setmsg("UWSLEV");
+  if (msgok() && newsection) {
+    made = newsubsection(timesgiven ? "CT" : "C");
+    if (made != nullptr && msgok()) {
+      madenumber = made->firstnum;
+      initenviron(doc, made, &view->workenv);
+      view->curitem = 100;
+    }
+  }
+  // The replaced items go first; their copies take their numbers.
+  if (msgok() && replacing && src.list != nullptr) {
+    int depth = 0;
+    for (const zitem* i = src.list; i != nullptr && msgok(); i = i->next) {
+      if (i->type == ITEM_SECEND) {
+        --depth;
+        continue;
+      }
+      if (depth == 0) deleteitemrange(&env, static_cast<const zitemhdr*>(i)->itemnum,
+                                      static_cast<const zitemhdr*>(i)->itemnum);
+      if (i->type == ITEM_SECTION) ++depth;
+    }
+    view->curitem = static_cast<uint16_t>(src.firstnum);
+    view->workenv = env;
+  }
+  // Room for every copy before the next item in use.
+  const int entries = duplicate ? topentries(src.list) : src.plain;
+  int cur = view->curitem;
+  int stepn = view->itemstep > 0 ? view->itemstep : 100;
+  int next = nextitemnum(view->workenv.node, cur, nullptr);
+  const bool append = next > kMaxItemNumber;
+  const bool relative = duplicate && keyslot(kFreeValuesKey).textcount <= 1 && src.firstnum <= src.lastnum;
+  bool userelative = relative || replacing;
+  const int span = relative || replacing ? src.lastnum - src.firstnum : 0;
+  const int total = entries * times;
+  // Room is reckoned wide: many repeats of many items pass any 16-bit number.
+  auto needed = [&](bool rel, int step, bool last) -> long long {
+    return rel ? static_cast<long long>(times) * (step + span) - (last ? 0 : step)
+               : static_cast<long long>(step) * (last ? total : total - 1);
+  };
+  if (msgok() && total > 0 && !replacing) {
+    if (cur <= 0) {
+      setmsg("UILFUL");
+    } else if (userelative && cur + needed(true, stepn, false) >= next) {
+      userelative = false;
+    }
+    if (msgok() && !userelative && cur + needed(false, stepn, true) > next - 1 + (append ? 0 : 1)) {
+      int fit = 0;
+      itemnumberstep(cur, next, total, stepn, &fit);
+      if (fit <= 0) {
+        clearmsg();
+        setmsg("UILFUL");
+      } else {
+        stepn = fit;
+      }
+    }
+    if (msgok() && cur + needed(userelative, stepn, false) > kMaxItemNumber) setmsg("UILFUL");
+    if (msgok() && append && cur + needed(userelative, stepn, true) > kMaxItemNumber) setmsg("UILFUL");
+  }
+  zitem* reversed = nullptr;
+  if (msgok() && haskey(KEY_REVERSE) && src.list != nullptr) reversed = reversedcopy(src.list);
+  int placedplain = 0, placedsections = 0;
+  const int firstnew = cur;
+  ztransform_tag t = step;
+  for (int i = 1; i <= times && msgok() && src.list != nullptr; ++i) {
+    const bool rev = reversed != nullptr && (i % 2) == 1;
+    zitem* tail = nullptr;
+    zitem* copy = icopyitemlist_impl(rev ? reversed : src.list, &tail);
+    const int base = cur;
+    eachentry(copy, [&](zitem* item, int depth) {
+      itranspitem_impl(&t, item);
+      if (depth != 0) return;
+      zitemhdr* h = ashdr(item);
+      if (userelative) {
+        const int rel = h->itemnum - src.firstnum;
+        h->itemnum = static_cast<uint16_t>(rev ? base + span - rel : base + rel);
+      } else {
+        h->itemnum = static_cast<uint16_t>(cur);
+        cur += stepn;
+      }
+      if (item->type == ITEM_SECTION) {
+        ++placedsections;
+        if (assection(item)->include == 0) assection(item)->extent = zsize_tag{1e11f, -1e11f, 1e11f, -1e11f};
+      }
+    });
+    eachentry(copy, [&](zitem* item, int) {
+      if (item->type != ITEM_SECTION) ++placedplain;
+    });
+    if (userelative) cur = base + span + stepn;
+    // Echo before the list is consumed.
+    for (const zitem* it = copy; it != nullptr; it = it->next)
+      if (it->type != ITEM_SECTION && it->type != ITEM_SECEND) echoitem(it);
+    nodesfrommarkedlist(view->workenv.node, copy);
+    iaddtrans_impl(t, step, &t);
+  }
+  idelitemlist_impl(&reversed);
+  idelitemlist_impl(&src.list);
+  if (msgok() && total > 0 && cur > firstnew) {
+    const int last = cur - 1 > kMaxItemNumber ? kMaxItemNumber : cur - 1;
+    undorecordrange(doc, &view->workenv, firstnew, last);
+  }
+  {
+    zkeepmsg keep;
+    idelseldata_impl(&commandfilter);
+    releasedocref(&env);
+  }
+  if (newsection) {
+    view->workenv = saved;
+    if (made != nullptr) {
+      view->curitem = static_cast<uint16_t>(madenumber + 100);
+      if (msgok()) undorecordenvitem(doc, &view->workenv, madenumber);
+    }
+  } else if (replacing) {
+    view->workenv = saved;
+    view->curitem = static_cast<uint16_t>(savedcur);
+  } else if (msgok() && total > 0) {
+    int after = cur;
+    if (append) {
+      int last = 0;
+      curlastitemnum(&last);
+      after = (last / savedstep + 1) * savedstep;
+      stepn = savedstep;
+    }
+    view->curitem = static_cast<uint16_t>(after > kMaxItemNumber ? 0 : after);
+    view->itemstep = static_cast<int16_t>(stepn);
+  } else {
+    view->curitem = static_cast<uint16_t>(savedcur);
+    view->itemstep = static_cast<int16_t>(savedstep);
+  }
+  if (!msgok()) {
+    if (msgis("WILNUM") || msgis("UILSPA")) {
+      clearmsg();
+      setmsg("UILFUL");
+    }
+    view->itemstep = static_cast<int16_t>(savedstep);
+    return;
+  }
+  if (summariesshown() && !replacing) {
+    if (placedplain > 0) printcountline(placedplain, " item", " copied.");
+    if (duplicate && placedsections > 0) printcountline(placedsections, " section", " copied.");
+    if (placedplain <= 0 && placedsections <= 0) printmessagetext("WILNON");
+  }
+  if (!haskey(KEY_CP) && !newsection && !replacing) initviewcurrentitem(view);
+}
+
+void copygroups(const ztransform_tag* transform, const char* prefix, int classcode, bool keep) {
+  zdoc_tag* doc = getcurdoc();
+  zview_tag* view = getcurview();
+  if (doc == nullptr || view == nullptr) {
+    setmsg("UWSCUR");
+    return;
+  }
+  constexpr int kMaxLists = 200;
+  std::vector<zcollectentry> entries(kMaxLists);
+  int count = 0;
+  collectcmditems(1, transform, &count, entries.data(), kMaxLists);
+  if (!msgok()) return;
+  int items = 0;
+  for (int i = 0; i < count; ++i) items += entries[static_cast<size_t>(i)].items != nullptr ? 1 : 0;
+  {
+    std::vector<zitem*> lists;
+    for (int i = 0; i < count; ++i) lists.push_back(entries[static_cast<size_t>(i)].items);
+    renumberblocks(lists.data(), count);
+  }
+  if (items == 0) {
+    setmsg("WILNON");
+    return;
+  }
+  // The new section's place is settled before any source goes, so that a
+  // refused place loses nothing.
+  const zenviron workbefore = view->workenv;
+  zitemtree* made = newsubsection(prefix);
+  if (made == nullptr || !msgok()) {
+    for (int i = 0; i < count; ++i) idelitemlist_impl(&entries[static_cast<size_t>(i)].items);
+    return;
+  }
+  const int number = made->firstnum;
+  zitemtree* parent = view->workenv.node;
+  if (!keep) {
+    const zkeyslot& slot = keyslot(kFreeValuesKey);
+    for (int i = 0; i < count && msgok(); ++i) {
+      const zcollectentry& e = entries[static_cast<size_t>(i)];
+      zenviron src{};
+      if (e.reference > 0) {
+        // References are read from where the command started.
+        const zenviron here = view->workenv;
+        view->workenv = workbefore;
+        getkeysection(slot.firsttext + e.reference - 1, &src);
+        view->workenv = here;
+      } else {
+        src = workbefore;
+      }
+      if (msgok()) deleteitemrange(&src, e.first, e.last, parent, number);
+    }
+    // Section nodes move as their parent loses nodes: found anew.
+    made = nullptr;
+    finditembynum(parent, number, &made);
+    if (made == nullptr) {
+      for (int i = 0; i < count; ++i) idelitemlist_impl(&entries[static_cast<size_t>(i)].items);
+      setmsg("UILNEX");
+      return;
+    }
+  }
+  if (made->header != nullptr) made->header->classcode = static_cast<int16_t>(classcode);
+  int stepn = 0;
+  itemnumberstep(100, 29900, count, view->itemstep, &stepn);
+  if (stepn <= 0) {
+    clearmsg();
+    stepn = 1;
+  }
+  int n = 100;
+  for (int i = 0; i < count; ++i) {
+    zitem*& list = entries[static_cast<size_t>(i)].items;
+    if (list == nullptr) continue;
+    if (count > 1) {
+      int k = 100;
+      eachentry(list, [&](zitem* item, int depth) {
+        if (depth == 0) {
+          ashdr(item)->itemnum = static_cast<uint16_t>(k);
+          k += 100;
+        }
+      });
+      prependsectionitem('I', i + 1, n, &list);
+      zitem* end = nullptr;
+      allocitem(&end, ITEM_SECEND);
+      appenditem(&list, end);
+      n += stepn;
+    } else {
+      eachentry(list, [&](zitem* item, int depth) {
+        if (depth == 0) {
+          ashdr(item)->itemnum = static_cast<uint16_t>(n);
+          n += stepn;
+        }
+      });
+    }
+    nodesfrommarkedlist(made, list);
+    list = nullptr;
+  }
+  view->curitem = static_cast<uint16_t>(number + 100);
+  undorecordenvitem(doc, &view->workenv, number);
+}
+
+void copygroupsinplace(const ztransform_tag* transform) {
+  zdoc_tag* doc = getcurdoc();
+  zview_tag* view = getcurview();
+  if (doc == nullptr || view == nullptr) {
+    setmsg("UWSCUR");
+    return;
+  }
+  if (view->workenv.node == nullptr || view->curitem == 0) {
+    setmsg("UILCUR");
+    return;
+  }
+  const int cur = view->curitem;
+  const int next = nextitemnum(view->workenv.node, cur, nullptr);
+  constexpr int kMaxLists = 200;
+  std::vector<zcollectentry> entries(kMaxLists);
+  int count = 0;
+  zcollectnumbering numbering;
+  numbering.on = true;
+  numbering.low = cur;
+  numbering.high = next;
+  collectcmditems(1, transform, &count, entries.data(), kMaxLists, &numbering);
+  if (!msgok()) return;
+  zitem* joined = nullptr;
+  for (int i = 0; i < count; ++i) {
+    iappitemlist_impl(entries[static_cast<size_t>(i)].items, &joined);
+    entries[static_cast<size_t>(i)].items = nullptr;
+  }
+  if (joined == nullptr) {
+    setmsg("WILNON");
+    return;
+  }
+  int last = cur;
+  eachentry(joined, [&](zitem* item, int depth) {
+    if (item->type == ITEM_SECTION && ashdr(item)->typecode >= 1 && ashdr(item)->typecode <= 99)
+      ashdr(item)->typecode = 0;
+    if (depth == 0 && ashdr(item)->itemnum > last) last = ashdr(item)->itemnum;
+  });
+  nodesfrommarkedlist(view->workenv.node, joined);
+  undorecordrange(doc, &view->workenv, cur, next > kMaxItemNumber ? kMaxItemNumber : next - 1);
+  const int stepn = view->itemstep > 0 ? view->itemstep : 100;
+  const int after = last + stepn - last % stepn;
+  view->curitem = static_cast<uint16_t>(after >= next || after > kMaxItemNumber ? 0 : after);
+}
+
+void cmdcopy() {
+  const bool times = haskey(KEY_TIMES);
+  if (!times && (haskey(KEY_GROUP) || haskey(KEY_REGROUP) || haskey(KEY_FONT) || haskey(KEY_STROKE) ||
+                 haskey(KEY_CONVKM5) || haskey(KEY_ITEMREF))) {
+    ztransform_tag t = identitytrans;
+    getcmdtransform(&t);
+    if (!msgok()) return;
+    if (haskey(KEY_ITEMREF))
+      copygroups(&t, "C", 0, gwork->parsedcmd.cmdcode == VERB_DUPLICATE);
+    else
+      copygroupsinplace(&t);
+    return;
+  }
+  copyitems(haskey(KEY_ITEMREF), times);
+}

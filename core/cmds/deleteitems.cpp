@@ -1,0 +1,311 @@
+// DL (items, embedded designs, grouped ranges), the item deletion of
+// DELete, and DS (sections).
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "core/cmds/copyitems.h"
+#include "core/cmds/edithelpers.h"
+#include "core/cmds/handlers.h"
+#include "core/geom/transform.h"
+#include "core/lang/cmdrefs.h"
+#include "core/lang/consoleline.h"
+#include "core/lang/itemcollect.h"
+#include "core/lang/keygetters.h"
+#include "core/lang/message.h"
+#include "core/lang/parsedcmd.h"
+#include "core/lang/vocabids.h"
+#include "core/model/doc.h"
+#include "core/model/environ.h"
+#include "core/model/item.h"
+#include "core/model/itemnumbers.h"
+#include "core/model/itemrefs.h"
+#include "core/model/search.h"
+#include "core/model/sectionpath.h"
+#include "core/model/sectionsearch.h"
+#include "core/model/sectiontree.h"
+#include "core/model/selfilter.h"
+#include "core/model/undorecords.h"
+#include "core/model/view.h"
+#include "core/model/work.h"
+#include "core/ws/tempdocs.h"
+#include "korvid/context.h"
+#include "korvid/echo.h"
+
+namespace {
+
+struct zdoomed {
+  zenviron env;
+  int number;
+};
+
+// True when node is the section or lies below it.
+bool nodewithin(const zitemtree* node, const zitemtree* section) {
+  for (const zitemtree* n = node; n != nullptr; n = n->header != nullptr ? n->header->parentnode : nullptr) {
+    if (n == section) return true;
+    if (n->header == nullptr) break;
+  }
+  return false;
+}
+
+// The lowest non-zero number written after the verb, in hundredths; 0 when
+// the values name a section or there are none.
+int firstnamednumber() {
+  const zkeyslot& slot = keyslot(kFreeValuesKey);
+  if (slot.valuecount <= 0) return 0;
+  for (int t = 0; t < slot.textcount; ++t) {
+    int length = 0;
+    cmdtextslot(slot.firsttext + t, &length);
+    if (length > 0) return 0;
+  }
+  int lowest = 0;
+  for (int v = 0; v < slot.valuecount; ++v) {
+    const float value = cmdvalue(slot.firstvalue + v);
+    if (value <= 0.0f || value >= 1e10f) continue;
+    const int n = static_cast<int>(value * 100.0f + 0.5f);
+    if (n >= 1 && n <= kMaxItemNumber && (lowest == 0 || n < lowest)) lowest = n;
+  }
+  return lowest;
+}
+
+void deleteembedded(zdoc_tag* doc) {
+  char path[260] = {};
+  getkeypath(KEY_EMBED, path);
+  if (!msgok()) return;
+  zdoc_tag* embedded = igetdocdata1_impl(doc, path);
+  if (embedded == nullptr || embedded == doc) return;
+  // Every placement of the design goes first, then the design itself.
+  std::vector<zitemtree*> stack{doc->rootsection};
+  std::vector<zitemtree*> found;
+  while (!stack.empty()) {
+    zitemtree* n = stack.back();
+    stack.pop_back();
+    if (n == nullptr) continue;
+    if (n->kind == TREE_INCLUDE) {
+      if (n->header != nullptr && n->header->placement != nullptr && n->header->placement->document == embedded)
+        found.push_back(n);
+      continue;
+    }
+    if (n->kind == TREE_LEAF) continue;
+    stack.push_back(n->left);
+    stack.push_back(n->right);
+  }
+  for (zitemtree* n : found) {
+    unlinktreenode(n);
+    ideletetree_impl(&n);
+  }
+  deletedoc(embedded);
+}
+
+}  // namespace
+
+void deleteitems() {
+  zdoc_tag* doc = getcurdoc();
+  zview_tag* view = getcurview();
+  if (doc == nullptr || (doc->loaded & 0xff) == 0) {
+    setmsg("UWSCUR");
+    return;
+  }
+  initselfilter(doc, 1);
+  if (!msgok()) return;
+  bool restricted = false;
+  int ranges = 0;
+  filterrestricts2(&restricted, &ranges);
+  if (view != nullptr && view->workenv.depth > 0) setmsg("UWSWRT");
+  if (msgok() && !restricted && ranges == 0 && !haskey(KEY_LEVEL) && !haskey(KEY_ALL)) setmsg("UIKMSL");
+  zenviron env{};
+  if (msgok()) getcmdsection(&env, 1);
+  int firstdeleted = 0;
+  // Numbers named after the verb make the first of them the new current
+  // item.
+  const bool single = gwork->parsedcmd.cmdcode == VERB_DL && view != nullptr && msgok() &&
+                      env.node == view->workenv.node && keyslot(kFreeValuesKey).valuecount > 0;
+  if (single) firstdeleted = firstnamednumber();
+  std::vector<zdoomed> doomed;
+  // Deletions are gathered for at most this many nesting levels.
+  constexpr int kMaxDeleteDepth = 50;
+  if (msgok() && commandfilter.level != 1 && sectionnesting(env.node) >= kMaxDeleteDepth) setmsg("UWSLEV");
+  zsearch* search = nullptr;
+  if (msgok()) startcmdsearch(&env, &commandfilter, 0, &identitytrans, nullptr, 2, &search);
+  bool framed = false;
+  while (msgok() && search != nullptr) {
+    zitem* item = nullptr;
+    nextsearchitem(&search, &item);
+    if (item == nullptr) break;
+    const zenviron itemenv = search != nullptr ? search->environment : env;
+    if (item->type == ITEM_SECTION) {
+      if (!framed && ashdr(item)->itemnum == 0) {
+        framed = true;
+      } else if (ranges > 0 && keyslot(kFreeValuesKey).valuecount > 0) {
+        setmsg("UISWRT");
+      }
+    } else if (item->type != ITEM_SECEND && msgok() && itemenv.depth == 0) {
+      // Items of an included design belong to that design: they stay.
+      doomed.push_back({itemenv, ashdr(item)->itemnum});
+    }
+    ideleteitem_impl(&item);
+  }
+  if (search != nullptr) endsearch(&search);
+  int count = 0;
+  std::stable_sort(doomed.begin(), doomed.end(), [](const zdoomed& a, const zdoomed& b) {
+    return sectionnodedepth(a.env.node) > sectionnodedepth(b.env.node);
+  });
+  if (msgok()) {
+    for (const zdoomed& d : doomed) {
+      undosaveitem(doc, &d.env, d.number);
+      zitemtree* node = nullptr;
+      finditembynum(d.env.node, d.number, &node);
+      if (node == nullptr || node->kind != TREE_LEAF) continue;
+      if (node->item != nullptr) eraseenvitem(&d.env, node->item);
+      deleteitembynum(d.env.node, d.number);
+      ++count;
+      if (firstdeleted == 0 && single && d.env.node == view->workenv.node) firstdeleted = d.number;
+    }
+  }
+  const bool known = firstdeleted >= 1 && firstdeleted <= kMaxItemNumber && msgok() && single && count > 0;
+  if (msgok() && !known && summariesshown()) printcountline(count, " item", " deleted.");
+  if (known && nextitemnum(view->workenv.node, firstdeleted, nullptr) != firstdeleted) {
+    view->curitem = static_cast<uint16_t>(firstdeleted);
+    int stepn = view->defaultstep > 0 ? view->defaultstep : 100;
+    const int next = nextitemnum(view->workenv.node, firstdeleted, nullptr);
+    int fit = 0;
+    itemnumberstep(firstdeleted, next, 2, stepn, &fit);
+    if (!msgok() || fit <= 0) {
+      clearmsg();
+      fit = 1;
+    }
+    view->itemstep = static_cast<int16_t>(fit);
+    initviewcurrentitem(view);
+    view->curitem = static_cast<uint16_t>(firstdeleted);
+    printcurposition(view);
+    view->numberingon = 1;
+  }
+  zkeepmsg keep;
+  idelseldata_impl(&commandfilter);
+  releasedocref(&env);
+}
+
+void cmddelete() {
+  zdoc_tag* doc = getcurdoc();
+  if (doc == nullptr) {
+    setmsg("UWSCUR");
+    return;
+  }
+  if (gwork->parsedcmd.cmdcode == VERB_DL && haskey(KEY_EMBED)) {
+    deleteembedded(doc);
+  } else if (gwork->parsedcmd.cmdcode == VERB_DL && haskey(KEY_GROUP)) {
+    zview_tag* view = getcurview();
+    if (view == nullptr) {
+      setmsg("UWSCUR");
+      return;
+    }
+    const zkeyslot& slot = keyslot(kFreeValuesKey);
+    const int refs = slot.textcount > 0 ? slot.textcount : 1;
+    for (int r = slot.textcount > 0 ? 1 : 0; r <= (slot.textcount > 0 ? refs : 0) && msgok(); ++r) {
+      uint16_t first = 0, last = 0;
+      getrefrange(r, &first, &last);
+      zenviron env = view->workenv;
+      if (r > 0) getkeysection(slot.firsttext + r - 1, &env);
+      if (msgok()) deleteitemrange(&env, first, last);
+    }
+  } else {
+    deleteitems();
+  }
+}
+
+void cmdds() {
+  zdoc_tag* doc = getcurdoc();
+  zview_tag* view = getcurview();
+  if (doc == nullptr || view == nullptr || doc->rootsection == nullptr) {
+    setmsg("UWSCUR");
+    return;
+  }
+  const zkeyslot& slot = keyslot(kFreeValuesKey);
+  char first[132] = {}, second[132] = {};
+  int firstlen = 0, secondlen = 0;
+  if (slot.textcount >= 1) firstlen = getslottext(slot.firsttext, first, 131);
+  if (msgok() && slot.textcount >= 2) secondlen = getslottext(slot.firsttext + 1, second, 131);
+  if (!msgok()) return;
+  if (firstlen == 0 && secondlen == 0 && !haskey(KEY_ALL) && !haskey(KEY_EMPTY)) {
+    setmsg("UIDMIS");
+    return;
+  }
+  zenviron ref = view->workenv;
+  if (haskey(KEY_SECTION)) getkeysection(keyslot(KEY_SECTION).firsttext, &ref);
+  if (!msgok()) return;
+  if (ref.depth > 0) {
+    setmsg("UISWRT");
+    return;
+  }
+  const bool named = haskey(KEY_SECTION);
+  auto resolve = [&](const char* text, int length, zenviron* out) {
+    if (!named) {
+      findsectionincurrent(text, length, out);
+      return;
+    }
+    char code[7] = "      ";
+    lookupsection(length, text, &ref, out, code);
+    if (msgok() && code[0] != ' ') std::memcpy(gwork->messagecode, code, 6);
+  };
+  if (slot.textcount < 2) {
+    zenviron target{};
+    resolve(first, firstlen, &target);
+    if (!msgok()) return;
+    zitemtree* node = target.node;
+    if (node == nullptr || node->header == nullptr || node->header->parentnode == nullptr || target.depth > 0) {
+      setmsg("UISWRT");
+      return;
+    }
+    if (nodewithin(view->workenv.node, node)) {
+      setmsg("UISABV");
+      return;
+    }
+    zenviron parent{};
+    initenviron(doc, node->header->parentnode, &parent);
+    undosaveitem(doc, &parent, node->firstnum);
+    unlinktreenode(node);
+    ideletetree_impl(&node);
+    return;
+  }
+  // Two names: the sub-sections of the reference from the first to the
+  // second (a blank name: the reference's start or end).
+  int low = 1, high = kMaxItemNumber;
+  zenviron a{}, b{};
+  if (firstlen > 0 && !haskey(KEY_ALL) && !haskey(KEY_EMPTY)) {
+    resolve(first, firstlen, &a);
+    if (!msgok()) return;
+    low = a.node != nullptr ? a.node->firstnum : 1;
+  }
+  if (secondlen > 0 && !haskey(KEY_EMPTY)) {
+    resolve(second, secondlen, &b);
+    if (!msgok()) return;
+    high = b.node != nullptr ? b.node->firstnum : kMaxItemNumber;
+    if (a.node != nullptr && b.node != nullptr && high < low &&
+        a.node->header->parentnode != b.node->header->parentnode) {
+      setmsg("UIRERR");
+      return;
+    }
+  }
+  std::vector<int> numbers;
+  for (int n = nextitemnum(ref.node, low, nullptr); n <= high && n <= kMaxItemNumber;
+       n = nextitemnum(ref.node, n + 1, nullptr)) {
+    zitemtree* node = nullptr;
+    finditembynum(ref.node, n, &node);
+    if (node == nullptr || node->header == nullptr) continue;
+    if (haskey(KEY_EMPTY)) {
+      const bool include = node->kind == TREE_INCLUDE;
+      const bool empty = include ? node->header->placement == nullptr || node->header->placement->document == nullptr ||
+                                       node->header->placement->document->rootsection == nullptr ||
+                                       treenodeempty(node->header->placement->document->rootsection)
+                                 : node->left == nullptr;
+      if (!empty) continue;
+    }
+    if (nodewithin(view->workenv.node, node)) continue;
+    numbers.push_back(n);
+  }
+  for (int n : numbers) {
+    undosaveitem(doc, &ref, n);
+    deleteitembynum(ref.node, n);
+  }
+}

@@ -1,0 +1,262 @@
+// TRAnsform: the command's transform applied to items in place (with the
+// ends inside a window moved alone), or as a replacing copy.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "core/cmds/copyitems.h"
+#include "core/cmds/edithelpers.h"
+#include "core/cmds/handlers.h"
+#include "core/geom/itemends.h"
+#include "core/geom/points.h"
+#include "core/geom/transform.h"
+#include "core/lang/cmdrefs.h"
+#include "core/lang/cmdtransform.h"
+#include "core/lang/itemcollect.h"
+#include "core/lang/keygetters.h"
+#include "core/lang/message.h"
+#include "core/lang/parsedcmd.h"
+#include "core/lang/unparser.h"
+#include "core/lang/vocabids.h"
+#include "core/model/doc.h"
+#include "core/model/environ.h"
+#include "core/model/item.h"
+#include "core/model/itemextent.h"
+#include "core/model/itemlist.h"
+#include "core/model/search.h"
+#include "core/model/sectioncopy.h"
+#include "core/model/sectionpath.h"
+#include "core/model/sectionsearch.h"
+#include "core/model/sectiontree.h"
+#include "core/model/selfilter.h"
+#include "core/model/undorecords.h"
+#include "core/model/view.h"
+#include "core/model/work.h"
+#include "korvid/context.h"
+#include "korvid/echo.h"
+
+namespace {
+
+constexpr int kMaxTransformDepth = 51;
+
+struct zwindowbox {
+  bool on = false;
+  zsize_tag box{};
+  bool inside(zcoord_tag p) const {
+    return p.x > box.xmin - 0.005f && p.x < box.xmax + 0.005f && p.y > box.ymin - 0.005f &&
+           p.y < box.ymax + 0.005f;
+  }
+};
+
+// One changed item and where it goes back.
+struct zchanged {
+  zenviron env;
+  zitem* item;
+};
+
+bool sameitem(const zitem* a, const zitem* b) {
+  zsize_tag ea, eb;
+  iitemextent_impl(a, &ea);
+  iitemextent_impl(b, &eb);
+  return ea.xmin == eb.xmin && ea.xmax == eb.xmax && ea.ymin == eb.ymin && ea.ymax == eb.ymax;
+}
+
+void movelineend(zdoc_tag* doc, zitem* item, bool atend, const ztransform_tag* t) {
+  const float before = item->type == ITEM_LINE ? asline(item)->geom.length : 0.0f;
+  if (atend) reverseitem(item);
+  zcoord_tag s{}, e{};
+  itemendpts(item, &s, &e);
+  zcoord_tag to{};
+  transpoint(s.x, s.y, t, &to);
+  imovestpt_impl(doc, &to, item);
+  if (atend) reverseitem(item);
+  if (item->type == ITEM_LINE && asline(item)->bridge != nullptr) placebridges(0, item, before);
+}
+
+}  // namespace
+
+int transforminplace(zdoc_tag* doc, const zenviron* env, const ztransform_tag* t, const zwindowbox& window) {
+  std::vector<zchanged> changed;
+  zsearch* search = nullptr;
+  startcmdsearch(env, &commandfilter, 0, &identitytrans, nullptr, 2, &search);
+  bool framed = false;
+  while (msgok() && search != nullptr) {
+    zitem* item = nullptr;
+    nextsearchitem(&search, &item);
+    if (item == nullptr) break;
+    const zenviron itemenv = search != nullptr ? search->environment : *env;
+    if (item->type == ITEM_SECEND || itemenv.depth > 0) {
+      ideleteitem_impl(&item);
+      continue;
+    }
+    if (search != nullptr && search->sectionlevel >= kMaxTransformDepth) {
+      ideleteitem_impl(&item);
+      setmsg("UWSLEV");
+      break;
+    }
+    if (item->type == ITEM_SECTION) {
+      const bool frame = !framed && ashdr(item)->itemnum == 0;
+      framed = true;
+      if (!frame && !window.on && search != nullptr) {
+        // A sub-section moves whole: its items (or an include's placement)
+        // are mapped in place.
+        zitemtree* node = nullptr;
+        finditembynum(itemenv.node, ashdr(item)->itemnum, &node);
+        if (node != nullptr && node->header != nullptr) {
+          undosaveitem(doc, &itemenv, node->firstnum);
+          if (node->kind == TREE_INCLUDE) {
+            zplacement* p = node->header->placement;
+            if (p != nullptr) {
+              iaddtrans_impl(p->transform, *t, &p->transform);
+              includeextent(p->document, node, p);
+              updateancestors(node);
+            }
+          } else {
+            transformsectiontree(t, node);
+          }
+          undorecordenvitem(doc, &itemenv, node->firstnum);
+          skipsearchnode(search);
+          changed.push_back({itemenv, nullptr});
+        }
+      }
+      ideleteitem_impl(&item);
+      continue;
+    }
+    zitem* before = icopyitem_impl(item);
+    if (item->type == ITEM_LINE || item->type == ITEM_BEZIER) {
+      if (!window.on) {
+        itranspitem_impl(t, item);
+      } else {
+        zcoord_tag s{}, e{};
+        itemendpts(item, &s, &e);
+        const bool sin = window.inside(s), ein = window.inside(e);
+        if (sin && ein)
+          itranspitem_impl(t, item);
+        else if (sin)
+          movelineend(doc, item, false, t);
+        else if (ein)
+          movelineend(doc, item, true, t);
+      }
+    } else if (!window.on && item->type != ITEM_SECEND) {
+      itranspitem_impl(t, item);
+    }
+    const bool same = sameitem(before, item);
+    ideleteitem_impl(&before);
+    if (same) {
+      ideleteitem_impl(&item);
+      continue;
+    }
+    undosaveitem(doc, &itemenv, ashdr(item)->itemnum);
+    changed.push_back({itemenv, item});
+  }
+  if (search != nullptr) endsearch(&search);
+  std::stable_sort(changed.begin(), changed.end(), [](const zchanged& a, const zchanged& b) {
+    return sectionnodedepth(a.env.node) > sectionnodedepth(b.env.node);
+  });
+  int count = 0;
+  for (zchanged& c : changed) {
+    ++count;
+    if (c.item == nullptr) continue;
+    if (!msgok()) {
+      ideleteitem_impl(&c.item);
+      continue;
+    }
+    const int number = ashdr(c.item)->itemnum;
+    echoitem(c.item);
+    replaceitem(c.item, &c.env);
+    undorecordenvitem(doc, &c.env, number);
+  }
+  return count;
+}
+
+// The selected ranges gathered as transformed (and regrouped) copies, then
+// put back in place of what they came from. Every range is gathered before
+// any is taken out.
+void transformranges(zview_tag* view) {
+  zdoc_tag* doc = getcurdoc();
+  ztransform_tag t = identitytrans;
+  getcmdtransform(&t);
+  if (!msgok()) return;
+  constexpr int kMaxLists = 200;
+  std::vector<zcollectentry> entries(kMaxLists);
+  int count = 0;
+  collectcmditems(1, &t, &count, entries.data(), kMaxLists);
+  if (!msgok()) return;
+  const zkeyslot& slot = keyslot(kFreeValuesKey);
+  std::vector<zenviron> places(static_cast<size_t>(count));
+  for (int i = 0; i < count && msgok(); ++i) {
+    const zcollectentry& e = entries[static_cast<size_t>(i)];
+    places[static_cast<size_t>(i)] = view->workenv;
+    if (e.reference > 0) getkeysection(slot.firsttext + e.reference - 1, &places[static_cast<size_t>(i)]);
+    if (msgok() && places[static_cast<size_t>(i)].depth > 0) setmsg("UISWRT");
+  }
+  if (!msgok()) {
+    for (int i = 0; i < count; ++i) idelitemlist_impl(&entries[static_cast<size_t>(i)].items);
+    return;
+  }
+  for (int i = 0; i < count; ++i) {
+    zcollectentry& e = entries[static_cast<size_t>(i)];
+    zenviron& env = places[static_cast<size_t>(i)];
+    if (e.items == nullptr) continue;
+    deleteitemrange(&env, e.first, e.last);
+    nodesfrommarkedlist(env.node, e.items);
+    e.items = nullptr;
+    undorecordrange(doc, &env, e.first, e.last);
+  }
+}
+
+void cmdtransform() {
+  zdoc_tag* doc = getcurdoc();
+  zview_tag* view = getcurview();
+  if (doc == nullptr || view == nullptr) {
+    setmsg("UWSCUR");
+    return;
+  }
+  const bool window = haskey(KEY_WINDOW);
+  if (haskey(KEY_COORD) && !window) {
+    setmsg("UIKCON");
+    return;
+  }
+  if (haskey(KEY_LASSO)) {
+    // Lasso loops are tested with the loop services of manufacturing.
+    setmsg("NOTIMP");
+    return;
+  }
+  if (haskey(KEY_FILE)) {
+    unparsekeyword(KEY_FILE, doc->unitscale);
+    setmsg("UIKCON");
+    return;
+  }
+  const bool copyform = haskey(KEY_FONT) || haskey(KEY_OFFSET) || haskey(KEY_PIPE) || haskey(KEY_STRETCH) ||
+                        haskey(KEY_PROCESS) || haskey(KEY_REVERSE) || haskey(KEY_GROUP) || haskey(KEY_REGROUP) ||
+                        haskey(KEY_CONVKM5);
+  if (copyform) {
+    idelseldata_impl(&commandfilter);
+    if (haskey(KEY_FONT) || haskey(KEY_GROUP) || haskey(KEY_REGROUP) || haskey(KEY_CONVKM5)) {
+      transformranges(view);
+      return;
+    }
+    copyitems(false, false, true);
+    return;
+  }
+  initselfilter(doc, 1);
+  if (!msgok()) return;
+  zwindowbox box;
+  if (window && commandfilter.windows != nullptr) {
+    box.on = true;
+    box.box = commandfilter.windows->u.box;
+  } else if (window) {
+    setmsg("UIDMIS");
+  }
+  ztransform_tag t = identitytrans;
+  if (msgok()) getcmdtransform(&t);
+  zenviron env{};
+  if (msgok()) getcmdsection(&env, 1);
+  if (msgok() && env.depth > 0) setmsg("UISWRT");
+  int count = 0;
+  if (msgok()) count = transforminplace(doc, &env, &t, box);
+  if (msgok() && count == 0 && summariesshown()) printmessagetext("WILNON");
+  zkeepmsg keep;
+  idelseldata_impl(&commandfilter);
+  releasedocref(&env);
+}

@@ -1,0 +1,548 @@
+// The design-editing verbs on small designs: what each leaves in the
+// section tree, the view's numbering and the console.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+#include "core/cmds/includecmd.h"
+#include "core/cmds/measure.h"
+#include "core/geom/transform.h"
+#include "core/lang/consoleline.h"
+#include "core/lang/message.h"
+#include "core/lang/parsedcmd.h"
+#include "core/lang/varstore.h"
+#include "core/model/doc.h"
+#include "core/model/environ.h"
+#include "core/model/item.h"
+#include "core/model/itemnumbers.h"
+#include "core/model/sectionpath.h"
+#include "core/model/sectiontree.h"
+#include "core/model/itemlist.h"
+#include "core/model/view.h"
+#include "core/model/work.h"
+#include "core/ws/tempdocs.h"
+#include "core/ws/wssave.h"
+#include "korvid/context.h"
+#include "korvid/runcommand.h"
+
+namespace {
+
+std::string gout;
+void capture(const uint8_t* bytes, int length) { gout.append(reinterpret_cast<const char*>(bytes), length); }
+
+constexpr const char* kOk = "      ";
+// The text of "WILNON" (its code when the message file is not bound).
+const char* const kNone = "WILNON";
+
+class DesignEdit : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    clearmsg();
+    gwork->execlevel = 0;
+    iinitdoc(&doc_);
+    iinitview_impl(&view_);
+    setcurdoc(&doc_);
+    setcurview(&view_);
+    newemptydoc(&doc_, "");
+    resetdocworksection(&doc_, &view_);
+    gout.clear();
+    saved_ = setconsolesink(capture);
+  }
+  void TearDown() override {
+    flushoutline();
+    setconsolesink(saved_);
+    clearcmdstate();
+    clearmsg();
+    setcurdoc(nullptr);
+    setcurview(nullptr);
+    freeview(&view_);
+    freedoc(&doc_);
+  }
+  std::string run(const std::string& text) {
+    char code[7] = "      ";
+    iruncommand_impl(&doc_, &view_, nullptr, text.c_str(), code);
+    setcurdoc(&doc_);
+    setcurview(&view_);
+    flushoutline();
+    return std::string(code, 6);
+  }
+  void lines(std::initializer_list<const char*> texts) {
+    for (const char* t : texts) ASSERT_EQ(run(t), kOk) << t;
+  }
+  zitemtree* section(const char* path) {
+    zenviron root{}, env{};
+    initenviron(&doc_, doc_.rootsection, &root);
+    char code[7] = "      ";
+    lookupsection(static_cast<int>(std::strlen(path)), path, &root, &env, code);
+    clearmsg();
+    return code[0] == ' ' ? env.node : nullptr;
+  }
+  // The line numbered n of a section (root when none): start and end.
+  bool line(int n, float* sx, float* sy, float* ex, float* ey, zitemtree* in = nullptr) {
+    zitemtree* node = nullptr;
+    finditembynum(in != nullptr ? in : doc_.rootsection, n, &node);
+    if (node == nullptr || node->kind != TREE_LEAF || node->item == nullptr || node->item->type != ITEM_LINE)
+      return false;
+    const zgeomline& g = asline(node->item)->geom;
+    *sx = g.startx;
+    *sy = g.starty;
+    *ex = g.endx;
+    *ey = g.endy;
+    return true;
+  }
+  int count(zitemtree* in = nullptr) {
+    int c = 0;
+    zitemtree* s = in != nullptr ? in : doc_.rootsection;
+    for (int n = nextitemnum(s, 1, nullptr); n <= kMaxItemNumber; n = nextitemnum(s, n + 1, nullptr)) ++c;
+    return c;
+  }
+  float var(const char* name) {
+    float v = -1;
+    getrealvarbyname(&doc_, name, &v);
+    clearmsg();
+    return v;
+  }
+
+  zdoc_tag doc_{};
+  zview_tag view_{};
+  consolesink saved_ = nullptr;
+};
+
+#define EXPECT_LINE(n, a, b, c, d)                          \
+  do {                                                      \
+    float sx, sy, ex, ey;                                   \
+    ASSERT_TRUE(line((n), &sx, &sy, &ex, &ey)) << "item " << (n); \
+    EXPECT_NEAR(sx, (a), 1e-3);                             \
+    EXPECT_NEAR(sy, (b), 1e-3);                             \
+    EXPECT_NEAR(ex, (c), 1e-3);                             \
+    EXPECT_NEAR(ey, (d), 1e-3);                             \
+  } while (0)
+
+TEST_F(DesignEdit, CopiesRepeatTheMoveAndReportTheirCount) {
+  lines({"FROM 0,0 TO 10,0"});
+  gout.clear();
+  ASSERT_EQ(run("COPY 1 BY 10 0 TIMES 3"), kOk);
+  EXPECT_LINE(200, 10, 0, 20, 0);
+  EXPECT_LINE(300, 20, 0, 30, 0);
+  EXPECT_LINE(400, 30, 0, 40, 0);
+  EXPECT_NE(gout.find("  3 items copied."), std::string::npos) << gout;
+  EXPECT_EQ(view_.curitem, 500);
+  gout.clear();
+  ASSERT_EQ(run("COPY 1 BY 0 1"), kOk);
+  EXPECT_NE(gout.find("  1 item copied."), std::string::npos) << gout;
+  gout.clear();
+  ASSERT_EQ(run("COPY 1 TIMES 0"), kOk);
+  EXPECT_NE(gout.find(kNone), std::string::npos) << gout;
+  EXPECT_EQ(count(), 5);
+}
+
+TEST_F(DesignEdit, CopyFailuresPlaceNothing) {
+  lines({"FROM 0,0 TO 10,0", "FROM 0,5 TO 10,5"});
+  EXPECT_EQ(run("COPY 1 STRETCH 2 1 TIMES 2"), "UIKCON");
+  EXPECT_EQ(run("COPY 1 PIPE A PROCESS B"), "UIKDUP");
+  EXPECT_EQ(count(), 2);
+  // The current item at 30000 leaves no room to go on from.
+  lines({"FROM 0,0 TO 1,0 ITEM 299"});
+  view_.curitem = 30000;
+  EXPECT_EQ(run("COPY 1 BY 1 0"), "UILFUL");
+  EXPECT_EQ(count(), 3);
+  // A stretch is applied once.
+  ASSERT_EQ(run("DL 299"), kOk);
+  ASSERT_EQ(run("COPY 1 STRETCH 2 1"), kOk);
+  EXPECT_LINE(29900, 0, 0, 20, 0);
+}
+
+TEST_F(DesignEdit, ReversedCopiesAlternate) {
+  lines({"FROM 0,0 TO 10,0"});
+  ASSERT_EQ(run("COPY 1 REVERSE TIMES 2 BY 0 5"), kOk);
+  EXPECT_LINE(200, 10, 5, 0, 5);
+  EXPECT_LINE(300, 0, 10, 10, 10);
+}
+
+TEST_F(DesignEdit, DuplicateKeepsTheNumberSpacingWhenThereIsRoom) {
+  lines({"FROM 0,0 TO 1,0 ITEM 2", "FROM 0,0 TO 1,0 ITEM 3", "FROM 0,0 TO 1,0 ITEM 5", "FROM 0,0 TO 1,0 ITEM 9"});
+  ASSERT_EQ(view_.curitem, 1000);
+  ASSERT_EQ(run("DUPLICATE 2..5 BY 0 1"), kOk);
+  for (int n : {1000, 1100, 1300}) {
+    float a, b, c, d;
+    EXPECT_TRUE(line(n, &a, &b, &c, &d)) << n;
+  }
+  EXPECT_EQ(count(), 7);
+  // No room before item 16: plain steps that fit.
+  lines({"FROM 0,0 TO 1,0 ITEM 14", "FROM 0,0 TO 1,0 ITEM 16"});
+  lines({"FROM 0,0 TO 1,0 ITEM 14.5"});
+  ASSERT_EQ(run("DL 14.5"), kOk);
+  ASSERT_EQ(view_.curitem, 1450);
+  ASSERT_EQ(run("DUPLICATE 2..5 BY 0 1"), kOk);
+  EXPECT_EQ(count(), 12);
+  for (int n : {1450, 1460, 1470}) {
+    float a, b, c, d;
+    EXPECT_TRUE(line(n, &a, &b, &c, &d)) << n;
+  }
+}
+
+TEST_F(DesignEdit, ItemrefCopiesAndGroupsGoIntoNewSubSections) {
+  lines({"FROM 0,0 TO 10,0", "FROM 20,0 TO 30,0", "FROM 40,0 TO 50,0"});
+  // A place that is taken loses nothing.
+  EXPECT_EQ(run("GROUP 1..2 ITEMREF (3)"), "UILEXT");
+  EXPECT_EQ(count(), 3);
+  ASSERT_EQ(run("COPY 1 ITEMREF (5)"), kOk);
+  zitemtree* c5 = section("C5");
+  ASSERT_NE(c5, nullptr);
+  EXPECT_EQ(count(c5), 1);
+  ASSERT_EQ(run("GROUP 2..3 ITEMREF (6)"), kOk);
+  zitemtree* g6 = section("G6");
+  ASSERT_NE(g6, nullptr);
+  EXPECT_EQ(g6->header->classcode, 1000);
+  EXPECT_EQ(count(g6), 2);
+  // Split into its unconnected chains: G1 and G2 of class 1000, the outer
+  // group loses its class.
+  lines({"FROM 0,9 TO 1,9", "FROM 5,9 TO 6,9", "FROM 9,9 TO 10,9"});
+  ASSERT_EQ(run("GROUP 7..9 ITEMREF (12) SC"), kOk);
+  zitemtree* g12 = section("G12");
+  ASSERT_NE(g12, nullptr);
+  EXPECT_EQ(g12->header->classcode, 0);
+  for (const char* name : {"G12:G1", "G12:G2", "G12:G3"}) {
+    zitemtree* g = section(name);
+    ASSERT_NE(g, nullptr) << name;
+    EXPECT_EQ(g->header->classcode, 1000) << name;
+  }
+}
+
+TEST_F(DesignEdit, ChainsOfOneRunStayOneGroup) {
+  lines({"FROM 0,0 TO 10,0", "FROM 10,0 TO 10,10"});
+  ASSERT_EQ(run("GROUP 1..2 ITEMREF (5) SC"), kOk);
+  zitemtree* g = section("G5");
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(g->header->classcode, 1000);
+  EXPECT_EQ(count(g), 2);
+}
+
+// Two perforations alike under different codes: chains of them meeting in
+// line join under the lower code, at a right angle they stay apart.
+TEST_F(DesignEdit, ChainsOfLikeRuleTypesJoinWhenTheyRunOn) {
+  lines({"DEFINE TYPES. TYPES.NTYPE TYPES.TP1. TYPES.TP2.",
+         "DEFINE TYPES.TP1.TCODE TYPES.TP1.GENTP TYPES.TP1.CUT TYPES.TP1.GAP TYPES.TP1.LAND TYPES.TP1.NAME$",
+         "DEFINE TYPES.TP2.TCODE TYPES.TP2.GENTP TYPES.TP2.CUT TYPES.TP2.GAP TYPES.TP2.LAND TYPES.TP2.NAME$",
+         "SET TYPES.NTYPE = 2", "SET TYPES.TP1.TCODE = 41", "SET TYPES.TP1.GENTP = 3", "SET TYPES.TP1.CUT = 1",
+         "SET TYPES.TP1.GAP = 1", "SET TYPES.TP1.LAND = 0", "SET TYPES.TP1.NAME$ = 'PerfA'",
+         "SET TYPES.TP2.TCODE = 42", "SET TYPES.TP2.GENTP = 3", "SET TYPES.TP2.CUT = 1", "SET TYPES.TP2.GAP = 1",
+         "SET TYPES.TP2.LAND = 0", "SET TYPES.TP2.NAME$ = 'PerfB'", "RECOLOR"});
+  lines({"FROM 0,0 TO 10,0 TYPE 42", "FROM 10,0 TO 20,0 TYPE 41"});
+  ASSERT_EQ(run("GROUP 1..2 ITEMREF (5) SC"), kOk);
+  zitemtree* g = section("G5");
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(g->header->classcode, 1000);
+  for (int n : {100, 200}) {
+    zitemtree* leaf = nullptr;
+    finditembynum(g, n, &leaf);
+    ASSERT_NE(leaf, nullptr) << n;
+    EXPECT_EQ(ashdr(leaf->item)->typecode, 41) << n;
+  }
+  lines({"FROM 0,9 TO 10,9 TYPE 42", "FROM 10,9 TO 10,19 TYPE 41"});
+  ASSERT_EQ(run("GROUP 6..7 ITEMREF (8) SC"), kOk);
+  g = section("G8");
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(g->header->classcode, 0);
+  EXPECT_NE(section("G8:G2"), nullptr);
+}
+
+TEST_F(DesignEdit, GroupOfOneSectionKeepsIt) {
+  lines({"NEW A", "FROM 0,0 TO 10,0", "OLD :"});
+  ASSERT_NE(section("A"), nullptr);
+  ASSERT_EQ(run("GROUP 1"), kOk);
+  EXPECT_NE(section("A"), nullptr);
+  EXPECT_EQ(count(), 1);
+  // Plain items go into a new group section, named and classed.
+  lines({"FROM 0,0 TO 1,0", "FROM 0,1 TO 1,1"});
+  ASSERT_EQ(run("GROUP 2..3 SNAME KK CLASS 5"), kOk);
+  zitemtree* kk = section("KK");
+  ASSERT_NE(kk, nullptr);
+  EXPECT_EQ(kk->header->classcode, 1005);
+  EXPECT_EQ(count(kk), 2);
+  EXPECT_EQ(count(), 2);
+}
+
+TEST_F(DesignEdit, MoveLayerLooksTheDesignUpBeforeMovingAnything) {
+  lines({"FROM 0,0 TO 1,0", "FROM 0,1 TO 1,1"});
+  EXPECT_EQ(run("MOVELAYER 1"), "UIDMIS");
+  EXPECT_EQ(run("MOVELAYER 1 ITEMREF (5) OUTPUT \"NOPE.QRD\""), "NEMBED");
+  EXPECT_EQ(run("MOVELAYER 1 ITEMREF (5) OUTPUT '" + std::string(132, 'A') + "'"), "UITBUF");
+  EXPECT_EQ(count(), 2);
+  ASSERT_EQ(run("MOVELAYER 1 ITEMREF (5) TYPE 7"), kOk);
+  zitemtree* ml = section("ML5");
+  ASSERT_NE(ml, nullptr);
+  zitemtree* leaf = nullptr;
+  finditembynum(ml, 100, &leaf);
+  ASSERT_NE(leaf, nullptr);
+  EXPECT_EQ(ashdr(leaf->item)->typecode, 7);
+  EXPECT_EQ(count(), 2);
+}
+
+TEST_F(DesignEdit, DeletingNumbersMovesTheCurrentItem) {
+  lines({"FROM 0,0 TO 1,0", "TO 2,0", "TO 3,0", "TO 4,0", "TO 5,0", "TO 6,0"});
+  gout.clear();
+  ASSERT_EQ(run("DL 3..5"), kOk);
+  EXPECT_EQ(count(), 3);
+  EXPECT_EQ(view_.curitem, 300);
+  EXPECT_EQ(view_.itemstep, 100);
+  EXPECT_NE(gout.find("  Current position: "), std::string::npos) << gout;
+  lines({"FROM 0,0 TO 1,0 TYPE 7"});
+  struct {
+    const char* text;
+    const char* said;
+  } cases[] = {
+      {"DL TYPES 77", "  0 items deleted."},
+      {"DL TYPES 7", "  1 item deleted."},
+      {"DL TYPES 1", "  3 items deleted."},
+  };
+  for (const auto& c : cases) {
+    gout.clear();
+    ASSERT_EQ(run(c.text), kOk) << c.text;
+    EXPECT_NE(gout.find(c.said), std::string::npos) << c.text << ": " << gout;
+  }
+  EXPECT_EQ(run("DL"), "UIKMSL");
+}
+
+TEST_F(DesignEdit, DeletingSections) {
+  lines({"NEW A", "FROM 0,0 TO 1,0", "OLD :", "NEW B", "OLD :", "NEW C", "FROM 0,0 TO 1,0", "OLD :"});
+  ASSERT_EQ(run("DS A"), kOk);
+  EXPECT_EQ(section("A"), nullptr);
+  EXPECT_NE(section("B"), nullptr);
+  ASSERT_EQ(run("DS B"), kOk);
+  EXPECT_EQ(section("B"), nullptr);
+  EXPECT_NE(section("C"), nullptr);
+  EXPECT_NE(run("DS Q"), kOk);
+}
+
+TEST_F(DesignEdit, TransformsMoveItemsOrTheEndsInsideAWindow) {
+  lines({"FROM 0,0 TO 10,0", "FROM 10,0 TO 10,10"});
+  ASSERT_EQ(run("TRANSFORM 1 BY 0 5"), kOk);
+  EXPECT_LINE(100, 0, 5, 10, 5);
+  ASSERT_EQ(run("TRANSFORM WINDOW 5 -1 15 1 BY 100 0"), kOk);
+  EXPECT_LINE(200, 110, 0, 10, 10);
+  EXPECT_LINE(100, 0, 5, 10, 5);
+  gout.clear();
+  ASSERT_EQ(run("TRANSFORM 1 BY 0 0"), kOk);
+  EXPECT_NE(gout.find(kNone), std::string::npos) << gout;
+  EXPECT_EQ(run("TRANSFORM COORD BY 1 0"), "UIKCON");
+  ASSERT_EQ(run("TRANSFORM 1 REVERSE"), kOk);
+  EXPECT_LINE(100, 10, 5, 0, 5);
+  // Regrouped ranges go back where they were, moved.
+  ASSERT_EQ(run("TRANSFORM 1..2 GROUP BY 1 0"), kOk);
+  EXPECT_LINE(100, 11, 5, 1, 5);
+  EXPECT_LINE(200, 111, 0, 11, 10);
+  EXPECT_EQ(count(), 2);
+}
+
+TEST_F(DesignEdit, MovePointTakesEndsWithinTheTolerance) {
+  lines({"FROM 0,0 TO 10,0", "FROM -10,0 TO 0,0", "FROM 0.004,0 TO 0,7", "FROM 0.006,0 TO 0,-7"});
+  ASSERT_EQ(run("MOVEPOINT FROM 0 0 BY 1 0"), kOk);
+  EXPECT_LINE(100, 1, 0, 10, 0);
+  EXPECT_LINE(200, -10, 0, 1, 0);
+  EXPECT_LINE(300, 1.004f, 0, 0, 7);
+  EXPECT_LINE(400, 0.006f, 0, 0, -7);
+  EXPECT_EQ(run("MOVEPOINT BY 1 0"), "UIDMIS");
+  EXPECT_EQ(run("MOVEPOINT FROM 0 0"), "UIDMIS");
+}
+
+TEST_F(DesignEdit, TransptMovesNamedEnds) {
+  lines({"NEW A", "FROM 0,0 TO 10,0", "FROM 0,5 TO 10,5", "OLD :"});
+  ASSERT_EQ(run("TRANSPT \"START(:A,1) END(:A,2)\" BY 5 0"), kOk);
+  zitemtree* a = section("A");
+  ASSERT_NE(a, nullptr);
+  float sx, sy, ex, ey;
+  ASSERT_TRUE(line(100, &sx, &sy, &ex, &ey, a));
+  EXPECT_NEAR(sx, 5, 1e-3);
+  EXPECT_NEAR(ex, 10, 1e-3);
+  ASSERT_TRUE(line(200, &sx, &sy, &ex, &ey, a));
+  EXPECT_NEAR(sx, 0, 1e-3);
+  EXPECT_NEAR(ex, 15, 1e-3);
+  EXPECT_EQ(run("TRANSPT \"MIDDLE(:A,1)\" BY 1 0"), "UIDINV");
+  EXPECT_EQ(run("TRANSPT \"START(:A,301)\" BY 1 0"), "UILINV");
+  EXPECT_EQ(run("TRANSPT \"START(:A,0)\" BY 1 0"), "UILINV");
+}
+
+TEST_F(DesignEdit, SplineArcsStartAtTheCurrentPosition) {
+  lines({"FROM 0,0 TO 10,0"});
+  ASSERT_EQ(run("SPLINEARC 10 10 20 10 30 0"), kOk);
+  EXPECT_GT(count(), 1);
+  float sx, sy, ex, ey;
+  ASSERT_TRUE(line(200, &sx, &sy, &ex, &ey));
+  EXPECT_NEAR(sx, 10, 1e-3);
+  EXPECT_NEAR(sy, 0, 1e-3);
+  EXPECT_EQ(run("SPLINEARC 1 2 3 4"), "UIDMIS");
+  EXPECT_EQ(run("SPLINEARC 1 2 3 4 5 6 7 8 9 10"), "UIDSUR");
+}
+
+TEST_F(DesignEdit, SideAndGrainTurnLayersButNotPlainItems) {
+  lines({"FROM 0,0 TO 10,0", "NEW A", "FROM 0,0 TO 10,0", "FROM 10,0 TO 10,5", "OLD :"});
+  ASSERT_EQ(run("SIDE 1 2 NEGATE"), kOk);
+  EXPECT_LINE(100, 0, 0, 10, 0);
+  zitemtree* a = section("A");
+  ASSERT_NE(a, nullptr);
+  EXPECT_FLOAT_EQ(a->extent.xmin, -10);
+  EXPECT_FLOAT_EQ(a->extent.xmax, 0);
+  EXPECT_TRUE(varexists(&doc_, "SIDE"));
+  EXPECT_FLOAT_EQ(var("SIDE"), 1);
+  EXPECT_FLOAT_EQ(var("DSIDE"), 2);
+  ASSERT_EQ(run("GRAIN 1 ROTATE 90"), kOk);
+  a = section("A");
+  ASSERT_NE(a, nullptr);
+  EXPECT_NEAR(a->extent.ymin, -10, 1e-4);
+  EXPECT_NEAR(a->extent.ymax, 0, 1e-4);
+  ASSERT_EQ(run("GRAIN 1 ROTATE -90"), kOk);
+  a = section("A");
+  EXPECT_NEAR(a->extent.xmin, -10, 1e-4);
+  EXPECT_NEAR(a->extent.ymax, 5, 1e-4);
+  EXPECT_EQ(run("GRAIN"), "UIDMIS");
+}
+
+TEST_F(DesignEdit, LengthSizeAndOrigin) {
+  lines({"FROM 0,0 TO 10,0", "TO 10,10", "TO 0,10"});
+  zitem* text = nullptr;
+  allocitem(&text, ITEM_TEXT);
+  astext(text)->itemnum = 900;
+  astext(text)->cell.size = 5;
+  additemnode(&doc_, text, doc_.rootsection, nullptr);
+  gout.clear();
+  ASSERT_EQ(run("LENGTH LN"), kOk);
+  EXPECT_NE(gout.find("Number of items = 4"), std::string::npos) << gout;
+  ASSERT_EQ(run("DL 9"), kOk);
+  ASSERT_EQ(run("SIZE VARIABLE XA YA XB YB W H"), kOk);
+  ASSERT_EQ(run("LENGTH VARIABLE LL"), kOk);
+  const struct {
+    const char* name;
+    float value;
+  } expected[] = {{"XA", 0}, {"YA", 0}, {"XB", 10}, {"YB", 10}, {"W", 10}, {"H", 10}, {"LL", 30}};
+  for (const auto& e : expected) EXPECT_FLOAT_EQ(var(e.name), e.value) << e.name;
+  ASSERT_EQ(run("ORIGIN BY 1 0"), kOk);
+  // An inch design measures in inches.
+  doc_.unitscale = 25.4f;
+  gout.clear();
+  ASSERT_EQ(run("LENGTH 1"), kOk);
+  EXPECT_NE(gout.find("Total length = 0.394"), std::string::npos) << gout;
+  doc_.unitscale = 1.0f;
+  EXPECT_LINE(100, -1, 0, 9, 0);
+  gout.clear();
+  ASSERT_EQ(run("SIZE 9"), kOk);
+  EXPECT_NE(gout.find("X:     0.00     0.00      0.00"), std::string::npos) << gout;
+}
+
+// Sections nested deeper than the per-depth tables of the verbs are refused
+// before anything changes.
+TEST_F(DesignEdit, DeepNestingIsRefusedWithoutChanges) {
+  zitemtree* s = doc_.rootsection;
+  for (int depth = 1; depth <= 52; ++depth) {
+    zitemtree* sub = newtreenode();
+    addsectionnode(sub, ("N" + std::to_string(depth)).c_str(), 100, s);
+    sub->header->parentnode = s;
+    s = sub;
+  }
+  zitem* item = nullptr;
+  allocitem(&item, ITEM_LINE);
+  asline(item)->itemnum = 100;
+  asline(item)->typecode = 1;
+  asline(item)->geom = {10, -1, 0, 0, 10, 0, 0, 0, 0};
+  additemnode(&doc_, item, s, nullptr);
+  resetdocworksection(&doc_, &view_);
+  const std::string before = run("SIZE ALL VARIABLE A B C D") + std::to_string(doc_.rootsection->extent.xmax);
+  for (const char* c : {"DL ALL", "DUPLICATE ALL BY 0 1", "ORIGIN BY 1 0", "TRANSFORM ALL WINDOW -1 -1 11 1 BY 1 0"})
+    EXPECT_EQ(run(c), "UWSLEV") << c;
+  EXPECT_EQ(run("SIZE ALL VARIABLE A B C D") + std::to_string(doc_.rootsection->extent.xmax), before);
+  EXPECT_FLOAT_EQ(var("C"), 10);
+}
+
+TEST(IncludeNames, BaseNamesComeFromTheFileName) {
+  clearcmdstate();
+  struct {
+    const char* file;
+    int xdigits, ydigits;
+    const char* name;  // 10 characters, or the code
+  } cases[] = {
+      {"C:\\DES\\LID.QRD", 1, 1, "LIDQRD    "},
+      {"/x/12AB.QRD", 0, 0, "S12ABQRD  "},
+      {"/x/VERYLONGNAME.QRD", 2, 2, "VERYL     "},
+      {"/x/lower.qrd", 0, 0, "UFANAM"},
+  };
+  for (const auto& c : cases) {
+    clearmsg();
+    char name[10];
+    includesectionname(c.file, c.xdigits, c.ydigits, name);
+    const std::string got = msgok() ? std::string(name, 10) : std::string(gwork->messagecode, 6);
+    EXPECT_EQ(got, c.name) << c.file;
+  }
+  clearmsg();
+}
+
+TEST(BestFit, IdenticalAndTurnedPointSets) {
+  const zcoord_tag a[3] = {{0, 0}, {10, 0}, {0, 5}};
+  ztransform_tag t;
+  float error = -1;
+  bestfittrans(a, a, 3, 1.0f, &t, &error);
+  EXPECT_NEAR(t.m11, 1, 1e-6);
+  EXPECT_NEAR(t.m12, 0, 1e-6);
+  EXPECT_NEAR(t.tx, 0, 1e-5);
+  EXPECT_NEAR(error, 0, 1e-5);
+  const zcoord_tag b[3] = {{5, 5}, {5, 15}, {0, 5}};  // a turned a quarter and moved
+  bestfittrans(a, b, 3, 0.0f, &t, &error);
+  EXPECT_NEAR(t.m11, 0, 1e-5);
+  EXPECT_NEAR(t.m21, 1, 1e-5);
+  EXPECT_FLOAT_EQ(error, 1e20f);
+  zcoord_tag p;
+  transpoint(10, 0, &t, &p);
+  EXPECT_NEAR(p.x, 5, 1e-4);
+  EXPECT_NEAR(p.y, 15, 1e-4);
+  zcoord_tag many[11] = {};
+  clearmsg();
+  EXPECT_EQ(igettrans_impl(many, many, 11, 1, &t, &error), 0);
+  EXPECT_TRUE(msgis("UIDSUR"));
+  clearmsg();
+}
+
+TEST_F(DesignEdit, IncludeArraysNameTheirSections) {
+  char dir[] = "/tmp/designeditXXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string file = std::string(dir) + "/LID.QRD";
+  {
+    zdoc_tag lid{};
+    zview_tag v{};
+    iinitdoc(&lid);
+    iinitview_impl(&v);
+    setcurdoc(&lid);
+    setcurview(&v);
+    newemptydoc(&lid, "");
+    resetdocworksection(&lid, &v);
+    char code[7] = "      ";
+    iruncommand_impl(&lid, &v, nullptr, "FROM 0,0 TO 10,0", code);
+    ASSERT_EQ(savedesignfile(&lid, file.c_str(), 0), 1);
+    setcurdoc(&doc_);
+    setcurview(&view_);
+    freeview(&v);
+    freedoc(&lid);
+  }
+  ASSERT_EQ(run("INCLUDE " + file + " TIMES 3 2 STEP 100 50"), kOk);
+  for (const char* name : {"LIDQRD11", "LIDQRD21", "LIDQRD31", "LIDQRD12", "LIDQRD22", "LIDQRD32"})
+    EXPECT_NE(section(name), nullptr) << name;
+  zitemtree* far = nullptr;
+  finditembynum(doc_.rootsection, 600, &far);
+  ASSERT_NE(far, nullptr);
+  EXPECT_EQ(far->kind, TREE_INCLUDE);
+  EXPECT_NEAR(far->extent.xmin, 200, 1e-3);
+  EXPECT_NEAR(far->extent.ymin, 50, 1e-3);
+  ASSERT_EQ(run("INCLUDE " + file + " TIMES 12 1 STEP 20"), kOk);
+  EXPECT_NE(section("LIDQRD01"), nullptr);
+  EXPECT_NE(section("LIDQRD12"), nullptr);
+  EXPECT_EQ(run("INCLUDE " + file + " TIMES 2 2 STEP 100"), "UIISTP");
+  const int before = count();
+  EXPECT_NE(run("INCLUDE " + std::string(dir) + "/MISSING.QRD"), kOk);
+  EXPECT_EQ(count(), before);
+  std::remove(file.c_str());
+  rmdir(dir);
+}
+
+}  // namespace

@@ -1,0 +1,66 @@
+// Every design edit undone gives back the design it started from, and the
+// edit redone gives back the edited one (each edit starts from the same
+// design).
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/lang/message.h"
+#include "core/lang/parsedcmd.h"
+#include "korvid/context.h"
+#include "korvid/runcommand.h"
+#include "tests/core/model/undofixture.h"
+
+namespace {
+
+class DesignEditUndo : public UndoDesignTest {
+ protected:
+  void SetUp() override {
+    UndoDesignTest::SetUp();
+    gwork->execlevel = 0;
+    addsection(doc.rootsection, "A", 500);
+    addline(sec(":A"), 100, 0, 0, 3, 0);
+    addline(sec(":A"), 200, 3, 0, 3, 3);
+    for (int n = 1; n <= 4; ++n) addline(doc.rootsection, n * 100, 0, float(n), 10, float(n));
+    view.curitem = 600;
+  }
+  // The items of the dump (variables a command adds are not taken back).
+  std::string items() {
+    const std::string d = state();
+    return d.substr(0, d.find("\nVariables:"));
+  }
+  std::string run(const char* text) {
+    char code[7] = "      ";
+    iruncommand_impl(&doc, &view, nullptr, text, code);
+    setcurdoc(&doc);
+    setcurview(&view);
+    return std::string(code, 6);
+  }
+};
+
+TEST_F(DesignEditUndo, UndoAndRedoGiveBackEachDesign) {
+  const char* const commands[] = {
+      "COPY 1..2 BY 0 20 TIMES 2", "MOVELAYER 4 ITEMREF (80)", "DUPLICATE 1..3 BY 5 0", "DL 2..3",       "TRANSFORM 1 BY 0 5",
+      "TRANSFORM WINDOW -1 0 1 5 BY 7 0", "GROUP 1..2 ITEMREF (90)",      "GROUP 3..4 SNAME GG",
+      "MOVEPOINT FROM 10 4 BY 0 1",        "ORIGIN BY 2 2",               "SIDE 1 NEGATE",
+      "GRAIN 1 ROTATE 90",                 "SPLINEARC 0 0 5 5 10 5 15 0", "TRANSPT \"END(:A,2)\" BY 1 1",
+  };
+  for (const char* c : commands) {
+    const std::string before = items();
+    step([&] { EXPECT_EQ(run(c), "      ") << c; });
+    const std::string after = items();
+    EXPECT_NE(after, before) << c;
+    undosteps(&doc, true);
+    ASSERT_TRUE(msgok()) << c << " " << std::string(gwork->messagecode, 6);
+    EXPECT_EQ(items(), before) << "after UNDO of " << c;
+    ASSERT_TRUE(iexredogui_impl(&doc, &view, true, nullptr)) << c;
+    EXPECT_EQ(items(), after) << "after REDO of " << c;
+    // Every command starts from the same design.
+    undosteps(&doc, true);
+    ASSERT_EQ(items(), before) << c;
+    view.curitem = 600;
+    clearmsg();
+  }
+}
+
+}  // namespace
