@@ -26,6 +26,7 @@
 #include "core/lang/exprparse.h"
 #include "core/lang/message.h"
 #include "core/mfg/bridgedata.h"
+#include "core/mfg/looppools.h"
 #include "core/model/doc.h"
 #include "core/model/itemlist.h"
 #include "core/model/search.h"
@@ -217,6 +218,7 @@ void freecorepools() {
   freeexprpool();
   freepromptpanels();
   freebridgepools();
+  freelooppools();
   freestrokeglyphs();
   freepathnodes();
   freerecordnodes();

@@ -107,11 +107,14 @@ float layoutmeasure(zdoc_tag* doc, int code) {
           ashdr(c)->itemnum = static_cast<uint16_t>(++number);
           additemnode(design, c, tree, nullptr);
         }
-        zloop* loops = nullptr;
+        zitem* gapitems = nullptr;
         float a1 = 0, a2 = 0;
-        int errors = 0;
-        buildloops(code <= kMeasureWasteHoles ? 5 : 7, 0.254f, tree, &loops, &a1, &a2, &errors);
-        releasetree(&tree);
+        int32_t openparts = 0;
+        const int mode = code <= kMeasureWasteHoles ? 5 : 7;
+        buildloops(mode, 0.254f, tree, &gapitems, &a1, &a2, &openparts);
+        idelitemlist_impl(&gapitems);
+        // Areas use the tree up; other modes store the loops back into it.
+        if (mode != 5) ideletetree_impl(&tree);
         if (!msgok()) break;
         if (code == kMeasureArea) value = a1 / (scale * scale);
         if (code == kMeasureAreaHoles) value = a2 / (scale * scale);

@@ -377,10 +377,12 @@ bool designareas(zdoc_tag* design, int printitem, float* area, float* lessholes)
     return false;
   }
   zitemtree* tree = found != nullptr ? treefromnumbered(design, found) : nullptr;
-  zloop* loops = nullptr;
-  int errors = 0;
-  if (msgok()) buildloops(5, 0.254f, tree, &loops, area, lessholes, &errors);
-  if (tree != nullptr) ideletetree_impl(&tree);
+  zitem* gapitems = nullptr;
+  int32_t openparts = 0;
+  // Measuring areas uses the tree up.
+  if (msgok()) buildloops(5, 0.254f, tree, &gapitems, area, lessholes, &openparts);
+  else if (tree != nullptr) ideletetree_impl(&tree);
+  idelitemlist_impl(&gapitems);
   return msgok();
 }
 

@@ -16,7 +16,6 @@
 #include "core/lang/varstore.h"
 #include "core/lang/vocabids.h"
 #include "core/mfg/loops.h"
-#include "core/mfg/loopset.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
 #include "core/model/item.h"
@@ -258,19 +257,18 @@ void cmdarea() {
     if (gap < kTol) gap = kTol;
   }
   float area = 0.0f, lessholes = 0.0f;
-  int errors = 0;
+  int32_t errors = 0;
   if (loopmode) {
     zenviron env{};
     getcmdsection(&env, 0);
     zitemtree* tree = nullptr;
     if (msgok()) cmdselectedtree(&env, &tree);
     if (msgok()) {
-      zloop* loops = nullptr;
-      gloopcalls.buildloops(haskey(KEY_SELECTION) ? 6 : 5, gap, tree, &loops, &area, &lessholes, &errors);
-      char keep[6];
-      std::memcpy(keep, gwork->messagecode, 6);
-      freeloopset(&loops);
-      if (keep[0] != ' ') std::memcpy(gwork->messagecode, keep, 6);
+      zitem* gaps = nullptr;
+      // Modes 5 and 6 use the tree up.
+      gloopcalls.buildloops(haskey(KEY_SELECTION) ? 6 : 5, gap, tree, &gaps, &area, &lessholes, &errors);
+      tree = nullptr;
+      idelitemlist_impl(&gaps);
     }
     if (tree != nullptr) ideletetree_impl(&tree);
     releasedocref(&env);

@@ -4,13 +4,14 @@
 // and tests put their own in their place.
 #pragma once
 
+#include <cstdint>
+
 #include "core/geom/geomtypes.h"
 
 struct zdoc_tag;
 struct zenviron;
 struct zitem;
 struct zitemtree;
-struct zloop;
 struct zseldata;
 
 struct zloopcalls {
@@ -26,8 +27,9 @@ struct zloopcalls {
   void (*checkoverlapdefault)(zenviron* env, zdoc_tag* doc, zitemtree** first, zitemtree* second,
                               const zseldata* filter, float tolerance);
   void (*intersecttrees)(zitemtree* first, zitemtree* second, float tolerance);
-  void (*buildloops)(int kind, float gap, zitemtree* tree, zloop** loops, float* area, float* arealessholes,
-                     int* errors);
+  // The gap item list and the open-parts flag come back beside the areas.
+  void (*buildloops)(int kind, float gap, zitemtree* tree, zitem** gapitems, float* area, float* arealessholes,
+                     int32_t* openparts);
   zitem* (*selectionoutline)(zenviron* env, const zseldata* filter, float gap);
   void (*rechainitems)(zitem** list);
 };

@@ -67,7 +67,7 @@ zlineitem* makebridgepiece(const zlineitem* line, const zbridgedata& rec, float 
   static zbridgedata out;  // large; the core runs on one thread
   out = zbridgedata{};
   // Positions are explicit on a piece, whatever placed them on the line.
-  out.kind = static_cast<int16_t>(rec.kind >= 1 && rec.kind <= 3 ? 3 : rec.kind);
+  out.kind = static_cast<int16_t>(rec.kind >= 0 && rec.kind <= 3 ? 3 : rec.kind);
   out.style = rec.style;
   out.nickattr = rec.nickattr;
   out.varying = 0;
@@ -103,7 +103,8 @@ zitem* splitbridgewidths(const zlineitem* line) {
   static zbridgedata rec;  // large; the core runs on one thread
   copybridgedata(line->bridgekind, line->bridge, &rec);
   // Without single widths every bridge of a list has the list's width.
-  if (!rec.varying || rec.kind < 1 || rec.kind > 3) return nullptr;
+  // A record of nicks alone has kind 0 once its widths were made uniform.
+  if (!rec.varying || rec.kind > 3 || (rec.kind < 1 && rec.nickcount <= 0)) return nullptr;
   const float len = line->geom.length;
 
   // Kinds 1 and 2 place their bridges by rule and store no single widths.

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/geom/curves.h"
+#include "core/geom/itemshapes.h"
 #include "core/geom/points.h"
 #include "core/geom/primitives.h"
 #include "core/mfg/loops.h"
@@ -113,31 +114,6 @@ void addcurvepoint(float t, zwindingstate* st) {
   for (int k = st->count; k > i; --k) st->pieces[k] = st->pieces[k - 1];
   st->pieces[i] = {t, p.x, p.y, angleof(*st, p)};
   ++st->count;
-}
-
-// Parameters in (1e-6, 0.999999) where one coordinate of the cubic turns.
-int curveextremes(const zcurveseg& c, float out[4]) {
-  int n = 0;
-  // P(t) = A + t (B + t (G + t E)): derivative 3E t^2 + 2G t + B.
-  for (int axis = 0; axis < 2; ++axis) {
-    double e = c.v[2 + axis], g = c.v[4 + axis], b = c.v[6 + axis];
-    double qa = 3 * e, qb = 2 * g, qc = b;
-    double roots[2];
-    int m = 0;
-    if (std::fabs(qa) < 1e-12) {
-      if (std::fabs(qb) > 1e-12) roots[m++] = -qc / qb;
-    } else {
-      double d = qb * qb - 4 * qa * qc;
-      if (d >= 0) {
-        double s = std::sqrt(d);
-        roots[m++] = (-qb + s) / (2 * qa);
-        roots[m++] = (-qb - s) / (2 * qa);
-      }
-    }
-    for (int k = 0; k < m; ++k)
-      if (roots[k] > 1e-6 && roots[k] < 0.999999) out[n++] = (float)roots[k];
-  }
-  return n;
 }
 
 float chorddist(zcoord_tag s, zcoord_tag e, float len, zcoord_tag p) {
@@ -256,7 +232,7 @@ void windingangle(zwindingstate* st) {
       st->pieces[1] = {1.0f, e.x, e.y, a1};
       st->count = 2;
       float ts[4];
-      int n = curveextremes(st->curve, ts);
+      int n = curveextremes(&st->curve, ts);
       for (int k = 0; k < n; ++k) addcurvepoint(ts[k], st);
       for (int k = 0; k + 1 < st->count && !st->onboundary; ++k)
         sweep += bezierpiecesweep(st, st->pieces[k], st->pieces[k + 1]);
@@ -379,6 +355,29 @@ int16_t pointinloop(const zcoord_tag* point, zitemtree* tree, float tol) {
 
 int pointinlooptest(zcoord_tag point, zitemtree* loops, float tolerance) {
   return pointinloop(&point, loops, tolerance);
+}
+
+int16_t pointinlooptestdefault(const zcoord_tag* point, zitemtree* tree, float* total, uint8_t* broken) {
+  return pointinlooptest(point, tree, 0.005f, total, broken);
+}
+
+void setitemstart(const zcoord_tag* point, zitem* item) {
+  if (item == nullptr) return;
+  if (item->type == ITEM_BEZIER) {
+    asbezier(item)->p[0] = *point;
+    return;
+  }
+  if (item->type != ITEM_LINE) return;
+  zgeomline& g = asline(item)->geom;
+  g.startx = point->x;
+  g.starty = point->y;
+  if (g.radius < 0.0f) {
+    g.length = pointdistance({g.startx, g.starty}, {g.endx, g.endy});
+  } else if (joins(*point, {g.endx, g.endy})) {
+    g.radius = -1.0f;
+  } else {
+    fixarccentre(&g);
+  }
 }
 
 bool boxesoverlap(const zsize_tag* a, const zsize_tag* b, float margin) {

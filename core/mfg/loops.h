@@ -10,9 +10,7 @@ struct zitem;
 struct zitemtree;
 struct zenviron;
 struct zseldata;
-struct zloop;        // a loop of the loop pool
 struct zholesec;
-struct zhseclist;    // a list of loop group records
 
 // Overlays, one-ups and layers.
 constexpr int kOverlaySlots = 101;       // "S" and overlays 1..100
@@ -50,7 +48,7 @@ void congruenceitem(zdoc_tag* doc, const zenviron* env, int itemnum);
 void congruencerange(zdoc_tag* doc, zitemtree* section, int first, int last);
 void congruencenode(zdoc_tag* doc, zitemtree* node);
 
-// Chains and loops (bodies in loopgeom.cpp).
+// Chains and loops.
 // Signed area closed by the chain (counter-clockwise positive; an open chain
 // is closed by the straight line back to its start); 0 for no chain.
 float calcchainarea(const zitem* chain);
@@ -62,30 +60,58 @@ int16_t pointinlooptest(const zcoord_tag* point, zitemtree* tree, float toleranc
                         uint8_t* broken);
 int16_t pointinloop(const zcoord_tag* point, zitemtree* tree, float tolerance);
 int pointinlooptest(zcoord_tag point, zitemtree* loops, float tolerance);
+// pointinlooptest with the tolerance 0.005.
+int16_t pointinlooptestdefault(const zcoord_tag* point, zitemtree* tree, float* total, uint8_t* broken);
 // Strict overlap of two extents grown by the margin.
 bool boxesoverlap(const zsize_tag* a, const zsize_tag* b, float margin);
+// Moves the start of a line, arc or Bezier item to the point: a straight
+// line gets its length again, an arc whose ends now meet becomes straight,
+// any other arc is refitted to its new chord.
+void setitemstart(const zcoord_tag* point, zitem* item);
+// Closes the gaps below 0.01 between consecutive items of a closed chain
+// (the last followed by the first) by moving an item's end onto the next
+// start; full circles are left alone.
 void closeloopgaps(zitem* list);
+void closesmallgaps(zitem* list);
+// Copies of the chain's items before and after the point on the item at the
+// fraction of its curve; the chain is not changed. The point becomes the
+// item's end when it lies on one.
+void splitchainatitem(const zitem* chain, zcoord_tag* point, float fraction, const zitem* item,
+                      zitem** before, zitem** after);
 void splitchainatitem(const zitem* chain, zcoord_tag point, float fraction, const zitem* item,
                       zitem** before, zitem** after);
+// A point inside the closed chain, kept away from it where it can be.
 void findinsidepointchain(const zitem* chain, zcoord_tag* point);
+// The division factor of the point on the item (0 at its start, 1 at its end).
 void icalcdivfac_impl(zcoord_tag point, const zitem* item, float accuracy, float* fraction);
+// The path followed from the start (core/mfg/followpath.h); the start and
+// the target are not written back.
 zitem* followpath(zenviron* env, const zseldata* filter, zcoord_tag start, float startangle,
                   zcoord_tag target, int side, int mode, float gap);
+// Removes the pairs of consecutive items that go back over each other; the
+// first item is never removed.
 void removeretraces(zitem** chain);
+// As removeretraces, marking long retrace runs for the command's CHECK.
 void removeretracesopt(zitem** chain);
 void loopstartatcorner(zitem** chain);
+// The items of the first tree that the second covers are removed, trimmed
+// or split (core/mfg/overlaps.h); option set: includes of the codes 11, 99
+// and 991 are not compared.
 void checkoverlap(zenviron* env, zdoc_tag* doc, zitemtree** first, zitemtree* second,
                   const zseldata* filter, float tolerance, int option);
 void checkoverlapdefault(zenviron* env, zdoc_tag* doc, zitemtree** first, zitemtree* second,
                          const zseldata* filter, float tolerance);
+// Cuts the items of both trees where they cross (core/mfg/crossings.h).
 void intersecttrees(zitemtree* first, zitemtree* second, float tolerance);
-void buildloops(int kind, float gap, zitemtree* tree, zloop** loops, float* area,
-                float* arealessholes, int* errors);
-void ikillhseclist_impl(zhseclist** list);
+// Loops formed from the tree and stored back into it (loop formation mode
+// kind); gap items and the open-parts flag as formloops gives them.
+void buildloops(int kind, float gap, zitemtree* tree, zitem** gapitems, float* area,
+                float* arealessholes, int32_t* openparts);
+void ikillhseclist_impl(zholesec** list);
+// The outer outline of the section's items that pass the filter.
 zitem* selectionoutline(zenviron* env, const zseldata* filter, float gap);
-// Cuts the items of the list where they cross the closed loops (only read)
-// and keeps the pieces inside them (options 1) or outside (any other value);
-// pieces on a loop go.
+// The list clipped to the loops (option 1 keeps the pieces inside, else the
+// pieces outside); the loops are only read.
 void clipitemsbyloops(const zitem* loops, int options, zitem** list);
 // The list clipped to the loops formed from the items (option 1 keeps the
 // pieces inside).
@@ -109,16 +135,82 @@ struct zholesec {
   zholesec* next;
 };
 
-// --- Loop formation and loop operations. Their work has not landed: each
-// answers "NOTIMP" and gives nothing.
+// --- Loop records. A record comes from the loop pool with every field
+// zero; a record with a tree owns its items through the tree, one without a
+// tree owns its item list. The pool is released at core shutdown.
+void newloop(zholesec** out);
+// Back to the pool; items and tree are left alone.
+void freeloop(zholesec** rec);
+// Frees the tree with its items (or, without a tree, the item list), then
+// pools the record.
+void deleteloop(zholesec** rec);
+// Every record pooled without touching items or trees.
+void ikillhseclist_impl(zholesec** list);
+// Trees released keeping their items, then the items freed and the records
+// pooled.
+void deletelooplist(zholesec** list);
+int countloops(const zholesec* first);
+// Copies of the items of every loop, loop after loop.
+zitem* copyloopitems(const zholesec* first);
+// The items of all loops joined in list order; the records are pooled and
+// their trees released (the items move to the result).
+zitem* loopstoitems(zholesec* first);
+// The record with the greatest width plus height (strictly greater than
+// every earlier one and than 0); none for degenerate loops.
+zholesec* findlargestloop(zholesec* first);
+// Keeps only the largest record of a list of two or more; the others are
+// freed with their items.
+void keeplargestloop(zholesec** list);
+// Unlinks the record and pools it (items and tree untouched).
+void removeloop(zholesec* rec, zholesec** list);
+// The list cut into records, each ending with the item that comes back to
+// its first item's start (within 0.005); the items are moved.
+zholesec* listtoloops(zitem* list);
+// Extent of a record: its tree's, else the union of its items'.
+void loopextent(const zholesec* rec, zsize_tag* out);
+// The record's tree built again over its items (first item 100, steps of
+// 1) with the items linked in tree order; the old tree's nodes released.
+void rebuildlooptree(zholesec* rec);
+// A tree over the list whose numbers run 100, 101, ... in list order (the
+// items keep their own numbers); the items are linked in tree order again.
+// An empty list gives no tree.
+void buildlooptree(zitem** list, zitemtree** tree);
+
+// --- Retraces and coverage of items.
+// b (starting where a ends) goes back over a.
+bool itemsretrace(const zitem* a, const zitem* b);
+// A closed chain cleaned of short items and retraces, those across its
+// closing point included.
+void removeclosingretraces(zitem** list);
+bool pointnearitem(zcoord_tag point, const zitem* item, float tolerance);
+// Start, end and midpoint of a each lie within the tolerance of b.
+bool itemalongitem(const zitem* a, const zitem* b, float tolerance);
+// The first leaf item below the node that the item lies along, or that lies
+// along it (the shorter tested against the longer).
+zitem* findalongitem(const zitem* item, const zsize_tag* extent, float tolerance, zitemtree* node);
+// Every item of the first list lies along an item of the second within
+// 0.0254 (items whose ends meet count as covered).
+bool chaincovered(const zitem* list, const zitem* cover);
+// Rule type codes of 30000 and above lose the temporary mark.
+void unmarkitemtypes(zitem* first);
+
+// --- Loop formation and loop operations (core/mfg/loopform.h,
+// core/mfg/loopcombine.h).
+// Closed loops of the tree's items by the mode (0 to 12); the outputs are
+// cleared first.
 void formloops(int mode, float gap, zitemtree** tree, zitem** gapitems, float* gross, float* net,
                int32_t* openparts, zholesec** loops, int16_t* count, int16_t* strokeflag);
+// Stores the loops as numbered loop sections under the parent (grouped by
+// class in modes 1, 8 and 9); the list is consumed.
 void putloopclasses(zitemtree* parent, int16_t strokeflag, int mode, int nchoice, int dropuntyped,
                     zholesec** loops, int16_t count);
+// Each outer record (the first, and every one of 1000 or above) takes over
+// the items of the records below 1000 that follow it; trees are released.
 void mergeloopgroups(zholesec* first);
-zitem* loopstoitems(zholesec* first);
-void keeplargestloop(zholesec** list);
+// Boolean combination of two closed loops: 0 intersection, 1 A - B, 2 B - A,
+// 3 union. A is only read; B is used up unless it is empty.
 void combineloops(zitem* a, zitemtree* atree, zitem* b, zitemtree* btree, int16_t mode, zholesec** result);
+// The loops of the source merged into the target; the source is consumed.
 void mergeitemtrees(float tolerance, zitemtree* source, zitemtree* target);
 // The items clipped to each loop in turn, keeping the pieces inside.
 void cliptoloops(zholesec* loops, zitem** list);
@@ -126,12 +218,13 @@ void offsetlocalloops(float distance, float tolerance, int mode, zitemtree* tree
 // The closed loop of the document's items around the point, through the
 // filter; none when there is none.
 zholesec* looparoundpointcore(zdoc_tag* doc, zcoord_tag point, const zseldata* filter);
-// The items joined end to end into chains within the tolerance.
+// Copies of the items joined end to end (reversed where needed) into chains
+// within the tolerance.
 void joinitemchains(float tolerance, zitem** list);
 // Frees every record of the list with its tree or items.
 void CleanUpHoleSecStruct_impl(zholesec** list);
 
-// --- Loop records of hole forming and nesting (bodies in loopnesting.cpp).
+// --- Loop records of hole forming (loopnesting.cpp), from the loop pool.
 // A new record, all fields cleared.
 zholesec* allocholesec();
 // A copy of the record's fields (section, name, class, nesting code, depth,
@@ -144,14 +237,12 @@ void releaseholeseclist(zholesec** list);
 // The record's tree built again over its items (numbered with the automatic
 // step) and the items linked in tree order.
 void rebuildholesectree(zholesec* rec);
-// Sorts the records into outermost loops and the holes inside them:
-// every outer loop is turned counter-clockwise (class 1) and comes with its
-// holes right after it, turned clockwise (class 2) with their nesting code
-// reduced modulo 1000; loops nested deeper are sorted in later passes and
-// come before the groups found earlier. The counter rises by one for each
-// loop found inside another, whose depth becomes the counter times 1000.
-// With the bridge flag the holes are joined to their outer loops by bridge
-// lines, which needs the splitting of chains: "NOTIMP" until that lands.
+// Sorts the records into outer loops (counter-clockwise, at the front,
+// the last found first) and their holes (clockwise, after them); deeper
+// loops are sorted in later passes. With the bridge flag every hole is
+// joined to its outer loop by a doubled bridge line instead; with 2 each
+// outer loop is followed by its holes, whose nesting codes drop below 1000
+// (core/mfg/holebridges.h).
 void nestloops(int bridge, zholesec** list, int16_t* counter);
 // True when loop a lies inside loop b (extents, then point tests).
 bool loopinsideloop(zholesec* a, zholesec* b);

@@ -9,6 +9,7 @@
 #include "core/fold/foldmodel.h"
 #include "core/func/listvars.h"
 #include "core/lang/message.h"
+#include "core/mfg/bridging.h"
 #include "core/mfg/layout.h"
 #include "core/lang/consoleline.h"
 #include "core/lang/docrelease.h"
@@ -138,8 +139,8 @@ void initdoc(zdoc_tag* doc) {
   doc->serial = ++lastserial;
   doc->savedunitscale = 1.0f;
   doc->fileformat = 1;
-  // The bridging settings start empty: automatic bridging off.
   doc->bridging = zbritune{};
+  iinitbridging_impl(doc);
 }
 
 void iinitdoc(zdoc_tag* doc) {

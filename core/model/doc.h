@@ -30,22 +30,20 @@ struct zstdline;        // a line of the standard command list
 struct zdimpass;        // scratch of one drawing pass over the dimensions
 struct zlistvarws;     // the one-up workspace of the list variables
 
-// Document bridging settings, set by the bridging initialiser. The record
-// belongs to the bridging code: move it to its header when that lands.
+// Document bridging settings: 28 fields of 32 bits in this order (the front
+// end copies them by position). Written by iinitbridging_impl.
 #ifndef QB_HAVE_ZBRITUNE
 #define QB_HAVE_ZBRITUNE
-constexpr int kBridgeRuleCodes = 273;
 struct zbritune {
-  float widths[5];           // W1..W5, world units; a 0 ends the table
-  float widthlengths[5];     // length thresholds of the widths (T2..T5 used)
+  float widths[5];           // WID0..WID4: bridge width of each length class
+  float widthlengths[5];     // WLIM0..WLIM4: least rule length of each width class (WLIM0 unread)
   int32_t method;            // 0 none, 1 count by length limits, 2 by spacing
-  int32_t autobridging;      // the automatic-bridging switch (low byte)
-  float countlengths[5];     // bridge count limits of straight rules; a 0 ends the table
-  float arclengths[5];       // the same for arcs
-  float spacing[6];          // inset, least inner length, greatest spacing, least rule
-                             // length, factor limit and factor of the spacing method
-  uint8_t rulecodes[kBridgeRuleCodes];  // codes marked for automatic bridges
+  int32_t autobridging;      // BRION: automatic bridging on (first byte)
+  float countlengths[5];     // LLIM0..LLIM4: count limits of straight rules; a 0 ends the table
+  float arclengths[5];       // ALIM0..ALIM4: the same for arcs
+  float spacing[6];          // INSETD, MINBRI, MAXBRI, ONEBRI, FACLIM, INSFAC (method 2)
 };
+static_assert(sizeof(zbritune) == 112, "bridging settings are exchanged by position");
 #endif
 
 constexpr int kVarBlockSlots = 64;

@@ -435,14 +435,15 @@ void cmdholes() {
   }
   const float tolerance = holesgaptolerance();
   if (!msgok()) return;
-  zloop* loops = nullptr;
+  zitem* gaps = nullptr;
   float area = 0.0f, net = 0.0f;
-  int errors = 0;
+  int32_t open = 0;
   if (haskey(KEY_SELECTION)) {
     zitemtree* tree = cmdselectedtree(0);
     if (!msgok()) return;
-    buildloops(4, tolerance, tree, &loops, &area, &net, &errors);
-    ideletetree_impl(&tree);
+    // Mode 4 uses the tree up.
+    buildloops(4, tolerance, tree, &gaps, &area, &net, &open);
+    idelitemlist_impl(&gaps);
     return;
   }
   zenviron cmdsection;
@@ -452,5 +453,6 @@ void cmdholes() {
     formbottomholes(group, haskey(KEY_CLASS) ? cls : 1000, tolerance);
     return;
   }
-  buildloops(holesloopmode(), tolerance, group, &loops, &area, &net, &errors);
+  buildloops(holesloopmode(), tolerance, group, &gaps, &area, &net, &open);
+  idelitemlist_impl(&gaps);
 }

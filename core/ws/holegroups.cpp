@@ -11,6 +11,7 @@
 #include "core/geom/primitives.h"
 #include "core/geom/transform.h"
 #include "core/lang/message.h"
+#include "core/mfg/holebridges.h"
 #include "core/mfg/loops.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
@@ -501,7 +502,7 @@ void formholegroup(const zenviron* groupenv, int c) {
   }
   int16_t counter = static_cast<int16_t>(std::min<size_t>(chains.size(), 30000));
   chains.clear();
-  nestloops(0, &list, &counter);
+  nestloops(kNestGrouped, &list, &counter);
   if (!msgok()) {
     releaseholeseclist(&list);
     return;
@@ -700,10 +701,11 @@ void formbottomholes(zitemtree* group, int c, float tolerance) {
   const int16_t cls = static_cast<int16_t>(c % 1000 + 1000);
   for (zitemtree* section : bottoms) {
     section->header->classcode = cls;
-    zloop* loops = nullptr;
+    zitem* gaps = nullptr;
     float area = 0.0f, net = 0.0f;
-    int errors = 0;
-    buildloops(0, tolerance, section, &loops, &area, &net, &errors);
+    int32_t open = 0;
+    buildloops(0, tolerance, section, &gaps, &area, &net, &open);
+    idelitemlist_impl(&gaps);
     if (!msgok()) return;
     section->header->classcode = cls;
     section->header->stroke = kHoleGroupStroke;

@@ -202,8 +202,12 @@ zitem* readline(const zoldrec& rec, const ztransform_tag& place) {
     bri.width = width;
     // Bridges at the ends were folded into the line when it was written.
     if (code >= 252) restoreendbridges(l, &bri);
+    // A look-up enters the record without a use: the line takes one.
     l->bridge = setitembridges(&bri, nullptr);
-    if (l->bridge != nullptr) l->bridgekind = static_cast<uint8_t>(bri.kind);
+    if (l->bridge != nullptr) {
+      ++l->bridge->refcount;
+      l->bridgekind = static_cast<uint8_t>(bri.kind);
+    }
   }
   return item;
 }

@@ -155,7 +155,9 @@ int readbridgearea(uint8_t filecode, int32_t start, int32_t end, int table) {
       for (int k = 0; k < p; ++k) rec->widths[k] = getbereal(bridgew + 4 * k);
     }
     if (sound && rec->kind == 3) tidybridgedata(rec.get());
+    // A look-up enters the record without a use: the table holds one.
     zbridgedata* shared = setitembridges(rec.get(), nullptr);
+    if (shared != nullptr) ++shared->refcount;
     if (!msgok()) return 0;
     out.push_back(shared);
     pos += len;

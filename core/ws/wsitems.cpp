@@ -242,8 +242,12 @@ void linebridges(zlineitem* line, const zwsstate* st) {
   rec.width = r.bridgewidth;
   // Bridges at the line's ends were folded into the line when written.
   if (count >= 252 && count <= 254) restoreendbridges(line, &rec);
+  // A look-up enters the record without a use: the line takes one.
   line->bridge = setitembridges(&rec, nullptr);
-  if (line->bridge != nullptr) line->bridgekind = static_cast<uint8_t>(rec.kind);
+  if (line->bridge != nullptr) {
+    ++line->bridge->refcount;
+    line->bridgekind = static_cast<uint8_t>(rec.kind);
+  }
 }
 
 // A line (244: end point) or arc (246: centre and signed sweep) from the pen

@@ -60,8 +60,11 @@ class Tune : public ::testing::Test {
 };
 
 TEST_F(Tune, BridgeCountsAreSetAndListed) {
+  // A new document holds the default limits.
   EXPECT_EQ(run("TUNe LBN"), "");
-  EXPECT_NE(gout.find("Default no bridges on lines."), std::string::npos) << gout;
+  EXPECT_NE(gout.find("  1 bridges for 19.050 < length <= 82.550\n"), std::string::npos) << gout;
+  run("TUNe ABN");
+  EXPECT_NE(gout.find("bridges for 0.0000 < length <= 63.500\n"), std::string::npos) << gout;
   EXPECT_EQ(run("TUNe LBN 10 20"), "");
   run("TUNe LBN");
   EXPECT_EQ(gout,
@@ -69,8 +72,6 @@ TEST_F(Tune, BridgeCountsAreSetAndListed) {
             "  0 bridges for 0.0000 < length <= 10.000\n"
             "  1 bridges for 10.000 < length <= 20.000\n"
             "Thereafter, a bridge every 10.000\n");
-  run("TUNe ABN");
-  EXPECT_NE(gout.find("Default no bridges on arcs."), std::string::npos);
 }
 
 TEST_F(Tune, RefusedValuesKeepTheOldSetting) {

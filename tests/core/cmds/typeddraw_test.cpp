@@ -418,6 +418,8 @@ TEST_F(TypedDraw, RuleAttributesAndBridges) {
     b.method = 1;
     b.autobridging = c.automatic ? 1 : 0;
     for (int k = 0; k < 5; ++k) b.countlengths[k] = c.limits[k];
+    // One width class whatever the length (a new document has several).
+    for (int k = 0; k < 5; ++k) b.widthlengths[k] = 0;
     b.widths[0] = 4;
     EXPECT_EQ(run(c.text), c.code);
     // The line stays in the design even when its bridges fail.

@@ -95,9 +95,9 @@ TEST_F(Mate, CommandWithoutReferencesOrLoops) {
   char msg[kMsgTextSize + 1];
   EXPECT_EQ(iexecommands_impl("MATE", msg), 0);
   EXPECT_EQ(std::string(msg), textof("UIDMIS"));
-  // The loop around a point needs the loop engine, not there yet.
+  // An empty design has no loop around the point.
   EXPECT_EQ(iexecommands_impl("MATE POS (5,5)", msg), 0);
-  EXPECT_EQ(std::string(msg), textof("NOTIMP"));
+  EXPECT_EQ(std::string(msg), textof("UINPTH"));
   // LOOPWIN: a length beyond the limit is refused; the selection needs the
   // section search, not there yet.
   EXPECT_EQ(iexecommands_impl("LOOPWIN OFF 2000000", msg), 0);

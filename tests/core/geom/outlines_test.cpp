@@ -180,13 +180,16 @@ TEST_F(Outlines, ASquareInASquareAppendsTheHole) {
   idelitemlist_impl(&outline);
 }
 
-TEST_F(Outlines, TheSplittingServiceIsWaitedFor) {
+TEST_F(Outlines, TheRealServicesGiveTheOutline) {
   gloopcalls = realloopcalls();
   build({{{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}}});
   int status = -1;
-  EXPECT_EQ(outlineoftree(&tree, true, kHolesNone, &status), nullptr);
-  EXPECT_TRUE(msgis("NOTIMP"));
+  zitem* outline = outlineoftree(&tree, true, kHolesNone, &status);
+  ASSERT_NE(outline, nullptr);
+  EXPECT_TRUE(msgok());
+  EXPECT_NEAR(calcchainarea(outline), 100.0f, 1e-2);
   EXPECT_EQ(status, 0);
+  idelitemlist_impl(&outline);
   clearmsg();
 }
 
@@ -202,8 +205,10 @@ zitem* rectangle(float w, float h) {
 
 zitem* outlineof100by50(zenviron*, const zseldata*, float) { return rectangle(100, 50); }
 
-void twoloops(int kind, float, zitemtree*, zloop** loops, float* area, float* less, int* errors) {
-  *loops = nullptr;
+// Uses the tree up, as the real service does in these modes.
+void twoloops(int kind, float, zitemtree* tree, zitem** gaps, float* area, float* less, int32_t* errors) {
+  if (tree != nullptr) ideletetree_impl(&tree);
+  *gaps = nullptr;
   *area = kind == 6 ? 1200.0f : 1000.0f;
   *less = 800.0f;
   *errors = 1;
@@ -279,6 +284,27 @@ TEST_F(AreaCommand, FilledAndStrokedGroups) {
   EXPECT_NEAR(var("A"), 5060.0f, 1e-2f);
   ASSERT_EQ(exec("AREa (:,1,2) COLOR 2 VARiable B"), "      ");
   EXPECT_NEAR(var("B"), 60.0f, 1e-3f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AreaCommand, TheLoopEngineMeasuresARingWithAHole) {
+  gloopcalls = realloopcalls();
+  int n = 100;
+  const zcoord_tag p[5] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}};
+  const zcoord_tag h[5] = {{4, 4}, {6, 4}, {6, 6}, {4, 6}, {4, 4}};
+  for (const zcoord_tag* q : {p, h})
+    for (int i = 0; i < 4; ++i) {
+      zitem* l = chaintest::line(q[i].x, q[i].y, q[i + 1].x, q[i + 1].y);
+      asline(l)->itemnum = static_cast<uint16_t>(n);
+      n += 100;
+      additemnode(&doc, l, doc.rootsection, nullptr);
+    }
+  ASSERT_EQ(exec("AREa FILL VARiable A1 A2"), "      ");
+  EXPECT_NEAR(var("A1"), 100.0f, 1e-2);
+  EXPECT_NEAR(var("A2"), 96.0f, 1e-2);
 }
 
 }  // namespace

@@ -2,10 +2,12 @@
 // continuous runs and keeping the closed ones.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "core/geom/primitives.h"
 #include "core/lang/message.h"
+#include "core/mfg/holebridges.h"
 #include "core/mfg/loops.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
@@ -57,7 +59,7 @@ TEST(LoopNesting, OuterLoopsComeWithTheirHoles) {
   zholesec* other = square(40, 40, 5, false, 2000);
   list = link({inner, middle, outer, other});
   counter = 0;
-  nestloops(0, &list, &counter);
+  nestloops(kNestGrouped, &list, &counter);
   const std::vector<zholesec*> order = aslist(list);
   ASSERT_EQ(order.size(), 4u);
   EXPECT_EQ(order[2], outer);
@@ -69,10 +71,13 @@ TEST(LoopNesting, OuterLoopsComeWithTheirHoles) {
   EXPECT_EQ(counter, 4);  // a loop sorted deeper counts in every pass that finds it inside
   releaseholeseclist(&list);
 
+  // A lone loop in the bridged mode stays as it is.
   list = square(0, 0, 1);
   nestloops(1, &list, &counter);
-  EXPECT_TRUE(msgis("NOTIMP"));
-  clearmsg();
+  EXPECT_TRUE(msgok());
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->next, nullptr);
+  EXPECT_EQ(countlist(list->items), 4);
   releaseholeseclist(&list);
 }
 
@@ -93,6 +98,33 @@ TEST(LoopNesting, RunsAndClosedRecords) {
   idelitemlist_impl(&r->items);
   removeemptyrecords(&r);
   EXPECT_EQ(r, nullptr);
+}
+
+TEST(LoopNesting, ColumnsOfEqualRightEdgesGoInListOrder) {
+  // Two columns of ten squares, listed in a scrambled order: the right
+  // column is taken first, each column in list order, and every outer loop
+  // found goes to the front.
+  std::vector<zholesec*> right, left, listed;
+  for (int k = 0; k < 10; ++k) {
+    right.push_back(square(20, static_cast<float>(12 * k), 10));
+    left.push_back(square(0, static_cast<float>(12 * k), 10));
+  }
+  const int scramble[10] = {3, 7, 0, 9, 5, 1, 8, 2, 6, 4};
+  for (int k : scramble) {
+    listed.push_back(right[static_cast<size_t>(k)]);
+    listed.push_back(left[static_cast<size_t>(9 - k)]);
+  }
+  std::vector<zholesec*> want;
+  for (auto it = listed.rbegin(); it != listed.rend(); ++it)
+    if (std::find(left.begin(), left.end(), *it) != left.end()) want.push_back(*it);
+  for (auto it = listed.rbegin(); it != listed.rend(); ++it)
+    if (std::find(right.begin(), right.end(), *it) != right.end()) want.push_back(*it);
+  zholesec* list = link(listed);
+  int16_t counter = 0;
+  nestloops(0, &list, &counter);
+  EXPECT_EQ(aslist(list), want);
+  EXPECT_EQ(counter, 0);
+  releaseholeseclist(&list);
 }
 
 }  // namespace

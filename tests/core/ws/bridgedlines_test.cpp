@@ -337,7 +337,8 @@ TEST(BridgedLines, RevisionFourCutsOnlyWhereWidthsChange) {
       EXPECT_EQ(b.nickwidth, w.nickwidth) << name << k;
     }
   }
-  // The line with equal widths comes back whole, its single widths kept.
+  // The line with equal widths comes back whole; equal single widths are
+  // kept as the uniform widths.
   const zlineitem* whole = nullptr;
   for (const node& n : tree)
     if (n.depth == 1 && n.item != nullptr && ashdr(const_cast<zitem*>(n.item))->itemnum == 300)
@@ -347,7 +348,9 @@ TEST(BridgedLines, RevisionFourCutsOnlyWhereWidthsChange) {
   copybridgedata(whole->bridgekind, whole->bridge, &b);
   EXPECT_EQ(b.count, 2);
   EXPECT_EQ(b.nickcount, 1);
-  EXPECT_EQ(b.varying, 1);
+  EXPECT_EQ(b.varying, 0);
+  EXPECT_EQ(b.width, 3.0f);
+  EXPECT_EQ(b.nickwidth, 1.0f);
   EXPECT_EQ(whole->geom.length, 100.0f);
 
   // A second save right after writes the same file (the pieces of the first

@@ -174,10 +174,10 @@ TEST_F(GroupCmds, HolesAsksTheLoopEngineByKeyword) {
   closekeyword(KEY_GAP);
   EXPECT_FLOAT_EQ(holesgaptolerance(), 2.0f);  // a millimetre design
   clearcmdstate();
-  // The loop engine itself has not landed.
+  // The loop engine forms nothing from an empty group, without a code.
   ASSERT_EQ(run("NEW G CLASS 1000"), "      ");
-  EXPECT_EQ(run("HOLES EXTEND REVERSE"), "NOTIMP");
-  EXPECT_EQ(run("HOLES BOTTOM"), "NOTIMP");
+  EXPECT_EQ(run("HOLES EXTEND REVERSE"), "      ");
+  EXPECT_EQ(run("HOLES BOTTOM"), "      ");
 }
 
 TEST_F(GroupCmds, HolesFormsNestedLoopsAndUngroupSplitsThem) {

@@ -1,0 +1,1307 @@
+// The path follower: a pen walk over the lines and arcs of a section. The
+// walk state is one module-level record (one walk at a time); the near items
+// are copies gathered over a cached box a few units wider than the current
+// item, so a walk through a dense drawing searches the tree only when it
+// leaves that box.
+#include "core/mfg/followpath.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "core/geom/bezierexpand.h"
+#include "core/geom/itemends.h"
+#include "core/geom/itemintersect.h"
+#include "core/geom/itemshapes.h"
+#include "core/geom/mergechains.h"
+#include "core/geom/points.h"
+#include "core/geom/primitives.h"
+#include "core/geom/transform.h"
+#include "core/lang/message.h"
+#include "core/lang/parsedcmd.h"
+#include "core/lang/vocabids.h"
+#include "core/mfg/bridgedata.h"
+#include "core/mfg/loops.h"
+#include "core/mfg/looppools.h"
+#include "core/model/doc.h"
+#include "core/model/environ.h"
+#include "core/model/extent.h"
+#include "core/model/item.h"
+#include "core/model/itemextent.h"
+#include "core/model/itemlist.h"
+#include "core/model/itemtrees.h"
+#include "core/model/search.h"
+#include "core/model/sectiontree.h"
+#include "core/model/selfilter.h"
+#include "core/model/view.h"
+#include "core/model/work.h"
+#include "korvid/context.h"
+#include "korvid/viewmarkers.h"
+
+namespace {
+
+constexpr float kSame = 0.005f;
+constexpr float kTwoPi = 2.0f * std::numbers::pi_v<float>;
+constexpr float kPi = std::numbers::pi_v<float>;
+
+struct zcross {
+  zcoord_tag pa;  // on the current item
+  float posa;
+  zcoord_tag pb;  // on the candidate
+  float posb;
+};
+
+struct zjunction {
+  zgeomline g;          // the candidate's geometry (a flat arc as its chord)
+  const zlineitem* src;  // its near copy (attributes and bridges)
+  zcoord_tag oncur;
+  float poscur;
+  zcoord_tag oncand;
+  float poscand;
+};
+
+struct zpathstate {
+  zenviron env;
+  const zseldata* filter;
+  int side, mode;
+  float tol;
+  zcoord_tag end;
+  zcoord_tag startdir;
+  std::vector<zlineitem*> nearitems;  // owned copies
+  zsize_tag cache;
+  bool cached;
+  float direction;
+  // The search circle of the step in hand, if any.
+  bool circle;
+  zcoord_tag circlecentre;
+  float circleradius;
+  const zitem* circleon;   // the result item it starts on
+  float circleonpos;       // and where along it
+  const zitem* result;     // the result list so far
+};
+
+zpathstate ps;
+
+float dist(zcoord_tag a, zcoord_tag b) { return std::hypot(a.x - b.x, a.y - b.y); }
+bool same(zcoord_tag a, zcoord_tag b) { return std::fabs(a.x - b.x) < kSame && std::fabs(a.y - b.y) < kSame; }
+zcoord_tag gstart(const zgeomline& g) { return {g.startx, g.starty}; }
+zcoord_tag gend(const zgeomline& g) { return {g.endx, g.endy}; }
+bool isarc(const zgeomline& g) { return g.radius > 0.0f; }
+bool closedcircle(const zgeomline& g, float tol) { return isarc(g) && g.length + tol > kTwoPi * g.radius; }
+
+float wrapangle(float a) {
+  while (a > kPi) a -= kTwoPi;
+  while (a <= -kPi) a += kTwoPi;
+  return a;
+}
+
+zcoord_tag pointat(const zgeomline& g, float d) {
+  zcoord_tag p;
+  ipointonline_impl(&g, d, &p);
+  return p;
+}
+
+// Position along the line or arc (arc length from the start in the sweep's
+// sense) of a point's projection, with its distance from the geometry.
+float posalong(const zgeomline& g, zcoord_tag p, float* d = nullptr) {
+  if (!isarc(g)) {
+    if (!(g.length > 0.0f)) {
+      if (d != nullptr) *d = dist(p, gstart(g));
+      return 0.0f;
+    }
+    const float ux = (g.endx - g.startx) / g.length, uy = (g.endy - g.starty) / g.length;
+    const float dx = p.x - g.startx, dy = p.y - g.starty;
+    if (d != nullptr) *d = std::fabs(dx * uy - dy * ux);
+    return dx * ux + dy * uy;
+  }
+  const float a0 = std::atan2(g.starty - g.centrey, g.startx - g.centrex);
+  const float a = std::atan2(p.y - g.centrey, p.x - g.centrex);
+  float delta = g.sweep >= 0.0f ? a - a0 : a0 - a;
+  delta = std::fmod(delta, kTwoPi);
+  if (delta < 0.0f) delta += kTwoPi;
+  if (delta * g.radius > kTwoPi * g.radius - 1e-4f) delta = 0.0f;
+  if (d != nullptr) *d = std::fabs(dist(p, {g.centrex, g.centrey}) - g.radius);
+  return delta * g.radius;
+}
+
+zcoord_tag tangent(const zgeomline& g, zcoord_tag p) {
+  float x, y;
+  if (!isarc(g)) {
+    if (!(g.length > 1e-6f)) return {0.0f, 1.0f};
+    x = (g.endx - g.startx) / g.length;
+    y = (g.endy - g.starty) / g.length;
+  } else {
+    x = (g.centrey - p.y) / g.radius;
+    y = (p.x - g.centrex) / g.radius;
+    if (g.sweep < 0.0f) {
+      x = -x;
+      y = -y;
+    }
+  }
+  const float n = std::hypot(x, y);
+  if (n < 1e-6f) return {0.0f, 1.0f};
+  return {x / n, y / n};
+}
+
+float angleof(zcoord_tag t) {
+  float a = std::atan2(t.y, t.x);
+  if (a < 0.0f) a += kTwoPi;
+  return a;
+}
+
+// The part of the geometry between two positions (d0 < d1).
+zgeomline subgeom(const zgeomline& g, float d0, float d1) {
+  zgeomline r = g;
+  const zcoord_tag a = pointat(g, d0), b = pointat(g, d1);
+  r.startx = a.x;
+  r.starty = a.y;
+  r.endx = b.x;
+  r.endy = b.y;
+  r.length = d1 - d0;
+  if (isarc(g)) r.sweep = std::copysign(r.length / g.radius, g.sweep);
+  return r;
+}
+
+zgeomline reversedgeom(const zgeomline& g) {
+  zgeomline r = g;
+  std::swap(r.startx, r.endx);
+  std::swap(r.starty, r.endy);
+  r.sweep = -g.sweep;
+  return r;
+}
+
+// A full circle of the geometry's circle from the point.
+zgeomline circlefrom(const zgeomline& g, zcoord_tag p, bool backwards) {
+  zgeomline r = g;
+  r.startx = r.endx = p.x;
+  r.starty = r.endy = p.y;
+  r.length = kTwoPi * g.radius;
+  r.sweep = (backwards ? -1.0f : 1.0f) * std::copysign(kTwoPi, g.sweep);
+  return r;
+}
+
+// The candidate geometry walked from the position: forwards to its end,
+// backwards to its start.
+zgeomline walkfrom(const zgeomline& g, float pos, bool backwards, float tol) {
+  if (closedcircle(g, tol)) return circlefrom(g, pointat(g, pos), backwards);
+  if (!backwards) return subgeom(g, pos, g.length);
+  return reversedgeom(subgeom(g, 0.0f, pos));
+}
+
+// Flat or tiny arcs are taken as their chord.
+zgeomline candidategeom(const zgeomline& g) {
+  if (!isarc(g)) return g;
+  const float sag = g.length * g.length / (8.0f * g.radius);
+  if (g.radius < kSame || (sag < kSame + 0.000005f * g.radius && std::fabs(g.sweep) < kPi)) {
+    zgeomline r = g;
+    r.radius = -1.0f;
+    r.centrex = r.centrey = r.sweep = 0.0f;
+    r.length = std::hypot(g.endx - g.startx, g.endy - g.starty);
+    return r;
+  }
+  return g;
+}
+
+void setgeom(zlineitem* l, const zgeomline& g) { l->geom = g; }
+
+float curvature(const zgeomline& g) {
+  if (!isarc(g)) return 0.0f;
+  const float r = g.radius;
+  const float k = r <= 1.0f ? 2.0f - r : 1.0f / r;
+  return g.sweep < 0.0f ? -k : k;
+}
+
+float pseudoangle(float x, float y) {
+  if (y >= 0.0f) return x >= 0.0f ? 1.0f + y - x : 3.0f - y - x;
+  return x <= 0.0f ? 5.0f - y + x : 7.0f + y + x;
+}
+
+float turnvalue(zcoord_tag t, zcoord_tag u, int side) {
+  const float cross = t.x * u.y - t.y * u.x, dot = t.x * u.x + t.y * u.y;
+  return side == 0 ? pseudoangle(-dot, cross) : pseudoangle(-dot, -cross);
+}
+
+// ------------------------------------------------------------ near items
+
+void freenear() {
+  for (zlineitem* l : ps.nearitems) {
+    zitem* it = l;
+    ideleteitem_impl(&it);
+  }
+  ps.nearitems.clear();
+  ps.cached = false;
+}
+
+bool inside(const zsize_tag& a, const zsize_tag& b) {
+  return a.xmin >= b.xmin && a.xmax <= b.xmax && a.ymin >= b.ymin && a.ymax <= b.ymax;
+}
+
+void gathernear(const zgeomline& g, float u) {
+  zlineitem probe{};
+  probe.type = ITEM_LINE;
+  probe.geom = g;
+  zsize_tag box;
+  itemextent(nullptr, &probe, 1, &box);
+  box = {box.xmin - u, box.xmax + u, box.ymin - u, box.ymax + u};
+  if (ps.cached && !ps.nearitems.empty() && inside(box, ps.cache)) return;
+  freenear();
+  ps.cache = {box.xmin - 4.0f, box.xmax + 4.0f, box.ymin - 4.0f, box.ymax + 4.0f};
+  ps.cached = true;
+  if (ps.env.node == nullptr) return;
+  zmaskitem window{};
+  window.type = ITEM_MASK;
+  window.pos = {(ps.cache.xmin + ps.cache.xmax) * 0.5f, (ps.cache.ymin + ps.cache.ymax) * 0.5f};
+  window.width = ps.cache.xmax - ps.cache.xmin;
+  window.length = ps.cache.ymax - ps.cache.ymin;
+  zsearch* s = nullptr;
+  startnearsearch(&ps.env, &window, kSame, ps.filter, 0, &identitytrans, 1, &s);
+  clearmsg();
+  std::vector<std::vector<zlineitem*>> found;  // blocks in search order
+  uint16_t beziers = 0;  // pieces carry the number of their Bezier
+  zitem* it = nullptr;
+  while (s != nullptr) {
+    it = nullptr;
+    nextnearitem(&s, &it);
+    if (it == nullptr) break;
+    it->next = nullptr;
+    if (it->type == ITEM_BEZIER) {
+      zitem* pieces = it;
+      expandbeziers(ps.env.node != nullptr && ps.env.node->header != nullptr ? ps.env.document : nullptr, &pieces);
+      ++beziers;
+      found.emplace_back();
+      while (pieces != nullptr) {
+        zitem* p = pieces;
+        pieces = p->next;
+        p->next = nullptr;
+        if (p->type == ITEM_LINE && asline(p)->geom.length > kSame) {
+          asline(p)->itemnum = beziers;
+          found.back().push_back(asline(p));
+        } else {
+          ideleteitem_impl(&p);
+        }
+      }
+      continue;
+    }
+    if (it->type == ITEM_LINE && asline(it)->geom.length > kSame &&
+        std::isfinite(asline(it)->geom.length)) {
+      asline(it)->itemnum = 0;
+      found.push_back({asline(it)});
+      continue;
+    }
+    ideleteitem_impl(&it);
+  }
+  if (msgis("ZZSTOP")) clearmsg();
+  // The list holds the copies in the reverse of the search order, the
+  // pieces of one Bezier keeping theirs.
+  ps.nearitems.clear();
+  for (auto b = found.rbegin(); b != found.rend(); ++b) ps.nearitems.insert(ps.nearitems.end(), b->begin(), b->end());
+}
+
+// ------------------------------------------------------------ crossings
+
+bool identical(const zgeomline& a, const zgeomline& b) {
+  return same(gstart(a), gstart(b)) && same(gend(a), gend(b)) && std::fabs(a.radius - b.radius) < kSame &&
+         (!isarc(a) || std::fabs(a.sweep - b.sweep) < 1e-5f);
+}
+
+void addcross(std::vector<zcross>& out, const zgeomline& a, const zgeomline& b, zcoord_tag pa, zcoord_tag pb) {
+  out.push_back({pa, posalong(a, pa), pb, posalong(b, pb)});
+}
+
+// At most two crossings of the current geometry a with the candidate b,
+// ends that stop short of or overshoot the other item within the walk
+// tolerance counting as crossings.
+std::vector<zcross> tolerantintersect(const zgeomline& a, const zgeomline& b, float tol) {
+  std::vector<zcross> out;
+  if (identical(a, b)) {
+    out.push_back({gstart(a), 0.0f, gstart(b), 0.0f});
+    if (a.length >= tol) out.push_back({gend(a), a.length, gend(b), b.length});
+    return out;
+  }
+  if (a.length < kSame || b.length < kSame) return out;
+  const bool arcs = isarc(a) || isarc(b);
+  const zcoord_tag as = gstart(a), ae = gend(a), bs = gstart(b), be = gend(b);
+  bool shared = true;
+  if (same(bs, ae)) out.push_back({ae, a.length, bs, 0.0f});
+  else if (same(be, ae)) out.push_back({ae, a.length, be, b.length});
+  else if (same(bs, as)) out.push_back({as, 0.0f, bs, 0.0f});
+  else if (same(be, as)) out.push_back({as, 0.0f, be, b.length});
+  else shared = false;
+  if (shared) {
+    if (!arcs) return out;
+    const zgeomline& arc = isarc(a) ? a : b;
+    const zgeomline& line = isarc(a) ? b : a;
+    if (isarc(a) != isarc(b) && std::fabs(arc.sweep) < 2.45f) {
+      const zcoord_tag p = out[0].pa;
+      const zcoord_tag other = same(gstart(arc), p) ? gend(arc) : gstart(arc);
+      const bool atlineend = same(gend(line), p);
+      float dx = (line.endx - line.startx), dy = (line.endy - line.starty);
+      if (!atlineend) {
+        dx = -dx;
+        dy = -dy;
+      }
+      if (dx * (other.x - p.x) + dy * (other.y - p.y) > 0.0f) return out;
+    }
+    if (same(as, bs) && b.length > a.length && std::fabs(a.radius - b.radius) < kSame) {
+      float d = 0.0f;
+      const float pos = posalong(b, ae, &d);
+      if (d < kSame && pos > kSame) {
+        out[0] = {ae, a.length, ae, pos};
+        return out;
+      }
+    }
+  } else {
+    zlineitem ia{}, ib{};
+    ia.type = ib.type = ITEM_LINE;
+    ia.geom = a;
+    ib.geom = b;
+    zsize_tag ea, eb;
+    itemextent(nullptr, &ia, 1, &ea);
+    itemextent(nullptr, &ib, 1, &eb);
+    if (eb.xmin - kSame > ea.xmax + tol || eb.xmax + kSame < ea.xmin - tol || eb.ymin - kSame > ea.ymax + tol ||
+        eb.ymax + kSame < ea.ymin - tol)
+      return out;
+    intentry table[kMaxIntEntries];
+    int16_t n = 0;
+    intitems(&ia, &ib, kSame, &n, table);
+    clearmsg();
+    for (int k = 0; k < n && k < 2; ++k) addcross(out, a, b, {table[k].x, table[k].y}, {table[k].x, table[k].y});
+  }
+  const size_t can = arcs ? 2 : 1;
+  if ((out.size() < can || arcs) && !ps.circle) {
+    const size_t found = out.size();
+    auto endon = [&](zcoord_tag p, const zgeomline& other, bool pisa) {
+      float d = 0.0f;
+      const float pos = posalong(other, p, &d);
+      if (d > tol || pos < -tol || pos > other.length + tol) return;
+      const zcoord_tag q = pointat(other, std::clamp(pos, 0.0f, other.length));
+      if (pisa) out.push_back({p, posalong(a, p), q, pos});
+      else out.push_back({q, pos, p, posalong(b, p)});
+    };
+    endon(as, b, true);
+    endon(ae, b, true);
+    endon(bs, a, false);
+    endon(be, a, false);
+    if (out.size() > 2) {
+      std::stable_sort(out.begin(), out.end(), [](const zcross& x, const zcross& y) { return x.posa < y.posa; });
+      const zcross first = out.front(), last = out.back();
+      float d = kSame;
+      if (found > 0) {
+        const zcoord_tag t1 = tangent(a, out[0].pa), t2 = tangent(b, out[0].pb);
+        const float s = std::fabs(t1.x * t2.y - t1.y * t2.x);
+        d = s < 1e-5f ? 1000.0f : 2.0f * kSame / s;
+      }
+      out.assign({first, last});
+      if (std::fabs(first.posa - last.posa) < d || std::fabs(first.posb - last.posb) < d) {
+        const zcross keep = dist(first.pa, first.pb) <= dist(last.pa, last.pb) ? first : last;
+        out.assign({keep});
+      }
+    }
+  }
+  for (zcross& c : out) {
+    if (!closedcircle(a, tol)) {
+      c.posa = std::clamp(c.posa, 0.0f, a.length);
+      if (c.posa == 0.0f) c.pa = as;
+      if (c.posa == a.length) c.pa = ae;
+    }
+    if (!closedcircle(b, tol)) c.posb = std::clamp(c.posb, 0.0f, b.length);
+  }
+  return out;
+}
+
+// ------------------------------------------------------------ junctions
+
+// The point lies on the path walked so far: on the item the search circle
+// starts on up to a little past the circle's start, or on an older item.
+bool onfollowedpath(zcoord_tag p) {
+  for (const zitem* r = ps.result; r != nullptr; r = r->next) {
+    if (r->type != ITEM_LINE) continue;
+    const zgeomline& g = asline(r)->geom;
+    float d = 0.0f;
+    const float pos = posalong(g, p, &d);
+    if (d >= kSame) continue;
+    if (r == ps.circleon) {
+      if (pos >= -kSame && pos <= ps.circleonpos + 1.3f * ps.tol) return true;
+    } else if (pos >= -kSame && pos <= g.length + kSame) {
+      return true;
+    }
+  }
+  return false;
+}
+
+std::vector<zjunction> findjunctions(const zgeomline& cur, float tol, zcoord_tag* jpoint, float* jpos) {
+  std::vector<zjunction> js;
+  float b = 1e11f;
+  const bool circle = closedcircle(cur, tol);
+  for (const zlineitem* n : ps.nearitems) {
+    const zgeomline cg = candidategeom(n->geom);
+    for (const zcross& c : tolerantintersect(cur, cg, tol)) {
+      float p = c.posa;
+      if (p <= kSame) {
+        if (!circle) continue;
+        p += cur.length;
+        if (p <= kSame) continue;
+      }
+      if (ps.circle && p < b) {
+        if (dist(c.pa, ps.circlecentre) < ps.circleradius - kSame) {
+          js.push_back({cg, n, c.pa, p, c.pb, c.posb});
+          continue;
+        }
+        // The walk meets its own path only after a full turn.
+        if (onfollowedpath(c.pa)) {
+          const float q = p + cur.length;
+          if (b <= q) continue;
+          js.clear();
+          b = q;
+          *jpoint = c.pa;
+          js.push_back({cg, n, c.pa, q, c.pb, c.posb});
+          continue;
+        }
+      }
+      if (ps.mode == 3 && cg.length < cur.length && dist(c.pb, gend(cg)) < kSame) continue;
+      if (p >= b + kSame) continue;
+      if (p < b - kSame) {
+        js.clear();
+        b = p;
+        *jpoint = c.pa;
+      }
+      js.push_back({cg, n, c.pa, p, c.pb, c.posb});
+    }
+  }
+  *jpos = b;
+  return js;
+}
+
+struct zchoice {
+  int index = -1;
+  bool backwards = false;
+  float value = 1e30f;
+};
+
+float sidevalue(const zgeomline& cur, float curterm, zcoord_tag jp, const zgeomline& cg, zcoord_tag at, bool back) {
+  const zcoord_tag t = tangent(cur, jp);
+  zcoord_tag u = tangent(cg, at);
+  if (back) u = {-u.x, -u.y};
+  float v = turnvalue(t, u, ps.side) + curterm;
+  const float k = ps.side == 1 ? 0.1f * curvature(cg) : -0.1f * curvature(cg);
+  v += back ? -k : k;
+  float g = kSame / (isarc(cg) ? cg.radius : cg.length) + 1e-5f;
+  if (g < 0.00013f) g = 0.00013f;
+  if (v > g + 8.0f) v -= 8.0f;
+  else if (v <= g) v += 8.0f;
+  return v;
+}
+
+zcoord_tag referencedir(zcoord_tag jp) {
+  if (ps.mode == 2) return ps.startdir;
+  const float d = dist(jp, ps.end);
+  if (d < kSame) return {0.0f, 0.0f};
+  return {(ps.end.x - jp.x) / d, (ps.end.y - jp.y) / d};
+}
+
+float refvalue(zcoord_tag u, zcoord_tag ref) {
+  const float cross = u.x * ref.y - u.y * ref.x, dot = u.x * ref.x + u.y * ref.y;
+  return pseudoangle(dot, std::fabs(cross));
+}
+
+zchoice choosenext(const std::vector<zjunction>& js, const zgeomline& cur, zcoord_tag jp, float tol) {
+  zchoice best, alt;
+  zcoord_tag altpoint{};
+  const float curterm = ps.side == 1 ? 0.1f * curvature(cur) : -0.1f * curvature(cur);
+  for (int i = static_cast<int>(js.size()) - 1; i >= 0; --i) {
+    const zjunction& j = js[static_cast<size_t>(i)];
+    const bool circle = closedcircle(j.g, tol);
+    const bool canfwd = circle || dist(j.oncand, gend(j.g)) >= kSame;
+    const bool canback = ps.mode != 3 && (circle || j.poscand > kSame);
+    for (int dir = 0; dir < 2; ++dir) {
+      const bool back = dir == 1;
+      if (back ? !canback : !canfwd) continue;
+      float v;
+      if (ps.side == 2) {
+        zcoord_tag u = tangent(j.g, j.oncand);
+        if (back) u = {-u.x, -u.y};
+        v = refvalue(u, referencedir(jp));
+        if (js.size() > 1 && cur.length >= kSame) {
+          const zcoord_tag far = back ? gstart(j.g) : gend(j.g);
+          float d = 0.0f;
+          const float pos = posalong(cur, far, &d);
+          if (d <= kSame && pos <= cur.length - kSame && pos >= -kSame) continue;
+        }
+      } else {
+        v = sidevalue(cur, curterm, jp, j.g, j.oncand, back);
+        if (ps.circle && dist(back ? gstart(j.g) : gend(j.g), ps.circlecentre) < ps.circleradius) v = 9.0f;
+        if (dist(j.oncand, jp) >= kSame) {
+          zcoord_tag nearest;
+          float pos = 0.0f, sd = 0.0f;
+          iprojpoint_impl(j.oncand, &cur, &nearest, &pos, &sd);
+          if (isarc(cur) && cur.sweep > 0.0f) sd = -sd;
+          const bool refused = ps.side == 0 ? sd <= -kSame : sd >= kSame;
+          if (refused) {
+            float d = 0.0f;
+            const float p = posalong(j.g, gstart(cur), &d);
+            const bool startonit = d < kSame && p > -kSame && p < j.g.length + kSame;
+            if (v < alt.value && !startonit) {
+              alt = {i, back, v};
+              altpoint = j.oncand;
+            }
+            continue;
+          }
+        }
+      }
+      if (v < best.value) best = {i, back, v};
+    }
+  }
+  if (best.index >= 0 && alt.index >= 0 && alt.value < best.value - 1e-5f) {
+    const float d = dist(jp, altpoint);
+    if (d > 0.0f) {
+      const zcoord_tag t = tangent(cur, jp);
+      const zcoord_tag u{(altpoint.x - jp.x) / d, (altpoint.y - jp.y) / d};
+      const float v = turnvalue(t, u, ps.side) + curterm;
+      if (v < best.value - 1e-5f) return alt;
+    }
+    return best;
+  }
+  if (best.index < 0) return alt;
+  return best;
+}
+
+// ------------------------------------------------------------ items
+
+zlineitem* copyline(const zlineitem* src) {
+  zitem* c = icopyitem_impl(src);
+  c->next = nullptr;
+  return asline(c);
+}
+
+// The item cut to end at the position (its bridges re-placed).
+void trimend(zlineitem* l, float pos) {
+  if (pos >= l->geom.length - 1e-6f && !closedcircle(l->geom, 0.0f)) return;
+  const float old = l->geom.length;
+  setgeom(l, subgeom(l->geom, 0.0f, pos));
+  placebridges(4, l, old);
+}
+
+void append(zitem** head, zitem** tail, zitem* it) {
+  it->next = nullptr;
+  if (*head == nullptr) *head = it;
+  else (*tail)->next = it;
+  *tail = it;
+}
+
+bool repeats(const zitem* result, const zitem* last) {
+  int circles = 0;
+  for (const zitem* r = result; r != nullptr; r = r->next)
+    circles = asline(r)->typecode == kFollowSearchCircle ? circles + 1 : 0;
+  if (circles > 10) return true;
+  const zgeomline& g = asline(last)->geom;
+  for (const zitem* r = result; r != nullptr && r != last; r = r->next) {
+    if (r->type != ITEM_LINE) continue;
+    const zgeomline& h = asline(r)->geom;
+    if (same(gstart(g), gstart(h)) && same(gend(g), gend(h)) && std::fabs(g.radius - h.radius) < kSame &&
+        (!isarc(g) || std::fabs(g.sweep - h.sweep) < 1e-5f))
+      return true;
+  }
+  return false;
+}
+
+// A search circle around the point starting where it crosses the path so
+// far (the newest item crossed; of two crossings the one further along it).
+bool makesearchcircle(zcoord_tag centre, const zitem* result, zgeomline* out) {
+  const float r = 1.4f * ps.tol;
+  zlineitem c{};
+  c.type = ITEM_LINE;
+  c.geom.radius = r;
+  c.geom.centrex = centre.x;
+  c.geom.centrey = centre.y;
+  c.geom.startx = c.geom.endx = centre.x + r;
+  c.geom.starty = c.geom.endy = centre.y;
+  c.geom.sweep = ps.side == 1 ? kTwoPi : -kTwoPi;
+  c.geom.length = kTwoPi * r;
+  std::vector<const zitem*> path;
+  for (const zitem* it = result; it != nullptr; it = it->next) path.push_back(it);
+  for (size_t k = path.size(); k-- > 0;) {
+    const zitem* it = path[k];
+    if (it->type != ITEM_LINE || asline(it)->geom.length < kSame) continue;
+    intentry table[kMaxIntEntries];
+    int16_t n = 0;
+    intitems(&c, it, kSame, &n, table);
+    clearmsg();
+    if (n <= 0) continue;
+    float best = -1e30f;
+    zcoord_tag at{};
+    for (int i = 0; i < n && i < kMaxIntEntries; ++i) {
+      const zcoord_tag p{table[i].x, table[i].y};
+      const float pos = posalong(asline(it)->geom, p);
+      if (pos > best) {
+        best = pos;
+        at = p;
+      }
+    }
+    *out = c.geom;
+    out->startx = out->endx = at.x;
+    out->starty = out->endy = at.y;
+    ps.circlecentre = centre;
+    ps.circleradius = r;
+    ps.circleon = it;
+    ps.circleonpos = best;
+    return true;
+  }
+  return false;
+}
+
+// The first item: the near item the start lies on (within a growing reach)
+// whose direction there is closest to the angle, cut to start there.
+zlineitem* firstitem(zcoord_tag* start, float angle) {
+  const float reaches[3] = {0.005f, 0.015f, 0.04f};
+  zgeomline probe{};
+  probe.radius = -1.0f;
+  probe.startx = probe.endx = start->x;
+  probe.starty = probe.endy = start->y;
+  for (float u : reaches) {
+    ps.cached = false;
+    gathernear(probe, u);
+    if (ps.nearitems.empty()) continue;
+    const zlineitem* win = nullptr;
+    bool winback = false;
+    float windiff = 1e30f, winpos = 0.0f;
+    for (const zlineitem* n : ps.nearitems) {
+      const zgeomline& g = n->geom;
+      float d = 0.0f;
+      const float pos = posalong(g, *start, &d);
+      if (d > 4.0f * u) continue;
+      const bool circle = closedcircle(g, ps.tol);
+      const bool fwd = circle || (pos > -kSame && pos < g.length - kSame);
+      const bool back = ps.mode != 3 && (circle || (pos > kSame && pos < g.length + kSame));
+      const zcoord_tag at = pointat(g, std::clamp(pos, 0.0f, g.length));
+      for (int dir = 0; dir < 2; ++dir) {
+        if (dir == 0 ? !fwd : !back) continue;
+        zcoord_tag t = tangent(g, at);
+        if (dir == 1) t = {-t.x, -t.y};
+        const float diff = std::fabs(wrapangle(std::atan2(t.y, t.x) - angle));
+        if (diff < windiff) {
+          windiff = diff;
+          win = n;
+          winback = dir == 1;
+          winpos = std::clamp(pos, 0.0f, g.length);
+        }
+      }
+    }
+    if (win == nullptr) return nullptr;
+    zlineitem* first = copyline(win);
+    const float old = first->geom.length;
+    setgeom(first, walkfrom(win->geom, winpos, winback, ps.tol));
+    placebridges(winback ? 5 : 4, first, old);
+    const zcoord_tag p = gstart(first->geom);
+    if (same(*start, ps.end)) ps.end = p;
+    *start = p;
+    return first;
+  }
+  return nullptr;
+}
+
+// Mode 1: the start moves right to the nearest item.
+bool raystart(zcoord_tag* start) {
+  zitemtree* node = ps.env.node;
+  if (node == nullptr || node->extent.xmin >= UNSETEXTENT) return false;
+  zsize_tag e = node->extent;
+  if (ps.env.hastransform) {
+    const zsize_tag raw = e;
+    itransextent_impl(&ps.env.transform, &raw, &e);
+  }
+  zgeomline probe{};
+  probe.radius = -1.0f;
+  probe.startx = start->x;
+  probe.starty = probe.endy = start->y;
+  probe.endx = std::max(e.xmax, start->x) + 1.0f;
+  probe.length = probe.endx - probe.startx;
+  ps.cached = false;
+  freenear();
+  gathernear(probe, ps.tol);
+  float best = 1e30f;
+  zcoord_tag hit{};
+  for (const zlineitem* n : ps.nearitems)
+    for (const zcross& c : tolerantintersect(probe, candidategeom(n->geom), ps.tol))
+      if (c.posa < best) {
+        best = c.posa;
+        hit = c.pa;
+      }
+  freenear();
+  if (best >= 1e29f) return false;
+  *start = hit;
+  return true;
+}
+
+// Gap lines go: P and S meet where they cross near their ends, else a
+// connecting line with P's attributes takes the gap line's place.
+void cleanupmarkers(zitem** list, float tol) {
+  const float f = 0.2f * tol + kSame;
+  zitem* p = *list;
+  while (p != nullptr && p->next != nullptr) {
+    zitem* m = p->next;
+    if (asline(m)->typecode <= 32763 || m->next == nullptr) {
+      p = m;
+      continue;
+    }
+    while (m->next != nullptr && m->next->next != nullptr && asline(m->next)->typecode > 32763) {
+      zitem* x = m->next;
+      m->next = x->next;
+      ideleteitem_impl(&x);
+    }
+    zitem* s = m->next;
+    zlineitem* pl = asline(p);
+    zlineitem* sl = asline(s);
+    bool joined = false;
+    if (pl->geom.length >= kSame && sl->geom.length >= kSame) {
+      intentry table[kMaxIntEntries];
+      int16_t n = 0;
+      intitems(p, s, kSame, &n, table);
+      clearmsg();
+      for (int k = 0; k < n && !joined; ++k) {
+        const zcoord_tag x{table[k].x, table[k].y};
+        const float pp = posalong(pl->geom, x), sp = posalong(sl->geom, x);
+        if (pp > pl->geom.length - f && pp < pl->geom.length + tol && sp > -tol && sp < f) {
+          const zcoord_tag ps0 = gstart(pl->geom), se = gend(sl->geom);
+          setitemends(&ps0, &x, p);
+          setitemends(&x, &se, s);
+          joined = true;
+        }
+      }
+    }
+    if (joined) {
+      p->next = s;
+      ideleteitem_impl(&m);
+    } else {
+      const zcoord_tag a = gend(pl->geom), b = gstart(sl->geom);
+      zlineitem* c = copyline(pl);
+      setitembridges(nullptr, c);
+      c->bridgekind = 0;
+      zgeomline g{};
+      makegeomline(&a, &b, &g);
+      setgeom(c, g);
+      p->next = c;
+      c->next = s;
+      ideleteitem_impl(&m);
+    }
+    p = s;
+  }
+}
+
+void finishlist(zitem** list, float tol) {
+  cleanupmarkers(list, tol);
+  // A short last piece that does not follow on is what is left of a gap.
+  zitem* before = nullptr;
+  for (zitem* it = *list; it != nullptr && it->next != nullptr; it = it->next) before = it;
+  if (before != nullptr) {
+    zitem* last = before->next;
+    if (!same(gstart(asline(last)->geom), gend(asline(before)->geom)) && asline(last)->geom.length <= tol + kSame) {
+      before->next = nullptr;
+      ideleteitem_impl(&last);
+    }
+  }
+  for (zitem* it = *list; it != nullptr && it->next != nullptr;) {
+    zitem* n = it->next;
+    if (asline(n)->typecode > 32763) {
+      asline(n)->typecode = asline(it)->typecode;
+      asline(n)->pointage = asline(it)->pointage;
+      asline(n)->bridgeset = asline(it)->bridgeset;
+    }
+    if (asline(n)->geom.length < kSame) {
+      it->next = n->next;
+      ideleteitem_impl(&n);
+      continue;
+    }
+    it = n;
+  }
+  if (*list != nullptr && asline(*list)->typecode > 32763) asline(*list)->typecode = 1;
+}
+
+// Mode 1: a loop that started inside one item ends as that item again.
+void mergeclosingpieces(zitem** list) {
+  zitem* first = *list;
+  if (first == nullptr || first->next == nullptr) return;
+  zitem* before = first;
+  while (before->next->next != nullptr) before = before->next;
+  zitem* last = before->next;
+  zgeomline& f = asline(first)->geom;
+  const zgeomline& l = asline(last)->geom;
+  if (std::fabs(f.radius - l.radius) >= kSame || !same(gend(l), gstart(f)) || same(gend(f), gstart(l))) return;
+  if (isarc(f) != isarc(l)) return;
+  if (isarc(f) && (dist({f.centrex, f.centrey}, {l.centrex, l.centrey}) >= kSame || (f.sweep > 0) != (l.sweep > 0)))
+    return;
+  zgeomline ext = f;
+  ext.startx = l.startx;
+  ext.starty = l.starty;
+  ext.length = f.length + l.length;
+  if (isarc(f)) ext.sweep = std::copysign(ext.length / f.radius, f.sweep);
+  float d = 0.0f;
+  const float pos = posalong(ext, gstart(f), &d);
+  if (d > kSame || pos < 0.0f || pos > ext.length) return;
+  const float old = f.length;
+  f = ext;
+  placebridges(4, first, old);
+  before->next = nullptr;
+  ideleteitem_impl(&last);
+}
+
+float chainlength(const zitem* list) {
+  float s = 0.0f;
+  for (const zitem* it = list; it != nullptr; it = it->next) s += asline(it)->geom.length;
+  return s;
+}
+
+}  // namespace
+
+zitem* followpath(zenviron env, const zseldata* filter, zcoord_tag* start, float angle, zcoord_tag* end, int side,
+                  int mode, float tolerance) {
+  if (start == nullptr || end == nullptr || !std::isfinite(start->x) || !std::isfinite(start->y) ||
+      !std::isfinite(angle) || !(tolerance > 0.0f) || !std::isfinite(tolerance))
+    return nullptr;
+  ps.env = env;
+  ps.filter = filter;
+  ps.side = side < 0 || side > 2 ? 0 : side;
+  ps.mode = mode < 0 || mode > 4 ? 0 : mode;
+  ps.tol = tolerance;
+  ps.cached = false;
+  ps.nearitems.clear();
+  angle = wrapangle(angle);
+  ps.startdir = {std::cos(angle), std::sin(angle)};
+  ps.end = *end;
+  if (ps.mode == 4) ps.end = *start;
+  if (ps.mode == 1) {
+    if (!raystart(start)) return nullptr;
+    ps.end = *start;
+    angle = ps.side == 0 ? kPi / 2.0f : -kPi / 2.0f;
+  }
+  zlineitem* cur = firstitem(start, angle);
+  if (ps.mode == 1 || ps.mode == 4) ps.end = *start;
+  if (cur == nullptr) {
+    freenear();
+    return nullptr;
+  }
+  ps.direction = angle;
+  if (gwork != nullptr) gwork->followendangle = angle;
+  zitem* head = nullptr;
+  zitem* tail = nullptr;
+  bool ok = false;
+  const int startbez = cur->itemnum;
+  zitem* pending = nullptr;  // the current item until the step appends it
+  for (int step = 0; step < kFollowStepLimit; ++step) {
+    pending = nullptr;
+    zgeomline g = cur->geom;
+    gathernear(g, ps.tol);
+    zcoord_tag jp{};
+    float jpos = 0.0f;
+    ps.circle = false;
+    ps.result = head;
+    std::vector<zjunction> js = findjunctions(g, ps.tol, &jp, &jpos);
+    // A junction crowding the start: circle around it from where the circle
+    // crosses the path so far, and take the branches in the order met.
+    zgeomline circle{};
+    if (!js.empty() && ps.side != 2 && jpos < 1.3f * ps.tol && cur->typecode != kFollowSearchCircle &&
+        makesearchcircle(gstart(g), head, &circle)) {
+      trimend(cur, jpos);
+      append(&head, &tail, cur);
+      zlineitem* c = copyline(cur);
+      setitembridges(nullptr, c);
+      c->bridgekind = 0;
+      c->typecode = kFollowSearchCircle;
+      setgeom(c, circle);
+      cur = c;
+      pending = cur;
+      g = circle;
+      ps.circle = true;
+      ps.result = head;
+      gathernear(g, ps.tol * 0.5f);
+      js = findjunctions(g, ps.tol * 0.5f, &jp, &jpos);
+    }
+    zlineitem* next = nullptr;
+    bool failed = false;
+    bool otherbez = false;
+    if (js.empty()) {
+      failed = true;
+      append(&head, &tail, cur);
+    } else {
+      for (const zjunction& j : js)
+        if (j.src->itemnum != startbez || startbez == 0) otherbez = true;
+      zchoice ch = choosenext(js, g, jp, ps.tol);
+      bool goon = false;
+      if (ps.side != 2 && ch.index >= 0) {
+        const float c = std::fabs(ps.side == 1 ? 0.1f * curvature(g) : -0.1f * curvature(g));
+        const float term = ps.side == 1 ? 0.1f * curvature(g) : -0.1f * curvature(g);
+        if (ch.value > 4.0f - 2.0f * c - 1e-5f && jpos < g.length - kSame)
+          goon = isarc(g) ? ch.value >= 4.0f + 2.0f * term : ch.value >= 4.0f;
+      } else if (ps.side == 2 && dist(jp, gend(g)) >= ps.tol) {
+        const float own = refvalue(tangent(g, jp), referencedir(jp));
+        if (ch.index < 0 || ch.value >= own) goon = true;
+      }
+      if (goon && !closedcircle(g, ps.tol) && dist(jp, gend(g)) < 0.006f) goon = false;
+      if (goon) {
+        next = copyline(cur);
+        const float old = g.length;
+        setgeom(next, subgeom(g, jpos, g.length));
+        placebridges(5, next, old);
+        trimend(cur, jpos);
+        append(&head, &tail, cur);
+      } else {
+        if (closedcircle(g, ps.tol)) {
+          const float old = cur->geom.length;
+          setgeom(cur, subgeom(g, 0.0f, jpos > g.length ? jpos - g.length : jpos));
+          placebridges(4, cur, old);
+        } else {
+          trimend(cur, std::min(jpos, g.length));
+        }
+        append(&head, &tail, cur);
+        if (ch.index >= 0) {
+          const zjunction& j = js[static_cast<size_t>(ch.index)];
+          zcoord_tag from = jp;
+          if (dist(j.oncand, jp) >= kSame) {
+            zlineitem* gap = copyline(cur);
+            setitembridges(nullptr, gap);
+            gap->bridgekind = 0;
+            gap->typecode = kFollowGapLine;
+            zgeomline gg{};
+            makegeomline(&jp, &j.oncand, &gg);
+            setgeom(gap, gg);
+            append(&head, &tail, gap);
+            from = j.oncand;
+          }
+          next = copyline(j.src);
+          next->itemnum = j.src->itemnum;
+          const float old = j.src->geom.length;
+          zgeomline ng = walkfrom(j.g, j.poscand, ch.backwards, ps.tol);
+          ng.startx = from.x;
+          ng.starty = from.y;
+          if (closedcircle(j.g, ps.tol)) {
+            ng.endx = from.x;
+            ng.endy = from.y;
+          }
+          setgeom(next, ng);
+          placebridges(ch.backwards ? 5 : 4, next, old);
+        }
+      }
+    }
+    zitem* last = tail;
+    // The end point reached on this item ends the walk.
+    if (ps.mode != 2) {
+      if (ps.mode == 3 && next == nullptr && !failed) {
+        ok = true;
+        break;
+      }
+      const zgeomline& lg = asline(last)->geom;
+      float d = 0.0f;
+      const float pos = posalong(lg, ps.end, &d);
+      if (last->type == ITEM_LINE && asline(last)->typecode <= 32763 && d < kSame && pos < lg.length + kSame &&
+          (closedcircle(lg, ps.tol) || pos > kSame)) {
+        const bool trimmed = pos < lg.length - 1e-6f;
+        if (trimmed) trimend(asline(last), std::max(pos, 0.0f));
+        const zgeomline& fg = (next != nullptr && !trimmed) ? next->geom : asline(last)->geom;
+        ps.direction = angleof(tangent(fg, next != nullptr && !trimmed ? gstart(fg) : gend(fg)));
+        if (gwork != nullptr) gwork->followendangle = ps.direction;
+        if (next != nullptr) {
+          zitem* n = next;
+          ideleteitem_impl(&n);
+        }
+        ok = true;
+        break;
+      }
+      if (repeats(head, last)) {
+        if ((ps.mode == 0 || ps.mode == 1) && haskey(KEY_CHECK) && keyslot(KEY_CHECK).valuecount >= 2) {
+          markretraces(&head);
+          tail = head;
+          while (tail != nullptr && tail->next != nullptr) tail = tail->next;
+        }
+        if (next != nullptr) {
+          zitem* n = next;
+          ideleteitem_impl(&n);
+        }
+        ok = ps.mode == 3;
+        break;
+      }
+    } else if (!otherbez && next != nullptr && step > 0 && itemsretrace(last, next)) {
+      zitem* n = next;
+      ideleteitem_impl(&n);
+      ok = true;
+      break;
+    }
+    if (failed) break;
+    if (next == nullptr) {
+      ok = true;
+      break;
+    }
+    if (ps.mode == 2 && otherbez) {
+      zitem* n = next;
+      ideleteitem_impl(&n);
+      ok = true;
+      break;
+    }
+    cur = next;
+    next = nullptr;
+    pending = cur;
+  }
+  freenear();
+  // A walk cut off by the step bound still holds its next item.
+  if (pending != nullptr && pending != tail) {
+    zitem* p = pending;
+    ideleteitem_impl(&p);
+  }
+  if (!ok) {
+    idelitemlist_impl(&head);
+    return nullptr;
+  }
+  if (ps.mode != 2) {
+    if (ps.mode == 1) {
+      zitem* lastitem = head;
+      while (lastitem->next != nullptr) lastitem = lastitem->next;
+      const bool closed = same(gstart(asline(head)->geom), gend(asline(lastitem)->geom));
+      if (!closed || std::fabs(calcchainarea(head)) < 0.03f * chainlength(head)) {
+        idelitemlist_impl(&head);
+        return nullptr;
+      }
+    }
+    finishlist(&head, ps.tol);
+    if (ps.mode == 1) mergeclosingpieces(&head);
+  }
+  if (ps.mode == 1 || ps.mode == 4) *end = *start;
+  if (head != nullptr) showitemend(head);
+  return head;
+}
+
+void showitemend(const zitem* item) {
+  if (item == nullptr) return;
+  const zitem* last = item;
+  while (last->next != nullptr) last = last->next;
+  if (getcurview() == nullptr || getcurdoc() == nullptr || last->type != ITEM_LINE ||
+      asline(last)->typecode >= 32764)
+    return;
+  setviewcursor(last);
+  updateviewcursor();
+}
+
+void markretraces(zitem** list) {
+  if (list == nullptr || *list == nullptr) return;
+  if (!haskey(KEY_CHECK) || keyslot(KEY_CHECK).valuecount < 2) {
+    removeretraces(list);
+    return;
+  }
+  const int first = keyslot(KEY_CHECK).firstvalue;
+  const long minpairs = std::lround(cmdvalue(first));
+  zdoc_tag* doc = getcurdoc();
+  const float minlength = cmdvalue(first + 1) * (doc != nullptr ? doc->unitscale : 25.4f);
+  // As removeretraces, noting where runs of removed pairs begin.
+  std::vector<zitem*> kept{*list};
+  std::vector<zcoord_tag> marks;
+  bool inrun = false;
+  long pairs = 0;
+  float runlength = 0.0f;
+  auto endrun = [&] {
+    if (inrun && (pairs < minpairs || runlength < minlength) && !marks.empty()) marks.pop_back();
+    inrun = false;
+  };
+  for (zitem* it = (*list)->next; it != nullptr;) {
+    zitem* next = it->next;
+    if (kept.size() >= 2 && itemsretrace(kept.back(), it)) {
+      zitem* prev = kept.back();
+      if (!inrun) {
+        inrun = true;
+        pairs = 0;
+        runlength = 0.0f;
+        if (marks.size() < 10 && prev->type == ITEM_LINE && asline(prev)->typecode < 90)
+          marks.push_back(gend(asline(prev)->geom));
+      }
+      ++pairs;
+      if (prev->type == ITEM_LINE) runlength += asline(prev)->geom.length;
+      kept.pop_back();
+      ideleteitem_impl(&prev);
+      ideleteitem_impl(&it);
+    } else {
+      endrun();
+      kept.push_back(it);
+    }
+    it = next;
+  }
+  endrun();
+  for (size_t k = 0; k + 1 < kept.size(); ++k) kept[k]->next = kept[k + 1];
+  kept.back()->next = nullptr;
+  *list = kept.front();
+  for (const zcoord_tag& m : marks) addtemppoint(2, &m);
+}
+
+void removeretracesopt(zitem** chain) { markretraces(chain); }
+
+zitem* followpath(zenviron* env, const zseldata* filter, zcoord_tag start, float angle, zcoord_tag target, int side,
+                  int mode, float gap) {
+  if (env == nullptr) return nullptr;
+  return followpath(*env, filter, &start, angle, &target, side, mode, gap);
+}
+
+// ------------------------------------------------------------ variants
+
+zitem* followpathdefault(zitemtree* node, zcoord_tag start, float angle, zcoord_tag end, int side, float tolerance) {
+  zenviron env;
+  initenviron(nullptr, node, &env);
+  zseldata all;
+  iinitseldata_impl(&all);
+  return followpath(env, &all, &start, angle, &end, side, 0, tolerance);
+}
+
+zitem* followpathdir(zitemtree* node, zcoord_tag a, float angle, zcoord_tag b) {
+  const float d = dist(a, b);
+  if (d >= kSame) angle = std::atan2(b.y - a.y, b.x - a.x);
+  zitem* r = followpathdefault(node, a, angle, b, 0, 0.001f);
+  if (r == nullptr) r = followpathdefault(node, a, angle, b, 0, 0.01f);
+  return r;
+}
+
+zitem* followitemloop(zitemtree* node, const zitem* item, int side) {
+  if (item == nullptr || item->type != ITEM_LINE) return nullptr;
+  zcoord_tag mid;
+  igetmidpt_impl(item, &mid);
+  const float angle = std::atan2(tangent(asline(item)->geom, mid).y, tangent(asline(item)->geom, mid).x);
+  const float tols[4] = {0.001f, 0.01f, 0.03f, 0.1f};
+  zitem* r = nullptr;
+  for (float t : tols) {
+    zenviron env;
+    initenviron(nullptr, node, &env);
+    zseldata all;
+    iinitseldata_impl(&all);
+    zcoord_tag s = mid, e = mid;
+    r = followpath(env, &all, &s, angle, &e, side, 0, t);
+    if (r != nullptr) break;
+  }
+  if (r == nullptr) return nullptr;
+  // A lone full circle is its own loop.
+  if (r->next == nullptr) return r;
+  zitem* first = r;
+  zitem* rest = r->next;
+  first->next = nullptr;
+  zitem* last = rest;
+  while (last->next != nullptr) last = last->next;
+  last->next = first;
+  mergechain(rest, 0, kSame);
+  return rest;
+}
+
+zitem* followoutline(const zenviron* env, const zseldata* filter, float tolerance) {
+  if (env == nullptr || env->node == nullptr || env->node->extent.xmin >= 1e10f) return nullptr;
+  zsize_tag e = env->node->extent;
+  if (env->hastransform) {
+    const zsize_tag raw = e;
+    itransextent_impl(&env->transform, &raw, &e);
+  }
+  zenviron copy = *env;
+  ps.env = copy;
+  ps.filter = filter;
+  ps.tol = tolerance;
+  ps.cached = false;
+  freenear();
+  zgeomline probe{};
+  probe.radius = -1.0f;
+  probe.startx = probe.endx = e.xmax;
+  probe.starty = e.ymin;
+  probe.endy = e.ymax;
+  probe.length = e.ymax - e.ymin;
+  gathernear(probe, 0.01f);
+  zcoord_tag best{-1e11f, 0.0f};
+  float bestspan = -1.0f;
+  const zlineitem* chosen = nullptr;
+  for (const zlineitem* n : ps.nearitems) {
+    const zgeomline& g = n->geom;
+    if (std::max(g.startx, g.endx) < e.xmax - 0.02f && !isarc(g)) continue;
+    const float span = std::fabs(g.endy - g.starty);
+    if (g.startx >= e.xmax - std::min(0.015f, 0.03f * g.length + kSame) &&
+        g.endx >= e.xmax - std::min(0.015f, 0.03f * g.length + kSame)) {
+      if (span > bestspan) {
+        bestspan = span;
+        chosen = n;
+      }
+    }
+  }
+  if (chosen != nullptr) {
+    igetmidpt_impl(chosen, &best);
+  } else {
+    // Any item reaching the right edge: its rightmost crossing with a
+    // horizontal probe through its own height.
+    for (const zlineitem* n : ps.nearitems) {
+      zsize_tag b;
+      itemextent(nullptr, n, 1, &b);
+      if (b.xmax < e.xmax - 0.01f) continue;
+      zgeomline h{};
+      h.radius = -1.0f;
+      const float y = b.ymin + (b.ymax - b.ymin) * 0.5f;
+      h.startx = e.xmin - 1.0f;
+      h.endx = e.xmax + 1.0f;
+      h.starty = h.endy = y;
+      h.length = h.endx - h.startx;
+      for (const zcross& c : tolerantintersect(h, n->geom, 0.01f))
+        if (c.pa.x > best.x) best = c.pa;
+    }
+  }
+  freenear();
+  if (best.x <= -1e10f) return nullptr;
+  zcoord_tag s = best, t = best;
+  return followpath(copy, filter, &s, kPi / 2.0f, &t, 1, 0, tolerance);
+}
+
+zitem* selectionoutline(zenviron* env, const zseldata* filter, float gap) { return followoutline(env, filter, gap); }
+
+namespace {
+
+zitem* closedpathwith(zitem** list, zcoord_tag point, const float* tols, int count) {
+  if (list == nullptr || *list == nullptr) return nullptr;
+  zitemtree* tree = nullptr;
+  treeadditems(getcurdoc(), *list, 0, &tree);
+  *list = nullptr;
+  zitem* r = nullptr;
+  for (int k = 0; k < count && r == nullptr; ++k) {
+    zenviron env;
+    initenviron(nullptr, tree, &env);
+    zseldata all;
+    iinitseldata_impl(&all);
+    zcoord_tag s = point, e = point;
+    r = followpath(env, &all, &s, kPi / 2.0f, &e, 0, 1, tols[k]);
+    if (r != nullptr && !(std::fabs(calcchainarea(r)) > 0.005f * chainlength(r))) idelitemlist_impl(&r);
+  }
+  ideletetree_impl(&tree);
+  return r;
+}
+
+}  // namespace
+
+zholesec* looparoundpointcore(zdoc_tag* doc, zcoord_tag point, const zseldata* filter) {
+  if (doc == nullptr) return nullptr;
+  zenviron env;
+  icopyenviron_impl(&doc->workenv, &env);
+  if (env.node == nullptr) initenviron(doc, doc->rootsection, &env);
+  zseldata all;
+  iinitseldata_impl(&all);
+  const float tols[3] = {0.005f, 0.0127f, 0.127f};
+  zitem* r = nullptr;
+  for (float t : tols) {
+    zcoord_tag s = point, e = point;
+    r = followpath(env, filter != nullptr ? filter : &all, &s, kPi / 2.0f, &e, 0, 1, t);
+    if (r != nullptr && std::fabs(calcchainarea(r)) > 0.005f * chainlength(r)) break;
+    idelitemlist_impl(&r);
+  }
+  if (r == nullptr) return nullptr;
+  zholesec* rec = nullptr;
+  newloop(&rec);
+  rec->items = r;
+  rec->cls = calcchainarea(r) > 0.0f ? 1 : 2;
+  return rec;
+}
+
+zitem* followclosedpath(zitem** list, zcoord_tag point) {
+  const float tols[8] = {0.005f, 0.0127f, 0.127f, 0.79375f, 1.5875f, 2.0f, 2.5f, 3.0f};
+  return closedpathwith(list, point, tols, 8);
+}
+
+zitem* followclosedpathfine(zitem** list, zcoord_tag point) {
+  const float tols[3] = {0.005f, 0.0127f, 0.127f};
+  return closedpathwith(list, point, tols, 3);
+}
+
+void freefollowpools() {
+  freenear();
+  std::vector<zlineitem*>().swap(ps.nearitems);
+}

@@ -1,0 +1,296 @@
+// Nesting loops: the containment order of a loop list. The passes look only
+// at loops whose extents can hold one another (an extent grid) and take the
+// outermost loop from an order by x-maximum, which gives the same result as
+// comparing every pair.
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "core/geom/itemends.h"
+#include "core/geom/primitives.h"
+#include "core/lang/message.h"
+#include "core/mfg/holebridges.h"
+#include "core/mfg/loopindex.h"
+#include "core/mfg/loops.h"
+#include "core/model/extent.h"
+#include "core/model/item.h"
+#include "core/model/sectiontree.h"
+
+namespace {
+
+constexpr float kTol = 0.005f;
+
+bool within(const zsize_tag& a, const zsize_tag& b) {
+  return a.xmin > b.xmin - kTol && a.xmax < b.xmax + kTol && a.ymin > b.ymin - kTol && a.ymax < b.ymax + kTol;
+}
+
+bool strictoverlap(const zsize_tag& a, const zsize_tag& b) {
+  return a.xmin < b.xmax && b.xmin < a.xmax && a.ymin < b.ymax && b.ymin < a.ymax;
+}
+
+void reverseloop(zholesec* rec) {
+  releasetree(&rec->tree);
+  reverseitemlist(&rec->items);
+  rec->cls = static_cast<int16_t>(3 - rec->cls);
+  buildlooptree(&rec->items, &rec->tree);
+}
+
+struct zentry {
+  zholesec* rec;
+  zsize_tag ext;
+  float area;
+  long seq;        // place in the list
+  bool alive;
+};
+
+// The sequential choice among loops in list order.
+size_t pickoutermost(const std::vector<zentry>& e, const std::vector<size_t>& order) {
+  size_t best = order[0];
+  for (size_t k = 1; k < order.size(); ++k) {
+    const zentry& l = e[order[k]];
+    const zentry& b = e[best];
+    const float d = l.ext.xmax - b.ext.xmax;
+    if (std::fabs(d) <= kTol) {
+      if (strictoverlap(l.ext, b.ext) && l.area > b.area) best = order[k];
+    } else if (d > 0.0f) {
+      best = order[k];
+    }
+  }
+  return best;
+}
+
+}  // namespace
+
+bool loopinsideloop(zholesec* a, zholesec* b) {
+  if (a == nullptr || b == nullptr || a->items == nullptr) return false;
+  zsize_tag ea, eb;
+  loopextent(a, &ea);
+  loopextent(b, &eb);
+  if (!within(ea, eb)) return false;
+  const zcoord_tag first = itemstartpoint(a->items);
+  const int16_t s = pointinloop(&first, b->tree, kTol);
+  if (s == 2 || s == 3) return false;
+  if (a->tree == nullptr) buildlooptree(&a->items, &a->tree);
+  zcoord_tag r{};
+  zitem* ritem = nullptr;
+  float rparam = 0.0f;
+  if (!rightmostpoint(a->tree, &r, &ritem, &rparam)) return false;
+  const int16_t right = pointinloop(&r, b->tree, kTol);
+  if (right == 1) return true;
+  if (right == 2 || right == 3) return false;
+  if (s == 1) return true;
+  for (const zitem* it = a->items; it != nullptr; it = it->next) {
+    zcoord_tag e;
+    itemendpt(it, &e);
+    const int16_t t = pointinloop(&e, b->tree, kTol);
+    if (t != 0) return t == 1;
+  }
+  return false;
+}
+
+zholesec* findoutermost(zholesec* list) {
+  zholesec* best = nullptr;
+  zsize_tag be{};
+  float barea = 0.0f;
+  for (zholesec* r = list; r != nullptr; r = r->next) {
+    zsize_tag e;
+    loopextent(r, &e);
+    const float area = calcchainarea(r->items);
+    if (best == nullptr) {
+      best = r;
+    } else {
+      const float d = e.xmax - be.xmax;
+      if (std::fabs(d) <= kTol) {
+        if (!(strictoverlap(e, be) && area > barea)) continue;
+      } else if (d < 0.0f) {
+        continue;
+      }
+      best = r;
+    }
+    be = e;
+    barea = area;
+  }
+  return best;
+}
+
+void nestloops(int bridge, zholesec** list, int16_t* counter) {
+  std::vector<zentry> e;
+  for (zholesec* r = *list; r != nullptr; r = r->next) {
+    if (r->tree == nullptr) buildlooptree(&r->items, &r->tree);
+    const float area = calcchainarea(r->items);
+    r->cls = static_cast<int16_t>(area >= 0.0f ? 1 : 2);
+    zentry z{r, {}, area, static_cast<long>(e.size()), true};
+    loopextent(r, &z.ext);
+    e.push_back(z);
+  }
+  for (zentry& z : e) z.rec->next = nullptr;
+  std::vector<zsize_tag> boxes;
+  for (const zentry& z : e) boxes.push_back(z.ext);
+  zextentgrid grid(boxes);
+  // Waiting loops by decreasing x-maximum, then by place in the list.
+  std::set<std::pair<float, long>> byx;
+  for (size_t i = 0; i < e.size(); ++i) byx.insert({-e[i].ext.xmax, static_cast<long>(i)});
+  long nextseq = static_cast<long>(e.size());
+  zholesec* front = nullptr;     // outer loops of the plain mode, newest first
+  zholesec* holestail = nullptr;
+  zholesec* holeshead = nullptr;
+  zholesec* result = nullptr;    // the bridged mode's groups
+  zholesec** resulttail = &result;
+  std::vector<int> cand;
+  std::vector<size_t> inner, deeper, holes;
+  std::vector<uint8_t> ininner(e.size(), 0);
+  // Members of a settled top cluster by place in the list (see below).
+  std::set<std::pair<long, size_t>> steady;
+  while (!byx.empty() && msgok()) {
+    // The top cluster of x-maxima decides among its members in list order.
+    size_t o = 0;
+    if (!steady.empty()) {
+      o = steady.begin()->second;
+    } else {
+      std::vector<size_t> cluster;
+      float last = 0.0f;
+      for (auto it = byx.begin(); it != byx.end(); ++it) {
+        const float x = -it->first;
+        if (!cluster.empty() && x < last - kTol) break;
+        cluster.push_back(static_cast<size_t>(it->second));
+        last = x;
+      }
+      std::sort(cluster.begin(), cluster.end(), [&](size_t a, size_t b) { return e[a].seq < e[b].seq; });
+      o = pickoutermost(e, cluster);
+      // A cluster whose x-maxima all lie within the tolerance of one another
+      // and whose extents do not overlap always yields its first member in
+      // list order; it stays such a cluster while members leave, so later
+      // passes take the first of what is left without scanning it again.
+      if (cluster.size() >= 8) {
+        float lo = 1e30f, hi = -1e30f;
+        for (size_t k : cluster) {
+          lo = std::min(lo, e[k].ext.xmax);
+          hi = std::max(hi, e[k].ext.xmax);
+        }
+        std::vector<size_t> byy = cluster;
+        std::sort(byy.begin(), byy.end(), [&](size_t a, size_t b) { return e[a].ext.ymin < e[b].ext.ymin; });
+        bool apart = hi - lo <= kTol;
+        float reach = -1e30f;
+        for (size_t k : byy) {
+          if (e[k].ext.ymin < reach) apart = false;
+          reach = std::max(reach, e[k].ext.ymax);
+        }
+        if (apart && o == cluster.front())
+          for (size_t k : cluster) steady.insert({e[k].seq, k});
+      }
+    }
+    zentry& outer = e[o];
+    byx.erase({-outer.ext.xmax, static_cast<long>(o)});
+    steady.erase({outer.seq, o});
+    outer.alive = false;
+    grid.remove(static_cast<int>(o));
+    // Loops inside it, in list order.
+    inner.clear();
+    grid.query(outer.ext, &cand);
+    std::vector<size_t> found;
+    for (int id : cand) {
+      const size_t k = static_cast<size_t>(id);
+      if (e[k].alive && within(e[k].ext, outer.ext)) found.push_back(k);
+    }
+    std::sort(found.begin(), found.end(), [&](size_t a, size_t b) { return e[a].seq < e[b].seq; });
+    for (size_t k : found)
+      if (loopinsideloop(e[k].rec, outer.rec)) inner.push_back(k);
+    for (size_t k : inner) ininner[k] = 1;
+    deeper.clear();
+    holes.clear();
+    const int16_t on = outer.rec->nesting;
+    for (size_t k : inner) {
+      const int16_t ln = e[k].rec->nesting;
+      bool down = ln > 0 && on > 0 && ln != on;
+      if (!down) {
+        grid.query(e[k].ext, &cand);
+        for (int id : cand) {
+          const size_t m = static_cast<size_t>(id);
+          if (m == k || !ininner[m] || !within(e[k].ext, e[m].ext)) continue;
+          if (loopinsideloop(e[k].rec, e[m].rec)) {
+            down = true;
+            break;
+          }
+        }
+      }
+      (down ? deeper : holes).push_back(k);
+    }
+    for (size_t k : inner) ininner[k] = 0;
+    auto deepen = [&](size_t k) {
+      if (*counter < 32767) ++*counter;
+      e[k].rec->depth = static_cast<int32_t>(*counter) * 1000;
+    };
+    for (size_t k : holes) deepen(k);
+    for (size_t k : deeper) deepen(k);
+    for (size_t k : holes) {
+      byx.erase({-e[k].ext.xmax, static_cast<long>(k)});
+      steady.erase({e[k].seq, k});
+      e[k].alive = false;
+      grid.remove(static_cast<int>(k));
+    }
+    // Deeper loops go back to the end of the list.
+    for (size_t k : deeper) {
+      if (steady.erase({e[k].seq, k}) > 0) steady.insert({nextseq, k});
+      e[k].seq = nextseq++;
+    }
+    if (bridge == kNestGrouped) {
+      // The group goes to the front: outer loop, then its holes.
+      if (outer.rec->cls == 2) reverseloop(outer.rec);
+      zholesec* tail = outer.rec;
+      for (size_t k : holes) {
+        zholesec* h = e[k].rec;
+        if (h->cls == 1) reverseloop(h);
+        h->nesting = static_cast<int16_t>(h->nesting % 1000);
+        tail->next = h;
+        tail = h;
+      }
+      tail->next = front;
+      front = outer.rec;
+    } else if (bridge == 0) {
+      if (outer.rec->cls == 2) reverseloop(outer.rec);
+      outer.rec->next = front;
+      front = outer.rec;
+      for (size_t k : holes) {
+        zholesec* h = e[k].rec;
+        if (h->cls == 1) reverseloop(h);
+        if (holestail == nullptr) holeshead = h;
+        else holestail->next = h;
+        holestail = h;
+      }
+    } else {
+      zholesec* hl = nullptr;
+      zholesec** ht = &hl;
+      for (size_t k : holes) {
+        *ht = e[k].rec;
+        ht = &e[k].rec->next;
+      }
+      *ht = nullptr;
+      // Handing over the end of the result so far keeps the appends linear.
+      connectholes(outer.rec, hl, resulttail);
+      while (*resulttail != nullptr) resulttail = &(*resulttail)->next;
+    }
+  }
+  // Loops left by a failure keep their places after the sorted ones.
+  std::vector<size_t> left;
+  for (const auto& p : byx) left.push_back(static_cast<size_t>(p.second));
+  std::sort(left.begin(), left.end(), [&](size_t a, size_t b) { return e[a].seq < e[b].seq; });
+  zholesec* head = nullptr;
+  zholesec** tail = &head;
+  if (bridge == 0 || bridge == kNestGrouped) {
+    *tail = front;
+    while (*tail != nullptr) tail = &(*tail)->next;
+    *tail = holeshead;
+    while (*tail != nullptr) tail = &(*tail)->next;
+  } else {
+    *tail = result;
+    while (*tail != nullptr) tail = &(*tail)->next;
+  }
+  for (size_t k : left) {
+    *tail = e[k].rec;
+    tail = &e[k].rec->next;
+  }
+  *tail = nullptr;
+  *list = head;
+}

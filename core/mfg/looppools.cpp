@@ -1,0 +1,8 @@
+#include "core/mfg/looppools.h"
+
+void freelooppools() {
+  freelooprecordpool();
+  freepiecerunpool();
+  freeformationpools();
+  freefollowpools();
+}

@@ -1,0 +1,634 @@
+#include "core/mfg/overlaps.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "core/geom/curves.h"
+#include "core/geom/intersect.h"
+#include "core/geom/itemends.h"
+#include "core/geom/points.h"
+#include "core/geom/primitives.h"
+#include "core/geom/projections.h"
+#include "core/geom/transform.h"
+#include "core/lang/consoleline.h"
+#include "core/lang/message.h"
+#include "core/lang/recordcopy.h"
+#include "core/lang/varstore.h"
+#include "core/mfg/crossings.h"
+#include "core/mfg/loops.h"
+#include "core/model/doc.h"
+#include "core/model/extent.h"
+#include "core/model/item.h"
+#include "core/model/itemextent.h"
+#include "core/model/itemfilter.h"
+#include "core/model/itemlist.h"
+#include "core/model/itemtrees.h"
+#include "core/model/sectionpath.h"
+#include "core/model/sectiontree.h"
+#include "core/model/undorecords.h"
+#include "korvid/context.h"
+
+zoverlapsettings goverlap;
+
+namespace {
+
+constexpr float kTol = 0.005f;
+constexpr int kMaxSegments = 50;
+
+bool leaf(const zitemtree* n) { return n->kind == TREE_LEAF; }
+
+float shorterside(const zsize_tag& e) { return std::min(e.xmax - e.xmin, e.ymax - e.ymin); }
+
+// The point and signed distance of p projected onto the line or circle,
+// with its position along it.
+void project(zcoord_tag p, const zgeomline& g, zcoord_tag* foot, float* pos, float* dist) {
+  iprojpoint_impl(p, &g, foot, pos, dist);
+}
+
+float distto(zcoord_tag p, const zgeomline& g) {
+  zcoord_tag f;
+  float pos = 0.0f, d = 0.0f;
+  project(p, g, &f, &pos, &d);
+  return std::fabs(d);
+}
+
+zcoord_tag startof(const zgeomline& g) { return {g.startx, g.starty}; }
+zcoord_tag endof(const zgeomline& g) { return {g.endx, g.endy}; }
+
+zcoord_tag midof(const zgeomline& g) {
+  zcoord_tag m;
+  ipointonline_impl(&g, g.length * 0.5f, &m);
+  return m;
+}
+
+bool isarc(const zgeomline& g) { return g.radius >= 0.0f; }
+
+// Both items lie along each other within t.
+bool coincident(const zgeomline& y, const zgeomline& k, float t) {
+  const bool ay = isarc(y), ak = isarc(k);
+  if (ay != ak) {
+    const zgeomline& shorter = y.length <= k.length ? y : k;
+    const zgeomline& longer = y.length <= k.length ? k : y;
+    if (!(distto(startof(shorter), longer) < t && distto(endof(shorter), longer) < t &&
+          distto(midof(shorter), longer) < t))
+      return false;
+  }
+  if (ay || ak) {
+    // The span of k covered by the ends of either item.
+    float lo = 1e30f, hi = -1e30f;
+    bool within = true;
+    auto widen = [&](float along) {
+      lo = std::min(lo, along);
+      hi = std::max(hi, along);
+    };
+    const zcoord_tag yends[2] = {startof(y), endof(y)};
+    for (zcoord_tag p : yends) {
+      zcoord_tag f;
+      float pos = 0.0f, d = 0.0f;
+      project(p, k, &f, &pos, &d);
+      if (pos < -kTol || pos > k.length + kTol) continue;
+      if (std::fabs(d) > t) within = false;
+      widen(pos);
+    }
+    const zcoord_tag kends[2] = {startof(k), endof(k)};
+    for (int i = 0; i < 2; ++i) {
+      zcoord_tag f;
+      float pos = 0.0f, d = 0.0f;
+      project(kends[i], y, &f, &pos, &d);
+      if (pos < -kTol || pos > y.length + kTol) continue;
+      if (std::fabs(d) > t) within = false;
+      widen(i == 0 ? 0.0f : k.length);
+    }
+    if (!within || !(hi - lo > kTol)) return false;
+    zcoord_tag m;
+    ipointonline_impl(&k, (lo + hi) * 0.5f, &m);
+    return distto(m, y) < t;
+  }
+  // Two straight lines: y's ends near k's line, their span reaching into k,
+  // the lines within 1:50 of parallel.
+  zcoord_tag f;
+  float p1 = 0.0f, p2 = 0.0f, d1 = 0.0f, d2 = 0.0f;
+  project(startof(y), k, &f, &p1, &d1);
+  project(endof(y), k, &f, &p2, &d2);
+  if (!(std::fabs(d1) < t && std::fabs(d2) < t)) return false;
+  const float lo = std::min(p1, p2), hi = std::max(p1, p2);
+  if (!(hi > t && lo < k.length - t)) return false;
+  const float span = hi - lo;
+  return span > kTol && span > 50.0f * std::fabs(d1 - d2);
+}
+
+struct zfinding {
+  int code = 0;
+  zcoord_tag p1{}, p2{};
+};
+
+// Y yielding to K: codes 0 to 3 with the points of the stretch.
+zfinding classifyoverlap(const zgeomline& y, const zgeomline& k) {
+  const float t = goverlap.tolerance;
+  const float ly = y.length, lk = k.length;
+  zfinding r;
+  const zcoord_tag ys = startof(y), ye = endof(y);
+  if (ly < t || lk < t) {
+    if (!goverlap.repair && (ly < kTol || lk < kTol)) return r;
+    if (lk < t && ly >= t) return r;
+    auto withink = [&](zcoord_tag p, float tol, float* pos) {
+      zcoord_tag f;
+      float d = 0.0f;
+      project(p, k, &f, pos, &d);
+      return std::fabs(d) < tol && *pos >= -kTol && *pos <= lk + kTol;
+    };
+    float a = 0.0f, b = 0.0f;
+    if (lk >= t) {
+      if (withink(ys, kTol, &a) && withink(ye, kTol, &b) && std::fabs(b - a) > 0.9f * ly - kTol) r.code = 1;
+    } else {
+      const zcoord_tag ks = startof(k), ke = endof(k);
+      if ((samepoint(ys, ks) && samepoint(ye, ke)) || (samepoint(ys, ke) && samepoint(ye, ks))) {
+        r.code = 1;
+      } else if (ly > kTol && lk > kTol && withink(ys, t, &a) && withink(ye, t, &b) &&
+                 std::fabs(b - a) > 0.9f * ly - kTol) {
+        r.code = 1;
+      }
+    }
+    if (r.code == 1) {
+      r.p1 = ys;
+      r.p2 = ye;
+    }
+    return r;
+  }
+  if (!coincident(y, k, t)) return r;
+  zcoord_tag fs, fe;
+  float s = 0.0f, e = 0.0f, ds = 0.0f, de = 0.0f;
+  project(startof(k), y, &fs, &s, &ds);
+  project(endof(k), y, &fe, &e, &de);
+  zcoord_tag ks = fs, ke = fe;
+  if (lk > 10.0f * ly) {
+    zcoord_tag f;
+    float pos = 0.0f;
+    project(ys, k, &f, &pos, &ds);
+    project(ye, k, &f, &pos, &de);
+    ks = startof(k);
+    ke = endof(k);
+  }
+  if (!(std::fabs(ds) <= t && std::fabs(de) <= t)) return r;
+  if (isarc(y)) {
+    // Projections on either side of the circle's seam: one is taken from
+    // the other by k's length.
+    const float along = (y.sweep >= 0.0f) == (k.sweep >= 0.0f) ? lk : -lk;
+    if (std::fabs(along - (e - s)) > 2.0f * t) {
+      if (s >= -t && s <= ly + t) e = s + along;
+      else s = e - along;
+    }
+  }
+  const float ee = ly - t;
+  if (s >= t && s <= ee && s < e) {
+    if (e < ee) r = {3, ks, ke};
+    else r = {2, ys, ks};
+  } else if (s >= t && s <= ee) {
+    if (e > t) r = {3, ke, ks};
+    else r = {2, ks, ye};
+  } else if (s > ee) {
+    if (e >= t && e <= ee) r = {2, ys, ke};
+    else if (e < t) r = {1, ys, ye};
+  } else {
+    if (e >= t && e <= ee) r = {2, ke, ye};
+    else if (e > ee) r = {1, ys, ye};
+  }
+  return r;
+}
+
+struct zwalker {
+  zoverlaptest* rec;
+  zdoc_tag* undodoc;
+};
+
+bool passes(zoverlaptest* rec, const zitem* it) {
+  if (seldataallkinds(&rec->filter) && rec->filter.blocks == nullptr) return true;
+  if (rec->filter.blocks == nullptr) return itemkindpasses(it, &rec->filter);
+  return itempassesselfilter(rec->doc, rec->filter, it);
+}
+
+// Items numbered from number on, up to the first free number, one higher.
+void shiftnumbers(zitemtree* section, int number) {
+  if (section == nullptr) return;
+  std::vector<zitemtree*> run;
+  for (int k = number; k < 30000; ++k) {
+    zitemtree* n = nullptr;
+    finditembynum(section, k, &n);
+    if (n == nullptr) break;
+    run.push_back(n);
+  }
+  // A run reaching the last number stays where it is.
+  if (number + static_cast<int>(run.size()) >= 30000) return;
+  for (size_t i = run.size(); i-- > 0;) {
+    zitemtree* n = run[i];
+    const int to = number + static_cast<int>(i) + 1;
+    n->firstnum = n->lastnum = static_cast<int16_t>(to);
+    if (leaf(n) && n->item != nullptr) ashdr(n->item)->itemnum = static_cast<uint16_t>(to);
+    updateancestors(n);
+  }
+}
+
+zitemtree* holdingsectionof(zitemtree* node) {
+  zitemtree* p = node->parent;
+  while (p != nullptr && p->header == nullptr && p->parent != nullptr) p = p->parent;
+  return p;
+}
+
+// The repair of a yielding item.
+void trimoverlapped(zwalker& w, zitemtree* node, const zfinding& f) {
+  zitem* item = node->item;
+  if (item == nullptr || ashdr(item)->typecode == goverlap.marker) return;
+  if (w.undodoc != nullptr) undosavesection(w.undodoc, node);
+  if (f.code == 1) {
+    ashdr(item)->typecode = goverlap.marker;
+    return;
+  }
+  if (f.code == 2) {
+    setitemend(2, &f.p1, item);
+    setitemend(1, &f.p2, item);
+    itemextent(nullptr, item, 1, &node->extent);
+    updateancestors(node);
+    return;
+  }
+  zitem* copy = icopyitem_impl(item);
+  if (item->type == ITEM_BEZIER) {
+    zcurveseg seg;
+    itemgeom(item, &seg);
+    float f1 = 0.0f, f2 = 1.0f;
+    icalcdivfac_impl(f.p1, item, kTol, &f1);
+    icalcdivfac_impl(f.p2, item, kTol, &f2);
+    curvetoitem(&seg, item, 0.0f, f1);
+    curvetoitem(&seg, copy, f2, 1.0f);
+  } else {
+    setitemend(1, &f.p1, item);
+    setitemend(2, &f.p2, copy);
+  }
+  copy->next = item->next;
+  item->next = copy;
+  const int number = ashdr(item)->itemnum;
+  zitemtree* section = holdingsectionof(node);
+  if (section != nullptr && number < 30000) shiftnumbers(section, number + 1);
+  ashdr(copy)->itemnum = static_cast<uint16_t>(number < 30000 ? number + 1 : number);
+  zitemtree* a = newtreenode();
+  zitemtree* b = newtreenode();
+  a->kind = b->kind = TREE_LEAF;
+  a->item = item;
+  b->item = copy;
+  a->firstnum = a->lastnum = node->firstnum;
+  b->firstnum = b->lastnum = static_cast<int16_t>(ashdr(copy)->itemnum);
+  itemextent(nullptr, item, 1, &a->extent);
+  itemextent(nullptr, copy, 1, &b->extent);
+  a->parent = b->parent = node;
+  node->kind = TREE_INNER;
+  node->left = a;
+  node->right = b;
+  node->lastnum = b->lastnum;
+  clearextent(&node->extent);
+  unionextent(&a->extent, &node->extent);
+  unionextent(&b->extent, &node->extent);
+  updateancestors(node);
+}
+
+void recordsegment(zoverlaptest* rec, const zitem* longer, const zfinding& f) {
+  if (rec->segments == 0 || f.code < 1) return;
+  zitem* copy = icopyitem_impl(longer);
+  setitembridges(nullptr, copy);
+  setitemend(2, &f.p1, copy);
+  setitemend(1, &f.p2, copy);
+  if (asline(copy)->geom.length <= kTol) {
+    ideleteitem_impl(&copy);
+    return;
+  }
+  appenditem(&rec->segmentlist, copy);
+  ++rec->segmentcount;
+}
+
+// Window test of a crossing on both items.
+zfinding crossing(const zgeomline& y, const zgeomline& k, bool extend) {
+  zfinding r;
+  const float t = goverlap.tolerance;
+  if (y.length < kTol || k.length < kTol) return r;
+  intstage.linea = k;
+  intstage.lineb = y;
+  intstage.unbounda = 0;
+  intstage.unboundb = 0;
+  intstage.tol = kTol;
+  intstaged();
+  const int n = intstage.count;
+  if (n <= 0) return r;
+  if ((isarc(y) || isarc(k)) && n == 1) return r;
+  for (int i = 0; i < n && i < 2; ++i) {
+    const float pk = i == 0 ? intstage.posa1 : intstage.posa2;
+    const float py = i == 0 ? intstage.posb1 : intstage.posb2;
+    const bool onk = extend ? (pk >= -t && pk <= k.length + t) : (pk >= t && pk <= k.length - t);
+    const bool ony = py >= t && py <= y.length - t;
+    if (onk && ony) {
+      const zcoord_tag at = i == 0 ? intstage.pta1 : intstage.pta2;
+      return {3, at, at};
+    }
+  }
+  return r;
+}
+
+void pairleaves(zwalker& w, zitemtree* a, int depth, zitemtree* b) {
+  zoverlaptest* rec = w.rec;
+  zitem* ia = a->item;
+  zitem* ib = b->item;
+  if (ia == nullptr || ib == nullptr || ia->type != ITEM_LINE || ib->type != ITEM_LINE) return;
+  if (!passes(rec, ia) || !passes(rec, ib)) return;
+  const bool transformed = depth > 0 && !transisidentity(&rec->relative[depth]);
+  if (ia == ib && !transformed) return;
+  const int16_t marker = goverlap.marker;
+  if (asline(ia)->typecode == marker) return;
+  const bool outside = depth == 0;
+  if (outside && !goverlap.crossflag && rec->segmentcount > kMaxSegments) return;
+  zgeomline ga = asline(ia)->geom;
+  const zgeomline gb = asline(ib)->geom;
+  zitemtree* yleaf = b;
+  bool ayields = false;
+  if (transformed) {
+    transgeomline(&rec->relative[depth], &ga);
+  } else if (rec->sameset) {
+    ayields = asline(ia)->typecode > asline(ib)->typecode;
+  } else if (rec->firstyields) {
+    if (asline(ib)->typecode == marker) return;
+    ayields = true;
+  }
+  if (ayields) yleaf = a;
+  const zgeomline& gy = ayields ? ga : gb;
+  const zgeomline& gk = ayields ? gb : ga;
+  if (!goverlap.crossflag) {
+    const zfinding f = classifyoverlap(gy, gk);
+    if (f.code <= 0) return;
+    goverlap.overlapped = 1;
+    if (outside) recordsegment(rec, gy.length >= gk.length ? yleaf->item : (ayields ? ib : ia), f);
+    if (goverlap.repair && !transformed) trimoverlapped(w, yleaf, f);
+    return;
+  }
+  // With crossings both items yield in turn.
+  zfinding fb = classifyoverlap(gb, ga);
+  zfinding fa = transformed ? zfinding{} : classifyoverlap(ga, gb);
+  if (fb.code > 0 || fa.code > 0) goverlap.overlapped = 1;
+  if (fb.code == 0 && fa.code == 0) {
+    fb = crossing(gb, ga, rec->extend != 0);
+    if (!transformed) fa = crossing(ga, gb, false);
+    if (fb.code > 0 || fa.code > 0) goverlap.crossed = 1;
+  }
+  if (!goverlap.repair || transformed) return;
+  if (fb.code == 1 && fa.code == 1) {
+    trimoverlapped(w, b, fb);
+    return;
+  }
+  // The second item is cut first: cutting the first may move its leaf.
+  if (fb.code > 0) trimoverlapped(w, b, fb);
+  if (fa.code > 0) trimoverlapped(w, a, fa);
+}
+
+bool skipsection(const zoverlaptest* rec, const zitemtree* n, int depth) {
+  const zsechead* h = n->header;
+  if (h == nullptr || n->kind != TREE_INCLUDE) return false;
+  const int code = h->classcode;
+  if (rec->skipincludes && (code == 11 || code == 99 || code == 991)) return true;
+  if (depth == 2 && rec->rangecount > 0) {
+    const int num = n->firstnum;
+    for (int i = 0; i < rec->rangecount; ++i)
+      if (num >= rec->rangelow[i] && num <= rec->rangehigh[i]) return false;
+    return true;
+  }
+  return false;
+}
+
+bool nearidentity(const ztransform_tag& t) {
+  const float tol = goverlap.tolerance;
+  return std::fabs(t.tx) <= tol && std::fabs(t.ty) <= tol && std::fabs(t.m11 - 1.0f) < 1e-5f &&
+         std::fabs(t.m22 - 1.0f) < 1e-5f && std::fabs(t.m12) < 1e-5f;
+}
+
+void walk(zwalker& w, zitemtree* a, int depth, zitemtree* b);
+
+// Enters a placed design on one side: its root is walked in place of the
+// node under a new relative transform.
+bool enterinclude(zwalker& w, zitemtree* node, bool firstside, zitemtree* other, int depth) {
+  zoverlaptest* rec = w.rec;
+  const zplacement* p = node->header != nullptr ? node->header->placement : nullptr;
+  if (node->kind != TREE_INCLUDE || p == nullptr) return false;
+  zdoc_tag* placed = p->document;
+  if (placed == nullptr || placed->rootsection == nullptr || depth + 1 >= kOverlapMaxDepth) return true;
+  ztransform_tag rel;
+  const ztransform_tag cur = rec->relative[depth];
+  if (firstside) {
+    iaddtrans_impl(p->transform, cur, &rel);
+  } else {
+    ztransform_tag inv;
+    const ztransform_tag& t = p->transform;
+    inverttrans(t.tx, t.ty, t.m11, t.m12, t.m21, t.m22, &inv);
+    iaddtrans_impl(cur, inv, &rel);
+  }
+  zdoc_tag** otherstack = firstside ? rec->entered2 : rec->entered1;
+  const int othercount = firstside ? rec->entered2count : rec->entered1count;
+  if (nearidentity(rel)) {
+    for (int i = 0; i < othercount; ++i)
+      if (otherstack[i] == placed) return true;
+    zdoc_tag* otherdoc = othercount > 0 ? otherstack[othercount - 1] : (firstside ? rec->second.document : rec->first.document);
+    if (otherdoc == placed) {
+      rec->twoincludes = 1;
+      return true;
+    }
+  }
+  if (firstside) rec->entered1[rec->entered1count++] = placed;
+  else rec->entered2[rec->entered2count++] = placed;
+  rec->relative[depth + 1] = rel;
+  if (firstside) walk(w, placed->rootsection, depth + 1, other);
+  else walk(w, other, depth + 1, placed->rootsection);
+  if (firstside) --rec->entered1count;
+  else --rec->entered2count;
+  return true;
+}
+
+void walk(zwalker& w, zitemtree* a, int depth, zitemtree* b) {
+  if (a == nullptr || b == nullptr || !msgok()) return;
+  zoverlaptest* rec = w.rec;
+  zsize_tag ea = a->extent;
+  if (depth > 0) itransextent_impl(&rec->relative[depth], &a->extent, &ea);
+  zsize_tag eb;
+  expandextent(&b->extent, goverlap.margin, &eb);
+  if (!extentsoverlap(&ea, &eb)) return;
+  const bool la = leaf(a), lb = leaf(b);
+  if (la && lb) {
+    pairleaves(w, a, depth, b);
+    return;
+  }
+  const bool opena = (!la && lb) || (!la && shorterside(ea) > shorterside(b->extent));
+  if (opena) {
+    if (skipsection(rec, a, depth)) return;
+    if (enterinclude(w, a, true, b, depth)) return;
+    walk(w, a->left, depth, b);
+    if (!leaf(a) && a->right != nullptr) walk(w, a->right, depth, b);
+  } else {
+    if (skipsection(rec, b, depth)) return;
+    if (enterinclude(w, b, false, a, depth)) return;
+    walk(w, a, depth, b->left);
+    if (!leaf(b) && b->right != nullptr) walk(w, a, depth, b->right);
+  }
+}
+
+// The first leaf below the node whose item has the doubled marker code.
+zitemtree* findmarked(zitemtree* node) {
+  if (node == nullptr) return nullptr;
+  if (leaf(node)) {
+    zitem* it = node->item;
+    return it != nullptr && it->type == ITEM_LINE && asline(it)->typecode == kDoubledBridgeCode ? node : nullptr;
+  }
+  if (zitemtree* f = findmarked(node->left)) return f;
+  return findmarked(node->right);
+}
+
+void removemarkeditems(zitemtree* root) {
+  for (zitemtree* n = findmarked(root); n != nullptr; n = findmarked(root)) {
+    if (n == root) {
+      cleartreenode(root);
+      clearextent(&root->extent);
+      return;
+    }
+    unlinktreenode(n);
+    freeleafnode(&n);
+  }
+}
+
+}  // namespace
+
+uint8_t overlaptest(bool /*printranges*/, zoverlaptest* rec) {
+  if (!msgok() || rec == nullptr) return 0;
+  goverlap.overlapped = 0;
+  goverlap.crossed = 0;
+  goverlap.margin = goverlap.tolerance + kTol;
+  rec->twoincludes = 0;
+  rec->segmentcount = 0;
+  rec->entered1count = rec->entered2count = 0;
+  rec->depth = 0;
+  for (auto& t : rec->relative) t = ztransform_tag{0, 0, 1, 0, 0, 1};
+  int depth = 0;
+  if (rec->second.hastransform) {
+    ztransform_tag inv;
+    const ztransform_tag& t = rec->second.transform;
+    inverttrans(t.tx, t.ty, t.m11, t.m12, t.m21, t.m22, &inv);
+    if (rec->first.hastransform) iaddtrans_impl(rec->first.transform, inv, &inv);
+    rec->relative[1] = inv;
+    depth = 1;
+  } else if (rec->first.hastransform) {
+    rec->relative[1] = rec->first.transform;
+    depth = 1;
+  } else if (sameenviron(&rec->first, &rec->second)) {
+    rec->sameset = 1;
+  }
+  zwalker w{rec, rec->undoenv.document};
+  walk(w, rec->first.node, depth, rec->second.node);
+  if (!msgok()) return 0;
+  const uint8_t result =
+      static_cast<uint8_t>(2 * goverlap.crossed + goverlap.overlapped + 4 * rec->twoincludes);
+  if (goverlap.overlapped && goverlap.repair && !rec->keep && goverlap.marker == kDoubledBridgeCode)
+    removemarkeditems(rec->firstyields ? rec->first.node : rec->second.node);
+  if (rec->setvariable && rec->variable != nullptr) {
+    definecmdvars(rec->doc);
+    if (msgok()) setrealvar(rec->doc, rec->variable, 1, static_cast<float>(result));
+  }
+  if (rec->report) {
+    const bool other = goverlap.overlapped || goverlap.crossed;
+    if (rec->twoincludes) {
+      if (other) outtext("Two includes in the same position, ");
+      else outline("Two includes in the same position");
+    }
+    if (goverlap.overlapped && goverlap.crossed) outline("Overlapped and crossed");
+    else if (goverlap.crossed) outline("Crossed");
+    else if (goverlap.overlapped) outline("Overlapped");
+    else if (!rec->twoincludes) outline("No overlap");
+  }
+  return result;
+}
+
+void checkoverlap(const zenviron* env, zdoc_tag* doc, zitemtree* p, zitemtree* q, const zseldata* filter,
+                  float tolerance, bool skipincludes) {
+  if (p == nullptr || q == nullptr) return;
+  static zoverlaptest rec;
+  std::memset(static_cast<void*>(&rec), 0, sizeof rec);
+  initenviron(doc, q, &rec.first);
+  initenviron(doc, p, &rec.second);
+  if (env != nullptr && env->document != nullptr) icopyenviron_impl(env, &rec.undoenv);
+  else initenviron(doc, p, &rec.undoenv);
+  rec.doc = doc;
+  rec.skipincludes = skipincludes ? 1 : 0;
+  if (filter != nullptr) {
+    std::memcpy(rec.filter.kindflags, filter->kindflags, sizeof rec.filter.kindflags);
+    rec.filter.blocks = filter->blocks;
+  } else {
+    iinitseldata_impl(&rec.filter);
+  }
+  goverlap.tolerance = tolerance;
+  goverlap.repair = 1;
+  goverlap.crossflag = 0;
+  goverlap.marker = kDoubledBridgeCode;
+  overlaptest(false, &rec);
+  idelitemlist_impl(&rec.segmentlist);
+}
+
+void checkoverlapdefault(zitemtree* p, zitemtree* q, float tolerance) {
+  zdoc_tag* doc = getcurdoc();
+  uint8_t saved = 0;
+  if (doc != nullptr) {
+    saved = doc->undo.undoon;
+    doc->undo.undoon = 0;
+  }
+  zseldata all;
+  iinitseldata_impl(&all);
+  checkoverlap(nullptr, nullptr, p, q, &all, tolerance, true);
+  if (doc != nullptr) doc->undo.undoon = saved;
+}
+
+void checkoverlaprule(zitemtree* p, zitemtree* q, const zseldata* filter, float tolerance, bool skipincludes,
+                      bool crossings, int16_t marker) {
+  if (p == nullptr || q == nullptr) return;
+  static zoverlaptest rec;
+  std::memset(static_cast<void*>(&rec), 0, sizeof rec);
+  zdoc_tag* doc = getcurdoc();
+  initenviron(doc, q, &rec.first);
+  initenviron(doc, p, &rec.second);
+  initenviron(doc, p, &rec.undoenv);
+  rec.doc = doc;
+  rec.skipincludes = skipincludes ? 1 : 0;
+  if (filter != nullptr) {
+    std::memcpy(rec.filter.kindflags, filter->kindflags, sizeof rec.filter.kindflags);
+    rec.filter.blocks = filter->blocks;
+  } else {
+    iinitseldata_impl(&rec.filter);
+  }
+  goverlap.tolerance = tolerance;
+  goverlap.repair = marker != kDoubledBridgeCode ? 1 : 0;
+  goverlap.crossflag = crossings ? 1 : 0;
+  goverlap.marker = marker;
+  overlaptest(false, &rec);
+  idelitemlist_impl(&rec.segmentlist);
+}
+
+void checkitemlistoverlap(float tolerance, zitem** list) {
+  if (list == nullptr || *list == nullptr || (*list)->next == nullptr) return;
+  zitemtree* tree = nullptr;
+  treeadditems(getcurdoc(), *list, 0, &tree);
+  *list = nullptr;
+  checkoverlapdefault(tree, tree, tolerance);
+  gettreeitems(tree, list);
+  releasetree(&tree);
+}
+
+// The forms the loop services were first declared with.
+void checkoverlap(zenviron* env, zdoc_tag* doc, zitemtree** first, zitemtree* second, const zseldata* filter,
+                  float tolerance, int option) {
+  if (first == nullptr) return;
+  checkoverlap(env, doc, *first, second, filter, tolerance, option != 0);
+}
+
+void checkoverlapdefault(zenviron*, zdoc_tag*, zitemtree** first, zitemtree* second, const zseldata*, float tolerance) {
+  if (first == nullptr) return;
+  checkoverlapdefault(*first, second, tolerance);
+}

@@ -1,0 +1,492 @@
+// Joining the runs of pieces that a Boolean operation keeps into closed
+// loops: kept runs end to start, stretches of boundary runs where no kept
+// run follows, small gaps tolerated, dead ends backed out, slivers dropped.
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "core/geom/itemends.h"
+#include "core/geom/mergechains.h"
+#include "core/geom/points.h"
+#include "core/geom/primitives.h"
+#include "core/geom/projections.h"
+#include "core/mfg/chainsplit.h"
+#include "core/mfg/loops.h"
+#include "core/mfg/pieces.h"
+#include "core/model/extent.h"
+#include "core/model/item.h"
+#include "core/model/itemextent.h"
+#include "core/model/itemlist.h"
+
+namespace {
+
+constexpr float kTol = 0.005f;
+constexpr int kRemembered = 300;
+
+bool joinpt(zcoord_tag a, zcoord_tag b) { return std::fabs(a.x - b.x) < kTol && std::fabs(a.y - b.y) < kTol; }
+
+float dist(zcoord_tag a, zcoord_tag b) { return pointdistance(a, b); }
+
+void refreshends(zpiecerun* r) {
+  if (r->items != nullptr) chainends(r->items, &r->start, &r->end);
+}
+
+int countruns(const zpiecerun* r) {
+  int n = 0;
+  for (; r != nullptr; r = r->next) ++n;
+  return n;
+}
+
+zitem* tailof(zitem* list) {
+  zitem* t = nullptr;
+  lastitem(list, &t);
+  return t;
+}
+
+void appenditems(zitem** list, zitem* more) {
+  if (*list == nullptr) {
+    *list = more;
+    return;
+  }
+  tailof(*list)->next = more;
+}
+
+void unlinkrun(zpiecerun** list, zpiecerun* run) {
+  for (zpiecerun** link = list; *link != nullptr; link = &(*link)->next) {
+    if (*link == run) {
+      *link = run->next;
+      run->next = nullptr;
+      return;
+    }
+  }
+}
+
+// Distance from the point to the run's items and the position along them.
+float distalong(const zpiecerun* r, zcoord_tag p, float* position) {
+  zcoord_tag foot{};
+  float pos = 0.0f;
+  if (nearestlinepos(r->items, p, &foot, &pos) == nullptr) {
+    if (position != nullptr) *position = 0.0f;
+    return 1e30f;
+  }
+  if (position != nullptr) *position = pos;
+  return dist(p, foot);
+}
+
+// The run's items cut at the point nearest to the given one: copies before
+// and after it.
+void cutcopy(zitem* items, zcoord_tag p, zitem** before, zitem** after) {
+  float fraction = 0.0f;
+  zcoord_tag foot{};
+  zitem* it = nearestchainitem(items, p, &fraction, &foot);
+  *before = *after = nullptr;
+  if (it == nullptr) return;
+  splitchainatitem(items, &foot, fraction, it, before, after);
+}
+
+void dropsharedloops(zpiecerun** kept, zpiecerun** boundary) {
+  zpiecerun* r = *boundary;
+  while (r != nullptr) {
+    zpiecerun* next = r->next;
+    if (!joinpt(r->start, r->end)) {
+      r = next;
+      continue;
+    }
+    zpiecerun* twin = nullptr;
+    for (zpiecerun* c = next; c != nullptr; c = c->next) {
+      if (joinpt(c->start, c->end) && chaincovered(r->items, c->items)) {
+        twin = c;
+        break;
+      }
+    }
+    if (twin != nullptr) {
+      const bool opposite = (calcchainarea(r->items) < 0.0f) != (calcchainarea(twin->items) < 0.0f);
+      if (next == twin) next = twin->next;
+      unlinkrun(boundary, twin);
+      idelitemlist_impl(&twin->items);
+      freepiecerun(twin);
+      unlinkrun(boundary, r);
+      if (opposite) {
+        idelitemlist_impl(&r->items);
+        freepiecerun(r);
+      } else {
+        zpiecerun** tail = kept;
+        while (*tail != nullptr) tail = &(*tail)->next;
+        *tail = r;
+      }
+    } else {
+      unlinkrun(boundary, r);
+      idelitemlist_impl(&r->items);
+      freepiecerun(r);
+    }
+    r = next;
+  }
+}
+
+void cutboundaryruns(zpiecerun* kept, zpiecerun* boundary) {
+  for (zpiecerun* r = boundary; r != nullptr; r = r->next) {
+    zitem* prev = r->items;
+    zitem* cutat = nullptr;
+    for (zitem* p = prev != nullptr ? prev->next : nullptr; p != nullptr && cutat == nullptr; prev = p, p = p->next) {
+      zcoord_tag s;
+      itemstartpt(p, &s);
+      for (const zpiecerun* k = kept; k != nullptr; k = k->next) {
+        if (joinpt(s, k->start) || joinpt(s, k->end)) {
+          cutat = p;
+          break;
+        }
+      }
+      if (cutat != nullptr) break;
+    }
+    if (cutat == nullptr) continue;
+    prev->next = nullptr;
+    zpiecerun* rest = newpiecerun();
+    rest->items = cutat;
+    refreshends(rest);
+    refreshends(r);
+    rest->next = r->next;
+    r->next = rest;
+    r = rest;  // the cut-off part is not examined again
+  }
+}
+
+void refreshrunends(zpiecerun** kept) {
+  for (zpiecerun* r = *kept; r != nullptr; r = r->next) refreshends(r);
+  for (zpiecerun* r = *kept; r != nullptr; r = r->next) {
+    while (!joinpt(r->end, r->start)) {
+      zpiecerun* only = nullptr;
+      int n = 0;
+      for (zpiecerun* c = *kept; c != nullptr; c = c->next) {
+        if (c != r && joinpt(c->start, r->end)) {
+          only = c;
+          ++n;
+        }
+      }
+      if (n != 1) break;
+      unlinkrun(kept, only);
+      appenditems(&r->items, only->items);
+      r->end = only->end;
+      freepiecerun(only);
+    }
+  }
+}
+
+void mergeoverlappingruns(zpiecerun** boundary, float tol) {
+  bool changed = true;
+  while (changed) {
+    changed = false;
+    for (zpiecerun* n = *boundary; n != nullptr && !changed; n = n->next) {
+      zsize_tag en;
+      itemlistextent(n->items, &en);
+      for (zpiecerun* c = n->next; c != nullptr && !changed; c = c->next) {
+        zsize_tag ec;
+        itemlistextent(c->items, &ec);
+        if (!boxesoverlap(&en, &ec, tol)) continue;
+        const bool cs = distalong(n, c->start, nullptr) < tol, ce = distalong(n, c->end, nullptr) < tol;
+        const bool ns = distalong(c, n->start, nullptr) < tol, ne = distalong(c, n->end, nullptr) < tol;
+        zitem* before = nullptr;
+        zitem* after = nullptr;
+        if (cs && ce) {
+          idelitemlist_impl(&c->items);
+        } else if (cs && ne) {
+          cutcopy(c->items, n->end, &before, &after);
+          appenditems(&n->items, after);
+          idelitemlist_impl(&before);
+          idelitemlist_impl(&c->items);
+        } else if (!cs && ce && ns) {
+          cutcopy(c->items, n->start, &before, &after);
+          appenditems(&before, n->items);
+          n->items = before;
+          idelitemlist_impl(&after);
+          idelitemlist_impl(&c->items);
+        } else if (!cs && !ce && ns && ne) {
+          idelitemlist_impl(&n->items);
+          n->items = c->items;
+          c->items = nullptr;
+        } else {
+          continue;
+        }
+        unlinkrun(boundary, c);
+        freepiecerun(c);
+        refitrunitems(n->items);
+        if (n->items != nullptr) mergechain(n->items, 1, kTol);
+        changed = true;
+      }
+    }
+  }
+  for (zpiecerun* r = *boundary; r != nullptr; r = r->next) refreshends(r);
+}
+
+zpiecerun* copyrun(zitem* a, zitem* b) {
+  zpiecerun* r = newpiecerun();
+  zitem* tail = nullptr;
+  r->items = a;
+  if (b != nullptr) appenditems(&r->items, b);
+  (void)tail;
+  refreshends(r);
+  return r;
+}
+
+void cutoverlappingruns(zpiecerun** boundary) {
+  std::vector<zpiecerun*> original;
+  for (zpiecerun* r = *boundary; r != nullptr; r = r->next) original.push_back(r);
+  for (size_t i = 0; i < original.size(); ++i) {
+    zpiecerun* n = original[i];
+    for (size_t j = i + 1; j < original.size(); ++j) {
+      zpiecerun* c = original[j];
+      zitem* before = nullptr;
+      zitem* after = nullptr;
+      zitem* tail = nullptr;
+      zpiecerun* made = nullptr;
+      if (distalong(n, c->start, nullptr) < kTol) {
+        cutcopy(n->items, c->start, &before, &after);
+        idelitemlist_impl(&after);
+        made = copyrun(before, icopyitemlist_impl(c->items, &tail));
+      } else if (distalong(c, n->start, nullptr) < kTol) {
+        cutcopy(c->items, n->start, &before, &after);
+        idelitemlist_impl(&after);
+        made = copyrun(before, icopyitemlist_impl(n->items, &tail));
+      } else if (distalong(n, c->end, nullptr) < kTol) {
+        cutcopy(n->items, c->end, &before, &after);
+        idelitemlist_impl(&before);
+        made = copyrun(icopyitemlist_impl(c->items, &tail), after);
+      } else if (distalong(c, n->end, nullptr) < kTol) {
+        cutcopy(c->items, n->end, &before, &after);
+        idelitemlist_impl(&before);
+        made = copyrun(icopyitemlist_impl(n->items, &tail), after);
+      } else {
+        continue;
+      }
+      zpiecerun** t = boundary;
+      while (*t != nullptr) t = &(*t)->next;
+      *t = made;
+      break;
+    }
+  }
+}
+
+// A boundary run starting near the current end and ending near the loop's
+// start or a target run's start.
+zpiecerun* findnearrun(zpiecerun* targets, zpiecerun** boundary, zcoord_tag p, zcoord_tag q) {
+  for (float radius : {0.01f, 0.02f, 0.03f}) {
+    for (zpiecerun* r = *boundary; r != nullptr; r = r->next) {
+      if (!(dist(r->start, q) < radius)) continue;
+      bool leads = dist(r->end, p) < radius;
+      for (zpiecerun* t = targets; t != nullptr && !leads; t = t->next) leads = dist(r->end, t->start) < radius;
+      if (leads) {
+        unlinkrun(boundary, r);
+        return r;
+      }
+    }
+  }
+  return nullptr;
+}
+
+zpiecerun* boundarycontinuation(zpiecerun* kept, zpiecerun** boundary, zcoord_tag p, zcoord_tag q) {
+  zpiecerun* chosen = nullptr;
+  zcoord_tag target{};
+  bool tostart = false;
+  float qpos = 0.0f, tpos = 0.0f;
+  for (zpiecerun* r = *boundary; r != nullptr && chosen == nullptr; r = r->next) {
+    float pos = 0.0f;
+    if (!(distalong(r, q, &pos) < 0.02f)) continue;
+    const float len = listlength(r->items);
+    if (!(pos <= len - kTol)) continue;
+    float at = 0.0f;
+    if (distalong(r, p, &at) < 0.02f) {
+      chosen = r;
+      target = p;
+      tostart = true;
+      tpos = at;
+    } else {
+      for (zpiecerun* k = kept; k != nullptr; k = k->next) {
+        if (distalong(r, k->start, &at) < 0.02f) {
+          chosen = r;
+          target = k->start;
+          tpos = at;
+          break;
+        }
+      }
+    }
+    qpos = pos;
+  }
+  if (chosen == nullptr) return nullptr;
+  const float len = listlength(chosen->items);
+  if (!(qpos > kTol || tpos < len - kTol)) {
+    unlinkrun(boundary, chosen);
+    return chosen;
+  }
+  zitem* before = nullptr;
+  zitem* after = nullptr;
+  cutcopy(chosen->items, q, &before, &after);
+  idelitemlist_impl(&before);
+  zitem* between = after;
+  zitem* rest = between != nullptr ? cutchainatpoint(target, &between) : nullptr;
+  idelitemlist_impl(&rest);
+  if (between == nullptr) {
+    zcoord_tag to = target;
+    if (!tostart) {
+      zcoord_tag foot{};
+      float pos = 0.0f;
+      if (nearestlinepos(chosen->items, target, &foot, &pos) != nullptr) to = foot;
+    }
+    between = newlineitem(&q, &to);
+  }
+  zpiecerun* made = newpiecerun();
+  made->items = between;
+  refreshends(made);
+  return made;
+}
+
+zpiecerun* nearestkept(zpiecerun* kept, zcoord_tag q, float* d) {
+  zpiecerun* best = nullptr;
+  for (zpiecerun* r = kept; r != nullptr; r = r->next) {
+    const float e = dist(r->start, q);
+    if (best == nullptr || e < *d) {
+      best = r;
+      *d = e;
+    }
+  }
+  return best;
+}
+
+}  // namespace
+
+void refitrunitems(zitem* items) {
+  for (zitem* it = items; it != nullptr && it->next != nullptr; it = it->next) {
+    zcoord_tag s;
+    itemstartpt(it->next, &s);
+    setitemend(1, &s, it);
+  }
+}
+
+bool dropclosingretrace(zitem** loop) {
+  zitem* f = *loop;
+  if (f == nullptr || f->next == nullptr) return false;
+  zitem* l = tailof(f);
+  if (f->type != l->type) return false;
+  zcoord_tag fe, ls;
+  itemendpt(f, &fe);
+  itemstartpt(l, &ls);
+  if (!joinpt(fe, ls)) return false;
+  bool retrace = false;
+  if (f->type == ITEM_LINE) {
+    const zgeomline& a = asline(f)->geom;
+    const zgeomline& b = asline(l)->geom;
+    if (!(std::fabs(a.radius - b.radius) < kTol)) return false;
+    if (a.radius < 0.0f || std::fabs(a.sweep + b.sweep) < 1e-5f) retrace = true;
+    else if (std::fabs(a.sweep + b.sweep) > 6.2831855f) return true;
+  } else if (f->type == ITEM_BEZIER) {
+    const zcoord_tag* p = asbezier(f)->p;
+    const zcoord_tag* q = asbezier(l)->p;
+    retrace = joinpt(p[0], q[3]) && joinpt(p[1], q[2]) && joinpt(p[2], q[1]) && joinpt(p[3], q[0]);
+  }
+  if (!retrace) return false;
+  delfirstitem(loop);
+  dellastitem(loop);
+  return true;
+}
+
+void closesmallgaps(zitem* list) {
+  for (zitem* it = list; it != nullptr; it = it->next) {
+    zitem* succ = it->next != nullptr ? it->next : list;
+    if (succ == it) break;
+    if (it->type == ITEM_LINE && std::fabs(asline(it)->geom.sweep) > 6.2831755f && asline(it)->geom.radius >= 0.0f)
+      continue;
+    zcoord_tag e, s;
+    itemendpt(it, &e);
+    itemstartpt(succ, &s);
+    const float gap = dist(e, s);
+    if (gap > 0.0f && gap < 0.01f) setitemend(1, &s, it);
+  }
+}
+
+void closeloopgaps(zitem* list) { closesmallgaps(list); }
+
+void chainpieces(zpiecerun* kept, zpiecerun* boundary, bool close, bool refit, zholesec** out) {
+  *out = nullptr;
+  zholesec** outtail = out;
+  dropsharedloops(&kept, &boundary);
+  cutboundaryruns(kept, boundary);
+  if (refit) {
+    refreshrunends(&kept);
+    if (boundary != nullptr) {
+      mergeoverlappingruns(&boundary, kTol);
+      mergeoverlappingruns(&boundary, 0.02f);
+    }
+  } else {
+    cutoverlappingruns(&boundary);
+  }
+  const int limit = countruns(kept) + countruns(boundary) + 6;
+  int steps = 0;
+  while (kept != nullptr) {
+    zpiecerun* r = kept;
+    kept = r->next;
+    zitem* loop = r->items;
+    zcoord_tag p = r->start, q = r->end;
+    freepiecerun(r);
+    std::vector<zitem*> remembered;
+    int appended = 0;
+    bool closed = joinpt(p, q);
+    while (!closed && loop != nullptr) {
+      if (++steps > limit) break;
+      float d = 0.0f;
+      zpiecerun* taken = nearestkept(kept, q, &d);
+      if (taken != nullptr && d < 0.02f) {
+        unlinkrun(&kept, taken);
+      } else {
+        taken = nullptr;
+        if (appended <= limit) {
+          if (refit) {
+            taken = boundarycontinuation(kept, &boundary, p, q);
+          } else {
+            taken = findnearrun(kept, &boundary, p, q);
+            if (taken == nullptr) taken = findnearrun(boundary, &boundary, p, q);
+          }
+        }
+      }
+      if (taken != nullptr) {
+        setitemstart(&q, taken->items);
+        q = taken->end;
+        if (static_cast<int>(remembered.size()) < kRemembered) remembered.push_back(tailof(loop));
+        ++appended;
+        appenditems(&loop, taken->items);
+        freepiecerun(taken);
+        if (joinpt(q, p)) closed = true;
+        continue;
+      }
+      if (!close) break;
+      chainends(loop, &p, &q);
+      if (std::fabs(p.x - q.x) < 0.015f && std::fabs(p.y - q.y) < 0.015f) {
+        closed = true;
+      } else if (refit && !remembered.empty()) {
+        zitem* before = remembered.back();
+        remembered.pop_back();
+        idelitemlist_impl(&before->next);
+        chainends(loop, &p, &q);
+      } else {
+        idelitemlist_impl(&loop);
+      }
+    }
+    if (loop == nullptr) continue;
+    if (close && !dropclosingretrace(&loop) && loop != nullptr) {
+      chainends(loop, &p, &q);
+      setitemstart(&q, loop);
+    }
+    if (loop == nullptr) continue;
+    if (listlength(loop) * 0.75f * 0.005f > std::fabs(calcchainarea(loop))) {
+      idelitemlist_impl(&loop);
+      continue;
+    }
+    if (refit) closesmallgaps(loop);
+    zholesec* rec = nullptr;
+    newloop(&rec);
+    std::memcpy(rec->sectionname, "H         ", 10);
+    rec->nesting = 1000;
+    rec->items = loop;
+    buildlooptree(&rec->items, &rec->tree);
+    *outtail = rec;
+    outtail = &rec->next;
+  }
+  freepieceruns(&boundary);
+}

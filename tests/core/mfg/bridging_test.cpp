@@ -1,0 +1,95 @@
+// Bridge counts of the spacing method, the settings of a new design, and
+// shared bridge records taken by value.
+#include "core/mfg/bridging.h"
+
+#include <gtest/gtest.h>
+
+#include "core/geom/primitives.h"
+#include "core/geom/transform.h"
+#include "core/lang/message.h"
+#include "core/mfg/bridgedata.h"
+#include "core/mfg/bridgereset.h"
+#include "core/model/doc.h"
+#include "core/model/item.h"
+
+namespace {
+
+zbridgedata scratch;
+
+TEST(Bridging, SpacingMethodCountsAndInsets) {
+  zdoc_tag doc;
+  initdoc(&doc);
+  zbritune b = doc.bridging;
+  b.method = 2;
+  // INSETD, MINBRI, MAXBRI, ONEBRI, FACLIM, INSFAC
+  const float spacing[6] = {10, 50, 100, 20, 0, 0.1f};
+  for (int k = 0; k < 6; ++k) b.spacing[k] = spacing[k];
+  struct Case {
+    float faclim;
+    float length;
+    int kind, count;
+    float inset;
+  } cases[] = {
+      {0, 15, 0, 0, 0},     // below the least rule length: none
+      {0, 40, 1, 1, 0},     // inner 20 below the least inner length: one
+      {0, 300, 2, 4, 10},   // inner 280: three spacings of at most 100
+      {0, 70, 2, 2, 10},    // inner 50: two, at the insets
+      // Below the factor limit the inset is a share of the length and the
+      // count is the spacing count all the same.
+      {400, 300, 2, 4, 30},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.length);
+    b.spacing[4] = c.faclim;
+    scratch = zbridgedata{};
+    scratch.count = 77;  // nothing of an earlier count may survive
+    calcbridgecount(&b, false, c.length, true, &scratch);
+    EXPECT_EQ(scratch.kind, c.kind);
+    EXPECT_EQ(scratch.count, c.count);
+    if (c.kind == 2) {
+      EXPECT_FLOAT_EQ(scratch.centres[0], c.inset);
+    }
+  }
+  freedoc(&doc);
+}
+
+TEST(Bridging, EqualLastLimitsEndTheTable) {
+  zbritune b{};
+  const float lims[5] = {10, 20, 20, 0, 0};
+  for (int k = 0; k < 5; ++k) b.countlengths[k] = lims[k];
+  EXPECT_EQ(bridgecountbylength(&b, false, 1000), 3);
+  EXPECT_EQ(bridgecountbylength(&b, false, 15), 1);
+  EXPECT_EQ(bridgecountbylength(nullptr, false, 15), 0);
+}
+
+TEST(Bridging, SharedRecordsByValue) {
+  scratch = zbridgedata{};
+  scratch.kind = 1;
+  scratch.count = 2;
+  scratch.width = 3;
+  zlineitem* a = newlinexy(0, 0, 100, 0);
+  zlineitem* b = newlinexy(0, 10, 100, 10);
+  zbridgedata* ra = setitembridges(&scratch, a);
+  zbridgedata* rb = setitembridges(&scratch, b);
+  ASSERT_NE(ra, nullptr);
+  EXPECT_EQ(ra, rb);  // equal data, one record
+  EXPECT_EQ(ra->refcount, 2);
+  EXPECT_EQ(igetbridgedata_impl(a, &scratch), 1);
+  EXPECT_EQ(scratch.count, 2);
+  // Any other kind of item has no bridges and gets none.
+  zitem* text = nullptr;
+  allocitem(&text, ITEM_TEXT);
+  EXPECT_EQ(setitembridges(&scratch, text), nullptr);
+  EXPECT_EQ(igetbridgedata_impl(text, &scratch), 0);
+  EXPECT_EQ(scratch.count, 0);
+  EXPECT_EQ(ra->refcount, 2);
+  zitem* ia = a;
+  zitem* ib = b;
+  ideleteitem_impl(&ia);
+  EXPECT_EQ(ra->refcount, 1);
+  ideleteitem_impl(&ib);
+  ideleteitem_impl(&text);
+  EXPECT_TRUE(msgok());
+}
+
+}  // namespace

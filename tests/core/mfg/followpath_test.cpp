@@ -1,0 +1,309 @@
+// Walking drawn items like a pen: branch choice at junctions, gaps within
+// the tolerance, closed paths about a point and the loop through an item.
+#include "core/mfg/followpath.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "core/lang/message.h"
+#include "core/model/doc.h"
+#include "core/model/environ.h"
+#include "core/model/selfilter.h"
+#include "tests/core/mfg/loopfixtures.h"
+
+namespace {
+
+using loopfix::closedchain;
+using loopfix::join;
+using loopfix::line;
+using loopfix::treeof;
+
+zcoord_tag endof(const zitem* list) {
+  while (list->next != nullptr) list = list->next;
+  zcoord_tag e;
+  itemendpt(list, &e);
+  return e;
+}
+
+TEST(FollowPath, ThreeLinesAtAPointTakeTheBranchOfTheSide) {
+  // A stem from the left meeting three branches at (10, 0): up, straight
+  // on and down.
+  zitem* items = join(line(0, 0, 10, 0), join(line(10, 0, 10, 10), join(line(10, 0, 20, 0), line(10, 0, 10, -10))));
+  zitemtree* tree = treeof(items);
+  struct Case {
+    int side;
+    zcoord_tag end;
+    zcoord_tag reached;
+  } cases[] = {
+      {0, {10, 10}, {10, 10}},    // furthest left
+      {1, {10, -10}, {10, -10}},  // furthest right
+      {2, {20, 0}, {20, 0}},      // toward the end point
+      {2, {10, -10}, {10, -10}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.side);
+    zitem* r = followpathdefault(tree, {0, 0}, 0.0f, c.end, c.side, 0.005f);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(countlist(r), 2);
+    const zcoord_tag e = endof(r);
+    EXPECT_NEAR(e.x, c.reached.x, 1e-4);
+    EXPECT_NEAR(e.y, c.reached.y, 1e-4);
+    idelitemlist_impl(&r);
+  }
+  ideletetree_impl(&tree);
+  EXPECT_TRUE(msgok());
+}
+
+TEST(FollowPath, EndsMissingWithinTheToleranceMakeATrimmedCorner) {
+  // The upright stops 0.008 short of the base line's end (tolerance 0.01):
+  // the walk jumps the gap and the corner closes without marker items.
+  struct Case {
+    zcoord_tag from;
+    int items;
+  } cases[] = {{{10.008f, 0.0f}, 3}, {{10.003f, -0.007f}, 2}, {{9.994f, 0.008f}, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.from.x);
+    zitem* items = join(line(0, 0, 10, 0), line(c.from.x, c.from.y, c.from.x, 10));
+    zitemtree* tree = treeof(items);
+    zitem* r = followpathdefault(tree, {0, 0}, 0.0f, {c.from.x, 10}, 0, 0.01f);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(countlist(r), c.items);
+    for (const zitem* it = r; it != nullptr; it = it->next) {
+      EXPECT_LT(asline(it)->typecode, 32764);
+      if (it->next == nullptr) break;
+      zcoord_tag a, b;
+      itemendpt(it, &a);
+      itemstartpt(it->next, &b);
+      EXPECT_NEAR(a.x, b.x, 1e-4);
+      EXPECT_NEAR(a.y, b.y, 1e-4);
+    }
+    idelitemlist_impl(&r);
+    ideletetree_impl(&tree);
+  }
+
+  // Far apart ends (0.05 with tolerance 0.01): a dead end, no path.
+  zitem* items = join(line(0, 0, 10, 0), line(10.05f, 0, 10.05f, 10));
+  zitemtree* tree = treeof(items);
+  EXPECT_EQ(followpathdefault(tree, {0, 0}, 0.0f, {10.05f, 10}, 0, 0.01f), nullptr);
+  ideletetree_impl(&tree);
+}
+
+TEST(FollowPath, ClosedPathAboutAPointIsTheSmallestLoop) {
+  // A 20 x 10 rectangle crossed by a vertical line at x = 5 reaching out
+  // of it: the point (2, 5) is in the left cell, 5 x 10.
+  zitem* items = join(makerectitems(0, 0, 20, 10, 1), line(5, -3, 5, 13));
+  zitem* r = followclosedpath(&items, {2, 5});
+  EXPECT_EQ(items, nullptr);  // consumed
+  ASSERT_NE(r, nullptr);
+  EXPECT_TRUE(closedchain(r));
+  EXPECT_NEAR(std::fabs(calcchainarea(r)), 50.0f, 1e-2);
+  EXPECT_EQ(countlist(r), 4);
+  idelitemlist_impl(&r);
+
+  // Nothing around the point: none, and the list is still consumed.
+  items = line(0, 0, 10, 0);
+  EXPECT_EQ(followclosedpath(&items, {5, 5}), nullptr);
+  EXPECT_EQ(items, nullptr);
+}
+
+TEST(FollowPath, ItemLoopOfALoneCircleIsTheCircle) {
+  zitem* circle = loopfix::arc(0, 0, 5, 0, 2.0f * std::numbers::pi_v<float>);
+  zitemtree* tree = treeof(circle);
+  zitem* r = followitemloop(tree, circle, 0);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(countlist(r), 1);
+  EXPECT_NEAR(asline(r)->geom.length, 2.0f * std::numbers::pi_v<float> * 5.0f, 1e-3);
+  idelitemlist_impl(&r);
+  ideletetree_impl(&tree);
+
+  // The loop through one side of a square is the square, that side whole.
+  zitem* sq = loopfix::square(0, 0, 10);
+  zitem* side = sq->next;
+  tree = treeof(sq);
+  r = followitemloop(tree, side, 0);
+  ASSERT_NE(r, nullptr);
+  EXPECT_TRUE(closedchain(r));
+  EXPECT_EQ(countlist(r), 4);
+  EXPECT_NEAR(std::fabs(calcchainarea(r)), 100.0f, 1e-2);
+  idelitemlist_impl(&r);
+  ideletetree_impl(&tree);
+}
+
+TEST(FollowPath, BadStartsGiveNone) {
+  zitemtree* tree = treeof(line(0, 0, 10, 0));
+  const float nan = std::nanf("");
+  EXPECT_EQ(followpathdefault(tree, {nan, 0}, 0.0f, {10, 0}, 0, 0.005f), nullptr);
+  EXPECT_EQ(followpathdefault(tree, {5, 3}, 0.0f, {10, 0}, 0, 0.005f), nullptr);  // no item in reach
+  EXPECT_EQ(followpathdefault(tree, {0, 0}, 0.0f, {10, 0}, 0, 0.0f), nullptr);
+  ideletetree_impl(&tree);
+  EXPECT_TRUE(msgok());
+}
+
+TEST(FollowPath, RetracesAtFreeEndsAreRemoved) {
+  // Out along a spur and back again, then on: the spur pair goes.
+  zitem* list = join(line(0, 0, 10, 0), join(line(10, 0, 20, 0), join(line(20, 0, 10, 0), line(10, 0, 10, 10))));
+  markretraces(&list);
+  ASSERT_EQ(countlist(list), 2);
+  zcoord_tag e;
+  itemendpt(list, &e);
+  EXPECT_FLOAT_EQ(e.x, 10.0f);
+  itemendpt(list->next, &e);
+  EXPECT_FLOAT_EQ(e.y, 10.0f);
+  idelitemlist_impl(&list);
+}
+
+TEST(FollowPath, OuterOutlineAndLoopsAboutAPoint) {
+  // Two squares side by side sharing an edge, and a line inside the right
+  // one: the outline is the 20 x 10 rectangle.
+  zitem* items = join(makerectitems(0, 0, 10, 10, 1), join(makerectitems(10, 0, 20, 10, 1), line(12, 2, 15, 5)));
+  zitemtree* tree = treeof(items);
+  zenviron env;
+  initenviron(nullptr, tree, &env);
+  zseldata all;
+  iinitseldata_impl(&all);
+  zitem* r = followoutline(&env, &all, 0.005f);
+  ASSERT_NE(r, nullptr);
+  EXPECT_TRUE(closedchain(r));
+  EXPECT_NEAR(std::fabs(calcchainarea(r)), 200.0f, 1e-2);
+  idelitemlist_impl(&r);
+
+  // About a point: side 0 and mode 1 give the cell around it; a start in
+  // the middle of an item ends as that item again.
+  zcoord_tag s{5, 5}, e{0, 0};
+  r = followpath(env, &all, &s, 0.0f, &e, 0, 1, 0.005f);
+  ASSERT_NE(r, nullptr);
+  EXPECT_TRUE(closedchain(r));
+  EXPECT_NEAR(std::fabs(calcchainarea(r)), 100.0f, 1e-2);
+  EXPECT_EQ(countlist(r), 4);
+  EXPECT_NEAR(e.x, 10.0f, 1e-4);  // the start moved right onto the shared edge
+  idelitemlist_impl(&r);
+  ideletetree_impl(&tree);
+}
+
+TEST(FollowPath, ArcsAndClosedWalks) {
+  // A half disc: a diameter and a counter-clockwise half circle; walked
+  // back to its start (mode 4) from the middle of the diameter.
+  zitem* items = join(line(-5, 0, 5, 0), loopfix::arc(0, 0, 5, 0, 3.14159265f));
+  zitemtree* tree = treeof(items);
+  zenviron env;
+  initenviron(nullptr, tree, &env);
+  zseldata all;
+  iinitseldata_impl(&all);
+  zcoord_tag s{0, 0}, e{99, 99};
+  zitem* r = followpath(env, &all, &s, 0.0f, &e, 0, 4, 0.005f);
+  ASSERT_NE(r, nullptr);
+  EXPECT_TRUE(closedchain(r));
+  EXPECT_NEAR(calcchainarea(r), 0.5f * 3.14159265f * 25.0f, 0.05f);
+  EXPECT_NEAR(e.x, 0.0f, 1e-4);
+  idelitemlist_impl(&r);
+  // Mode 3 stops at a dead end instead of turning back.
+  zcoord_tag s3{-5, 0}, e3{100, 100};
+  zitemtree* spur = treeof(join(line(-5, 0, 5, 0), line(5, 0, 5, 5)));
+  zenviron env3;
+  initenviron(nullptr, spur, &env3);
+  r = followpath(env3, &all, &s3, 0.0f, &e3, 0, 3, 0.005f);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(countlist(r), 2);
+  idelitemlist_impl(&r);
+  ideletetree_impl(&spur);
+  ideletetree_impl(&tree);
+}
+
+TEST(FollowPath, FromAPointTowardsAnother) {
+  // An L, from one end towards the other.
+  zitemtree* tree = treeof(join(line(0, 0, 10, 0), line(10, 0, 10, 10)));
+  zitem* r = followpathdir(tree, {0, 0}, 3.0f, {10, 10});
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(countlist(r), 2);
+  const zcoord_tag e = endof(r);
+  EXPECT_NEAR(e.x, 10.0f, 1e-4);
+  EXPECT_NEAR(e.y, 10.0f, 1e-4);
+  idelitemlist_impl(&r);
+  // B within 0.005 of A: the angle decides the first item and B stays the
+  // end point, reached again only by coming back.
+  r = followpathdir(tree, {5, 0}, 0.0f, {5.003f, 0});
+  ASSERT_NE(r, nullptr);
+  zcoord_tag first;
+  itemendpt(r, &first);
+  EXPECT_NEAR(first.x, 10.0f, 1e-4);  // went right, as the angle said
+  const zcoord_tag back = endof(r);
+  EXPECT_NEAR(back.x, 5.0f, 0.005f);  // B, taken onto the line like the start
+  EXPECT_NEAR(back.y, 0.0f, 1e-4);
+  idelitemlist_impl(&r);
+  ideletetree_impl(&tree);
+}
+
+TEST(FollowPath, CrowdedCornersAreSortedOutByASearchCircle) {
+  // A line crosses the right side 0.08 above the corner: with tolerance
+  // 0.2 the junction crowds the corner and the walk circles it.
+  zitemtree* tree = treeof(join(makerectitems(0, 0, 10, 10, 1), line(9.5f, 0.08f, 10.5f, 0.08f)));
+  zenviron env;
+  initenviron(nullptr, tree, &env);
+  zseldata all;
+  iinitseldata_impl(&all);
+  zcoord_tag s{5, 5}, e{0, 0};
+  zitem* r = followpath(env, &all, &s, 0.0f, &e, 0, 1, 0.2f);
+  ASSERT_NE(r, nullptr);
+  EXPECT_TRUE(closedchain(r));
+  EXPECT_NEAR(calcchainarea(r), 100.0f, 0.1f);
+  for (const zitem* it = r; it != nullptr; it = it->next) EXPECT_LT(asline(it)->typecode, 32764);
+  idelitemlist_impl(&r);
+  ideletetree_impl(&tree);
+}
+
+TEST(FollowPath, TheRunOfOneBezier) {
+  // An S-curve going on into a line: mode 2 walks the curve's pieces only.
+  zitem* bz = nullptr;
+  allocitem(&bz, ITEM_BEZIER);
+  asbezier(bz)->p[0] = {0, 0};
+  asbezier(bz)->p[1] = {3, 5};
+  asbezier(bz)->p[2] = {7, -5};
+  asbezier(bz)->p[3] = {10, 0};
+  asbezier(bz)->typecode = 1;
+  zitemtree* tree = treeof(join(bz, line(10, 0, 15, 0)));
+  zenviron env;
+  initenviron(nullptr, tree, &env);
+  zseldata all;
+  iinitseldata_impl(&all);
+  for (int side : {0, 2}) {
+    SCOPED_TRACE(side);
+    zcoord_tag s{0, 0}, e{10, 0};
+    zitem* r = followpath(env, &all, &s, std::atan2(5.0f, 3.0f), &e, side, 2, 0.005f);
+    ASSERT_NE(r, nullptr);
+    EXPECT_GE(countlist(r), 2);
+    const zcoord_tag end = endof(r);
+    EXPECT_NEAR(end.x, 10.0f, 1e-3);
+    EXPECT_NEAR(end.y, 0.0f, 1e-3);
+    idelitemlist_impl(&r);
+  }
+  ideletetree_impl(&tree);
+}
+
+TEST(FollowPath, LoopAroundAPointOfADesign) {
+  zdoc_tag doc;
+  initdoc(&doc);
+  doc.rootsection = newnamedtreenode("");
+  initenviron(&doc, doc.rootsection, &doc.workenv);
+  uint16_t number = 100;
+  for (zitem* it = join(makerectitems(0, 0, 10, 10, 1), line(5, -2, 5, 12)); it != nullptr;) {
+    zitem* next = it->next;
+    it->next = nullptr;
+    ashdr(it)->itemnum = number++;
+    additemnode(&doc, it, doc.rootsection, nullptr);
+    it = next;
+  }
+  zseldata all;
+  iinitseldata_impl(&all);
+  zholesec* loop = looparoundpointcore(&doc, {7, 5}, &all);
+  ASSERT_NE(loop, nullptr);
+  EXPECT_TRUE(closedchain(loop->items));
+  EXPECT_NEAR(std::fabs(calcchainarea(loop->items)), 50.0f, 1e-2);
+  CleanUpHoleSecStruct_impl(&loop);
+  EXPECT_EQ(looparoundpointcore(&doc, {50, 50}, &all), nullptr);
+  EXPECT_TRUE(msgok());
+  freedoc(&doc);
+}
+
+}  // namespace

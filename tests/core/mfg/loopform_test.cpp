@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/lang/message.h"
+#include "core/mfg/loopform.h"
+#include "core/mfg/loops.h"
+#include "tests/core/mfg/loopfixtures.h"
+
+using namespace loopfix;
+
+namespace {
+
+struct Formed {
+  zitem* gaps = nullptr;
+  float gross = 0, net = 0;
+  int32_t open = 0;
+  zholesec* loops = nullptr;
+  int16_t count = 0, stroke = 0;
+  zitemtree* tree = nullptr;
+  Formed(int mode, zitem* items, float gap = 0.005f) {
+    tree = treeof(items);
+    formloops(mode, gap, &tree, &gaps, &gross, &net, &open, &loops, &count, &stroke);
+  }
+  ~Formed() {
+    CleanUpHoleSecStruct_impl(&loops);
+    idelitemlist_impl(&gaps);
+    if (tree != nullptr) ideletetree_impl(&tree);
+    clearmsg();
+  }
+};
+
+TEST(FormLoops, SquareIsOneCounterClockwiseOuterLoop) {
+  for (bool ccw : {true, false}) {
+    Formed f(7, square(0, 0, 10, ccw));
+    ASSERT_EQ(f.count, 1);
+    EXPECT_EQ(f.loops->cls, 1);
+    EXPECT_EQ(f.loops->depth, 1);
+    EXPECT_NEAR(calcchainarea(f.loops->items), 100.0f, 1e-3);
+    EXPECT_TRUE(closedchain(f.loops->items));
+  }
+}
+
+TEST(FormLoops, SquareInSquareGivesTheHoleFirst) {
+  Formed f(7, join(square(0, 0, 10), square(3, 3, 4)));
+  ASSERT_EQ(f.count, 2);
+  auto r = records(f.loops);
+  EXPECT_EQ(r[0]->cls, 2);
+  EXPECT_EQ(r[0]->depth, 2);
+  EXPECT_NEAR(calcchainarea(r[0]->items), -16.0f, 1e-3);
+  EXPECT_EQ(r[1]->cls, 1);
+  EXPECT_NEAR(calcchainarea(r[1]->items), 100.0f, 1e-3);
+}
+
+TEST(FormLoops, SquareDrawnTwiceIsOneLoop) {
+  Formed f(7, join(square(0, 0, 10), square(0, 0, 10, false)));
+  ASSERT_EQ(f.count, 1);
+  EXPECT_EQ(count(f.loops->items), 4);
+  EXPECT_NEAR(calcchainarea(f.loops->items), 100.0f, 1e-3);
+}
+
+TEST(FormLoops, AreasOfARingAndNoRecords) {
+  Formed f(5, join(square(0, 0, 10), square(4, 4, 2)));
+  EXPECT_NEAR(f.gross, 100.0f, 1e-3);
+  EXPECT_NEAR(f.net, 96.0f, 1e-3);
+  EXPECT_EQ(f.loops, nullptr);
+  EXPECT_EQ(f.count, 0);
+  EXPECT_EQ(f.tree, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> childsections(zitemtree* s) {
+  std::vector<std::string> names;
+  std::vector<zitemtree*> stack{s->right, s->left};
+  while (!stack.empty()) {
+    zitemtree* n = stack.back();
+    stack.pop_back();
+    if (n == nullptr) continue;
+    if (n->header != nullptr) {
+      std::string name(n->header->name, 10);
+      names.push_back(name);
+    } else if (n->kind != TREE_LEAF) {
+      stack.push_back(n->right);
+      stack.push_back(n->left);
+    }
+  }
+  return names;
+}
+
+zitemtree* childnamed(zitemtree* s, const char* name) {
+  std::vector<zitemtree*> stack{s->right, s->left};
+  while (!stack.empty()) {
+    zitemtree* n = stack.back();
+    stack.pop_back();
+    if (n == nullptr) continue;
+    if (n->header != nullptr) {
+      if (std::strncmp(n->header->name, name, 10) == 0) return n;
+    } else if (n->kind != TREE_LEAF) {
+      stack.push_back(n->right);
+      stack.push_back(n->left);
+    }
+  }
+  return nullptr;
+}
+
+zholesec* loopof(zitem* items, int16_t cls) {
+  zholesec* r = nullptr;
+  newloop(&r);
+  r->items = items;
+  r->cls = cls;
+  return r;
+}
+
+TEST(LoopClasses, OutlinesAndHolesGroupedByClass) {
+  zitemtree* parent = newnamedtreenode("P");
+  zholesec* list = loopof(square(0, 0, 10), 1);
+  list->next = loopof(square(20, 0, 10), 1);
+  list->next->next = loopof(square(2, 2, 2, false), 2);
+  putloopclasses(parent, 0, 8, 0, 0, &list, 3);
+  EXPECT_TRUE(msgok());
+  EXPECT_EQ(list, nullptr);
+  EXPECT_EQ(childsections(parent), (std::vector<std::string>{"OUTSIDE   ", "INSIDE    "}));
+  zitemtree* outside = childnamed(parent, "OUTSIDE   ");
+  zitemtree* inside = childnamed(parent, "INSIDE    ");
+  ASSERT_NE(outside, nullptr);
+  ASSERT_NE(inside, nullptr);
+  EXPECT_EQ(childsections(outside), (std::vector<std::string>{"F1        ", "F2        "}));
+  EXPECT_EQ(childsections(inside), (std::vector<std::string>{"H1        "}));
+  ideletetree_impl(&parent);
+}
+
+TEST(LoopClasses, NoRoomForTheLoopsStoresNothing) {
+  zitemtree* parent = newnamedtreenode("P");
+  zholesec* list = loopof(square(0, 0, 10), 1);
+  putloopclasses(parent, 0, 7, 0, 0, &list, 30000);
+  EXPECT_TRUE(msgis("UILSPA"));
+  clearmsg();
+  EXPECT_EQ(list, nullptr);  // released with their items
+  EXPECT_TRUE(childsections(parent).empty());
+  ideletetree_impl(&parent);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FormLoops, ALineLeavingACircleAtItsSeamLeavesTheCircleALoop) {
+  // The line starts where the circle closes and ends inside it.
+  for (int mode : {0, 7}) {
+    Formed f(mode, join(arc(6, 3.5f, 3, 0, 6.2831855f), line(9, 3.5f, 8, 4)));
+    ASSERT_EQ(f.count, 1) << mode;
+    EXPECT_NEAR(calcchainarea(f.loops->items), 28.2743f, 1e-2) << mode;
+    EXPECT_TRUE(closedchain(f.loops->items)) << mode;
+  }
+}
+
+}  // namespace

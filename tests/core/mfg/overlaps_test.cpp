@@ -1,0 +1,95 @@
+// Rules on top of one another and rules that cross: found, cut and repaired.
+#include "core/mfg/overlaps.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "core/lang/message.h"
+#include "core/mfg/crossings.h"
+#include "core/model/selfilter.h"
+#include "tests/core/mfg/loopfixtures.h"
+
+namespace {
+
+using loopfix::join;
+using loopfix::line;
+using loopfix::treeof;
+
+std::vector<zitem*> itemsof(zitemtree* tree) {
+  zitem* list = nullptr;
+  gettreeitems(tree, &list);
+  std::vector<zitem*> v;
+  for (zitem* it = list; it != nullptr; it = it->next) v.push_back(it);
+  return v;
+}
+
+TEST(Overlaps, CollinearRulesAreCutAtTheEndsOfTheirCommonStretch) {
+  zitemtree* a = treeof(line(0, 0, 10, 0));
+  zitemtree* b = treeof(line(4, 0, 12, 0));
+  intersecttreesoverlap(1000, a, b);
+  std::vector<float> cuts;
+  for (zitemtree* t : {a, b})
+    for (zitem* it : itemsof(t)) {
+      cuts.push_back(asline(it)->geom.startx);
+      cuts.push_back(asline(it)->geom.endx);
+    }
+  std::sort(cuts.begin(), cuts.end());
+  cuts.erase(std::unique(cuts.begin(), cuts.end(), [](float x, float y) { return std::fabs(x - y) < 1e-4f; }),
+             cuts.end());
+  EXPECT_EQ(cuts, (std::vector<float>{0, 4, 10, 12}));
+  EXPECT_EQ(itemsof(a).size(), 2u);
+  EXPECT_EQ(itemsof(b).size(), 2u);
+  ideletetree_impl(&a);
+  ideletetree_impl(&b);
+}
+
+TEST(Overlaps, OverlappedAndCrossedRules) {
+  struct Case {
+    zitem* items;
+    bool crossings;
+    uint8_t overlapped, crossed;
+  } cases[] = {
+      {join(line(0, 0, 10, 0, 5), line(0, 0, 10, 0, 1)), false, 1, 0},
+      {join(line(0, 0, 10, 0, 5), line(10, 0, 0, 0, 1)), false, 1, 0},  // reversed
+      {join(line(0, 0, 10, 0), line(5, -5, 5, 5)), true, 0, 1},
+      {join(line(0, 0, 10, 0), line(5, -5, 5, 5)), false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    zitemtree* t = treeof(c.items);
+    zseldata all;
+    iinitseldata_impl(&all);
+    checkoverlaprule(t, t, &all, 0.005f, false, c.crossings, 32767);
+    EXPECT_EQ(goverlap.overlapped, c.overlapped);
+    EXPECT_EQ(goverlap.crossed, c.crossed);
+    ideletetree_impl(&t);
+    clearmsg();
+  }
+  // Repaired: of two identical rules the one of the higher rule type goes.
+  zitemtree* t = treeof(join(line(0, 0, 10, 0, 5), line(0, 0, 10, 0, 1)));
+  checkoverlapdefault(t, t, 0.005f);
+  const std::vector<zitem*> left = itemsof(t);
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(asline(left[0])->typecode, 1);
+  ideletetree_impl(&t);
+  EXPECT_TRUE(msgok());
+}
+
+TEST(Crossings, TheTableStopsAtItsMaximumWhateverEachPairAdds) {
+  // A circle crossed by a line gives two points a pair: the table of 10
+  // (entries up to the maximum less 3) must not be overrun by a pair.
+  zitem* lines = nullptr;
+  for (int k = 0; k < 8; ++k) lines = join(lines, line(-10, -4.0f + static_cast<float>(k), 10, -4.0f + static_cast<float>(k)));
+  zitemtree* a = treeof(lines);
+  zitemtree* b = treeof(loopfix::arc(0, 0, 5, 0, 6.2831855f));
+  zcoord_tag table[10];
+  int16_t count = 0;
+  collectcrossings(10, a, 0.005f, b, table, &count);
+  EXPECT_LE(count, 8);
+  EXPECT_GE(count, 7);
+  ideletetree_impl(&a);
+  ideletetree_impl(&b);
+}
+
+}  // namespace
