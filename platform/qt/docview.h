@@ -15,6 +15,7 @@
 #include "platform/qt/window.h"
 
 class QMenuBar;
+class QStatusBar;
 
 namespace qb::desk {
 
@@ -102,7 +103,27 @@ class FrameWindow : public Window {
   const std::vector<accelerator>& accelerators() const { return accel_; }
   bool pretranslatemessage(winmsg& msg) override;
 
-  void setmessagetext(const std::string& text) { status_ = text; }
+  // The frame from a resource id: its title is the string of the id (the
+  // part before a line feed), its menu the menu of the id when there is
+  // one, its icon the image of the id. With kFrameAddToTitle in
+  // framestyle the title shows the active document's title after " - ".
+  // Made hidden unless style holds kStyleVisible.
+  bool loadframe(uint32_t resourceid, uint32_t style, uint32_t framestyle, Window* parent = nullptr,
+                 winrect rect = winrect{0, 0, 1024, 768});
+  const std::string& frametitle() const { return title_; }
+  void setframetitle(const std::string& title) { title_ = title; }
+  uint32_t framestyle() const { return framestyle_; }
+  // Writes the window text from the frame title and the active document.
+  virtual void onupdateframetitle();
+
+  // A status bar along the bottom with one pane per indicator (pane 0, the
+  // message pane, stretches); the layout area ends above it.
+  void createstatusbar(const std::vector<uint32_t>& indicators);
+  QStatusBar* statusbarwidget() const { return statusbar_; }
+  void setpanetext(int pane, const std::string& text);
+  std::string panetext(int pane) const;
+  // The message pane (pane 0).
+  void setmessagetext(const std::string& text);
   const std::string& messagetext() const { return status_; }
 
  protected:
@@ -120,6 +141,10 @@ class FrameWindow : public Window {
   QMenuBar* bar_ = nullptr;
   std::vector<accelerator> accel_;
   std::string status_;
+  std::string title_;
+  uint32_t framestyle_ = 0;
+  QStatusBar* statusbar_ = nullptr;
+  std::vector<std::string> panes_;
 };
 
 class MdiChild;

@@ -1,0 +1,99 @@
+#include "app/cadview.h"
+
+#include "app/kmapp.h"
+#include "app/mainframe.h"
+#include "core/model/doc.h"
+#include "iface/documents.h"
+#include "iface/frame.h"
+#include "iface/runcommand.h"
+#include "iface/viewpaint.h"
+#include "platform/base/codepage.h"
+#include "platform/qt/qtdc.h"
+#include "platform/qt/window.h"
+
+// ---------------------------------------------------------------- CCadView
+
+CCadView::CCadView() : handler_(std::make_unique<CMfcMessageHandler>()) {}
+
+CCadView::~CCadView() = default;
+
+int CCadView::LogGeometry(const std::string& text, bool asundounit) {
+  const std::string line = "loggeom '" + text + "'";
+  if (!asundounit) {
+    RunPlain(line, nullptr);
+    return 0;
+  }
+  RunPlain("beginundo", nullptr);
+  RunPlain(line, nullptr);
+  return RunPlain("endundo", nullptr);
+}
+
+float CCadView::GetValue(int code) {
+  // The settings records behind the other codes come with the tools.
+  return code == 21487 ? 2.0f : 0.0f;
+}
+
+std::string CCadView::GetText(int code) {
+  if (code == 21488) return "F";
+  if (code == 22048)
+    if (CKMApp* app = GetKMApp()) return app->GetAppText();
+  return std::string();
+}
+
+// ---------------------------------------------------------------- CKMView
+
+CKMView::CKMView() { iinitview(&coreview_); }
+
+CKMView::~CKMView() { idestroyview(&coreview_); }
+
+void CKMView::SetCoreDocument(zdoc_tag* doc) {
+  coredoc_ = doc;
+  if (doc != nullptr) iinitdocview(doc, &coreview_);
+}
+
+void CKMView::SetFrameText(const std::string& text, int pane) {
+  if (CMainFrame* main = CMainFrame::Get()) main->setpanetext(pane, text);
+}
+
+int CKMView::RunPlain(const std::string& text, int* failed) {
+  const int ok = iruncommand(coredoc_, &coreview_, nullptr, qb::fromutf8(text).c_str());
+  if (failed != nullptr) *failed = ok == 1 ? 0 : 1;
+  return ok;
+}
+
+int CKMView::RunCommand(const std::string& text, int* failed) {
+  const int ok = iruncommand(coredoc_, &coreview_, nullptr, qb::fromutf8(text).c_str());
+  const int bad = ok == 1 ? 0 : 1;
+  if (failed != nullptr) {
+    *failed = bad;
+  } else if (bad != 0) {
+    char message[1024];
+    igetcopylasterrormsg(message);
+    GetMessageHandler(true)->ShowMessage(qb::toutf8(message), kMessageError, handle());
+  }
+  return bad;
+}
+
+float CKMView::GetUnitScale() { return coredoc_ != nullptr && coredoc_->unitscale > 0 ? coredoc_->unitscale : 1.0f; }
+
+intptr_t CKMView::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) {
+  switch (message) {
+    case qb::kMsgPaint:
+      OnPaint();
+      return 0;
+    case qb::kMsgEraseBackground:
+      if (BackgroundColor() == 0xFFFFFFFFu) break;
+      if (auto* dc = reinterpret_cast<qb::desk::QtDC*>(wparam)) return EraseBackground(dc) ? 1 : 0;
+      break;
+    case qb::kMsgSize:
+      SetWindowSize(static_cast<int>(lparam & 0xFFFF), static_cast<int>((lparam >> 16) & 0xFFFF));
+      break;
+    default:
+      break;
+  }
+  return View::windowproc(message, wparam, lparam);
+}
+
+void CKMView::onupdate(qb::desk::View* sender, intptr_t hint, void* hintobject) {
+  View::onupdate(sender, hint, hintobject);
+}

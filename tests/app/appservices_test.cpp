@@ -1,0 +1,156 @@
+#include "app/appservices.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <vector>
+
+#include "app/kmapp.h"
+#include "app/msgboxes.h"
+#include "app/options.h"
+#include "core/style/labeltables.h"
+#include "platform/base/codepage.h"
+#include "platform/base/registry.h"
+#include "platform/base/winstyles.h"
+#include "platform/qt/hooks.h"
+
+namespace {
+
+struct Boxes {
+  Boxes() {
+    qb::desk::setmessageboxhook([this](const qb::desk::messageboxcall& c) {
+      seen.push_back(c);
+      return qb::kAnswerOk;
+    });
+  }
+  ~Boxes() { qb::desk::setmessageboxhook(nullptr); }
+  std::vector<qb::desk::messageboxcall> seen;
+};
+
+void clearoptions() {
+  qb::regDeleteKey(qb::RegRoot::CurrentUser, "Software\\Plenor\\Quorbyx\\Defaults");
+  qb::regDeleteKey(qb::RegRoot::LocalMachine, "Software\\Plenor\\Quorbyx\\Defaults");
+}
+
+TEST(ApplicationServices, SelectionFilterNamesTheKindsInOrder) {
+  CKMApp app;
+  EXPECT_EQ(app.GetSelectionFilterText(), "");
+  app.SetSelectionFilter(0xFF00);
+  EXPECT_EQ(app.GetSelectionFilterText(), "选择 线, 圆弧, 辅助线, 辅助圆弧, 贝塞尔曲线, 点");
+  app.SetDrawingFlags(kDrawSnapFreeCoord);
+  EXPECT_EQ(app.GetSelectionFilterText(), "选择 线, 圆弧, 辅助线, 辅助圆弧, 贝塞尔曲线, 点, 坐标");
+  app.SetSelectionFilter(kSelText | kSelGroups);
+  EXPECT_EQ(app.GetSelectionFilterText(), "选择 文本, 成组");
+}
+
+TEST(ApplicationServices, RecordsAndIdentity) {
+  CKMApp app;
+  dim3ddefaults d{};
+  app.Transfer3DDimensionDefaults(&d, 0);
+  app.Transfer3DDimensionDefaults(&d, 1);
+  EXPECT_FLOAT_EQ(d.textsize, 5.08f);
+  // The third group is lower case, the others upper case.
+  EXPECT_TRUE(std::regex_match(app.GetGuidText(),
+                               std::regex("\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9a-f]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\}")))
+      << app.GetGuidText();
+  unitsandformats u;
+  app.TransferUnitsFormat(&u, 1);
+  EXPECT_EQ(app.GetUnitFormat(-1).letter, 'D');
+  u.factor = 25.4f;
+  app.TransferUnitsFormat(&u, 0);
+  EXPECT_EQ(app.GetUnitFormat(-1).letter, 'F');
+  EXPECT_EQ(app.IsInches(), 1);
+  app.SetAutoHorizVert(1);
+  EXPECT_EQ(app.GetAutoHorizVertBits(), 0x101);
+  EXPECT_EQ(app.IsAutoHorizVert(), 1);
+}
+
+TEST(ApplicationServices, MessageKindsPickTheirIcons) {
+  Boxes boxes;
+  CMfcMessageHandler h;
+  h.ShowMessage("e", 0, qb::kNoWindow);
+  h.ShowMessage("w", 1, qb::kNoWindow);
+  h.ShowMessage("i", 7, qb::kNoWindow);
+  h.ShowMessageById(999999, 1, qb::kNoWindow);
+  ASSERT_EQ(boxes.seen.size(), 4u);
+  const uint32_t icons[] = {qb::kBoxIconError, qb::kBoxIconWarning, qb::kBoxIconInformation, qb::kBoxIconWarning};
+  for (size_t k = 0; k < 4; ++k) {
+    EXPECT_EQ(boxes.seen[k].flags & qb::kBoxIconMask, icons[k]) << k;
+    EXPECT_EQ(boxes.seen[k].caption, "Ruxo Quorbyx");
+  }
+  EXPECT_EQ(boxes.seen[3].text, "");
+}
+
+TEST(ApplicationServices, UserOptionsReachTheCoreAndTheApplication) {
+  clearoptions();
+  CKMApp app;
+  app.SetDrawingFlags(0x10 | kDrawSnapFreeCoord);
+  // Every snap aid off: the bits already set stay.
+  CStartupSnapOptions snap;
+  for (const char* name : {"SnapAnnPos", "SnapEndPoint", "SnapIntersect", "SnapFreeCoord", "SnapMiddlePoint",
+                           "AutoExtend"})
+    snap.SetNumber(name, 0);
+  ASSERT_TRUE(snap.MarkModifiedAndSave());
+  CMRUFileList mru;
+  mru.SetNumber("MRUFileListSize", 0);
+  ASSERT_TRUE(mru.MarkModifiedAndSave());
+  COpenDlgPosInfo pos;
+  pos.SetList("OpenDlgPos", {" 12 ", "12a", "", "-7", "99"});
+  ASSERT_TRUE(pos.MarkModifiedAndSave());
+  app.LoadUserDefaults();
+  EXPECT_EQ(app.GetDrawingFlags(), 0x10u | kDrawSnapFreeCoord);
+  EXPECT_EQ(app.RecentFileListSize(), 4);
+  const int* open = app.OpenDialogPlacement();
+  EXPECT_EQ(open[0], 12);
+  EXPECT_EQ(open[1], -1);
+  EXPECT_EQ(open[2], -1);
+  EXPECT_EQ(open[3], -7);
+  EXPECT_EQ(app.PromptForLayer(), 1);
+  const struct {
+    int index;
+    const char* text;
+  } labels[] = {{0, "毫米"}, {17, "英寸"}, {25, "底模"}, {1, "\""}};
+  for (const auto& l : labels) {
+    ASSERT_NE(getguilabel(l.index), nullptr) << l.index;
+    EXPECT_EQ(qb::toutf8(getguilabel(l.index)), l.text) << l.index;
+  }
+  EXPECT_EQ(qb::toutf8(getlinetypename(1)), "切割");
+  clearoptions();
+  app.SetDrawingFlags(0);
+  app.LoadUserDefaults();
+  // Factory snap options.
+  EXPECT_EQ(app.GetDrawingFlags(), kDrawSnapAnnPos | kDrawSnapEndPoint | kDrawSnapIntersect | kDrawSnapMiddlePoint |
+                                       kDrawAutoExtend);
+}
+
+TEST(Options, PlacementTextsAreWholeNumbers) {
+  const struct {
+    const char* text;
+    int value;
+  } cases[] = {{" 12 ", 12}, {"12a", -1}, {"", -1}, {"-", -1}, {"-40", -40}, {"+3", -1}, {"99999999999", -1}};
+  for (const auto& c : cases) EXPECT_EQ(ParsePlacementNumber(c.text), c.value) << c.text;
+}
+
+TEST(Options, DamagedSettingsGiveFactoryValues) {
+  clearoptions();
+  const std::string key = CStartupSnapOptions().RegistryKey();
+  qb::regSetString(qb::RegRoot::CurrentUser, key, "SnapTolerance", "lots");
+  qb::regSetString(qb::RegRoot::CurrentUser, key, "AngleMain", "2.5");
+  qb::regSetString(qb::RegRoot::CurrentUser, key, "SnapEndPoint", "7");
+  qb::regSetDword(qb::RegRoot::CurrentUser, key, "SnapIntersect", 0);
+  qb::regSetString(qb::RegRoot::LocalMachine, key, "SnapTolerance", "9");
+  CStartupSnapOptions snap;
+  ASSERT_EQ(snap.Load(kOptionSystemThenUser, true), 0);
+  EXPECT_EQ(snap.GetInt("SnapTolerance"), 5);  // the user's damaged value: factory, not the system's
+  EXPECT_FLOAT_EQ(snap.GetFloat("AngleMain"), 2.5f);
+  EXPECT_TRUE(snap.GetBool("SnapEndPoint"));
+  EXPECT_FALSE(snap.GetBool("SnapIntersect"));
+  CStartupSnapOptions system;
+  ASSERT_EQ(system.Load(kOptionSystem, true), 0);
+  EXPECT_EQ(system.GetInt("SnapTolerance"), 9);
+  EXPECT_NE(CStartupSnapOptions().Load(5, true), 0);
+  EXPECT_NE(LastOptionsErrorText(), "");
+  clearoptions();
+}
+
+}  // namespace

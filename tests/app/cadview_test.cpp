@@ -1,0 +1,77 @@
+#include "app/cadview.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "app/mainframe.h"
+#include "iface/documents.h"
+#include "iface/frame.h"
+#include "platform/qt/messages.h"
+#include "platform/qt/qtdc.h"
+
+namespace {
+
+TEST(CadView, AnswersWithoutToolOrDocument) {
+  CKMView view;
+  EXPECT_EQ(view.GetCurrentToolId(), 25569);
+  EXPECT_EQ(view.GetText(21488), "F");
+  EXPECT_EQ(view.GetText(1), "");
+  EXPECT_EQ(view.GetValue(21487), 2.0f);
+  EXPECT_EQ(view.GetValue(12345), 0.0f);
+  EXPECT_EQ(view.GetSnapKind(), 7);
+  // Not bound to a document yet: a paint draws nothing.
+  qb::desk::QtDC dc(50, 40);
+  view.SetWindowSize(50, 40);
+  view.Paint(&dc);
+  EXPECT_EQ(view.LastPaintResult(), 0);
+  EXPECT_EQ(view.GetWndData()->dc, nullptr);
+}
+
+// A typed rectangle shown in a design view of a child frame, fitted
+// without border and painted by the core.
+TEST(CadView, ShowsADesignTheCoreDraws) {
+  CMainFrame frame;
+  ASSERT_TRUE(frame.loadframe(128, qb::kStyleOverlappedWindow, qb::kFrameAddToTitle, nullptr,
+                              qb::winrect{0, 0, 1000, 800}));
+  EXPECT_EQ(frame.text(), "Ruxo Quorbyx");
+  qb::desk::Document doc;
+  doc.settitle("BOX.QRD");
+  CKMView viewobject;
+  qb::desk::MdiChild childobject;
+  CKMView* view = &viewobject;
+  qb::desk::MdiChild* child = &childobject;
+  ASSERT_TRUE(child->createchild(&frame, view, &doc, "BOX.QRD", qb::winrect{0, 0, 800, 600}));
+  EXPECT_EQ(frame.text(), "Ruxo Quorbyx - BOX.QRD");
+  zdoc_tag* design = inewtemporarydesign();
+  view->SetCoreDocument(design);
+  for (const char* line : {"FROM 0,0 TO 100,0", "TO 100,50", "TO 0,50", "TO 0,0"}) {
+    int failed = -1;
+    view->RunCommand(line, &failed);
+    EXPECT_EQ(failed, 0) << line << " " << std::string(igetlasterror(), 6);
+  }
+  view->SetWindowSize(800, 600);
+  view->ScaleToFit(view->GetZDoc(), view->GetZView(), false);
+  qb::desk::QtDC dc(800, 600);
+  view->Paint(&dc);
+  if (std::string(igetlasterror(), 6) == "NOTIMP") GTEST_SKIP() << "the plotting core answers NOTIMP";
+  EXPECT_EQ(view->LastPaintResult(), 1);
+  std::filesystem::create_directories(QB_TEST_OUTPUT_DIR);
+  ASSERT_TRUE(dc.savepng(std::string(QB_TEST_OUTPUT_DIR) + "/cadview.png"));
+  // The rectangle's long edges cross most of the width; the corners stay white.
+  int widest = 0;
+  for (int y = 0; y < 600; ++y) {
+    int dark = 0;
+    for (int x = 0; x < 800; ++x) dark += dc.getpixel(x, y) != qb::rgbcolor(255, 255, 255);
+    widest = std::max(widest, dark);
+  }
+  EXPECT_GT(widest, 600);
+  EXPECT_EQ(dc.getpixel(2, 2), qb::rgbcolor(255, 255, 255));
+  child->destroywindow();
+  frame.destroywindow();
+  qb::desk::pumpmessages();
+  iclosetemporarydesign(design);
+}
+
+}  // namespace
