@@ -7,18 +7,8 @@
 #include "core/geom/projections.h"
 #include "core/geom/rays.h"
 #include "core/model/item.h"
+#include "iface/frame.h"
 #include "korvid/context.h"
-
-namespace {
-
-struct zdocviewbracket {
-  zdocviewbracket(zdoc_tag* doc, zview_tag* view) { isetcurrdocview(doc, view); }
-  ~zdocviewbracket() { isetcurrdocview(nullptr, nullptr); }
-  zdocviewbracket(const zdocviewbracket&) = delete;
-  zdocviewbracket& operator=(const zdocviewbracket&) = delete;
-};
-
-}  // namespace
 
 void iprojpoint2(const zcoord_tag* p, const zitem* item, zcoord_tag* nearest, float* position,
                  float* distance, float* length) {
@@ -34,8 +24,7 @@ float iscale3pts(zcoord_tag p, zcoord_tag q, zcoord_tag r) { return iscale3pts_i
 
 int iisitemintersect(zdoc_tag* doc, zview_tag* view, const zcoord_tag* p, const zcoord_tag* q,
                      const zitem* item, const zcoord_tag* r, float d, zcoord_tag* out) {
-  zdocviewbracket b(doc, view);
-  return iisitemintersect_impl(*p, *q, item, *r, d, out);
+  return frbracket(doc, view, [&] { return iisitemintersect_impl(*p, *q, item, *r, d, out); });
 }
 
 int itouch3lines(const zgeomline* a, const zgeomline* b, const zgeomline* c, int flags,
@@ -56,8 +45,7 @@ int itrymergeintersect(const zitem* first, const zitem* second) {
 }
 
 int icheckselclassdocplot(zdoc_tag* doc, zview_tag* view, const zselection* selection) {
-  zdocviewbracket b(doc, view);
-  return icheckselclassdocplot_impl(selection) ? 1 : 0;
+  return frbracket(doc, view, [&] { return icheckselclassdocplot_impl(selection) ? 1 : 0; });
 }
 
 int ifoldtypefn(const zitem* item, int rulecode) {

@@ -65,10 +65,15 @@ int ipaintarea(zdoc_tag* doc, zview_tag* view, zwnddata_tag* window, int mode, c
         newoutdevice(&device);
         device->extent = box;
         device->extent2 = box;
+        device->flags[1] = 1;
+        // The view paints through the window's channel, lent for the paint.
+        zoutdevice* savedchannel = view->plot.channel;
+        view->plot.channel = device;
         resetcolors();
         clearmsg();
         paintsection(&view->workenv, filter != nullptr ? filter : &view->viewfilter, &window->transform);
         flushpolyline();
+        view->plot.channel = savedchannel;
         const int painted = msgok() ? 1 : 0;
         window->dc->setcliprect(nullptr);
         freeoutdevice(&device);

@@ -215,9 +215,11 @@ int renderplotbitmap(zdoc_tag* doc, zview_tag* view, zenviron* env, zseldata* se
     zview_tag temp{};
     iinitview_impl(&temp);
     if (view != nullptr) temp.viewoptions.plotstyle = view->viewoptions.plotstyle;
+    temp.plot.channel = device;
     setcurview(&temp);
     paintsection(env, selection, &t);
     setcurview(previous);
+    temp.plot.channel = nullptr;
     freeview(&temp);
   }
   freeoutdevice(&device);

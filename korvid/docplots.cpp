@@ -70,6 +70,11 @@ void begindocplot(zdocplot* record, zwnddata_tag* window, zwindowtarget* t) {
   }
   newoutdevice(&t->device);
   if (window != nullptr) t->device->extent = zsize_tag{0.0f, window->width * kPixelMm, 0.0f, window->height * kPixelMm};
+  t->device->extent2 = t->device->extent;
+  t->device->flags[1] = 1;
+  // The section is painted through the window's channel, which the
+  // temporary view lends (it is released here, not with the view).
+  t->temp.plot.channel = t->device;
 }
 
 void enddocplot(zwindowtarget* t) {
@@ -78,6 +83,7 @@ void enddocplot(zwindowtarget* t) {
   qb::DeviceContext* dc = getoutputdc();
   if (dc != nullptr) dc->setcliprect(nullptr);
   setoutputtarget(t->window, t->dc);
+  t->temp.plot.channel = nullptr;
   freeoutdevice(&t->device);
   gwork->devicekind = t->kind;
   gwork->stopflag = 0;

@@ -1,5 +1,5 @@
-// The drawing of drag elements, value labels, glyphs and markers comes with
-// the plotting core; until then each answers "NOTIMP" and draws nothing.
+// The drawing of drag elements, value labels and glyphs comes with the
+// drag feedback work; until then each answers "NOTIMP" and draws nothing.
 #include "core/lang/message.h"
 #include "korvid/dragpaint.h"
 
@@ -12,7 +12,3 @@ void dragbox(zcoord_tag, zcoord_tag, int) { setmsg("NOTIMP"); }
 void dragecho(zcoord_tag, zcoord_tag, int) { setmsg("NOTIMP"); }
 void directionglyph(int, int, int) { setmsg("NOTIMP"); }
 void dragpaint(int32_t, int32_t) { setmsg("NOTIMP"); }
-void drawviewmarker(zview_tag*, zwnddata_tag*, int, float, float, float, const ztransform_tag*) {
-  setmsg("NOTIMP");
-}
-void drawitemincurview(int, const zitem*) { setmsg("NOTIMP"); }

@@ -4,14 +4,7 @@
 #include "core/lang/message.h"
 #include "korvid/plotcore.h"
 
-void paintsection(zenviron*, zseldata*, const ztransform_tag*) { setmsg("NOTIMP"); }
-
 void drawsampletiles(const float*, int, const ztransform_tag*) { setmsg("NOTIMP"); }
-
-zplotstyle* findplotstylebyname(const char*) {
-  setmsg("NOTIMP");
-  return nullptr;
-}
 
 zimageitem* render3dimage(zdoc_tag*, zview_tag*, int32_t, int32_t, int) {
   setmsg("NOTIMP");

@@ -1,6 +1,7 @@
 // Services of the plotting core that document plots, bitmaps and images
 // call: painting a section, sample tiles, plot styles and 3D renderings.
-// Their owner has not landed: each answers "NOTIMP" (pendingplotcore.cpp).
+// Sample tiles and 3D renderings are not built yet: they answer "NOTIMP"
+// (pendingplotcore.cpp); painting and styles are the plot library's.
 #pragma once
 
 #include <cstdint>

@@ -28,7 +28,12 @@ int32_t clampedpix(double v) {
 }  // namespace
 
 int32_t viewpixelheight(const zview_tag* view) {
-  if (view == nullptr || view->screenstate == nullptr) return 0;
+  if (view == nullptr || view->screenstate == nullptr) {
+    // A view lent to a plot into another window (document plots) draws in
+    // that window's rows.
+    const zwnddata_tag* target = getoutputwindow();
+    return target != nullptr ? target->height : 0;
+  }
   const zscreenstate* s = view->screenstate;
   return s->drawheight > 0 ? s->drawheight : s->wnd.height;
 }

@@ -9,7 +9,7 @@ cmake --preset release >/dev/null
 cmake --build --preset release -j "$jobs"
 ctest --preset release
 cmake --preset asan >/dev/null
-cmake --build --preset asan -j "$jobs" --target core_tests platform_base_tests korvid_tests platform_qt_tests
+cmake --build --preset asan -j "$jobs" --target core_tests platform_base_tests korvid_tests plot_tests platform_qt_tests
 ctest --preset asan
 # The desktop layer too (the asan preset itself keeps to the core tests).
 ctest --test-dir build/asan -R '^platform_qt_tests$' --output-on-failure

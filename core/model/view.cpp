@@ -9,6 +9,7 @@
 #include "core/model/work.h"
 #include "core/ws/tempdocs.h"
 #include "korvid/context.h"
+#include "plot/plotstate.h"
 
 namespace {
 
@@ -64,6 +65,9 @@ void icopyview_impl(const zview_tag* source, zview_tag* dest) {
   dest->viewfilter.blocks = nullptr;
   dest->viewfilter.windows = nullptr;
   dest->screenstate = nullptr;
+  dest->plot.channel = nullptr;
+  dest->plot.points = nullptr;
+  dest->plot.symbol = nullptr;
 }
 
 void freeview(zview_tag* view) {
@@ -74,6 +78,7 @@ void freeview(zview_tag* view) {
   idelitemlist_impl(&view->snappoints);
   freeextendlist(&view->extlist1);
   freeextendlist(&view->extlist2);
+  releaseviewplot(view);
   view->screenstate = nullptr;
   view->state0 = 0;
   view->numberingon = 0;

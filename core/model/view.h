@@ -10,6 +10,7 @@
 #include "core/geom/geomtypes.h"
 #include "core/model/environ.h"
 #include "core/model/selfilter.h"
+#include "plot/plotoptions.h"
 
 struct zdoc_tag;
 struct zitem;
@@ -85,6 +86,8 @@ struct zview_tag {
   char stylename[260];      // default plotting style (STYle), empty for none
   float curlength;          // length of the current item (relative drawing)
   int32_t fixedstate[8];    // the display state fixed with the plot transform (FIXplot)
+  // Plotting: display settings, output channel and transient displays.
+  zviewplot plot;
 };
 
 constexpr float kNoAngle = 1e11f;

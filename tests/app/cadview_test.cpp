@@ -55,7 +55,6 @@ TEST(CadView, ShowsADesignTheCoreDraws) {
   view->ScaleToFit(view->GetZDoc(), view->GetZView(), false);
   qb::desk::QtDC dc(800, 600);
   view->Paint(&dc);
-  if (std::string(igetlasterror(), 6) == "NOTIMP") GTEST_SKIP() << "the plotting core answers NOTIMP";
   EXPECT_EQ(view->LastPaintResult(), 1);
   std::filesystem::create_directories(QB_TEST_OUTPUT_DIR);
   ASSERT_TRUE(dc.savepng(std::string(QB_TEST_OUTPUT_DIR) + "/cadview.png"));

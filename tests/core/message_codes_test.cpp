@@ -25,7 +25,7 @@ std::set<std::string> codesraised() {
   static const std::regex call(R"re(\bsetmsg(?:at)?\s*\(\s*"([A-Z0-9]{6})")re");
   static const std::regex copy(R"re(memcpy\s*\([^;]*messagecode[^;]*"([A-Z0-9]{6})")re");
   std::set<std::string> codes;
-  for (const char* top : {"core", "korvid", "iface", "platform"}) {
+  for (const char* top : {"core", "korvid", "plot", "iface", "platform"}) {
     fs::path dir = fs::path(QB_SOURCE_DIR) / top;
     if (!fs::exists(dir)) continue;
     for (const auto& entry : fs::recursive_directory_iterator(dir)) {

@@ -407,12 +407,16 @@ TEST_F(DocPlotTest, WindowPlotsFitTheExtentAndTilesAreFramed) {
   zwnddata_tag wnd = window(100, 60);
   wnd.dc = &dc;
   plot->background = qb::rgbcolor(0, 0, 255);
-  // The section itself is painted by the plotting core, which has not
-  // landed: the window is cleared and the fit kept, the plot not marked.
-  EXPECT_EQ(iplotdocplot_impl(plot.get(), 0, &wnd), 0);
-  EXPECT_TRUE(msgok());
-  EXPECT_EQ(dc.getpixel(50, 30), qb::rgbcolor(0, 0, 255));
-  EXPECT_EQ(plot->plotted, 0);
+  // The window is cleared, the section painted over the fit and the plot
+  // marked.
+  EXPECT_EQ(iplotdocplot_impl(plot.get(), 0, &wnd), 1);
+  EXPECT_TRUE(msgok()) << std::string(gwork->messagecode, 6);
+  EXPECT_EQ(dc.getpixel(99, 0), qb::rgbcolor(0, 0, 255));
+  EXPECT_EQ(plot->plotted, 1);
+  int lineink = 0;
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 100; ++x) lineink += dc.getpixel(x, y) != qb::rgbcolor(0, 0, 255);
+  EXPECT_GT(lineink, 50);
   EXPECT_NEAR(plot->transform.m11, 100 * kPixelMm / 40.0f, 1e-5);
   EXPECT_EQ(getoutputdc(), nullptr);
   const zsize_tag rect{5, 35, 5, 15};
@@ -424,21 +428,21 @@ TEST_F(DocPlotTest, WindowPlotsFitTheExtentAndTilesAreFramed) {
   closedocplot(plot.get());
 }
 
-TEST_F(BitmapTargetTest, RenderingsOfADesignWaitForThePlottingCore) {
+TEST_F(BitmapTargetTest, RenderingsOfADesignAreWritten) {
   auto plot = newdocplot();
   char code[7] = "      ";
   ASSERT_EQ(iopendocplot_impl(1, nullptr, 0, nullptr, nullptr, nullptr, nullptr, plot.get(), code), 1);
   const std::string file = path("design.png");
-  EXPECT_EQ(isavedocplot_impl(plot.get(), 0, file.c_str(), "", 2, 100, 100), 0);
-  EXPECT_TRUE(msgis("NOTIMP"));
-  clearmsg();
-  EXPECT_FALSE(std::filesystem::exists(file));
+  std::filesystem::remove(file);
+  EXPECT_EQ(isavedocplot_impl(plot.get(), 0, file.c_str(), "", 2, 100, 100), 1);
+  EXPECT_TRUE(msgok()) << std::string(gwork->messagecode, 6);
+  EXPECT_TRUE(std::filesystem::exists(file));
+  std::filesystem::remove(file);
   EXPECT_EQ(isavebitmap_impl(&doc, &view, 2, 0, file.c_str(), "", 0, 0, "", 100, 100, 0, 0, 0, 0, 0, 80, nullptr,
                              nullptr),
-            0);
-  EXPECT_TRUE(msgis("NOTIMP"));
-  clearmsg();
-  EXPECT_FALSE(std::filesystem::exists(file));
+            1);
+  EXPECT_TRUE(msgok());
+  EXPECT_TRUE(std::filesystem::exists(file));
   EXPECT_EQ(gwork->devicekind, 0);
   closedocplot(plot.get());
 }

@@ -20,8 +20,6 @@ class ViewMarkersTest : public DesignTest {
 };
 
 TEST_F(ViewMarkersTest, MarkerMovesOnlyWhenItsPositionChanges) {
-  // Markers are drawn by the plotting core, which answers "NOTIMP" until it
-  // is built: the code shows whether a marker was drawn.
   doc.displayed = 1;
   screen_->wnd.shown = 1;
   zviewmarker& m = screen_->marker;
@@ -30,7 +28,7 @@ TEST_F(ViewMarkersTest, MarkerMovesOnlyWhenItsPositionChanges) {
   m.newy = 6;
   m.newangle = 1;
   updateviewcursor();
-  EXPECT_EQ(code(), "NOTIMP");
+  EXPECT_TRUE(msgok()) << code();
   EXPECT_EQ(m.lastx, 5.0f);
   EXPECT_EQ(m.lastangle, 1.0f);
   clearmsg();
@@ -64,11 +62,15 @@ TEST_F(ViewMarkersTest, FeedbackMarkersOnAPlotDevice) {
   screen_->wnd.visymax = 100;
   drawmarkerpair(1, 0, 0, 200, 200, 300, 300);  // outside the visible extent
   EXPECT_TRUE(msgok()) << code();
+  // Feedback is refused on a plot device (the marker is drawn normally).
   drawmarkerpair(1, 0, 0, 10, 10, 300, 300);
-  EXPECT_EQ(code(), "NOTIMP") << "drawn normally after the refusal";
+  EXPECT_EQ(code(), "ADVERS");
   clearmsg();
   drawtempmarker(false, {10, 10});
-  EXPECT_EQ(code(), "NOTIMP");
+  EXPECT_EQ(code(), "ADVERS");
+  clearmsg();
+  drawtempmarker(true, {10, 10});
+  EXPECT_TRUE(msgok()) << code();
   clearmsg();
 }
 

@@ -1,0 +1,333 @@
+#include "plot/echoview.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "core/geom/primitives.h"
+#include "core/geom/transform.h"
+#include "core/lang/message.h"
+#include "core/model/doc.h"
+#include "core/model/extent.h"
+#include "core/model/item.h"
+#include "core/model/itemextent.h"
+#include "core/model/itemlist.h"
+#include "core/model/itemrefs.h"
+#include "core/model/search.h"
+#include "core/model/sectionsearch.h"
+#include "core/model/selfilter.h"
+#include "core/model/view.h"
+#include "core/model/work.h"
+#include "korvid/context.h"
+#include "korvid/dragpaint.h"
+#include "korvid/echo.h"
+#include "korvid/outdevices.h"
+#include "korvid/screendraw.h"
+#include "korvid/viewdraw.h"
+#include "plot/channels.h"
+#include "plot/itemdraw.h"
+#include "plot/paint.h"
+#include "plot/plotstate.h"
+
+namespace {
+
+bool shown(const zview_tag* view) {
+  return view != nullptr && view->screenstate != nullptr && view->screenstate->wnd.shown != 0;
+}
+
+bool drawing(const zview_tag* view) {
+  const zdoc_tag* doc = getcurdoc();
+  return doc != nullptr && (doc->loaded & 0xff) != 0 && shown(view) && !view->plot.echooff;
+}
+
+zsize_tag mapped(const ztransform_tag* t, const zsize_tag& e) {
+  zsize_tag out;
+  itransextent_impl(t, &e, &out);
+  return out;
+}
+
+}  // namespace
+
+zdamagerect snapdamage(const zsize_tag& e, int32_t width, int32_t height, int widen) {
+  auto trunc = [](double v) { return static_cast<int32_t>(std::trunc(std::clamp(v, -1e9, 1e9))); };
+  auto floorv = [](double v) { return static_cast<int32_t>(std::floor(std::clamp(v, -1e9, 1e9))); };
+  const int32_t left = trunc(e.xmin / 0.29 - 0.5);
+  const int32_t right = floorv(e.xmax / 0.29 + 0.5) + 1;
+  const int32_t b = trunc(e.ymin / 0.29 - 0.5);
+  const int32_t m = floorv(e.ymax / 0.29 + 0.5);
+  zdamagerect r{left, height - m - 1, right, height - b, {}};
+  if (widen > 0) {
+    r.left = std::max(0, r.left - widen);
+    r.top = std::max(0, r.top - widen);
+    r.right = std::min(width, r.right + widen);
+    r.bottom = std::min(height, r.bottom + widen);
+  }
+  const int32_t bpix = height - r.bottom, mpix = height - r.top - 1;
+  r.extent = zsize_tag{static_cast<float>((r.left - 0.5) * 0.29), static_cast<float>((r.right + 0.5) * 0.29),
+                       static_cast<float>((bpix - 1) * 0.29), static_cast<float>((mpix + 2) * 0.29)};
+  return r;
+}
+
+void drawitemincurview(zview_tag* view, const zitem* item, zplotstyle* style) {
+  if (view == nullptr || item == nullptr) return;
+  zoutdevice* ch = viewchannel(view);
+  zitem* copy = icopyitem_impl(item);
+  copy->next = nullptr;
+  itranspitem_impl(&view->disptrans1, copy);
+  view->uprighttext = view->plot.options.upright;
+  drawstyleditem(getcurdoc(), view, ch, nullptr, true, nullptr, copy, style != nullptr ? style : viewstyle(view), 0,
+                 nullptr);
+  drawstyleditem(getcurdoc(), view, ch, nullptr, true, nullptr, nullptr, nullptr, 0, nullptr);
+  flushpolyline();
+  view->uprighttext = 0;
+}
+
+void echodrawitem(zview_tag* view, const zitem* item, bool highlight) {
+  if (view == nullptr || item == nullptr) return;
+  const uint8_t saved = gwork->highlightdrawing;
+  gwork->highlightdrawing = highlight ? 1 : 0;
+  if (item->type == ITEM_IMAGE || item->type == ITEM_FILEWIN) {
+    zoutdevice* ch = viewchannel(view);
+    zitem* copy = icopyitem_impl(item);
+    copy->next = nullptr;
+    itranspitem_impl(&view->disptrans1, copy);
+    if (item->type == ITEM_IMAGE && !highlight) {
+      drawstyleditem(getcurdoc(), view, ch, nullptr, true, nullptr, copy, viewstyle(view), 0, nullptr);
+    } else {
+      drawframe(getcurdoc(), view, ch, nullptr, copy, highlight ? 7 : (item->type == ITEM_IMAGE ? 0 : 4));
+      ideleteitem_impl(&copy);
+    }
+    flushpolyline();
+  } else {
+    drawitemincurview(view, item, nullptr);
+  }
+  gwork->highlightdrawing = saved;
+}
+
+// ---- the command layer's echo entry points
+
+void echoitem(const zitem* item) {
+  zview_tag* view = getcurview();
+  if (!drawing(view) || item == nullptr) return;
+  if (item->type == ITEM_SECTION) {
+    redrawenvmode(&view->workenv, false, 1);
+    return;
+  }
+  zitem* copy = icopyitem_impl(item);
+  copy->next = nullptr;
+  if (view->workenv.hastransform) itranspitem_impl(&view->workenv.transform, copy);
+  echodrawitem(view, copy, false);
+  if (view->plot.decorationsshown && (copy->type == ITEM_LINE || copy->type == ITEM_BEZIER)) {
+    itranspitem_impl(&view->disptrans1, copy);
+    const int code = itemplotcode(getcurdoc(), copy, viewstyle(view));
+    drawdecorations(view, viewchannel(view), &view->plot.options, copy, nullptr, 0, code % 100);
+    flushpolyline();
+  }
+  ideleteitem_impl(&copy);
+  if (!msgok()) clearmsg();
+}
+
+void eraseenvitem(const zenviron* env, const zitem* item) {
+  zview_tag* view = getcurview();
+  if (!drawing(view) || env == nullptr || item == nullptr) return;
+  zitem* copy = icopyitem_impl(item);
+  copy->next = nullptr;
+  if (env->hastransform) itranspitem_impl(&env->transform, copy);
+  // The negative pen draws in the background colour.
+  zoutdevice* ch = viewchannel(view);
+  ch->flags[0] = 1;
+  echodrawitem(view, copy, false);
+  ch->flags[0] = 0;
+  ideleteitem_impl(&copy);
+  if (!msgok()) clearmsg();
+}
+
+void echosection(const zenviron* env, int mode) {
+  (void)mode;
+  zview_tag* view = getcurview();
+  if (!drawing(view) || env == nullptr) return;
+  redrawenviron(1, false, env);
+  if (!msgok()) clearmsg();
+}
+
+void repaintdamaged() {
+  zwork_tag* w = gwork;
+  zview_tag* view = getcurview();
+  if (w->refreshopen == 0) return;
+  const zsize_tag damage = w->refresharea;
+  w->refreshopen = 0;
+  if (isextentempty(&damage) || !shown(view)) return;
+  zoutdevice* ch = viewchannel(view);
+  const zsize_tag window = viewextent(view);
+  zsize_tag screen = mapped(&view->disptrans1, damage);
+  intersectextent(&window, &screen);
+  if (screen.xmin > screen.xmax || screen.ymin > screen.ymax) return;
+  const zplotoptions& o = view->plot.options;
+  const int widen = o.arrows ? 6 : (o.endpoints || o.screencentres || o.midpoints || o.counteroutline) ? 3 : 0;
+  const zdamagerect r =
+      snapdamage(screen, view->screenstate->wnd.width, viewpixelheight(view), widen);
+  fillbackground(r.left, r.top, r.right, r.bottom);
+  const zsize_tag savedclip = ch->extent2;
+  zselblock* savedwindows = view->viewfilter.windows;
+  view->viewfilter.windows = nullptr;
+  setfilterwindow(&r.extent, &view->disptrans1, &view->viewfilter);
+  ch->extent2 = r.extent;
+  redrawenviron(1, true, &view->dispenv);
+  iremselblks_impl(&view->viewfilter.windows);
+  view->viewfilter.windows = savedwindows;
+  ch->extent2 = savedclip;
+  if (!msgok()) clearmsg();
+}
+
+void dropextendmarks(const zenviron* env, int itemnum) {
+  (void)env;
+  zview_tag* view = getcurview();
+  if (view == nullptr) return;
+  for (zextendrec** p = &view->extlist1; *p != nullptr;) {
+    zextendrec* node = *p;
+    if (node->number == itemnum && node->item != nullptr) {
+      if (shown(view)) {
+        zoutdevice* ch = viewchannel(view);
+        ch->flags[0] = 1;
+        echodrawitem(view, node->item, false);
+        ch->flags[0] = 0;
+      }
+      *p = node->next;
+      node->next = nullptr;
+      freeextendlist(&node);
+      continue;
+    }
+    p = &node->next;
+  }
+  if (!msgok()) clearmsg();
+}
+
+void redrawdocviews(const zenviron* env, int flag) {
+  (void)env;
+  (void)flag;
+  zview_tag* view = getcurview();
+  if (!drawing(view)) return;
+  clearscreen();
+  zoutdevice* ch = viewchannel(view);
+  ch->extent = viewextent(view);
+  paintsection(view, ch, view->dispenv, &view->viewfilter, false, nullptr, &view->disptrans1, nullptr,
+               &view->plot.options, false);
+  flushpolyline();
+  if (!msgok()) clearmsg();
+}
+
+void drawitemincurview(int flag, const zitem* item) {
+  (void)flag;
+  zview_tag* view = getcurview();
+  if (!shown(view)) return;
+  drawitemincurview(view, item, nullptr);
+}
+
+// ---- extend items
+
+int extendlinegrips(const zgeomline& g, zcoord_tag pts[9], int kinds[9]) {
+  int n = 0;
+  pts[n] = {g.startx, g.starty};
+  kinds[n++] = 1;
+  pts[n] = {g.endx, g.endy};
+  kinds[n++] = 2;
+  if (g.radius <= 0.0f) {
+    pts[n] = {(g.startx + g.endx) / 2, (g.starty + g.endy) / 2};
+    kinds[n++] = 3;
+    return n;
+  }
+  const float a0 = std::atan2(g.starty - g.centrey, g.startx - g.centrex);
+  const float am = a0 + g.sweep / 2;
+  pts[n] = {g.centrex + g.radius * std::cos(am), g.centrey + g.radius * std::sin(am)};
+  kinds[n++] = 3;
+  pts[n] = {g.centrex, g.centrey};
+  kinds[n++] = 14;
+  for (int q = 0; q < 4; ++q) {
+    const float a = q * 1.5707964f;
+    pts[n] = {g.centrex + g.radius * std::cos(a), g.centrey + g.radius * std::sin(a)};
+    kinds[n++] = 10 + q;
+  }
+  if (std::fabs(g.sweep) < 2.827433f) {
+    // The apex: where the end tangents meet.
+    const float d = g.radius / std::cos(g.sweep / 2);
+    pts[n] = {g.centrex + d * std::cos(am), g.centrey + d * std::sin(am)};
+    kinds[n++] = 15;
+  }
+  return n;
+}
+
+void drawgrip(zview_tag* view, zcoord_tag point, int kind) {
+  if (view == nullptr || view->screenstate == nullptr) return;
+  int32_t x, y;
+  worldtoscreen(view, point, &x, &y);
+  if (x < 0 || y < 0 || x > view->screenstate->wnd.width || y > viewpixelheight(view)) return;
+  resetpen();
+  drawmarker(x, y, kind);
+}
+
+void iplotextitem_impl(const ztransform_tag* transform) {
+  zview_tag* view = getcurview();
+  if (!shown(view) || transform == nullptr) return;
+  zoutdevice* ch = viewchannel(view);
+  for (zextendrec* node = view->extlist1; node != nullptr; node = node->next) {
+    if (node->item == nullptr) continue;
+    zitem* copy = icopyitem_impl(node->item);
+    copy->next = nullptr;
+    itranspitem_impl(transform, copy);
+    if (copy->type == ITEM_LINE) {
+      const zgeomline& g = asline(copy)->geom;
+      plotgeomline(view, ch, &g, 30);
+      zcoord_tag pts[9];
+      int kinds[9];
+      const int n = extendlinegrips(g, pts, kinds);
+      flushpolyline();
+      for (int i = 0; i < n; ++i) drawgrip(view, pts[i], kinds[i]);
+    } else {
+      zsize_tag e;
+      iitemextent_impl(copy, &e);
+      if (!isextentempty(&e)) {
+        const int kind = copy->type == ITEM_SECTION && ashdr(copy)->typecode >= 900 &&
+                                 ashdr(copy)->typecode <= 1999
+                             ? 27
+                             : 18;
+        for (int i = 0; i < 9; ++i) {
+          const float x = e.xmin + (e.xmax - e.xmin) * (i % 3) / 2;
+          const float y = e.ymin + (e.ymax - e.ymin) * (i / 3) / 2;
+          drawgrip(view, {x, y}, kind);
+        }
+      }
+    }
+    ideleteitem_impl(&copy);
+  }
+  if (!msgok()) clearmsg();
+}
+
+void icalcselitemsize_impl(const zitem* items, zsize_tag* extent) {
+  clearextent(extent);
+  auto add = [&](const zitem* it) {
+    if (it->type == ITEM_SECEND || it->type == ITEM_CONLINE || it->type == ITEM_MASK) return;
+    if (it->type == ITEM_SECTION && static_cast<const zitemhdr*>(it)->typecode != 992) return;
+    zsize_tag e;
+    iitemextent_impl(it, &e);
+    if (!isextentempty(&e)) unionextent(&e, extent);
+  };
+  if (items != nullptr) {
+    for (const zitem* it = items; it != nullptr; it = it->next) add(it);
+    return;
+  }
+  zview_tag* view = getcurview();
+  if (view == nullptr) return;
+  zsearch* s = nullptr;
+  startsearch(&view->dispenv, &view->viewfilter, nullptr, 0, nullptr, nullptr, 0, &s);
+  while (s != nullptr && msgok()) {
+    zitem* item = nullptr;
+    nextsearchitem(&s, &item);
+    if (item == nullptr) break;
+    if (item->type == ITEM_SECTION && ashdr(item)->typecode == 992) skipsearchnode(s);
+    add(item);
+    zitem* done = item;
+    ideleteitem_impl(&done);
+  }
+  if (s != nullptr) endsearch(&s);
+  clearmsg();
+}

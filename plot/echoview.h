@@ -1,0 +1,37 @@
+// Keeping the current view's picture up to date between full repaints: new
+// items are drawn as they are made (echo), removed ones drawn in the
+// background colour, the damaged area repainted after edits, and the
+// transient displays redrawn (temporary lists, extend items with their
+// grips, point markers).
+#pragma once
+
+#include <cstdint>
+
+#include "core/geom/geomtypes.h"
+
+struct zitem;
+struct zenviron;
+struct zview_tag;
+struct zplotstyle;
+
+// The pixel rectangle and screen-unit extent a damage extent (screen units)
+// snaps to, widened for decorations and kept within the view.
+struct zdamagerect {
+  int32_t left, top, right, bottom;   // window pixels, rows down
+  zsize_tag extent;                   // screen units
+};
+zdamagerect snapdamage(const zsize_tag& screen, int32_t width, int32_t height, int widen);
+
+// Draws one item (a copy is made) through the view's style on its channel.
+void drawitemincurview(zview_tag* view, const zitem* item, zplotstyle* style);
+void echodrawitem(zview_tag* view, const zitem* item, bool highlight);
+
+// The grips of a line or arc drawn extended: points and kinds; returns
+// their count (at most 9).
+int extendlinegrips(const zgeomline& line, zcoord_tag points[9], int kinds[9]);
+void drawgrip(zview_tag* view, zcoord_tag point, int kind);
+// Body of iplotextitem: the view's extend items with their grips.
+void iplotextitem_impl(const ztransform_tag* transform);
+// Body of icalcselitemsize: the extent of the items (none: of what the view
+// filter shows) in the view's displayed section.
+void icalcselitemsize_impl(const zitem* items, zsize_tag* extent);

@@ -1,0 +1,533 @@
+#include "plot/itemdraw.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "core/geom/curves.h"
+#include "core/geom/itempieces.h"
+#include "core/geom/primitives.h"
+#include "core/geom/transform.h"
+#include "core/lang/longstr.h"
+#include "core/lang/message.h"
+#include "core/model/item.h"
+#include "core/model/itemlist.h"
+#include "core/model/search.h"
+#include "core/model/view.h"
+#include "core/model/work.h"
+#include "core/style/pencolours.h"
+#include "core/style/plotconvert.h"
+#include "core/style/plotstyles.h"
+#include "core/style/specialrules.h"
+#include "korvid/outdevices.h"
+#include "korvid/plotdevice.h"
+#include "korvid/screendraw.h"
+#include "korvid/viewdraw.h"
+#include "plot/channels.h"
+#include "plot/epsfplot.h"
+#include "plot/imageplot.h"
+#include "plot/markers.h"
+#include "plot/patterns.h"
+#include "plot/plotstate.h"
+
+namespace {
+
+constexpr float kTol = 0.005f;
+
+bool isdevice() { return gwork->devicekind == 0; }
+
+// Lines and Beziers.
+bool stroked(const zitem* item) { return item->type == ITEM_LINE || item->type == ITEM_BEZIER; }
+
+int rulecode(const zitem* item) { return item->type >= ITEM_LINE ? static_cast<const zitemhdr*>(item)->typecode : 0; }
+
+zgeomline straightline(zcoord_tag a, zcoord_tag b) {
+  zgeomline g{};
+  g.radius = -1.0f;
+  g.startx = a.x;
+  g.starty = a.y;
+  g.endx = b.x;
+  g.endy = b.y;
+  g.length = std::hypot(b.x - a.x, b.y - a.y);
+  return g;
+}
+
+// A text or dimension as plot text pieces.
+void plottextpieces(zdoc_tag* doc, zview_tag* view, zoutdevice* ch, bool clip, zitem* item, int code) {
+  zitem* pieces = nullptr;
+  igetplottextitem_impl(doc, view, item, &pieces);
+  if (!msgok()) {
+    idelitemlist_impl(&pieces);
+    return;
+  }
+  const int pen = code % 100;
+  while (pieces != nullptr && msgok()) {
+    zitem* piece = pieces;
+    pieces = pieces->next;
+    piece->next = nullptr;
+    if (ch->type == 1) {
+      if (!gplot.penselected) selectepsfpen(pen);
+      plotepsfitem(piece);
+      continue;
+    }
+    if (piece->type == ITEM_TEXT) {
+      const ztextitem* t = astext(piece);
+      char text[4096];
+      const int n = t->text != nullptr ? copylongtext(t->text, text, static_cast<int>(sizeof text)) : 0;
+      const ztextplace place{t->cell.size, t->cell.angle, t->cell.slant};
+      plottext(view, ch, text, n, {t->cell.anchorx, t->cell.anchory}, &place, code);
+    } else if (piece->type == ITEM_LINE) {
+      if (clip) {
+        zitem* parts = nullptr;
+        iclipitem_impl(piece, &ch->extent2, &parts);
+        piece = nullptr;
+        for (zitem* p = parts; p != nullptr; p = p->next)
+          if (p->type == ITEM_LINE) plotitem(view, ch, &asline(p)->geom, code);
+        idelitemlist_impl(&parts);
+      } else {
+        plotitem(view, ch, &asline(piece)->geom, code);
+      }
+    } else if (piece->type == ITEM_BEZIER) {
+      plotbezier(view, ch, piece, code);
+    }
+    if (piece != nullptr) ideleteitem_impl(&piece);
+  }
+  idelitemlist_impl(&pieces);
+}
+
+void drawpiece(zdoc_tag* doc, zview_tag* view, zoutdevice* ch, zclipgroup* group, bool clip, zitem* item,
+               zplotstyle* style) {
+  int code = itemplotcode(doc, item, style);
+  if (code % 100 == 0) {
+    ideleteitem_impl(&item);
+    return;
+  }
+  plotitembytype(doc, view, ch, group, clip, item, code, nullptr);
+}
+
+// The multi-pass output of one chain of a tool rule.
+void drawtoolchain(zdoc_tag* doc, zview_tag* view, zoutdevice* ch, zclipgroup* group, bool clip, zplotstyle* style,
+                   ztoolchain* chain) {
+  zitem* items = chain->items;
+  chain->items = nullptr;
+  const int rule = chain->rule;
+  chain->rule = -1;
+  if (items == nullptr) return;
+  if (rule < 140 || rule > 169 || gplot.passtable == nullptr) {
+    idelitemlist_impl(&items);
+    return;
+  }
+  const ztoolpass& e = gplot.passtable[rule - 140];
+  const ztoolpass& common = gplot.passtable[30];
+  int passes = 1;
+  if (e.kind >= 1 && e.kind <= 5 && e.step > kTol) passes = static_cast<int>(e.total / e.step + 0.99f);
+  if (passes < 1) passes = 1;
+  if (passes > 1000) passes = 1000;
+  const int code = itemplotcode(doc, items, style);
+  if (code % 100 == 0) {
+    idelitemlist_impl(&items);
+    return;
+  }
+  zplotdevice* d = ch->type == 2 ? static_cast<zplotdevice*>(ch->device) : nullptr;
+  plotdevicesetreal(d, 1604, common.total);
+  plotdevicesetreal(d, 1601, e.value);
+  plotdevicesetfont(d, 1602, e.tool, 0);
+  plotdevicesetint(d, 1600, e.kind);
+  for (int i = 1; i <= passes && msgok(); ++i) {
+    plotdevicesetreal(d, 1603, static_cast<float>(i) * e.total / static_cast<float>(passes));
+    zitem* tail = nullptr;
+    zitem* list = i < passes ? icopyitemlist_impl(items, &tail) : items;
+    if (i == passes) items = nullptr;
+    while (list != nullptr) {
+      zitem* it = list;
+      list = list->next;
+      it->next = nullptr;
+      if (it->type == ITEM_LINE && e.kind >= 2 && e.kind <= 4 && std::fabs(asline(it)->geom.sweep) > 6.283175f) {
+        zgeomline& g = asline(it)->geom;
+        if (e.kind == 3) plotdevicesetreal(d, 1601, 2 * g.radius);
+        g.startx = g.endx = g.centrex + g.radius;
+        g.starty = g.endy = g.centrey;
+      }
+      plotitembytype(doc, view, ch, group, clip, it, code, nullptr);
+    }
+  }
+  idelitemlist_impl(&items);
+}
+
+void drawtoolrule(zdoc_tag* doc, zview_tag* view, zoutdevice* ch, zclipgroup* group, bool clip, zplotstyle* style,
+                  zitem* item) {
+  ztoolchain& chain = gplot.toolchain;
+  if (item != nullptr) {
+    const int rule = rulecode(item);
+    zcoord_tag start{};
+    itemstartpt(item, &start);
+    if (rule >= 140 && rule <= 169 && rule == chain.rule && std::fabs(start.x - chain.end.x) <= kTol &&
+        std::fabs(start.y - chain.end.y) <= kTol) {
+      itemendpt(item, &chain.end);
+      item->next = nullptr;
+      appenditem(&chain.items, item);
+      return;
+    }
+  }
+  drawtoolchain(doc, view, ch, group, clip, style, &chain);
+  if (item == nullptr) return;
+  item->next = nullptr;
+  chain.items = item;
+  chain.rule = static_cast<int16_t>(rulecode(item));
+  itemendpt(item, &chain.end);
+}
+
+void drawdotpen(zview_tag* view, zcoord_tag p, int pen) {
+  int32_t x, y;
+  worldtoscreen(view, p, &x, &y);
+  const zscreenstate* s = view != nullptr ? view->screenstate : nullptr;
+  const int32_t w = s != nullptr ? s->wnd.width : 0, h = viewpixelheight(view);
+  if (x > w || y > h) return;
+  setscreenpen(view, false, pen);
+  drawdot(x, y);
+}
+
+}  // namespace
+
+int itemplotcode(zdoc_tag* doc, const zitem* item, zplotstyle* style) {
+  int16_t pen = 1, subtype = 0;
+  int32_t colour = 0;
+  findplotstyle(item, doc, style, &pen, &colour, &subtype);
+  return pen;
+}
+
+int specialrulemode(const zitem* item, int code) {
+  if (!stroked(item)) return 0;
+  if (code > 10100) return code / 100;
+  const int rule = rulecode(item);
+  if (item->type == ITEM_LINE && rule >= 41 && rule <= 79) return 101;
+  return 0;
+}
+
+void drawstyleditem(zdoc_tag* doc, zview_tag* view, zoutdevice* ch, zclipgroup* group, bool clip, zsearch* search,
+                    zitem* item, zplotstyle* style, int rulelabelmode, zitem** collected) {
+  (void)rulelabelmode;
+  (void)collected;
+  if (ch == nullptr) {
+    if (item != nullptr) ideleteitem_impl(&item);
+    return;
+  }
+  if (item == nullptr) {
+    if (search != nullptr && search->rulechain != nullptr) {
+      zitem* list = nullptr;
+      bool changed = false;
+      zitem* last = nullptr;
+      expandspecialrule(doc, search, kExpandFlush, false, &list, &changed, false, nullptr, &last);
+      while (list != nullptr && msgok()) {
+        zitem* piece = list;
+        list = list->next;
+        piece->next = nullptr;
+        drawpiece(doc, view, ch, group, clip, piece, style);
+      }
+      idelitemlist_impl(&list);
+    }
+    if (isdevice() && gplot.passtable != nullptr) drawtoolrule(doc, view, ch, group, clip, style, nullptr);
+    return;
+  }
+  const int code = itemplotcode(doc, item, style);
+  const int mode = specialrulemode(item, code);
+  if (mode != 0) {
+    zitem* list = item;
+    item->next = nullptr;
+    bool changed = false;
+    zitem* last = nullptr;
+    expandspecialrule(doc, search, mode, false, &list, &changed, false, nullptr, &last);
+    while (list != nullptr && msgok()) {
+      zitem* piece = list;
+      list = list->next;
+      piece->next = nullptr;
+      const int piececode = itemplotcode(doc, piece, style);
+      if (piececode % 100 == 0) {
+        ideleteitem_impl(&piece);
+        continue;
+      }
+      plotitembytype(doc, view, ch, group, clip, piece, piececode, nullptr);
+    }
+    idelitemlist_impl(&list);
+    return;
+  }
+  const int rule = rulecode(item);
+  if (item->type == ITEM_LINE && (rule == 99 || (rule == 215 && ch->type != 0))) {
+    ideleteitem_impl(&item);
+    return;
+  }
+  if (isdevice() && gplot.passtable != nullptr) {
+    drawtoolrule(doc, view, ch, group, clip, style, item);
+    return;
+  }
+  if (code % 100 == 0) {
+    ideleteitem_impl(&item);
+    return;
+  }
+  plotitembytype(doc, view, ch, group, clip, item, code, search != nullptr ? &search->environment : nullptr);
+}
+
+void plotitembytype(zdoc_tag* doc, zview_tag* view, zoutdevice* ch, zclipgroup* group, bool clip, zitem* item,
+                    int code, const zenviron* env) {
+  (void)env;
+  if (item == nullptr) return;
+  item->next = nullptr;
+  switch (item->type) {
+    case ITEM_LINE: {
+      const zgeomline& g = asline(item)->geom;
+      if (!std::isfinite(g.startx) || !std::isfinite(g.starty) || !std::isfinite(g.endx) || !std::isfinite(g.endy))
+        break;
+      if (clip) {
+        zitem* pieces = nullptr;
+        zitem* whole = item;
+        item = nullptr;
+        iclipitem_impl(whole, &ch->extent2, &pieces);
+        for (zitem* p = pieces; p != nullptr && msgok(); p = p->next)
+          if (p->type == ITEM_LINE) plotitem(view, ch, &asline(p)->geom, code);
+        idelitemlist_impl(&pieces);
+      } else {
+        plotitem(view, ch, &g, code);
+      }
+      break;
+    }
+    case ITEM_CONLINE:
+      if (clip || ch->flags[1] != 0) {
+        zitem* pieces = nullptr;
+        zitem* whole = item;
+        item = nullptr;
+        iclipitem_impl(whole, &ch->extent2, &pieces);
+        for (zitem* p = pieces; p != nullptr && msgok(); p = p->next)
+          if (p->type == ITEM_LINE) plotitem(view, ch, &asline(p)->geom, code);
+        idelitemlist_impl(&pieces);
+      }
+      break;
+    case ITEM_TEXT:
+    case ITEM_ARROW:
+    case ITEM_DIM1:
+    case ITEM_DIM2:
+    case ITEM_DIM3:
+    case ITEM_DIM4:
+      plottextpieces(doc, view, ch, clip, item, code);
+      break;
+    case ITEM_BEZIER:
+      if (ch->type == 1) {
+        plotepsfcurve(item, code);
+        item = nullptr;
+      } else {
+        plotbezier(view, ch, item, code);
+      }
+      break;
+    case ITEM_IMAGE:
+      if (ch->type == 1) {
+        // PostScript images come with the PostScript image output.
+        setmsg("NOTIMP");
+      } else if (gwork->highlightdrawing) {
+        drawframe(doc, view, ch, group, item, 7);
+      } else if (view != nullptr && view->plot.selstyleactive) {
+        drawframe(doc, view, ch, group, item, 8);
+      } else {
+        plotimageitem(doc, view, ch, group, asimage(item));
+      }
+      break;
+    case ITEM_FILEWIN:
+      drawframe(doc, view, ch, group, item,
+                gwork->highlightdrawing ? 7 : (view != nullptr && view->plot.selstyleactive ? 8 : 4));
+      break;
+    default:
+      break;
+  }
+  if (item != nullptr) ideleteitem_impl(&item);
+}
+
+int selectprintpen(zdoc_tag* doc, zoutdevice* ch, int code) {
+  const bool screen = ch == nullptr || ch->type == 0;
+  const bool before = gplot.penselected != 0;
+  gplot.penselected = 1;
+  if (ch == nullptr) {
+    if (before) resetplotcolour(ch);
+    gplot.penselected = 0;
+    return 0;
+  }
+  const int n = code % 1000;
+  zprintcolor colour;
+  const bool found = getprintcolor(doc, false, n, &colour);
+  if (!screen) {
+    if (found) setplotcolour(ch, colour.cyan, colour.magenta, colour.yellow, colour.black);
+  } else if (found && ch->flags[0] == 0) {
+    resetpen();
+    setrgbcolor(static_cast<qb::colorref>(iconvcmykrgb_impl(colour.cyan, colour.magenta, colour.yellow,
+                                                            colour.black)));
+  }
+  return n & 0xffff;
+}
+
+void plotgeomline(zview_tag* view, zoutdevice* ch, const zgeomline* line, int pen) {
+  zlineitem* item = newlinexy(line->startx, line->starty, line->endx, line->endy);
+  item->geom = *line;
+  zitem* pieces = item;
+  if (ch->flags[1] != 0) {
+    pieces = nullptr;
+    iclipitem_impl(item, &ch->extent2, &pieces);
+  }
+  for (zitem* p = pieces; p != nullptr && msgok(); p = p->next)
+    if (p->type == ITEM_LINE) plotitem(view, ch, &asline(p)->geom, pen);
+  idelitemlist_impl(&pieces);
+}
+
+void drawcross(zview_tag* view, zoutdevice* ch, int pen, const ztransform_tag* transform, zcoord_tag point,
+               float halfsize) {
+  zcoord_tag p = point;
+  if (transform != nullptr) transpoint(point.x, point.y, transform, &p);
+  zgeomline a = straightline({p.x - halfsize, p.y}, {p.x + halfsize, p.y});
+  zgeomline b = straightline({p.x, p.y - halfsize}, {p.x, p.y + halfsize});
+  plotgeomline(view, ch, &a, pen);
+  plotgeomline(view, ch, &b, pen);
+}
+
+void drawarrow(zview_tag* view, zoutdevice* ch, const zgeomline* line, int pen, bool forced) {
+  const float m = channelmarkersize(view, ch);
+  const float barb = 1.2f * m;
+  if (!(line->length > 0.3f * m) && !forced) return;
+  zcoord_tag tip, dir;
+  if (line->radius <= 0.0f) {
+    const float L = line->length > 0 ? line->length : 1.0f;
+    dir = {(line->endx - line->startx) / L, (line->endy - line->starty) / L};
+    tip = {line->startx + 0.6f * (line->endx - line->startx), line->starty + 0.6f * (line->endy - line->starty)};
+  } else {
+    const float a0 = std::atan2(line->starty - line->centrey, line->startx - line->centrex);
+    const float a = a0 + 0.6f * line->sweep;
+    tip = {line->centrex + line->radius * std::cos(a), line->centrey + line->radius * std::sin(a)};
+    dir = {-std::sin(a), std::cos(a)};
+    if (line->sweep < 0) dir = {-dir.x, -dir.y};
+  }
+  const zcoord_tag back{tip.x - barb * dir.x, tip.y - barb * dir.y};
+  const zcoord_tag side{-dir.y * 0.3f * barb, dir.x * 0.3f * barb};
+  plotpointline(view, ch, pen, {back.x + side.x, back.y + side.y}, tip);
+  plotpointline(view, ch, pen, {back.x - side.x, back.y - side.y}, tip);
+}
+
+void drawdecorations(zview_tag* view, zoutdevice* ch, const zplotoptions* o, const zitem* item, const char* path,
+                     int pathlength, int pen) {
+  if (o == nullptr || item == nullptr || ch == nullptr) return;
+  const int rule = rulecode(item);
+  if (rule == 99 || rule == 215) return;
+  const bool screen = ch->type == 0;
+  if (o->pathlabels && path != nullptr && pathlength > 0) {
+    // Path labels along items come with the rule-label drawing.
+    setmsg("NOTIMP");
+    return;
+  }
+  zcoord_tag s{}, e{};
+  itemstartpt(item, &s);
+  itemendpt(item, &e);
+  if (screen && (o->endpoints || o->arrows)) {
+    drawdotpen(view, e, pen);
+    drawdotpen(view, s, pen);
+  }
+  if (item->type == ITEM_LINE) {
+    const zgeomline& g = asline(item)->geom;
+    if (screen && o->screencentres && g.radius > 0.0f) drawdotpen(view, {g.centrex, g.centrey}, pen);
+    if (o->bigarccentres && g.radius > 0.0f && std::fabs(g.sweep) > 4.712379f)
+      plotmarker(view, ch, 2, kNoMarkerAngle, {g.centrex, g.centrey}, nullptr);
+    if (screen && o->midpoints && g.length > kTol) {
+      zcoord_tag mid;
+      if (g.radius <= 0.0f) {
+        mid = {(g.startx + g.endx) / 2, (g.starty + g.endy) / 2};
+      } else {
+        const float a = std::atan2(g.starty - g.centrey, g.startx - g.centrex) + g.sweep / 2;
+        mid = {g.centrex + g.radius * std::cos(a), g.centrey + g.radius * std::sin(a)};
+      }
+      drawdotpen(view, mid, pen);
+    }
+    if (o->arrows) drawarrow(view, ch, &g, pen, false);
+  } else if (item->type == ITEM_BEZIER && o->arrows) {
+    const zcoord_tag* p = asbezier(item)->p;
+    const float m = channelmarkersize(view, ch);
+    if (std::hypot(p[3].x - p[0].x, p[3].y - p[0].y) > 0.3f * m) {
+      const float t = 0.6f, u = 0.4f;
+      const zcoord_tag q{u * u * u * p[0].x + 3 * u * u * t * p[1].x + 3 * u * t * t * p[2].x + t * t * t * p[3].x,
+                         u * u * u * p[0].y + 3 * u * u * t * p[1].y + 3 * u * t * t * p[2].y + t * t * t * p[3].y};
+      zcoord_tag d{3 * u * u * (p[1].x - p[0].x) + 6 * u * t * (p[2].x - p[1].x) + 3 * t * t * (p[3].x - p[2].x),
+                   3 * u * u * (p[1].y - p[0].y) + 6 * u * t * (p[2].y - p[1].y) + 3 * t * t * (p[3].y - p[2].y)};
+      const float n = std::hypot(d.x, d.y);
+      if (n > 0) {
+        const zgeomline g = straightline({q.x - 0.6f * d.x / n, q.y - 0.6f * d.y / n},
+                                         {q.x + 0.4f * d.x / n, q.y + 0.4f * d.y / n});
+        drawarrow(view, ch, &g, pen, true);
+      }
+    }
+  }
+}
+
+void drawframe(zdoc_tag* doc, zview_tag* view, zoutdevice* ch, zclipgroup* group, const zitem* item, int pen) {
+  (void)doc;
+  if (item == nullptr || ch == nullptr) return;
+  if (item->type == ITEM_IMAGE && group != nullptr && group->active && group->path != nullptr) {
+    for (zitem* p = group->path; p != nullptr && msgok(); p = p->next)
+      if (p->type == ITEM_LINE) plotgeomline(view, ch, &asline(p)->geom, pen);
+    if (pen == 8) group->active = 0;
+    return;
+  }
+  zcoord_tag q[4];
+  if (item->type == ITEM_IMAGE) {
+    // The outline runs through the corners 1, 2, 4, 3.
+    const zimageitem* im = static_cast<const zimageitem*>(item);
+    q[0] = im->corners[0];
+    q[1] = im->corners[1];
+    q[2] = im->corners[3];
+    q[3] = im->corners[2];
+  } else if (item->type == ITEM_FILEWIN) {
+    const zfilewinitem* f = static_cast<const zfilewinitem*>(item);
+    q[0] = f->corner1;
+    q[1] = {f->corner2.x, f->corner1.y};
+    q[2] = f->corner2;
+    q[3] = {f->corner1.x, f->corner2.y};
+  } else {
+    return;
+  }
+  for (int i = 0; i < 4 && msgok(); ++i) {
+    const zgeomline g = straightline(q[i], q[(i + 1) % 4]);
+    plotgeomline(view, ch, &g, pen);
+  }
+  if (item->type == ITEM_IMAGE) return;
+  const zfilewinitem* f = static_cast<const zfilewinitem*>(item);
+  float x1 = std::fmin(f->corner1.x, f->corner2.x), x2 = std::fmax(f->corner1.x, f->corner2.x);
+  float y1 = std::fmin(f->corner1.y, f->corner2.y), y2 = std::fmax(f->corner1.y, f->corner2.y);
+  if (f->margin > kTol) {
+    x1 += f->margin;
+    x2 -= f->margin;
+    y1 += f->margin;
+    y2 -= f->margin;
+    const zcoord_tag r[4] = {{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}};
+    for (int i = 0; i < 4; ++i) {
+      const zgeomline g = straightline(r[i], r[(i + 1) % 4]);
+      plotgeomline(view, ch, &g, pen);
+    }
+  }
+  const float m = channelmarkersize(view, ch);
+  const int p = f->anchor >= 0 && f->anchor <= 8 ? f->anchor : 0;
+  const float px = ((p % 3) * x2 + (2 - p % 3) * x1) / 2, py = ((2 - p / 3) * y2 + (p / 3) * y1) / 2;
+  if (p == 4) {
+    zgeomline a = straightline({px - m / 2, py}, {px + m / 2, py});
+    zgeomline b = straightline({px, py - m / 2}, {px, py + m / 2});
+    plotgeomline(view, ch, &a, pen);
+    plotgeomline(view, ch, &b, pen);
+  } else {
+    const int gx = p % 3, gy = p / 3;
+    const float dx = gx == 0 ? m : gx == 2 ? -m : 0.0f;
+    const float dy = gy == 0 ? -m : gy == 2 ? m : 0.0f;
+    zgeomline a = straightline({px, py}, {px + dx, py + dy});
+    plotgeomline(view, ch, &a, pen);
+  }
+  if (f->filetype == 6) {
+    const float a = static_cast<float>(f->ivals[0]), b = static_cast<float>(f->ivals[1]);
+    if (a != 0 && y2 - std::fabs(a) / 100 > y1) {
+      zgeomline g = straightline({x1, y2 - std::fabs(a) / 100}, {x2, y2 - std::fabs(a) / 100});
+      plotgeomline(view, ch, &g, pen);
+    }
+    if (b != 0 && y1 + std::fabs(b) / 100 < y2) {
+      zgeomline g = straightline({x1, y1 + std::fabs(b) / 100}, {x2, y1 + std::fabs(b) / 100});
+      plotgeomline(view, ch, &g, pen);
+    }
+  }
+}

@@ -1,0 +1,447 @@
+#include "plot/paint.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "core/geom/transform.h"
+#include "core/lang/message.h"
+#include "core/lang/parsedcmd.h"
+#include "core/lang/vocabids.h"
+#include "core/model/doc.h"
+#include "core/model/extent.h"
+#include "core/model/item.h"
+#include "core/model/itemlist.h"
+#include "core/model/search.h"
+#include "core/model/sectionsearch.h"
+#include "core/model/sectiontree.h"
+#include "core/model/selfilter.h"
+#include "core/model/selitems.h"
+#include "core/model/view.h"
+#include "core/model/work.h"
+#include "korvid/context.h"
+#include "korvid/outdevices.h"
+#include "korvid/plotdevice.h"
+#include "korvid/screendraw.h"
+#include "korvid/viewmarkers.h"
+#include "plot/channels.h"
+#include "plot/epsfplot.h"
+#include "plot/imageplot.h"
+#include "plot/itemdraw.h"
+#include "plot/markers.h"
+#include "plot/plotlists.h"
+#include "plot/plotstate.h"
+
+namespace {
+
+constexpr float kTol = 0.005f;
+constexpr float kWhole = 1e11f;
+
+bool advancedoutput(const zoutdevice* ch) {
+  if (gwork->devicekind != 0) return true;
+  if (ch->type == 1) return true;
+  if (ch->type == 2 && ch->device != nullptr) {
+    int16_t v = 0;
+    plotdeviceinquireint(static_cast<zplotdevice*>(ch->device), 1001, &v);
+    return v != 0;
+  }
+  return false;
+}
+
+void setwindowbox(zseldata* filter, const zsize_tag& box) {
+  if (filter->windows == nullptr) {
+    zselblock* b = allocselblock();
+    b->kind = SELK_WINDOW;
+    b->nextblock = nullptr;
+    b->nextrange = nullptr;
+    filter->windows = b;
+  }
+  filter->windows->u.box = box;
+}
+
+zsize_tag mapextent(const ztransform_tag* t, const zsize_tag& e) {
+  zsize_tag out;
+  itransextent_impl(t, &e, &out);
+  return out;
+}
+
+zsize_tag unmapextent(const ztransform_tag* t, const zsize_tag& e) {
+  ztransform_tag inv;
+  inverttrans(t->tx, t->ty, t->m11, t->m12, t->m21, t->m22, &inv);
+  return mapextent(&inv, e);
+}
+
+struct zgroup {
+  bool open = false;
+  int code = 0;
+  int klass = 0;
+  int colour = 0;
+  int level = 0;            // the section level the group starts below
+  zitem* fill = nullptr;
+  zitem* hatch = nullptr;
+  float width = 0;
+};
+
+}  // namespace
+
+void intersectextent(const zsize_tag* e, zsize_tag* t) {
+  t->xmin = std::fmax(t->xmin, e->xmin);
+  t->xmax = std::fmin(t->xmax, e->xmax);
+  t->ymin = std::fmax(t->ymin, e->ymin);
+  t->ymax = std::fmin(t->ymax, e->ymax);
+}
+
+void clipfilterwindow(const zsize_tag* extent, zseldata* filter) {
+  if (filter->windows != nullptr && gwork->devicekind != 1) intersectextent(extent, &filter->windows->u.box);
+  else setwindowbox(filter, *extent);
+}
+
+void setfilterwindow(const zsize_tag* extent, const ztransform_tag* transform, zseldata* filter) {
+  setwindowbox(filter, unmapextent(transform, *extent));
+}
+
+int drawsectionitems(zdoc_tag* doc, zview_tag* view, zoutdevice* ch, const zenviron* env, const zseldata* filter,
+                     zselitemref* items, int startmode, const ztransform_tag* transform, const void* layers,
+                     bool windowsearch, zplotoptions* options, bool skiplayers, int rulelabelmode, zitem** collected,
+                     bool endmarker) {
+  (void)startmode;
+  (void)collected;
+  if (ch == nullptr || env == nullptr) return 0;
+  zplotstyle* savedstyle = view != nullptr ? view->plot.options.style : nullptr;
+  zplotstyle* style = options != nullptr && options->style != nullptr ? options->style : viewstyle(view);
+  if (gwork->highlightdrawing && gplot.highlightstyle != nullptr) style = gplot.highlightstyle;
+  const zsize_tag savedextent = ch->extent;
+  if (gwork->devicekind < 2) gwork->devicekind = ch->type == 0 ? 1 : 0;
+  if (gwork->devicekind != 0 && options != nullptr && view != nullptr && gwork->devicekind == 1 &&
+      &view->plot.options != options)
+    view->plot.options = *options;
+  // Overlays of manufacturing documents and rule labels come with their own
+  // work; plain designs never ask for them.
+  if (options != nullptr && !gwork->highlightdrawing &&
+      (options->dieoverlay || (options->stripoverlay && !skiplayers) || (options->rulepathends && !skiplayers) ||
+       ((options->rubber1 || options->rubber2) && !skiplayers && ch->type == 0) ||
+       (options->blankinggrid && ch->type == 0 && !skiplayers))) {
+    setmsg("NOTIMP");
+    return 0;
+  }
+  if (rulelabelmode != 0) {
+    setmsg("NOTIMP");
+    return 0;
+  }
+  if (gwork->parsedcmd.cmdcode == VERB_SAVE) gwork->parsedcmd.cmdcode = VERB_PLOT;
+  zclipgroup group{};
+  group.doc = doc;
+  group.node = env->node;
+  group.transform = *transform;
+  const bool advanced = advancedoutput(ch);
+  if (gplot.passtable != nullptr) {
+    idelitemlist_impl(&gplot.toolchain.items);
+    gplot.toolchain.rule = -1;
+  }
+  const float a = std::fabs(transform->m11), b = std::fabs(transform->m12);
+  const bool rotated = a > 1e-5f * (a + b) && b > 1e-5f * (a + b);
+  if (options != nullptr) {
+    options->rotated = rotated ? 1 : 0;
+    options->layered = layers != nullptr ? 1 : 0;
+  }
+  zseldata copy;
+  iinitseldata_impl(&copy);
+  icopyseldata_impl(filter, &copy);
+  if (!windowsearch && copy.windows != nullptr) iremselblks_impl(&copy.windows);
+  zsearch* s = nullptr;
+  startsearch(env, &copy, items, items != nullptr ? 1 : 0, transform, nullptr, 0, &s);
+  idelseldata_impl(&copy);
+  if (s == nullptr) {
+    clearmsg();
+    ch->extent = savedextent;
+    return 0;
+  }
+  s->bridgemode = options != nullptr && options->allbridges ? 2 : 1;
+  // EPSF start.
+  if (ch->type == 1 && !skiplayers) {
+    char description[261];
+    openepsfoutput(gplot.outputfile, true, description);
+    zsize_tag extent = env->node->extent;
+    if (env->hastransform) extent = mapextent(&env->transform, extent);
+    extent = mapextent(transform, extent);
+    if (msgok()) {
+      if (extent.xmin > extent.xmax) setmsg("WILNON");
+      else writeepsfplot(ch->name, description, &extent);
+    }
+    gplot.epsfoutput = 1;
+    if (!msgok()) endsearch(&s);
+  }
+  const bool clipall = rotated || layers != nullptr;
+  zgroup grp;
+  int level = 0;
+  int colourlevel = -1;
+  bool haveend = false;
+  zcoord_tag endpoint{};
+  float endangle = 0;
+  int count = 0;
+  while (s != nullptr && msgok()) {
+    zitem* item = nullptr;
+    nextsearchitem(&s, &item);
+    if (item == nullptr) break;
+    ++count;
+    if (item->type == ITEM_SECTION || item->type == ITEM_SECEND) {
+      if (ch->type == 1) {
+        drawstyleditem(doc, view, ch, &group, false, s, nullptr, style, rulelabelmode, collected);
+        flushepsfchain();
+        endepsfpath();
+      }
+    }
+    if (item->type == ITEM_SECTION) {
+      const int code = ashdr(item)->typecode;
+      ++level;
+      if (code == 991 && !grp.open) {
+        grp = zgroup{};
+        grp.open = true;
+        grp.code = 991;
+        grp.klass = 10;
+        grp.level = level;
+      } else if (code >= 1000 && code <= 1999) {
+        const int colour = advanced ? code - 1000 : 0;
+        if (colour > 0 && !grp.open && !gwork->highlightdrawing &&
+            !(view != nullptr && view->plot.selstyleactive) && colourlevel < 0) {
+          drawstyleditem(doc, view, ch, &group, false, s, nullptr, style, rulelabelmode, collected);
+          selectprintpen(doc, ch, colour);
+          colourlevel = level;
+        }
+      }
+      ideleteitem_impl(&item);
+      continue;
+    }
+    if (item->type == ITEM_SECEND) {
+      drawstyleditem(doc, view, ch, &group, false, s, nullptr, style, rulelabelmode, collected);
+      if (grp.open && level <= grp.level) {
+        if (grp.code == 991) {
+          if (!gwork->highlightdrawing) {
+            idelitemlist_impl(&group.path);
+            group.path = grp.fill;
+            for (zitem* p = group.path; p != nullptr; p = p->next) ashdr(p)->typecode = 14;
+            grp.fill = nullptr;
+            group.active = 1;
+            grp.code = 992;
+            grp.level = level - 1;  // stays open until the enclosing section ends
+          } else {
+            idelitemlist_impl(&grp.fill);
+            grp.open = false;
+          }
+        } else if (grp.code == 992) {
+          idelitemlist_impl(&group.path);
+          group.active = 0;
+          grp.open = false;
+        } else {
+          plotfilllist(doc, view, ch, grp.colour, style, &grp.fill);
+          plothatchlist(doc, view, ch, grp.colour, style, grp.klass, grp.width, &grp.hatch);
+          grp.open = false;
+        }
+      }
+      if (colourlevel >= 0 && level <= colourlevel) {
+        resetplotcolour(ch);
+        gwork->penchangesheld = 0;
+        gplot.penselected = 0;
+        colourlevel = -1;
+      }
+      --level;
+      ideleteitem_impl(&item);
+      continue;
+    }
+    if (grp.open && grp.code == 991 && (item->type == ITEM_LINE || item->type == ITEM_BEZIER)) {
+      if (ashdr(item)->typecode == 98) ideleteitem_impl(&item);
+      else {
+        item->next = nullptr;
+        appenditem(&grp.fill, item);
+      }
+      continue;
+    }
+    if (endmarker && item->type == ITEM_LINE) {
+      const zgeomline& g = asline(item)->geom;
+      haveend = true;
+      endpoint = {g.endx, g.endy};
+      if (g.radius > 0) {
+        const float a2 = std::atan2(g.endy - g.centrey, g.endx - g.centrex);
+        endangle = a2 + (g.sweep >= 0 ? 1.5707964f : -1.5707964f);
+      } else {
+        endangle = std::atan2(g.endy - g.starty, g.endx - g.startx);
+      }
+    }
+    const bool clip = clipall || (ch->type == 0 && s != nullptr && s->partlyoutside);
+    drawstyleditem(doc, view, ch, &group, clip, s, item, style, rulelabelmode, collected);
+  }
+  if (msgok()) drawstyleditem(doc, view, ch, &group, false, s, nullptr, style, rulelabelmode, collected);
+  if (s != nullptr) endsearch(&s);
+  if (colourlevel >= 0) {
+    resetplotcolour(ch);
+    gwork->penchangesheld = 0;
+    gplot.penselected = 0;
+  }
+  idelitemlist_impl(&grp.fill);
+  idelitemlist_impl(&grp.hatch);
+  idelitemlist_impl(&group.path);
+  freeimagecache(&group.images);
+  // Decorations of lines and curves.
+  if (msgok() && !gwork->highlightdrawing && options != nullptr && (options->decorations || options->labelmode)) {
+    if (options->labelmode != 0) {
+      setmsg("NOTIMP");
+    } else {
+      zseldata second;
+      iinitseldata_impl(&second);
+      icopyseldata_impl(filter, &second);
+      zsearch* d = nullptr;
+      startsearch(env, &second, nullptr, 0, transform, nullptr, 0, &d);
+      idelseldata_impl(&second);
+      while (d != nullptr && msgok()) {
+        zitem* item = nullptr;
+        nextsearchitem(&d, &item);
+        if (item == nullptr) break;
+        if (item->type == ITEM_LINE || item->type == ITEM_BEZIER) {
+          const int code = itemplotcode(doc, item, style);
+          drawdecorations(view, ch, options, item, nullptr, 0, code % 100);
+        }
+        ideleteitem_impl(&item);
+      }
+      if (d != nullptr) endsearch(&d);
+    }
+  }
+  if (endmarker && haveend && msgok()) plotmarker(view, ch, 1, endangle, endpoint, nullptr);
+  if (ch->type == 0) flushpolyline();
+  if (ch->type == 0 && !msgok()) saveplotmessage();
+  if (view != nullptr) view->uprighttext = 0;
+  gplot.epsfoutput = 0;
+  gplot.printmanager = 0;
+  ch->extent = savedextent;
+  if (view != nullptr) view->plot.options.style = savedstyle;
+  return count;
+}
+
+int paintsection(zview_tag* view, zoutdevice* ch, zenviron env, zseldata* filter, bool plotcommand,
+                 zselitemref* items, const ztransform_tag* transform, const void* layers, zplotoptions* options,
+                 bool endmarker) {
+  if (ch == nullptr || filter == nullptr || transform == nullptr) return 0;
+  ch->extent2 = ch->extent;
+  if (gwork->devicekind < 2) gwork->devicekind = ch->type == 0 ? 1 : 0;
+  zview_tag* cur = getcurview();
+  if (cur != nullptr && options != nullptr && cur->dispenv.node == env.node && getguirunning() == 1) {
+    options->labelmode = cur->plot.options.labelmode;
+    options->labelsize = cur->plot.options.labelsize;
+    options->labelangle = cur->plot.options.labelangle;
+  }
+  bool windowsearch = false;
+  if (!gplot.tileplot) {
+    if (gwork->devicekind == 0) {
+      ch->extent2.xmin -= kTol;
+      ch->extent2.xmax += kTol;
+      ch->extent2.ymin -= kTol;
+      ch->extent2.ymax += kTol;
+    }
+    if (ch->flags[1] != 0 && ch->type != 1) {
+      const zsize_tag back = unmapextent(transform, ch->extent2);
+      clipfilterwindow(&back, filter);
+    } else {
+      ch->extent2 = zsize_tag{-kWhole, kWhole, -kWhole, kWhole};
+    }
+  }
+  gplot.batching = plotcommand && ch->type != 0 && haskey(KEY_OPTIONAL) ? 1 : 0;
+  gplot.penselected = 0;
+  bool markers = true;
+  if (filter->level == 1) markers = false;
+  else if (!plotcommand) markers = getguirunning() == 1 && options != nullptr && options->cursormarker;
+  else markers = !haskey(KEY_UPDATE);
+  if (gwork->devicekind == 0 || gplot.tileplot) {
+    if (filter->windows != nullptr) {
+      zsize_tag w = mapextent(transform, filter->windows->u.box);
+      w = zsize_tag{w.xmin - kTol, w.xmax + kTol, w.ymin - kTol, w.ymax + kTol};
+      intersectextent(&w, &ch->extent2);
+      windowsearch = true;
+    }
+  } else if (plotcommand && haskey(KEY_UPDATE) && haskey(KEY_WINDOW)) {
+    windowsearch = true;
+  } else if (env.node != nullptr) {
+    zsize_tag e = env.node->extent;
+    if (env.hastransform) e = mapextent(&env.transform, e);
+    e = mapextent(transform, e);
+    const zsize_tag& c = ch->extent2;
+    const float w = c.xmax - c.xmin, h = c.ymax - c.ymin;
+    windowsearch = e.xmin < c.xmin - 8 * w || e.xmax > c.xmax + 8 * w || e.ymin < c.ymin - 8 * h ||
+                   e.ymax > c.ymax + 8 * h;
+  }
+  int count = 0;
+  if (msgok()) {
+    count = drawsectionitems(env.document, view, ch, &env, filter, items, 1, transform, layers, windowsearch,
+                             options, false, options != nullptr ? options->rulelabelmode : 0, nullptr, endmarker);
+  }
+  if (msgok() && markers && options != nullptr) {
+    if (options->originmarker) plotmarker(view, ch, 0, kNoMarkerAngle, {0, 0}, transform);
+    if (options->cursormarker && layers == nullptr && view != nullptr) {
+      if (view->plot.cursormoved) {
+        updateviewcursor();
+        view->plot.cursormoved = 0;
+      } else {
+        plotmarker(view, ch, 1, view->plot.cursorangle, view->plot.cursor, transform);
+      }
+      options->cursor = view->plot.cursor;
+      options->cursorangle = view->plot.cursorangle;
+    }
+    if (ch->type == 0) flushpolyline();
+  }
+  if (ch->type != 0) {
+    if (gplot.batching) flushplotbuffer(view, ch);
+    gplot.batching = 0;
+  }
+  if (plotcommand) idelselitemlst_impl(&items);
+  return count;
+}
+
+void redrawenviron(int depth, bool windowsearch, const zenviron* env) {
+  zview_tag* view = getcurview();
+  if (view == nullptr || env == nullptr) return;
+  zseldata filter;
+  iinitseldata_impl(&filter);
+  icopyseldata_impl(&view->viewfilter, &filter);
+  if (filter.level > 0) filter.level = static_cast<int16_t>(filter.level - (depth - 1));
+  zoutdevice* ch = viewchannel(view);
+  drawsectionitems(getcurdoc(), view, ch, env, &filter, nullptr, 1, &view->disptrans1, nullptr, windowsearch,
+                   &view->plot.options, false, 0, nullptr, false);
+  idelseldata_impl(&filter);
+  flushpolyline();
+}
+
+void redrawenvmode(const zenviron* env, bool erase, int depth) {
+  zview_tag* view = getcurview();
+  if (view == nullptr) return;
+  zoutdevice* ch = viewchannel(view);
+  ch->flags[0] = erase ? 1 : 0;
+  redrawenviron(depth, false, env);
+  ch->flags[0] = 0;
+}
+
+void redrawitem(int itemnumber, int second) {
+  zview_tag* view = getcurview();
+  if (view == nullptr || view->screenstate == nullptr) return;
+  view->screenstate->wnd.shown = 1;
+  zselblock* b = allocselblock();
+  b->kind = SELK_ITEMS;
+  b->nextrange = nullptr;
+  b->u.i.rangefrom = static_cast<int16_t>(itemnumber);
+  b->u.i.rangeto = static_cast<int16_t>(second > itemnumber ? second : itemnumber);
+  b->nextblock = view->viewfilter.blocks;
+  view->viewfilter.blocks = b;
+  redrawenviron(1, false, &view->workenv);
+  view->viewfilter.blocks = b->nextblock;
+  freeselblock(&b);
+}
+
+// ---- the command layer's plots
+
+void paintsection(zenviron* env, zseldata* selection, const ztransform_tag* transform) {
+  zview_tag* view = getcurview();
+  zoutdevice* ch = view != nullptr ? viewchannel(view) : nullptr;
+  if (ch == nullptr) {
+    setmsg("NOTIMP");
+    return;
+  }
+  zplotoptions* options = view != nullptr ? &view->plot.options : nullptr;
+  paintsection(view, ch, *env, selection, true, nullptr, transform, nullptr, options, false);
+  if (ch->type == 0) flushpolyline();
+}

@@ -1,0 +1,47 @@
+// Section painting: every 2D picture of a design passes through paintsection,
+// which draws one section of a document with everything below it into an
+// output channel, limited to the channel's extent. Its worker walks the
+// section's items through the item search and hands each to the item
+// drawing; on the way it handles the section heads that group items (clip
+// groups of images, colour sections) and the decorations of the view.
+#pragma once
+
+#include <cstdint>
+
+#include "core/geom/geomtypes.h"
+#include "core/model/environ.h"
+
+struct zview_tag;
+struct zoutdevice;
+struct zseldata;
+struct zselitemref;
+struct zplotoptions;
+struct zdoc_tag;
+struct zitem;
+
+// The number of items drawn. The item list, when given, restricts the walk
+// (and is released when the plot-command flag is set).
+int paintsection(zview_tag* view, zoutdevice* ch, zenviron env, zseldata* filter, bool plotcommand,
+                 zselitemref* items, const ztransform_tag* transform, const void* layers, zplotoptions* options,
+                 bool endmarker);
+// The walker: returns the number of items the search met.
+int drawsectionitems(zdoc_tag* doc, zview_tag* view, zoutdevice* ch, const zenviron* env, const zseldata* filter,
+                     zselitemref* items, int startmode, const ztransform_tag* transform, const void* layers,
+                     bool windowsearch, zplotoptions* options, bool skiplayers, int rulelabelmode, zitem** collected,
+                     bool endmarker);
+// The filter's window block becomes its intersection with the extent (not
+// on the screen), or the extent.
+void clipfilterwindow(const zsize_tag* extent, zseldata* filter);
+// The filter's window block becomes the extent mapped back through the view
+// transform.
+void setfilterwindow(const zsize_tag* extent, const ztransform_tag* transform, zseldata* filter);
+void intersectextent(const zsize_tag* extent, zsize_tag* target);
+// Redraws an environment of the current view (depth lowers the filter's
+// depth limit by depth - 1).
+void redrawenviron(int depth, bool windowsearch, const zenviron* env);
+void redrawenvmode(const zenviron* env, bool erase, int depth);
+void redrawitem(int itemnumber, int second);
+
+// The painting of the command layer's plots: the section with its filter
+// and transform into the current view's channel (or the screen).
+void paintsection(zenviron* env, zseldata* selection, const ztransform_tag* transform);

@@ -1,0 +1,70 @@
+// What a view keeps for plotting: its display settings (the plot options
+// that every paint of the view reads), its output channel and the transient
+// displays drawn over the design (point markers, a pixel-sized symbol).
+//
+// The records are plain values embedded in the view, so that a copy of a
+// view copies its settings; the channel and the lists are the view's own and
+// are released with it (releaseviewplot).
+#pragma once
+
+#include <cstdint>
+
+#include "core/geom/geomtypes.h"
+
+struct zplotstyle;
+struct zoutdevice;
+struct zitem;
+
+struct zplotoptions {
+  // Bridges: all of them shown, and two display options forming a bit mode.
+  uint8_t allbridges;
+  uint8_t bridgeopt1, bridgeopt2;
+  // Section paths drawn along items, in full.
+  uint8_t pathlabels, fullpath;
+  uint8_t counteroutline;
+  // Manufacturing decorations.
+  uint8_t bridgegeometry, dieoverlay, stripoverlay, rulepathends;
+  uint8_t rubber1, rubber2;
+  float rubbertextsize;
+  uint8_t rubberfont;
+  uint8_t blankinggrid;
+  // One-up labels: 0 none, 1 file names, 2 print-item names.
+  int16_t labelmode;
+  float labelsize, labelangle;
+  uint8_t originmarker, cursormarker;
+  // Decorations of lines and curves.
+  uint8_t arrows, bigarccentres, endpoints, midpoints, screencentres;
+  uint8_t decorations;     // any of path labels, arrows, centres, end points, midpoints
+  int16_t rulelabelmode;   // non-zero: rule labels collected and plotted after the walk
+  zplotstyle* style;       // pen map; none: the view's
+  uint8_t upright;         // texts stay upright under transforms
+  // Computed by a paint.
+  uint8_t rotated;         // the view transform turns by other than quarter turns
+  uint8_t layered;         // a layer set restricts the paint
+  zcoord_tag cursor;       // where the cursor marker was drawn last
+  float cursorangle;
+};
+
+// A node of the view's point list.
+struct zplotpoint {
+  zcoord_tag point;
+  zplotpoint* next;
+};
+
+struct zviewplot {
+  zplotoptions options;
+  zoutdevice* channel;     // the view's output channel (newscreendevice)
+  uint8_t echooff;         // new items are not echoed
+  uint8_t decorationsshown;
+  zcoord_tag cursor;       // the view's cursor point and angle (1e10 and up: none)
+  float cursorangle;
+  uint8_t cursormoved;
+  uint8_t imageresample;   // magnified images ask for a copy at screen resolution
+  uint8_t tempdims;        // temporary dimensions are shown
+  uint8_t pendingredraw;
+  zplotstyle* selstyle;    // selection-highlight pen map
+  uint8_t selstyleactive;  // items are drawn in pen 8 while set
+  zplotpoint* points;      // owned
+  zitem* symbol;           // owned: items in pixel units
+  float symbolx, symboly;  // their pixel sizes
+};
