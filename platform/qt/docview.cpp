@@ -243,7 +243,22 @@ void MdiFrame::activate(MdiChild* child) {
   }
   if (oldview != nullptr && Window::fromhandle(lose) == old) oldview->onactivateview(false, newview, oldview);
   if (newview != nullptr) newview->onactivateview(true, newview, oldview);
+  showmenufor(child);
   onupdateframetitle();
+}
+
+void MdiFrame::showmenufor(MdiChild* child) {
+  const menubar* shared = child != nullptr ? child->sharedmenu() : nullptr;
+  if (shared != nullptr) {
+    if (!ownsaved_) {
+      ownmenu_ = menu() != nullptr ? *menu() : menubar();
+      ownsaved_ = true;
+    }
+    setmenu(*shared);
+  } else if (ownsaved_) {
+    ownsaved_ = false;
+    setmenu(menubar(ownmenu_));
+  }
 }
 
 bool MdiFrame::oncmdmsg(uint32_t id, uint32_t code, CommandUI* ui) {

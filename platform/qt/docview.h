@@ -95,6 +95,11 @@ class FrameWindow : public Window {
   // A menu bar over a model; items post their commands to this frame.
   void setmenu(const menubar& model);
   const menubar* menu() const { return hasmenu_ ? &menu_ : nullptr; }
+  // The model to edit (menus.h); refreshmenu shows it again.
+  menubar* menumodel() { return hasmenu_ ? &menu_ : nullptr; }
+  void refreshmenu() {
+    if (hasmenu_) setmenu(menubar(menu_));
+  }
   QMenuBar* menubarwidget() const { return bar_; }
   // The area below the menu bar where children are laid out.
   winrect layoutrect() const;
@@ -169,8 +174,12 @@ class MdiFrame : public FrameWindow {
 
  private:
   friend class MdiChild;
+  // The bar of the active child's kind of document, or the frame's own.
+  void showmenufor(MdiChild* child);
   std::vector<MdiChild*> children_;
   windowid active_ = kNoWindow;
+  menubar ownmenu_;
+  bool ownsaved_ = false;
 };
 
 class MdiChild : public FrameWindow {
@@ -184,6 +193,13 @@ class MdiChild : public FrameWindow {
   bool createchild(MdiFrame* main, View* view, Document* document, const std::string& title, winrect rect,
                    const std::string& viewclass = std::string());
   MdiFrame* mdiframe() const { return main_; }
+  // The menu bar the main frame shows while this child is active (the bar
+  // of its kind of document); the child itself shows none.
+  void setsharedmenu(const menubar& model) {
+    shared_ = model;
+    hasshared_ = true;
+  }
+  const menubar* sharedmenu() const { return hasshared_ ? &shared_ : nullptr; }
   bool isactiveframe() const override;
   // The active view, then this frame (the main frame adds itself and the
   // application).
@@ -193,6 +209,8 @@ class MdiChild : public FrameWindow {
 
  private:
   MdiFrame* main_ = nullptr;
+  menubar shared_;
+  bool hasshared_ = false;
 };
 
 }  // namespace qb::desk
