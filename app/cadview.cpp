@@ -1,5 +1,6 @@
 #include "app/cadview.h"
 
+#include "app/corecalls.h"
 #include "app/kmapp.h"
 #include "app/mainframe.h"
 #include "core/model/doc.h"
@@ -56,22 +57,14 @@ void CKMView::SetFrameText(const std::string& text, int pane) {
 }
 
 int CKMView::RunPlain(const std::string& text, int* failed) {
-  const int ok = iruncommand(coredoc_, &coreview_, nullptr, qb::fromutf8(text).c_str());
-  if (failed != nullptr) *failed = ok == 1 ? 0 : 1;
-  return ok;
+  int bad = 0;
+  const bool ok = RunCommandLine(coredoc_, &coreview_, text, &bad);
+  if (failed != nullptr) *failed = bad;
+  return ok ? 1 : 0;
 }
 
 int CKMView::RunCommand(const std::string& text, int* failed) {
-  const int ok = iruncommand(coredoc_, &coreview_, nullptr, qb::fromutf8(text).c_str());
-  const int bad = ok == 1 ? 0 : 1;
-  if (failed != nullptr) {
-    *failed = bad;
-  } else if (bad != 0) {
-    char message[1024];
-    igetcopylasterrormsg(message);
-    GetMessageHandler(true)->ShowMessage(qb::toutf8(message), kMessageError, handle());
-  }
-  return bad;
+  return RunCommandLine(coredoc_, &coreview_, text, failed) ? 0 : 1;
 }
 
 float CKMView::GetUnitScale() { return coredoc_ != nullptr && coredoc_->unitscale > 0 ? coredoc_->unitscale : 1.0f; }

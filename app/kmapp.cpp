@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "app/corecalls.h"
 #include "app/mainframe.h"
 #include "app/options.h"
 #include "iface/appsettings.h"
@@ -143,10 +144,7 @@ bool CKMApp::InitInstance() {
   if (!regserver_) {
     if (corestart().init(version.c_str()) == 0) {
       EndWaitCursor();
-      const char* code = igetlasterror();
-      std::string reason;
-      if (code != nullptr && code[0] != ' ' && code[0] != '\0') reason = qb::toutf8(igeterrormsgshort(code));
-      GetMessageHandler(true)->ShowMessage(str(21670) + ":" + str(21668) + reason, kMessageError, qb::kNoWindow);
+      ShowErrorBox(std::string(), true);
       return false;
     }
     corestart().setversioninfo(version.c_str(), str(22888).c_str());

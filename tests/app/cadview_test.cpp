@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/mainframe.h"
 #include "iface/documents.h"
 #include "iface/frame.h"
+#include "platform/base/winstyles.h"
+#include "platform/qt/hooks.h"
 #include "platform/qt/messages.h"
 #include "platform/qt/qtdc.h"
 
@@ -67,9 +72,50 @@ TEST(CadView, ShowsADesignTheCoreDraws) {
   }
   EXPECT_GT(widest, 600);
   EXPECT_EQ(dc.getpixel(2, 2), qb::rgbcolor(255, 255, 255));
+  // The same through the window's own paint.
+  EXPECT_EQ(view->clientrect().width(), 800);
+  EXPECT_EQ(view->clientrect().height(), 600);
+  view->Invalidate(true);
+  view->UpdateWindow();
+  const QImage picture = view->picture();
+  int shown = 0;
+  for (int y = 0; y < picture.height(); ++y) {
+    int dark = 0;
+    for (int x = 0; x < picture.width(); ++x) dark += (picture.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
+    shown = std::max(shown, dark);
+  }
+  EXPECT_GT(shown, 600);
   child->destroywindow();
   frame.destroywindow();
   qb::desk::pumpmessages();
+  iclosetemporarydesign(design);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CommandLines, AFailedLineIsShownWithItsCoreMessage) {
+  std::vector<qb::desk::messageboxcall> boxes;
+  qb::desk::setmessageboxhook([&](const qb::desk::messageboxcall& c) {
+    boxes.push_back(c);
+    return 1;
+  });
+  zdoc_tag* design = inewtemporarydesign();
+  CKMView view;
+  view.SetCoreDocument(design);
+  int failed = -1;
+  EXPECT_EQ(view.RunCommand("SET E = = 1", &failed), 1);
+  EXPECT_EQ(failed, 1);
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_EQ(view.RunCommand("SET E = = 1", nullptr), 1);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text.rfind("PlenorCAD 命令错误:命令: SET E = = 1\n\n错误: ", 0), 0u) << boxes[0].text;
+  EXPECT_GT(boxes[0].text.size(), std::string("PlenorCAD 命令错误:命令: SET E = = 1\n\n错误: ").size());
+  EXPECT_EQ(boxes[0].flags & qb::kBoxIconMask, qb::kBoxIconError);
+  EXPECT_EQ(view.RunCommand("SET E = 1", nullptr), 0);
+  EXPECT_EQ(boxes.size(), 1u);
+  qb::desk::setmessageboxhook(nullptr);
   iclosetemporarydesign(design);
 }
 
