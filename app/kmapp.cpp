@@ -13,6 +13,7 @@
 #include "app/corecalls.h"
 #include "app/mainframe.h"
 #include "app/options.h"
+#include "app/splash.h"
 #include "iface/appsettings.h"
 #include "iface/frame.h"
 #include "iface/init.h"
@@ -136,6 +137,7 @@ bool CKMApp::InitInstance() {
   runembedded_ = cmdline_.runembedded || cmdline_.runautomated;
   regserver_ = cmdline_.RegisterServer() != 0;
   splash_ = !runembedded_ && !regserver_ && cmdline_.showsplash;
+  if (!runembedded_ && !regserver_) EnableSplashScreen(splash_);
   appname_ = ProductCaption();
   if (showrevision_ == 1) appname_ += " " + str(22907) + " " + str(2532) + str(22888);
 
@@ -160,6 +162,7 @@ bool CKMApp::InitInstance() {
   if (!documents.isEmpty() && QDir(documents).exists()) QDir::setCurrent(documents);
   workingfolder_ = QDir::currentPath().toStdString();
   QuorbyxServerConf::SetVersion(GetVersionText());
+  ShowSplashScreen();
 
   if (regserver_) {
     // Nothing to register on this system: the run ends without a window.
@@ -182,6 +185,8 @@ bool CKMApp::InitInstance() {
     frame_->onupdateframetitle();
   }
   frame_->createstatusbar({0, 0, 0});
+  // The frame takes the splash down once it has appeared.
+  frame_->postmessage(kMsgHideSplash);
   setmainwindow(frame_.get());
   initialised_ = true;
   GetCoreDoc();
@@ -209,6 +214,7 @@ bool CKMApp::InitInstance() {
 }
 
 int CKMApp::ExitInstance() {
+  HideSplashScreen(0);
   localert_.Terminate(1);
   Bulletor::Daemon::GetInstance().Stop();
   Usage::Recorder::Instance().StopRecord();

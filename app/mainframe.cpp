@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "app/splash.h"
 #include "platform/qt/application.h"
 
 bool ReadHandoverRecord(const qb::copydata& data, InstanceHandoverRecord* out) {
@@ -22,6 +23,10 @@ intptr_t CMainFrame::windowproc(uint32_t message, uintptr_t wparam, intptr_t lpa
   if (message == qb::kMsgCopyData) {
     const auto* data = reinterpret_cast<const qb::copydata*>(lparam);
     return data != nullptr ? OnCopyData(*data) : 0;
+  }
+  if (message == kMsgHideSplash) {
+    HideSplashScreen(500);
+    return 0;
   }
   return MdiFrame::windowproc(message, wparam, lparam);
 }

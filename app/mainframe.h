@@ -17,6 +17,9 @@ struct InstanceHandoverRecord {
 };
 static_assert(sizeof(InstanceHandoverRecord) == 264);
 constexpr uintptr_t kHandoverTag = 2013;
+// Posted to the main frame once it exists: the splash goes half a second
+// later.
+constexpr uint32_t kMsgHideSplash = qb::kMsgApp + 1;
 
 // The record of a copy-data block; false for a block of another tag or
 // size, or a path without its NUL.

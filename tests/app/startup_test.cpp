@@ -246,3 +246,58 @@ TEST(OneInstance, ASocketLeftByADeadInstanceIsTakenOver) {
 }
 
 }  // namespace
+
+#include "app/splash.h"
+
+namespace {
+
+TEST(Monitors, RectanglesAreFittedIntoTheWorkArea) {
+  const qb::winrect area{0, 0, 1000, 700};
+  const struct {
+    qb::winrect in, out;
+  } cases[] = {
+      {{-50, -50, 1200, 900}, {0, 0, 1000, 700}},    // larger: the work area
+      {{900, 100, 1100, 200}, {800, 100, 1000, 200}},  // off the right edge
+      {{-30, 650, 70, 750}, {0, 600, 100, 700}},       // off the left and bottom
+      {{10, 10, 20, 20}, {10, 10, 20, 20}},
+  };
+  for (const auto& c : cases) {
+    qb::winrect r = c.in;
+    FitRectToArea(r, area);
+    EXPECT_EQ(r.left, c.out.left);
+    EXPECT_EQ(r.top, c.out.top);
+    EXPECT_EQ(r.right, c.out.right);
+    EXPECT_EQ(r.bottom, c.out.bottom);
+  }
+}
+
+TEST_F(Startup, TheSplashGoesHalfASecondAfterTheFrame) {
+  HideSplashScreen(0);  // nothing to take down
+  qb::desk::ManualClock clock;
+  qb::desk::setclock(&clock);
+  {
+    CKMApp app;
+    start(app, {});
+    ASSERT_TRUE(app.InitInstance());
+    ASSERT_NE(CurrentSplashScreen(), nullptr);
+    EXPECT_TRUE(CurrentSplashScreen()->isvisible());
+    qb::desk::pumpmessages();
+    clock.advance(499);
+    qb::desk::pumpmessages();
+    EXPECT_NE(CurrentSplashScreen(), nullptr);
+    clock.advance(1);
+    qb::desk::pumpmessages();
+    EXPECT_EQ(CurrentSplashScreen(), nullptr);
+    app.ExitInstance();
+  }
+  {
+    CKMApp app;
+    start(app, {"nosplash"});
+    ASSERT_TRUE(app.InitInstance());
+    EXPECT_EQ(CurrentSplashScreen(), nullptr);
+    app.ExitInstance();
+  }
+  qb::desk::setclock(nullptr);
+}
+
+}  // namespace
