@@ -2,6 +2,7 @@
 
 #include "core/lang/message.h"
 #include "core/model/search.h"
+#include "core/model/selfilter.h"
 #include "core/model/view.h"
 #include "core/model/work.h"
 #include "iface/frame.h"
@@ -71,8 +72,13 @@ int ipaintarea(zdoc_tag* doc, zview_tag* view, zwnddata_tag* window, int mode, c
         view->plot.channel = device;
         resetcolors();
         clearmsg();
-        paintsection(&view->workenv, filter != nullptr ? filter : &view->viewfilter, &window->transform);
+        // The paint clips the filter to the window with a window block; a
+        // block the filter did not have before goes again after the paint.
+        zseldata* used = filter != nullptr ? filter : &view->viewfilter;
+        zselblock* const windows = used->windows;
+        paintsection(&view->workenv, used, &window->transform);
         flushpolyline();
+        if (windows == nullptr && used->windows != nullptr) freeselblock(&used->windows);
         view->plot.channel = savedchannel;
         const int painted = msgok() ? 1 : 0;
         window->dc->setcliprect(nullptr);
