@@ -35,7 +35,23 @@ std::string core(std::string_view utf8) { return qb::fromutf8(std::string(utf8))
 
 }  // namespace
 
+void CCadApp::TransferLineTypeAndPointage(int32_t* linetype, int32_t* pointage, int toCaller) {
+  if (linetype == nullptr || pointage == nullptr) return;
+  if (toCaller != 0) {
+    *linetype = linetype_;
+    *pointage = pointage_;
+  } else {
+    linetype_ = *linetype;
+    pointage_ = *pointage;
+  }
+}
+
+std::string CCadApp::LoadResString(uint32_t id) { return id == 0 ? std::string() : std::string(qb::res::string(id)); }
+
 CCadApp::CCadApp() : handler_(std::make_unique<CMfcMessageHandler>()) {
+  pen_.setwhole(1, 1);
+  // Snapping to horizontal and vertical, to angle and length, ... on.
+  for (size_t k : {10, 11, 12, 13, 14, 17, 18}) snap_.setwhole(k, 1);
   std::random_device rd;
   for (uint8_t& b : guid_) b = static_cast<uint8_t>(rd());
   guid_[6] = static_cast<uint8_t>((guid_[6] & 0x0F) | 0x40);

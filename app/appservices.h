@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -63,6 +64,40 @@ struct dim3ddefaults {
   uint8_t rest[208] = {};
 };
 
+// A settings record of 32-bit words, each read as a float or an integer by
+// its position.
+template <size_t N>
+struct wordrecord {
+  uint32_t w[N] = {};
+  float real(size_t k) const {
+    float f;
+    std::memcpy(&f, &w[k], 4);
+    return f;
+  }
+  int32_t whole(size_t k) const { return static_cast<int32_t>(w[k]); }
+  void setreal(size_t k, float f) { std::memcpy(&w[k], &f, 4); }
+  void setwhole(size_t k, int32_t v) { w[k] = static_cast<uint32_t>(v); }
+};
+
+// Style, width in pixels, number of dash entries, four dash lengths.
+using pensettings = wordrecord<7>;
+// Five blocks of four words and a word; the last word of the fifth block
+// and the trailing word are the two automatic horizontal/vertical flags.
+using snapsettings = wordrecord<21>;
+// Start-up settings of close-up windows.
+using closeupsettings = wordrecord<11>;
+struct overundersettings {
+  wordrecord<4> words;  // length mm, length inch, switch, which (1 over, 2 under, 3 both)
+  std::string text;
+};
+// Kept for their owners; the application never reads them.
+struct settingsA {
+  uint8_t bytes[52] = {};
+};
+struct settingsB {
+  uint8_t bytes[66] = {};
+};
+
 struct bridgesettings {
   int32_t on = 1;
   float values[28] = {};
@@ -78,6 +113,18 @@ class MAppCls {
 class MAppData {
  public:
   virtual ~MAppData() = default;
+  virtual pensettings* GetPenSettings() = 0;
+  virtual snapsettings* GetSnapSettings() = 0;
+  virtual overundersettings* GetOverUnderSettings() = 0;
+  virtual closeupsettings* GetCloseUpSettings() = 0;
+  // Transfers: toCaller 1 copies the application's values into the
+  // caller's record, 0 stores the caller's record.
+  virtual void TransferSettingsA(settingsA* record, int toCaller) = 0;
+  virtual void TransferLineTypeAndPointage(int32_t* linetype, int32_t* pointage, int toCaller) = 0;
+  virtual void TransferSettingsB(settingsB* record, int toCaller) = 0;
+  virtual void TransferOverUnderSettings(overundersettings* record, int toCaller) = 0;
+  virtual void TransferSnapSettings(snapsettings* record, int toCaller) = 0;
+  virtual void TransferCloseUpSettings(closeupsettings* record, int toCaller) = 0;
   virtual uint32_t GetDrawingFlags() const = 0;
   virtual uint32_t GetSelectionFilter() const = 0;
   virtual void SetDrawingFlags(uint32_t flags) = 0;
@@ -102,14 +149,26 @@ class CCadApp : public MAppCls, public MAppData {
   ~CCadApp() override;
 
   // ---- MAppData
+  pensettings* GetPenSettings() override { return &pen_; }
+  snapsettings* GetSnapSettings() override { return &snap_; }
+  overundersettings* GetOverUnderSettings() override { return &overunder_; }
+  closeupsettings* GetCloseUpSettings() override { return &closeup_; }
+  void TransferSettingsA(settingsA* record, int toCaller) override { transfer(a_, record, toCaller); }
+  void TransferLineTypeAndPointage(int32_t* linetype, int32_t* pointage, int toCaller) override;
+  void TransferSettingsB(settingsB* record, int toCaller) override { transfer(b_, record, toCaller); }
+  void TransferOverUnderSettings(overundersettings* record, int toCaller) override {
+    transfer(overunder_, record, toCaller);
+  }
+  void TransferSnapSettings(snapsettings* record, int toCaller) override { transfer(snap_, record, toCaller); }
+  void TransferCloseUpSettings(closeupsettings* record, int toCaller) override { transfer(closeup_, record, toCaller); }
   uint32_t GetDrawingFlags() const override { return drawingflags_; }
   uint32_t GetSelectionFilter() const override { return selectionfilter_; }
   void SetDrawingFlags(uint32_t flags) override { drawingflags_ = flags; }
   void SetSelectionFilter(uint32_t filter) override { selectionfilter_ = filter; }
   std::string GetSelectionFilterText() const override;
-  int GetAutoHorizVertBits() const override { return (autohv_[0] ? 0x100 : 0) + (autohv_[1] ? 1 : 0); }
-  void SetAutoHorizVert(int on) override { autohv_[0] = autohv_[1] = on; }
-  int IsAutoHorizVert() const override { return autohv_[0] != 0 && autohv_[1] != 0 ? 1 : 0; }
+  int GetAutoHorizVertBits() const override { return (snap_.w[19] ? 0x100 : 0) + (snap_.w[20] ? 1 : 0); }
+  void SetAutoHorizVert(int on) override { snap_.setwhole(19, on), snap_.setwhole(20, on); }
+  int IsAutoHorizVert() const override { return snap_.w[19] != 0 && snap_.w[20] != 0 ? 1 : 0; }
   const std::string& GetAppText() const override { return apptext_; }
   void SetAppText(const std::string& text) override { apptext_ = text; }
   void TransferUnitsFormat(unitsandformats* record, int toCaller) override;
@@ -135,11 +194,25 @@ class CCadApp : public MAppCls, public MAppData {
   void SetUpperCaseFileNames(int on) { uppercase_ = on; }
   const std::vector<std::string>& LineTypeNames() const { return linetypenames_; }
   const std::vector<int>& LineTypeNumbers() const { return linetypenumbers_; }
+  // The string of id; empty for 0 and ids without one.
+  static std::string LoadResString(uint32_t id);
 
  protected:
+  template <class T>
+  static void transfer(T& mine, T* theirs, int toCaller) {
+    if (theirs == nullptr) return;
+    if (toCaller != 0) *theirs = mine;
+    else mine = *theirs;
+  }
+  pensettings pen_;
+  snapsettings snap_;
+  overundersettings overunder_;
+  closeupsettings closeup_;
+  settingsA a_;
+  settingsB b_;
+  int32_t linetype_ = 0, pointage_ = 0;
   uint32_t drawingflags_ = 0;
   uint32_t selectionfilter_ = 0;
-  int32_t autohv_[2] = {0, 0};
   std::string apptext_;
   unitsandformats units_;
   dim3ddefaults dim3d_;

@@ -30,8 +30,39 @@ int CCadView::LogGeometry(const std::string& text, bool asundounit) {
 }
 
 float CCadView::GetValue(int code) {
-  // The settings records behind the other codes come with the tools.
-  return code == 21487 ? 2.0f : 0.0f;
+  if (code == 21487) return 2.0f;
+  CKMApp* app = GetKMApp();
+  if (app == nullptr) return 0.0f;
+  const snapsettings& snap = *app->GetSnapSettings();
+  const wordrecord<4>& over = app->GetOverUnderSettings()->words;
+  const closeupsettings& close = *app->GetCloseUpSettings();
+  switch (code) {
+    case 21608: return close.real(0);
+    case 21609: return close.real(1);
+    case 21610: return close.real(2);
+    case 22039: return static_cast<float>(snap.whole(0));
+    case 22040: return snap.real(1);
+    case 22041: return snap.real(2);
+    case 22042: return snap.real(3);
+    case 22043: return snap.real(4);
+    case 22044: return static_cast<float>(snap.whole(7));
+    case 22045: return static_cast<float>(snap.whole(8));
+    case 22049: return static_cast<float>(over.whole(2));
+    case 22050: return static_cast<float>(over.whole(3));
+    case 22145: return snap.real(5);
+    case 22146: return snap.real(6);
+    case 22147: return over.real(1);
+    case 22150: return over.real(0);
+    case 22882: return close.real(7);
+    case 27087: return close.real(3);
+    case 27088: return close.real(4);
+    case 27089: return close.real(5);
+    case 27090: return static_cast<float>(close.whole(8));
+    case 27877: return close.real(6);
+    case 27884: return static_cast<float>(close.whole(9));
+    case 27886: return close.real(10);
+    default: return 0.0f;
+  }
 }
 
 std::string CCadView::GetText(int code) {

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "app/cadview.h"
 #include "app/corecalls.h"
 #include "app/mainframe.h"
 #include "app/options.h"
@@ -74,6 +75,27 @@ bool ShowRevisionFlag(bool write, int& value) {
 
 CKMApp* GetKMApp() { return dynamic_cast<CKMApp*>(qb::desk::currentapp()); }
 CCadApp* GetCadApp() { return GetKMApp(); }
+
+CKMView* GetActiveKMView() {
+  CMainFrame* main = CMainFrame::Get();
+  if (main == nullptr) return nullptr;
+  qb::desk::FrameWindow* frame = main->activeframe();
+  return frame != nullptr ? dynamic_cast<CKMView*>(frame->activeview()) : nullptr;
+}
+
+bool IsCommandEnabled(uint32_t id) {
+  qb::desk::Application* app = qb::desk::currentapp();
+  qb::desk::Window* main = app != nullptr ? app->mainwindow() : nullptr;
+  qb::desk::CommandUI ui(id);
+  if (main != nullptr) main->oncmdmsg(id, qb::desk::kCodeUpdate, &ui);
+  return ui.enabled();
+}
+
+bool RunFrameCommand(uint32_t id) {
+  qb::desk::Application* app = qb::desk::currentapp();
+  qb::desk::Window* main = app != nullptr ? app->mainwindow() : nullptr;
+  return main != nullptr && main->oncmdmsg(id, 0, nullptr);
+}
 
 CKMApp::CKMApp() = default;
 

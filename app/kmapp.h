@@ -100,3 +100,11 @@ class CKMApp : public qb::desk::Application, public CCadApp {
 
 CKMApp* GetKMApp();
 CCadApp* GetCadApp();
+class CKMView;
+// The active view of the main frame; null without main frame or view.
+CKMView* GetActiveKMView();
+// Whether the command's update along the main window's route leaves it
+// enabled (it starts enabled: a command nobody updates stays enabled).
+bool IsCommandEnabled(uint32_t id);
+// The command along the main window's route; false when nobody took it.
+bool RunFrameCommand(uint32_t id);

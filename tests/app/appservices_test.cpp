@@ -5,6 +5,7 @@
 #include <regex>
 #include <vector>
 
+#include "app/cadview.h"
 #include "app/kmapp.h"
 #include "app/msgboxes.h"
 #include "app/options.h"
@@ -63,6 +64,39 @@ TEST(ApplicationServices, RecordsAndIdentity) {
   app.SetAutoHorizVert(1);
   EXPECT_EQ(app.GetAutoHorizVertBits(), 0x101);
   EXPECT_EQ(app.IsAutoHorizVert(), 1);
+}
+
+TEST(ApplicationServices, ViewsReadTheSettingsRecordsByCode) {
+  CKMApp app;
+  // The constructor's snap aids: words 10 to 14, 17 and 18.
+  for (size_t k = 0; k < 21; ++k)
+    EXPECT_EQ(app.GetSnapSettings()->whole(k), (k >= 10 && k <= 14) || k == 17 || k == 18 ? 1 : 0) << k;
+  app.GetSnapSettings()->setwhole(0, 5);
+  app.GetSnapSettings()->setreal(4, 2.5f);
+  app.GetCloseUpSettings()->setreal(7, 1.5f);
+  app.GetCloseUpSettings()->setwhole(9, 3);
+  overundersettings o;
+  o.words.setreal(0, 6.0f);
+  o.words.setwhole(3, 2);
+  o.text = "over";
+  app.TransferOverUnderSettings(&o, 0);
+  CKMView view;
+  const struct {
+    int code;
+    float value;
+  } cases[] = {{22039, 5}, {22043, 2.5f}, {22882, 1.5f}, {27884, 3}, {22150, 6}, {22050, 2}, {21487, 2}, {4711, 0}};
+  for (const auto& c : cases) EXPECT_EQ(view.GetValue(c.code), c.value) << c.code;
+  app.SetAutoHorizVert(1);
+  EXPECT_EQ(app.GetSnapSettings()->whole(19), 1);
+  EXPECT_EQ(app.GetSnapSettings()->whole(20), 1);
+  app.SetAppText("abc");
+  EXPECT_EQ(view.GetText(22048), "abc");
+  // Nothing routes a command without a main window: it stays enabled.
+  EXPECT_TRUE(IsCommandEnabled(57603));
+  EXPECT_FALSE(RunFrameCommand(57603));
+  EXPECT_EQ(GetActiveKMView(), nullptr);
+  EXPECT_EQ(CCadApp::LoadResString(0), "");
+  EXPECT_EQ(CCadApp::LoadResString(128), "Ruxo Quorbyx");
 }
 
 TEST(ApplicationServices, MessageKindsPickTheirIcons) {
