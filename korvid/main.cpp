@@ -301,6 +301,9 @@ int main(int argc, char** argv) {
     setsettingoverride("ERRORFILE", QB_DATA_DIR "/messages.txt");
   if (getenvsetting("RECDEFS")[0] == '\0')
     setsettingoverride("RECDEFS", QB_DATA_DIR "/recdefs.bin");
+  // The PostScript procedures of EPSF plots.
+  for (const char* name : {"AI3PROLOGP", "AI3SETUP", "AI3TRAILER"})
+    if (getenvsetting(name)[0] == '\0') setsettingoverride(name, (std::string(QB_DATA_DIR "/") + name).c_str());
 
   initcore();
   latedefaults();

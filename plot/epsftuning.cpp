@@ -212,6 +212,7 @@ void loadepsftuning(const char* device) {
 }
 
 void loadcolourmaptext(const char* text, size_t length) {
+  resetcorners();
   bool started = false;
   for (const std::string& line : splitlines(text, length)) {
     if (!started) {
@@ -246,10 +247,15 @@ void loadcolourmaptext(const char* text, size_t length) {
 }
 
 void loadcolourmap(const char* name) {
-  resetcorners();
-  if (name == nullptr || name[0] == '\0') return;
+  if (name == nullptr || name[0] == '\0') {
+    resetcorners();
+    return;
+  }
   std::vector<uint8_t> bytes;
-  if (!readwholefile(settingfile(name).c_str(), &bytes, kFileMax)) return;
+  if (!readwholefile(settingfile(name).c_str(), &bytes, kFileMax)) {
+    resetcorners();
+    return;
+  }
   loadcolourmaptext(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 

@@ -19,6 +19,7 @@
 #include "core/model/view.h"
 #include "core/model/work.h"
 #include "korvid/context.h"
+#include "korvid/docplots.h"
 #include "korvid/outdevices.h"
 #include "korvid/plotdevice.h"
 #include "korvid/screendraw.h"
@@ -159,7 +160,7 @@ int drawsectionitems(zdoc_tag* doc, zview_tag* view, zoutdevice* ch, const zenvi
   // EPSF start.
   if (ch->type == 1 && !skiplayers) {
     char description[261];
-    openepsfoutput(gplot.outputfile, true, description);
+    openepsfoutput(getoutputfilename(), true, description);
     zsize_tag extent = env->node->extent;
     if (env->hastransform) extent = mapextent(&env->transform, extent);
     extent = mapextent(transform, extent);

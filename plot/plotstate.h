@@ -1,7 +1,7 @@
 // The process-wide state of plotting: what a plot in progress has switched
 // on (pen override, batching, EPSF output, print manager, tile plots), the
-// saved message of clipped pieces, the output file of off-screen plots, the
-// tool-rule pass table and the print colours of documents.
+// saved message of clipped pieces, the tool-rule pass table and the print
+// colours of documents.
 //
 // The output mode (0 device, 1 screen, 2 metafile, 3 the 100 x 100 bitmap,
 // 4 and above other rasters) is the work record's device kind; the highlight
@@ -54,7 +54,6 @@ struct zplotstate {
   int16_t resample;      // images are resampled when above 0
   // Request hook of the front end (request number, flag) -> 1 when accepted.
   int (*requesthook)(int request, int flag);
-  char outputfile[260];  // output file of metafile and bitmap plots; empty: none
   const ztoolpass* passtable;   // installed by tool-path plots, else none
   ztoolchain toolchain;
   int32_t lastfillcolour;

@@ -249,12 +249,52 @@ bool RasterDC::dashon(uint64_t pos) const {
 
 // ---------------------------------------------------------------- lines
 
+namespace {
+
+using wide = __int128;
+
+wide floordiv(wide a, wide b) {
+  wide q = a / b;
+  if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
+  return q;
+}
+wide ceildiv(wide a, wide b) { return -floordiv(-a, b); }
+
+// The steps [first, last] of a Bresenham walk of n steps along the major axis
+// (start m0, direction sm) whose pixels can lie inside the clip: the major
+// coordinate within [lo, hi] and the minor one (start q0, direction sq,
+// after k(i) = floor((2 dq i + dm - t) / (2 dm)) minor steps) within
+// [qlo, qhi]. Empty when first > last.
+void clipsteps(int64_t n, int64_t m0, int sm, int64_t lo, int64_t hi, int64_t dm, int64_t q0, int sq, int64_t qlo,
+               int64_t qhi, int64_t dq, int t, int64_t* first, int64_t* last) {
+  wide a = 0, b = n - 1;
+  // Major axis: m0 + sm i within [lo, hi].
+  const wide mi0 = sm > 0 ? wide(lo) - m0 : wide(m0) - hi, mi1 = sm > 0 ? wide(hi) - m0 : wide(m0) - lo;
+  a = std::max(a, mi0);
+  b = std::min(b, mi1);
+  // Minor axis: k(i) within [kmin, kmax].
+  const wide kmin = sq > 0 ? wide(qlo) - q0 : wide(q0) - qhi, kmax = sq > 0 ? wide(qhi) - q0 : wide(q0) - qlo;
+  if (dq == 0) {
+    if (kmin > 0 || kmax < 0) b = a - 1;
+  } else {
+    // k(i) >= kmin  <=>  2 dq i >= 2 dm kmin - dm + t
+    a = std::max(a, ceildiv(2 * wide(dm) * kmin - dm + t, 2 * wide(dq)));
+    // k(i) <= kmax  <=>  2 dq i < 2 dm (kmax + 1) - dm + t
+    b = std::min(b, ceildiv(2 * wide(dm) * (kmax + 1) - dm + t, 2 * wide(dq)) - 1);
+  }
+  *first = a > b ? 1 : static_cast<int64_t>(a);
+  *last = a > b ? 0 : static_cast<int64_t>(b);
+}
+
+}  // namespace
+
 // Bresenham from a towards b; b itself is not drawn. A lone segment never
-// meets itself, so it may draw at once instead of marking.
+// meets itself, so it may draw at once instead of marking. Only the steps
+// that can reach the clip rectangle are walked (a segment may run far off
+// the surface); the dash position still counts every step.
 void RasterDC::cosmeticline(dcpoint a, dcpoint b, uint64_t* dashpos, bool direct) {
   int64_t dx = std::llabs((int64_t)b.x - a.x), dy = std::llabs((int64_t)b.y - a.y);
   int sx = a.x < b.x ? 1 : -1, sy = a.y < b.y ? 1 : -1;
-  int64_t x = a.x, y = a.y;
   const bool solid = (pen_.style & kPenKindMask) == kPenSolid;
   const colorref color = resolve(pen_.color);
   auto plot = [&](int64_t px, int64_t py) {
@@ -262,9 +302,24 @@ void RasterDC::cosmeticline(dcpoint a, dcpoint b, uint64_t* dashpos, bool direct
     if (direct) putpixel((int32_t)px, (int32_t)py, color);
     else mark((int32_t)px, (int32_t)py);
   };
+  const int64_t steps = std::max(dx, dy);
+  int64_t first = 0, last = -1;
+  if (dx >= dy)
+    clipsteps(dx, a.x, sx, clip_.left, (int64_t)clip_.right - 1, dx, a.y, sy, clip_.top, (int64_t)clip_.bottom - 1, dy,
+              sy > 0 ? 0 : 1, &first, &last);
+  else
+    clipsteps(dy, a.y, sy, clip_.top, (int64_t)clip_.bottom - 1, dy, a.x, sx, clip_.left, (int64_t)clip_.right - 1, dx,
+              sx > 0 ? 0 : 1, &first, &last);
+  if (first > last) {
+    if (!solid) *dashpos += (uint64_t)steps;
+    return;
+  }
+  if (!solid) *dashpos += (uint64_t)first;
   if (dx >= dy) {
-    int64_t err = 2 * dy - dx;
-    for (int64_t i = 0; i < dx; ++i) {
+    const int64_t k = (int64_t)floordiv(2 * wide(dy) * first + dx - (sy > 0 ? 0 : 1), 2 * wide(dx));
+    int64_t x = a.x + sx * first, y = a.y + sy * k;
+    int64_t err = (int64_t)(2 * wide(dy) * (first + 1) - dx - 2 * wide(dx) * k);
+    for (int64_t i = first; i <= last; ++i) {
       plot(x, y);
       if (err > 0 || (err == 0 && sy > 0)) {
         y += sy;
@@ -274,8 +329,10 @@ void RasterDC::cosmeticline(dcpoint a, dcpoint b, uint64_t* dashpos, bool direct
       x += sx;
     }
   } else {
-    int64_t err = 2 * dx - dy;
-    for (int64_t i = 0; i < dy; ++i) {
+    const int64_t k = (int64_t)floordiv(2 * wide(dx) * first + dy - (sx > 0 ? 0 : 1), 2 * wide(dy));
+    int64_t x = a.x + sx * k, y = a.y + sy * first;
+    int64_t err = (int64_t)(2 * wide(dx) * (first + 1) - dy - 2 * wide(dy) * k);
+    for (int64_t i = first; i <= last; ++i) {
       plot(x, y);
       if (err > 0 || (err == 0 && sx > 0)) {
         x += sx;
@@ -285,6 +342,7 @@ void RasterDC::cosmeticline(dcpoint a, dcpoint b, uint64_t* dashpos, bool direct
       y += sy;
     }
   }
+  if (!solid) *dashpos += (uint64_t)(steps - 1 - last);
 }
 
 // Pixels whose centres lie inside the rings.

@@ -44,10 +44,11 @@ class PlotTest : public DesignTest {
     newscreendevicefor(&view);
     return *dc;
   }
-  int darkpixels() const {
+  int darkpixels() const { return pixelsnot(qb::rgbcolor(255, 255, 255)); }
+  int pixelsnot(qb::colorref background) const {
     int n = 0;
     for (int32_t y = 0; y < dc->height(); ++y)
-      for (int32_t x = 0; x < dc->width(); ++x) n += dc->getpixel(x, y) != qb::rgbcolor(255, 255, 255);
+      for (int32_t x = 0; x < dc->width(); ++x) n += dc->getpixel(x, y) != background;
     return n;
   }
   bool dark(int32_t x, int32_t y) const { return dc->getpixel(x, y) != qb::rgbcolor(255, 255, 255); }

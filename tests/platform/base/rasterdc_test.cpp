@@ -259,3 +259,45 @@ TEST(RasterDC, CurvesRunsAndAnglesKeepTheCurrentPosition) {
   EXPECT_EQ(curve.getpixel(2, 20), 0u);
   EXPECT_GT(changedpixels(curve, blank), 36);
 }
+
+// A segment that runs far off the surface draws the same pixels (and dash
+// phase) on the visible part as on a surface holding all of it, without
+// walking every step: one across 2e9 pixels must finish at once.
+TEST(RasterLines, FarSegmentsDrawWhatAWholeSurfaceDraws) {
+  unsigned seed = 12345;
+  auto next = [&](int n) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int32_t>((seed >> 8) % static_cast<unsigned>(n));
+  };
+  for (int dashed = 0; dashed < 2; ++dashed) {
+    dcpen pen;
+    pen.color = rgbcolor(0, 0, 0);
+    if (dashed) {
+      pen.style = kPenDash;
+      pen.dashes = {5, 3, 1, 3};
+    }
+    for (int trial = 0; trial < 200; ++trial) {
+      RasterDC whole(400, 400), part(40, 30);
+      whole.selectpen(pen);
+      part.selectpen(pen);
+      const int32_t x0 = next(400), y0 = next(400), x1 = next(400), y1 = next(400);
+      whole.moveto(x0, y0);
+      whole.lineto(x1, y1);
+      part.moveto(x0 - 180, y0 - 185);
+      part.lineto(x1 - 180, y1 - 185);
+      for (int32_t y = 0; y < 30; ++y)
+        for (int32_t x = 0; x < 40; ++x)
+          ASSERT_EQ(part.getpixel(x, y), whole.getpixel(x + 180, y + 185))
+              << dashed << " (" << x0 << "," << y0 << ")-(" << x1 << "," << y1 << ") at " << x << "," << y;
+    }
+  }
+  RasterDC small(50, 50);
+  small.moveto(-1000000000, 25);
+  small.lineto(1000000000, 26);
+  small.moveto(-1000000000, -999999975);
+  small.lineto(1000000000, 1000000025);
+  // y = 26 from x = 0 on; y = x + 25 along the diagonal.
+  EXPECT_EQ(small.getpixel(10, 26), rgbcolor(0, 0, 0));
+  EXPECT_EQ(small.getpixel(10, 35), rgbcolor(0, 0, 0));
+  EXPECT_EQ(small.getpixel(10, 25), rgbcolor(255, 255, 255));
+}

@@ -1,0 +1,83 @@
+// Output channels: opening by kind, pens of plot codes, primitives a kind
+// cannot draw, line patterns and the piece counts of curves.
+#include <cmath>
+
+#include "core/style/rulegeom.h"
+#include "plot/patterns.h"
+#include "plotfixture.h"
+
+namespace {
+
+class ChannelTest : public PlotTest {};
+
+TEST_F(ChannelTest, OpeningByKind) {
+  zoutdevice* ch = nullptr;
+  openoutdevice(5, "X", &ch, nullptr);
+  EXPECT_EQ(code(), "ADVINV");
+  EXPECT_EQ(ch, nullptr);
+  clearmsg();
+  // Off the screen (the 100 x 100 bitmap and other rasters) a screen
+  // channel covers the bitmap's pixels.
+  gwork->devicekind = 3;
+  openoutdevice(kChannelScreen, "", &ch, nullptr);
+  ASSERT_NE(ch, nullptr) << code();
+  EXPECT_FLOAT_EQ(ch->extent.xmin, 0.0f);
+  EXPECT_FLOAT_EQ(ch->extent.xmax, 99.0f);
+  EXPECT_FLOAT_EQ(ch->extent.ymax, 99.0f);
+  freeoutdevice(&ch);
+}
+
+TEST_F(ChannelTest, PenOfAPlotCode) {
+  const struct {
+    int code, pen;
+  } cases[] = {{1, 10}, {215, 152}, {399, 993}, {401, 10}, {1502, 20}, {2399, 990}};
+  for (const auto& c : cases) EXPECT_EQ(plotpenof(c.code), c.pen) << c.code;
+  gplot.penoverride = 1;
+  gplot.overridecount = 3;
+  EXPECT_EQ(plotpenof(1502), 30);
+}
+
+TEST_F(ChannelTest, TextOnAnEpsfChannelIsRefused) {
+  zoutdevice* ch = nullptr;
+  newoutdevice(&ch);
+  ch->type = kChannelEpsf;
+  const ztextplace place{2.5f, 0.0f, 0.0f};
+  plottextdirect(&view, ch, "AB", 2, {1, 1}, &place, 1);
+  EXPECT_EQ(code(), "ADVPLT");
+  clearmsg();
+  freeoutdevice(&ch);
+}
+
+TEST_F(ChannelTest, MarkTypeOneLeavesGapsAroundItsMark) {
+  // Device kind 1: 0.29 units a pixel. A line of 20 units with mark type 1
+  // runs 0-7.5 and 12.5-20 with the mark's two dashes around 10.
+  raster(80, 40);
+  gwork->devicekind = 1;
+  newscreendevicefor(&view);
+  const float y = 20 * 0.29f;
+  const zgeomline line = straightline({0, y}, {20, y});
+  plotpatterned(&view, viewchannel(&view), &line, 1001);
+  flushpolyline();
+  ASSERT_TRUE(msgok()) << code();
+  auto at = [&](float u) { return dark(static_cast<int32_t>(std::lround(u / 0.29f)), 20); };
+  for (float u : {0.5f, 4.0f, 7.0f, 9.0f, 11.0f, 13.0f, 16.0f, 19.5f}) EXPECT_TRUE(at(u)) << u;
+  for (float u : {7.9f, 10.0f, 12.1f}) EXPECT_FALSE(at(u)) << u;
+}
+
+TEST_F(ChannelTest, PieceCounts) {
+  // Arcs on channels that scale x and y differently, mirrored ones alike.
+  const float quarter = static_cast<float>(M_PI / 2);
+  EXPECT_EQ(arcpiececount(2, 1, quarter), 7);
+  EXPECT_EQ(arcpiececount(2, -1, quarter), 7);
+  EXPECT_EQ(arcpiececount(-2, -1, -quarter), 7);
+  EXPECT_EQ(arcpiececount(1, 1, static_cast<float>(M_PI)), 7);
+  // A collinear Bezier of length 8.
+  const zcoord_tag straight[4] = {{0, 0}, {2, 0}, {6, 0}, {8, 0}};
+  EXPECT_EQ(bezierpieces(straight), 5);
+  const zcoord_tag bent[4] = {{0, 0}, {0, 50}, {8, 50}, {8, 0}};
+  EXPECT_GT(bezierpieces(bent), 20);
+  const zcoord_tag wild[4] = {{0, 0}, {1e30f, 0}, {0, 1e30f}, {8, 0}};
+  EXPECT_LE(bezierpieces(wild), 100000);
+}
+
+}  // namespace

@@ -1,0 +1,103 @@
+// Echo of new items on a shown view, taking them off again, the repaint of
+// damaged areas and the grips of extended items.
+#include <cmath>
+
+#include "core/style/rulegeom.h"
+#include "korvid/echo.h"
+#include "plot/echoview.h"
+#include "plotfixture.h"
+
+namespace {
+
+class EchoTest : public PlotTest {
+ protected:
+  // Taking an item off draws it in pen 0, the colour of the screen's own
+  // (black) background.
+  void SetUp() override {
+    PlotTest::SetUp();
+    setbackgroundcolorvalue(qb::rgbcolor(0, 0, 0));
+  }
+  void TearDown() override {
+    resetbackgroundcolor();
+    PlotTest::TearDown();
+  }
+  void show(bool shown) {
+    raster(100, 60);
+    gwork->devicekind = 1;
+    newscreendevicefor(&view);
+    viewscreenstate(&view)->wnd.shown = shown ? 1 : 0;
+    icopyenviron_impl(&doc.workenv, &view.dispenv);
+    clearoutput();
+  }
+  // Pixels other than the screen's background.
+  int inked() const { return pixelsnot(backgroundcolor()); }
+};
+
+TEST_F(EchoTest, NewItemsShowOnlyOnAShownViewAndCanBeTakenOff) {
+  zitem* l = line(100, 1, 5, 20, 5);
+  show(false);
+  echoitem(l);
+  EXPECT_TRUE(msgok()) << code();
+  EXPECT_EQ(inked(), 0);
+  show(true);
+  echoitem(l);
+  EXPECT_TRUE(msgok()) << code();
+  EXPECT_GT(inked(), 50);
+  eraseenvitem(&view.workenv, l);
+  EXPECT_EQ(inked(), 0);
+  idelitemlist_impl(&l);
+}
+
+TEST_F(EchoTest, EmptyDamageOnlyClearsTheFlag) {
+  show(true);
+  addline(doc.rootsection, 100, 1, 5, 20, 5);
+  gwork->refreshopen = 1;
+  gwork->refresharea = zsize_tag{1e30f, -1e30f, 1e30f, -1e30f};
+  repaintdamaged();
+  EXPECT_EQ(gwork->refreshopen, 0);
+  EXPECT_EQ(inked(), 0);
+  // Damage over the line repaints it.
+  gwork->refreshopen = 1;
+  gwork->refresharea = zsize_tag{0, 10, 0, 10};
+  repaintdamaged();
+  EXPECT_EQ(gwork->refreshopen, 0);
+  EXPECT_GT(inked(), 10);
+}
+
+TEST_F(EchoTest, DamageSnapsToWholePixelsInsideTheView) {
+  const zdamagerect left = snapdamage(zsize_tag{0, 2.9f, 0, 2.9f}, 100, 60, 3);
+  EXPECT_EQ(left.left, 0);
+  EXPECT_EQ(left.bottom, 60);
+  EXPECT_GE(left.right, 11);
+  const zdamagerect mid = snapdamage(zsize_tag{5.8f, 8.7f, 5.8f, 8.7f}, 100, 60, 0);
+  EXPECT_EQ(mid.left, 19);
+  EXPECT_EQ(mid.right, 31);
+  EXPECT_LE(mid.extent.xmin, 5.8f);
+  EXPECT_GE(mid.extent.xmax, 8.7f);
+}
+
+TEST_F(EchoTest, ArcGripsHaveAnApexOnlyBelow162Degrees) {
+  auto grips = [](float degrees) {
+    const float sweep = degrees * static_cast<float>(M_PI) / 180;
+    zgeomline g{};
+    g.radius = 10;
+    g.sweep = sweep;
+    g.startx = 10;
+    g.endx = 10 * std::cos(sweep);
+    g.endy = 10 * std::sin(sweep);
+    g.length = 10 * sweep;
+    zcoord_tag p[9];
+    int k[9];
+    const int n = extendlinegrips(g, p, k);
+    return k[n - 1] == 15 ? n : -n;
+  };
+  EXPECT_EQ(grips(150), 9);
+  EXPECT_EQ(grips(170), -8);
+  const zgeomline straight = straightline({0, 0}, {4, 0});
+  zcoord_tag p[9];
+  int k[9];
+  ASSERT_EQ(extendlinegrips(straight, p, k), 3);
+  EXPECT_FLOAT_EQ(p[2].x, 2.0f);
+}
+
+}  // namespace

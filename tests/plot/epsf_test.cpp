@@ -1,0 +1,157 @@
+// EPSF plots: the tuning file and colour map, the arc-chain fit and a whole
+// plot file, which Ghostscript must be able to render.
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "core/style/rulegeom.h"
+#include "korvid/docplots.h"
+#include "korvid/settings.h"
+#include "plot/epsfplot.h"
+#include "plot/epsftuning.h"
+#include "plot/paint.h"
+#include "plotfixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string outpath(const char* name) {
+  fs::create_directories(QB_TEST_OUTPUT_DIR);
+  return (fs::path(QB_TEST_OUTPUT_DIR) / name).string();
+}
+
+class EpsfTest : public PlotTest {
+ protected:
+  void TearDown() override {
+    resetepsfsettings();
+    loadcolourmaptext("", 0);
+    setoutputfilename("");
+    PlotTest::TearDown();
+  }
+  static void tune(const std::string& text) {
+    resetepsfsettings();
+    readepsftuningtext(text.data(), text.size());
+  }
+};
+
+TEST_F(EpsfTest, TuningLinesSetPensAndBadLinesAreIgnored) {
+  tune(
+      "pen 3 cmyk 0 100 100 0 wid 0.25\n"
+      "PEN 28 CMYK 1 2 3 4 WIDTH 9\n"
+      "pen 4 cmyk 1 2\n"
+      "pen 5 cmyk 1 2 3 4 wid nan\n"
+      "pen 6 cmyk 99999999999 0 0 0 wid 1\n"
+      "margins 5 6 7 8\n");
+  const zepsfpen& p3 = gepsf.pens[3];
+  EXPECT_EQ(p3.cmyk[0], 0.0f);
+  EXPECT_EQ(p3.cmyk[1], 100.0f);
+  EXPECT_EQ(p3.cmyk[2], 100.0f);
+  EXPECT_EQ(p3.cmyk[3], 0.0f);
+  EXPECT_FLOAT_EQ(p3.width, 0.25f);
+  for (int n : {4, 5, 6, 27}) {
+    EXPECT_EQ(gepsf.pens[n].cmyk[3], 100.0f) << n;
+    EXPECT_FLOAT_EQ(gepsf.pens[n].width, 0.5f) << n;
+  }
+  EXPECT_FLOAT_EQ(gepsf.margins[3], 8.0f);
+}
+
+TEST_F(EpsfTest, ColourMapEntriesMapExactlyAndResultsStayInRange) {
+  const std::string map = "COLORMAP\nGREENISH 0 100 0 0 10 90 0 0\nBAD 1 2 3\nFAR 50 50 50 50 500 -80 50 50\n";
+  loadcolourmaptext(map.data(), map.size());
+  float c, m, y, k;
+  mapcolour(0, 100, 0, 0, &c, &m, &y, &k);
+  EXPECT_EQ(c, 10.0f);
+  EXPECT_EQ(m, 90.0f);
+  EXPECT_EQ(y, 0.0f);
+  EXPECT_EQ(k, 0.0f);
+  mapcolour(50, 50, 50, 50, &c, &m, &y, &k);
+  EXPECT_EQ(c, 100.0f);
+  EXPECT_EQ(m, 0.0f);
+  for (float v : {0.0f, 33.0f, 100.0f}) {
+    mapcolour(v, 100 - v, v / 2, 7, &c, &m, &y, &k);
+    for (float o : {c, m, y, k}) EXPECT_TRUE(o >= 0.0f && o <= 100.0f) << o;
+  }
+}
+
+TEST_F(EpsfTest, SmoothArcChainsBecomeOneCurve) {
+  // Two arcs of radius 20 meeting tangentially fit one cubic; a 20 degree
+  // corner between them does not.
+  auto arc = [](float cx, float cy, float a0, float a1) {
+    zlineitem* l = newlinexy(cx + 20 * std::cos(a0), cy + 20 * std::sin(a0), cx + 20 * std::cos(a1),
+                             cy + 20 * std::sin(a1));
+    l->geom.radius = 20;
+    l->geom.centrex = cx;
+    l->geom.centrey = cy;
+    l->geom.sweep = a1 - a0;
+    l->geom.length = 20 * std::fabs(a1 - a0);
+    return static_cast<zitem*>(l);
+  };
+  const float d = static_cast<float>(M_PI) / 180;
+  zitem* smooth = arc(0, 0, 0, 20 * d);
+  smooth->next = arc(0, 0, 20 * d, 40 * d);
+  zcoord_tag p1, p2, p3;
+  EXPECT_TRUE(fitarcchain(smooth, &p1, &p2, &p3));
+  EXPECT_NEAR(p3.x, 20 * std::cos(40 * d), 1e-3);
+  zitem* corner = arc(0, 0, 0, 20 * d);
+  // The second arc turns 20 degrees away at the joint.
+  const zcoord_tag j{20 * std::cos(20 * d), 20 * std::sin(20 * d)};
+  const float off = 40 * d;
+  corner->next = arc(j.x - 20 * std::cos(off), j.y - 20 * std::sin(off), off, off + 20 * d);
+  EXPECT_FALSE(fitarcchain(corner, &p1, &p2, &p3));
+  idelitemlist_impl(&smooth);
+  idelitemlist_impl(&corner);
+}
+
+TEST_F(EpsfTest, APlotFileHoldsOnePathInTheTunedPenAndRenders) {
+  for (const char* name : {"AI3PROLOGP", "AI3SETUP", "AI3TRAILER"})
+    setsettingoverride(name, (std::string(QB_DATA_DIR "/") + name).c_str());
+  const std::string tunefile = outpath("TUNE.EPSF1");
+  { std::ofstream(tunefile) << "pen 1 cmyk 0 100 100 0 wid 0.25\n"; }
+  setsettingoverride("TUNE.EPSF1", tunefile.c_str());
+  addline(doc.rootsection, 100, 0, 0, 100, 0);
+  addline(doc.rootsection, 200, 100, 0, 100, 50);
+  const std::string file = outpath("twolines.eps");
+  fs::remove(file);
+  setoutputfilename(file.c_str());
+  zoutdevice* ch = nullptr;
+  openoutdevice(kChannelEpsf, "EPSF1", &ch, nullptr);
+  ASSERT_NE(ch, nullptr) << code();
+  const ztransform_tag identity{0, 0, 1, 0, 0, 1};
+  paintsection(&view, ch, doc.workenv, &filter, true, nullptr, &identity, nullptr, nullptr, false);
+  EXPECT_TRUE(msgok()) << code();
+  closeoutdevice(&ch);
+  freeoutdevice(&ch);
+  EXPECT_TRUE(msgok()) << code();
+  std::ifstream in(file);
+  std::string line;
+  std::getline(in, line);
+  EXPECT_EQ(line, "%!Plenor PostScript(R) Plotter Output");
+  int moves = 0, lines = 0, magenta = 0;
+  std::stringstream all;
+  all << line << '\n';
+  while (std::getline(in, line)) {
+    all << line << '\n';
+    if (line.size() > 2 && line.compare(line.size() - 2, 2, " m") == 0) ++moves;
+    if (line.size() > 2 && line.compare(line.size() - 2, 2, " L") == 0) ++lines;
+    if (line == "0.00 1.00 1.00 0.00 K") ++magenta;
+  }
+  EXPECT_EQ(moves, 1) << all.str();
+  EXPECT_EQ(lines, 2) << all.str();
+  EXPECT_EQ(magenta, 1) << all.str();
+  if (std::system("command -v gs > /dev/null 2>&1") != 0) GTEST_SKIP() << "Ghostscript is not installed";
+  const std::string png = outpath("twolines.png");
+  fs::remove(png);
+  const std::string run = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=png16m -r36 -sOutputFile=" + png + " " + file +
+                          " > " + outpath("gs.log") + " 2>&1";
+  EXPECT_EQ(std::system(run.c_str()), 0);
+  EXPECT_TRUE(fs::exists(png));
+  std::ifstream log(outpath("gs.log"));
+  std::string errors((std::istreambuf_iterator<char>(log)), {});
+  EXPECT_EQ(errors.find("Error"), std::string::npos) << errors;
+}
+
+}  // namespace
