@@ -246,6 +246,16 @@ int CKMApp::ExitInstance() {
 
 void CKMApp::LoadUserDefaults() {
   CCadApp::LoadUserDefaults();
+  CTextDefaults text;
+  text.Load(kOptionSystemThenUser, true);
+  isetdeffont(qb::fromutf8(text.GetText("FontName")).c_str(), qb::fromutf8(text.GetText("FontWorkspace")).c_str());
+  CStartupDatabaseOptions database;
+  database.Load(kOptionSystemThenUser, true);
+  iSetDatabaseEnabled(database.GetBool("DisableDatabase") ? 0 : 1);
+  CDropoutCheckOpt dropout;
+  dropout.Load(kOptionSystemThenUser, true);
+  iSetDropoutParams(dropout.GetFloat("Length1Bri"), dropout.GetFloat("Width1Bri"), dropout.GetFloat("Length2Bri"),
+                    dropout.GetFloat("Width2Bri"), dropout.GetInt("CheckPointage") != 0 ? 1 : 0);
   CStartupSnapOptions snap;
   if (snap.Load(kOptionSystemThenUser, true) != 0)
     GetMessageHandler(true)->ShowMessage(LastOptionsErrorText(), kMessageError, qb::kNoWindow);

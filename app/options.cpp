@@ -21,6 +21,13 @@ optionvalue num(const char* name, optionkind kind, double value) {
 optionvalue flag(const char* name, bool on) { return num(name, optionkind::boolean, on ? 1 : 0); }
 optionvalue whole(const char* name, int value) { return num(name, optionkind::integer, value); }
 optionvalue real(const char* name, double value) { return num(name, optionkind::real, value); }
+optionvalue text(const char* name, const char* value) {
+  optionvalue v;
+  v.name = name;
+  v.kind = optionkind::text;
+  v.text = value;
+  return v;
+}
 optionvalue list(const char* name) {
   optionvalue v;
   v.name = name;
@@ -247,3 +254,14 @@ CDefDlgPosInfo::CDefDlgPosInfo() : CDefaultContainer("DefDlgPosInfo", {list("Def
 
 CDistributeLayersDef::CDistributeLayersDef()
     : CDefaultContainer("Distribute Layers", {flag("CopyDistributeLayers", true)}) {}
+
+CTextDefaults::CTextDefaults()
+    : CDefaultContainer("Text", {text("FontName", "Helvetica"), text("FontWorkspace", "HELVET.FT"), real("Kerning", 0),
+                                 whole("Rotate", 0), real("Scale", 1), whole("Align", 6), real("Size", 0.254)}) {}
+
+CStartupDatabaseOptions::CStartupDatabaseOptions() : CDefaultContainer("Database", {flag("DisableDatabase", false)}) {}
+
+CDropoutCheckOpt::CDropoutCheckOpt()
+    : CDefaultContainer("Dropout Check", {real("Length1Bri", 142.875), real("Width1Bri", 1.5875),
+                                          real("Length2Bri", 165.1), real("Width2Bri", 3.1496),
+                                          whole("CheckPointage", 1)}) {}

@@ -122,3 +122,15 @@ class CDistributeLayersDef : public CDefaultContainer {
  public:
   CDistributeLayersDef();
 };
+class CTextDefaults : public CDefaultContainer {
+ public:
+  CTextDefaults();
+};
+class CStartupDatabaseOptions : public CDefaultContainer {
+ public:
+  CStartupDatabaseOptions();
+};
+class CDropoutCheckOpt : public CDefaultContainer {
+ public:
+  CDropoutCheckOpt();
+};

@@ -9,6 +9,7 @@
 #include "app/kmapp.h"
 #include "app/msgboxes.h"
 #include "app/options.h"
+#include "core/model/work.h"
 #include "core/style/labeltables.h"
 #include "platform/base/codepage.h"
 #include "platform/base/registry.h"
@@ -149,6 +150,17 @@ TEST(ApplicationServices, UserOptionsReachTheCoreAndTheApplication) {
     EXPECT_EQ(qb::toutf8(getguilabel(l.index)), l.text) << l.index;
   }
   EXPECT_EQ(qb::toutf8(getlinetypename(1)), "切割");
+  EXPECT_STREQ(coresettings->deffont, "Helvetica");
+  EXPECT_STREQ(coresettings->deffontfile, "HELVET.FT");
+  EXPECT_FLOAT_EQ(gwork->dropoutparams[0], 142.875f);
+  EXPECT_FLOAT_EQ(gwork->dropoutparams[3], 3.1496f);
+  EXPECT_EQ(gwork->dropoutflag, 1);
+  EXPECT_EQ(gwork->dbenabled, 1);
+  CStartupDatabaseOptions database;
+  database.SetNumber("DisableDatabase", 1);
+  ASSERT_TRUE(database.MarkModifiedAndSave());
+  app.LoadUserDefaults();
+  EXPECT_EQ(gwork->dbenabled, 0);
   clearoptions();
   app.SetDrawingFlags(0);
   app.LoadUserDefaults();
