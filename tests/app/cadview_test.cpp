@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "app/mainframe.h"
+#include "app/options.h"
 #include "iface/documents.h"
+#include "platform/base/registry.h"
 #include "iface/frame.h"
 #include "platform/base/winstyles.h"
 #include "platform/qt/hooks.h"
@@ -85,6 +87,17 @@ TEST(CadView, ShowsADesignTheCoreDraws) {
     shown = std::max(shown, dark);
   }
   EXPECT_GT(shown, 600);
+  // With the border of the close-up options (25 % unless stored) the
+  // rectangle shrinks about its centre.
+  const float fitted = view->WorldToDeviceLength(100);
+  CStartupCloseUpDefaults closeup;
+  closeup.SetNumber("ScaleToFitBorder", 10);
+  ASSERT_TRUE(closeup.MarkModifiedAndSave());
+  view->ScaleToFit(view->GetZDoc(), view->GetZView(), true);
+  const float bordered = view->WorldToDeviceLength(100);
+  EXPECT_LT(bordered, fitted);
+  EXPECT_NEAR(bordered, fitted / 1.2f, fitted * 0.02f);
+  qb::regDeleteKey(qb::RegRoot::CurrentUser, closeup.RegistryKey());
   child->destroywindow();
   frame.destroywindow();
   qb::desk::pumpmessages();
