@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -63,6 +64,13 @@ class Startup : public ::testing::Test {
 
 TEST_F(Startup, StartsTheCoreOpensTheFrameAndEndsInOrder) {
   {
+    // A region that writes a decimal comma (installed by the set-up).
+    const bool comma = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
+    if (comma) {
+      char before[16];
+      std::snprintf(before, sizeof before, "%g", 2.5);
+      EXPECT_STREQ(before, "2,5");
+    }
     CKMApp app;
     start(app, {});
     ASSERT_TRUE(app.InitInstance());
