@@ -46,6 +46,20 @@ void CCadApp::TransferLineTypeAndPointage(int32_t* linetype, int32_t* pointage, 
   }
 }
 
+void CCadApp::FillPropertyDefaultsBlock(propertydefaults* block, CKMView* view) {
+  if (block == nullptr) return;
+  TransferArrowDefaults(&block->arrow, 1, view);
+  TransferDetailDefaults(&block->detail, 1, view);
+  TransferDimensionDefaults(&block->dimension, 1, view);
+  TransferGeometryDefaults(&block->geometry, 1, view);
+  TransferHatchDefaults(&block->hatch, 1, view);
+  TransferTextDefaults(&block->text, 1, view);
+  TransferGraphicsDefaults(&block->graphics, 1, view);
+  block->jpegquality = props_.jpegquality;
+  TransferLineTypeLabelDefaults(&block->linetypelabel, 1, view);
+  TransferMateDefaults(&block->mate, 1, view);
+}
+
 std::string CCadApp::LoadResString(uint32_t id) { return id == 0 ? std::string() : std::string(qb::res::string(id)); }
 
 CCadApp::CCadApp() : handler_(std::make_unique<CMfcMessageHandler>()) {

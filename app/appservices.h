@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/msgboxes.h"
+#include "core/model/propdefaults.h"
 
 struct zdoc_tag;
 struct zview_tag;
@@ -98,6 +99,22 @@ struct settingsB {
   uint8_t bytes[66] = {};
 };
 
+// The item properties new designs receive.
+struct propertydefaults {
+  int32_t geometry = 0;  // line type in the low 16 bits
+  zhatchprops hatch{};
+  zdimprops dimension{};
+  ztextprops text{};
+  zarrowprops arrow{};
+  zdetailprops detail{};
+  zgraphicsprops graphics{};
+  int32_t jpegquality = 0;  // the core keeps it
+  zltlabelprops linetypelabel{};
+  zmatelabelprops mate{};
+};
+
+class CKMView;
+
 struct bridgesettings {
   int32_t on = 1;
   float values[28] = {};
@@ -138,6 +155,21 @@ class MAppData {
   virtual void TransferUnitsFormat(unitsandformats* record, int toCaller) = 0;
   virtual void Transfer3DDimensionDefaults(dim3ddefaults* record, int toCaller) = 0;
   virtual void TransferBridgeDefaults(bridgesettings* record, int toCaller) = 0;
+  // Property defaults: with a view that still has its window, read from
+  // or stored in its document (storing also keeps the application's
+  // copy); otherwise the application's copy alone.
+  virtual void TransferGeometryDefaults(int32_t* word, int toCaller, CKMView* view) = 0;
+  virtual void TransferHatchDefaults(zhatchprops* record, int toCaller, CKMView* view) = 0;
+  virtual void TransferDimensionDefaults(zdimprops* record, int toCaller, CKMView* view) = 0;
+  virtual void TransferTextDefaults(ztextprops* record, int toCaller, CKMView* view) = 0;
+  virtual void TransferArrowDefaults(zarrowprops* record, int toCaller, CKMView* view) = 0;
+  virtual void TransferDetailDefaults(zdetailprops* record, int toCaller, CKMView* view) = 0;
+  virtual void TransferGraphicsDefaults(zgraphicsprops* record, int toCaller, CKMView* view) = 0;
+  virtual void TransferLineTypeLabelDefaults(zltlabelprops* record, int toCaller, CKMView* view) = 0;
+  virtual void TransferMateDefaults(zmatelabelprops* record, int toCaller, CKMView* view) = 0;
+  // Fills the caller's block through the transfers above (read, with the view).
+  virtual void FillPropertyDefaultsBlock(propertydefaults* block, CKMView* view) = 0;
+  virtual propertydefaults* GetPropertyDefaultsBlock() = 0;
   virtual void LoadUserDefaults() = 0;
   virtual void ApplyRuleLabels() = 0;
   virtual void SetFactoryValues() = 0;
@@ -174,6 +206,8 @@ class CCadApp : public MAppCls, public MAppData {
   void TransferUnitsFormat(unitsandformats* record, int toCaller) override;
   void Transfer3DDimensionDefaults(dim3ddefaults* record, int toCaller) override;
   void TransferBridgeDefaults(bridgesettings* record, int toCaller) override;
+  void FillPropertyDefaultsBlock(propertydefaults* block, CKMView* view) override;
+  propertydefaults* GetPropertyDefaultsBlock() override { return &props_; }
   // The part of the load CCadApp does: labels, factory values, rule
   // labels, units reset, line-type names.
   void LoadUserDefaults() override;
@@ -204,6 +238,7 @@ class CCadApp : public MAppCls, public MAppData {
     if (toCaller != 0) *theirs = mine;
     else mine = *theirs;
   }
+  propertydefaults props_;
   pensettings pen_;
   snapsettings snap_;
   overundersettings overunder_;

@@ -16,6 +16,7 @@
 #include "app/options.h"
 #include "app/splash.h"
 #include "iface/appsettings.h"
+#include "iface/propdefaults.h"
 #include "iface/frame.h"
 #include "iface/init.h"
 #include "platform/base/codepage.h"
@@ -284,6 +285,94 @@ void CKMApp::LoadUserDefaults() {
   CDistributeLayersDef layers;
   layers.Load(kOptionSystemThenUser, true);
   copylayers_ = layers.GetInt("CopyDistributeLayers");
+}
+
+namespace {
+
+// The view when it is a design view whose window still exists.
+CKMView* liveview(CKMView* view) { return view != nullptr && view->exists() ? view : nullptr; }
+
+// One property-default record between the caller, the application's copy
+// and, with a live view, the view's document.
+template <class R, class Get, class Set>
+void transferprops(R& mine, R* theirs, int toCaller, CKMView* view, Get get, Set set) {
+  if (theirs == nullptr) return;
+  CKMView* v = liveview(view);
+  if (toCaller != 0) {
+    if (v != nullptr && v->GetZDoc() != nullptr) get(v->GetZDoc(), v->GetZView(), theirs);
+    else *theirs = mine;
+    return;
+  }
+  if (v != nullptr && v->GetZDoc() != nullptr) set(v->GetZDoc(), v->GetZView(), theirs);
+  mine = *theirs;
+}
+
+}  // namespace
+
+void CKMApp::TransferGeometryDefaults(int32_t* word, int toCaller, CKMView* view) {
+  if (word == nullptr) return;
+  CKMView* v = liveview(view);
+  if (toCaller != 0) {
+    if (v != nullptr && v->GetZDoc() != nullptr) {
+      zgeomprops g{};
+      igetgeompropdefaults(v->GetZDoc(), v->GetZView(), &g);
+      *word = static_cast<int32_t>(static_cast<uint16_t>(g.type)) | (static_cast<int32_t>(g.pointkind) << 16);
+    } else {
+      *word = props_.geometry;
+    }
+    return;
+  }
+  if (v != nullptr && v->GetZDoc() != nullptr) {
+    const zgeomprops g{static_cast<int16_t>(*word & 0xFFFF), static_cast<int16_t>(*word >> 16)};
+    isetgeompropdefaults(v->GetZDoc(), v->GetZView(), &g);
+  }
+  props_.geometry = *word;
+}
+
+void CKMApp::TransferHatchDefaults(zhatchprops* record, int toCaller, CKMView* view) {
+  transferprops(props_.hatch, record, toCaller, view, igethatchpropdefaults, isethatchpropdefaults);
+}
+
+void CKMApp::TransferDimensionDefaults(zdimprops* record, int toCaller, CKMView* view) {
+  transferprops(props_.dimension, record, toCaller, view, igetdimpropdefaults,
+                [](zdoc_tag* d, zview_tag* v, const zdimprops* r) { isetdimpropdefaults(d, v, r); });
+}
+
+void CKMApp::TransferTextDefaults(ztextprops* record, int toCaller, CKMView* view) {
+  transferprops(props_.text, record, toCaller, view, igettextpropdefaults,
+                [](zdoc_tag* d, zview_tag* v, const ztextprops* r) { isettextpropdefaults(d, v, r); });
+  if (record == nullptr) return;
+  if (toCaller != 0) {
+    if (record->size < 0.00005f) record->size = 1.0f;
+  } else {
+    // The stored fonts become the core's default fonts.
+    isetdeffont(record->fontname, record->fontfile);
+  }
+}
+
+void CKMApp::TransferArrowDefaults(zarrowprops* record, int toCaller, CKMView* view) {
+  transferprops(props_.arrow, record, toCaller, view, igetarrowpropdefaults, isetarrowpropdefaults);
+}
+
+void CKMApp::TransferDetailDefaults(zdetailprops* record, int toCaller, CKMView* view) {
+  transferprops(props_.detail, record, toCaller, view, igetdetailpropdefaults, isetdetailpropdefaults);
+}
+
+void CKMApp::TransferGraphicsDefaults(zgraphicsprops* record, int toCaller, CKMView* view) {
+  transferprops(props_.graphics, record, toCaller, view, igetgraphicspropdefaults, isetgraphicspropdefaults);
+}
+
+void CKMApp::TransferLineTypeLabelDefaults(zltlabelprops* record, int toCaller, CKMView* view) {
+  if (record != nullptr && toCaller == 0 && record->fontname[0] == '\0')
+    std::memcpy(record->fontname, props_.text.fontname, sizeof record->fontname);
+  transferprops(props_.linetypelabel, record, toCaller, view, igetlinetypelabeldef, isetlinetypelabeldef);
+  if (record != nullptr && toCaller != 0 && record->size < 0.00005f) record->size = 1.0f;
+}
+
+void CKMApp::TransferMateDefaults(zmatelabelprops* record, int toCaller, CKMView* view) {
+  if (record != nullptr && toCaller == 0 && record->fontname[0] == '\0')
+    std::memcpy(record->fontname, props_.text.fontname, sizeof record->fontname);
+  transferprops(props_.mate, record, toCaller, view, igetmatedef, isetmatedef);
 }
 
 void CKMApp::SetOpenDialogPlacement(const int four[4]) { std::memcpy(opendlgpos_, four, sizeof opendlgpos_); }

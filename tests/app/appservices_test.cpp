@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <regex>
 #include <vector>
 
@@ -14,6 +15,9 @@
 #include "platform/base/codepage.h"
 #include "platform/base/registry.h"
 #include "platform/base/winstyles.h"
+#include "iface/documents.h"
+#include "iface/appsettings.h"
+#include "iface/propdefaults.h"
 #include "platform/qt/hooks.h"
 
 namespace {
@@ -197,6 +201,56 @@ TEST(Options, DamagedSettingsGiveFactoryValues) {
   EXPECT_NE(CStartupSnapOptions().Load(5, true), 0);
   EXPECT_NE(LastOptionsErrorText(), "");
   clearoptions();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ApplicationServices, PropertyDefaultsFollowALiveView) {
+  CKMApp app;
+  zdoc_tag* design = inewtemporarydesign();
+  CKMView view;
+  view.SetCoreDocument(design);
+  ztextprops t{};
+  std::strcpy(t.fontname, "Arial");
+  std::strcpy(t.fontfile, "TTF R");
+  t.size = 0;
+  // Without a window the view is not taken: the application's copy alone.
+  app.TransferTextDefaults(&t, 0, &view);
+  EXPECT_STREQ(app.GetPropertyDefaultsBlock()->text.fontname, "Arial");
+  ztextprops back{};
+  app.TransferTextDefaults(&back, 1, nullptr);
+  EXPECT_STREQ(back.fontname, "Arial");
+  EXPECT_FLOAT_EQ(back.size, 1.0f);  // a text height of nothing reads as 1
+  EXPECT_STREQ(coresettings->deffont, "Arial");
+  qb::desk::createparams p;
+  p.style = qb::kStylePopup;
+  p.rect = {0, 0, 50, 50};
+  ASSERT_TRUE(view.create(p));
+  t.size = 7.5f;
+  std::strcpy(t.fontname, "Courier");
+  app.TransferTextDefaults(&t, 0, &view);
+  ztextprops indoc{};
+  igettextpropdefaults(design, view.GetZView(), &indoc);
+  EXPECT_STREQ(indoc.fontname, "Courier");
+  EXPECT_FLOAT_EQ(indoc.size, 7.5f);
+  EXPECT_STREQ(app.GetPropertyDefaultsBlock()->text.fontname, "Courier");
+  // A label record without a font takes the text font.
+  zltlabelprops label{};
+  label.size = 3;
+  app.TransferLineTypeLabelDefaults(&label, 0, &view);
+  zltlabelprops labelback{};
+  app.TransferLineTypeLabelDefaults(&labelback, 1, &view);
+  EXPECT_STREQ(labelback.fontname, "Courier");
+  EXPECT_FLOAT_EQ(labelback.size, 3);
+  propertydefaults block;
+  app.FillPropertyDefaultsBlock(&block, &view);
+  EXPECT_STREQ(block.text.fontname, "Courier");
+  view.destroywindow();
+  iclosetemporarydesign(design);
+  // The core's default fonts as the options give them.
+  isetdeffont("Helvetica", "HELVET.FT");
 }
 
 }  // namespace
