@@ -309,3 +309,99 @@ TEST_F(Startup, TheSplashGoesHalfASecondAfterTheFrame) {
 }
 
 }  // namespace
+
+#include <QLocalSocket>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <system_error>
+#include <unistd.h>
+
+namespace {
+
+// Serves the first instance's events until the socket is gone or a while
+// has passed.
+void serveuntil(QLocalSocket& s) {
+  QElapsedTimer t;
+  t.start();
+  while (s.state() != QLocalSocket::UnconnectedState && t.elapsed() < 3000) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    s.waitForDisconnected(10);
+  }
+}
+
+TEST(OneInstance, MalformedRequestsAreDroppedAndServingGoesOn) {
+  qb::desk::Application app;
+  FirstInstance main;
+  qb::desk::createparams cp;
+  cp.style = qb::kStyleOverlappedWindow;
+  ASSERT_TRUE(main.create(cp));
+  app.setmainwindow(&main);
+  qb::desk::SingleInstance first("quorbyx");
+  ASSERT_TRUE(first.claim());
+  const QByteArray garbage("not a request at all, just bytes");
+  QByteArray huge("QBI1", 4);
+  const uint64_t tag = 2013;
+  const uint32_t has = 1, size = 50u * 1024 * 1024;
+  huge.append(reinterpret_cast<const char*>(&tag), 8);
+  huge.append(reinterpret_cast<const char*>(&has), 4);
+  huge.append(reinterpret_cast<const char*>(&size), 4);
+  for (const QByteArray& bytes : {garbage, huge}) {
+    QLocalSocket s;
+    s.connectToServer(QString::fromStdString(first.socketpath()));
+    ASSERT_TRUE(s.waitForConnected(1000));
+    s.write(bytes);
+    s.flush();
+    serveuntil(s);
+    EXPECT_EQ(s.state(), QLocalSocket::UnconnectedState);
+  }
+  EXPECT_TRUE(main.tags.empty());
+  // The first instance still serves a later start.
+  EXPECT_EQ(laterstart({"D.QRD"}), 0);
+  EXPECT_EQ(main.tags.size(), 1u);
+  // A block of another size reaches the frame, which refuses it.
+  InstanceHandoverRecord r;
+  std::strcpy(r.path, "/tmp/C.QRD");
+  CMainFrame frame;
+  qb::copydata shortblock{kHandoverTag, 100, &r};
+  EXPECT_EQ(frame.OnCopyData(shortblock), 0);
+  app.setmainwindow(nullptr);
+  main.destroywindow();
+}
+
+TEST(OneInstance, AnotherUserCannotReachTheSocket) {
+  if (getuid() != 0) GTEST_SKIP() << "needs to become another user";
+  // A folder anybody may enter: only the socket itself keeps others out.
+  char folder[] = "/tmp/quorbyx-users-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  chmod(folder, 0755);
+  const std::string saved = std::getenv("XDG_RUNTIME_DIR") != nullptr ? std::getenv("XDG_RUNTIME_DIR") : "";
+  setenv("XDG_RUNTIME_DIR", folder, 1);
+  qb::desk::SingleInstance first("quorbyx-users");
+  setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+  ASSERT_TRUE(first.claim());
+  const std::string path = first.socketpath();
+  ASSERT_EQ(path.rfind(folder, 0), 0u);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(3);
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
+    const int r = connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    _exit(r == 0 ? 1 : 0);
+  }
+  int status = -1;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  std::error_code ec;
+  std::filesystem::remove_all(folder, ec);
+}
+
+}  // namespace
