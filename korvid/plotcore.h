@@ -1,7 +1,8 @@
-// Services of the plotting core that document plots, bitmaps and images
-// call: painting a section, sample tiles, plot styles and 3D renderings.
-// Sample tiles and 3D renderings are not built yet: they answer "NOTIMP"
-// (pendingplotcore.cpp); painting and styles are the plot library's.
+// Services of the plotting core that document plots, bitmaps, images and the
+// plot commands call: painting a section, sample tiles, plot styles, 3D
+// renderings, device channels and display settings. Sample tiles, 3D
+// renderings and device tiling are not built yet: they answer "NOTIMP"
+// (pendingplotcore.cpp); the others are the plot library's.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +15,9 @@ struct zplotstyle;
 struct zdoc_tag;
 struct zview_tag;
 struct zimageitem;
+struct zoutdevice;
+struct zplotoptions;   // the display settings of a plot (plotting core)
+struct zdevchannel;    // an output channel of the plotting core
 
 // Draws a section with its selection and transform into the current output.
 void paintsection(zenviron* env, zseldata* selection, const ztransform_tag* transform);
@@ -24,3 +28,20 @@ void drawsampletiles(const float values[8], int count, const ztransform_tag* tra
 zplotstyle* findplotstylebyname(const char* name);
 // The 3D renderer's picture of a 3D document, or none.
 zimageitem* render3dimage(zdoc_tag* doc, zview_tag* view, int32_t width, int32_t height, int detail);
+
+// Opens the output channel of a plot device by name (kind 0 a named device
+// or file driver, 2 a metafile, 3 a bitmap) with a pooled device record
+// whose extent is the device's area; "UDVNAM" for an unknown name.
+void opendevicechannel(int kind, const char* name, zdevchannel** channel, zoutdevice** device);
+// Closes a channel and clears the slot (none: nothing).
+void closedevicechannel(zdevchannel** channel);
+// A fresh screen plot: a pooled device record over the current view's
+// window.
+void newscreenplot(zoutdevice** device);
+// The display keywords of the plot commands into a plot's display settings
+// (made first when *options is null; freed with freeplotoptions).
+void applystylekeys(zplotoptions** options);
+void freeplotoptions(zplotoptions** options);
+// The device's own tiling of a plot of the section.
+void plotdevicetiles(zdevchannel* channel, zoutdevice* device, zenviron* env, zseldata* selection,
+                     const ztransform_tag* transform);

@@ -64,6 +64,19 @@ void designextent(zdoc_tag* doc, const zseldata* filter, zsize_tag* out) {
     unionextent(&doc->rootsection->extent, out);
 }
 
+void docextent(const zenviron* env, const ztransform_tag* transform, zsize_tag* out) {
+  zsize_tag e = env != nullptr && env->node != nullptr
+                    ? env->node->extent
+                    : zsize_tag{EMPTYEXTENT, -EMPTYEXTENT, EMPTYEXTENT, -EMPTYEXTENT};
+  if (env != nullptr && env->hastransform && !isextentempty(&e)) {
+    zsize_tag t;
+    itransextent_impl(&env->transform, &e, &t);
+    e = t;
+  }
+  if (transform != nullptr && !isextentempty(&e)) itransextent_impl(transform, &e, out);
+  else *out = e;
+}
+
 void plotextent(const zenviron* env, const zseldata* filter, bool itemlist, const ztransform_tag* transform,
                 zsize_tag* out) {
   zsize_tag e;
@@ -72,13 +85,8 @@ void plotextent(const zenviron* env, const zseldata* filter, bool itemlist, cons
   } else if (itemlist) {
     nearextent(env, filter, &e);
   } else {
-    e = env != nullptr && env->node != nullptr ? env->node->extent : zsize_tag{EMPTYEXTENT, -EMPTYEXTENT, EMPTYEXTENT,
-                                                                                -EMPTYEXTENT};
-    if (env != nullptr && env->hastransform && !isextentempty(&e)) {
-      zsize_tag t;
-      itransextent_impl(&env->transform, &e, &t);
-      e = t;
-    }
+    docextent(env, transform, out);
+    return;
   }
   if (transform != nullptr && !isextentempty(&e)) itransextent_impl(transform, &e, out);
   else *out = e;

@@ -20,6 +20,9 @@ void cmdrefsextent(const zenviron* env, const zseldata* filter, const ztransform
 // The union of the extents of the items of the environment's section.
 void nearextent(const zenviron* env, const zseldata* filter, zsize_tag* out);
 void designextent(zdoc_tag* doc, const zseldata* filter, zsize_tag* out);
+// The extent of the environment's section (through its own transform) under
+// the transform.
+void docextent(const zenviron* env, const ztransform_tag* transform, zsize_tag* out);
 // The plot window with WINdow, else the items (item-list flag) or the
 // section, mapped through the transform.
 void plotextent(const zenviron* env, const zseldata* filter, bool itemlist, const ztransform_tag* transform,

@@ -437,9 +437,9 @@ void redrawitem(int itemnumber, int second) {
 
 void paintsection(zenviron* env, zseldata* selection, const ztransform_tag* transform) {
   zview_tag* view = getcurview();
-  zoutdevice* ch = view != nullptr ? viewchannel(view) : nullptr;
+  zoutdevice* ch = gplot.devicechannel != nullptr ? gplot.devicechannel : view != nullptr ? viewchannel(view) : nullptr;
   if (ch == nullptr) {
-    setmsg("NOTIMP");
+    setmsg("UIPNOC");
     return;
   }
   zplotoptions* options = view != nullptr ? &view->plot.options : nullptr;

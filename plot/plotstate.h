@@ -16,6 +16,7 @@ struct zdoc_tag;
 struct zview_tag;
 struct zitem;
 struct zplotstyle;
+struct zoutdevice;
 
 // One entry of the tool-rule pass table.
 struct ztoolpass {
@@ -59,6 +60,9 @@ struct zplotstate {
   int32_t lastfillcolour;
   uint8_t lastfillknown;
   zplotstyle* highlightstyle;
+  // The plot device a plot command opened by name: the command's paints go
+  // there until its channel is closed.
+  zoutdevice* devicechannel;
 };
 
 extern zplotstate gplot;
@@ -67,7 +71,6 @@ extern zplotstate gplot;
 void resetplotstate();
 
 // The view's output channel, made (as a screen channel) when it has none.
-struct zoutdevice;
 zoutdevice* viewchannel(zview_tag* view);
 // Releases what the view's plot record owns (freeview calls it).
 void releaseviewplot(zview_tag* view);

@@ -303,8 +303,10 @@ void RasterDC::cosmeticline(dcpoint a, dcpoint b, uint64_t* dashpos, bool direct
     else mark((int32_t)px, (int32_t)py);
   };
   const int64_t steps = std::max(dx, dy);
-  int64_t first = 0, last = -1;
-  if (dx >= dy)
+  int64_t first = 0, last = steps - 1;
+  if (inclip(a.x, a.y) && inclip(b.x, b.y)) {
+    // Wholly inside: every step (the common case needs no clipping).
+  } else if (dx >= dy)
     clipsteps(dx, a.x, sx, clip_.left, (int64_t)clip_.right - 1, dx, a.y, sy, clip_.top, (int64_t)clip_.bottom - 1, dy,
               sy > 0 ? 0 : 1, &first, &last);
   else
@@ -316,9 +318,9 @@ void RasterDC::cosmeticline(dcpoint a, dcpoint b, uint64_t* dashpos, bool direct
   }
   if (!solid) *dashpos += (uint64_t)first;
   if (dx >= dy) {
-    const int64_t k = (int64_t)floordiv(2 * wide(dy) * first + dx - (sy > 0 ? 0 : 1), 2 * wide(dx));
+    const int64_t k = first == 0 ? 0 : (int64_t)floordiv(2 * wide(dy) * first + dx - (sy > 0 ? 0 : 1), 2 * wide(dx));
     int64_t x = a.x + sx * first, y = a.y + sy * k;
-    int64_t err = (int64_t)(2 * wide(dy) * (first + 1) - dx - 2 * wide(dx) * k);
+    int64_t err = first == 0 ? 2 * dy - dx : (int64_t)(2 * wide(dy) * (first + 1) - dx - 2 * wide(dx) * k);
     for (int64_t i = first; i <= last; ++i) {
       plot(x, y);
       if (err > 0 || (err == 0 && sy > 0)) {
@@ -329,9 +331,9 @@ void RasterDC::cosmeticline(dcpoint a, dcpoint b, uint64_t* dashpos, bool direct
       x += sx;
     }
   } else {
-    const int64_t k = (int64_t)floordiv(2 * wide(dx) * first + dy - (sx > 0 ? 0 : 1), 2 * wide(dy));
+    const int64_t k = first == 0 ? 0 : (int64_t)floordiv(2 * wide(dx) * first + dy - (sx > 0 ? 0 : 1), 2 * wide(dy));
     int64_t x = a.x + sx * k, y = a.y + sy * first;
-    int64_t err = (int64_t)(2 * wide(dx) * (first + 1) - dy - 2 * wide(dy) * k);
+    int64_t err = first == 0 ? 2 * dx - dy : (int64_t)(2 * wide(dx) * (first + 1) - dy - 2 * wide(dy) * k);
     for (int64_t i = first; i <= last; ++i) {
       plot(x, y);
       if (err > 0 || (err == 0 && sx > 0)) {

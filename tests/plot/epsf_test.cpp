@@ -114,6 +114,8 @@ TEST_F(EpsfTest, APlotFileHoldsOnePathInTheTunedPenAndRenders) {
   setsettingoverride("TUNE.EPSF1", tunefile.c_str());
   addline(doc.rootsection, 100, 0, 0, 100, 0);
   addline(doc.rootsection, 200, 100, 0, 100, 50);
+  // Rule 215 shows on the screen only.
+  additemnode(&doc, line(300, 0, 20, 50, 20, 215), doc.rootsection, nullptr);
   const std::string file = outpath("twolines.eps");
   fs::remove(file);
   setoutputfilename(file.c_str());

@@ -1,0 +1,134 @@
+// Item drawing: rule types that are never drawn or drawn on the screen only,
+// arc centre markers, special-rule codes and raster images (corner mapping,
+// the device copy cache, channels that draw no images, wide rasters).
+#include <cmath>
+
+#include "core/graphics/images.h"
+#include "plot/imageplot.h"
+#include "plot/itemdraw.h"
+#include "plot/paint.h"
+#include "plotfixture.h"
+
+namespace {
+
+class ItemDrawTest : public PlotTest {
+ protected:
+  // Ink of a single line of that rule painted across a 60 x 20 raster.
+  int inkofrule(int16_t rule) {
+    raster(60, 20);
+    zitemtree* s = addsection(doc.rootsection, "R", 100 + rule);
+    additemnode(&doc, line(1, 5, 10, 55, 10, rule), s, nullptr);
+    const ztransform_tag identity{0, 0, 1, 0, 0, 1};
+    zenviron env;
+    initenviron(&doc, s, &env);
+    paintsection(&env, &filter, &identity);
+    flushpolyline();
+    clearmsg();
+    return darkpixels();
+  }
+};
+
+TEST_F(ItemDrawTest, RulesNeverDrawnOrOnTheScreenOnly) {
+  EXPECT_GT(inkofrule(1), 40);
+  EXPECT_EQ(inkofrule(99), 0);
+  EXPECT_GT(inkofrule(215), 40);
+  const struct {
+    int code, mode;
+  } special[] = {{10250, 102}, {10100, 0}, {10101, 101}, {1200, 0}};
+  zitem* l = line(1, 0, 0, 1, 0);
+  for (const auto& c : special) EXPECT_EQ(specialrulemode(l, c.code), c.mode) << c.code;
+  idelitemlist_impl(&l);
+  EXPECT_EQ(plotpenof(1200), 0);
+}
+
+TEST_F(ItemDrawTest, BigArcsGetACentreMarker) {
+  auto centreink = [&](float degrees) {
+    raster(80, 80);
+    view.plot.options.bigarccentres = 1;
+    const float sweep = degrees * static_cast<float>(M_PI) / 180;
+    zlineitem* arc = newlinexy(70, 40, 40 + 30 * std::cos(sweep), 40 + 30 * std::sin(sweep));
+    arc->geom.radius = 30;
+    arc->geom.centrex = 40;
+    arc->geom.centrey = 40;
+    arc->geom.sweep = sweep;
+    arc->geom.length = 30 * sweep;
+    drawdecorations(&view, viewchannel(&view), &view.plot.options, arc, nullptr, 0, 1);
+    flushpolyline();
+    zitem* item = arc;
+    idelitemlist_impl(&item);
+    int n = 0;
+    for (int y = 35; y <= 45; ++y)
+      for (int x = 35; x <= 45; ++x) n += dark(x, y);
+    return n;
+  };
+  EXPECT_GT(centreink(271), 0);
+  EXPECT_EQ(centreink(269), 0);
+}
+
+TEST_F(ItemDrawTest, ImageCornersMapWithoutCrossing) {
+  zimageitem* im = newimage(4, 4, 24, 100, 2);
+  setimagecorners(im, 10, 10);
+  zimagemap map;
+  ASSERT_TRUE(initimagemapping(im, &map));
+  const struct {
+    double x, y, u, v;
+  } points[] = {{5, -5, 0.5, 0.5},  {0, -10, 0, 1},     {10, -10, 1, 1},  {0, 0, 0, 0},
+                {10, 0, 1, 0},      {5, -10, 0.5, 1},   {10, -5, 1, 0.5}, {5, 0, 0.5, 0}};
+  for (const auto& p : points) {
+    double u = -1, v = -1;
+    ASSERT_TRUE(imagemappoint(&map, p.x, p.y, &u, &v));
+    EXPECT_NEAR(u, p.u, 1e-6) << p.x << "," << p.y;
+    EXPECT_NEAR(v, p.v, 1e-6) << p.x << "," << p.y;
+  }
+  // Degenerate corners give no mapping.
+  for (zcoord_tag& c : im->corners) c = {3, 3};
+  EXPECT_FALSE(initimagemapping(im, &map));
+  destroyimageitem(&im);
+}
+
+TEST_F(ItemDrawTest, DeviceCopiesServeResolutionsUpToOnePercentAbove) {
+  zimagecache* cache = nullptr;
+  const int picture = 0;
+  const zsize_tag region{0, 10, 0, 10};
+  addcacheentry(&cache, &picture, &region, 100.0f);
+  EXPECT_NE(findcacheentry(cache, &picture, &region, 100.0f / 0.995f), nullptr);
+  EXPECT_EQ(findcacheentry(cache, &picture, &region, 100.0f / 0.98f), nullptr);
+  const zsize_tag wider{0, 20, 0, 10};
+  EXPECT_EQ(findcacheentry(cache, &picture, &wider, 100.0f), nullptr);
+  freeimagecache(&cache);
+}
+
+TEST_F(ItemDrawTest, ImagesOnRastersWiderThanAnOldRow) {
+  // 20,000 pixels a row: more than 18,000 columns of 3 bytes.
+  raster(20000, 4);
+  zimageitem* im = newimage(8, 2, 24, 100, 2);
+  setimagecorners(im, 20000, 4);
+  for (zcoord_tag& c : im->corners) c.y += 4;
+  plotimageitem(&doc, &view, viewchannel(&view), nullptr, im);
+  flushpolyline();
+  EXPECT_TRUE(msgok()) << code();
+  EXPECT_TRUE(dark(19500, 2));
+  EXPECT_TRUE(dark(100, 2));
+  // The negative pen and EPSF channels draw no image.
+  raster(40, 40);
+  setimagecorners(im, 30, 30);
+  for (zcoord_tag& c : im->corners) c = {c.x + 5, c.y + 35};
+  zoutdevice* ch = viewchannel(&view);
+  ch->flags[0] = 1;
+  plotimageitem(&doc, &view, ch, nullptr, im);
+  ch->flags[0] = 0;
+  zoutdevice* eps = nullptr;
+  newoutdevice(&eps);
+  eps->type = kChannelEpsf;
+  plotimageitem(&doc, &view, eps, nullptr, im);
+  freeoutdevice(&eps);
+  flushpolyline();
+  EXPECT_TRUE(msgok()) << code();
+  EXPECT_EQ(darkpixels(), 0);
+  plotimageitem(&doc, &view, ch, nullptr, im);
+  flushpolyline();
+  EXPECT_GT(darkpixels(), 500);
+  destroyimageitem(&im);
+}
+
+}  // namespace

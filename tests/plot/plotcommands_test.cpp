@@ -1,0 +1,115 @@
+// What the plot commands ask of the plotting core: device channels by name,
+// a fresh screen plot, display keywords, extents and automatic placement.
+#include <filesystem>
+
+#include "core/lang/vocabids.h"
+#include "korvid/docplots.h"
+#include "korvid/plotcore.h"
+#include "korvid/settings.h"
+#include "plot/epsftuning.h"
+#include "plot/extents.h"
+#include "plot/plotoptions.h"
+#include "plotfixture.h"
+
+namespace {
+
+class PlotCommandTest : public PlotTest {};
+
+TEST_F(PlotCommandTest, DeviceChannelsByName) {
+  for (const char* name : {"AI3PROLOGP", "AI3SETUP", "AI3TRAILER"})
+    setsettingoverride(name, (std::string(QB_DATA_DIR "/") + name).c_str());
+  addline(doc.rootsection, 100, 0, 0, 10, 0);
+  std::filesystem::create_directories(QB_TEST_OUTPUT_DIR);
+  const std::string file = std::string(QB_TEST_OUTPUT_DIR) + "/channel.eps";
+  std::filesystem::remove(file);
+  setoutputfilename(file.c_str());
+  zdevchannel* channel = nullptr;
+  zoutdevice* device = nullptr;
+  opendevicechannel(0, "epsf3", &channel, &device);
+  ASSERT_NE(channel, nullptr) << code();
+  ASSERT_NE(device, nullptr);
+  EXPECT_EQ(device->type, kChannelEpsf);
+  // The EPSF page less its margins, clipped.
+  EXPECT_GT(device->extent.xmax, 1000.0f);
+  EXPECT_EQ(device->flags[1], 1);
+  paintsection(&doc.workenv, &filter, &device->transform);
+  closedevicechannel(&channel);
+  EXPECT_EQ(channel, nullptr);
+  freeoutdevice(&device);
+  EXPECT_TRUE(msgok()) << code();
+  EXPECT_TRUE(std::filesystem::exists(file));
+  setoutputfilename("");
+  resetepsfsettings();
+  // A bitmap target draws through the screen driver.
+  opendevicechannel(3, "", &channel, &device);
+  ASSERT_NE(device, nullptr) << code();
+  EXPECT_EQ(device->type, kChannelScreen);
+  closedevicechannel(&channel);
+  freeoutdevice(&device);
+  closedevicechannel(&channel);
+  EXPECT_TRUE(msgok()) << code();
+}
+
+TEST_F(PlotCommandTest, AFreshScreenPlotCoversTheView) {
+  raster(200, 100);
+  gwork->devicekind = 1;
+  zoutdevice* device = nullptr;
+  newscreenplot(&device);
+  ASSERT_NE(device, nullptr);
+  EXPECT_FLOAT_EQ(device->extent.xmax, 200 * 0.29f);
+  EXPECT_FLOAT_EQ(device->extent.ymax, 100 * 0.29f);
+  freeoutdevice(&device);
+  setcurview(nullptr);
+  newscreenplot(&device);
+  EXPECT_EQ(device, nullptr);
+  EXPECT_EQ(code(), "UIPNOC");
+  clearmsg();
+}
+
+TEST_F(PlotCommandTest, DisplayKeywordsToggleTheViewsSettings) {
+  view.plot.options.endpoints = 1;
+  closekeyword(KEY_ENDPT);
+  closekeyword(KEY_DN);
+  zplotoptions* options = nullptr;
+  applystylekeys(&options);
+  ASSERT_NE(options, nullptr);
+  EXPECT_EQ(options->endpoints, 0);
+  EXPECT_EQ(options->arrows, 1);
+  EXPECT_EQ(options->decorations, 1);
+  EXPECT_EQ(view.plot.options.endpoints, 1);
+  freeplotoptions(&options);
+  EXPECT_EQ(options, nullptr);
+  clearcmdstate();
+  const char unknown[] = "NOSUCHSTYLE";
+  pushcmdtext(unknown, sizeof unknown - 1);
+  closekeyword(KEY_STYLE);
+  applystylekeys(&options);
+  EXPECT_EQ(code(), "UIDSTY");
+  clearmsg();
+  freeplotoptions(&options);
+}
+
+TEST_F(PlotCommandTest, ExtentsAndPlacement) {
+  zsize_tag e;
+  cmdrefsextent(&doc.workenv, &filter, nullptr, nullptr, &e);
+  EXPECT_EQ(e.xmin, 0.0f);
+  EXPECT_EQ(e.xmax, 0.0f);
+  EXPECT_EQ(e.ymax, 0.0f);
+  clearmsg();
+  addline(doc.rootsection, 100, 10, 20, 30, 50);
+  const ztransform_tag twice{5, 0, 2, 0, 0, 2};
+  docextent(&doc.workenv, &twice, &e);
+  EXPECT_FLOAT_EQ(e.xmin, 25.0f);
+  EXPECT_FLOAT_EQ(e.xmax, 65.0f);
+  EXPECT_FLOAT_EQ(e.ymax, 100.0f);
+  // SCAle keeps the automatic position but not the automatic scale.
+  closekeyword(KEY_SCALE);
+  zplotplacement p{twice, doc.rootsection, 1, 1, {0, 0}};
+  autoplace(&p);
+  EXPECT_EQ(p.autoposition, 1);
+  EXPECT_EQ(p.autoscale, 0);
+  EXPECT_FLOAT_EQ(p.transform.tx, -20.0f);
+  EXPECT_FLOAT_EQ(p.transform.ty, -40.0f);
+}
+
+}  // namespace
