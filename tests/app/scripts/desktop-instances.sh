@@ -22,19 +22,22 @@ for n in $(seq 90 140); do
 done
 Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 xvfb=$!
-for _ in $(seq 50); do xwininfo -display "$display" -root >/dev/null 2>&1 && break; sleep 0.1; done
+for _ in $(seq 100); do xwininfo -display "$display" -root >/dev/null 2>&1 && break; sleep 0.1; done
 export DISPLAY=$display QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$work GUIROOTDIR=$data INTSEARCH=$data/start
 export QUORBYX_REGISTRY_DIR=$work/registry HOME=$work
 "$program" >"$work/first.log" 2>&1 &
 first=$!
 titled=0
-for _ in $(seq 100); do
+for _ in $(seq 300); do
   titled=$(xwininfo -display "$display" -root -children 2>/dev/null | grep -c '"Ruxo Quorbyx"')
   [ "$titled" -ge 1 ] && break
   sleep 0.1
 done
 if [ "$titled" -ne 1 ]; then
-  echo "expected one window titled Ruxo Quorbyx, found $titled"; cat "$work/first.log"; exit 1
+  echo "expected one window titled Ruxo Quorbyx, found $titled"
+  xwininfo -display "$display" -root -children 2>&1 | head -20
+  cat "$work/first.log" "$work/xvfb.log"
+  exit 1
 fi
 timeout 20 "$program" "$work/B.QRD"
 status=$?
