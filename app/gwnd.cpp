@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/cadview.h"
 #include "app/kmapp.h"
 #include "app/options.h"
 #include "core/model/item.h"
@@ -131,6 +132,9 @@ void CGWnd::OnPaint() {
   if (w == nullptr) return;
   qb::desk::PaintDC pdc(*w);
   Paint(&pdc.dc(), &pdc.paintrect());
+  // The selection highlight, the current tool's paint and the view's item
+  // lists come with the tools that own them.
+  if (CCadView* view = GetCadView()) view->PaintExtras(this, &pdc.dc());
 }
 
 void CGWnd::SetBackgroundColor(qb::colorref color) {
