@@ -254,3 +254,35 @@ TEST(ApplicationServices, PropertyDefaultsFollowALiveView) {
 }
 
 }  // namespace
+
+#include <fstream>
+#include <sstream>
+#include <filesystem>
+
+#include "app/companions.h"
+
+namespace {
+
+TEST(Companions, UsageRecordsGoToTheLogWhileRecording) {
+  const std::filesystem::path log =
+      std::filesystem::path(qb::regFilePath(qb::RegRoot::CurrentUser)).parent_path() / "usage.log";
+  std::error_code ec;
+  std::filesystem::remove(log, ec);
+  Usage::Recorder& r = Usage::Recorder::Instance();
+  r.AddRecord("SIDESWITCH", "inside");  // not recording yet
+  r.StartRecord();
+  r.AddRecord("UNITSWITCH", "mm");
+  r.CurrentItem().SetFeatureId("OPENDESIGN");
+  r.CurrentItem().SetArgument("QRD");
+  r.AddRecord();
+  EXPECT_EQ(r.CurrentItem().GetFeatureId(), "");
+  r.StopRecord();
+  std::ifstream in(log);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_EQ(text.str().find("SIDESWITCH"), std::string::npos);
+  EXPECT_NE(text.str().find("UNITSWITCH\tmm"), std::string::npos);
+  EXPECT_NE(text.str().find("OPENDESIGN\tQRD"), std::string::npos);
+}
+
+}  // namespace

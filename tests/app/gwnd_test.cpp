@@ -95,6 +95,49 @@ TEST(GraphicWindow, ArcSegmentsGrowWithRadiusAndSweep) {
   for (const auto& c : cases) EXPECT_EQ(CGWnd::ArcSegments(c.radius, c.sweep), c.segments) << c.radius;
 }
 
+// Counts the device's own arcs.
+class ArcDC : public qb::RasterDC {
+ public:
+  ArcDC() : RasterDC(800, 800) {}
+  void anglearc(int32_t x, int32_t y, int32_t radius, float start, float sweep) override {
+    arcs.push_back({x, y, radius, start, sweep});
+    RasterDC::anglearc(x, y, radius, start, sweep);
+  }
+  struct call {
+    int32_t x, y, radius;
+    float start, sweep;
+  };
+  std::vector<call> arcs;
+};
+
+TEST(GraphicWindow, LargeArcsAreTheDevicesSmallOnesSegments) {
+  TestWnd w(800, 800);
+  zlineitem circle{};
+  circle.type = 1;
+  const float r = 300 * 0.29f, cx = 400 * 0.29f, cy = 400 * 0.29f;
+  circle.geom.radius = r;
+  circle.geom.centrex = cx;
+  circle.geom.centrey = cy;
+  circle.geom.startx = circle.geom.endx = cx + r;
+  circle.geom.starty = circle.geom.endy = cy;
+  circle.geom.sweep = 6.2831855f;
+  ArcDC dc;
+  w.DrawHints(&dc, &circle, false);
+  ASSERT_EQ(dc.arcs.size(), 1u);
+  EXPECT_EQ(dc.arcs[0].radius, 300);
+  EXPECT_NEAR(dc.arcs[0].sweep, 360.0f, 0.01f);
+  EXPECT_EQ(dc.getpixel(400, 100), qb::rgbcolor(0, 0, 0));
+  zlineitem small = circle;
+  small.geom.radius = 10 * 0.29f;
+  small.geom.startx = cx + small.geom.radius;
+  small.geom.endx = cx;
+  small.geom.endy = cy + small.geom.radius;
+  small.geom.sweep = 1.5707964f;
+  ArcDC dc2;
+  w.DrawHints(&dc2, &small, false);
+  EXPECT_TRUE(dc2.arcs.empty());
+}
+
 TEST(GraphicWindow, LongRunsSplitIntoBatchesWithoutAGap) {
   CountingDC dc;
   CGWnd::PolyMoveTo(&dc, 0, 0);
