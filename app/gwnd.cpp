@@ -278,7 +278,7 @@ void CGWnd::drawarc(qb::DeviceContext* dc, const zgeomline& g, bool& needmove, b
     return;
   }
   // Too large for the device's arcs: the chord when it lies in the window,
-  // otherwise short straight pieces that the device clips.
+  // otherwise short straight segments that the device clips.
   const bool inside = s.x >= 0 && s.x <= wnddata_.width && s.y >= 0 && s.y <= wnddata_.height && e.x >= 0 &&
                       e.x <= wnddata_.width && e.y >= 0 && e.y <= wnddata_.height;
   if (needmove) PolyMoveTo(dc, s.x, s.y);
@@ -287,9 +287,9 @@ void CGWnd::drawarc(qb::DeviceContext* dc, const zgeomline& g, bool& needmove, b
     float length = 0, a0 = 0;
     igetdistangle(zcoord_tag{g.centrex, g.centrey}, zcoord_tag{g.startx, g.starty}, &length, &a0);
     const float radius = std::fabs(g.radius);
-    const int pieces = std::min(2048, std::max(32, n));
-    for (int k = 1; k < pieces; ++k) {
-      const float a = a0 + static_cast<float>(k) * g.sweep / static_cast<float>(pieces);
+    const int steps = std::min(2048, std::max(32, n));
+    for (int k = 1; k < steps; ++k) {
+      const float a = a0 + static_cast<float>(k) * g.sweep / static_cast<float>(steps);
       const qb::winpoint p =
           WorldToDevice(CCoord(g.centrex + radius * std::cos(a), g.centrey + radius * std::sin(a))).ToPoint();
       PolyLineTo(dc, p.x, p.y);

@@ -32,9 +32,9 @@ class BenchWnd : public CGWnd {
   bool IsCloseUp() override { return false; }
 };
 
-// Short pieces scattered over the window, every other one a quarter arc of
+// Short lines and arcs scattered over the window, every other one a quarter arc of
 // ten pixels' radius, in world units (identity transform).
-std::vector<zlineitem> pieces() {
+std::vector<zlineitem> scattered() {
   std::vector<zlineitem> items(kItems);
   for (int i = 0; i < kItems; ++i) {
     zlineitem& l = items[i];
@@ -63,7 +63,7 @@ std::vector<zlineitem> pieces() {
   return items;
 }
 
-// The device points DrawHints makes of the pieces, as polylines.
+// The device points DrawHints makes of them, as polylines.
 class Recorder : public qb::desk::QtDC {
  public:
   Recorder() : QtDC(kWidth, kHeight) {}
@@ -77,7 +77,7 @@ class Recorder : public qb::desk::QtDC {
 };
 
 void BM_DrawHints(benchmark::State& state) {
-  std::vector<zlineitem> items = pieces();
+  std::vector<zlineitem> items = scattered();
   BenchWnd w;
   qb::desk::QtDC dc(kWidth, kHeight, qb::rgbcolor(255, 255, 255));
   qb::dcpen pen;
@@ -92,7 +92,7 @@ void BM_DrawHints(benchmark::State& state) {
 BENCHMARK(BM_DrawHints)->Unit(benchmark::kMillisecond);
 
 void BM_QPainterPolylines(benchmark::State& state) {
-  std::vector<zlineitem> items = pieces();
+  std::vector<zlineitem> items = scattered();
   BenchWnd w;
   Recorder r;
   w.DrawHints(&r, &items[0], false);
