@@ -225,6 +225,7 @@ bool CKMApp::InitInstance() {
   }
   frame_->showwindow(qb::kShowMaximized);
   frame_->updatewindow();
+  RaiseSplashScreen();
   // Opening the named file belongs to the document handling; start-up
   // keeps the (absolute) name for it.
   frame_->setfocus();

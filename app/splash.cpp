@@ -1,11 +1,12 @@
 #include "app/splash.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
-#include <QPainter>
 #include <QRect>
 #include <QScreen>
 #include <QWidget>
 #include <algorithm>
+#include <vector>
 
 #include "platform/base/resources.h"
 #include "platform/base/winstyles.h"
@@ -16,6 +17,21 @@ namespace {
 
 bool genabled = false;
 CSplashPngWnd* gsplash = nullptr;
+
+// The image into the context row by row (the context's pixels are its own).
+void drawimage(qb::DeviceContext& dc, const QImage& image) {
+  const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+  std::vector<uint8_t> bgr(static_cast<size_t>(rgb.width()) * 3);
+  for (int y = 0; y < rgb.height(); ++y) {
+    const uint8_t* line = rgb.constScanLine(y);
+    for (int x = 0; x < rgb.width(); ++x) {
+      bgr[x * 3] = line[x * 3 + 2];
+      bgr[x * 3 + 1] = line[x * 3 + 1];
+      bgr[x * 3 + 2] = line[x * 3];
+    }
+    dc.blitbgrrow(0, y, bgr.data(), rgb.width());
+  }
+}
 
 }  // namespace
 
@@ -36,19 +52,13 @@ bool CPngWnd::CreatePngWindow(uint32_t id, qb::desk::Window* parent) {
 void CPngWnd::UpdateLayered() {
   if (!exists() || image_.isNull()) return;
   qb::desk::ClientDC dc(*this);
-  QImage target = dc->image();
-  QPainter painter(&target);
-  painter.drawImage(0, 0, image_);
-  painter.end();
-  invalidate(false);
+  drawimage(dc.dc(), image_);
 }
 
 intptr_t CPngWnd::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) {
   if (message == qb::kMsgPaint) {
     qb::desk::PaintDC dc(*this);
-    QImage target = dc->image();
-    QPainter painter(&target);
-    painter.drawImage(0, 0, image_);
+    drawimage(dc.dc(), image_);
     return 0;
   }
   return Window::windowproc(message, wparam, lparam);
@@ -73,6 +83,10 @@ void EnableSplashScreen(bool on) { genabled = on; }
 bool SplashScreenEnabled() { return genabled; }
 CSplashPngWnd* CurrentSplashScreen() { return gsplash; }
 
+void RaiseSplashScreen() {
+  if (gsplash != nullptr && gsplash->widget() != nullptr) gsplash->widget()->raise();
+}
+
 void ShowSplashScreen() {
   if (!genabled || gsplash != nullptr) return;
   auto* splash = new CSplashPngWnd;
@@ -88,9 +102,16 @@ void ShowSplashScreen() {
     const int w = r.right - r.left, h = r.bottom - r.top;
     splash->movewindow(area.left() + area.width() / 2 - w / 2, area.top() + area.height() / 2 - h / 2, w, h);
   }
-  if (QWidget* widget = splash->widget()) widget->raise();
+  if (QWidget* widget = splash->widget()) widget->setWindowFlag(Qt::WindowStaysOnTopHint, true);
   splash->showwindow(qb::kShow);
   splash->updatewindow();
+  // Start-up goes on without the event loop for a while: the splash is put
+  // on the screen now.
+  if (QWidget* widget = splash->widget()) {
+    widget->raise();
+    widget->repaint();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  }
 }
 
 void HideSplashScreen(uint32_t delayms) {

@@ -45,6 +45,8 @@ void ShowSplashScreen();
 // later; nothing without a splash.
 void HideSplashScreen(uint32_t delayms);
 CSplashPngWnd* CurrentSplashScreen();
+// Brings the splash above windows shown after it.
+void RaiseSplashScreen();
 
 // Fits the rectangle into the work area: no larger than it, moved in from
 // the right and bottom edges, then from the left and top edges.

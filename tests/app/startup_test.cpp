@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <clocale>
@@ -289,6 +290,12 @@ TEST_F(Startup, TheSplashGoesHalfASecondAfterTheFrame) {
     ASSERT_TRUE(app.InitInstance());
     ASSERT_NE(CurrentSplashScreen(), nullptr);
     EXPECT_TRUE(CurrentSplashScreen()->isvisible());
+    // The splash shows its picture: the frame of it at the edge, the
+    // background inside.
+    const QImage shown = CurrentSplashScreen()->picture();
+    EXPECT_EQ(shown.width(), 420);
+    EXPECT_EQ(shown.pixel(1, 1) & 0xFFFFFF, 0xE6BE5Au);
+    EXPECT_EQ(shown.pixel(20, 20) & 0xFFFFFF, 0x163F5Eu);
     qb::desk::pumpmessages();
     clock.advance(499);
     qb::desk::pumpmessages();
