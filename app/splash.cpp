@@ -101,6 +101,8 @@ void ShowSplashScreen() {
     const qb::winrect r = splash->windowrect();
     const int w = r.right - r.left, h = r.bottom - r.top;
     splash->movewindow(area.left() + area.width() / 2 - w / 2, area.top() + area.height() / 2 - h / 2, w, h);
+    // Moving may give the window a fresh picture.
+    splash->UpdateLayered();
   }
   if (QWidget* widget = splash->widget()) widget->setWindowFlag(Qt::WindowStaysOnTopHint, true);
   splash->showwindow(qb::kShow);
