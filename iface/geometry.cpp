@@ -10,6 +10,10 @@
 #include "core/geom/intersect.h"
 #include "core/geom/itemends.h"
 #include "core/geom/points.h"
+#include "core/geom/follow.h"
+#include "core/geom/handlepoints.h"
+#include "core/geom/tangentcons.h"
+#include "core/geom/tangents.h"
 #include "core/geom/toolgeom.h"
 #include "core/geom/transform.h"
 #include "core/model/itemrefs.h"
@@ -160,14 +164,14 @@ int iintersect(const zgeomline* a, const zgeomline* b, int16_t* count, zcoord_ta
 
 int iintersectlines(zgeomline a, zgeomline b, zcoord_tag* p1, zcoord_tag* p2, zcoord_tag* p3, zcoord_tag* p4) {
   return frforward([&] {
-    zcoord_tag points[2] = {};
-    int count = 0;
-    geomcrossing(&a, &b, points, &count);
-    if (count > 0 && p1 != nullptr) *p1 = points[0];
-    if (count > 1 && p2 != nullptr) *p2 = points[1];
+    zcoord_tag first{}, second{};
+    int16_t count = 0;
+    intersectcarriers(&a, &b, &first, &second, &count);
+    if (count > 0 && p1 != nullptr) *p1 = first;
+    if (count > 1 && p2 != nullptr) *p2 = second;
     (void)p3;
     (void)p4;
-    return count;
+    return static_cast<int>(count);
   });
 }
 
@@ -242,21 +246,29 @@ zitem* ilinebezier(zitem* bezier, const zitem* line) {
 
 // ---- tangent constructions and trims
 
-int iarc_to_geomline(zgeomline* arc, zcoord_tag point, float radius, int* solution) {
-  return frforward([&] { return iarc_to_geomline_impl(arc, &point, radius, solution); });
+int iarc_to_geomline(const zgeomline* arc, zcoord_tag point, float radius, zcoord_tag* centre) {
+  return frforward([&] { return iarc_to_geomline_impl(arc, point, radius, centre); });
 }
 
-int igettrimtype(const zgeomline* a, const zgeomline* b, int mode, zcoord_tag p, zcoord_tag q, char* texta,
-                 char* textb) {
-  return frforward([&] { return igettrimtype_impl(a, b, mode, p, q, texta, textb); });
+int igettrimtype(const zgeomline* a, const zgeomline* b, int mode, zcoord_tag p, zcoord_tag q, char* side,
+                 char* beyond) {
+  return frforward([&] {
+    uint8_t s = static_cast<uint8_t>(*side), t = static_cast<uint8_t>(*beyond);
+    const int count = igettrimtype_impl(a, b, mode, p, q, &s, &t);
+    *side = static_cast<char>(s);
+    *beyond = static_cast<char>(t);
+    return count;
+  });
 }
 
-zcoord_tag ipoint_at_angle(const zgeomline* line, float angle, int first, int second) {
-  return frforward([&] { return ipoint_at_angle_impl(line, angle, first, second); });
+zcoord_tag ipoint_at_angle(const zgeomline* line, float angle, int pickx, int picky) {
+  return frforward([&] {
+    return ipoint_at_angle_impl(line, angle, {static_cast<float>(pickx), static_cast<float>(picky)});
+  });
 }
 
 bool itangent_point(zgeomline arc, float pickx, float picky, float x, float y, zcoord_tag* out) {
-  return frforward([&] { return itangent_point_impl(arc, pickx, picky, x, y, out); });
+  return frforward([&] { return itangent_point_impl(arc, {pickx, picky}, {x, y}, out); });
 }
 
 // ---- items of a view
@@ -274,7 +286,7 @@ zitem* idetailitemlist(zdoc_tag* doc, zview_tag* view, const zitem* list, zcoord
 }
 
 int idofollowdirect(zdoc_tag* doc, zview_tag* view, zcoord_tag start, zcoord_tag end, float length,
-                    float distance, int side, zitem** out, zitem* chain, float* direction) {
+                    float distance, int side, zitem** out, zitem** chain, float* direction) {
   return frbracket(doc, view, [&] {
     return idofollowdirect_impl(start, end, length, distance, side, out, chain, direction);
   });

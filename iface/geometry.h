@@ -60,7 +60,8 @@ zcoord_tag igetmidpt(const zitem* item);
 float* igetrotateandmirror(const ztransform_tag* t, int* mirrored, float* angle);
 // Intersections within 0.005 of both lines; the count.
 int iintersect(const zgeomline* a, const zgeomline* b, int16_t* count, zcoord_tag* p1, zcoord_tag* p2);
-// Crossings of the unbounded lines into up to two points; the count.
+// Crossings of the unbounded lines into up to two points; the count (-1
+// when they coincide).
 int iintersectlines(zgeomline a, zgeomline b, zcoord_tag* p1, zcoord_tag* p2, zcoord_tag* p3, zcoord_tag* p4);
 // Moves the start of a closed chain to the point on it.
 int imovestpt(zcoord_tag* point, zitem* chain);
@@ -77,18 +78,25 @@ ztransform_tag* irepcopy_settrans(int kind, ztransform_tag* t);
 zitem* ilinebezier(zitem* bezier, const zitem* line);
 
 // ---- tangent constructions and trims
-int iarc_to_geomline(zgeomline* arc, zcoord_tag point, float radius, int* solution);
-int igettrimtype(const zgeomline* a, const zgeomline* b, int mode, zcoord_tag p, zcoord_tag q, char* texta,
-                 char* textb);
-zcoord_tag ipoint_at_angle(const zgeomline* line, float angle, int first, int second);
+// The circle of the radius through the point touching the arc: its centre;
+// the tangent-arc type, 0 when there is none.
+int iarc_to_geomline(const zgeomline* arc, zcoord_tag point, float radius, zcoord_tag* centre);
+// How two geometric lines trim each other at the picks: the side byte and
+// whether the pick on a lies beyond the trim point; the number of crossings.
+int igettrimtype(const zgeomline* a, const zgeomline* b, int mode, zcoord_tag p, zcoord_tag q, char* side,
+                 char* beyond);
+// The point of the arc's circle whose tangent runs at the angle, on the side
+// of the pick (x, y).
+zcoord_tag ipoint_at_angle(const zgeomline* line, float angle, int pickx, int picky);
 bool itangent_point(zgeomline arc, float pickx, float picky, float x, float y, zcoord_tag* out);
 
 // ---- items of a view
 void icalchints(zdoc_tag* doc, zview_tag* view, zplothints* hints, const zitem* list);
 // A copy of the list for a detail, moved from one point to the other.
 zitem* idetailitemlist(zdoc_tag* doc, zview_tag* view, const zitem* list, zcoord_tag from, zcoord_tag to);
+// The path list (in/out) grows by the line; *out becomes its offset copy.
 int idofollowdirect(zdoc_tag* doc, zview_tag* view, zcoord_tag start, zcoord_tag end, float length,
-                    float distance, int side, zitem** out, zitem* chain, float* direction);
+                    float distance, int side, zitem** out, zitem** chain, float* direction);
 // The reference text of the item picked at the point (window units mapped
 // back through the transform when one is given); empty when none.
 void igetoldpickuppoint(zdoc_tag* doc, zview_tag* view, const ztransform_tag* transform, int option1,

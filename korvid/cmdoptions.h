@@ -45,6 +45,14 @@ struct zcmdoptions {
   uint8_t pickstore;     // picked points are kept as the last picked point
   uint8_t haslastpick;
   zcoord_tag lastpick;   // in document units
+  // An answer kept for a later PROmpt (KEEp): its kind and the text-window
+  // row it stands on.
+  uint8_t answerpending;
+  int16_t answerkind;
+  int16_t answerrow;
+  uint8_t promptmode;    // a PROmpt has positioned the console on its row
+  uint8_t menuplot;      // MPLOt may plot into the shown menu
+  uint8_t menuplotted;   // the shown menu holds a plot
 };
 
 extern zcmdoptions gcmdoptions;

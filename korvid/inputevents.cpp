@@ -7,6 +7,8 @@
 
 #include "core/geom/transform.h"
 #include "core/lang/consoleline.h"
+#include "core/lang/formgrid.h"
+#include "core/lang/formrecords.h"
 #include "core/lang/message.h"
 #include "core/lang/parsedcmd.h"
 #include "core/lang/vocabids.h"
@@ -283,6 +285,9 @@ void waitkey(char* key) {
     if (r.window == kWindowGraphics) {
       refreshplotwindow(r.event);
       if (!msgok()) return;
+    } else if (r.event == 3 && currentform() != nullptr) {
+      // The text window was repainted: its menu is sent again.
+      refreshform();
     }
   }
 }

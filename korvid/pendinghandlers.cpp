@@ -6,12 +6,4 @@
 #include "core/model/work.h"
 
 void cmdcheckbit() { setmsg("NOTIMP"); }
-void cmdendmenu() { setmsg("NOTIMP"); }
-void cmdget() { setmsg("NOTIMP"); }
-void cmdmplot() { setmsg("NOTIMP"); }
-void cmdplot(zwork_tag* /*work*/) { setmsg("NOTIMP"); }
-void cmdreplot() { setmsg("NOTIMP"); }
-void cmdwindow() { setmsg("NOTIMP"); }
-void cmdwintitle() { setmsg("NOTIMP"); }
-void cmdzoom() { setmsg("NOTIMP"); }
 

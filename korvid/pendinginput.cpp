@@ -14,14 +14,3 @@ bool pickitematpoint(const zcoord_tag& /*point*/, int /*mode*/, float /*toleranc
   setmsg("NOTIMP");
   return false;
 }
-
-// Refitting and repainting a plot comes with the plot window commands. A
-// view that shows no plot has nothing to refit: only the command is done.
-void refreshplotwindow(int /*mode*/) {
-  zview_tag* view = getcurview();
-  if (view != nullptr && view->screenstate != nullptr && view->screenstate->wnd.shown != 0) {
-    setmsg("NOTIMP");
-    return;
-  }
-  gwork->parsedcmd.cmdcode = kNoCommand;
-}

@@ -15,6 +15,7 @@
 #include "platform/base/dc.h"
 
 struct zview_tag;
+struct zoutdevice;
 
 // Window data of a drawing window: the front end writes its device context
 // here; painting entry points make it the output target.
@@ -63,6 +64,11 @@ struct zscreenstate {
   int32_t drawheight;
   zviewmarker marker;
   zsize_tag paintextent;  // plot units
+  // The plot the view shows (the plot commands): its output-device record
+  // and the window size in world units it was fitted to.
+  zoutdevice* plotrecord;
+  float plotwidth;
+  float plotheight;
   zscreenstate* nextfree;
 };
 

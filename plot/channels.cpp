@@ -132,13 +132,8 @@ void openoutdevice(int kind, const char* name, zoutdevice** out, int* flag) {
   *out = ch;
 }
 
-void closeoutdevice(zoutdevice** slot) {
-  if (slot == nullptr || *slot == nullptr) return;
-  zoutdevice* ch = *slot;
-  if (ch->type == kChannelScreen) {
-    if (gwork->devicekind == 3) freeoutdevice(slot);
-    return;
-  }
+void finishoutdevice(zoutdevice* ch) {
+  if (ch == nullptr || ch->type == kChannelScreen) return;
   if (ch->type >= 1 && ch->type <= 3) flushplotbuffer(getcurview(), ch);
   switch (ch->type) {
     case kChannelEpsf:
@@ -159,6 +154,16 @@ void closeoutdevice(zoutdevice** slot) {
       setmsg("ADVINV");
       break;
   }
+}
+
+void closeoutdevice(zoutdevice** slot) {
+  if (slot == nullptr || *slot == nullptr) return;
+  zoutdevice* ch = *slot;
+  if (ch->type == kChannelScreen) {
+    if (gwork->devicekind == 3) freeoutdevice(slot);
+    return;
+  }
+  finishoutdevice(ch);
   freeoutdevice(slot);
 }
 

@@ -36,6 +36,9 @@ void cleardevicesettings();
 // Opens a channel of the kind; on failure the code is left and *out is none.
 void openoutdevice(int kind, const char* name, zoutdevice** out, int* flag);
 void closeoutdevice(zoutdevice** slot);
+// Finishes what the channel opened (the EPSF trailer, the driver's end of
+// plot) and keeps the record.
+void finishoutdevice(zoutdevice* ch);
 // A fresh screen channel for the current view (the view's extent, clip on).
 void newscreendevice();
 void newscreendevicefor(zview_tag* view);

@@ -11,6 +11,7 @@
 #include "core/model/view.h"
 #include "core/model/work.h"
 #include "korvid/context.h"
+#include "korvid/docplots.h"
 #include "korvid/outdevices.h"
 #include "korvid/plotcore.h"
 #include "plot/channels.h"
@@ -54,7 +55,8 @@ void closedevicechannel(zdevchannel** channel) {
   if (gplot.devicechannel == ch) gplot.devicechannel = nullptr;
   // The device record is the command's; only what the channel opened is
   // finished here (the EPSF trailer, the driver's end of plot).
-  if (ch != nullptr && ch->type != kChannelScreen) closeoutdevice(&ch);
+  finishoutdevice(ch);
+  setoutputfilename("");
 }
 
 void newscreenplot(zoutdevice** device) {

@@ -323,7 +323,7 @@ void epstextoperand(const char* text, int length, char* out, int size) {
   for (int i = 0; i < length; ++i) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
     const unsigned t = translate(c);
-    char piece[8];
+    char piece[16];
     if (c == '(' || c == ')' || c == '\\') {
       s.push_back('\\');
       s.push_back(static_cast<char>(c));
@@ -351,7 +351,7 @@ void epsoutopen(const char* name, int mode, char message[6]) {
     std::memcpy(message, "UIDMIS", 6);
     return;
   }
-  openoutputfile(name);
+  vecoutopenfile(name);
   std::memset(message, ' ', 6);
 }
 
@@ -478,8 +478,8 @@ void epsouttrailer(bool endofjob, char message[6]) {
   copyfiletooutput("AI3TRAILER");
   if (endofjob) writeoutputbytes("\x04", 1);
   if (gvecout.open) {
-    if (outputwritable()) closeoutputfile();
-    else abandonoutputfile();
+    if (outputwritable()) vecoutclosefile();
+    else vecoutabandonfile();
   }
   outputmessagecode(message);
 }

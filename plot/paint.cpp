@@ -31,6 +31,7 @@
 #include "plot/markers.h"
 #include "plot/plotlists.h"
 #include "plot/plotstate.h"
+#include "plot/windowplot.h"
 
 namespace {
 
@@ -443,6 +444,12 @@ void paintsection(zenviron* env, zseldata* selection, const ztransform_tag* tran
     return;
   }
   zplotoptions* options = view != nullptr ? &view->plot.options : nullptr;
+  const int verb = gwork->parsedcmd.cmdcode;
+  if ((verb == VERB_PLOT || verb == VERB_MPLOT) && (haskey(KEY_BITMAP) || gwork->devicekind == 2)) {
+    // The plot command's off-screen forms: the small bitmap and metafiles.
+    plottowindow(ch, *env, selection, transform, nullptr, options, false);
+    return;
+  }
   paintsection(view, ch, *env, selection, true, nullptr, transform, nullptr, options, false);
   if (ch->type == 0) flushpolyline();
 }

@@ -98,13 +98,13 @@ void writecreationdate() {
   writeoutputtext(line.c_str());
 }
 
-void openoutputfile(const char* name) {
+void vecoutopenfile(const char* name) {
   gvecout.open = true;
   gvecout.name = name != nullptr ? name : "";
   gvecout.bytes.clear();
 }
 
-void closeoutputfile() {
+void vecoutclosefile() {
   if (!gvecout.open) return;
   gvecout.open = false;
   if (gvecout.name.empty()) {
@@ -117,7 +117,7 @@ void closeoutputfile() {
   gvecout.bytes.shrink_to_fit();
 }
 
-void abandonoutputfile() {
+void vecoutabandonfile() {
   gvecout.open = false;
   gvecout.bytes.clear();
 }

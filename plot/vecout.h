@@ -43,12 +43,12 @@ void writecreationdate();
 // "Www Mmm dd hh:mm:ss yyyy" of the given time.
 std::string creationdatetext(long long seconds);
 // Starts collecting output for the file (nothing is created yet).
-void openoutputfile(const char* name);
+void vecoutopenfile(const char* name);
 // Writes what was collected to the file; error 66 or 67 when it cannot be
 // created or written (no partial file is left). The output is closed.
-void closeoutputfile();
+void vecoutclosefile();
 // Drops what was collected without writing.
-void abandonoutputfile();
+void vecoutabandonfile();
 
 // The first occurrence of the pattern replaced (every one with all), cut to
 // 4094 characters.

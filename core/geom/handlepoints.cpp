@@ -2,7 +2,14 @@
 
 #include <cmath>
 
+#include "core/geom/points.h"
+#include "core/geom/transform.h"
+#include "core/model/environ.h"
 #include "core/model/item.h"
+#include "core/model/itemextent.h"
+#include "core/model/search.h"
+#include "core/model/sectiontree.h"
+#include "korvid/context.h"
 
 namespace {
 
@@ -106,4 +113,52 @@ bool itemboxcorners(const zitem* item, zcoord_tag c[4]) {
     }
     default: return false;
   }
+}
+
+zcoord_tag arcquadrantpoint(const zgeomline* line, int index) {
+  const float r = std::fabs(line->radius);
+  const double a = static_cast<double>(index) * static_cast<double>(HALFPI_F);
+  return zcoord_tag{line->centrex + r * static_cast<float>(std::cos(a)),
+                    line->centrey + r * static_cast<float>(std::sin(a))};
+}
+
+zcoord_tag itemhandlepoint(const zitem* item, int code) {
+  zcoord_tag c[4]{};
+  itemboxcorners(item, c);
+  return boxhandlepoint(c, code);
+}
+
+zcoord_tag ihandlepoint2_impl(const zitem* item, int code) {
+  zsize_tag e{};
+  iitemextent_impl(item, &e);
+  zcoord_tag c[4];
+  axisbox(e.xmin, e.xmax, e.ymin, e.ymax, c);
+  return boxhandlepoint(c, code);
+}
+
+zcoord_tag sectionhandlepoint(const zitem* item, zitemtree* section, int code) {
+  zcoord_tag c[4]{};
+  bool found = false;
+  if (section != nullptr) {
+    zenviron env;
+    initenviron(getcurdoc(), section, &env);
+    zsearch* s = nullptr;
+    startnearsearch(&env, nullptr, 0.005f, nullptr, 0, &identitytrans, 0, &s);
+    zitem* it = nullptr;
+    while (s != nullptr) {
+      nextnearitem(&s, &it);
+      if (it == nullptr) break;
+      const bool marker = it->type == ITEM_SECTION || it->type == ITEM_SECEND;
+      if (!found && it->type == ITEM_SECTION && static_cast<const zsectionitem*>(it)->typecode == kSectionClassImages) {
+        const zsize_tag& e = static_cast<const zsectionitem*>(it)->extent;
+        axisbox(e.xmin, e.xmax, e.ymin, e.ymax, c);
+        found = true;
+      }
+      if (marker) ideleteitem_impl(&it);
+      if (found) break;
+    }
+    if (s != nullptr) endsearch(&s);
+  }
+  if (!found) itemboxcorners(item, c);
+  return boxhandlepoint(c, code);
 }

@@ -12,6 +12,7 @@
 
 struct zitem;
 struct ztextcell;
+struct zitemtree;
 
 // A box turned by an angle: centre, unit direction (cos, sin), height and
 // width.
@@ -30,3 +31,13 @@ zrotbox anchoredboxcentre(const ztextcell* place, int justify);
 // The four corners of the box of a section reference, text, dimension,
 // mask, image or file window; false (corners untouched) for other kinds.
 bool itemboxcorners(const zitem* item, zcoord_tag corners[4]);
+// centre + |radius| (cos, sin)(index pi/2): the quadrant points of an arc's
+// circle.
+zcoord_tag arcquadrantpoint(const zgeomline* line, int index);
+// The handle point of an item's box; (0, 0) for kinds without a box.
+zcoord_tag itemhandlepoint(const zitem* item, int code);
+// The handle point of the item's own axis-aligned extent (any kind).
+zcoord_tag ihandlepoint2_impl(const zitem* item, int code);
+// The handle point of the box of the section's first image section (a
+// section reference of class 992), else of the item's own box.
+zcoord_tag sectionhandlepoint(const zitem* item, zitemtree* section, int code);

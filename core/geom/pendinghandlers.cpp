@@ -3,9 +3,3 @@
 #include "core/geom/handlers.h"
 
 #include "core/lang/message.h"
-
-void cmdarea() { setmsg("NOTIMP"); }
-void cmdfollow() { setmsg("NOTIMP"); }
-void cmdlook() { setmsg("NOTIMP"); }
-void cmdlooksrule() { setmsg("NOTIMP"); }
-void cmdmfollow() { setmsg("NOTIMP"); }

@@ -420,6 +420,18 @@ void traceprompt() {
   clearmsg();
 }
 
+void traceanswerline(const char* text, int length) {
+  std::string line = "!";
+  if (text != nullptr && length > 0) line.append(text, static_cast<size_t>(length));
+  traceline(line);
+}
+
+void tracehelpline(const char* text, int length) {
+  std::string line = "--- ";
+  if (text != nullptr && length > 0) line.append(text, static_cast<size_t>(length));
+  traceline(line);
+}
+
 void traceblankline() {
   outline("");
   if (gtrace.tofile != 0 && gtrace.channel != nullptr) writechannelnewline(gtrace.channel);

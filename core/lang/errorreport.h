@@ -83,6 +83,11 @@ bool skipdimensionerror(const char* code);
 // Prints the level's name and " TRACE> " above the top level and waits for
 // a reply line (not interpreted).
 void traceprompt();
+// "!" and an answer line (a GET data line, a PROmpt answer, a menu pick)
+// on the trace output.
+void traceanswerline(const char* text, int length);
+// "--- " and a help text shown on a menu's prompt row, on the trace output.
+void tracehelpline(const char* text, int length);
 // An empty line on the console, and on the trace file when tracing to one.
 void traceblankline();
 // Clears the six flags and closes the trace file.

@@ -189,6 +189,22 @@ float evalrealtext(const char* text, char* msgtext) {
   return value;
 }
 
+bool evalrealcode(const char* text, float* value) {
+  zwork_tag* w = gwork;
+  *value = 0.0f;
+  clearmsg();
+  zsavedstatement saved = savestatement();
+  if (runexpression(text, kStmtNumber, saved)) {
+    if (w->parsedcmd.valuecount > saved.valuecount) {
+      *value = w->parsedcmd.values[saved.valuecount + 1];
+    } else {
+      setmsg("UIDMIS");
+    }
+  }
+  restorestatement(saved);
+  return msgok();
+}
+
 int evalbooltext(const char* text, char* msgtext) {
   zwork_tag* w = gwork;
   if (msgtext != nullptr) msgtext[0] = '\0';

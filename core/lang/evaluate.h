@@ -32,6 +32,8 @@ int runexprcodetext(const uint8_t* code, int length, char* text);
 // A number expression: the first number, or 0 with the message text in
 // msgtext (kEvalMsgSize bytes; empty on success).
 float evalrealtext(const char* text, char* msgtext);
+// The same, the failure's message code left set: true with the value.
+bool evalrealcode(const char* text, float* value);
 // A logical expression: 0 false, 1 true, 2 failure (message text in msgtext).
 int evalbooltext(const char* text, char* msgtext);
 // A text expression: 0 with the result in result (kEvalTextSize bytes,

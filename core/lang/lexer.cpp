@@ -428,6 +428,36 @@ void readcommand(uint8_t filecode) {
   }
 }
 
+bool readdataline(char* text, int16_t* length) {
+  zwork_tag* w = gwork;
+  *length = 0;
+  const int l = w->execlevel < 0 ? 0 : (w->execlevel >= kExecLevels ? kExecLevels - 1 : w->execlevel);
+  const uint8_t filecode = w->execlevels[l].filecode;
+  if (l == 0) return false;
+  const zfilecode* entry = filecode != 0 ? filecodeentry(filecode) : nullptr;
+  if (entry == nullptr || entry->type != kFileText) {
+    // Compiled code has no lines after its statements.
+    setmsg("UIFEOF");
+    return true;
+  }
+  usefilecode(filecode);
+  zioslot* slot = msgok() ? currentioslot() : nullptr;
+  if (msgok() && slot == nullptr) setmsg("UIFACC");
+  if (!msgok()) return true;
+  // The line is taken from the channel, past the statement's own line: the
+  // reader's next line (read, remembered or run from memory, all found by
+  // the channel's place) is the one after it. It is counted as read, but
+  // the statement keeps its own line for reports.
+  char line[kChannelLineMax + 2];
+  int16_t len = 0;
+  if (!readslotline(slot, line, &len)) return true;
+  ++slot->linecounter;
+  if (len > kInputLineSize) len = kInputLineSize;
+  if (len > 0) std::memcpy(text, line, static_cast<size_t>(len));
+  *length = len;
+  return true;
+}
+
 void nextword() {
   zwork_tag* w = gwork;
   int len = w->cmdtextlen;

@@ -29,6 +29,12 @@ void setlinecache(uint8_t on);
 // Stores a line read from a file in the slot, joining "&" continuation lines.
 void storesourceline(zioslot* slot, const char* text, int length);
 
+// The next line of the current execution level's command file as data
+// (GET): at most 4,095 characters into text, "UIFEOF" at the end of the file
+// or in compiled code. False, with nothing read, at the top level, whose
+// input is typed.
+bool readdataline(char* text, int16_t* length);
+
 // Sets word start, end and length, rest and next position; trims trailing
 // blanks from the line length when there is a word.
 void nextword();

@@ -15,4 +15,8 @@ zitem* offsetchaincopy(float, int, int, const zitem*) {
 }
 
 // The list stays as it was.
+int offsetanychain(float, int, zitem**) {
+  setmsg("NOTIMP");
+  return 3;
+}
 void scaleitemsxy(const ztransform_tag*, float, zitem**) { setmsg("NOTIMP"); }

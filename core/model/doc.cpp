@@ -101,6 +101,8 @@ void freedocparts(zdoc_tag* doc) {
   freestdlist(doc);
   std::free(doc->extrablock);
   doc->extrablock = nullptr;
+  delete doc->rulespacing;
+  doc->rulespacing = nullptr;
   idelitemlist_impl(&doc->templist);
 }
 
@@ -269,6 +271,8 @@ void copydocrecord(const zdoc_tag* source, zdoc_tag* dest) {
   dest->fonttable = nullptr;
   dest->protectedtypes = nullptr;
   dest->extrablock = nullptr;
+  dest->rulespacing = nullptr;
+  dest->templist = nullptr;
   dest->stdlist = nullptr;
   dest->listvarws = nullptr;
 }

@@ -86,6 +86,12 @@ struct zdrawdefaults {
   float arrowlength;      // 5.08
 };
 
+// The spacing kept between two rule type codes (0 to 272 each way).
+constexpr int kRuleSpacingCodes = 273;
+struct zrulespacing {
+  float spacing[kRuleSpacingCodes][kRuleSpacingCodes];
+};
+
 struct zdoc_tag {
   int16_t loaded;               // low byte tested: a workspace is loaded
   float pointtol;               // 0.005
@@ -192,6 +198,10 @@ struct zdoc_tag {
   uint8_t logvalid;             // the log starts from a rebuild snapshot
   uint8_t resizing;             // a resize by replay is open
   uint8_t redopending;          // a resize left the unreplayed log as redo
+  // Clearances between rule types of shapes nested above one another (freed
+  // with the document); none until something fills it.
+  zrulespacing* rulespacing;
+  uint8_t retracemode;          // following removes retraces by the optimised rule
   // DSIZE: the dimension size as scaled to the design (dimsize is the size
   // as given), and the extension gap, the extension length and the stroke
   // width, each as given and as scaled (millimetres).

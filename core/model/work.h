@@ -290,6 +290,8 @@ struct zwork_tag {
   zsize_tag refresharea;
   uint8_t refreshopen;
   uint8_t paintingflag;  // 1 while a view's area is painted
+  // Direction at the end of the last path that following found (radians).
+  float followendangle;
 };
 // The interrupt handler sets the stop byte at any moment: loops that poll it
 // must read it anew each time.

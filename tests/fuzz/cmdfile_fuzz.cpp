@@ -8,7 +8,8 @@
 // Most inputs are read as a description of a loop: a counter I, a body of
 // statements from a table (SET with arithmetic, built-in functions, text
 // variables and joined texts, IF, ELSe, ENDIf, TRY, RECover, DEFine, forward
-// GOTo and LABel, a guarded jump back, an EXEcute of a second small file
+// GOTo and LABel, GET with its data line, a guarded jump back, an EXEcute
+// of a second small file
 // with values, a few raw bytes) and a bounded number of passes; the second
 // file is described the same way, without jumps and calls. One input in
 // eight is the file itself. Nothing interrupts a run here, so every file
@@ -322,8 +323,20 @@ std::string loopfile(reader& r, uint8_t head) {
   int body = 0;
   while (r.more() && body < 24) {
     ++body;
-    switch (r.pick(27)) {
+    switch (r.pick(29)) {
       case 0: case 1: case 2: lines.push_back(setline(r)); break;
+      case 26:
+      case 27: {
+        // GET takes the next line as data: the reader must pass over it on
+        // every path (also when a skip reads it as a statement).
+        static const char* const kData[] = {"1,2", "  7 , 8", "(1+2) 3", "abc def", "", "0.5", "!x"};
+        const bool text = r.pick(3) == 0;
+        const std::string get = r.pick(2) == 0 ? "GET" : "get";
+        lines.push_back(text ? get + " " + kTexts[r.pick(3)] : get + " " + kTargets[r.pick(6)] + " " + kTargets[r.pick(6)]);
+        const std::string data = r.pick(2) == 0 ? std::string(kConstants[r.pick(16)]) : kData[r.pick(7)];
+        lines.push_back(safetext(data) ? data : "1,2");
+        break;
+      }
       case 3: lines.push_back(setline(r) + ";" + setline(r)); break;
       case 4: lines.push_back(verb(r, "IF", "IF") + " " + expr(r, 0)); break;
       case 5: lines.push_back(verb(r, "ELS", "ELSe")); break;

@@ -77,10 +77,9 @@ TEST_F(ConsoleStandards, TablesAreReadFromTheCommandFileBeingRun) {
 }
 
 TEST_F(ConsoleStandards, NowPrintsTheStateOfTheCommandSystem) {
-  // The view's position lines end with the working path, which the plot
-  // commands own: until they land NOW says so after its lines.
-  EXPECT_EQ(run(file("now.cmd", {"NOW"})), 1) << err_;
-  EXPECT_NE(err_.find("Not implemented"), std::string::npos) << err_;
+  // The view's position lines end with the working path of the view.
+  EXPECT_EQ(run(file("now.cmd", {"NOW"})), 0) << err_;
+  EXPECT_TRUE(printed("Current section is :\n")) << out_;
   EXPECT_TRUE(printed("KORVID Version 16.01.0 Jun 1 2004 12.1.4en")) << out_;
   EXPECT_TRUE(printed("Processes available: BRI M MO FILl CC1 CC4 CC5 TOOl CONG")) << out_;
   EXPECT_TRUE(printed("RESEQ")) << out_;

@@ -101,3 +101,24 @@ TEST_F(EchoTest, ArcGripsHaveAnApexOnlyBelow162Degrees) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EchoTest, ExtentOfGivenItemsOrOfWhatTheViewShows) {
+  zitem* list = line(1, 0, 0, 10, 5);
+  list->next = line(2, -3, 2, 4, 8);
+  zsize_tag e;
+  icalcselitemsize_impl(list, &e);
+  EXPECT_FLOAT_EQ(e.xmin, -3.0f);
+  EXPECT_FLOAT_EQ(e.xmax, 10.0f);
+  EXPECT_FLOAT_EQ(e.ymin, 0.0f);
+  EXPECT_FLOAT_EQ(e.ymax, 8.0f);
+  idelitemlist_impl(&list);
+  addline(doc.rootsection, 100, 1, 1, 20, 30);
+  icopyenviron_impl(&doc.workenv, &view.dispenv);
+  icalcselitemsize_impl(nullptr, &e);
+  EXPECT_FLOAT_EQ(e.xmax, 20.0f);
+  EXPECT_FLOAT_EQ(e.ymax, 30.0f);
+}
+
+}  // namespace

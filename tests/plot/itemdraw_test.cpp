@@ -86,6 +86,22 @@ TEST_F(ItemDrawTest, ImageCornersMapWithoutCrossing) {
   destroyimageitem(&im);
 }
 
+TEST_F(ItemDrawTest, AnImageFrameRunsRoundItsOutline) {
+  raster(40, 40);
+  zimageitem* im = newimage(4, 4, 24, 100, 2);
+  setimagecorners(im, 30, 30);
+  for (zcoord_tag& c : im->corners) c = {c.x + 5, c.y + 35};
+  drawframe(&doc, &view, viewchannel(&view), nullptr, im, 10);
+  flushpolyline();
+  // The four sides, and nothing across the middle.
+  EXPECT_TRUE(dark(20, 5));
+  EXPECT_TRUE(dark(20, 35));
+  EXPECT_TRUE(dark(5, 20));
+  EXPECT_TRUE(dark(35, 20));
+  EXPECT_FALSE(dark(20, 20));
+  destroyimageitem(&im);
+}
+
 TEST_F(ItemDrawTest, DeviceCopiesServeResolutionsUpToOnePercentAbove) {
   zimagecache* cache = nullptr;
   const int picture = 0;

@@ -26,7 +26,7 @@ class PlotTest : public DesignTest {
     setoutputtarget(savedwindow_, saveddc_);
     gwork->devicekind = savedkind_;
     resetplotstate();
-    iremselblks_impl(&filter.blocks);
+    idelseldata_impl(&filter);
     DesignTest::TearDown();
   }
   // The view draws into a fresh w x h raster (device kind 4: pixels).

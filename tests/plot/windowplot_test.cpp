@@ -92,6 +92,20 @@ TEST_F(WindowPlotTest, BitmapPlotGoesToMemoryWithoutOutputAndToAFileWithIt) {
   EXPECT_EQ(decoderle4(written.data(), written.size()).rows.size(), 100u);
 }
 
+TEST_F(WindowPlotTest, ThePlotCommandsPaintOfABitmapPlotGoesThroughTheWindowPlot) {
+  const int32_t verb = gwork->parsedcmd.cmdcode;
+  gwork->parsedcmd.cmdcode = VERB_PLOT;
+  closekeyword(KEY_BITMAP);
+  const ztransform_tag fit{10, 10, 0.5f, 0, 0, 0.5f};
+  paintsection(&doc.workenv, &filter, &fit);
+  gwork->parsedcmd.cmdcode = verb;
+  EXPECT_TRUE(msgok()) << code();
+  ASSERT_NE(coreoutputs->plotblock, nullptr);
+  const zdecodedbmp bmp =
+      decoderle4(static_cast<const uint8_t*>(coreoutputs->plotblock), static_cast<size_t>(coreoutputs->plotblocksize));
+  EXPECT_EQ(bmp.rows.size(), 100u);
+}
+
 TEST_F(WindowPlotTest, EachPixelTakesTheNearestOfTheSixteenColours) {
   qb::RasterDC small(6, 2, qb::rgbcolor(255, 255, 255));
   const struct {

@@ -47,7 +47,8 @@ TEST_F(DispatchTest, VerbsAnsweredByTheDispatcher) {
       {VERB_VERSION, "      "},  // accepted without effect
       {VERB_ENDASSIST, "      "},
       {VERB_MREPRINT, "      "},   // no menu shown: nothing to print again
-      {VERB_ZOOM, "NOTIMP"},     // handler of later work
+      {VERB_ZOOM, "UIPNOC"},     // no plot to zoom
+      {VERB_ENDMENU, "ABFORM"},  // no menu being defined
       {VERB_BRIDEL, "NOTIMP"},
   };
   for (const Case& c : cases) EXPECT_EQ(dispatch(c.code), c.message) << c.code;
@@ -98,6 +99,8 @@ TEST_F(DispatchTest, EveryVerbReachesAHandler) {
                                  VERB_PASTEINIT,
                                  // pointer drags: a shown document, a drag under way
                                  VERB_DRAG, VERB_GETPROMPT,
+                                 // waits for a pointer event
+                                 VERB_WINDOW,
                                  // size settings, list variables, tables and listings
                                  VERB_ASIZE, VERB_DSIZE, VERB_TSIZE, VERB_KMVAREXE, VERB_KMVARITEM,
                                  VERB_READTABLE, VERB_LV, VERB_NOW};
@@ -107,7 +110,9 @@ TEST_F(DispatchTest, EveryVerbReachesAHandler) {
                                          "ABFORM", "UWSCUR", "UIDMIS", "PDNORD", "NOSFRM", "UIKCON",
                                          "UIDVAL",
                                          // a drawing line without an end
-                                         "UILUND"};
+                                         "UILUND",
+                                         // the plot window verbs without a plot
+                                         "UIPNOC"};
   for (int code = 0; code <= kImpliedDrawVerb; ++code) {
     if (written.count(code) != 0) continue;
     clearcmdstate();

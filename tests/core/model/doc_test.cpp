@@ -5,7 +5,9 @@
 
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
+#include "core/geom/primitives.h"
 #include "core/model/doc.h"
+#include "core/model/itemlist.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
 #include "core/model/view.h"
@@ -144,9 +146,15 @@ TEST_F(DocTest, CopyKeepsSourceListsIntact) {
   doc.smallrecords = rec;
   doc.unitscale = 25.4f;
   doc.docmode = 3;
+  doc.rulespacing = new zrulespacing{};
+  doc.rulespacing->spacing[1][2] = 3.0f;
+  zlineitem* marker = newlinexy(1.0f, 2.0f, 1.0f, 2.0f);
+  appenditem(&doc.templist, marker);
 
   auto* copy = static_cast<zdoc_tag*>(std::malloc(sizeof(zdoc_tag)));
   copydocrecord(&doc, copy);
+  EXPECT_EQ(copy->rulespacing, nullptr);
+  EXPECT_EQ(copy->templist, nullptr);
   EXPECT_FLOAT_EQ(copy->unitscale, 25.4f);
   EXPECT_EQ(copy->docmode, 3);
   EXPECT_EQ(copy->workenv.document, copy);
@@ -160,6 +168,8 @@ TEST_F(DocTest, CopyKeepsSourceListsIntact) {
   EXPECT_EQ(doc.docchainnext, member);
   EXPECT_FLOAT_EQ(doc.varblocks[1][3].real, 7.5f);
   EXPECT_EQ(doc.smallrecords, rec);
+  EXPECT_EQ(doc.rulespacing->spacing[1][2], 3.0f);
+  EXPECT_EQ(doc.templist, marker);
 }
 
 TEST_F(DocTest, ClearWorkspaceOfUnloadedDocumentKeepsVariablesAndName) {

@@ -1,0 +1,513 @@
+#include "core/geom/outlines.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "core/geom/chainpos.h"
+#include "core/geom/geomtypes.h"
+#include "core/geom/itemends.h"
+#include "core/geom/loopcalls.h"
+#include "core/geom/pointcells.h"
+#include "core/geom/points.h"
+#include "core/geom/tangents.h"
+#include "core/geom/transform.h"
+#include "core/lang/message.h"
+#include "core/mfg/loops.h"
+#include "core/model/environ.h"
+#include "core/model/extent.h"
+#include "core/model/item.h"
+#include "core/model/itemextent.h"
+#include "core/model/itemlist.h"
+#include "core/model/itemtrees.h"
+#include "core/model/search.h"
+#include "core/model/sectioncopy.h"
+#include "core/model/sectiontree.h"
+#include "core/model/selfilter.h"
+#include "korvid/context.h"
+
+namespace {
+
+constexpr float kTol = 0.005f;
+constexpr float kStartDirection = 1.5607964f;   // just under straight up
+constexpr int kMaxLandings = 6;
+
+zcoord_tag headof(const zitem* i) {
+  if (i->type == ITEM_LINE) return {asline(i)->geom.startx, asline(i)->geom.starty};
+  return asbezier(i)->p[0];
+}
+
+zcoord_tag tailof(const zitem* i) {
+  if (i->type == ITEM_LINE) return {asline(i)->geom.endx, asline(i)->geom.endy};
+  return asbezier(i)->p[3];
+}
+
+bool isgeometry(const zitem* i) { return i->type == ITEM_LINE || i->type == ITEM_BEZIER; }
+bool meets(zcoord_tag a, zcoord_tag b) { return std::fabs(a.x - b.x) < kTol && std::fabs(a.y - b.y) < kTol; }
+
+// Direction of the chord in [0, 2 pi); pi/2 when shorter than 1e-6.
+float chordangle(const zitem* i) {
+  const zcoord_tag s = headof(i), e = tailof(i);
+  const double dx = static_cast<double>(e.x) - s.x, dy = static_cast<double>(e.y) - s.y;
+  if (std::sqrt(dx * dx + dy * dy) < 1e-6) return HALFPI_F;
+  float a = static_cast<float>(std::atan2(dy, dx));
+  if (a < 0.0f) a += TWOPI_F;
+  return a;
+}
+
+// The tree's items in walk order (they stay the tree's).
+std::vector<zitem*> treeitems(zitemtree* tree) {
+  std::vector<zitem*> out;
+  std::vector<zitemtree*> stack;
+  if (tree != nullptr) stack.push_back(tree);
+  while (!stack.empty()) {
+    zitemtree* n = stack.back();
+    stack.pop_back();
+    if (n->kind == TREE_LEAF) {
+      if (n->item != nullptr) out.push_back(n->item);
+      continue;
+    }
+    if (n->kind == TREE_INCLUDE) continue;
+    if (n->right != nullptr) stack.push_back(n->right);
+    if (n->left != nullptr) stack.push_back(n->left);
+  }
+  return out;
+}
+
+// The items leave the tree as one list; the tree's nodes are released.
+zitem* takeallitems(zitemtree** tree) {
+  zitem* list = gettreeitems(*tree, nullptr);
+  std::vector<zitemtree*> stack;
+  if (*tree != nullptr) stack.push_back(*tree);
+  while (!stack.empty()) {
+    zitemtree* n = stack.back();
+    stack.pop_back();
+    if (n->kind == TREE_LEAF) {
+      n->item = nullptr;
+      continue;
+    }
+    if (n->kind == TREE_INCLUDE) continue;
+    if (n->right != nullptr) stack.push_back(n->right);
+    if (n->left != nullptr) stack.push_back(n->left);
+  }
+  releasetree(tree);
+  return list;
+}
+
+// Points of items on a grid of cells twice the tolerance wide: a point equal
+// to a query lies in one of the nine cells around it.
+class zpointgrid {
+ public:
+  void add(zcoord_tag p, int index) { cells_[key(cell(p.x), cell(p.y))].push_back(index); }
+  // Calls visit(index) for every entry of the nine cells (possibly twice for
+  // an index added twice).
+  template <typename F>
+  void near(zcoord_tag p, F visit) const {
+    const int64_t cx = cell(p.x), cy = cell(p.y);
+    for (int64_t dx = -1; dx <= 1; ++dx)
+      for (int64_t dy = -1; dy <= 1; ++dy) {
+        auto found = cells_.find(key(cx + dx, cy + dy));
+        if (found == cells_.end()) continue;
+        for (int i : found->second) visit(i);
+      }
+  }
+
+ private:
+  static int64_t cell(float v) { return static_cast<int64_t>(std::floor(static_cast<double>(v) / (2.0 * kTol))); }
+  static uint64_t key(int64_t x, int64_t y) {
+    return (static_cast<uint64_t>(x) * 0x9E3779B97F4A7C15ULL) ^ static_cast<uint64_t>(y);
+  }
+  std::unordered_map<uint64_t, std::vector<int>> cells_;
+};
+
+// The geometric items of the tree that start at p, through a window search.
+template <typename F>
+void eachstartingat(zitemtree* tree, zcoord_tag p, F visit) {
+  zenviron env;
+  initenviron(getcurdoc(), tree, &env);
+  zsize_tag box{p.x - kTol, p.x + kTol, p.y - kTol, p.y + kTol};
+  zitem* window = windowitemfromextent(&box);
+  zsearch* s = nullptr;
+  startnearsearch(&env, window, kTol, nullptr, 0, &identitytrans, 0, &s);
+  zitem* it = nullptr;
+  while (s != nullptr) {
+    nextnearitem(&s, &it);
+    if (it == nullptr) break;
+    if (it->type == ITEM_SECTION || it->type == ITEM_SECEND) {
+      ideleteitem_impl(&it);
+      continue;
+    }
+    if (isgeometry(it) && meets(headof(it), p)) visit(it);
+  }
+  if (s != nullptr) endsearch(&s);
+  ideleteitem_impl(&window);
+}
+
+bool sameitem(const zitem* a, const zitem* b) {
+  if (a->type != b->type || !meets(headof(a), headof(b)) || !meets(tailof(a), tailof(b))) return false;
+  if (a->type != ITEM_LINE) return true;
+  const zgeomline& ga = asline(a)->geom;
+  const zgeomline& gb = asline(b)->geom;
+  if ((ga.radius < 0.0f) != (gb.radius < 0.0f)) return false;
+  if (ga.radius < 0.0f) return true;
+  return std::fabs(ga.radius - gb.radius) < kTol && (ga.sweep > 0.0f) == (gb.sweep > 0.0f);
+}
+
+// The leaf holding an item equal to the target, found by extent.
+zitemtree* findleaf(zitemtree* node, const zitem* target, const zsize_tag& box) {
+  if (node == nullptr) return nullptr;
+  if (node->kind == TREE_LEAF) return node->item != nullptr && sameitem(node->item, target) ? node : nullptr;
+  if (node->kind == TREE_INCLUDE) return nullptr;
+  const zsize_tag& e = node->extent;
+  if (box.xmin < e.xmin - kTol || box.xmax > e.xmax + kTol || box.ymin < e.ymin - kTol || box.ymax > e.ymax + kTol)
+    return nullptr;
+  if (zitemtree* l = findleaf(node->left, target, box)) return l;
+  return findleaf(node->right, target, box);
+}
+
+zitemtree* listtree(const zitem* list) {
+  zitemtree* t = nullptr;
+  treeadditems(getcurdoc(), icopyitemlist_impl(list, nullptr), 0, &t);
+  return t;
+}
+
+// Takes the items of the walk out of the tree by the overlap removal.
+void removebyoverlap(zitemtree** tree, const zitem* items, float tolerance, bool all) {
+  zitemtree* second = listtree(items);
+  zenviron env;
+  initenviron(getcurdoc(), *tree, &env);
+  if (all) gloopcalls.checkoverlapdefault(&env, getcurdoc(), tree, second, nullptr, tolerance);
+  else gloopcalls.checkoverlap(&env, getcurdoc(), tree, second, nullptr, tolerance, 0);
+  ideletetree_impl(&second);
+}
+
+}  // namespace
+
+zitem* removereverseddoubles(zitemtree** tree) {
+  if (tree == nullptr || *tree == nullptr) return nullptr;
+  std::vector<zitem*> items = treeitems(*tree);
+  zpointcells starts(2.0f * kTol);
+  starts.reserve(items.size());
+  for (int i = 0; i < static_cast<int>(items.size()); ++i)
+    if (items[i]->type == ITEM_LINE) starts.add(headof(items[i]), i);
+  starts.build();
+  // Marked by index, never by rule type: an item that had code 0 before is
+  // no double.
+  std::vector<uint8_t> marked(items.size(), 0);
+  zitem* copies = nullptr;
+  zitem* tail = nullptr;
+  for (int i = 0; i < static_cast<int>(items.size()); ++i) {
+    const zitem* a = items[i];
+    if (a->type != ITEM_LINE || marked[i] != 0) continue;
+    const zcoord_tag as = headof(a), ae = tailof(a);
+    int best = -1;
+    starts.near(ae, [&](int j) {
+      if (j == i || marked[j] != 0 || (best >= 0 && j >= best)) return;
+      if (samepoint(headof(items[j]), ae) && samepoint(tailof(items[j]), as)) best = j;
+    });
+    if (best < 0) continue;
+    marked[i] = marked[best] = 1;
+    appenditemtail(icopyitem_impl(a), &copies, &tail);
+  }
+  if (copies == nullptr) return nullptr;
+  zitem* list = takeallitems(tree);
+  zitem* kept = nullptr;
+  zitem* kepttail = nullptr;
+  std::vector<const zitem*> drop;
+  for (size_t i = 0; i < items.size(); ++i)
+    if (marked[i] != 0) drop.push_back(items[i]);
+  std::sort(drop.begin(), drop.end());
+  while (list != nullptr) {
+    zitem* item = list;
+    list = list->next;
+    item->next = nullptr;
+    if (std::binary_search(drop.begin(), drop.end(), item)) ideleteitem_impl(&item);
+    else appenditemtail(item, &kept, &kepttail);
+  }
+  treeadditems(getcurdoc(), kept, 0, tree);
+  return copies;
+}
+
+zitem* tightestturnoutline(zitemtree* tree) {
+  if (tree == nullptr) return nullptr;
+  zcoord_tag s{};
+  zgeomline g{};
+  if (rightmostpointoftree(tree, &s, &g) == 0) return nullptr;
+  const std::vector<zitem*> items = treeitems(tree);
+  zpointcells starts(2.0f * kTol);
+  starts.reserve(items.size());
+  for (int i = 0; i < static_cast<int>(items.size()); ++i)
+    if (isgeometry(items[i])) starts.add(headof(items[i]), i);
+  starts.build();
+  zpointgrid ends;   // ends of the items already in the outline
+  std::vector<zcoord_tag> endpoints;
+
+  zitem* outline = nullptr;
+  zitem* tail = nullptr;
+  zcoord_tag p = s;
+  float previous = kStartDirection;
+  bool haveprev = false;
+  zcoord_tag prevstart{};
+  int landings = 0;
+  bool revisited = false;
+  const size_t steplimit = 2 * items.size() + 8;
+  for (size_t step = 0; step < steplimit; ++step) {
+    float best = 20.0f;
+    int chosen = -1;
+    starts.near(p, [&](int j) {
+      const zitem* c = items[j];
+      if (!meets(headof(c), p)) return;
+      const float a = chordangle(c);
+      float u = a - previous + PI_F;
+      if (u < 0.0f) u += TWOPI_F;
+      else if (u > TWOPI_F) u -= TWOPI_F;
+      if (haveprev && meets(tailof(c), prevstart)) u = 10.0f;
+      if (u < best || (u == best && chosen >= 0 && j < chosen)) {
+        best = u;
+        chosen = j;
+      }
+    });
+    if (chosen < 0) break;
+    const zitem* c = items[chosen];
+    zitem* copy = icopyitem_impl(c);
+    copy->next = nullptr;
+    setitemend(2, &p, copy);
+    if (tail != nullptr) {
+      ends.add(tailof(tail), static_cast<int>(endpoints.size()));
+      endpoints.push_back(tailof(tail));
+    }
+    appenditemtail(copy, &outline, &tail);
+    prevstart = headof(c);
+    haveprev = true;
+    previous = chordangle(c);
+    p = tailof(c);
+    if (meets(p, s)) break;
+    bool landed = false;
+    ends.near(p, [&](int k) {
+      if (meets(endpoints[k], p)) landed = true;
+    });
+    if (landed) {
+      revisited = true;
+      if (++landings > kMaxLandings) break;
+    } else {
+      landings = 0;
+    }
+  }
+  if (!meets(p, s)) {
+    idelitemlist_impl(&outline);
+    return nullptr;
+  }
+  zsize_tag e{};
+  itemlistextent(outline, &e);
+  const zsize_tag& t = tree->extent;
+  if ((e.xmax - e.xmin) + (e.ymax - e.ymin) < 0.98f * ((t.xmax - t.xmin) + (t.ymax - t.ymin))) {
+    idelitemlist_impl(&outline);
+    return nullptr;
+  }
+  if (revisited) gloopcalls.removeretraces(&outline);
+  return outline;
+}
+
+void removeoutlineitems(const zitem* outline, zitemtree** tree) {
+  for (const zitem* o = outline; o != nullptr && *tree != nullptr; o = o->next) {
+    zsize_tag box{};
+    iitemextent_impl(o, &box);
+    zitemtree* leaf = findleaf(*tree, o, box);
+    if (leaf == nullptr) continue;
+    if (leaf == *tree) {
+      cleartreenode(leaf);
+      continue;
+    }
+    unlinktreenode(leaf);
+    freeleafnode(&leaf);
+  }
+}
+
+bool findholes(int mode, zitemtree** tree, zitemgroup** groups) {
+  bool found = false;
+  zcoord_tag laststart{};
+  zcoord_tag lastfirst{};
+  bool havelast = false;
+  // New groups go after the last one; the link is kept rather than walked
+  // to for each hole.
+  zitemgroup** grouptail = groups;
+  while (*grouptail != nullptr) grouptail = &(*grouptail)->next;
+  while (*tree != nullptr && msgok()) {
+    zcoord_tag s{};
+    zgeomline g{};
+    if (rightmostpointoftree(*tree, &s, &g) == 0) break;
+    zcoord_tag prev{0.0f, 1.0f};
+    zcoord_tag p = s;
+    std::vector<zitem*> taken;
+    zpointgrid takenends;   // ends of the items taken before the newest
+    bool closed = false;
+    size_t cutoff = 0;      // items before this one lead into the loop
+    for (;;) {
+      const zitem* chosen = nullptr;
+      float best = 0.0f;
+      zcoord_tag bestdir{};
+      eachstartingat(*tree, p, [&](const zitem* c) {
+        const zcoord_tag h = headof(c), t = tailof(c);
+        const zcoord_tag d = unitvector(t.x - h.x, t.y - h.y);
+        const float turn = ratan2(prev.x * d.y - prev.y * d.x, prev.x * d.x + prev.y * d.y);
+        if (chosen == nullptr || turn < best) {
+          best = turn;
+          chosen = c;
+          bestdir = d;
+        }
+      });
+      if (chosen == nullptr || !msgok()) break;
+      if (!taken.empty()) takenends.add(tailof(taken.back()), static_cast<int>(taken.size()) - 1);
+      zitem* copy = icopyitem_impl(chosen);
+      copy->next = nullptr;
+      taken.push_back(copy);
+      p = tailof(copy);
+      prev = bestdir;
+      if (meets(p, s)) {
+        closed = true;
+        break;
+      }
+      // Every point met anew is an end no walk reached before: the walk
+      // closes or stops within as many steps as the tree has items.
+      int earlier = -1;
+      takenends.near(p, [&](int k) {
+        if (meets(tailof(taken[static_cast<size_t>(k)]), p) && (earlier < 0 || k < earlier)) earlier = k;
+      });
+      if (earlier >= 0) {
+        closed = true;
+        cutoff = static_cast<size_t>(earlier) + 1;
+        break;
+      }
+    }
+    if (taken.empty()) break;
+    zitem* all = nullptr;
+    zitem* alltail = nullptr;
+    for (zitem* i : taken) appenditemtail(i, &all, &alltail);
+    if (closed) {
+      zitem* loop = nullptr;
+      zitem* looptail = nullptr;
+      for (size_t k = cutoff; k < taken.size(); ++k) {
+        zitem* c = icopyitem_impl(taken[k]);
+        c->next = nullptr;
+        appenditemtail(c, &loop, &looptail);
+      }
+      if (calcchainarea(loop) < 0.0f) {
+        found = true;
+        if (mode == kHolesReport) {
+          idelitemlist_impl(&loop);
+          idelitemlist_impl(&all);
+          return true;
+        }
+        zitemgroup* group = allocitemgroup();
+        group->items = loop;
+        loop = nullptr;
+        group->next = nullptr;
+        *grouptail = group;
+        grouptail = &group->next;
+      }
+      idelitemlist_impl(&loop);
+    }
+    // The same walk again means the removal took nothing away.
+    const zcoord_tag first = headof(all);
+    if (havelast && meets(laststart, s) && meets(lastfirst, first) && meets(tailof(alltail), p)) {
+      idelitemlist_impl(&all);
+      break;
+    }
+    havelast = true;
+    laststart = s;
+    lastfirst = first;
+    removebyoverlap(tree, all, kTol, false);
+    idelitemlist_impl(&all);
+  }
+  return found;
+}
+
+zitem* outlineoftree(zitemtree** tree, bool sharpest, int holemode, int* status) {
+  *status = 0;
+  if (tree == nullptr || *tree == nullptr) return nullptr;
+  zdoc_tag* doc = getcurdoc();
+  zitem* doubles = removereverseddoubles(tree);
+  idelitemlist_impl(&doubles);
+
+  zitem* copies = nullptr;
+  zitem* tail = nullptr;
+  for (const zitem* i : treeitems(*tree)) {
+    zitem* c = icopyitem_impl(i);
+    c->next = nullptr;
+    appenditemtail(c, &copies, &tail);
+  }
+  zitemtree* split = nullptr;
+  treeadditems(doc, copies, 0, &split);
+  gloopcalls.intersecttrees(split, split, kTol);
+  zitem* pieces = takeallitems(&split);
+  if (!msgok()) {
+    idelitemlist_impl(&pieces);
+    return nullptr;
+  }
+  setlistattrs(pieces, 0, 14, 0);
+  clearlistbridges(pieces);
+  zitemtree* j = nullptr;
+  treeadditems(doc, pieces, 0, &j);
+
+  zitem* outline = nullptr;
+  if (sharpest) {
+    outline = tightestturnoutline(j);
+    if (outline != nullptr && holemode != kHolesNone && msgok()) {
+      if (holemode == kHolesAppend) removeoutlineitems(outline, &j);
+      else removebyoverlap(&j, outline, 0.05f, true);
+      zitemgroup* groups = nullptr;
+      const bool hole = msgok() && findholes(holemode, &j, &groups);
+      if (groups != nullptr) {
+        *status = 2;
+        // The walk runs along the items as drawn: an outer boundary drawn
+        // clockwise is turned before the holes are appended, so that turning
+        // the whole list at the end never puts the holes in front of it.
+        if (calcchainarea(outline) < 0.0f) reverseitemlist(&outline);
+        for (zitemgroup* g = groups; g != nullptr; g = g->next) {
+          iappitemlist_impl(g->items, &outline);
+          g->items = nullptr;
+        }
+        freeitemgroups(groups);
+        if (msgok()) gloopcalls.rechainitems(&outline);
+      } else if (hole) {
+        *status = 1;
+      }
+    }
+  }
+  if (outline == nullptr && msgok()) {
+    zenviron env;
+    initenviron(doc, j, &env);
+    zseldata all;
+    iinitseldata_impl(&all);
+    zcoord_tag s{};
+    zgeomline g{};
+    if (rightmostpointoftree(j, &s, &g) != 0) {
+      for (float gap : {0.005f, 0.015f}) {
+        zitem* path = gloopcalls.followpath(&env, &all, s, HALFPI_F, s, 1, 3, gap);
+        if (!msgok()) {
+          idelitemlist_impl(&path);
+          break;
+        }
+        if (path != nullptr) {
+          zcoord_tag a{}, b{};
+          chainends(path, &a, &b);
+          if (meets(b, s)) {
+            outline = path;
+            break;
+          }
+          idelitemlist_impl(&path);
+        }
+      }
+    }
+  }
+  ideletetree_impl(&j);
+  if (!msgok()) {
+    idelitemlist_impl(&outline);
+    *status = 0;
+    return nullptr;
+  }
+  if (outline != nullptr && calcchainarea(outline) < 0.0f) reverseitemlist(&outline);
+  return outline;
+}

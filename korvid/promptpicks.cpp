@@ -1,0 +1,381 @@
+// The picks of PROmpt, its FROm pointer move, the pick-mark classes and the
+// comparison of filters (see prompts.h).
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+#include "core/geom/transform.h"
+#include "core/lang/keygetters.h"
+#include "core/lang/message.h"
+#include "core/lang/parsedcmd.h"
+#include "core/lang/varstore.h"
+#include "core/lang/vocabids.h"
+#include "core/mfg/loops.h"
+#include "core/model/doc.h"
+#include "core/model/extent.h"
+#include "core/model/item.h"
+#include "core/model/itemrefs.h"
+#include "core/model/nearitem.h"
+#include "core/model/search.h"
+#include "core/model/selfilter.h"
+#include "core/model/view.h"
+#include "core/model/work.h"
+#include "korvid/cmdoptions.h"
+#include "korvid/cmdwindows.h"
+#include "korvid/context.h"
+#include "korvid/inputevents.h"
+#include "korvid/prompts.h"
+#include "korvid/rubberband.h"
+#include "korvid/screendraw.h"
+
+namespace {
+
+constexpr float kPixel = 0.29f;
+constexpr int kTab = 9;
+
+zpicksource gpicksource = nullptr;
+
+float docunit() {
+  const zdoc_tag* doc = getcurdoc();
+  return doc != nullptr && doc->unitscale > 0.0f ? doc->unitscale : 25.4f;
+}
+
+// A point read from the pointer device in world units; false at a TAB
+// ("ZZEXIT") or when the read failed.
+bool readpick(zcoord_tag* point) {
+  char key[8];
+  int16_t n = 0;
+  bool ispick = false;
+  readinputevent(1, kInputSelect, key, &n, &ispick, point);
+  if (!msgok()) return false;
+  if (!ispick || (n > 0 && key[0] == kTab)) {
+    setmsg("ZZEXIT");
+    return false;
+  }
+  return true;
+}
+
+bool sameitem(const zpickresult& a, const zpickresult& b) {
+  return a.item != nullptr && b.item != nullptr && a.node == b.node && getitemnumber(a.item) == getitemnumber(b.item);
+}
+
+struct zresult {
+  std::unique_ptr<zpickresult> r{new zpickresult{}};
+  ~zresult() { clearpickresult(r.get()); }
+};
+
+// Item kinds followed into chains by CHAINTYPE and CHAIN: lines and Beziers.
+bool chainable(const zitem* item) {
+  const int t = item != nullptr ? static_cast<int>(item->type) : 0;
+  return t == 1 || t == 11;
+}
+
+// Every item of the current view's working section that passes the view's
+// filters and crosses the window, as a copy in top-level coordinates with
+// its section path; section markers are passed over.
+template <typename F>
+void eachwindowitem(const zsize_tag& window, F&& visit) {
+  zview_tag* view = getcurview();
+  if (view == nullptr) return;
+  zitem* probe = windowitemfromextent(&window);
+  const zseldata* filter = view->pickfilter != nullptr ? view->pickfilter : &view->viewfilter;
+  const ztransform_tag identity{0, 0, 1, 0, 0, 1};
+  zsearch* state = nullptr;
+  startnearsearch(&view->workenv, probe, 0.005f, filter, 0, &identity, 1, &state);
+  int count = 0;
+  while (msgok() && state != nullptr) {
+    zitem* item = nullptr;
+    zsearch* live = nextnearitem(&state, &item);
+    if (item == nullptr) break;
+    if (item->type != 0 && item->type != 2 && live != nullptr) {
+      if (++count > kPickListMax) {
+        setmsg("UIRERR");
+      } else {
+        char path[kAnswerMax + 1];
+        pathfromworking(live, path, sizeof path);
+        visit(item, path, static_cast<int>(std::strlen(path)));
+      }
+    }
+    ideleteitem_impl(&item);
+  }
+  if (state != nullptr) endsearch(&state);
+  ideleteitem_impl(&probe);
+}
+
+bool inwindow(const zsize_tag& w, float x, float y) {
+  return x >= w.xmin && x <= w.xmax && y >= w.ymin && y <= w.ymax;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- pointer
+
+void promptpixel(zcoord_tag point, int32_t height, int32_t* x, int32_t* y) {
+  *x = static_cast<int32_t>(point.x / kPixel + 0.5f);
+  *y = height - static_cast<int32_t>(point.y / kPixel + 0.5f);
+}
+
+void promptfrom() {
+  zview_tag* view = getcurview();
+  if (view == nullptr) return;
+  zcoord_tag p{};
+  getkeypoint(KEY_FROM, docunit(), &p);
+  if (!msgok()) return;
+  zcoord_tag plot{};
+  transpoint(p.x, p.y, &view->disptrans1, &plot);
+  const zscreenstate* s = viewscreenstate(view);
+  int32_t x = 0, y = 0;
+  promptpixel(plot, s != nullptr ? s->wnd.height : 0, &x, &y);
+  setwarp(0, x, y);
+}
+
+// ---------------------------------------------------------------- classes
+
+void excludepickclasses(zseldata* filter, zpickclasses* save) {
+  *save = zpickclasses{};
+  zselblock* block = findselblock(filter, SELK_CLASSES);
+  if (block == nullptr) {
+    block = allocselblock();
+    block->kind = SELK_CLASSES;
+    block->u.i.rangefrom = 0;
+    block->u.i.rangeto = 797;
+    zselblock* upper = allocselblock();
+    upper->kind = SELK_CLASSES;
+    upper->u.i.rangefrom = 800;
+    upper->u.i.rangeto = kSelOpenEnd;
+    block->nextrange = upper;
+    block->nextblock = filter->blocks;
+    filter->blocks = block;
+    save->block = block;
+    save->made = true;
+    return;
+  }
+  for (zselblock* r = block; r != nullptr; r = r->nextrange) {
+    if (r->u.i.rangefrom > 798 || r->u.i.rangeto < 798) continue;
+    save->block = r;
+    save->lower = r->u.i.rangefrom;
+    save->upper = r->u.i.rangeto;
+    save->split = true;
+    // The part below 798 stays in this range, the part from 800 on follows.
+    zselblock* upper = allocselblock();
+    upper->kind = r->kind;
+    upper->u.i.rangefrom = 800;
+    upper->u.i.rangeto = r->u.i.rangeto;
+    upper->nextrange = r->nextrange;
+    r->nextrange = upper;
+    r->u.i.rangeto = 797;
+    return;
+  }
+}
+
+void restorepickclasses(zseldata* filter, zpickclasses* save) {
+  if (save->block == nullptr) return;
+  if (save->made) {
+    zselblock** link = &filter->blocks;
+    while (*link != nullptr && *link != save->block) link = &(*link)->nextblock;
+    if (*link == save->block) {
+      *link = save->block->nextblock;
+      save->block->nextblock = nullptr;
+      freeselranges(&save->block);
+    }
+  } else if (save->split) {
+    zselblock* r = save->block;
+    zselblock* upper = r->nextrange;
+    if (upper != nullptr) {
+      r->nextrange = upper->nextrange;
+      upper->nextrange = nullptr;
+      freeselblock(&upper);
+    }
+    r->u.i.rangefrom = save->lower;
+    r->u.i.rangeto = save->upper;
+  }
+  *save = zpickclasses{};
+}
+
+bool samefilterlists(const zseldata* a, const zseldata* b) {
+  const zselblock* x = a != nullptr ? a->blocks : nullptr;
+  const zselblock* y = b != nullptr ? b->blocks : nullptr;
+  for (; x != nullptr && y != nullptr; x = x->nextblock, y = y->nextblock) {
+    if (x->kind != y->kind) return false;
+    const int k = x->kind;
+    const bool shorts = (k >= 8 && k <= 11) || k == 21 || k == 35 || k == 36 || k == 38;
+    const bool words = (k >= 14 && k <= 20) || k == 23 || k == 24 || k == 33 || k == 37 || (k >= 39 && k <= 44);
+    if (shorts && (x->u.i.rangefrom != y->u.i.rangefrom || x->u.i.rangeto != y->u.i.rangeto)) return false;
+    if (words && std::memcmp(&x->u.r, &y->u.r, sizeof x->u.r) != 0) return false;
+  }
+  return x == nullptr && y == nullptr;
+}
+
+// ---------------------------------------------------------------- picks
+
+zpicksource setpicksource(zpicksource source) {
+  const zpicksource old = gpicksource;
+  gpicksource = source;
+  return old;
+}
+
+bool pickitem(int mode, zpickresult* result, zcoord_tag* point) {
+  clearpickresult(result);
+  if (gpicksource != nullptr) return gpicksource(mode, result, point);
+  zview_tag* view = getcurview();
+  if (view == nullptr) {
+    setmsg("UIPNOC");
+    return false;
+  }
+  if (!readpick(point)) return false;
+  const float scale = view->scale > 0.0f ? view->scale : 1.0f;
+  const int found = finditemnear(&view->workenv, &view->viewfilter, *point, 0, 0, mode,
+                                 gcmdoptions.cursortolerance / scale, result);
+  return msgok() && found != 0 && result->item != nullptr;
+}
+
+bool zpicklist::add(const char* path, int pathlength, int number) {
+  if (items.size() >= static_cast<size_t>(kPickListMax)) {
+    setmsg("UIRERR");
+    return false;
+  }
+  items.push_back({std::string(path, static_cast<size_t>(pathlength > 0 ? pathlength : 0)), number});
+  return true;
+}
+
+void zpicklist::write(char* line, int* length) const {
+  *length = 0;
+  for (const entry& e : items) {
+    if (*length > 0) {
+      if (*length >= kAnswerMax) {
+        setmsg("UITLNG");
+        return;
+      }
+      line[(*length)++] = ' ';
+    }
+    char buffer[kAnswerMax + 1];
+    int n = 0;
+    appendparenlist(buffer, &n, e.path.data(), static_cast<int>(e.path.size()), e.number, 1);
+    if (!msgok()) return;
+    if (*length + n > kAnswerMax) {
+      setmsg("UITLNG");
+      return;
+    }
+    std::memcpy(line + *length, buffer, static_cast<size_t>(n));
+    *length += n;
+  }
+}
+
+void pickloopanswer(char* line, int* length) {
+  *length = 0;
+  zresult first, second;
+  zcoord_tag p1{}, p2{};
+  if (!pickitem(0, first.r.get(), &p1)) {
+    if (msgok()) setmsg("UIRERR");
+    return;
+  }
+  if (!pickitem(0, second.r.get(), &p2)) {
+    if (msgok()) setmsg("UIRERR");
+    return;
+  }
+  if (sameitem(*first.r, *second.r)) {
+    setmsg("UIRERR");
+    return;
+  }
+  // Each pick's place on its item, to a hundredth of the item.
+  float f1 = 0.0f, f2 = 0.0f;
+  icalcdivfac_impl(p1, first.r->item, 0.005f, &f1);
+  if (msgok()) icalcdivfac_impl(p2, second.r->item, 0.005f, &f2);
+  if (!msgok()) return;
+  f1 = std::round(f1 * 100.0f) / 100.0f;
+  f2 = std::round(f2 * 100.0f) / 100.0f;
+  zpicklist loop;
+  looptwopoints(*first.r, f1, *second.r, f2, &loop);
+  if (msgok() && loop.items.empty()) setmsg("UIRERR");
+  if (msgok()) loop.write(line, length);
+}
+
+void pickselectionanswer(char* line, int* length) {
+  *length = 0;
+  zview_tag* view = getcurview();
+  if (view == nullptr) {
+    setmsg("UIPNOC");
+    return;
+  }
+  zpickclasses classes;
+  excludepickclasses(&view->viewfilter, &classes);
+  const int mode = haskey(KEY_FILL) ? 3 : haskey(KEY_STROKE) ? 4 : haskey(KEY_GROUP) ? 1 : 0;
+  const int chain = haskey(KEY_CHAINTYPE) ? 1 : haskey(KEY_CHAIN) ? 2 : 0;
+  zpicklist picks;
+  while (msgok()) {
+    zresult r;
+    zcoord_tag point{};
+    const bool found = pickitem(mode, r.r.get(), &point);
+    if (!msgok()) break;
+    if (found && chain != 0 && chainable(r.r->item)) {
+      pickchain(*r.r, chain, &picks);
+    } else if (found) {
+      picks.add(r.r->path, r.r->pathlen, getitemnumber(r.r->item));
+    }
+    if (msgis("CLASS0")) clearmsg();
+    else if (found) continue;
+    if (!msgok()) break;
+    // Nothing under the pick: a window from there, or the outline round it.
+    windowselect(point, mode == 3, &picks);
+  }
+  if (msgis("ZZEXIT") || msgis("UIRERR")) clearmsg();
+  restorepickclasses(&view->viewfilter, &classes);
+  if (msgok()) picks.write(line, length);
+}
+
+void pickendsanswer(char* line, int* length) {
+  *length = 0;
+  zview_tag* view = getcurview();
+  zdoc_tag* doc = getcurdoc();
+  if (view == nullptr || doc == nullptr) {
+    setmsg("UIPNOC");
+    return;
+  }
+  zcoord_tag a{}, b{};
+  if (!readpick(&a) || !readpick(&b)) return;
+  zsize_tag window{};
+  extentofpoints(a, b, &window);
+  zsize_tag grown{};
+  expandextent(&window, 0.005f, &grown);
+  zpicklist whole;
+  std::string ends;
+  eachwindowitem(window, [&](const zitem* item, const char* path, int pathlength) {
+    const int number = getitemnumber(item);
+    // Lines and arcs are tested by their ends.
+    if (item->type == 1) {
+      const zgeomline& g = static_cast<const zlineitem*>(item)->geom;
+      const bool s = inwindow(grown, g.startx, g.starty);
+      const bool e = inwindow(grown, g.endx, g.endy);
+      if (!s && !e) return;
+      if (s != e) {
+        char ref[kAnswerMax + 1];
+        int n = 0;
+        appendparenlist(ref, &n, path, pathlength, number, 1);
+        if (!ends.empty()) ends += ' ';
+        ends += s ? "START" : "END";
+        ends.append(ref, static_cast<size_t>(n));
+        return;
+      }
+    }
+    whole.add(path, pathlength, number);
+  });
+  if (!msgok()) return;
+  whole.write(line, length);
+  const zparsedcmd& pc = gwork->parsedcmd;
+  if (msgok() && pc.varnamecount >= 2) {
+    if (ends.size() > static_cast<size_t>(kAnswerMax)) ends.resize(static_cast<size_t>(kAnswerMax));
+    settextvar(doc, &pc.varnames[1], 1, ends.data(), static_cast<int>(ends.size()));
+  }
+}
+
+void windowselect(zcoord_tag point, bool fill, zpicklist* picks) {
+  if (fill && outlinepick(point, picks)) return;
+  if (!msgok()) return;
+  zcoord_tag corner{};
+  if (!readpick(&corner)) return;
+  zsize_tag window{};
+  extentofpoints(point, corner, &window);
+  eachwindowitem(window, [&](const zitem* item, const char* path, int pathlength) {
+    if (msgok()) picks->add(path, pathlength, getitemnumber(item));
+  });
+}

@@ -1,0 +1,284 @@
+// Outlines and holes of item trees, doubled lines, and the AREa verb, with
+// the loop services of the test's own.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "chainitems.h"
+#include "core/geom/outlines.h"
+#include "core/geom/points.h"
+#include "core/mfg/loops.h"
+#include "core/model/itemtrees.h"
+#include "core/model/sectiontree.h"
+#include "geomcmdfixture.h"
+
+namespace {
+
+using chaintest::Chain;
+
+// The overlap removal of the tests: items of the first tree equal to an
+// item of the second are taken out.
+void removeequal(zenviron*, zdoc_tag*, zitemtree** first, zitemtree* second, const zseldata*, float, int) {
+  zitem* list = nullptr;
+  zitem* tail = nullptr;
+  std::vector<zitemtree*> stack{second};
+  while (!stack.empty()) {
+    zitemtree* n = stack.back();
+    stack.pop_back();
+    if (n == nullptr) continue;
+    if (n->kind == TREE_LEAF) {
+      if (n->item != nullptr) {
+        zitem* c = icopyitem_impl(n->item);
+        c->next = nullptr;
+        appenditemtail(c, &list, &tail);
+      }
+      continue;
+    }
+    stack.push_back(n->right);
+    stack.push_back(n->left);
+  }
+  removeoutlineitems(list, first);
+  idelitemlist_impl(&list);
+}
+void removeequaldefault(zenviron* env, zdoc_tag* doc, zitemtree** first, zitemtree* second, const zseldata* f,
+                        float tol) {
+  removeequal(env, doc, first, second, f, tol, 0);
+}
+void nosplits(zitemtree*, zitemtree*, float) {}
+void samechain(zitem**) {}
+void noretraces(zitem**) {}
+
+class Outlines : public GeomCommandTest {
+ protected:
+  void SetUp() override {
+    GeomCommandTest::SetUp();
+    gloopcalls.checkoverlap = removeequal;
+    gloopcalls.checkoverlapdefault = removeequaldefault;
+    gloopcalls.intersecttrees = nosplits;
+    gloopcalls.rechainitems = samechain;
+    gloopcalls.removeretraces = noretraces;
+  }
+  void TearDown() override {
+    ideletetree_impl(&tree);
+    GeomCommandTest::TearDown();
+  }
+  // A free tree of straight lines through each path's points.
+  void build(std::initializer_list<std::initializer_list<zcoord_tag>> paths) {
+    Chain c;
+    for (const auto& p : paths) c.path(p);
+    treeadditems(&doc, c.head, 0, &tree);
+    c.head = c.tail = nullptr;
+  }
+  int treecount() {
+    int n = 0;
+    std::vector<zitemtree*> stack{tree};
+    while (!stack.empty()) {
+      zitemtree* t = stack.back();
+      stack.pop_back();
+      if (t == nullptr) continue;
+      if (t->kind == TREE_LEAF) {
+        n += t->item != nullptr ? 1 : 0;
+        continue;
+      }
+      stack.push_back(t->left);
+      stack.push_back(t->right);
+    }
+    return n;
+  }
+  zitemtree* tree = nullptr;
+};
+
+TEST_F(Outlines, ASquareDrawnTwiceLosesBothCopies) {
+  build({{{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}}, {{0, 0}, {0, 10}, {10, 10}, {10, 0}, {0, 0}}});
+  zitem* copies = removereverseddoubles(&tree);
+  EXPECT_EQ(countlist(copies), 4);
+  EXPECT_EQ(treecount(), 0);
+  idelitemlist_impl(&copies);
+}
+
+TEST_F(Outlines, OnlyThePairsGoNotOtherItemsOfRuleCodeZero) {
+  Chain c;
+  c.line(0, 0, 10, 0, 0);   // a plain line of code 0 with no partner
+  c.line(20, 0, 30, 0);
+  c.line(30, 0, 20, 0);
+  treeadditems(&doc, c.head, 0, &tree);
+  c.head = c.tail = nullptr;
+  zitem* copies = removereverseddoubles(&tree);
+  EXPECT_EQ(countlist(copies), 1);
+  idelitemlist_impl(&copies);
+  ASSERT_EQ(treecount(), 1);
+  zitem* left = gettreeitems(tree, nullptr);
+  EXPECT_EQ(chaintest::endof(left).x, 10.0f);
+  EXPECT_EQ(ashdr(left)->typecode, 0);
+}
+
+TEST_F(Outlines, SharpestTurnRunsCounterClockwiseOutside) {
+  // A square with a diagonal inside: the walk keeps to the outside.
+  build({{{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}}, {{10, 0}, {0, 10}}});
+  zitem* outline = tightestturnoutline(tree);
+  ASSERT_NE(outline, nullptr);
+  EXPECT_EQ(countlist(outline), 4);
+  EXPECT_GT(calcchainarea(outline), 99.0f);
+  idelitemlist_impl(&outline);
+  // An open path never comes back.
+  ideletetree_impl(&tree);
+  build({{{0, 0}, {10, 0}, {10, 10}}});
+  EXPECT_EQ(tightestturnoutline(tree), nullptr);
+}
+
+TEST_F(Outlines, AFigureEightOfTwoSquaresTouchingAtACorner) {
+  build({{{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}}, {{10, 10}, {20, 10}, {20, 20}, {10, 20}, {10, 10}}});
+  zitem* outline = tightestturnoutline(tree);
+  ASSERT_NE(outline, nullptr);
+  EXPECT_EQ(countlist(outline), 8);
+  idelitemlist_impl(&outline);
+}
+
+TEST_F(Outlines, ASquareInASquareAppendsTheHole) {
+  // The walks follow the items' directions: the outer square runs
+  // counter-clockwise, the hole clockwise.
+  build({{{0, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 0}}, {{40, 40}, {40, 60}, {60, 60}, {60, 40}, {40, 40}}});
+  int status = -1;
+  zitem* outline = outlineoftree(&tree, true, kHolesAppend, &status);
+  ASSERT_NE(outline, nullptr);
+  EXPECT_EQ(status, 2);
+  ASSERT_EQ(countlist(outline), 8);
+  zitem* inner = outline;
+  Chain outer;
+  for (int i = 0; i < 4; ++i) inner = inner->next;
+  // The outer square counter-clockwise, then the inner one (a hole).
+  zitem* cut = outline;
+  for (int i = 0; i < 3; ++i) cut = cut->next;
+  cut->next = nullptr;
+  EXPECT_NEAR(calcchainarea(outline), 10000.0f, 1e-2f);
+  EXPECT_NEAR(calcchainarea(inner), -400.0f, 1e-2f);
+  idelitemlist_impl(&outline);
+  idelitemlist_impl(&inner);
+  // An outer square drawn clockwise still comes first, turned.
+  ideletetree_impl(&tree);
+  build({{{0, 0}, {0, 100}, {100, 100}, {100, 0}, {0, 0}}, {{40, 40}, {40, 60}, {60, 60}, {60, 40}, {40, 40}}});
+  outline = outlineoftree(&tree, true, kHolesAppend, &status);
+  ASSERT_EQ(countlist(outline), 8);
+  EXPECT_EQ(status, 2);
+  inner = outline;
+  for (int i = 0; i < 4; ++i) inner = inner->next;
+  cut = outline;
+  for (int i = 0; i < 3; ++i) cut = cut->next;
+  cut->next = nullptr;
+  EXPECT_NEAR(calcchainarea(outline), 10000.0f, 1e-2f);
+  EXPECT_NEAR(calcchainarea(inner), -400.0f, 1e-2f);
+  idelitemlist_impl(&outline);
+  idelitemlist_impl(&inner);
+  // Hole mode 1 only says there is one.
+  ideletetree_impl(&tree);
+  build({{{0, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 0}}, {{40, 40}, {40, 60}, {60, 60}, {60, 40}, {40, 40}}});
+  outline = outlineoftree(&tree, true, kHolesReport, &status);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(countlist(outline), 4);
+  idelitemlist_impl(&outline);
+}
+
+TEST_F(Outlines, TheSplittingServiceIsWaitedFor) {
+  gloopcalls = realloopcalls();
+  build({{{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}}});
+  int status = -1;
+  EXPECT_EQ(outlineoftree(&tree, true, kHolesNone, &status), nullptr);
+  EXPECT_TRUE(msgis("NOTIMP"));
+  EXPECT_EQ(status, 0);
+  clearmsg();
+}
+
+// ---- AREa
+
+zitem* rectangle(float w, float h) {
+  zitem* head = nullptr;
+  zitem* tail = nullptr;
+  const zcoord_tag p[5] = {{0, 0}, {w, 0}, {w, h}, {0, h}, {0, 0}};
+  for (int i = 0; i < 4; ++i) appenditemtail(chaintest::line(p[i].x, p[i].y, p[i + 1].x, p[i + 1].y), &head, &tail);
+  return head;
+}
+
+zitem* outlineof100by50(zenviron*, const zseldata*, float) { return rectangle(100, 50); }
+
+void twoloops(int kind, float, zitemtree*, zloop** loops, float* area, float* less, int* errors) {
+  *loops = nullptr;
+  *area = kind == 6 ? 1200.0f : 1000.0f;
+  *less = 800.0f;
+  *errors = 1;
+}
+
+class AreaCommand : public GeomCommandTest {
+ protected:
+  void SetUp() override {
+    GeomCommandTest::SetUp();
+    gloopcalls.selectionoutline = outlineof100by50;
+    gloopcalls.buildloops = twoloops;
+  }
+  void drawrectangle() {
+    int n = 100;
+    for (zitem* i = rectangle(100, 50); i != nullptr;) {
+      zitem* next = i->next;
+      i->next = nullptr;
+      asline(i)->itemnum = static_cast<uint16_t>(n);
+      n += 100;
+      additemnode(&doc, i, doc.rootsection, nullptr);
+      i = next;
+    }
+  }
+};
+
+TEST_F(AreaCommand, VariablesInAnInchDocumentAndNothingPrinted) {
+  doc.unitscale = 25.4f;
+  ASSERT_EQ(exec("AREa VARiable A1 A2"), "      ");
+  EXPECT_FLOAT_EQ(var("A1"), 5000.0f / (25.4f * 25.4f));
+  EXPECT_NEAR(var("A1"), 7.750016f, 1e-5f);
+  EXPECT_FLOAT_EQ(var("A2"), var("A1"));
+  EXPECT_TRUE(lines().empty());
+  // The section's own rule items with DN.
+  drawrectangle();
+  ASSERT_EQ(exec("AREa DN VARiable B"), "      ");
+  EXPECT_NEAR(var("B"), 7.750016f, 1e-5f);
+}
+
+TEST_F(AreaCommand, ReportsTheAreaAndTheLoopsOfASelection) {
+  ASSERT_EQ(exec("AREa"), "      ");
+  EXPECT_EQ(lines(), (std::vector<std::string>{"Area =  5000"}));
+  ASSERT_EQ(exec("AREa SELection"), "      ");
+  EXPECT_EQ(lines(), (std::vector<std::string>{"Area =  1200  Area-holes =  800 (follow loop error - try changing gap)"}));
+  ASSERT_EQ(exec("AREa FILL VARiable L H E"), "      ");
+  EXPECT_EQ(var("L"), 1000.0f);
+  EXPECT_EQ(var("H"), 800.0f);
+  EXPECT_EQ(var("E"), 1.0f);
+}
+
+TEST_F(AreaCommand, AnEmptySectionHasNoRuleItems) {
+  EXPECT_EQ(exec("AREa DN"), "WILNON");
+  EXPECT_EQ(exec("AREa GAP 2000000"), "UILSIZ");
+}
+
+TEST_F(AreaCommand, FilledAndStrokedGroups) {
+  // A filled group (class 1001, fill code 10) holding a 100 by 50
+  // rectangle, and a stroked one (class 1002, code 1, width 2) holding a
+  // line 30 long: 5000 + 60.
+  zitemtree* fill = addsection(doc.rootsection, "G1", 100, 1001, 10);
+  zitemtree* stroke = addsection(doc.rootsection, "G2", 200, 1002, 1);
+  stroke->header->strokewidth = 2.0f;
+  int n = 100;
+  for (zitem* i = rectangle(100, 50); i != nullptr;) {
+    zitem* next = i->next;
+    i->next = nullptr;
+    asline(i)->itemnum = static_cast<uint16_t>(n);
+    n += 100;
+    additemnode(&doc, i, fill, nullptr);
+    i = next;
+  }
+  addline(stroke, 100, 0, 0, 30, 0);
+  ASSERT_EQ(exec("AREa (:,1,2) VARiable A"), "      ");
+  EXPECT_NEAR(var("A"), 5060.0f, 1e-2f);
+  ASSERT_EQ(exec("AREa (:,1,2) COLOR 2 VARiable B"), "      ");
+  EXPECT_NEAR(var("B"), 60.0f, 1e-3f);
+}
+
+}  // namespace

@@ -1,0 +1,426 @@
+// The text-window menu loop over forms built by a command file, driven by
+// scripted keys: moving the highlight, check boxes, help on the prompt row,
+// the soft-key row, the title row and the "Command: " prompt.
+#include "korvid/menuloop.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <cstdio>
+#include <deque>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/lang/formruntime.h"
+#include "core/lang/msgfile.h"
+#include "korvid/cmdoptions.h"
+#include "core/lang/formlevels.h"
+#include "core/lang/varstore.h"
+#include "korvid/handlers.h"
+#include "tests/core/lang/formfixture.h"
+
+namespace {
+
+std::deque<int> gkeys;
+std::deque<zmenuevent> gevents;
+zmenuevent scriptedevent() {
+  if (gevents.empty()) {
+    setmsg("UIFEOF");
+    return {};
+  }
+  const zmenuevent e = gevents.front();
+  gevents.pop_front();
+  return e;
+}
+int scriptedkey() {
+  if (gkeys.empty()) {
+    setmsg("UIFEOF");
+    return 0;
+  }
+  const int k = gkeys.front();
+  gkeys.pop_front();
+  return k;
+}
+
+class MenuLoopTest : public FormFileTest {
+ protected:
+  void SetUp() override {
+    FormFileTest::SetUp();
+    gkeys.clear();
+    setmenukeysource(scriptedkey);
+    savedcolumns_ = gcmdoptions.columns;
+    savedlines_ = gcmdoptions.lines;
+    savedpick_ = gcmdoptions.menupick;
+    gcmdoptions.columns = 80;
+    gcmdoptions.lines = 24;
+    gcmdoptions.menupick = 0;
+  }
+  void TearDown() override {
+    setmenukeysource(nullptr);
+    setmenupointersource(nullptr);
+    gcmdoptions.menupick = savedpick_;
+    gcmdoptions.columns = savedcolumns_;
+    gcmdoptions.lines = savedlines_;
+    FormFileTest::TearDown();
+  }
+  static std::string row(int r) { return cells(r, 1, 80); }
+  static std::string messagetext(const char* code) {
+    char text[200] = {};
+    int16_t n = 0;
+    getinterrmsg_impl(code, text, &n);
+    return std::string(text, static_cast<size_t>(n > 0 ? n : 0));
+  }
+  int16_t savedcolumns_ = 0, savedlines_ = 0;
+  uint8_t savedpick_ = 0;
+};
+
+// Four items in a column: Alpha, Beta, the check box Glue and Gamma on rows
+// 2 to 5.
+const std::vector<std::string> kColumn = {"DEFINE C",      "MTITLE 'Box'",  "MBUTTON 'Alpha'",
+                                          "MBUTTON 'Beta'", "MCHECKBOX 'Glue' VARIABLE C", "MBUTTON 'Gamma'",
+                                          "ENDMENU"};
+
+TEST_F(MenuLoopTest, CursorKeysMoveBetweenSelectableItems) {
+  ASSERT_EQ(build(kColumn), "");
+  form()->curitem = 1;
+  zmenuloopstate state;
+  initmenustate(&state);
+  ASSERT_EQ(state.item, 1);
+  struct Step {
+    int key;
+    int item;
+  } steps[] = {{kMenuKeyUp, 1},   {kMenuKeyDown, 2}, {kMenuKeyDown, 3},  {kMenuKeyDown, 4},
+               {kMenuKeyDown, 4}, {kMenuKeyUp, 3},   {kMenuKeyLeft, 3},  {kMenuKeyRight, 3}};
+  for (const Step& s : steps) {
+    menumove(s.key, &state, true);
+    EXPECT_EQ(state.item, s.item) << s.key;
+  }
+  // The highlight follows: the check box's label is highlighted, Gamma is
+  // drawn as a selectable item again.
+  EXPECT_EQ(promptarea.rows[4].attrs[0], kMenuAttrHighlight);
+  EXPECT_EQ(promptarea.rows[5].attrs[0], kMenuAttrSelectable);
+  // An explicit neighbour wins over the nearest item.
+  item(3)->up = 1;
+  menumove(kMenuKeyUp, &state, true);
+  EXPECT_EQ(state.item, 1);
+}
+
+TEST_F(MenuLoopTest, EnterOnACheckBoxWritesItsVariableAtOnce) {
+  ASSERT_EQ(build(kColumn), "");
+  form()->curitem = 3;
+  zmenuloopstate state;
+  initmenustate(&state);
+  for (int expected : {1, 0, 1}) {
+    gkeys = {kMenuKeyEnter};
+    menukeyloop(&state);
+    EXPECT_EQ(state.status, kStepToggled);
+    float c = -1;
+    getrealvarbyname(doc_, "C", &c);
+    EXPECT_EQ(c, static_cast<float>(expected));
+    EXPECT_EQ(item(3)->value, expected);
+  }
+  // "?" on the check box changes nothing; Enter on a button chooses it.
+  gkeys = {kMenuKeyHelp};
+  menukeyloop(&state);
+  EXPECT_EQ(state.status, kStepToggled);
+  EXPECT_EQ(item(3)->value, 1);
+  gkeys = {kMenuKeyDown, kMenuKeyEnter};
+  menukeyloop(&state);
+  EXPECT_EQ(state.status, kStepChosen);
+  EXPECT_EQ(form()->curitem, 4);
+  gkeys = {'x'};
+  menukeyloop(&state);
+  EXPECT_EQ(state.status, kStepOther);
+}
+
+TEST_F(MenuLoopTest, HelpOnThePromptRow) {
+  ASSERT_EQ(build({"MTITLE 'Box'", "MBUTTON 'Go'", "HELP 'Press to go'", "MBUTTON 'Stop'", "ENDMENU"}), "");
+  form()->curitem = 1;
+  zmenuloopstate state;
+  initmenustate(&state);
+  const std::string help = "Press to go";
+  menuhelpkey(&state);
+  EXPECT_EQ(row(24).substr(80 - help.size()), help);
+  EXPECT_EQ(promptarea.rows[24].attrs[79], kMenuAttrMessage);
+  // An item without help: the "NMHELP" text, right-aligned.
+  state.item = 2;
+  menuhelpkey(&state);
+  const std::string nohelp = messagetext("NMHELP");
+  EXPECT_EQ(row(24).substr(80 - nohelp.size()), nohelp);
+  EXPECT_EQ(row(24).substr(0, 80 - nohelp.size()), std::string(80 - nohelp.size(), ' '));
+}
+
+TEST_F(MenuLoopTest, SoftKeyRowIsEnteredAndLeft) {
+  ASSERT_EQ(build({"PULLDOWN 'Tools' EXECUTE 'T.CMD' ON", "MTITLE 'Box'", "MBUTTON 'Go'", "ENDMENU"}), "");
+  form()->curitem = 1;
+  zmenuloopstate state;
+  initmenustate(&state);
+  showsoftkeys();
+  ASSERT_TRUE(msgok());
+  int key = 0;
+  for (int k = 1; k <= promptarea.pdcount; ++k)
+    if (softkeycolumn(k) != 999) key = k;
+  ASSERT_NE(key, 0);
+  EXPECT_NE(row(1).find("Tools"), std::string::npos) << row(1);
+  menumove(kMenuKeySoft, &state, true);
+  EXPECT_EQ(state.softkey, key);
+  EXPECT_EQ(promptarea.rows[1].attrs[softkeycolumn(key) + 1], kMenuAttrHighlight);
+  menumove(kMenuKeyUp, &state, true);  // nothing above the soft keys
+  EXPECT_EQ(state.softkey, key);
+  menumove(kMenuKeySoft, &state, true);
+  EXPECT_EQ(state.softkey, 0);
+  EXPECT_EQ(state.item, 1);
+  EXPECT_EQ(promptarea.rows[2].attrs[0], kMenuAttrHighlight);
+  // Enter on the soft key runs its command file as a level of its own:
+  // here there is no such file.
+  const int level = gwork->execlevel;
+  gkeys = {kMenuKeySoft, kMenuKeyEnter};
+  menuloop();
+  EXPECT_EQ(msgcode(), "UFANEX");
+  clearmsg();
+  EXPECT_EQ(gwork->execlevel, level);
+}
+
+TEST_F(MenuLoopTest, ASoftKeyRunsItsCommandFileAsANewLevel) {
+  const std::string sub = ::testing::TempDir() + "softkey_" + std::to_string(getpid()) + ".cmd";
+  { std::ofstream(sub) << "SET SK=1\n"; }
+  ASSERT_EQ(build({"PULLDOWN 'Tools' EXECUTE '" + sub + "' ON", "MTITLE 'Box'", "MBUTTON 'Go'", "ENDMENU"}), "");
+  form()->curitem = 1;
+  const int level = gwork->execlevel;
+  gkeys = {kMenuKeySoft, kMenuKeyEnter};
+  menuloop();
+  EXPECT_EQ(msgcode(), "      ");
+  EXPECT_EQ(gwork->execlevel, level + 1);
+  std::remove(sub.c_str());
+}
+
+TEST_F(MenuLoopTest, TitleRow) {
+  ASSERT_EQ(build({"MTITLE 'Box'", "MBUTTON 'Go'", "ENDMENU"}), "");
+  const std::string title = "A rather long title";
+  std::memcpy(promptarea.title, title.data(), title.size());
+  promptarea.titlelength = static_cast<int16_t>(title.size());
+  drawtitlerow(1);
+  EXPECT_EQ(msgcode(), "UIDROW");
+  clearmsg();
+  drawtitlerow(6);
+  EXPECT_EQ(row(1).substr(0, 6), "A rat~");
+  drawtitlerow(79);
+  // Centred, with at most 18 leading blanks.
+  EXPECT_EQ(row(1).substr(18, title.size()), title);
+  EXPECT_EQ(row(1)[78], '}');
+}
+
+TEST_F(MenuLoopTest, CommandPromptDisplayModes) {
+  ASSERT_EQ(build(kColumn), "");
+  struct Case {
+    std::vector<int> keys;
+    int mode;
+    const char* queued;
+  } cases[] = {
+      {{'P', 'L', 'O', 'T', kMenuKeyEnter}, kShowKeep, "PLOT"},
+      {{'L', 'V', kMenuKeyEnter}, kShowLater, "LV"},
+      {{'D', 'E', 'F', 'I', 'N', 'E', ' ', 'Q', kMenuKeyEnter}, kShowRedraw, "DEFINE Q"},
+      {{'L', 'X', kMenuKeyLeft, 'V', kMenuKeyEnter}, kShowLater, "LV"},  // left deletes
+      {{kMenuKeyEnter}, -1, ""},
+  };
+  for (const Case& c : cases) {
+    gwork->nextcmdlen = 0;
+    gkeys.assign(c.keys.begin(), c.keys.end());
+    EXPECT_EQ(menucommandline(), c.mode) << c.queued;
+    EXPECT_EQ(std::string(gwork->nextcmdtext, static_cast<size_t>(gwork->nextcmdlen)), c.queued);
+    EXPECT_TRUE(msgok());
+  }
+  gwork->nextcmdlen = 0;
+  // A command of more than 70 characters is cut at 70.
+  const std::string longer = "DEFINE " + std::string(100, 'Q');
+  gkeys.assign(longer.begin(), longer.end());
+  gkeys.push_back(kMenuKeyEnter);
+  menucommandline();
+  clearmsg();
+  EXPECT_EQ(gwork->nextcmdlen, 70);
+  gwork->nextcmdlen = 0;
+}
+
+TEST_F(MenuLoopTest, TheLoopReturnsToTheMenuAfterAnEmptyCommand) {
+  ASSERT_EQ(build(kColumn), "");
+  form()->curitem = 1;
+  gkeys = {kMenuKeyCommand, kMenuKeyEnter, 'x'};
+  menuloop();
+  // The keys ran out: the loop ends with the end of the input; nothing was
+  // queued, and the stray key was refused on the prompt row.
+  EXPECT_EQ(msgcode(), "UIFEOF");
+  clearmsg();
+  EXPECT_EQ(gwork->nextcmdlen, 0);
+  const std::string invalid = messagetext("INVKEY");
+  EXPECT_EQ(row(24).substr(80 - invalid.size()), invalid);
+}
+
+TEST_F(MenuLoopTest, EndMenuRunsTheLoopOnlyForAShownMenuOnTheConsole) {
+  ASSERT_EQ(build(kColumn), "");
+  guirunning = 1;
+  cmdendmenu();
+  EXPECT_TRUE(msgok());
+  guirunning = 0;
+  form()->curitem = 3;
+  gkeys = {kMenuKeyEnter};
+  cmdendmenu();
+  EXPECT_EQ(msgcode(), "UIFEOF");
+  clearmsg();
+  float c = 0;
+  getrealvarbyname(doc_, "C", &c);
+  EXPECT_EQ(c, 1.0f);
+  EXPECT_TRUE(evalcondcode(nullptr, 0));
+}
+
+TEST_F(MenuLoopTest, DataFieldsAreEditedInPlace) {
+  ASSERT_EQ(build({"DEFINE L", "MTITLE 'Box'", "MPROMPT 'Length' VARIABLE L:8:3", "CHECK 1..100",
+                   "MBUTTON 'Go'", "ENDMENU"}),
+            "");
+  form()->curitem = 1;
+  gkeys = {'1', '2', 'x', kMenuKeyLeft, kMenuKeyEnter};
+  menuloop();
+  clearmsg();
+  float first = 0;
+  getrealvarbyname(doc_, "L", &first);
+  EXPECT_EQ(first, 12.0f);
+  gkeys = {kMenuKeyDown, kMenuKeyUp, '9', '9', '9', kMenuKeyEnter};
+  menuloop();
+  EXPECT_EQ(msgcode(), "UIFEOF");
+  clearmsg();
+  // Down ended the first edit (12) and moved on; the second answer is
+  // stored and fails its check: the item is not valid and its message
+  // stands on the prompt row.
+  float l = 0;
+  getrealvarbyname(doc_, "L", &l);
+  EXPECT_EQ(l, 999.0f);
+  EXPECT_EQ(item(1)->valid, 0);
+  EXPECT_NE(row(24).find_first_not_of(' '), std::string::npos);
+  EXPECT_EQ(promptarea.rows[24].attrs[79], kMenuAttrMessage);
+  const zformitem* field = item(1);
+  EXPECT_EQ(cells(field->valueline, field->valuecolumn, 3), "999");
+}
+
+TEST_F(MenuLoopTest, ACompiledConditionLongerThanItsBlockIsRefused) {
+  std::vector<uint8_t> code(2000, 0);
+  EXPECT_FALSE(evalcondcode(code.data(), static_cast<int>(code.size())));
+  EXPECT_FALSE(msgok());
+  clearmsg();
+}
+
+TEST_F(MenuLoopTest, AMenuBlockInsideAnOpenOneIsRefused) {
+  EXPECT_EQ(build({"MTITLE 'Outer'", "MBUTTON 'Go'", "MTITLE 'Inner'", "MBUTTON 'Stop'", "ENDMENU"}), "AENDME");
+}
+
+TEST_F(MenuLoopTest, ClicksAreHitTestedAgainstItemsAndSoftKeys) {
+  ASSERT_EQ(build({"PULLDOWN 'Tools' EXECUTE 'T.CMD' ON", "DEFINE C", "MTITLE 'Box'", "MBUTTON 'Alpha'",
+                   "MBUTTON 'Beta'", "MCHECKBOX 'Glue' VARIABLE C", "MBUTTON 'Gamma'", "ENDMENU"}),
+            "");
+  form()->curitem = 1;
+  zmenuloopstate state;
+  initmenustate(&state);
+  showsoftkeys();
+  int tools = 0;
+  for (int k = 2; k <= promptarea.pdcount; ++k)
+    if (softkeycolumn(k) != 999) tools = k;
+  ASSERT_NE(tools, 0);
+  struct Case {
+    int column, row, key;
+    int status;
+    int item;
+  } cases[] = {
+      {2, 3, kMenuKeyEnter, kStepChosen, 2},   // on Beta's label
+      {30, 3, kMenuKeyEnter, kStepNothing, 2}, // beside it: nothing, Beta stays
+      {2, 4, kMenuKeyEnter, kStepToggled, 3},  // the check box toggles at once
+      {2, 5, kMenuKeyHelp, kStepChosen, 4},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(menuhit(&state, c.column, c.row, c.key), c.status) << c.column << "," << c.row;
+    EXPECT_EQ(state.item, c.item) << c.column << "," << c.row;
+  }
+  float v = 0;
+  getrealvarbyname(doc_, "C", &v);
+  EXPECT_EQ(v, 1.0f);
+  EXPECT_EQ(menuhit(&state, softkeycolumn(tools) + 2, 1, kMenuKeyEnter), kStepSoftKey);
+  EXPECT_EQ(state.softkey, tools);
+  // Through the loop: a typed key (no cell) acts as from the keyboard, a
+  // cursor key moves, a click chooses.
+  gcmdoptions.menupick = 1;
+  setmenupointersource(scriptedevent);
+  form()->curitem = 1;
+  initmenustate(&state);
+  gevents = {{kMenuKeyDown, 0, 0}, {kMenuKeyEnter, 0, 0}};
+  menumouseloop(&state);
+  EXPECT_EQ(state.status, kStepChosen);
+  EXPECT_EQ(state.item, 2);
+  gevents = {{kMenuKeyEnter, 2, 4}};
+  menumouseloop(&state);
+  EXPECT_EQ(state.status, kStepToggled);
+  getrealvarbyname(doc_, "C", &v);
+  EXPECT_EQ(v, 0.0f);
+}
+
+TEST_F(MenuLoopTest, PicksAreTracedAsTheyStandOnTheScreen) {
+  ASSERT_EQ(build({"PULLDOWN 'Tools' EXECUTE 'T.CMD' ON", "DEFINE L", "MTITLE 'Box'",
+                   "MPROMPT 'Length' VARIABLE L:8:3", "MBUTTON 'Go'", "ENDMENU"}),
+            "");
+  form()->curitem = 1;
+  zmenuloopstate state;
+  initmenustate(&state);
+  showsoftkeys();
+  gkeys = {kMenuKeyEnter};
+  ASSERT_TRUE(editdatafield(&state, '4'));
+  flushconsole();
+  gformoutput.clear();
+  tracemenupick(1, false);
+  int tools = 0;
+  for (int k = 2; k <= promptarea.pdcount; ++k)
+    if (softkeycolumn(k) != 999) tools = k;
+  tracemenupick(tools, true);
+  flushconsole();
+  EXPECT_NE(gformoutput.find("!Length"), std::string::npos) << gformoutput;
+  EXPECT_NE(gformoutput.find("4"), std::string::npos) << gformoutput;
+  EXPECT_NE(gformoutput.find("!;Tools"), std::string::npos) << gformoutput;
+  // Help pages end waiting for a key.
+  gformoutput.clear();
+  gkeys = {'x', 'y'};
+  menucontinue();
+  EXPECT_NE(gformoutput.find(messagetext("HECONT")), std::string::npos) << gformoutput;
+  EXPECT_EQ(gkeys.size(), 1u);
+}
+
+TEST_F(MenuLoopTest, RandomKeysAndClicksKeepToTheForm) {
+  std::mt19937 random(155);
+  const int keys[] = {kMenuKeyUp, kMenuKeyDown, kMenuKeyLeft, kMenuKeyRight, kMenuKeySoft, kMenuKeyHelp,
+                      kMenuKeyCommand, kMenuKeyEnter, 'A', '1', ' ', 127, 0, 255};
+  for (int run = 0; run < 6; ++run) {
+    // The variables stay defined from the first run on.
+    ASSERT_EQ(build({"PULLDOWN 'Tools' EXECUTE 'T.CMD' ON", run == 0 ? "DEFINE C S L T$" : "", "MTITLE 'Box'",
+                     "MPROMPT 'Length' VARIABLE L:8:3", "MCHECKBOX 'Glue' VARIABLE C", "MRADIO 'Side' VARIABLE S",
+                     "MBUTTON 'Left'", "MBUTTON 'Right'", "ENDRADIO", "MPROMPT 'Name' VARIABLE T$:6",
+                     "MSUBMENU 'More'", "MBUTTON 'Go'", "ENDMENU"}),
+              "");
+    gcmdoptions.menupick = static_cast<uint8_t>(run % 2);
+    setmenupointersource(scriptedevent);
+    gkeys.clear();
+    gevents.clear();
+    for (int n = 0; n < 150; ++n) {
+      const int k = keys[random() % (sizeof keys / sizeof keys[0])];
+      gkeys.push_back(k);
+      gevents.push_back({k, static_cast<int>(random() % 95), static_cast<int>(random() % 50)});
+    }
+    for (int step = 0; step < 400 && currentform() != nullptr && msgok() && !(gkeys.empty() && gevents.empty());
+         ++step) {
+      menuloop();
+      gwork->nextcmdlen = 0;
+    }
+    clearmsg();
+    closeformsto(0);
+    leavelevels();
+    resetcontrollevels();
+  }
+}
+
+}  // namespace

@@ -1,0 +1,88 @@
+// The console plots a drawn design to a PNG file, a 100 x 100 RLE4 bitmap
+// and an EPSF file whose pen comes from the tuning file beside it.
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "core/graphics/imagefiles.h"
+#include "core/graphics/images.h"
+#include "plotfixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<uint8_t> bytesof(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(ConsolePlots, TwoLinesToPngBitmapAndEpsf) {
+  const fs::path dir = fs::path(QB_TEST_OUTPUT_DIR) / "console";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  std::ofstream(dir / "plots.cmd") << "FROM 0,0 TO 100,0\nTO 100,50\nPLOt PNG 400 300 OUTput T.PNG\n"
+                                      "PLOt BITMAP OUTput T.BMP\nPLOt EPSF OUTput T.EPS\n";
+  std::ofstream(dir / "TUNE.EPSF1") << "pen 1 cmyk 0 100 100 0 wid 0.25\n";
+  const std::string run = "cd '" + dir.string() + "' && QUORBYX_REGISTRY_DIR='" + (dir / "reg").string() + "' '" +
+                          QB_KORVID_PROGRAM + "' plots.cmd > out.txt 2>&1 < /dev/null";
+  if (std::system(run.c_str()) != 0) {
+    const std::vector<uint8_t> out = bytesof(dir / "out.txt");
+    FAIL() << std::string(out.begin(), out.end());
+  }
+  // PNG: both lines dark on white.
+  const std::vector<uint8_t> png = bytesof(dir / "T.PNG");
+  char code[7] = "      ";
+  zimageitem* im = readimagebytes(png.data(), png.size(), 2, code);
+  ASSERT_NE(im, nullptr) << code;
+  ASSERT_EQ(im->width, 400);
+  int dark = 0, white = 0;
+  bool longrow = false, longcolumn = false;
+  std::vector<int> columns(400, 0);
+  for (int32_t y = 0; y < im->height; ++y) {
+    int inrow = 0;
+    for (int32_t x = 0; x < im->width; ++x) {
+      uint8_t rgb[3];
+      ASSERT_TRUE(getimagepixel(im, y, x, rgb));
+      const bool ink = rgb[0] < 128 && rgb[1] < 128 && rgb[2] < 128;
+      dark += ink;
+      white += rgb[0] == 255 && rgb[1] == 255 && rgb[2] == 255;
+      inrow += ink;
+      columns[static_cast<size_t>(x)] += ink;
+    }
+    longrow = longrow || inrow > 300;
+  }
+  for (int c : columns) longcolumn = longcolumn || c > 120;
+  EXPECT_TRUE(longrow);
+  EXPECT_TRUE(longcolumn);
+  EXPECT_GT(white, 400 * 300 * 9 / 10);
+  destroyimageitem(&im);
+  // BMP: 100 x 100, RLE4, with ink.
+  const std::vector<uint8_t> bmp = bytesof(dir / "T.BMP");
+  const zdecodedbmp decoded = decoderle4(bmp.data(), bmp.size());
+  ASSERT_EQ(decoded.width, 100);
+  ASSERT_EQ(decoded.rows.size(), 100u);
+  int inked = 0;
+  for (const auto& row : decoded.rows)
+    for (int c : row) inked += c != 15;
+  EXPECT_GT(inked, 100);
+  // EPSF: one path of a move and two lines in the tuned pen.
+  std::ifstream eps(dir / "T.EPS");
+  std::string line;
+  std::getline(eps, line);
+  EXPECT_EQ(line, "%!Plenor PostScript(R) Plotter Output");
+  int moves = 0, lines = 0, pen = 0;
+  while (std::getline(eps, line)) {
+    if (line.size() > 2 && line.compare(line.size() - 2, 2, " m") == 0) ++moves;
+    if (line.size() > 2 && line.compare(line.size() - 2, 2, " L") == 0) ++lines;
+    pen += line == "0.00 1.00 1.00 0.00 K";
+  }
+  EXPECT_EQ(moves, 1);
+  EXPECT_EQ(lines, 2);
+  EXPECT_EQ(pen, 1);
+}
+
+}  // namespace
