@@ -236,6 +236,10 @@ TEST(OneInstance, ALaterStartRaisesTheFirstAndEnds) {
   const std::string path = main.paths[0];
   EXPECT_EQ(path.substr(path.size() - 6), "/B.QRD");
   EXPECT_EQ(path[0], '/');
+  // A path that does not fit the record is not cut into another name: the
+  // first instance is only raised.
+  EXPECT_EQ(laterstart({QString("/tmp/") + QString(300, 'a') + ".QRD"}), 0);
+  EXPECT_EQ(main.tags.size(), 1u);
   app.setmainwindow(nullptr);
   main.destroywindow();
 }
