@@ -32,6 +32,17 @@ struct zwnddata_tag {
   uint32_t window;        // the window's id in the window host, 0 when none
   // Design coordinates to window units of 0.29 per pixel (zoom and fit).
   ztransform_tag transform;
+  // Written by a desktop window before it paints: the device position of
+  // the world origin.
+  float originx = 0.0f, originy = 0.0f;
+  float spare = 0.0f;
+  // Fields the core owns; a desktop window only sets them up.
+  struct zitemtree* itemtree = nullptr;  // freed with ideletetree when the window goes
+  int16_t panflag = 1;               // cleared by the 3D pan drag
+  float corefloat1 = 0.0f;
+  float corefloat2 = 10.0f, corefloat3 = 10.0f;
+  float corefloat4 = 0.0f;
+  int32_t coreword = 0;
 };
 
 // The position marker of a view: where it was drawn last and where it is to

@@ -5,7 +5,7 @@ pkgs=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-de
   libcups2-dev libcurl4-openssl-dev qt6-base-dev fonts-wqy-zenhei
   libtiff-dev libpng-dev libjpeg-dev tcl
   libfontconfig-dev libfreetype-dev fonts-liberation2
-  ghostscript)
+  ghostscript xvfb x11-utils locales)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -14,4 +14,9 @@ if ((${#missing[@]})); then
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq
   apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+# A region that writes numbers with a decimal comma, for the start-up test
+# that numbers keep their point.
+if ! locale -a 2>/dev/null | grep -qi '^de_DE.utf8$'; then
+  localedef -i de_DE -f UTF-8 de_DE.UTF-8 || true
 fi

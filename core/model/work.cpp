@@ -68,6 +68,7 @@ void newworkrecord() {
   s->rulelabels[1] = 1;
   s->rulelabels[2] = 0;
   s->rulelabelsize = 12.7f;
+  s->rulelabelspacing = 12.7f;
   s->dxfreader = 1;
 
   coreoutputs = zeroalloc<zcoreoutputs>();

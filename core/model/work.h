@@ -316,6 +316,7 @@ struct zcoresettings {
   uint8_t rulelabels[3];
   float rulelabelsize;
   uint8_t dxfreader;
+  float rulelabelspacing;  // between repeated labels along a rule
 };
 
 struct zoutputitem;

@@ -133,6 +133,11 @@ enum : uint32_t {
 // Answers of list and combo box calls that find nothing or fail.
 constexpr int kListError = -1;
 
+// ---- frame styles (kept by the frame, apart from the window style)
+enum : uint32_t {
+  kFrameAddToTitle = 0x00008000,  // the active document's title follows the frame's
+};
+
 // ---- show commands
 enum : int {
   kShowHide = 0,

@@ -1,7 +1,14 @@
 #include "platform/qt/docview.h"
 
+#include <QIcon>
+#include <QImage>
+#include <QLabel>
 #include <QMenuBar>
+#include <QPixmap>
+#include <QStatusBar>
 #include <algorithm>
+
+#include "platform/base/resources.h"
 
 #include "platform/qt/application.h"
 #include "platform/qt/internal.h"
@@ -120,8 +127,73 @@ void FrameWindow::setmenu(const menubar& model) {
 winrect FrameWindow::layoutrect() const {
   winrect r = clientrect();
   if (bar_ != nullptr) r.top = std::min(r.bottom, bar_->sizeHint().height());
+  if (statusbar_ != nullptr) r.bottom = std::max(r.top, r.bottom - statusbar_->sizeHint().height());
   return r;
 }
+
+bool FrameWindow::loadframe(uint32_t resourceid, uint32_t style, uint32_t framestyle, Window* parent, winrect rect) {
+  const std::string_view text = res::string(resourceid);
+  title_ = std::string(text.substr(0, text.find('\n')));
+  framestyle_ = framestyle;
+  createparams p;
+  p.text = title_;
+  p.style = style;
+  p.rect = rect;
+  p.parent = parent;
+  if (!create(p)) return false;
+  if (const menubar* m = res::menu(resourceid)) setmenu(*m);
+  const std::span<const uint8_t> icon = res::image(resourceid);
+  if (!icon.empty() && widget() != nullptr) {
+    QImage image;
+    if (image.loadFromData(icon.data(), static_cast<int>(icon.size()))) widget()->setWindowIcon(QIcon(QPixmap::fromImage(image)));
+  }
+  onupdateframetitle();
+  return true;
+}
+
+void FrameWindow::onupdateframetitle() {
+  std::string t = title_;
+  if ((framestyle_ & kFrameAddToTitle) != 0) {
+    FrameWindow* f = activeframe();
+    View* v = f != nullptr ? f->activeview() : nullptr;
+    if (v != nullptr && v->document() != nullptr && !v->document()->title().empty())
+      t += " - " + v->document()->title();
+  }
+  if (text() != t) settext(t);
+}
+
+void FrameWindow::createstatusbar(const std::vector<uint32_t>& indicators) {
+  if (widget() == nullptr) return;
+  if (statusbar_ != nullptr) statusbar_->deleteLater();
+  statusbar_ = new QStatusBar(widget());
+  statusbar_->setSizeGripEnabled(false);
+  panes_.assign(std::max<size_t>(1, indicators.size()), std::string());
+  for (size_t k = 0; k < panes_.size(); ++k) {
+    auto* label = new QLabel(statusbar_);
+    label->setObjectName(QString("pane%1").arg(k));
+    if (k == 0) statusbar_->addWidget(label, 1);
+    else statusbar_->addPermanentWidget(label);
+  }
+  statusbar_->show();
+  recalclayout();
+}
+
+void FrameWindow::setpanetext(int pane, const std::string& text) {
+  if (pane < 0) return;
+  if (pane == 0) status_ = text;
+  if (static_cast<size_t>(pane) >= panes_.size()) return;
+  panes_[static_cast<size_t>(pane)] = text;
+  if (statusbar_ != nullptr)
+    if (auto* label = statusbar_->findChild<QLabel*>(QString("pane%1").arg(pane)))
+      label->setText(QString::fromStdString(text));
+}
+
+std::string FrameWindow::panetext(int pane) const {
+  if (pane == 0) return status_;
+  return pane > 0 && static_cast<size_t>(pane) < panes_.size() ? panes_[static_cast<size_t>(pane)] : std::string();
+}
+
+void FrameWindow::setmessagetext(const std::string& text) { setpanetext(0, text); }
 
 bool FrameWindow::pretranslatemessage(winmsg& msg) {
   if (Window::pretranslatemessage(msg)) return true;
@@ -131,6 +203,7 @@ bool FrameWindow::pretranslatemessage(winmsg& msg) {
 void FrameWindow::recalclayout() {
   const winrect r = layoutrect();
   if (bar_ != nullptr) bar_->setGeometry(0, 0, r.right, r.top);
+  if (statusbar_ != nullptr) statusbar_->setGeometry(0, r.bottom, clientrect().right, clientrect().bottom - r.bottom);
   if (View* v = activeview(); v != nullptr && v->parent() == this) v->movewindow(r.left, r.top, r.width(), r.height());
 }
 
@@ -170,6 +243,22 @@ void MdiFrame::activate(MdiChild* child) {
   }
   if (oldview != nullptr && Window::fromhandle(lose) == old) oldview->onactivateview(false, newview, oldview);
   if (newview != nullptr) newview->onactivateview(true, newview, oldview);
+  showmenufor(child);
+  onupdateframetitle();
+}
+
+void MdiFrame::showmenufor(MdiChild* child) {
+  const menubar* shared = child != nullptr ? child->sharedmenu() : nullptr;
+  if (shared != nullptr) {
+    if (!ownsaved_) {
+      ownmenu_ = menu() != nullptr ? *menu() : menubar();
+      ownsaved_ = true;
+    }
+    setmenu(*shared);
+  } else if (ownsaved_) {
+    ownsaved_ = false;
+    setmenu(menubar(ownmenu_));
+  }
 }
 
 bool MdiFrame::oncmdmsg(uint32_t id, uint32_t code, CommandUI* ui) {

@@ -15,6 +15,7 @@
 #include "platform/qt/window.h"
 
 class QMenuBar;
+class QStatusBar;
 
 namespace qb::desk {
 
@@ -94,6 +95,11 @@ class FrameWindow : public Window {
   // A menu bar over a model; items post their commands to this frame.
   void setmenu(const menubar& model);
   const menubar* menu() const { return hasmenu_ ? &menu_ : nullptr; }
+  // The model to edit (menus.h); refreshmenu shows it again.
+  menubar* menumodel() { return hasmenu_ ? &menu_ : nullptr; }
+  void refreshmenu() {
+    if (hasmenu_) setmenu(menubar(menu_));
+  }
   QMenuBar* menubarwidget() const { return bar_; }
   // The area below the menu bar where children are laid out.
   winrect layoutrect() const;
@@ -102,7 +108,27 @@ class FrameWindow : public Window {
   const std::vector<accelerator>& accelerators() const { return accel_; }
   bool pretranslatemessage(winmsg& msg) override;
 
-  void setmessagetext(const std::string& text) { status_ = text; }
+  // The frame from a resource id: its title is the string of the id (the
+  // part before a line feed), its menu the menu of the id when there is
+  // one, its icon the image of the id. With kFrameAddToTitle in
+  // framestyle the title shows the active document's title after " - ".
+  // Made hidden unless style holds kStyleVisible.
+  bool loadframe(uint32_t resourceid, uint32_t style, uint32_t framestyle, Window* parent = nullptr,
+                 winrect rect = winrect{0, 0, 1024, 768});
+  const std::string& frametitle() const { return title_; }
+  void setframetitle(const std::string& title) { title_ = title; }
+  uint32_t framestyle() const { return framestyle_; }
+  // Writes the window text from the frame title and the active document.
+  virtual void onupdateframetitle();
+
+  // A status bar along the bottom with one pane per indicator (pane 0, the
+  // message pane, stretches); the layout area ends above it.
+  void createstatusbar(const std::vector<uint32_t>& indicators);
+  QStatusBar* statusbarwidget() const { return statusbar_; }
+  void setpanetext(int pane, const std::string& text);
+  std::string panetext(int pane) const;
+  // The message pane (pane 0).
+  void setmessagetext(const std::string& text);
   const std::string& messagetext() const { return status_; }
 
  protected:
@@ -120,6 +146,10 @@ class FrameWindow : public Window {
   QMenuBar* bar_ = nullptr;
   std::vector<accelerator> accel_;
   std::string status_;
+  std::string title_;
+  uint32_t framestyle_ = 0;
+  QStatusBar* statusbar_ = nullptr;
+  std::vector<std::string> panes_;
 };
 
 class MdiChild;
@@ -144,8 +174,12 @@ class MdiFrame : public FrameWindow {
 
  private:
   friend class MdiChild;
+  // The bar of the active child's kind of document, or the frame's own.
+  void showmenufor(MdiChild* child);
   std::vector<MdiChild*> children_;
   windowid active_ = kNoWindow;
+  menubar ownmenu_;
+  bool ownsaved_ = false;
 };
 
 class MdiChild : public FrameWindow {
@@ -159,6 +193,13 @@ class MdiChild : public FrameWindow {
   bool createchild(MdiFrame* main, View* view, Document* document, const std::string& title, winrect rect,
                    const std::string& viewclass = std::string());
   MdiFrame* mdiframe() const { return main_; }
+  // The menu bar the main frame shows while this child is active (the bar
+  // of its kind of document); the child itself shows none.
+  void setsharedmenu(const menubar& model) {
+    shared_ = model;
+    hasshared_ = true;
+  }
+  const menubar* sharedmenu() const { return hasshared_ ? &shared_ : nullptr; }
   bool isactiveframe() const override;
   // The active view, then this frame (the main frame adds itself and the
   // application).
@@ -168,6 +209,8 @@ class MdiChild : public FrameWindow {
 
  private:
   MdiFrame* main_ = nullptr;
+  menubar shared_;
+  bool hasshared_ = false;
 };
 
 }  // namespace qb::desk

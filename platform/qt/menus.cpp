@@ -130,6 +130,56 @@ uint32_t trackpopupmenu(const std::vector<menuitem>& items, uint32_t flags, winp
   return chosen != 0 ? 1 : 0;
 }
 
+menuitem* findmenuitem(std::vector<menuitem>& items, uint32_t id) {
+  for (menuitem& m : items) {
+    if (m.kind != menuitemkind::popup && m.kind != menuitemkind::separator && m.id == id) return &m;
+    if (menuitem* found = findmenuitem(m.items, id)) return found;
+  }
+  return nullptr;
+}
+
+bool modifymenuitem(menubar& menu, uint32_t id, const std::string& text, uint32_t newid) {
+  menuitem* m = findmenuitem(menu.items, id);
+  if (m == nullptr) return false;
+  m->text = text;
+  m->id = newid;
+  return true;
+}
+
+bool checkmenuitem(menubar& menu, uint32_t id, bool checked) {
+  menuitem* m = findmenuitem(menu.items, id);
+  if (m == nullptr) return false;
+  m->checked = checked;
+  return true;
+}
+
+bool enablemenuitem(menubar& menu, uint32_t id, bool enabled) {
+  menuitem* m = findmenuitem(menu.items, id);
+  if (m == nullptr) return false;
+  m->enabled = enabled;
+  return true;
+}
+
+namespace {
+bool removefrom(std::vector<menuitem>& items, uint32_t id) {
+  for (auto it = items.begin(); it != items.end(); ++it) {
+    if (it->kind != menuitemkind::popup && it->kind != menuitemkind::separator && it->id == id) {
+      items.erase(it);
+      return true;
+    }
+    if (removefrom(it->items, id)) return true;
+  }
+  return false;
+}
+}  // namespace
+
+bool removemenuitem(menubar& menu, uint32_t id) { return removefrom(menu.items, id); }
+
+std::vector<menuitem>* menupopup(menubar& menu, size_t position) {
+  if (position >= menu.items.size() || menu.items[position].kind != menuitemkind::popup) return nullptr;
+  return &menu.items[position].items;
+}
+
 bool translateaccelerator(Window* target, const std::vector<accelerator>& table, const winmsg& msg) {
   if (target == nullptr) return false;
   const bool keydown = msg.message == kMsgKeyDown || msg.message == kMsgSysKeyDown;

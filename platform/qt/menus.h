@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/base/windowhost.h"
@@ -28,6 +29,17 @@ QMenu* buildmenu(const std::vector<menuitem>& items, Window* owner, QWidget* par
 // Runs the update handlers of every command item of a model (recursively)
 // through owner's route, writing the answers into the model.
 void updatemenu(std::vector<menuitem>& items, Window* owner);
+
+// Edits of a menu model by command id, searched through every popup; each
+// answers false when no item has the id. A frame shows its model again
+// with FrameWindow::refreshmenu.
+menuitem* findmenuitem(std::vector<menuitem>& items, uint32_t id);
+bool modifymenuitem(menubar& menu, uint32_t id, const std::string& text, uint32_t newid);
+bool checkmenuitem(menubar& menu, uint32_t id, bool checked);
+bool enablemenuitem(menubar& menu, uint32_t id, bool enabled);
+bool removemenuitem(menubar& menu, uint32_t id);
+// The popup at a position of the bar (null when there is none there).
+std::vector<menuitem>* menupopup(menubar& menu, size_t position);
 
 // Shows a pop-up menu of items at a screen point. With kTrackReturnCmd the
 // chosen command is answered (0: none); otherwise it is posted to the owner

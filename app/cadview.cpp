@@ -1,0 +1,123 @@
+#include "app/cadview.h"
+
+#include "app/corecalls.h"
+#include "app/kmapp.h"
+#include "app/mainframe.h"
+#include "core/model/doc.h"
+#include "iface/documents.h"
+#include "iface/frame.h"
+#include "iface/runcommand.h"
+#include "iface/viewpaint.h"
+#include "platform/base/codepage.h"
+#include "platform/qt/qtdc.h"
+#include "platform/qt/window.h"
+
+// ---------------------------------------------------------------- CCadView
+
+CCadView::CCadView() : handler_(std::make_unique<CMfcMessageHandler>()) {}
+
+CCadView::~CCadView() = default;
+
+int CCadView::LogGeometry(const std::string& text, bool asundounit) {
+  const std::string line = "loggeom '" + text + "'";
+  if (!asundounit) {
+    RunPlain(line, nullptr);
+    return 0;
+  }
+  RunPlain("beginundo", nullptr);
+  RunPlain(line, nullptr);
+  return RunPlain("endundo", nullptr);
+}
+
+float CCadView::GetValue(int code) {
+  if (code == 21487) return 2.0f;
+  CKMApp* app = GetKMApp();
+  if (app == nullptr) return 0.0f;
+  const snapsettings& snap = *app->GetSnapSettings();
+  const wordrecord<4>& over = app->GetOverUnderSettings()->words;
+  const closeupsettings& close = *app->GetCloseUpSettings();
+  switch (code) {
+    case 21608: return close.real(0);
+    case 21609: return close.real(1);
+    case 21610: return close.real(2);
+    case 22039: return static_cast<float>(snap.whole(0));
+    case 22040: return snap.real(1);
+    case 22041: return snap.real(2);
+    case 22042: return snap.real(3);
+    case 22043: return snap.real(4);
+    case 22044: return static_cast<float>(snap.whole(7));
+    case 22045: return static_cast<float>(snap.whole(8));
+    case 22049: return static_cast<float>(over.whole(2));
+    case 22050: return static_cast<float>(over.whole(3));
+    case 22145: return snap.real(5);
+    case 22146: return snap.real(6);
+    case 22147: return over.real(1);
+    case 22150: return over.real(0);
+    case 22882: return close.real(7);
+    case 27087: return close.real(3);
+    case 27088: return close.real(4);
+    case 27089: return close.real(5);
+    case 27090: return static_cast<float>(close.whole(8));
+    case 27877: return close.real(6);
+    case 27884: return static_cast<float>(close.whole(9));
+    case 27886: return close.real(10);
+    default: return 0.0f;
+  }
+}
+
+std::string CCadView::GetText(int code) {
+  if (code == 21488) return "F";
+  if (code == 22048)
+    if (CKMApp* app = GetKMApp()) return app->GetAppText();
+  return std::string();
+}
+
+// ---------------------------------------------------------------- CKMView
+
+CKMView::CKMView() { iinitview(&coreview_); }
+
+CKMView::~CKMView() { idestroyview(&coreview_); }
+
+void CKMView::SetCoreDocument(zdoc_tag* doc) {
+  coredoc_ = doc;
+  if (doc != nullptr) iinitdocview(doc, &coreview_);
+}
+
+void CKMView::SetFrameText(const std::string& text, int pane) {
+  if (CMainFrame* main = CMainFrame::Get()) main->setpanetext(pane, text);
+}
+
+int CKMView::RunPlain(const std::string& text, int* failed) {
+  int bad = 0;
+  const bool ok = RunCommandLine(coredoc_, &coreview_, text, &bad);
+  if (failed != nullptr) *failed = bad;
+  return ok ? 1 : 0;
+}
+
+int CKMView::RunCommand(const std::string& text, int* failed) {
+  return RunCommandLine(coredoc_, &coreview_, text, failed) ? 0 : 1;
+}
+
+float CKMView::GetUnitScale() { return coredoc_ != nullptr && coredoc_->unitscale > 0 ? coredoc_->unitscale : 1.0f; }
+
+intptr_t CKMView::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) {
+  switch (message) {
+    case qb::kMsgPaint:
+      OnPaint();
+      return 0;
+    case qb::kMsgEraseBackground:
+      if (BackgroundColor() == 0xFFFFFFFFu) break;
+      if (auto* dc = reinterpret_cast<qb::desk::QtDC*>(wparam)) return EraseBackground(dc) ? 1 : 0;
+      break;
+    case qb::kMsgSize:
+      SetWindowSize(static_cast<int>(lparam & 0xFFFF), static_cast<int>((lparam >> 16) & 0xFFFF));
+      break;
+    default:
+      break;
+  }
+  return View::windowproc(message, wparam, lparam);
+}
+
+void CKMView::onupdate(qb::desk::View* sender, intptr_t hint, void* hintobject) {
+  View::onupdate(sender, hint, hintobject);
+}

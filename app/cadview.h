@@ -1,0 +1,183 @@
+// The CAD view: a graphic window that also serves tools, dialogs and
+// property pages through small manager interfaces, and CKMView, the
+// common view of a design in a child frame, which paints its document
+// through the core.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "app/gwnd.h"
+#include "app/msgboxes.h"
+#include "core/model/view.h"
+#include "platform/qt/docview.h"
+
+constexpr int kNullToolId = 25569;
+
+class MToolMgr {
+ public:
+  virtual ~MToolMgr() = default;
+  // 25569 (the null tool) when no tool is current.
+  virtual int GetCurrentToolId() = 0;
+  virtual int GetToolManagerWord() = 0;
+  virtual int GetToolFlag() = 0;
+  virtual void SetToolFlag(int flag) = 0;
+};
+
+class MSelectionMgr {
+ public:
+  virtual ~MSelectionMgr() = default;
+  virtual void SetSelectionFlag(uint8_t flag) = 0;
+  virtual uint8_t GetSelectionFlag() = 0;
+};
+
+class MFrameMgr {
+ public:
+  virtual ~MFrameMgr() = default;
+  // The main frame's status text of a pane; nothing without main frame.
+  virtual void SetFrameText(const std::string& text, int pane) = 0;
+};
+
+class MGeometryMgr {
+ public:
+  virtual ~MGeometryMgr() = default;
+  // Runs a command line in the view's document; 1 when it failed (the
+  // error shown unless failed is given, which receives 1 or 0).
+  virtual int RunCommand(const std::string& text, int* failed) = 0;
+  virtual int RunPlain(const std::string& text, int* failed) = 0;
+  // "loggeom '<text>'", with as undo unit inside beginundo / endundo.
+  virtual int LogGeometry(const std::string& text, bool asundounit) = 0;
+};
+
+class MSnapMgr {
+ public:
+  virtual ~MSnapMgr() = default;
+  virtual void RefreshSnap() = 0;
+  virtual void SetSnapPoint(const CCoord& point, int kind) = 0;
+  virtual CCoord GetSnapPoint() = 0;
+  virtual int GetSnapKind() = 0;
+  virtual std::string GetSnapText() = 0;
+  virtual void SetSnapText(const std::string& text) = 0;
+};
+
+class MItemMgr {
+ public:
+  virtual ~MItemMgr() = default;
+  virtual void SetListColor(qb::colorref color) = 0;
+  virtual qb::colorref GetListColor() = 0;
+};
+
+class MWndMgr {
+ public:
+  virtual ~MWndMgr() = default;
+  virtual void Invalidate(bool erase) = 0;
+  virtual void UpdateWindow() = 0;
+  virtual qb::winrect GetClientRect() = 0;
+  virtual qb::windowid GetHwnd() = 0;
+};
+
+class MViewDataMgr {
+ public:
+  virtual ~MViewDataMgr() = default;
+  // An application setting by code (0 for codes without one).
+  virtual float GetValue(int code) = 0;
+  // 21488 "F", 22048 the application text, others empty.
+  virtual std::string GetText(int code) = 0;
+  virtual float GetUnitScale() = 0;
+};
+
+class MEditMgr {
+ public:
+  virtual ~MEditMgr() = default;
+};
+
+class MGraphicMgr {
+ public:
+  virtual ~MGraphicMgr() = default;
+};
+
+class CCadView : public CGWnd,
+                 public MToolMgr,
+                 public MSelectionMgr,
+                 public MFrameMgr,
+                 public MGeometryMgr,
+                 public MSnapMgr,
+                 public MItemMgr,
+                 public MWndMgr,
+                 public MViewDataMgr,
+                 public MEditMgr,
+                 public MGraphicMgr {
+ public:
+  CCadView();
+  ~CCadView() override;
+
+  virtual void PaintExtras(CGWnd* window, qb::DeviceContext* dc) { (void)window, (void)dc; }
+  virtual bool IsInputBlocked() = 0;
+  virtual bool IsSpecialView() { return false; }
+
+  int LogGeometry(const std::string& text, bool asundounit) override;
+  float GetValue(int code) override;
+  std::string GetText(int code) override;
+
+  void RefreshSnap() override { snapkind_ = 7; }
+  void SetSnapPoint(const CCoord& point, int kind) override { snappoint_ = point, snapkind_ = kind; }
+  CCoord GetSnapPoint() override { return snappoint_; }
+  int GetSnapKind() override { return snapkind_; }
+  std::string GetSnapText() override { return snaptext_; }
+  void SetSnapText(const std::string& text) override { snaptext_ = text; }
+  CMessageHandler* GetMessageHandler(bool first) { return (void)first, handler_.get(); }
+
+ private:
+  CCoord snappoint_;
+  int snapkind_ = 7;
+  std::string snaptext_;
+  std::unique_ptr<CMessageHandler> handler_;
+};
+
+// The common view over a core document. Until documents carry their core
+// document themselves, the view is bound to one with SetCoreDocument.
+class CKMView : public qb::desk::View, public CCadView {
+ public:
+  CKMView();
+  ~CKMView() override;
+
+  void SetCoreDocument(zdoc_tag* doc);
+
+  // ---- CGWnd
+  CKMView* GetView() override { return this; }
+  CCadView* GetCadView() override { return this; }
+  qb::desk::Window* GetWindow() override { return exists() ? this : nullptr; }
+  zdoc_tag* GetZDoc() override { return coredoc_; }
+  zview_tag* GetZView() override { return &coreview_; }
+  bool IsCloseUp() override { return false; }
+  bool IsInputBlocked() override { return false; }
+
+  // ---- managers
+  int GetCurrentToolId() override { return kNullToolId; }
+  int GetToolManagerWord() override { return kNullToolId; }
+  int GetToolFlag() override { return toolflag_; }
+  void SetToolFlag(int flag) override { toolflag_ = flag; }
+  void SetSelectionFlag(uint8_t flag) override { selectionflag_ = flag; }
+  uint8_t GetSelectionFlag() override { return selectionflag_; }
+  void SetFrameText(const std::string& text, int pane) override;
+  int RunCommand(const std::string& text, int* failed) override;
+  int RunPlain(const std::string& text, int* failed) override;
+  void SetListColor(qb::colorref color) override { listcolor_ = color; }
+  qb::colorref GetListColor() override { return listcolor_; }
+  void Invalidate(bool erase) override { invalidate(erase); }
+  void UpdateWindow() override { updatewindow(); }
+  qb::winrect GetClientRect() override { return clientrect(); }
+  qb::windowid GetHwnd() override { return handle(); }
+  float GetUnitScale() override;
+
+  intptr_t windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) override;
+  void onupdate(qb::desk::View* sender, intptr_t hint, void* hintobject) override;
+
+ private:
+  zdoc_tag* coredoc_ = nullptr;
+  zview_tag coreview_{};
+  int toolflag_ = 0;
+  uint8_t selectionflag_ = 0;
+  qb::colorref listcolor_ = 0;
+};

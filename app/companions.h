@@ -1,0 +1,81 @@
+// The program's companions: the maker's outside service library (server
+// configuration and usage records), the push-message daemon and the locale
+// reminder program. The first two are stand-ins here: they keep what they
+// are handed and write usage records to usage.log beside the user's
+// settings file.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Every companion call is noted here when a test asks for it.
+std::vector<std::string>* companiontrace();
+void setcompaniontrace(std::vector<std::string>* trace);
+void notecompanion(const std::string& call);
+
+namespace QuorbyxServerConf {
+void SetVersion(const std::string& version);
+void SetUserID(const std::string& id);
+void SetAppUUID(const std::string& id);
+const std::string& Version();
+}  // namespace QuorbyxServerConf
+
+namespace Usage {
+
+class UsageItem {
+ public:
+  const std::string& GetFeatureId() const { return feature_; }
+  void SetFeatureId(const std::string& id) { feature_ = id; }
+  void SetArgument(const std::string& argument) { argument_ = argument; }
+  const std::string& GetArgument() const { return argument_; }
+
+ private:
+  std::string feature_, argument_;
+};
+
+class Recorder {
+ public:
+  static Recorder& Instance();
+  void StartRecord();
+  void StopRecord();
+  bool Recording() const { return recording_; }
+  void AddRecord(const std::string& name, const std::string& detail);
+  // Records the current item.
+  void AddRecord();
+  UsageItem& CurrentItem() { return item_; }
+
+ private:
+  bool recording_ = false;
+  UsageItem item_;
+};
+
+}  // namespace Usage
+
+namespace Bulletor {
+
+class Daemon {
+ public:
+  static Daemon& GetInstance();
+  void Start();
+  void Stop();
+  bool Running() const { return running_; }
+
+ private:
+  bool running_ = false;
+};
+
+}  // namespace Bulletor
+
+// The locale reminder: "localert" beside the program, started when it is
+// there; ended at exit.
+class LocaleReminder {
+ public:
+  // False when there is no such program or it did not start.
+  bool Start(const std::string& programfolder);
+  // Ends it (the code the original used is 1).
+  void Terminate(int code);
+  long long Pid() const { return pid_; }
+
+ private:
+  long long pid_ = 0;
+};

@@ -1,0 +1,424 @@
+#include "app/gwnd.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/cadview.h"
+#include "app/kmapp.h"
+#include "app/options.h"
+#include "core/model/item.h"
+#include "core/model/view.h"
+#include "iface/documents.h"
+#include "iface/geometry.h"
+#include "iface/viewpaint.h"
+#include "platform/qt/qtdc.h"
+#include "platform/qt/window.h"
+
+namespace {
+
+constexpr float kPixel = 0.29f;
+constexpr double kPixelD = 0.28999999165534973;
+constexpr float kTwoPi = 6.2831855f;
+constexpr float kPi = 3.1415927f;
+constexpr float kDegrees = 57.29578f;
+
+// The one poly-draw buffer of the program.
+qb::dcpoint gpoints[CGWnd::kPolyBufferSize];
+uint8_t gkinds[CGWnd::kPolyBufferSize];
+int gcount = 0;
+
+bool viewbound(const zview_tag* view) {
+  return view != nullptr && view->workenv.document != nullptr && view->workenv.node != nullptr;
+}
+
+}  // namespace
+
+CGWnd::CGWnd() {
+  wnddata_.transform = ztransform_tag{0, 0, 1, 0, 0, 1};
+  if (CKMApp* app = GetKMApp()) background_ = app->GetScreenBackground();
+}
+
+CGWnd::~CGWnd() {
+  if (wnddata_.itemtree != nullptr) ideletetree(&wnddata_.itemtree);
+}
+
+void CGWnd::SetWindowSize(int width, int height) {
+  wnddata_.width = width;
+  wnddata_.height = height;
+}
+
+void CGWnd::ScaleToFit(zdoc_tag* doc, zview_tag* view, bool withborder) {
+  float border = 0.0f;
+  if (withborder) {
+    CStartupCloseUpDefaults closeup;
+    border = closeup.Load(7, true) == 0 ? closeup.GetFloat("ScaleToFitBorder") : 25.0f;
+  }
+  zsize_tag extent{};
+  if (igetplotsize(doc, view, &extent) != 0) iscaletofit(GetZDoc(), GetZView(), &wnddata_, border);
+  else iscaletofitemptyplot(&wnddata_);
+}
+
+// ---- world and device
+
+CCoord CGWnd::WorldToDevice(const CCoord& w) const {
+  const ztransform_tag& t = wnddata_.transform;
+  return CCoord((t.m11 * w.x + t.m12 * w.y + t.tx) / kPixel,
+                static_cast<float>(wnddata_.height) - (t.m21 * w.x + t.m22 * w.y + t.ty) / kPixel);
+}
+
+void CGWnd::WorldToDeviceD(double x, double y, double* outx, double* outy) const {
+  const ztransform_tag& t = wnddata_.transform;
+  *outx = (t.m11 * x + t.m12 * y + t.tx) / kPixelD;
+  *outy = wnddata_.height - (t.m21 * x + t.m22 * y + t.ty) / kPixelD;
+}
+
+qb::winrect CGWnd::WorldToDeviceRect(const CFRect& world) const {
+  const CCoord tl = WorldToDevice(world.TopLeft());
+  const CCoord br = WorldToDevice(world.BottomRight());
+  return qb::winrect{static_cast<int32_t>(std::floor(tl.x)), static_cast<int32_t>(std::floor(tl.y)),
+                     static_cast<int32_t>(std::ceil(br.x)), static_cast<int32_t>(std::ceil(br.y))};
+}
+
+float CGWnd::WorldToDeviceLength(double length) const {
+  return WorldToDevice(CCoord(static_cast<float>(length), 0)).x - WorldToDevice(CCoord(0, 0)).x;
+}
+
+CCoord CGWnd::DeviceToWorld(const CCoord& d) const {
+  const ztransform_tag& t = wnddata_.transform;
+  const float u = d.x * kPixel - t.tx;
+  const float v = (static_cast<float>(wnddata_.height) - d.y) * kPixel - t.ty;
+  const float det = t.m11 * t.m22 - t.m12 * t.m21;
+  return CCoord((t.m22 * u - t.m12 * v) / det, (t.m11 * v - t.m21 * u) / det);
+}
+
+void CGWnd::DeviceToWorldD(double x, double y, double* outx, double* outy) const {
+  const ztransform_tag& t = wnddata_.transform;
+  const double u = x * kPixelD - t.tx;
+  const double v = (wnddata_.height - y) * kPixelD - t.ty;
+  const double det = static_cast<double>(t.m11) * t.m22 - static_cast<double>(t.m12) * t.m21;
+  *outx = (t.m22 * u - t.m12 * v) / det;
+  *outy = (t.m11 * v - t.m21 * u) / det;
+}
+
+float CGWnd::DeviceToWorldLength(double pixels) const {
+  return DeviceToWorld(CCoord(static_cast<float>(pixels), 0)).x - DeviceToWorld(CCoord(0, 0)).x;
+}
+
+// ---- painting
+
+void CGWnd::Paint(qb::DeviceContext* dc, const qb::winrect* area) {
+  lastpaint_ = 0;
+  if (dc == nullptr) return;
+  qb::dcrect box{0, 0, wnddata_.width, wnddata_.height};
+  if (area != nullptr) box = qb::dcrect{area->left, area->top, area->right, area->bottom};
+  else dc->getclipbox(&box);
+  const float four[4] = {static_cast<float>(box.left), static_cast<float>(box.right), static_cast<float>(box.top),
+                         static_cast<float>(box.bottom)};
+  const CCoord origin = WorldToDevice(CCoord(0, 0));
+  wnddata_.originx = origin.x;
+  wnddata_.originy = origin.y;
+  wnddata_.dc = dc;
+  qb::desk::Window* w = GetWindow();
+  wnddata_.window = w != nullptr ? w->handle() : 0;
+  zview_tag* view = GetZView();
+  if (viewbound(view))
+    lastpaint_ = ipaintarea(GetZDoc(), view, &wnddata_, 0, four, nullptr, static_cast<zseldata*>(paintselection_), 1,
+                            flatpaint_);
+  wnddata_.dc = nullptr;
+}
+
+void CGWnd::OnPaint() {
+  qb::desk::Window* w = GetWindow();
+  if (w == nullptr) return;
+  qb::desk::PaintDC pdc(*w);
+  Paint(&pdc.dc(), &pdc.paintrect());
+  // The selection highlight, the current tool's paint and the view's item
+  // lists come with the tools that own them.
+  if (CCadView* view = GetCadView()) view->PaintExtras(this, &pdc.dc());
+}
+
+void CGWnd::SetBackgroundColor(qb::colorref color) {
+  background_ = color;
+  if (CKMApp* app = GetKMApp()) app->SetScreenBackground(color);
+}
+
+bool CGWnd::EraseBackground(qb::DeviceContext* dc) {
+  qb::dcrect box{};
+  dc->getclipbox(&box);
+  dc->fillrect(box, background_);
+  dc->setbkmode(qb::dcbkmode::transparent);
+  return true;
+}
+
+// ---- the poly-draw buffer
+
+void CGWnd::PolyLineTo(qb::DeviceContext* dc, int x, int y) {
+  if (gcount >= kPolyBufferSize) {
+    const qb::dcpoint last = gpoints[gcount - 1];
+    FlushPolyDraw(dc);
+    gpoints[0] = last;
+    gkinds[0] = qb::kPointMoveTo;
+    gcount = 1;
+  }
+  if (gcount > 0 && gpoints[gcount - 1].x == x && gpoints[gcount - 1].y == y) return;
+  gpoints[gcount] = qb::dcpoint{x, y};
+  gkinds[gcount] = qb::kPointLineTo;
+  ++gcount;
+}
+
+void CGWnd::PolyMoveTo(qb::DeviceContext* dc, int x, int y) {
+  if (gcount > kPolyBufferSize - 1) FlushPolyDraw(dc);
+  if (gcount > 0) {
+    qb::dcpoint& last = gpoints[gcount - 1];
+    if (gkinds[gcount - 1] == qb::kPointMoveTo) {
+      last = qb::dcpoint{x, y};
+      return;
+    }
+    if (last.x == x && last.y == y) return;
+  }
+  gpoints[gcount] = qb::dcpoint{x, y};
+  gkinds[gcount] = qb::kPointMoveTo;
+  ++gcount;
+}
+
+void CGWnd::FlushPolyDraw(qb::DeviceContext* dc) {
+  if (gcount > 0 && gkinds[gcount - 1] == qb::kPointMoveTo) --gcount;
+  if (gcount >= 2 && dc != nullptr) dc->polydraw(gpoints, gkinds, gcount);
+  gcount = 0;
+}
+
+int CGWnd::ArcSegments(int r, float sweep) {
+  const float s = r > 10 ? 0.4f * static_cast<float>(r) + 6.0f : static_cast<float>(r);
+  const int n = static_cast<int>(std::sqrt(s + 2.0f) * std::fabs(sweep) * 0.55f + 0.25f);
+  return std::max(n, 1);
+}
+
+void CGWnd::ClipLineToRect(float angle, const CCoord& point, int bottom, int right, int* x1, int* y1, int* x2,
+                           int* y2) {
+  const float x = static_cast<float>(static_cast<int>(point.x + 0.5f));
+  const float y = static_cast<float>(static_cast<int>(point.y + 0.5f));
+  auto near = [](float a, float b) { return std::fabs(a - b) < 1e-4f; };
+  if (near(angle, kPi / 2) || near(angle, 3 * kPi / 2)) {
+    *x1 = *x2 = static_cast<int>(x);
+    *y1 = 0;
+    *y2 = bottom;
+    return;
+  }
+  if (near(angle, 0) || near(angle, kPi) || near(angle, kTwoPi)) {
+    *x1 = 0;
+    *x2 = right;
+    *y1 = *y2 = static_cast<int>(y);
+    return;
+  }
+  const float t = std::tan(angle);
+  // Device y grows downwards: a line rising in the world falls on the screen.
+  float found[4][2];
+  int n = 0;
+  auto take = [&](float px, float py) {
+    if (px >= -0.5f && px <= right + 0.5f && py >= -0.5f && py <= bottom + 0.5f && n < 4) {
+      for (int k = 0; k < n; ++k)
+        if (std::fabs(found[k][0] - px) < 0.5f && std::fabs(found[k][1] - py) < 0.5f) return;
+      found[n][0] = px;
+      found[n][1] = py;
+      ++n;
+    }
+  };
+  take(x + y / t, 0.0f);
+  take(0.0f, y + x * t);
+  take(x - (bottom - y) / t, static_cast<float>(bottom));
+  take(static_cast<float>(right), y - (right - x) * t);
+  if (n < 2) {
+    *x1 = *x2 = static_cast<int>(x);
+    *y1 = *y2 = static_cast<int>(y);
+    return;
+  }
+  *x1 = static_cast<int>(found[0][0]);
+  *y1 = static_cast<int>(found[0][1]);
+  *x2 = static_cast<int>(found[1][0]);
+  *y2 = static_cast<int>(found[1][1]);
+}
+
+// ---- item lists
+
+void CGWnd::drawarc(qb::DeviceContext* dc, const zgeomline& g, bool& needmove, bool continuous) {
+  const qb::winpoint c = WorldToDevice(CCoord(g.centrex, g.centrey)).ToPoint();
+  const qb::winpoint s = WorldToDevice(CCoord(g.startx, g.starty)).ToPoint();
+  const qb::winpoint e = WorldToDevice(CCoord(g.endx, g.endy)).ToPoint();
+  const float r = WorldToDeviceLength(g.radius);
+  const int R = static_cast<int>(r + 0.5f);
+  if (std::fabs(g.sweep) < kPi && s.x == e.x && s.y == e.y) return;
+  const int n = ArcSegments(R, g.sweep);
+  if (n <= 19) {
+    if (needmove) PolyMoveTo(dc, s.x, s.y);
+    needmove = !continuous;
+    float length = 0, a0 = 0;
+    igetdistangle(zcoord_tag{g.centrex, g.centrey}, zcoord_tag{g.startx, g.starty}, &length, &a0);
+    const float radius = std::fabs(g.radius);
+    for (int k = 1; k < n; ++k) {
+      const float a = a0 + static_cast<float>(k) * g.sweep / static_cast<float>(n);
+      const qb::winpoint p =
+          WorldToDevice(CCoord(g.centrex + radius * std::cos(a), g.centrey + radius * std::sin(a))).ToPoint();
+      PolyLineTo(dc, p.x, p.y);
+    }
+    PolyLineTo(dc, e.x, e.y);
+    return;
+  }
+  if (R < 4097) {
+    FlushPolyDraw(dc);
+    const float start = std::atan2(-static_cast<float>(s.y - c.y), static_cast<float>(s.x - c.x));
+    float end = std::atan2(-static_cast<float>(e.y - c.y), static_cast<float>(e.x - c.x));
+    float diff = end - start;
+    if (g.sweep > 0 && diff < 0) diff += kTwoPi;
+    if (g.sweep < 0 && diff > 0) diff -= kTwoPi;
+    if (std::fabs(diff) < 0.005f) diff = g.sweep;
+    dc->moveto(s.x, s.y);
+    dc->anglearc(c.x, c.y, static_cast<int>(r), start * kDegrees, diff * kDegrees);
+    PolyMoveTo(dc, e.x, e.y);
+    needmove = true;
+    return;
+  }
+  // Too large for the device's arcs: the chord when it lies in the window,
+  // otherwise short straight segments that the device clips.
+  const bool inside = s.x >= 0 && s.x <= wnddata_.width && s.y >= 0 && s.y <= wnddata_.height && e.x >= 0 &&
+                      e.x <= wnddata_.width && e.y >= 0 && e.y <= wnddata_.height;
+  if (needmove) PolyMoveTo(dc, s.x, s.y);
+  needmove = !continuous;
+  if (!(inside && std::fabs(g.sweep) < kPi)) {
+    float length = 0, a0 = 0;
+    igetdistangle(zcoord_tag{g.centrex, g.centrey}, zcoord_tag{g.startx, g.starty}, &length, &a0);
+    const float radius = std::fabs(g.radius);
+    const int steps = std::min(2048, std::max(32, n));
+    for (int k = 1; k < steps; ++k) {
+      const float a = a0 + static_cast<float>(k) * g.sweep / static_cast<float>(steps);
+      const qb::winpoint p =
+          WorldToDevice(CCoord(g.centrex + radius * std::cos(a), g.centrey + radius * std::sin(a))).ToPoint();
+      PolyLineTo(dc, p.x, p.y);
+    }
+  }
+  PolyLineTo(dc, e.x, e.y);
+}
+
+void CGWnd::DrawHints(qb::DeviceContext* dc, const zitem* list, bool continuous) {
+  if (dc == nullptr) return;
+  bool needmove = true;
+  for (const zitem* it = list; it != nullptr; it = it->next) {
+    switch (it->type) {
+      case 1: {
+        const zgeomline& g = static_cast<const zlineitem*>(it)->geom;
+        if (g.radius < 0) {
+          const qb::winpoint s = WorldToDevice(CCoord(g.startx, g.starty)).ToPoint();
+          const qb::winpoint e = WorldToDevice(CCoord(g.endx, g.endy)).ToPoint();
+          if (needmove) PolyMoveTo(dc, s.x, s.y);
+          needmove = !continuous;
+          PolyLineTo(dc, e.x, e.y);
+        } else {
+          drawarc(dc, g, needmove, continuous);
+        }
+        break;
+      }
+      case 4: {
+        const auto* a = static_cast<const zarrowitem*>(it);
+        const qb::winpoint s = WorldToDevice(CCoord(a->start)).ToPoint();
+        const qb::winpoint e = WorldToDevice(CCoord(a->end)).ToPoint();
+        PolyMoveTo(dc, s.x, s.y);
+        PolyLineTo(dc, e.x, e.y);
+        needmove = true;
+        break;
+      }
+      case 9: {
+        FlushPolyDraw(dc);
+        const auto* c = static_cast<const zconitem*>(it);
+        const qb::dcpen saved = dc->pen();
+        qb::dcpen olive;
+        olive.color = qb::rgbcolor(128, 128, 0);
+        dc->selectpen(olive);
+        const CCoord base = WorldToDevice(CCoord(c->point));
+        if (c->kind != 0) {
+          const int r = static_cast<int>(WorldToDeviceLength(CCoord(c->vector).Length()));
+          const qb::winpoint b = base.ToPoint();
+          dc->arc(b.x - r, b.y - r, b.x + r, b.y + r, b.x - r, b.y, b.x - r, b.y);
+        } else {
+          const CCoord o = WorldToDevice(CCoord(0, 0));
+          const CCoord d = WorldToDevice(CCoord(c->vector));
+          // The direction on the screen, measured with y up.
+          float angle = std::atan2(-(d.y - o.y), d.x - o.x);
+          if (angle < 0) angle += kTwoPi;
+          int x1, y1, x2, y2;
+          ClipLineToRect(angle, base, wnddata_.height, wnddata_.width, &x1, &y1, &x2, &y2);
+          dc->moveto(x1, y1);
+          dc->lineto(x2, y2);
+        }
+        dc->selectpen(saved);
+        needmove = true;
+        break;
+      }
+      case 11: {
+        zcoord_tag pts[65];
+        const int n = 32;
+        if (iBezierPoints(it, n, pts) != 0) {
+          const qb::winpoint p0 = WorldToDevice(CCoord(pts[0])).ToPoint();
+          if (needmove) PolyMoveTo(dc, p0.x, p0.y);
+          needmove = !continuous;
+          for (int k = 1; k <= n; ++k) {
+            const qb::winpoint p = WorldToDevice(CCoord(pts[k])).ToPoint();
+            PolyLineTo(dc, p.x, p.y);
+          }
+        }
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  FlushPolyDraw(dc);
+}
+
+void CGWnd::DrawItemsInColor(qb::DeviceContext* dc, const zitem* list, qb::colorref color) {
+  if (dc == nullptr || list == nullptr) return;
+  const qb::dcpen saved = dc->pen();
+  const qb::dcrop rop = dc->rop();
+  qb::dcpen pen;
+  pen.color = color;
+  dc->selectpen(pen);
+  dc->setrop(qb::dcrop::copy);
+  DrawHints(dc, list, false);
+  dc->selectpen(saved);
+  dc->setrop(rop);
+}
+
+void CGWnd::DrawItemsMagenta(qb::DeviceContext* dc, const zitem* list) {
+  DrawItemsInColor(dc, list, qb::rgbcolor(255, 0, 255));
+}
+
+void CGWnd::drawcircle6(qb::DeviceContext* dc, const CCoord& world) {
+  const qb::winpoint p = WorldToDevice(world).ToPoint();
+  dc->arc(p.x - 6, p.y - 6, p.x + 6, p.y + 6, p.x - 6, p.y, p.x - 6, p.y);
+}
+
+void CGWnd::DrawItemsWithEndMarks(qb::DeviceContext* dc, const zitem* list) {
+  if (dc == nullptr || list == nullptr) return;
+  const qb::dcpen saved = dc->pen();
+  qb::dcpen pen;
+  pen.color = qb::rgbcolor(255, 0, 255);
+  dc->selectpen(pen);
+  for (const zitem* it = list; it != nullptr; it = it->next) {
+    if (it->type != 1 && it->type != 11) continue;
+    zitem* next = it->next;
+    const_cast<zitem*>(it)->next = nullptr;
+    DrawHints(dc, it, false);
+    const_cast<zitem*>(it)->next = next;
+    drawcircle6(dc, CCoord(igetstartpt(it)));
+    drawcircle6(dc, CCoord(igetendpt(it)));
+  }
+  dc->selectpen(saved);
+}
+
+void CGWnd::DrawMarkers(qb::DeviceContext* dc, const std::vector<CCoord>& points) {
+  if (dc == nullptr || points.empty()) return;
+  const qb::dcpen saved = dc->pen();
+  qb::dcpen pen;
+  pen.color = qb::rgbcolor(255, 0, 255);
+  dc->selectpen(pen);
+  for (const CCoord& p : points) drawcircle6(dc, p);
+  dc->selectpen(saved);
+}

@@ -1,0 +1,102 @@
+// The graphic window: every window that shows a design (document views,
+// close-ups, small plot windows) owns the window data the core's plotting
+// reads, converts between world coordinates and pixels (0.29 plot units a
+// pixel, y down on the screen) and paints through the core. It also draws
+// the overlays of a view (highlighted items, markers) with its own
+// buffered poly-draw path.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "app/worldtypes.h"
+#include "korvid/screendraw.h"
+#include "platform/base/dc.h"
+#include "platform/base/winmsg.h"
+
+struct zdoc_tag;
+struct zview_tag;
+struct zitem;
+
+namespace qb::desk {
+class Window;
+}
+
+class CKMView;
+class CCadView;
+
+class CGWnd {
+ public:
+  CGWnd();
+  virtual ~CGWnd();
+  CGWnd(const CGWnd&) = delete;
+  CGWnd& operator=(const CGWnd&) = delete;
+
+  virtual void SetWindowSize(int width, int height);
+  // Fits what the view shows into the window; with border, by the
+  // close-up options' border percentage.
+  virtual void ScaleToFit(zdoc_tag* doc, zview_tag* view, bool withborder);
+  virtual void SetFlatPaint(int flat) { flatpaint_ = static_cast<uint8_t>(flat != 0); }
+  virtual zwnddata_tag* GetWndData() { return &wnddata_; }
+  virtual CKMView* GetView() = 0;
+  virtual CCadView* GetCadView() = 0;
+  // Null once the window is gone.
+  virtual qb::desk::Window* GetWindow() = 0;
+  virtual zdoc_tag* GetZDoc() = 0;
+  virtual zview_tag* GetZView() = 0;
+  virtual bool IsCloseUp() = 0;
+  virtual void SetPaintSelection(void* selection) { paintselection_ = selection; }
+
+  // ---- world and device
+  CCoord WorldToDevice(const CCoord& world) const;
+  void WorldToDeviceD(double x, double y, double* outx, double* outy) const;
+  qb::winrect WorldToDeviceRect(const CFRect& world) const;
+  float WorldToDeviceLength(double length) const;
+  CCoord DeviceToWorld(const CCoord& device) const;
+  void DeviceToWorldD(double x, double y, double* outx, double* outy) const;
+  float DeviceToWorldLength(double pixels) const;
+
+  // ---- painting
+  // Paints the document through the core into dc; area in device pixels
+  // (null: the context's clip box).
+  void Paint(qb::DeviceContext* dc, const qb::winrect* area = nullptr);
+  // The window's paint: the document, then the overlays.
+  void OnPaint();
+  int LastPaintResult() const { return lastpaint_; }
+  void SetBackgroundColor(qb::colorref color);
+  qb::colorref BackgroundColor() const { return background_; }
+  bool EraseBackground(qb::DeviceContext* dc);
+
+  // ---- overlays (the current pen of dc unless a colour is given)
+  void DrawHints(qb::DeviceContext* dc, const zitem* list, bool continuous);
+  void DrawItemsInColor(qb::DeviceContext* dc, const zitem* list, qb::colorref color);
+  void DrawItemsMagenta(qb::DeviceContext* dc, const zitem* list);
+  void DrawItemsWithEndMarks(qb::DeviceContext* dc, const zitem* list);
+  void DrawMarkers(qb::DeviceContext* dc, const std::vector<CCoord>& points);
+
+  // The buffered poly-draw path shared by every window.
+  static void PolyMoveTo(qb::DeviceContext* dc, int x, int y);
+  static void PolyLineTo(qb::DeviceContext* dc, int x, int y);
+  static void FlushPolyDraw(qb::DeviceContext* dc);
+  static constexpr int kPolyBufferSize = 3997;
+
+  // The end points of the infinite line through the device point at the
+  // angle, clipped to (0, 0)-(right, bottom).
+  static void ClipLineToRect(float angle, const CCoord& point, int bottom, int right, int* x1, int* y1, int* x2,
+                             int* y2);
+  // How many straight segments an arc of pixel radius r and the sweep takes.
+  static int ArcSegments(int r, float sweep);
+
+ protected:
+  zwnddata_tag wnddata_{};
+
+ private:
+  void drawarc(qb::DeviceContext* dc, const zgeomline& g, bool& needmove, bool continuous);
+  void drawcircle6(qb::DeviceContext* dc, const CCoord& world);
+
+  qb::colorref background_ = 0xFFFFFF;
+  qb::colorref fill_ = 0xFF0000;
+  int lastpaint_ = 0;
+  void* paintselection_ = nullptr;
+  uint8_t flatpaint_ = 0;
+};

@@ -1,0 +1,119 @@
+// The application object of the desktop program: start-up as one
+// instance, the core started with the program's version, the user's
+// options loaded into the application and the core, the main frame, the
+// companions; and the exit that ends them in order.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/appservices.h"
+#include "app/cmdline.h"
+#include "app/companions.h"
+#include "platform/qt/application.h"
+#include "platform/qt/singleinstance.h"
+
+class CMainFrame;
+
+// The core calls of start-up; tests put recorders in their place.
+struct corestartcalls {
+  std::function<int(const char*)> init;
+  std::function<void(const char*, const char*)> setversioninfo;
+};
+corestartcalls& corestart();
+void resetcorestart();
+
+// The show-revision flag (SHOWREVINTITLE of the installation's settings):
+// read (write false) or write value; true when the value could be read or
+// written. Reading gives 0 for a missing or empty value and for "0", 1 for
+// any other text.
+bool ShowRevisionFlag(bool write, int& value);
+
+class CKMApp : public qb::desk::Application, public CCadApp {
+ public:
+  CKMApp();
+  ~CKMApp() override;
+
+  bool initinstance() override { return InitInstance(); }
+  int exitinstance() override { return ExitInstance(); }
+  bool InitInstance();
+  int ExitInstance();
+
+  // ---- MAppCls
+  void BeginWaitCursor() override { beginwaitcursor(); }
+  void EndWaitCursor() override { endwaitcursor(); }
+  // ---- MAppData
+  void LoadUserDefaults() override;
+  void TransferGeometryDefaults(int32_t* word, int toCaller, CKMView* view) override;
+  void TransferHatchDefaults(zhatchprops* record, int toCaller, CKMView* view) override;
+  void TransferDimensionDefaults(zdimprops* record, int toCaller, CKMView* view) override;
+  void TransferTextDefaults(ztextprops* record, int toCaller, CKMView* view) override;
+  void TransferArrowDefaults(zarrowprops* record, int toCaller, CKMView* view) override;
+  void TransferDetailDefaults(zdetailprops* record, int toCaller, CKMView* view) override;
+  void TransferGraphicsDefaults(zgraphicsprops* record, int toCaller, CKMView* view) override;
+  void TransferLineTypeLabelDefaults(zltlabelprops* record, int toCaller, CKMView* view) override;
+  void TransferMateDefaults(zmatelabelprops* record, int toCaller, CKMView* view) override;
+
+  // "12.1.4 Build 997": the version of the program and its build.
+  std::string GetVersionText() const;
+  uint32_t GetScreenBackground() const { return background_; }
+  void SetScreenBackground(uint32_t color) { background_ = color; }
+  void SaveWindowSettings();
+  // The name of the application (the product caption, or the revision
+  // title with the show-revision flag).
+  const std::string& AppName() const { return appname_; }
+
+  const CKMCommandLineInfo& CommandLine() const { return cmdline_; }
+  bool Initialised() const { return initialised_; }
+  bool RegisterServerRun() const { return regserver_; }
+  bool SplashWanted() const { return splash_; }
+  int RecentFileListSize() const { return mrusize_; }
+  const std::string& WorkingFolder() const { return workingfolder_; }
+  CMainFrame* MainFrame() const { return frame_.get(); }
+  // The placements (open dialog, preview, default dialog: 4 each; project
+  // dialog: 8).
+  const int* OpenDialogPlacement() const { return opendlgpos_; }
+  const int* PreviewPlacement() const { return docplotpos_; }
+  const int* DefaultDialogPlacement() const { return defdlgpos_; }
+  const int* ProjectDialogPlacement() const { return openprojpos_; }
+  void SetOpenDialogPlacement(const int four[4]);
+  int PromptForLayer() const { return promptlayer_; }
+  int CopyDistributedLayers() const { return copylayers_; }
+
+ private:
+  // The later start's part: raise the running instance, hand it the file.
+  void HandOver(qb::desk::SingleInstance& instance);
+
+  CKMCommandLineInfo cmdline_;
+  std::unique_ptr<qb::desk::SingleInstance> instance_;
+  std::unique_ptr<CMainFrame> frame_;
+  LocaleReminder localert_;
+  std::string appname_;
+  std::string workingfolder_;
+  uint32_t background_ = 0xFFFFFF;
+  bool initialised_ = false;
+  bool regserver_ = false;
+  bool runembedded_ = false;
+  bool splash_ = false;
+  int showrevision_ = 0;
+  int mrusize_ = 4;
+  int opendlgpos_[4] = {-1, -1, -1, -1};
+  int docplotpos_[4] = {-1, -1, -1, -1};
+  int defdlgpos_[4] = {-1, -1, -1, -1};
+  int openprojpos_[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
+  int promptlayer_ = 0;
+  int copylayers_ = 0;
+};
+
+CKMApp* GetKMApp();
+CCadApp* GetCadApp();
+class CKMView;
+// The active view of the main frame; null without main frame or view.
+CKMView* GetActiveKMView();
+// Whether the command's update along the main window's route leaves it
+// enabled (it starts enabled: a command nobody updates stays enabled).
+bool IsCommandEnabled(uint32_t id);
+// The command along the main window's route; false when nobody took it.
+bool RunFrameCommand(uint32_t id);

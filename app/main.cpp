@@ -1,0 +1,13 @@
+// The desktop program.
+#include <cstdlib>
+
+#include "app/kmapp.h"
+#include "platform/base/registry.h"
+
+int main(int argc, char** argv) {
+  // The installation's settings lie in its data folder.
+  const char* root = std::getenv("GUIROOTDIR");
+  qb::regSetSystemFolder(root != nullptr && root[0] != '\0' ? root : QB_DATA_DIR);
+  CKMApp app;
+  return qb::desk::runapplication(app, argc, argv);
+}

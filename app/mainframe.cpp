@@ -1,0 +1,38 @@
+#include "app/mainframe.h"
+
+#include <cstring>
+
+#include "app/splash.h"
+#include "platform/qt/application.h"
+
+bool ReadHandoverRecord(const qb::copydata& data, InstanceHandoverRecord* out) {
+  if (data.data != kHandoverTag || data.size != sizeof(InstanceHandoverRecord) || data.bytes == nullptr) return false;
+  InstanceHandoverRecord r;
+  std::memcpy(&r, data.bytes, sizeof r);
+  if (std::memchr(r.path, '\0', sizeof r.path) == nullptr) return false;
+  if (out != nullptr) *out = r;
+  return true;
+}
+
+CMainFrame* CMainFrame::Get() {
+  qb::desk::Application* app = qb::desk::currentapp();
+  return app != nullptr ? dynamic_cast<CMainFrame*>(app->mainwindow()) : nullptr;
+}
+
+intptr_t CMainFrame::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) {
+  if (message == qb::kMsgCopyData) {
+    const auto* data = reinterpret_cast<const qb::copydata*>(lparam);
+    return data != nullptr ? OnCopyData(*data) : 0;
+  }
+  if (message == kMsgHideSplash) {
+    HideSplashScreen(500);
+    return 0;
+  }
+  return MdiFrame::windowproc(message, wparam, lparam);
+}
+
+intptr_t CMainFrame::OnCopyData(const qb::copydata& data) {
+  InstanceHandoverRecord record;
+  if (!ReadHandoverRecord(data, &record)) return 0;
+  return 0;
+}

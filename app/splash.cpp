@@ -1,0 +1,149 @@
+#include "app/splash.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QRect>
+#include <QScreen>
+#include <QWidget>
+#include <algorithm>
+#include <vector>
+
+#include "platform/base/resources.h"
+#include "platform/base/winstyles.h"
+#include "platform/qt/application.h"
+#include "platform/qt/qtdc.h"
+
+namespace {
+
+bool genabled = false;
+CSplashPngWnd* gsplash = nullptr;
+
+// The image into the context row by row (the context's pixels are its own).
+void drawimage(qb::DeviceContext& dc, const QImage& image) {
+  const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+  std::vector<uint8_t> bgr(static_cast<size_t>(rgb.width()) * 3);
+  for (int y = 0; y < rgb.height(); ++y) {
+    const uint8_t* line = rgb.constScanLine(y);
+    for (int x = 0; x < rgb.width(); ++x) {
+      bgr[x * 3] = line[x * 3 + 2];
+      bgr[x * 3 + 1] = line[x * 3 + 1];
+      bgr[x * 3 + 2] = line[x * 3];
+    }
+    dc.blitbgrrow(0, y, bgr.data(), rgb.width());
+  }
+}
+
+}  // namespace
+
+bool CPngWnd::CreatePngWindow(uint32_t id, qb::desk::Window* parent) {
+  id_ = id;
+  const std::span<const uint8_t> bytes = qb::res::image(id);
+  if (bytes.empty() || !image_.loadFromData(bytes.data(), static_cast<int>(bytes.size())) || image_.isNull())
+    return false;
+  qb::desk::createparams p;
+  p.style = qb::kStylePopup | qb::kStyleBorder;
+  p.rect = qb::winrect{0, 0, image_.width(), image_.height()};
+  p.parent = parent;
+  if (!create(p)) return false;
+  UpdateLayered();
+  return true;
+}
+
+void CPngWnd::UpdateLayered() {
+  if (!exists() || image_.isNull()) return;
+  qb::desk::ClientDC dc(*this);
+  drawimage(dc.dc(), image_);
+}
+
+intptr_t CPngWnd::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) {
+  if (message == qb::kMsgPaint) {
+    qb::desk::PaintDC dc(*this);
+    drawimage(dc.dc(), image_);
+    return 0;
+  }
+  return Window::windowproc(message, wparam, lparam);
+}
+
+CSplashPngWnd::~CSplashPngWnd() {
+  if (gsplash == this) gsplash = nullptr;
+}
+
+intptr_t CSplashPngWnd::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) {
+  if (message == qb::kMsgTimer) {
+    // The object goes with its window: nothing of it may be used after this.
+    destroywindow();
+    if (qb::desk::Application* app = qb::desk::currentapp())
+      if (qb::desk::Window* main = app->mainwindow(); main != nullptr && main->exists()) main->updatewindow();
+    return 0;
+  }
+  return CPngWnd::windowproc(message, wparam, lparam);
+}
+
+void EnableSplashScreen(bool on) { genabled = on; }
+bool SplashScreenEnabled() { return genabled; }
+CSplashPngWnd* CurrentSplashScreen() { return gsplash; }
+
+void RaiseSplashScreen() {
+  if (gsplash != nullptr && gsplash->widget() != nullptr) gsplash->widget()->raise();
+}
+
+void ShowSplashScreen() {
+  if (!genabled || gsplash != nullptr) return;
+  auto* splash = new CSplashPngWnd;
+  gsplash = splash;
+  splash->SetDraggable(true);
+  if (!splash->CreatePngWindow(kSplashImage, nullptr)) {
+    delete splash;
+    return;
+  }
+  if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect area = screen->availableGeometry();
+    const qb::winrect r = splash->windowrect();
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    splash->movewindow(area.left() + area.width() / 2 - w / 2, area.top() + area.height() / 2 - h / 2, w, h);
+    // Moving may give the window a fresh picture.
+    splash->UpdateLayered();
+  }
+  if (QWidget* widget = splash->widget()) widget->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+  splash->showwindow(qb::kShow);
+  splash->updatewindow();
+  // Start-up goes on without the event loop for a while: the splash is put
+  // on the screen now.
+  if (QWidget* widget = splash->widget()) {
+    widget->raise();
+    widget->repaint();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  }
+}
+
+void HideSplashScreen(uint32_t delayms) {
+  if (gsplash == nullptr) return;
+  if (delayms == 0) {
+    gsplash->destroywindow();
+    return;
+  }
+  gsplash->settimer(1, delayms);
+}
+
+void FitRectToArea(qb::winrect& rect, const qb::winrect& area) {
+  const int32_t width = std::min(rect.right - rect.left, area.right - area.left);
+  const int32_t height = std::min(rect.bottom - rect.top, area.bottom - area.top);
+  if (rect.right > area.right)
+    rect.left = rect.right - rect.left > area.right - area.left ? area.left : area.right - (rect.right - rect.left);
+  if (rect.left < area.left) rect.left = area.left;
+  if (rect.bottom > area.bottom)
+    rect.top = rect.bottom - rect.top > area.bottom - area.top ? area.top : area.bottom - (rect.bottom - rect.top);
+  if (rect.top < area.top) rect.top = area.top;
+  rect.right = rect.left + width;
+  rect.bottom = rect.top + height;
+}
+
+bool FitRectToMonitor(qb::winrect& rect) {
+  const QPoint centre((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+  QScreen* screen = QGuiApplication::screenAt(centre);
+  if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr) return false;
+  const QRect a = screen->availableGeometry();
+  FitRectToArea(rect, qb::winrect{a.left(), a.top(), a.left() + a.width(), a.top() + a.height()});
+  return true;
+}

@@ -1,0 +1,25 @@
+// One Qt application on the offscreen platform and one core for the whole
+// program; the one-instance socket lives in a folder of this run alone.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include "core/model/work.h"
+
+int main(int argc, char** argv) {
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  if (!qEnvironmentVariableIsSet("QT_ENABLE_HIGHDPI_SCALING")) qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+  char folder[] = "/tmp/quorbyx-app-tests-XXXXXX";
+  if (mkdtemp(folder) != nullptr) setenv("XDG_RUNTIME_DIR", folder, 1);
+  ::testing::InitGoogleTest(&argc, argv);
+  QApplication app(argc, argv);
+  initcore();
+  latedefaults();
+  const int r = RUN_ALL_TESTS();
+  std::error_code ec;
+  std::filesystem::remove_all(folder, ec);
+  return r;
+}

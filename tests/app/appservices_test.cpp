@@ -1,0 +1,302 @@
+#include "app/appservices.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <regex>
+#include <vector>
+
+#include "app/cadview.h"
+#include "app/kmapp.h"
+#include "app/msgboxes.h"
+#include "app/options.h"
+#include "core/model/work.h"
+#include "core/style/labeltables.h"
+#include "platform/base/codepage.h"
+#include "platform/base/registry.h"
+#include "platform/base/winstyles.h"
+#include "iface/documents.h"
+#include "iface/appsettings.h"
+#include "iface/propdefaults.h"
+#include "platform/qt/hooks.h"
+
+namespace {
+
+struct Boxes {
+  Boxes() {
+    qb::desk::setmessageboxhook([this](const qb::desk::messageboxcall& c) {
+      seen.push_back(c);
+      return qb::kAnswerOk;
+    });
+  }
+  ~Boxes() { qb::desk::setmessageboxhook(nullptr); }
+  std::vector<qb::desk::messageboxcall> seen;
+};
+
+void clearoptions() {
+  qb::regDeleteKey(qb::RegRoot::CurrentUser, "Software\\Plenor\\Quorbyx\\Defaults");
+  qb::regDeleteKey(qb::RegRoot::LocalMachine, "Software\\Plenor\\Quorbyx\\Defaults");
+}
+
+TEST(ApplicationServices, SelectionFilterNamesTheKindsInOrder) {
+  CKMApp app;
+  EXPECT_EQ(app.GetSelectionFilterText(), "");
+  app.SetSelectionFilter(0xFF00);
+  EXPECT_EQ(app.GetSelectionFilterText(), "选择 线, 圆弧, 辅助线, 辅助圆弧, 贝塞尔曲线, 点");
+  app.SetDrawingFlags(kDrawSnapFreeCoord);
+  EXPECT_EQ(app.GetSelectionFilterText(), "选择 线, 圆弧, 辅助线, 辅助圆弧, 贝塞尔曲线, 点, 坐标");
+  app.SetSelectionFilter(kSelText | kSelGroups);
+  EXPECT_EQ(app.GetSelectionFilterText(), "选择 文本, 成组");
+}
+
+TEST(ApplicationServices, RecordsAndIdentity) {
+  CKMApp app;
+  dim3ddefaults d{};
+  app.Transfer3DDimensionDefaults(&d, 0);
+  app.Transfer3DDimensionDefaults(&d, 1);
+  EXPECT_FLOAT_EQ(d.textsize, 5.08f);
+  // The third group is lower case, the others upper case.
+  EXPECT_TRUE(std::regex_match(app.GetGuidText(),
+                               std::regex("\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9a-f]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\}")))
+      << app.GetGuidText();
+  unitsandformats u;
+  app.TransferUnitsFormat(&u, 1);
+  EXPECT_EQ(app.GetUnitFormat(-1).letter, 'D');
+  u.factor = 25.4f;
+  app.TransferUnitsFormat(&u, 0);
+  EXPECT_EQ(app.GetUnitFormat(-1).letter, 'F');
+  EXPECT_EQ(app.IsInches(), 1);
+  u.inch = unitformat{3, 0, 'I'};
+  u.metric = unitformat{1, 0, 'D'};
+  u.twentieths = 1;
+  app.TransferUnitsFormat(&u, 0);
+  app.PushUnitFormats();
+  EXPECT_EQ(coresettings->inchdecimals, 3);
+  EXPECT_EQ(coresettings->inchformat, 'I');
+  EXPECT_EQ(coresettings->metricdecimals, 1);
+  EXPECT_EQ(app.IsTwentieths(), 1);
+  app.TransferUnitsFormat(nullptr, 1);
+  unitsandformats factory;
+  app.TransferUnitsFormat(&factory, 0);
+  app.PushUnitFormats();
+  EXPECT_EQ(coresettings->inchdecimals, 4);
+  app.SetAutoHorizVert(1);
+  EXPECT_EQ(app.GetAutoHorizVertBits(), 0x101);
+  EXPECT_EQ(app.IsAutoHorizVert(), 1);
+}
+
+TEST(ApplicationServices, ViewsReadTheSettingsRecordsByCode) {
+  CKMApp app;
+  // The constructor's snap aids: words 10 to 14, 17 and 18.
+  for (size_t k = 0; k < 21; ++k)
+    EXPECT_EQ(app.GetSnapSettings()->whole(k), (k >= 10 && k <= 14) || k == 17 || k == 18 ? 1 : 0) << k;
+  app.GetSnapSettings()->setwhole(0, 5);
+  app.GetSnapSettings()->setreal(4, 2.5f);
+  app.GetCloseUpSettings()->setreal(7, 1.5f);
+  app.GetCloseUpSettings()->setwhole(9, 3);
+  overundersettings o;
+  o.words.setreal(0, 6.0f);
+  o.words.setwhole(3, 2);
+  o.text = "over";
+  app.TransferOverUnderSettings(&o, 0);
+  CKMView view;
+  const struct {
+    int code;
+    float value;
+  } cases[] = {{22039, 5}, {22043, 2.5f}, {22882, 1.5f}, {27884, 3}, {22150, 6}, {22050, 2}, {21487, 2}, {4711, 0}};
+  for (const auto& c : cases) EXPECT_EQ(view.GetValue(c.code), c.value) << c.code;
+  app.SetAutoHorizVert(1);
+  EXPECT_EQ(app.GetSnapSettings()->whole(19), 1);
+  EXPECT_EQ(app.GetSnapSettings()->whole(20), 1);
+  app.SetAppText("abc");
+  EXPECT_EQ(view.GetText(22048), "abc");
+  // Nothing routes a command without a main window: it stays enabled.
+  EXPECT_TRUE(IsCommandEnabled(57603));
+  EXPECT_FALSE(RunFrameCommand(57603));
+  EXPECT_EQ(GetActiveKMView(), nullptr);
+  EXPECT_EQ(CCadApp::LoadResString(0), "");
+  EXPECT_EQ(CCadApp::LoadResString(128), "Ruxo Quorbyx");
+}
+
+TEST(ApplicationServices, MessageKindsPickTheirIcons) {
+  Boxes boxes;
+  CMfcMessageHandler h;
+  h.ShowMessage("e", 0, qb::kNoWindow);
+  h.ShowMessage("w", 1, qb::kNoWindow);
+  h.ShowMessage("i", 7, qb::kNoWindow);
+  h.ShowMessageById(999999, 1, qb::kNoWindow);
+  ASSERT_EQ(boxes.seen.size(), 4u);
+  const uint32_t icons[] = {qb::kBoxIconError, qb::kBoxIconWarning, qb::kBoxIconInformation, qb::kBoxIconWarning};
+  for (size_t k = 0; k < 4; ++k) {
+    EXPECT_EQ(boxes.seen[k].flags & qb::kBoxIconMask, icons[k]) << k;
+    EXPECT_EQ(boxes.seen[k].caption, "Ruxo Quorbyx");
+  }
+  EXPECT_EQ(boxes.seen[3].text, "");
+}
+
+TEST(ApplicationServices, UserOptionsReachTheCoreAndTheApplication) {
+  clearoptions();
+  CKMApp app;
+  app.SetDrawingFlags(0x10 | kDrawSnapFreeCoord);
+  // Every snap aid off: the bits already set stay.
+  CStartupSnapOptions snap;
+  for (const char* name : {"SnapAnnPos", "SnapEndPoint", "SnapIntersect", "SnapFreeCoord", "SnapMiddlePoint",
+                           "AutoExtend"})
+    snap.SetNumber(name, 0);
+  ASSERT_TRUE(snap.MarkModifiedAndSave());
+  CMRUFileList mru;
+  mru.SetNumber("MRUFileListSize", 0);
+  ASSERT_TRUE(mru.MarkModifiedAndSave());
+  COpenDlgPosInfo pos;
+  pos.SetList("OpenDlgPos", {" 12 ", "12a", "", "-7", "99"});
+  ASSERT_TRUE(pos.MarkModifiedAndSave());
+  app.LoadUserDefaults();
+  EXPECT_EQ(app.GetDrawingFlags(), 0x10u | kDrawSnapFreeCoord);
+  EXPECT_EQ(app.RecentFileListSize(), 4);
+  const int* open = app.OpenDialogPlacement();
+  EXPECT_EQ(open[0], 12);
+  EXPECT_EQ(open[1], -1);
+  EXPECT_EQ(open[2], -1);
+  EXPECT_EQ(open[3], -7);
+  EXPECT_EQ(app.PromptForLayer(), 1);
+  const struct {
+    int index;
+    const char* text;
+  } labels[] = {{0, "毫米"}, {17, "英寸"}, {25, "底模"}, {1, "\""}};
+  for (const auto& l : labels) {
+    ASSERT_NE(getguilabel(l.index), nullptr) << l.index;
+    EXPECT_EQ(qb::toutf8(getguilabel(l.index)), l.text) << l.index;
+  }
+  EXPECT_EQ(qb::toutf8(getlinetypename(1)), "切割");
+  EXPECT_STREQ(coresettings->deffont, "Helvetica");
+  EXPECT_STREQ(coresettings->deffontfile, "HELVET.FT");
+  EXPECT_FLOAT_EQ(gwork->dropoutparams[0], 142.875f);
+  EXPECT_FLOAT_EQ(gwork->dropoutparams[3], 3.1496f);
+  EXPECT_EQ(gwork->dropoutflag, 1);
+  EXPECT_EQ(gwork->dbenabled, 1);
+  CStartupDatabaseOptions database;
+  database.SetNumber("DisableDatabase", 1);
+  ASSERT_TRUE(database.MarkModifiedAndSave());
+  app.LoadUserDefaults();
+  EXPECT_EQ(gwork->dbenabled, 0);
+  clearoptions();
+  app.SetDrawingFlags(0);
+  app.LoadUserDefaults();
+  // Factory snap options.
+  EXPECT_EQ(app.GetDrawingFlags(), kDrawSnapAnnPos | kDrawSnapEndPoint | kDrawSnapIntersect | kDrawSnapMiddlePoint |
+                                       kDrawAutoExtend);
+}
+
+TEST(Options, PlacementTextsAreWholeNumbers) {
+  const struct {
+    const char* text;
+    int value;
+  } cases[] = {{" 12 ", 12}, {"12a", -1}, {"", -1}, {"-", -1}, {"-40", -40}, {"+3", -1}, {"99999999999", -1}};
+  for (const auto& c : cases) EXPECT_EQ(ParsePlacementNumber(c.text), c.value) << c.text;
+}
+
+TEST(Options, DamagedSettingsGiveFactoryValues) {
+  clearoptions();
+  const std::string key = CStartupSnapOptions().RegistryKey();
+  qb::regSetString(qb::RegRoot::CurrentUser, key, "SnapTolerance", "lots");
+  qb::regSetString(qb::RegRoot::CurrentUser, key, "AngleMain", "2.5");
+  qb::regSetString(qb::RegRoot::CurrentUser, key, "SnapEndPoint", "7");
+  qb::regSetDword(qb::RegRoot::CurrentUser, key, "SnapIntersect", 0);
+  qb::regSetString(qb::RegRoot::LocalMachine, key, "SnapTolerance", "9");
+  CStartupSnapOptions snap;
+  ASSERT_EQ(snap.Load(kOptionSystemThenUser, true), 0);
+  EXPECT_EQ(snap.GetInt("SnapTolerance"), 5);  // the user's damaged value: factory, not the system's
+  EXPECT_FLOAT_EQ(snap.GetFloat("AngleMain"), 2.5f);
+  EXPECT_TRUE(snap.GetBool("SnapEndPoint"));
+  EXPECT_FALSE(snap.GetBool("SnapIntersect"));
+  CStartupSnapOptions system;
+  ASSERT_EQ(system.Load(kOptionSystem, true), 0);
+  EXPECT_EQ(system.GetInt("SnapTolerance"), 9);
+  EXPECT_NE(CStartupSnapOptions().Load(5, true), 0);
+  EXPECT_NE(LastOptionsErrorText(), "");
+  clearoptions();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ApplicationServices, PropertyDefaultsFollowALiveView) {
+  CKMApp app;
+  zdoc_tag* design = inewtemporarydesign();
+  CKMView view;
+  view.SetCoreDocument(design);
+  ztextprops t{};
+  std::strcpy(t.fontname, "Arial");
+  std::strcpy(t.fontfile, "TTF R");
+  t.size = 0;
+  // Without a window the view is not taken: the application's copy alone.
+  app.TransferTextDefaults(&t, 0, &view);
+  EXPECT_STREQ(app.GetPropertyDefaultsBlock()->text.fontname, "Arial");
+  ztextprops back{};
+  app.TransferTextDefaults(&back, 1, nullptr);
+  EXPECT_STREQ(back.fontname, "Arial");
+  EXPECT_FLOAT_EQ(back.size, 1.0f);  // a text height of nothing reads as 1
+  EXPECT_STREQ(coresettings->deffont, "Arial");
+  qb::desk::createparams p;
+  p.style = qb::kStylePopup;
+  p.rect = {0, 0, 50, 50};
+  ASSERT_TRUE(view.create(p));
+  t.size = 7.5f;
+  std::strcpy(t.fontname, "Courier");
+  app.TransferTextDefaults(&t, 0, &view);
+  ztextprops indoc{};
+  igettextpropdefaults(design, view.GetZView(), &indoc);
+  EXPECT_STREQ(indoc.fontname, "Courier");
+  EXPECT_FLOAT_EQ(indoc.size, 7.5f);
+  EXPECT_STREQ(app.GetPropertyDefaultsBlock()->text.fontname, "Courier");
+  // A label record without a font takes the text font.
+  zltlabelprops label{};
+  label.size = 3;
+  app.TransferLineTypeLabelDefaults(&label, 0, &view);
+  zltlabelprops labelback{};
+  app.TransferLineTypeLabelDefaults(&labelback, 1, &view);
+  EXPECT_STREQ(labelback.fontname, "Courier");
+  EXPECT_FLOAT_EQ(labelback.size, 3);
+  propertydefaults block;
+  app.FillPropertyDefaultsBlock(&block, &view);
+  EXPECT_STREQ(block.text.fontname, "Courier");
+  view.destroywindow();
+  iclosetemporarydesign(design);
+  // The core's default fonts as the options give them.
+  isetdeffont("Helvetica", "HELVET.FT");
+}
+
+}  // namespace
+
+#include <fstream>
+#include <sstream>
+#include <filesystem>
+
+#include "app/companions.h"
+
+namespace {
+
+TEST(Companions, UsageRecordsGoToTheLogWhileRecording) {
+  const std::filesystem::path log =
+      std::filesystem::path(qb::regFilePath(qb::RegRoot::CurrentUser)).parent_path() / "usage.log";
+  std::error_code ec;
+  std::filesystem::remove(log, ec);
+  Usage::Recorder& r = Usage::Recorder::Instance();
+  r.AddRecord("SIDESWITCH", "inside");  // not recording yet
+  r.StartRecord();
+  r.AddRecord("UNITSWITCH", "mm");
+  r.CurrentItem().SetFeatureId("OPENDESIGN");
+  r.CurrentItem().SetArgument("QRD");
+  r.AddRecord();
+  EXPECT_EQ(r.CurrentItem().GetFeatureId(), "");
+  r.StopRecord();
+  std::ifstream in(log);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_EQ(text.str().find("SIDESWITCH"), std::string::npos);
+  EXPECT_NE(text.str().find("UNITSWITCH\tmm"), std::string::npos);
+  EXPECT_NE(text.str().find("OPENDESIGN\tQRD"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,135 @@
+#include "app/cadview.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/mainframe.h"
+#include "app/options.h"
+#include "iface/documents.h"
+#include "platform/base/registry.h"
+#include "iface/frame.h"
+#include "platform/base/winstyles.h"
+#include "platform/qt/hooks.h"
+#include "platform/qt/messages.h"
+#include "platform/qt/qtdc.h"
+
+namespace {
+
+TEST(CadView, AnswersWithoutToolOrDocument) {
+  CKMView view;
+  EXPECT_EQ(view.GetCurrentToolId(), 25569);
+  EXPECT_EQ(view.GetText(21488), "F");
+  EXPECT_EQ(view.GetText(1), "");
+  EXPECT_EQ(view.GetValue(21487), 2.0f);
+  EXPECT_EQ(view.GetValue(12345), 0.0f);
+  EXPECT_EQ(view.GetSnapKind(), 7);
+  // Not bound to a document yet: a paint draws nothing.
+  qb::desk::QtDC dc(50, 40);
+  view.SetWindowSize(50, 40);
+  view.Paint(&dc);
+  EXPECT_EQ(view.LastPaintResult(), 0);
+  EXPECT_EQ(view.GetWndData()->dc, nullptr);
+}
+
+// A typed rectangle shown in a design view of a child frame, fitted
+// without border and painted by the core.
+TEST(CadView, ShowsADesignTheCoreDraws) {
+  CMainFrame frame;
+  ASSERT_TRUE(frame.loadframe(128, qb::kStyleOverlappedWindow, qb::kFrameAddToTitle, nullptr,
+                              qb::winrect{0, 0, 1000, 800}));
+  EXPECT_EQ(frame.text(), "Ruxo Quorbyx");
+  qb::desk::Document doc;
+  doc.settitle("BOX.QRD");
+  CKMView viewobject;
+  qb::desk::MdiChild childobject;
+  CKMView* view = &viewobject;
+  qb::desk::MdiChild* child = &childobject;
+  ASSERT_TRUE(child->createchild(&frame, view, &doc, "BOX.QRD", qb::winrect{0, 0, 800, 600}));
+  EXPECT_EQ(frame.text(), "Ruxo Quorbyx - BOX.QRD");
+  zdoc_tag* design = inewtemporarydesign();
+  view->SetCoreDocument(design);
+  for (const char* line : {"FROM 0,0 TO 100,0", "TO 100,50", "TO 0,50", "TO 0,0"}) {
+    int failed = -1;
+    view->RunCommand(line, &failed);
+    EXPECT_EQ(failed, 0) << line << " " << std::string(igetlasterror(), 6);
+  }
+  view->SetWindowSize(800, 600);
+  view->ScaleToFit(view->GetZDoc(), view->GetZView(), false);
+  qb::desk::QtDC dc(800, 600);
+  view->Paint(&dc);
+  EXPECT_EQ(view->LastPaintResult(), 1);
+  std::filesystem::create_directories(QB_TEST_OUTPUT_DIR);
+  ASSERT_TRUE(dc.savepng(std::string(QB_TEST_OUTPUT_DIR) + "/cadview.png"));
+  // The rectangle's long edges cross most of the width; the corners stay white.
+  int widest = 0;
+  for (int y = 0; y < 600; ++y) {
+    int dark = 0;
+    for (int x = 0; x < 800; ++x) dark += dc.getpixel(x, y) != qb::rgbcolor(255, 255, 255);
+    widest = std::max(widest, dark);
+  }
+  EXPECT_GT(widest, 600);
+  EXPECT_EQ(dc.getpixel(2, 2), qb::rgbcolor(255, 255, 255));
+  // The same through the window's own paint.
+  EXPECT_EQ(view->clientrect().width(), 800);
+  EXPECT_EQ(view->clientrect().height(), 600);
+  view->Invalidate(true);
+  view->UpdateWindow();
+  const QImage picture = view->picture();
+  int shown = 0;
+  for (int y = 0; y < picture.height(); ++y) {
+    int dark = 0;
+    for (int x = 0; x < picture.width(); ++x) dark += (picture.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
+    shown = std::max(shown, dark);
+  }
+  EXPECT_GT(shown, 600);
+  // With the border of the close-up options (25 % unless stored) the
+  // rectangle shrinks about its centre.
+  const float fitted = view->WorldToDeviceLength(100);
+  CStartupCloseUpDefaults closeup;
+  closeup.SetNumber("ScaleToFitBorder", 10);
+  ASSERT_TRUE(closeup.MarkModifiedAndSave());
+  view->ScaleToFit(view->GetZDoc(), view->GetZView(), true);
+  const float bordered = view->WorldToDeviceLength(100);
+  EXPECT_LT(bordered, fitted);
+  EXPECT_NEAR(bordered, fitted / 1.2f, fitted * 0.02f);
+  qb::regDeleteKey(qb::RegRoot::CurrentUser, closeup.RegistryKey());
+  child->destroywindow();
+  frame.destroywindow();
+  qb::desk::pumpmessages();
+  iclosetemporarydesign(design);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CommandLines, AFailedLineIsShownWithItsCoreMessage) {
+  std::vector<qb::desk::messageboxcall> boxes;
+  qb::desk::setmessageboxhook([&](const qb::desk::messageboxcall& c) {
+    boxes.push_back(c);
+    return 1;
+  });
+  zdoc_tag* design = inewtemporarydesign();
+  CKMView view;
+  view.SetCoreDocument(design);
+  int failed = -1;
+  EXPECT_EQ(view.RunCommand("SET E = = 1", &failed), 1);
+  EXPECT_EQ(failed, 1);
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_EQ(view.RunCommand("SET E = = 1", nullptr), 1);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text.rfind("PlenorCAD 命令错误:命令: SET E = = 1\n\n错误: ", 0), 0u) << boxes[0].text;
+  EXPECT_GT(boxes[0].text.size(), std::string("PlenorCAD 命令错误:命令: SET E = = 1\n\n错误: ").size());
+  EXPECT_EQ(boxes[0].flags & qb::kBoxIconMask, qb::kBoxIconError);
+  EXPECT_EQ(view.RunCommand("SET E = 1", nullptr), 0);
+  EXPECT_EQ(boxes.size(), 1u);
+  qb::desk::setmessageboxhook(nullptr);
+  iclosetemporarydesign(design);
+}
+
+}  // namespace

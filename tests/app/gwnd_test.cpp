@@ -1,0 +1,202 @@
+#include "app/gwnd.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "core/model/item.h"
+#include "core/model/view.h"
+#include "platform/base/rasterdc.h"
+
+namespace {
+
+// A window without a screen: the conversions and the drawers work on its
+// window data alone.
+class TestWnd : public CGWnd {
+ public:
+  TestWnd(int width, int height) { SetWindowSize(width, height); }
+  ~TestWnd() override { freeview(&view_); }
+  CKMView* GetView() override { return nullptr; }
+  CCadView* GetCadView() override { return nullptr; }
+  qb::desk::Window* GetWindow() override { return nullptr; }
+  zdoc_tag* GetZDoc() override { return nullptr; }
+  zview_tag* GetZView() override { return &view_; }
+  bool IsCloseUp() override { return false; }
+  zwnddata_tag& data() { return wnddata_; }
+
+ private:
+  zview_tag view_ = [] {
+    zview_tag v{};
+    iinitview_impl(&v);
+    return v;
+  }();
+};
+
+// Notes every poly-draw batch before drawing it.
+class CountingDC : public qb::RasterDC {
+ public:
+  CountingDC() : RasterDC(200, 200) {}
+  void polydraw(const qb::dcpoint* points, const uint8_t* kinds, int count) override {
+    batches.emplace_back(points, points + count);
+    batchkinds.emplace_back(kinds, kinds + count);
+    RasterDC::polydraw(points, kinds, count);
+  }
+  std::vector<std::vector<qb::dcpoint>> batches;
+  std::vector<std::vector<uint8_t>> batchkinds;
+};
+
+zlineitem* line(float x1, float y1, float x2, float y2) {
+  auto* l = new zlineitem{};
+  l->type = 1;
+  l->geom.radius = -1;
+  l->geom.startx = x1;
+  l->geom.starty = y1;
+  l->geom.endx = x2;
+  l->geom.endy = y2;
+  return l;
+}
+
+TEST(GraphicWindow, WorldAndDeviceMeetAtPlotUnits) {
+  TestWnd w(300, 400);
+  CCoord d = w.WorldToDevice(CCoord(2.32f, 0));
+  EXPECT_FLOAT_EQ(d.x, 8);
+  EXPECT_FLOAT_EQ(d.y, 400);
+  d = w.WorldToDevice(CCoord(0, 2.32f));
+  EXPECT_FLOAT_EQ(d.x, 0);
+  EXPECT_FLOAT_EQ(d.y, 392);
+  const CCoord back = w.DeviceToWorld(CCoord(8, 400));
+  EXPECT_NEAR(back.x, 2.32f, 1e-5);
+  EXPECT_NEAR(back.y, 0, 1e-5);
+  qb::winrect r = w.WorldToDeviceRect(CFRect(0, 2.32f, 2.32f, 0));
+  EXPECT_EQ(r.left, 0);
+  EXPECT_EQ(r.top, 392);
+  EXPECT_EQ(r.right, 8);
+  EXPECT_EQ(r.bottom, 400);
+  // 2.9 / 0.29 is just above 10 in single precision: the right edge rounds up.
+  r = w.WorldToDeviceRect(CFRect(0, 2.32f, 2.9f, 0));
+  EXPECT_EQ(r.right, 11);
+  w.data().transform = ztransform_tag{0, 0, 2, 7, -3, 5};
+  EXPECT_FLOAT_EQ(w.WorldToDeviceLength(2.32), 16);
+  double x = 0, y = 0;
+  w.DeviceToWorldD(16, 400, &x, &y);
+  double dx = 0, dy = 0;
+  w.WorldToDeviceD(x, y, &dx, &dy);
+  EXPECT_NEAR(dx, 16, 1e-9);
+  EXPECT_NEAR(dy, 400, 1e-9);
+}
+
+TEST(GraphicWindow, ArcSegmentsGrowWithRadiusAndSweep) {
+  struct {
+    int radius;
+    float sweep;
+    int segments;
+  } cases[] = {{10, 1.5707964f, 3}, {100, 1.5707964f, 6}, {300, 6.2831855f, 39}, {0, 0.001f, 1}};
+  for (const auto& c : cases) EXPECT_EQ(CGWnd::ArcSegments(c.radius, c.sweep), c.segments) << c.radius;
+}
+
+// Counts the device's own arcs.
+class ArcDC : public qb::RasterDC {
+ public:
+  ArcDC() : RasterDC(800, 800) {}
+  void anglearc(int32_t x, int32_t y, int32_t radius, float start, float sweep) override {
+    arcs.push_back({x, y, radius, start, sweep});
+    RasterDC::anglearc(x, y, radius, start, sweep);
+  }
+  struct call {
+    int32_t x, y, radius;
+    float start, sweep;
+  };
+  std::vector<call> arcs;
+};
+
+TEST(GraphicWindow, LargeArcsAreTheDevicesSmallOnesSegments) {
+  TestWnd w(800, 800);
+  zlineitem circle{};
+  circle.type = 1;
+  const float r = 300 * 0.29f, cx = 400 * 0.29f, cy = 400 * 0.29f;
+  circle.geom.radius = r;
+  circle.geom.centrex = cx;
+  circle.geom.centrey = cy;
+  circle.geom.startx = circle.geom.endx = cx + r;
+  circle.geom.starty = circle.geom.endy = cy;
+  circle.geom.sweep = 6.2831855f;
+  ArcDC dc;
+  w.DrawHints(&dc, &circle, false);
+  ASSERT_EQ(dc.arcs.size(), 1u);
+  EXPECT_EQ(dc.arcs[0].radius, 300);
+  EXPECT_NEAR(dc.arcs[0].sweep, 360.0f, 0.01f);
+  EXPECT_EQ(dc.getpixel(400, 100), qb::rgbcolor(0, 0, 0));
+  zlineitem small = circle;
+  small.geom.radius = 10 * 0.29f;
+  small.geom.startx = cx + small.geom.radius;
+  small.geom.endx = cx;
+  small.geom.endy = cy + small.geom.radius;
+  small.geom.sweep = 1.5707964f;
+  ArcDC dc2;
+  w.DrawHints(&dc2, &small, false);
+  EXPECT_TRUE(dc2.arcs.empty());
+}
+
+TEST(GraphicWindow, LongRunsSplitIntoBatchesWithoutAGap) {
+  CountingDC dc;
+  CGWnd::PolyMoveTo(&dc, 0, 0);
+  for (int k = 1; k <= 4000; ++k) CGWnd::PolyLineTo(&dc, k % 2 == 0 ? 0 : 100, k);
+  CGWnd::FlushPolyDraw(&dc);
+  ASSERT_EQ(dc.batches.size(), 2u);
+  const qb::dcpoint last = dc.batches[0].back();
+  EXPECT_EQ(dc.batchkinds[1][0], qb::kPointMoveTo);
+  EXPECT_EQ(dc.batches[1][0].x, last.x);
+  EXPECT_EQ(dc.batches[1][0].y, last.y);
+  EXPECT_EQ(dc.batches[0].size() + dc.batches[1].size(), 4001u + 1u);
+}
+
+TEST(GraphicWindow, ConnectedLinesDrawnContinuouslyAreOnePath) {
+  TestWnd w(200, 200);
+  zlineitem* a = line(0, 0, 10, 0);
+  zlineitem* b = line(10, 0, 10, 10);
+  zlineitem* c = line(10, 10, 0, 10);
+  a->next = b;
+  b->next = c;
+  CountingDC dc;
+  w.DrawHints(&dc, a, true);
+  ASSERT_EQ(dc.batches.size(), 1u);
+  int moves = 0;
+  for (uint8_t k : dc.batchkinds[0]) moves += k == qb::kPointMoveTo;
+  EXPECT_EQ(moves, 1);
+  EXPECT_EQ(dc.batches[0].size(), 4u);
+  CountingDC apart;
+  w.DrawHints(&apart, a, false);
+  // Joined ends need no new move even when not continuous.
+  EXPECT_EQ(apart.batches[0].size(), 4u);
+  delete a;
+  delete b;
+  delete c;
+}
+
+TEST(GraphicWindow, ConstructionLinesStayInsideTheWindow) {
+  for (float angle : {0.7853982f, 2.0f, 0.3f, 1.5707964f, 0.0f}) {
+    int x1, y1, x2, y2;
+    CGWnd::ClipLineToRect(angle, CCoord(50, 60), 150, 200, &x1, &y1, &x2, &y2);
+    for (int x : {x1, x2}) {
+      EXPECT_GE(x, 0) << angle;
+      EXPECT_LE(x, 200) << angle;
+    }
+    for (int y : {y1, y2}) {
+      EXPECT_GE(y, 0) << angle;
+      EXPECT_LE(y, 150) << angle;
+    }
+    EXPECT_TRUE(x1 != x2 || y1 != y2) << angle;
+  }
+}
+
+TEST(GraphicWindow, AnUnboundViewPaintsNothing) {
+  TestWnd w(100, 100);
+  qb::RasterDC dc(100, 100);
+  w.Paint(&dc);
+  EXPECT_EQ(w.LastPaintResult(), 0);
+  EXPECT_EQ(w.data().dc, nullptr);
+  EXPECT_EQ(dc.getpixel(50, 50), qb::rgbcolor(255, 255, 255));
+}
+
+}  // namespace

@@ -1,0 +1,121 @@
+// Frames made from resources: title, menu, the active document's title,
+// the status bar, menu edits and the bar of the active child's kind.
+#include <QLabel>
+#include <QMenuBar>
+#include <QStatusBar>
+
+#include "platform/base/resources.h"
+#include "platform/qt/docview.h"
+#include "platform/qt/menus.h"
+#include "qt_fixture.h"
+
+namespace {
+
+using namespace qb;
+using namespace qb::desk;
+using qbtest::DeskTest;
+
+menubar bar(std::initializer_list<uint32_t> ids) {
+  menubar m;
+  menuitem popup;
+  popup.kind = menuitemkind::popup;
+  popup.text = "File";
+  for (uint32_t id : ids) {
+    menuitem item;
+    item.id = id;
+    item.text = "item " + std::to_string(id);
+    popup.items.push_back(item);
+  }
+  m.items.push_back(popup);
+  return m;
+}
+
+TEST_F(DeskTest, FramesTakeTitleAndMenuFromTheirResource) {
+  FrameWindow frame;
+  ASSERT_TRUE(frame.loadframe(128, kStyleOverlappedWindow, 0));
+  EXPECT_EQ(frame.text(), "Ruxo Quorbyx");
+  EXPECT_EQ(frame.menu(), nullptr);  // resource 128 has no menu
+  FrameWindow popupframe;
+  ASSERT_TRUE(popupframe.loadframe(741, kStyleOverlappedWindow, 0));
+  ASSERT_NE(popupframe.menu(), nullptr);
+  EXPECT_EQ(popupframe.menu()->items.size(), res::menu(741)->items.size());
+  EXPECT_EQ(popupframe.menu()->items[0].items[0].id, 26146u);
+  EXPECT_EQ(popupframe.text(), "");
+  popupframe.destroywindow();
+  frame.createstatusbar({0, 1, 2});
+  ASSERT_NE(frame.statusbarwidget(), nullptr);
+  frame.setmessagetext("Ready");
+  frame.setpanetext(2, "1:1");
+  EXPECT_EQ(frame.panetext(0), "Ready");
+  EXPECT_EQ(frame.panetext(2), "1:1");
+  EXPECT_EQ(frame.panetext(5), "");
+  auto* pane = frame.statusbarwidget()->findChild<QLabel*>("pane2");
+  ASSERT_NE(pane, nullptr);
+  EXPECT_EQ(pane->text().toStdString(), "1:1");
+  // The layout area ends above the status bar.
+  EXPECT_LT(frame.layoutrect().bottom, frame.clientrect().bottom);
+  frame.destroywindow();
+}
+
+TEST_F(DeskTest, TheActiveDocumentFollowsTheFrameTitleAndBringsItsBar) {
+  MdiFrame frame;
+  ASSERT_TRUE(frame.loadframe(128, kStyleOverlappedWindow, kFrameAddToTitle, nullptr, winrect{0, 0, 600, 400}));
+  frame.setmenu(bar({1}));
+  Document a, b;
+  a.settitle("A.QRD");
+  b.settitle("");
+  View va, vb;
+  MdiChild ca, cb;
+  ca.setsharedmenu(bar({2, 3}));
+  ASSERT_TRUE(ca.createchild(&frame, &va, &a, "A", winrect{0, 0, 200, 100}));
+  EXPECT_EQ(frame.text(), "Ruxo Quorbyx - A.QRD");
+  ASSERT_NE(frame.menu(), nullptr);
+  EXPECT_EQ(frame.menu()->items[0].items.size(), 2u);
+  ASSERT_TRUE(cb.createchild(&frame, &vb, &b, "B", winrect{0, 0, 200, 100}));
+  // A document without a title leaves the frame's alone; a child without a
+  // bar of its own shows the frame's.
+  EXPECT_EQ(frame.text(), "Ruxo Quorbyx");
+  EXPECT_EQ(frame.menu()->items[0].items.size(), 1u);
+  frame.activate(&ca);
+  EXPECT_EQ(frame.text(), "Ruxo Quorbyx - A.QRD");
+  frame.activate(nullptr);
+  EXPECT_EQ(frame.text(), "Ruxo Quorbyx");
+  EXPECT_EQ(frame.menu()->items[0].items[0].id, 1u);
+  cb.destroywindow();
+  ca.destroywindow();
+  frame.destroywindow();
+}
+
+TEST_F(DeskTest, MenuItemsAreEditedByCommand) {
+  menubar m = bar({10, 11, 12});
+  menuitem sub;
+  sub.kind = menuitemkind::popup;
+  sub.text = "More";
+  menuitem deep;
+  deep.id = 20;
+  sub.items.push_back(deep);
+  m.items[0].items.push_back(sub);
+  EXPECT_TRUE(checkmenuitem(m, 20, true));
+  EXPECT_TRUE(findmenuitem(m.items, 20)->checked);
+  EXPECT_TRUE(enablemenuitem(m, 11, false));
+  EXPECT_FALSE(findmenuitem(m.items, 11)->enabled);
+  EXPECT_TRUE(modifymenuitem(m, 12, "Twelve", 13));
+  EXPECT_EQ(findmenuitem(m.items, 12), nullptr);
+  EXPECT_EQ(findmenuitem(m.items, 13)->text, "Twelve");
+  EXPECT_TRUE(removemenuitem(m, 10));
+  EXPECT_FALSE(removemenuitem(m, 10));
+  EXPECT_FALSE(checkmenuitem(m, 99, true));
+  ASSERT_NE(menupopup(m, 0), nullptr);
+  EXPECT_EQ(menupopup(m, 0)->size(), 3u);
+  EXPECT_EQ(menupopup(m, 1), nullptr);
+  FrameWindow frame;
+  ASSERT_TRUE(frame.loadframe(128, kStyleOverlappedWindow, 0));
+  frame.setmenu(m);
+  enablemenuitem(*frame.menumodel(), 13, false);
+  frame.refreshmenu();
+  ASSERT_NE(frame.menubarwidget(), nullptr);
+  EXPECT_FALSE(findmenuitem(frame.menumodel()->items, 13)->enabled);
+  frame.destroywindow();
+}
+
+}  // namespace
