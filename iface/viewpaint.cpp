@@ -112,8 +112,3 @@ int iscaletofit(zdoc_tag* doc, zview_tag* view, zwnddata_tag* window, float marg
     return 1;
   });
 }
-
-void iinitdocview(zdoc_tag* doc, zview_tag* view) {
-  if (doc == nullptr || view == nullptr) return;
-  frbracket(doc, view, [&] { resetdocworksection(doc, view); });
-}

@@ -25,6 +25,3 @@ int igetplotsize(zdoc_tag* doc, zview_tag* view, zsize_tag* out);
 // Fits the view's plot extent, grown by margin percent of its width and
 // height on each side, into the window; 0 when there is nothing to fit.
 int iscaletofit(zdoc_tag* doc, zview_tag* view, zwnddata_tag* window, float margin);
-// Binds the view to the document: its working section becomes the
-// document's top section.
-void iinitdocview(zdoc_tag* doc, zview_tag* view);
