@@ -339,6 +339,23 @@ TEST_F(DesignEdit, TransformsMoveItemsOrTheEndsInsideAWindow) {
   EXPECT_EQ(count(), 2);
 }
 
+TEST_F(DesignEdit, TransformAtAPointMovesTheEndsOnIt) {
+  lines({"FROM 0,0 TO 10,0", "FROM 10,0 TO 10,10", "FROM 1,1 TO 2,2"});
+  ASSERT_EQ(run("TRANSFORM (10,0) BY 0 5"), kOk);
+  EXPECT_LINE(100, 0, 0, 10, 5);
+  EXPECT_LINE(200, 10, 5, 10, 10);
+  EXPECT_LINE(300, 1, 1, 2, 2);
+  // Without a pick-up point the point itself lands on the position.
+  ASSERT_EQ(run("TRANSFORM (10,5) POSITION 12 6"), kOk);
+  EXPECT_LINE(100, 0, 0, 12, 6);
+  EXPECT_LINE(200, 12, 6, 10, 10);
+  // Item references still select items; their marker is no item.
+  ASSERT_EQ(run("TRANSFORM 3 BY 1 0"), kOk);
+  EXPECT_LINE(300, 2, 1, 3, 2);
+  EXPECT_EQ(run("TRANSFORM (1,1) TYPES 1 BY 1 0"), "UIKCON");
+  EXPECT_LINE(300, 2, 1, 3, 2);
+}
+
 TEST_F(DesignEdit, MovePointTakesEndsWithinTheTolerance) {
   lines({"FROM 0,0 TO 10,0", "FROM -10,0 TO 0,0", "FROM 0.004,0 TO 0,7", "FROM 0.006,0 TO 0,-7"});
   ASSERT_EQ(run("MOVEPOINT FROM 0 0 BY 1 0"), kOk);
