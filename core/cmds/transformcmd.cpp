@@ -18,6 +18,7 @@
 #include "core/lang/parsedcmd.h"
 #include "core/lang/unparser.h"
 #include "core/lang/vocabids.h"
+#include "core/mfg/loops.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
 #include "core/model/item.h"
@@ -42,7 +43,14 @@ constexpr int kMaxTransformDepth = 51;
 struct zwindowbox {
   bool on = false;
   zsize_tag box{};
+  zitemtree* lasso = nullptr;   // the loop in place of the box
+  const ztransform_tag* tolasso = nullptr;  // none: the loop lies in top-level coordinates
   bool inside(zcoord_tag p) const {
+    if (lasso != nullptr) {
+      zcoord_tag q = p;
+      if (tolasso != nullptr) untranspoint(p.x, p.y, tolasso, &q);
+      return pointinlooptest(q, lasso, 0.005f) == 1;
+    }
     return p.x > box.xmin - 0.005f && p.x < box.xmax + 0.005f && p.y > box.ymin - 0.005f &&
            p.y < box.ymax + 0.005f;
   }
@@ -253,11 +261,26 @@ void cmdtransform() {
     setmsg("UIKCON");
     return;
   }
+  zenviron lassoenv{};
   if (haskey(KEY_LASSO)) {
-    // Lasso loops are tested with the loop services of manufacturing.
-    setmsg("NOTIMP");
-    return;
+    getkeysection(keyslot(KEY_LASSO).firsttext, &lassoenv);
+    if (!msgok()) return;
+    if (lassoenv.node == nullptr) {
+      setmsg("USNNOT");
+      return;
+    }
+    if (treenodeempty(lassoenv.node)) {
+      releasedocref(&lassoenv);
+      setmsg("WILNON");
+      return;
+    }
   }
+  struct zlassokeeper {
+    zenviron* env;
+    ~zlassokeeper() {
+      if (env->node != nullptr) releasedocref(env);
+    }
+  } lassokeeper{&lassoenv};
   if (haskey(KEY_FILE)) {
     unparsekeyword(KEY_FILE, doc->unitscale);
     setmsg("UIKCON");
@@ -292,6 +315,10 @@ void cmdtransform() {
     commandfilter.windows = b;
     box.on = true;
     box.box = {point.x, point.x, point.y, point.y};
+  } else if (lassoenv.node != nullptr) {
+    box.on = true;
+    box.lasso = lassoenv.node;
+    if (lassoenv.hastransform) box.tolasso = &lassoenv.transform;
   } else if (window && commandfilter.windows != nullptr) {
     box.on = true;
     box.box = commandfilter.windows->u.box;

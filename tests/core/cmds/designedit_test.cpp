@@ -356,6 +356,18 @@ TEST_F(DesignEdit, TransformAtAPointMovesTheEndsOnIt) {
   EXPECT_LINE(300, 2, 1, 3, 2);
 }
 
+TEST_F(DesignEdit, TransformInALassoMovesTheEndsInsideIt) {
+  lines({"FROM 0,0 TO 10,0", "FROM 10,0 TO 10,10", "FROM 20,0 TO 30,0", "NEW LL", "FROM 5,-5 TO 15,-5",
+         "FROM 15,-5 TO 15,5", "FROM 15,5 TO 5,5", "FROM 5,5 TO 5,-5", "OLD :", "NEW HOLLOW", "OLD :"});
+  ASSERT_EQ(run("TRANSFORM LASSO LL BY 0 3"), kOk);
+  EXPECT_LINE(100, 0, 0, 10, 3);
+  EXPECT_LINE(200, 10, 3, 10, 10);
+  EXPECT_LINE(300, 20, 0, 30, 0);
+  run("TRANSFORM LASSO HOLLOW BY 0 3");
+  EXPECT_NE(run("TRANSFORM LASSO NOSUCH BY 0 3"), kOk);
+  EXPECT_LINE(100, 0, 0, 10, 3);
+}
+
 TEST_F(DesignEdit, MovePointTakesEndsWithinTheTolerance) {
   lines({"FROM 0,0 TO 10,0", "FROM -10,0 TO 0,0", "FROM 0.004,0 TO 0,7", "FROM 0.006,0 TO 0,-7"});
   ASSERT_EQ(run("MOVEPOINT FROM 0 0 BY 1 0"), kOk);
