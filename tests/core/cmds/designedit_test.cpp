@@ -6,12 +6,16 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
+#include <algorithm>
 #include <unistd.h>
 
 #include "core/cmds/includecmd.h"
 #include "core/cmds/measure.h"
 #include "core/geom/transform.h"
 #include "core/lang/consoleline.h"
+#include "core/lang/consoleprompt.h"
+#include "core/model/consoleask.h"
 #include "core/lang/message.h"
 #include "core/lang/parsedcmd.h"
 #include "core/lang/varstore.h"
@@ -313,10 +317,39 @@ TEST_F(DesignEdit, DeletingSections) {
   ASSERT_EQ(run("DS A"), kOk);
   EXPECT_EQ(section("A"), nullptr);
   EXPECT_NE(section("B"), nullptr);
-  ASSERT_EQ(run("DS B"), kOk);
-  EXPECT_EQ(section("B"), nullptr);
-  EXPECT_NE(section("C"), nullptr);
+  // One name deletes that section alone, not those before it.
+  ASSERT_EQ(run("DS C"), kOk);
+  EXPECT_EQ(section("C"), nullptr);
+  EXPECT_NE(section("B"), nullptr);
   EXPECT_NE(run("DS Q"), kOk);
+}
+
+std::vector<std::string> ganswers;
+bool scriptedanswer(char* text, int capacity, int* length) {
+  if (ganswers.empty()) return false;
+  const std::string a = ganswers.front();
+  ganswers.erase(ganswers.begin());
+  *length = std::min(static_cast<int>(a.size()), capacity);
+  std::memcpy(text, a.data(), static_cast<size_t>(*length));
+  return true;
+}
+
+TEST_F(DesignEdit, DeletingASpanOfSectionsAsksForEach) {
+  lines({"NEW A", "OLD :", "NEW B", "OLD :", "NEW C", "OLD :", "NEW D", "OLD :"});
+  const int16_t mode = consoleprompt->inputmode;
+  consoleprompt->inputmode = 2;
+  setanswerlinesource(scriptedanswer);
+  ganswers = {"Y", "N", "YES"};
+  const std::string code = run("DS A..D");
+  setanswerlinesource(nullptr);
+  consoleprompt->inputmode = mode;
+  ASSERT_EQ(code, kOk);
+  EXPECT_NE(gout.find("Section B"), std::string::npos) << gout;
+  EXPECT_NE(gout.find(" Delete this section (Y/N) ? "), std::string::npos) << gout;
+  EXPECT_EQ(section("A"), nullptr);
+  EXPECT_NE(section("B"), nullptr);
+  EXPECT_EQ(section("C"), nullptr);
+  EXPECT_NE(section("D"), nullptr);
 }
 
 TEST_F(DesignEdit, TransformsMoveItemsOrTheEndsInsideAWindow) {
