@@ -495,6 +495,22 @@ TEST_F(DesignEdit, LengthSizeAndOrigin) {
   EXPECT_NE(gout.find("X:     0.00     0.00      0.00"), std::string::npos) << gout;
 }
 
+// The extent of a whole section is the same whether the items are walked
+// (a window around everything) or taken from the section's own record.
+TEST_F(DesignEdit, WholeSectionSizeMatchesTheWalk) {
+  lines({"FROM 0,0 TO 10,0", "NEW A", "FROM 3,-4 TO 7,12", "OLD :", "FROM -2,1 TO 1,1"});
+  for (const char* transform : {"", " ROTATE 90", " SCALE 2", " ROTATE 180 BY 5 5"}) {
+    ASSERT_EQ(run(std::string("SIZE") + transform + " VARIABLE A B C D"), kOk) << transform;
+    ASSERT_EQ(run(std::string("SIZE WINDOW -1000 -1000 1000 1000") + transform + " VARIABLE E F G H"), kOk);
+    EXPECT_NEAR(var("A"), var("E"), 1e-4) << transform;
+    EXPECT_NEAR(var("B"), var("F"), 1e-4) << transform;
+    EXPECT_NEAR(var("C"), var("G"), 1e-4) << transform;
+    EXPECT_NEAR(var("D"), var("H"), 1e-4) << transform;
+  }
+  EXPECT_NEAR(var("A"), -5, 1e-4);
+  EXPECT_NEAR(var("D"), 9, 1e-4);
+}
+
 // Sections nested deeper than the per-depth tables of the verbs are refused
 // before anything changes.
 TEST_F(DesignEdit, DeepNestingIsRefusedWithoutChanges) {
