@@ -239,7 +239,7 @@ void cmdds() {
   };
   withprefix(first, &firstlen);
   withprefix(second, &secondlen);
-  const bool span = slot.textcount >= 3;
+  const bool span = slot.textcount >= 3 || haskey(KEY_ALL) || haskey(KEY_EMPTY);
   if (firstlen == 0 && secondlen == 0 && !haskey(KEY_ALL) && !haskey(KEY_EMPTY)) {
     setmsg("UIDMIS");
     return;

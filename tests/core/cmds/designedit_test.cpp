@@ -352,6 +352,17 @@ TEST_F(DesignEdit, DeletingASpanOfSectionsAsksForEach) {
   EXPECT_NE(section("D"), nullptr);
 }
 
+TEST_F(DesignEdit, DeletingEmptySectionsStaysInTheNamedSection) {
+  lines({"NEW P", "FROM 5,5 TO 6,5", "OLD :", "NEW E", "OLD :", "NEW F", "FROM 0,0 TO 1,0", "OLD :"});
+  // P holds no empty sub-section: the sections beside it are not P's.
+  ASSERT_EQ(run("DS P EMPTY"), kOk);
+  EXPECT_NE(section("E"), nullptr);
+  ASSERT_EQ(run("DS EMPTY"), kOk);
+  EXPECT_EQ(section("E"), nullptr);
+  EXPECT_NE(section("F"), nullptr);
+  EXPECT_NE(section("P"), nullptr);
+}
+
 TEST_F(DesignEdit, TransformsMoveItemsOrTheEndsInsideAWindow) {
   lines({"FROM 0,0 TO 10,0", "FROM 10,0 TO 10,10"});
   ASSERT_EQ(run("TRANSFORM 1 BY 0 5"), kOk);
