@@ -42,6 +42,7 @@
 #include "core/ws/tempdocs.h"
 #include "core/model/work.h"
 #include "core/ws/wsrestore.h"
+#include "core/cmds/savecmd.h"
 #include "core/ws/wssave.h"
 #include "core/lang/consoleline.h"
 #include "korvid/context.h"
@@ -369,7 +370,7 @@ int main(int argc, char** argv) {
   if (ok && !savedesign.empty()) {
     std::string name = qb::fromutf8(savedesign);
     clearmsg();
-    if (savedesignfile(&doc, name.c_str(), 0) != 1) {
+    if (savedesignwithembedded(&doc, name.c_str()) != 1) {
       std::fflush(stdout);
       std::fprintf(stderr, "korvid: cannot save %s\n%s\n", savedesign.c_str(),
                    messagetext(gwork->messagecode).c_str());

@@ -18,6 +18,7 @@
 #include "core/lang/vocabids.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
+#include "core/model/consoleask.h"
 #include "core/model/item.h"
 #include "core/model/itemnumbers.h"
 #include "core/model/itemrefs.h"
@@ -221,12 +222,24 @@ void cmdds() {
     setmsg("UWSCUR");
     return;
   }
+  // The compiled range: a path prefix, the first name and, for a span, the
+  // second; each name is read with the prefix before it.
   const zkeyslot& slot = keyslot(kFreeValuesKey);
-  char first[132] = {}, second[132] = {};
-  int firstlen = 0, secondlen = 0;
-  if (slot.textcount >= 1) firstlen = getslottext(slot.firsttext, first, 131);
-  if (msgok() && slot.textcount >= 2) secondlen = getslottext(slot.firsttext + 1, second, 131);
+  char prefix[132] = {}, first[264] = {}, second[264] = {};
+  int prefixlen = 0, firstlen = 0, secondlen = 0;
+  if (slot.textcount >= 1) prefixlen = getslottext(slot.firsttext, prefix, 131);
+  if (msgok() && slot.textcount >= 2) firstlen = getslottext(slot.firsttext + 1, first, 131);
+  if (msgok() && slot.textcount >= 3) secondlen = getslottext(slot.firsttext + 2, second, 131);
   if (!msgok()) return;
+  auto withprefix = [&](char* name, int* length) {
+    if (*length == 0 || prefixlen == 0) return;
+    std::memmove(name + prefixlen, name, static_cast<size_t>(*length));
+    std::memcpy(name, prefix, static_cast<size_t>(prefixlen));
+    *length += prefixlen;
+  };
+  withprefix(first, &firstlen);
+  withprefix(second, &secondlen);
+  const bool span = slot.textcount >= 3 || haskey(KEY_ALL) || haskey(KEY_EMPTY);
   if (firstlen == 0 && secondlen == 0 && !haskey(KEY_ALL) && !haskey(KEY_EMPTY)) {
     setmsg("UIDMIS");
     return;
@@ -238,7 +251,25 @@ void cmdds() {
     setmsg("UISWRT");
     return;
   }
-  const bool named = haskey(KEY_SECTION);
+  bool named = haskey(KEY_SECTION);
+  if (span && firstlen == 0 && secondlen == 0 && prefixlen > 0) {
+    // "ALL" or "EMPTY" after a path: the span lies in that section.
+    zenviron within{};
+    char code[7] = "      ";
+    lookupsection(prefixlen, prefix, &ref, &within, code);
+    if (msgok() && code[0] != ' ') std::memcpy(gwork->messagecode, code, 6);
+    if (!msgok()) return;
+    if (within.node == nullptr) {
+      setmsg("USNNOT");
+      return;
+    }
+    if (within.depth > 0) {
+      setmsg("UISWRT");
+      return;
+    }
+    ref = within;
+    named = true;
+  }
   auto resolve = [&](const char* text, int length, zenviron* out) {
     if (!named) {
       findsectionincurrent(text, length, out);
@@ -248,7 +279,7 @@ void cmdds() {
     lookupsection(length, text, &ref, out, code);
     if (msgok() && code[0] != ' ') std::memcpy(gwork->messagecode, code, 6);
   };
-  if (slot.textcount < 2) {
+  if (!span) {
     zenviron target{};
     resolve(first, firstlen, &target);
     if (!msgok()) return;
@@ -303,6 +334,32 @@ void cmdds() {
     }
     if (nodewithin(view->workenv.node, node)) continue;
     numbers.push_back(n);
+  }
+  if (summariesshown()) {
+    // Typed at the console, each section of a span is confirmed first.
+    std::vector<int> confirmed;
+    bool stop = false;
+    for (int n : numbers) {
+      if (stop) break;
+      zitemtree* node = nullptr;
+      finditembynum(ref.node, n, &node);
+      if (node == nullptr || node->header == nullptr) continue;
+      outtext("Section ");
+      outname10nb(node->header->name);
+      if (node->kind == TREE_INCLUDE && node->header->placement != nullptr &&
+          node->header->placement->document != nullptr) {
+        outtext(" references file ");
+        outtext(node->header->placement->document->docfilename);
+        outtext(".");
+      }
+      newline();
+      outtext(" Delete this section (Y/N) ? ");
+      flushoutline();
+      bool yes = false;
+      askyesnoexit(&yes, &stop);
+      if (yes && !stop) confirmed.push_back(n);
+    }
+    numbers.swap(confirmed);
   }
   for (int n : numbers) {
     undosaveitem(doc, &ref, n);

@@ -22,6 +22,7 @@
 #include "core/model/environ.h"
 #include "core/model/item.h"
 #include "core/model/itemnumbers.h"
+#include "core/model/extent.h"
 #include "core/model/itemextent.h"
 #include "core/model/search.h"
 #include "core/model/sectioncopy.h"
@@ -319,6 +320,20 @@ float measureitems(const zenviron* env, bool count, bool /*window*/) {
 void measureextent(const zenviron* env, const ztransform_tag* transform, zsize_tag* extent) {
   emptyextent(extent);
   const bool identity = transform == nullptr || (transisidentity(transform) && transform->m12 == 0.0f);
+  // A whole section needs no walk: its node keeps the union of what lies
+  // below it. A turn other than a quarter one would only give the box's hull.
+  const bool squareturn = transform == nullptr || std::fabs(transform->m11) <= 1e-5f || std::fabs(transform->m12) <= 1e-5f;
+  const zkeyslot& refs = keyslot(kFreeValuesKey);
+  if (squareturn && env != nullptr && env->node != nullptr && commandfilter.blocks == nullptr &&
+      commandfilter.windows == nullptr && seldataallkinds(&commandfilter) && !haskey(KEY_WINDOW) &&
+      refs.textcount == 0 && refs.valuecount == 0) {
+    zsize_tag e = env->node->extent;
+    if (isextentempty(&e)) return;
+    if (env->hastransform) itransextent_impl(&env->transform, &e, &e);
+    if (!identity) itransextent_impl(transform, &e, &e);
+    *extent = e;
+    return;
+  }
   walksearch(env, &commandfilter, true, [&](const zitem* item) {
     if (item->type == ITEM_SECTION || item->type == ITEM_SECEND || item->type == ITEM_CONLINE ||
         item->type == ITEM_MASK)

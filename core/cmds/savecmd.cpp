@@ -92,6 +92,33 @@ bool buildembeddedsave(zdoc_tag* doc, const char* filename, const zitemtree* sec
   return count > 0;
 }
 
+int savedesignwithembedded(zdoc_tag* doc, const char* filename) {
+  if (doc == nullptr || filename == nullptr || filename[0] == '\0') {
+    setmsg("UFANEX");
+    return 0;
+  }
+  auto record = std::make_unique<zwsembedsave>();
+  const bool embedded = buildembeddedsave(doc, filename, nullptr, record.get());
+  if (!msgok()) return 0;
+  if (!embedded) return savedesignfile(doc, filename, 0);
+  std::snprintf(doc->docfilename, sizeof doc->docfilename, "%s", filename);
+  zdoc_tag* prevdoc = getcurdoc();
+  setcurdoc(doc);
+  record->current = 0;
+  record->closeflag = 0;
+  saveworkspace(doc, nullptr, 1, kSaveNamed, 0, nullptr, record.get(), nullptr, 0);
+  // The included designs go into the same file, the last one closing it:
+  // without them the design does not open again.
+  for (int k = 0; msgok() && k < record->count; ++k) {
+    record->current = static_cast<int16_t>(k + 1);
+    record->closeflag = k + 1 == record->count ? 1 : 0;
+    saveworkspace(record->designs[k].doc, nullptr, 0, kSaveNamed, 0, nullptr, record.get(), nullptr, 0);
+  }
+  if (!msgok()) abandonembeddedsave(record.get());
+  setcurdoc(prevdoc);
+  return msgok() ? 1 : 0;
+}
+
 void setoverlaylist(zdoc_tag* doc) {
   if (doc == nullptr) return;
   std::string list;

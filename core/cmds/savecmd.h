@@ -34,5 +34,9 @@ int isavepaste_impl(const zfileiofns_tag* file, zdoc_tag* doc, zview_tag* view, 
 // none. More than 99 designs are refused with "UWSEMX".
 bool buildembeddedsave(zdoc_tag* doc, const char* filename, const zitemtree* section, zwsembedsave* record);
 
+// Saves the document under the file name with every loaded design it
+// includes, as the front end saves; 1 when no message code is left.
+int savedesignwithembedded(zdoc_tag* doc, const char* filename);
+
 // Sets "STATE.OVSON$" to the numbers of the document's top-level sections.
 void setoverlaylist(zdoc_tag* doc);

@@ -18,6 +18,7 @@
 #include "core/lang/parsedcmd.h"
 #include "core/lang/unparser.h"
 #include "core/lang/vocabids.h"
+#include "core/mfg/loops.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
 #include "core/model/item.h"
@@ -42,7 +43,14 @@ constexpr int kMaxTransformDepth = 51;
 struct zwindowbox {
   bool on = false;
   zsize_tag box{};
+  zitemtree* lasso = nullptr;   // the loop in place of the box
+  const ztransform_tag* tolasso = nullptr;  // none: the loop lies in top-level coordinates
   bool inside(zcoord_tag p) const {
+    if (lasso != nullptr) {
+      zcoord_tag q = p;
+      if (tolasso != nullptr) untranspoint(p.x, p.y, tolasso, &q);
+      return pointinlooptest(q, lasso, 0.005f) == 1;
+    }
     return p.x > box.xmin - 0.005f && p.x < box.xmax + 0.005f && p.y > box.ymin - 0.005f &&
            p.y < box.ymax + 0.005f;
   }
@@ -71,6 +79,33 @@ void movelineend(zdoc_tag* doc, zitem* item, bool atend, const ztransform_tag* t
   imovestpt_impl(doc, &to, item);
   if (atend) reverseitem(item);
   if (item->type == ITEM_LINE && asline(item)->bridge != nullptr) placebridges(0, item, before);
+}
+
+// The values written after the verb end with the compiler's marker: 0
+// after item references, 1 after a coordinate. The marker is taken off;
+// a coordinate becomes the point and leaves no values behind.
+bool takeleadingpoint(float unit, zcoord_tag* point) {
+  zkeyslot& slot = gwork->parsedcmd.keyslots[kFreeValuesKey];
+  if (!haskey(kFreeValuesKey) || slot.valuecount <= 0) return false;
+  const float marker = cmdvalue(slot.firstvalue + slot.valuecount - 1);
+  --slot.valuecount;
+  if (marker == 0.0f) return false;
+  getkeypoint(kFreeValuesKey, unit, point);
+  slot.valuecount = 0;
+  slot.textcount = 0;
+  return msgok();
+}
+
+// Besides the transform itself a point may come only with a window.
+bool onlypointkeys() {
+  static const int allowed[] = {KEY_ABOUT, KEY_ABOUTLINE, KEY_AT, KEY_BY, KEY_BYANGLE, KEY_BYLENGTH, KEY_BYX,
+                                KEY_BYY, KEY_FROM, KEY_NEGATE, KEY_PICKUP, KEY_POSITION, KEY_ROTATE, KEY_SCALE,
+                                KEY_STRETCH, KEY_TOLINE, KEY_WINDOW, kFreeValuesKey};
+  for (int k = 0; k < kKeywordSlots; ++k) {
+    if (!haskey(k)) continue;
+    if (std::find(std::begin(allowed), std::end(allowed), k) == std::end(allowed)) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -213,15 +248,39 @@ void cmdtransform() {
     return;
   }
   const bool window = haskey(KEY_WINDOW);
+  // The command is logged from its parsed form after it ran: its values go
+  // back as they were written.
+  struct zslotkeeper {
+    zkeyslot kept = gwork->parsedcmd.keyslots[kFreeValuesKey];
+    ~zslotkeeper() { gwork->parsedcmd.keyslots[kFreeValuesKey] = kept; }
+  } keeper;
+  zcoord_tag point{};
+  const bool haspoint = takeleadingpoint(doc->unitscale, &point);
+  if (!msgok()) return;
   if (haskey(KEY_COORD) && !window) {
     setmsg("UIKCON");
     return;
   }
+  zenviron lassoenv{};
   if (haskey(KEY_LASSO)) {
-    // Lasso loops are tested with the loop services of manufacturing.
-    setmsg("NOTIMP");
-    return;
+    getkeysection(keyslot(KEY_LASSO).firsttext, &lassoenv);
+    if (!msgok()) return;
+    if (lassoenv.node == nullptr) {
+      setmsg("USNNOT");
+      return;
+    }
+    if (treenodeempty(lassoenv.node)) {
+      releasedocref(&lassoenv);
+      setmsg("WILNON");
+      return;
+    }
   }
+  struct zlassokeeper {
+    zenviron* env;
+    ~zlassokeeper() {
+      if (env->node != nullptr) releasedocref(env);
+    }
+  } lassokeeper{&lassoenv};
   if (haskey(KEY_FILE)) {
     unparsekeyword(KEY_FILE, doc->unitscale);
     setmsg("UIKCON");
@@ -239,17 +298,49 @@ void cmdtransform() {
     copyitems(false, false, true);
     return;
   }
-  initselfilter(doc, 1);
+  if (haspoint && !onlypointkeys()) {
+    setmsg("UIKCON");
+    return;
+  }
+  initselfilter(doc, haspoint ? 0 : 1);
   if (!msgok()) return;
   zwindowbox box;
-  if (window && commandfilter.windows != nullptr) {
+  if (haspoint) {
+    // The point stands for a window around it: ends on it move alone.
+    iremselblks_impl(&commandfilter.windows);
+    zselblock* b = allocselblock();
+    b->kind = SELK_WINDOW;
+    b->u.box = {point.x - 0.005f, point.x + 0.005f, point.y - 0.005f, point.y + 0.005f};
+    b->nextblock = nullptr;
+    commandfilter.windows = b;
+    box.on = true;
+    box.box = {point.x, point.x, point.y, point.y};
+  } else if (lassoenv.node != nullptr) {
+    box.on = true;
+    box.lasso = lassoenv.node;
+    if (lassoenv.hastransform) box.tolasso = &lassoenv.transform;
+  } else if (window && commandfilter.windows != nullptr) {
     box.on = true;
     box.box = commandfilter.windows->u.box;
   } else if (window) {
     setmsg("UIDMIS");
   }
   ztransform_tag t = identitytrans;
-  if (msgok()) getcmdtransform(&t);
+  if (msgok()) {
+    if (haspoint && haskey(KEY_POSITION) && !haskey(KEY_FROM)) {
+      // Without a pick-up point the given point is what lands on the position.
+      zcoord_tag from{}, pivot{}, move{}, position{};
+      buildcmdtransform(&from, &t, &pivot, &move, &position);
+      if (msgok()) {
+        zcoord_tag landed{};
+        transpoint(point.x, point.y, &t, &landed);
+        t.tx += position.x - landed.x;
+        t.ty += position.y - landed.y;
+      }
+    } else {
+      getcmdtransform(&t);
+    }
+  }
   zenviron env{};
   if (msgok()) getcmdsection(&env, 1);
   if (msgok() && env.depth > 0) setmsg("UISWRT");

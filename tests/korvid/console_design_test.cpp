@@ -80,6 +80,30 @@ TEST(ConsoleDesign, OpenAndSaveDesigns) {
   fs::remove_all(dir);
 }
 
+// A design that includes another carries it in its file: it opens again
+// with the included items where they were.
+TEST(ConsoleDesign, SavedDesignsCarryTheDesignsTheyInclude) {
+  const fs::path program = QB_KORVID_PROGRAM;
+  const fs::path dir = fs::path(::testing::TempDir()) / ("korvidinc_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  auto run = [&](const std::string& args, const char* statements) {
+    std::ofstream(dir / "s.cmd") << statements;
+    const std::string cmd = "'" + program.string() + "' " + args + " '" + (dir / "s.cmd").string() + "' >'" +
+                            (dir / "out").string() + "' 2>'" + (dir / "err").string() + "'";
+    const int st = std::system(cmd.c_str());
+    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  };
+  const std::string lid = (dir / "LID.QRD").string();
+  const std::string box = (dir / "BOX.QRD").string();
+  ASSERT_EQ(run("--save '" + lid + "'", "FROM 0,0 TO 10,0\n"), 0) << readtext(dir / "err");
+  ASSERT_EQ(run("--save '" + box + "'", ("INCLUDE \"" + lid + "\" BY 0 3\nFROM 0,0 TO 5,5\n").c_str()), 0)
+      << readtext(dir / "err");
+  ASSERT_EQ(run("--open '" + box + "'", "SIZE\n"), 0) << readtext(dir / "err");
+  const std::string out = readtext(dir / "out");
+  EXPECT_NE(out.find("X:     0.00    10.00"), std::string::npos) << out;
+  fs::remove_all(dir);
+}
+
 // Standard output that cannot be written fails the run: the design is not
 // saved over and the status is 1, with the reason on standard error.
 TEST(ConsoleDesign, OutputThatCannotBeWrittenFailsTheRun) {

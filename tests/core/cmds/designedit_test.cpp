@@ -6,12 +6,16 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
+#include <algorithm>
 #include <unistd.h>
 
 #include "core/cmds/includecmd.h"
 #include "core/cmds/measure.h"
 #include "core/geom/transform.h"
 #include "core/lang/consoleline.h"
+#include "core/lang/consoleprompt.h"
+#include "core/model/consoleask.h"
 #include "core/lang/message.h"
 #include "core/lang/parsedcmd.h"
 #include "core/lang/varstore.h"
@@ -313,10 +317,50 @@ TEST_F(DesignEdit, DeletingSections) {
   ASSERT_EQ(run("DS A"), kOk);
   EXPECT_EQ(section("A"), nullptr);
   EXPECT_NE(section("B"), nullptr);
-  ASSERT_EQ(run("DS B"), kOk);
-  EXPECT_EQ(section("B"), nullptr);
-  EXPECT_NE(section("C"), nullptr);
+  // One name deletes that section alone, not those before it.
+  ASSERT_EQ(run("DS C"), kOk);
+  EXPECT_EQ(section("C"), nullptr);
+  EXPECT_NE(section("B"), nullptr);
   EXPECT_NE(run("DS Q"), kOk);
+}
+
+std::vector<std::string> ganswers;
+bool scriptedanswer(char* text, int capacity, int* length) {
+  if (ganswers.empty()) return false;
+  const std::string a = ganswers.front();
+  ganswers.erase(ganswers.begin());
+  *length = std::min(static_cast<int>(a.size()), capacity);
+  std::memcpy(text, a.data(), static_cast<size_t>(*length));
+  return true;
+}
+
+TEST_F(DesignEdit, DeletingASpanOfSectionsAsksForEach) {
+  lines({"NEW A", "OLD :", "NEW B", "OLD :", "NEW C", "OLD :", "NEW D", "OLD :"});
+  const int16_t mode = consoleprompt->inputmode;
+  consoleprompt->inputmode = 2;
+  setanswerlinesource(scriptedanswer);
+  ganswers = {"Y", "N", "YES"};
+  const std::string code = run("DS A..D");
+  setanswerlinesource(nullptr);
+  consoleprompt->inputmode = mode;
+  ASSERT_EQ(code, kOk);
+  EXPECT_NE(gout.find("Section B"), std::string::npos) << gout;
+  EXPECT_NE(gout.find(" Delete this section (Y/N) ? "), std::string::npos) << gout;
+  EXPECT_EQ(section("A"), nullptr);
+  EXPECT_NE(section("B"), nullptr);
+  EXPECT_EQ(section("C"), nullptr);
+  EXPECT_NE(section("D"), nullptr);
+}
+
+TEST_F(DesignEdit, DeletingEmptySectionsStaysInTheNamedSection) {
+  lines({"NEW P", "FROM 5,5 TO 6,5", "OLD :", "NEW E", "OLD :", "NEW F", "FROM 0,0 TO 1,0", "OLD :"});
+  // P holds no empty sub-section: the sections beside it are not P's.
+  ASSERT_EQ(run("DS P EMPTY"), kOk);
+  EXPECT_NE(section("E"), nullptr);
+  ASSERT_EQ(run("DS EMPTY"), kOk);
+  EXPECT_EQ(section("E"), nullptr);
+  EXPECT_NE(section("F"), nullptr);
+  EXPECT_NE(section("P"), nullptr);
 }
 
 TEST_F(DesignEdit, TransformsMoveItemsOrTheEndsInsideAWindow) {
@@ -337,6 +381,35 @@ TEST_F(DesignEdit, TransformsMoveItemsOrTheEndsInsideAWindow) {
   EXPECT_LINE(100, 11, 5, 1, 5);
   EXPECT_LINE(200, 111, 0, 11, 10);
   EXPECT_EQ(count(), 2);
+}
+
+TEST_F(DesignEdit, TransformAtAPointMovesTheEndsOnIt) {
+  lines({"FROM 0,0 TO 10,0", "FROM 10,0 TO 10,10", "FROM 1,1 TO 2,2"});
+  ASSERT_EQ(run("TRANSFORM (10,0) BY 0 5"), kOk);
+  EXPECT_LINE(100, 0, 0, 10, 5);
+  EXPECT_LINE(200, 10, 5, 10, 10);
+  EXPECT_LINE(300, 1, 1, 2, 2);
+  // Without a pick-up point the point itself lands on the position.
+  ASSERT_EQ(run("TRANSFORM (10,5) POSITION 12 6"), kOk);
+  EXPECT_LINE(100, 0, 0, 12, 6);
+  EXPECT_LINE(200, 12, 6, 10, 10);
+  // Item references still select items; their marker is no item.
+  ASSERT_EQ(run("TRANSFORM 3 BY 1 0"), kOk);
+  EXPECT_LINE(300, 2, 1, 3, 2);
+  EXPECT_EQ(run("TRANSFORM (1,1) TYPES 1 BY 1 0"), "UIKCON");
+  EXPECT_LINE(300, 2, 1, 3, 2);
+}
+
+TEST_F(DesignEdit, TransformInALassoMovesTheEndsInsideIt) {
+  lines({"FROM 0,0 TO 10,0", "FROM 10,0 TO 10,10", "FROM 20,0 TO 30,0", "NEW LL", "FROM 5,-5 TO 15,-5",
+         "FROM 15,-5 TO 15,5", "FROM 15,5 TO 5,5", "FROM 5,5 TO 5,-5", "OLD :", "NEW HOLLOW", "OLD :"});
+  ASSERT_EQ(run("TRANSFORM LASSO LL BY 0 3"), kOk);
+  EXPECT_LINE(100, 0, 0, 10, 3);
+  EXPECT_LINE(200, 10, 3, 10, 10);
+  EXPECT_LINE(300, 20, 0, 30, 0);
+  run("TRANSFORM LASSO HOLLOW BY 0 3");
+  EXPECT_NE(run("TRANSFORM LASSO NOSUCH BY 0 3"), kOk);
+  EXPECT_LINE(100, 0, 0, 10, 3);
 }
 
 TEST_F(DesignEdit, MovePointTakesEndsWithinTheTolerance) {
@@ -431,6 +504,22 @@ TEST_F(DesignEdit, LengthSizeAndOrigin) {
   gout.clear();
   ASSERT_EQ(run("SIZE 9"), kOk);
   EXPECT_NE(gout.find("X:     0.00     0.00      0.00"), std::string::npos) << gout;
+}
+
+// The extent of a whole section is the same whether the items are walked
+// (a window around everything) or taken from the section's own record.
+TEST_F(DesignEdit, WholeSectionSizeMatchesTheWalk) {
+  lines({"FROM 0,0 TO 10,0", "NEW A", "FROM 3,-4 TO 7,12", "OLD :", "FROM -2,1 TO 1,1"});
+  for (const char* transform : {"", " ROTATE 90", " SCALE 2", " ROTATE 180 BY 5 5"}) {
+    ASSERT_EQ(run(std::string("SIZE") + transform + " VARIABLE A B C D"), kOk) << transform;
+    ASSERT_EQ(run(std::string("SIZE WINDOW -1000 -1000 1000 1000") + transform + " VARIABLE E F G H"), kOk);
+    EXPECT_NEAR(var("A"), var("E"), 1e-4) << transform;
+    EXPECT_NEAR(var("B"), var("F"), 1e-4) << transform;
+    EXPECT_NEAR(var("C"), var("G"), 1e-4) << transform;
+    EXPECT_NEAR(var("D"), var("H"), 1e-4) << transform;
+  }
+  EXPECT_NEAR(var("A"), -5, 1e-4);
+  EXPECT_NEAR(var("D"), 9, 1e-4);
 }
 
 // Sections nested deeper than the per-depth tables of the verbs are refused
