@@ -1,8 +1,11 @@
 #include "core/lang/formruntime.h"
 
+#include "core/func/execlevels.h"
+
 #include <cstring>
 #include <string>
 
+#include "core/func/execlevels.h"
 #include "core/func/handlers.h"
 #include "core/func/numformat.h"
 #include "core/func/numparse.h"
@@ -481,6 +484,23 @@ void startinitaction() {
   f->returnmode = 1;
   setcontrolkind(kCtlAction);
   startaction(f->initaction);
+}
+
+void starttypedcommand(const char* text, int length) {
+  zform* f = currentform();
+  if (f == nullptr) {
+    setmsg("ABFORM");
+    return;
+  }
+  setformmessage("      ");
+  f->state = 5;
+  // Caught like an action's failure: the form is shown again with it.
+  setcontrolkind(kCtlAction);
+  starttypedlevel(text, length);
+  if (!msgok()) {
+    f->state = kFormWaiting;
+    setcontrolkind(kCtlMenuAction);
+  }
 }
 
 void returnaction() {
