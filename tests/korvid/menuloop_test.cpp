@@ -25,6 +25,7 @@
 #include "core/lang/varstore.h"
 #include "korvid/handlers.h"
 #include "korvid/windowmenus.h"
+#include "tests/korvid/headlesswindows.h"
 #include "tests/core/lang/formfixture.h"
 
 namespace {
@@ -559,6 +560,51 @@ TEST_F(MenuLoopTest, EndMenuReopensTheMenuWithoutReadingKeys) {
   cmdendmenu();
   EXPECT_EQ(msgcode(), "UIFEOF");
   clearmsg();
+}
+
+// With the text window open, the shown menu lives in its buffer: a repaint
+// of the window brings the title, the items and the highlight back.
+TEST_F(MenuLoopTest, ARepaintOfTheTextWindowDrawsTheMenuAgain) {
+  qb::HeadlessHost host;
+  qb::setwindowhost(&host);
+  const int savedgui = getguirunning();
+  isetguirunning_impl(0);
+  loadwindowfonts();
+  const qb::windowid text = iKorvidCmdWindowCreate_impl("Korvid");
+  ASSERT_NE(text, qb::kNoWindow);
+  qb::winmsg m;
+  while (host.events().peekmessage(&m, true)) host.dispatchmessage(m);
+
+  ASSERT_EQ(build(kColumn), "");
+  form()->curitem = 2;
+  gkeys = {'x'};
+  menuloop();  // draws the soft keys, the title and the highlight, refuses the key, ends with the input
+  ASSERT_EQ(msgcode(), "UIFEOF");
+  clearmsg();
+  auto shown = [](int row, int column, int n) {
+    return std::string(gtextwindow.chars + textcell(row, column), static_cast<size_t>(n));
+  };
+  const zformitem* beta = item(2);
+  ASSERT_EQ(shown(beta->line, beta->column, 4), "Beta");
+  EXPECT_EQ(gtextwindow.attrs[textcell(beta->line, beta->column)], kMenuAttrHighlight);
+
+  qb::RecordingDC* dc = host.recorder(text);
+  dc->texts.clear();
+  host.invalidate(text, nullptr, true);
+  while (host.events().peekmessage(&m, true)) host.dispatchmessage(m);
+  std::string drawn;
+  for (const auto& t : dc->texts) drawn += t.text + "|";
+  EXPECT_NE(drawn.find("Box"), std::string::npos) << drawn;
+  EXPECT_NE(drawn.find("Beta"), std::string::npos) << drawn;
+  EXPECT_NE(drawn.find("Gamma"), std::string::npos) << drawn;
+  // The repaint keeps the cells as they were.
+  EXPECT_EQ(shown(beta->line, beta->column, 4), "Beta");
+  EXPECT_EQ(gtextwindow.attrs[textcell(beta->line, beta->column)], kMenuAttrHighlight);
+
+  closecmdwindows();
+  qb::setwindowhost(nullptr);
+  isetguirunning_impl(savedgui);
+  setconsolesink(captureformoutput);
 }
 
 TEST_F(MenuLoopTest, PicksAreTracedAsTheyStandOnTheScreen) {
