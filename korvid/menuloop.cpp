@@ -977,6 +977,7 @@ int menucommandline() {
     return -1;
   }
   gtypedcommand = command;
+  if (typed) setanswertext(command.data(), static_cast<int>(command.size()));
   const int mode = menudisplaymode(verb, typed, special);
   if (mode == kShowLater) {
     consoleclearall();

@@ -24,6 +24,7 @@
 #include "core/lang/formlevels.h"
 #include "core/lang/varstore.h"
 #include "korvid/handlers.h"
+#include "korvid/inputevents.h"
 #include "korvid/windowmenus.h"
 #include "tests/korvid/headlesswindows.h"
 #include "tests/core/lang/formfixture.h"
@@ -252,6 +253,10 @@ TEST_F(MenuLoopTest, CommandPromptDisplayModes) {
     EXPECT_EQ(std::string(queued, static_cast<size_t>(n)), c.queued);
     EXPECT_TRUE(msgok());
   }
+  // The command typed is the answer too.
+  int16_t answered = 0;
+  const char* answer = answertext(&answered);
+  EXPECT_EQ(std::string(answer, static_cast<size_t>(answered)), "LDEFAULT 'A;B' 2");
   // A command of more than 70 characters is cut at 70.
   const std::string longer = "DEFINE " + std::string(100, 'Q');
   gkeys.assign(longer.begin(), longer.end());
