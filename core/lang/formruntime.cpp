@@ -583,7 +583,9 @@ void returnaction() {
 void resumeform() {
   zform* f = currentform();
   if (f == nullptr) return;
-  if (f->state != kFormOwnAction) f->state = kFormWaiting;
+  // After a typed command the form keeps its state while its block runs
+  // again: the display stays, and the end of the definition refreshes it.
+  if (f->state != kFormOwnAction && f->state != 5) f->state = kFormWaiting;
   returntoformblock();
   setcontrolkind(kCtlMenuAction);
 }
@@ -628,7 +630,10 @@ void finishmenudefinition(int32_t endposition) {
       case kCtlAction:
       case kCtlMenuAction:
         lv->kind = f->returnmode > 0 ? kCtlMenuTitle : kCtlMenuClosed;
-        if (f->state == 5) applyconsoleseed();
+        if (f->state == 5) {
+          applyconsoleseed();
+          f->state = kFormWaiting;
+        }
         break;
       default:
         setmsg("ABFORM");

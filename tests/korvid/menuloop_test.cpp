@@ -285,8 +285,11 @@ TEST_F(MenuLoopTest, ATypedCommandRunsAtItsOwnLevelAndTheMenuComesBack) {
   clearcmdstate();
   // The typed statements run, the level ends, and the block's ENDMENU is
   // reached again.
+  EXPECT_EQ(form()->state, 5);
   EXPECT_EQ(runto(), "");
   EXPECT_EQ(gwork->execlevel, level);
+  // The block ran again as a refresh; the form waits as before.
+  EXPECT_EQ(form()->state, kFormWaiting);
   float t = 0;
   getrealvarbyname(doc_, "T", &t);
   EXPECT_EQ(t, 5.0f);
@@ -305,6 +308,7 @@ TEST_F(MenuLoopTest, ATypedCommandRunsAtItsOwnLevelAndTheMenuComesBack) {
   EXPECT_EQ(std::string(result, 6), "      ");
   EXPECT_EQ(gwork->execlevel, level);
   EXPECT_NE(std::string(promptarea.formmessage, 6), "      ");
+  EXPECT_EQ(form()->state, kFormWaiting);
   EXPECT_EQ(runto(), "");
   gkeys.clear();
   menuloop();  // the message is shown as the loop starts; then the keys run out
