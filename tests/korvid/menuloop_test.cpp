@@ -573,17 +573,38 @@ TEST_F(MenuLoopTest, EndMenuReopensTheMenuWithoutReadingKeys) {
 
 // With the text window open, the shown menu lives in its buffer: a repaint
 // of the window brings the title, the items and the highlight back.
-TEST_F(MenuLoopTest, ARepaintOfTheTextWindowDrawsTheMenuAgain) {
+// The command layer's windows in a headless host for the length of a test;
+// the console output goes to the text window meanwhile.
+struct OpenWindows {
+  OpenWindows() {
+    qb::setwindowhost(&host);
+    savedgui = getguirunning();
+    isetguirunning_impl(0);
+    loadwindowfonts();
+    text = iKorvidCmdWindowCreate_impl("Korvid");
+    settle();
+  }
+  ~OpenWindows() {
+    closecmdwindows();
+    qb::setwindowhost(nullptr);
+    isetguirunning_impl(savedgui);
+    resetcmdoptions();
+    setconsolesink(captureformoutput);
+  }
+  void settle() {
+    qb::winmsg m;
+    while (host.events().peekmessage(&m, true)) host.dispatchmessage(m);
+  }
   qb::HeadlessHost host;
-  qb::setwindowhost(&host);
-  const int savedgui = getguirunning();
-  isetguirunning_impl(0);
-  loadwindowfonts();
-  const qb::windowid text = iKorvidCmdWindowCreate_impl("Korvid");
-  ASSERT_NE(text, qb::kNoWindow);
-  qb::winmsg m;
-  while (host.events().peekmessage(&m, true)) host.dispatchmessage(m);
+  qb::windowid text = qb::kNoWindow;
+  int savedgui = 0;
+};
 
+// With the text window open, the shown menu lives in its buffer: a repaint
+// of the window brings the title, the items and the highlight back.
+TEST_F(MenuLoopTest, ARepaintOfTheTextWindowDrawsTheMenuAgain) {
+  OpenWindows windows;
+  ASSERT_NE(windows.text, qb::kNoWindow);
   ASSERT_EQ(build(kColumn), "");
   form()->curitem = 2;
   gkeys = {'x'};
@@ -597,10 +618,10 @@ TEST_F(MenuLoopTest, ARepaintOfTheTextWindowDrawsTheMenuAgain) {
   ASSERT_EQ(shown(beta->line, beta->column, 4), "Beta");
   EXPECT_EQ(gtextwindow.attrs[textcell(beta->line, beta->column)], kMenuAttrHighlight);
 
-  qb::RecordingDC* dc = host.recorder(text);
+  qb::RecordingDC* dc = windows.host.recorder(windows.text);
   dc->texts.clear();
-  host.invalidate(text, nullptr, true);
-  while (host.events().peekmessage(&m, true)) host.dispatchmessage(m);
+  windows.host.invalidate(windows.text, nullptr, true);
+  windows.settle();
   std::string drawn;
   for (const auto& t : dc->texts) drawn += t.text + "|";
   EXPECT_NE(drawn.find("Box"), std::string::npos) << drawn;
@@ -609,11 +630,35 @@ TEST_F(MenuLoopTest, ARepaintOfTheTextWindowDrawsTheMenuAgain) {
   // The repaint keeps the cells as they were.
   EXPECT_EQ(shown(beta->line, beta->column, 4), "Beta");
   EXPECT_EQ(gtextwindow.attrs[textcell(beta->line, beta->column)], kMenuAttrHighlight);
+}
 
-  closecmdwindows();
-  qb::setwindowhost(nullptr);
-  isetguirunning_impl(savedgui);
-  setconsolesink(captureformoutput);
+// A soft key chosen from the text window's menu bar comes to the loop as a
+// menu command and runs its command file as a level of its own.
+TEST_F(MenuLoopTest, AMenuBarCommandReachesTheLoop) {
+  const std::string sub = ::testing::TempDir() + "menubar_" + std::to_string(getpid()) + ".cmd";
+  { std::ofstream(sub) << "SET SK=1\n"; }
+  OpenWindows windows;
+  ASSERT_NE(windows.text, qb::kNoWindow);
+  ASSERT_EQ(build({"PULLDOWN 'Tools' EXECUTE '" + sub + "' ON", "MTITLE 'Box'", "MBUTTON 'Go'", "ENDMENU"}), "");
+  form()->curitem = 1;
+  showsoftkeys();
+  const zmenurec* root = getmenu(0);
+  ASSERT_NE(root, nullptr);
+  int tools = -1;
+  for (int e = 0; e < root->entrycount; ++e)
+    if (std::strcmp(root->entries[e].name, "Tools") == 0) tools = e;
+  ASSERT_GE(tools, 0);
+  gcmdoptions.menupick = 1;
+  setmenupointersource(nullptr);  // the real pointer events
+  windows.host.postcommand(windows.text, menucommandid(0, tools));
+  const int level = gwork->execlevel;
+  menuloop();
+  EXPECT_TRUE(msgok()) << msgcode();
+  EXPECT_EQ(gwork->execlevel, level + 1);
+  EXPECT_EQ(upper(gwork->execlevels[gwork->execlevel].filename), upper(sub.c_str()));
+  endexeclevel(0, 0, 0);
+  clearmsg();
+  std::remove(sub.c_str());
 }
 
 TEST_F(MenuLoopTest, PicksAreTracedAsTheyStandOnTheScreen) {
