@@ -482,8 +482,9 @@ void runpendingpick(int source) {
     const std::string command = boundedtext(key.command, kMenuKeyCommandSize);
     if (exec.find_first_not_of(' ') == std::string::npos && label.find_first_not_of(' ') == std::string::npos) {
       // A key entry with only a command: the command runs as if typed.
-      if (command.find_first_not_of(' ') != std::string::npos)
-        starttypedlevel(command.data(), static_cast<int>(command.size()));
+      if (command.find_first_not_of(' ') == std::string::npos) return;
+      if (currentform() != nullptr) starttypedcommand(command.data(), static_cast<int>(command.size()));
+      else starttypedlevel(command.data(), static_cast<int>(command.size()));
       return;
     }
     runfileorlabel(exec.data(), labellength(exec.data(), static_cast<int>(exec.size())), label.data(),

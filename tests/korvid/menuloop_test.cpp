@@ -501,6 +501,43 @@ TEST_F(MenuLoopTest, WindowMenuPicksRunTheirCommandFiles) {
   std::remove(sub.c_str());
 }
 
+// A key entry of the window's menus runs its command file, or, with only a
+// command, the command as if typed at a level of its own.
+TEST_F(MenuLoopTest, AKeyEntryRunsItsFileOrItsCommand) {
+  const std::string sub = ::testing::TempDir() + "menukey_" + std::to_string(getpid()) + ".cmd";
+  { std::ofstream(sub) << "SET SK=1\n"; }
+  ASSERT_EQ(build(kColumn), "");
+  const int m = addmenu("KEYS");
+  ASSERT_GE(m, 0);
+  ASSERT_EQ(addmenukey(m, 'a', sub.c_str(), "", "", 0), 0);
+  ASSERT_EQ(addmenukey(m, 'b', "", "", "DEFINE KB;SET KB = 7", 0), 1);
+  const int level = gwork->execlevel;
+  gmenus.chosenkeymenu = static_cast<int16_t>(m);
+  gmenus.chosenkey = 0;
+  runpendingpick(kMenuEventKey);
+  ASSERT_TRUE(msgok()) << msgcode();
+  EXPECT_EQ(gwork->execlevel, level + 1);
+  EXPECT_EQ(upper(gwork->execlevels[gwork->execlevel].filename), upper(sub.c_str()));
+  EXPECT_EQ(gmenus.chosenkeymenu, -1);  // taken
+  endexeclevel(0, 0, 0);
+  clearmsg();
+  gmenus.chosenkeymenu = static_cast<int16_t>(m);
+  gmenus.chosenkey = 1;
+  runpendingpick(kMenuEventKey);
+  ASSERT_TRUE(msgok()) << msgcode();
+  ASSERT_EQ(gwork->execlevel, level + 1);
+  for (int step = 0; step < 4 && gwork->execlevel > level; ++step) {
+    char result[7] = "      ";
+    execommand(result);
+    EXPECT_EQ(std::string(result, 6), "      ");
+  }
+  EXPECT_EQ(gwork->execlevel, level);
+  float kb = 0;
+  getrealvarbyname(doc_, "KB", &kb);
+  EXPECT_EQ(kb, 7.0f);
+  std::remove(sub.c_str());
+}
+
 // A menu holding a plot gives the plot back after one step unless a keep-
 // open event came; a close event ends the keeping.
 TEST_F(MenuLoopTest, APlottedMenuStaysOpenOnlyWhenAsked) {
