@@ -616,6 +616,8 @@ void softkeymarker(int item) {
   const int column = gsoftcolumn[1];
   if (column == kNotShown || column < 1 || column > menucolumns()) return;
   putcell(column, 1, kMenuAttrNormal, gsoftenabled[1] ? '~' : '\\');
+  // The menu bar's command entry follows the help key.
+  enablecommandentry(gsoftenabled[1]);
 }
 
 void menuselect(zmenuloopstate* state, int item) {
