@@ -1,5 +1,6 @@
 #include "korvid/inputevents.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -671,6 +672,13 @@ void readanswerline(void* pick) {
 const char* answertext(int16_t* length) {
   *length = ganswer.length;
   return ganswer.text;
+}
+
+void setanswertext(const char* text, int length) {
+  const int n = std::clamp(length, 0, kInputLineSize);
+  if (n > 0) std::memmove(ganswer.text, text, static_cast<size_t>(n));
+  ganswer.length = static_cast<int16_t>(n);
+  ganswer.text[n] = '\0';
 }
 
 // ---------------------------------------------------------------- typed lines

@@ -40,6 +40,9 @@ void pickpoint(void* pick, zcoord_tag* point);
 // Reads the answer of GET or PROmpt from the user into the answer buffer.
 void readanswerline(void* pick);
 const char* answertext(int16_t* length);
+// A text taken as the answer (a command typed at a menu's prompt); at most
+// 4,095 characters are kept.
+void setanswertext(const char* text, int length);
 // Waits for a key typed in the command windows (events of the graphics
 // window are handed to its refresh meanwhile).
 void waitkey(char* key);

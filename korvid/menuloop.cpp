@@ -16,9 +16,11 @@
 #include "core/lang/formruntime.h"
 #include "core/lang/lexer.h"
 #include "core/lang/longstr.h"
+#include "core/lang/menurecords.h"
 #include "core/lang/message.h"
 #include "core/lang/msgfile.h"
 #include "core/lang/parsedcmd.h"
+#include "core/lang/pulldowntree.h"
 #include "core/lang/varstore.h"
 #include "core/lang/vocabids.h"
 #include "core/model/work.h"
@@ -28,6 +30,7 @@
 #include "korvid/handlers.h"
 #include "korvid/inputevents.h"
 #include "korvid/textwindow.h"
+#include "korvid/windowmenus.h"
 
 namespace {
 
@@ -49,6 +52,11 @@ zmenuevent readpointersource() {
   readpointerevent(kInputText, 0, &point, &e.key, &button, &e.column, &e.row);
   // Column 100 and row 0 stand for the graphics window: no cell.
   if (e.column >= 100 || e.row <= 0) e.column = e.row = 0;
+  // The window's menus report themselves by their event.
+  if (button >= kMenuEventPulldown && button <= kMenuEventClose) {
+    e.key = button;
+    e.column = e.row = 0;
+  }
   return e;
 }
 
@@ -60,6 +68,10 @@ bool gsoftenabled[kPulldowns + 1];
 int gsoftlength[kPulldowns + 1];
 // The item whose help text the last "?" showed.
 int ghelpitem = 0;
+// A menu holding a plot stays open after its steps.
+bool gkeepopen = false;
+// ENDMENu reopens the menu instead of running the loop.
+int greopen = 0;
 
 zformitem* menuitem(int i) {
   const zform* f = currentform();
@@ -175,22 +187,34 @@ void toggleitem(int i, int option) {
   setcontrolstate(i, value);
 }
 
+// A command file (entered at the label when there is one) or a label of
+// the running file runs as a new execution level.
+void runfileorlabel(const char* execfile, int exec, const char* gosub, int label) {
+  exec = std::clamp(exec, 0, kCmdFileNameSize);
+  label = std::clamp(label, 0, kCmdFileNameSize);
+  if (exec == 0 && label == 0) return;
+  char name[kCmdFileNameSize + 1] = {};
+  char entry[kCmdFileNameSize + 1] = {};
+  std::memcpy(entry, gosub, static_cast<size_t>(label));
+  if (exec > 0) std::memcpy(name, execfile, static_cast<size_t>(exec));
+  else std::memcpy(name, entry, sizeof name);
+  int32_t position = 0;
+  const int kind = exec == 0 ? kLevelGosub : label > 0 ? kLevelMenuFile : kLevelExecute;
+  execlevel(kind, nullptr, name, entry, &position);
+}
+
 // The soft key's EXEcute file (with its GOSUB label) or its GOSUB label
 // runs as a new execution level.
 void runsoftkey(int key) {
   const zpulldown* pd = softkey(key);
   if (pd == nullptr) return;
-  const int exec = labellength(pd->execfile, kPulldownTextSize);
-  const int gosub = labellength(pd->gosub, kPulldownTextSize);
-  if (exec == 0 && gosub == 0) return;
-  char name[kCmdFileNameSize + 1] = {};
-  char label[kCmdFileNameSize + 1] = {};
-  std::memcpy(label, pd->gosub, static_cast<size_t>(std::min(gosub, kCmdFileNameSize)));
-  if (exec > 0) std::memcpy(name, pd->execfile, static_cast<size_t>(std::min(exec, kCmdFileNameSize)));
-  else std::memcpy(name, label, sizeof name);
-  int32_t position = 0;
-  const int kind = exec == 0 ? kLevelGosub : gosub > 0 ? kLevelMenuFile : kLevelExecute;
-  execlevel(kind, nullptr, name, label, &position);
+  runfileorlabel(pd->execfile, labellength(pd->execfile, kPulldownTextSize), pd->gosub,
+                 labellength(pd->gosub, kPulldownTextSize));
+}
+
+// A text of at most size bytes, NUL-terminated within them or not.
+std::string boundedtext(const char* text, int size) {
+  return std::string(text, strnlen(text, static_cast<size_t>(size)));
 }
 
 }  // namespace
@@ -283,8 +307,14 @@ void drawmenuitem(int i, int option, bool highlight) {
   if (it->kind == kItemPrompt) {
     setcellattrs(s.column, s.row, highlight ? kMenuAttrFieldLabel : s.selectable ? kMenuAttrSelectable : kMenuAttrNormal,
                  s.length);
-    if (it->valueline >= 1 && it->width > 0)
-      setcellattrs(it->valuecolumn, it->valueline, highlight ? kMenuAttrHighlight : kMenuAttrField, it->width);
+    if (it->valueline >= 1 && it->valueline <= kScreenRows && it->width > 0 && it->valuecolumn >= 1 &&
+        it->valuecolumn <= kScreenColumns) {
+      // An empty optional field stands as a row of dots.
+      if (it->optional != 0 && promptarea.rows[it->valueline].chars[it->valuecolumn - 1] == '.')
+        fillcells(it->valuecolumn, it->valueline, kMenuAttrSelectable, '.', it->width);
+      else
+        setcellattrs(it->valuecolumn, it->valueline, highlight ? kMenuAttrHighlight : kMenuAttrField, it->width);
+    }
     return;
   }
   uint8_t attribute = kMenuAttrNormal;
@@ -386,6 +416,8 @@ void drawsoftkey(int key, int* column) {
 
 void showsoftkeys() {
   const int columns = menucolumns();
+  // The window's menu bar mirrors the row: it starts again from the title.
+  pdrootbutton(promptarea.title, std::clamp<int>(promptarea.titlelength, 0, kFormTitleSize));
   fillcells(1, 1, kMenuAttrNormal, ' ', columns);
   putcell(columns, 1, kMenuAttrNormal, '}');
   int free = columns - 1;
@@ -393,14 +425,35 @@ void showsoftkeys() {
     gsoftcolumn[k] = kNotShown;
     gsoftenabled[k] = false;
   }
+  // The pull-down keys first, then the others; a key of the other pass
+  // ends each pass off the row, so the pull-down keys are reached through
+  // the menu bar only.
   for (int pass = 0; pass < 2; ++pass) {
     for (int k = std::min<int>(promptarea.pdcount, kPulldowns); k >= 2; --k) {
       const zpulldown* pd = softkey(k);
-      if (pd == nullptr || (pd->menubar == 1) != (pass == 0)) continue;
+      if (pd == nullptr) continue;
+      if ((pd->menubar == 1) != (pass == 0)) {
+        gsoftenabled[k] = false;
+        gsoftcolumn[k] = kNotShown;
+        continue;
+      }
       gsoftenabled[k] = evalcondcode(pd->condition, pd->condlength);
       if (!msgok()) return;
-      if (softkeyvisible(k)) drawsoftkey(k, &free);
-      else gsoftcolumn[k] = kNotShown;
+      if (!softkeyvisible(k)) {
+        gsoftcolumn[k] = kNotShown;
+        continue;
+      }
+      drawsoftkey(k, &free);
+      if (gsoftcolumn[k] == kNotShown) continue;
+      const std::string label = softkeylabel(pd);
+      const std::string exec = boundedtext(pd->execfile, kPulldownTextSize);
+      const int enabled = gsoftenabled[k] ? 1 : 0;
+      if (pass == 0) {
+        const int32_t values[2] = {enabled, gsoftcolumn[k]};
+        pdaddroot(label.c_str(), values, exec.c_str(), boundedtext(pd->gosub, kPulldownTextSize).c_str(), enabled);
+      } else {
+        pdaddrootdivider(label.c_str(), exec.c_str(), enabled);
+      }
     }
   }
   const zform* f = currentform();
@@ -408,10 +461,108 @@ void showsoftkeys() {
   for (int i = 1; f != nullptr && i <= f->itemcount && !help; ++i) help = hashelpaction(menuitem(i));
   if (help && softkey(1) != nullptr) {
     gsoftenabled[1] = false;
+    pdaddrootdivider(softkeylabel(softkey(1)).c_str(), " ", 0);
+    setcommandcolumn(free);
     drawsoftkey(1, &free);
   }
   const int last = f != nullptr && f->rightcolumn > 0 ? f->rightcolumn : columns;
   drawtitlerow(std::min(last, free));
+}
+
+// ---------------------------------------------------------------- window menus
+
+void runpendingpick(int source) {
+  if (source == kMenuEventKey) {
+    const zmenurec* menu = getmenu(gmenus.chosenkeymenu);
+    if (menu == nullptr || gmenus.chosenkey < 0 || gmenus.chosenkey >= menu->keycount) return;
+    const zmenukey& key = menu->keys[gmenus.chosenkey];
+    gmenus.chosenkeymenu = -1;
+    const std::string exec = boundedtext(key.text1, kMenuTextSize);
+    const std::string label = boundedtext(key.text2, kMenuTextSize);
+    const std::string command = boundedtext(key.command, kMenuKeyCommandSize);
+    if (exec.find_first_not_of(' ') == std::string::npos && label.find_first_not_of(' ') == std::string::npos) {
+      // A key entry with only a command: the command runs as if typed.
+      if (command.find_first_not_of(' ') == std::string::npos) return;
+      if (currentform() != nullptr) starttypedcommand(command.data(), static_cast<int>(command.size()));
+      else starttypedlevel(command.data(), static_cast<int>(command.size()));
+      return;
+    }
+    runfileorlabel(exec.data(), labellength(exec.data(), static_cast<int>(exec.size())), label.data(),
+                   labellength(label.data(), static_cast<int>(label.size())));
+    return;
+  }
+  const zmenurec* menu = getmenu(gmenus.chosenmenu);
+  if (menu == nullptr || gmenus.chosenentry < 0 || gmenus.chosenentry >= menu->entrycount) return;
+  const zmenuentry& e = menu->entries[gmenus.chosenentry];
+  gmenus.chosenmenu = -1;
+  if (e.enabled == 0) return;
+  const int exec = labellength(e.text1, std::clamp<int>(e.text1len, 0, kMenuTextSize - 1));
+  const int label = labellength(e.text2, std::clamp<int>(e.text2len, 0, kMenuTextSize - 1));
+  runfileorlabel(e.text1, exec, e.text2, label);
+}
+
+void refreshpulldownstates() {
+  zmenurec* root = getmenu(0);
+  for (int k = 2; k <= std::min<int>(promptarea.pdcount, kPulldowns); ++k) {
+    const zpulldown* pd = softkey(k);
+    if (pd == nullptr) continue;
+    const bool on = evalcondcode(pd->condition, pd->condlength);
+    if (!msgok()) return;
+    if (gsoftcolumn[k] != kNotShown && on != gsoftenabled[k]) {
+      gsoftenabled[k] = on;
+      int column = gsoftcolumn[k] + gsoftlength[k] + 2;
+      drawsoftkey(k, &column);
+    }
+    // The key's entry in the menu bar follows its condition.
+    const std::string label = softkeylabel(pd);
+    for (int i = 0; root != nullptr && i < root->entrycount; ++i) {
+      zmenuentry& e = root->entries[i];
+      if ((e.kind == kMenuSub || e.kind == kMenuCommandAlt) && label == e.name) {
+        e.enabled = on ? 1 : 0;
+        e.flag = on ? 1 : 0;
+      }
+    }
+  }
+  refreshpulldowns();
+  if (msgok()) rebuildmenubar();
+}
+
+bool pollpulldowns() {
+  zpendingpick& pending = gcmdoptions.pending;
+  for (;;) {
+    const int event = pending.button;
+    if (event == kMenuEventRefresh) {
+      pending = zpendingpick{};
+      refreshpulldownstates();
+      if (!msgok()) return false;
+      continue;
+    }
+    if (event == kMenuEventPulldown) {
+      pending = zpendingpick{};
+      runpendingpick(kMenuEventPulldown);
+      return true;
+    }
+    return false;
+  }
+}
+
+bool menukeepopen() { return gkeepopen; }
+void setmenukeepopen(bool on) { gkeepopen = on; }
+void setmenureopen(int count) { greopen = std::max(0, count); }
+
+void reopenmenu() {
+  zform* f = currentform();
+  if (f == nullptr) return;
+  showsoftkeys();
+  if (!msgok()) return;
+  const int i = f->curitem;
+  if (menuitem(i) != nullptr) {
+    const zformitem* it = menuitem(i);
+    drawmenuitem(i, isradio(it) ? std::max(1, it->value) : 0, true);
+    softkeymarker(i);
+  }
+  flushscreen();
+  if (f->action.position != 0) startformaction(i);
 }
 
 void drawtitlerow(int width) {
@@ -452,6 +603,11 @@ void initmenustate(zmenuloopstate* state) {
   state->item = i;
   const zformitem* it = menuitem(i);
   state->option = it != nullptr && isradio(it) ? std::max(1, it->value) : 0;
+  // A menu that holds a plot gives the plot back after a step unless it was
+  // asked to stay open.
+  const char* exit = promptarea.pendingexit;
+  state->exitrequest = gcmdoptions.menuplotted != 0 && !gkeepopen &&
+                       (exit[0] == ' ' || std::memcmp(exit, "ZZEXIT", 6) == 0);
 }
 
 void softkeymarker(int item) {
@@ -460,6 +616,8 @@ void softkeymarker(int item) {
   const int column = gsoftcolumn[1];
   if (column == kNotShown || column < 1 || column > menucolumns()) return;
   putcell(column, 1, kMenuAttrNormal, gsoftenabled[1] ? '~' : '\\');
+  // The menu bar's command entry follows the help key.
+  enablecommandentry(gsoftenabled[1]);
 }
 
 void menuselect(zmenuloopstate* state, int item) {
@@ -648,6 +806,33 @@ void menumouseloop(zmenuloopstate* state) {
     const zmenuevent e = gpointersource();
     if (!msgok()) return;
     const int key = e.key;
+    switch (key) {
+      case kMenuEventRefresh:
+        refreshpulldownstates();
+        if (!msgok()) return;
+        continue;
+      case kMenuEventKeepOpen:
+        state->exitrequest = false;
+        gkeepopen = true;
+        continue;
+      case kMenuEventPulldown:
+      case kMenuEventEntry:
+      case kMenuEventKey:
+        if (key == kMenuEventEntry) gkeepopen = false;
+        state->key = key;
+        state->status = key == kMenuEventPulldown ? kStepPulldownPick
+                        : key == kMenuEventEntry  ? kStepMenuPick
+                                                  : kStepKeyPick;
+        return;
+      case kMenuEventClose:
+        gkeepopen = false;
+        state->key = key;
+        state->status = kStepNothing;
+        if (gcmdoptions.menuplotted != 0) state->exitrequest = true;
+        return;
+      default:
+        break;
+    }
     if (key == kMenuKeyLeft || key == kMenuKeyRight || key == kMenuKeyUp || key == kMenuKeyDown ||
         key == kMenuKeySoft) {
       menumove(key, state, false);
@@ -687,23 +872,54 @@ void menumouseloop(zmenuloopstate* state) {
 
 // ---------------------------------------------------------------- the command prompt
 
-int menudisplaymode(int verb, bool typed) {
+int menudisplaymode(int verb, bool typed, bool special) {
   switch (verb) {
     case VERB_PLOT: case VERB_PRINT: case VERB_PROMPT: case VERB_REPLOT: case VERB_TRACE: case VERB_ZOOM:
       return kShowKeep;
     case VERB_EXECUTE: case VERB_GOSUB: case VERB_LIST: case VERB_LV: case VERB_NOW: case VERB_READ:
+      return typed ? kShowLater : kShowRedraw;
     case VERB_BDEFAULT: case VERB_CDEFAULT: case VERB_LDEFAULT: case VERB_OPTION: case VERB_SIZE:
     case VERB_STYLE:
-      return typed ? kShowLater : kShowRedraw;
+      return typed && !special ? kShowLater : kShowRedraw;
     default:
       return kShowRedraw;
   }
+}
+
+namespace {
+
+// The command the prompt took last, run by the loop as a level of its own.
+std::string gtypedcommand;
+
+// The first statement of a command text: up to a ";" outside quotes, or a
+// comment.
+std::string firststatement(const std::string& text) {
+  char quote = ' ';
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (quote != ' ') {
+      if (c == quote) quote = ' ';
+    } else if (c == ';' || (c == '!' && (i == 0 || text[i - 1] != '['))) {
+      return text.substr(0, i);
+    } else if (c == '\'' || c == '"') {
+      quote = c;
+    }
+  }
+  return text;
+}
+
+}  // namespace
+
+const char* menutypedcommand(int* length) {
+  *length = static_cast<int>(gtypedcommand.size());
+  return gtypedcommand.data();
 }
 
 int menucommandline() {
   zwork_tag* w = gwork;
   const int row = menuprompttrow();
   clearpromptrow();
+  gtypedcommand.clear();
   std::string command;
   bool typed = true;
   int16_t pendinglength = 0;
@@ -728,23 +944,34 @@ int menucommandline() {
     clearpromptrow();
   }
   while (!command.empty() && command.back() == ' ') command.pop_back();
+  if (command.size() > static_cast<size_t>(kPendingTextSize)) command.resize(kPendingTextSize);
   if (command.empty()) {
     consoleclearall();
     cleartextbuffer();
     return -1;
   }
-  // The verb decides the display: read it as the lexer does, and put the
-  // statement being run back.
+  // The verb decides the display, and for the setting verbs whether it
+  // carries more than the verb (a setting shows nothing; the verb alone
+  // lists): read it as the lexer does, and put the statement being run
+  // back.
+  const std::string first = firststatement(command).substr(0, kCmdTextSize);
   const std::string saved(w->cmdtext, static_cast<size_t>(std::max<int16_t>(w->cmdtextlen, 0)));
   const int16_t savedverb = w->parsedcmd.cmdcode;
-  std::memcpy(w->cmdtext, command.data(), command.size());
-  w->cmdtextlen = static_cast<int16_t>(command.size());
+  const int16_t words[] = {w->wordstart, w->wordend, w->wordlen, w->restpos, w->nextpos};
+  std::memcpy(w->cmdtext, first.data(), first.size());
+  w->cmdtextlen = static_cast<int16_t>(first.size());
   nextword();
   if (msgok()) lookupverb();
   const int verb = w->parsedcmd.cmdcode;
+  const bool special = w->restpos > 0;
   std::memcpy(w->cmdtext, saved.data(), saved.size());
   w->cmdtextlen = static_cast<int16_t>(saved.size());
   w->parsedcmd.cmdcode = savedverb;
+  w->wordstart = words[0];
+  w->wordend = words[1];
+  w->wordlen = words[2];
+  w->restpos = words[3];
+  w->nextpos = words[4];
   if (!msgok()) {
     char code[7] = {};
     std::memcpy(code, w->messagecode, 6);
@@ -752,10 +979,9 @@ int menucommandline() {
     showcodemessage(code);
     return -1;
   }
-  std::memcpy(w->nextcmdtext, command.data(), command.size());
-  w->nextcmdlen = static_cast<int16_t>(command.size());
-  w->scanpos = 0;
-  const int mode = menudisplaymode(verb, typed);
+  gtypedcommand = command;
+  if (typed) setanswertext(command.data(), static_cast<int>(command.size()));
+  const int mode = menudisplaymode(verb, typed, special);
   if (mode == kShowLater) {
     consoleclearall();
     cleartextbuffer();
@@ -806,12 +1032,18 @@ void menuloop() {
   if (f == nullptr) return;
   zmenuloopstate state;
   initmenustate(&state);
+  // A pull-down pick that waits runs instead of the menu.
+  if (pollpulldowns() || !msgok()) return;
   showsoftkeys();
+  if (msgok()) rebuildmenubar();
   if (!msgok()) return;
   if (state.item != 0) {
     drawmenuitem(state.item, state.option, true);
     softkeymarker(state.item);
   }
+  // What the last action or typed command failed with stands on the prompt
+  // row when the menu comes back.
+  if (promptarea.formmessage[0] != ' ') showitemhelp(false, state.item);
   const bool tracing = gtrace.tofile != 0 && gtrace.channel != nullptr;
   while (!state.ended && msgok()) {
     state.helpshown = false;
@@ -823,6 +1055,14 @@ void menuloop() {
     }
     if (!msgok()) break;
     const int key = state.key;
+    if (state.status == kStepMenuPick || state.status == kStepPulldownPick || state.status == kStepKeyPick) {
+      runpendingpick(state.status == kStepMenuPick ? kMenuEventEntry
+                     : state.status == kStepKeyPick ? kMenuEventKey
+                                                    : kMenuEventPulldown);
+      break;
+    }
+    // A menu holding a plot gives it back.
+    if (state.exitrequest) break;
     const zformitem* it = menuitem(state.item);
     if (key == kMenuKeyHelp || key == kMenuKeyCommand || key == kMenuKeyEnter) {
       if (tracing && key == kMenuKeyEnter && (state.status == kStepChosen || state.status == kStepSoftKey)) {
@@ -832,8 +1072,14 @@ void menuloop() {
     if (key == kMenuKeyCommand) {
       const int mode = menucommandline();
       state.changed = true;
-      if (mode >= 0) state.ended = true;
-      else if (state.item != 0) drawmenuitem(state.item, state.option, true);
+      if (mode >= 0) {
+        // The command runs at a level of its own; the menu comes back when
+        // it returns.
+        starttypedcommand(gtypedcommand.data(), static_cast<int>(gtypedcommand.size()));
+        state.ended = true;
+      } else if (state.item != 0) {
+        drawmenuitem(state.item, state.option, true);
+      }
     } else if (key == kMenuKeyHelp) {
       if (state.softkey == 0) menuhelpkey(&state);
     } else if (key == kMenuKeyEnter) {
@@ -881,6 +1127,11 @@ void cmdendmenu() {
   const int level = std::clamp<int>(promptarea.formnumber, 0, kFormLinks + 1);
   for (int k = 1; k <= std::min<int>(promptarea.pdcount, kPulldowns); ++k)
     if (zpulldown* pd = promptarea.pulldowns[k]) pd->states[level] = pd->states[level] == 2 ? 2 : 1;
+  if (greopen > 0) {
+    --greopen;
+    reopenmenu();
+    return;
+  }
   // Under the window front end, and for a form that is not shown or has no
   // item to start from, the form's run time answers it.
   if (getguirunning() != 0 || f->shown == 0 || f->curitem == 0) return;

@@ -36,6 +36,22 @@ enum : int {
   kStepToggled = 4,  // a check box or radio option handled
   kStepChosen = 5,
   kStepSoftKey = 6,
+  kStepMenuPick = 7,      // an entry of the window's menus was chosen
+  kStepPulldownPick = 8,  // a pull-down pick waits
+  kStepKeyPick = 9,       // a key entry of the window's menus was chosen
+};
+
+// Events of the window's menus among the pointer events: a pull-down pick
+// waits (1000), the pull-down states must be evaluated again (1001), an
+// entry (1002) or a key entry (1003) was chosen, the menu shall stay open
+// (1004) or close (1005).
+enum : int {
+  kMenuEventPulldown = 1000,
+  kMenuEventRefresh = 1001,
+  kMenuEventEntry = 1002,
+  kMenuEventKey = 1003,
+  kMenuEventKeepOpen = 1004,
+  kMenuEventClose = 1005,
 };
 
 // Display after a command typed at the menu's prompt: kept, redrawn, or
@@ -61,6 +77,7 @@ struct zmenuloopstate {
   bool changed = false;
   bool ended = false;
   bool helpshown = false;
+  bool exitrequest = false;  // a menu that holds a plot ends after this step
 };
 
 // The keys of the loop come from waitkey; tests give their own source (null
@@ -130,12 +147,33 @@ void softkeymarker(int item);
 void drawtitlerow(int width);
 
 // The "Command: " prompt: the display mode of the command typed, -1 when
-// none was typed (the text window is blanked then too). The command is
-// queued as the next statement of the top level.
+// none was typed (the text window is blanked then too). The command is kept
+// (menutypedcommand) for the loop, which runs it as a level of its own.
 int menucommandline();
+const char* menutypedcommand(int* length);
 // The display mode after a verb (typed: from the prompt, not a pending
-// answer).
-int menudisplaymode(int verb, bool typed);
+// answer; special: the command carries more than its verb, which makes the
+// setting verbs set rather than list).
+int menudisplaymode(int verb, bool typed, bool special);
+
+// Window-menu picks: the chosen entry (events 1000 and 1002) or key entry
+// (1003) runs its command file, its subroutine or its command at a level of
+// its own.
+void runpendingpick(int source);
+// Takes the waiting window-menu events: true when a pull-down pick ran
+// (event 1000); event 1001 evaluates the states again.
+bool pollpulldowns();
+// The soft keys' conditions evaluated again, on the row and in the menu bar.
+void refreshpulldownstates();
+// Whether a menu holding a plot stays open after a step (event 1004 sets it,
+// 1002 and 1005 clear it).
+bool menukeepopen();
+void setmenukeepopen(bool on);
+// The shown menu again: its soft keys, its current item, and its own action
+// run once more as a level of its own.
+void reopenmenu();
+// ENDMENu reopens the shown menu this many times instead of running the loop.
+void setmenureopen(int count);
 
 // The "HECONT" text after a line end, then one key.
 void menucontinue();

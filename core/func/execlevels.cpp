@@ -3,8 +3,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "core/func/cmdfiles.h"
 #include "core/func/cmdparams.h"
@@ -33,6 +35,10 @@
 zlevelstack glevels{};
 
 namespace {
+
+// The pending command text of the caller of each typed level, put back when
+// the level ends.
+std::string gcallerpending[kMaxExecLevel + 2];
 
 zlevellabel* glabelpool = nullptr;
 
@@ -375,7 +381,11 @@ void execlevel(int kind, const ztransform_tag* placement, const char* filename, 
   char name[kLevelNameSize + 1];
   copyname(name, filename);
   const bool haslabel = label != nullptr && label[0] != '\0';
-  if (kind == kLevelAction || kind == kLevelGosub) {
+  if (kind == kLevelTyped) {
+    // Reported under the name of the level it was typed at.
+    copyname(name, caller.filename);
+    filecode = 0;
+  } else if (kind == kLevelAction || kind == kLevelGosub) {
     copyname(name, caller.filename);
     filecode = caller.filecode;
     if (kind == kLevelGosub && !findlabel(before, label, position)) {
@@ -404,7 +414,7 @@ void execlevel(int kind, const ztransform_tag* placement, const char* filename, 
   level = caller;
   copyname(level.filename, name);
   level.filecode = filecode;
-  level.leveltype = static_cast<int16_t>(kind == kLevelListRun ? 6 : kind == kLevelAction ? 4
+  level.leveltype = static_cast<int16_t>(kind == kLevelListRun ? 6 : kind == kLevelAction || kind == kLevelTyped ? 4
                                          : kind == kLevelGosub ? 5 : 1);
   zlevelinfo& info = glevels.levels[next];
   droplabels(&info.labels);
@@ -537,7 +547,16 @@ void leavelevel(int continueflag) {
   zdoc_tag* doc = getcurdoc();
   dropcontrollevels(level);
   droplevelphrases(level);
-  if (info.kind == kLevelAction || info.kind == kLevelGosub) {
+  if (info.kind == kLevelTyped) {
+    // Typed statements define their variables for the level they were typed
+    // at, as the top level's typed statements do for it.
+    mergelevelvars(level);
+    droplabels(&info.labels);
+    const std::string& pending = gcallerpending[level];
+    std::memcpy(w->nextcmdtext, pending.data(), pending.size());
+    w->nextcmdlen = static_cast<int16_t>(pending.size());
+    gcallerpending[level].clear();
+  } else if (info.kind == kLevelAction || info.kind == kLevelGosub) {
     // The same file goes on: the level's variables belong to the caller.
     mergelevelvars(level);
     if (info.labels != nullptr && glevels.levels[level - 1].labels == nullptr)
@@ -599,7 +618,8 @@ void unwindlevels(int all, int checkendings, int menufile) {
     clearmsg();
     const bool abnormal = std::memcmp(code, "ZZSTOP", 6) == 0 || code[0] == 'A';
     const zlevelinfo& ending = glevels.levels[w->execlevel];
-    const bool action = (ending.kind == kLevelAction && ending.listrun == 0) || ending.kind == kLevelMenuFile;
+    const bool action = (ending.kind == kLevelAction && ending.listrun == 0) || ending.kind == kLevelMenuFile ||
+                        ending.kind == kLevelTyped;
     const int16_t forms = ending.formcount;
     leavelevel(abnormal ? 0 : 1);
     // The forms the level opened close with it; an action that ended
@@ -626,6 +646,28 @@ void unwindlevels(int all, int checkendings, int menufile) {
 }
 
 // ---------------------------------------------------------------- the interpreter's entry points
+
+void starttypedlevel(const char* text, int length) {
+  zwork_tag* w = gwork;
+  if (length < 0 || length > kPendingTextSize) {
+    setmsg("UITBUF");
+    return;
+  }
+  const int16_t before = w->execlevel;
+  std::string pending(w->nextcmdtext, static_cast<size_t>(std::clamp<int>(w->nextcmdlen, 0, kPendingTextSize)));
+  int32_t position = 0;
+  execlevel(kLevelTyped, nullptr, "", "", &position);
+  if (!msgok() || w->execlevel == before) return;
+  gcallerpending[w->execlevel] = std::move(pending);
+  if (length > 0) std::memcpy(w->nextcmdtext, text, static_cast<size_t>(length));
+  w->nextcmdlen = static_cast<int16_t>(length);
+  w->scanpos = 0;
+}
+
+bool typedlevel() {
+  const int l = gwork->execlevel;
+  return l > 0 && l <= kMaxExecLevel + 1 && glevels.levels[l].kind == kLevelTyped;
+}
 
 void startexeclevel(int type, const char* name, int position) {
   int32_t pos = position;

@@ -24,6 +24,8 @@ enum : int {
   kLevelAction = 4,    // ACTION of a menu or form in the same file
   kLevelGosub = 5,     // GOSUB to a label of the same file
   kLevelListRun = 6,   // the list-variable procedure (stored as 4)
+  kLevelTyped = 7,     // a command typed at a menu's prompt: its statements come
+                       // from the pending command text, which the caller gets back
 };
 
 constexpr int kMaxExecLevel = 39;       // 40 while a REAd chain runs from the top
@@ -78,6 +80,13 @@ void resetexeclevels();
 // "UFANEX" when the file is not found, the binding codes of cmdfiles.h.
 void execlevel(int kind, const ztransform_tag* placement, const char* filename, const char* label,
                int32_t* position);
+// Enters a level of kind kLevelTyped over a command text (at most 4,096
+// characters, "UITBUF" beyond): its statements are taken from the text as
+// the top level takes typed ones, the level ends when the text is used up,
+// and the pending command text the caller had is put back then.
+void starttypedlevel(const char* text, int length);
+// The current level runs a typed text (kLevelTyped).
+bool typedlevel();
 // Leaves the current level: restores the caller's counters, releases the
 // file, keeps or frees the level's variables, repositions the caller and,
 // with echo and trace on, writes "RETURN to " and the caller's file.

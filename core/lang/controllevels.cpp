@@ -581,7 +581,13 @@ bool recoverfailure(int execlevel) {
     if (!caught) continue;
     std::memcpy(c.caughtcode, code, 6);
     // A failure of an action is the message of its form.
-    if (lv.kind == kCtlAction && menudepth() > 0) std::memcpy(promptarea.formmessage, code, 6);
+    if (lv.kind == kCtlAction && menudepth() > 0) {
+      std::memcpy(promptarea.formmessage, code, 6);
+      // A typed command that failed: the form is shown again as after an
+      // action.
+      zform* f = currentform();
+      if (f != nullptr && f->state == 5) f->state = kFormWaiting;
+    }
     clearmsg();
     if (lv.kind == kCtlAction) {
       c.skip = kSkipNone;

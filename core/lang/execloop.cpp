@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/func/execlevels.h"
 #include "core/func/handlers.h"
 #include "core/lang/blockstore.h"
 #include "core/lang/compilecmd.h"
@@ -194,7 +195,10 @@ void nextcommand(uint8_t* replay) {
   w->curopcode = 0;
   zexeclevel* level = &w->execlevels[w->execlevel];
   int kind = 0;
-  if (w->execlevel > 0) {
+  // A typed level reads its pending text as the top level does, and ends
+  // where the text ends.
+  const bool typed = typedlevel();
+  if (w->execlevel > 0 && !typed) {
     if (level->filecode == 0) {
       kind = 2;
     } else {
@@ -248,6 +252,10 @@ void nextcommand(uint8_t* replay) {
         if (!pendingused()) {
           readcommand(0);
           continue;
+        }
+        if (typed) {
+          setmsg("UIFEOF");
+          break;
         }
         w->scanpos = 0;
         prepareinput();

@@ -1,8 +1,11 @@
 #include "core/lang/formruntime.h"
 
+#include "core/func/execlevels.h"
+
 #include <cstring>
 #include <string>
 
+#include "core/func/execlevels.h"
 #include "core/func/handlers.h"
 #include "core/func/numformat.h"
 #include "core/func/numparse.h"
@@ -483,6 +486,23 @@ void startinitaction() {
   startaction(f->initaction);
 }
 
+void starttypedcommand(const char* text, int length) {
+  zform* f = currentform();
+  if (f == nullptr) {
+    setmsg("ABFORM");
+    return;
+  }
+  setformmessage("      ");
+  f->state = 5;
+  // Caught like an action's failure: the form is shown again with it.
+  setcontrolkind(kCtlAction);
+  starttypedlevel(text, length);
+  if (!msgok()) {
+    f->state = kFormWaiting;
+    setcontrolkind(kCtlMenuAction);
+  }
+}
+
 void returnaction() {
   zpromptarea& a = promptarea;
   zform* f = currentform();
@@ -563,7 +583,9 @@ void returnaction() {
 void resumeform() {
   zform* f = currentform();
   if (f == nullptr) return;
-  if (f->state != kFormOwnAction) f->state = kFormWaiting;
+  // After a typed command the form keeps its state while its block runs
+  // again: the display stays, and the end of the definition refreshes it.
+  if (f->state != kFormOwnAction && f->state != 5) f->state = kFormWaiting;
   returntoformblock();
   setcontrolkind(kCtlMenuAction);
 }
@@ -608,7 +630,10 @@ void finishmenudefinition(int32_t endposition) {
       case kCtlAction:
       case kCtlMenuAction:
         lv->kind = f->returnmode > 0 ? kCtlMenuTitle : kCtlMenuClosed;
-        if (f->state == 5) applyconsoleseed();
+        if (f->state == 5) {
+          applyconsoleseed();
+          f->state = kFormWaiting;
+        }
         break;
       default:
         setmsg("ABFORM");

@@ -42,6 +42,10 @@ void returnaction();
 void startitemaction(int item);
 void startformaction(int item);
 void startinitaction();
+// A command typed at the form's prompt runs as a level of its own (the
+// form's state 5); when it returns, or fails, the form is shown again with
+// the failure as its message.
+void starttypedcommand(const char* text, int length);
 // The form waits for the user again: the file goes back into the block.
 void resumeform();
 // ENDMENu of a text command file: the statement is compiled (*done set for

@@ -3,15 +3,18 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
+#include "core/lang/varstore.h"
 #include "core/model/doc.h"
 #include "core/model/view.h"
 #include "headlesswindows.h"
 #include "korvid/context.h"
 #include "korvid/handlers.h"
 #include "korvid/inputevents.h"
+#include "korvid/runcommand.h"
 #include "platform/base/streaminput.h"
 
 namespace {
@@ -120,6 +123,38 @@ TEST_F(Picks, PointCodesWriteCoordinatesWithABlankBeforeANegativeX) {
   click(200, h - 100);  // 58 - 50 = 8
   EXPECT_EQ(read(1, 1), "8.00,29.00");
   EXPECT_TRUE(msgok());
+  freekeytables();
+}
+
+// A point digitised as the answer of PROmpt gives its variables the point
+// itself, not the point as its text rounds it.
+TEST_F(Picks, ADigitisedAnswerGivesTheExactPoint) {
+  // The pick writes its point and ends the line.
+  const std::string rules = rule("|/", "|P\3");
+  setkeytable(1, 1, rules.data(), static_cast<int>(rules.size()));
+  doc_.unitscale = 1.0f;
+  doc_.displayed = 1;
+  // Three world units to a window unit: the point has more decimals than
+  // its text shows.
+  view_.disptrans1 = {0.0f, 0.0f, 3.0f, 0.0f, 0.0f, 3.0f};
+  const int16_t device = gwork->execlevels[0].inputdevice;
+  gwork->execlevels[0].inputdevice = 1;
+  const int32_t h = host_->clientsize(graphics_).height + 1;
+  click(37, h - 41);
+  char result[7] = "      ";
+  iruncommand_impl(&doc_, &view_, nullptr, "DEFINE PX PY;PROMPT 'P' VAR PX PY", result);
+  setcurdoc(&doc_);
+  setcurview(&view_);
+  EXPECT_EQ(std::string(result, 6), "      ");
+  float x = 0, y = 0;
+  getrealvarbyname(&doc_, "PX", &x);
+  getrealvarbyname(&doc_, "PY", &y);
+  ASSERT_EQ(gcmdoptions.haslastpick, 1);
+  EXPECT_EQ(x, gcmdoptions.lastpick.x);
+  EXPECT_EQ(y, gcmdoptions.lastpick.y);
+  EXPECT_NEAR(x, 37 * 0.29f / 3.0f, 1e-4);
+  EXPECT_NE(x, std::round(x * 100.0f) / 100.0f);
+  gwork->execlevels[0].inputdevice = device;
   freekeytables();
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstring>
 #include <cstdio>
 #include <deque>
@@ -14,12 +15,18 @@
 #include <string>
 #include <vector>
 
+#include "core/func/execlevels.h"
+#include "core/func/handlers.h"
 #include "core/lang/formruntime.h"
+#include "core/lang/menurecords.h"
 #include "core/lang/msgfile.h"
 #include "korvid/cmdoptions.h"
 #include "core/lang/formlevels.h"
 #include "core/lang/varstore.h"
 #include "korvid/handlers.h"
+#include "korvid/inputevents.h"
+#include "korvid/windowmenus.h"
+#include "tests/korvid/headlesswindows.h"
 #include "tests/core/lang/formfixture.h"
 
 namespace {
@@ -213,6 +220,12 @@ TEST_F(MenuLoopTest, TitleRow) {
   EXPECT_EQ(row(1)[78], '}');
 }
 
+std::vector<int> typedkeys(const std::string& text) {
+  std::vector<int> keys(text.begin(), text.end());
+  keys.push_back(kMenuKeyEnter);
+  return keys;
+}
+
 TEST_F(MenuLoopTest, CommandPromptDisplayModes) {
   ASSERT_EQ(build(kColumn), "");
   struct Case {
@@ -220,28 +233,88 @@ TEST_F(MenuLoopTest, CommandPromptDisplayModes) {
     int mode;
     const char* queued;
   } cases[] = {
-      {{'P', 'L', 'O', 'T', kMenuKeyEnter}, kShowKeep, "PLOT"},
-      {{'L', 'V', kMenuKeyEnter}, kShowLater, "LV"},
-      {{'D', 'E', 'F', 'I', 'N', 'E', ' ', 'Q', kMenuKeyEnter}, kShowRedraw, "DEFINE Q"},
+      {typedkeys("PLOT"), kShowKeep, "PLOT"},
+      {typedkeys("LV"), kShowLater, "LV"},
+      {typedkeys("DEFINE Q"), kShowRedraw, "DEFINE Q"},
       {{'L', 'X', kMenuKeyLeft, 'V', kMenuKeyEnter}, kShowLater, "LV"},  // left deletes
       {{kMenuKeyEnter}, -1, ""},
+      // The setting verbs list with the verb alone, and set (showing
+      // nothing) with more; only the first statement counts.
+      {typedkeys("OPTION"), kShowLater, "OPTION"},
+      {typedkeys("OPTION BEEP ON"), kShowRedraw, "OPTION BEEP ON"},
+      {typedkeys("STYLE;LV"), kShowLater, "STYLE;LV"},
+      {typedkeys("LDEFAULT 'A;B' 2"), kShowRedraw, "LDEFAULT 'A;B' 2"},
   };
   for (const Case& c : cases) {
-    gwork->nextcmdlen = 0;
     gkeys.assign(c.keys.begin(), c.keys.end());
     EXPECT_EQ(menucommandline(), c.mode) << c.queued;
-    EXPECT_EQ(std::string(gwork->nextcmdtext, static_cast<size_t>(gwork->nextcmdlen)), c.queued);
+    int n = 0;
+    const char* queued = menutypedcommand(&n);
+    EXPECT_EQ(std::string(queued, static_cast<size_t>(n)), c.queued);
     EXPECT_TRUE(msgok());
   }
-  gwork->nextcmdlen = 0;
+  // The command typed is the answer too.
+  int16_t answered = 0;
+  const char* answer = answertext(&answered);
+  EXPECT_EQ(std::string(answer, static_cast<size_t>(answered)), "LDEFAULT 'A;B' 2");
   // A command of more than 70 characters is cut at 70.
   const std::string longer = "DEFINE " + std::string(100, 'Q');
   gkeys.assign(longer.begin(), longer.end());
   gkeys.push_back(kMenuKeyEnter);
   menucommandline();
   clearmsg();
-  EXPECT_EQ(gwork->nextcmdlen, 70);
-  gwork->nextcmdlen = 0;
+  int n = 0;
+  menutypedcommand(&n);
+  EXPECT_EQ(n, 70);
+}
+
+// A command typed at the menu's prompt runs as a level of its own above the
+// file; when it ends the file goes back into the menu block, not past it.
+TEST_F(MenuLoopTest, ATypedCommandRunsAtItsOwnLevelAndTheMenuComesBack) {
+  std::vector<std::string> lines = kColumn;
+  lines.push_back("SET AFTER = 1");
+  ASSERT_EQ(build(lines), "");
+  form()->curitem = 1;
+  const int level = gwork->execlevel;
+  std::vector<int> keys = typedkeys("DEFINE T;SET T = 5");
+  keys.insert(keys.begin(), kMenuKeyCommand);
+  gkeys.assign(keys.begin(), keys.end());
+  cmdendmenu();
+  ASSERT_TRUE(msgok()) << msgcode();
+  EXPECT_EQ(gwork->execlevel, level + 1);
+  clearcmdstate();
+  // The typed statements run, the level ends, and the block's ENDMENU is
+  // reached again.
+  EXPECT_EQ(form()->state, 5);
+  EXPECT_EQ(runto(), "");
+  EXPECT_EQ(gwork->execlevel, level);
+  // The block ran again as a refresh; the form waits as before.
+  EXPECT_EQ(form()->state, kFormWaiting);
+  float t = 0;
+  getrealvarbyname(doc_, "T", &t);
+  EXPECT_EQ(t, 5.0f);
+  EXPECT_FALSE(varexists(doc_, "AFTER"));
+
+  // A failing command is caught like an action's failure: the menu comes
+  // back with the failure on the prompt row.
+  keys = typedkeys("SET T = NOSUCHVAR");
+  keys.insert(keys.begin(), kMenuKeyCommand);
+  gkeys.assign(keys.begin(), keys.end());
+  cmdendmenu();
+  ASSERT_TRUE(msgok()) << msgcode();
+  clearcmdstate();
+  char result[7] = "      ";
+  execommand(result);
+  EXPECT_EQ(std::string(result, 6), "      ");
+  EXPECT_EQ(gwork->execlevel, level);
+  EXPECT_NE(std::string(promptarea.formmessage, 6), "      ");
+  EXPECT_EQ(form()->state, kFormWaiting);
+  EXPECT_EQ(runto(), "");
+  gkeys.clear();
+  menuloop();  // the message is shown as the loop starts; then the keys run out
+  EXPECT_EQ(msgcode(), "UIFEOF");
+  clearmsg();
+  EXPECT_EQ(promptarea.rows[24].attrs[79], kMenuAttrMessage);
 }
 
 TEST_F(MenuLoopTest, TheLoopReturnsToTheMenuAfterAnEmptyCommand) {
@@ -360,6 +433,269 @@ TEST_F(MenuLoopTest, ClicksAreHitTestedAgainstItemsAndSoftKeys) {
   EXPECT_EQ(state.status, kStepToggled);
   getrealvarbyname(doc_, "C", &v);
   EXPECT_EQ(v, 0.0f);
+}
+
+std::string upper(const char* text) {
+  std::string s = text;
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// The soft keys are mirrored into the window's menu bar; a pick there (an
+// entry chosen, or a pull-down pick waiting before the loop starts) runs
+// the entry's command file as a level of its own and ends the loop.
+TEST_F(MenuLoopTest, WindowMenuPicksRunTheirCommandFiles) {
+  const std::string sub = ::testing::TempDir() + "menupick_" + std::to_string(getpid()) + ".cmd";
+  { std::ofstream(sub) << "SET SK=1\n"; }
+  ASSERT_EQ(build({"PULLDOWN 'Tools' EXECUTE '" + sub + "' ON", "MTITLE 'Box'", "MBUTTON 'Go'", "ENDMENU"}), "");
+  form()->curitem = 1;
+  showsoftkeys();
+  ASSERT_TRUE(msgok());
+  const zmenurec* root = getmenu(0);
+  ASSERT_NE(root, nullptr);
+  ASSERT_GE(root->entrycount, 2);
+  EXPECT_EQ(root->entries[0].kind, kMenuTitle);
+  EXPECT_STREQ(root->entries[0].name, "Box");
+  int tools = -1;
+  for (int e = 0; e < root->entrycount; ++e)
+    if (std::strcmp(root->entries[e].name, "Tools") == 0) tools = e;
+  ASSERT_GE(tools, 0);
+  EXPECT_EQ(root->entries[tools].kind, kMenuCommandAlt);
+  EXPECT_EQ(upper(root->entries[tools].text1), upper(sub.c_str()));
+  EXPECT_EQ(root->entries[tools].enabled, 1);
+
+  gcmdoptions.menupick = 1;
+  setmenupointersource(scriptedevent);
+  const int level = gwork->execlevel;
+  struct Case {
+    const char* what;
+    int pending;                     // a window-menu event waiting before the loop
+    std::vector<zmenuevent> events;  // those the loop reads
+    size_t left;                     // events not read
+  } cases[] = {
+      {"an entry chosen in the loop", 0, {{kMenuKeyDown, 0, 0}, {kMenuEventEntry, 0, 0}, {'x', 0, 0}}, 1},
+      {"a pull-down pick waiting", kMenuEventPulldown, {{'x', 0, 0}}, 1},
+  };
+  for (const Case& c : cases) {
+    int event = 0, accept = 0;
+    menucommand(menucommandid(0, tools), &event, &accept);
+    ASSERT_EQ(event, kMenuEventEntry);
+    gcmdoptions.pending = zpendingpick{};
+    gcmdoptions.pending.button = static_cast<int16_t>(c.pending);
+    gevents.assign(c.events.begin(), c.events.end());
+    menuloop();
+    EXPECT_TRUE(msgok()) << c.what << " " << msgcode();
+    EXPECT_EQ(gwork->execlevel, level + 1) << c.what;
+    EXPECT_EQ(gevents.size(), c.left) << c.what;
+    EXPECT_EQ(upper(gwork->execlevels[gwork->execlevel].filename), upper(sub.c_str())) << c.what;
+    endexeclevel(0, 0, 0);
+    clearmsg();
+    ASSERT_EQ(gwork->execlevel, level);
+  }
+  // A refresh request waiting is taken, and the menu runs.
+  gcmdoptions.pending = zpendingpick{};
+  gcmdoptions.pending.button = kMenuEventRefresh;
+  gevents = {{'x', 0, 0}};
+  EXPECT_FALSE(pollpulldowns());
+  EXPECT_EQ(gcmdoptions.pending.button, 0);
+  std::remove(sub.c_str());
+}
+
+// A key entry of the window's menus runs its command file, or, with only a
+// command, the command as if typed at a level of its own.
+TEST_F(MenuLoopTest, AKeyEntryRunsItsFileOrItsCommand) {
+  const std::string sub = ::testing::TempDir() + "menukey_" + std::to_string(getpid()) + ".cmd";
+  { std::ofstream(sub) << "SET SK=1\n"; }
+  ASSERT_EQ(build(kColumn), "");
+  const int m = addmenu("KEYS");
+  ASSERT_GE(m, 0);
+  ASSERT_EQ(addmenukey(m, 'a', sub.c_str(), "", "", 0), 0);
+  ASSERT_EQ(addmenukey(m, 'b', "", "", "DEFINE KB;SET KB = 7", 0), 1);
+  const int level = gwork->execlevel;
+  gmenus.chosenkeymenu = static_cast<int16_t>(m);
+  gmenus.chosenkey = 0;
+  runpendingpick(kMenuEventKey);
+  ASSERT_TRUE(msgok()) << msgcode();
+  EXPECT_EQ(gwork->execlevel, level + 1);
+  EXPECT_EQ(upper(gwork->execlevels[gwork->execlevel].filename), upper(sub.c_str()));
+  EXPECT_EQ(gmenus.chosenkeymenu, -1);  // taken
+  endexeclevel(0, 0, 0);
+  clearmsg();
+  gmenus.chosenkeymenu = static_cast<int16_t>(m);
+  gmenus.chosenkey = 1;
+  runpendingpick(kMenuEventKey);
+  ASSERT_TRUE(msgok()) << msgcode();
+  ASSERT_EQ(gwork->execlevel, level + 1);
+  for (int step = 0; step < 4 && gwork->execlevel > level; ++step) {
+    char result[7] = "      ";
+    execommand(result);
+    EXPECT_EQ(std::string(result, 6), "      ");
+  }
+  EXPECT_EQ(gwork->execlevel, level);
+  float kb = 0;
+  getrealvarbyname(doc_, "KB", &kb);
+  EXPECT_EQ(kb, 7.0f);
+  std::remove(sub.c_str());
+}
+
+// A menu holding a plot gives the plot back after one step unless a keep-
+// open event came; a close event ends the keeping.
+TEST_F(MenuLoopTest, APlottedMenuStaysOpenOnlyWhenAsked) {
+  ASSERT_EQ(build(kColumn), "");
+  const uint8_t savedplotted = gcmdoptions.menuplotted;
+  gcmdoptions.menuplotted = 1;
+  gcmdoptions.menupick = 1;
+  setmenupointersource(scriptedevent);
+  setmenukeepopen(false);
+  form()->curitem = 1;
+  zmenuloopstate state;
+  initmenustate(&state);
+  EXPECT_TRUE(state.exitrequest);
+  gevents = {{kMenuEventKeepOpen, 0, 0}, {kMenuKeyDown, 0, 0}, {'x', 0, 0}};
+  menumouseloop(&state);
+  EXPECT_FALSE(state.exitrequest);
+  EXPECT_TRUE(menukeepopen());
+  EXPECT_EQ(state.item, 2);
+  gevents = {{kMenuEventClose, 0, 0}};
+  menumouseloop(&state);
+  EXPECT_EQ(state.status, kStepNothing);
+  EXPECT_TRUE(state.exitrequest);
+  EXPECT_FALSE(menukeepopen());
+  // Through the loop: the first step ends it, the next events stay unread.
+  gevents = {{'x', 0, 0}, {'y', 0, 0}};
+  menuloop();
+  EXPECT_TRUE(msgok()) << msgcode();
+  EXPECT_EQ(gevents.size(), 1u);
+  // Kept open it reads on to the end of the input.
+  setmenukeepopen(true);
+  menuloop();
+  EXPECT_EQ(msgcode(), "UIFEOF");
+  clearmsg();
+  setmenukeepopen(false);
+  gcmdoptions.menuplotted = savedplotted;
+}
+
+TEST_F(MenuLoopTest, AnEmptyOptionalFieldKeepsItsDots) {
+  ASSERT_EQ(build({"DEFINE N$ M$", "MTITLE 'Box'", "MPROMPT 'Name' VARIABLE N$:6 OPTIONAL",
+                   "MPROMPT 'Mark' VARIABLE M$:6", "ENDMENU"}),
+            "");
+  const zformitem* name = item(1);
+  ASSERT_EQ(cells(name->valueline, name->valuecolumn, 6), "......");
+  for (bool highlight : {true, false}) {
+    drawmenuitem(1, 0, highlight);
+    EXPECT_EQ(cells(name->valueline, name->valuecolumn, 6), "......");
+    EXPECT_EQ(promptarea.rows[name->valueline].attrs[name->valuecolumn - 1], kMenuAttrSelectable);
+  }
+  const zformitem* mark = item(2);
+  drawmenuitem(2, 0, true);
+  EXPECT_EQ(cells(mark->valueline, mark->valuecolumn, 6), "      ");
+  EXPECT_EQ(promptarea.rows[mark->valueline].attrs[mark->valuecolumn - 1], kMenuAttrHighlight);
+}
+
+TEST_F(MenuLoopTest, EndMenuReopensTheMenuWithoutReadingKeys) {
+  ASSERT_EQ(build({"PULLDOWN 'Tools' EXECUTE 'T.CMD' ON", "MTITLE 'Box'", "MBUTTON 'Go'", "ENDMENU"}), "");
+  form()->curitem = 1;
+  setmenureopen(1);
+  gkeys = {'x'};
+  cmdendmenu();
+  EXPECT_TRUE(msgok()) << msgcode();
+  EXPECT_EQ(gkeys.size(), 1u);
+  EXPECT_NE(row(1).find("Tools"), std::string::npos) << row(1);
+  EXPECT_EQ(promptarea.rows[2].attrs[0], kMenuAttrHighlight);
+  // Once: the next ENDMENU runs the loop again.
+  cmdendmenu();
+  EXPECT_EQ(msgcode(), "UIFEOF");
+  clearmsg();
+}
+
+// With the text window open, the shown menu lives in its buffer: a repaint
+// of the window brings the title, the items and the highlight back.
+// The command layer's windows in a headless host for the length of a test;
+// the console output goes to the text window meanwhile.
+struct OpenWindows {
+  OpenWindows() {
+    qb::setwindowhost(&host);
+    savedgui = getguirunning();
+    isetguirunning_impl(0);
+    loadwindowfonts();
+    text = iKorvidCmdWindowCreate_impl("Korvid");
+    settle();
+  }
+  ~OpenWindows() {
+    closecmdwindows();
+    qb::setwindowhost(nullptr);
+    isetguirunning_impl(savedgui);
+    resetcmdoptions();
+    setconsolesink(captureformoutput);
+  }
+  void settle() {
+    qb::winmsg m;
+    while (host.events().peekmessage(&m, true)) host.dispatchmessage(m);
+  }
+  qb::HeadlessHost host;
+  qb::windowid text = qb::kNoWindow;
+  int savedgui = 0;
+};
+
+// With the text window open, the shown menu lives in its buffer: a repaint
+// of the window brings the title, the items and the highlight back.
+TEST_F(MenuLoopTest, ARepaintOfTheTextWindowDrawsTheMenuAgain) {
+  OpenWindows windows;
+  ASSERT_NE(windows.text, qb::kNoWindow);
+  ASSERT_EQ(build(kColumn), "");
+  form()->curitem = 2;
+  gkeys = {'x'};
+  menuloop();  // draws the soft keys, the title and the highlight, refuses the key, ends with the input
+  ASSERT_EQ(msgcode(), "UIFEOF");
+  clearmsg();
+  auto shown = [](int row, int column, int n) {
+    return std::string(gtextwindow.chars + textcell(row, column), static_cast<size_t>(n));
+  };
+  const zformitem* beta = item(2);
+  ASSERT_EQ(shown(beta->line, beta->column, 4), "Beta");
+  EXPECT_EQ(gtextwindow.attrs[textcell(beta->line, beta->column)], kMenuAttrHighlight);
+
+  qb::RecordingDC* dc = windows.host.recorder(windows.text);
+  dc->texts.clear();
+  windows.host.invalidate(windows.text, nullptr, true);
+  windows.settle();
+  std::string drawn;
+  for (const auto& t : dc->texts) drawn += t.text + "|";
+  EXPECT_NE(drawn.find("Box"), std::string::npos) << drawn;
+  EXPECT_NE(drawn.find("Beta"), std::string::npos) << drawn;
+  EXPECT_NE(drawn.find("Gamma"), std::string::npos) << drawn;
+  // The repaint keeps the cells as they were.
+  EXPECT_EQ(shown(beta->line, beta->column, 4), "Beta");
+  EXPECT_EQ(gtextwindow.attrs[textcell(beta->line, beta->column)], kMenuAttrHighlight);
+}
+
+// A soft key chosen from the text window's menu bar comes to the loop as a
+// menu command and runs its command file as a level of its own.
+TEST_F(MenuLoopTest, AMenuBarCommandReachesTheLoop) {
+  const std::string sub = ::testing::TempDir() + "menubar_" + std::to_string(getpid()) + ".cmd";
+  { std::ofstream(sub) << "SET SK=1\n"; }
+  OpenWindows windows;
+  ASSERT_NE(windows.text, qb::kNoWindow);
+  ASSERT_EQ(build({"PULLDOWN 'Tools' EXECUTE '" + sub + "' ON", "MTITLE 'Box'", "MBUTTON 'Go'", "ENDMENU"}), "");
+  form()->curitem = 1;
+  showsoftkeys();
+  const zmenurec* root = getmenu(0);
+  ASSERT_NE(root, nullptr);
+  int tools = -1;
+  for (int e = 0; e < root->entrycount; ++e)
+    if (std::strcmp(root->entries[e].name, "Tools") == 0) tools = e;
+  ASSERT_GE(tools, 0);
+  gcmdoptions.menupick = 1;
+  setmenupointersource(nullptr);  // the real pointer events
+  windows.host.postcommand(windows.text, menucommandid(0, tools));
+  const int level = gwork->execlevel;
+  menuloop();
+  EXPECT_TRUE(msgok()) << msgcode();
+  EXPECT_EQ(gwork->execlevel, level + 1);
+  EXPECT_EQ(upper(gwork->execlevels[gwork->execlevel].filename), upper(sub.c_str()));
+  endexeclevel(0, 0, 0);
+  clearmsg();
+  std::remove(sub.c_str());
 }
 
 TEST_F(MenuLoopTest, PicksAreTracedAsTheyStandOnTheScreen) {
