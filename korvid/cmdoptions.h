@@ -53,6 +53,7 @@ struct zcmdoptions {
   uint8_t promptmode;    // a PROmpt has positioned the console on its row
   uint8_t menuplot;      // MPLOt may plot into the shown menu
   uint8_t menuplotted;   // the shown menu holds a plot
+  uint8_t plotpick;      // the shown menu's clicks went to its plot last
 };
 
 extern zcmdoptions gcmdoptions;

@@ -315,6 +315,12 @@ void drawmenuitem(int i, int option, bool highlight) {
       else
         setcellattrs(it->valuecolumn, it->valueline, highlight ? kMenuAttrHighlight : kMenuAttrField, it->width);
     }
+    // The typing goes into the highlighted field, unless a pick waits to
+    // be replayed there.
+    if (highlight && gcmdoptions.pending.key == 0) {
+      menuhome(i);
+      outchar(kMenuAttrField);
+    }
     return;
   }
   uint8_t attribute = kMenuAttrNormal;
@@ -322,6 +328,20 @@ void drawmenuitem(int i, int option, bool highlight) {
   else if (s.selectable && it->kind == kItemSubmenu) attribute = kMenuAttrSubmenu;
   else if (s.selectable) attribute = kMenuAttrSelectable;
   setcellattrs(s.column, s.row, attribute, s.length);
+}
+
+void menuhome(int i) {
+  const zformitem* it = menuitem(i);
+  if (it == nullptr) return;
+  int row = 0, column = 0;
+  if (it->kind == kItemPrompt && it->valueline >= 1) {
+    row = it->valueline;
+    column = it->valuecolumn;
+  } else {
+    itemposition(i, isradio(it) ? std::max(1, it->value) : 0, &row, &column);
+  }
+  if (row < 1 || row > kScreenRows) return;
+  outposition(std::clamp(column, 1, menucolumns()), row);
 }
 
 void clearpromptrow() { fillcells(1, menuprompttrow(), kMenuAttrNormal, ' ', menucolumns()); }
@@ -629,6 +649,7 @@ void menuselect(zmenuloopstate* state, int item) {
   f->curitem = static_cast<int16_t>(item);
   f->seedanswer = static_cast<int16_t>(controlid(item));
   softkeymarker(item);
+  if (gcmdoptions.answerpending == 0) menuhome(item);
 }
 
 void menumove(int key, zmenuloopstate* state, bool fromkeys) {
@@ -730,6 +751,7 @@ void menukeyloop(zmenuloopstate* state) {
     if (!msgok()) return;
     if (key == kMenuKeyLeft || key == kMenuKeyRight || key == kMenuKeyUp || key == kMenuKeyDown || key == kMenuKeySoft) {
       menumove(key, state, true);
+      if (state->softkey == 0) menuhome(state->item);
       continue;
     }
     state->key = key;
@@ -787,16 +809,20 @@ int menuhit(zmenuloopstate* state, int column, int row, int key) {
       if ((it->kind == kItemCheckbox || isradio(it)) && key == kMenuKeyEnter) {
         toggleitem(i, state->option);
         drawmenuitem(i, state->option, true);
+        menuhome(i);
         return kStepToggled;
       }
-      if (it->kind == kItemCheckbox || isradio(it)) return kStepToggled;
+      if (it->kind == kItemCheckbox || isradio(it)) {
+        menuhome(i);
+        return kStepToggled;
+      }
       menuselect(state, i);
       return kStepChosen;
     }
   }
   // Outside the items: a pick on the plot, the menu's item 201, or nothing.
   const zdoc_tag* doc = getcurdoc();
-  if (doc != nullptr && doc->displayed != 0) return 1;
+  if (doc != nullptr && doc->displayed != 0) return kStepPlotPick;
   if (f->itemcount >= 201) return 2;
   return kStepNothing;
 }
@@ -864,8 +890,16 @@ void menumouseloop(zmenuloopstate* state) {
     }
     state->key = key;
     state->softkey = 0;
+    const int before = state->item;
     state->status = menuhit(state, e.column, e.row, key);
     if (state->status == kStepNothing && state->item != 0) drawmenuitem(state->item, state->option, true);
+    // A click on the plot starts picking there; a check box or radio option,
+    // or a data field clicked again, brings the picking back to the menu.
+    const zformitem* hit = menuitem(state->item);
+    if (state->status == kStepPlotPick) gcmdoptions.plotpick = 1;
+    else if (state->status == kStepToggled) gcmdoptions.plotpick = 0;
+    else if (state->status == kStepChosen && hit != nullptr && hit->kind == kItemPrompt && state->item == before)
+      gcmdoptions.plotpick = 0;
     return;
   }
 }
@@ -890,6 +924,22 @@ namespace {
 
 // The command the prompt took last, run by the loop as a level of its own.
 std::string gtypedcommand;
+// The last command typed there, for recall.
+std::string glastcommand;
+
+// The text window was cleared under the menu: its rows go out again whole.
+void showrowsagain() {
+  if (promptarea.refreshed == 0) return;
+  blankshadows();
+  flushscreen();
+  flushconsole();
+  promptarea.refreshed = 0;
+}
+
+void blanktextwindow() {
+  consoleclearall();
+  cleartextbuffer();
+}
 
 // The first statement of a command text: up to a ";" outside quotes, or a
 // comment.
@@ -915,6 +965,11 @@ const char* menutypedcommand(int* length) {
   return gtypedcommand.data();
 }
 
+const char* menulastcommand(int* length) {
+  *length = static_cast<int>(glastcommand.size());
+  return glastcommand.data();
+}
+
 int menucommandline() {
   zwork_tag* w = gwork;
   const int row = menuprompttrow();
@@ -929,6 +984,7 @@ int menucommandline() {
     typed = false;
   } else {
     putrowtext(1, row, kMenuAttrNormal, "Command: ", 9);
+    outposition(10, row);
     for (;;) {
       const int key = gkeysource();
       if (!msgok()) return -1;
@@ -946,9 +1002,12 @@ int menucommandline() {
   while (!command.empty() && command.back() == ' ') command.pop_back();
   if (command.size() > static_cast<size_t>(kPendingTextSize)) command.resize(kPendingTextSize);
   if (command.empty()) {
-    consoleclearall();
-    cleartextbuffer();
+    blanktextwindow();
     return -1;
+  }
+  if (typed) {
+    setanswertext(command.data(), static_cast<int>(command.size()));
+    glastcommand = command;
   }
   // The verb decides the display, and for the setting verbs whether it
   // carries more than the verb (a setting shows nothing; the verb alone
@@ -980,12 +1039,9 @@ int menucommandline() {
     return -1;
   }
   gtypedcommand = command;
-  if (typed) setanswertext(command.data(), static_cast<int>(command.size()));
   const int mode = menudisplaymode(verb, typed, special);
-  if (mode == kShowLater) {
-    consoleclearall();
-    cleartextbuffer();
-  }
+  if (mode == kShowLater) blanktextwindow();
+  else showrowsagain();
   return mode;
 }
 

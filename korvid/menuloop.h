@@ -32,6 +32,7 @@ enum : int {
 // What one step of the loop came to.
 enum : int {
   kStepOther = 0,
+  kStepPlotPick = 1,  // a click on the plotted design beside the menu
   kStepNothing = 3,  // Enter or "?" on a spot that cannot be chosen
   kStepToggled = 4,  // a check box or radio option handled
   kStepChosen = 5,
@@ -118,6 +119,9 @@ void menukeyloop(zmenuloopstate* state);
 bool editdatafield(zmenuloopstate* state, int first);
 // Makes the item the form's current and highlighted one.
 void menuselect(zmenuloopstate* state, int item);
+// Puts the console cursor at the item (at its field for a data field),
+// within the screen columns.
+void menuhome(int item);
 // The loop of the current form until an item is chosen, a code is set or
 // the input ends.
 void menuloop();
@@ -151,6 +155,10 @@ void drawtitlerow(int width);
 // (menutypedcommand) for the loop, which runs it as a level of its own.
 int menucommandline();
 const char* menutypedcommand(int* length);
+// The last command typed at the prompt (not one taken from a pending
+// answer), kept across later prompts, also when it was refused or an
+// empty line followed.
+const char* menulastcommand(int* length);
 // The display mode after a verb (typed: from the prompt, not a pending
 // answer; special: the command carries more than its verb, which makes the
 // setting verbs set rather than list).

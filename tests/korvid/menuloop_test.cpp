@@ -26,6 +26,9 @@
 #include "korvid/handlers.h"
 #include "korvid/inputevents.h"
 #include "korvid/windowmenus.h"
+#include "korvid/textwindow.h"
+#include "core/lang/formgrid.h"
+#include "core/lang/consoleline.h"
 #include "tests/korvid/headlesswindows.h"
 #include "tests/core/lang/formfixture.h"
 
@@ -760,3 +763,137 @@ TEST_F(MenuLoopTest, RandomKeysAndClicksKeepToTheForm) {
 }
 
 }  // namespace
+
+namespace {
+std::string gsent;
+void capturesink(const uint8_t* bytes, int length) { gsent.append(reinterpret_cast<const char*>(bytes), length); }
+// The cursor address the console received last: column and row.
+std::pair<int, int> lastposition(const std::string& sent) {
+  const size_t at = sent.rfind(static_cast<char>(148));
+  if (at == std::string::npos || at + 2 >= sent.size()) return {0, 0};
+  return {static_cast<uint8_t>(sent[at + 1]) - 8, static_cast<uint8_t>(sent[at + 2]) - 8};
+}
+}  // namespace
+
+// The console cursor follows the highlight: to a selected item, to a data
+// field's field, and stays where it is while an answer is pending.
+TEST_F(MenuLoopTest, TheCursorGoesToTheSelectedItemOrField) {
+  ASSERT_EQ(build({"DEFINE L", "MTITLE 'Box'", "MBUTTON 'Alpha'", "MPROMPT 'Length' VARIABLE L:8:3",
+                   "MBUTTON 'Gamma'", "ENDMENU"}),
+            "");
+  const consolesink saved = setconsolesink(capturesink);
+  form()->curitem = 1;
+  zmenuloopstate state;
+  initmenustate(&state);
+  const zformitem* gamma = item(3);
+  const zformitem* field = item(2);
+  struct Case {
+    int item;
+    int column, row;
+  } cases[] = {{3, gamma->column, gamma->line}, {2, field->valuecolumn, field->valueline}};
+  for (const Case& c : cases) {
+    gsent.clear();
+    menuselect(&state, c.item);
+    flushconsole();
+    EXPECT_EQ(lastposition(gsent), std::make_pair(int{c.column}, int{c.row})) << c.item;
+  }
+  // Cursor keys move it too.
+  gsent.clear();
+  gkeys = {kMenuKeyUp, 'x'};
+  menukeyloop(&state);
+  flushconsole();
+  EXPECT_EQ(state.item, 1);
+  EXPECT_EQ(lastposition(gsent), std::make_pair(int{item(1)->column}, int{item(1)->line}));
+  gcmdoptions.answerpending = 1;
+  gsent.clear();
+  menuselect(&state, 3);
+  flushconsole();
+  gcmdoptions.answerpending = 0;
+  EXPECT_EQ(gsent.find(static_cast<char>(148)), std::string::npos);
+  setconsolesink(saved);
+}
+
+// A command typed at the prompt is kept for recall whatever follows; the
+// rows of a menu whose window was blanked are sent again after a command
+// that keeps or redraws the display.
+TEST_F(MenuLoopTest, TheLastTypedCommandIsKeptAndTheMenuShownAgain) {
+  ASSERT_EQ(build(kColumn), "");
+  const consolesink saved = setconsolesink(capturesink);
+  // The window was cleared under the menu: "PLOT" (shown as it stands)
+  // sends the menu's rows again.
+  flushscreen();
+  cleartextbuffer();
+  promptarea.refreshed = 1;
+  gsent.clear();
+  const std::vector<int> plot = typedkeys("PLOT");
+  gkeys.assign(plot.begin(), plot.end());
+  EXPECT_EQ(menucommandline(), kShowKeep);
+  EXPECT_NE(gsent.find("Beta"), std::string::npos);
+  // Shown once: a further command does not send them again.
+  gsent.clear();
+  gkeys.assign(plot.begin(), plot.end());
+  menucommandline();
+  flushconsole();
+  EXPECT_EQ(gsent.find("Beta"), std::string::npos);
+  struct Case {
+    const char* typed;  // nullptr: Enter alone
+    const char* last;
+  } cases[] = {{"LV", "LV"}, {nullptr, "LV"}, {"NOSUCHVERB 1", "NOSUCHVERB 1"}, {"PLOT", "PLOT"}};
+  for (const Case& c : cases) {
+    std::vector<int> keys = c.typed != nullptr ? typedkeys(c.typed) : std::vector<int>{kMenuKeyEnter};
+    gkeys.assign(keys.begin(), keys.end());
+    menucommandline();
+    EXPECT_TRUE(msgok()) << msgcode();
+    int n = 0;
+    const char* last = menulastcommand(&n);
+    EXPECT_EQ(std::string(last, static_cast<size_t>(n)), c.last);
+  }
+  // An answer pending as a command is run but not kept for recall.
+  const std::string pending = ">DEFINE QQQQ";
+  setanswertext(pending.data(), static_cast<int>(pending.size()));
+  gcmdoptions.answerpending = 1;
+  gkeys.clear();
+  menucommandline();
+  gcmdoptions.answerpending = 0;
+  int n = 0;
+  const char* last = menulastcommand(&n);
+  EXPECT_EQ(std::string(last, static_cast<size_t>(n)), "PLOT");
+  setconsolesink(saved);
+}
+
+// A click on the plot beside the menu starts plot picking; a check box, or
+// a data field clicked a second time, ends it.
+TEST_F(MenuLoopTest, PlotPickingStartsOnThePlotAndEndsInTheMenu) {
+  ASSERT_EQ(build({"DEFINE L", "DEFINE C", "MTITLE 'Box'", "MPROMPT 'Length' VARIABLE L:8:3",
+                   "MCHECKBOX 'Glue' VARIABLE C", "MBUTTON 'Go'", "ENDMENU"}),
+            "");
+  gcmdoptions.menupick = 1;
+  setmenupointersource(scriptedevent);
+  form()->curitem = 3;
+  zmenuloopstate state;
+  initmenustate(&state);
+  doc_->displayed = 1;
+  const zformitem* field = item(1);
+  const zformitem* glue = item(2);
+  const zmenuevent onplot{kMenuKeyEnter, 70, 20};
+  const zmenuevent onfield{kMenuKeyEnter, field->valuecolumn, field->valueline};
+  struct Case {
+    zmenuevent click;
+    int status;
+    int plotpick;
+  } cases[] = {
+      {onplot, kStepPlotPick, 1},
+      {onfield, kStepChosen, 1},  // the field becomes current: picking goes on
+      {onfield, kStepChosen, 0},  // clicked again: back to the menu
+      {onplot, kStepPlotPick, 1},
+      {{kMenuKeyEnter, glue->column, glue->line}, kStepToggled, 0},
+  };
+  for (const Case& c : cases) {
+    gevents = {c.click};
+    menumouseloop(&state);
+    EXPECT_EQ(state.status, c.status) << c.click.column << "," << c.click.row;
+    EXPECT_EQ(gcmdoptions.plotpick, c.plotpick) << c.click.column << "," << c.click.row;
+  }
+  doc_->displayed = 0;
+  gcmdoptions.plotpick = 0;
+}
