@@ -44,9 +44,10 @@ long long rounded(float x) { return static_cast<long long>(static_cast<double>(x
 
 }  // namespace
 
+// A second start of the core must not drop the pooled records on the floor.
 void initbridgetable() {
   for (auto& b : buckets) b = nullptr;
-  for (auto& f : freelists) f = nullptr;
+  freebridgepools();
 }
 
 void freebridgepools() {

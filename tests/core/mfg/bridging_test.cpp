@@ -93,3 +93,20 @@ TEST(Bridging, SharedRecordsByValue) {
 }
 
 }  // namespace
+
+namespace {
+
+// A second start of the core sets the table up again; records pooled by the
+// first are given back, not lost (the sanitizer run reports them otherwise).
+TEST(Bridging, SettingTheTableUpAgainKeepsNoPooledRecord) {
+  zbridgedata* rec = allocbridgedata(2, 2, 0, 0);
+  ASSERT_NE(rec, nullptr);
+  linkbridgedata(rec);
+  freebridgedata(rec);
+  initbridgetable();
+  zbridgedata* again = allocbridgedata(2, 2, 0, 0);
+  ASSERT_NE(again, nullptr);
+  freebridgedata(again);
+}
+
+}  // namespace
