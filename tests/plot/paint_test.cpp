@@ -1,5 +1,6 @@
 // Section painting: the window search for sections reaching far beyond the
 // window, and colour sections drawing in their print colour.
+#include "core/model/textitems.h"
 #include "core/style/doccolours.h"
 #include "plot/paint.h"
 #include "plotfixture.h"
@@ -71,6 +72,23 @@ TEST_F(PaintTest, AColourSectionDrawsInItsPrintColourUntilItEnds) {
   EXPECT_TRUE(magenta(50, 40));
   EXPECT_TRUE(dark(50, 20));
   EXPECT_FALSE(magenta(50, 20));
+}
+
+TEST_F(PaintTest, TextsDrawAsStrokeText) {
+  raster(120, 60);
+  zitem* text = nullptr;
+  newtextitem(nullptr, 0.0f, 1.0f, "HELLO", 5, zcoord_tag{10, 20}, ztextsas{20, 0, 0}, 20, &text);
+  additemnode(&doc, text, doc.rootsection, nullptr);
+  paintsection(&view, viewchannel(&view), doc.workenv, &filter, false, nullptr, &identity, nullptr,
+               &view.plot.options, false);
+  flushpolyline();
+  ASSERT_TRUE(msgok()) << code();
+  // Ink only in the band the text stands in (rows 20..40 from the bottom).
+  int inside = 0, outside = 0;
+  for (int32_t y = 0; y < 60; ++y)
+    for (int32_t x = 0; x < 120; ++x) (y >= 15 && y <= 42 ? inside : outside) += dark(x, y);
+  EXPECT_GT(inside, 50);
+  EXPECT_EQ(outside, 0);
 }
 
 }  // namespace
