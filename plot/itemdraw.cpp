@@ -357,6 +357,9 @@ int selectprintpen(zdoc_tag* doc, zoutdevice* ch, int code) {
     resetpen();
     setrgbcolor(static_cast<qb::colorref>(iconvcmykrgb_impl(colour.cyan, colour.magenta, colour.yellow,
                                                             colour.black)));
+    // The items below carry their own pens; the print colour holds until
+    // resetplotcolour lets pen changes through again.
+    gwork->penchangesheld = 1;
   }
   return n & 0xffff;
 }

@@ -129,6 +129,12 @@ void plothatchlist(zdoc_tag* doc, zview_tag* view, zoutdevice* ch, int colour, z
   drawall(doc, view, ch, list, pen, false);
   if (ch->type == 1) flushepsfchain();
   if (styled) endlinestyle(ch);
+  if (colour % 1000 > 0) {
+    // The print colour ends with the list, as it does for the fill list.
+    resetplotcolour(ch);
+    gwork->penchangesheld = 0;
+    gplot.penselected = 0;
+  }
 }
 
 void plotitemlist(zdoc_tag* doc, zview_tag* view, zoutdevice* ch, const ztransform_tag* transform, zplotstyle* style,

@@ -1,0 +1,94 @@
+// Section painting: the window search for sections reaching far beyond the
+// window, and colour sections drawing in their print colour.
+#include "core/model/textitems.h"
+#include "core/style/doccolours.h"
+#include "plot/paint.h"
+#include "plotfixture.h"
+
+namespace {
+
+const ztransform_tag identity{0, 0, 1, 0, 0, 1};
+
+class PaintTest : public PlotTest {
+ protected:
+  // Paints a section holding a line inside the view and one ending `widths`
+  // window widths right of it; returns the items the walk met.
+  int paintreaching(float widths) {
+    raster(100, 100);
+    zoutdevice* ch = viewchannel(&view);
+    const float w = ch->extent.xmax - ch->extent.xmin;
+    zitemtree* s = addsection(doc.rootsection, "FAR", 10 + static_cast<int>(widths));
+    additemnode(&doc, line(1, 10, 50, 60, 50), s, nullptr);
+    const float end = ch->extent.xmax + widths * w;
+    additemnode(&doc, line(2, end - 10, 50, end, 50), s, nullptr);
+    zenviron env;
+    initenviron(&doc, s, &env);
+    idelseldata_impl(&filter);
+    iinitseldata_impl(&filter);
+    const int count =
+        paintsection(&view, ch, env, &filter, false, nullptr, &identity, nullptr, &view.plot.options, false);
+    flushpolyline();
+    return count;
+  }
+};
+
+TEST_F(PaintTest, OnlySectionsReachingBeyondEightWindowsAreSearchedByWindow) {
+  const int near = paintreaching(7.5f);
+  ASSERT_TRUE(msgok()) << code();
+  EXPECT_TRUE(dark(30, 50));
+  const int far = paintreaching(9.0f);
+  ASSERT_TRUE(msgok()) << code();
+  EXPECT_TRUE(dark(30, 50));
+  // Drawn whole, the far line is met too; searched by window, it is not.
+  EXPECT_EQ(near - far, 1);
+}
+
+TEST_F(PaintTest, AColourSectionDrawsInItsPrintColourUntilItEnds) {
+  for (int n = 1; n <= 5; ++n) {
+    zcolourentry e{};
+    e.magenta = n == 5 ? 100.0f : 0.0f;
+    e.cyan = n == 5 ? 0.0f : 100.0f;
+    writecolourentry(&doc, n, &e);
+  }
+  raster(100, 60);
+  zitemtree* top = addsection(doc.rootsection, "TOP", 1);
+  zitemtree* coloured = addsection(top, "C5", 2, 1005);
+  additemnode(&doc, line(1, 10, 20, 90, 20), coloured, nullptr);
+  zitemtree* after = addsection(top, "PLAIN", 3);
+  additemnode(&doc, line(2, 10, 40, 90, 40), after, nullptr);
+  zenviron env;
+  initenviron(&doc, top, &env);
+  paintsection(&view, viewchannel(&view), env, &filter, false, nullptr, &identity, nullptr, &view.plot.options,
+               false);
+  flushpolyline();
+  ASSERT_TRUE(msgok()) << code();
+  // The screen shows the print colour through its palette: magenta there,
+  // the pen's own colour after the section.
+  auto magenta = [&](int32_t x, int32_t y) {
+    const qb::colorref c = dc->getpixel(x, y);
+    return qb::redof(c) > 200 && qb::greenof(c) < 60 && qb::blueof(c) > 60;
+  };
+  // Rows count down from the top: y 20 is row 40, y 40 row 20.
+  EXPECT_TRUE(magenta(50, 40));
+  EXPECT_TRUE(dark(50, 20));
+  EXPECT_FALSE(magenta(50, 20));
+}
+
+TEST_F(PaintTest, TextsDrawAsStrokeText) {
+  raster(120, 60);
+  zitem* text = nullptr;
+  newtextitem(nullptr, 0.0f, 1.0f, "HELLO", 5, zcoord_tag{10, 20}, ztextsas{20, 0, 0}, 20, &text);
+  additemnode(&doc, text, doc.rootsection, nullptr);
+  paintsection(&view, viewchannel(&view), doc.workenv, &filter, false, nullptr, &identity, nullptr,
+               &view.plot.options, false);
+  flushpolyline();
+  ASSERT_TRUE(msgok()) << code();
+  // Ink only in the band the text stands in (rows 20..40 from the bottom).
+  int inside = 0, outside = 0;
+  for (int32_t y = 0; y < 60; ++y)
+    for (int32_t x = 0; x < 120; ++x) (y >= 15 && y <= 42 ? inside : outside) += dark(x, y);
+  EXPECT_GT(inside, 50);
+  EXPECT_EQ(outside, 0);
+}
+
+}  // namespace
