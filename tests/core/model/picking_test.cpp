@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "core/lang/longstr.h"
 #include "core/model/picking.h"
 #include "core/model/selfilter.h"
 #include "core/model/work.h"
@@ -276,6 +277,26 @@ TEST_F(Picking, ChainPickModesDoNotFallBackToTheItem) {
   EXPECT_EQ(iselect_item_impl({5, 0.1f}, 1, 2, 0, &sel, nullptr, nullptr), 0);
   EXPECT_EQ(sel.refs, nullptr);
   EXPECT_EQ(std::string(gwork->messagecode, 6), "NOTIMP");
+}
+
+}  // namespace
+
+namespace {
+
+// A text is judged by what it draws; a window beside it takes nothing.
+TEST_F(Picking, TextsByTheirPlotItems) {
+  zitem* item = nullptr;
+  allocitem(&item, ITEM_TEXT);
+  ztextitem* t = astext(item);
+  t->itemnum = 100;
+  t->cell = {1.0f, 0, 0, 10, 20, 4, 2};
+  t->widthscale = 1.0f;
+  setlongstr(&t->text, "AB", 2);
+  additemnode(&doc, item, doc.rootsection, nullptr);
+  EXPECT_EQ(window(1, 1, 0, 0, 40, 40), 1);
+  idelselitemlst_impl(&sel.refs);
+  EXPECT_EQ(window(1, 0, 30, 30, 40, 40), 0);
+  EXPECT_EQ(sel.refs, nullptr);
 }
 
 }  // namespace
