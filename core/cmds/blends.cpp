@@ -22,6 +22,7 @@
 #include "core/lang/message.h"
 #include "core/lang/parsedcmd.h"
 #include "core/lang/vocabids.h"
+#include "core/mfg/loops.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
@@ -496,10 +497,27 @@ void runblend(int verb) {
   zitem* first = b.first;
   zitem* second = b.second;
   b.first = b.second = nullptr;
+  // The first item as it stands, to put back should the second not go in.
+  zitem* before1 = nullptr;
+  copysectionitem(&b.env1, b.num1, &before1);
   replaceitem(doc, &b.env1, b.num1, first);
-  if (msgok()) replaceitem(doc, &b.env2, b.num2, second);
-  else ideleteitem_impl(&second);
+  if (msgok()) {
+    replaceitem(doc, &b.env2, b.num2, second);
+    if (!msgok()) {
+      char code[6];
+      std::memcpy(code, gwork->messagecode, 6);
+      clearmsg();
+      if (before1 != nullptr) replaceitem(doc, &b.env1, b.num1, before1);
+      before1 = nullptr;
+      if (makeitem) deleteitembynum((b.itemref ? b.refenv : b.env1).node, number);
+      std::memcpy(gwork->messagecode, code, 6);
+    }
+  } else {
+    ideleteitem_impl(&second);
+  }
+  if (before1 != nullptr) ideleteitem_impl(&before1);
   if (msgok() && makeitem && sameenviron(&b.env1, &view->workenv) && view->curitem == number) nextcuritemnum();
+  if (msgok() && doc->congruencecount > 0) updaterepeats(doc);
 }
 
 }  // namespace

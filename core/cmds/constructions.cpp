@@ -9,6 +9,7 @@
 #include "core/cmds/changekinds.h"
 #include "core/cmds/handlers.h"
 #include "core/cmds/typeddraw.h"
+#include "core/func/numformat.h"
 #include "core/geom/itemends.h"
 #include "core/geom/points.h"
 #include "core/geom/concircles.h"
@@ -19,7 +20,9 @@
 #include "core/lang/longstr.h"
 #include "core/lang/message.h"
 #include "core/lang/parsedcmd.h"
+#include "core/lang/recordcopy.h"
 #include "core/lang/unparser.h"
+#include "core/lang/varstore.h"
 #include "core/lang/vocabids.h"
 #include "core/mfg/bridgereset.h"
 #include "core/model/doc.h"
@@ -35,6 +38,7 @@
 #include "core/model/undorecords.h"
 #include "core/model/view.h"
 #include "core/model/work.h"
+#include "korvid/cmdoptions.h"
 #include "korvid/context.h"
 #include "korvid/echo.h"
 
@@ -443,8 +447,16 @@ void throughform(zconrec* rec) {
   solveelems(n, elems, rec);
 }
 
+// The pick aperture of the view in design units.
+float viewaperture(const zview_tag* view) {
+  const ztransform_tag& t = view->disptrans1;
+  const float d = std::sqrt(std::fabs(t.m11 * t.m22 - t.m12 * t.m21));
+  return d > 0.0f ? gcmdoptions.cursortolerance / d : gcmdoptions.cursortolerance;
+}
+
 // NEAr: each point picks the nearest item of the working section (or stays
-// a point), and the solution is the one the points lie nearest.
+// a point), and the solution is the one the points lie nearest. The
+// equivalent THRough text goes to the command's one variable.
 void nearform(zconrec* rec) {
   const zkeyslot& slot = keyslot(KEY_NEAR);
   if (slot.valuecount < 4) {
@@ -457,23 +469,53 @@ void nearform(zconrec* rec) {
   }
   zview_tag* view = getcurview();
   zdoc_tag* doc = getcurdoc();
+  if (doc->displayed == 0) {
+    setmsg("UIPNOC");
+    return;
+  }
+  // The number without a keyword: which points pick with the fixed default
+  // snapping rather than the document's pick settings.
+  bool fixedsnap[2] = {false, false};
+  const zkeyslot& freeslot = keyslot(kFreeValuesKey);
+  if (freeslot.valuecount > 0) {
+    const double f = cmdvalue(freeslot.firstvalue);
+    const long m = std::fabs(f) < 1e9 ? std::lround(f) : 6;
+    fixedsnap[0] = m == 3 || m == 5;
+    fixedsnap[1] = m == 3 || (m <= 4 && m != 5);
+  }
+  const float aperture = viewaperture(view);
   ztanelem elems[2]{};
   zcoord_tag picks[2]{};
+  constexpr int kRefTextSize = 4096;
+  char refs[kRefTextSize];
+  int reflen = 0;
+  refs[0] = '\0';
   for (int i = 0; i < 2; ++i) {
     readvaluelength(KEY_NEAR, slot.firstvalue + 2 * i, &picks[i].x);
     readvaluelength(KEY_NEAR, slot.firstvalue + 2 * i + 1, &picks[i].y);
     if (!msgok()) return;
     zpickresult* found = new zpickresult{};
-    const int hit = finditemnear(&view->workenv, nullptr, picks[i], 0, 0, 0, 5.0f * doc->pointtol + 1.0f, found);
-    if (hit != 0 && found->item != nullptr && found->item->type == ITEM_LINE) {
+    const int hit = pickitemnear(&view->workenv, nullptr, picks[i], 0, 0, 0, aperture, found, fixedsnap[i] ? 0 : 1,
+                                 view->pickfilter);
+    clearmsg();
+    if (hit == 0 || found->item == nullptr) {
+      clearpickresult(found);
+      delete found;
+      setmsg("WILNON");
+      return;
+    }
+    const bool curve = found->item->type == ITEM_LINE;
+    if (curve) {
       const zgeomline& g = found->line;
       elems[i] = g.radius < 0.0f ? tanlineelem(g) : tancircleelem(g);
     } else {
       elems[i] = tanpointelem(picks[i]);
     }
+    if (reflen < kRefTextSize - 1) refs[reflen++] = ' ';
+    formatitemreftext(refs, &reflen, found, curve ? 0 : 1);
     clearpickresult(found);
     delete found;
-    clearmsg();
+    if (!msgok()) return;
   }
   int n = 1;
   if (haskey(KEY_RADIUS)) {
@@ -494,6 +536,15 @@ void nearform(zconrec* rec) {
     return;
   }
   solveelems(n, elems, rec);
+  if (!msgok() || gwork->parsedcmd.varnamecount != 1) return;
+  char text[kRefTextSize + 16];
+  int end = 0;
+  formatreal('D', 0, 0, text, 0, &end, static_cast<float>(n));
+  if (!msgok()) return;
+  const int take = reflen < kRefTextSize - end ? reflen : kRefTextSize - end;
+  std::memcpy(text + end, refs, static_cast<size_t>(take));
+  definecmdvars(doc);
+  if (msgok()) settextvar(doc, &gwork->parsedcmd.varnames[0], 1, text, end + take);
 }
 
 void addtempcon(bool itemform, const zconrec& rec) {

@@ -24,6 +24,7 @@ void cmdfilterclassflags(const zseldata*, uint8_t flags[25]) {
 void congruenceitem(zdoc_tag*, const zenviron*, int) { setmsg("NOTIMP"); }
 void congruencerange(zdoc_tag*, zitemtree*, int, int) { setmsg("NOTIMP"); }
 void congruencenode(zdoc_tag*, zitemtree*) { setmsg("NOTIMP"); }
+void updaterepeats(zdoc_tag*) { setmsg("NOTIMP"); }
 
 void loopstartatcorner(zitem**) { setmsg("NOTIMP"); }
 

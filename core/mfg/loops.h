@@ -47,6 +47,9 @@ void cmdfilterclassflags(const zseldata* filter, uint8_t flags[25]);
 void congruenceitem(zdoc_tag* doc, const zenviron* env, int itemnum);
 void congruencerange(zdoc_tag* doc, zitemtree* section, int first, int last);
 void congruencenode(zdoc_tag* doc, zitemtree* node);
+// Brings the document's repeated (congruent) elements up to date after an
+// edit of one of them.
+void updaterepeats(zdoc_tag* doc);
 
 // Chains and loops.
 // Signed area closed by the chain (counter-clockwise positive; an open chain

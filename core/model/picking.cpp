@@ -22,6 +22,9 @@
 #include "core/model/itemnumbers.h"
 #include "core/model/itemtrees.h"
 #include "core/model/plothints.h"
+#include "core/model/rangesel.h"
+#include "core/model/selfilter.h"
+#include "core/mfg/oneupflags.h"
 #include "core/model/search.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
@@ -29,6 +32,7 @@
 #include "core/model/selitems.h"
 #include "core/model/view.h"
 #include "core/model/work.h"
+#include "core/style/plotconvert.h"
 #include "korvid/context.h"
 
 namespace {
@@ -117,6 +121,50 @@ bool boxtest(const zwintest* w, const zitem* item) {
   return extentsoverlap(&e, &w->box);
 }
 
+bool strictoverlap(const zsize_tag& a, const zsize_tag& b) {
+  return a.xmin < b.xmax && b.xmin < a.xmax && a.ymin < b.ymax && b.ymin < a.ymax;
+}
+
+// A plot text by its box; with a lasso the box's edges must meet it.
+bool plottextwindowtest(const zwintest* w, const zitem* text) {
+  zsize_tag e{};
+  itemextent(getcurdoc(), text, 0, &e);
+  if (w->lasso == 0 && w->inside != 0) return boxinside(e, w->box);
+  if (!strictoverlap(e, w->box)) return false;
+  if (w->lasso == 0) return true;
+  const zselwindow s = windowof(w);
+  const zcoord_tag c[5] = {{e.xmin, e.ymin}, {e.xmax, e.ymin}, {e.xmax, e.ymax}, {e.xmin, e.ymax}, {e.xmin, e.ymin}};
+  int passed = 0;
+  for (int i = 0; i < 4; ++i) passed += edgeinwindow(&s, c[i], c[i + 1]) ? 1 : 0;
+  return w->inside != 0 ? passed == 4 : passed > 0;
+}
+
+// Texts and dimensions by what they draw: their plot lines and plot texts.
+// Inside only every plot item must pass, crossing one is enough.
+bool plotitemswindowtest(const zwintest* w, const zitem* item) {
+  zitem* plot = nullptr;
+  char saved[6];
+  std::memcpy(saved, gwork->messagecode, 6);
+  igetplottextitem_impl(getcurdoc(), getcurview(), item, &plot);
+  if (!msgok()) {
+    // Without its plot items the item is judged by its extent.
+    std::memcpy(gwork->messagecode, saved, 6);
+    idelitemlist_impl(&plot);
+    return boxtest(w, item);
+  }
+  const zselwindow s = windowof(w);
+  bool any = false, all = true;
+  for (const zitem* p = plot; p != nullptr; p = p->next) {
+    bool pass = false;
+    if (p->type == ITEM_LINE) pass = segmentinwindow(&s, &asline(p)->geom);
+    else if (p->type == ITEM_TEXT) pass = plottextwindowtest(w, p);
+    any = any || pass;
+    all = all && pass;
+  }
+  idelitemlist_impl(&plot);
+  return w->inside != 0 ? all : any;
+}
+
 int16_t headercode(const zitemtree* node) { return node != nullptr && node->header != nullptr ? node->header->classcode : 0; }
 zitemtree* parentof(const zitemtree* node) { return node != nullptr && node->header != nullptr ? node->header->parentnode : nullptr; }
 
@@ -153,6 +201,39 @@ struct zwalk {
   const zseldata* filter = nullptr;      // the caller's item kinds
   const zseldata* levelfilter = nullptr; // the view's item kinds at most levels
 };
+
+// The item-number blocks of the pick filter name items of the searched
+// section itself; deeper items go with the layer that holds them.
+bool toplevelpasses(const zwalk* k, const zitemtree* node, const zitemtree* section) {
+  if (k->filter == nullptr || section != k->top.node) return true;
+  return selitemsallow(k->filter, node->firstnum);
+}
+
+// Overlays and one-ups that are switched off are left out of picks unless
+// the document lifts that. The one-up flags are not kept yet ("NOTIMP"):
+// until they are, nothing counts as switched off and the pick goes on.
+void applyoverlayrestriction(zseldata* filter) {
+  zdoc_tag* doc = getcurdoc();
+  if (doc == nullptr || filter == nullptr) return;
+  char saved[6];
+  std::memcpy(saved, gwork->messagecode, 6);
+  auto forgivenotimp = [&] {
+    if (std::memcmp(gwork->messagecode, "NOTIMP", 6) == 0) std::memcpy(gwork->messagecode, saved, 6);
+  };
+  const bool lifted = oneupflagged(doc, 114);
+  forgivenotimp();
+  if (!lifted) excludeflaggedoneups(filter);
+  forgivenotimp();
+}
+
+// The filter of a pick: the caller's (or every kind), kept to the layers
+// at level 5 and for the line and item picks of level 1.
+void buildpickfilter(const zseldata* caller, int level, int picktype, zseldata* out) {
+  iinitseldata_impl(out);
+  if (caller != nullptr) icopyseldata_impl(caller, out);
+  if (level != 4 && level != 12 && level != 20) applyoverlayrestriction(out);
+  if (level == 5 || (level == 1 && (picktype == 1 || picktype == 2))) restrictpickfilter(out);
+}
 
 bool enteredbefore(zwalk* k, const zitemtree* node) {
   for (const zitemtree* n : k->entered)
@@ -253,6 +334,12 @@ void visititem(zwalk* k, zitemtree* leaf, zitemtree* section) {
     entersection(k, knife);
     return;
   }
+  // Chains of connected lines are selected by the chain selection, which
+  // has not landed: such picks must not fall back to the item or group.
+  if (k->pickmode >= 2) {
+    setmsg("NOTIMP");
+    return;
+  }
   zitemtree* group = selsectionforlevel(&k->top, k->level, k->pickmode, section);
   if (group != nullptr) {
     if (enteredbefore(k, group)) return;
@@ -276,6 +363,8 @@ void visit(zwalk* k, zitemtree* node, zitemtree* section) {
     const zsize_tag& e = node->extent;
     if (e.xmin > e.xmax || !extentsoverlap(&e, &k->w->box)) return;
   }
+  if ((node->kind == TREE_LEAF || (node->header != nullptr && node != section)) && !toplevelpasses(k, node, section))
+    return;
   if (node->kind == TREE_LEAF) {
     visititem(k, node, section);
     return;
@@ -303,7 +392,7 @@ bool code906passes(const zwintest* w, const zitemtree* node) {
       return edgeinwindow(&s, a->start, a->end);
     }
     if (item->type == ITEM_LINE) return segmentinwindow(&s, &asline(item)->geom);
-    if (item->type == ITEM_TEXT) return boxtest(w, item);
+    if (item->type == ITEM_TEXT) return plotitemswindowtest(w, item);
     return false;
   }
   return code906passes(w, node->left) || code906passes(w, node->right);
@@ -376,7 +465,7 @@ bool itemwindowtest(const zwintest* w, const zitem* item) {
     case ITEM_DIM2:
     case ITEM_DIM3:
     case ITEM_DIM4:
-      return boxtest(w, item);
+      return plotitemswindowtest(w, item);
     case ITEM_BEZIER:
       return bezierwindowtest(w, item);
     case ITEM_IMAGE:
@@ -390,6 +479,21 @@ bool itemwindowtest(const zwintest* w, const zitem* item) {
 
 bool groupwindowtest(const zwintest* w, const zitemtree* group) {
   return !failsinsidegroup(w, group->left, headercode(group)) && !failsinsidegroup(w, group->right, headercode(group));
+}
+
+void restrictpickfilter(zseldata* filter) {
+  if (filter == nullptr) return;
+  if (findselblock(filter, SELK_ITEMS) != nullptr) {
+    excludeselvalue(filter, SELK_ITEMS, 10, 10);
+    excludeselvalue(filter, SELK_ITEMS, 20, 10);
+    return;
+  }
+  zselblock* layers = allocselblock();
+  layers->kind = SELK_ITEMS;
+  layers->u.i.rangefrom = 100;
+  layers->u.i.rangeto = 10100;
+  layers->nextblock = filter->blocks;
+  filter->blocks = layers;
 }
 
 zitemtree* selsectionforlevel(const zenviron* view, int level, int pickmode, zitemtree* section) {
@@ -460,9 +564,12 @@ int iselect_window_impl(zcoord_tag c1, zcoord_tag c2, zitem* lasso, int pickmode
   }
   zenviron env{};
   if (!levelenviron(selection->mode, &env, nullptr)) return 0;
+  zseldata pick{};
+  buildpickfilter(filter, selection->mode, picktype, &pick);
   if (lasso != nullptr) w.lassotree = treefromnumbered(getcurdoc(), icopyitemlist_impl(lasso, nullptr));
-  const int result = selectnearitems(&w, selection->mode, pickmode, &env, selection, hints, filter);
+  const int result = selectnearitems(&w, selection->mode, pickmode, &env, selection, hints, &pick);
   if (w.lassotree != nullptr) ideletetree_impl(&w.lassotree);
+  idelseldata_impl(&pick);
   return result;
 }
 
@@ -486,17 +593,25 @@ int iselect_item_impl(zcoord_tag point, float tolerance, int pickmode, int pickt
     delete found;
     return 0;
   }
-  const int hit = finditemnear(&env, filter, point, 0, 0, mode, tolerance, found);
+  zseldata pick{};
+  buildpickfilter(filter, level, picktype, &pick);
+  const int hit = finditemnear(&env, &pick, point, 0, 0, mode, tolerance, found);
   std::memcpy(gwork->messagecode, saved, 6);
   zwalk k{nullptr, level, pickmode, env, selection, hints, {}, 0, l1};
+  k.filter = &pick;
   if (hit != 0 && found->item != nullptr && found->node != nullptr) {
     zitemtree* leaf = nullptr;
     finditembynum(found->node, ashdr(found->item)->itemnum, &leaf);
-    if (leaf != nullptr && leaf->kind == TREE_LEAF) visititem(&k, leaf, found->node);
+    // The nearest-item search leaves item-number blocks to the pick.
+    zitemtree* top = leaf;
+    for (zitemtree* s = found->node; s != nullptr && s != env.node; s = parentof(s)) top = s;
+    if (leaf != nullptr && leaf->kind == TREE_LEAF && top != nullptr && selitemsallow(&pick, top->firstnum))
+      visititem(&k, leaf, found->node);
   } else if (level == 20 && l1 != nullptr) {
     if (zitemtree* oneup = pickl1knife(l1, point)) entersection(&k, oneup);
   }
   result = k.result == 3 ? 2 : k.result;
+  idelseldata_impl(&pick);
   clearpickresult(found);
   delete found;
   return result;

@@ -32,6 +32,9 @@ bool groupwindowtest(const zwintest* w, const zitemtree* group);
 // The group section a pick of an item of the section selects at the level,
 // or none (the item itself).
 zitemtree* selsectionforlevel(const zenviron* view, int level, int pickmode, zitemtree* section);
+// Keeps a pick to the layers: an item-number block loses the plot numbers
+// 10 and 20, a filter without one gets the layers 100..10100.
+void restrictpickfilter(zseldata* filter);
 // The environment under which a picked section or item is entered.
 void selenvironfor(zitemtree* section, const zenviron* search, zenviron* out, int level);
 

@@ -171,3 +171,25 @@ TEST_F(Constructions, ChangeOfAConstruction) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Constructions, NearFormPicksTheItemsUnderItsPoints) {
+  ASSERT_EQ(run("FROM 0,0 TO 10,0"), "      ");
+  ASSERT_EQ(run("FROM 0,0 TO 0,10"), "      ");
+  const int next = view_.curitem;
+  doc_.displayed = 0;
+  EXPECT_EQ(run("CONSTRUCT NEAR 5,0.1 0.1,5 RADIUS 2"), "UIPNOC");
+  doc_.displayed = 1;
+  // Nothing under a point: a warning, and nothing is added.
+  run("CONSTRUCT NEAR 50,50 0.1,5 RADIUS 2");
+  EXPECT_EQ(con(next), nullptr);
+  ASSERT_EQ(run("CONSTRUCT NEAR 5,0.1 0.1,5 RADIUS 2"), "      ");
+  const zconitem* k = con(next);
+  ASSERT_NE(k, nullptr);
+  EXPECT_EQ(k->kind, 1);
+  EXPECT_NEAR(k->point.x, 2, 1e-4);
+  EXPECT_NEAR(k->point.y, 2, 1e-4);
+}
+
+}  // namespace

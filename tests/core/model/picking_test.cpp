@@ -2,7 +2,12 @@
 // a pick at a point.
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "core/lang/longstr.h"
 #include "core/model/picking.h"
+#include "core/model/selfilter.h"
+#include "core/model/work.h"
 #include "core/model/selectionlists.h"
 #include "core/model/selitems.h"
 #include "designfixture.h"
@@ -223,6 +228,75 @@ TEST_F(Picking, PickedGroupTakesOverItsSelectedItems) {
   EXPECT_EQ(sel.refs->env.node, doc.rootsection);
   EXPECT_EQ(sel.refs->ranges->from, 300);
   EXPECT_EQ(sel.refs->next, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Picking, LinePicksAreKeptToTheLayers) {
+  // Item 50 lies outside the layers 100..10100; item 150 is a layer's line.
+  addline(doc.rootsection, 50, 0, 0, 10, 0);
+  addline(doc.rootsection, 150, 0, 1, 10, 1);
+  sel.mode = 1;
+  EXPECT_EQ(iselect_window_impl({-1, -1}, {11, 2}, nullptr, 0, 2, 0, &sel, nullptr, nullptr), 1);
+  ASSERT_NE(sel.refs, nullptr);
+  EXPECT_EQ(sel.refs->ranges->from, 150);
+  EXPECT_EQ(sel.refs->ranges->to, 150);
+  idelselitemlst_impl(&sel.refs);
+  EXPECT_EQ(iselect_item_impl({5, 0.1f}, 0.5f, 0, 2, &sel, nullptr, nullptr), 0);
+  EXPECT_EQ(sel.refs, nullptr);
+  // Pick type 0 is not restricted.
+  EXPECT_EQ(iselect_window_impl({-1, -1}, {11, 2}, nullptr, 0, 0, 0, &sel, nullptr, nullptr), 1);
+  ASSERT_NE(sel.refs, nullptr);
+  EXPECT_EQ(sel.refs->ranges->from, 50);
+}
+
+TEST(PickFilter, RestrictingKeepsToTheLayers) {
+  zseldata f{};
+  iinitseldata_impl(&f);
+  restrictpickfilter(&f);
+  EXPECT_FALSE(selitemsallow(&f, 20));
+  EXPECT_TRUE(selitemsallow(&f, 100));
+  EXPECT_TRUE(selitemsallow(&f, 10100));
+  EXPECT_FALSE(selitemsallow(&f, 10200));
+  idelseldata_impl(&f);
+  // An existing item-number block loses the plot numbers 10 and 20 only.
+  f.blocks = parserangetext("0..300", SELK_ITEMS);
+  restrictpickfilter(&f);
+  EXPECT_FALSE(selitemsallow(&f, 10));
+  EXPECT_FALSE(selitemsallow(&f, 20));
+  EXPECT_TRUE(selitemsallow(&f, 0));
+  EXPECT_TRUE(selitemsallow(&f, 300));
+  idelseldata_impl(&f);
+}
+
+TEST_F(Picking, ChainPickModesDoNotFallBackToTheItem) {
+  addline(doc.rootsection, 100, 0, 0, 10, 0);
+  sel.mode = 1;
+  EXPECT_EQ(iselect_item_impl({5, 0.1f}, 1, 2, 0, &sel, nullptr, nullptr), 0);
+  EXPECT_EQ(sel.refs, nullptr);
+  EXPECT_EQ(std::string(gwork->messagecode, 6), "NOTIMP");
+}
+
+}  // namespace
+
+namespace {
+
+// A text is judged by what it draws; a window beside it takes nothing.
+TEST_F(Picking, TextsByTheirPlotItems) {
+  zitem* item = nullptr;
+  allocitem(&item, ITEM_TEXT);
+  ztextitem* t = astext(item);
+  t->itemnum = 100;
+  t->cell = {1.0f, 0, 0, 10, 20, 4, 2};
+  t->widthscale = 1.0f;
+  setlongstr(&t->text, "AB", 2);
+  additemnode(&doc, item, doc.rootsection, nullptr);
+  EXPECT_EQ(window(1, 1, 0, 0, 40, 40), 1);
+  idelselitemlst_impl(&sel.refs);
+  EXPECT_EQ(window(1, 0, 30, 30, 40, 40), 0);
+  EXPECT_EQ(sel.refs, nullptr);
 }
 
 }  // namespace
