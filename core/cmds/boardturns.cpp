@@ -51,7 +51,7 @@ void mirrortransform(zdoc_tag* doc, ztransform_tag* t) {
 // Every top-level layer (a sub-section numbered 100 to 10,100, not of class
 // 11 or 13) of the document replaced by its copy under the transform. All
 // copies are made before any layer is taken out, so a failure loses none.
-void turnlayers(zdoc_tag* doc, const ztransform_tag* t) {
+void turnlayers(zdoc_tag* doc, const ztransform_tag* t, bool relayout = false) {
   zitemtree* root = doc->rootsection;
   if (root == nullptr) return;
   std::vector<zlayercopy> layers;
@@ -103,6 +103,7 @@ void turnlayers(zdoc_tag* doc, const ztransform_tag* t) {
       std::memcpy(l.copy->header->name, name, 10);
     }
     setsubsectionparents(l.copy, root);
+    if (relayout && !include) relayoutdims(doc, t, l.copy);
     undorecordenvitem(doc, &rootenv, l.number);
   }
   if (!rebind) return;
@@ -174,7 +175,7 @@ void cmdgrain() {
     t.m22 = 0.0f;
     t.m12 = forward ? -1.0f : 1.0f;
     t.m21 = forward ? 1.0f : -1.0f;
-    turnlayers(doc, &t);
+    turnlayers(doc, &t, true);
   }
   if (!msgok()) return;
   savevar(doc, "GRAIN");

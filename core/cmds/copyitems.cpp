@@ -534,6 +534,7 @@ void copygroups(const ztransform_tag* transform, const char* prefix, int classco
     nodesfrommarkedlist(made, list);
     list = nullptr;
   }
+  if (haskey(KEY_HORIZONTAL)) relayoutdims(doc, transform, made);
   view->curitem = static_cast<uint16_t>(number + 100);
   undorecordenvitem(doc, &view->workenv, number);
 }

@@ -8,6 +8,7 @@
 #include "core/model/doc.h"
 #include "core/model/sectiontree.h"
 #include "core/model/view.h"
+#include "core/style/dimsettings.h"
 #include "korvid/context.h"
 
 void printcountline(int count, const char* word, const char* tail) {
@@ -82,6 +83,23 @@ int sectionnesting(const zitemtree* node) {
     stack.push_back({n->right, depth});
   }
   return most;
+}
+
+void relayoutdims(zdoc_tag* doc, const ztransform_tag* t, zitemtree* section, int first, int last) {
+  if (section == nullptr || section->kind == TREE_INCLUDE) return;
+  rescaledetaildims(doc, t, section, first, last);
+  std::vector<zitemtree*> stack{section->left, section->right};
+  while (!stack.empty()) {
+    zitemtree* n = stack.back();
+    stack.pop_back();
+    if (n == nullptr || n->kind == TREE_LEAF) continue;
+    if (n->header != nullptr) {
+      if (n->firstnum >= first && n->firstnum <= last) relayoutdims(doc, t, n);
+      continue;
+    }
+    stack.push_back(n->left);
+    stack.push_back(n->right);
+  }
 }
 
 float editunitscale() {

@@ -56,5 +56,11 @@ int sectionnodedepth(const zitemtree* node);
 // includes not entered.
 int sectionnesting(const zitemtree* node);
 
+// Dimensions of items first..last of a section, and anywhere in the
+// sub-sections among them, whose text the transform set on the horizontal,
+// laid out level again. Placed designs are left as they are.
+struct ztransform_tag;
+void relayoutdims(zdoc_tag* doc, const ztransform_tag* t, zitemtree* section, int first = 1, int last = 30000);
+
 // The current document's unit scale (25.4 without one).
 float editunitscale();

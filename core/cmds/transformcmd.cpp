@@ -60,6 +60,7 @@ struct zwindowbox {
 struct zchanged {
   zenviron env;
   zitem* item;
+  int number;  // a whole sub-section's, when item is none
 };
 
 bool sameitem(const zitem* a, const zitem* b) {
@@ -151,7 +152,7 @@ int transforminplace(zdoc_tag* doc, const zenviron* env, const ztransform_tag* t
           }
           undorecordenvitem(doc, &itemenv, node->firstnum);
           skipsearchnode(search);
-          changed.push_back({itemenv, nullptr});
+          changed.push_back({itemenv, nullptr, node->firstnum});
         }
       }
       ideleteitem_impl(&item);
@@ -182,23 +183,28 @@ int transforminplace(zdoc_tag* doc, const zenviron* env, const ztransform_tag* t
       continue;
     }
     undosaveitem(doc, &itemenv, ashdr(item)->itemnum);
-    changed.push_back({itemenv, item});
+    changed.push_back({itemenv, item, ashdr(item)->itemnum});
   }
   if (search != nullptr) endsearch(&search);
   std::stable_sort(changed.begin(), changed.end(), [](const zchanged& a, const zchanged& b) {
     return sectionnodedepth(a.env.node) > sectionnodedepth(b.env.node);
   });
+  const bool level = haskey(KEY_HORIZONTAL);
   int count = 0;
   for (zchanged& c : changed) {
     ++count;
-    if (c.item == nullptr) continue;
+    if (c.item == nullptr) {
+      if (level && msgok()) relayoutdims(doc, t, c.env.node, c.number, c.number);
+      continue;
+    }
     if (!msgok()) {
       ideleteitem_impl(&c.item);
       continue;
     }
-    const int number = ashdr(c.item)->itemnum;
+    const int number = c.number;
     echoitem(c.item);
     replaceitem(c.item, &c.env);
+    if (level) relayoutdims(doc, t, c.env.node, number, number);
     undorecordenvitem(doc, &c.env, number);
   }
   return count;
@@ -236,6 +242,7 @@ void transformranges(zview_tag* view) {
     deleteitemrange(&env, e.first, e.last);
     nodesfrommarkedlist(env.node, e.items);
     e.items = nullptr;
+    if (haskey(KEY_HORIZONTAL)) relayoutdims(doc, &t, env.node, e.first, e.last);
     undorecordrange(doc, &env, e.first, e.last);
   }
 }

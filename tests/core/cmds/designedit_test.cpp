@@ -28,6 +28,9 @@
 #include "core/model/itemlist.h"
 #include "core/model/view.h"
 #include "core/model/work.h"
+#include "core/style/dimfields.h"
+#include "core/style/dimfit.h"
+#include "core/style/dimsettings.h"
 #include "core/ws/tempdocs.h"
 #include "core/ws/wssave.h"
 #include "korvid/context.h"
@@ -473,6 +476,65 @@ TEST_F(DesignEdit, SideAndGrainTurnLayersButNotPlainItems) {
   EXPECT_NEAR(a->extent.xmin, -10, 1e-4);
   EXPECT_NEAR(a->extent.ymax, 5, 1e-4);
   EXPECT_EQ(run("GRAIN"), "UIDMIS");
+}
+
+// A measured dimension of 40 along x with its text at the angle given,
+// numbered n in the section.
+zdimitem* adddim(zdoc_tag* doc, zitemtree* section, int n, float angle) {
+  zitem* item = nullptr;
+  allocitem(&item, ITEM_DIM1);
+  auto* d = static_cast<zdimitem*>(item);
+  d->itemnum = static_cast<uint16_t>(n);
+  d->typecode = 20;
+  d->pts.kind = ITEM_DIM1;
+  d->pts.a = {0, 0};
+  d->pts.b = {40, 0};
+  d->pts.g = {0, -10};
+  d->pts.h = {40, -10};
+  d->value = 40;
+  d->cell.size = 2.0f;
+  setdimtextpos(d, zcoord_tag{20, 1});
+  applydimformat(doc, 'D', 2, 0, d);
+  remeasuredimtext(doc, d);
+  textfitcheck(doc, d, 2, zcoord_tag{0, 0}, -1.0f, 0.0f, 0.0f);
+  clearmsg();
+  d->cell.angle = angle;
+  additemnode(doc, d, section, nullptr);
+  return d;
+}
+
+// A turn or a level transform lays out again, level, the dimensions whose
+// text it leaves on the horizontal; others keep the turned angle.
+TEST_F(DesignEdit, TurnsLayTheirLevelDimensionsOutAgain) {
+  const float pi = 3.14159265f;
+  auto angleof = [&](const char* path, int n) {
+    zitemtree* s = path != nullptr ? section(path) : doc_.rootsection;
+    zitemtree* found = nullptr;
+    if (s != nullptr) finditembynum(s, n, &found);
+    EXPECT_TRUE(found != nullptr && found->item != nullptr && found->item->type == ITEM_DIM1) << n;
+    return found != nullptr && found->item != nullptr ? std::fabs(static_cast<zdimitem*>(found->item)->cell.angle)
+                                                      : -1.0f;
+  };
+  lines({"NEW A", "NEW B", "OLD :"});
+  zitemtree* b = section("B");
+  adddim(&doc_, section("A"), 1000, pi);
+  adddim(&doc_, section("A"), 1100, 0.0f);
+  ASSERT_NE(b, nullptr);
+  ASSERT_NE(b->header, nullptr);
+  adddim(&doc_, b, 100, pi);
+  ASSERT_EQ(run("GRAIN 1 ROTATE 90"), kOk);
+  EXPECT_NEAR(angleof("A", 1000), 0.0f, 1e-4);
+  EXPECT_NEAR(angleof("B", 100), 0.0f, 1e-4);
+  EXPECT_NEAR(angleof("A", 1100), pi / 2, 1e-3);
+
+  // Plain TRAnsform keeps the turned text; HORizontal levels it.
+  for (int n : {900, 1000, 1100}) adddim(&doc_, doc_.rootsection, n, pi);
+  ASSERT_EQ(run("TRANSFORM 9 ROTATE 90"), kOk);
+  EXPECT_GT(angleof(nullptr, 900), 1.0f);
+  ASSERT_EQ(run("TRANSFORM 10 ROTATE 90 HORIZONTAL"), kOk);
+  EXPECT_NEAR(angleof(nullptr, 1000), 0.0f, 1e-4);
+  ASSERT_EQ(run("TRANSFORM 11 GROUP ROTATE 90 HORIZONTAL"), kOk);
+  EXPECT_NEAR(angleof(nullptr, 1100), 0.0f, 1e-4);
 }
 
 TEST_F(DesignEdit, LengthSizeAndOrigin) {
