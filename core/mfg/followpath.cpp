@@ -724,15 +724,17 @@ bool makesearchcircle(zcoord_tag centre, const zitem* result, zgeomline* out) {
 
 // The first item: the near item the start lies on (within a growing reach)
 // whose direction there is closest to the angle, cut to start there.
-zlineitem* firstitem(zcoord_tag* start, float angle) {
+zlineitem* firstitem(zcoord_tag* start, float angle, bool keepnear = false) {
   const float reaches[3] = {0.005f, 0.015f, 0.04f};
   zgeomline probe{};
   probe.radius = -1.0f;
   probe.startx = probe.endx = start->x;
   probe.starty = probe.endy = start->y;
   for (float u : reaches) {
-    ps.cached = false;
-    gathernear(probe, u);
+    if (!keepnear) {
+      ps.cached = false;
+      gathernear(probe, u);
+    }
     if (ps.nearitems.empty()) continue;
     const zlineitem* win = nullptr;
     bool winback = false;
@@ -759,7 +761,10 @@ zlineitem* firstitem(zcoord_tag* start, float angle) {
         }
       }
     }
-    if (win == nullptr) return nullptr;
+    if (win == nullptr) {
+      if (keepnear) continue;
+      return nullptr;
+    }
     ps.curcon = iscon(win);
     ps.conwhole = win->geom;
     zlineitem* first = copyline(win);
@@ -957,7 +962,33 @@ zitem* followpath(zenviron env, const zseldata* filter, zcoord_tag* start, float
     ps.end = *start;
     angle = ps.side == 0 ? kPi / 2.0f : -kPi / 2.0f;
   }
+  const zcoord_tag givenstart = *start;
   zlineitem* cur = firstitem(start, angle);
+  if (ps.mode == 2 && cur != nullptr && cur->itemnum != 0) {
+    // Gather again over the whole of the start's Bezier, so that every
+    // piece of it is present, and choose the first piece anew.
+    zsize_tag box = ps.cache;
+    for (const zlineitem* n : ps.nearitems) {
+      if (n->itemnum != cur->itemnum) continue;
+      zsize_tag b;
+      itemextent(nullptr, n, 1, &b);
+      box = {std::min(box.xmin, b.xmin), std::max(box.xmax, b.xmax), std::min(box.ymin, b.ymin),
+             std::max(box.ymax, b.ymax)};
+    }
+    zgeomline probe{};
+    probe.radius = -1.0f;
+    probe.startx = box.xmin;
+    probe.starty = box.ymin;
+    probe.endx = box.xmax;
+    probe.endy = box.ymax;
+    probe.length = std::hypot(box.xmax - box.xmin, box.ymax - box.ymin);
+    ps.cached = false;
+    gathernear(probe, 0.0f);
+    zitem* old = cur;
+    ideleteitem_impl(&old);
+    *start = givenstart;
+    cur = firstitem(start, angle, true);
+  }
   if (ps.mode == 1 || ps.mode == 4) ps.end = *start;
   if (cur == nullptr) {
     freenear();

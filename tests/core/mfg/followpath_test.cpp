@@ -377,3 +377,34 @@ TEST_F(FollowCursor, TheItemEndShowsOnlyWhereTheViewTracksIt) {
 }
 
 }  // namespace
+
+TEST(FollowPath, TheRunOfALongBezierAmongOthers) {
+  // A long curve with another curve near its far end only: the walk must
+  // know every piece of its own curve from the start, or the numbering of
+  // a later gathering would stop it part way.
+  auto bezier = [](zcoord_tag a, zcoord_tag b, zcoord_tag c, zcoord_tag d) {
+    zitem* bz = nullptr;
+    allocitem(&bz, ITEM_BEZIER);
+    asbezier(bz)->p[0] = a;
+    asbezier(bz)->p[1] = b;
+    asbezier(bz)->p[2] = c;
+    asbezier(bz)->p[3] = d;
+    asbezier(bz)->typecode = 1;
+    return bz;
+  };
+  zitem* items = join(bezier({100, 0}, {100, 20}, {120, 20}, {120, 40}),
+                      join(bezier({0, 0}, {30, 50}, {70, -50}, {100, 0}), line(100, 0, 150, 0)));
+  zitemtree* tree = treeof(items);
+  zenviron env;
+  initenviron(nullptr, tree, &env);
+  zseldata all;
+  iinitseldata_impl(&all);
+  zcoord_tag s{0, 0}, e{100, 0};
+  zitem* r = followpath(env, &all, &s, std::atan2(5.0f, 3.0f), &e, 2, 2, 0.005f);
+  ASSERT_NE(r, nullptr);
+  const zcoord_tag end = endof(r);
+  EXPECT_NEAR(end.x, 100.0f, 1e-2);
+  EXPECT_NEAR(end.y, 0.0f, 1e-2);
+  idelitemlist_impl(&r);
+  ideletetree_impl(&tree);
+}
