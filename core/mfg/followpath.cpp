@@ -37,6 +37,7 @@
 #include "core/model/view.h"
 #include "core/model/work.h"
 #include "korvid/context.h"
+#include "korvid/screendraw.h"
 #include "korvid/viewmarkers.h"
 
 namespace {
@@ -69,6 +70,7 @@ struct zpathstate {
   zcoord_tag end;
   zcoord_tag startdir;
   std::vector<zlineitem*> nearitems;  // owned copies
+  std::vector<const zlineitem*> cons;  // those standing in for construction items
   zsize_tag cache;
   bool cached;
   float direction;
@@ -79,6 +81,10 @@ struct zpathstate {
   const zitem* circleon;   // the result item it starts on
   float circleonpos;       // and where along it
   const zitem* result;     // the result list so far
+  // The current item stands in for a construction item, whose whole
+  // geometry it keeps.
+  bool curcon;
+  zgeomline conwhole;
 };
 
 zpathstate ps;
@@ -230,7 +236,57 @@ void freenear() {
     ideleteitem_impl(&it);
   }
   ps.nearitems.clear();
+  ps.cons.clear();
   ps.cached = false;
+}
+
+bool iscon(const zlineitem* l) { return std::find(ps.cons.begin(), ps.cons.end(), l) != ps.cons.end(); }
+
+// A construction line or circle as a line item the walk can cut: a circle
+// whole, a line across the drawing and the searched box (it has no ends
+// of its own). It carries the current drawing rule type.
+zlineitem* constandin(const zconitem* c) {
+  const zconline cl = conlineofitem(c);
+  zgeomline g{};
+  icongeomline_impl(&cl, &g);
+  if (!std::isfinite(g.startx) || !std::isfinite(g.starty) || !std::isfinite(g.length)) return nullptr;
+  if (cl.kind != 0) {
+    if (!(g.radius >= kSame) || !std::isfinite(g.radius)) return nullptr;
+  } else {
+    const float vl = std::hypot(cl.vector.x, cl.vector.y);
+    if (!(vl > 1e-6f)) return nullptr;
+    const zcoord_tag v{cl.vector.x / vl, cl.vector.y / vl};
+    zsize_tag box = ps.cache;
+    if (ps.env.node != nullptr && ps.env.node->extent.xmin < UNSETEXTENT) {
+      zsize_tag e = ps.env.node->extent;
+      if (ps.env.hastransform) {
+        const zsize_tag raw = e;
+        itransextent_impl(&ps.env.transform, &raw, &e);
+      }
+      box = {std::min(box.xmin, e.xmin), std::max(box.xmax, e.xmax), std::min(box.ymin, e.ymin),
+             std::max(box.ymax, e.ymax)};
+    }
+    float lo = 1e30f, hi = -1e30f;
+    const zcoord_tag corners[4] = {{box.xmin, box.ymin}, {box.xmax, box.ymin}, {box.xmax, box.ymax}, {box.xmin, box.ymax}};
+    for (const zcoord_tag& k : corners) {
+      const float t = (k.x - cl.point.x) * v.x + (k.y - cl.point.y) * v.y;
+      lo = std::min(lo, t);
+      hi = std::max(hi, t);
+    }
+    lo -= 10.0f;
+    hi += 10.0f;
+    const zcoord_tag a{cl.point.x + lo * v.x, cl.point.y + lo * v.y}, b{cl.point.x + hi * v.x, cl.point.y + hi * v.y};
+    makegeomline(&a, &b, &g);
+  }
+  const zcoord_tag a = gstart(g), b = gend(g);
+  zlineitem* l = newlineitem(&a, &b);
+  l->geom = g;
+  l->next = nullptr;
+  const zdoc_tag* doc = getcurdoc();
+  l->typecode = doc != nullptr ? doc->drawdefaults.linetype : 1;
+  l->pointage = doc != nullptr ? doc->drawdefaults.pointage : 2;
+  l->itemnum = 0;
+  return l;
 }
 
 bool inside(const zsize_tag& a, const zsize_tag& b) {
@@ -283,6 +339,15 @@ void gathernear(const zgeomline& g, float u) {
       }
       continue;
     }
+    if (it->type == ITEM_CONLINE) {
+      zlineitem* l = constandin(static_cast<const zconitem*>(it));
+      ideleteitem_impl(&it);
+      if (l != nullptr) {
+        ps.cons.push_back(l);
+        found.push_back({l});
+      }
+      continue;
+    }
     if (it->type == ITEM_LINE && asline(it)->geom.length > kSame &&
         std::isfinite(asline(it)->geom.length)) {
       asline(it)->itemnum = 0;
@@ -312,7 +377,8 @@ void addcross(std::vector<zcross>& out, const zgeomline& a, const zgeomline& b, 
 // At most two crossings of the current geometry a with the candidate b,
 // ends that stop short of or overshoot the other item within the walk
 // tolerance counting as crossings.
-std::vector<zcross> tolerantintersect(const zgeomline& a, const zgeomline& b, float tol) {
+std::vector<zcross> tolerantintersect(const zgeomline& a, const zgeomline& b, float tol, bool acon = false,
+                                      bool bcon = false) {
   std::vector<zcross> out;
   if (identical(a, b)) {
     out.push_back({gstart(a), 0.0f, gstart(b), 0.0f});
@@ -322,8 +388,9 @@ std::vector<zcross> tolerantintersect(const zgeomline& a, const zgeomline& b, fl
   if (a.length < kSame || b.length < kSame) return out;
   const bool arcs = isarc(a) || isarc(b);
   const zcoord_tag as = gstart(a), ae = gend(a), bs = gstart(b), be = gend(b);
-  bool shared = true;
-  if (same(bs, ae)) out.push_back({ae, a.length, bs, 0.0f});
+  bool shared = !acon && !bcon;  // construction items have no ends to share
+  if (!shared) {
+  } else if (same(bs, ae)) out.push_back({ae, a.length, bs, 0.0f});
   else if (same(be, ae)) out.push_back({ae, a.length, be, b.length});
   else if (same(bs, as)) out.push_back({as, 0.0f, bs, 0.0f});
   else if (same(be, as)) out.push_back({as, 0.0f, be, b.length});
@@ -369,7 +436,7 @@ std::vector<zcross> tolerantintersect(const zgeomline& a, const zgeomline& b, fl
     for (int k = 0; k < n && k < 2; ++k) addcross(out, a, b, {table[k].x, table[k].y}, {table[k].x, table[k].y});
   }
   const size_t can = arcs ? 2 : 1;
-  if ((out.size() < can || arcs) && !ps.circle) {
+  if ((out.size() < can || (arcs && !acon && !bcon)) && !ps.circle) {
     const size_t found = out.size();
     auto endon = [&](zcoord_tag p, const zgeomline& other, bool pisa) {
       float d = 0.0f;
@@ -379,10 +446,14 @@ std::vector<zcross> tolerantintersect(const zgeomline& a, const zgeomline& b, fl
       if (pisa) out.push_back({p, posalong(a, p), q, pos});
       else out.push_back({q, pos, p, posalong(b, p)});
     };
-    endon(as, b, true);
-    endon(ae, b, true);
-    endon(bs, a, false);
-    endon(be, a, false);
+    if (!acon) {
+      endon(as, b, true);
+      endon(ae, b, true);
+    }
+    if (!bcon) {
+      endon(bs, a, false);
+      endon(be, a, false);
+    }
     if (out.size() > 2) {
       std::stable_sort(out.begin(), out.end(), [](const zcross& x, const zcross& y) { return x.posa < y.posa; });
       const zcross first = out.front(), last = out.back();
@@ -436,7 +507,7 @@ std::vector<zjunction> findjunctions(const zgeomline& cur, float tol, zcoord_tag
   const bool circle = closedcircle(cur, tol);
   for (const zlineitem* n : ps.nearitems) {
     const zgeomline cg = candidategeom(n->geom);
-    for (const zcross& c : tolerantintersect(cur, cg, tol)) {
+    for (const zcross& c : tolerantintersect(cur, cg, tol, ps.curcon && !ps.circle, iscon(n))) {
       float p = c.posa;
       if (p <= kSame) {
         if (!circle) continue;
@@ -512,8 +583,9 @@ zchoice choosenext(const std::vector<zjunction>& js, const zgeomline& cur, zcoor
   for (int i = static_cast<int>(js.size()) - 1; i >= 0; --i) {
     const zjunction& j = js[static_cast<size_t>(i)];
     const bool circle = closedcircle(j.g, tol);
-    const bool canfwd = circle || dist(j.oncand, gend(j.g)) >= kSame;
-    const bool canback = ps.mode != 3 && (circle || j.poscand > kSame);
+    const bool con = iscon(j.src);
+    const bool canfwd = circle || con || dist(j.oncand, gend(j.g)) >= kSame;
+    const bool canback = (con && !isarc(j.g)) || (ps.mode != 3 && (circle || j.poscand > kSame));
     for (int dir = 0; dir < 2; ++dir) {
       const bool back = dir == 1;
       if (back ? !canback : !canfwd) continue;
@@ -652,15 +724,17 @@ bool makesearchcircle(zcoord_tag centre, const zitem* result, zgeomline* out) {
 
 // The first item: the near item the start lies on (within a growing reach)
 // whose direction there is closest to the angle, cut to start there.
-zlineitem* firstitem(zcoord_tag* start, float angle) {
+zlineitem* firstitem(zcoord_tag* start, float angle, bool keepnear = false) {
   const float reaches[3] = {0.005f, 0.015f, 0.04f};
   zgeomline probe{};
   probe.radius = -1.0f;
   probe.startx = probe.endx = start->x;
   probe.starty = probe.endy = start->y;
   for (float u : reaches) {
-    ps.cached = false;
-    gathernear(probe, u);
+    if (!keepnear) {
+      ps.cached = false;
+      gathernear(probe, u);
+    }
     if (ps.nearitems.empty()) continue;
     const zlineitem* win = nullptr;
     bool winback = false;
@@ -670,7 +744,7 @@ zlineitem* firstitem(zcoord_tag* start, float angle) {
       float d = 0.0f;
       const float pos = posalong(g, *start, &d);
       if (d > 4.0f * u) continue;
-      const bool circle = closedcircle(g, ps.tol);
+      const bool circle = closedcircle(g, ps.tol) || iscon(n);
       const bool fwd = circle || (pos > -kSame && pos < g.length - kSame);
       const bool back = ps.mode != 3 && (circle || (pos > kSame && pos < g.length + kSame));
       const zcoord_tag at = pointat(g, std::clamp(pos, 0.0f, g.length));
@@ -687,7 +761,12 @@ zlineitem* firstitem(zcoord_tag* start, float angle) {
         }
       }
     }
-    if (win == nullptr) return nullptr;
+    if (win == nullptr) {
+      if (keepnear) continue;
+      return nullptr;
+    }
+    ps.curcon = iscon(win);
+    ps.conwhole = win->geom;
     zlineitem* first = copyline(win);
     const float old = first->geom.length;
     setgeom(first, walkfrom(win->geom, winpos, winback, ps.tol));
@@ -703,17 +782,26 @@ zlineitem* firstitem(zcoord_tag* start, float angle) {
 // Mode 1: the start moves right to the nearest item.
 bool raystart(zcoord_tag* start) {
   zitemtree* node = ps.env.node;
-  if (node == nullptr || node->extent.xmin >= UNSETEXTENT) return false;
-  zsize_tag e = node->extent;
-  if (ps.env.hastransform) {
-    const zsize_tag raw = e;
-    itransextent_impl(&ps.env.transform, &raw, &e);
+  if (node == nullptr) return false;
+  // Construction items reach beyond the drawing's extent: the probe then
+  // runs on far to the right.
+  const bool unbounded = node->hasconstr != 0;
+  const bool bounded = node->extent.xmin < UNSETEXTENT;
+  if (!bounded && !unbounded) return false;
+  float right = start->x;
+  if (bounded) {
+    zsize_tag e = node->extent;
+    if (ps.env.hastransform) {
+      const zsize_tag raw = e;
+      itransextent_impl(&ps.env.transform, &raw, &e);
+    }
+    right = std::max(e.xmax, right);
   }
   zgeomline probe{};
   probe.radius = -1.0f;
   probe.startx = start->x;
   probe.starty = probe.endy = start->y;
-  probe.endx = std::max(e.xmax, start->x) + 1.0f;
+  probe.endx = right + (unbounded ? 1000.0f : 1.0f);
   probe.length = probe.endx - probe.startx;
   ps.cached = false;
   freenear();
@@ -863,7 +951,8 @@ zitem* followpath(zenviron env, const zseldata* filter, zcoord_tag* start, float
   ps.mode = mode < 0 || mode > 4 ? 0 : mode;
   ps.tol = tolerance;
   ps.cached = false;
-  ps.nearitems.clear();
+  freenear();
+  ps.curcon = false;
   angle = wrapangle(angle);
   ps.startdir = {std::cos(angle), std::sin(angle)};
   ps.end = *end;
@@ -873,7 +962,33 @@ zitem* followpath(zenviron env, const zseldata* filter, zcoord_tag* start, float
     ps.end = *start;
     angle = ps.side == 0 ? kPi / 2.0f : -kPi / 2.0f;
   }
+  const zcoord_tag givenstart = *start;
   zlineitem* cur = firstitem(start, angle);
+  if (ps.mode == 2 && cur != nullptr && cur->itemnum != 0) {
+    // Gather again over the whole of the start's Bezier, so that every
+    // piece of it is present, and choose the first piece anew.
+    zsize_tag box = ps.cache;
+    for (const zlineitem* n : ps.nearitems) {
+      if (n->itemnum != cur->itemnum) continue;
+      zsize_tag b;
+      itemextent(nullptr, n, 1, &b);
+      box = {std::min(box.xmin, b.xmin), std::max(box.xmax, b.xmax), std::min(box.ymin, b.ymin),
+             std::max(box.ymax, b.ymax)};
+    }
+    zgeomline probe{};
+    probe.radius = -1.0f;
+    probe.startx = box.xmin;
+    probe.starty = box.ymin;
+    probe.endx = box.xmax;
+    probe.endy = box.ymax;
+    probe.length = std::hypot(box.xmax - box.xmin, box.ymax - box.ymin);
+    ps.cached = false;
+    gathernear(probe, 0.0f);
+    zitem* old = cur;
+    ideleteitem_impl(&old);
+    *start = givenstart;
+    cur = firstitem(start, angle, true);
+  }
   if (ps.mode == 1 || ps.mode == 4) ps.end = *start;
   if (cur == nullptr) {
     freenear();
@@ -911,6 +1026,7 @@ zitem* followpath(zenviron env, const zseldata* filter, zcoord_tag* start, float
       pending = cur;
       g = circle;
       ps.circle = true;
+      ps.curcon = false;
       ps.result = head;
       gathernear(g, ps.tol * 0.5f);
       js = findjunctions(g, ps.tol * 0.5f, &jp, &jpos);
@@ -918,6 +1034,20 @@ zitem* followpath(zenviron env, const zseldata* filter, zcoord_tag* start, float
     zlineitem* next = nullptr;
     bool failed = false;
     bool otherbez = false;
+    bool nextcon = ps.curcon;  // going on along the current item keeps its kind
+    zgeomline nextwhole = ps.conwhole;
+    if (js.empty() && ps.curcon) {
+      // A construction item that meets nothing is walked whole.
+      zlineitem* w = copyline(cur);
+      setgeom(w, ps.mode == 2 ? ps.conwhole : reversedgeom(ps.conwhole));
+      w->typecode = kFollowWholeConstruction;
+      zitem* dropped = cur;
+      ideleteitem_impl(&dropped);
+      cur = w;
+      pending = cur;
+      ps.curcon = false;
+      continue;
+    }
     if (js.empty()) {
       failed = true;
       append(&head, &tail, cur);
@@ -929,7 +1059,9 @@ zitem* followpath(zenviron env, const zseldata* filter, zcoord_tag* start, float
       if (ps.side != 2 && ch.index >= 0) {
         const float c = std::fabs(ps.side == 1 ? 0.1f * curvature(g) : -0.1f * curvature(g));
         const float term = ps.side == 1 ? 0.1f * curvature(g) : -0.1f * curvature(g);
-        if (ch.value > 4.0f - 2.0f * c - 1e-5f && jpos < g.length - kSame)
+        if (ps.curcon && ch.value > 4.0f - 2.0f * c - 1e-5f)
+          goon = isarc(g) ? ch.value > 4.0f + term : ch.value > 4.0f;
+        else if (ch.value > 4.0f - 2.0f * c - 1e-5f && jpos < g.length - kSame)
           goon = isarc(g) ? ch.value >= 4.0f + 2.0f * term : ch.value >= 4.0f;
       } else if (ps.side == 2 && dist(jp, gend(g)) >= ps.tol) {
         const float own = refvalue(tangent(g, jp), referencedir(jp));
@@ -968,6 +1100,8 @@ zitem* followpath(zenviron env, const zseldata* filter, zcoord_tag* start, float
           }
           next = copyline(j.src);
           next->itemnum = j.src->itemnum;
+          nextcon = iscon(j.src);
+          nextwhole = j.src->geom;
           const float old = j.src->geom.length;
           zgeomline ng = walkfrom(j.g, j.poscand, ch.backwards, ps.tol);
           ng.startx = from.x;
@@ -982,7 +1116,7 @@ zitem* followpath(zenviron env, const zseldata* filter, zcoord_tag* start, float
       }
     }
     zitem* last = tail;
-    // The end point reached on this item ends the walk.
+      // The end point reached on this item ends the walk.
     if (ps.mode != 2) {
       if (ps.mode == 3 && next == nullptr && !failed) {
         ok = true;
@@ -991,8 +1125,9 @@ zitem* followpath(zenviron env, const zseldata* filter, zcoord_tag* start, float
       const zgeomline& lg = asline(last)->geom;
       float d = 0.0f;
       const float pos = posalong(lg, ps.end, &d);
-      if (last->type == ITEM_LINE && asline(last)->typecode <= 32763 && d < kSame && pos < lg.length + kSame &&
-          (closedcircle(lg, ps.tol) || pos > kSame)) {
+      const int16_t code = last->type == ITEM_LINE ? asline(last)->typecode : 0;
+      if (last->type == ITEM_LINE && (code <= 32763 || code == kFollowWholeConstruction) && d < kSame &&
+          pos < lg.length + kSame && (closedcircle(lg, ps.tol) || pos > kSame)) {
         const bool trimmed = pos < lg.length - 1e-6f;
         if (trimmed) trimend(asline(last), std::max(pos, 0.0f));
         const zgeomline& fg = (next != nullptr && !trimmed) ? next->geom : asline(last)->geom;
@@ -1006,11 +1141,15 @@ zitem* followpath(zenviron env, const zseldata* filter, zcoord_tag* start, float
         break;
       }
       if (repeats(head, last)) {
+        const zcoord_tag repeatstart = gstart(asline(last)->geom);  // the retrace clean-up may free it
         if ((ps.mode == 0 || ps.mode == 1) && haskey(KEY_CHECK) && keyslot(KEY_CHECK).valuecount >= 2) {
           markretraces(&head);
           tail = head;
           while (tail != nullptr && tail->next != nullptr) tail = tail->next;
         }
+        // Point the user at the repeat when no window program is watching.
+        if ((ps.mode == 0 || ps.mode == 1) && getcurview() != nullptr && getguirunning() == 0)
+          getcurview()->lastpoint = repeatstart;
         if (next != nullptr) {
           zitem* n = next;
           ideleteitem_impl(&n);
@@ -1038,6 +1177,8 @@ zitem* followpath(zenviron env, const zseldata* filter, zcoord_tag* start, float
     cur = next;
     next = nullptr;
     pending = cur;
+    ps.curcon = nextcon;
+    ps.conwhole = nextwhole;
   }
   freenear();
   // A walk cut off by the step bound still holds its next item.
@@ -1054,7 +1195,7 @@ zitem* followpath(zenviron env, const zseldata* filter, zcoord_tag* start, float
       zitem* lastitem = head;
       while (lastitem->next != nullptr) lastitem = lastitem->next;
       const bool closed = same(gstart(asline(head)->geom), gend(asline(lastitem)->geom));
-      if (!closed || std::fabs(calcchainarea(head)) < 0.03f * chainlength(head)) {
+          if (!closed || std::fabs(calcchainarea(head)) < 0.03f * chainlength(head)) {
         idelitemlist_impl(&head);
         return nullptr;
       }
@@ -1071,10 +1212,21 @@ void showitemend(const zitem* item) {
   if (item == nullptr) return;
   const zitem* last = item;
   while (last->next != nullptr) last = last->next;
-  if (getcurview() == nullptr || getcurdoc() == nullptr || last->type != ITEM_LINE ||
-      asline(last)->typecode >= 32764)
-    return;
-  setviewcursor(last);
+  // Only a shown document in a view whose marker tracks the cursor: the
+  // walk never switches the marker on by itself.
+  zdoc_tag* doc = getcurdoc();
+  zview_tag* view = getcurview();
+  if (doc == nullptr || view == nullptr || doc->displayed == 0) return;
+  zscreenstate* s = view->screenstate;
+  if (s == nullptr || s->wnd.shown == 0 || s->marker.on == 0) return;
+  if (last->type == ITEM_LINE && asline(last)->typecode < 32764) {
+    const zgeomline& g = asline(last)->geom;
+    view->lastpoint = gend(g);
+    view->lastangle = ifinishang_impl(&g);
+    s->marker.newx = g.endx;
+    s->marker.newy = g.endy;
+    s->marker.newangle = view->lastangle;
+  }
   updateviewcursor();
 }
 

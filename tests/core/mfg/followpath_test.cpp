@@ -11,7 +11,9 @@
 #include "core/model/doc.h"
 #include "core/model/environ.h"
 #include "core/model/selfilter.h"
+#include "korvid/screendraw.h"
 #include "tests/core/mfg/loopfixtures.h"
+#include "tests/core/model/designfixture.h"
 
 namespace {
 
@@ -307,3 +309,102 @@ TEST(FollowPath, LoopAroundAPointOfADesign) {
 }
 
 }  // namespace
+
+namespace {
+
+zitem* conitem(int16_t kind, float px, float py, float vx, float vy) {
+  zitem* c = nullptr;
+  allocitem(&c, ITEM_CONLINE);
+  ascon(c)->kind = kind;
+  ascon(c)->point = {px, py};
+  ascon(c)->vector = {vx, vy};
+  return c;
+}
+
+}  // namespace
+
+TEST(FollowPath, ConstructionItemsAreWalkedLikeDrawnOnes) {
+  // An open U closed by an unbounded construction line across its top:
+  // the loop about a point inside takes the stretch of that line between
+  // the uprights, as a drawn rule (no marker code left).
+  zitem* items = join(line(0, 10, 0, 0), join(line(0, 0, 10, 0), join(line(10, 0, 10, 10), conitem(0, -50, 10, 1, 0))));
+  zitem* r = followclosedpath(&items, {5, 5});
+  ASSERT_NE(r, nullptr);
+  EXPECT_TRUE(closedchain(r));
+  EXPECT_NEAR(std::fabs(calcchainarea(r)), 100.0f, 1e-2);
+  EXPECT_EQ(countlist(r), 4);
+  for (const zitem* it = r; it != nullptr; it = it->next) EXPECT_LT(asline(it)->typecode, 32764);
+  idelitemlist_impl(&r);
+
+  // A drawn line ending on a construction circle turns onto it.
+  items = join(line(-20, 0, -5, 0), conitem(1, 0, 0, 5, 0));
+  zitemtree* tree = treeof(items);
+  r = followpathdefault(tree, {-20, 0}, 0.0f, {0, 5}, 1, 0.005f);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(countlist(r), 2);
+  const zcoord_tag e = endof(r);
+  EXPECT_NEAR(e.x, 0.0f, 1e-3);
+  EXPECT_NEAR(e.y, 5.0f, 1e-3);
+  idelitemlist_impl(&r);
+  ideletetree_impl(&tree);
+  EXPECT_TRUE(msgok());
+}
+
+namespace {
+
+class FollowCursor : public DesignTest {};
+
+TEST_F(FollowCursor, TheItemEndShowsOnlyWhereTheViewTracksIt) {
+  zscreenstate* screen = viewscreenstate(&view);
+  ASSERT_NE(screen, nullptr);
+  doc.displayed = 1;
+  screen->wnd.shown = 1;
+  zitem* walk = join(loopfix::line(0, 0, 10, 0), loopfix::line(10, 0, 10, 7));
+  const zcoord_tag before = view.lastpoint;
+  screen->marker.on = 0;  // not tracking: nothing moves, nothing switches on
+  showitemend(walk);
+  EXPECT_EQ(screen->marker.on, 0);
+  EXPECT_EQ(view.lastpoint.x, before.x);
+  EXPECT_EQ(view.lastpoint.y, before.y);
+  screen->marker.on = 1;
+  showitemend(walk);
+  EXPECT_FLOAT_EQ(view.lastpoint.x, 10.0f);
+  EXPECT_FLOAT_EQ(view.lastpoint.y, 7.0f);
+  EXPECT_NEAR(view.lastangle, std::numbers::pi_v<float> / 2.0f, 1e-5);
+  EXPECT_FLOAT_EQ(screen->marker.lasty, 7.0f);
+  idelitemlist_impl(&walk);
+  clearmsg();
+}
+
+}  // namespace
+
+TEST(FollowPath, TheRunOfALongBezierAmongOthers) {
+  // A long curve with another curve near its far end only: the walk must
+  // know every piece of its own curve from the start, or the numbering of
+  // a later gathering would stop it part way.
+  auto bezier = [](zcoord_tag a, zcoord_tag b, zcoord_tag c, zcoord_tag d) {
+    zitem* bz = nullptr;
+    allocitem(&bz, ITEM_BEZIER);
+    asbezier(bz)->p[0] = a;
+    asbezier(bz)->p[1] = b;
+    asbezier(bz)->p[2] = c;
+    asbezier(bz)->p[3] = d;
+    asbezier(bz)->typecode = 1;
+    return bz;
+  };
+  zitem* items = join(bezier({100, 0}, {100, 20}, {120, 20}, {120, 40}),
+                      join(bezier({0, 0}, {30, 50}, {70, -50}, {100, 0}), line(100, 0, 150, 0)));
+  zitemtree* tree = treeof(items);
+  zenviron env;
+  initenviron(nullptr, tree, &env);
+  zseldata all;
+  iinitseldata_impl(&all);
+  zcoord_tag s{0, 0}, e{100, 0};
+  zitem* r = followpath(env, &all, &s, std::atan2(5.0f, 3.0f), &e, 2, 2, 0.005f);
+  ASSERT_NE(r, nullptr);
+  const zcoord_tag end = endof(r);
+  EXPECT_NEAR(end.x, 100.0f, 1e-2);
+  EXPECT_NEAR(end.y, 0.0f, 1e-2);
+  idelitemlist_impl(&r);
+  ideletetree_impl(&tree);
+}
