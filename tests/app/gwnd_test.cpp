@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -136,6 +137,43 @@ TEST(GraphicWindow, LargeArcsAreTheDevicesSmallOnesSegments) {
   ArcDC dc2;
   w.DrawHints(&dc2, &small, false);
   EXPECT_TRUE(dc2.arcs.empty());
+}
+
+TEST(GraphicWindow, HugeArcsAreDrawnBetweenTheirCrossingsWithTheWindow) {
+  // A circle of 10,000 pixels whose top dips 300 pixels into an 800 x 600
+  // window: one straight piece between the crossings with the sides.
+  TestWnd w(800, 600);
+  zlineitem circle{};
+  circle.type = 1;
+  const float r = 10000 * 0.29f, cx = 400 * 0.29f, cy = (600 - 10300) * 0.29f;
+  circle.geom.radius = r;
+  circle.geom.centrex = cx;
+  circle.geom.centrey = cy;
+  circle.geom.startx = circle.geom.endx = cx + r;
+  circle.geom.starty = circle.geom.endy = cy;
+  circle.geom.sweep = 6.2831855f;
+  CountingDC dc;
+  w.DrawHints(&dc, &circle, false);
+  ASSERT_EQ(dc.batches.size(), 1u);
+  ASSERT_EQ(dc.batches[0].size(), 2u);
+  std::vector<int> xs{dc.batches[0][0].x, dc.batches[0][1].x};
+  std::sort(xs.begin(), xs.end());
+  EXPECT_EQ(xs, (std::vector<int>{0, 800}));
+  for (const qb::dcpoint& p : dc.batches[0]) EXPECT_NEAR(p.y, 308, 1);
+  // The lower half of the same circle never enters the window.
+  zlineitem lower = circle;
+  lower.geom.startx = cx - r;
+  lower.geom.sweep = 3.1415927f;
+  CountingDC none;
+  w.DrawHints(&none, &lower, false);
+  EXPECT_TRUE(none.batches.empty());
+  // A circle round the whole window crosses nothing and draws nothing.
+  zlineitem around = circle;
+  around.geom.centrey = 300 * 0.29f;
+  around.geom.starty = around.geom.endy = around.geom.centrey;
+  CountingDC empty;
+  w.DrawHints(&empty, &around, false);
+  EXPECT_TRUE(empty.batches.empty());
 }
 
 TEST(GraphicWindow, LongRunsSplitIntoBatchesWithoutAGap) {
