@@ -8,6 +8,7 @@
 #include "app/options.h"
 #include "core/model/item.h"
 #include "core/model/view.h"
+#include "iface/chains.h"
 #include "iface/documents.h"
 #include "iface/geometry.h"
 #include "iface/viewpaint.h"
@@ -382,8 +383,21 @@ void CGWnd::DrawHints(qb::DeviceContext* dc, const zitem* list, bool continuous)
         const auto* a = static_cast<const zarrowitem*>(it);
         const qb::winpoint s = WorldToDevice(CCoord(a->start)).ToPoint();
         const qb::winpoint e = WorldToDevice(CCoord(a->end)).ToPoint();
-        PolyMoveTo(dc, s.x, s.y);
-        PolyLineTo(dc, e.x, e.y);
+        zcoord_tag centre{};
+        float radius = 0;
+        if (std::fabs(a->sweep) < 0.005f || igetarrowradcen(it, &centre, &radius) == 0) {
+          PolyMoveTo(dc, s.x, s.y);
+          PolyLineTo(dc, e.x, e.y);
+        } else {
+          // A bent shaft: the device's arc about the shaft's circle.
+          FlushPolyDraw(dc);
+          const qb::winpoint c = WorldToDevice(CCoord(centre)).ToPoint();
+          const int R = static_cast<int>(WorldToDeviceLength(std::fabs(radius)) + 0.5f);
+          const qb::winpoint from = a->sweep > 0 ? s : e, to = a->sweep > 0 ? e : s;
+          dc->moveto(from.x, from.y);
+          dc->arc(c.x - R, c.y - R, c.x + R, c.y + R, from.x, from.y, to.x, to.y);
+          PolyMoveTo(dc, to.x, to.y);
+        }
         needmove = true;
         break;
       }

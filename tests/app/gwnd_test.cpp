@@ -176,6 +176,36 @@ TEST(GraphicWindow, HugeArcsAreDrawnBetweenTheirCrossingsWithTheWindow) {
   EXPECT_TRUE(empty.batches.empty());
 }
 
+TEST(GraphicWindow, BentArrowsAreTheDevicesArcs) {
+  class ArcCallDC : public CountingDC {
+   public:
+    void arc(int32_t l, int32_t t, int32_t r, int32_t b, int32_t xs, int32_t ys, int32_t xe, int32_t ye) override {
+      ends.push_back({xs, ys, xe, ye});
+      CountingDC::arc(l, t, r, b, xs, ys, xe, ye);
+    }
+    std::vector<std::vector<int32_t>> ends;
+  };
+  TestWnd w(200, 200);
+  zarrowitem arrow{};
+  arrow.type = 4;
+  arrow.start = {10 * 0.29f, 100 * 0.29f};
+  arrow.end = {110 * 0.29f, 100 * 0.29f};
+  ArcCallDC straight;
+  w.DrawHints(&straight, &arrow, false);
+  EXPECT_TRUE(straight.ends.empty());
+  ASSERT_EQ(straight.batches.size(), 1u);
+  for (const float bend : {1.0f, -1.0f}) {
+    arrow.sweep = bend;
+    ArcCallDC bent;
+    w.DrawHints(&bent, &arrow, false);
+    ASSERT_EQ(bent.ends.size(), 1u) << bend;
+    // From the first end to the second for a positive bend.
+    EXPECT_EQ(bent.ends[0][0], bend > 0 ? 10 : 110) << bend;
+    EXPECT_EQ(bent.ends[0][2], bend > 0 ? 110 : 10) << bend;
+    EXPECT_TRUE(bent.batches.empty()) << bend;
+  }
+}
+
 TEST(GraphicWindow, LongRunsSplitIntoBatchesWithoutAGap) {
   CountingDC dc;
   CGWnd::PolyMoveTo(&dc, 0, 0);
