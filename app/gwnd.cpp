@@ -8,6 +8,7 @@
 #include "app/options.h"
 #include "core/model/item.h"
 #include "core/model/view.h"
+#include "iface/chains.h"
 #include "iface/documents.h"
 #include "iface/geometry.h"
 #include "iface/viewpaint.h"
@@ -278,24 +279,86 @@ void CGWnd::drawarc(qb::DeviceContext* dc, const zgeomline& g, bool& needmove, b
     return;
   }
   // Too large for the device's arcs: the chord when it lies in the window,
-  // otherwise short straight segments that the device clips.
+  // otherwise the visible pieces between the circle's crossings with it.
   const bool inside = s.x >= 0 && s.x <= wnddata_.width && s.y >= 0 && s.y <= wnddata_.height && e.x >= 0 &&
                       e.x <= wnddata_.width && e.y >= 0 && e.y <= wnddata_.height;
-  if (needmove) PolyMoveTo(dc, s.x, s.y);
-  needmove = !continuous;
-  if (!(inside && std::fabs(g.sweep) < kPi)) {
-    float length = 0, a0 = 0;
-    igetdistangle(zcoord_tag{g.centrex, g.centrey}, zcoord_tag{g.startx, g.starty}, &length, &a0);
-    const float radius = std::fabs(g.radius);
-    const int steps = std::min(2048, std::max(32, n));
-    for (int k = 1; k < steps; ++k) {
-      const float a = a0 + static_cast<float>(k) * g.sweep / static_cast<float>(steps);
-      const qb::winpoint p =
-          WorldToDevice(CCoord(g.centrex + radius * std::cos(a), g.centrey + radius * std::sin(a))).ToPoint();
-      PolyLineTo(dc, p.x, p.y);
-    }
+  if (inside && std::fabs(g.sweep) < kPi) {
+    if (needmove) PolyMoveTo(dc, s.x, s.y);
+    needmove = !continuous;
+    PolyLineTo(dc, e.x, e.y);
+    return;
   }
-  PolyLineTo(dc, e.x, e.y);
+  const qb::winrect box{0, 0, wnddata_.width, wnddata_.height};
+  qb::dcpoint crossings[8];
+  int count = 0;
+  if (!CircleRectCrossings(c.x, c.y, r, box, crossings, &count)) return;
+  // The sweep's turning on the screen: the window transform may mirror.
+  double ox, oy, xx, xy, yx, yy;
+  WorldToDeviceD(0, 0, &ox, &oy);
+  WorldToDeviceD(1, 0, &xx, &xy);
+  WorldToDeviceD(0, 1, &yx, &yy);
+  const double det = (xx - ox) * (yy - oy) - (xy - oy) * (yx - ox);
+  const double dir = (g.sweep >= 0) == (det >= 0) ? 1.0 : -1.0;
+  constexpr double kTurn = 6.283185307179586;
+  const double as = std::atan2(static_cast<double>(s.y - c.y), static_cast<double>(s.x - c.x));
+  const bool full = std::fabs(std::fabs(g.sweep) - kTwoPi) < 0.005f;
+  const double total = full ? kTurn : std::fabs(static_cast<double>(g.sweep));
+  struct mark {
+    double t;
+    qb::dcpoint p;
+  };
+  std::vector<mark> marks{{0.0, qb::dcpoint{s.x, s.y}}};
+  for (int k = 0; k < count; ++k) {
+    const double a = std::atan2(static_cast<double>(crossings[k].y - c.y), static_cast<double>(crossings[k].x - c.x));
+    const double t = std::fmod((a - as) * dir + 2 * kTurn, kTurn);
+    if (t < total) marks.push_back({t, crossings[k]});
+  }
+  marks.push_back({total, qb::dcpoint{e.x, e.y}});
+  std::sort(marks.begin(), marks.end(), [](const mark& a, const mark& b) { return a.t < b.t; });
+  for (size_t k = 0; k + 1 < marks.size(); ++k) {
+    // A piece is visible when the arc between its ends runs inside.
+    const double m = as + dir * (marks[k].t + marks[k + 1].t) / 2;
+    const double mx = c.x + r * std::cos(m), my = c.y + r * std::sin(m);
+    if (mx < box.left || mx > box.right || my < box.top || my > box.bottom) continue;
+    PolyMoveTo(dc, marks[k].p.x, marks[k].p.y);
+    PolyLineTo(dc, marks[k + 1].p.x, marks[k + 1].p.y);
+  }
+  PolyMoveTo(dc, e.x, e.y);
+  needmove = !continuous;
+}
+
+bool CGWnd::CircleRectCrossings(int cx, int cy, float radius, const qb::winrect& rect, qb::dcpoint* out,
+                                int* count) {
+  struct found {
+    double angle;
+    qb::dcpoint p;
+  };
+  std::vector<found> all;
+  const double r = radius;
+  auto add = [&](double x, double y) {
+    const qb::dcpoint p{static_cast<int32_t>(std::lround(x)), static_cast<int32_t>(std::lround(y))};
+    for (const found& f : all)
+      if (f.p.x == p.x && f.p.y == p.y) return;  // a corner met from both sides
+    all.push_back({std::atan2(y - cy, x - cx), p});
+  };
+  // Vertical sides x = const, y within the side; horizontal sides alike.
+  for (const int x : {rect.left, rect.right}) {
+    const double d = r * r - static_cast<double>(x - cx) * (x - cx);
+    if (d < 0) continue;
+    for (const double y : {cy - std::sqrt(d), cy + std::sqrt(d)})
+      if (y >= rect.top && y <= rect.bottom) add(x, y);
+  }
+  for (const int y : {rect.top, rect.bottom}) {
+    const double d = r * r - static_cast<double>(y - cy) * (y - cy);
+    if (d < 0) continue;
+    for (const double x : {cx - std::sqrt(d), cx + std::sqrt(d)})
+      if (x >= rect.left && x <= rect.right) add(x, y);
+  }
+  std::sort(all.begin(), all.end(), [](const found& a, const found& b) { return a.angle < b.angle; });
+  const int n = static_cast<int>(std::min<size_t>(all.size(), 8));
+  for (int k = 0; k < n; ++k) out[k] = all[static_cast<size_t>(k)].p;
+  if (count != nullptr) *count = n;
+  return n > 0;
 }
 
 void CGWnd::DrawHints(qb::DeviceContext* dc, const zitem* list, bool continuous) {
@@ -320,8 +383,21 @@ void CGWnd::DrawHints(qb::DeviceContext* dc, const zitem* list, bool continuous)
         const auto* a = static_cast<const zarrowitem*>(it);
         const qb::winpoint s = WorldToDevice(CCoord(a->start)).ToPoint();
         const qb::winpoint e = WorldToDevice(CCoord(a->end)).ToPoint();
-        PolyMoveTo(dc, s.x, s.y);
-        PolyLineTo(dc, e.x, e.y);
+        zcoord_tag centre{};
+        float radius = 0;
+        if (std::fabs(a->sweep) < 0.005f || igetarrowradcen(it, &centre, &radius) == 0) {
+          PolyMoveTo(dc, s.x, s.y);
+          PolyLineTo(dc, e.x, e.y);
+        } else {
+          // A bent shaft: the device's arc about the shaft's circle.
+          FlushPolyDraw(dc);
+          const qb::winpoint c = WorldToDevice(CCoord(centre)).ToPoint();
+          const int R = static_cast<int>(WorldToDeviceLength(std::fabs(radius)) + 0.5f);
+          const qb::winpoint from = a->sweep > 0 ? s : e, to = a->sweep > 0 ? e : s;
+          dc->moveto(from.x, from.y);
+          dc->arc(c.x - R, c.y - R, c.x + R, c.y + R, from.x, from.y, to.x, to.y);
+          PolyMoveTo(dc, to.x, to.y);
+        }
         needmove = true;
         break;
       }

@@ -84,6 +84,10 @@ class CGWnd {
   // angle, clipped to (0, 0)-(right, bottom).
   static void ClipLineToRect(float angle, const CCoord& point, int bottom, int right, int* x1, int* y1, int* x2,
                              int* y2);
+  // The points where the circle crosses the sides of the rectangle, by
+  // their angle about the centre (device space); false when it misses.
+  static bool CircleRectCrossings(int cx, int cy, float radius, const qb::winrect& rect, qb::dcpoint* out,
+                                  int* count);
   // How many straight segments an arc of pixel radius r and the sweep takes.
   static int ArcSegments(int r, float sweep);
 

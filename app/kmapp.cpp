@@ -29,7 +29,6 @@ namespace {
 
 const char* const kShowRevKey = "Software\\Plenor\\PlenorCad";
 const char* const kShowRevValue = "SHOWREVINTITLE";
-const char* const kMainClass = "PlenorCAD_Application_Class";
 
 corestartcalls realcorecalls() {
   return corestartcalls{[](const char* v) { return iinit(v); },
@@ -193,10 +192,7 @@ bool CKMApp::InitInstance() {
     return false;
   }
 
-  qb::desk::windowclass cls;
-  cls.name = kMainClass;
-  cls.style = qb::kClassDoubleClicks | qb::kClassHRedraw | qb::kClassVRedraw;
-  qb::desk::registerclass(cls);
+  CMainFrame::RegisterWindowClass();
   frame_ = std::make_unique<CMainFrame>(showrevision_);
   if (!frame_->loadframe(128, qb::kStyleOverlappedWindow, qb::kFrameAddToTitle)) {
     frame_.reset();

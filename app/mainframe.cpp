@@ -19,6 +19,20 @@ CMainFrame* CMainFrame::Get() {
   return app != nullptr ? dynamic_cast<CMainFrame*>(app->mainwindow()) : nullptr;
 }
 
+void CMainFrame::RegisterWindowClass() {
+  if (qb::desk::findclass(kMainFrameClass) != nullptr) return;
+  qb::desk::windowclass cls;
+  cls.name = kMainFrameClass;
+  cls.style = qb::kClassDoubleClicks | qb::kClassHRedraw | qb::kClassVRedraw;
+  qb::desk::registerclass(cls);
+}
+
+bool CMainFrame::precreatewindow(qb::desk::createparams& p) {
+  RegisterWindowClass();
+  p.classname = kMainFrameClass;
+  return MdiFrame::precreatewindow(p);
+}
+
 intptr_t CMainFrame::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) {
   if (message == qb::kMsgCopyData) {
     const auto* data = reinterpret_cast<const qb::copydata*>(lparam);

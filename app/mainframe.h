@@ -20,6 +20,8 @@ constexpr uintptr_t kHandoverTag = 2013;
 // Posted to the main frame once it exists: the splash goes half a second
 // later.
 constexpr uint32_t kMsgHideSplash = qb::kMsgApp + 1;
+// The window class name the main frame is registered and made under.
+constexpr const char* kMainFrameClass = "PlenorCAD_Application_Class";
 
 // The record of a copy-data block; false for a block of another tag or
 // size, or a path without its NUL.
@@ -31,6 +33,11 @@ class CMainFrame : public qb::desk::MdiFrame {
   // The application's main window when it is a CMainFrame.
   static CMainFrame* Get();
 
+  // The frame's window class (double clicks, redrawn whole on resizing);
+  // registering it again changes nothing.
+  static void RegisterWindowClass();
+  // The frame is made from its own registered class.
+  bool precreatewindow(qb::desk::createparams& p) override;
   intptr_t windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) override;
   // A hand-over from a later start; the answer goes back to it. Opening
   // the file belongs to the frame's document handling: until then nothing

@@ -84,7 +84,9 @@ bool SplashScreenEnabled() { return genabled; }
 CSplashPngWnd* CurrentSplashScreen() { return gsplash; }
 
 void RaiseSplashScreen() {
-  if (gsplash != nullptr && gsplash->widget() != nullptr) gsplash->widget()->raise();
+  if (gsplash == nullptr || gsplash->widget() == nullptr) return;
+  gsplash->widget()->raise();
+  gsplash->showonscreen(1000);
 }
 
 void ShowSplashScreen() {
@@ -109,11 +111,8 @@ void ShowSplashScreen() {
   splash->updatewindow();
   // Start-up goes on without the event loop for a while: the splash is put
   // on the screen now.
-  if (QWidget* widget = splash->widget()) {
-    widget->raise();
-    widget->repaint();
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-  }
+  if (QWidget* widget = splash->widget()) widget->raise();
+  splash->showonscreen(1000);
 }
 
 void HideSplashScreen(uint32_t delayms) {

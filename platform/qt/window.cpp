@@ -2,12 +2,15 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QPlainTextEdit>
+#include <QWindow>
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -156,8 +159,10 @@ void Window::unbind() {
   state_->widget = nullptr;
 }
 
-bool Window::create(const createparams& p) {
+bool Window::create(const createparams& given) {
   if (exists()) return false;
+  createparams p = given;
+  if (!precreatewindow(p)) return false;
   const windowclass* cls = findclass(p.classname);
   if (cls == nullptr) return false;
   const bool child = (p.style & kStyleChild) != 0;
@@ -471,6 +476,26 @@ bool Window::showwindow(int command) {
   style_ |= kStyleVisible;
   if (!was && state_->drawing) invalidate(true);
   return was;
+}
+
+bool Window::showonscreen(int timeoutms) {
+  QWidget* w = widget();
+  if (w == nullptr || !w->isVisible()) return false;
+  QWindow* handle = w->window()->windowHandle();
+  // A window system maps a window some time after it is shown; a picture
+  // copied out before that is lost, and the first exposure then shows an
+  // empty backing store (a black box on X11). Windows shown meanwhile are
+  // given a moment to reach the display too.
+  QElapsedTimer waited;
+  waited.start();
+  while (handle != nullptr && (!handle->isExposed() || waited.elapsed() < 100) && waited.elapsed() < timeoutms)
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+  if (!exists()) return false;
+  updatewindow();
+  if (!exists() || widget() == nullptr) return false;
+  widget()->repaint();
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  return handle != nullptr && handle->isExposed();
 }
 
 bool Window::isvisible() const {

@@ -74,6 +74,12 @@ class Window : public CommandTarget {
   // A drawing window: kMsgCreate (which may refuse it with -1) and kMsgSize
   // reach the procedure before this returns; false when refused.
   bool create(const createparams& p);
+  // Called by create() before anything is made: a window may change its
+  // class, styles, text or place here; false refuses the window.
+  virtual bool precreatewindow(createparams& p) {
+    (void)p;
+    return true;
+  }
   // Wraps a widget made elsewhere (a control); the window takes it over.
   bool attach(QWidget* widget, Window* parent, uint32_t id);
   // Takes over the child control id of parent (its procedure becomes this
@@ -133,6 +139,11 @@ class Window : public CommandTarget {
   // A show command (kShowHide ...); answers whether it was visible before.
   bool showwindow(int command);
   bool isvisible() const;
+  // Puts a shown top-level window's picture on the screen now, for code
+  // that goes on without the message loop for a while: waits (at most
+  // timeoutms) until the display shows the window, paints what waits and
+  // has the picture copied out. False when the window never appeared.
+  bool showonscreen(int timeoutms);
   bool enablewindow(bool enable);
   bool isenabled() const;
   void settext(const std::string& text);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -136,6 +137,73 @@ TEST(GraphicWindow, LargeArcsAreTheDevicesSmallOnesSegments) {
   ArcDC dc2;
   w.DrawHints(&dc2, &small, false);
   EXPECT_TRUE(dc2.arcs.empty());
+}
+
+TEST(GraphicWindow, HugeArcsAreDrawnBetweenTheirCrossingsWithTheWindow) {
+  // A circle of 10,000 pixels whose top dips 300 pixels into an 800 x 600
+  // window: one straight piece between the crossings with the sides.
+  TestWnd w(800, 600);
+  zlineitem circle{};
+  circle.type = 1;
+  const float r = 10000 * 0.29f, cx = 400 * 0.29f, cy = (600 - 10300) * 0.29f;
+  circle.geom.radius = r;
+  circle.geom.centrex = cx;
+  circle.geom.centrey = cy;
+  circle.geom.startx = circle.geom.endx = cx + r;
+  circle.geom.starty = circle.geom.endy = cy;
+  circle.geom.sweep = 6.2831855f;
+  CountingDC dc;
+  w.DrawHints(&dc, &circle, false);
+  ASSERT_EQ(dc.batches.size(), 1u);
+  ASSERT_EQ(dc.batches[0].size(), 2u);
+  std::vector<int> xs{dc.batches[0][0].x, dc.batches[0][1].x};
+  std::sort(xs.begin(), xs.end());
+  EXPECT_EQ(xs, (std::vector<int>{0, 800}));
+  for (const qb::dcpoint& p : dc.batches[0]) EXPECT_NEAR(p.y, 308, 1);
+  // The lower half of the same circle never enters the window.
+  zlineitem lower = circle;
+  lower.geom.startx = cx - r;
+  lower.geom.sweep = 3.1415927f;
+  CountingDC none;
+  w.DrawHints(&none, &lower, false);
+  EXPECT_TRUE(none.batches.empty());
+  // A circle round the whole window crosses nothing and draws nothing.
+  zlineitem around = circle;
+  around.geom.centrey = 300 * 0.29f;
+  around.geom.starty = around.geom.endy = around.geom.centrey;
+  CountingDC empty;
+  w.DrawHints(&empty, &around, false);
+  EXPECT_TRUE(empty.batches.empty());
+}
+
+TEST(GraphicWindow, BentArrowsAreTheDevicesArcs) {
+  class ArcCallDC : public CountingDC {
+   public:
+    void arc(int32_t l, int32_t t, int32_t r, int32_t b, int32_t xs, int32_t ys, int32_t xe, int32_t ye) override {
+      ends.push_back({xs, ys, xe, ye});
+      CountingDC::arc(l, t, r, b, xs, ys, xe, ye);
+    }
+    std::vector<std::vector<int32_t>> ends;
+  };
+  TestWnd w(200, 200);
+  zarrowitem arrow{};
+  arrow.type = 4;
+  arrow.start = {10 * 0.29f, 100 * 0.29f};
+  arrow.end = {110 * 0.29f, 100 * 0.29f};
+  ArcCallDC straight;
+  w.DrawHints(&straight, &arrow, false);
+  EXPECT_TRUE(straight.ends.empty());
+  ASSERT_EQ(straight.batches.size(), 1u);
+  for (const float bend : {1.0f, -1.0f}) {
+    arrow.sweep = bend;
+    ArcCallDC bent;
+    w.DrawHints(&bent, &arrow, false);
+    ASSERT_EQ(bent.ends.size(), 1u) << bend;
+    // From the first end to the second for a positive bend.
+    EXPECT_EQ(bent.ends[0][0], bend > 0 ? 10 : 110) << bend;
+    EXPECT_EQ(bent.ends[0][2], bend > 0 ? 110 : 10) << bend;
+    EXPECT_TRUE(bent.batches.empty()) << bend;
+  }
 }
 
 TEST(GraphicWindow, LongRunsSplitIntoBatchesWithoutAGap) {

@@ -81,6 +81,7 @@ TEST_F(Startup, StartsTheCoreOpensTheFrameAndEndsInOrder) {
     ASSERT_NE(app.MainFrame(), nullptr);
     EXPECT_EQ(app.mainwindow(), app.MainFrame());
     EXPECT_EQ(app.MainFrame()->text(), "Ruxo Quorbyx");
+    EXPECT_EQ(app.MainFrame()->classname(), "PlenorCAD_Application_Class");
     EXPECT_TRUE(app.Initialised());
     EXPECT_TRUE(traced("Daemon Start"));
     EXPECT_TRUE(traced("StartRecord"));

@@ -2,12 +2,17 @@
 # The program on a real X display: one top-level window titled
 # "Ruxo Quorbyx"; a second start ends by itself with status 0 while the
 # first runs on. Usage: desktop-instances.sh PROGRAM DATA-FOLDER OUTPUT-FOLDER
+#
+# A busy machine may run several copies of this at once and start programs
+# slowly: the X server picks its own free display (no two runs can share
+# one), and every wait is on a condition with a generous deadline.
 set -u
 program=$1 data=$2 out=$3
 if ! command -v Xvfb >/dev/null || ! command -v xwininfo >/dev/null; then
   echo "Xvfb or xwininfo missing: skipped"
   exit 77
 fi
+deadline=${QB_DESKTOP_DEADLINE:-60}
 work=$(mktemp -d)
 mkdir -p "$out"
 cleanup() {
@@ -16,33 +21,60 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-# A display number nobody uses.
-for n in $(seq 90 140); do
-  [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ] || { display=:$n; break; }
-done
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+fail() {
+  echo "$1"
+  for f in "$work/first.log" "$work/second.log" "$work/xvfb.log"; do
+    [ -s "$f" ] && { echo "--- $(basename "$f")"; cat "$f"; }
+  done
+  exit 1
+}
+# waitfor SECONDS COMMAND...: true once the command succeeds.
+waitfor() {
+  local until=$((SECONDS + $1))
+  shift
+  while ! "$@"; do
+    [ $SECONDS -ge $until ] && return 1
+    sleep 0.1
+  done
+}
+
+# The server writes the display number it took to the descriptor it is given.
+exec {displayfd}>"$work/display"
+Xvfb -displayfd "$displayfd" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 xvfb=$!
-for _ in $(seq 100); do xwininfo -display "$display" -root >/dev/null 2>&1 && break; sleep 0.1; done
+exec {displayfd}>&-
+hasdisplay() { [ -s "$work/display" ] || ! kill -0 "$xvfb" 2>/dev/null; }
+waitfor "$deadline" hasdisplay
+[ -s "$work/display" ] || fail "the X server did not start"
+display=:$(head -n1 "$work/display" | tr -dc 0-9)
+serverup() { xwininfo -display "$display" -root >/dev/null 2>&1; }
+waitfor "$deadline" serverup || fail "the X server on $display does not answer"
+
 export DISPLAY=$display QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$work GUIROOTDIR=$data INTSEARCH=$data/start
 export QUORBYX_REGISTRY_DIR=$work/registry HOME=$work
+chmod 700 "$work"
 "$program" >"$work/first.log" 2>&1 &
 first=$!
-titled=0
-for _ in $(seq 300); do
-  titled=$(xwininfo -display "$display" -root -children 2>/dev/null | grep -c '"Ruxo Quorbyx"')
-  [ "$titled" -ge 1 ] && break
-  sleep 0.1
-done
-if [ "$titled" -ne 1 ]; then
-  echo "expected one window titled Ruxo Quorbyx, found $titled"
+titled() { xwininfo -display "$display" -root -children 2>/dev/null | grep -c '"Ruxo Quorbyx"'; }
+# The first instance is up once it listens for later starts and its frame
+# is on the display.
+firstup() {
+  kill -0 "$first" 2>/dev/null || return 0
+  compgen -G "$work/quorbyx-*.sock" >/dev/null && [ "$(titled)" -ge 1 ]
+}
+waitfor "$deadline" firstup
+kill -0 "$first" 2>/dev/null || fail "the first instance ended at start-up"
+compgen -G "$work/quorbyx-*.sock" >/dev/null || fail "the first instance does not listen for later starts"
+n=$(titled)
+if [ "$n" -ne 1 ]; then
   xwininfo -display "$display" -root -children 2>&1 | head -20
-  cat "$work/first.log" "$work/xvfb.log"
-  exit 1
+  fail "expected one window titled Ruxo Quorbyx, found $n"
 fi
-timeout 20 "$program" "$work/B.QRD"
+
+timeout "$deadline" "$program" "$work/B.QRD" >"$work/second.log" 2>&1
 status=$?
-if [ $status -ne 0 ]; then echo "the second start ended with $status"; exit 1; fi
-if ! kill -0 "$first" 2>/dev/null; then echo "the first instance ended"; cat "$work/first.log"; exit 1; fi
-titled=$(xwininfo -display "$display" -root -children 2>/dev/null | grep -c '"Ruxo Quorbyx"')
-if [ "$titled" -ne 1 ]; then echo "after the second start $titled windows are titled Ruxo Quorbyx"; exit 1; fi
+[ $status -eq 0 ] || fail "the second start ended with $status"
+kill -0 "$first" 2>/dev/null || fail "the first instance ended"
+n=$(titled)
+[ "$n" -eq 1 ] || fail "after the second start $n windows are titled Ruxo Quorbyx"
 echo "1 passed, 0 failed"
