@@ -196,10 +196,11 @@ void wrapglyphsection(const char* name, const zitem* items, int16_t stroke, zite
 void buildoutlinesections(zitem** list) {
   if (*list == nullptr) return;
   zitemtree* tree = nullptr;
+  // The tree owns the items from here on; the result is made of copies.
   treeadditems(nullptr, *list, 0, &tree);
   *list = nullptr;
   if (tree == nullptr || !msgok()) {
-    releasetree(&tree);
+    ideletetree_impl(&tree);
     return;
   }
   zitem* gapitems = nullptr;
@@ -211,7 +212,7 @@ void buildoutlinesections(zitem** list) {
   idelitemlist_impl(&gapitems);
   if (msgok()) putloopclasses(tree, strokeflag, 0, 0, 0, &loops, count);
   if (!msgok()) {
-    releasetree(&tree);
+    ideletetree_impl(&tree);
     return;
   }
   std::vector<zitemtree*> nodes;
@@ -281,7 +282,7 @@ void buildoutlinesections(zitem** list) {
     while (tail->next != nullptr) tail = tail->next;
     tail->next = end;
   }
-  releasetree(&tree);
+  ideletetree_impl(&tree);
   *list = result;
 }
 
