@@ -29,6 +29,14 @@ struct zviewoptions {
   zplotstyle* plotstyle2; // the second pen map reference of the view
 };
 
+// The drawing state of a view's output device: echo and drag drawing switch
+// the drawing mode on for one pass; a device that cannot change mode keeps
+// its lock set.
+struct zdrawdevice {
+  uint8_t drawmode;
+  int32_t modelock;
+};
+
 struct zview_tag {
   uint8_t state0;           // cleared by a workspace clear
   uint8_t numberingon;
@@ -88,6 +96,7 @@ struct zview_tag {
   int32_t fixedstate[8];    // the display state fixed with the plot transform (FIXplot)
   // Plotting: display settings, output channel and transient displays.
   zviewplot plot;
+  zdrawdevice device;
 };
 
 constexpr float kNoAngle = 1e11f;

@@ -127,27 +127,18 @@ void readstrokeglyph(int character, const zfont* font, zitem** out) {
   std::memcpy(saved, gwork->messagecode, sizeof saved);
   zitem* head = nullptr;
   zitem* tail = nullptr;
-  // The font file is read whole into a scratch document, where the glyph
-  // is the top-level section "C<n>".
+  // Only the glyph's own section of the font file is read, into a scratch
+  // document whose top it becomes.
   auto scratch = std::make_unique<zdoc_tag>();
   initdoc(scratch.get());
-  char digits[16];
-  std::snprintf(digits, sizeof digits, "C%d", character);
-  char name[11];
-  std::memset(name, ' ', 10);
-  name[10] = '\0';
-  for (int k = 0; k < 10 && digits[k] != '\0'; ++k) name[k] = digits[k];
+  char secpath[16];
+  std::snprintf(secpath, sizeof secpath, ":C%d", character);
   char text[kRestoreTextSize + 1] = {};
   int oldformat = 0, status = 0;
-  restorefile(scratch.get(), font->name, 0, kRestoreInto, nullptr, nullptr, &oldformat, nullptr, 0, 0, 0, text,
+  restorefile(scratch.get(), font->name, 0, kRestoreInto, secpath, nullptr, &oldformat, nullptr, 0, 0, 0, text,
               &status, nullptr);
   zitemtree* tree = nullptr;
-  if (msgok() && scratch->rootsection != nullptr && oldformat == 0) {
-    zenviron env;
-    initenviron(scratch.get(), scratch->rootsection, &env);
-    char code[6];
-    if (findchildsection(scratch->rootsection, name, &env, code)) tree = env.node;
-  }
+  if (msgok() && oldformat == 0) tree = scratch->rootsection;
   if (msgok() && tree != nullptr) {
     // The glyph section's own item first, then what it holds.
     zitem* sec = sectionitemfromnode(tree);
@@ -205,10 +196,11 @@ void wrapglyphsection(const char* name, const zitem* items, int16_t stroke, zite
 void buildoutlinesections(zitem** list) {
   if (*list == nullptr) return;
   zitemtree* tree = nullptr;
+  // The tree owns the items from here on; the result is made of copies.
   treeadditems(nullptr, *list, 0, &tree);
   *list = nullptr;
   if (tree == nullptr || !msgok()) {
-    releasetree(&tree);
+    ideletetree_impl(&tree);
     return;
   }
   zitem* gapitems = nullptr;
@@ -220,7 +212,7 @@ void buildoutlinesections(zitem** list) {
   idelitemlist_impl(&gapitems);
   if (msgok()) putloopclasses(tree, strokeflag, 0, 0, 0, &loops, count);
   if (!msgok()) {
-    releasetree(&tree);
+    ideletetree_impl(&tree);
     return;
   }
   std::vector<zitemtree*> nodes;
@@ -290,7 +282,7 @@ void buildoutlinesections(zitem** list) {
     while (tail->next != nullptr) tail = tail->next;
     tail->next = end;
   }
-  releasetree(&tree);
+  ideletetree_impl(&tree);
   *list = result;
 }
 

@@ -9,6 +9,7 @@
 #include "core/model/environ.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
+#include "core/model/view.h"
 #include "core/model/work.h"
 #include "core/model/doc.h"
 #include "core/model/sectiontree.h"
@@ -30,6 +31,14 @@ void keepeofcode() {
   if (!msgis("UIFEOF")) return;
   std::memcpy(gwork->pendingcode, "UIFEOF", 6);
   gwork->messagecode[0] = ' ';
+}
+
+void setdrawmode(zdrawdevice* device, bool on) {
+  if (device->modelock != 0) {
+    if (on) setmsg("ADVERS");
+    return;
+  }
+  device->drawmode = on ? 1 : 0;
 }
 
 bool isprefixof(const char* token, int length, const char* keyword) {

@@ -8,6 +8,7 @@ struct zitem;
 struct zenviron;
 struct zstdcfnrec;
 struct zdoc_tag;
+struct zdrawdevice;
 
 // A pending "UIFEOF" moves to the work record's end-of-file code and the
 // message code is cleared.
@@ -28,3 +29,6 @@ void echoenvitem(const zenviron* env, const zitem* item);
 // After a file was read into the document: the extents of the included
 // designs its top section places are worked out again.
 void refreshembeddedextents(zdoc_tag* doc);
+// Switches the device's drawing mode; a locked device refuses to switch it
+// on ("ADVERS", nothing changed) and ignores a request to switch it off.
+void setdrawmode(zdrawdevice* device, bool on);

@@ -410,8 +410,10 @@ bool seekwssection(const char* path, zwsstate* s, zwsdirectory* dir) {
   s->inwindow = 1;
   s->windowstart = start;
   s->windowend = end;
-  s->nextentrypos = nextentrypos(found, kWsSectionEntry);
-  s->nextentrystart = s->nextentrypos < s->sections.end ? sectionentrystart(fc, s->nextentrypos) : 0;
+  // The sought section's own entry comes first: reading from here gives
+  // its section item before what it holds.
+  s->nextentrypos = found;
+  s->nextentrystart = start;
   s->rec = zwsrecord{};
   if (!setwscursor(fc, start)) return false;
   if (end > start) readwsrecord(s);

@@ -5,15 +5,18 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/lang/message.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
+#include "core/model/work.h"
 #include "core/style/fonts.h"
 #include <gtest/gtest.h>
 
 #include "core/model/sectionpath.h"
+#include "core/ws/wsrestore.h"
 #include "tests/core/style/strokefontfile.h"
 
 namespace {
@@ -49,6 +52,52 @@ TEST(Glyphs, TrueTypeCapitalIIsFourLines) {
   idelitemlist_impl(&outline);
   ttfglyphoutline("No Such Face At All", 1, 'I', &outline);
   EXPECT_EQ(outline, nullptr);
+}
+
+// A TrueType font record's glyphs come grouped into outline sections: one
+// closed contour is the single section "P1"; a glyph of two contours opens
+// with "P1" holding one sub-section per loop.
+TEST(Glyphs, TrueTypeGlyphsAreGroupedIntoOutlineSections) {
+  zlogfont lf;
+  if (!findttface("Arial", &lf)) GTEST_SKIP() << "no face answers Arial";
+  auto font = std::make_unique<zfont>();
+  std::memset(font.get(), 0, sizeof(zfont));
+  font->truetype = 1;
+  font->ttstyle = 1;
+  std::snprintf(font->face, sizeof font->face, "%s", "Arial");
+  clearmsg();
+  bool owned = true;
+  const auto v = items(getglyph('I', font.get(), &owned));
+  ASSERT_TRUE(msgok()) << gwork->messagecode;
+  ASSERT_EQ(v.size(), 6u);
+  ASSERT_EQ(v.front()->type, ITEM_SECTION);
+  EXPECT_EQ(std::string(assection(v.front())->name, 2), "P1");
+  EXPECT_EQ(assection(v.front())->typecode, 1000);
+  EXPECT_EQ(assection(v.front())->u.sub.strokecode, 10);
+  for (size_t k = 1; k < 5; ++k) EXPECT_EQ(v[k]->type, ITEM_LINE);
+  EXPECT_EQ(v.back()->type, ITEM_SECEND);
+  // The second request is the cached list itself.
+  EXPECT_EQ(getglyph('I', font.get(), &owned), v.front());
+
+  // Each outer contour opens a group; a hole joins the group before it.
+  const struct {
+    int character;
+    std::vector<std::string> groups;
+  } cases[] = {{'O', {}}, {'=', {"P1", "P2"}}, {'8', {}}, {'%', {"P1", "P2", "P3"}}};
+  for (const auto& c : cases) {
+    const auto o = items(getglyph(c.character, font.get(), &owned));
+    ASSERT_TRUE(msgok()) << gwork->messagecode;
+    ASSERT_GT(o.size(), 2u);
+    EXPECT_EQ(std::string(assection(o.front())->name, 2), "P1");
+    std::vector<std::string> subs;
+    for (size_t k = 1; k < o.size(); ++k)
+      if (o[k]->type == ITEM_SECTION) {
+        EXPECT_EQ(assection(o[k])->u.sub.strokecode, 20);
+        subs.emplace_back(assection(o[k])->name, 2);
+      }
+    EXPECT_EQ(subs, c.groups) << static_cast<char>(c.character);
+  }
+  for (int k = 0; k < kFontChars; ++k) idelitemlist_impl(&font->glyphs[k]);
 }
 
 // A stroke font file whose glyph section :C65 holds two lines.

@@ -10,6 +10,7 @@
 #include "core/lang/message.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
+#include "core/model/view.h"
 #include "core/model/work.h"
 
 namespace {
@@ -27,6 +28,26 @@ TEST(RestoreHelpers, KeywordPrefixes) {
       {"", 0, "", false},                    // nothing given
   };
   for (const auto& c : cases) EXPECT_EQ(isprefixof(c.token, c.length, c.keyword), c.result) << c.token;
+}
+
+TEST(RestoreHelpers, DrawingModeOfALockedDeviceStaysAsItIs) {
+  zdrawdevice device{};
+  clearmsg();
+  setdrawmode(&device, true);
+  EXPECT_EQ(device.drawmode, 1);
+  setdrawmode(&device, false);
+  EXPECT_EQ(device.drawmode, 0);
+  EXPECT_TRUE(msgok());
+  // Locked: switching on is refused, switching off is ignored.
+  device.modelock = 1;
+  setdrawmode(&device, true);
+  EXPECT_TRUE(msgis("ADVERS"));
+  EXPECT_EQ(device.drawmode, 0);
+  clearmsg();
+  device.drawmode = 1;
+  setdrawmode(&device, false);
+  EXPECT_TRUE(msgok());
+  EXPECT_EQ(device.drawmode, 1);
 }
 
 TEST(RestoreHelpers, EndOfFileCodeIsKeptAside) {

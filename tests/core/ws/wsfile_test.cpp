@@ -1108,3 +1108,48 @@ TEST(WsFile, FuzzSeedsRestore) {
     gwork->pendingcode[0] = ' ';
   }
 }
+
+namespace {
+
+// The top of the tree restored from a section path: the section's own item
+// heads it, then exactly what the section holds.
+TEST(WsFile, RestoreOfOneSectionByPathGivesThatSectionAlone) {
+  const std::string path = tempbase("onesec") + ".QRD";
+  docholder a;
+  zitemtree* root = makeroot(a.doc);
+  addline(a.doc, root, 100, 1, 0.0f, 0.0f, 1.0f, 1.0f);
+  zitemtree* c65 = addsection(a.doc, root, "C65", 200, 0);
+  addline(a.doc, c65, 100, 1, 10.0f, 0.0f, 10.0f, 5.0f);
+  addline(a.doc, c65, 200, 1, 10.0f, 5.0f, 15.0f, 5.0f);
+  zitemtree* inner = addsection(a.doc, c65, "IN", 300, 0);
+  addline(a.doc, inner, 100, 1, 2.0f, 2.0f, 3.0f, 3.0f);
+  zitemtree* after = addsection(a.doc, root, "C66", 300, 0);
+  addline(a.doc, after, 100, 1, 7.0f, 7.0f, 8.0f, 8.0f);
+  updateancestors(c65);
+  updateancestors(after);
+  clearmsg();
+  ASSERT_EQ(savedesignfile(a.doc, path.c_str(), 0), 1) << std::string(gwork->messagecode, 6);
+  const struct {
+    const char* secpath;
+    int lines;
+  } cases[] = {{":C65", 3}, {":C65:IN", 1}, {":C66", 1}};
+  for (const auto& c : cases) {
+    docholder b;
+    char text[kRestoreTextSize + 1] = {0};
+    int status = 0, oldformat = 0;
+    clearmsg();
+    restorefile(b.doc, path.c_str(), 0, kRestoreInto, c.secpath, nullptr, &oldformat, nullptr, 0, 0, 0, text,
+                &status, nullptr);
+    ASSERT_TRUE(msgok()) << c.secpath << " " << std::string(gwork->messagecode, 6);
+    ASSERT_NE(b.doc->rootsection, nullptr);
+    const std::string d = dump(b.doc);
+    int lines = 0;
+    for (size_t at = d.find("I1 "); at != std::string::npos; at = d.find("I1 ", at + 1)) ++lines;
+    EXPECT_EQ(lines, c.lines) << c.secpath << "\n" << d;
+    const std::string head(c.secpath + std::string(c.secpath).find_last_of(':') + 1);
+    EXPECT_EQ(std::string(b.doc->rootsection->header->name, head.size()), head) << c.secpath;
+  }
+  ::unlink(path.c_str());
+}
+
+}  // namespace
