@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "cmdfixture.h"
 #include "core/cmds/typeddraw.h"
 #include "core/lang/message.h"
 #include "core/lang/vocabids.h"
@@ -30,33 +31,8 @@ namespace {
 
 constexpr float kPi = 3.14159265f;
 
-class TypedDraw : public ::testing::Test {
+class TypedDraw : public CmdTest {
  protected:
-  void SetUp() override {
-    clearmsg();
-    gwork->execlevel = 0;
-    iinitdoc(&doc_);
-    iinitview_impl(&view_);
-    setcurdoc(&doc_);
-    setcurview(&view_);
-    newemptydoc(&doc_, "");
-    resetdocworksection(&doc_, &view_);
-  }
-  void TearDown() override {
-    clearcmdstate();
-    clearmsg();
-    setcurdoc(nullptr);
-    setcurview(nullptr);
-    freeview(&view_);
-    freedoc(&doc_);
-  }
-  std::string run(const std::string& text) {
-    char code[7] = "      ";
-    iruncommand_impl(&doc_, &view_, nullptr, text.c_str(), code);
-    setcurdoc(&doc_);
-    setcurview(&view_);
-    return std::string(code, 6);
-  }
   // Copies of the design's lines and arcs in order (the caller's to free).
   std::vector<zlineitem> lines() {
     std::vector<zlineitem> out;
@@ -89,8 +65,6 @@ class TypedDraw : public ::testing::Test {
     return count;
   }
 
-  zdoc_tag doc_{};
-  zview_tag view_{};
   float width_ = 0.0f;
 };
 
