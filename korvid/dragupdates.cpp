@@ -178,6 +178,19 @@ void followfree(zcoord_tag p) {
   dragecho(d().start, moved, snapped);
 }
 
+// The end of a drag that holds the rise or the run: the derived values, then
+// the line or its legs with their marks and echo.
+static void finishheldleg(zcoord_tag s, float angle, uint8_t snapped) {
+  derive(d().end, &angle);
+  d().startangle = angle;
+  if (d().quantity == kDragStartAngle)
+    dragline(s, d().end, 0);
+  else
+    legs();
+  overrunmarks(d().end, s);
+  dragecho(d().end, s, snapped);
+}
+
 void followend(zcoord_tag p) {
   uint8_t snapped = 0;
   float angle = d().startangle;
@@ -234,14 +247,7 @@ void followendrise(zcoord_tag p) {
       d().end = snaprise(s, p);
       break;
   }
-  derive(d().end, &angle);
-  d().startangle = angle;
-  if (d().quantity == kDragStartAngle)
-    dragline(s, d().end, 0);
-  else
-    legs();
-  overrunmarks(d().end, s);
-  dragecho(d().end, s, snapped);
+  finishheldleg(s, angle, snapped);
 }
 
 void followendrun(zcoord_tag p) {
@@ -269,14 +275,7 @@ void followendrun(zcoord_tag p) {
       d().end = snaprun(s, p);
       break;
   }
-  derive(d().end, &angle);
-  d().startangle = angle;
-  if (d().quantity == kDragStartAngle)
-    dragline(s, d().end, 0);
-  else
-    legs();
-  overrunmarks(d().end, s);
-  dragecho(d().end, s, snapped);
+  finishheldleg(s, angle, snapped);
 }
 
 void arcthroughend(zcoord_tag p) {

@@ -10,6 +10,7 @@
 
 #include "core/lang/consoleline.h"
 #include "core/lang/errorreport.h"
+#include "toplevelrun.h"
 #include "core/lang/execloop.h"
 #include "loadeddoc.h"
 
@@ -31,21 +32,7 @@ class CommandTest : public LoadedDocTest {
 
   // Runs the statements at the top level until one leaves a code (warnings
   // included); returns that code, blanks when every one succeeded.
-  static std::string exec(const std::string& text) {
-    zwork_tag* w = gwork;
-    clearcmdstate();
-    w->execlevel = 0;
-    std::memcpy(w->nextcmdtext, text.data(), text.size());
-    w->nextcmdlen = static_cast<int16_t>(text.size());
-    w->scanpos = 0;
-    char result[7] = "      ";
-    while (result[0] == ' ' && w->execlevel == 0 && w->scanpos < w->nextcmdlen) {
-      std::memset(result, ' ', 6);
-      execommand(result);
-    }
-    clearmsg();
-    return std::string(result, 6);
-  }
+  static std::string exec(const std::string& text) { return runattoplevel(text); }
   // The console lines written since the last call (the last one unfinished
   // when it has no end yet).
   static std::vector<std::string> lines() {
