@@ -179,6 +179,10 @@ std::string nextdictword(const std::string& line, size_t* pos) {
 bool parsedictheader(const std::string& line, std::string* filename, int* number) {
   size_t pos = 0;
   *filename = nextdictword(line, &pos);
+  // Command file names are C strings wherever they are looked up: a name
+  // holding a zero byte ends there, or its phrases could never be found again.
+  const size_t zero = filename->find('\0');
+  if (zero != std::string::npos) filename->resize(zero);
   if (filename->size() > static_cast<size_t>(kDictNameSize)) {
     setmsg("UIFLNG");
     return false;

@@ -85,6 +85,16 @@ TEST_F(Dictionaries, PhrasesAreTranslatedForTheirOwnFile) {
   EXPECT_EQ(gdictionary.main->first->next->filename, "TRAY.CMD");
 }
 
+TEST_F(Dictionaries, AFileNameEndsAtAZeroByte) {
+  gdictionary.mainfile = file(".DIC", std::string("--- (BOX.CMD\0X,1)\r\nLength\r\nLaenge\r\n", 35));
+  readdictionaries(0);
+  ASSERT_TRUE(msgok()) << msgcode();
+  ASSERT_NE(gdictionary.main, nullptr);
+  bool found = false;
+  EXPECT_EQ(lookup("Length", "BOX.CMD", &found), "Laenge");
+  EXPECT_TRUE(found);
+}
+
 TEST_F(Dictionaries, TextsOfALevelAreRegisteredOnceAndTranslated) {
   gdictionary.mainfile = file(".DIC", "--- (F.CMD,1)\r\nWidth\r\nBreite\r\n");
   readdictionaries(0);
