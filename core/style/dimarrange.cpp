@@ -4,6 +4,7 @@
 // off the drawing, extension lines shortened.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "core/lang/message.h"
@@ -422,7 +423,16 @@ int arrangedims(const zenviron* env, const zarrangeoptions* options, const zdimp
     if (options->minsize > 0.005f && size < options->minsize) size = options->minsize;
     if (options->maxsize > 0.005f && size > options->maxsize) size = options->maxsize;
     const bool reduced = size < d->cell.size;
-    if (size != d->cell.size) {
+    // Output dimensions are shown in the plot's units and formats; angular
+    // ones keep theirs.
+    bool converted = false;
+    if (d->type != ITEM_DIM2) {
+      const zdimitem before = *d;
+      convertdimunits(doc, format, d);
+      converted = before.value != d->value || before.format != d->format ||
+                  std::memcmp(before.vals, d->vals, sizeof d->vals) != 0;
+    }
+    if (size != d->cell.size || converted) {
       d->cell.size = size;
       applydimsettings(doc, d, 2, true, false, false, f.section, nullptr);
       if (d->type == ITEM_DIM1 && reduced && d->pts.e1 < 0.0f) {

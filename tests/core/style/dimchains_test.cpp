@@ -86,4 +86,18 @@ TEST_F(DimChains, ArrangementSlidesCollidingTextsAndDropsDuplicates) {
   EXPECT_EQ(arrangedims(&env, &options, nullptr), 0);
 }
 
+TEST_F(DimChains, ArrangedDimensionsTakeThePlotUnits) {
+  zdimitem* d = horizontal(0, 50.8f, 0, 100);
+  const zenviron env = top();
+  zarrangeoptions options;
+  zdimplotformat inches{};
+  inches.units = 1;
+  inches.letter = 'Q';
+  inches.inchdigits = 2;
+  arrangedims(&env, &options, &inches);
+  EXPECT_TRUE(msgok()) << gwork->messagecode;
+  EXPECT_NEAR(d->value, 2.0f, 1e-5f);
+  EXPECT_EQ(dimunits(d), 1);
+}
+
 }  // namespace
