@@ -1,7 +1,9 @@
 // Restore and drawing helpers.
 #include "core/style/restorehelpers.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "core/func/stdfiles.h"
 #include "core/geom/transform.h"
@@ -121,8 +123,16 @@ void echoenvitem(const zenviron* env, const zitem* item) {
 }
 
 void refreshembeddedextents(zdoc_tag* doc) {
-  if (doc == nullptr || doc->rootsection == nullptr) return;
-  // Documents have no count of refreshes they still owe, so only the one
-  // read is brought up to date.
-  refreshincludeextents(doc->rootsection);
+  if (doc == nullptr) return;
+  // A design read into an embedded document changes the extents of the
+  // includes that place it in the documents above, so those are refreshed
+  // first, outermost down. Documents keep no count of refreshes they owe:
+  // every one of the chain is refreshed, which is always correct.
+  std::vector<zdoc_tag*> chain;
+  for (zdoc_tag* d = doc; d != nullptr && chain.size() < 64; d = d->docchaintop) {
+    if (std::find(chain.begin(), chain.end(), d) != chain.end()) break;
+    chain.push_back(d);
+  }
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+    if ((*it)->rootsection != nullptr) refreshincludeextents((*it)->rootsection);
 }

@@ -27,6 +27,7 @@
 #include "core/model/filetype.h"
 #include "core/model/sectiontree.h"
 #include "core/model/work.h"
+#include "core/style/restorehelpers.h"
 #include "core/ws/oldwsread.h"
 #include "core/ws/ws3d.h"
 #include "core/ws/wsaccess.h"
@@ -451,6 +452,10 @@ void restorefile(zdoc_tag* doc, const char* filename, int flag, int restoretype,
       }
       dir->sought[0] = '\0';
     }
+  }
+  if (ok && dir->count == 0) {
+    refreshembeddedextents(scratch);
+    clearmsg();
   }
 
   setcurdoc(prevdoc);

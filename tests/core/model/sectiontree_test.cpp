@@ -13,6 +13,7 @@
 #include "core/model/sectiontree.h"
 #include "core/model/view.h"
 #include "core/model/work.h"
+#include "core/style/restorehelpers.h"
 #include "korvid/context.h"
 
 namespace {
@@ -367,6 +368,24 @@ TEST_F(SectionTreeTest, IncludeExtentFollowsTheEmbeddedTree) {
   EXPECT_NEAR(inc->extent.ymax, 2 * c, 1e-5f);
   ideletetree_impl(&inc);
   EXPECT_EQ(embedded->usecount, 0);
+}
+
+TEST_F(SectionTreeTest, ReadingAnEmbeddedDesignRefreshesTheIncludesAboveIt) {
+  zdoc_tag* embedded = addembeddoc(&doc, "BOX.DES");
+  embedded->rootsection = newnamedtreenode("");
+  additemnode(embedded, makeline(100, 0, 0, 2, 0), embedded->rootsection, nullptr);
+  const ztransform_tag shift{5.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f};
+  zitemtree* inc = newtreenode();
+  inc->kind = TREE_INCLUDE;
+  makeincludeplacement(inc, "BOX.DES", &shift, &doc);
+  EXPECT_FLOAT_EQ(inc->extent.xmax, 7.0f);
+  doc.rootsection = inc;
+  // The design is read again, larger: the top document's include follows.
+  additemnode(embedded, makeline(200, 0, 0, 9, 0), embedded->rootsection, nullptr);
+  refreshembeddedextents(embedded);
+  EXPECT_FLOAT_EQ(inc->extent.xmax, 14.0f);
+  doc.rootsection = nullptr;
+  ideletetree_impl(&inc);
 }
 
 TEST_F(SectionTreeTest, PoolsReuseNodes) {
