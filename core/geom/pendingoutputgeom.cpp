@@ -9,11 +9,6 @@
 
 void geometrystage(zoutstage*, const zitem*) { setmsg("NOTIMP"); }
 void startdimensionoutput(zdoc_tag*, zoutstage*) { setmsg("NOTIMP"); }
-void textoutlines(zdoc_tag*, zsearch*, zfont*, bool, zitem* text, bool, zitem** out) {
-  *out = nullptr;
-  if (text != nullptr) ideleteitem_impl(&text);
-  setmsg("NOTIMP");
-}
 void notesectionstroke(zsearch*, int, int) { setmsg("NOTIMP"); }
 void notefillitem(bool, bool, zitem** slot) {
   if (*slot != nullptr) ideleteitem_impl(slot);

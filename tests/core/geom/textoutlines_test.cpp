@@ -11,6 +11,7 @@
 #include "core/model/item.h"
 #include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
+#include "core/style/fonts.h"
 
 namespace {
 
@@ -58,6 +59,70 @@ TEST(TextOutlines, CodesDoubleByteAndWidth) {
     EXPECT_NEAR(asline(out->next)->geom.startx - asline(out)->geom.startx, 9.144f * w, 1e-3) << w;
     idelitemlist_impl(&out);
   }
+}
+
+// A stroke font record with no file: its glyph cache and tables are filled
+// by hand.
+struct ScratchFont {
+  zfont font{};
+  ScratchFont() {
+    font.kernunit = 20.0f;
+    font.slantdone = 1;
+    for (float& w : font.widths) w = 10.0f;
+  }
+  ~ScratchFont() {
+    for (zitem*& g : font.glyphs) idelitemlist_impl(&g);
+  }
+  void glyph(int c, zitem* items) {
+    font.glyphs[c - 32] = items;
+    font.glyphloaded[c - 32] = 1;
+  }
+};
+
+zitem* line(float x1, float y1, float x2, float y2) {
+  const zcoord_tag p{x1, y1}, q{x2, y2};
+  zlineitem* l = newlineitem(&p, &q);
+  l->typecode = 1;
+  return l;
+}
+
+TEST(TextOutlines, AFontDrawsItsOwnGlyphsInMode0) {
+  ScratchFont f;
+  f.glyph('A', line(0, 0, 0, 20));
+  f.font.xoffsets['A' - 32] = 1.0f;
+  zitem* out = nullptr;
+  // Size 10 in a font 20 high: half scale; advance 10 x 10 / 20 = 5.
+  textoutlines(nullptr, nullptr, &f.font, 0, text("AA", 10.0f), false, &out);
+  ASSERT_EQ(countlist(out), 2);
+  const float x0 = 0.28f * 10.0f, y0 = 0.35f * 10.0f;
+  EXPECT_NEAR(asline(out)->geom.startx, x0 + 0.5f, 1e-4);
+  EXPECT_NEAR(asline(out)->geom.starty, y0, 1e-4);
+  EXPECT_NEAR(asline(out)->geom.endy, y0 + 10.0f, 1e-4);
+  EXPECT_NEAR(asline(out->next)->geom.startx, x0 + 0.5f + 5.0f, 1e-4);
+  EXPECT_EQ(ashdr(out)->typecode, 1);
+  idelitemlist_impl(&out);
+  // The cached glyph is the font's: it was copied, not handed out.
+  ASSERT_NE(f.font.glyphs['A' - 32], nullptr);
+  EXPECT_FLOAT_EQ(asline(f.font.glyphs['A' - 32])->geom.endy, 20.0f);
+}
+
+TEST(TextOutlines, BuiltInGlyphsStandingInForAFontAreWidenedAtMost1Point1) {
+  zitem* plain = nullptr;
+  textoutlines(nullptr, nullptr, nullptr, 1, text("L", 9.144f), false, &plain);
+  zsize_tag plainbox;
+  itemlistextent(plain, &plainbox);
+  ScratchFont f;
+  f.font.widths['L' - 32] = 400.0f;  // far wider than the built-in glyph
+  zitem* out = nullptr;
+  textoutlines(nullptr, nullptr, &f.font, 1, text("L", 9.144f, 7), false, &out);
+  ASSERT_EQ(countlist(out), countlist(plain));
+  zsize_tag box;
+  itemlistextent(out, &box);
+  EXPECT_NEAR((box.xmax - box.xmin) / (plainbox.xmax - plainbox.xmin), 1.1f, 1e-3);
+  // Items drawn for a font carry rule type 20.
+  EXPECT_EQ(ashdr(out)->typecode, 20);
+  idelitemlist_impl(&out);
+  idelitemlist_impl(&plain);
 }
 
 }  // namespace
