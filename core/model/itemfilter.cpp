@@ -249,7 +249,9 @@ bool itempasses(zdoc_tag* doc, const zseldata* filter, const zsearch* search, co
   if (filter != nullptr && filter->graphicsmode == 1 && seldataallkinds(filter)) {
     return item->type == ITEM_SECTION;
   }
-  if (filter == nullptr) return true;
+  // Without selection blocks only the kinds decide: the attributes (angles
+  // among them) are not worked out for nothing.
+  if (filter == nullptr || filter->blocks == nullptr) return true;
   zselattrs attrs{};
   getselattrs(search, item, &attrs);
   if (search != nullptr) scaleselattrs(search, &attrs);

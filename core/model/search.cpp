@@ -309,6 +309,9 @@ bool enternode(zsearch* s, bool section, bool silent) {
   }
   if (!section) {
     if (child == nullptr) return false;
+    // The right half is walked after the left one: its node is fetched
+    // from memory meanwhile.
+    if (!include && n->right != nullptr) __builtin_prefetch(n->right);
     pushnode(s, child);
     return true;
   }
