@@ -227,12 +227,17 @@ void applyoverlayrestriction(zseldata* filter) {
 }
 
 // The filter of a pick: the caller's (or every kind), kept to the layers
-// at level 5 and for the line and item picks of level 1.
-void buildpickfilter(const zseldata* caller, int level, int picktype, zseldata* out) {
+// at level 5 and for the line and item picks of level 1; graphics picks
+// (level 1, pick type 5) take whole graphics sections. A window pick leaves
+// the graphics mode to a caller's filter.
+void buildpickfilter(const zseldata* caller, int level, int picktype, bool window, zseldata* out) {
   iinitseldata_impl(out);
   if (caller != nullptr) icopyseldata_impl(caller, out);
   if (level != 4 && level != 12 && level != 20) applyoverlayrestriction(out);
   if (level == 5 || (level == 1 && (picktype == 1 || picktype == 2))) restrictpickfilter(out);
+  if (window && caller != nullptr) return;
+  if (window && level == 5) out->graphicsmode = 0;
+  if (level == 1 && picktype == 5) out->graphicsmode = 1;
 }
 
 bool enteredbefore(zwalk* k, const zitemtree* node) {
@@ -565,7 +570,7 @@ int iselect_window_impl(zcoord_tag c1, zcoord_tag c2, zitem* lasso, int pickmode
   zenviron env{};
   if (!levelenviron(selection->mode, &env, nullptr)) return 0;
   zseldata pick{};
-  buildpickfilter(filter, selection->mode, picktype, &pick);
+  buildpickfilter(filter, selection->mode, picktype, true, &pick);
   if (lasso != nullptr) w.lassotree = treefromnumbered(getcurdoc(), icopyitemlist_impl(lasso, nullptr));
   const int result = selectnearitems(&w, selection->mode, pickmode, &env, selection, hints, &pick);
   if (w.lassotree != nullptr) ideletetree_impl(&w.lassotree);
@@ -594,7 +599,7 @@ int iselect_item_impl(zcoord_tag point, float tolerance, int pickmode, int pickt
     return 0;
   }
   zseldata pick{};
-  buildpickfilter(filter, level, picktype, &pick);
+  buildpickfilter(filter, level, picktype, false, &pick);
   const int hit = finditemnear(&env, &pick, point, 0, 0, mode, tolerance, found);
   std::memcpy(gwork->messagecode, saved, 6);
   zwalk k{nullptr, level, pickmode, env, selection, hints, {}, 0, l1};

@@ -96,6 +96,24 @@ TEST_F(Picking, APointPickTogglesTheNearestItem) {
   EXPECT_EQ(sel.refs, nullptr);
 }
 
+TEST_F(Picking, GraphicsPicksTakeOnlyGraphics) {
+  addline(doc.rootsection, 100, 0, 0, 10, 0);
+  zitemtree* g = addsection(doc.rootsection, "F", 300, 1000, 10);
+  addline(g, 100, 0, 3, 10, 3);
+  sel.mode = 1;
+  // Pick type 5 passes over the plain line next to the point.
+  EXPECT_EQ(iselect_item_impl({5, 0.1f}, 5, 0, 5, &sel, nullptr, nullptr), 1);
+  ASSERT_NE(sel.refs, nullptr);
+  // The graphics line or its section, whichever the level takes.
+  const bool graphics = sel.refs->env.node == g || sel.refs->ranges->from == 300;
+  EXPECT_TRUE(graphics) << sel.refs->ranges->from;
+  idelselitemlst_impl(&sel.refs);
+  EXPECT_EQ(iselect_item_impl({5, 0.1f}, 5, 0, 0, &sel, nullptr, nullptr), 1);
+  ASSERT_NE(sel.refs, nullptr);
+  EXPECT_EQ(sel.refs->env.node, doc.rootsection);
+  EXPECT_EQ(sel.refs->ranges->from, 100);
+}
+
 TEST_F(Picking, ItemsASelectionStandsFor) {
   zitemtree* g = addsection(doc.rootsection, "G", 300, 750);
   addline(g, 100, 0, 0, 1, 0);
