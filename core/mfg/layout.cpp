@@ -130,6 +130,17 @@ int igetl1size_impl(zdoc_tag* doc, zsize_tag* extent) {
   return extent->xmin < UNSETEXTENT ? 1 : 0;
 }
 
+bool knifeextent(int knife, zsize_tag* box) {
+  *box = emptyextent();
+  zitemtree* l1 = layersection(getcurdoc(), ":L1");
+  if (l1 == nullptr) return false;
+  zitemtree* node = nullptr;
+  finditembynum(l1, knife, &node);
+  if (node == nullptr || node->extent.xmin >= UNSETEXTENT) return false;
+  *box = node->extent;
+  return true;
+}
+
 void layoutsheetsize(zdoc_tag* doc, float* width, float* height) {
   *width = 0.0f;
   *height = 0.0f;

@@ -56,6 +56,9 @@ int listl1designs(zdoc_tag* doc, bool byitem, zdoc_tag** designs, int* printitem
 // false when the section is missing
 // or none of its items lies in the range.
 bool sectionitemsextent(const char* path, const char* range, zsize_tag* extent);
+// The extent of the knife of that item number on ":L1" of the current
+// document; false (and an empty box) when there is no such knife.
+bool knifeextent(int knife, zsize_tag* box);
 // The distance between two one-up placements along x (alongx) or y.
 float oneupoffset(zdoc_tag* doc, const zplacement* a, const zplacement* b, bool alongx);
 // Calls fn for every direct entry of a section node in item order (items,

@@ -18,6 +18,7 @@
 #include "core/model/nearitem.h"
 #include "core/geom/points.h"
 #include "core/mfg/itemchains.h"
+#include "core/mfg/layout.h"
 #include "core/mfg/loops.h"
 #include "core/model/itemnumbers.h"
 #include "core/model/itemtrees.h"
@@ -332,7 +333,8 @@ void visititem(zwalk* k, zitemtree* leaf, zitemtree* section) {
     zitemtree* knife = childbelow(section, k->l1);
     if (knife == nullptr || knife == k->l1 || enteredbefore(k, knife)) return;
     if (k->w != nullptr) {
-      zsize_tag e = knife->extent;
+      zsize_tag e;
+      if (!knifeextent(knife->firstnum, &e)) return;
       if (!(e.xmin < k->w->box.xmax && k->w->box.xmin < e.xmax && e.ymin < k->w->box.ymax && k->w->box.ymin < e.ymax))
         return;
     }
