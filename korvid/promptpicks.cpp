@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 
+#include "core/geom/itemends.h"
 #include "core/geom/transform.h"
 #include "core/lang/keygetters.h"
 #include "core/lang/message.h"
@@ -378,4 +379,41 @@ void windowselect(zcoord_tag point, bool fill, zpicklist* picks) {
   eachwindowitem(window, [&](const zitem* item, const char* path, int pathlength) {
     if (msgok()) picks->add(path, pathlength, getitemnumber(item));
   });
+}
+
+bool outlinepick(zcoord_tag point, zpicklist* picks) {
+  zview_tag* view = getcurview();
+  zdoc_tag* doc = getcurdoc();
+  if (view == nullptr || doc == nullptr) {
+    setmsg("UIPNOC");
+    return false;
+  }
+  zholesec* loop = looparoundpointcore(doc, point, &view->viewfilter);
+  if (!msgok() || loop == nullptr) {
+    CleanUpHoleSecStruct_impl(&loop);
+    return false;
+  }
+  // The outline is made of copies, cut where items meet: each piece names
+  // the item of the design it lies on, found at its midpoint.
+  const size_t before = picks->items.size();
+  for (const zitem* piece = loop->items; piece != nullptr && msgok(); piece = piece->next) {
+    zcoord_tag mid{};
+    igetmidpt_impl(piece, &mid);
+    auto found = std::make_unique<zpickresult>();
+    const int hit = finditemnear(&view->workenv, &view->viewfilter, mid, 0, 0, 0, 0.01f, found.get());
+    if (!msgok() || hit == 0 || found->item == nullptr) {
+      clearmsg();
+      clearpickresult(found.get());
+      continue;
+    }
+    const std::string path(found->path, static_cast<size_t>(found->pathlen > 0 ? found->pathlen : 0));
+    const int number = getitemnumber(found->item);
+    bool known = false;
+    for (size_t i = before; i < picks->items.size() && !known; ++i)
+      known = picks->items[i].number == number && picks->items[i].path == path;
+    if (!known) picks->add(found->path, found->pathlen, number);
+    clearpickresult(found.get());
+  }
+  CleanUpHoleSecStruct_impl(&loop);
+  return msgok() && picks->items.size() > before;
 }

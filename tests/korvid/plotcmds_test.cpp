@@ -3,6 +3,7 @@
 // fields and exit words, the pick classes, the pointer pixel of FROm, the
 // transparent PNG blend, the repaint area, and the plot window verbs
 // without a plot.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -378,6 +379,27 @@ TEST_F(PlotCommandTest, PicksNeedAPlotAndTwoDifferentItems) {
   for (int i = 0; i < kPickListMax; ++i) ASSERT_TRUE(picks.add("", 0, 100 * (i + 1)));
   EXPECT_FALSE(picks.add("", 0, 100));
   EXPECT_EQ(code(), "UIRERR");
+}
+
+TEST_F(PlotCommandTest, AFillPickTakesTheItemsOfTheOutlineRoundThePoint) {
+  // A square cut by a line across its middle, and a line away from it.
+  addline(doc.rootsection, 100, 0, 0, 10, 0);
+  addline(doc.rootsection, 200, 10, 0, 10, 10);
+  addline(doc.rootsection, 300, 10, 10, 0, 10);
+  addline(doc.rootsection, 400, 0, 10, 0, 0);
+  addline(doc.rootsection, 500, 0, 5, 10, 5);
+  addline(doc.rootsection, 600, 20, 0, 30, 0);
+  zpicklist picks;
+  ASSERT_TRUE(outlinepick({5, 2}, &picks)) << code();
+  std::vector<int> numbers;
+  for (const auto& e : picks.items) numbers.push_back(e.number);
+  std::sort(numbers.begin(), numbers.end());
+  // Each item once, though the outline holds pieces of 200 and 400.
+  EXPECT_EQ(numbers, (std::vector<int>{100, 200, 400, 500}));
+  zpicklist none;
+  EXPECT_FALSE(outlinepick({25, 5}, &none));
+  EXPECT_TRUE(none.items.empty());
+  EXPECT_EQ(code(), "      ");
 }
 
 TEST_F(PlotCommandTest, TheWorkingPathIsWrittenFromTheTop) {
