@@ -3,11 +3,11 @@
 // fields and exit words, the pick classes, the pointer pixel of FROm, the
 // transparent PNG blend, the repaint area, and the plot window verbs
 // without a plot.
-#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
