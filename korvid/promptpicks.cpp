@@ -4,6 +4,8 @@
 #include <cstring>
 #include <memory>
 
+#include "core/geom/chainpos.h"
+#include "core/geom/curves.h"
 #include "core/geom/itemends.h"
 #include "core/geom/transform.h"
 #include "core/lang/keygetters.h"
@@ -11,10 +13,12 @@
 #include "core/lang/parsedcmd.h"
 #include "core/lang/varstore.h"
 #include "core/lang/vocabids.h"
+#include "core/mfg/followpath.h"
 #include "core/mfg/loops.h"
 #include "core/model/doc.h"
 #include "core/model/extent.h"
 #include "core/model/item.h"
+#include "core/model/itemlist.h"
 #include "core/model/itemrefs.h"
 #include "core/model/nearitem.h"
 #include "core/model/search.h"
@@ -381,22 +385,15 @@ void windowselect(zcoord_tag point, bool fill, zpicklist* picks) {
   });
 }
 
-bool outlinepick(zcoord_tag point, zpicklist* picks) {
+namespace {
+
+// The items of the design that pieces of a loop or path lie on, each once,
+// added to the picks: pieces are copies, cut where items meet, so each is
+// traced back by the item found at its midpoint.
+void addpiecesources(const zitem* pieces, zpicklist* picks) {
   zview_tag* view = getcurview();
-  zdoc_tag* doc = getcurdoc();
-  if (view == nullptr || doc == nullptr) {
-    setmsg("UIPNOC");
-    return false;
-  }
-  zholesec* loop = looparoundpointcore(doc, point, &view->viewfilter);
-  if (!msgok() || loop == nullptr) {
-    CleanUpHoleSecStruct_impl(&loop);
-    return false;
-  }
-  // The outline is made of copies, cut where items meet: each piece names
-  // the item of the design it lies on, found at its midpoint.
   const size_t before = picks->items.size();
-  for (const zitem* piece = loop->items; piece != nullptr && msgok(); piece = piece->next) {
+  for (const zitem* piece = pieces; piece != nullptr && msgok(); piece = piece->next) {
     zcoord_tag mid{};
     igetmidpt_impl(piece, &mid);
     auto found = std::make_unique<zpickresult>();
@@ -414,6 +411,60 @@ bool outlinepick(zcoord_tag point, zpicklist* picks) {
     if (!known) picks->add(found->path, found->pathlen, number);
     clearpickresult(found.get());
   }
+}
+
+bool pointonpick(zdoc_tag* doc, const zpickresult& pick, float fraction, zcurvepoint* out) {
+  return pick.item != nullptr && pointtangentatdist(doc, pick.item, fraction * itemlength(pick.item), out);
+}
+
+}  // namespace
+
+bool outlinepick(zcoord_tag point, zpicklist* picks) {
+  zview_tag* view = getcurview();
+  zdoc_tag* doc = getcurdoc();
+  if (view == nullptr || doc == nullptr) {
+    setmsg("UIPNOC");
+    return false;
+  }
+  zholesec* loop = looparoundpointcore(doc, point, &view->viewfilter);
+  if (!msgok() || loop == nullptr) {
+    CleanUpHoleSecStruct_impl(&loop);
+    return false;
+  }
+  const size_t before = picks->items.size();
+  addpiecesources(loop->items, picks);
   CleanUpHoleSecStruct_impl(&loop);
   return msgok() && picks->items.size() > before;
+}
+
+void looptwopoints(const zpickresult& first, float fraction1, const zpickresult& second, float fraction2,
+                   zpicklist* out) {
+  zview_tag* view = getcurview();
+  zdoc_tag* doc = getcurdoc();
+  if (view == nullptr || doc == nullptr) {
+    setmsg("UIPNOC");
+    return;
+  }
+  zcurvepoint a{}, b{};
+  if (!pointonpick(doc, first, fraction1, &a) || !pointonpick(doc, second, fraction2, &b)) return;
+  // The chain leaves the first point along its item, one way or the other:
+  // the way that reaches the second point is taken.
+  const float ahead = std::atan2(a.ty, a.tx);
+  for (const float angle : {ahead, ahead + 3.14159265f}) {
+    zcoord_tag start{a.x, a.y}, end{b.x, b.y};
+    zitem* path = followpath(view->workenv, &view->viewfilter, &start, angle, &end, 2, 0, 0.005f);
+    if (!msgok()) {
+      clearmsg();
+      idelitemlist_impl(&path);
+      continue;
+    }
+    zcoord_tag from{}, to{};
+    if (path != nullptr) chainends(path, &from, &to);
+    if (path != nullptr && std::fabs(to.x - b.x) < 0.01f && std::fabs(to.y - b.y) < 0.01f) {
+      addpiecesources(path, out);
+      idelitemlist_impl(&path);
+      return;
+    }
+    idelitemlist_impl(&path);
+  }
 }

@@ -402,6 +402,26 @@ TEST_F(PlotCommandTest, AFillPickTakesTheItemsOfTheOutlineRoundThePoint) {
   EXPECT_EQ(code(), "      ");
 }
 
+TEST_F(PlotCommandTest, ALoopPickTakesTheItemsBetweenItsTwoPoints) {
+  addline(doc.rootsection, 100, 0, 0, 10, 0);
+  addline(doc.rootsection, 200, 10, 0, 10, 10);
+  addline(doc.rootsection, 300, 10, 10, 0, 10);
+  addline(doc.rootsection, 400, 0, 10, 0, 0);
+  zpickresult a{}, b{};
+  a.item = line(100, 0, 0, 10, 0);
+  b.item = line(300, 10, 10, 0, 10);
+  zpicklist picks;
+  looptwopoints(a, 0.5f, b, 0.5f, &picks);
+  EXPECT_EQ(code(), "      ");
+  std::vector<int> numbers;
+  for (const auto& e : picks.items) numbers.push_back(e.number);
+  std::sort(numbers.begin(), numbers.end());
+  // Along the first item's own direction: round by item 200.
+  EXPECT_EQ(numbers, (std::vector<int>{100, 200, 300}));
+  ideleteitem_impl(&a.item);
+  ideleteitem_impl(&b.item);
+}
+
 TEST_F(PlotCommandTest, TheWorkingPathIsWrittenFromTheTop) {
   zitemtree* lid = addsection(doc.rootsection, "LID", 1);
   addsection(lid, "FLAP", 2);
