@@ -71,6 +71,7 @@ int dimpointref(const zseldata* filter, int kind, zcoord_tag p, zcoord_tag q, fl
   if (doc == nullptr) return 0;
   zview_tag* view = getcurview();
   const zenviron* env = view != nullptr && view->workenv.node != nullptr ? &view->workenv : &doc->workenv;
+  if (env->node == nullptr) return 0;
   zcoord_tag u{0.0f, 0.0f};
   float dist = 0.0f;
   unitvecdist(p, q, &u, &dist);

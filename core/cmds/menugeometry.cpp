@@ -14,6 +14,8 @@
 #include "core/model/itemextent.h"
 #include "core/model/sectiontree.h"
 #include "core/model/textitems.h"
+#include "core/model/undo.h"
+#include "core/model/undorecords.h"
 #include "core/model/view.h"
 #include "core/style/fonts.h"
 #include "core/ws/loglayers.h"
@@ -31,7 +33,11 @@ struct zmenudraw {
   zdoc_tag* doc;
   zview_tag* view;
   int fields = 0;
+  std::vector<int> made;
 };
+
+// Field sections are recorded for undo once their items are in.
+void pending(zmenudraw* d, int number) { d->made.push_back(number); }
 
 struct zfield {
   zitemtree* node = nullptr;
@@ -45,12 +51,14 @@ zfield newfield(zmenudraw* d, int kind, int stroke, float value) {
   if (parent == nullptr) return f;
   char name[16];
   std::snprintf(name, sizeof name, "F%d", ++d->fields);
-  f.node = addlayersection(parent, name, d->view->curitem, 1000 + kind);
+  const int number = d->view->curitem;
+  f.node = addlayersection(parent, name, number, 1000 + kind);
   if (f.node != nullptr && f.node->header != nullptr) {
     f.node->header->stroke = static_cast<int16_t>(stroke);
     f.node->header->strokewidth = value;
   }
   d->view->curitem = static_cast<uint16_t>(d->view->curitem + d->view->itemstep);
+  pending(d, number);
   return f;
 }
 
@@ -169,7 +177,8 @@ void drawmenuscreen(zdoc_tag* doc, zview_tag* view, const zmenuscreen& s) {
     setmsg("UWSCUR");
     return;
   }
-  zmenudraw d{doc, view};
+  zmenudraw d{doc, view, 0, {}};
+  openundostep(doc);
   const int rows = s.rows > 0 ? s.rows : 0;
   const int width = s.width > 0 ? s.width : 0;
   const float a = kRowHeight * (rows + 0.1f), b = a - 2.0f;
@@ -188,6 +197,7 @@ void drawmenuscreen(zdoc_tag* doc, zview_tag* view, const zmenuscreen& s) {
     }
     if (width >= 1) emitrun(&d, s, r, start, width, attrs[start - 1]);
   }
+  for (int number : d.made) undorecordenvitem(doc, &view->workenv, number);
 }
 
 void cmdmtext() {
