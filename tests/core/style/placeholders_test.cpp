@@ -1,7 +1,12 @@
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
+#include <vector>
 #include <cstring>
 #include <string>
 
+#include "core/graphics/imagefiles.h"
 #include "core/lang/longstr.h"
 #include "core/mfg/loops.h"
 #include "core/model/itemextent.h"
@@ -117,6 +122,44 @@ TEST_F(Placeholders, NoImageMeansNoIAndNoW) {
   makeplaceholder(&doc_, q, makerectitems(0, 0, 10, 10, 1), def);
   EXPECT_EQ(sub(q, 100), nullptr);
   EXPECT_TRUE(msgok());
+}
+
+TEST_F(Placeholders, ImageFitsTheOutlineAndGivesWayToSampleText) {
+  const std::string file = ::testing::TempDir() + "/symbol_" + std::to_string(::getpid()) + ".png";
+  std::vector<uint8_t> pixels(20 * 10 * 4, 200);
+  ASSERT_EQ(writepngrgba(20, 10, -1, pixels.data(), file.c_str(), ""), 1);
+  zitemtree* p = make(40, 20, file);
+  zitemtree* i = sub(p, 100);
+  ASSERT_NE(i, nullptr);
+  ASSERT_NE(first(i), nullptr);
+  ASSERT_EQ(first(i)->type, ITEM_IMAGE);
+  zsize_tag e{};
+  itemextent(&doc_, first(i), 0, &e);
+  EXPECT_GE(e.xmin, -0.01f);
+  EXPECT_LE(e.xmax, 40.01f);
+  EXPECT_GE(e.ymin, -0.01f);
+  EXPECT_LE(e.ymax, 20.01f);
+  EXPECT_TRUE(std::fabs(e.xmax - e.xmin - 40.0f) < 0.01f || std::fabs(e.ymax - e.ymin - 20.0f) < 0.01f);
+  EXPECT_NE(sub(p, 300), nullptr);  // white boxes go with an image
+  // A quarter turn turns outline and image together: the image now fits
+  // the upright outline (x 10..30, y -10..30).
+  const float w0 = e.xmax - e.xmin, h0 = e.ymax - e.ymin;
+  ASSERT_EQ(run("PLACEUPD 1 ORIENT 1"), "      ");
+  i = sub(p, 100);
+  ASSERT_NE(first(i), nullptr);
+  ASSERT_EQ(first(i)->type, ITEM_IMAGE);
+  itemextent(&doc_, first(i), 0, &e);
+  EXPECT_NEAR(e.xmax - e.xmin, h0, 0.02f);
+  EXPECT_NEAR(e.ymax - e.ymin, w0, 0.02f);
+  EXPECT_GE(e.xmin, 9.99f);
+  EXPECT_LE(e.xmax, 30.01f);
+  ASSERT_EQ(run("PLACEUPD 1 PNG 'L'"), "      ");
+  i = sub(p, 100);
+  ASSERT_NE(i, nullptr);
+  ASSERT_NE(first(i), nullptr);
+  EXPECT_EQ(first(i)->type, ITEM_TEXT);
+  EXPECT_EQ(i->header->classcode, 1000 + igetcmykcolor_impl(&doc_, 0, 0, 0, 100));
+  std::remove(file.c_str());
 }
 
 TEST_F(Placeholders, SampleTextFitsWidthAndHeight) {
