@@ -102,9 +102,24 @@ zitemtree* layernode(zdoc_tag* doc, int layer, std::string* path) {
     if (s == nullptr) s = addlayersection(root, "S", nextoverlaynumber(root), 0);
     return addlayersection(s, "U", nextoverlaynumber(s), 0);
   }
-  char name[16];
-  std::snprintf(name, sizeof name, "O%d", layer);
-  return addlayersection(root, name, nextoverlaynumber(root), 0);
+  // Overlays count from 1 without gaps: the missing ones below are made
+  // too, each with its name variable, and the count covers them.
+  zitemtree* made = nullptr;
+  for (int n = 1; n <= layer; ++n) {
+    char name[16];
+    std::snprintf(name, sizeof name, "O%d", n);
+    zitemtree* section = findlayer(doc, std::string(":") + name, code);
+    if (section == nullptr) section = addlayersection(root, name, nextoverlaynumber(root), 0);
+    char var[24];
+    std::snprintf(var, sizeof var, "O%dN$", n);
+    if (!varexists(doc, var)) settextvarbyname(doc, var, name);
+    made = section;
+  }
+  float count = 0.0f;
+  if (getrealvarbyname(doc, "ZNOL", &count) == 0 || count < static_cast<float>(layer))
+    setrealvarbyname(doc, "ZNOL", static_cast<float>(layer));
+  clearmsg();
+  return made;
 }
 
 void straightline(zlineitem* l, zcoord_tag a, zcoord_tag b) {

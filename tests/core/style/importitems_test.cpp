@@ -175,6 +175,10 @@ TEST_F(ImportItems, DimensionsGoToLayerThree) {
             1);
   zitemtree* o3 = layer(":O3");
   ASSERT_NE(o3, nullptr);
+  // The overlays below are made with it and counted.
+  EXPECT_NE(layer(":O1"), nullptr);
+  EXPECT_NE(layer(":O2"), nullptr);
+  EXPECT_EQ(var("ZNOL"), 3.0f);
   zitemtree* d = child(child(o3, 15000), 100);
   ASSERT_NE(d, nullptr);
   ASSERT_EQ(d->item->type, ITEM_DIM1);
