@@ -102,7 +102,8 @@ TEST_F(DimRefs, EndPointReferences) {
   ideletetree_impl(&n);
   EXPECT_EQ(dimpointref(nullptr, ITEM_DIM2, {0, 0}, {10, 0}, 1.0f, out), 3);
   EXPECT_EQ(std::string(out).substr(0, 5), "START") << out;
-  EXPECT_EQ(dimpointref(nullptr, ITEM_DIM2, {12, -10}, {12, -20}, 1.0f, out), 0);
+  EXPECT_EQ(dimpointref(nullptr, ITEM_DIM2, {12, -10}, {12, -2}, 1.0f, out), 4);
+  EXPECT_EQ(dimpointref(nullptr, ITEM_DIM2, {12, -10}, {12, -20}, 1.0f, out), 0);  // nothing beyond Q
 }
 
 }  // namespace
