@@ -4,6 +4,7 @@
 
 #include "core/cmds/menugeometry.h"
 #include "core/model/item.h"
+#include "tests/core/cmds/cmdfixture.h"
 #include "tests/core/model/designfixture.h"
 
 namespace {
@@ -117,6 +118,18 @@ TEST_F(MenuScreen, NoDocumentIsReported) {
   drawmenuscreen(nullptr, &view, s);
   EXPECT_EQ(std::string(gwork->messagecode, 6), "UWSCUR");
   clearmsg();
+}
+
+class MenuVerb : public CmdTest {};
+
+TEST_F(MenuVerb, FieldsComeAndGoWithUndo) {
+  const int first = view_.curitem;
+  ASSERT_EQ(run("MTEXT"), "      ");
+  zitemtree* frame = node(first);
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(std::string(frame->header->name, 2), "F1");
+  ASSERT_EQ(run("UNDO"), "      ");
+  EXPECT_EQ(node(first), nullptr);
 }
 
 }  // namespace

@@ -203,6 +203,13 @@ TEST_F(Placeholders, UpdateTurnsOnlyOnAChangedCount) {
   EXPECT_NEAR(after.ymin, -10.0f, 1e-3f);
   EXPECT_NEAR(after.ymax, 30.0f, 1e-3f);
   EXPECT_NEAR(astext(first(sub(p, 600)))->cell.angle, 1.5707963f, 1e-4f);
+  // UNDO puts the placeholder back as it was.
+  ASSERT_EQ(run("UNDO"), "      ");
+  zitemtree* back = nullptr;
+  finditembynum(doc_.workenv.node, 100, &back);
+  ASSERT_NE(back, nullptr);
+  EXPECT_NEAR(sub(back, 200)->extent.xmax, before.xmax, 1e-3f);
+  EXPECT_NEAR(sub(back, 200)->extent.ymax, before.ymax, 1e-3f);
 }
 
 TEST_F(Placeholders, UpdateSampleTextComesAndGoes) {
