@@ -452,7 +452,10 @@ void dwbtextitems(zdoc_tag* doc, const char* fontname, const char* fontstyle, fl
   textitemtoruns(doc, joined.c_str(), static_cast<int>(joined.size()), astext(item)->cell, justification,
                  astext(item)->typecode, 0.0f, 1.0f, &runs);
   ideleteitem_impl(&item);
-  if (runs.head != nullptr) appenditem(list, runs.head);
+  // The whole chain of runs goes on the list.
+  zitem** end = list;
+  while (*end != nullptr) end = &(*end)->next;
+  *end = runs.head;
 }
 
 int idwb_maketext_impl(zdoc_tag* doc, const char* fontname, const char* fontstyle, float size, float angledeg,

@@ -126,9 +126,21 @@ TEST_F(ImportItems, TextsMarksAndGroupsGoToLayerFive) {
   EXPECT_EQ(text->typecode, 20);
   EXPECT_NEAR(text->cell.angle, 1.5707963f, 1e-5f);
   // 133 characters and more become text runs.
-  const std::string longtext(140, 'W');
+  const std::string longtext = std::string(100, 'W') + "\n" + std::string(100, 'V');
   ASSERT_EQ(idwb_maketext_impl(&doc, "", "", 2.5f, 0.0f, {1, 2}, 6, longtext.c_str()), 1);
-  EXPECT_NE(child(block, 200), nullptr);
+  // Every run goes in, each within the field's length.
+  int runs = 0;
+  size_t total = 0;
+  for (int n = 200; n < 29600; n += 100) {
+    zitemtree* r = child(block, n);
+    if (r == nullptr || r->kind != TREE_LEAF) break;
+    ++runs;
+    const int len = longstrlen(astext(r->item)->text);
+    EXPECT_LE(len, 132);
+    total += static_cast<size_t>(len);
+  }
+  EXPECT_GE(runs, 2);
+  EXPECT_EQ(total, 200u);
 
   zitemtree* before = block->right != nullptr ? block->right : block->left;
   (void)before;
