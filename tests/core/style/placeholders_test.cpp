@@ -226,6 +226,11 @@ TEST_F(Placeholders, UpdateSampleTextComesAndGoes) {
   ASSERT_NE(i, nullptr);
   EXPECT_EQ(first(i), nullptr);
   EXPECT_EQ(textof(first(sub(p, 500))), "Own words");
+  // Colours go to the headers of the description and the content.
+  ASSERT_EQ(run("PLACEUPD 1 CMYK 0 100 0 0 FCMYK 0 0 100 0"), "      ");
+  EXPECT_EQ(sub(p, 400)->header->classcode, 1000 + igetcmykcolor_impl(&doc_, 0, 100, 0, 0));
+  EXPECT_EQ(sub(p, 500)->header->classcode, 1000 + igetcmykcolor_impl(&doc_, 0, 0, 100, 0));
+  EXPECT_EQ(textof(first(sub(p, 500))), "Own words");
   // A section missing its parts is passed over.
   zitemtree* bare = addlayersection(doc_.workenv.node, "Z", 300, kPlaceholderClass);
   EXPECT_EQ(run("PLACEUPD 3 DESC 'x'"), "      ");
