@@ -8,6 +8,7 @@
 
 #include "core/graphics/imagefiles.h"
 #include "core/lang/longstr.h"
+#include "core/lang/varstore.h"
 #include "core/mfg/loops.h"
 #include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
@@ -210,6 +211,17 @@ TEST_F(Placeholders, UpdateTurnsOnlyOnAChangedCount) {
   ASSERT_NE(back, nullptr);
   EXPECT_NEAR(sub(back, 200)->extent.xmax, before.xmax, 1e-3f);
   EXPECT_NEAR(sub(back, 200)->extent.ymax, before.ymax, 1e-3f);
+}
+
+TEST_F(Placeholders, LongFontNamesAreHeldToTheirFields) {
+  make(40, 20, "");
+  const std::string style(30, 'S'), face(70, 'F');
+  ASSERT_EQ(run("PLACEUPD 1 FONT '" + style + "' '" + face + "'"), "      ");
+  char text[200] = {};
+  ASSERT_NE(gettextvarbyname(&doc_, "TYPES.F1.NAME$", text, 199), 0);
+  EXPECT_EQ(std::string(text), face.substr(0, kPlaceFaceMax));
+  ASSERT_NE(gettextvarbyname(&doc_, "TYPES.F1.WNAME$", text, 199), 0);
+  EXPECT_EQ(std::string(text), style.substr(0, kPlaceStyleMax));
 }
 
 TEST_F(Placeholders, UpdateSampleTextComesAndGoes) {
