@@ -25,3 +25,12 @@ void unitformattext(int unittype, bool metric, const zdimprops& settings, char* 
 // for an angle 3 / 4 when that side runs horizontal / vertical. out holds
 // kDimRefTextSize bytes.
 int dimpointref(const zseldata* filter, int kind, zcoord_tag p, zcoord_tag q, float size, char* out);
+// The dimensions (distance, radius, diameter) among the top-level items
+// 100..10100 of the document and below them whose shown text has numbers
+// but none within the tolerance of the dimension's value; those below a
+// top-level section of class 11 or 13 are passed over. Each is added to the
+// list and the number of its top-level item to the record's item-number
+// block; the count found.
+struct zselitemref;
+struct zdoc_tag;
+int icheckRoundedDims_impl(zdoc_tag* doc, zseldata* record, zselitemref** list);

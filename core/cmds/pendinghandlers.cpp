@@ -19,7 +19,6 @@ void cmdchfill() { setmsg("NOTIMP"); }
 void cmdchstroke() { setmsg("NOTIMP"); }
 void cmdclipimage() { setmsg("NOTIMP"); }
 void cmdcmyk() { setmsg("NOTIMP"); }
-void cmdcompplot() { setmsg("NOTIMP"); }
 void cmdcontouch() { setmsg("NOTIMP"); }
 void cmdcopyc() { setmsg("NOTIMP"); }
 void cmdcopyd() { setmsg("NOTIMP"); }
@@ -51,7 +50,6 @@ void cmdmergeline() { setmsg("NOTIMP"); }
 void cmdmergesect() { setmsg("NOTIMP"); }
 void cmdmoveext() { setmsg("NOTIMP"); }
 void cmdmovelasso() { setmsg("NOTIMP"); }
-void cmdmtext() { setmsg("NOTIMP"); }
 void cmdnewltype() { setmsg("NOTIMP"); }
 void cmdofflines() { setmsg("NOTIMP"); }
 void cmdoutlntext() { setmsg("NOTIMP"); }

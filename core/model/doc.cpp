@@ -275,6 +275,7 @@ void copydocrecord(const zdoc_tag* source, zdoc_tag* dest) {
   dest->protectedtypes = nullptr;
   dest->extrablock = nullptr;
   dest->rulespacing = nullptr;
+  dest->hasbaseenv = 0;
   dest->templist = nullptr;
   dest->stdlist = nullptr;
   dest->dimpass = nullptr;

@@ -215,6 +215,10 @@ struct zdoc_tag {
   float swidth;
   float swidthscaled;
   zlistvarws* listvarws;        // null until a list variable uses a workspace
+  // The document's own working environment while a base section stands in
+  // for it (iSetBaseSection); hasbaseenv is 0 otherwise.
+  uint8_t hasbaseenv;
+  zenviron savedbaseenv;
 };
 
 // Fills a document with its start values (unloaded, no tree, no variables).

@@ -60,6 +60,7 @@ void icopyview_impl(const zview_tag* source, zview_tag* dest) {
   dest->extlist1 = nullptr;
   dest->extlist2 = nullptr;
   dest->snappoints = nullptr;
+  dest->comparelines = nullptr;
   // Filter value blocks and screen-state records are made only by their own
   // areas, so a view holds none of them yet.
   dest->viewfilter.blocks = nullptr;
@@ -76,6 +77,7 @@ void freeview(zview_tag* view) {
   idelitemlist_impl(&view->itemlist);
   idelitemlist_impl(&view->labels);
   idelitemlist_impl(&view->snappoints);
+  idelitemlist_impl(&view->comparelines);
   freeextendlist(&view->extlist1);
   freeextendlist(&view->extlist2);
   releaseviewplot(view);

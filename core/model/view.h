@@ -97,6 +97,9 @@ struct zview_tag {
   // Plotting: display settings, output channel and transient displays.
   zviewplot plot;
   zdrawdevice device;
+  // COMPPLOT's comparison lines, drawn over the design, and its offset pair.
+  zitem* comparelines;
+  int16_t comparepair[2];
 };
 
 constexpr float kNoAngle = 1e11f;

@@ -5,4 +5,3 @@
 #include "core/lang/message.h"
 
 void cmdloophatch() { setmsg("NOTIMP"); }
-void cmdplaceupd(zdoc_tag* /*doc*/, zview_tag* /*view*/) { setmsg("NOTIMP"); }

@@ -194,12 +194,12 @@ TEST_F(AutoDimTest, ACommandThatWouldNotFitIsDropped) {
   EXPECT_TRUE(msgok());
 }
 
-TEST_F(AutoDimTest, TheMissingReferenceSearchEndsTheRun) {
+TEST_F(AutoDimTest, TheRealReferenceSearchFindsNothingInAnEmptyDesign) {
   setautodimservices(nullptr);
   zitem* list = proposal(5, 3, 4, 0, 0);
   list = proposal(7, 0, 5, 9, 9, 0, list);
   EXPECT_EQ(autodimcommands(0, kAutoDimAdd, &filter_, list), 0);
-  EXPECT_TRUE(msgis("NOTIMP"));
+  EXPECT_TRUE(msgok());
   clearmsg();
   // An empty design proposes nothing.
   EXPECT_EQ(iAutoDimension_impl(0, kAutoDimAdd, nullptr, nullptr, nullptr), 0);
