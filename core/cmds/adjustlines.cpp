@@ -1,0 +1,481 @@
+// ADJUST: rule geometry reshaped in place, keeping item numbers, attributes
+// and the connections to neighbouring items: one line made horizontal or
+// vertical, line ends inside a window stretched onto a line, or a run of
+// connected items replaced by a new straight line, arc or Bezier.
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "core/cmds/copyitems.h"
+#include "core/cmds/edithelpers.h"
+#include "core/cmds/handlers.h"
+#include "core/cmds/itemedit.h"
+#include "core/cmds/reshapes.h"
+#include "core/cmds/typeddraw.h"
+#include "core/geom/arcs.h"
+#include "core/geom/itemends.h"
+#include "core/geom/itemshapes.h"
+#include "core/geom/points.h"
+#include "core/geom/primitives.h"
+#include "core/geom/transform.h"
+#include "core/lang/keygetters.h"
+#include "core/lang/message.h"
+#include "core/lang/parsedcmd.h"
+#include "core/lang/vocabids.h"
+#include "core/model/doc.h"
+#include "core/model/environ.h"
+#include "core/model/item.h"
+#include "core/model/itemnumbers.h"
+#include "core/model/itemrefs.h"
+#include "core/model/nearitem.h"
+#include "core/model/sectionpath.h"
+#include "core/model/undo.h"
+#include "core/model/view.h"
+#include "korvid/context.h"
+
+namespace {
+
+constexpr float kTol = 0.005f;
+constexpr int kMarkerRule = 99;
+
+bool pathitem(const zitem* item) { return item->type == ITEM_LINE || item->type == ITEM_BEZIER; }
+
+zcoord_tag headof(const zitem* item) {
+  zcoord_tag p{};
+  itemstartpt(item, &p);
+  return p;
+}
+zcoord_tag tailof(const zitem* item) {
+  zcoord_tag p{};
+  itemendpt(item, &p);
+  return p;
+}
+
+void moveend(zdoc_tag* doc, zitem* item, zcoord_tag to) {
+  reverselineorbezier(item);
+  imovestpt_impl(doc, &to, item);
+  reverselineorbezier(item);
+}
+
+// The numbers of the section's items in order.
+std::vector<int> itemnumbers(zitemtree* section) {
+  std::vector<int> out;
+  for (int n = nextitemnum(section, 1, nullptr); n >= 1 && n <= 30000; n = nextitemnumafter(section, n, nullptr)) {
+    if (!out.empty() && n <= out.back()) break;
+    out.push_back(n);
+  }
+  return out;
+}
+
+void adjusthorizontal() {
+  zdoc_tag* doc = getcurdoc();
+  zitem* copy = nullptr;
+  zenviron env{};
+  int number = 0;
+  if (!readkeyitem(kFreeValuesKey, 0, &copy, &env, &number)) return;
+  zcoord_tag s{}, e{};
+  if (itemendpts(copy, &s, &e) == 0 || pointdistance(s, e) <= kTol) {
+    ideleteitem_impl(&copy);
+    return;
+  }
+  zitem* line = copy;
+  if (copy->type != ITEM_LINE) {
+    allocitem(&line, ITEM_LINE);
+    asline(line)->typecode = ashdr(copy)->typecode;
+    asline(line)->pointage = 0;
+    ideleteitem_impl(&copy);
+  }
+  zcoord_tag ns = s, ne = e;
+  if (std::fabs(e.x - s.x) >= std::fabs(e.y - s.y)) {
+    ns.y = ne.y = (s.y + e.y) / 2.0f;
+  } else {
+    ns.x = ne.x = (s.x + e.x) / 2.0f;
+  }
+  zgeomline& g = asline(line)->geom;
+  const float before = g.length;
+  g = zgeomline{};
+  g.radius = -1.0f;
+  g.startx = ns.x;
+  g.starty = ns.y;
+  g.endx = ne.x;
+  g.endy = ne.y;
+  g.length = pointdistance(ns, ne);
+  placebridges(0, line, before);
+  replaceitem(doc, &env, number, line);
+  if (!msgok()) return;
+  for (int n : itemnumbers(env.node)) {
+    if (n == number || !msgok()) continue;
+    zitem* other = nullptr;
+    copysectionitem(&env, n, &other);
+    if (other == nullptr || !msgok() || !pathitem(other)) {
+      if (other != nullptr) ideleteitem_impl(&other);
+      continue;
+    }
+    bool moved = false;
+    const zcoord_tag h = headof(other), t = tailof(other);
+    if (samepoint(h, s) || samepoint(h, e)) {
+      const zcoord_tag to = samepoint(h, s) ? ns : ne;
+      imovestpt_impl(doc, &to, other);
+      moved = true;
+    }
+    if (samepoint(t, s) || samepoint(t, e)) {
+      moveend(doc, other, samepoint(t, s) ? ns : ne);
+      moved = true;
+    }
+    if (moved) {
+      replaceitem(doc, &env, n, other);
+    } else {
+      ideleteitem_impl(&other);
+    }
+  }
+}
+
+void adjustwindow() {
+  zdoc_tag* doc = getcurdoc();
+  zview_tag* view = getcurview();
+  if (view == nullptr || view->workenv.node == nullptr) {
+    setmsg("UWSCUR");
+    return;
+  }
+  const float f = editunitscale();
+  zcoord_tag lo{}, hi{}, to{};
+  getkeybox(KEY_WINDOW, f, true, &lo, &hi);
+  if (!msgok()) return;
+  if (!haskey(KEY_EXTEND)) {
+    setmsg("UIDMIS");
+    return;
+  }
+  getkeypoint(KEY_EXTEND, f, &to);
+  if (!msgok()) return;
+  const bool tall = hi.y - lo.y > hi.x - lo.x;
+  auto inside = [&](zcoord_tag p) { return p.x > lo.x && p.x < hi.x && p.y > lo.y && p.y < hi.y; };
+  auto onto = [&](zcoord_tag p) {
+    if (tall) p.x = to.x;
+    else p.y = to.y;
+    return p;
+  };
+  zenviron env = view->workenv;
+  struct zentry {
+    int number;
+    zcoord_tag start, end;
+    bool startin, endin;
+  };
+  std::vector<zentry> moved;
+  for (int n : itemnumbers(env.node)) {
+    if (!msgok()) break;
+    zitem* item = nullptr;
+    copysectionitem(&env, n, &item);
+    if (item == nullptr || !msgok() || !pathitem(item)) {
+      if (item != nullptr) ideleteitem_impl(&item);
+      continue;
+    }
+    zcoord_tag s = headof(item), e = tailof(item);
+    const bool sin = inside(s), ein = inside(e);
+    if (!sin && !ein) {
+      ideleteitem_impl(&item);
+      continue;
+    }
+    if (sin) s = onto(s);
+    if (ein) e = onto(e);
+    setitemends(&s, &e, item);
+    moved.push_back({n, s, e, sin, ein});
+    replaceitem(doc, &env, n, item);
+  }
+  // Runs of connected items with both ends inside become one straight line.
+  for (size_t i = 0; i < moved.size() && msgok();) {
+    if (!moved[i].startin || !moved[i].endin) {
+      ++i;
+      continue;
+    }
+    size_t j = i;
+    while (j + 1 < moved.size() && moved[j + 1].startin && moved[j + 1].endin &&
+           samepoint(moved[j + 1].start, moved[j].end))
+      ++j;
+    zitem* first = nullptr;
+    copysectionitem(&env, moved[i].number, &first);
+    if (first == nullptr || !msgok()) break;
+    zitem* line = first;
+    if (first->type != ITEM_LINE) {
+      allocitem(&line, ITEM_LINE);
+      asline(line)->typecode = ashdr(first)->typecode;
+      ideleteitem_impl(&first);
+    }
+    zgeomline& g = asline(line)->geom;
+    const float before = g.length;
+    g = zgeomline{};
+    g.radius = -1.0f;
+    g.startx = moved[i].start.x;
+    g.starty = moved[i].start.y;
+    g.endx = moved[j].end.x;
+    g.endy = moved[j].end.y;
+    g.length = pointdistance(moved[i].start, moved[j].end);
+    placebridges(0, line, before);
+    for (size_t k = i + 1; k <= j; ++k) deleteitemrange(&env, moved[k].number, moved[k].number);
+    replaceitem(doc, &env, moved[i].number, line);
+    i = j + 1;
+  }
+}
+
+// The target shaped by the keywords; false (with the code) on failure.
+bool shapetarget(zitem** target) {
+  const float f = editunitscale();
+  const zcoord_tag s = headof(*target), e = tailof(*target);
+  if (haskey(KEY_THROUGH)) {
+    zcoord_tag p{};
+    getkeypoint(KEY_THROUGH, f, &p);
+    if (!msgok()) return false;
+    beziertoline(target);
+    zgeomline& g = asline(*target)->geom;
+    const float before = g.length;
+    arc3points(&s, &p, &e, &g);
+    if (!msgok()) return false;
+    if (g.radius < 0.0f || g.length * g.length / g.radius < kTol) {
+      g = zgeomline{};
+      g.radius = -1.0f;
+      g.startx = s.x;
+      g.starty = s.y;
+      g.endx = e.x;
+      g.endy = e.y;
+      g.length = pointdistance(s, e);
+    }
+    placebridges(0, *target, before);
+    return true;
+  }
+  if (samepoint(s, e)) {
+    setmsg("UILCIR");
+    return false;
+  }
+  if ((*target)->type == ITEM_BEZIER) {
+    zcoord_tag x{}, c{};
+    getkeypoint(KEY_EXTEND, f, &x);
+    if (msgok() && haskey(KEY_COORD)) getkeypoint(KEY_COORD, f, &c);
+    if (!msgok()) return false;
+    const bool nearstart = haskey(KEY_COORD) && pointdistance(c, s) < pointdistance(c, e);
+    asbezier(*target)->p[nearstart ? 1 : 2] = x;
+    return true;
+  }
+  zgeomline& g = asline(*target)->geom;
+  const float before = g.length;
+  g = zgeomline{};
+  g.radius = -1.0f;
+  g.startx = s.x;
+  g.starty = s.y;
+  g.endx = e.x;
+  g.endy = e.y;
+  g.length = pointdistance(s, e);
+  placebridges(0, *target, before);
+  return true;
+}
+
+// The target of the wanted type made from the first item of the run and
+// reaching from s to e.
+zitem* maketarget(const zitem* model, zcoord_tag s, zcoord_tag e) {
+  const bool bezier = haskey(KEY_EXTEND);
+  zitem* line = nullptr;
+  if (model->type == ITEM_LINE) {
+    line = icopyitem_impl(model);
+  } else {
+    zitem* copy = icopyitem_impl(model);
+    beziertoline(&copy);
+    line = copy;
+  }
+  line->next = nullptr;
+  zgeomline& g = asline(line)->geom;
+  if (!samepoint(s, headof(model)) || !samepoint(e, tailof(model)) || model->type != ITEM_LINE) {
+    g = zgeomline{};
+    g.radius = -1.0f;
+    g.startx = s.x;
+    g.starty = s.y;
+    g.endx = e.x;
+    g.endy = e.y;
+    g.length = pointdistance(s, e);
+  }
+  if (!bezier) return line;
+  if (model->type == ITEM_BEZIER && samepoint(s, headof(model)) && samepoint(e, tailof(model))) {
+    ideleteitem_impl(&line);
+    zitem* copy = icopyitem_impl(model);
+    copy->next = nullptr;
+    return copy;
+  }
+  zitem* out = bezierofline(line);
+  ideleteitem_impl(&line);
+  return out;
+}
+
+void adjustreference() {
+  zdoc_tag* doc = getcurdoc();
+  zitem* copy = nullptr;
+  zenviron env{};
+  int number = 0;
+  if (!readkeyitem(kFreeValuesKey, 0, &copy, &env, &number)) return;
+  if (!pathitem(copy)) {
+    ideleteitem_impl(&copy);
+    setmsg("UILDAT");
+    return;
+  }
+  if (haskey(KEY_CORNER)) {
+    // A corner needs two items.
+    ideleteitem_impl(&copy);
+    setmsg("UILCON");
+    return;
+  }
+  const bool bezier = haskey(KEY_EXTEND);
+  if (bezier && copy->type != ITEM_BEZIER && samepoint(headof(copy), tailof(copy))) {
+    ideleteitem_impl(&copy);
+    setmsg("UILCIR");
+    return;
+  }
+  zitem* target = maketarget(copy, headof(copy), tailof(copy));
+  ideleteitem_impl(&copy);
+  if (!shapetarget(&target)) {
+    ideleteitem_impl(&target);
+    return;
+  }
+  replaceitem(doc, &env, number, target);
+}
+
+// The connected way of the numbers, its summed length, or a negative value
+// when it does not connect.
+float waylength(const zenviron* env, const std::vector<int>& way) {
+  float total = 0.0f;
+  zcoord_tag end{};
+  for (size_t i = 0; i < way.size(); ++i) {
+    zitem* item = nullptr;
+    copysectionitem(env, way[i], &item);
+    if (item == nullptr || !msgok()) {
+      if (item != nullptr) ideleteitem_impl(&item);
+      return -1.0f;
+    }
+    const bool ok = i == 0 || samepoint(headof(item), end);
+    end = tailof(item);
+    total += itemlength(item);
+    ideleteitem_impl(&item);
+    if (!ok) return -1.0f;
+  }
+  return total;
+}
+
+void adjustpoints() {
+  zdoc_tag* doc = getcurdoc();
+  zview_tag* view = getcurview();
+  if (doc == nullptr || view == nullptr || view->workenv.node == nullptr) {
+    setmsg("UWSCUR");
+    return;
+  }
+  if (doc->displayed == 0) {
+    setmsg("UIPNOC");
+    return;
+  }
+  const zkeyslot& slot = keyslot(kFreeValuesKey);
+  const float f = editunitscale();
+  zcoord_tag p[2];
+  for (int i = 0; i < 2; ++i) {
+    readvaluelength(kFreeValuesKey, slot.firstvalue + 2 * i, &p[i].x);
+    readvaluelength(kFreeValuesKey, slot.firstvalue + 2 * i + 1, &p[i].y);
+  }
+  (void)f;
+  if (!msgok()) return;
+  auto picks = std::make_unique<zpickresult[]>(2);
+  int found = 0;
+  for (int i = 0; i < 2; ++i) found += finditemnear(&view->workenv, nullptr, p[i], 0, 0, 0, 0.1f, &picks[i]);
+  auto done = [&] {
+    clearpickresult(&picks[0]);
+    clearpickresult(&picks[1]);
+  };
+  if (found < 2 || picks[0].item == nullptr || picks[1].item == nullptr) {
+    done();
+    setmsg("WILNON");
+    return;
+  }
+  const int n1 = ashdr(picks[0].item)->itemnum, n2 = ashdr(picks[1].item)->itemnum;
+  if (picks[0].node != picks[1].node || n1 == n2 || !pathitem(picks[0].item) || !pathitem(picks[1].item)) {
+    done();
+    setmsg("UIRERR");
+    return;
+  }
+  zenviron env = picks[0].env;
+  done();
+  // The way between the two items in number order, or the other way round
+  // the end of the numbering, whichever connects (the shorter when both do).
+  std::vector<int> all;
+  for (int n : itemnumbers(env.node)) {
+    zitem* item = nullptr;
+    copysectionitem(&env, n, &item);
+    if (item != nullptr && msgok() && pathitem(item)) all.push_back(n);
+    if (item != nullptr) ideleteitem_impl(&item);
+    if (!msgok()) return;
+  }
+  const int lo = std::min(n1, n2), hi = std::max(n1, n2);
+  std::vector<int> between, around;
+  for (int n : all)
+    if (n >= lo && n <= hi) between.push_back(n);
+  for (int n : all)
+    if (n >= hi) around.push_back(n);
+  for (int n : all)
+    if (n <= lo) around.push_back(n);
+  const float lb = waylength(&env, between), la = waylength(&env, around);
+  std::vector<int> way;
+  if (lb >= 0.0f && !(la >= 0.0f && la < lb)) {
+    way = between;
+  } else if (la >= 0.0f) {
+    way = around;
+  } else {
+    setmsg("UIRERR");
+    return;
+  }
+  zitem* first = nullptr;
+  zitem* last = nullptr;
+  copysectionitem(&env, way.front(), &first);
+  if (msgok()) copysectionitem(&env, way.back(), &last);
+  if (first == nullptr || last == nullptr || !msgok()) {
+    if (first != nullptr) ideleteitem_impl(&first);
+    if (last != nullptr) ideleteitem_impl(&last);
+    if (msgok()) setmsg("UILNEX");
+    return;
+  }
+  bool markers = false;
+  for (int n : way) {
+    zitem* item = nullptr;
+    copysectionitem(&env, n, &item);
+    if (item != nullptr) {
+      markers = markers || ashdr(item)->typecode == kMarkerRule;
+      ideleteitem_impl(&item);
+    }
+  }
+  zitem* target = nullptr;
+  if (markers || haskey(KEY_CORNER)) {
+    // Runs split by marker items and corner joins of a path are not built yet.
+    setmsg("NOTIMP");
+  } else {
+    target = maketarget(first, headof(first), tailof(last));
+    if (!shapetarget(&target)) ideleteitem_impl(&target);
+  }
+  ideleteitem_impl(&first);
+  ideleteitem_impl(&last);
+  if (target == nullptr || !msgok()) {
+    if (target != nullptr) ideleteitem_impl(&target);
+    return;
+  }
+  for (size_t k = 1; k < way.size() && msgok(); ++k) deleteitemrange(&env, way[k], way[k]);
+  if (!msgok()) {
+    ideleteitem_impl(&target);
+    return;
+  }
+  replaceitem(doc, &env, way.front(), target);
+}
+
+}  // namespace
+
+void cmdadjust() {
+  if (zdoc_tag* doc = getcurdoc()) openundostep(doc);
+  if (haskey(KEY_HORIZONTAL)) {
+    adjusthorizontal();
+  } else if (haskey(KEY_WINDOW)) {
+    adjustwindow();
+  } else if (keyslot(kFreeValuesKey).valuecount >= 4) {
+    adjustpoints();
+  } else {
+    adjustreference();
+  }
+}
