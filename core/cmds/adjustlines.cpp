@@ -335,6 +335,16 @@ void adjustreference() {
   replaceitem(doc, &env, number, target);
 }
 
+// Numbers written after the verb are read as references, each twice (a
+// number and the end of its range): 2 when they come in such pairs.
+int freestride() {
+  const zkeyslot& slot = keyslot(kFreeValuesKey);
+  if (slot.valuecount < 2 || slot.valuecount % 2 != 0) return 1;
+  for (int i = 0; i < slot.valuecount; i += 2)
+    if (cmdvalue(slot.firstvalue + i) != cmdvalue(slot.firstvalue + i + 1)) return 1;
+  return 2;
+}
+
 // The connected way of the numbers, its summed length, or a negative value
 // when it does not connect.
 float waylength(const zenviron* env, const std::vector<int>& way) {
@@ -368,13 +378,12 @@ void adjustpoints() {
     return;
   }
   const zkeyslot& slot = keyslot(kFreeValuesKey);
-  const float f = editunitscale();
+  const int stride = freestride();
   zcoord_tag p[2];
   for (int i = 0; i < 2; ++i) {
-    readvaluelength(kFreeValuesKey, slot.firstvalue + 2 * i, &p[i].x);
-    readvaluelength(kFreeValuesKey, slot.firstvalue + 2 * i + 1, &p[i].y);
+    readvaluelength(kFreeValuesKey, slot.firstvalue + stride * 2 * i, &p[i].x);
+    readvaluelength(kFreeValuesKey, slot.firstvalue + stride * (2 * i + 1), &p[i].y);
   }
-  (void)f;
   if (!msgok()) return;
   auto picks = std::make_unique<zpickresult[]>(2);
   int found = 0;
@@ -473,7 +482,7 @@ void cmdadjust() {
     adjusthorizontal();
   } else if (haskey(KEY_WINDOW)) {
     adjustwindow();
-  } else if (keyslot(kFreeValuesKey).valuecount >= 4) {
+  } else if (keyslot(kFreeValuesKey).valuecount >= 4 * freestride()) {
     adjustpoints();
   } else {
     adjustreference();
