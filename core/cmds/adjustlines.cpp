@@ -16,6 +16,7 @@
 #include "core/geom/arcs.h"
 #include "core/geom/itemends.h"
 #include "core/geom/itemshapes.h"
+#include "core/geom/joins.h"
 #include "core/geom/points.h"
 #include "core/geom/primitives.h"
 #include "core/geom/transform.h"
@@ -215,6 +216,39 @@ void adjustwindow() {
     replaceitem(doc, &env, moved[i].number, line);
     i = j + 1;
   }
+}
+
+// Unit direction of travel at an item's start or end.
+zcoord_tag itemdirection(const zitem* item, bool atend) {
+  if (item->type == ITEM_BEZIER) {
+    const zbezieritem* b = asbezier(item);
+    zcoord_tag from = atend ? b->p[2] : b->p[0], to = atend ? b->p[3] : b->p[1];
+    if (samepoint(from, to)) {
+      from = b->p[0];
+      to = b->p[3];
+    }
+    zcoord_tag u{};
+    float d = 0.0f;
+    unitvecdist(from, to, &u, &d);
+    return u;
+  }
+  const zgeomline& g = asline(item)->geom;
+  zcoord_tag u{};
+  angletovec(atend ? ifinishang_impl(&g) : iatang_impl(&g), &u);
+  return u;
+}
+
+// A Bezier from the path's start to its end whose controls follow the
+// path's end tangents, a third of the chord out.
+void fitbeziertopath(zitem* bezier, const zitem* first, const zitem* last) {
+  zbezieritem* b = asbezier(bezier);
+  const zcoord_tag s = headof(first), e = tailof(last);
+  const float third = pointdistance(s, e) / 3.0f;
+  const zcoord_tag u = itemdirection(first, false), v = itemdirection(last, true);
+  b->p[0] = s;
+  b->p[1] = {s.x + third * u.x, s.y + third * u.y};
+  b->p[2] = {e.x - third * v.x, e.y - third * v.y};
+  b->p[3] = e;
 }
 
 // The target shaped by the keywords; false (with the code) on failure.
@@ -452,14 +486,50 @@ void adjustpoints() {
       ideleteitem_impl(&item);
     }
   }
-  zitem* target = nullptr;
-  if (markers || haskey(KEY_CORNER)) {
-    // Runs split by marker items and corner joins of a path are not built yet.
+  if (markers) {
+    // Runs split by marker items are not built yet.
+    ideleteitem_impl(&first);
+    ideleteitem_impl(&last);
     setmsg("NOTIMP");
-  } else {
-    target = maketarget(first, headof(first), tailof(last));
-    if (!shapetarget(&target)) ideleteitem_impl(&target);
+    return;
   }
+  const int head = way.front();
+  if (haskey(KEY_CORNER)) {
+    // The path's two end items joined at their corner take its first two
+    // numbers (or the one below and the first, when the one above is taken).
+    mergeintersect(first, last);
+    int n1 = head, n2 = head + 1;
+    const bool above = n2 <= 30000 && (nextitemnum(env.node, n2, nullptr) != n2 ||
+                                       std::find(way.begin(), way.end(), n2) != way.end());
+    if (!above) {
+      n1 = head - 1;
+      n2 = head;
+      if (n1 < 1 || nextitemnum(env.node, n1, nullptr) == n1) setmsg("UILEXT");
+    }
+    if (!msgok()) {
+      ideleteitem_impl(&first);
+      ideleteitem_impl(&last);
+      return;
+    }
+    for (size_t k = 1; k < way.size() && msgok(); ++k) deleteitemrange(&env, way[k], way[k]);
+    if (!msgok()) {
+      ideleteitem_impl(&first);
+      ideleteitem_impl(&last);
+      return;
+    }
+    if (n1 == head) {
+      replaceitem(doc, &env, head, first);
+      if (!placeitemat(doc, &env, n2, last) && msgok()) setmsg("UILEXT");
+    } else {
+      replaceitem(doc, &env, head, last);
+      if (!placeitemat(doc, &env, n1, first) && msgok()) setmsg("UILEXT");
+    }
+    return;
+  }
+  zitem* target = maketarget(first, headof(first), tailof(last));
+  if (target->type == ITEM_BEZIER && (first->type != ITEM_BEZIER || way.size() > 1))
+    fitbeziertopath(target, first, last);
+  if (!shapetarget(&target)) ideleteitem_impl(&target);
   ideleteitem_impl(&first);
   ideleteitem_impl(&last);
   if (target == nullptr || !msgok()) {
@@ -471,7 +541,7 @@ void adjustpoints() {
     ideleteitem_impl(&target);
     return;
   }
-  replaceitem(doc, &env, way.front(), target);
+  replaceitem(doc, &env, head, target);
 }
 
 }  // namespace

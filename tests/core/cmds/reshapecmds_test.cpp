@@ -631,6 +631,31 @@ TEST_F(Reshapes, AdjustRunsOfItems) {
   EXPECT_EQ(run("ADJUST 2 1 10 5"), "UIRERR");
   doc_.displayed = 0;
   EXPECT_EQ(run("ADJUST 5 0 15 10"), "UIPNOC");
+
+  // A corner: the path's end items joined, on the first two numbers.
+  fresh();
+  doc_.displayed = 1;
+  ASSERT_EQ(run("FROM 0,0 TO 10,0"), "      ");
+  ASSERT_EQ(run("TO 12,2"), "      ");
+  ASSERT_EQ(run("TO 12,10"), "      ");
+  ASSERT_EQ(run("ADJUST 5 0 12 6 CORNER"), "      ");
+  expectline(geom(100), 0, 0, 12, 0);
+  expectline(geom(101), 12, 0, 12, 10);
+  EXPECT_EQ(item(200), nullptr);
+  EXPECT_EQ(item(300), nullptr);
+  // A Bezier over a path leaves and reaches it along its end tangents.
+  fresh();
+  doc_.displayed = 1;
+  ASSERT_EQ(run("FROM 0,0 TO 10,0"), "      ");
+  ASSERT_EQ(run("TO 10,9"), "      ");
+  ASSERT_EQ(run("ADJUST 5 0 10 5 EXTEND 9,2 COORD 10,9"), "      ");
+  ASSERT_EQ(item(100)->type, ITEM_BEZIER);
+  const zbezieritem* b = asbezier(item(100));
+  EXPECT_NEAR(b->p[1].y, 0, 1e-4);
+  EXPECT_GT(b->p[1].x, 0);
+  EXPECT_FLOAT_EQ(b->p[2].x, 9);
+  EXPECT_FLOAT_EQ(b->p[3].y, 9);
+  EXPECT_EQ(item(200), nullptr);
 }
 
 TEST_F(Reshapes, RubberSectionsAreNotRebuiltYet) {
