@@ -14,6 +14,8 @@
 #include "core/cmds/reshapes.h"
 #include "core/cmds/typeddraw.h"
 #include "core/geom/arcs.h"
+#include "core/geom/curves.h"
+#include "core/geom/intersect.h"
 #include "core/geom/itemends.h"
 #include "core/geom/itemshapes.h"
 #include "core/geom/joins.h"
@@ -31,6 +33,7 @@
 #include "core/model/itemrefs.h"
 #include "core/model/nearitem.h"
 #include "core/model/sectionpath.h"
+#include "core/model/sectiontree.h"
 #include "core/model/undo.h"
 #include "core/model/view.h"
 #include "korvid/context.h"
@@ -379,6 +382,175 @@ int freestride() {
   return 2;
 }
 
+bool ismarker(const zenviron* env, int number, zcoord_tag* start, zcoord_tag* end) {
+  zitem* item = nullptr;
+  copysectionitem(env, number, &item);
+  if (item == nullptr) return false;
+  const bool marker = ashdr(item)->typecode == kMarkerRule;
+  *start = headof(item);
+  *end = tailof(item);
+  ideleteitem_impl(&item);
+  return marker;
+}
+
+// A way split at its closed marker loops (from a marker up to the marker
+// that ends where it started): the items between the loops in runs, each
+// loop's first and closing marker. A loop left open is dropped with what
+// follows it.
+struct zmarkerblock {
+  int first, closing;
+};
+void splitatmarkers(const zenviron* env, const std::vector<int>& way, std::vector<std::vector<int>>* runs,
+                    std::vector<zmarkerblock>* blocks) {
+  runs->assign(1, {});
+  blocks->clear();
+  bool inblock = false;
+  zmarkerblock block{};
+  zcoord_tag loopstart{};
+  for (int n : way) {
+    zcoord_tag s{}, e{};
+    const bool marker = ismarker(env, n, &s, &e);
+    if (!inblock) {
+      if (marker) {
+        inblock = true;
+        block.first = n;
+        loopstart = s;
+      } else {
+        runs->back().push_back(n);
+      }
+    } else if (marker && samepoint(e, loopstart)) {
+      block.closing = n;
+      blocks->push_back(block);
+      runs->push_back({});
+      inblock = false;
+    }
+  }
+}
+
+std::vector<int> pathonly(const zenviron* env, const std::vector<int>& way) {
+  std::vector<std::vector<int>> runs;
+  std::vector<zmarkerblock> blocks;
+  splitatmarkers(env, way, &runs, &blocks);
+  std::vector<int> out;
+  for (const auto& r : runs) out.insert(out.end(), r.begin(), r.end());
+  return out;
+}
+
+// The parameter of a point on the curve (0 start, 1 end).
+float paramofpoint(const zitem* target, zcoord_tag p) {
+  if (target->type == ITEM_LINE) {
+    const zgeomline& g = asline(target)->geom;
+    if (g.radius < 0.0f) {
+      const float len = pointdistance({g.startx, g.starty}, {g.endx, g.endy});
+      if (len < kTol) return 0.0f;
+      return ((p.x - g.startx) * (g.endx - g.startx) + (p.y - g.starty) * (g.endy - g.starty)) / (len * len);
+    }
+    if (std::fabs(g.sweep) < 1e-6f) return 0.0f;
+    const double a0 = std::atan2(static_cast<double>(g.starty) - g.centrey, static_cast<double>(g.startx) - g.centrex);
+    const double a = std::atan2(static_cast<double>(p.y) - g.centrey, static_cast<double>(p.x) - g.centrex);
+    double d = a - a0;
+    if (g.sweep > 0.0f) {
+      while (d < 0.0) d += 6.283185307179586;
+    } else {
+      while (d > 0.0) d -= 6.283185307179586;
+    }
+    return static_cast<float>(d / g.sweep);
+  }
+  float t = 0.0f;
+  zcoord_tag q{};
+  projpointbezier(&p, 1e-4f, target, &t, &q);
+  return t;
+}
+
+// Boundaries between the runs where each loop's first marker, stretched
+// back from its end, crosses the target; evenly spaced parameters when one
+// of them does not cross.
+std::vector<float> runboundaries(const zenviron* env, const std::vector<zmarkerblock>& blocks, const zitem* target) {
+  const size_t n = blocks.size();
+  std::vector<float> out;
+  const zsize_tag& box = env->node->extent;
+  const float reach = (box.xmax - box.xmin) + (box.ymax - box.ymin);
+  bool ok = target->type == ITEM_LINE;
+  for (size_t k = 0; k < n && ok; ++k) {
+    zitem* marker = nullptr;
+    copysectionitem(env, blocks[k].first, &marker);
+    if (marker == nullptr) {
+      ok = false;
+      break;
+    }
+    const zcoord_tag ms = headof(marker), me = tailof(marker);
+    ideleteitem_impl(&marker);
+    zcoord_tag u{};
+    float d = 0.0f;
+    unitvecdist(me, ms, &u, &d);
+    const zcoord_tag far{me.x + u.x * std::fmax(reach, d), me.y + u.y * std::fmax(reach, d)};
+    zgeomline ray{};
+    makegeomline(&far, &me, &ray);
+    int16_t count = 0;
+    zcoord_tag p1{}, p2{};
+    zgeomline tg = asline(target)->geom;
+    intwithin(&ray, &tg, kTol, &count, &p1, &p2);
+    clearmsg();
+    if (count <= 0) {
+      ok = false;
+      break;
+    }
+    const float t = paramofpoint(target, p1);
+    if (t <= 0.0f || t >= 1.0f || (!out.empty() && t <= out.back())) ok = false;
+    out.push_back(t);
+  }
+  if (!ok) {
+    out.clear();
+    for (size_t k = 1; k <= n; ++k) out.push_back(static_cast<float>(k) / static_cast<float>(n + 1));
+  }
+  return out;
+}
+
+// Each run replaced by the target's piece between its boundaries, on the
+// run's first number; the loops' markers moved onto the boundaries.
+void replaceruns(zdoc_tag* doc, const zenviron* env, const std::vector<std::vector<int>>& runs,
+                 const std::vector<zmarkerblock>& blocks, const zitem* target) {
+  const std::vector<float> bounds = runboundaries(env, blocks, target);
+  zcurveseg seg{};
+  itemgeom(target, &seg);
+  std::vector<zcoord_tag> points;
+  for (float t : bounds) {
+    zcoord_tag p{};
+    curvepoint(&seg, t, &p);
+    points.push_back(p);
+  }
+  for (size_t k = 0; k < blocks.size() && msgok(); ++k) {
+    for (int which = 0; which < 2 && msgok(); ++which) {
+      const int number = which == 0 ? blocks[k].first : blocks[k].closing;
+      zitem* marker = nullptr;
+      copysectionitem(env, number, &marker);
+      if (marker == nullptr) continue;
+      zcoord_tag s = headof(marker), e = tailof(marker);
+      if (which == 0) s = points[k];
+      else e = points[k];
+      setitemends(&s, &e, marker);
+      replaceitem(doc, env, number, marker);
+    }
+  }
+  for (size_t k = 0; k < runs.size() && msgok(); ++k) {
+    if (runs[k].empty()) continue;
+    const float t0 = k == 0 ? 0.0f : bounds[k - 1];
+    const float t1 = k + 1 == runs.size() ? 1.0f : bounds[k];
+    zitem* piece = icopyitem_impl(target);
+    piece->next = nullptr;
+    curvetoitem(&seg, piece, t0, t1);
+    const zcoord_tag s = k == 0 ? headof(target) : points[k - 1];
+    const zcoord_tag e = k + 1 == runs.size() ? tailof(target) : points[k];
+    setitemends(&s, &e, piece);
+    for (size_t j = 1; j < runs[k].size() && msgok(); ++j) deleteitemrange(env, runs[k][j], runs[k][j]);
+    if (!msgok()) {
+      ideleteitem_impl(&piece);
+      return;
+    }
+    replaceitem(doc, env, runs[k].front(), piece);
+  }
+}
+
 // The connected way of the numbers, its summed length, or a negative value
 // when it does not connect.
 float waylength(const zenviron* env, const std::vector<int>& way) {
@@ -457,7 +629,7 @@ void adjustpoints() {
     if (n >= hi) around.push_back(n);
   for (int n : all)
     if (n <= lo) around.push_back(n);
-  const float lb = waylength(&env, between), la = waylength(&env, around);
+  const float lb = waylength(&env, pathonly(&env, between)), la = waylength(&env, pathonly(&env, around));
   std::vector<int> way;
   if (lb >= 0.0f && !(la >= 0.0f && la < lb)) {
     way = between;
@@ -467,27 +639,27 @@ void adjustpoints() {
     setmsg("UIRERR");
     return;
   }
+  std::vector<std::vector<int>> runs;
+  std::vector<zmarkerblock> blocks;
+  splitatmarkers(&env, way, &runs, &blocks);
+  const std::vector<int> path = pathonly(&env, way);
+  if (path.empty()) {
+    setmsg("UIRERR");
+    return;
+  }
   zitem* first = nullptr;
   zitem* last = nullptr;
-  copysectionitem(&env, way.front(), &first);
-  if (msgok()) copysectionitem(&env, way.back(), &last);
+  copysectionitem(&env, path.front(), &first);
+  if (msgok()) copysectionitem(&env, path.back(), &last);
   if (first == nullptr || last == nullptr || !msgok()) {
     if (first != nullptr) ideleteitem_impl(&first);
     if (last != nullptr) ideleteitem_impl(&last);
     if (msgok()) setmsg("UILNEX");
     return;
   }
-  bool markers = false;
-  for (int n : way) {
-    zitem* item = nullptr;
-    copysectionitem(&env, n, &item);
-    if (item != nullptr) {
-      markers = markers || ashdr(item)->typecode == kMarkerRule;
-      ideleteitem_impl(&item);
-    }
-  }
-  if (markers) {
-    // Runs split by marker items are not built yet.
+  const bool markers = !blocks.empty();
+  if (markers && haskey(KEY_CORNER)) {
+    // A corner across marker loops is not built yet.
     ideleteitem_impl(&first);
     ideleteitem_impl(&last);
     setmsg("NOTIMP");
@@ -527,8 +699,15 @@ void adjustpoints() {
     return;
   }
   zitem* target = maketarget(first, headof(first), tailof(last));
-  if (target->type == ITEM_BEZIER && (first->type != ITEM_BEZIER || way.size() > 1))
+  if (target->type == ITEM_BEZIER && (first->type != ITEM_BEZIER || path.size() > 1))
     fitbeziertopath(target, first, last);
+  if (markers) {
+    ideleteitem_impl(&first);
+    ideleteitem_impl(&last);
+    if (shapetarget(&target)) replaceruns(doc, &env, runs, blocks, target);
+    ideleteitem_impl(&target);
+    return;
+  }
   if (!shapetarget(&target)) ideleteitem_impl(&target);
   ideleteitem_impl(&first);
   ideleteitem_impl(&last);

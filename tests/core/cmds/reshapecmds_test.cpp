@@ -656,6 +656,32 @@ TEST_F(Reshapes, AdjustRunsOfItems) {
   EXPECT_FLOAT_EQ(b->p[2].x, 9);
   EXPECT_FLOAT_EQ(b->p[3].y, 9);
   EXPECT_EQ(item(200), nullptr);
+
+  // A closed loop of marker items splits the run; the new shape is cut where
+  // the stretched first marker crosses it and the loop follows.
+  fresh();
+  doc_.displayed = 1;
+  ASSERT_EQ(run("FROM 0,0 TO 10,0"), "      ");
+  ASSERT_EQ(run("TO 10,-2 TYPE 99"), "      ");
+  ASSERT_EQ(run("TO 10,0 TYPE 99"), "      ");
+  ASSERT_EQ(run("TO 20,0"), "      ");
+  ASSERT_EQ(run("ADJUST 5 0 15 0 THROUGH 10,5"), "      ");
+  const zgeomline* a1 = geom(100);
+  const zgeomline* a2 = geom(400);
+  ASSERT_NE(a1, nullptr);
+  ASSERT_NE(a2, nullptr);
+  EXPECT_NEAR(a1->startx, 0, 1e-3);
+  EXPECT_NEAR(a1->endx, 10, 1e-3);
+  EXPECT_NEAR(a1->endy, 5, 1e-3);
+  EXPECT_NEAR(a2->startx, 10, 1e-3);
+  EXPECT_NEAR(a2->starty, 5, 1e-3);
+  EXPECT_NEAR(a2->endx, 20, 1e-3);
+  EXPECT_NEAR(a1->radius, a2->radius, 1e-3);
+  expectline(geom(200), 10, 5, 10, -2);
+  expectline(geom(300), 10, -2, 10, 5);
+  ASSERT_EQ(run("UNDO"), "      ");
+  expectline(geom(100), 0, 0, 10, 0);
+  expectline(geom(200), 10, 0, 10, -2);
 }
 
 TEST_F(Reshapes, RubberSectionsAreNotRebuiltYet) {
