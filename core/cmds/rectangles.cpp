@@ -191,8 +191,8 @@ void rectcorners() {
     ashdr(it)->itemnum = static_cast<uint16_t>(n);
     if (!arc) resetitembridges(doc, it);
   }
-  if (view != nullptr) view->lastpoint = p2;
   addrectgroup(chain);
+  if (view != nullptr && msgok()) view->lastpoint = p2;
 }
 
 }  // namespace

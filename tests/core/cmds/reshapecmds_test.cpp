@@ -540,6 +540,15 @@ TEST_F(Reshapes, AngleOffsetWithArc) {
   expectline(arc, 0, 0, 3.535534f, 1.464466f);
   expectline(membergeom(100, 200), 3.535534f, 1.464466f, 10, 7.928932f);
   EXPECT_NEAR(view_.lastpoint.y, 7.928932f, 1e-3);
+  // Type 2 is type 1 with the axes exchanged: a right turn from going up.
+  fresh();
+  ASSERT_EQ(run("ANGLEOFFC 2 45 10 AT 90 RADIUS 5"), "      ");
+  const zgeomline* arc2 = membergeom(100, 100);
+  ASSERT_NE(arc2, nullptr);
+  EXPECT_NEAR(arc2->centrex, 5, 1e-4);
+  EXPECT_NEAR(arc2->centrey, 0, 1e-4);
+  EXPECT_LT(arc2->sweep, 0);
+  expectline(membergeom(100, 200), 1.464466f, 3.535534f, 7.928932f, 10);
   // The length form ends on the target point, the arc tangent to the line.
   fresh();
   ASSERT_EQ(run("ANGLEOFFC 1 -5 10 AT 0 RADIUS 5"), "      ");
