@@ -69,6 +69,11 @@ void cmdellipse() {
   } else if (m >= 0.005f) {
     float step = 0.0f;
     iellipsedt_impl(m, kTwoPi, a / m, b / m, 0.2f, &step, &n);
+    // A very flat ellipse would need more arcs than a section can number.
+    if (n > kMaxArcs) {
+      setmsg("UIDVAL");
+      return;
+    }
   }
   if (n <= 0) return;
   zlineitem rec{};
