@@ -551,6 +551,135 @@ void replaceruns(zdoc_tag* doc, const zenviron* env, const std::vector<std::vect
   }
 }
 
+// Where a loop's first marker, stretched back from its end, crosses the
+// geometry of the item; false when it does not.
+bool markercrossing(const zenviron* env, int number, const zitem* item, zcoord_tag* at, float* along) {
+  if (item->type != ITEM_LINE) return false;
+  zitem* marker = nullptr;
+  copysectionitem(env, number, &marker);
+  if (marker == nullptr) return false;
+  const zcoord_tag ms = headof(marker), me = tailof(marker);
+  ideleteitem_impl(&marker);
+  const zsize_tag& box = env->node->extent;
+  const float reach = (box.xmax - box.xmin) + (box.ymax - box.ymin);
+  zcoord_tag u{};
+  float d = 0.0f;
+  unitvecdist(me, ms, &u, &d);
+  const zcoord_tag far{me.x + u.x * std::fmax(reach, d), me.y + u.y * std::fmax(reach, d)};
+  zgeomline ray{};
+  makegeomline(&far, &me, &ray);
+  int16_t count = 0;
+  zcoord_tag p1{}, p2{};
+  zgeomline g = asline(item)->geom;
+  intwithin(&ray, &g, kTol, &count, &p1, &p2);
+  clearmsg();
+  if (count <= 0) return false;
+  *at = p1;
+  *along = pointdistance(far, p1);
+  return true;
+}
+
+// The corner form over marker loops: the two joined items are cut at the
+// loops' crossings; the run in which the crossings pass from the first item
+// to the second takes both pieces at the corner.
+void replacecornerruns(zdoc_tag* doc, const zenviron* env, const std::vector<std::vector<int>>& runs,
+                       const std::vector<zmarkerblock>& blocks, const zitem* first, const zitem* second) {
+  struct zbound {
+    zcoord_tag point;
+    bool onsecond;
+    float t;
+  };
+  std::vector<zbound> bounds;
+  for (const zmarkerblock& b : blocks) {
+    zcoord_tag p1{}, p2{};
+    float a1 = 0.0f, a2 = 0.0f;
+    const bool c1 = markercrossing(env, b.first, first, &p1, &a1);
+    const bool c2 = markercrossing(env, b.first, second, &p2, &a2);
+    if (!c1 && !c2) {
+      // Moving such a marker onto the second item is not built yet.
+      setmsg("NOTIMP");
+      return;
+    }
+    const bool onsecond = !c1 || (c2 && a1 < a2);
+    const zcoord_tag p = onsecond ? p2 : p1;
+    bounds.push_back({p, onsecond, paramofpoint(onsecond ? second : first, p)});
+  }
+  for (size_t k = 1; k < bounds.size(); ++k) {
+    const bool back = bounds[k - 1].onsecond && !bounds[k].onsecond;
+    const bool order = bounds[k - 1].onsecond == bounds[k].onsecond && bounds[k].t <= bounds[k - 1].t;
+    if (back || order) {
+      setmsg("UILCON");
+      return;
+    }
+  }
+  // Which run holds the corner: the first whose end lies on the second item.
+  size_t corner = runs.size() - 1;
+  for (size_t k = 0; k < bounds.size(); ++k)
+    if (bounds[k].onsecond) {
+      corner = k;
+      break;
+    }
+  zcurveseg s1{}, s2{};
+  itemgeom(first, &s1);
+  itemgeom(second, &s2);
+  auto piece = [&](const zitem* item, const zcurveseg* seg, float t0, float t1, zcoord_tag a, zcoord_tag b) {
+    zitem* out = icopyitem_impl(item);
+    out->next = nullptr;
+    curvetoitem(seg, out, t0, t1);
+    setitemends(&a, &b, out);
+    return out;
+  };
+  const zcoord_tag cornerpt = tailof(first);
+  for (size_t k = 0; k < blocks.size() && msgok(); ++k) {
+    for (int which = 0; which < 2 && msgok(); ++which) {
+      const int number = which == 0 ? blocks[k].first : blocks[k].closing;
+      zitem* marker = nullptr;
+      copysectionitem(env, number, &marker);
+      if (marker == nullptr) continue;
+      zcoord_tag s = headof(marker), e = tailof(marker);
+      if (which == 0) s = bounds[k].point;
+      else e = bounds[k].point;
+      setitemends(&s, &e, marker);
+      replaceitem(doc, env, number, marker);
+    }
+  }
+  for (size_t k = 0; k < runs.size() && msgok(); ++k) {
+    if (runs[k].empty()) continue;
+    const bool startson = k > 0 && bounds[k - 1].onsecond;
+    const zcoord_tag a = k == 0 ? headof(first) : bounds[k - 1].point;
+    const zcoord_tag b = k + 1 == runs.size() ? tailof(second) : bounds[k].point;
+    const float t0 = k == 0 ? 0.0f : bounds[k - 1].t;
+    const float t1 = k + 1 == runs.size() ? 1.0f : bounds[k].t;
+    const int head = runs[k].front();
+    for (size_t j = 1; j < runs[k].size() && msgok(); ++j) deleteitemrange(env, runs[k][j], runs[k][j]);
+    if (!msgok()) return;
+    if (k != corner) {
+      replaceitem(doc, env, head, startson ? piece(second, &s2, t0, t1, a, b) : piece(first, &s1, t0, t1, a, b));
+      continue;
+    }
+    zitem* p1 = piece(first, &s1, t0, 1.0f, a, cornerpt);
+    zitem* p2 = piece(second, &s2, 0.0f, t1, cornerpt, b);
+    int n1 = head, n2 = head + 1;
+    if (n2 > 30000 || nextitemnum(env->node, n2, nullptr) == n2) {
+      n1 = head - 1;
+      n2 = head;
+      if (k + 1 != runs.size() || runs[k].size() != 1 || n1 < 1 || nextitemnum(env->node, n1, nullptr) == n1) {
+        ideleteitem_impl(&p1);
+        ideleteitem_impl(&p2);
+        setmsg("UILEXT");
+        return;
+      }
+    }
+    if (n1 == head) {
+      replaceitem(doc, env, head, p1);
+      if (!placeitemat(doc, env, n2, p2) && msgok()) setmsg("UILEXT");
+    } else {
+      replaceitem(doc, env, head, p2);
+      if (!placeitemat(doc, env, n1, p1) && msgok()) setmsg("UILEXT");
+    }
+  }
+}
+
 // The connected way of the numbers, its summed length, or a negative value
 // when it does not connect.
 float waylength(const zenviron* env, const std::vector<int>& way) {
@@ -659,10 +788,10 @@ void adjustpoints() {
   }
   const bool markers = !blocks.empty();
   if (markers && haskey(KEY_CORNER)) {
-    // A corner across marker loops is not built yet.
+    mergeintersect(first, last);
+    if (msgok()) replacecornerruns(doc, &env, runs, blocks, first, last);
     ideleteitem_impl(&first);
     ideleteitem_impl(&last);
-    setmsg("NOTIMP");
     return;
   }
   const int head = way.front();

@@ -692,6 +692,23 @@ TEST_F(Reshapes, AdjustRunsOfItems) {
   ASSERT_EQ(run("UNDO"), "      ");
   expectline(geom(100), 0, 0, 10, 0);
   expectline(geom(200), 10, 0, 10, -2);
+
+  // A corner across a marker loop: the run after the loop holds the corner.
+  fresh();
+  doc_.displayed = 1;
+  ASSERT_EQ(run("FROM 0,0 TO 5,0"), "      ");
+  ASSERT_EQ(run("TO 5,-2 TYPE 99"), "      ");
+  ASSERT_EQ(run("TO 5,0 TYPE 99"), "      ");
+  ASSERT_EQ(run("TO 10,0"), "      ");
+  ASSERT_EQ(run("TO 12,2"), "      ");
+  ASSERT_EQ(run("TO 12,10"), "      ");
+  ASSERT_EQ(run("ADJUST 2 0 12 6 CORNER"), "      ");
+  expectline(geom(100), 0, 0, 5, 0);
+  expectline(geom(400), 5, 0, 12, 0);
+  expectline(geom(401), 12, 0, 12, 10);
+  EXPECT_EQ(item(500), nullptr);
+  EXPECT_EQ(item(600), nullptr);
+  expectline(geom(200), 5, 0, 5, -2);
 }
 
 TEST_F(Reshapes, RubberSectionsAreNotRebuiltYet) {
