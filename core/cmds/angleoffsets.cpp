@@ -12,6 +12,7 @@
 #include "core/geom/points.h"
 #include "core/geom/primitives.h"
 #include "core/geom/transform.h"
+#include "core/lang/cmdrefs.h"
 #include "core/lang/keygetters.h"
 #include "core/lang/message.h"
 #include "core/lang/parsedcmd.h"
@@ -21,7 +22,10 @@
 #include "core/model/item.h"
 #include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
+#include "core/model/itemnumbers.h"
 #include "core/model/itemrefs.h"
+#include "core/model/sectionpath.h"
+#include "core/model/selitems.h"
 #include "core/model/undo.h"
 #include "core/model/undorecords.h"
 #include "core/model/view.h"
@@ -317,25 +321,36 @@ void cmdalignhor(int direction) {
   if (!msgok()) return;
   if ((haskey(KEY_STARTPT) && findrubberofcmd("STARTPT")) || (haskey(KEY_ENDPT) && findrubberofcmd("ENDPT")))
     return;
+  zview_tag* view = getcurview();
+  if (view == nullptr || view->workenv.node == nullptr) {
+    setmsg("UWSCUR");
+    return;
+  }
   const int keys[3] = {kFreeValuesKey, KEY_STARTPT, KEY_ENDPT};
   for (int mode = 0; mode < 3 && msgok(); ++mode) {
-    const int count = keyitemcount(keys[mode]);
-    for (int j = 0; j < count && msgok(); ++j) {
-      zitem* copy = nullptr;
-      zenviron env{};
-      int number = 0;
-      if (!readkeyitem(keys[mode], j, &copy, &env, &number)) break;
-      const int type = copy->type;
-      if (type != ITEM_LINE && type != ITEM_ARROW && type != ITEM_DIM1 && type != ITEM_BEZIER) {
-        ideleteitem_impl(&copy);
-        continue;
+    if (keyitemcount(keys[mode]) <= 0) continue;
+    zselitemref* refs = getkeyitemrefs(keys[mode], 0, &view->workenv);
+    for (zselitemref* ref = refs; ref != nullptr && msgok(); ref = ref->next) {
+      for (zitemrangenode* r = ref->ranges; r != nullptr && msgok(); r = r->next) {
+        for (int n = nextitemnum(ref->env.node, r->from, nullptr); n >= 1 && n <= r->to && n <= 30000 && msgok();
+             n = nextitemnumafter(ref->env.node, n, nullptr)) {
+          zitem* copy = nullptr;
+          copysectionitem(&ref->env, n, &copy);
+          if (copy == nullptr || !msgok()) break;
+          const int type = copy->type;
+          if (type != ITEM_LINE && type != ITEM_ARROW && type != ITEM_DIM1 && type != ITEM_BEZIER) {
+            ideleteitem_impl(&copy);
+            continue;
+          }
+          alignitem(doc, vertical, pos, mode, copy);
+          if (!msgok()) {
+            ideleteitem_impl(&copy);
+            break;
+          }
+          replaceitem(doc, &ref->env, n, copy);
+        }
       }
-      alignitem(doc, vertical, pos, mode, copy);
-      if (!msgok()) {
-        ideleteitem_impl(&copy);
-        break;
-      }
-      replaceitem(doc, &env, number, copy);
     }
+    if (refs != nullptr) idelselitemlst_impl(&refs);
   }
 }
