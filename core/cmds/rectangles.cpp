@@ -189,7 +189,7 @@ void rectcorners() {
     const bool arc = asline(it)->geom.radius >= 0.0f;
     n = arc ? n + 1 : (n / 100 + 1) * 100;
     ashdr(it)->itemnum = static_cast<uint16_t>(n);
-    if (!arc) resetitembridges(doc, it);
+    resetitembridges(doc, it);
   }
   addrectgroup(chain);
   if (view != nullptr && msgok()) view->lastpoint = p2;
