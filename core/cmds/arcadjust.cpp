@@ -60,10 +60,6 @@ void adjustcircle(zitem* item) {
     getkeypoint(KEY_THROUGH, editunitscale(), &p);
     if (!msgok()) return;
     const float r = pointdistance(centre, p);
-    if (r < kTol) {
-      setmsg("UILCON");
-      return;
-    }
     g.startx = g.endx = p.x;
     g.starty = g.endy = p.y;
     g.radius = r;
