@@ -553,13 +553,23 @@ void replaceruns(zdoc_tag* doc, const zenviron* env, const std::vector<std::vect
 
 // Where a loop's first marker, stretched back from its end, crosses the
 // geometry of the item; false when it does not.
-bool markercrossing(const zenviron* env, int number, const zitem* item, zcoord_tag* at, float* along) {
+bool markercrossing(const zenviron* env, int number, const zitem* item, zcoord_tag* at, float* along,
+                    bool sideways = false) {
   if (item->type != ITEM_LINE) return false;
   zitem* marker = nullptr;
   copysectionitem(env, number, &marker);
   if (marker == nullptr) return false;
-  const zcoord_tag ms = headof(marker), me = tailof(marker);
+  zcoord_tag ms = headof(marker), me = tailof(marker);
   ideleteitem_impl(&marker);
+  if (sideways) {
+    // The marker moved across by the offset of its start's projection.
+    zcoord_tag foot{};
+    float position = 0.0f, side = 0.0f;
+    iprojpoint_impl(ms, &asline(item)->geom, &foot, &position, &side);
+    const float dx = foot.x - ms.x, dy = foot.y - ms.y;
+    ms = {ms.x + dx, ms.y + dy};
+    me = {me.x + dx, me.y + dy};
+  }
   const zsize_tag& box = env->node->extent;
   const float reach = (box.xmax - box.xmin) + (box.ymax - box.ymin);
   zcoord_tag u{};
@@ -594,10 +604,10 @@ void replacecornerruns(zdoc_tag* doc, const zenviron* env, const std::vector<std
     zcoord_tag p1{}, p2{};
     float a1 = 0.0f, a2 = 0.0f;
     const bool c1 = markercrossing(env, b.first, first, &p1, &a1);
-    const bool c2 = markercrossing(env, b.first, second, &p2, &a2);
+    bool c2 = markercrossing(env, b.first, second, &p2, &a2);
+    if (!c1 && !c2) c2 = markercrossing(env, b.first, second, &p2, &a2, true);
     if (!c1 && !c2) {
-      // Moving such a marker onto the second item is not built yet.
-      setmsg("NOTIMP");
+      setmsg("UILCON");
       return;
     }
     const bool onsecond = !c1 || (c2 && a1 < a2);

@@ -709,6 +709,19 @@ TEST_F(Reshapes, AdjustRunsOfItems) {
   EXPECT_EQ(item(500), nullptr);
   EXPECT_EQ(item(600), nullptr);
   expectline(geom(200), 5, 0, 5, -2);
+
+  // A loop that crosses the second item: the first run holds the corner.
+  fresh();
+  doc_.displayed = 1;
+  ASSERT_EQ(run("FROM 0,0 TO 10,0"), "      ");
+  ASSERT_EQ(run("TO 12,2"), "      ");
+  ASSERT_EQ(run("TO 14,2 TYPE 99"), "      ");
+  ASSERT_EQ(run("TO 12,2 TYPE 99"), "      ");
+  ASSERT_EQ(run("TO 12,10"), "      ");
+  ASSERT_EQ(run("ADJUST 5 0 12 6 CORNER"), "      ");
+  expectline(geom(100), 0, 0, 12, 0);
+  expectline(geom(101), 12, 0, 12, 2);
+  expectline(geom(500), 12, 2, 12, 10);
 }
 
 TEST_F(Reshapes, RubberSectionsAreNotRebuiltYet) {
