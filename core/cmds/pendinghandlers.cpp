@@ -5,13 +5,7 @@
 #include "core/lang/message.h"
 
 void cmdaddhole() { setmsg("NOTIMP"); }
-void cmdadjust() { setmsg("NOTIMP"); }
-void cmdadjustarc() { setmsg("NOTIMP"); }
-void cmdadjustbez() { setmsg("NOTIMP"); }
-void cmdalignhor(int /*direction*/) { setmsg("NOTIMP"); }
 void cmdangle() { setmsg("NOTIMP"); }
-void cmdangleoff() { setmsg("NOTIMP"); }
-void cmdangleoffc() { setmsg("NOTIMP"); }
 void cmdarrow() { setmsg("NOTIMP"); }
 void cmdbezier() { setmsg("NOTIMP"); }
 void cmdblend3() { setmsg("NOTIMP"); }
@@ -26,14 +20,12 @@ void cmddescolor() { setmsg("NOTIMP"); }
 void cmddetail() { setmsg("NOTIMP"); }
 void cmddupdesign() { setmsg("NOTIMP"); }
 void cmddupitem() { setmsg("NOTIMP"); }
-void cmdellipse() { setmsg("NOTIMP"); }
 void cmdexpandsp() { setmsg("NOTIMP"); }
 void cmdextgeom() { setmsg("NOTIMP"); }
 void cmdextline() { setmsg("NOTIMP"); }
 void cmdfilewin() { setmsg("NOTIMP"); }
 void cmdfitdesign() { setmsg("NOTIMP"); }
 void cmdfitimage() { setmsg("NOTIMP"); }
-void cmdfollowarc() { setmsg("NOTIMP"); }
 void cmdgeomtool() { setmsg("NOTIMP"); }
 void cmdgfill() { setmsg("NOTIMP"); }
 void cmdgolayer() { setmsg("NOTIMP"); }
@@ -44,26 +36,19 @@ void cmdintersect() { setmsg("NOTIMP"); }
 void cmditem() { setmsg("NOTIMP"); }
 void cmdlist() { setmsg("NOTIMP"); }
 void cmdmask() { setmsg("NOTIMP"); }
-void cmdmergearc() { setmsg("NOTIMP"); }
-void cmdmergebez() { setmsg("NOTIMP"); }
-void cmdmergeline() { setmsg("NOTIMP"); }
-void cmdmergesect() { setmsg("NOTIMP"); }
 void cmdmoveext() { setmsg("NOTIMP"); }
 void cmdmovelasso() { setmsg("NOTIMP"); }
 void cmdnewltype() { setmsg("NOTIMP"); }
 void cmdofflines() { setmsg("NOTIMP"); }
 void cmdoutlntext() { setmsg("NOTIMP"); }
-void cmdparallel() { setmsg("NOTIMP"); }
 void cmdpaste() { setmsg("NOTIMP"); }
 void cmdpasted() { setmsg("NOTIMP"); }
-void cmdrectangle() { setmsg("NOTIMP"); }
 void cmdreorder() { setmsg("NOTIMP"); }
 void cmdrepimage() { setmsg("NOTIMP"); }
 void cmdreverse() { setmsg("NOTIMP"); }
 void cmdscroll() { setmsg("NOTIMP"); }
 void cmdsequence() { setmsg("NOTIMP"); }
 void cmdshowlayer() { setmsg("NOTIMP"); }
-void cmdstraight() { setmsg("NOTIMP"); }
 void cmdtack(zdoc_tag* /*doc*/) { setmsg("NOTIMP"); }
 void cmdtext() { setmsg("NOTIMP"); }
 void cmdwork() { setmsg("NOTIMP"); }
