@@ -211,7 +211,11 @@ class zformer {
     std::vector<zsource> src;
     src.reserve(items.size());
     zpointhash ends;
-    for (zitem* it : items) {
+    for (size_t k = 0; k < items.size(); ++k) {
+      // The items lie scattered on a large design and are known ahead: their
+      // records are asked for early.
+      if (k + 8 < items.size()) __builtin_prefetch(items[k + 8], 1);
+      zitem* it = items[k];
       zitemhdr* h = ashdr(it);
       if (h->typecode >= kLoopMark && h->typecode != kDoubledBridgeCode) h->typecode = static_cast<int16_t>(h->typecode - kLoopMark);
       const int16_t pointage = it->type == ITEM_LINE ? asline(it)->pointage : asbezier(it)->pointage;
