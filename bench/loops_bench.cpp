@@ -1,13 +1,15 @@
 // Loop formation over grids of squares with square holes (8 items per
 // cell, the items in shuffled order) at 10^4, 3·10^4 and 10^5 items, timed in
-// one run: the per-item time of each size and its ratio to the smallest size
-// (the target is at most 1.5 at 10^5). And the point-in-loop test on a loop
-// of 10^4 items beside a plain crossing-number count over the same items.
+// one run: the per-item processor time of each size and its ratio to the
+// smallest size (the target is at most 1.5 at 10^5). And the point-in-loop
+// test on a loop of 10^4 items beside a plain crossing-number count over
+// the same items.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <ctime>
 #include <numbers>
 #include <random>
 #include <vector>
@@ -28,6 +30,14 @@ void startcore() {
     initcore();
     latedefaults();
   }
+}
+
+// The processor time of this thread: on a shared machine the wall clock
+// also counts the time other work holds the core.
+double threadseconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 }
 
 zitemtree* squareswithholes(int items) {
@@ -61,14 +71,14 @@ double formseconds(int mode, int items) {
   int32_t open = 0;
   zholesec* loops = nullptr;
   int16_t count = 0, stroke = 0;
-  const auto t0 = std::chrono::steady_clock::now();
+  const double t0 = threadseconds();
   formloops(mode, 0.005f, &tree, &gaps, &gross, &net, &open, &loops, &count, &stroke);
-  const auto t1 = std::chrono::steady_clock::now();
+  const double t1 = threadseconds();
   clearmsg();
   CleanUpHoleSecStruct_impl(&loops);
   idelitemlist_impl(&gaps);
   if (tree != nullptr) ideletetree_impl(&tree);
-  return std::chrono::duration<double>(t1 - t0).count();
+  return t1 - t0;
 }
 
 void BM_FormLoopsScaling(benchmark::State& state) {
@@ -77,13 +87,13 @@ void BM_FormLoopsScaling(benchmark::State& state) {
   const int sizes[3] = {10000, 30000, 100000};
   double peritem[3] = {};
   for (auto _ : state) {
-    // The best of three runs of each size: a shared machine adds noise, not
-    // speed.
-    for (int k = 0; k < 3; ++k) {
-      double best = 1e30;
-      for (int r = 0; r < 3; ++r) best = std::min(best, formseconds(mode, sizes[k]));
-      peritem[k] = best / sizes[k];
-    }
+    // The best of five runs of each size, the sizes taking turns: a shared
+    // machine adds noise, not speed, and a spell of heavy load then falls
+    // on every size alike.
+    double best[3] = {1e30, 1e30, 1e30};
+    for (int r = 0; r < 5; ++r)
+      for (int k = 0; k < 3; ++k) best[k] = std::min(best[k], formseconds(mode, sizes[k]));
+    for (int k = 0; k < 3; ++k) peritem[k] = best[k] / sizes[k];
   }
   state.counters["us_per_item_1e4"] = peritem[0] * 1e6;
   state.counters["us_per_item_3e4"] = peritem[1] * 1e6;

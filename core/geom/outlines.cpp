@@ -26,6 +26,7 @@
 #include "core/model/sectioncopy.h"
 #include "core/model/sectiontree.h"
 #include "core/model/selfilter.h"
+#include "core/model/work.h"
 #include "korvid/context.h"
 
 namespace {
@@ -122,27 +123,35 @@ class zpointgrid {
   std::unordered_map<uint64_t, std::vector<int>> cells_;
 };
 
-// The geometric items of the tree that start at p, through a window search.
+// The geometric items of the tree that start at p, in the tree's order:
+// the descent enters only nodes whose extents come within the tolerance of
+// the point, and hands out the tree's own items (no copies, no section
+// markers), so a step costs the nodes on the way to the few items there.
+// Included designs are left out, as everywhere in these walks.
 template <typename F>
 void eachstartingat(zitemtree* tree, zcoord_tag p, F visit) {
-  zenviron env;
-  initenviron(getcurdoc(), tree, &env);
-  zsize_tag box{p.x - kTol, p.x + kTol, p.y - kTol, p.y + kTol};
-  zitem* window = windowitemfromextent(&box);
-  zsearch* s = nullptr;
-  startnearsearch(&env, window, kTol, nullptr, 0, &identitytrans, 0, &s);
-  zitem* it = nullptr;
-  while (s != nullptr) {
-    nextnearitem(&s, &it);
-    if (it == nullptr) break;
-    if (it->type == ITEM_SECTION || it->type == ITEM_SECEND) {
-      ideleteitem_impl(&it);
+  if (gwork != nullptr && stoprequested(gwork)) {
+    setmsg("ZZSTOP");
+    return;
+  }
+  const zsize_tag box{p.x - 2 * kTol, p.x + 2 * kTol, p.y - 2 * kTol, p.y + 2 * kTol};
+  static thread_local std::vector<zitemtree*> stack;
+  stack.clear();
+  if (tree != nullptr) stack.push_back(tree);
+  while (!stack.empty()) {
+    zitemtree* n = stack.back();
+    stack.pop_back();
+    if (n->kind == TREE_LEAF) {
+      zitem* it = n->item;
+      if (it != nullptr && isgeometry(it) && meets(headof(it), p)) visit(it);
       continue;
     }
-    if (isgeometry(it) && meets(headof(it), p)) visit(it);
+    if (n->kind == TREE_INCLUDE) continue;
+    const zsize_tag& e = n->extent;
+    if (e.xmin > box.xmax || e.xmax < box.xmin || e.ymin > box.ymax || e.ymax < box.ymin) continue;
+    if (n->right != nullptr) stack.push_back(n->right);
+    if (n->left != nullptr) stack.push_back(n->left);
   }
-  if (s != nullptr) endsearch(&s);
-  ideleteitem_impl(&window);
 }
 
 bool sameitem(const zitem* a, const zitem* b) {

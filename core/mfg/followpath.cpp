@@ -784,7 +784,7 @@ bool raystart(zcoord_tag* start) {
   zitemtree* node = ps.env.node;
   if (node == nullptr) return false;
   // Construction items reach beyond the drawing's extent: the probe then
-  // runs on far to the right.
+  // runs on as far as they need.
   const bool unbounded = node->hasconstr != 0;
   const bool bounded = node->extent.xmin < UNSETEXTENT;
   if (!bounded && !unbounded) return false;
@@ -801,11 +801,34 @@ bool raystart(zcoord_tag* start) {
   probe.radius = -1.0f;
   probe.startx = start->x;
   probe.starty = probe.endy = start->y;
-  probe.endx = right + (unbounded ? 1000.0f : 1.0f);
+  probe.endx = right + 1.0f;
   probe.length = probe.endx - probe.startx;
   ps.cached = false;
   freenear();
   gathernear(probe, ps.tol);
+  if (unbounded) {
+    // The ray is unbounded, but where it can meet a construction item is
+    // known from the items themselves (every search hands them out): the
+    // probe is made just long enough to reach the furthest such place.
+    float reach = probe.endx;
+    for (const zlineitem* c : ps.cons) {
+      const zgeomline& g = c->geom;
+      float x = -1e30f;
+      if (isarc(g)) {
+        x = g.centrex + g.radius;
+      } else {
+        const float dx = g.endx - g.startx, dy = g.endy - g.starty;
+        if (std::fabs(dy) > 1e-6f * std::fabs(dx)) x = g.startx + (start->y - g.starty) * dx / dy;
+      }
+      if (std::isfinite(x) && x + 1.0f > reach) reach = x + 1.0f;
+    }
+    if (reach > probe.endx && std::isfinite(reach - probe.startx)) {
+      probe.endx = reach;
+      probe.length = probe.endx - probe.startx;
+      freenear();
+      gathernear(probe, ps.tol);
+    }
+  }
   float best = 1e30f;
   zcoord_tag hit{};
   for (const zlineitem* n : ps.nearitems)
@@ -1128,7 +1151,9 @@ zitem* followpath(zenviron env, const zseldata* filter, zcoord_tag* start, float
       const int16_t code = last->type == ITEM_LINE ? asline(last)->typecode : 0;
       if (last->type == ITEM_LINE && (code <= 32763 || code == kFollowWholeConstruction) && d < kSame &&
           pos < lg.length + kSame && (closedcircle(lg, ps.tol) || pos > kSame)) {
-        const bool trimmed = pos < lg.length - 1e-6f;
+        // An item already ending there keeps its length: a closed circle
+        // reached at its own start is the whole circle, not a point.
+        const bool trimmed = !same(gend(lg), ps.end) && pos < lg.length - 1e-6f;
         if (trimmed) trimend(asline(last), std::max(pos, 0.0f));
         const zgeomline& fg = (next != nullptr && !trimmed) ? next->geom : asline(last)->geom;
         ps.direction = angleof(tangent(fg, next != nullptr && !trimmed ? gstart(fg) : gend(fg)));

@@ -128,6 +128,12 @@ struct zchain {
   int start = -1, end = -1;
   float length = 0;
   zsize_tag ext{};
+  // The first item reaching furthest right, the item before it and that
+  // reach: found while the chain is fresh in the cache, for the walks that
+  // start at it.
+  const zitem* rightmost = nullptr;
+  const zitem* beforeright = nullptr;
+  float xmax = -1e30f;
   bool removed = false;
 };
 
@@ -205,7 +211,11 @@ class zformer {
     std::vector<zsource> src;
     src.reserve(items.size());
     zpointhash ends;
-    for (zitem* it : items) {
+    for (size_t k = 0; k < items.size(); ++k) {
+      // The items lie scattered on a large design and are known ahead: their
+      // records are asked for early.
+      if (k + 8 < items.size()) __builtin_prefetch(items[k + 8], 1);
+      zitem* it = items[k];
       zitemhdr* h = ashdr(it);
       if (h->typecode >= kLoopMark && h->typecode != kDoubledBridgeCode) h->typecode = static_cast<int16_t>(h->typecode - kLoopMark);
       const int16_t pointage = it->type == ITEM_LINE ? asline(it)->pointage : asbezier(it)->pointage;
@@ -347,6 +357,15 @@ class zformer {
     c.end = nodeat(e);
     c.length = listlength(items);
     itemlistextent(items, &c.ext);
+    const zitem* prev = nullptr;
+    for (const zitem* it = items; it != nullptr; prev = it, it = it->next) {
+      const float x = xmaxof(it);
+      if (x > c.xmax || c.rightmost == nullptr) {
+        c.xmax = std::max(c.xmax, x);
+        c.rightmost = it;
+        c.beforeright = prev;
+      }
+    }
     const int id = static_cast<int>(chains_.size());
     chains_.push_back(c);
     znode& a = nodes_[static_cast<size_t>(c.start)];
@@ -673,18 +692,9 @@ class zformer {
   // furthest right, read so that the walk leaves its rightmost point upward.
   int startpiece(int c, int* node) {
     const zchain& ch = chains_[static_cast<size_t>(c)];
-    float best = -1e30f;
-    const zitem* bi = nullptr;
-    const zitem* prev = nullptr;
-    const zitem* bprev = nullptr;
-    for (const zitem* it = ch.items; it != nullptr; prev = it, it = it->next) {
-      const float x = xmaxof(it);
-      if (x > best) {
-        best = x;
-        bi = it;
-        bprev = prev;
-      }
-    }
+    const float best = ch.xmax;
+    const zitem* bi = ch.rightmost;
+    const zitem* bprev = ch.beforeright;
     zcoord_tag s, e;
     itemstartpt(bi, &s);
     itemendpt(bi, &e);
@@ -747,7 +757,7 @@ class zformer {
     for (size_t c = 0; c < chains_.size(); ++c) {
       if (chains_[c].removed || chains_[c].items == nullptr) continue;
       order.push_back(static_cast<int>(c));
-      for (const zitem* it = chains_[c].items; it != nullptr; it = it->next) xmaxes[c] = std::max(xmaxes[c], xmaxof(it));
+      xmaxes[c] = chains_[c].xmax;
     }
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return xmaxes[static_cast<size_t>(a)] > xmaxes[static_cast<size_t>(b)]; });
     size_t next = 0;

@@ -408,3 +408,26 @@ TEST(FollowPath, TheRunOfALongBezierAmongOthers) {
   idelitemlist_impl(&r);
   ideletetree_impl(&tree);
 }
+
+TEST(FollowPath, ALoneConstructionCircleIsAClosedPath) {
+  // The circle alone: the loop about its centre is the whole circle as one
+  // drawn item. Far out (its right side beyond a thousand units of the
+  // point) the probe from the point still reaches it, also past a drawn
+  // item that lies nearer but away from the probe's line.
+  struct Case {
+    float cx, r;
+    bool withline;
+  } cases[] = {{0, 5, false}, {1500, 1600, false}, {1500, 1600, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.r);
+    zitem* items = conitem(1, c.cx, 0, c.r, 0);
+    if (c.withline) items = join(line(-5, 30, 5, 30), items);
+    zitem* r = followclosedpath(&items, {0, 0});
+    ASSERT_NE(r, nullptr);
+    EXPECT_TRUE(closedchain(r));
+    EXPECT_NEAR(std::fabs(calcchainarea(r)), std::numbers::pi_v<float> * c.r * c.r, 1e-3 * c.r * c.r);
+    for (const zitem* it = r; it != nullptr; it = it->next) EXPECT_LT(asline(it)->typecode, 32764);
+    idelitemlist_impl(&r);
+  }
+  EXPECT_TRUE(msgok());
+}
