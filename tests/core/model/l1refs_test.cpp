@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/geom/transform.h"
 #include "core/model/l1refs.h"
 #include "core/model/selectionlists.h"
 #include "core/model/selitems.h"
@@ -53,7 +54,6 @@ class L1Refs : public DesignTest {
   }
   zitemtree* l1 = nullptr;
   zselitemref* list = nullptr;
-  static constexpr ztransform_tag identitytrans{1, 0, 0, 1, 0, 0};
 };
 
 TEST_F(L1Refs, KnivesOfTheLayerSaveTheOnePicked) {
