@@ -1,0 +1,99 @@
+#include "iface/overlays.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/func/docvars.h"
+#include "core/lang/message.h"
+#include "core/lang/varstore.h"
+#include "core/model/doc.h"
+#include "core/model/environ.h"
+#include "core/model/extent.h"
+#include "core/model/item.h"
+#include "core/model/sectionpath.h"
+#include "core/model/sectiontree.h"
+#include "core/model/view.h"
+#include "core/style/ruletypes.h"
+#include "core/ws/cmdlogresize.h"
+#include "iface/frame.h"
+
+namespace {
+
+zitemtree* overlaysection(zdoc_tag* doc, int overlay) {
+  if (doc == nullptr || doc->workenv.node == nullptr) return nullptr;
+  char name[16];
+  std::snprintf(name, sizeof name, "O%d", overlay);
+  char code[6];
+  zenviron found{};
+  lookupsection(static_cast<int>(std::strlen(name)), name, &doc->workenv, &found, code);
+  return code[0] == ' ' ? found.node : nullptr;
+}
+
+void emptyextents(zitemtree* node) {
+  if (node == nullptr || node->kind == TREE_LEAF) return;
+  clearextent(&node->extent);
+  if (node->kind == TREE_INCLUDE) return;
+  emptyextents(node->left);
+  emptyextents(node->right);
+}
+
+}  // namespace
+
+void isecextent(zdoc_tag* doc, zview_tag* view, const char* path, zsize_tag* box) {
+  frbracket(doc, view, [&] {
+    *box = zsize_tag{0, 0, 0, 0};
+    if (doc == nullptr || path == nullptr) return;
+    const zenviron* from = view != nullptr && view->workenv.node != nullptr ? &view->workenv : &doc->workenv;
+    char code[6];
+    zenviron found{};
+    lookupsection(static_cast<int>(std::strlen(path)), path, from, &found, code);
+    if (code[0] == ' ' && found.node != nullptr) *box = found.node->extent;
+  });
+}
+
+int igetoverlayclass(zdoc_tag* doc, int overlay) {
+  return frbracket(doc, nullptr, [&] {
+    const zitemtree* s = overlaysection(doc, overlay);
+    return s != nullptr && s->header != nullptr ? static_cast<int>(s->header->classcode) : 0;
+  });
+}
+
+bool ilayerempty(zdoc_tag* doc, zview_tag* view, int overlay) {
+  return frbracket(doc, view, [&] {
+    const zitemtree* s = overlaysection(doc, overlay);
+    return s == nullptr || (s->left == nullptr && s->right == nullptr);
+  });
+}
+
+void irenameoverlay(zdoc_tag* doc, int overlay, const char* name) {
+  frbracket(doc, nullptr, [&] {
+    char var[24];
+    std::snprintf(var, sizeof var, "O%dN$", overlay);
+    isetitextvar_impl(doc, var, name != nullptr ? name : "");
+  });
+}
+
+int icreatenewdesc(zdoc_tag* doc) {
+  return frinline([&] {
+    if (doc == nullptr) return 0;
+    iclearoverlays(doc);
+    if (doc->rootsection != nullptr) {
+      emptyextents(doc->rootsection->left);
+      emptyextents(doc->rootsection->right);
+    }
+    if (icheckvarexists_impl(doc, "TYPES.") != 0) return 1;
+    deftypesrecord(doc);
+    return msgok() ? 1 : 0;
+  });
+}
+
+uint8_t iisCreaseType(const zitem* item, int code) {
+  return frinline([&]() -> uint8_t {
+    int c = code;
+    if (c >= 41 && c <= 79 && item != nullptr) c = static_cast<const zitemhdr*>(item)->typecode;
+    switch (c) {
+      case 2: case 5: case 6: case 15: case 223: case 224: case 253: case 254: case 255: return 1;
+      default: return 0;
+    }
+  });
+}
