@@ -372,7 +372,7 @@ zitemtree* overlaysectionpath(zitemtree* section, int* depth, int* overlay) {
       if (name == "S         " && k >= 3) {
         const std::string child(up[k - 2]->header->name, 10);
         if (child == "U         " || child == "D         ") {
-          d = static_cast<int>(k - 2);
+          d = static_cast<int>(k - 1);
           result = up[k - 3];
         }
       } else if (name[0] == 'O' && k >= 2) {

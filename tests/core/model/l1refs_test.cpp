@@ -117,4 +117,22 @@ TEST_F(L1Refs, OverlaysThatAreOnNameTheirSections) {
   EXPECT_TRUE(msgok());
 }
 
+TEST_F(L1Refs, ReferenceGroupsHoldPathsOfAnyLength) {
+  zitemtree* parent = l1;
+  std::string path = "L1";
+  for (int i = 0; i < 30; ++i) {
+    char name[11];
+    std::snprintf(name, sizeof name, "KNIFEPART%d", i % 10);
+    parent = addsection(parent, name, 100);
+    path += std::string(":") + name;
+  }
+  ASSERT_GT(path.size(), 300u);
+  zenviron deep{};
+  initenviron(&doc, parent, &deep);
+  std::string out;
+  EXPECT_EQ(appendknifereftext(250, &deep, &out), "(" + path + ",2.5)");
+  EXPECT_EQ(out, path);
+  EXPECT_EQ(appendknifereftext(0, &doc.workenv, &out), "(:,0..)");
+}
+
 }  // namespace

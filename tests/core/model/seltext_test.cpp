@@ -138,4 +138,45 @@ TEST_F(SelText, TextsReadBack) {
   EXPECT_EQ(text(), "(:L1,1..3,5) (:L2,2)");
 }
 
+TEST_F(SelText, ItemTextsLayerNamesAndSequencePositions) {
+  // Items of one kind out of a selection.
+  zitemtree* l1 = sec("L1");
+  addline(l1, 100, 0, 0, 1, 0);
+  zconitem* con = nullptr;
+  allocitem(reinterpret_cast<zitem**>(&con), ITEM_CONLINE);
+  con->itemnum = 200;
+  con->vector = {1, 0};
+  additemnode(&doc, con, l1, nullptr);
+  addline(l1, 300, 0, 1, 1, 1);
+  add("L1", 0, 30001);
+  char buffer[1600];
+  EXPECT_EQ(igetselitemtext_impl(&sel, 9, 0, 1600, buffer, 0), 1);
+  EXPECT_STREQ(buffer, "(:L1,2)");
+  EXPECT_EQ(igetselitemtext_impl(&sel, 1, 0, 1600, buffer, 0), 1);
+  EXPECT_STREQ(buffer, "(:L1,1,3)");
+
+  igetlayertext_impl(buffer, sizeof buffer);
+  EXPECT_STREQ(buffer, "L1 L2");
+
+  // A whole section two levels below an overlay: its own number in its
+  // parent; a section in no overlay gives nothing.
+  zitemtree* o1 = addsection(doc.rootsection, "O1", 300);
+  zitemtree* a = addsection(o1, "A", 300);
+  zitemtree* b = addsection(a, "B", 200);
+  addline(b, 100, 0, 0, 1, 0);
+  addline(b, 200, 1, 0, 2, 0);
+  int depth = 0, overlay = 0;
+  EXPECT_EQ(overlaysectionpath(sec("O1:A:B"), &depth, &overlay), sec("O1:A"));
+  EXPECT_EQ(overlay, 1);
+  zenviron benv = env("O1:A:B");
+  zselitemref* whole = makeselitemrefrange(&benv, 0, 30001);
+  EXPECT_EQ(igetseqitemref_impl(whole, buffer, sizeof buffer), 1);
+  EXPECT_STREQ(buffer, "(:O1:A,2)");
+  idelselitemlst_impl(&whole);
+  EXPECT_EQ(igetseqitemref_impl(sel.refs, buffer, sizeof buffer), 0);
+  EXPECT_STREQ(buffer, "");
+  (void)a;
+  (void)b;
+}
+
 }  // namespace
