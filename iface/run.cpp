@@ -1,5 +1,8 @@
 #include "iface/run.h"
 
 #include "core/lang/execloop.h"
+#include "iface/frame.h"
 
-int iexecommands(const char* text, char* msgtext) { return iexecommands_impl(text, msgtext); }
+int iexecommands(zdoc_tag* doc, zview_tag* view, const char* text, char* msgtext) {
+  return frbracket(doc, view, [&] { return iexecommands_impl(text, msgtext); });
+}

@@ -15,6 +15,7 @@
 #include "iface/expressions.h"
 #include "iface/frame.h"
 #include "iface/geometry.h"
+#include "iface/run.h"
 #include "korvid/context.h"
 
 namespace {
@@ -108,6 +109,17 @@ TEST_F(IfaceEvaluation, ParameterListsVersionsAndMacroCommands) {
   definevarbyname(&doc, "DPRS.RDB");
   EXPECT_EQ(isetirealvar(&doc, "DPRS.RDB", 0.6f), 1);
   EXPECT_EQ(igetrotdieboardflag(&doc), 1);
+}
+
+TEST_F(IfaceEvaluation, CommandTextsRunWithThePairCurrent) {
+  char message[512];
+  EXPECT_EQ(iexecommands(&doc, &view, "DEFINE ZQ;SET ZQ = 4", message), 1) << message;
+  EXPECT_EQ(getcurdoc(), nullptr);
+  float v = 0;
+  EXPECT_EQ(ievalreal(&doc, &view, "ZQ*2", &v), 1);
+  EXPECT_EQ(v, 8.0f);
+  EXPECT_EQ(iexecommands(&doc, &view, "SET ZQ = 1/0", message), 0);
+  EXPECT_NE(message[0], '\0');
 }
 
 }  // namespace
