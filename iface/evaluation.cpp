@@ -12,6 +12,7 @@
 #include "core/lang/icode.h"
 #include "core/lang/message.h"
 #include "core/lang/parsedcmd.h"
+#include "core/lang/varstore.h"
 #include "core/model/work.h"
 #include "iface/frame.h"
 
@@ -145,4 +146,35 @@ int igetkorvidgeomacrocmd(zdoc_tag* doc, int n, char* text) {
 
 void ilogkorvidgeomacrouse(zdoc_tag* doc, const char* text) {
   frinline([&] { logmacrocommand(doc, text); });
+}
+
+void igetallvars(zdoc_tag* doc, zview_tag* view, int* count, char* text) {
+  frinline([&] {
+    if (count != nullptr) *count = 0;
+    if (text != nullptr) text[0] = '\0';
+    if (count == nullptr || text == nullptr) return;
+    isetcurrdocview(doc, view);
+    float n = 0.0f;
+    if (doc == nullptr || getrealvarbyname(doc, "VAR.NVAR", &n) == 0 || !msgok()) {
+      fetchmessagecode();
+      return;
+    }
+    const int total = static_cast<int>(truncvalue(n));
+    if (total > 0) {
+      *count = total;
+      // The caller's text holds the count's values: no more are read.
+      size_t used = 0;
+      char value[kVarValueSize + 1];
+      for (int i = 1; i <= total; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "VAR.V%d$", i);
+        if (gettextvarbyname(doc, name, value, kVarValueSize) == 0 || !msgok()) break;
+        const size_t len = std::strlen(value);
+        std::memcpy(text + used, value, len + 1);
+        used += len;
+      }
+    }
+    fetchmessagecode();
+    isetcurrdocview(nullptr, nullptr);
+  });
 }

@@ -35,3 +35,9 @@ int igetnumkorvidgeomacroused(zdoc_tag* doc);
 // text: 4,097 bytes.
 int igetkorvidgeomacrocmd(zdoc_tag* doc, int n, char* text);
 void ilogkorvidgeomacrouse(zdoc_tag* doc, const char* text);
+// The values of the fields "V1$", "V2$", ... of the record "VAR", as many as
+// "VAR.NVAR" counts (each at most kVarValueSize characters), appended into
+// text; their number in count. Without the record the code goes to the
+// interface message buffer and the document stays current.
+constexpr int kVarValueSize = 131;
+void igetallvars(zdoc_tag* doc, zview_tag* view, int* count, char* text);

@@ -122,4 +122,24 @@ TEST_F(IfaceEvaluation, CommandTextsRunWithThePairCurrent) {
   EXPECT_NE(message[0], '\0');
 }
 
+TEST_F(IfaceEvaluation, TheValuesOfTheVarRecord) {
+  int count = -1;
+  char text[4 * kVarValueSize + 1];
+  igetallvars(&doc, &view, &count, text);
+  EXPECT_EQ(count, 0);
+  EXPECT_STREQ(text, "");
+  EXPECT_EQ(getcurdoc(), &doc);  // no record: the document stays current
+  char message[512];
+  ASSERT_EQ(iexecommands(&doc, &view,
+                         "DEFINE VAR.;DEFINE VAR.NVAR;SET VAR.NVAR = 2;DEFINE VAR.V1$;SET VAR.V1$ = 'AB';"
+                         "DEFINE VAR.V2$;SET VAR.V2$ = 'CD';DEFINE VAR.V3$;SET VAR.V3$ = 'EF'",
+                         message),
+            1)
+      << message;
+  igetallvars(&doc, &view, &count, text);
+  EXPECT_EQ(count, 2);
+  EXPECT_STREQ(text, "ABCD");
+  EXPECT_EQ(getcurdoc(), nullptr);
+}
+
 }  // namespace
