@@ -10,6 +10,10 @@
 #include "core/model/environ.h"
 #include "core/model/extent.h"
 #include "core/model/item.h"
+#include "core/model/itemlist.h"
+#include "core/model/itemnumbers.h"
+#include "core/model/itemextent.h"
+#include "core/mfg/loops.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
 #include "core/model/view.h"
@@ -95,5 +99,56 @@ uint8_t iisCreaseType(const zitem* item, int code) {
       case 2: case 5: case 6: case 15: case 223: case 224: case 253: case 254: case 255: return 1;
       default: return 0;
     }
+  });
+}
+
+void ilocateovsec(zdoc_tag* doc, zview_tag* view, int overlay, zitemtree** section) {
+  frbracket(doc, view, [&] {
+    if (section != nullptr) *section = findoverlaysec(doc, overlay);
+  });
+}
+
+bool igetsheetsize(zdoc_tag* doc, zsize_tag* box) {
+  return frbracket(doc, nullptr, [&] {
+    *box = zsize_tag{1e11f, -1e11f, 1e11f, -1e11f};
+    if (doc == nullptr || doc->workenv.node == nullptr) return false;
+    char code[6];
+    zenviron found{};
+    lookupsection(6, ":SHEET", &doc->workenv, &found, code);
+    if (code[0] != ' ' || found.node == nullptr) return false;
+    *box = found.node->extent;
+    return box->xmin <= box->xmax;
+  });
+}
+
+bool igetmfgsizeexsheet(zdoc_tag* doc, zview_tag* view, zsize_tag* box) {
+  return frcontext(doc, view, [&] {
+    *box = zsize_tag{1e11f, -1e11f, 1e11f, -1e11f};
+    if (doc == nullptr || doc->workenv.node == nullptr) return false;
+    zitemtree* work = doc->workenv.node;
+    for (int n = nextitemnum(work, 1, nullptr); n > 0 && n < 30001; n = nextitemnumafter(work, n, nullptr)) {
+      zitemtree* node = nullptr;
+      finditembynum(work, n, &node);
+      if (node == nullptr || node->extent.xmin > node->extent.xmax) continue;
+      if (node->header != nullptr && std::memcmp(node->header->name, "SHEET     ", 10) == 0) continue;
+      unionextent(&node->extent, box);
+    }
+    return box->xmin <= box->xmax;
+  });
+}
+
+void isizeitems(zdoc_tag* doc, zview_tag* view, const zitem* list, zsize_tag* box) {
+  frbracket(doc, view, [&] { itemlistextent(list, box); });
+}
+
+int iaddhighlightline(const zitem* item, zitem** list) {
+  return frinline([&] {
+    if (item == nullptr || list == nullptr) return 0;
+    zitem* copy = icopyitem_impl(item);
+    copy->next = nullptr;
+    zitem** link = list;
+    while (*link != nullptr) link = &(*link)->next;
+    *link = copy;
+    return 1;
   });
 }

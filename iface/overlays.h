@@ -27,3 +27,16 @@ int icreatenewdesc(zdoc_tag* doc);
 // Whether the code is a crease type; a special rule code (41..79) stands
 // for the item's own rule type code.
 uint8_t iisCreaseType(const zitem* item, int code);
+
+struct zitemtree;
+// The overlay's section (":S" for 0), or none.
+void ilocateovsec(zdoc_tag* doc, zview_tag* view, int overlay, zitemtree** section);
+// The extent of ":SHEET"; false when it is missing or empty.
+bool igetsheetsize(zdoc_tag* doc, zsize_tag* box);
+// The extent of the working section's items, sections named "SHEET" left
+// out; false when empty. The pair stays current.
+bool igetmfgsizeexsheet(zdoc_tag* doc, zview_tag* view, zsize_tag* box);
+// The extent of an item list.
+void isizeitems(zdoc_tag* doc, zview_tag* view, const zitem* list, zsize_tag* box);
+// Appends a copy of the item, cut loose from its chain, to the list.
+int iaddhighlightline(const zitem* item, zitem** list);

@@ -10,6 +10,7 @@
 #include "core/model/doc.h"
 #include "core/model/environ.h"
 #include "core/model/item.h"
+#include "core/model/itemlist.h"
 #include "core/model/sectiontree.h"
 #include "core/model/view.h"
 #include "iface/docvars.h"
@@ -88,6 +89,33 @@ TEST_F(IfaceOverlays, CreaseCodesAndSpecialRulesByTheirItem) {
   EXPECT_EQ(iisCreaseType(l, 45), 0);
   zitem* i = l;
   ideleteitem_impl(&i);
+}
+
+TEST_F(IfaceOverlays, SheetAndManufacturingSizes) {
+  zsize_tag box{};
+  EXPECT_FALSE(igetsheetsize(&doc, &box));
+  zitemtree* sheet = section("SHEET", 100, 0);
+  zlineitem* edge = newlinexy(0, 0, 100, 70);
+  edge->itemnum = 100;
+  additemnode(&doc, edge, sheet, nullptr);
+  zitemtree* o1 = section("O1", 200, 0);
+  zlineitem* l = newlinexy(10, 10, 20, 30);
+  l->itemnum = 100;
+  additemnode(&doc, l, o1, nullptr);
+  EXPECT_TRUE(igetsheetsize(&doc, &box));
+  EXPECT_EQ(box.xmax, 100.0f);
+  EXPECT_TRUE(igetmfgsizeexsheet(&doc, &view, &box));
+  EXPECT_EQ(box.xmin, 10.0f);
+  EXPECT_EQ(box.ymax, 30.0f);
+  zitemtree* found = nullptr;
+  ilocateovsec(&doc, &view, 1, &found);
+  EXPECT_EQ(found, o1);
+  zitem* lines = nullptr;
+  EXPECT_EQ(iaddhighlightline(l, &lines), 1);
+  EXPECT_EQ(iaddhighlightline(l, &lines), 1);
+  isizeitems(&doc, &view, lines, &box);
+  EXPECT_EQ(box.xmax, 20.0f);
+  idelitemlist_impl(&lines);
 }
 
 }  // namespace
