@@ -38,7 +38,7 @@ int evalvalue(zdoc_tag* doc, zview_tag* view, const char* text, int kind, float*
     float v = 0.0f;
     if (msgok()) v = runexprcode(code, codelen);
     if (msgok()) {
-      *value = v;
+      if (value != nullptr) *value = v;
       return 1;
     }
     isetcurrdocview(nullptr, nullptr);
@@ -68,7 +68,7 @@ int ievalbool(zdoc_tag* doc, zview_tag* view, const char* text, uint8_t* value) 
   return frinline([&] {
     float v = 0.0f;
     const int r = evalvalue(doc, view, text, kKindLogical, &v);
-    if (r != 0) *value = v != 0.0f ? 1 : 0;
+    if (r != 0 && value != nullptr) *value = v != 0.0f ? 1 : 0;
     return r;
   });
 }
@@ -76,7 +76,8 @@ int ievalbool(zdoc_tag* doc, zview_tag* view, const char* text, uint8_t* value) 
 int ievalrealexperr(zdoc_tag* doc, zview_tag* view, const char* text, float* value, char* error) {
   return frbracket(doc, view, [&] {
     return frfresh([&] {
-      *value = evalrealtext(text, error);
+      if (value == nullptr || error == nullptr) return 0;
+      *value = evalrealtext(text != nullptr ? text : "", error);
       if (error[0] == '\0') return 1;
       keepcommandtext(text);
       return 0;
@@ -87,6 +88,7 @@ int ievalrealexperr(zdoc_tag* doc, zview_tag* view, const char* text, float* val
 int ievaltextexperr(zdoc_tag* doc, zview_tag* view, const char* text, char* result, char* error) {
   return frbracket(doc, view, [&] {
     return frfresh([&] {
+      if (result == nullptr || error == nullptr) return 0;
       result[0] = '\0';
       error[0] = '\0';
       if (text == nullptr || text[0] == '\0') return 1;
@@ -101,8 +103,9 @@ int ievaltextexperr(zdoc_tag* doc, zview_tag* view, const char* text, char* resu
 int ievalboolexperr(zdoc_tag* doc, zview_tag* view, const char* text, int* value, char* error) {
   return frbracket(doc, view, [&] {
     return frfresh([&] {
+      if (value == nullptr || error == nullptr) return 0;
       *value = 1;
-      const int r = evalbooltext(text, error);
+      const int r = evalbooltext(text != nullptr ? text : "", error);
       if (r != 2) {
         *value = r;
         return 1;
@@ -115,6 +118,7 @@ int ievalboolexperr(zdoc_tag* doc, zview_tag* view, const char* text, int* value
 
 int igetundefvars(zdoc_tag* doc, const char* text, char* names) {
   return frbracket(doc, nullptr, [&] {
+    if (doc == nullptr || text == nullptr || names == nullptr) return 0;
     std::vector<char> used(static_cast<size_t>(kVarsUsedSlots) * kVarNameSlot, '\0');
     const int n = igetvarsused_impl(text, used.data(), kVarsUsedSlots);
     int count = 0;

@@ -45,6 +45,7 @@ void emptyextents(zitemtree* node) {
 
 void isecextent(zdoc_tag* doc, zview_tag* view, const char* path, zsize_tag* box) {
   frbracket(doc, view, [&] {
+    if (box == nullptr) return;
     *box = zsize_tag{0, 0, 0, 0};
     if (doc == nullptr || path == nullptr) return;
     const zenviron* from = view != nullptr && view->workenv.node != nullptr ? &view->workenv : &doc->workenv;
@@ -110,6 +111,7 @@ void ilocateovsec(zdoc_tag* doc, zview_tag* view, int overlay, zitemtree** secti
 
 bool igetsheetsize(zdoc_tag* doc, zsize_tag* box) {
   return frbracket(doc, nullptr, [&] {
+    if (box == nullptr) return false;
     *box = zsize_tag{1e11f, -1e11f, 1e11f, -1e11f};
     if (doc == nullptr || doc->workenv.node == nullptr) return false;
     char code[6];
@@ -123,6 +125,7 @@ bool igetsheetsize(zdoc_tag* doc, zsize_tag* box) {
 
 bool igetmfgsizeexsheet(zdoc_tag* doc, zview_tag* view, zsize_tag* box) {
   return frcontext(doc, view, [&] {
+    if (box == nullptr) return false;
     *box = zsize_tag{1e11f, -1e11f, 1e11f, -1e11f};
     if (doc == nullptr || doc->workenv.node == nullptr) return false;
     zitemtree* work = doc->workenv.node;
@@ -138,7 +141,9 @@ bool igetmfgsizeexsheet(zdoc_tag* doc, zview_tag* view, zsize_tag* box) {
 }
 
 void isizeitems(zdoc_tag* doc, zview_tag* view, const zitem* list, zsize_tag* box) {
-  frbracket(doc, view, [&] { itemlistextent(list, box); });
+  frbracket(doc, view, [&] {
+    if (box != nullptr) itemlistextent(list, box);
+  });
 }
 
 int iaddhighlightline(const zitem* item, zitem** list) {

@@ -14,7 +14,7 @@
 void ifindltypename(zdoc_tag* doc, zview_tag* view, int code, char* name) {
   frcontext(doc, view, [&] {
     std::string text;
-    ifindltypename_impl(doc, view, code, &text);
+    if (doc != nullptr) ifindltypename_impl(doc, view, code, &text);
     if (name == nullptr) return;
     const size_t n = text.size() < static_cast<size_t>(kRuleNameText - 1) ? text.size() : kRuleNameText - 1;
     std::memcpy(name, text.data(), n);
@@ -24,11 +24,14 @@ void ifindltypename(zdoc_tag* doc, zview_tag* view, int code, char* name) {
 }
 
 int ifindtcode(zdoc_tag* doc, const char* name, int* code) {
-  return frbracket(doc, nullptr, [&] { return ifindtcode_impl(doc, name, code) ? 1 : 0; });
+  return frbracket(doc, nullptr, [&] {
+    if (doc == nullptr || name == nullptr || code == nullptr) return 0;
+    return ifindtcode_impl(doc, name, code) ? 1 : 0;
+  });
 }
 
 int igetgenerictype(zdoc_tag* doc, const zitem* item) {
-  return frforward([&] { return static_cast<int>(igetgenerictype_impl(doc, item)); });
+  return frforward([&] { return item != nullptr ? static_cast<int>(igetgenerictype_impl(doc, item)) : 0; });
 }
 
 void icopytypesrecentry(zdoc_tag* source, int code, zdoc_tag* dest, int* newcode) {
@@ -38,16 +41,17 @@ void icopytypesrecentry(zdoc_tag* source, int code, zdoc_tag* dest, int* newcode
 uint8_t ifindcolorrgb(zdoc_tag* doc, zview_tag* view, int n, int* red, int* green, int* blue) {
   return frcontext(doc, view, [&]() -> uint8_t {
     int16_t r = 0, g = 0, b = 0;
-    const bool ok = ifindcolorrgb_impl(doc, n, &r, &g, &b);
-    *red = r;
-    *green = g;
-    *blue = b;
+    const bool ok = doc != nullptr && ifindcolorrgb_impl(doc, n, &r, &g, &b);
+    if (red != nullptr) *red = r;
+    if (green != nullptr) *green = g;
+    if (blue != nullptr) *blue = b;
     return ok ? 1 : 0;
   });
 }
 
 int igetcmykcolor(zdoc_tag* doc, zview_tag* view, int cyan, int magenta, int yellow, int black) {
   return frbracket(doc, view, [&] {
+    if (doc == nullptr) return 0;
     return igetcmykcolor_impl(doc, static_cast<float>(cyan), static_cast<float>(magenta), static_cast<float>(yellow),
                               static_cast<float>(black));
   });

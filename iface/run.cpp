@@ -4,5 +4,8 @@
 #include "iface/frame.h"
 
 int iexecommands(zdoc_tag* doc, zview_tag* view, const char* text, char* msgtext) {
-  return frbracket(doc, view, [&] { return iexecommands_impl(text, msgtext); });
+  return frbracket(doc, view, [&] {
+    if (msgtext == nullptr) return 0;
+    return iexecommands_impl(text != nullptr ? text : "", msgtext);
+  });
 }
