@@ -263,8 +263,12 @@ int selectchain(const zenviron* env, const zitem* line, int level, int pickmode,
   bool added = false, removed = false;
   int result = 0;
   auto toggle = [&](const zselitemref* e, int n, zitemtree* item) {
-    const zitem* shown = item->kind == TREE_LEAF ? item->item : nullptr;
-    return iaddtoselection(2, &e->env, n, &e->env, n, shown, list, hints);
+    if (item->kind == TREE_LEAF) return iaddtoselection(2, &e->env, n, &e->env, n, item->item, list, hints);
+    // A group stands in the hints as its section item.
+    zitem* group = hints != nullptr ? sectionitemfromnode(item) : nullptr;
+    const int r = iaddtoselection(2, &e->env, n, &e->env, n, group, list, hints);
+    if (group != nullptr) ideleteitem_impl(&group);
+    return r;
   };
   foreachlisted(node->refs, [&](const zselitemref* e, int n, zitemtree* item) {
     result = toggle(e, n, item);
