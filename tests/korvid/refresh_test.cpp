@@ -146,6 +146,7 @@ TEST(Refresh, HowDeepASectionIsDrawnInTheView) {
   initenviron(&doc, b, &env);
   viewsectionrelation(&env, &drawn, &out, &depth);
   EXPECT_FALSE(drawn);
+  idelseldata_impl(&view.viewfilter);
   setcurdoc(saveddoc);
   setcurview(savedview);
   freeview(&view);
