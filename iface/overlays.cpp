@@ -157,3 +157,48 @@ int iaddhighlightline(const zitem* item, zitem** list) {
     return 1;
   });
 }
+
+zitem* iGetFirstItem(const zenviron* env, int number, zenviron* out) {
+  return frinline([&]() -> zitem* {
+    if (env == nullptr || env->node == nullptr) return nullptr;
+    zitemtree* node = nullptr;
+    finditembynum(env->node, number, &node);
+    if (node == nullptr || node->kind == TREE_LEAF || node->header == nullptr) return nullptr;
+    if (out != nullptr) {
+      *out = *env;
+      out->node = node;
+    }
+    zitemtree* first = nullptr;
+    const int n = nextitemnum(node, 1, nullptr);
+    if (n > 0 && n < 30001) finditembynum(node, n, &first);
+    if (first == nullptr || first->kind != TREE_LEAF || first->item == nullptr) return nullptr;
+    zitem* copy = icopyitem_impl(first->item);
+    copy->next = nullptr;
+    return copy;
+  });
+}
+
+int iinitcurrenv(zdoc_tag* doc, zview_tag* view) {
+  return frinline([&] {
+    if (doc == nullptr || view == nullptr) return 0;
+    view->workenv = doc->workenv;
+    return 1;
+  });
+}
+
+int iinitplotenv(zview_tag* view, zitemtree** section) {
+  return frinline([&] {
+    if (view == nullptr || section == nullptr) return 0;
+    iinitplotenv_impl(*section, &view->workenv);
+    return 1;
+  });
+}
+
+int icancel3DPrinting(zdoc_tag* doc, zview_tag* view) {
+  return frbracket(doc, view, [&] {
+    if (doc == nullptr || doc->docmode != 2) return 0;
+    const int r = deletedocsection(doc, ":FOLDED");
+    clearmsg();
+    return r;
+  });
+}

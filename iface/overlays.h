@@ -40,3 +40,15 @@ bool igetmfgsizeexsheet(zdoc_tag* doc, zview_tag* view, zsize_tag* box);
 void isizeitems(zdoc_tag* doc, zview_tag* view, const zitem* list, zsize_tag* box);
 // Appends a copy of the item, cut loose from its chain, to the list.
 int iaddhighlightline(const zitem* item, zitem** list);
+
+struct zenviron;
+// The numbered item of the environment's section: for a section, out
+// refers to it and the result is a copy of its first item when that is a
+// plain item; null otherwise. The caller frees the copy.
+zitem* iGetFirstItem(const zenviron* env, int number, zenviron* out);
+// The view's working environment becomes the document's.
+int iinitcurrenv(zdoc_tag* doc, zview_tag* view);
+// The view's working environment refers to the section.
+int iinitplotenv(zview_tag* view, zitemtree** section);
+// A 3D document (kind 2) lets go of its section ":FOLDED"; 1 when it did.
+int icancel3DPrinting(zdoc_tag* doc, zview_tag* view);

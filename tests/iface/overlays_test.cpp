@@ -118,4 +118,29 @@ TEST_F(IfaceOverlays, SheetAndManufacturingSizes) {
   idelitemlist_impl(&lines);
 }
 
+TEST_F(IfaceOverlays, FirstItemsOfSectionsAndViewEnvironments) {
+  zitemtree* g = section("G", 300, 0);
+  zlineitem* l = newlinexy(0, 0, 2, 0);
+  l->itemnum = 100;
+  additemnode(&doc, l, g, nullptr);
+  zenviron out{};
+  zitem* first = iGetFirstItem(&doc.workenv, 300, &out);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->type, ITEM_LINE);
+  EXPECT_EQ(out.node, g);
+  ideleteitem_impl(&first);
+  EXPECT_EQ(iGetFirstItem(&doc.workenv, 999, &out), nullptr);
+  EXPECT_EQ(iinitplotenv(&view, &g), 1);
+  EXPECT_EQ(view.workenv.node, g);
+  EXPECT_EQ(iinitcurrenv(&doc, &view), 1);
+  EXPECT_EQ(view.workenv.node, doc.rootsection);
+  section("FOLDED", 400, 0);
+  EXPECT_EQ(icancel3DPrinting(&doc, &view), 0);  // not a 3D document
+  doc.docmode = 2;
+  EXPECT_EQ(icancel3DPrinting(&doc, &view), 1);
+  zenviron gone{};
+  EXPECT_EQ(iGetFirstItem(&doc.workenv, 400, &gone), nullptr);
+  EXPECT_EQ(gone.node, nullptr);
+}
+
 }  // namespace
