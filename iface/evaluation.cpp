@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "core/func/docvars.h"
+#include "core/lang/engineutil.h"
+#include "core/lang/longstr.h"
 #include "core/func/varfns.h"
 #include "core/lang/compileentry.h"
 #include "core/lang/evaluate.h"
@@ -181,4 +183,25 @@ void igetallvars(zdoc_tag* doc, zview_tag* view, int* count, char* text) {
     fetchmessagecode();
     isetcurrdocview(nullptr, nullptr);
   });
+}
+
+int igettextstr(const zlongstring* str, char* buffer, int16_t* length) {
+  return frforward([&] {
+    int16_t n = 0;
+    igettextstr_impl(str, buffer, &n);
+    if (length != nullptr) *length = n;
+    return static_cast<int>(n);
+  });
+}
+
+void isetfileiofns(const zfileiofns_tag* table) {
+  frforward([&] { setfileiofns(table); });
+}
+
+int iigetfilerealvar(const char* filename, const char* name, float* value) {
+  return frforward([&] { return getfilerealvar(filename, name, value); });
+}
+
+int iigetfiletextvar(const char* filename, const char* name, char* text) {
+  return frforward([&] { return getfiletextvar(filename, name, text); });
 }

@@ -41,3 +41,13 @@ void ilogkorvidgeomacrouse(zdoc_tag* doc, const char* text);
 // interface message buffer and the document stays current.
 constexpr int kVarValueSize = 131;
 void igetallvars(zdoc_tag* doc, zview_tag* view, int* count, char* text);
+
+struct zfileiofns_tag;
+struct zlongstring;
+// A long string's characters into buffer; their number.
+int igettextstr(const zlongstring* str, char* buffer, int16_t* length);
+void isetfileiofns(const zfileiofns_tag* table);
+// A variable of a loaded design of that file name, or of the design file.
+int iigetfilerealvar(const char* filename, const char* name, float* value);
+// text: kEvalTextSize bytes.
+int iigetfiletextvar(const char* filename, const char* name, char* text);
