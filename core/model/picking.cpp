@@ -666,6 +666,9 @@ bool takenbyselection(const zitem* item, bool construction, int level, bool allr
   if (level == 20) {
     if (item->type != ITEM_LINE && item->type != ITEM_BEZIER) return false;
     const int16_t code = static_cast<const zitemhdr*>(item)->typecode;
+    // Layouts of kind 6 keep their die rules in the codes 100..111, 104 aside.
+    const zdoc_tag* doc = getcurdoc();
+    if (doc != nullptr && doc->docmode == 6) return code >= 100 && code <= 111 && code != 104;
     return allrules ? code >= 1 && code <= 199 : code == 1;
   }
   return true;

@@ -144,6 +144,27 @@ TEST_F(ChainSelect, SelectionsByRuleTypeAndKindLeaveGroupsOfOneUnitAlone) {
     idelitemlist_impl(&items);
   }
   idelselitemlst_impl(&all.refs);
+
+  // Knife selections keep rule lines: code 1 (1..199 when asked), or in a
+  // layout of kind 6 the codes 100..111 but 104.
+  zenviron root{};
+  initenviron(&doc, doc.rootsection, &root);
+  zselection knives{20, makeselitemrefrange(&root, 0, kWholeSectionTo)};
+  rule(700, 0, 5, 1, 5, 104);
+  rule(800, 0, 6, 1, 6, 105);
+  auto lines = [&](int allrules) {
+    zitem* items = selectionitems(&knives, 0, allrules);
+    std::vector<int> codes;
+    for (const zitem* i = items; i != nullptr; i = i->next) codes.push_back(static_cast<const zitemhdr*>(i)->typecode);
+    idelitemlist_impl(&items);
+    return codes;
+  };
+  EXPECT_EQ(lines(0), (std::vector<int>{1}));
+  EXPECT_EQ(lines(1), (std::vector<int>{1, 2, 2, 2, 104, 105}));  // sections too
+  doc.docmode = 6;
+  EXPECT_EQ(lines(0), (std::vector<int>{105}));
+  doc.docmode = 0;
+  idelselitemlst_impl(&knives.refs);
 }
 
 TEST_F(ChainSelect, FullySelectedSectionsFoldIntoTheirParentButNotIntoTheRoot) {
