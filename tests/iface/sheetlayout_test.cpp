@@ -59,4 +59,11 @@ TEST(IfaceSheetLayout, CopiesADragAsksForAndNoneWithoutASelection) {
   freedoc(&doc);
 }
 
+TEST(IfaceSheetLayout, FittingScaleOfAnExtent) {
+  const zsize_tag box{0, 100, 0, 50};
+  EXPECT_FLOAT_EQ(icalcpscale(220, 220, &box, 10), 2.0f);
+  const zsize_tag flat{0, 100, 0, 0.001f};
+  EXPECT_FLOAT_EQ(icalcpscale(220, 220, &flat, 10), 2.0f);  // the flat side does not limit
+}
+
 }  // namespace
