@@ -14,6 +14,7 @@
 #include "core/model/itemnumbers.h"
 #include "core/model/itemextent.h"
 #include "core/mfg/loops.h"
+#include "core/model/searchlist.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
 #include "core/model/view.h"
@@ -22,6 +23,8 @@
 #include "iface/frame.h"
 
 namespace {
+
+constexpr int32_t kLibraryEntry = 3;
 
 zitemtree* overlaysection(zdoc_tag* doc, int overlay) {
   if (doc == nullptr || doc->workenv.node == nullptr) return nullptr;
@@ -198,6 +201,15 @@ int icancel3DPrinting(zdoc_tag* doc, zview_tag* view) {
   return frbracket(doc, view, [&] {
     if (doc == nullptr || doc->docmode != 2) return 0;
     const int r = deletedocsection(doc, ":FOLDED");
+    clearmsg();
+    return r;
+  });
+}
+
+int iaddsearchlib(const char* path) {
+  return frinline([&] {
+    int r = 0;
+    if (path != nullptr && !ifindinsearchlist_impl(path, kLibraryEntry)) r = iaddsearch_impl(path, "", kLibraryEntry, false);
     clearmsg();
     return r;
   });

@@ -52,3 +52,7 @@ int iinitcurrenv(zdoc_tag* doc, zview_tag* view);
 int iinitplotenv(zview_tag* view, zitemtree** section);
 // A 3D document (kind 2) lets go of its section ":FOLDED"; 1 when it did.
 int icancel3DPrinting(zdoc_tag* doc, zview_tag* view);
+
+// Adds the path as a library entry of the search list unless one names it
+// already; no message is left.
+int iaddsearchlib(const char* path);

@@ -9,6 +9,7 @@
 #include "core/lang/varstore.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
+#include "core/model/searchlist.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
 #include "core/model/sectiontree.h"
@@ -141,6 +142,12 @@ TEST_F(IfaceOverlays, FirstItemsOfSectionsAndViewEnvironments) {
   zenviron gone{};
   EXPECT_EQ(iGetFirstItem(&doc.workenv, 400, &gone), nullptr);
   EXPECT_EQ(gone.node, nullptr);
+}
+
+TEST_F(IfaceOverlays, ALibraryThatCannotBeOpenedLeavesNoMessage) {
+  iaddsearchlib("/nonexistent-qb-folder/LIBRARY.WSP");
+  EXPECT_TRUE(msgok());
+  EXPECT_FALSE(ifindinsearchlist_impl("/nonexistent-qb-folder/LIBRARY.WSP", 3));
 }
 
 }  // namespace
