@@ -66,6 +66,10 @@ TEST_F(IfaceOverlays, SectionsAndOverlaysOfTheWorkingSection) {
   EXPECT_EQ(igetoverlayclass(&doc, 5), 0);  // no section: nothing read
   EXPECT_TRUE(msgok());
   EXPECT_FALSE(ilayerempty(&doc, &view, 2));
+  irenameoverlay(&doc, 2, "TOP");
+  char name[4097];
+  EXPECT_EQ(igetitextvar(&doc, "O2N$", name), 1);
+  EXPECT_STREQ(name, "TOP");
   EXPECT_TRUE(ilayerempty(&doc, &view, 5));
   EXPECT_EQ(getcurdoc(), nullptr);
 }
