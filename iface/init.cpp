@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "core/model/work.h"
+#include "iface/frame.h"
 #include "korvid/settings.h"
 #include "korvid/startup.h"
 
@@ -12,7 +13,9 @@ int iinit_byErrorCodes(const char* versiontext, char* starterror) {
   return iinit_byErrorCodes_impl(versiontext, starterror);
 }
 
-int iend(int closeall) { return iend_core(closeall); }
+int iend(int closeall) {
+  return frinline([&] { return iend_core(closeall); });
+}
 
 void isetversioninfo(const char* version, const char* build) { isetversioninfo_impl(version, build); }
 

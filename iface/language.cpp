@@ -8,11 +8,15 @@
 #include "core/model/varname.h"
 #include "core/style/fontencoding.h"
 
-int icheckreserveword(const char* text) { return icheckreserveword_impl(text); }
+int icheckreserveword(const char* text) {
+  return frforward([&] { return icheckreserveword_impl(text); });
+}
 
 int itextformat(double value, char letter, int decimals, int width, double finest, char* text) {
-  int length = 0;  // the caller has the terminated text; the length stays here
-  return itextformat_impl(0, decimals, width, letter, value, &length, finest, text);
+  return frinline([&] {
+    int length = 0;  // the caller has the terminated text; the length stays here
+    return itextformat_impl(0, decimals, width, letter, value, &length, finest, text);
+  });
 }
 
 int isettwentieths(int flag) {
@@ -35,9 +39,13 @@ int iunpackvname(int32_t packed, int p, int* pout, char* buffer) {
   return *pout;
 }
 
-int icheckwsvarsoutofseq(zdoc_tag* doc) { return icheckwsvarsoutofseq_impl(doc); }
+int icheckwsvarsoutofseq(zdoc_tag* doc) {
+  return frforward([&] { return icheckwsvarsoutofseq_impl(doc); });
+}
 
-void ifixwsvarsoutofseq(zdoc_tag* doc) { ifixwsvarsoutofseq_impl(doc); }
+void ifixwsvarsoutofseq(zdoc_tag* doc) {
+  frforward([&] { ifixwsvarsoutofseq_impl(doc); });
+}
 
 int ibeginscanexpr(zdoc_tag* doc, const char* text, int expected, zexprnode** root) {
   return frbracket(doc, nullptr, [&] {

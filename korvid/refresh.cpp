@@ -2,7 +2,12 @@
 
 #include <cmath>
 
+#include "core/lang/message.h"
+#include "core/graphics/highlight.h"
+#include "core/model/doc.h"
 #include "core/model/environ.h"
+#include "core/model/selection.h"
+#include "core/model/selfilter.h"
 #include "core/model/extent.h"
 #include "core/model/sectiontree.h"
 #include "core/model/itemlist.h"
@@ -16,7 +21,23 @@ namespace {
 bool validbox(const zsize_tag* box) { return std::fabs(box->xmin) < UNSETEXTENT; }
 
 // The current document is drawn on the current view.
-bool drawing() { return getcurdoc() != nullptr && curviewshown(); }
+bool drawing() { return getcurdoc() != nullptr && getcurdoc()->displayed != 0 && curviewshown(); }
+
+// A section's extent, grown by its stroke width when the header places
+// nothing and strokes its items.
+zsize_tag nodeextent(const zitemtree* node) {
+  zsize_tag e = node->extent;
+  const zsechead* h = node->header;
+  if (h != nullptr && h->placement == nullptr && node->kind != TREE_INCLUDE && h->stroke % 10 > 0) {
+    e.xmin -= h->strokewidth;
+    e.xmax += h->strokewidth;
+    e.ymin -= h->strokewidth;
+    e.ymax += h->strokewidth;
+  }
+  return e;
+}
+
+zitemtree* parentnode(const zitemtree* n) { return n != nullptr && n->header != nullptr ? n->header->parentnode : nullptr; }
 
 }  // namespace
 
@@ -40,13 +61,38 @@ void ibeginrefresh() {
   w->refreshopen = 1;
 }
 
-void beginsectionrefresh(const zenviron* env) {
+void refreshsection(const zenviron* env) {
   zwork_tag* w = gwork;
   if (w == nullptr) return;
-  iclearrefreshlists();
+  w->refreshopen = 0;
   if (env == nullptr || env->node == nullptr || !drawing()) return;
-  w->refresharea = env->node->extent;
-  w->refreshopen = validbox(&w->refresharea) ? 1 : 0;
+  iclearrefreshlists();
+  const zsize_tag e = nodeextent(env->node);
+  if (!validbox(&e)) return;
+  w->refresharea = e;
+  w->refreshopen = 1;
+}
+
+void beginsectionrefresh(const zenviron* env) { refreshsection(env); }
+
+void growrefreshbynode(const zenviron* env) {
+  if (env == nullptr || env->node == nullptr) return;
+  const zsize_tag e = nodeextent(env->node);
+  growrefreshbybox(&e);
+}
+
+void addrefreshitem(zitem* item) {
+  zwork_tag* w = gwork;
+  if (w == nullptr || item == nullptr) return;
+  if (w->refreshlistcount <= 0) {
+    w->refreshlistcount = 1;
+    w->refreshlists[0] = nullptr;
+  }
+  item->next = nullptr;
+  zitem** link = &w->refreshlists[0];
+  while (*link != nullptr) link = &(*link)->next;
+  *link = item;
+  if (getcurdoc() != nullptr && getcurdoc()->displayed != 0) redrawtemplists(1);
 }
 
 void growrefreshbybox(const zsize_tag* box) {
@@ -59,6 +105,47 @@ void growrefreshbybox(const zsize_tag* box) {
     return;
   }
   if (validbox(box)) unionextent(box, &w->refresharea);
+}
+
+void countrefreshitems(int code, int* count) {
+  if (count == nullptr) return;
+  *count = 0;
+  if (code == 0) {
+    *count = countrefreshitems();
+    return;
+  }
+  // The document's tagged entries come with the checking commands.
+  setmsg("NOTIMP");
+}
+
+void countselected(int kind, int* count) { countrefreshitems(kind, count); }
+
+void viewsectionrelation(const zenviron* env, bool* drawn, zenviron* out, int* depth) {
+  bool isdrawn = false;
+  int code = 0;
+  zview_tag* view = getcurview();
+  if (env != nullptr && view != nullptr && view->workenv.node != nullptr) {
+    const zenviron& vw = view->workenv;
+    if (environwithin(env, &vw)) {
+      isdrawn = true;
+      code = sameenviron(env, &vw) ? 1 : 0;
+      if (out != nullptr) *out = vw;
+    } else if (environwithin(&vw, env)) {
+      if (out != nullptr) *out = *env;
+      code = 2;
+      for (int i = vw.depth + 2; i <= env->depth && i <= kMaxIncludeDepth; ++i)
+        for (const zitemtree* n = env->includes[i]; n != nullptr; n = parentnode(n)) ++code;
+      const zitemtree* n = env->depth > vw.depth ? env->includes[vw.depth + 1] : env->node;
+      while (n != nullptr && parentnode(n) != nullptr && parentnode(n) != vw.node) {
+        ++code;
+        n = parentnode(n);
+      }
+      isdrawn = n != nullptr && selitemsallow(&view->viewfilter, n->firstnum);
+      if (isdrawn && view->viewfilter.level > 0 && code >= view->viewfilter.level) isdrawn = false;
+    }
+  }
+  if (drawn != nullptr) *drawn = isdrawn;
+  if (depth != nullptr) *depth = code;
 }
 
 int countrefreshitems() {

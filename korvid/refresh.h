@@ -2,8 +2,9 @@
 // temporary items shown until the next redraw, and the refresh area that
 // covers everything changed (the damage extent of the work record).
 //
-// The area changes only while the current view is shown; the console and
-// the tests have no shown view, and then it stays as it is.
+// The area changes only while the current view is shown and the current
+// document is drawn on it; the console has neither, and then it stays as it
+// is.
 #pragma once
 
 #include "core/geom/geomtypes.h"
@@ -13,14 +14,28 @@ void iclearrefreshlists();
 // Opens the area when it is not open and the current view is shown: the
 // lists are cleared and the area emptied.
 void ibeginrefresh();
-// Opens a redraw region over a section: the lists are cleared and, while
-// the current view is shown, the area becomes the section's extent.
+// Opens a redraw region over a section: the area is closed, then, while the
+// current view is shown and the document drawn, the lists are cleared and
+// the area becomes the section's extent (widened by its stroke width).
 struct zenviron;
+struct zitem;
+void refreshsection(const zenviron* env);
 void beginsectionrefresh(const zenviron* env);
+// Widens the area to take in the section's extent.
+void growrefreshbynode(const zenviron* env);
+// Appends a temporary item (taken over) to the first pending list.
+void addrefreshitem(zitem* item);
 // Widens the area to take in the box (an area not open is set to a valid
 // box and opened).
 void growrefreshbybox(const zsize_tag* box);
 // Items of all pending lists.
 int countrefreshitems();
+// Code 0: the items of all pending lists; other codes count the document's
+// tagged entries, which are not kept yet ("NOTIMP").
+void countrefreshitems(int code, int* count);
+// Whether and how deep the environment's section is drawn in the current
+// view: *drawn, the environment to draw it under, and the depth code (1 the
+// view's working section itself, 0 a section holding it, 2 and up below it).
+void viewsectionrelation(const zenviron* env, bool* drawn, zenviron* out, int* depth);
 // The current view is shown in a window.
 bool curviewshown();

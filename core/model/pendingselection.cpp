@@ -3,8 +3,3 @@
 #include "core/lang/message.h"
 #include "core/model/selection.h"
 #include "core/model/selitems.h"
-
-void countselected(int, int* count) {
-  *count = 0;
-  setmsg("NOTIMP");
-}

@@ -9,6 +9,7 @@
 #include "core/geom/transform.h"
 #include "core/lang/message.h"
 #include "core/model/doc.h"
+#include "core/model/chainselect.h"
 #include "core/model/extent.h"
 #include "core/model/item.h"
 #include "core/model/itemextent.h"
@@ -201,6 +202,8 @@ struct zwalk {
   bool skipconstr = false;  // construction lines and masks are not picked
   const zseldata* filter = nullptr;      // the caller's item kinds
   const zseldata* levelfilter = nullptr; // the view's item kinds at most levels
+  zchainnode* chains = nullptr;          // chains entered by this pick
+  ~zwalk() { freechainlist(&chains); }
 };
 
 // The item-number blocks of the pick filter name items of the searched
@@ -269,6 +272,21 @@ void entersection(zwalk* k, zitemtree* section) {
 zitemtree* childbelow(zitemtree* node, const zitemtree* stop) {
   while (node != nullptr && parentof(node) != stop) node = parentof(node);
   return node;
+}
+
+// Pick modes 2 and above take the whole chain through the picked line; a
+// group or another item is a chain of its own.
+void enterchain(zwalk* k, zitemtree* section, int number, const zitem* item, zitemtree* group) {
+  if (section == nullptr) return;
+  zenviron env{};
+  selenvironfor(section, &k->top, &env, k->level);
+  zitem* own = group != nullptr ? sectionitemfromnode(group) : nullptr;
+  if (own != nullptr) static_cast<zitemhdr*>(own)->itemnum = static_cast<uint16_t>(number);
+  const int r = selectchain(&env, own != nullptr ? own : item, k->level, k->pickmode, k->hints, &k->chains,
+                            &k->selection->refs);
+  if (own != nullptr) ideleteitem_impl(&own);
+  if (r == 1) k->result |= 1;
+  else if (r == 2) k->result |= 2;
 }
 
 void visit(zwalk* k, zitemtree* node, zitemtree* section);
@@ -341,22 +359,24 @@ void visititem(zwalk* k, zitemtree* leaf, zitemtree* section) {
     entersection(k, knife);
     return;
   }
-  // Chains of connected lines are selected by the chain selection, which
-  // has not landed: such picks must not fall back to the item or group.
-  if (k->pickmode >= 2) {
-    setmsg("NOTIMP");
-    return;
-  }
   zitemtree* group = selsectionforlevel(&k->top, k->level, k->pickmode, section);
   if (group != nullptr) {
     if (enteredbefore(k, group)) return;
     if (k->w != nullptr && k->w->inside != 0 && !groupwindowtest(k->w, group)) return;
     if (k->w != nullptr && headercode(group) == 906 && !code906passes(k->w, group)) return;
+    if (k->pickmode >= 2) {
+      enterchain(k, parentof(group), group->firstnum, nullptr, group);
+      return;
+    }
     if (k->level >= 1 && k->level <= 5 && selectionwithin(k, group)) {
       replacecontainedsel(k, group);
       return;
     }
     entersection(k, group);
+    return;
+  }
+  if (k->pickmode >= 2) {
+    enterchain(k, section, leaf->firstnum, item, nullptr);
     return;
   }
   zenviron env{};
@@ -653,6 +673,9 @@ bool takenbyselection(const zitem* item, bool construction, int level, bool allr
   if (level == 20) {
     if (item->type != ITEM_LINE && item->type != ITEM_BEZIER) return false;
     const int16_t code = static_cast<const zitemhdr*>(item)->typecode;
+    // Layouts of kind 6 keep their die rules in the codes 100..111, 104 aside.
+    const zdoc_tag* doc = getcurdoc();
+    if (doc != nullptr && doc->docmode == 6) return code >= 100 && code <= 111 && code != 104;
     return allrules ? code >= 1 && code <= 199 : code == 1;
   }
   return true;

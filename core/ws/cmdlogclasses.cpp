@@ -192,7 +192,13 @@ void isetoverlayclass(zdoc_tag* doc, int overlay, int classcode) {
   std::snprintf(name, sizeof name, "O%d", overlay);
   char code[6];
   zitemtree* section = findlayer(doc, name, code);
-  if (section != nullptr) section->header->classcode = static_cast<int16_t>(classcode);
+  // Without its section the layer has no class to keep: the log is left
+  // as it is too.
+  if (section == nullptr) {
+    clearmsg();
+    return;
+  }
+  section->header->classcode = static_cast<int16_t>(classcode);
   isetoverlayclass_impl(doc, overlay, classcode);
   clearmsg();
 }

@@ -289,12 +289,15 @@ TEST(PickFilter, RestrictingKeepsToTheLayers) {
   idelseldata_impl(&f);
 }
 
-TEST_F(Picking, ChainPickModesDoNotFallBackToTheItem) {
+TEST_F(Picking, ChainPickModesTakeTheChainThroughTheItem) {
   addline(doc.rootsection, 100, 0, 0, 10, 0);
+  addline(doc.rootsection, 200, 10, 0, 10, 5);
   sel.mode = 1;
-  EXPECT_EQ(iselect_item_impl({5, 0.1f}, 1, 2, 0, &sel, nullptr, nullptr), 0);
-  EXPECT_EQ(sel.refs, nullptr);
-  EXPECT_EQ(std::string(gwork->messagecode, 6), "NOTIMP");
+  EXPECT_EQ(iselect_item_impl({5, 0.1f}, 1, 2, 0, &sel, nullptr, nullptr), 1);
+  ASSERT_NE(sel.refs, nullptr);
+  EXPECT_EQ(sel.refs->ranges->from, 100);
+  EXPECT_EQ(sel.refs->ranges->to, 200);
+  EXPECT_TRUE(msgok());
 }
 
 }  // namespace

@@ -23,6 +23,12 @@ TEST_F(CmdLogClassesTest, OverlayClassIsRewrittenInItsLayerCommands) {
   EXPECT_EQ(logtext(&doc),
             "|HIDELAYER ITEM 3 CLASS 12 \n|SHOWLAYER ITEM 4 CLASS 5\n|HIDELAYER ITEM 3\n|SHOWLAYER ITEM 3 CLASS 12\n");
 
+  // A layer without its section: the log is left alone and no code stays.
+  const std::string before = logtext(&doc);
+  isetoverlayclass(&doc, 4, 9);
+  EXPECT_EQ(logtext(&doc), before);
+  EXPECT_TRUE(msgok());
+
   freeundolist(&doc, &doc.undo.undolist);
   logblock({"HIDELAYER ITEM 2 CLASS 5"});
   logblock({"SHOWLAYER ITEM 2 CLASS 7"});

@@ -1,0 +1,76 @@
+#include "core/mfg/copytimes.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/lang/message.h"
+#include "core/mfg/layout.h"
+#include "core/model/itemnumbers.h"
+#include "core/model/sectionpath.h"
+#include "core/model/sectiontree.h"
+#include "core/model/selitems.h"
+#include "korvid/context.h"
+
+namespace {
+
+constexpr float kShortestStep = 0.005f;
+constexpr int kMostOneups = 300;
+
+}  // namespace
+
+void icalccopytimes_impl(const zselitemref* oneups, float dx, float dy, zcopytimes* rec) {
+  if (rec == nullptr) return;
+  *rec = zcopytimes{};
+  copyselitemlist(oneups, &rec->oneups);
+  rec->dx = dx;
+  rec->dy = dy;
+  const float len = std::hypot(dx, dy);
+  rec->direction = len < kShortestStep ? zcoord_tag{1.0f, 0.0f} : zcoord_tag{dx / len, dy / len};
+  rec->normal = {-rec->direction.y, rec->direction.x};
+  rec->extent = {1e11f, -1e11f, 1e11f, -1e11f};
+  for (const zselitemref* e = rec->oneups; e != nullptr; e = e->next) {
+    zitemtree* section = e->env.node;
+    if (section == nullptr) continue;
+    for (const zitemrangenode* r = e->ranges; r != nullptr; r = r->next)
+      for (int n = nextitemnum(section, r->from > 0 ? r->from : 1, nullptr); n > 0 && n <= r->to && n < 30001;
+           n = nextitemnumafter(section, n, nullptr)) {
+        zitemtree* node = nullptr;
+        finditembynum(section, n, &node);
+        if (node == nullptr) continue;
+        ++rec->count;
+        const zsize_tag& b = node->extent;
+        if (b.xmin > b.xmax) continue;
+        for (const zcoord_tag c : {zcoord_tag{b.xmin, b.ymin}, zcoord_tag{b.xmax, b.ymin}, zcoord_tag{b.xmin, b.ymax},
+                                   zcoord_tag{b.xmax, b.ymax}}) {
+          const float u = c.x * rec->direction.x + c.y * rec->direction.y;
+          const float v = c.x * rec->normal.x + c.y * rec->normal.y;
+          rec->extent.xmin = std::min(rec->extent.xmin, u);
+          rec->extent.xmax = std::max(rec->extent.xmax, u);
+          rec->extent.ymin = std::min(rec->extent.ymin, v);
+          rec->extent.ymax = std::max(rec->extent.ymax, v);
+        }
+      }
+  }
+}
+
+int indragcopytimes_impl(const zcopytimes* rec, const float* point) {
+  if (rec == nullptr || point == nullptr) return 0;
+  const float len = std::hypot(rec->dx, rec->dy);
+  // Without a selected one-up there is nothing to share the room out by.
+  if (len < kShortestStep || rec->count <= 0 || rec->extent.xmin > rec->extent.xmax) return 0;
+  const float along = point[0] * rec->direction.x + point[1] * rec->direction.y;
+  const float beyond = along - rec->extent.xmax;
+  int n = beyond > 0.0f ? static_cast<int>(beyond / len) : 0;
+  const int room = (kMostOneups - countl1oneups(getcurdoc())) / rec->count;
+  n = std::min(n, std::max(room, 0));
+  return n;
+}
+
+zitem* idragcopytimes_impl(const zcopytimes*, int) {
+  setmsg("NOTIMP");
+  return nullptr;
+}
+
+void freecopytimes(zcopytimes* rec) {
+  if (rec != nullptr) idelselitemlst_impl(&rec->oneups);
+}

@@ -1,0 +1,25 @@
+// Step-and-repeat copies of the selected one-ups of a layout's ":L1": the
+// step, its frame and the selection's extent in it, and how many copies a
+// drag to a point asks for.
+#pragma once
+
+#include "core/geom/geomtypes.h"
+
+struct zitem;
+struct zselitemref;
+
+struct zcopytimes {
+  zselitemref* oneups;   // the selected one-ups (a copy; released by freecopytimes)
+  int count;             // selected one-ups
+  float dx, dy;          // the step
+  zcoord_tag direction;  // unit direction of the step ((1, 0) for a step below 0.005)
+  zcoord_tag normal;
+  zsize_tag extent;      // the selection along the direction (x) and the normal (y)
+};
+
+void icalccopytimes_impl(const zselitemref* oneups, float dx, float dy, zcopytimes* rec);
+// The copies a drag to the point gives: 0 without a step or a selection.
+int indragcopytimes_impl(const zcopytimes* rec, const float* point);
+// The items of n copies for drawing the drag; not built yet ("NOTIMP").
+zitem* idragcopytimes_impl(const zcopytimes* rec, int n);
+void freecopytimes(zcopytimes* rec);

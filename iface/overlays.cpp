@@ -1,0 +1,216 @@
+#include "iface/overlays.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/func/docvars.h"
+#include "core/lang/message.h"
+#include "core/lang/varstore.h"
+#include "core/model/doc.h"
+#include "core/model/environ.h"
+#include "core/model/extent.h"
+#include "core/model/item.h"
+#include "core/model/itemlist.h"
+#include "core/model/itemnumbers.h"
+#include "core/model/itemextent.h"
+#include "core/mfg/loops.h"
+#include "core/model/searchlist.h"
+#include "core/model/sectionpath.h"
+#include "core/model/sectiontree.h"
+#include "core/model/view.h"
+#include "core/style/ruletypes.h"
+#include "core/ws/cmdlogresize.h"
+#include "iface/frame.h"
+
+namespace {
+
+constexpr int32_t kLibraryEntry = 3;
+
+zitemtree* overlaysection(zdoc_tag* doc, int overlay) {
+  if (doc == nullptr || doc->workenv.node == nullptr) return nullptr;
+  char name[16];
+  std::snprintf(name, sizeof name, "O%d", overlay);
+  char code[6];
+  zenviron found{};
+  lookupsection(static_cast<int>(std::strlen(name)), name, &doc->workenv, &found, code);
+  return code[0] == ' ' ? found.node : nullptr;
+}
+
+void emptyextents(zitemtree* node) {
+  if (node == nullptr || node->kind == TREE_LEAF) return;
+  clearextent(&node->extent);
+  if (node->kind == TREE_INCLUDE) return;
+  emptyextents(node->left);
+  emptyextents(node->right);
+}
+
+}  // namespace
+
+void isecextent(zdoc_tag* doc, zview_tag* view, const char* path, zsize_tag* box) {
+  frbracket(doc, view, [&] {
+    if (box == nullptr) return;
+    *box = zsize_tag{0, 0, 0, 0};
+    if (doc == nullptr || path == nullptr) return;
+    const zenviron* from = view != nullptr && view->workenv.node != nullptr ? &view->workenv : &doc->workenv;
+    char code[6];
+    zenviron found{};
+    lookupsection(static_cast<int>(std::strlen(path)), path, from, &found, code);
+    if (code[0] == ' ' && found.node != nullptr) *box = found.node->extent;
+  });
+}
+
+int igetoverlayclass(zdoc_tag* doc, int overlay) {
+  return frbracket(doc, nullptr, [&] {
+    const zitemtree* s = overlaysection(doc, overlay);
+    return s != nullptr && s->header != nullptr ? static_cast<int>(s->header->classcode) : 0;
+  });
+}
+
+bool ilayerempty(zdoc_tag* doc, zview_tag* view, int overlay) {
+  return frbracket(doc, view, [&] {
+    const zitemtree* s = overlaysection(doc, overlay);
+    return s == nullptr || (s->left == nullptr && s->right == nullptr);
+  });
+}
+
+void irenameoverlay(zdoc_tag* doc, int overlay, const char* name) {
+  frbracket(doc, nullptr, [&] {
+    char var[24];
+    std::snprintf(var, sizeof var, "O%dN$", overlay);
+    isetitextvar_impl(doc, var, name != nullptr ? name : "");
+  });
+}
+
+int icreatenewdesc(zdoc_tag* doc) {
+  return frinline([&] {
+    if (doc == nullptr) return 0;
+    iclearoverlays(doc);
+    if (doc->rootsection != nullptr) {
+      emptyextents(doc->rootsection->left);
+      emptyextents(doc->rootsection->right);
+    }
+    if (icheckvarexists_impl(doc, "TYPES.") != 0) return 1;
+    deftypesrecord(doc);
+    return msgok() ? 1 : 0;
+  });
+}
+
+uint8_t iisCreaseType(const zitem* item, int code) {
+  return frinline([&]() -> uint8_t {
+    int c = code;
+    if (c >= 41 && c <= 79 && item != nullptr) c = static_cast<const zitemhdr*>(item)->typecode;
+    switch (c) {
+      case 2: case 5: case 6: case 15: case 223: case 224: case 253: case 254: case 255: return 1;
+      default: return 0;
+    }
+  });
+}
+
+void ilocateovsec(zdoc_tag* doc, zview_tag* view, int overlay, zitemtree** section) {
+  frbracket(doc, view, [&] {
+    if (section != nullptr) *section = findoverlaysec(doc, overlay);
+  });
+}
+
+bool igetsheetsize(zdoc_tag* doc, zsize_tag* box) {
+  return frbracket(doc, nullptr, [&] {
+    if (box == nullptr) return false;
+    *box = zsize_tag{1e11f, -1e11f, 1e11f, -1e11f};
+    if (doc == nullptr || doc->workenv.node == nullptr) return false;
+    char code[6];
+    zenviron found{};
+    lookupsection(6, ":SHEET", &doc->workenv, &found, code);
+    if (code[0] != ' ' || found.node == nullptr) return false;
+    *box = found.node->extent;
+    return box->xmin <= box->xmax;
+  });
+}
+
+bool igetmfgsizeexsheet(zdoc_tag* doc, zview_tag* view, zsize_tag* box) {
+  return frcontext(doc, view, [&] {
+    if (box == nullptr) return false;
+    *box = zsize_tag{1e11f, -1e11f, 1e11f, -1e11f};
+    if (doc == nullptr || doc->workenv.node == nullptr) return false;
+    zitemtree* work = doc->workenv.node;
+    for (int n = nextitemnum(work, 1, nullptr); n > 0 && n < 30001; n = nextitemnumafter(work, n, nullptr)) {
+      zitemtree* node = nullptr;
+      finditembynum(work, n, &node);
+      if (node == nullptr || node->extent.xmin > node->extent.xmax) continue;
+      if (node->header != nullptr && std::memcmp(node->header->name, "SHEET     ", 10) == 0) continue;
+      unionextent(&node->extent, box);
+    }
+    return box->xmin <= box->xmax;
+  });
+}
+
+void isizeitems(zdoc_tag* doc, zview_tag* view, const zitem* list, zsize_tag* box) {
+  frbracket(doc, view, [&] {
+    if (box != nullptr) itemlistextent(list, box);
+  });
+}
+
+int iaddhighlightline(const zitem* item, zitem** list) {
+  return frinline([&] {
+    if (item == nullptr || list == nullptr) return 0;
+    zitem* copy = icopyitem_impl(item);
+    copy->next = nullptr;
+    zitem** link = list;
+    while (*link != nullptr) link = &(*link)->next;
+    *link = copy;
+    return 1;
+  });
+}
+
+zitem* iGetFirstItem(const zenviron* env, int number, zenviron* out) {
+  return frinline([&]() -> zitem* {
+    if (env == nullptr || env->node == nullptr) return nullptr;
+    zitemtree* node = nullptr;
+    finditembynum(env->node, number, &node);
+    if (node == nullptr || node->kind == TREE_LEAF || node->header == nullptr) return nullptr;
+    if (out != nullptr) {
+      *out = *env;
+      out->node = node;
+    }
+    zitemtree* first = nullptr;
+    const int n = nextitemnum(node, 1, nullptr);
+    if (n > 0 && n < 30001) finditembynum(node, n, &first);
+    if (first == nullptr || first->kind != TREE_LEAF || first->item == nullptr) return nullptr;
+    zitem* copy = icopyitem_impl(first->item);
+    copy->next = nullptr;
+    return copy;
+  });
+}
+
+int iinitcurrenv(zdoc_tag* doc, zview_tag* view) {
+  return frinline([&] {
+    if (doc == nullptr || view == nullptr) return 0;
+    view->workenv = doc->workenv;
+    return 1;
+  });
+}
+
+int iinitplotenv(zview_tag* view, zitemtree** section) {
+  return frinline([&] {
+    if (view == nullptr || section == nullptr) return 0;
+    iinitplotenv_impl(*section, &view->workenv);
+    return 1;
+  });
+}
+
+int icancel3DPrinting(zdoc_tag* doc, zview_tag* view) {
+  return frbracket(doc, view, [&] {
+    if (doc == nullptr || doc->docmode != 2) return 0;
+    const int r = deletedocsection(doc, ":FOLDED");
+    clearmsg();
+    return r;
+  });
+}
+
+int iaddsearchlib(const char* path) {
+  return frinline([&] {
+    int r = 0;
+    if (path != nullptr && !ifindinsearchlist_impl(path, kLibraryEntry)) r = iaddsearch_impl(path, "", kLibraryEntry, false);
+    clearmsg();
+    return r;
+  });
+}

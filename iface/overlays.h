@@ -1,0 +1,58 @@
+// Exported queries on the sections and overlays of a design, and the
+// crease test of rule type codes.
+#pragma once
+
+#include <cstdint>
+
+#include "core/geom/geomtypes.h"
+
+struct zdoc_tag;
+struct zitem;
+struct zview_tag;
+
+// The extent of the section at the path from the working section; all zero
+// when it is missing.
+void isecextent(zdoc_tag* doc, zview_tag* view, const char* path, zsize_tag* box);
+// The header code of the overlay's section "O<n>" of the working section;
+// 0 when it is missing (no code is left).
+int igetoverlayclass(zdoc_tag* doc, int overlay);
+// True when the overlay's section is missing or empty.
+bool ilayerempty(zdoc_tag* doc, zview_tag* view, int overlay);
+// Sets the overlay's name variable "O<n>N$".
+void irenameoverlay(zdoc_tag* doc, int overlay, const char* name);
+// Prepares a design for new rule types: overlays cleared, the extents
+// below the root emptied, the "TYPES." record made unless there is one
+// (then 1 and the table untouched).
+int icreatenewdesc(zdoc_tag* doc);
+// Whether the code is a crease type; a special rule code (41..79) stands
+// for the item's own rule type code.
+uint8_t iisCreaseType(const zitem* item, int code);
+
+struct zitemtree;
+// The overlay's section (":S" for 0), or none.
+void ilocateovsec(zdoc_tag* doc, zview_tag* view, int overlay, zitemtree** section);
+// The extent of ":SHEET"; false when it is missing or empty.
+bool igetsheetsize(zdoc_tag* doc, zsize_tag* box);
+// The extent of the working section's items, sections named "SHEET" left
+// out; false when empty. The pair stays current.
+bool igetmfgsizeexsheet(zdoc_tag* doc, zview_tag* view, zsize_tag* box);
+// The extent of an item list.
+void isizeitems(zdoc_tag* doc, zview_tag* view, const zitem* list, zsize_tag* box);
+// Appends a copy of the item, cut loose from its chain, to the list.
+int iaddhighlightline(const zitem* item, zitem** list);
+
+struct zenviron;
+// The numbered item of the environment's section: for a section, out
+// refers to it and the result is a copy of its first item when that is a
+// plain item; null otherwise. The caller frees the copy.
+zitem* iGetFirstItem(const zenviron* env, int number, zenviron* out);
+// The view's working environment becomes the document's.
+int iinitcurrenv(zdoc_tag* doc, zview_tag* view);
+// The view's working environment refers to the section.
+int iinitplotenv(zview_tag* view, zitemtree** section);
+// A 3D document (kind 2) lets go of its section ":FOLDED"; 1 when it did.
+int icancel3DPrinting(zdoc_tag* doc, zview_tag* view);
+
+// Adds the path as a library entry of the search list unless one names it
+// already; no message is left.
+int iaddsearchlib(const char* path);

@@ -1,0 +1,14 @@
+// Exported questions about what the current view shows.
+#pragma once
+
+struct zdoc_tag;
+struct zview_tag;
+
+// True when the view shows an image item (also when its search cannot
+// start).
+bool ihaveimageitems_impl();
+bool ihaveimageitems(zdoc_tag* doc, zview_tag* view);
+// The number of items of the type the view shows into count; 1, or 0
+// without a view.
+int icountitemtypeinview_impl(int itemtype, int* count);
+int icountitemtypeinview(zdoc_tag* doc, zview_tag* view, int itemtype, int* count);

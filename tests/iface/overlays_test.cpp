@@ -1,0 +1,157 @@
+// Sections and overlays of a design asked about through the exports, and
+// the crease test of rule type codes.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "core/geom/primitives.h"
+#include "core/lang/message.h"
+#include "core/lang/varstore.h"
+#include "core/model/doc.h"
+#include "core/model/environ.h"
+#include "core/model/searchlist.h"
+#include "core/model/item.h"
+#include "core/model/itemlist.h"
+#include "core/model/sectiontree.h"
+#include "core/model/view.h"
+#include "iface/docvars.h"
+#include "iface/overlays.h"
+#include "korvid/context.h"
+
+namespace {
+
+class IfaceOverlays : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    initdoc(&doc);
+    doc.loaded = 1;
+    doc.rootsection = newnamedtreenode("");
+    initenviron(&doc, doc.rootsection, &doc.workenv);
+    iinitview_impl(&view);
+    initenviron(&doc, doc.rootsection, &view.workenv);
+    setdefaultdocview(nullptr, nullptr);
+  }
+  void TearDown() override {
+    freeview(&view);
+    freedoc(&doc);
+    clearmsg();
+  }
+  zitemtree* section(const char* name, int number, int16_t code) {
+    zitemtree* n = newnamedtreenode(name);
+    n->firstnum = n->lastnum = static_cast<int16_t>(number);
+    n->header->classcode = code;
+    ijointree_impl(n, doc.rootsection);
+    return n;
+  }
+  zdoc_tag doc{};
+  zview_tag view{};
+};
+
+TEST_F(IfaceOverlays, SectionsAndOverlaysOfTheWorkingSection) {
+  zitemtree* o2 = section("O2", 200, 17);
+  zlineitem* l = newlinexy(1, 2, 5, 7);
+  l->itemnum = 100;
+  additemnode(&doc, l, o2, nullptr);
+  zsize_tag box{9, 9, 9, 9};
+  isecextent(&doc, &view, "O2", &box);
+  EXPECT_EQ(box.xmin, 1.0f);
+  EXPECT_EQ(box.ymax, 7.0f);
+  isecextent(&doc, &view, "NOPE", &box);
+  EXPECT_EQ(box.xmin, 0.0f);
+  EXPECT_EQ(box.xmax, 0.0f);
+  EXPECT_EQ(box.ymin, 0.0f);
+  EXPECT_EQ(box.ymax, 0.0f);
+
+  EXPECT_EQ(igetoverlayclass(&doc, 2), 17);
+  EXPECT_EQ(igetoverlayclass(&doc, 5), 0);  // no section: nothing read
+  EXPECT_TRUE(msgok());
+  EXPECT_FALSE(ilayerempty(&doc, &view, 2));
+  irenameoverlay(&doc, 2, "TOP");
+  char name[4097];
+  EXPECT_EQ(igetitextvar(&doc, "O2N$", name), 1);
+  EXPECT_STREQ(name, "TOP");
+  EXPECT_TRUE(ilayerempty(&doc, &view, 5));
+  EXPECT_EQ(getcurdoc(), nullptr);
+}
+
+TEST_F(IfaceOverlays, NewDescriptionsKeepAnExistingRuleTypeTable) {
+  EXPECT_EQ(icreatenewdesc(&doc), 1);
+  EXPECT_EQ(icheckvarexists(&doc, "TYPES.NTYPE"), 1);
+  EXPECT_EQ(isetirealvar(&doc, "TYPES.NTYPE", 4.0f), 1);
+  EXPECT_EQ(icreatenewdesc(&doc), 1);
+  float n = 0;
+  EXPECT_EQ(igetirealvar(&doc, "TYPES.NTYPE", &n), 1);
+  EXPECT_EQ(n, 4.0f);
+}
+
+TEST_F(IfaceOverlays, CreaseCodesAndSpecialRulesByTheirItem) {
+  zlineitem* l = newlinexy(0, 0, 1, 0);
+  l->typecode = 15;
+  EXPECT_EQ(iisCreaseType(l, 45), 1);
+  EXPECT_EQ(iisCreaseType(l, 1), 0);
+  EXPECT_EQ(iisCreaseType(nullptr, 255), 1);
+  l->typecode = 1;
+  EXPECT_EQ(iisCreaseType(l, 45), 0);
+  zitem* i = l;
+  ideleteitem_impl(&i);
+}
+
+TEST_F(IfaceOverlays, SheetAndManufacturingSizes) {
+  zsize_tag box{};
+  EXPECT_FALSE(igetsheetsize(&doc, &box));
+  zitemtree* sheet = section("SHEET", 100, 0);
+  zlineitem* edge = newlinexy(0, 0, 100, 70);
+  edge->itemnum = 100;
+  additemnode(&doc, edge, sheet, nullptr);
+  zitemtree* o1 = section("O1", 200, 0);
+  zlineitem* l = newlinexy(10, 10, 20, 30);
+  l->itemnum = 100;
+  additemnode(&doc, l, o1, nullptr);
+  EXPECT_TRUE(igetsheetsize(&doc, &box));
+  EXPECT_EQ(box.xmax, 100.0f);
+  EXPECT_TRUE(igetmfgsizeexsheet(&doc, &view, &box));
+  EXPECT_EQ(box.xmin, 10.0f);
+  EXPECT_EQ(box.ymax, 30.0f);
+  zitemtree* found = nullptr;
+  ilocateovsec(&doc, &view, 1, &found);
+  EXPECT_EQ(found, o1);
+  zitem* lines = nullptr;
+  EXPECT_EQ(iaddhighlightline(l, &lines), 1);
+  EXPECT_EQ(iaddhighlightline(l, &lines), 1);
+  isizeitems(&doc, &view, lines, &box);
+  EXPECT_EQ(box.xmax, 20.0f);
+  idelitemlist_impl(&lines);
+}
+
+TEST_F(IfaceOverlays, FirstItemsOfSectionsAndViewEnvironments) {
+  zitemtree* g = section("G", 300, 0);
+  zlineitem* l = newlinexy(0, 0, 2, 0);
+  l->itemnum = 100;
+  additemnode(&doc, l, g, nullptr);
+  zenviron out{};
+  zitem* first = iGetFirstItem(&doc.workenv, 300, &out);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->type, ITEM_LINE);
+  EXPECT_EQ(out.node, g);
+  ideleteitem_impl(&first);
+  EXPECT_EQ(iGetFirstItem(&doc.workenv, 999, &out), nullptr);
+  EXPECT_EQ(iinitplotenv(&view, &g), 1);
+  EXPECT_EQ(view.workenv.node, g);
+  EXPECT_EQ(iinitcurrenv(&doc, &view), 1);
+  EXPECT_EQ(view.workenv.node, doc.rootsection);
+  section("FOLDED", 400, 0);
+  EXPECT_EQ(icancel3DPrinting(&doc, &view), 0);  // not a 3D document
+  doc.docmode = 2;
+  EXPECT_EQ(icancel3DPrinting(&doc, &view), 1);
+  zenviron gone{};
+  EXPECT_EQ(iGetFirstItem(&doc.workenv, 400, &gone), nullptr);
+  EXPECT_EQ(gone.node, nullptr);
+}
+
+TEST_F(IfaceOverlays, ALibraryThatCannotBeOpenedLeavesNoMessage) {
+  iaddsearchlib("/nonexistent-qb-folder/LIBRARY.WSP");
+  EXPECT_TRUE(msgok());
+  EXPECT_FALSE(ifindinsearchlist_impl("/nonexistent-qb-folder/LIBRARY.WSP", 3));
+}
+
+}  // namespace
