@@ -4,5 +4,4 @@
 
 #include "core/lang/message.h"
 
-void cmdloophatch() { setmsg("NOTIMP"); }
 void cmdplaceupd(zdoc_tag* /*doc*/, zview_tag* /*view*/) { setmsg("NOTIMP"); }

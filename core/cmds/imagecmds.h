@@ -1,0 +1,46 @@
+// Image fitting and clipping (CLIPIMAGE, FITIMAGE, REPIMAGE) and the image
+// and outline-piece queries the front end asks before offering them.
+#pragma once
+
+#include "core/geom/geomtypes.h"
+
+struct zdoc_tag;
+struct zview_tag;
+struct zenviron;
+struct zitem;
+struct zitemtree;
+struct zselitemref;
+
+// "%d" of n / 100 for a multiple of 100, else "%4.2f" (out: 32 bytes).
+void formathundredths(int n, char* out);
+// ",low" when both ends are one number (empty low when low <= 0), else
+// ",low..high" with the high part empty from 30000 on (out: 80 bytes).
+void formatnumrange(int low, int high, char* out);
+// The transform that shows an a x b picture centred in the box (0,0)-(c,d)
+// at the largest uniform scale that fits; a zero width gives the identity.
+// With flip the y scale is negated and the y translation is d.
+void imageboxtransform(float a, float b, float c, float d, bool flip, ztransform_tag* out);
+// The image at that number: 1 with the group (the section) and the image's
+// node for a leaf image; for a sub-section the count of images inside (the
+// last one handed out); a section of class 992 is the group itself.
+int findimageat(zitemtree* section, int number, zitemtree** group, zitemtree** image);
+// Copies of the line and Bezier items the references name (sections
+// entered): 1, or 2 (list freed) when any other kind is named.
+int collectoutline(zselitemref* refs, const zenviron* base, zitem** out);
+// The loops of the items as pieces "F1", "F2", ... below a new section
+// node; none without loops. The items are consumed.
+zitemtree* makeoutlinepieces(zitem* items, float tolerance);
+// The transform that puts one extent into a box, centre on centre; with fit
+// at the largest uniform scale that fits, else at scale 1.
+void fitscaletransform(const zsize_tag* image, const zsize_tag* box, bool mirror, bool fit, float aspect,
+                       float margin, ztransform_tag* out);
+// The clip outline check: 0 no outline item, 1 usable, 2 other kinds
+// named, 3 not closed, 4 beside the image.
+int iisclipimageok_impl(zdoc_tag* doc, zview_tag* view, const zitem* image, zselitemref* refs);
+int iisclipimageok1_impl(zdoc_tag* doc, zview_tag* view, const zitem* outline);
+// Number of images in layer n (":O<n>", ":S" for 0); the last one copied
+// out (the caller frees it). No message is left.
+int ifindimageinlayer_impl(zdoc_tag* doc, zview_tag* view, int layer, zitem** image);
+// Fits image a of the image section to the outline the command selects in
+// the target section and places it at number t; 1, or 0 with a message.
+int fitimagecore(int a, const zenviron* imageenv, const zenviron* targetenv, int t);

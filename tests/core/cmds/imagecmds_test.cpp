@@ -1,0 +1,151 @@
+// CLIPIMAGE, FITIMAGE and REPIMAGE on a small design with a 10 x 5 image,
+// and the helpers the front end's image queries share with them.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "core/cmds/imagecmds.h"
+#include "core/geom/transform.h"
+#include "core/model/itemnumbers.h"
+#include "core/model/extent.h"
+#include "core/model/itemextent.h"
+#include "core/model/sectiontree.h"
+#include "tests/core/cmds/cmdfixture.h"
+
+namespace {
+
+constexpr const char* kOk = "      ";
+
+class ImageCmds : public CmdTest {
+ protected:
+  void square(float x0, float y0, float side) {
+    const std::string a = std::to_string(x0), b = std::to_string(y0);
+    const std::string c = std::to_string(x0 + side), d = std::to_string(y0 + side);
+    ASSERT_EQ(run("FROM " + a + "," + b + " TO " + c + "," + b), kOk);
+    ASSERT_EQ(run("TO " + c + "," + d), kOk);
+    ASSERT_EQ(run("TO " + a + "," + d), kOk);
+    ASSERT_EQ(run("TO " + a + "," + b), kOk);
+  }
+  // A 10 x 5 image with its top left corner at (x, y), numbered n.
+  void image(int n, float x, float y) {
+    zitem* im = nullptr;
+    allocitem(&im, ITEM_IMAGE);
+    zimageitem* img = asimage(im);
+    img->trans = identitytrans;
+    img->trans.tx = x;
+    img->trans.ty = y;
+    img->width = 100;
+    img->height = 50;
+    img->xres = img->yres = 254;
+    img->itemnum = static_cast<uint16_t>(n);
+    additemnode(&doc_, im, doc_.rootsection, nullptr);
+    view_.curitem = static_cast<uint16_t>(lastitemnum(doc_.rootsection) + 100);
+  }
+  zsize_tag extentof(zitem* i) {
+    zsize_tag e;
+    itemextent(&doc_, i, 1, &e);
+    return e;
+  }
+};
+
+TEST_F(ImageCmds, ClipTwoLoopsIntoOneGroup) {
+  square(0, 0, 4);      // 100..400
+  image(500, 0, 5);
+  square(6, 0, 4);      // 600..900
+  ASSERT_EQ(run("CLIPIMAGE 1..4 6..9 ITEMREF (5)"), kOk);
+  zitemtree* g = node(500);
+  ASSERT_NE(g, nullptr);
+  ASSERT_NE(g->header, nullptr);
+  EXPECT_EQ(g->header->classcode, 992);
+  EXPECT_EQ(std::string(g->header->name, 5), "CLIP5");
+  zitemtree* clip = node(100, g);
+  ASSERT_NE(clip, nullptr);
+  ASSERT_NE(clip->header, nullptr);
+  EXPECT_EQ(clip->header->classcode, 991);
+  zitem* im = item(200, g);
+  ASSERT_NE(im, nullptr);
+  EXPECT_EQ(im->type, ITEM_IMAGE);
+}
+
+TEST_F(ImageCmds, OpenOutlineKeepsTheImage) {
+  square(0, 0, 4);
+  image(500, 0, 5);
+  EXPECT_EQ(run("CLIPIMAGE 1..3 ITEMREF (5)"), "UKFEND");
+  ASSERT_NE(item(500), nullptr);
+  EXPECT_EQ(item(500)->type, ITEM_IMAGE);
+}
+
+TEST_F(ImageCmds, Failures) {
+  square(0, 0, 4);
+  image(500, 0, 5);
+  EXPECT_EQ(run("CLIPIMAGE 1..4"), "UIDMIS");
+  EXPECT_EQ(run("CLIPIMAGE 1..4 ITEMREF (7)"), "UILNEX");
+  EXPECT_EQ(run("CLIPIMAGE 1..4 ITEMREF (2)"), "UIDINV");
+  EXPECT_EQ(run("FITIMAGE 5"), "UIDMIS");
+  EXPECT_EQ(run("FITIMAGE 1 ITEMREF (10)"), "UILDAT");
+  // The result's number is taken by a line: nothing changes.
+  EXPECT_EQ(run("FITIMAGE 5 ITEMREF (2)"), "UILEXT");
+  EXPECT_EQ(item(500)->type, ITEM_IMAGE);
+  EXPECT_EQ(item(200)->type, ITEM_LINE);
+}
+
+TEST_F(ImageCmds, FitWithCutOutlineMakesABackgroundGroup) {
+  square(0, 0, 20);
+  image(500, 30, 30);
+  ASSERT_EQ(run("FITIMAGE 5 ITEMREF (10) CP"), kOk);
+  EXPECT_EQ(item(500), nullptr);
+  zitemtree* g = node(1000);
+  ASSERT_NE(g, nullptr);
+  ASSERT_NE(g->header, nullptr);
+  EXPECT_EQ(g->header->classcode, 992);
+  EXPECT_EQ(std::string(g->header->name, 3), "BG5");
+  zitem* im = item(200, g);
+  ASSERT_NE(im, nullptr);
+  const zsize_tag e = extentof(im);
+  EXPECT_NEAR(e.xmax - e.xmin, 20.0f, 1e-3);   // scaled to the width of the outline
+  EXPECT_NEAR((e.ymin + e.ymax) / 2, 10.0f, 1e-3);
+}
+
+TEST_F(ImageCmds, FitByPositionKeepsTheSizeAndReverseMirrors) {
+  square(0, 0, 20);
+  image(500, 30, 30);
+  ASSERT_EQ(run("FITIMAGE 5 ITEMREF (10) POSITION 50,50"), kOk);
+  zitem* im = item(1000);
+  ASSERT_NE(im, nullptr);
+  zsize_tag e = extentof(im);
+  EXPECT_NEAR(e.xmin, 50.0f, 1e-3);
+  EXPECT_NEAR(e.ymax, 50.0f, 1e-3);
+  EXPECT_NEAR(e.xmax - e.xmin, 10.0f, 1e-3);
+  ASSERT_EQ(run("FITIMAGE 10 ITEMREF (11) REVERSE"), kOk);
+  EXPECT_LT(asimage(item(1100))->trans.m11, 0.0f);
+}
+
+TEST_F(ImageCmds, ReplaceInOneSectionDoesNothing) {
+  image(500, 0, 5);
+  image(600, 20, 5);
+  EXPECT_EQ(run("REPIMAGE 5 ITEMREF (6)"), kOk);
+  EXPECT_NE(item(500), nullptr);
+  EXPECT_NE(item(600), nullptr);
+}
+
+TEST(ImageHelpers, NumberRangesAndBoxes) {
+  char text[80];
+  formatnumrange(150, 150, text);
+  EXPECT_STREQ(text, ",1.50");
+  formatnumrange(100, 30000, text);
+  EXPECT_STREQ(text, ",1..");
+  formatnumrange(0, 0, text);
+  EXPECT_STREQ(text, ",");
+  formatnumrange(100, 250, text);
+  EXPECT_STREQ(text, ",1..2.50");
+  ztransform_tag t;
+  imageboxtransform(10, 5, 20, 20, false, &t);
+  EXPECT_NEAR(t.m11, 2.0f, 1e-5);
+  EXPECT_NEAR(t.ty, 5.0f, 1e-5);
+  imageboxtransform(10, 5, 20, 20, true, &t);
+  EXPECT_NEAR(t.m22, -2.0f, 1e-5);
+  EXPECT_NEAR(t.ty, 20.0f, 1e-5);
+}
+
+}  // namespace

@@ -1,0 +1,128 @@
+// LISt on small designs: headings, columns, direction marks, bridges and the
+// redirected listing.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+#include "core/lang/consoleline.h"
+#include "tests/core/cmds/cmdfixture.h"
+
+namespace {
+
+std::string gout;
+void capture(const uint8_t* bytes, int length) {
+  for (int i = 0; i < length; ++i) gout.push_back(bytes[i] == 3 ? '\n' : static_cast<char>(bytes[i]));
+}
+
+class Listing : public CmdTest {
+ protected:
+  void SetUp() override {
+    CmdTest::SetUp();
+    gout.clear();
+    saved_ = setconsolesink(capture);
+  }
+  void TearDown() override {
+    flushoutline();
+    setconsolesink(saved_);
+    CmdTest::TearDown();
+  }
+  std::string list(const std::string& cmd) {
+    gout.clear();
+    EXPECT_EQ(run(cmd), "      ");
+    flushoutline();
+    return gout;
+  }
+  static int count(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
+    return n;
+  }
+  consolesink saved_ = nullptr;
+};
+
+TEST_F(Listing, LinesAndArcsShareOneHeadingWithNumbersAndDirections) {
+  ASSERT_EQ(run("FROM 0,0 TO 0,10"), "      ");     // up
+  ASSERT_EQ(run("FROM 0,0 TO 10,10"), "      ");    // up right
+  ASSERT_EQ(run("FROM 0,10 TO 10,0"), "      ");    // down right
+  ASSERT_EQ(run("ARC FROM 0,-10 FINISH 180 TO 0,10"), "      ");
+  const std::string out = list("LIST");
+  EXPECT_EQ(count(out, "LINE   TP PT  BR  Width  Length   Angle      Center      Radius"), 1) << out;
+  EXPECT_EQ(count(out, "Contents of "), 1) << out;
+  std::istringstream in(out);
+  std::string line;
+  std::vector<std::string> items;
+  while (std::getline(in, line))
+    if (line.rfind("  ", 0) == 0 && line.size() > 6 && line[3] == '.') items.push_back(line);
+  ASSERT_EQ(items.size(), 4u) << out;
+  EXPECT_EQ(items[0].substr(0, 6), "  1.00");
+  EXPECT_EQ(items[3].substr(0, 6), "  4.00");
+  EXPECT_NE(items[0].find('^'), std::string::npos) << items[0];
+  EXPECT_NE(items[1].find('/'), std::string::npos) << items[1];
+  EXPECT_NE(items[2].find('\\'), std::string::npos) << items[2];
+}
+
+TEST_F(Listing, CoordinateLayoutHeading) {
+  ASSERT_EQ(run("FROM 0,0 TO 10,0"), "      ");
+  const std::string out = list("LIST COORD");
+  EXPECT_NE(out.find("LINE         Start              End         Length       Center         Radius"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find('>'), std::string::npos) << out;
+}
+
+TEST_F(Listing, PointageOneAndAHalf) {
+  ASSERT_EQ(run("FROM 0,0 TO 10,0 POINTAGE 1.5"), "      ");
+  const std::string out = list("LIST");
+  EXPECT_NE(out.find("  1.00  11.5"), std::string::npos) << out;
+}
+
+TEST_F(Listing, SubSectionItemsAreIndented) {
+  ASSERT_EQ(run("FROM 0,0 TO 10,0"), "      ");
+  ASSERT_EQ(run("FROM 0,5 TO 10,5"), "      ");
+  ASSERT_EQ(run("GROUP 1..2 ITEMREF (5) SC"), "      ");
+  const std::string out = list("LIST ALL");
+  EXPECT_NE(out.find("\n    1.00"), std::string::npos) << out;
+  EXPECT_GE(count(out, "Contents of "), 2) << out;
+}
+
+TEST_F(Listing, OutputGoesToTheFileAndAppendAddsToIt) {
+  ASSERT_EQ(run("FROM 0,0 TO 10,0"), "      ");
+  const std::string name = "listing_out_" + std::to_string(getpid()) + ".txt";
+  std::remove(name.c_str());
+  const std::string shown = list("LIST OUTPUT '" + name + "'");
+  EXPECT_EQ(shown.find("LINE"), std::string::npos) << shown;
+  list("LIST APPEND '" + name + "'");
+  std::ifstream f(name);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  EXPECT_EQ(count(ss.str(), "LINE   TP"), 2) << ss.str();
+  std::remove(name.c_str());
+}
+
+}  // namespace
+
+#include "core/geom/transform.h"
+#include "core/mfg/bridgedata.h"
+
+namespace {
+
+TEST_F(Listing, BridgeMarkWhenBridgesCoverFourFifths) {
+  ASSERT_EQ(run("FROM 0,0 TO 10,0"), "      ");
+  ASSERT_EQ(run("FROM 0,5 TO 10,5"), "      ");
+  for (int n : {100, 200}) {
+    zbridgedata rec{};
+    rec.kind = 1;
+    rec.count = 1;
+    rec.width = n == 100 ? 9.0f : 7.0f;
+    setitembridges(&rec, item(n));
+  }
+  const std::string out = list("LIST");
+  EXPECT_EQ(count(out, "?"), 1) << out;
+  EXPECT_NE(out.find(" 1? "), std::string::npos) << out;
+}
+
+}  // namespace

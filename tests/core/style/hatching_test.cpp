@@ -1,0 +1,183 @@
+// LOOPHATCH and the hatch property record on a 10 x 10 square.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "core/model/itemnumbers.h"
+#include "core/model/sectiontree.h"
+#include "core/style/hatching.h"
+#include "core/style/hatchprops.h"
+#include "tests/core/cmds/cmdfixture.h"
+
+namespace {
+
+constexpr const char* kOk = "      ";
+
+class Hatching : public CmdTest {
+ protected:
+  void square() {
+    ASSERT_EQ(run("FROM 0,0 TO 10,0"), kOk);
+    ASSERT_EQ(run("TO 10,10"), kOk);
+    ASSERT_EQ(run("TO 0,10"), kOk);
+    ASSERT_EQ(run("TO 0,0"), kOk);
+  }
+  // The straight lines of a section numbered above `after`, in order.
+  std::vector<const zgeomline*> linesafter(int after, zitemtree* section = nullptr) {
+    std::vector<const zgeomline*> out;
+    if (section == nullptr) section = doc_.rootsection;
+    for (int n = after + 1; n <= lastitemnum(section); ++n) {
+      zitem* i = item(n, section);
+      if (i != nullptr && i->type == ITEM_LINE) out.push_back(&asline(i)->geom);
+    }
+    return out;
+  }
+  zitemtree* sub(zitemtree* node, const char* name) {
+    return node != nullptr ? findsubsection(node, name) : nullptr;
+  }
+};
+
+TEST_F(Hatching, PlainHatchLinesZigZagAfterTheHighestItem) {
+  square();
+  ASSERT_EQ(run("LOOPHATCH WIDTH 3"), kOk);
+  auto lines = linesafter(400);
+  ASSERT_EQ(lines.size(), 3u);
+  const float ys[3] = {3, 6, 9};
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_NEAR(lines[k]->starty, ys[k], 1e-3);
+    EXPECT_NEAR(std::fabs(lines[k]->endx - lines[k]->startx), 10.0f, 1e-3);
+  }
+  EXPECT_LT(lines[0]->startx, lines[0]->endx);
+  EXPECT_GT(lines[1]->startx, lines[1]->endx);   // the middle one right to left
+}
+
+TEST_F(Hatching, AngleSpacingAndScale) {
+  struct Case {
+    const char* cmd;
+    std::vector<float> positions;   // x for AT 90, else y
+    bool vertical;
+  };
+  const Case cases[] = {
+      {"LOOPHATCH WIDTH 3 AT 90", {7, 4, 1}, true},
+      {"LOOPHATCH WIDTH 0.01", {}, false},
+      {"LOOPHATCH WIDTH 3 SCALE 2", {3, 6, 9}, false},   // plain mode ignores the scale
+  };
+  for (const Case& c : cases) {
+    TearDown();
+    SetUp();
+    square();
+    ASSERT_EQ(run(c.cmd), kOk) << c.cmd;
+    auto lines = linesafter(400);
+    ASSERT_EQ(lines.size(), c.positions.size()) << c.cmd;
+    for (size_t k = 0; k < lines.size(); ++k)
+      EXPECT_NEAR(c.vertical ? lines[k]->startx : lines[k]->starty, c.positions[k], 1e-3) << c.cmd;
+  }
+}
+
+TEST_F(Hatching, SectionModeBuildsTheHatchSection) {
+  square();
+  ASSERT_EQ(run("LOOPHATCH 1..4 WIDTH 1.5 SCALE 2 FINISH 90 ITEMREF (12) DESC 'HN'"), kOk);
+  zitemtree* hat = node(1200);
+  ASSERT_NE(hat, nullptr);
+  ASSERT_NE(hat->header, nullptr);
+  EXPECT_EQ(std::string(hat->header->name, 5), "HAT12");
+  EXPECT_EQ(hat->header->classcode, 903);
+  EXPECT_EQ(item(100), nullptr);   // the boundary lives on only in OL
+  zitemtree* ol = sub(hat, "OL");
+  zitemtree* text = sub(hat, "TEXT");
+  zitemtree* il = sub(hat, "IL");
+  ASSERT_NE(ol, nullptr);
+  ASSERT_NE(text, nullptr);
+  ASSERT_NE(il, nullptr);
+  EXPECT_EQ(ol->firstnum, 100);
+  EXPECT_EQ(text->firstnum, 200);
+  EXPECT_EQ(il->firstnum, 300);
+  EXPECT_NE(sub(text, "NAME"), nullptr);
+  EXPECT_NE(sub(text, "HATANG"), nullptr);
+  zitemtree* crs = sub(text, "CRSANG");
+  ASSERT_NE(crs, nullptr);
+  EXPECT_GT(crs->firstnum, sub(text, "HATANG")->firstnum);
+  // Section mode multiplies: spacing 3, so three lines each way.
+  auto lines = linesafter(0, il);
+  ASSERT_EQ(lines.size(), 6u);
+  EXPECT_NEAR(lines[0]->starty, 3.0f, 1e-3);
+  EXPECT_NEAR(lines[5]->starty, lines[5]->endy - 10.0f * (lines[5]->endy > lines[5]->starty ? 1 : -1), 1e-3);
+
+  zhatchprops p;
+  zenviron env{};
+  initenviron(&doc_, hat, &env);
+  ASSERT_EQ(gethatchprops(&env, &p), 1);
+  EXPECT_NEAR(p.wid, 3.0f, 1e-3);
+  EXPECT_EQ(p.crh, 1);
+  EXPECT_NEAR(p.angc, 90.0f, 1e-3);
+  EXPECT_EQ(p.htype, 0);
+  EXPECT_EQ(p.nohat, 0);
+  EXPECT_STREQ(p.name, "HN");
+  EXPECT_EQ(p.cus, 0);
+}
+
+TEST_F(Hatching, WithoutWidthTheHatchHasNoAngleCarrierAndAnEmptyHatch) {
+  square();
+  ASSERT_EQ(run("LOOPHATCH 1..4 ITEMREF (12) KEEP"), kOk);
+  zitemtree* hat = node(1200);
+  ASSERT_NE(hat, nullptr);
+  EXPECT_NE(item(100), nullptr);   // KEEP leaves the boundary
+  EXPECT_EQ(sub(sub(hat, "TEXT"), "HATANG"), nullptr);
+  zitemtree* il = sub(hat, "IL");
+  ASSERT_NE(il, nullptr);
+  EXPECT_EQ(il->left, nullptr);
+  zhatchprops p;
+  zenviron env{};
+  initenviron(&doc_, hat, &env);
+  ASSERT_EQ(gethatchprops(&env, &p), 1);
+  EXPECT_EQ(p.nohat, 1);
+}
+
+TEST_F(Hatching, StrokeWithoutColourWritesNoColour) {
+  square();
+  ASSERT_EQ(run("LOOPHATCH 1..4 WIDTH 3 ITEMREF (12) KEEP STROKE 2"), kOk);
+  zitemtree* hat = node(1200);
+  ASSERT_NE(hat, nullptr);
+  for (const char* name : {"IL", "OL"}) {
+    zitemtree* n = sub(hat, name);
+    ASSERT_NE(n, nullptr);
+    EXPECT_EQ(n->header->classcode, 1000) << name;
+    EXPECT_EQ(n->header->stroke, 2) << name;
+  }
+}
+
+TEST_F(Hatching, Failures) {
+  square();
+  EXPECT_EQ(run("LOOPHATCH WIDTH 3 INCLUDE 'NO_SUCH_PATTERN.QRD'"), "UIFWSP");
+  EXPECT_EQ(run("LOOPHATCH WIDTH 3 KEEP FROM 50,50"), "UINPTH");
+  EXPECT_EQ(run("LOOPHATCH WIDTH 3 GAP 2000000"), "UILSIZ");
+  EXPECT_EQ(lastitemnum(doc_.rootsection), 400);
+}
+
+TEST(HatchProps, RoundedAnglesAndDefaults) {
+  EXPECT_NEAR(roundhatchangle(-30.0f * 0.01745329f), 150.0f, 1e-3);
+  EXPECT_NEAR(roundhatchangle(44.996f * 0.01745329f), 45.0f, 1e-3);
+  EXPECT_EQ(roundhatchangle(0.00001f), 0.0f);
+  zhatchprops p;
+  iinithatchpropdefaults_impl(&p);
+  EXPECT_EQ(p.sca, 1.0f);
+  EXPECT_EQ(p.outl, 1);
+  EXPECT_EQ(p.cus, 1);
+  EXPECT_EQ(p.layc, 5);
+  EXPECT_EQ(p.wid, 0.0f);
+}
+
+TEST(HatchProps, PatternGridIsCappedRowsFirst) {
+  unsigned nc = 100, nr = 100;
+  patterngrid(10, &nc, &nr);
+  EXPECT_EQ(nr, 89u);
+  EXPECT_EQ(nc, 100u);
+  nc = 1;
+  nr = 1;
+  patterngrid(10, &nc, &nr);
+  EXPECT_EQ(nc, 1u);
+  EXPECT_EQ(nr, 1u);
+}
+
+}  // namespace
