@@ -48,6 +48,7 @@
 namespace {
 
 constexpr float kTol = 0.005f;
+constexpr int16_t kHatchSectionClassCode = 903;
 
 // The verb's pattern keyword stands under either of the two INClude entries.
 int includekey() { return haskey(KEY_INCLUDE_2) ? KEY_INCLUDE_2 : KEY_INCLUDE; }
@@ -386,7 +387,7 @@ void sectionhatch(zdoc_tag* doc, zview_tag* view, zhatchcmd& c, zitemtree** boun
     return;
   }
   const int hatchnum = hatch->firstnum;
-  if (hatch->header != nullptr) hatch->header->classcode = 903;
+  if (hatch->header != nullptr) hatch->header->classcode = kHatchSectionClassCode;
   zitemtree* ol = addhatchsubsection(hatch, "OL", treeoflist(doc, copylist(boundary)));
   puthatchtext(boundary, hatch, c.name, c.patternfile, !c.hasspacing, c.angle, c.cross, c.crossangle, c.scale);
   zitemtree* il = addhatchsubsection(hatch, "IL");
@@ -500,6 +501,34 @@ void updatehatches(zdoc_tag* doc, const zhatchcmd& c, const zenviron* env) {
   }
 }
 
+// The GROUP form kept as a hatch section: the selected items as the
+// outline at 100 and the lines at 200, no settings carriers.
+void grouphatch(zdoc_tag* doc, zview_tag* view, const zhatchcmd& c, zitemtree** boundary, zitemtree** cross) {
+  zitem* items = nullptr;
+  gettreeitems(*boundary, &items);
+  zitem* outline = copylist(items);
+  ideletetree_impl(boundary);
+  zitemtree* hatch = newsubsection("HAT");
+  if (!msgok() || hatch == nullptr) {
+    idelitemlist_impl(&outline);
+    ideletetree_impl(cross);
+    return;
+  }
+  const int hatchnum = hatch->firstnum;
+  if (hatch->header != nullptr) hatch->header->classcode = kHatchSectionClassCode;
+  zitemtree* lines = looptreeof(copylist(outline));
+  zitemtree* ol = addhatchsubsection(hatch, "OL", treeoflist(doc, outline), 100);
+  zitemtree* il = addhatchsubsection(hatch, "IL", nullptr, 200);
+  hatchlinesinloops(&lines, il, c.spacing, c.angle, c.gap, false, true, 0, 0, 0);
+  if (c.cross && msgok()) hatchlinesinloops(cross, il, c.spacing, c.crossangle, c.gap, true, true, 0, 0, 0);
+  ideletetree_impl(cross);
+  if (c.hideoutline) hidehatchoutline(ol);
+  zselitemref* refs = getkeyitemrefs(kFreeValuesKey, 0, &view->workenv);
+  if (msgok() && refs != nullptr) deleteitemsbyrefs(doc, refs);
+  idelselitemlst_impl(&refs);
+  undorecordcuritem(doc, hatchnum);
+}
+
 void plainhatch(zdoc_tag* doc, const zhatchcmd& c, const zenviron* env, zitemtree** boundary, zitemtree** cross) {
   zitemtree* target = env->node;
   const int before = lastitemnum(target);
@@ -576,7 +605,9 @@ void cmdloophatch() {
     releasedocref(&env);
     return;
   }
-  if (!c.section) {
+  if (c.group && !c.keep && c.section) {
+    grouphatch(doc, view, c, &boundary, &cross);
+  } else if (!c.section) {
     plainhatch(doc, c, &env, &boundary, &cross);
   } else {
     ideletetree_impl(&cross);

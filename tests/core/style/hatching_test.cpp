@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/model/itemlist.h"
 #include "core/model/itemnumbers.h"
 #include "core/model/sectiontree.h"
 #include "core/style/hatching.h"
@@ -153,6 +154,81 @@ TEST_F(Hatching, Failures) {
   EXPECT_EQ(run("LOOPHATCH WIDTH 3 KEEP FROM 50,50"), "UINPTH");
   EXPECT_EQ(run("LOOPHATCH WIDTH 3 GAP 2000000"), "UILSIZ");
   EXPECT_EQ(lastitemnum(doc_.rootsection), 400);
+}
+
+TEST_F(Hatching, FillAndItsRemovalOnUpdate) {
+  square();
+  ASSERT_EQ(run("LOOPHATCH 1..4 WIDTH 3 ITEMREF (12) FCMYK 0,100,100,0"), kOk);
+  zitemtree* hat = node(1200);
+  ASSERT_NE(hat, nullptr);
+  zitemtree* gfx = sub(hat, "GFX");
+  ASSERT_NE(gfx, nullptr);
+  EXPECT_EQ(gfx->firstnum, 40);
+  zitemtree* fill = sub(gfx, "FILL");
+  ASSERT_NE(fill, nullptr);
+  EXPECT_GT(fill->header->classcode, 1000);
+  EXPECT_EQ(fill->header->stroke, 10);
+  // Rebuilt at another angle without FCMYK: the fill goes, the lines turn.
+  ASSERT_EQ(run("LOOPHATCH 12 UPDATE WIDTH 3 AT 90"), kOk);
+  hat = node(1200);
+  gfx = sub(hat, "GFX");
+  EXPECT_TRUE(gfx == nullptr || sub(gfx, "FILL") == nullptr);
+  auto lines = linesafter(0, sub(hat, "IL"));
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_NEAR(lines[0]->startx, 7.0f, 1e-3);
+}
+
+TEST_F(Hatching, GroupFormKeepsOutlineAndLinesOnly) {
+  square();
+  ASSERT_EQ(run("LOOPHATCH 1..4 GROUP WIDTH 3 ITEMREF (12)"), kOk);
+  zitemtree* hat = node(1200);
+  ASSERT_NE(hat, nullptr);
+  EXPECT_EQ(hat->header->classcode, 903);
+  ASSERT_NE(sub(hat, "OL"), nullptr);
+  EXPECT_EQ(sub(hat, "OL")->firstnum, 100);
+  ASSERT_NE(sub(hat, "IL"), nullptr);
+  EXPECT_EQ(sub(hat, "IL")->firstnum, 200);
+  EXPECT_EQ(sub(hat, "TEXT"), nullptr);
+  EXPECT_EQ(linesafter(0, sub(hat, "IL")).size(), 3u);
+  EXPECT_EQ(item(100), nullptr);
+}
+
+TEST_F(Hatching, BuiltFromTheDefaultsAndReadBack) {
+  square();
+  zhatchprops p;
+  iinithatchpropdefaults_impl(&p);
+  zitemtree* hat = newtreenode();
+  addsectionnode(hat, "HAT", 1200, doc_.rootsection);
+  hat->header->classcode = 903;
+  hat->header->parentnode = doc_.rootsection;
+  updateancestors(hat);
+  zitem* boundary = nullptr;
+  for (int n : {100, 200, 300, 400}) appenditem(&boundary, icopyitem_impl(item(n)));
+  ASSERT_EQ(makehatchfromprops(&p, boundary, 1.0f, 0.254f, hat, nullptr, 1.0f), 1);
+  idelitemlist_impl(&boundary);
+  zitemtree* gfx = sub(hat, "GFX");
+  ASSERT_NE(gfx, nullptr);
+  EXPECT_EQ(gfx->firstnum, 40);
+  EXPECT_EQ(gfx->left, nullptr);
+  EXPECT_EQ(sub(hat, "TEXT")->firstnum, 140);
+  EXPECT_NE(sub(sub(hat, "TEXT"), "HATANG"), nullptr);
+  EXPECT_EQ(sub(hat, "OL")->firstnum, 240);
+  EXPECT_EQ(sub(hat, "IL")->firstnum, 340);
+  EXPECT_EQ(sub(hat, "IL")->left, nullptr);
+  zhatchprops back;
+  zenviron env{};
+  initenviron(&doc_, hat, &env);
+  ASSERT_EQ(gethatchprops(&env, &back), 1);
+  EXPECT_EQ(back.nohat, 1);
+  EXPECT_EQ(back.outl, 1);
+  // A hatch section holding neither IL nor OL reads as a graphic stroke.
+  zitemtree* bare = newtreenode();
+  addsectionnode(bare, "HAT", 1300, doc_.rootsection);
+  bare->header->parentnode = doc_.rootsection;
+  updateancestors(bare);
+  initenviron(&doc_, bare, &env);
+  ASSERT_EQ(gethatchprops(&env, &back), 1);
+  EXPECT_EQ(back.htype, 1);
 }
 
 TEST(HatchProps, RoundedAnglesAndDefaults) {
