@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "core/cmds/edithelpers.h"
 #include "core/cmds/handlers.h"
@@ -278,9 +279,11 @@ void listtext(const zliststate& s, const zitem* item) {
     outdegrees(t->cell.slant, 5, 0);
   }
   blanks(2);
-  char text[4096];
-  copylongtext(t->text, text, sizeof text - 1);
-  outtext(text);
+  if (t->text != nullptr) {
+    std::string text(static_cast<size_t>(longstrlen(t->text)), '\0');
+    const int n = copylongtext(t->text, text.data(), static_cast<int>(text.size()));
+    if (n > 0) outbytes(text.data(), n);
+  }
   newline();
 }
 

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
+#include <string>
 
 #include "core/geom/chainpos.h"
 #include "core/geom/points.h"
@@ -42,9 +44,15 @@ bool carriertext(zitemtree* text, const char* name, char* out, int capacity) {
   zitem* item = firstsectionitem(sub(text, name));
   if (item == nullptr || item->type != ITEM_TEXT) return false;
   const ztextitem* t = astext(item);
+  // A carrier longer than the field keeps its first characters.
   out[0] = '\0';
-  if (t->text != nullptr) copylongtext(t->text, out, capacity - 1);
-  out[capacity - 1] = '\0';
+  if (t->text == nullptr) return true;
+  std::string whole(static_cast<size_t>(longstrlen(t->text)), '\0');
+  const int n = copylongtext(t->text, whole.data(), static_cast<int>(whole.size()));
+  if (n < 0) return true;
+  const size_t keep = std::min(static_cast<size_t>(n), static_cast<size_t>(capacity - 1));
+  std::memcpy(out, whole.data(), keep);
+  out[keep] = '\0';
   return true;
 }
 

@@ -135,6 +135,17 @@ TEST_F(Hatching, WithoutWidthTheHatchHasNoAngleCarrierAndAnEmptyHatch) {
   EXPECT_EQ(p.nohat, 1);
 }
 
+TEST_F(Hatching, LongNamesKeepTheirFirst131Characters) {
+  square();
+  const std::string name(132, 'N');
+  ASSERT_EQ(run("LOOPHATCH 1..4 WIDTH 3 ITEMREF (12) DESC \"" + name + "\""), kOk);
+  zhatchprops p;
+  zenviron env{};
+  initenviron(&doc_, node(1200), &env);
+  ASSERT_EQ(gethatchprops(&env, &p), 1);
+  EXPECT_EQ(std::string(p.name), name.substr(0, 131));
+}
+
 TEST_F(Hatching, StrokeWithoutColourWritesNoColour) {
   square();
   ASSERT_EQ(run("LOOPHATCH 1..4 WIDTH 3 ITEMREF (12) KEEP STROKE 2"), kOk);
