@@ -1,6 +1,8 @@
 #include "core/mfg/hatchlines.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "core/geom/chainpos.h"
 #include "core/geom/primitives.h"
@@ -44,16 +46,56 @@ void transformlist(const ztransform_tag* t, zitem* list) {
 }  // namespace
 
 zitem* cliplinesbyloops(zholesec* groups, zitem* lines) {
+  // Lines that miss a group's extent across their direction cannot reach
+  // inside it: each group is clipped with the lines of its own band only.
+  // The lines come in rising y (their order of laying), so a band is found by
+  // bisection and the work stays proportional to the lines that matter.
+  std::vector<zitem*> sorted;
+  for (zitem* l = lines; l != nullptr; l = l->next) sorted.push_back(l);
+  auto ylow = [](const zitem* i) {
+    const zgeomline& g = asline(i)->geom;
+    return std::min(g.starty, g.endy);
+  };
+  auto yhigh = [](const zitem* i) {
+    const zgeomline& g = asline(i)->geom;
+    return std::max(g.starty, g.endy);
+  };
+  const bool ordered = std::is_sorted(sorted.begin(), sorted.end(),
+                                      [&](const zitem* a, const zitem* b) { return ylow(a) < ylow(b); }) &&
+                       std::all_of(sorted.begin(), sorted.end(), [&](const zitem* i) { return yhigh(i) - ylow(i) < 1e-3f; });
   zitem* result = nullptr;
+  zitem* resulttail = nullptr;
   zholesec* g = groups;
   while (g != nullptr) {
     zholesec* next = g->next;
-    if (lines != nullptr) {
+    if (!sorted.empty()) {
+      size_t from = 0, to = sorted.size();
+      if (ordered) {
+        zsize_tag e;
+        loopextent(g, &e);
+        from = static_cast<size_t>(std::lower_bound(sorted.begin(), sorted.end(), e.ymin - 0.01f,
+                                                    [&](const zitem* a, float y) { return ylow(a) < y; }) -
+                                   sorted.begin());
+        to = static_cast<size_t>(std::upper_bound(sorted.begin(), sorted.end(), e.ymax + 0.01f,
+                                                  [&](float y, const zitem* a) { return y < ylow(a); }) -
+                                 sorted.begin());
+      }
+      zitem* batch = nullptr;
       zitem* tail = nullptr;
-      zitem* batch = next != nullptr ? icopyitemlist_impl(lines, &tail) : lines;
-      if (next == nullptr) lines = nullptr;
-      clipitemsbyloops(g->items, 1, &batch);
-      iappitemlist_impl(batch, &result);
+      for (size_t k = from; k < to; ++k) {
+        zitem* copy = icopyitem_impl(sorted[k]);
+        copy->next = nullptr;
+        appenditemtail(copy, &batch, &tail);
+      }
+      if (batch != nullptr) {
+        clipitemsbyloops(g->items, 1, &batch);
+        if (batch != nullptr) {
+          if (result == nullptr) result = batch;
+          else resulttail->next = batch;
+          resulttail = batch;
+          while (resulttail->next != nullptr) resulttail = resulttail->next;
+        }
+      }
     }
     g->next = nullptr;
     deleteloop(&g);
