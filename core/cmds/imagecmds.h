@@ -10,6 +10,8 @@ struct zenviron;
 struct zitem;
 struct zitemtree;
 struct zselitemref;
+struct zselection;
+struct zimageitem;
 
 // "%d" of n / 100 for a multiple of 100, else "%4.2f" (out: 32 bytes).
 void formathundredths(int n, char* out);
@@ -44,3 +46,28 @@ int ifindimageinlayer_impl(zdoc_tag* doc, zview_tag* view, int layer, zitem** im
 // Fits image a of the image section to the outline the command selects in
 // the target section and places it at number t; 1, or 0 with a message.
 int fitimagecore(int a, const zenviron* imageenv, const zenviron* targetenv, int t);
+
+// --- Queries of the front end (no message is left behind).
+// The node's section holds a line or Bezier item of the rule type code.
+bool countcodeitems(zdoc_tag* doc, zitemtree* node, int code);
+// The piece ("F1" .. "F<count>" of the pieces node) on which every given
+// line longer than 0.1 lies; none unless exactly one remains.
+zitemtree* findpieceoflines(const zitem* lines, int count, zitemtree* pieces);
+// 1 when the references hold one image and nothing else (the outlines of
+// clipped images not counted): its record after the item header into out
+// and its reference "(path,number)" into reftext (4,096 bytes).
+int ihasonlyoneimage_impl(zdoc_tag* doc, zview_tag* view, zselitemref* refs, zimageitem* out, char* reftext);
+// The number of outline pieces of the selection's one layer kind (0, 7 or
+// 16 into kind); text (1,994 bytes) the selection's references when they
+// lie on one piece.
+int iIsOutlinePieceSelected_impl(zdoc_tag* doc, const zselection* selection, int* kind, char* text);
+// The names of the layers of the kind (7, 16, else the design layers),
+// limited to a print item's overlay when one is given (text: 1,994 bytes).
+void igetbleedlayertext_impl(zdoc_tag* doc, zview_tag* view, int printitem, int kind, char* text);
+// Copies of those layers' lines and Bezier curves (design layers: cut rules
+// only, and only for kind 0) appended to *out; 1 when any was found.
+int ifindbleedlines_impl(zdoc_tag* doc, zview_tag* view, int printitem, int kind, zitem** out);
+// The bleed tool path of a print item in sheet coordinates: needs the
+// one-up placement and the print panels, not built yet ("NOTIMP").
+int iinitbleedtoolscan_impl(zdoc_tag* doc, int printitem, int mode, const zcoord_tag* points, int count,
+                            zitem** out);

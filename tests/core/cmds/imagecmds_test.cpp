@@ -8,7 +8,9 @@
 #include "core/cmds/imagecmds.h"
 #include "core/geom/transform.h"
 #include "core/model/itemnumbers.h"
+#include "core/lang/cmdrefs.h"
 #include "core/model/extent.h"
+#include "core/model/selitems.h"
 #include "core/model/itemextent.h"
 #include "core/model/sectiontree.h"
 #include "tests/core/cmds/cmdfixture.h"
@@ -127,6 +129,54 @@ TEST_F(ImageCmds, ReplaceInOneSectionDoesNothing) {
   EXPECT_EQ(run("REPIMAGE 5 ITEMREF (6)"), kOk);
   EXPECT_NE(item(500), nullptr);
   EXPECT_NE(item(600), nullptr);
+}
+
+class ImageQueries : public ImageCmds {
+ protected:
+  // The references 'from..to' of the working section as the command's.
+  zselitemref* refs(float from, float to) {
+    clearcmdstate();
+    pushcmdvalue(from);
+    pushcmdvalue(to);
+    pushcmdtext("", 0);
+    closekeyword(kFreeValuesKey);
+    zselitemref* list = getkeyitemrefs(kFreeValuesKey, 0, &view_.workenv);
+    clearcmdstate();
+    return list;
+  }
+};
+
+TEST_F(ImageQueries, ClipOutlineChecks) {
+  square(0, 0, 4);        // 100..400, beside the image
+  image(500, 20, 5);
+  ASSERT_EQ(run("FROM 0,0 TO 4,0"), kOk);   // 600: open
+  square(19, -1, 12);     // 700..1000 around the image
+  struct Case {
+    float from, to;
+    int answer;
+  };
+  for (const Case& c : {Case{1, 4, 4}, Case{7, 10, 1}, Case{6, 6, 3}, Case{4, 5, 2}, Case{20, 21, 0}}) {
+    zselitemref* list = refs(c.from, c.to);
+    EXPECT_EQ(iisclipimageok_impl(&doc_, &view_, item(500), list), c.answer) << c.from;
+    idelselitemlst_impl(&list);
+  }
+  EXPECT_TRUE(msgok());
+}
+
+TEST_F(ImageQueries, OnlyOneImage) {
+  square(0, 0, 4);
+  image(500, 20, 5);
+  zimageitem record{};
+  char text[4096];
+  zselitemref* list = refs(5, 5);
+  EXPECT_EQ(ihasonlyoneimage_impl(&doc_, &view_, list, &record, text), 1);
+  EXPECT_EQ(record.width, 100);
+  EXPECT_NE(std::string(text).find(",5.00)"), std::string::npos) << text;
+  idelselitemlst_impl(&list);
+  list = refs(4, 5);
+  EXPECT_EQ(ihasonlyoneimage_impl(&doc_, &view_, list, &record, text), 0);
+  EXPECT_STREQ(text, "");
+  idelselitemlst_impl(&list);
 }
 
 TEST(ImageHelpers, NumberRangesAndBoxes) {
