@@ -9,6 +9,7 @@
 
 #include "core/cmds/edithelpers.h"
 #include "core/cmds/handlers.h"
+#include "core/geom/bezierexpand.h"
 #include "core/geom/chainpos.h"
 #include "core/geom/itemends.h"
 #include "core/geom/transform.h"
@@ -148,7 +149,47 @@ void addclipoutline(zdoc_tag* doc, zitemtree* group, zitem* items) {
   if (clip->header != nullptr) clip->header->classcode = kClipOutlineClass;
 }
 
+// The items of a section in number order, read only (links set for the
+// caller; unlinkleaves puts them back).
+zitem* linkleaves(zitemtree* node) {
+  zitem* ht[2] = {nullptr, nullptr};
+  flattentree(node, ht);
+  if (ht[1] != nullptr) ht[1]->next = nullptr;
+  return ht[0];
+}
+
+void unlinkleaves(zitem* list) {
+  while (list != nullptr) {
+    zitem* n = list->next;
+    list->next = nullptr;
+    list = n;
+  }
+}
+
 }  // namespace
+
+void dropdegeneratepieces(zitemtree* node) {
+  if (node == nullptr) return;
+  std::vector<int> drop;
+  int n = 0, next = 0;
+  while (nextitemnumafter(node, n, &next) != 0 && next > n && next <= 30000) {
+    n = next;
+    zitemtree* piece = nullptr;
+    finditembynum(node, n, &piece);
+    if (piece == nullptr || piece->header == nullptr) continue;
+    zitem* items = linkleaves(piece);
+    if (items != nullptr) {
+      zcoord_tag start, end;
+      chainends(items, &start, &end);
+      if (std::fabs(start.x - end.x) < 0.005f && std::fabs(start.y - end.y) < 0.005f) {
+        const float length = listlength(items);
+        if (length < 0.015f || std::fabs(calcchainarea(items)) < 0.005f * length) drop.push_back(n);
+      }
+    }
+    unlinkleaves(items);
+  }
+  for (int number : drop) deleteitembynum(node, number);
+}
 
 void formathundredths(int n, char* out) {
   if (n % 100 == 0)
@@ -528,6 +569,47 @@ int fitimagecore(int a, const zenviron* imageenv, const zenviron* targetenv, int
       if (pieces == nullptr) {
         setmsg("UKFEND");
         return 0;
+      }
+      dropdegeneratepieces(pieces);
+      if (tcn) {
+        int count = 0;
+        for (int k = 1;; ++k) {
+          char name[16];
+          std::snprintf(name, sizeof name, "F%d", k);
+          if (findsubsection(pieces, name) == nullptr) break;
+          count = k;
+        }
+        if (count > 1) {
+          zitem* lines = nullptr;
+          zselitemref* refs = getkeyitemrefs(KEY_TCN, 0, targetenv);
+          clearmsg();
+          for (const zselitemref* r = refs; r != nullptr; r = r->next)
+            for (const zitemrangenode* g = r->ranges; g != nullptr; g = g->next) {
+              int m = g->from - 1, found = 0;
+              while (nextitemnumafter(r->env.node, m, &found) != 0 && found > m && found <= g->to) {
+                m = found;
+                zitemtree* leaf = nullptr;
+                finditembynum(r->env.node, m, &leaf);
+                if (leaf != nullptr && leaf->kind == TREE_LEAF && leaf->item != nullptr && isoutlineitem(leaf->item))
+                  appenditem(&lines, icopyitem_impl(leaf->item));
+              }
+            }
+          idelselitemlst_impl(&refs);
+          expandbeziers(doc, &lines);
+          zitemtree* piece = findpieceoflines(lines, count, pieces);
+          idelitemlist_impl(&lines);
+          if (piece != nullptr) {
+            // The chosen piece alone stays.
+            std::vector<int> others;
+            for (int k = 1; k <= count; ++k) {
+              char name[16];
+              std::snprintf(name, sizeof name, "F%d", k);
+              zitemtree* p = findsubsection(pieces, name);
+              if (p != nullptr && p != piece) others.push_back(p->firstnum);
+            }
+            for (int number : others) deleteitembynum(pieces, number);
+          }
+        }
       }
       box = pieces->extent;
     } else {

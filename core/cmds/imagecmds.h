@@ -32,6 +32,8 @@ int collectoutline(zselitemref* refs, const zenviron* base, zitem** out);
 // The loops of the items as pieces "F1", "F2", ... below a new section
 // node; none without loops. The items are consumed.
 zitemtree* makeoutlinepieces(zitem* items, float tolerance);
+// Deletes every closed piece below the node that encloses nothing.
+void dropdegeneratepieces(zitemtree* node);
 // The transform that puts one extent into a box, centre on centre; with fit
 // at the largest uniform scale that fits, else at scale 1.
 void fitscaletransform(const zsize_tag* image, const zsize_tag* box, bool mirror, bool fit, float aspect,

@@ -123,6 +123,18 @@ TEST_F(ImageCmds, FitByPositionKeepsTheSizeAndReverseMirrors) {
   EXPECT_LT(asimage(item(1100))->trans.m11, 0.0f);
 }
 
+TEST_F(ImageCmds, LinesOfTcnChooseThePiece) {
+  square(0, 0, 20);       // 100..400
+  square(40, 0, 10);      // 500..800
+  image(900, 60, 60);
+  ASSERT_EQ(run("FITIMAGE 9 ITEMREF (20) CP TCN 5..6"), kOk);
+  zitemtree* g = node(2000);
+  ASSERT_NE(g, nullptr);
+  const zsize_tag e = extentof(item(200, g));
+  EXPECT_NEAR(e.xmax - e.xmin, 10.0f, 1e-3);
+  EXPECT_NEAR((e.xmin + e.xmax) / 2, 45.0f, 1e-3);
+}
+
 TEST_F(ImageCmds, ReplaceInOneSectionDoesNothing) {
   image(500, 0, 5);
   image(600, 20, 5);
