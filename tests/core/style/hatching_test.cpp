@@ -5,7 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "core/mfg/loops.h"
 #include "core/model/itemlist.h"
+#include "core/ws/wssave.h"
+#include <cstdio>
+#include <unistd.h>
 #include "core/model/itemnumbers.h"
 #include "core/model/sectiontree.h"
 #include "core/style/hatching.h"
@@ -240,6 +244,52 @@ TEST_F(Hatching, BuiltFromTheDefaultsAndReadBack) {
   initenviron(&doc_, bare, &env);
   ASSERT_EQ(gethatchprops(&env, &back), 1);
   EXPECT_EQ(back.htype, 1);
+}
+
+TEST_F(Hatching, PatternTilesAreCutToTheOutline) {
+  // A 2 x 2 tile framed by rule type 0 holding one small square.
+  zdoc_tag pat{};
+  iinitdoc(&pat);
+  newemptydoc(&pat, "");
+  int number = 100;
+  for (zitem* list : {makerectitems(0, 0, 2, 2, 0), makerectitems(0.5f, 0.5f, 1.5f, 1.5f, 1)}) {
+    while (list != nullptr) {
+      zitem* next = list->next;
+      list->next = nullptr;
+      ashdr(list)->itemnum = static_cast<uint16_t>(number);
+      number += 100;
+      additemnode(&pat, list, pat.rootsection, nullptr);
+      list = next;
+    }
+  }
+  const std::string file = "hatch_pattern_" + std::to_string(getpid()) + ".QRD";
+  ASSERT_EQ(savedesignfile(&pat, file.c_str(), 0), 1);
+  freedoc(&pat);
+  setcurdoc(&doc_);
+  setcurview(&view_);
+  resetdocworksection(&doc_, &view_);
+  square();
+  ASSERT_EQ(run("LOOPHATCH 1..4 WIDTH 1 ITEMREF (12) INCLUDE \"" + file + "\""), kOk);
+  std::remove(file.c_str());
+  ASSERT_NE(node(1200), nullptr);
+  ASSERT_NE(sub(node(1200), "IL"), nullptr);
+  zitemtree* hatl = sub(sub(node(1200), "IL"), "HATL");
+  ASSERT_NE(hatl, nullptr);
+  // 5 x 5 tiles of 2 fit the square; the frames are not laid.
+  int lines = 0;
+  for (int n = 1; n <= lastitemnum(hatl); ++n) {
+    zitem* i = item(n, hatl);
+    if (i == nullptr) continue;
+    ++lines;
+    EXPECT_NE(asline(i)->typecode, 0);
+  }
+  EXPECT_EQ(lines, 5 * 5 * 4);
+  zhatchprops p;
+  zenviron env{};
+  initenviron(&doc_, node(1200), &env);
+  ASSERT_EQ(gethatchprops(&env, &p), 1);
+  EXPECT_EQ(p.popt, 1);
+  EXPECT_EQ(p.nohat, 0);
 }
 
 TEST(HatchProps, RoundedAnglesAndDefaults) {
