@@ -708,8 +708,9 @@ void cmdrepimage() {
   zitemtree* oldimage = nullptr;
   zitemtree* newgroup = nullptr;
   zitemtree* newimage = nullptr;
-  if (findimageat(oldenv.node, oldnum, &oldgroup, &oldimage) != 1 ||
-      findimageat(newenv.node, newnum, &newgroup, &newimage) != 1) {
+  const int co = findimageat(oldenv.node, oldnum, &oldgroup, &oldimage);
+  const int cn = findimageat(newenv.node, newnum, &newgroup, &newimage);
+  if (co != 1 || cn != 1) {
     setmsg("UILDAT");
     return;
   }

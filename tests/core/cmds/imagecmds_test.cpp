@@ -135,6 +135,38 @@ TEST_F(ImageCmds, LinesOfTcnChooseThePiece) {
   EXPECT_NEAR((e.xmin + e.xmax) / 2, 45.0f, 1e-3);
 }
 
+TEST_F(ImageCmds, ReplaceInsideAClipGroupKeepsTheOutline) {
+  square(0, 0, 4);
+  image(500, 0, 5);
+  ASSERT_EQ(run("CLIPIMAGE 1..4 ITEMREF (5)"), kOk);
+  // The same image named twice: a warning and nothing changes.
+  EXPECT_EQ(run("REPIMAGE (CLIP5,2) ITEMREF (5)"), kOk);
+  ASSERT_NE(item(200, node(500)), nullptr);
+  EXPECT_EQ(asimage(item(200, node(500)))->width, 100);
+  // A picture twice as large takes the old one's place and size.
+  zitem* big = nullptr;
+  allocitem(&big, ITEM_IMAGE);
+  zimageitem* img = asimage(big);
+  img->trans = identitytrans;
+  img->trans.tx = 50;
+  img->width = 200;
+  img->height = 100;
+  img->xres = img->yres = 254;
+  img->itemnum = 600;
+  additemnode(&doc_, big, doc_.rootsection, nullptr);
+  ASSERT_EQ(run("REPIMAGE 6 ITEMREF (CLIP5,2)"), kOk);
+  EXPECT_EQ(item(600), nullptr);
+  zitemtree* g = node(500);
+  ASSERT_NE(g, nullptr);
+  EXPECT_NE(node(100, g), nullptr);   // the clip outline stays
+  zitem* now = item(200, g);
+  ASSERT_NE(now, nullptr);
+  EXPECT_EQ(asimage(now)->width, 200);
+  const zsize_tag e = extentof(now);
+  EXPECT_NEAR(e.xmax - e.xmin, 10.0f, 1e-3);
+  EXPECT_NEAR(e.xmin, 0.0f, 1e-3);
+}
+
 TEST_F(ImageCmds, ReplaceInOneSectionDoesNothing) {
   image(500, 0, 5);
   image(600, 20, 5);
