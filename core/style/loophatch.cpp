@@ -18,7 +18,9 @@
 #include "core/lang/parsedcmd.h"
 #include "core/lang/vocabids.h"
 #include "core/mfg/hatchlines.h"
+#include "core/mfg/crossings.h"
 #include "core/mfg/insidepoints.h"
+#include "core/mfg/looptrees.h"
 #include "core/mfg/loopform.h"
 #include "core/mfg/loops.h"
 #include "core/mfg/offsets.h"
@@ -268,6 +270,42 @@ void dropsliverloops(zholesec** list) {
   }
 }
 
+bool overlapsstrictly(const zsize_tag& a, const zsize_tag& b) {
+  return a.xmin < b.xmax && b.xmin < a.xmax && a.ymin < b.ymax && b.ymin < a.ymax;
+}
+
+// A hole that crosses the outline of a later outer loop is cut out of it and
+// emptied; passes repeat until nothing changes.
+void cutoverlappingholes(zholesec* list) {
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (zholesec* p = list; p != nullptr; p = p->next) {
+      if (p->cls != 2 || p->items == nullptr) continue;
+      zsize_tag pe;
+      loopextent(p, &pe);
+      zholesec* q = nullptr;
+      for (zholesec* r = p->next; r != nullptr; r = r->next) {
+        if (r->cls != 1 || r->items == nullptr) continue;
+        zsize_tag re;
+        loopextent(r, &re);
+        if (overlapsstrictly(pe, re)) q = r;
+      }
+      if (q == nullptr) continue;
+      if (p->tree == nullptr) rebuildlooptree(p);
+      if (q->tree == nullptr) rebuildlooptree(q);
+      bool cross = false;
+      treescross(p->tree, q->tree, &cross);
+      if (!cross) continue;
+      subtractitemtree(kTol, p->tree, q->tree);
+      p->tree = nullptr;
+      p->items = nullptr;
+      p->cls = 0;
+      gettreeitems(q->tree, &q->items);
+      changed = true;
+    }
+  }
+}
+
 bool insideextent(const zsize_tag& inner, const zsize_tag& outer) {
   return inner.xmin >= outer.xmin - kTol && inner.xmax <= outer.xmax + kTol && inner.ymin >= outer.ymin - kTol &&
          inner.ymax <= outer.ymax + kTol;
@@ -351,6 +389,7 @@ zitem* hatchboundary(zdoc_tag* doc, const zhatchcmd& c, zitemtree** boundarytree
     return nullptr;
   }
   dropsliverloops(&loops);
+  cutoverlappingholes(loops);
   zitem* list = loopstoitems(loops);
   if (list == nullptr) setmsg("UIKNON");
   return list;

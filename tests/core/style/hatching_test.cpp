@@ -57,6 +57,25 @@ TEST_F(Hatching, PlainHatchLinesZigZagAfterTheHighestItem) {
   EXPECT_GT(lines[1]->startx, lines[1]->endx);   // the middle one right to left
 }
 
+TEST_F(Hatching, HolesStayEmpty) {
+  square();
+  ASSERT_EQ(run("FROM 3,3 TO 3,7"), kOk);
+  ASSERT_EQ(run("TO 7,7"), kOk);
+  ASSERT_EQ(run("TO 7,3"), kOk);
+  ASSERT_EQ(run("TO 3,3"), kOk);
+  for (const char* cmd : {"LOOPHATCH 1..8 WIDTH 1 KEEP", "LOOPHATCH 1..8 WIDTH 1 ITEMREF (50)"}) {
+    const int before = lastitemnum(doc_.rootsection);
+    ASSERT_EQ(run(cmd), kOk) << cmd;
+    zitemtree* hat = node(5000);
+    auto lines = hat != nullptr ? linesafter(0, sub(hat, "IL")) : linesafter(before);
+    EXPECT_EQ(lines.size(), 14u) << cmd;   // y 3 to 7 in two pieces each
+    for (const zgeomline* g : lines) {
+      const float mid = (g->startx + g->endx) / 2;
+      EXPECT_FALSE(g->starty > 3.001f && g->starty < 6.999f && mid > 3.001f && mid < 6.999f) << cmd;
+    }
+  }
+}
+
 TEST_F(Hatching, AngleSpacingAndScale) {
   struct Case {
     const char* cmd;
