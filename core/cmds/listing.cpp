@@ -515,6 +515,8 @@ void runlisting(zdoc_tag* doc, zliststate* s, bool* redirected, zenviron* env) {
   bool first = true;
   while (msgok() && search != nullptr) {
     if (stoprequested(w)) {
+      // The break is taken here: the next statement runs normally.
+      w->stopflag = 0;
       setmsg("ZZSTOP");
       break;
     }

@@ -2,6 +2,7 @@
 // redirected listing.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -9,6 +10,7 @@
 #include <unistd.h>
 
 #include "core/lang/consoleline.h"
+#include "core/ws/wssave.h"
 #include "tests/core/cmds/cmdfixture.h"
 
 namespace {
@@ -101,6 +103,39 @@ TEST_F(Listing, OutputGoesToTheFileAndAppendAddsToIt) {
   ss << f.rdbuf();
   EXPECT_EQ(count(ss.str(), "LINE   TP"), 2) << ss.str();
   std::remove(name.c_str());
+}
+
+// The user breaks in when the first line is out: the listing ends there
+// and the statement does not fail.
+void breakin(const uint8_t* bytes, int length) {
+  capture(bytes, length);
+  gwork->stopflag = 1;
+}
+
+TEST_F(Listing, AnotherDesignFile) {
+  ASSERT_EQ(run("FROM 0,0 TO 10,0"), "      ");
+  const std::string name = "listing_file_" + std::to_string(getpid()) + ".QRD";
+  ASSERT_EQ(savedesignfile(&doc_, name.c_str(), 0), 1);
+  ASSERT_EQ(run("DL 1"), "      ");
+  const std::string out = list("LIST FILE '" + name + "'");
+  std::remove(name.c_str());
+  std::string upper = name;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  EXPECT_NE(out.find(" in file " + upper + " :-"), std::string::npos) << out;
+  EXPECT_NE(out.find("  1.00  1"), std::string::npos) << out;
+  EXPECT_EQ(run("LIST FILE 'NO_SUCH_DESIGN.QRD'").substr(0, 1), "U");
+}
+
+TEST_F(Listing, UserBreakEndsQuietly) {
+  for (int k = 0; k < 20; ++k) ASSERT_EQ(run("FROM 0," + std::to_string(k) + " TO 10," + std::to_string(k)), "      ");
+  gout.clear();
+  consolesink prev = setconsolesink(breakin);
+  EXPECT_EQ(run("LIST"), "      ");
+  setconsolesink(prev);
+  flushoutline();
+  EXPECT_EQ(gwork->stopflag, 0);
+  EXPECT_LT(count(gout, "\n  "), 20) << gout;
+  EXPECT_EQ(run("FROM 0,50 TO 10,50"), "      ");
 }
 
 }  // namespace
