@@ -251,7 +251,12 @@ int iIsOutlinePieceSelected_impl(zdoc_tag* doc, const zselection* selection, int
     zitem* selected = nullptr;
     for (const zpick& p : picks) {
       eachleaf(p.ref->env.node, [&](zitem* i) {
-        if (isoutline(i)) appenditem(&selected, icopyitem_impl(i));
+        if (!isoutline(i)) return;
+        const int n = ashdr(i)->itemnum;
+        bool inrange = p.ref->ranges == nullptr;
+        for (const zitemrangenode* r = p.ref->ranges; r != nullptr && !inrange; r = r->next)
+          inrange = n >= r->from && n <= r->to;
+        if (inrange) appenditem(&selected, icopyitem_impl(i));
       });
     }
     expandbeziers(doc, &selected);

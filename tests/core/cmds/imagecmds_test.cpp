@@ -9,7 +9,9 @@
 #include "core/geom/transform.h"
 #include "core/model/itemnumbers.h"
 #include "core/lang/cmdrefs.h"
+#include "core/mfg/loops.h"
 #include "core/model/extent.h"
+#include "core/model/itemlist.h"
 #include "core/model/selitems.h"
 #include "core/model/itemextent.h"
 #include "core/model/sectiontree.h"
@@ -221,6 +223,101 @@ TEST_F(ImageQueries, OnlyOneImage) {
   EXPECT_EQ(ihasonlyoneimage_impl(&doc_, &view_, list, &record, text), 0);
   EXPECT_STREQ(text, "");
   idelselitemlst_impl(&list);
+}
+
+class Layers : public CmdTest {
+ protected:
+  zitemtree* layer(const char* name, int number, int16_t kind) {
+    zitemtree* n = newtreenode();
+    addsectionnode(n, name, number, doc_.rootsection);
+    n->header->classcode = kind;
+    n->header->parentnode = doc_.rootsection;
+    updateancestors(n);
+    return n;
+  }
+  void rect(zitemtree* section, float x, float y, float side, int code) {
+    zitem* list = makerectitems(x, y, x + side, y + side, code);
+    int number = lastitemnum(section) + 100;
+    while (list != nullptr) {
+      zitem* next = list->next;
+      list->next = nullptr;
+      ashdr(list)->itemnum = static_cast<uint16_t>(number);
+      number += 100;
+      additemnode(&doc_, list, section, nullptr);
+      list = next;
+    }
+  }
+};
+
+TEST_F(Layers, BleedLayersAndTheirLines) {
+  zitemtree* s = layer("S", 100, 0);
+  zitemtree* o = layer("O1", 200, 7);
+  rect(s, 0, 0, 10, 1);
+  rect(o, 20, 0, 10, 11);
+  char text[2000];
+  igetbleedlayertext_impl(&doc_, &view_, 0, 7, text);
+  EXPECT_STREQ(text, "O1");
+  igetbleedlayertext_impl(&doc_, &view_, 0, 3, text);
+  EXPECT_STREQ(text, "S");
+  struct Case {
+    int kind;
+    int found;
+    int lines;
+  };
+  for (const Case& c : {Case{7, 1, 4}, Case{0, 1, 4}, Case{16, 0, 0}, Case{3, 0, 0}}) {
+    zitem* lines = nullptr;
+    EXPECT_EQ(ifindbleedlines_impl(&doc_, &view_, 0, c.kind, &lines), c.found) << c.kind;
+    EXPECT_EQ(countlist(lines), c.lines) << c.kind;
+    idelitemlist_impl(&lines);
+  }
+  EXPECT_TRUE(msgok());
+}
+
+TEST_F(Layers, OutlinePieceOfASelection) {
+  zitemtree* s = layer("S", 100, 0);
+  zitemtree* o = layer("O1", 200, 7);
+  rect(s, 0, 0, 10, 1);
+  rect(o, 20, 0, 10, 11);
+  auto selection = [&](std::initializer_list<zitemtree*> nodes) {
+    zselection* sel = new zselection{};
+    for (zitemtree* n : nodes) {
+      zselitemref* r = new zselitemref{};
+      initenviron(&doc_, n, &r->env);
+      r->ranges = new zitemrangenode{100, 400, nullptr};
+      r->next = sel->refs;
+      sel->refs = r;
+    }
+    return sel;
+  };
+  auto release = [](zselection* sel) {
+    while (sel->refs != nullptr) {
+      zselitemref* r = sel->refs;
+      sel->refs = r->next;
+      delete r->ranges;
+      delete r;
+    }
+    delete sel;
+  };
+  char text[2000];
+  int kind = -1;
+  zselection* both = selection({s, o});
+  EXPECT_EQ(iIsOutlinePieceSelected_impl(&doc_, both, &kind, text), 0);
+  EXPECT_STREQ(text, "");
+  release(both);
+  zselection* one = selection({s});
+  EXPECT_EQ(iIsOutlinePieceSelected_impl(&doc_, one, &kind, text), 1);
+  EXPECT_EQ(kind, 0);
+  EXPECT_STREQ(text, "");   // a single piece needs no choice
+  release(one);
+  // A second piece in the design layer: the selection's lines choose one.
+  rect(s, 40, 0, 10, 1);
+  one = selection({s});
+  one->refs->ranges->from = 500;
+  one->refs->ranges->to = 800;
+  EXPECT_EQ(iIsOutlinePieceSelected_impl(&doc_, one, &kind, text), 2);
+  EXPECT_NE(std::string(text).find(",5..8)"), std::string::npos) << text;
+  release(one);
+  EXPECT_TRUE(msgok());
 }
 
 TEST(ImageHelpers, NumberRangesAndBoxes) {
