@@ -273,6 +273,25 @@ TEST_F(Layers, BleedLayersAndTheirLines) {
   EXPECT_TRUE(msgok());
 }
 
+TEST_F(Layers, ImagesOfALayer) {
+  zitemtree* o = layer("O2", 200, 7);
+  for (int n : {100, 200}) {
+    zitem* im = nullptr;
+    allocitem(&im, ITEM_IMAGE);
+    asimage(im)->trans = identitytrans;
+    asimage(im)->width = n;
+    asimage(im)->itemnum = static_cast<uint16_t>(n);
+    additemnode(&doc_, im, o, nullptr);
+  }
+  zitem* last = nullptr;
+  EXPECT_EQ(ifindimageinlayer_impl(&doc_, &view_, 2, &last), 2);
+  ASSERT_NE(last, nullptr);
+  ideleteitem_impl(&last);
+  EXPECT_EQ(ifindimageinlayer_impl(&doc_, &view_, 5, &last), 0);
+  EXPECT_EQ(last, nullptr);
+  EXPECT_TRUE(msgok());
+}
+
 TEST_F(Layers, OutlinePieceOfASelection) {
   zitemtree* s = layer("S", 100, 0);
   zitemtree* o = layer("O1", 200, 7);
