@@ -108,6 +108,16 @@ zitem* lastsectionitem(zitemtree* section) {
   return n != nullptr && n->kind == TREE_LEAF ? n->item : nullptr;
 }
 
+zitemtree* findhatchpart(zitemtree* node, const char* name) {
+  if (node == nullptr) return nullptr;
+  char keep[6];
+  std::memcpy(keep, gwork->messagecode, 6);
+  clearmsg();
+  zitemtree* found = findsubsection(node, name);
+  std::memcpy(gwork->messagecode, keep, 6);
+  return found;
+}
+
 zitemtree* addhatchsubsection(zitemtree* section, const char* name, zitemtree* node, int number) {
   if (section == nullptr) return nullptr;
   if (node == nullptr) node = newtreenode();
@@ -172,7 +182,7 @@ void puthatchtext(const zitem* boundary, zitemtree* hatch, const char* name, con
   zitem* copy = icopyitemlist_impl(boundary, &tail);
   const zcoord_tag at = chainlabelpoint(copy);
   idelitemlist_impl(&copy);
-  zitemtree* text = msgok() ? findsubsection(hatch, "TEXT") : nullptr;
+  zitemtree* text = findhatchpart(hatch, "TEXT");
   if (text != nullptr) {
     cleartreenode(text);
     updateancestors(text);

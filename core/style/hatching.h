@@ -60,6 +60,9 @@ void patterngrid(unsigned items, unsigned* columns, unsigned* rows);
 // last; none when there is none.
 zitem* firstsectionitem(zitemtree* section);
 zitem* lastsectionitem(zitemtree* section);
+// A part of a hatch section by name (none for no node); the message code
+// is left as it was.
+zitemtree* findhatchpart(zitemtree* node, const char* name);
 // Adds an empty sub-section (or the given node) under the name at the
 // section's highest item number + 100.
 zitemtree* addhatchsubsection(zitemtree* section, const char* name, zitemtree* node = nullptr, int number = 0);

@@ -31,12 +31,7 @@ constexpr float kRad = 0.01745329f;
 
 // A sub-section by name; a failed lookup leaves no message.
 zitemtree* sub(zitemtree* node, const char* name) {
-  if (node == nullptr) return nullptr;
-  char keep[6];
-  std::memcpy(keep, gwork->messagecode, 6);
-  zitemtree* found = findsubsection(node, name);
-  std::memcpy(gwork->messagecode, keep, 6);
-  return found;
+  return findhatchpart(node, name);
 }
 
 // The text of the lowest-numbered item of a carrier, bounded by capacity.

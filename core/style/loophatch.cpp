@@ -195,6 +195,19 @@ void readoffsets(float unit, zhatchcmd* c) {
   }
 }
 
+// A failure of a keyword read late is reported at the end while the
+// command goes on: it is set aside and put back unless a later one came.
+struct zlatecode {
+  char code[6] = {' ', ' ', ' ', ' ', ' ', ' '};
+  void take() {
+    if (!msgok() && code[0] == ' ') std::memcpy(code, gwork->messagecode, 6);
+    clearmsg();
+  }
+  ~zlatecode() {
+    if (code[0] != ' ' && msgok()) std::memcpy(gwork->messagecode, code, 6);
+  }
+};
+
 bool strokegiven(const zhatchcmd& c) { return c.hasstrokecode || c.hasswidth; }
 bool typegiven(const zhatchcmd& c) { return c.hastype || strokegiven(c); }
 int16_t linetype(const zhatchcmd& c) { return strokegiven(c) ? 14 : c.rulecode; }
@@ -240,7 +253,7 @@ zitemtree* looptreeof(zitem* list) {
 // The fill: copies of the boundary as plain rule 14 in "FILL" of a new
 // "GFX" at item 40.
 void addfill(zdoc_tag* doc, const zhatchcmd& c, zitemtree* hatch, const zitem* boundary) {
-  zitemtree* gfx = findsubsection(hatch, "GFX");
+  zitemtree* gfx = findhatchpart(hatch, "GFX");
   if (gfx == nullptr) gfx = addhatchsubsection(hatch, "GFX", nullptr, 40);
   zitem* items = copylist(boundary);
   setlistattrs(items, 0, 14, 0);
@@ -449,8 +462,8 @@ void sectionhatch(zdoc_tag* doc, zview_tag* view, zhatchcmd& c, zitemtree** boun
 // Rebuilds one hatch section from its outline and the command's settings.
 void updatehatch(zdoc_tag* doc, const zhatchcmd& c, zitemtree* hatch) {
   undosavesection(doc, hatch);
-  zitemtree* ol = findsubsection(hatch, "OL");
-  zitemtree* il = findsubsection(hatch, "IL");
+  zitemtree* ol = findhatchpart(hatch, "OL");
+  zitemtree* il = findhatchpart(hatch, "IL");
   zitem* p = nullptr;
   if (ol != nullptr) {
     zitem* ht[2] = {nullptr, nullptr};
@@ -469,7 +482,8 @@ void updatehatch(zdoc_tag* doc, const zhatchcmd& c, zitemtree* hatch) {
     pointage = 0;
     zitem* ref = p;
     if (ref->type == ITEM_LINE && asline(ref)->typecode == 99) {
-      zitem* first = firstsectionitem(findsubsection(il, "HATL") != nullptr ? findsubsection(il, "HATL") : il);
+      zitemtree* hatl = findhatchpart(il, "HATL");
+      zitem* first = firstsectionitem(hatl != nullptr ? hatl : il);
       if (first != nullptr) ref = first;
     }
     if (ref->type == ITEM_LINE) {
@@ -511,7 +525,7 @@ void updatehatch(zdoc_tag* doc, const zhatchcmd& c, zitemtree* hatch) {
   } else if (c.hideoutline) {
     clearheader(ol);
   }
-  zitemtree* gfx = findsubsection(hatch, "GFX");
+  zitemtree* gfx = findhatchpart(hatch, "GFX");
   if (gfx != nullptr) {
     cleartreenode(gfx);
     updateancestors(gfx);
@@ -607,9 +621,12 @@ void cmdloophatch() {
     releasedocref(&env);
     return;
   }
+  zlatecode late;
   readlatekeywords(unit, &c);
+  late.take();
   if (c.update && !c.section) {
     readoffsets(unit, &c);
+    late.take();
     updatehatches(doc, c, &env);
     releasedocref(&env);
     return;
@@ -651,6 +668,7 @@ void cmdloophatch() {
   } else {
     ideletetree_impl(&cross);
     readoffsets(unit, &c);
+    late.take();
     sectionhatch(doc, view, c, &boundary);
     ideletetree_impl(&boundary);
   }

@@ -210,6 +210,9 @@ TEST_F(Hatching, FillAndItsRemovalOnUpdate) {
   auto lines = linesafter(0, sub(hat, "IL"));
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_NEAR(lines[0]->startx, 7.0f, 1e-3);
+  // A bad value of a keyword read late is reported; the rebuild goes on.
+  EXPECT_EQ(run("LOOPHATCH 12 UPDATE WIDTH 2 OFFSET 2000000"), "UILSIZ");
+  EXPECT_EQ(linesafter(0, sub(node(1200), "IL")).size(), 4u);
 }
 
 TEST_F(Hatching, GroupFormKeepsOutlineAndLinesOnly) {
