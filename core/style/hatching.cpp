@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "core/geom/chainpos.h"
 #include "core/geom/itemends.h"
@@ -19,6 +20,7 @@
 #include "core/model/itemtrees.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
+#include "core/model/selfilter.h"
 #include "core/model/textitems.h"
 #include "core/model/view.h"
 #include "core/model/work.h"
@@ -70,6 +72,36 @@ void codesof(const zitem* item, int* rulecode, int* pointage, int* subtype) {
 }
 
 }  // namespace
+
+void formatrangeset(const bool* accepted, int count, char* out, int size) {
+  std::string text;
+  for (int i = 0; i < count;) {
+    if (!accepted[i]) {
+      ++i;
+      continue;
+    }
+    int j = i;
+    while (j + 1 < count && accepted[j + 1]) ++j;
+    if (!text.empty()) text.push_back(' ');
+    text += " " + std::to_string(i) + ".." + std::to_string(j);
+    i = j + 1;
+  }
+  std::snprintf(out, static_cast<size_t>(size), "%s", text.c_str());
+}
+
+void loopboundaryfilter(zseldata* filter) {
+  bool types[273];
+  for (int t = 0; t <= 272; ++t)
+    types[t] = !(t == 17 || t == 23 || t == 24 || (t >= 31 && t <= 34) || t == 215);
+  bool classes[26] = {};
+  for (int c : {0, 1, 2, 7, 10, 14, 15, 16, 18}) classes[c] = true;
+  char typetext[256];
+  char classtext[256];
+  formatrangeset(types, 273, typetext, sizeof typetext);
+  formatrangeset(classes, 26, classtext, sizeof classtext - 10);
+  std::strcat(classtext, "  1000..");
+  parsetypeset(filter, classtext, typetext);
+}
 
 bool chainendsmeet(const zitem* chain) {
   if (chain == nullptr) return false;

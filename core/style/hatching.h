@@ -11,6 +11,14 @@
 struct zdoc_tag;
 struct zitem;
 struct zitemtree;
+struct zseldata;
+
+// The filter of loop boundaries: generic rule types 0..272 but 17, 23, 24,
+// 31..34 and 215, in sections of classes 0..2, 7, 10, 14..16, 18 and 1000
+// and above. Overwrites the record.
+void loopboundaryfilter(zseldata* filter);
+// The accepted entries of a flag table as range runs (" 0..16  18..22").
+void formatrangeset(const bool* accepted, int count, char* out, int size);
 
 // Pattern items laid per hatch direction at most, and the clipping batch.
 constexpr unsigned kMaxPatternItems = 89700;

@@ -314,6 +314,25 @@ TEST_F(Hatching, PatternTilesAreCutToTheOutline) {
   EXPECT_EQ(p.nohat, 0);
 }
 
+TEST_F(Hatching, LoopAroundAPoint) {
+  square();
+  ASSERT_EQ(run("FROM 20,0 TO 30,0"), kOk);   // an open line elsewhere
+  ASSERT_EQ(run("LOOPHATCH WIDTH 3 KEEP FROM 5,5"), kOk);
+  EXPECT_EQ(linesafter(500).size(), 3u);
+  EXPECT_NE(item(100), nullptr);
+}
+
+TEST(HatchFilter, RangeTexts) {
+  bool types[273];
+  for (int t = 0; t <= 272; ++t) types[t] = !(t == 17 || t == 23 || t == 24 || (t >= 31 && t <= 34) || t == 215);
+  char text[256];
+  formatrangeset(types, 273, text, sizeof text);
+  EXPECT_STREQ(text, " 0..16  18..22  25..30  35..214  216..272");
+  bool one[3] = {false, true, false};
+  formatrangeset(one, 3, text, sizeof text);
+  EXPECT_STREQ(text, " 1..1");
+}
+
 TEST(HatchProps, RoundedAnglesAndDefaults) {
   EXPECT_NEAR(roundhatchangle(-30.0f * 0.01745329f), 150.0f, 1e-3);
   EXPECT_NEAR(roundhatchangle(44.996f * 0.01745329f), 45.0f, 1e-3);
