@@ -223,6 +223,12 @@ TEST_F(ImageQueries, OnlyOneImage) {
   EXPECT_EQ(ihasonlyoneimage_impl(&doc_, &view_, list, &record, text), 0);
   EXPECT_STREQ(text, "");
   idelselitemlst_impl(&list);
+  // A clipped image: the outline inside its group does not count.
+  ASSERT_EQ(run("CLIPIMAGE 1..4 ITEMREF (5)"), kOk);
+  list = refs(5, 5);
+  EXPECT_EQ(ihasonlyoneimage_impl(&doc_, &view_, list, &record, text), 1);
+  EXPECT_NE(std::string(text).find("CLIP5,2.00)"), std::string::npos) << text;
+  idelselitemlst_impl(&list);
 }
 
 class Layers : public CmdTest {
