@@ -314,6 +314,23 @@ TEST_F(Hatching, PatternTilesAreCutToTheOutline) {
   EXPECT_EQ(p.nohat, 0);
 }
 
+TEST_F(Hatching, OffsetsOfTheBoundary) {
+  square();
+  // Insets go through the chain offsets: whatever they answer, a failure
+  // builds nothing and leaves the boundary, a success builds the hatch.
+  for (const char* cmd : {"LOOPHATCH 1..4 WIDTH 3 ITEMREF (12) OFFSET 1",
+                          "LOOPHATCH 1..4 WIDTH 3 ITEMREF (12) OFFSET 1 OFFSET2 2"}) {
+    const std::string code = run(cmd);
+    if (code == kOk) {
+      ASSERT_NE(node(1200), nullptr) << cmd;
+      EXPECT_NE(sub(node(1200), "IL"), nullptr) << cmd;
+      return;
+    }
+    EXPECT_EQ(node(1200), nullptr) << cmd;
+    EXPECT_NE(item(100), nullptr) << cmd;
+  }
+}
+
 TEST_F(Hatching, LoopAroundAPoint) {
   square();
   ASSERT_EQ(run("FROM 20,0 TO 30,0"), kOk);   // an open line elsewhere
