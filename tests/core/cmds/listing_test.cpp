@@ -10,6 +10,9 @@
 #include <unistd.h>
 
 #include "core/lang/consoleline.h"
+#include "core/geom/transform.h"
+#include "core/lang/longstr.h"
+#include "core/model/sectiontree.h"
 #include "core/ws/wssave.h"
 #include "tests/core/cmds/cmdfixture.h"
 
@@ -124,6 +127,40 @@ TEST_F(Listing, AnotherDesignFile) {
   EXPECT_NE(out.find(" in file " + upper + " :-"), std::string::npos) << out;
   EXPECT_NE(out.find("  1.00  1"), std::string::npos) << out;
   EXPECT_EQ(run("LIST FILE 'NO_SUCH_DESIGN.QRD'").substr(0, 1), "U");
+}
+
+TEST_F(Listing, EveryKindUnderItsHeading) {
+  int number = 100;
+  auto add = [&](int type) {
+    zitem* i = nullptr;
+    allocitem(&i, type);
+    ashdr(i)->itemnum = static_cast<uint16_t>(number);
+    number += 100;
+    if (type == ITEM_CONLINE) ascon(i)->vector = zcoord_tag{1, 1};
+    if (type == ITEM_MASK) asmask(i)->dir = zcoord_tag{0, 1};
+    if (type == ITEM_IMAGE) asimage(i)->trans = identitytrans;
+    if (type == ITEM_ARROW) asarrow(i)->end = zcoord_tag{0, 5};
+    additemnode(&doc_, i, doc_.rootsection, nullptr);
+    return i;
+  };
+  zitem* t = add(ITEM_TEXT);
+  makelongstr("HELLO", 5, &astext(t)->text);
+  for (int type : {ITEM_ARROW, ITEM_DIM1, ITEM_DIM2, ITEM_DIM3, ITEM_DIM4, ITEM_CONLINE, ITEM_MASK, ITEM_BEZIER,
+                   ITEM_IMAGE, ITEM_FILEWIN})
+    add(type);
+  view_.curitem = static_cast<uint16_t>(number);
+  for (const char* cmd : {"LIST", "LIST COORD"}) {
+    const std::string out = list(cmd);
+    EXPECT_EQ(count(out, "TEXT "), 1) << out;
+    EXPECT_NE(out.find("HELLO"), std::string::npos) << out;
+    EXPECT_EQ(count(out, "ARROW "), 1) << out;
+    EXPECT_EQ(count(out, "DIMEN"), 1) << out;   // the four dimension kinds share one heading
+    EXPECT_EQ(count(out, "MASK "), 1) << out;
+    EXPECT_EQ(count(out, "BEZIER "), 1) << out;
+    EXPECT_EQ(count(out, "IMAGE "), 1) << out;
+    EXPECT_EQ(count(out, "FILEWIN "), 1) << out;
+    EXPECT_EQ(count(out, "\n 11.00"), 1) << out;
+  }
 }
 
 TEST_F(Listing, UserBreakEndsQuietly) {
