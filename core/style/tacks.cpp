@@ -13,6 +13,7 @@
 #include "core/lang/cmdrefs.h"
 #include "core/lang/message.h"
 #include "core/lang/parsedcmd.h"
+#include "core/lang/varstore.h"
 #include "core/mfg/bridgedata.h"
 #include "core/mfg/bridgepoints.h"
 #include "core/mfg/loops.h"
@@ -209,6 +210,73 @@ void finishsteps(zsteprecord* rec) {
     rec->pending = p->next;
     appendto(&rec->output, p);
   }
+}
+
+zsteprecord gsteprecord{};
+
+namespace {
+
+void collect(zstepoutput* out, zitem* item) {
+  item->next = nullptr;
+  appenditemtail(item, &out->items, &out->tail);
+}
+
+// The decided items go out and the record starts a new chain.
+void handout(zstepoutput* out) {
+  finishsteps(&gsteprecord);
+  zitem* decided = gsteprecord.output;
+  gsteprecord.output = nullptr;
+  while (decided != nullptr) {
+    zitem* next = decided->next;
+    collect(out, decided);
+    decided = next;
+  }
+  zsteprecord keep = gsteprecord;
+  initsteprecord(&gsteprecord, keep.step, keep.type, keep.preferred, keep.least, keep.countmode);
+  gsteprecord.depth = keep.depth;
+}
+
+}  // namespace
+
+void initstepparams(zdoc_tag* doc, zstepoutput* out) {
+  freesteprecord(&gsteprecord);
+  gsteprecord = zsteprecord{};
+  const float unit = doc != nullptr && doc->unitscale > 0.0f ? doc->unitscale : 25.4f;
+  float step = 0, minlen = 0, abslen = 0, type = 0;
+  getprocessvar(doc, "&STEP  ", &step);
+  if (!msgok()) return;
+  getprocessvar(doc, "&MINLEN", &minlen);
+  if (!msgok()) return;
+  getprocessvar(doc, "&ABSLEN", &abslen);
+  if (!msgok()) return;
+  getprocessvar(doc, "&TYPE  ", &type);
+  if (!msgok()) return;
+  initsteprecord(&gsteprecord, step * unit, static_cast<int>(std::lround(type)), minlen * unit, abslen * unit, false);
+  if (out != nullptr) out->mode = 2;
+}
+
+void stepoutputitem(zstepoutput* out, const zitem* item) {
+  if (out == nullptr || item == nullptr) return;
+  if (item->type == ITEM_SECTION) {
+    ++gsteprecord.depth;
+    collect(out, icopyitem_impl(item));
+    return;
+  }
+  if (item->type == ITEM_SECEND) {
+    if (gsteprecord.depth > 0 && --gsteprecord.depth == 0) handout(out);
+    collect(out, icopyitem_impl(item));
+    return;
+  }
+  if (item->type == ITEM_LINE) {
+    stepitem(&gsteprecord, item);
+    return;
+  }
+  collect(out, icopyitem_impl(item));
+}
+
+void finishstepoutput(zstepoutput* out) {
+  if (out == nullptr) return;
+  handout(out);
 }
 
 namespace {

@@ -27,6 +27,25 @@ struct zsteprecord {
   bool countmode;      // long items keep their marks as a count in their flag byte
 };
 
+// What the cutting-table output collects while it walks a layout.
+struct zstepoutput {
+  int16_t mode;        // 2 once the step parameters are read
+  zitem* items;        // owned
+  zitem* tail;
+};
+// The process-wide step record of the cutting-table output.
+extern zsteprecord gsteprecord;
+// Reads "&STEP", "&MINLEN", "&ABSLEN" (times the document's unit scale) and
+// "&TYPE" (rounded) into the step record; a missing one stops with its
+// message code. The collection's mode becomes 2.
+void initstepparams(zdoc_tag* doc, zstepoutput* out);
+// One item of the walk: group starts and ends bracket the chains (the
+// decided items go out before the group end); lines wait in the record;
+// any other item is copied out at once.
+void stepoutputitem(zstepoutput* out, const zitem* item);
+// The end of a walk: the chain still open is finished and handed out.
+void finishstepoutput(zstepoutput* out);
+
 // Tack request of TACK and the blanking tools.
 struct ztackrequest {
   int16_t type;

@@ -7,6 +7,7 @@
 #include "core/geom/primitives.h"
 #include "core/geom/transform.h"
 #include "core/mfg/bridgedata.h"
+#include "core/lang/varstore.h"
 #include "core/model/itemlist.h"
 #include "core/style/tacks.h"
 #include "tests/core/cmds/cmdfixture.h"
@@ -66,6 +67,48 @@ TEST(Steps, ShortItemsAreNeverMarked) {
   EXPECT_TRUE(marks(rec).empty());
   freesteprecord(&rec);
   for (zitem*& i : items) ideleteitem_impl(&i);
+}
+
+class StepOutput : public CmdTest {};
+
+TEST_F(StepOutput, GroupsOfTheWalkCarryTheirMarks) {
+  zstepoutput out{};
+  initstepparams(&doc_, &out);
+  EXPECT_FALSE(msgok());   // no "&STEP" yet
+  clearmsg();
+  ASSERT_EQ(setrealvarbyname(&doc_, "&STEP", 30.0f), 1);
+  ASSERT_EQ(setrealvarbyname(&doc_, "&MINLEN", 25.4f), 1);
+  ASSERT_EQ(setrealvarbyname(&doc_, "&ABSLEN", 12.7f), 1);
+  ASSERT_EQ(setrealvarbyname(&doc_, "&TYPE", 5.0f), 1);
+  initstepparams(&doc_, &out);
+  ASSERT_TRUE(msgok());
+  EXPECT_EQ(out.mode, 2);
+  zitem* start = nullptr;
+  allocitem(&start, ITEM_SECTION);
+  zitem* end = nullptr;
+  allocitem(&end, ITEM_SECEND);
+  std::vector<zitem*> sides = {line(0, 0, 100, 0), line(100, 0, 100, 100), line(100, 100, 0, 100), line(0, 100, 0, 0)};
+  stepoutputitem(&out, start);
+  for (zitem* l : sides) stepoutputitem(&out, l);
+  stepoutputitem(&out, end);
+  ASSERT_NE(out.items, nullptr);
+  EXPECT_EQ(out.items->type, ITEM_SECTION);
+  int marked = 0, lines = 0;
+  const zitem* last = nullptr;
+  for (const zitem* i = out.items; i != nullptr; i = i->next) {
+    last = i;
+    if (i->type != ITEM_LINE) continue;
+    ++lines;
+    if (asline(i)->typecode == 5) ++marked;
+  }
+  EXPECT_EQ(lines, 12);   // each side cut into three parts, every one marked
+  EXPECT_EQ(marked, 12);
+  EXPECT_EQ(last->type, ITEM_SECEND);
+  idelitemlist_impl(&out.items);
+  ideleteitem_impl(&start);
+  ideleteitem_impl(&end);
+  for (zitem*& l : sides) ideleteitem_impl(&l);
+  freesteprecord(&gsteprecord);
 }
 
 class Tacks : public CmdTest {
