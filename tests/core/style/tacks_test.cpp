@@ -109,6 +109,7 @@ TEST_F(StepOutput, GroupsOfTheWalkCarryTheirMarks) {
   ideleteitem_impl(&end);
   for (zitem*& l : sides) ideleteitem_impl(&l);
   freesteprecord(&gsteprecord);
+  for (const char* name : {"&STEP", "&MINLEN", "&ABSLEN", "&TYPE"}) deletevarbyname(&doc_, name);
 }
 
 class Tacks : public CmdTest {
