@@ -11,7 +11,6 @@ void cmdbezier() { setmsg("NOTIMP"); }
 void cmdblend3() { setmsg("NOTIMP"); }
 void cmdchfill() { setmsg("NOTIMP"); }
 void cmdchstroke() { setmsg("NOTIMP"); }
-void cmdclipimage() { setmsg("NOTIMP"); }
 void cmdcmyk() { setmsg("NOTIMP"); }
 void cmdcontouch() { setmsg("NOTIMP"); }
 void cmdcopyc() { setmsg("NOTIMP"); }
@@ -25,7 +24,6 @@ void cmdextgeom() { setmsg("NOTIMP"); }
 void cmdextline() { setmsg("NOTIMP"); }
 void cmdfilewin() { setmsg("NOTIMP"); }
 void cmdfitdesign() { setmsg("NOTIMP"); }
-void cmdfitimage() { setmsg("NOTIMP"); }
 void cmdgeomtool() { setmsg("NOTIMP"); }
 void cmdgfill() { setmsg("NOTIMP"); }
 void cmdgolayer() { setmsg("NOTIMP"); }
@@ -34,7 +32,6 @@ void cmdhidelayer() { setmsg("NOTIMP"); }
 void cmdigeomtool() { setmsg("NOTIMP"); }
 void cmdintersect() { setmsg("NOTIMP"); }
 void cmditem() { setmsg("NOTIMP"); }
-void cmdlist() { setmsg("NOTIMP"); }
 void cmdmask() { setmsg("NOTIMP"); }
 void cmdmoveext() { setmsg("NOTIMP"); }
 void cmdmovelasso() { setmsg("NOTIMP"); }
@@ -44,7 +41,6 @@ void cmdoutlntext() { setmsg("NOTIMP"); }
 void cmdpaste() { setmsg("NOTIMP"); }
 void cmdpasted() { setmsg("NOTIMP"); }
 void cmdreorder() { setmsg("NOTIMP"); }
-void cmdrepimage() { setmsg("NOTIMP"); }
 void cmdreverse() { setmsg("NOTIMP"); }
 void cmdscroll() { setmsg("NOTIMP"); }
 void cmdsequence() { setmsg("NOTIMP"); }

@@ -1,4 +1,5 @@
 #include "core/geom/loopwindows.h"
+#include "core/style/hatching.h"
 
 #include <cmath>
 #include <cstdio>
@@ -378,7 +379,7 @@ zitemtree* looparoundpoint(zdoc_tag* doc, zcoord_tag p, bool fixedfilter) {
   zseldata filter;
   iinitseldata_impl(&filter);
   if (fixedfilter) {
-    parsetypeset(&filter, "0..2,7,10,14..16,18", "0..16,18..22,25..30,35..214,216..");
+    loopboundaryfilter(&filter);
   } else {
     parsetypeset(&filter, "0..2,1000..", nullptr);
   }

@@ -1,0 +1,25 @@
+// The hatch property record: every setting of one hatch as the front end
+// shows it and keeps it among the property defaults ("PDEF.HATCH.<field>").
+#pragma once
+
+#include <cstdint>
+
+#include "core/model/propdefaults.h"
+
+struct zenviron;
+struct zitem;
+struct zitemtree;
+
+
+// Every field to its default; nothing without a record.
+void iinithatchpropdefaults_impl(zhatchprops* rec);
+// Radians to degrees in 0..180, rounded to hundredths.
+float roundhatchangle(float radians);
+// The record read back from the hatch section of the environment: 1, or 0
+// without a current document (the record then only initialised). Missing
+// parts leave their defaults and no message.
+int gethatchprops(const zenviron* env, zhatchprops* rec);
+// Builds the hatch of the boundary items (not consumed) into the hatch
+// section node the caller made. 0 when something is missing.
+int makehatchfromprops(const zhatchprops* rec, const zitem* boundary, float scalefactor, float gap,
+                       zitemtree* node, const zenviron* env, float size);

@@ -1,0 +1,378 @@
+// LOOPHATCH and the hatch property record on a 10 x 10 square.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "core/mfg/loops.h"
+#include "core/model/itemlist.h"
+#include "core/ws/wssave.h"
+#include <cstdio>
+#include <unistd.h>
+#include "core/model/itemnumbers.h"
+#include "core/model/sectiontree.h"
+#include "core/style/hatching.h"
+#include "core/style/hatchprops.h"
+#include "tests/core/cmds/cmdfixture.h"
+
+namespace {
+
+constexpr const char* kOk = "      ";
+
+class Hatching : public CmdTest {
+ protected:
+  void square() {
+    ASSERT_EQ(run("FROM 0,0 TO 10,0"), kOk);
+    ASSERT_EQ(run("TO 10,10"), kOk);
+    ASSERT_EQ(run("TO 0,10"), kOk);
+    ASSERT_EQ(run("TO 0,0"), kOk);
+  }
+  // The straight lines of a section numbered above `after`, in order.
+  std::vector<const zgeomline*> linesafter(int after, zitemtree* section = nullptr) {
+    std::vector<const zgeomline*> out;
+    if (section == nullptr) section = doc_.rootsection;
+    for (int n = after + 1; n <= lastitemnum(section); ++n) {
+      zitem* i = item(n, section);
+      if (i != nullptr && i->type == ITEM_LINE) out.push_back(&asline(i)->geom);
+    }
+    return out;
+  }
+  zitemtree* sub(zitemtree* node, const char* name) {
+    return node != nullptr ? findsubsection(node, name) : nullptr;
+  }
+};
+
+TEST_F(Hatching, PlainHatchLinesZigZagAfterTheHighestItem) {
+  square();
+  ASSERT_EQ(run("LOOPHATCH WIDTH 3"), kOk);
+  auto lines = linesafter(400);
+  ASSERT_EQ(lines.size(), 3u);
+  const float ys[3] = {3, 6, 9};
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_NEAR(lines[k]->starty, ys[k], 1e-3);
+    EXPECT_NEAR(std::fabs(lines[k]->endx - lines[k]->startx), 10.0f, 1e-3);
+  }
+  EXPECT_LT(lines[0]->startx, lines[0]->endx);
+  EXPECT_GT(lines[1]->startx, lines[1]->endx);   // the middle one right to left
+}
+
+TEST_F(Hatching, HolesStayEmpty) {
+  square();
+  ASSERT_EQ(run("FROM 3,3 TO 3,7"), kOk);
+  ASSERT_EQ(run("TO 7,7"), kOk);
+  ASSERT_EQ(run("TO 7,3"), kOk);
+  ASSERT_EQ(run("TO 3,3"), kOk);
+  for (const char* cmd : {"LOOPHATCH 1..8 WIDTH 1 KEEP", "LOOPHATCH 1..8 WIDTH 1 ITEMREF (50)"}) {
+    const int before = lastitemnum(doc_.rootsection);
+    ASSERT_EQ(run(cmd), kOk) << cmd;
+    zitemtree* hat = node(5000);
+    auto lines = hat != nullptr ? linesafter(0, sub(hat, "IL")) : linesafter(before);
+    EXPECT_EQ(lines.size(), 14u) << cmd;   // y 3 to 7 in two pieces each
+    for (const zgeomline* g : lines) {
+      const float mid = (g->startx + g->endx) / 2;
+      EXPECT_FALSE(g->starty > 3.001f && g->starty < 6.999f && mid > 3.001f && mid < 6.999f) << cmd;
+    }
+  }
+}
+
+TEST_F(Hatching, AngleSpacingAndScale) {
+  struct Case {
+    const char* cmd;
+    std::vector<float> positions;   // x for AT 90, else y
+    bool vertical;
+  };
+  const Case cases[] = {
+      {"LOOPHATCH WIDTH 3 AT 90", {7, 4, 1}, true},
+      {"LOOPHATCH WIDTH 0.01", {}, false},
+      {"LOOPHATCH WIDTH 3 SCALE 2", {3, 6, 9}, false},   // plain mode ignores the scale
+  };
+  for (const Case& c : cases) {
+    TearDown();
+    SetUp();
+    square();
+    ASSERT_EQ(run(c.cmd), kOk) << c.cmd;
+    auto lines = linesafter(400);
+    ASSERT_EQ(lines.size(), c.positions.size()) << c.cmd;
+    for (size_t k = 0; k < lines.size(); ++k)
+      EXPECT_NEAR(c.vertical ? lines[k]->startx : lines[k]->starty, c.positions[k], 1e-3) << c.cmd;
+  }
+}
+
+TEST_F(Hatching, SectionModeBuildsTheHatchSection) {
+  square();
+  ASSERT_EQ(run("LOOPHATCH 1..4 WIDTH 1.5 SCALE 2 FINISH 90 ITEMREF (12) DESC 'HN'"), kOk);
+  zitemtree* hat = node(1200);
+  ASSERT_NE(hat, nullptr);
+  ASSERT_NE(hat->header, nullptr);
+  EXPECT_EQ(std::string(hat->header->name, 5), "HAT12");
+  EXPECT_EQ(hat->header->classcode, 903);
+  EXPECT_EQ(item(100), nullptr);   // the boundary lives on only in OL
+  zitemtree* ol = sub(hat, "OL");
+  zitemtree* text = sub(hat, "TEXT");
+  zitemtree* il = sub(hat, "IL");
+  ASSERT_NE(ol, nullptr);
+  ASSERT_NE(text, nullptr);
+  ASSERT_NE(il, nullptr);
+  EXPECT_EQ(ol->firstnum, 100);
+  EXPECT_EQ(text->firstnum, 200);
+  EXPECT_EQ(il->firstnum, 300);
+  EXPECT_NE(sub(text, "NAME"), nullptr);
+  EXPECT_NE(sub(text, "HATANG"), nullptr);
+  zitemtree* crs = sub(text, "CRSANG");
+  ASSERT_NE(crs, nullptr);
+  EXPECT_GT(crs->firstnum, sub(text, "HATANG")->firstnum);
+  // Section mode multiplies: spacing 3, so three lines each way.
+  auto lines = linesafter(0, il);
+  ASSERT_EQ(lines.size(), 6u);
+  EXPECT_NEAR(lines[0]->starty, 3.0f, 1e-3);
+  EXPECT_NEAR(lines[5]->starty, lines[5]->endy - 10.0f * (lines[5]->endy > lines[5]->starty ? 1 : -1), 1e-3);
+
+  zhatchprops p;
+  zenviron env{};
+  initenviron(&doc_, hat, &env);
+  ASSERT_EQ(gethatchprops(&env, &p), 1);
+  EXPECT_NEAR(p.wid, 3.0f, 1e-3);
+  EXPECT_EQ(p.crh, 1);
+  EXPECT_NEAR(p.angc, 90.0f, 1e-3);
+  EXPECT_EQ(p.htype, 0);
+  EXPECT_EQ(p.nohat, 0);
+  EXPECT_STREQ(p.name, "HN");
+  EXPECT_EQ(p.cus, 0);
+}
+
+TEST_F(Hatching, WithoutWidthTheHatchHasNoAngleCarrierAndAnEmptyHatch) {
+  square();
+  ASSERT_EQ(run("LOOPHATCH 1..4 ITEMREF (12) KEEP"), kOk);
+  zitemtree* hat = node(1200);
+  ASSERT_NE(hat, nullptr);
+  EXPECT_NE(item(100), nullptr);   // KEEP leaves the boundary
+  EXPECT_EQ(sub(sub(hat, "TEXT"), "HATANG"), nullptr);
+  zitemtree* il = sub(hat, "IL");
+  ASSERT_NE(il, nullptr);
+  EXPECT_EQ(il->left, nullptr);
+  zhatchprops p;
+  zenviron env{};
+  initenviron(&doc_, hat, &env);
+  ASSERT_EQ(gethatchprops(&env, &p), 1);
+  EXPECT_EQ(p.nohat, 1);
+}
+
+TEST_F(Hatching, LongNamesKeepTheirFirst131Characters) {
+  square();
+  const std::string name(132, 'N');
+  ASSERT_EQ(run("LOOPHATCH 1..4 WIDTH 3 ITEMREF (12) DESC \"" + name + "\""), kOk);
+  zhatchprops p;
+  zenviron env{};
+  initenviron(&doc_, node(1200), &env);
+  ASSERT_EQ(gethatchprops(&env, &p), 1);
+  EXPECT_EQ(std::string(p.name), name.substr(0, 131));
+}
+
+TEST_F(Hatching, StrokeWithoutColourWritesNoColour) {
+  square();
+  ASSERT_EQ(run("LOOPHATCH 1..4 WIDTH 3 ITEMREF (12) KEEP STROKE 2"), kOk);
+  zitemtree* hat = node(1200);
+  ASSERT_NE(hat, nullptr);
+  for (const char* name : {"IL", "OL"}) {
+    zitemtree* n = sub(hat, name);
+    ASSERT_NE(n, nullptr);
+    EXPECT_EQ(n->header->classcode, 1000) << name;
+    EXPECT_EQ(n->header->stroke, 2) << name;
+  }
+}
+
+TEST_F(Hatching, Failures) {
+  square();
+  EXPECT_EQ(run("LOOPHATCH WIDTH 3 INCLUDE 'NO_SUCH_PATTERN.QRD'"), "UIFWSP");
+  EXPECT_EQ(run("LOOPHATCH WIDTH 3 KEEP FROM 50,50"), "UINPTH");
+  EXPECT_EQ(run("LOOPHATCH WIDTH 3 GAP 2000000"), "UILSIZ");
+  EXPECT_EQ(lastitemnum(doc_.rootsection), 400);
+}
+
+TEST_F(Hatching, FillAndItsRemovalOnUpdate) {
+  square();
+  ASSERT_EQ(run("LOOPHATCH 1..4 WIDTH 3 ITEMREF (12) FCMYK 0,100,100,0"), kOk);
+  zitemtree* hat = node(1200);
+  ASSERT_NE(hat, nullptr);
+  zitemtree* gfx = sub(hat, "GFX");
+  ASSERT_NE(gfx, nullptr);
+  EXPECT_EQ(gfx->firstnum, 40);
+  zitemtree* fill = sub(gfx, "FILL");
+  ASSERT_NE(fill, nullptr);
+  EXPECT_GT(fill->header->classcode, 1000);
+  EXPECT_EQ(fill->header->stroke, 10);
+  // Rebuilt at another angle without FCMYK: the fill goes, the lines turn.
+  ASSERT_EQ(run("LOOPHATCH 12 UPDATE WIDTH 3 AT 90"), kOk);
+  hat = node(1200);
+  gfx = sub(hat, "GFX");
+  EXPECT_TRUE(gfx == nullptr || sub(gfx, "FILL") == nullptr);
+  auto lines = linesafter(0, sub(hat, "IL"));
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_NEAR(lines[0]->startx, 7.0f, 1e-3);
+  // A bad value of a keyword read late is reported; the rebuild goes on.
+  EXPECT_EQ(run("LOOPHATCH 12 UPDATE WIDTH 2 OFFSET 2000000"), "UILSIZ");
+  EXPECT_EQ(linesafter(0, sub(node(1200), "IL")).size(), 4u);
+}
+
+TEST_F(Hatching, GroupFormKeepsOutlineAndLinesOnly) {
+  square();
+  ASSERT_EQ(run("LOOPHATCH 1..4 GROUP WIDTH 3 ITEMREF (12)"), kOk);
+  zitemtree* hat = node(1200);
+  ASSERT_NE(hat, nullptr);
+  EXPECT_EQ(hat->header->classcode, 903);
+  ASSERT_NE(sub(hat, "OL"), nullptr);
+  EXPECT_EQ(sub(hat, "OL")->firstnum, 100);
+  ASSERT_NE(sub(hat, "IL"), nullptr);
+  EXPECT_EQ(sub(hat, "IL")->firstnum, 200);
+  EXPECT_EQ(sub(hat, "TEXT"), nullptr);
+  EXPECT_EQ(linesafter(0, sub(hat, "IL")).size(), 3u);
+  EXPECT_EQ(item(100), nullptr);
+}
+
+TEST_F(Hatching, BuiltFromTheDefaultsAndReadBack) {
+  square();
+  zhatchprops p;
+  iinithatchpropdefaults_impl(&p);
+  zitemtree* hat = newtreenode();
+  addsectionnode(hat, "HAT", 1200, doc_.rootsection);
+  hat->header->classcode = 903;
+  hat->header->parentnode = doc_.rootsection;
+  updateancestors(hat);
+  zitem* boundary = nullptr;
+  for (int n : {100, 200, 300, 400}) appenditem(&boundary, icopyitem_impl(item(n)));
+  ASSERT_EQ(makehatchfromprops(&p, boundary, 1.0f, 0.254f, hat, nullptr, 1.0f), 1);
+  idelitemlist_impl(&boundary);
+  zitemtree* gfx = sub(hat, "GFX");
+  ASSERT_NE(gfx, nullptr);
+  EXPECT_EQ(gfx->firstnum, 40);
+  EXPECT_EQ(gfx->left, nullptr);
+  EXPECT_EQ(sub(hat, "TEXT")->firstnum, 140);
+  EXPECT_NE(sub(sub(hat, "TEXT"), "HATANG"), nullptr);
+  EXPECT_EQ(sub(hat, "OL")->firstnum, 240);
+  EXPECT_EQ(sub(hat, "IL")->firstnum, 340);
+  EXPECT_EQ(sub(hat, "IL")->left, nullptr);
+  zhatchprops back;
+  zenviron env{};
+  initenviron(&doc_, hat, &env);
+  ASSERT_EQ(gethatchprops(&env, &back), 1);
+  EXPECT_EQ(back.nohat, 1);
+  EXPECT_EQ(back.outl, 1);
+  // A hatch section holding neither IL nor OL reads as a graphic stroke.
+  zitemtree* bare = newtreenode();
+  addsectionnode(bare, "HAT", 1300, doc_.rootsection);
+  bare->header->parentnode = doc_.rootsection;
+  updateancestors(bare);
+  initenviron(&doc_, bare, &env);
+  ASSERT_EQ(gethatchprops(&env, &back), 1);
+  EXPECT_EQ(back.htype, 1);
+}
+
+TEST_F(Hatching, PatternTilesAreCutToTheOutline) {
+  // A 2 x 2 tile framed by rule type 0 holding one small square.
+  zdoc_tag pat{};
+  iinitdoc(&pat);
+  newemptydoc(&pat, "");
+  int number = 100;
+  for (zitem* list : {makerectitems(0, 0, 2, 2, 0), makerectitems(0.5f, 0.5f, 1.5f, 1.5f, 1)}) {
+    while (list != nullptr) {
+      zitem* next = list->next;
+      list->next = nullptr;
+      ashdr(list)->itemnum = static_cast<uint16_t>(number);
+      number += 100;
+      additemnode(&pat, list, pat.rootsection, nullptr);
+      list = next;
+    }
+  }
+  const std::string file = "hatch_pattern_" + std::to_string(getpid()) + ".QRD";
+  ASSERT_EQ(savedesignfile(&pat, file.c_str(), 0), 1);
+  freedoc(&pat);
+  setcurdoc(&doc_);
+  setcurview(&view_);
+  resetdocworksection(&doc_, &view_);
+  square();
+  ASSERT_EQ(run("LOOPHATCH 1..4 WIDTH 1 ITEMREF (12) INCLUDE \"" + file + "\""), kOk);
+  std::remove(file.c_str());
+  ASSERT_NE(node(1200), nullptr);
+  ASSERT_NE(sub(node(1200), "IL"), nullptr);
+  zitemtree* hatl = sub(sub(node(1200), "IL"), "HATL");
+  ASSERT_NE(hatl, nullptr);
+  // 5 x 5 tiles of 2 fit the square; the frames are not laid.
+  int lines = 0;
+  for (int n = 1; n <= lastitemnum(hatl); ++n) {
+    zitem* i = item(n, hatl);
+    if (i == nullptr) continue;
+    ++lines;
+    EXPECT_NE(asline(i)->typecode, 0);
+  }
+  EXPECT_EQ(lines, 5 * 5 * 4);
+  zhatchprops p;
+  zenviron env{};
+  initenviron(&doc_, node(1200), &env);
+  ASSERT_EQ(gethatchprops(&env, &p), 1);
+  EXPECT_EQ(p.popt, 1);
+  EXPECT_EQ(p.nohat, 0);
+}
+
+TEST_F(Hatching, OffsetsOfTheBoundary) {
+  square();
+  // Insets go through the chain offsets: whatever they answer, a failure
+  // builds nothing and leaves the boundary, a success builds the hatch.
+  for (const char* cmd : {"LOOPHATCH 1..4 WIDTH 3 ITEMREF (12) OFFSET 1",
+                          "LOOPHATCH 1..4 WIDTH 3 ITEMREF (12) OFFSET 1 OFFSET2 2"}) {
+    const std::string code = run(cmd);
+    if (code == kOk) {
+      ASSERT_NE(node(1200), nullptr) << cmd;
+      EXPECT_NE(sub(node(1200), "IL"), nullptr) << cmd;
+      return;
+    }
+    EXPECT_EQ(node(1200), nullptr) << cmd;
+    EXPECT_NE(item(100), nullptr) << cmd;
+  }
+}
+
+TEST_F(Hatching, LoopAroundAPoint) {
+  square();
+  ASSERT_EQ(run("FROM 20,0 TO 30,0"), kOk);   // an open line elsewhere
+  ASSERT_EQ(run("LOOPHATCH WIDTH 3 KEEP FROM 5,5"), kOk);
+  EXPECT_EQ(linesafter(500).size(), 3u);
+  EXPECT_NE(item(100), nullptr);
+}
+
+TEST(HatchFilter, RangeTexts) {
+  bool types[273];
+  for (int t = 0; t <= 272; ++t) types[t] = !(t == 17 || t == 23 || t == 24 || (t >= 31 && t <= 34) || t == 215);
+  char text[256];
+  formatrangeset(types, 273, text, sizeof text);
+  EXPECT_STREQ(text, " 0..16  18..22  25..30  35..214  216..272");
+  bool one[3] = {false, true, false};
+  formatrangeset(one, 3, text, sizeof text);
+  EXPECT_STREQ(text, " 1..1");
+}
+
+TEST(HatchProps, RoundedAnglesAndDefaults) {
+  EXPECT_NEAR(roundhatchangle(-30.0f * 0.01745329f), 150.0f, 1e-3);
+  EXPECT_NEAR(roundhatchangle(44.996f * 0.01745329f), 45.0f, 1e-3);
+  EXPECT_EQ(roundhatchangle(0.00001f), 0.0f);
+  zhatchprops p;
+  iinithatchpropdefaults_impl(&p);
+  EXPECT_EQ(p.sca, 1.0f);
+  EXPECT_EQ(p.outl, 1);
+  EXPECT_EQ(p.cus, 1);
+  EXPECT_EQ(p.layc, 5);
+  EXPECT_EQ(p.wid, 0.0f);
+}
+
+TEST(HatchProps, PatternGridIsCappedRowsFirst) {
+  unsigned nc = 100, nr = 100;
+  patterngrid(10, &nc, &nr);
+  EXPECT_EQ(nr, 89u);
+  EXPECT_EQ(nc, 100u);
+  nc = 1;
+  nr = 1;
+  patterngrid(10, &nc, &nr);
+  EXPECT_EQ(nc, 1u);
+  EXPECT_EQ(nr, 1u);
+}
+
+}  // namespace
