@@ -1,0 +1,395 @@
+// Panels of a flat carton: the panel-line test and tree, the outline of the
+// panel about a point, fill-panel references and FILLPANEL, print items.
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "../cmds/cmdfixture.h"
+#include "core/func/docvars.h"
+#include "core/graphics/fillpanel.h"
+#include "core/graphics/panellines.h"
+#include "core/graphics/printitems.h"
+#include "core/lang/varstore.h"
+#include "core/mfg/loops.h"
+#include "core/geom/itemends.h"
+#include "core/geom/primitives.h"
+#include "core/model/itemlist.h"
+#include "core/model/itemtrees.h"
+#include "core/model/selfilter.h"
+#include "core/model/textitems.h"
+#include "core/model/undo.h"
+
+namespace {
+
+class Panels : public CmdTest {
+ protected:
+  // Two panels 100 x 100 side by side, the crease between them at x 100.
+  void carton() {
+    for (const char* l : {"FROM 0,0 TO 100,0", "FROM 100,0 TO 200,0", "FROM 200,0 TO 200,100",
+                          "FROM 200,100 TO 100,100", "FROM 100,100 TO 0,100", "FROM 0,100 TO 0,0",
+                          "FROM 100,0 TO 100,100 TYPE 2"})
+      ASSERT_EQ(run(l), "      ") << l;
+  }
+  // Each record on the name's path first ("A." of "A.B.C").
+  void definepath(const char* name) {
+    const std::string n = name;
+    for (size_t p = n.find('.'); p != std::string::npos && p + 1 < n.size(); p = n.find('.', p + 1))
+      definevarbyname(&doc_, n.substr(0, p + 1).c_str());
+  }
+  void setvar(const char* name, float v) {
+    definepath(name);
+    definevarbyname(&doc_, name);
+    setrealvarbyname(&doc_, name, v);
+    clearmsg();
+  }
+  void settext(const char* name, const char* v) {
+    definepath(name);
+    definevarbyname(&doc_, name);
+    settextvarbyname(&doc_, name, v);
+    clearmsg();
+  }
+  int fillpoint(float x, float y, std::string* text, zitem** loop = nullptr, zitemtree* tree = nullptr) {
+    zfillpanelrequest r;
+    r.doc = &doc_;
+    r.view = &view_;
+    r.tree = tree;
+    r.point = {x, y};
+    char buffer[kFillRefSize];
+    r.text = buffer;
+    zcoord_tag out{};
+    r.outpoint = &out;
+    r.outlist = loop;
+    const int result = igetfillpanelpoint_impl(r);
+    *text = buffer;
+    return result;
+  }
+};
+
+TEST_F(Panels, ReferenceTexts) {
+  char t[64];
+  const struct {
+    int number;
+    const char* text;
+  } numbers[] = {{500, "5"}, {50, "0.5"}, {5, "0.05"}, {550, "5.5"}, {12345, "123.45"}};
+  for (const auto& c : numbers) {
+    itemnumbertext(c.number, t, sizeof t);
+    EXPECT_STREQ(t, c.text);
+  }
+  const struct {
+    float f;
+    const char* text;
+  } fractions[] = {{0.5f, "0.5"}, {1.0f, "1"}, {0.25f, "0.25"}, {0.0f, "0"}};
+  for (const auto& c : fractions) {
+    fractiontext(c.f, t, sizeof t);
+    EXPECT_STREQ(t, c.text);
+  }
+  // A foot 0.1 from the start is the start within a reach of 0.2, a point
+  // of the line within 0.1.
+  zlineitem* line = newlinexy(0, 0, 10, 0);
+  zcoord_tag p{0.1f, 1.0f};
+  pointreftext("(:S,5)", line, &p, 0.2f, t, sizeof t);
+  EXPECT_STREQ(t, "START(:S,5)");
+  EXPECT_FLOAT_EQ(p.x, 0.0f);
+  p = {0.3f, 1.0f};
+  pointreftext("(:S,5)", line, &p, 0.2f, t, sizeof t);
+  EXPECT_STREQ(t, "DIV((:S,5),0.03000)");
+  p = {9.95f, 0.0f};
+  pointreftext("(:S,5)", line, &p, 0.2f, t, sizeof t);
+  EXPECT_STREQ(t, "END(:S,5)");
+  zitem* l = line;
+  ideleteitem_impl(&l);
+}
+
+TEST_F(Panels, PanelLineTestByRuleAndFoldClass) {
+  carton();
+  ASSERT_EQ(run("FROM 40,40 TO 60,40"), "      ");  // a slot inside the left panel: item 800
+  zholesec* outline = nullptr;
+  ASSERT_TRUE(designoutline(&doc_, doc_.rootsection, nullptr, &outline));
+  EXPECT_TRUE(isonoutline(outline, item(100)));
+  EXPECT_FALSE(isonoutline(outline, item(700)));
+  // Unlisted: outline cuts are class 2 and count, folds class 0 and count.
+  EXPECT_TRUE(ispanelline(&doc_, doc_.rootsection, outline, item(100)));
+  EXPECT_TRUE(ispanelline(&doc_, doc_.rootsection, outline, item(700)));
+  EXPECT_TRUE(ispanelline(&doc_, doc_.rootsection, outline, item(800)));
+  // Listed in KNOCK: the crease no longer bounds panels, nor the outline
+  // cut; the inner slot does whatever its class.
+  setvar("FOLDA.NKNOCK", 3);
+  settext("FOLDA.KNOCK.I1$", "(:,7)");
+  settext("FOLDA.KNOCK.I2$", "(:,1)");
+  settext("FOLDA.KNOCK.I3$", "(:,8)");
+  EXPECT_EQ(foldlineclass(&doc_, doc_.rootsection, item(700)), 1);
+  EXPECT_FALSE(ispanelline(&doc_, doc_.rootsection, outline, item(700)));
+  EXPECT_FALSE(ispanelline(&doc_, doc_.rootsection, outline, item(100)));
+  EXPECT_TRUE(ispanelline(&doc_, doc_.rootsection, outline, item(800)));
+  // TEARF (4) on the outline counts, TEAR (3) on a crease does not.
+  setvar("FOLDA.NTEARF", 1);
+  settext("FOLDA.TEARF.I1$", "(:,2)");
+  setvar("FOLDA.NTEAR", 1);
+  settext("FOLDA.TEAR.I1$", "(:,7)");
+  setvar("FOLDA.NKNOCK", 0);
+  EXPECT_TRUE(ispanelline(&doc_, doc_.rootsection, outline, item(200)));
+  EXPECT_FALSE(ispanelline(&doc_, doc_.rootsection, outline, item(700)));
+  deletelooplist(&outline);
+}
+
+TEST_F(Panels, CreaseReachAndThinLoops) {
+  EXPECT_FLOAT_EQ(panelcreasereach(&doc_), 1.5875f);
+  setvar("FOLDA.EXTCR", 3);
+  EXPECT_FLOAT_EQ(panelcreasereach(&doc_), 3.0f);
+  // Length 100: area 2.5 goes, 3.5 stays; an open chain always goes.
+  for (const auto& c : {std::pair<float, bool>{2.5f / 49.95f, false}, {3.5f / 49.9f, true}}) {
+    const float h = c.first;
+    const float w = 50.0f - h;
+    zitem* loop = makerectitems(0, 0, w, h, 1);
+    ASSERT_NEAR(listlength(loop), 100.0f, 0.01f);
+    dropthinloop(&loop);
+    EXPECT_EQ(loop != nullptr, c.second) << calcchainarea(loop);
+    idelitemlist_impl(&loop);
+  }
+  zitem* open = makerectitems(0, 0, 20, 20, 1);
+  dellastitem(&open);
+  dropthinloop(&open);
+  EXPECT_EQ(open, nullptr);
+}
+
+TEST_F(Panels, CreaseShortOfTheOutlineIsLengthened) {
+  for (const char* l : {"FROM 0,0 TO 200,0", "FROM 200,0 TO 200,100", "FROM 200,100 TO 0,100",
+                        "FROM 0,100 TO 0,0", "FROM 100,1 TO 100,99 TYPE 2"})
+    ASSERT_EQ(run(l), "      ") << l;
+  zseldata filter;
+  panellinefilter(&doc_, &view_, &filter);
+  zitemtree* tree = buildpanellinetree(&doc_, &filter, true);
+  ASSERT_NE(tree, nullptr);
+  zitem* loop = panelloopatpoint(tree, {50, 50});
+  ASSERT_NE(loop, nullptr);
+  EXPECT_NEAR(calcchainarea(loop), 10000.0f, 1.0f);
+  idelitemlist_impl(&loop);
+  EXPECT_EQ(panelloopatpoint(tree, {300, 50}), nullptr);
+  ideletetree_impl(&tree);
+  idelseldata_impl(&filter);
+}
+
+TEST_F(Panels, FillPanelPointOfACarton) {
+  carton();
+  std::string text;
+  zitem* loop = nullptr;
+  EXPECT_EQ(fillpoint(50, 30, &text, &loop), 1);
+  EXPECT_EQ(text, "DIV((:,7),0.3)");  // the crease, item 700, at 0.3 of its length
+  ASSERT_NE(loop, nullptr);
+  EXPECT_NEAR(calcchainarea(loop), 10000.0f, 1.0f);
+  idelitemlist_impl(&loop);
+  EXPECT_EQ(fillpoint(150, 30, &text), 1);
+  EXPECT_EQ(text, "DIV((:,3),0.3)");
+  // Outside: the crossings to the right belong to a loop holding no point.
+  EXPECT_EQ(fillpoint(300, 30, &text), 0);
+  EXPECT_EQ(text, "");
+  EXPECT_EQ(fillpoint(-50, 30, &text), 0);
+}
+
+TEST_F(Panels, FillPanelCommand) {
+  carton();
+  const uint16_t before = view_.curitem;
+  EXPECT_EQ(run("FILLPANEL 50,30"), "      ");
+  zitemtree* fp = node(before);
+  ASSERT_NE(fp, nullptr);
+  ASSERT_NE(fp->header, nullptr);
+  EXPECT_EQ(std::string(fp->header->name, 10), "FP8       ");
+  EXPECT_GE(fp->header->classcode, 1000);
+  EXPECT_LT(fp->header->classcode, 2000);
+  EXPECT_EQ(fp->header->stroke, 10);
+  EXPECT_EQ(view_.curitem, before + 100);
+  EXPECT_EQ(run("UNDO"), "      ");
+  EXPECT_EQ(node(before), nullptr);
+
+  const uint16_t at = view_.curitem;
+  EXPECT_EQ(run("FILLPANEL 500,30"), "UINPTH");
+  EXPECT_EQ(node(at), nullptr);
+  EXPECT_EQ(run("FILLPANEL 2000000,30"), "UILSIZ");
+  EXPECT_EQ(run("FILLPANEL"), "UIDMIS");
+}
+
+TEST_F(Panels, DamagedDesignsGiveNoPanel) {
+  // Zero-length, doubled, open and far-away lines around one square.
+  for (const char* l : {"FROM 0,0 TO 10,0", "FROM 10,0 TO 10,10", "FROM 10,10 TO 0,10", "FROM 0,10 TO 0,0",
+                        "FROM 10,0 TO 10,10", "FROM 5,5 TO 5,5", "FROM 20,0 TO 30,5", "FROM 1e20,0 TO 1e20,1"})
+    run(l);
+  clearmsg();
+  std::string text;
+  EXPECT_EQ(fillpoint(5, 3, &text), 1);
+  EXPECT_EQ(fillpoint(25, 1, &text), 0);
+  EXPECT_EQ(fillpoint(NAN, 1, &text), 0);
+  EXPECT_EQ(fillpoint(1e30f, 1, &text), 0);
+  zseldata filter;
+  panellinefilter(&doc_, &view_, &filter);
+  zitemtree* tree = buildpanellinetree(&doc_, &filter, true);
+  zitem* loop = panelloopatpoint(tree, {NAN, 0});
+  EXPECT_EQ(loop, nullptr);
+  loop = panelloopatpoint(tree, {25, 1});
+  idelitemlist_impl(&loop);
+  if (tree != nullptr) ideletetree_impl(&tree);
+  idelseldata_impl(&filter);
+}
+
+TEST_F(Panels, PrintItemOverlays) {
+  // The base section "S" (item 150) and layers 200, 300 and 500 with
+  // contents, layer 600 empty.
+  auto layer = [&](const char* name, int number, bool filled) {
+    zitemtree* t = nullptr;
+    if (filled) treeadditems(&doc_, newlinexy(0, 0, 1, 0), 0, &t);
+    if (t == nullptr) return;
+    addsectionnode(t, name, number, nullptr);
+    ijointree_impl(t, doc_.rootsection);
+  };
+  layer("S", 150, true);
+  layer("O2", 200, true);
+  layer("O3", 300, true);
+  layer("O5", 500, true);
+  setvar("TYPES.NITEMS", 3);
+  const struct {
+    const char* overlays;
+    std::vector<uint16_t> layers;
+  } cases[] = {
+      {"2 5", {150, 200, 500}},
+      {"2,5", {150, 200, 150, 200, 300, 500}},  // the comma ends the list: every layer follows
+      {"", {150, 200, 300, 500}},
+      {"  3  ", {150, 300}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.overlays);
+    settext("TYPES.I1.OV$", "9");
+    setvar("TYPES.I1.ID", 4);
+    settext("TYPES.I2.OV$", c.overlays);
+    setvar("TYPES.I2.ID", 7);
+    std::vector<uint16_t> layers;
+    int count = -1;
+    getprintitemoverlay(&doc_, 7, &layers, &count);
+    EXPECT_TRUE(msgok());
+    EXPECT_EQ(count, static_cast<int>(c.layers.size()));
+    EXPECT_EQ(layers, c.layers);
+  }
+  // While an overlay plot runs "S" is left out.
+  goverlayprint = 1;
+  std::vector<uint16_t> layers;
+  int count = 0;
+  settext("TYPES.I2.OV$", "2 5");
+  getprintitemoverlay(&doc_, 7, &layers, &count);
+  goverlayprint = 0;
+  EXPECT_EQ(layers, (std::vector<uint16_t>{200, 500}));
+  // A code without a print item: every layer.
+  getprintitemoverlay(&doc_, 800, &layers, &count);
+  EXPECT_EQ(count, 4);
+  EXPECT_EQ(findprintitemid(&doc_, 7), 2);
+  EXPECT_EQ(findprintitemid(&doc_, 8), 0);
+  EXPECT_TRUE(msgok());
+}
+
+TEST_F(Panels, PrintItemRecordsAndNames) {
+  settext("TYPES.I1.NAME$", "Black");
+  settext("TYPES.I1.OV$", "1 2");
+  setvar("TYPES.I1.ID", 7);
+  setvar("TYPES.I2.ID", 9);
+  setvar("TYPES.NITEMS", 2);
+  zprintitem* list = nullptr;
+  EXPECT_EQ(igetprintitems_impl(&doc_, &list), 2);
+  ASSERT_NE(list, nullptr);
+  EXPECT_STREQ(list->name, "Black");
+  EXPECT_STREQ(list->overlay, "1 2");
+  EXPECT_EQ(igetprintitemid_impl(list, 1), 7);
+  EXPECT_EQ(igetprintitemid_impl(list, 2), 9);
+  EXPECT_EQ(igetprintitemid_impl(list, 0), -1);
+  EXPECT_EQ(igetprintitemid_impl(list, 3), -1);
+  idelpritem_impl(&list);
+  EXPECT_EQ(list, nullptr);
+
+  addoverlaytoprintitems(&doc_, 300);
+  char text[64];
+  gettextvarbyname(&doc_, "TYPES.I1.OV$", text, sizeof text - 1);
+  EXPECT_STREQ(text, "1 2 3");
+  addoverlaytoprintitems(&doc_, 300);
+  gettextvarbyname(&doc_, "TYPES.I1.OV$", text, sizeof text - 1);
+  EXPECT_STREQ(text, "1 2 3");
+
+  std::strcpy(doc_.docfilename, "BOX.QRD");
+  char name[80];
+  int length = 0;
+  printitemdefaultname(7, &doc_, name, &length);
+  EXPECT_STREQ(name, "BOX:7");
+  length = 0;
+  printitemdefaultname(0, &doc_, name, &length);
+  EXPECT_STREQ(name, "BOX");
+  std::string longname(70, 'A');
+  longname += ".QRD";
+  std::strcpy(doc_.docfilename, longname.c_str());
+  length = 0;
+  printitemdefaultname(7, &doc_, name, &length);
+  EXPECT_EQ(length, 61);
+  EXPECT_EQ(std::string(name).substr(59), ":7");
+}
+
+}  // namespace
+
+namespace {
+
+class PanelCommands : public Panels {};
+
+std::string nameof(const zitemtree* n) {
+  if (n == nullptr || n->header == nullptr) return "<none>";
+  std::string s(n->header->name, 10);
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+TEST_F(PanelCommands, PanelsOfASelection) {
+  for (const char* l : {"FROM 0,0 TO 10,0", "FROM 10,0 TO 10,10", "FROM 10,10 TO 0,10", "FROM 0,10 TO 0,0",
+                        "FROM 20,0 TO 30,0", "FROM 30,0 TO 30,10", "FROM 30,10 TO 20,10", "FROM 20,10 TO 20,0"})
+    ASSERT_EQ(run(l), "      ");
+  settext("PDEF.PAREA.OTH$", "OTHER");
+  setvar("PDEF.PAREA.T1.SIZE", 5);
+  ASSERT_EQ(run("PANEL SELECTION 1 2 3 4 5 6 7 8"), "      ");
+  zitemtree* pa = node(900);
+  ASSERT_NE(pa, nullptr);
+  EXPECT_EQ(nameof(pa), "PA9");
+  for (int k = 1; k <= 2; ++k) {
+    SCOPED_TRACE(k);
+    zitemtree* p = node(k * 100, pa);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(nameof(p), "P" + std::to_string(k));
+    EXPECT_EQ(p->header->classcode, 908);
+    zitemtree* area = node(100, p);
+    zitemtree* label = node(200, p);
+    EXPECT_EQ(nameof(area), "L");
+    EXPECT_EQ(nameof(label), "T6");
+    ASSERT_NE(area, nullptr);
+    zitem* first = item(100, area);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(ashdr(first)->typecode, 262);
+    ASSERT_NE(label, nullptr);
+    zitem* text = item(100, label);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->type, ITEM_TEXT);
+    EXPECT_EQ(label->header->classcode, 1000);
+  }
+  for (int n = 100; n <= 800; n += 100) EXPECT_EQ(item(n), nullptr) << n;
+  EXPECT_EQ(run("UNDO"), "      ");
+  EXPECT_EQ(node(900), nullptr);
+  EXPECT_NE(item(100), nullptr);
+}
+
+TEST_F(PanelCommands, PanelFailures) {
+  ASSERT_EQ(run("FROM 0,0 TO 10,0"), "      ");
+  zitem* text = nullptr;
+  newplottextitem("", "", 2, 0, 0, 1, {5, 5}, 4, "A", 1, &text);
+  ashdr(text)->itemnum = 200;
+  additemnode(&doc_, text, doc_.rootsection, nullptr);
+  view_.curitem = 300;
+  // A text among the selected items: no panels, nothing added.
+  const uint16_t at = view_.curitem;
+  EXPECT_EQ(run("PANEL SELECTION 1 2"), "      ");
+  EXPECT_EQ(node(at), nullptr);
+  // Without a selection the loop values are required.
+  EXPECT_EQ(run("PANEL OFFSET 3 1"), "UIDMIS");
+  EXPECT_EQ(run("PANEL SELECTION 1 OFFSET 2000000 1"), "UILSIZ");
+}
+
+}  // namespace
