@@ -74,9 +74,12 @@ std::vector<zitem*> closedparts(const zitem* chain) {
       parts.push_back(part);
       break;
     }
-    zcoord_tag e{}, s{}, x{};
-    chainends(i, &x, &e);
-    chainends(i->next, &s, &x);
+    zcoord_tag e{}, x{};
+    zitem* one = icopyitem_impl(i);
+    one->next = nullptr;
+    chainends(one, &x, &e);
+    ideleteitem_impl(&one);
+    const zcoord_tag s = itemstartpoint(i->next);
     if (std::fabs(e.x - s.x) > 0.005f || std::fabs(e.y - s.y) > 0.005f) {
       parts.push_back(part);
       part = tail = nullptr;
