@@ -396,4 +396,3 @@ void cmdpanel() {
   hintredrawall();
 }
 
-void cmdpanelupd() { setmsg("NOTIMP"); }

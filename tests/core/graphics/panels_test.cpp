@@ -8,8 +8,12 @@
 #include "../cmds/cmdfixture.h"
 #include "core/func/docvars.h"
 #include "core/graphics/fillpanel.h"
+#include "core/graphics/panelcmds.h"
 #include "core/graphics/panellines.h"
+#include "core/graphics/printareas.h"
+#include "core/graphics/ruleoffsets.h"
 #include "core/graphics/printitems.h"
+#include "core/lang/longstr.h"
 #include "core/lang/varstore.h"
 #include "core/mfg/loops.h"
 #include "core/geom/itemends.h"
@@ -390,6 +394,145 @@ TEST_F(PanelCommands, PanelFailures) {
   // Without a selection the loop values are required.
   EXPECT_EQ(run("PANEL OFFSET 3 1"), "UIDMIS");
   EXPECT_EQ(run("PANEL SELECTION 1 OFFSET 2000000 1"), "UILSIZ");
+}
+
+}  // namespace
+
+namespace {
+
+class PanelUpdates : public Panels {
+ protected:
+  // Two square panels made by PANEL over a selection; PA at 900.
+  zitemtree* twopanels() {
+    for (const char* l : {"FROM 0,0 TO 10,0", "FROM 10,0 TO 10,10", "FROM 10,10 TO 0,10", "FROM 0,10 TO 0,0",
+                          "FROM 20,0 TO 30,0", "FROM 30,0 TO 30,10", "FROM 30,10 TO 20,10", "FROM 20,10 TO 20,0"})
+      EXPECT_EQ(run(l), "      ");
+    settext("PDEF.PAREA.OTH$", "OTHER");
+    settext("PDEF.PAREA.INKF$", "INK");
+    setvar("PDEF.PAREA.T1.SIZE", 5);
+    EXPECT_EQ(run("PANEL SELECTION 1 2 3 4 5 6 7 8"), "      ");
+    return node(900);
+  }
+  std::string labeltext(zitemtree* panel, int n = 100) {
+    zitemtree* label = node(200, panel);
+    zitem* t = label != nullptr ? item(n, label) : nullptr;
+    if (t == nullptr) {
+      // Relabelled texts are numbered after 29,900.
+      t = label != nullptr ? item(29900 + n / 100, label) : nullptr;
+    }
+    if (t == nullptr || t->type != ITEM_TEXT) return "<none>";
+    char buffer[300];
+    const int len = copylongtext(astext(t)->text, buffer, sizeof buffer);
+    return std::string(buffer, len > 0 ? static_cast<size_t>(len) : 0);
+  }
+};
+
+TEST_F(PanelUpdates, SideAndSecondTextMark) {
+  zitemtree* pa = twopanels();
+  ASSERT_NE(pa, nullptr);
+  EXPECT_EQ(labeltext(node(100, pa)), "OTHER");
+  // Side 7: the copy/ink field, rule 263 on the print area.
+  EXPECT_EQ(run("PANELUPD (:PA9,1) WSIDE 7"), "      ");
+  zitemtree* p1 = node(100, pa);
+  EXPECT_EQ(nameof(node(200, p1)), "T7");
+  zitem* edge = item(100, node(100, p1));
+  ASSERT_NE(edge, nullptr);
+  EXPECT_EQ(ashdr(edge)->typecode, 263);
+  EXPECT_EQ(run("PANELUPD (:PA9,1) WSIDE 6"), "      ");
+  EXPECT_EQ(ashdr(item(100, node(100, p1)))->typecode, 262);
+  // CP switches the print area's name.
+  EXPECT_EQ(run("PANELUPD (:PA9,1) CP 1"), "      ");
+  EXPECT_EQ(nameof(node(100, p1)), "L1");
+  EXPECT_EQ(run("PANELUPD (:PA9,1) CP 0"), "      ");
+  EXPECT_EQ(nameof(node(100, p1)), "L");
+  // The other panel is untouched.
+  EXPECT_EQ(nameof(node(200, node(200, pa))), "T6");
+  // Texts too long for the panel's fields change nothing.
+  const std::string longtext(256, 'X');
+  EXPECT_EQ(run("PANELUPD (:PA9,1) TEXT '" + longtext + "'"), "UITBUF");
+  EXPECT_EQ(run("PANELUPD (:PA9,1) FONT '" + std::string(20, 'S') + "' 'ARIAL'"), "UITBUF");
+  EXPECT_EQ(run("PANELUPD (:PA9,1) TEXT 'HELLO'"), "      ");
+  EXPECT_EQ(labeltext(node(100, pa)), "HELLO");
+  EXPECT_EQ(run("UNDO"), "      ");
+  EXPECT_EQ(labeltext(node(100, node(900))), "OTHER");
+}
+
+TEST_F(Panels, PrintAreaDistanceHistograms) {
+  struct Case {
+    std::vector<std::pair<float, float>> cuts, others;
+    bool found;
+    float cut, crease;
+  } cases[] = {
+      {{{3, 10}, {3.002f, 10}}, {{2, 20}}, true, 3, 2},  // equal lengths on both
+      {{{3, 20}}, {{2, 10}, {2.5f, 10}}, true, 3, 3},    // creases undecided: both the cuts'
+      {{{3, 10}, {4, 10}}, {{2, 10}, {2.5f, 10}}, false, 0, 0},
+      {{}, {{1, 5}}, true, 1, 1},
+      {{{3, 21}, {4, 10}}, {}, true, 3, 3},
+  };
+  for (const Case& c : cases) {
+    zdisthist cuts, others;
+    for (const auto& e : c.cuts) cuts.add(e.first, e.second);
+    for (const auto& e : c.others) others.add(e.first, e.second);
+    float cut = 0, crease = 0;
+    EXPECT_EQ(printareadistances(&cuts, &others, &cut, &crease), c.found);
+    if (!c.found) continue;
+    EXPECT_NEAR(cut, c.cut, 0.01f);
+    EXPECT_NEAR(crease, c.crease, 0.01f);
+  }
+  // A 30th distance pushes the lightest out.
+  zdisthist h;
+  for (int i = 0; i < 30; ++i) h.add(static_cast<float>(i), i == 7 ? 0.5f : 1.0f + i);
+  EXPECT_EQ(h.entries.size(), 29u);
+  for (const auto& e : h.entries) EXPECT_NE(e.first, 7.0f);
+}
+
+TEST_F(Panels, PerRuleOffsetsAndLabels) {
+  // Equal distances leave the chain as it is (no offset is needed).
+  zitem* square = makerectitems(0, 0, 10, 10, 1);
+  asline(square->next)->typecode = 2;
+  for (zitem* i = square; i != nullptr; i = i->next) asline(i)->pointage = 1;
+  zitem* before = icopyitemlist_impl(square, nullptr);
+  perrulebleedoutline(&square, 2, 2, 2, 2);
+  EXPECT_TRUE(msgok());
+  EXPECT_TRUE(chainmatches(square, before, 0.001f));
+  // Differing distances go through the chain offsets.
+  perrulebleedoutline(&square, 0, 3, 1, 0);
+  EXPECT_FALSE(msgok() && std::string(gwork->messagecode, 6) != "NOTIMP");
+  clearmsg();
+  idelitemlist_impl(&square);
+  idelitemlist_impl(&before);
+
+  const struct {
+    bool use;
+    int kind, mode;
+    bool second;
+    int side, outmode, outkind;
+  } kinds[] = {
+      {false, 1, 0, false, 0, 0, 1}, {true, 1, 0, true, 0, 0, 1},  {true, 4, 0, false, 0, 0, 4},
+      {true, 5, 0, true, 5, 3, 0},   {false, 3, 1, true, 5, 2, 0}, {false, 2, 1, true, 0, 1, 2},
+  };
+  for (const auto& c : kinds) {
+    int side = 0, mode = c.mode, kind = 0;
+    bool firstown = true, secondown = false;
+    EXPECT_EQ(labelkind(c.use, c.kind, &side, &firstown, &secondown, &mode, &kind), c.second) << c.kind;
+    EXPECT_EQ(side, c.side);
+    EXPECT_EQ(mode, c.outmode);
+    EXPECT_EQ(kind, c.outkind);
+  }
+  EXPECT_EQ(printareacode(1, 0), 0);
+  EXPECT_EQ(printareacode(1, -1), 6);
+  EXPECT_EQ(printareacode(2, 3), 6);
+  EXPECT_EQ(printareacode(4, 0), 7);
+  EXPECT_EQ(printareacode(5, 0), 8);
+  EXPECT_EQ(printarearule(6), 262);
+  EXPECT_EQ(printarearule(7), 263);
+  settext("PDEF.PAREA.FRONT$", "FRONT");
+  settext("PDEF.PAREA.INKF$", "INK");
+  settext("PDEF.PAREA.COPYF$", "COPY");
+  EXPECT_EQ(sidenametext(&doc_, 1, 0), "FRONT");
+  EXPECT_EQ(sidenametext(&doc_, 5, 0), "INK");
+  EXPECT_EQ(sidenametext(&doc_, 3, 0), "COPY");
+  EXPECT_EQ(sidenametext(&doc_, 1, 2), "");  // a missing variable reads empty
 }
 
 }  // namespace
