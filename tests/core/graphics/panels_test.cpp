@@ -10,6 +10,7 @@
 #include "core/graphics/fillpanel.h"
 #include "core/graphics/panelcmds.h"
 #include "core/graphics/panellines.h"
+#include "core/graphics/panelset.h"
 #include "core/graphics/printareas.h"
 #include "core/graphics/ruleoffsets.h"
 #include "core/graphics/printitems.h"
@@ -533,6 +534,89 @@ TEST_F(Panels, PerRuleOffsetsAndLabels) {
   EXPECT_EQ(sidenametext(&doc_, 5, 0), "INK");
   EXPECT_EQ(sidenametext(&doc_, 3, 0), "COPY");
   EXPECT_EQ(sidenametext(&doc_, 1, 2), "");  // a missing variable reads empty
+}
+
+}  // namespace
+
+namespace {
+
+class PanelSets : public Panels {
+ protected:
+  void SetUp() override {
+    Panels::SetUp();
+    for (const char* l : {"FROM 0,0 TO 10,0", "FROM 10,0 TO 10,10", "FROM 10,10 TO 0,10", "FROM 0,10 TO 0,0",
+                          "FROM 20,0 TO 30,0", "FROM 30,0 TO 30,10", "FROM 30,10 TO 20,10", "FROM 20,10 TO 20,0"})
+      EXPECT_EQ(run(l), "      ");
+    set_.entries = new zpanelentry[2]();
+    set_.entries[0].outline = makerectitems(0, 0, 10, 10, 1);
+    set_.entries[1].outline = makerectitems(20, 0, 30, 10, 1);
+    set_.count = 2;
+  }
+  void TearDown() override {
+    freepanelentries(&set_);
+    Panels::TearDown();
+  }
+  zpanelset set_;
+};
+
+TEST_F(PanelSets, PointsMatchTheOutlineRunningUpThroughThem) {
+  EXPECT_EQ(matchpanelatpoint(&doc_, &set_, 2, false, {10, 2}), 0);
+  EXPECT_EQ(matchpanelatpoint(&doc_, &set_, 2, false, {30, 5}), 1);
+  EXPECT_EQ(matchpanelatpoint(&doc_, &set_, 2, false, {0, 5}), -1);  // the left side runs down
+  EXPECT_EQ(matchpanelatpoint(&doc_, &set_, 1, false, {30, 5}), -1);
+  // A mirrored design keeps mirrored outlines: only one running downward
+  // through the mirrored point matches.
+  mirrorchain(&set_.entries[0].outline);
+  EXPECT_NEAR(calcchainarea(set_.entries[0].outline), 100.0f, 0.01f);
+  EXPECT_EQ(matchpanelatpoint(&doc_, &set_, 2, true, {10, 2}), 0);
+  EXPECT_EQ(matchpanelatpoint(&doc_, &set_, 2, false, {10, 2}), -1);
+}
+
+TEST_F(PanelSets, RepeatedPointsKeepTheLast) {
+  const struct {
+    const char* text;
+    const char* kept;
+    int count;
+  } cases[] = {
+      {"10,2 10,5 30,5", " 10,5 30,5", 2},
+      {"10,2  30,5 10,5", "  30,5 10,5", 2},
+      {"10,2 30,5", "10,2 30,5", 2},
+      {"10,2 50,50 10,5", " 50,50 10,5", 2},  // a point on no panel stays
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::string text = c.text;
+    std::vector<float> values;
+    for (int i = 0; i < 6; ++i) values.push_back(static_cast<float>(i));
+    EXPECT_EQ(iFixRepeatPanels_impl(&doc_, &set_, &text, &values), c.count);
+    EXPECT_EQ(text, c.kept);
+    EXPECT_TRUE(msgok());
+  }
+  std::string tooLong(4096, '1');
+  std::vector<zcoord_tag> points;
+  EXPECT_FALSE(parsepointlist(tooLong.c_str(), &points));
+  EXPECT_EQ(std::string(gwork->messagecode, 6), "UITBUF");
+  clearmsg();
+}
+
+TEST_F(PanelSets, SidesTurnWithTheFront) {
+  delete[] set_.entries;
+  set_.entries = new zpanelentry[6]();
+  set_.count = 6;
+  const int sides[6] = {0, 1, 2, 3, 4, 5};
+  const float angles[6] = {0, 0, 0, 0, 0.5f, 0.5f};
+  for (int i = 0; i < 6; ++i) set_.entries[i].side = 0;
+  setpanelsides(&set_, sides, angles, 1);
+  const int want[6] = {3, 0, 1, 2, 4, 5};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(set_.entries[i].side, want[i]) << i;
+  EXPECT_NEAR(set_.entries[4].labelangle, 1.5707964f + 0.5f, 1e-5f);   // top: 4 - a quarter turns
+  EXPECT_NEAR(set_.entries[5].labelangle, 3 * 1.5707964f + 0.5f - 6.2831855f, 1e-5f);
+  for (int i = 0; i < 6; ++i) set_.entries[i].side = 0;
+  setpanelsides(&set_, sides, angles, 0);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(set_.entries[i].side, i);
+  setpanelsides(&set_, sides, angles, 4);  // no such front: unchanged
+  EXPECT_EQ(set_.entries[1].side, 1);
+  for (int i = 0; i < 6; ++i) set_.entries[i].outline = nullptr;
 }
 
 }  // namespace
