@@ -40,7 +40,10 @@ constexpr float kHalfPi = 1.5707963f;
 
 struct zkeepmsg {
   char saved[6];
-  zkeepmsg() { std::memcpy(saved, gwork->messagecode, 6); }
+  zkeepmsg() {
+    std::memcpy(saved, gwork->messagecode, 6);
+    clearmsg();
+  }
   ~zkeepmsg() { std::memcpy(gwork->messagecode, saved, 6); }
 };
 

@@ -25,6 +25,7 @@ constexpr size_t kPointWordMax = 255;
 bool designmirrored(zdoc_tag* doc) {
   char saved[6];
   std::memcpy(saved, gwork->messagecode, 6);
+  clearmsg();
   float side = 0.0f;
   const bool got = doc != nullptr && varexists(doc, "SIDE") && getrealvarbyname(doc, "SIDE", &side) != 0;
   std::memcpy(gwork->messagecode, saved, 6);

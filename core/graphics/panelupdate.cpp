@@ -133,6 +133,7 @@ float keyvalue(int k, float fallback) {
 float realvar(zdoc_tag* doc, const char* name) {
   char saved[6];
   std::memcpy(saved, gwork->messagecode, 6);
+  clearmsg();
   float v = 0.0f;
   if (doc == nullptr || !varexists(doc, name) || getrealvarbyname(doc, name, &v) == 0) v = 0.0f;
   std::memcpy(gwork->messagecode, saved, 6);
@@ -142,6 +143,7 @@ float realvar(zdoc_tag* doc, const char* name) {
 std::string textvar(zdoc_tag* doc, const char* name) {
   char saved[6];
   std::memcpy(saved, gwork->messagecode, 6);
+  clearmsg();
   static char buffer[kVarTextSize + 1];
   std::string out;
   if (doc != nullptr && varexists(doc, name) && gettextvarbyname(doc, name, buffer, kVarTextSize) != 0) out = buffer;

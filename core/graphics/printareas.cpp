@@ -27,7 +27,10 @@ constexpr float kRadToDeg = 57.29578f;
 
 struct zkeepmsg {
   char saved[6];
-  zkeepmsg() { std::memcpy(saved, gwork->messagecode, 6); }
+  zkeepmsg() {
+    std::memcpy(saved, gwork->messagecode, 6);
+    clearmsg();
+  }
   ~zkeepmsg() { std::memcpy(gwork->messagecode, saved, 6); }
 };
 

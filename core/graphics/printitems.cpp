@@ -27,7 +27,10 @@ constexpr int kLayerLast = 10100;
 // variable only means "none".
 struct zkeepmsg {
   char saved[6];
-  zkeepmsg() { std::memcpy(saved, gwork->messagecode, 6); }
+  zkeepmsg() {
+    std::memcpy(saved, gwork->messagecode, 6);
+    clearmsg();
+  }
   ~zkeepmsg() { std::memcpy(gwork->messagecode, saved, 6); }
 };
 

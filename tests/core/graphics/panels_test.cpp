@@ -8,6 +8,7 @@
 #include "../cmds/cmdfixture.h"
 #include "core/func/docvars.h"
 #include "core/graphics/fillpanel.h"
+#include "core/graphics/flaplog.h"
 #include "core/graphics/panelcmds.h"
 #include "core/graphics/panellines.h"
 #include "core/graphics/panelset.h"
@@ -40,17 +41,22 @@ class Panels : public CmdTest {
   void definepath(const char* name) {
     const std::string n = name;
     for (size_t p = n.find('.'); p != std::string::npos && p + 1 < n.size(); p = n.find('.', p + 1))
+    {
       definevarbyname(&doc_, n.substr(0, p + 1).c_str());
+      clearmsg();
+    }
   }
   void setvar(const char* name, float v) {
     definepath(name);
     definevarbyname(&doc_, name);
+    clearmsg();
     setrealvarbyname(&doc_, name, v);
     clearmsg();
   }
   void settext(const char* name, const char* v) {
     definepath(name);
     definevarbyname(&doc_, name);
+    clearmsg();
     settextvarbyname(&doc_, name, v);
     clearmsg();
   }
@@ -617,6 +623,50 @@ TEST_F(PanelSets, SidesTurnWithTheFront) {
   setpanelsides(&set_, sides, angles, 4);  // no such front: unchanged
   EXPECT_EQ(set_.entries[1].side, 1);
   for (int i = 0; i < 6; ++i) set_.entries[i].outline = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Panels, LabelSettingsAsKeywordTexts) {
+  ASSERT_EQ(run("FROM 0,0 TO 100,0"), "      ");
+  ASSERT_EQ(run("FROM 100,0 TO 100,50"), "      ");
+  settext("PDEF.PAREA.T1.FONTW$", "TTF R");
+  settext("PDEF.PAREA.T1.FONTN$", "ARIAL");
+  settext("PDEF.PAREA.T2.FONTW$", "TTF R");
+  settext("PDEF.PAREA.T2.FONTN$", "ARIAL");
+  setvar("PDEF.PAREA.T2.USE", 1);
+  setvar("PDEF.PAREA.T1.SIZE", 10);
+  setvar("PDEF.PAREA.UARROW", 1);
+  setvar("PDEF.PAREA.ARTHCK", 0.004f);
+  setvar("PDEF.PAREA.ARTYPE", 2);
+  for (int i = 0; i < 4; ++i) setvar(("PDEF.PAREA.CLR" + std::to_string(i)).c_str(), i + 1.0f);
+  const struct {
+    float size2;
+    bool two;
+  } cases[] = {{10.004f, false}, {10.01f, true}};
+  for (const auto& c : cases) {
+    setvar("PDEF.PAREA.T2.SIZE", c.size2);
+    zflaplogtexts t{};
+    printarealabeltexts(&doc_, &t);
+    EXPECT_STREQ(t.fonts, " FONT 'TTF R' 'ARIAL'");
+    EXPECT_EQ(std::strstr(t.sizes, "SIZETWO") != nullptr, c.two) << t.sizes;
+    EXPECT_EQ(std::strncmp(t.sizes, " SIZE ", 6), 0);
+    EXPECT_STREQ(t.colour, " CMYK 1 2 3 4");
+    EXPECT_NE(std::strstr(t.arrows, "HEADTYPE 2 SWIDTH 0"), nullptr) << t.arrows;
+  }
+  settext("PDEF.PAREA.T2.FONTN$", "TIMES");
+  setvar("PDEF.PAREA.DFCLR", 1);
+  zflaplogtexts t{};
+  printarealabeltexts(&doc_, &t);
+  EXPECT_STREQ(t.fonts, " FONT 'TTF R' 'ARIAL' FONTTWO 'TTF R' 'TIMES'");
+  EXPECT_STREQ(t.colour, "");
+  // A font name too long for its field leaves the field empty, never
+  // written past.
+  settext("PDEF.PAREA.T1.FONTN$", std::string(200, 'N').c_str());
+  printarealabeltexts(&doc_, &t);
+  EXPECT_STREQ(t.fonts, "");
 }
 
 }  // namespace
