@@ -1,6 +1,8 @@
 // Panels of a flat carton: the panel-line test and tree, the outline of the
 // panel about a point, fill-panel references and FILLPANEL, print items.
 #include <cmath>
+#include <cstdio>
+#include <random>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -667,6 +669,85 @@ TEST_F(Panels, LabelSettingsAsKeywordTexts) {
   settext("PDEF.PAREA.T1.FONTN$", std::string(200, 'N').c_str());
   printarealabeltexts(&doc_, &t);
   EXPECT_STREQ(t.fonts, "");
+}
+
+}  // namespace
+
+namespace {
+
+// Random damaged designs: zero-length, doubled, open, huge and NaN lines
+// among proper squares; every panel routine gives a result or a code.
+TEST_F(Panels, RandomDamagedDesignsNeverHang) {
+  std::mt19937 rng(5201);
+  std::uniform_real_distribution<float> at(-50.0f, 250.0f);
+  std::uniform_int_distribution<int> pick(0, 9);
+  const float bad[] = {0.0f, 1e30f, -1e30f, NAN, INFINITY};
+  for (int round = 0; round < 6; ++round) {
+    TearDown();
+    SetUp();
+    carton();
+    std::vector<zitem*> lines;
+    for (int i = 0; i < 40; ++i) {
+      float v[4] = {at(rng), at(rng), at(rng), at(rng)};
+      const int k = pick(rng);
+      if (k == 0) v[2] = v[0], v[3] = v[1];       // zero length
+      if (k == 1) v[pick(rng) % 4] = bad[pick(rng) % 5];
+      zlineitem* l = newlinexy(v[0], v[1], v[2], v[3]);
+      l->typecode = static_cast<int16_t>(k == 2 ? 2 : 1);
+      l->itemnum = static_cast<uint16_t>(2000 + i * 10);
+      additemnode(&doc_, l, doc_.rootsection, nullptr);
+      if (k == 3) {  // doubled
+        zlineitem* d = newlinexy(v[0], v[1], v[2], v[3]);
+        d->typecode = 1;
+        d->itemnum = static_cast<uint16_t>(2005 + i * 10);
+        additemnode(&doc_, d, doc_.rootsection, nullptr);
+      }
+    }
+    view_.curitem = 3000;
+    zseldata filter;
+    panellinefilter(&doc_, &view_, &filter);
+    zitemtree* tree = buildpanellinetree(&doc_, &filter, true);
+    clearmsg();
+    for (int q = 0; q < 10; ++q) {
+      const zcoord_tag p{at(rng), at(rng)};
+      std::string text;
+      zitem* loop = nullptr;
+      fillpoint(p.x, p.y, &text, &loop);
+      idelitemlist_impl(&loop);
+      clearmsg();
+      zitem* outline = panelloopatpoint(tree, p);
+      idelitemlist_impl(&outline);
+      clearmsg();
+      char cmd[80];
+      std::snprintf(cmd, sizeof cmd, "FILLPANEL %.3f,%.3f", p.x, p.y);
+      const std::string code = run(cmd);
+      EXPECT_TRUE(code == "      " || code == "UINPTH" || code == "UILSIZ") << code;
+    }
+    if (tree != nullptr) ideletetree_impl(&tree);
+    idelseldata_impl(&filter);
+  }
+}
+
+// A crossing line deep in sections whose path passes 255 characters gives
+// no reference, and says so.
+TEST_F(Panels, SectionPathsOverTheReferenceLimit) {
+  zitem* chain = makerectitems(0, 0, 10, 10, 1);
+  zitemtree* inner = nullptr;
+  treeadditems(&doc_, chain, 0, &inner);
+  addsectionnode(inner, "ABCDEFGHIJ", 100, nullptr);
+  for (int level = 0; level < 30; ++level) {
+    zitemtree* outer = newtreenode();
+    outer->kind = TREE_INNER;
+    addsectionnode(outer, "KLMNOPQRST", 100, nullptr);
+    ijointree_impl(inner, outer);
+    inner = outer;
+  }
+  ijointree_impl(inner, doc_.rootsection);
+  std::string text;
+  EXPECT_EQ(fillpoint(5, 5, &text), 0);
+  EXPECT_EQ(text, "");
+  EXPECT_EQ(std::string(gwork->messagecode, 6), "UITBUF");
+  clearmsg();
 }
 
 }  // namespace
