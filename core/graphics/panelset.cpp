@@ -1,16 +1,26 @@
 #include "core/graphics/panelset.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "core/func/exprchecks.h"
 #include "core/geom/itemends.h"
+#include "core/geom/itemintersect.h"
+#include "core/geom/primitives.h"
 #include "core/geom/projections.h"
 #include "core/graphics/fillpanel.h"
 #include "core/graphics/panelcmds.h"
+#include "core/graphics/panellines.h"
 #include "core/graphics/ruleoffsets.h"
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
+#include "core/mfg/insidepoints.h"
+#include "core/mfg/loops.h"
+#include "core/model/itemextent.h"
+#include "core/model/sectiontree.h"
+#include "core/model/selfilter.h"
+#include "core/model/view.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
@@ -233,4 +243,167 @@ int iFixRepeatPanels_impl(zdoc_tag* doc, const zpanelset* set, std::string* text
   int n = 0;
   for (bool k : keep) n += k ? 1 : 0;
   return n;
+}
+
+namespace {
+
+bool findpoint(zpanelset* set, zdoc_tag* doc, zview_tag* view, bool given, zcoord_tag p, zfillpoint* rec) {
+  zfillpanelrequest r;
+  r.doc = doc;
+  r.view = view;
+  r.tree = given && set->overlaptree != nullptr ? set->overlaptree : set->tree;
+  r.point = p;
+  char text[kFillRefSize];
+  r.text = text;
+  zcoord_tag out{};
+  r.outpoint = &out;
+  zitem* loop = nullptr;
+  r.outlist = &loop;
+  igetfillpanelpoint_impl(r);
+  if (!msgok() && std::memcmp(gwork->messagecode, "UITBUF", 6) != 0) clearmsg();
+  // A reference that the record cannot hold whole is never kept cut short.
+  if (loop != nullptr && std::strlen(text) >= sizeof rec->text) {
+    idelitemlist_impl(&loop);
+    setmsg("UITBUF");
+  }
+  if (loop == nullptr) return false;
+  rec->point = p;
+  std::memcpy(rec->text, text, std::strlen(text) + 1);
+  idelitemlist_impl(&rec->loop);
+  rec->loop = loop;
+  return true;
+}
+
+}  // namespace
+
+int registerfillpoint(zpanelset* set, zcoord_tag point, const zsize_tag* extent, std::vector<zfillpoint>* records,
+                      int* counter, zdoc_tag* doc, zview_tag* view) {
+  const int f = extent == nullptr ? 1 : 0;
+  int inside = -1, same = -1;
+  for (int i = 0; i < *counter; ++i) {
+    zfillpoint& r = (*records)[static_cast<size_t>(i)];
+    if (r.tree == nullptr || pointinlooptest(point, r.tree, 0.005f) != 1) continue;
+    inside = i;
+    if (r.flag == f) same = i;
+  }
+  if (same >= 0) return same;
+  if (*counter >= kMaxFillPoints) {
+    setmsg("UIDSUR");
+    return -1;
+  }
+  if (static_cast<int>(records->size()) <= *counter) records->resize(static_cast<size_t>(*counter) + 1);
+  zfillpoint& rec = (*records)[static_cast<size_t>(*counter)];
+  if (!findpoint(set, doc, view, f != 0, point, &rec)) return -1;
+  if (inside >= 0 && chainmatches(rec.loop, (*records)[static_cast<size_t>(inside)].loop, 0.1f)) {
+    idelitemlist_impl(&rec.loop);
+    return inside;
+  }
+  // An outline strictly inside the panel's extent is an inner loop (a hole
+  // or a window): step over it to the right and look again. A step that
+  // does not move the point ends the search where it is.
+  for (int guard = 0; extent != nullptr && guard < 1000; ++guard) {
+    zsize_tag e{};
+    itemlistextent(rec.loop, &e);
+    if (!(e.xmin > extent->xmin + 0.005f && e.xmax < extent->xmax - 0.005f && e.ymin > extent->ymin + 0.005f &&
+          e.ymax < extent->ymax - 0.005f))
+      break;
+    zcoord_tag p = rec.point;
+    zlineitem* line = newlinexy(p.x, p.y, p.x + (e.xmax - e.xmin) + (e.xmax - p.x), p.y);
+    for (zitem* i = rec.loop; i != nullptr; i = i->next) {
+      zitem* next = i->next;
+      i->next = nullptr;
+      int16_t count = 0;
+      intentry hits[kMaxIntEntries];
+      intitems(line, i, 0.005f, &count, hits);
+      i->next = next;
+      if (count > 0 && hits[0].x > p.x) p.x = hits[0].x + 0.1f;
+    }
+    zitem* l = line;
+    ideleteitem_impl(&l);
+    if (!(p.x > rec.point.x)) break;
+    if (!findpoint(set, doc, view, f != 0, p, &rec)) return -1;
+  }
+  zitem* copy = icopyitemlist_impl(rec.loop, nullptr);
+  buildlooptree(&copy, &rec.tree);
+  if (rec.tree == nullptr) idelitemlist_impl(&copy);
+  rec.flag = f;
+  return (*counter)++;
+}
+
+int registerpanelpoints(zview_tag* view, zdoc_tag* doc, zpanelset* set, int n, const zcoord_tag* given, int ngiven,
+                        bool mirror, std::vector<int>* entryrecords, std::vector<int>* givenrecords,
+                        std::vector<zfillpoint>* records) {
+  int counter = 0;
+  entryrecords->clear();
+  givenrecords->clear();
+  for (int i = 0; i < n && i < set->count && msgok(); ++i) {
+    zitem* copy = icopyitemlist_impl(set->entries[i].outline, nullptr);
+    zitemtree* tree = nullptr;
+    buildlooptree(&copy, &tree);
+    int index = -1;
+    if (tree != nullptr) {
+      zsize_tag e = tree->extent;
+      zcoord_tag p{};
+      findinsidepointex(tree, false, &p);
+      ideletetree_impl(&tree);
+      if (!msgok()) clearmsg();
+      if (mirror) {
+        p.x = -p.x;
+        const float a = -e.xmax, b = -e.xmin;
+        e.xmin = a;
+        e.xmax = b;
+      }
+      index = registerfillpoint(set, p, &e, records, &counter, doc, view);
+    } else {
+      idelitemlist_impl(&copy);
+    }
+    entryrecords->push_back(index);
+  }
+  for (int g = 0; g < ngiven && msgok(); ++g) {
+    const zcoord_tag p{given[g].x - 0.5f, given[g].y};
+    const int index = registerfillpoint(set, p, nullptr, records, &counter, doc, view);
+    entryrecords->push_back(index);
+    givenrecords->push_back(index);
+  }
+  return counter;
+}
+
+void freefillpoints(std::vector<zfillpoint>* records) {
+  for (zfillpoint& r : *records) {
+    idelitemlist_impl(&r.loop);
+    if (r.tree != nullptr) ideletetree_impl(&r.tree);
+  }
+  records->clear();
+}
+
+void addpanelatpoint(zdoc_tag* doc, zview_tag* view, const zcoord_tag* points, int n, bool mirror, zpanelset* set) {
+  if (set == nullptr || points == nullptr || n < 1) return;
+  const zcoord_tag p = points[n - 1];
+  if (matchpanelatpoint(doc, set, set->count, mirror, p) >= 0) return;
+  if (set->count >= kMaxPanels) {
+    setmsg("UIDSUR");
+    return;
+  }
+  zseldata filter;
+  iinitseldata_impl(&filter);
+  parsetypeset(&filter, "0..2,1000..", "1..9,13,15,16,223..224,251..256");
+  if (view != nullptr) copyselblockkind(&view->viewfilter, &filter, SELK_ITEMS);
+  zitemtree* tree = buildpanellinetree(doc, &filter, true);
+  idelseldata_impl(&filter);
+  zitem* loop = tree != nullptr ? loopatpoint(doc, tree, p, nullptr) : nullptr;
+  if (tree != nullptr) ideletetree_impl(&tree);
+  if (loop == nullptr) {
+    clearmsg();
+    return;
+  }
+  if (mirror) mirrorchain(&loop);
+  zpanelentry* grown = new zpanelentry[static_cast<size_t>(set->count) + 1]();
+  for (int i = 0; i < set->count; ++i) grown[i] = set->entries[i];
+  delete[] set->entries;
+  set->entries = grown;
+  zpanelentry& e = set->entries[set->count];
+  e.outline = loop;
+  e.visible = icopyitemlist_impl(loop, nullptr);
+  e.side = -1;
+  ++set->count;
 }

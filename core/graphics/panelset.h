@@ -14,6 +14,7 @@ struct zitem;
 struct zitemtree;
 struct zenviron;
 struct zselitemref;
+struct zview_tag;
 
 constexpr int kMaxFlaps = 10;
 
@@ -69,3 +70,27 @@ int iGetSelectOverlapPanels_impl(zdoc_tag* doc, const zenviron* base, const zsel
 // Keeps, of the points that fall on one panel, only the last; the text and
 // the values per point are compacted alike. The number of points kept.
 int iFixRepeatPanels_impl(zdoc_tag* doc, const zpanelset* set, std::string* text, std::vector<float>* values);
+
+// A panel point: where a panel was found and the reference that keeps it.
+struct zfillpoint {
+  zcoord_tag point{};
+  char text[257] = "";
+  zitem* loop = nullptr;
+  zitemtree* tree = nullptr;   // over a copy of the loop
+  int flag = 0;                // 1 given by the user, 0 made from a panel entry
+};
+// The most panel points one log registers.
+constexpr int kMaxFillPoints = 100;
+// Finds or adds the record of the point's panel; -1 when there is no
+// panel there, or "UIDSUR" when the records are full.
+int registerfillpoint(zpanelset* set, zcoord_tag point, const zsize_tag* extent, std::vector<zfillpoint>* records,
+                      int* counter, zdoc_tag* doc, zview_tag* view);
+// A point for every entry (inside its outline) and every given point (0.5
+// to the left of it); the record index of each. Returns the count.
+int registerpanelpoints(zview_tag* view, zdoc_tag* doc, zpanelset* set, int n, const zcoord_tag* given, int ngiven,
+                        bool mirror, std::vector<int>* entryrecords, std::vector<int>* givenrecords,
+                        std::vector<zfillpoint>* records);
+void freefillpoints(std::vector<zfillpoint>* records);
+// Appends an entry for the panel at given point n (from 1) unless one
+// matches; "UIDSUR" past 100 entries.
+void addpanelatpoint(zdoc_tag* doc, zview_tag* view, const zcoord_tag* points, int n, bool mirror, zpanelset* set);

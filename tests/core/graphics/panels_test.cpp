@@ -751,3 +751,36 @@ TEST_F(Panels, SectionPathsOverTheReferenceLimit) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Panels, RegisteredPointsStepOutOfInnerLoops) {
+  carton();
+  for (const char* l : {"FROM 40,40 TO 60,40", "FROM 60,40 TO 60,60", "FROM 60,60 TO 40,60", "FROM 40,60 TO 40,40"})
+    ASSERT_EQ(run(l), "      ");
+  zpanelset set;
+  std::vector<zfillpoint> records;
+  int counter = 0;
+  const zsize_tag panel{0, 100, 0, 100};
+  // Inside the window: the window's loop lies inside the panel, so the
+  // point steps over it and the panel is found.
+  EXPECT_EQ(registerfillpoint(&set, {50, 50}, &panel, &records, &counter, &doc_, &view_), 0);
+  ASSERT_EQ(counter, 1);
+  EXPECT_NEAR(calcchainarea(records[0].loop), 10000.0f, 1.0f) << records[0].text;
+  EXPECT_STREQ(records[0].text, "DIV((:,7),0.5)");
+  // A second point of the same panel and kind finds the record.
+  EXPECT_EQ(registerfillpoint(&set, {20, 80}, &panel, &records, &counter, &doc_, &view_), 0);
+  // A given point there matches its loop: no new record.
+  EXPECT_EQ(registerfillpoint(&set, {99.5f, 30}, nullptr, &records, &counter, &doc_, &view_), 0);
+  EXPECT_EQ(counter, 1);
+  EXPECT_EQ(registerfillpoint(&set, {150, 30}, nullptr, &records, &counter, &doc_, &view_), 1);
+  EXPECT_EQ(registerfillpoint(&set, {500, 30}, nullptr, &records, &counter, &doc_, &view_), -1);
+  counter = kMaxFillPoints;
+  records.resize(kMaxFillPoints);
+  EXPECT_EQ(registerfillpoint(&set, {300, 300}, nullptr, &records, &counter, &doc_, &view_), -1);
+  EXPECT_EQ(std::string(gwork->messagecode, 6), "UIDSUR");
+  clearmsg();
+  freefillpoints(&records);
+}
+
+}  // namespace
