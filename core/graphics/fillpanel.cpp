@@ -448,3 +448,58 @@ void cmdfillpanel() {
   undorecordnode(doc, node);
   hintredrawall();
 }
+
+bool nearestpointref(zdoc_tag* doc, zview_tag* view, float reach, bool mirror, zcoord_tag point, char* text,
+                     int size, zcoord_tag* out) {
+  text[0] = '\0';
+  if (doc == nullptr || doc->rootsection == nullptr || !std::isfinite(point.x) || !std::isfinite(point.y)) return false;
+  if (mirror) point.x = -point.x;
+  zseldata filter;
+  panellinefilter(doc, view, &filter);
+  const float h = 1.5f * reach + 0.005f;
+  const zsize_tag box{point.x - h, point.x + h, point.y - h, point.y + h};
+  zitem* window = windowitemfromextent(&box);
+  zenviron env;
+  initenviron(doc, doc->rootsection, &env);
+  zsearch* state = nullptr;
+  startnearsearch(&env, window, 0.005f, &filter, 0, nullptr, 1, &state);
+  zitem* best = nullptr;
+  float bestdist = 1e10f;
+  zcoord_tag foot{};
+  char path[1024] = "";
+  zitem* it = nullptr;
+  while (state != nullptr && nextnearitem(&state, &it) != nullptr && it != nullptr) {
+    zcoord_tag f{};
+    float pos = 0.0f, d = 0.0f;
+    if ((it->type == ITEM_LINE || it->type == ITEM_BEZIER) && projpointitem(point, it, &f, &pos, &d) &&
+        std::fabs(d) < bestdist) {
+      bestdist = std::fabs(d);
+      foot = f;
+      ideleteitem_impl(&best);
+      best = it;
+      getenvironpath(&state->environment, path, sizeof path);
+      continue;
+    }
+    ideleteitem_impl(&it);
+  }
+  if (state != nullptr) endsearch(&state);
+  zitem* w = window;
+  ideleteitem_impl(&w);
+  idelseldata_impl(&filter);
+  if (!msgok()) clearmsg();
+  if (best == nullptr) return false;
+  bool ok = false;
+  if (std::strlen(path) > static_cast<size_t>(kMaxRefPath)) {
+    setmsg("UITBUF");
+  } else {
+    char num[32];
+    itemnumbertext(getitemnumber(best), num, sizeof num);
+    char ref[kFillRefSize];
+    std::snprintf(ref, sizeof ref, "(%s%s,%s)", path[0] == ':' ? "" : ":", path, num);
+    pointreftext(ref, best, &foot, reach, text, size);
+    if (out != nullptr) *out = foot;
+    ok = text[0] != '\0';
+  }
+  ideleteitem_impl(&best);
+  return ok;
+}

@@ -52,3 +52,8 @@ zitem* loopatpoint(zdoc_tag* doc, zitemtree* tree, zcoord_tag point, const zseld
 // The panel outline about the point and the lines wholly inside it, as loop
 // sections of a new tree; none and "UINPTH" when there is no panel.
 zitemtree* filledregionatpoint(zdoc_tag* doc, zcoord_tag point, int flag);
+// The START, END or DIV reference of the nearest line, arc or Bezier within
+// 1.5 times the reach of the point (mirrored in x first when asked); the
+// point moves to the referenced place. False when no line is near.
+bool nearestpointref(zdoc_tag* doc, zview_tag* view, float reach, bool mirror, zcoord_tag point, char* text,
+                     int size, zcoord_tag* out);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 struct zdoc_tag;
 
@@ -28,3 +29,26 @@ float modelsizefraction(float length);
 void printarealabeltexts(zdoc_tag* doc, zflaplogtexts* out);
 // Fields 7 to 9 from the dynamic-artwork variables ("PDEF.DART.").
 void iGetDynamicArtFontLog_impl(zdoc_tag* doc, bool secondtext, zflaplogtexts* out);
+
+struct zpanelset;
+struct zview_tag;
+#include "core/geom/geomtypes.h"
+
+// The numeric flap log: fixed tables and their counts.
+struct zflaplognum {
+  zcoord_tag points[100];
+  int32_t panellist[230];
+  zcoord_tag hinges[200];
+  float foldangles[100];
+  float labelangles[100];
+  int32_t sides[100];
+  int32_t flags[100];
+  int32_t npoints, nlist, nhinges, nangles, npanels, markedpos;
+};
+
+// Updates the set's print kinds, sides and marked panel from the given
+// points and their codes and writes both logs. A table that would overflow
+// stops the log with "UIDSUR", a text field with "UITBUF".
+void iGetBleedFlapLog_impl(zdoc_tag* doc, zview_tag* view, zpanelset* set, const int* sides, const float* angles,
+                           const zcoord_tag* points, int npoints, const int* codes, zflaplogtexts* texts,
+                           zflaplognum* log);

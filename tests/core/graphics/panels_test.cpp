@@ -784,3 +784,52 @@ TEST_F(Panels, RegisteredPointsStepOutOfInnerLoops) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Panels, FlapLogOfACarton) {
+  carton();
+  setvar("PDEF.PAREA.PAVIS", 1);
+  for (int selection = 0; selection < 2; ++selection) {
+    SCOPED_TRACE(selection);
+    zpanelset set;
+    set.entries = new zpanelentry[2]();
+    set.entries[0].outline = makerectitems(0, 0, 100, 100, 1);
+    set.entries[1].outline = makerectitems(100, 0, 200, 100, 1);
+    for (int i = 0; i < 2; ++i) {
+      set.entries[i].visible = icopyitemlist_impl(set.entries[i].outline, nullptr);
+      set.entries[i].side = -1;
+    }
+    set.count = 2;
+    set.fromselection = static_cast<uint8_t>(selection);
+    const zcoord_tag points[2] = {{100, 30}, {200, 30}};
+    const int codes[2] = {2, 3};  // front, back
+    zflaplogtexts texts{};
+    zflaplognum log{};
+    iGetBleedFlapLog_impl(&doc_, &view_, &set, nullptr, nullptr, points, 2, codes, &texts, &log);
+    // The sizes are fractions of the design's model size, whose outline
+    // service may not answer yet.
+    const std::string code(gwork->messagecode, 6);
+    EXPECT_TRUE(code == "      " || code == "NOTIMP") << code;
+    clearmsg();
+    EXPECT_EQ(set.entries[0].side, 0);
+    EXPECT_EQ(set.entries[1].side, 2);
+    EXPECT_EQ(set.entries[0].printkind, 1);
+    if (selection == 0) {
+      EXPECT_STREQ(texts.flags, "0 0");
+      EXPECT_EQ(log.npoints, 2);
+      EXPECT_NE(std::strstr(texts.points, "DIV((:,7),0."), nullptr) << texts.points;
+      EXPECT_STREQ(texts.labelangles, "0.00 0 0.00 2");
+      EXPECT_STREQ(texts.panels, "-1 0 1 0 0 1 1 0 0");
+      EXPECT_EQ(log.npanels, 2);
+    } else {
+      // Panels of a selection register no points: nothing is logged.
+      EXPECT_STREQ(texts.points, "");
+      EXPECT_STREQ(texts.flags, "");
+      EXPECT_EQ(log.npanels, 0);
+    }
+    freepanelentries(&set);
+  }
+}
+
+}  // namespace
