@@ -11,6 +11,7 @@
 #include "core/geom/projections.h"
 #include "core/geom/transform.h"
 #include "core/graphics/fillpanel.h"
+#include "core/graphics/flappanels.h"
 #include "core/graphics/handlers.h"
 #include "core/graphics/printareas.h"
 #include "core/lang/cmdrefs.h"
@@ -118,11 +119,6 @@ int iGetSelectPanels_impl(zdoc_tag* doc, const zenviron* base, const zselitemref
     for (int i = 0; i < kMaxPanels; ++i) idelitemlist_impl(&outlines[i]);
   CleanUpHoleSecStruct_impl(&loops);
   return count;
-}
-
-int panelswithflaps(zdoc_tag*, const float*, int, bool, bool, int*, zitem**, zitem**, float*, int*) {
-  setmsg("NOTIMP");
-  return 0;
 }
 
 void zdisthist::add(float distance, float weight) {
@@ -334,11 +330,24 @@ void cmdpanel() {
     for (int i = 0; i < count; ++i) kinds[i] = 1;
   } else {
     const zkeyslot& k = keyslot(KEY_LOOP);
-    std::vector<float> values;
-    for (int i = 0; i < k.valuecount; ++i) values.push_back(cmdvalue(k.firstvalue + i));
-    if (!values.empty()) marked = static_cast<int>(values[0]);
-    count = panelswithflaps(doc, values.data(), static_cast<int>(values.size()), true, false, kinds.data(),
-                            areas.data(), outlines.data(), angles.data(), sides.data());
+    int markedpoint = k.valuecount > 0 ? static_cast<int>(cmdvalue(k.firstvalue)) : -1;
+    zflapoutputs flaps;
+    panelswithflaps(&commandfilter, doc, nullptr, nullptr, true, false, &flaps, &markedpoint);
+    const size_t groups = flaps.groupkinds.size();
+    if (msgok() && groups > static_cast<size_t>(kMaxPanels)) setmsg("UIDSUR");
+    for (size_t g = 0; msgok() && g < groups; ++g) {
+      const int o = flaps.groupoutput[g];
+      areas[count] = o >= 0 ? flaps.outlines[static_cast<size_t>(o)] : nullptr;
+      if (o >= 0) flaps.outlines[static_cast<size_t>(o)] = nullptr;
+      outlines[count] = flaps.copies[g];
+      flaps.copies[g] = nullptr;
+      kinds[count] = flaps.groupkinds[g];
+      angles[count] = flaps.angles[g];
+      sides[count] = flaps.sides[g];
+      if (markedpoint >= 0 && flaps.grouppoints[g] == markedpoint) marked = count;
+      ++count;
+    }
+    freeflapoutputs(&flaps);
   }
   std::vector<zprintarea> made;
   if (msgok() && count > 0) {

@@ -22,11 +22,6 @@ constexpr int kMaxPanels = 100;
 // more than kMaxPanels loops.
 int iGetSelectPanels_impl(zdoc_tag* doc, const zenviron* base, const zselitemref* selection, zitem** outlines);
 
-// The panels of a flap log (the LOOp values) with their print areas; the
-// flap log's panel walk arrives with the flap work and answers "NOTIMP".
-int panelswithflaps(zdoc_tag* doc, const float* values, int count, bool printareas, bool overlaps, int* kinds,
-                    zitem** areas, zitem** outlines, float* angles, int* sides);
-
 // Weighted distances of print-area items from die items of one kind.
 struct zdisthist {
   static constexpr size_t kHistMax = 29;

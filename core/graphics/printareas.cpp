@@ -272,7 +272,7 @@ int makeprintareas(zdoc_tag* doc, bool fromvars, int count, const int* kinds, zi
   const float r = std::fmax(std::fabs(margin), std::fabs(margin2));
   for (int i = 0; i < count; ++i) {
     const int k = kinds[i];
-    if (k < 1 || outlines[i] == nullptr) continue;
+    if (k < 1 || outlines[i] == nullptr || areas[i] == nullptr) continue;
     int mode = i == marked ? 1 : 0;
     int side = sides[i];
     bool firstown = labels.firstown, secondown = labels.secondown;
@@ -322,7 +322,7 @@ int makeprintareas(zdoc_tag* doc, bool fromvars, int count, const int* kinds, zi
       if (it->type == ITEM_LINE) asline(it)->pointage = 0;
 
     const int areacode = printareacode(k, sides[i]);
-    std::vector<zitem*> parts = closedparts(areas[i] != nullptr ? areas[i] : inset);
+    std::vector<zitem*> parts = closedparts(areas[i]);
     for (zitem*& part : parts) {
       zitem* pa = nullptr;
       if (chainmatches(part, inset, 0.01f) && chainmatches(inset, part, 0.01f)) {

@@ -11,6 +11,7 @@
 #include "core/func/docvars.h"
 #include "core/graphics/fillpanel.h"
 #include "core/graphics/flaplog.h"
+#include "core/graphics/flappanels.h"
 #include "core/graphics/panelcmds.h"
 #include "core/graphics/panellines.h"
 #include "core/graphics/panelset.h"
@@ -61,6 +62,18 @@ class Panels : public CmdTest {
     clearmsg();
     settextvarbyname(&doc_, name, v);
     clearmsg();
+  }
+  std::string labeltext(zitemtree* panel, int n = 100) {
+    zitemtree* label = node(200, panel);
+    zitem* t = label != nullptr ? item(n, label) : nullptr;
+    if (t == nullptr) {
+      // Relabelled texts are numbered after 29,900.
+      t = label != nullptr ? item(29900 + n / 100, label) : nullptr;
+    }
+    if (t == nullptr || t->type != ITEM_TEXT) return "<none>";
+    char buffer[300];
+    const int len = copylongtext(astext(t)->text, buffer, sizeof buffer);
+    return std::string(buffer, len > 0 ? static_cast<size_t>(len) : 0);
   }
   int fillpoint(float x, float y, std::string* text, zitem** loop = nullptr, zitemtree* tree = nullptr) {
     zfillpanelrequest r;
@@ -421,18 +434,6 @@ class PanelUpdates : public Panels {
     setvar("PDEF.PAREA.T1.SIZE", 5);
     EXPECT_EQ(run("PANEL SELECTION 1 2 3 4 5 6 7 8"), "      ");
     return node(900);
-  }
-  std::string labeltext(zitemtree* panel, int n = 100) {
-    zitemtree* label = node(200, panel);
-    zitem* t = label != nullptr ? item(n, label) : nullptr;
-    if (t == nullptr) {
-      // Relabelled texts are numbered after 29,900.
-      t = label != nullptr ? item(29900 + n / 100, label) : nullptr;
-    }
-    if (t == nullptr || t->type != ITEM_TEXT) return "<none>";
-    char buffer[300];
-    const int len = copylongtext(astext(t)->text, buffer, sizeof buffer);
-    return std::string(buffer, len > 0 ? static_cast<size_t>(len) : 0);
   }
 };
 
@@ -830,6 +831,97 @@ TEST_F(Panels, FlapLogOfACarton) {
     }
     freepanelentries(&set);
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Panels, PanelsWithFlaps) {
+  carton();
+  auto lognum = [](std::vector<zcoord_tag> pts, std::vector<int> flags, std::vector<int> list) {
+    zflaplognum log{};
+    log.markedpos = -1;
+    for (size_t i = 0; i < pts.size(); ++i) {
+      log.points[i] = pts[i];
+      log.flags[i] = flags[i];
+    }
+    log.npoints = static_cast<int>(pts.size());
+    for (size_t i = 0; i < list.size(); ++i) log.panellist[i] = list[i];
+    log.nlist = static_cast<int>(list.size());
+    return log;
+  };
+  // No flaps: the panel's own outline once. A point 0.8 off the edge is
+  // snapped onto it.
+  {
+    zflaplognum log = lognum({{200.8f, 30}}, {0}, {0, 0});
+    zflapoutputs out;
+    int marked = -1;
+    EXPECT_EQ(panelswithflaps(nullptr, &doc_, nullptr, &log, false, false, &out, &marked), 1);
+    ASSERT_EQ(out.outlines.size(), 1u);
+    EXPECT_NEAR(calcchainarea(out.outlines[0]), 10000.0f, 1.0f);
+    freeflapoutputs(&out);
+  }
+  {
+    zflaplognum log = lognum({{201.2f, 30}}, {0}, {0, 0});
+    zflapoutputs out;
+    int marked = -1;
+    EXPECT_EQ(panelswithflaps(nullptr, &doc_, nullptr, &log, false, false, &out, &marked), 0);
+    EXPECT_EQ(std::string(gwork->messagecode, 6), "UINPTH");
+    clearmsg();
+  }
+  // No groups: only the outlines of flagged points.
+  {
+    zflaplognum log = lognum({{100, 30}, {200, 30}}, {1, 0}, {});
+    zflapoutputs out;
+    int marked = -1;
+    EXPECT_EQ(panelswithflaps(nullptr, &doc_, nullptr, &log, false, false, &out, &marked), 1);
+    freeflapoutputs(&out);
+  }
+  // The left panel folded over the right one (a half turn about the
+  // crease's middle) covers it whole: kind 4 becomes 3 and prints nothing.
+  {
+    zflaplognum log = lognum({{200, 30}, {100, 30}}, {0, 0}, {0, 4, 0, 1, 1});
+    log.hinges[0] = {100, 50};
+    log.hinges[1] = {100, 50};
+    log.nhinges = 2;
+    log.foldangles[0] = 3.1415927f;
+    log.nangles = 1;
+    zflapoutputs out;
+    int marked = -1;
+    panelswithflaps(nullptr, &doc_, nullptr, &log, true, false, &out, &marked);
+    clearmsg();
+    ASSERT_EQ(out.groupkinds.size(), 1u);
+    EXPECT_EQ(out.groupkinds[0], 3);
+    EXPECT_EQ(out.groupoutput[0], -1);
+    freeflapoutputs(&out);
+  }
+  // Returning runs are dropped from outlines.
+  zitem* run = makerectitems(0, 0, 10, 10, 1);
+  zitem* spur = newlinexy(10, 0, 15, 0);
+  zitem* back = newlinexy(15, 0, 10, 0);
+  spur->next = back;
+  back->next = run->next;
+  run->next = spur;
+  dropreturningruns(&run);
+  EXPECT_EQ(countlist(run), 4);
+  idelitemlist_impl(&run);
+}
+
+TEST_F(PanelCommands, PanelsOfAFlapLog) {
+  carton();
+  settext("PDEF.PAREA.FRONT$", "FRONT");
+  settext("PDEF.PAREA.BACK$", "BACK");
+  const uint16_t at = view_.curitem;
+  EXPECT_EQ(run("PANEL 100,30 200,30 LOOP -1 0 1 0 0 1 1 0 0 ORIENT 0 0 0 2 SIZE 5 OFFSET 0 0"), "      ");
+  zitemtree* pa = node(at);
+  ASSERT_NE(pa, nullptr);
+  EXPECT_EQ(nameof(node(200, node(100, pa))), "T0");
+  EXPECT_EQ(nameof(node(200, node(200, pa))), "T2");
+  EXPECT_EQ(labeltext(node(100, pa)), "FRONT");
+  // Margins need the chain offsets.
+  const std::string code = run("PANEL 100,30 LOOP -1 0 1 0 0 ORIENT 0 0 SIZE 5 OFFSET 3 1");
+  EXPECT_TRUE(code == "NOTIMP" || code == "      ") << code;
 }
 
 }  // namespace
