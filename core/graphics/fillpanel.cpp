@@ -1,8 +1,10 @@
 #include "core/graphics/fillpanel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "core/geom/bezierexpand.h"
 #include "core/geom/itemends.h"
@@ -241,7 +243,7 @@ int igetfillpanelpoint_impl(const zfillpanelrequest& r) {
           char path[1024] = "";
           getenvironpath(&s.state->environment, path, sizeof path);
           pathtoolong = std::strlen(path) > static_cast<size_t>(kMaxRefPath);
-          if (!pathtoolong) std::snprintf(keptpath, sizeof keptpath, "%s", path);
+          if (!pathtoolong) std::memcpy(keptpath, path, std::strlen(path) + 1);
         }
       }
       if (s.copies) ideleteitem_impl(&it);
@@ -319,7 +321,9 @@ int igetfillpanelpoint_impl(const zfillpanelrequest& r) {
       char num[32], frac[32];
       itemnumbertext(getitemnumber(kept), num, sizeof num);
       fractiontext(keptparam, frac, sizeof frac);
-      std::snprintf(r.text, kFillRefSize, "DIV((%s%s,%s),%s)", keptpath[0] == ':' ? "" : ":", keptpath, num, frac);
+      const std::string t = std::string("DIV((") + (keptpath[0] == ':' ? "" : ":") + keptpath + "," + num + ")," + frac + ")";
+      std::memcpy(r.text, t.c_str(), std::min<size_t>(t.size() + 1, kFillRefSize));
+      r.text[kFillRefSize - 1] = '\0';
     }
   }
   idelitemlist_impl(&kept);
@@ -494,9 +498,8 @@ bool nearestpointref(zdoc_tag* doc, zview_tag* view, float reach, bool mirror, z
   } else {
     char num[32];
     itemnumbertext(getitemnumber(best), num, sizeof num);
-    char ref[kFillRefSize];
-    std::snprintf(ref, sizeof ref, "(%s%s,%s)", path[0] == ':' ? "" : ":", path, num);
-    pointreftext(ref, best, &foot, reach, text, size);
+    const std::string ref = std::string("(") + (path[0] == ':' ? "" : ":") + path + "," + num + ")";
+    pointreftext(ref.c_str(), best, &foot, reach, text, size);
     if (out != nullptr) *out = foot;
     ok = text[0] != '\0';
   }

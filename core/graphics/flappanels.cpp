@@ -156,6 +156,11 @@ void snaptonearestline(zitemtree* tree, zdoc_tag*, zcoord_tag* point) {
   zcoord_tag foot = *point;
   zitem* it = nullptr;
   while (state != nullptr && nextnearitem(&state, &it) != nullptr && it != nullptr) {
+    // A window search hands its section markers to the caller.
+    if (it->type == ITEM_SECTION || it->type == ITEM_SECEND) {
+      ideleteitem_impl(&it);
+      continue;
+    }
     if (it->type != ITEM_LINE) continue;
     zcoord_tag f{};
     float pos = 0.0f, d = 0.0f;

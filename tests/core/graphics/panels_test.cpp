@@ -609,7 +609,7 @@ TEST_F(PanelSets, RepeatedPointsKeepTheLast) {
 }
 
 TEST_F(PanelSets, SidesTurnWithTheFront) {
-  delete[] set_.entries;
+  freepanelentries(&set_);
   set_.entries = new zpanelentry[6]();
   set_.count = 6;
   const int sides[6] = {0, 1, 2, 3, 4, 5};
