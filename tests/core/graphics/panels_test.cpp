@@ -9,6 +9,7 @@
 
 #include "../cmds/cmdfixture.h"
 #include "core/func/docvars.h"
+#include "core/graphics/bleedoutline.h"
 #include "core/graphics/fillpanel.h"
 #include "core/graphics/flaplog.h"
 #include "core/graphics/flappanels.h"
@@ -922,6 +923,38 @@ TEST_F(PanelCommands, PanelsOfAFlapLog) {
   // Margins need the chain offsets.
   const std::string code = run("PANEL 100,30 LOOP -1 0 1 0 0 ORIENT 0 0 SIZE 5 OFFSET 3 1");
   EXPECT_TRUE(code == "NOTIMP" || code == "      ") << code;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Panels, BleedOutlineLessUnprintedPanels) {
+  zbleedrequest r;
+  std::vector<zitem*> panels;
+  zitem* result = nullptr;
+  EXPECT_EQ(makebleedoutline(&doc_, r, &panels, &result), 2);  // nothing drawn: no outline
+  clearmsg();
+  carton();
+  const zcoord_tag point{100, 30};
+  r.points = &point;
+  r.count = 1;
+  EXPECT_EQ(makebleedoutline(&doc_, r, &panels, &result), 1);
+  ASSERT_NE(result, nullptr);
+  EXPECT_NEAR(std::fabs(calcchainarea(result)), 10000.0f, 1.0f);  // the left panel is cut out
+  EXPECT_EQ(asline(result)->typecode, 11);
+  EXPECT_EQ(panels.size(), 1u);
+  for (zitem*& p : panels) idelitemlist_impl(&p);
+  idelitemlist_impl(&result);
+  // A bleed distance pushes the outline out through the chain offsets.
+  r.d1 = r.d2 = r.d3 = 3;
+  const int made = makebleedoutline(&doc_, r, &panels, &result);
+  const std::string code(gwork->messagecode, 6);
+  EXPECT_TRUE((made == 0 && code == "NOTIMP") || (made == 1 && code == "      ")) << code;
+  clearmsg();
+  for (zitem*& p : panels) idelitemlist_impl(&p);
+  idelitemlist_impl(&result);
+  EXPECT_EQ(bleedrulecode(&doc_), 11);
 }
 
 }  // namespace
