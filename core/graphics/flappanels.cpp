@@ -408,3 +408,49 @@ int panelswithflaps(const zseldata* given, zdoc_tag* doc, const zpanelset* set, 
   cleanup();
   return static_cast<int>(out->outlines.size());
 }
+
+int panelsandflaplog(zdoc_tag* doc, zview_tag* view, const zseldata* filter, zpanelset* set,
+                     zflaplogtexts* texts, const int* sides, const float* angles, const zcoord_tag* points,
+                     int npoints, std::vector<int>* codes, zflapoutputs* out, int* marked) {
+  *out = zflapoutputs{};
+  if (set == nullptr) return 0;
+  zflaplognum log{};
+  log.markedpos = -1;
+  const bool withcodes = codes != nullptr && !codes->empty();
+  if (points != nullptr || withcodes)
+    iGetBleedFlapLog_impl(doc, view, set, sides, angles, points, npoints, withcodes ? codes->data() : nullptr, texts,
+                          &log);
+  // The log's sizes need the design's model size; its outlines do not.
+  const bool pending = std::memcmp(gwork->messagecode, "NOTIMP", 6) == 0;
+  if (pending) clearmsg();
+  if (!msgok()) return 0;
+  struct zputback {
+    bool on;
+    ~zputback() {
+      if (on && msgok()) setmsg("NOTIMP");
+    }
+  } putback{pending};
+  if (set->fromselection) {
+    const bool mirror = realvar(doc, "SIDE") < 0.0f;
+    for (int i = 0; i < set->count; ++i) {
+      zitem* o = icopyitemlist_impl(set->entries[i].outline, nullptr);
+      if (mirror) mirrorchain(&o);
+      out->copies.push_back(icopyitemlist_impl(o, nullptr));
+      out->outlines.push_back(o);
+      out->angles.push_back(0.0f);
+      out->sides.push_back(-1);
+      if (codes != nullptr && static_cast<size_t>(i) < codes->size()) (*codes)[static_cast<size_t>(i)] = 1;
+    }
+    *marked = -1;
+    return static_cast<int>(out->outlines.size());
+  }
+  const int made = panelswithflaps(filter, doc, set, &log, codes != nullptr, false, out, marked);
+  if (codes != nullptr && points != nullptr) {
+    size_t w = 0;
+    for (int at = 0; at + 4 <= log.nlist && w < codes->size();) {
+      (*codes)[w++] = log.panellist[at + 1];
+      at += 4 + log.panellist[at + 3];
+    }
+  }
+  return made;
+}

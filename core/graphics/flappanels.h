@@ -38,3 +38,12 @@ void freeflapoutputs(zflapoutputs* out);
 // failed loop search.
 int panelswithflaps(const zseldata* filter, zdoc_tag* doc, const zpanelset* set, const zflaplognum* log,
                     bool printarea, bool overlap, zflapoutputs* out, int* marked);
+
+struct zview_tag;
+struct zflaplogtexts;
+// Writes the flap log of the set (when there are points or codes) and builds
+// the outlines from it; codes, when given, come back as the print kinds of
+// the printed panels in panel-list order.
+int panelsandflaplog(zdoc_tag* doc, zview_tag* view, const zseldata* filter, zpanelset* set,
+                     zflaplogtexts* texts, const int* sides, const float* angles, const zcoord_tag* points,
+                     int npoints, std::vector<int>* codes, zflapoutputs* out, int* marked);

@@ -267,7 +267,7 @@ bool findpoint(zpanelset* set, zdoc_tag* doc, zview_tag* view, bool given, zcoor
     setmsg("UITBUF");
   }
   if (loop == nullptr) return false;
-  rec->point = p;
+  rec->point = out;  // the crossing on the panel's right-hand side
   std::memcpy(rec->text, text, std::strlen(text) + 1);
   idelitemlist_impl(&rec->loop);
   rec->loop = loop;
@@ -301,13 +301,14 @@ int registerfillpoint(zpanelset* set, zcoord_tag point, const zsize_tag* extent,
   // An outline strictly inside the panel's extent is an inner loop (a hole
   // or a window): step over it to the right and look again. A step that
   // does not move the point ends the search where it is.
+  zcoord_tag start = point;
   for (int guard = 0; extent != nullptr && guard < 1000; ++guard) {
     zsize_tag e{};
     itemlistextent(rec.loop, &e);
     if (!(e.xmin > extent->xmin + 0.005f && e.xmax < extent->xmax - 0.005f && e.ymin > extent->ymin + 0.005f &&
           e.ymax < extent->ymax - 0.005f))
       break;
-    zcoord_tag p = rec.point;
+    zcoord_tag p = start;
     zlineitem* line = newlinexy(p.x, p.y, p.x + (e.xmax - e.xmin) + (e.xmax - p.x), p.y);
     for (zitem* i = rec.loop; i != nullptr; i = i->next) {
       zitem* next = i->next;
@@ -320,7 +321,8 @@ int registerfillpoint(zpanelset* set, zcoord_tag point, const zsize_tag* extent,
     }
     zitem* l = line;
     ideleteitem_impl(&l);
-    if (!(p.x > rec.point.x)) break;
+    if (!(p.x > start.x)) break;
+    start = p;
     if (!findpoint(set, doc, view, f != 0, p, &rec)) return -1;
   }
   zitem* copy = icopyitemlist_impl(rec.loop, nullptr);
@@ -406,4 +408,17 @@ void addpanelatpoint(zdoc_tag* doc, zview_tag* view, const zcoord_tag* points, i
   e.visible = icopyitemlist_impl(loop, nullptr);
   e.side = -1;
   ++set->count;
+}
+
+void iGetOverlapPanels_impl(zdoc_tag* doc, zview_tag* view, int kind, int flag, zpanelset* set) {
+  if (set == nullptr) return;
+  zseldata filter;
+  panellinefilter(doc, view, &filter);
+  set->tree = buildpanellinetree(doc, &filter, false);
+  set->overlaptree = nullptr;
+  if ((kind == 1 || kind == 3) && flag != 0) {
+    addoverlayfiltertypes(&filter);
+    set->overlaptree = buildpanellinetree(doc, &filter, false);
+  }
+  idelseldata_impl(&filter);
 }

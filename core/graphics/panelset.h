@@ -94,3 +94,6 @@ void freefillpoints(std::vector<zfillpoint>* records);
 // Appends an entry for the panel at given point n (from 1) unless one
 // matches; "UIDSUR" past 100 entries.
 void addpanelatpoint(zdoc_tag* doc, zview_tag* view, const zcoord_tag* points, int n, bool mirror, zpanelset* set);
+// The panel-line pair of the set: the panel-line tree (Beziers kept) and,
+// for kinds 1 and 3 with the flag, the tree with the overlap additions.
+void iGetOverlapPanels_impl(zdoc_tag* doc, zview_tag* view, int kind, int flag, zpanelset* set);

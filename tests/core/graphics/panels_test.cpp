@@ -958,3 +958,35 @@ TEST_F(Panels, BleedOutlineLessUnprintedPanels) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Panels, OutlinesFromTheFlapLog) {
+  carton();
+  setvar("PDEF.PAREA.PAVIS", 1);
+  zpanelset set;
+  iGetOverlapPanels_impl(&doc_, &view_, 1, 1, &set);
+  ASSERT_NE(set.tree, nullptr);
+  ASSERT_NE(set.overlaptree, nullptr);
+  set.entries = new zpanelentry[2]();
+  set.entries[0].outline = makerectitems(0, 0, 100, 100, 1);
+  set.entries[1].outline = makerectitems(100, 0, 200, 100, 1);
+  for (int i = 0; i < 2; ++i) set.entries[i].visible = icopyitemlist_impl(set.entries[i].outline, nullptr);
+  set.count = 2;
+  const zcoord_tag points[2] = {{100, 30}, {200, 30}};
+  std::vector<int> codes = {2, 10};  // front; the second hidden (kind 3)
+  zflaplogtexts texts{};
+  zflapoutputs out;
+  int marked = -1;
+  const int n = panelsandflaplog(&doc_, &view_, nullptr, &set, &texts, nullptr, nullptr, points, 2, &codes, &out, &marked);
+  clearmsg();
+  EXPECT_EQ(n, 2);
+  EXPECT_EQ(codes, (std::vector<int>{1, 3}));
+  EXPECT_EQ(out.groupkinds, (std::vector<int>{1, 3}));
+  freeflapoutputs(&out);
+  freepanelentries(&set);
+  ideletetree_impl(&set.tree);
+  ideletetree_impl(&set.overlaptree);
+}
+
+}  // namespace
