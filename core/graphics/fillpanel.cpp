@@ -103,6 +103,29 @@ bool inloop(const zitem* loop, zcoord_tag p, int* result) {
   return *result == 1;
 }
 
+// Whether a line, arc or Bezier of the section passes within 0.005.
+bool onaline(zdoc_tag* doc, zitemtree* section, zcoord_tag p, const zseldata* filter) {
+  const zsize_tag box{p.x - 0.005f, p.x + 0.005f, p.y - 0.005f, p.y + 0.005f};
+  zitem* window = windowitemfromextent(&box);
+  zenviron env;
+  initenviron(doc, section, &env);
+  zsearch* state = nullptr;
+  const bool copies = doc != nullptr;
+  startnearsearch(&env, window, 0.005f, filter, 0, nullptr, copies ? 1 : 0, &state);
+  bool on = false;
+  zitem* it = nullptr;
+  while (state != nullptr && nextnearitem(&state, &it) != nullptr && it != nullptr) {
+    const bool marker = it->type == ITEM_SECTION || it->type == ITEM_SECEND;
+    if (!on && (it->type == ITEM_LINE || it->type == ITEM_BEZIER) && pointnearitem(p, it, 0.005f)) on = true;
+    if (copies || marker) ideleteitem_impl(&it);
+  }
+  if (state != nullptr) endsearch(&state);
+  zitem* w = window;
+  ideleteitem_impl(&w);
+  if (!msgok()) clearmsg();
+  return on;
+}
+
 }  // namespace
 
 void itemnumbertext(int number, char* text, int size) {
@@ -165,11 +188,17 @@ zitem* loopatpoint(zdoc_tag* doc, zitemtree* tree, zcoord_tag point, const zseld
   }
   zseldata all;
   iinitseldata_impl(&all);
+  // From a point on a line the walk starts along that line; from a point
+  // inside a panel it starts at the first line to the right.
+  const int mode = onaline(tree != nullptr ? nullptr : doc, tree != nullptr ? tree : doc->rootsection, point,
+                           tree != nullptr ? nullptr : filter)
+                       ? 0
+                       : 1;
   static const float gaps[4] = {0.127f, 1.5875f, 0.79375f, 0.0127f};
   zitem* chain = nullptr;
   for (float g : gaps) {
     zcoord_tag a = point, b = point;
-    chain = followpath(env, filter != nullptr ? filter : &all, &a, kHalfPi, &b, 0, 0, g);
+    chain = followpath(env, filter != nullptr ? filter : &all, &a, kHalfPi, &b, 0, mode, g);
     if (!msgok()) {
       clearmsg();
       idelitemlist_impl(&chain);

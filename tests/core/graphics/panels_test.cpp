@@ -990,3 +990,24 @@ TEST_F(Panels, OutlinesFromTheFlapLog) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PanelCommands, PanelAtAPointInside) {
+  carton();
+  settext("PDEF.PAREA.FRONT$", "FRONT");
+  const uint16_t at = view_.curitem;
+  EXPECT_EQ(run("PANEL 50,30 OFFSET 0 0 LOOP -1 0 1 0 0 ORIENT 0 0 SIZE 5"), "      ");
+  zitemtree* pa = node(at);
+  ASSERT_NE(pa, nullptr);
+  EXPECT_EQ(nameof(node(200, node(100, pa))), "T0");
+  zitem* loop = loopatpoint(&doc_, nullptr, {150, 30}, nullptr);
+  ASSERT_NE(loop, nullptr);
+  EXPECT_NEAR(calcchainarea(loop), 10000.0f, 1.0f);
+  idelitemlist_impl(&loop);
+  EXPECT_EQ(loopatpoint(&doc_, nullptr, {500, 30}, nullptr), nullptr);
+  EXPECT_EQ(std::string(gwork->messagecode, 6), "UINPTH");
+  clearmsg();
+}
+
+}  // namespace
