@@ -12,6 +12,7 @@
 #include "core/geom/mergechains.h"
 #include "core/geom/primitives.h"
 #include "core/geom/projections.h"
+#include "core/geom/transform.h"
 #include "core/graphics/handlers.h"
 #include "core/graphics/panellines.h"
 #include "core/graphics/printitems.h"
@@ -77,8 +78,10 @@ void startfillsearch(const zfillpanelrequest& r, const zseldata* filter, zitem* 
   }
   zenviron env;
   initenviron(r.doc, r.doc->rootsection, &env);
-  startnearsearch(&env, probe, 0.005f, filter, 0, nullptr, 1, &s->state);
-  s->copies = true;
+  // Items are looked at where they lie; those of placed designs through a
+  // copy in the design's coordinates (nextfill).
+  s->copies = false;
+  startnearsearch(&env, probe, 0.005f, filter, 0, nullptr, 0, &s->state);
   if (s->state != nullptr && r.printitem >= 1) {
     int count = 0;
     getprintitemoverlay(r.doc, r.printitem, &s->state->overlay, &count);
@@ -251,6 +254,15 @@ int igetfillpanelpoint_impl(const zfillpanelrequest& r) {
     startfillsearch(r, &filter, probe, &s);
     zitem* it = nullptr;
     while (s.state != nullptr && nextnearitem(&s.state, &it) != nullptr && it != nullptr) {
+      if (s.state->environment.hastransform && (it->type == ITEM_LINE || it->type == ITEM_BEZIER)) {
+        zitem* copy = icopyitem_impl(it);
+        copy->next = nullptr;
+        itranspitem_impl(&s.state->environment.transform, copy);
+        it = copy;
+        s.copies = true;
+      } else {
+        s.copies = false;
+      }
       const bool line = it->type == ITEM_LINE, bezier = it->type == ITEM_BEZIER;
       if (line || bezier) {
         zsize_tag e{};
