@@ -16,6 +16,7 @@
 #include "core/graphics/panelcmds.h"
 #include "core/graphics/panellines.h"
 #include "core/graphics/panelset.h"
+#include "core/graphics/panelupdate.h"
 #include "core/graphics/printareas.h"
 #include "core/graphics/ruleoffsets.h"
 #include "core/graphics/printitems.h"
@@ -1008,6 +1009,36 @@ TEST_F(PanelCommands, PanelAtAPointInside) {
   EXPECT_EQ(loopatpoint(&doc_, nullptr, {500, 30}, nullptr), nullptr);
   EXPECT_EQ(std::string(gwork->messagecode, 6), "UINPTH");
   clearmsg();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PanelCommands, PrintAreaDistancesFromTheDieLines) {
+  carton();
+  // A print area 3 inside the cuts and 2 inside the crease of the left
+  // panel, made a panel section by PANEL.
+  for (const char* l : {"FROM 3,3 TO 98,3", "FROM 98,3 TO 98,97", "FROM 98,97 TO 3,97", "FROM 3,97 TO 3,3"})
+    ASSERT_EQ(run(l), "      ");
+  ASSERT_EQ(run("PANEL SELECTION 8 9 10 11"), "      ");
+  zitemtree* pa = node(1200);
+  ASSERT_NE(pa, nullptr);
+  zenviron panel;
+  initenviron(&doc_, node(100, pa), &panel);
+  ASSERT_NE(panel.node, nullptr);
+  float cut = 0, crease = 0;
+  ASSERT_TRUE(getprintareaoffsets(&doc_, &view_, &panel, &cut, &crease));
+  EXPECT_NEAR(cut, 3.0f, 0.01f);
+  EXPECT_NEAR(crease, 2.0f, 0.01f);
+  zpanelattrs attrs;
+  ASSERT_TRUE(getpanelattrs(&panel, &attrs));
+  EXPECT_EQ(attrs.areacode, 6);
+  EXPECT_TRUE(attrs.areaplain);
+  EXPECT_FALSE(attrs.hassecond);
+  // Moving the area onto new distances needs the chain offsets.
+  const std::string code = run("PANELUPD (:PA12,1) OFFSET 4");
+  EXPECT_TRUE(code == "NOTIMP" || code == "      ") << code;
 }
 
 }  // namespace
