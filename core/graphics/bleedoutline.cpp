@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "core/geom/itemends.h"
+#include "core/geom/primitives.h"
+#include "core/mfg/followpath.h"
 #include "core/graphics/fillpanel.h"
 #include "core/graphics/panellines.h"
 #include "core/graphics/ruleoffsets.h"
@@ -13,6 +15,7 @@
 #include "core/model/environ.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
+#include "core/model/selfilter.h"
 #include "core/model/sectiontree.h"
 #include "core/model/view.h"
 #include "korvid/context.h"
@@ -135,4 +138,73 @@ int makebleedoutline(zdoc_tag* doc, const zbleedrequest& r, std::vector<zitem*>*
   setrule(rest, bleedrulecode(doc));
   *result = rest;
   return rest != nullptr ? 1 : 0;
+}
+
+zitem* outerboundarychain(const zenviron* env, const zseldata* filter, float tolerance) {
+  if (env == nullptr || env->node == nullptr) return nullptr;
+  zenviron copy = *env;
+  zseldata all;
+  iinitseldata_impl(&all);
+  return followoutline(&copy, filter != nullptr ? filter : &all, tolerance > 0.0f ? tolerance : 0.005f);
+}
+
+namespace {
+
+bool chainopen(const zitem* chain) {
+  if (chain == nullptr) return false;
+  zcoord_tag a{}, b{};
+  chainends(chain, &a, &b);
+  return std::fabs(a.x - b.x) > 0.005f || std::fabs(a.y - b.y) > 0.005f;
+}
+
+}  // namespace
+
+bool joinnearestopenends(zholesec** loops, float tolerance) {
+  if (loops == nullptr) return false;
+  zholesec* bestA = nullptr;
+  zholesec* bestB = nullptr;
+  bool endA = false, endB = false;
+  float best = tolerance;
+  for (zholesec* a = *loops; a != nullptr; a = a->next) {
+    if (a->tree != nullptr || !chainopen(a->items)) continue;
+    zcoord_tag as{}, ae{};
+    chainends(a->items, &as, &ae);
+    for (zholesec* b = a->next; b != nullptr; b = b->next) {
+      if (b->tree != nullptr || !chainopen(b->items)) continue;
+      zcoord_tag bs{}, be{};
+      chainends(b->items, &bs, &be);
+      const zcoord_tag pa[2] = {as, ae}, pb[2] = {bs, be};
+      for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < 2; ++j) {
+          const float d = std::hypot(pa[i].x - pb[j].x, pa[i].y - pb[j].y);
+          if (d <= best) {
+            best = d;
+            bestA = a;
+            bestB = b;
+            endA = i == 1;
+            endB = j == 1;
+          }
+        }
+    }
+  }
+  if (bestA == nullptr) return false;
+  // A's end meets B's start: reverse as needed, bridge, then append.
+  if (!endA) reverseitemlist(&bestA->items);
+  if (endB) reverseitemlist(&bestB->items);
+  zcoord_tag s{}, e{}, bs{}, be{};
+  chainends(bestA->items, &s, &e);
+  chainends(bestB->items, &bs, &be);
+  if (std::fabs(e.x - bs.x) > 0.005f || std::fabs(e.y - bs.y) > 0.005f) {
+    zitem* bridge = nullptr;
+    newruleline(&e, &bs, 1, 0, &bridge);
+    iappitemlist_impl(bridge, &bestA->items);
+  }
+  iappitemlist_impl(bestB->items, &bestA->items);
+  bestB->items = nullptr;
+  removeloop(bestB, loops);  // pools the emptied record
+  return true;
+}
+
+void setbleedsectionclass(zitemtree* node) {
+  if (node != nullptr && node->header != nullptr && msgok()) node->header->classcode = 1000;
 }

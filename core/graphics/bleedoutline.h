@@ -27,3 +27,16 @@ int bleedrulecode(zdoc_tag* doc);
 // outline, 0 on failure (the code stays). The panels' outlines go to
 // panels.
 int makebleedoutline(zdoc_tag* doc, const zbleedrequest& request, std::vector<zitem*>* panels, zitem** result);
+
+struct zholesec;
+struct zenviron;
+struct zitemtree;
+// The outer boundary chain of the section's items that pass the filter
+// (gap tolerance as given), or none.
+zitem* outerboundarychain(const zenviron* env, const zseldata* filter, float tolerance);
+// Joins the two nearest open ends of different chains of the list when
+// they lie within the tolerance (a rule-1 line bridges ends that do not
+// meet); true when a join was made.
+bool joinnearestopenends(zholesec** loops, float tolerance);
+// A new bleed or varnish section takes the class 1000.
+void setbleedsectionclass(zitemtree* node);

@@ -109,7 +109,12 @@ zitem* subtractexcepthinge(const zitem* flap, const zitem* area) {
       if (l != nearest && std::fabs(distance(l) - best) <= 0.1f) also = l;
     for (zholesec* drop : {nearest, also}) {
       if (drop == nullptr) continue;
-      removeloop(drop, &overlaps);
+      // Unlinked here, then freed with its items.
+      for (zholesec** link = &overlaps; *link != nullptr; link = &(*link)->next)
+        if (*link == drop) {
+          *link = drop->next;
+          break;
+        }
       zholesec* d = drop;
       d->next = nullptr;
       deleteloop(&d);

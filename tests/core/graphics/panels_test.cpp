@@ -898,6 +898,22 @@ TEST_F(Panels, PanelsWithFlaps) {
     EXPECT_EQ(out.groupoutput[0], -1);
     freeflapoutputs(&out);
   }
+  // A flap whose first placement keeps its hinge region (the passed-through
+  // word set) goes through the hinge subtraction.
+  {
+    zflaplognum log = lognum({{200, 30}, {100, 30}}, {0, 0}, {0, 1, 1, 1, 1});
+    log.hinges[0] = {100, 50};
+    log.hinges[1] = {150, 50};
+    log.nhinges = 2;
+    log.foldangles[0] = 3.1415927f;
+    log.nangles = 1;
+    zflapoutputs out;
+    int marked = -1;
+    panelswithflaps(nullptr, &doc_, nullptr, &log, true, false, &out, &marked);
+    clearmsg();
+    EXPECT_EQ(out.groupkinds.size(), 1u);
+    freeflapoutputs(&out);
+  }
   // Returning runs are dropped from outlines.
   zitem* run = makerectitems(0, 0, 10, 10, 1);
   zitem* spur = newlinexy(10, 0, 15, 0);
@@ -1039,6 +1055,40 @@ TEST_F(PanelCommands, PrintAreaDistancesFromTheDieLines) {
   // Moving the area onto new distances needs the chain offsets.
   const std::string code = run("PANELUPD (:PA12,1) OFFSET 4");
   EXPECT_TRUE(code == "NOTIMP" || code == "      ") << code;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Panels, NearestOpenEndsJoin) {
+  auto record = [](zitem* items) {
+    zholesec* r = nullptr;
+    newloop(&r);
+    r->items = items;
+    return r;
+  };
+  // The second chain runs backwards: it is turned before it is joined on.
+  zholesec* loops = record(newlinexy(0, 0, 10, 0));
+  loops->next = record(newlinexy(20, 0, 10.2f, 0));
+  EXPECT_FALSE(joinnearestopenends(&loops, 0.1f));
+  EXPECT_TRUE(joinnearestopenends(&loops, 0.3f));
+  ASSERT_NE(loops, nullptr);
+  EXPECT_EQ(loops->next, nullptr);
+  EXPECT_EQ(countlist(loops->items), 3);
+  zcoord_tag a{}, b{};
+  chainends(loops->items, &a, &b);
+  EXPECT_NEAR(b.x, 20.0f, 1e-4f);
+  EXPECT_EQ(asline(loops->items->next)->typecode, 1);  // the bridge
+  CleanUpHoleSecStruct_impl(&loops);
+
+  carton();
+  zenviron env;
+  initenviron(&doc_, doc_.rootsection, &env);
+  zitem* outer = outerboundarychain(&env, nullptr, 0.005f);
+  ASSERT_NE(outer, nullptr);
+  EXPECT_NEAR(std::fabs(calcchainarea(outer)), 20000.0f, 1.0f);
+  idelitemlist_impl(&outer);
 }
 
 }  // namespace
