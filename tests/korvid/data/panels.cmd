@@ -40,3 +40,7 @@ ENDTRY
 IF OK<>1
   SET FAIL = ZZQ
 ENDIF
+! Print areas from flap-log loop values: the left panel as the front
+! (section PA18 then holds P1).
+PANEL 50,30 OFFSET 0 0 LOOP -1 0 1 0 0 ORIENT 0 0 SIZE 5
+PANELUPD (:PA18,1) CP 1
