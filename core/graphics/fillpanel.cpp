@@ -178,6 +178,10 @@ void pointreftext(const char* itemref, const zitem* item, zcoord_tag* point, flo
 }
 
 zitem* loopatpoint(zdoc_tag* doc, zitemtree* tree, zcoord_tag point, const zseldata* filter) {
+  return loopatpointon(doc, tree, point, filter, -1);
+}
+
+zitem* loopatpointon(zdoc_tag* doc, zitemtree* tree, zcoord_tag point, const zseldata* filter, int online) {
   if (!std::isfinite(point.x) || !std::isfinite(point.y)) {
     setmsg("UINPTH");
     return nullptr;
@@ -193,10 +197,10 @@ zitem* loopatpoint(zdoc_tag* doc, zitemtree* tree, zcoord_tag point, const zseld
   iinitseldata_impl(&all);
   // From a point on a line the walk starts along that line; from a point
   // inside a panel it starts at the first line to the right.
-  const int mode = onaline(tree != nullptr ? nullptr : doc, tree != nullptr ? tree : doc->rootsection, point,
-                           tree != nullptr ? nullptr : filter)
-                       ? 0
-                       : 1;
+  const bool on = online >= 0 ? online != 0
+                              : onaline(tree != nullptr ? nullptr : doc, tree != nullptr ? tree : doc->rootsection,
+                                        point, tree != nullptr ? nullptr : filter);
+  const int mode = on ? 0 : 1;
   static const float gaps[4] = {0.127f, 1.5875f, 0.79375f, 0.0127f};
   zitem* chain = nullptr;
   for (float g : gaps) {
@@ -302,7 +306,8 @@ int igetfillpanelpoint_impl(const zfillpanelrequest& r) {
     }
     if (r.outpoint != nullptr) *r.outpoint = crossing;
 
-    zitem* loop = loopatpoint(r.doc, r.tree, crossing, r.tree != nullptr ? nullptr : &filter);
+    // The crossing lies on the kept item.
+    zitem* loop = loopatpointon(r.doc, r.tree, crossing, r.tree != nullptr ? nullptr : &filter, 1);
     clearmsg();
     float a = 0.0f;
     if (loop == nullptr) loop = icopyitem_impl(kept);

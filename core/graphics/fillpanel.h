@@ -49,6 +49,9 @@ void pointreftext(const char* itemref, const zitem* item, zcoord_tag* point, flo
 // document's main section through the filter); none and "UINPTH" when
 // there is none.
 zitem* loopatpoint(zdoc_tag* doc, zitemtree* tree, zcoord_tag point, const zseldata* filter);
+// The same when the caller knows whether the point lies on a line (online
+// 1 or 0; -1 looks).
+zitem* loopatpointon(zdoc_tag* doc, zitemtree* tree, zcoord_tag point, const zseldata* filter, int online);
 // The panel outline about the point and the lines wholly inside it, as loop
 // sections of a new tree; none and "UINPTH" when there is no panel.
 zitemtree* filledregionatpoint(zdoc_tag* doc, zcoord_tag point, int flag);
