@@ -28,6 +28,7 @@
 #include "core/model/itemlist.h"
 #include "core/model/itemtrees.h"
 #include "core/model/selfilter.h"
+#include "core/model/selitems.h"
 #include "core/model/textitems.h"
 #include "core/model/undo.h"
 
@@ -1089,6 +1090,45 @@ TEST_F(Panels, NearestOpenEndsJoin) {
   ASSERT_NE(outer, nullptr);
   EXPECT_NEAR(std::fabs(calcchainarea(outer)), 20000.0f, 1.0f);
   idelitemlist_impl(&outer);
+}
+
+}  // namespace
+
+namespace {
+
+// More closed loops than a panel table holds are refused whole.
+TEST_F(Panels, SelectionsOfTooManyPanels) {
+  int number = 100;
+  for (int k = 0; k < 101; ++k) {
+    const float x = static_cast<float>(k % 20) * 20.0f, y = static_cast<float>(k / 20) * 20.0f;
+    for (zitem* l = makerectitems(x, y, x + 10, y + 10, 1); l != nullptr;) {
+      zitem* next = l->next;
+      l->next = nullptr;
+      ashdr(l)->itemnum = static_cast<uint16_t>(number++);
+      additemnode(&doc_, l, doc_.rootsection, nullptr);
+      l = next;
+    }
+  }
+  zenviron env;
+  initenviron(&doc_, doc_.rootsection, &env);
+  zselitemref* some = makeselitemrefrange(&env, 100, 100 + 4 * 100 - 1);
+  zselitemref* all = makeselitemrefrange(&env, 100, number - 1);
+  zpanelset set;
+  EXPECT_EQ(iGetSelectOverlapPanels_impl(&doc_, &env, some, &set), 100);
+  EXPECT_TRUE(msgok());
+  EXPECT_EQ(set.fromselection, 1);
+  EXPECT_EQ(set.six[0], -1);
+  EXPECT_EQ(set.entries[0].side, -1);
+  EXPECT_EQ(set.entries[0].printkind, 1);
+  EXPECT_NEAR(calcchainarea(set.entries[0].outline), 100.0f, 0.01f);
+  freepanelentries(&set);
+  std::vector<zitem*> outlines(kMaxPanels, nullptr);
+  EXPECT_EQ(iGetSelectPanels_impl(&doc_, &env, all, outlines.data()), 0);
+  EXPECT_EQ(std::string(gwork->messagecode, 6), "UIDSUR");
+  clearmsg();
+  for (zitem* o : outlines) EXPECT_EQ(o, nullptr);
+  idelselitemlst_impl(&some);
+  idelselitemlst_impl(&all);
 }
 
 }  // namespace
