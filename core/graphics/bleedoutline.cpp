@@ -6,6 +6,11 @@
 #include "core/geom/primitives.h"
 #include "core/mfg/followpath.h"
 #include "core/graphics/fillpanel.h"
+#include "core/graphics/flaplog.h"
+#include "core/graphics/flappanels.h"
+#include "core/graphics/panelcmds.h"
+#include "core/graphics/panelset.h"
+#include "core/graphics/printareas.h"
 #include "core/graphics/panellines.h"
 #include "core/graphics/ruleoffsets.h"
 #include "core/lang/message.h"
@@ -207,4 +212,101 @@ bool joinnearestopenends(zholesec** loops, float tolerance) {
 
 void setbleedsectionclass(zitemtree* node) {
   if (node != nullptr && node->header != nullptr && msgok()) node->header->classcode = 1000;
+}
+
+int imakebleed_impl(zdoc_tag* doc, zview_tag* view, zpanelset* set, zflaplogtexts* texts, const int* sides,
+                    const float* angles, int ncodes, float d1, float d2, float d3, bool four, float d4, float e,
+                    bool setflag, const char* pointtext, const int* codes, std::vector<zitem*>* panels,
+                    zitem** result) {
+  *result = nullptr;
+  panels->clear();
+  std::vector<zcoord_tag> points;
+  if (!parsepointlist(pointtext, &points)) {
+    clearmsg();
+    return 0;
+  }
+  if (points.size() > static_cast<size_t>(kMaxPanels) || ncodes > kMaxPanels) {
+    clearmsg();
+    return 0;
+  }
+  zseldata filter;
+  iinitseldata_impl(&filter);
+  parsetypeset(&filter, "0..2,1000..", "1..9,13,15,16,223..224,251..256");
+  if (view != nullptr) copyselblockkind(&view->viewfilter, &filter, SELK_ITEMS);
+  if (four) addoverlayfiltertypes(&filter);
+  zflapoutputs flaps;
+  int marked = -1;
+  bool built = false;
+  std::vector<int> table;
+  if (codes != nullptr) table.assign(codes, codes + (ncodes > 0 ? ncodes : 0));
+  if (set != nullptr && setflag &&
+      (set->assigned > 0 || set->fromselection || (!points.empty() && codes != nullptr))) {
+    panelsandflaplog(doc, view, &filter, set, texts, sides, angles, points.empty() ? nullptr : points.data(),
+                     static_cast<int>(points.size()), codes != nullptr ? &table : nullptr, &flaps, &marked);
+    built = true;
+    if (codes != nullptr && set->fromselection) d2 = d3 = 0.0f;
+  }
+  int made = 0;
+  if (msgok() && codes != nullptr) {
+    const size_t groups = built ? flaps.copies.size() : 0;
+    std::vector<zitem*> areas(groups, nullptr), outlines(groups, nullptr);
+    std::vector<int> kinds(groups, 0), sidev(groups, -1);
+    std::vector<float> anglev(groups, 0.0f);
+    for (size_t g = 0; g < groups; ++g) {
+      const int o = g < flaps.groupoutput.size() ? flaps.groupoutput[g] : static_cast<int>(g);
+      if (o >= 0 && static_cast<size_t>(o) < flaps.outlines.size()) {
+        areas[g] = flaps.outlines[static_cast<size_t>(o)];
+        flaps.outlines[static_cast<size_t>(o)] = nullptr;
+      }
+      outlines[g] = flaps.copies[g];
+      flaps.copies[g] = nullptr;
+      kinds[g] = g < flaps.groupkinds.size() ? flaps.groupkinds[g] : (g < table.size() ? table[g] : 1);
+      anglev[g] = flaps.angles[g];
+      sidev[g] = flaps.sides[g];
+    }
+    int markedindex = -1;
+    for (size_t g = 0; g < flaps.grouppoints.size(); ++g)
+      if (marked >= 0 && flaps.grouppoints[g] == marked) markedindex = static_cast<int>(g);
+    std::vector<zprintarea> made_areas;
+    made = makeprintareas(doc, true, static_cast<int>(groups), kinds.data(), areas.data(), outlines.data(),
+                          anglev.data(), sidev.data(), markedindex, d2, d3, &made_areas);
+    zitem* tail = nullptr;
+    for (zprintarea& a : made_areas)
+      for (zitem** part : {&a.outline, &a.labels, &a.arrow}) {
+        while (*part != nullptr) {
+          zitem* i = *part;
+          *part = i->next;
+          i->next = nullptr;
+          appenditemtail(i, result, &tail);
+        }
+      }
+    freeprintareas(&made_areas);
+    for (zitem*& l : areas) idelitemlist_impl(&l);
+    for (zitem*& l : outlines) idelitemlist_impl(&l);
+  } else if (msgok()) {
+    zbleedrequest r;
+    r.filter = &filter;
+    r.perrule = true;
+    std::vector<zitem*> given;
+    if (built) {
+      given = flaps.outlines;
+      r.outlines = given.data();
+      r.count = static_cast<int>(given.size());
+      r.usegiven = true;
+    } else {
+      r.points = points.empty() ? nullptr : points.data();
+      r.count = static_cast<int>(points.size());
+    }
+    r.d1 = d1;
+    r.d2 = d2;
+    r.d3 = d3;
+    r.d4 = d4;
+    r.reach = e;
+    r.fourdistances = four;
+    made = makebleedoutline(doc, r, panels, result);
+  }
+  freeflapoutputs(&flaps);
+  idelseldata_impl(&filter);
+  clearmsg();
+  return made;
 }

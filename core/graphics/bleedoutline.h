@@ -40,3 +40,14 @@ zitem* outerboundarychain(const zenviron* env, const zseldata* filter, float tol
 bool joinnearestopenends(zholesec** loops, float tolerance);
 // A new bleed or varnish section takes the class 1000.
 void setbleedsectionclass(zitemtree* node);
+
+struct zpanelset;
+struct zflaplogtexts;
+struct zview_tag;
+// The exported bleed: with point codes the print areas of the panels (their
+// items chained into result), else the bleed outline of the panels or the
+// points. Returns the builder's result; the message code is always cleared.
+int imakebleed_impl(zdoc_tag* doc, zview_tag* view, zpanelset* set, zflaplogtexts* texts, const int* sides,
+                    const float* angles, int ncodes, float d1, float d2, float d3, bool four, float d4, float e,
+                    bool setflag, const char* pointtext, const int* codes, std::vector<zitem*>* panels,
+                    zitem** result);

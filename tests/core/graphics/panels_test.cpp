@@ -1132,3 +1132,48 @@ TEST_F(Panels, SelectionsOfTooManyPanels) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Panels, ExportedBleedAndPrintAreas) {
+  carton();
+  zflaplogtexts texts{};
+  std::vector<zitem*> panels;
+  zitem* result = nullptr;
+  // Bleed of the design less the panel at a point, no distance.
+  EXPECT_EQ(imakebleed_impl(&doc_, &view_, nullptr, &texts, nullptr, nullptr, 0, 0, 0, 0, false, 0, 0, false,
+                            "100,30", nullptr, &panels, &result),
+            1);
+  EXPECT_TRUE(msgok());
+  EXPECT_NEAR(std::fabs(calcchainarea(result)), 10000.0f, 1.0f);
+  idelitemlist_impl(&result);
+  for (zitem*& p : panels) idelitemlist_impl(&p);
+  // A point list that does not evaluate gives nothing.
+  EXPECT_EQ(imakebleed_impl(&doc_, &view_, nullptr, &texts, nullptr, nullptr, 0, 0, 0, 0, false, 0, 0, false,
+                            "NOSUCHPOINT", nullptr, &panels, &result),
+            0);
+  EXPECT_TRUE(msgok());
+  // With codes over a set from a selection: print areas of its panels.
+  zpanelset set;
+  set.entries = new zpanelentry[1]();
+  set.entries[0].outline = makerectitems(0, 0, 100, 100, 1);
+  set.entries[0].printkind = 1;
+  set.entries[0].side = -1;
+  set.count = 1;
+  set.fromselection = 1;
+  const int codes[1] = {2};
+  EXPECT_EQ(imakebleed_impl(&doc_, &view_, &set, &texts, nullptr, nullptr, 1, 0, 3, 1, false, 0, 0, true, "", codes,
+                            &panels, &result),
+            1);
+  int outline = 0, labels = 0;
+  for (zitem* i = result; i != nullptr; i = i->next) {
+    outline += i->type == ITEM_LINE && ashdr(i)->typecode == 262 ? 1 : 0;
+    labels += i->type == ITEM_TEXT ? 1 : 0;
+  }
+  EXPECT_EQ(outline, 4);
+  EXPECT_EQ(labels, 1);
+  idelitemlist_impl(&result);
+  freepanelentries(&set);
+}
+
+}  // namespace
