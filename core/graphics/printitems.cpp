@@ -312,3 +312,45 @@ int igetprintitemid_impl(const zprintitem* list, int i) {
 }
 
 void unloadimagedata(zimageitem*) { setmsg("NOTIMP"); }
+
+void printitemlayers(zdoc_tag* doc, const zseldata* filter, int code, std::vector<uint16_t>* layers) {
+  layers->clear();
+  if (doc == nullptr || doc->rootsection == nullptr) return;
+  const bool classes = filter != nullptr && findselblock(filter, SELK_CLASSES) != nullptr;
+  std::vector<uint16_t> all;
+  eachchildsection(doc->rootsection, doc->rootsection, [&](zitemtree* n) {
+    if (n->firstnum < kLayerFirst || n->firstnum > kLayerLast || n->left == nullptr) return;
+    if (classes && !selkindhasvalue(filter, SELK_CLASSES, n->header->classcode)) return;
+    all.push_back(static_cast<uint16_t>(n->firstnum));
+  });
+  std::string text;
+  const int index = code >= 1 && code <= 799 ? findprintitemid(doc, code) : 0;
+  if (index > 0) {
+    char name[40];
+    itemvar(name, sizeof name, index, "OV$");
+    readtext(doc, name, &text);
+  }
+  if (text.empty()) {
+    *layers = all;
+    return;
+  }
+  std::vector<uint16_t> listed;
+  for (size_t p = 0; p < text.size();) {
+    if (text[p] >= '0' && text[p] <= '9') {
+      long k = 0;
+      while (p < text.size() && text[p] >= '0' && text[p] <= '9') {
+        if (k < 1000000) k = k * 10 + (text[p] - '0');
+        ++p;
+      }
+      if (k * 100 <= 65535) listed.push_back(static_cast<uint16_t>(k * 100));
+    } else {
+      ++p;
+    }
+  }
+  for (uint16_t l : all)
+    for (uint16_t m : listed)
+      if (l == m) {
+        layers->push_back(l);
+        break;
+      }
+}

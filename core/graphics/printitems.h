@@ -55,3 +55,8 @@ int igetprintitemid_impl(const zprintitem* list, int i);
 
 // Drops an image's decoded pixels when nothing else uses them.
 void unloadimagedata(zimageitem* item);
+struct zseldata;
+// The layers whose class passes the filter's class ranges (all with no
+// class block), in root order; when the print item lists overlays, only
+// those of them among these layers.
+void printitemlayers(zdoc_tag* doc, const zseldata* filter, int code, std::vector<uint16_t>* layers);

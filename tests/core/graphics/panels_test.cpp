@@ -308,6 +308,23 @@ TEST_F(Panels, PrintItemOverlays) {
   // A code without a print item: every layer.
   getprintitemoverlay(&doc_, 800, &layers, &count);
   EXPECT_EQ(count, 4);
+  // Sections of layers of class 0, in the root, or printed by the code
+  // belong to it; layer 300 of class 5 is not printed by "2 5".
+  node(300)->header->classcode = 5;
+  zenviron env;
+  initenviron(&doc_, node(300), &env);
+  EXPECT_FALSE(isinprintitemoverlay(&doc_, &env, 7));
+  EXPECT_TRUE(isinprintitemoverlay(&doc_, &env, 0));
+  initenviron(&doc_, node(200), &env);
+  EXPECT_TRUE(isinprintitemoverlay(&doc_, &env, 7));
+  printitemlayers(&doc_, nullptr, 7, &layers);
+  EXPECT_EQ(layers, (std::vector<uint16_t>{200, 500}));
+  zseldata classes;
+  iinitseldata_impl(&classes);
+  parsetypeset(&classes, "5", nullptr);
+  printitemlayers(&doc_, &classes, 0, &layers);
+  EXPECT_EQ(layers, (std::vector<uint16_t>{300}));
+  idelseldata_impl(&classes);
   EXPECT_EQ(findprintitemid(&doc_, 7), 2);
   EXPECT_EQ(findprintitemid(&doc_, 8), 0);
   EXPECT_TRUE(msgok());
