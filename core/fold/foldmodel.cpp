@@ -3,6 +3,7 @@
 #include "core/fold/foldscene.h"
 #include "core/lang/message.h"
 #include "core/model/doc.h"
+#include "korvid/context.h"
 
 void freefoldmodel(zdoc_tag* doc) {
   if (doc == nullptr) return;
@@ -10,7 +11,12 @@ void freefoldmodel(zdoc_tag* doc) {
   doc->foldmodel = nullptr;
 }
 
-bool graphicin3d(const zimage*) {
+// Only a document with 3D data has faces that can show an image; the faces
+// themselves come with the 3D surfaces, so until then a 3D document cannot
+// answer.
+bool graphicin3d(const zimage* image) {
+  zdoc_tag* doc = getcurdoc();
+  if (image == nullptr || doc == nullptr || doc->foldmodel == nullptr) return false;
   setmsg("NOTIMP");
   return false;
 }

@@ -5,9 +5,6 @@
 #include "core/lang/message.h"
 
 void cmdbleed() { setmsg("NOTIMP"); }
-void cmdfillpanel() { setmsg("NOTIMP"); }
-void cmdpanel() { setmsg("NOTIMP"); }
-void cmdpanelupd() { setmsg("NOTIMP"); }
 void cmdplacehold() { setmsg("NOTIMP"); }
 void cmdsendback() { setmsg("NOTIMP"); }
 void cmdvarnish() { setmsg("NOTIMP"); }

@@ -1,0 +1,312 @@
+#include "core/graphics/bleedoutline.h"
+
+#include <cmath>
+
+#include "core/geom/itemends.h"
+#include "core/geom/primitives.h"
+#include "core/mfg/followpath.h"
+#include "core/graphics/fillpanel.h"
+#include "core/graphics/flaplog.h"
+#include "core/graphics/flappanels.h"
+#include "core/graphics/panelcmds.h"
+#include "core/graphics/panelset.h"
+#include "core/graphics/printareas.h"
+#include "core/graphics/panellines.h"
+#include "core/graphics/ruleoffsets.h"
+#include "core/lang/message.h"
+#include "core/mfg/loops.h"
+#include "core/mfg/offsets.h"
+#include "core/model/doc.h"
+#include "core/model/environ.h"
+#include "core/model/item.h"
+#include "core/model/itemlist.h"
+#include "core/model/selfilter.h"
+#include "core/model/sectiontree.h"
+#include "core/model/view.h"
+#include "korvid/context.h"
+
+namespace {
+
+bool varnishoutline(const zitem* outline) {
+  if (outline == nullptr) return false;
+  for (const zitem* i = outline; i != nullptr; i = i->next) {
+    const int c = ashdr(const_cast<zitem*>(i))->typecode;
+    if (c != 85 && c != 213) return false;
+  }
+  return true;
+}
+
+void setrule(zitem* list, int code) {
+  for (zitem* i = list; i != nullptr; i = i->next) {
+    if (i->type != ITEM_LINE || asline(i)->typecode == 99) continue;
+    asline(i)->typecode = static_cast<int16_t>(code);
+    asline(i)->pointage = 0;
+    asline(i)->bridgeset = 0;
+  }
+}
+
+}  // namespace
+
+int bleedrulecode(zdoc_tag* doc) {
+  const zview_tag* view = getcurview();
+  const zitemtree* n = view != nullptr ? view->workenv.node : (doc != nullptr ? doc->workenv.node : nullptr);
+  // The layer: the section on the working path just below the root.
+  while (n != nullptr && n->header != nullptr && n->header->parentnode != nullptr &&
+         n->header->parentnode->header != nullptr && n->header->parentnode->header->parentnode != nullptr)
+    n = n->header->parentnode;
+  return n != nullptr && n->header != nullptr && n->header->parentnode != nullptr && n->header->classcode == 16 ? 212
+                                                                                                               : 11;
+}
+
+int makebleedoutline(zdoc_tag* doc, const zbleedrequest& r, std::vector<zitem*>* panels, zitem** result) {
+  *result = nullptr;
+  panels->clear();
+  if (doc == nullptr || doc->rootsection == nullptr) return 0;
+  const float f = r.usegiven ? std::fmax(std::fabs(r.d1), std::fabs(r.d2)) : 0.0f;
+  std::vector<zitem*> excluded, varnish;
+  auto fail = [&]() {
+    for (zitem*& p : *panels) idelitemlist_impl(&p);
+    panels->clear();
+    for (zitem*& e : excluded) idelitemlist_impl(&e);
+    for (zitem*& v : varnish) idelitemlist_impl(&v);
+    idelitemlist_impl(result);
+    return 0;
+  };
+  for (int i = 0; i < r.count && msgok(); ++i) {
+    zitem* outline = nullptr;
+    if (r.outlines != nullptr) outline = icopyitemlist_impl(r.outlines[i], nullptr);
+    else if (r.points != nullptr) outline = loopatpoint(doc, nullptr, r.points[i], r.filter);
+    if (!msgok() || outline == nullptr) break;
+    if (r.perrule) {
+      straightenbleedarcs(&outline, f);
+      for (zitem* it = outline; it != nullptr; it = it->next)
+        if (it->type == ITEM_LINE) asline(it)->pointage = 1;
+    } else if (!varnishoutline(outline)) {
+      setrule(outline, 14);
+    }
+    if (varnishoutline(outline)) {
+      zitem* inset = std::fabs(r.d4) > 0.005f ? offsetchaincopy(-r.d4, 0, 0, outline)
+                                              : icopyitemlist_impl(outline, nullptr);
+      if (inset != nullptr) varnish.push_back(inset);
+    } else {
+      excluded.push_back(icopyitemlist_impl(outline, nullptr));
+    }
+    panels->push_back(outline);
+  }
+  if (!msgok()) return fail();
+  // The design's outer outline less the panels taken out.
+  zholesec* outer = nullptr;
+  if (!designoutline(doc, doc->rootsection, r.filter, &outer) || outer == nullptr) {
+    fail();
+    return msgok() ? 2 : 0;
+  }
+  zitem* rest = loopstoitems(outer);
+  setrule(rest, 14);
+  for (zitem*& e : excluded) {
+    if (rest == nullptr) break;
+    if (chainmatches(rest, e, 0.01f) && chainmatches(e, rest, 0.01f)) {
+      idelitemlist_impl(&rest);
+      break;
+    }
+    zholesec* loops = nullptr;
+    combineloops(rest, nullptr, e, nullptr, 1, &loops);
+    e = nullptr;
+    if (!msgok()) clearmsg();
+    idelitemlist_impl(&rest);
+    keeplargestloop(&loops);
+    rest = loops != nullptr ? loopstoitems(loops) : nullptr;
+  }
+  // Pushed outward by the bleed through the chain offsets; the per-rule
+  // distances then move the runs of each rule.
+  if (rest != nullptr && std::fabs(r.d1) > 0.005f) {
+    zitem* out = offsetchaincopy(r.d1, 0, 0, rest);
+    idelitemlist_impl(&rest);
+    rest = out;
+  }
+  if (rest != nullptr && r.perrule && msgok()) perrulebleedoutline(&rest, r.d1, r.d2, r.d3, r.d4);
+  if (!msgok()) {
+    idelitemlist_impl(&rest);
+    return fail();
+  }
+  for (zitem*& v : varnish) {
+    if (rest == nullptr) break;
+    zholesec* loops = nullptr;
+    combineloops(rest, nullptr, v, nullptr, 1, &loops);
+    v = nullptr;
+    if (!msgok()) clearmsg();
+    idelitemlist_impl(&rest);
+    keeplargestloop(&loops);
+    rest = loops != nullptr ? loopstoitems(loops) : nullptr;
+  }
+  for (zitem*& e : excluded) idelitemlist_impl(&e);
+  for (zitem*& v : varnish) idelitemlist_impl(&v);
+  setrule(rest, bleedrulecode(doc));
+  *result = rest;
+  return rest != nullptr ? 1 : 0;
+}
+
+zitem* outerboundarychain(const zenviron* env, const zseldata* filter, float tolerance) {
+  if (env == nullptr || env->node == nullptr) return nullptr;
+  zenviron copy = *env;
+  zseldata all;
+  iinitseldata_impl(&all);
+  return followoutline(&copy, filter != nullptr ? filter : &all, tolerance > 0.0f ? tolerance : 0.005f);
+}
+
+namespace {
+
+bool chainopen(const zitem* chain) {
+  if (chain == nullptr) return false;
+  zcoord_tag a{}, b{};
+  chainends(chain, &a, &b);
+  return std::fabs(a.x - b.x) > 0.005f || std::fabs(a.y - b.y) > 0.005f;
+}
+
+}  // namespace
+
+bool joinnearestopenends(zholesec** loops, float tolerance) {
+  if (loops == nullptr) return false;
+  zholesec* bestA = nullptr;
+  zholesec* bestB = nullptr;
+  bool endA = false, endB = false;
+  float best = tolerance;
+  for (zholesec* a = *loops; a != nullptr; a = a->next) {
+    if (a->tree != nullptr || !chainopen(a->items)) continue;
+    zcoord_tag as{}, ae{};
+    chainends(a->items, &as, &ae);
+    for (zholesec* b = a->next; b != nullptr; b = b->next) {
+      if (b->tree != nullptr || !chainopen(b->items)) continue;
+      zcoord_tag bs{}, be{};
+      chainends(b->items, &bs, &be);
+      const zcoord_tag pa[2] = {as, ae}, pb[2] = {bs, be};
+      for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < 2; ++j) {
+          const float d = std::hypot(pa[i].x - pb[j].x, pa[i].y - pb[j].y);
+          if (d <= best) {
+            best = d;
+            bestA = a;
+            bestB = b;
+            endA = i == 1;
+            endB = j == 1;
+          }
+        }
+    }
+  }
+  if (bestA == nullptr) return false;
+  // A's end meets B's start: reverse as needed, bridge, then append.
+  if (!endA) reverseitemlist(&bestA->items);
+  if (endB) reverseitemlist(&bestB->items);
+  zcoord_tag s{}, e{}, bs{}, be{};
+  chainends(bestA->items, &s, &e);
+  chainends(bestB->items, &bs, &be);
+  if (std::fabs(e.x - bs.x) > 0.005f || std::fabs(e.y - bs.y) > 0.005f) {
+    zitem* bridge = nullptr;
+    newruleline(&e, &bs, 1, 0, &bridge);
+    iappitemlist_impl(bridge, &bestA->items);
+  }
+  iappitemlist_impl(bestB->items, &bestA->items);
+  bestB->items = nullptr;
+  removeloop(bestB, loops);  // pools the emptied record
+  return true;
+}
+
+void setbleedsectionclass(zitemtree* node) {
+  if (node != nullptr && node->header != nullptr && msgok()) node->header->classcode = 1000;
+}
+
+int imakebleed_impl(zdoc_tag* doc, zview_tag* view, zpanelset* set, zflaplogtexts* texts, const int* sides,
+                    const float* angles, int ncodes, float d1, float d2, float d3, bool four, float d4, float e,
+                    bool setflag, const char* pointtext, const int* codes, std::vector<zitem*>* panels,
+                    zitem** result) {
+  *result = nullptr;
+  panels->clear();
+  std::vector<zcoord_tag> points;
+  if (!parsepointlist(pointtext, &points)) {
+    clearmsg();
+    return 0;
+  }
+  if (points.size() > static_cast<size_t>(kMaxPanels) || ncodes > kMaxPanels) {
+    clearmsg();
+    return 0;
+  }
+  zseldata filter;
+  iinitseldata_impl(&filter);
+  parsetypeset(&filter, "0..2,1000..", "1..9,13,15,16,223..224,251..256");
+  if (view != nullptr) copyselblockkind(&view->viewfilter, &filter, SELK_ITEMS);
+  if (four) addoverlayfiltertypes(&filter);
+  zflapoutputs flaps;
+  int marked = -1;
+  bool built = false;
+  std::vector<int> table;
+  if (codes != nullptr) table.assign(codes, codes + (ncodes > 0 ? ncodes : 0));
+  if (set != nullptr && setflag &&
+      (set->assigned > 0 || set->fromselection || (!points.empty() && codes != nullptr))) {
+    panelsandflaplog(doc, view, &filter, set, texts, sides, angles, points.empty() ? nullptr : points.data(),
+                     static_cast<int>(points.size()), codes != nullptr ? &table : nullptr, &flaps, &marked);
+    built = true;
+    if (codes != nullptr && set->fromselection) d2 = d3 = 0.0f;
+  }
+  int made = 0;
+  if (msgok() && codes != nullptr) {
+    const size_t groups = built ? flaps.copies.size() : 0;
+    std::vector<zitem*> areas(groups, nullptr), outlines(groups, nullptr);
+    std::vector<int> kinds(groups, 0), sidev(groups, -1);
+    std::vector<float> anglev(groups, 0.0f);
+    for (size_t g = 0; g < groups; ++g) {
+      const int o = g < flaps.groupoutput.size() ? flaps.groupoutput[g] : static_cast<int>(g);
+      if (o >= 0 && static_cast<size_t>(o) < flaps.outlines.size()) {
+        areas[g] = flaps.outlines[static_cast<size_t>(o)];
+        flaps.outlines[static_cast<size_t>(o)] = nullptr;
+      }
+      outlines[g] = flaps.copies[g];
+      flaps.copies[g] = nullptr;
+      kinds[g] = g < flaps.groupkinds.size() ? flaps.groupkinds[g] : (g < table.size() ? table[g] : 1);
+      anglev[g] = flaps.angles[g];
+      sidev[g] = flaps.sides[g];
+    }
+    int markedindex = -1;
+    for (size_t g = 0; g < flaps.grouppoints.size(); ++g)
+      if (marked >= 0 && flaps.grouppoints[g] == marked) markedindex = static_cast<int>(g);
+    std::vector<zprintarea> made_areas;
+    made = makeprintareas(doc, true, static_cast<int>(groups), kinds.data(), areas.data(), outlines.data(),
+                          anglev.data(), sidev.data(), markedindex, d2, d3, &made_areas);
+    zitem* tail = nullptr;
+    for (zprintarea& a : made_areas)
+      for (zitem** part : {&a.outline, &a.labels, &a.arrow}) {
+        while (*part != nullptr) {
+          zitem* i = *part;
+          *part = i->next;
+          i->next = nullptr;
+          appenditemtail(i, result, &tail);
+        }
+      }
+    freeprintareas(&made_areas);
+    for (zitem*& l : areas) idelitemlist_impl(&l);
+    for (zitem*& l : outlines) idelitemlist_impl(&l);
+  } else if (msgok()) {
+    zbleedrequest r;
+    r.filter = &filter;
+    r.perrule = true;
+    std::vector<zitem*> given;
+    if (built) {
+      given = flaps.outlines;
+      r.outlines = given.data();
+      r.count = static_cast<int>(given.size());
+      r.usegiven = true;
+    } else {
+      r.points = points.empty() ? nullptr : points.data();
+      r.count = static_cast<int>(points.size());
+    }
+    r.d1 = d1;
+    r.d2 = d2;
+    r.d3 = d3;
+    r.d4 = d4;
+    r.reach = e;
+    r.fourdistances = four;
+    made = makebleedoutline(doc, r, panels, result);
+  }
+  freeflapoutputs(&flaps);
+  idelseldata_impl(&filter);
+  clearmsg();
+  return made;
+}

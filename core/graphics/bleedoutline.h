@@ -1,0 +1,53 @@
+// The bleed outline: the design's outer outline less the unprinted panels,
+// pushed outward by the bleed distances.
+#pragma once
+
+#include <vector>
+
+#include "core/geom/geomtypes.h"
+
+struct zdoc_tag;
+struct zitem;
+struct zseldata;
+
+struct zbleedrequest {
+  const zseldata* filter = nullptr;
+  bool perrule = false;
+  const zcoord_tag* points = nullptr;   // panel points, or
+  zitem* const* outlines = nullptr;     // given panel outlines
+  int count = 0;
+  float d1 = 0, d2 = 0, d3 = 0, d4 = 0, reach = 0;
+  bool fourdistances = false;
+  bool usegiven = false;
+};
+
+// The rule of bleed items: 212 when the working layer's class is 16, else 11.
+int bleedrulecode(zdoc_tag* doc);
+// 1 when a bleed outline was made (into result), 2 when the design has no
+// outline, 0 on failure (the code stays). The panels' outlines go to
+// panels.
+int makebleedoutline(zdoc_tag* doc, const zbleedrequest& request, std::vector<zitem*>* panels, zitem** result);
+
+struct zholesec;
+struct zenviron;
+struct zitemtree;
+// The outer boundary chain of the section's items that pass the filter
+// (gap tolerance as given), or none.
+zitem* outerboundarychain(const zenviron* env, const zseldata* filter, float tolerance);
+// Joins the two nearest open ends of different chains of the list when
+// they lie within the tolerance (a rule-1 line bridges ends that do not
+// meet); true when a join was made.
+bool joinnearestopenends(zholesec** loops, float tolerance);
+// A new bleed or varnish section takes the class 1000.
+void setbleedsectionclass(zitemtree* node);
+
+struct zpanelset;
+struct zflaplogtexts;
+struct zview_tag;
+// The exported bleed: with point codes the print areas of the panels (their
+// items chained into result), else the bleed outline of the panels or the
+// points. Returns the builder's result; the message code is always cleared.
+int imakebleed_impl(zdoc_tag* doc, zview_tag* view, zpanelset* set, zflaplogtexts* texts, const int* sides,
+                    const float* angles, int ncodes, float d1, float d2, float d3, bool four, float d4, float e,
+                    bool setflag, const char* pointtext, const int* codes, std::vector<zitem*>* panels,
+                    zitem** result);
