@@ -6,6 +6,7 @@
 #include "core/func/exprstate.h"
 #include "core/lang/message.h"
 #include "core/mfg/estimate.h"
+#include "core/mfg/loops.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
 #include "core/model/extent.h"
@@ -128,6 +129,21 @@ int igetl1size_impl(zdoc_tag* doc, zsize_tag* extent) {
   if (l1 == nullptr) return 0;
   ruleextent(doc, l1, extent);
   return extent->xmin < UNSETEXTENT ? 1 : 0;
+}
+
+zitem* designoutlineitems(zdoc_tag* doc) {
+  if (doc == nullptr || doc->rootsection == nullptr) {
+    setmsg("UINPTH");
+    return nullptr;
+  }
+  zenviron env;
+  initenviron(doc, doc->rootsection, &env);
+  zseldata all;
+  iinitseldata_impl(&all);
+  zitem* outline = selectionoutline(&env, &all, 0.005f);
+  idelseldata_impl(&all);
+  if (outline == nullptr && msgok()) setmsg("UINPTH");
+  return outline;
 }
 
 bool knifeextent(int knife, zsize_tag* box) {

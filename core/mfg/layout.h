@@ -56,6 +56,10 @@ int listl1designs(zdoc_tag* doc, bool byitem, zdoc_tag** designs, int* printitem
 // false when the section is missing
 // or none of its items lies in the range.
 bool sectionitemsextent(const char* path, const char* range, zsize_tag* extent);
+// The outer outline of a design as the sheet layout takes it: the outline
+// of its top section's items, a new list; none with "UINPTH" when no
+// outline can be formed.
+zitem* designoutlineitems(zdoc_tag* doc);
 // The extent of the knife of that item number on ":L1" of the current
 // document; false (and an empty box) when there is no such knife.
 bool knifeextent(int knife, zsize_tag* box);

@@ -465,16 +465,37 @@ bool levelenviron(int level, zenviron* env, zitemtree** l1) {
   return true;
 }
 
-// The one-up of ":L1" whose box holds the point.
+// The one-up of ":L1" under the point: its box holds the point and, in the
+// one-up's own coordinates, so does its design's outline.
 zitemtree* pickl1knife(zitemtree* l1, zcoord_tag point) {
-  for (int n = nextitemnum(l1, 1, nullptr); n < 30001; n = nextitemnumafter(l1, n, nullptr)) {
+  char saved[6];
+  std::memcpy(saved, gwork->messagecode, 6);
+  zitemtree* hit = nullptr;
+  for (int n = nextitemnum(l1, 1, nullptr); n < 30001 && hit == nullptr; n = nextitemnumafter(l1, n, nullptr)) {
     zitemtree* node = nullptr;
     finditembynum(l1, n, &node);
-    if (node == nullptr || node->kind != TREE_INCLUDE) continue;
+    if (node == nullptr || node->kind != TREE_INCLUDE || node->header == nullptr) continue;
     const zsize_tag& e = node->extent;
-    if (point.x >= e.xmin && point.x <= e.xmax && point.y >= e.ymin && point.y <= e.ymax) return node;
+    if (!(point.x >= e.xmin && point.x <= e.xmax && point.y >= e.ymin && point.y <= e.ymax)) continue;
+    const zplacement* p = node->header->placement;
+    if (p == nullptr || p->document == nullptr) continue;
+    const ztransform_tag& t = p->transform;
+    const float det = t.m11 * t.m22 - t.m12 * t.m21;
+    if (std::fabs(det) < 1e-12f) continue;
+    const float dx = point.x - t.tx, dy = point.y - t.ty;
+    const zcoord_tag local{(t.m22 * dx - t.m12 * dy) / det, (t.m11 * dy - t.m21 * dx) / det};
+    zitem* outline = designoutlineitems(p->document);
+    if (outline != nullptr && msgok()) {
+      zitemtree* loops = treefromnumbered(getcurdoc(), outline);
+      if (loops != nullptr && pointinlooptest(local, loops, 0.005f) == 1) hit = node;
+      if (loops != nullptr) ideletetree_impl(&loops);
+    } else {
+      idelitemlist_impl(&outline);
+    }
+    // What the outline builder leaves counts as not found.
+    std::memcpy(gwork->messagecode, saved, 6);
   }
-  return nullptr;
+  return hit;
 }
 
 }  // namespace

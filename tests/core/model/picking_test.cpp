@@ -198,6 +198,31 @@ TEST_F(Picking, LayersAndOneUps) {
   EXPECT_EQ(sel.refs->ranges->from, 700);
 }
 
+TEST_F(Picking, AOneUpIsPickedInsideItsDesignsOutlineOnly) {
+  // A triangle design placed on ":L1" 100 to the right.
+  zdoc_tag* tri = addembeddoc(&doc, "TRI.DES");
+  tri->rootsection = newnamedtreenode("");
+  additemnode(tri, line(100, 0, 0, 10, 0), tri->rootsection, nullptr);
+  additemnode(tri, line(200, 10, 0, 0, 10), tri->rootsection, nullptr);
+  additemnode(tri, line(300, 0, 10, 0, 0), tri->rootsection, nullptr);
+  zitemtree* l1 = addsection(doc.rootsection, "L1", 100);
+  const ztransform_tag shift{100.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f};
+  zitemtree* oneup = newtreenode();
+  oneup->kind = TREE_INCLUDE;
+  makeincludeplacement(oneup, "TRI.DES", &shift, &doc);
+  oneup->firstnum = oneup->lastnum = 500;
+  ijointree_impl(oneup, l1);
+  sel.mode = 20;
+  // In the one-up's box but outside the triangle: nothing.
+  EXPECT_EQ(iselect_item_impl({108, 8}, 0.1f, 0, 0, &sel, nullptr, nullptr), 0);
+  EXPECT_EQ(sel.refs, nullptr);
+  EXPECT_EQ(iselect_item_impl({102, 2}, 0.1f, 0, 0, &sel, nullptr, nullptr), 1);
+  ASSERT_NE(sel.refs, nullptr);
+  EXPECT_EQ(sel.refs->env.node, l1);
+  EXPECT_EQ(sel.refs->ranges->from, 500);
+  EXPECT_TRUE(msgok());
+}
+
 TEST_F(Picking, LassoWindows) {
   addline(doc.rootsection, 100, 1, 1, 2, 2);   // inside
   addline(doc.rootsection, 200, 3, 3, 15, 3);  // crosses the lasso
