@@ -828,6 +828,37 @@ int cleanoffsetitems(std::vector<std::vector<zitem*>>& runs, const std::vector<u
   }
   for (size_t k = 0; k < n; ++k)
     if (succ[k] >= 0) ++predcount[static_cast<size_t>(succ[k])];
+  // Ends computed apart on far coordinates may miss by a few units in the
+  // last place: an end left alone joins the nearest start nothing leads
+  // into, within a looser tolerance, and is moved onto it.
+  const float loose = 0.02f;
+  for (size_t k = 0; k < n; ++k) {
+    if (!keep[k] || succ[k] >= 0) continue;
+    const zcoord_tag e = gend(geomof(pieces[k].item));
+    int best = -1;
+    float bestdist = loose;
+    for (int dx = -3; dx <= 3; ++dx)
+      for (int dy = -3; dy <= 3; ++dy) {
+        const auto it = starts.find(cellkey(e, dx, dy));
+        if (it == starts.end()) continue;
+        for (int o : it->second) {
+          if (o == static_cast<int>(k) || predcount[static_cast<size_t>(o)] != 0 ||
+              pieces[static_cast<size_t>(o)].run != pieces[k].run)
+            continue;
+          const zcoord_tag st = gstart(geomof(pieces[static_cast<size_t>(o)].item));
+          const float dist = std::max(std::fabs(st.x - e.x), std::fabs(st.y - e.y));
+          if (dist < bestdist) {
+            best = o;
+            bestdist = dist;
+          }
+        }
+      }
+    if (best < 0) continue;
+    const zcoord_tag st = gstart(geomof(pieces[static_cast<size_t>(best)].item));
+    setgeomlineend(1, &st, &geomof(pieces[k].item));
+    succ[k] = best;
+    ++predcount[static_cast<size_t>(best)];
+  }
   struct zpath {
     std::vector<int> ids;
     bool closed;
@@ -851,6 +882,49 @@ int cleanoffsetitems(std::vector<std::vector<zitem*>>& runs, const std::vector<u
     if (keep[k] && !taken[k] && predcount[k] == 0) walk(static_cast<int>(k));
   for (size_t k = 0; k < n; ++k)
     if (keep[k] && !taken[k]) walk(static_cast<int>(k));
+  // Open paths whose ends nearly meet are joined (a closed source wants
+  // closed loops; tiny stray pieces may bridge the miss).
+  if (anyclosed) {
+    std::vector<size_t> open;
+    for (size_t k = 0; k < paths.size(); ++k)
+      if (!paths[k].closed) open.push_back(k);
+    const float jointol = 0.05f;
+    std::vector<uint8_t> gone(paths.size(), 0);
+    for (size_t round = 0; round < open.size() && open.size() <= 5000; ++round) {
+      bool changed = false;
+      for (size_t a : open) {
+        if (gone[a] || paths[a].closed) continue;
+        zitem* last = pieces[static_cast<size_t>(paths[a].ids.back())].item;
+        const zcoord_tag e = gend(geomof(last));
+        size_t best = paths.size();
+        float bestdist = jointol;
+        for (size_t b : open) {
+          if (gone[b] || paths[b].closed) continue;
+          const zcoord_tag st = gstart(geomof(pieces[static_cast<size_t>(paths[b].ids.front())].item));
+          const float dist = std::max(std::fabs(st.x - e.x), std::fabs(st.y - e.y));
+          if (dist < bestdist || (b == a && dist <= bestdist)) {
+            best = b;
+            bestdist = dist;
+          }
+        }
+        if (best == paths.size()) continue;
+        const zcoord_tag st = gstart(geomof(pieces[static_cast<size_t>(paths[best].ids.front())].item));
+        setgeomlineend(1, &st, &geomof(last));
+        if (best == a) {
+          paths[a].closed = true;
+        } else {
+          paths[a].ids.insert(paths[a].ids.end(), paths[best].ids.begin(), paths[best].ids.end());
+          gone[best] = 1;
+        }
+        changed = true;
+      }
+      if (!changed) break;
+    }
+    std::vector<zpath> left;
+    for (size_t k = 0; k < paths.size(); ++k)
+      if (!gone[k]) left.push_back(std::move(paths[k]));
+    paths = std::move(left);
+  }
   std::sort(paths.begin(), paths.end(), [](const zpath& a, const zpath& b) {
     const int fa = *std::min_element(a.ids.begin(), a.ids.end());
     const int fb = *std::min_element(b.ids.begin(), b.ids.end());
