@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/geom/itemends.h"
+#include "core/geom/points.h"
 #include "core/geom/primitives.h"
 #include "core/geom/projections.h"
 #include "core/model/item.h"
@@ -166,4 +167,62 @@ zitem* makerectchain(float x1, float y1, float x2, float y2) {
   appenditemtail(newlinexy(x2, y2, x1, y2), &head, &tail);
   appenditemtail(newlinexy(x1, y2, x1, y1), &head, &tail);
   return head;
+}
+
+void straightenflippedarc(zitem* item, float limit) {
+  if (item == nullptr || item->type != ITEM_LINE) return;
+  zgeomline& g = asline(item)->geom;
+  if (g.radius > 0.0f && g.length > g.radius + limit) {
+    g.radius = -1.0f;
+    g.length = std::hypot(g.endx - g.startx, g.endy - g.starty);
+  }
+}
+
+void movechainstart(zcoord_tag point, zitem** chain) {
+  if (chain == nullptr || *chain == nullptr) return;
+  zcoord_tag nearest{};
+  float c = 0.0f;
+  const zitem* found = nearestlinepos(*chain, point, &nearest, &c);
+  if (found == nullptr || found->type != ITEM_LINE) return;
+  zitem* item = const_cast<zitem*>(found);
+  zgeomline& g = asline(item)->geom;
+  zcoord_tag foot{};
+  float d = 0.0f, sd = 0.0f;
+  iprojpoint_impl(point, &g, &foot, &d, &sd);
+  zitem* last = *chain;
+  zitem* before = nullptr;
+  for (zitem* i = *chain; i->next != nullptr; i = i->next) {
+    if (i->next == item) before = i;
+    last = i->next;
+  }
+  if (d > g.length - kStop) {
+    if (item->next == nullptr) return;
+    // The next item starts the ring.
+    last->next = *chain;
+    *chain = item->next;
+    item->next = nullptr;
+    return;
+  }
+  if (c < kStop) {
+    if (before == nullptr) return;
+    last->next = *chain;
+    before->next = nullptr;
+    *chain = item;
+    return;
+  }
+  const float length = g.length;
+  zitem* second = icopyitem_impl(item);
+  setitemend(3, &point, item);
+  setitemend(4, &point, second);
+  straightenflippedarc(item, length);
+  straightenflippedarc(second, length);
+  // The copy starts the chain, the ring follows, the first half ends it.
+  zitem* head = *chain;
+  second->next = item->next;
+  item->next = nullptr;
+  zitem* tail = second;
+  while (tail->next != nullptr) tail = tail->next;
+  tail->next = head != item ? head : item;
+  if (head != item) before->next = item;
+  *chain = second;
 }

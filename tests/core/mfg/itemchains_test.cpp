@@ -75,3 +75,43 @@ TEST(ItemChains, LongChainsBeyondSixteenBitNumbers) {
 }
 
 }  // namespace
+
+namespace {
+
+// A quarter circle of radius 10 about the origin closed by two radii.
+zitem* sector() {
+  zitem* head = newlinexy(0, 0, 10, 0);
+  zlineitem* arc = newlinexy(10, 0, 0, 10);
+  arc->geom.radius = 10;
+  arc->geom.centrex = 0;
+  arc->geom.centrey = 0;
+  arc->geom.sweep = 1.5707964f;
+  arc->geom.length = 15.707964f;
+  appenditem(&head, arc);
+  appenditem(&head, newlinexy(0, 10, 0, 0));
+  return head;
+}
+
+TEST(ItemChains, MovingTheStartOfAClosedChain) {
+  zitem* chain = sector();
+  const zitem* first = chain;
+  movechainstart({0, 0}, &chain);  // already the start
+  EXPECT_EQ(chain, first);
+  movechainstart({0.0f, 0.001f}, &chain);  // the end of the last item
+  EXPECT_EQ(chain, first);
+  const float a = 0.7853982f;
+  movechainstart({10 * std::cos(a), 10 * std::sin(a)}, &chain);
+  ASSERT_EQ(countlist(chain), 4);
+  const zgeomline& head = asline(chain)->geom;
+  zitem* tail = chain;
+  while (tail->next != nullptr) tail = tail->next;
+  const zgeomline& end = asline(tail)->geom;
+  EXPECT_GT(head.radius, 0);
+  EXPECT_GT(end.radius, 0);
+  EXPECT_NEAR(head.startx, 7.0710678f, 1e-4);
+  EXPECT_NEAR(end.endx, 7.0710678f, 1e-4);
+  EXPECT_NEAR(head.length + end.length, 15.707964f, 1e-3);
+  idelitemlist_impl(&chain);
+}
+
+}  // namespace
