@@ -6,12 +6,14 @@
 // give each result's area.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <random>
 #include <vector>
 
 #include "core/geom/primitives.h"
+#include "core/mfg/itemchains.h"
 #include "core/mfg/loops.h"
 #include "core/mfg/offsets.h"
 #include "core/model/item.h"
@@ -138,6 +140,34 @@ void BM_OffsetLoops(benchmark::State& state) {
   idelitemlist_impl(&source);
 }
 BENCHMARK(BM_OffsetLoops)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The star's sides shuffled and joined into chains again.
+void BM_MakeItemChains(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  zitem* source = starchain(n);
+  std::vector<zitem*> items;
+  for (zitem* i = source; i != nullptr; i = i->next) items.push_back(i);
+  std::mt19937 rng(110);
+  std::shuffle(items.begin(), items.end(), rng);
+  for (size_t k = 0; k + 1 < items.size(); ++k) items[k]->next = items[k + 1];
+  items.back()->next = nullptr;
+  source = items.front();
+  for (auto _ : state) {
+    state.PauseTiming();
+    zitem* copy = icopyitemlist_impl(source, nullptr);
+    state.ResumeTiming();
+    zitemgroup* groups = makeitemchains(nullptr, 1, copy);
+    state.PauseTiming();
+    zitem* all = mergeitemgroups(&groups);
+    idelitemlist_impl(&all);
+    state.ResumeTiming();
+  }
+  state.counters["us_per_item"] =
+      benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate |
+                                                     benchmark::Counter::kInvert);
+  idelitemlist_impl(&source);
+}
+BENCHMARK(BM_MakeItemChains)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 #ifdef QB_HAVE_POLYCLIPPING
 // The outline in integers of 1e-3 units, arcs flattened within 1e-3.

@@ -9,6 +9,7 @@
 #include "core/geom/itemends.h"
 #include "core/geom/primitives.h"
 #include "core/lang/message.h"
+#include "core/mfg/itemchains.h"
 #include "core/mfg/loops.h"
 #include "core/mfg/offsets.h"
 #include "core/model/item.h"
@@ -366,6 +367,9 @@ TEST(ChainOffset, BadInputGivesAStatusOrNothing) {
     clearmsg();
     offsetanychain(d, round % 2, &any);
     idelitemlist_impl(&any);
+    zitemgroup* groups = makeitemchains(nullptr, 1 + round % 2, icopyitemlist_impl(chain, nullptr));
+    zitem* joined = mergeitemgroups(&groups);
+    idelitemlist_impl(&joined);
     idelitemlist_impl(&chain);
   }
   clearmsg();
