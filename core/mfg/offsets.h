@@ -5,6 +5,8 @@
 // failure shows as an empty result (and a status), never as a message code.
 #pragma once
 
+#include "core/geom/geomtypes.h"
+
 struct zitem;
 struct ztransform_tag;
 
@@ -52,3 +54,22 @@ void offsetloops(int countermode, int sharpcorners, float distance, const zitem*
 // Transforms every item by the transform of unequal x and y scales; each arc
 // becomes an approximation of its scaled curve within the tolerance.
 void scaleitemsxy(const ztransform_tag* transform, float tolerance, zitem** list);
+
+// --- Small list cleanups of loop offset closing.
+// The cut offset the counter-plate set-up gives (0 until it is set);
+// bulgeline reads it.
+void setcounterplatecutoffset(float cutoffset);
+float counterplatecutoffset();
+// A straight item (a copy of the earlier item, of the rule type) inserted
+// wherever an item's end and the next item's start differ by 0.005 or more.
+void bridgegaps(int rulecode, zitem* list);
+// Arcs of radius below 0.2 deleted, the gaps then bridged with the rule type
+// of the list's first item.
+void removetinyarcs(zitem** list);
+// Items not of rule type 102 become 103 with pointage 4 and flag byte 0.
+void markouterpieces(zitem* list);
+// Consecutive pairs that retrace each other are deleted; a list of only
+// such a pair becomes one zero-length item at its start.
+void removereversepairs(zitem** list);
+// A straight geometry made a shallow arc through the same ends.
+void bulgeline(zgeomline* line);

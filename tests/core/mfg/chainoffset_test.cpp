@@ -376,3 +376,57 @@ TEST(ChainOffset, BadInputGivesAStatusOrNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LoopJoins, SmallListCleanups) {
+  // A retracing pair that is the whole list leaves one zero-length item.
+  zitem* pair = newlinexy(0, 0, 10, 0);
+  appenditem(&pair, newlinexy(10, 0, 0, 0));
+  removereversepairs(&pair);
+  ASSERT_EQ(countlist(pair), 1);
+  EXPECT_EQ(asline(pair)->geom.length, 0);
+  EXPECT_EQ(asline(pair)->geom.startx, 0);
+  idelitemlist_impl(&pair);
+  // Inside a longer list the pair goes.
+  zitem* spur = polygon({{0, 0}, {10, 0}, {10, 5}, {10, 0}, {20, 0}}, false);
+  removereversepairs(&spur);
+  EXPECT_EQ(countlist(spur), 2);
+  idelitemlist_impl(&spur);
+
+  // Arcs below 0.2 go and the gap is bridged; 0.2 itself stays.
+  for (float r : {0.1f, 0.2f}) {
+    zitem* list = newlinexy(-5, 0, 0, 0);
+    asline(list)->typecode = 9;
+    iappitemlist_impl(arcitem(r, 0, r, 3.1415927f, -3.1415927f), &list);
+    iappitemlist_impl(newlinexy(2 * r, 0, 5, 0), &list);
+    removetinyarcs(&list);
+    EXPECT_EQ(countlist(list), 3);
+    EXPECT_EQ(arcs(list, r), r < 0.2f ? 0 : 1) << r;
+    EXPECT_EQ(asline(list->next)->typecode, r < 0.2f ? 9 : 14);
+    idelitemlist_impl(&list);
+  }
+
+  // A chord of half the cut offset bulges about a centre 5 chords away.
+  setcounterplatecutoffset(2.0f);
+  zgeomline g{};
+  g.radius = -1;
+  g.endx = 1;
+  g.length = 1;
+  bulgeline(&g);
+  EXPECT_NEAR(g.centrex, 0.5f, 1e-4);
+  EXPECT_NEAR(g.centrey, 5.0f, 1e-3);
+  EXPECT_NEAR(g.radius, std::hypot(0.5f, 5.0f), 1e-3);
+  setcounterplatecutoffset(0.0f);
+
+  zitem* pieces = newlinexy(0, 0, 1, 0);
+  appenditem(&pieces, newlinexy(1, 0, 2, 0));
+  asline(pieces->next)->typecode = 102;
+  markouterpieces(pieces);
+  EXPECT_EQ(asline(pieces)->typecode, 103);
+  EXPECT_EQ(asline(pieces)->pointage, 4);
+  EXPECT_EQ(asline(pieces->next)->typecode, 102);
+  idelitemlist_impl(&pieces);
+}
+
+}  // namespace
