@@ -46,7 +46,13 @@ namespace {
 struct zendgrid {
   std::unordered_map<int64_t, std::vector<int>> cells;
   static int64_t key(int64_t x, int64_t y) { return (x << 32) ^ (y & 0xffffffff); }
-  static int64_t cell(float v) { return static_cast<int64_t>(std::floor(v / kJoin)); }
+  // Points far out (or not numbers) share the outermost cells.
+  static int64_t cell(float v) {
+    const double c = std::floor(static_cast<double>(v) / kJoin);
+    if (!(c > -1e15)) return -1000000000000000LL;
+    if (!(c < 1e15)) return 1000000000000000LL;
+    return static_cast<int64_t>(c);
+  }
   void add(zcoord_tag p, int id) {
     std::vector<int>& c = cells[key(cell(p.x), cell(p.y))];
     if (c.empty() || c.back() != id) c.push_back(id);

@@ -66,6 +66,14 @@ zitem* cornercopy(const zitem* from) {
   return c;
 }
 
+// Every field a number of sane size.
+bool usablegeom(const zgeomline& g) {
+  const float v[] = {g.length, g.radius, g.startx, g.starty, g.endx, g.endy, g.centrex, g.centrey, g.sweep};
+  for (float f : v)
+    if (!std::isfinite(f) || std::fabs(f) > 1e12f) return false;
+  return true;
+}
+
 struct zloopiece {
   zitem* item;
   bool corner;
@@ -232,8 +240,7 @@ void offsetloops(int countermode, int sharpcorners, float d, const zitem* items,
   for (zitem* i = copy; i != nullptr;) {
     zitem* nx = i->next;
     i->next = nullptr;
-    if (!std::isfinite(geomof(i).startx) || !std::isfinite(geomof(i).endx) || !std::isfinite(geomof(i).length) ||
-        std::fabs(geomof(i).startx) > 1e12f || std::fabs(geomof(i).starty) > 1e12f) {
+    if (!usablegeom(geomof(i))) {
       open.push_back(i);
       i = nx;
       continue;
