@@ -1,9 +1,12 @@
 #include "core/mfg/itemchains.h"
 
 #include <cmath>
+#include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "core/geom/itemends.h"
+#include "core/geom/points.h"
 #include "core/geom/primitives.h"
 #include "core/geom/projections.h"
 #include "core/model/item.h"
@@ -36,55 +39,118 @@ bool atstop(const zitem* stop, zcoord_tag p) {
 
 }  // namespace
 
+namespace {
+
+// End points of the working set hashed on a grid of the join distance, so
+// each chain end looks at a few cells only.
+struct zendgrid {
+  std::unordered_map<int64_t, std::vector<int>> cells;
+  static int64_t key(int64_t x, int64_t y) { return (x << 32) ^ (y & 0xffffffff); }
+  // Points far out (or not numbers) share the outermost cells.
+  static int64_t cell(float v) {
+    const double c = std::floor(static_cast<double>(v) / kJoin);
+    if (!(c > -1e15)) return -1000000000000000LL;
+    if (!(c < 1e15)) return 1000000000000000LL;
+    return static_cast<int64_t>(c);
+  }
+  void add(zcoord_tag p, int id) {
+    std::vector<int>& c = cells[key(cell(p.x), cell(p.y))];
+    if (c.empty() || c.back() != id) c.push_back(id);
+  }
+  template <class F>
+  void near(zcoord_tag p, F f) const {
+    const int64_t cx = cell(p.x), cy = cell(p.y);
+    for (int64_t dx = -1; dx <= 1; ++dx)
+      for (int64_t dy = -1; dy <= 1; ++dy) {
+        const auto it = cells.find(key(cx + dx, cy + dy));
+        if (it == cells.end()) continue;
+        for (int id : it->second) f(id);
+      }
+  }
+};
+
+// Joints apart by less than the join distance are closed by moving the end
+// of the earlier item onto the start of the next (the last onto the first).
+void snapchainjoints(zitem* chain) {
+  for (zitem* i = chain; i != nullptr; i = i->next) {
+    zitem* n = i->next != nullptr ? i->next : chain;
+    if (n == i) break;
+    zcoord_tag e{}, s{};
+    itemendpt(i, &e);
+    itemstartpt(n, &s);
+    const float d = std::hypot(e.x - s.x, e.y - s.y);
+    if (d > 0.0f && d < kJoin) setitemend(1, &s, i);
+  }
+}
+
+}  // namespace
+
 zitemgroup* makeitemchains(const zitem* stop, int mode, zitem* list) {
   std::vector<zitem*> items;
   while (list != nullptr) {
     zitem* next = list->next;
     list->next = nullptr;
-    items.push_back(list);
+    if (list->type == ITEM_LINE || list->type == ITEM_BEZIER) items.push_back(list);
+    else ideleteitem_impl(&list);
     list = next;
   }
-  std::vector<bool> taken(items.size(), false);
+  zendgrid grid;
+  std::vector<zcoord_tag> starts(items.size()), ends(items.size());
+  for (size_t i = 0; i < items.size(); ++i) {
+    itemstartpt(items[i], &starts[i]);
+    itemendpt(items[i], &ends[i]);
+    grid.add(starts[i], static_cast<int>(i));
+    grid.add(ends[i], static_cast<int>(i));
+  }
+  std::vector<uint8_t> taken(items.size(), 0);
   zitemgroup* groups = nullptr;
+  zitemgroup* lastgroup = nullptr;
   for (size_t seed = 0; seed < items.size(); ++seed) {
     if (taken[seed]) continue;
-    taken[seed] = true;
+    taken[seed] = 1;
     zitem* head = items[seed];
     zitem* tail = head;
+    int headid = static_cast<int>(seed), tailid = headid;
     if (mode != 0) {
-      // Grow at the end, then at the start.
+      // Grow at the end, then at the start; a junction of three or more
+      // ends (taken items included) stops the chain.
       for (int side = 0; side < 2; ++side) {
         for (;;) {
-          zcoord_tag at{};
-          if (side == 0) itemendpt(tail, &at);
-          else itemstartpt(head, &at);
+          const zcoord_tag at = side == 0 ? ends[static_cast<size_t>(tailid)] : starts[static_cast<size_t>(headid)];
           if (atstop(stop, at)) break;
+          const int self = side == 0 ? tailid : headid;
           int found = -1, count = 0;
           bool reversed = false;
-          for (size_t i = 0; i < items.size(); ++i) {
-            if (taken[i] || (mode == 1 && !sameattrs(items[i], head))) continue;
-            zcoord_tag s{}, e{};
-            itemstartpt(items[i], &s);
-            itemendpt(items[i], &e);
-            const bool bystart = near(s, at, kJoin), byend = near(e, at, kJoin);
-            if (!bystart && !byend) continue;
+          grid.near(at, [&](int i) {
+            if (i == self) return;
+            const bool bystart = near(starts[static_cast<size_t>(i)], at, kJoin);
+            const bool byend = near(ends[static_cast<size_t>(i)], at, kJoin);
+            if (!bystart && !byend) return;
             ++count;
-            found = static_cast<int>(i);
+            found = i;
+            // Forward an item starting here runs on; backward one ending here.
             reversed = side == 0 ? !bystart : !byend;
+          });
+          if (count != 1 || taken[static_cast<size_t>(found)]) break;
+          zitem* item = items[static_cast<size_t>(found)];
+          if (mode == 1 && !sameattrs(item, head)) break;
+          taken[static_cast<size_t>(found)] = 1;
+          if (reversed) {
+            reverselineorbezier(item);
+            std::swap(starts[static_cast<size_t>(found)], ends[static_cast<size_t>(found)]);
           }
-          if (count != 1) break;
-          taken[found] = true;
-          zitem* item = items[found];
-          if (reversed) reverselineorbezier(item);
           if (side == 0) {
             tail->next = item;
             tail = item;
+            tailid = found;
           } else {
             item->next = head;
             head = item;
+            headid = found;
           }
         }
       }
+      snapchainjoints(head);
     }
     zitemgroup* g = allocitemgroup();
     g->items = head;
@@ -92,7 +158,9 @@ zitemgroup* makeitemchains(const zitem* stop, int mode, zitem* list) {
     itemlistextent(head, &e);
     g->extent = {e.xmin - kStop, e.xmax + kStop, e.ymin - kStop, e.ymax + kStop};
     g->next = nullptr;
-    appenditemgroup(g, &groups);
+    if (lastgroup == nullptr) groups = g;
+    else lastgroup->next = g;
+    lastgroup = g;
   }
   return groups;
 }
@@ -105,4 +173,62 @@ zitem* makerectchain(float x1, float y1, float x2, float y2) {
   appenditemtail(newlinexy(x2, y2, x1, y2), &head, &tail);
   appenditemtail(newlinexy(x1, y2, x1, y1), &head, &tail);
   return head;
+}
+
+void straightenflippedarc(zitem* item, float limit) {
+  if (item == nullptr || item->type != ITEM_LINE) return;
+  zgeomline& g = asline(item)->geom;
+  if (g.radius > 0.0f && g.length > g.radius + limit) {
+    g.radius = -1.0f;
+    g.length = std::hypot(g.endx - g.startx, g.endy - g.starty);
+  }
+}
+
+void movechainstart(zcoord_tag point, zitem** chain) {
+  if (chain == nullptr || *chain == nullptr) return;
+  zcoord_tag nearest{};
+  float c = 0.0f;
+  const zitem* found = nearestlinepos(*chain, point, &nearest, &c);
+  if (found == nullptr || found->type != ITEM_LINE) return;
+  zitem* item = const_cast<zitem*>(found);
+  zgeomline& g = asline(item)->geom;
+  zcoord_tag foot{};
+  float d = 0.0f, sd = 0.0f;
+  iprojpoint_impl(point, &g, &foot, &d, &sd);
+  zitem* last = *chain;
+  zitem* before = nullptr;
+  for (zitem* i = *chain; i->next != nullptr; i = i->next) {
+    if (i->next == item) before = i;
+    last = i->next;
+  }
+  if (d > g.length - kStop) {
+    if (item->next == nullptr) return;
+    // The next item starts the ring.
+    last->next = *chain;
+    *chain = item->next;
+    item->next = nullptr;
+    return;
+  }
+  if (c < kStop) {
+    if (before == nullptr) return;
+    last->next = *chain;
+    before->next = nullptr;
+    *chain = item;
+    return;
+  }
+  const float length = g.length;
+  zitem* second = icopyitem_impl(item);
+  setitemend(3, &point, item);
+  setitemend(4, &point, second);
+  straightenflippedarc(item, length);
+  straightenflippedarc(second, length);
+  // The copy starts the chain, the ring follows, the first half ends it.
+  zitem* head = *chain;
+  second->next = item->next;
+  item->next = nullptr;
+  zitem* tail = second;
+  while (tail->next != nullptr) tail = tail->next;
+  tail->next = head != item ? head : item;
+  if (head != item) before->next = item;
+  *chain = second;
 }

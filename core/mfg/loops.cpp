@@ -26,8 +26,5 @@ void congruencerange(zdoc_tag*, zitemtree*, int, int) { setmsg("NOTIMP"); }
 void congruencenode(zdoc_tag*, zitemtree*) { setmsg("NOTIMP"); }
 void updaterepeats(zdoc_tag*) { setmsg("NOTIMP"); }
 
-void loopstartatcorner(zitem**) { setmsg("NOTIMP"); }
-
-void offsetlocalloops(float, float, int, zitemtree*) { setmsg("NOTIMP"); }
 
 

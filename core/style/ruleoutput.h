@@ -1,5 +1,5 @@
-// Services of later work that the special-rule expansion calls: chain
-// offsets, rule labels of plots and the sample-table tool settings.
+// Services of later work that the special-rule expansion calls: rule
+// labels of plots and the sample-table tool settings.
 #pragma once
 
 #include <cstdint>
@@ -7,10 +7,6 @@
 struct zitem;
 struct zsearch;
 
-// Offsets an open or closed chain by a signed distance (positive: to the
-// left of the direction of travel); *offset gets the new chain.
-void offsetanychain(bool rounded, int side, float distance, float tolerance, int flag, const zitem* chain,
-                    zitem** offset, int* status);
 // The rule labels of a chain of a special rule (none unless the flag is
 // set); may replace or cut the chain.
 zitem* makerulelabels(bool flag, zsearch* search, zitem** chain);

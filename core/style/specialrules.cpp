@@ -12,6 +12,7 @@
 #include "core/geom/transform.h"
 #include "core/lang/message.h"
 #include "core/mfg/bridgedata.h"
+#include "core/mfg/offsets.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"
 #include "core/model/itemextent.h"
@@ -403,9 +404,8 @@ zitem* expandruleitem(zchainstate* c, zitem* item, const zitem* next, bool first
 
 // Offsets a chain copy sideways for the one-sided and two-sided rules.
 zitem* offsetcopy(const zitem* chain, float distance, int code) {
-  zitem* offset = nullptr;
-  int status = 0;
-  offsetanychain(false, 0, distance, kTol, 0, chain, &offset, &status);
+  zitem* offset = icopyitemlist_impl(chain, nullptr);
+  offsetanychain(distance, 1, &offset);
   if (!msgok()) {
     idelitemlist_impl(&offset);
     return nullptr;

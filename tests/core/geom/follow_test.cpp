@@ -118,10 +118,10 @@ TEST_F(FollowCommands, NothingFoundOrOnlyRetracedAddsNothing) {
   EXPECT_EQ(coresettings->followgap, 0.254f);
 }
 
-TEST_F(FollowCommands, AnOffsetWaitsForTheChainOffsets) {
+TEST_F(FollowCommands, AnOffsetMovesThePathSideways) {
   finder.paths = {{{0, 0}, {10, 0}}};
-  EXPECT_EQ(exec("FOLlow FROm 0 0 TO 10 0 OFFset 2"), "NOTIMP");
-  EXPECT_TRUE(items().empty());
+  EXPECT_EQ(exec("FOLlow FROm 0 0 TO 10 0 OFFset 2"), "      ");
+  EXPECT_FALSE(items().empty());
 }
 
 TEST(FollowSteps, LoopAreaAndOffsetMessages) {
@@ -201,28 +201,26 @@ TEST_F(FollowTool, AFoundPieceJoinsThePathAndIsShown) {
   EXPECT_EQ(countlist(current), 2);
   EXPECT_NE(current, path);
   EXPECT_NEAR(end, HALFPI_F, 1e-6f);
-  // A real offset asks the offset service; until it is there the plain path
-  // is shown.
+  // A real offset is shown with its rounded corners.
   finder.paths.push_back({{10, 10}, {0, 10}});
-  EXPECT_EQ(idofollowpath_impl({10, 10}, {0, 10}, end, 1, 0.006f, 0, &current, &path, &end), 2);
-  EXPECT_TRUE(msgis("NOTIMP"));
-  clearmsg();
+  EXPECT_EQ(idofollowpath_impl({10, 10}, {0, 10}, end, 1, 0.006f, 0, &current, &path, &end), 0);
+  EXPECT_TRUE(msgok());
   EXPECT_EQ(countlist(path), 3);
-  EXPECT_EQ(countlist(current), 3);
+  EXPECT_EQ(countlist(current), 5);
 }
 
 TEST_F(FollowTool, DirectPiecesTakeTheCurrentRuleType) {
   doc.drawdefaults.linetype = 5;
   doc.drawdefaults.pointage = 3;
   float end = 0.0f;
-  EXPECT_EQ(idofollowdirect_impl({0, 0}, {0, 10}, 10.0f, 0.0f, 0, &current, &path, &end), 2);
+  EXPECT_EQ(idofollowdirect_impl({0, 0}, {0, 10}, 10.0f, 0.0f, 0, &current, &path, &end), 0);
   clearmsg();
   ASSERT_EQ(countlist(path), 1);
   EXPECT_EQ(asline(path)->typecode, 5);
   EXPECT_EQ(asline(path)->pointage, 3);
   EXPECT_NEAR(end, HALFPI_F, 1e-6f);
   EXPECT_EQ(countlist(current), 1);
-  EXPECT_EQ(idofollowarc_impl({0, 10}, {10, 10}, {5, 15}, 0.0f, 0, &current, &path, &end), 2);
+  EXPECT_EQ(idofollowarc_impl({0, 10}, {10, 10}, {5, 15}, 0.0f, 0, &current, &path, &end), 0);
   clearmsg();
   ASSERT_EQ(countlist(path), 2);
   EXPECT_GT(asline(path->next)->geom.radius, 0.0f);
@@ -264,18 +262,18 @@ TEST_F(FollowTool, ReplotAreas) {
   iclearplothints_impl(&hints);
 }
 
-TEST_F(FollowTool, ReplotHintsShowThePlainBaseWhenTheOffsetFails) {
+TEST_F(FollowTool, ReplotHintsShowTheOffsetBase) {
   zplothints hints;
   iinitplothints_impl(&hints);
   current = chaintest::line(0, 0, 10, 0);
   Chain base;
   base.line(0, 0, 10, 0);
   base.line(10, 0, 10, 10);
-  EXPECT_EQ(ireplothints_impl(&hints, 2.0f, 0, &current, base.head), 0);
+  EXPECT_EQ(ireplothints_impl(&hints, 2.0f, 0, &current, base.head), 1);
   EXPECT_TRUE(msgok());
   EXPECT_EQ(hints.hintword3, 1);
   EXPECT_EQ(extentcount(hints), 1);
-  EXPECT_EQ(countlist(current), 2);
+  EXPECT_EQ(countlist(current), 3);  // the two sides and their corner arc
   iclearplothints_impl(&hints);
 }
 

@@ -70,10 +70,9 @@ TEST_F(StripRays, ARayMeetsTheFirstRuleButNotTheOneItStartsOn) {
   EXPECT_EQ(stripruleray(&doc, &box, false, {0, 0}, {0, 1}, 0.0f, &hit, &snapped), 1);
   EXPECT_NEAR(hit.y, 10.0f, 1e-4f);
   EXPECT_NEAR(snapped.y, 10.0f, 1e-4f);
-  // A clearance offsets the rules: that waits for the chain offsets.
-  EXPECT_EQ(stripruleray(&doc, &box, false, {0, 0}, {0, 1}, 2.0f, &hit, &snapped), 0);
-  EXPECT_TRUE(msgis("NOTIMP"));
-  clearmsg();
+  // A clearance offsets the rules on both sides; the ray still meets them.
+  EXPECT_EQ(stripruleray(&doc, &box, false, {0, 0}, {0, 1}, 2.0f, &hit, &snapped), 1);
+  EXPECT_TRUE(msgok());
   // Away from every rule only the box stops it.
   EXPECT_EQ(stripruleray(&doc, &box, false, {0, 30}, {0, 1}, 0.0f, &hit, &snapped), 1);
   EXPECT_NEAR(hit.y, 100.0f, 1e-3f);

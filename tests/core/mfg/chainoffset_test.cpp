@@ -1,0 +1,432 @@
+// Chain offsets: corners, loop removal, gaps and fixed items, the copy and
+// closed-chain services, bands, and the loop by loop offset.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "core/geom/itemends.h"
+#include "core/geom/primitives.h"
+#include "core/lang/message.h"
+#include "core/mfg/itemchains.h"
+#include "core/mfg/loops.h"
+#include "core/mfg/offsets.h"
+#include "core/model/item.h"
+#include "core/model/itemlist.h"
+
+namespace {
+
+zitem* polygon(const std::vector<zcoord_tag>& pts, bool close = true) {
+  zitem* head = nullptr;
+  zitem* tail = nullptr;
+  const size_t n = pts.size();
+  for (size_t k = 0; k + 1 < n || (close && k < n); ++k) {
+    const zcoord_tag a = pts[k], b = pts[(k + 1) % n];
+    appenditemtail(newlinexy(a.x, a.y, b.x, b.y), &head, &tail);
+  }
+  return head;
+}
+
+zitem* square(float x0, float y0, float size) {
+  return polygon({{x0, y0}, {x0 + size, y0}, {x0 + size, y0 + size}, {x0, y0 + size}});
+}
+
+zitem* arcitem(float cx, float cy, float r, float a0, float sweep) {
+  zlineitem* l = newlinexy(cx + r * std::cos(a0), cy + r * std::sin(a0), cx + r * std::cos(a0 + sweep),
+                           cy + r * std::sin(a0 + sweep));
+  l->geom.radius = r;
+  l->geom.centrex = cx;
+  l->geom.centrey = cy;
+  l->geom.sweep = sweep;
+  l->geom.length = std::fabs(sweep) * r;
+  return l;
+}
+
+int arcs(const zitem* list, float radius) {
+  int n = 0;
+  for (; list != nullptr; list = list->next)
+    if (asline(list)->geom.radius > 0 && std::fabs(asline(list)->geom.radius - radius) < 1e-3) ++n;
+  return n;
+}
+
+bool closedchainends(const zitem* list) {
+  const zitem* last = list;
+  while (last->next != nullptr) last = last->next;
+  return std::fabs(asline(list)->geom.startx - asline(last)->geom.endx) < 0.005 &&
+         std::fabs(asline(list)->geom.starty - asline(last)->geom.endy) < 0.005;
+}
+
+// Connected pieces of a list (consecutive items meeting end to start).
+int pieces(const zitem* list) {
+  int n = 0;
+  const zitem* prev = nullptr;
+  for (; list != nullptr; prev = list, list = list->next) {
+    if (prev == nullptr || std::fabs(asline(prev)->geom.endx - asline(list)->geom.startx) > 0.005 ||
+        std::fabs(asline(prev)->geom.endy - asline(list)->geom.starty) > 0.005)
+      ++n;
+  }
+  return n;
+}
+
+TEST(ChainOffset, SquareCornersBySideAndStyle) {
+  struct Case {
+    float d;
+    int style;
+    int items;
+    int arcs;
+    float length;
+    float area;
+  } cases[] = {
+      {1, 0, 8, 4, 46.283f, 143.142f},  // quarter arcs of radius 1
+      {1, 1, 4, 0, 48, 144},            // sides extended to a 12 x 12
+      {-1, 0, 4, 0, 32, 64},            // an 8 x 8
+      {-1, 1, 4, 0, 32, 64},
+  };
+  for (const Case& c : cases) {
+    zitem* chain = square(0, 0, 10);
+    EXPECT_EQ(offsetchain(c.d, c.style, 0, &chain), 0);
+    ASSERT_NE(chain, nullptr);
+    EXPECT_EQ(countlist(chain), c.items) << c.d << " " << c.style;
+    EXPECT_EQ(arcs(chain, 1), c.arcs);
+    EXPECT_NEAR(listlength(chain), c.length, 2e-3);
+    EXPECT_NEAR(calcchainarea(chain), c.area, 2e-2);
+    EXPECT_TRUE(closedchainends(chain));
+    idelitemlist_impl(&chain);
+  }
+}
+
+// Two sides meeting at a convex turn of the angle, offset by 1 to the
+// outside of the turn.
+zitem* turn(float degrees) {
+  const float a = degrees * 3.14159265f / 180.0f;
+  return polygon({{0, 0}, {10, 0}, {10 + 10 * std::cos(a), 10 * std::sin(a)}}, false);
+}
+
+TEST(ChainOffset, ConvexTurnsExtendOrGetArcs) {
+  // A left turn: its outside is to the right of travel, d > 0.
+  zitem* gentle = turn(20);
+  EXPECT_EQ(offsetchain(1, 0, 0, &gentle), 0);
+  EXPECT_EQ(countlist(gentle), 2);  // the sides extended to meet
+  EXPECT_EQ(arcs(gentle, 1), 0);
+  idelitemlist_impl(&gentle);
+
+  zitem* sharper = turn(45);
+  EXPECT_EQ(offsetchain(1, 0, 0, &sharper), 0);
+  EXPECT_EQ(countlist(sharper), 3);
+  EXPECT_EQ(arcs(sharper, 1), 1);
+  idelitemlist_impl(&sharper);
+
+  // Extended corners beyond 120 degrees: extensions of |d| and an arc.
+  zitem* hairpin = turn(160);
+  EXPECT_EQ(offsetchain(1, 1, 0, &hairpin), 0);
+  ASSERT_EQ(countlist(hairpin), 5);
+  const zitem* i = hairpin->next;
+  EXPECT_NEAR(asline(i)->geom.length, 1, 1e-3);
+  EXPECT_NEAR(asline(i->next)->geom.radius, 0.8237, 1e-3);
+  EXPECT_NEAR(asline(i->next->next)->geom.length, 1, 1e-3);
+  idelitemlist_impl(&hairpin);
+}
+
+TEST(ChainOffset, GapsFailOrSplit) {
+  zitem* chain = newlinexy(0, 0, 10, 0);
+  appenditem(&chain, newlinexy(10.01f, 0, 20, 0));
+  zitem* copy = icopyitemlist_impl(chain, nullptr);
+  EXPECT_EQ(offsetchain(1, 0, 0, &chain), 2);
+  EXPECT_EQ(chain, nullptr);
+  EXPECT_EQ(offsetchain(1, 0, 1, &copy), 0);
+  EXPECT_EQ(pieces(copy), 2);
+  EXPECT_NEAR(asline(copy)->geom.starty, -1, 1e-4);
+  idelitemlist_impl(&copy);
+}
+
+TEST(ChainOffset, FixedItemStaysAndBridgesItsGap) {
+  zitem* chain = newlinexy(0, 0, 10, 0);
+  zlineitem* fixed = newlinexy(10, 0.5f, 12, 0.5f);
+  fixed->bridgeset = 'e';
+  fixed->typecode = 32767;
+  appenditem(&chain, fixed);
+  appenditem(&chain, newlinexy(12, 0, 20, 0));
+  EXPECT_EQ(offsetchain(1, 0, 0, &chain), 0);
+  ASSERT_NE(chain, nullptr);
+  EXPECT_EQ(pieces(chain), 1);
+  bool found = false;
+  for (const zitem* i = chain; i != nullptr; i = i->next) {
+    const zgeomline& g = asline(i)->geom;
+    if (g.startx == 10 && g.starty == 0.5f && g.endx == 12 && g.endy == 0.5f) found = true;
+  }
+  EXPECT_TRUE(found);
+  idelitemlist_impl(&chain);
+}
+
+TEST(ChainOffset, LoopRemoval) {
+  // A dumbbell: two 10 x 10 ends joined by a neck 2 wide pinch into two
+  // islands when shrunk by 1.5, each turning as the source does (7 x 7 with
+  // a rounded bump where the neck was).
+  zitem* bell = polygon({{0, 0}, {10, 0}, {10, 4}, {20, 4}, {20, 0}, {30, 0}, {30, 10}, {20, 10}, {20, 6},
+                         {10, 6}, {10, 10}, {0, 10}});
+  EXPECT_EQ(offsetchain(-1.5f, 0, 0, &bell), 0);
+  ASSERT_NE(bell, nullptr);
+  EXPECT_EQ(pieces(bell), 2);
+  EXPECT_GT(calcchainarea(bell), 2 * 7 * 7);
+  EXPECT_LT(calcchainarea(bell), 2 * 7 * 7 + 1);
+  idelitemlist_impl(&bell);
+
+  // An L grown by 2: the loop at its concave corner is dropped.
+  zitem* ell = polygon({{0, 0}, {10, 0}, {10, 3}, {3, 3}, {3, 10}, {0, 10}});
+  EXPECT_EQ(offsetchain(2, 1, 0, &ell), 0);
+  ASSERT_NE(ell, nullptr);
+  EXPECT_EQ(pieces(ell), 1);
+  EXPECT_EQ(countlist(ell), 6);
+  EXPECT_NEAR(calcchainarea(ell), 14 * 7 + 7 * 7, 0.05);
+  idelitemlist_impl(&ell);
+
+  // An open zigzag offset into its own overlap keeps the path end to end.
+  zitem* vee = polygon({{0, 10}, {5, 0}, {10, 10}}, false);
+  EXPECT_EQ(offsetchain(-1, 0, 0, &vee), 0);
+  ASSERT_NE(vee, nullptr);
+  EXPECT_EQ(countlist(vee), 2);
+  EXPECT_EQ(pieces(vee), 1);
+  idelitemlist_impl(&vee);
+
+  // A circle shrunk past its radius vanishes.
+  zitem* circle = arcitem(0, 0, 2, 0, 6.2831853f);
+  EXPECT_EQ(offsetchain(-3, 0, 0, &circle), 0);
+  EXPECT_EQ(circle, nullptr);
+}
+
+TEST(ChainOffset, LongChainsOffsetWhole) {
+  // More items than 16-bit numbers hold.
+  const int n = 100000;
+  std::vector<zcoord_tag> pts;
+  for (int k = 0; k < n; ++k) {
+    const double a = 2 * M_PI * k / n;
+    pts.push_back({static_cast<float>(1000 * std::cos(a)), static_cast<float>(1000 * std::sin(a))});
+  }
+  zitem* chain = polygon(pts);
+  EXPECT_EQ(offsetchain(1, 0, 0, &chain), 0);
+  ASSERT_NE(chain, nullptr);
+  EXPECT_EQ(pieces(chain), 1);
+  EXPECT_NEAR(calcchainarea(chain), M_PI * 1001 * 1001, M_PI * 1001 * 1001 * 1e-3);
+  idelitemlist_impl(&chain);
+}
+
+TEST(OffsetServices, CopiesAndClosedChains) {
+  zitem* sq = square(0, 0, 10);
+  zitem* same = offsetchaincopy(0.004f, 0, 0, sq);
+  EXPECT_EQ(countlist(same), 4);
+  EXPECT_FLOAT_EQ(asline(same)->geom.startx, 0);
+  idelitemlist_impl(&same);
+  zitem* grown = offsetchaincopy(1, 0, 1, sq);
+  EXPECT_GT(listlength(grown), 40);
+  idelitemlist_impl(&grown);
+  zitem* halves = halfoffsetcopy(-2, 0, 0, sq);
+  EXPECT_NEAR(calcchainarea(halves), 36, 0.05);
+  idelitemlist_impl(&halves);
+  EXPECT_EQ(countlist(sq), 4);  // the source stays
+
+  zitem* gone = icopyitemlist_impl(sq, nullptr);
+  offsetclosedchain(-6, 0, &gone);
+  EXPECT_EQ(gone, nullptr);
+
+  // Two islands of unequal size: the longest stays.
+  zitem* bell = polygon({{0, 0}, {10, 0}, {10, 4}, {20, 4}, {20, 1}, {26, 1}, {26, 9}, {20, 9}, {20, 6},
+                         {10, 6}, {10, 10}, {0, 10}});
+  offsetclosedchain(-1.5f, 0, &bell);
+  ASSERT_NE(bell, nullptr);
+  EXPECT_EQ(pieces(bell), 1);
+  EXPECT_GT(calcchainarea(bell), 49);
+  EXPECT_LT(calcchainarea(bell), 49.5);
+  idelitemlist_impl(&bell);
+
+  zitem* vanishing = square(0, 0, 2);
+  EXPECT_EQ(offsetanychain(-3, 0, &vanishing), 1);
+  EXPECT_EQ(vanishing, nullptr);
+  zitem* open = newlinexy(0, 0, 10, 0);
+  EXPECT_EQ(offsetanychain(1, 0, &open), 0);
+  EXPECT_NEAR(asline(open)->geom.starty, -1, 1e-5);
+  idelitemlist_impl(&open);
+  idelitemlist_impl(&sq);
+}
+
+TEST(OffsetServices, OutlineBandAroundALine) {
+  zitem* line = newlinexy(0, 0, 10, 0);
+  outlinechain(&line, 1);
+  ASSERT_EQ(countlist(line), 4);
+  EXPECT_EQ(asline(line->next)->typecode, 14);
+  EXPECT_EQ(asline(line->next->next->next)->typecode, 14);
+  EXPECT_NEAR(std::fabs(calcchainarea(line)), 20, 1e-3);
+  EXPECT_TRUE(closedchainends(line));
+  idelitemlist_impl(&line);
+}
+
+TEST(LoopOffset, CornersRoundOrMitred) {
+  zitem* sq = square(0, 0, 10);
+  struct Case {
+    float d;
+    int sharp;
+    int arcs;
+    float area;
+  } cases[] = {{1, 0, 4, 143.142f}, {1, 1, 0, 144}, {-1, 0, 0, 64}};
+  for (const Case& c : cases) {
+    zitem* out = nullptr;
+    offsetloops(0, c.sharp, c.d, sq, &out);
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(arcs(out, 1), c.arcs);
+    EXPECT_NEAR(std::fabs(calcchainarea(out)), c.area, 0.02);
+    idelitemlist_impl(&out);
+  }
+  EXPECT_EQ(countlist(sq), 4);
+
+  // A turn of 170 degrees: mitres of 2 and a bevel between them.
+  const float a = 170 * 3.14159265f / 180;
+  zitem* spike = polygon({{0, 0}, {10, 0}, {10 + 10 * std::cos(a), 10 * std::sin(a)}});
+  zitem* out = nullptr;
+  offsetloops(0, 1, 1, spike, &out);
+  ASSERT_NE(out, nullptr);
+  // The mitres run 2 past the offset sides (merged with them) and a bevel
+  // of 1.644 joins them.
+  bool reach = false;
+  int bevels = 0;
+  for (const zitem* i = out; i != nullptr; i = i->next) {
+    const zgeomline& g = asline(i)->geom;
+    if (std::fabs(g.endx - 12) < 1e-3 && std::fabs(g.endy + 1) < 1e-3) reach = true;
+    if (std::fabs(g.length - 1.644f) < 2e-3) ++bevels;
+  }
+  EXPECT_TRUE(reach);
+  EXPECT_EQ(bevels, 1);
+  idelitemlist_impl(&out);
+  idelitemlist_impl(&spike);
+
+  zitem* nothing = nullptr;
+  zitem* open = newlinexy(0, 0, 10, 0);
+  offsetloops(0, 0, 1, open, &nothing);
+  EXPECT_EQ(nothing, nullptr);
+  idelitemlist_impl(&open);
+  idelitemlist_impl(&sq);
+}
+
+TEST(LoopOffset, CollapsedArcsAndCornerTypes) {
+  // A square with one corner rounded by r 0.5, shrunk by 0.6: the arc
+  // gives nothing, the loop stays.
+  zitem* round = polygon({{0, 0}, {9.5f, 0}}, false);
+  iappitemlist_impl(arcitem(9.5f, 0.5f, 0.5f, -1.5707963f, 1.5707963f), &round);
+  iappitemlist_impl(polygon({{10, 0.5f}, {10, 10}, {0, 10}, {0, 0}}, false), &round);
+  zitem* out = nullptr;
+  offsetloops(0, 0, -0.6f, round, &out);
+  ASSERT_NE(out, nullptr);
+  EXPECT_EQ(arcs(out, 0.5f), 0);
+  EXPECT_NEAR(std::fabs(calcchainarea(out)), 8.8f * 8.8f, 0.02);
+  idelitemlist_impl(&out);
+  idelitemlist_impl(&round);
+
+  // Corner arcs take the type of the longer side they continue.
+  zitem* rect = polygon({{0, 0}, {20, 0}, {20, 5}, {0, 5}});
+  asline(rect)->typecode = 7;
+  asline(rect->next)->typecode = 3;
+  offsetloops(0, 0, 1, rect, &out);
+  ASSERT_NE(out, nullptr);
+  // Each corner takes the type of the longer side beside it: the 20 long
+  // sides (7 below, 14 above) win over the 5 long ones (3 right, 14 left).
+  int sevens = 0, threes = 0;
+  for (const zitem* i = out; i != nullptr; i = i->next) {
+    if (asline(i)->geom.radius <= 0) continue;
+    if (asline(i)->typecode == 7) ++sevens;
+    if (asline(i)->typecode == 3) ++threes;
+    EXPECT_NE(asline(i)->typecode, 299);
+  }
+  EXPECT_EQ(sevens, 2);
+  EXPECT_EQ(threes, 0);
+  idelitemlist_impl(&out);
+  idelitemlist_impl(&rect);
+}
+
+TEST(ChainOffset, BadInputGivesAStatusOrNothing) {
+  std::mt19937 rng(51);
+  std::uniform_real_distribution<float> u(-20, 20);
+  for (int round = 0; round < 60; ++round) {
+    std::vector<zcoord_tag> pts;
+    const int n = 3 + static_cast<int>(rng() % 12);
+    for (int k = 0; k < n; ++k) pts.push_back({u(rng), u(rng)});
+    if (round % 5 == 0) pts.push_back(pts[0]);            // zero-length closing item
+    zitem* chain = polygon(pts, round % 3 != 0);
+    if (round % 7 == 0) iappitemlist_impl(icopyitemlist_impl(chain, nullptr), &chain);  // doubled
+    if (round % 11 == 0) asline(chain)->geom.endx = NAN;
+    if (round % 13 == 0) asline(chain)->geom.startx = 1e30f;
+    const float d = u(rng) / 4;
+    zitem* copy = offsetchaincopy(d, round % 2, round % 2, chain);
+    for (const zitem* i = copy; i != nullptr; i = i->next) {
+      EXPECT_TRUE(std::isfinite(asline(i)->geom.startx));
+      EXPECT_TRUE(std::isfinite(asline(i)->geom.length));
+    }
+    idelitemlist_impl(&copy);
+    zitem* loops = nullptr;
+    offsetloops(0, round % 2, d, chain, &loops);
+    idelitemlist_impl(&loops);
+    zitem* any = icopyitemlist_impl(chain, nullptr);
+    clearmsg();
+    offsetanychain(d, round % 2, &any);
+    idelitemlist_impl(&any);
+    zitemgroup* groups = makeitemchains(nullptr, 1 + round % 2, icopyitemlist_impl(chain, nullptr));
+    zitem* joined = mergeitemgroups(&groups);
+    idelitemlist_impl(&joined);
+    idelitemlist_impl(&chain);
+  }
+  clearmsg();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LoopJoins, SmallListCleanups) {
+  // A retracing pair that is the whole list leaves one zero-length item.
+  zitem* pair = newlinexy(0, 0, 10, 0);
+  appenditem(&pair, newlinexy(10, 0, 0, 0));
+  removereversepairs(&pair);
+  ASSERT_EQ(countlist(pair), 1);
+  EXPECT_EQ(asline(pair)->geom.length, 0);
+  EXPECT_EQ(asline(pair)->geom.startx, 0);
+  idelitemlist_impl(&pair);
+  // Inside a longer list the pair goes.
+  zitem* spur = polygon({{0, 0}, {10, 0}, {10, 5}, {10, 0}, {20, 0}}, false);
+  removereversepairs(&spur);
+  EXPECT_EQ(countlist(spur), 2);
+  idelitemlist_impl(&spur);
+
+  // Arcs below 0.2 go and the gap is bridged; 0.2 itself stays.
+  for (float r : {0.1f, 0.2f}) {
+    zitem* list = newlinexy(-5, 0, 0, 0);
+    asline(list)->typecode = 9;
+    iappitemlist_impl(arcitem(r, 0, r, 3.1415927f, -3.1415927f), &list);
+    iappitemlist_impl(newlinexy(2 * r, 0, 5, 0), &list);
+    removetinyarcs(&list);
+    EXPECT_EQ(countlist(list), 3);
+    EXPECT_EQ(arcs(list, r), r < 0.2f ? 0 : 1) << r;
+    EXPECT_EQ(asline(list->next)->typecode, r < 0.2f ? 9 : 14);
+    idelitemlist_impl(&list);
+  }
+
+  // A chord of half the cut offset bulges about a centre 5 chords away.
+  setcounterplatecutoffset(2.0f);
+  zgeomline g{};
+  g.radius = -1;
+  g.endx = 1;
+  g.length = 1;
+  bulgeline(&g);
+  EXPECT_NEAR(g.centrex, 0.5f, 1e-4);
+  EXPECT_NEAR(g.centrey, 5.0f, 1e-3);
+  EXPECT_NEAR(g.radius, std::hypot(0.5f, 5.0f), 1e-3);
+  setcounterplatecutoffset(0.0f);
+
+  zitem* pieces = newlinexy(0, 0, 1, 0);
+  appenditem(&pieces, newlinexy(1, 0, 2, 0));
+  asline(pieces->next)->typecode = 102;
+  markouterpieces(pieces);
+  EXPECT_EQ(asline(pieces)->typecode, 103);
+  EXPECT_EQ(asline(pieces)->pointage, 4);
+  EXPECT_EQ(asline(pieces->next)->typecode, 102);
+  idelitemlist_impl(&pieces);
+}
+
+}  // namespace

@@ -1,0 +1,74 @@
+// The loop verbs on a typed drawing: LOOPKERF offsets the working section's
+// loops in place, LOOPADD and LOOPSUB join and take out selected loops.
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+
+#include "../geom/chainitems.h"
+#include "../geom/geomcmdfixture.h"
+#include "core/mfg/loops.h"
+#include "core/model/item.h"
+#include "core/model/itemtrees.h"
+#include "core/model/sectiontree.h"
+
+namespace {
+
+class LoopVerbs : public GeomCommandTest {
+ protected:
+  void SetUp() override {
+    GeomCommandTest::SetUp();
+    gloopcalls = realloopcalls();
+  }
+  // A closed polygon of line items in the root section.
+  void draw(std::initializer_list<zcoord_tag> pts) {
+    const zcoord_tag* p = pts.begin();
+    const size_t n = pts.size();
+    for (size_t i = 0; i < n; ++i) {
+      zitem* l = chaintest::line(p[i].x, p[i].y, p[(i + 1) % n].x, p[(i + 1) % n].y);
+      asline(l)->itemnum = static_cast<uint16_t>(next_);
+      next_ += 100;
+      additemnode(&doc, l, doc.rootsection, nullptr);
+    }
+  }
+  float area() {
+    EXPECT_EQ(exec("AREa VARiable A"), "      ");
+    return var("A");
+  }
+  int next_ = 100;
+};
+
+TEST_F(LoopVerbs, KerfGrowsAndShrinksLoops) {
+  draw({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+  ASSERT_EQ(exec("LOOPKERF 0.5"), "      ");
+  EXPECT_NEAR(area(), 120.785f, 0.01f);
+  ASSERT_EQ(exec("LOOPKERF -0.5"), "      ");
+  EXPECT_NEAR(area(), 100.0f, 0.01f);
+}
+
+TEST_F(LoopVerbs, AVanishedHoleIsDropped) {
+  draw({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+  draw({{3, 3}, {3, 7}, {7, 7}, {7, 3}});  // a 4 x 4 hole, clockwise
+  ASSERT_EQ(exec("LOOPKERF -3"), "      ");
+  EXPECT_NEAR(area(), 16.0f, 0.01f);
+}
+
+TEST_F(LoopVerbs, SizesBeyondTheLimitChangeNothing) {
+  draw({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+  EXPECT_EQ(exec("LOOPKERF 2000000"), "UILSIZ");
+  EXPECT_EQ(exec("LOOPKERF 1 GAP 2000000"), "UILSIZ");
+  EXPECT_NEAR(area(), 100.0f, 0.01f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LoopVerbs, AddJoinsASquareOverACorner) {
+  draw({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+  draw({{8, 8}, {12, 8}, {12, 12}, {8, 12}});
+  ASSERT_EQ(exec("LOOPADD (:,5,8)"), "      ");
+  EXPECT_NEAR(area(), 112.0f, 0.01f);
+}
+
+}  // namespace
