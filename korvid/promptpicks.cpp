@@ -15,14 +15,18 @@
 #include "core/lang/vocabids.h"
 #include "core/mfg/followpath.h"
 #include "core/mfg/loops.h"
+#include "core/model/chainselect.h"
 #include "core/model/doc.h"
+#include "core/model/environ.h"
 #include "core/model/extent.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
+#include "core/model/itemnumbers.h"
 #include "core/model/itemrefs.h"
 #include "core/model/nearitem.h"
 #include "core/model/search.h"
 #include "core/model/selfilter.h"
+#include "core/model/selitems.h"
 #include "core/model/view.h"
 #include "core/model/work.h"
 #include "korvid/cmdoptions.h"
@@ -467,4 +471,21 @@ void looptwopoints(const zpickresult& first, float fraction1, const zpickresult&
     }
     idelitemlist_impl(&path);
   }
+}
+
+void pickchain(const zpickresult& pick, int mode, zpicklist* out) {
+  zdoc_tag* doc = getcurdoc();
+  if (doc == nullptr || pick.item == nullptr || pick.node == nullptr) return;
+  zenviron env;
+  initenviron(doc, pick.node, &env);
+  // CHAINTYPE keeps to the picked line's rule type, CHAIN takes any.
+  zselitemref* chain = followchain(&env, pick.item, 1, mode == 1 ? 3 : 2);
+  for (const zselitemref* r = chain; r != nullptr && msgok(); r = r->next) {
+    if (r->env.node != pick.node) continue;
+    for (const zitemrangenode* range = r->ranges; range != nullptr && msgok(); range = range->next)
+      for (int n = nextitemnum(pick.node, range->from, nullptr); n >= range->from && n <= range->to && msgok();
+           n = nextitemnumafter(pick.node, n, nullptr))
+        out->add(pick.path, pick.pathlen, n);
+  }
+  idelselitemlst_impl(&chain);
 }

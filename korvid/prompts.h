@@ -94,7 +94,7 @@ struct zpicklist {
 // is taken instead when there is one.
 void windowselect(zcoord_tag point, bool fill, zpicklist* picks);
 
-// ---- services of later work ("NOTIMP" until their owners land)
+// ---- picks traced through the design
 // The item chain between two picks (each at its fraction of its item),
 // added to the list.
 void looptwopoints(const zpickresult& first, float fraction1, const zpickresult& second, float fraction2,

@@ -422,6 +422,24 @@ TEST_F(PlotCommandTest, ALoopPickTakesTheItemsBetweenItsTwoPoints) {
   ideleteitem_impl(&b.item);
 }
 
+TEST_F(PlotCommandTest, AChainPickTakesTheWholeChain) {
+  addline(doc.rootsection, 100, 0, 0, 10, 0);
+  addline(doc.rootsection, 200, 10, 0, 10, 10);
+  addline(doc.rootsection, 300, 10, 10, 20, 10);
+  addline(doc.rootsection, 400, 30, 0, 40, 0);
+  zpickresult pick{};
+  pick.item = line(200, 10, 0, 10, 10);
+  pick.node = doc.rootsection;
+  zpicklist picks;
+  pickchain(pick, 2, &picks);
+  EXPECT_EQ(code(), "      ");
+  std::vector<int> numbers;
+  for (const auto& e : picks.items) numbers.push_back(e.number);
+  std::sort(numbers.begin(), numbers.end());
+  EXPECT_EQ(numbers, (std::vector<int>{100, 200, 300}));
+  ideleteitem_impl(&pick.item);
+}
+
 TEST_F(PlotCommandTest, TheWorkingPathIsWrittenFromTheTop) {
   zitemtree* lid = addsection(doc.rootsection, "LID", 1);
   addsection(lid, "FLAP", 2);
