@@ -16,6 +16,9 @@
 #include "core/geom/transform.h"
 #include "core/lang/longstr.h"
 #include "core/model/selitems.h"
+#include "core/model/selectionlists.h"
+#include "core/model/seltext.h"
+#include "core/model/work.h"
 #include "core/style/dimdraw.h"
 #include <cstdio>
 #include "core/model/item.h"
@@ -721,4 +724,55 @@ int igetupdlabeldrag_impl(zdoc_tag* doc, zview_tag* view, const zselitemref* ref
   freedimlines(doc);
   isetcurrdocview(nullptr, nullptr);
   return mode;
+}
+
+namespace {
+
+// Sections of the class at or below the node, each entered as an item of
+// the section holding it; their contents are not searched.
+void collectclasssections(zitemtree* node, zitemtree* section, const zselitemref* entry, int classcode,
+                          zselection* out) {
+  if (node == nullptr || node->kind == TREE_LEAF) return;
+  if (node->header != nullptr && node != section) {
+    if (node->header->classcode == classcode) {
+      zenviron env = entry->env;
+      env.node = section;
+      iaddtoselection(out->mode, &env, node->firstnum, nullptr, 0, nullptr, &out->refs, nullptr);
+      return;
+    }
+    if (node->kind == TREE_INCLUDE) return;
+    section = node;
+  }
+  collectclasssections(node->left, section, entry, classcode, out);
+  collectclasssections(node->right, section, entry, classcode, out);
+}
+
+}  // namespace
+
+int igetSecClassSelText_impl(zdoc_tag* doc, zview_tag* view, zselection* selection, int classcode, char* text) {
+  constexpr int kTextRoom = 1600;
+  if (text == nullptr) return 0;
+  text[0] = '\0';
+  if (doc == nullptr || selection == nullptr) return 0;
+  isetcurrdocview(doc, view);
+  const uint8_t savedfullpath = gwork->fullpathflag;
+  gwork->fullpathflag = 1;
+  zselection found{};
+  initselection(selection->mode, &found);
+  for (const zselitemref* e = selection->refs; e != nullptr; e = e->next) {
+    zitemtree* section = e->env.node;
+    if (section == nullptr) continue;
+    for (const zitemrangenode* r = e->ranges; r != nullptr; r = r->next)
+      for (int n = nextitemnum(section, r->from > 0 ? r->from : 1, nullptr); n > 0 && n <= r->to && n < 30001;
+           n = nextitemnumafter(section, n, nullptr)) {
+        zitemtree* node = nullptr;
+        finditembynum(section, n, &node);
+        collectclasssections(node, section, e, classcode, &found);
+      }
+  }
+  iformatseltext(&found, 0, text, kTextRoom + 1);
+  idelselitemlst_impl(&found.refs);
+  gwork->fullpathflag = savedfullpath;
+  isetcurrdocview(nullptr, nullptr);
+  return static_cast<int>(std::strlen(text));
 }

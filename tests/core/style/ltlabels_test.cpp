@@ -2,16 +2,21 @@
 // faces the arrow.
 #include "core/style/ltlabels.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "core/model/itemnumbers.h"
+#include "core/model/selectionlists.h"
 #include "core/model/selitems.h"
+#include "core/model/seltext.h"
 #include "core/model/itemlist.h"
 #include "core/lang/vocabids.h"
 #include "core/style/changeservices.h"
 #include "core/ws/tempdocs.h"
+#include "tests/core/model/designfixture.h"
 #include "tests/core/ws/cmdfixture.h"
 
 namespace {
@@ -246,6 +251,36 @@ TEST_F(LtLabels, MissingKeywords) {
   ASSERT_NE(sec(":LTL5"), nullptr);
   EXPECT_TRUE(parts(":LTL5").empty());
   EXPECT_EQ(run("LTLABEL 'A' ITEMREF 6 POSITION 0 2000000 TO 0 0"), "UILSIZ");
+}
+
+class SecClassText : public DesignTest {};
+
+TEST_F(SecClassText, SectionsOfTheClassAmongTheSelectedItems) {
+  zitemtree* la = addsection(doc.rootsection, "LA", 300, 906);
+  addline(la, 100, 0, 0, 1, 0);
+  zitemtree* x = addsection(doc.rootsection, "X", 400);
+  zitemtree* lb = addsection(x, "LB", 500, 906);
+  addline(lb, 100, 0, 0, 1, 0);
+  addline(x, 600, 0, 0, 2, 0);
+  addline(doc.rootsection, 100, 5, 5, 6, 6);
+  zselection sel{};
+  initselection(1, &sel);
+  for (int n : {100, 300, 400}) iaddtoselection(1, &doc.workenv, n, nullptr, 0, nullptr, &sel.refs, nullptr);
+  char text[1601];
+  const int length = igetSecClassSelText_impl(&doc, &view, &sel, 906, text);
+  EXPECT_EQ(length, static_cast<int>(std::strlen(text)));
+  // Read back, the text names the two label sections and nothing else.
+  zselection back{};
+  initselection(1, &back);
+  parseseltext(&doc, text, &back, 0);
+  std::vector<std::pair<const zitemtree*, int>> got;
+  for (const zselitemref* e = back.refs; e != nullptr; e = e->next)
+    for (const zitemrangenode* r = e->ranges; r != nullptr; r = r->next)
+      for (int n = r->from; n <= r->to; n += 100) got.emplace_back(e->env.node, n);
+  std::sort(got.begin(), got.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+  EXPECT_EQ(got, (std::vector<std::pair<const zitemtree*, int>>{{doc.rootsection, 300}, {x, 500}})) << text;
+  idelselitemlst_impl(&sel.refs);
+  idelselitemlst_impl(&back.refs);
 }
 
 }  // namespace
