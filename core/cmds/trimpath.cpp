@@ -523,6 +523,7 @@ void trimagainstpath() {
     float d = 0.0f;
     const zkeyslot& slot = keyslot(KEY_OFFSET);
     readvaluelength(KEY_OFFSET, slot.valuecount > 0 ? slot.firstvalue : 0, &d);
+    if (msgok() && !(std::fabs(d) <= 1000000.0f)) setmsg("UILSIZ");
     if (msgok()) offsetanychain(d > kTol ? std::fabs(d) : -std::fabs(d), 0, &path);
     if (!msgok()) {
       idelitemlist_impl(&path);

@@ -1,6 +1,7 @@
 // Trims by command: to cutting items (cut, extended, reversed, untouched)
 // and partial trims that split an item or open a circle; the trim tool's
 // crossing query.
+#include <cmath>
 #include <cstring>
 
 #include "cmdfixture.h"
@@ -120,6 +121,21 @@ TEST_F(SideTrims, TheSideOfAClosedPathIsKept) {
   ASSERT_NE(whole, nullptr);
   EXPECT_NEAR(whole->startx, 20, 1e-3);
   EXPECT_NEAR(whole->endx, 30, 1e-3);
+}
+
+TEST_F(SideTrims, AnOffsetPathMovesTheCut) {
+  square();
+  ASSERT_EQ(run("FROM -5,5 TO 15,5 ITEMREF 12"), "      ");
+  EXPECT_EQ(run("TRIM 1 2 3 4 ITEMREF 12 LEFT OFFSET 2000000"), "UILSIZ");
+  ASSERT_NE(geom(1200), nullptr);
+  EXPECT_NEAR(geom(1200)->startx, -5, 1e-3);
+  ASSERT_EQ(run("TRIM 1 2 3 4 ITEMREF 12 LEFT OFFSET 2"), "      ");
+  const zgeomline* g = geom(1200);
+  ASSERT_NE(g, nullptr);
+  // The counter-clockwise square offset by 2 to the right of its travel:
+  // outwards.
+  const float length = g->endx - g->startx;
+  EXPECT_NEAR(length, 14, 1e-3) << g->startx << " " << g->endx;
 }
 
 TEST_F(SideTrims, TwoKeptPiecesBecomeASubSection) {
