@@ -10,6 +10,7 @@
 #include "core/geom/transform.h"
 #include "core/graphics/highlight.h"
 #include "core/graphics/imagefiles.h"
+#include "core/lang/cmdrefs.h"
 #include "core/lang/cmdtransform.h"
 #include "core/lang/consoleline.h"
 #include "core/lang/evaluate.h"
@@ -25,8 +26,10 @@
 #include "core/model/environ.h"
 #include "core/model/extent.h"
 #include "core/model/itemlist.h"
+#include "core/model/l1refs.h"
 #include "core/model/search.h"
 #include "core/model/selfilter.h"
+#include "core/model/selitems.h"
 #include "core/model/view.h"
 #include "core/model/work.h"
 #include "korvid/cmdoptions.h"
@@ -329,10 +332,20 @@ void plotcommand(bool menu) {
   zwork_tag* w = gwork;
   zdoc_tag* doc = getcurdoc();
   zview_tag* view = getcurview();
+  // The plot keeps to the referenced items for this command only.
+  struct zplotitemsguard {
+    ~zplotitemsguard() { setplotitems(nullptr); }
+  } itemsguard;
   if (haskey(KEY_ITEMREF)) {
-    // Item lists are plotted by the plotting core.
-    setmsg("NOTIMP");
-    return;
+    zselitemref* items = getkeyitemrefs(KEY_ITEMREF, 0, view != nullptr ? &view->workenv : nullptr);
+    if (!msgok()) {
+      idelselitemlst_impl(&items);
+      return;
+    }
+    // References into the first sheet layer's one-ups and knife groups
+    // stand for those sections.
+    iexpandl1refs(&items);
+    setplotitems(items);
   }
   if (haskey(KEY_OFF)) {
     clearplot();

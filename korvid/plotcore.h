@@ -21,6 +21,11 @@ struct zdevchannel;    // an output channel of the plotting core
 
 // Draws a section with its selection and transform into the current output.
 void paintsection(zenviron* env, zseldata* selection, const ztransform_tag* transform);
+// The item references the plot command is kept to (PLOt ITEMREF; none:
+// the whole section); the list is taken over, an earlier one released.
+// Every paint of the command walks a copy.
+struct zselitemref;
+void setplotitems(zselitemref* items);
 // Draws the sample tiles (eight values scaled with the plot, count tiles).
 void drawsampletiles(const float values[8], int count, const ztransform_tag* transform);
 // The plot style of that name (the default for an empty name, the first for

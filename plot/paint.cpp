@@ -436,6 +436,21 @@ void redrawitem(int itemnumber, int second) {
 
 // ---- the command layer's plots
 
+namespace {
+zselitemref* gplotitems = nullptr;
+}  // namespace
+
+void setplotitems(zselitemref* items) {
+  idelselitemlst_impl(&gplotitems);
+  gplotitems = items;
+}
+
+zselitemref* plotitemscopy() {
+  zselitemref* copy = nullptr;
+  if (gplotitems != nullptr) copyselitemlist(gplotitems, &copy);
+  return copy;
+}
+
 void paintsection(zenviron* env, zseldata* selection, const ztransform_tag* transform) {
   zview_tag* view = getcurview();
   zoutdevice* ch = gplot.devicechannel != nullptr ? gplot.devicechannel : view != nullptr ? viewchannel(view) : nullptr;
@@ -450,6 +465,6 @@ void paintsection(zenviron* env, zseldata* selection, const ztransform_tag* tran
     plottowindow(ch, *env, selection, transform, nullptr, options, false);
     return;
   }
-  paintsection(view, ch, *env, selection, true, nullptr, transform, nullptr, options, false);
+  paintsection(view, ch, *env, selection, true, plotitemscopy(), transform, nullptr, options, false);
   if (ch->type == 0) flushpolyline();
 }

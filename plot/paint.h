@@ -45,3 +45,7 @@ void redrawitem(int itemnumber, int second);
 // The painting of the command layer's plots: the section with its filter
 // and transform into the current view's channel (or the screen).
 void paintsection(zenviron* env, zseldata* selection, const ztransform_tag* transform);
+// The item references the plot command is kept to (none: the whole
+// section); taken over, an earlier list released. Each paint walks a copy.
+void setplotitems(zselitemref* items);
+zselitemref* plotitemscopy();

@@ -186,7 +186,7 @@ int plottowindow(zoutdevice* ch, zenviron env, zseldata* filter, const ztransfor
     }
   }
   gplot.tileplot = haskey(KEY_TILE) ? 1 : 0;
-  paintsection(getcurview(), ch, env, filter, true, nullptr, transform, layers, options, endmarker);
+  paintsection(getcurview(), ch, env, filter, true, plotitemscopy(), transform, layers, options, endmarker);
   gplot.tileplot = 0;
   flushpolyline();
   bool ok = msgok();

@@ -85,4 +85,40 @@ TEST(ConsolePlots, TwoLinesToPngBitmapAndEpsf) {
   EXPECT_EQ(pen, 1);
 }
 
+TEST(ConsolePlots, AnItemReferencePlotDrawsTheReferencedItemsOnly) {
+  const fs::path dir = fs::path(QB_TEST_OUTPUT_DIR) / "console-itemref";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  std::ofstream(dir / "plots.cmd") << "FROM 0,0 TO 100,0\nFROM 0,50 TO 100,50\n"
+                                      "PLOt PNG 400 300 ITEMREF 2 OUTput T.PNG\n";
+  const std::string run = "cd '" + dir.string() + "' && QUORBYX_REGISTRY_DIR='" + (dir / "reg").string() + "' '" +
+                          QB_KORVID_PROGRAM + "' plots.cmd > out.txt 2>&1 < /dev/null";
+  if (std::system(run.c_str()) != 0) {
+    const std::vector<uint8_t> out = bytesof(dir / "out.txt");
+    FAIL() << std::string(out.begin(), out.end());
+  }
+  const std::vector<uint8_t> png = bytesof(dir / "T.PNG");
+  char code[7] = "      ";
+  zimageitem* im = readimagebytes(png.data(), png.size(), 2, code);
+  ASSERT_NE(im, nullptr) << code;
+  // One long dark row: the second line; the first is not drawn.
+  int longrows = 0, lastlong = -10, runs = 0;
+  for (int32_t y = 0; y < im->height; ++y) {
+    int inrow = 0;
+    for (int32_t x = 0; x < im->width; ++x) {
+      uint8_t rgb[3];
+      ASSERT_TRUE(getimagepixel(im, y, x, rgb));
+      inrow += rgb[0] < 128 && rgb[1] < 128 && rgb[2] < 128;
+    }
+    if (inrow > 300) {
+      ++longrows;
+      if (y != lastlong + 1) ++runs;
+      lastlong = y;
+    }
+  }
+  EXPECT_GT(longrows, 0);
+  EXPECT_EQ(runs, 1);
+  destroyimageitem(&im);
+}
+
 }  // namespace
