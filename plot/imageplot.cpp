@@ -9,6 +9,7 @@
 #include "core/graphics/images.h"
 #include "core/lang/longstr.h"
 #include "core/lang/message.h"
+#include "core/geom/curves.h"
 #include "core/model/item.h"
 #include "core/model/view.h"
 #include "core/model/work.h"
@@ -133,6 +134,60 @@ double polygonarea(const zpolygon& p) {
     a += static_cast<double>(u.x) * v.y - static_cast<double>(v.x) * u.y;
   }
   return a / 2;
+}
+
+// The edges of a clip group's outline in device coordinates: lines as
+// they are, arcs and Beziers by short chords.
+struct zedge {
+  double x0, y0, x1, y1;
+};
+
+std::vector<zedge> outlineedges(const zitem* path, const ztransform_tag& t) {
+  std::vector<zedge> edges;
+  std::vector<zcoord_tag> points;
+  auto map = [&](double x, double y) {
+    return zcoord_tag{static_cast<float>(t.tx + t.m11 * x + t.m12 * y), static_cast<float>(t.ty + t.m21 * x + t.m22 * y)};
+  };
+  for (const zitem* it = path; it != nullptr; it = it->next) {
+    points.clear();
+    if (it->type == ITEM_LINE) {
+      const zgeomline& g = asline(it)->geom;
+      if (g.radius <= 0.0f || std::fabs(g.sweep) < 1e-6f) {
+        points.push_back(map(g.startx, g.starty));
+        points.push_back(map(g.endx, g.endy));
+      } else {
+        const double a0 = std::atan2(g.starty - g.centrey, g.startx - g.centrex);
+        const int n = std::clamp(static_cast<int>(std::fabs(g.sweep) / (3.14159265 / 64)) + 1, 2, 512);
+        for (int k = 0; k <= n; ++k) {
+          const double a = a0 + g.sweep * k / n;
+          points.push_back(map(g.centrex + g.radius * std::cos(a), g.centrey + g.radius * std::sin(a)));
+        }
+      }
+    } else if (it->type == ITEM_BEZIER) {
+      zcoord_tag curve[33];
+      iBezierPoints_impl(it, 32, curve);
+      for (const zcoord_tag& c : curve) points.push_back(map(c.x, c.y));
+    }
+    for (size_t k = 1; k < points.size(); ++k)
+      edges.push_back({points[k - 1].x, points[k - 1].y, points[k].x, points[k].y});
+  }
+  return edges;
+}
+
+// The runs of a row inside the outline (even-odd), cut to [left, right].
+void outlinespans(const std::vector<zedge>& edges, double y, double left, double right,
+                  std::vector<std::pair<double, double>>* spans) {
+  spans->clear();
+  std::vector<double> xs;
+  for (const zedge& e : edges) {
+    if ((e.y0 <= y) == (e.y1 <= y)) continue;
+    xs.push_back(e.x0 + (y - e.y0) * (e.x1 - e.x0) / (e.y1 - e.y0));
+  }
+  std::sort(xs.begin(), xs.end());
+  for (size_t k = 0; k + 1 < xs.size(); k += 2) {
+    const double a = std::max(xs[k], left), b = std::min(xs[k + 1], right);
+    if (b > a) spans->emplace_back(a, b);
+  }
 }
 
 }  // namespace
@@ -287,12 +342,6 @@ void plotimageitem(zdoc_tag* doc, zview_tag* view, zoutdevice* ch, zclipgroup* g
     flushpolyline();
     resetcolors();
   }
-  if (group != nullptr && group->active && group->path != nullptr) {
-    // Clipping to a clip group's outline needs the outline clipper of the
-    // loop work.
-    setmsg("NOTIMP");
-    return;
-  }
   if (image->width <= 0 || image->height <= 0) return;
   // The image in device orientation.
   zimageitem placed = *image;
@@ -348,13 +397,24 @@ void plotimageitem(zdoc_tag* doc, zview_tag* view, zoutdevice* ch, zclipgroup* g
     last = std::min(last, static_cast<double>(rows - 1));
   }
   if (!(last - first < 1e6)) return;
+  // Inside a clip group only what lies within the group's outline is drawn.
+  const bool clipped = group != nullptr && group->active && group->path != nullptr;
+  const std::vector<zedge> edges = clipped ? outlineedges(group->path, ch->type == 2 ? orient : ztransform_tag{0, 0, 1, 0, 0, 1})
+                                           : std::vector<zedge>{};
+  std::vector<std::pair<double, double>> spans;
   std::vector<uint8_t> buffer;
   for (double row = last; row >= first && msgok(); row -= 1.0) {
     const double y = screen ? (rows - row + 0.5) * py : (row + 0.5) * py;
     double left, right;
     if (!rowspan(region, y, &left, &right)) continue;
-    int32_t c0 = static_cast<int32_t>(std::lround(left / px));
-    int32_t c1 = static_cast<int32_t>(std::lround(right / px));
+    if (clipped) {
+      outlinespans(edges, y, left, right, &spans);
+    } else {
+      spans.assign(1, {left, right});
+    }
+    for (const auto& [spanleft, spanright] : spans) {
+    int32_t c0 = static_cast<int32_t>(std::lround(spanleft / px));
+    int32_t c1 = static_cast<int32_t>(std::lround(spanright / px));
     if (screen) {
       c0 = std::max<int32_t>(c0, 0);
       c1 = std::min<int32_t>(c1, columns - 1);
@@ -376,6 +436,7 @@ void plotimageitem(zdoc_tag* doc, zview_tag* view, zoutdevice* ch, zclipgroup* g
       drawrgbscanline(static_cast<int32_t>(row), c0, buffer.data(), n);
     } else {
       plotdevicergbrow(driver, static_cast<int32_t>(row), c0, buffer.data(), n, xrep, yrep);
+    }
     }
   }
   (void)doc;

@@ -158,12 +158,6 @@ int plottowindow(zoutdevice* ch, zenviron env, zseldata* filter, const ztransfor
     startmetafile(ch, &env, transform);
     if (!msgok()) return 0;
   }
-  if (haskey(KEY_ITEMREF)) {
-    // Item references go through the layout references of layer L1, which
-    // are not built yet.
-    setmsg("NOTIMP");
-    return 0;
-  }
   const bool bitmap = haskey(KEY_BITMAP);
   std::unique_ptr<qb::RasterDC> dc;
   zwnddata_tag window{};

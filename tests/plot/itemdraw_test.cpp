@@ -1,6 +1,7 @@
 // Item drawing: rule types that are never drawn or drawn on the screen only,
 // arc centre markers, special-rule codes and raster images (corner mapping,
 // the device copy cache, channels that draw no images, wide rasters).
+#include <algorithm>
 #include <cmath>
 
 #include "core/graphics/images.h"
@@ -144,6 +145,40 @@ TEST_F(ItemDrawTest, ImagesOnRastersWiderThanAnOldRow) {
   plotimageitem(&doc, &view, ch, nullptr, im);
   flushpolyline();
   EXPECT_GT(darkpixels(), 500);
+  destroyimageitem(&im);
+}
+
+TEST_F(ItemDrawTest, AnImageInAClipGroupKeepsInsideTheGroupsOutline) {
+  raster(40, 40);
+  zimageitem* im = newimage(8, 2, 24, 100, 2);
+  setimagecorners(im, 30, 30);
+  for (zcoord_tag& c : im->corners) c = {c.x + 5, c.y + 35};
+  float xmin = 1e9f, xmax = -1e9f, ymin = 1e9f, ymax = -1e9f;
+  for (const zcoord_tag& c : im->corners) {
+    xmin = std::min(xmin, c.x);
+    xmax = std::max(xmax, c.x);
+    ymin = std::min(ymin, c.y);
+    ymax = std::max(ymax, c.y);
+  }
+  // The group's outline: the left half of the picture.
+  const float mid = (xmin + xmax) / 2;
+  zclipgroup group{};
+  group.active = 1;
+  zitem* tail = nullptr;
+  const zcoord_tag corners[5] = {{xmin - 1, ymin - 1}, {mid, ymin - 1}, {mid, ymax + 1}, {xmin - 1, ymax + 1}, {xmin - 1, ymin - 1}};
+  for (int k = 0; k < 4; ++k) appenditemtail(reinterpret_cast<zitem*>(newlineitem(&corners[k], &corners[k + 1])), &group.path, &tail);
+  plotimageitem(&doc, &view, viewchannel(&view), &group, im);
+  flushpolyline();
+  EXPECT_TRUE(msgok()) << code();
+  int left = 0, right = 0;
+  for (int32_t y = 0; y < 40; ++y)
+    for (int32_t x = 0; x < 40; ++x) {
+      if (!dark(x, y)) continue;
+      (x + 0.5f < mid ? left : right) += 1;
+    }
+  EXPECT_GT(left, 200);
+  EXPECT_EQ(right, 0);
+  idelitemlist_impl(&group.path);
   destroyimageitem(&im);
 }
 
