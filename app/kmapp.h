@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/appservices.h"
 #include "app/cmdline.h"
@@ -80,6 +81,20 @@ class CKMApp : public qb::desk::Application, public CCadApp {
   const int* ProjectDialogPlacement() const { return openprojpos_; }
   void SetOpenDialogPlacement(const int four[4]);
   int PromptForLayer() const { return promptlayer_; }
+  // The file dialog for opening (open) or saving a design: path and type
+  // of the choice; false when cancelled.
+  bool PromptFileName(std::string* path, int* type, bool open, const std::string& proposed);
+  // Opens the design in a new window (read-only when asked or when the
+  // user chooses so for a design another program is editing); null when
+  // it could not be opened.
+  class CKMDoc* OpenDocumentFile(const std::string& path);
+  // A new untitled design in a new window.
+  class CKMDoc* NewDocumentFile();
+  // The open documents of the design template.
+  const std::vector<std::unique_ptr<class CDesignWindow>>& OpenWindows() const { return windows_; }
+  // Closes the document's window after asking about its changes; false
+  // when the user kept it.
+  bool CloseDocument(class CKMDoc* doc, bool ask = true);
   int CopyDistributedLayers() const { return copylayers_; }
 
  private:
@@ -104,6 +119,8 @@ class CKMApp : public qb::desk::Application, public CCadApp {
   int defdlgpos_[4] = {-1, -1, -1, -1};
   int openprojpos_[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
   int promptlayer_ = 0;
+  std::vector<std::unique_ptr<class CDesignWindow>> windows_;
+  int untitled_ = 0;
   int copylayers_ = 0;
 };
 

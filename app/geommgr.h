@@ -1,0 +1,64 @@
+// The geometry manager: the one road by which tools, pages and views change
+// a design. It never edits the design itself; it wraps a command of the
+// core's language in the steps every change from the user interface needs:
+// an undo bracket, the variable-type check, the unit conversion, logging
+// through "loggeom", the cursor position, the redraw hint, the current
+// tool's notice and the update of every view.
+#pragma once
+
+#include <functional>
+#include <string>
+
+class CCadView;
+class CKMPlotHint;
+
+class CGeometryMgr {
+ public:
+  explicit CGeometryMgr(CCadView* owner) : owner_(owner) {}
+  virtual ~CGeometryMgr() = default;
+
+  void SetOwner(CCadView* owner) { owner_ = owner; }
+  CCadView* Owner() const { return owner_; }
+
+  // Hook after each executed change.
+  virtual void AfterCommand(CKMPlotHint* hint) { (void)hint; }
+
+  // ---- basic steps
+  // True on success (failed receives 0); a failure without failed shows
+  // the command and the core's error.
+  bool RunCommand(const std::string& text, int* failed = nullptr);
+  // True when the command FAILED; reports the failure unless failed is
+  // given.
+  bool RunHintedCommand(CKMPlotHint* hint, const std::string& text, int* failed = nullptr);
+  void BeginUndo(CKMPlotHint* hint);
+  void EndUndo(CKMPlotHint* hint);
+  // Asks about a variable whose declared type does not fit its use.
+  void CheckVariableTypes(const std::string& text);
+  // The command with its expressions in the document's units; warnings go
+  // to the owner's message handler and the command is kept.
+  std::string ConvertUnits(const std::string& text);
+  // "loggeom" with the checked, converted and quoted command.
+  void LogCommand(CKMPlotHint* hint, const std::string& text, int* failed = nullptr);
+  bool LogCommandChecked(CKMPlotHint* hint, const std::string& text);
+  // "move to X Y" with the cursor point in document units.
+  void LogCursorPosition(CKMPlotHint* hint);
+
+  // ---- compound operations
+  // The change as the user made it: with asundounit inside beginundo /
+  // endundo after the cursor position. Answers 1 when the command failed.
+  int Execute(const std::string& text, bool removeextends, bool recolor, int* failed, bool asundounit);
+  // Without undo bracket and logging; every view updated with the hint.
+  void ExecuteAndUpdate(const std::string& text);
+
+  // Every command line run, in order (tests record them; null: none).
+  static std::function<void(const std::string&)>& CommandObserver();
+
+ private:
+  void ToolNotice(CKMPlotHint* hint);
+  void PaletteStep(CKMPlotHint* hint);
+  void ReportFailure(const std::string& text);
+  CCadView* owner_;
+};
+
+// The longest command line the core takes.
+constexpr size_t kMaxCommandLine = 4095;
