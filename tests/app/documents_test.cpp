@@ -18,6 +18,7 @@
 #include "app/corestreams.h"
 #include "app/designwindow.h"
 #include "app/filelocks.h"
+#include "app/companions.h"
 #include "app/kmapp.h"
 #include "app/kmdoc.h"
 #include "app/mainframe.h"
@@ -405,6 +406,120 @@ TEST_F(Documents, HintsRepaintWhatChanged) {
   EXPECT_EQ(PlotHintCounts().wholerepaints, 0);
   other.setdocument(nullptr);
   otherchild.destroywindow();
+}
+
+}  // namespace
+
+namespace {
+
+int runkorvid(const std::string& arguments) {
+  return std::system((std::string(QB_KORVID_PROGRAM) + " " + arguments + " >/dev/null 2>&1").c_str());
+}
+
+// The program's template: opened in a window, locked, edited as one undo
+// step, saved with File > Save, closed.
+class TemplateDocuments : public Documents {
+ protected:
+  void SetUp() override {
+    Documents::SetUp();
+    setcompaniontrace(&trace_);
+    corestart().init = [](const char*) { return 1; };
+    corestart().setversioninfo = [](const char*, const char*) {};
+    app_ = std::make_unique<CKMApp>();
+    app_->setarguments({"quorbyx"});
+    ASSERT_TRUE(app_->InitInstance());
+  }
+  void TearDown() override {
+    if (app_ != nullptr) app_->ExitInstance();
+    app_.reset();
+    setcompaniontrace(nullptr);
+    resetcorestart();
+    Documents::TearDown();
+  }
+  std::vector<std::string> trace_;
+  std::unique_ptr<CKMApp> app_;
+};
+
+TEST_F(TemplateDocuments, OpenEditSaveAndClose) {
+  const fs::path out = outputfolder();
+  const fs::path saved = out / "saved.QRD";
+  fs::remove(saved);
+  fs::remove(out / "saved.QRD.alck");
+  ASSERT_EQ(runkorvid("--save " + saved.string() + " " + QB_SOURCE_DIR "/examples/box.cmd"), 0);
+
+  CKMDoc* doc = app_->OpenDocumentFile(saved.string());
+  ASSERT_NE(doc, nullptr);
+  // The application writes file names in capitals.
+  EXPECT_EQ(doc->title(), "SAVED - qrd " + out.string() + "/");
+  EXPECT_EQ(app_->MainFrame()->text(), "Ruxo Quorbyx - SAVED - qrd " + out.string() + "/");
+  EXPECT_TRUE(fs::exists(out / "saved.QRD.alck"));
+  // Opening it again gives the same document.
+  EXPECT_EQ(app_->OpenDocumentFile(saved.string()), doc);
+  ASSERT_EQ(doc->views().size(), 1u);
+  auto* view = dynamic_cast<CKMView*>(doc->views()[0]);
+  ASSERT_NE(view, nullptr);
+  int failed = -1;
+  EXPECT_EQ(view->Execute("FROM 0,0 TO 50,50", false, false, &failed, true), 0);
+  EXPECT_EQ(failed, 0);
+  EXPECT_TRUE(doc->modified());
+  EXPECT_TRUE(RunFrameCommand(57603));
+  EXPECT_FALSE(doc->modified());
+  const fs::path check = out / "saved-check.cmd";
+  std::ofstream(check) << "IF ABSolute(LENGTH(5)-70.711)>0.001\n  SET FAIL = ZZQ\nENDIF\n";
+  EXPECT_EQ(runkorvid("--open " + saved.string() + " " + check.string()), 0);
+
+  // Save As moves the lock with the document.
+  const fs::path moved = out / "docs-E.QRD";
+  fs::remove(moved);
+  EXPECT_TRUE(doc->FileSaveAs(moved.string()));
+  EXPECT_FALSE(fs::exists(out / "saved.QRD.alck"));
+  EXPECT_TRUE(fs::exists(out / "docs-E.QRD.alck"));
+  EXPECT_TRUE(app_->CloseDocument(doc));
+  EXPECT_FALSE(fs::exists(out / "docs-E.QRD.alck"));
+  EXPECT_TRUE(boxes_.empty());
+}
+
+TEST_F(TemplateDocuments, ADesignEditedElsewhereOpensReadOnlyOrNotAtAll) {
+  const fs::path dir = freshfolder("inuse");
+  const fs::path box = dir / "BOX.QRD";
+  makerectangle(box);
+  qb::heldlock elsewhere;
+  std::string message;
+  ASSERT_TRUE(elsewhere.take(box.string(), qb::lockrecord{"Bo", 1700000000, "{ANOTHER-INSTANCE}"}, &message));
+
+  modalanswer_ = qb::kAnswerCancel;
+  EXPECT_EQ(app_->OpenDocumentFile(box.string()), nullptr);
+  ASSERT_EQ(dialogs_.size(), 1u);
+  EXPECT_EQ(dialogs_[0], 27889u);
+  EXPECT_TRUE(app_->OpenWindows().empty());
+
+  modalanswer_ = qb::kAnswerOk;
+  CKMDoc* doc = app_->OpenDocumentFile(box.string());
+  ASSERT_NE(doc, nullptr);
+  EXPECT_TRUE(doc->IsReadOnly());
+  EXPECT_EQ(doc->title(), "BOX - qrd " + dir.string() + "/ (只读)");
+  EXPECT_FALSE(doc->HoldsLock());
+  EXPECT_TRUE(app_->CloseDocument(doc, false));
+  // Still the other instance's.
+  bool locked = false;
+  qb::lockrecord holder;
+  ASSERT_TRUE(qb::testfilelock(box.string(), &holder, &locked, &message));
+  EXPECT_TRUE(locked);
+  EXPECT_EQ(holder.instance, "{ANOTHER-INSTANCE}");
+
+  // Save As onto it is refused with the dialog, nothing written.
+  elsewhere.release();
+  const fs::path other = dir / "OTHER.QRD";
+  makerectangle(other);
+  ASSERT_TRUE(elsewhere.take(other.string(), qb::lockrecord{"Bo", 1, "{ANOTHER-INSTANCE}"}, &message));
+  const std::string before = readall(other);
+  CKMDoc* mine = app_->NewDocumentFile();
+  ASSERT_NE(mine, nullptr);
+  dialogs_.clear();
+  EXPECT_FALSE(mine->FileSaveAs(other.string()));
+  EXPECT_EQ(dialogs_.size(), 1u);
+  EXPECT_EQ(readall(other), before);
+  EXPECT_TRUE(app_->CloseDocument(mine, false));
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 # without the file-in-use dialog.
 # Usage: desktop-documents.sh PROGRAM KORVID DATA-FOLDER SOURCE-FOLDER
 set -u
-program=$1 korvid=$2 data=$3 source=$4
+program=$(realpath "$1") korvid=$(realpath "$2") data=$(realpath "$3") source=$(realpath "$4")
 if ! command -v Xvfb >/dev/null || ! command -v xwininfo >/dev/null || ! command -v flock >/dev/null; then
   echo "Xvfb, xwininfo or flock missing: skipped"
   exit 77
