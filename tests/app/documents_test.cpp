@@ -507,6 +507,20 @@ TEST_F(TemplateDocuments, ADesignEditedElsewhereOpensReadOnlyOrNotAtAll) {
   EXPECT_TRUE(locked);
   EXPECT_EQ(holder.instance, "{ANOTHER-INSTANCE}");
 
+  // A lock this very instance wrote is not reported; held open, it cannot
+  // be taken again, and the document stays open without one.
+  elsewhere.release();
+  ASSERT_TRUE(elsewhere.take(box.string(), qb::lockrecord{"Bo", 1, GetCadApp()->GetGuidText()}, &message));
+  dialogs_.clear();
+  doc = app_->OpenDocumentFile(box.string());
+  ASSERT_NE(doc, nullptr);
+  EXPECT_TRUE(dialogs_.empty());
+  EXPECT_FALSE(doc->IsReadOnly());
+  EXPECT_FALSE(doc->HoldsLock());
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0].rfind("无法创建锁定文件 - CreateFile error: ", 0), 0u) << boxes_[0];
+  EXPECT_TRUE(app_->CloseDocument(doc, false));
+
   // Save As onto it is refused with the dialog, nothing written.
   elsewhere.release();
   const fs::path other = dir / "OTHER.QRD";
