@@ -283,7 +283,10 @@ TEST_F(Documents, OpenSaveAndTheirFailures) {
   std::ofstream(empty).close();
   const fs::path bad = dir / "BAD.QRD";
   std::ofstream(bad) << "I-code this is no workspace at all";
-  for (const fs::path& p : {empty, bad}) {
+  // A design cut short in the middle of a page.
+  const fs::path half = dir / "HALF.QRD";
+  std::ofstream(half, std::ios::binary) << saved.substr(0, saved.size() / 2 + 13);
+  for (const fs::path& p : {empty, bad, half}) {
     texts.clear();
     CKMDoc doc;
     doc.SetHandler(std::make_unique<recorder>(&texts));
