@@ -3,6 +3,9 @@
 #include <ctime>
 
 #include "app/kmapp.h"
+#include "app/kmdoc.h"
+#include "iface/docvars.h"
+#include "platform/base/codepage.h"
 #include "platform/base/resources.h"
 
 namespace {
@@ -55,3 +58,13 @@ bool CFileInUseDlg::oninitdialog() {
     if (qb::desk::Window* ok = getdlgitem(qb::kAnswerOk)) ok->showwindow(qb::kShowHide);
   return true;
 }
+
+void DefineSaveVariables(CKMDoc* doc) {
+  zdoc_tag* z = doc->GetZDoc();
+  isetitextvar(z, "AUTSV.TITLE$", qb::fromutf8(doc->title()).c_str());
+  isetitextvar(z, "AUTSV.PATH$", qb::fromutf8(doc->pathname()).c_str());
+  isetitextvar(z, "AUTSV.IFLNM$", z->docfilename);
+  isetirealvar(z, "AUTSV.RESTYP", static_cast<float>(doc->GetFileType()));
+}
+
+void DeleteSaveVariables(CKMDoc* doc) { ideleteivar(doc->GetZDoc(), "AUTSV."); }

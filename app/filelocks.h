@@ -19,6 +19,12 @@ std::string FormatLockTime(const qb::lockrecord& record);
 // program's "cannot read the lock" text.
 bool TestFileLock(const std::string& path, qb::lockrecord* record, bool* locked, std::string* message);
 
+class CKMDoc;
+// While a document writes a copy of itself: the group "AUTSV." with its
+// title, path, core file name, file type and embedded-files folder.
+void DefineSaveVariables(CKMDoc* doc);
+void DeleteSaveVariables(CKMDoc* doc);
+
 enum : int { kLockOpening = 1, kLockSavingAs = 2, kLockAddingToLayout = 3 };
 
 class CFileInUseDlg : public qb::desk::Dialog {

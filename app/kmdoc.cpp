@@ -477,20 +477,47 @@ bool CKMDoc::FileSaveAs(const std::string& name) {
   return true;
 }
 
-bool CKMDoc::OnFileSaveCopyAs() {
-  // The copy's own document and dialog come with the template of its
-  // family; the copy is written straight to the chosen file here.
-  std::string path;
-  int type = kFileTypeDesign;
-  if (!promptdesign(&path, &type, MakeFileName(2))) return false;
+std::string CKMDoc::SaveCopyToTemp() {
+  std::string folder = std::filesystem::temp_directory_path().string();
+  std::string name = folder + "/TMPXXXXXX";
+  const int fd = ::mkstemp(name.data());
+  if (fd < 0) return std::string();
+  ::close(fd);
+  DefineSaveVariables(this);
   const bool modified = this->modified();
   const int filetype = filetype_;
+  const int savetype = savetype_;
+  savetype_ = kFileTypeNative;
   savingcopy_ = true;
-  const bool ok = OnSaveDocument(path);
+  const bool ok = DoSave(name, false);
+  DeleteSaveVariables(this);
   savingcopy_ = false;
   filetype_ = filetype;
+  savetype_ = savetype;
   setmodified(modified);
-  return ok;
+  if (ok) return name;
+  ::unlink(name.c_str());
+  return std::string();
+}
+
+bool CKMDoc::OnFileSaveCopyAs() {
+  const std::string temp = SaveCopyToTemp();
+  if (temp.empty()) return false;
+  // The copy is a document of its own, read back from the temporary file
+  // and saved where the user says.
+  bool saved = false;
+  {
+    CKMDoc copy;
+    copy.SetQuiet(true);
+    if (copy.OnOpenDocument(temp)) {
+      if (!pathname().empty()) copy.SetPathName(pathname(), false);
+      copy.settitle(title());
+      copy.SetQuiet(false);
+      saved = copy.FileSaveAs(std::string());
+    }
+  }
+  ::unlink(temp.c_str());
+  return saved;
 }
 
 bool CKMDoc::SaveModified() {

@@ -62,6 +62,9 @@ class CKMDoc : public qb::desk::Document {
   bool FileSave();
   bool FileSaveAs(const std::string& name);
   bool OnFileSaveCopyAs();
+  // The document written to a temporary file (its name; empty when it
+  // could not be), keeping its own name, type and modified flag.
+  std::string SaveCopyToTemp();
   bool DoSave(const std::string& path, bool replace);
 
   // ---- names and titles

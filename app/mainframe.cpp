@@ -2,7 +2,9 @@
 
 #include <cstring>
 
+#include "app/kmapp.h"
 #include "app/splash.h"
+#include "platform/base/codepage.h"
 #include "platform/qt/application.h"
 
 bool ReadHandoverRecord(const qb::copydata& data, InstanceHandoverRecord* out) {
@@ -48,5 +50,7 @@ intptr_t CMainFrame::windowproc(uint32_t message, uintptr_t wparam, intptr_t lpa
 intptr_t CMainFrame::OnCopyData(const qb::copydata& data) {
   InstanceHandoverRecord record;
   if (!ReadHandoverRecord(data, &record)) return 0;
-  return 0;
+  CKMApp* app = GetKMApp();
+  if (app == nullptr || app->MainFrame() != this || record.path[0] == '\0') return 0;
+  return app->OpenDocumentFile(qb::toutf8(record.path)) != nullptr ? 1 : 0;
 }

@@ -261,6 +261,7 @@ TEST_F(Documents, OpenSaveAndTheirFailures) {
     EXPECT_EQ(readall(box), saved);
     fs::remove_all(blocker);
     // Save Copy As keeps title, path, type and modified flag.
+    texts.clear();
     doc.setmodified(true);
     const std::string title = doc.title();
     qb::desk::setfiledialoghook([&](const qb::desk::filedialogcall&) {
@@ -277,6 +278,13 @@ TEST_F(Documents, OpenSaveAndTheirFailures) {
     EXPECT_EQ(doc.GetFileType(), 0);
     EXPECT_TRUE(doc.modified());
     EXPECT_EQ(std::string(doc.GetZDoc()->docfilename), box.string());
+    EXPECT_EQ(icheckvarexists(doc.GetZDoc(), "AUTSV.TITLE$"), 0);
+    CKMDoc copy;
+    ASSERT_TRUE(copy.OnOpenDocument((dir / "COPY.QRD").string()));
+    float abc = 0;
+    EXPECT_NE(igetirealvar(copy.GetZDoc(), "ABC", &abc), 0);
+    EXPECT_EQ(abc, 1.0f);
+    EXPECT_TRUE(texts.empty());
   }
   // An empty file, and a damaged one, leave no document half open.
   const fs::path empty = dir / "EMPTY.QRD";
@@ -480,6 +488,14 @@ TEST_F(TemplateDocuments, OpenEditSaveAndClose) {
   EXPECT_TRUE(app_->CloseDocument(doc));
   EXPECT_FALSE(fs::exists(out / "docs-E.QRD.alck"));
   EXPECT_TRUE(boxes_.empty());
+
+  // A later start hands its design over to this one.
+  InstanceHandoverRecord record;
+  std::snprintf(record.path, sizeof record.path, "%s", moved.c_str());
+  EXPECT_EQ(app_->MainFrame()->OnCopyData(qb::copydata{kHandoverTag, sizeof record, &record}), 1);
+  ASSERT_EQ(app_->OpenWindows().size(), 1u);
+  EXPECT_TRUE(fs::exists(out / "docs-E.QRD.alck"));
+  EXPECT_TRUE(app_->CloseDocument(app_->OpenWindows()[0]->Document()));
 }
 
 TEST_F(TemplateDocuments, ADesignEditedElsewhereOpensReadOnlyOrNotAtAll) {
