@@ -5,6 +5,7 @@
 #include "app/kmdoc.h"
 #include "app/plothint.h"
 #include "iface/editing.h"
+#include "iface/stdmenus.h"
 #include "iface/undo.h"
 #include "platform/qt/clipboard.h"
 #include "app/kmapp.h"
@@ -163,6 +164,8 @@ void CKMView::UpdateAllViews(CKMPlotHint* hint) {
   if (CKMDoc* doc = GetDocument()) doc->updateallviews(nullptr, 0, hint);
   else if (hint != nullptr) hint->Apply(this);
 }
+
+bool CKMView::HasParametricVariables() { return exists() && coredoc_ != nullptr && inumbervqmenus(coredoc_) > 0; }
 
 int CKMView::Execute(const std::string& text, bool removeextends, bool recolor, int* failed, bool asundounit) {
   return GetGeometryMgr()->Execute(text, removeextends, recolor, failed, asundounit);

@@ -218,6 +218,7 @@ class CKMView : public qb::desk::View, public CCadView {
 
   void DocumentChanged(CKMPlotHint* hint) override;
   void UpdateAllViews(CKMPlotHint* hint) override;
+  bool HasParametricVariables() override;
 
  private:
   CGeometryMgr geometry_{this};

@@ -13,6 +13,8 @@
 #include "iface/exprtexts.h"
 #include "iface/frame.h"
 #include "iface/records.h"
+#include "iface/stdmenus.h"
+#include "platform/base/winstyles.h"
 #include "iface/runcommand.h"
 #include "platform/base/codepage.h"
 #include "platform/base/resources.h"
@@ -92,15 +94,28 @@ void CGeometryMgr::CheckVariableTypes(const std::string& text) {
   const int use = icheckvartypesincmd(owner_->GetZDoc(), owner_->GetZView(), bytes.c_str(), name);
   if (use <= 0) return;
   const int declared = igetvqvartype2(owner_->GetZDoc(), name);
-  if (declared < 0 || declared >= 3 || !owner_->HasParametricVariables()) return;
-  const std::string usetext = str(use == 2 ? 22250 : 22251);
-  const std::string typetext = str(declared == 0 ? 22250 : declared == 1 ? 22251 : 22258);
-  char question[1024];
-  std::snprintf(question, sizeof question, str(22249).c_str(), qb::toutf8(name).c_str(), usetext.c_str(),
-                typetext.c_str());
-  // Changing the declared type belongs to the parametric pages; the
-  // command runs either way.
-  (void)question;
+  if (declared < 0 || declared >= 3) return;
+  if (owner_->HasParametricVariables() && dynamic_cast<CMfcMessageHandler*>(owner_->GetMessageHandler(true))) {
+    const std::string usetext = str(use == 2 ? 22250 : 22251);
+    const std::string typetext = str(declared == 0 ? 22250 : declared == 1 ? 22251 : 22258);
+    char question[2048];
+    std::snprintf(question, sizeof question, str(22249).c_str(), qb::toutf8(name).c_str(), usetext.c_str(),
+                  typetext.c_str());
+    if (ShowAppMessageBox(question, qb::kBoxYesNo | qb::kBoxIconQuestion, qb::kNoWindow) != qb::kAnswerYes) return;
+  }
+  // The variable's menu and place from its name.
+  zdoc_tag* doc = owner_->GetZDoc();
+  const int menus = inumbervqmenus(doc);
+  for (int m = 1; m <= menus; ++m) {
+    const int vars = inumbervqvars(doc, 0, m);
+    for (int i = 1; i <= vars; ++i) {
+      char found[kUnitTextSize] = {};
+      if (igetvqvarname(doc, m, i, found) != 0 && std::strcmp(found, name) == 0) {
+        isetvqvartype(doc, m, i, use == 2 ? 0 : 1);
+        return;
+      }
+    }
+  }
 }
 
 std::string CGeometryMgr::ConvertUnits(const std::string& text) {
