@@ -269,12 +269,10 @@ bool CKMDoc::RelockAfterSaveAs() {
 
 bool CKMDoc::OnNewDocument() {
   if (title().empty()) settitle(str(61443) + "1");
-  newemptydoc(&coredoc_, "");
-  if (!msgok()) {
-    ShowErrorBox(std::string(), true);
+  if (!inewdocument(&coredoc_, qb::fromutf8(title()).c_str())) {
+    if (!quiet_) ShowErrorBox(std::string(), true);
     return false;
   }
-  resetdocworksection(&coredoc_);
   coredoc_.loaded = 1;
   UpdateTitle(0, std::string());
   isetfilename(&coredoc_, qb::fromutf8(MakeFileName(0)).c_str());

@@ -1,6 +1,8 @@
 #include "app/mainframe.h"
 
 #include <cstring>
+#include <filesystem>
+#include <string>
 
 #include "app/kmapp.h"
 #include "app/splash.h"
@@ -52,5 +54,9 @@ intptr_t CMainFrame::OnCopyData(const qb::copydata& data) {
   if (!ReadHandoverRecord(data, &record)) return 0;
   CKMApp* app = GetKMApp();
   if (app == nullptr || app->MainFrame() != this || record.path[0] == '\0') return 0;
-  return app->OpenDocumentFile(qb::toutf8(record.path)) != nullptr ? 1 : 0;
+  // A name with no file behind it only raised this instance.
+  const std::string path = qb::toutf8(record.path);
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return 0;
+  return app->OpenDocumentFile(path) != nullptr ? 1 : 0;
 }

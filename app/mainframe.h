@@ -39,8 +39,8 @@ class CMainFrame : public qb::desk::MdiFrame {
   // The frame is made from its own registered class.
   bool precreatewindow(qb::desk::createparams& p) override;
   intptr_t windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) override;
-  // A hand-over from a later start: the named design is opened (1), or
-  // nothing happens (0).
+  // A hand-over from a later start: the named design, when it exists, is
+  // opened (1); otherwise nothing happens (0).
   virtual intptr_t OnCopyData(const qb::copydata& data);
   int ShowRevision() const { return showrevision_; }
 

@@ -15,3 +15,7 @@ const zfileiofns_tag* igetfileiofns();
 // into the document at (x, y); count receives the items pasted.
 int irestorepaste(const char* folder, const char* name, const zfileiofns_tag* table, zdoc_tag* doc,
                   zview_tag* view, float x, float y, int first, int second, int* count);
+// Makes the document a new empty design named path ("CREATE" run without
+// view); false with the core's code, "UIFLNG" for a path the command
+// cannot hold.
+bool inewdocument(zdoc_tag* doc, const char* path);
