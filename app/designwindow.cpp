@@ -2,6 +2,15 @@
 
 #include "app/mainframe.h"
 
+intptr_t CDesignChild::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) {
+  if (message == qb::kMsgClose) {
+    CMainFrame* main = CMainFrame::Get();
+    if (main != nullptr && doc_->SaveModified()) main->postmessage(kMsgCloseDocument, 0, reinterpret_cast<intptr_t>(doc_));
+    return 0;
+  }
+  return MdiChild::windowproc(message, wparam, lparam);
+}
+
 CDesignWindow::CDesignWindow() : doc_(std::make_unique<CKMDoc>()) {}
 
 CDesignWindow::~CDesignWindow() {
@@ -15,7 +24,7 @@ CDesignWindow::~CDesignWindow() {
 
 bool CDesignWindow::Show(CMainFrame* frame) {
   if (frame == nullptr || !frame->exists()) return true;
-  child_ = std::make_unique<qb::desk::MdiChild>();
+  child_ = std::make_unique<CDesignChild>(doc_.get());
   view_ = std::make_unique<CKMView>();
   const qb::winrect area = frame->layoutrect();
   return child_->createchild(frame, view_.get(), doc_.get(), doc_->title(),

@@ -11,6 +11,17 @@
 
 class CMainFrame;
 
+// The child frame of a design: closing it asks about the design's changes
+// and then closes the document with it.
+class CDesignChild : public qb::desk::MdiChild {
+ public:
+  explicit CDesignChild(CKMDoc* doc) : doc_(doc) {}
+  intptr_t windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) override;
+
+ private:
+  CKMDoc* doc_;
+};
+
 class CDesignWindow {
  public:
   CDesignWindow();
@@ -30,6 +41,6 @@ class CDesignWindow {
  private:
   bool Show(CMainFrame* frame);
   std::unique_ptr<CKMDoc> doc_;
-  std::unique_ptr<qb::desk::MdiChild> child_;
+  std::unique_ptr<CDesignChild> child_;
   std::unique_ptr<CKMView> view_;
 };

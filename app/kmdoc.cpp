@@ -15,6 +15,7 @@
 #include "app/corestreams.h"
 #include "app/filelocks.h"
 #include "app/kmapp.h"
+#include "app/mainframe.h"
 #include "app/plothint.h"
 #include "core/lang/message.h"
 #include "core/mfg/loops.h"
@@ -107,6 +108,7 @@ const qb::desk::MessageMap* CKMDoc::classmap() {
       qb::desk::oncmd<&CKMDoc::OnFileSaveAsCommand>(57604),
       qb::desk::oncmd<&CKMDoc::OnFileSaveCopyAsCommand>(57611),
       qb::desk::onupdateui<&CKMDoc::OnUpdateSaveCopyAs>(57611),
+      qb::desk::oncmd<&CKMDoc::OnFileCloseCommand>(57602),
   };
   static const qb::desk::MessageMap map{Document::classmap(), entries};
   return &map;
@@ -552,5 +554,10 @@ bool CKMDoc::SaveModified() {
 }
 
 void CKMDoc::OnCloseDocument() { ReleaseLock(); }
+
+void CKMDoc::OnFileCloseCommand() {
+  CMainFrame* main = CMainFrame::Get();
+  if (main != nullptr && SaveModified()) main->postmessage(kMsgCloseDocument, 0, reinterpret_cast<intptr_t>(this));
+}
 
 void CKMDoc::OnUpdateSaveCopyAs(qb::desk::CommandUI& ui) { ui.enable(corekind_ != 4); }

@@ -96,6 +96,8 @@ class CKMDoc : public qb::desk::Document {
   void OnFileSaveCommand() { FileSave(); }
   void OnFileSaveAsCommand() { FileSaveAs(std::string()); }
   void OnFileSaveCopyAsCommand() { OnFileSaveCopyAs(); }
+  // File > Close: asks about the changes, then the window goes.
+  void OnFileCloseCommand();
   void OnUpdateSaveCopyAs(qb::desk::CommandUI& ui);
   bool AfterLoad(const std::string& path);
   // The restore through the stream; false with the reason shown.

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/designwindow.h"
 #include "app/kmapp.h"
 #include "app/splash.h"
 #include "platform/base/codepage.h"
@@ -45,6 +46,17 @@ intptr_t CMainFrame::windowproc(uint32_t message, uintptr_t wparam, intptr_t lpa
   if (message == kMsgHideSplash) {
     HideSplashScreen(500);
     return 0;
+  }
+  if (message == kMsgCloseDocument) {
+    if (CKMApp* app = GetKMApp()) app->CloseDocument(reinterpret_cast<CKMDoc*>(lparam), false);
+    return 0;
+  }
+  if (message == qb::kMsgClose) {
+    // Every design is asked about its changes; one kept open keeps the
+    // program running.
+    if (CKMApp* app = GetKMApp(); app != nullptr && app->MainFrame() == this)
+      for (const auto& w : app->OpenWindows())
+        if (!w->Document()->SaveModified()) return 0;
   }
   return MdiFrame::windowproc(message, wparam, lparam);
 }

@@ -20,6 +20,9 @@ constexpr uintptr_t kHandoverTag = 2013;
 // Posted to the main frame once it exists: the splash goes half a second
 // later.
 constexpr uint32_t kMsgHideSplash = qb::kMsgApp + 1;
+// Posted to the main frame: close the design window of the document
+// (lparam), whose changes were already asked about.
+constexpr uint32_t kMsgCloseDocument = qb::kMsgApp + 2;
 // The window class name the main frame is registered and made under.
 constexpr const char* kMainFrameClass = "PlenorCAD_Application_Class";
 

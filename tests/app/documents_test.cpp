@@ -495,7 +495,22 @@ TEST_F(TemplateDocuments, OpenEditSaveAndClose) {
   EXPECT_EQ(app_->MainFrame()->OnCopyData(qb::copydata{kHandoverTag, sizeof record, &record}), 1);
   ASSERT_EQ(app_->OpenWindows().size(), 1u);
   EXPECT_TRUE(fs::exists(out / "docs-E.QRD.alck"));
-  EXPECT_TRUE(app_->CloseDocument(app_->OpenWindows()[0]->Document()));
+  // File > Close of a changed design asks; No closes it unsaved.
+  CKMDoc* handed = app_->OpenWindows()[0]->Document();
+  const std::string before = readall(moved);
+  handed->RunDocCommand("FROM 0,0 TO 1,1", nullptr);
+  handed->setmodified(true);
+  qb::desk::setmessageboxhook([this](const qb::desk::messageboxcall& c) {
+    boxes_.push_back(c.text);
+    return qb::kAnswerNo;
+  });
+  EXPECT_TRUE(RunFrameCommand(57602));
+  qb::desk::pumpmessages();
+  EXPECT_TRUE(app_->OpenWindows().empty());
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_NE(boxes_[0].find("docs-E.QRD"), std::string::npos) << boxes_[0];
+  EXPECT_FALSE(fs::exists(out / "docs-E.QRD.alck"));
+  EXPECT_EQ(readall(moved), before);
 }
 
 TEST_F(TemplateDocuments, ADesignEditedElsewhereOpensReadOnlyOrNotAtAll) {
