@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QWidget>
 
 #include <cstdlib>
@@ -23,6 +24,7 @@
 #include "app/kmdoc.h"
 #include "app/mainframe.h"
 #include "app/plothint.h"
+#include "app/plotwnd.h"
 #include "core/model/doc.h"
 #include "core/model/work.h"
 #include "iface/documents.h"
@@ -568,6 +570,45 @@ TEST_F(TemplateDocuments, ADesignEditedElsewhereOpensReadOnlyOrNotAtAll) {
   EXPECT_EQ(dialogs_.size(), 1u);
   EXPECT_EQ(readall(other), before);
   EXPECT_TRUE(app_->CloseDocument(mine, false));
+}
+
+}  // namespace
+
+namespace {
+
+int darkpixels(const QImage& picture) {
+  int n = 0;
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x)
+      if (qGray(picture.pixel(x, y)) < 128) ++n;
+  return n;
+}
+
+TEST_F(Documents, PlotWindowFitsAgainWhenItShowsTheDesign) {
+  CKMDoc doc;
+  doc.settitle("Design1");
+  ASSERT_TRUE(doc.OnNewDocument());
+  for (const char* line : {"FROM 0,0 TO 100,0", "TO 100,50", "TO 0,50", "TO 0,0"})
+    ASSERT_EQ(doc.RunDocCommand(line, nullptr), 1);
+  CKMPlotWnd plot;
+  qb::desk::createparams p;
+  p.style = qb::kStyleOverlappedWindow | qb::kStyleVisible;
+  p.rect = qb::winrect{0, 0, 240, 160};
+  ASSERT_TRUE(plot.create(p));
+  plot.SetDocument(&doc, false, nullptr);
+  EXPECT_TRUE(plot.Fitted());
+  plot.SetBlank(true);
+  plot.movewindow(0, 0, 300, 200);
+  plot.updatewindow();
+  EXPECT_FALSE(plot.Fitted());
+  EXPECT_EQ(darkpixels(plot.picture()), 0);
+  plot.SetBlank(false);
+  plot.updatewindow();
+  EXPECT_TRUE(plot.Fitted());
+  EXPECT_EQ(plot.LastPaintResult(), 1);
+  EXPECT_GT(darkpixels(plot.picture()), 100);
+  plot.picture().save(QString::fromStdString((outputfolder() / "plotwnd.png").string()));
+  plot.destroywindow();
 }
 
 }  // namespace
