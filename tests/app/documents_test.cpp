@@ -347,6 +347,15 @@ TEST_F(Documents, ExecuteRunsOneUndoStepInOrder) {
   EXPECT_TRUE(doc.modified());
   EXPECT_EQ(doc.GetZDoc()->undo.undocount, 1);
   EXPECT_EQ(view.CopyCommandText(), "copyd (:,1..101) item 1");
+  // The step undone and redone whole.
+  doc.setmodified(false);
+  EXPECT_EQ(view.Undo(false, false), 0);
+  EXPECT_EQ(doc.GetZDoc()->undo.undocount, 0);
+  EXPECT_EQ(doc.GetZDoc()->undo.redocount, 1);
+  EXPECT_TRUE(doc.modified());
+  EXPECT_EQ(view.Redo(true, false), 0);
+  EXPECT_EQ(doc.GetZDoc()->undo.undocount, 1);
+  EXPECT_EQ(doc.GetZDoc()->undo.redocount, 0);
 
   // A failed logged command closes its bracket: the next change is a step
   // of its own.
