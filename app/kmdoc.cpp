@@ -392,7 +392,11 @@ bool CKMDoc::OnSaveDocument(const std::string& path) {
   const std::string temp = FolderOf(target) + "." + FileNameOf(target) + ".saving-" + std::to_string(getpid());
   char kept[sizeof coredoc_.docfilename];
   std::memcpy(kept, coredoc_.docfilename, sizeof kept);
+  // Made empty first: the core finds an existing name at once, where a
+  // missing one is looked for through the whole folder.
   ::unlink(temp.c_str());
+  const int made = ::open(temp.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0644);
+  if (made >= 0) ::close(made);
   isetfilename(&coredoc_, qb::fromutf8(temp).c_str());
   int failed = 0;
   const std::string command = "SAVE";
