@@ -22,6 +22,16 @@ constexpr size_t kLockReadLimit = 65536;
 
 std::string systemtext(int error) { return std::strerror(error); }
 
+// Lock files are plain files: a link planted in their place is not
+// followed (a lock written through it would overwrite its target), and a
+// pipe or device is never waited on.
+constexpr int kLockOpenFlags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+
+bool regularfile(int fd) {
+  struct stat st {};
+  return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+}
+
 }  // namespace
 
 std::string formatlockfile(const lockrecord& record) {
@@ -73,9 +83,9 @@ bool heldlock::take(const std::string& designpath, const lockrecord& record, std
   release();
   if (designpath.empty()) return true;
   const std::string path = lockfilepath(designpath);
-  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    const int error = errno;
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | kLockOpenFlags, 0644);
+  if (fd < 0 || !regularfile(fd) || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int error = fd >= 0 && !regularfile(fd) ? EINVAL : errno;
     if (fd >= 0) ::close(fd);
     if (message != nullptr) *message = "CreateFile error: " + systemtext(error);
     return false;
@@ -116,15 +126,17 @@ bool testfilelock(const std::string& designpath, lockrecord* record, bool* locke
   const std::string path = lockfilepath(designpath);
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return true;
-  int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-  if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+  int fd = ::open(path.c_str(), O_RDWR | kLockOpenFlags);
+  if (fd >= 0 && regularfile(fd) && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
     ::close(fd);  // nobody holds it
     return true;
   }
   if (fd >= 0) ::close(fd);
-  fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    if (message != nullptr) *message = "CreateFile share read error " + std::to_string(errno);
+  fd = ::open(path.c_str(), O_RDONLY | kLockOpenFlags);
+  if (fd < 0 || !regularfile(fd)) {
+    const int error = fd < 0 ? errno : EINVAL;
+    if (fd >= 0) ::close(fd);
+    if (message != nullptr) *message = "CreateFile share read error " + std::to_string(error);
     return false;
   }
   std::string bytes;

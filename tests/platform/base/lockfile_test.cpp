@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -105,6 +106,29 @@ TEST(LockFile, StaleAndDamagedLocks) {
   EXPECT_FALSE(locked);
   EXPECT_EQ(message, "Parsing error");
   ::close(fd);
+  fs::remove_all(dir);
+}
+
+// A link or a pipe in the lock file's place is neither written through
+// nor waited on.
+TEST(LockFile, PlantedLinksAndPipesAreRefused) {
+  const fs::path dir = freshfolder("planted");
+  const std::string design = (dir / "BOX.QRD").string();
+  const fs::path victim = dir / "victim.txt";
+  std::ofstream(victim) << "precious";
+  fs::create_symlink(victim, design + ".alck");
+  qb::heldlock lock;
+  std::string message;
+  EXPECT_FALSE(lock.take(design, qb::lockrecord{"Anna", 1, "{X}"}, &message));
+  EXPECT_EQ(readall(victim), "precious");
+  qb::lockrecord seen;
+  bool locked = true;
+  EXPECT_FALSE(qb::testfilelock(design, &seen, &locked, &message));
+  EXPECT_FALSE(locked);
+  fs::remove(design + ".alck");
+  ASSERT_EQ(::mkfifo((design + ".alck").c_str(), 0600), 0);
+  EXPECT_FALSE(qb::testfilelock(design, &seen, &locked, &message));
+  EXPECT_FALSE(lock.take(design, qb::lockrecord{"Anna", 1, "{X}"}, &message));
   fs::remove_all(dir);
 }
 
