@@ -335,7 +335,12 @@ bool CKMDoc::OnOpenDocument(const std::string& path) {
     return false;
   }
   struct stat st {};
-  const bool empty = ::fstat(fd, &st) == 0 && st.st_size == 0;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    ShowText(str(61697), kMessageError);
+    return false;
+  }
+  const bool empty = st.st_size == 0;
   bool ok = empty || LoadFile(fd, path);
   ::close(fd);
   if (!ok) {

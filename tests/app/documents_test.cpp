@@ -296,7 +296,9 @@ TEST_F(Documents, OpenSaveAndTheirFailures) {
   // A design cut short in the middle of a page.
   const fs::path half = dir / "HALF.QRD";
   std::ofstream(half, std::ios::binary) << saved.substr(0, saved.size() / 2 + 13);
-  for (const fs::path& p : {empty, bad, half}) {
+  const fs::path folder = dir / "FOLDER.QRD";
+  fs::create_directories(folder);
+  for (const fs::path& p : {empty, bad, half, folder}) {
     texts.clear();
     CKMDoc doc;
     doc.SetHandler(std::make_unique<recorder>(&texts));
