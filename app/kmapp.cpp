@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QStandardPaths>
+#include <cctype>
 #include <chrono>
 #include <clocale>
 #include <cstring>
@@ -409,12 +410,40 @@ bool CKMApp::PromptFileName(std::string* path, int* type, bool open, const std::
   return true;
 }
 
-CKMDoc* CKMApp::OpenDocumentFile(const std::string& path) {
+const qb::desk::MessageMap* CKMApp::classmap() {
+  static const qb::desk::MessageEntry entries[] = {
+      qb::desk::oncmd<&CKMApp::OnFileNew>(57600),
+      qb::desk::oncmd<&CKMApp::OnFileOpen>(57601),
+      qb::desk::oncmd<&CKMApp::OnFileOpenReadOnly>(27890),
+  };
+  static const qb::desk::MessageMap map{Application::classmap(), entries};
+  return &map;
+}
+
+void CKMApp::OpenChosenFiles(bool readonly) {
+  qb::desk::filedialogcall call;
+  call.open = true;
+  call.title = str(readonly ? 18469 : 61440);
+  call.folder = workingfolder_;
+  call.defaultext = "QRD";
+  call.filter = "PlenorCAD (*.QRD)|*.QRD";
+  call.flags = qb::kFileAllowMultiSelect | qb::kFileMustExist | qb::kFileHideReadOnly;
+  const qb::desk::filedialogresult r = qb::desk::filedialog(call);
+  if (!r.ok) return;
+  for (const std::string& path : r.paths) OpenDocumentFile(path, readonly);
+}
+
+CKMDoc* CKMApp::OpenDocumentFile(const std::string& path, bool readonly) {
   std::string full = path;
   if (!path.empty() && path[0] != '/') full = workingfolder_ + "/" + path;
   full = std::filesystem::path(full).lexically_normal().string();
+  // A name in other capitals is the same design.
+  auto upper = [](std::string t) {
+    for (char& c : t) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return t;
+  };
   for (const auto& w : windows_)
-    if (w->Document()->pathname() == full) {
+    if (upper(w->Document()->pathname()) == upper(full)) {
       if (w->Child() != nullptr && frame_ != nullptr) frame_->activate(w->Child());
       return w->Document();
     }
@@ -422,6 +451,7 @@ CKMDoc* CKMApp::OpenDocumentFile(const std::string& path) {
   if (!window->Open(frame_.get(), full)) return nullptr;
   CKMDoc* doc = window->Document();
   windows_.push_back(std::move(window));
+  if (readonly) doc->SetReadOnly(true);
   if (!doc->IsReadOnly()) {
     qb::lockrecord holder;
     bool locked = false;

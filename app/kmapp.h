@@ -37,6 +37,9 @@ class CKMApp : public qb::desk::Application, public CCadApp {
   CKMApp();
   ~CKMApp() override;
 
+  static const qb::desk::MessageMap* classmap();
+  const qb::desk::MessageMap* messagemap() const override { return classmap(); }
+
   bool initinstance() override { return InitInstance(); }
   int exitinstance() override { return ExitInstance(); }
   bool InitInstance();
@@ -87,7 +90,7 @@ class CKMApp : public qb::desk::Application, public CCadApp {
   // Opens the design in a new window (read-only when asked or when the
   // user chooses so for a design another program is editing); null when
   // it could not be opened.
-  class CKMDoc* OpenDocumentFile(const std::string& path);
+  class CKMDoc* OpenDocumentFile(const std::string& path, bool readonly = false);
   // A new untitled design in a new window.
   class CKMDoc* NewDocumentFile();
   // The open documents of the design template.
@@ -98,6 +101,11 @@ class CKMApp : public qb::desk::Application, public CCadApp {
   int CopyDistributedLayers() const { return copylayers_; }
 
  private:
+  // File > New, File > Open, File > Open Read-Only.
+  void OnFileNew() { NewDocumentFile(); }
+  void OnFileOpen() { OpenChosenFiles(false); }
+  void OnFileOpenReadOnly() { OpenChosenFiles(true); }
+  void OpenChosenFiles(bool readonly);
   // The later start's part: raise the running instance, hand it the file.
   void HandOver(qb::desk::SingleInstance& instance);
 

@@ -623,3 +623,38 @@ TEST_F(Documents, PlotWindowFitsAgainWhenItShowsTheDesign) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TemplateDocuments, FileCommandsNewOpenAndOpenReadOnly) {
+  const fs::path dir = freshfolder("filecommands");
+  const fs::path box = dir / "BOX.QRD";
+  makerectangle(box);
+  std::vector<std::string> chosen{box.string()};
+  qb::desk::setfiledialoghook([&](const qb::desk::filedialogcall& call) {
+    EXPECT_TRUE(call.open);
+    qb::desk::filedialogresult r;
+    r.ok = true;
+    r.paths = chosen;
+    return r;
+  });
+  EXPECT_TRUE(RunFrameCommand(27890));
+  ASSERT_EQ(app_->OpenWindows().size(), 1u);
+  CKMDoc* doc = app_->OpenWindows()[0]->Document();
+  EXPECT_TRUE(doc->IsReadOnly());
+  EXPECT_EQ(doc->title(), "BOX - qrd " + dir.string() + "/ (只读)");
+  EXPECT_FALSE(fs::exists(dir / "BOX.QRD.alck"));
+  // The same design named in other capitals is the open one.
+  chosen = {(dir / "box.qrd").string()};
+  EXPECT_TRUE(RunFrameCommand(57601));
+  EXPECT_EQ(app_->OpenWindows().size(), 1u);
+  EXPECT_TRUE(RunFrameCommand(57600));
+  ASSERT_EQ(app_->OpenWindows().size(), 2u);
+  EXPECT_EQ(app_->OpenWindows()[1]->Document()->title(), "DESIGN1 - qrd");  // capitals by setting
+  qb::desk::setfiledialoghook(nullptr);
+  EXPECT_TRUE(app_->CloseDocument(app_->OpenWindows()[1]->Document(), false));
+  EXPECT_TRUE(app_->CloseDocument(doc, false));
+  EXPECT_TRUE(boxes_.empty());
+}
+
+}  // namespace
