@@ -50,10 +50,10 @@ bool CGeometryMgr::RunCommand(const std::string& text, int* failed) {
   return RunCommandLine(owner_->GetZDoc(), owner_->GetZView(), text, failed);
 }
 
-void CGeometryMgr::ReportFailure(const std::string& text) {
+void CGeometryMgr::ReportFailure(const std::string& text, const char* code) {
   std::string shown = text;
   if (shown.compare(0, 8, "loggeom ") == 0) shown.erase(0, 8);
-  const char* code = igetlasterror();
+  if (code == nullptr) code = igetlasterror();
   const std::string detail = code != nullptr ? qb::toutf8(igeterrormsgshort(code)) : std::string();
   owner_->GetMessageHandler(true)->ShowMessage(str(21660) + shown + "\n" + detail, kMessageError, qb::kNoWindow);
 }
@@ -66,7 +66,9 @@ bool CGeometryMgr::RunHintedCommand(CKMPlotHint* hint, const std::string& text, 
     // Never cut: a cut command would run as another one.
     clearmsg();
     setmsg("UITLNG");
-    bad = true;
+    if (failed != nullptr) *failed = 1;
+    else ReportFailure(text.substr(0, 60) + "...", "UITLNG");
+    return true;
   } else {
     bad = iruncommand(owner_->GetZDoc(), owner_->GetZView(), hint != nullptr ? hint->GetHintRecord() : nullptr,
                       bytes.c_str()) == 0;
@@ -146,10 +148,10 @@ std::string CGeometryMgr::ConvertUnits(const std::string& text) {
   return text;
 }
 
-void CGeometryMgr::LogCommand(CKMPlotHint* hint, const std::string& text, int* failed) {
+bool CGeometryMgr::LogCommand(CKMPlotHint* hint, const std::string& text, int* failed) {
   CheckVariableTypes(text);
   const std::string converted = ConvertUnits(text);
-  RunHintedCommand(hint, "loggeom " + quotetext(converted), failed);
+  return RunHintedCommand(hint, "loggeom " + quotetext(converted), failed);
 }
 
 bool CGeometryMgr::LogCommandChecked(CKMPlotHint* hint, const std::string& text) {
@@ -180,10 +182,7 @@ int CGeometryMgr::Execute(const std::string& text, bool removeextends, bool reco
     BeginUndo(&hint);
     LogCursorPosition(&hint);
   }
-  int bad = 0;
-  LogCommand(&hint, text, failed != nullptr ? failed : &bad);
-  if (failed == nullptr && bad != 0) ReportFailure(text);
-  if (failed != nullptr) bad = *failed;
+  const int bad = LogCommand(&hint, text, failed) ? 1 : 0;
   if (recolor) RunCommand("recolor");
   if (removeextends) owner_->RemoveExtendItems(&hint);
   else ToolNotice(&hint);

@@ -37,8 +37,9 @@ class CGeometryMgr {
   // The command with its expressions in the document's units; warnings go
   // to the owner's message handler and the command is kept.
   std::string ConvertUnits(const std::string& text);
-  // "loggeom" with the checked, converted and quoted command.
-  void LogCommand(CKMPlotHint* hint, const std::string& text, int* failed = nullptr);
+  // "loggeom" with the checked, converted and quoted command; true when it
+  // failed.
+  bool LogCommand(CKMPlotHint* hint, const std::string& text, int* failed = nullptr);
   bool LogCommandChecked(CKMPlotHint* hint, const std::string& text);
   // "move to X Y" with the cursor point in document units.
   void LogCursorPosition(CKMPlotHint* hint);
@@ -56,7 +57,9 @@ class CGeometryMgr {
  private:
   void ToolNotice(CKMPlotHint* hint);
   void PaletteStep(CKMPlotHint* hint);
-  void ReportFailure(const std::string& text);
+  // The command (without its "loggeom") and the core's short text of code
+  // (null: the last error).
+  void ReportFailure(const std::string& text, const char* code = nullptr);
   CCadView* owner_;
 };
 
