@@ -11,6 +11,8 @@
 
 class CCadView;
 class CKMPlotHint;
+struct zdoc_tag;
+struct zview_tag;
 
 class CGeometryMgr {
  public:
@@ -50,6 +52,23 @@ class CGeometryMgr {
   int Execute(const std::string& text, bool removeextends, bool recolor, int* failed, bool asundounit);
   // Without undo bracket and logging; every view updated with the hint.
   void ExecuteAndUpdate(const std::string& text);
+
+  // ---- waiting for the item references, extend highlights, selections and
+  // design-side settings of the core: they answer "NOTIMP"
+  // (app/pendinggeommgr.cpp).
+  // The logged command with " ITEMREF " and the next item's reference;
+  // that reference, or "" when nothing ran or it failed.
+  std::string LogItemCommand(CKMPlotHint* hint, const std::string& text, int item);
+  void ExecuteItemCommand(const std::string& text, int item);
+  void ExecuteGeometryCommand(const std::string& text, int item);
+  void ExecuteItemCommandRecolor(const std::string& text, int item);
+  void ExecuteItemCommandEx(const std::string& text, int item, bool removeextends);
+  void ExecuteSelectionCommand(const std::string& text, bool removeextends, bool keep);
+  void DeleteExtendItems(CKMPlotHint* hint);
+  // True when the grain or side changed (commands run).
+  bool SetGrain(zdoc_tag* doc, zview_tag* view, int grain, bool rotate, int angle);
+  void SetSides(int designside, int dieside, bool negate);
+  bool SetSide(zdoc_tag* doc, zview_tag* view, int side, bool negate);
 
   // Every command line run, in order (tests record them; null: none).
   static std::function<void(const std::string&)>& CommandObserver();
