@@ -304,10 +304,10 @@ bool CKMDoc::LoadFile(int fd, const std::string& path) {
   if (code == "NICODW") {
     std::string shown = str(23662);
     if (version > 0) {
-      char detail[256];
-      std::snprintf(detail, sizeof detail, "\n%s %.2f\n%d", str(22907).c_str(), version / 100.0,
-                    static_cast<int>(failcode));
-      shown += detail;
+      char saved[512], code[128];
+      std::snprintf(saved, sizeof saved, str(23666).c_str(), str(22907).c_str(), version / 100.0);
+      std::snprintf(code, sizeof code, str(23674).c_str(), static_cast<int>(failcode));
+      shown += "\n" + std::string(saved) + "\n" + code;
     }
     ShowText(shown + ":" + str(23673), kMessageWarning);
   } else if (code == "UWSPCE") {
