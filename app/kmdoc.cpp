@@ -299,7 +299,22 @@ bool CKMDoc::LoadFile(int fd, const std::string& path) {
   ClearCoreStreams();
   isetfileiofns(nullptr);
   restorestatus_ = status;
-  if (r != 0) return true;
+  if (r != 0) {
+    // What the restore put right or left out.
+    static const uint32_t kStatusTexts[] = {26855, 26857, 18261, 18262, 18263};
+    std::string shown;
+    if (status >= 8 && status <= 12) {
+      const std::string format = str(kStatusTexts[status - 8]);
+      const size_t at = format.find("%s");
+      shown = at == std::string::npos ? format : format.substr(0, at) + qb::toutf8(text) + format.substr(at + 2);
+    } else if (status == 4) {
+      shown = str(23719);
+    } else if (status == 7) {
+      shown = str(26856);
+    }
+    if (!shown.empty()) ShowText(shown, kMessageWarning);
+    return true;
+  }
   const std::string code(text, strnlen(text, 6));
   if (code == "NICODW") {
     std::string shown = str(23662);
