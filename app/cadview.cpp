@@ -4,6 +4,7 @@
 #include "app/corestreams.h"
 #include "app/kmdoc.h"
 #include "app/plothint.h"
+#include "iface/docstreams.h"
 #include "iface/editing.h"
 #include "iface/stdmenus.h"
 #include "iface/undo.h"
@@ -34,6 +35,28 @@ int CCadView::LogGeometry(const std::string& text, bool asundounit) {
   RunPlain("beginundo", nullptr);
   RunPlain(line, nullptr);
   return RunPlain("endundo", nullptr);
+}
+
+int CCadView::PasteFromFile(const CCoord* position, int fd, const std::string& path, bool usestream, int first,
+                            int second) {
+  const float x = position != nullptr ? position->x : 0.0f;
+  const float y = position != nullptr ? position->y : 0.0f;
+  int count = 0;
+  int r = 0;
+  if (usestream) {
+    const zfileiofns_tag* table = UseFileStream(fd);
+    isetfileiofns(table);
+    r = irestorepaste(nullptr, nullptr, table, GetZDoc(), GetZView(), x, y, first, second, &count);
+    ClearCoreStreams();
+    isetfileiofns(nullptr);
+  } else {
+    const std::string folder = qb::fromutf8(CKMDoc::FolderOf(path));
+    const std::string name = qb::fromutf8(CKMDoc::FileNameOf(path));
+    // A folder the core's name buffer cannot hold is not cut into another.
+    if (folder.size() >= 260) return 0;
+    r = irestorepaste(folder.c_str(), name.c_str(), nullptr, GetZDoc(), GetZView(), x, y, first, second, &count);
+  }
+  return r == 2 ? 0 : r;
 }
 
 float CCadView::GetValue(int code) {

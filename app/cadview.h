@@ -99,6 +99,11 @@ class MEditMgr {
 class MGraphicMgr {
  public:
   virtual ~MGraphicMgr() = default;
+  // Restores a workspace file into the view's document at the position:
+  // through the stream callbacks over the open file (usestream), else by
+  // its folder and name. The core's answer, 2 given as 0.
+  virtual int PasteFromFile(const CCoord* position, int fd, const std::string& path, bool usestream, int first,
+                            int second) = 0;
 };
 
 class CCadView : public CGWnd,
@@ -121,6 +126,8 @@ class CCadView : public CGWnd,
   virtual bool IsSpecialView() { return false; }
 
   int LogGeometry(const std::string& text, bool asundounit) override;
+  int PasteFromFile(const CCoord* position, int fd, const std::string& path, bool usestream, int first,
+                    int second) override;
   float GetValue(int code) override;
   std::string GetText(int code) override;
 

@@ -205,6 +205,13 @@ TEST_F(Documents, ClipboardBlockOfItsOwnDocumentPastesNothing) {
   EXPECT_EQ(PasteClipboardBlock(doc.GetZDoc(), doc.GetCoreView(), 0, 0, &block, "{EARLIER}", &count), 0);
   EXPECT_EQ(std::string(gwork->messagecode, 6), "NOTIMP");
   std::memcpy(gwork->messagecode, "      ", 6);
+  // A workspace file pasted into a view waits for the same restore.
+  CKMView view;
+  view.SetCoreDocument(doc.GetZDoc());
+  const CCoord at(5, 5);
+  EXPECT_EQ(view.PasteFromFile(&at, -1, "/D/PART.QRD", false, -1, 0), 0);
+  EXPECT_EQ(std::string(gwork->messagecode, 6), "NOTIMP");
+  std::memcpy(gwork->messagecode, "      ", 6);
 }
 
 TEST_F(Documents, FileNamesAndTitles) {
