@@ -1,6 +1,14 @@
 #include "app/cadview.h"
 
 #include "app/corecalls.h"
+#include "app/corestreams.h"
+#include "app/kmdoc.h"
+#include "app/plothint.h"
+#include "iface/docstreams.h"
+#include "iface/editing.h"
+#include "iface/stdmenus.h"
+#include "iface/undo.h"
+#include "platform/qt/clipboard.h"
 #include "app/kmapp.h"
 #include "app/mainframe.h"
 #include "core/model/doc.h"
@@ -27,6 +35,28 @@ int CCadView::LogGeometry(const std::string& text, bool asundounit) {
   RunPlain("beginundo", nullptr);
   RunPlain(line, nullptr);
   return RunPlain("endundo", nullptr);
+}
+
+int CCadView::PasteFromFile(const CCoord* position, int fd, const std::string& path, bool usestream, int first,
+                            int second) {
+  const float x = position != nullptr ? position->x : 0.0f;
+  const float y = position != nullptr ? position->y : 0.0f;
+  int count = 0;
+  int r = 0;
+  if (usestream) {
+    const zfileiofns_tag* table = UseFileStream(fd);
+    isetfileiofns(table);
+    r = irestorepaste(nullptr, nullptr, table, GetZDoc(), GetZView(), x, y, first, second, &count);
+    ClearCoreStreams();
+    isetfileiofns(nullptr);
+  } else {
+    const std::string folder = qb::fromutf8(CKMDoc::FolderOf(path));
+    const std::string name = qb::fromutf8(CKMDoc::FileNameOf(path));
+    // A folder the core's name buffer cannot hold is not cut into another.
+    if (folder.size() >= 260) return 0;
+    r = irestorepaste(folder.c_str(), name.c_str(), nullptr, GetZDoc(), GetZView(), x, y, first, second, &count);
+  }
+  return r == 2 ? 0 : r;
 }
 
 float CCadView::GetValue(int code) {
@@ -119,5 +149,123 @@ intptr_t CKMView::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam
 }
 
 void CKMView::onupdate(qb::desk::View* sender, intptr_t hint, void* hintobject) {
+  // A command's hint repaints what it changed; anything else the whole
+  // view.
+  if (auto* h = static_cast<CKMPlotHint*>(hintobject)) {
+    h->Apply(this);
+    return;
+  }
   View::onupdate(sender, hint, hintobject);
+}
+
+// ---------------------------------------------------------------- command path
+
+CKMDoc* CKMView::GetDocument() const { return dynamic_cast<CKMDoc*>(document()); }
+
+void CKMView::oninitialupdate() {
+  if (!initialupdated_) {
+    initialupdated_ = true;
+    if (CKMDoc* doc = GetDocument()) {
+      SetCoreDocument(doc->GetZDoc());
+      if (exists()) {
+        const qb::winrect r = clientrect();
+        SetWindowSize(r.right - r.left, r.bottom - r.top);
+      }
+      if (doc->GetZDoc()->rootsection != nullptr) ScaleToFit(doc->GetZDoc(), &coreview_, true);
+      RunPlain("EXE QORVELPOSTRESTORE", nullptr);
+    }
+  }
+  View::oninitialupdate();
+}
+
+void CKMView::DocumentChanged(CKMPlotHint* hint) {
+  if (CKMDoc* doc = GetDocument()) doc->NotifyChanged(hint);
+  else if (hint != nullptr) hint->Apply(this);
+}
+
+void CKMView::UpdateAllViews(CKMPlotHint* hint) {
+  if (CKMDoc* doc = GetDocument()) doc->updateallviews(nullptr, 0, hint);
+  else if (hint != nullptr) hint->Apply(this);
+}
+
+bool CKMView::HasParametricVariables() { return exists() && coredoc_ != nullptr && inumbervqmenus(coredoc_) > 0; }
+
+int CKMView::Execute(const std::string& text, bool removeextends, bool recolor, int* failed, bool asundounit) {
+  return GetGeometryMgr()->Execute(text, removeextends, recolor, failed, asundounit);
+}
+
+bool CKMView::ExecuteLogged(const std::string& text, bool removeextends, bool recolor) {
+  CGeometryMgr* g = GetGeometryMgr();
+  CKMPlotHint hint(this);
+  g->BeginUndo(&hint);
+  if (!g->LogCommandChecked(&hint, text)) {
+    // An open bracket would merge the next commands into this step.
+    g->EndUndo(&hint);
+    return false;
+  }
+  if (recolor) RunPlain("recolor", nullptr);
+  if (removeextends) RemoveExtendItems(&hint);
+  else ToolCommandDone(&hint);
+  if (hint.palettechanged) RebuildPalette(0);
+  g->AfterCommand(&hint);
+  g->EndUndo(&hint);
+  return true;
+}
+
+void CKMView::ExecuteRecolor(const std::string& text) {
+  CGeometryMgr* g = GetGeometryMgr();
+  CKMPlotHint hint(this);
+  g->RunHintedCommand(&hint, text);
+  RunPlain("recolor", nullptr);
+  ToolCommandDone(&hint);
+  if (hint.palettechanged) RebuildPalette(0);
+  g->AfterCommand(&hint);
+  UpdateAllViews(&hint);
+  hint.ClearHints();
+}
+
+int CKMView::Undo(bool repeat, bool restarttool, bool reselect) {
+  (void)restarttool, (void)reselect, (void)repeat;
+  if (coredoc_ == nullptr || coredoc_->undo.undocount < 1) return 0;
+  CKMPlotHint hint(this);
+  CGeometryMgr* g = GetGeometryMgr();
+  const bool failed = g->RunHintedCommand(&hint, repeat ? "UNDO REP" : "undo");
+  if (hint.palettechanged) RebuildPalette(0);
+  DocumentChanged(&hint);
+  return failed ? 1 : 0;
+}
+
+int CKMView::Redo(bool grouped, bool restarttool) {
+  (void)restarttool;
+  if (coredoc_ == nullptr || coredoc_->undo.redocount < 1) return 0;
+  CKMPlotHint hint(this);
+  int failed = 0;
+  if (!iexredogui(coredoc_, &coreview_, grouped, hint.GetHintRecord())) {
+    ShowErrorBox(std::string(), true);
+    failed = 1;
+  }
+  if (hint.palettechanged) RebuildPalette(0);
+  DocumentChanged(&hint);
+  return failed;
+}
+
+std::string CKMView::CopyCommandText() {
+  // The shown layers' text comes with the layer pages; without it every
+  // layer is copied.
+  const std::string selection = "(:,1..101)";
+  const int last = coredoc_ != nullptr ? igetlastpasteitem(coredoc_, &coreview_) : 0;
+  const CKMDoc* doc = GetDocument();
+  const bool design = doc == nullptr || doc->GetCoreKind() == kKindDesign;
+  return std::string(design ? "copyd " : "copyc ") + selection + " item " + std::to_string(last + 1);
+}
+
+bool CKMView::CopyToClipboard() {
+  if (coredoc_ == nullptr) return false;
+  Execute(CopyCommandText(), false, false, nullptr, true);
+  std::unique_ptr<CoreBlock> block = MakeClipboardBlock(coredoc_, &coreview_, 1);
+  if (block == nullptr) return false;
+  const std::string origin = ClipboardOrigin();
+  qb::desk::setclipboard({{kClipboardWorkspace, std::move(block->bytes)},
+                          {kClipboardWorkspaceOrigin, std::vector<uint8_t>(origin.begin(), origin.end())}});
+  return true;
 }

@@ -8,12 +8,16 @@
 #include <memory>
 #include <string>
 
+#include "app/geommgr.h"
 #include "app/gwnd.h"
 #include "app/msgboxes.h"
 #include "core/model/view.h"
 #include "platform/qt/docview.h"
 
 constexpr int kNullToolId = 25569;
+
+class CKMPlotHint;
+class CKMDoc;
 
 class MToolMgr {
  public:
@@ -95,6 +99,11 @@ class MEditMgr {
 class MGraphicMgr {
  public:
   virtual ~MGraphicMgr() = default;
+  // Restores a workspace file into the view's document at the position:
+  // through the stream callbacks over the open file (usestream), else by
+  // its folder and name. The core's answer, 2 given as 0.
+  virtual int PasteFromFile(const CCoord* position, int fd, const std::string& path, bool usestream, int first,
+                            int second) = 0;
 };
 
 class CCadView : public CGWnd,
@@ -117,6 +126,8 @@ class CCadView : public CGWnd,
   virtual bool IsSpecialView() { return false; }
 
   int LogGeometry(const std::string& text, bool asundounit) override;
+  int PasteFromFile(const CCoord* position, int fd, const std::string& path, bool usestream, int first,
+                    int second) override;
   float GetValue(int code) override;
   std::string GetText(int code) override;
 
@@ -128,11 +139,26 @@ class CCadView : public CGWnd,
   void SetSnapText(const std::string& text) override { snaptext_ = text; }
   CMessageHandler* GetMessageHandler(bool first) { return (void)first, handler_.get(); }
 
+  // ---- what the geometry manager asks of its owner
+  // The cursor point in world units.
+  virtual CCoord GetCursorPoint() { return cursor_; }
+  void SetCursorPoint(const CCoord& point) { cursor_ = point; }
+  // The document changed with the hint: every view updated, the document
+  // marked modified.
+  virtual void DocumentChanged(CKMPlotHint* hint) { (void)hint; }
+  virtual void UpdateAllViews(CKMPlotHint* hint) { (void)hint; }
+  virtual void RebuildPalette(int mode) { (void)mode; }
+  virtual bool HasParametricVariables() { return false; }
+  // The current tool hears of a command (no tool: nothing).
+  virtual void ToolCommandDone(CKMPlotHint* hint) { (void)hint; }
+  virtual void RemoveExtendItems(CKMPlotHint* hint) { (void)hint; }
+
  private:
   CCoord snappoint_;
   int snapkind_ = 7;
   std::string snaptext_;
   std::unique_ptr<CMessageHandler> handler_;
+  CCoord cursor_;
 };
 
 // The common view over a core document. Until documents carry their core
@@ -173,8 +199,37 @@ class CKMView : public qb::desk::View, public CCadView {
 
   intptr_t windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) override;
   void onupdate(qb::desk::View* sender, intptr_t hint, void* hintobject) override;
+  // The first update binds the core view to the document, fits the design
+  // into the window and runs the post-restore command file.
+  void oninitialupdate() override;
+
+  CKMDoc* GetDocument() const;
+  CGeometryMgr* GetGeometryMgr() { geometry_.SetOwner(this); return &geometry_; }
+
+  // ---- the command path
+  // The change as one undo step (with asundounit); 1 when it failed.
+  int Execute(const std::string& text, bool removeextends, bool recolor, int* failed, bool asundounit);
+  // Logged and bracketed; false when the command failed (the bracket is
+  // closed all the same).
+  bool ExecuteLogged(const std::string& text, bool removeextends, bool recolor);
+  void ExecuteRecolor(const std::string& text);
+  // Answers 0 without an undo step; otherwise whether the step failed.
+  int Undo(bool repeat, bool restarttool, bool reselect = true);
+  int Redo(bool grouped, bool restarttool);
+  // The selection (or the shown layers) copied into the paste buffer and
+  // onto the clipboard; false when nothing could be copied.
+  bool CopyToClipboard();
+  // The command the copy runs (tests).
+  std::string CopyCommandText();
+  void SelectNullTool() {}
+
+  void DocumentChanged(CKMPlotHint* hint) override;
+  void UpdateAllViews(CKMPlotHint* hint) override;
+  bool HasParametricVariables() override;
 
  private:
+  CGeometryMgr geometry_{this};
+  bool initialupdated_ = false;
   zdoc_tag* coredoc_ = nullptr;
   zview_tag coreview_{};
   int toolflag_ = 0;

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QStandardPaths>
+#include <cctype>
 #include <chrono>
 #include <clocale>
 #include <cstring>
@@ -12,7 +13,11 @@
 
 #include "app/cadview.h"
 #include "app/corecalls.h"
+#include "app/designwindow.h"
+#include "app/filelocks.h"
+#include "app/kmdoc.h"
 #include "app/mainframe.h"
+#include "platform/qt/commondialogs.h"
 #include "app/options.h"
 #include "app/splash.h"
 #include "iface/appsettings.h"
@@ -100,6 +105,7 @@ bool RunFrameCommand(uint32_t id) {
 CKMApp::CKMApp() = default;
 
 CKMApp::~CKMApp() {
+  windows_.clear();
   if (frame_ != nullptr) {
     if (mainwindow() == frame_.get()) setmainwindow(nullptr);
     frame_->destroywindow();
@@ -226,6 +232,7 @@ bool CKMApp::InitInstance() {
   // keeps the (absolute) name for it.
   frame_->setfocus();
   EndWaitCursor();
+  if (cmdline_.OpensFile()) OpenDocumentFile(cmdline_.filename);
   const std::string program = QCoreApplication::applicationDirPath().toStdString();
   localert_.Start(program);
   Bulletor::Daemon::GetInstance().Start();
@@ -384,4 +391,104 @@ void CKMApp::SaveWindowSettings() {
   CDefDlgPosInfo def;
   def.SetList("DefDlgPos", placementtexts(defdlgpos_, 4));
   def.MarkModifiedAndSave();
+}
+
+// ---------------------------------------------------------------- documents
+
+bool CKMApp::PromptFileName(std::string* path, int* type, bool open, const std::string& proposed) {
+  qb::desk::filedialogcall call;
+  call.open = open;
+  call.title = str(open ? 61440 : 61441);
+  call.filename = proposed;
+  call.folder = workingfolder_;
+  call.defaultext = "QRD";
+  call.filter = "PlenorCAD (*.QRD)|*.QRD";
+  const qb::desk::filedialogresult r = qb::desk::filedialog(call);
+  if (!r.ok || r.paths.empty()) return false;
+  *path = r.paths.front();
+  if (type != nullptr) *type = open ? kFileTypeNative : kFileTypeDesign;
+  return true;
+}
+
+const qb::desk::MessageMap* CKMApp::classmap() {
+  static const qb::desk::MessageEntry entries[] = {
+      qb::desk::oncmd<&CKMApp::OnFileNew>(57600),
+      qb::desk::oncmd<&CKMApp::OnFileOpen>(57601),
+      qb::desk::oncmd<&CKMApp::OnFileOpenReadOnly>(27890),
+  };
+  static const qb::desk::MessageMap map{Application::classmap(), entries};
+  return &map;
+}
+
+void CKMApp::OpenChosenFiles(bool readonly) {
+  qb::desk::filedialogcall call;
+  call.open = true;
+  call.title = str(readonly ? 18469 : 61440);
+  call.folder = workingfolder_;
+  call.defaultext = "QRD";
+  call.filter = "PlenorCAD (*.QRD)|*.QRD";
+  call.flags = qb::kFileAllowMultiSelect | qb::kFileMustExist | qb::kFileHideReadOnly;
+  const qb::desk::filedialogresult r = qb::desk::filedialog(call);
+  if (!r.ok) return;
+  for (const std::string& path : r.paths) OpenDocumentFile(path, readonly);
+}
+
+CKMDoc* CKMApp::OpenDocumentFile(const std::string& path, bool readonly) {
+  std::string full = path;
+  if (!path.empty() && path[0] != '/') full = workingfolder_ + "/" + path;
+  full = std::filesystem::path(full).lexically_normal().string();
+  // A name in other capitals is the same design.
+  auto upper = [](std::string t) {
+    for (char& c : t) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return t;
+  };
+  for (const auto& w : windows_)
+    if (upper(w->Document()->pathname()) == upper(full)) {
+      if (w->Child() != nullptr && frame_ != nullptr) frame_->activate(w->Child());
+      return w->Document();
+    }
+  auto window = std::make_unique<CDesignWindow>();
+  if (!window->Open(frame_.get(), full)) return nullptr;
+  CKMDoc* doc = window->Document();
+  windows_.push_back(std::move(window));
+  if (readonly) doc->SetReadOnly(true);
+  if (!doc->IsReadOnly()) {
+    qb::lockrecord holder;
+    bool locked = false;
+    std::string error;
+    if (!TestFileLock(full, &holder, &locked, &error)) {
+      ShowAppMessageBox(error, qb::kBoxOk, qb::kNoWindow);
+    } else if (locked && !IsOwnLock(holder)) {
+      CFileInUseDlg dialog(kLockOpening, full, holder);
+      if (dialog.domodal(frame_.get()) == qb::kAnswerCancel) {
+        CloseDocument(doc, false);
+        return nullptr;
+      }
+      doc->SetReadOnly(true);
+    }
+  }
+  doc->UpdateTitle(0, std::string());
+  if (!doc->IsReadOnly() && doc->GetCoreKind() != 4) {
+    std::string error;
+    if (!doc->CreateLock(full, &error)) ShowAppMessageBox(error, qb::kBoxOk, qb::kNoWindow);
+  }
+  return doc;
+}
+
+CKMDoc* CKMApp::NewDocumentFile() {
+  auto window = std::make_unique<CDesignWindow>();
+  if (!window->New(frame_.get(), "Design" + std::to_string(++untitled_))) return nullptr;
+  windows_.push_back(std::move(window));
+  return windows_.back()->Document();
+}
+
+bool CKMApp::CloseDocument(CKMDoc* doc, bool ask) {
+  for (auto it = windows_.begin(); it != windows_.end(); ++it)
+    if ((*it)->Document() == doc) {
+      if (ask && !doc->SaveModified()) return false;
+      windows_.erase(it);
+      if (frame_ != nullptr) frame_->onupdateframetitle();
+      return true;
+    }
+  return false;
 }

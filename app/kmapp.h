@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/appservices.h"
 #include "app/cmdline.h"
@@ -35,6 +36,9 @@ class CKMApp : public qb::desk::Application, public CCadApp {
  public:
   CKMApp();
   ~CKMApp() override;
+
+  static const qb::desk::MessageMap* classmap();
+  const qb::desk::MessageMap* messagemap() const override { return classmap(); }
 
   bool initinstance() override { return InitInstance(); }
   int exitinstance() override { return ExitInstance(); }
@@ -80,9 +84,28 @@ class CKMApp : public qb::desk::Application, public CCadApp {
   const int* ProjectDialogPlacement() const { return openprojpos_; }
   void SetOpenDialogPlacement(const int four[4]);
   int PromptForLayer() const { return promptlayer_; }
+  // The file dialog for opening (open) or saving a design: path and type
+  // of the choice; false when cancelled.
+  bool PromptFileName(std::string* path, int* type, bool open, const std::string& proposed);
+  // Opens the design in a new window (read-only when asked or when the
+  // user chooses so for a design another program is editing); null when
+  // it could not be opened.
+  class CKMDoc* OpenDocumentFile(const std::string& path, bool readonly = false);
+  // A new untitled design in a new window.
+  class CKMDoc* NewDocumentFile();
+  // The open documents of the design template.
+  const std::vector<std::unique_ptr<class CDesignWindow>>& OpenWindows() const { return windows_; }
+  // Closes the document's window after asking about its changes; false
+  // when the user kept it.
+  bool CloseDocument(class CKMDoc* doc, bool ask = true);
   int CopyDistributedLayers() const { return copylayers_; }
 
  private:
+  // File > New, File > Open, File > Open Read-Only.
+  void OnFileNew() { NewDocumentFile(); }
+  void OnFileOpen() { OpenChosenFiles(false); }
+  void OnFileOpenReadOnly() { OpenChosenFiles(true); }
+  void OpenChosenFiles(bool readonly);
   // The later start's part: raise the running instance, hand it the file.
   void HandOver(qb::desk::SingleInstance& instance);
 
@@ -104,6 +127,8 @@ class CKMApp : public qb::desk::Application, public CCadApp {
   int defdlgpos_[4] = {-1, -1, -1, -1};
   int openprojpos_[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
   int promptlayer_ = 0;
+  std::vector<std::unique_ptr<class CDesignWindow>> windows_;
+  int untitled_ = 0;
   int copylayers_ = 0;
 };
 

@@ -20,6 +20,9 @@ constexpr uintptr_t kHandoverTag = 2013;
 // Posted to the main frame once it exists: the splash goes half a second
 // later.
 constexpr uint32_t kMsgHideSplash = qb::kMsgApp + 1;
+// Posted to the main frame: close the design window of the document
+// (lparam), whose changes were already asked about.
+constexpr uint32_t kMsgCloseDocument = qb::kMsgApp + 2;
 // The window class name the main frame is registered and made under.
 constexpr const char* kMainFrameClass = "PlenorCAD_Application_Class";
 
@@ -39,9 +42,8 @@ class CMainFrame : public qb::desk::MdiFrame {
   // The frame is made from its own registered class.
   bool precreatewindow(qb::desk::createparams& p) override;
   intptr_t windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) override;
-  // A hand-over from a later start; the answer goes back to it. Opening
-  // the file belongs to the frame's document handling: until then nothing
-  // is accepted (0).
+  // A hand-over from a later start: the named design, when it exists, is
+  // opened (1); otherwise nothing happens (0).
   virtual intptr_t OnCopyData(const qb::copydata& data);
   int ShowRevision() const { return showrevision_; }
 

@@ -109,3 +109,133 @@ void BM_QPainterPolylines(benchmark::State& state) {
 BENCHMARK(BM_QPainterPolylines)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// Designs of 100,000 lines opened and saved through the document (core
+// file streams, the save beside the target moved over it) against the
+// console's own restore and save of the same file in the same run. The
+// target is to stay within 1.2 times the console's time.
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "app/kmdoc.h"
+#include "core/cmds/savecmd.h"
+#include "core/lang/message.h"
+#include "core/model/doc.h"
+#include "core/model/environ.h"
+#include "core/model/item.h"
+#include "core/model/sectiontree.h"
+#include "core/ws/tempdocs.h"
+#include "korvid/context.h"
+#include "core/model/work.h"
+#include "core/ws/wsrestore.h"
+
+namespace {
+
+constexpr int kDesignItems = 100000;
+
+// No windows here: a failure is printed.
+struct printhandler : CMessageHandler {
+  int ShowMessage(const std::string& text, int, qb::windowid) override {
+    std::fprintf(stderr, "%s\n", text.c_str());
+    return 1;
+  }
+};
+
+std::unique_ptr<CKMDoc> newdoc() {
+  auto doc = std::make_unique<CKMDoc>();
+  doc->SetHandler(std::make_unique<printhandler>());
+  return doc;
+}
+
+const std::string& bigdesign() {
+  static std::string path;
+  if (!path.empty()) return path;
+  if (gwork == nullptr) {
+    initcore();
+    latedefaults();
+  }
+  // A folder of its own: names looked up there are not searched for among
+  // the many files of the temporary folder.
+  const auto folder = std::filesystem::temp_directory_path() / ("qb-bench-docs-" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  path = (folder / "BIG.QRD").string();
+  // Sub-sections of 25,000 lines: item numbers run to 30,000.
+  constexpr int kPerSection = 25000;
+  zdoc_tag doc{};
+  zview_tag view{};
+  iinitdoc(&doc);
+  iinitview_impl(&view);
+  setcurdoc(&doc);
+  setcurview(&view);
+  newemptydoc(&doc, "");
+  for (int s = 1; s <= kDesignItems / kPerSection; ++s) {
+    zitemtree* section = newtreenode();
+    const std::string name = "P" + std::to_string(s);
+    addsectionnode(section, name.c_str(), s * 100, doc.rootsection);
+    section->header->parentnode = doc.rootsection;
+    for (int i = 0; i < kPerSection; ++i) {
+      zitem* item = nullptr;
+      allocitem(&item, ITEM_LINE);
+      zlineitem* l = asline(item);
+      l->itemnum = static_cast<uint16_t>(i + 1);
+      l->typecode = 1;
+      l->pointage = 2;
+      l->geom.radius = -1.0f;
+      l->geom.starty = static_cast<float>(i);
+      l->geom.endx = 10.0f;
+      l->geom.endy = static_cast<float>(i);
+      l->geom.length = 10.0f;
+      additemnode(&doc, item, section, nullptr);
+    }
+  }
+  resetdocworksection(&doc, &view);
+  savedesignwithembedded(&doc, path.c_str());
+  clearmsg();
+  setcurdoc(nullptr);
+  setcurview(nullptr);
+  freeview(&view);
+  freedoc(&doc);
+  return path;
+}
+
+void BM_DesignOpen_Document(benchmark::State& state) {
+  const std::string& path = bigdesign();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(newdoc()->OnOpenDocument(path));
+  }
+}
+BENCHMARK(BM_DesignOpen_Document)->Unit(benchmark::kMillisecond);
+
+void BM_DesignOpen_Console(benchmark::State& state) {
+  const std::string& path = bigdesign();
+  for (auto _ : state) {
+    zdoc_tag doc{};
+    iinitdoc(&doc);
+    benchmark::DoNotOptimize(restoredesignfile(&doc, path.c_str(), 1));
+    idestroydoc(&doc);
+  }
+}
+BENCHMARK(BM_DesignOpen_Console)->Unit(benchmark::kMillisecond);
+
+void BM_DesignSave_Document(benchmark::State& state) {
+  auto opened = newdoc();
+  CKMDoc& doc = *opened;
+  doc.OnOpenDocument(bigdesign());
+  const std::string out = bigdesign() + ".doc.QRD";
+  for (auto _ : state) benchmark::DoNotOptimize(doc.OnSaveDocument(out));
+  std::filesystem::remove(out);
+}
+BENCHMARK(BM_DesignSave_Document)->Unit(benchmark::kMillisecond);
+
+void BM_DesignSave_Console(benchmark::State& state) {
+  auto opened = newdoc();
+  CKMDoc& doc = *opened;
+  doc.OnOpenDocument(bigdesign());
+  const std::string out = bigdesign() + ".console.QRD";
+  for (auto _ : state) benchmark::DoNotOptimize(savedesignwithembedded(doc.GetZDoc(), out.c_str()));
+  std::filesystem::remove(out);
+}
+BENCHMARK(BM_DesignSave_Console)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,204 @@
+#include "app/geommgr.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "app/cadview.h"
+#include "app/corecalls.h"
+#include "app/plothint.h"
+#include "core/func/unitconvert.h"
+#include "core/lang/message.h"
+#include "core/model/doc.h"
+#include "core/model/work.h"
+#include "iface/exprtexts.h"
+#include "iface/frame.h"
+#include "iface/records.h"
+#include "iface/stdmenus.h"
+#include "platform/base/winstyles.h"
+#include "iface/runcommand.h"
+#include "platform/base/codepage.h"
+#include "platform/base/resources.h"
+
+namespace {
+
+std::string str(uint32_t id) { return std::string(qb::res::string(id)); }
+
+// Wraps in single quotes and doubles the quotes inside; empty stays empty.
+std::string quotetext(const std::string& text) {
+  if (text.empty()) return text;
+  std::string out = "'";
+  for (char c : text) {
+    out += c;
+    if (c == '\'') out += '\'';
+  }
+  return out + "'";
+}
+
+void observe(const std::string& text) {
+  if (auto& f = CGeometryMgr::CommandObserver()) f(text);
+}
+
+}  // namespace
+
+std::function<void(const std::string&)>& CGeometryMgr::CommandObserver() {
+  static std::function<void(const std::string&)> observer;
+  return observer;
+}
+
+bool CGeometryMgr::RunCommand(const std::string& text, int* failed) {
+  observe(text);
+  return RunCommandLine(owner_->GetZDoc(), owner_->GetZView(), text, failed);
+}
+
+void CGeometryMgr::ReportFailure(const std::string& text, const char* code) {
+  std::string shown = text;
+  if (shown.compare(0, 8, "loggeom ") == 0) shown.erase(0, 8);
+  if (code == nullptr) code = igetlasterror();
+  const std::string detail = code != nullptr ? qb::toutf8(igeterrormsgshort(code)) : std::string();
+  owner_->GetMessageHandler(true)->ShowMessage(str(21660) + shown + "\n" + detail, kMessageError, qb::kNoWindow);
+}
+
+bool CGeometryMgr::RunHintedCommand(CKMPlotHint* hint, const std::string& text, int* failed) {
+  observe(text);
+  const std::string bytes = qb::fromutf8(text);
+  bool bad = false;
+  if (bytes.size() > kMaxCommandLine) {
+    // Never cut: a cut command would run as another one.
+    clearmsg();
+    setmsg("UITLNG");
+    if (failed != nullptr) *failed = 1;
+    else ReportFailure(text.substr(0, 60) + "...", "UITLNG");
+    return true;
+  } else {
+    bad = iruncommand(owner_->GetZDoc(), owner_->GetZView(), hint != nullptr ? hint->GetHintRecord() : nullptr,
+                      bytes.c_str()) == 0;
+  }
+  if (failed != nullptr) *failed = bad ? 1 : 0;
+  else if (bad) ReportFailure(text);
+  return bad;
+}
+
+void CGeometryMgr::BeginUndo(CKMPlotHint* hint) {
+  RunHintedCommand(hint, "beginundo");
+  // The selection kept with the step comes with the selection tools.
+}
+
+void CGeometryMgr::EndUndo(CKMPlotHint* hint) {
+  RunHintedCommand(hint, "endundo");
+  owner_->DocumentChanged(hint);
+  if (hint != nullptr) hint->ClearHints();
+}
+
+void CGeometryMgr::CheckVariableTypes(const std::string& text) {
+  const std::string bytes = qb::fromutf8(text);
+  if (bytes.empty() || bytes.size() >= kUnitTextSize) return;
+  char name[kUnitTextSize] = {};
+  const int use = icheckvartypesincmd(owner_->GetZDoc(), owner_->GetZView(), bytes.c_str(), name);
+  if (use <= 0) return;
+  const int declared = igetvqvartype2(owner_->GetZDoc(), name);
+  if (declared < 0 || declared >= 3) return;
+  if (owner_->HasParametricVariables() && dynamic_cast<CMfcMessageHandler*>(owner_->GetMessageHandler(true))) {
+    const std::string usetext = str(use == 2 ? 22250 : 22251);
+    const std::string typetext = str(declared == 0 ? 22250 : declared == 1 ? 22251 : 22258);
+    char question[2048];
+    std::snprintf(question, sizeof question, str(22249).c_str(), qb::toutf8(name).c_str(), usetext.c_str(),
+                  typetext.c_str());
+    if (ShowAppMessageBox(question, qb::kBoxYesNo | qb::kBoxIconQuestion, qb::kNoWindow) != qb::kAnswerYes) return;
+  }
+  // The variable's menu and place from its name.
+  zdoc_tag* doc = owner_->GetZDoc();
+  const int menus = inumbervqmenus(doc);
+  for (int m = 1; m <= menus; ++m) {
+    const int vars = inumbervqvars(doc, 0, m);
+    for (int i = 1; i <= vars; ++i) {
+      char found[kUnitTextSize] = {};
+      if (igetvqvarname(doc, m, i, found) != 0 && std::strcmp(found, name) == 0) {
+        isetvqvartype(doc, m, i, use == 2 ? 0 : 1);
+        return;
+      }
+    }
+  }
+}
+
+std::string CGeometryMgr::ConvertUnits(const std::string& text) {
+  if (text.empty()) return text;
+  std::string bytes = qb::fromutf8(text);
+  if (bytes.size() >= kUnitTextSize) return text;  // refused later, never cut
+  char command[kUnitTextSize] = {};
+  char first[kUnitTextSize] = {};
+  char second[kUnitTextSize] = {};
+  std::memcpy(command, bytes.data(), bytes.size());
+  zdoc_tag* doc = owner_->GetZDoc();
+  const int direction = doc != nullptr && doc->unitscale - 1.0f > 0.005f ? 1 : 0;
+  const int r = ifixunitscmd(doc, owner_->GetZView(), direction, command, first, second);
+  if (r == 0 || r == 1) return qb::toutf8(command);
+  std::string warning;
+  switch (r) {
+    case 2:
+      warning = str(22208);
+      if (first[0] != '\0') warning += " \"" + qb::toutf8(first) + "\"";
+      if (second[0] != '\0') warning += " , \"" + qb::toutf8(second) + "\"";
+      break;
+    case 3: warning = str(22209); break;
+    case 4: warning = str(22210); break;
+    case 5: warning = str(22211) + " \"" + text + "\""; break;
+    default: break;
+  }
+  if (!warning.empty()) owner_->GetMessageHandler(true)->ShowMessage(warning, kMessageWarning, qb::kNoWindow);
+  return text;
+}
+
+bool CGeometryMgr::LogCommand(CKMPlotHint* hint, const std::string& text, int* failed) {
+  CheckVariableTypes(text);
+  const std::string converted = ConvertUnits(text);
+  return RunHintedCommand(hint, "loggeom " + quotetext(converted), failed);
+}
+
+bool CGeometryMgr::LogCommandChecked(CKMPlotHint* hint, const std::string& text) {
+  int failed = 0;
+  LogCommand(hint, text, &failed);
+  if (failed == 0) return true;
+  ReportFailure("loggeom " + quotetext(text));
+  return false;
+}
+
+void CGeometryMgr::LogCursorPosition(CKMPlotHint* hint) {
+  const CCoord p = owner_->GetCursorPoint();
+  const float unit = owner_->GetUnitScale();
+  char text[128];
+  std::snprintf(text, sizeof text, "move to %f %f", p.x / unit, p.y / unit);
+  LogCommand(hint, text);
+}
+
+void CGeometryMgr::ToolNotice(CKMPlotHint* hint) { owner_->ToolCommandDone(hint); }
+
+void CGeometryMgr::PaletteStep(CKMPlotHint* hint) {
+  if (hint != nullptr && hint->palettechanged) owner_->RebuildPalette(0);
+}
+
+int CGeometryMgr::Execute(const std::string& text, bool removeextends, bool recolor, int* failed, bool asundounit) {
+  CKMPlotHint hint(owner_);
+  if (asundounit) {
+    BeginUndo(&hint);
+    LogCursorPosition(&hint);
+  }
+  const int bad = LogCommand(&hint, text, failed) ? 1 : 0;
+  if (recolor) RunCommand("recolor");
+  if (removeextends) owner_->RemoveExtendItems(&hint);
+  else ToolNotice(&hint);
+  PaletteStep(&hint);
+  AfterCommand(&hint);
+  if (asundounit) EndUndo(&hint);
+  return bad;
+}
+
+void CGeometryMgr::ExecuteAndUpdate(const std::string& text) {
+  CKMPlotHint hint(owner_);
+  RunHintedCommand(&hint, text);
+  RunCommand("recolor");
+  ToolNotice(&hint);
+  PaletteStep(&hint);
+  AfterCommand(&hint);
+  owner_->UpdateAllViews(&hint);
+  hint.ClearHints();
+}

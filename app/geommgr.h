@@ -1,0 +1,86 @@
+// The geometry manager: the one road by which tools, pages and views change
+// a design. It never edits the design itself; it wraps a command of the
+// core's language in the steps every change from the user interface needs:
+// an undo bracket, the variable-type check, the unit conversion, logging
+// through "loggeom", the cursor position, the redraw hint, the current
+// tool's notice and the update of every view.
+#pragma once
+
+#include <functional>
+#include <string>
+
+class CCadView;
+class CKMPlotHint;
+struct zdoc_tag;
+struct zview_tag;
+
+class CGeometryMgr {
+ public:
+  explicit CGeometryMgr(CCadView* owner) : owner_(owner) {}
+  virtual ~CGeometryMgr() = default;
+
+  void SetOwner(CCadView* owner) { owner_ = owner; }
+  CCadView* Owner() const { return owner_; }
+
+  // Hook after each executed change.
+  virtual void AfterCommand(CKMPlotHint* hint) { (void)hint; }
+
+  // ---- basic steps
+  // True on success (failed receives 0); a failure without failed shows
+  // the command and the core's error.
+  bool RunCommand(const std::string& text, int* failed = nullptr);
+  // True when the command FAILED; reports the failure unless failed is
+  // given.
+  bool RunHintedCommand(CKMPlotHint* hint, const std::string& text, int* failed = nullptr);
+  void BeginUndo(CKMPlotHint* hint);
+  void EndUndo(CKMPlotHint* hint);
+  // Asks about a variable whose declared type does not fit its use.
+  void CheckVariableTypes(const std::string& text);
+  // The command with its expressions in the document's units; warnings go
+  // to the owner's message handler and the command is kept.
+  std::string ConvertUnits(const std::string& text);
+  // "loggeom" with the checked, converted and quoted command; true when it
+  // failed.
+  bool LogCommand(CKMPlotHint* hint, const std::string& text, int* failed = nullptr);
+  bool LogCommandChecked(CKMPlotHint* hint, const std::string& text);
+  // "move to X Y" with the cursor point in document units.
+  void LogCursorPosition(CKMPlotHint* hint);
+
+  // ---- compound operations
+  // The change as the user made it: with asundounit inside beginundo /
+  // endundo after the cursor position. Answers 1 when the command failed.
+  int Execute(const std::string& text, bool removeextends, bool recolor, int* failed, bool asundounit);
+  // Without undo bracket and logging; every view updated with the hint.
+  void ExecuteAndUpdate(const std::string& text);
+
+  // ---- waiting for the item references, extend highlights, selections and
+  // design-side settings of the core: they answer "NOTIMP"
+  // (app/pendinggeommgr.cpp).
+  // The logged command with " ITEMREF " and the next item's reference;
+  // that reference, or "" when nothing ran or it failed.
+  std::string LogItemCommand(CKMPlotHint* hint, const std::string& text, int item);
+  void ExecuteItemCommand(const std::string& text, int item);
+  void ExecuteGeometryCommand(const std::string& text, int item);
+  void ExecuteItemCommandRecolor(const std::string& text, int item);
+  void ExecuteItemCommandEx(const std::string& text, int item, bool removeextends);
+  void ExecuteSelectionCommand(const std::string& text, bool removeextends, bool keep);
+  void DeleteExtendItems(CKMPlotHint* hint);
+  // True when the grain or side changed (commands run).
+  bool SetGrain(zdoc_tag* doc, zview_tag* view, int grain, bool rotate, int angle);
+  void SetSides(int designside, int dieside, bool negate);
+  bool SetSide(zdoc_tag* doc, zview_tag* view, int side, bool negate);
+
+  // Every command line run, in order (tests record them; null: none).
+  static std::function<void(const std::string&)>& CommandObserver();
+
+ private:
+  void ToolNotice(CKMPlotHint* hint);
+  void PaletteStep(CKMPlotHint* hint);
+  // The command (without its "loggeom") and the core's short text of code
+  // (null: the last error).
+  void ReportFailure(const std::string& text, const char* code = nullptr);
+  CCadView* owner_;
+};
+
+// The longest command line the core takes.
+constexpr size_t kMaxCommandLine = 4095;

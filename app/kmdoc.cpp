@@ -1,0 +1,587 @@
+#include "app/kmdoc.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include "app/cadview.h"
+#include "app/corecalls.h"
+#include "app/corestreams.h"
+#include "app/filelocks.h"
+#include "app/kmapp.h"
+#include "app/mainframe.h"
+#include "app/plothint.h"
+#include "core/lang/message.h"
+#include "core/mfg/loops.h"
+#include "core/model/work.h"
+#include "core/ws/tempdocs.h"
+#include "core/ws/wsrestore.h"
+#include "iface/docstreams.h"
+#include "iface/documents.h"
+#include "iface/docvars.h"
+#include "iface/frame.h"
+#include "iface/workspace.h"
+#include "platform/base/codepage.h"
+#include "platform/base/resources.h"
+#include "platform/base/winstyles.h"
+#include "platform/qt/commondialogs.h"
+#include "platform/qt/messagemap.h"
+
+namespace {
+
+std::string str(uint32_t id) { return std::string(qb::res::string(id)); }
+
+std::string upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+bool samepath(const std::string& a, const std::string& b) { return upper(a) == upper(b); }
+
+bool ishttp(const std::string& path) { return upper(path.substr(0, 7)) == "HTTP://"; }
+
+// The title's name part: cut before its last "-", dropping the blank
+// before it; the whole title without "-".
+std::string namepart(const std::string& title) {
+  const size_t dash = title.rfind('-');
+  if (dash == std::string::npos) return title;
+  return title.substr(0, dash == 0 ? 0 : dash - 1);
+}
+
+std::string extensionofkind(int kind) {
+  switch (kind) {
+    case kKind3D: return str(22219);
+    case kKindManufacturing: return str(22609);
+    case kKindControl: return str(23949);
+    default: return str(22298);
+  }
+}
+
+// The save dialog of the application, or the plain one without it.
+bool promptdesign(std::string* path, int* type, const std::string& proposed) {
+  if (CKMApp* app = GetKMApp()) return app->PromptFileName(path, type, false, proposed);
+  qb::desk::filedialogcall call;
+  call.open = false;
+  call.filename = proposed;
+  call.defaultext = "QRD";
+  const qb::desk::filedialogresult r = qb::desk::filedialog(call);
+  if (!r.ok || r.paths.empty()) return false;
+  *path = r.paths.front();
+  *type = kFileTypeDesign;
+  return true;
+}
+
+}  // namespace
+
+bool HasDesignExtension(const std::string& name) {
+  const size_t dot = name.rfind('.');
+  if (dot == std::string::npos) return false;
+  const std::string ext = upper(name.substr(dot));
+  return ext == ".QRD" || ext == ".MFG" || ext == ".CTL";
+}
+
+std::string StripDesignExtension(const std::string& name) {
+  return HasDesignExtension(name) ? name.substr(0, name.rfind('.')) : name;
+}
+
+std::string QuotedFileName(const std::string& path) { return "\"" + CKMDoc::FileNameOf(path) + "\""; }
+
+std::string CKMDoc::FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string CKMDoc::FileNameOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+const qb::desk::MessageMap* CKMDoc::classmap() {
+  static const qb::desk::MessageEntry entries[] = {
+      qb::desk::oncmd<&CKMDoc::OnFileSaveCommand>(57603),
+      qb::desk::oncmd<&CKMDoc::OnFileSaveAsCommand>(57604),
+      qb::desk::oncmd<&CKMDoc::OnFileSaveCopyAsCommand>(57611),
+      qb::desk::onupdateui<&CKMDoc::OnUpdateSaveCopyAs>(57611),
+      qb::desk::oncmd<&CKMDoc::OnFileCloseCommand>(57602),
+  };
+  static const qb::desk::MessageMap map{Document::classmap(), entries};
+  return &map;
+}
+
+CKMDoc::CKMDoc() : handler_(std::make_unique<CMfcMessageHandler>()) { iinitdoc(&coredoc_); }
+
+CKMDoc::~CKMDoc() {
+  ReleaseLock();
+  if (coreview_ != nullptr) idestroyview(coreview_.get());
+  // A design held as part of another document is not freed with it.
+  if (corekind_ == 4) iinitdoc(&coredoc_);
+  idestroydoc(&coredoc_);
+}
+
+zview_tag* CKMDoc::GetCoreView() {
+  if (coreview_ == nullptr) {
+    coreview_ = std::make_unique<zview_tag>();
+    iinitview(coreview_.get());
+    if (coredoc_.rootsection != nullptr) iinitdocview(&coredoc_, coreview_.get());
+  }
+  return coreview_.get();
+}
+
+void CKMDoc::ShowText(const std::string& text, int kind) {
+  if (!quiet_) handler_->ShowMessage(text, kind, qb::kNoWindow);
+}
+
+int CKMDoc::RunDocCommand(const std::string& text, int* error) {
+  int failed = 0;
+  const bool ok = RunCommandLine(&coredoc_, GetCoreView(), text, &failed);
+  if (error != nullptr) *error = failed;
+  else if (!ok && !quiet_) {
+    handler_->ShowMessage(str(21660) + text + "\n" + qb::toutf8(igeterrormsg(igetlasterror())), kMessageError,
+                          qb::kNoWindow);
+  }
+  return ok ? 1 : 0;
+}
+
+float CKMDoc::GetUnitFactor() const { return coredoc_.unitscale > 0 ? coredoc_.unitscale : 1.0f; }
+
+void CKMDoc::NotifyChanged(CKMPlotHint* hint) {
+  updateallviews(nullptr, 0, hint);
+  setmodified(true);
+}
+
+// ---------------------------------------------------------------- names
+
+std::string CKMDoc::MakeFileName(int mode) const {
+  const std::string& t = title();
+  if (mode == 1) {
+    std::string name = t;
+    if (corekind_ == 4 && name.find(':') != std::string::npos) name = name.substr(name.find(':') + 1);
+    return StripDesignExtension(namepart(name));
+  }
+  std::string name;
+  const std::string own = FileNameOf(qb::toutf8(coredoc_.docfilename));
+  if (pathname().empty()) {
+    const std::string start = corekind_ == 4 ? own : t;
+    name = start.find('-') != std::string::npos ? namepart(start) : StripDesignExtension(start);
+    if (corekind_ != 4) name += extensionofkind(KindCode());
+  } else {
+    const std::string part = namepart(t);
+    if (HasDesignExtension(part)) return part;
+    // Designs take the core document's own name; others the path's.
+    name = corekind_ == kKindDesign && !own.empty() ? own : FileNameOf(pathname());
+  }
+  if (mode == 2) name = StripDesignExtension(name);
+  return name;
+}
+
+void CKMDoc::UpdateTitle(int mode, const std::string& name) {
+  (void)mode;
+  std::string text;
+  bool suffix = true;
+  const std::string& path = pathname();
+  std::string folder;
+  if (path.empty()) {
+    text = name.empty() ? namepart(title()) : name;
+    if (name.empty() && title().find(" - ") == std::string::npos) text = title();
+  } else {
+    folder = FolderOf(path);
+    const std::string file = FileNameOf(path);
+    if (filetype_ != kFileTypeNative) {
+      text = file;
+      suffix = false;
+    } else {
+      const size_t dot = file.rfind('.');
+      text = dot == std::string::npos || dot == 0 ? file : file.substr(0, dot);
+    }
+  }
+  if (GetCadApp() != nullptr && GetCadApp()->UpperCaseFileNames()) text = upper(text);
+  text += " -";
+  if (suffix) {
+    std::string ext = extensionofkind(KindCode()).substr(1);
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    text += " " + ext;
+  }
+  // No database client: the folder is shown as it is.
+  if (!folder.empty()) text += " " + folder;
+  if (readonly_) text += " " + str(18470);
+  settitle(text);
+  for (qb::desk::View* v : views())
+    if (qb::desk::FrameWindow* f = v->parentframe()) {
+      f->setframetitle(text);
+      f->onupdateframetitle();
+      if (auto* child = dynamic_cast<qb::desk::MdiChild*>(f))
+        if (child->mdiframe() != nullptr) child->mdiframe()->onupdateframetitle();
+    }
+}
+
+void CKMDoc::SetPathName(const std::string& path, bool addtomru) {
+  (void)addtomru;
+  std::string full = path;
+  if (!ishttp(path) && !path.empty()) {
+    std::error_code ec;
+    const auto abs = std::filesystem::absolute(path, ec);
+    if (!ec) full = abs.lexically_normal().string();
+  }
+  if (!samepath(full, pathname())) ReleaseLock();
+  setpathname(full);
+  settitle(FileNameOf(full));
+}
+
+void CKMDoc::AssignPath(const std::string& path) {
+  SetPathName(path, false);
+  UpdateTitle(0, std::string());
+  pathassigned_ = true;
+  isetfilename(&coredoc_, qb::fromutf8(MakeFileName(0)).c_str());
+}
+
+// ---------------------------------------------------------------- locks
+
+bool CKMDoc::CreateLock(const std::string& path, std::string* error) {
+  ReleaseLock();
+  if (path.empty()) return true;
+  qb::lockrecord record;
+  FillLockForCurrentUser(&record);
+  std::string detail;
+  if (lock_.take(path, record, &detail)) return true;
+  if (error != nullptr) *error = str(18462) + " - " + detail;
+  return false;
+}
+
+bool CKMDoc::RelockAfterSaveAs() {
+  ReleaseLock();
+  std::string error;
+  if (!CreateLock(pathname(), &error)) {
+    if (!quiet_) ShowAppMessageBox(error, qb::kBoxOk, qb::kNoWindow);
+    return false;
+  }
+  if (readonly_) {
+    readonly_ = false;
+    UpdateTitle(0, std::string());
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------- life
+
+bool CKMDoc::OnNewDocument() {
+  if (title().empty()) settitle(str(61443) + "1");
+  if (!inewdocument(&coredoc_, qb::fromutf8(title()).c_str())) {
+    if (!quiet_) ShowErrorBox(std::string(), true);
+    return false;
+  }
+  coredoc_.loaded = 1;
+  UpdateTitle(0, std::string());
+  isetfilename(&coredoc_, qb::fromutf8(MakeFileName(0)).c_str());
+  currentlayer_ = 0;
+  const float x = coredoc_.unitscale > 0 ? coredoc_.unitscale : 1.0f;
+  coredoc_.pointtol = 0.005f / x;
+  isetitextvar(&coredoc_, "UNI$", x - 1.0f <= 0.005f ? "M" : "I");
+  filetype_ = kFileTypeNative;
+  return true;
+}
+
+bool CKMDoc::LoadFile(int fd, const std::string& path) {
+  const std::string name = qb::fromutf8(path);
+  const zfileiofns_tag* table = UseFileStream(fd);
+  isetfileiofns(table);
+  char text[kRestoreTextSize + 1] = {};
+  int status = 0;
+  int16_t failcode = 0, version = 0;
+  int skipped = 0;
+  const int r = irestore(table, name.c_str(), nullptr, &coredoc_, nullptr, nullptr, nullptr, 1, text, &status,
+                         &failcode, &version, &skipped, nullptr, 0, nullptr, 0, nullptr);
+  ClearCoreStreams();
+  isetfileiofns(nullptr);
+  restorestatus_ = status;
+  if (r != 0) {
+    // What the restore put right or left out.
+    static const uint32_t kStatusTexts[] = {26855, 26857, 18261, 18262, 18263};
+    std::string shown;
+    if (status >= 8 && status <= 12) {
+      const std::string format = str(kStatusTexts[status - 8]);
+      const size_t at = format.find("%s");
+      shown = at == std::string::npos ? format : format.substr(0, at) + qb::toutf8(text) + format.substr(at + 2);
+    } else if (status == 4) {
+      shown = str(23719);
+    } else if (status == 7) {
+      shown = str(26856);
+    }
+    if (!shown.empty()) ShowText(shown, kMessageWarning);
+    return true;
+  }
+  const std::string code(text, strnlen(text, 6));
+  if (code == "NICODW") {
+    std::string shown = str(23662);
+    if (version > 0) {
+      char saved[512], code[128];
+      std::snprintf(saved, sizeof saved, str(23666).c_str(), str(22907).c_str(), version / 100.0);
+      std::snprintf(code, sizeof code, str(23674).c_str(), static_cast<int>(failcode));
+      shown += "\n" + std::string(saved) + "\n" + code;
+    }
+    ShowText(shown + ":" + str(23673), kMessageWarning);
+  } else if (code == "UWSPCE") {
+    ShowText(str(18533), kMessageError);
+  } else if (code == "CICODE") {
+    ShowText(str(23673), kMessageError);
+  } else {
+    ShowText(str(61697), kMessageError);
+  }
+  return false;
+}
+
+bool CKMDoc::OnOpenDocument(const std::string& path) {
+  if (ishttp(path)) {
+    // Reading an address needs the network client, not built yet.
+    clearmsg();
+    setmsg("NOTIMP");
+    ShowText(str(61697), kMessageError);
+    return false;
+  }
+  const std::string local = qb::toutf8(qb::fromutf8(path));
+  const int fd = ::open(local.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    ShowText(str(61697), kMessageError);
+    return false;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    ShowText(str(61697), kMessageError);
+    return false;
+  }
+  const bool empty = st.st_size == 0;
+  bool ok = empty || LoadFile(fd, path);
+  ::close(fd);
+  if (!ok) {
+    // Nothing half loaded stays behind.
+    idestroydoc(&coredoc_);
+    iinitdoc(&coredoc_);
+    return false;
+  }
+  if (coredoc_.rootsection == nullptr) {
+    ShowText(str(23671), kMessageError);
+    return false;
+  }
+  coredoc_.loaded = 1;
+  if (coreview_ != nullptr) iinitdocview(&coredoc_, coreview_.get());
+  filetype_ = kFileTypeNative;
+  RunDocCommand("restore " + QuotedFileName(path) + " update", nullptr);
+  return AfterLoad(path);
+}
+
+bool CKMDoc::AfterLoad(const std::string& path) {
+  char units[4097] = {};
+  float factor = 1.0f;
+  if (igetitextvar(&coredoc_, "UNI$", units) == 0) {
+    factor = coredoc_.unitscale > 0 ? coredoc_.unitscale : 1.0f;
+    isetitextvar(&coredoc_, "UNI$", factor - 1.0f <= 0.005f ? "M" : "I");
+  } else {
+    factor = (units[0] == 'I' || units[0] == 'i') && units[1] == '\0' ? 25.4f : 1.0f;
+  }
+  coredoc_.unitscale = factor;
+  coredoc_.pointtol = 0.005f / factor;
+  currentlayer_ = 0;
+  float curol = 0.0f;
+  if (icheckvarexists(&coredoc_, "CUROL") != 0 && igetirealvar(&coredoc_, "CUROL", &curol) != 0) {
+    const int highest = getoverlaycount(&coredoc_);
+    if (curol < 0.0f || curol > static_cast<float>(highest)) {
+      int first = 0;
+      for (int n = 0; n <= highest; ++n)
+        if (findoverlaysec(&coredoc_, n) != nullptr) {
+          first = n;
+          break;
+        }
+      curol = static_cast<float>(first);
+      isetirealvar(&coredoc_, "CUROL", curol);
+    }
+    currentlayer_ = static_cast<int>(curol);
+  }
+  clearmsg();
+  isetfilename(&coredoc_, qb::fromutf8(path).c_str());
+  return true;
+}
+
+bool CKMDoc::OnSaveDocument(const std::string& path) {
+  const std::string target = qb::toutf8(qb::fromutf8(path));
+  const std::string temp = FolderOf(target) + "." + FileNameOf(target) + ".saving-" + std::to_string(getpid());
+  char kept[sizeof coredoc_.docfilename];
+  std::memcpy(kept, coredoc_.docfilename, sizeof kept);
+  // Made empty first: the core finds an existing name at once, where a
+  // missing one is looked for through the whole folder.
+  ::unlink(temp.c_str());
+  const int made = ::open(temp.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0644);
+  if (made >= 0) ::close(made);
+  isetfilename(&coredoc_, qb::fromutf8(temp).c_str());
+  int failed = 0;
+  const std::string command = "SAVE";
+  RunDocCommand(command, &failed);
+  std::memcpy(coredoc_.docfilename, kept, sizeof kept);
+  bool ok = failed == 0;
+  if (!ok) {
+    if (!quiet_)
+      handler_->ShowMessage(str(21660) + command + "\n" + qb::toutf8(igeterrormsg(igetlasterror())), kMessageError,
+                            qb::kNoWindow);
+  } else if (::rename(temp.c_str(), target.c_str()) != 0) {
+    ok = false;
+  }
+  if (!ok) {
+    ::unlink(temp.c_str());
+    ShowText(str(61698), kMessageError);
+    return false;
+  }
+  if (!savingcopy_ && corekind_ != 4) isetfilename(&coredoc_, qb::fromutf8(path).c_str());
+  setmodified(false);
+  return true;
+}
+
+bool CKMDoc::DoSave(const std::string& path, bool replace) {
+  if (pathname().empty() && path.empty() && replace) {
+    SetPathName(MakeFileName(0), false);
+    if (!FileSaveAs(std::string())) {
+      setpathname(std::string());
+      return false;
+    }
+    return true;
+  }
+  const std::string where = path.empty() ? pathname() : path;
+  if (!OnSaveDocument(where)) return false;
+  if (replace) {
+    if (corekind_ != 4) isetfilename(&coredoc_, qb::fromutf8(where).c_str());
+    filetype_ = kFileTypeNative;
+    SetPathName(where, true);
+    if (corekind_ == 4) {
+      setpathname(std::string());
+      UpdateTitle(0, FileNameOf(qb::toutf8(coredoc_.docfilename)));
+    } else {
+      UpdateTitle(0, std::string());
+    }
+  }
+  return true;
+}
+
+bool CKMDoc::FileSave() {
+  savetype_ = kFileTypeNative;
+  if (pathname().empty() || ishttp(pathname()) || filetype_ != kFileTypeNative) return FileSaveAs(std::string());
+  if (readonly_) {
+    ShowText(str(18497), kMessageError);
+    return false;
+  }
+  if (!samepath(MakeFileName(0), FileNameOf(pathname()))) return FileSaveAs(std::string());
+  if (pathassigned_) SetSavePath(savetype_, pathname());
+  return DoSave(pathname(), true);
+}
+
+bool CKMDoc::FileSaveAs(const std::string& name) {
+  std::string path = name;
+  int type = kFileTypeDesign;
+  if (path.empty()) {
+    std::string proposed = MakeFileName(2);
+    if (corekind_ == 4 && proposed.find(':') != std::string::npos) proposed = proposed.substr(proposed.find(':') + 1);
+    if (!promptdesign(&path, &type, proposed)) return false;
+  }
+  qb::lockrecord holder;
+  bool locked = false;
+  std::string error;
+  if (!TestFileLock(path, &holder, &locked, &error)) {
+    if (!quiet_) ShowAppMessageBox(error, qb::kBoxOk, qb::kNoWindow);
+  } else if (locked && !IsOwnLock(holder)) {
+    CFileInUseDlg dialog(kLockSavingAs, path, holder);
+    dialog.domodal();
+    return false;
+  }
+  SetSavePath(type, path);
+  if (!DoSave(path, true)) return false;
+  RelockAfterSaveAs();
+  return true;
+}
+
+std::string CKMDoc::SaveCopyToTemp() {
+  std::string folder = std::filesystem::temp_directory_path().string();
+  std::string name = folder + "/TMPXXXXXX";
+  const int fd = ::mkstemp(name.data());
+  if (fd < 0) return std::string();
+  ::close(fd);
+  DefineSaveVariables(this);
+  const bool modified = this->modified();
+  const int filetype = filetype_;
+  const int savetype = savetype_;
+  savetype_ = kFileTypeNative;
+  savingcopy_ = true;
+  const bool ok = DoSave(name, false);
+  DeleteSaveVariables(this);
+  savingcopy_ = false;
+  filetype_ = filetype;
+  savetype_ = savetype;
+  setmodified(modified);
+  if (ok) return name;
+  ::unlink(name.c_str());
+  return std::string();
+}
+
+bool CKMDoc::OnFileSaveCopyAs() {
+  const std::string temp = SaveCopyToTemp();
+  if (temp.empty()) return false;
+  // The copy is a document of its own, read back from the temporary file
+  // and saved where the user says.
+  bool saved = false;
+  {
+    CKMDoc copy;
+    copy.SetQuiet(true);
+    if (copy.OnOpenDocument(temp)) {
+      if (!pathname().empty()) copy.SetPathName(pathname(), false);
+      copy.settitle(title());
+      copy.SetQuiet(false);
+      saved = copy.FileSaveAs(std::string());
+    }
+  }
+  ::unlink(temp.c_str());
+  return saved;
+}
+
+bool CKMDoc::SaveModified() {
+  for (qb::desk::View* v : views())
+    if (auto* kv = dynamic_cast<CKMView*>(v)) kv->SelectNullTool();
+  if (corekind_ == 4) return true;
+  auto ask = [&](int mode) {
+    std::string prompt = str(61699);
+    const size_t at = prompt.find("%1");
+    if (at != std::string::npos) prompt.replace(at, 2, MakeFileName(mode));
+    return ShowAppMessageBox(prompt, qb::kBoxYesNoCancel | qb::kBoxIconWarning, qb::kNoWindow);
+  };
+  if (filetype_ != kFileTypeNative) {
+    const int answer = ask(2);
+    if (answer == qb::kAnswerCancel) return false;
+    if (answer == qb::kAnswerNo) return true;
+    return FileSaveAs(std::string());
+  }
+  if (!modified()) return true;
+  if (readonly_) {
+    const int answer = ask(0);
+    if (answer == qb::kAnswerCancel) return false;
+    if (answer == qb::kAnswerYes) {
+      ShowText(str(18497), kMessageError);
+      return false;
+    }
+    setmodified(false);
+    return true;
+  }
+  const int answer = ask(0);
+  if (answer == qb::kAnswerCancel) return false;
+  if (answer == qb::kAnswerNo) return true;
+  return FileSave();
+}
+
+void CKMDoc::OnCloseDocument() { ReleaseLock(); }
+
+void CKMDoc::OnFileCloseCommand() {
+  CMainFrame* main = CMainFrame::Get();
+  if (main != nullptr && SaveModified()) main->postmessage(kMsgCloseDocument, 0, reinterpret_cast<intptr_t>(this));
+}
+
+void CKMDoc::OnUpdateSaveCopyAs(qb::desk::CommandUI& ui) { ui.enable(corekind_ != 4); }

@@ -1,0 +1,129 @@
+// The common document: one core document record per open file, and the
+// only place where a file becomes a core document and back: open through
+// the core file streams, save through the core's "SAVE" (written beside
+// the target and moved over it), Save As, Save Copy As, the prompt on
+// close, the design-file lock, the window title.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "app/msgboxes.h"
+#include "core/model/doc.h"
+#include "core/model/view.h"
+#include "platform/base/lockfile.h"
+#include "platform/qt/docview.h"
+
+class CKMPlotHint;
+class CKMView;
+
+// Kind codes of file names and titles.
+enum : int { kKindDesign = 1, kKind3D = 2, kKindManufacturing = 3, kKindControl = 6 };
+// The native workspace file type and the design type of the save dialog.
+enum : int { kFileTypeNative = 0, kFileTypeDesign = 16 };
+
+class CKMDoc : public qb::desk::Document {
+ public:
+  CKMDoc();
+  ~CKMDoc() override;
+  static const qb::desk::MessageMap* classmap();
+  const qb::desk::MessageMap* messagemap() const override { return classmap(); }
+
+  zdoc_tag* GetZDoc() { return &coredoc_; }
+  // The document's own core view, made on first use.
+  zview_tag* GetCoreView();
+  virtual int KindCode() const { return kKindDesign; }
+  void SetCoreKind(int kind) { corekind_ = kind; }
+  int GetCoreKind() const { return corekind_; }
+  int GetFileType() const { return filetype_; }
+  int GetCurrentLayer() const { return currentlayer_; }
+  bool IsReadOnly() const { return readonly_; }
+  void SetReadOnly(bool on) { readonly_ = on; }
+  void SetQuiet(bool on) { quiet_ = on; }
+  CMessageHandler* Handler() { return handler_.get(); }
+  // Tests put a recording handler in place of message boxes.
+  void SetHandler(std::unique_ptr<CMessageHandler> handler) { handler_ = std::move(handler); }
+
+  // ---- life
+  // A new empty design under the title (an untitled name).
+  virtual bool OnNewDocument();
+  // Reads the design; false (the reason shown) leaves nothing loaded.
+  virtual bool OnOpenDocument(const std::string& path);
+  // Writes the design through "SAVE" to a fresh file beside path, moved
+  // over it on success: a failed save leaves the old file as it was.
+  virtual bool OnSaveDocument(const std::string& path);
+  // Asks about unsaved changes; false keeps the document open.
+  virtual bool SaveModified();
+  // Releases the lock and tells the views the document goes.
+  void OnCloseDocument();
+
+  // ---- commands
+  bool FileSave();
+  bool FileSaveAs(const std::string& name);
+  bool OnFileSaveCopyAs();
+  // The document written to a temporary file (its name; empty when it
+  // could not be), keeping its own name, type and modified flag.
+  std::string SaveCopyToTemp();
+  bool DoSave(const std::string& path, bool replace);
+
+  // ---- names and titles
+  // Mode 0 the file name to save under, 1 the bare name, 2 the name the
+  // Save As dialog proposes.
+  std::string MakeFileName(int mode) const;
+  void UpdateTitle(int mode, const std::string& name);
+  void SetPathName(const std::string& path, bool addtomru = true);
+  void AssignPath(const std::string& path);
+  void SetSavePath(int type, const std::string& path) { savetype_ = type, savepath_ = path; }
+
+  // ---- locks
+  bool CreateLock(const std::string& path, std::string* error);
+  void ReleaseLock() { lock_.release(); }
+  bool RelockAfterSaveAs();
+  bool HoldsLock() const { return lock_.held(); }
+
+  // ---- commands in the document
+  // 1 on success; a failure is shown unless error is given (receives 1).
+  int RunDocCommand(const std::string& text, int* error);
+  void NotifyChanged(CKMPlotHint* hint);
+  float GetUnitFactor() const;
+
+  // The folder part of the path with its separator ("" without path).
+  static std::string FolderOf(const std::string& path);
+  static std::string FileNameOf(const std::string& path);
+
+ protected:
+  void OnFileSaveCommand() { FileSave(); }
+  void OnFileSaveAsCommand() { FileSaveAs(std::string()); }
+  void OnFileSaveCopyAsCommand() { OnFileSaveCopyAs(); }
+  // File > Close: asks about the changes, then the window goes.
+  void OnFileCloseCommand();
+  void OnUpdateSaveCopyAs(qb::desk::CommandUI& ui);
+  bool AfterLoad(const std::string& path);
+  // The restore through the stream; false with the reason shown.
+  bool LoadFile(int fd, const std::string& path);
+  void ShowText(const std::string& text, int kind);
+
+ private:
+  zdoc_tag coredoc_{};
+  std::unique_ptr<zview_tag> coreview_;
+  std::unique_ptr<CMessageHandler> handler_;
+  qb::heldlock lock_;
+  std::string savepath_;
+  int savetype_ = 0;
+  int filetype_ = 0;
+  int corekind_ = kKindDesign;
+  int restorestatus_ = 0;
+  int currentlayer_ = 0;
+  bool pathassigned_ = false;
+  bool quiet_ = false;
+  bool readonly_ = false;
+  bool savingcopy_ = false;
+};
+
+// Whether a name ends in a design file extension (".QRD", ".MFG", ".CTL",
+// any case); strip removes it.
+bool HasDesignExtension(const std::string& name);
+std::string StripDesignExtension(const std::string& name);
+// The file-name part in double quotes.
+std::string QuotedFileName(const std::string& path);

@@ -1,0 +1,21 @@
+// Exported services of the front end's file streams: the callback table
+// the core's file layer reads and writes through, and restoring a pasted
+// workspace.
+#pragma once
+
+struct zdoc_tag;
+struct zview_tag;
+struct zfileiofns_tag;
+
+// The table (null: none) used by core file transfers that take no table of
+// their own.
+void isetfileiofns(const zfileiofns_tag* table);
+const zfileiofns_tag* igetfileiofns();
+// Restores a workspace file (by folder and name, or through the table)
+// into the document at (x, y); count receives the items pasted.
+int irestorepaste(const char* folder, const char* name, const zfileiofns_tag* table, zdoc_tag* doc,
+                  zview_tag* view, float x, float y, int first, int second, int* count);
+// Makes the document a new empty design named path ("CREATE" run without
+// view); false with the core's code, "UIFLNG" for a path the command
+// cannot hold.
+bool inewdocument(zdoc_tag* doc, const char* path);

@@ -1,0 +1,672 @@
+// Design documents: locks, streams, open and save through the core, the
+// command path with its undo bracket, redraw hints.
+#include <sys/file.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QWidget>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/corestreams.h"
+#include "app/designwindow.h"
+#include "app/filelocks.h"
+#include "app/companions.h"
+#include "app/kmapp.h"
+#include "app/kmdoc.h"
+#include "app/mainframe.h"
+#include "app/plothint.h"
+#include "app/plotwnd.h"
+#include "core/model/doc.h"
+#include "core/model/work.h"
+#include "iface/documents.h"
+#include "iface/docvars.h"
+#include "iface/frame.h"
+#include "iface/plothints.h"
+#include "korvid/channels.h"
+#include "platform/base/winstyles.h"
+#include "platform/qt/dialog.h"
+#include "platform/qt/hooks.h"
+#include "platform/qt/messages.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct recorder : CMessageHandler {
+  std::vector<std::string>* texts;
+  explicit recorder(std::vector<std::string>* t) : texts(t) {}
+  int ShowMessage(const std::string& text, int, qb::windowid) override {
+    texts->push_back(text);
+    return qb::kAnswerOk;
+  }
+};
+
+fs::path outputfolder() {
+  fs::path p(QB_TEST_OUTPUT_DIR);
+  fs::create_directories(p);
+  return p;
+}
+
+fs::path freshfolder(const std::string& name) {
+  fs::path p = outputfolder() / ("docs-" + name);
+  fs::remove_all(p);
+  fs::create_directories(p);
+  return p;
+}
+
+std::string readall(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The start-up rectangle saved as a design through the document's save.
+void makerectangle(const fs::path& where) {
+  CKMDoc doc;
+  doc.settitle("Design1");
+  ASSERT_TRUE(doc.OnNewDocument());
+  for (const char* line : {"FROM 0,0 TO 100,0", "TO 100,50", "TO 0,50", "TO 0,0"}) {
+    int failed = 0;
+    doc.RunDocCommand(line, &failed);
+    ASSERT_EQ(failed, 0) << line;
+  }
+  ASSERT_TRUE(doc.OnSaveDocument(where.string()));
+}
+
+// Messages and dialogs are answered, not shown.
+class Documents : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    qb::desk::setmessageboxhook([this](const qb::desk::messageboxcall& c) {
+      boxes_.push_back(c.text);
+      return qb::kAnswerOk;
+    });
+    qb::desk::setmodalhook([this](qb::desk::Dialog& d) {
+      dialogs_.push_back(d.templateid());
+      return modalanswer_;
+    });
+  }
+  void TearDown() override {
+    qb::desk::setmessageboxhook(nullptr);
+    qb::desk::setmodalhook(nullptr);
+    CGeometryMgr::CommandObserver() = nullptr;
+    qb::desk::pumpmessages();
+  }
+  std::vector<std::string> boxes_;
+  std::vector<uint32_t> dialogs_;
+  int modalanswer_ = qb::kAnswerCancel;
+};
+
+TEST_F(Documents, LockTimeAndInUseDialogTexts) {
+  qb::lockrecord r{"Anna Li", 0, "{X}"};
+  std::tm t{};
+  t.tm_year = 2026 - 1900;
+  t.tm_mon = 2;
+  t.tm_mday = 4;
+  t.tm_hour = 5;
+  t.tm_min = 6;
+  t.tm_sec = 7;
+  t.tm_isdst = -1;
+  r.created = static_cast<int64_t>(std::mktime(&t));
+  EXPECT_EQ(FormatLockTime(r), "03/04/2026 于 05:06:07");
+
+  struct Case {
+    int mode;
+    const char* ok;
+    bool okshown;
+  } cases[] = {{kLockOpening, "打开只读", true}, {kLockSavingAs, "继续", false}, {kLockAddingToLayout, "继续", true}};
+  for (const Case& c : cases) {
+    CFileInUseDlg dialog(c.mode, "/D/BOX.QRD", r);
+    std::string ok, path, holder;
+    bool visible = false;
+    qb::desk::setmodalhook([&](qb::desk::Dialog& d) {
+      ok = d.getdlgitemtext(qb::kAnswerOk);
+      path = d.getdlgitemtext(7295);
+      holder = d.getdlgitemtext(7296);
+      visible = !d.getdlgitem(qb::kAnswerOk)->widget()->isHidden();
+      return qb::kAnswerCancel;
+    });
+    dialog.domodal();
+    EXPECT_EQ(ok, c.ok) << c.mode;
+    EXPECT_EQ(visible, c.okshown) << c.mode;
+    EXPECT_EQ(path, "/D/BOX.QRD");
+    EXPECT_EQ(holder, "Anna Li 在 03/04/2026 于 05:06:07");
+  }
+}
+
+TEST_F(Documents, MemoryStreamGrowsByWholeStepsAndHidesTheOrigin) {
+  struct Case {
+    int32_t at;
+    size_t size;
+  } cases[] = {{65530, 131072}, {200000, 262144}, {0, 65536}};
+  const char ten[10] = {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9'};
+  for (const Case& c : cases) {
+    CoreBlock block;
+    block.bytes.assign(kCoreBlockStep, 0);
+    const zfileiofns_tag* io = UseMemoryStream(&block);
+    EXPECT_EQ(io->seek(0, 0, c.at, 0), c.at);
+    EXPECT_EQ(io->write(0, 0, ten, 10), 10);
+    EXPECT_EQ(block.size(), c.size) << c.at;
+    ClearCoreStreams();
+  }
+  // Bytes 0-6 carry the origin; a read from 0 shows the file tag, and
+  // only over the bytes read.
+  CoreBlock block;
+  block.bytes.assign(kCoreBlockStep, 'x');
+  const zfileiofns_tag* io = UseMemoryStream(&block);
+  io->seek(0, 0, 0, 0);
+  char buffer[16] = {};
+  EXPECT_EQ(io->read(0, 0, buffer, 10), 10);
+  EXPECT_EQ(std::string(buffer, 10), "I-code xxx");
+  char three[4] = {'-', '-', '-', '-'};
+  EXPECT_EQ(io->read(0, 0, three, 3), 3);
+  EXPECT_EQ(std::string(three, 4), "I-c-");
+  // Never past the block.
+  io->seek(0, 0, kCoreBlockStep - 4, 0);
+  EXPECT_EQ(io->read(0, 0, buffer, 16), 4);
+  io->seek(0, 0, kCoreBlockStep + 10, 0);
+  EXPECT_EQ(io->read(0, 0, buffer, 16), 0);
+  ClearCoreStreams();
+}
+
+TEST_F(Documents, ClipboardBlockOfItsOwnDocumentPastesNothing) {
+  CKMDoc doc;
+  doc.settitle("Design1");
+  ASSERT_TRUE(doc.OnNewDocument());
+  // An empty paste buffer gives no block: nothing goes to the clipboard.
+  EXPECT_EQ(MakeClipboardBlock(doc.GetZDoc(), doc.GetCoreView(), 1), nullptr);
+  std::memcpy(gwork->messagecode, "      ", 6);
+
+  // Numbers whose three low bytes are all 128 or above, and numbers that
+  // differ only above bit 23, count as this document.
+  doc.GetZDoc()->serial = 0x7F8A9BAC;
+  CoreBlock block;
+  block.bytes.assign(kCoreBlockStep, 0);
+  const uint32_t pid = static_cast<uint32_t>(getpid());
+  for (int k = 0; k < 4; ++k) block.bytes[k] = static_cast<uint8_t>(pid >> (8 * k));
+  block.bytes[4] = 0x8A;
+  block.bytes[5] = 0x9B;
+  block.bytes[6] = 0xAC;
+  int count = -1;
+  EXPECT_EQ(PasteClipboardBlock(doc.GetZDoc(), doc.GetCoreView(), 0, 0, &block, ClipboardOrigin(), &count), 1);
+  EXPECT_EQ(count, 0);
+  // The same pid in an earlier run (another identifier): the copy is
+  // restored, which the paste commands own.
+  EXPECT_EQ(PasteClipboardBlock(doc.GetZDoc(), doc.GetCoreView(), 0, 0, &block, "{EARLIER}", &count), 0);
+  EXPECT_EQ(std::string(gwork->messagecode, 6), "NOTIMP");
+  std::memcpy(gwork->messagecode, "      ", 6);
+  // A workspace file pasted into a view waits for the same restore.
+  CKMView view;
+  view.SetCoreDocument(doc.GetZDoc());
+  const CCoord at(5, 5);
+  EXPECT_EQ(view.PasteFromFile(&at, -1, "/D/PART.QRD", false, -1, 0), 0);
+  EXPECT_EQ(std::string(gwork->messagecode, 6), "NOTIMP");
+  std::memcpy(gwork->messagecode, "      ", 6);
+}
+
+TEST_F(Documents, FileNamesAndTitles) {
+  CKMDoc fresh;
+  fresh.settitle("Design1");
+  ASSERT_TRUE(fresh.OnNewDocument());
+  EXPECT_EQ(fresh.title(), "Design1 - qrd");
+  EXPECT_EQ(fresh.MakeFileName(0), "Design1.QRD");
+  EXPECT_EQ(fresh.MakeFileName(2), "Design1");
+  EXPECT_EQ(std::string(fresh.GetZDoc()->docfilename), "Design1.QRD");
+
+  CKMDoc named;
+  named.setpathname("/D/BOX.QRD");
+  named.settitle("BOX.QRD - qrd");
+  EXPECT_EQ(named.MakeFileName(0), "BOX.QRD");
+  EXPECT_EQ(named.MakeFileName(2), "BOX.QRD");
+  named.UpdateTitle(0, "");
+  EXPECT_EQ(named.title(), "BOX - qrd /D/");
+  named.SetReadOnly(true);
+  named.UpdateTitle(0, "");
+  EXPECT_EQ(named.title(), "BOX - qrd /D/ (只读)");
+}
+
+TEST_F(Documents, OpenSaveAndTheirFailures) {
+  const fs::path dir = freshfolder("opensave");
+  const fs::path box = dir / "BOX.QRD";
+  makerectangle(box);
+  const std::string saved = readall(box);
+  ASSERT_GT(saved.size(), 7u);
+
+  std::vector<std::string> texts;
+  {
+    CKMDoc doc;
+    doc.SetHandler(std::make_unique<recorder>(&texts));
+    doc.SetPathName(box.string());
+    ASSERT_TRUE(doc.OnOpenDocument(doc.pathname()));
+    EXPECT_NE(doc.GetZDoc()->rootsection, nullptr);
+    EXPECT_EQ(std::string(doc.GetZDoc()->docfilename), box.string());
+    EXPECT_TRUE(texts.empty());
+    // Read-only: File > Save refuses.
+    doc.SetReadOnly(true);
+    doc.UpdateTitle(0, "");
+    EXPECT_FALSE(doc.FileSave());
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0], "File is read-only. Unable to Save.");
+    // A failing SAVE leaves the old file as it was and nothing beside it.
+    texts.clear();
+    doc.SetReadOnly(false);
+    doc.RunDocCommand("SET ABC = 1", nullptr);
+    // (the fresh file beside it cannot be made: a folder stands there).
+    const fs::path blocker = dir / (".BOX.QRD.saving-" + std::to_string(getpid()));
+    fs::create_directories(blocker / "x");
+    EXPECT_FALSE(doc.OnSaveDocument(box.string()));
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts[0].rfind("命令: SAVE", 0), 0u) << texts[0];
+    EXPECT_EQ(readall(box), saved);
+    fs::remove_all(blocker);
+    // Save Copy As keeps title, path, type and modified flag.
+    texts.clear();
+    doc.setmodified(true);
+    const std::string title = doc.title();
+    qb::desk::setfiledialoghook([&](const qb::desk::filedialogcall&) {
+      qb::desk::filedialogresult r;
+      r.ok = true;
+      r.paths = {(dir / "COPY.QRD").string()};
+      return r;
+    });
+    EXPECT_TRUE(doc.OnFileSaveCopyAs());
+    qb::desk::setfiledialoghook(nullptr);
+    EXPECT_TRUE(fs::exists(dir / "COPY.QRD"));
+    EXPECT_EQ(doc.title(), title);
+    EXPECT_EQ(doc.pathname(), box.string());
+    EXPECT_EQ(doc.GetFileType(), 0);
+    EXPECT_TRUE(doc.modified());
+    EXPECT_EQ(std::string(doc.GetZDoc()->docfilename), box.string());
+    EXPECT_EQ(icheckvarexists(doc.GetZDoc(), "AUTSV.TITLE$"), 0);
+    CKMDoc copy;
+    ASSERT_TRUE(copy.OnOpenDocument((dir / "COPY.QRD").string()));
+    float abc = 0;
+    EXPECT_NE(igetirealvar(copy.GetZDoc(), "ABC", &abc), 0);
+    EXPECT_EQ(abc, 1.0f);
+    EXPECT_TRUE(texts.empty());
+  }
+  // An empty file, and a damaged one, leave no document half open.
+  const fs::path empty = dir / "EMPTY.QRD";
+  std::ofstream(empty).close();
+  const fs::path bad = dir / "BAD.QRD";
+  std::ofstream(bad) << "I-code this is no workspace at all";
+  // A design cut short in the middle of a page.
+  const fs::path half = dir / "HALF.QRD";
+  std::ofstream(half, std::ios::binary) << saved.substr(0, saved.size() / 2 + 13);
+  const fs::path folder = dir / "FOLDER.QRD";
+  fs::create_directories(folder);
+  for (const fs::path& p : {empty, bad, half, folder}) {
+    texts.clear();
+    CKMDoc doc;
+    doc.SetHandler(std::make_unique<recorder>(&texts));
+    EXPECT_FALSE(doc.OnOpenDocument(p.string())) << p;
+    EXPECT_EQ(doc.GetZDoc()->rootsection, nullptr);
+    ASSERT_EQ(texts.size(), 1u) << p;
+    if (p == empty) {
+      EXPECT_EQ(texts[0], "不能打开零长度的文件");
+    }
+  }
+  std::memcpy(gwork->messagecode, "      ", 6);
+}
+
+TEST_F(Documents, CurrentLayerOutsideTheLayersFallsBack) {
+  const fs::path dir = freshfolder("curol");
+  CKMDoc doc;
+  doc.settitle("Design1");
+  ASSERT_TRUE(doc.OnNewDocument());
+  ASSERT_EQ(doc.RunDocCommand("SET CUROL = 50", nullptr), 1);
+  ASSERT_TRUE(doc.OnSaveDocument((dir / "L.QRD").string()));
+  CKMDoc again;
+  ASSERT_TRUE(again.OnOpenDocument((dir / "L.QRD").string()));
+  EXPECT_EQ(again.GetCurrentLayer(), 0);
+  float curol = -1;
+  igetirealvar(again.GetZDoc(), "CUROL", &curol);
+  EXPECT_EQ(curol, 0.0f);
+}
+
+TEST_F(Documents, ExecuteRunsOneUndoStepInOrder) {
+  CKMDoc doc;
+  doc.settitle("Design1");
+  ASSERT_TRUE(doc.OnNewDocument());
+  CKMView view;
+  view.setdocument(&doc);
+  view.oninitialupdate();
+  view.SetCursorPoint(CCoord(10, 5));
+  std::vector<std::string> run;
+  CGeometryMgr::CommandObserver() = [&](const std::string& t) { run.push_back(t); };
+  // Nothing to undo: nothing runs.
+  EXPECT_EQ(view.Undo(false, false), 0);
+  EXPECT_TRUE(run.empty());
+  int failed = -1;
+  EXPECT_EQ(view.Execute("by 20 10", false, false, &failed, true), 0);
+  // Lengths are logged unit-independent.
+  const std::vector<std::string> expected = {"beginundo", "loggeom 'move to 10.00000*#M 5.00000*#M'",
+                                             "loggeom 'by 20.00000*#M 10.00000*#M'", "endundo"};
+  EXPECT_EQ(run, expected);
+  EXPECT_TRUE(doc.modified());
+  EXPECT_EQ(doc.GetZDoc()->undo.undocount, 1);
+  EXPECT_EQ(view.CopyCommandText(), "copyd (:,1..101) item 1");
+  // The step undone and redone whole.
+  doc.setmodified(false);
+  EXPECT_EQ(view.Undo(false, false), 0);
+  EXPECT_EQ(doc.GetZDoc()->undo.undocount, 0);
+  EXPECT_EQ(doc.GetZDoc()->undo.redocount, 1);
+  EXPECT_TRUE(doc.modified());
+  EXPECT_EQ(view.Redo(true, false), 0);
+  EXPECT_EQ(doc.GetZDoc()->undo.undocount, 1);
+  EXPECT_EQ(doc.GetZDoc()->undo.redocount, 0);
+
+  // A failed logged command closes its bracket: the next change is a step
+  // of its own.
+  run.clear();
+  view.GetMessageHandler(true);
+  EXPECT_FALSE(view.ExecuteLogged("NOSUCHVERB 1", false, false));
+  EXPECT_EQ(run.back(), "endundo");
+  EXPECT_EQ(doc.GetZDoc()->undo.stepopen, 0);
+  const int steps = doc.GetZDoc()->undo.undocount;
+  EXPECT_TRUE(view.ExecuteLogged("FROM 0,0 TO 5,5", false, false));
+  EXPECT_EQ(doc.GetZDoc()->undo.undocount, steps + 1);
+
+  // A command over the core's line limit is refused whole.
+  run.clear();
+  const std::string huge = "FROM 0,0 TO 5,5 " + std::string(5000, ' ') + "!";
+  EXPECT_EQ(view.Execute(huge, false, false, &failed, false), 1);
+  EXPECT_EQ(std::string(gwork->messagecode, 6), "UITLNG");
+  // Without a flag the refusal is shown.
+  boxes_.clear();
+  EXPECT_EQ(view.Execute(huge, false, false, nullptr, false), 1);
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_NE(boxes_[0].find("UITLNG"), std::string::npos) << boxes_[0];
+  view.setdocument(nullptr);
+  std::memcpy(gwork->messagecode, "      ", 6);
+}
+
+TEST_F(Documents, HintsRepaintWhatChanged) {
+  CMainFrame frame;
+  ASSERT_TRUE(frame.loadframe(128, qb::kStyleOverlappedWindow, qb::kFrameAddToTitle, nullptr,
+                              qb::winrect{0, 0, 800, 600}));
+  CDesignWindow one, two;
+  ASSERT_TRUE(one.New(&frame, "Design1"));
+  CKMView other;
+  qb::desk::MdiChild otherchild;
+  ASSERT_TRUE(otherchild.createchild(&frame, &other, one.Document(), "x", qb::winrect{0, 0, 300, 200}));
+  CKMView* mine = one.View();
+
+  PlotHintCounts() = {};
+  {
+    CKMPlotHint all(mine);
+    all.GetHintRecord()->redrawall = 1;
+    zsize_tag e{0, 10, 0, 10};
+    iaddplothintsextent(all.GetHintRecord(), &e);
+    all.Apply(mine);
+    EXPECT_EQ(PlotHintCounts().wholerepaints, 1);
+    EXPECT_EQ(PlotHintCounts().invalidated, 0);
+  }
+  struct Case {
+    int margin, used;
+  } margins[] = {{150, 2}, {50, 50}, {2, 2}, {1, 2}};
+  for (const Case& c : margins) {
+    CKMPlotHint h(mine);
+    zsize_tag e{0, 10, 0, 10};
+    iaddplothintsextent(h.GetHintRecord(), &e);
+    h.margin = c.margin;
+    h.Apply(mine);
+    EXPECT_EQ(PlotHintCounts().lastmargin, c.used) << c.margin;
+  }
+  // Items of an owner-only hint are repainted in the owner's view only;
+  // overlay actions 5 and 6 do nothing.
+  PlotHintCounts() = {};
+  CKMPlotHint owned(mine);
+  owned.owneronly = true;
+  EXPECT_TRUE(owned.RepaintsItemsIn(mine));
+  EXPECT_FALSE(owned.RepaintsItemsIn(&other));
+  owned.owneronly = false;
+  EXPECT_TRUE(owned.RepaintsItemsIn(&other));
+  for (int action : {5, 6}) {
+    owned.overlayaction = action;
+    owned.Apply(mine);
+    owned.Apply(&other);
+  }
+  EXPECT_EQ(PlotHintCounts().itemrepaints, 0);
+  EXPECT_EQ(PlotHintCounts().invalidated, 0);
+  EXPECT_EQ(PlotHintCounts().wholerepaints, 0);
+  other.setdocument(nullptr);
+  otherchild.destroywindow();
+}
+
+}  // namespace
+
+namespace {
+
+int runkorvid(const std::string& arguments) {
+  return std::system((std::string(QB_KORVID_PROGRAM) + " " + arguments + " >/dev/null 2>&1").c_str());
+}
+
+// The program's template: opened in a window, locked, edited as one undo
+// step, saved with File > Save, closed.
+class TemplateDocuments : public Documents {
+ protected:
+  void SetUp() override {
+    Documents::SetUp();
+    setcompaniontrace(&trace_);
+    corestart().init = [](const char*) { return 1; };
+    corestart().setversioninfo = [](const char*, const char*) {};
+    app_ = std::make_unique<CKMApp>();
+    app_->setarguments({"quorbyx"});
+    ASSERT_TRUE(app_->InitInstance());
+  }
+  void TearDown() override {
+    if (app_ != nullptr) app_->ExitInstance();
+    app_.reset();
+    setcompaniontrace(nullptr);
+    resetcorestart();
+    Documents::TearDown();
+  }
+  std::vector<std::string> trace_;
+  std::unique_ptr<CKMApp> app_;
+};
+
+TEST_F(TemplateDocuments, OpenEditSaveAndClose) {
+  const fs::path out = outputfolder();
+  const fs::path saved = out / "saved.QRD";
+  fs::remove(saved);
+  fs::remove(out / "saved.QRD.alck");
+  ASSERT_EQ(runkorvid("--save " + saved.string() + " " + QB_SOURCE_DIR "/examples/box.cmd"), 0);
+
+  CKMDoc* doc = app_->OpenDocumentFile(saved.string());
+  ASSERT_NE(doc, nullptr);
+  // The application writes file names in capitals.
+  EXPECT_EQ(doc->title(), "SAVED - qrd " + out.string() + "/");
+  EXPECT_EQ(app_->MainFrame()->text(), "Ruxo Quorbyx - SAVED - qrd " + out.string() + "/");
+  EXPECT_TRUE(fs::exists(out / "saved.QRD.alck"));
+  // Opening it again gives the same document.
+  EXPECT_EQ(app_->OpenDocumentFile(saved.string()), doc);
+  ASSERT_EQ(doc->views().size(), 1u);
+  auto* view = dynamic_cast<CKMView*>(doc->views()[0]);
+  ASSERT_NE(view, nullptr);
+  int failed = -1;
+  EXPECT_EQ(view->Execute("FROM 0,0 TO 50,50", false, false, &failed, true), 0);
+  EXPECT_EQ(failed, 0);
+  EXPECT_TRUE(doc->modified());
+  EXPECT_TRUE(RunFrameCommand(57603));
+  EXPECT_FALSE(doc->modified());
+  const fs::path check = out / "saved-check.cmd";
+  std::ofstream(check) << "IF ABSolute(LENGTH(5)-70.711)>0.001\n  SET FAIL = ZZQ\nENDIF\n";
+  EXPECT_EQ(runkorvid("--open " + saved.string() + " " + check.string()), 0);
+
+  // Save As moves the lock with the document.
+  const fs::path moved = out / "docs-E.QRD";
+  fs::remove(moved);
+  EXPECT_TRUE(doc->FileSaveAs(moved.string()));
+  EXPECT_FALSE(fs::exists(out / "saved.QRD.alck"));
+  EXPECT_TRUE(fs::exists(out / "docs-E.QRD.alck"));
+  EXPECT_TRUE(app_->CloseDocument(doc));
+  EXPECT_FALSE(fs::exists(out / "docs-E.QRD.alck"));
+  EXPECT_TRUE(boxes_.empty());
+
+  // A later start hands its design over to this one.
+  InstanceHandoverRecord record;
+  std::snprintf(record.path, sizeof record.path, "%s", moved.c_str());
+  EXPECT_EQ(app_->MainFrame()->OnCopyData(qb::copydata{kHandoverTag, sizeof record, &record}), 1);
+  ASSERT_EQ(app_->OpenWindows().size(), 1u);
+  EXPECT_TRUE(fs::exists(out / "docs-E.QRD.alck"));
+  // File > Close of a changed design asks; No closes it unsaved.
+  CKMDoc* handed = app_->OpenWindows()[0]->Document();
+  const std::string before = readall(moved);
+  handed->RunDocCommand("FROM 0,0 TO 1,1", nullptr);
+  handed->setmodified(true);
+  qb::desk::setmessageboxhook([this](const qb::desk::messageboxcall& c) {
+    boxes_.push_back(c.text);
+    return qb::kAnswerNo;
+  });
+  EXPECT_TRUE(RunFrameCommand(57602));
+  qb::desk::pumpmessages();
+  EXPECT_TRUE(app_->OpenWindows().empty());
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_NE(boxes_[0].find("docs-E.QRD"), std::string::npos) << boxes_[0];
+  EXPECT_FALSE(fs::exists(out / "docs-E.QRD.alck"));
+  EXPECT_EQ(readall(moved), before);
+}
+
+TEST_F(TemplateDocuments, ADesignEditedElsewhereOpensReadOnlyOrNotAtAll) {
+  const fs::path dir = freshfolder("inuse");
+  const fs::path box = dir / "BOX.QRD";
+  makerectangle(box);
+  qb::heldlock elsewhere;
+  std::string message;
+  ASSERT_TRUE(elsewhere.take(box.string(), qb::lockrecord{"Bo", 1700000000, "{ANOTHER-INSTANCE}"}, &message));
+
+  modalanswer_ = qb::kAnswerCancel;
+  EXPECT_EQ(app_->OpenDocumentFile(box.string()), nullptr);
+  ASSERT_EQ(dialogs_.size(), 1u);
+  EXPECT_EQ(dialogs_[0], 27889u);
+  EXPECT_TRUE(app_->OpenWindows().empty());
+
+  modalanswer_ = qb::kAnswerOk;
+  CKMDoc* doc = app_->OpenDocumentFile(box.string());
+  ASSERT_NE(doc, nullptr);
+  EXPECT_TRUE(doc->IsReadOnly());
+  EXPECT_EQ(doc->title(), "BOX - qrd " + dir.string() + "/ (只读)");
+  EXPECT_FALSE(doc->HoldsLock());
+  EXPECT_TRUE(app_->CloseDocument(doc, false));
+  // Still the other instance's.
+  bool locked = false;
+  qb::lockrecord holder;
+  ASSERT_TRUE(qb::testfilelock(box.string(), &holder, &locked, &message));
+  EXPECT_TRUE(locked);
+  EXPECT_EQ(holder.instance, "{ANOTHER-INSTANCE}");
+
+  // A lock this very instance wrote is not reported; held open, it cannot
+  // be taken again, and the document stays open without one.
+  elsewhere.release();
+  ASSERT_TRUE(elsewhere.take(box.string(), qb::lockrecord{"Bo", 1, GetCadApp()->GetGuidText()}, &message));
+  dialogs_.clear();
+  doc = app_->OpenDocumentFile(box.string());
+  ASSERT_NE(doc, nullptr);
+  EXPECT_TRUE(dialogs_.empty());
+  EXPECT_FALSE(doc->IsReadOnly());
+  EXPECT_FALSE(doc->HoldsLock());
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0].rfind("无法创建锁定文件 - CreateFile error: ", 0), 0u) << boxes_[0];
+  EXPECT_TRUE(app_->CloseDocument(doc, false));
+
+  // Save As onto it is refused with the dialog, nothing written.
+  elsewhere.release();
+  const fs::path other = dir / "OTHER.QRD";
+  makerectangle(other);
+  ASSERT_TRUE(elsewhere.take(other.string(), qb::lockrecord{"Bo", 1, "{ANOTHER-INSTANCE}"}, &message));
+  const std::string before = readall(other);
+  CKMDoc* mine = app_->NewDocumentFile();
+  ASSERT_NE(mine, nullptr);
+  dialogs_.clear();
+  EXPECT_FALSE(mine->FileSaveAs(other.string()));
+  EXPECT_EQ(dialogs_.size(), 1u);
+  EXPECT_EQ(readall(other), before);
+  EXPECT_TRUE(app_->CloseDocument(mine, false));
+}
+
+}  // namespace
+
+namespace {
+
+int darkpixels(const QImage& picture) {
+  int n = 0;
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x)
+      if (qGray(picture.pixel(x, y)) < 128) ++n;
+  return n;
+}
+
+TEST_F(Documents, PlotWindowFitsAgainWhenItShowsTheDesign) {
+  CKMDoc doc;
+  doc.settitle("Design1");
+  ASSERT_TRUE(doc.OnNewDocument());
+  for (const char* line : {"FROM 0,0 TO 100,0", "TO 100,50", "TO 0,50", "TO 0,0"})
+    ASSERT_EQ(doc.RunDocCommand(line, nullptr), 1);
+  CKMPlotWnd plot;
+  qb::desk::createparams p;
+  p.style = qb::kStyleOverlappedWindow | qb::kStyleVisible;
+  p.rect = qb::winrect{0, 0, 240, 160};
+  ASSERT_TRUE(plot.create(p));
+  plot.SetDocument(&doc, false, nullptr);
+  EXPECT_TRUE(plot.Fitted());
+  plot.SetBlank(true);
+  plot.movewindow(0, 0, 300, 200);
+  plot.updatewindow();
+  EXPECT_FALSE(plot.Fitted());
+  EXPECT_EQ(darkpixels(plot.picture()), 0);
+  plot.SetBlank(false);
+  plot.updatewindow();
+  EXPECT_TRUE(plot.Fitted());
+  EXPECT_EQ(plot.LastPaintResult(), 1);
+  EXPECT_GT(darkpixels(plot.picture()), 100);
+  plot.picture().save(QString::fromStdString((outputfolder() / "plotwnd.png").string()));
+  plot.destroywindow();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TemplateDocuments, FileCommandsNewOpenAndOpenReadOnly) {
+  const fs::path dir = freshfolder("filecommands");
+  const fs::path box = dir / "BOX.QRD";
+  makerectangle(box);
+  std::vector<std::string> chosen{box.string()};
+  qb::desk::setfiledialoghook([&](const qb::desk::filedialogcall& call) {
+    EXPECT_TRUE(call.open);
+    qb::desk::filedialogresult r;
+    r.ok = true;
+    r.paths = chosen;
+    return r;
+  });
+  EXPECT_TRUE(RunFrameCommand(27890));
+  ASSERT_EQ(app_->OpenWindows().size(), 1u);
+  CKMDoc* doc = app_->OpenWindows()[0]->Document();
+  EXPECT_TRUE(doc->IsReadOnly());
+  EXPECT_EQ(doc->title(), "BOX - qrd " + dir.string() + "/ (只读)");
+  EXPECT_FALSE(fs::exists(dir / "BOX.QRD.alck"));
+  // The same design named in other capitals is the open one.
+  chosen = {(dir / "box.qrd").string()};
+  EXPECT_TRUE(RunFrameCommand(57601));
+  EXPECT_EQ(app_->OpenWindows().size(), 1u);
+  EXPECT_TRUE(RunFrameCommand(57600));
+  ASSERT_EQ(app_->OpenWindows().size(), 2u);
+  EXPECT_EQ(app_->OpenWindows()[1]->Document()->title(), "DESIGN1 - qrd");  // capitals by setting
+  qb::desk::setfiledialoghook(nullptr);
+  EXPECT_TRUE(app_->CloseDocument(app_->OpenWindows()[1]->Document(), false));
+  EXPECT_TRUE(app_->CloseDocument(doc, false));
+  EXPECT_TRUE(boxes_.empty());
+}
+
+}  // namespace
