@@ -6,8 +6,6 @@
 
 #include <string>
 
-void isetfileiofns(const zfileiofns_tag* table) { setfileiofns(table); }
-
 const zfileiofns_tag* igetfileiofns() { return getfileiofns(); }
 
 bool inewdocument(zdoc_tag* doc, const char* path) {
