@@ -28,29 +28,20 @@ void icalccopytimes_impl(const zselitemref* oneups, float dx, float dy, zcopytim
   rec->direction = len < kShortestStep ? zcoord_tag{1.0f, 0.0f} : zcoord_tag{dx / len, dy / len};
   rec->normal = {-rec->direction.y, rec->direction.x};
   rec->extent = {1e11f, -1e11f, 1e11f, -1e11f};
-  for (const zselitemref* e = rec->oneups; e != nullptr; e = e->next) {
-    zitemtree* section = e->env.node;
-    if (section == nullptr) continue;
-    for (const zitemrangenode* r = e->ranges; r != nullptr; r = r->next)
-      for (int n = nextitemnum(section, r->from > 0 ? r->from : 1, nullptr); n > 0 && n <= r->to && n < 30001;
-           n = nextitemnumafter(section, n, nullptr)) {
-        zitemtree* node = nullptr;
-        finditembynum(section, n, &node);
-        if (node == nullptr) continue;
-        ++rec->count;
-        const zsize_tag& b = node->extent;
-        if (b.xmin > b.xmax) continue;
-        for (const zcoord_tag c : {zcoord_tag{b.xmin, b.ymin}, zcoord_tag{b.xmax, b.ymin}, zcoord_tag{b.xmin, b.ymax},
-                                   zcoord_tag{b.xmax, b.ymax}}) {
-          const float u = c.x * rec->direction.x + c.y * rec->direction.y;
-          const float v = c.x * rec->normal.x + c.y * rec->normal.y;
-          rec->extent.xmin = std::min(rec->extent.xmin, u);
-          rec->extent.xmax = std::max(rec->extent.xmax, u);
-          rec->extent.ymin = std::min(rec->extent.ymin, v);
-          rec->extent.ymax = std::max(rec->extent.ymax, v);
-        }
-      }
-  }
+  foreachrefnode(rec->oneups, [&](const zselitemref&, zitemtree*, zitemtree* node) {
+    ++rec->count;
+    const zsize_tag& b = node->extent;
+    if (b.xmin > b.xmax) return;
+    for (const zcoord_tag c : {zcoord_tag{b.xmin, b.ymin}, zcoord_tag{b.xmax, b.ymin}, zcoord_tag{b.xmin, b.ymax},
+                               zcoord_tag{b.xmax, b.ymax}}) {
+      const float u = c.x * rec->direction.x + c.y * rec->direction.y;
+      const float v = c.x * rec->normal.x + c.y * rec->normal.y;
+      rec->extent.xmin = std::min(rec->extent.xmin, u);
+      rec->extent.xmax = std::max(rec->extent.xmax, u);
+      rec->extent.ymin = std::min(rec->extent.ymin, v);
+      rec->extent.ymax = std::max(rec->extent.ymax, v);
+    }
+  });
 }
 
 int indragcopytimes_impl(const zcopytimes* rec, const float* point) {

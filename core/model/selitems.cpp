@@ -519,3 +519,18 @@ void collectplotitems(const zenviron* env, zitem** list) {
     tail = &item->next;
   }
 }
+
+void foreachrefnode(const zselitemref* list,
+                    const std::function<void(const zselitemref& entry, zitemtree* section, zitemtree* node)>& fn) {
+  for (const zselitemref* e = list; e != nullptr; e = e->next) {
+    zitemtree* section = e->env.node;
+    if (section == nullptr) continue;
+    for (const zitemrangenode* r = e->ranges; r != nullptr; r = r->next)
+      for (int n = nextitemnum(section, r->from > 0 ? r->from : 1, nullptr); n > 0 && n <= r->to && n < 30001;
+           n = nextitemnumafter(section, n, nullptr)) {
+        zitemtree* node = nullptr;
+        finditembynum(section, n, &node);
+        if (node != nullptr) fn(*e, section, node);
+      }
+  }
+}

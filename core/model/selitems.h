@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "core/geom/geomtypes.h"
 #include "core/model/environ.h"
@@ -55,6 +56,10 @@ zselitemref* makeselitemrefrange(const zenviron* env, int from, int to);
 void copyselitemref(const zselitemref* source, zselitemref* dest);
 // A deep copy of the whole list in order; none for none.
 void copyselitemlist(const zselitemref* list, zselitemref** out);
+// Every node of an item the entries' ranges name, entry by entry in number
+// order, with the entry and its section.
+void foreachrefnode(const zselitemref* list,
+                    const std::function<void(const zselitemref& entry, zitemtree* section, zitemtree* node)>& fn);
 // Copies the references from the skip-th on (0-based): at most count of them
 // when count is positive, all the rest otherwise. Returns how many.
 int icopyselitemlst_impl(zselitemref** out, const zselitemref* list, int count, int skip);

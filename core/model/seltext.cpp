@@ -315,17 +315,9 @@ int igetselitemtext_impl(zselection* holder, int itemtype, int rulekind, int len
       go(node->right, section, e, out, take, skip);
     }
   };
-  for (const zselitemref* e = holder->refs; e != nullptr; e = e->next) {
-    zitemtree* section = e->env.node;
-    if (section == nullptr) continue;
-    for (const zitemrangenode* r = e->ranges; r != nullptr; r = r->next)
-      for (int n = nextitemnum(section, r->from > 0 ? r->from : 1, nullptr); n > 0 && n <= r->to && n < 30001;
-           n = nextitemnumafter(section, n, nullptr)) {
-        zitemtree* node = nullptr;
-        finditembynum(section, n, &node);
-        if (node != nullptr) walker::go(node, section, e, &picked, takes, skipsection);
-      }
-  }
+  foreachrefnode(holder->refs, [&](const zselitemref& entry, zitemtree* section, zitemtree* node) {
+    walker::go(node, section, &entry, &picked, takes, skipsection);
+  });
   const int result = iformatseltext(&picked, mode, buffer, length);
   idelselitemlst_impl(&picked.refs);
   return result;

@@ -759,17 +759,9 @@ int igetSecClassSelText_impl(zdoc_tag* doc, zview_tag* view, zselection* selecti
   gwork->fullpathflag = 1;
   zselection found{};
   initselection(selection->mode, &found);
-  for (const zselitemref* e = selection->refs; e != nullptr; e = e->next) {
-    zitemtree* section = e->env.node;
-    if (section == nullptr) continue;
-    for (const zitemrangenode* r = e->ranges; r != nullptr; r = r->next)
-      for (int n = nextitemnum(section, r->from > 0 ? r->from : 1, nullptr); n > 0 && n <= r->to && n < 30001;
-           n = nextitemnumafter(section, n, nullptr)) {
-        zitemtree* node = nullptr;
-        finditembynum(section, n, &node);
-        collectclasssections(node, section, e, classcode, &found);
-      }
-  }
+  foreachrefnode(selection->refs, [&](const zselitemref& entry, zitemtree* section, zitemtree* node) {
+    collectclasssections(node, section, &entry, classcode, &found);
+  });
   iformatseltext(&found, 0, text, kTextRoom + 1);
   idelselitemlst_impl(&found.refs);
   gwork->fullpathflag = savedfullpath;
