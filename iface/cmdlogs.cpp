@@ -3,6 +3,7 @@
 #include "core/ws/cmdlog.h"
 #include "core/ws/cmdlogclean.h"
 #include "core/ws/cmdlogexport.h"
+#include "core/ws/cmdlogoptimise.h"
 #include "iface/frame.h"
 
 int igetnextresizeredocmd(zdoc_tag* doc, zview_tag* view, zlogscan* scan, char* text) {
@@ -26,4 +27,8 @@ void ifixdocplotresize(zdoc_tag* doc, zview_tag* view) {
   frbracket(doc, view, [&] {
     if (doc != nullptr) ifixdocplotresize_impl(doc);
   });
+}
+
+void ioptimiselogfileall(zdoc_tag* doc) {
+  frbracket(doc, nullptr, [&] { ioptimiselogfileall_impl(doc); });
 }

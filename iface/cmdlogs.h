@@ -15,5 +15,7 @@ int igetnextresizeredocmd(zdoc_tag* doc, zview_tag* view, zlogscan* scan, char* 
 int istripresizecmd(zdoc_tag* doc, zview_tag* view, const int32_t* keywords, int16_t count, int16_t flag);
 // The first command of the log that an export of the mode cannot carry.
 int icheckexportlogfile(zdoc_tag* doc, int mode);
+// Optimises the whole log of a design and tidies its paste images.
+void ioptimiselogfileall(zdoc_tag* doc);
 // Clears the document-plot references of the undo list after a resize.
 void ifixdocplotresize(zdoc_tag* doc, zview_tag* view);

@@ -20,6 +20,7 @@ TEST_F(IfaceCmdLogs, EmptyLogsAndMissingScansAnswerQuietly) {
   EXPECT_EQ(icheckexportlogfile(&doc, 0), kExportOk);
   EXPECT_EQ(istripresizecmd(&doc, &view, nullptr, 0, 1), 0);
   ifixdocplotresize(nullptr, &view);
+  ioptimiselogfileall(&doc);
   EXPECT_EQ(getcurdoc(), nullptr);
 }
 
