@@ -1,6 +1,7 @@
 #include "iface/plotstyles.h"
 
 #include "core/style/colourconv.h"
+#include "core/style/dimsettings.h"
 #include "core/style/fonts.h"
 #include "core/style/hatchprops.h"
 #include "core/style/pencolours.h"
@@ -154,4 +155,13 @@ int igetruledata(zdoc_tag* doc, zview_tag* view, int entry, zruletexts* out) {
 
 int ichecktackside(zdoc_tag* doc, zview_tag* view, const char* text, int side) {
   return frbracket(doc, view, [&] { return ichecktackside_impl(view, text, side); });
+}
+
+int ifinddetsec(zdoc_tag* doc, zview_tag* view, const char* name, zitemtree** section) {
+  return frbracket(doc, view, [&] {
+    zitemtree* found = nullptr;
+    const int r = ifinddetsec(name, &found);
+    if (section != nullptr) *section = found;
+    return r;
+  });
 }

@@ -12,6 +12,7 @@ struct zstyleseldata;
 struct zhatchprops;
 struct zlogfont;
 struct zruletexts;
+struct zitemtree;
 struct zselitemref;
 
 // ---- pen maps
@@ -53,5 +54,8 @@ int igettcodetobe(zdoc_tag* doc, const zselitemref* selection, bool fresh, int e
 // The texts of a rule type entry (or of the one named in out->name); 1 when
 // found by its name.
 int igetruledata(zdoc_tag* doc, zview_tag* view, int entry, zruletexts* out);
+// 1 and the detail section holding the section a path or item reference
+// names, from the view's working section; 0 and none otherwise.
+int ifinddetsec(zdoc_tag* doc, zview_tag* view, const char* name, zitemtree** section);
 // The side of a tack on the outline the text names.
 int ichecktackside(zdoc_tag* doc, zview_tag* view, const char* text, int side);

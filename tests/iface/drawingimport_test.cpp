@@ -79,6 +79,15 @@ TEST_F(IfaceDrawingImport, RuleTypesDefinedAndReadBackByName) {
   EXPECT_EQ(back.kind, 2);
   EXPECT_FLOAT_EQ(parsevalueword(valueword(back.common, 1)), 23.8f);
   EXPECT_EQ(igetruledata(&doc, &view, 0, nullptr), 0);
+  // Detail sections are found from the view's working section.
+  zitemtree* detail = addsection(doc.rootsection, "DET", 200, 905);
+  addsection(detail, "A", 100);
+  zitemtree* got = nullptr;
+  EXPECT_EQ(ifinddetsec(&doc, &view, ":DET:A", &got), 1);
+  EXPECT_EQ(got, detail);
+  EXPECT_EQ(ifinddetsec(&doc, &view, ":NONE", &got), 0);
+  EXPECT_EQ(got, nullptr);
+  EXPECT_TRUE(msgok());
   int found = 0;
   EXPECT_EQ(ifindtcode(&doc, "CUT Y", &found), 1);
   EXPECT_EQ(found, 42);
