@@ -9,6 +9,7 @@
 #include "core/style/ruledefs.h"
 #include "core/ws/loglayers.h"
 #include "iface/drawingimport.h"
+#include "iface/frame.h"
 #include "iface/plotstyles.h"
 #include "iface/ruletypes.h"
 #include "tests/core/model/designfixture.h"
@@ -92,6 +93,25 @@ TEST_F(IfaceDrawingImport, RuleTypesDefinedAndReadBackByName) {
   EXPECT_EQ(ifindtcode(&doc, "CUT Y", &found), 1);
   EXPECT_EQ(found, 42);
   clearmsg();
+}
+
+TEST_F(IfaceDrawingImport, ColourConversionsFetchTheirMessage) {
+  float c = -1, m = -1, y = -1, k = -1;
+  iconvrgbcmyk(255, 0, 0, &c, &m, &y, &k);
+  EXPECT_NEAR(c, 0.0f, 0.5f);
+  EXPECT_NEAR(m, 100.0f, 0.5f);
+  EXPECT_NEAR(y, 100.0f, 0.5f);
+  EXPECT_NEAR(k, 0.0f, 0.5f);
+  EXPECT_EQ(igetlasterror()[0], ' ');
+  // The calibrated conversion waits for the colour tables: its message
+  // reaches the interface buffer and the outputs stay defined.
+  float r = -1, g = -1, b = -1;
+  iconvcmyk(0, 0, 0, 100, &r, &g, &b);
+  EXPECT_EQ(std::string(igetlasterror(), 6), "NOTIMP");
+  EXPECT_EQ(r, 0.0f);
+  EXPECT_TRUE(msgok());
+  iconvcmyk(0, 0, 0, 0, nullptr, nullptr, nullptr);
+  isetlasterror(" ");
 }
 
 }  // namespace
