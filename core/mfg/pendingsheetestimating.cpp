@@ -714,7 +714,3 @@ int iILSetCostBoardArea(zdoc_tag*, float) {
   setmsg("NOTIMP");
   return 0;
 }
-int iLAYGetEmbIndex(zdoc_tag*, const char*, const char*) {
-  setmsg("NOTIMP");
-  return -1;
-}

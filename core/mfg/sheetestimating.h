@@ -186,9 +186,3 @@ int iILSetCostSheetSize(zdoc_tag* doc, int align, float maxh, float maxw, float 
 int iILGetCostDie(zdoc_tag* doc, float* permetre, float* persquare, char* expression);
 int iILSetCostDie(zdoc_tag* doc, float permetre, float persquare, const char* expression);
 int iILSetCostBoardArea(zdoc_tag* doc, float cost);
-
-// ---- included designs by name
-// The 1-based index of the layout's included design whose file name (when
-// one is given) or name matches, letters compared without regard to case;
-// -1 when none does.
-int iLAYGetEmbIndex(zdoc_tag* layout, const char* name, const char* file);

@@ -1,0 +1,48 @@
+// Included designs of a layout found by name or by file name.
+#include <gtest/gtest.h>
+
+#include "core/lang/message.h"
+#include "core/lang/varstore.h"
+#include "iface/layoutnames.h"
+#include "tests/core/model/designfixture.h"
+
+namespace {
+
+class IfaceLayoutNames : public DesignTest {};
+
+TEST_F(IfaceLayoutNames, DesignsByNameOrFileIgnoringCase) {
+  definevarbyname(&doc, "LAY.");
+  setrealvarbyname(&doc, "LAY.N1UPS", 2.6f);
+  for (int i = 1; i <= 3; ++i) {
+    char rec[32], var[40];
+    std::snprintf(rec, sizeof rec, "LAY.FIL%d.", i);
+    definevarbyname(&doc, rec);
+    std::snprintf(var, sizeof var, "LAY.FIL%d.NAME$", i);
+    settextvarbyname(&doc, var, i == 2 ? "Lid" : i == 3 ? "Tray" : "Base");
+    std::snprintf(var, sizeof var, "LAY.FIL%d.ONAME$", i);
+    settextvarbyname(&doc, var, i == 2 ? "C:\\D\\LID.QRD" : "C:\\D\\OTHER.QRD");
+  }
+  clearmsg();
+  EXPECT_EQ(iLAYGetNum1Ups(&doc), 3);
+  struct {
+    const char* name;
+    const char* file;
+    int index;
+  } cases[] = {
+      {"LID", nullptr, 2},          {"base", "", 1},  {"Tray", nullptr, 3},
+      {"Base", "c:\\d\\lid.qrd", 2}, {"Lid", "X.QRD", -1}, {"None", nullptr, -1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(iLAYGetEmbIndex(&doc, c.name, c.file), c.index) << c.name;
+  EXPECT_TRUE(msgok());
+
+  setrealvarbyname(&doc, "LAY.N1UPS", 1.0f);
+  EXPECT_EQ(iLAYGetEmbIndex(&doc, "Tray", nullptr), -1);  // past the count
+  deletevarbyname(&doc, "LAY.N1UPS");
+  clearmsg();
+  EXPECT_EQ(iLAYGetNum1Ups(&doc), 0);
+  EXPECT_EQ(iLAYGetNum1Ups(nullptr), 0);
+  EXPECT_EQ(iLAYGetEmbIndex(nullptr, "Lid", nullptr), -1);
+  EXPECT_TRUE(msgok());
+}
+
+}  // namespace
