@@ -3,6 +3,7 @@
 
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
+#include "iface/itemmakers.h"
 #include "iface/layoutnames.h"
 #include "tests/core/model/designfixture.h"
 
@@ -42,6 +43,40 @@ TEST_F(IfaceLayoutNames, DesignsByNameOrFileIgnoringCase) {
   EXPECT_EQ(iLAYGetNum1Ups(&doc), 0);
   EXPECT_EQ(iLAYGetNum1Ups(nullptr), 0);
   EXPECT_EQ(iLAYGetEmbIndex(nullptr, "Lid", nullptr), -1);
+  EXPECT_TRUE(msgok());
+}
+
+TEST(IfaceItemMakers, TwoLinesJoinedAndBezierInflections) {
+  zitem* lines = nullptr;
+  imaketwolines({0, 0}, {3, 4}, {3, 10}, &lines);
+  ASSERT_NE(lines, nullptr);
+  ASSERT_NE(lines->next, nullptr);
+  EXPECT_EQ(lines->next->next, nullptr);
+  EXPECT_FLOAT_EQ(asline(lines)->geom.length, 5.0f);
+  EXPECT_FLOAT_EQ(asline(lines->next)->geom.starty, 4.0f);
+  EXPECT_FLOAT_EQ(asline(lines->next)->geom.length, 6.0f);
+  zcoord_tag points[4];
+  EXPECT_EQ(igetBezierInflectC(lines, points), 0);  // not a Bezier
+  idelitemlist_impl(&lines);
+  zitem* s = nullptr;
+  allocitem(&s, ITEM_BEZIER);
+  zbezieritem* b = asbezier(s);
+  b->p[0] = {0, 0};
+  b->p[1] = {1, 2};
+  b->p[2] = {2, -2};
+  b->p[3] = {3, 0};
+  const int n = igetBezierInflectC(s, points);
+  EXPECT_GE(n, 1);
+  for (int i = 0; i < n; ++i) {
+    EXPECT_GT(points[i].x, 0.0f);
+    EXPECT_LT(points[i].x, 3.0f);
+  }
+  ideleteitem_impl(&s);
+}
+
+TEST_F(IfaceLayoutNames, IncludedDesignDocumentOnlyWhenNamed) {
+  EXPECT_EQ(iLAYGetEmbDocData(&doc, 1), nullptr);
+  EXPECT_EQ(iLAYGetEmbDocData(nullptr, 1), nullptr);
   EXPECT_TRUE(msgok());
 }
 
