@@ -1,7 +1,11 @@
 #include "iface/viewqueries.h"
 
 #include "core/geom/transform.h"
+#include "core/func/docvars.h"
+#include "core/lang/evaluate.h"
+#include "core/model/doc.h"
 #include "core/lang/message.h"
+#include "core/lang/parsedcmd.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
 #include "core/model/search.h"
@@ -69,4 +73,26 @@ int icountitemtypeinview_impl(int itemtype, int* count) {
 
 int icountitemtypeinview(zdoc_tag* doc, zview_tag* view, int itemtype, int* count) {
   return frbracket(doc, view, [&] { return icountitemtypeinview_impl(itemtype, count); });
+}
+
+bool ifilevarexists_impl(const char* filename, const char* path) {
+  clearmsg();
+  clearcmdstate();
+  bool found = false;
+  if (filename != nullptr && path != nullptr && filename[0] != '\0' && path[0] != '\0') {
+    bool owned = false;
+    zdoc_tag* vars = filevariablesdoc(filename, true, &owned);
+    if (vars != nullptr && msgok()) found = icheckvarexists_impl(vars, path) != 0;
+    if (owned) {
+      freedoc(vars);
+      delete vars;
+    }
+  }
+  clearcmdstate();
+  clearmsg();
+  return found;
+}
+
+bool ifilevarexists(const char* filename, const char* path) {
+  return frforward([&] { return ifilevarexists_impl(filename, path); });
 }

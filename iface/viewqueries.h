@@ -12,3 +12,7 @@ bool ihaveimageitems(zdoc_tag* doc, zview_tag* view);
 // without a view.
 int icountitemtypeinview_impl(int itemtype, int* count);
 int icountitemtypeinview(zdoc_tag* doc, zview_tag* view, int itemtype, int* count);
+// True when the variable exists in the named design: an open document of
+// that file name, else the design file itself. No message is left.
+bool ifilevarexists_impl(const char* filename, const char* path);
+bool ifilevarexists(const char* filename, const char* path);
