@@ -4,6 +4,8 @@
 #include "core/func/docvars.h"
 #include "core/lang/evaluate.h"
 #include "core/model/doc.h"
+#include "core/model/rangesel.h"
+#include "core/model/selfilter.h"
 #include "core/lang/message.h"
 #include "core/lang/parsedcmd.h"
 #include "core/model/item.h"
@@ -95,4 +97,32 @@ bool ifilevarexists_impl(const char* filename, const char* path) {
 
 bool ifilevarexists(const char* filename, const char* path) {
   return frforward([&] { return ifilevarexists_impl(filename, path); });
+}
+
+bool idesignhasgeom(zdoc_tag* doc, zview_tag* view) {
+  return frbracket(doc, view, [&] {
+    zview_tag* v = getcurview();
+    if (v == nullptr || v->workenv.node == nullptr) return false;
+    zseldata filter{};
+    iinitseldata_impl(&filter);
+    isetuprangesel_impl(SELK_ITEMS, "1..", &filter.blocks);
+    bool found = false;
+    zsearch* s = nullptr;
+    startnearsearch(&v->workenv, nullptr, 0.005f, &filter, 0, &identitytrans, 1, &s);
+    if (!msgok()) {
+      found = true;
+    } else {
+      zitem* item = nullptr;
+      while (s != nullptr && !found) {
+        nextnearitem(&s, &item);
+        if (item == nullptr) break;
+        found = item->type == ITEM_LINE || item->type == ITEM_CONLINE || item->type == ITEM_BEZIER;
+        ideleteitem_impl(&item);
+      }
+      if (s != nullptr) endsearch(&s);
+    }
+    idelseldata_impl(&filter);
+    clearmsg();
+    return found;
+  });
 }

@@ -27,4 +27,25 @@ TEST_F(IfaceFileVars, OpenDesignsAndMissingFiles) {
   EXPECT_TRUE(msgok());
 }
 
+TEST_F(IfaceFileVars, DesignGeometryIsLinesConstructionsOrBeziers) {
+  setdefaultdocview(nullptr, nullptr);
+  zitemtree* work = addsection(doc.rootsection, "S", 100);
+  initenviron(&doc, work, &doc.workenv);
+  initenviron(&doc, work, &view.workenv);
+  EXPECT_FALSE(idesignhasgeom(&doc, &view));
+  zitem* text = nullptr;
+  allocitem(&text, ITEM_TEXT);
+  static_cast<zitemhdr*>(text)->itemnum = 100;
+  zitemtree* leaf = nullptr;
+  additemnode(&doc, text, work, &leaf);
+  EXPECT_FALSE(idesignhasgeom(&doc, &view));
+  EXPECT_EQ(getcurdoc(), nullptr);
+  // Lines inside sections count.
+  zitemtree* inner = addsection(work, "A", 200);
+  addline(inner, 100, 0, 0, 1, 0);
+  EXPECT_TRUE(idesignhasgeom(&doc, &view));
+  EXPECT_FALSE(idesignhasgeom(nullptr, nullptr));
+  EXPECT_TRUE(msgok());
+}
+
 }  // namespace
