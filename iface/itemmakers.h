@@ -18,6 +18,9 @@ void imaketwolines(zcoord_tag a, zcoord_tag b, zcoord_tag c, zitem** out);
 int igetBezierInflectC(const zitem* bezier, zcoord_tag* out);
 // The screen colour the view's pen map gives texts.
 int32_t igettextcolor(zview_tag* view);
+// The direction (radians, 0 to 2 pi) at its end of the last line, arc or
+// Bezier of the document's current overlay; 0 when there is none.
+float igetcurrentangle(zdoc_tag* doc);
 // The document of included design n of a layout (named by
 // "LAY.FIL<n>.NAME$"); none when the name is missing or empty.
 zdoc_tag* iLAYGetEmbDocData(zdoc_tag* layout, int n);

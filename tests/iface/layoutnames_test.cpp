@@ -80,4 +80,25 @@ TEST_F(IfaceLayoutNames, IncludedDesignDocumentOnlyWhenNamed) {
   EXPECT_TRUE(msgok());
 }
 
+TEST_F(IfaceLayoutNames, AngleAtTheEndOfTheLastCurveOfTheCurrentOverlay) {
+  zitemtree* s = addsection(doc.rootsection, "S", 100);
+  zitemtree* u = addsection(s, "U", 100);
+  EXPECT_FLOAT_EQ(igetcurrentangle(&doc), 0.0f);  // nothing drawn
+  addline(u, 100, 0, 0, 10, 0);
+  addline(u, 200, 10, 0, 10, -5);  // heading down
+  EXPECT_NEAR(igetcurrentangle(&doc), 3.0f * 1.5707963f, 1e-5f);
+  zitem* b = nullptr;
+  allocitem(&b, ITEM_BEZIER);
+  asbezier(b)->itemnum = 300;
+  asbezier(b)->p[0] = {10, -5};
+  asbezier(b)->p[1] = {12, -5};
+  asbezier(b)->p[2] = {14, -3};
+  asbezier(b)->p[3] = {14, -3};  // the last control point repeats the end
+  zitemtree* leaf = nullptr;
+  additemnode(&doc, b, u, &leaf);
+  EXPECT_NEAR(igetcurrentangle(&doc), 0.7853982f, 1e-5f);
+  EXPECT_FLOAT_EQ(igetcurrentangle(nullptr), 0.0f);
+  EXPECT_TRUE(msgok());
+}
+
 }  // namespace
