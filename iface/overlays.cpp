@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "core/func/docvars.h"
 #include "core/lang/message.h"
@@ -19,7 +20,10 @@
 #include "core/model/sectiontree.h"
 #include "core/model/view.h"
 #include "core/style/ruletypes.h"
+#include "core/mfg/treemoves.h"
 #include "core/ws/cmdlogresize.h"
+#include "core/ws/loglayers.h"
+#include "core/mfg/looptrees.h"
 #include "iface/frame.h"
 
 namespace {
@@ -212,5 +216,51 @@ int iaddsearchlib(const char* path) {
     if (path != nullptr && !ifindinsearchlist_impl(path, kLibraryEntry)) r = iaddsearch_impl(path, "", kLibraryEntry, false);
     clearmsg();
     return r;
+  });
+}
+
+void iaddtreetonewoverlay(zdoc_tag* doc, zview_tag* view, int overlay, zitemtree** tree) {
+  frbracket(doc, view, [&] {
+    zitemtree* section = doc != nullptr ? findoverlaysec(doc, overlay) : nullptr;
+    if (section == nullptr) return;
+    freetreenode(section);
+    updateancestors(section);
+    if (tree == nullptr || *tree == nullptr) return;
+    zitemtree* t = *tree;
+    if (t->kind != TREE_LEAF && t->header == nullptr && t->left == nullptr && t->right == nullptr) return;
+    addsectionnode(t, "U1", 15000, section);
+    *tree = nullptr;
+  });
+}
+
+int iswapoverlays(zdoc_tag* doc, zview_tag* view, int first, int second) {
+  return frbracket(doc, view, [&] {
+    if (doc == nullptr || first < 1 || second < 1) return 0;
+    zitemtree* a = findoverlaysec(doc, first);
+    zitemtree* b = findoverlaysec(doc, second);
+    if (a == nullptr || b == nullptr || a->header == nullptr || b->header == nullptr) return 0;
+    if (a == b) return 1;
+    // The layers' contents, classes and names change places; the sections
+    // keep their names and numbers, so references to "O<n>" stay valid.
+    zitemtree* holder = newlayernode();
+    moveitemtree(a, holder);
+    moveitemtree(b, a);
+    moveitemtree(holder, b);
+    freelayernode(&holder);
+    updateancestors(a);
+    updateancestors(b);
+    std::swap(a->header->classcode, b->header->classcode);
+    char namea[24], nameb[24];
+    std::snprintf(namea, sizeof namea, "O%dN$", first);
+    std::snprintf(nameb, sizeof nameb, "O%dN$", second);
+    static char texta[kVarTextSize + 1], textb[kVarTextSize + 1];
+    const bool hasa = gettextvarbyname(doc, namea, texta) != 0;
+    clearmsg();
+    const bool hasb = gettextvarbyname(doc, nameb, textb) != 0;
+    clearmsg();
+    if (hasb) settextvarbyname(doc, namea, textb);
+    if (hasa) settextvarbyname(doc, nameb, texta);
+    clearmsg();
+    return 1;
   });
 }

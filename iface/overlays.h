@@ -56,3 +56,11 @@ int icancel3DPrinting(zdoc_tag* doc, zview_tag* view);
 // Adds the path as a library entry of the search list unless one names it
 // already; no message is left.
 int iaddsearchlib(const char* path);
+
+// Empties the overlay's section and, for a tree that is not empty, puts the
+// tree into it as the section "U1" numbered 15000; the tree then belongs to
+// the design (the caller's pointer is cleared).
+void iaddtreetonewoverlay(zdoc_tag* doc, zview_tag* view, int overlay, zitemtree** tree);
+// Overlays first and second exchange their contents, classes and names; 1,
+// or 0 when either is missing.
+int iswapoverlays(zdoc_tag* doc, zview_tag* view, int first, int second);

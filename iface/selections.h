@@ -8,6 +8,9 @@ struct zview_tag;
 struct zitemtree;
 struct zselblock;
 struct zselitemref;
+struct zselection;
+
+constexpr int kSecClassSelText = 1600;
 
 // The target's content becomes a copy of the source's.
 void igraftsection(zitemtree* source, zitemtree* target);
@@ -20,3 +23,8 @@ void isetuprangesel(zdoc_tag* doc, zview_tag* view, int kind, const char* text, 
 int iisallruleselected(zdoc_tag* doc, zview_tag* view, int code, const zselitemref* entries);
 // The view's filter keeps the overlay sections whose entry it selects.
 void ifixplotitemnums(zdoc_tag* doc, zview_tag* view, const int16_t* itemnumbers);
+// The selection text, with full section paths, of the sections of the
+// class among the selection's entries, into text (kSecClassSelText
+// characters and a terminator); the result of the text writer (1 complete,
+// 4 cut), 0 when no such section is selected (text emptied).
+int igetSecClassSelText(zdoc_tag* doc, zview_tag* view, zselection* selection, int klass, char* text);

@@ -1,7 +1,11 @@
 #include "iface/viewpaint.h"
 
 #include "core/lang/message.h"
+#include "core/model/doc.h"
+#include "core/model/extent.h"
 #include "core/model/search.h"
+#include "core/model/sectionpath.h"
+#include "core/model/sectiontree.h"
 #include "core/model/selfilter.h"
 #include "core/model/view.h"
 #include "core/model/work.h"
@@ -18,22 +22,36 @@ constexpr float kPlotPerPixel = 0.29f;
 
 // The plot box of a paint in window units: the area grown by a couple of
 // pixels so that pens wider than one pixel are not cut at its edge.
-zsize_tag paintbox(const zwnddata_tag* window, const float* area) {
-  if (area == nullptr)
+zsize_tag paintbox(const zwnddata_tag* window, const float* rect) {
+  if (rect == nullptr)
     return zsize_tag{0.0f, window->width * kPlotPerPixel, 0.0f, window->height * kPlotPerPixel};
-  const float left = area[0], right = area[1], top = area[2], bottom = area[3];
-  return zsize_tag{(left - 2) * kPlotPerPixel, (right + 2) * kPlotPerPixel,
-                   (window->height - 1 - bottom) * kPlotPerPixel, (window->height - top + 1) * kPlotPerPixel};
+  const float left = rect[0], top = rect[1], right = rect[2], bottom = rect[3];
+  const float h = static_cast<float>(window->height);
+  return zsize_tag{(left - 2) * kPlotPerPixel, (right + 2) * kPlotPerPixel, (h - 1 - bottom) * kPlotPerPixel,
+                   (h - top + 1) * kPlotPerPixel};
 }
 
 int viewplotextent(zview_tag* view, zsize_tag* out) {
   if (view == nullptr || view->workenv.node == nullptr) return 0;
-  zsize_tag e{};
-  const int found = searchextent(&view->workenv, &view->viewfilter, &e);
+  zsize_tag e{EMPTYEXTENT, -EMPTYEXTENT, EMPTYEXTENT, -EMPTYEXTENT};
+  const int searched = searchextent(&view->workenv, &view->viewfilter, &e);
   clearmsg();
-  if (found == 0 || e.xmin > e.xmax || e.ymin > e.ymax) return 0;
-  *out = e;
-  return 1;
+  const int found = searched != 0 && e.xmin <= e.xmax && e.ymin <= e.ymax ? 1 : 0;
+  if (found == 0) e = zsize_tag{EMPTYEXTENT, -EMPTYEXTENT, EMPTYEXTENT, -EMPTYEXTENT};
+  // Temporary dimensions are drawn with the view, so they are fitted with
+  // it; they do not make an empty plot a plot, though.
+  bool grown = false;
+  zdoc_tag* doc = view->workenv.document;
+  if (view->plot.tempdims != 0 && doc != nullptr && doc->rootsection != nullptr) {
+    if (zitemtree* temp = findsection(doc, doc->rootsection, "TEMPDIMS");
+        temp != nullptr && temp->extent.xmin <= temp->extent.xmax) {
+      unionextent(&temp->extent, &e);
+      grown = true;
+    }
+    clearmsg();
+  }
+  if (found != 0 || grown) *out = e;
+  return found;
 }
 
 }  // namespace
@@ -55,21 +73,20 @@ int ipaintarea(zdoc_tag* doc, zview_tag* view, zwnddata_tag* window, int mode, c
         const int16_t savedkind = gwork->devicekind;
         gwork->devicekind = 1;
         setoutputtarget(window, window->dc);
-        const zsize_tag box = paintbox(window, area);
         const qb::dcrect clip{0, 0, window->width, window->height};
         window->dc->setcliprect(&clip);
-        window->visxmin = box.xmin;
-        window->visxmax = box.xmax;
-        window->visymin = box.ymin;
-        window->visymax = box.ymax;
         zoutdevice* device = nullptr;
         newoutdevice(&device);
-        device->extent = box;
-        device->extent2 = box;
         device->flags[1] = 1;
         // The view paints through the window's channel, lent for the paint.
         zoutdevice* savedchannel = view->plot.channel;
         view->plot.channel = device;
+        if (area != nullptr) {
+          const float rect[4] = {area[0], area[2], area[1], area[3]};
+          setviewwindowbox(view, window, rect);
+        } else {
+          setviewwindowbox(view, window, nullptr);
+        }
         resetcolors();
         clearmsg();
         // The paint clips the filter to the window with a window block; a
@@ -82,12 +99,40 @@ int ipaintarea(zdoc_tag* doc, zview_tag* view, zwnddata_tag* window, int mode, c
         view->plot.channel = savedchannel;
         const int painted = msgok() ? 1 : 0;
         window->dc->setcliprect(nullptr);
+        resetpaintdc();
         freeoutdevice(&device);
         setoutputtarget(savedwindow, saveddc);
         gwork->devicekind = savedkind;
         return painted;
       });
     });
+  });
+}
+
+void resetpaintdc() {
+  frinline([] {
+    qb::DeviceContext* dc = getoutputdc();
+    if (dc == nullptr) return;
+    qb::dcbrush none;
+    none.kind = qb::dcbrushkind::hollow;
+    dc->selectbrush(none);
+    dc->selectpen(qb::dcpen{});
+    dc->selectfont(qb::dcfont{});
+  });
+}
+
+void setviewwindowbox(zview_tag* view, zwnddata_tag* window, const float* rect) {
+  frinline([&] {
+    if (window == nullptr) return;
+    const zsize_tag box = paintbox(window, rect);
+    window->visxmin = box.xmin;
+    window->visxmax = box.xmax;
+    window->visymin = box.ymin;
+    window->visymax = box.ymax;
+    if (view != nullptr && view->plot.channel != nullptr) {
+      view->plot.channel->extent = box;
+      view->plot.channel->extent2 = box;
+    }
   });
 }
 

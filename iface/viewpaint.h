@@ -20,7 +20,16 @@ struct zseldata;
 // whose code is left in the interface message buffer).
 int ipaintarea(zdoc_tag* doc, zview_tag* view, zwnddata_tag* window, int mode, const float* area, zitem* items,
                zseldata* filter, int keepmode, int flat3d);
-// The extent of what the view shows; 0 for an empty plot.
+// Leaves the output drawing context with no brush, the black pen and the
+// system font, so that nothing of a paint's objects outlives it.
+void resetpaintdc();
+// The window's visible extent and the view's output extent in window units
+// (0.29 a pixel) from a pixel rectangle (left, top, right, bottom, y down)
+// grown by two pixels, or the whole window without one.
+void setviewwindowbox(zview_tag* view, zwnddata_tag* window, const float* rect);
+// The extent of what the view shows, temporary dimensions included when the
+// view shows them; 0 for an empty plot (even when temporary dimensions
+// give it an extent).
 int igetplotsize(zdoc_tag* doc, zview_tag* view, zsize_tag* out);
 // Fits the view's plot extent, grown by margin percent of its width and
 // height on each side, into the window; 0 when there is nothing to fit.

@@ -12,3 +12,11 @@ bool ihaveimageitems(zdoc_tag* doc, zview_tag* view);
 // without a view.
 int icountitemtypeinview_impl(int itemtype, int* count);
 int icountitemtypeinview(zdoc_tag* doc, zview_tag* view, int itemtype, int* count);
+// True when the variable exists in the named design: an open document of
+// that file name, else the design file itself. No message is left.
+bool ifilevarexists_impl(const char* filename, const char* path);
+bool ifilevarexists(const char* filename, const char* path);
+// True when a line, construction line or Bezier lies among the items of
+// the working section numbered 100 and up, sections searched into; true
+// also when the search cannot start.
+bool idesignhasgeom(zdoc_tag* doc, zview_tag* view);

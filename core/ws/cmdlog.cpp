@@ -356,13 +356,6 @@ int igetnextresizecmd(zdoc_tag* doc, zview_tag* view, zlogscan* scan, char* text
   return igetnextresizecmd_impl(scan, text);
 }
 
-int igetnextresizeredocmd(zdoc_tag* doc, zview_tag* view, zlogscan* scan, char* text) {
-  if (text != nullptr) text[0] = '\0';
-  if (doc == nullptr || scan == nullptr) return 0;
-  zlogbracket bracket(doc, view);
-  return igetnextresizeredocmd_impl(scan, text);
-}
-
 int igetcmdloginfo(zdoc_tag* doc, zview_tag* view, int* steps, int* blocks, int* commands) {
   int nblocks = 0;
   int ncommands = 0;

@@ -87,7 +87,6 @@ void icopylogfile(zdoc_tag* from, zdoc_tag* to);
 // and after, and leaves the default pair current)
 int ibeginresizescan(zdoc_tag* doc, zview_tag* view, int skip, zlogscan* scan);
 int igetnextresizecmd(zdoc_tag* doc, zview_tag* view, zlogscan* scan, char* text);
-int igetnextresizeredocmd(zdoc_tag* doc, zview_tag* view, zlogscan* scan, char* text);
 // steps: the document's step count; blocks and commands of the undo list.
 // 1, or 0 (blocks and commands 0) for an empty log.
 int igetcmdloginfo(zdoc_tag* doc, zview_tag* view, int* steps, int* blocks, int* commands);

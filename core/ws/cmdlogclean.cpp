@@ -357,9 +357,3 @@ void ifixdocplotresize_impl(zdoc_tag* doc) {
   }
 }
 
-void ifixdocplotresize(zdoc_tag* doc, zview_tag* view) {
-  if (doc == nullptr) return;
-  isetcurrdocview(doc, view);
-  ifixdocplotresize_impl(doc);
-  isetcurrdocview(nullptr, nullptr);
-}

@@ -18,8 +18,6 @@ constexpr int kDocPlotClassB = 13;
 // The clean-up of the document's undo list. Not undoable; the step count is
 // left as it is. Leaves the message code as it found it.
 void ifixdocplotresize_impl(zdoc_tag* doc);
-// Exported: the same with the pair made current.
-void ifixdocplotresize(zdoc_tag* doc, zview_tag* view);
 
 // True when the path, resolved from the current view's working section,
 // names a section whose top-level layer has class 11 or 13. A message code

@@ -348,14 +348,6 @@ int istripresizecmd_impl(zdoc_tag* doc, const int32_t* keywords, int16_t count, 
   return 1;
 }
 
-int istripresizecmd(zdoc_tag* doc, zview_tag* view, const int32_t* keywords, int16_t count,
-                    int16_t flag) {
-  isetcurrdocview(doc, view);
-  const int r = istripresizecmd_impl(doc, keywords, count, flag);
-  isetcurrdocview(nullptr, nullptr);
-  return r;
-}
-
 int icheckexportlogfile_impl(zdoc_tag* doc, int mode) {
   if (doc == nullptr) return kExportOk;
   for (const zentry& e : logentries(doc)) {
@@ -395,13 +387,6 @@ int icheckexportlogfile_impl(zdoc_tag* doc, int mode) {
       setentrytext(e.cmd, command);
   }
   return kExportOk;
-}
-
-int icheckexportlogfile(zdoc_tag* doc, int mode) {
-  isetcurrdocview(doc, nullptr);
-  const int r = icheckexportlogfile_impl(doc, mode);
-  isetcurrdocview(nullptr, nullptr);
-  return r;
 }
 
 bool logusespaste(zdoc_tag* doc) {

@@ -33,12 +33,9 @@ enum : int {
 // values, written as unit expressions, to the end of dimension, text and
 // CHAnge commands. 0 when the log has no command, else 1.
 int istripresizecmd_impl(zdoc_tag* doc, const int32_t* keywords, int16_t count, int16_t flag);
-int istripresizecmd(zdoc_tag* doc, zview_tag* view, const int32_t* keywords, int16_t count,
-                    int16_t flag);
 // Checks the log (rewriting translations on the way) and reports the first
 // command the export cannot carry by the mode.
 int icheckexportlogfile_impl(zdoc_tag* doc, int mode);
-int icheckexportlogfile(zdoc_tag* doc, int mode);
 // Whether the document pastes: it has a paste buffer section and a command
 // of its undo or redo list pastes.
 bool logusespaste(zdoc_tag* doc);

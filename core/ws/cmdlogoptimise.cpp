@@ -452,12 +452,10 @@ int ioptimiselogfile(zdoc_tag* doc, zview_tag* view) {
   return merges;
 }
 
-void ioptimiselogfileall(zdoc_tag* doc) {
+void ioptimiselogfileall_impl(zdoc_tag* doc) {
   if (doc == nullptr || doc->docmode != 1) return;
-  isetcurrdocview(doc, nullptr);
   ioptimiselogfile_impl(doc);
   shrinkpasteimages(doc);
-  isetcurrdocview(nullptr, nullptr);
 }
 
 // ---- paste images

@@ -13,8 +13,9 @@ struct zview_tag;
 // The number of merges done.
 int ioptimiselogfile_impl(zdoc_tag* doc);
 int ioptimiselogfile(zdoc_tag* doc, zview_tag* view);
-// For a design: the optimisation, then the paste image clean-up.
-void ioptimiselogfileall(zdoc_tag* doc);
+// For a design (document mode 1): the optimisation, then the paste image
+// clean-up; nothing for other documents.
+void ioptimiselogfileall_impl(zdoc_tag* doc);
 // Paste entries whose lone image the design does not show get an 8 by 8
 // placeholder of grey 127; the number of entries replaced.
 int shrinkpasteimages(zdoc_tag* doc);

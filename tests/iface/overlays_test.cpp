@@ -12,6 +12,7 @@
 #include "core/model/searchlist.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
+#include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
 #include "core/model/view.h"
 #include "iface/docvars.h"
@@ -152,6 +153,52 @@ TEST_F(IfaceOverlays, ALibraryThatCannotBeOpenedLeavesNoMessage) {
   iaddsearchlib("/nonexistent-qb-folder/LIBRARY.WSP");
   EXPECT_TRUE(msgok());
   EXPECT_FALSE(ifindinsearchlist_impl("/nonexistent-qb-folder/LIBRARY.WSP", 3));
+}
+
+TEST_F(IfaceOverlays, OverlaysSwappedAndFilledFromATree) {
+  zitemtree* o1 = section("O1", 10100, 3);
+  zitemtree* o2 = section("O2", 10200, 7);
+  zlineitem* l = newlinexy(0, 0, 5, 0);
+  l->itemnum = 100;
+  zitemtree* leaf = nullptr;
+  additemnode(&doc, l, o1, &leaf);
+  settextvarbyname(&doc, "O1N$", "CUT");
+  settextvarbyname(&doc, "O2N$", "PRINT");
+  clearmsg();
+
+  EXPECT_EQ(iswapoverlays(&doc, &view, 1, 2), 1);
+  EXPECT_EQ(o1->left, nullptr);
+  ASSERT_NE(o2->left, nullptr);
+  EXPECT_FLOAT_EQ(o2->extent.xmax, 5.0f);
+  EXPECT_EQ(o1->header->classcode, 7);
+  EXPECT_EQ(o2->header->classcode, 3);
+  char name[16];
+  gettextvarbyname(&doc, "O1N$", name, 15);
+  EXPECT_STREQ(name, "PRINT");
+  gettextvarbyname(&doc, "O2N$", name, 15);
+  EXPECT_STREQ(name, "CUT");
+  EXPECT_EQ(iswapoverlays(&doc, &view, 1, 9), 0);
+  EXPECT_EQ(getcurdoc(), nullptr);
+
+  // A tree replaces what the overlay held, as its block "U1".
+  zitemtree* tree = newtreenode();
+  zlineitem* m = newlinexy(1, 1, 2, 2);
+  m->itemnum = 100;
+  zitemtree* r = nullptr;
+  additemnode(&doc, m, tree, &r);
+  iaddtreetonewoverlay(&doc, &view, 2, &tree);
+  EXPECT_EQ(tree, nullptr);
+  zitemtree* u1 = nullptr;
+  finditembynum(o2, 15000, &u1);
+  ASSERT_NE(u1, nullptr);
+  ASSERT_NE(u1->header, nullptr);
+  EXPECT_EQ(std::strncmp(u1->header->name, "U1 ", 3), 0);
+  EXPECT_FLOAT_EQ(o2->extent.xmax, 2.0f);
+  // An empty tree only empties the overlay.
+  zitemtree* none = nullptr;
+  iaddtreetonewoverlay(&doc, &view, 2, &none);
+  EXPECT_EQ(o2->left, nullptr);
+  EXPECT_TRUE(msgok());
 }
 
 }  // namespace

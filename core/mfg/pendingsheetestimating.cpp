@@ -1,0 +1,716 @@
+// Sheet layouts and estimating wait for the layout engine: every entry
+// point answers "NOTIMP" with its failure value and touches nothing.
+#include "core/lang/message.h"
+#include "core/mfg/sheetestimating.h"
+
+void imakesheet(zdoc_tag*, zview_tag*) {
+  setmsg("NOTIMP");
+}
+
+int ideleteKOVASection(zdoc_tag*, zview_tag*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+void iSetSheetSize(zdoc_tag*, float, float, float, float, float, float) {
+  setmsg("NOTIMP");
+}
+
+int iShrinkSheet(zdoc_tag*, int, int) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iClearSheet(zdoc_tag*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int igetsheetdefined(zdoc_tag*, float*, float*) {
+  setmsg("NOTIMP");
+  return -1;
+}
+
+int igetsheettrim(zdoc_tag*, float*, float*, float*, float*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int igetsheetitemnum(zdoc_tag*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iAddDesignToLayout(zdoc_tag*, const char*, float) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iPutOneupOnSheet(zdoc_tag*, int, int, float, float, float, int) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iNumberOneupsFitX(zdoc_tag*, int, int, float, float, float, float, int) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iNumberOneupsFitY(zdoc_tag*, int, int, float, float, float, float, int) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iNestDesign(zdoc_tag*, int, int, int, float, float, float, float, int, int, int) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int icalcsheetlayouts(zdoc_tag*, zsheetcandidate*, int, float*, int, void*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int imakesheetlayout(zdoc_tag*, zview_tag*, zsheetcandidate*, zsheetoptions*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int irotatesheetlayout(zdoc_tag*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iFixNumberUp(zdoc_tag*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int igetnumberup(zdoc_tag*) {
+  setmsg("NOTIMP");
+  return -1;
+}
+
+int icountl1oneup(zdoc_tag*, const char*, int) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int ideletel1oneup(zdoc_tag*, const char*, zplothints*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int icheckl1samefile(zdoc_tag*, const zselitemref*, char*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int icheckl1sameitem(zdoc_tag*, const zselitemref*, int, char*, int*, char*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int ifixl1sec(zdoc_tag*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int igetl1selsize(zdoc_tag*, const zselitemref*, zsize_tag*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int igetoneupsize(zdoc_tag*, const char*, zsize_tag*, int) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int igetoneuprotate(zdoc_tag*, const char*, int*, float*, int*, int*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int igetsectypesize(zdoc_tag*, const char*, const char*, zsize_tag*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int igetstationposition(zdoc_tag*, int, int*, int*, float*, float*, float*, char*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int igetlayinclsel(zdoc_tag*, const char*, zselection*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int igetlaylastitem(zdoc_tag*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int igetlaypickuppt(zdoc_tag*, const zcoord_tag*, float, float, int, float, zcoord_tag*, zcoord_tag*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+void isetlaycopysel(zdoc_tag*, int, zselection*) {
+  setmsg("NOTIMP");
+}
+
+void iaddlaycopysel(zdoc_tag*, int, zselection*) {
+  setmsg("NOTIMP");
+}
+
+void ireverse1upside(zdoc_tag*, zdoc_tag*, int) {
+  setmsg("NOTIMP");
+}
+
+void iSetDesSide(zdoc_tag*, int) {
+  setmsg("NOTIMP");
+}
+
+zitem* igetconglist(zdoc_tag*, const zitem*) {
+  setmsg("NOTIMP");
+  return nullptr;
+}
+
+int igetnembeddesigns(zdoc_tag*) {
+  setmsg("NOTIMP");
+  return -1;
+}
+
+int igetembeddesname(zdoc_tag*, int, char*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int igetembedprtname(zdoc_tag*, int, int, char*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int igetembednprtitems(zdoc_tag*, int) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int igetembedprtnumberup(zdoc_tag*, int, int) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iLAYSetEmbNameInfo(zdoc_tag*, int, const char*, const char*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int icheckincludeddoctimes(zdoc_tag*, int, int*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int isavelastmodifieddate(zdoc_tag*, int, const std::time_t*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int ifixlayrecord(zdoc_tag*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int ilincludedoc(zdoc_tag*, zdoc_tag*, int, int, int, float, float, int, float, int) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+void icopydocument(zdoc_tag*, zdoc_tag*) {
+  setmsg("NOTIMP");
+}
+
+void icopydocumentsel(zdoc_tag*, zdoc_tag*, const zselection*) {
+  setmsg("NOTIMP");
+}
+
+void isetupembeddeddoc1(zdoc_tag*, zdoc_tag*) {
+  setmsg("NOTIMP");
+}
+
+int icloseembeddesign(int, zdoc_tag*, zview_tag*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+void ireplacepdocptr(zdoc_tag*) {
+  setmsg("NOTIMP");
+}
+
+int ifixmanitemrefsec(zdoc_tag*, zview_tag*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iAddTempLayoutLayer(zdoc_tag*, zview_tag*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iSetTempLayoutLayer(zdoc_tag*, int) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iinitlinescan(int, int, int*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iinitdesignlinescan(zdoc_tag*, int, int, int*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iinitembeddesignlinescan(zdoc_tag*, int, int, int, int*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iinitembeddesigntextscan(zdoc_tag*, int, int, int, zitemtree*, zitemtree**) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int igetdesignline(zdesignlinescan*, float*, float*, float*, float*, float*, float*, float*, float*, float*, float*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int igetdesigntext(zdesigntextscan**, float*, float*, float*, float*, float*, char*, int*, float*, char*, float*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int icalcnest(zdoc_tag*, const zselitemref*, int, zsize_tag*, float, float, float, float, znestrecord*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int imakenest(zdoc_tag*, zview_tag*, znestrecord*, zplothints*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+zitem* idragnest(zdoc_tag*, znestrecord*, float*, znestrecord*) {
+  setmsg("NOTIMP");
+  return nullptr;
+}
+
+void igetNestStepValues(zdoc_tag*, znestrecord*, float*, float*, float*, float*) {
+  setmsg("NOTIMP");
+}
+
+void isetNestStepValues(zdoc_tag*, znestrecord*, float, float, float, float) {
+  setmsg("NOTIMP");
+}
+
+int iILspecifynest(zdoc_tag*, zselection*, float*, float*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iILmovenest(zdoc_tag*, zselection*, float*, float*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iILcheckspecifynest(zdoc_tag*, zselection*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iILcheckmovenest(zdoc_tag*, zselection*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iILgetnmannests(zdoc_tag*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iILgetmannesttext(zdoc_tag*, int, char*, char*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iILdeletemannest(zdoc_tag*, int) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iILInitialise(zdoc_tag*, int, int, int, float, float, float, float, float, int) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iILInitStatus(zdoc_tag*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iILRebuildLayouts(void*, int, zdoc_tag*, int) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+void iILSaveCostParams(zdoc_tag*) {
+  setmsg("NOTIMP");
+}
+
+int iILGetNumOfLayouts(zdoc_tag*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iILGetCurLayout(zdoc_tag*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iILSetCurLayout(zdoc_tag*, int) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+float iILGetTotalCost(zdoc_tag*, int) {
+  setmsg("NOTIMP");
+  return 0.0f;
+}
+
+int iILGetCostPerItem(zdoc_tag*, int, zestlayout*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iILGetCostBrkdwnPerItem(zdoc_tag*, int, int, zestbreakdown*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iILGetNumOfCostCenters(zdoc_tag*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iILGetNumCostCentersPerItem(zdoc_tag*, int) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iILAddCostCenter(zdoc_tag*, int, const char*, int, int) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iILAddDefCostCenter(zdoc_tag*, const char*, int, int, const char*, const char*, float) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iILDeleteCostCenter(zdoc_tag*, int) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iILMoveCostCenterDown(zdoc_tag*, int) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iILGetCostCenterName(zdoc_tag*, int, char*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iILGetCostCenterUsed(zdoc_tag*, int, int) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iILSetCostCenterUsed(zdoc_tag*, int, int, int) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iILGetCostCenterItemParameter(zdoc_tag*, int, int, int, char*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iILSetCostCenterItemParameter(zdoc_tag*, int, int, int, const char*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iILSetDefCostCenterParameter(zdoc_tag*, int, const char*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iILcheckCostCenterExpr(zdoc_tag*, int, int, const char*, char*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iILGetNumberOfPromptedVars(zdoc_tag*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iILGetCostPromptedVarInfo(zdoc_tag*, int, char*, char*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iILSetCostPromptedVarValue(zdoc_tag*, int, float) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iILSetCostCenterPVarDes(zdoc_tag*, int, const char*, const char*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iILSetCostCenterPVarVal(zdoc_tag*, int, int, const char*, float) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iILGetnQuantities(zdoc_tag*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iILAddQuantity(zdoc_tag*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iILDeleteQuantity(zdoc_tag*, int) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iILGetQuantity(zdoc_tag*, int, int*, int*, float*, int*, int*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iILSetQuantity(zdoc_tag*, int, int) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iILGetNumOfItems(zdoc_tag*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iILGetItemName(zdoc_tag*, int, char*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iILGetItemDesignName(zdoc_tag*, int, char*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iILGetItemOrdered(zdoc_tag*, int, int*, int*, int*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iILSetItemOrdered(zdoc_tag*, int, int, int, int) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iILGetItemOverrun(zdoc_tag*, int, int*, int*, int*, float*, float*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iILSetItemOverrun(zdoc_tag*, int, float, float) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iILGetItemYield(zdoc_tag*, int) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iILSetItemYield(zdoc_tag*, int, int) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iILSetItemYieldMQ(zdoc_tag*, int, int) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iILGetRunLength(zdoc_tag*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iILSetRunLength(zdoc_tag*, int) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iILSetRunLengthMQ(zdoc_tag*, int, int) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iILGetNumOfDesigns(zdoc_tag*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iILGetDesignName(zdoc_tag*, int, char*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iILGetDesignAllowRotate(zdoc_tag*, int) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iILSetDesignAllowRotate(zdoc_tag*, int, int) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iILGetAllowFollow(zdoc_tag*, int, int) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+float iILGetGutterX(zdoc_tag*, int, int) {
+  setmsg("NOTIMP");
+  return 0.0f;
+}
+
+float iILGetGutterY(zdoc_tag*, int, int) {
+  setmsg("NOTIMP");
+  return 0.0f;
+}
+
+int iILSetGutterVals(zdoc_tag*, int, int, float, float, int) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iILGetnupOption(zdoc_tag*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iILSetnupOption(zdoc_tag*, int) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iILGetOptionMax(zdoc_tag*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iILSetOptionMax(zdoc_tag*, int) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iILGetnColors(zdoc_tag*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iILSetnColors(zdoc_tag*, int) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iILGetnInks(zdoc_tag*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iILAddInk(zdoc_tag*, const char*, float, float, float) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iILDeleteInk(zdoc_tag*, int) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iILGetInk(zdoc_tag*, int, char*, int*, int*, int*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iILSetInk(zdoc_tag*, int, const char*, float, float, float) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iILSetInkWeightParam(zdoc_tag*, float) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iILGetCostInks(zdoc_tag*, float*, int*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iILGetCostOneInk(zdoc_tag*, int, float*, float*, float*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iILGetCostSheetSize(zdoc_tag*, int*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iILSetCostSheetSize(zdoc_tag*, int, float, float, float, float, float, float, float, float, float, float, int, int) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iILGetCostDie(zdoc_tag*, float*, float*, char*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iILSetCostDie(zdoc_tag*, float, float, const char*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iILSetCostBoardArea(zdoc_tag*, float) {
+  setmsg("NOTIMP");
+  return 0;
+}

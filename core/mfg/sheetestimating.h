@@ -1,0 +1,188 @@
+// The front end's entry points into sheet layouts and estimating: the sheet
+// and its one-ups, the included designs, nesting, the line and text scans
+// of previews, and the estimator's cost centres, quantities, inks, items and
+// runs. The layout engine that answers them has not come yet: until it does
+// every entry point leaves "NOTIMP" and its failure value (0, -1 for the
+// counts that use it to say "not a layout", none for lists and records).
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+
+#include "core/geom/geomtypes.h"
+
+struct zdoc_tag;
+struct zview_tag;
+struct zitem;
+struct zitemtree;
+struct zplothints;
+struct zselection;
+struct zselitemref;
+// Records of the layout engine, laid out when it comes.
+struct zsheetcandidate;   // a candidate sheet layout
+struct zsheetoptions;     // options of the layout search
+struct znestrecord;       // a nest of two one-ups
+struct zdesignlinescan;   // a scan of the lines of a design
+struct zdesigntextscan;   // a scan of the texts of a design
+struct zestquantity;      // a quantity of the estimate
+struct zestbreakdown;     // a cost breakdown of an item
+struct zestlayout;        // a layout record of the estimator
+
+// ---- sheet, one-ups and included designs
+void imakesheet(zdoc_tag* doc, zview_tag* view);
+int ideleteKOVASection(zdoc_tag* doc, zview_tag* view);
+void iSetSheetSize(zdoc_tag* doc, float width, float height, float left, float right, float top, float bottom);
+int iShrinkSheet(zdoc_tag* doc, int a, int b);
+int iClearSheet(zdoc_tag* doc);
+int igetsheetdefined(zdoc_tag* doc, float* width, float* height);
+int igetsheettrim(zdoc_tag* doc, float* left, float* right, float* top, float* bottom);
+int igetsheetitemnum(zdoc_tag* doc);
+int iAddDesignToLayout(zdoc_tag* doc, const char* file, float scale);
+int iPutOneupOnSheet(zdoc_tag* doc, int design, int code, float x, float y, float angle, int flag);
+int iNumberOneupsFitX(zdoc_tag* doc, int design, int code, float a, float b, float c, float d, int flag);
+int iNumberOneupsFitY(zdoc_tag* doc, int design, int code, float a, float b, float c, float d, int flag);
+int iNestDesign(zdoc_tag* doc, int design, int code, int kind, float a, float b, float c, float d, int e, int f, int g);
+int icalcsheetlayouts(zdoc_tag* doc, zsheetcandidate* candidates, int count, float* values, int flag, void* handle);
+int imakesheetlayout(zdoc_tag* doc, zview_tag* view, zsheetcandidate* candidate, zsheetoptions* options);
+int irotatesheetlayout(zdoc_tag* doc);
+int iFixNumberUp(zdoc_tag* doc);
+int igetnumberup(zdoc_tag* doc);
+int icountl1oneup(zdoc_tag* doc, const char* design, int code);
+int ideletel1oneup(zdoc_tag* doc, const char* design, zplothints* hints);
+int icheckl1samefile(zdoc_tag* doc, const zselitemref* oneups, char* name);
+int icheckl1sameitem(zdoc_tag* doc, const zselitemref* oneups, int mode, char* name, int* code, char* itemname);
+int ifixl1sec(zdoc_tag* doc);
+int igetl1selsize(zdoc_tag* doc, const zselitemref* selection, zsize_tag* box);
+int igetoneupsize(zdoc_tag* doc, const char* design, zsize_tag* box, int reopen);
+int igetoneuprotate(zdoc_tag* doc, const char* design, int* differ, float* angle, int* mixed, int* mirrored);
+int igetsectypesize(zdoc_tag* doc, const char* path, const char* range, zsize_tag* box);
+int igetstationposition(zdoc_tag* doc, int station, int* record, int* code, float* x, float* y, float* angle,
+                        char* mirrored);
+int igetlayinclsel(zdoc_tag* doc, const char* design, zselection* selection);
+int igetlaylastitem(zdoc_tag* doc);
+int igetlaypickuppt(zdoc_tag* doc, const zcoord_tag* point, float dx, float dy, int mode, float tolerance,
+                    zcoord_tag* pickup, zcoord_tag* other);
+void isetlaycopysel(zdoc_tag* doc, int n, zselection* selection);
+void iaddlaycopysel(zdoc_tag* doc, int n, zselection* selection);
+void ireverse1upside(zdoc_tag* doc, zdoc_tag* design, int firstonly);
+void iSetDesSide(zdoc_tag* doc, int side);
+zitem* igetconglist(zdoc_tag* design, const zitem* items);
+int igetnembeddesigns(zdoc_tag* doc);
+int igetembeddesname(zdoc_tag* doc, int design, char* name);
+int igetembedprtname(zdoc_tag* doc, int design, int code, char* name);
+int igetembednprtitems(zdoc_tag* doc, int design);
+int igetembedprtnumberup(zdoc_tag* doc, int design, int code);
+int iLAYSetEmbNameInfo(zdoc_tag* doc, int design, const char* name, const char* oname);
+int icheckincludeddoctimes(zdoc_tag* doc, int design, int* changed);
+int isavelastmodifieddate(zdoc_tag* doc, int design, const std::time_t* when);
+int ifixlayrecord(zdoc_tag* doc);
+int ilincludedoc(zdoc_tag* doc, zdoc_tag* design, int unused1, int unused2, int code, float x, float y, int mirror,
+                 float angle, int flag);
+void icopydocument(zdoc_tag* from, zdoc_tag* to);
+void icopydocumentsel(zdoc_tag* from, zdoc_tag* to, const zselection* selection);
+void isetupembeddeddoc1(zdoc_tag* layout, zdoc_tag* embedded);
+int icloseembeddesign(int unused, zdoc_tag* doc, zview_tag* view);
+void ireplacepdocptr(zdoc_tag* doc);
+int ifixmanitemrefsec(zdoc_tag* doc, zview_tag* view);
+int iAddTempLayoutLayer(zdoc_tag* doc, zview_tag* view);
+int iSetTempLayoutLayer(zdoc_tag* doc, int on);
+int iinitlinescan(int a, int b, int* count);
+int iinitdesignlinescan(zdoc_tag* doc, int a, int b, int* count);
+int iinitembeddesignlinescan(zdoc_tag* doc, int design, int a, int b, int* count);
+int iinitembeddesigntextscan(zdoc_tag* doc, int design, int a, int b, zitemtree* node, zitemtree** first);
+int igetdesignline(zdesignlinescan* scan, float* kind, float* x1, float* y1, float* x2, float* y2, float* cx,
+                   float* cy, float* radius, float* straight, float* other);
+int igetdesigntext(zdesigntextscan** scan, float* x, float* y, float* height, float* attr1, float* angle,
+                   char* fontname, int* fontflag, float* attr2, char* text, float* attr3);
+
+// ---- nesting
+int icalcnest(zdoc_tag* doc, const zselitemref* oneups, int kind, zsize_tag* box, float a, float b, float c, float d,
+              znestrecord* nest);
+int imakenest(zdoc_tag* doc, zview_tag* view, znestrecord* nest, zplothints* hints);
+zitem* idragnest(zdoc_tag* doc, znestrecord* nest, float* point, znestrecord* out);
+void igetNestStepValues(zdoc_tag* doc, znestrecord* nest, float* a, float* b, float* c, float* d);
+void isetNestStepValues(zdoc_tag* doc, znestrecord* nest, float a, float b, float c, float d);
+int iILspecifynest(zdoc_tag* doc, zselection* selection, float* a, float* b);
+int iILmovenest(zdoc_tag* doc, zselection* selection, float* a, float* b);
+int iILcheckspecifynest(zdoc_tag* doc, zselection* selection);
+int iILcheckmovenest(zdoc_tag* doc, zselection* selection);
+int iILgetnmannests(zdoc_tag* doc);
+int iILgetmannesttext(zdoc_tag* doc, int nest, char* name, char* text);
+int iILdeletemannest(zdoc_tag* doc, int nest);
+
+// ---- estimating
+int iILInitialise(zdoc_tag* doc, int a, int b, int c, float d, float e, float f, float g, float h, int i);
+int iILInitStatus(zdoc_tag* doc);
+int iILRebuildLayouts(void* window, int flag, zdoc_tag* doc, int message);
+void iILSaveCostParams(zdoc_tag* doc);
+int iILGetNumOfLayouts(zdoc_tag* doc);
+int iILGetCurLayout(zdoc_tag* doc);
+int iILSetCurLayout(zdoc_tag* doc, int layout);
+float iILGetTotalCost(zdoc_tag* doc, int layout);
+int iILGetCostPerItem(zdoc_tag* doc, int item, zestlayout* out);
+int iILGetCostBrkdwnPerItem(zdoc_tag* doc, int item, int centre, zestbreakdown* out);
+int iILGetNumOfCostCenters(zdoc_tag* doc);
+int iILGetNumCostCentersPerItem(zdoc_tag* doc, int item);
+int iILAddCostCenter(zdoc_tag* doc, int position, const char* name, int kind, int flag);
+int iILAddDefCostCenter(zdoc_tag* doc, const char* name, int kind, int flag, const char* marker, const char* expression,
+                        float value);
+int iILDeleteCostCenter(zdoc_tag* doc, int centre);
+int iILMoveCostCenterDown(zdoc_tag* doc, int centre);
+int iILGetCostCenterName(zdoc_tag* doc, int index, char* name);
+int iILGetCostCenterUsed(zdoc_tag* doc, int centre, int item);
+int iILSetCostCenterUsed(zdoc_tag* doc, int centre, int item, int used);
+int iILGetCostCenterItemParameter(zdoc_tag* doc, int centre, int item, int kind, char* text);
+int iILSetCostCenterItemParameter(zdoc_tag* doc, int centre, int item, int kind, const char* text);
+int iILSetDefCostCenterParameter(zdoc_tag* doc, int centre, const char* text);
+int iILcheckCostCenterExpr(zdoc_tag* doc, int centre, int item, const char* expression, char* error);
+int iILGetNumberOfPromptedVars(zdoc_tag* doc);
+int iILGetCostPromptedVarInfo(zdoc_tag* doc, int n, char* name, char* description);
+int iILSetCostPromptedVarValue(zdoc_tag* doc, int n, float value);
+int iILSetCostCenterPVarDes(zdoc_tag* doc, int centre, const char* name, const char* description);
+int iILSetCostCenterPVarVal(zdoc_tag* doc, int unused, int item, const char* name, float value);
+int iILGetnQuantities(zdoc_tag* doc);
+int iILAddQuantity(zdoc_tag* doc);
+int iILDeleteQuantity(zdoc_tag* doc, int quantity);
+int iILGetQuantity(zdoc_tag* doc, int quantity, int* amount, int* count, float* percent, int* value1, int* value2);
+int iILSetQuantity(zdoc_tag* doc, int quantity, int amount);
+int iILGetNumOfItems(zdoc_tag* doc);
+int iILGetItemName(zdoc_tag* doc, int item, char* name);
+int iILGetItemDesignName(zdoc_tag* doc, int item, char* name);
+int iILGetItemOrdered(zdoc_tag* doc, int item, int* ordered, int* minimum, int* maximum);
+int iILSetItemOrdered(zdoc_tag* doc, int item, int ordered, int minimum, int maximum);
+int iILGetItemOverrun(zdoc_tag* doc, int item, int* a, int* b, int* c, float* d, float* e);
+int iILSetItemOverrun(zdoc_tag* doc, int item, float a, float b);
+int iILGetItemYield(zdoc_tag* doc, int item);
+int iILSetItemYield(zdoc_tag* doc, int item, int yield);
+int iILSetItemYieldMQ(zdoc_tag* doc, int item, int yield);
+int iILGetRunLength(zdoc_tag* doc);
+int iILSetRunLength(zdoc_tag* doc, int run);
+int iILSetRunLengthMQ(zdoc_tag* doc, int quantity, int run);
+int iILGetNumOfDesigns(zdoc_tag* doc);
+int iILGetDesignName(zdoc_tag* doc, int design, char* name);
+int iILGetDesignAllowRotate(zdoc_tag* doc, int design);
+int iILSetDesignAllowRotate(zdoc_tag* doc, int design, int allow);
+int iILGetAllowFollow(zdoc_tag* doc, int a, int b);
+float iILGetGutterX(zdoc_tag* doc, int a, int b);
+float iILGetGutterY(zdoc_tag* doc, int a, int b);
+int iILSetGutterVals(zdoc_tag* doc, int a, int b, float x, float y, int follow);
+int iILGetnupOption(zdoc_tag* doc);
+int iILSetnupOption(zdoc_tag* doc, int option);
+int iILGetOptionMax(zdoc_tag* doc);
+int iILSetOptionMax(zdoc_tag* doc, int most);
+int iILGetnColors(zdoc_tag* doc);
+int iILSetnColors(zdoc_tag* doc, int colours);
+int iILGetnInks(zdoc_tag* doc);
+int iILAddInk(zdoc_tag* doc, const char* name, float a, float b, float c);
+int iILDeleteInk(zdoc_tag* doc, int ink);
+int iILGetInk(zdoc_tag* doc, int ink, char* name, int* a, int* b, int* c);
+int iILSetInk(zdoc_tag* doc, int ink, const char* name, float a, float b, float c);
+int iILSetInkWeightParam(zdoc_tag* doc, float weight);
+int iILGetCostInks(zdoc_tag* doc, float* cost, int* count);
+int iILGetCostOneInk(zdoc_tag* doc, int ink, float* a, float* b, float* c);
+int iILGetCostSheetSize(zdoc_tag* doc, int* values);
+int iILSetCostSheetSize(zdoc_tag* doc, int align, float maxh, float maxw, float minh, float minw, float orunh,
+                        float orunw, float iuseh, float iusew, float m1, float m2, int a, int b);
+int iILGetCostDie(zdoc_tag* doc, float* permetre, float* persquare, char* expression);
+int iILSetCostDie(zdoc_tag* doc, float permetre, float persquare, const char* expression);
+int iILSetCostBoardArea(zdoc_tag* doc, float cost);

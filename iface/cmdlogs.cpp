@@ -1,0 +1,34 @@
+#include "iface/cmdlogs.h"
+
+#include "core/ws/cmdlog.h"
+#include "core/ws/cmdlogclean.h"
+#include "core/ws/cmdlogexport.h"
+#include "core/ws/cmdlogoptimise.h"
+#include "iface/frame.h"
+
+int igetnextresizeredocmd(zdoc_tag* doc, zview_tag* view, zlogscan* scan, char* text) {
+  if (text != nullptr) text[0] = '\0';
+  return frbracket(doc, view, [&] {
+    return frfresh([&] {
+      return frquiet([&] { return doc != nullptr && scan != nullptr ? igetnextresizeredocmd_impl(scan, text) : 0; });
+    });
+  });
+}
+
+int istripresizecmd(zdoc_tag* doc, zview_tag* view, const int32_t* keywords, int16_t count, int16_t flag) {
+  return frbracket(doc, view, [&] { return istripresizecmd_impl(doc, keywords, count, flag); });
+}
+
+int icheckexportlogfile(zdoc_tag* doc, int mode) {
+  return frbracket(doc, nullptr, [&] { return icheckexportlogfile_impl(doc, mode); });
+}
+
+void ifixdocplotresize(zdoc_tag* doc, zview_tag* view) {
+  frbracket(doc, view, [&] {
+    if (doc != nullptr) ifixdocplotresize_impl(doc);
+  });
+}
+
+void ioptimiselogfileall(zdoc_tag* doc) {
+  frbracket(doc, nullptr, [&] { ioptimiselogfileall_impl(doc); });
+}

@@ -1,0 +1,21 @@
+// Exported command-log services of the resize dialog and the design
+// export, each inside the frame the front end expects.
+#pragma once
+
+#include <cstdint>
+
+struct zdoc_tag;
+struct zview_tag;
+struct zlogscan;
+
+// The next redo command of a resize scan and its text (4,096 bytes); no
+// message of the scan reaches the front end.
+int igetnextresizeredocmd(zdoc_tag* doc, zview_tag* view, zlogscan* scan, char* text);
+// Strips the dimension and text commands of the log for a resize.
+int istripresizecmd(zdoc_tag* doc, zview_tag* view, const int32_t* keywords, int16_t count, int16_t flag);
+// The first command of the log that an export of the mode cannot carry.
+int icheckexportlogfile(zdoc_tag* doc, int mode);
+// Optimises the whole log of a design and tidies its paste images.
+void ioptimiselogfileall(zdoc_tag* doc);
+// Clears the document-plot references of the undo list after a resize.
+void ifixdocplotresize(zdoc_tag* doc, zview_tag* view);
