@@ -25,6 +25,6 @@ int iisallruleselected(zdoc_tag* doc, zview_tag* view, int code, const zselitemr
 void ifixplotitemnums(zdoc_tag* doc, zview_tag* view, const int16_t* itemnumbers);
 // The selection text, with full section paths, of the sections of the
 // class among the selection's entries, into text (kSecClassSelText
-// characters and a terminator); the result of the text writer (1 complete,
-// 4 cut), 0 when no such section is selected (text emptied).
+// characters and a terminator); its length, 0 when no such section is
+// selected (text emptied). Sections inside other selected sections count.
 int igetSecClassSelText(zdoc_tag* doc, zview_tag* view, zselection* selection, int klass, char* text);

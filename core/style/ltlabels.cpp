@@ -749,12 +749,11 @@ void collectclasssections(zitemtree* node, zitemtree* section, const zselitemref
 
 }  // namespace
 
-int igetSecClassSelText_impl(zdoc_tag* doc, zview_tag* view, zselection* selection, int classcode, char* text) {
+int igetSecClassSelText_impl(zselection* selection, int classcode, char* text) {
   constexpr int kTextRoom = 1600;
   if (text == nullptr) return 0;
   text[0] = '\0';
-  if (doc == nullptr || selection == nullptr) return 0;
-  isetcurrdocview(doc, view);
+  if (selection == nullptr) return 0;
   const uint8_t savedfullpath = gwork->fullpathflag;
   gwork->fullpathflag = 1;
   zselection found{};
@@ -762,9 +761,8 @@ int igetSecClassSelText_impl(zdoc_tag* doc, zview_tag* view, zselection* selecti
   foreachrefnode(selection->refs, [&](const zselitemref& entry, zitemtree* section, zitemtree* node) {
     collectclasssections(node, section, &entry, classcode, &found);
   });
-  iformatseltext(&found, 0, text, kTextRoom + 1);
+  if (found.refs != nullptr) iformatseltext(&found, 1, text, kTextRoom + 1);
   idelselitemlst_impl(&found.refs);
   gwork->fullpathflag = savedfullpath;
-  isetcurrdocview(nullptr, nullptr);
   return static_cast<int>(std::strlen(text));
 }

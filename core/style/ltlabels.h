@@ -61,11 +61,10 @@ int ifindnearestlabel_impl(const zitem* line, float tolerance, const zselitemref
 // its text (at most capacity characters).
 void igetlabeltext_impl(const zselitemref* label, char* reftext, char* text, int* length, int capacity);
 // The reference text (at most 1,600 characters and a terminator, with full
-// section paths) of the
-// sections of the class among the selection's items, their contents
-// not searched; its length. The document and view are current for the call.
+// section paths, entries sorted) of the sections of the class among the
+// selection's items, their contents not searched; its length.
 struct zselection;
-int igetSecClassSelText_impl(zdoc_tag* doc, zview_tag* view, zselection* selection, int classcode, char* text);
+int igetSecClassSelText_impl(zselection* selection, int classcode, char* text);
 // What a new label's preview is drawn from.
 struct zlabeldefaults {
   char fontname[261];

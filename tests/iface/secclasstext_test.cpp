@@ -26,7 +26,7 @@ TEST_F(IfaceSecClassText, OnlySectionsOfTheClassWithFullPaths) {
   gwork->fullpathflag = 0;
 
   char text[kSecClassSelText + 1];
-  ASSERT_EQ(igetSecClassSelText(&doc, &view, &sel, 3, text), 1);
+  ASSERT_EQ(igetSecClassSelText(&doc, &view, &sel, 3, text), 8);
   EXPECT_EQ(gwork->fullpathflag, 0);
   EXPECT_EQ(getcurdoc(), nullptr);
   EXPECT_STREQ(text, "(:S,1,3)");

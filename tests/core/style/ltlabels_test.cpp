@@ -267,7 +267,7 @@ TEST_F(SecClassText, SectionsOfTheClassAmongTheSelectedItems) {
   initselection(1, &sel);
   for (int n : {100, 300, 400}) iaddtoselection(1, &doc.workenv, n, nullptr, 0, nullptr, &sel.refs, nullptr);
   char text[1601];
-  const int length = igetSecClassSelText_impl(&doc, &view, &sel, 906, text);
+  const int length = igetSecClassSelText_impl(&sel, 906, text);
   EXPECT_EQ(length, static_cast<int>(std::strlen(text)));
   // Read back, the text names the two label sections and nothing else.
   zselection back{};
