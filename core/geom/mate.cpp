@@ -711,8 +711,8 @@ zitem* mateoutline(zcoord_tag point, zdoc_tag* doc, bool bypoint, const zitem* l
     if (msgok()) pickloop(point, bypoint, &result);
     zholesec* combined = nullptr;
     if (msgok() && result != nullptr) {
+      // The fallback is only read by the combination: it is freed below.
       combineloops(fallback, nullptr, result, nullptr, 0, &combined);
-      fallback = nullptr;
       result = nullptr;
       if (msgok()) keeplargestloop(&combined);
       if (msgok() && combined != nullptr) {
