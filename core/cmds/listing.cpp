@@ -204,7 +204,11 @@ void listline(const zliststate& s, const zitem* item) {
     outtext("1.5");
   else
     outnum(line->pointage, 3, 0);
-  if (count > 0) {
+  // An arc whose bridge count is negative rounds a corner.
+  const bool corner = !straight && line->bridge != nullptr && rec.count < 0;
+  if (corner) {
+    outtext(" Corner  ");
+  } else if (count > 0) {
     outtext(rec.kind == 2 ? " I" : rec.kind == 3 ? " P" : "  ");
     outnum(count, 2, 0);
     outchar(static_cast<uint8_t>(marker));

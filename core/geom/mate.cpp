@@ -445,12 +445,17 @@ bool joinoffsetruns(zitemlistnode* runs, float tolerance, float extension) {
     if (!runclosed(r) && !runclosed(s) && best < (rlen + listlength(s->items)) / 2) {
       zitem* before = nullptr;
       zitem* after = nullptr;
-      splitchainatitem(r->items, at, 0, r->items, &before, &after);
+      // The split goes through the item holding the crossing.
+      float fraction = 0.0f;
+      zcoord_tag onitem;
+      zitem* holder = nearestchainitem(r->items, at, &fraction, &onitem);
+      splitchainatitem(r->items, at, fraction, holder != nullptr ? holder : r->items, &before, &after);
       if (!msgok()) return empty;
       idelitemlist_impl(&r->items);
       idelitemlist_impl(&after);
       r->items = before;
-      splitchainatitem(s->items, at, 0, s->items, &before, &after);
+      holder = nearestchainitem(s->items, at, &fraction, &onitem);
+      splitchainatitem(s->items, at, fraction, holder != nullptr ? holder : s->items, &before, &after);
       if (!msgok()) return empty;
       idelitemlist_impl(&s->items);
       idelitemlist_impl(&before);
@@ -706,11 +711,15 @@ zitem* mateoutline(zcoord_tag point, zdoc_tag* doc, bool bypoint, const zitem* l
     if (msgok()) pickloop(point, bypoint, &result);
     zholesec* combined = nullptr;
     if (msgok() && result != nullptr) {
+      // The fallback is only read by the combination: it is freed below.
       combineloops(fallback, nullptr, result, nullptr, 0, &combined);
-      fallback = nullptr;
       result = nullptr;
       if (msgok()) keeplargestloop(&combined);
-      if (msgok() && combined != nullptr) result = loopstoitems(combined);
+      if (msgok() && combined != nullptr) {
+        // The records go back to their pool with their items taken.
+        result = loopstoitems(combined);
+        combined = nullptr;
+      }
       CleanUpHoleSecStruct_impl(&combined);
     }
   }

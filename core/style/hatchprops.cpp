@@ -24,6 +24,9 @@
 #include "korvid/context.h"
 #include "core/style/doccolours.h"
 #include "core/style/hatching.h"
+#include "core/style/ruletypes.h"
+#include "core/style/specialrules.h"
+#include "core/model/search.h"
 
 namespace {
 
@@ -246,8 +249,19 @@ int gethatchprops(const zenviron* env, zhatchprops* rec) {
   return 1;
 }
 
+namespace {
+
+bool hasspecialrules(const zitem* list) {
+  for (const zitem* i = list; i != nullptr; i = i->next)
+    if ((i->type == ITEM_LINE || i->type == ITEM_BEZIER) && isspecialcode(static_cast<const zitemhdr*>(i)->typecode))
+      return true;
+  return false;
+}
+
+}  // namespace
+
 int makehatchfromprops(const zhatchprops* rec, const zitem* boundary, float scalefactor, float gap,
-                       zitemtree* node, const zenviron* /*env*/, float /*size*/) {
+                       zitemtree* node, const zenviron* env, float size) {
   zdoc_tag* doc = getcurdoc();
   if (doc == nullptr || rec == nullptr || boundary == nullptr || node == nullptr) return 0;
   if (scalefactor < 0.005f) scalefactor = 1.0f;
@@ -282,16 +296,25 @@ int makehatchfromprops(const zhatchprops* rec, const zitem* boundary, float scal
   const float scale = rec->sca * scalefactor;
   puthatchtext(boundary, node, rec->name, rec->pfile, rec->nohat != 0, rec->angl * kRad, rec->crh != 0,
                rec->angc * kRad, scale);
-  // Special rules of the boundary stay as they are: the outline keeps the
-  // rules it was drawn with.
+  // Special rules are drawn out through a search of the caller's
+  // environment, at the caller's size.
+  zsearch* search = nullptr;
+  if (env != nullptr) {
+    startnearsearch(env, nullptr, 0.005f, nullptr, 0, nullptr, 0, &search);
+    if (search != nullptr && search->filterlevel != nullptr && size > 0.0f) {
+      search->filterlevel->transform.m11 = size;
+      search->filterlevel->transform.m22 = size;
+    }
+  }
   zitemtree* ol = nullptr;
   {
     zitem* copy = icopyitemlist_impl(boundary, &tail);
+    if (search != nullptr && rec->outl != 0 && hasspecialrules(copy)) expandrulelistin(doc, search, &copy);
     zitemtree* tree = nullptr;
     treeadditems(doc, copy, 0, &tree);
     if (tree != nullptr) ol = addhatchsubsection(node, "OL", tree);
   }
-  zitemtree* il = addhatchsubsection(node, "IL");
+  zitemtree* il = newtreenode();
   zhatchargs a{};
   a.draw = rec->nohat == 0;
   a.cross = rec->crh != 0;
@@ -307,6 +330,28 @@ int makehatchfromprops(const zhatchprops* rec, const zitem* boundary, float scal
   a.pointage = rec->poi;
   a.subtype = rec->stype;
   hatchloops(a, &loops, il, &crossloops);
+  bool keepil = true;
+  if (search != nullptr) {
+    zitem* ht[2] = {nullptr, nullptr};
+    flattentree(il, ht);
+    if (ht[1] != nullptr) ht[1]->next = nullptr;
+    if (hasspecialrules(ht[0])) {
+      zitem* items = icopyitemlist_impl(ht[0], &tail);
+      expandrulelistin(doc, search, &items);
+      ideletetree_impl(&il);
+      il = nullptr;
+      if (items != nullptr) treeadditems(doc, items, 0, &il);
+      keepil = il != nullptr;
+      if (il == nullptr) il = newtreenode();
+    }
+  }
+  if (search != nullptr) endsearch(&search);
+  if (keepil) {
+    addhatchsubsection(node, "IL", il);
+  } else {
+    ideletetree_impl(&il);
+    il = nullptr;
+  }
   if (rec->outl == 0) hidehatchoutline(ol);
   if (rec->htype == 1) {
     const int colour = colournumber(doc, rec->cmyk);

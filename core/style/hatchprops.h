@@ -20,6 +20,8 @@ float roundhatchangle(float radians);
 // parts leave their defaults and no message.
 int gethatchprops(const zenviron* env, zhatchprops* rec);
 // Builds the hatch of the boundary items (not consumed) into the hatch
-// section node the caller made. 0 when something is missing.
+// section node the caller made. 0 when something is missing. With an
+// environment, special rules of the shown outline and of the hatch lines are
+// drawn out through a search of it whose scale is the size.
 int makehatchfromprops(const zhatchprops* rec, const zitem* boundary, float scalefactor, float gap,
                        zitemtree* node, const zenviron* env, float size);

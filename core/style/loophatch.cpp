@@ -376,7 +376,7 @@ zitem* hatchboundary(zdoc_tag* doc, const zhatchcmd& c, zitemtree** boundarytree
         }
         result = mateoutline(ref, doc, c.from, r->items, c.offset, c.offset2);
       } else {
-        result = offsetchaincopy(-c.offset, 0, 0, r->items);
+        result = offsetchaincopy(-c.offset, 0, 1, r->items);
       }
       if (!msgok()) {
         idelitemlist_impl(&result);

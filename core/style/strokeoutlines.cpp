@@ -1,5 +1,6 @@
 #include "core/style/strokeoutlines.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -8,7 +9,9 @@
 
 #include "core/geom/bezierexpand.h"
 #include "core/geom/itemends.h"
+#include "core/geom/intersect.h"
 #include "core/geom/primitives.h"
+#include "core/geom/projections.h"
 #include "core/geom/transform.h"
 #include "core/lang/message.h"
 #include "core/mfg/offsets.h"
@@ -106,6 +109,144 @@ zcoord_tag unit(zcoord_tag a, zcoord_tag b) {
   return n > 0.0f ? zcoord_tag{(b.x - a.x) / n, (b.y - a.y) / n} : zcoord_tag{0.0f, 0.0f};
 }
 
+// The unit direction of travel at the item's start (atend false) or end.
+zcoord_tag tangentat(const zitem* i, bool atend) {
+  const zgeomline& g = asline(i)->geom;
+  if (g.radius < 0.0f) return unit(zcoord_tag{g.startx, g.starty}, zcoord_tag{g.endx, g.endy});
+  const float px = atend ? g.endx : g.startx;
+  const float py = atend ? g.endy : g.starty;
+  const float rx = px - g.centrex, ry = py - g.centrey;
+  const float n = std::hypot(rx, ry);
+  if (n <= 0.0f) return zcoord_tag{0.0f, 0.0f};
+  // Counter-clockwise arcs travel a quarter turn on from the radius.
+  return g.sweep >= 0.0f ? zcoord_tag{-ry / n, rx / n} : zcoord_tag{ry / n, -rx / n};
+}
+
+// The item cut at its middle; returns the second half (unlinked).
+zitem* splitathalf(zitem* i) {
+  zitem* second = icopyitem_impl(i);
+  second->next = nullptr;
+  zgeomline& g = asline(i)->geom;
+  zgeomline& h = asline(second)->geom;
+  if (g.radius >= 0.0f) {
+    const float a = std::atan2(g.starty - g.centrey, g.startx - g.centrex) + g.sweep / 2.0f;
+    g.endx = g.centrex + g.radius * std::cos(a);
+    g.endy = g.centrey + g.radius * std::sin(a);
+    g.sweep /= 2.0f;
+  } else {
+    g.endx = (g.startx + g.endx) / 2.0f;
+    g.endy = (g.starty + g.endy) / 2.0f;
+  }
+  g.length /= 2.0f;
+  h.startx = g.endx;
+  h.starty = g.endy;
+  h.sweep = g.sweep;
+  h.length = g.length;
+  return second;
+}
+
+struct zbox {
+  float x0, x1, y0, y1;
+};
+zbox boxof(const zitem* i, float grow) {
+  const zgeomline& g = asline(i)->geom;
+  zbox b{std::fmin(g.startx, g.endx), std::fmax(g.startx, g.endx), std::fmin(g.starty, g.endy),
+         std::fmax(g.starty, g.endy)};
+  if (g.radius >= 0.0f) b = zbox{g.centrex - g.radius, g.centrex + g.radius, g.centrey - g.radius, g.centrey + g.radius};
+  return zbox{b.x0 - grow, b.x1 + grow, b.y0 - grow, b.y1 + grow};
+}
+
+// An end point of b lies within reach of a, beside a's length (not at its
+// ends).
+bool endbeside(const zitem* a, const zitem* b, float reach) {
+  for (zcoord_tag p : {startof(b), endof(b)}) {
+    zcoord_tag nearest;
+    float position = 0.0f, d = 0.0f;
+    if (!projpointitem(p, a, &nearest, &position, &d)) continue;
+    if (d < reach && position > kTol && position < asline(a)->geom.length - kTol) return true;
+  }
+  return false;
+}
+
+// Two items of the path come within reach of each other: an end of one
+// beside the other, or a crossing (one shared end point of neighbours is
+// no approach, nor is a neighbour running straight on).
+bool comeclose(const zitem* a, const zitem* b, bool neighbours, float reach) {
+  if (endbeside(a, b, reach) || endbeside(b, a, reach)) return true;
+  int16_t count = 0;
+  zcoord_tag p1{}, p2{};
+  intwithin(&asline(a)->geom, &asline(b)->geom, kTol, &count, &p1, &p2);
+  if (count == 0) return false;
+  if (!neighbours) return true;
+  if (count < 0) {
+    const zcoord_tag t1 = tangentat(a, true), t2 = tangentat(b, false);
+    return t1.x * t2.x + t1.y * t2.y < 0.0f;
+  }
+  auto shared = [&](zcoord_tag p) {
+    return (samepoint(p, endof(a)) && samepoint(p, startof(b))) || (samepoint(p, startof(a)) && samepoint(p, endof(b)));
+  };
+  if (count == 1) return !shared(p1);
+  return !(shared(p1) && shared(p2));
+}
+
+// Where the path comes close to itself within the stroke width it is broken
+// (a break before the flagged item) so that no outline overlaps itself.
+// Items may be cut at their middles so that breaks fall where the path runs
+// straight on.
+void closenessbreaks(float w, std::vector<zitem*>* items, std::vector<bool>* breakbefore) {
+  const size_t n = items->size();
+  const float reach = w + kTol;
+  std::vector<zbox> boxes(n);
+  std::vector<size_t> order(n);
+  for (size_t k = 0; k < n; ++k) {
+    boxes[k] = boxof((*items)[k], reach / 2.0f);
+    order[k] = k;
+  }
+  // Only pairs whose grown boxes overlap are compared.
+  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return boxes[a].x0 < boxes[b].x0; });
+  const bool closed = n > 2 && samepoint(startof((*items)[0]), endof((*items)[n - 1]));
+  std::vector<std::pair<size_t, size_t>> pairs;
+  for (size_t s = 0; s < n; ++s) {
+    const size_t a = order[s];
+    for (size_t t = s + 1; t < n && boxes[order[t]].x0 <= boxes[a].x1; ++t) {
+      const size_t b = order[t];
+      if (boxes[b].y0 > boxes[a].y1 || boxes[a].y0 > boxes[b].y1) continue;
+      const size_t i = std::min(a, b), j = std::max(a, b);
+      const bool neighbours = j == i + 1 || (closed && i == 0 && j == n - 1);
+      if (comeclose((*items)[i], (*items)[j], neighbours, reach)) pairs.emplace_back(i, j);
+    }
+  }
+  if (pairs.empty()) return;
+  std::sort(pairs.begin(), pairs.end());
+  // Breaks by original item: after the item, or inside it (cut in half).
+  std::vector<bool> after(n, false), inside(n, false);
+  for (const auto& [i, j] : pairs) {
+    bool have = false;
+    for (size_t k = i; k <= j && !have; ++k) have = inside[k] || (k < j && after[k]) || (k > i && (*breakbefore)[k]);
+    if (have) continue;
+    const size_t k = (i + j) / 2;
+    const bool bends = k + 1 >= n || [&] {
+      const zcoord_tag t1 = tangentat((*items)[k], true), t2 = tangentat((*items)[k + 1], false);
+      return t1.x * t2.x + t1.y * t2.y < 0.9999f;
+    }();
+    if (bends) inside[k] = true;
+    else after[k] = true;
+  }
+  std::vector<zitem*> out;
+  std::vector<bool> flags;
+  for (size_t k = 0; k < n; ++k) {
+    out.push_back((*items)[k]);
+    flags.push_back((*breakbefore)[k]);
+    if (inside[k]) {
+      out.push_back(splitathalf((*items)[k]));
+      flags.push_back(true);
+    }
+    if (after[k] && k + 1 < n) (*breakbefore)[k + 1] = true;
+  }
+  *items = std::move(out);
+  *breakbefore = std::move(flags);
+}
+
 // Arcs of the offsets that sweep nearly round become straight.
 void straightenloops(zitem* list) {
   for (zitem* i = list; i != nullptr; i = i->next) {
@@ -184,6 +325,8 @@ bool outlinepath(zitem* path, float w, int capkind, int join, int colour, int* s
   // Arcs sweeping more than half a turn are halved, a marker between.
   std::vector<zitem*> items;
   for (zitem* i = path; i != nullptr; i = i->next) items.push_back(i);
+  std::vector<bool> breakbefore(items.size(), false);
+  closenessbreaks(w, &items, &breakbefore);
   std::vector<std::vector<zitem*>> segments(1);
   int count = 0;
   const int total = static_cast<int>(items.size());
@@ -203,7 +346,12 @@ bool outlinepath(zitem* path, float w, int capkind, int join, int colour, int* s
       every = std::min((total + 1) / 2, kMarkerEvery);
     if (every < 1) every = 1;
   }
-  for (zitem* i : items) {
+  for (size_t k = 0; k < items.size(); ++k) {
+    zitem* i = items[k];
+    if (breakbefore[k] && !segments.back().empty()) {
+      segments.emplace_back();
+      count = 0;
+    }
     if (i->type == ITEM_LINE && asline(i)->geom.radius >= 0.0f && std::fabs(asline(i)->geom.sweep) > kPi) {
       zitem* second = icopyitem_impl(i);
       zgeomline& g = asline(i)->geom;

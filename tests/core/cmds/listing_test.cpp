@@ -197,4 +197,22 @@ TEST_F(Listing, BridgeMarkWhenBridgesCoverFourFifths) {
   EXPECT_NE(out.find(" 1? "), std::string::npos) << out;
 }
 
+TEST_F(Listing, ArcsRoundingCornersSaySo) {
+  ASSERT_EQ(run("ARC FROM 0,-10 FINISH 180 TO 0,10"), "      ");
+  ASSERT_EQ(run("FROM 20,0 TO 30,0"), "      ");
+  ASSERT_EQ(run("ARC FROM 40,-10 FINISH 180 TO 40,10"), "      ");
+  for (int n : {100, 200}) {
+    zbridgedata rec{};
+    rec.kind = 1;
+    rec.count = -1;
+    rec.nickcount = 1;   // a record of a negative count is kept only with nicks
+    rec.nickwidth = 0.5f;
+    setitembridges(&rec, item(n));
+  }
+  const std::string out = list("LIST");
+  // Only the marked arc: a straight line is never a corner.
+  EXPECT_EQ(count(out, " Corner  "), 1) << out;
+  EXPECT_NE(out.find("  1.00  1  2 Corner  "), std::string::npos) << out;
+}
+
 }  // namespace

@@ -14,6 +14,8 @@
 #include "core/model/sectiontree.h"
 #include "core/style/hatching.h"
 #include "core/style/hatchprops.h"
+#include "core/lang/varstore.h"
+#include "core/style/ruletypes.h"
 #include "tests/core/cmds/cmdfixture.h"
 
 namespace {
@@ -268,6 +270,70 @@ TEST_F(Hatching, BuiltFromTheDefaultsAndReadBack) {
   EXPECT_EQ(back.htype, 1);
 }
 
+TEST_F(Hatching, SpecialRulesOfARecordHatchAreDrawnOut) {
+  // A perforation: cuts of 1 with gaps of 1.
+  deftypesrecord(&doc_);
+  definevarbyname(&doc_, "TYPES.TP1.");
+  for (const auto& [member, value] : {std::pair<const char*, float>{"TCODE", 41}, {"GENTP", 3}, {"CUT", 1},
+                                      {"GAP", 1}, {"LAND", 0}, {"LANEND", 1}}) {
+    char path[64];
+    std::snprintf(path, sizeof path, "TYPES.TP1.%s", member);
+    setrealvarbyname(&doc_, path, value);
+  }
+  settextvarbyname(&doc_, "TYPES.TP1.NAME$", "Perf");
+  setrealvarbyname(&doc_, "TYPES.NTYPE", 1);
+  clearmsg();
+  square();
+  zitem* boundary = nullptr;
+  for (int n : {100, 200, 300, 400}) {
+    zitem* c = icopyitem_impl(item(n));
+    asline(c)->typecode = 41;
+    appenditem(&boundary, c);
+  }
+  zhatchprops p;
+  iinithatchpropdefaults_impl(&p);
+  p.wid = 3;
+  struct Case {
+    bool withenv;
+    int outl;
+    size_t olitems, ilitems;
+    int olcode, ilcode;
+  };
+  // Drawn out: each side and each hatch line of 10 in five cuts.
+  for (const Case& c : {Case{false, 1, 4, 3, 41, 41}, Case{true, 1, 20, 15, 1, 1}, Case{true, 0, 4, 15, 99, 1}}) {
+    SCOPED_TRACE(c.withenv * 10 + c.outl);
+    zitemtree* hat = newtreenode();
+    addsectionnode(hat, "HAT", 1200, doc_.rootsection);
+    hat->header->classcode = 903;
+    hat->header->parentnode = doc_.rootsection;
+    updateancestors(hat);
+    p.outl = c.outl;
+    zenviron env{};
+    initenviron(&doc_, doc_.rootsection, &env);
+    ASSERT_EQ(makehatchfromprops(&p, boundary, 1.0f, 0.254f, hat, c.withenv ? &env : nullptr, 1.0f), 1);
+    EXPECT_TRUE(msgok());
+    auto ol = linesafter(0, sub(hat, "OL"));
+    auto il = linesafter(0, sub(hat, "IL"));
+    ASSERT_EQ(ol.size(), c.olitems);
+    ASSERT_EQ(il.size(), c.ilitems);
+    for (int n = 0; n <= lastitemnum(sub(hat, "IL")); ++n) {
+      if (zitem* i = item(n, sub(hat, "IL")); i != nullptr) {
+        EXPECT_EQ(ashdr(i)->typecode, c.ilcode);
+      }
+    }
+    for (int n = 0; n <= lastitemnum(sub(hat, "OL")); ++n) {
+      if (zitem* i = item(n, sub(hat, "OL")); i != nullptr) {
+        EXPECT_EQ(ashdr(i)->typecode, c.olcode);
+      }
+    }
+    for (const zgeomline* g : il) EXPECT_LE(std::fabs(g->endx - g->startx), c.withenv ? 1.001f : 10.001f);
+    zitemtree* slot = hat;
+    unlinktreenode(slot);
+    ideletetree_impl(&slot);
+  }
+  idelitemlist_impl(&boundary);
+}
+
 TEST_F(Hatching, PatternTilesAreCutToTheOutline) {
   // A 2 x 2 tile framed by rule type 0 holding one small square.
   zdoc_tag pat{};
@@ -315,20 +381,57 @@ TEST_F(Hatching, PatternTilesAreCutToTheOutline) {
 }
 
 TEST_F(Hatching, OffsetsOfTheBoundary) {
-  square();
-  // Insets go through the chain offsets: whatever they answer, a failure
-  // builds nothing and leaves the boundary, a success builds the hatch.
-  for (const char* cmd : {"LOOPHATCH 1..4 WIDTH 3 ITEMREF (12) OFFSET 1",
-                          "LOOPHATCH 1..4 WIDTH 3 ITEMREF (12) OFFSET 1 OFFSET2 2"}) {
-    const std::string code = run(cmd);
-    if (code == kOk) {
-      ASSERT_NE(node(1200), nullptr) << cmd;
-      EXPECT_NE(sub(node(1200), "IL"), nullptr) << cmd;
-      return;
+  struct Case {
+    const char* cmd;
+    bool foldside;            // the side at x 10 is a crease
+    float x0, x1, y0, y1;     // extent of the outline kept
+    std::vector<float> ys;    // hatch lines
+  };
+  const Case cases[] = {
+      {"LOOPHATCH 1..4 WIDTH 3 ITEMREF (12) OFFSET 1", false, 1, 9, 1, 9, {4, 7}},
+      {"LOOPHATCH 1..4 WIDTH 3 ITEMREF (12) OFFSET -1", false, -1, 11, -1, 11, {2, 5, 8}},
+      // Equal insets, and cut and crease inset apart.
+      {"LOOPHATCH 1..4 WIDTH 3 ITEMREF (12) OFFSET 1 OFFSET2 1", true, 1, 9, 1, 9, {4, 7}},
+      {"LOOPHATCH 1..4 WIDTH 3 ITEMREF (12) OFFSET 1 OFFSET2 2", true, 1, 8, 1, 9, {4, 7}},
+      {"LOOPHATCH 1..4 WIDTH 3 ITEMREF (12) OFFSET 1 OFFSET2 2", false, 1, 9, 1, 9, {4, 7}},
+  };
+  for (const Case& c : cases) {
+    TearDown();
+    SetUp();
+    square();
+    if (c.foldside) asline(item(200))->typecode = 2;
+    ASSERT_EQ(run(c.cmd), kOk) << c.cmd;
+    zitemtree* hat = node(1200);
+    ASSERT_NE(hat, nullptr) << c.cmd;
+    auto ol = linesafter(0, sub(hat, "OL"));
+    ASSERT_FALSE(ol.empty()) << c.cmd;
+    zsize_tag e{1e11f, -1e11f, 1e11f, -1e11f};
+    for (const zgeomline* l : ol) {
+      const zgeomline& g = *l;
+      e.xmin = std::fmin(e.xmin, std::fmin(g.startx, g.endx));
+      e.xmax = std::fmax(e.xmax, std::fmax(g.startx, g.endx));
+      e.ymin = std::fmin(e.ymin, std::fmin(g.starty, g.endy));
+      e.ymax = std::fmax(e.ymax, std::fmax(g.starty, g.endy));
     }
-    EXPECT_EQ(node(1200), nullptr) << cmd;
-    EXPECT_NE(item(100), nullptr) << cmd;
+    EXPECT_NEAR(e.xmin, c.x0, 1e-3) << c.cmd;
+    EXPECT_NEAR(e.xmax, c.x1, 1e-3) << c.cmd;
+    EXPECT_NEAR(e.ymin, c.y0, 1e-3) << c.cmd;
+    EXPECT_NEAR(e.ymax, c.y1, 1e-3) << c.cmd;
+    auto lines = linesafter(0, sub(hat, "IL"));
+    ASSERT_EQ(lines.size(), c.ys.size()) << c.cmd;
+    for (size_t k = 0; k < lines.size(); ++k) {
+      EXPECT_NEAR(lines[k]->starty, c.ys[k], 1e-3) << c.cmd;
+      EXPECT_NEAR(std::fabs(lines[k]->endx - lines[k]->startx), c.x1 - c.x0, 1e-3) << c.cmd;
+    }
+    EXPECT_EQ(item(100), nullptr) << c.cmd;
   }
+  // An inset that leaves nothing builds nothing and keeps the boundary.
+  TearDown();
+  SetUp();
+  square();
+  EXPECT_EQ(run("LOOPHATCH 1..4 WIDTH 3 ITEMREF (12) OFFSET 6"), "UIKNON");
+  EXPECT_EQ(node(1200), nullptr);
+  EXPECT_NE(item(100), nullptr);
 }
 
 TEST_F(Hatching, LoopAroundAPoint) {
