@@ -984,7 +984,8 @@ TEST_F(Panels, BleedOutlineLessUnprintedPanels) {
   // A bleed distance pushes the outline out through the chain offsets.
   r.d1 = r.d2 = r.d3 = 3;
   const int made = makebleedoutline(&doc_, r, &panels, &result);
-  const std::string code(gwork->messagecode, 6);
+  // Only the first character says whether a code is pending.
+  const std::string code = msgok() ? std::string(6, ' ') : std::string(gwork->messagecode, 6);
   EXPECT_TRUE((made == 0 && code == "NOTIMP") || (made == 1 && code == "      ")) << code;
   clearmsg();
   for (zitem*& p : panels) idelitemlist_impl(&p);

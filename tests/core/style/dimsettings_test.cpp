@@ -64,7 +64,7 @@ TEST_F(DimSettings, FormatKeyword) {
     char letter = '?';
     int digits = -1;
     readdimformat(&letter, &digits);
-    EXPECT_EQ(std::string(gwork->messagecode, 6), c.code);
+    EXPECT_EQ((msgok() ? std::string(6, ' ') : std::string(gwork->messagecode, 6)), c.code);
     EXPECT_EQ(letter, c.letter);
     EXPECT_EQ(digits, c.digits);
   }

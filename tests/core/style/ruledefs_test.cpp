@@ -20,7 +20,7 @@ TEST(ValueWords, FractionsAndFailures) {
   for (const zcase& c : cases) {
     const float v = parsevalueword(c.word);
     EXPECT_FLOAT_EQ(v, c.value) << c.word;
-    EXPECT_EQ(std::string(gwork->messagecode, 6), c.code) << c.word;
+    EXPECT_EQ((msgok() ? std::string(6, ' ') : std::string(gwork->messagecode, 6)), c.code) << c.word;
     clearmsg();
   }
   EXPECT_EQ(valueword("  1 22   333 ", 3), "333");
