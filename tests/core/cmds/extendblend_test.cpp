@@ -1,0 +1,116 @@
+// Lengthening and shortening items at one end, sliding dimension extension
+// lines, and three-item blends.
+#include <cmath>
+
+#include "cmdfixture.h"
+
+namespace {
+
+using ExtendBlend = CmdTest;
+
+TEST_F(ExtendBlend, ExtendLineByLengthAndAxis) {
+  struct Case {
+    const char* draw;
+    const char* cmd;
+    const char* code;
+    float sx, sy, ex, ey, length;
+  } cases[] = {
+      {"FROM 0,0 TO 10,0", "EXTLINE 1 FROM 10,0 BYLENGTH 2", "      ", 0, 0, 12, 0, 12},
+      {"FROM 0,0 TO 10,0", "EXTLINE 1 FROM 10,0 BYLENGTH -12", "      ", 0, 0, 0, 0, 0},
+      {"FROM 0,0 TO 10,0", "EXTLINE 1 FROM 0,0 BYLENGTH 3", "      ", -3, 0, 10, 0, 13},
+      {"FROM 0,0 TO 10,0", "EXTLINE 1 STARTPT 1 BYLENGTH -1", "      ", 1, 0, 10, 0, 9},
+      {"FROM 0,0 TO 10,0", "EXTLINE 1 STARTPT 1 BYLENGTH 1", "UILCON", 0, 0, 10, 0, 10},
+      {"FROM 0,0 TO 10,0", "EXTLINE 1 FROM 5,5 BYLENGTH 1", "UIDINV", 0, 0, 10, 0, 10},
+      {"FROM 0,0 TO 10,0", "EXTLINE 1 BYLENGTH 1", "UIDMIS", 0, 0, 10, 0, 10},
+      {"FROM 0,0 TO 10,0", "EXTLINE 1 FROM 10,0", "UIDMIS", 0, 0, 10, 0, 10},
+      {"FROM 0,0 TO 8.660254,5", "EXTLINE 1 FROM 8.660254,5 BYX 5", "      ", 0, 0, 13.660254f, 7.886751f, 15.773503f},
+      {"FROM 0,0 TO 10,0", "EXTLINE 1 FROM 10,0 BYLENGTH 2000000", "UILSIZ", 0, 0, 10, 0, 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cmd);
+    TearDown();
+    SetUp();
+    ASSERT_EQ(run(c.draw), "      ");
+    ASSERT_EQ(run(c.cmd), c.code);
+    const zgeomline* g = geom(100);
+    ASSERT_NE(g, nullptr);
+    EXPECT_NEAR(g->startx, c.sx, 1e-3);
+    EXPECT_NEAR(g->starty, c.sy, 1e-3);
+    EXPECT_NEAR(g->endx, c.ex, 1e-3);
+    EXPECT_NEAR(g->endy, c.ey, 1e-3);
+    EXPECT_NEAR(g->length, c.length, 1e-3);
+  }
+}
+
+TEST_F(ExtendBlend, ExtendArcToFullCircle) {
+  ASSERT_EQ(run("FROM 10,0 TO 0,10 RADIUS 10"), "      ");
+  const zgeomline* g = geom(100);
+  ASSERT_NE(g, nullptr);
+  ASSERT_GT(g->radius, 0);
+  ASSERT_EQ(run("EXTLINE 1 FROM 0,10 BYLENGTH 62.831853"), "      ");
+  g = geom(100);
+  EXPECT_NEAR(std::fabs(g->sweep), 6.2831853, 1e-4);
+  EXPECT_NEAR(g->length, 62.831853, 1e-3);
+  EXPECT_NEAR(g->startx, 10, 1e-3);
+  EXPECT_NEAR(g->endx, 10, 1e-3);
+}
+
+TEST_F(ExtendBlend, MoveExtensionLines) {
+  ASSERT_EQ(run("DISTANCE (0,0) (30,0) AT 0"), "      ");
+  zitem* i = item(100);
+  ASSERT_NE(i, nullptr);
+  ASSERT_EQ(i->type, ITEM_DIM1);
+  // Give both extension lines a known run: free ends 10 below the points.
+  zdimitem* d = asdim(i);
+  d->pts.g = {0, -10};
+  d->pts.h = {30, -10};
+  ASSERT_EQ(run("MOVEEXT EXTEND 5,-20 STARTPT 1"), "      ");
+  d = asdim(item(100));
+  EXPECT_NEAR(d->pts.g.x, 0, 1e-4);
+  EXPECT_NEAR(d->pts.g.y, -20, 1e-4);
+  EXPECT_NEAR(d->pts.h.y, -10, 1e-4);
+  ASSERT_EQ(run("MOVEEXT EXTEND 7,-4 ENDPT 1"), "      ");
+  d = asdim(item(100));
+  EXPECT_NEAR(d->pts.h.x, 30, 1e-4);
+  EXPECT_NEAR(d->pts.h.y, -4, 1e-4);
+  EXPECT_EQ(run("MOVEEXT EXTEND 7,-4"), "UIDMIS");
+  EXPECT_EQ(run("MOVEEXT STARTPT 1"), "UIDMIS");
+}
+
+TEST_F(ExtendBlend, BlendOfAU) {
+  ASSERT_EQ(run("FROM 0,20 TO 0,0"), "      ");
+  ASSERT_EQ(run("FROM 0,0 TO 10,0"), "      ");
+  ASSERT_EQ(run("FROM 10,0 TO 10,20"), "      ");
+  ASSERT_EQ(run("BLEND3 1 2 3"), "      ");
+  const zgeomline* a = geom(100);
+  const zgeomline* m = geom(200);
+  const zgeomline* b = geom(300);
+  EXPECT_NEAR(m->radius, 5, 0.02);
+  EXPECT_NEAR(m->centrex, 5, 0.02);
+  EXPECT_NEAR(m->centrey, 5, 0.02);
+  EXPECT_NEAR(a->starty, 20, 1e-4);
+  EXPECT_NEAR(a->endy, 5, 0.02);
+  EXPECT_NEAR(b->starty, 5, 0.02);
+  EXPECT_NEAR(b->endy, 20, 1e-4);
+  EXPECT_NEAR(m->startx, 0, 0.02);
+  EXPECT_NEAR(m->endx, 10, 0.02);
+  // The arc runs round through the bottom.
+  EXPECT_GT(m->sweep, 0);
+}
+
+TEST_F(ExtendBlend, BlendFailures) {
+  ASSERT_EQ(run("FROM 0,10 TO 0,0"), "      ");
+  ASSERT_EQ(run("FROM 0,0 TO 0.001,0"), "      ");
+  ASSERT_EQ(run("FROM 0.001,0 TO 0.001,10"), "      ");
+  EXPECT_EQ(run("BLEND3 1 2 3"), "UILCON");
+  // A Z: outer lines parallel in the same sense keep the middle's length.
+  ASSERT_EQ(run("FROM 0,10 TO 0,0"), "      ");   // 400
+  ASSERT_EQ(run("FROM 0,0 TO 10,0"), "      ");   // 500
+  ASSERT_EQ(run("FROM 10,0 TO 10,-10"), "      ");  // 600
+  EXPECT_EQ(run("BLEND3 4 5 6"), "UILCON");
+  EXPECT_NEAR(geom(500)->length, 10, 1e-4);
+  ASSERT_EQ(run("TEXT 'A' POSITION 1,1"), "      ");
+  EXPECT_EQ(run("BLEND3 4 5 7"), "UILDAT");
+}
+
+}  // namespace
