@@ -201,6 +201,18 @@ void readdimend(int which, int mode, zdimend* end) {
 
 bool parallel(zcoord_tag a, zcoord_tag b) { return std::fabs(a.x * b.y - a.y * b.x) < kTol; }
 
+// A horizontal or vertical reference end through the point of its keyword.
+bool readreference(zdimend* end) {
+  const int k = haskey(KEY_HORIZONTAL) ? KEY_HORIZONTAL : KEY_VERTICAL;
+  zcoord_tag p{};
+  getkeypoint(k, unit(), &p);
+  if (!msgok()) return false;
+  end->line = true;
+  end->point = end->ext = p;
+  end->dir = k == KEY_HORIZONTAL ? zcoord_tag{0.0f, 1.0f} : zcoord_tag{1.0f, 0.0f};
+  return true;
+}
+
 void distancedim(zdoc_tag* doc, zdimitem* d) {
   const int count = freecount();
   int16_t mode = 0;
@@ -216,7 +228,10 @@ void distancedim(zdoc_tag* doc, zdimitem* d) {
   }
   zdimend e1, e2;
   readdimend(1, mode, &e1);
-  if (msgok()) readdimend(2, mode, &e2);
+  // Without a second end the horizontal or vertical through the keyword's
+  // point is measured to.
+  if (msgok() && mode < 2 && (haskey(KEY_HORIZONTAL) || haskey(KEY_VERTICAL))) readreference(&e2);
+  else if (msgok()) readdimend(2, mode, &e2);
   if (!msgok()) return;
   if (e1.line) {
     if (at && !parallel(e1.dir, dir)) {
@@ -258,18 +273,6 @@ void distancedim(zdoc_tag* doc, zdimitem* d) {
   p.h = e2.ext;
   if (value < kTol) p.g = zcoord_tag{p1.x - 2.2f * d->cell.size * dir.y, p1.y + 2.2f * d->cell.size * dir.x};
   setdimtextpos(d, zcoord_tag{p1.x + h / 2 * dir.x, p1.y + h / 2 * dir.y});
-}
-
-// A horizontal or vertical reference end through the point of its keyword.
-bool readreference(zdimend* end) {
-  const int k = haskey(KEY_HORIZONTAL) ? KEY_HORIZONTAL : KEY_VERTICAL;
-  zcoord_tag p{};
-  getkeypoint(k, unit(), &p);
-  if (!msgok()) return false;
-  end->line = true;
-  end->point = end->ext = p;
-  end->dir = k == KEY_HORIZONTAL ? zcoord_tag{0.0f, 1.0f} : zcoord_tag{1.0f, 0.0f};
-  return true;
 }
 
 void angledim(zdoc_tag* doc, zdimitem* d, int firstref) {

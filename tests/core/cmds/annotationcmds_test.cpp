@@ -122,6 +122,9 @@ TEST_F(Annotations, DimensionValues) {
       {"DISTANCE 1 (35,7)", "      ", ITEM_DIM1, 35},
       {"DISTANCE (35,7) 1", "      ", ITEM_DIM1, 35},
             {"DISTANCE 1 3", "UINPLL", 0, 0},
+      {"DISTANCE (3,7) HORIZONTAL 0,2", "      ", ITEM_DIM1, 5},
+      {"DISTANCE 1 VERTICAL 7,0", "      ", ITEM_DIM1, 7},
+      {"DISTANCE 1 HORIZONTAL 0,0", "UINPLL", 0, 0},
       {"DISTANCE (0,0) (0,0)", "UIDZER", 0, 0},
       {"RADIUS 4", "      ", ITEM_DIM3, 12},
       {"DIAMETER 4", "      ", ITEM_DIM4, 24},
@@ -144,6 +147,26 @@ TEST_F(Annotations, DimensionValues) {
     EXPECT_EQ(d->type, c.kind);
     EXPECT_NEAR(d->value, c.value, 2e-3);
   }
+}
+
+TEST_F(Annotations, AngleOffsetDimensions) {
+  ASSERT_EQ(run("FROM 0,0 TO 10,0"), "      ");
+  ASSERT_EQ(run("FROM 0,0 TO 30,40"), "      ");
+  ASSERT_EQ(run("CONSTRUCT 5 1"), "      ");
+  ASSERT_EQ(run("SET V = -1"), "      ");
+  ASSERT_EQ(run("ANGLEOFFD 1 VARIABLE V VERTICAL 4,0"), "      ");
+  const zdimitem* d = dimat(item(400));
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->type, ITEM_DIM1);
+  EXPECT_NEAR(d->value, 6, 1e-4);
+  EXPECT_EQ(run("ANGLEOFFD 3 VARIABLE V VERTICAL 4,0"), "UILDAT");
+  ASSERT_EQ(run("SET V = 30"), "      ");
+  ASSERT_EQ(run("ANGLEOFFD 2 VARIABLE V HORIZONTAL 0,0"), "      ");
+  d = dimat(item(500));
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->type, ITEM_DIM2);
+  EXPECT_NEAR(d->value, 53.1301, 2e-3);
+  EXPECT_EQ(run("ANGLEOFFD 2 VARIABLE V"), "UIDMIS");
 }
 
 TEST_F(Annotations, DistancePointsAndText) {
