@@ -14,7 +14,6 @@ void cmddetail() { setmsg("NOTIMP"); }
 void cmddupdesign() { setmsg("NOTIMP"); }
 void cmddupitem() { setmsg("NOTIMP"); }
 void cmdexpandsp() { setmsg("NOTIMP"); }
-void cmdextgeom() { setmsg("NOTIMP"); }
 void cmdfitdesign() { setmsg("NOTIMP"); }
 void cmdgeomtool() { setmsg("NOTIMP"); }
 void cmdgfill() { setmsg("NOTIMP"); }

@@ -231,7 +231,7 @@ TEST_F(Annotations, IntersectWithConstructionAndParallel) {
 TEST_F(Annotations, RandomStatementsEndWithACode) {
   const std::vector<std::string> verbs = {"ARROW", "TEXT", "DISTANCE", "ANGLE", "RADIUS", "DIAMETER", "ANGLEOFFD",
                                           "INT", "ADDHOLE", "MASK", "BEZIER", "FILEWIN", "CONTOUCH", "EXTLINE",
-                                          "MOVEEXT", "BLEND3"};
+                                          "MOVEEXT", "BLEND3", "EXTGEOM"};
   const std::string longtext(4095, 'W');
   const std::vector<std::string> tails = {"", "1", "1 2", "2 1", "1 2 3", "0 1 2 3", "5 1 2 4", "1 9", "(:NONE,1) (,2)",
                                           "(1e30,1e30) (0,0)", "(0,0) (10,0)", "'" + longtext + "'", "3 4 5", "4 5 6"};
@@ -241,7 +241,7 @@ TEST_F(Annotations, RandomStatementsEndWithACode) {
                                          " RADIUS 4",  " THROUGH 5,5",  " CENTER",       " POSITION 4,4", " SIZE 0",
                                          " SIZE 1e30", " HORIZONTAL 0,0", " VERTICAL 1,1", " UNITTYPE 3", " DIAMETER 6",
                                          " CSDIAM 9",  " CSSUBTYPE 1",  " LENGTH 1e30",  " WINDOW 0,0,5,5", " STARTPT 1",
-                                         " ENDPT 2",   " BYLENGTH -3",  " CMYK 1,2,3,4", " WIDTH 2",     " TYPE 40"};
+                                         " ENDPT 2",   " BYLENGTH -3", " THROUGH 1 1 2 3", " THROUGH 1 1 2 11 0",  " CMYK 1,2,3,4", " WIDTH 2",     " TYPE 40"};
   std::mt19937 random(7);
   for (int round = 0; round < 4; ++round) {
     TearDown();

@@ -114,3 +114,45 @@ TEST_F(ExtendBlend, BlendFailures) {
 }
 
 }  // namespace
+
+namespace {
+
+using ExtendGeometry = CmdTest;
+
+TEST_F(ExtendGeometry, ArcTouchingThreeOrTwoItems) {
+  ASSERT_EQ(run("FROM 0,20 TO 0,0"), "      ");
+  ASSERT_EQ(run("FROM 0,0 TO 10,0"), "      ");
+  ASSERT_EQ(run("FROM 10,0 TO 10,20"), "      ");
+  // The solution touching all three inside the U: from the first line round
+  // through the bottom to the third.
+  int made = 0;
+  for (int n = 0; n < 8 && made == 0; ++n) {
+    const int before = view_.curitem;
+    if (run("EXTGEOM THROUGH " + std::to_string(n) + " 1 2 3") != "      ") continue;
+    const zgeomline* g = geom(before);
+    ASSERT_NE(g, nullptr);
+    if (std::fabs(g->centrey - 5) > 1e-3) continue;
+    ++made;
+    EXPECT_NEAR(g->radius, 5, 1e-3);
+    EXPECT_NEAR(g->startx, 0, 1e-3);
+    EXPECT_NEAR(g->starty, 5, 1e-3);
+    EXPECT_NEAR(g->endx, 10, 1e-3);
+    EXPECT_NEAR(g->endy, 5, 1e-3);
+    EXPECT_NEAR(g->sweep, 3.1415927, 1e-3);
+  }
+  EXPECT_EQ(made, 1);
+  const int before = view_.curitem;
+  ASSERT_EQ(run("EXTGEOM THROUGH 1 1 2 11 0 RADIUS 3"), "      ");
+  const zgeomline* g = geom(before);
+  ASSERT_NE(g, nullptr);
+  EXPECT_NEAR(g->radius, 3, 1e-3);
+  // From its touch on the first line to its touch on the second.
+  EXPECT_NEAR(g->startx, 0, 1e-3);
+  EXPECT_NEAR(std::fabs(g->centrex), 3, 1e-3);
+  EXPECT_NEAR(g->endy, 0, 1e-3);
+  EXPECT_NEAR(std::fabs(g->centrey), 3, 1e-3);
+  EXPECT_EQ(run("EXTGEOM THROUGH 1 1 2 11 0"), "UILCON");
+  EXPECT_EQ(run("EXTGEOM RADIUS 3"), "UIDMIS");
+}
+
+}  // namespace
