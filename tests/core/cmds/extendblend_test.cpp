@@ -98,6 +98,29 @@ TEST_F(ExtendBlend, BlendOfAU) {
   EXPECT_GT(m->sweep, 0);
 }
 
+// A long outer arc is solved over its part nearest the corner and keeps its
+// far end.
+TEST_F(ExtendBlend, BlendWithALongOuterArc) {
+  ASSERT_EQ(run("FROM -15,8.660254 TOX 0 CENTER -10,0"), "      ");
+  ASSERT_NEAR(geom(100)->length, 20.943951, 1e-3);
+  ASSERT_EQ(run("FROM 0,0 TO 10,0"), "      ");
+  ASSERT_EQ(run("FROM 10,0 TO 10,20"), "      ");
+  ASSERT_EQ(run("BLEND3 1 2 3"), "      ");
+  const zgeomline* a = geom(100);
+  const zgeomline* m = geom(200);
+  EXPECT_NEAR(a->startx, -15, 1e-3);
+  EXPECT_NEAR(a->starty, 8.660254, 1e-3);
+  EXPECT_NEAR(a->centrex, -10, 1e-3);
+  EXPECT_NEAR(std::fabs(a->radius), 10, 1e-3);
+  // The blend touches the bottom line, the right line and the arc's circle.
+  const float r = m->radius;
+  EXPECT_NEAR(m->centrey, r, 0.02);
+  EXPECT_NEAR(10 - m->centrex, r, 0.02);
+  EXPECT_NEAR(std::hypot(m->centrex + 10, m->centrey), 10 + r, 0.02);
+  EXPECT_NEAR(a->endx, m->startx, 1e-3);
+  EXPECT_NEAR(a->endy, m->starty, 1e-3);
+}
+
 TEST_F(ExtendBlend, BlendFailures) {
   ASSERT_EQ(run("FROM 0,10 TO 0,0"), "      ");
   ASSERT_EQ(run("FROM 0,0 TO 0.001,0"), "      ");
