@@ -8,6 +8,7 @@
 
 #include "core/cmds/changekinds.h"
 #include "core/cmds/handlers.h"
+#include "core/cmds/throughelems.h"
 #include "core/cmds/typeddraw.h"
 #include "core/func/numformat.h"
 #include "core/geom/itemends.h"
@@ -864,3 +865,5 @@ void changekind9(zitem* item) {
     else c->vector = {c->vector.x * r / len, c->vector.y * r / len};
   }
 }
+
+bool readthroughelements(int* n, ztanelem elems[2]) { return readthroughelems(n, elems); }

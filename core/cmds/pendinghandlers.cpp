@@ -4,15 +4,9 @@
 
 #include "core/lang/message.h"
 
-void cmdaddhole() { setmsg("NOTIMP"); }
-void cmdangle() { setmsg("NOTIMP"); }
-void cmdarrow() { setmsg("NOTIMP"); }
-void cmdbezier() { setmsg("NOTIMP"); }
-void cmdblend3() { setmsg("NOTIMP"); }
 void cmdchfill() { setmsg("NOTIMP"); }
 void cmdchstroke() { setmsg("NOTIMP"); }
 void cmdcmyk() { setmsg("NOTIMP"); }
-void cmdcontouch() { setmsg("NOTIMP"); }
 void cmdcopyc() { setmsg("NOTIMP"); }
 void cmdcopyd() { setmsg("NOTIMP"); }
 void cmddescolor() { setmsg("NOTIMP"); }
@@ -20,9 +14,6 @@ void cmddetail() { setmsg("NOTIMP"); }
 void cmddupdesign() { setmsg("NOTIMP"); }
 void cmddupitem() { setmsg("NOTIMP"); }
 void cmdexpandsp() { setmsg("NOTIMP"); }
-void cmdextgeom() { setmsg("NOTIMP"); }
-void cmdextline() { setmsg("NOTIMP"); }
-void cmdfilewin() { setmsg("NOTIMP"); }
 void cmdfitdesign() { setmsg("NOTIMP"); }
 void cmdgeomtool() { setmsg("NOTIMP"); }
 void cmdgfill() { setmsg("NOTIMP"); }
@@ -30,10 +21,7 @@ void cmdgolayer() { setmsg("NOTIMP"); }
 void cmdgstroke() { setmsg("NOTIMP"); }
 void cmdhidelayer() { setmsg("NOTIMP"); }
 void cmdigeomtool() { setmsg("NOTIMP"); }
-void cmdintersect() { setmsg("NOTIMP"); }
 void cmditem() { setmsg("NOTIMP"); }
-void cmdmask() { setmsg("NOTIMP"); }
-void cmdmoveext() { setmsg("NOTIMP"); }
 void cmdmovelasso() { setmsg("NOTIMP"); }
 void cmdnewltype() { setmsg("NOTIMP"); }
 void cmdofflines() { setmsg("NOTIMP"); }
@@ -46,5 +34,4 @@ void cmdscroll() { setmsg("NOTIMP"); }
 void cmdsequence() { setmsg("NOTIMP"); }
 void cmdshowlayer() { setmsg("NOTIMP"); }
 void cmdtack(zdoc_tag* /*doc*/) { setmsg("NOTIMP"); }
-void cmdtext() { setmsg("NOTIMP"); }
 void cmdwork() { setmsg("NOTIMP"); }

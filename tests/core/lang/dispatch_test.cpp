@@ -103,7 +103,9 @@ TEST_F(DispatchTest, EveryVerbReachesAHandler) {
                                  VERB_WINDOW,
                                  // size settings, list variables, tables and listings
                                  VERB_ASIZE, VERB_DSIZE, VERB_TSIZE, VERB_KMVAREXE, VERB_KMVARITEM,
-                                 VERB_READTABLE, VERB_LV, VERB_NOW};
+                                 VERB_READTABLE, VERB_LV, VERB_NOW,
+                                 // masks need a writable working section
+                                 VERB_MASK};
   const std::set<std::string> allowed = {"      ", "NOTIMP", "UICCOD", "UICLNK", "UICSYS",
                                          // what the written menu, pull-down and table verbs
                                          // answer to an empty command
