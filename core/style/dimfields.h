@@ -33,6 +33,10 @@ inline float& dimswidth(zdimitem* d) { return d->drawval; }
 inline int dimpostype(const zdimitem* d) { return d->vals[2]; }
 inline int dimheadtype(const zdimitem* d) { return d->vals2[0]; }
 inline int dimheadclass(const zdimitem* d) { return d->vals2[1]; }
+inline int dimformat2(const zdimitem* d) { return d->vals[0]; }
+inline int dimunits(const zdimitem* d) { return d->vals[1]; }
+inline int dimrounding(const zdimitem* d) { return d->vals[3]; }
+inline int dimrdsuffix(const zdimitem* d) { return d->vals[4]; }
 
 constexpr uint16_t kMarkNoHeadP2 = 1;
 constexpr uint16_t kMarkNoHeadP1 = 2;

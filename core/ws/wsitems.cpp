@@ -19,11 +19,14 @@
 #include "core/model/item.h"
 #include "core/model/sectiontree.h"
 #include "core/model/work.h"
+#include "core/style/dimfields.h"
+#include "core/style/dimfit.h"
 #include "core/ws/wsaccess.h"
 #include "core/ws/wsbridges.h"
 #include "core/ws/wsimages.h"
 #include "core/ws/wslayout.h"
 #include "core/ws/wsrecords.h"
+#include "korvid/context.h"
 
 zwsitemread gwsitemread;
 bool gwsdirectrecords = true;
@@ -627,15 +630,23 @@ bool readwsitemrecord(zitem** out, zwsstate* st) {
       d->pts.e2 = r.pointvals[2];
       d->drawval = r.val240;
       d->format = r.val227;
-      d->vals[0] = r.dimheadsize;
-      d->vals[1] = r.dimstyle[0];
-      d->vals[2] = r.dimstyle[1];
-      d->vals[3] = r.dimstyle[2];
-      d->vals[4] = r.dimround;
-      d->vals2[0] = r.dimsuffix;
+      dimheadclass(d) = r.dimheadsize;
+      dimformat2(d) = r.dimstyle[0];
+      dimunits(d) = r.dimstyle[1];
+      dimpostype(d) = r.dimstyle[2];
+      dimrounding(d) = r.dimround;
+      dimrdsuffix(d) = r.dimsuffix;
       int n = std::clamp<int>(rec.textlen, 0, kDimTextSize);
       std::memcpy(d->text, rec.text, static_cast<size_t>(n));
       d->textlen = static_cast<int16_t>(n);
+      // The shown text is not stored: it is made from the value and
+      // measured again; a text that cannot be measured keeps no width.
+      {
+        char saved[6];
+        std::memcpy(saved, gwork->messagecode, sizeof saved);
+        remeasuredimtext(getcurdoc(), d);
+        std::memcpy(gwork->messagecode, saved, sizeof saved);
+      }
       break;
     }
     case 219: {

@@ -10,6 +10,7 @@
 #include "core/mfg/bridgerules.h"
 #include "core/model/item.h"
 #include "core/model/work.h"
+#include "core/style/dimfields.h"
 #include "core/ws/wsaccess.h"
 #include "core/ws/wsbridges.h"
 
@@ -829,21 +830,24 @@ void putdimension(const zdimitem* d, zwsstate* st) {
     putwsbyte(227, d->format);
     w.val227 = d->format;
   }
+  // The records follow the item's own order: head size (210); second
+  // number format, units and position type (225); rounding (215); the
+  // radius and diameter suffix (214).
   if (rev == 0 || rev >= 8) {
-    const int v = d->vals[0] == 5 ? 0 : d->vals[0];
+    const int v = dimheadclass(d) == 5 ? 0 : dimheadclass(d);
     if (v != w.val210) {
       putwsbyte(210, v);
       w.val210 = v;
     }
   }
-  if (rev != 1) putdimstyle(d->vals[1], d->vals[2], d->vals[3], st);
-  if ((rev == 0 || rev >= 4) && d->vals[4] != w.val215) {
-    putwsbyte(215, d->vals[4]);
-    w.val215 = d->vals[4];
+  if (rev != 1) putdimstyle(dimformat2(d), dimunits(d), dimpostype(d), st);
+  if ((rev == 0 || rev >= 4) && dimrounding(d) != w.val215) {
+    putwsbyte(215, dimrounding(d));
+    w.val215 = dimrounding(d);
   }
-  if ((rev == 0 || rev >= 5) && d->vals2[0] != w.val214) {
-    putwsbyte(214, d->vals2[0]);
-    w.val214 = d->vals2[0];
+  if ((rev == 0 || rev >= 5) && dimrdsuffix(d) != w.val214) {
+    putwsbyte(214, dimrdsuffix(d));
+    w.val214 = dimrdsuffix(d);
   }
   if (!msgok()) return;
   zwsoutrec& r = fresh(255, kShapeVar);

@@ -590,7 +590,7 @@ void dumpitem(const zitem* it, std::ostringstream& o) {
     case ITEM_DIM4: {
       const zdimitem* d = static_cast<const zdimitem*>(it);
       o << d->format << "/" << d->vals[0] << "/" << d->vals[1] << "/" << d->vals[2] << "/" << d->vals[3] << "/"
-        << d->vals[4] << "/" << d->vals2[0] << "/" << d->flags << "/" << d->pts.kind << " ";
+        << d->vals[4] << "/" << d->vals2[1] << "/" << d->flags << "/" << d->pts.kind << " ";
       reals(o, {d->value, d->drawval, d->cell.size, d->cell.angle, d->cell.slant, d->cell.anchorx, d->cell.anchory,
                 d->pts.a.x, d->pts.a.y, d->pts.b.x, d->pts.b.y, d->pts.g.x, d->pts.g.y, d->pts.h.x, d->pts.h.y,
                 d->pts.e1, d->pts.e2});
@@ -736,14 +736,15 @@ void buildfulldesign(zdoc_tag* doc) {
     zdimitem* d = newitem<zdimitem>(kind, num += 100, 1);
     d->value = 12.5f * kind;
     d->format = static_cast<int16_t>(kind);
-    // Head size 5 is stored as 0 and the first style value is stored as 0
-    // when the second is 2 or less: values the format keeps are used.
-    d->vals[0] = 3;
-    d->vals[1] = 1;
-    d->vals[2] = 4;
+    // A second number format is kept only with alternate units (5..8): a
+    // dimension in plain inches or millimetres has none. The head type is
+    // not part of the stored dimension.
+    d->vals[0] = kind == ITEM_DIM1 ? 0 : 3;
+    d->vals[1] = kind == ITEM_DIM1 ? 2 : 5;
+    d->vals[2] = kind % 3;
     d->vals[3] = kind;
     d->vals[4] = 2;
-    d->vals2[0] = 6;
+    d->vals2[1] = 4;
     d->cell = {2.0f, 0.5f, 0.0f, 5.0f, 6.0f, 0.0f, 0.0f};
     d->pts = {static_cast<int16_t>(kind), {1, 2}, {3, 4}, {5, 6}, {7, 8}, 0.5f, 0.75f};
     d->drawval = 0.125f;
