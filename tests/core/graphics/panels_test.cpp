@@ -525,10 +525,38 @@ TEST_F(Panels, PerRuleOffsetsAndLabels) {
   perrulebleedoutline(&square, 2, 2, 2, 2);
   EXPECT_TRUE(msgok());
   EXPECT_TRUE(chainmatches(square, before, 0.001f));
-  // Differing distances go through the chain offsets.
+  idelitemlist_impl(&square);
+  // Bottom a cut at 3, the other sides creases at 1: the runs meet square.
+  square = makerectitems(0, 0, 10, 10, 1);
+  for (zitem* i = square->next; i != nullptr; i = i->next) asline(i)->typecode = 2;
+  for (zitem* i = square; i != nullptr; i = i->next) asline(i)->pointage = 1;
   perrulebleedoutline(&square, 0, 3, 1, 0);
-  EXPECT_FALSE(msgok() && std::string(gwork->messagecode, 6) != "NOTIMP");
-  clearmsg();
+  EXPECT_TRUE(msgok());
+  ASSERT_NE(square, nullptr);
+  zcoord_tag s{}, e{};
+  chainends(square, &s, &e);
+  EXPECT_NEAR(s.x, -1, 1e-3);
+  EXPECT_NEAR(s.y, -3, 1e-3);
+  EXPECT_NEAR(e.x, s.x, 1e-3);
+  EXPECT_NEAR(e.y, s.y, 1e-3);
+  EXPECT_NEAR(calcchainarea(square), 12.0f * 14.0f, 0.01f);
+  const zcoord_tag corners[] = {{-1, -3}, {11, -3}, {11, 11}, {-1, 11}};
+  for (const zcoord_tag& c : corners) {
+    bool found = false;
+    for (zitem* i = square; i != nullptr; i = i->next) {
+      zcoord_tag p{};
+      itemendpt(i, &p);
+      found = found || (std::fabs(p.x - c.x) < 1e-3f && std::fabs(p.y - c.y) < 1e-3f);
+      EXPECT_LT(asline(i)->geom.radius, 0.0f);  // no rounded corner
+    }
+    EXPECT_TRUE(found) << c.x << "," << c.y;
+  }
+  // A chain without flagged items stays as it is, from its longest item.
+  idelitemlist_impl(&square);
+  square = makerectitems(0, 0, 20, 10, 1);
+  perrulebleedoutline(&square, 0, 3, 1, 0);
+  EXPECT_NEAR(std::fabs(calcchainarea(square)), 200.0f, 0.01f);
+  EXPECT_NEAR(itemlength(square), 20.0f, 1e-3);
   idelitemlist_impl(&square);
   idelitemlist_impl(&before);
 
@@ -981,12 +1009,19 @@ TEST_F(Panels, BleedOutlineLessUnprintedPanels) {
   EXPECT_EQ(panels.size(), 1u);
   for (zitem*& p : panels) idelitemlist_impl(&p);
   idelitemlist_impl(&result);
-  // A bleed distance pushes the outline out through the chain offsets.
+  // One bleed distance: a uniform outward offset, the corners rounded.
   r.d1 = r.d2 = r.d3 = 3;
-  const int made = makebleedoutline(&doc_, r, &panels, &result);
-  const std::string code(gwork->messagecode, 6);
-  EXPECT_TRUE((made == 0 && code == "NOTIMP") || (made == 1 && code == "      ")) << code;
-  clearmsg();
+  ASSERT_EQ(makebleedoutline(&doc_, r, &panels, &result), 1);
+  EXPECT_TRUE(msgok());
+  ASSERT_NE(result, nullptr);
+  EXPECT_NEAR(std::fabs(calcchainarea(result)), 106.0f * 106.0f - (4.0f - 3.14159265f) * 9.0f, 1.0f);
+  for (zitem* i = result; i != nullptr; i = i->next) {
+    zcoord_tag p{};
+    itemendpt(i, &p);
+    const float dx = std::fmax(std::fmax(100.0f - p.x, p.x - 200.0f), 0.0f);
+    const float dy = std::fmax(std::fmax(0.0f - p.y, p.y - 100.0f), 0.0f);
+    EXPECT_NEAR(std::hypot(dx, dy), 3.0f, 0.01f) << p.x << "," << p.y;
+  }
   for (zitem*& p : panels) idelitemlist_impl(&p);
   idelitemlist_impl(&result);
   EXPECT_EQ(bleedrulecode(&doc_), 11);
