@@ -1078,6 +1078,37 @@ TEST_F(PanelCommands, PanelAtAPointInside) {
   EXPECT_EQ(loopatpoint(&doc_, nullptr, {500, 30}, nullptr), nullptr);
   EXPECT_EQ(std::string(gwork->messagecode, 6), "UINPTH");
   clearmsg();
+  // Margins 3 and 1: the area lies 3 inside the cuts and 1 inside the crease.
+  const uint16_t next = view_.curitem;
+  ASSERT_EQ(run("PANEL 50,30 OFFSET 3 1 LOOP -1 0 1 0 0 ORIENT 0 0 SIZE 5"), "      ");
+  zitemtree* area = node(100, node(100, node(next)));
+  ASSERT_NE(area, nullptr);
+  zitem* items = nullptr;
+  zitem* tail = nullptr;
+  std::vector<zitemtree*> work{area};
+  while (!work.empty()) {
+    zitemtree* n = work.back();
+    work.pop_back();
+    if (n->kind == TREE_LEAF) {
+      if (n->item != nullptr && n->item->type == ITEM_LINE) appenditemtail(icopyitem_impl(n->item), &items, &tail);
+    } else if (n == area || n->header == nullptr) {
+      if (n->right != nullptr) work.push_back(n->right);
+      if (n->left != nullptr) work.push_back(n->left);
+    }
+  }
+  ASSERT_NE(items, nullptr);
+  zsize_tag box{1e9f, -1e9f, 1e9f, -1e9f};
+  for (zitem* i = items; i != nullptr; i = i->next) {
+    zcoord_tag p{};
+    itemendpt(i, &p);
+    box = {std::fmin(box.xmin, p.x), std::fmax(box.xmax, p.x), std::fmin(box.ymin, p.y), std::fmax(box.ymax, p.y)};
+  }
+  EXPECT_NEAR(box.xmin, 3.0f, 0.01f);
+  EXPECT_NEAR(box.xmax, 99.0f, 0.01f);
+  EXPECT_NEAR(box.ymin, 3.0f, 0.01f);
+  EXPECT_NEAR(box.ymax, 97.0f, 0.01f);
+  EXPECT_NEAR(std::fabs(calcchainarea(items)), 96.0f * 94.0f, 0.5f);
+  idelitemlist_impl(&items);
 }
 
 }  // namespace
@@ -1105,9 +1136,18 @@ TEST_F(PanelCommands, PrintAreaDistancesFromTheDieLines) {
   EXPECT_EQ(attrs.areacode, 6);
   EXPECT_TRUE(attrs.areaplain);
   EXPECT_FALSE(attrs.hassecond);
-  // Moving the area onto new distances needs the chain offsets.
-  const std::string code = run("PANELUPD (:PA12,1) OFFSET 4");
-  EXPECT_TRUE(code == "NOTIMP" || code == "      ") << code;
+  // The area moved onto new distances, cuts and crease by their own.
+  const struct {
+    const char* command;
+    float cut, crease;
+  } moves[] = {{"PANELUPD (:PA12,1) OFFSET 4", 4, 4}, {"PANELUPD (:PA12,1) OFFSET 2 OFFSET2 1", 2, 1}};
+  for (const auto& m : moves) {
+    ASSERT_EQ(run(m.command), "      ") << m.command;
+    initenviron(&doc_, node(100, node(1200)), &panel);
+    ASSERT_TRUE(getprintareaoffsets(&doc_, &view_, &panel, &cut, &crease)) << m.command;
+    EXPECT_NEAR(cut, m.cut, 0.01f) << m.command;
+    EXPECT_NEAR(crease, m.crease, 0.01f) << m.command;
+  }
 }
 
 }  // namespace
