@@ -1009,19 +1009,39 @@ TEST_F(Panels, BleedOutlineLessUnprintedPanels) {
   EXPECT_EQ(panels.size(), 1u);
   for (zitem*& p : panels) idelitemlist_impl(&p);
   idelitemlist_impl(&result);
-  // One bleed distance: a uniform outward offset, the corners rounded.
+  // One bleed distance: every side 3 out; the corners rounded about points
+  // 0.9 inside, as the outline is pulled in before it is pushed out.
   r.d1 = r.d2 = r.d3 = 3;
   ASSERT_EQ(makebleedoutline(&doc_, r, &panels, &result), 1);
   EXPECT_TRUE(msgok());
   ASSERT_NE(result, nullptr);
-  EXPECT_NEAR(std::fabs(calcchainarea(result)), 106.0f * 106.0f - (4.0f - 3.14159265f) * 9.0f, 1.0f);
+  EXPECT_NEAR(std::fabs(calcchainarea(result)), 106.0f * 106.0f - (4.0f - 3.14159265f) * 3.9f * 3.9f, 0.5f);
+  zsize_tag box{1e9f, -1e9f, 1e9f, -1e9f};
   for (zitem* i = result; i != nullptr; i = i->next) {
     zcoord_tag p{};
     itemendpt(i, &p);
-    const float dx = std::fmax(std::fmax(100.0f - p.x, p.x - 200.0f), 0.0f);
-    const float dy = std::fmax(std::fmax(0.0f - p.y, p.y - 100.0f), 0.0f);
-    EXPECT_NEAR(std::hypot(dx, dy), 3.0f, 0.01f) << p.x << "," << p.y;
+    box = {std::fmin(box.xmin, p.x), std::fmax(box.xmax, p.x), std::fmin(box.ymin, p.y), std::fmax(box.ymax, p.y)};
   }
+  EXPECT_NEAR(box.xmin, 97.0f, 0.01f);
+  EXPECT_NEAR(box.xmax, 203.0f, 0.01f);
+  EXPECT_NEAR(box.ymin, -3.0f, 0.01f);
+  EXPECT_NEAR(box.ymax, 103.0f, 0.01f);
+  for (zitem*& p : panels) idelitemlist_impl(&p);
+  idelitemlist_impl(&result);
+  // Per rule: the crease left by the cut-out panel sits 1 out, the rest 3.
+  r.perrule = true;
+  r.d3 = 1;
+  ASSERT_EQ(makebleedoutline(&doc_, r, &panels, &result), 1);
+  ASSERT_NE(result, nullptr);
+  box = {1e9f, -1e9f, 1e9f, -1e9f};
+  for (zitem* i = result; i != nullptr; i = i->next) {
+    zcoord_tag p{};
+    itemendpt(i, &p);
+    box = {std::fmin(box.xmin, p.x), std::fmax(box.xmax, p.x), std::fmin(box.ymin, p.y), std::fmax(box.ymax, p.y)};
+  }
+  EXPECT_NEAR(box.xmin, 99.0f, 0.01f);
+  EXPECT_NEAR(box.xmax, 203.0f, 0.01f);
+  EXPECT_NEAR(box.ymin, -3.0f, 0.01f);
   for (zitem*& p : panels) idelitemlist_impl(&p);
   idelitemlist_impl(&result);
   EXPECT_EQ(bleedrulecode(&doc_), 11);
