@@ -157,6 +157,139 @@ void squarebleedcorners(const zitem* square, zitem** result) {
   CleanUpHoleSecStruct_impl(&chains);
 }
 
+namespace {
+
+// Width plus height of the items' extent; 0 for none.
+float spanof(const zitem* list) {
+  zsize_tag box{1e30f, -1e30f, 1e30f, -1e30f};
+  for (const zitem* i = list; i != nullptr; i = i->next) {
+    float lo = 0.0f, hi = 0.0f;
+    itemxrange(i, 0.0f, &lo, &hi);
+    box.xmin = std::fmin(box.xmin, lo);
+    box.xmax = std::fmax(box.xmax, hi);
+    itemyrange(i, 0.0f, &lo, &hi);
+    box.ymin = std::fmin(box.ymin, lo);
+    box.ymax = std::fmax(box.ymax, hi);
+  }
+  return box.xmin <= box.xmax ? (box.xmax - box.xmin) + (box.ymax - box.ymin) : 0.0f;
+}
+
+bool closedchain(const zitem* chain) {
+  if (chain == nullptr) return false;
+  zcoord_tag a{}, b{};
+  chainends(chain, &a, &b);
+  return std::fabs(a.x - b.x) <= 0.005f && std::fabs(a.y - b.y) <= 0.005f;
+}
+
+// The cuts among the panel lines chained, small gaps (up to 0.3) bridged;
+// the largest closed chain when there are two or more.
+zitem* outlinefromcuts(zdoc_tag* doc, const zseldata* filter) {
+  zitem* lines = panellinelist(doc, filter);
+  zitem* cuts = extractitemsbyrule(1, &lines);
+  idelitemlist_impl(&lines);
+  for (zitem** link = &cuts; *link != nullptr;) {
+    if (itemlength(*link) < 0.005f) delitemfromlist(&cuts, link);
+    else link = &(*link)->next;
+  }
+  joinitemchains(0.005f, &cuts);
+  zholesec* chains = nullptr;
+  while (cuts != nullptr) {
+    // One record per connected run.
+    zitem* run = cuts;
+    zitem* last = cuts;
+    while (last->next != nullptr) {
+      zcoord_tag e{}, s{};
+      itemendpt(last, &e);
+      itemstartpt(last->next, &s);
+      if (std::fabs(e.x - s.x) > 0.005f || std::fabs(e.y - s.y) > 0.005f) break;
+      last = last->next;
+    }
+    cuts = last->next;
+    last->next = nullptr;
+    zholesec* rec = nullptr;
+    newloop(&rec);
+    rec->items = run;
+    rec->next = chains;
+    chains = rec;
+  }
+  for (int n = 0; n < 6 && joinnearestopenends(&chains, 0.3f); ++n) {
+  }
+  // A chain whose own ends lie that close is closed by a bridge.
+  for (zholesec* c = chains; c != nullptr; c = c->next) {
+    if (c->items == nullptr || closedchain(c->items)) continue;
+    zcoord_tag a{}, b{};
+    chainends(c->items, &a, &b);
+    if (std::hypot(a.x - b.x, a.y - b.y) > 0.3f) continue;
+    zitem* bridge = nullptr;
+    newruleline(&b, &a, 1, 0, &bridge);
+    iappitemlist_impl(bridge, &c->items);
+  }
+  zholesec* best = nullptr;
+  for (zholesec* c = chains; c != nullptr; c = c->next) {
+    if (!closedchain(c->items)) continue;
+    if (best == nullptr || std::fabs(calcchainarea(c->items)) > std::fabs(calcchainarea(best->items))) best = c;
+  }
+  zitem* out = nullptr;
+  if (best != nullptr) {
+    out = best->items;
+    best->items = nullptr;
+  }
+  CleanUpHoleSecStruct_impl(&chains);
+  return out;
+}
+
+}  // namespace
+
+zitem* bleeddesignoutline(zdoc_tag* doc, const zseldata* filter) {
+  if (doc == nullptr || doc->rootsection == nullptr) return nullptr;
+  zitem* outline = nullptr;
+  {
+    zholesec* outer = nullptr;
+    if (designoutline(doc, doc->rootsection, filter, &outer) && outer != nullptr) {
+      keeplargestloop(&outer);
+      outline = loopstoitems(outer);
+    } else {
+      CleanUpHoleSecStruct_impl(&outer);
+    }
+    if (!msgok()) clearmsg();
+  }
+  zitem* lines = panellinelist(doc, filter);
+  const float x = spanof(lines);
+  idelitemlist_impl(&lines);
+  float w = spanof(outline);
+  if (!msgok()) clearmsg();
+  // An outline well short of the lines' extent missed part of the design:
+  // the cuts themselves, small gaps bridged, may do better.
+  if (outline == nullptr || 0.99f * x - 0.005f > w) {
+    zitem* cuts = outlinefromcuts(doc, filter);
+    if (!msgok()) clearmsg();
+    if (cuts != nullptr && spanof(cuts) > 1.01f * w + 0.005f) {
+      idelitemlist_impl(&outline);
+      outline = cuts;
+      w = spanof(outline);
+    } else {
+      idelitemlist_impl(&cuts);
+    }
+  }
+  // Still under half the extent: the outer boundary of all the lines.
+  if (outline == nullptr || w < 0.5f * x) {
+    zenviron env;
+    initenviron(doc, doc->rootsection, &env);
+    zitem* boundary = outerboundarychain(&env, filter, 0.006f);
+    if (!msgok()) clearmsg();
+    if (boundary != nullptr &&
+        !(closedchain(boundary) && std::fabs(calcchainarea(boundary)) >= 0.03f * listlength(boundary)))
+      idelitemlist_impl(&boundary);
+    if (boundary != nullptr && listlength(boundary) > listlength(outline)) {
+      idelitemlist_impl(&outline);
+      outline = boundary;
+    } else {
+      idelitemlist_impl(&boundary);
+    }
+  }
+  return outline;
+}
+
 int bleedrulecode(zdoc_tag* doc) {
   const zview_tag* view = getcurview();
   const zitemtree* n = view != nullptr ? view->workenv.node : (doc != nullptr ? doc->workenv.node : nullptr);
@@ -205,12 +338,15 @@ int makebleedoutline(zdoc_tag* doc, const zbleedrequest& r, std::vector<zitem*>*
   }
   if (!msgok()) return fail();
   // The design's outer outline less the panels taken out.
-  zholesec* outer = nullptr;
-  if (!designoutline(doc, doc->rootsection, r.filter, &outer) || outer == nullptr) {
-    fail();
-    return msgok() ? 2 : 0;
+  zitem* rest = bleeddesignoutline(doc, r.filter);
+  if (!msgok()) {
+    idelitemlist_impl(&rest);
+    return fail();
   }
-  zitem* rest = loopstoitems(outer);
+  if (rest == nullptr) {
+    fail();
+    return 2;
+  }
   setrule(rest, 14);
   for (zitem*& e : excluded) {
     if (rest == nullptr) break;

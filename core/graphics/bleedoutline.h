@@ -28,6 +28,11 @@ int bleedrulecode(zdoc_tag* doc);
 // panels.
 int makebleedoutline(zdoc_tag* doc, const zbleedrequest& request, std::vector<zitem*>* panels, zitem** result);
 
+// The design's outer outline: the outline search, else (when that comes out
+// well short of the panel lines' extent) the cut lines chained with small
+// gaps bridged, else the outer boundary of the lines; none when there is
+// no closed outline.
+zitem* bleeddesignoutline(zdoc_tag* doc, const zseldata* filter);
 // The closed chain pushed outward by d1, pulled in by 0.3 d1 first so that
 // narrow notches close; the chain offsets and the loop-by-loop offsets are
 // both tried and the longer (by a tenth) chain result wins. None when every

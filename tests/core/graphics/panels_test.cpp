@@ -992,6 +992,22 @@ TEST_F(PanelCommands, PanelsOfAFlapLog) {
 
 namespace {
 
+TEST_F(Panels, BleedOutlineOverASmallGapInTheCuts) {
+  // Gaps in both long cuts leave the outline search with a fragment; the
+  // cuts, their gaps bridged, give the whole carton.
+  for (const char* l : {"FROM 0,0 TO 49.9,0", "FROM 50.1,0 TO 200,0", "FROM 200,0 TO 200,100",
+                        "FROM 200,100 TO 150.1,100", "FROM 149.9,100 TO 0,100", "FROM 0,100 TO 0,0",
+                        "FROM 100,0 TO 100,100 TYPE 2"})
+    ASSERT_EQ(run(l), "      ") << l;
+  zbleedrequest r;
+  std::vector<zitem*> panels;
+  zitem* result = nullptr;
+  ASSERT_EQ(makebleedoutline(&doc_, r, &panels, &result), 1);
+  EXPECT_TRUE(msgok());
+  EXPECT_NEAR(std::fabs(calcchainarea(result)), 20000.0f, 1.0f);
+  idelitemlist_impl(&result);
+}
+
 TEST_F(Panels, BleedOutlineLessUnprintedPanels) {
   zbleedrequest r;
   std::vector<zitem*> panels;
