@@ -772,8 +772,56 @@ TEST_F(Panels, RandomDamagedDesignsNeverHang) {
       const std::string code = run(cmd);
       EXPECT_TRUE(code == "      " || code == "UINPTH" || code == "UILSIZ") << code;
     }
+    // The bleed over the damaged design, per rule and uniform.
+    for (bool perrule : {false, true}) {
+      zbleedrequest r;
+      r.perrule = perrule;
+      r.d1 = 3;
+      r.d2 = 4;
+      r.d3 = perrule ? 1.0f : 3.0f;
+      std::vector<zitem*> panels;
+      zitem* result = nullptr;
+      makebleedoutline(&doc_, r, &panels, &result);
+      clearmsg();
+      for (zitem*& p : panels) idelitemlist_impl(&p);
+      idelitemlist_impl(&result);
+    }
     if (tree != nullptr) ideletetree_impl(&tree);
     idelseldata_impl(&filter);
+  }
+}
+
+TEST_F(Panels, RandomPerRuleOffsetsEndCleanly) {
+  // Star-shaped loops of mixed rules at mixed distances, some with damaged
+  // corners: a closed chain or nothing, never a hang.
+  std::mt19937 rng(9109);
+  std::uniform_real_distribution<float> radius(2.0f, 40.0f), dist(-6.0f, 6.0f);
+  std::uniform_int_distribution<int> pick(0, 9), corners(3, 14);
+  for (int round = 0; round < 60; ++round) {
+    const int n = corners(rng);
+    std::vector<zcoord_tag> pts;
+    for (int k = 0; k < n; ++k) {
+      const float a = 6.2831853f * static_cast<float>(k) / static_cast<float>(n), rr = radius(rng);
+      pts.push_back({rr * std::cos(a), rr * std::sin(a)});
+    }
+    if (round % 10 == 9) pts[0].x = NAN;
+    zitem* chain = nullptr;
+    for (int k = 0; k < n; ++k) {
+      zlineitem* l = newlineitem(&pts[static_cast<size_t>(k)], &pts[static_cast<size_t>((k + 1) % n)]);
+      const int r = pick(rng);
+      l->typecode = static_cast<int16_t>(r < 4 ? 1 : r < 8 ? 2 : 85);
+      l->pointage = static_cast<int16_t>(r % 3 != 0 ? 1 : 0);
+      appenditem(&chain, l);
+    }
+    perrulebleedoutline(&chain, 0.0f, dist(rng), dist(rng), dist(rng));
+    clearmsg();
+    if (chain != nullptr && round % 10 != 9) {
+      zcoord_tag s{}, e{};
+      chainends(chain, &s, &e);
+      EXPECT_NEAR(s.x, e.x, 0.01f) << round;
+      EXPECT_NEAR(s.y, e.y, 0.01f) << round;
+    }
+    idelitemlist_impl(&chain);
   }
 }
 
