@@ -160,6 +160,32 @@ TEST_F(Panels, PanelLineTestByRuleAndFoldClass) {
   EXPECT_TRUE(ispanelline(&doc_, doc_.rootsection, outline, item(200)));
   EXPECT_FALSE(ispanelline(&doc_, doc_.rootsection, outline, item(700)));
   deletelooplist(&outline);
+  // Fold angles of numbered designs: the second design lists the slot (key
+  // with a suffix) and the crease of the first is listed without an angle.
+  setvar("FOLDA.NTEAR", 0);
+  setvar("FOLDA.NFOLDS", 1);
+  settext("FOLDA.I1$", "(:,7.00)");
+  setvar("FOLDA.D2.NFOLDS", 2);
+  settext("FOLDA.D2.I1$", "(:,1)");
+  settext("FOLDA.D2.I2$", "(:,8)#2");
+  setvar("FOLDA.D2.A2", 45);
+  // The listed crease without an angle, a listed cut and an unlisted cut.
+  const struct {
+    int number, cls;
+  } folds[] = {{700, 0}, {800, 2}, {300, 2}};
+  for (const auto& f : folds) {
+    bool has = true;
+    float angle = -1;
+    EXPECT_EQ(foldlineclass(&doc_, doc_.rootsection, item(f.number), &has, &angle), f.cls) << f.number;
+    EXPECT_FALSE(has) << f.number;
+  }
+  // Made a crease, the line listed by the second design has its angle.
+  ashdr(item(800))->typecode = 2;
+  bool has = false;
+  float angle = 0;
+  EXPECT_EQ(foldlineclass(&doc_, doc_.rootsection, item(800), &has, &angle), 0);
+  EXPECT_TRUE(has);
+  EXPECT_FLOAT_EQ(angle, 45.0f);
 }
 
 TEST_F(Panels, CreaseReachAndThinLoops) {
