@@ -188,8 +188,14 @@ zitem* outlinefromcuts(zdoc_tag* doc, const zseldata* filter) {
   zitem* cuts = extractitemsbyrule(1, &lines);
   idelitemlist_impl(&lines);
   for (zitem** link = &cuts; *link != nullptr;) {
-    if (itemlength(*link) < 0.005f) delitemfromlist(&cuts, link);
-    else link = &(*link)->next;
+    zitem* i = *link;
+    if (itemlength(i) < 0.005f) {
+      *link = i->next;
+      i->next = nullptr;
+      idelitemlist_impl(&i);
+    } else {
+      link = &i->next;
+    }
   }
   joinitemchains(0.005f, &cuts);
   zholesec* chains = nullptr;
