@@ -4,6 +4,8 @@
 
 #include "core/geom/itemends.h"
 #include "core/geom/primitives.h"
+#include "core/geom/chainpos.h"
+#include "core/geom/projections.h"
 #include "core/mfg/followpath.h"
 #include "core/graphics/fillpanel.h"
 #include "core/graphics/flaplog.h"
@@ -46,6 +48,253 @@ void setrule(zitem* list, int code) {
 }
 
 }  // namespace
+
+namespace {
+
+// Items whose end misses the next item's start by more than 0.005,
+// cyclically.
+int chaingaps(const zitem* chain) {
+  int gaps = 0;
+  for (const zitem* i = chain; i != nullptr; i = i->next) {
+    zcoord_tag e{}, s{};
+    itemendpt(i, &e);
+    itemstartpt(i->next != nullptr ? i->next : chain, &s);
+    if (std::fabs(e.x - s.x) > 0.005f || std::fabs(e.y - s.y) > 0.005f) ++gaps;
+  }
+  return gaps;
+}
+
+zitem* twooffsets(const zitem* chain, float first, float second) {
+  zitem* a = offsetchaincopy(first, 0, 0, chain);
+  if (a == nullptr) return nullptr;
+  zitem* b = offsetchaincopy(second, 0, 0, a);
+  idelitemlist_impl(&a);
+  return b;
+}
+
+// Loop by loop offset, each loop moved outward for its own turn.
+zitem* loopoffset(const zitem* chain, float d) {
+  zitem* out = nullptr;
+  offsetloops(0, 0, calcchainarea(chain) > 0.0f ? d : -d, chain, &out);
+  if (!msgok()) clearmsg();
+  return out;
+}
+
+}  // namespace
+
+zitem* bleedoffset(const zitem* chain, float d1) {
+  const float length = listlength(chain);
+  // Pulled in a little first, so that slits and spurs narrower than the
+  // bleed close up instead of growing teeth.
+  zitem* first = offsetchaincopy(-0.3f * d1, 0, 0, chain);
+  zitem* viachain = first != nullptr ? offsetchaincopy(1.3f * d1, 0, 0, first) : nullptr;
+  if (viachain != nullptr && listlength(viachain) < 0.5f * length) {
+    idelitemlist_impl(&viachain);
+  } else if (viachain != nullptr && chaingaps(first) < chaingaps(viachain)) {
+    idelitemlist_impl(&viachain);
+    viachain = twooffsets(first, 1.4f * d1, -0.1f * d1);
+    if (viachain != nullptr && (listlength(viachain) < 0.5f * length || chaingaps(first) < chaingaps(viachain)))
+      idelitemlist_impl(&viachain);
+  }
+  idelitemlist_impl(&first);
+  if (viachain == nullptr) {
+    viachain = twooffsets(chain, 0.3f * d1, 0.7f * d1);
+    if (viachain == nullptr || listlength(viachain) < 0.5f * length) {
+      idelitemlist_impl(&viachain);
+      viachain = twooffsets(chain, 2.0f * d1, -d1);
+    }
+  }
+  if (!msgok()) clearmsg();
+  zitem* inner = loopoffset(chain, -0.3f * d1);
+  zitem* vialoops = inner != nullptr ? loopoffset(inner, 1.3f * d1) : nullptr;
+  idelitemlist_impl(&inner);
+  for (zitem* i = vialoops; i != nullptr; i = i->next)
+    if (i->type == ITEM_LINE && asline(i)->typecode == 14) asline(i)->pointage = 0;
+  if (viachain != nullptr && (vialoops == nullptr || listlength(viachain) > 1.1f * listlength(vialoops))) {
+    idelitemlist_impl(&vialoops);
+    return viachain;
+  }
+  idelitemlist_impl(&viachain);
+  return vialoops;
+}
+
+void squarebleedcorners(const zitem* square, zitem** result) {
+  if (square == nullptr || result == nullptr || *result == nullptr) return;
+  zitem* pieces = icopyitemlist_impl(square, nullptr);
+  clipitemsbyloops(*result, 0, &pieces);
+  if (!msgok()) clearmsg();
+  zholesec* chains = listtoloops(pieces);
+  for (zholesec* c = chains; c != nullptr; c = c->next) {
+    const zitem* chain = c->items;
+    if (chain == nullptr) continue;
+    zcoord_tag s{}, e{};
+    chainends(chain, &s, &e);
+    if (std::fabs(s.x - e.x) > 0.005f || std::fabs(s.y - e.y) > 0.005f) continue;
+    zcoord_tag ns{}, ne{};
+    float ps = 0.0f, pe = 0.0f;
+    zitem* is = nearestitem(*result, s, &ns, &ps);
+    zitem* ie = nearestitem(*result, e, &ne, &pe);
+    if (is == nullptr || is != ie || !(std::hypot(e.x - ne.x, e.y - ne.y) > std::hypot(s.x - ns.x, s.y - ns.y)))
+      continue;
+    zcoord_tag half{};
+    pointalongchain(const_cast<zitem*>(chain), 0.5f * listlength(chain), &half);
+    zitem* before = *result;
+    if (before == is) lastitem(*result, &before);
+    else
+      while (before->next != is) before = before->next;
+    zitem* after = is->next != nullptr ? is->next : *result;
+    zcoord_tag a{}, b{};
+    float pa = 0.0f, pb = 0.0f;
+    if (before == is || after == is || !projpointitemdist(before, half, &a, &pa, &ps) ||
+        !projpointitemdist(after, half, &b, &pb, &pe))
+      continue;
+    setitemend(1, &a, before);
+    if (is->type == ITEM_LINE) makegeomline(&a, &b, &asline(is)->geom);
+    setitemend(3, &b, is);
+    setitemend(4, &a, is);
+    setitemend(2, &b, after);
+  }
+  CleanUpHoleSecStruct_impl(&chains);
+}
+
+namespace {
+
+// Width plus height of the items' extent; 0 for none.
+float spanof(const zitem* list) {
+  zsize_tag box{1e30f, -1e30f, 1e30f, -1e30f};
+  for (const zitem* i = list; i != nullptr; i = i->next) {
+    float lo = 0.0f, hi = 0.0f;
+    itemxrange(i, 0.0f, &lo, &hi);
+    box.xmin = std::fmin(box.xmin, lo);
+    box.xmax = std::fmax(box.xmax, hi);
+    itemyrange(i, 0.0f, &lo, &hi);
+    box.ymin = std::fmin(box.ymin, lo);
+    box.ymax = std::fmax(box.ymax, hi);
+  }
+  return box.xmin <= box.xmax ? (box.xmax - box.xmin) + (box.ymax - box.ymin) : 0.0f;
+}
+
+bool closedchain(const zitem* chain) {
+  if (chain == nullptr) return false;
+  zcoord_tag a{}, b{};
+  chainends(chain, &a, &b);
+  return std::fabs(a.x - b.x) <= 0.005f && std::fabs(a.y - b.y) <= 0.005f;
+}
+
+// The cuts among the panel lines chained, small gaps (up to 0.3) bridged;
+// the largest closed chain when there are two or more.
+zitem* outlinefromcuts(zdoc_tag* doc, const zseldata* filter) {
+  zitem* lines = panellinelist(doc, filter);
+  zitem* cuts = extractitemsbyrule(1, &lines);
+  idelitemlist_impl(&lines);
+  for (zitem** link = &cuts; *link != nullptr;) {
+    zitem* i = *link;
+    if (itemlength(i) < 0.005f) {
+      *link = i->next;
+      i->next = nullptr;
+      idelitemlist_impl(&i);
+    } else {
+      link = &i->next;
+    }
+  }
+  joinitemchains(0.005f, &cuts);
+  zholesec* chains = nullptr;
+  while (cuts != nullptr) {
+    // One record per connected run.
+    zitem* run = cuts;
+    zitem* last = cuts;
+    while (last->next != nullptr) {
+      zcoord_tag e{}, s{};
+      itemendpt(last, &e);
+      itemstartpt(last->next, &s);
+      if (std::fabs(e.x - s.x) > 0.005f || std::fabs(e.y - s.y) > 0.005f) break;
+      last = last->next;
+    }
+    cuts = last->next;
+    last->next = nullptr;
+    zholesec* rec = nullptr;
+    newloop(&rec);
+    rec->items = run;
+    rec->next = chains;
+    chains = rec;
+  }
+  for (int n = 0; n < 6 && joinnearestopenends(&chains, 0.3f); ++n) {
+  }
+  // A chain whose own ends lie that close is closed by a bridge.
+  for (zholesec* c = chains; c != nullptr; c = c->next) {
+    if (c->items == nullptr || closedchain(c->items)) continue;
+    zcoord_tag a{}, b{};
+    chainends(c->items, &a, &b);
+    if (std::hypot(a.x - b.x, a.y - b.y) > 0.3f) continue;
+    zitem* bridge = nullptr;
+    newruleline(&b, &a, 1, 0, &bridge);
+    iappitemlist_impl(bridge, &c->items);
+  }
+  zholesec* best = nullptr;
+  for (zholesec* c = chains; c != nullptr; c = c->next) {
+    if (!closedchain(c->items)) continue;
+    if (best == nullptr || std::fabs(calcchainarea(c->items)) > std::fabs(calcchainarea(best->items))) best = c;
+  }
+  zitem* out = nullptr;
+  if (best != nullptr) {
+    out = best->items;
+    best->items = nullptr;
+  }
+  CleanUpHoleSecStruct_impl(&chains);
+  return out;
+}
+
+}  // namespace
+
+zitem* bleeddesignoutline(zdoc_tag* doc, const zseldata* filter) {
+  if (doc == nullptr || doc->rootsection == nullptr) return nullptr;
+  zitem* outline = nullptr;
+  {
+    zholesec* outer = nullptr;
+    if (designoutline(doc, doc->rootsection, filter, &outer) && outer != nullptr) {
+      keeplargestloop(&outer);
+      outline = loopstoitems(outer);
+    } else {
+      CleanUpHoleSecStruct_impl(&outer);
+    }
+    if (!msgok()) clearmsg();
+  }
+  zitem* lines = panellinelist(doc, filter);
+  const float x = spanof(lines);
+  idelitemlist_impl(&lines);
+  float w = spanof(outline);
+  if (!msgok()) clearmsg();
+  // An outline well short of the lines' extent missed part of the design:
+  // the cuts themselves, small gaps bridged, may do better.
+  if (outline == nullptr || 0.99f * x - 0.005f > w) {
+    zitem* cuts = outlinefromcuts(doc, filter);
+    if (!msgok()) clearmsg();
+    if (cuts != nullptr && spanof(cuts) > 1.01f * w + 0.005f) {
+      idelitemlist_impl(&outline);
+      outline = cuts;
+      w = spanof(outline);
+    } else {
+      idelitemlist_impl(&cuts);
+    }
+  }
+  // Still under half the extent: the outer boundary of all the lines.
+  if (outline == nullptr || w < 0.5f * x) {
+    zenviron env;
+    initenviron(doc, doc->rootsection, &env);
+    zitem* boundary = outerboundarychain(&env, filter, 0.006f);
+    if (!msgok()) clearmsg();
+    if (boundary != nullptr &&
+        !(closedchain(boundary) && std::fabs(calcchainarea(boundary)) >= 0.03f * listlength(boundary)))
+      idelitemlist_impl(&boundary);
+    if (boundary != nullptr && listlength(boundary) > listlength(outline)) {
+      idelitemlist_impl(&outline);
+      outline = boundary;
+    } else {
+      idelitemlist_impl(&boundary);
+    }
+  }
+  return outline;
+}
 
 int bleedrulecode(zdoc_tag* doc) {
   const zview_tag* view = getcurview();
@@ -95,12 +344,15 @@ int makebleedoutline(zdoc_tag* doc, const zbleedrequest& r, std::vector<zitem*>*
   }
   if (!msgok()) return fail();
   // The design's outer outline less the panels taken out.
-  zholesec* outer = nullptr;
-  if (!designoutline(doc, doc->rootsection, r.filter, &outer) || outer == nullptr) {
-    fail();
-    return msgok() ? 2 : 0;
+  zitem* rest = bleeddesignoutline(doc, r.filter);
+  if (!msgok()) {
+    idelitemlist_impl(&rest);
+    return fail();
   }
-  zitem* rest = loopstoitems(outer);
+  if (rest == nullptr) {
+    fail();
+    return 2;
+  }
   setrule(rest, 14);
   for (zitem*& e : excluded) {
     if (rest == nullptr) break;
@@ -116,14 +368,41 @@ int makebleedoutline(zdoc_tag* doc, const zbleedrequest& r, std::vector<zitem*>*
     keeplargestloop(&loops);
     rest = loops != nullptr ? loopstoitems(loops) : nullptr;
   }
-  // Pushed outward by the bleed through the chain offsets; the per-rule
-  // distances then move the runs of each rule.
   if (rest != nullptr && std::fabs(r.d1) > 0.005f) {
-    zitem* out = offsetchaincopy(r.d1, 0, 0, rest);
-    idelitemlist_impl(&rest);
-    rest = out;
+    zitem* square = r.d1 > 0.0f ? offsetchaincopy(0.4f * r.d1, 0, 0, rest) : nullptr;
+    if (std::fabs(calcchainarea(rest)) < 0.03f * listlength(rest)) idelitemlist_impl(&rest);
+    if (rest != nullptr) {
+      zitem* out = bleedoffset(rest, r.d1);
+      idelitemlist_impl(&rest);
+      rest = out;
+    }
+    if (rest != nullptr && square != nullptr) squarebleedcorners(square, &rest);
+    idelitemlist_impl(&square);
+    if (!msgok()) clearmsg();
   }
-  if (rest != nullptr && r.perrule && msgok()) perrulebleedoutline(&rest, r.d1, r.d2, r.d3, r.d4);
+  // Each loop then moved run by run onto the distances of its rules.
+  if (rest != nullptr && r.perrule && msgok()) {
+    zholesec* loops = listtoloops(rest);
+    rest = nullptr;
+    zitem* tail = nullptr;
+    for (zholesec* l = loops; l != nullptr; l = l->next) {
+      zitem* chain = l->items;
+      l->items = nullptr;
+      if (chain == nullptr) continue;
+      perrulebleedoutline(&chain, r.d1, r.d2, r.d3, r.d4);
+      if (!msgok()) {
+        idelitemlist_impl(&chain);
+        break;
+      }
+      while (chain != nullptr) {
+        zitem* i = chain;
+        chain = i->next;
+        i->next = nullptr;
+        appenditemtail(i, &rest, &tail);
+      }
+    }
+    CleanUpHoleSecStruct_impl(&loops);
+  }
   if (!msgok()) {
     idelitemlist_impl(&rest);
     return fail();

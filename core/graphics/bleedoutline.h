@@ -28,6 +28,20 @@ int bleedrulecode(zdoc_tag* doc);
 // panels.
 int makebleedoutline(zdoc_tag* doc, const zbleedrequest& request, std::vector<zitem*>* panels, zitem** result);
 
+// The design's outer outline: the outline search, else (when that comes out
+// well short of the panel lines' extent) the cut lines chained with small
+// gaps bridged, else the outer boundary of the lines; none when there is
+// no closed outline.
+zitem* bleeddesignoutline(zdoc_tag* doc, const zseldata* filter);
+// The closed chain pushed outward by d1, pulled in by 0.3 d1 first so that
+// narrow notches close; the chain offsets and the loop-by-loop offsets are
+// both tried and the longer (by a tenth) chain result wins. None when every
+// offset failed.
+zitem* bleedoffset(const zitem* chain, float d1);
+// Where the copy at 0.4 d1 sticks out of the result, the result's item
+// nearest to the loop is made straight across between its neighbours.
+void squarebleedcorners(const zitem* square, zitem** result);
+
 struct zholesec;
 struct zenviron;
 struct zitemtree;

@@ -213,16 +213,11 @@ zitemtree* printareasection(zitemtree* panel) {
   return l;
 }
 
-bool getprintareaoffsets(zdoc_tag* doc, zview_tag* view, const zenviron* panel, float* cut, float* crease) {
-  *cut = *crease = 0.0f;
-  if (doc == nullptr || panel == nullptr || panel->node == nullptr) return false;
-  zitemtree* area = printareasection(panel->node);
-  if (area == nullptr || area->left == nullptr) return false;
-  zitem* items = nullptr;
-  zitem* tail = nullptr;
-  eachleaf(area, [&](zitem* i) {
-    if (i->type == ITEM_LINE) appenditemtail(icopyitem_impl(i), &items, &tail);
-  });
+namespace {
+
+// The die lines around a print area: the fill-panel outline through a point
+// inside it.
+zitem* dieoutline(zdoc_tag* doc, zview_tag* view, const zitem* items) {
   zitem* copy = icopyitemlist_impl(items, nullptr);
   zitemtree* tree = nullptr;
   buildlooptree(&copy, &tree);
@@ -244,45 +239,94 @@ bool getprintareaoffsets(zdoc_tag* doc, zview_tag* view, const zenviron* panel, 
   r.outlist = &outline;
   igetfillpanelpoint_impl(r);
   if (!msgok()) clearmsg();
+  return outline;
+}
+
+// The die item lying squarely across from the print-area item's midpoint
+// (the nearest when none does) and the distance to it.
+const zitem* dieacross(const zitem* i, const zitem* outline, float* distance) {
+  zcoord_tag mid{};
+  igetmidpt_impl(i, &mid);
+  const zcoord_tag t = tangentat(i, mid);
+  const zitem* best = nullptr;
+  float bestacross = 1e30f;
+  const zitem* nearest = nullptr;
+  float nearestdist = 1e30f;
+  for (const zitem* d = outline; d != nullptr; d = d->next) {
+    zcoord_tag foot{};
+    float pos = 0.0f, dist = 0.0f;
+    if (!projpointitem(mid, d, &foot, &pos, &dist)) continue;
+    const float vx = foot.x - mid.x, vy = foot.y - mid.y;
+    const float along = std::fabs(vx * t.x + vy * t.y);
+    const float across = std::fabs(-vx * t.y + vy * t.x);
+    if (along < 0.05f * across + 0.005f && across < bestacross) {
+      bestacross = across;
+      best = d;
+    }
+    if (std::fabs(dist) < nearestdist) {
+      nearestdist = std::fabs(dist);
+      nearest = d;
+    }
+  }
+  if (best == nullptr) {
+    best = nearest;
+    bestacross = nearestdist;
+  }
+  *distance = bestacross;
+  return best;
+}
+
+zitem* printareaitems(const zenviron* panel) {
+  zitemtree* area = printareasection(panel->node);
+  if (area == nullptr || area->left == nullptr) return nullptr;
+  zitem* items = nullptr;
+  zitem* tail = nullptr;
+  eachleaf(area, [&](zitem* i) {
+    if (i->type == ITEM_LINE) appenditemtail(icopyitem_impl(i), &items, &tail);
+  });
+  return items;
+}
+
+}  // namespace
+
+bool getprintareaoffsets(zdoc_tag* doc, zview_tag* view, const zenviron* panel, float* cut, float* crease) {
+  *cut = *crease = 0.0f;
+  if (doc == nullptr || panel == nullptr || panel->node == nullptr) return false;
+  zitem* items = printareaitems(panel);
+  if (items == nullptr) return false;
+  zitem* outline = dieoutline(doc, view, items);
   bool found = false;
   if (outline != nullptr) {
     zdisthist cuts, others;
     for (const zitem* i = items; i != nullptr; i = i->next) {
-      zcoord_tag mid{};
-      igetmidpt_impl(i, &mid);
-      const zcoord_tag t = tangentat(i, mid);
-      const zitem* best = nullptr;
-      float bestacross = 1e30f;
-      const zitem* nearest = nullptr;
-      float nearestdist = 1e30f;
-      for (const zitem* d = outline; d != nullptr; d = d->next) {
-        zcoord_tag foot{};
-        float pos = 0.0f, dist = 0.0f;
-        if (!projpointitem(mid, d, &foot, &pos, &dist)) continue;
-        const float vx = foot.x - mid.x, vy = foot.y - mid.y;
-        const float along = std::fabs(vx * t.x + vy * t.y);
-        const float across = std::fabs(-vx * t.y + vy * t.x);
-        if (along < 0.05f * across + 0.005f && across < bestacross) {
-          bestacross = across;
-          best = d;
-        }
-        if (std::fabs(dist) < nearestdist) {
-          nearestdist = std::fabs(dist);
-          nearest = d;
-        }
-      }
-      if (best == nullptr) {
-        best = nearest;
-        bestacross = nearestdist;
-      }
+      float across = 0.0f;
+      const zitem* best = dieacross(i, outline, &across);
       if (best == nullptr) continue;
-      (ashdr(const_cast<zitem*>(best))->typecode == 1 ? cuts : others).add(bestacross, itemlength(i));
+      (ashdr(const_cast<zitem*>(best))->typecode == 1 ? cuts : others).add(across, itemlength(i));
     }
     found = printareadistances(&cuts, &others, cut, crease);
   }
   idelitemlist_impl(&outline);
   idelitemlist_impl(&items);
   return found;
+}
+
+zitem* printareaatdies(zdoc_tag* doc, zview_tag* view, const zenviron* panel, float cut, float crease) {
+  if (doc == nullptr || panel == nullptr || panel->node == nullptr) return nullptr;
+  zitem* items = printareaitems(panel);
+  if (items == nullptr) return nullptr;
+  // The offsets move a counter-clockwise chain outward.
+  if (calcchainarea(items) < 0.0f) reverseitemlist(&items);
+  zitem* outline = dieoutline(doc, view, items);
+  for (zitem* i = items; i != nullptr; i = i->next) {
+    float across = 0.0f;
+    const zitem* die = outline != nullptr ? dieacross(i, outline, &across) : nullptr;
+    const int code = die != nullptr ? ashdr(const_cast<zitem*>(die))->typecode : 0;
+    asline(i)->typecode = static_cast<int16_t>(code);
+    asline(i)->pointage = die != nullptr && std::fabs(across - (code == 1 ? cut : crease)) <= 0.005f ? 1 : 0;
+  }
+  idelitemlist_impl(&outline);
+  return items;
 }
 
 void cmdpanel() {

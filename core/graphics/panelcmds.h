@@ -43,3 +43,7 @@ zitemtree* printareasection(zitemtree* panel);
 // The current distances of a panel's print area from the cut rules and
 // from the other rules; false when they cannot be told.
 bool getprintareaoffsets(zdoc_tag* doc, zview_tag* view, const zenviron* panel, float* cut, float* crease);
+// Copies of the print-area items, counter-clockwise, each of the rule type
+// of the die item across from it and marked (second code 1) when it lies at
+// the cut (or crease) distance from it; none without a print area.
+zitem* printareaatdies(zdoc_tag* doc, zview_tag* view, const zenviron* panel, float cut, float crease);

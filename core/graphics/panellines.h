@@ -58,6 +58,9 @@ bool designoutline(zdoc_tag* doc, zitemtree* main, const zseldata* filter, zhole
 // Fold class of a line from the fold lists: 0 NORMC or an unlisted fold, 1
 // KNOCK, 2 BREAK or an unlisted cut, 3 TEAR, 4 TEARF, 5 TEARV.
 int foldlineclass(zdoc_tag* doc, const zitemtree* node, const zitem* item);
+// The same with the stored fold angle of a line of class 0 or 4 that a
+// numbered design lists among its folds (negated for rule types 8 and 9).
+int foldlineclass(zdoc_tag* doc, const zitemtree* node, const zitem* item, bool* hasangle, float* angle);
 // Lengthens the straight copies where they stop short of other lines of the
 // tree, by at most the reach.
 void extendcreases(zitemtree* tree, zitem* copies, float reach);

@@ -330,18 +330,21 @@ void cmdpanelupd() {
             getvaluelength(keyslot(KEY_OFFSET2).firstvalue, &d2, f);
           if (!msgok()) break;
           // The panel's outline moved onto the new distances run by run.
-          zitem* items = nullptr;
-          zitem* tail = nullptr;
-          eachleaf(area, [&](zitemtree* leaf) { appenditemtail(icopyitem_impl(leaf->item), &items, &tail); });
-          for (zitem* i = items; i != nullptr; i = i->next)
-            if (i->type == ITEM_LINE) asline(i)->pointage = 1;
+          int16_t former = 262;
+          eachleaf(area, [&](zitemtree* leaf) {
+            if (leaf->item->type == ITEM_LINE) former = asline(leaf->item)->typecode;
+          });
+          zitem* items = printareaatdies(doc, view, &penv, cutd, crease);
           perrulebleedoutline(&items, 0.0f, cutd - d1, crease - d2, 0.0f);
-          if (!msgok()) {
+          if (!msgok() || items == nullptr) {
             idelitemlist_impl(&items);
             break;
           }
-          for (zitem* i = items; i != nullptr; i = i->next)
-            if (i->type == ITEM_LINE) asline(i)->pointage = 0;
+          for (zitem* i = items; i != nullptr; i = i->next) {
+            if (i->type != ITEM_LINE) continue;
+            asline(i)->typecode = former;
+            asline(i)->pointage = 0;
+          }
           refill(doc, area, items);
         }
         if (relabel) {

@@ -160,6 +160,32 @@ TEST_F(Panels, PanelLineTestByRuleAndFoldClass) {
   EXPECT_TRUE(ispanelline(&doc_, doc_.rootsection, outline, item(200)));
   EXPECT_FALSE(ispanelline(&doc_, doc_.rootsection, outline, item(700)));
   deletelooplist(&outline);
+  // Fold angles of numbered designs: the second design lists the slot (key
+  // with a suffix) and the crease of the first is listed without an angle.
+  setvar("FOLDA.NTEAR", 0);
+  setvar("FOLDA.NFOLDS", 1);
+  settext("FOLDA.I1$", "(:,7.00)");
+  setvar("FOLDA.D2.NFOLDS", 2);
+  settext("FOLDA.D2.I1$", "(:,1)");
+  settext("FOLDA.D2.I2$", "(:,8)#2");
+  setvar("FOLDA.D2.A2", 45);
+  // The listed crease without an angle, a listed cut and an unlisted cut.
+  const struct {
+    int number, cls;
+  } folds[] = {{700, 0}, {800, 2}, {300, 2}};
+  for (const auto& f : folds) {
+    bool has = true;
+    float angle = -1;
+    EXPECT_EQ(foldlineclass(&doc_, doc_.rootsection, item(f.number), &has, &angle), f.cls) << f.number;
+    EXPECT_FALSE(has) << f.number;
+  }
+  // Made a crease, the line listed by the second design has its angle.
+  ashdr(item(800))->typecode = 2;
+  bool has = false;
+  float angle = 0;
+  EXPECT_EQ(foldlineclass(&doc_, doc_.rootsection, item(800), &has, &angle), 0);
+  EXPECT_TRUE(has);
+  EXPECT_FLOAT_EQ(angle, 45.0f);
 }
 
 TEST_F(Panels, CreaseReachAndThinLoops) {
@@ -525,10 +551,38 @@ TEST_F(Panels, PerRuleOffsetsAndLabels) {
   perrulebleedoutline(&square, 2, 2, 2, 2);
   EXPECT_TRUE(msgok());
   EXPECT_TRUE(chainmatches(square, before, 0.001f));
-  // Differing distances go through the chain offsets.
+  idelitemlist_impl(&square);
+  // Bottom a cut at 3, the other sides creases at 1: the runs meet square.
+  square = makerectitems(0, 0, 10, 10, 1);
+  for (zitem* i = square->next; i != nullptr; i = i->next) asline(i)->typecode = 2;
+  for (zitem* i = square; i != nullptr; i = i->next) asline(i)->pointage = 1;
   perrulebleedoutline(&square, 0, 3, 1, 0);
-  EXPECT_FALSE(msgok() && std::string(gwork->messagecode, 6) != "NOTIMP");
-  clearmsg();
+  EXPECT_TRUE(msgok());
+  ASSERT_NE(square, nullptr);
+  zcoord_tag s{}, e{};
+  chainends(square, &s, &e);
+  EXPECT_NEAR(s.x, -1, 1e-3);
+  EXPECT_NEAR(s.y, -3, 1e-3);
+  EXPECT_NEAR(e.x, s.x, 1e-3);
+  EXPECT_NEAR(e.y, s.y, 1e-3);
+  EXPECT_NEAR(calcchainarea(square), 12.0f * 14.0f, 0.01f);
+  const zcoord_tag corners[] = {{-1, -3}, {11, -3}, {11, 11}, {-1, 11}};
+  for (const zcoord_tag& c : corners) {
+    bool found = false;
+    for (zitem* i = square; i != nullptr; i = i->next) {
+      zcoord_tag p{};
+      itemendpt(i, &p);
+      found = found || (std::fabs(p.x - c.x) < 1e-3f && std::fabs(p.y - c.y) < 1e-3f);
+      EXPECT_LT(asline(i)->geom.radius, 0.0f);  // no rounded corner
+    }
+    EXPECT_TRUE(found) << c.x << "," << c.y;
+  }
+  // A chain without flagged items stays as it is, from its longest item.
+  idelitemlist_impl(&square);
+  square = makerectitems(0, 0, 20, 10, 1);
+  perrulebleedoutline(&square, 0, 3, 1, 0);
+  EXPECT_NEAR(std::fabs(calcchainarea(square)), 200.0f, 0.01f);
+  EXPECT_NEAR(itemlength(square), 20.0f, 1e-3);
   idelitemlist_impl(&square);
   idelitemlist_impl(&before);
 
@@ -744,8 +798,56 @@ TEST_F(Panels, RandomDamagedDesignsNeverHang) {
       const std::string code = run(cmd);
       EXPECT_TRUE(code == "      " || code == "UINPTH" || code == "UILSIZ") << code;
     }
+    // The bleed over the damaged design, per rule and uniform.
+    for (bool perrule : {false, true}) {
+      zbleedrequest r;
+      r.perrule = perrule;
+      r.d1 = 3;
+      r.d2 = 4;
+      r.d3 = perrule ? 1.0f : 3.0f;
+      std::vector<zitem*> panels;
+      zitem* result = nullptr;
+      makebleedoutline(&doc_, r, &panels, &result);
+      clearmsg();
+      for (zitem*& p : panels) idelitemlist_impl(&p);
+      idelitemlist_impl(&result);
+    }
     if (tree != nullptr) ideletetree_impl(&tree);
     idelseldata_impl(&filter);
+  }
+}
+
+TEST_F(Panels, RandomPerRuleOffsetsEndCleanly) {
+  // Star-shaped loops of mixed rules at mixed distances, some with damaged
+  // corners: a closed chain or nothing, never a hang.
+  std::mt19937 rng(9109);
+  std::uniform_real_distribution<float> radius(2.0f, 40.0f), dist(-6.0f, 6.0f);
+  std::uniform_int_distribution<int> pick(0, 9), corners(3, 14);
+  for (int round = 0; round < 60; ++round) {
+    const int n = corners(rng);
+    std::vector<zcoord_tag> pts;
+    for (int k = 0; k < n; ++k) {
+      const float a = 6.2831853f * static_cast<float>(k) / static_cast<float>(n), rr = radius(rng);
+      pts.push_back({rr * std::cos(a), rr * std::sin(a)});
+    }
+    if (round % 10 == 9) pts[0].x = NAN;
+    zitem* chain = nullptr;
+    for (int k = 0; k < n; ++k) {
+      zlineitem* l = newlineitem(&pts[static_cast<size_t>(k)], &pts[static_cast<size_t>((k + 1) % n)]);
+      const int r = pick(rng);
+      l->typecode = static_cast<int16_t>(r < 4 ? 1 : r < 8 ? 2 : 85);
+      l->pointage = static_cast<int16_t>(r % 3 != 0 ? 1 : 0);
+      appenditem(&chain, l);
+    }
+    perrulebleedoutline(&chain, 0.0f, dist(rng), dist(rng), dist(rng));
+    clearmsg();
+    if (chain != nullptr && round % 10 != 9) {
+      zcoord_tag s{}, e{};
+      chainends(chain, &s, &e);
+      EXPECT_NEAR(s.x, e.x, 0.01f) << round;
+      EXPECT_NEAR(s.y, e.y, 0.01f) << round;
+    }
+    idelitemlist_impl(&chain);
   }
 }
 
@@ -964,6 +1066,22 @@ TEST_F(PanelCommands, PanelsOfAFlapLog) {
 
 namespace {
 
+TEST_F(Panels, BleedOutlineOverASmallGapInTheCuts) {
+  // Gaps in both long cuts leave the outline search with a fragment; the
+  // cuts, their gaps bridged, give the whole carton.
+  for (const char* l : {"FROM 0,0 TO 49.9,0", "FROM 50.1,0 TO 200,0", "FROM 200,0 TO 200,100",
+                        "FROM 200,100 TO 150.1,100", "FROM 149.9,100 TO 0,100", "FROM 0,100 TO 0,0",
+                        "FROM 100,0 TO 100,100 TYPE 2"})
+    ASSERT_EQ(run(l), "      ") << l;
+  zbleedrequest r;
+  std::vector<zitem*> panels;
+  zitem* result = nullptr;
+  ASSERT_EQ(makebleedoutline(&doc_, r, &panels, &result), 1);
+  EXPECT_TRUE(msgok());
+  EXPECT_NEAR(std::fabs(calcchainarea(result)), 20000.0f, 1.0f);
+  idelitemlist_impl(&result);
+}
+
 TEST_F(Panels, BleedOutlineLessUnprintedPanels) {
   zbleedrequest r;
   std::vector<zitem*> panels;
@@ -981,13 +1099,39 @@ TEST_F(Panels, BleedOutlineLessUnprintedPanels) {
   EXPECT_EQ(panels.size(), 1u);
   for (zitem*& p : panels) idelitemlist_impl(&p);
   idelitemlist_impl(&result);
-  // A bleed distance pushes the outline out through the chain offsets.
+  // One bleed distance: every side 3 out; the corners rounded about points
+  // 0.9 inside, as the outline is pulled in before it is pushed out.
   r.d1 = r.d2 = r.d3 = 3;
-  const int made = makebleedoutline(&doc_, r, &panels, &result);
-  // Only the first character says whether a code is pending.
-  const std::string code = msgok() ? std::string(6, ' ') : std::string(gwork->messagecode, 6);
-  EXPECT_TRUE((made == 0 && code == "NOTIMP") || (made == 1 && code == "      ")) << code;
-  clearmsg();
+  ASSERT_EQ(makebleedoutline(&doc_, r, &panels, &result), 1);
+  EXPECT_TRUE(msgok());
+  ASSERT_NE(result, nullptr);
+  EXPECT_NEAR(std::fabs(calcchainarea(result)), 106.0f * 106.0f - (4.0f - 3.14159265f) * 3.9f * 3.9f, 0.5f);
+  zsize_tag box{1e9f, -1e9f, 1e9f, -1e9f};
+  for (zitem* i = result; i != nullptr; i = i->next) {
+    zcoord_tag p{};
+    itemendpt(i, &p);
+    box = {std::fmin(box.xmin, p.x), std::fmax(box.xmax, p.x), std::fmin(box.ymin, p.y), std::fmax(box.ymax, p.y)};
+  }
+  EXPECT_NEAR(box.xmin, 97.0f, 0.01f);
+  EXPECT_NEAR(box.xmax, 203.0f, 0.01f);
+  EXPECT_NEAR(box.ymin, -3.0f, 0.01f);
+  EXPECT_NEAR(box.ymax, 103.0f, 0.01f);
+  for (zitem*& p : panels) idelitemlist_impl(&p);
+  idelitemlist_impl(&result);
+  // Per rule: the crease left by the cut-out panel sits 1 out, the rest 3.
+  r.perrule = true;
+  r.d3 = 1;
+  ASSERT_EQ(makebleedoutline(&doc_, r, &panels, &result), 1);
+  ASSERT_NE(result, nullptr);
+  box = {1e9f, -1e9f, 1e9f, -1e9f};
+  for (zitem* i = result; i != nullptr; i = i->next) {
+    zcoord_tag p{};
+    itemendpt(i, &p);
+    box = {std::fmin(box.xmin, p.x), std::fmax(box.xmax, p.x), std::fmin(box.ymin, p.y), std::fmax(box.ymax, p.y)};
+  }
+  EXPECT_NEAR(box.xmin, 99.0f, 0.01f);
+  EXPECT_NEAR(box.xmax, 203.0f, 0.01f);
+  EXPECT_NEAR(box.ymin, -3.0f, 0.01f);
   for (zitem*& p : panels) idelitemlist_impl(&p);
   idelitemlist_impl(&result);
   EXPECT_EQ(bleedrulecode(&doc_), 11);
@@ -1044,6 +1188,37 @@ TEST_F(PanelCommands, PanelAtAPointInside) {
   EXPECT_EQ(loopatpoint(&doc_, nullptr, {500, 30}, nullptr), nullptr);
   EXPECT_EQ(std::string(gwork->messagecode, 6), "UINPTH");
   clearmsg();
+  // Margins 3 and 1: the area lies 3 inside the cuts and 1 inside the crease.
+  const uint16_t next = view_.curitem;
+  ASSERT_EQ(run("PANEL 50,30 OFFSET 3 1 LOOP -1 0 1 0 0 ORIENT 0 0 SIZE 5"), "      ");
+  zitemtree* area = node(100, node(100, node(next)));
+  ASSERT_NE(area, nullptr);
+  zitem* items = nullptr;
+  zitem* tail = nullptr;
+  std::vector<zitemtree*> work{area};
+  while (!work.empty()) {
+    zitemtree* n = work.back();
+    work.pop_back();
+    if (n->kind == TREE_LEAF) {
+      if (n->item != nullptr && n->item->type == ITEM_LINE) appenditemtail(icopyitem_impl(n->item), &items, &tail);
+    } else if (n == area || n->header == nullptr) {
+      if (n->right != nullptr) work.push_back(n->right);
+      if (n->left != nullptr) work.push_back(n->left);
+    }
+  }
+  ASSERT_NE(items, nullptr);
+  zsize_tag box{1e9f, -1e9f, 1e9f, -1e9f};
+  for (zitem* i = items; i != nullptr; i = i->next) {
+    zcoord_tag p{};
+    itemendpt(i, &p);
+    box = {std::fmin(box.xmin, p.x), std::fmax(box.xmax, p.x), std::fmin(box.ymin, p.y), std::fmax(box.ymax, p.y)};
+  }
+  EXPECT_NEAR(box.xmin, 3.0f, 0.01f);
+  EXPECT_NEAR(box.xmax, 99.0f, 0.01f);
+  EXPECT_NEAR(box.ymin, 3.0f, 0.01f);
+  EXPECT_NEAR(box.ymax, 97.0f, 0.01f);
+  EXPECT_NEAR(std::fabs(calcchainarea(items)), 96.0f * 94.0f, 0.5f);
+  idelitemlist_impl(&items);
 }
 
 }  // namespace
@@ -1071,9 +1246,18 @@ TEST_F(PanelCommands, PrintAreaDistancesFromTheDieLines) {
   EXPECT_EQ(attrs.areacode, 6);
   EXPECT_TRUE(attrs.areaplain);
   EXPECT_FALSE(attrs.hassecond);
-  // Moving the area onto new distances needs the chain offsets.
-  const std::string code = run("PANELUPD (:PA12,1) OFFSET 4");
-  EXPECT_TRUE(code == "NOTIMP" || code == "      ") << code;
+  // The area moved onto new distances, cuts and crease by their own.
+  const struct {
+    const char* command;
+    float cut, crease;
+  } moves[] = {{"PANELUPD (:PA12,1) OFFSET 4", 4, 4}, {"PANELUPD (:PA12,1) OFFSET 2 OFFSET2 1", 2, 1}};
+  for (const auto& m : moves) {
+    ASSERT_EQ(run(m.command), "      ") << m.command;
+    initenviron(&doc_, node(100, node(1200)), &panel);
+    ASSERT_TRUE(getprintareaoffsets(&doc_, &view_, &panel, &cut, &crease)) << m.command;
+    EXPECT_NEAR(cut, m.cut, 0.01f) << m.command;
+    EXPECT_NEAR(crease, m.crease, 0.01f) << m.command;
+  }
 }
 
 }  // namespace

@@ -44,3 +44,13 @@ ENDIF
 ! (section PA18 then holds P1).
 PANEL 50,30 OFFSET 0 0 LOOP -1 0 1 0 0 ORIENT 0 0 SIZE 5
 PANELUPD (:PA18,1) CP 1
+! Margins 3 and 1: the area lies 3 inside the cuts and 1 inside the crease
+! at x 100 (section PA19 holds P1).
+PANEL 50,30 OFFSET 3 1 LOOP -1 0 1 0 0 ORIENT 0 0 SIZE 5
+IF ABSolute(XORD(START((:PA19:P1:L,1)))-3)>0.01 OR ABSolute(YORD(START((:PA19:P1:L,1)))-3)>0.01
+  SET FAIL = ZZQ
+ENDIF
+IF ABSolute(XORD(START((:PA19:P1:L,3)))-99)>0.01 OR ABSolute(YORD(END((:PA19:P1:L,3)))-97)>0.01
+  SET FAIL = ZZQ
+ENDIF
+PANELUPD (:PA19,1) OFFSET 4
