@@ -115,7 +115,11 @@ void delitemfromlist(zitem** list, zitem** itemlink) {
   for (zitem** link = list; *link != nullptr; link = &(*link)->next) {
     if (*link == item) {
       *link = item->next;
-      ideleteitem_impl(itemlink);
+      // The link may be the list's own (it now holds the next item) or a
+      // separate pointer to the item, which is cleared.
+      if (*itemlink == item) *itemlink = nullptr;
+      item->next = nullptr;
+      ideleteitem_impl(&item);
       return;
     }
   }

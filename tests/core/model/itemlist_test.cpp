@@ -78,6 +78,16 @@ TEST(ItemList, AppendPushAndDelete) {
   delitemfromlist(&list, &second);
   EXPECT_EQ(second, nullptr);
   EXPECT_EQ(describe(list), "L1 L7");
+  // Given the list's own links, the item they hold goes and the list closes up.
+  iappitemlist_impl(build({line(0, 1, 9), line(0, 1, 10)}), &list);
+  delitemfromlist(&list, &list->next);
+  EXPECT_EQ(describe(list), "L1 L9 L10");
+  delitemfromlist(&list, &list);
+  EXPECT_EQ(describe(list), "L9 L10");
+  iappitemlist_impl(build({line(0, 1, 1), line(0, 1, 7)}), &list);
+  delitemfromlist(&list, &list);
+  delitemfromlist(&list, &list);
+  EXPECT_EQ(describe(list), "L1 L7");
   zitem* keep = list;
   unlinkitem(keep, &list);
   EXPECT_EQ(keep->next, nullptr);
