@@ -905,6 +905,22 @@ int cleanoffsetitems(std::vector<std::vector<zitem*>>& runs, const std::vector<u
     if (keep[k]) starts[cellkey(gstart(geomof(pieces[k].item)), 0, 0)].push_back(static_cast<int>(k));
   std::vector<int> succ(n, -1), predcount(n, 0);
   std::vector<uint8_t> taken(n, 0);
+  // Where offsets nearly meet at one point the cuts leave a tiny triangle
+  // of pieces kept by a hair; a piece whose end leads nowhere must not be
+  // taken over one that goes on.
+  std::vector<uint8_t> leadson(n, 0);
+  for (size_t k = 0; k < n; ++k) {
+    if (!keep[k]) continue;
+    const zcoord_tag e = gend(geomof(pieces[k].item));
+    for (int dx = -1; dx <= 1 && !leadson[k]; ++dx)
+      for (int dy = -1; dy <= 1 && !leadson[k]; ++dy) {
+        const auto it = starts.find(cellkey(e, dx, dy));
+        if (it == starts.end()) continue;
+        for (int o : it->second)
+          if (o != static_cast<int>(k) && sameperaxis(gstart(geomof(pieces[static_cast<size_t>(o)].item)), e))
+            leadson[k] = 1;
+      }
+  }
   for (size_t k = 0; k < n; ++k) {
     if (!keep[k]) continue;
     const zgeomline& g = geomof(pieces[k].item);
@@ -925,6 +941,7 @@ int cleanoffsetitems(std::vector<std::vector<zitem*>>& runs, const std::vector<u
           const float turn = std::atan2(te.x * ts.y - te.y * ts.x, te.x * ts.x + te.y * ts.y);
           float score = wanted ? turn : -turn;
           if (o == static_cast<int>(k) + 1 && pieces[static_cast<size_t>(o)].run == pieces[k].run) score += 10.0f;
+          if (!leadson[static_cast<size_t>(o)]) score -= 20.0f;
           if (best < 0 || score > bestscore) {
             best = o;
             bestscore = score;
