@@ -998,7 +998,17 @@ int cleanoffsetitems(std::vector<std::vector<zitem*>>& runs, const std::vector<u
       k = succ[static_cast<size_t>(k)];
     }
     p.closed = k == from;
-    if (!p.closed && k >= 0) p.closed = false;
+    if (!p.closed && k >= 0) {
+      // The walk ran into itself further along: that part is a closed loop
+      // and only the lead-in to it stays open.
+      const auto at = std::find(p.ids.begin(), p.ids.end(), k);
+      if (at != p.ids.end()) {
+        zpath lead{std::vector<int>(p.ids.begin(), at), false, from};
+        if (!lead.ids.empty()) paths.push_back(std::move(lead));
+        paths.push_back(zpath{std::vector<int>(at, p.ids.end()), true, k});
+        return;
+      }
+    }
     paths.push_back(std::move(p));
   };
   // Open paths first, from pieces nothing leads into.
