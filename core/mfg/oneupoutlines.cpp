@@ -80,8 +80,9 @@ struct zoneupref {
   size_t pair;
 };
 
-}  // namespace
-
+// The one-ups of a layout's ":L1" and the outlines of the designs behind
+// them (design document and print item taken as one design; a design is
+// formed once, mirrored when its first one-up mirrors).
 struct zoneupdesigns {
   std::vector<zdesignpair> pairs;
   std::vector<zoneupref> oneups;
@@ -89,8 +90,6 @@ struct zoneupdesigns {
     for (zdesignpair& p : pairs) idelitemlist_impl(&p.outline);
   }
 };
-
-namespace {
 
 void setnextitem(zitemtree* section) {
   zview_tag* view = getcurview();
@@ -320,7 +319,7 @@ void placeoneupoutlines(zdoc_tag* doc, const zseldata* selection, zitemtree* tar
 
 int igetOneUpsOutlines_impl(zdoc_tag* doc, zview_tag* /*view*/, zitemchain** out) {
   if (out == nullptr) return 0;
-  zseldata selection;
+  zseldata selection{};
   parsetypeset(&selection, "0..2,1000..", "1,19,99");
   zoneupdesigns found;
   std::string noitems, failed;

@@ -35,11 +35,6 @@ void ideleteitemchain_impl(zitemchain** head);
 struct zseldata;
 struct zitemtree;
 
-// The one-ups of a layout's ":L1" and the outlines of the designs behind
-// them (design document and print item taken as one design; a design is
-// formed once, mirrored when its first one-up mirrors).
-struct zoneupdesigns;
-
 // The outlines of the one-ups selected (a list per distinct design, the
 // caller releases it with ideleteitemchain_impl); none without ":L1" or
 // one-ups. Returns 0.

@@ -91,7 +91,7 @@ TEST_F(OneUpLayout, OutlinesPerDesignWithTheirPlacements) {
 TEST_F(OneUpLayout, PlacedOncePerOneUpMirroredWhereItMirrors) {
   oneup("BOX.QRD", 100, kIdentity);
   oneup("BOX.QRD", 200, kMirrored);
-  zseldata sel;
+  zseldata sel{};
   parsetypeset(&sel, "0..2,1000..", "1,19,99");
   std::string noitems, failed;
   placeoneupoutlines(&doc, &sel, work, 0.254f, false, &noitems, &failed);
@@ -137,7 +137,7 @@ TEST_F(OneUpLayout, Verb) {
 
 TEST_F(OneUpLayout, NumberingOfManyOneUps) {
   for (int k = 0; k < 300; ++k) oneup("BOX.QRD", 100 + k * 10, {float(k) * 20, 0, 1, 0, 0, 1});
-  zseldata sel;
+  zseldata sel{};
   parsetypeset(&sel, "0..2,1000..", "1,19,99");
   std::string noitems, failed;
   placeoneupoutlines(&doc, &sel, work, 0.254f, false, &noitems, &failed);
