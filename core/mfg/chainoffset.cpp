@@ -1077,7 +1077,10 @@ int cleanoffsetitems(std::vector<std::vector<zitem*>>& runs, const std::vector<u
     zitem* list = linkvector(items);
     bool keepit;
     if (p.closed) {
-      keepit = anyturn || (calcchainarea(list) > 0) == wanted;
+      // A loop of no area (pieces running back over one another) is left
+      // over from cutting, never an outline.
+      const float area = calcchainarea(list);
+      keepit = (anyturn || (area > 0) == wanted) && std::fabs(area) > kTol * kTol;
     } else {
       keepit = !anyclosed;
     }
