@@ -37,6 +37,19 @@ constexpr int kMaxCollapsed = 20;
 // on purpose: loop removal keeps them as it keeps the fixed item.
 std::vector<const zitem*> gbesidefixed;
 
+// The region an extended corner adds beside its vertex: the vertex, the
+// offset ends beside it and the extension through the middle of its arc.
+// Everything strictly inside lies inside the offset outline, so pieces of
+// other offsets there are not part of it, however far from the source.
+struct zcornerzone {
+  zcoord_tag p[6];
+  // The circles of arc sides (radius 0 or less for a straight side): a
+  // point on them is on the zone's edge, not inside it.
+  zcoord_tag centre[2];
+  float radius[2];
+};
+std::vector<zcornerzone> gcornerzones;
+
 bool besidefixed(const zitem* i) {
   return std::find(gbesidefixed.begin(), gbesidefixed.end(), i) != gbesidefixed.end();
 }
@@ -322,6 +335,16 @@ bool trimjoin(zoffsetjoin& j, zitem** a, zitem** b, float w) {
   return true;
 }
 
+// The middle between two points of a line or arc, on its curve.
+zcoord_tag midway(const zgeomline& g, zcoord_tag a, zcoord_tag b) {
+  const zcoord_tag m{0.5f * (a.x + b.x), 0.5f * (a.y + b.y)};
+  if (!(g.radius > 0)) return m;
+  const float dx = m.x - g.centrex, dy = m.y - g.centrey;
+  const float l = hyp(dx, dy);
+  if (!(l > 1e-6f)) return m;
+  return {g.centrex + g.radius * dx / l, g.centrey + g.radius * dy / l};
+}
+
 float cornersweep(const zoffsetjoin& j) {
   float s = (std::fabs(j.cosv) + std::fabs(j.sinv) < 1e-6f) ? HALFPI_F : std::atan2(j.sinv, j.cosv);
   if (s < 0) s += TWOPI_F;
@@ -402,6 +425,7 @@ void squarecorner(zoffsetjoin& j) {
   makestraight(geomof(j.corner1), j.E, p1);
   j.corner3 = cornercopy(j.source);
   makestraight(geomof(j.corner3), p2, j.S);
+  zcornerzone zone{{j.vertex, j.E, p1, {0.5f * (p1.x + p2.x), 0.5f * (p1.y + p2.y)}, p2, j.S}, {}, {-1.0f, -1.0f}};
   if (m > kTol) {
     j.corner2 = cornercopy(j.prevoffset != nullptr ? j.prevoffset : j.source);
     zgeomline& g = geomof(j.corner2);
@@ -414,7 +438,9 @@ void squarecorner(zoffsetjoin& j) {
     g.centrey = p1.y + r * j.t1.x;
     g.sweep = cornersweep(j);
     g.length = std::fabs(g.sweep) * g.radius;
+    zone.p[3] = pointatfraction(g, 0.5f);
   }
+  gcornerzones.push_back(zone);
 }
 
 void joincorner(zoffsetjoin& j) {
@@ -458,7 +484,25 @@ void joincorner(zoffsetjoin& j) {
     return;
   }
   const float w = j.cornerstyle != 0 ? j.convexext : j.convexround;
-  if (trimjoin(j, &j.prevoffset, &j.nextoffset, w)) return;
+  if (j.cornerstyle != 0 && j.prevoffset != nullptr && j.nextoffset != nullptr) {
+    const zgeomline ga = geomof(j.prevoffset), gb = geomof(j.nextoffset);
+    if (trimjoin(j, &j.prevoffset, &j.nextoffset, w)) {
+      const zcoord_tag x = j.prevoffset != nullptr   ? gend(geomof(j.prevoffset))
+                           : j.nextoffset != nullptr ? gstart(geomof(j.nextoffset))
+                                                     : j.E;
+      // Only a join that lengthened both sides adds a zone.
+      const bool longer = j.prevoffset != nullptr && j.nextoffset != nullptr &&
+                          geomof(j.prevoffset).length >= ga.length - kTol &&
+                          geomof(j.nextoffset).length >= gb.length - kTol;
+      if (longer)
+        gcornerzones.push_back({{j.vertex, j.E, midway(ga, j.E, x), x, midway(gb, x, j.S), j.S},
+                                {{ga.centrex, ga.centrey}, {gb.centrex, gb.centrey}},
+                                {ga.radius, gb.radius}});
+      return;
+    }
+  } else if (trimjoin(j, &j.prevoffset, &j.nextoffset, w)) {
+    return;
+  }
   if (j.cornerstyle == 0 || j.cosv >= -0.5f) roundcorner(j);
   else squarecorner(j);
 }
@@ -720,6 +764,68 @@ std::vector<zpiece> cutatcrossings(const std::vector<zpiece>& in) {
 
 int64_t pointkey(int64_t x, int64_t y) { return (x << 32) ^ (y & 0xffffffff); }
 
+float segmentdistance(zcoord_tag p, zcoord_tag a, zcoord_tag b) {
+  const double dx = double(b.x) - a.x, dy = double(b.y) - a.y;
+  const double l2 = dx * dx + dy * dy;
+  double t = l2 > 0 ? ((double(p.x) - a.x) * dx + (double(p.y) - a.y) * dy) / l2 : 0.0;
+  t = std::clamp(t, 0.0, 1.0);
+  return static_cast<float>(std::hypot(a.x + t * dx - p.x, a.y + t * dy - p.y));
+}
+
+// Strictly inside (by more than the margin) the zone's polygon.
+bool insidezone(const zcornerzone& z, zcoord_tag m, float margin) {
+  for (int k = 0; k < 2; ++k)
+    if (z.radius[k] > 0 && std::fabs(hyp(m.x - z.centre[k].x, m.y - z.centre[k].y) - z.radius[k]) <= margin)
+      return false;
+  bool inside = false;
+  for (int k = 0, l = 5; k < 6; l = k++) {
+    const zcoord_tag a = z.p[k], b = z.p[l];
+    if (segmentdistance(m, a, b) <= margin) return false;
+    if ((a.y > m.y) != (b.y > m.y)) {
+      const double x = a.x + (double(m.y) - a.y) * (double(b.x) - a.x) / (double(b.y) - a.y);
+      if (m.x < x) inside = !inside;
+    }
+  }
+  return inside;
+}
+
+// Kept pieces whose middle lies inside the corner zone of an extended
+// corner are dropped.
+void dropinsidecornerzones(const std::vector<zpiece>& pieces, float ad, std::vector<uint8_t>* keep) {
+  std::vector<zsize_tag> boxes;
+  boxes.reserve(gcornerzones.size());
+  double sizes = 0;
+  for (const zcornerzone& z : gcornerzones) {
+    zsize_tag b{z.p[0].x, z.p[0].x, z.p[0].y, z.p[0].y};
+    for (const zcoord_tag& p : z.p) {
+      b.xmin = std::min(b.xmin, p.x);
+      b.xmax = std::max(b.xmax, p.x);
+      b.ymin = std::min(b.ymin, p.y);
+      b.ymax = std::max(b.ymax, p.y);
+    }
+    boxes.push_back(b);
+    sizes += (b.xmax - b.xmin) + (b.ymax - b.ymin);
+  }
+  zboxgrid grid;
+  grid.build(boxes, std::max(ad, static_cast<float>(0.5 * sizes / static_cast<double>(boxes.size()))));
+  const float margin = kTol + 1e-4f * ad;
+  for (size_t k = 0; k < pieces.size(); ++k) {
+    if (!(*keep)[k] || isfixed(pieces[k].item) || (!gbesidefixed.empty() && besidefixed(pieces[k].item))) continue;
+    const zcoord_tag m = pointatfraction(geomof(pieces[k].item), 0.5f);
+    const int c = grid.cellof(m);
+    bool inside = false;
+    auto check = [&](int id) {
+      const zsize_tag& b = boxes[static_cast<size_t>(id)];
+      if (m.x < b.xmin || m.x > b.xmax || m.y < b.ymin || m.y > b.ymax) return;
+      if (insidezone(gcornerzones[static_cast<size_t>(id)], m, margin)) inside = true;
+    };
+    for (int x = grid.start[static_cast<size_t>(c)]; x < grid.start[static_cast<size_t>(c) + 1] && !inside; ++x)
+      check(grid.ids[static_cast<size_t>(x)]);
+    for (size_t x = 0; x < grid.big.size() && !inside; ++x) check(grid.big[x]);
+    if (inside) (*keep)[k] = 0;
+  }
+}
+
 }  // namespace
 
 int cleanoffsetitems(std::vector<std::vector<zitem*>>& runs, const std::vector<uint8_t>& closed,
@@ -784,6 +890,7 @@ int cleanoffsetitems(std::vector<std::vector<zitem*>>& runs, const std::vector<u
       }
     }
   }
+  if (!gcornerzones.empty()) dropinsidecornerzones(pieces, ad, &keep);
   for (size_t k = 0; k < n; ++k) {
     if (keep[k] && geomof(pieces[k].item).length < kTol * 0.5f && !isfixed(pieces[k].item)) keep[k] = 0;
     if (!keep[k]) ideleteitem_impl(&pieces[k].item);
@@ -798,6 +905,22 @@ int cleanoffsetitems(std::vector<std::vector<zitem*>>& runs, const std::vector<u
     if (keep[k]) starts[cellkey(gstart(geomof(pieces[k].item)), 0, 0)].push_back(static_cast<int>(k));
   std::vector<int> succ(n, -1), predcount(n, 0);
   std::vector<uint8_t> taken(n, 0);
+  // Where offsets nearly meet at one point the cuts leave a tiny triangle
+  // of pieces kept by a hair; a piece whose end leads nowhere must not be
+  // taken over one that goes on.
+  std::vector<uint8_t> leadson(n, 0);
+  for (size_t k = 0; k < n; ++k) {
+    if (!keep[k]) continue;
+    const zcoord_tag e = gend(geomof(pieces[k].item));
+    for (int dx = -1; dx <= 1 && !leadson[k]; ++dx)
+      for (int dy = -1; dy <= 1 && !leadson[k]; ++dy) {
+        const auto it = starts.find(cellkey(e, dx, dy));
+        if (it == starts.end()) continue;
+        for (int o : it->second)
+          if (o != static_cast<int>(k) && sameperaxis(gstart(geomof(pieces[static_cast<size_t>(o)].item)), e))
+            leadson[k] = 1;
+      }
+  }
   for (size_t k = 0; k < n; ++k) {
     if (!keep[k]) continue;
     const zgeomline& g = geomof(pieces[k].item);
@@ -818,6 +941,7 @@ int cleanoffsetitems(std::vector<std::vector<zitem*>>& runs, const std::vector<u
           const float turn = std::atan2(te.x * ts.y - te.y * ts.x, te.x * ts.x + te.y * ts.y);
           float score = wanted ? turn : -turn;
           if (o == static_cast<int>(k) + 1 && pieces[static_cast<size_t>(o)].run == pieces[k].run) score += 10.0f;
+          if (!leadson[static_cast<size_t>(o)]) score -= 20.0f;
           if (best < 0 || score > bestscore) {
             best = o;
             bestscore = score;
@@ -874,7 +998,17 @@ int cleanoffsetitems(std::vector<std::vector<zitem*>>& runs, const std::vector<u
       k = succ[static_cast<size_t>(k)];
     }
     p.closed = k == from;
-    if (!p.closed && k >= 0) p.closed = false;
+    if (!p.closed && k >= 0) {
+      // The walk ran into itself further along: that part is a closed loop
+      // and only the lead-in to it stays open.
+      const auto at = std::find(p.ids.begin(), p.ids.end(), k);
+      if (at != p.ids.end()) {
+        zpath lead{std::vector<int>(p.ids.begin(), at), false, from};
+        if (!lead.ids.empty()) paths.push_back(std::move(lead));
+        paths.push_back(zpath{std::vector<int>(at, p.ids.end()), true, k});
+        return;
+      }
+    }
     paths.push_back(std::move(p));
   };
   // Open paths first, from pieces nothing leads into.
@@ -943,7 +1077,10 @@ int cleanoffsetitems(std::vector<std::vector<zitem*>>& runs, const std::vector<u
     zitem* list = linkvector(items);
     bool keepit;
     if (p.closed) {
-      keepit = anyturn || (calcchainarea(list) > 0) == wanted;
+      // A loop of no area (pieces running back over one another) is left
+      // over from cutting, never an outline.
+      const float area = calcchainarea(list);
+      keepit = (anyturn || (area > 0) == wanted) && std::fabs(area) > kTol * kTol;
     } else {
       keepit = !anyclosed;
     }
@@ -963,6 +1100,7 @@ int cleanoffsetitems(std::vector<std::vector<zitem*>>& runs, const std::vector<u
 int offsetchain(float d, int cornerstyle, int splitgaps, zitem** chain) {
   if (chain == nullptr || *chain == nullptr) return 0;
   gbesidefixed.clear();
+  gcornerzones.clear();
   for (const zitem* i = *chain; i != nullptr; i = i->next)
     if (i->type != ITEM_LINE || !finitegeom(i)) {
       idelitemlist_impl(chain);
@@ -1060,12 +1198,14 @@ int offsetchain(float d, int cornerstyle, int splitgaps, zitem** chain) {
   }
   for (zitem*& s : sourcecopies) ideleteitem_impl(&s);
   gbesidefixed.clear();
+  gcornerzones.clear();
   if (status != 0) idelitemlist_impl(chain);
   return status;
 }
 
 void cleanoffsetchain(float d, const zitem* source, zitem** chain) {
   if (chain == nullptr || *chain == nullptr) return;
+  gcornerzones.clear();
   const bool closed = ischainclosedtol(source);
   std::vector<std::vector<zitem*>> runs(1);
   for (zitem* i = *chain; i != nullptr;) {

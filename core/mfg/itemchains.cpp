@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/geom/chainpos.h"
 #include "core/geom/itemends.h"
 #include "core/geom/points.h"
 #include "core/geom/primitives.h"
@@ -12,6 +13,9 @@
 #include "core/model/item.h"
 #include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
+#include "core/model/itemtrees.h"
+#include "core/model/sectiontree.h"
+#include "core/mfg/loops.h"
 
 namespace {
 
@@ -231,4 +235,148 @@ void movechainstart(zcoord_tag point, zitem** chain) {
   tail->next = head != item ? head : item;
   if (head != item) before->next = item;
   *chain = second;
+}
+
+namespace {
+
+struct zrun {
+  zitem* head;
+  zcoord_tag start, end;
+};
+
+bool meets(zcoord_tag a, zcoord_tag b, float tolerance) {
+  const float d = std::hypot(a.x - b.x, a.y - b.y);
+  return d < tolerance && d < 1e10f;
+}
+
+void readrunends(zrun* r) { chainends(r->head, &r->start, &r->end); }
+
+// One pass over the runs; true when it joined any.
+bool joinpass(std::vector<zrun>& runs, float tolerance) {
+  bool joined = false;
+  for (size_t a = 0; a < runs.size(); ++a) {
+    if (runs[a].head == nullptr) continue;
+    size_t found = runs.size();
+    int how = 0;
+    for (size_t b = 0; b < runs.size(); ++b) {
+      if (b == a || runs[b].head == nullptr) continue;
+      if (meets(runs[a].end, runs[b].start, tolerance)) found = b, how = 0;
+      if (meets(runs[a].end, runs[b].end, tolerance)) found = b, how = 1;
+      if (meets(runs[a].start, runs[b].start, tolerance)) found = b, how = 2;
+    }
+    if (found == runs.size()) continue;
+    if (how == 1) reverseitemlist(&runs[found].head);
+    if (how == 2) reverseitemlist(&runs[a].head);
+    iappitemlist_impl(runs[found].head, &runs[a].head);
+    runs[found].head = nullptr;
+    readrunends(&runs[a]);
+    joined = true;
+  }
+  return joined;
+}
+
+void clearcrossingmarks(zitem* list) {
+  for (zitem* i = list; i != nullptr; i = i->next) {
+    if (i->type != ITEM_LINE && i->type != ITEM_BEZIER) continue;
+    int16_t& code = static_cast<zitemhdr*>(i)->typecode;
+    if (code >= 30000) code = static_cast<int16_t>(code - 30000);
+  }
+}
+
+// The tree's items cut at their crossings, chained in item order; the nodes
+// go back to the pool and the marks the cutting left are cleared.
+zitem* crossingpieces(zitemtree** tree, float tolerance) {
+  intersecttrees(*tree, *tree, tolerance);
+  zitem* list = nullptr;
+  gettreeitems(*tree, &list);
+  releasetree(tree);
+  clearcrossingmarks(list);
+  return list;
+}
+
+}  // namespace
+
+zitem* joinitemsbyends(const zitem* list, float tolerance) {
+  std::vector<zrun> runs;
+  for (const zitem* i = list; i != nullptr; i = i->next) {
+    zitem* copy = icopyitem_impl(i);
+    copy->next = nullptr;
+    zrun r{copy, {}, {}};
+    readrunends(&r);
+    runs.push_back(r);
+    while (joinpass(runs, tolerance)) {
+    }
+  }
+  zitem* out = nullptr;
+  for (zrun& r : runs)
+    if (r.head != nullptr) iappitemlist_impl(r.head, &out);
+  return out;
+}
+
+void splitlistatcrossings(zitem** list) {
+  if (list == nullptr || *list == nullptr) return;
+  zitemtree* tree = treeadditems(nullptr, *list, 0, nullptr);
+  *list = crossingpieces(&tree, 0.0125f);
+}
+
+void splittreeatcrossings(zitemtree** tree) {
+  if (tree == nullptr || *tree == nullptr) return;
+  zitem* list = crossingpieces(tree, kStop);
+  *tree = treeadditems(nullptr, list, 0, nullptr);
+}
+
+zitem* closedchainpart(const zitem* chain, zcoord_tag from, zcoord_tag to) {
+  if (chain == nullptr) return nullptr;
+  zitem* copy = icopyitemlist_impl(chain, nullptr);
+  splitchainatpoint(from, &copy);
+  float fraction = 0.0f;
+  zcoord_tag at{};
+  const zitem* item = nearestchainitem(copy, to, &fraction, &at);
+  zitem* before = nullptr;
+  zitem* after = nullptr;
+  if (item != nullptr) splitchainatitem(copy, at, fraction, item, &before, &after);
+  idelitemlist_impl(&after);
+  idelitemlist_impl(&copy);
+  return before;
+}
+
+void nearestchainpoints(zcoord_tag p, const zitem* chain, zcoord_tag* nearest, zcoord_tag* alternative,
+                        float* position, float* altposition) {
+  struct zkept {
+    zcoord_tag at;
+    float distance, position;
+  };
+  zkept kept[4];
+  for (zkept& k : kept) k = {p, 1e10f, 0.0f};
+  float before = 0.0f;
+  for (const zitem* i = chain; i != nullptr; i = i->next) {
+    zcoord_tag at{};
+    float along = 0.0f, d = 0.0f;
+    if (projpointitem(p, i, &at, &along, &d)) {
+      d = std::fabs(d);
+      // Equal distances keep the earlier item first.
+      for (int k = 0; k < 4; ++k) {
+        if (kept[k].distance > d) {
+          for (int m = 3; m > k; --m) kept[m] = kept[m - 1];
+          kept[k] = {at, d, before + along};
+          break;
+        }
+      }
+    }
+    before += itemlength(i);
+  }
+  *nearest = kept[0].at;
+  *position = kept[0].position;
+  *alternative = kept[0].at;
+  *altposition = kept[0].position;
+  float farthest = 0.0f;
+  for (int k = 1; k < 4; ++k) {
+    if (!(kept[k].distance < kept[0].distance + kStop)) continue;
+    const float apart = std::hypot(kept[k].at.x - kept[0].at.x, kept[k].at.y - kept[0].at.y);
+    if (apart > farthest) {
+      farthest = apart;
+      *alternative = kept[k].at;
+      *altposition = kept[k].position;
+    }
+  }
 }

@@ -22,3 +22,26 @@ void movechainstart(zcoord_tag point, zitem** chain);
 // An arc longer than its radius plus the limit (swept the long way after an
 // end moved) becomes straight between its ends.
 void straightenflippedarc(zitem* item, float limit);
+
+struct zitemtree;
+
+// Copies of the items of the list (left unchanged) ordered into connected
+// runs: runs whose ends lie closer than the tolerance are joined, turned
+// round where needed; the runs follow each other in one new list. Meant for
+// short lists (every pair of runs is compared after each item).
+zitem* joinitemsbyends(const zitem* list, float tolerance);
+// The items of the list cut where they cross each other (within 0.0125),
+// the pieces in place of the items.
+void splitlistatcrossings(zitem** list);
+// The same on a section tree (within 0.005): the tree is replaced by a new
+// one over the pieces, numbered again.
+void splittreeatcrossings(zitemtree** tree);
+// A new list: the closed chain (unchanged) from its point nearest the from
+// point to its point nearest the to point, in the chain's direction.
+zitem* closedchainpart(const zitem* chain, zcoord_tag from, zcoord_tag to);
+// The point of the chain nearest the given point and its position along the
+// chain, and an alternative about as near (within 0.005) on another part of
+// the chain, farthest from the first; the nearest point itself when there is
+// none. The chain holds at least one item.
+void nearestchainpoints(zcoord_tag p, const zitem* chain, zcoord_tag* nearest, zcoord_tag* alternative,
+                        float* position, float* altposition);

@@ -14,6 +14,7 @@
 #include "core/mfg/looptrees.h"
 #include "core/mfg/loops.h"
 #include "core/mfg/offsets.h"
+#include "core/mfg/oneupoutlines.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
 #include "core/model/item.h"
@@ -36,17 +37,6 @@ float unitscale() {
   return doc != nullptr ? doc->unitscale : 25.4f;
 }
 
-// GAP in world units; "UILSIZ" for one beyond the limit.
-float getgapvalue() {
-  float gap = kDefaultGap;
-  if (haskey(KEY_GAP)) {
-    getkeylength(KEY_GAP, unitscale(), &gap);
-    if (!msgok()) return kDefaultGap;
-    if (std::fabs(gap) > kLimit) setmsg("UILSIZ");
-  }
-  return gap;
-}
-
 // The first value written without a keyword.
 bool plainvalue(float* out) {
   if (!haskey(kFreeValuesKey)) return false;
@@ -67,6 +57,16 @@ void refreshnextitem(zitemtree* section) {
 }
 
 }  // namespace
+
+float getgapvalue() {
+  float gap = kDefaultGap;
+  if (haskey(KEY_GAP)) {
+    getkeylength(KEY_GAP, unitscale(), &gap);
+    if (!msgok()) return kDefaultGap;
+    if (std::fabs(gap) > kLimit) setmsg("UILSIZ");
+  }
+  return gap;
+}
 
 void offsetlocalloops(float d, float gap, int extend, zitemtree* tree) {
   if (tree == nullptr || tree->kind == TREE_LEAF) return;

@@ -12,7 +12,6 @@ void cmdlreplace() { setmsg("NOTIMP"); }
 void cmdvdist() { setmsg("NOTIMP"); }
 void finishcongruence(zdoc_tag* /*doc*/, zitem* /*items*/) { setmsg("NOTIMP"); }
 void cmdendcong(zdoc_tag* /*doc*/) { setmsg("NOTIMP"); }
-void cmdlooponeup() { setmsg("NOTIMP"); }
 void cmdmoveover() { setmsg("NOTIMP"); }
 void cmdmreprint() { setmsg("NOTIMP"); }
 void cmdoverlayrd() { setmsg("NOTIMP"); }

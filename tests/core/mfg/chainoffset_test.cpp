@@ -211,6 +211,38 @@ TEST(ChainOffset, LongChainsOffsetWhole) {
   idelitemlist_impl(&chain);
 }
 
+TEST(ChainOffset, ExtendedCornersOverManyTeeth) {
+  // Teeth far smaller than the distance: the extensions of their tips run
+  // over one another, and what they cover stays out of the outline; on the
+  // larger outline offsets also meet nearly at one point here and there,
+  // which must not break the loop.
+  for (int n : {10000, 40000}) {
+    std::mt19937 rng(27);
+    std::uniform_real_distribution<double> jitter(0.0, 1.0);
+    const double rmax = 40 * std::sqrt(static_cast<double>(n)), side = 2 * M_PI * rmax / n;
+    std::vector<zcoord_tag> pts;
+    for (int k = 0; k < n; ++k) {
+      const double a = 2 * M_PI * k / n;
+      const double r = rmax - (k % 2 == 0 ? 0.0 : side * (0.5 + 0.5 * jitter(rng)));
+      pts.push_back({static_cast<float>(r * std::cos(a)), static_cast<float>(r * std::sin(a))});
+    }
+    for (float d : {10.0f, -10.0f}) {
+      zitem* rounded = polygon(pts);
+      zitem* extended = polygon(pts);
+      ASSERT_EQ(offsetchain(d, 0, 0, &rounded), 0);
+      ASSERT_EQ(offsetchain(d, 1, 0, &extended), 0);
+      ASSERT_NE(extended, nullptr) << n << " " << d;
+      EXPECT_EQ(pieces(extended), 1) << n << " " << d;
+      const double ar = calcchainarea(rounded), ae = calcchainarea(extended);
+      // Extended corners reach further out, or further in, than round ones.
+      EXPECT_GT(d > 0 ? ae - ar : ar - ae, 0.0) << n << " " << d;
+      EXPECT_NEAR(ae, ar, ar * 2e-3) << n << " " << d;
+      idelitemlist_impl(&rounded);
+      idelitemlist_impl(&extended);
+    }
+  }
+}
+
 TEST(OffsetServices, CopiesAndClosedChains) {
   zitem* sq = square(0, 0, 10);
   zitem* same = offsetchaincopy(0.004f, 0, 0, sq);
