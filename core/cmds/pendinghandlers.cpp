@@ -45,6 +45,5 @@ void cmdreverse() { setmsg("NOTIMP"); }
 void cmdscroll() { setmsg("NOTIMP"); }
 void cmdsequence() { setmsg("NOTIMP"); }
 void cmdshowlayer() { setmsg("NOTIMP"); }
-void cmdtack(zdoc_tag* /*doc*/) { setmsg("NOTIMP"); }
 void cmdtext() { setmsg("NOTIMP"); }
 void cmdwork() { setmsg("NOTIMP"); }
