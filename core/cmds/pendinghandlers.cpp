@@ -26,9 +26,7 @@ void cmdfilewin() { setmsg("NOTIMP"); }
 void cmdfitdesign() { setmsg("NOTIMP"); }
 void cmdgeomtool() { setmsg("NOTIMP"); }
 void cmdgfill() { setmsg("NOTIMP"); }
-void cmdgolayer() { setmsg("NOTIMP"); }
 void cmdgstroke() { setmsg("NOTIMP"); }
-void cmdhidelayer() { setmsg("NOTIMP"); }
 void cmdigeomtool() { setmsg("NOTIMP"); }
 void cmdintersect() { setmsg("NOTIMP"); }
 void cmditem() { setmsg("NOTIMP"); }
@@ -44,6 +42,5 @@ void cmdreorder() { setmsg("NOTIMP"); }
 void cmdreverse() { setmsg("NOTIMP"); }
 void cmdscroll() { setmsg("NOTIMP"); }
 void cmdsequence() { setmsg("NOTIMP"); }
-void cmdshowlayer() { setmsg("NOTIMP"); }
 void cmdtext() { setmsg("NOTIMP"); }
 void cmdwork() { setmsg("NOTIMP"); }
