@@ -11,7 +11,6 @@ void cmdbezier() { setmsg("NOTIMP"); }
 void cmdblend3() { setmsg("NOTIMP"); }
 void cmdchfill() { setmsg("NOTIMP"); }
 void cmdchstroke() { setmsg("NOTIMP"); }
-void cmdcmyk() { setmsg("NOTIMP"); }
 void cmdcontouch() { setmsg("NOTIMP"); }
 void cmdcopyc() { setmsg("NOTIMP"); }
 void cmdcopyd() { setmsg("NOTIMP"); }
