@@ -32,7 +32,6 @@ void cmditem() { setmsg("NOTIMP"); }
 void cmdmask() { setmsg("NOTIMP"); }
 void cmdmoveext() { setmsg("NOTIMP"); }
 void cmdmovelasso() { setmsg("NOTIMP"); }
-void cmdnewltype() { setmsg("NOTIMP"); }
 void cmdofflines() { setmsg("NOTIMP"); }
 void cmdoutlntext() { setmsg("NOTIMP"); }
 void cmdpaste() { setmsg("NOTIMP"); }
