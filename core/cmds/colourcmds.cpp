@@ -1,5 +1,21 @@
-// Colour verbs: the colour number or the RGB percentages of CMYK values.
+// Colour verbs: the colour number or the RGB percentages of CMYK values, and
+// the fill and stroke of colour sections (class 1000 + colour; stroke field:
+// tens digit filled, units digit the stroke style).
+#include <cmath>
+#include <vector>
+
 #include "core/cmds/handlers.h"
+#include "core/lang/cmdrefs.h"
+#include "core/lang/keygetters.h"
+#include "core/lang/vocabids.h"
+#include "core/model/environ.h"
+#include "core/model/itemnumbers.h"
+#include "core/model/sectionpath.h"
+#include "core/model/sectiontree.h"
+#include "core/model/selitems.h"
+#include "core/model/view.h"
+#include "core/style/doccolours.h"
+#include "core/model/undorecords.h"
 #include "core/lang/message.h"
 #include "core/lang/parsedcmd.h"
 #include "core/lang/recordcopy.h"
@@ -38,4 +54,167 @@ void cmdcmyk() {
   cmyktorgb(v[0], v[1], v[2], v[3], &rgb[0], &rgb[1], &rgb[2]);
   definecmdvars(doc);
   for (int i = 0; i < 3 && msgok(); ++i) setrealvar(doc, &pc.varnames[i], 1, rgb[i]);
+}
+
+namespace {
+
+constexpr int kColourBase = 1000;
+constexpr int kClipImageClass = 992;
+
+bool coloursection(const zitemtree* node) {
+  if (node == nullptr || node->header == nullptr || node->kind == TREE_INCLUDE) return false;
+  const int c = node->header->classcode;
+  return c > kColourBase && c < 2000 && node->header->stroke > 0;
+}
+
+// Direct sub-sections of a section (its own members with a header).
+void subsections(zitemtree* node, std::vector<zitemtree*>* out) {
+  if (node == nullptr || node->kind == TREE_LEAF) return;
+  for (zitemtree* child : {node->left, node->right}) {
+    if (child == nullptr) continue;
+    if (child->header != nullptr) out->push_back(child);
+    else subsections(child, out);
+  }
+}
+
+// The colour sections named by the command's item references, each with the
+// environment of the section holding it; the references are freed.
+struct ztarget {
+  zenviron env;
+  int number;
+  zitemtree* node;
+};
+
+std::vector<ztarget> referencedsections(zdoc_tag* doc) {
+  std::vector<ztarget> out;
+  zenviron base;
+  initenviron(doc, doc->workenv.node != nullptr ? doc->workenv.node : doc->rootsection, &base);
+  zview_tag* view = getcurview();
+  if (view != nullptr && view->workenv.node != nullptr) base = view->workenv;
+  zselitemref* refs = getkeyitemrefs(kFreeValuesKey, 0, &base);
+  if (!msgok()) {
+    idelselitemlst_impl(&refs);
+    return out;
+  }
+  for (const zselitemref* r = refs; r != nullptr; r = r->next) {
+    if (r->env.node == nullptr) continue;
+    for (const zitemrangenode* range = r->ranges; range != nullptr; range = range->next) {
+      int n = range->from - 1;
+      int next = 0;
+      while (nextitemnumafter(r->env.node, n, &next) != 0 && next > n && next <= range->to) {
+        zitemtree* node = nullptr;
+        finditembynum(r->env.node, next, &node);
+        if (coloursection(node)) out.push_back(ztarget{r->env, next, node});
+        n = next;
+      }
+    }
+  }
+  idelselitemlst_impl(&refs);
+  return out;
+}
+
+int strokecolour(zdoc_tag* doc) { return addcurrentcolor(doc) % kColourBase + kColourBase; }
+
+}  // namespace
+
+// Fill colour of the colour sections among the referenced items: set to the
+// colour, or removed when colour is 0.
+void setfillcolour(zdoc_tag* doc, int colour, bool set) {
+  std::vector<ztarget> targets = referencedsections(doc);
+  if (!msgok()) return;
+  for (ztarget& t : targets) {
+    zsechead* h = t.node->header;
+    undosaveitem(doc, &t.env, t.number);
+    const int parentstroke = h->stroke;
+    if (set) {
+      if (h->stroke == 10) h->classcode = static_cast<int16_t>(colour);
+    } else if (h->stroke > 9) {
+      h->classcode = static_cast<int16_t>(h->stroke == 10 ? kColourBase : 0);
+      h->stroke = 0;
+    }
+    if (parentstroke > 9) {
+      std::vector<zitemtree*> nested;
+      subsections(t.node, &nested);
+      const int16_t parentclass = t.node->header->classcode;
+      for (zitemtree* child : nested) {
+        if (!coloursection(child)) continue;
+        if (set) {
+          child->header->classcode = static_cast<int16_t>(colour);
+        } else if (parentstroke == 10) {
+          child->header->classcode = kColourBase;
+          child->header->stroke = 0;
+        } else {
+          child->header->classcode = parentclass;
+          child->header->stroke = static_cast<int16_t>(parentstroke - 10);
+        }
+      }
+    }
+    undorecordenvitem(doc, &t.env, t.number);
+  }
+}
+
+void cmdchfill() {
+  zdoc_tag* doc = getcurdoc();
+  if (doc == nullptr) {
+    setmsg("USNNOT");
+    return;
+  }
+  int colour = 0;
+  if (haskey(KEY_CMYK)) {
+    colour = strokecolour(doc);
+    if (!msgok()) return;
+  }
+  setfillcolour(doc, colour, colour != 0);
+}
+
+void cmdchstroke() {
+  zdoc_tag* doc = getcurdoc();
+  if (doc == nullptr) {
+    setmsg("USNNOT");
+    return;
+  }
+  const bool cmyk = haskey(KEY_CMYK);
+  const bool style = haskey(KEY_STROKE);
+  const bool width = haskey(KEY_SWIDTH);
+  int16_t n = 0;
+  float w = 0.0f;
+  if (style) getkeycount(keyslot(KEY_STROKE).firstvalue, &n);
+  if (msgok() && width) getkeylength(KEY_SWIDTH, getdocunitscale(), &w);
+  if (!msgok()) return;
+  int colour = 0;
+  if (cmyk) {
+    colour = strokecolour(doc);
+    if (!msgok()) return;
+  }
+  const bool remove = !cmyk && !style && !width;
+  std::vector<ztarget> targets = referencedsections(doc);
+  if (!msgok()) return;
+  for (ztarget& t : targets) {
+    zsechead* h = t.node->header;
+    if (h->stroke % 10 <= 0) continue;  // fill-only sections keep their fill
+    undosaveitem(doc, &t.env, t.number);
+    const int parentstroke = h->stroke;
+    if (cmyk) h->classcode = static_cast<int16_t>(colour);
+    if (style) h->stroke = static_cast<int16_t>(h->stroke > 10 ? n + 10 : n);
+    if (width) h->strokewidth = w;
+    if (remove) {
+      h->classcode = static_cast<int16_t>(h->stroke > 10 ? 0 : kColourBase);
+      h->stroke = 0;
+    }
+    if (t.node->header->classcode != kClipImageClass && (remove || cmyk)) {
+      std::vector<zitemtree*> nested;
+      subsections(t.node, &nested);
+      for (zitemtree* child : nested) {
+        if (!coloursection(child)) continue;
+        if (remove) {
+          child->header->classcode = kColourBase;
+          child->header->stroke = static_cast<int16_t>(parentstroke <= 10 ? 0 : 10);
+          child->header->strokewidth = 0.0f;
+        } else if (child->header->stroke > 9 && parentstroke < 10) {
+          child->header->classcode = static_cast<int16_t>(colour);
+        }
+      }
+    }
+    undorecordenvitem(doc, &t.env, t.number);
+  }
 }

@@ -9,8 +9,6 @@ void cmdangle() { setmsg("NOTIMP"); }
 void cmdarrow() { setmsg("NOTIMP"); }
 void cmdbezier() { setmsg("NOTIMP"); }
 void cmdblend3() { setmsg("NOTIMP"); }
-void cmdchfill() { setmsg("NOTIMP"); }
-void cmdchstroke() { setmsg("NOTIMP"); }
 void cmdcontouch() { setmsg("NOTIMP"); }
 void cmdcopyc() { setmsg("NOTIMP"); }
 void cmdcopyd() { setmsg("NOTIMP"); }

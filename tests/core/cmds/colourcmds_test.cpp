@@ -32,4 +32,69 @@ TEST_F(ColourCmds, CmykGivesRgbPercentagesOrTheColourNumber) {
   EXPECT_EQ(run("CMYK 10 20"), "UIDMIS");
 }
 
+// Three squares grouped as sections 5000, 6000 and 7000, each given a class
+// and a stroke field.
+class ColourSections : public CmdTest {
+ protected:
+  void SetUp() override {
+    CmdTest::SetUp();
+    for (int k = 0; k < 3; ++k) {
+      const std::string x0 = std::to_string(20 * k), x1 = std::to_string(20 * k + 10);
+      ASSERT_EQ(run("FROM " + x0 + ",0 TO " + x1 + ",0"), kOk);
+      ASSERT_EQ(run("TO " + x1 + ",10"), kOk);
+      ASSERT_EQ(run("TO " + x0 + ",10"), kOk);
+      ASSERT_EQ(run("TO " + x0 + ",0"), kOk);
+    }
+    for (int k = 0; k < 3; ++k) {
+      const int first = 1 + 4 * k;
+      ASSERT_EQ(run("GROUP " + std::to_string(first) + ".." + std::to_string(first + 3) + " ITEMREF (" +
+                    std::to_string(50 + 10 * k) + ") SC"),
+                kOk);
+    }
+  }
+  zsechead* head(int n) {
+    zitemtree* s = node(n);
+    return s != nullptr ? s->header : nullptr;
+  }
+  void set(int n, int classcode, int stroke) {
+    head(n)->classcode = static_cast<int16_t>(classcode);
+    head(n)->stroke = static_cast<int16_t>(stroke);
+  }
+};
+
+TEST_F(ColourSections, StrokeRemovalAndChanges) {
+  ASSERT_NE(head(5000), nullptr);
+  set(5000, 1003, 13);
+  set(6000, 1004, 1);
+  set(7000, 1005, 10);
+  ASSERT_EQ(run("CHSTROKE 50..70"), kOk);
+  EXPECT_EQ(head(5000)->stroke, 0);
+  EXPECT_EQ(head(5000)->classcode, 0);
+  EXPECT_EQ(head(6000)->stroke, 0);
+  EXPECT_EQ(head(6000)->classcode, 1000);
+  EXPECT_EQ(head(7000)->stroke, 10);  // fill only: untouched
+  EXPECT_EQ(head(7000)->classcode, 1005);
+  set(5000, 1003, 13);
+  ASSERT_EQ(run("CHSTROKE 50 STROKE 2 SWIDTH 0.5"), kOk);
+  EXPECT_EQ(head(5000)->stroke, 12);
+  EXPECT_FLOAT_EQ(head(5000)->strokewidth, 0.5f);
+  EXPECT_EQ(run("CHSTROKE 50 SWIDTH 2000000"), "UILSIZ");
+  EXPECT_FLOAT_EQ(head(5000)->strokewidth, 0.5f);
+}
+
+TEST_F(ColourSections, FillSetAndRemoved) {
+  set(5000, 1003, 10);
+  set(6000, 1004, 12);
+  ASSERT_EQ(run("CHFILL 50..60 CMYK 0 0 0 50"), kOk);
+  const int colour = head(5000)->classcode;
+  EXPECT_GT(colour, 1000);
+  EXPECT_NE(colour, 1003);
+  EXPECT_EQ(head(6000)->classcode, 1004);  // filled and stroked: the fill colour is not its class
+  ASSERT_EQ(run("CHFILL 50..60"), kOk);
+  EXPECT_EQ(head(5000)->stroke, 0);
+  EXPECT_EQ(head(5000)->classcode, 1000);
+  EXPECT_EQ(head(6000)->stroke, 0);
+  EXPECT_EQ(head(6000)->classcode, 0);
+}
+
 }  // namespace
