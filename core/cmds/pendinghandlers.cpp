@@ -16,7 +16,6 @@ void cmddescolor() { setmsg("NOTIMP"); }
 void cmddetail() { setmsg("NOTIMP"); }
 void cmddupdesign() { setmsg("NOTIMP"); }
 void cmddupitem() { setmsg("NOTIMP"); }
-void cmdexpandsp() { setmsg("NOTIMP"); }
 void cmdextgeom() { setmsg("NOTIMP"); }
 void cmdextline() { setmsg("NOTIMP"); }
 void cmdfilewin() { setmsg("NOTIMP"); }
