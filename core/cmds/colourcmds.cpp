@@ -5,6 +5,18 @@
 #include <vector>
 
 #include "core/cmds/handlers.h"
+#include "core/geom/transform.h"
+#include "core/mfg/bridgedata.h"
+#include "core/mfg/loops.h"
+#include "core/mfg/loopform.h"
+#include "core/model/itemlist.h"
+#include "core/model/itemrefs.h"
+#include "core/model/itemtrees.h"
+#include "core/model/item.h"
+#include "core/model/search.h"
+#include "core/model/sectionsearch.h"
+#include "core/model/selfilter.h"
+#include "core/geom/geomtypes.h"
 #include "core/lang/cmdrefs.h"
 #include "core/lang/keygetters.h"
 #include "core/lang/vocabids.h"
@@ -217,4 +229,85 @@ void cmdchstroke() {
     }
     undorecordenvitem(doc, &t.env, t.number);
   }
+}
+
+namespace {
+
+// Outline items of colour sections: rule type 14 (99 stays) and their bridge
+// records shared again.
+void markoutlineitems(zitemtree* tree) {
+  zitem* list = nullptr;
+  gettreeitems(tree, &list);
+  for (zitem* i = list; i != nullptr; i = i->next) {
+    if (i->type != ITEM_LINE && i->type != ITEM_BEZIER) continue;
+    zitemhdr* h = ashdr(i);
+    if (h->typecode != 99) h->typecode = 14;
+    if (i->type == ITEM_LINE) {
+      zlineitem* l = asline(i);
+      zbridgedata rec{};
+      if (l->bridgekind > 0 || l->bridge != nullptr) copybridgedata(l->bridgekind, l->bridge, &rec);
+      setitembridges(rec.count > 0 || rec.nickcount > 0 ? &rec : nullptr, i);
+    }
+  }
+}
+
+// The referenced items as a tree (lines, Beziers and sections).
+zitemtree* referencedtree(zdoc_tag* doc) {
+  zview_tag* view = getcurview();
+  zenviron env;
+  if (view != nullptr && view->workenv.node != nullptr) env = view->workenv;
+  else initenviron(doc, doc->rootsection, &env);
+  initselfilter(doc, 0);
+  zsearch* search = nullptr;
+  if (msgok()) startcmdsearch(&env, &commandfilter, 0, &identitytrans, nullptr, 2, &search);
+  zitemtree* tree = nullptr;
+  if (msgok() && search != nullptr) treefromsearch(&search, 0, &tree, nullptr);
+  idelseldata_impl(&commandfilter);
+  return tree;
+}
+
+}  // namespace
+
+void cmdgfill() {
+  zdoc_tag* doc = getcurdoc();
+  if (doc == nullptr) {
+    setmsg("USNNOT");
+    return;
+  }
+  if (!haskey(KEY_ITEMREF)) {
+    setmsg("UIDMIS");
+    return;
+  }
+  const int colour = addcurrentcolor(doc);
+  if (!msgok()) return;
+  zitemtree* tree = referencedtree(doc);
+  if (!msgok()) {
+    if (tree != nullptr) ideletetree_impl(&tree);
+    return;
+  }
+  zholesec* loops = nullptr;
+  int16_t count = 0, stroke = 0;
+  zitem* gaps = nullptr;
+  float gross = 0, net = 0;
+  int32_t open = 0;
+  if (tree != nullptr) {
+    markoutlineitems(tree);
+    formloops(0, 0.254f, &tree, &gaps, &gross, &net, &open, &loops, &count, &stroke);
+  }
+  idelitemlist_impl(&gaps);
+  if (tree != nullptr) ideletetree_impl(&tree);
+  if (!msgok() || loops == nullptr) {
+    deletelooplist(&loops);
+    if (msgok()) setmsg("UFKEND");
+    return;
+  }
+  zitemtree* section = newsubsection("FILL");
+  if (section == nullptr || !msgok()) {
+    deletelooplist(&loops);
+    return;
+  }
+  putloopstroke(section, 10, static_cast<int16_t>(kColourBase + colour), &loops, count);
+  updateancestors(section);
+  zview_tag* view = getcurview();
+  if (view != nullptr) undorecordenvitem(doc, &view->workenv, section->firstnum);
 }

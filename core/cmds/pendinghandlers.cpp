@@ -21,7 +21,6 @@ void cmdextline() { setmsg("NOTIMP"); }
 void cmdfilewin() { setmsg("NOTIMP"); }
 void cmdfitdesign() { setmsg("NOTIMP"); }
 void cmdgeomtool() { setmsg("NOTIMP"); }
-void cmdgfill() { setmsg("NOTIMP"); }
 void cmdgstroke() { setmsg("NOTIMP"); }
 void cmdigeomtool() { setmsg("NOTIMP"); }
 void cmdintersect() { setmsg("NOTIMP"); }

@@ -1,6 +1,9 @@
 // Colour verbs over a design.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "core/lang/varstore.h"
 #include "tests/core/cmds/cmdfixture.h"
 
@@ -95,6 +98,48 @@ TEST_F(ColourSections, FillSetAndRemoved) {
   EXPECT_EQ(head(5000)->classcode, 1000);
   EXPECT_EQ(head(6000)->stroke, 0);
   EXPECT_EQ(head(6000)->classcode, 0);
+}
+
+std::string nameof(const zitemtree* n) {
+  if (n == nullptr || n->header == nullptr) return "";
+  std::string name(n->header->name, 10);
+  return name.substr(0, name.find(' '));
+}
+
+void subsectionsof(zitemtree* node, std::vector<zitemtree*>* out) {
+  if (node == nullptr || node->kind == TREE_LEAF) return;
+  for (zitemtree* c : {node->left, node->right}) {
+    if (c == nullptr) continue;
+    if (c->header != nullptr) out->push_back(c);
+    else subsectionsof(c, out);
+  }
+}
+
+TEST_F(ColourCmds, FillOfClosedLinesAndNoLoop) {
+  ASSERT_EQ(run("FROM 0,0 TO 10,0"), kOk);
+  ASSERT_EQ(run("TO 10,10"), kOk);
+  ASSERT_EQ(run("TO 0,10"), kOk);
+  ASSERT_EQ(run("TO 0,0"), kOk);
+  ASSERT_EQ(run("FROM 20,0 TO 30,0"), kOk);
+  EXPECT_EQ(run("GFILL 5 ITEMREF (30)"), "UFKEND");
+  EXPECT_EQ(node(3000), nullptr);
+  EXPECT_EQ(run("GFILL 1..4 ITEMREF"), "UIDMIS");
+  ASSERT_EQ(run("GFILL 1..4 ITEMREF (20) CMYK 0 0 0 50"), kOk);
+  zitemtree* fill = node(2000);
+  ASSERT_NE(fill, nullptr);
+  EXPECT_EQ(nameof(fill), "FILL20");
+  std::vector<zitemtree*> loops;
+  subsectionsof(fill, &loops);
+  ASSERT_EQ(loops.size(), 1u);
+  EXPECT_GT(loops[0]->header->classcode, 1000);
+  EXPECT_LT(loops[0]->header->classcode, 2000);
+  EXPECT_EQ(loops[0]->header->stroke, 10);
+  zitem* list = nullptr;
+  gettreeitems(loops[0], &list);
+  int n = 0;
+  for (const zitem* i = list; i != nullptr; i = i->next, ++n) EXPECT_EQ(ashdr(const_cast<zitem*>(i))->typecode, 14);
+  EXPECT_EQ(n, 4);
+  EXPECT_NE(item(100), nullptr);  // the referenced lines stay
 }
 
 }  // namespace
