@@ -16,6 +16,8 @@
 #include "core/model/search.h"
 #include "core/model/sectionsearch.h"
 #include "core/model/selfilter.h"
+#include "core/model/typefilter.h"
+#include <memory>
 #include "core/geom/geomtypes.h"
 #include "core/lang/cmdrefs.h"
 #include "core/lang/keygetters.h"
@@ -26,6 +28,7 @@
 #include "core/model/sectiontree.h"
 #include "core/model/selitems.h"
 #include "core/model/view.h"
+#include "core/ws/loglayers.h"
 #include "core/style/doccolours.h"
 #include "core/model/undorecords.h"
 #include "core/lang/message.h"
@@ -310,4 +313,138 @@ void cmdgfill() {
   updateancestors(section);
   zview_tag* view = getcurview();
   if (view != nullptr) undorecordenvitem(doc, &view->workenv, section->firstnum);
+}
+
+namespace {
+
+// The closed outlines of the working section's rules (item numbers 100 to
+// 10100 at its top): outline rule types in plain and colour sections.
+zitemtree* outlinetree(zdoc_tag* doc, const zenviron* env) {
+  auto saved = std::make_unique<zparsedcmd>(gwork->parsedcmd);
+  zseldata filter;
+  const bool parsed = parsetypefilter(doc, "CLASS 0..2,1000..1999 TYPE 1,99", &filter);
+  gwork->parsedcmd = *saved;
+  if (!parsed) {
+    idelseldata_impl(&filter);
+    return nullptr;
+  }
+  zselitemref* range = makeselitemrefrange(env, 100, 10100);
+  zsearch* search = nullptr;
+  startsearch(env, &filter, range, 0, &identitytrans, nullptr, 2, &search);
+  zitemtree* tree = nullptr;
+  if (msgok() && search != nullptr) treefromsearch(&search, 0, &tree, nullptr);
+  idelselitemlst_impl(&range);
+  idelseldata_impl(&filter);
+  return tree;
+}
+
+void putnumbered(zdoc_tag* doc, zitem* list, zitemtree* section) {
+  int next = kFirstItemNumber;
+  numberlistmembers(list, autostepforcount(countlist(list)), &next);
+  while (list != nullptr) {
+    zitem* item = list;
+    list = list->next;
+    item->next = nullptr;
+    zitemtree* result = nullptr;
+    additemnode(doc, item, section, &result);
+  }
+}
+
+}  // namespace
+
+void cmddescolor() {
+  zdoc_tag* doc = getcurdoc();
+  zview_tag* view = getcurview();
+  if (doc == nullptr || view == nullptr) {
+    setmsg("USNNOT");
+    return;
+  }
+  if ((!haskey(KEY_CMYK) && !haskey(KEY_COLOR)) || !haskey(KEY_ITEMREF)) {
+    setmsg("UIDMIS");
+    return;
+  }
+  // An item already at the ITEMREF place gives way to the new group.
+  zenviron oldenv = view->workenv;
+  int oldnumber = 0;
+  resolveitemref(doc, &oldenv, &oldnumber);
+  bool hasold = false;
+  if (!msgok()) {
+    clearmsg();
+  } else {
+    zitemtree* found = nullptr;
+    if (oldenv.node != nullptr) finditembynum(oldenv.node, oldnumber, &found);
+    hasold = found != nullptr;
+  }
+  int colour = 0;
+  if (haskey(KEY_COLOR)) {
+    int16_t c = 0;
+    getkeycount(keyslot(KEY_COLOR).firstvalue, &c);
+    colour = c;
+  } else {
+    colour = addcurrentcolor(doc);
+  }
+  if (!msgok()) return;
+  zitemtree* tree = outlinetree(doc, &view->workenv);
+  if (!msgok()) {
+    if (tree != nullptr) ideletetree_impl(&tree);
+    return;
+  }
+  if (tree == nullptr || treenodeempty(tree)) {
+    if (tree != nullptr) ideletetree_impl(&tree);
+    setmsg("WILNON");
+    return;
+  }
+  markoutlineitems(tree);
+  zholesec* loops = nullptr;
+  int16_t count = 0, stroke = 0;
+  zitem* gaps = nullptr;
+  float gross = 0, net = 0;
+  int32_t open = 0;
+  formloops(0, 0.25f, &tree, &gaps, &gross, &net, &open, &loops, &count, &stroke);
+  idelitemlist_impl(&gaps);
+  if (tree != nullptr) ideletetree_impl(&tree);
+  if (!msgok() || loops == nullptr || open != 0) {
+    deletelooplist(&loops);
+    if (msgok()) setmsg("UKFEND");
+    return;
+  }
+  if (hasold) {
+    undosaveitem(doc, &oldenv, oldnumber);
+    deleteitembynum(oldenv.node, oldnumber);
+  }
+  // Each outer loop with the holes after it is one area.
+  mergeloopgroups(loops);
+  std::vector<zitem*> areas;
+  for (zholesec* r = loops; r != nullptr; r = r->next) {
+    if (r->tree != nullptr) {
+      gettreeitems(r->tree, &r->items);
+      releasetree(&r->tree);
+    }
+    if (r->items != nullptr) areas.push_back(r->items);
+    r->items = nullptr;
+  }
+  ikillhseclist_impl(&loops);
+  zitemtree* group = newsubsection("BG");
+  if (group == nullptr || !msgok()) {
+    for (zitem*& a : areas) idelitemlist_impl(&a);
+    return;
+  }
+  const int16_t colourclass = static_cast<int16_t>(kColourBase + colour);
+  if (areas.size() == 1) {
+    putnumbered(doc, areas[0], group);
+    group->header->classcode = colourclass;
+    group->header->stroke = 10;
+  } else {
+    for (size_t k = 0; k < areas.size(); ++k) {
+      char name[16];
+      std::snprintf(name, sizeof name, "P%d", static_cast<int>(k + 1));
+      zitemtree* piece = addlayersection(group, name, 100 + 10 * static_cast<int>(k), colourclass);
+      piece->header->stroke = 10;
+      putnumbered(doc, areas[k], piece);
+      updateancestors(piece);
+    }
+    group->header->classcode = kColourBase;
+  }
+  updateancestors(group);
+  undorecordenvitem(doc, &view->workenv, group->firstnum);
 }

@@ -142,4 +142,60 @@ TEST_F(ColourCmds, FillOfClosedLinesAndNoLoop) {
   EXPECT_NE(item(100), nullptr);  // the referenced lines stay
 }
 
+class DesColor : public CmdTest {
+ protected:
+  void square(float x) {
+    const std::string x0 = std::to_string(x), x1 = std::to_string(x + 10);
+    ASSERT_EQ(run("FROM " + x0 + ",0 TO " + x1 + ",0"), kOk);
+    ASSERT_EQ(run("TO " + x1 + ",10"), kOk);
+    ASSERT_EQ(run("TO " + x0 + ",10"), kOk);
+    ASSERT_EQ(run("TO " + x0 + ",0"), kOk);
+  }
+};
+
+TEST_F(DesColor, OneOutlineIsItselfTheColourSection) {
+  square(0);
+  ASSERT_EQ(run("DESCOLOR COLOR 3 ITEMREF (50)"), kOk);
+  zitemtree* bg = node(5000);
+  ASSERT_NE(bg, nullptr);
+  EXPECT_EQ(nameof(bg), "BG50");
+  EXPECT_EQ(bg->header->classcode, 1003);
+  EXPECT_EQ(bg->header->stroke, 10);
+  std::vector<zitemtree*> subs;
+  subsectionsof(bg, &subs);
+  EXPECT_TRUE(subs.empty());
+  // Made again at the same place: the old group gives way.
+  ASSERT_EQ(run("DESCOLOR COLOR 4 ITEMREF (50)"), kOk);
+  EXPECT_EQ(node(5000)->header->classcode, 1004);
+}
+
+TEST_F(DesColor, TwoOutlinesArePiecesOfAPlainGroup) {
+  square(0);
+  square(20);
+  ASSERT_EQ(run("DESCOLOR COLOR 3 ITEMREF (50)"), kOk);
+  zitemtree* bg = node(5000);
+  ASSERT_NE(bg, nullptr);
+  EXPECT_EQ(bg->header->classcode, 1000);
+  std::vector<zitemtree*> subs;
+  subsectionsof(bg, &subs);
+  ASSERT_EQ(subs.size(), 2u);
+  EXPECT_EQ(nameof(subs[0]), "P1");
+  EXPECT_EQ(subs[0]->firstnum, 100);
+  EXPECT_EQ(nameof(subs[1]), "P2");
+  EXPECT_EQ(subs[1]->firstnum, 110);
+  for (zitemtree* p : subs) {
+    EXPECT_EQ(p->header->classcode, 1003);
+    EXPECT_EQ(p->header->stroke, 10);
+  }
+}
+
+TEST_F(DesColor, OpenOutlinesAndMissingKeywords) {
+  ASSERT_EQ(run("FROM 0,0 TO 10,0"), kOk);
+  ASSERT_EQ(run("TO 10,10"), kOk);
+  EXPECT_EQ(run("DESCOLOR COLOR 3 ITEMREF (50)"), "UKFEND");
+  EXPECT_EQ(node(5000), nullptr);
+  EXPECT_EQ(run("DESCOLOR ITEMREF (50)"), "UIDMIS");
+  EXPECT_EQ(run("DESCOLOR COLOR 3"), "UIDMIS");
+}
+
 }  // namespace
