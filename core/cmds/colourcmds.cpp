@@ -16,6 +16,7 @@
 #include "core/model/search.h"
 #include "core/model/sectionsearch.h"
 #include "core/model/selfilter.h"
+#include "core/mfg/itemchains.h"
 #include "core/model/typefilter.h"
 #include <memory>
 #include "core/geom/geomtypes.h"
@@ -239,6 +240,7 @@ namespace {
 // Outline items of colour sections: rule type 14 (99 stays) and their bridge
 // records shared again.
 void markoutlineitems(zitemtree* tree) {
+  if (tree == nullptr) return;
   zitem* list = nullptr;
   gettreeitems(tree, &list);
   for (zitem* i = list; i != nullptr; i = i->next) {
@@ -447,4 +449,176 @@ void cmddescolor() {
   }
   updateancestors(group);
   undorecordenvitem(doc, &view->workenv, group->firstnum);
+}
+
+namespace {
+
+constexpr float kDefaultStrokeWidth = 0.35277778f;
+
+struct zcolourgroup {
+  int fillclass = 0;
+  int strokeclass = 0;
+  int stroke = 0;
+  zitem* items = nullptr;
+};
+
+void copylines(zitemtree* node, zitem** list, zcolourgroup* group) {
+  if (node == nullptr) return;
+  if (node->kind == TREE_LEAF) {
+    zitem* i = node->item;
+    if (i != nullptr && (i->type == ITEM_LINE || i->type == ITEM_BEZIER)) {
+      zitem* copy = icopyitem_impl(i);
+      copy->next = nullptr;
+      appenditem(list, copy);
+    }
+    return;
+  }
+  if (node->header != nullptr && node->kind == TREE_INCLUDE) return;
+  if (node->header != nullptr && node->header->classcode == kClipImageClass) return;
+  if (group != nullptr && node->header != nullptr && coloursection(node) && group->stroke > 9 &&
+      node->header->stroke > 9)
+    group->fillclass = node->header->classcode;
+  copylines(node->left, list, group);
+  copylines(node->right, list, group);
+}
+
+// Colour groups and loose lines of the referenced items.
+int collectcolourpieces(zdoc_tag* doc, std::vector<zcolourgroup>* groups, zitem** loose) {
+  zview_tag* view = getcurview();
+  zenviron base;
+  if (view != nullptr && view->workenv.node != nullptr) base = view->workenv;
+  else initenviron(doc, doc->rootsection, &base);
+  zselitemref* refs = getkeyitemrefs(kFreeValuesKey, 0, &base);
+  if (!msgok()) {
+    idelselitemlst_impl(&refs);
+    return 0;
+  }
+  for (const zselitemref* r = refs; r != nullptr; r = r->next) {
+    if (r->env.node == nullptr) continue;
+    for (const zitemrangenode* range = r->ranges; range != nullptr; range = range->next) {
+      int n = range->from - 1;
+      int next = 0;
+      while (nextitemnumafter(r->env.node, n, &next) != 0 && next > n && next <= range->to) {
+        zitemtree* node = nullptr;
+        finditembynum(r->env.node, next, &node);
+        n = next;
+        if (node == nullptr) continue;
+        if (coloursection(node)) {
+          zcolourgroup g;
+          g.stroke = node->header->stroke;
+          if (g.stroke > 9) g.fillclass = node->header->classcode;
+          if (g.stroke % 10 > 0) g.strokeclass = node->header->classcode;
+          if (node->kind == TREE_LEAF) continue;
+          copylines(node->left, &g.items, &g);
+          copylines(node->right, &g.items, &g);
+          if (g.items != nullptr) groups->push_back(g);
+        } else {
+          copylines(node, loose, nullptr);
+        }
+      }
+    }
+  }
+  idelselitemlst_impl(&refs);
+  for (zitem* i = *loose; i != nullptr; i = i->next) {
+    zitemhdr* h = ashdr(i);
+    if (h->typecode != 99) h->typecode = 14;
+  }
+  return static_cast<int>(groups->size());
+}
+
+zitemtree* strokesection(zdoc_tag* doc, zitemtree* parent, int k, int number, int16_t classcode, int stroke,
+                         float width) {
+  char name[16];
+  std::snprintf(name, sizeof name, "S%d", k);
+  zitemtree* s = addlayersection(parent, name, number, classcode);
+  s->header->stroke = static_cast<int16_t>(stroke);
+  s->header->strokewidth = width;
+  (void)doc;
+  return s;
+}
+
+}  // namespace
+
+void cmdgstroke() {
+  zdoc_tag* doc = getcurdoc();
+  zview_tag* view = getcurview();
+  if (doc == nullptr || view == nullptr) {
+    setmsg("USNNOT");
+    return;
+  }
+  if (!haskey(KEY_ITEMREF)) {
+    setmsg("UIDMIS");
+    return;
+  }
+  int16_t style = 1;
+  float width = kDefaultStrokeWidth;
+  if (haskey(KEY_STROKE)) getkeycount(keyslot(KEY_STROKE).firstvalue, &style);
+  if (msgok() && haskey(KEY_SWIDTH)) getkeylength(KEY_SWIDTH, getdocunitscale(), &width);
+  if (!msgok()) return;
+  const int16_t colour = static_cast<int16_t>(strokecolour(doc));
+  if (!msgok()) return;
+  std::vector<zcolourgroup> groups;
+  zitem* loose = nullptr;
+  collectcolourpieces(doc, &groups, &loose);
+  zitemgroup* chains = nullptr;
+  if (msgok() && loose != nullptr) {
+    chains = makeitemchains(nullptr, 1, loose);
+  } else {
+    idelitemlist_impl(&loose);
+  }
+  int chaincount = 0;
+  for (zitemgroup* c = chains; c != nullptr; c = c->next) ++chaincount;
+  auto release = [&]() {
+    for (zcolourgroup& g : groups) idelitemlist_impl(&g.items);
+    while (chains != nullptr) {
+      zitemgroup* c = chains;
+      chains = c->next;
+      idelitemlist_impl(&c->items);
+      freeitemgroup(&c);
+    }
+  };
+  if (!msgok() || (groups.empty() && chaincount == 0)) {
+    release();
+    if (msgok()) setmsg("WILNON");
+    return;
+  }
+  int step = 0;
+  itemnumberstep(100, 29900, static_cast<int>(groups.size()) + chaincount, 100, &step);
+  if (!msgok() || step <= 0) {
+    release();
+    return;
+  }
+  zitemtree* st = newsubsection("ST");
+  if (st == nullptr || !msgok()) {
+    release();
+    return;
+  }
+  int k = 0;
+  for (zcolourgroup& g : groups) {
+    ++k;
+    const bool filled = g.stroke > 9;
+    zitemtree* s = strokesection(doc, st, k, 100 + (k - 1) * step, colour, style + (filled ? 10 : 0), width);
+    if (filled) {
+      zitemtree* p1 = addlayersection(s, "P1", 100, static_cast<int16_t>(g.fillclass));
+      p1->header->stroke = 20;
+      putnumbered(doc, g.items, p1);
+      updateancestors(p1);
+    } else {
+      putnumbered(doc, g.items, s);
+    }
+    g.items = nullptr;
+    updateancestors(s);
+  }
+  while (chains != nullptr) {
+    zitemgroup* c = chains;
+    chains = c->next;
+    ++k;
+    zitemtree* s = strokesection(doc, st, k, 100 + (k - 1) * step, colour, style, width);
+    putnumbered(doc, c->items, s);
+    c->items = nullptr;
+    freeitemgroup(&c);
+    updateancestors(s);
+  }
+  updateancestors(st);
+  undorecordenvitem(doc, &view->workenv, st->firstnum);
 }

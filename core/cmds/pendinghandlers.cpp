@@ -20,7 +20,6 @@ void cmdextline() { setmsg("NOTIMP"); }
 void cmdfilewin() { setmsg("NOTIMP"); }
 void cmdfitdesign() { setmsg("NOTIMP"); }
 void cmdgeomtool() { setmsg("NOTIMP"); }
-void cmdgstroke() { setmsg("NOTIMP"); }
 void cmdigeomtool() { setmsg("NOTIMP"); }
 void cmdintersect() { setmsg("NOTIMP"); }
 void cmditem() { setmsg("NOTIMP"); }

@@ -198,4 +198,32 @@ TEST_F(DesColor, OpenOutlinesAndMissingKeywords) {
   EXPECT_EQ(run("DESCOLOR COLOR 3"), "UIDMIS");
 }
 
+TEST_F(DesColor, StrokeGroupsOfFilledSectionsAndLooseLines) {
+  square(0);
+  ASSERT_EQ(run("DESCOLOR COLOR 3 ITEMREF (50)"), kOk);
+  ASSERT_EQ(run("FROM 20,0 TO 30,0"), kOk);
+  ASSERT_NE(item(5100), nullptr);
+  EXPECT_EQ(run("GSTROKE 50..51"), "UIDMIS");
+  ASSERT_EQ(run("GSTROKE 50..51 ITEMREF (70) CMYK 0 100 0 0"), kOk);
+  zitemtree* st = node(7000);
+  ASSERT_NE(st, nullptr);
+  EXPECT_EQ(nameof(st), "ST70");
+  std::vector<zitemtree*> s;
+  subsectionsof(st, &s);
+  ASSERT_EQ(s.size(), 2u);
+  EXPECT_EQ(nameof(s[0]), "S1");
+  EXPECT_EQ(s[0]->header->stroke, 11);
+  EXPECT_GT(s[0]->header->classcode, 1000);
+  EXPECT_FLOAT_EQ(s[0]->header->strokewidth, 0.35277778f);
+  std::vector<zitemtree*> p;
+  subsectionsof(s[0], &p);
+  ASSERT_EQ(p.size(), 1u);
+  EXPECT_EQ(nameof(p[0]), "P1");
+  EXPECT_EQ(p[0]->header->stroke, 20);
+  EXPECT_EQ(p[0]->header->classcode, 1003);
+  EXPECT_EQ(nameof(s[1]), "S2");
+  EXPECT_EQ(s[1]->header->stroke, 1);
+  EXPECT_EQ(s[1]->header->classcode, s[0]->header->classcode);
+}
+
 }  // namespace
