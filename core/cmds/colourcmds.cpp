@@ -46,7 +46,7 @@
 void cmdcmyk() {
   zdoc_tag* doc = getcurdoc();
   if (doc == nullptr) {
-    setmsg("USNNOT");
+    setmsg("UWSCUR");
     return;
   }
   const zkeyslot& slot = keyslot(kFreeValuesKey);
@@ -172,7 +172,7 @@ void setfillcolour(zdoc_tag* doc, int colour, bool set) {
 void cmdchfill() {
   zdoc_tag* doc = getcurdoc();
   if (doc == nullptr) {
-    setmsg("USNNOT");
+    setmsg("UWSCUR");
     return;
   }
   int colour = 0;
@@ -186,7 +186,7 @@ void cmdchfill() {
 void cmdchstroke() {
   zdoc_tag* doc = getcurdoc();
   if (doc == nullptr) {
-    setmsg("USNNOT");
+    setmsg("UWSCUR");
     return;
   }
   const bool cmyk = haskey(KEY_CMYK);
@@ -276,7 +276,7 @@ zitemtree* referencedtree(zdoc_tag* doc) {
 void cmdgfill() {
   zdoc_tag* doc = getcurdoc();
   if (doc == nullptr) {
-    setmsg("USNNOT");
+    setmsg("UWSCUR");
     return;
   }
   if (!haskey(KEY_ITEMREF)) {
@@ -358,7 +358,7 @@ void cmddescolor() {
   zdoc_tag* doc = getcurdoc();
   zview_tag* view = getcurview();
   if (doc == nullptr || view == nullptr) {
-    setmsg("USNNOT");
+    setmsg("UWSCUR");
     return;
   }
   if ((!haskey(KEY_CMYK) && !haskey(KEY_COLOR)) || !haskey(KEY_ITEMREF)) {
@@ -543,7 +543,7 @@ void cmdgstroke() {
   zdoc_tag* doc = getcurdoc();
   zview_tag* view = getcurview();
   if (doc == nullptr || view == nullptr) {
-    setmsg("USNNOT");
+    setmsg("UWSCUR");
     return;
   }
   if (!haskey(KEY_ITEMREF)) {

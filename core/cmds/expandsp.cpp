@@ -117,7 +117,7 @@ void expandrun(zdoc_tag* doc, const std::vector<zfound>& run) {
 void cmdexpandsp() {
   zdoc_tag* doc = getcurdoc();
   if (doc == nullptr) {
-    setmsg("USNNOT");
+    setmsg("UWSCUR");
     return;
   }
   const std::vector<zfound> items = referenceditems(doc);

@@ -265,7 +265,7 @@ bool layernumfromname(const char* name, int* number) {
 void cmdgolayer() {
   zdoc_tag* doc = getcurdoc();
   if (doc == nullptr) {
-    setmsg("USNNOT");
+    setmsg("UWSCUR");
     return;
   }
   const zkeyslot& free = keyslot(kFreeValuesKey);
@@ -298,7 +298,7 @@ namespace {
 void setlayerclass(bool show) {
   zdoc_tag* doc = getcurdoc();
   if (doc == nullptr) {
-    setmsg("USNNOT");
+    setmsg("UWSCUR");
     return;
   }
   if (!haskey(KEY_ITEM)) {

@@ -13,12 +13,9 @@ void cmdcontouch() { setmsg("NOTIMP"); }
 void cmdcopyc() { setmsg("NOTIMP"); }
 void cmdcopyd() { setmsg("NOTIMP"); }
 void cmddetail() { setmsg("NOTIMP"); }
-void cmddupdesign() { setmsg("NOTIMP"); }
-void cmddupitem() { setmsg("NOTIMP"); }
 void cmdextgeom() { setmsg("NOTIMP"); }
 void cmdextline() { setmsg("NOTIMP"); }
 void cmdfilewin() { setmsg("NOTIMP"); }
-void cmdfitdesign() { setmsg("NOTIMP"); }
 void cmdgeomtool() { setmsg("NOTIMP"); }
 void cmdigeomtool() { setmsg("NOTIMP"); }
 void cmdintersect() { setmsg("NOTIMP"); }
