@@ -24,7 +24,6 @@ void cmdmask() { setmsg("NOTIMP"); }
 void cmdmoveext() { setmsg("NOTIMP"); }
 void cmdmovelasso() { setmsg("NOTIMP"); }
 void cmdofflines() { setmsg("NOTIMP"); }
-void cmdoutlntext() { setmsg("NOTIMP"); }
 void cmdpaste() { setmsg("NOTIMP"); }
 void cmdpasted() { setmsg("NOTIMP"); }
 void cmdreorder() { setmsg("NOTIMP"); }
