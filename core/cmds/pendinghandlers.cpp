@@ -12,7 +12,6 @@ void cmdblend3() { setmsg("NOTIMP"); }
 void cmdcontouch() { setmsg("NOTIMP"); }
 void cmdcopyc() { setmsg("NOTIMP"); }
 void cmdcopyd() { setmsg("NOTIMP"); }
-void cmddetail() { setmsg("NOTIMP"); }
 void cmdextgeom() { setmsg("NOTIMP"); }
 void cmdextline() { setmsg("NOTIMP"); }
 void cmdfilewin() { setmsg("NOTIMP"); }
