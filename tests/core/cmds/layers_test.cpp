@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/cmds/layerqueries.h"
 #include "core/cmds/layers.h"
 #include "core/lang/varstore.h"
 #include "core/model/itemnumbers.h"
@@ -154,6 +155,34 @@ TEST(LayerNames, FixedLayersAndLayerNumbers) {
       EXPECT_EQ(n, c.number) << c.name;
     }
   }
+}
+
+TEST_F(OverlayLayers, StockColourOfALayer) {
+  int c = -1, m = -1, y = -1, k = -1;
+  EXPECT_EQ(icheckstockcolor_impl(&doc_, &view_, 1, &c, &m, &y, &k), 0);  // no such layer
+  ASSERT_EQ(run("GOLAYER 'PRINT'"), kOk);
+  EXPECT_EQ(icheckstockcolor_impl(&doc_, &view_, 1, &c, &m, &y, &k), 0);  // empty
+  ASSERT_EQ(run("FROM 0,0 TO 10,0"), kOk);
+  EXPECT_EQ(icheckstockcolor_impl(&doc_, &view_, 1, &c, &m, &y, &k), 2);  // other things only
+  ASSERT_EQ(run("TO 10,10"), kOk);
+  ASSERT_EQ(run("TO 0,10"), kOk);
+  ASSERT_EQ(run("TO 0,0"), kOk);
+  ASSERT_EQ(run("DESCOLOR CMYK 10 20 30 40 ITEMREF (:O1,50)"), kOk);
+  EXPECT_EQ(icheckstockcolor_impl(&doc_, &view_, 1, &c, &m, &y, &k), 1);
+  EXPECT_EQ(c, 10);
+  EXPECT_EQ(m, 20);
+  EXPECT_EQ(y, 30);
+  EXPECT_EQ(k, 40);
+}
+
+TEST(LayerNames, LayerNumberOfAReference) {
+  struct Case {
+    const char* ref;
+    int layer;
+  };
+  for (const Case c : {Case{"(:O12,1)", 12}, Case{"(O3,2.5)", 3}, Case{"(:S,1)", 0}, Case{"(:S:U,1)", 0},
+                       Case{"(DIE,1)", -1}, Case{"(:O12", -1}, Case{"", -1}})
+    EXPECT_EQ(igetireflayernum_impl(c.ref), c.layer) << c.ref;
 }
 
 }  // namespace
