@@ -8,7 +8,10 @@
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
 #include "core/model/doc.h"
+#include "core/model/itemnumbers.h"
+#include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
+#include "core/model/selitems.h"
 #include "core/ws/loglayers.h"
 
 namespace {
@@ -29,7 +32,56 @@ void visit(const zitemtree* node, int* fill, bool* other) {
   visit(node->right, fill, other);
 }
 
+// Counts what a selection holds: groups as one, plain sections by their
+// contents.
+void countnode(const zitemtree* node, int* count, bool* group) {
+  if (node == nullptr) return;
+  if (node->kind == TREE_LEAF) {
+    if (node->item != nullptr) {
+      ++*count;
+      *group = false;
+    }
+    return;
+  }
+  if (node->header != nullptr) {
+    const int c = node->header->classcode;
+    if (node->kind == TREE_INCLUDE || c >= 900) {
+      ++*count;
+      *group = node->kind != TREE_INCLUDE && c >= 900 && c <= 1999;
+      if (node->kind == TREE_INCLUDE || c <= 1999) return;
+    }
+  }
+  countnode(node->left, count, group);
+  countnode(node->right, count, group);
+}
+
 }  // namespace
+
+bool icheckselgroup_impl(zdoc_tag* /*doc*/, zview_tag* /*view*/, const zselection* selection) {
+  if (selection == nullptr) return false;
+  int count = 0;
+  bool group = false;
+  for (const zselitemref* r = selection->refs; r != nullptr && count <= 1; r = r->next) {
+    if (r->env.node == nullptr) continue;
+    for (const zitemrangenode* range = r->ranges; range != nullptr; range = range->next) {
+      int n = range->from - 1;
+      int next = 0;
+      while (nextitemnumafter(r->env.node, n, &next) != 0 && next > n && next <= range->to) {
+        zitemtree* node = nullptr;
+        finditembynum(r->env.node, next, &node);
+        n = next;
+        if (node == nullptr) continue;
+        if (node->header != nullptr && node->kind != TREE_INCLUDE && node->header->classcode < 900) {
+          countnode(node->left, &count, &group);
+          countnode(node->right, &count, &group);
+        } else {
+          countnode(node, &count, &group);
+        }
+      }
+    }
+  }
+  return count == 1 && group;
+}
 
 int igetireflayernum_impl(const char* reftext) {
   if (reftext == nullptr || reftext[0] != '(') return -1;

@@ -13,3 +13,9 @@ int igetireflayernum_impl(const char* reftext);
 // when it holds other things only, 0 when it is empty or missing.
 int icheckstockcolor_impl(zdoc_tag* doc, zview_tag* view, int layer, int* cyan, int* magenta, int* yellow,
                           int* black);
+
+struct zselection;
+// True when the selection holds exactly one thing and that is a group
+// section (class 900 to 1999); a section of a lower class counts by its
+// contents.
+bool icheckselgroup_impl(zdoc_tag* doc, zview_tag* view, const zselection* selection);

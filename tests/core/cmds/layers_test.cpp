@@ -8,6 +8,7 @@
 #include "core/cmds/layers.h"
 #include "core/lang/varstore.h"
 #include "core/model/itemnumbers.h"
+#include "core/model/selitems.h"
 #include "core/ws/loglayers.h"
 #include "tests/core/cmds/cmdfixture.h"
 
@@ -173,6 +174,25 @@ TEST_F(OverlayLayers, StockColourOfALayer) {
   EXPECT_EQ(m, 20);
   EXPECT_EQ(y, 30);
   EXPECT_EQ(k, 40);
+}
+
+TEST_F(OverlayLayers, SelectionOfOneGroup) {
+  ASSERT_EQ(run("FROM 0,0 TO 10,0"), kOk);
+  ASSERT_EQ(run("TO 10,10"), kOk);
+  ASSERT_EQ(run("GROUP 1..2 ITEMREF (50) CLASS 900"), kOk);
+  ASSERT_EQ(run("FROM 20,0 TO 30,0"), kOk);
+  ASSERT_NE(node(5000), nullptr);
+  ASSERT_NE(item(5100), nullptr);
+  struct Case {
+    int from, to;
+    bool group;
+  };
+  for (const Case c : {Case{5000, 5000, true}, Case{5000, 5100, false}, Case{5100, 5100, false}}) {
+    zselection sel{};
+    sel.refs = makeselitemrefrange(&view_.workenv, c.from, c.to);
+    EXPECT_EQ(icheckselgroup_impl(&doc_, &view_, &sel), c.group) << c.from << ".." << c.to;
+    idelselitemlst_impl(&sel.refs);
+  }
 }
 
 TEST(LayerNames, LayerNumberOfAReference) {
