@@ -440,10 +440,10 @@ void cmddescolor() {
     for (size_t k = 0; k < areas.size(); ++k) {
       char name[16];
       std::snprintf(name, sizeof name, "P%d", static_cast<int>(k + 1));
-      zitemtree* piece = addlayersection(group, name, 100 + 10 * static_cast<int>(k), colourclass);
-      piece->header->stroke = 10;
-      putnumbered(doc, areas[k], piece);
-      updateancestors(piece);
+      zitemtree* part = addlayersection(group, name, 100 + 10 * static_cast<int>(k), colourclass);
+      part->header->stroke = 10;
+      putnumbered(doc, areas[k], part);
+      updateancestors(part);
     }
     group->header->classcode = kColourBase;
   }
