@@ -4,34 +4,17 @@
 
 #include "core/lang/message.h"
 
-void cmdchfill() { setmsg("NOTIMP"); }
-void cmdchstroke() { setmsg("NOTIMP"); }
-void cmdcmyk() { setmsg("NOTIMP"); }
 void cmdcopyc() { setmsg("NOTIMP"); }
 void cmdcopyd() { setmsg("NOTIMP"); }
-void cmddescolor() { setmsg("NOTIMP"); }
-void cmddetail() { setmsg("NOTIMP"); }
-void cmddupdesign() { setmsg("NOTIMP"); }
-void cmddupitem() { setmsg("NOTIMP"); }
-void cmdexpandsp() { setmsg("NOTIMP"); }
-void cmdfitdesign() { setmsg("NOTIMP"); }
 void cmdgeomtool() { setmsg("NOTIMP"); }
-void cmdgfill() { setmsg("NOTIMP"); }
-void cmdgolayer() { setmsg("NOTIMP"); }
-void cmdgstroke() { setmsg("NOTIMP"); }
-void cmdhidelayer() { setmsg("NOTIMP"); }
 void cmdigeomtool() { setmsg("NOTIMP"); }
 void cmditem() { setmsg("NOTIMP"); }
 void cmdmovelasso() { setmsg("NOTIMP"); }
-void cmdnewltype() { setmsg("NOTIMP"); }
 void cmdofflines() { setmsg("NOTIMP"); }
-void cmdoutlntext() { setmsg("NOTIMP"); }
 void cmdpaste() { setmsg("NOTIMP"); }
 void cmdpasted() { setmsg("NOTIMP"); }
 void cmdreorder() { setmsg("NOTIMP"); }
 void cmdreverse() { setmsg("NOTIMP"); }
 void cmdscroll() { setmsg("NOTIMP"); }
 void cmdsequence() { setmsg("NOTIMP"); }
-void cmdshowlayer() { setmsg("NOTIMP"); }
-void cmdtack(zdoc_tag* /*doc*/) { setmsg("NOTIMP"); }
 void cmdwork() { setmsg("NOTIMP"); }

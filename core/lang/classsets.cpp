@@ -450,6 +450,9 @@ const int16_t classverbs66[] = {VERB_TRIMP};
 const int16_t classkeys66[] = {KEY_FROM, KEY_TO};
 const int16_t classverbs67[] = {VERB_TRIM};
 const int16_t classkeys67[] = {KEY_LEFT, KEY_REVERSE, KEY_RIGHT};
+// The turn of a design fitted into a window.
+const int16_t classverbs68[] = {VERB_FITDESIGN};
+const int16_t classkeys68[] = {KEY_ROTATE};
 
 #define CLASS(n) {classverbs##n, int(sizeof classverbs##n / sizeof(int16_t)), classkeys##n, int(sizeof classkeys##n / sizeof(int16_t))}
 const zclassmembers classmembers[kClassCount] = {
@@ -521,6 +524,7 @@ const zclassmembers classmembers[kClassCount] = {
     CLASS(65),
     CLASS(66),
     CLASS(67),
+    CLASS(68),
 };
 #undef CLASS
 

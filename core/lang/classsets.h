@@ -11,7 +11,7 @@
 
 #include "core/lang/vocab.h"
 
-constexpr int kClassCount = 68;
+constexpr int kClassCount = 69;
 constexpr int kClassSetWords = 4;  // count word + three member words
 
 // Indexed by verb index (the implied drawing command 375 included) and by

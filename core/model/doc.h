@@ -219,6 +219,9 @@ struct zdoc_tag {
   // for it (iSetBaseSection); hasbaseenv is 0 otherwise.
   uint8_t hasbaseenv;
   zenviron savedbaseenv;
+  // Lock flag of each overlay of a layout by its index ("L1O<n>" gives n):
+  // a locked layer is never emptied.
+  uint8_t overlaylocks[101];
 };
 
 // Fills a document with its start values (unloaded, no tree, no variables).

@@ -1,0 +1,163 @@
+// FITDESIGN, DUPDESIGN and DUPITEM: a design or an item read from a fixed
+// file placed as a group at the ITEMREF place.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "core/cmds/handlers.h"
+#include "core/geom/transform.h"
+#include "core/lang/keygetters.h"
+#include "core/lang/message.h"
+#include "core/lang/parsedcmd.h"
+#include "core/lang/unparser.h"
+#include "core/lang/vocabids.h"
+#include "core/mfg/output.h"
+#include "core/model/doc.h"
+#include "core/model/environ.h"
+#include "core/model/extent.h"
+#include "core/model/item.h"
+#include "core/model/itemrefs.h"
+#include "core/model/sectiontree.h"
+#include "core/model/undorecords.h"
+#include "core/model/view.h"
+#include "core/ws/wsrestore.h"
+#include "korvid/context.h"
+
+namespace {
+
+constexpr int16_t kIncludeGroupClass = 900;
+constexpr float kLeastExtent = 0.005f;
+
+// A design file read into a document of its own; none (and no message) when
+// it cannot be read. The caller frees it with freeincluded.
+zdoc_tag* loadincludedesign(const char* filename) {
+  zdoc_tag* current = getcurdoc();
+  zview_tag* view = getcurview();
+  auto* doc = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
+  if (doc == nullptr) return nullptr;
+  initdoc(doc);
+  const int ok = restoredesignfile(doc, filename);
+  setcurdoc(current);
+  setcurview(view);
+  clearmsg();
+  if (ok == 0 || doc->rootsection == nullptr) {
+    freedoc(doc);
+    std::free(doc);
+    return nullptr;
+  }
+  return doc;
+}
+
+void freeincluded(zdoc_tag** doc) {
+  if (*doc == nullptr) return;
+  freedoc(*doc);
+  std::free(*doc);
+  *doc = nullptr;
+}
+
+// The design's items copied under the transform into a new group at the
+// ITEMREF place (sections of class 99 left out).
+void placedesign(zdoc_tag* doc, zdoc_tag* design, const char* prefix, const ztransform_tag* t) {
+  zitemtree* group = copyintosubsection(prefix, design->rootsection, 1, t);
+  if (group == nullptr || !msgok()) return;
+  group->header->classcode = kIncludeGroupClass;
+  updateancestors(group);
+  zview_tag* view = getcurview();
+  if (view != nullptr) undorecordenvitem(doc, &view->workenv, group->firstnum);
+}
+
+void boxunder(const zsize_tag& e, const ztransform_tag* t, zsize_tag* out) {
+  *out = zsize_tag{EMPTYEXTENT, -EMPTYEXTENT, EMPTYEXTENT, -EMPTYEXTENT};
+  const float xs[2] = {e.xmin, e.xmax};
+  const float ys[2] = {e.ymin, e.ymax};
+  for (float x : xs) {
+    for (float y : ys) {
+      zcoord_tag p{};
+      transpoint(x, y, t, &p);
+      out->xmin = std::min(out->xmin, p.x);
+      out->xmax = std::max(out->xmax, p.x);
+      out->ymin = std::min(out->ymin, p.y);
+      out->ymax = std::max(out->ymax, p.y);
+    }
+  }
+}
+
+}  // namespace
+
+void cmdfitdesign() {
+  zdoc_tag* doc = getcurdoc();
+  if (doc == nullptr || getcurview() == nullptr) {
+    setmsg("UWSCUR");
+    return;
+  }
+  if (!haskey(KEY_WINDOW)) {
+    setmsg("UIDMIS");
+    return;
+  }
+  const float unit = getdocunitscale();
+  zcoord_tag p1{}, p2{};
+  getkeybox(KEY_WINDOW, unit, true, &p1, &p2);
+  if (!msgok()) return;
+  for (float v : {p1.x, p1.y, p2.x, p2.y}) {
+    if (std::fabs(v) > 1000000.0f) {
+      unparsekeyword(KEY_WINDOW, unit);
+      setmsg("UILSIZ");
+      return;
+    }
+  }
+  // Without an alignment the design is centred.
+  int16_t code = 4;
+  getjustification(&code);
+  float angle = 0.0f;
+  float gap = 0.0f;
+  if (msgok() && haskey(KEY_ROTATE)) getkeyangle(KEY_ROTATE, unit, &angle);
+  if (msgok() && haskey(KEY_GAP)) getkeylength(KEY_GAP, unit, &gap);
+  if (!msgok()) return;
+  zdoc_tag* design = loadincludedesign("FITDESIGN.QRD");
+  if (design == nullptr) return;
+  const zsize_tag e = design->rootsection->extent;
+  if (e.xmin > e.xmax || e.ymin > e.ymax) {
+    freeincluded(&design);
+    return;
+  }
+  const float ix1 = p1.x + gap, iy1 = p1.y + gap, ix2 = p2.x - gap, iy2 = p2.y - gap;
+  ztransform_tag t{};
+  rottrans(static_cast<double>(angle), &t);
+  zsize_tag r{};
+  boxunder(e, &t, &r);
+  const float k = std::min((iy2 - iy1) / std::max(r.ymax - r.ymin, kLeastExtent),
+                           (ix2 - ix1) / std::max(r.xmax - r.xmin, kLeastExtent));
+  scaletransmatrix(k, &t);
+  boxunder(e, &t, &r);
+  const float u = static_cast<float>(code % 3) / 2.0f;
+  const float v = static_cast<float>(code / 3) / 2.0f;
+  t.tx = (ix1 - r.xmin) * (1.0f - u) + (ix2 - r.xmax) * u;
+  t.ty = (iy2 - r.ymax) * (1.0f - v) + (iy1 - r.ymin) * v;
+  placedesign(doc, design, "FIT", &t);
+  freeincluded(&design);
+}
+
+void cmddupdesign() {
+  zdoc_tag* doc = getcurdoc();
+  if (doc == nullptr || getcurview() == nullptr) {
+    setmsg("UWSCUR");
+    return;
+  }
+  zdoc_tag* design = loadincludedesign("DUPDESIGN.QRD");
+  if (design == nullptr) return;
+  placedesign(doc, design, "DUP", &identitytrans);
+  freeincluded(&design);
+}
+
+void cmddupitem() {
+  zdoc_tag* doc = getcurdoc();
+  zview_tag* view = getcurview();
+  if (doc == nullptr || view == nullptr) {
+    setmsg("UWSCUR");
+    return;
+  }
+  zitem* item = nullptr;
+  if (!loadfirstitem(&item)) return;
+  zitemtree* placed = additematcurrent(0, nullptr, item, 0, 0);
+  if (placed != nullptr && msgok()) undorecordenvitem(doc, &view->workenv, placed->firstnum);
+}

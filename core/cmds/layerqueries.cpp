@@ -1,0 +1,122 @@
+#include "core/cmds/layerqueries.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/cmds/edithelpers.h"
+#include "core/cmds/layers.h"
+#include "core/lang/message.h"
+#include "core/lang/varstore.h"
+#include "core/model/doc.h"
+#include "core/model/itemnumbers.h"
+#include "core/model/sectionpath.h"
+#include "core/model/sectiontree.h"
+#include "core/model/selitems.h"
+#include "core/ws/loglayers.h"
+
+namespace {
+
+void visit(const zitemtree* node, int* fill, bool* other) {
+  if (node == nullptr) return;
+  if (node->kind == TREE_LEAF) {
+    if (node->item != nullptr) *other = true;
+    return;
+  }
+  if (node->header != nullptr) {
+    const int c = node->header->classcode;
+    if (node->kind != TREE_INCLUDE && c > 1000 && c < 2000 && node->header->stroke == 10) *fill = c - 1000;
+    else if (c > 100) *other = true;
+    if (node->kind == TREE_INCLUDE) return;
+  }
+  visit(node->left, fill, other);
+  visit(node->right, fill, other);
+}
+
+// Counts what a selection holds: groups as one, plain sections by their
+// contents.
+void countnode(const zitemtree* node, int* count, bool* group) {
+  if (node == nullptr) return;
+  if (node->kind == TREE_LEAF) {
+    if (node->item != nullptr) {
+      ++*count;
+      *group = false;
+    }
+    return;
+  }
+  if (node->header != nullptr) {
+    const int c = node->header->classcode;
+    if (node->kind == TREE_INCLUDE || c >= 900) {
+      ++*count;
+      *group = node->kind != TREE_INCLUDE && c >= 900 && c <= 1999;
+      if (node->kind == TREE_INCLUDE || c <= 1999) return;
+    }
+  }
+  countnode(node->left, count, group);
+  countnode(node->right, count, group);
+}
+
+}  // namespace
+
+bool icheckselgroup_impl(zdoc_tag* /*doc*/, zview_tag* /*view*/, const zselection* selection) {
+  if (selection == nullptr) return false;
+  int count = 0;
+  bool group = false;
+  for (const zselitemref* r = selection->refs; r != nullptr && count <= 1; r = r->next) {
+    if (r->env.node == nullptr) continue;
+    for (const zitemrangenode* range = r->ranges; range != nullptr; range = range->next) {
+      int n = range->from - 1;
+      int next = 0;
+      while (nextitemnumafter(r->env.node, n, &next) != 0 && next > n && next <= range->to) {
+        zitemtree* node = nullptr;
+        finditembynum(r->env.node, next, &node);
+        n = next;
+        if (node == nullptr) continue;
+        if (node->header != nullptr && node->kind != TREE_INCLUDE && node->header->classcode < 900) {
+          countnode(node->left, &count, &group);
+          countnode(node->right, &count, &group);
+        } else {
+          countnode(node, &count, &group);
+        }
+      }
+    }
+  }
+  return count == 1 && group;
+}
+
+int igetireflayernum_impl(const char* reftext) {
+  if (reftext == nullptr || reftext[0] != '(') return -1;
+  const char* comma = std::strchr(reftext, ',');
+  if (comma == nullptr) return -1;
+  char name[11];
+  std::memset(name, ' ', 10);
+  name[10] = '\0';
+  const size_t n = static_cast<size_t>(comma - reftext - 1);
+  std::memcpy(name, reftext + 1, n < 10 ? n : 10);
+  int number = -1;
+  return layernumfromname(name, &number) ? number : -1;
+}
+
+int icheckstockcolor_impl(zdoc_tag* doc, zview_tag* /*view*/, int layer, int* cyan, int* magenta, int* yellow,
+                          int* black) {
+  *cyan = *magenta = *yellow = 0;
+  *black = 20;
+  if (doc == nullptr || layer < 0) return 0;
+  char code[6];
+  zitemtree* node = findlayer(doc, layerpath(layer), code);
+  if (node == nullptr) return 0;
+  int fill = 0;
+  bool other = false;
+  visit(node->left, &fill, &other);
+  visit(node->right, &fill, &other);
+  if (fill <= 0) return other ? 2 : 0;
+  const char* const members[4] = {"CYAN", "MAGNTA", "YELLOW", "BLACK"};
+  int* outs[4] = {cyan, magenta, yellow, black};
+  zkeepmsg keep;
+  for (int i = 0; i < 4; ++i) {
+    char var[48];
+    std::snprintf(var, sizeof var, "TYPES.C%d.%s", fill, members[i]);
+    float v = 0.0f;
+    if (getrealvarbyname(doc, var, &v) != 0) *outs[i] = static_cast<int>(v);
+  }
+  return 1;
+}

@@ -1,0 +1,83 @@
+// FITDESIGN, DUPDESIGN and DUPITEM over design files in the working folder.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "core/ws/wssave.h"
+#include "tests/core/cmds/cmdfixture.h"
+
+namespace {
+
+constexpr const char* kOk = "      ";
+
+class DesignInclude : public CmdTest {
+ protected:
+  void SetUp() override {
+    CmdTest::SetUp();
+    keep_ = std::filesystem::current_path();
+    dir_ = std::filesystem::path(::testing::TempDir()) / ("designinclude_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir_);
+    std::filesystem::current_path(dir_);
+  }
+  void TearDown() override {
+    std::filesystem::current_path(keep_);
+    std::filesystem::remove_all(dir_);
+    CmdTest::TearDown();
+  }
+  // A 20 by 10 rectangle saved as the file, then taken off the design.
+  void savedesign(const char* file) {
+    ASSERT_EQ(run("FROM 0,0 TO 20,0"), kOk);
+    ASSERT_EQ(run("TO 20,10"), kOk);
+    ASSERT_EQ(run("TO 0,10"), kOk);
+    ASSERT_EQ(run("TO 0,0"), kOk);
+    ASSERT_EQ(savedesignfile(&doc_, file, 0), 1);
+    setcurdoc(&doc_);
+    ASSERT_EQ(run("DELETE 1..4"), kOk);
+  }
+  void expectbox(int n, float x1, float y1, float x2, float y2) {
+    zitemtree* g = node(n);
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->header->classcode, 900);
+    EXPECT_NEAR(g->extent.xmin, x1, 1e-3f);
+    EXPECT_NEAR(g->extent.ymin, y1, 1e-3f);
+    EXPECT_NEAR(g->extent.xmax, x2, 1e-3f);
+    EXPECT_NEAR(g->extent.ymax, y2, 1e-3f);
+  }
+  std::filesystem::path keep_, dir_;
+};
+
+TEST_F(DesignInclude, FitIntoAWindowBySideGapAndRotation) {
+  savedesign("FITDESIGN.QRD");
+  ASSERT_EQ(run("FITDESIGN WINDOW 0,0,100,100 GAP 10 RIGHT BOTTOM ITEMREF (50)"), kOk);
+  expectbox(5000, 10, 10, 90, 50);
+  ASSERT_EQ(run("FITDESIGN WINDOW 0,0,100,100 ROTATE 90 CENTER ITEMREF (60)"), kOk);
+  expectbox(6000, 25, 0, 75, 100);
+  ASSERT_EQ(run("FITDESIGN WINDOW 0,0,100,100 ITEMREF (70)"), kOk);  // centred
+  expectbox(7000, 0, 25, 100, 75);
+  EXPECT_EQ(run("FITDESIGN ITEMREF (80)"), "UIDMIS");
+  EXPECT_EQ(run("FITDESIGN WINDOW 0,0,2000000,10 ITEMREF (80)"), "UILSIZ");
+  EXPECT_EQ(node(8000), nullptr);
+}
+
+TEST_F(DesignInclude, DuplicateUnchangedAndUnreadableFiles) {
+  savedesign("DUPDESIGN.QRD");
+  ASSERT_EQ(run("DUPDESIGN ITEMREF (50)"), kOk);
+  expectbox(5000, 0, 0, 20, 10);
+  std::ofstream("FITDESIGN.QRD") << "not a design";
+  EXPECT_EQ(run("FITDESIGN WINDOW 0,0,100,100 ITEMREF (60)"), kOk);
+  EXPECT_EQ(node(6000), nullptr);
+  EXPECT_EQ(run("DUPITEM ITEMREF (70)"), kOk);  // no file: nothing
+  EXPECT_EQ(node(7000), nullptr);
+}
+
+TEST_F(DesignInclude, FirstItemOfTheItemFile) {
+  savedesign("DUPITEM.QRD");
+  ASSERT_EQ(run("DUPITEM ITEMREF (70)"), kOk);
+  ASSERT_NE(item(7000), nullptr);
+  EXPECT_EQ(item(7000)->type, ITEM_LINE);
+}
+
+}  // namespace

@@ -1,0 +1,67 @@
+// NEWLTYPE: rule types from catalogue names and command-line parameters.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/cmds/ltypecatalog.h"
+#include "core/lang/varstore.h"
+#include "core/style/ruledefs.h"
+#include "tests/core/cmds/cmdfixture.h"
+
+namespace {
+
+constexpr const char* kOk = "      ";
+
+class NewLtype : public CmdTest {
+ protected:
+  bool find(const char* name, zruletexts* out) {
+    out->name = name;
+    return igetruledata_impl(&doc_, &view_, 0, out);
+  }
+};
+
+TEST_F(NewLtype, CatalogueNameGivesTheKindAndParametersGoToTextA) {
+  ASSERT_EQ(run("NEWLTYPE 'BEVEL1 Bevelled RSIDEBEVEL 0.5 1 2 3 4' TYPE 45"), kOk);
+  zruletexts t;
+  ASSERT_TRUE(find("BEVEL1", &t));
+  EXPECT_EQ(t.kind, -8);
+  EXPECT_FLOAT_EQ(parsevalueword(valueword(t.texta, 1)), 0.5f);
+  float gentp = 0;
+  ASSERT_EQ(getrealvarbyname(&doc_, "TYPES.TP1.GENTP", &gentp), 1);
+  EXPECT_EQ(gentp, 1.0f);
+}
+
+TEST_F(NewLtype, UnknownCatalogueNamesDefineNothing) {
+  for (const char* text : {"NEWLTYPE 'X1 help RNOSUCH 1 2 3' TYPE 45", "NEWLTYPE 'X2 help rsidebevel 1 2 3' TYPE 45",
+                           "NEWLTYPE 'X3' TYPE 45"}) {
+    EXPECT_EQ(run(text), kOk) << text;
+  }
+  zruletexts t;
+  EXPECT_FALSE(find("X1", &t));
+  EXPECT_FALSE(find("X2", &t));
+}
+
+TEST_F(NewLtype, VariableParametersArePassedAsTheirValues) {
+  setrealvarbyname(&doc_, "CUTW", 0.25f);
+  ASSERT_EQ(run("NEWLTYPE 'CUT1 Cut RCUT CUTW 2 3 4 5' TYPE 46"), kOk);
+  zruletexts t;
+  ASSERT_TRUE(find("CUT1", &t));
+  EXPECT_EQ(t.kind, 1);
+  float cut = 0;
+  ASSERT_EQ(getrealvarbyname(&doc_, "TYPES.TP1.CUT", &cut), 1);
+  EXPECT_FLOAT_EQ(cut, 0.25f);
+}
+
+TEST(LtypeCatalog, NamesAndWordEvaluation) {
+  EXPECT_EQ(catalogcode("RSIDEBEVEL"), -8);
+  EXPECT_EQ(catalogcode("RBALKNIFE"), 218);
+  EXPECT_EQ(catalogcode("RCut"), 0);
+  std::string plain = "1 2.5 3";
+  EXPECT_FALSE(evalwordsinplace(&plain));
+  EXPECT_EQ(plain, "1 2.5 3");
+  std::string expr = "1  2*3";
+  EXPECT_FALSE(evalwordsinplace(&expr));  // no letter: not evaluated
+  EXPECT_EQ(expr, "1  2*3");
+}
+
+}  // namespace

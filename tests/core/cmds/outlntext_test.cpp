@@ -1,0 +1,88 @@
+// OUTLNTEXT: character groups of outline lines.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/mfg/etching.h"
+#include "core/model/itemlist.h"
+#include "core/ws/loglayers.h"
+#include "tests/core/cmds/cmdfixture.h"
+
+namespace {
+
+constexpr const char* kOk = "      ";
+
+std::string nameof(const zitemtree* n) {
+  if (n == nullptr || n->header == nullptr) return "";
+  std::string name(n->header->name, 10);
+  return name.substr(0, name.find(' '));
+}
+
+void subsectionsof(zitemtree* node, std::vector<zitemtree*>* out) {
+  if (node == nullptr || node->kind == TREE_LEAF) return;
+  for (zitemtree* c : {node->left, node->right}) {
+    if (c == nullptr) continue;
+    if (c->header != nullptr) out->push_back(c);
+    else subsectionsof(c, out);
+  }
+}
+
+class OutlineText : public CmdTest {
+ protected:
+  void SetUp() override {
+    CmdTest::SetUp();
+    for (int k = 0; k < 2; ++k) {
+      const std::string x0 = std::to_string(20 * k), x1 = std::to_string(20 * k + 10);
+      ASSERT_EQ(run("FROM " + x0 + ",0 TO " + x1 + ",0"), kOk);
+      ASSERT_EQ(run("TO " + x1 + ",10"), kOk);
+      ASSERT_EQ(run("TO " + x0 + ",10"), kOk);
+      ASSERT_EQ(run("TO " + x0 + ",0"), kOk);
+    }
+    ASSERT_EQ(run("GROUP 1..4 ITEMREF (50) SC"), kOk);
+    ASSERT_EQ(run("GROUP 5..8 ITEMREF (60) SC"), kOk);
+  }
+};
+
+TEST_F(OutlineText, EachGroupBecomesACharacterSection) {
+  ASSERT_EQ(run("OUTLNTEXT 50..60 ITEMREF (80)"), kOk);
+  zitemtree* ot = node(8000);
+  ASSERT_NE(ot, nullptr);
+  EXPECT_EQ(nameof(ot), "OT80");
+  EXPECT_EQ(ot->header->classcode, 1000);
+  std::vector<zitemtree*> ch;
+  subsectionsof(ot, &ch);
+  ASSERT_EQ(ch.size(), 2u);
+  EXPECT_EQ(nameof(ch[0]), "CH1");
+  EXPECT_EQ(nameof(ch[1]), "CH2");
+  for (zitemtree* c : ch) {
+    EXPECT_EQ(c->header->classcode, 1000);
+    zitem* list = nullptr;
+    gettreeitems(c, &list);
+    EXPECT_EQ(countlist(list), 4);
+    for (const zitem* i = list; i != nullptr; i = i->next) EXPECT_EQ(ashdr(const_cast<zitem*>(i))->typecode, 14);
+  }
+}
+
+TEST_F(OutlineText, RefusalsPlaceNothing) {
+  EXPECT_EQ(run("OUTLNTEXT 50..60"), "UIDMIS");
+  EXPECT_EQ(run("OUTLNTEXT ITEMREF (80)"), "UIDMIS");
+  EXPECT_EQ(run("OUTLNTEXT 50..60 ITEMREF (80) MIDPT"), "NOTIMP");  // etched outlines are not built yet
+  EXPECT_EQ(node(8000), nullptr);
+}
+
+TEST_F(OutlineText, EtchCodeOfTheLayer) {
+  struct Case {
+    const char* layer;
+    int classcode;
+    int code;
+  };
+  for (const Case c : {Case{"DIE", 0, 18}, Case{"FSTRIP", 0, 178}, Case{"MSTRIP", 0, 193}, Case{"GUILL", 0, 197},
+                       Case{"BLANK", 0, 201}, Case{"COUNTER", 0, 107}, Case{"OTHER", 9, 107}, Case{"OTHER2", 0, 18}}) {
+    zitemtree* layer = addlayersection(doc_.rootsection, c.layer, 20000 + c.code * 10 + c.classcode, c.classcode);
+    zitemtree* inner = addlayersection(layer, "U1", 15000, 0);
+    EXPECT_EQ(etchcodeoflayer(inner), c.code) << c.layer;
+  }
+}
+
+}  // namespace
