@@ -2,6 +2,7 @@
 // keyword reader that the change of an existing Bezier shares.
 #include <cmath>
 
+#include "core/cmds/annotations.h"
 #include "core/cmds/handlers.h"
 #include "core/cmds/typeddraw.h"
 #include "core/lang/keygetters.h"

@@ -3,6 +3,7 @@
 // with the keyword readers the change of existing items shares.
 #include <cmath>
 
+#include "core/cmds/annotations.h"
 #include "core/cmds/handlers.h"
 #include "core/cmds/itemedit.h"
 #include "core/cmds/typeddraw.h"

@@ -152,15 +152,29 @@ TEST_F(ChangeCommands, OneLine) {
   }
 }
 
-TEST_F(ChangeCommands, KindsWithoutTheirRoutineFailAndAreWarnedAbout) {
+TEST_F(ChangeCommands, ArrowsMasksBeziersAndFileWindowsTakeTheirOwnKeywords) {
   zchangerequest r;
   ASSERT_EQ(request("CHAnge TYPe 5", &r), "      ");
-  zitem* arrow = nullptr;
-  allocitem(&arrow, ITEM_ARROW);
-  EXPECT_FALSE(changeoneitem(&r, &doc_, &doc_.workenv, arrow));
-  EXPECT_EQ(msgcode(), "NOTIMP");
+  for (const int type : {ITEM_ARROW, ITEM_MASK, ITEM_BEZIER, ITEM_FILEWIN}) {
+    zitem* item = nullptr;
+    allocitem(&item, type);
+    EXPECT_TRUE(changeoneitem(&r, &doc_, &doc_.workenv, item)) << type;
+    EXPECT_TRUE(msgok()) << type;
+    EXPECT_EQ(ashdr(item)->typecode, 5) << type;
+    ideleteitem_impl(&item);
+  }
+  // A mask below the least width fails and is not changed.
+  ASSERT_EQ(request("CHAnge WIDth 0.001", &r), "      ");
+  zitem* mask = nullptr;
+  allocitem(&mask, ITEM_MASK);
+  asmask(mask)->width = 2.0f;
+  EXPECT_FALSE(changeoneitem(&r, &doc_, &doc_.workenv, mask));
+  EXPECT_EQ(msgcode(), "VSMALL");
   clearmsg();
-  ideleteitem_impl(&arrow);
+  ideleteitem_impl(&mask);
+}
+
+TEST_F(ChangeCommands, ItemsThatCouldNotBeChangedAreWarnedAbout) {
   lines();
   warnnotchanged(250, &doc_.workenv);
   warnnotchanged(1200, &doc_.workenv);
