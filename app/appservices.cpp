@@ -55,9 +55,18 @@ void CCadApp::FillPropertyDefaultsBlock(propertydefaults* block, CKMView* view) 
   TransferHatchDefaults(&block->hatch, 1, view);
   TransferTextDefaults(&block->text, 1, view);
   TransferGraphicsDefaults(&block->graphics, 1, view);
-  block->jpegquality = props_.jpegquality;
+  TransferJpegQuality(&block->jpegquality, 1);
   TransferLineTypeLabelDefaults(&block->linetypelabel, 1, view);
   TransferMateDefaults(&block->mate, 1, view);
+}
+
+void CCadApp::TransferJpegQuality(int32_t* quality, int toCaller) {
+  if (quality == nullptr) return;
+  if (toCaller != 0) {
+    *quality = igetjpegquality();
+  } else {
+    isetjpegquality(*quality);
+  }
 }
 
 std::string CCadApp::LoadResString(uint32_t id) { return id == 0 ? std::string() : std::string(qb::res::string(id)); }

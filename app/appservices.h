@@ -207,6 +207,8 @@ class CCadApp : public MAppCls, public MAppData {
   void Transfer3DDimensionDefaults(dim3ddefaults* record, int toCaller) override;
   void TransferBridgeDefaults(bridgesettings* record, int toCaller) override;
   void FillPropertyDefaultsBlock(propertydefaults* block, CKMView* view) override;
+  // The core keeps the JPEG quality: toCaller 1 reads it, 0 sets it.
+  void TransferJpegQuality(int32_t* quality, int toCaller);
   propertydefaults* GetPropertyDefaultsBlock() override { return &props_; }
   // The part of the load CCadApp does: labels, factory values, rule
   // labels, units reset, line-type names.

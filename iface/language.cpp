@@ -1,5 +1,7 @@
 #include "iface/language.h"
 
+#include <algorithm>
+
 #include "iface/frame.h"
 #include "core/func/numformat.h"
 #include "core/lang/exprparse.h"
@@ -7,6 +9,7 @@
 #include "core/lang/vocab.h"
 #include "core/model/varname.h"
 #include "core/style/fontencoding.h"
+#include "core/model/work.h"
 
 int icheckreserveword(const char* text) {
   return frforward([&] { return icheckreserveword_impl(text); });
@@ -25,6 +28,12 @@ int isettwentieths(int flag) {
 }
 
 int igettwentieths() { return igettwentieths_impl(); }
+
+int igetjpegquality() { return coresettings != nullptr ? coresettings->jpegquality : 0; }
+
+void isetjpegquality(int quality) {
+  if (coresettings != nullptr) coresettings->jpegquality = static_cast<int16_t>(std::clamp(quality, 0, 100));
+}
 
 int iMapFontEncoding(const char* text, int length, char* out) {
   return iMapFontEncoding_impl(text, length, out);

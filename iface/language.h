@@ -17,6 +17,10 @@ int itextformat(double value, char letter, int decimals, int width, double fines
 // The twentieths setting: isettwentieths sets it and returns the new value.
 int isettwentieths(int flag);
 int igettwentieths();
+// The quality of JPEG files the core writes (0..100; other values are
+// brought into that range).
+int igetjpegquality();
+void isetjpegquality(int quality);
 // Converts length bytes between the font encoding and the system's Latin-1
 // codes (2: the other way); returns the length written.
 int iMapFontEncoding(const char* text, int length, char* out);

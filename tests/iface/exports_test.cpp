@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 
 #include "core/geom/transform.h"
 #include "core/lang/exprparse.h"
@@ -27,6 +28,15 @@ TEST(IfaceExports, ReservedWordsAndTwentieths) {
   EXPECT_EQ(isettwentieths(1), 1);
   EXPECT_EQ(igettwentieths(), 1);
   isettwentieths(old);
+}
+
+TEST(IfaceExports, JpegQualityIsTheCoresAndStaysInRange) {
+  const int old = igetjpegquality();
+  for (const auto& [set, got] : {std::pair{55, 55}, {250, 100}, {-4, 0}}) {
+    isetjpegquality(set);
+    EXPECT_EQ(igetjpegquality(), got) << set;
+  }
+  isetjpegquality(old);
 }
 
 TEST(IfaceExports, TextFormatReturnsOneAndATerminatedText) {
