@@ -87,6 +87,11 @@ using pensettings = wordrecord<7>;
 using snapsettings = wordrecord<21>;
 // Start-up settings of close-up windows.
 using closeupsettings = wordrecord<11>;
+// The nudge (arrow-key move) of tools: four flags, then the fixed steps in
+// millimetres and in inches, plain and with Shift, Ctrl and Shift+Ctrl.
+using nudgesettings = wordrecord<12>;
+// The die-board record of the press dialog.
+using dieboardrecord = wordrecord<13>;
 struct overundersettings {
   wordrecord<4> words;  // length mm, length inch, switch, which (1 over, 2 under, 3 both)
   std::string text;
@@ -193,6 +198,8 @@ class CCadApp : public MAppCls, public MAppData {
   }
   void TransferSnapSettings(snapsettings* record, int toCaller) override { transfer(snap_, record, toCaller); }
   void TransferCloseUpSettings(closeupsettings* record, int toCaller) override { transfer(closeup_, record, toCaller); }
+  nudgesettings* GetNudgeSettings() { return &nudge_; }
+  void TransferNudgeSettings(nudgesettings* record, int toCaller) { transfer(nudge_, record, toCaller); }
   uint32_t GetDrawingFlags() const override { return drawingflags_; }
   uint32_t GetSelectionFilter() const override { return selectionfilter_; }
   void SetDrawingFlags(uint32_t flags) override { drawingflags_ = flags; }
@@ -245,6 +252,7 @@ class CCadApp : public MAppCls, public MAppData {
   snapsettings snap_;
   overundersettings overunder_;
   closeupsettings closeup_;
+  nudgesettings nudge_;
   settingsA a_;
   settingsB b_;
   int32_t linetype_ = 0, pointage_ = 0;

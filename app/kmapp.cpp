@@ -492,3 +492,18 @@ bool CKMApp::CloseDocument(CKMDoc* doc, bool ask) {
     }
   return false;
 }
+
+void CKMApp::GetDieBoardFactoryValues(dieboardrecord* record) {
+  if (record == nullptr) return;
+  record->setreal(0, 25.4f);
+  record->setwhole(1, -1);
+  record->setwhole(2, -1);
+  record->setwhole(3, 1);
+  record->setwhole(4, 0);
+  record->setwhole(5, 0);
+  record->setreal(8, 3.175f);
+  record->setreal(9, 6.35f);
+  record->setreal(10, 9.525f);
+  record->setwhole(11, 0);
+  record->setwhole(12, 1);
+}

@@ -63,6 +63,9 @@ class CKMApp : public qb::desk::Application, public CCadApp {
   // "12.1.4 Build 997": the version of the program and its build.
   std::string GetVersionText() const;
   uint32_t GetScreenBackground() const { return background_; }
+  // The press dialog's die-board record at its factory values; words 6
+  // and 7 are left as they are.
+  static void GetDieBoardFactoryValues(dieboardrecord* record);
   void SetScreenBackground(uint32_t color) { background_ = color; }
   void SaveWindowSettings();
   // The name of the application (the product caption, or the revision

@@ -110,6 +110,28 @@ TEST(ApplicationServices, ViewsReadTheSettingsRecordsByCode) {
   EXPECT_EQ(app.GetSnapSettings()->whole(20), 1);
   app.SetAppText("abc");
   EXPECT_EQ(view.GetText(22048), "abc");
+  // The nudge settings start at zero and travel whole.
+  nudgesettings nudge;
+  nudge.setwhole(0, 1);
+  nudge.setreal(4, 0.5f);
+  for (size_t k = 0; k < 12; ++k) EXPECT_EQ(app.GetNudgeSettings()->w[k], 0u) << k;
+  app.TransferNudgeSettings(&nudge, 0);
+  nudgesettings back;
+  app.TransferNudgeSettings(&back, 1);
+  EXPECT_EQ(back.whole(0), 1);
+  EXPECT_EQ(back.real(4), 0.5f);
+  // The die-board factory values, words 6 and 7 untouched.
+  dieboardrecord board;
+  board.setwhole(6, 42);
+  board.setwhole(7, 43);
+  CKMApp::GetDieBoardFactoryValues(&board);
+  EXPECT_EQ(board.real(0), 25.4f);
+  EXPECT_EQ(board.whole(1), -1);
+  EXPECT_EQ(board.whole(3), 1);
+  EXPECT_EQ(board.whole(6), 42);
+  EXPECT_EQ(board.whole(7), 43);
+  EXPECT_EQ(board.real(10), 9.525f);
+  EXPECT_EQ(board.whole(12), 1);
   // Nothing routes a command without a main window: it stays enabled.
   EXPECT_TRUE(IsCommandEnabled(57603));
   EXPECT_FALSE(RunFrameCommand(57603));
