@@ -382,6 +382,24 @@ int freestride() {
   return 2;
 }
 
+// Where a marker, drawn from ms to me and reaching back from me at least
+// reach, crosses the line item: the far end of that reach and the first
+// crossing; false when it crosses nothing.
+bool markerhit(zcoord_tag ms, zcoord_tag me, float reach, const zitem* item, zcoord_tag* far, zcoord_tag* hit) {
+  zcoord_tag u{};
+  float d = 0.0f;
+  unitvecdist(me, ms, &u, &d);
+  *far = {me.x + u.x * std::fmax(reach, d), me.y + u.y * std::fmax(reach, d)};
+  zgeomline ray{};
+  makegeomline(far, &me, &ray);
+  int16_t count = 0;
+  zcoord_tag p2{};
+  zgeomline g = asline(item)->geom;
+  intwithin(&ray, &g, kTol, &count, hit, &p2);
+  clearmsg();
+  return count > 0;
+}
+
 bool ismarker(const zenviron* env, int number, zcoord_tag* start, zcoord_tag* end) {
   zitem* item = nullptr;
   copysectionitem(env, number, &item);
@@ -480,18 +498,8 @@ std::vector<float> runboundaries(const zenviron* env, const std::vector<zmarkerb
     }
     const zcoord_tag ms = headof(marker), me = tailof(marker);
     ideleteitem_impl(&marker);
-    zcoord_tag u{};
-    float d = 0.0f;
-    unitvecdist(me, ms, &u, &d);
-    const zcoord_tag far{me.x + u.x * std::fmax(reach, d), me.y + u.y * std::fmax(reach, d)};
-    zgeomline ray{};
-    makegeomline(&far, &me, &ray);
-    int16_t count = 0;
-    zcoord_tag p1{}, p2{};
-    zgeomline tg = asline(target)->geom;
-    intwithin(&ray, &tg, kTol, &count, &p1, &p2);
-    clearmsg();
-    if (count <= 0) {
+    zcoord_tag far{}, p1{};
+    if (!markerhit(ms, me, reach, target, &far, &p1)) {
       ok = false;
       break;
     }
@@ -572,18 +580,8 @@ bool markercrossing(const zenviron* env, int number, const zitem* item, zcoord_t
   }
   const zsize_tag& box = env->node->extent;
   const float reach = (box.xmax - box.xmin) + (box.ymax - box.ymin);
-  zcoord_tag u{};
-  float d = 0.0f;
-  unitvecdist(me, ms, &u, &d);
-  const zcoord_tag far{me.x + u.x * std::fmax(reach, d), me.y + u.y * std::fmax(reach, d)};
-  zgeomline ray{};
-  makegeomline(&far, &me, &ray);
-  int16_t count = 0;
-  zcoord_tag p1{}, p2{};
-  zgeomline g = asline(item)->geom;
-  intwithin(&ray, &g, kTol, &count, &p1, &p2);
-  clearmsg();
-  if (count <= 0) return false;
+  zcoord_tag far{}, p1{};
+  if (!markerhit(ms, me, reach, item, &far, &p1)) return false;
   *at = p1;
   *along = pointdistance(far, p1);
   return true;

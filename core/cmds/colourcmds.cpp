@@ -112,19 +112,9 @@ std::vector<ztarget> referencedsections(zdoc_tag* doc) {
     idelselitemlst_impl(&refs);
     return out;
   }
-  for (const zselitemref* r = refs; r != nullptr; r = r->next) {
-    if (r->env.node == nullptr) continue;
-    for (const zitemrangenode* range = r->ranges; range != nullptr; range = range->next) {
-      int n = range->from - 1;
-      int next = 0;
-      while (nextitemnumafter(r->env.node, n, &next) != 0 && next > n && next <= range->to) {
-        zitemtree* node = nullptr;
-        finditembynum(r->env.node, next, &node);
-        if (coloursection(node)) out.push_back(ztarget{r->env, next, node});
-        n = next;
-      }
-    }
-  }
+  foreachrefnode(refs, [&](const zselitemref& entry, zitemtree*, int number, zitemtree* node) {
+    if (coloursection(node)) out.push_back(ztarget{entry.env, number, node});
+  });
   idelselitemlst_impl(&refs);
   return out;
 }

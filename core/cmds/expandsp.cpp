@@ -54,20 +54,9 @@ std::vector<zfound> referenceditems(zdoc_tag* doc) {
     idelselitemlst_impl(&refs);
     return out;
   }
-  for (const zselitemref* r = refs; r != nullptr; r = r->next) {
-    if (r->env.node == nullptr) continue;
-    for (const zitemrangenode* range = r->ranges; range != nullptr; range = range->next) {
-      int n = range->from - 1;
-      int next = 0;
-      while (nextitemnumafter(r->env.node, n, &next) != 0 && next > n && next <= range->to) {
-        zitemtree* node = nullptr;
-        finditembynum(r->env.node, next, &node);
-        if (node != nullptr && node->kind == TREE_LEAF && node->item != nullptr)
-          out.push_back(zfound{r->env, next, node->item});
-        n = next;
-      }
-    }
-  }
+  foreachrefnode(refs, [&](const zselitemref& entry, zitemtree*, int number, zitemtree* node) {
+    if (node->kind == TREE_LEAF && node->item != nullptr) out.push_back(zfound{entry.env, number, node->item});
+  });
   idelselitemlst_impl(&refs);
   return out;
 }

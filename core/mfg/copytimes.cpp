@@ -28,7 +28,7 @@ void icalccopytimes_impl(const zselitemref* oneups, float dx, float dy, zcopytim
   rec->direction = len < kShortestStep ? zcoord_tag{1.0f, 0.0f} : zcoord_tag{dx / len, dy / len};
   rec->normal = {-rec->direction.y, rec->direction.x};
   rec->extent = {1e11f, -1e11f, 1e11f, -1e11f};
-  foreachrefnode(rec->oneups, [&](const zselitemref&, zitemtree*, zitemtree* node) {
+  foreachrefnode(rec->oneups, [&](const zselitemref&, zitemtree*, int, zitemtree* node) {
     ++rec->count;
     const zsize_tag& b = node->extent;
     if (b.xmin > b.xmax) return;

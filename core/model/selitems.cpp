@@ -520,8 +520,9 @@ void collectplotitems(const zenviron* env, zitem** list) {
   }
 }
 
-void foreachrefnode(const zselitemref* list,
-                    const std::function<void(const zselitemref& entry, zitemtree* section, zitemtree* node)>& fn) {
+void foreachrefnode(
+    const zselitemref* list,
+    const std::function<void(const zselitemref& entry, zitemtree* section, int number, zitemtree* node)>& fn) {
   for (const zselitemref* e = list; e != nullptr; e = e->next) {
     zitemtree* section = e->env.node;
     if (section == nullptr) continue;
@@ -530,7 +531,7 @@ void foreachrefnode(const zselitemref* list,
            n = nextitemnumafter(section, n, nullptr)) {
         zitemtree* node = nullptr;
         finditembynum(section, n, &node);
-        if (node != nullptr) fn(*e, section, node);
+        if (node != nullptr) fn(*e, section, n, node);
       }
   }
 }

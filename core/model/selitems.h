@@ -57,9 +57,10 @@ void copyselitemref(const zselitemref* source, zselitemref* dest);
 // A deep copy of the whole list in order; none for none.
 void copyselitemlist(const zselitemref* list, zselitemref** out);
 // Every node of an item the entries' ranges name, entry by entry in number
-// order, with the entry and its section.
-void foreachrefnode(const zselitemref* list,
-                    const std::function<void(const zselitemref& entry, zitemtree* section, zitemtree* node)>& fn);
+// order, with the entry, its section and the item number.
+void foreachrefnode(
+    const zselitemref* list,
+    const std::function<void(const zselitemref& entry, zitemtree* section, int number, zitemtree* node)>& fn);
 // Copies the references from the skip-th on (0-based): at most count of them
 // when count is positive, all the rest otherwise. Returns how many.
 int icopyselitemlst_impl(zselitemref** out, const zselitemref* list, int count, int skip);

@@ -315,7 +315,7 @@ int igetselitemtext_impl(zselection* holder, int itemtype, int rulekind, int len
       go(node->right, section, e, out, take, skip);
     }
   };
-  foreachrefnode(holder->refs, [&](const zselitemref& entry, zitemtree* section, zitemtree* node) {
+  foreachrefnode(holder->refs, [&](const zselitemref& entry, zitemtree* section, int, zitemtree* node) {
     walker::go(node, section, &entry, &picked, takes, skipsection);
   });
   const int result = iformatseltext(&picked, mode, buffer, length);

@@ -758,7 +758,7 @@ int igetSecClassSelText_impl(zselection* selection, int classcode, char* text) {
   gwork->fullpathflag = 1;
   zselection found{};
   initselection(selection->mode, &found);
-  foreachrefnode(selection->refs, [&](const zselitemref& entry, zitemtree* section, zitemtree* node) {
+  foreachrefnode(selection->refs, [&](const zselitemref& entry, zitemtree* section, int, zitemtree* node) {
     collectclasssections(node, section, &entry, classcode, &found);
   });
   if (found.refs != nullptr) iformatseltext(&found, 1, text, kTextRoom + 1);
