@@ -2,54 +2,18 @@
 // merges, angle offsets and aligned ends drawn by a command file in the
 // korvid console: read back through the item functions, and the same after
 // --save and --open.
-#include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <utility>
 
+#include "console_process.h"
+
 namespace {
 
-namespace fs = std::filesystem;
-
-class ConsoleReshape : public ::testing::Test {
+class ConsoleReshape : public KorvidProcessTest {
  protected:
-  void SetUp() override {
-    dir_ = fs::path(::testing::TempDir()) /
-           ("korvidreshape_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  std::string write(const char* name, const std::string& text) {
-    std::ofstream(dir_ / name) << text;
-    return (dir_ / name).string();
-  }
-  int run(const std::string& args) {
-    const std::string cmd = "'" + std::string(QB_KORVID_PROGRAM) + "' " + args + " >'" + (dir_ / "out").string() +
-                            "' 2>'" + (dir_ / "err").string() + "'";
-    const int st = std::system(cmd.c_str());
-    std::ifstream e(dir_ / "err");
-    std::stringstream s;
-    s << e.rdbuf();
-    err_ = s.str();
-    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  }
-  static std::string check(const std::string& condition, const char* name) {
-    return "IF NOT (" + condition + ")\n  SET FAIL = " + name + "\nENDIF\n";
-  }
   static std::string near(const std::string& expr, const std::string& value) {
     return "ABS(" + expr + "-(" + value + "))<0.002";
   }
-  std::string path(const char* name) const { return (dir_ / name).string(); }
-
-  fs::path dir_;
-  std::string err_;
 };
 
 TEST_F(ConsoleReshape, ShapesSurviveSaveAndOpen) {

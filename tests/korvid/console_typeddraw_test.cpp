@@ -2,51 +2,13 @@
 // and arcs a command file draws are saved with --save and come back with
 // --open with their geometry, rule types, pointages and bridges; numbering
 // goes on after the opened design's last item.
-#include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
+
+#include "console_process.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-class ConsoleTypedDraw : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = fs::path(::testing::TempDir()) /
-           ("korviddraw_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  std::string write(const char* name, const std::string& text) {
-    std::ofstream(dir_ / name) << text;
-    return (dir_ / name).string();
-  }
-  int run(const std::string& args) {
-    const std::string cmd = "'" + std::string(QB_KORVID_PROGRAM) + "' " + args + " >'" + (dir_ / "out").string() +
-                            "' 2>'" + (dir_ / "err").string() + "'";
-    const int st = std::system(cmd.c_str());
-    std::ifstream e(dir_ / "err");
-    std::stringstream s;
-    s << e.rdbuf();
-    err_ = s.str();
-    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  }
-  static std::string check(const std::string& condition, const char* name) {
-    return "IF NOT (" + condition + ")\n  SET FAIL = " + name + "\nENDIF\n";
-  }
-  std::string path(const char* name) const { return (dir_ / name).string(); }
-
-  fs::path dir_;
-  std::string err_;
-};
+class ConsoleTypedDraw : public KorvidProcessTest {};
 
 TEST_F(ConsoleTypedDraw, DrawingsSurviveSaveAndOpen) {
   const std::string draw = write("draw.cmd",
