@@ -5,6 +5,7 @@
 #include "core/fold/foldscene.h"
 #include "core/lang/message.h"
 #include "core/model/doc.h"
+#include "core/model/view.h"
 #include "core/fold/foldservices.h"
 #include "core/fold/foldsolver.h"
 #include "core/fold/conversion3d.h"
@@ -12,6 +13,7 @@
 #include "core/fold/output3d.h"
 #include "core/fold/render3d.h"
 #include "core/fold/modelediting.h"
+#include "iface/documents.h"
 #include "iface/frame.h"
 #include "iface/guard3d.h"
 #include "korvid/context.h"
@@ -288,8 +290,13 @@ constexpr float kDegreesToRadians = 0.01745329f;
 int inew3ddoc(zdoc_tag* doc) {
   return frforward([&] {
     if (doc == nullptr) return 0;
+    // The sections are made with a view of the document current, which
+    // ends with the call.
+    zview_tag temp{};
+    iinitdocview(doc, &temp);
     new3dstate(&doc->foldmodel);
-    newfolddocument(doc, false);
+    frnested(doc, &temp, [&] { newfolddocument(doc, false); });
+    freeview(&temp);
     return 1;
   });
 }

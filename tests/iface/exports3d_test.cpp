@@ -16,6 +16,7 @@
 #include "core/fold/foldscene.h"
 #include "core/lang/message.h"
 #include "core/model/doc.h"
+#include "core/model/sectionpath.h"
 #include "core/model/view.h"
 #include "core/model/work.h"
 #include "core/ws/tempdocs.h"
@@ -395,6 +396,8 @@ TEST_F(Exports3d, FixedAnswersAndBadInput) {
   // A new 3D document.
   EXPECT_EQ(inew3ddoc(&doc_), 1);
   EXPECT_TRUE(is3ddocument(&doc_));
+  EXPECT_NE(findsection(&doc_, doc_.rootsection, ":FOLDED"), nullptr);
+  EXPECT_EQ(findsection(&doc_, doc_.rootsection, ":UNFOLDED:D1"), nullptr);
 }
 
 }  // namespace
