@@ -1,6 +1,9 @@
 // The 3D exports on their frames: the guarded ones after a fault of their
 // body, the answers they give from the 3D state themselves, and bad input.
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <array>
 #include <cstring>
@@ -28,6 +31,7 @@
 #include "iface/select3d.h"
 #include "korvid/context.h"
 #include "korvid/crashlog.h"
+#include "korvid/runcommand.h"
 #include "korvid/screendraw.h"
 #include "korvid/settings.h"
 
@@ -173,6 +177,26 @@ TEST_F(Exports3d, AFaultInAGuardedBodyGivesItsFallbackEntryAndContext) {
   EXPECT_EQ(isetbaseface(&doc_, &view_, nullptr, nullptr, 1, 2, 3, 4, 5), 2);
   EXPECT_EQ(buffer(), "NOTIMP");
   EXPECT_EQ(gwork->messagecode[0], ' ');
+}
+
+TEST_F(Exports3d, AHardwareFaultInAGuardedBodyIsLoggedAndEndsTheProcess) {
+  uselog();
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    installfaulthandlers();
+    preparecrashlog();
+    gguard3dprobe = [](const char*) -> bool {
+      raise(SIGSEGV);
+      return true;
+    };
+    imateall(&doc_, &view_);
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGSEGV) << status;
+  EXPECT_NE(log().find("Caught In: imateall() at line: 17250\n"), std::string::npos) << log();
 }
 
 TEST_F(Exports3d, FaultRepairsOfAddingRestoringAndThePlotTransform) {
