@@ -204,3 +204,12 @@ void setpunchformatrow(int index, const char* format, const char* library) {
   std::snprintf(row.format, sizeof row.format, "%s", format != nullptr ? format : "");
   std::snprintf(row.library, sizeof row.library, "%s", library != nullptr ? library : "");
 }
+
+std::vector<std::string> usabledriverfolders() {
+  std::vector<std::string> out;
+  for (const std::string& folder : driverfolders()) {
+    std::string path = usablefolder(folder);
+    if (!path.empty()) out.push_back(std::move(path));
+  }
+  return out;
+}

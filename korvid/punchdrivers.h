@@ -11,6 +11,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 constexpr int kPunchFormats = 30;
 constexpr int kPunchEntryPoints = 21;
@@ -54,3 +56,7 @@ bool matchdevicename(const char* entry, const char* name, int* unit);
 // Test rows: sets row index of the table (format and library; empty texts
 // clear it, forgetting a loaded table).
 void setpunchformatrow(int index, const char* format, const char* library);
+
+// The system paths of the DRIVERPATH folders that may hold drivers, in order
+// (relative folders, web addresses and overlong names left out).
+std::vector<std::string> usabledriverfolders();

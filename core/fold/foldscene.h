@@ -208,12 +208,49 @@ struct z3dscene {
   float extent[6] = {1e11f, 1e11f, 1e11f, -1e11f, -1e11f, -1e11f};
 };
 
+constexpr int kMaxLights = 8;
+
+// The bend selected in a 3D view: its fold (design and fold positions), what
+// the fold carries and the measured sides (bits 1, 2 and 4: sides 1 to 3).
+struct z3dbendsel {
+  int32_t design = 0;               // 0: no bend selected
+  int16_t fold = 0;
+  uint8_t hasfaces = 0;             // the fold has face data
+  uint8_t hasbend = 0;              // the fold has bend data
+  uint8_t sides = 0;
+};
+
+struct z3dundostep;                 // a step of the 3D undo list (renderer)
+
 // The 3D state of a 3D document.
 struct z3dstate {
   z3dscene scene;
   int32_t viewmode = 0;            // 3D view mode (2, 3, 4 render a picture)
   int32_t dimselection = 0;        // dimensions selected in the 3D view
   std::vector<int32_t> keptview;   // view state set aside during a paste save
+
+  // ---- display, lights, selections, undo and animation of the 3D view
+  // Lights: at most kMaxLights; angles in radians, colours packed RGB (red
+  // in the low byte). The saved colours are what a brightness change scales.
+  int32_t lightcount = 1;
+  int32_t curlight = 0;
+  float lightazimuth[kMaxLights] = {};
+  float lightelevation[kMaxLights] = {};
+  uint32_t lightcolour[kMaxLights] = {0xFFFFFFu};
+  uint32_t savedcolour[kMaxLights] = {};
+  uint32_t ambientcolour = 0x404040u;
+  uint16_t graphicres = 0;          // graphic resolution of the faces
+  int16_t modewords[9] = {};        // the view mode words after the view mode
+  int32_t displaymode = 0;          // 2: the flat design is shown
+  z3dbendsel selbend;               // the selected bend
+  // Construction-line selections: the selected crease folds and the two
+  // lists of selected construction lines.
+  std::vector<int32_t> selcreases, selconlines1, selconlines2;
+  z3dundostep* undohead = nullptr;  // newest 3D undo and redo steps
+  z3dundostep* redohead = nullptr;
+  int32_t curdesign = 0;            // current design: position in scene.designs, 0 none
+  int32_t curanimation = 0;         // position in scene.animations, 0 none
+  int32_t framerecords = 0;         // frame records of the current animation
 };
 
 // The document's 3D state, made when missing.

@@ -8,3 +8,366 @@ void make3dimagesec(zdoc_tag*, zview_tag*, int, zitemtree** section, int* mode) 
   if (mode != nullptr) *mode = 0;
   setmsg("NOTIMP");
 }
+
+int checkConvertTo3D(z3dtestdata*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+float getbenddata(const z3dbendsel*, int, float*) {
+  setmsg("NOTIMP");
+  return 0.0f;
+}
+
+int iCompareDesign_impl(zdoc_tag*, zview_tag*, zitemtree*, const char*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+zfolddesign* iGetCompareFaces_impl(zdoc_tag*, zcomparerec*) {
+  setmsg("NOTIMP");
+  return nullptr;
+}
+
+int iReplace3dDesign_impl(zdoc_tag*, const char*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iUpdate2dDesign_impl(zdoc_tag*, zview_tag*, const char*, zdoc_tag*, int) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iget3dDesData_impl(zdoc_tag*, int, z3ddesdata*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+void igetdesignweights_impl(zdoc_tag*, bool*, bool*, float*) {
+  setmsg("NOTIMP");
+}
+
+int iOutputVectorDesign_impl(zdoc_tag*, zview_tag*, int, const char*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+void* iCreate3DDIBBitmap_impl(zdoc_tag*, zview_tag*, int, int, int, int) {
+  setmsg("NOTIMP");
+  return nullptr;
+}
+
+int iRecalcNormals_impl(zdoc_tag*, z3dundostep*, int) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iIsSolidsSelected_impl(zdoc_tag*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+void ialigndesignOrthogonal_impl(zdoc_tag*) {
+  setmsg("NOTIMP");
+}
+
+int iAlignNextSlotTab_impl(zdoc_tag*, int) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iDeleteCreases_impl(zdoc_tag*, zview_tag*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iDeleteHole_impl(zdoc_tag*, zview_tag*, zwnddata_tag*, int, int, float) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iDeletePanel_impl(zdoc_tag*, zview_tag*, zwnddata_tag*, int, int, float) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iExtend3dDesign2_impl(zdoc_tag*, zview_tag*, zwnddata_tag*, int, int, int, float) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+ztearawaystatus iEnableTearAway_impl(zdoc_tag*, zview_tag*, zwnddata_tag*, int, int, float, ztearawayoption, void*, void*, void*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iInitTearAwayAnim_impl(zdoc_tag*, zview_tag*, zwnddata_tag*, int, int, float, int, int, bool, zTearAwayAnimData*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+void iInitPanelData_impl(zdoc_tag*, int) {
+  setmsg("NOTIMP");
+}
+
+void iClearPanelData_impl(zdoc_tag*, int) {
+  setmsg("NOTIMP");
+}
+
+void iSetPanelGeomTool_impl(zdoc_tag*, zview_tag*, zdoc_tag*) {
+  setmsg("NOTIMP");
+}
+
+void iSetPanelWidthVars_impl(zdoc_tag*, const char*, const char*) {
+  setmsg("NOTIMP");
+}
+
+void iSetPanelAngle_impl(zdoc_tag*, int, float) {
+  setmsg("NOTIMP");
+}
+
+int iSelectPanelLine_impl(zdoc_tag*, zview_tag*, zwnddata_tag*, int, int, float, int, int) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+float iDragPanelLength_impl(zdoc_tag*, zview_tag*, zwnddata_tag*, zpaneltoolstate, int, int, float, float) {
+  setmsg("NOTIMP");
+  return 0.0f;
+}
+
+int iSetPanelLength_impl(zdoc_tag*, zview_tag*, float, zpaneltoolstate, int) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iSetPanelPriority_impl(zdoc_tag*, zview_tag*, zwnddata_tag*, int, int, float) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iUpdatePanel_impl(zdoc_tag*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iSetCopyPanel_impl(zdoc_tag*, zview_tag*, zwnddata_tag*, int, int, int, int, float) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iSetCopyPanelOptions_impl(zdoc_tag*, int, int, int) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+void iInitArrayCopy_impl(zdoc_tag*) {
+  setmsg("NOTIMP");
+}
+
+void iClearArrayCopyData_impl(zdoc_tag*) {
+  setmsg("NOTIMP");
+}
+
+int iSelectArrayPlane_impl(zdoc_tag*, zview_tag*, zwnddata_tag*, int, int) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iDragArrayCopy_impl(zdoc_tag*, zview_tag*, zwnddata_tag*, int, int, int) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iSetArrayCopy_impl(zdoc_tag*, zview_tag*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+void iGetArrayNumber_impl(zdoc_tag*, int*, int*, int*) {
+  setmsg("NOTIMP");
+}
+
+void iSetArrayNumber_impl(zdoc_tag*, int, int, int) {
+  setmsg("NOTIMP");
+}
+
+void iGetArrayGutter_impl(zdoc_tag*, float*, float*, float*) {
+  setmsg("NOTIMP");
+}
+
+void iSetArrayGutter_impl(zdoc_tag*, float, float, float) {
+  setmsg("NOTIMP");
+}
+
+void iGetArrayMargin_impl(zdoc_tag*, float*, float*, float*) {
+  setmsg("NOTIMP");
+}
+
+void iSetArrayMargin_impl(zdoc_tag*, float, float, float) {
+  setmsg("NOTIMP");
+}
+
+bool iGetArrayFillAll_impl(zdoc_tag*, int*) {
+  setmsg("NOTIMP");
+  return false;
+}
+
+void iSetArrayFillAll_impl(zdoc_tag*, bool) {
+  setmsg("NOTIMP");
+}
+
+void iSetArrayKeepCopy_impl(zdoc_tag*, bool) {
+  setmsg("NOTIMP");
+}
+
+int iGetSelectSize_impl(zdoc_tag*, float*, float*, float*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iInitPlaneDrag_impl(zdoc_tag*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iSelectDragPlane_impl(zwnddata_tag*, int, int, float) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iDragOnPlane_impl(zdoc_tag*, zview_tag*, zwnddata_tag*, int, int, int) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+void iClearDragPlaneData_impl(zdoc_tag*) {
+  setmsg("NOTIMP");
+}
+
+void iSetCollisionGutter_impl(zdoc_tag*, zview_tag*, zwnddata_tag*, int, int, float, int, float) {
+  setmsg("NOTIMP");
+}
+
+int iInitStretchByWindow_impl(zdoc_tag*, zview_tag*, zwnddata_tag*, int, int) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iSetStretchReference_impl(zdoc_tag*, zview_tag*, zwnddata_tag*, int, int, float) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+void iSetStretchDragMode_impl(zdoc_tag*, int) {
+  setmsg("NOTIMP");
+}
+
+void iSetStretchAngle_impl(zdoc_tag*, int, float) {
+  setmsg("NOTIMP");
+}
+
+void iStretchByWindow_impl(zdoc_tag*, float, int) {
+  setmsg("NOTIMP");
+}
+
+void iClearStretchByWindow_impl(zdoc_tag*) {
+  setmsg("NOTIMP");
+}
+
+int iSetTabSlot_impl(zdoc_tag*, zview_tag*, zwnddata_tag*, float, int, int) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+void iClearTabSlotData_impl(zdoc_tag*) {
+  setmsg("NOTIMP");
+}
+
+int iStart3dConLine_impl(zdoc_tag*, zview_tag*, zwnddata_tag*, int, int, float, int) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+void iSet3dConLine_impl(zdoc_tag*, zview_tag*, zwnddata_tag*, float, int) {
+  setmsg("NOTIMP");
+}
+
+void iSet3dLine_impl(zdoc_tag*, zview_tag*, zwnddata_tag*, float, float, int, int) {
+  setmsg("NOTIMP");
+}
+
+float iDrag3dConLine_impl(zdoc_tag*, zview_tag*, zwnddata_tag*, int, int, float, float, int*) {
+  setmsg("NOTIMP");
+  return 0.0f;
+}
+
+void iDrag3DLine_impl(zdoc_tag*, zview_tag*, zwnddata_tag*, int, int, float, float, float*, float*) {
+  setmsg("NOTIMP");
+}
+
+int iSelect3Dconline_impl(zdoc_tag*, zview_tag*, zwnddata_tag*, int, int, float, int) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iSelectWindow3Dconline_impl(zdoc_tag*, zview_tag*, zwnddata_tag*, int, int, int, int, int) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iSelect3dAngleFrom_impl(zdoc_tag*, zview_tag*, zwnddata_tag*, int, int, float) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+void iClear3DconlineSel_impl(zdoc_tag*) {
+  setmsg("NOTIMP");
+}
+
+void iDelete3Dconlines_impl(zdoc_tag*) {
+  setmsg("NOTIMP");
+}
+
+void iClear3dConLine_impl(zdoc_tag*) {
+  setmsg("NOTIMP");
+}
+
+void iSelectFolddes_impl(zdoc_tag*, zview_tag*, zfolddesign*) {
+  setmsg("NOTIMP");
+}
+
+int iInitScaleDesigns_impl(zdoc_tag*, zscalerec*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iScale3Ddesigns_impl(zdoc_tag*, zview_tag*, zscalerec*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+zscalerec* iUpdate3dScaleData_impl(zscalerec*) {
+  setmsg("NOTIMP");
+  return nullptr;
+}
+
+int iClearScaleDesigns_impl(zdoc_tag*, zscalerec*, int) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iCheckMakePallet_impl(zdoc_tag*, const char*, float, float*, float*, int*, void*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int imakePalette_impl(zdoc_tag*, zview_tag*, const char*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+void iDelOverlapPanels_impl(zoverlappanels*) {
+  setmsg("NOTIMP");
+}

@@ -1,0 +1,65 @@
+// Records the 3D exports and the 3D services pass between them. Records
+// whose layout belongs to the code that fills them (tool data, comparison,
+// board, dimension and play records) are only named here.
+#pragma once
+
+#include <cstdint>
+
+struct zdoc_tag;
+struct zview_tag;
+struct zwnddata_tag;
+struct zitem;
+struct zitemtree;
+struct zenviron;
+struct zseldata;
+struct zselection;
+struct zselitemref;
+struct zselentry;
+struct zfileiofns_tag;
+struct zlaserprocesserrors;
+struct z3dstate;
+struct zfolddesign;
+struct zfoldface;
+struct z3dbendsel;
+struct z3dundostep;
+
+// A trial conversion: the first field names the design to convert.
+struct z3dtestdata {
+  const char* name;
+  int32_t status;
+};
+
+// Extent of 3D designs: minimum x, y, z, then maximum x, y, z.
+struct z3dsize {
+  float minx, miny, minz, maxx, maxy, maxz;
+};
+
+struct zcoord3d {
+  float x, y, z;
+};
+
+using ztearawayoption = int32_t;
+using ztearawaystatus = int32_t;
+using zpaneltoolstate = int32_t;
+
+struct zcomparerec;
+struct zcomparelist;
+struct z3ddesdata;
+struct zscalerec;
+struct zoverlappanels;
+struct zTearAwayAnimData;
+struct zboardrec;
+struct z3dcolourpick;
+struct zselwindow3d;
+struct z3daddrec;
+struct zbboxside;
+struct zbboxedge;
+struct zcsecdrag;
+struct zdimrec3d;
+struct zdimdefs3d;
+struct zfoldanglerec;
+struct zbendrec;
+struct z3dimageproperties;
+struct zoutlinerec;
+struct zplayrec;
+struct zimporttune;

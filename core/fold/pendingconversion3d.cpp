@@ -1,0 +1,13 @@
+// The conversion to 3D is not built yet: its services answer "NOTIMP".
+#include "core/fold/conversion3d.h"
+
+#include "core/lang/message.h"
+
+void iSetDimplePercent_impl(zdoc_tag*, int) {
+  setmsg("NOTIMP");
+}
+
+int iGetDimplePercent_impl(zdoc_tag*) {
+  setmsg("NOTIMP");
+  return 0;
+}

@@ -1,0 +1,314 @@
+// The fold model is not built yet: its services answer "NOTIMP".
+#include "core/fold/foldservices.h"
+
+#include "core/lang/message.h"
+
+void clearframefitmarks(zdoc_tag*) {
+  setmsg("NOTIMP");
+}
+
+int getanimframes(zdoc_tag*, int*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+void startanimplay(zdoc_tag*, zview_tag*, int, int, int, int, int, int) {
+  setmsg("NOTIMP");
+}
+
+bool isetbaseface_impl(zdoc_tag*, zfolddesign*, zfolddesign*, int, int, int, int, int) {
+  setmsg("NOTIMP");
+  return false;
+}
+
+int imateall_impl(zdoc_tag*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int ideleteFrame_impl() {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iSetOrigFaceOutlines_impl(zdoc_tag*, zoutlinerec*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iresetFaceOutlines_impl(zdoc_tag*, zoutlinerec*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+void iDelCompareDesigns_impl(zcomparelist*, int) {
+  setmsg("NOTIMP");
+}
+
+int iinit3ddoc_impl(zdoc_tag*, int) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+void iinitialupdate3D_impl(zdoc_tag*, zview_tag*, int, int) {
+  setmsg("NOTIMP");
+}
+
+void igetperspective_impl(zdoc_tag*, zview_tag*, char*, float*) {
+  setmsg("NOTIMP");
+}
+
+void setperspective(zdoc_tag*, zview_tag*, int, float) {
+  setmsg("NOTIMP");
+}
+
+zfolddesign* iGetBadDesign_impl(zdoc_tag*) {
+  setmsg("NOTIMP");
+  return nullptr;
+}
+
+void iClearUndoBaseFace_impl() {
+  setmsg("NOTIMP");
+}
+
+int iHasFoldAngles_impl(zdoc_tag*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int ibfoldanglesaved_impl(zdoc_tag*, zfoldanglerec**) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int isavefoldanglesindes_impl(zdoc_tag*, zview_tag*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iGetNearestFoldAngle_impl(zwnddata_tag*, int, int, int, float, float*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iSelectFold_impl(zwnddata_tag*, int, int, float, int) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iSelectWindowFold_impl(zwnddata_tag*, int, int, int, int, zselwindow3d*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+void iClearFoldSel_impl(zdoc_tag*) {
+  setmsg("NOTIMP");
+}
+
+void iClear3DDesignSel_impl(zdoc_tag*) {
+  setmsg("NOTIMP");
+}
+
+void isetFoldLineProperty_impl(zselitemref*, int, int, int, float) {
+  setmsg("NOTIMP");
+}
+
+int iFoldToMeet_impl() {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iSetFoldToMeet_impl(int, int, int, int, float) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+void idragfoldinit_impl() {
+  setmsg("NOTIMP");
+}
+
+int iSelectBendPanel_impl(zdoc_tag*, zview_tag*, zwnddata_tag*, int, int, float) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iClearSelectBend_impl(zdoc_tag*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iSetBendAngle_impl(zdoc_tag*, zbendrec*, int, float) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+void iSetBendRadius_impl(zdoc_tag*, zbendrec*, float) {
+  setmsg("NOTIMP");
+}
+
+int iHasCurveFolds_impl(zdoc_tag*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iHasAnimatedCurveFolds_impl(zdoc_tag*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+zitem* iGetCurveFoldErrorLines_impl(zdoc_tag*, zdoc_tag*) {
+  setmsg("NOTIMP");
+  return nullptr;
+}
+
+int icalcnsegments_impl(float, zitem*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iSetShadow_impl(zdoc_tag*, int, float, float) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iClearShadow_impl(zdoc_tag*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iGet3dImageData_impl(zdoc_tag*, bool, z3dimageproperties*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iSet3dImageData_impl(zdoc_tag*, bool, const char*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iHasLabelGraphics_impl(zdoc_tag*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iget3dNumberEmbed_impl(zdoc_tag*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iget3dEmbedDesign_impl(zdoc_tag*, int, char*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iCompareEmbedNames_impl(zdoc_tag*, const char*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iUpdateEmbedNames_impl(zdoc_tag*, const char*, const char*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iGetUnfoldDesNames_impl(zdoc_tag*, char*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iClearUnfolddocPtr_impl(zdoc_tag*, zdoc_tag*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+void iclear3dextend_impl(zdoc_tag*, int) {
+  setmsg("NOTIMP");
+}
+
+void iclear3dextend1_impl(const char*) {
+  setmsg("NOTIMP");
+}
+
+int iMakeTearAwayAnim_impl(zdoc_tag*, zTearAwayAnimData*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+void iClearTearAwayAnim_impl(zTearAwayAnimData*) {
+  setmsg("NOTIMP");
+}
+
+int igotoFrameNumber_impl(zdoc_tag*, zview_tag*, int) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+float iNextPlayAnimation_impl(zdoc_tag*, zplayrec*) {
+  setmsg("NOTIMP");
+  return 0.0f;
+}
+
+void iGotoAnimationTime_impl(zdoc_tag*, zplayrec*, float) {
+  setmsg("NOTIMP");
+}
+
+float iGetAnimationDuration_impl(zdoc_tag*) {
+  setmsg("NOTIMP");
+  return 0.0f;
+}
+
+int iReverseAnimation_impl(zdoc_tag*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iShuffleFrame_impl(zdoc_tag*, int) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+void iaddFrame_impl() {
+  setmsg("NOTIMP");
+}
+
+void iupdateFrame_impl() {
+  setmsg("NOTIMP");
+}
+
+void iUpdateFrameRange_impl(int, int) {
+  setmsg("NOTIMP");
+}
+
+void ideleteAnimation_impl(zdoc_tag*) {
+  setmsg("NOTIMP");
+}
+
+int iGetFrameTitle_impl(zdoc_tag*, int, char*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iSetFrameTitle_impl(zdoc_tag*, int, const char*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int igetFrameScaleToFit_impl(zdoc_tag*, int) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int isetFrameScaleToFit_impl(zdoc_tag*, zview_tag*, int, int) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int isetAnimationContext_impl(void*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iremoveAnimationContext_impl(void*) {
+  setmsg("NOTIMP");
+  return 0;
+}

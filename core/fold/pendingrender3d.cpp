@@ -1,0 +1,822 @@
+// The 3D renderer is not built yet: its services answer "NOTIMP".
+#include "core/fold/render3d.h"
+
+#include "core/lang/message.h"
+
+void rebuild3dstate() {
+  setmsg("NOTIMP");
+}
+
+float firstcreaseangle(zdoc_tag*) {
+  setmsg("NOTIMP");
+  return 0.0f;
+}
+
+void restorecameraangles(zview_tag*) {
+  setmsg("NOTIMP");
+}
+
+void setcamera3d(zdoc_tag*, zview_tag*, int, int, int, float) {
+  setmsg("NOTIMP");
+}
+
+void dropdragbitmap(zdoc_tag*) {
+  setmsg("NOTIMP");
+}
+
+void iget3dplottrans_impl(zdoc_tag*, zview_tag*, zwnddata_tag*) {
+  setmsg("NOTIMP");
+}
+
+int getuseopengl() {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int setuseopengl(int) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int getuseopenglbitmaps() {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iSetUseOpenGLbitmaps_impl(int) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iGetHardwareSupport_impl(zdoc_tag*, int*, int*, int*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iMax3dGraphicRes_impl(zdoc_tag*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iSet3DGraphicRes_impl(int) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+void iprepare3DPrinting_impl(int, float, float, void*, int*, int*) {
+  setmsg("NOTIMP");
+}
+
+void iplotunfolded_impl(int, zfolddesign*) {
+  setmsg("NOTIMP");
+}
+
+zitemtree* iCalcEdgesBitmap_impl(zdoc_tag*, zview_tag*) {
+  setmsg("NOTIMP");
+  return nullptr;
+}
+
+int iClose3DdisplayLists_impl() {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iClearDragBitmap_impl(zdoc_tag*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iClear3DBitmapDrag_impl() {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iSetCloseUpsPresent_impl(int) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iSetRectangleDrag_impl(zdoc_tag*, void*, int, int, int, int, int) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+void* iResetRunStdDrag_impl(zdoc_tag*) {
+  setmsg("NOTIMP");
+  return nullptr;
+}
+
+int icleardrag3d_impl(zdoc_tag*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int16_t* iget3DViewMode_impl(zdoc_tag*, zview_tag*, int16_t*, int16_t*, int16_t*, int16_t*, int16_t*, int16_t*, int16_t*, int16_t*, int*, int16_t*, int16_t*) {
+  setmsg("NOTIMP");
+  return nullptr;
+}
+
+void iset3DViewMode_impl(int, int, int, int, int, int, int, int, int, int, int) {
+  setmsg("NOTIMP");
+}
+
+void igetviewoptions_impl(char*, int16_t*) {
+  setmsg("NOTIMP");
+}
+
+void isetviewoptions_impl(int, int, int, int, float) {
+  setmsg("NOTIMP");
+}
+
+void igetviewfoldthick_impl(int16_t*, int*, char*) {
+  setmsg("NOTIMP");
+}
+
+bool isethighgraphics_impl(bool) {
+  setmsg("NOTIMP");
+  return false;
+}
+
+void iSetSmoothEdges_impl(int) {
+  setmsg("NOTIMP");
+}
+
+void iSetImageFilter_impl(int) {
+  setmsg("NOTIMP");
+}
+
+int iSetShowShadows_impl(zdoc_tag*, int) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+void ishow3daxes_impl(int) {
+  setmsg("NOTIMP");
+}
+
+int irestoreViewParams_impl(zdoc_tag*, zdoc_tag*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int savefoldvars(int) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+void iRotate3DDrag_impl(int, int, int, int, int) {
+  setmsg("NOTIMP");
+}
+
+void iRotate3DArrow_impl(int, int, int, int, int, int) {
+  setmsg("NOTIMP");
+}
+
+void iRotateViewDown_impl() {
+  setmsg("NOTIMP");
+}
+
+void iRotateViewRight_impl() {
+  setmsg("NOTIMP");
+}
+
+void iStart3DViewDrag_impl(int, int) {
+  setmsg("NOTIMP");
+}
+
+void iPan3DDrag_impl(int, int, int, int) {
+  setmsg("NOTIMP");
+}
+
+void iZoom3DDrag_impl(int, int, int, int, int) {
+  setmsg("NOTIMP");
+}
+
+void iOrthogonalView_impl(int, int) {
+  setmsg("NOTIMP");
+}
+
+void iNonOrthogonalView_impl() {
+  setmsg("NOTIMP");
+}
+
+void igetviewangles_impl(float*, float*) {
+  setmsg("NOTIMP");
+}
+
+void isetviewangles_impl(float, float) {
+  setmsg("NOTIMP");
+}
+
+void iSetRollAngle_impl(float) {
+  setmsg("NOTIMP");
+}
+
+int iget3dviewaspect_impl(zdoc_tag*, zview_tag*, float*, float*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+void iConvert3DtoPixel_impl(float[3], int[2]) {
+  setmsg("NOTIMP");
+}
+
+void iset3dcenter_impl() {
+  setmsg("NOTIMP");
+}
+
+void iset3daxis_impl(int) {
+  setmsg("NOTIMP");
+}
+
+int igetalignaxis_impl(zwnddata_tag*, int, int, float) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int itrysetaxis_impl(zwnddata_tag*, int, int, float, int) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+void iset3dconnexiondata_impl(float, float, float, float, float, float, float) {
+  setmsg("NOTIMP");
+}
+
+void iset3dconnexionfit_impl() {
+  setmsg("NOTIMP");
+}
+
+int iGet3DBackGroundImage_impl(zdoc_tag*, char*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iSet3DBackGroundImage_impl(zdoc_tag*, zview_tag*, const char*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iscaleToFitBackgrdImage_impl(zdoc_tag*, zview_tag*, zwnddata_tag*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iOrientToBackground_impl(zdoc_tag*, zwnddata_tag*, float, float, float*, float*, float*, float*, int) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iAddLight_impl(int, int) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iDeleteLight_impl(int) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+void iMoveLight_impl(int, int, int) {
+  setmsg("NOTIMP");
+}
+
+int iSelectLight_impl(int, int, float) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+void iGetLightAngle_impl(int, float*, float*) {
+  setmsg("NOTIMP");
+}
+
+void iSetLightAngle_impl(int, float, float) {
+  setmsg("NOTIMP");
+}
+
+int iGetLightColor_impl(int) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+void iSetLightColor_impl(int, int) {
+  setmsg("NOTIMP");
+}
+
+int iSetLightsOn_impl(zdoc_tag*, int) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+void* igetlightangler_impl(zdoc_tag*, zview_tag*) {
+  setmsg("NOTIMP");
+  return nullptr;
+}
+
+int isetlightangler_impl(zdoc_tag*, zview_tag*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+void ilightbulbpos_impl(float, float, int*, int*, float*) {
+  setmsg("NOTIMP");
+}
+
+void iget3dBoardProperties_impl(zboardrec*) {
+  setmsg("NOTIMP");
+}
+
+int iset3dBoardProperties_impl(zboardrec*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iget3DBoardStretch_impl() {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+void iset3DBoardStretch_impl(int) {
+  setmsg("NOTIMP");
+}
+
+int iget3DBoardTexture_impl(int, char*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iset3DBoardTexture_impl(int, const char*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iget3DBoardTextureOn_impl(int) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+void iset3DBoardTextureOn_impl(int, int) {
+  setmsg("NOTIMP");
+}
+
+int iget3DBoardTextureWidth_impl(int) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+void iset3DBoardTextureWidth_impl(int, int) {
+  setmsg("NOTIMP");
+}
+
+float iget3DBoardTextureHeight_impl(int) {
+  setmsg("NOTIMP");
+  return 0.0f;
+}
+
+void iset3DBoardTextureHeight_impl(int, float) {
+  setmsg("NOTIMP");
+}
+
+int iget3DFlute_impl(int, char*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iset3DFluteProperties_impl(int, float, float, const char*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iget3DNumPapers_impl(int*, int*, int*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iset3DNumPapers_impl(int, int, int) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+void iget3DPaper_impl(int, char*) {
+  setmsg("NOTIMP");
+}
+
+int iset3DPaperProperties_impl(int, float, int, const char*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iget3dcmykcolor_impl(int, float*, float*, float*, float*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+void iset3dcmykcolor_impl(int, float, float, float, float) {
+  setmsg("NOTIMP");
+}
+
+int iget3ddescolor_impl(int, int, z3dcolourpick*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+void iset3ddescolor_impl(int, int, int) {
+  setmsg("NOTIMP");
+}
+
+bool iget3dAdvanceColor_impl(int) {
+  setmsg("NOTIMP");
+  return false;
+}
+
+int igetEmbedBoard_impl(int, int*, char*, char*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iset3dSelectPurple_impl(zdoc_tag*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iGlueFaces_impl(zwnddata_tag*, int, int, float) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iUnGlueFaces_impl(zwnddata_tag*, int, int, float) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iIntersect3DDesign_impl(zwnddata_tag*, int, int, float, float, int, int, void*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iSelect3DDesign_impl(zdoc_tag*, zview_tag*, zwnddata_tag*, int, int, float, int) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iSelectWindow3DDesign_impl(zdoc_tag*, zview_tag*, zwnddata_tag*, int, int, int, int, zselwindow3d*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iSelectAllCopies_impl(zdoc_tag*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iIsSelectedAllCopies_impl(zdoc_tag*, int*, int*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iIsSelectedCartons_impl(zdoc_tag*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iGetSelectedFolddes_impl(zdoc_tag*, zfolddesign**) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+zfolddesign* ifind3ddesign_impl(zdoc_tag*, zview_tag*, int, int, int, int, float) {
+  setmsg("NOTIMP");
+  return nullptr;
+}
+
+zfoldface* ifindface_impl(int, zfolddesign*, zcoord3d) {
+  setmsg("NOTIMP");
+  return nullptr;
+}
+
+zfolddesign* igetbaseface_impl(zfolddesign*, int*) {
+  setmsg("NOTIMP");
+  return nullptr;
+}
+
+zitem* igetbasefaceoutline_impl(int, zfolddesign*, zfolddesign*) {
+  setmsg("NOTIMP");
+  return nullptr;
+}
+
+zitemtree* iclosebaseface_impl() {
+  setmsg("NOTIMP");
+  return nullptr;
+}
+
+int iget3dNumberDes_impl(zdoc_tag*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iisDesignSolidOfRev_impl(zdoc_tag*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+void imove3ddesigns_impl(float) {
+  setmsg("NOTIMP");
+}
+
+bool imove3doffset_impl(float, float, float) {
+  setmsg("NOTIMP");
+  return false;
+}
+
+float idrag3ddesigns_impl(zwnddata_tag*, int, int, int, float, float, int, float, float, float) {
+  setmsg("NOTIMP");
+  return 0.0f;
+}
+
+void idrag3drotate_impl(float) {
+  setmsg("NOTIMP");
+}
+
+void irotate3ddesigns_impl(float) {
+  setmsg("NOTIMP");
+}
+
+int irotate3dalign_impl(zwnddata_tag*, int, int, float, float*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+bool irotate3dalignaxis_impl(int, float*) {
+  setmsg("NOTIMP");
+  return false;
+}
+
+int iset3dalignvec_impl(zwnddata_tag*, int, int, float) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iset3dpickup_impl(zwnddata_tag*, int, int, float) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iget3doffset_impl(zwnddata_tag*, int, int, float, float*, float*, float*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+void icopy3ddesigns_impl(int, int, float) {
+  setmsg("NOTIMP");
+}
+
+void icopy3doffset_impl(float, float, float) {
+  setmsg("NOTIMP");
+}
+
+void idel3ddesign_impl(zfolddesign*) {
+  setmsg("NOTIMP");
+}
+
+void idel3ddesigns_impl() {
+  setmsg("NOTIMP");
+}
+
+void igroup3d_impl() {
+  setmsg("NOTIMP");
+}
+
+void iungroup3d_impl() {
+  setmsg("NOTIMP");
+}
+
+void iLevel3dDesigns_impl() {
+  setmsg("NOTIMP");
+}
+
+int iSplitDesignCopies_impl(zdoc_tag*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+void iaddfolded_impl(z3daddrec*) {
+  setmsg("NOTIMP");
+}
+
+bool iextend3ddesign_impl(zdoc_tag*, zview_tag*, zwnddata_tag*, int, int, float, int) {
+  setmsg("NOTIMP");
+  return false;
+}
+
+int iGetEmbedName_impl(zdoc_tag*, zview_tag*, zwnddata_tag*, int, int, float, char*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iUpdate3dEmbedName_impl(zdoc_tag*, const char*, const char*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iDo3dPaste_impl(zdoc_tag*, zview_tag*, zfileiofns_tag*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iCheck3DExternal_impl() {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int icheckgroup3dexternal_impl() {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iCalcSolidWorksExportTime_impl(zdoc_tag*, int*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iDisplayBoundingBox_impl(int) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iRecomputeBoundingBox_impl(zdoc_tag*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int igetBoundingBox_impl(z3dsize*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+void iget3dExtent_impl(float*, float*, float*) {
+  setmsg("NOTIMP");
+}
+
+int iSelectBoundingBoxSide_impl(zbboxside*, int, int, float) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iSelectBoundingBoxEdge_impl(int, int, float, int, float[3], zbboxedge*, zbboxedge*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+float* iDragBoundingBoxSide_impl(zwnddata_tag*, int, int, int, int, float, float, int, float*, float*, float*, int*, int*, int*, int*) {
+  setmsg("NOTIMP");
+  return nullptr;
+}
+
+int iMoveBoundingBoxSide_impl(int, int, float, int, float*, float*, float*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+void iset3DBBoxDrag_impl(int[2], int[2], int[2], int[2], int[2], void*) {
+  setmsg("NOTIMP");
+}
+
+int iclear3DBBoxDrag_impl() {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+void iSet3dSnapOptions_impl(int, int, float) {
+  setmsg("NOTIMP");
+}
+
+float iget3dsnapdist_impl(zwnddata_tag*, int, int, float) {
+  setmsg("NOTIMP");
+  return 0.0f;
+}
+
+int iget3dNearestPoint_impl(zwnddata_tag*, int, int, float, zcoord_tag*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int idrag3dSnapLine_impl(zwnddata_tag*, int, int, float) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iclear3dSnapLine_impl() {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+void iCSecMoveTo_impl(int[2]) {
+  setmsg("NOTIMP");
+}
+
+int iCSecLine_impl(zcoord_tag*, float, float) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iCSecUndoLine_impl() {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+void iCSecSetDragLine_impl(int, int, int, int, int[2], const char*) {
+  setmsg("NOTIMP");
+}
+
+zcoord_tag* iCSecGetDragLines_impl(int, zcoord_tag*) {
+  setmsg("NOTIMP");
+  return nullptr;
+}
+
+int iCSecGetEnd_impl(int, zcoord_tag*, zcoord_tag*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+float iCSecGetBBDepth_impl() {
+  setmsg("NOTIMP");
+  return 0.0f;
+}
+
+void iCSecClearDrag_impl(zcsecdrag*, zcoord_tag*) {
+  setmsg("NOTIMP");
+}
+
+int iCSecFinish_impl(int, float, int, int, char*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+void iCSecUpdate_impl() {
+  setmsg("NOTIMP");
+}
+
+int imake3dDimension_impl(zwnddata_tag*, int, int, int) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iset3dDimension_impl(zwnddata_tag*, int, int, int, float) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iSelect3DDimension_impl(zwnddata_tag*, int, int, float) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iSelectWindow3DDimension_impl(zwnddata_tag*, int, int, int, int) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iClear3DDimSel_impl(zdoc_tag*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iCanMove3dDim_impl() {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+void iStartMove3dDim_impl(zdoc_tag*, int) {
+  setmsg("NOTIMP");
+}
+
+void iEndMove3dDim_impl(zdoc_tag*) {
+  setmsg("NOTIMP");
+}
+
+void idelete3dDimensions_impl(zdoc_tag*) {
+  setmsg("NOTIMP");
+}
+
+void iget3dDimProperties_impl(zdimrec3d*) {
+  setmsg("NOTIMP");
+}
+
+void iset3dDimProperties_impl(zdimrec3d*) {
+  setmsg("NOTIMP");
+}
+
+int iget3ddimdefs_impl(zdimdefs3d*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iset3ddimdefs_impl(zdimdefs3d*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int apply3dundo(int) {
+  setmsg("NOTIMP");
+  return 0;
+}

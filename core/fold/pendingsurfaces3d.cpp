@@ -1,0 +1,9 @@
+// The 3D surfaces is not built yet: its services answer "NOTIMP".
+#include "core/fold/surfaces3d.h"
+
+#include "core/lang/message.h"
+
+zfolddesign* iaddunfolded_impl(zdoc_tag*, zdoc_tag*, zview_tag*, zcomparerec*, int, int, int, int, float, void*, int*, zitem**, zfoldface**, zfoldface**, char*, int*) {
+  setmsg("NOTIMP");
+  return nullptr;
+}

@@ -1,0 +1,9 @@
+// Services of the 3D surfaces: faces of an unfolded design.
+#pragma once
+
+#include <cstdint>
+
+#include "core/fold/fold3dtypes.h"
+#include "core/geom/geomtypes.h"
+
+zfolddesign* iaddunfolded_impl(zdoc_tag* doc, zdoc_tag* design2d, zview_tag* view, zcomparerec* compare, int a, int b, int c, int zero, float value, void* record, int* status, zitem** lines, zfoldface** faces1, zfoldface** faces2, char* text, int* last);

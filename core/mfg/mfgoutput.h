@@ -1,0 +1,46 @@
+// Services of the manufacturing output: temporary output layers, reports,
+// bills of material, registration marks, die splits and section extents.
+#pragma once
+
+#include <cstdint>
+
+#include "core/fold/fold3dtypes.h"
+#include "core/geom/geomtypes.h"
+
+// The result record of a laser-process check (drop-outs and the like).
+struct zlaserprocesserrors {
+  uint8_t bytes[208];
+};
+
+// Extent of the named section of the current document in the mode; 0 when
+// it has none.
+int getsectionextent(int mode, const char* path, zsize_tag* box);
+int imaketempoutput_impl(int a, int b, int c, char** texts, int d, zselection* selection, void* r1, void* r2, void* r3, void* r4, void* r5, void* r6, void* r7, const char* t1, const char* t2, void* transform, zlaserprocesserrors* errors);
+void ideletetempoutput_impl(zdoc_tag* doc, int keep, zitem** list);
+void iaddgraphicstooutput_impl(int a, const void* arg1, int b, int* c, void* record, int d, zselection* selection);
+int icopytolayer_impl(const char* section, const char* target, const char* types, const char* codes, void* record, int clear);
+int imakeRubberOutput_impl(zdoc_tag* doc, int a, void* record, void* handle, zlaserprocesserrors* errors);
+int iCreateBOMTempoutput_impl(zdoc_tag* doc, void* r1, void* r2, void* r3, void* r4, void* r5, void* r6);
+int iConvertBOMReportWindows_impl(zdoc_tag* doc, void* r1, void* r2, void* r3, void* r4, void* r5, int a, int* pages);
+int iAdjustBOMReportWindows_impl(void* record, int a);
+int iGetNumBOMPages_impl(void* record, int a);
+void iAddRegistrationMark_impl(zdoc_tag* doc, float* position, int kind, float size, float a, int b);
+zitemtree* iRemoveAllRegMarks_impl(zdoc_tag* doc);
+int iistileempty_impl(zdoc_tag* doc, zsize_tag* tile);
+int igetdiesplitsec_impl(int n, char* name);
+zitem* igetpointage0lines_impl(zdoc_tag* doc, zview_tag* view, zseldata* filter, zitem** list);
+int iislinetypeinoutput_impl(int type);
+int ireportusescview_impl(const char* report, int arg1, int arg2, int arg3);
+int idoinfofilter_impl(zdoc_tag* doc, void* record, int a);
+// The report tree built from the document and view (null when nothing is
+// built).
+zitemtree* irunreport_impl(zdoc_tag* doc2, zview_tag* view2, void* r1, void* r2, void* r3, void* r4, void* r5, int a,
+                           float* b, int c, float d, float e, void** f, int g, int* h, int* i, const char* text);
+// Finds the drop-outs of the rule paths of the filter into the 208-byte
+// result record; their count.
+int iCheckDropouts_impl(zdoc_tag* doc, zview_tag* view, zseldata* filter, int mode, int flag,
+                        zlaserprocesserrors* errors);
+// Puts the report tree in place of ":TEMPOUTPUT" of the current document
+// (under the working section as "TEMPOUTPUT", code 29200, marked, extents
+// updated).
+void placereporttree(zitemtree* tree);

@@ -1,0 +1,104 @@
+// The manufacturing output is not built yet: its services answer "NOTIMP".
+#include "core/mfg/mfgoutput.h"
+
+#include "core/lang/message.h"
+
+int getsectionextent(int, const char*, zsize_tag*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int imaketempoutput_impl(int, int, int, char**, int, zselection*, void*, void*, void*, void*, void*, void*, void*, const char*, const char*, void*, zlaserprocesserrors*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+void ideletetempoutput_impl(zdoc_tag*, int, zitem**) {
+  setmsg("NOTIMP");
+}
+
+void iaddgraphicstooutput_impl(int, const void*, int, int*, void*, int, zselection*) {
+  setmsg("NOTIMP");
+}
+
+int icopytolayer_impl(const char*, const char*, const char*, const char*, void*, int) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int imakeRubberOutput_impl(zdoc_tag*, int, void*, void*, zlaserprocesserrors*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iCreateBOMTempoutput_impl(zdoc_tag*, void*, void*, void*, void*, void*, void*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iConvertBOMReportWindows_impl(zdoc_tag*, void*, void*, void*, void*, void*, int, int*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iAdjustBOMReportWindows_impl(void*, int) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iGetNumBOMPages_impl(void*, int) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+void iAddRegistrationMark_impl(zdoc_tag*, float*, int, float, float, int) {
+  setmsg("NOTIMP");
+}
+
+zitemtree* iRemoveAllRegMarks_impl(zdoc_tag*) {
+  setmsg("NOTIMP");
+  return nullptr;
+}
+
+int iistileempty_impl(zdoc_tag*, zsize_tag*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int igetdiesplitsec_impl(int, char*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+zitem* igetpointage0lines_impl(zdoc_tag*, zview_tag*, zseldata*, zitem**) {
+  setmsg("NOTIMP");
+  return nullptr;
+}
+
+int iislinetypeinoutput_impl(int) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int ireportusescview_impl(const char*, int, int, int) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int idoinfofilter_impl(zdoc_tag*, void*, int) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+zitemtree* irunreport_impl(zdoc_tag*, zview_tag*, void*, void*, void*, void*, void*, int, float*, int, float, float,
+                           void**, int, int*, int*, const char*) {
+  setmsg("NOTIMP");
+  return nullptr;
+}
+
+int iCheckDropouts_impl(zdoc_tag*, zview_tag*, zseldata*, int, int, zlaserprocesserrors*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+void placereporttree(zitemtree*) { setmsg("NOTIMP"); }

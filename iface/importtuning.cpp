@@ -1,0 +1,113 @@
+#include "iface/importtuning.h"
+
+#include "core/exchange/importtuning.h"
+#include "core/exchange/drawingexchange.h"
+#include "iface/frame.h"
+
+const char* iGetImportFormatName(int format) {
+  return frforward([&] { return iGetImportFormatName_impl(format); });
+}
+
+float iGetImportUnits(int unit) {
+  return frforward([&] { return iGetImportUnits_impl(unit); });
+}
+
+const char* iGetImportRecVar(int format) {
+  return frforward([&] { return iGetImportRecVar_impl(format); });
+}
+
+int iGetImportNumAttrs(int format) {
+  return frforward([&] { return iGetImportNumAttrs_impl(format); });
+}
+
+int iGetNumImportRec(zdoc_tag* doc) {
+  return frforward([&] { return iGetNumImportRec_impl(doc); });
+}
+
+int iGetImportTuningFlags(int format, void* r1, void* r2, int a, int* f1, int* f2, int* f3, int* f4, float* v1, int* f5, float* v2, char* text) {
+  return frforward([&] { return iGetImportTuningFlags_impl(format, r1, r2, a, f1, f2, f3, f4, v1, f5, v2, text); });
+}
+
+int iSetImportDocSideGrainUnit(zdoc_tag* doc, int side, float grain, int a, int b, int c, int d, int e) {
+  return frforward([&] { return iSetImportDocSideGrainUnit_impl(doc, side, grain, a, b, c, d, e); });
+}
+
+int ireadimporttunefile(const char* file, const char* format, int a, zimporttune* tune, char* text) {
+  return frlocked([&] { return ireadimporttunefile_impl(file, format, a, tune, text); });
+}
+
+bool imatchoneimportattr(zdoc_tag* doc, const char* attr, int a, int b, const char* text, int* type, void* record) {
+  return frlocked([&] { return imatchoneimportattr_impl(doc, attr, a, b, text, type, record); });
+}
+
+int iapplyimporttune1(zdoc_tag* doc, int a, const char* text, void* record, void* handle) {
+  return frforward([&] { return iapplyimporttune1_impl(doc, a, text, record, handle); });
+}
+
+int iautodetectimport(zdoc_tag* doc, float tol, int a) {
+  return frforward([&] { return iautodetectimport_impl(doc, tol, a); });
+}
+
+int ipostimporttune(zdoc_tag* doc, void* value1, void* record, void* value2, int a, int b, float scale) {
+  return frforward([&] { return ipostimporttune_impl(doc, value1, record, value2, a, b, scale); });
+}
+
+void ipostimportepsf(zdoc_tag* doc, int a) {
+  frforward([&] { ipostimportepsf_impl(doc, a); });
+}
+
+int iload_impattrs(zdoc_tag* doc, zseldata* filter, zenviron* env, void* record, int* count) {
+  return frforward([&] { return iload_impattrs_impl(doc, 1, filter, env, record, count); });
+}
+
+int iget_inputattr_itemref(zdoc_tag* doc, zseldata* filter, zenviron* env, const char* attr, void* handle, int a, zitem** list) {
+  return frforward([&] { return iget_inputattr_itemref_impl(doc, filter, env, attr, handle, a, list); });
+}
+
+int iget_sameattr_itemref(zdoc_tag* doc, const char* attr, zseldata* filter, zenviron* env, zitem** list) {
+  return frforward([&] { return iget_sameattr_itemref_impl(doc, attr, filter, env, list); });
+}
+
+int iget_selattr_itemref(zdoc_tag* doc, zcoord_tag* point, float tol, zseldata* filter, zenviron* env, zitem** list, void* record) {
+  return frforward([&] { return iget_selattr_itemref_impl(doc, point, tol, filter, env, list, record); });
+}
+
+int ichange_attr_linetype(zdoc_tag* doc, zseldata* filter, zenviron* env, const char* attr, void* handle, int a, int b, const char* t1, const char* t2, const char* t3, const char* t4, const char* t5, const char* t6) {
+  return frforward([&] { return ichange_attr_linetype_impl(doc, filter, env, attr, handle, a, b, t1, t2, t3, t4, t5, t6); });
+}
+
+int idelete_defaultattr(zdoc_tag* doc, zseldata* filter, zenviron* env, void* record, int a) {
+  return frforward([&] { return idelete_defaultattr_impl(doc, filter, env, record, a); });
+}
+
+int iflattenlayout(zdoc_tag* doc, int a) {
+  return frforward([&] { return iflattenlayout_impl(doc, a); });
+}
+
+int iscalelayout(zdoc_tag* doc, double factor) {
+  return frforward([&] { return iscalelayout_impl(doc, factor); });
+}
+
+int iddes3checkfile(const char* file, void* handle) {
+  return frforward([&] { return iddes3checkfile_impl(file, handle); });
+}
+
+bool iddes3gettable(const char* file, void* table) {
+  return frforward([&] { return iddes3gettable_impl(file, table); });
+}
+
+bool iddes3getattrs(const char* file, int* a, int* b, int* c, int* d) {
+  return frforward([&] { return iddes3getattrs_impl(file, a, b, c, d); });
+}
+
+bool iddes3badlines(const char* file, void* handle, int* a, int* b, char* text, int c, int d) {
+  return frforward([&] { return iddes3badlines_impl(file, handle, a, b, text, c, d); });
+}
+
+int iddes3fiximportflags(const char* file, void* flags) {
+  return frforward([&] { return iddes3fiximportflags_impl(file, flags); });
+}
+
+void iddes3setimportopt(int option) {
+  frforward([&] { iddes3setimportopt_impl(option); });
+}

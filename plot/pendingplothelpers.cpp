@@ -1,0 +1,24 @@
+// The plot helpers is not built yet: its services answer "NOTIMP".
+#include "plot/plothelpers.h"
+
+#include "core/lang/message.h"
+
+float iDetOff_impl(float, float, float, float, float, float) {
+  setmsg("NOTIMP");
+  return 0.0f;
+}
+
+float iDetSubang_impl(float, float, float, float, float, float, float) {
+  setmsg("NOTIMP");
+  return 0.0f;
+}
+
+int iDrawTextItem_impl(zdoc_tag*, float, zitem*, int, int) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+bool idelextenditem_impl(void*, int) {
+  setmsg("NOTIMP");
+  return false;
+}

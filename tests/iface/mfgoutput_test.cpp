@@ -1,0 +1,102 @@
+// Manufacturing output, import tuning and the outside converter through the
+// interface: board and page extents, unit factors, fixed answers.
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "core/lang/message.h"
+#include "core/model/doc.h"
+#include "core/model/view.h"
+#include "core/model/work.h"
+#include "core/ws/tempdocs.h"
+#include "iface/fold3d.h"
+#include "iface/importtuning.h"
+#include "iface/mfgoutput.h"
+#include "korvid/context.h"
+#include "korvid/settings.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class MfgOutput : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    isetcurrdocview(nullptr, nullptr);
+    clearmsg();
+    iinitdoc(&doc_);
+    iinitview_impl(&view_);
+    setcurdoc(&doc_);
+    setcurview(&view_);
+    newemptydoc(&doc_, "");
+    resetdocworksection(&doc_, &view_);
+    setcurdoc(nullptr);
+    setcurview(nullptr);
+  }
+  void TearDown() override {
+    isetcurrdocview(nullptr, nullptr);
+    clearmsg();
+    clearsettingoverrides();
+    freeview(&view_);
+    freedoc(&doc_);
+  }
+  zdoc_tag doc_{};
+  zview_tag view_{};
+};
+
+TEST_F(MfgOutput, BoardAndPageExtents) {
+  zsize_tag box{1, 2, 3, 4};
+  EXPECT_EQ(igetmfgboardsize(&doc_, 2, 5, &box), 0);
+  EXPECT_EQ(box.xmin, 0.0f);
+  EXPECT_EQ(box.xmax, 0.0f);
+  EXPECT_EQ(box.ymin, 0.0f);
+  EXPECT_EQ(box.ymax, 0.0f);
+  EXPECT_EQ(getcurdoc(), nullptr);
+  EXPECT_EQ(igetmfgboardsize(&doc_, 2, 5, nullptr), 0);
+
+  char name[16] = "xxxx";
+  igetoutputpagerect(&doc_, 0, &box, name);
+  EXPECT_STREQ(name, "PAGE1");
+  EXPECT_EQ(getcurdoc(), &doc_);
+  isetcurrdocview(nullptr, nullptr);
+  igetoutputpagerect(&doc_, 11, nullptr, name);
+  EXPECT_STREQ(name, "PAGE12");
+  clearmsg();
+
+  int across = 3, down = 4;
+  EXPECT_EQ(igetdiesplitrects(&doc_, 0, &box, &across, &down), 0);
+  EXPECT_EQ(across + down, 0);
+  EXPECT_EQ(igetdiesplitrects(&doc_, 4, nullptr, nullptr, nullptr), 0);
+  EXPECT_EQ(getcurdoc(), nullptr);
+  EXPECT_EQ(iImport3DWithPrint(&doc_, &view_, nullptr, nullptr, nullptr, nullptr, nullptr), 0);
+  EXPECT_EQ(iImport3DWithPrint(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), 0);
+}
+
+TEST_F(MfgOutput, ImportUnitFactors) {
+  const struct {
+    int code;
+    float factor;
+  } rows[] = {{1, 1.0f}, {2, 10.0f}, {3, 25.4f}, {0, 25.4f}, {-7, 25.4f}};
+  for (const auto& r : rows) EXPECT_FLOAT_EQ(iGetImportUnits(r.code), r.factor) << r.code;
+}
+
+TEST_F(MfgOutput, TheOutsideConverterIsFoundInADriverFolder) {
+  const fs::path dir = fs::path(::testing::TempDir()) / ("spatial_" + std::to_string(::getpid()));
+  fs::create_directories(dir / "Spatial");
+  std::ofstream(dir / "Spatial" / "runSpatialExport.bat") << "rem\n";
+  setsettingoverride("DRIVERPATH", ("/nonexistent/drivers;" + dir.string()).c_str());
+  EXPECT_EQ(iisSpatialInstalled("", 0), 1);
+  EXPECT_EQ(iisSpatialInstalled("", 1), 0);
+  std::ofstream(dir / "Spatial" / "runSpatialMeshGUI.bat") << "rem\n";
+  EXPECT_EQ(iisSpatialInstalled(nullptr, 1), 1);
+  // Relative folders are never asked.
+  setsettingoverride("DRIVERPATH", "Spatialdir");
+  EXPECT_EQ(iisSpatialInstalled("", 0), 0);
+  fs::remove_all(dir);
+}
+
+}  // namespace
