@@ -1,5 +1,7 @@
 #include "iface/plothelpers.h"
 
+#include "core/model/selitems.h"
+#include "plot/echoview.h"
 #include "plot/plothelpers.h"
 #include "iface/frame.h"
 
@@ -17,4 +19,13 @@ int iDrawTextItem(zdoc_tag* doc, float scale, zitem* text, int x, int y) {
 
 bool idelextenditem(zdoc_tag* doc, zview_tag* view, void* record, int a) {
   return frbracket(doc, view, [&] { return idelextenditem_impl(record, a); });
+}
+
+zsize_tag* icalcselitemsize(zsize_tag* extent, zdoc_tag* doc, zview_tag* view, zselection* selection) {
+  if (extent == nullptr) return nullptr;
+  frbracket(doc, view, [&] {
+    icalcselitemsize_impl(selection != nullptr ? selection->refs : nullptr, extent);
+    return 0;
+  });
+  return extent;
 }

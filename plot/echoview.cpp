@@ -16,6 +16,8 @@
 #include "core/model/search.h"
 #include "core/model/sectionsearch.h"
 #include "core/model/selfilter.h"
+#include "core/model/sectiontree.h"
+#include "core/model/selitems.h"
 #include "core/model/view.h"
 #include "core/model/work.h"
 #include "korvid/context.h"
@@ -302,15 +304,36 @@ void iplotextitem_impl(const ztransform_tag* transform) {
   if (!msgok()) clearmsg();
 }
 
+namespace {
+// Section ends, construction lines and masks take no room; of the sections
+// only image sections count as items.
+void addselitemextent(const zitem* it, zsize_tag* extent) {
+  if (it->type == ITEM_SECEND || it->type == ITEM_CONLINE || it->type == ITEM_MASK) return;
+  if (it->type == ITEM_SECTION && static_cast<const zitemhdr*>(it)->typecode != 992) return;
+  zsize_tag e;
+  iitemextent_impl(it, &e);
+  if (!isextentempty(&e)) unionextent(&e, extent);
+}
+}  // namespace
+
+void icalcselitemsize_impl(const zselitemref* entries, zsize_tag* extent) {
+  if (entries == nullptr) {
+    icalcselitemsize_impl(static_cast<const zitem*>(nullptr), extent);
+    return;
+  }
+  clearextent(extent);
+  foreachrefnode(entries, [&](const zselitemref&, zitemtree*, int, zitemtree* node) {
+    if (node->kind == TREE_LEAF) {
+      if (node->item != nullptr) addselitemextent(node->item, extent);
+    } else if (!isextentempty(&node->extent)) {
+      unionextent(&node->extent, extent);
+    }
+  });
+}
+
 void icalcselitemsize_impl(const zitem* items, zsize_tag* extent) {
   clearextent(extent);
-  auto add = [&](const zitem* it) {
-    if (it->type == ITEM_SECEND || it->type == ITEM_CONLINE || it->type == ITEM_MASK) return;
-    if (it->type == ITEM_SECTION && static_cast<const zitemhdr*>(it)->typecode != 992) return;
-    zsize_tag e;
-    iitemextent_impl(it, &e);
-    if (!isextentempty(&e)) unionextent(&e, extent);
-  };
+  auto add = [&](const zitem* it) { addselitemextent(it, extent); };
   if (items != nullptr) {
     for (const zitem* it = items; it != nullptr; it = it->next) add(it);
     return;

@@ -35,3 +35,7 @@ void iplotextitem_impl(const ztransform_tag* transform);
 // Body of icalcselitemsize: the extent of the items (none: of what the view
 // filter shows) in the view's displayed section.
 void icalcselitemsize_impl(const zitem* items, zsize_tag* extent);
+struct zselitemref;
+// The same over a selection's entries: items and whole sections they name
+// (null: what the view filter shows).
+void icalcselitemsize_impl(const zselitemref* entries, zsize_tag* extent);

@@ -2,6 +2,7 @@
 // damaged areas and the grips of extended items.
 #include <cmath>
 
+#include "core/model/selitems.h"
 #include "core/style/rulegeom.h"
 #include "korvid/echo.h"
 #include "plot/echoview.h"
@@ -116,9 +117,21 @@ TEST_F(EchoTest, ExtentOfGivenItemsOrOfWhatTheViewShows) {
   idelitemlist_impl(&list);
   addline(doc.rootsection, 100, 1, 1, 20, 30);
   icopyenviron_impl(&doc.workenv, &view.dispenv);
-  icalcselitemsize_impl(nullptr, &e);
+  icalcselitemsize_impl(static_cast<const zitem*>(nullptr), &e);
   EXPECT_FLOAT_EQ(e.xmax, 20.0f);
   EXPECT_FLOAT_EQ(e.ymax, 30.0f);
+  // A selection's entries name the items measured.
+  addline(doc.rootsection, 200, -5, -6, 2, 3);
+  zselitemref* entries = makeselitemref(&doc.workenv, 200);
+  zsize_tag out;
+  icalcselitemsize_impl(entries, &out);
+  EXPECT_FLOAT_EQ(out.xmin, -5.0f);
+  EXPECT_FLOAT_EQ(out.ymin, -6.0f);
+  EXPECT_FLOAT_EQ(out.xmax, 2.0f);
+  EXPECT_FLOAT_EQ(out.ymax, 3.0f);
+  idelselitemlst_impl(&entries);
+  icalcselitemsize_impl(entries, &out);
+  EXPECT_FLOAT_EQ(out.xmax, 20.0f);
 }
 
 }  // namespace
