@@ -1,0 +1,37 @@
+// Exported services of the manufacturing windows: rule paths and their
+// bridges, counter plates and knife chopping. A rule-path question about a
+// design without a rule path layer gets an empty answer, not a message.
+#pragma once
+
+#include <cstdint>
+
+struct zdoc_tag;
+struct zview_tag;
+struct zitem;
+
+// Counter type ("CNTP.TYPE"); 0 when the design has none.
+int igetcountertype(zdoc_tag* doc);
+// The chop record: a box of four floats and ten further values.
+struct zchoprecord {
+  float box[4];
+  float values[10];
+};
+// Chops the knives that the view's item filter passes; with nothing to
+// chop, 0 and a blank message code.
+bool ichop_knives(zdoc_tag* doc, zview_tag* view, const zchoprecord* chop);
+
+// Item numbers of the items of ":RULEPATH:RULE" in ascending order (at
+// most 2,900); how many were written.
+int igetrulepathitemnums(zdoc_tag* doc, int16_t* numbers);
+// Positions of a path's bridges; 0 without the path.
+int igetrulepathbridges(zdoc_tag* doc, int path, int max, float* positions);
+// Bridge width of a path; -1 without a rule path layer.
+int igetrulepathbriwidth(zdoc_tag* doc, int path, int* width);
+int igetrulepathattrs(zdoc_tag* doc, int path, int16_t* ruletype, int16_t* code2, int16_t* width, int* widthout);
+int irulepathcongruence(zdoc_tag* doc, int path, int16_t* numbers, zitem** list);
+int irulepathcongruence1(zdoc_tag* doc, int path, int all, zitem** list);
+
+// The start-up of the PDF library and the body of the tools' "always"
+// answers: 1.
+int iInitPDFLibrary();
+int iIsStretchBothSides();

@@ -1,0 +1,101 @@
+// Picks near a point and questions about what a selection holds, as the
+// front end's selection tools ask them.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "core/geom/primitives.h"
+#include "core/lang/message.h"
+#include "core/model/itemrefs.h"
+#include "core/model/selitems.h"
+#include "iface/selectionqueries.h"
+#include "tests/core/model/designfixture.h"
+
+namespace {
+
+class IfaceSelectionQueries : public DesignTest {
+ protected:
+  void SetUp() override {
+    DesignTest::SetUp();
+    addline(doc.rootsection, 150, 0, 0, 10, 0);
+    addline(doc.rootsection, 200, 0, 5, 10, 5);
+  }
+  // Every item of the root section.
+  zselection all() {
+    zselection s{1, makeselitemrefrange(&view.workenv, 1, 30000)};
+    return s;
+  }
+};
+
+TEST_F(IfaceSelectionQueries, SelectionTypeOfEmptyLinesAndArcs) {
+  int arc = 7, plain = 7;
+  zselection none{1, nullptr};
+  iselectiontype(&none, &arc, &plain);
+  EXPECT_EQ(arc, 0);
+  EXPECT_EQ(plain, 1);
+
+  zselection s = all();
+  iselectiontype(&s, &arc, &plain);
+  EXPECT_EQ(arc, 0);
+  EXPECT_EQ(plain, 1);
+  const zcoord_tag centre{20, 20};
+  zlineitem* circle = newcircle(&centre, 4, 1);
+  circle->itemnum = 300;
+  additemnode(&doc, circle, doc.rootsection, nullptr);
+  iselectiontype(&s, &arc, &plain);
+  EXPECT_EQ(arc, 1);
+  EXPECT_EQ(plain, 1);
+  idelselitemlst_impl(&s.refs);
+}
+
+TEST_F(IfaceSelectionQueries, NearestLineAndPointNearSelection) {
+  setdefaultdocview(nullptr, nullptr);
+  char text[kRefBufferSize];
+  EXPECT_TRUE(ilinenearcoord(&doc, &view, zcoord_tag{3, 0.1f}, 0.5f, text));
+  EXPECT_STREQ(text, "(,1.50)");
+  EXPECT_FALSE(ilinenearcoord(&doc, &view, zcoord_tag{3, 2.5f}, 0.5f, text));
+  EXPECT_STREQ(text, "");
+  EXPECT_TRUE(msgok());
+
+  // Without entries nothing is looked at: the context stays as it was.
+  setcurdoc(&doc);
+  setcurview(&view);
+  EXPECT_FALSE(iptnearselection(&doc, &view, nullptr, zcoord_tag{3, 0}, 1.0f));
+  EXPECT_EQ(getcurdoc(), &doc);
+  EXPECT_EQ(getcurview(), &view);
+
+  zselitemref* second = makeselitemref(&view.workenv, 200);
+  EXPECT_TRUE(iptnearselection(&doc, &view, second, zcoord_tag{3, 4.9f}, 0.5f));
+  EXPECT_FALSE(iptnearselection(&doc, &view, second, zcoord_tag{3, 0.1f}, 0.5f)) << "item 150 is not listed";
+  idelselitemlst_impl(&second);
+  setcurdoc(&doc);
+  setcurview(&view);
+}
+
+TEST_F(IfaceSelectionQueries, KindsHeldBySelections) {
+  zselection s = all();
+  int count = 0;
+  EXPECT_TRUE(icheckitemtypeinselection(&doc, &view, s.refs, 1, &count));
+  EXPECT_EQ(count, 2);
+  EXPECT_FALSE(icheckitemtypeinselection(&doc, &view, s.refs, 3, &count));
+  EXPECT_EQ(count, 0);
+  EXPECT_TRUE(ihaslinesinselection(&doc, &view, s.refs));
+  EXPECT_TRUE(islinetypeexistsinsel(&doc, &s, 1));
+  EXPECT_FALSE(islinetypeexistsinsel(&doc, &s, 2));
+  EXPECT_TRUE(iscutsonlysel(&doc, &s));
+  EXPECT_TRUE(iselhasonlygeom(&doc, &view, &s));
+  EXPECT_FALSE(iselhasonlyanno(&doc, &view, &s));
+  const int types[] = {3, 1};
+  EXPECT_EQ(idoesselectioncontaintype(&doc, &view, &s, types, 2), 1);
+  EXPECT_EQ(idoesselectioncontaintype(&doc, &view, &s, types + 1, 1), 2);
+  EXPECT_TRUE(iiteminselection(&view.workenv, 150, s.refs));
+  EXPECT_FALSE(iiteminselection(&view.workenv, 30001, s.refs));
+  zselection none{1, nullptr};
+  EXPECT_FALSE(iselhasonlyanno(&doc, &view, &none));
+  EXPECT_FALSE(iselhasonlygeom(&doc, &view, &none));
+  idelselitemlst_impl(&s.refs);
+  setcurdoc(&doc);
+  setcurview(&view);
+}
+
+}  // namespace
