@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "core/cmds/reshapes.h"
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
 #include "core/model/doc.h"
@@ -69,10 +70,10 @@ int iIsDSideVarDef(zdoc_tag* doc) { return frforward([&] { return iIsDSideVarDef
 const char* iGetDSideVarName() { return frforward([] { return iGetDSideVarName_impl(); }); }
 int igettempname(char* name) { return frforward([&] { return igettempname_impl(name); }); }
 
-int igetrectcoords(const zgeomline* /*line*/, float /*x*/, float /*y*/, zcoord_tag* /*start*/, zcoord_tag* /*end*/) {
-  // The rectangle's parallel-side helper has not been built.
-  return frforward([] {
-    setmsg("NOTIMP");
-    return 0;
+int igetrectcoords(const zgeomline* line, float x, float y, zcoord_tag* start, zcoord_tag* end) {
+  return frforward([&] {
+    if (line == nullptr || start == nullptr || end == nullptr) return 0;
+    parallelthrough(line, x, y, start, end);
+    return 1;
   });
 }

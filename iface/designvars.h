@@ -35,5 +35,7 @@ const char* iGetDSideVarName();
 // "~DGEOM" and the process id into name (at least 24 bytes); 1.
 int igettempname(char* name);
 
-// The side of a rectangle parallel to the line through the point (x, y).
+// The side of a rectangle parallel to the line through the point (x, y):
+// the start moved across to the point, the end at the line's length from it
+// along the line. The result carries no meaning.
 int igetrectcoords(const zgeomline* line, float x, float y, zcoord_tag* start, zcoord_tag* end);

@@ -1,6 +1,10 @@
 #include "iface/mfgtooling.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "core/lang/message.h"
@@ -141,4 +145,110 @@ int iInitPDFLibrary() { return 1; }
 
 int iIsStretchBothSides() {
   return frforward([] { return iInitPDFLibrary(); });
+}
+
+namespace {
+
+zitemtree* layersection(zdoc_tag* doc, int layer) {
+  if (doc == nullptr) return nullptr;
+  char path[24];
+  if (layer == 0) {
+    std::snprintf(path, sizeof path, ":S");
+  } else {
+    std::snprintf(path, sizeof path, ":O%d", layer);
+  }
+  zenviron env{};
+  const bool found = igetsecenv_impl(doc, path, &env) != 0;
+  clearmsg();
+  return found ? env.node : nullptr;
+}
+
+// Whether any item or sub-section below the node passes the test.
+bool anybelow(const zitemtree* node, const std::function<bool(const zitem*, const zsechead*)>& test) {
+  if (node == nullptr) return false;
+  if (node->kind == TREE_LEAF) return node->item != nullptr && test(node->item, nullptr);
+  if (node->header != nullptr && test(nullptr, node->header)) return true;
+  if (node->header != nullptr && node->header->placement != nullptr) return false;  // an included design
+  return anybelow(node->left, test) || anybelow(node->right, test);
+}
+
+template <class T>
+int layerhas(zdoc_tag* doc, int layer, T test) {
+  zitemtree* s = layersection(doc, layer);
+  if (s == nullptr) return 0;
+  return anybelow(s->left, test) || anybelow(s->right, test) ? 1 : 0;
+}
+
+// The layer number of a top-level section: 0 for "S", n for "O<n>", -1 else.
+int layernumber(const zsechead* h) {
+  size_t n = sizeof h->name;
+  while (n > 0 && (h->name[n - 1] == ' ' || h->name[n - 1] == '\0')) --n;
+  const std::string name(h->name, n);
+  if (name == "S") return 0;
+  int k = 0, used = 0;
+  if (std::sscanf(name.c_str(), "O%d%n", &k, &used) == 1 && used == static_cast<int>(name.size()) && k > 0) return k;
+  return -1;
+}
+
+}  // namespace
+
+int iCheckLayerHasItemType(zdoc_tag* doc, int16_t layer, int from, int to) {
+  return frforward([&] {
+    return layerhas(doc, layer, [&](const zitem* i, const zsechead*) {
+      return i != nullptr && i->type >= from && i->type <= to;
+    });
+  });
+}
+
+int iCheckLayerHasLinetype(zdoc_tag* doc, int16_t layer, int ruletype) {
+  return frforward([&] {
+    return layerhas(doc, layer, [&](const zitem* i, const zsechead*) {
+      return i != nullptr && (i->type == ITEM_LINE || i->type == ITEM_BEZIER) &&
+             static_cast<const zitemhdr*>(i)->typecode == ruletype;
+    });
+  });
+}
+
+int iCheckLayerHasSecClass(zdoc_tag* doc, int16_t layer, int classcode) {
+  return frforward([&] {
+    return layerhas(doc, layer, [&](const zitem*, const zsechead* h) { return h != nullptr && h->classcode == classcode; });
+  });
+}
+
+int igetoverlayorder(zdoc_tag* doc, int* order) {
+  return frbracket(doc, nullptr, [&] {
+    if (doc == nullptr || !varexists(doc, "ZNOL")) return 0;
+    float value = 0.0f;
+    if (getrealvarbyname(doc, "ZNOL", &value) == 0) return 0;
+    const int count = static_cast<int>(value);
+    if (count < 0) return 0;
+    std::vector<std::pair<int, int>> layers;  // item number, layer
+    for (int k = 0; k <= count; ++k) {
+      const zitemtree* s = layersection(doc, k);
+      if (s == nullptr) return 0;
+      layers.emplace_back(s->firstnum, k);
+    }
+    std::stable_sort(layers.begin(), layers.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    if (order != nullptr)
+      for (size_t i = 0; i < layers.size(); ++i) order[i] = layers[i].second;
+    return count;
+  });
+}
+
+int icheckcurlayer(zdoc_tag* doc, zview_tag* view, const zselitemref* entries, int layer) {
+  return frbracket(doc, view, [&] {
+    if (doc == nullptr || doc->rootsection == nullptr) return -1;
+    for (const zselitemref* e = entries; e != nullptr; e = e->next) {
+      const zitemtree* node = e->env.node;
+      const zitemtree* top = nullptr;
+      // Climb to the section just below the root.
+      for (const zitemtree* n = node; n != nullptr && n != doc->rootsection; n = n->parent)
+        if (n->header != nullptr) top = n;
+      if (top == nullptr) continue;
+      const int k = layernumber(top->header);
+      if (k >= 0 && k != layer) return k;
+    }
+    return -1;
+  });
 }

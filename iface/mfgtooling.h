@@ -35,3 +35,18 @@ int irulepathcongruence1(zdoc_tag* doc, int path, int all, zitem** list);
 // answers: 1.
 int iInitPDFLibrary();
 int iIsStretchBothSides();
+
+struct zselitemref;
+
+// Whether layer n (0 ":S", n ":O<n>") holds an item whose type lies in
+// from..to; a line, arc or Bezier of the rule type; a section of the
+// header code.
+int iCheckLayerHasItemType(zdoc_tag* doc, int16_t layer, int from, int to);
+int iCheckLayerHasLinetype(zdoc_tag* doc, int16_t layer, int ruletype);
+int iCheckLayerHasSecClass(zdoc_tag* doc, int16_t layer, int classcode);
+// The layer numbers 0 to "ZNOL" sorted by their sections' item numbers;
+// "ZNOL", or 0 when it or a layer is missing.
+int igetoverlayorder(zdoc_tag* doc, int* order);
+// The first layer other than the given one holding a selected entry; -1
+// when there is none.
+int icheckcurlayer(zdoc_tag* doc, zview_tag* view, const zselitemref* entries, int layer);

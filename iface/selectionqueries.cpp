@@ -13,10 +13,12 @@
 #include "core/model/doc.h"
 #include "core/model/environ.h"
 #include "core/model/item.h"
+#include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
 #include "core/model/itemrefs.h"
 #include "core/model/nearitem.h"
 #include "core/model/picking.h"
+#include "core/model/plothints.h"
 #include "core/model/rangesel.h"
 #include "core/model/sectionpath.h"
 #include "core/model/selectionlists.h"
@@ -594,4 +596,56 @@ zselitemref* imakeselitem1(zdoc_tag* doc, zview_tag* view, const zenviron* env, 
 
 void icopyselitems(zdoc_tag* doc, zview_tag* view, const zselitemref* entries, zselitemref** out) {
   frmessage([&] { frbracket(doc, view, [&] { copyselitemlist(entries, out); }); });
+}
+
+// ---- highlighted extents of the view
+
+bool idel_extend_items_impl(zview_tag* view, zplothints* hints) {
+  if (view == nullptr || view->extlist1 == nullptr) return false;
+  if (hints != nullptr) {
+    for (const zextendrec* r = view->extlist1; r != nullptr; r = r->next) {
+      if (r->item == nullptr) continue;
+      zsize_tag e{};
+      iitemextent_impl(r->item, &e);
+      if (e.xmin <= e.xmax && e.ymin <= e.ymax) iaddplothintsextent_impl(hints, &e);
+    }
+  }
+  freeextendlist(&view->extlist1);
+  return true;
+}
+
+bool idel_extend_items(zdoc_tag* doc, zview_tag* view, zplothints* hints) {
+  return frbracket(doc, view, [&] { return idel_extend_items_impl(view, hints); });
+}
+
+void idel_extend_sel_impl(zview_tag* view, zplothints* hints) { idel_extend_items_impl(view, hints); }
+
+void idel_extend_sel(zdoc_tag* doc, zview_tag* view, zplothints* hints) {
+  frnested(doc, view, [&] { idel_extend_sel_impl(view, hints); });
+}
+
+void isetupwinsel_impl(const zsize_tag* box, zselblock** blocks) {
+  if (box == nullptr || blocks == nullptr) return;
+  zselblock* b = allocselblock();
+  b->kind = 28;
+  b->nextblock = nullptr;
+  b->nextrange = nullptr;
+  b->u.box = *box;
+  zselblock** tail = blocks;
+  while (*tail != nullptr) tail = &(*tail)->nextblock;
+  *tail = b;
+}
+
+void isetupwinsel(zdoc_tag* doc, zview_tag* view, const zsize_tag* box, zselblock** blocks) {
+  frbracket(doc, view, [&] { isetupwinsel_impl(box, blocks); });
+}
+
+zselblock* turnonlayerclass(zview_tag* view, int klass, int flag) {
+  return frinline([&]() -> zselblock* {
+    if (view == nullptr) return nullptr;
+    zseldata* f = &view->viewfilter;
+    if (flag == 0 && findselblock(f, SELK_CLASSES) != nullptr && selkindhasvalue(f, SELK_CLASSES, klass))
+      return findselblock(f, SELK_CLASSES);
+    return addselrange(f, SELK_CLASSES, klass);
+  });
 }

@@ -13,6 +13,7 @@ struct zitem;
 struct zselection;
 struct zselitemref;
 struct zseldata;
+struct zselblock;
 struct zplothints;
 struct zpickresult;
 struct zenviron;
@@ -121,3 +122,19 @@ void igetlayertypesel(zdoc_tag* doc, int overlay, int rulecode, zselection* out)
 bool iselrangeok(zdoc_tag* doc, zview_tag* view, const char* text);
 zselitemref* imakeselitem1(zdoc_tag* doc, zview_tag* view, const zenviron* env, int number);
 void icopyselitems(zdoc_tag* doc, zview_tag* view, const zselitemref* entries, zselitemref** out);
+
+// ---- highlighted extents of the view
+// Removes the view's highlighted extents, their areas into hints; true
+// when there were any.
+bool idel_extend_items_impl(zview_tag* view, zplothints* hints);
+bool idel_extend_items(zdoc_tag* doc, zview_tag* view, zplothints* hints);
+void idel_extend_sel_impl(zview_tag* view, zplothints* hints);
+void idel_extend_sel(zdoc_tag* doc, zview_tag* view, zplothints* hints);
+
+// One filter block of kind 28 holding the box's four values, appended to
+// the blocks.
+void isetupwinsel_impl(const zsize_tag* box, zselblock** blocks);
+void isetupwinsel(zdoc_tag* doc, zview_tag* view, const zsize_tag* box, zselblock** blocks);
+// With the flag, the class goes into the view filter's class ranges; without
+// it into its class list unless a range covers it. The block changed.
+zselblock* turnonlayerclass(zview_tag* view, int klass, int flag);

@@ -5,11 +5,13 @@
 
 #include <cstring>
 
+#include "core/geom/primitives.h"
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
+#include "core/model/selitems.h"
 #include "iface/designvars.h"
 #include "iface/mfgtooling.h"
-#include "iface/rubbersheets.h"
+#include "iface/outputsections.h"
 #include "tests/core/model/designfixture.h"
 
 namespace {
@@ -45,6 +47,7 @@ TEST_F(IfaceMfgTooling, RubberSheetNamesCarryTheSheetCount) {
   addline(two, 100, 0, 0, 10, 0);
   addsection(out, "S2RT4", 200);
   addsection(out, "PAGE1", 300);
+  addsection(out, "PAGE2", 400);
   definevarbyname(&doc, "RUBS.");
   definevarbyname(&doc, "RUBS.S1.");
   setrealvarbyname(&doc, "RUBS.S1.NSHEET", 2.0f);
@@ -55,6 +58,7 @@ TEST_F(IfaceMfgTooling, RubberSheetNamesCarryTheSheetCount) {
   clearmsg();
 
   EXPECT_EQ(igetnumoutputrubbersheets(&doc), 2);
+  EXPECT_EQ(igetnumoutputpages(&doc), 2);
   zrubbersheetinfo info[2];
   ASSERT_EQ(igetoutputrubbersheetinfo(&doc, 0, info), 2);
   EXPECT_EQ(info[0].rubbertype, 3);
@@ -68,7 +72,7 @@ TEST_F(IfaceMfgTooling, RubberSheetNamesCarryTheSheetCount) {
   EXPECT_TRUE(msgok());
 }
 
-TEST_F(IfaceMfgTooling, GrainAndSides) {
+TEST_F(IfaceMfgTooling, GrainSidesAndRectangleSides) {
   EXPECT_EQ(iIsGrainVarDef(&doc), 0);
   iSetDesGrain(&doc, 2);
   EXPECT_EQ(iIsGrainVarDef(&doc), 1);
@@ -77,9 +81,67 @@ TEST_F(IfaceMfgTooling, GrainAndSides) {
   EXPECT_EQ(iSetDieSide(&doc, 1), 1);
   EXPECT_EQ(iGetDieSide(&doc), 1);
   EXPECT_STREQ(iGetDSideVarName(), "DSIDE");
+  zlineitem* l = newlinexy(0, 0, 10, 0);
+  zcoord_tag start{}, end{};
+  igetrectcoords(&l->geom, 2, 5, &start, &end);
+  EXPECT_NEAR(start.x, 0, 1e-5);
+  EXPECT_NEAR(start.y, 5, 1e-5);
+  EXPECT_NEAR(end.x, 10, 1e-5);
+  EXPECT_NEAR(end.y, 5, 1e-5);
+  zitem* item = l;
+  ideleteitem_impl(&item);
   char name[24];
   EXPECT_EQ(igettempname(name), 1);
   EXPECT_EQ(std::strncmp(name, "~DGEOM", 6), 0);
+}
+
+}  // namespace
+
+namespace {
+
+class IfaceMfgLayers : public DesignTest {};
+
+TEST_F(IfaceMfgLayers, LayerContentsOrderAndCurrentLayer) {
+  // Section nodes move as their parent grows: each is found anew.
+  addsection(doc.rootsection, "S", 300);
+  addsection(doc.rootsection, "O1", 100);
+  addsection(doc.rootsection, "O2", 200);
+  addsection(sec(":O2"), "G1", 100, 906);
+  addline(sec(":S"), 100, 0, 0, 1, 0);
+  addline(sec(":O2:G1"), 100, 0, 0, 1, 0);
+  setrealvarbyname(&doc, "ZNOL", 2.0f);
+  clearmsg();
+
+  struct {
+    const char* what;
+    int got, want;
+  } cases[] = {
+      {"lines in S", iCheckLayerHasItemType(&doc, 0, 1, 1), 1},
+      {"texts in S", iCheckLayerHasItemType(&doc, 0, 3, 3), 0},
+      {"empty O1", iCheckLayerHasItemType(&doc, 1, 0, 13), 0},
+      {"line in a group of O2", iCheckLayerHasLinetype(&doc, 2, 1), 1},
+      {"rule 2 nowhere", iCheckLayerHasLinetype(&doc, 2, 2), 0},
+      {"group class", iCheckLayerHasSecClass(&doc, 2, 906), 1},
+      {"missing layer", iCheckLayerHasItemType(&doc, 7, 0, 13), 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.got, c.want) << c.what;
+
+  int order[3] = {-1, -1, -1};
+  EXPECT_EQ(igetoverlayorder(&doc, order), 2);
+  EXPECT_EQ(order[0], 1);
+  EXPECT_EQ(order[1], 2);
+  EXPECT_EQ(order[2], 0);
+  setrealvarbyname(&doc, "ZNOL", 3.0f);
+  EXPECT_EQ(igetoverlayorder(&doc, order), 0) << "layer 3 is missing";
+
+  zenviron genv{};
+  initenviron(&doc, sec(":O2:G1"), &genv);
+  zselitemref* ref = makeselitemref(&genv, 100);
+  EXPECT_EQ(icheckcurlayer(&doc, &view, ref, 0), 2);
+  EXPECT_EQ(icheckcurlayer(&doc, &view, ref, 2), -1);
+  idelselitemlst_impl(&ref);
+  setcurdoc(&doc);
+  setcurview(&view);
 }
 
 }  // namespace

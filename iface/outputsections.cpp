@@ -1,4 +1,4 @@
-#include "iface/rubbersheets.h"
+#include "iface/outputsections.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,8 +34,14 @@ bool rubbersheet(const zitemtree* node, int* sheet, int* type, std::string* name
   return true;
 }
 
+std::string sectionname(const zsechead* h) {
+  size_t n = sizeof h->name;
+  while (n > 0 && (h->name[n - 1] == ' ' || h->name[n - 1] == '\0')) --n;
+  return std::string(h->name, n);
+}
+
 // The sections directly below ":TEMPOUTPUT" in item-number order.
-void foreachsheet(zdoc_tag* doc, const std::function<void(const zitemtree*, int, int, const std::string&)>& fn) {
+void foreachoutput(zdoc_tag* doc, const std::function<void(const zitemtree*)>& fn) {
   zenviron env{};
   const bool found = doc != nullptr && igetsecenv_impl(doc, ":TEMPOUTPUT", &env) != 0 && env.node != nullptr;
   clearmsg();
@@ -43,9 +49,7 @@ void foreachsheet(zdoc_tag* doc, const std::function<void(const zitemtree*, int,
   std::function<void(const zitemtree*)> walk = [&](const zitemtree* node) {
     if (node == nullptr || node->kind == TREE_LEAF) return;
     if (node->header != nullptr) {
-      int sheet = 0, type = 0;
-      std::string name;
-      if (rubbersheet(node, &sheet, &type, &name)) fn(node, sheet, type, name);
+      fn(node);
       return;
     }
     walk(node->left);
@@ -53,6 +57,14 @@ void foreachsheet(zdoc_tag* doc, const std::function<void(const zitemtree*, int,
   };
   walk(env.node->left);
   walk(env.node->right);
+}
+
+void foreachsheet(zdoc_tag* doc, const std::function<void(const zitemtree*, int, int, const std::string&)>& fn) {
+  foreachoutput(doc, [&](const zitemtree* node) {
+    int sheet = 0, type = 0;
+    std::string name;
+    if (rubbersheet(node, &sheet, &type, &name)) fn(node, sheet, type, name);
+  });
 }
 
 std::string textvar(zdoc_tag* doc, const std::string& name) {
@@ -113,4 +125,18 @@ int igetoutputrubbersheetinfo(zdoc_tag* doc, int /*unused*/, zrubbersheetinfo* i
     });
     return n;
   });
+}
+
+int countoutputpages(zdoc_tag* doc) {
+  int n = 0;
+  foreachoutput(doc, [&](const zitemtree* node) {
+    const std::string name = sectionname(node->header);
+    int page = 0, used = 0;
+    if (std::sscanf(name.c_str(), "PAGE%d%n", &page, &used) == 1 && used == static_cast<int>(name.size())) ++n;
+  });
+  return n;
+}
+
+int igetnumoutputpages(zdoc_tag* doc) {
+  return frnested(doc, nullptr, [&] { return countoutputpages(doc); });
 }

@@ -1,5 +1,5 @@
-// Exported questions about the rubber-ejection sheets of the last output
-// (the sections "S<sheet>RT<type>" of ":TEMPOUTPUT").
+// Exported questions about the sections of the last output (":TEMPOUTPUT"):
+// its report pages and its rubber-ejection sheets ("S<sheet>RT<type>").
 #pragma once
 
 #include <cstdint>
@@ -23,3 +23,7 @@ int igetnumoutputrubbersheets(zdoc_tag* doc);
 // One record per such section, in item-number order (the caller's array
 // holds igetnumoutputrubbersheets of them); how many were filled.
 int igetoutputrubbersheetinfo(zdoc_tag* doc, int unused, zrubbersheetinfo* info);
+
+// The number of sections ":TEMPOUTPUT:PAGE<n>".
+int countoutputpages(zdoc_tag* doc);
+int igetnumoutputpages(zdoc_tag* doc);
