@@ -1,5 +1,6 @@
 #include "iface/selectionqueries.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -443,6 +444,7 @@ int isavecurrstate_impl(zdoc_tag* doc, zview_tag* view) {
     setmsg("UWSCUR");
     return 0;
   }
+  if (!varexists(doc, "STATE.") && definevarbyname(doc, "STATE.") == 0) return 0;
   int ok = setrealvarbyname(doc, "STATE.CURX", view->lastpoint.x);
   ok &= setrealvarbyname(doc, "STATE.CURY", view->lastpoint.y);
   ok &= settextvarbyname(doc, "STATE.PSTYL$", view->stylename);
@@ -647,5 +649,42 @@ zselblock* turnonlayerclass(zview_tag* view, int klass, int flag) {
     if (flag == 0 && findselblock(f, SELK_CLASSES) != nullptr && selkindhasvalue(f, SELK_CLASSES, klass))
       return findselblock(f, SELK_CLASSES);
     return addselrange(f, SELK_CLASSES, klass);
+  });
+}
+
+zsize_tag igetselitemsize(zdoc_tag* doc, zview_tag* view, const zselection* selection, zsize_tag* textbox,
+                          zplothints* hints) {
+  constexpr float kEmpty = 1e11f;
+  zsize_tag all{kEmpty, -kEmpty, kEmpty, -kEmpty};
+  if (textbox != nullptr) *textbox = all;
+  return frbracket(doc, view, [&] {
+    zitemcopies items(selection);
+    zitem* texts = nullptr;
+    zitem* tail = nullptr;
+    for (zitem* i = items.head; i != nullptr; i = i->next) {
+      if (ismarker(i)) continue;
+      zsize_tag e{};
+      iitemextent_impl(i, &e);
+      if (e.xmin > e.xmax || e.ymin > e.ymax) continue;
+      all.xmin = std::min(all.xmin, e.xmin);
+      all.xmax = std::max(all.xmax, e.xmax);
+      all.ymin = std::min(all.ymin, e.ymin);
+      all.ymax = std::max(all.ymax, e.ymax);
+      if (i->type == ITEM_TEXT || (i->type >= ITEM_DIM1 && i->type <= ITEM_DIM4)) {
+        if (textbox != nullptr) {
+          textbox->xmin = std::min(textbox->xmin, e.xmin);
+          textbox->xmax = std::max(textbox->xmax, e.xmax);
+          textbox->ymin = std::min(textbox->ymin, e.ymin);
+          textbox->ymax = std::max(textbox->ymax, e.ymax);
+        }
+        zitem* copy = icopyitem_impl(i);
+        copy->next = nullptr;
+        appenditemtail(copy, &texts, &tail);
+      }
+    }
+    if (hints != nullptr && texts != nullptr) icalchints_impl(hints, texts);
+    idelitemlist_impl(&texts);
+    clearmsg();
+    return all;
   });
 }

@@ -138,3 +138,8 @@ void isetupwinsel(zdoc_tag* doc, zview_tag* view, const zsize_tag* box, zselbloc
 // With the flag, the class goes into the view filter's class ranges; without
 // it into its class list unless a range covers it. The block changed.
 zselblock* turnonlayerclass(zview_tag* view, int klass, int flag);
+
+// The extent of the selection's items; texts and dimensions also grow the
+// text box and go to the hints. Empty extents when nothing is selected.
+zsize_tag igetselitemsize(zdoc_tag* doc, zview_tag* view, const zselection* selection, zsize_tag* textbox,
+                          zplothints* hints);

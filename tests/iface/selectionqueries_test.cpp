@@ -6,8 +6,10 @@
 
 #include "core/geom/primitives.h"
 #include "core/lang/message.h"
+#include "core/lang/varstore.h"
 #include "core/model/itemrefs.h"
 #include "core/model/selitems.h"
+#include "iface/geometry.h"
 #include "iface/selectionqueries.h"
 #include "tests/core/model/designfixture.h"
 
@@ -68,6 +70,15 @@ TEST_F(IfaceSelectionQueries, NearestLineAndPointNearSelection) {
   EXPECT_TRUE(iptnearselection(&doc, &view, second, zcoord_tag{3, 4.9f}, 0.5f));
   EXPECT_FALSE(iptnearselection(&doc, &view, second, zcoord_tag{3, 0.1f}, 0.5f)) << "item 150 is not listed";
   idelselitemlst_impl(&second);
+
+  // The prompt's pick of an old point: the nearest line within the aperture.
+  const float near[2] = {3, 0.1f};
+  igetoldpickuppoint(&doc, &view, nullptr, 1, 0, 0, near, text);
+  EXPECT_STRNE(text, "");
+  EXPECT_NE(std::strstr(text, "1.5"), nullptr) << text;
+  const float far[2] = {3, 2.5f};
+  igetoldpickuppoint(&doc, &view, nullptr, 1, 0, 0, far, text);
+  EXPECT_STREQ(text, "");
   setcurdoc(&doc);
   setcurview(&view);
 }
@@ -94,6 +105,32 @@ TEST_F(IfaceSelectionQueries, KindsHeldBySelections) {
   EXPECT_FALSE(iselhasonlyanno(&doc, &view, &none));
   EXPECT_FALSE(iselhasonlygeom(&doc, &view, &none));
   idelselitemlst_impl(&s.refs);
+  setcurdoc(&doc);
+  setcurview(&view);
+}
+
+TEST_F(IfaceSelectionQueries, ExtentThreeDFilterAndSavedState) {
+  zselection s = all();
+  zsize_tag texts{};
+  const zsize_tag e = igetselitemsize(&doc, &view, &s, &texts, nullptr);
+  EXPECT_FLOAT_EQ(e.xmax, 10.0f);
+  EXPECT_FLOAT_EQ(e.ymax, 5.0f);
+  EXPECT_GT(texts.xmin, texts.xmax) << "no texts: the text box stays empty";
+  idelselitemlst_impl(&s.refs);
+
+  EXPECT_TRUE(iset3dsel(&doc, &view));
+  EXPECT_EQ(view.viewfilter.kindflags[0], 1);
+  EXPECT_EQ(view.viewfilter.kindflags[4], 0) << "texts are no 3D geometry";
+
+  view.lastpoint = zcoord_tag{4, 2};
+  std::strcpy(view.stylename, "Pens");
+  EXPECT_EQ(isavecurrstate_impl(&doc, &view), 1);
+  EXPECT_FLOAT_EQ(getlengthvarbyname(&doc, "STATE.CURX"), 4.0f);
+  char text[32];
+  gettextvarbyname(&doc, "STATE.PSTYL$", text, 31);
+  EXPECT_STREQ(text, "Pens");
+  EXPECT_EQ(isavecurrstate_impl(&doc, nullptr), 0);
+  clearmsg();
   setcurdoc(&doc);
   setcurview(&view);
 }
