@@ -8,17 +8,6 @@
 struct zdoc_tag;
 struct zgeomline;
 
-int iGetDesGrain_impl(zdoc_tag* doc);
-void iSetDesGrain_impl(zdoc_tag* doc, int grain);
-int iIsGrainVarDef_impl(zdoc_tag* doc);
-const char* iGetGrainVarName_impl();
-int iGetDesSide_impl(zdoc_tag* doc);
-int iIsSideVarDef_impl(zdoc_tag* doc);
-const char* iGetSideVarName_impl();
-int iGetDieSide_impl(zdoc_tag* doc);
-int iSetDieSide_impl(zdoc_tag* doc, int side);
-int iIsDSideVarDef_impl(zdoc_tag* doc);
-const char* iGetDSideVarName_impl();
 int igettempname_impl(char* name);
 
 int iGetDesGrain(zdoc_tag* doc);

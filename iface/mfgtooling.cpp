@@ -1,6 +1,7 @@
 #include "iface/mfgtooling.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -12,6 +13,9 @@
 #include "core/model/doc.h"
 #include "core/model/environ.h"
 #include "core/model/item.h"
+#include "core/model/itemlist.h"
+#include "core/model/picking.h"
+#include "core/model/selfilter.h"
 #include "core/model/sectiontree.h"
 #include "core/model/sectionpath.h"
 #include "core/model/selitems.h"
@@ -250,5 +254,61 @@ int icheckcurlayer(zdoc_tag* doc, zview_tag* view, const zselitemref* entries, i
       if (k >= 0 && k != layer) return k;
     }
     return -1;
+  });
+}
+
+namespace {
+
+struct zrulekey {
+  float x0, y0, x1, y1, radius;
+};
+
+bool sameplace(const zrulekey& a, const zrulekey& b) {
+  constexpr float tol = 0.005f;
+  auto near = [&](float p, float q) { return std::fabs(p - q) <= tol; };
+  const bool straight = a.radius < 0 && b.radius < 0;
+  if (!straight && !near(a.radius, b.radius)) return false;
+  const bool forward = near(a.x0, b.x0) && near(a.y0, b.y0) && near(a.x1, b.x1) && near(a.y1, b.y1);
+  // An arc run the other way bends to the other side: only straight rules
+  // match reversed.
+  const bool backward = straight && near(a.x0, b.x1) && near(a.y0, b.y1) && near(a.x1, b.x0) && near(a.y1, b.y0);
+  return forward || backward;
+}
+
+}  // namespace
+
+int icheckdoubleknives(zdoc_tag* doc) {
+  return frforward([&] {
+    if (doc == nullptr || doc->workenv.node == nullptr) return 0;
+    zseldata all{};
+    iinitseldata_impl(&all);
+    zselection lines{1, nullptr};
+    selectalllines(&doc->workenv, &all, &lines);
+    zitem* items = lines.refs != nullptr ? igetselitems_impl(&lines, 0, 1) : nullptr;
+    idelselitemlst_impl(&lines.refs);
+    idelseldata_impl(&all);
+    std::vector<zrulekey> keys;
+    for (const zitem* i = items; i != nullptr; i = i->next) {
+      if (i->type != ITEM_LINE) continue;
+      const zgeomline& g = static_cast<const zlineitem*>(i)->geom;
+      keys.push_back({g.startx, g.starty, g.endx, g.endy, g.radius});
+    }
+    idelitemlist_impl(&items);
+    clearmsg();
+    // Sorted by the lower x of the two ends, a double can only lie within
+    // the tolerance further on.
+    auto lowx = [](const zrulekey& k) { return std::min(k.x0, k.x1); };
+    std::sort(keys.begin(), keys.end(), [&](const zrulekey& a, const zrulekey& b) { return lowx(a) < lowx(b); });
+    int doubles = 0;
+    for (size_t i = 0; i < keys.size(); ++i) {
+      for (size_t j = i; j-- > 0;) {
+        if (lowx(keys[i]) - lowx(keys[j]) > 0.005f) break;
+        if (sameplace(keys[i], keys[j])) {
+          ++doubles;
+          break;
+        }
+      }
+    }
+    return doubles;
   });
 }

@@ -50,3 +50,7 @@ int igetoverlayorder(zdoc_tag* doc, int* order);
 // The first layer other than the given one holding a selected entry; -1
 // when there is none.
 int icheckcurlayer(zdoc_tag* doc, zview_tag* view, const zselitemref* entries, int layer);
+
+// The number of rules that lie on an earlier rule of the design (both ends
+// and the bend within 0.005).
+int icheckdoubleknives(zdoc_tag* doc);

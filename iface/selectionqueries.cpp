@@ -16,6 +16,7 @@
 #include "core/model/item.h"
 #include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
+#include "core/model/itemnumbers.h"
 #include "core/model/itemrefs.h"
 #include "core/model/nearitem.h"
 #include "core/model/picking.h"
@@ -24,6 +25,7 @@
 #include "core/model/sectionpath.h"
 #include "core/model/selectionlists.h"
 #include "core/model/selfilter.h"
+#include "core/model/sectiontree.h"
 #include "core/model/selitems.h"
 #include "core/model/seltext.h"
 #include "core/model/view.h"
@@ -687,4 +689,50 @@ zsize_tag igetselitemsize(zdoc_tag* doc, zview_tag* view, const zselection* sele
     clearmsg();
     return all;
   });
+}
+
+int igetitemsfromselection_impl(const zselitemref* entries, int itemtype, zitem** out) {
+  if (out == nullptr) return 0;
+  *out = nullptr;
+  zitemcopies items(entries);
+  zitem* tail = nullptr;
+  int n = 0;
+  zitem* next = nullptr;
+  for (zitem* i = items.head; i != nullptr; i = next) {
+    next = i->next;
+    if (i->type != itemtype) continue;
+    zitem* copy = icopyitem_impl(i);
+    copy->next = nullptr;
+    appenditemtail(copy, out, &tail);
+    ++n;
+  }
+  return n;
+}
+
+int igetitemsfromselection(zdoc_tag* doc, zview_tag* view, const zselitemref* entries, int itemtype, zitem** out) {
+  return frbracket(doc, view, [&] { return igetitemsfromselection_impl(entries, itemtype, out); });
+}
+
+zselitemref* igetsingleselitems_impl(int mode, const zselitemref* entries) {
+  zselitemref* head = nullptr;
+  for (const zselitemref* e = entries; e != nullptr; e = e->next) {
+    zitemtree* section = e->env.node;
+    if (section == nullptr) continue;
+    for (const zitemrangenode* r = e->ranges; r != nullptr; r = r->next) {
+      for (int n = nextitemnum(section, r->from > 0 ? r->from : 1, nullptr); n > 0 && n <= r->to && n < 30001;
+           n = nextitemnumafter(section, n, nullptr)) {
+        if (mode != 0) {
+          zitemtree* node = nullptr;
+          finditembynum(section, n, &node);
+          if (node == nullptr || node->kind != TREE_LEAF) continue;
+        }
+        appendselitemref(makeselitemref(&e->env, n), &head);
+      }
+    }
+  }
+  return head;
+}
+
+zselitemref* igetsingleselitems(zdoc_tag* doc, int mode, const zselitemref* entries) {
+  return frbracket(doc, nullptr, [&] { return igetsingleselitems_impl(mode, entries); });
 }

@@ -143,3 +143,13 @@ zselblock* turnonlayerclass(zview_tag* view, int klass, int flag);
 // text box and go to the hints. Empty extents when nothing is selected.
 zsize_tag igetselitemsize(zdoc_tag* doc, zview_tag* view, const zselection* selection, zsize_tag* textbox,
                           zplothints* hints);
+
+// The entries' items of the item type as a list (the caller releases it);
+// their number.
+int igetitemsfromselection_impl(const zselitemref* entries, int itemtype, zitem** out);
+int igetitemsfromselection(zdoc_tag* doc, zview_tag* view, const zselitemref* entries, int itemtype, zitem** out);
+// One entry for each item the given entries select, in their order (mode 0:
+// every item; other modes: items of the entries' own sections only, no
+// whole sub-sections).
+zselitemref* igetsingleselitems_impl(int mode, const zselitemref* entries);
+zselitemref* igetsingleselitems(zdoc_tag* doc, int mode, const zselitemref* entries);

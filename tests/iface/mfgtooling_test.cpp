@@ -37,6 +37,13 @@ TEST_F(IfaceMfgTooling, EmptyAnswersWithoutTheirData) {
   EXPECT_EQ(irulepathcongruence1(&doc, 1, 1, nullptr), 0);
   EXPECT_TRUE(msgok()) << "a design without rule paths is an empty answer";
   EXPECT_EQ(iIsStretchBothSides(), 1);
+
+  EXPECT_EQ(icheckdoubleknives(&doc), 0);
+  addline(doc.rootsection, 100, 0, 0, 10, 0);
+  addline(doc.rootsection, 200, 10.004f, 0, 0, 0);  // the same rule run back
+  addline(doc.rootsection, 300, 0, 0, 10, 0.02f);
+  addline(doc.rootsection, 400, 0, 0, 10, 0);
+  EXPECT_EQ(icheckdoubleknives(&doc), 2);
   setcurdoc(&doc);
   setcurview(&view);
 }
@@ -77,9 +84,9 @@ TEST_F(IfaceMfgTooling, GrainSidesAndRectangleSides) {
   iSetDesGrain(&doc, 2);
   EXPECT_EQ(iIsGrainVarDef(&doc), 1);
   EXPECT_EQ(iGetDesGrain(&doc), 2);
-  EXPECT_EQ(iGetDieSide(&doc), 0);
-  EXPECT_EQ(iSetDieSide(&doc, 1), 1);
-  EXPECT_EQ(iGetDieSide(&doc), 1);
+  EXPECT_EQ(iSetDieSide(&doc, -1), 1);
+  EXPECT_EQ(iGetDieSide(&doc), -1);
+  EXPECT_EQ(iIsDSideVarDef(&doc), 1);
   EXPECT_STREQ(iGetDSideVarName(), "DSIDE");
   zlineitem* l = newlinexy(0, 0, 10, 0);
   zcoord_tag start{}, end{};

@@ -101,6 +101,16 @@ TEST_F(IfaceSelectionQueries, KindsHeldBySelections) {
   EXPECT_EQ(idoesselectioncontaintype(&doc, &view, &s, types + 1, 1), 2);
   EXPECT_TRUE(iiteminselection(&view.workenv, 150, s.refs));
   EXPECT_FALSE(iiteminselection(&view.workenv, 30001, s.refs));
+  zitem* lines = nullptr;
+  EXPECT_EQ(igetitemsfromselection(&doc, &view, s.refs, 1, &lines), 2);
+  idelitemlist_impl(&lines);
+  EXPECT_EQ(igetitemsfromselection(&doc, &view, s.refs, 3, &lines), 0);
+  EXPECT_EQ(lines, nullptr);
+  zselitemref* singles = igetsingleselitems(&doc, 0, s.refs);
+  int entries = 0;
+  for (const zselitemref* e = singles; e != nullptr; e = e->next) ++entries;
+  EXPECT_EQ(entries, 2) << "one entry per selected item";
+  idelselitemlst_impl(&singles);
   zselection none{1, nullptr};
   EXPECT_FALSE(iselhasonlyanno(&doc, &view, &none));
   EXPECT_FALSE(iselhasonlygeom(&doc, &view, &none));
