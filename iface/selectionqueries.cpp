@@ -604,25 +604,38 @@ void icopyselitems(zdoc_tag* doc, zview_tag* view, const zselitemref* entries, z
 
 // ---- highlighted extents of the view
 
-bool idel_extend_items_impl(zview_tag* view, zplothints* hints) {
-  if (view == nullptr || view->extlist1 == nullptr) return false;
+namespace {
+// Empties an extent list of the view, the areas of its items into hints;
+// true when it held any.
+bool clearextents(zextendrec** list, zplothints* hints) {
+  if (*list == nullptr) return false;
   if (hints != nullptr) {
-    for (const zextendrec* r = view->extlist1; r != nullptr; r = r->next) {
+    for (const zextendrec* r = *list; r != nullptr; r = r->next) {
       if (r->item == nullptr) continue;
       zsize_tag e{};
       iitemextent_impl(r->item, &e);
       if (e.xmin <= e.xmax && e.ymin <= e.ymax) iaddplothintsextent_impl(hints, &e);
     }
   }
-  freeextendlist(&view->extlist1);
+  freeextendlist(list);
   return true;
+}
+}  // namespace
+
+bool idel_extend_items_impl(zview_tag* view, zplothints* hints) {
+  return view != nullptr && clearextents(&view->extlist1, hints);
 }
 
 bool idel_extend_items(zdoc_tag* doc, zview_tag* view, zplothints* hints) {
   return frbracket(doc, view, [&] { return idel_extend_items_impl(view, hints); });
 }
 
-void idel_extend_sel_impl(zview_tag* view, zplothints* hints) { idel_extend_items_impl(view, hints); }
+// Both the extended items and the recorded selection extents go.
+void idel_extend_sel_impl(zview_tag* view, zplothints* hints) {
+  if (view == nullptr) return;
+  clearextents(&view->extlist1, hints);
+  clearextents(&view->extlist2, hints);
+}
 
 void idel_extend_sel(zdoc_tag* doc, zview_tag* view, zplothints* hints) {
   frnested(doc, view, [&] { idel_extend_sel_impl(view, hints); });

@@ -115,9 +115,7 @@ TEST_F(IfaceDbRecords, DamagedRecordsFailWithinTheCallersRecord) {
     for (const char* field : {rec.rec.name, rec.rec.zip}) {
       EXPECT_LT(strnlen(field, kDbNameSize), size_t(kDbNameSize)) << c.what;
     }
-    if (std::string(c.what) != "group of the wrong kind") {
-      EXPECT_EQ(got, 0) << c.what;
-    }
+    EXPECT_EQ(got, 0) << c.what;
     EXPECT_TRUE(msgok()) << c.what;
   }
   int status = 0;
