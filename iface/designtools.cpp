@@ -6,6 +6,8 @@
 #include "core/cmds/measure.h"
 #include "core/cmds/reshapes.h"
 #include "core/cmds/sidevars.h"
+#include "core/graphics/bleedoutline.h"
+#include "core/graphics/fillpanel.h"
 #include "core/graphics/flaplog.h"
 #include "core/graphics/panelcmds.h"
 #include "core/graphics/panelset.h"
@@ -86,4 +88,31 @@ int iGetSelectPanels(zdoc_tag* doc, const zselitemref* selection) {
 
 int iFixRepeatPanels(zdoc_tag* doc, const zpanelset* set, std::string* text, std::vector<float>* values) {
   return frforward([&] { return iFixRepeatPanels_impl(doc, set, text, values); });
+}
+
+int igetfillpanelpoint(zdoc_tag* doc, zview_tag* view, zitemtree* tree, zcoord_tag point, int filtermode, char* text) {
+  return frbracket(doc, view, [&] {
+    zfillpanelrequest r;
+    r.doc = doc;
+    r.view = view;
+    r.tree = tree;
+    r.printitem = 0;
+    r.point = point;
+    r.filtermode = filtermode;
+    r.countstart = false;
+    r.text = text;
+    zcoord_tag discarded{};
+    r.outpoint = &discarded;
+    r.outlist = nullptr;
+    return igetfillpanelpoint_impl(r);
+  });
+}
+
+int imakebleed(zdoc_tag* doc, zview_tag* view, zpanelset* set, zflaplogtexts* texts, const int* sides,
+               const float* angles, int ncodes, float d1, float d2, float d3, bool four, float d4, float reach,
+               bool setflag, const char* pointtext, const int* codes, std::vector<zitem*>* panels, zitem** result) {
+  return frbracket(doc, view, [&] {
+    return imakebleed_impl(doc, view, set, texts, sides, angles, ncodes, d1, d2, d3, four, d4, reach, setflag,
+                           pointtext, codes, panels, result);
+  });
 }

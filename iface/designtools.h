@@ -39,3 +39,14 @@ void iGetBleedFlapLog(zdoc_tag* doc, zview_tag* view, const int* codes, zpanelse
 int iGetSelectOverlapPanels(zdoc_tag* doc, const zselitemref* selection, zpanelset* set);
 int iGetSelectPanels(zdoc_tag* doc, const zselitemref* selection);
 int iFixRepeatPanels(zdoc_tag* doc, const zpanelset* set, std::string* text, std::vector<float>* values);
+
+struct zitemtree;
+// The reference of the panel edge found from the point (a panel-line tree
+// searched instead of the design when given); 1 when the point lies inside
+// the panel found.
+int igetfillpanelpoint(zdoc_tag* doc, zview_tag* view, zitemtree* tree, zcoord_tag point, int filtermode, char* text);
+// The bleed outline around the printed panels, or the print areas when point
+// codes are given; the message code is always cleared.
+int imakebleed(zdoc_tag* doc, zview_tag* view, zpanelset* set, zflaplogtexts* texts, const int* sides,
+               const float* angles, int ncodes, float d1, float d2, float d3, bool four, float d4, float reach,
+               bool setflag, const char* pointtext, const int* codes, std::vector<zitem*>* panels, zitem** result);

@@ -32,6 +32,7 @@
 #include "core/geom/toolgeom.h"
 #include "core/style/rulequeries.h"
 #include "iface/frame.h"
+#include "iface/viewpaint.h"
 
 namespace {
 
@@ -748,4 +749,18 @@ zselitemref* igetsingleselitems_impl(int mode, const zselitemref* entries) {
 
 zselitemref* igetsingleselitems(zdoc_tag* doc, int mode, const zselitemref* entries) {
   return frbracket(doc, nullptr, [&] { return igetsingleselitems_impl(mode, entries); });
+}
+
+zpickresult* iprompt_select(zpickresult* out, zdoc_tag* doc, zview_tag* view, zwnddata_tag* window, zcoord_tag point,
+                            int option1, int option2, int option3, int /*option4*/, int drafting) {
+  if (out == nullptr) return nullptr;
+  return frbracket(doc, view, [&] {
+    std::memset(static_cast<void*>(out), 0, sizeof *out);
+    if (view == nullptr) return out;
+    if (drafting == 0) view->plot.daoptions = 0;
+    view->plot.dastate = 0;
+    if (window != nullptr) setviewwindowbox(view, window, nullptr);
+    iprompt_select_impl(point, option1, option2, option3, out);
+    return out;
+  });
 }

@@ -153,3 +153,12 @@ int igetitemsfromselection(zdoc_tag* doc, zview_tag* view, const zselitemref* en
 // whole sub-sections).
 zselitemref* igetsingleselitems_impl(int mode, const zselitemref* entries);
 zselitemref* igetsingleselitems(zdoc_tag* doc, int mode, const zselitemref* entries);
+
+struct zwnddata_tag;
+// The selection step of a command prompt: the item nearest the point within
+// the pick aperture (options 1 to 3 as the prompt's pick takes them), the
+// view's drafting aids on its own options when the last option is set. The
+// result (its item copies the caller's) is written to out, which is
+// returned.
+zpickresult* iprompt_select(zpickresult* out, zdoc_tag* doc, zview_tag* view, zwnddata_tag* window, zcoord_tag point,
+                            int option1, int option2, int option3, int option4, int drafting);

@@ -79,6 +79,12 @@ TEST_F(IfaceSelectionQueries, NearestLineAndPointNearSelection) {
   const float far[2] = {3, 2.5f};
   igetoldpickuppoint(&doc, &view, nullptr, 1, 0, 0, far, text);
   EXPECT_STREQ(text, "");
+
+  zpickresult pick;
+  ASSERT_EQ(iprompt_select(&pick, &doc, &view, nullptr, zcoord_tag{3, 4.8f}, 1, 0, 0, 0, 0), &pick);
+  ASSERT_NE(pick.item, nullptr);
+  EXPECT_EQ(static_cast<const zitemhdr*>(pick.item)->itemnum, 200);
+  clearpickresult(&pick);
   setcurdoc(&doc);
   setcurview(&view);
 }
