@@ -11,6 +11,7 @@
 #include "core/graphics/flaplog.h"
 #include "core/graphics/panelcmds.h"
 #include "core/graphics/panelset.h"
+#include "core/lang/message.h"
 #include "core/model/doc.h"
 #include "iface/designvars.h"
 #include "iface/frame.h"
@@ -114,5 +115,17 @@ int imakebleed(zdoc_tag* doc, zview_tag* view, zpanelset* set, zflaplogtexts* te
   return frbracket(doc, view, [&] {
     return imakebleed_impl(doc, view, set, texts, sides, angles, ncodes, d1, d2, d3, four, d4, reach, setflag,
                            pointtext, codes, panels, result);
+  });
+}
+
+int iGetOverlapPanels(zdoc_tag* doc, zview_tag* view, int kind, int flag, zpanelset* set) {
+  return frinline([&] {
+    int kept = 0;
+    if (kind >= 0 && kind <= 2 && doc != nullptr && doc->foldmodel != nullptr) {
+      setmsg("NOTIMP");
+      return 0;
+    }
+    iGetOverlapPanels_impl(doc, view, kind, flag, set);
+    return kept;
   });
 }

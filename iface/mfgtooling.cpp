@@ -183,18 +183,24 @@ int layerhas(zdoc_tag* doc, int layer, T test) {
   return anybelow(s->left, test) || anybelow(s->right, test) ? 1 : 0;
 }
 
-// The layer number of a top-level section: 0 for "S", n for "O<n>", -1 else.
-int layernumber(const zsechead* h) {
-  size_t n = sizeof h->name;
-  while (n > 0 && (h->name[n - 1] == ' ' || h->name[n - 1] == '\0')) --n;
-  const std::string name(h->name, n);
+}  // namespace
+
+int layerofsection(zdoc_tag* doc, const zitemtree* node) {
+  if (doc == nullptr || doc->rootsection == nullptr) return -1;
+  const zitemtree* top = nullptr;
+  // Climb to the section just below the root.
+  for (const zitemtree* n = node; n != nullptr && n != doc->rootsection; n = n->parent)
+    if (n->header != nullptr) top = n;
+  if (top == nullptr) return -1;
+  const zsechead* h = top->header;
+  size_t len = sizeof h->name;
+  while (len > 0 && (h->name[len - 1] == ' ' || h->name[len - 1] == '\0')) --len;
+  const std::string name(h->name, len);
   if (name == "S") return 0;
   int k = 0, used = 0;
   if (std::sscanf(name.c_str(), "O%d%n", &k, &used) == 1 && used == static_cast<int>(name.size()) && k > 0) return k;
   return -1;
 }
-
-}  // namespace
 
 int iCheckLayerHasItemType(zdoc_tag* doc, int16_t layer, int from, int to) {
   return frforward([&] {
@@ -244,13 +250,7 @@ int icheckcurlayer(zdoc_tag* doc, zview_tag* view, const zselitemref* entries, i
   return frbracket(doc, view, [&] {
     if (doc == nullptr || doc->rootsection == nullptr) return -1;
     for (const zselitemref* e = entries; e != nullptr; e = e->next) {
-      const zitemtree* node = e->env.node;
-      const zitemtree* top = nullptr;
-      // Climb to the section just below the root.
-      for (const zitemtree* n = node; n != nullptr && n != doc->rootsection; n = n->parent)
-        if (n->header != nullptr) top = n;
-      if (top == nullptr) continue;
-      const int k = layernumber(top->header);
+      const int k = layerofsection(doc, e->env.node);
       if (k >= 0 && k != layer) return k;
     }
     return -1;

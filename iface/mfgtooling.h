@@ -47,6 +47,10 @@ int iCheckLayerHasSecClass(zdoc_tag* doc, int16_t layer, int classcode);
 // The layer numbers 0 to "ZNOL" sorted by their sections' item numbers;
 // "ZNOL", or 0 when it or a layer is missing.
 int igetoverlayorder(zdoc_tag* doc, int* order);
+// The layer a section lies in (its topmost section below the root: 0 for
+// ":S", n for ":O<n>"); -1 for any other.
+struct zitemtree;
+int layerofsection(zdoc_tag* doc, const zitemtree* node);
 // The first layer other than the given one holding a selected entry; -1
 // when there is none.
 int icheckcurlayer(zdoc_tag* doc, zview_tag* view, const zselitemref* entries, int layer);

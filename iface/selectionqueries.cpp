@@ -32,6 +32,7 @@
 #include "core/geom/toolgeom.h"
 #include "core/style/rulequeries.h"
 #include "iface/frame.h"
+#include "iface/mfgtooling.h"
 #include "iface/viewpaint.h"
 
 namespace {
@@ -763,4 +764,18 @@ zpickresult* iprompt_select(zpickresult* out, zdoc_tag* doc, zview_tag* view, zw
     iprompt_select_impl(point, option1, option2, option3, out);
     return out;
   });
+}
+
+void iGetOverlaysInSel_impl(zdoc_tag* doc, const zselection* selection, uint8_t* layers) {
+  if (layers == nullptr) return;
+  std::memset(layers, 0, kLayerFlags);
+  if (selection == nullptr) return;
+  for (const zselitemref* e = selection->refs; e != nullptr; e = e->next) {
+    const int k = layerofsection(doc, e->env.node);
+    if (k >= 0 && k < kLayerFlags) layers[k] = 1;
+  }
+}
+
+void iGetOverlaysInSel(zdoc_tag* doc, zview_tag* view, const zselection* selection, uint8_t* layers) {
+  frbracket(doc, view, [&] { iGetOverlaysInSel_impl(doc, selection, layers); });
 }

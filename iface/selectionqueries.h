@@ -162,3 +162,9 @@ struct zwnddata_tag;
 // returned.
 zpickresult* iprompt_select(zpickresult* out, zdoc_tag* doc, zview_tag* view, zwnddata_tag* window, zcoord_tag point,
                             int option1, int option2, int option3, int option4, int drafting);
+
+// The layers the selection's entries lie in: layers[n] set for ":O<n>",
+// layers[0] for ":S" (101 flags).
+constexpr int kLayerFlags = 101;
+void iGetOverlaysInSel_impl(zdoc_tag* doc, const zselection* selection, uint8_t* layers);
+void iGetOverlaysInSel(zdoc_tag* doc, zview_tag* view, const zselection* selection, uint8_t* layers);

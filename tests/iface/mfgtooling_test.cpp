@@ -11,6 +11,7 @@
 #include "core/model/selitems.h"
 #include "iface/designvars.h"
 #include "iface/mfgtooling.h"
+#include "iface/selectionqueries.h"
 #include "iface/outputsections.h"
 #include "tests/core/model/designfixture.h"
 
@@ -146,6 +147,11 @@ TEST_F(IfaceMfgLayers, LayerContentsOrderAndCurrentLayer) {
   zselitemref* ref = makeselitemref(&genv, 100);
   EXPECT_EQ(icheckcurlayer(&doc, &view, ref, 0), 2);
   EXPECT_EQ(icheckcurlayer(&doc, &view, ref, 2), -1);
+  zselection sel{1, ref};
+  uint8_t layers[kLayerFlags];
+  iGetOverlaysInSel(&doc, &view, &sel, layers);
+  EXPECT_EQ(layers[2], 1);
+  EXPECT_EQ(layers[0] + layers[1], 0);
   idelselitemlst_impl(&ref);
   setcurdoc(&doc);
   setcurview(&view);
