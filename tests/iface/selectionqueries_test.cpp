@@ -151,4 +151,64 @@ TEST_F(IfaceSelectionQueries, ExtentThreeDFilterAndSavedState) {
   setcurview(&view);
 }
 
+class IfaceDimensionSelections : public DesignTest {
+ protected:
+  void adddim(int number, float x1, float y1, float x2, float y2) {
+    zitem* item = nullptr;
+    allocitem(&item, ITEM_DIM1);
+    auto* d = static_cast<zdimitem*>(item);
+    d->itemnum = static_cast<uint16_t>(number);
+    d->typecode = 20;
+    d->pts.kind = ITEM_DIM1;
+    d->pts.a = {x1, y1};
+    d->pts.b = {x2, y2};
+    d->pts.g = d->pts.a;
+    d->pts.h = d->pts.b;
+    d->pts.e1 = 1.5f;
+    d->pts.e2 = 2.5f;
+    d->value = 10;
+    d->cell = ztextcell{2.0f, 0.0f, 0.0f, x1, y1 + 1, 4.0f, 2.0f};
+    additemnode(&doc, d, doc.rootsection, nullptr);
+  }
+  zselection range(int from, int to) { return zselection{1, makeselitemrefrange(&view.workenv, from, to)}; }
+};
+
+TEST_F(IfaceDimensionSelections, OneDimensionAndParallelDimensions) {
+  adddim(100, 0, 0, 10, 0);
+  adddim(200, 0, 5, 10, 5);
+  adddim(300, 0, 0, 0, 10);
+  addline(doc.rootsection, 400, 0, 0, 1, 1);
+
+  struct {
+    int from, to;
+    bool one;
+    int parallel;
+  } cases[] = {
+      {100, 100, true, 1},   // one dimension
+      {100, 200, false, 1},  // two, parallel
+      {100, 300, false, 255},
+      {100, 400, false, 0},  // a line among them
+  };
+  for (const auto& c : cases) {
+    zselection s = range(c.from, c.to);
+    float values[2] = {0, 0};
+    int dims = -1, texts = -1, specials = -1, sections = -1;
+    EXPECT_EQ(iisonedimselected(&doc, &view, &s, values, &dims, &texts, &specials, &sections), c.one) << c.to;
+    EXPECT_EQ(iseldimparallel(&doc, &view, &s), c.parallel) << c.to;
+    if (c.one) {
+      EXPECT_EQ(dims, 1);
+      EXPECT_EQ(values[1], 2.5f);
+    }
+    if (c.to == 400) {
+      EXPECT_EQ(dims, 0) << "another kind resets the dimension count";
+    }
+    idelselitemlst_impl(&s.refs);
+  }
+  zselection none{1, nullptr};
+  EXPECT_FALSE(iisonedimselected(&doc, &view, &none, nullptr, nullptr, nullptr, nullptr, nullptr));
+  EXPECT_EQ(iseldimparallel(&doc, &view, &none), 0);
+  setcurdoc(&doc);
+  setcurview(&view);
+}
+
 }  // namespace
