@@ -38,7 +38,7 @@ void ilineenditemrefs(zdoc_tag* doc, zview_tag* view, const zitem* line, zselect
 void isortselsecs(zdoc_tag* doc, zselection* selection);
 void ioptfullsecs(zdoc_tag* doc, const zselection* selection, int mode, zselitemref** out);
 
-// ---- nearest items
+// ---- nearest items (reference texts go into buffers of 4,096 bytes)
 // The reference text of the item nearest the point (search kind and two
 // options as the nearest-item search takes them), in the interface's
 // reference buffer; null when none. found, when given, keeps the pick.
@@ -66,6 +66,7 @@ int igetseltext(zdoc_tag* doc, zview_tag* view, zselection* selection, char* buf
 int igetseltext1(zdoc_tag* doc, zview_tag* view, zselection* selection, char* buffer);
 int igetseltext2(zdoc_tag* doc, zview_tag* view, zselection* selection, char* buffer);
 int igetseltext3(zdoc_tag* doc, zview_tag* view, zselection* selection, char* buffer, int length);
+// buffer: 4,096 bytes.
 int igetseqitemref(zdoc_tag* doc, zview_tag* view, const zselitemref* entries, char* buffer);
 void igetlayertext(zdoc_tag* doc, zview_tag* view, char* buffer);
 int iconvseljustfgroup(zview_tag* view, zdoc_tag* doc, zselection* selection, int mode, char* first, char* second,
