@@ -263,8 +263,7 @@ struct zrulekey {
   float x0, y0, x1, y1, radius;
 };
 
-bool sameplace(const zrulekey& a, const zrulekey& b) {
-  constexpr float tol = 0.005f;
+bool sameplace(const zrulekey& a, const zrulekey& b, float tol) {
   auto near = [&](float p, float q) { return std::fabs(p - q) <= tol; };
   const bool straight = a.radius < 0 && b.radius < 0;
   if (!straight && !near(a.radius, b.radius)) return false;
@@ -277,38 +276,66 @@ bool sameplace(const zrulekey& a, const zrulekey& b) {
 
 }  // namespace
 
+namespace {
+int countdoubles(zdoc_tag* doc, float tol);
+}  // namespace
+
 int icheckdoubleknives(zdoc_tag* doc) {
-  return frforward([&] {
-    if (doc == nullptr || doc->workenv.node == nullptr) return 0;
-    zseldata all{};
-    iinitseldata_impl(&all);
-    zselection lines{1, nullptr};
-    selectalllines(&doc->workenv, &all, &lines);
-    zitem* items = lines.refs != nullptr ? igetselitems_impl(&lines, 0, 1) : nullptr;
-    idelselitemlst_impl(&lines.refs);
-    idelseldata_impl(&all);
-    std::vector<zrulekey> keys;
-    for (const zitem* i = items; i != nullptr; i = i->next) {
-      if (i->type != ITEM_LINE) continue;
-      const zgeomline& g = static_cast<const zlineitem*>(i)->geom;
-      keys.push_back({g.startx, g.starty, g.endx, g.endy, g.radius});
-    }
-    idelitemlist_impl(&items);
-    clearmsg();
-    // Sorted by the lower x of the two ends, a double can only lie within
-    // the tolerance further on.
-    auto lowx = [](const zrulekey& k) { return std::min(k.x0, k.x1); };
-    std::sort(keys.begin(), keys.end(), [&](const zrulekey& a, const zrulekey& b) { return lowx(a) < lowx(b); });
-    int doubles = 0;
-    for (size_t i = 0; i < keys.size(); ++i) {
-      for (size_t j = i; j-- > 0;) {
-        if (lowx(keys[i]) - lowx(keys[j]) > 0.005f) break;
-        if (sameplace(keys[i], keys[j])) {
-          ++doubles;
-          break;
-        }
+  return frforward([&] { return countdoubles(doc, 0.005f); });
+}
+
+int icheckdoublelines(zdoc_tag* doc, float tolerance) {
+  return frforward([&] { return countdoubles(doc, tolerance >= 0.0f ? tolerance : 0.0f); });
+}
+
+namespace {
+int countdoubles(zdoc_tag* doc, float tol) {
+  if (doc == nullptr || doc->workenv.node == nullptr) return 0;
+  zseldata all{};
+  iinitseldata_impl(&all);
+  zselection lines{1, nullptr};
+  selectalllines(&doc->workenv, &all, &lines);
+  zitem* items = lines.refs != nullptr ? igetselitems_impl(&lines, 0, 1) : nullptr;
+  idelselitemlst_impl(&lines.refs);
+  idelseldata_impl(&all);
+  std::vector<zrulekey> keys;
+  for (const zitem* i = items; i != nullptr; i = i->next) {
+    if (i->type != ITEM_LINE) continue;
+    const zgeomline& g = static_cast<const zlineitem*>(i)->geom;
+    keys.push_back({g.startx, g.starty, g.endx, g.endy, g.radius});
+  }
+  idelitemlist_impl(&items);
+  clearmsg();
+  // Sorted by the lower x of the two ends, a double can only lie within
+  // the tolerance further on.
+  auto lowx = [](const zrulekey& k) { return std::min(k.x0, k.x1); };
+  std::sort(keys.begin(), keys.end(), [&](const zrulekey& a, const zrulekey& b) { return lowx(a) < lowx(b); });
+  int doubles = 0;
+  for (size_t i = 0; i < keys.size(); ++i) {
+    for (size_t j = i; j-- > 0;) {
+      if (lowx(keys[i]) - lowx(keys[j]) > tol) break;
+      if (sameplace(keys[i], keys[j], tol)) {
+        ++doubles;
+        break;
       }
     }
-    return doubles;
+  }
+  return doubles;
+}
+}  // namespace
+
+int igetrulepathsecname(zdoc_tag* doc, int path, char* name) {
+  return frforward([&] {
+    if (name != nullptr) name[0] = '\0';
+    zenviron env{};
+    if (!rulepathsection(doc, &env)) return 0;
+    char text[32];
+    std::snprintf(text, sizeof text, ":RULEPATH:PATH%d", path);
+    zenviron found{};
+    const bool exists = igetsecenv_impl(doc, text, &found) != 0 && found.node != nullptr;
+    clearmsg();
+    if (!exists) return 0;
+    if (name != nullptr) std::snprintf(name, 16, "PATH%d", path);
+    return 1;
   });
 }

@@ -58,3 +58,8 @@ int icheckcurlayer(zdoc_tag* doc, zview_tag* view, const zselitemref* entries, i
 // The number of rules that lie on an earlier rule of the design (both ends
 // and the bend within 0.005).
 int icheckdoubleknives(zdoc_tag* doc);
+// The same within the given tolerance.
+int icheckdoublelines(zdoc_tag* doc, float tolerance);
+// The section name "PATH<n>" of a rule path (16 bytes); 0 when the path or
+// the rule path layer is missing.
+int igetrulepathsecname(zdoc_tag* doc, int path, char* name);

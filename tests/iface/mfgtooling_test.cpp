@@ -45,6 +45,10 @@ TEST_F(IfaceMfgTooling, EmptyAnswersWithoutTheirData) {
   addline(doc.rootsection, 300, 0, 0, 10, 0.02f);
   addline(doc.rootsection, 400, 0, 0, 10, 0);
   EXPECT_EQ(icheckdoubleknives(&doc), 2);
+  EXPECT_EQ(icheckdoublelines(&doc, 0.03f), 3) << "the line 0.02 off counts within 0.03";
+  char pathname[16] = "x";
+  EXPECT_EQ(igetrulepathsecname(&doc, 1, pathname), 0);
+  EXPECT_STREQ(pathname, "");
   setcurdoc(&doc);
   setcurview(&view);
 }
