@@ -339,3 +339,17 @@ int igetrulepathsecname(zdoc_tag* doc, int path, char* name) {
     return 1;
   });
 }
+
+int iCounterCaliperChanged(zdoc_tag* doc, zitem** items, float* caliper) {
+  return frforward([&] {
+    if (items != nullptr) *items = nullptr;
+    if (caliper != nullptr) *caliper = 0.0f;
+    if (doc == nullptr || !varexists(doc, "CAL") || !varexists(doc, "CNTP.CAL")) return 0;
+    float board = 0.0f, counter = 0.0f;
+    const bool ok = getrealvarbyname(doc, "CAL", &board) != 0 && getrealvarbyname(doc, "CNTP.CAL", &counter) != 0;
+    clearmsg();
+    if (!ok) return 0;
+    if (caliper != nullptr) *caliper = board;
+    return std::fabs(board - counter) > 0.005f ? 1 : 0;
+  });
+}

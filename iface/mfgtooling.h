@@ -63,3 +63,7 @@ int icheckdoublelines(zdoc_tag* doc, float tolerance);
 // The section name "PATH<n>" of a rule path (16 bytes); 0 when the path or
 // the rule path layer is missing.
 int igetrulepathsecname(zdoc_tag* doc, int path, char* name);
+// 1 when the board caliper "CAL" differs (by more than 0.005) from the
+// counter's "CNTP.CAL"; the caliper into *caliper. No item list is handed
+// back yet (*items null). 0 when either is missing.
+int iCounterCaliperChanged(zdoc_tag* doc, zitem** items, float* caliper);

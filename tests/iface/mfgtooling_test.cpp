@@ -24,6 +24,14 @@ TEST_F(IfaceMfgTooling, EmptyAnswersWithoutTheirData) {
   definevarbyname(&doc, "CNTP.");
   setrealvarbyname(&doc, "CNTP.TYPE", 2.0f);
   EXPECT_EQ(igetcountertype(&doc), 2);
+  float caliper = 0;
+  EXPECT_EQ(iCounterCaliperChanged(&doc, nullptr, &caliper), 0) << "no caliper yet";
+  setrealvarbyname(&doc, "CNTP.CAL", 0.4f);
+  setrealvarbyname(&doc, "CAL", 0.5f);
+  EXPECT_EQ(iCounterCaliperChanged(&doc, nullptr, &caliper), 1);
+  EXPECT_FLOAT_EQ(caliper, 0.5f);
+  setrealvarbyname(&doc, "CAL", 0.404f);
+  EXPECT_EQ(iCounterCaliperChanged(&doc, nullptr, &caliper), 0);
 
   zchoprecord chop{};
   std::memcpy(gwork->messagecode, "UIVUND", 6);
