@@ -779,3 +779,47 @@ void iGetOverlaysInSel_impl(zdoc_tag* doc, const zselection* selection, uint8_t*
 void iGetOverlaysInSel(zdoc_tag* doc, zview_tag* view, const zselection* selection, uint8_t* layers) {
   frbracket(doc, view, [&] { iGetOverlaysInSel_impl(doc, selection, layers); });
 }
+
+namespace {
+
+// The section node holding a section node (through its header), or none.
+const zitemtree* holdingsection(const zitemtree* node) {
+  for (const zitemtree* n = node != nullptr ? node->parent : nullptr; n != nullptr; n = n->parent)
+    if (n->header != nullptr) return n;
+  return nullptr;
+}
+
+bool namedl1(const zitemtree* node) {
+  if (node == nullptr || node->header == nullptr) return false;
+  const char* name = node->header->name;
+  return name[0] == 'L' && name[1] == '1' && (name[2] == ' ' || name[2] == '\0');
+}
+
+// The one-up section an entry's section lies in: the one whose holder is
+// ":L1", itself directly below the root.
+const zitemtree* oneupof(const zitemtree* node) {
+  for (const zitemtree* n = node; n != nullptr; n = holdingsection(n)) {
+    const zitemtree* holder = holdingsection(n);
+    if (namedl1(holder) && holdingsection(holder) != nullptr && holdingsection(holdingsection(holder)) == nullptr)
+      return n;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool iIsSelInSameOneup_impl(const zselection* selection) {
+  if (selection == nullptr || selection->refs == nullptr) return false;
+  const zitemtree* first = nullptr;
+  for (const zselitemref* e = selection->refs; e != nullptr; e = e->next) {
+    const zitemtree* oneup = oneupof(e->env.node);
+    if (oneup == nullptr) return false;
+    if (first == nullptr) first = oneup;
+    if (oneup != first) return false;
+  }
+  return true;
+}
+
+bool iIsSelInSameOneup(const zselection* selection) {
+  return frforward([&] { return iIsSelInSameOneup_impl(selection); });
+}

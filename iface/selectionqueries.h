@@ -169,3 +169,8 @@ zpickresult* iprompt_select(zpickresult* out, zdoc_tag* doc, zview_tag* view, zw
 constexpr int kLayerFlags = 101;
 void iGetOverlaysInSel_impl(zdoc_tag* doc, const zselection* selection, uint8_t* layers);
 void iGetOverlaysInSel(zdoc_tag* doc, zview_tag* view, const zselection* selection, uint8_t* layers);
+
+// True when every entry lies in one and the same one-up (a section directly
+// below the layout's ":L1"); false for none or an entry outside one-ups.
+bool iIsSelInSameOneup_impl(const zselection* selection);
+bool iIsSelInSameOneup(const zselection* selection);

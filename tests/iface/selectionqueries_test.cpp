@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "core/geom/primitives.h"
 #include "core/lang/message.h"
@@ -209,6 +210,35 @@ TEST_F(IfaceDimensionSelections, OneDimensionAndParallelDimensions) {
   EXPECT_EQ(iseldimparallel(&doc, &view, &none), 0);
   setcurdoc(&doc);
   setcurview(&view);
+}
+
+class IfaceOneupSelections : public DesignTest {};
+
+TEST_F(IfaceOneupSelections, EntriesInOneOneup) {
+  addsection(doc.rootsection, "L1", 100);
+  addsection(sec(":L1"), "N1", 100);
+  addsection(sec(":L1"), "N2", 200);
+  addsection(sec(":L1:N1"), "G", 300);
+  addline(sec(":L1:N1"), 100, 0, 0, 1, 0);
+  const zenviron n1 = env(":L1:N1");
+  const zenviron g = env(":L1:N1:G");
+  const zenviron n2 = env(":L1:N2");
+  struct {
+    const char* what;
+    std::vector<zenviron> envs;
+    bool same;
+  } cases[] = {
+      {"one one-up, two sections", {n1, g}, true},
+      {"two one-ups", {n1, n2}, false},
+      {"outside the one-ups", {n1, view.workenv}, false},
+      {"nothing", {}, false},
+  };
+  for (const auto& c : cases) {
+    zselection s{1, nullptr};
+    for (const zenviron& e : c.envs) appendselitemref(makeselitemref(&e, 100), &s.refs);
+    EXPECT_EQ(iIsSelInSameOneup(&s), c.same) << c.what;
+    idelselitemlst_impl(&s.refs);
+  }
 }
 
 }  // namespace
