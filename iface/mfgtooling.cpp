@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <utility>
@@ -351,5 +352,36 @@ int iCounterCaliperChanged(zdoc_tag* doc, zitem** items, float* caliper) {
     if (!ok) return 0;
     if (caliper != nullptr) *caliper = board;
     return std::fabs(board - counter) > 0.005f ? 1 : 0;
+  });
+}
+
+char* igetlayersontext(zdoc_tag* doc, const zseldata* filter, char* names, char* numbers) {
+  return frforward([&]() -> char* {
+    std::string n, k;
+    if (doc != nullptr && doc->workenv.node != nullptr) {
+      std::function<void(const zitemtree*)> walk = [&](const zitemtree* node) {
+        if (node == nullptr || node->kind == TREE_LEAF) return;
+        if (node->header != nullptr) {
+          const int number = node->firstnum;
+          if (number < 100 || number > 10100) return;
+          if (filter != nullptr && !selitemsallow(filter, number)) return;
+          std::string name;
+          for (char c : std::string(node->header->name, sizeof node->header->name))
+            if (c != ' ' && c != '\0') name += c;
+          const std::string num = std::to_string(number / 100);
+          if (n.size() + name.size() + 2 > 4096 || k.size() + num.size() + 2 > 4096) return;
+          n += (n.empty() ? "" : " ") + name;
+          k += (k.empty() ? "" : ",") + num;
+          return;
+        }
+        walk(node->left);
+        walk(node->right);
+      };
+      walk(doc->workenv.node->left);
+      walk(doc->workenv.node->right);
+    }
+    if (names != nullptr) std::memcpy(names, n.c_str(), n.size() + 1);
+    if (numbers != nullptr) std::memcpy(numbers, k.c_str(), k.size() + 1);
+    return numbers;
   });
 }

@@ -67,3 +67,11 @@ int igetrulepathsecname(zdoc_tag* doc, int path, char* name);
 // counter's "CNTP.CAL"; the caliper into *caliper. No item list is handed
 // back yet (*items null). 0 when either is missing.
 int iCounterCaliperChanged(zdoc_tag* doc, zitem** items, float* caliper);
+
+struct zseldata;
+// The layers that are on: the sections numbered 100 to 10,100 of the
+// working section (within the filter's item-number ranges when it has
+// some); their names, blanks dropped, into names separated by blanks, their
+// numbers divided by 100 into numbers separated by commas (each text 4,096
+// bytes at most, cut at a whole entry). Returns numbers.
+char* igetlayersontext(zdoc_tag* doc, const zseldata* filter, char* names, char* numbers);

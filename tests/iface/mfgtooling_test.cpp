@@ -146,6 +146,10 @@ TEST_F(IfaceMfgLayers, LayerContentsOrderAndCurrentLayer) {
   };
   for (const auto& c : cases) EXPECT_EQ(c.got, c.want) << c.what;
 
+  char names[64], numbers[64];
+  EXPECT_STREQ(igetlayersontext(&doc, nullptr, names, numbers), "1,2,3");
+  EXPECT_STREQ(names, "O1 O2 S");
+
   int order[3] = {-1, -1, -1};
   EXPECT_EQ(igetoverlayorder(&doc, order), 2);
   EXPECT_EQ(order[0], 1);
