@@ -2,9 +2,14 @@
 // user's options.
 #pragma once
 
-// How lengths of a unit are shown: factor 1 millimetres, any other inches;
-// decimal places and the format letter.
-void isetplacesandformat(float factor, int places, char format);
+#include <cstdint>
+
+struct zdoc_tag;
+
+// How lengths of a unit are shown: a factor within 0.005 of 1 millimetres,
+// any other inches; decimal places and the format letter. 0.
+int isetplacesandformat(float factor, int places, char format);
+int igetplacesandformat(float factor, int* places, char* format);
 // The rule label options: label size, labels parallel to their rule, the
 // space between repeated labels, labels above the line, the generic type
 // name instead of the rule's own.
@@ -17,3 +22,25 @@ void iSetDatabaseEnabled(int enabled);
 // The drop-out check: two bridge lengths and widths, and whether pointage
 // is checked.
 void iSetDropoutParams(float length1, float width1, float length2, float width2, int checkpointage);
+// The rule label options as isetrulelabels takes them; nothing without
+// the output settings.
+void igetrulelabels(float* size, uint8_t* rotateparallel, float* spacing, uint8_t* placeabove,
+                    uint8_t* generictype);
+// Dimensions rounded over; the document is not read.
+int igetroundovdims(zdoc_tag* doc);
+int isetroundovdims(zdoc_tag* doc, int flag);
+void iSetPDFOptions(int options);
+void isetDxfReader(bool flag);
+void iGetDropoutParams(float& length1, float& width1, float& length2, float& width2, bool& checkpointage);
+int iGetCheckBitFnct();
+int iSetCheckBitFnct(int number);
+int iIsDatabaseEnabled();
+int iIsDatabaseConnected();
+int iSetDatabaseConnected(int connected);
+// The result of the last command, the stop request byte and the printing
+// flag of the work record.
+float igetcmdresult();
+uint8_t igetdocplotinterrupt();
+void isetprintingflag(int flag);
+// Whether statements are traced (what isettrace sets).
+uint8_t itraceison();

@@ -15,6 +15,7 @@
 #include "korvid/outdevices.h"
 #include "korvid/plotcore.h"
 #include "korvid/screendraw.h"
+#include "plot/echoview.h"
 
 namespace {
 
@@ -105,6 +106,38 @@ int ipaintarea(zdoc_tag* doc, zview_tag* view, zwnddata_tag* window, int mode, c
         gwork->devicekind = savedkind;
         return painted;
       });
+    });
+  });
+}
+
+void iplotextitem(zdoc_tag* doc, zview_tag* view, zwnddata_tag* window, const float* area) {
+  if (window == nullptr || window->dc == nullptr || view == nullptr) return;
+  frlocked([&] {
+    frnested(doc, view, [&] {
+      zwnddata_tag* savedwindow = getoutputwindow();
+      qb::DeviceContext* saveddc = getoutputdc();
+      const int16_t savedkind = gwork->devicekind;
+      gwork->devicekind = 1;
+      setoutputtarget(window, window->dc);
+      zoutdevice* device = nullptr;
+      newoutdevice(&device);
+      device->flags[1] = 1;
+      zoutdevice* savedchannel = view->plot.channel;
+      view->plot.channel = device;
+      if (area != nullptr) {
+        const float rect[4] = {area[0], area[2], area[1], area[3]};
+        setviewwindowbox(view, window, rect);
+      } else {
+        setviewwindowbox(view, window, nullptr);
+      }
+      resetcolors();
+      iplotextitem_impl(&window->transform);
+      flushpolyline();
+      view->plot.channel = savedchannel;
+      resetpaintdc();
+      freeoutdevice(&device);
+      setoutputtarget(savedwindow, saveddc);
+      gwork->devicekind = savedkind;
     });
   });
 }

@@ -20,6 +20,9 @@ struct zseldata;
 // whose code is left in the interface message buffer).
 int ipaintarea(zdoc_tag* doc, zview_tag* view, zwnddata_tag* window, int mode, const float* area, zitem* items,
                zseldata* filter, int keepmode, int flat3d);
+// Draws the view's highlighted extents (with their grips) into the window
+// over the area (as ipaintarea takes it; null: the whole window).
+void iplotextitem(zdoc_tag* doc, zview_tag* view, zwnddata_tag* window, const float* area);
 // Leaves the output drawing context with no brush, the black pen and the
 // system font, so that nothing of a paint's objects outlives it.
 void resetpaintdc();

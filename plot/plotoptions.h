@@ -67,4 +67,18 @@ struct zviewplot {
   zplotpoint* points;      // owned
   zitem* symbol;           // owned: items in pixel units
   float symbolx, symboly;  // their pixel sizes
+  // Options the front end's plot and manufacturing pages move in and out;
+  // their meaning belongs to the pages.
+  uint8_t dimformat[16];   // number format of plotted dimensions
+  int32_t dimformatvalue;
+  int32_t dimformatmode;
+  uint8_t rubberfill;
+  uint8_t blkgridid;
+  float blkgridsize;
+  uint8_t rubberelmt[3];
+  float rubberelmtsize;
+  int32_t markervalue;     // marker of shown directions and end points
+  int32_t daoptions;       // drafting-aid option word
+  int16_t davalues[2];
+  int32_t dastate;
 };

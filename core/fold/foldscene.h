@@ -251,6 +251,36 @@ struct z3dstate {
   int32_t curdesign = 0;            // current design: position in scene.designs, 0 none
   int32_t curanimation = 0;         // position in scene.animations, 0 none
   int32_t framerecords = 0;         // frame records of the current animation
+  // Display settings of the 3D view that the front end's pages read and set,
+  // the 3D selection's kind and the animation's frame timing.
+  int32_t backgroundmode = 0;
+  int32_t edgesmode = 0;
+  int32_t imagefilter = 0;
+  int32_t smoothedges = 0;
+  int32_t rotatebbox = 0;
+  int32_t shadowkind = 0;
+  float shadowvalues[2] = {0, 0};
+  int32_t showmate = 0;
+  int32_t inmatetool = 0;
+  int32_t showruler = 0;
+  int32_t viewanglemode[3] = {0, 0, 0};
+  float rollangle = 0.0f;          // radians
+  uint8_t collisionscalculated = 0;
+  float stretchangle = 0.0f;       // angle of the stretch reference
+  float panelcopyvalue = 0.0f;
+  int16_t panelcopycount = 0;
+  uint8_t hasselection = 0;        // a 3D selection exists
+  int32_t selectionlabels = 0;     // it holds labels rather than design items
+  int32_t boundingbox = 0;
+  int32_t changedfromframe = 0;
+  int32_t crosssecwidth = 0;
+  std::vector<uint8_t> designnotcarton;  // per 3D design: not a carton
+  uint8_t hasanimation = 0;
+  uint8_t hascurrentframe = 0;
+  float currentframeduration = 0.0f;
+  uint8_t hasnextframe = 0;
+  float nextframeduration = 0.0f;
+  float defaultframeduration = 0.0f;
 };
 
 // The document's 3D state, made when missing.

@@ -15,4 +15,3 @@ zitem* idetailitemlist_impl(const zitem*) {
   setmsg("NOTIMP");
   return nullptr;
 }
-void iprompt_select_impl(zcoord_tag, int, int, int, zpickresult*) { setmsg("NOTIMP"); }

@@ -22,5 +22,7 @@ zitem* bezierfromline(zitem* bezier, const zitem* line);
 void icalchints_impl(zplothints* hints, const zitem* list);
 // A copy of the item list for a detail.
 zitem* idetailitemlist_impl(const zitem* list);
-// The item nearest the point in the current view by the pick options.
+// The item nearest the point in the current view within the pick aperture:
+// option1 the search kind, option2 snapping to special points, option3
+// division points. "UIPNOC" without a current view.
 void iprompt_select_impl(zcoord_tag point, int option1, int option2, int option3, zpickresult* result);

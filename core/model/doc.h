@@ -222,6 +222,7 @@ struct zdoc_tag {
   // Lock flag of each overlay of a layout by its index ("L1O<n>" gives n):
   // a locked layer is never emptied.
   uint8_t overlaylocks[101];
+  int32_t rubberhltelmt;        // rubber element highlighted by the front end
 };
 
 // Fills a document with its start values (unloaded, no tree, no variables).

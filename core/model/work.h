@@ -282,6 +282,8 @@ struct zwork_tag {
   int32_t tempoutputcounter;
   float dropoutparams[4];
   uint8_t dropoutflag;
+  int32_t checkbitfn;    // check-bit function number of the front end
+  float cmdresult;       // result of the last command the front end ran
   // What the current view must redraw after a command (refresh.h): pending
   // lists of temporary items shown until then, and the refresh area, which
   // is also the damage extent of the section nodes undo and redo change.

@@ -1,0 +1,533 @@
+#include "iface/dbrecords.h"
+
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "core/lang/message.h"
+#include "core/lang/varstore.h"
+#include "core/model/doc.h"
+#include "iface/frame.h"
+
+namespace {
+
+// One field of an entity record and the variable below the group that
+// holds it.
+struct zdbfield {
+  const char* var;   // "$" at the end: a text
+  char kind;         // 'i' whole number, 'f' real, 't' text
+  size_t offset;
+  int size;          // text fields: bytes including the terminator
+};
+
+#define DBI(rec, member, var) {var, 'i', offsetof(rec, member), 0}
+#define DBF(rec, member, var) {var, 'f', offsetof(rec, member), 0}
+#define DBT(rec, member, var) {var, 't', offsetof(rec, member), static_cast<int>(sizeof(rec::member))}
+
+const zdbfield kFirmFields[] = {
+    DBI(zidbentity, keyid, "KEYID"),   DBI(zidbentity, pubkey, "PUBKEY"), DBI(zidbentity, status, "STATUS"),
+    DBT(zidbentity, name, "NAME$"),    DBT(zidbentity, loc, "LOC$"),      DBT(zidbentity, addr1, "ADDR1$"),
+    DBT(zidbentity, addr2, "ADDR2$"),  DBT(zidbentity, city, "CITY$"),    DBT(zidbentity, state, "STATE$"),
+    DBT(zidbentity, zip, "ZIP$"),      DBT(zidbentity, cntry, "CNTRY$"),  DBT(zidbentity, phone, "PHONE$"),
+    DBT(zidbentity, fax, "FAX$"),      DBT(zidbentity, type, "TYPE$"),    DBT(zidbentity, numbr, "NUMBR$"),
+};
+
+const zdbfield kPersonFields[] = {
+    DBI(zidbentity, keyid, "KEYID"),   DBI(zidbentity, pubkey, "PUBKEY"), DBI(zidbentity, status, "STATUS"),
+    DBT(zidbentity, name, "LNAME$"),   DBT(zidbentity, fname, "FNAME$"),  DBT(zidbentity, sname, "SNAME$"),
+    DBT(zidbentity, cname, "CNAME$"),  DBT(zidbentity, loc, "LOC$"),      DBT(zidbentity, addr1, "ADDR1$"),
+    DBT(zidbentity, addr2, "ADDR2$"),  DBT(zidbentity, city, "CITY$"),    DBT(zidbentity, state, "STATE$"),
+    DBT(zidbentity, zip, "ZIP$"),      DBT(zidbentity, cntry, "CNTRY$"),  DBT(zidbentity, phone, "PHONE$"),
+    DBT(zidbentity, fax, "FAX$"),      DBT(zidbentity, type, "TYPE$"),    DBT(zidbentity, numbr, "NUMBR$"),
+};
+
+const zdbfield kDesignFields[] = {
+    DBT(zidbdesign, dbid, "DBID$"),     DBI(zidbdesign, status, "STATUS"), DBT(zidbdesign, name, "NAME$"),
+    DBT(zidbdesign, path, "PATH$"),     DBT(zidbdesign, opath, "OPATH$"),  DBI(zidbdesign, rev, "REV"),
+    DBT(zidbdesign, lprvc, "LPRVC$"),   DBI(zidbdesign, rscid, "RSCID"),   DBT(zidbdesign, desc, "DESC$"),
+    DBT(zidbdesign, authr, "AUTHR$"),   DBT(zidbdesign, rvdat, "RVDAT$"),  DBT(zidbdesign, svdat, "SVDAT$"),
+    DBT(zidbdesign, rvsum, "RVSUM$"),   DBT(zidbdesign, sdsc1, "SDSC1$"),  DBT(zidbdesign, sdsc2, "SDSC2$"),
+    DBT(zidbdesign, sdsc3, "SDSC3$"),   DBI(zidbdesign, ownerkey, "OWNER.KEYID"),
+    DBI(zidbdesign, customerkey, "CUST.KEYID"), DBI(zidbdesign, designerkey, "DSGNR.KEYID"),
+    DBI(zidbdesign, salespersonkey, "SLSPN.KEYID"), DBI(zidbdesign, boardkey, "BOARD.KEYID"),
+};
+
+const zdbfield kRevisionFields[] = {
+    DBI(zidbrevision, rev, "REV"),      DBT(zidbrevision, lprvc, "LPRVC$"), DBT(zidbrevision, authr, "AUTHR$"),
+    DBT(zidbrevision, rvdat, "RVDAT$"), DBT(zidbrevision, svdat, "SVDAT$"), DBT(zidbrevision, rvsum, "RVSUM$"),
+};
+
+const zdbfield kBoardFields[] = {
+    DBI(zidbboard, keyid, "KEYID"),       DBI(zidbboard, status, "STATUS"),
+    {"L1ID", 'i', offsetof(zidbboard, layers) + 0 * sizeof(int32_t), 0},
+    {"M1ID", 'i', offsetof(zidbboard, layers) + 1 * sizeof(int32_t), 0},
+    {"L2ID", 'i', offsetof(zidbboard, layers) + 2 * sizeof(int32_t), 0},
+    {"M2ID", 'i', offsetof(zidbboard, layers) + 3 * sizeof(int32_t), 0},
+    {"L3AID", 'i', offsetof(zidbboard, layers) + 4 * sizeof(int32_t), 0},
+    {"L3BID", 'i', offsetof(zidbboard, layers) + 5 * sizeof(int32_t), 0},
+    {"M3ID", 'i', offsetof(zidbboard, layers) + 6 * sizeof(int32_t), 0},
+    {"L4ID", 'i', offsetof(zidbboard, layers) + 7 * sizeof(int32_t), 0},
+    {"M4ID", 'i', offsetof(zidbboard, layers) + 8 * sizeof(int32_t), 0},
+    {"L5ID", 'i', offsetof(zidbboard, layers) + 9 * sizeof(int32_t), 0},
+};
+
+// The board's measures; the caliper is also the design's "CAL".
+const zdbfield kBoardMeasures[] = {
+    DBF(zidbboard, caliper, "CAL"), DBF(zidbboard, insideloss, "INLOSS"), DBF(zidbboard, outsidegain, "OGAIN"),
+    DBT(zidbboard, flute, "FLUTE$"), DBT(zidbboard, test, "TEST$"),
+};
+
+#undef DBI
+#undef DBF
+#undef DBT
+
+const char* const kEntityGroups[] = {"DBREC.OWNER.", "DBREC.CUST.", "DBREC.DSGNR.", "DBREC.SLSPN.",
+                                     "DBREC.BOARD.", "DBREC.STYLS.", "DBREC.USRFD."};
+
+std::string varname(const char* prefix, const char* var) { return std::string(prefix) + var; }
+
+// The records a variable lies in ("DBREC.", "DBREC.OWNER.", ...), made when
+// missing; false when one cannot be made (a variable of another kind holds
+// its name).
+bool definerecords(zdoc_tag* doc, const std::string& name) {
+  for (size_t dot = name.find('.'); dot != std::string::npos; dot = name.find('.', dot + 1)) {
+    const std::string record = name.substr(0, dot + 1);
+    if (!varexists(doc, record.c_str()) && definevarbyname(doc, record.c_str()) == 0) return false;
+  }
+  return true;
+}
+
+int setreal(zdoc_tag* doc, const std::string& name, float value) {
+  if (!definerecords(doc, name)) return 0;
+  return setrealvarbyname(doc, name.c_str(), value);
+}
+
+int settext(zdoc_tag* doc, const std::string& name, const std::string& text) {
+  if (!definerecords(doc, name)) return 0;
+  return settextvarbyname(doc, name.c_str(), text.c_str());
+}
+
+// Reads the fields into the record: 0 when a variable has the wrong kind
+// or a text does not fit its field. A missing variable leaves its field
+// zero or empty. Texts never run past their field.
+template <size_t N>
+int readfields(zdoc_tag* doc, const char* prefix, const zdbfield (&fields)[N], void* rec) {
+  char* base = static_cast<char*>(rec);
+  int ok = 1;
+  for (const zdbfield& f : fields) {
+    const std::string name = varname(prefix, f.var);
+    char* at = base + f.offset;
+    if (f.kind == 't') {
+      at[0] = '\0';
+      if (gettextvarbyname(doc, name.c_str(), at, f.size - 1) == 0) ok = 0;
+      continue;
+    }
+    float value = 0.0f;
+    const bool exists = varexists(doc, name.c_str());
+    if (exists && getrealvarbyname(doc, name.c_str(), &value) == 0) ok = 0;
+    if (f.kind == 'i') {
+      const int32_t v = static_cast<int32_t>(value);
+      std::memcpy(at, &v, sizeof v);
+    } else {
+      std::memcpy(at, &value, sizeof value);
+    }
+  }
+  return ok;
+}
+
+// Writes the fields; a text field is taken up to its terminator or its
+// size, whichever comes first. 0 when a write failed.
+template <size_t N>
+int writefields(zdoc_tag* doc, const char* prefix, const zdbfield (&fields)[N], const void* rec) {
+  const char* base = static_cast<const char*>(rec);
+  int ok = 1;
+  for (const zdbfield& f : fields) {
+    const std::string name = varname(prefix, f.var);
+    const char* at = base + f.offset;
+    int r = 0;
+    if (f.kind == 't') {
+      const std::string text(at, strnlen(at, static_cast<size_t>(f.size)));
+      r = settext(doc, name, text);
+    } else if (f.kind == 'i') {
+      int32_t v = 0;
+      std::memcpy(&v, at, sizeof v);
+      r = setreal(doc, name, static_cast<float>(v));
+    } else {
+      float v = 0.0f;
+      std::memcpy(&v, at, sizeof v);
+      r = setreal(doc, name, v);
+    }
+    if (r == 0) ok = 0;
+  }
+  return ok;
+}
+
+bool usable(zdoc_tag* doc) {
+  if (doc != nullptr) return true;
+  setmsg("UWSCUR");
+  return false;
+}
+
+}  // namespace
+
+// ---- bodies
+
+int iIDBInitVars_impl(zdoc_tag* doc, int mode) {
+  if (!usable(doc)) return 0;
+  // Mode 0 keeps what the design already holds; any other starts afresh.
+  if (mode != 0 && varexists(doc, "DBREC.")) deletevarbyname(doc, "DBREC.");
+  int ok = 1;
+  auto define = [&](const std::string& name) {
+    if (!varexists(doc, name.c_str()) && (!definerecords(doc, name) || definevarbyname(doc, name.c_str()) == 0))
+      ok = 0;
+  };
+  for (const zdbfield& f : kDesignFields) define(varname("DBREC.", f.var));
+  for (const char* group : {"DBREC.OWNER.", "DBREC.CUST."})
+    for (const zdbfield& f : kFirmFields) define(varname(group, f.var));
+  for (const char* group : {"DBREC.DSGNR.", "DBREC.SLSPN."})
+    for (const zdbfield& f : kPersonFields) define(varname(group, f.var));
+  for (const zdbfield& f : kBoardFields) define(varname("DBREC.BOARD.", f.var));
+  for (const char* name : {"DBREC.DCTTR.KEYID", "DBREC.PPRSS.KEYID", "DBREC.STRPT.KEYID", "DBREC.STYLS.NUM",
+                           "DBREC.STYLS.STATUS", "DBREC.USRFD.NUM", "DBREC.USRFD.STATUS"})
+    define(name);
+  return ok;
+}
+
+bool iIDBIsDBRecDefined_impl(zdoc_tag* doc) { return doc != nullptr && varexists(doc, "DBREC."); }
+
+void iIDBInitEntityStatus_impl(zdoc_tag* doc, int status) {
+  if (!usable(doc)) return;
+  for (const char* group : kEntityGroups) setreal(doc, varname(group, "STATUS"), static_cast<float>(status));
+}
+
+int iIDBGetDBRecStatus_impl(zdoc_tag* doc, int* status) {
+  if (status != nullptr) *status = 0;
+  if (!usable(doc)) return 0;
+  float value = 0.0f;
+  if (getrealvarbyname(doc, "DBREC.STATUS", &value) == 0) return 0;
+  if (status != nullptr) *status = static_cast<int>(value);
+  return 1;
+}
+
+void iIDBSetDBRecStatus_impl(zdoc_tag* doc, int status) {
+  if (usable(doc)) setreal(doc, "DBREC.STATUS", static_cast<float>(status));
+}
+
+int iIDBGetDesignEnt_impl(zdoc_tag* doc, zidbdesign* rec) {
+  if (rec == nullptr || !usable(doc)) return 0;
+  std::memset(rec, 0, sizeof *rec);
+  return readfields(doc, "DBREC.", kDesignFields, rec);
+}
+
+int iIDBSetDesignEnt_impl(zdoc_tag* doc, const zidbdesign* rec, int /*flag*/) {
+  if (rec == nullptr || !usable(doc)) return 0;
+  return writefields(doc, "DBREC.", kDesignFields, rec);
+}
+
+int iIDBGetDesignEntCalc_impl(zdoc_tag* /*doc*/, zview_tag* /*view*/, zidbdesign* /*rec*/) {
+  // The measuring of a design for the database has not been built.
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int iIDBGetLayoutEnt_impl(zdoc_tag* doc, zidblayout* rec) {
+  if (rec == nullptr || !usable(doc)) return 0;
+  std::memset(rec, 0, sizeof *rec);
+  int ok = readfields(doc, "DBREC.", kDesignFields, &rec->design);
+  float value = 0.0f;
+  if (varexists(doc, "LAY.RUN") && getrealvarbyname(doc, "LAY.RUN", &value) == 0) ok = 0;
+  rec->run = static_cast<int32_t>(value);
+  if (varexists(doc, "LAY.SHTX") && getrealvarbyname(doc, "LAY.SHTX", &rec->sheetwidth) == 0) ok = 0;
+  if (varexists(doc, "LAY.SHTY") && getrealvarbyname(doc, "LAY.SHTY", &rec->sheetheight) == 0) ok = 0;
+  if (iIDBGetLayoutMachines_impl(doc, &rec->diecutterkey, &rec->presskey, &rec->stripperkey) == 0) ok = 0;
+  return ok;
+}
+
+int iIDBSetLayoutEnt_impl(zdoc_tag* doc, const zidblayout* rec) {
+  if (rec == nullptr || !usable(doc)) return 0;
+  int ok = writefields(doc, "DBREC.", kDesignFields, &rec->design);
+  ok &= setreal(doc, "LAY.RUN", static_cast<float>(rec->run));
+  ok &= setreal(doc, "DBREC.DCTTR.KEYID", static_cast<float>(rec->diecutterkey));
+  ok &= setreal(doc, "DBREC.PPRSS.KEYID", static_cast<float>(rec->presskey));
+  ok &= setreal(doc, "DBREC.STRPT.KEYID", static_cast<float>(rec->stripperkey));
+  return ok;
+}
+
+int iIDBGetLayoutMachines_impl(zdoc_tag* doc, int* diecutter, int* press, int* stripper) {
+  if (!usable(doc)) return 0;
+  int ok = 1;
+  const char* names[3] = {"DBREC.DCTTR.KEYID", "DBREC.PPRSS.KEYID", "DBREC.STRPT.KEYID"};
+  int* outs[3] = {diecutter, press, stripper};
+  for (int i = 0; i < 3; ++i) {
+    float value = 0.0f;
+    if (varexists(doc, names[i]) && getrealvarbyname(doc, names[i], &value) == 0) ok = 0;
+    if (outs[i] != nullptr) *outs[i] = static_cast<int>(value);
+  }
+  return ok;
+}
+
+int iIDBGetRevisionEnt_impl(zdoc_tag* doc, zidbrevision* rec) {
+  if (rec == nullptr || !usable(doc)) return 0;
+  std::memset(rec, 0, sizeof *rec);
+  return readfields(doc, "DBREC.", kRevisionFields, rec);
+}
+
+int iIDBSetRevisionEnt_impl(zdoc_tag* doc, const zidbrevision* rec) {
+  if (rec == nullptr || !usable(doc)) return 0;
+  return writefields(doc, "DBREC.", kRevisionFields, rec);
+}
+
+int iIDBSetRevNum_impl(zdoc_tag* doc, int rev) {
+  if (!usable(doc)) return 0;
+  return setreal(doc, "DBREC.REV", static_cast<float>(rev));
+}
+
+void iIDBResetCurrentRevisionDate_impl(zdoc_tag* doc) {
+  if (!usable(doc)) return;
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[kDbDateSize];
+  std::strftime(text, sizeof text, "%Y-%m-%d", &local);
+  settext(doc, "DBREC.RVDAT$", text);
+}
+
+int iIDBSetOrigFile_impl(zdoc_tag* doc, const char* path) {
+  if (!usable(doc)) return 0;
+  return settext(doc, "DBREC.OPATH$", path != nullptr ? path : "");
+}
+
+int iIDBGetBoardEnt_impl(zdoc_tag* doc, zidbboard* rec) {
+  if (rec == nullptr || !usable(doc)) return 0;
+  std::memset(rec, 0, sizeof *rec);
+  const int ok = readfields(doc, "DBREC.BOARD.", kBoardFields, rec);
+  return readfields(doc, "DBREC.BOARD.", kBoardMeasures, rec) & ok;
+}
+
+int iIDBSetBoardEnt_impl(zdoc_tag* doc, const zidbboard* rec) {
+  if (rec == nullptr || !usable(doc)) return 0;
+  int ok = writefields(doc, "DBREC.BOARD.", kBoardFields, rec);
+  ok &= writefields(doc, "DBREC.BOARD.", kBoardMeasures, rec);
+  return setreal(doc, "CAL", rec->caliper) & ok;
+}
+
+// A board with a medium is corrugated.
+bool iIDBIsBoardCorrugated_impl(const zidbboard* rec) {
+  if (rec == nullptr) return false;
+  for (int medium : {1, 3, 6, 8})
+    if (rec->layers[medium] != 0) return true;
+  return rec->flute[0] != '\0';
+}
+
+int iIDBSetCustomerEnt_impl(zdoc_tag* doc, const zidbentity* rec) {
+  if (rec == nullptr || !usable(doc)) return 0;
+  return writefields(doc, "DBREC.CUST.", kFirmFields, rec);
+}
+
+int iIDBSetOwnerEnt_impl(zdoc_tag* doc, const zidbentity* rec) {
+  if (rec == nullptr || !usable(doc)) return 0;
+  return writefields(doc, "DBREC.OWNER.", kFirmFields, rec);
+}
+
+int iIDBGetDesignerEnt_impl(zdoc_tag* doc, zidbentity* rec) {
+  if (rec == nullptr || !usable(doc)) return 0;
+  std::memset(rec, 0, sizeof *rec);
+  return readfields(doc, "DBREC.DSGNR.", kPersonFields, rec);
+}
+
+int iIDBSetDesignerEnt_impl(zdoc_tag* doc, const zidbentity* rec) {
+  if (rec == nullptr || !usable(doc)) return 0;
+  return writefields(doc, "DBREC.DSGNR.", kPersonFields, rec);
+}
+
+int iIDBGetSalesPersonEnt_impl(zdoc_tag* doc, zidbentity* rec) {
+  if (rec == nullptr || !usable(doc)) return 0;
+  std::memset(rec, 0, sizeof *rec);
+  return readfields(doc, "DBREC.SLSPN.", kPersonFields, rec);
+}
+
+int iIDBSetSalesPersonEnt_impl(zdoc_tag* doc, const zidbentity* rec) {
+  if (rec == nullptr || !usable(doc)) return 0;
+  return writefields(doc, "DBREC.SLSPN.", kPersonFields, rec);
+}
+
+int iIDBSetDesignStyles_impl(zdoc_tag* doc, int count, const zidbstyle* styles, int flag) {
+  if (!usable(doc) || count < 0 || (count > 0 && styles == nullptr)) return 0;
+  // With the flag, entries past the new count go.
+  if (flag != 0) {
+    float old = 0.0f;
+    if (varexists(doc, "DBREC.STYLS.NUM")) getrealvarbyname(doc, "DBREC.STYLS.NUM", &old);
+    for (int i = count + 1; i <= static_cast<int>(old); ++i) {
+      char name[48];
+      std::snprintf(name, sizeof name, "DBREC.STYLS.S%d.", i);
+      if (varexists(doc, name)) deletevarbyname(doc, name);
+    }
+  }
+  int ok = setreal(doc, "DBREC.STYLS.NUM", static_cast<float>(count));
+  for (int i = 0; i < count && ok != 0; ++i) {
+    char prefix[48];
+    std::snprintf(prefix, sizeof prefix, "DBREC.STYLS.S%d.", i + 1);
+    const std::string name(styles[i].name, strnlen(styles[i].name, sizeof styles[i].name));
+    const std::string code(styles[i].code, strnlen(styles[i].code, sizeof styles[i].code));
+    ok &= settext(doc, varname(prefix, "NAME$"), name);
+    ok &= settext(doc, varname(prefix, "CODE$"), code);
+  }
+  return ok;
+}
+
+int iIDBSetDesignStyleStatus_impl(zdoc_tag* doc, int status) {
+  if (!usable(doc)) return 0;
+  return setreal(doc, "DBREC.STYLS.STATUS", static_cast<float>(status));
+}
+
+int iIDBSetUserFieldStatus_impl(zdoc_tag* doc, int status) {
+  if (!usable(doc)) return 0;
+  return setreal(doc, "DBREC.USRFD.STATUS", static_cast<float>(status));
+}
+
+void iIDBSetUserFieldTextVar_impl(zdoc_tag* doc, int field, const char* text, int flag) {
+  if (!usable(doc) || field < 1) return;
+  char name[48];
+  std::snprintf(name, sizeof name, "DBREC.USRFD.U%d.VAL$", field);
+  if (settext(doc, name, text != nullptr ? text : "") == 0) return;
+  // With the flag the field counts among the record's fields.
+  if (flag != 0) {
+    float num = 0.0f;
+    if (varexists(doc, "DBREC.USRFD.NUM")) getrealvarbyname(doc, "DBREC.USRFD.NUM", &num);
+    if (static_cast<int>(num) < field) setreal(doc, "DBREC.USRFD.NUM", static_cast<float>(field));
+  }
+}
+
+int iIDBGetDesignPrintItems_impl(zdoc_tag* /*doc*/, int /*kind*/, zprintitem** list) {
+  // The print-item list reader for the database has not been built.
+  if (list != nullptr) *list = nullptr;
+  setmsg("NOTIMP");
+  return 0;
+}
+
+// ---- exports
+
+int iIDBInitVars(zdoc_tag* doc, int mode) {
+  return frbracket(doc, nullptr, [&] { return iIDBInitVars_impl(doc, mode); });
+}
+bool iIDBIsDBRecDefined(zdoc_tag* doc) {
+  return frbracket(doc, nullptr, [&] { return iIDBIsDBRecDefined_impl(doc); });
+}
+void iIDBInitEntityStatus(zdoc_tag* doc, int status) {
+  frbracket(doc, nullptr, [&] { iIDBInitEntityStatus_impl(doc, status); });
+}
+int iIDBGetDBRecStatus(zdoc_tag* doc, int* status) {
+  return frbracket(doc, nullptr, [&] { return iIDBGetDBRecStatus_impl(doc, status); });
+}
+void iIDBSetDBRecStatus(zdoc_tag* doc, int status) {
+  frbracket(doc, nullptr, [&] { iIDBSetDBRecStatus_impl(doc, status); });
+}
+int iIDBGetDesignEnt(zdoc_tag* doc, zidbdesign* rec) {
+  return frbracket(doc, nullptr, [&] { return iIDBGetDesignEnt_impl(doc, rec); });
+}
+int iIDBSetDesignEnt(zdoc_tag* doc, const zidbdesign* rec, int flag) {
+  return frbracket(doc, nullptr, [&] { return iIDBSetDesignEnt_impl(doc, rec, flag); });
+}
+int iIDBGetDesignEntCalc(zdoc_tag* doc, zview_tag* view, zidbdesign* rec) {
+  return frbracket(doc, nullptr, [&] { return iIDBGetDesignEntCalc_impl(doc, view, rec); });
+}
+int iIDBGetLayoutEnt(zdoc_tag* doc, zidblayout* rec) {
+  return frbracket(doc, nullptr, [&] { return iIDBGetLayoutEnt_impl(doc, rec); });
+}
+int iIDBSetLayoutEnt(zdoc_tag* doc, const zidblayout* rec) {
+  return frbracket(doc, nullptr, [&] { return iIDBSetLayoutEnt_impl(doc, rec); });
+}
+int iIDBGetLayoutMachines(zdoc_tag* doc, int* diecutter, int* press, int* stripper) {
+  return frbracket(doc, nullptr, [&] { return iIDBGetLayoutMachines_impl(doc, diecutter, press, stripper); });
+}
+int iIDBGetRevisionEnt(zdoc_tag* doc, zidbrevision* rec) {
+  return frbracket(doc, nullptr, [&] { return iIDBGetRevisionEnt_impl(doc, rec); });
+}
+int iIDBSetRevisionEnt(zdoc_tag* doc, const zidbrevision* rec) {
+  return frbracket(doc, nullptr, [&] { return iIDBSetRevisionEnt_impl(doc, rec); });
+}
+int iIDBSetRevNum(zdoc_tag* doc, int rev) {
+  return frbracket(doc, nullptr, [&] { return iIDBSetRevNum_impl(doc, rev); });
+}
+void iIDBResetCurrentRevisionDate(zdoc_tag* doc) {
+  frbracket(doc, nullptr, [&] { iIDBResetCurrentRevisionDate_impl(doc); });
+}
+int iIDBSetOrigFile(zdoc_tag* doc, const char* path) {
+  return frbracket(doc, nullptr, [&] { return iIDBSetOrigFile_impl(doc, path); });
+}
+int iIDBGetBoardEnt(zdoc_tag* doc, zidbboard* rec) {
+  return frbracket(doc, nullptr, [&] { return iIDBGetBoardEnt_impl(doc, rec); });
+}
+int iIDBSetBoardEnt(zdoc_tag* doc, const zidbboard* rec) {
+  return frbracket(doc, nullptr, [&] { return iIDBSetBoardEnt_impl(doc, rec); });
+}
+bool iIDBIsBoardCorrugated(const zidbboard* rec) {
+  return frforward([&] { return iIDBIsBoardCorrugated_impl(rec); });
+}
+int iIDBSetCustomerEnt(zdoc_tag* doc, const zidbentity* rec) {
+  return frbracket(doc, nullptr, [&] { return iIDBSetCustomerEnt_impl(doc, rec); });
+}
+int iIDBSetOwnerEnt(zdoc_tag* doc, const zidbentity* rec) {
+  return frbracket(doc, nullptr, [&] { return iIDBSetOwnerEnt_impl(doc, rec); });
+}
+int iIDBGetDesignerEnt(zdoc_tag* doc, zidbentity* rec) {
+  return frbracket(doc, nullptr, [&] { return iIDBGetDesignerEnt_impl(doc, rec); });
+}
+int iIDBSetDesignerEnt(zdoc_tag* doc, const zidbentity* rec) {
+  return frbracket(doc, nullptr, [&] { return iIDBSetDesignerEnt_impl(doc, rec); });
+}
+int iIDBGetSalesPersonEnt(zdoc_tag* doc, zidbentity* rec) {
+  return frbracket(doc, nullptr, [&] { return iIDBGetSalesPersonEnt_impl(doc, rec); });
+}
+int iIDBSetSalesPersonEnt(zdoc_tag* doc, const zidbentity* rec) {
+  return frbracket(doc, nullptr, [&] { return iIDBSetSalesPersonEnt_impl(doc, rec); });
+}
+int iIDBSetDesignStyles(zdoc_tag* doc, int count, const zidbstyle* styles, int flag) {
+  return frbracket(doc, nullptr, [&] { return iIDBSetDesignStyles_impl(doc, count, styles, flag); });
+}
+int iIDBSetDesignStyleStatus(zdoc_tag* doc, int status) {
+  return frbracket(doc, nullptr, [&] { return iIDBSetDesignStyleStatus_impl(doc, status); });
+}
+int iIDBSetUserFieldStatus(zdoc_tag* doc, int status) {
+  return frbracket(doc, nullptr, [&] { return iIDBSetUserFieldStatus_impl(doc, status); });
+}
+void iIDBSetUserFieldTextVar(zdoc_tag* doc, int field, const char* text, int flag) {
+  frbracket(doc, nullptr, [&] { iIDBSetUserFieldTextVar_impl(doc, field, text, flag); });
+}
+int iIDBGetDesignPrintItems(zdoc_tag* doc, int kind, zprintitem** list) {
+  return frbracket(doc, nullptr, [&] { return iIDBGetDesignPrintItems_impl(doc, kind, list); });
+}
+
+void* iDBGetDesignRLEThumbnail(zdoc_tag* doc, zview_tag* view, void* dc, void** image, int* size) {
+  // The thumbnail plot has not been built: nothing is drawn.
+  return frbracket(doc, view, [&] {
+    if (image != nullptr) *image = nullptr;
+    if (size != nullptr) *size = 0;
+    setmsg("NOTIMP");
+    return dc;
+  });
+}
+
+int iIDBSetUserFields(zdoc_tag* doc, void* /*fields*/, int /*count*/) {
+  return frbracket(doc, nullptr, [] { return 0; });
+}
+int iIDBGetDesignStyles(zdoc_tag* doc, void* /*styles*/, int /*count*/) {
+  return frbracket(doc, nullptr, [] { return 0; });
+}
+int iIDBGetOwnerEnt(zdoc_tag* doc, void* /*rec*/) { return frbracket(doc, nullptr, [] { return 0; }); }
+int iIDBGetCustomerEnt(zdoc_tag* doc, void* /*rec*/) { return frbracket(doc, nullptr, [] { return 0; }); }
+int iIDBGetUserFields(zdoc_tag* doc, zview_tag* view, void* /*fields*/, int /*count*/, int /*flag*/) {
+  return frbracket(doc, view, [] { return 0; });
+}
+int iIDBRecalcUserFields(zdoc_tag* doc, zview_tag* view, void* /*fields*/, int /*count*/) {
+  return frbracket(doc, view, [] { return 0; });
+}
+void iIDBMapKMDBVarsd(zdoc_tag* doc) { frbracket(doc, nullptr, [] {}); }
+void iMapDWBInfoToUserFields(zdoc_tag* doc, void* /*info*/, void* /*fields*/, int /*count*/) {
+  frbracket(doc, nullptr, [] {});
+}
+void iIDBGetUserFieldTextVar(zdoc_tag* doc, int /*field*/, char* /*text*/, int /*length*/) {
+  frbracket(doc, nullptr, [] {});
+}

@@ -1,0 +1,387 @@
+#include "iface/mfgtooling.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/lang/message.h"
+#include "core/lang/varstore.h"
+#include "core/model/doc.h"
+#include "core/model/environ.h"
+#include "core/model/item.h"
+#include "core/model/itemlist.h"
+#include "core/model/picking.h"
+#include "core/model/selfilter.h"
+#include "core/model/sectiontree.h"
+#include "core/model/sectionpath.h"
+#include "core/model/selitems.h"
+#include "core/model/chainselect.h"
+#include "core/model/view.h"
+#include "iface/frame.h"
+
+namespace {
+
+constexpr int kMaxRulePathItems = 2900;
+
+// The rule section of the rule path layer, or none (the lookup's code
+// blanked: a design without the layer is an empty answer).
+bool rulepathsection(zdoc_tag* doc, zenviron* env) {
+  if (doc == nullptr) return false;
+  const bool found = igetsecenv_impl(doc, ":RULEPATH:RULE", env) != 0 && env->node != nullptr;
+  clearmsg();
+  return found;
+}
+
+void collectnumbers(const zitemtree* node, std::vector<int>* out) {
+  if (node == nullptr) return;
+  if (node->kind == TREE_LEAF) {
+    if (node->item != nullptr && node->item->type != ITEM_SECEND)
+      out->push_back(static_cast<const zitemhdr*>(node->item)->itemnum);
+    return;
+  }
+  // A sub-section counts as its own item.
+  if (node->header != nullptr) {
+    out->push_back(node->firstnum);
+    return;
+  }
+  collectnumbers(node->left, out);
+  collectnumbers(node->right, out);
+}
+
+// The routing and bridging of rule paths have not been built: a design that
+// has a rule path layer learns so.
+int notbuilt() {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+}  // namespace
+
+int igetcountertype(zdoc_tag* doc) {
+  return frforward([&] {
+    if (doc == nullptr || !varexists(doc, "CNTP.TYPE")) return 0;
+    const int type = getroundvarbyname(doc, "CNTP.TYPE");
+    clearmsg();
+    return type;
+  });
+}
+
+bool ichop_knives(zdoc_tag* doc, zview_tag* view, const zchoprecord* chop) {
+  return frbracket(doc, view, [&] {
+    if (view == nullptr || chop == nullptr) {
+      clearmsg();
+      return false;
+    }
+    zselection knives{1, nullptr};
+    selectalllines(&view->workenv, &view->viewfilter, &knives);
+    const bool any = knives.refs != nullptr;
+    idelselitemlst_impl(&knives.refs);
+    clearmsg();
+    if (!any) return false;
+    notbuilt();
+    return false;
+  });
+}
+
+int igetrulepathitemnums(zdoc_tag* doc, int16_t* numbers) {
+  return frforward([&] {
+    zenviron env{};
+    if (!rulepathsection(doc, &env)) return 0;
+    std::vector<int> found;
+    collectnumbers(env.node->left, &found);
+    collectnumbers(env.node->right, &found);
+    std::sort(found.begin(), found.end());
+    const int n = std::min(static_cast<int>(found.size()), kMaxRulePathItems);
+    if (numbers != nullptr)
+      for (int i = 0; i < n; ++i) numbers[i] = static_cast<int16_t>(found[static_cast<size_t>(i)]);
+    return n;
+  });
+}
+
+int igetrulepathbridges(zdoc_tag* doc, int /*path*/, int /*max*/, float* /*positions*/) {
+  return frforward([&] {
+    zenviron env{};
+    return rulepathsection(doc, &env) ? notbuilt() : 0;
+  });
+}
+
+int igetrulepathbriwidth(zdoc_tag* doc, int /*path*/, int* width) {
+  return frforward([&] {
+    if (width != nullptr) *width = 0;
+    zenviron env{};
+    if (!rulepathsection(doc, &env)) return -1;
+    notbuilt();
+    return -1;
+  });
+}
+
+int igetrulepathattrs(zdoc_tag* doc, int /*path*/, int16_t* ruletype, int16_t* code2, int16_t* width,
+                      int* widthout) {
+  return frforward([&] {
+    if (ruletype != nullptr) *ruletype = -1;
+    if (code2 != nullptr) *code2 = 0;
+    if (width != nullptr) *width = 0;
+    if (widthout != nullptr) *widthout = 0;
+    zenviron env{};
+    return rulepathsection(doc, &env) ? notbuilt() : 0;
+  });
+}
+
+int irulepathcongruence(zdoc_tag* doc, int /*path*/, int16_t* /*numbers*/, zitem** /*list*/) {
+  return frforward([&] {
+    zenviron env{};
+    return rulepathsection(doc, &env) ? notbuilt() : 0;
+  });
+}
+
+int irulepathcongruence1(zdoc_tag* doc, int /*path*/, int /*all*/, zitem** /*list*/) {
+  return frforward([&] {
+    zenviron env{};
+    return rulepathsection(doc, &env) ? notbuilt() : 0;
+  });
+}
+
+int iInitPDFLibrary() { return 1; }
+
+int iIsStretchBothSides() {
+  return frforward([] { return iInitPDFLibrary(); });
+}
+
+namespace {
+
+zitemtree* layersection(zdoc_tag* doc, int layer) {
+  if (doc == nullptr) return nullptr;
+  char path[24];
+  if (layer == 0) {
+    std::snprintf(path, sizeof path, ":S");
+  } else {
+    std::snprintf(path, sizeof path, ":O%d", layer);
+  }
+  zenviron env{};
+  const bool found = igetsecenv_impl(doc, path, &env) != 0;
+  clearmsg();
+  return found ? env.node : nullptr;
+}
+
+// Whether any item or sub-section below the node passes the test.
+bool anybelow(const zitemtree* node, const std::function<bool(const zitem*, const zsechead*)>& test) {
+  if (node == nullptr) return false;
+  if (node->kind == TREE_LEAF) return node->item != nullptr && test(node->item, nullptr);
+  if (node->header != nullptr && test(nullptr, node->header)) return true;
+  if (node->header != nullptr && node->header->placement != nullptr) return false;  // an included design
+  return anybelow(node->left, test) || anybelow(node->right, test);
+}
+
+template <class T>
+int layerhas(zdoc_tag* doc, int layer, T test) {
+  zitemtree* s = layersection(doc, layer);
+  if (s == nullptr) return 0;
+  return anybelow(s->left, test) || anybelow(s->right, test) ? 1 : 0;
+}
+
+}  // namespace
+
+int layerofsection(zdoc_tag* doc, const zitemtree* node) {
+  if (doc == nullptr || doc->rootsection == nullptr) return -1;
+  const zitemtree* top = nullptr;
+  // Climb to the section just below the root.
+  for (const zitemtree* n = node; n != nullptr && n != doc->rootsection; n = n->parent)
+    if (n->header != nullptr) top = n;
+  if (top == nullptr) return -1;
+  const zsechead* h = top->header;
+  size_t len = sizeof h->name;
+  while (len > 0 && (h->name[len - 1] == ' ' || h->name[len - 1] == '\0')) --len;
+  const std::string name(h->name, len);
+  if (name == "S") return 0;
+  int k = 0, used = 0;
+  if (std::sscanf(name.c_str(), "O%d%n", &k, &used) == 1 && used == static_cast<int>(name.size()) && k > 0) return k;
+  return -1;
+}
+
+int iCheckLayerHasItemType(zdoc_tag* doc, int16_t layer, int from, int to) {
+  return frforward([&] {
+    return layerhas(doc, layer, [&](const zitem* i, const zsechead*) {
+      return i != nullptr && i->type >= from && i->type <= to;
+    });
+  });
+}
+
+int iCheckLayerHasLinetype(zdoc_tag* doc, int16_t layer, int ruletype) {
+  return frforward([&] {
+    return layerhas(doc, layer, [&](const zitem* i, const zsechead*) {
+      return i != nullptr && (i->type == ITEM_LINE || i->type == ITEM_BEZIER) &&
+             static_cast<const zitemhdr*>(i)->typecode == ruletype;
+    });
+  });
+}
+
+int iCheckLayerHasSecClass(zdoc_tag* doc, int16_t layer, int classcode) {
+  return frforward([&] {
+    return layerhas(doc, layer, [&](const zitem*, const zsechead* h) { return h != nullptr && h->classcode == classcode; });
+  });
+}
+
+int igetoverlayorder(zdoc_tag* doc, int* order) {
+  return frbracket(doc, nullptr, [&] {
+    if (doc == nullptr || !varexists(doc, "ZNOL")) return 0;
+    float value = 0.0f;
+    if (getrealvarbyname(doc, "ZNOL", &value) == 0) return 0;
+    const int count = static_cast<int>(value);
+    if (count < 0) return 0;
+    std::vector<std::pair<int, int>> layers;  // item number, layer
+    for (int k = 0; k <= count; ++k) {
+      const zitemtree* s = layersection(doc, k);
+      if (s == nullptr) return 0;
+      layers.emplace_back(s->firstnum, k);
+    }
+    std::stable_sort(layers.begin(), layers.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    if (order != nullptr)
+      for (size_t i = 0; i < layers.size(); ++i) order[i] = layers[i].second;
+    return count;
+  });
+}
+
+int icheckcurlayer(zdoc_tag* doc, zview_tag* view, const zselitemref* entries, int layer) {
+  return frbracket(doc, view, [&] {
+    if (doc == nullptr || doc->rootsection == nullptr) return -1;
+    for (const zselitemref* e = entries; e != nullptr; e = e->next) {
+      const int k = layerofsection(doc, e->env.node);
+      if (k >= 0 && k != layer) return k;
+    }
+    return -1;
+  });
+}
+
+namespace {
+
+struct zrulekey {
+  float x0, y0, x1, y1, radius;
+};
+
+bool sameplace(const zrulekey& a, const zrulekey& b, float tol) {
+  auto near = [&](float p, float q) { return std::fabs(p - q) <= tol; };
+  const bool straight = a.radius < 0 && b.radius < 0;
+  if (!straight && !near(a.radius, b.radius)) return false;
+  const bool forward = near(a.x0, b.x0) && near(a.y0, b.y0) && near(a.x1, b.x1) && near(a.y1, b.y1);
+  // An arc run the other way bends to the other side: only straight rules
+  // match reversed.
+  const bool backward = straight && near(a.x0, b.x1) && near(a.y0, b.y1) && near(a.x1, b.x0) && near(a.y1, b.y0);
+  return forward || backward;
+}
+
+}  // namespace
+
+namespace {
+int countdoubles(zdoc_tag* doc, float tol);
+}  // namespace
+
+int icheckdoubleknives(zdoc_tag* doc) {
+  return frforward([&] { return countdoubles(doc, 0.005f); });
+}
+
+int icheckdoublelines(zdoc_tag* doc, float tolerance) {
+  return frforward([&] { return countdoubles(doc, tolerance >= 0.0f ? tolerance : 0.0f); });
+}
+
+namespace {
+int countdoubles(zdoc_tag* doc, float tol) {
+  if (doc == nullptr || doc->workenv.node == nullptr) return 0;
+  zseldata all{};
+  iinitseldata_impl(&all);
+  zselection lines{1, nullptr};
+  selectalllines(&doc->workenv, &all, &lines);
+  zitem* items = lines.refs != nullptr ? igetselitems_impl(&lines, 0, 1) : nullptr;
+  idelselitemlst_impl(&lines.refs);
+  idelseldata_impl(&all);
+  std::vector<zrulekey> keys;
+  for (const zitem* i = items; i != nullptr; i = i->next) {
+    if (i->type != ITEM_LINE) continue;
+    const zgeomline& g = static_cast<const zlineitem*>(i)->geom;
+    keys.push_back({g.startx, g.starty, g.endx, g.endy, g.radius});
+  }
+  idelitemlist_impl(&items);
+  clearmsg();
+  // Sorted by the lower x of the two ends, a double can only lie within
+  // the tolerance further on.
+  auto lowx = [](const zrulekey& k) { return std::min(k.x0, k.x1); };
+  std::sort(keys.begin(), keys.end(), [&](const zrulekey& a, const zrulekey& b) { return lowx(a) < lowx(b); });
+  int doubles = 0;
+  for (size_t i = 0; i < keys.size(); ++i) {
+    for (size_t j = i; j-- > 0;) {
+      if (lowx(keys[i]) - lowx(keys[j]) > tol) break;
+      if (sameplace(keys[i], keys[j], tol)) {
+        ++doubles;
+        break;
+      }
+    }
+  }
+  return doubles;
+}
+}  // namespace
+
+int igetrulepathsecname(zdoc_tag* doc, int path, char* name) {
+  return frforward([&] {
+    if (name != nullptr) name[0] = '\0';
+    zenviron env{};
+    if (!rulepathsection(doc, &env)) return 0;
+    char text[32];
+    std::snprintf(text, sizeof text, ":RULEPATH:PATH%d", path);
+    zenviron found{};
+    const bool exists = igetsecenv_impl(doc, text, &found) != 0 && found.node != nullptr;
+    clearmsg();
+    if (!exists) return 0;
+    if (name != nullptr) std::snprintf(name, 16, "PATH%d", path);
+    return 1;
+  });
+}
+
+int iCounterCaliperChanged(zdoc_tag* doc, zitem** items, float* caliper) {
+  return frforward([&] {
+    if (items != nullptr) *items = nullptr;
+    if (caliper != nullptr) *caliper = 0.0f;
+    if (doc == nullptr || !varexists(doc, "CAL") || !varexists(doc, "CNTP.CAL")) return 0;
+    float board = 0.0f, counter = 0.0f;
+    const bool ok = getrealvarbyname(doc, "CAL", &board) != 0 && getrealvarbyname(doc, "CNTP.CAL", &counter) != 0;
+    clearmsg();
+    if (!ok) return 0;
+    if (caliper != nullptr) *caliper = board;
+    return std::fabs(board - counter) > 0.005f ? 1 : 0;
+  });
+}
+
+char* igetlayersontext(zdoc_tag* doc, const zseldata* filter, char* names, char* numbers) {
+  return frforward([&]() -> char* {
+    std::string n, k;
+    if (doc != nullptr && doc->workenv.node != nullptr) {
+      std::function<void(const zitemtree*)> walk = [&](const zitemtree* node) {
+        if (node == nullptr || node->kind == TREE_LEAF) return;
+        if (node->header != nullptr) {
+          const int number = node->firstnum;
+          if (number < 100 || number > 10100) return;
+          if (filter != nullptr && !selitemsallow(filter, number)) return;
+          std::string name;
+          for (char c : std::string(node->header->name, sizeof node->header->name))
+            if (c != ' ' && c != '\0') name += c;
+          const std::string num = std::to_string(number / 100);
+          if (n.size() + name.size() + 2 > 4096 || k.size() + num.size() + 2 > 4096) return;
+          n += (n.empty() ? "" : " ") + name;
+          k += (k.empty() ? "" : ",") + num;
+          return;
+        }
+        walk(node->left);
+        walk(node->right);
+      };
+      walk(doc->workenv.node->left);
+      walk(doc->workenv.node->right);
+    }
+    if (names != nullptr) std::memcpy(names, n.c_str(), n.size() + 1);
+    if (numbers != nullptr) std::memcpy(numbers, k.c_str(), k.size() + 1);
+    return numbers;
+  });
+}

@@ -1,0 +1,129 @@
+// Database entity records moved into a design's "DBREC." variables and back,
+// including records a design file may hold in damaged form.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "core/lang/message.h"
+#include "core/lang/varstore.h"
+#include "iface/dbrecords.h"
+#include "tests/core/model/designfixture.h"
+
+namespace {
+
+class IfaceDbRecords : public DesignTest {};
+
+// A record with guard bytes after it: reads must never reach them.
+template <class R>
+struct guarded {
+  R rec;
+  unsigned char guard[64];
+  guarded() {
+    std::memset(&rec, 0x55, sizeof rec);
+    std::memset(guard, 0xA5, sizeof guard);
+  }
+  bool intact() const {
+    for (unsigned char g : guard)
+      if (g != 0xA5) return false;
+    return true;
+  }
+};
+
+TEST_F(IfaceDbRecords, FreshDesignHasNoRecordUntilInitialised) {
+  EXPECT_FALSE(iIDBIsDBRecDefined(&doc));
+  EXPECT_EQ(iIDBInitVars(&doc, 0), 1);
+  EXPECT_TRUE(iIDBIsDBRecDefined(&doc));
+  iIDBSetDBRecStatus(&doc, 4);
+  int status = 0;
+  EXPECT_EQ(iIDBGetDBRecStatus(&doc, &status), 1);
+  EXPECT_EQ(status, 4);
+  iIDBInitEntityStatus(&doc, 2);
+  float v = 0;
+  EXPECT_EQ(getrealvarbyname(&doc, "DBREC.SLSPN.STATUS", &v), 1);
+  EXPECT_EQ(v, 2.0f);
+  EXPECT_EQ(getcurdoc(), nullptr) << "the bracket clears the context";
+  setcurdoc(&doc);
+  setcurview(&view);
+}
+
+TEST_F(IfaceDbRecords, EntitiesRoundTrip) {
+  zidbentity person{};
+  person.keyid = 12;
+  std::strcpy(person.name, "Smith");
+  std::strcpy(person.fname, "Ann");
+  std::strcpy(person.city, "Leeds");
+  EXPECT_EQ(iIDBSetSalesPersonEnt(&doc, &person), 1);
+  char text[64];
+  gettextvarbyname(&doc, "DBREC.SLSPN.LNAME$", text, 63);
+  EXPECT_STREQ(text, "Smith");
+  guarded<zidbentity> back;
+  EXPECT_EQ(iIDBGetSalesPersonEnt(&doc, &back.rec), 1);
+  EXPECT_EQ(back.rec.keyid, 12);
+  EXPECT_STREQ(back.rec.fname, "Ann");
+  EXPECT_STREQ(back.rec.city, "Leeds");
+  EXPECT_STREQ(back.rec.phone, "") << "a missing variable leaves its field empty";
+
+  zidbboard board{};
+  board.layers[1] = 77;  // a medium
+  board.caliper = 4.2f;
+  std::strcpy(board.flute, "C");
+  EXPECT_EQ(iIDBSetBoardEnt(&doc, &board), 1);
+  zidbboard read{};
+  EXPECT_EQ(iIDBGetBoardEnt(&doc, &read), 1);
+  EXPECT_EQ(read.layers[1], 77);
+  EXPECT_TRUE(iIDBIsBoardCorrugated(&read));
+  zidbboard solid{};
+  EXPECT_FALSE(iIDBIsBoardCorrugated(&solid));
+  EXPECT_EQ(getlengthvarbyname(&doc, "CAL"), 4.2f);
+
+  zidbstyle styles[2] = {{"Tuck end", "FEFCO0201"}, {"Tray", "T1"}};
+  EXPECT_EQ(iIDBSetDesignStyles(&doc, 2, styles, 1), 1);
+  gettextvarbyname(&doc, "DBREC.STYLS.S2.CODE$", text, 63);
+  EXPECT_STREQ(text, "T1");
+  iIDBSetUserFieldTextVar(&doc, 3, "blue", 1);
+  EXPECT_EQ(getroundvarbyname(&doc, "DBREC.USRFD.NUM"), 3);
+  setcurdoc(&doc);
+  setcurview(&view);
+}
+
+// Records from a design file whose variables have the wrong kind or texts
+// longer than the caller's fields: the read fails and nothing is written
+// past the record.
+TEST_F(IfaceDbRecords, DamagedRecordsFailWithinTheCallersRecord) {
+  const std::string longtext(300, 'x');
+  struct {
+    const char* what;
+    void (*damage)(zdoc_tag*, const std::string&);
+  } cases[] = {
+      {"over-long name",
+       [](zdoc_tag* d, const std::string& t) { settextvarbyname(d, "DBREC.DSGNR.LNAME$", t.c_str()); }},
+      {"over-long zip", [](zdoc_tag* d, const std::string& t) { settextvarbyname(d, "DBREC.DSGNR.ZIP$", t.c_str()); }},
+      {"group of the wrong kind",
+       [](zdoc_tag* d, const std::string&) {
+         deletevarbyname(d, "DBREC.DSGNR.");
+         setrealvarbyname(d, "DBREC.DSGNR", 5.0f);
+       }},
+  };
+  for (const auto& c : cases) {
+    iIDBInitVars(&doc, 1);
+    c.damage(&doc, longtext);
+    clearmsg();
+    guarded<zidbentity> rec;
+    const int got = iIDBGetDesignerEnt(&doc, &rec.rec);
+    EXPECT_TRUE(rec.intact()) << c.what;
+    for (const char* field : {rec.rec.name, rec.rec.zip}) {
+      EXPECT_LT(strnlen(field, kDbNameSize), size_t(kDbNameSize)) << c.what;
+    }
+    EXPECT_EQ(got, 0) << c.what;
+    EXPECT_TRUE(msgok()) << c.what;
+  }
+  int status = 0;
+  deletevarbyname(&doc, "DBREC.");
+  settextvarbyname(&doc, "DBREC.STATUS$", "4");
+  EXPECT_EQ(iIDBGetDBRecStatus(&doc, &status), 0) << "the status is a number";
+  setcurdoc(&doc);
+  setcurview(&view);
+}
+
+}  // namespace

@@ -1,0 +1,176 @@
+// Manufacturing questions of the front end: counter type, knife chopping,
+// rule paths of a design without them, rubber sheets of the last output and
+// the design-wide grain and side settings.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "core/geom/primitives.h"
+#include "core/lang/message.h"
+#include "core/lang/varstore.h"
+#include "core/model/selitems.h"
+#include "iface/designvars.h"
+#include "iface/mfgtooling.h"
+#include "iface/selectionqueries.h"
+#include "iface/outputsections.h"
+#include "tests/core/model/designfixture.h"
+
+namespace {
+
+class IfaceMfgTooling : public DesignTest {};
+
+TEST_F(IfaceMfgTooling, EmptyAnswersWithoutTheirData) {
+  EXPECT_EQ(igetcountertype(&doc), 0);
+  definevarbyname(&doc, "CNTP.");
+  setrealvarbyname(&doc, "CNTP.TYPE", 2.0f);
+  EXPECT_EQ(igetcountertype(&doc), 2);
+  float caliper = 0;
+  EXPECT_EQ(iCounterCaliperChanged(&doc, nullptr, &caliper), 0) << "no caliper yet";
+  setrealvarbyname(&doc, "CNTP.CAL", 0.4f);
+  setrealvarbyname(&doc, "CAL", 0.5f);
+  EXPECT_EQ(iCounterCaliperChanged(&doc, nullptr, &caliper), 1);
+  EXPECT_FLOAT_EQ(caliper, 0.5f);
+  setrealvarbyname(&doc, "CAL", 0.404f);
+  EXPECT_EQ(iCounterCaliperChanged(&doc, nullptr, &caliper), 0);
+
+  zchoprecord chop{};
+  std::memcpy(gwork->messagecode, "UIVUND", 6);
+  EXPECT_FALSE(ichop_knives(&doc, &view, &chop));
+  EXPECT_TRUE(msgok()) << "nothing to chop leaves a blank code";
+
+  int16_t numbers[4] = {7, 7, 7, 7};
+  EXPECT_EQ(igetrulepathitemnums(&doc, numbers), 0);
+  EXPECT_EQ(numbers[0], 7);
+  int width = 9;
+  EXPECT_EQ(igetrulepathbriwidth(&doc, 1, &width), -1);
+  EXPECT_EQ(irulepathcongruence1(&doc, 1, 1, nullptr), 0);
+  EXPECT_TRUE(msgok()) << "a design without rule paths is an empty answer";
+  EXPECT_EQ(iIsStretchBothSides(), 1);
+
+  EXPECT_EQ(icheckdoubleknives(&doc), 0);
+  addline(doc.rootsection, 100, 0, 0, 10, 0);
+  addline(doc.rootsection, 200, 10.004f, 0, 0, 0);  // the same rule run back
+  addline(doc.rootsection, 300, 0, 0, 10, 0.02f);
+  addline(doc.rootsection, 400, 0, 0, 10, 0);
+  EXPECT_EQ(icheckdoubleknives(&doc), 2);
+  EXPECT_EQ(icheckdoublelines(&doc, 0.03f), 3) << "the line 0.02 off counts within 0.03";
+  char pathname[16] = "x";
+  EXPECT_EQ(igetrulepathsecname(&doc, 1, pathname), 0);
+  EXPECT_STREQ(pathname, "");
+  setcurdoc(&doc);
+  setcurview(&view);
+}
+
+TEST_F(IfaceMfgTooling, RubberSheetNamesCarryTheSheetCount) {
+  zitemtree* out = addsection(doc.rootsection, "TEMPOUTPUT", 29200, 99);
+  zitemtree* two = addsection(out, "S1RT3", 100);
+  addline(two, 100, 0, 0, 10, 0);
+  addsection(out, "S2RT4", 200);
+  addsection(out, "PAGE1", 300);
+  addsection(out, "PAGE2", 400);
+  definevarbyname(&doc, "RUBS.");
+  definevarbyname(&doc, "RUBS.S1.");
+  setrealvarbyname(&doc, "RUBS.S1.NSHEET", 2.0f);
+  definevarbyname(&doc, "RUBT.");
+  definevarbyname(&doc, "RUBT.R3.");
+  settextvarbyname(&doc, "RUBT.R3.NAME$", "Soft");
+  settextvarbyname(&doc, "RUBT.R3.CODE$", "R3");
+  clearmsg();
+
+  EXPECT_EQ(igetnumoutputrubbersheets(&doc), 2);
+  EXPECT_EQ(igetnumoutputpages(&doc), 2);
+  zrubbersheetinfo info[2];
+  ASSERT_EQ(igetoutputrubbersheetinfo(&doc, 0, info), 2);
+  EXPECT_EQ(info[0].rubbertype, 3);
+  EXPECT_STREQ(info[0].name, "Soft x2");
+  EXPECT_STREQ(info[0].code, "R3x2");
+  EXPECT_EQ(info[0].sheets, 2);
+  EXPECT_STREQ(info[0].section, "S1RT3");
+  EXPECT_FLOAT_EQ(info[0].extent.xmax, 10.0f);
+  EXPECT_STREQ(info[1].name, "$") << "a rubber type without a name";
+  EXPECT_STREQ(info[1].code, "$");
+  EXPECT_TRUE(msgok());
+}
+
+TEST_F(IfaceMfgTooling, GrainSidesAndRectangleSides) {
+  EXPECT_EQ(iIsGrainVarDef(&doc), 0);
+  iSetDesGrain(&doc, 2);
+  EXPECT_EQ(iIsGrainVarDef(&doc), 1);
+  EXPECT_EQ(iGetDesGrain(&doc), 2);
+  EXPECT_EQ(iSetDieSide(&doc, -1), 1);
+  EXPECT_EQ(iGetDieSide(&doc), -1);
+  EXPECT_EQ(iIsDSideVarDef(&doc), 1);
+  EXPECT_STREQ(iGetDSideVarName(), "DSIDE");
+  zlineitem* l = newlinexy(0, 0, 10, 0);
+  zcoord_tag start{}, end{};
+  igetrectcoords(&l->geom, 2, 5, &start, &end);
+  EXPECT_NEAR(start.x, 0, 1e-5);
+  EXPECT_NEAR(start.y, 5, 1e-5);
+  EXPECT_NEAR(end.x, 10, 1e-5);
+  EXPECT_NEAR(end.y, 5, 1e-5);
+  zitem* item = l;
+  ideleteitem_impl(&item);
+  char name[24];
+  EXPECT_EQ(igettempname(name), 1);
+  EXPECT_EQ(std::strncmp(name, "~DGEOM", 6), 0);
+}
+
+}  // namespace
+
+namespace {
+
+class IfaceMfgLayers : public DesignTest {};
+
+TEST_F(IfaceMfgLayers, LayerContentsOrderAndCurrentLayer) {
+  // Section nodes move as their parent grows: each is found anew.
+  addsection(doc.rootsection, "S", 300);
+  addsection(doc.rootsection, "O1", 100);
+  addsection(doc.rootsection, "O2", 200);
+  addsection(sec(":O2"), "G1", 100, 906);
+  addline(sec(":S"), 100, 0, 0, 1, 0);
+  addline(sec(":O2:G1"), 100, 0, 0, 1, 0);
+  setrealvarbyname(&doc, "ZNOL", 2.0f);
+  clearmsg();
+
+  struct {
+    const char* what;
+    int got, want;
+  } cases[] = {
+      {"lines in S", iCheckLayerHasItemType(&doc, 0, 1, 1), 1},
+      {"texts in S", iCheckLayerHasItemType(&doc, 0, 3, 3), 0},
+      {"empty O1", iCheckLayerHasItemType(&doc, 1, 0, 13), 0},
+      {"line in a group of O2", iCheckLayerHasLinetype(&doc, 2, 1), 1},
+      {"rule 2 nowhere", iCheckLayerHasLinetype(&doc, 2, 2), 0},
+      {"group class", iCheckLayerHasSecClass(&doc, 2, 906), 1},
+      {"missing layer", iCheckLayerHasItemType(&doc, 7, 0, 13), 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.got, c.want) << c.what;
+
+  char names[64], numbers[64];
+  EXPECT_STREQ(igetlayersontext(&doc, nullptr, names, numbers), "1,2,3");
+  EXPECT_STREQ(names, "O1 O2 S");
+
+  int order[3] = {-1, -1, -1};
+  EXPECT_EQ(igetoverlayorder(&doc, order), 2);
+  EXPECT_EQ(order[0], 1);
+  EXPECT_EQ(order[1], 2);
+  EXPECT_EQ(order[2], 0);
+  setrealvarbyname(&doc, "ZNOL", 3.0f);
+  EXPECT_EQ(igetoverlayorder(&doc, order), 0) << "layer 3 is missing";
+
+  zenviron genv{};
+  initenviron(&doc, sec(":O2:G1"), &genv);
+  zselitemref* ref = makeselitemref(&genv, 100);
+  EXPECT_EQ(icheckcurlayer(&doc, &view, ref, 0), 2);
+  EXPECT_EQ(icheckcurlayer(&doc, &view, ref, 2), -1);
+  zselection sel{1, ref};
+  uint8_t layers[kLayerFlags];
+  iGetOverlaysInSel(&doc, &view, &sel, layers);
+  EXPECT_EQ(layers[2], 1);
+  EXPECT_EQ(layers[0] + layers[1], 0);
+  idelselitemlst_impl(&ref);
+  setcurdoc(&doc);
+  setcurview(&view);
+}
+
+}  // namespace

@@ -1,0 +1,244 @@
+// Picks near a point and questions about what a selection holds, as the
+// front end's selection tools ask them.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "core/geom/primitives.h"
+#include "core/lang/message.h"
+#include "core/lang/varstore.h"
+#include "core/model/itemrefs.h"
+#include "core/model/selitems.h"
+#include "iface/geometry.h"
+#include "iface/selectionqueries.h"
+#include "tests/core/model/designfixture.h"
+
+namespace {
+
+class IfaceSelectionQueries : public DesignTest {
+ protected:
+  void SetUp() override {
+    DesignTest::SetUp();
+    addline(doc.rootsection, 150, 0, 0, 10, 0);
+    addline(doc.rootsection, 200, 0, 5, 10, 5);
+  }
+  // Every item of the root section.
+  zselection all() {
+    zselection s{1, makeselitemrefrange(&view.workenv, 1, 30000)};
+    return s;
+  }
+};
+
+TEST_F(IfaceSelectionQueries, SelectionTypeOfEmptyLinesAndArcs) {
+  int arc = 7, plain = 7;
+  zselection none{1, nullptr};
+  iselectiontype(&none, &arc, &plain);
+  EXPECT_EQ(arc, 0);
+  EXPECT_EQ(plain, 1);
+
+  zselection s = all();
+  iselectiontype(&s, &arc, &plain);
+  EXPECT_EQ(arc, 0);
+  EXPECT_EQ(plain, 1);
+  const zcoord_tag centre{20, 20};
+  zlineitem* circle = newcircle(&centre, 4, 1);
+  circle->itemnum = 300;
+  additemnode(&doc, circle, doc.rootsection, nullptr);
+  iselectiontype(&s, &arc, &plain);
+  EXPECT_EQ(arc, 1);
+  EXPECT_EQ(plain, 1);
+  idelselitemlst_impl(&s.refs);
+}
+
+TEST_F(IfaceSelectionQueries, NearestLineAndPointNearSelection) {
+  setdefaultdocview(nullptr, nullptr);
+  char text[kRefBufferSize];
+  EXPECT_TRUE(ilinenearcoord(&doc, &view, zcoord_tag{3, 0.1f}, 0.5f, text));
+  EXPECT_STREQ(text, "(,1.50)");
+  EXPECT_FALSE(ilinenearcoord(&doc, &view, zcoord_tag{3, 2.5f}, 0.5f, text));
+  EXPECT_STREQ(text, "");
+  EXPECT_TRUE(msgok());
+
+  // Without entries nothing is looked at: the context stays as it was.
+  setcurdoc(&doc);
+  setcurview(&view);
+  EXPECT_FALSE(iptnearselection(&doc, &view, nullptr, zcoord_tag{3, 0}, 1.0f));
+  EXPECT_EQ(getcurdoc(), &doc);
+  EXPECT_EQ(getcurview(), &view);
+
+  zselitemref* second = makeselitemref(&view.workenv, 200);
+  EXPECT_TRUE(iptnearselection(&doc, &view, second, zcoord_tag{3, 4.9f}, 0.5f));
+  EXPECT_FALSE(iptnearselection(&doc, &view, second, zcoord_tag{3, 0.1f}, 0.5f)) << "item 150 is not listed";
+  idelselitemlst_impl(&second);
+
+  // The prompt's pick of an old point: the nearest line within the aperture.
+  const float near[2] = {3, 0.1f};
+  igetoldpickuppoint(&doc, &view, nullptr, 1, 0, 0, near, text);
+  EXPECT_STRNE(text, "");
+  EXPECT_NE(std::strstr(text, "1.5"), nullptr) << text;
+  const float far[2] = {3, 2.5f};
+  igetoldpickuppoint(&doc, &view, nullptr, 1, 0, 0, far, text);
+  EXPECT_STREQ(text, "");
+
+  zpickresult pick;
+  ASSERT_EQ(iprompt_select(&pick, &doc, &view, nullptr, zcoord_tag{3, 4.8f}, 1, 0, 0, 0, 0), &pick);
+  ASSERT_NE(pick.item, nullptr);
+  EXPECT_EQ(static_cast<const zitemhdr*>(pick.item)->itemnum, 200);
+  clearpickresult(&pick);
+  setcurdoc(&doc);
+  setcurview(&view);
+}
+
+TEST_F(IfaceSelectionQueries, KindsHeldBySelections) {
+  zselection s = all();
+  int count = 0;
+  EXPECT_TRUE(icheckitemtypeinselection(&doc, &view, s.refs, 1, &count));
+  EXPECT_EQ(count, 2);
+  EXPECT_FALSE(icheckitemtypeinselection(&doc, &view, s.refs, 3, &count));
+  EXPECT_EQ(count, 0);
+  EXPECT_TRUE(ihaslinesinselection(&doc, &view, s.refs));
+  EXPECT_TRUE(islinetypeexistsinsel(&doc, &s, 1));
+  EXPECT_FALSE(islinetypeexistsinsel(&doc, &s, 2));
+  EXPECT_TRUE(iscutsonlysel(&doc, &s));
+  EXPECT_TRUE(iselhasonlygeom(&doc, &view, &s));
+  EXPECT_FALSE(iselhasonlyanno(&doc, &view, &s));
+  const int types[] = {3, 1};
+  EXPECT_EQ(idoesselectioncontaintype(&doc, &view, &s, types, 2), 1);
+  EXPECT_EQ(idoesselectioncontaintype(&doc, &view, &s, types + 1, 1), 2);
+  EXPECT_TRUE(iiteminselection(&view.workenv, 150, s.refs));
+  EXPECT_FALSE(iiteminselection(&view.workenv, 30001, s.refs));
+  zitem* lines = nullptr;
+  EXPECT_EQ(igetitemsfromselection(&doc, &view, s.refs, 1, &lines), 2);
+  idelitemlist_impl(&lines);
+  EXPECT_EQ(igetitemsfromselection(&doc, &view, s.refs, 3, &lines), 0);
+  EXPECT_EQ(lines, nullptr);
+  zselitemref* singles = igetsingleselitems(&doc, 0, s.refs);
+  int entries = 0;
+  for (const zselitemref* e = singles; e != nullptr; e = e->next) ++entries;
+  EXPECT_EQ(entries, 2) << "one entry per selected item";
+  idelselitemlst_impl(&singles);
+  zselection none{1, nullptr};
+  EXPECT_FALSE(iselhasonlyanno(&doc, &view, &none));
+  EXPECT_FALSE(iselhasonlygeom(&doc, &view, &none));
+  idelselitemlst_impl(&s.refs);
+  setcurdoc(&doc);
+  setcurview(&view);
+}
+
+TEST_F(IfaceSelectionQueries, ExtentThreeDFilterAndSavedState) {
+  zselection s = all();
+  zsize_tag texts{};
+  const zsize_tag e = igetselitemsize(&doc, &view, &s, &texts, nullptr);
+  EXPECT_FLOAT_EQ(e.xmax, 10.0f);
+  EXPECT_FLOAT_EQ(e.ymax, 5.0f);
+  EXPECT_GT(texts.xmin, texts.xmax) << "no texts: the text box stays empty";
+  idelselitemlst_impl(&s.refs);
+
+  EXPECT_TRUE(iset3dsel(&doc, &view));
+  EXPECT_EQ(view.viewfilter.kindflags[0], 1);
+  EXPECT_EQ(view.viewfilter.kindflags[4], 0) << "texts are no 3D geometry";
+
+  view.lastpoint = zcoord_tag{4, 2};
+  std::strcpy(view.stylename, "Pens");
+  EXPECT_EQ(isavecurrstate_impl(&doc, &view), 1);
+  EXPECT_FLOAT_EQ(getlengthvarbyname(&doc, "STATE.CURX"), 4.0f);
+  char text[32];
+  gettextvarbyname(&doc, "STATE.PSTYL$", text, 31);
+  EXPECT_STREQ(text, "Pens");
+  EXPECT_EQ(isavecurrstate_impl(&doc, nullptr), 0);
+  clearmsg();
+  setcurdoc(&doc);
+  setcurview(&view);
+}
+
+class IfaceDimensionSelections : public DesignTest {
+ protected:
+  void adddim(int number, float x1, float y1, float x2, float y2) {
+    zitem* item = nullptr;
+    allocitem(&item, ITEM_DIM1);
+    auto* d = static_cast<zdimitem*>(item);
+    d->itemnum = static_cast<uint16_t>(number);
+    d->typecode = 20;
+    d->pts.kind = ITEM_DIM1;
+    d->pts.a = {x1, y1};
+    d->pts.b = {x2, y2};
+    d->pts.g = d->pts.a;
+    d->pts.h = d->pts.b;
+    d->pts.e1 = 1.5f;
+    d->pts.e2 = 2.5f;
+    d->value = 10;
+    d->cell = ztextcell{2.0f, 0.0f, 0.0f, x1, y1 + 1, 4.0f, 2.0f};
+    additemnode(&doc, d, doc.rootsection, nullptr);
+  }
+  zselection range(int from, int to) { return zselection{1, makeselitemrefrange(&view.workenv, from, to)}; }
+};
+
+TEST_F(IfaceDimensionSelections, OneDimensionAndParallelDimensions) {
+  adddim(100, 0, 0, 10, 0);
+  adddim(200, 0, 5, 10, 5);
+  adddim(300, 0, 0, 0, 10);
+  addline(doc.rootsection, 400, 0, 0, 1, 1);
+
+  struct {
+    int from, to;
+    bool one;
+    int parallel;
+  } cases[] = {
+      {100, 100, true, 1},   // one dimension
+      {100, 200, false, 1},  // two, parallel
+      {100, 300, false, 255},
+      {100, 400, false, 0},  // a line among them
+  };
+  for (const auto& c : cases) {
+    zselection s = range(c.from, c.to);
+    float values[2] = {0, 0};
+    int dims = -1, texts = -1, specials = -1, sections = -1;
+    EXPECT_EQ(iisonedimselected(&doc, &view, &s, values, &dims, &texts, &specials, &sections), c.one) << c.to;
+    EXPECT_EQ(iseldimparallel(&doc, &view, &s), c.parallel) << c.to;
+    if (c.one) {
+      EXPECT_EQ(dims, 1);
+      EXPECT_EQ(values[1], 2.5f);
+    }
+    if (c.to == 400) {
+      EXPECT_EQ(dims, 0) << "another kind resets the dimension count";
+    }
+    idelselitemlst_impl(&s.refs);
+  }
+  zselection none{1, nullptr};
+  EXPECT_FALSE(iisonedimselected(&doc, &view, &none, nullptr, nullptr, nullptr, nullptr, nullptr));
+  EXPECT_EQ(iseldimparallel(&doc, &view, &none), 0);
+  setcurdoc(&doc);
+  setcurview(&view);
+}
+
+class IfaceOneupSelections : public DesignTest {};
+
+TEST_F(IfaceOneupSelections, EntriesInOneOneup) {
+  addsection(doc.rootsection, "L1", 100);
+  addsection(sec(":L1"), "N1", 100);
+  addsection(sec(":L1"), "N2", 200);
+  addsection(sec(":L1:N1"), "G", 300);
+  addline(sec(":L1:N1"), 100, 0, 0, 1, 0);
+  const zenviron n1 = env(":L1:N1");
+  const zenviron g = env(":L1:N1:G");
+  const zenviron n2 = env(":L1:N2");
+  struct {
+    const char* what;
+    std::vector<zenviron> envs;
+    bool same;
+  } cases[] = {
+      {"one one-up, two sections", {n1, g}, true},
+      {"two one-ups", {n1, n2}, false},
+      {"outside the one-ups", {n1, view.workenv}, false},
+      {"nothing", {}, false},
+  };
+  for (const auto& c : cases) {
+    zselection s{1, nullptr};
+    for (const zenviron& e : c.envs) appendselitemref(makeselitemref(&e, 100), &s.refs);
+    EXPECT_EQ(iIsSelInSameOneup(&s), c.same) << c.what;
+    idelselitemlst_impl(&s.refs);
+  }
+}
+
+}  // namespace
