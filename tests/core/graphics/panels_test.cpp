@@ -230,6 +230,25 @@ TEST_F(Panels, VarnishAreasTakenOutOfTheBleed) {
     idelitemlist_impl(&varnish);
     idelitemlist_impl(&result);
   }
+  // Damaged varnish outlines (open, collapsed, far out, not numbers) leave a
+  // result or none, never a crash or a code.
+  std::mt19937 rng(52);
+  std::uniform_real_distribution<float> coord(-20.0f, 120.0f);
+  const float odd[] = {std::nanf(""), 1e30f, -1e30f, 0.0f};
+  for (int round = 0; round < 60; ++round) {
+    zitem* result = makerectitems(0, 0, 100, 100, 11);
+    float x1 = coord(rng), y1 = coord(rng), x2 = coord(rng), y2 = coord(rng);
+    if (round % 4 == 1) x2 = odd[(round / 4) % 4];
+    if (round % 4 == 2) x2 = x1, y2 = y1;  // collapsed to a point
+    zitem* varnish = makerectitems(x1, y1, x2, y2, 85);
+    if (round % 4 == 3) dellastitem(&varnish);  // open
+    zitem* outlines[2] = {varnish, nullptr};
+    clipvarnishfromoutline(outlines, 2, 5.0f, &result);
+    EXPECT_TRUE(msgok()) << round;
+    clearmsg();
+    idelitemlist_impl(&varnish);
+    idelitemlist_impl(&result);
+  }
 }
 
 TEST_F(Panels, CreaseReachAndThinLoops) {
