@@ -761,3 +761,7 @@ void CGWnd::DrawFillList(qb::DeviceContext* dc, const zitem* list) {
   dc->selectbrush(brush);
   dc->setfillmode(fillmode);
 }
+
+void CGWnd::DrawFillList(qb::DeviceContext* dc) {
+  if (CCadView* view = GetCadView()) DrawFillList(dc, view->GetItemList(13, 0));
+}

@@ -107,6 +107,8 @@ class CGWnd {
   // each outline (opened by a section item of code 10) filled, section
   // lists in the window's fill colour, others in blue.
   void DrawFillList(qb::DeviceContext* dc, const zitem* list);
+  // The fill list of the view (its list 13).
+  void DrawFillList(qb::DeviceContext* dc);
   // Runs of other items by DrawHints; each text item inverted, so that
   // drawing the list twice leaves the picture as it was.
   void DrawItemsWithText(qb::DeviceContext* dc, const zitem* list);
