@@ -442,7 +442,8 @@ void CGWnd::DrawHints(qb::DeviceContext* dc, const zitem* list, bool continuous)
       case 7:
       case 8: {
         // Texts and dimensions as the core drags them: strokes, with texts
-        // of outline fonts left as texts.
+        // of outline fonts left as texts. Without a document there are none.
+        if (GetZDoc() == nullptr) break;
         FlushPolyDraw(dc);
         zitem* lines = nullptr;
         zitem* next = it->next;
@@ -456,6 +457,7 @@ void CGWnd::DrawHints(qb::DeviceContext* dc, const zitem* list, bool continuous)
       }
       case 12:
       case 13: {
+        if (GetZDoc() == nullptr) break;
         FlushPolyDraw(dc);
         zitem* lines = nullptr;
         zitem* next = it->next;

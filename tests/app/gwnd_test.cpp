@@ -343,7 +343,11 @@ TEST(GraphicWindow, TextsAmongLinesAreInvertedAndComeBack) {
   a->next = b;
   w.DrawHints(&lines, a, false);
   EXPECT_EQ(dc.image(), lines.image());
+  // A window without a document has no strokes for a text: nothing drawn.
   text->next = nullptr;
+  qb::desk::QtDC blank(200, 200);
+  w.DrawHints(&blank, text, false);
+  EXPECT_EQ(blank.image(), qb::desk::QtDC(200, 200).image());
   idelitemlist_impl(&text);
   delete a;
   delete b;
