@@ -1,5 +1,7 @@
 #include "app/cadview.h"
 
+#include "iface/items.h"
+
 #include "app/corecalls.h"
 #include "app/corestreams.h"
 #include "app/kmdoc.h"
@@ -24,7 +26,63 @@
 
 CCadView::CCadView() : handler_(std::make_unique<CMfcMessageHandler>()) {}
 
-CCadView::~CCadView() = default;
+CCadView::~CCadView() {
+  for (zitem*& l : lists_) idelitemlist(&l);
+  while (pens_ != nullptr) {
+    CPenListNode* n = pens_;
+    pens_ = n->next;
+    zitem* items = const_cast<zitem*>(n->items);
+    idelitemlist(&items);
+    delete n;
+  }
+  while (circles_ != nullptr) {
+    CCircleListNode* n = circles_;
+    circles_ = n->next;
+    zitem* items = const_cast<zitem*>(n->items);
+    idelitemlist(&items);
+    delete n;
+  }
+}
+
+void CCadView::SetItemList(int kind, zitem* list, qb::colorref color, int width) {
+  if ((kind >= 0 && kind <= 4) || (kind >= 6 && kind <= 13)) {
+    lists_[kind] = list;
+    return;
+  }
+  if (kind == 14) {
+    CPenListNode* n = pens_;
+    while (n != nullptr && !(n->color == color && n->width == width)) n = n->next;
+    if (n == nullptr) {
+      n = new CPenListNode;
+      n->color = color;
+      n->width = width;
+      n->next = pens_;
+      pens_ = n;
+    }
+    n->items = list;
+  } else if (kind == 15) {
+    CCircleListNode* n = circles_;
+    while (n != nullptr && n->color != color) n = n->next;
+    if (n == nullptr) {
+      n = new CCircleListNode;
+      n->color = color;
+      n->next = circles_;
+      circles_ = n;
+    }
+    n->items = list;
+  }
+}
+
+zitem* CCadView::GetItemList(int kind, qb::colorref color) {
+  if ((kind >= 0 && kind <= 4) || (kind >= 6 && kind <= 13)) return lists_[kind];
+  if (kind == 14)
+    for (CPenListNode* n = pens_; n != nullptr; n = n->next)
+      if (n->color == color) return const_cast<zitem*>(n->items);
+  if (kind == 15)
+    for (CCircleListNode* n = circles_; n != nullptr; n = n->next)
+      if (n->color == color) return const_cast<zitem*>(n->items);
+  return nullptr;
+}
 
 int CCadView::LogGeometry(const std::string& text, bool asundounit) {
   const std::string line = "loggeom '" + text + "'";

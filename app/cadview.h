@@ -70,6 +70,14 @@ class MItemMgr {
   virtual ~MItemMgr() = default;
   virtual void SetListColor(qb::colorref color) = 0;
   virtual qb::colorref GetListColor() = 0;
+  // Kinds 0 to 4 and 6 to 13 hold one list each (the list given before is
+  // not freed); kind 14 a list per pen colour and width, kind 15 a circle
+  // list per colour; other kinds nothing.
+  virtual void SetItemList(int kind, zitem* list, qb::colorref color, int width) = 0;
+  // Kinds 14 and 15: the first list of the colour; null for other kinds.
+  virtual zitem* GetItemList(int kind, qb::colorref color) = 0;
+  virtual CCircleListNode* GetCircleLists(int kind) = 0;
+  virtual CPenListNode* GetPenLists(int kind) = 0;
 };
 
 class MWndMgr {
@@ -122,6 +130,12 @@ class CCadView : public CGWnd,
   ~CCadView() override;
 
   virtual void PaintExtras(CGWnd* window, qb::DeviceContext* dc) { (void)window, (void)dc; }
+
+  // The view's item lists; the view frees what they hold when it goes.
+  void SetItemList(int kind, zitem* list, qb::colorref color, int width) override;
+  zitem* GetItemList(int kind, qb::colorref color) override;
+  CCircleListNode* GetCircleLists(int) override { return circles_; }
+  CPenListNode* GetPenLists(int) override { return pens_; }
   virtual bool IsInputBlocked() = 0;
   virtual bool IsSpecialView() { return false; }
 
@@ -159,6 +173,9 @@ class CCadView : public CGWnd,
   std::string snaptext_;
   std::unique_ptr<CMessageHandler> handler_;
   CCoord cursor_;
+  zitem* lists_[14] = {};
+  CPenListNode* pens_ = nullptr;
+  CCircleListNode* circles_ = nullptr;
 };
 
 // The common view over a core document. Until documents carry their core

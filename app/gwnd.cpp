@@ -6,11 +6,16 @@
 #include "app/cadview.h"
 #include "app/kmapp.h"
 #include "app/options.h"
+#include "core/lang/longstr.h"
 #include "core/model/item.h"
 #include "core/model/view.h"
+#include "core/style/dimdraw.h"
 #include "iface/chains.h"
 #include "iface/documents.h"
+#include "iface/drags.h"
+#include "iface/foldsegments.h"
 #include "iface/geometry.h"
+#include "iface/items.h"
 #include "iface/viewpaint.h"
 #include "platform/qt/qtdc.h"
 #include "platform/qt/window.h"
@@ -428,18 +433,41 @@ void CGWnd::DrawHints(qb::DeviceContext* dc, const zitem* list, bool continuous)
         needmove = true;
         break;
       }
-      case 11: {
-        zcoord_tag pts[65];
-        const int n = 32;
-        if (iBezierPoints(it, n, pts) != 0) {
-          const qb::winpoint p0 = WorldToDevice(CCoord(pts[0])).ToPoint();
-          if (needmove) PolyMoveTo(dc, p0.x, p0.y);
-          needmove = !continuous;
-          for (int k = 1; k <= n; ++k) {
-            const qb::winpoint p = WorldToDevice(CCoord(pts[k])).ToPoint();
-            PolyLineTo(dc, p.x, p.y);
-          }
-        }
+      case 11:
+        drawbezier(dc, it, needmove, continuous);
+        break;
+      case 3:
+      case 5:
+      case 6:
+      case 7:
+      case 8: {
+        // Texts and dimensions as the core drags them: strokes, with texts
+        // of outline fonts left as texts. Without a document there are none.
+        if (GetZDoc() == nullptr) break;
+        FlushPolyDraw(dc);
+        zitem* lines = nullptr;
+        zitem* next = it->next;
+        const_cast<zitem*>(it)->next = nullptr;
+        igetdragtextlines(GetZDoc(), GetZView(), it, &lines, true);
+        const_cast<zitem*>(it)->next = next;
+        DrawItemsWithText(dc, lines);
+        idelitemlist(&lines);
+        needmove = true;
+        break;
+      }
+      case 12:
+      case 13: {
+        if (GetZDoc() == nullptr) break;
+        FlushPolyDraw(dc);
+        zitem* lines = nullptr;
+        zitem* next = it->next;
+        const_cast<zitem*>(it)->next = nullptr;
+        if (it->type == 12) igetdragimagelines(GetZDoc(), GetZView(), const_cast<zitem*>(it), &lines, 1);
+        else igetdragfilewinlines(GetZDoc(), GetZView(), const_cast<zitem*>(it), &lines, 1);
+        const_cast<zitem*>(it)->next = next;
+        DrawHints(dc, lines, false);
+        idelitemlist(&lines);
+        needmove = true;
         break;
       }
       default:
@@ -497,4 +525,245 @@ void CGWnd::DrawMarkers(qb::DeviceContext* dc, const std::vector<CCoord>& points
   dc->selectpen(pen);
   for (const CCoord& p : points) drawcircle6(dc, p);
   dc->selectpen(saved);
+}
+
+// ---- Beziers and texts
+
+void CGWnd::drawbezier(qb::DeviceContext* dc, const zitem* item, bool& needmove, bool continuous) {
+  const auto* b = static_cast<const zbezieritem*>(item);
+  const float m11 = std::fabs(wnddata_.transform.m11);
+  // About a seventh of a pixel off the curve at most.
+  const int n = m11 > 0.0f ? icalcnsegments(0.14f / m11, item) : 1;
+  const qb::winpoint p0 = WorldToDevice(CCoord(b->p[0])).ToPoint();
+  if (n > 19) {
+    FlushPolyDraw(dc);
+    // The buffer is empty: the device's own position carries the join.
+    if (needmove || dc->currentposition().x != p0.x || dc->currentposition().y != p0.y) dc->moveto(p0.x, p0.y);
+    qb::dcpoint pts[3];
+    for (int k = 0; k < 3; ++k) {
+      const qb::winpoint p = WorldToDevice(CCoord(b->p[k + 1])).ToPoint();
+      pts[k] = qb::dcpoint{p.x, p.y};
+    }
+    dc->polybezierto(pts, 3);
+    PolyMoveTo(dc, pts[2].x, pts[2].y);
+    needmove = !continuous;
+    return;
+  }
+  std::vector<zcoord_tag> pts(static_cast<size_t>(n) + 1);
+  if (iBezierPoints(item, n, pts.data()) == 0) return;
+  if (needmove) PolyMoveTo(dc, p0.x, p0.y);
+  needmove = !continuous;
+  for (int k = 1; k <= n; ++k) {
+    const qb::winpoint p = WorldToDevice(CCoord(pts[static_cast<size_t>(k)])).ToPoint();
+    PolyLineTo(dc, p.x, p.y);
+  }
+}
+
+qb::dcfont CGWnd::OverlayFont() {
+  qb::dcfont font;
+  font.height = 13;
+  font.face = "MS Shell Dlg";
+  return font;
+}
+
+void CGWnd::drawinvertedtext(qb::DeviceContext* dc, const zitem* text) {
+  zitem* next = text->next;
+  const_cast<zitem*>(text)->next = nullptr;
+  zitem* copy = icopyitemlist(text, nullptr);
+  const_cast<zitem*>(text)->next = next;
+  if (copy == nullptr) return;
+  itranspitem(&wnddata_.transform, copy);
+  zsize_tag box{};
+  iitemextent(copy, &box);
+  const float w = static_cast<float>(wnddata_.width), h = static_cast<float>(wnddata_.height);
+  box.xmin = std::max(box.xmin, 0.0f);
+  box.ymin = std::max(box.ymin, 0.0f);
+  box.xmax = std::min(box.xmax, w * kPixel);
+  box.ymax = std::min(box.ymax, h * kPixel);
+  const int height = wnddata_.height;
+  const int left = static_cast<int>(box.xmin / kPixel);
+  const int top = height - static_cast<int>(box.ymax / kPixel);
+  const int bw = static_cast<int>(box.xmax / kPixel) - left;
+  const int bh = static_cast<int>(box.ymax / kPixel) - static_cast<int>(box.ymin / kPixel);
+  const auto* t = static_cast<const ztextitem*>(copy);
+  if (bw > 0 && bh > 0 && bw < 65536 && bh < 65536) {
+    const float a = t->cell.angle, size = t->cell.size;
+    const float px = t->cell.anchorx, py = t->cell.anchory;
+    const float cw = std::cos(a) * size, sv = std::sin(a) * size;
+    const int x0 = static_cast<int>((0.4f * cw + px - 0.38f * sv) / kPixel + 0.5f) - left;
+    const int y0 = height - static_cast<int>((0.4f * sv + py + 0.38f * cw) / kPixel + 0.5f) - top;
+    qb::desk::QtDC memory(bw, bh, qb::rgbcolor(0, 0, 0));
+    qb::dcfont font = OverlayFont();
+    font.height = std::max(1, static_cast<int>(size / kPixel + 0.5f));
+    font.escapement = static_cast<int32_t>(std::lround(a * kDegrees * 10.0f));
+    memory.selectfont(font);
+    memory.settextcolor(0xFF80FF);
+    memory.setbkmode(qb::dcbkmode::transparent);
+    memory.settextalign(qb::dcalign::baseline);
+    char buffer[4096];
+    const int len = t->text != nullptr ? copylongtext(t->text, buffer, sizeof buffer) : 0;
+    if (len > 0) memory.textout(x0, y0, buffer, len);
+    dc->bitblt(left, top, bw, bh, &memory, 0, 0, qb::kBlitSrcInvert);
+    dc->flush();
+  }
+  idelitemlist(&copy);
+}
+
+void CGWnd::DrawItemsWithText(qb::DeviceContext* dc, const zitem* list) {
+  if (dc == nullptr) return;
+  const zitem* it = list;
+  while (it != nullptr) {
+    if (it->type == ITEM_TEXT) {
+      FlushPolyDraw(dc);
+      drawinvertedtext(dc, it);
+      it = it->next;
+      continue;
+    }
+    // The run up to the next text, drawn on its own.
+    const zitem* last = it;
+    while (last->next != nullptr && last->next->type != ITEM_TEXT) last = last->next;
+    zitem* after = last->next;
+    const_cast<zitem*>(last)->next = nullptr;
+    DrawHints(dc, it, false);
+    const_cast<zitem*>(last)->next = after;
+    it = after;
+  }
+  FlushPolyDraw(dc);
+}
+
+// ---- overlay lists
+
+void CGWnd::DrawEndMarkLists(qb::DeviceContext* dc, const zitem* list, const zitem* starts, const zitem* ends) {
+  if (dc == nullptr) return;
+  const qb::dcpen saved = dc->pen();
+  qb::dcpen pen;
+  pen.color = qb::rgbcolor(255, 0, 255);
+  dc->selectpen(pen);
+  DrawHints(dc, list, false);
+  for (const zitem* i = starts; i != nullptr; i = i->next) drawcircle6(dc, CCoord(igetstartpt(i)));
+  for (const zitem* i = ends; i != nullptr; i = i->next) drawcircle6(dc, CCoord(igetendpt(i)));
+  dc->selectpen(saved);
+}
+
+void CGWnd::DrawCircleLists(qb::DeviceContext* dc, const CCircleListNode* nodes) {
+  if (dc == nullptr) return;
+  const qb::dcpen saved = dc->pen();
+  const qb::dcrop rop = dc->rop();
+  const float radius = std::fabs(DeviceToWorldLength(2.0));
+  for (const CCircleListNode* n = nodes; n != nullptr; n = n->next) {
+    qb::dcpen pen;
+    pen.color = n->color;
+    dc->selectpen(pen);
+    dc->setrop(qb::dcrop::copy);
+    zitem* circles = nullptr;
+    iCircleItems(radius, n->items, &circles);
+    DrawHints(dc, circles, false);
+    idelitemlist(&circles);
+  }
+  dc->selectpen(saved);
+  dc->setrop(rop);
+}
+
+void CGWnd::DrawPenLists(qb::DeviceContext* dc, const CPenListNode* nodes) {
+  if (dc == nullptr) return;
+  const qb::dcpen saved = dc->pen();
+  const qb::dcrop rop = dc->rop();
+  for (const CPenListNode* n = nodes; n != nullptr; n = n->next) {
+    if (n->items == nullptr) continue;
+    // A pen that cannot be made ends the lists.
+    if (n->width < 0 || n->width > 10000) break;
+    qb::dcpen pen;
+    pen.color = n->color;
+    pen.width = n->width;
+    if (n->width > 1) pen.style = qb::kPenSolid | qb::kPenGeometric;
+    dc->selectpen(pen);
+    dc->setrop(qb::dcrop::copy);
+    DrawHints(dc, n->items, false);
+  }
+  dc->selectpen(saved);
+  dc->setrop(rop);
+}
+
+void CGWnd::DrawPointSets(qb::DeviceContext* dc, const CPointSetNode* nodes) {
+  if (dc == nullptr) return;
+  const qb::dcpen saved = dc->pen();
+  for (const CPointSetNode* n = nodes; n != nullptr; n = n->next) {
+    qb::dcpen pen;
+    pen.color = n->color;
+    dc->selectpen(pen);
+    for (int k = 0; k < n->count && n->points != nullptr; ++k) drawcircle6(dc, n->points[k]);
+  }
+  dc->selectpen(saved);
+}
+
+void CGWnd::DrawTexts(qb::DeviceContext* dc, const std::vector<CTextEntry>& texts) {
+  if (dc == nullptr || texts.empty()) return;
+  const qb::colorref color = dc->textcolor();
+  const qb::dcbkmode mode = dc->bkmode();
+  const qb::dcrop rop = dc->rop();
+  const qb::dcfont font = dc->font();
+  dc->setrop(qb::dcrop::mergepen);
+  dc->setbkmode(qb::dcbkmode::transparent);
+  dc->selectfont(OverlayFont());
+  for (const CTextEntry& t : texts) {
+    const qb::winpoint p = WorldToDevice(CCoord(t.x, t.y)).ToPoint();
+    dc->settextcolor(t.color);
+    dc->textout(p.x, p.y, t.text.data(), static_cast<int>(t.text.size()));
+  }
+  dc->settextcolor(color);
+  dc->setbkmode(mode);
+  dc->setrop(rop);
+  dc->selectfont(font);
+}
+
+void CGWnd::DrawFillList(qb::DeviceContext* dc, const zitem* list) {
+  if (dc == nullptr || list == nullptr) return;
+  if (list->type == ITEM_LINE || list->type == ITEM_BEZIER) {
+    DrawItemsInColor(dc, list, 0xFF0000);
+    return;
+  }
+  const qb::dcbrush brush = dc->brush();
+  const qb::dcfillmode fillmode = dc->fillmode();
+  qb::dcbrush fill;
+  fill.color = list->type == ITEM_SECTION ? fill_ : 0xFF0000;
+  dc->selectbrush(fill);
+  dc->setfillmode(qb::dcfillmode::winding);
+  zitem* copy = icopyitemlist(list, nullptr);
+  dc->beginpath();
+  bool drawn = false;
+  zitem* it = copy;
+  while (it != nullptr) {
+    if (it->type == ITEM_SECTION) {
+      // A section item of code 10 opens the next outline.
+      if (static_cast<const zitemhdr*>(it)->typecode == 10 && drawn) {
+        dc->endpath();
+        dc->fillpath();
+        dc->beginpath();
+        drawn = false;
+      }
+      it = it->next;
+      continue;
+    }
+    if (it->type == 0) {
+      it = it->next;
+      continue;
+    }
+    zitem* last = it;
+    while (last->next != nullptr && last->next->type != ITEM_SECTION && last->next->type != 0) last = last->next;
+    zitem* after = last->next;
+    last->next = nullptr;
+    DrawHints(dc, it, true);
+    last->next = after;
+    drawn = true;
+    it = after;
+  }
+  dc->endpath();
+  dc->fillpath();
+  idelitemlist(&copy);
+  dc->selectbrush(brush);
+  dc->setfillmode(fillmode);
+}
+
+void CGWnd::DrawFillList(qb::DeviceContext* dc) {
+  if (CCadView* view = GetCadView()) DrawFillList(dc, view->GetItemList(13, 0));
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "app/worldtypes.h"
@@ -24,6 +25,30 @@ class Window;
 
 class CKMView;
 class CCadView;
+
+// Overlay lists a view or a tool keeps for its paint.
+struct CCircleListNode {  // circles around the items
+  qb::colorref color = 0;
+  const zitem* items = nullptr;
+  CCircleListNode* next = nullptr;
+};
+struct CPenListNode {  // the items in a pen of their own
+  qb::colorref color = 0;
+  const zitem* items = nullptr;
+  CPenListNode* next = nullptr;
+  int width = 1;
+};
+struct CPointSetNode {  // markers at points
+  qb::colorref color = 0;
+  int count = 0;
+  const CCoord* points = nullptr;
+  CPointSetNode* next = nullptr;
+};
+struct CTextEntry {  // a text (core code page) at a world point
+  std::string text;
+  float x = 0, y = 0;
+  qb::colorref color = 0;
+};
 
 class CGWnd {
  public:
@@ -73,6 +98,24 @@ class CGWnd {
   void DrawItemsMagenta(qb::DeviceContext* dc, const zitem* list);
   void DrawItemsWithEndMarks(qb::DeviceContext* dc, const zitem* list);
   void DrawMarkers(qb::DeviceContext* dc, const std::vector<CCoord>& points);
+  void DrawEndMarkLists(qb::DeviceContext* dc, const zitem* list, const zitem* starts, const zitem* ends);
+  void DrawCircleLists(qb::DeviceContext* dc, const CCircleListNode* nodes);
+  void DrawPenLists(qb::DeviceContext* dc, const CPenListNode* nodes);
+  void DrawPointSets(qb::DeviceContext* dc, const CPointSetNode* nodes);
+  void DrawTexts(qb::DeviceContext* dc, const std::vector<CTextEntry>& texts);
+  // Outlines of a fill list: lines and Beziers outlined in blue; otherwise
+  // each outline (opened by a section item of code 10) filled, section
+  // lists in the window's fill colour, others in blue.
+  void DrawFillList(qb::DeviceContext* dc, const zitem* list);
+  // The fill list of the view (its list 13).
+  void DrawFillList(qb::DeviceContext* dc);
+  // Runs of other items by DrawHints; each text item inverted, so that
+  // drawing the list twice leaves the picture as it was.
+  void DrawItemsWithText(qb::DeviceContext* dc, const zitem* list);
+  void SetFillColor(qb::colorref color) { fill_ = color; }
+  qb::colorref FillColor() const { return fill_; }
+  // The font of the window's overlay texts.
+  static qb::dcfont OverlayFont();
 
   // The buffered poly-draw path shared by every window.
   static void PolyMoveTo(qb::DeviceContext* dc, int x, int y);
@@ -97,6 +140,8 @@ class CGWnd {
  private:
   void drawarc(qb::DeviceContext* dc, const zgeomline& g, bool& needmove, bool continuous);
   void drawcircle6(qb::DeviceContext* dc, const CCoord& world);
+  void drawbezier(qb::DeviceContext* dc, const zitem* item, bool& needmove, bool continuous);
+  void drawinvertedtext(qb::DeviceContext* dc, const zitem* text);
 
   qb::colorref background_ = 0xFFFFFF;
   qb::colorref fill_ = 0xFF0000;

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QStandardPaths>
 #include <cctype>
+#include <cmath>
 #include <chrono>
 #include <clocale>
 #include <cstring>
@@ -21,9 +22,11 @@
 #include "app/options.h"
 #include "app/splash.h"
 #include "iface/appsettings.h"
+#include "iface/docvars.h"
 #include "iface/propdefaults.h"
 #include "iface/frame.h"
 #include "iface/init.h"
+#include "platform/base/cnum.h"
 #include "platform/base/codepage.h"
 #include "platform/base/registry.h"
 #include "platform/base/resources.h"
@@ -349,6 +352,16 @@ void CKMApp::TransferTextDefaults(ztextprops* record, int toCaller, CKMView* vie
   if (toCaller != 0) {
     if (record->size < 0.00005f) record->size = 1.0f;
   } else {
+    // The design's text size follows the record when they differ.
+    CKMView* v = liveview(view);
+    if (v != nullptr && v->GetZDoc() != nullptr) {
+      float size = 0.0f;
+      if (icheckvarexists(v->GetZDoc(), "TSIZE") == 0 || igetirealvar(v->GetZDoc(), "TSIZE", &size) == 0) size = 0.0f;
+      if (std::fabs(size * v->GetUnitScale() - record->size) > 0.005f) {
+        int failed = 0;
+        v->RunCommand("TSIZE " + qb::formatfloat(record->size, 6) + "*#m", &failed);
+      }
+    }
     // The stored fonts become the core's default fonts.
     isetdeffont(record->fontname, record->fontfile);
   }

@@ -85,7 +85,21 @@ CSplashPngWnd* CurrentSplashScreen() { return gsplash; }
 
 void RaiseSplashScreen() {
   if (gsplash == nullptr || gsplash->widget() == nullptr) return;
-  gsplash->widget()->raise();
+  // Without a window manager a window is stacked over the others when it
+  // reaches the screen, and what it covers loses its picture: the frame is
+  // let onto the screen first, then the splash is put above it and drawn
+  // again once it is exposed there.
+  if (qb::desk::Application* app = qb::desk::currentapp())
+    if (qb::desk::Window* main = app->mainwindow(); main != nullptr && main != gsplash && main->isvisible())
+      main->showonscreen(1000);
+  if (gsplash == nullptr || gsplash->widget() == nullptr) return;
+  // Mapped afresh rather than raised: a raised window waits for a repaint
+  // that start-up leaves no time for, a newly shown one is drawn as it
+  // appears.
+  QWidget* widget = gsplash->widget();
+  widget->hide();
+  widget->show();
+  widget->raise();
   gsplash->showonscreen(1000);
 }
 

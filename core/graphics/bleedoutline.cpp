@@ -17,11 +17,13 @@
 #include "core/graphics/ruleoffsets.h"
 #include "core/lang/message.h"
 #include "core/mfg/loops.h"
+#include "core/mfg/looptrees.h"
 #include "core/mfg/offsets.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
+#include "core/model/itemtrees.h"
 #include "core/model/selfilter.h"
 #include "core/model/sectiontree.h"
 #include "core/model/view.h"
@@ -64,6 +66,34 @@ int chaingaps(const zitem* chain) {
   return gaps;
 }
 
+// Loops of a list of closed loops: one more than the places where an item
+// does not run on into the next.
+int runcount(const zitem* list) {
+  if (list == nullptr) return 0;
+  int runs = 1;
+  for (const zitem* i = list; i->next != nullptr; i = i->next) {
+    zcoord_tag e{}, s{};
+    itemendpt(i, &e);
+    itemstartpt(i->next, &s);
+    if (std::fabs(e.x - s.x) > 0.005f || std::fabs(e.y - s.y) > 0.005f) ++runs;
+  }
+  return runs;
+}
+
+// The area the loops enclose (windows counted against their outer loop).
+float loopsarea(const zitem* list) {
+  if (runcount(list) < 2) return std::fabs(calcchainarea(list));
+  zholesec* loops = listtoloops(icopyitemlist_impl(list, nullptr));
+  float outer = 0.0f, inner = 0.0f;
+  for (zholesec* l = loops; l != nullptr; l = l->next) {
+    const float a = std::fabs(calcchainarea(l->items));
+    if (l == loops) outer = a;
+    else inner += a;
+  }
+  CleanUpHoleSecStruct_impl(&loops);
+  return outer - inner;
+}
+
 zitem* twooffsets(const zitem* chain, float first, float second) {
   zitem* a = offsetchaincopy(first, 0, 0, chain);
   if (a == nullptr) return nullptr;
@@ -72,17 +102,59 @@ zitem* twooffsets(const zitem* chain, float first, float second) {
   return b;
 }
 
-// Loop by loop offset, each loop moved outward for its own turn.
-zitem* loopoffset(const zitem* chain, float d) {
+// The chain's loops as a section tree, each loop offset for its own turn
+// by the first distance and then the second; the tree's items after.
+zitem* treeoffset(const zitem* chain, float first, float second) {
+  zitem* copy = icopyitemlist_impl(chain, nullptr);
+  if (copy == nullptr) return nullptr;
+  zitemtree* tree = nullptr;
+  treeadditems(getcurdoc(), copy, 0, &tree);
+  if (tree == nullptr) {
+    idelitemlist_impl(&copy);
+    return nullptr;
+  }
+  offsetlocalloops(first, 0.01f, 0, tree);
+  if (msgok()) offsetlocalloops(second, 0.01f, 0, tree);
   zitem* out = nullptr;
-  offsetloops(0, 0, calcchainarea(chain) > 0.0f ? d : -d, chain, &out);
-  if (!msgok()) clearmsg();
+  if (msgok()) {
+    zitem* items = nullptr;
+    gettreeitems(tree, &items);
+    out = icopyitemlist_impl(items, nullptr);
+  }
+  ideletetree_impl(&tree);
+  if (!msgok()) {
+    clearmsg();
+    idelitemlist_impl(&out);
+  }
+  for (zitem* i = out; i != nullptr; i = i->next)
+    if (i->type == ITEM_LINE && asline(i)->typecode == 14) asline(i)->pointage = 0;
   return out;
 }
 
 }  // namespace
 
 zitem* bleedoffset(const zitem* chain, float d1) {
+  // An outline with windows is offset loop by loop alone (a chain offset
+  // would run from one loop into the next): the outer loop grows, the
+  // windows shrink, so that the print runs into them.
+  if (runcount(chain) > 1) {
+    zholesec* loops = listtoloops(icopyitemlist_impl(chain, nullptr));
+    const zholesec* outer = findlargestloop(loops);
+    zitem* out = nullptr;
+    zitem* tail = nullptr;
+    for (const zholesec* l = loops; l != nullptr; l = l->next) {
+      const float sign = l == outer ? 1.0f : -1.0f;
+      zitem* moved = treeoffset(l->items, -0.3f * sign * d1, 1.3f * sign * d1);
+      while (moved != nullptr) {
+        zitem* i = moved;
+        moved = i->next;
+        i->next = nullptr;
+        appenditemtail(i, &out, &tail);
+      }
+    }
+    CleanUpHoleSecStruct_impl(&loops);
+    return out;
+  }
   const float length = listlength(chain);
   // Pulled in a little first, so that slits and spurs narrower than the
   // bleed close up instead of growing teeth.
@@ -105,11 +177,7 @@ zitem* bleedoffset(const zitem* chain, float d1) {
     }
   }
   if (!msgok()) clearmsg();
-  zitem* inner = loopoffset(chain, -0.3f * d1);
-  zitem* vialoops = inner != nullptr ? loopoffset(inner, 1.3f * d1) : nullptr;
-  idelitemlist_impl(&inner);
-  for (zitem* i = vialoops; i != nullptr; i = i->next)
-    if (i->type == ITEM_LINE && asline(i)->typecode == 14) asline(i)->pointage = 0;
+  zitem* vialoops = treeoffset(chain, -0.3f * d1, 1.3f * d1);
   if (viachain != nullptr && (vialoops == nullptr || listlength(viachain) > 1.1f * listlength(vialoops))) {
     idelitemlist_impl(&vialoops);
     return viachain;
@@ -230,17 +298,74 @@ zitem* outlinefromcuts(zdoc_tag* doc, const zseldata* filter) {
     newruleline(&b, &a, 1, 0, &bridge);
     iappitemlist_impl(bridge, &c->items);
   }
-  zholesec* best = nullptr;
+  // The loops of all the chains together: the outer cut and the cuts of
+  // windows inside it.
+  zitem* all = nullptr;
+  zitem* tail = nullptr;
   for (zholesec* c = chains; c != nullptr; c = c->next) {
-    if (!closedchain(c->items)) continue;
-    if (best == nullptr || std::fabs(calcchainarea(c->items)) > std::fabs(calcchainarea(best->items))) best = c;
-  }
-  zitem* out = nullptr;
-  if (best != nullptr) {
-    out = best->items;
-    best->items = nullptr;
+    while (c->items != nullptr) {
+      zitem* i = c->items;
+      c->items = i->next;
+      i->next = nullptr;
+      appenditemtail(i, &all, &tail);
+    }
   }
   CleanUpHoleSecStruct_impl(&chains);
+  if (all == nullptr) return nullptr;
+  zitemtree* tree = nullptr;
+  treeadditems(getcurdoc(), all, 0, &tree);
+  if (tree == nullptr) {
+    idelitemlist_impl(&all);
+    return nullptr;
+  }
+  zitem* gaps = nullptr;
+  float gross = 0.0f, net = 0.0f;
+  int32_t open = 0;
+  zholesec* loops = nullptr;
+  int16_t count = 0, stroke = 0;
+  zitemtree* source = tree;
+  formloops(7, 0.015f, &source, &gaps, &gross, &net, &open, &loops, &count, &stroke);
+  idelitemlist_impl(&gaps);
+  ideletetree_impl(&tree);
+  if (!msgok()) clearmsg();
+  if (countloops(loops) < 2) {
+    // One loop is the outer cut alone, closed where the outline search
+    // found a gap.
+    keeplargestloop(&loops);
+  } else {
+    // The outer loop first, then the windows.
+    zholesec* outer = findlargestloop(loops);
+    if (outer != nullptr && outer != loops) {
+      zholesec* before = loops;
+      while (before->next != outer) before = before->next;
+      before->next = outer->next;
+      outer->next = loops;
+      loops = outer;
+    }
+  }
+  zitem* out = nullptr;
+  zitem* outtail = nullptr;
+  for (zholesec* l = loops; l != nullptr; l = l->next) {
+    zitem* items = nullptr;
+    if (l->tree != nullptr) {
+      gettreeitems(l->tree, &items);
+      items = icopyitemlist_impl(items, nullptr);
+    } else {
+      items = l->items;
+      l->items = nullptr;
+    }
+    if (!closedchain(items)) {
+      idelitemlist_impl(&items);
+      continue;
+    }
+    while (items != nullptr) {
+      zitem* i = items;
+      items = i->next;
+      i->next = nullptr;
+      appenditemtail(i, &out, &outtail);
+    }
+  }
+  CleanUpHoleSecStruct_impl(&loops);
   return out;
 }
 
@@ -370,7 +495,7 @@ int makebleedoutline(zdoc_tag* doc, const zbleedrequest& r, std::vector<zitem*>*
   }
   if (rest != nullptr && std::fabs(r.d1) > 0.005f) {
     zitem* square = r.d1 > 0.0f ? offsetchaincopy(0.4f * r.d1, 0, 0, rest) : nullptr;
-    if (std::fabs(calcchainarea(rest)) < 0.03f * listlength(rest)) idelitemlist_impl(&rest);
+    if (loopsarea(rest) < 0.03f * listlength(rest)) idelitemlist_impl(&rest);
     if (rest != nullptr) {
       zitem* out = bleedoffset(rest, r.d1);
       idelitemlist_impl(&rest);
@@ -407,21 +532,224 @@ int makebleedoutline(zdoc_tag* doc, const zbleedrequest& r, std::vector<zitem*>*
     idelitemlist_impl(&rest);
     return fail();
   }
-  for (zitem*& v : varnish) {
-    if (rest == nullptr) break;
-    zholesec* loops = nullptr;
-    combineloops(rest, nullptr, v, nullptr, 1, &loops);
-    v = nullptr;
-    if (!msgok()) clearmsg();
-    idelitemlist_impl(&rest);
-    keeplargestloop(&loops);
-    rest = loops != nullptr ? loopstoitems(loops) : nullptr;
-  }
+  if (!varnish.empty() && rest != nullptr)
+    clipvarnishfromoutline(varnish.data(), static_cast<int>(varnish.size()), r.reach, &rest);
   for (zitem*& e : excluded) idelitemlist_impl(&e);
   for (zitem*& v : varnish) idelitemlist_impl(&v);
   setrule(rest, bleedrulecode(doc));
   *result = rest;
   return rest != nullptr ? 1 : 0;
+}
+
+namespace {
+
+// rest less the closed region (consumed); every loop of the difference is
+// kept.
+void subtractregion(zitem* region, zitem** rest) {
+  if (region == nullptr) return;
+  if (*rest == nullptr) {
+    idelitemlist_impl(&region);
+    return;
+  }
+  zitemtree* from = nullptr;
+  treeadditems(getcurdoc(), icopyitemlist_impl(*rest, nullptr), 0, &from);
+  zitemtree* cut = nullptr;
+  treeadditems(getcurdoc(), region, 0, &cut);
+  if (from == nullptr || cut == nullptr) {
+    if (from != nullptr) ideletetree_impl(&from);
+    if (cut != nullptr) ideletetree_impl(&cut);
+    else idelitemlist_impl(&region);
+    return;
+  }
+  subtractitemtree(0.005f, cut, from);
+  if (!msgok()) {
+    clearmsg();
+    ideletetree_impl(&from);
+    return;
+  }
+  zitem* items = nullptr;
+  gettreeitems(from, &items);
+  zitem* kept = nullptr;
+  zitem* tail = nullptr;
+  for (const zitem* i = items; i != nullptr; i = i->next) {
+    if (i->type != ITEM_LINE && i->type != ITEM_BEZIER) continue;
+    zitem* next = i->next;
+    const_cast<zitem*>(i)->next = nullptr;
+    appenditemtail(icopyitemlist_impl(i, nullptr), &kept, &tail);
+    const_cast<zitem*>(i)->next = next;
+  }
+  ideletetree_impl(&from);
+  idelitemlist_impl(rest);
+  *rest = kept;
+}
+
+void addline(zcoord_tag from, zcoord_tag to, zitem** list, zitem** tail) {
+  if (std::hypot(from.x - to.x, from.y - to.y) < 0.005f) return;
+  zitem* line = nullptr;
+  newruleline(&from, &to, 14, 0, &line);
+  if (line != nullptr) appenditemtail(line, list, tail);
+}
+
+void appendlist(zitem* add, zitem** list, zitem** tail) {
+  while (add != nullptr) {
+    zitem* i = add;
+    add = i->next;
+    i->next = nullptr;
+    appenditemtail(i, list, tail);
+  }
+}
+
+// The area between a varnish edge running along the bleed and the bleed
+// itself: the edge, across to the bleed, back along the shorter stretch of
+// the bleed, and across to the edge's start.
+zitem* regionalongbleed(const zitem* edge, const zitem* bleed) {
+  zcoord_tag s{}, e{};
+  chainends(edge, &s, &e);
+  zitem* loops = icopyitemlist_impl(bleed, nullptr);
+  zholesec* records = listtoloops(loops);
+  // The bleed loop nearest to the edge's start.
+  zholesec* best = nullptr;
+  float bestd = 1e30f;
+  for (zholesec* l = records; l != nullptr; l = l->next) {
+    const float d = idistfromlines_impl(s, l->items);
+    if (l->items != nullptr && d < bestd) {
+      bestd = d;
+      best = l;
+    }
+  }
+  zitem* ring = nullptr;
+  if (best != nullptr) {
+    ring = best->items;
+    best->items = nullptr;
+  }
+  CleanUpHoleSecStruct_impl(&records);
+  if (ring == nullptr) return nullptr;
+  zcoord_tag ns{}, ne{};
+  nearestitem(ring, s, &ns, nullptr);
+  splitchainatpoint(ns, &ring);
+  float fraction = 0.0f;
+  zitem* at = nearestchainitem(ring, e, &fraction, &ne);
+  zitem* before = nullptr;
+  zitem* after = nullptr;
+  if (at != nullptr && msgok()) splitchainatitem(ring, ne, fraction, at, &before, &after);
+  idelitemlist_impl(&ring);
+  if (!msgok()) {
+    clearmsg();
+    idelitemlist_impl(&before);
+    idelitemlist_impl(&after);
+    return nullptr;
+  }
+  // before runs from the start's foot to the end's foot, after back again.
+  zitem* piece = nullptr;
+  if (before != nullptr && (after == nullptr || listlength(before) <= listlength(after))) {
+    piece = before;
+    before = nullptr;
+    reverseitemlist(&piece);
+  } else {
+    piece = after;
+    after = nullptr;
+  }
+  idelitemlist_impl(&before);
+  idelitemlist_impl(&after);
+  zitem* region = nullptr;
+  zitem* tail = nullptr;
+  appendlist(icopyitemlist_impl(edge, nullptr), &region, &tail);
+  addline(e, ne, &region, &tail);
+  appendlist(piece, &region, &tail);
+  addline(ns, s, &region, &tail);
+  return region;
+}
+
+}  // namespace
+
+void clipvarnishfromoutline(zitem* const* varnish, int count, float reach, zitem** result) {
+  if (varnish == nullptr || result == nullptr || *result == nullptr) return;
+  std::vector<const zitem*> later;
+  for (int k = 0; k < count; ++k) {
+    const zitem* outline = varnish[k];
+    if (outline == nullptr) continue;
+    if (*result == nullptr) {
+      later.push_back(outline);
+      continue;
+    }
+    zitem* ring = icopyitemlist_impl(*result, nullptr);
+    zitemtree* tree = nullptr;
+    buildlooptree(&ring, &tree);
+    zitem* near = nullptr;
+    zitem* neartail = nullptr;
+    bool allinside = tree != nullptr;
+    for (const zitem* i = outline; i != nullptr && allinside; i = i->next) {
+      zcoord_tag mid{}, start{};
+      igetmidpt_impl(i, &mid);
+      itemstartpt(i, &start);
+      if (idistfromlines_impl(mid, *result) <= reach) {
+        zitem* next = i->next;
+        const_cast<zitem*>(i)->next = nullptr;
+        appenditemtail(icopyitemlist_impl(i, nullptr), &near, &neartail);
+        const_cast<zitem*>(i)->next = next;
+      }
+      allinside = pointinlooptest(mid, tree, 0.005f) == 1 && pointinlooptest(start, tree, 0.005f) == 1;
+    }
+    if (tree != nullptr) ideletetree_impl(&tree);
+    else idelitemlist_impl(&ring);
+    if (!msgok()) clearmsg();
+    if (!allinside) {
+      // Crossing the bleed: the whole varnish area goes out of it.
+      idelitemlist_impl(&near);
+      subtractregion(icopyitemlist_impl(outline, nullptr), result);
+      continue;
+    }
+    if (near == nullptr) {
+      later.push_back(outline);
+      continue;
+    }
+    // The runs of edges along the bleed, each closed against the bleed.
+    joinitemchains(0.005f, &near);
+    zholesec* runs = listtoloops(near);
+    std::vector<zitem*> regions;
+    for (zholesec* run = runs; run != nullptr; run = run->next) {
+      // listtoloops keeps open runs whole; split them where they break.
+      zitem* items = run->items;
+      run->items = nullptr;
+      while (items != nullptr) {
+        zitem* last = items;
+        while (last->next != nullptr) {
+          zcoord_tag a{}, b{};
+          itemendpt(last, &a);
+          itemstartpt(last->next, &b);
+          if (std::fabs(a.x - b.x) > 0.005f || std::fabs(a.y - b.y) > 0.005f) break;
+          last = last->next;
+        }
+        zitem* rest = last->next;
+        last->next = nullptr;
+        zcoord_tag a{}, b{};
+        chainends(items, &a, &b);
+        if (items->next != nullptr && std::fabs(a.x - b.x) <= 0.005f && std::fabs(a.y - b.y) <= 0.005f) {
+          // Closed all round: the bleed shrinks to the area itself.
+          zholesec* loops = nullptr;
+          combineloops(*result, nullptr, items, nullptr, 0, &loops);
+          items = nullptr;
+          if (!msgok()) {
+            clearmsg();
+            CleanUpHoleSecStruct_impl(&loops);
+          } else {
+            idelitemlist_impl(result);
+            *result = loops != nullptr ? loopstoitems(loops) : nullptr;
+          }
+        } else if (zitem* region = regionalongbleed(items, *result)) {
+          regions.push_back(region);
+        }
+        idelitemlist_impl(&items);
+        items = rest;
+      }
+    }
+    CleanUpHoleSecStruct_impl(&runs);
+    for (zitem* region : regions) subtractregion(region, result);
+  }
+  // Areas wholly inside the bleed keep their own outline beside it.
+  zitem* tail = nullptr;
+  lastitem(*result, &tail);
+  for (const zitem* outline : later) appendlist(icopyitemlist_impl(outline, nullptr), result, &tail);
 }
 
 zitem* outerboundarychain(const zenviron* env, const zseldata* filter, float tolerance) {

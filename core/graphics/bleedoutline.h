@@ -38,6 +38,12 @@ zitem* bleeddesignoutline(zdoc_tag* doc, const zseldata* filter);
 // both tried and the longer (by a tenth) chain result wins. None when every
 // offset failed.
 zitem* bleedoffset(const zitem* chain, float d1);
+// Takes varnish areas (inset varnish outlines, only read) out of the bleed
+// outline in result: an area crossing the bleed is cut out whole; edges of
+// an area inside that run within the reach of the bleed pull the bleed in
+// to them; an area wholly inside, away from the bleed, has its outline
+// added to the result.
+void clipvarnishfromoutline(zitem* const* varnish, int count, float reach, zitem** result);
 // Where the copy at 0.4 d1 sticks out of the result, the result's item
 // nearest to the loop is made straight across between its neighbours.
 void squarebleedcorners(const zitem* square, zitem** result);

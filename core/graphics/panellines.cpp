@@ -28,7 +28,10 @@
 #include "core/model/search.h"
 #include "core/model/sectionsearch.h"
 #include "core/model/sectiontree.h"
+#include "core/model/selectionlists.h"
 #include "core/model/selfilter.h"
+#include "core/model/selitems.h"
+#include "core/model/seltext.h"
 #include "core/model/view.h"
 #include "core/model/work.h"
 #include "core/style/ruletypes.h"
@@ -152,6 +155,28 @@ bool realvar(zdoc_tag* doc, const char* name, float* value) {
 
 }  // namespace
 
+namespace {
+
+// A type whose list grew long keeps its lines as a selection text instead.
+bool inselectiontext(zdoc_tag* doc, const char* list, const zitemtree* section, int number) {
+  char name[64];
+  std::snprintf(name, sizeof name, "FOLDA.%s.S1$", list);
+  if (!varexists(doc, name)) return false;
+  std::vector<char> text(4000, '\0');
+  if (gettextvarbyname(doc, name, text.data(), static_cast<int>(text.size()) - 1) == 0) return false;
+  zselection selection{};
+  initselection(0, &selection);
+  parseseltext(doc, text.data(), &selection, 0);
+  bool found = false;
+  foreachrefnode(selection.refs, [&](const zselitemref&, zitemtree* sec, int num, zitemtree*) {
+    if (sec == section && num == number) found = true;
+  });
+  idelselitemlst_impl(&selection.refs);
+  return found;
+}
+
+}  // namespace
+
 int foldlineclass(zdoc_tag* doc, const zitemtree* node, const zitem* item) {
   bool hasangle = false;
   float angle = 0.0f;
@@ -182,7 +207,8 @@ int foldlineclass(zdoc_tag* doc, const zitemtree* node, const zitem* item, bool*
   static const char* const lists[6] = {"NORMC", "KNOCK", "BREAK", "TEAR", "TEARF", "TEARV"};
   bool listed = false;
   for (int k = 0; k < 6 && !listed; ++k)
-    if (inlist(doc, lists[k], ref) || inlist(doc, lists[k], longref)) {
+    if (inlist(doc, lists[k], ref) || inlist(doc, lists[k], longref) ||
+        inselectiontext(doc, lists[k], node, getitemnumber(item))) {
       cls = k;
       listed = true;
     }

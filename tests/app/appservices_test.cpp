@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "iface/docvars.h"
+
 #include <cstring>
 #include <regex>
 #include <vector>
@@ -271,6 +273,10 @@ TEST(ApplicationServices, PropertyDefaultsFollowALiveView) {
   igettextpropdefaults(design, view.GetZView(), &indoc);
   EXPECT_STREQ(indoc.fontname, "Courier");
   EXPECT_FLOAT_EQ(indoc.size, 7.5f);
+  // The design's text size follows the stored record.
+  float tsize = 0;
+  ASSERT_NE(igetirealvar(design, "TSIZE", &tsize), 0);
+  EXPECT_NEAR(tsize * view.GetUnitScale(), 7.5f, 0.001f);
   EXPECT_STREQ(app.GetPropertyDefaultsBlock()->text.fontname, "Courier");
   // A label record without a font takes the text font.
   zltlabelprops label{};

@@ -10,6 +10,8 @@
 
 #include "app/mainframe.h"
 #include "app/options.h"
+#include "core/mfg/loops.h"
+#include "core/model/itemlist.h"
 #include "iface/documents.h"
 #include "platform/base/registry.h"
 #include "iface/frame.h"
@@ -34,6 +36,34 @@ TEST(CadView, AnswersWithoutToolOrDocument) {
   view.Paint(&dc);
   EXPECT_EQ(view.LastPaintResult(), 0);
   EXPECT_EQ(view.GetWndData()->dc, nullptr);
+}
+
+TEST(CadView, ItemListsByKindAndColour) {
+  qb::desk::QtDC dc(200, 200);
+  {
+    CKMView view;
+    view.SetWindowSize(200, 200);
+    // A fill list of lines is outlined in blue.
+    view.SetItemList(13, makerectitems(10, 10, 40, 40, 1), 0, 1);
+    EXPECT_NE(view.GetItemList(13, 0), nullptr);
+    view.DrawFillList(&dc);
+    const qb::winpoint p = view.WorldToDevice(CCoord(25, 10)).ToPoint();
+    EXPECT_EQ(dc.getpixel(p.x, p.y), 0xFF0000u);
+    // Pens by colour and width, circles by colour: one node each.
+    zitem* first = makerectitems(0, 0, 1, 1, 1);
+    view.SetItemList(14, first, 0x0000FF, 2);
+    view.SetItemList(14, makerectitems(0, 0, 2, 2, 1), 0x0000FF, 2);
+    idelitemlist_impl(&first);  // a list replaced stays its owner's
+    view.SetItemList(14, makerectitems(0, 0, 3, 3, 1), 0x0000FF, 3);
+    view.SetItemList(15, makerectitems(0, 0, 4, 4, 1), 0x00FF00, 1);
+    int pens = 0;
+    for (const CPenListNode* n = view.GetPenLists(14); n != nullptr; n = n->next) ++pens;
+    EXPECT_EQ(pens, 2);
+    EXPECT_NE(view.GetCircleLists(15), nullptr);
+    EXPECT_EQ(view.GetItemList(15, 0x00FF00), view.GetCircleLists(15)->items);
+    EXPECT_EQ(view.GetItemList(5, 0), nullptr);
+    EXPECT_EQ(view.GetItemList(16, 0), nullptr);
+  }
 }
 
 // A typed rectangle shown in a design view of a child frame, fitted

@@ -268,3 +268,141 @@ TEST(GraphicWindow, AnUnboundViewPaintsNothing) {
 }
 
 }  // namespace
+
+#include <QImage>
+#include <array>
+
+#include "core/lang/longstr.h"
+#include "core/model/itemlist.h"
+#include "platform/qt/qtdc.h"
+
+namespace {
+
+// Counts the device's own Bezier curves.
+class BezierDC : public CountingDC {
+ public:
+  void polybezierto(const qb::dcpoint* points, int count) override {
+    curves.emplace_back(points, points + count);
+    CountingDC::polybezierto(points, count);
+  }
+  std::vector<std::vector<qb::dcpoint>> curves;
+};
+
+TEST(GraphicWindow, BeziersTakeTheCoresSegmentCount) {
+  TestWnd w(200, 200);
+  // Identity transform: within 0.14 of the curve. Spread 4 + 5 + 4 = 13
+  // gives 1 + int(0.5 sqrt(13 / 0.14)) = 5 segments; a hundred times the
+  // size, 49, is the device's own curve.
+  for (float scale : {1.0f, 100.0f}) {
+    zbezieritem b{};
+    b.type = ITEM_BEZIER;
+    const zcoord_tag p[4] = {{0, 0}, {0, 4 * scale}, {10 * scale, 4 * scale}, {10 * scale, 0}};
+    std::copy(p, p + 4, b.p);
+    BezierDC dc;
+    w.DrawHints(&dc, &b, false);
+    if (scale == 1.0f) {
+      ASSERT_EQ(dc.batches.size(), 1u);
+      EXPECT_EQ(dc.batches[0].size(), 6u);
+      EXPECT_TRUE(dc.curves.empty());
+    } else {
+      ASSERT_EQ(dc.curves.size(), 1u);
+      const CCoord end = w.WorldToDevice(CCoord(1000, 0));
+      EXPECT_EQ(dc.curves[0][2].x, static_cast<int>(std::lround(end.x)));
+      EXPECT_TRUE(dc.batches.empty());
+    }
+  }
+}
+
+TEST(GraphicWindow, TextsAmongLinesAreInvertedAndComeBack) {
+  TestWnd w(200, 200);
+  zitem* text = nullptr;
+  allocitem(&text, ITEM_TEXT);
+  auto* t = static_cast<ztextitem*>(text);
+  t->next = nullptr;
+  t->cell = ztextcell{8, 0, 0, 10, 20, 30, 8};
+  t->widthscale = 1;
+  t->text = nullptr;
+  makelongstr("AB", 2, &t->text);
+  zlineitem* a = line(0, 5, 50, 5);
+  zlineitem* b = line(0, 50, 50, 50);
+  a->next = text;
+  text->next = b;
+  qb::desk::QtDC dc(200, 200);
+  const QImage before = dc.image().copy();
+  w.DrawItemsWithText(&dc, a);
+  const QImage once = dc.image().copy();
+  EXPECT_NE(once, before);
+  // Both lines are drawn, in the pen's black.
+  for (float y : {5.0f, 50.0f}) {
+    const qb::winpoint p = w.WorldToDevice(CCoord(25, y)).ToPoint();
+    EXPECT_EQ(dc.getpixel(p.x, p.y), 0u) << y;
+  }
+  // Drawn again, the text goes: only the lines differ from the blank picture.
+  w.DrawItemsWithText(&dc, a);
+  qb::desk::QtDC lines(200, 200);
+  a->next = b;
+  w.DrawHints(&lines, a, false);
+  EXPECT_EQ(dc.image(), lines.image());
+  // A window without a document has no strokes for a text: nothing drawn.
+  text->next = nullptr;
+  qb::desk::QtDC blank(200, 200);
+  w.DrawHints(&blank, text, false);
+  EXPECT_EQ(blank.image(), qb::desk::QtDC(200, 200).image());
+  idelitemlist_impl(&text);
+  delete a;
+  delete b;
+}
+
+TEST(GraphicWindow, OverlayListsInTheirColours) {
+  TestWnd w(200, 200);
+  zlineitem* a = line(10, 10, 40, 10);
+  a->geom.length = 30;
+  a->typecode = 1;
+  const CCoord points[2] = {CCoord(20, 30), CCoord(30, 30)};
+  CPointSetNode set{qb::rgbcolor(0, 255, 0), 2, points, nullptr};
+  CPenListNode pens{qb::rgbcolor(255, 0, 0), a, nullptr, 3};
+  CCircleListNode circles{qb::rgbcolor(0, 0, 255), a, nullptr};
+  qb::RasterDC dc(200, 200);
+  w.DrawPenLists(&dc, &pens);
+  w.DrawPointSets(&dc, &set);
+  w.DrawCircleLists(&dc, &circles);
+  const auto count = [&](qb::colorref c) {
+    int n = 0;
+    for (int y = 0; y < 200; ++y)
+      for (int x = 0; x < 200; ++x) n += dc.getpixel(x, y) == c;
+    return n;
+  };
+  EXPECT_GT(count(qb::rgbcolor(255, 0, 0)), 0);
+  EXPECT_GT(count(qb::rgbcolor(0, 255, 0)), 20);
+  // The device's pen is its own again.
+  EXPECT_EQ(dc.pen().color, 0u);
+  // Filled outlines: an outline list (section item of code 10, then lines)
+  // fills in blue; lines alone are outlined.
+  zitem* square = nullptr;
+  for (const auto& e : {std::array<float, 4>{10, 10, 40, 10}, {40, 10, 40, 40}, {40, 40, 10, 40},
+                        {10, 40, 10, 10}}) {
+    zlineitem* l = line(e[0], e[1], e[2], e[3]);
+    l->next = square;
+    square = l;
+  }
+  auto* head = new zsectionitem{};
+  head->type = ITEM_SECTION;
+  head->next = square;
+  head->typecode = 10;
+  qb::RasterDC fill(200, 200);
+  w.DrawFillList(&fill, head);
+  const CCoord mid = w.WorldToDevice(CCoord(25, 25));
+  EXPECT_EQ(fill.getpixel(static_cast<int>(mid.x), static_cast<int>(mid.y)), 0xFF0000u);
+  qb::RasterDC outline(200, 200);
+  w.DrawFillList(&outline, square);
+  EXPECT_EQ(outline.getpixel(static_cast<int>(mid.x), static_cast<int>(mid.y)), qb::rgbcolor(255, 255, 255));
+  delete head;
+  while (square != nullptr) {
+    zitem* n = square->next;
+    delete static_cast<zlineitem*>(square);
+    square = n;
+  }
+  delete a;
+}
+
+}  // namespace

@@ -186,6 +186,69 @@ TEST_F(Panels, PanelLineTestByRuleAndFoldClass) {
   EXPECT_EQ(foldlineclass(&doc_, doc_.rootsection, item(800), &has, &angle), 0);
   EXPECT_TRUE(has);
   EXPECT_FLOAT_EQ(angle, 45.0f);
+  // A type whose lines are kept as a selection text: the crease and the
+  // slot named by ranges are of that type, other lines are not.
+  settext("FOLDA.BREAK.S1$", "(:,6..7,9)");
+  EXPECT_EQ(foldlineclass(&doc_, doc_.rootsection, item(700)), 2);
+  EXPECT_EQ(foldlineclass(&doc_, doc_.rootsection, item(800)), 0);
+  EXPECT_EQ(foldlineclass(&doc_, doc_.rootsection, item(600)), 2);
+  settext("FOLDA.TEARV.S1$", "(:,8)");
+  EXPECT_EQ(foldlineclass(&doc_, doc_.rootsection, item(800)), 5);
+  // A path naming no section selects nothing.
+  settext("FOLDA.TEARV.S1$", "(:NOSUCH,8)");
+  EXPECT_EQ(foldlineclass(&doc_, doc_.rootsection, item(800)), 0);
+  EXPECT_TRUE(msgok());
+}
+
+TEST_F(Panels, VarnishAreasTakenOutOfTheBleed) {
+  const auto area = [](const zitem* list) {
+    zitem* copy = icopyitemlist_impl(list, nullptr);
+    zholesec* loops = listtoloops(copy);
+    float sum = 0.0f;
+    int n = 0;
+    for (zholesec* l = loops; l != nullptr; l = l->next, ++n) sum += std::fabs(calcchainarea(l->items));
+    CleanUpHoleSecStruct_impl(&loops);
+    return std::pair<float, int>{sum, n};
+  };
+  const struct {
+    float x1, y1, x2, y2, area;
+    int loops;
+  } cases[] = {
+      {80, 40, 120, 60, 10000 - 20 * 20, 1},  // crossing the bleed: cut out whole
+      {10, 10, 97, 90, 10000 - 3 * 80, 1},    // one edge 3 inside: the bleed pulled in to it
+      {40, 40, 60, 60, 10000 + 20 * 20, 2},   // away from the bleed: its outline added
+      {3, 3, 97, 97, 94 * 94, 1},             // every edge near: the bleed becomes the area
+  };
+  for (const auto& c : cases) {
+    zitem* result = makerectitems(0, 0, 100, 100, 11);
+    zitem* varnish = makerectitems(c.x1, c.y1, c.x2, c.y2, 85);
+    clipvarnishfromoutline(&varnish, 1, 5.0f, &result);
+    EXPECT_TRUE(msgok()) << c.x1;
+    const auto got = area(result);
+    EXPECT_NEAR(got.first, c.area, 1.0f) << c.x1 << "," << c.y1;
+    EXPECT_EQ(got.second, c.loops) << c.x1 << "," << c.y1;
+    idelitemlist_impl(&varnish);
+    idelitemlist_impl(&result);
+  }
+  // Damaged varnish outlines (open, collapsed, far out, not numbers) leave a
+  // result or none, never a crash or a code.
+  std::mt19937 rng(52);
+  std::uniform_real_distribution<float> coord(-20.0f, 120.0f);
+  const float odd[] = {std::nanf(""), 1e30f, -1e30f, 0.0f};
+  for (int round = 0; round < 60; ++round) {
+    zitem* result = makerectitems(0, 0, 100, 100, 11);
+    float x1 = coord(rng), y1 = coord(rng), x2 = coord(rng), y2 = coord(rng);
+    if (round % 4 == 1) x2 = odd[(round / 4) % 4];
+    if (round % 4 == 2) x2 = x1, y2 = y1;  // collapsed to a point
+    zitem* varnish = makerectitems(x1, y1, x2, y2, 85);
+    if (round % 4 == 3) dellastitem(&varnish);  // open
+    zitem* outlines[2] = {varnish, nullptr};
+    clipvarnishfromoutline(outlines, 2, 5.0f, &result);
+    EXPECT_TRUE(msgok()) << round;
+    clearmsg();
+    idelitemlist_impl(&varnish);
+    idelitemlist_impl(&result);
+  }
 }
 
 TEST_F(Panels, CreaseReachAndThinLoops) {
@@ -1080,6 +1143,35 @@ TEST_F(Panels, BleedOutlineOverASmallGapInTheCuts) {
   EXPECT_TRUE(msgok());
   EXPECT_NEAR(std::fabs(calcchainarea(result)), 20000.0f, 1.0f);
   idelitemlist_impl(&result);
+}
+
+TEST_F(Panels, BleedOutlineKeepsTheWindowsOfTheCuts) {
+  // The outline search falls short; the cuts make two loops, the carton
+  // and a window in its left panel, and both stay.
+  for (const char* l : {"FROM 0,0 TO 49.9,0", "FROM 50.1,0 TO 200,0", "FROM 200,0 TO 200,100",
+                        "FROM 200,100 TO 150.1,100", "FROM 149.9,100 TO 0,100", "FROM 0,100 TO 0,0",
+                        "FROM 100,0 TO 100,100 TYPE 2", "FROM 40,40 TO 60,40", "TO 60,60", "TO 40,60", "TO 40,40"})
+    ASSERT_EQ(run(l), "      ") << l;
+  zitem* outline = bleeddesignoutline(&doc_, nullptr);
+  ASSERT_NE(outline, nullptr);
+  zholesec* loops = listtoloops(outline);
+  ASSERT_EQ(countloops(loops), 2);
+  EXPECT_NEAR(std::fabs(calcchainarea(loops->items)), 20000.0f, 1.0f);
+  EXPECT_NEAR(std::fabs(calcchainarea(loops->next->items)), 400.0f, 1.0f);
+  CleanUpHoleSecStruct_impl(&loops);
+  // Bled by 3: the carton grows, the window shrinks (each loop for its own
+  // turn).
+  zbleedrequest r;
+  r.d1 = r.d2 = r.d3 = 3;
+  std::vector<zitem*> panels;
+  zitem* result = nullptr;
+  ASSERT_EQ(makebleedoutline(&doc_, r, &panels, &result), 1);
+  EXPECT_TRUE(msgok());
+  loops = listtoloops(result);
+  ASSERT_EQ(countloops(loops), 2);
+  EXPECT_NEAR(std::fabs(calcchainarea(loops->items)), 206.0f * 106.0f, 20.0f);
+  EXPECT_NEAR(std::fabs(calcchainarea(loops->next->items)), 14.0f * 14.0f, 2.0f);
+  CleanUpHoleSecStruct_impl(&loops);
 }
 
 TEST_F(Panels, BleedOutlineLessUnprintedPanels) {
