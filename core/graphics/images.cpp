@@ -20,6 +20,8 @@ std::unordered_set<const void*>& ownedblocks() {
 }
 
 uint8_t* rowbuffers[kImageRowBuffers] = {};
+int64_t rowbuffersize[kImageRowBuffers] = {};
+int failurecode = 0;
 zimagepal* freepalettes = nullptr;
 uint8_t grey[256];
 int32_t imagecounter = 0;
@@ -103,8 +105,16 @@ void freeimageblocks() {
 int32_t imagerowbytes(int32_t width, int bits) {
   if (width <= 0 || bits <= 0) return -1;
   const int64_t bytes = (static_cast<int64_t>(width) * bits + 7) / 8;
-  return bytes > kImageRowMax ? -1 : static_cast<int32_t>(bytes);
+  return bytes > kImageBytesMax ? -1 : static_cast<int32_t>(bytes);
 }
+
+void notefailure(int code) {
+  if (code != 0 && (failurecode == 0 || code < failurecode)) failurecode = code;
+}
+
+int outputfailure() { return failurecode; }
+
+void clearoutputfailure() { failurecode = 0; }
 
 // ---- making and sizing
 
@@ -114,7 +124,10 @@ zimageitem* newimage(int32_t width, int32_t height, int format, int32_t resoluti
   const int32_t rowbytes = imagerowbytes(width, bits);
   if (rowbytes <= 0 || height <= 0 || static_cast<int64_t>(rowbytes) * height > kImageBytesMax) return nullptr;
   uint8_t* pixels = allocimageblock(static_cast<int64_t>(rowbytes) * height);
-  if (pixels == nullptr) return nullptr;
+  if (pixels == nullptr) {
+    notefailure(65);
+    return nullptr;
+  }
   zitem* item = nullptr;
   allocitem(&item, ITEM_IMAGE);
   zimageitem* image = asimage(item);
@@ -358,16 +371,40 @@ bool putpackedrow(zimageitem* image, int32_t row, const uint8_t* data, int32_t l
 
 void allocimagerowbufs(int* count, uint8_t** table) {
   for (int k = 0; k < kImageRowBuffers; ++k) {
-    if (rowbuffers[k] == nullptr) rowbuffers[k] = new uint8_t[kImageRowMax]();
+    imagerowbuffer(k, kImageRowMax);
     if (table != nullptr) table[k] = rowbuffers[k];
   }
   if (count != nullptr) *count = kImageRowBuffers;
 }
 
+uint8_t* imagerowbuffer(int k, int64_t bytes) {
+  if (k < 0 || k >= kImageRowBuffers || bytes > kImageBytesMax) return nullptr;
+  if (rowbuffers[k] != nullptr && rowbuffersize[k] >= bytes) return rowbuffers[k];
+  const int64_t size = std::max<int64_t>(bytes, kImageRowMax);
+  uint8_t* grown = new (std::nothrow) uint8_t[static_cast<size_t>(size)]();
+  if (grown == nullptr) {
+    notefailure(65);
+    return nullptr;
+  }
+  delete[] rowbuffers[k];
+  rowbuffers[k] = grown;
+  rowbuffersize[k] = size;
+  return grown;
+}
+
+const uint8_t* readimagerowpixels(const zimageitem* image, int32_t row) {
+  if (rowof(image, row) == nullptr) return nullptr;
+  const int per = image->pixelkind == 4 ? 3 : 1;
+  uint8_t* buffer = imagerowbuffer(4, static_cast<int64_t>(image->width) * per);
+  if (buffer == nullptr || !getimagerowpixels(image, row, buffer)) return nullptr;
+  return buffer;
+}
+
 void freeimagerowbufs() {
-  for (uint8_t*& b : rowbuffers) {
-    delete[] b;
-    b = nullptr;
+  for (int k = 0; k < kImageRowBuffers; ++k) {
+    delete[] rowbuffers[k];
+    rowbuffers[k] = nullptr;
+    rowbuffersize[k] = 0;
   }
 }
 

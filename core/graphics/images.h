@@ -1,8 +1,8 @@
 // Raster image items: making and sizing them, their pixel rows, palettes
 // and the shared store of their pixels.
 //
-// Field use of `zimageitem`: pixelkind is the data kind, vals[0] the bits
-// per pixel, vals[1] the polarity (0: value 0 is white), encoding and
+// Field use of `zimageitem`: pixelkind is the data kind, bits the bits
+// per pixel, polarity (0: value 0 is white), encoding and
 // source/sourcelen the compressed copy (2 PNG, 3 JPEG), pixels the decoded
 // rows (height rows of rowbytes bytes, top row first, never padded).
 // Pixels, palettes and compressed data live in blocks that this code
@@ -18,6 +18,9 @@
 // A store entry: a copy of the image item whose pixels the items share.
 struct zimage : zimageitem {
   zimage* nextentry;
+  // A PNG copy dropped when the pixels were decoded: items that shared it
+  // may still point at it, so it goes with the entry, never before.
+  uint8_t* retired;
 };
 
 // Palette node: entries of red, green, blue 16-bit components, only the high
@@ -28,19 +31,21 @@ struct zimagepal {
   zimagepal* next;
 };
 
-// The largest row a row buffer holds; images with longer rows are refused.
+// The size the row buffers start at; they grow to the row of the image at
+// hand (rows are limited only by the pixel memory limit below).
 constexpr int kImageRowMax = 54000;
 constexpr int kImageRowBuffers = 5;
 // Images are at most this many bytes of pixels (memory is bounded whatever
 // a file claims).
 constexpr int64_t kImageBytesMax = 256LL * 1024 * 1024;
 
-inline int16_t& imagebits(zimageitem* im) { return im->vals[0]; }
-inline int16_t imagebits(const zimageitem* im) { return im->vals[0]; }
-inline int16_t& imagepolarity(zimageitem* im) { return im->vals[1]; }
-inline int16_t imagepolarity(const zimageitem* im) { return im->vals[1]; }
+inline int16_t& imagebits(zimageitem* im) { return im->bits; }
+inline int16_t imagebits(const zimageitem* im) { return im->bits; }
+inline int16_t& imagepolarity(zimageitem* im) { return im->polarity; }
+inline int16_t imagepolarity(const zimageitem* im) { return im->polarity; }
 
-// Bytes of one row: (width x bits + 7) / 8; -1 when too long.
+// Bytes of one row: (width x bits + 7) / 8; -1 when the row alone exceeds
+// the pixel memory limit.
 int32_t imagerowbytes(int32_t width, int bits);
 
 // ---- making and sizing
@@ -85,7 +90,19 @@ int getpackedrow(const zimageitem* image, int32_t row, uint8_t* out);
 // row or the data).
 bool putpackedrow(zimageitem* image, int32_t row, const uint8_t* data, int32_t length, int32_t* used);
 void allocimagerowbufs(int* count, uint8_t** table);
+// Row buffer k (0..4) with room for at least bytes; null when it cannot be
+// had. Growing it may move it: take it again after asking for more.
+uint8_t* imagerowbuffer(int k, int64_t bytes);
+// A row as one byte per pixel (three for RGB) through the fifth row buffer,
+// for the plot drivers; null without such a row.
+const uint8_t* readimagerowpixels(const zimageitem* image, int32_t row);
 void freeimagerowbufs();
+
+// The output helpers' failure record: the lowest code noted since it was
+// cleared stays (65 marks a failed allocation); 0 when none.
+void notefailure(int code);
+int outputfailure();
+void clearoutputfailure();
 
 // ---- palettes
 zimagepal* inewimagepal_impl(int32_t count);
@@ -100,14 +117,24 @@ void releaseimage(zimageitem* image);
 void freeimage(zimageitem* image);
 void destroyimageitem(zimageitem** image);
 // Makes sure the pixels are decoded (the code of a failed decoding stays
-// local: the image is left without pixels).
+// local: the image is left without pixels). A missing pixel buffer is
+// made. Old-form rows (compressed kinds 0 and 1) are decoded too: a 16-bit
+// length before each row as getpackedrow gives it.
 void decodeimagedata(zimageitem* image);
 // Makes sure the image has a compressed copy (PNG for kinds other than 3
-// and 4 unless the image has a kind already; JPEG with the quality).
-void compressimage(zimageitem* image, int quality);
+// and 4 unless the image has a kind already; JPEG with the quality). On
+// failure no copy is kept and the writer's code is set in the work record.
+bool compressimage(zimageitem* image, int quality);
 void setupimageitem(zimageitem* image, int sourcecode, float naturalw, float naturalh, int search);
 bool imagesalike(zimageitem* a, zimageitem* b);
 int imagestorecount();
+// Adds delta to the use count of every entry; after a negative delta an
+// entry whose count is 0 or less and that is not kept leaves the store and
+// frees its data (unless the 3D model still shows it).
+void adjustimageuse(int delta);
+// Drops the decoded pixels of an image that can be decoded again from its
+// JPEG copy when no other item uses its entry.
+void dropimagepixels(zimageitem* image);
 // Frees every entry and block (core end).
 void freeimagestore();
 

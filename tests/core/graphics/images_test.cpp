@@ -7,7 +7,9 @@
 #include <cstring>
 #include <vector>
 
+#include "core/graphics/imagefiles.h"
 #include "core/lang/message.h"
+#include "core/lang/vocabids.h"
 #include "core/model/work.h"
 
 namespace {
@@ -39,10 +41,11 @@ TEST(Images, RowsArePackedToTheByteAndNeverPadded) {
 TEST(Images, SizesBeyondTheLimitsMakeNoImage) {
   EXPECT_EQ(newimage(0, 10, 8, 100, 2), nullptr);
   EXPECT_EQ(newimage(10, -1, 8, 100, 2), nullptr);
-  EXPECT_EQ(newimage(18001, 1, 24, 100, 2), nullptr);       // a row over 54,000 bytes
   EXPECT_EQ(newimage(18000, 20000, 24, 100, 2), nullptr);   // over the pixel memory limit
-  ImageHolder ok(newimage(18000, 1, 24, 100, 2));
-  EXPECT_NE(ok.image, nullptr);
+  // Rows are as long as the width makes them, also past 54,000 bytes.
+  ImageHolder ok(newimage(18001, 1, 24, 100, 2));
+  ASSERT_NE(ok.image, nullptr);
+  EXPECT_EQ(ok.image->rowbytes, 54003);
 }
 
 TEST(Images, NaturalSizeFollowsTheResolutionUnit) {
@@ -175,6 +178,171 @@ TEST(Images, AlikeWhenFewerThanOneInAHundredBytesDiffer) {
   EXPECT_TRUE(imagesalike(a.image, b.image));
   for (int i = 98; i < 298; ++i) b.image->pixels[i * 7] = 1;
   EXPECT_FALSE(imagesalike(a.image, b.image));
+}
+
+// An image entered in the store, compressed only: as a workspace gives it.
+zimageitem* compressedonly(const zimageitem* from, int kind) {
+  std::vector<uint8_t> bytes;
+  char code[7] = "      ";
+  const bool ok = kind == 3 ? writejpegimage(from, 90, &bytes, code) : writepngimage(from, &bytes, code);
+  if (!ok) return nullptr;
+  zitem* item = nullptr;
+  allocitem(&item, ITEM_IMAGE);
+  zimageitem* im = asimage(item);
+  im->width = from->width;
+  im->height = from->height;
+  im->pixelkind = from->pixelkind;
+  im->bits = from->bits;
+  im->polarity = from->polarity;
+  im->xres = im->yres = 100;
+  im->encoding = static_cast<int16_t>(kind);
+  im->source = allocimageblock(static_cast<int64_t>(bytes.size()));
+  std::memcpy(im->source, bytes.data(), bytes.size());
+  im->sourcelen = static_cast<int32_t>(bytes.size());
+  newimageentry(im);
+  return im;
+}
+
+TEST(Images, AReleaseWhileItemsMoveKeepsTheEntry) {
+  const int before = imagestorecount();
+  zimageitem* a = newimage(3, 3, 8, 100, 2);
+  loadimagedata(1, 0, a);
+  const int verb = gwork->parsedcmd.cmdcode;
+  gwork->parsedcmd.cmdcode = VERB_TRANSFORM;
+  releaseimageref(a);
+  gwork->parsedcmd.cmdcode = verb;
+  EXPECT_EQ(imagestorecount(), before + 1);
+  EXPECT_NE(a->pixels, nullptr);
+  destroyimageitem(&a);
+  EXPECT_EQ(imagestorecount(), before);
+}
+
+TEST(Images, DecodingAPngCopyLeavesTheOtherSharersASoundPicture) {
+  ImageHolder original(newimage(6, 5, 8, 100, 2));
+  for (int i = 0; i < 30; ++i) original.image->pixels[i] = static_cast<uint8_t>(i * 8);
+  zimageitem* a = compressedonly(original.image, 2);
+  ASSERT_NE(a, nullptr);
+  // A copy of the item points at the same entry and the same PNG bytes.
+  zimageitem* b = asimage(icopyitem_impl(a));
+  decodeimagedata(a);
+  ASSERT_NE(a->pixels, nullptr);
+  EXPECT_EQ(a->source, nullptr);  // the PNG copy is gone from the decoded item
+  EXPECT_EQ(a->shared->source, nullptr);
+  decodeimagedata(b);
+  EXPECT_EQ(b->pixels, a->pixels);
+  // Saving the other item encodes the picture anew instead of reaching for
+  // the dropped bytes.
+  ASSERT_TRUE(compressimage(b, 90));
+  EXPECT_EQ(b->encoding, 2);
+  EXPECT_EQ(b->source, a->shared->source);
+  char code[7] = "      ";
+  zimageitem* back = readimagebytes(b->source, static_cast<size_t>(b->sourcelen), 2, code);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(std::memcmp(back->pixels, original.image->pixels, 30), 0);
+  destroyimageitem(&back);
+  zitem* ib = b;
+  ideleteitem_impl(&ib);
+  destroyimageitem(&a);
+}
+
+TEST(Images, AJpegCopyStaysAndItsPixelsCanBeUnloaded) {
+  ImageHolder original(newimage(8, 8, 24, 100, 2));
+  std::memset(original.image->pixels, 200, 192);
+  zimageitem* a = compressedonly(original.image, 3);
+  ASSERT_NE(a, nullptr);
+  uint8_t* jpeg = a->source;
+  decodeimagedata(a);
+  ASSERT_NE(a->pixels, nullptr);
+  EXPECT_EQ(a->source, jpeg);
+  EXPECT_EQ(a->shared->pixels, a->pixels);
+  // One user: the pixels may go and come back from the JPEG copy.
+  a->shared->usecount = 1;
+  dropimagepixels(a);
+  EXPECT_EQ(a->pixels, nullptr);
+  EXPECT_EQ(a->decoded, 0);
+  decodeimagedata(a);
+  ASSERT_NE(a->pixels, nullptr);
+  EXPECT_NEAR(a->pixels[100], 200, 3);
+  // Two users: they stay.
+  a->shared->usecount = 2;
+  uint8_t* kept = a->pixels;
+  dropimagepixels(a);
+  EXPECT_EQ(a->pixels, kept);
+  destroyimageitem(&a);
+}
+
+TEST(Images, AFailedEncodingKeepsNoCopyAndSaysWhy) {
+  ImageHolder bits(newimage(8, 2, 1, 100, 0));
+  bits.image->encoding = 3;  // asked for as JPEG, which one-bit images cannot be
+  clearmsg();
+  EXPECT_FALSE(compressimage(bits.image, 90));
+  EXPECT_EQ(std::string(gwork->messagecode, 6), "JPGERR");
+  EXPECT_EQ(bits.image->source, nullptr);
+  EXPECT_EQ(bits.image->sourcelen, 0);
+  clearmsg();
+}
+
+TEST(Images, OldFormRowsDecodeFromTheirPackedForm) {
+  ImageHolder original(newimage(300, 3, 8, 100, 2));
+  for (int i = 0; i < 900; ++i) original.image->pixels[i] = static_cast<uint8_t>(i < 300 ? 5 : i % 7);
+  std::vector<uint8_t> stored;
+  std::vector<uint8_t> row(400);
+  for (int y = 0; y < 3; ++y) {
+    const int n = getpackedrow(original.image, y, row.data());
+    stored.push_back(static_cast<uint8_t>(n >> 8));
+    stored.push_back(static_cast<uint8_t>(n));
+    stored.insert(stored.end(), row.begin(), row.begin() + n);
+  }
+  for (size_t cut : {stored.size(), stored.size() - 1}) {
+    zitem* item = nullptr;
+    allocitem(&item, ITEM_IMAGE);
+    zimageitem* im = asimage(item);
+    im->width = 300;
+    im->height = 3;
+    im->pixelkind = 3;
+    im->bits = 8;
+    im->source = stored.data();  // not the store's block: never freed by it
+    im->sourcelen = static_cast<int32_t>(cut);
+    decodeimagedata(im);
+    if (cut == stored.size()) {
+      ASSERT_NE(im->pixels, nullptr);
+      EXPECT_EQ(std::memcmp(im->pixels, original.image->pixels, 900), 0);
+    } else {
+      EXPECT_EQ(im->pixels, nullptr);  // a row that runs past the data
+    }
+    destroyimageitem(&im);
+  }
+}
+
+TEST(Images, UseCountsHeldAroundACopyFreeWhatNothingHolds) {
+  const int before = imagestorecount();
+  zimageitem* held = newimage(2, 2, 8, 100, 2);
+  zimageitem* loose = newimage(3, 2, 8, 100, 2);
+  zimageitem* kept = newimage(4, 2, 8, 100, 2);
+  loadimagedata(0, 1, held);
+  loadimagedata(0, 0, loose);
+  loadimagedata(0, 0, kept);
+  kept->shared->kept = 1;
+  adjustimageuse(1);
+  EXPECT_EQ(imagestorecount(), before + 3);
+  adjustimageuse(-1);
+  EXPECT_EQ(imagestorecount(), before + 2);
+  EXPECT_EQ(held->shared->usecount, 1);
+  zitem* il = loose;
+  ideleteitem_impl(&il);
+  destroyimageitem(&held);
+  destroyimageitem(&kept);
+  EXPECT_EQ(imagestorecount(), before);
+}
+
+TEST(Images, TheFailureRecordKeepsTheLowestCode) {
+  clearoutputfailure();
+  notefailure(70);
+  notefailure(65);
+  notefailure(80);
+  EXPECT_EQ(outputfailure(), 65);
+  clearoutputfailure();
+  EXPECT_EQ(outputfailure(), 0);
 }
 
 }  // namespace

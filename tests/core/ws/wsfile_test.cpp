@@ -545,7 +545,7 @@ void reals(std::ostringstream& o, std::initializer_list<float> v) {
 // Every field an item keeps in the file. Left out because the file has no
 // place for them: text and dimension cell.width/height (measured again when
 // read), dimension vals2[1], image yres (one resolution is stored), image
-// ivals[1..5], decoded/rowbytes/pixels/shared/usecount/kept/palette (the
+// spare and filenumber, decoded/rowbytes/pixels/shared/usecount/kept/palette (the
 // image code's own state), a report window's file name unless its file type
 // is 5, and the extents of sub-sections (recomputed). The line's bridge
 // record is compared by its values.
@@ -616,10 +616,10 @@ void dumpitem(const zitem* it, std::ostringstream& o) {
     }
     case ITEM_IMAGE: {
       const zimageitem* im = static_cast<const zimageitem*>(it);
-      o << im->width << "x" << im->height << "/" << im->pixelkind << "/" << im->vals[0] << "/" << im->vals[1] << "/"
-        << im->fourcorner << "/" << im->encoding << "/" << im->xres << "/" << im->ivals[0] << " ";
+      o << im->width << "x" << im->height << "/" << im->pixelkind << "/" << im->bits << "/" << im->polarity << "/"
+        << im->fourcorner << "/" << im->encoding << "/" << im->xres << "/" << im->extflag << " ";
       reals(o, {im->trans.tx, im->trans.ty, im->trans.m11, im->trans.m12, im->trans.m21, im->trans.m22,
-                im->fvals[0], im->fvals[1]});
+                im->extreals[0], im->extreals[1]});
       for (const zcoord_tag& p : im->corners) reals(o, {p.x, p.y});
       o << " n'" << longtext(im->name) << "' data'"
         << std::string(reinterpret_cast<const char*>(im->source), static_cast<size_t>(im->sourcelen)) << "'";
@@ -674,8 +674,8 @@ zimageitem* makeimage(int num, uint8_t* data, int len, float x) {
   im->width = 4;
   im->height = 3;
   im->pixelkind = 3;
-  im->vals[0] = 24;
-  im->vals[1] = 7;
+  im->bits = 24;
+  im->polarity = 7;
   im->encoding = 2;
   im->source = data;
   im->sourcelen = len;
@@ -782,9 +782,9 @@ void buildfulldesign(zdoc_tag* doc) {
   zimageitem* again = makeimage(num += 100, kImageA, sizeof kImageA - 1, 3.0f);
   again->fourcorner = 1;
   for (int k = 0; k < 4; ++k) again->corners[k] = {float(k), float(k + 1)};
-  again->ivals[0] = 1;
-  again->fvals[0] = 0.5f;
-  again->fvals[1] = 0.25f;
+  again->extflag = 1;
+  again->extreals[0] = 0.5f;
+  again->extreals[1] = 0.25f;
   makelongstr("EXT.PNG", 7, &again->name);
   put(doc, all, again);
   for (int type : {1, 5}) {
