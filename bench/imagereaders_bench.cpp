@@ -140,7 +140,7 @@ BENCHMARK(BM_ReadJpegBareLibjpeg)->Unit(benchmark::kMillisecond)->Iterations(3);
 void BM_ImageStoreSearch(benchmark::State& state) {
   startcore();
   const int n = static_cast<int>(state.range(0));
-  constexpr int32_t w = 64, h = 64;
+  constexpr int32_t w = 16, h = 16;
   std::vector<zimageitem*> held;
   for (int i = 0; i < n; ++i) {
     zimageitem* image = newimage(w, h, 24, 100, 2);

@@ -369,6 +369,57 @@ bool putpackedrow(zimageitem* image, int32_t row, const uint8_t* data, int32_t l
   return true;
 }
 
+namespace {
+
+uint8_t greyof(const zimageitem*, int v) { return grey[v & 255]; }
+
+void unpack0(const zimageitem* im, int32_t row, int32_t column, uint8_t rgb[3]) {
+  const uint8_t* r = im->pixels + static_cast<int64_t>(row) * im->rowbytes;
+  rgb[0] = rgb[1] = rgb[2] = greyof(im, packedvalue(r, 1, column));
+}
+void unpack1(const zimageitem* im, int32_t row, int32_t column, uint8_t rgb[3]) {
+  const uint8_t* r = im->pixels + static_cast<int64_t>(row) * im->rowbytes;
+  rgb[0] = rgb[1] = rgb[2] = greyof(im, packedvalue(r, 2, column));
+}
+void unpack2(const zimageitem* im, int32_t row, int32_t column, uint8_t rgb[3]) {
+  const uint8_t* r = im->pixels + static_cast<int64_t>(row) * im->rowbytes;
+  rgb[0] = rgb[1] = rgb[2] = greyof(im, packedvalue(r, 4, column));
+}
+void unpack3(const zimageitem* im, int32_t row, int32_t column, uint8_t rgb[3]) {
+  const uint8_t* r = im->pixels + static_cast<int64_t>(row) * im->rowbytes;
+  rgb[0] = rgb[1] = rgb[2] = greyof(im, r[column]);
+}
+void unpack4(const zimageitem* im, int32_t row, int32_t column, uint8_t rgb[3]) {
+  const uint8_t* r = im->pixels + static_cast<int64_t>(row) * im->rowbytes + 3 * static_cast<int64_t>(column);
+  for (int c = 0; c < 3; ++c) rgb[c] = greyof(im, r[c]);
+}
+void paletteof(const zimageitem* im, int v, uint8_t rgb[3]) {
+  const zimagepal* p = im->palette;
+  if (p == nullptr || v >= p->count) {
+    rgb[0] = rgb[1] = rgb[2] = 0;
+    return;
+  }
+  for (int c = 0; c < 3; ++c) rgb[c] = static_cast<uint8_t>(p->entries[3 * v + c] >> 8);
+}
+void unpack5(const zimageitem* im, int32_t row, int32_t column, uint8_t rgb[3]) {
+  paletteof(im, packedvalue(im->pixels + static_cast<int64_t>(row) * im->rowbytes, 4, column), rgb);
+}
+void unpack6(const zimageitem* im, int32_t row, int32_t column, uint8_t rgb[3]) {
+  paletteof(im, im->pixels[static_cast<int64_t>(row) * im->rowbytes + column], rgb);
+}
+
+}  // namespace
+
+zpixelunpacker getpixelunpacker(const zimageitem* image) {
+  static const zpixelunpacker byKind[7] = {unpack0, unpack1, unpack2, unpack3, unpack4, unpack5, unpack6};
+  if (image == nullptr || image->pixelkind < 0 || image->pixelkind > 6) return nullptr;
+  return byKind[image->pixelkind];
+}
+
+int32_t imagecount() { return imagecounter; }
+
+void countimage() { ++imagecounter; }
+
 void allocimagerowbufs(int* count, uint8_t** table) {
   for (int k = 0; k < kImageRowBuffers; ++k) {
     imagerowbuffer(k, kImageRowMax);

@@ -104,6 +104,50 @@ void notefailure(int code);
 int outputfailure();
 void clearoutputfailure();
 
+// The routine that gives the colour of a pixel for the image's data kind
+// (grey kinds through the grey table, palettes by their high bytes); null
+// for any other kind.
+using zpixelunpacker = void (*)(const zimageitem* image, int32_t row, int32_t column, uint8_t rgb[3]);
+zpixelunpacker getpixelunpacker(const zimageitem* image);
+
+// ---- crops and quadrilateral maps
+// Maps fractions of the image (u from the left, v from the top) onto its
+// four corners, also when they form no parallelogram.
+struct zquadmap {
+  zcoord_tag p[4];        // the item's corners: bottom left, bottom right, top left, top right
+  int hasv, hasw;         // the lines of the top and bottom (left and right) edges meet
+  zcoord_tag v, w;
+  float d0, d2, k0, k2;
+  zcoord_tag dir0, dir2;  // unit directions from V towards P0 and P2
+};
+void initquadmap(const zimageitem* image, zquadmap* map);
+void quadmappoint(const zquadmap* map, float u, float v, zcoord_tag* out);
+// One direction of the map for the vector writers: the edge from..to with
+// its pixel count, the two side edges' lengths and unit directions, and
+// where the lines of the two opposite edges meet with the vectors from
+// there to the edge's ends.
+struct zquadhalf {
+  zcoord_tag from, to;
+  int32_t pixels;
+  float length1, length2;
+  zcoord_tag dir1, dir2;
+  int found;
+  zcoord_tag meet, tofrom, toto;
+};
+void initquadhalves(const zimageitem* image, zquadhalf* columns, zquadhalf* rows);
+// Turns the item into its own picture of rows first..end-1 and columns
+// first..end-1 (see images.cpp); false, nothing changed, for an empty range
+// or an image without pixels.
+bool cropimage(int32_t firstrow, int32_t firstcolumn, int32_t endrow, int32_t endcolumn, int release,
+               zimageitem* image);
+// A copy of the item, cropped to the pixels inside the clip box when its
+// extent reaches out of it by more than 0.005 (rows counted from the
+// extent's top when topdown is set).
+zimageitem* clipimageitem(const zsize_tag* extent, const zsize_tag* box, const zimageitem* image, int topdown);
+// The count of images made (every new image and every crop raises it).
+int32_t imagecount();
+void countimage();
+
 // ---- palettes
 zimagepal* inewimagepal_impl(int32_t count);
 void freeimagepal(zimagepal* palette);

@@ -345,4 +345,128 @@ TEST(Images, TheFailureRecordKeepsTheLowestCode) {
   EXPECT_EQ(outputfailure(), 0);
 }
 
+TEST(Images, QuadrilateralMapsHitTheCornersAndParallelogramsMapLinearly) {
+  ImageHolder h(newimage(10, 10, 8, 100, 2));
+  struct Quad {
+    const char* what;
+    zcoord_tag c[4];  // bottom left, bottom right, top left, top right
+  } quads[] = {
+      {"parallelogram", {{0, -10}, {20, -10}, {5, 0}, {25, 0}}},
+      {"trapezoid", {{0, -10}, {30, -10}, {10, 0}, {20, 0}}},
+      {"kite", {{0, -12}, {25, -8}, {2, 1}, {18, 3}}},
+  };
+  for (const Quad& q : quads) {
+    std::memcpy(h.image->corners, q.c, sizeof q.c);
+    zquadmap map;
+    initquadmap(h.image, &map);
+    const float uv[4][2] = {{0, 1}, {1, 1}, {0, 0}, {1, 0}};
+    for (int k = 0; k < 4; ++k) {
+      zcoord_tag p;
+      quadmappoint(&map, uv[k][0], uv[k][1], &p);
+      EXPECT_NEAR(p.x, q.c[k].x, 1e-3) << q.what << k;
+      EXPECT_NEAR(p.y, q.c[k].y, 1e-3) << q.what << k;
+    }
+  }
+  std::memcpy(h.image->corners, quads[0].c, sizeof quads[0].c);
+  zquadmap map;
+  initquadmap(h.image, &map);
+  zcoord_tag centre;
+  quadmappoint(&map, 0.5f, 0.5f, &centre);
+  EXPECT_NEAR(centre.x, 12.5f, 1e-4);
+  EXPECT_NEAR(centre.y, -5.0f, 1e-4);
+  // A trapezoid's sides meet, its top and bottom do not: rows in
+  // perspective, columns linear.
+  std::memcpy(h.image->corners, quads[1].c, sizeof quads[1].c);
+  initquadmap(h.image, &map);
+  EXPECT_EQ(map.hasv, 0);
+  EXPECT_EQ(map.hasw, 1);
+  zcoord_tag middle;
+  quadmappoint(&map, 0.5f, 0.5f, &middle);
+  EXPECT_NEAR(middle.x, 15.0f, 1e-4);
+  EXPECT_GT(middle.y, -5.0f);  // the short top edge is the far one
+}
+
+TEST(Images, CropsCopyTheirRowsAndLieOnTheUncroppedQuadrilateral) {
+  zimageitem* image = newimage(8, 40, 24, 254, 2);  // 0.8 x 4 mm
+  for (int32_t r = 0; r < 40; ++r)
+    for (int32_t i = 0; i < 24; ++i) image->pixels[r * 24 + i] = static_cast<uint8_t>(r * 5 + i);
+  setimageattrs(image, 0, nullptr, 0.8f, 4.0f);
+  zquadmap before;
+  initquadmap(image, &before);
+  const int32_t made = imagecount();
+  ASSERT_TRUE(cropimage(10, 0, 20, 8, 1, image));
+  EXPECT_EQ(imagecount(), made + 1);
+  EXPECT_EQ(image->height, 10);
+  EXPECT_EQ(image->rowbytes, 24);
+  EXPECT_EQ(image->pixels[0], 50);
+  EXPECT_EQ(image->pixels[9 * 24 + 23], static_cast<uint8_t>(19 * 5 + 23));
+  zcoord_tag top, bottom;
+  quadmappoint(&before, 0.0f, 10.0f / 40, &top);
+  quadmappoint(&before, 0.0f, 20.0f / 40, &bottom);
+  EXPECT_NEAR(image->corners[2].y, top.y, 1e-5);
+  EXPECT_NEAR(image->corners[0].y, bottom.y, 1e-5);
+  EXPECT_NEAR(image->window[3], 3.0f, 1e-5);
+  EXPECT_NEAR(image->window[2], 2.0f, 1e-5);
+  ASSERT_NE(image->shared, nullptr);
+  EXPECT_FALSE(cropimage(5, 5, 5, 8, 1, image));  // nothing inside
+  destroyimageitem(&image);
+}
+
+TEST(Images, ClipsKeepThePixelsInsideTheBox) {
+  ImageHolder h(newimage(100, 50, 8, 100, 2));
+  for (int32_t r = 0; r < 50; ++r) std::memset(h.image->pixels + r * 100, r, 100);
+  const zsize_tag extent{0, 100, 0, 50};
+  const zsize_tag inside{-1, 101, -1, 51};
+  const zsize_tag lower{0, 50, 0, 10};
+  zimageitem* same = clipimageitem(&extent, &inside, h.image, 1);
+  EXPECT_EQ(same->width, 100);
+  EXPECT_EQ(same->pixels, h.image->pixels);
+  zitem* s = same;
+  ideleteitem_impl(&s);
+  for (int topdown : {1, 0}) {
+    zimageitem* part = clipimageitem(&extent, &lower, h.image, topdown);
+    EXPECT_EQ(part->width, 50) << topdown;
+    EXPECT_EQ(part->height, 10) << topdown;
+    // Counted from the top, the box's lower rows are the picture's last.
+    EXPECT_EQ(part->pixels[0], topdown != 0 ? 40 : 0) << topdown;
+    destroyimageitem(&part);
+  }
+}
+
+TEST(Images, PixelUnpackersFollowTheDataKind) {
+  struct Case {
+    int format;
+    uint8_t byte;
+    int column;
+    uint8_t red;
+  } cases[] = {
+      {1, 0x40, 1, 255},            // one bit, value 1 of polarity 2: white
+      {2, 0x30, 1, 255},            // two bits, value 3
+      {4, 0x08, 1, 136},            // four bits, value 8 at step 17
+      {8, 0x7F, 0, 127},            // eight bits
+      {4 | (5 << 8), 0x01, 1, 0x12},  // four-bit palette entry 1
+  };
+  for (const Case& c : cases) {
+    ImageHolder h(newimage(4, 1, c.format, 100, 2));
+    h.image->pixels[0] = c.byte;
+    if (h.image->pixelkind == 5) {
+      h.image->palette = inewimagepal_impl(2);
+      h.image->palette->entries[3] = 0x12AB;
+    }
+    makegreypalette(h.image);
+    const zpixelunpacker unpack = getpixelunpacker(h.image);
+    ASSERT_NE(unpack, nullptr) << c.format;
+    uint8_t rgb[3];
+    unpack(h.image, 0, c.column, rgb);
+    EXPECT_EQ(rgb[0], c.red) << c.format;
+    if (h.image->pixelkind == 5) {
+      freeimagepal(h.image->palette);
+      h.image->palette = nullptr;
+    }
+  }
+  ImageHolder odd(newimage(2, 1, 8, 100, 2));
+  odd.image->pixelkind = 9;
+  EXPECT_EQ(getpixelunpacker(odd.image), nullptr);
+}
+
 }  // namespace
