@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/geom/transform.h"
+#include "core/graphics/images.h"
 #include "core/lang/longstr.h"
 #include "core/mfg/bridgedata.h"
 #include "core/lang/message.h"
@@ -906,6 +907,44 @@ TEST(WsFile, RestoreAfterSavingOverAFileReadBeforeSeesTheNewFile) {
     clearmsg();
   }
   ::unlink(path.c_str());
+}
+
+zimageitem* firstimage(const zitemtree* n) {
+  if (n == nullptr) return nullptr;
+  if (n->header == nullptr && n->kind == TREE_LEAF)
+    return n->item != nullptr && n->item->type == ITEM_IMAGE ? asimage(n->item) : nullptr;
+  zimageitem* found = firstimage(n->left);
+  return found != nullptr ? found : firstimage(n->right);
+}
+
+TEST(WsFile, PaletteImagesKeepRowsAndPaletteInBothForms) {
+  // Revision 2 writes the rows packed with the palette after them; the
+  // current form writes compressed bytes that carry the palette.
+  for (int revision : {2, 0}) {
+    const std::string path = tempbase("palette") + ".QRD";
+    docholder a;
+    zitemtree* root = makeroot(a.doc);
+    zimageitem* im = newimage(300, 4, 8 | (6 << 8), 100, 2);
+    im->itemnum = 100;
+    im->palette = inewimagepal_impl(3);
+    for (int k = 0; k < 9; ++k) im->palette->entries[k] = static_cast<uint16_t>(0x1100 * (k + 1));
+    for (int i = 0; i < 1200; ++i) im->pixels[i] = static_cast<uint8_t>(i < 300 ? 1 : i % 3);
+    put(a.doc, root, im);
+    clearmsg();
+    ASSERT_EQ(savedesignfile(a.doc, path.c_str(), revision), 1) << std::string(gwork->messagecode, 6);
+    docholder b;
+    ASSERT_EQ(restoredesignfile(b.doc, path.c_str()), 1) << std::string(gwork->messagecode, 6);
+    zimageitem* back = firstimage(b.doc->rootsection);
+    ASSERT_NE(back, nullptr) << revision;
+    decodeimagedata(back);
+    ASSERT_NE(back->pixels, nullptr) << revision;
+    EXPECT_EQ(std::memcmp(back->pixels, im->pixels, 1200), 0) << revision;
+    ASSERT_NE(back->palette, nullptr) << revision;
+    ASSERT_EQ(back->palette->count, 3) << revision;
+    EXPECT_EQ(back->palette->entries[8] >> 8, 0x99) << revision;
+    ::unlink(path.c_str());
+    clearmsg();
+  }
 }
 
 TEST(WsFile, ImageWhoseDataCannotBeReadFailsTheRestore) {
