@@ -459,6 +459,23 @@ void freeimagerowbufs() {
   }
 }
 
+// ---- raster runs
+
+namespace {
+zrasterwidth currentwidth{16, 15, {4, 0, 0, 0, 0, 0, 0, 0}};
+}  // namespace
+
+void setrasterwidth(int bits) {
+  zrasterwidth w{};
+  const int b = bits == 1 || bits == 2 ? bits : 4;
+  w.values = 1 << b;
+  w.mask = w.values - 1;
+  for (int k = 0; k < 8 / b; ++k) w.shifts[k] = 8 - b * (k + 1);
+  currentwidth = w;
+}
+
+const zrasterwidth& rasterwidth() { return currentwidth; }
+
 // ---- palettes
 
 zimagepal* inewimagepal_impl(int32_t count) {

@@ -148,6 +148,26 @@ zimageitem* clipimageitem(const zsize_tag* extent, const zsize_tag* box, const z
 int32_t imagecount();
 void countimage();
 
+// ---- raster runs for the vector plot output
+// How many values a pixel of the width can take (2, 4, 16; 16 for any other
+// width), with the value mask and the bit shifts of the pixels of a byte.
+struct zrasterwidth {
+  int values;
+  int mask;
+  int shifts[8];
+};
+void setrasterwidth(int bits);
+const zrasterwidth& rasterwidth();
+// Runs of equal non-zero value from the output's current row on, through the
+// plot output's run builder, until a finished list of regions is there;
+// the list, or null. The run builder belongs to the plot output, which has
+// not landed: "NOTIMP".
+void* nextimageruns(zimageitem* image, void** regions);
+// Appends a copy of the item to the current view's extend list (the list
+// belongs to the view's highlighting, which has not landed: "NOTIMP").
+struct zenviron;
+void iadd_extend_item_impl(const zitem* item, const zenviron* env);
+
 // ---- palettes
 zimagepal* inewimagepal_impl(int32_t count);
 void freeimagepal(zimagepal* palette);

@@ -469,4 +469,17 @@ TEST(Images, PixelUnpackersFollowTheDataKind) {
   EXPECT_EQ(getpixelunpacker(odd.image), nullptr);
 }
 
+TEST(Images, RasterWidthsGiveTheirValuesMaskAndShifts) {
+  struct Case {
+    int bits, values, mask, shift0, shift1;
+  } cases[] = {{1, 2, 1, 7, 6}, {2, 4, 3, 6, 4}, {4, 16, 15, 4, 0}, {8, 16, 15, 4, 0}};
+  for (const Case& c : cases) {
+    setrasterwidth(c.bits);
+    EXPECT_EQ(rasterwidth().values, c.values) << c.bits;
+    EXPECT_EQ(rasterwidth().mask, c.mask) << c.bits;
+    EXPECT_EQ(rasterwidth().shifts[0], c.shift0) << c.bits;
+    EXPECT_EQ(rasterwidth().shifts[1], c.shift1) << c.bits;
+  }
+}
+
 }  // namespace
