@@ -929,6 +929,7 @@ TEST(WsFile, PaletteImagesKeepRowsAndPaletteInBothForms) {
     im->palette = inewimagepal_impl(3);
     for (int k = 0; k < 9; ++k) im->palette->entries[k] = static_cast<uint16_t>(0x1100 * (k + 1));
     for (int i = 0; i < 1200; ++i) im->pixels[i] = static_cast<uint8_t>(i < 300 ? 1 : i % 3);
+    newimageentry(im);  // the store frees its palette
     put(a.doc, root, im);
     clearmsg();
     ASSERT_EQ(savedesignfile(a.doc, path.c_str(), revision), 1) << std::string(gwork->messagecode, 6);
