@@ -189,6 +189,13 @@ void decodeimagedata(zimageitem* image);
 // and 4 unless the image has a kind already; JPEG with the quality). On
 // failure no copy is kept and the writer's code is set in the work record.
 bool compressimage(zimageitem* image, int quality);
+// compressimage with the JPEG quality of the core's settings.
+bool compressimagedefault(zimageitem* image);
+// Takes the entry out of the store and deletes its record (its pixels are
+// not touched) when it is in the store; clears the pointer either way.
+void removeimageentry(zimage** entry);
+// releaseimage without regard to the kept flag.
+void dropimage(zimageitem* image);
 void setupimageitem(zimageitem* image, int sourcecode, float naturalw, float naturalh, int search);
 bool imagesalike(zimageitem* a, zimageitem* b);
 int imagestorecount();

@@ -250,7 +250,7 @@ void freeimage(zimageitem* image) {
 void destroyimageitem(zimageitem** image) {
   if (image == nullptr || *image == nullptr) return;
   zimage* e = (*image)->shared;
-  if (e != nullptr && instore(e)) unlinkentry(e);
+  removeimageentry(&e);
   freeimage(*image);
   zitem* item = *image;
   ideleteitem_impl(&item);
@@ -345,6 +345,24 @@ bool compressimage(zimageitem* image, int quality) {
     e->sourcelen = image->sourcelen;
   }
   return true;
+}
+
+bool compressimagedefault(zimageitem* image) {
+  return compressimage(image, coresettings != nullptr ? coresettings->jpegquality : 80);
+}
+
+void removeimageentry(zimage** entry) {
+  if (entry == nullptr || *entry == nullptr) return;
+  if (instore(*entry)) unlinkentry(*entry);
+  *entry = nullptr;
+}
+
+void dropimage(zimageitem* image) {
+  if (image == nullptr) return;
+  const int16_t kept = image->kept;
+  image->kept = 0;
+  releaseimage(image);
+  image->kept = kept;
 }
 
 void setupimageitem(zimageitem* image, int sourcecode, float naturalw, float naturalh, int search) {
