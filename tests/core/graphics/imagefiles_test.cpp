@@ -46,7 +46,7 @@ std::vector<uint8_t> makepng(int w, int h, int depth, int colour, const std::vec
   return out;
 }
 
-std::vector<uint8_t> makecmykjpeg(int w, int h, uint8_t value) {
+std::vector<uint8_t> makecmykjpeg(int w, int h, uint8_t value, bool ycck = false) {
   jpeg_compress_struct c;
   jpeg_error_mgr err;
   c.err = jpeg_std_error(&err);
@@ -59,6 +59,7 @@ std::vector<uint8_t> makecmykjpeg(int w, int h, uint8_t value) {
   c.input_components = 4;
   c.in_color_space = JCS_CMYK;
   jpeg_set_defaults(&c);
+  if (ycck) jpeg_set_colorspace(&c, JCS_YCCK);
   jpeg_start_compress(&c, TRUE);
   std::vector<uint8_t> row(static_cast<size_t>(w) * 4, value);
   while (c.next_scanline < c.image_height) {
@@ -138,12 +139,14 @@ TEST(ImageFiles, GreyOfPolarityZeroIsStoredComplementedAsJpeg) {
 }
 
 TEST(ImageFiles, CmykWithoutInkReadsWhite) {
-  Read r(makecmykjpeg(4, 4, 255), 3);
-  ASSERT_NE(r.image, nullptr);
-  EXPECT_EQ(r.image->pixelkind, 4);
-  EXPECT_EQ(r.image->pixels[0], 255);
-  EXPECT_EQ(r.image->pixels[1], 255);
-  EXPECT_EQ(r.image->pixels[2], 255);
+  // Four components stored as YCCK as well: rows hold all four per pixel.
+  for (bool ycck : {false, true}) {
+    Read r(makecmykjpeg(40, 4, 255, ycck), 3);
+    ASSERT_NE(r.image, nullptr) << ycck;
+    EXPECT_EQ(r.image->pixelkind, 4) << ycck;
+    EXPECT_EQ(r.image->rowbytes, 120) << ycck;
+    for (int i : {0, 1, 2, 3 * 40 * 4 - 1}) EXPECT_NEAR(r.image->pixels[i], 255, 1) << ycck << " " << i;
+  }
 }
 
 TEST(ImageFiles, DamagedBytesGiveTheirCodeAndNoImage) {
