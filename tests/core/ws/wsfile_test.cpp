@@ -946,6 +946,29 @@ TEST(WsFile, PaletteImagesKeepRowsAndPaletteInBothForms) {
     ::unlink(path.c_str());
     clearmsg();
   }
+  // RGB rows of polarity 0 in the old form come back complemented with
+  // polarity 2: they show the same colours.
+  const std::string path = tempbase("rgbold") + ".QRD";
+  docholder a;
+  zimageitem* im = newimage(5, 2, 24, 100, 0);
+  im->itemnum = 100;
+  for (int i = 0; i < 30; ++i) im->pixels[i] = static_cast<uint8_t>(i * 8);
+  newimageentry(im);
+  put(a.doc, makeroot(a.doc), im);
+  clearmsg();
+  ASSERT_EQ(savedesignfile(a.doc, path.c_str(), 2), 1) << std::string(gwork->messagecode, 6);
+  docholder b;
+  ASSERT_EQ(restoredesignfile(b.doc, path.c_str()), 1) << std::string(gwork->messagecode, 6);
+  zimageitem* back = firstimage(b.doc->rootsection);
+  ASSERT_NE(back, nullptr);
+  decodeimagedata(back);
+  ASSERT_NE(back->pixels, nullptr);
+  uint8_t want[3], got[3];
+  ASSERT_TRUE(getimagepixel(im, 1, 4, want));
+  ASSERT_TRUE(getimagepixel(back, 1, 4, got));
+  EXPECT_EQ(std::memcmp(want, got, 3), 0);
+  ::unlink(path.c_str());
+  clearmsg();
 }
 
 TEST(WsFile, ImageWhoseDataCannotBeReadFailsTheRestore) {
