@@ -282,9 +282,9 @@ void decodeimagedata(zimageitem* image) {
   }
   image->decoded = 1;
   if (kind != 3) {
-    // The PNG copy (or the old rows) is made again when needed. Other items
-    // of the entry may still point at it: it stays with the entry.
-    // A PNG picture stays one (its copy is made again as PNG).
+    // The PNG copy (or the old rows) is made again when needed, a PNG
+    // picture as PNG. Other items of the entry may still point at it: it
+    // stays with the entry.
     uint8_t* copy = image->source;
     if (kind != 2) image->encoding = 0;
     image->source = nullptr;
@@ -343,6 +343,7 @@ bool compressimage(zimageitem* image, int quality) {
     e->encoding = image->encoding;
     e->source = block;
     e->sourcelen = image->sourcelen;
+    e->decoded = 1;
   }
   return true;
 }
