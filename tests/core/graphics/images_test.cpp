@@ -271,6 +271,25 @@ TEST(Images, AJpegCopyStaysAndItsPixelsCanBeUnloaded) {
   destroyimageitem(&a);
 }
 
+TEST(Images, EqualJpegBytesShareTheEntryWithoutDecoding) {
+  ImageHolder original(newimage(8, 8, 8, 100, 2));
+  std::memset(original.image->pixels, 90, 64);
+  zimageitem* a = compressedonly(original.image, 3);
+  ASSERT_NE(a, nullptr);
+  zimageitem* b = asimage(icopyitem_impl(a));
+  b->shared = nullptr;
+  b->source = allocimageblock(a->sourcelen);
+  std::memcpy(b->source, a->source, static_cast<size_t>(a->sourcelen));
+  loadimagedata(1, 0, b);
+  EXPECT_EQ(b->shared, a->shared);
+  EXPECT_EQ(b->source, a->source);  // its own equal bytes are given up
+  EXPECT_EQ(b->pixels, nullptr);
+  EXPECT_EQ(b->decoded, 0);
+  zitem* ib = b;
+  ideleteitem_impl(&ib);
+  destroyimageitem(&a);
+}
+
 TEST(Images, AFailedEncodingKeepsNoCopyAndSaysWhy) {
   ImageHolder bits(newimage(8, 2, 1, 100, 0));
   bits.image->encoding = 3;  // asked for as JPEG, which one-bit images cannot be
