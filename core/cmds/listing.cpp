@@ -414,7 +414,7 @@ void listimage(const zliststate& s, const zitem* item) {
   outnum(im->typecode, 2, 0);
   outpoint(s, 6, zcoord_tag{t.tx, t.ty});
   outnum(std::sqrt(std::fabs(t.m11 * t.m22 - t.m12 * t.m21)), 7, 3);
-  outnum(im->vals[0], 6, 0);
+  outnum(im->bits, 6, 0);
   outnum(im->xres, 6, 0);
   outnum(im->height, 6, 0);
   outnum(im->width, 6, 0);

@@ -17,6 +17,7 @@
 
 // jpeglib.h needs FILE and size_t first.
 #include <jpeglib.h>
+#include <jerror.h>
 
 #include "core/graphics/images.h"
 #include "core/lang/msgfile.h"
@@ -116,7 +117,7 @@ bool pngreadrun(pngreadjob* j) {
              j->image->pixels == nullptr) {
     return false;
   }
-  if (colour == PNG_COLOR_TYPE_PALETTE && j->mode != 2) {
+  if (colour == PNG_COLOR_TYPE_PALETTE && (j->mode != 2 || j->image->palette == nullptr)) {
     png_colorp pal = nullptr;
     int count = 0;
     if (png_get_PLTE(j->png, j->info, &pal, &count) == 0 || count <= 0) return false;
@@ -228,6 +229,12 @@ struct jpegerror {
 void jpegexit(j_common_ptr c) { longjmp(reinterpret_cast<jpegerror*>(c->err)->jump, 1); }
 void jpegmessage(j_common_ptr) {}
 
+// Bytes that end before the picture does are an error, not a grey rest.
+void jpegemit(j_common_ptr c, int level) {
+  if (level < 0 && c->err->msg_code == JWRN_JPEG_EOF) jpegexit(c);
+  if (level < 0) ++c->err->num_warnings;
+}
+
 struct jpegreadjob {
   const uint8_t* data;
   size_t length;
@@ -245,6 +252,7 @@ bool jpegreadrun(jpegreadjob* j) {
   j->cinfo.err = jpeg_std_error(&j->err.pub);
   j->err.pub.error_exit = jpegexit;
   j->err.pub.output_message = jpegmessage;
+  j->err.pub.emit_message = jpegemit;
   if (setjmp(j->err.jump)) return false;
   jpeg_create_decompress(&j->cinfo);
   j->created = true;
@@ -268,9 +276,11 @@ bool jpegreadrun(jpegreadjob* j) {
   if (j->mode == 1) return true;
   j->cinfo.out_color_space = grey ? JCS_GRAYSCALE : cmyk ? JCS_CMYK : JCS_RGB;
   jpeg_start_decompress(&j->cinfo);
+  // The row holds what the library gives: its components times the width.
   const int comps = j->cinfo.output_components;
   if ((grey && comps != 1) || (!grey && comps != (cmyk ? 4 : 3))) return false;
-  j->row = new uint8_t[static_cast<size_t>(j->width) * 4];
+  if (static_cast<int32_t>(j->cinfo.output_width) != j->width) return false;
+  j->row = new uint8_t[static_cast<size_t>(j->width) * static_cast<size_t>(comps)];
   while (j->cinfo.output_scanline < j->cinfo.output_height) {
     const int32_t r = static_cast<int32_t>(j->cinfo.output_scanline);
     JSAMPROW rows[1] = {j->row};
@@ -439,12 +449,22 @@ bool readjpegintoimage(const uint8_t* data, size_t length, zimageitem* image, ch
   return image != nullptr && jpegreadjobrun(data, length, 2, image, code) != nullptr;
 }
 
+int imagefiletype(const char* name, const uint8_t* data, size_t length) {
+  // The bytes tell first: a name may carry any number of extensions.
+  if (data != nullptr && length >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF) return 3;
+  if (data != nullptr && length >= 8 && std::memcmp(data, "\x89PNG\r\n\x1A\n", 8) == 0) return 2;
+  const std::string u = upper(name);
+  const size_t slash = u.find_last_of("/\\");
+  const size_t dot = u.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return 2;
+  const std::string ext = u.substr(dot + 1);
+  return ext == "JPG" || ext == "JPEG" || ext == "JPE" || ext == "JFIF" ? 3 : 2;
+}
+
 zimageitem* readimagefile(const char* name) {
   std::vector<uint8_t> bytes;
   if (!readwholefile(name, &bytes)) return nullptr;
-  // ".JPEG" names JPEG files as much as ".JPG" does.
-  const std::string u = upper(name);
-  const bool jpeg = u.find(".JPG") != std::string::npos || u.find(".JPEG") != std::string::npos;
+  const bool jpeg = imagefiletype(name, bytes.data(), bytes.size()) == 3;
   char code[7] = "      ";
   zimageitem* image = readimagebytes(bytes.data(), bytes.size(), jpeg ? 3 : 2, code);
   if (image == nullptr) return nullptr;
@@ -471,7 +491,7 @@ int headersize(const char* name, int kind, int32_t* width, int32_t* height, char
   std::vector<uint8_t> bytes;
   if (!readwholefile(name, &bytes)) {
     setcode(code, "UFANEX");
-    return 1;
+    return 0;
   }
   zimageitem* image = kind == 3 ? jpegreadjobrun(bytes.data(), bytes.size(), 1, nullptr, code)
                                 : pngreadjobrun(bytes.data(), bytes.size(), 1, nullptr, code);
@@ -563,6 +583,18 @@ bool writejpegimage(const zimageitem* image, int quality, std::vector<uint8_t>* 
   return ok;
 }
 
+namespace {
+
+// Where the image's compressed copy lies: the store entry's when the image
+// has one (what the item points at may have been dropped since), else its own.
+const zimageitem* compressedcopy(const zimageitem* image) {
+  const zimageitem* e = image->shared;
+  if (e != nullptr && e != image) return e->encoding >= 2 && e->source != nullptr && e->sourcelen > 0 ? e : nullptr;
+  return image->source != nullptr && image->sourcelen > 0 ? image : nullptr;
+}
+
+}  // namespace
+
 int isavebitmapimage_impl(zimageitem* image, int kind, int quality, const char* filename, char* message,
                           int messagesize) {
   char code[7] = "      ";
@@ -572,8 +604,9 @@ int isavebitmapimage_impl(zimageitem* image, int kind, int quality, const char* 
     if (kind == 2 || kind == 3) {
       decodeimagedata(image);
       ok = kind == 2 ? writepngimage(image, &bytes, code) : writejpegimage(image, quality, &bytes, code);
-    } else if (image->source != nullptr && image->sourcelen > 0) {
-      bytes.assign(image->source, image->source + image->sourcelen);
+    } else if (compressedcopy(image) != nullptr) {
+      const zimageitem* holder = compressedcopy(image);
+      bytes.assign(holder->source, holder->source + holder->sourcelen);
       ok = true;
     } else {
       setcode(code, "PNGERR");

@@ -33,11 +33,14 @@ zimageitem* readimagebytes(const uint8_t* data, size_t length, int kind, char* c
 // The pixels of compressed bytes into an image of the same size.
 bool readpngintoimage(const uint8_t* data, size_t length, zimageitem* image, char* code);
 bool readjpegintoimage(const uint8_t* data, size_t length, zimageitem* image, char* code);
-// JPEG when the upper-cased name holds ".JPG" or ".JPEG", else PNG: a new image set up
-// and entered in the store, or none.
+// 3 JPEG or 2 PNG: by the leading bytes when they are either's signature,
+// else by the last extension of the name (JPG, JPEG, JPE, JFIF are JPEG).
+int imagefiletype(const char* name, const uint8_t* data, size_t length);
+// The kind by imagefiletype: a new image set up and entered in the store,
+// or none.
 zimageitem* readimagefile(const char* name);
-// The size from the header: 1 when the file cannot be opened (code set) or
-// the size was read, 3 when the library reported an error.
+// The size from the header: 1 when it was read, 3 when the library
+// reported an error, 0 when the file cannot be opened or read (code set).
 int getpngsize(const char* name, int32_t* width, int32_t* height, char* code);
 int getjpegsize(const char* name, int32_t* width, int32_t* height, char* code);
 

@@ -20,6 +20,8 @@ std::unordered_set<const void*>& ownedblocks() {
 }
 
 uint8_t* rowbuffers[kImageRowBuffers] = {};
+int64_t rowbuffersize[kImageRowBuffers] = {};
+int failurecode = 0;
 zimagepal* freepalettes = nullptr;
 uint8_t grey[256];
 int32_t imagecounter = 0;
@@ -103,8 +105,16 @@ void freeimageblocks() {
 int32_t imagerowbytes(int32_t width, int bits) {
   if (width <= 0 || bits <= 0) return -1;
   const int64_t bytes = (static_cast<int64_t>(width) * bits + 7) / 8;
-  return bytes > kImageRowMax ? -1 : static_cast<int32_t>(bytes);
+  return bytes > kImageBytesMax ? -1 : static_cast<int32_t>(bytes);
 }
+
+void notefailure(int code) {
+  if (code != 0 && (failurecode == 0 || code < failurecode)) failurecode = code;
+}
+
+int outputfailure() { return failurecode; }
+
+void clearoutputfailure() { failurecode = 0; }
 
 // ---- making and sizing
 
@@ -114,7 +124,10 @@ zimageitem* newimage(int32_t width, int32_t height, int format, int32_t resoluti
   const int32_t rowbytes = imagerowbytes(width, bits);
   if (rowbytes <= 0 || height <= 0 || static_cast<int64_t>(rowbytes) * height > kImageBytesMax) return nullptr;
   uint8_t* pixels = allocimageblock(static_cast<int64_t>(rowbytes) * height);
-  if (pixels == nullptr) return nullptr;
+  if (pixels == nullptr) {
+    notefailure(65);
+    return nullptr;
+  }
   zitem* item = nullptr;
   allocitem(&item, ITEM_IMAGE);
   zimageitem* image = asimage(item);
@@ -356,20 +369,112 @@ bool putpackedrow(zimageitem* image, int32_t row, const uint8_t* data, int32_t l
   return true;
 }
 
+namespace {
+
+uint8_t greyof(const zimageitem*, int v) { return grey[v & 255]; }
+
+void unpack0(const zimageitem* im, int32_t row, int32_t column, uint8_t rgb[3]) {
+  const uint8_t* r = im->pixels + static_cast<int64_t>(row) * im->rowbytes;
+  rgb[0] = rgb[1] = rgb[2] = greyof(im, packedvalue(r, 1, column));
+}
+void unpack1(const zimageitem* im, int32_t row, int32_t column, uint8_t rgb[3]) {
+  const uint8_t* r = im->pixels + static_cast<int64_t>(row) * im->rowbytes;
+  rgb[0] = rgb[1] = rgb[2] = greyof(im, packedvalue(r, 2, column));
+}
+void unpack2(const zimageitem* im, int32_t row, int32_t column, uint8_t rgb[3]) {
+  const uint8_t* r = im->pixels + static_cast<int64_t>(row) * im->rowbytes;
+  rgb[0] = rgb[1] = rgb[2] = greyof(im, packedvalue(r, 4, column));
+}
+void unpack3(const zimageitem* im, int32_t row, int32_t column, uint8_t rgb[3]) {
+  const uint8_t* r = im->pixels + static_cast<int64_t>(row) * im->rowbytes;
+  rgb[0] = rgb[1] = rgb[2] = greyof(im, r[column]);
+}
+void unpack4(const zimageitem* im, int32_t row, int32_t column, uint8_t rgb[3]) {
+  const uint8_t* r = im->pixels + static_cast<int64_t>(row) * im->rowbytes + 3 * static_cast<int64_t>(column);
+  for (int c = 0; c < 3; ++c) rgb[c] = greyof(im, r[c]);
+}
+void paletteof(const zimageitem* im, int v, uint8_t rgb[3]) {
+  const zimagepal* p = im->palette;
+  if (p == nullptr || v >= p->count) {
+    rgb[0] = rgb[1] = rgb[2] = 0;
+    return;
+  }
+  for (int c = 0; c < 3; ++c) rgb[c] = static_cast<uint8_t>(p->entries[3 * v + c] >> 8);
+}
+void unpack5(const zimageitem* im, int32_t row, int32_t column, uint8_t rgb[3]) {
+  paletteof(im, packedvalue(im->pixels + static_cast<int64_t>(row) * im->rowbytes, 4, column), rgb);
+}
+void unpack6(const zimageitem* im, int32_t row, int32_t column, uint8_t rgb[3]) {
+  paletteof(im, im->pixels[static_cast<int64_t>(row) * im->rowbytes + column], rgb);
+}
+
+}  // namespace
+
+zpixelunpacker getpixelunpacker(const zimageitem* image) {
+  static const zpixelunpacker byKind[7] = {unpack0, unpack1, unpack2, unpack3, unpack4, unpack5, unpack6};
+  if (image == nullptr || image->pixelkind < 0 || image->pixelkind > 6) return nullptr;
+  return byKind[image->pixelkind];
+}
+
+int32_t imagecount() { return imagecounter; }
+
+void countimage() { ++imagecounter; }
+
 void allocimagerowbufs(int* count, uint8_t** table) {
   for (int k = 0; k < kImageRowBuffers; ++k) {
-    if (rowbuffers[k] == nullptr) rowbuffers[k] = new uint8_t[kImageRowMax]();
+    imagerowbuffer(k, kImageRowMax);
     if (table != nullptr) table[k] = rowbuffers[k];
   }
   if (count != nullptr) *count = kImageRowBuffers;
 }
 
+uint8_t* imagerowbuffer(int k, int64_t bytes) {
+  if (k < 0 || k >= kImageRowBuffers || bytes > kImageBytesMax) return nullptr;
+  if (rowbuffers[k] != nullptr && rowbuffersize[k] >= bytes) return rowbuffers[k];
+  const int64_t size = std::max<int64_t>(bytes, kImageRowMax);
+  uint8_t* grown = new (std::nothrow) uint8_t[static_cast<size_t>(size)]();
+  if (grown == nullptr) {
+    notefailure(65);
+    return nullptr;
+  }
+  delete[] rowbuffers[k];
+  rowbuffers[k] = grown;
+  rowbuffersize[k] = size;
+  return grown;
+}
+
+const uint8_t* readimagerowpixels(const zimageitem* image, int32_t row) {
+  if (rowof(image, row) == nullptr) return nullptr;
+  const int per = image->pixelkind == 4 ? 3 : 1;
+  uint8_t* buffer = imagerowbuffer(4, static_cast<int64_t>(image->width) * per);
+  if (buffer == nullptr || !getimagerowpixels(image, row, buffer)) return nullptr;
+  return buffer;
+}
+
 void freeimagerowbufs() {
-  for (uint8_t*& b : rowbuffers) {
-    delete[] b;
-    b = nullptr;
+  for (int k = 0; k < kImageRowBuffers; ++k) {
+    delete[] rowbuffers[k];
+    rowbuffers[k] = nullptr;
+    rowbuffersize[k] = 0;
   }
 }
+
+// ---- raster runs
+
+namespace {
+zrasterwidth currentwidth{16, 15, {4, 0, 0, 0, 0, 0, 0, 0}};
+}  // namespace
+
+void setrasterwidth(int bits) {
+  zrasterwidth w{};
+  const int b = bits == 1 || bits == 2 ? bits : 4;
+  w.values = 1 << b;
+  w.mask = w.values - 1;
+  for (int k = 0; k < 8 / b; ++k) w.shifts[k] = 8 - b * (k + 1);
+  currentwidth = w;
+}
+
+const zrasterwidth& rasterwidth() { return currentwidth; }
 
 // ---- palettes
 

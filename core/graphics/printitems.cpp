@@ -6,6 +6,7 @@
 
 #include "core/func/docvars.h"
 #include "core/func/textutil.h"
+#include "core/graphics/images.h"
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
 #include "core/model/doc.h"
@@ -311,7 +312,7 @@ int igetprintitemid_impl(const zprintitem* list, int i) {
   return -1;
 }
 
-void unloadimagedata(zimageitem*) { setmsg("NOTIMP"); }
+void unloadimagedata(zimageitem* item) { dropimagepixels(item); }
 
 void printitemlayers(zdoc_tag* doc, const zseldata* filter, int code, std::vector<uint16_t>* layers) {
   layers->clear();

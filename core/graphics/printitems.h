@@ -53,7 +53,8 @@ void idelpritem_impl(zprintitem** list);
 // The code of the i-th record (from 1); -1 past the end or for i < 1.
 int igetprintitemid_impl(const zprintitem* list, int i);
 
-// Drops an image's decoded pixels when nothing else uses them.
+// Drops an image's decoded pixels when nothing else uses them and a JPEG
+// copy brings them back (the store keeps the rule).
 void unloadimagedata(zimageitem* item);
 struct zseldata;
 // The layers whose class passes the filter's class ranges (all with no

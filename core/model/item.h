@@ -142,8 +142,9 @@ struct zimageitem : zitemhdr {
   // Data kind: 0, 1, 2, 3 grey of 1, 2, 4, 8 bits, 4 RGB, 5 and 6 palette
   // of 4 and 8 bits (these carry a palette list).
   int16_t pixelkind;
-  int16_t vals[2];        // bits per pixel; polarity (0: value 0 is white)
-  int16_t fourcorner;
+  int16_t bits;           // bits per pixel: 1, 2, 4, 8 or 24
+  int16_t polarity;       // 0: value 0 is white (grey ramp descending)
+  int16_t fourcorner;     // the corners are given, not made from the size
   int16_t encoding;       // 2 PNG, 3 JPEG
   int16_t decoded;
   uint8_t* source;
@@ -152,9 +153,11 @@ struct zimageitem : zitemhdr {
   int32_t width, height;
   int32_t xres, yres;     // dots per inch
   zcoord_tag corners[4];
-  float fvals[2];
+  float extreals[2];      // the two reals of an external image
   zlongstring* name;
-  int32_t ivals[6];
+  int32_t extflag;        // external-image flag (its low byte is stored)
+  int32_t spare[4];
+  int32_t filenumber;     // number of the image in the file being read
   uint8_t* pixels;
   zimage* shared;
   int32_t usecount;

@@ -37,10 +37,10 @@ void packimageheader(const zimageitem* im, int number, int code, uint8_t* out) {
   for (int k = 0; k < 6; ++k) putbereal(out + 1 + 4 * k, t[k]);
   putbe16(out + 25, im->width);
   putbe16(out + 27, im->height);
-  int word = im->vals[0] & 0xFF;
+  int word = im->bits & 0xFF;
   if (im->pixelkind > 4) word |= (im->pixelkind & 0xFF) << 8;
   putbe16(out + 29, word);
-  putbe16(out + 31, im->vals[1]);
+  putbe16(out + 31, im->polarity);
   out[33] = static_cast<uint8_t>(im->pixelkind);
   out[34] = static_cast<uint8_t>(im->fourcorner != 0);
   for (int k = 0; k < 4; ++k) {
@@ -63,8 +63,8 @@ void unpackimageheader(const uint8_t* r, int len, zimageitem* im, int* number) {
   im->width = static_cast<uint16_t>(getbe16(r + 25));
   im->height = static_cast<uint16_t>(getbe16(r + 27));
   const int word = static_cast<uint16_t>(getbe16(r + 29));
-  im->vals[0] = static_cast<int16_t>(word & 0xFF);
-  im->vals[1] = getbe16(r + 31);
+  im->bits = static_cast<int16_t>(word & 0xFF);
+  im->polarity = getbe16(r + 31);
   im->pixelkind = (word >> 8) != 0 ? static_cast<int16_t>(word >> 8) : r[33];
   im->fourcorner = r[34];
   if (im->fourcorner != 0) {
@@ -88,9 +88,9 @@ void putimageitem(zimageitem* im, zwsstate* /*st*/) {
   if (!msgok()) return;
   const int rev = w.targetrev;
   const bool compressed = rev == 0 || rev >= 3;
-  if (compressed && (im->encoding == 0 || im->source == nullptr || im->sourcelen <= 0)) {
-    compressimage(im, kImageQuality);
-  }
+  // Even an image that has a copy asks the store: the copy it points at may
+  // have been dropped for its entry's decoded pixels.
+  if (compressed && !compressimage(im, kImageQuality)) return;
   const void* key = imagekey(im);
   int number = 0;
   for (size_t k = 0; k < w.images.size(); ++k) {
@@ -105,14 +105,14 @@ void putimageitem(zimageitem* im, zwsstate* /*st*/) {
     number = static_cast<int>(w.images.size());
   }
   const int namelen = longstrlen(im->name);
-  if ((namelen > 0 || im->ivals[0] != 0) && (rev == 0 || rev >= 5)) {
+  if ((namelen > 0 || im->extflag != 0) && (rev == 0 || rev >= 5)) {
     zwsoutrec& r = gwsoutrec;
     r.code = 213;
     r.shape = kShapeVar;
-    // The external-image flag travels in ivals[0] (its low byte is stored).
-    r.op[0].i = im->ivals[0] & 0xFF;
-    r.op[1].f = im->fvals[0];
-    r.op[2].f = im->fvals[1];
+    // Only the low byte of the external-image flag is stored.
+    r.op[0].i = im->extflag & 0xFF;
+    r.op[1].f = im->extreals[0];
+    r.op[2].f = im->extreals[1];
     char buf[kWsRecTextSize + 1];
     std::string full(static_cast<size_t>(namelen) + 1, '\0');
     int16_t got = 0;
@@ -136,8 +136,12 @@ void putimageitem(zimageitem* im, zwsstate* /*st*/) {
 
 void putimagepalette(const zimageitem* image) {
   if (image->pixelkind != 5 && image->pixelkind != 6) return;
-  // The palette list belongs to the image code, which has not landed.
-  setmsg("NOTIMP");
+  const zimagepal* pal = image->palette;
+  const int count = pal != nullptr ? pal->count : 0;
+  std::vector<uint8_t> bytes(2 + 6 * static_cast<size_t>(count));
+  putbe16(bytes.data(), count);
+  for (int k = 0; k < 3 * count; ++k) putbe16(bytes.data() + 2 + 2 * k, pal->entries[k]);
+  putwsbytes(bytes.data(), static_cast<int32_t>(bytes.size()));
 }
 
 void putimagedata(zwsstate* /*st*/, zwsstate* /*writer*/, int number) {
@@ -152,12 +156,22 @@ void putimagedata(zwsstate* /*st*/, zwsstate* /*writer*/, int number) {
     putwsbytes(img.data.data(), static_cast<int32_t>(img.data.size()));
     return;
   }
-  // Old form: 16-bit row length, then the row's bytes, for every row.
+  // Old form: 16-bit row length, then the row packed, for every row.
   zimageitem* im = const_cast<zimageitem*>(img.item);
   decodeimagedata(im);
-  std::vector<uint8_t> row(54000);
+  if (im->pixels == nullptr || im->rowbytes <= 0) {
+    setmsg("UIFWRT");
+    return;
+  }
+  // A packed row is at most one count byte per 128 bytes longer.
+  const int64_t most = im->rowbytes + im->rowbytes / 128 + 2;
+  if (most > 32767) {
+    setmsg("UIFWRT");  // the form's row length word cannot hold it
+    return;
+  }
+  std::vector<uint8_t> row(static_cast<size_t>(most));
   for (int y = 0; y < im->height && msgok(); ++y) {
-    const int count = getimagerow(im, y, row.data());
+    const int count = getpackedrow(im, y, row.data());
     uint8_t len[2];
     putbe16(len, count);
     // The length word is one allocation so that the key can start at it.
@@ -316,11 +330,35 @@ void resetwsimageread() {
 
 int wsimagesread() { return static_cast<int>(greadimages.size()); }
 
-void readimagepalette(zwsstate* /*st*/, zimageitem* image) {
-  if (image->pixelkind != 5 && image->pixelkind != 6) return;
-  // The palette list (inewimagepal_impl) belongs to the image code, which
-  // has not landed; the image is not dropped silently.
-  setmsg("NOTIMP");
+void readimagepalette(zwsstate* st, zimageitem* image) {
+  // Compressed pictures carry their palette in their own bytes.
+  if ((image->pixelkind != 5 && image->pixelkind != 6) || image->encoding >= 2 || !msgok()) return;
+  int32_t pos = 0, end = 0;
+  if (!datarange(st, &pos, &end)) {
+    setmsg("UIFWSP");
+    return;
+  }
+  int count = image->pixelkind == 5 ? 16 : 256;
+  if (st->formatlevel >= 1005) {
+    uint8_t word[2];
+    if (pos + 2 > end) {
+      setmsg("UIFWSP");
+      return;
+    }
+    if (!readfilebytes(st->filecode, pos, word, 2)) return;
+    count = static_cast<uint16_t>(getbe16(word));
+    pos += 2;
+  }
+  if (count < 1 || count > 256 || 6 * count > end - pos) {
+    setmsg("UIFWSP");
+    return;
+  }
+  std::vector<uint8_t> bytes(6 * static_cast<size_t>(count));
+  if (!readfilebytes(st->filecode, pos, bytes.data(), 6 * count)) return;
+  zimagepal* pal = inewimagepal_impl(count);
+  for (int k = 0; k < 3 * count; ++k) pal->entries[k] = static_cast<uint16_t>(getbe16(bytes.data() + 2 * k));
+  image->palette = pal;
+  passinline(st, pos + 6 * count);
 }
 
 void readimagerows(zwsstate* st, zimageitem* image) {
@@ -339,15 +377,15 @@ void readimagerows(zwsstate* st, zimageitem* image) {
 }
 
 const zimageitem* findsharedimage(zwsstate* st, const zimageitem* header, const char* name) {
-  const int number = header->ivals[5];
+  const int number = header->filenumber;
   if (number >= 1 && number <= static_cast<int>(greadimages.size()))
     return &greadimages[static_cast<size_t>(number - 1)].header;
   const char* want = name != nullptr ? name : "";
   std::vector<const zwsreadimage*> cands;
   for (const zwsreadimage& r : greadimages) {
     const zimageitem& c = r.header;
-    if (c.width == header->width && c.height == header->height && c.vals[0] == header->vals[0] &&
-        c.vals[1] == header->vals[1] && c.encoding == header->encoding && r.name == want &&
+    if (c.width == header->width && c.height == header->height && c.bits == header->bits &&
+        c.polarity == header->polarity && c.encoding == header->encoding && r.name == want &&
         (header->encoding < 2 || c.sourcelen == header->sourcelen))
       cands.push_back(&r);
   }
@@ -380,34 +418,41 @@ zimageitem* readwsimage(zwsstate* st, const uint8_t* rec, int len, uint8_t extfl
     im->trans.m11 = im->trans.m22 = 1.0f;
     im->trans.m12 = im->trans.m21 = 0.0f;
   }
-  im->ivals[0] = extflag;
-  im->fvals[0] = extreals[0];
-  im->fvals[1] = extreals[1];
+  im->extflag = extflag;
+  im->extreals[0] = extreals[0];
+  im->extreals[1] = extreals[1];
   const size_t namelen = std::strlen(extname);
   // The header's number is only a key for sharing within this file.
-  im->ivals[5] = number;
+  im->filenumber = number;
   const zimageitem* shared = msgok() ? findsharedimage(st, im, extname) : nullptr;
-  im->ivals[5] = 0;
+  im->filenumber = 0;
   if (!msgok()) {
     ideleteitem_impl(&item);
     return nullptr;
   }
+  if (namelen > 0) makelongstr(extname, static_cast<int>(namelen), &im->name);
   if (shared != nullptr) {
+    // The same picture: the same store entry, data and palette.
     im->source = shared->source;
     im->sourcelen = shared->sourcelen;
+    im->palette = shared->palette;
+    im->shared = shared->shared;
   } else {
-    readimagepalette(st, im);
+    // The palette follows the rows, where the writer puts it.
     readimagerows(st, im);
+    readimagepalette(st, im);
     if (!msgok()) {
+      if (im->palette != nullptr) freeimagepal(im->palette);
       ideleteitem_impl(&item);
       return nullptr;
     }
+    // Its pixels are the store's to decode and share from now on.
+    newimageentry(im);
     zwsreadimage r;
     r.header = *im;
     r.header.name = nullptr;
     r.name.assign(extname, namelen);
     greadimages.push_back(std::move(r));
   }
-  if (namelen > 0) makelongstr(extname, static_cast<int>(namelen), &im->name);
   return im;
 }

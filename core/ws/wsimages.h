@@ -5,13 +5,13 @@
 // Image header of 247 (73 bytes) and 218 (78 bytes), from the code byte:
 //   1 six reals   trans: tx, ty, m11, m12, m21, m22
 //  25 16-bit      width          27 16-bit height
-//  29 16-bit      vals[0] low byte; pixelkind in the high byte when above 4
-//  31 16-bit      vals[1]        33 byte pixelkind
+//  29 16-bit      bits low byte; pixelkind in the high byte when above 4
+//  31 16-bit      polarity       33 byte pixelkind
 //  34 byte        fourcorner     35 nine reals: corners[0..3] x, y, then xres
 //  71 16-bit      image number (1.. in this file)
 //  73 byte        compression kind (encoding; 218 only)
 //  74 32-bit      compressed data length (sourcelen; 218 only)
-// 213 carries byte 1, fvals[0], fvals[1] and the image's name when it has one.
+// 213 carries byte 1, extreals[0], extreals[1] and the image's name when it has one.
 #pragma once
 
 #include <cstdint>

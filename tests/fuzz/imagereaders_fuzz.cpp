@@ -1,5 +1,6 @@
 // The image readers on arbitrary bytes, chosen by their content: PNG and
-// JPEG bytes, TIFF and ".bmp" files, packed bitmaps and PackBits rows. Every
+// JPEG bytes, TIFF and ".bmp" files, packed bitmaps, PackBits rows and
+// compressed copies decoded on demand. Every
 // reader either gives an image whose rows lie in its pixel buffer or
 // refuses, whatever sizes the bytes claim.
 #include <unistd.h>
@@ -94,6 +95,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       dibpalette(dib, &palette);
       freedib(dib);
     }
+  } else if (size >= 6 && data[0] == 'D') {
+    // Compressed bytes as a workspace hands them over, decoded on demand:
+    // data kind, width, height and compressed kind from the next bytes.
+    zitem* item = nullptr;
+    allocitem(&item, ITEM_IMAGE);
+    zimageitem* image = asimage(item);
+    image->pixelkind = static_cast<int16_t>(data[1] % 7);
+    setimagebits(image);
+    image->width = 1 + data[2];
+    image->height = 1 + data[3];
+    image->polarity = static_cast<int16_t>(data[4] & 2);
+    image->encoding = static_cast<int16_t>(data[5] % 4);
+    image->xres = image->yres = 100;
+    image->source = const_cast<uint8_t*>(data + 6);  // not the store's: never freed
+    image->sourcelen = static_cast<int32_t>(size - 6);
+    newimageentry(image);
+    decodeimagedata(image);
+    image->source = nullptr;
+    if (image->shared != nullptr) image->shared->source = nullptr;
+    checkimage(image);
   } else if (size >= 1 && data[0] == 'P') {
     // PackBits rows into an image of a width the next byte gives.
     const int32_t width = size >= 2 ? 1 + data[1] : 1;

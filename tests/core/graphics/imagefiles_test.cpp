@@ -46,7 +46,7 @@ std::vector<uint8_t> makepng(int w, int h, int depth, int colour, const std::vec
   return out;
 }
 
-std::vector<uint8_t> makecmykjpeg(int w, int h, uint8_t value) {
+std::vector<uint8_t> makecmykjpeg(int w, int h, uint8_t value, bool ycck = false) {
   jpeg_compress_struct c;
   jpeg_error_mgr err;
   c.err = jpeg_std_error(&err);
@@ -59,6 +59,7 @@ std::vector<uint8_t> makecmykjpeg(int w, int h, uint8_t value) {
   c.input_components = 4;
   c.in_color_space = JCS_CMYK;
   jpeg_set_defaults(&c);
+  if (ycck) jpeg_set_colorspace(&c, JCS_YCCK);
   jpeg_start_compress(&c, TRUE);
   std::vector<uint8_t> row(static_cast<size_t>(w) * 4, value);
   while (c.next_scanline < c.image_height) {
@@ -138,12 +139,14 @@ TEST(ImageFiles, GreyOfPolarityZeroIsStoredComplementedAsJpeg) {
 }
 
 TEST(ImageFiles, CmykWithoutInkReadsWhite) {
-  Read r(makecmykjpeg(4, 4, 255), 3);
-  ASSERT_NE(r.image, nullptr);
-  EXPECT_EQ(r.image->pixelkind, 4);
-  EXPECT_EQ(r.image->pixels[0], 255);
-  EXPECT_EQ(r.image->pixels[1], 255);
-  EXPECT_EQ(r.image->pixels[2], 255);
+  // Four components stored as YCCK as well: rows hold all four per pixel.
+  for (bool ycck : {false, true}) {
+    Read r(makecmykjpeg(40, 4, 255, ycck), 3);
+    ASSERT_NE(r.image, nullptr) << ycck;
+    EXPECT_EQ(r.image->pixelkind, 4) << ycck;
+    EXPECT_EQ(r.image->rowbytes, 120) << ycck;
+    for (int i : {0, 1, 2, 3 * 40 * 4 - 1}) EXPECT_NEAR(r.image->pixels[i], 255, 1) << ycck << " " << i;
+  }
 }
 
 TEST(ImageFiles, DamagedBytesGiveTheirCodeAndNoImage) {
@@ -159,7 +162,8 @@ TEST(ImageFiles, DamagedBytesGiveTheirCodeAndNoImage) {
     EXPECT_EQ(r.image, nullptr) << cut;
     EXPECT_EQ(std::string(r.code, 6), "PNGERR") << cut;
   }
-  for (size_t cut : {size_t{0}, size_t{2}, size_t{40}}) {
+  // Bytes that end inside the picture are refused, not read as a grey rest.
+  for (size_t cut : {size_t{0}, size_t{2}, size_t{40}, jpeg.size() / 2, jpeg.size() - 2}) {
     Read r(std::vector<uint8_t>(jpeg.begin(), jpeg.begin() + static_cast<long>(cut)), 3);
     EXPECT_EQ(r.image, nullptr) << cut;
     EXPECT_EQ(std::string(r.code, 6), "JPGERR") << cut;
@@ -224,6 +228,88 @@ TEST_F(ImageFileFolder, ReadersChooseByTheNameAndSaveReportsFailure) {
   EXPECT_EQ(isavebitmapimage_impl(image, 2, 0, (dir_ + "/no/such.png").c_str(), message, sizeof message), 0);
   EXPECT_NE(message[0], '\0');
   destroyimageitem(&image);
+}
+
+TEST(ImageFiles, TheKindIsTheSignatureBeforeTheLastExtension) {
+  const uint8_t png[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  const uint8_t jpeg[3] = {0xFF, 0xD8, 0xFF};
+  struct Case {
+    const char* name;
+    const uint8_t* bytes;
+    size_t length;
+    int kind;
+  } cases[] = {
+      {"photo.jpeg", nullptr, 0, 3},        {"PHOTO.JPG", nullptr, 0, 3},
+      {"picture.png.bak", nullptr, 0, 2},   {"shot.jpg.png", nullptr, 0, 2},
+      {"old.jpg/picture", nullptr, 0, 2},   {"plain", nullptr, 0, 2},
+      {"photo.jpg", png, sizeof png, 2},    {"picture.png.bak", jpeg, sizeof jpeg, 3},
+  };
+  for (const Case& c : cases) EXPECT_EQ(imagefiletype(c.name, c.bytes, c.length), c.kind) << c.name;
+}
+
+TEST(ImageFiles, RowsAreSizedByTheWidthNotAFixedBuffer) {
+  // A row of 60,000 bytes: wider than the row buffers start.
+  zimageitem* wide = newimage(20000, 2, 24, 100, 2);
+  ASSERT_NE(wide, nullptr);
+  for (int32_t x = 0; x < 20000; ++x) wide->pixels[3 * x + 60000] = static_cast<uint8_t>(x);
+  std::vector<uint8_t> bytes;
+  char code[7] = "      ";
+  ASSERT_TRUE(writepngimage(wide, &bytes, code));
+  Read back(bytes, 2);
+  ASSERT_NE(back.image, nullptr);
+  EXPECT_EQ(std::memcmp(back.image->pixels, wide->pixels, 120000), 0);
+  const uint8_t* row = readimagerowpixels(wide, 1);
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(row[3 * 19999], static_cast<uint8_t>(19999));
+  destroyimageitem(&wide);
+}
+
+TEST_F(ImageFileFolder, FilesReadTwiceShareOneEntryUntilBothGo) {
+  zimageitem* image = newimage(5, 4, 24, 100, 2);
+  for (int i = 0; i < 60; ++i) image->pixels[i] = static_cast<uint8_t>(i * 4);
+  char message[200] = "";
+  const std::string png = dir_ + "/a.png", jpeg = dir_ + "/a.jpg";
+  ASSERT_EQ(isavebitmapimage_impl(image, 2, 0, png.c_str(), message, sizeof message), 1);
+  ASSERT_EQ(isavebitmapimage_impl(image, 3, 90, jpeg.c_str(), message, sizeof message), 1);
+  destroyimageitem(&image);
+  const int before = imagestorecount();
+  for (const std::string& name : {png, jpeg}) {
+    zimageitem* a = readimagefile(name.c_str());
+    zimageitem* b = readimagefile(name.c_str());
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(a->shared, b->shared) << name;
+    EXPECT_EQ(a->pixels, b->pixels) << name;
+    EXPECT_EQ(imagestorecount(), before + 1) << name;
+    releaseimageref(a);
+    EXPECT_EQ(imagestorecount(), before + 1) << name;
+    uint8_t rgb[3];
+    EXPECT_TRUE(getimagepixel(b, 3, 4, rgb)) << name;
+    releaseimageref(b);
+    EXPECT_EQ(imagestorecount(), before) << name;
+    zitem* ia = a;
+    zitem* ib = b;
+    ideleteitem_impl(&ia);
+    ideleteitem_impl(&ib);
+  }
+}
+
+TEST_F(ImageFileFolder, SizesTellAMissingFileFromADamagedOne) {
+  zimageitem* image = newimage(7, 3, 8, 100, 2);
+  char message[200] = "";
+  const std::string png = dir_ + "/s.png", bad = dir_ + "/bad.png";
+  ASSERT_EQ(isavebitmapimage_impl(image, 2, 0, png.c_str(), message, sizeof message), 1);
+  destroyimageitem(&image);
+  std::ofstream(bad) << "not a picture";
+  int32_t w = 0, h = 0;
+  char code[7] = "      ";
+  EXPECT_EQ(getpngsize(png.c_str(), &w, &h, code), 1);
+  EXPECT_EQ(w, 7);
+  EXPECT_EQ(h, 3);
+  EXPECT_EQ(getpngsize(bad.c_str(), &w, &h, code), 3);
+  EXPECT_EQ(std::string(code, 6), "PNGERR");
+  EXPECT_EQ(getjpegsize((dir_ + "/none.jpg").c_str(), &w, &h, code), 0);
+  EXPECT_EQ(getpngsize((dir_ + "/none.png").c_str(), &w, &h, code), 0);
 }
 
 }  // namespace

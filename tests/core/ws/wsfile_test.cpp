@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/geom/transform.h"
+#include "core/graphics/images.h"
 #include "core/lang/longstr.h"
 #include "core/mfg/bridgedata.h"
 #include "core/lang/message.h"
@@ -545,7 +546,7 @@ void reals(std::ostringstream& o, std::initializer_list<float> v) {
 // Every field an item keeps in the file. Left out because the file has no
 // place for them: text and dimension cell.width/height (measured again when
 // read), dimension vals2[1], image yres (one resolution is stored), image
-// ivals[1..5], decoded/rowbytes/pixels/shared/usecount/kept/palette (the
+// spare and filenumber, decoded/rowbytes/pixels/shared/usecount/kept/palette (the
 // image code's own state), a report window's file name unless its file type
 // is 5, and the extents of sub-sections (recomputed). The line's bridge
 // record is compared by its values.
@@ -616,10 +617,10 @@ void dumpitem(const zitem* it, std::ostringstream& o) {
     }
     case ITEM_IMAGE: {
       const zimageitem* im = static_cast<const zimageitem*>(it);
-      o << im->width << "x" << im->height << "/" << im->pixelkind << "/" << im->vals[0] << "/" << im->vals[1] << "/"
-        << im->fourcorner << "/" << im->encoding << "/" << im->xres << "/" << im->ivals[0] << " ";
+      o << im->width << "x" << im->height << "/" << im->pixelkind << "/" << im->bits << "/" << im->polarity << "/"
+        << im->fourcorner << "/" << im->encoding << "/" << im->xres << "/" << im->extflag << " ";
       reals(o, {im->trans.tx, im->trans.ty, im->trans.m11, im->trans.m12, im->trans.m21, im->trans.m22,
-                im->fvals[0], im->fvals[1]});
+                im->extreals[0], im->extreals[1]});
       for (const zcoord_tag& p : im->corners) reals(o, {p.x, p.y});
       o << " n'" << longtext(im->name) << "' data'"
         << std::string(reinterpret_cast<const char*>(im->source), static_cast<size_t>(im->sourcelen)) << "'";
@@ -674,8 +675,8 @@ zimageitem* makeimage(int num, uint8_t* data, int len, float x) {
   im->width = 4;
   im->height = 3;
   im->pixelkind = 3;
-  im->vals[0] = 24;
-  im->vals[1] = 7;
+  im->bits = 24;
+  im->polarity = 7;
   im->encoding = 2;
   im->source = data;
   im->sourcelen = len;
@@ -782,9 +783,9 @@ void buildfulldesign(zdoc_tag* doc) {
   zimageitem* again = makeimage(num += 100, kImageA, sizeof kImageA - 1, 3.0f);
   again->fourcorner = 1;
   for (int k = 0; k < 4; ++k) again->corners[k] = {float(k), float(k + 1)};
-  again->ivals[0] = 1;
-  again->fvals[0] = 0.5f;
-  again->fvals[1] = 0.25f;
+  again->extflag = 1;
+  again->extreals[0] = 0.5f;
+  again->extreals[1] = 0.25f;
   makelongstr("EXT.PNG", 7, &again->name);
   put(doc, all, again);
   for (int type : {1, 5}) {
@@ -906,6 +907,68 @@ TEST(WsFile, RestoreAfterSavingOverAFileReadBeforeSeesTheNewFile) {
     clearmsg();
   }
   ::unlink(path.c_str());
+}
+
+zimageitem* firstimage(const zitemtree* n) {
+  if (n == nullptr) return nullptr;
+  if (n->header == nullptr && n->kind == TREE_LEAF)
+    return n->item != nullptr && n->item->type == ITEM_IMAGE ? asimage(n->item) : nullptr;
+  zimageitem* found = firstimage(n->left);
+  return found != nullptr ? found : firstimage(n->right);
+}
+
+TEST(WsFile, PaletteImagesKeepRowsAndPaletteInBothForms) {
+  // Revision 2 writes the rows packed with the palette after them; the
+  // current form writes compressed bytes that carry the palette.
+  for (int revision : {2, 0}) {
+    const std::string path = tempbase("palette") + ".QRD";
+    docholder a;
+    zitemtree* root = makeroot(a.doc);
+    zimageitem* im = newimage(300, 4, 8 | (6 << 8), 100, 2);
+    im->itemnum = 100;
+    im->palette = inewimagepal_impl(3);
+    for (int k = 0; k < 9; ++k) im->palette->entries[k] = static_cast<uint16_t>(0x1100 * (k + 1));
+    for (int i = 0; i < 1200; ++i) im->pixels[i] = static_cast<uint8_t>(i < 300 ? 1 : i % 3);
+    newimageentry(im);  // the store frees its palette
+    put(a.doc, root, im);
+    clearmsg();
+    ASSERT_EQ(savedesignfile(a.doc, path.c_str(), revision), 1) << std::string(gwork->messagecode, 6);
+    docholder b;
+    ASSERT_EQ(restoredesignfile(b.doc, path.c_str()), 1) << std::string(gwork->messagecode, 6);
+    zimageitem* back = firstimage(b.doc->rootsection);
+    ASSERT_NE(back, nullptr) << revision;
+    decodeimagedata(back);
+    ASSERT_NE(back->pixels, nullptr) << revision;
+    EXPECT_EQ(std::memcmp(back->pixels, im->pixels, 1200), 0) << revision;
+    ASSERT_NE(back->palette, nullptr) << revision;
+    ASSERT_EQ(back->palette->count, 3) << revision;
+    EXPECT_EQ(back->palette->entries[8] >> 8, 0x99) << revision;
+    ::unlink(path.c_str());
+    clearmsg();
+  }
+  // RGB rows of polarity 0 in the old form come back complemented with
+  // polarity 2: they show the same colours.
+  const std::string path = tempbase("rgbold") + ".QRD";
+  docholder a;
+  zimageitem* im = newimage(5, 2, 24, 100, 0);
+  im->itemnum = 100;
+  for (int i = 0; i < 30; ++i) im->pixels[i] = static_cast<uint8_t>(i * 8);
+  newimageentry(im);
+  put(a.doc, makeroot(a.doc), im);
+  clearmsg();
+  ASSERT_EQ(savedesignfile(a.doc, path.c_str(), 2), 1) << std::string(gwork->messagecode, 6);
+  docholder b;
+  ASSERT_EQ(restoredesignfile(b.doc, path.c_str()), 1) << std::string(gwork->messagecode, 6);
+  zimageitem* back = firstimage(b.doc->rootsection);
+  ASSERT_NE(back, nullptr);
+  decodeimagedata(back);
+  ASSERT_NE(back->pixels, nullptr);
+  uint8_t want[3], got[3];
+  ASSERT_TRUE(getimagepixel(im, 1, 4, want));
+  ASSERT_TRUE(getimagepixel(back, 1, 4, got));
+  EXPECT_EQ(std::memcmp(want, got, 3), 0);
+  ::unlink(path.c_str());
+  clearmsg();
 }
 
 TEST(WsFile, ImageWhoseDataCannotBeReadFailsTheRestore) {

@@ -1,0 +1,13 @@
+// The run builder of the vector plot output and the views' extend lists
+// belong to work that has not landed: these answer "NOTIMP". The owning
+// work deletes them and writes the bodies in its own files.
+#include "core/graphics/images.h"
+#include "core/lang/message.h"
+
+void* nextimageruns(zimageitem*, void** regions) {
+  if (regions != nullptr) *regions = nullptr;
+  setmsg("NOTIMP");
+  return nullptr;
+}
+
+void iadd_extend_item_impl(const zitem*, const zenviron*) { setmsg("NOTIMP"); }
