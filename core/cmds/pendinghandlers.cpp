@@ -7,7 +7,6 @@
 void cmdgeomtool() { setmsg("NOTIMP"); }
 void cmdigeomtool() { setmsg("NOTIMP"); }
 void cmditem() { setmsg("NOTIMP"); }
-void cmdmovelasso() { setmsg("NOTIMP"); }
 void cmdreorder() { setmsg("NOTIMP"); }
 void cmdreverse() { setmsg("NOTIMP"); }
 void cmdscroll() { setmsg("NOTIMP"); }
