@@ -478,15 +478,24 @@ int irestorepaste_impl(const char* folder, const char* name, const zfileiofns_ta
     bool foldcopied = false;
     if (fold) {
       foldchains(tmp);
-      if (getrealvarbyname(tmp, "FOLDC.NFOLDS", &folds) != 0 && folds != 0.0f) {
+      setcurdoc(tmp);
+      const bool saved = getrealvarbyname(tmp, "FOLDC.NFOLDS", &folds) != 0;
+      std::vector<float> angles;
+      for (int i = 1; saved && i <= static_cast<int>(folds) && i <= 30000; ++i) {
+        char var[32];
+        std::snprintf(var, sizeof var, "FOLDC.A%d", i);
+        float a = 0.0f;
+        angles.push_back(getrealvarbyname(tmp, var, &a) != 0 ? a : 0.0f);
+      }
+      setcurdoc(doc);
+      clearmsg();
+      if (saved && folds != 0.0f) {
         definevarbyname(doc, "FOLDC.");
         setrealvarbyname(doc, "FOLDC.NFOLDS", folds);
-        const int nf = static_cast<int>(folds);
-        for (int i = 1; i <= nf && i <= 30000; ++i) {
+        for (size_t i = 0; i < angles.size(); ++i) {
           char var[32];
-          std::snprintf(var, sizeof var, "FOLDC.A%d", i);
-          float a = 0.0f;
-          if (getrealvarbyname(tmp, var, &a) != 0) setrealvarbyname(doc, var, a);
+          std::snprintf(var, sizeof var, "FOLDC.A%d", static_cast<int>(i) + 1);
+          setrealvarbyname(doc, var, angles[i]);
         }
         foldcopied = true;
       }

@@ -4,8 +4,6 @@
 
 #include "core/lang/message.h"
 
-void cmdgeomtool() { setmsg("NOTIMP"); }
-void cmdigeomtool() { setmsg("NOTIMP"); }
 void cmditem() { setmsg("NOTIMP"); }
 void cmdreorder() { setmsg("NOTIMP"); }
 void cmdreverse() { setmsg("NOTIMP"); }
