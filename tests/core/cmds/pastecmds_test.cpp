@@ -1,6 +1,7 @@
 // The paste buffer verbs and the overlay distribution of copied items.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -85,6 +86,59 @@ TEST_F(PasteCmds, EntriesAreMadeReplacedAndPasted) {
   ASSERT_EQ(run("PASTE 0 ITEMREF (6)"), kOk);
   EXPECT_NE(section("C6"), nullptr);
   EXPECT_EQ(count(getpastesection(&doc_, 3)), 1);
+}
+
+// An image item over the box, corner points standing for its size.
+zitem* imageitem(float x1, float y1, float x2, float y2) {
+  zitem* i = nullptr;
+  allocitem(&i, ITEM_IMAGE);
+  zimageitem* im = asimage(i);
+  im->trans = ztransform_tag{0, 0, 1, 0, 0, 1};
+  im->corners[0] = {x1, y1};
+  im->corners[1] = {x2, y1};
+  im->corners[2] = {x2, y2};
+  im->corners[3] = {x1, y2};
+  return i;
+}
+
+TEST_F(PasteCmds, ImagesReplacedOnTheChosenCorner) {
+  zitemtree* entry = newpasteentry(&doc_, 1);
+  zitem* pasted = imageitem(0, 0, 10, 5);  // measure 15
+  ashdr(pasted)->itemnum = 100;
+  additemnode(&doc_, pasted, entry, nullptr);
+  struct {
+    const char* keys;
+    float xmax, ymax, xmin, ymin;
+  } cases[] = {
+      {"TOP RIGHT", 140.0f, 110.0f, 140.0f - 100.0f / 3.0f, 110.0f - 50.0f / 3.0f},
+      {"", 120.0f + 50.0f / 3.0f, 105.0f + 25.0f / 3.0f, 120.0f - 50.0f / 3.0f, 105.0f - 25.0f / 3.0f},
+  };
+  for (const auto& c : cases) {
+    zitem* old = imageitem(100, 100, 140, 110);  // measure 50: scale 10/3
+    ashdr(old)->itemnum = 200;
+    additemnode(&doc_, old, doc_.rootsection, nullptr);
+    ASSERT_EQ(run(std::string("PASTE 1 ENDPT (2) ") + c.keys), kOk) << c.keys;
+    zitem* now = item(200);
+    ASSERT_NE(now, nullptr);
+    const zimageitem* im = asimage(now);
+    float xmin = 1e9f, xmax = -1e9f, ymin = 1e9f, ymax = -1e9f;
+    for (const zcoord_tag& p : im->corners) {
+      xmin = std::min(xmin, p.x), xmax = std::max(xmax, p.x);
+      ymin = std::min(ymin, p.y), ymax = std::max(ymax, p.y);
+    }
+    EXPECT_NEAR(xmax, c.xmax, 1e-3f) << c.keys;
+    EXPECT_NEAR(ymax, c.ymax, 1e-3f) << c.keys;
+    EXPECT_NEAR(xmin, c.xmin, 1e-3f) << c.keys;
+    EXPECT_NEAR(ymin, c.ymin, 1e-3f) << c.keys;
+    deleteitembynum(doc_.rootsection, 200);
+  }
+  zitem* old = imageitem(100, 100, 140, 110);
+  ashdr(old)->itemnum = 200;
+  additemnode(&doc_, old, doc_.rootsection, nullptr);
+  EXPECT_EQ(run("PASTE 1 ENDPT (2) TOP BOTTOM"), "UIDSUR");
+  ASSERT_EQ(run("FROM 0,0 TO 1,0"), kOk);
+  ASSERT_EQ(run("COPYC 1 ITEM 2"), kOk);
+  EXPECT_EQ(run("PASTE 2 ENDPT (2)"), "UILDAT");
 }
 
 TEST_F(PasteCmds, BadNumbersAndMissingParts) {
