@@ -42,17 +42,27 @@ void BM_LassoDragItems(benchmark::State& state) {
   initenviron(&doc, doc.rootsection, &env);
   zselitemref* end = nullptr;
   zselitemref* inside = nullptr;
+  zselitemref* endtail = nullptr;
+  zselitemref* insidetail = nullptr;
+  auto append = [](zselitemref* r, zselitemref** head, zselitemref** tail) {
+    r->next = nullptr;
+    if (*tail != nullptr)
+      (*tail)->next = r;
+    else
+      *head = r;
+    *tail = r;
+  };
   int number = 1;
   for (int i = 0; i < n; ++i) {
     const float y = static_cast<float>(i);
     zlineitem* a = newlinexy(0.0f, y, 10.0f, y + 0.5f);
     a->itemnum = static_cast<uint16_t>(number);
     additemnode(&doc, a, doc.rootsection, nullptr);
-    appendselitemref(makeselitemref(&env, number++), &end);
+    append(makeselitemref(&env, number++), &end, &endtail);
     zlineitem* b = newlinexy(10.0f, y + 0.5f, 12.0f, y + 0.5f);
     b->itemnum = static_cast<uint16_t>(number);
     additemnode(&doc, b, doc.rootsection, nullptr);
-    appendselitemref(makeselitemref(&env, number++), &inside);
+    append(makeselitemref(&env, number++), &inside, &insidetail);
   }
   float step = 0.0f;
   for (auto _ : state) {

@@ -39,7 +39,7 @@ enum { kInside = 0, kStart = 1, kEnd = 2 };
 
 struct zmove {
   zitem* item;     // copy in design coordinates
-  zenviron env;
+  const zenviron* env;  // of the reference, which outlives the move
   int number;
   int list;
   zcoord_tag newstart, newend;
@@ -84,7 +84,7 @@ void collect(const zselitemref* refs, int list, std::vector<zmove>* out) {
     zitem* copy = icopyitem_impl(node->item);
     copy->next = nullptr;
     if (e.env.hastransform != 0) itranspitem_impl(&e.env.transform, copy);
-    zmove m{copy, e.env, number, list, {0, 0}, {0, 0}};
+    zmove m{copy, &e.env, number, list, {0, 0}, {0, 0}};
     if (hasends(copy)) {
       m.newstart = startof(copy);
       m.newend = endof(copy);
@@ -153,7 +153,12 @@ void constrainedstretch(int mode, std::vector<zmove>& moves, const ztransform_ta
   // The moved-point table, indexed by cells of twice the tolerance so that
   // a look-up on every pointer move stays flat in the number of items.
   std::vector<zmoved> table;
-  std::unordered_map<uint64_t, std::vector<int>> cells;
+  // Each cell's entries chained through nextin, newest first.
+  std::unordered_map<uint64_t, int> cells;
+  std::vector<int> nextin;
+  cells.reserve(moves.size() * 2);
+  nextin.reserve(moves.size() * 2);
+  table.reserve(moves.size() * 2);
   auto cellof = [](float x, float y, int64_t* cx, int64_t* cy) {
     *cx = static_cast<int64_t>(std::floor(x / (2.0f * kTol)));
     *cy = static_cast<int64_t>(std::floor(y / (2.0f * kTol)));
@@ -164,12 +169,18 @@ void constrainedstretch(int mode, std::vector<zmove>& moves, const ztransform_ta
   auto find = [&](zcoord_tag p) -> int {
     int64_t cx = 0, cy = 0;
     cellof(p.x, p.y, &cx, &cy);
+    // A point within the tolerance lies in this cell or in the neighbour on
+    // the side of the cell's half the point is in.
+    const float fx = p.x / (2.0f * kTol) - static_cast<float>(cx);
+    const float fy = p.y / (2.0f * kTol) - static_cast<float>(cy);
+    const int64_t ox = fx < 0.5f ? cx - 1 : cx + 1;
+    const int64_t oy = fy < 0.5f ? cy - 1 : cy + 1;
     int best = -1;
-    for (int64_t i = cx - 1; i <= cx + 1; ++i)
-      for (int64_t j = cy - 1; j <= cy + 1; ++j) {
+    for (int64_t i : {cx, ox})
+      for (int64_t j : {cy, oy}) {
         auto it = cells.find(key(i, j));
         if (it == cells.end()) continue;
-        for (int k : it->second)
+        for (int k = it->second; k >= 0; k = nextin[static_cast<size_t>(k)])
           if (same(table[static_cast<size_t>(k)].from, p) && (best < 0 || k < best)) best = k;
       }
     return best;
@@ -177,7 +188,10 @@ void constrainedstretch(int mode, std::vector<zmove>& moves, const ztransform_ta
   auto add = [&](zcoord_tag from, zcoord_tag to) {
     int64_t cx = 0, cy = 0;
     cellof(from.x, from.y, &cx, &cy);
-    cells[key(cx, cy)].push_back(static_cast<int>(table.size()));
+    const int index = static_cast<int>(table.size());
+    auto [it, fresh] = cells.try_emplace(key(cx, cy), index);
+    nextin.push_back(fresh ? -1 : it->second);
+    if (!fresh) it->second = index;
     table.push_back({from, to});
   };
   const zcoord_tag zero{0, 0};
@@ -346,6 +360,7 @@ zitem* igetlassodragitems_impl(int mode, const zselitemref* inside, const zselit
                                const zselitemref* end, float dx, float dy) {
   zkeepmsg keep;
   std::vector<zmove> moves;
+  moves.reserve(64);
   collect(start, kStart, &moves);
   collect(end, kEnd, &moves);
   collect(inside, kInside, &moves);
@@ -402,19 +417,20 @@ void cmdmovelasso() {
   collect(start, kStart, &moves);
   collect(end, kEnd, &moves);
   collect(inside, kInside, &moves);
-  release();
   openundostep(doc);
-  for (const zmove& m : moves) undosaveitem(doc, &m.env, m.number);
+  for (const zmove& m : moves) undosaveitem(doc, m.env, m.number);
   stretch(mode, moves, t, keep);
   if (!msgok()) {
     freemoves(moves);
+    release();
     return;
   }
   for (zmove& m : moves) {
-    const zenviron env = m.env;
+    const zenviron env = *m.env;
     replaceitem(m.item, &env);
     m.item = nullptr;
     undorecordenvitem(doc, &env, m.number);
   }
+  release();
   hintredrawall();
 }

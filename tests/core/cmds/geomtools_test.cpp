@@ -187,8 +187,10 @@ TEST_F(GeomTools, TemporaryNamesLieInAPrivateFolder) {
   chmod(folder.c_str(), 0755);
   char again[260];
   ASSERT_EQ(igettempname_impl(again), 1);
-  EXPECT_NE(std::string(again).substr(0, folder.size()), folder);
+  const std::string second = std::string(again).substr(0, std::string(again).rfind('/'));
+  EXPECT_NE(second, folder);
   rmdir(folder.c_str());
+  rmdir(second.c_str());
 }
 
 TEST_F(GeomTools, ToolLayerTargetsAndHolders) {
