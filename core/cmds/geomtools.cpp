@@ -33,6 +33,7 @@
 #include "core/model/plothints.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
+#include "core/model/undorecords.h"
 #include "core/model/varname.h"
 #include "core/model/view.h"
 #include "core/model/work.h"
@@ -657,14 +658,78 @@ zitem* sidelines(zdoc_tag* doc, bool texts) {
   return out;
 }
 
-zitem* rebuildsidewithlength(zsidedesign* side, int flag, float length) {
-  if (side == nullptr || side->doc == nullptr) return nullptr;
-  const zkeeptext keepbuf;
+void resetsurplusvqvars(zdoc_tag* doc, int all) {
+  const zdocscope scope(doc);
+  const int menus = roundvar(doc, "STDV.NMEN");
+  for (int m = 1; m <= menus && m <= 1000; ++m) {
+    if (getvqmenukind(doc, m) != kStdMenuPlain) {
+      clearmsg();
+      continue;
+    }
+    char name[48];
+    std::snprintf(name, sizeof name, "STDV.M%d.NVAR", m);
+    const int n = roundvar(doc, name);
+    std::snprintf(name, sizeof name, "STDV.M%d.NVVAR", m);
+    int visible = varexists(doc, name) ? roundvar(doc, name) : n;
+    clearmsg();
+    if (all != 0 && m > 2) visible = 0;
+    for (int j = visible + 1; j <= n && j <= 1000; ++j) isetvqvardefault_impl(doc, m, j);
+    clearmsg();
+  }
+}
+
+void copyvqvars(zdoc_tag* source, zdoc_tag* target) {
+  std::vector<std::string> names;
+  {
+    const zdocscope scope(target);
+    const int menus = roundvar(target, "STDV.NMEN");
+    for (int m = 1; m <= menus && m <= 1000; ++m) {
+      const int kind = getvqmenukind(target, m);
+      clearmsg();
+      if (kind == kStdMenuBoard || kind == kStdMenuStyle) continue;
+      char count[48];
+      std::snprintf(count, sizeof count, kind == kStdMenuRadio ? "STDV.M%d.NRST" : "STDV.M%d.NVAR", m);
+      const int n = roundvar(target, count);
+      for (int j = 1; j <= n && j <= 1000; ++j) {
+        char var[64];
+        if (kind == kStdMenuRadio)
+          std::snprintf(var, sizeof var, "STDV.M%d.RAD%d.CURR$", m, j);
+        else
+          std::snprintf(var, sizeof var, "STDV.M%d.V%d.VAR$", m, j);
+        const std::string name = textvar(target, var);
+        if (!name.empty()) names.push_back(name);
+      }
+    }
+  }
+  for (const std::string& name : names) {
+    if (name.back() == '.') continue;
+    bool have = false;
+    float v = 0.0f;
+    std::string text;
+    {
+      const zdocscope scope(source);
+      have = varexists(source, name.c_str());
+      if (have && name.back() == '$')
+        text = textvar(source, name);
+      else if (have)
+        have = getrealvarbyname(source, name.c_str(), &v) != 0;
+      clearmsg();
+    }
+    if (!have) continue;
+    const zdocscope scope(target);
+    if (name.back() == '$')
+      settextvarbyname(target, name.c_str(), text.c_str());
+    else
+      setrealvarbyname(target, name.c_str(), v);
+    clearmsg();
+  }
+}
+
+namespace {
+
+// The side design's log replayed; its lines, none on failure.
+zitem* rebuildside(zsidedesign* side, bool texts) {
   zdoc_tag* doc = side->doc;
-  setcurdoc(doc);
-  setcurview(side->view);
-  if (flag != 0) setrealvarbyname(doc, "L", length / doc->unitscale);
-  clearmsg();
   zitem* out = nullptr;
   auto scan = std::make_unique<zlogscan>();
   const int r = ibeginresizedesign(doc, side->view, scan.get(), 0);
@@ -673,7 +738,7 @@ zitem* rebuildsidewithlength(zsidedesign* side, int flag, float length) {
     clearmsg();
     iendresizedesign(doc, side->view, ok ? kResizeAccept : kResizeCancel, scan.get());
     clearmsg();
-    if (ok) out = sidelines(doc, flag == 0);
+    if (ok) out = sidelines(doc, texts);
   } else if (r == 2) {
     iendresizedesign(doc, side->view, kResizeCancel, scan.get());
   }
@@ -681,6 +746,29 @@ zitem* rebuildsidewithlength(zsidedesign* side, int flag, float length) {
   setcurdoc(side->saveddoc);
   setcurview(side->savedview);
   return out;
+}
+
+}  // namespace
+
+zitem* rebuildsidefrom(zsidedesign* side, zdoc_tag* source) {
+  if (side == nullptr || side->doc == nullptr || source == nullptr) return nullptr;
+  const zkeeptext keepbuf;
+  copyvqvars(source, side->doc);
+  setcurdoc(side->doc);
+  setcurview(side->view);
+  return rebuildside(side, false);
+}
+
+zitem* rebuildsidewithlength(zsidedesign* side, int flag, float length) {
+  if (side == nullptr || side->doc == nullptr) return nullptr;
+  const zkeeptext keepbuf;
+  zdoc_tag* doc = side->doc;
+  resetsurplusvqvars(doc, 0);
+  setcurdoc(doc);
+  setcurview(side->view);
+  if (flag != 0) setrealvarbyname(doc, "L", length / doc->unitscale);
+  clearmsg();
+  return rebuildside(side, flag == 0);
 }
 
 // ---------------------------------------------------------------- tool layers
@@ -722,4 +810,80 @@ zitemtree* toolholder(zdoc_tag* doc, zitemtree* target) {
   addsectionnode(holder, name, number, target);
   (void)doc;
   return holder;
+}
+
+zitemtree* tooltargetsection(zdoc_tag* target, zdoc_tag* tool, zitemtree* layer, std::string* name) {
+  if (name != nullptr) name->clear();
+  if (target == nullptr || tool == nullptr || layer == nullptr || layer->header == nullptr) return nullptr;
+  char raw[11];
+  std::memcpy(raw, layer->header->name, 10);
+  raw[10] = '\0';
+  for (int i = 9; i >= 0 && raw[i] == ' '; --i) raw[i] = '\0';
+  std::string layername;
+  const bool base = raw[0] == 'S';
+  if (base) {
+    layername = "MAIN";
+  } else {
+    char* end = nullptr;
+    const long n = raw[0] == 'O' ? std::strtol(raw + 1, &end, 10) : 0;
+    if (n < 1 || end == raw + 1 || *end != '\0') return nullptr;
+    char var[32];
+    std::snprintf(var, sizeof var, "O%ldN$", n);
+    const zdocscope scope(tool);
+    std::string buf(kToolTextChars + 1, '\0');
+    if (gettextvarbyname(tool, var, buf.data(), kToolTextChars) == 0) {
+      clearmsg();
+      return nullptr;
+    }
+    layername = buf.c_str();
+  }
+  if (name != nullptr) *name = layername;
+  zenviron root{};
+  initenviron(target, target->rootsection, &root);
+  auto lookup = [&](const std::string& path) -> zitemtree* {
+    zenviron env{};
+    findsectionbyname(path.c_str(), static_cast<int>(path.size()), &root, &env);
+    zitemtree* found = msgok() ? env.node : nullptr;
+    clearmsg();
+    return found;
+  };
+  if (base && target->docmode == 1) return lookup(":S");
+  if (target->docmode == 3) {
+    const std::string path = toolmfglayerpath(layername.c_str());
+    if (!path.empty()) {
+      if (zitemtree* s = lookup(path)) return s;
+      const size_t cut = path.size() - 5;
+      if (path.size() > 5 && path.compare(cut, 5, ":GEOM") == 0 && cut < 30) {
+        zitemtree* parent = lookup(path.substr(0, cut));
+        if (parent != nullptr) {
+          const int number = lastitemnum(parent) + 100;
+          if (number > 30000) return nullptr;
+          zitemtree* geom = newtreenode();
+          addsectionnode(geom, "GEOM", number, parent);
+          zenviron penv{};
+          initenviron(target, parent, &penv);
+          undorecordenvitem(target, &penv, number);
+          return geom;
+        }
+      }
+      return nullptr;
+    }
+  }
+  // Overlays of the same name: the last one that is a usable section.
+  const zdocscope scope(target);
+  const int count = roundvar(target, "ZNOL");
+  zitemtree* found = nullptr;
+  for (int n = 1; n <= count && n <= 100; ++n) {
+    char var[48];
+    if (target->docmode == 3)
+      std::snprintf(var, sizeof var, "OLAY.SHT1.O%d.NAME$", n);
+    else
+      std::snprintf(var, sizeof var, "O%dN$", n);
+    if (textvar(target, var) != layername) continue;
+    char path[32];
+    std::snprintf(path, sizeof path, target->docmode == 3 ? ":L1O%d" : ":O%d", n);
+    zitemtree* s = lookup(path);
+    if (s != nullptr && s->header != nullptr && s->header->classcode != 99) found = s;
+  }
+  return found;
 }

@@ -62,9 +62,19 @@ void closesidedesign(zsidedesign* side);
 // Copies of the line (and with texts the text) items of the document's
 // top section in the section classes 0..10, 12, 14..98, 100 and up.
 zitem* sidelines(zdoc_tag* doc, bool texts);
-// Rebuilds the side design with "L" := length / unit scale (when flag is
-// 0 or 1... see the source) and returns its lines; none on failure.
+// Rebuilds the side design, with flag set after "L" := length / unit
+// scale, and returns its lines (with texts when flag is 0); none on
+// failure.
 zitem* rebuildsidewithlength(zsidedesign* side, int flag, float length);
+// Rebuilds the side design with the standard-design values of the source
+// document and returns its lines (texts left out).
+zitem* rebuildsidefrom(zsidedesign* side, zdoc_tag* source);
+// Hidden standard-design variables of plain menus set to their defaults
+// (with all set, menus from the third on count as wholly hidden).
+void resetsurplusvqvars(zdoc_tag* doc, int all);
+// The target's standard-design variables take the source's values where
+// the source defines them.
+void copyvqvars(zdoc_tag* source, zdoc_tag* target);
 
 // ---- Tool layers
 // The target path of a named tool layer in a manufacturing document; empty
@@ -74,3 +84,8 @@ std::string toolmfglayerpath(const char* name);
 // the highest number when its own last number is below 29500, else a new
 // "U<k>" at 15000 (or 100 above the highest number from 14901 on).
 zitemtree* toolholder(zdoc_tag* doc, zitemtree* target);
+// The section of the target document a top-level tool layer goes to, none
+// when it has no match; name receives the layer's name ("MAIN" for the
+// base layer). A missing ":...:GEOM" of a fixed layer of a manufacturing
+// document is made below its existing parent.
+zitemtree* tooltargetsection(zdoc_tag* target, zdoc_tag* tool, zitemtree* layer, std::string* name);

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -76,6 +77,9 @@ class GeomTools : public CmdTest {
     setcurview(&view_);
     resetdocworksection(&doc_, &view_);
     clearmsg();
+  }
+  void lines3(std::initializer_list<const char*> texts) {
+    for (const char* t : texts) ASSERT_EQ(run(t), kOk) << t;
   }
   float real(const char* name, zdoc_tag* d = nullptr) {
     float v = -1.0f;
@@ -191,6 +195,48 @@ TEST_F(GeomTools, TemporaryNamesLieInAPrivateFolder) {
   EXPECT_NE(second, folder);
   rmdir(folder.c_str());
   rmdir(second.c_str());
+}
+
+TEST_F(GeomTools, ToolLayersFindTheirSections) {
+  zdoc_tag tool{};
+  iinitdoc(&tool);
+  newemptydoc(&tool, "");
+  tool.loaded = 1;
+  setcurdoc(&tool);
+  ASSERT_TRUE(settextvarbyname(&tool, "O1N$", "NOTES"));
+  ASSERT_TRUE(settextvarbyname(&tool, "O2N$", "DIE"));
+
+  zitemtree* layers[3];
+  const char* names[3] = {"S", "O1", "O2"};
+  for (int i = 0; i < 3; ++i) addsectionnode(newtreenode(), names[i], 100 * (i + 1), tool.rootsection);
+  // Found once all are in: nodes move while their parent grows.
+  for (int i = 0; i < 3; ++i) finditembynum(tool.rootsection, 100 * (i + 1), &layers[i]);
+  setcurdoc(&doc_);
+  resetdocworksection(&doc_, &view_);
+  lines3({"NEW S", "NEW O1", "NEW O2", "NEW DIE", "OLD :"});
+  ASSERT_TRUE(setrealvarbyname(&doc_, "ZNOL", 2.0f));
+  ASSERT_TRUE(settextvarbyname(&doc_, "O2N$", "NOTES"));
+  std::string name;
+  EXPECT_EQ(tooltargetsection(&doc_, &tool, layers[0], &name), nullptr);  // not a design document
+  doc_.docmode = 1;
+  zitemtree* s = tooltargetsection(&doc_, &tool, layers[0], &name);
+  EXPECT_EQ(name, "MAIN");
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(std::string(s->header->name, 2), "S ");
+  s = tooltargetsection(&doc_, &tool, layers[1], &name);
+  EXPECT_EQ(name, "NOTES");
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(std::string(s->header->name, 3), "O2 ");
+  EXPECT_EQ(tooltargetsection(&doc_, &tool, layers[2], &name), nullptr);
+  // A manufacturing document's fixed layer gets its missing GEOM section.
+  doc_.docmode = 3;
+  s = tooltargetsection(&doc_, &tool, layers[2], &name);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(std::string(s->header->name, 5), "GEOM ");
+  EXPECT_EQ(tooltargetsection(&doc_, &tool, layers[2], &name), s);
+  doc_.docmode = 1;
+  freedoc(&tool);
+  setcurdoc(&doc_);
 }
 
 TEST_F(GeomTools, ToolLayerTargetsAndHolders) {
