@@ -12,7 +12,10 @@ struct zfileiofns_tag;
 void isetfileiofns(const zfileiofns_tag* table);
 const zfileiofns_tag* igetfileiofns();
 // Restores a workspace file (by folder and name, or through the table)
-// into the document at (x, y); count receives the items pasted.
+// into the document's paste buffer with its top-left corner at (x, y);
+// first is the EPSF mode (2: run the post-import step), second is passed
+// through unused. count, when it holds 0, receives 1 when the pasted
+// contents hold an image or a special section. 1 when an entry was made.
 int irestorepaste(const char* folder, const char* name, const zfileiofns_tag* table, zdoc_tag* doc,
                   zview_tag* view, float x, float y, int first, int second, int* count);
 // Makes the document a new empty design named path ("CREATE" run without

@@ -4,15 +4,7 @@
 
 #include "core/lang/message.h"
 
-void cmdcopyc() { setmsg("NOTIMP"); }
-void cmdcopyd() { setmsg("NOTIMP"); }
-void cmdgeomtool() { setmsg("NOTIMP"); }
-void cmdigeomtool() { setmsg("NOTIMP"); }
 void cmditem() { setmsg("NOTIMP"); }
-void cmdmovelasso() { setmsg("NOTIMP"); }
-void cmdofflines() { setmsg("NOTIMP"); }
-void cmdpaste() { setmsg("NOTIMP"); }
-void cmdpasted() { setmsg("NOTIMP"); }
 void cmdreorder() { setmsg("NOTIMP"); }
 void cmdreverse() { setmsg("NOTIMP"); }
 void cmdscroll() { setmsg("NOTIMP"); }

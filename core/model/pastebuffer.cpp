@@ -45,7 +45,7 @@ zitemtree* getpastesection(zdoc_tag* doc, int n) {
 }
 
 zitemtree* newpasteentry(zdoc_tag* doc, int n) {
-  if (doc == nullptr || doc->rootsection == nullptr || n < 1 || n > kMaxItemNumber) return nullptr;
+  if (doc == nullptr || doc->rootsection == nullptr || n < 0 || n > kMaxItemNumber) return nullptr;
   zitemtree* paste = pastesection(doc);
   if (paste != nullptr) {
     deleteitembynum(paste, n);

@@ -14,7 +14,7 @@ constexpr int kPasteClass = 99;
 int igetlastpasteitem_impl(zdoc_tag* doc);
 // The node of entry n (0: the last entry); none when there is none.
 zitemtree* getpastesection(zdoc_tag* doc, int n);
-// An empty entry n, made in place of an existing one; "PASTE" is made in
+// An empty entry n (0..30000), made in place of an existing one; "PASTE" is made in
 // the root section when missing.
 zitemtree* newpasteentry(zdoc_tag* doc, int n);
 void droplastpasteentry(zdoc_tag* doc);

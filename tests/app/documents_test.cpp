@@ -201,16 +201,16 @@ TEST_F(Documents, ClipboardBlockOfItsOwnDocumentPastesNothing) {
   EXPECT_EQ(PasteClipboardBlock(doc.GetZDoc(), doc.GetCoreView(), 0, 0, &block, ClipboardOrigin(), &count), 1);
   EXPECT_EQ(count, 0);
   // The same pid in an earlier run (another identifier): the copy is
-  // restored, which the paste commands own.
+  // restored; bytes that are no design paste nothing and leave no code.
   EXPECT_EQ(PasteClipboardBlock(doc.GetZDoc(), doc.GetCoreView(), 0, 0, &block, "{EARLIER}", &count), 0);
-  EXPECT_EQ(std::string(gwork->messagecode, 6), "NOTIMP");
+  EXPECT_EQ(gwork->messagecode[0], ' ');
   std::memcpy(gwork->messagecode, "      ", 6);
-  // A workspace file pasted into a view waits for the same restore.
+  // A workspace file of a folder that cannot be entered pastes nothing.
   CKMView view;
   view.SetCoreDocument(doc.GetZDoc());
   const CCoord at(5, 5);
   EXPECT_EQ(view.PasteFromFile(&at, -1, "/D/PART.QRD", false, -1, 0), 0);
-  EXPECT_EQ(std::string(gwork->messagecode, 6), "NOTIMP");
+  EXPECT_EQ(std::string(gwork->messagecode, 6), "UFAVOL");
   std::memcpy(gwork->messagecode, "      ", 6);
 }
 

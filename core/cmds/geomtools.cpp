@@ -1,0 +1,889 @@
+// GEOMtool, IGEOMtool, the command-line runner, side designs and the
+// targets of tool layers.
+#include "core/cmds/geomtools.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "core/cmds/edithelpers.h"
+#include "core/cmds/handlers.h"
+#include "core/func/stddefaults.h"
+#include "core/geom/transform.h"
+#include "core/func/stdmenus.h"
+#include "core/lang/cmdtransform.h"
+#include "core/lang/evaluate.h"
+#include "core/lang/keygetters.h"
+#include "core/lang/message.h"
+#include "core/lang/parsedcmd.h"
+#include "core/lang/recordcopy.h"
+#include "core/lang/varstore.h"
+#include "core/lang/vocabids.h"
+#include "core/model/doc.h"
+#include "core/model/environ.h"
+#include "core/model/item.h"
+#include "core/model/itemlist.h"
+#include "core/model/itemnumbers.h"
+#include "core/model/plothints.h"
+#include "core/model/sectionpath.h"
+#include "core/model/sectiontree.h"
+#include "core/model/undorecords.h"
+#include "core/model/varname.h"
+#include "core/model/view.h"
+#include "core/model/work.h"
+#include "core/ws/cmdlog.h"
+#include "core/ws/cmdlogclean.h"
+#include "core/ws/cmdlogresize.h"
+#include "core/ws/wsrestore.h"
+#include "korvid/context.h"
+#include "korvid/runcommand.h"
+
+namespace {
+
+constexpr int kMaxToolDepth = 49;
+constexpr int kToolNameChars = 19;
+constexpr int kToolTextChars = 4095;
+constexpr float kInch = 25.4f;
+
+bool metric(float unitscale) { return unitscale <= 1.005f; }
+
+// Variables are looked up through the current document: the one a routine
+// works on is made current for the while.
+class zdocscope {
+ public:
+  explicit zdocscope(zdoc_tag* doc) : saved_(getcurdoc()) { setcurdoc(doc); }
+  ~zdocscope() { setcurdoc(saved_); }
+  zdocscope(const zdocscope&) = delete;
+  zdocscope& operator=(const zdocscope&) = delete;
+
+ private:
+  zdoc_tag* saved_;
+};
+
+// The command text buffer put back when the command ends, the command's
+// own message code kept.
+class zkeeptext {
+ public:
+  zkeeptext() : keep_(std::make_unique<zcmdbufkeep>()) {}
+  ~zkeeptext() {
+    char code[6];
+    std::memcpy(code, gwork->messagecode, 6);
+    keep_.reset();
+    std::memcpy(gwork->messagecode, code, 6);
+  }
+  zkeeptext(const zkeeptext&) = delete;
+  zkeeptext& operator=(const zkeeptext&) = delete;
+
+ private:
+  std::unique_ptr<zcmdbufkeep> keep_;
+};
+
+struct zcarried {
+  const char* name;
+  bool length;
+};
+constexpr zcarried kCarried[] = {{"CAL", true},   {"IL", true},    {"OG", true},    {"CRRV", true},
+                                 {"HRRV", true},  {"SRRV", true},  {"ASIZE", true}, {"DSIZE", true},
+                                 {"TSIZE", true}, {"GRAIN", false}};
+
+std::string menuvar(int m, int j, const char* field) {
+  char name[64];
+  std::snprintf(name, sizeof name, "STDV.M%d.V%d.%s", m, j, field);
+  return name;
+}
+
+std::string textvar(zdoc_tag* doc, const std::string& name, int capacity = kToolTextChars) {
+  std::string buf(static_cast<size_t>(capacity) + 1, '\0');
+  if (gettextvarbyname(doc, name.c_str(), buf.data(), capacity) == 0) {
+    clearmsg();
+    return "";
+  }
+  buf.resize(std::strlen(buf.c_str()));
+  return buf;
+}
+
+int roundvar(zdoc_tag* doc, const char* name) {
+  const int v = getroundvarbyname(doc, name, 0);
+  clearmsg();
+  return v;
+}
+
+// A document of its own with a view bound to it.
+struct ztooldoc {
+  zdoc_tag* doc = nullptr;
+  zview_tag view{};
+  ztooldoc() {
+    doc = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
+    if (doc == nullptr) std::abort();
+    initdoc(doc);
+    iinitview_impl(&view);
+  }
+  ~ztooldoc() {
+    zkeepmsg keep;
+    freeview(&view);
+    freedoc(doc);
+    std::free(doc);
+  }
+  ztooldoc(const ztooldoc&) = delete;
+  ztooldoc& operator=(const ztooldoc&) = delete;
+};
+
+// Reads a design file with its log; the current pair is kept.
+bool readtool(const char* file, ztooldoc* tool) {
+  zdoc_tag* keepdoc = getcurdoc();
+  zview_tag* keepview = getcurview();
+  tool->doc->unitscale = keepdoc != nullptr ? keepdoc->unitscale : kInch;
+  const int ok = restoredesignfile(tool->doc, file, 1);
+  if (gwork->messagecode[0] == 'W') clearmsg();
+  const bool read = ok == 1 && msgok() && tool->doc->rootsection != nullptr;
+  if (read) bindviewtodoc(tool->doc, &tool->view);
+  setcurdoc(keepdoc);
+  setcurview(keepview);
+  // A tool that cannot be read is an error of the command, not a warning.
+  if (!read && (msgok() || gwork->messagecode[0] == 'W')) {
+    clearmsg();
+    setmsg("UFANEX");
+  }
+  return read;
+}
+
+// Replays the scan's commands with runcmdline in the given pair; the code
+// of the first failing command stays.
+bool replayscan(zlogscan* scan, zdoc_tag* doc, zview_tag* view) {
+  std::vector<std::string> lines;
+  char text[kLogTextSize];
+  for (int c = igetnextresizecmd_impl(scan, text); c != kLogEnd; c = igetnextresizecmd_impl(scan, text))
+    if (text[0] != '\0') lines.emplace_back(text);
+  clearmsg();
+  beginreplay();
+  bool ok = true;
+  for (const std::string& line : lines) {
+    setcurdoc(doc);
+    setcurview(view);
+    char code[7] = "      ";
+    if (!runcmdline(line.c_str(), code)) {
+      ok = false;
+      break;
+    }
+  }
+  endreplay();
+  return ok;
+}
+
+bool currentplace(zdoc_tag** doc, zview_tag** view) {
+  *doc = getcurdoc();
+  *view = getcurview();
+  if (*doc == nullptr || *view == nullptr) {
+    setmsg("UWSCUR");
+    return false;
+  }
+  if (!haskey(KEY_ITEMREF) && (*view)->workenv.node == nullptr) {
+    setmsg("UILCUR");
+    return false;
+  }
+  if (worksectionlevel(*view) > kMaxToolDepth) {
+    setmsg("UWSLEV");
+    return false;
+  }
+  return true;
+}
+
+bool toolfilename(char* file) {
+  file[0] = '\0';
+  const zkeyslot& bare = keyslot(kFreeValuesKey);
+  if (bare.textcount > 0) {
+    const int n = getslottext(bare.firsttext, file, 259);
+    if (!msgok()) return false;
+    file[n] = '\0';
+  }
+  if (file[0] == '\0') {
+    setmsg("UIFMIS");
+    return false;
+  }
+  return true;
+}
+
+void deletevar(zdoc_tag* doc, const char* name) {
+  deletevarbyname(doc, name);
+  clearmsg();
+}
+
+}  // namespace
+
+bool runcmdline(const char* text, char* message) {
+  if (message != nullptr) std::memcpy(message, "      ", 6);
+  if (text == nullptr) return true;
+  zdoc_tag* doc = getcurdoc();
+  zview_tag* view = getcurview();
+  if (std::strlen(text) > static_cast<size_t>(kToolTextChars)) {
+    setmsg("UITBUF");
+    if (message != nullptr) std::memcpy(message, gwork->messagecode, 6);
+    return false;
+  }
+  // A DSET line is parsed, never run.
+  clearmsg();
+  const int parsed = analysecmdrefs(text);
+  if (parsed >= 0 && gwork->parsedcmd.cmdcode == VERB_DSET) {
+    clearcmdstate();
+    clearmsg();
+    return true;
+  }
+  clearcmdstate();
+  clearmsg();
+  const int16_t level = gwork->execlevel;
+  gwork->execlevel = 0;
+  char code[7] = "      ";
+  iruncommand_impl(doc, view, nullptr, text, code);
+  gwork->execlevel = level;
+  setcurdoc(doc);
+  setcurview(view);
+  clearmsg();
+  if (code[0] == 'W') std::memcpy(code, "      ", 6);
+  if (code[0] != ' ') std::memcpy(gwork->messagecode, code, 6);
+  if (message != nullptr) std::memcpy(message, code, 6);
+  return code[0] == ' ';
+}
+
+int igettempname_impl(char* buffer) {
+  static std::string folder;
+  if (buffer == nullptr) return 0;
+  buffer[0] = '\0';
+  struct stat st {};
+  // The folder is ours alone: made with mode 0700, and taken again only
+  // while it is still a real folder of this user that no one else may enter.
+  if (!folder.empty() && (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid() ||
+                          (st.st_mode & 077) != 0))
+    folder.clear();
+  if (folder.empty()) {
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base != nullptr && base[0] == '/' ? base : "/tmp") + "/quorbyx-geom-XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    if (mkdtemp(name.data()) == nullptr) return 0;
+    folder = name.data();
+  }
+  const std::string path = folder + "/~DGEOM" + std::to_string(static_cast<int>(getpid() % 100000));
+  if (path.size() >= 260) return 0;
+  std::memcpy(buffer, path.c_str(), path.size() + 1);
+  return 1;
+}
+
+float toolunitscale(zdoc_tag* tool) {
+  const zdocscope scope(tool);
+  const std::string u = textvar(tool, "UNI$");
+  return u.empty() || u[0] == 'I' || u[0] == 'i' ? kInch : 1.0f;
+}
+
+void buildtoolparams(zdoc_tag* doc, ztoolparams* out) {
+  const zdocscope scope(doc);
+  out->reals.clear();
+  out->texts.clear();
+  const int menus = roundvar(doc, "STDV.NMEN");
+  for (int m = 1; m <= menus && m <= 1000; ++m) {
+    const int kind = getvqmenukind(doc, m);
+    clearmsg();
+    std::vector<std::pair<std::string, bool>> names;  // name, text
+    if (kind == kStdMenuPlain || kind == kStdMenuPrompted) {
+      char nvar[48];
+      std::snprintf(nvar, sizeof nvar, "STDV.M%d.NVAR", m);
+      const int n = roundvar(doc, nvar);
+      for (int j = 1; j <= n && j <= 1000; ++j) {
+        const std::string name = textvar(doc, menuvar(m, j, "VAR$"));
+        const int type = roundvar(doc, menuvar(m, j, "TYPE").c_str());
+        if (!name.empty()) names.emplace_back(name, type == 4);
+      }
+    } else if (kind == kStdMenuRadio) {
+      char nrst[48];
+      std::snprintf(nrst, sizeof nrst, "STDV.M%d.NRST", m);
+      const int n = roundvar(doc, nrst);
+      for (int j = 1; j <= n && j <= 1000; ++j) {
+        char cur[64];
+        std::snprintf(cur, sizeof cur, "STDV.M%d.RAD%d.CURR$", m, j);
+        const std::string name = textvar(doc, cur);
+        if (!name.empty()) names.emplace_back(name, false);
+      }
+    }
+    for (const auto& [name, text] : names) {
+      if (name.size() > static_cast<size_t>(kToolNameChars) || !varexists(doc, name.c_str())) {
+        clearmsg();
+        continue;
+      }
+      if (text) {
+        out->texts.push_back({name, textvar(doc, name)});
+      } else {
+        float v = 0.0f;
+        if (getrealvarbyname(doc, name.c_str(), &v) != 0) out->reals.push_back({name, v});
+      }
+      clearmsg();
+    }
+  }
+}
+
+void carrytoolvars(zdoc_tag* cur, zdoc_tag* tool) {
+  std::memcpy(tool->settings, cur->settings, sizeof tool->settings);
+  const bool curmetric = metric(cur->unitscale);
+  const bool toolmetric = metric(toolunitscale(tool));
+  for (const zcarried& c : kCarried) {
+    float v = 0.0f;
+    {
+      const zdocscope scope(cur);
+      if (getrealvarbyname(cur, c.name, &v) == 0) {
+        clearmsg();
+        continue;
+      }
+    }
+    if (c.length && curmetric != toolmetric) v = toolmetric ? v * kInch : v / kInch;
+    const zdocscope scope(tool);
+    setrealvarbyname(tool, c.name, v);
+    clearmsg();
+  }
+}
+
+void applytoolparams(zdoc_tag* tool, const ztoolparams& params, bool convert, zdoc_tag* context) {
+  const bool toolmetric = metric(toolunitscale(tool));
+  const bool differ = toolmetric != metric(context != nullptr ? context->unitscale : kInch);
+  auto findreal = [&](const std::string& n) -> const ztoolreal* {
+    for (const ztoolreal& r : params.reals)
+      if (r.name == n) return &r;
+    return nullptr;
+  };
+  auto findtext = [&](const std::string& n) -> const ztooltext* {
+    for (const ztooltext& t : params.texts)
+      if (t.name == n) return &t;
+    return nullptr;
+  };
+  const zdocscope scope(tool);
+  const int menus = roundvar(tool, "STDV.NMEN");
+  for (int m = 1; m <= menus && m <= 1000; ++m) {
+    const int kind = getvqmenukind(tool, m);
+    clearmsg();
+    if (kind == kStdMenuPlain || kind == kStdMenuPrompted) {
+      char nvar[48];
+      std::snprintf(nvar, sizeof nvar, "STDV.M%d.NVAR", m);
+      const int n = roundvar(tool, nvar);
+      for (int j = 1; j <= n && j <= 1000; ++j) {
+        const std::string name = textvar(tool, menuvar(m, j, "VAR$"));
+        if (name.empty()) continue;
+        const int type = roundvar(tool, menuvar(m, j, "TYPE").c_str());
+        auto prompted = [&]() {
+          const std::string form = textvar(tool, menuvar(m, j, "FORM$"), kStdLongText);
+          zdoc_tag* keep = getcurdoc();
+          setcurdoc(context);
+          char message[kEvalMsgSize];
+          if (type == 4) {
+            static char result[kEvalTextSize];
+            if (evaltexttext(form.c_str(), result, message) != 0) result[0] = '\0';
+            clearmsg();
+            setcurdoc(keep);
+            settextvarbyname(tool, name.c_str(), result);
+          } else {
+            const float v = evalrealtext(form.c_str(), message);
+            clearmsg();
+            setcurdoc(keep);
+            setrealvarbyname(tool, name.c_str(), v);
+          }
+          clearmsg();
+        };
+        if (type == 4) {
+          if (const ztooltext* t = findtext(name)) {
+            settextvarbyname(tool, name.c_str(), t->value.c_str());
+          } else {
+            isetvqvardefault_impl(tool, m, j);
+            if (kind == kStdMenuPrompted) prompted();
+          }
+        } else if (const ztoolreal* r = findreal(name)) {
+          float v = r->value;
+          const bool length = type == 0 || (type == 3 && v < 0.0f);
+          if (convert && differ && length) v = toolmetric ? v * kInch : v / kInch;
+          setrealvarbyname(tool, name.c_str(), v);
+        } else {
+          isetvqvardefault_impl(tool, m, j);
+          if (kind == kStdMenuPrompted) prompted();
+        }
+        clearmsg();
+      }
+    } else if (kind == kStdMenuRadio) {
+      char nrst[48];
+      std::snprintf(nrst, sizeof nrst, "STDV.M%d.NRST", m);
+      const int n = roundvar(tool, nrst);
+      for (int k = 1; k <= n && k <= 1000; ++k) {
+        char cur[64];
+        std::snprintf(cur, sizeof cur, "STDV.M%d.RAD%d.CURR$", m, k);
+        const std::string name = textvar(tool, cur);
+        if (const ztoolreal* r = findreal(name))
+          setrealvarbyname(tool, name.c_str(), r->value);
+        else
+          setstdradiodefault(tool, m, k);
+        clearmsg();
+      }
+    }
+  }
+}
+
+void cmdgeomtool() {
+  zdoc_tag* doc = nullptr;
+  zview_tag* view = nullptr;
+  if (!currentplace(&doc, &view)) return;
+  char file[260];
+  if (!toolfilename(file)) return;
+
+  // A selection's own temporary design comes with the sheet layout, the
+  // pull-down with the printed graphics: neither is built.
+  if (haskey(KEY_SELECTION) || haskey(KEY_PULLDOWN)) {
+    setmsg("NOTIMP");
+    return;
+  }
+  ztransform_tag t = identitytrans;
+  getcmdtransform(&t);
+  if (!msgok()) return;
+  const zkeeptext keepbuf;
+  ztooldoc tool;
+  if (!readtool(file, &tool)) return;
+  ztoolparams params;
+  buildtoolparams(doc, &params);
+  carrytoolvars(doc, tool.doc);
+  const bool parametric = tool.doc->parametric == 1;
+  if (parametric) applytoolparams(tool.doc, params, true, doc);
+  if (parametric) {
+    auto scan = std::make_unique<zlogscan>();
+    const int r = ibeginresizedesign(tool.doc, &tool.view, scan.get(), 0);
+    if (r != 1) {
+      if (r == 2) iendresizedesign(tool.doc, &tool.view, kResizeCancel, scan.get());
+      setcurdoc(doc);
+      setcurview(view);
+      clearmsg();
+      return;
+    }
+    const bool ok = replayscan(scan.get(), tool.doc, &tool.view);
+    char code[6];
+    std::memcpy(code, gwork->messagecode, 6);
+    clearmsg();
+    iendresizedesign(tool.doc, &tool.view, ok ? kResizeAccept : kResizeCancel, scan.get());
+    setcurdoc(doc);
+    setcurview(view);
+    clearmsg();
+    if (!ok) {
+      std::memcpy(gwork->messagecode, code, 6);
+      return;
+    }
+  }
+  // The tool's output layers come from the die and strip output, which is
+  // not built: the command stops here with everything put back.
+  setcurdoc(doc);
+  setcurview(view);
+  setmsg("NOTIMP");
+}
+
+void cmdigeomtool() {
+  zdoc_tag* doc = nullptr;
+  zview_tag* view = nullptr;
+  if (!currentplace(&doc, &view)) return;
+  char file[260];
+  if (!toolfilename(file)) return;
+  const float unit = doc->unitscale > 0.0f ? doc->unitscale : kInch;
+  zcoord_tag pos{};
+  const bool position = haskey(KEY_POSITION);
+  if (position) {
+    getkeypoint(KEY_POSITION, unit, &pos);
+    if (!msgok()) return;
+    if (std::fabs(pos.x) > 1e6f || std::fabs(pos.y) > 1e6f) {
+      setmsg("UILSIZ");
+      return;
+    }
+    pos.x /= unit;
+    pos.y /= unit;
+  }
+  float rotate = 0.0f;
+  if (haskey(KEY_ROTATE)) {
+    getkeyangle(KEY_ROTATE, unit, &rotate);
+    if (!msgok()) return;
+    rotate /= 0.01745329f;
+  }
+  if (!haskey(KEY_VARIABLE)) {
+    setmsg("UIDMIS");
+    return;
+  }
+  const zparsedcmd& pc = gwork->parsedcmd;
+  if (pc.varnamecount < 1) {
+    setmsg("UIVTYP");
+    return;
+  }
+  char var[160] = {0};
+  int last = 0;
+  formatvarname(&pc.varnames[0], 1, &last, var);
+  var[last > 0 && last < 150 ? last : 0] = '\0';
+  if (var[0] == '\0') {
+    setmsg("UIVTYP");
+    return;
+  }
+  std::string record = var;
+  if (record.back() == '$') record.pop_back();
+  if (record.back() != '.') record += '.';
+  definevarbyname(doc, record.c_str());
+  if (!msgok()) return;
+  const zkeeptext keepbuf;
+  ztooldoc tool;
+  if (!readtool(file, &tool)) return;
+  ztoolparams params;
+  buildtoolparams(doc, &params);
+  // The tool's values: its menus set from the design's, unconverted, each
+  // resulting value kept under "<record>UGT.".
+  const std::string values = record + "UGT.";
+  definevarbyname(doc, values.c_str());
+  clearmsg();
+  applytoolparams(tool.doc, params, false, doc);
+  {
+    ztoolparams result;
+    buildtoolparams(tool.doc, &result);
+    for (const ztoolreal& r : result.reals) setrealvarbyname(doc, (values + r.name).c_str(), r.value);
+    for (const ztooltext& x : result.texts)
+      settextvarbyname(doc, (values + x.name + (x.name.back() == '$' ? "" : "$")).c_str(), x.value.c_str());
+    clearmsg();
+  }
+  copyrecvar(doc, record.c_str(), "&P.");
+  clearmsg();
+  definevarbyname(doc, "&P.");
+  clearmsg();
+  if (position) {
+    definevarbyname(doc, "&P.SEL.");
+    setrealvarbyname(doc, "&P.SEL.CX", pos.x);
+    setrealvarbyname(doc, "&P.SEL.CY", pos.y);
+    setrealvarbyname(doc, "&P.SEL.ROT", rotate);
+    clearmsg();
+  }
+  auto scan = std::make_unique<zlogscan>();
+  const int r = ibeginresizedesign(tool.doc, &tool.view, scan.get(), 0);
+  setcurdoc(doc);
+  setcurview(view);
+  if (r != 1) {
+    if (r == 2) iendresizedesign(tool.doc, &tool.view, kResizeCancel, scan.get());
+    setcurdoc(doc);
+    setcurview(view);
+    deletevar(doc, "&P.");
+    clearmsg();
+    return;
+  }
+  const bool ok = replayscan(scan.get(), doc, view);
+  char code[6];
+  std::memcpy(code, gwork->messagecode, 6);
+  clearmsg();
+  iendresizedesign(tool.doc, &tool.view, kResizeCancel, scan.get());
+  setcurdoc(doc);
+  setcurview(view);
+  deletevar(doc, "&P.");
+  clearmsg();
+  if (!ok) {
+    std::memcpy(gwork->messagecode, code, 6);
+    return;
+  }
+  hintredrawall();
+}
+
+// ---------------------------------------------------------------- side designs
+
+int opensidedesign(const char* filename, zsidedesign* side) {
+  clearmsg();
+  const zkeeptext keepbuf;
+  side->saveddoc = getcurdoc();
+  side->savedview = getcurview();
+  side->doc = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
+  side->view = static_cast<zview_tag*>(std::calloc(1, sizeof(zview_tag)));
+  if (side->doc == nullptr || side->view == nullptr) std::abort();
+  initdoc(side->doc);
+  iinitview_impl(side->view);
+  side->doc->unitscale = kInch;
+  setcurdoc(side->doc);
+  setcurview(side->view);
+  if (filename == nullptr || restoredesignfile(side->doc, filename, 1) != 1) {
+    closesidedesign(side);
+    return 0;
+  }
+  bindviewtodoc(side->doc, side->view);
+  side->doc->unitscale = toolunitscale(side->doc);
+  side->doc->pointtol = 0.005f / side->doc->unitscale;
+  setcurdoc(side->saveddoc);
+  setcurview(side->savedview);
+  clearmsg();
+  return 1;
+}
+
+void closesidedesign(zsidedesign* side) {
+  clearmsg();
+  if (side->doc != nullptr) {
+    setcurdoc(side->doc);
+    setcurview(side->view);
+    freeview(side->view);
+    freedoc(side->doc);
+    std::free(side->doc);
+    std::free(side->view);
+    side->doc = nullptr;
+    side->view = nullptr;
+  }
+  setcurdoc(side->saveddoc);
+  setcurview(side->savedview);
+  clearmsg();
+}
+
+zitem* sidelines(zdoc_tag* doc, bool texts) {
+  zitem* out = nullptr;
+  zitem* tail = nullptr;
+  auto classok = [](int c) { return (c >= 0 && c <= 10) || c == 12 || (c >= 14 && c <= 98) || c >= 100; };
+  auto walk = [&](auto& self, zitemtree* n) -> void {
+    if (n == nullptr) return;
+    if (n->kind == TREE_LEAF) {
+      zitem* i = n->item;
+      if (i != nullptr && (i->type == ITEM_LINE || (texts && i->type == ITEM_TEXT))) {
+        zitem* c = icopyitem_impl(i);
+        c->next = nullptr;
+        appenditemtail(c, &out, &tail);
+      }
+      return;
+    }
+    if (n->header != nullptr) {
+      if (n->header->placement != nullptr || !classok(n->header->classcode)) return;
+    }
+    self(self, n->left);
+    self(self, n->right);
+  };
+  if (doc != nullptr && doc->rootsection != nullptr) {
+    walk(walk, doc->rootsection->left);
+    walk(walk, doc->rootsection->right);
+  }
+  return out;
+}
+
+void resetsurplusvqvars(zdoc_tag* doc, int all) {
+  const zdocscope scope(doc);
+  const int menus = roundvar(doc, "STDV.NMEN");
+  for (int m = 1; m <= menus && m <= 1000; ++m) {
+    if (getvqmenukind(doc, m) != kStdMenuPlain) {
+      clearmsg();
+      continue;
+    }
+    char name[48];
+    std::snprintf(name, sizeof name, "STDV.M%d.NVAR", m);
+    const int n = roundvar(doc, name);
+    std::snprintf(name, sizeof name, "STDV.M%d.NVVAR", m);
+    int visible = varexists(doc, name) ? roundvar(doc, name) : n;
+    clearmsg();
+    if (all != 0 && m > 2) visible = 0;
+    for (int j = visible + 1; j <= n && j <= 1000; ++j) isetvqvardefault_impl(doc, m, j);
+    clearmsg();
+  }
+}
+
+void copyvqvars(zdoc_tag* source, zdoc_tag* target) {
+  std::vector<std::string> names;
+  {
+    const zdocscope scope(target);
+    const int menus = roundvar(target, "STDV.NMEN");
+    for (int m = 1; m <= menus && m <= 1000; ++m) {
+      const int kind = getvqmenukind(target, m);
+      clearmsg();
+      if (kind == kStdMenuBoard || kind == kStdMenuStyle) continue;
+      char count[48];
+      std::snprintf(count, sizeof count, kind == kStdMenuRadio ? "STDV.M%d.NRST" : "STDV.M%d.NVAR", m);
+      const int n = roundvar(target, count);
+      for (int j = 1; j <= n && j <= 1000; ++j) {
+        char var[64];
+        if (kind == kStdMenuRadio)
+          std::snprintf(var, sizeof var, "STDV.M%d.RAD%d.CURR$", m, j);
+        else
+          std::snprintf(var, sizeof var, "STDV.M%d.V%d.VAR$", m, j);
+        const std::string name = textvar(target, var);
+        if (!name.empty()) names.push_back(name);
+      }
+    }
+  }
+  for (const std::string& name : names) {
+    if (name.back() == '.') continue;
+    bool have = false;
+    float v = 0.0f;
+    std::string text;
+    {
+      const zdocscope scope(source);
+      have = varexists(source, name.c_str());
+      if (have && name.back() == '$')
+        text = textvar(source, name);
+      else if (have)
+        have = getrealvarbyname(source, name.c_str(), &v) != 0;
+      clearmsg();
+    }
+    if (!have) continue;
+    const zdocscope scope(target);
+    if (name.back() == '$')
+      settextvarbyname(target, name.c_str(), text.c_str());
+    else
+      setrealvarbyname(target, name.c_str(), v);
+    clearmsg();
+  }
+}
+
+namespace {
+
+// The side design's log replayed; its lines, none on failure.
+zitem* rebuildside(zsidedesign* side, bool texts) {
+  zdoc_tag* doc = side->doc;
+  zitem* out = nullptr;
+  auto scan = std::make_unique<zlogscan>();
+  const int r = ibeginresizedesign(doc, side->view, scan.get(), 0);
+  if (r == 1) {
+    const bool ok = replayscan(scan.get(), doc, side->view);
+    clearmsg();
+    iendresizedesign(doc, side->view, ok ? kResizeAccept : kResizeCancel, scan.get());
+    clearmsg();
+    if (ok) out = sidelines(doc, texts);
+  } else if (r == 2) {
+    iendresizedesign(doc, side->view, kResizeCancel, scan.get());
+  }
+  clearmsg();
+  setcurdoc(side->saveddoc);
+  setcurview(side->savedview);
+  return out;
+}
+
+}  // namespace
+
+zitem* rebuildsidefrom(zsidedesign* side, zdoc_tag* source) {
+  if (side == nullptr || side->doc == nullptr || source == nullptr) return nullptr;
+  const zkeeptext keepbuf;
+  copyvqvars(source, side->doc);
+  setcurdoc(side->doc);
+  setcurview(side->view);
+  return rebuildside(side, false);
+}
+
+zitem* rebuildsidewithlength(zsidedesign* side, int flag, float length) {
+  if (side == nullptr || side->doc == nullptr) return nullptr;
+  const zkeeptext keepbuf;
+  zdoc_tag* doc = side->doc;
+  resetsurplusvqvars(doc, 0);
+  setcurdoc(doc);
+  setcurview(side->view);
+  if (flag != 0) setrealvarbyname(doc, "L", length / doc->unitscale);
+  clearmsg();
+  return rebuildside(side, flag == 0);
+}
+
+// ---------------------------------------------------------------- tool layers
+
+std::string toolmfglayerpath(const char* name) {
+  static const char* const kMap[][2] = {
+      {"DIE", ":DIE:GEOM"},         {"STRIP", ":STRIP:GEOM"},
+      {"MSTRIP", ":MSTRIP:GEOM"},   {"FSTRIP", ":FSTRIP:STRIPOUT:DIE:GEOM"},
+      {"FWSLOWER", ":GUILL:LOWER:DIE:GEOM"}, {"FWSUPPER", ":GUILL:UPPER:DIE:GEOM"},
+      {"VARNISH", ":VARNISH:GEOM"}, {"FINGERS", ":FINGERS"},
+      {"BLANK", ":BLANK:GEOM"},     {"USER1", ":USER1:GEOM"},
+      {"USER2", ":USER2:GEOM"},     {"USER3", ":USER3:GEOM"},
+      {"RUBBER", ":RUBBER:GEOM"},   {"RCOVER", ":RCOVER:GEOM"},
+      {"BLKLTOOL", ":BLKLTOOL"},    {"BLKUTOOL", ":BLKUTOOL"},
+      {"BLKPUSHER", ":BLKPUSHER"},  {"BLKFRAME", ":BLKFRAME"},
+      {"COUNTER", ":COUNTER"},
+  };
+  for (const auto& row : kMap)
+    if (std::strcmp(row[0], name) == 0) return row[1];
+  return "";
+}
+
+zitemtree* toolholder(zdoc_tag* doc, zitemtree* target) {
+  if (target == nullptr) return nullptr;
+  const int last = lastitemnum(target);
+  zitemtree* top = nullptr;
+  if (last > 0) finditembynum(target, last, &top);
+  if (top != nullptr && top->kind == TREE_SECTION && top->header != nullptr && top->header->placement == nullptr &&
+      lastitemnum(top) < 29500)
+    return top;
+  const int number = last < 14901 ? 15000 : last + 100;
+  if (number > 30000) {
+    setmsg("UILFUL");
+    return nullptr;
+  }
+  char name[16];
+  std::snprintf(name, sizeof name, "U%d", (number - 14900) / 100);
+  zitemtree* holder = newtreenode();
+  addsectionnode(holder, name, number, target);
+  (void)doc;
+  return holder;
+}
+
+zitemtree* tooltargetsection(zdoc_tag* target, zdoc_tag* tool, zitemtree* layer, std::string* name) {
+  if (name != nullptr) name->clear();
+  if (target == nullptr || tool == nullptr || layer == nullptr || layer->header == nullptr) return nullptr;
+  char raw[11];
+  std::memcpy(raw, layer->header->name, 10);
+  raw[10] = '\0';
+  for (int i = 9; i >= 0 && raw[i] == ' '; --i) raw[i] = '\0';
+  std::string layername;
+  const bool base = raw[0] == 'S';
+  if (base) {
+    layername = "MAIN";
+  } else {
+    char* end = nullptr;
+    const long n = raw[0] == 'O' ? std::strtol(raw + 1, &end, 10) : 0;
+    if (n < 1 || end == raw + 1 || *end != '\0') return nullptr;
+    char var[32];
+    std::snprintf(var, sizeof var, "O%ldN$", n);
+    const zdocscope scope(tool);
+    std::string buf(kToolTextChars + 1, '\0');
+    if (gettextvarbyname(tool, var, buf.data(), kToolTextChars) == 0) {
+      clearmsg();
+      return nullptr;
+    }
+    layername = buf.c_str();
+  }
+  if (name != nullptr) *name = layername;
+  zenviron root{};
+  initenviron(target, target->rootsection, &root);
+  auto lookup = [&](const std::string& path) -> zitemtree* {
+    zenviron env{};
+    findsectionbyname(path.c_str(), static_cast<int>(path.size()), &root, &env);
+    zitemtree* found = msgok() ? env.node : nullptr;
+    clearmsg();
+    return found;
+  };
+  if (base && target->docmode == 1) return lookup(":S");
+  if (target->docmode == 3) {
+    const std::string path = toolmfglayerpath(layername.c_str());
+    if (!path.empty()) {
+      if (zitemtree* s = lookup(path)) return s;
+      const size_t cut = path.size() - 5;
+      if (path.size() > 5 && path.compare(cut, 5, ":GEOM") == 0 && cut < 30) {
+        zitemtree* parent = lookup(path.substr(0, cut));
+        if (parent != nullptr) {
+          const int number = lastitemnum(parent) + 100;
+          if (number > 30000) return nullptr;
+          zitemtree* geom = newtreenode();
+          addsectionnode(geom, "GEOM", number, parent);
+          zenviron penv{};
+          initenviron(target, parent, &penv);
+          undorecordenvitem(target, &penv, number);
+          return geom;
+        }
+      }
+      return nullptr;
+    }
+  }
+  // Overlays of the same name: the last one that is a usable section.
+  const zdocscope scope(target);
+  const int count = roundvar(target, "ZNOL");
+  zitemtree* found = nullptr;
+  for (int n = 1; n <= count && n <= 100; ++n) {
+    char var[48];
+    if (target->docmode == 3)
+      std::snprintf(var, sizeof var, "OLAY.SHT1.O%d.NAME$", n);
+    else
+      std::snprintf(var, sizeof var, "O%dN$", n);
+    if (textvar(target, var) != layername) continue;
+    char path[32];
+    std::snprintf(path, sizeof path, target->docmode == 3 ? ":L1O%d" : ":O%d", n);
+    zitemtree* s = lookup(path);
+    if (s != nullptr && s->header != nullptr && s->header->classcode != 99) found = s;
+  }
+  return found;
+}

@@ -1,0 +1,436 @@
+// MOVELASSO and the lasso drag.
+#include "core/cmds/lasso.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <unordered_map>
+#include <vector>
+
+#include "core/cmds/edithelpers.h"
+#include "core/cmds/handlers.h"
+#include "core/geom/itemends.h"
+#include "core/geom/transform.h"
+#include "core/lang/cmdrefs.h"
+#include "core/lang/cmdtransform.h"
+#include "core/lang/keygetters.h"
+#include "core/lang/message.h"
+#include "core/lang/parsedcmd.h"
+#include "core/lang/vocabids.h"
+#include "core/model/doc.h"
+#include "core/model/environ.h"
+#include "core/model/item.h"
+#include "core/model/itemlist.h"
+#include "core/model/plothints.h"
+#include "core/model/sectioncopy.h"
+#include "core/model/sectiontree.h"
+#include "core/model/selitems.h"
+#include "core/model/undo.h"
+#include "core/model/undorecords.h"
+#include "core/model/view.h"
+#include "korvid/context.h"
+
+namespace {
+
+constexpr float kTol = 0.005f;
+constexpr float kSlide = 0.01f;
+
+enum { kInside = 0, kStart = 1, kEnd = 2 };
+
+struct zmove {
+  zitem* item;     // copy in design coordinates
+  const zenviron* env;  // of the reference, which outlives the move
+  int number;
+  int list;
+  zcoord_tag newstart, newend;
+};
+
+struct zmoved {
+  zcoord_tag from, to;
+};
+
+bool same(zcoord_tag a, zcoord_tag b) { return std::fabs(a.x - b.x) <= kTol && std::fabs(a.y - b.y) <= kTol; }
+
+bool hasends(const zitem* i) {
+  return i->type == ITEM_LINE || i->type == ITEM_BEZIER || i->type == ITEM_ARROW;
+}
+
+zcoord_tag startof(const zitem* i) {
+  switch (i->type) {
+    case ITEM_LINE: return {asline(i)->geom.startx, asline(i)->geom.starty};
+    case ITEM_BEZIER: return static_cast<const zbezieritem*>(i)->p[0];
+    case ITEM_ARROW: return static_cast<const zarrowitem*>(i)->start;
+    default: return {0, 0};
+  }
+}
+
+zcoord_tag endof(const zitem* i) {
+  switch (i->type) {
+    case ITEM_LINE: return {asline(i)->geom.endx, asline(i)->geom.endy};
+    case ITEM_BEZIER: return static_cast<const zbezieritem*>(i)->p[3];
+    case ITEM_ARROW: return static_cast<const zarrowitem*>(i)->end;
+    default: return {0, 0};
+  }
+}
+
+zcoord_tag apply(const ztransform_tag& t, zcoord_tag p) {
+  return {t.tx + t.m11 * p.x + t.m12 * p.y, t.ty + t.m21 * p.x + t.m22 * p.y};
+}
+
+void collect(const zselitemref* refs, int list, std::vector<zmove>* out) {
+  foreachrefnode(refs, [&](const zselitemref& e, zitemtree*, int number, zitemtree* node) {
+    if (node == nullptr || node->kind != TREE_LEAF || node->item == nullptr) return;
+    if (node->item->type == ITEM_SECTION || node->item->type == ITEM_SECEND) return;
+    zitem* copy = icopyitem_impl(node->item);
+    copy->next = nullptr;
+    if (e.env.hastransform != 0) itranspitem_impl(&e.env.transform, copy);
+    zmove m{copy, &e.env, number, list, {0, 0}, {0, 0}};
+    if (hasends(copy)) {
+      m.newstart = startof(copy);
+      m.newend = endof(copy);
+    }
+    out->push_back(m);
+  });
+}
+
+void movestartto(zitem* item, zcoord_tag to) {
+  if (item->type == ITEM_ARROW)
+    asarrow(item)->start = to;
+  else
+    imovestpt_impl(getcurdoc(), &to, item);
+}
+
+void moveendto(zitem* item, zcoord_tag to) {
+  if (item->type == ITEM_ARROW) {
+    asarrow(item)->end = to;
+    return;
+  }
+  reverseitem(item);
+  imovestpt_impl(getcurdoc(), &to, item);
+  reverseitem(item);
+}
+
+void rebridge(zitem* item, int mode, float before) {
+  if (item->type == ITEM_LINE && asline(item)->bridge != nullptr) placebridges(mode, item, before);
+}
+
+// The plain stretch: inside ends by the offset.
+void plainstretch(std::vector<zmove>& moves, const ztransform_tag& t, bool texts) {
+  const float dx = t.tx, dy = t.ty;
+  for (zmove& m : moves) {
+    zitem* i = m.item;
+    const float before = i->type == ITEM_LINE ? asline(i)->geom.length : 0.0f;
+    if (m.list == kInside) {
+      if (i->type == ITEM_TEXT && !texts) continue;
+      itranspitem_impl(&t, i);
+      continue;
+    }
+    if (m.list == kStart) {
+      if (hasends(i) || i->type == ITEM_DIM1) {
+        const zcoord_tag s = i->type == ITEM_DIM1 ? asdim(i)->pts.a : startof(i);
+        if (i->type == ITEM_DIM1) {
+          const zcoord_tag to{s.x + dx, s.y + dy};
+          imovestpt_impl(getcurdoc(), &to, i);
+        } else {
+          movestartto(i, zcoord_tag{s.x + dx, s.y + dy});
+        }
+        rebridge(i, 3, before);
+      }
+    } else {
+      if (i->type == ITEM_DIM1) {
+        movedimensionend(getcurdoc(), dx, dy, i);
+      } else if (hasends(i)) {
+        const zcoord_tag e = endof(i);
+        moveendto(i, zcoord_tag{e.x + dx, e.y + dy});
+        rebridge(i, 2, before);
+      }
+    }
+  }
+}
+
+// The constrained stretch of modes 1 and 2.
+void constrainedstretch(int mode, std::vector<zmove>& moves, const ztransform_tag& t, bool texts) {
+  // The moved-point table, indexed by cells of twice the tolerance so that
+  // a look-up on every pointer move stays flat in the number of items.
+  std::vector<zmoved> table;
+  // Each cell's entries chained through nextin, newest first.
+  std::unordered_map<uint64_t, int> cells;
+  std::vector<int> nextin;
+  cells.reserve(moves.size() * 2);
+  nextin.reserve(moves.size() * 2);
+  table.reserve(moves.size() * 2);
+  auto cellof = [](float x, float y, int64_t* cx, int64_t* cy) {
+    *cx = static_cast<int64_t>(std::floor(x / (2.0f * kTol)));
+    *cy = static_cast<int64_t>(std::floor(y / (2.0f * kTol)));
+  };
+  auto key = [](int64_t cx, int64_t cy) {
+    return (static_cast<uint64_t>(cx) << 32) ^ (static_cast<uint64_t>(cy) & 0xFFFFFFFFu);
+  };
+  auto find = [&](zcoord_tag p) -> int {
+    int64_t cx = 0, cy = 0;
+    cellof(p.x, p.y, &cx, &cy);
+    // A point within the tolerance lies in this cell or in the neighbour on
+    // the side of the cell's half the point is in.
+    const float fx = p.x / (2.0f * kTol) - static_cast<float>(cx);
+    const float fy = p.y / (2.0f * kTol) - static_cast<float>(cy);
+    const int64_t ox = fx < 0.5f ? cx - 1 : cx + 1;
+    const int64_t oy = fy < 0.5f ? cy - 1 : cy + 1;
+    int best = -1;
+    for (int64_t i : {cx, ox})
+      for (int64_t j : {cy, oy}) {
+        auto it = cells.find(key(i, j));
+        if (it == cells.end()) continue;
+        for (int k = it->second; k >= 0; k = nextin[static_cast<size_t>(k)])
+          if (same(table[static_cast<size_t>(k)].from, p) && (best < 0 || k < best)) best = k;
+      }
+    return best;
+  };
+  auto add = [&](zcoord_tag from, zcoord_tag to) {
+    int64_t cx = 0, cy = 0;
+    cellof(from.x, from.y, &cx, &cy);
+    const int index = static_cast<int>(table.size());
+    auto [it, fresh] = cells.try_emplace(key(cx, cy), index);
+    nextin.push_back(fresh ? -1 : it->second);
+    if (!fresh) it->second = index;
+    table.push_back({from, to});
+  };
+  const zcoord_tag zero{0, 0};
+  zcoord_tag u = zero;
+  float v = 0.0f;
+  {
+    const zcoord_tag o{t.tx, t.ty};
+    v = std::hypot(o.x, o.y);
+    if (v >= kTol) u = zcoord_tag{o.x / v, o.y / v};
+  }
+  for (zmove& m : moves) {
+    if (!hasends(m.item)) continue;
+    const zcoord_tag s = startof(m.item), e = endof(m.item);
+    if (m.list == kInside) {
+      m.newstart = apply(t, s);
+      m.newend = apply(t, e);
+      continue;
+    }
+    const zcoord_tag mp = m.list == kStart ? s : e;
+    const zcoord_tag n = apply(t, mp);
+    const zcoord_tag o{n.x - mp.x, n.y - mp.y};
+    const float vo = std::hypot(o.x, o.y);
+    const zcoord_tag uo = vo < kTol ? zero : zcoord_tag{o.x / vo, o.y / vo};
+    const float len = std::hypot(e.x - s.x, e.y - s.y);
+    const zcoord_tag dir = len < kTol ? zero : zcoord_tag{(e.x - s.x) / len, (e.y - s.y) / len};
+    zcoord_tag placed = n;
+    bool slid = false;
+    const bool arc = m.item->type == ITEM_LINE && asline(m.item)->geom.radius != 0.0f;
+    const bool circlemode = arc && mode == 2 && std::fabs(asline(m.item)->geom.sweep) >= kTol;
+    if (!circlemode) {
+      const float k = dir.x * uo.x + dir.y * uo.y;
+      if (std::fabs(k) > kSlide) {
+        placed = zcoord_tag{mp.x + dir.x * (vo / k), mp.y + dir.y * (vo / k)};
+        slid = true;
+      }
+    } else {
+      // The arc's circle met by the line through n across the drag.
+      const zgeomline& g = asline(m.item)->geom;
+      const float r = std::fabs(g.radius);
+      const zcoord_tag c{g.centrex, g.centrey};
+      // Points x with (x - n) . uo = 0 on the circle |x - c| = r.
+      const zcoord_tag w{-uo.y, uo.x};
+      const zcoord_tag cn{n.x - c.x, n.y - c.y};
+      const float b = cn.x * w.x + cn.y * w.y;
+      const float cc = cn.x * cn.x + cn.y * cn.y - r * r;
+      const float disc = b * b - cc;
+      if (disc >= 0.0f && vo >= kTol) {
+        const float q = std::sqrt(disc);
+        const float t1 = -b + q, t2 = -b - q;
+        const float tt = std::fabs(t1) <= std::fabs(t2) ? t1 : t2;
+        placed = zcoord_tag{n.x + w.x * tt, n.y + w.y * tt};
+      } else {
+        placed = zcoord_tag{c.x + r * uo.x, c.y + r * uo.y};
+      }
+      slid = true;
+    }
+    if (m.list == kStart)
+      m.newstart = placed;
+    else
+      m.newend = placed;
+    const int at = find(mp);
+    if (at < 0) {
+      add(mp, placed);
+    } else if (slid) {
+      table[static_cast<size_t>(at)].to = placed;
+    }
+  }
+  // Connected inside items carry the moved ends along.
+  for (int pass = 0; pass < kLassoPasses; ++pass) {
+    bool single = false;
+    for (zmove& m : moves) {
+      if (m.list != kInside || !hasends(m.item)) continue;
+      const zcoord_tag s = startof(m.item), e = endof(m.item);
+      const int a = find(s), b = find(e);
+      if (a >= 0 && b >= 0) {
+        m.newstart = table[static_cast<size_t>(a)].to;
+        m.newend = table[static_cast<size_t>(b)].to;
+        continue;
+      }
+      if (a < 0 && b < 0) continue;
+      single = true;
+      const float len = std::hypot(e.x - s.x, e.y - s.y);
+      const zcoord_tag dir = len < kTol ? zero : zcoord_tag{(e.x - s.x) / len, (e.y - s.y) / len};
+      const bool across = std::fabs(dir.x * u.x + dir.y * u.y) <= kSlide;
+      if (a >= 0) {
+        const zmoved mv = table[static_cast<size_t>(a)];
+        m.newstart = mv.to;
+        if (!across) {
+          m.newend = zcoord_tag{e.x + mv.to.x - mv.from.x, e.y + mv.to.y - mv.from.y};
+          add(e, m.newend);
+        }
+      } else {
+        const zmoved mv = table[static_cast<size_t>(b)];
+        m.newend = mv.to;
+        if (!across) {
+          m.newstart = zcoord_tag{s.x + mv.to.x - mv.from.x, s.y + mv.to.y - mv.from.y};
+          add(s, m.newstart);
+        }
+      }
+    }
+    if (!single) break;
+  }
+  // Apply: plain items first, then dimensions.
+  for (int round = 0; round < 2; ++round) {
+    for (zmove& m : moves) {
+      zitem* i = m.item;
+      const bool dim = i->type >= ITEM_DIM1 && i->type <= ITEM_DIM4;
+      if (dim != (round == 1)) continue;
+      const float before = i->type == ITEM_LINE ? asline(i)->geom.length : 0.0f;
+      if (dim) {
+        // Dimensions follow the drag as a whole.
+        if (m.list == kInside) itranspitem_impl(&t, i);
+        continue;
+      }
+      if (i->type == ITEM_TEXT) {
+        if (m.list == kInside && texts) itranspitem_impl(&t, i);
+        continue;
+      }
+      if (!hasends(i)) {
+        if (m.list == kInside) itranspitem_impl(&t, i);
+        continue;
+      }
+      if (m.list == kInside) {
+        itranspitem_impl(&t, i);
+        movestartto(i, m.newstart);
+        moveendto(i, m.newend);
+        rebridge(i, 1, before);
+      } else if (m.list == kStart) {
+        movestartto(i, m.newstart);
+        rebridge(i, 3, before);
+      } else {
+        moveendto(i, m.newend);
+        rebridge(i, 2, before);
+      }
+    }
+  }
+}
+
+void stretch(int mode, std::vector<zmove>& moves, const ztransform_tag& t, bool texts) {
+  if (mode <= 0)
+    plainstretch(moves, t, texts);
+  else
+    constrainedstretch(mode, moves, t, texts);
+}
+
+void freemoves(std::vector<zmove>& moves) {
+  for (zmove& m : moves) ideleteitem_impl(&m.item);
+  moves.clear();
+}
+
+// Rubber pieces rebuilt from a strip outline are not built: a lasso over
+// them is refused rather than leaving the pieces behind the outline.
+bool rubberpieces(const zselitemref* refs) {
+  for (const zselitemref* r = refs; r != nullptr; r = r->next) {
+    char path[4096];
+    getenvironpath(&r->env, path, sizeof path);
+    const char* p = path[0] == ':' ? path : nullptr;
+    if (p != nullptr && std::strncmp(p, ":RUBBER:RT", 10) == 0) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+zitem* igetlassodragitems_impl(int mode, const zselitemref* inside, const zselitemref* start,
+                               const zselitemref* end, float dx, float dy) {
+  zkeepmsg keep;
+  std::vector<zmove> moves;
+  moves.reserve(64);
+  collect(start, kStart, &moves);
+  collect(end, kEnd, &moves);
+  collect(inside, kInside, &moves);
+  ztransform_tag t = identitytrans;
+  t.tx = dx;
+  t.ty = dy;
+  stretch(mode, moves, t, true);
+  clearmsg();
+  zitem* out = nullptr;
+  zitem* tail = nullptr;
+  for (zmove& m : moves) {
+    appenditemtail(m.item, &out, &tail);
+    m.item = nullptr;
+  }
+  return out;
+}
+
+void cmdmovelasso() {
+  zdoc_tag* doc = getcurdoc();
+  zview_tag* view = getcurview();
+  if (doc == nullptr || view == nullptr) {
+    setmsg("UWSCUR");
+    return;
+  }
+  ztransform_tag t = identitytrans;
+  getcmdtransform(&t);
+  if (!msgok()) return;
+  int16_t mode = 0;
+  const bool keep = haskey(KEY_KEEP);
+  if (keep && keyslot(KEY_KEEP).valuecount > 0) {
+    getkeycount(keyslot(KEY_KEEP).firstvalue, &mode);
+    if (!msgok()) return;
+  }
+  zselitemref* inside = keyslot(kFreeValuesKey).textcount > 0 ? getkeyitemrefs(kFreeValuesKey, 0, &view->workenv)
+                                                              : nullptr;
+  zselitemref* start = msgok() && haskey(KEY_STARTPT) ? getkeyitemrefs(KEY_STARTPT, 0, &view->workenv) : nullptr;
+  zselitemref* end = msgok() && haskey(KEY_ENDPT) ? getkeyitemrefs(KEY_ENDPT, 0, &view->workenv) : nullptr;
+  auto release = [&]() {
+    zkeepmsg k;
+    idelselitemlst_impl(&inside);
+    idelselitemlst_impl(&start);
+    idelselitemlst_impl(&end);
+  };
+  if (!msgok()) {
+    release();
+    return;
+  }
+  if (rubberpieces(inside) || rubberpieces(start) || rubberpieces(end)) {
+    release();
+    setmsg("NOTIMP");
+    return;
+  }
+  std::vector<zmove> moves;
+  collect(start, kStart, &moves);
+  collect(end, kEnd, &moves);
+  collect(inside, kInside, &moves);
+  openundostep(doc);
+  for (const zmove& m : moves) undosaveitem(doc, m.env, m.number);
+  stretch(mode, moves, t, keep);
+  if (!msgok()) {
+    freemoves(moves);
+    release();
+    return;
+  }
+  for (zmove& m : moves) {
+    const zenviron env = *m.env;
+    replaceitem(m.item, &env);
+    m.item = nullptr;
+    undorecordenvitem(doc, &env, m.number);
+  }
+  release();
+  hintredrawall();
+}

@@ -1,0 +1,116 @@
+// Stretching by lasso: the plain and constrained stretch, the drag query
+// and MOVELASSO.
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <vector>
+
+#include "core/cmds/lasso.h"
+#include "core/model/environ.h"
+#include "core/model/itemlist.h"
+#include "core/model/selitems.h"
+#include "tests/core/cmds/cmdfixture.h"
+
+namespace {
+
+constexpr const char* kOk = "      ";
+
+class Lasso : public CmdTest {
+ protected:
+  void lines(std::initializer_list<const char*> texts) {
+    for (const char* t : texts) ASSERT_EQ(run(t), kOk) << t;
+  }
+  zselitemref* refs(std::initializer_list<int> numbers) {
+    zenviron env{};
+    initenviron(&doc_, doc_.rootsection, &env);
+    zselitemref* list = nullptr;
+    for (int n : numbers) appendselitemref(makeselitemref(&env, n), &list);
+    return list;
+  }
+  static std::vector<const zgeomline*> geoms(const zitem* list) {
+    std::vector<const zgeomline*> out;
+    for (const zitem* i = list; i != nullptr; i = i->next)
+      out.push_back(i->type == ITEM_LINE ? &static_cast<const zlineitem*>(i)->geom : nullptr);
+    return out;
+  }
+};
+
+TEST_F(Lasso, StretchedEndsByMode) {
+  lines({"FROM 0,0 TO 100,0", "FROM 200,0 TO 200,100"});
+  zselitemref* horizontal = refs({100});
+  zselitemref* vertical = refs({200});
+  struct {
+    int mode;
+    zselitemref* end;
+    float dx, dy, x, y;
+  } cases[] = {
+      {1, horizontal, 10, 5, 112.5f, 0},  // slides along the line
+      {0, horizontal, 10, 5, 110, 5},     // the plain offset
+      {1, vertical, 10, 0, 210, 100},     // across the drag: the plain offset
+      {2, horizontal, 10, 5, 112.5f, 0},
+  };
+  for (const auto& c : cases) {
+    zitem* out = igetlassodragitems_impl(c.mode, nullptr, nullptr, c.end, c.dx, c.dy);
+    ASSERT_NE(out, nullptr);
+    const zgeomline& g = asline(out)->geom;
+    EXPECT_NEAR(g.endx, c.x, 1e-3f) << c.mode;
+    EXPECT_NEAR(g.endy, c.y, 1e-3f) << c.mode;
+    idelitemlist_impl(&out);
+  }
+  // The query leaves the design as it was.
+  EXPECT_FLOAT_EQ(geom(100)->endx, 100.0f);
+  EXPECT_TRUE(msgok());
+  idelselitemlst_impl(&horizontal);
+  idelselitemlst_impl(&vertical);
+}
+
+TEST_F(Lasso, PropagationStopsAfterEightPasses) {
+  // A stretched line and twelve inside segments after it, listed last
+  // first so that each pass carries the move one segment further.
+  lines({"FROM 0,0 TO 10,0"});
+  std::vector<int> inside;
+  for (int k = 1; k <= 12; ++k) {
+    const std::string t = "FROM " + std::to_string(10 * k) + ",0 TO " + std::to_string(10 * k + 10) + ",0";
+    ASSERT_EQ(run(t), kOk);
+    inside.insert(inside.begin(), 100 * (k + 1));
+  }
+  zenviron env{};
+  initenviron(&doc_, doc_.rootsection, &env);
+  zselitemref* in = nullptr;
+  for (int n : inside) appendselitemref(makeselitemref(&env, n), &in);
+  zselitemref* end = refs({100});
+  zitem* out = igetlassodragitems_impl(1, in, nullptr, end, 10, 5);
+  const auto g = geoms(out);
+  ASSERT_EQ(g.size(), 13u);
+  // g[0] is the stretched line, g[12] the first inside segment.
+  EXPECT_NEAR(g[0]->endx, 22.5f, 1e-3f);
+  for (int k = 1; k <= 12; ++k) {
+    const zgeomline* s = g[static_cast<size_t>(13 - k)];
+    if (k <= kLassoPasses) {
+      EXPECT_NEAR(s->startx, 10.0f * k + 12.5f, 1e-3f) << k;
+      EXPECT_NEAR(s->starty, 0.0f, 1e-3f) << k;
+    } else {
+      EXPECT_NEAR(s->starty, 5.0f, 1e-3f) << k;  // only the drag moved it
+    }
+  }
+  idelitemlist_impl(&out);
+  idelselitemlst_impl(&in);
+  idelselitemlst_impl(&end);
+}
+
+TEST_F(Lasso, MoveLassoStretchesARectangle) {
+  lines({"FROM 0,0 TO 20,0", "TO 20,10", "TO 0,10", "TO 0,0"});
+  ASSERT_EQ(run("MOVELASSO (2) STARTPT (3) ENDPT (1) BY 5 0"), kOk);
+  EXPECT_FLOAT_EQ(geom(100)->endx, 25.0f);
+  EXPECT_FLOAT_EQ(geom(200)->startx, 25.0f);
+  EXPECT_FLOAT_EQ(geom(200)->endx, 25.0f);
+  EXPECT_FLOAT_EQ(geom(300)->startx, 25.0f);
+  EXPECT_FLOAT_EQ(geom(400)->startx, 0.0f);
+  EXPECT_FLOAT_EQ(geom(100)->startx, 0.0f);
+  // Undone as one step.
+  ASSERT_EQ(run("UNDO"), kOk);
+  EXPECT_FLOAT_EQ(geom(100)->endx, 20.0f);
+  EXPECT_FLOAT_EQ(geom(200)->startx, 20.0f);
+}
+
+}  // namespace

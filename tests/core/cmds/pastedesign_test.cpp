@@ -1,0 +1,160 @@
+// Designs pasted into the paste buffer from files and other documents.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "core/cmds/pastedesign.h"
+#include "core/geom/primitives.h"
+#include "core/model/environ.h"
+#include "core/model/extent.h"
+#include "core/model/itemnumbers.h"
+#include "core/model/pastebuffer.h"
+#include "core/ws/wssave.h"
+#include "tests/core/cmds/cmdfixture.h"
+
+namespace {
+
+constexpr const char* kOk = "      ";
+
+class PasteDesign : public CmdTest {
+ protected:
+  void SetUp() override {
+    CmdTest::SetUp();
+    keep_ = std::filesystem::current_path();
+    dir_ = std::filesystem::path(::testing::TempDir()) / ("pastedesign_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir_);
+    std::filesystem::current_path(dir_);
+  }
+  void TearDown() override {
+    std::filesystem::current_path(keep_);
+    std::filesystem::remove_all(dir_);
+    CmdTest::TearDown();
+  }
+  // Three lines (items 1..3) saved as the file, then taken off the design.
+  void savedesign(const char* file) {
+    for (const char* t : {"FROM 10,0 TO 30,0", "TO 30,20", "FROM 40,40 TO 50,40"}) ASSERT_EQ(run(t), kOk);
+    ASSERT_EQ(savedesignfile(&doc_, file, 0), 1);
+    setcurdoc(&doc_);
+    ASSERT_EQ(run("DELETE 1..3"), kOk);
+  }
+  int count(zitemtree* s) {
+    int n = 0;
+    for (int k = nextitemnum(s, 0, nullptr); k <= 30000; k = nextitemnum(s, k + 1, nullptr)) ++n;
+    return n;
+  }
+  // An embedded design of the document's family holding one line.
+  zdoc_tag* embedded(zdoc_tag* top, const char* name, float y) {
+    zdoc_tag* d = addembeddoc(top, name);
+    d->rootsection = newnamedtreenode("");
+    zlineitem* line = newlinexy(0.0f, y, 10.0f, y);
+    line->itemnum = 100;
+    additemnode(d, line, d->rootsection, nullptr);
+    return d;
+  }
+  std::filesystem::path keep_, dir_;
+};
+
+TEST_F(PasteDesign, FileBecomesANewEntryAtThePosition) {
+  savedesign("PART.QRD");
+  int flag = 0;
+  ASSERT_EQ(irestorepaste_impl(nullptr, "PART.QRD", nullptr, &doc_, &view_, zcoord_tag{100, 200}, 0, nullptr, &flag),
+            1);
+  EXPECT_EQ(flag, 0);
+  zitemtree* e = getpastesection(&doc_, 1);
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(count(e), 3);
+  // The top-left corner of what was pasted lands on the position.
+  EXPECT_NEAR(e->extent.xmin, 100.0f, 1e-3f);
+  EXPECT_NEAR(e->extent.ymax, 200.0f, 1e-3f);
+  // Only the items the ranges name arrive; the next entry is one above.
+  zitemranges r{};
+  ASSERT_TRUE(parseitemranges("1,3", &r));
+  ASSERT_EQ(irestorepaste_impl(nullptr, "PART.QRD", nullptr, &doc_, &view_, zcoord_tag{0, 0}, 0, &r, nullptr), 1);
+  EXPECT_EQ(count(getpastesection(&doc_, 2)), 2);
+}
+
+TEST_F(PasteDesign, FailuresLeaveTheTargetAsItWas) {
+  EXPECT_EQ(irestorepaste_impl(nullptr, "NONE.QRD", nullptr, &doc_, &view_, zcoord_tag{0, 0}, 0, nullptr, nullptr), 0);
+  EXPECT_EQ(getpastesection(&doc_, 0), nullptr);
+  EXPECT_TRUE(msgok());
+  std::ofstream("BAD.QRD") << "not a design";
+  EXPECT_EQ(irestorepaste_impl(nullptr, "BAD.QRD", nullptr, &doc_, &view_, zcoord_tag{0, 0}, 0, nullptr, nullptr), 0);
+  EXPECT_EQ(getpastesection(&doc_, 0), nullptr);
+  EXPECT_EQ(irestorepaste_impl("no/such/folder", "BAD.QRD", nullptr, &doc_, &view_, zcoord_tag{0, 0}, 0, nullptr,
+                               nullptr),
+            0);
+  EXPECT_EQ(getpastesection(&doc_, 0), nullptr);
+}
+
+TEST_F(PasteDesign, ItemRangeTexts) {
+  zitemranges r{};
+  ASSERT_TRUE(parseitemranges("1,3..5,10..", &r));
+  ASSERT_EQ(r.count, 3);
+  EXPECT_EQ(r.from[0], 100);
+  EXPECT_EQ(r.to[0], 100);
+  EXPECT_EQ(r.from[1], 300);
+  EXPECT_EQ(r.to[1], 500);
+  EXPECT_EQ(r.from[2], 1000);
+  EXPECT_EQ(r.to[2], 32767);
+  ASSERT_TRUE(parseitemranges("..2  7", &r));
+  EXPECT_EQ(r.from[0], 0);
+  EXPECT_EQ(r.to[0], 200);
+  EXPECT_EQ(r.from[1], 700);
+  const std::string longtoken(140, '1');
+  for (const char* bad : {"", "x", "5..3", "..", "1..2..3", "400", longtoken.c_str()})
+    EXPECT_FALSE(parseitemranges(bad, &r)) << bad;
+}
+
+TEST_F(PasteDesign, OnlyTheFoldedSectionOfADocumentIsPasted) {
+  auto* src = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
+  iinitdoc(src);
+  src->rootsection = newnamedtreenode("");
+  for (const char* name : {"FOLDED", "OTHER"}) {
+    zitemtree* s = newtreenode();
+    addsectionnode(s, name, name[0] == 'F' ? 100 : 200, src->rootsection);
+    zitem* line = nullptr;
+    allocitem(&line, ITEM_LINE);
+    asline(line)->itemnum = 100;
+    asline(line)->geom = zgeomline{5.0f, 0.0f, 0.0f, 0.0f, 5.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+    additemnode(src, line, s, nullptr);
+  }
+  ASSERT_EQ(icopypastedoc_impl(&doc_, src, zcoord_tag{0, 0}, 1), 1);
+  std::free(src);
+  zitemtree* e = getpastesection(&doc_, 1);
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(count(e), 1);
+  EXPECT_NE(item(100, e), nullptr);
+}
+
+TEST_F(PasteDesign, EmbeddedDesignsOfALayoutAreReusedOrNumbered) {
+  doc_.docmode = 3;
+  auto* src = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
+  iinitdoc(src);
+  zdoc_tag* g = embedded(src, "BOX.QRD", 5.0f);
+  embedded(&doc_, "BOX.QRD", 0.0f);
+  std::vector<zembedplan> plans;
+  ASSERT_TRUE(planembedded(&doc_, src, &plans));
+  ASSERT_EQ(plans.size(), 1u);
+  EXPECT_EQ(plans[0].reuse, nullptr);
+  EXPECT_EQ(plans[0].name, "BOX_2.qrd");
+  // An identical design under a numbered name is reused.
+  zdoc_tag* same = embedded(&doc_, "BOX_2.qrd", 5.0f);
+  plans.clear();
+  ASSERT_TRUE(planembedded(&doc_, src, &plans));
+  EXPECT_EQ(plans[0].reuse, same);
+  // Every numbered name held by other designs: refused, not reused.
+  deletedoc(same);
+  for (int i = 2; i <= 49; ++i) embedded(&doc_, ("BOX_" + std::to_string(i) + ".qrd").c_str(), 100.0f + i);
+  plans.clear();
+  EXPECT_FALSE(planembedded(&doc_, src, &plans));
+  (void)g;
+  freedoc(src);
+  std::free(src);
+}
+
+}  // namespace
