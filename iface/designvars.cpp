@@ -1,21 +1,12 @@
 #include "iface/designvars.h"
 
-#include <unistd.h>
-
-#include <cstdio>
-
+#include "core/cmds/geomtools.h"
 #include "core/cmds/reshapes.h"
 #include "core/cmds/sidevars.h"
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
 #include "core/model/doc.h"
 #include "iface/frame.h"
-
-int igettempname_impl(char* name) {
-  if (name == nullptr) return 0;
-  std::snprintf(name, 24, "~DGEOM%d", static_cast<int>(::getpid()));
-  return 1;
-}
 
 int iGetDesGrain(zdoc_tag* doc) { return frforward([&] { return iGetDesGrain_impl(doc); }); }
 void iSetDesGrain(zdoc_tag* doc, int grain) {

@@ -8,7 +8,6 @@
 struct zdoc_tag;
 struct zgeomline;
 
-int igettempname_impl(char* name);
 
 int iGetDesGrain(zdoc_tag* doc);
 void iSetDesGrain(zdoc_tag* doc, int grain);
@@ -21,7 +20,8 @@ int iGetDieSide(zdoc_tag* doc);
 int iSetDieSide(zdoc_tag* doc, int side);
 int iIsDSideVarDef(zdoc_tag* doc);
 const char* iGetDSideVarName();
-// "~DGEOM" and the process id into name (at least 24 bytes); 1.
+// A temporary file name in a private folder of this process; name holds
+// 260 bytes.
 int igettempname(char* name);
 
 // The side of a rectangle parallel to the line through the point (x, y):

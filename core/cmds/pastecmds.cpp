@@ -204,7 +204,7 @@ bool holdsincludes(zitemtree* section) {
 }
 
 float imagemeasure(const zimageitem* im, float* q) {
-  *q = im->fvals[0] + im->fvals[1];
+  *q = im->extreals[0] + im->extreals[1];
   const float a = std::hypot(im->corners[1].x - im->corners[0].x, im->corners[1].y - im->corners[0].y);
   const float b = std::hypot(im->corners[2].x - im->corners[1].x, im->corners[2].y - im->corners[1].y);
   return a + b;

@@ -110,9 +110,9 @@ TEST_F(IfaceMfgTooling, GrainSidesAndRectangleSides) {
   EXPECT_NEAR(end.y, 5, 1e-5);
   zitem* item = l;
   ideleteitem_impl(&item);
-  char name[24];
+  char name[260];
   EXPECT_EQ(igettempname(name), 1);
-  EXPECT_EQ(std::strncmp(name, "~DGEOM", 6), 0);
+  EXPECT_NE(std::strstr(name, "/~DGEOM"), nullptr);
 }
 
 }  // namespace
