@@ -1,0 +1,83 @@
+// The centre path of artwork inside a panel outline, the sizes that fit and
+// the default path of a placement.
+#include <cmath>
+
+#include "../cmds/cmdfixture.h"
+#include "core/geom/itemends.h"
+#include "core/geom/primitives.h"
+#include "core/graphics/artpaths.h"
+#include "core/mfg/loops.h"
+#include "core/model/itemextent.h"
+#include "core/model/itemlist.h"
+
+namespace {
+
+zitem* rectangle(float x0, float y0, float x1, float y1) {
+  zitem* list = nullptr;
+  const zcoord_tag c[5] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}};
+  for (int i = 0; i < 4; ++i) iadditemtolist_impl(&list, &c[i], &c[i + 1]);
+  for (zitem* i = list; i != nullptr; i = i->next) ashdr(i)->typecode = 1;
+  return list;
+}
+
+class ArtPaths : public CmdTest {};
+
+TEST_F(ArtPaths, CentrePathOfARectangleIsTheInsetRectangle) {
+  zitem* panel = rectangle(0, 0, 100, 60);
+  zitem* path = artcentrepath(panel, 40, 20);
+  ASSERT_NE(path, nullptr);
+  zsize_tag e{};
+  itemlistextent(path, &e);
+  EXPECT_NEAR(e.xmin, 20, 0.01);
+  EXPECT_NEAR(e.xmax, 80, 0.01);
+  EXPECT_NEAR(e.ymin, 10, 0.01);
+  EXPECT_NEAR(e.ymax, 50, 0.01);
+  EXPECT_NEAR(listlength(path), 200, 0.05);
+  EXPECT_GT(calcchainarea(path), 0.0f);
+  idelitemlist_impl(&path);
+  // Larger than the panel: no path.
+  EXPECT_EQ(artcentrepath(panel, 120, 20), nullptr);
+  idelitemlist_impl(&panel);
+}
+
+TEST_F(ArtPaths, FittingSizes) {
+  zitem* panel = rectangle(0, 0, 100, 60);
+  float w = 0, h = 0;
+  artfitsize(panel, &w, &h);
+  EXPECT_NEAR(w, 100, 0.05);
+  EXPECT_NEAR(h, 60, 0.05);
+  // A requested size that fits stands; one too wide is cut to what fits.
+  w = 40;
+  h = 20;
+  zitem* path = fitartsize(4, panel, &w, &h);
+  EXPECT_NE(path, nullptr);
+  EXPECT_FLOAT_EQ(w, 40);
+  EXPECT_FLOAT_EQ(h, 20);
+  idelitemlist_impl(&path);
+  w = 150;
+  h = 20;
+  path = fitartsize(4, panel, &w, &h);
+  EXPECT_LE(w, 100.01f);
+  EXPECT_FLOAT_EQ(h, 20);
+  idelitemlist_impl(&path);
+  idelitemlist_impl(&panel);
+}
+
+TEST_F(ArtPaths, DefaultPlacementSize) {
+  zitem* panel = rectangle(0, 0, 100, 60);
+  zartsize art;
+  zitem* path = dynamicartpath(&art, panel);
+  ASSERT_NE(path, nullptr);
+  EXPECT_NEAR(art.width, 24, 0.001);
+  EXPECT_NEAR(art.extentwidth, 100, 0.001);
+  idelitemlist_impl(&path);
+  art.setwidth = 40;
+  art.setheight = 20;
+  path = dynamicartpath(&art, panel);
+  ASSERT_NE(path, nullptr);
+  EXPECT_NEAR(listlength(path), 200, 0.05);
+  idelitemlist_impl(&path);
+  idelitemlist_impl(&panel);
+}
+
+}  // namespace
