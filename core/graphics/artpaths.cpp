@@ -139,42 +139,65 @@ void setend(zitem* item, zcoord_tag p, bool atstart) {
   else g.length = std::hypot(g.endx - g.startx, g.endy - g.starty);
 }
 
-// Consecutive pieces meet at their crossing, or are bridged by a line.
-void joinpieces(std::vector<zitem*>* pieces) {
+// Consecutive pieces meet at their crossing, or are bridged by a line. The
+// crossings of a pass are judged on the pieces as the pass found them, so
+// that a piece already cut at one end still meets its other neighbour.
+void joinpieces(std::vector<zitem*>* pieces, std::vector<zcoord_tag>* directions) {
   for (int pass = 0; pass < 2; ++pass) {
-    for (size_t i = 0; i < pieces->size() && pieces->size() > 1; ++i) {
+    std::vector<zitem*> seen;
+    for (zitem* p : *pieces) {
+      zitem* c = icopyitem_impl(p);
+      c->next = nullptr;
+      seen.push_back(c);
+    }
+    std::vector<zitem*> bridged;
+    const size_t n = pieces->size();
+    for (size_t i = 0; i < n && n > 1; ++i) {
       zitem* first = (*pieces)[i];
-      zitem* second = (*pieces)[(i + 1) % pieces->size()];
-      zcoord_tag fe{}, ss{};
-      {
-        const zgeomline& g1 = asline(first)->geom;
-        const zgeomline& g2 = asline(second)->geom;
-        fe = {g1.endx, g1.endy};
-        ss = {g2.startx, g2.starty};
-      }
-      const float gap = std::hypot(ss.x - fe.x, ss.y - fe.y);
+      zitem* second = (*pieces)[(i + 1) % n];
+      const zitem* sf = seen[i];
+      const zitem* ss2 = seen[(i + 1) % n];
+      const zgeomline& g1 = asline(sf)->geom;
+      const zgeomline& g2 = asline(ss2)->geom;
+      const zcoord_tag fe{asline(first)->geom.endx, asline(first)->geom.endy};
+      const zcoord_tag ss{asline(second)->geom.startx, asline(second)->geom.starty};
+      const float gap = std::hypot(g2.startx - g1.endx, g2.starty - g1.endy);
       int16_t count = 0;
       zcoord_tag p1{}, p2{};
-      if (!isarc(first) && !isarc(second)) {
-        count = linecrossing(asline(first)->geom, asline(second)->geom, 1.2f * gap + 0.005f, &p1) ? 1 : 0;
+      if (!isarc(sf) && !isarc(ss2)) {
+        count = linecrossing(g1, g2, 1.2f * gap + 0.005f, &p1) ? 1 : 0;
       } else {
-        intwithin(&asline(first)->geom, &asline(second)->geom, 1.2f * gap + 0.005f, &count, &p1, &p2);
+        intwithin(&g1, &g2, 1.2f * gap + 0.005f, &count, &p1, &p2);
+        if (!msgok()) clearmsg();
       }
-      if (!msgok()) clearmsg();
-      if (count >= 1 && fractionat(first, p1) > 0.2f && fractionat(second, p1) < 0.8f) {
+      bridged.push_back(nullptr);
+      if (count >= 1 && fractionat(sf, p1) > 0.2f && fractionat(ss2, p1) < 0.8f) {
         setend(first, p1, false);
         setend(second, p1, true);
         continue;
       }
-      if (gap <= 0.005f) continue;
+      const float livegap = std::hypot(ss.x - fe.x, ss.y - fe.y);
+      if (livegap <= 0.005f) continue;
       zcoord_tag t1{}, t2{};
       itemtangentat(first, 1, &t1);
       itemtangentat(second, 0, &t2);
-      const float gx = (ss.x - fe.x) / gap, gy = (ss.y - fe.y) / gap;
+      const float gx = (ss.x - fe.x) / livegap, gy = (ss.y - fe.y) / livegap;
       if (gx * t1.x + gy * t1.y < -0.005f || gx * t2.x + gy * t2.y < -0.005f) continue;
-      pieces->insert(pieces->begin() + static_cast<std::ptrdiff_t>(i) + 1, lineitem(fe, ss, first));
-      ++i;
+      bridged.back() = lineitem(fe, ss, first);
     }
+    for (zitem*& c : seen) ideleteitem_impl(&c);
+    std::vector<zitem*> joined;
+    std::vector<zcoord_tag> dirs;
+    for (size_t i = 0; i < n; ++i) {
+      joined.push_back((*pieces)[i]);
+      dirs.push_back((*directions)[i]);
+      if (i < bridged.size() && bridged[i] != nullptr) {
+        joined.push_back(bridged[i]);
+        dirs.push_back({0.0f, 0.0f});
+      }
+    }
+    *pieces = joined;
+    *directions = dirs;
   }
 }
 
@@ -227,14 +250,29 @@ zitem* artcentrepath(const zitem* outline, float width, float height) {
   }
   splitlargearcs(clip);
   straightensmallarcs(clip, 2.0f);
+  std::vector<zcoord_tag> directions;
   std::vector<zitem*> pieces;
   for (const zitem* i = copy; i != nullptr; i = i->next) {
     if (i->type != ITEM_LINE) continue;
     zitem* p = shiftpiece(i, a, b);
-    if (p != nullptr) pieces.push_back(p);
+    if (p == nullptr) continue;
+    pieces.push_back(p);
+    directions.push_back({asline(i)->geom.endx - asline(i)->geom.startx, asline(i)->geom.endy - asline(i)->geom.starty});
   }
   idelitemlist_impl(&copy);
-  joinpieces(&pieces);
+  joinpieces(&pieces, &directions);
+  // A piece turned about by the joins lies where the rectangle does not fit.
+  for (size_t k = 0; k < pieces.size();) {
+    const zgeomline& g = asline(pieces[k])->geom;
+    const zcoord_tag d = directions[k];
+    if ((g.endx - g.startx) * d.x + (g.endy - g.starty) * d.y < 0.0f) {
+      ideleteitem_impl(&pieces[k]);
+      pieces.erase(pieces.begin() + static_cast<std::ptrdiff_t>(k));
+      directions.erase(directions.begin() + static_cast<std::ptrdiff_t>(k));
+      continue;
+    }
+    ++k;
+  }
   zitem* list = listfrom(pieces);
   clipitemsbyloops(clip, nullptr, true, false, 0, true, &list);
   if (!msgok()) clearmsg();

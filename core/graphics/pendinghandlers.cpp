@@ -4,4 +4,3 @@
 
 #include "core/lang/message.h"
 
-void cmdplacehold() { setmsg("NOTIMP"); }

@@ -81,3 +81,22 @@ TEST_F(ArtPaths, DefaultPlacementSize) {
 }
 
 }  // namespace
+namespace {
+
+// Near the panel's own size the path shrinks to a small square, and the
+// pieces already cut at one corner still meet at the next.
+TEST_F(ArtPaths, CentrePathNearThePanelSize) {
+  zitem* panel = rectangle(0, 0, 100, 100);
+  const struct {
+    float size, length;
+  } cases[] = {{90, 40}, {99, 4}, {99.9f, 0.4f}, {60, 160}};
+  for (const auto& c : cases) {
+    zitem* path = artcentrepath(panel, c.size, c.size);
+    ASSERT_NE(path, nullptr) << c.size;
+    EXPECT_NEAR(listlength(path), c.length, 0.01) << c.size;
+    idelitemlist_impl(&path);
+  }
+  idelitemlist_impl(&panel);
+}
+
+}  // namespace

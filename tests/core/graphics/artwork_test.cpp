@@ -1,12 +1,14 @@
 // Bleed and varnish sections of a flat carton, the varnish builder handed
 // back through the export body, and the file-window lists and report file
 // number check over a document's items.
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "../cmds/cmdfixture.h"
 #include "core/graphics/bleedcmds.h"
 #include "core/graphics/filewindows.h"
+#include "core/graphics/placehold.h"
 #include "core/model/itemlist.h"
 #include "core/model/itemnumbers.h"
 #include "core/model/sectiontree.h"
@@ -149,6 +151,63 @@ TEST_F(FileWindows, ListGroupsByFileKindFourFirst) {
   EXPECT_EQ(list[0]->kind, 6);
   iFreeFilewinTypeList_impl(&list);
   EXPECT_TRUE(getfilewindowlist(&doc_, 3).empty());
+}
+
+}  // namespace
+
+namespace {
+
+class PlaceholdCmd : public Artwork {
+ protected:
+  std::string subname(zitemtree* section, int n) { return name(node(n, section)); }
+};
+
+TEST_F(PlaceholdCmd, PlacedInThePanelAroundThePickedPoint) {
+  carton();
+  ASSERT_EQ(run("PLACEHOLD PICKUP 50,30 LENGTH 40 WIDTH 20 DESC 'LOGO'"), "      ");
+  zitemtree* da = node(800);
+  ASSERT_NE(da, nullptr);
+  EXPECT_EQ(name(da), "DA8       ");
+  EXPECT_EQ(da->header->classcode, 909);
+  EXPECT_EQ(subname(da, 500), "B1        ");
+  zitemtree* outline = node(200, da);
+  ASSERT_NE(outline, nullptr);
+  zsize_tag e = outline->extent;
+  EXPECT_NEAR(e.xmin, 30, 0.01);
+  EXPECT_NEAR(e.xmax, 70, 0.01);
+  EXPECT_NEAR(e.ymin, 40, 0.01);
+  EXPECT_NEAR(e.ymax, 60, 0.01);
+  zitem* side = item(100, outline);
+  ASSERT_NE(side, nullptr);
+  EXPECT_EQ(ashdr(side)->typecode, 264);
+  // The next one takes the next number; sizes of 0 fill the panel.
+  ASSERT_EQ(run("PLACEHOLD PICKUP 150,30 LENGTH 0 WIDTH 0 ENDPT 0"), "      ");
+  EXPECT_EQ(subname(node(900), 500), "B2        ");
+  EXPECT_GT(node(200, node(900))->extent.xmax - node(200, node(900))->extent.xmin, 99.0f);
+}
+
+TEST_F(PlaceholdCmd, NumbersFollowTheHighestFound) {
+  carton();
+  EXPECT_EQ(nextplaceholdnumber(&doc_), 1);
+  ASSERT_EQ(run("PLACEHOLD PICKUP 50,30 LENGTH 10 WIDTH 10"), "      ");
+  ASSERT_EQ(run("PLACEHOLD PICKUP 150,30 LENGTH 10 WIDTH 10"), "      ");
+  std::memcpy(node(500, node(800))->header->name, "B3        ", 10);
+  std::memcpy(node(500, node(900))->header->name, "B7        ", 10);
+  EXPECT_EQ(nextplaceholdnumber(&doc_), 8);
+}
+
+TEST_F(PlaceholdCmd, RefusedInputs) {
+  carton();
+  const struct {
+    std::string command, code;
+  } cases[] = {
+      {"PLACEHOLD LENGTH 10 WIDTH 10", "UIDMIS"},          // no place given
+      {"PLACEHOLD 1 2 3", "UIDINV"},                       // not a rectangle
+      {"PLACEHOLD PICKUP 50,30 DESC '" + std::string(133, 'A') + "'", "UITBUF"},
+      {"PLACEHOLD PICKUP 50,30 LENGTH 150 WIDTH 150 ENDPT 0", "UIKNON"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(run(c.command), c.code) << c.command;
+  EXPECT_EQ(node(800), nullptr);
 }
 
 }  // namespace
