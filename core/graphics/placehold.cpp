@@ -15,8 +15,10 @@
 #include "core/graphics/fillpanel.h"
 #include "core/graphics/flappanels.h"
 #include "core/graphics/handlers.h"
+#include "core/graphics/panelcmds.h"
 #include "core/graphics/panellines.h"
 #include "core/graphics/printareas.h"
+#include "core/func/docvars.h"
 #include "core/lang/cmdrefs.h"
 #include "core/lang/keygetters.h"
 #include "core/lang/message.h"
@@ -475,4 +477,149 @@ void cmdplacehold() {
   makeplaceholder(doc, node, placed, def);
   undorecordnode(doc, node);
   hintredrawall();
+}
+
+namespace {
+
+const char* const kMeasureClasses = "0..2,100..";
+const char* const kMeasureTypes = "1..9,13,15,16,41..79,99,223..224,251..256,261";
+
+// The printed panels (sections of class 908) of a document, in tree order.
+std::vector<zitemtree*> panelsections(zdoc_tag* doc) {
+  std::vector<zitemtree*> out;
+  if (doc == nullptr || doc->rootsection == nullptr) return out;
+  std::vector<zitemtree*> work{doc->rootsection};
+  while (!work.empty()) {
+    zitemtree* n = work.back();
+    work.pop_back();
+    if (n->kind == TREE_LEAF || n->kind == TREE_INCLUDE) continue;
+    if (n != doc->rootsection && n->header != nullptr && n->header->classcode == 908) out.push_back(n);
+    if (n->right != nullptr) work.push_back(n->right);
+    if (n->left != nullptr) work.push_back(n->left);
+  }
+  return out;
+}
+
+// The label section (number 200) of a panel, its area code and first text.
+zitemtree* panellabel(zitemtree* panel, int* area, const zitem** text) {
+  zitemtree* label = nullptr;
+  finditembynum(panel, 200, &label);
+  *area = -1;
+  *text = nullptr;
+  if (label == nullptr || label->header == nullptr) return nullptr;
+  char name[11];
+  std::memcpy(name, label->header->name, 10);
+  name[10] = '\0';
+  *area = std::atoi(name + 1);
+  zitemtree* t = nullptr;
+  finditembynum(label, 100, &t);
+  if (t != nullptr && t->kind == TREE_LEAF && t->item != nullptr && t->item->type == ITEM_TEXT) *text = t->item;
+  return label;
+}
+
+zitem* sectionlines(zitemtree* section) {
+  zitem* items = nullptr;
+  zitem* tail = nullptr;
+  std::vector<zitemtree*> work{section};
+  while (!work.empty()) {
+    zitemtree* n = work.back();
+    work.pop_back();
+    if (n->kind == TREE_LEAF) {
+      if (n->item != nullptr && n->item->type == ITEM_LINE) appenditemtail(icopyitem_impl(n->item), &items, &tail);
+      continue;
+    }
+    if (n != section && n->header != nullptr) continue;
+    if (n->right != nullptr) work.push_back(n->right);
+    if (n->left != nullptr) work.push_back(n->left);
+  }
+  return items;
+}
+
+void designlinesextent(zdoc_tag* doc, zsize_tag* e) {
+  zseldata filter;
+  parsetypeset(&filter, kMeasureClasses, kMeasureTypes);
+  zitem* lines = panellinelist(doc, &filter);
+  idelseldata_impl(&filter);
+  if (!msgok()) clearmsg();
+  *e = zsize_tag{0, 0, 0, 0};
+  if (lines != nullptr) itemlistextent(lines, e);
+  idelitemlist_impl(&lines);
+}
+
+}  // namespace
+
+bool measureplaceholderpanel(zdoc_tag* design, zdoc_tag* content, ztransform_tag* out) {
+  if (out != nullptr) *out = identitytrans;
+  std::vector<zitemtree*> own = panelsections(content);
+  if (own.empty()) return false;
+  int area = -1;
+  const zitem* text = nullptr;
+  panellabel(own.back(), &area, &text);
+  if (area < 0) return false;
+  zitemtree* panel = nullptr;
+  zitem* printarea = nullptr;
+  float angle = 0.0f;
+  for (zitemtree* p : panelsections(design)) {
+    int a = -1;
+    const zitem* t = nullptr;
+    panellabel(p, &a, &t);
+    zitemtree* l = a == area ? printareasection(p) : nullptr;
+    zitem* items = l != nullptr ? sectionlines(l) : nullptr;
+    if (items != nullptr && ashdr(items)->typecode == 262) {
+      panel = p;
+      printarea = items;
+      if (t != nullptr) angle = astext(const_cast<zitem*>(t))->cell.angle;
+      break;
+    }
+    idelitemlist_impl(&items);
+  }
+  if (panel == nullptr) return false;
+  zseldata filter;
+  parsetypeset(&filter, kMeasureClasses, kMeasureTypes);
+  zitemtree* tree = buildpanellinetree(design, &filter, true);
+  idelseldata_impl(&filter);
+  zcoord_tag inside{};
+  findinsidepointchain(printarea, &inside);
+  zitem* loop = tree != nullptr ? panelloopatpoint(tree, inside) : nullptr;
+  if (tree != nullptr) ideletetree_impl(&tree);
+  if (!msgok()) clearmsg();
+  if (loop == nullptr) {
+    idelitemlist_impl(&printarea);
+    return false;
+  }
+  rotatelistorigin(printarea, -angle);
+  rotatelistorigin(loop, -angle);
+  zsize_tag pe{}, le{};
+  itemlistextent(printarea, &pe);
+  itemlistextent(loop, &le);
+  idelitemlist_impl(&printarea);
+  idelitemlist_impl(&loop);
+  char units[16] = "";
+  igetitextvar_impl(content, "UNI$", units, static_cast<int>(sizeof units) - 1);
+  clearmsg();
+  const float f = (units[0] == 'I' || units[0] == 'i') ? 1.0f / 25.4f : 1.0f;
+  const struct {
+    const char* name;
+    float value;
+  } values[] = {{"L", le.xmax - le.xmin},  {"D", le.ymax - le.ymin},  {"L2", pe.xmax - pe.xmin},
+                {"D2", pe.ymax - pe.ymin}, {"OFFX", pe.xmin - le.xmin}, {"OFFY", pe.ymin - le.ymin}};
+  for (const auto& v : values) isetirealvar_impl(content, v.name, v.value * f);
+  clearmsg();
+  if (out != nullptr) {
+    // Turn by -angle, then move the turned loop's lower left to the origin.
+    ztransform_tag turn{};
+    rottransf(-angle, &turn);
+    turn.tx = -le.xmin;
+    turn.ty = -le.ymin;
+    inverttrans(turn.tx, turn.ty, turn.m11, turn.m12, turn.m21, turn.m22, out);
+  }
+  return true;
+}
+
+void placeatlowerleft(zdoc_tag* design, const ztransform_tag* transform, ztransform_tag* out) {
+  zsize_tag e{};
+  designlinesextent(design, &e);
+  *out = *transform;
+  out->tx -= transform->m11 * e.xmin + transform->m12 * e.ymin;
+  out->ty -= transform->m21 * e.xmin + transform->m22 * e.ymin;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "../cmds/cmdfixture.h"
+#include "core/func/docvars.h"
 #include "core/graphics/bleedcmds.h"
 #include "core/graphics/filewindows.h"
 #include "core/graphics/placehold.h"
@@ -208,6 +209,34 @@ TEST_F(PlaceholdCmd, RefusedInputs) {
   };
   for (const auto& c : cases) EXPECT_EQ(run(c.command), c.code) << c.command;
   EXPECT_EQ(node(800), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PlaceholdCmd, PanelMeasuredIntoTheContentDesignsUnits) {
+  carton();
+  ASSERT_EQ(run("PANEL 50,30 OFFSET 3 1 LOOP -1 0 1 0 0 ORIENT 0 0 SIZE 5"), "      ");
+  ztransform_tag t{};
+  ASSERT_TRUE(measureplaceholderpanel(&doc_, &doc_, &t));
+  float l = 0, l2 = 0, offx = 0;
+  igetirealvar_impl(&doc_, "L", &l);
+  igetirealvar_impl(&doc_, "L2", &l2);
+  igetirealvar_impl(&doc_, "OFFX", &offx);
+  EXPECT_NEAR(l, 100, 0.01);
+  EXPECT_NEAR(l2, 96, 0.01);
+  EXPECT_NEAR(offx, 3, 0.01);
+  EXPECT_NEAR(t.tx, 0, 0.01);
+  isetitextvar_impl(&doc_, "UNI$", "INCH");
+  ASSERT_TRUE(measureplaceholderpanel(&doc_, &doc_, &t));
+  igetirealvar_impl(&doc_, "L", &l);
+  EXPECT_NEAR(l, 100 / 25.4, 0.001);
+  // The design's lower left corner lands on the transform's origin.
+  const ztransform_tag shift{10, 20, 1, 0, 0, 1};
+  placeatlowerleft(&doc_, &shift, &t);
+  EXPECT_NEAR(t.tx, 10, 0.01);
+  EXPECT_NEAR(t.ty, 20, 0.01);
 }
 
 }  // namespace
