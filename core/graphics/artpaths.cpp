@@ -481,3 +481,47 @@ zitem* dynamicartpath(zartsize* art, const zitem* outline) {
   }
   return nullptr;
 }
+
+namespace {
+
+bool runson(const zitem* a, const zitem* b) {
+  if (a->type != ITEM_LINE || b->type != ITEM_LINE || isarc(a) || isarc(b)) return false;
+  const zgeomline& g = asline(a)->geom;
+  const zgeomline& h = asline(b)->geom;
+  if (std::fabs(g.endx - h.startx) > 0.005f || std::fabs(g.endy - h.starty) > 0.005f) return false;
+  const float ax = g.endx - g.startx, ay = g.endy - g.starty, bx = h.endx - h.startx, by = h.endy - h.starty;
+  const float la = std::hypot(ax, ay), lb = std::hypot(bx, by);
+  if (la <= 0.0f || lb <= 0.0f) return false;
+  return std::fabs(ax * by - ay * bx) < 1e-4f * la * lb && ax * bx + ay * by > 0.0f;
+}
+
+}  // namespace
+
+void simplifytolongedges(zitem** outline, float /*tolerance*/) {
+  if (outline == nullptr || *outline == nullptr) return;
+  // Straight pieces running on in line become one (only the shape matters
+  // here); the notches between long edges stay.
+  for (zitem* i = *outline; i != nullptr && i->next != nullptr;) {
+    if (!runson(i, i->next)) {
+      i = i->next;
+      continue;
+    }
+    zitem* n = i->next;
+    setend(i, {asline(n)->geom.endx, asline(n)->geom.endy}, false);
+    i->next = n->next;
+    n->next = nullptr;
+    ideleteitem_impl(&n);
+  }
+  // Across the closing point: the first piece takes over the last.
+  zitem* last = *outline;
+  zitem* before = nullptr;
+  while (last->next != nullptr) {
+    before = last;
+    last = last->next;
+  }
+  if (before != nullptr && runson(last, *outline)) {
+    setend(*outline, {asline(last)->geom.startx, asline(last)->geom.starty}, true);
+    before->next = nullptr;
+    ideleteitem_impl(&last);
+  }
+}

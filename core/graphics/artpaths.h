@@ -30,3 +30,5 @@ zitem* fitartsize(int anchor, const zitem* outline, float* width, float* height)
 // smaller side shrunk by 0.8 up to ten times until the path is longer than
 // 0.3 of the outline.
 zitem* dynamicartpath(zartsize* art, const zitem* outline);
+// The outline merged and closed (pieces running on in line become one).
+void simplifytolongedges(zitem** outline, float tolerance);

@@ -354,6 +354,7 @@ void cmdplacehold() {
     placed = rectangle;
   } else {
     rotatelistorigin(boundary, -angle);
+    if (!longkey) simplifytolongedges(&boundary, 2.0f);
     if (!longkey && std::fabs(offset) > 0.0f) {
       zitem* inset = offsetchaincopy(-offset, 0, 0, boundary);
       if (!msgok()) clearmsg();

@@ -100,3 +100,23 @@ TEST_F(ArtPaths, CentrePathNearThePanelSize) {
 }
 
 }  // namespace
+namespace {
+
+// A print area split where a cut meets a crease: the pieces in line become
+// one, and the artwork then finds its path.
+TEST_F(ArtPaths, PiecesInLineMergeBeforeTheCentrePath) {
+  zitem* list = nullptr;
+  const zcoord_tag c[7] = {{3, 3}, {97, 3}, {99, 3}, {99, 97}, {97, 97}, {3, 97}, {3, 3}};
+  for (int i = 0; i < 6; ++i) iadditemtolist_impl(&list, &c[i], &c[i + 1]);
+  simplifytolongedges(&list, 2.0f);
+  int n = 0;
+  for (zitem* q = list; q != nullptr; q = q->next) ++n;
+  EXPECT_EQ(n, 4);
+  EXPECT_NEAR(listlength(list), 2 * 96 + 2 * 94, 0.01);
+  zitem* path = artcentrepath(list, 20, 10);
+  EXPECT_NE(path, nullptr);
+  idelitemlist_impl(&path);
+  idelitemlist_impl(&list);
+}
+
+}  // namespace

@@ -5,6 +5,7 @@
 #include "../cmds/cmdfixture.h"
 #include "core/graphics/dynartwork.h"
 #include "core/model/selectionlists.h"
+#include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
 #include "core/model/selitems.h"
 
@@ -73,6 +74,38 @@ TEST_F(DynamicArtRect, SquareIsRhombusIsNot) {
   EXPECT_EQ(test({500, 600, 700, 800}), 0);
   EXPECT_EQ(test({100, 200, 300}), 0);
   EXPECT_EQ(d_.rectangle, nullptr);
+}
+
+TEST_F(DynamicArtRect, LabelledPanelWinsOverANearerEdge) {
+  for (const char* l : {"FROM 0,0 TO 100,0", "FROM 100,0 TO 200,0", "FROM 200,0 TO 200,100",
+                        "FROM 200,100 TO 100,100", "FROM 100,100 TO 0,100", "FROM 0,100 TO 0,0",
+                        "FROM 100,0 TO 100,100 TYPE 2"})
+    ASSERT_EQ(run(l), "      ") << l;
+  ASSERT_EQ(run("PANEL 50,30 OFFSET 3 1 LOOP -1 0 1 0 0 ORIENT 0 0 SIZE 5"), "      ");
+  std::memset(&d_, 0, sizeof d_);
+  d_.document = &doc_;
+  d_.width = 20;
+  d_.height = 10;
+  // Inside the left panel's print area, nearer the crease than its edge.
+  zitem* rect = iDynamicArtPosDrag_impl(&view_, 2, &d_, {98.5f, 50}, 1);
+  ASSERT_NE(rect, nullptr);
+  EXPECT_EQ(d_.inpanel, 1);
+  zsize_tag e{};
+  itemlistextent(d_.boundary, &e);
+  EXPECT_NEAR(e.xmax, 99, 0.01);
+  // The artwork snaps into the print area at its right edge's middle.
+  EXPECT_NEAR(d_.centre.x, 89, 0.05);
+  EXPECT_EQ(d_.anchorcode, 5);
+  idelitemlist_impl(&rect);
+  // Over the right panel (no print area) the panel's own loop is taken.
+  rect = iDynamicArtPosDrag_impl(&view_, 2, &d_, {150, 50}, 0);
+  ASSERT_NE(rect, nullptr);
+  EXPECT_EQ(d_.inpanel, 0);
+  itemlistextent(d_.boundary, &e);
+  EXPECT_NEAR(e.xmin, 100, 0.01);
+  idelitemlist_impl(&rect);
+  d_.state = -1;
+  EXPECT_EQ(iDynamicArtPosDrag_impl(&view_, 2, &d_, {150, 50}, 0), nullptr);
 }
 
 }  // namespace
