@@ -49,6 +49,7 @@ TEST(DynamicArt, SizeFromAPoint) {
 class DynamicArtRect : public CmdTest {
  protected:
   int test(std::initializer_list<int> items) {
+    iDelDynamicArtData_impl(&d_);
     std::memset(&d_, 0, sizeof d_);
     zselitemref* sel = nullptr;
     for (int n : items) iaddtoselection(1, &view_.workenv, n, nullptr, 0, nullptr, &sel, nullptr);
