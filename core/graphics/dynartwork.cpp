@@ -12,6 +12,7 @@
 #include "core/geom/primitives.h"
 #include "core/geom/projections.h"
 #include "core/geom/transform.h"
+#include "core/graphics/fillpanel.h"
 #include "core/graphics/panelcmds.h"
 #include "core/graphics/panellines.h"
 #include "core/mfg/loops.h"
@@ -167,8 +168,10 @@ zitem* leafcopies(zitemtree* section) {
 // The labelled panel under the cursor: its print area (a copy) and the
 // angle of its label; none when the nearest print area within the
 // tolerance has no proper label.
-zitem* labelledpanelat(zdoc_tag* doc, zcoord_tag cursor, float tolerance, float* angle, bool* found) {
+zitem* labelledpanelat(zdoc_tag* doc, zcoord_tag cursor, float tolerance, float* angle, bool* found,
+                       zitemtree** areanode) {
   *found = false;
+  *areanode = nullptr;
   if (doc == nullptr || doc->rootsection == nullptr) return nullptr;
   zitemtree* best = nullptr;
   float bestdist = tolerance;
@@ -218,7 +221,8 @@ zitem* labelledpanelat(zdoc_tag* doc, zcoord_tag cursor, float tolerance, float*
   finditembynum(label, 100, &t);
   if (t == nullptr || t->kind != TREE_LEAF || t->item == nullptr || t->item->type != ITEM_TEXT) return nullptr;
   *angle = astext(t->item)->cell.angle;
-  zitem* items = leafcopies(printareasection(best));
+  *areanode = printareasection(best);
+  zitem* items = leafcopies(*areanode);
   joinitemchains(0.005f, &items);
   if (items != nullptr && calcchainarea(items) < 0.0f) reverseitemlist(&items);
   return items;
@@ -279,6 +283,61 @@ int anchorcode(const zitem* boundary, zcoord_tag snapped, zcoord_tag* anchor, fl
   return k;
 }
 
+// The references that let the placement be rebuilt: in a labelled panel
+// the anchor's point on the nearest print-area item and that item's
+// reference, else the nearest line point and the fill-panel reference
+// through the cursor. A reference that does not fit its text stays empty.
+void writereferences(zdoc_tag* doc, zview_tag* view, zDynamicArtData* d, zitemtree* area, zcoord_tag anchor,
+                     zcoord_tag cursor) {
+  d->pointref[0] = d->fillref[0] = '\0';
+  char text[kFillRefSize];
+  if (area != nullptr) {
+    const zitem* best = nullptr;
+    float bestd = 0.01f;
+    std::vector<zitemtree*> work{area};
+    while (!work.empty()) {
+      zitemtree* n = work.back();
+      work.pop_back();
+      if (n->kind == TREE_LEAF) {
+        if (n->item != nullptr && n->item->type == ITEM_LINE) {
+          const float dd = iperplinedist_impl(anchor, n->item);
+          if (dd <= bestd) {
+            bestd = dd;
+            best = n->item;
+          }
+        }
+        continue;
+      }
+      if (n != area && n->header != nullptr) continue;
+      if (n->right != nullptr) work.push_back(n->right);
+      if (n->left != nullptr) work.push_back(n->left);
+    }
+    if (best == nullptr) return;
+    char itemref[kFillRefSize];
+    panelitemreftext(area, best, itemref, static_cast<int>(sizeof itemref));
+    zcoord_tag p = anchor;
+    text[0] = '\0';
+    pointreftext(itemref, best, &p, 0.01f, text, static_cast<int>(sizeof text));
+    if (std::strlen(text) < sizeof d->pointref) std::strcpy(d->pointref, text);
+    if (std::strlen(itemref) < sizeof d->fillref) std::strcpy(d->fillref, itemref);
+  } else {
+    zcoord_tag moved{};
+    text[0] = '\0';
+    if (nearestpointref(doc, view, 0.5f, false, anchor, text, static_cast<int>(sizeof text), &moved) &&
+        std::strlen(text) < sizeof d->pointref)
+      std::strcpy(d->pointref, text);
+    zfillpanelrequest r;
+    r.doc = doc;
+    r.view = view;
+    r.point = cursor;
+    text[0] = '\0';
+    r.text = text;
+    igetfillpanelpoint_impl(r);
+    if (std::strlen(text) < sizeof d->fillref) std::strcpy(d->fillref, text);
+  }
+  if (!msgok()) clearmsg();
+}
+
 }  // namespace
 
 zitem* iDynamicArtPosDrag_impl(zview_tag* view, float tolerance, zDynamicArtData* d, zcoord_tag cursor,
@@ -289,7 +348,8 @@ zitem* iDynamicArtPosDrag_impl(zview_tag* view, float tolerance, zDynamicArtData
   zdoc_tag* doc = d->document != nullptr ? d->document : getcurdoc();
   float angle = 0.0f;
   bool found = false;
-  zitem* boundary = labelledpanelat(doc, cursor, tolerance, &angle, &found);
+  zitemtree* areanode = nullptr;
+  zitem* boundary = labelledpanelat(doc, cursor, tolerance, &angle, &found, &areanode);
   zitem* loop = nullptr;
   bool inpanel = boundary != nullptr;
   if (found && boundary == nullptr) return nullptr;
@@ -353,6 +413,7 @@ zitem* iDynamicArtPosDrag_impl(zview_tag* view, float tolerance, zDynamicArtData
     idelitemlist_impl(&room);
   }
   if (final) {
+    writereferences(doc, view, d, areanode, turned(anchor, angle), cursor);
     const float degrees = angle * 180.0f / kPi;
     if (!d->fixedquadrant) d->quadrant = static_cast<int>(degrees / 90.0f + 0.5f) + (degrees < 0.0f ? 4 : 0);
   }

@@ -97,6 +97,9 @@ TEST_F(DynamicArtRect, LabelledPanelWinsOverANearerEdge) {
   // The artwork snaps into the print area at its right edge's middle.
   EXPECT_NEAR(d_.centre.x, 89, 0.05);
   EXPECT_EQ(d_.anchorcode, 5);
+  // References to rebuild it: the print-area item and the point on it.
+  EXPECT_EQ(d_.fillref[0], '(');
+  EXPECT_NE(std::strstr(d_.pointref, "DIV"), nullptr) << d_.pointref;
   idelitemlist_impl(&rect);
   // Over the right panel (no print area) the panel's own loop is taken.
   rect = iDynamicArtPosDrag_impl(&view_, 2, &d_, {150, 50}, 0);
