@@ -1,6 +1,7 @@
 // The centre path of artwork inside a panel outline, the sizes that fit and
 // the default path of a placement.
 #include <cmath>
+#include <vector>
 
 #include "../cmds/cmdfixture.h"
 #include "core/geom/itemends.h"
@@ -38,6 +39,29 @@ TEST_F(ArtPaths, CentrePathOfARectangleIsTheInsetRectangle) {
   // Larger than the panel: no path.
   EXPECT_EQ(artcentrepath(panel, 120, 20), nullptr);
   idelitemlist_impl(&panel);
+}
+
+// A comb: teeth too narrow for any trial size add outline but no path, so
+// ten shrinking tries all fall short of 0.3 of the outline.
+TEST_F(ArtPaths, NoDefaultPathAfterTenTries) {
+  std::vector<zcoord_tag> c{{0, 0}, {20, 0}, {20, 10}};
+  for (int i = 9; i >= 0; --i) {
+    const float x = 2.0f * i;
+    c.push_back({x + 2, 60});
+    c.push_back({x + 1, 60});
+    c.push_back({x + 1, 10});
+    c.push_back({x, 10});
+  }
+  c.push_back({0, 0});
+  zitem* comb = nullptr;
+  for (size_t i = 0; i + 1 < c.size(); ++i)
+    if (c[i].x != c[i + 1].x || c[i].y != c[i + 1].y) iadditemtolist_impl(&comb, &c[i], &c[i + 1]);
+  zartsize art;
+  zitem* path = dynamicartpath(&art, comb);
+  EXPECT_EQ(path, nullptr);
+  EXPECT_NEAR(art.width, 8.0f * std::pow(0.8f, 10.0f), 0.01);
+  idelitemlist_impl(&path);
+  idelitemlist_impl(&comb);
 }
 
 TEST_F(ArtPaths, FittingSizes) {
