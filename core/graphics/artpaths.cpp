@@ -497,7 +497,7 @@ bool runson(const zitem* a, const zitem* b) {
 
 }  // namespace
 
-void simplifytolongedges(zitem** outline, float /*tolerance*/) {
+void simplifytolongedges(zitem** outline, float tolerance) {
   if (outline == nullptr || *outline == nullptr) return;
   // Straight pieces running on in line become one (only the shape matters
   // here); the notches between long edges stay.
@@ -524,4 +524,67 @@ void simplifytolongedges(zitem** outline, float /*tolerance*/) {
     before->next = nullptr;
     ideleteitem_impl(&last);
   }
+  // Long edges: longer than 5 and than 0.51 of the outline's span along
+  // them.
+  std::vector<zitem*> items;
+  for (zitem* i = *outline; i != nullptr; i = i->next) items.push_back(i);
+  const size_t n = items.size();
+  std::vector<size_t> longs;
+  float longest = 0.0f;
+  for (size_t k = 0; k < n; ++k) {
+    zitem* i = items[k];
+    if (i->type != ITEM_LINE || isarc(i)) continue;
+    const zgeomline& g = asline(i)->geom;
+    const float len = std::hypot(g.endx - g.startx, g.endy - g.starty);
+    if (len <= 5.0f) continue;
+    const float ux = (g.endx - g.startx) / len, uy = (g.endy - g.starty) / len;
+    float lo = 1e30f, hi = -1e30f;
+    for (const zitem* j : items) {
+      for (const zcoord_tag& q : {zcoord_tag{asline(j)->geom.startx, asline(j)->geom.starty},
+                                  zcoord_tag{asline(j)->geom.endx, asline(j)->geom.endy}}) {
+        const float v = q.x * ux + q.y * uy;
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+      }
+    }
+    if (len > 0.51f * (hi - lo)) {
+      longs.push_back(k);
+      longest = std::max(longest, len);
+    }
+  }
+  if (longs.size() < 2) return;
+  // Short steps between two long edges that would meet close to their
+  // ends go: the long edges are carried on to their crossing.
+  std::vector<uint8_t> drop(n, 0);
+  bool joined = false;
+  for (size_t m = 0; m < longs.size(); ++m) {
+    const size_t ia = longs[m], ib = longs[(m + 1) % longs.size()];
+    if ((ia + 1) % n == ib || ia == ib) continue;
+    zitem* a = items[ia];
+    zitem* b = items[ib];
+    zcoord_tag p{};
+    if (!linecrossing(asline(a)->geom, asline(b)->geom, longest, &p)) continue;
+    const float la = itemlength(a), lb = itemlength(b);
+    const float fa = fractionat(a, p) * la, fb = fractionat(b, p) * lb;
+    if (!(fa > 0.5f * la && std::fabs(fa - la) <= tolerance && fb < 0.5f * lb && std::fabs(fb) <= tolerance)) continue;
+    bool close = true;
+    for (size_t k = (ia + 1) % n; k != ib; k = (k + 1) % n) {
+      const zcoord_tag e{asline(items[k])->geom.endx, asline(items[k])->geom.endy};
+      if (iperplinedist_impl(e, a) > tolerance && iperplinedist_impl(e, b) > tolerance) close = false;
+    }
+    if (!close) continue;
+    for (size_t k = (ia + 1) % n; k != ib; k = (k + 1) % n) drop[k] = 1;
+    setend(a, p, false);
+    setend(b, p, true);
+    joined = true;
+  }
+  if (!joined) return;
+  zitem* head = nullptr;
+  zitem* tail = nullptr;
+  for (size_t k = 0; k < n; ++k) {
+    items[k]->next = nullptr;
+    if (drop[k]) ideleteitem_impl(&items[k]);
+    else appenditemtail(items[k], &head, &tail);
+  }
+  *outline = head;
 }

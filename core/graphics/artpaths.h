@@ -30,5 +30,7 @@ zitem* fitartsize(int anchor, const zitem* outline, float* width, float* height)
 // smaller side shrunk by 0.8 up to ten times until the path is longer than
 // 0.3 of the outline.
 zitem* dynamicartpath(zartsize* art, const zitem* outline);
-// The outline merged and closed (pieces running on in line become one).
+// The outline with pieces running on in line made one, and small steps
+// (within the tolerance) between long edges removed, the long edges carried
+// on to their crossing.
 void simplifytolongedges(zitem** outline, float tolerance);

@@ -104,6 +104,24 @@ TEST_F(ArtPaths, DefaultPlacementSize) {
   idelitemlist_impl(&panel);
 }
 
+// A step 2 wide and 1 deep at a corner between two long edges goes within
+// the tolerance 2.5 and stays within 0.5.
+TEST_F(ArtPaths, SmallNotchBetweenLongEdgesGoes) {
+  const zcoord_tag c[] = {{0, 0}, {98, 0}, {98, 1}, {100, 1}, {100, 60}, {0, 60}, {0, 0}};
+  for (float t : {2.5f, 0.5f}) {
+    zitem* list = nullptr;
+    for (size_t i = 0; i + 1 < sizeof c / sizeof c[0]; ++i) iadditemtolist_impl(&list, &c[i], &c[i + 1]);
+    simplifytolongedges(&list, t);
+    int n = 0;
+    for (zitem* q = list; q != nullptr; q = q->next) ++n;
+    EXPECT_EQ(n, t > 1.0f ? 4 : 6) << t;
+    if (t > 1.0f) {
+      EXPECT_NEAR(listlength(list), 320, 0.01);
+    }
+    idelitemlist_impl(&list);
+  }
+}
+
 }  // namespace
 namespace {
 
