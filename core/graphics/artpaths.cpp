@@ -500,7 +500,7 @@ bool runson(const zitem* a, const zitem* b) {
 void simplifytolongedges(zitem** outline, float tolerance) {
   if (outline == nullptr || *outline == nullptr) return;
   // Straight pieces running on in line become one (only the shape matters
-  // here); the notches between long edges stay.
+  // here).
   for (zitem* i = *outline; i != nullptr && i->next != nullptr;) {
     if (!runson(i, i->next)) {
       i = i->next;
