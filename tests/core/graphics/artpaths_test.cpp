@@ -162,3 +162,19 @@ TEST_F(ArtPaths, PiecesInLineMergeBeforeTheCentrePath) {
 }
 
 }  // namespace
+namespace {
+
+// An L-shaped panel: the path turns in at the inner corner.
+TEST_F(ArtPaths, CentrePathFollowsAnInnerCorner) {
+  const zcoord_tag c[] = {{0, 0}, {100, 0}, {100, 50}, {50, 50}, {50, 100}, {0, 100}, {0, 0}};
+  zitem* list = nullptr;
+  for (size_t i = 0; i + 1 < sizeof c / sizeof c[0]; ++i) iadditemtolist_impl(&list, &c[i], &c[i + 1]);
+  zitem* path = artcentrepath(list, 20, 20);
+  ASSERT_NE(path, nullptr);
+  EXPECT_NEAR(listlength(path), 320, 0.01);
+  EXPECT_NEAR(calcchainarea(path), 80 * 30 + 30 * 50, 0.1);
+  idelitemlist_impl(&path);
+  idelitemlist_impl(&list);
+}
+
+}  // namespace
