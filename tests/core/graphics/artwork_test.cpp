@@ -187,6 +187,18 @@ TEST_F(PlaceholdCmd, PlacedInThePanelAroundThePickedPoint) {
   EXPECT_GT(node(200, node(900))->extent.xmax - node(200, node(900))->extent.xmin, 99.0f);
 }
 
+TEST_F(PlaceholdCmd, SelectedRectangleIsThePlaceholder) {
+  carton();
+  for (const char* l : {"FROM 10,10 TO 40,10", "FROM 40,10 TO 40,30", "FROM 40,30 TO 10,30", "FROM 10,30 TO 10,10"})
+    ASSERT_EQ(run(l), "      ") << l;
+  ASSERT_EQ(run("PLACEHOLD 8 9 10 11 TEXT 'A'"), "      ");
+  zitemtree* outline = node(200, node(1200));
+  ASSERT_NE(outline, nullptr);
+  EXPECT_NEAR(outline->extent.xmin, 10, 0.01);
+  EXPECT_NEAR(outline->extent.xmax, 40, 0.01);
+  EXPECT_NEAR(outline->extent.ymax, 30, 0.01);
+}
+
 TEST_F(PlaceholdCmd, NumbersFollowTheHighestFound) {
   carton();
   EXPECT_EQ(nextplaceholdnumber(&doc_), 1);
