@@ -4,7 +4,3 @@
 
 #include "core/lang/message.h"
 
-void cmdbleed() { setmsg("NOTIMP"); }
-void cmdplacehold() { setmsg("NOTIMP"); }
-void cmdsendback() { setmsg("NOTIMP"); }
-void cmdvarnish() { setmsg("NOTIMP"); }

@@ -1,0 +1,115 @@
+// Dynamic artwork: anchor codes turned with the quadrant, sizes from a
+// dragged point, and the selected-rectangle test.
+#include <cstring>
+
+#include "../cmds/cmdfixture.h"
+#include "core/graphics/dynartwork.h"
+#include "core/model/selectionlists.h"
+#include "core/model/itemextent.h"
+#include "core/model/itemlist.h"
+#include "core/model/selitems.h"
+
+namespace {
+
+TEST(DynamicArt, AnchorCodesTurn) {
+  const struct {
+    int code, t, want;
+  } cases[] = {{0, 1, 2}, {0, 2, 8}, {0, 0, 0}, {4, 1, 4}, {2, 1, 8}, {0, 3, 6}, {3, 1, 1}};
+  for (const auto& c : cases) EXPECT_EQ(turnanchorcode(c.code, c.t), c.want) << c.code << " " << c.t;
+  // Four quarter turns bring every code back.
+  for (int k = 0; k < 9; ++k) {
+    int v = k;
+    for (int i = 0; i < 4; ++i) v = turnanchorcode(v, 1);
+    EXPECT_EQ(v, k);
+  }
+}
+
+TEST(DynamicArt, SizeFromAPoint) {
+  zDynamicArtData d;
+  std::memset(&d, 0, sizeof d);
+  d.axis[0] = 1;
+  d.width = 10;
+  d.height = 5;
+  d.anchor = {100, 100};
+  d.sizingmode = 3;
+  d.rotanchorcode = 4;  // the middle column: the width grows both ways
+  EXPECT_FLOAT_EQ(iDynamicArtOffset_impl(&d, {110, 103}), 20);
+  d.rotanchorcode = 3;
+  EXPECT_FLOAT_EQ(iDynamicArtOffset_impl(&d, {110, 103}), 10);
+  d.sizingmode = 4;
+  d.rotanchorcode = 1;
+  EXPECT_FLOAT_EQ(iDynamicArtOffset_impl(&d, {110, 103}), 3);
+  d.sizingmode = 2;
+  EXPECT_FLOAT_EQ(iDynamicArtOffset_impl(&d, {110, 103}), 1);
+  int copied = 0;
+  std::memcpy(&copied, d.modecopy, sizeof copied);
+  EXPECT_EQ(copied, 2);
+}
+
+class DynamicArtRect : public CmdTest {
+ protected:
+  int test(std::initializer_list<int> items) {
+    iDelDynamicArtData_impl(&d_);
+    std::memset(&d_, 0, sizeof d_);
+    zselitemref* sel = nullptr;
+    for (int n : items) iaddtoselection(1, &view_.workenv, n, nullptr, 0, nullptr, &sel, nullptr);
+    const int r = iIsSelDynamicArtRect_impl(&d_, sel);
+    idelselitemlst_impl(&sel);
+    return r;
+  }
+  void TearDown() override {
+    iDelDynamicArtData_impl(&d_);
+    CmdTest::TearDown();
+  }
+  zDynamicArtData d_{};
+};
+
+TEST_F(DynamicArtRect, SquareIsRhombusIsNot) {
+  for (const char* l : {"FROM 0,0 TO 10,0", "FROM 10,0 TO 10,10", "FROM 0,10 TO 10,10", "FROM 0,10 TO 0,0",
+                        "FROM 20,0 TO 30,5", "FROM 30,5 TO 40,0", "FROM 40,0 TO 30,-5", "FROM 30,-5 TO 20,0"})
+    ASSERT_EQ(run(l), "      ") << l;
+  EXPECT_EQ(test({100, 200, 300, 400}), 1);
+  EXPECT_EQ(d_.sizingmode, 6);
+  EXPECT_EQ(d_.isrectangle, 1);
+  ASSERT_NE(d_.rectangle, nullptr);
+  EXPECT_EQ(test({500, 600, 700, 800}), 0);
+  EXPECT_EQ(test({100, 200, 300}), 0);
+  EXPECT_EQ(d_.rectangle, nullptr);
+}
+
+TEST_F(DynamicArtRect, LabelledPanelWinsOverANearerEdge) {
+  for (const char* l : {"FROM 0,0 TO 100,0", "FROM 100,0 TO 200,0", "FROM 200,0 TO 200,100",
+                        "FROM 200,100 TO 100,100", "FROM 100,100 TO 0,100", "FROM 0,100 TO 0,0",
+                        "FROM 100,0 TO 100,100 TYPE 2"})
+    ASSERT_EQ(run(l), "      ") << l;
+  ASSERT_EQ(run("PANEL 50,30 OFFSET 3 1 LOOP -1 0 1 0 0 ORIENT 0 0 SIZE 5"), "      ");
+  std::memset(&d_, 0, sizeof d_);
+  d_.document = &doc_;
+  d_.width = 20;
+  d_.height = 10;
+  // Inside the left panel's print area, nearer the crease than its edge.
+  zitem* rect = iDynamicArtPosDrag_impl(&view_, 2, &d_, {98.5f, 50}, 1);
+  ASSERT_NE(rect, nullptr);
+  EXPECT_EQ(d_.inpanel, 1);
+  zsize_tag e{};
+  itemlistextent(d_.boundary, &e);
+  EXPECT_NEAR(e.xmax, 99, 0.01);
+  // The artwork snaps into the print area at its right edge's middle.
+  EXPECT_NEAR(d_.centre.x, 89, 0.05);
+  EXPECT_EQ(d_.anchorcode, 5);
+  // References to rebuild it: the print-area item and the point on it.
+  EXPECT_EQ(d_.fillref[0], '(');
+  EXPECT_NE(std::strstr(d_.pointref, "DIV"), nullptr) << d_.pointref;
+  idelitemlist_impl(&rect);
+  // Over the right panel (no print area) the panel's own loop is taken.
+  rect = iDynamicArtPosDrag_impl(&view_, 2, &d_, {150, 50}, 0);
+  ASSERT_NE(rect, nullptr);
+  EXPECT_EQ(d_.inpanel, 0);
+  itemlistextent(d_.boundary, &e);
+  EXPECT_NEAR(e.xmin, 100, 0.01);
+  idelitemlist_impl(&rect);
+  d_.state = -1;
+  EXPECT_EQ(iDynamicArtPosDrag_impl(&view_, 2, &d_, {150, 50}, 0), nullptr);
+}
+
+}  // namespace
