@@ -8,13 +8,7 @@ void cmdcopyc() { setmsg("NOTIMP"); }
 void cmdcopyd() { setmsg("NOTIMP"); }
 void cmdgeomtool() { setmsg("NOTIMP"); }
 void cmdigeomtool() { setmsg("NOTIMP"); }
-void cmditem() { setmsg("NOTIMP"); }
 void cmdmovelasso() { setmsg("NOTIMP"); }
 void cmdofflines() { setmsg("NOTIMP"); }
 void cmdpaste() { setmsg("NOTIMP"); }
 void cmdpasted() { setmsg("NOTIMP"); }
-void cmdreorder() { setmsg("NOTIMP"); }
-void cmdreverse() { setmsg("NOTIMP"); }
-void cmdscroll() { setmsg("NOTIMP"); }
-void cmdsequence() { setmsg("NOTIMP"); }
-void cmdwork() { setmsg("NOTIMP"); }
