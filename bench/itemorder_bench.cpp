@@ -50,7 +50,7 @@ struct zorderdesign {
   zview_tag view{};
   std::vector<int> counts;
   explicit zorderdesign(int lines) {
-    iinitdoc(&doc);
+    iinitdoc_impl(&doc);
     iinitview_impl(&view);
     setcurdoc(&doc);
     setcurview(&view);

@@ -7,10 +7,16 @@
 #include "korvid/settings.h"
 #include "korvid/startup.h"
 
-int iinit(const char* versiontext) { return iinit_impl(versiontext); }
+int iinit(const char* versiontext) {
+  return frinline([&] { return iinit_impl(versiontext); });
+}
 
 int iinit_byErrorCodes(const char* versiontext, char* starterror) {
-  return iinit_byErrorCodes_impl(versiontext, starterror);
+  return frinline([&] { return iinit_byErrorCodes_impl(versiontext, starterror); });
+}
+
+int iinitstartup() {
+  return frinline([&] { return iinitstartup_impl(); });
 }
 
 int iend(int closeall) {
