@@ -12,12 +12,16 @@
 #include "korvid/context.h"
 
 zdoc_tag* igetdocdata1(zdoc_tag* doc, const char* filename) {
-  return igetdocdata1_impl(doc, filename);
+  return frforward([&] { return igetdocdata1_impl(doc, filename); });
 }
 
-zdoc_tag* inewtemporarydesign() { return inewtemporarydesign_impl(); }
+zdoc_tag* inewtemporarydesign() {
+  return frforward([&] { return inewtemporarydesign_impl(); });
+}
 
-void iclosetemporarydesign(zdoc_tag* doc) { iclosetemporarydesign_impl(doc); }
+void iclosetemporarydesign(zdoc_tag* doc) {
+  frforward([&] { iclosetemporarydesign_impl(doc); });
+}
 
 bool igetcurrstate(zdoc_tag* doc, zview_tag* view, bool design) {
   return frbracket(doc, view, [&] {
@@ -26,8 +30,10 @@ bool igetcurrstate(zdoc_tag* doc, zview_tag* view, bool design) {
 }
 
 zview_tag* iinitview(zview_tag* view) {
-  iinitview_impl(view);
-  return view;
+  return frforward([&] {
+    iinitview_impl(view);
+    return view;
+  });
 }
 
 zview_tag* iinitdocview(zdoc_tag* doc, zview_tag* view) {
@@ -88,8 +94,10 @@ bool isavedesign(zdoc_tag* doc, const zfileiofns_tag* file, int revision, const 
 }
 
 zview_tag* icopyview(const zview_tag* source, zview_tag* dest) {
-  icopyview_impl(source, dest);
-  return dest;
+  return frforward([&] {
+    icopyview_impl(source, dest);
+    return dest;
+  });
 }
 
 int icopyenviron(const zenviron* source, zenviron* result) {

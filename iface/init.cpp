@@ -31,4 +31,6 @@ void igetrootdir(const char* name, char* out) {
   std::snprintf(out, kSettingBufferSize, "%s", getenvsetting(name));
 }
 
-int isetguirunning(int flag) { return isetguirunning_impl(flag); }
+int isetguirunning(int flag) {
+  return frforward([&] { return isetguirunning_impl(flag); });
+}
