@@ -1,8 +1,10 @@
 #include "iface/documents.h"
 
 #include "iface/frame.h"
+#include "core/lang/message.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
+#include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
 #include "core/model/view.h"
 #include "core/ws/newdesign.h"
@@ -90,7 +92,14 @@ int irestore(const zfileiofns_tag* callbacks, const char* filename, void* unused
 
 bool isavedesign(zdoc_tag* doc, const zfileiofns_tag* file, int revision, const char* embedname) {
   if (doc == nullptr) return false;
-  return frbracket(doc, nullptr, [&] { return isavedesign_impl(doc, file, revision, embedname) == 1; });
+  return frbracket(doc, nullptr, [&] {
+    // The scratch section of an embedded save is never saved with it.
+    if (embedname != nullptr && embedname[0] != '\0') {
+      deletedocsection(doc, ":FHTMP");
+      clearmsg();
+    }
+    return isavedesign_impl(doc, file, revision, embedname) == 1;
+  });
 }
 
 zview_tag* icopyview(const zview_tag* source, zview_tag* dest) {
