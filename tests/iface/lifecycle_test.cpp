@@ -20,6 +20,7 @@
 #include "iface/docstreams.h"
 #include "iface/documents.h"
 #include "iface/init.h"
+#include "iface/outputsheets.h"
 #include "iface/runcommand.h"
 #include "iface/viewpaint.h"
 #include "iface/workspace.h"
@@ -147,8 +148,22 @@ TEST_F(Lifecycle, ANewDocumentTakesAnyFileNameWhole) {
   EXPECT_FALSE(inewdocument(&doc, "OTHER.QRD"));
   EXPECT_EQ(std::string(gifacemsg, 6), "UWSCLE");
   idestroydoc(&doc);
+}
+
+TEST(LifecycleNull, NoDocumentOrViewGivesTheFailureValues) {
+  iinitdoc(nullptr);
+  icreatenewdes(nullptr, nullptr);
   EXPECT_EQ(idestroydoc(nullptr), 0);
   EXPECT_EQ(idestroyview(nullptr), 0);
+  EXPECT_FALSE(isavedesign(nullptr, nullptr, 0, nullptr));
+  EXPECT_FALSE(inewdocument(nullptr, "A.QRD"));
+  EXPECT_EQ(irestore(nullptr, "A.QRD", nullptr, nullptr, nullptr, nullptr, nullptr, 0, nullptr, nullptr, nullptr,
+                     nullptr, nullptr, nullptr, 0, nullptr, 0, nullptr),
+            0);
+  EXPECT_EQ(igetnumoutputrubbersheets(nullptr), 0);
+  EXPECT_EQ(igetoutputrubbersheetinfo(nullptr, nullptr, nullptr), 0);
+  EXPECT_EQ(getcurdoc(), nullptr);
+  EXPECT_EQ(getcurview(), nullptr);
 }
 
 }  // namespace
