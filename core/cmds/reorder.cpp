@@ -23,6 +23,7 @@
 #include "core/model/itemrefs.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
+#include "core/model/undo.h"
 #include "core/model/undorecords.h"
 #include "core/model/view.h"
 #include "core/ws/tempdocs.h"
@@ -190,6 +191,7 @@ void reorderitems(zdoc_tag* doc, zview_tag* view, const zrangeargs& args) {
   std::vector<int> to(from.size());
   for (size_t i = 0; i < from.size(); ++i) to[i] = target + static_cast<int>(i) * step;
   const int after = target + static_cast<int>(from.size()) * step;
+  openundostep(doc);
   undorecorditems(doc, &view->workenv, args.first, args.last, true, false);
   if (!msgok()) return;
   const int oldcurrent = view->numberingon != 0 ? view->curitem : 0;
@@ -233,6 +235,7 @@ void reorderlayout(zdoc_tag* doc, zview_tag* view, const zrangeargs& args) {
       return;
     }
   }
+  openundostep(doc);
   undorecorditems(doc, &view->workenv, 1, kMaxItemNumber, true, false);
   if (!msgok()) return;
   int sequence = 0;
@@ -321,6 +324,7 @@ void cmdreverse() {
       const int l = from.back();
       std::vector<int> to(from.size());
       for (size_t i = 0; i < from.size(); ++i) to[i] = f + l - from[i];
+      openundostep(doc);
       undorecorditems(doc, &view->workenv, f, l, true, false);
       if (!msgok()) return;
       const zenviron env = view->workenv;

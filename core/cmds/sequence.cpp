@@ -20,6 +20,7 @@
 #include "core/model/itemlist.h"
 #include "core/model/itemnumbers.h"
 #include "core/model/itemrefs.h"
+#include "core/model/undo.h"
 #include "core/model/undorecords.h"
 #include "core/model/view.h"
 #include "korvid/context.h"
@@ -155,6 +156,7 @@ void cmdsequence() {
   zitem* list = nullptr;
   zitem* tail = nullptr;
   for (zitem* i : chain) appenditemtail(i, &list, &tail);
+  openundostep(doc);
   const bool byref = haskey(KEY_ITEMREF);
   const int number = view->curitem;
   zitemtree* section = addsectionatcurrent("SEQ", 1, list);

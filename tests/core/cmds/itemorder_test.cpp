@@ -55,6 +55,15 @@ class ItemOrder : public CmdTest {
     for (int n = nextitemnum(s, 1, nullptr); n <= kMaxItemNumber; n = nextitemnum(s, n + 1, nullptr)) all.push_back(n);
     return all;
   }
+  // One edit as its own undo step, as the front end brackets it (the step
+  // the drawing before it left open is closed first).
+  std::string step(const std::string& text) {
+    EXPECT_EQ(run("ENDUNDO"), kOk);
+    EXPECT_EQ(run("BEGINUNDO"), kOk);
+    const std::string code = run(text);
+    EXPECT_EQ(run("ENDUNDO"), kOk);
+    return code;
+  }
   consolesink saved_ = nullptr;
 };
 
@@ -197,13 +206,18 @@ TEST_F(ItemOrder, ReorderMovesARangeToNewNumbers) {
   }
 }
 
-TEST_F(ItemOrder, ReorderIsUndone) {
+TEST_F(ItemOrder, ReorderAndReverseAreUndone) {
   line("5", "0,0", "1,0");
   line("6", "1,0", "2,0");
-  ASSERT_EQ(run("REORDER 5 6 ITEM 20"), kOk);
+  ASSERT_EQ(step("REORDER 5 6 ITEM 20"), kOk);
   ASSERT_EQ(run("UNDO"), kOk);
   EXPECT_EQ(numbers(), (std::vector<int>{500, 600}));
-  expectline(geom(600), 1, 0, 2, 0, "undone");
+  expectline(geom(600), 1, 0, 2, 0, "reorder undone");
+  ASSERT_EQ(step("REVERSE 5 6"), kOk);
+  expectline(geom(500), 2, 0, 1, 0, "reversed");
+  ASSERT_EQ(run("UNDO"), kOk);
+  EXPECT_EQ(numbers(), (std::vector<int>{500, 600}));
+  expectline(geom(500), 0, 0, 1, 0, "reverse undone");
 }
 
 TEST_F(ItemOrder, ReorderLayoutNumbersAndNamesTheSubSections) {
@@ -236,7 +250,7 @@ TEST_F(ItemOrder, SequenceChainsCopiesFromAPoint) {
   line("2", "10,5", "10,0");
   line("3", "10,5", "0,5");
   ASSERT_EQ(run("ITEM 12 CP"), kOk);
-  ASSERT_EQ(run("SEQUENCE 1 2 3 FROM 0,0"), kOk);
+  ASSERT_EQ(step("SEQUENCE 1 2 3 FROM 0,0"), kOk);
   zitemtree* seq = node(1200);
   ASSERT_NE(seq, nullptr);
   ASSERT_NE(seq->header, nullptr);
@@ -247,6 +261,9 @@ TEST_F(ItemOrder, SequenceChainsCopiesFromAPoint) {
   expectline(&asline(item(inside[1], seq))->geom, 10, 0, 10, 5, "second reversed");
   expectline(&asline(item(inside[2], seq))->geom, 10, 5, 0, 5, "third");
   expectline(geom(200), 10, 5, 10, 0, "original kept");
+  ASSERT_EQ(run("UNDO"), kOk);
+  EXPECT_EQ(node(1200), nullptr);
+  EXPECT_EQ(numbers(), (std::vector<int>{100, 200, 300}));
 }
 
 TEST_F(ItemOrder, SequenceFailsWithoutChangeWhenALineIsNeverReached) {
