@@ -89,9 +89,10 @@ void freeview(zview_tag* view) {
 
 int idestroyview_impl(zview_tag* view) {
   if (view == nullptr) return 0;
+  zview_tag* previous = getcurview();
   setcurview(view);
   freeview(view);
-  setcurview(nullptr);
+  setcurview(previous == view ? nullptr : previous);
   return 1;
 }
 
