@@ -164,7 +164,7 @@ const std::string& bigdesign() {
   constexpr int kPerSection = 25000;
   zdoc_tag doc{};
   zview_tag view{};
-  iinitdoc(&doc);
+  iinitdoc_impl(&doc);
   iinitview_impl(&view);
   setcurdoc(&doc);
   setcurview(&view);
@@ -211,9 +211,9 @@ void BM_DesignOpen_Console(benchmark::State& state) {
   const std::string& path = bigdesign();
   for (auto _ : state) {
     zdoc_tag doc{};
-    iinitdoc(&doc);
+    iinitdoc_impl(&doc);
     benchmark::DoNotOptimize(restoredesignfile(&doc, path.c_str(), 1));
-    idestroydoc(&doc);
+    idestroydoc_impl(&doc);
   }
 }
 BENCHMARK(BM_DesignOpen_Console)->Unit(benchmark::kMillisecond);

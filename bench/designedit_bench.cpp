@@ -51,7 +51,7 @@ struct zeditdesign {
   zdoc_tag doc{};
   zview_tag view{};
   explicit zeditdesign(int lines) {
-    iinitdoc(&doc);
+    iinitdoc_impl(&doc);
     iinitview_impl(&view);
     setcurdoc(&doc);
     setcurview(&view);

@@ -62,7 +62,7 @@ struct benchdoc {
   zdoc_tag doc;
   zview_tag view;
   benchdoc() {
-    iinitdoc(&doc);
+    iinitdoc_impl(&doc);
     doc.loaded = 1;
     iinitview_impl(&view);
     setcurdoc(&doc);

@@ -80,7 +80,7 @@ std::string patternfile() {
   if (!name.empty()) return name;
   name = "/tmp/hatch_bench_pattern_" + std::to_string(getpid()) + ".QRD";
   zdoc_tag doc{};
-  iinitdoc(&doc);
+  iinitdoc_impl(&doc);
   newemptydoc(&doc, "");
   int number = 100;
   auto add = [&](zitem* list) {
@@ -104,7 +104,7 @@ void BM_patternhatch(benchmark::State& state) {
   startcore();
   const std::string file = patternfile();
   zdoc_tag doc{};
-  iinitdoc(&doc);
+  iinitdoc_impl(&doc);
   newemptydoc(&doc, "");
   setcurdoc(&doc);
   // An outline whose tiles need range(0) pattern items (4 per tile).

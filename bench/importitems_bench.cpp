@@ -24,7 +24,7 @@ struct zimportdesign {
   zdoc_tag doc{};
   zview_tag view{};
   zimportdesign() {
-    iinitdoc(&doc);
+    iinitdoc_impl(&doc);
     iinitview_impl(&view);
     setcurdoc(&doc);
     setcurview(&view);

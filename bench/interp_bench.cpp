@@ -62,7 +62,7 @@ void startcore() {
 void BM_InterpLoop(benchmark::State& state) {
   startcore();
   static zdoc_tag doc{};
-  iinitdoc(&doc);
+  iinitdoc_impl(&doc);
   doc.loaded = 1;
   zdoc_tag* saved = getcurdoc();
   setcurdoc(&doc);
@@ -138,7 +138,7 @@ void BM_InterpShape(benchmark::State& state) {
   const zshape& s = kShapes[state.range(0)];
   state.SetLabel(s.name);
   static zdoc_tag doc{};
-  iinitdoc(&doc);
+  iinitdoc_impl(&doc);
   doc.loaded = 1;
   zdoc_tag* saved = getcurdoc();
   setcurdoc(&doc);

@@ -31,7 +31,7 @@ void BM_LassoDragItems(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   zdoc_tag doc{};
   zview_tag view{};
-  iinitdoc(&doc);
+  iinitdoc_impl(&doc);
   iinitview_impl(&view);
   setcurdoc(&doc);
   setcurview(&view);

@@ -37,7 +37,7 @@ struct Gang {
   zdoc_tag doc{};
   int width = 1;
   explicit Gang(int n) {
-    iinitdoc(&doc);
+    iinitdoc_impl(&doc);
     newemptydoc(&doc, "");
     setcurdoc(&doc);
     width = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(n))));

@@ -44,7 +44,7 @@ void BM_ProcVarLoop(benchmark::State& state) {
     latedefaults();
   }
   static zdoc_tag doc{};
-  iinitdoc(&doc);
+  iinitdoc_impl(&doc);
   doc.loaded = 1;
   zdoc_tag* saved = getcurdoc();
   setcurdoc(&doc);

@@ -2,6 +2,8 @@
 
 #include "core/lang/engineutil.h"
 #include "core/lang/message.h"
+#include "core/ws/tempdocs.h"
+#include "iface/frame.h"
 #include "iface/runcommand.h"
 
 #include <string>
@@ -9,18 +11,12 @@
 const zfileiofns_tag* igetfileiofns() { return getfileiofns(); }
 
 bool inewdocument(zdoc_tag* doc, const char* path) {
-  std::string text = "CREATE \"";
-  for (const char* p = path != nullptr ? path : ""; *p != '\0'; ++p) {
-    text += *p;
-    if (*p == '"') text += '"';
-  }
-  text += '"';
-  // The command's buffer holds 132 characters; a longer name is refused
-  // rather than cut into another one.
-  if (text.size() > 131) {
+  // What CREATE runs, without a command text: a name of any length or with
+  // quotes in it stays one file name.
+  return frnested(doc, nullptr, [&] {
     clearmsg();
-    setmsg("UIFLNG");
-    return false;
-  }
-  return iruncommand(doc, nullptr, nullptr, text.c_str()) != 0;
+    const bool made = inewdocument_impl(doc, path);
+    fetchmessagecode();
+    return made;
+  });
 }

@@ -1,20 +1,29 @@
 #include "iface/documents.h"
 
 #include "iface/frame.h"
+#include "core/lang/message.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
+#include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
 #include "core/model/view.h"
+#include "core/ws/newdesign.h"
 #include "core/ws/tempdocs.h"
+#include "core/ws/wsrestore.h"
+#include "core/ws/wssave.h"
 #include "korvid/context.h"
 
 zdoc_tag* igetdocdata1(zdoc_tag* doc, const char* filename) {
-  return igetdocdata1_impl(doc, filename);
+  return frforward([&] { return igetdocdata1_impl(doc, filename); });
 }
 
-zdoc_tag* inewtemporarydesign() { return inewtemporarydesign_impl(); }
+zdoc_tag* inewtemporarydesign() {
+  return frforward([&] { return inewtemporarydesign_impl(); });
+}
 
-void iclosetemporarydesign(zdoc_tag* doc) { iclosetemporarydesign_impl(doc); }
+void iclosetemporarydesign(zdoc_tag* doc) {
+  frforward([&] { iclosetemporarydesign_impl(doc); });
+}
 
 bool igetcurrstate(zdoc_tag* doc, zview_tag* view, bool design) {
   return frbracket(doc, view, [&] {
@@ -23,8 +32,10 @@ bool igetcurrstate(zdoc_tag* doc, zview_tag* view, bool design) {
 }
 
 zview_tag* iinitview(zview_tag* view) {
-  iinitview_impl(view);
-  return view;
+  return frforward([&] {
+    iinitview_impl(view);
+    return view;
+  });
 }
 
 zview_tag* iinitdocview(zdoc_tag* doc, zview_tag* view) {
@@ -34,17 +45,68 @@ zview_tag* iinitdocview(zdoc_tag* doc, zview_tag* view) {
 }
 
 void icreatenewdes(zdoc_tag* doc, zview_tag* view) {
+  if (doc == nullptr) return;
   frlocked([&] {
     frbracket(doc, view, [&] {
       newemptydoc(doc, "");
-      resetdocworksection(doc, view);
+      newdesignsections(doc, doc->rootsection);
+      if (view != nullptr) {
+        resetdocworksection(doc, view);
+      } else {
+        resetdocworksection(doc);
+      }
     });
   });
 }
 
+void iinitdoc(zdoc_tag* doc) {
+  if (doc == nullptr) return;
+  frlocked([&] { iinitdoc_impl(doc); });
+}
+
+int idestroydoc(zdoc_tag* doc) {
+  return frlocked([&] { return frfilter("idestroydoc", __LINE__, 0, [&] { return idestroydoc_impl(doc); }); });
+}
+
+int idestroyview(zview_tag* view) {
+  return frfilter("idestroyview", __LINE__, 0, [&] { return idestroyview_impl(view); });
+}
+
+int irestore(const zfileiofns_tag* callbacks, const char* filename, void* unused3, zdoc_tag* doc,
+             const char* secpath, const char* tuning, void* unused7, int playback, char* text, int* status,
+             int16_t* failcode, int16_t* tableversion, int* skippedcount, void* skipped, int typetwo,
+             const char* extractdir, int flag, void* unused18) {
+  if (doc == nullptr) return 0;
+  zview_tag view{};
+  iinitview_impl(&view);
+  const int result = frmessage([&] {
+    return frbracket(doc, &view, [&] {
+      clearmsg();
+      return irestore_impl(callbacks, filename, unused3, doc, secpath, tuning, unused7, playback, text, status,
+                           failcode, tableversion, skippedcount, skipped, typetwo, extractdir, flag, unused18);
+    });
+  });
+  freeview(&view);
+  return result;
+}
+
+bool isavedesign(zdoc_tag* doc, const zfileiofns_tag* file, int revision, const char* embedname) {
+  if (doc == nullptr) return false;
+  return frbracket(doc, nullptr, [&] {
+    // The scratch section of an embedded save is never saved with it.
+    if (embedname != nullptr && embedname[0] != '\0') {
+      deletedocsection(doc, ":FHTMP");
+      clearmsg();
+    }
+    return isavedesign_impl(doc, file, revision, embedname) == 1;
+  });
+}
+
 zview_tag* icopyview(const zview_tag* source, zview_tag* dest) {
-  icopyview_impl(source, dest);
-  return dest;
+  return frforward([&] {
+    icopyview_impl(source, dest);
+    return dest;
+  });
 }
 
 int icopyenviron(const zenviron* source, zenviron* result) {

@@ -1,10 +1,35 @@
 // Exported document, view, environment and section-tree services.
 #pragma once
 
+#include <cstdint>
+
 struct zdoc_tag;
 struct zview_tag;
 struct zenviron;
 struct zitemtree;
+struct zfileiofns_tag;
+
+// ---- the life of documents and views
+// initdoc under the core lock.
+void iinitdoc(zdoc_tag* doc);
+// Releases what the document owns (under the core lock, a fault caught and
+// logged): 1, or 0 for no document or a fault.
+int idestroydoc(zdoc_tag* doc);
+// Releases what the view owns with the view current meanwhile (a fault
+// caught and logged): 1, or 0 for no view or a fault.
+int idestroyview(zview_tag* view);
+// Restores a file into the document with a fresh view current meanwhile
+// (arguments as the workspace restore takes them): 1 restored, 2 restored
+// with record kinds skipped, 0 failed with the code in the interface message
+// buffer; an interrupted restore ("ZZSTOP") is a failure.
+int irestore(const zfileiofns_tag* callbacks, const char* filename, void* unused3, zdoc_tag* doc,
+             const char* secpath, const char* tuning, void* unused7, int playback, char* text, int* status,
+             int16_t* failcode, int16_t* tableversion, int* skippedcount, void* skipped, int typetwo,
+             const char* extractdir, int flag, void* unused18);
+// Saves the document (or its embedded design of that name) through the
+// front end's file, or under its own name without one; true when the save
+// left no message.
+bool isavedesign(zdoc_tag* doc, const zfileiofns_tag* file, int revision, const char* embedname);
 
 // The embedded document of that file name in doc's chain, or null.
 zdoc_tag* igetdocdata1(zdoc_tag* doc, const char* filename);

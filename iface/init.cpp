@@ -7,10 +7,16 @@
 #include "korvid/settings.h"
 #include "korvid/startup.h"
 
-int iinit(const char* versiontext) { return iinit_impl(versiontext); }
+int iinit(const char* versiontext) {
+  return frinline([&] { return iinit_impl(versiontext); });
+}
 
 int iinit_byErrorCodes(const char* versiontext, char* starterror) {
-  return iinit_byErrorCodes_impl(versiontext, starterror);
+  return frinline([&] { return iinit_byErrorCodes_impl(versiontext, starterror); });
+}
+
+int iinitstartup() {
+  return frinline([&] { return iinitstartup_impl(); });
 }
 
 int iend(int closeall) {
@@ -25,4 +31,6 @@ void igetrootdir(const char* name, char* out) {
   std::snprintf(out, kSettingBufferSize, "%s", getenvsetting(name));
 }
 
-int isetguirunning(int flag) { return isetguirunning_impl(flag); }
+int isetguirunning(int flag) {
+  return frforward([&] { return isetguirunning_impl(flag); });
+}

@@ -8,6 +8,9 @@ int iinit(const char* versiontext);
 // core could not start (reason in starterror, 4,096 bytes), 3 the start-up
 // command file failed.
 int iinit_byErrorCodes(const char* versiontext, char* starterror);
+// Runs "EXE QORVELSTARTUP" on a temporary document and view; 1 when it
+// succeeded (the code of a failure stays in the interface message buffer).
+int iinitstartup();
 // Ends the core; with the low byte of closeall set also closes every open
 // stream of the run-time library and returns how many.
 int iend(int closeall);

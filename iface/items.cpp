@@ -1,5 +1,7 @@
 #include "iface/items.h"
 
+#include "iface/frame.h"
+
 #include "core/model/extent.h"
 #include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
@@ -75,24 +77,32 @@ int ifindinsearchlist(const char* path, int32_t kind) {
 int iremovesearch(const char* path, int32_t kind) { return iremovesearch_impl(path, kind); }
 
 zseldata* iinitseldata(zseldata* filter) {
-  iinitseldata_impl(filter);
-  return filter;
+  return frforward([&] {
+    iinitseldata_impl(filter);
+    return filter;
+  });
 }
 
 zseldata* isetallselect(zseldata* filter) {
-  isetallselect_impl(filter);
-  return filter;
+  return frforward([&] {
+    isetallselect_impl(filter);
+    return filter;
+  });
 }
 
 zseldata* icopyseldata(const zseldata* source, zseldata* dest) {
-  return icopyseldata_impl(source, dest);
+  return frforward([&] { return icopyseldata_impl(source, dest); });
 }
 
-int idelseldata(zseldata* filter) { return idelseldata_impl(filter); }
+int idelseldata(zseldata* filter) {
+  return frforward([&] { return idelseldata_impl(filter); });
+}
 
 bool ihidelinetype(zseldata* filter, int code) {
-  ihidelinetype_impl(filter, code);
-  return true;
+  return frforward([&] {
+    ihidelinetype_impl(filter, code);
+    return true;
+  });
 }
 
 zselblock* iremselblks(zselblock** list) {

@@ -23,11 +23,15 @@ int itextformat(double value, char letter, int decimals, int width, double fines
 }
 
 int isettwentieths(int flag) {
-  isettwentieths_impl(flag);
-  return igettwentieths_impl();
+  return frinline([&] {
+    isettwentieths_impl(flag);
+    return igettwentieths_impl();
+  });
 }
 
-int igettwentieths() { return igettwentieths_impl(); }
+int igettwentieths() {
+  return frinline([&] { return igettwentieths_impl(); });
+}
 
 int igetjpegquality() { return coresettings != nullptr ? coresettings->jpegquality : 0; }
 
@@ -44,8 +48,10 @@ int iMapFontEncoding2(const char* text, int length, char* out) {
 }
 
 int iunpackvname(int32_t packed, int p, int* pout, char* buffer) {
-  iunpackvname_impl(packed, p, pout, buffer);
-  return *pout;
+  return frforward([&] {
+    iunpackvname_impl(packed, p, pout, buffer);
+    return *pout;
+  });
 }
 
 int icheckwsvarsoutofseq(zdoc_tag* doc) {

@@ -22,11 +22,13 @@ void getrecord(zdoc_tag* doc, zview_tag* view, T zpropdefaults::*member, T* out)
 
 template <class T>
 bool setrecord(zdoc_tag* doc, zview_tag* view, T zpropdefaults::*member, const T* in) {
-  return frbracket(doc, view, [&] {
-    zpropdefaults* d = current();
-    if (d == nullptr || in == nullptr) return false;
-    d->*member = *in;
-    return true;
+  return frmessage([&] {
+    return frbracket(doc, view, [&] {
+      zpropdefaults* d = current();
+      if (d == nullptr || in == nullptr) return false;
+      d->*member = *in;
+      return true;
+    });
   });
 }
 
@@ -47,10 +49,12 @@ void isethatchpropdefaults(zdoc_tag* doc, zview_tag* view, const zhatchprops* in
   setrecord(doc, view, &zpropdefaults::hatch, in);
 }
 void igetdimpropdefaults(zdoc_tag* doc, zview_tag* view, zdimprops* out) {
-  frbracket(doc, view, [&] {
-    if (zpropdefaults* d = current(); d != nullptr) fixsixteenthsrounding(&d->dim);
+  frlocked([&] {
+    frbracket(doc, view, [&] {
+      if (zpropdefaults* d = current(); d != nullptr) fixsixteenthsrounding(&d->dim);
+    });
+    getrecord(doc, view, &zpropdefaults::dim, out);
   });
-  getrecord(doc, view, &zpropdefaults::dim, out);
 }
 int isetdimpropdefaults(zdoc_tag* doc, zview_tag* view, const zdimprops* in) {
   if (!setrecord(doc, view, &zpropdefaults::dim, in)) return 0;
@@ -59,7 +63,7 @@ int isetdimpropdefaults(zdoc_tag* doc, zview_tag* view, const zdimprops* in) {
   });
 }
 void igettextpropdefaults(zdoc_tag* doc, zview_tag* view, ztextprops* out) {
-  getrecord(doc, view, &zpropdefaults::text, out);
+  frlocked([&] { getrecord(doc, view, &zpropdefaults::text, out); });
 }
 int isettextpropdefaults(zdoc_tag* doc, zview_tag* view, const ztextprops* in) {
   if (!setrecord(doc, view, &zpropdefaults::text, in)) return 0;

@@ -14,7 +14,7 @@ int iruncommand(zdoc_tag* doc, zview_tag* view, zplothints* hints, const char* t
 }
 
 void isettrace(int flag) {
-  frforward([&] { isettrace_impl(flag); });
+  frinline([&] { isettrace_impl(flag); });
 }
 
 int iKorvidCommandProc() {

@@ -61,35 +61,35 @@ int iVQMenuGetMenuType(zdoc_tag* doc, int m) {
   });
 }
 int ievalvqmenuchecks(zdoc_tag* doc, int m, int capacity, int* index, zstdcheck* checks) {
-  return frbracket(doc, nullptr, [&] { return ievalvqmenuchecks_impl(doc, m, capacity, index, checks); });
+  return frbracket(doc, nullptr, [&] { return frfresh([&] { return ievalvqmenuchecks_impl(doc, m, capacity, index, checks);  }); });
 }
 int ivalidatevqexpr(zdoc_tag* doc, int m, int i, const char* name, int ownflag, int type, const char* expr,
                     char* error, char* found) {
-  return frbracket(doc, nullptr, [&] { return ivalidatevqexpr_impl(doc, m, i, name, ownflag, type, expr, error, found); });
+  return frbracket(doc, nullptr, [&] { return frfresh([&] { return ivalidatevqexpr_impl(doc, m, i, name, ownflag, type, expr, error, found);  }); });
 }
 int icheckvqvarincmdfile(zdoc_tag* doc, const char* name, char* command) {
   return frbracket(doc, nullptr, [&] { return icheckvqvarincmdfile_impl(doc, name, command); });
 }
 int icheckvqvardelete(zdoc_tag* doc, int m, int i, int capacity, int* count, zstdvarref* refs, int* inlog,
                       char* command) {
-  return frbracket(doc, nullptr, [&] { return icheckvqvardelete_impl(doc, m, i, capacity, count, refs, inlog, command); });
+  return frbracket(doc, nullptr, [&] { return frfresh([&] { return icheckvqvardelete_impl(doc, m, i, capacity, count, refs, inlog, command);  }); });
 }
 int icheckvqmenudelete(zdoc_tag* doc, int m, int capacity, int* count, zstdvarref* refs, int* inlog,
                        char* command) {
-  return frbracket(doc, nullptr, [&] { return icheckvqmenudelete_impl(doc, m, capacity, count, refs, inlog, command); });
+  return frbracket(doc, nullptr, [&] { return frfresh([&] { return icheckvqmenudelete_impl(doc, m, capacity, count, refs, inlog, command);  }); });
 }
 int icheckvqswapmenus(zdoc_tag* doc, int m1, int m2, int capacity, int* count, zstdvarref* refs) {
-  return frbracket(doc, nullptr, [&] { return icheckvqswapmenus_impl(doc, m1, m2, capacity, count, refs); });
+  return frbracket(doc, nullptr, [&] { return frfresh([&] { return icheckvqswapmenus_impl(doc, m1, m2, capacity, count, refs);  }); });
 }
 int icheckvqswapvars(zdoc_tag* doc, int m, int i1, int i2, int capacity, int* count, zstdvarref* refs) {
-  return frbracket(doc, nullptr, [&] { return icheckvqswapvars_impl(doc, m, i1, i2, capacity, count, refs); });
+  return frbracket(doc, nullptr, [&] { return frfresh([&] { return icheckvqswapvars_impl(doc, m, i1, i2, capacity, count, refs);  }); });
 }
 int icheckvqmovevar(zdoc_tag* doc, int m1, int i, int m2, int pos, int capacity, int* count, zstdvarref* refs) {
-  return frbracket(doc, nullptr, [&] { return icheckvqmovevar_impl(doc, m1, i, m2, pos, capacity, count, refs); });
+  return frbracket(doc, nullptr, [&] { return frfresh([&] { return icheckvqmovevar_impl(doc, m1, i, m2, pos, capacity, count, refs);  }); });
 }
 int igetvqdependentvars(zdoc_tag* doc, const char* name, int m, int i, int capacity, int* count,
                         zstdvarref* refs) {
-  return frbracket(doc, nullptr, [&] { return igetvqdependentvars_impl(doc, name, m, i, capacity, count, refs); });
+  return frbracket(doc, nullptr, [&] { return frfresh([&] { return igetvqdependentvars_impl(doc, name, m, i, capacity, count, refs);  }); });
 }
 void iCheckLWDused(zdoc_tag* doc, int* usesl, int* usesw, int* usesd) {
   frbracket(doc, nullptr, [&] { iCheckLWDused_impl(doc, usesl, usesw, usesd); });
@@ -104,10 +104,10 @@ int isetvqmenudefaults(zdoc_tag* doc, int m, int n, const zstdvarvalue* list) {
   return frbracket(doc, nullptr, [&] { return isetvqmenudefaults_impl(doc, m, n, list); });
 }
 int igetsetstdfileinfo(zdoc_tag* doc, int mode, int which, zstdcfnrec* rec) {
-  return frbracket(doc, nullptr, [&] { return igetsetstdfileinfo_impl(doc, mode, which, rec); });
+  return frlocked([&] { return igetsetstdfileinfo_impl(doc, mode, which, rec); });
 }
 int isetstdcfnrec(zdoc_tag* doc, const zstdcfnrec* rec) {
-  return frbracket(doc, nullptr, [&] { return isetstdcfnrec_impl(doc, rec); });
+  return frforward([&] { return isetstdcfnrec_impl(doc, rec); });
 }
 int igetdependentfiles(zdoc_tag* doc, int max, zdepfile* list) {
   return frbracket(doc, nullptr, [&] { return igetdependentfiles_impl(doc, max, list); });
@@ -125,10 +125,10 @@ void iadjuststdvdocplotnames(zdoc_tag* doc, const char* file) {
   frbracket(doc, nullptr, [&] { iadjuststdvdocplotnames_impl(doc, file); });
 }
 void igetvqradiodocplot(zdoc_tag* doc, int m, int i, char* file, char* section, char* item, char* text) {
-  frbracket(doc, nullptr, [&] { igetvqradiodocplot_impl(doc, m, i, file, section, item, text); });
+  frforward([&] { igetvqradiodocplot_impl(doc, m, i, file, section, item, text); });
 }
 void isetvqradiodocplot(zdoc_tag* doc, int m, int i, const char* text) {
-  frbracket(doc, nullptr, [&] { isetvqradiodocplot_impl(doc, m, i, text); });
+  frforward([&] { isetvqradiodocplot_impl(doc, m, i, text); });
 }
 void iVQMenuParseLWDCommandLine(zdoc_tag* doc, int m, char* text, int* flag, int* mode) {
   frbracket(doc, nullptr, [&] { iVQMenuParseLWDCommandLine_impl(doc, m, text, flag, mode); });
@@ -150,13 +150,13 @@ int igetlastitemrefs(zdoc_tag* doc, char* text) {
 }
 
 void iinitvqmenus(zdoc_tag* doc) {
-  frbracket(doc, nullptr, [&] { iinitvqmenus_impl(doc); });
+  frlocked([&] { frbracket(doc, nullptr, [&] { iinitvqmenus_impl(doc); }); });
 }
 int iinitvqmenu(zdoc_tag* doc, int m, const char* title, int type) {
   return frbracket(doc, nullptr, [&] { return iinitvqmenu_impl(doc, m, title, type); });
 }
 int iinsertvqmenu(zdoc_tag* doc, int position, const char* title, int type) {
-  return frbracket(doc, nullptr, [&] { return iinsertvqmenu_impl(doc, position, title, type); });
+  return frlocked([&] { return frbracket(doc, nullptr, [&] { return iinsertvqmenu_impl(doc, position, title, type); }); });
 }
 int irenamevqmenu(zdoc_tag* doc, int m, const char* title) {
   return frbracket(doc, nullptr, [&] { return irenamevqmenu_impl(doc, m, title); });
@@ -168,10 +168,10 @@ int iswapvqvars(zdoc_tag* doc, int m, int a, int b) {
   return frbracket(doc, nullptr, [&] { return iswapvqvars_impl(doc, m, a, b); });
 }
 int inumbervqmenus(zdoc_tag* doc) {
-  return frbracket(doc, nullptr, [&] { return inumbervqmenus_impl(doc); });
+  return frlocked([&] { return frbracket(doc, nullptr, [&] { return inumbervqmenus_impl(doc); }); });
 }
 int inumbervqvars(zdoc_tag* doc, int fromfile, int m) {
-  return frbracket(doc, nullptr, [&] { return inumbervqvars_impl(doc, fromfile, m); });
+  return frlocked([&] { return frbracket(doc, nullptr, [&] { return inumbervqvars_impl(doc, fromfile, m); }); });
 }
 int inumbervqradiovars(zdoc_tag* doc, int fromfile, int m) {
   return frbracket(doc, nullptr, [&] { return inumbervqradiovars_impl(doc, fromfile, m); });
@@ -183,7 +183,7 @@ int igetvqmenutype(zdoc_tag* doc, int m) {
   return frbracket(doc, nullptr, [&] { return igetvqmenutype_impl(doc, m); });
 }
 int igetvqvarname(zdoc_tag* doc, int m, int i, char* name) {
-  return frbracket(doc, nullptr, [&] { return igetvqvarname_impl(doc, m, i, name); });
+  return frlocked([&] { return frbracket(doc, nullptr, [&] { return igetvqvarname_impl(doc, m, i, name); }); });
 }
 int igetvqrealvar(zdoc_tag* doc, int m, int i, float* value) {
   return frbracket(doc, nullptr, [&] { return igetvqrealvar_impl(doc, m, i, value); });
@@ -201,7 +201,30 @@ int isetvqradiovar(zdoc_tag* doc, int m, int g, const zvqradiogroup* rec) {
   return frbracket(doc, nullptr, [&] { return isetvqradiovar_impl(doc, m, g, rec); });
 }
 int ibackupvqmenus(zdoc_tag* doc, int mode) {
-  return frbracket(doc, nullptr, [&] { return ibackupvqmenus_impl(doc, mode); });
+  return frbracket(doc, nullptr, [&] { return frfresh([&] { return frquiet([&] { return ibackupvqmenus_impl(doc, mode); }); }); });
+}
+int inumbervqvisvars(zdoc_tag* doc, int fromfile, int m) {
+  return frlocked([&] { return frbracket(doc, nullptr, [&] { return inumbervqvisvars_impl(doc, fromfile, m); }); });
+}
+int isetnvqvars(zdoc_tag* doc, int m, int n) {
+  return frbracket(doc, nullptr, [&] {
+    isetnvqvars_impl(doc, m, n);
+    return 1;
+  });
+}
+int isetnvqvisvars(zdoc_tag* doc, int m, int n) {
+  return frbracket(doc, nullptr, [&] {
+    isetnvqvisvars_impl(doc, m, n);
+    return 1;
+  });
+}
+int isetnumbervqvisvars(zdoc_tag* doc, int m, int n) {
+  return frbracket(doc, nullptr, [&] {
+    return frfresh([&] {
+      isetnvqvisvars_impl(doc, m, n);
+      return 1;
+    });
+  });
 }
 void idelvqtmpfile_stdvrec(zdoc_tag* doc) {
   frbracket(doc, nullptr, [&] { idelvqtmpfile_stdvrec_impl(doc); });

@@ -70,6 +70,13 @@ int iswapvqmenus(zdoc_tag* doc, int a, int b);
 int iswapvqvars(zdoc_tag* doc, int m, int a, int b);
 int inumbervqmenus(zdoc_tag* doc);
 int inumbervqvars(zdoc_tag* doc, int fromfile, int m);
+// "NVVAR" of a menu (from the temporary copy with fromfile), or the visible
+// variables counted when the menu has radio sets or no such entry.
+int inumbervqvisvars(zdoc_tag* doc, int fromfile, int m);
+// "NVAR" and "NVVAR" of a menu; the last with the message blanked first.
+int isetnvqvars(zdoc_tag* doc, int m, int n);
+int isetnvqvisvars(zdoc_tag* doc, int m, int n);
+int isetnumbervqvisvars(zdoc_tag* doc, int m, int n);
 int inumbervqradiovars(zdoc_tag* doc, int fromfile, int m);
 int igetvqmenuname(zdoc_tag* doc, int m, zstdmenuinfo* out);
 int igetvqmenutype(zdoc_tag* doc, int m);

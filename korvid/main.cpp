@@ -318,7 +318,7 @@ int main(int argc, char** argv) {
   // The console works on one design document, current with its own view.
   static zdoc_tag doc;
   static zview_tag view;
-  iinitdoc(&doc);
+  iinitdoc_impl(&doc);
   iinitview_impl(&view);
   doc.loaded = 1;  // variables can be set from the first statement on
   if (inch) {
@@ -349,7 +349,7 @@ int main(int argc, char** argv) {
       setdefaultdocview(nullptr, nullptr);
       setcurview(nullptr);
       setcurdoc(nullptr);
-      idestroydoc(&doc);
+      idestroydoc_impl(&doc);
       freeview(&view);
       freeworkrecord();
       return 1;
@@ -385,7 +385,7 @@ int main(int argc, char** argv) {
   setdefaultdocview(nullptr, nullptr);
   setcurview(nullptr);
   setcurdoc(nullptr);
-  idestroydoc(&doc);
+  idestroydoc_impl(&doc);
   freeview(&view);
   // The core's end: files the statements left open are closed (their last
   // lines written), then everything the work holds is released.

@@ -144,14 +144,14 @@ void setversionnumber(const char* versiontext) {
   if (gwork->version <= 680) gwork->version = 680;
 }
 
-int iinitstartup() {
+int iinitstartup_impl() {
   zdoc_tag* saveddoc = getcurdoc();
   zview_tag* savedview = getcurview();
   static zdoc_tag doc;
   static zview_tag view;
   doc = zdoc_tag{};
   view = zview_tag{};
-  iinitdoc(&doc);
+  iinitdoc_impl(&doc);
   setcurdoc(&doc);
   iinitview_impl(&view);
   zsearchentry* list = getsearchlist();
@@ -162,7 +162,7 @@ int iinitstartup() {
   freesearchentries(ordered);
   setcurdoc(nullptr);
   setcurview(nullptr);
-  idestroydoc(&doc);
+  idestroydoc_impl(&doc);
   freeview(&view);
   setcurdoc(saveddoc);
   setcurview(savedview);
@@ -175,14 +175,14 @@ int iinit_impl(const char* versiontext) {
   if (starterror[0] != '\0') showinfobox(starterror);
   if (started == 0) return 0;
   setversionnumber(versiontext);
-  return iinitstartup();
+  return iinitstartup_impl();
 }
 
 int iinit_byErrorCodes_impl(const char* versiontext, char* starterror) {
   starterror[0] = '\0';
   if (startcore(starterror) == 0) return 1;
   setversionnumber(versiontext);
-  return iinitstartup() == 1 ? 0 : 3;
+  return iinitstartup_impl() == 1 ? 0 : 3;
 }
 
 // The item free lists (core/model/items.cpp).

@@ -29,7 +29,7 @@ void setversionnumber(const char* versiontext);
 // the current folder. A start-up file that cannot be run (missing, or command
 // files not runnable yet: "NOTIMP") is a failing start-up file; its code
 // stays in the interface message buffer (gifacemsg).
-int iinitstartup();
+int iinitstartup_impl();
 
 // Bodies of the exported start and end (iface/init.h).
 int iinit_impl(const char* versiontext);

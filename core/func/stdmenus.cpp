@@ -165,19 +165,19 @@ int getstdradiocount(zdoc_tag* doc, int fromfile, int m) {
 int getvqmenukind(zdoc_tag* doc, int m) { return menukind(doc, 0, m); }
 int getfilevqmenukind(zdoc_tag* doc, int m) { return menukind(doc, 1, m); }
 
-int inumbervqvisvars(zdoc_tag* doc, int fromfile, int m) { return visiblecount(doc, fromfile, m); }
+int inumbervqvisvars_impl(zdoc_tag* doc, int fromfile, int m) { return visiblecount(doc, fromfile, m); }
 
-void isetnvqvars(zdoc_tag* doc, int m, int n) {
+void isetnvqvars_impl(zdoc_tag* doc, int m, int n) {
   setrealvarbyname(doc, (menupath(0, m) + "NVAR").c_str(), static_cast<float>(n));
 }
 
-void isetnvqvisvars(zdoc_tag* doc, int m, int n) {
+void isetnvqvisvars_impl(zdoc_tag* doc, int m, int n) {
   setrealvarbyname(doc, (menupath(0, m) + "NVVAR").c_str(), static_cast<float>(n));
 }
 
-void isetnumbervqvisvars(zdoc_tag* doc, int m, int n) {
+void isetnumbervqvisvars_impl(zdoc_tag* doc, int m, int n) {
   clearmsg();
-  isetnvqvisvars(doc, m, n);
+  isetnvqvisvars_impl(doc, m, n);
 }
 
 bool stdradiodefined(zdoc_tag* doc, int m) {
@@ -352,7 +352,7 @@ int isetvqmenuvar_impl(zdoc_tag* doc, int m, int i, const zstdvarinfo* rec) {
   if (!readint(doc, menu + "NVAR", &n)) return 0;
   const std::string var = entrypath(0, m, false, i);
   if (n < i) {
-    isetnvqvars(doc, m, i);
+    isetnvqvars_impl(doc, m, i);
     if (definevarbyname(doc, var.c_str()) == 0) return 0;
   }
   // Each write must take: the first that fails ends the write with its code.
@@ -391,8 +391,8 @@ int iinsertvqvar_impl(zdoc_tag* doc, int m, int pos, int visible, const zstdvari
     return 0;
   }
   const int c = visiblecount(doc, 0, m);
-  isetnvqvisvars(doc, m, visible != 0 ? c + 1 : c);
-  isetnvqvars(doc, m, n + 1);
+  isetnvqvisvars_impl(doc, m, visible != 0 ? c + 1 : c);
+  isetnvqvars_impl(doc, m, n + 1);
   return isetvqmenuvar_impl(doc, m, pos, rec);
 }
 
@@ -410,8 +410,8 @@ int ideletevqvar_impl(zdoc_tag* doc, int m, int i) {
   if (radio) {
     setrealvarbyname(doc, (menu + "NRST").c_str(), static_cast<float>(n - 1));
   } else {
-    isetnvqvars(doc, m, n - 1);
-    isetnvqvisvars(doc, m, i <= v ? v - 1 : v);
+    isetnvqvars_impl(doc, m, n - 1);
+    isetnvqvisvars_impl(doc, m, i <= v ? v - 1 : v);
   }
   if (!name.empty()) deletevarbyname(doc, name.c_str());
   clearmsg();

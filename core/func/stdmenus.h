@@ -64,10 +64,10 @@ int getstdvarcount(zdoc_tag* doc, int fromfile, int m);
 int getstdradiocount(zdoc_tag* doc, int fromfile, int m);
 int getvqmenukind(zdoc_tag* doc, int m);
 int getfilevqmenukind(zdoc_tag* doc, int m);
-int inumbervqvisvars(zdoc_tag* doc, int fromfile, int m);
-void isetnvqvars(zdoc_tag* doc, int m, int n);
-void isetnvqvisvars(zdoc_tag* doc, int m, int n);
-void isetnumbervqvisvars(zdoc_tag* doc, int m, int n);
+int inumbervqvisvars_impl(zdoc_tag* doc, int fromfile, int m);
+void isetnvqvars_impl(zdoc_tag* doc, int m, int n);
+void isetnvqvisvars_impl(zdoc_tag* doc, int m, int n);
+void isetnumbervqvisvars_impl(zdoc_tag* doc, int m, int n);
 bool stdradiodefined(zdoc_tag* doc, int m);
 // name: at least 8 bytes; false (name empty) when missing.
 bool getstdvarname(zdoc_tag* doc, int m, int i, char* name);

@@ -298,7 +298,7 @@ static const zkeyformverbs r048_o[] = {
 };
 static const int16_t r049_k[] = {KEY_INITIAL, -1};
 static const int16_t r049_v0[] = {VERB_MTITLE, -1};
-static const int16_t r049_v1[] = {VERB_CMYKCOMP, VERB_ITEM, VERB_LAYOUT, VERB_KMVARSET, VERB_MSTEP, VERB_RGBCOMP, -1};
+static const int16_t r049_v1[] = {VERB_CMYKCOMP, VERB_ITEM, VERB_LAST, VERB_LAYOUT, VERB_KMVARSET, VERB_MSTEP, VERB_RGBCOMP, -1};
 static const int16_t r049_v2[] = {VERB_SPOTCOLOR, -1};
 static const zkeyformverbs r049_o[] = {
     {r049_v0, -1, {kFormExpr, 326, 0, 0, kFormExpr, 329}},

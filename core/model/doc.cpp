@@ -143,10 +143,7 @@ void initdoc(zdoc_tag* doc) {
   iinitbridging_impl(doc);
 }
 
-void iinitdoc(zdoc_tag* doc) {
-  zcoreguard guard;
-  initdoc(doc);
-}
+void iinitdoc_impl(zdoc_tag* doc) { initdoc(doc); }
 
 void freedoc(zdoc_tag* doc) {
   if (doc == nullptr) return;
@@ -168,9 +165,15 @@ void freedoc(zdoc_tag* doc) {
 
 void destroydoc(zdoc_tag* doc) { freedoc(doc); }
 
-void idestroydoc(zdoc_tag* doc) {
-  zcoreguard guard;
+int idestroydoc_impl(zdoc_tag* doc) {
+  if (doc == nullptr) return 0;
+  // The document is current while it goes; a pair left pointing at it
+  // afterwards would name a released document.
+  zdoc_tag* previous = getcurdoc();
+  setcurdoc(doc);
   destroydoc(doc);
+  setcurdoc(previous == doc ? nullptr : previous);
+  return 1;
 }
 
 void deletedoc(zdoc_tag* doc) {

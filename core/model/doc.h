@@ -227,12 +227,14 @@ struct zdoc_tag {
 
 // Fills a document with its start values (unloaded, no tree, no variables).
 void initdoc(zdoc_tag* doc);
-void iinitdoc(zdoc_tag* doc);        // initdoc under the core lock
+void iinitdoc_impl(zdoc_tag* doc);   // initdoc (the export takes the core lock)
 // Releases everything the document owns (and, for a top document, its chain
 // of embedded documents); the record itself stays.
 void freedoc(zdoc_tag* doc);
 void destroydoc(zdoc_tag* doc);      // freedoc, then the loaded font list
-void idestroydoc(zdoc_tag* doc);     // destroydoc under the core lock
+// destroydoc with the document current meanwhile (the export takes the core
+// lock); 0 for no document.
+int idestroydoc_impl(zdoc_tag* doc);
 // Unlinks an embedded document from its top's chain, frees it and its record.
 void deletedoc(zdoc_tag* doc);
 

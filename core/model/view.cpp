@@ -87,7 +87,14 @@ void freeview(zview_tag* view) {
   setenv(&view->workenv, getcurdoc(), nullptr);
 }
 
-void idestroyview(zview_tag* view) { freeview(view); }
+int idestroyview_impl(zview_tag* view) {
+  if (view == nullptr) return 0;
+  zview_tag* previous = getcurview();
+  setcurview(view);
+  freeview(view);
+  setcurview(previous == view ? nullptr : previous);
+  return 1;
+}
 
 int resetviewstate(zdoc_tag* doc, zview_tag* view, bool full) {
   setenv(&view->dispenv, getcurdoc(), doc != nullptr ? doc->workenv.node : nullptr);

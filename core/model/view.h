@@ -110,7 +110,9 @@ void iinitview_impl(zview_tag* view);
 void icopyview_impl(const zview_tag* source, zview_tag* dest);
 // Releases what the view owns (reached as idestroyview).
 void freeview(zview_tag* view);
-void idestroyview(zview_tag* view);
+// The view current while it is released (no view current afterwards when it
+// was the current one); 0 for none.
+int idestroyview_impl(zview_tag* view);
 // Resets the display state of a view for a document; returns 1.
 int resetviewstate(zdoc_tag* doc, zview_tag* view, bool full);
 // Binds the view to the document's top section: its working section becomes

@@ -307,7 +307,7 @@ int convertstandardlog(zdoc_tag* doc) {
   for (int b = 1; b <= menus && b <= 100; ++b) {
     if (getvqmenukind(doc, b) != kStdMenuPrompted) continue;
     const int nvar = getstdvarcount(doc, 0, b);
-    if (nvar <= 0 || inumbervqvisvars(doc, 0, b) != 0) continue;
+    if (nvar <= 0 || inumbervqvisvars_impl(doc, 0, b) != 0) continue;
     for (int i = nvar; i >= 1; --i) {
       if (igetvqvardata_impl(doc, 0, b, i, &var) == 0) continue;
       if (countlaternameuses(doc, menus, b, i, var.name) == 0) ideletevqvar_impl(doc, b, i);

@@ -38,6 +38,11 @@ zdoc_tag* loadembeddeddesign(zdoc_tag* top, const char* filename, int search);
 // A new empty workspace: the file name, one use, a blank top section as the
 // working section of the current view.
 void newemptydoc(zdoc_tag* doc, const char* filename);
+// What CREATE does with its file name: a new empty workspace of that name
+// in an unloaded document ("UWSCUR", "UWSCLE", "UIDMIS", "UIFLNG" past the
+// document's file name, "UFAEXT" when the file exists and no front end
+// runs); true when made.
+bool inewdocument_impl(zdoc_tag* doc, const char* path);
 // resetdocworksection with the current view.
 void resetdocworksection(zdoc_tag* doc);
 

@@ -81,14 +81,34 @@ void cmdcreate() {
   }
   char path[kChannelNameSize];
   if (!filenameword(path)) return;
+  if (inewdocument_impl(doc, path) && gwork->execlevel == 0) outline("  Workspace created.");
+}
+
+bool inewdocument_impl(zdoc_tag* doc, const char* path) {
+  if (doc == nullptr) {
+    setmsg("UWSCUR");
+    return false;
+  }
+  if (isloaded(doc)) {
+    setmsg("UWSCLE");
+    return false;
+  }
+  if (path == nullptr || path[0] == '\0') {
+    setmsg("UIDMIS");
+    return false;
+  }
+  if (std::strlen(path) >= kDocFileNameSize) {
+    setmsg("UIFLNG");
+    return false;
+  }
   if (getguirunning() == 0 && testfileexists(path)) {
     setmsgfilename(path);
     setmsg("UFAEXT");
-    return;
+    return false;
   }
   newemptydoc(doc, path);
   resetdocworksection(doc);
-  if (msgok() && gwork->execlevel == 0) outline("  Workspace created.");
+  return msgok();
 }
 
 void cmdrestore() {

@@ -522,7 +522,7 @@ int restoredesignfile(zdoc_tag* doc, const char* filename, int playback) {
   return msgok() ? 1 : 0;
 }
 
-int irestore(const zfileiofns_tag* callbacks, const char* filename, void* /*unused3*/, zdoc_tag* doc,
+int irestore_impl(const zfileiofns_tag* callbacks, const char* filename, void* /*unused3*/, zdoc_tag* doc,
              const char* secpath, const char* tuning, void* /*unused7*/, int playback, char* text,
              int* status, int16_t* failcode, int16_t* tableversion, int* skippedcount, void* skipped,
              int typetwo, const char* extractdir, int flag, void* /*unused18*/) {
@@ -554,6 +554,8 @@ int irestore(const zfileiofns_tag* callbacks, const char* filename, void* /*unus
     if (std::memcmp(code, "NICODW", 6) == 0 || std::memcmp(code, "UWSPCE", 6) == 0 ||
         std::memcmp(code, "CICODE", 6) == 0)
       std::snprintf(t, kRestoreTextSize, "%.6s", code);
+    // The code stays pending for the caller (the export hands it on).
+    std::memcpy(gwork->messagecode, code, 6);
     return 0;
   }
   if (gwsskipped.count > 0) return 2;

@@ -21,7 +21,7 @@ constexpr int kRestoreTextSize = 132;
 
 // The exported restore (see the workspace documentation for the argument
 // order). 2 restored with skipped record kinds, 1 restored, 0 failed.
-int irestore(const zfileiofns_tag* callbacks, const char* filename, void* unused3, zdoc_tag* doc,
+int irestore_impl(const zfileiofns_tag* callbacks, const char* filename, void* unused3, zdoc_tag* doc,
              const char* secpath, const char* tuning, void* unused7, int playback, char* text,
              int* status, int16_t* failcode, int16_t* tableversion, int* skippedcount,
              void* skipped, int typetwo, const char* extractdir, int flag, void* unused18);

@@ -426,7 +426,7 @@ int savedesignfile(zdoc_tag* doc, const char* filename, int revision) {
   return msgok() ? 1 : 0;
 }
 
-int isavedesign(zdoc_tag* doc, const zfileiofns_tag* file, int revision, const char* embedname) {
+int isavedesign_impl(zdoc_tag* doc, const zfileiofns_tag* file, int revision, const char* embedname) {
   zdoc_tag* prevdoc = getcurdoc();
   setcurdoc(doc);
   zdoc_tag* which = doc;

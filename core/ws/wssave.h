@@ -15,7 +15,7 @@ constexpr int kSaveNamed = 1;
 constexpr int kSaveFold = 2;
 
 // Saves through the front end's open file (its write callbacks).
-int isavedesign(zdoc_tag* doc, const zfileiofns_tag* file, int revision, const char* embedname);
+int isavedesign_impl(zdoc_tag* doc, const zfileiofns_tag* file, int revision, const char* embedname);
 
 void saveworkspace(zdoc_tag* doc, const char* varsubset, int keeplog, int savetype, int revision,
                    const zfileiofns_tag* file, zwsembedsave* embed, const char* opentext,

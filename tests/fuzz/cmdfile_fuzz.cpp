@@ -8,7 +8,9 @@
 // Most inputs are read as a description of a loop: a counter I, a body of
 // statements from a table (SET with arithmetic, built-in functions, text
 // variables and joined texts, IF, ELSe, ENDIf, TRY, RECover, DEFine, forward
-// GOTo and LABel, GET with its data line, a guarded jump back, an EXEcute
+// GOTo and LABel, GET with its data line, the numbering and ordering verbs
+// (ITEm, LASt, SCRoll, REOrder, REVerse, SEQUENCE, WORk), a guarded jump
+// back, an EXEcute
 // of a second small file
 // with values, a few raw bytes) and a bounded number of passes; the second
 // file is described the same way, without jumps and calls. One input in
@@ -87,6 +89,7 @@ bool allowedverb(int code) {
     case VERB_SET: case VERB_IF: case VERB_ELSE: case VERB_ENDIF: case VERB_TRY: case VERB_RECOVER:
     case VERB_ENDTRY: case VERB_DEFINE: case VERB_LABEL: case VERB_RETURN: case kImpliedDrawVerb:
     case kNoCommand:
+    case VERB_ITEM: case VERB_LAST: case VERB_SCROLL: case VERB_REORDER: case VERB_REVERSE: case VERB_SEQUENCE:
       return true;
     default:
       return false;
@@ -323,8 +326,20 @@ std::string loopfile(reader& r, uint8_t head) {
   int body = 0;
   while (r.more() && body < 24) {
     ++body;
-    switch (r.pick(29)) {
+    switch (r.pick(31)) {
       case 0: case 1: case 2: lines.push_back(setline(r)); break;
+      case 29:
+      case 30: {
+        // The numbering and ordering verbs, with numbers from the table.
+        static const char* const kOrder[] = {"ITEm", "LASt", "SCRoll", "REOrder", "REVerse", "SEQUENCE", "WORk"};
+        static const char* const kTails[] = {"", " INItial", " CP", " ITEm 20", " LAYOUT", " FROm 0,0", " :"};
+        const int v = r.pick(7);
+        std::string line = kOrder[v];
+        if (v != 6)
+          for (int k = r.pick(4); k > 0; --k) line += std::string(" ") + kConstants[r.pick(16)];
+        lines.push_back(line + kTails[r.pick(7)]);
+        break;
+      }
       case 26:
       case 27: {
         // GET takes the next line as data: the reader must pass over it on

@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   static zdoc_tag doc;
   static zview_tag view;
-  iinitdoc(&doc);
+  iinitdoc_impl(&doc);
   iinitview_impl(&view);
   setcurdoc(&doc);
   setcurview(&view);

@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     folder = tmpl;
     target = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
     view = static_cast<zview_tag*>(std::calloc(1, sizeof(zview_tag)));
-    iinitdoc(target);
+    iinitdoc_impl(target);
     iinitview_impl(view);
     setcurdoc(target);
     setcurview(view);
@@ -77,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A small design of its own, saved once, as the base of the cut and
     // overwritten inputs.
     zdoc_tag* src = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
-    iinitdoc(src);
+    iinitdoc_impl(src);
     setcurdoc(src);
     newemptydoc(src, "");
     for (int i = 1; i <= 5; ++i) addline(src, 100 * i, static_cast<float>(i));

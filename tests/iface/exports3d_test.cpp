@@ -24,6 +24,7 @@
 #include "core/model/work.h"
 #include "core/ws/tempdocs.h"
 #include "iface/display3d.h"
+#include "iface/documents.h"
 #include "iface/fold3d.h"
 #include "iface/frame.h"
 #include "iface/guard3d.h"

@@ -23,6 +23,7 @@
 #include "core/model/work.h"
 #include "core/ws/tempdocs.h"
 #include "iface/docplots.h"
+#include "iface/documents.h"
 #include "iface/geometry.h"
 #include "iface/runcommand.h"
 #include "korvid/crashlog.h"

@@ -13,6 +13,7 @@
 #include "core/model/view.h"
 #include "core/model/work.h"
 #include "core/ws/tempdocs.h"
+#include "iface/documents.h"
 #include "iface/fold3d.h"
 #include "iface/importtuning.h"
 #include "iface/mfgoutput.h"

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "core/lang/message.h"
+#include "core/lang/varstore.h"
 #include "core/model/doc.h"
 #include "core/model/view.h"
 #include "korvid/context.h"
@@ -108,6 +109,52 @@ TEST_F(NewDesignTest, RecordsAreCopiedWhole) {
   std::strcpy(text.fontname, "Helvetica");
   EXPECT_EQ(isettextpropdefaults(&doc_, nullptr, &text), 0);
   EXPECT_STREQ(doc_.propdefaults.text.fontname, "Helvetica");
+}
+
+}  // namespace
+
+namespace {
+
+// Saved defaults read back from a design whose variables are incomplete,
+// of the wrong kind or hold texts longer than the record's fields.
+TEST(SavedDefaults, IncompleteWrongOrLongVariablesStayInsideTheRecord) {
+  zdoc_tag doc{};
+  initdoc(&doc);
+  doc.loaded = 1;
+  zview_tag view{};
+  iinitview_impl(&view);
+  setdefaultdocview(nullptr, nullptr);
+  definevarbyname(&doc, "PDEF.");
+  definevarbyname(&doc, "PDEF.ARR.");
+  setrealvarbyname(&doc, "PDEF.ARR.SIZE", 3.0f);
+  clearmsg();
+  zarrowprops arrow{};
+  EXPECT_EQ(irestorearrowpropdefaults(&doc, &view, &arrow), 0);
+  // A text where a number belongs is a missing number.
+  zarrowprops saved{2.0f, 0.5f, 1};
+  isavearrowpropdefaults(&doc, &view, &saved);
+  deletevarbyname(&doc, "PDEF.ARR.THICK");
+  settextvarbyname(&doc, "PDEF.ARR.THICK$", "0.5");
+  clearmsg();
+  EXPECT_EQ(irestorearrowpropdefaults(&doc, &view, &arrow), 0);
+  // An over-long font name is cut at the field; the bytes after the record
+  // stay as they were.
+  struct {
+    zdimprops dim;
+    unsigned char guard[16];
+  } out{};
+  std::memset(out.guard, 0xA5, sizeof out.guard);
+  zdimprops dim{};
+  isavedimpropdefaults(&doc, &view, &dim);
+  settextvarbyname(&doc, "PDEF.DIM.FONTN$", std::string(400, 'F').c_str());
+  clearmsg();
+  irestoredimpropdefaults(&doc, &view, &out.dim);
+  EXPECT_LT(strnlen(out.dim.fontname, sizeof out.dim.fontname), sizeof out.dim.fontname);
+  for (unsigned char g : out.guard) EXPECT_EQ(g, 0xA5);
+  EXPECT_EQ(getcurdoc(), nullptr);
+  clearmsg();
+  freeview(&view);
+  freedoc(&doc);
 }
 
 }  // namespace

@@ -61,3 +61,39 @@ TEST(IfaceStandards, AutomaticDimensioningOfAnEmptyDesign) {
 }
 
 }  // namespace
+
+namespace {
+
+// The counts read under the lock and the checks that start from a blank
+// message code, whatever an earlier call left.
+TEST(IfaceStandards, MenuCountsAndChecksOfADesignWithoutMenus) {
+  zdoc_tag doc{};
+  initdoc(&doc);
+  doc.loaded = 1;
+  setdefaultdocview(nullptr, nullptr);
+  EXPECT_EQ(inumbervqmenus(&doc), 0);
+  EXPECT_EQ(inumbervqvars(&doc, 0, 1), 0);
+  EXPECT_EQ(getcurdoc(), nullptr);
+  definevarbyname(&doc, "STDV.");
+  definevarbyname(&doc, "STDV.M1.");
+  clearmsg();
+  EXPECT_EQ(isetnvqvars(&doc, 1, 2), 1);
+  EXPECT_EQ(isetnvqvisvars(&doc, 1, 1), 1);
+  float n = 0;
+  getrealvarbyname(&doc, "STDV.M1.NVAR", &n);
+  EXPECT_EQ(n, 2.0f);
+  setmsg("UIDVAL");
+  EXPECT_EQ(isetnumbervqvisvars(&doc, 1, 2), 1);
+  EXPECT_TRUE(msgok());
+  getrealvarbyname(&doc, "STDV.M1.NVVAR", &n);
+  EXPECT_EQ(n, 2.0f);
+  setmsg("UIDVAL");
+  zstdvarref refs[4];
+  int count = -1;
+  icheckvqswapmenus(&doc, 1, 1, 4, &count, refs);
+  EXPECT_FALSE(msgis("UIDVAL"));
+  clearmsg();
+  freedoc(&doc);
+}
+
+}  // namespace

@@ -12,12 +12,13 @@
 
 namespace {
 
+// A new design's standard section S holds number 100.
 TEST(ViewBinding, NextNumberIsTheNextStepAboveTheLastItem) {
   const struct {
     int last;
     int next;
     bool numbering;
-  } cases[] = {{0, 100, true}, {2345, 2400, true}, {2400, 2500, true}, {29950, 30000, true}, {30000, 0, false}};
+  } cases[] = {{0, 200, true}, {2345, 2400, true}, {2400, 2500, true}, {29950, 30000, true}, {30000, 0, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.last);
     zdoc_tag doc;

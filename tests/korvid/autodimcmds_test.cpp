@@ -60,7 +60,7 @@ class AutoDimTest : public ::testing::Test {
     }
     saveddoc_ = getcurdoc();
     savedview_ = getcurview();
-    iinitdoc(&doc_);
+    iinitdoc_impl(&doc_);
     doc_.loaded = 1;
     iinitview_impl(&view_);
     setcurdoc(&doc_);

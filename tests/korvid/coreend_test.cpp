@@ -56,12 +56,12 @@ struct CoreEndTest : TempFolderTest {
     char code[7] = "      ";
     auto holder = std::make_unique<zdoc_tag>();
     zdoc_tag* doc = holder.get();
-    iinitdoc(doc);
+    iinitdoc_impl(doc);
     doc->loaded = 1;  // variables live only in a loaded document
     EXPECT_EQ(iruncommand_impl(doc, nullptr, nullptr, "SET A=(1 + 2)", code), 1) << code;
     EXPECT_EQ(iruncommand_impl(doc, nullptr, nullptr, "SET B$='x'", code), 1) << code;
     iruncommand_impl(doc, nullptr, nullptr, "NOSUCHVERBQ 1", code);
-    idestroydoc(doc);
+    idestroydoc_impl(doc);
     iend_core(0);
     EXPECT_EQ(gwork, nullptr);
   }

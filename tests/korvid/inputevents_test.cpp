@@ -83,7 +83,7 @@ class Picks : public HeadlessWindowsTest {
     HeadlessWindowsTest::SetUp();
     saveddoc_ = getcurdoc();
     savedview_ = getcurview();
-    iinitdoc(&doc_);
+    iinitdoc_impl(&doc_);
     doc_.loaded = 1;
     iinitview_impl(&view_);
     setcurdoc(&doc_);

@@ -139,7 +139,7 @@ TEST_F(RunCommandTest, InterruptStopsAnEndlessCommandFile) {
     std::fclose(f);
   }
   zdoc_tag doc{};
-  iinitdoc(&doc);
+  iinitdoc_impl(&doc);
   doc.loaded = 1;
   zdoc_tag* saveddoc = getcurdoc();
   setcurdoc(&doc);
@@ -195,14 +195,14 @@ struct JournalTest : TempFolderTest {
   void SetUp() override {
     TempFolderTest::SetUp();
     clearmsg();
-    iinitdoc(doc);
+    iinitdoc_impl(doc);
     doc->loaded = 1;  // variables live only in a loaded document
   }
   void TearDown() override {
     char code[7];
     if (gjournal.channel != nullptr) run("JOUrnal OFF", code);
     resetjournalverbs();
-    idestroydoc(doc);
+    idestroydoc_impl(doc);
     clearmsg();
     TempFolderTest::TearDown();
   }

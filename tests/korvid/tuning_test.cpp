@@ -26,7 +26,7 @@ class Tune : public ::testing::Test {
  protected:
   void SetUp() override {
     saved_ = getcurdoc();
-    iinitdoc(&doc_);
+    iinitdoc_impl(&doc_);
     doc_.loaded = 1;
     setcurdoc(&doc_);
     gwork->execlevel = 0;

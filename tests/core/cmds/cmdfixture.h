@@ -23,7 +23,7 @@ class CmdTest : public ::testing::Test {
   void SetUp() override {
     clearmsg();
     gwork->execlevel = 0;
-    iinitdoc(&doc_);
+    iinitdoc_impl(&doc_);
     iinitview_impl(&view_);
     setcurdoc(&doc_);
     setcurview(&view_);

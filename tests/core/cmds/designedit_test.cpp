@@ -50,7 +50,7 @@ class DesignEdit : public ::testing::Test {
   void SetUp() override {
     clearmsg();
     gwork->execlevel = 0;
-    iinitdoc(&doc_);
+    iinitdoc_impl(&doc_);
     iinitview_impl(&view_);
     setcurdoc(&doc_);
     setcurview(&view_);
@@ -662,7 +662,7 @@ TEST_F(DesignEdit, IncludeArraysNameTheirSections) {
   {
     zdoc_tag lid{};
     zview_tag v{};
-    iinitdoc(&lid);
+    iinitdoc_impl(&lid);
     iinitview_impl(&v);
     setcurdoc(&lid);
     setcurview(&v);

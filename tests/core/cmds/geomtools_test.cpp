@@ -46,7 +46,7 @@ class GeomTools : public CmdTest {
                 const std::vector<std::pair<std::string, std::string>>& texts = {}) {
     zdoc_tag tool{};
     zview_tag view{};
-    iinitdoc(&tool);
+    iinitdoc_impl(&tool);
     iinitview_impl(&view);
     setcurdoc(&tool);
     setcurview(&view);
@@ -139,7 +139,7 @@ TEST_F(GeomTools, InchToolInAMetricDesign) {
   ASSERT_TRUE(setrealvarbyname(&doc_, "CAL", 2.54f));
   ASSERT_TRUE(setrealvarbyname(&doc_, "GRAIN", 1.0f));
   zdoc_tag tool{};
-  iinitdoc(&tool);
+  iinitdoc_impl(&tool);
   newemptydoc(&tool, "");
   tool.loaded = 1;  // as a tool read from its file
   // A tool without units counts as an inch tool.
@@ -199,7 +199,7 @@ TEST_F(GeomTools, TemporaryNamesLieInAPrivateFolder) {
 
 TEST_F(GeomTools, ToolLayersFindTheirSections) {
   zdoc_tag tool{};
-  iinitdoc(&tool);
+  iinitdoc_impl(&tool);
   newemptydoc(&tool, "");
   tool.loaded = 1;
   setcurdoc(&tool);

@@ -112,7 +112,7 @@ TEST_F(PasteDesign, ItemRangeTexts) {
 
 TEST_F(PasteDesign, OnlyTheFoldedSectionOfADocumentIsPasted) {
   auto* src = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
-  iinitdoc(src);
+  iinitdoc_impl(src);
   src->rootsection = newnamedtreenode("");
   for (const char* name : {"FOLDED", "OTHER"}) {
     zitemtree* s = newtreenode();
@@ -134,7 +134,7 @@ TEST_F(PasteDesign, OnlyTheFoldedSectionOfADocumentIsPasted) {
 TEST_F(PasteDesign, EmbeddedDesignsOfALayoutAreReusedOrNumbered) {
   doc_.docmode = 3;
   auto* src = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
-  iinitdoc(src);
+  iinitdoc_impl(src);
   zdoc_tag* g = embedded(src, "BOX.QRD", 5.0f);
   embedded(&doc_, "BOX.QRD", 0.0f);
   std::vector<zembedplan> plans;

@@ -113,7 +113,7 @@ class BuiltinsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     saveddoc_ = getcurdoc();
-    iinitdoc(&doc_);
+    iinitdoc_impl(&doc_);
     setcurdoc(&doc_);
     clearcmdstate();
     clearmsg();

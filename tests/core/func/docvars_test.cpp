@@ -23,7 +23,7 @@ class DocVars : public ::testing::Test {
  protected:
   void SetUp() override {
     saved_ = getcurdoc();
-    iinitdoc(&doc_);
+    iinitdoc_impl(&doc_);
     doc_.loaded = 1;
     setcurdoc(&doc_);
     clearmsg();

@@ -108,7 +108,7 @@ TEST_F(ListingTest, HatchesAndStrippingComponents) {
 
   // A document made anew at the same place gets lists of its own.
   freedoc(&doc_);
-  iinitdoc(&doc_);
+  iinitdoc_impl(&doc_);
   doc_.loaded = 1;
   line(section(root(), "C1", 100, 703), 100, 0, 0, 5, 0);
   EXPECT_FLOAT_EQ(real("SCCOUNT(1)"), 1.0f);

@@ -88,7 +88,7 @@ class ListVarsTest : public StdFormTest {
   // A design file whose BOXL is the value.
   std::string oneupfile(const char* name, float boxl) {
     zdoc_tag d{};
-    iinitdoc(&d);
+    iinitdoc_impl(&d);
     d.loaded = 1;
     setrealvarbyname(&d, "BOXL", boxl);
     clearmsg();

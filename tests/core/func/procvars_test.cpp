@@ -244,7 +244,7 @@ TEST_F(ProcVarsTest, FoundLineOfTheDuplicateItemDesign) {
   fs::create_directories(dir);
   const fs::path saved = fs::current_path();
   zdoc_tag design{};
-  iinitdoc(&design);
+  iinitdoc_impl(&design);
   zitemtree* r = root(&design);
   zitem* con = nullptr;
   allocitem(&con, ITEM_CONLINE);

@@ -102,7 +102,7 @@ TEST_F(RuleLengthTest, CostCentreVariables) {
   c->centres = {press};
   zdoc_tag box_{};
   zdoc_tag* design = &box_;
-  iinitdoc(design);
+  iinitdoc_impl(design);
   design->loaded = 1;
   ASSERT_EQ(setrealvarbyname(design, "DEPTH", 42.0f), 1);
   zestentry box{};

@@ -128,7 +128,7 @@ TEST_F(StdDefaultsTest, MenuDefaultsTakeOverrides) {
 
 TEST_F(StdDefaultsTest, CarriedLengthsAreConvertedBetweenUnits) {
   zdoc_tag src{};
-  iinitdoc(&src);
+  iinitdoc_impl(&src);
   src.loaded = 1;
   src.unitscale = 25.4f;
   setrealvarbyname(&src, "L", 2.0f);

@@ -89,7 +89,7 @@ TEST_F(StdFilesTest, CommandWordsNameIncludedAndToolFiles) {
 TEST_F(StdFilesTest, DependentFilesFollowTheStandardDesign) {
   // The standard design B names a table of its own.
   zdoc_tag b{};
-  iinitdoc(&b);
+  iinitdoc_impl(&b);
   b.loaded = 1;
   definevarbyname(&b, "STDV.");
   setrealvarbyname(&b, "STDV.NMEN", 1);

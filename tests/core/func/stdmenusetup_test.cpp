@@ -100,7 +100,7 @@ TEST_F(StdMenuSetupTest, RadioPlotsOfTheOwnFileGetItsName) {
 
 TEST_F(StdMenuSetupTest, AStandardsVariablesAreCopiedFromItsFile) {
   zdoc_tag src{};
-  iinitdoc(&src);
+  iinitdoc_impl(&src);
   src.loaded = 1;
   for (const char* n : {"STDV.", "CFN.", "DMS."}) definevarbyname(&src, n);
   setrealvarbyname(&src, "STDV.NMEN", 2);

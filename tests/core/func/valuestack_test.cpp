@@ -131,7 +131,7 @@ TEST_F(ValueStackTest, LineValuesTravelAsNineReals) {
 
 TEST_F(ValueStackTest, LengthsAndPointsInTheDocumentUnit) {
   zdoc_tag doc{};
-  iinitdoc(&doc);
+  iinitdoc_impl(&doc);
   setcurdoc(&doc);
   pushlength(10);
   EXPECT_FLOAT_EQ(realat(0), 10);

@@ -45,7 +45,7 @@ class LeadingKeywords : public ::testing::Test {
     ensurecore();
     reset();
     saveddoc_ = getcurdoc();
-    iinitdoc(&doc_);
+    iinitdoc_impl(&doc_);
     doc_.loaded = 1;
     setcurdoc(&doc_);
     dir_ = ::testing::TempDir() + "leadkw_" + std::to_string(getpid()) + "_" +

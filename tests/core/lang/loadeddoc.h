@@ -20,7 +20,7 @@ class LoadedDocTest : public ::testing::Test {
     ensurecore();
     saveddoc_ = getcurdoc();
     savedview_ = getcurview();
-    iinitdoc(&doc_);
+    iinitdoc_impl(&doc_);
     doc_.loaded = 1;
     setcurdoc(&doc_);
     setcurview(nullptr);

@@ -49,7 +49,7 @@ class VariableStatements : public ::testing::Test {
     startmemorycode();
     savedbinding_ = gvarbinding;
     gvarbinding = zvarbinding{};
-    iinitdoc(&doc_);
+    iinitdoc_impl(&doc_);
     doc_.loaded = 1;
     saveddoc_ = getcurdoc();
     setcurdoc(&doc_);

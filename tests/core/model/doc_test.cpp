@@ -24,10 +24,10 @@ struct DocTest : ::testing::Test {
     saveddoc = getcurdoc();
     savedview = getcurview();
     clearmsg();
-    iinitdoc(&doc);
+    iinitdoc_impl(&doc);
   }
   void TearDown() override {
-    idestroydoc(&doc);
+    idestroydoc_impl(&doc);
     setcurdoc(saveddoc);
     setcurview(savedview);
     clearmsg();

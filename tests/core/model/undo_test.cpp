@@ -47,12 +47,12 @@ struct UndoTest : ::testing::Test {
     clearmsg();
     clearcmdstate();
     savedcmdlen = gwork->cmdtextlen;
-    iinitdoc(doc);
+    iinitdoc_impl(doc);
     setcurdoc(doc);
   }
   void TearDown() override {
     closelog();
-    idestroydoc(doc);
+    idestroydoc_impl(doc);
     clearcmdstate();
     gwork->parsedcmd.cmdcode = kNoCommand;
     // Log commands go through the command text buffer.

@@ -72,7 +72,7 @@ TEST_F(DimPreviews, FootDragsReportTheCommonDirection) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.parallel);
     freedoc(&doc_);
-    iinitdoc(&doc_);
+    iinitdoc_impl(&doc_);
     doc_.loaded = 1;
     newemptydoc(&doc_, "");
     resetdocworksection(&doc_, &view_);

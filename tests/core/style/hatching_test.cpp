@@ -337,7 +337,7 @@ TEST_F(Hatching, SpecialRulesOfARecordHatchAreDrawnOut) {
 TEST_F(Hatching, PatternTilesAreCutToTheOutline) {
   // A 2 x 2 tile framed by rule type 0 holding one small square.
   zdoc_tag pat{};
-  iinitdoc(&pat);
+  iinitdoc_impl(&pat);
   newemptydoc(&pat, "");
   int number = 100;
   for (zitem* list : {makerectitems(0, 0, 2, 2, 0), makerectitems(0.5f, 0.5f, 1.5f, 1.5f, 1)}) {

@@ -133,7 +133,7 @@ TEST_F(Paragraphs, SizeDifferencesAbove1PercentAreFlagged) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.second);
     freedoc(&doc_);
-    iinitdoc(&doc_);
+    iinitdoc_impl(&doc_);
     doc_.loaded = 1;
     newemptydoc(&doc_, "");
     resetdocworksection(&doc_, &view_);

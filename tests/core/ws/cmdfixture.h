@@ -31,7 +31,7 @@ class CmdDocTest : public ::testing::Test {
     savedview_ = getcurview();
     clearmsg();
     gwork->execlevel = 0;
-    iinitdoc(&doc_);
+    iinitdoc_impl(&doc_);
     doc_.loaded = 1;
     setcurdoc(&doc_);
     iinitview_impl(&view_);

@@ -34,13 +34,13 @@ struct CmdLogTest : ::testing::Test {
     savedview = getcurview();
     setcurview(nullptr);
     clearmsg();
-    iinitdoc(doc);
-    iinitdoc(other);
+    iinitdoc_impl(doc);
+    iinitdoc_impl(other);
     setcurdoc(doc);
   }
   void TearDown() override {
-    idestroydoc(doc);
-    idestroydoc(other);
+    idestroydoc_impl(doc);
+    idestroydoc_impl(other);
     clearcmdstate();
     gwork->parsedcmd.cmdcode = kNoCommand;
     setcurdoc(saveddoc);

@@ -29,14 +29,14 @@ struct CmdLogExportTest : ::testing::Test {
   void SetUp() override {
     setcurview(nullptr);
     clearmsg();
-    iinitdoc(doc);
+    iinitdoc_impl(doc);
     doc->loaded = 1;
     setdefaultdocview(nullptr, nullptr);
     setcurdoc(doc);
   }
   void TearDown() override {
     setcurdoc(nullptr);
-    idestroydoc(doc);
+    idestroydoc_impl(doc);
     clearcmdstate();
     gwork->parsedcmd.cmdcode = kNoCommand;
     clearmsg();
@@ -64,14 +64,14 @@ TEST_F(CmdLogExportTest, OneDimensionSizeBeforeTheFirstDimension) {
   EXPECT_EQ(log(), expected);
 
   // Without a dimension command no size goes in.
-  idestroydoc(doc);
-  iinitdoc(doc);
+  idestroydoc_impl(doc);
+  iinitdoc_impl(doc);
   makelog({"DSIZE 2", "SET A=1"});
   istripresizecmd_impl(doc, nullptr, 0, 1);
   EXPECT_EQ(log(), std::vector<std::string>{"SET A=1"});
   // An empty log is reported.
-  idestroydoc(doc);
-  iinitdoc(doc);
+  idestroydoc_impl(doc);
+  iinitdoc_impl(doc);
   EXPECT_EQ(istripresizecmd_impl(doc, nullptr, 0, 1), 0);
 }
 
@@ -139,15 +139,15 @@ TEST_F(CmdLogExportTest, ExportCheckResults) {
       {"BLEED 2", -1, kExportOk},                   {"BLEED 2", 4, kExportOk},
   };
   for (const Case& c : cases) {
-    idestroydoc(doc);
-    iinitdoc(doc);
+    idestroydoc_impl(doc);
+    iinitdoc_impl(doc);
     makelog({"SET A=1", c.command});
     EXPECT_EQ(icheckexportlogfile_impl(doc, c.mode), c.result) << c.command << " " << c.mode;
     EXPECT_TRUE(msgok());
   }
   // Mode 4 takes HORIZ out of translations.
-  idestroydoc(doc);
-  iinitdoc(doc);
+  idestroydoc_impl(doc);
+  iinitdoc_impl(doc);
   makelog({"DUP BYX 5 HORIZ COPIES 2"});
   EXPECT_EQ(icheckexportlogfile_impl(doc, 4), kExportOk);
   EXPECT_EQ(log(), std::vector<std::string>{"DUP BYX 5 COPIES 2"});

@@ -80,7 +80,7 @@ TEST_F(CmdLogLayersTest, MateCommandRewritesTheFoldMatesOfTheLayer) {
   for (int i = 0; i <= 100; ++i) map[i] = i;
   map[3] = 2;
   zdoc_tag fold{};
-  iinitdoc(&fold);
+  iinitdoc_impl(&fold);
   fold.loaded = 1;
   definevarbyname(&fold, "FOLDA.");
   setrealvarbyname(&fold, "FOLDA.NMATE", 2.0f);

@@ -200,7 +200,7 @@ TEST_F(CmdLogResizeTest, ReplayOfTheSavedLogReproducesTheDesign) {
 
   zdoc_tag fresh{};
   zview_tag freshview{};
-  iinitdoc(&fresh);
+  iinitdoc_impl(&fresh);
   iinitview_impl(&freshview);
   ASSERT_EQ(restoredesignfile(&fresh, file.c_str(), 1), 1) << code();
   EXPECT_EQ(fresh.parametric, 1);

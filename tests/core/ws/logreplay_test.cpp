@@ -34,16 +34,16 @@ struct LogReplayTest : ::testing::Test {
     saveddoc = getcurdoc();
     savedview = getcurview();
     clearmsg();
-    iinitdoc(doc);
-    iinitdoc(fresh);
+    iinitdoc_impl(doc);
+    iinitdoc_impl(fresh);
     doc->loaded = 1;
     fresh->loaded = 1;
     file = ::testing::TempDir() + "logreplay_" + std::to_string(getpid()) + "_" +
            ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".log";
   }
   void TearDown() override {
-    idestroydoc(doc);
-    idestroydoc(fresh);
+    idestroydoc_impl(doc);
+    idestroydoc_impl(fresh);
     clearcmdstate();
     gwork->parsedcmd.cmdcode = kNoCommand;
     setcurdoc(saveddoc);

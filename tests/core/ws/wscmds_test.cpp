@@ -67,7 +67,7 @@ TEST_F(WsCmds, RestoreReadsIntoTheEmptyDocumentAndSettlesPendingCodes) {
   const std::string file = path("R.QRD");
   {
     zdoc_tag d{};
-    iinitdoc(&d);
+    iinitdoc_impl(&d);
     d.loaded = 1;
     setrealvarbyname(&d, "ZW", 12.0f);
     ASSERT_EQ(savedesignfile(&d, file.c_str(), 0), 1);
@@ -84,7 +84,7 @@ TEST_F(WsCmds, RestoreReadsIntoTheEmptyDocumentAndSettlesPendingCodes) {
 
   // A restore that cannot find its file leaves the document empty.
   freedoc(&doc_);
-  iinitdoc(&doc_);
+  iinitdoc_impl(&doc_);
   EXPECT_EQ(run("RESTORE '" + path("MISSING.QRD") + "'"), "UFANEX");
   EXPECT_EQ(doc_.loaded, 0);
 }

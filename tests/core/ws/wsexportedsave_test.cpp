@@ -65,7 +65,7 @@ TEST(WsExportedSave, IsavedesignThenIrestoreGiveTheSameBits) {
   std::snprintf(a->docfilename, sizeof a->docfilename, "%s", path.c_str());
 
   zdoc_tag* current = getcurdoc();
-  EXPECT_EQ(isavedesign(a, nullptr, 0, nullptr), 1);
+  EXPECT_EQ(isavedesign_impl(a, nullptr, 0, nullptr), 1);
   EXPECT_EQ(getcurdoc(), current);
 
   zdoc_tag* b = newdoc();
@@ -73,7 +73,7 @@ TEST(WsExportedSave, IsavedesignThenIrestoreGiveTheSameBits) {
   int status = -1, skipped = -1;
   int16_t failcode = 0, tableversion = 0;
   unsigned char skippedkinds[17 * 46] = {0};
-  EXPECT_EQ(irestore(nullptr, path.c_str(), nullptr, b, nullptr, nullptr, nullptr, 0, buffer, &status, &failcode,
+  EXPECT_EQ(irestore_impl(nullptr, path.c_str(), nullptr, b, nullptr, nullptr, nullptr, 0, buffer, &status, &failcode,
                      &tableversion, &skipped, skippedkinds, 0, nullptr, 0, nullptr),
             1)
       << buffer;

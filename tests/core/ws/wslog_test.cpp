@@ -56,10 +56,10 @@ TEST_F(WsLogTest, LogAndListTravelWithTheDesign) {
   addstdline(&doc, "! <- MEN", 8);
   const std::string file = save();
   zdoc_tag fresh{};
-  iinitdoc(&fresh);
+  iinitdoc_impl(&fresh);
   int status = -1;
   char text[kRestoreTextSize + 1] = {};
-  ASSERT_EQ(irestore(nullptr, file.c_str(), nullptr, &fresh, nullptr, nullptr, nullptr, 1, text, &status, nullptr,
+  ASSERT_EQ(irestore_impl(nullptr, file.c_str(), nullptr, &fresh, nullptr, nullptr, nullptr, 1, text, &status, nullptr,
                      nullptr, nullptr, nullptr, 0, nullptr, 0, nullptr),
             1);
   EXPECT_EQ(status, 0);
@@ -71,7 +71,7 @@ TEST_F(WsLogTest, LogAndListTravelWithTheDesign) {
 
   // Without playback neither comes along.
   zdoc_tag plain{};
-  iinitdoc(&plain);
+  iinitdoc_impl(&plain);
   ASSERT_EQ(restoredesignfile(&plain, file.c_str()), 1);
   EXPECT_EQ(plain.undo.undolist, nullptr);
   EXPECT_EQ(plain.stdlist, nullptr);
@@ -86,7 +86,7 @@ TEST_F(WsLogTest, BlockWithAnEmptyFirstCommandComesBackAsSingleSteps) {
   doc.undo.stepopen = 0;
   const std::string file = save();
   zdoc_tag fresh{};
-  iinitdoc(&fresh);
+  iinitdoc_impl(&fresh);
   ASSERT_EQ(restoredesignfile(&fresh, file.c_str(), 1), 1) << code();
   EXPECT_EQ(logtext(&fresh), "|SET ZB=1\n|SET ZC=1\n|SET ZD=1\n");
   freedoc(&fresh);
@@ -98,7 +98,7 @@ TEST_F(WsLogTest, RejectedLineIsRepairedOrDroppedAndReported) {
   logblock({"SET ZB=1"});
   const std::string file = save();
   zdoc_tag fresh{};
-  iinitdoc(&fresh);
+  iinitdoc_impl(&fresh);
   zwsstate* st = openwsfile(file.c_str(), false, nullptr, nullptr, false);
   ASSERT_NE(st, nullptr);
   zwsdirectory dir{};
@@ -116,9 +116,9 @@ TEST_F(WsLogTest, RejectedLineIsRepairedOrDroppedAndReported) {
   logblock({"SET ZA=(1"});
   const std::string broken = save();
   zdoc_tag second{};
-  iinitdoc(&second);
+  iinitdoc_impl(&second);
   int status = -1;
-  ASSERT_EQ(irestore(nullptr, broken.c_str(), nullptr, &second, nullptr, nullptr, nullptr, 1, nullptr, &status,
+  ASSERT_EQ(irestore_impl(nullptr, broken.c_str(), nullptr, &second, nullptr, nullptr, nullptr, 1, nullptr, &status,
                      nullptr, nullptr, nullptr, nullptr, 0, nullptr, 0, nullptr),
             1);
   EXPECT_EQ(status, kLogReadDropped);
@@ -149,7 +149,7 @@ TEST_F(WsLogTest, DamagedLogRecordsFailTheRestoreAndLeaveTheDocument) {
     const std::string damaged = tempfile(std::string(".") + std::to_string(c.offset) + ".QRD");
     spill(damaged, bad);
     zdoc_tag target{};
-    iinitdoc(&target);
+    iinitdoc_impl(&target);
     target.loaded = 1;
     setrealvarbyname(&target, "KEEP", 1.0f);
     clearmsg();
@@ -242,7 +242,7 @@ TEST_F(WsLogTest, ListFilesWriteLongLinesInPiecesAndStopTheSecondAtTheMenuMark) 
   EXPECT_EQ(slurp(full), "");
 
   zdoc_tag other{};
-  iinitdoc(&other);
+  iinitdoc_impl(&other);
   iCopyVQLogFile(&doc, &other);
   EXPECT_EQ(lines(&other), "SET ZA=1\n");
   freedoc(&other);
@@ -252,7 +252,7 @@ TEST_F(WsLogTest, StandardsPasteAndRebuildSectionsAreCopied) {
   zitemtree* paste = addsection(doc.rootsection, "PASTE", 29100, 0);
   addline(paste, 100, 0, 0, 1, 1);
   zdoc_tag dest{};
-  iinitdoc(&dest);
+  iinitdoc_impl(&dest);
   dest.loaded = 1;
   dest.rootsection = newnamedtreenode("");
   initenviron(&dest, dest.rootsection, &dest.workenv);
@@ -284,7 +284,7 @@ TEST_F(WsLogTest, SeedDesignWithLogRestores) {
     ASSERT_EQ(savedesignfile(&doc, (dir + "/withlog.QRD").c_str(), 0), 1) << code();
   }
   zdoc_tag fresh{};
-  iinitdoc(&fresh);
+  iinitdoc_impl(&fresh);
   EXPECT_EQ(restoredesignfile(&fresh, (dir + "/withlog.QRD").c_str(), 1), 1) << code();
   EXPECT_NE(fresh.undo.undolist, nullptr);
   EXPECT_NE(fresh.stdlist, nullptr);
