@@ -2,6 +2,7 @@
 // the fill and stroke of colour sections (class 1000 + colour; stroke field:
 // tens digit filled, units digit the stroke style).
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "core/cmds/handlers.h"
@@ -312,9 +313,21 @@ namespace {
 // The closed outlines of the working section's rules (item numbers 100 to
 // 10100 at its top): outline rule types in plain and colour sections.
 zitemtree* outlinetree(zdoc_tag* doc, const zenviron* env) {
+  // Besides cuts and printed outlines, the rule types that cut through the
+  // board close an outline too: the cutting special kinds, partial-cut
+  // waves and the notch and other kinds that stand for a cut.
+  std::string text = "CLASS 0..2,1000..1999 TYPE 1,99";
+  if (doc->ruletypes == nullptr) loadruletypes(doc);
+  for (const zruletype* r = doc->ruletypes; r != nullptr; r = r->next) {
+    const int k = r->kind;
+    const bool cuts = k == RKIND_ZIGZAG || k == RKIND_SRULE || k == RKIND_SPERF || k == RKIND_EPERF ||
+                      k == RKIND_SCALOP || k == RKIND_SIDBEV || k == RKIND_EDGEBD || rulepartialcut(r) ||
+                      ((k == RKIND_OTHER || k == RKIND_NOTCH) && r->gentype == 1);
+    if (cuts && r->code >= 0) text += "," + std::to_string(r->code);
+  }
   auto saved = std::make_unique<zparsedcmd>(gwork->parsedcmd);
   zseldata filter;
-  const bool parsed = parsetypefilter(doc, "CLASS 0..2,1000..1999 TYPE 1,99", &filter);
+  const bool parsed = parsetypefilter(doc, text.c_str(), &filter);
   gwork->parsedcmd = *saved;
   if (!parsed) {
     idelseldata_impl(&filter);

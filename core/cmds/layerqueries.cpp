@@ -7,12 +7,18 @@
 #include "core/cmds/layers.h"
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
+#include "core/lang/longstr.h"
 #include "core/model/doc.h"
+#include "core/model/environ.h"
+#include "core/model/item.h"
+#include "core/model/itemrefs.h"
+#include "core/model/view.h"
 #include "core/model/itemnumbers.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
 #include "core/model/selitems.h"
 #include "core/ws/loglayers.h"
+#include "korvid/context.h"
 
 namespace {
 
@@ -119,4 +125,64 @@ int icheckstockcolor_impl(zdoc_tag* doc, zview_tag* /*view*/, int layer, int* cy
     if (getrealvarbyname(doc, var, &v) != 0) *outs[i] = static_cast<int>(v);
   }
   return 1;
+}
+
+zitem* ilocateitemref_impl(zdoc_tag* doc, zview_tag* view, const char* reftext, zenviron* env) {
+  if (doc == nullptr || env == nullptr) return nullptr;
+  zitem* item = nullptr;
+  itemfromreftext(doc, view, reftext, env, &item);
+  return item;
+}
+
+int igetnextincitemref_impl(zdoc_tag* doc, zview_tag* /*view*/, const zitemtree* node, char* buffer) {
+  buffer[0] = '\0';
+  if (doc == nullptr || node == nullptr) return 0;
+  // The layer is the last section on the way up before the root.
+  const zitemtree* layer = nullptr;
+  for (const zitemtree* n = node; n != nullptr && n->parent != nullptr; n = n->parent) {
+    if (n->header != nullptr) layer = n;
+  }
+  int overlay = 0;
+  if (layer != nullptr && layer->header->name[0] == 'O') {
+    char digits[10] = {};
+    std::memcpy(digits, layer->header->name + 1, 9);
+    if (std::sscanf(digits, "%d", &overlay) != 1 || overlay < 0) overlay = 0;
+  }
+  zkeepmsg keep;
+  const int found = igetnextsecitem_impl(layerpath(overlay, true).c_str(), buffer);
+  clearmsg();
+  return found;
+}
+
+int ifinishungroup_impl(zdoc_tag* doc, zview_tag* view, const zselection* selection) {
+  if (doc == nullptr || view == nullptr || selection == nullptr || getcurview() != view) return 0;
+  int entered = 0;
+  for (const zselitemref* r = selection->refs; r != nullptr; r = r->next) {
+    if (r->env.node == nullptr) continue;
+    char path[kRefTextSize];
+    getenvironpath(&r->env, path, static_cast<int>(sizeof path));
+    for (const zitemrangenode* range = r->ranges; range != nullptr; range = range->next) {
+      int n = range->from - 1;
+      int next = 0;
+      while (nextitemnumafter(r->env.node, n, &next) != 0 && next > n && next <= range->to) {
+        n = next;
+        zitemtree* node = nullptr;
+        finditembynum(r->env.node, next, &node);
+        if (node == nullptr || node->header == nullptr || node->kind == TREE_INCLUDE ||
+            node->header->classcode < 900)
+          continue;
+        zitem* copy = nullptr;
+        copysectionitem(&r->env, next, &copy);
+        if (copy == nullptr) continue;
+        zextendrec* rec = nullptr;
+        newextendrec(&rec);
+        rec->item = copy;
+        rec->number = static_cast<int16_t>(next);
+        rec->text = nullptr;
+        setlongstr(&rec->text, path, static_cast<int>(std::strlen(path)));
+        ++entered;
+      }
+    }
+  }
+  return entered;
 }
