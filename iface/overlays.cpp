@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <utility>
 
 #include "core/func/docvars.h"
@@ -18,6 +19,7 @@
 #include "core/model/searchlist.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
+#include "core/model/selfilter.h"
 #include "core/model/view.h"
 #include "core/style/ruletypes.h"
 #include "core/mfg/treemoves.h"
@@ -262,5 +264,83 @@ int iswapoverlays(zdoc_tag* doc, zview_tag* view, int first, int second) {
     if (hasa) settextvarbyname(doc, nameb, texta);
     clearmsg();
     return 1;
+  });
+}
+
+namespace {
+
+constexpr int kLayerSlots = 101;  // ":S" and overlays 1 to 100
+
+// "ZNOL" held to the lock slots a document has.
+int lockedcount(zdoc_tag* doc) {
+  const int n = docintvar(doc, "ZNOL");
+  return n < 0 ? 0 : (n > kLayerSlots - 1 ? kLayerSlots - 1 : n);
+}
+
+zitemtree* layersection(zdoc_tag* doc, int overlay) {
+  char code[6];
+  return findlayer(doc, overlay == 0 ? std::string(":S") : layerpath(overlay), code);
+}
+
+}  // namespace
+
+int igetoverlayson_impl(const zseldata* filter, char* text, int length) {
+  if (text == nullptr || length <= 0) return 0;
+  text[0] = '\0';
+  zdoc_tag* doc = getcurdoc();
+  if (doc == nullptr || doc->rootsection == nullptr) return 0;
+  const int n = lockedcount(doc);
+  int listed = 0;
+  int used = 0;
+  for (int i = 0; i <= n; ++i) {
+    const zitemtree* section = layersection(doc, i);
+    if (section == nullptr || (filter != nullptr && !selitemsallow(filter, section->firstnum))) continue;
+    char entry[16];
+    const int w = std::snprintf(entry, sizeof entry, listed == 0 ? "%d" : ",%d", i);
+    if (used + w >= length) break;
+    std::memcpy(text + used, entry, static_cast<size_t>(w) + 1);
+    used += w;
+    ++listed;
+  }
+  return listed;
+}
+
+int igetoverlayson(const zseldata* filter, char* text, int length) {
+  return frforward([&] { return igetoverlayson_impl(filter, text, length); });
+}
+
+int ifixlayerclass_impl(zdoc_tag* doc) {
+  if (doc == nullptr || doc->rootsection == nullptr) return 0;
+  const int n = lockedcount(doc);
+  int changed = 0;
+  for (int i = 1; i <= n; ++i) {
+    zitemtree* section = layersection(doc, i);
+    if (section == nullptr || section->header == nullptr || section->kind == TREE_INCLUDE) continue;
+    if (section->header->classcode != 0) continue;
+    section->header->classcode = 1;
+    ++changed;
+  }
+  return changed;
+}
+
+int ifixlayerclass(zdoc_tag* doc) {
+  return frforward([&] { return ifixlayerclass_impl(doc); });
+}
+
+int igetlockedlayers(zdoc_tag* doc, uint8_t* bytes) {
+  return frinline([&] {
+    if (doc == nullptr || bytes == nullptr) return -1;
+    const int n = lockedcount(doc);
+    std::memcpy(bytes, doc->overlaylocks, static_cast<size_t>(n) + 1);
+    return n;
+  });
+}
+
+int isetlockedlayers(zdoc_tag* doc, const uint8_t* bytes) {
+  return frinline([&] {
+    if (doc == nullptr || bytes == nullptr) return -1;
+    const int n = lockedcount(doc);
+    std::memcpy(doc->overlaylocks, bytes, static_cast<size_t>(n) + 1);
+    return n;
   });
 }

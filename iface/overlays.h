@@ -64,3 +64,21 @@ void iaddtreetonewoverlay(zdoc_tag* doc, zview_tag* view, int overlay, zitemtree
 // Overlays first and second exchange their contents, classes and names; 1,
 // or 0 when either is missing.
 int iswapoverlays(zdoc_tag* doc, zview_tag* view, int first, int second);
+
+struct zseldata;
+// The overlays (0 for ":S", then ":O<n>" up to "ZNOL") of the current
+// document whose sections the filter's item-number block lets through, as
+// a comma-separated list of their numbers in text (length bytes, cut at an
+// entry that does not fit); the number of overlays listed. 0 and an empty
+// text without a document.
+int igetoverlayson_impl(const zseldata* filter, char* text, int length);
+int igetoverlayson(const zseldata* filter, char* text, int length);
+// Overlay sections ":O<n>" of class 0 get the class a layer is shown with
+// when none is named (1); the number changed.
+int ifixlayerclass_impl(zdoc_tag* doc);
+int ifixlayerclass(zdoc_tag* doc);
+// The lock byte of each overlay 0..n (n = "ZNOL", at most the 100 overlay
+// slots) copied out of, or into, the document; n, or -1 without a document
+// or bytes.
+int igetlockedlayers(zdoc_tag* doc, uint8_t* bytes);
+int isetlockedlayers(zdoc_tag* doc, const uint8_t* bytes);

@@ -14,6 +14,7 @@
 #include "core/model/itemlist.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
+#include "core/model/selfilter.h"
 #include "core/model/view.h"
 #include "iface/docvars.h"
 #include "iface/overlays.h"
@@ -198,6 +199,60 @@ TEST_F(IfaceOverlays, OverlaysSwappedAndFilledFromATree) {
   zitemtree* none = nullptr;
   iaddtreetonewoverlay(&doc, &view, 2, &none);
   EXPECT_EQ(o2->left, nullptr);
+  EXPECT_TRUE(msgok());
+}
+
+TEST_F(IfaceOverlays, OverlaysShownClassesFixedAndLockBytes) {
+  section("S", 100, 0);
+  section("O1", 10100, 0);
+  section("O2", 10200, 7);
+  // Joining reshapes the tree: the sections are found again by number.
+  auto at = [&](int n) {
+    zitemtree* found = nullptr;
+    finditembynum(doc.rootsection, n, &found);
+    return found;
+  };
+  setrealvarbyname(&doc, "ZNOL", 2);
+  clearmsg();
+  setcurdoc(&doc);
+  char text[64];
+  EXPECT_EQ(igetoverlayson(nullptr, text, sizeof text), 3);
+  EXPECT_STREQ(text, "0,1,2");
+  zseldata filter;
+  iinitseldata_impl(&filter);
+  filter.blocks = parserangetext("10200", SELK_ITEMS);
+  EXPECT_EQ(igetoverlayson(&filter, text, sizeof text), 1);
+  EXPECT_STREQ(text, "2");
+  idelseldata_impl(&filter);
+  EXPECT_EQ(igetoverlayson(nullptr, text, 3), 1);  // the second entry does not fit
+  EXPECT_STREQ(text, "0");
+  setcurdoc(nullptr);
+  EXPECT_EQ(igetoverlayson(nullptr, text, sizeof text), 0);
+  EXPECT_STREQ(text, "");
+
+  EXPECT_EQ(ifixlayerclass(&doc), 1);
+  EXPECT_EQ(at(10100)->header->classcode, 1);
+  EXPECT_EQ(at(10200)->header->classcode, 7);
+  EXPECT_EQ(ifixlayerclass(&doc), 0);
+
+  // Lock bytes 0..ZNOL, never past the document's slots.
+  doc.overlaylocks[2] = 1;
+  uint8_t bytes[102];
+  std::memset(bytes, 0xEE, sizeof bytes);
+  EXPECT_EQ(igetlockedlayers(&doc, bytes), 2);
+  EXPECT_EQ(bytes[2], 1);
+  EXPECT_EQ(bytes[3], 0xEE);
+  setrealvarbyname(&doc, "ZNOL", 0);
+  std::memset(bytes, 0xEE, sizeof bytes);
+  EXPECT_EQ(igetlockedlayers(&doc, bytes), 0);
+  EXPECT_EQ(bytes[0], 0);
+  EXPECT_EQ(bytes[1], 0xEE);
+  setrealvarbyname(&doc, "ZNOL", 5000);
+  std::memset(bytes, 1, sizeof bytes);
+  bytes[101] = 0xEE;
+  EXPECT_EQ(isetlockedlayers(&doc, bytes), 100);
+  EXPECT_EQ(doc.overlaylocks[100], 1);
+  EXPECT_EQ(igetlockedlayers(nullptr, bytes), -1);
   EXPECT_TRUE(msgok());
 }
 
