@@ -26,6 +26,9 @@
 #include "core/ws/cmdlogresize.h"
 #include "core/ws/loglayers.h"
 #include "core/mfg/looptrees.h"
+#include "core/mfg/oneupoutlines.h"
+#include "core/model/search.h"
+#include "core/geom/transform.h"
 #include "iface/frame.h"
 
 namespace {
@@ -342,5 +345,87 @@ int isetlockedlayers(zdoc_tag* doc, const uint8_t* bytes) {
     const int n = lockedcount(doc);
     std::memcpy(doc->overlaylocks, bytes, static_cast<size_t>(n) + 1);
     return n;
+  });
+}
+
+namespace {
+
+bool holdsbezier(const zitemtree* node) {
+  if (node == nullptr || node->kind == TREE_INCLUDE) return false;
+  if (node->kind == TREE_LEAF) return node->item != nullptr && node->item->type == ITEM_BEZIER;
+  return holdsbezier(node->left) || holdsbezier(node->right);
+}
+
+}  // namespace
+
+bool iEmbedOneupsHaveBeziers(zdoc_tag* doc) {
+  return frinline([&] {
+    if (doc == nullptr || doc->rootsection == nullptr) return false;
+    const zitemtree* l1 = findsection(doc, doc->rootsection, "L1");
+    return l1 != nullptr && holdsbezier(l1);
+  });
+}
+
+bool ideletefhtmp(zdoc_tag* doc, zview_tag* view, zenviron* env) {
+  return frbracket(doc, view, [&] {
+    if (doc == nullptr || env == nullptr) return false;
+    const zenviron* from = view != nullptr && view->workenv.node != nullptr ? &view->workenv : &doc->workenv;
+    if (from->node == nullptr) return false;
+    char code[6];
+    zenviron found{};
+    lookupsection(5, "FHTMP", from, &found, code);
+    if (code[0] != ' ' || found.node == nullptr || found.node->parent == nullptr) {
+      clearmsg();
+      return false;
+    }
+    zitemtree* node = found.node;
+    zitemtree* holder = node->parent;
+    while (holder != nullptr && holder->header == nullptr) holder = holder->parent;
+    *env = found;
+    env->node = holder;
+    unlinktreenode(node);
+    ideletetree_impl(&node);
+    return true;
+  });
+}
+
+bool icheckcountersubtypeused_impl(zdoc_tag* doc, zview_tag* view) {
+  if (doc == nullptr) return false;
+  const zenviron* env = view != nullptr && view->workenv.node != nullptr ? &view->workenv : &doc->workenv;
+  if (env->node == nullptr) return false;
+  zseldata filter;
+  iinitseldata_impl(&filter);
+  parsetypeset(&filter, "0,9,1000", "100..101");
+  zsearch* s = nullptr;
+  startnearsearch(env, nullptr, 0.005f, &filter, 0, &identitytrans, 1, &s);
+  bool found = false;
+  zitem* item = nullptr;
+  while (!found && s != nullptr && nextnearitem(&s, &item) != nullptr && item != nullptr) {
+    found = item->type != ITEM_SECTION && item->type != ITEM_SECEND;
+    ideleteitem_impl(&item);
+  }
+  if (item != nullptr) ideleteitem_impl(&item);
+  if (s != nullptr) endsearch(&s);
+  idelseldata_impl(&filter);
+  clearmsg();
+  return found;
+}
+
+bool icheckcountersubtypeused(zdoc_tag* doc, zview_tag* view) {
+  return frbracket(doc, view, [&] { return icheckcountersubtypeused_impl(doc, view); });
+}
+
+int igetOneUpsOutlines(zdoc_tag* doc, zview_tag* view, zitemchain** out) {
+  return frbracket(doc, view, [&] {
+    if (out != nullptr) *out = nullptr;
+    if (doc == nullptr || out == nullptr) return 0;
+    return igetOneUpsOutlines_impl(doc, view, out);
+  });
+}
+
+zitem* igetdoublelines(zdoc_tag* doc, zview_tag* view, const zseldata* /*filter*/, float /*distance*/, int /*flag*/) {
+  return frbracket(doc, view, []() -> zitem* {
+    setmsg("NOTIMP");
+    return nullptr;
   });
 }

@@ -82,3 +82,20 @@ int ifixlayerclass(zdoc_tag* doc);
 // or bytes.
 int igetlockedlayers(zdoc_tag* doc, uint8_t* bytes);
 int isetlockedlayers(zdoc_tag* doc, const uint8_t* bytes);
+
+// True when a Bezier lies in the section "L1" below the document's root.
+bool iEmbedOneupsHaveBeziers(zdoc_tag* doc);
+// Unlinks and releases the section "FHTMP" found from the working section;
+// env becomes the environment of the section that held it. True when it
+// was there.
+bool ideletefhtmp(zdoc_tag* doc, zview_tag* view, zenviron* env);
+// True when an item of the counter rule types 100 and 101 lies in the
+// working section (sections of classes 0, 9 and 1000 searched).
+bool icheckcountersubtypeused_impl(zdoc_tag* doc, zview_tag* view);
+bool icheckcountersubtypeused(zdoc_tag* doc, zview_tag* view);
+struct zitemchain;
+// The outlines of the selected one-ups (the caller releases them); 0.
+int igetOneUpsOutlines(zdoc_tag* doc, zview_tag* view, zitemchain** out);
+// The double lines of the document, closer than the distance; the tool
+// layer that finds them is not built yet ("NOTIMP", none).
+zitem* igetdoublelines(zdoc_tag* doc, zview_tag* view, const zseldata* filter, float distance, int flag);

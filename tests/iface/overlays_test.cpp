@@ -256,4 +256,34 @@ TEST_F(IfaceOverlays, OverlaysShownClassesFixedAndLockBytes) {
   EXPECT_TRUE(msgok());
 }
 
+TEST_F(IfaceOverlays, OneUpBeziersTemporarySectionsAndCounterRules) {
+  EXPECT_FALSE(iEmbedOneupsHaveBeziers(&doc));
+  zitemtree* l1 = section("L1", 100, 0);
+  zitem* b = nullptr;
+  allocitem(&b, ITEM_BEZIER);
+  static_cast<zbezieritem*>(b)->itemnum = 100;
+  additemnode(&doc, b, l1, nullptr);
+  EXPECT_TRUE(iEmbedOneupsHaveBeziers(&doc));
+
+  zenviron env{};
+  EXPECT_FALSE(ideletefhtmp(&doc, &view, &env));
+  EXPECT_TRUE(msgok());
+  section("FHTMP", 200, 0);
+  ASSERT_TRUE(ideletefhtmp(&doc, &view, &env));
+  EXPECT_EQ(env.node, doc.rootsection);
+  zitemtree* gone = nullptr;
+  finditembynum(doc.rootsection, 200, &gone);
+  EXPECT_EQ(gone, nullptr);
+
+  EXPECT_FALSE(icheckcountersubtypeused(&doc, &view));
+  zlineitem* counter = newlinexy(0, 0, 5, 0);
+  counter->itemnum = 300;
+  counter->typecode = 100;
+  additemnode(&doc, counter, doc.rootsection, nullptr);
+  EXPECT_TRUE(icheckcountersubtypeused(&doc, &view));
+  EXPECT_EQ(igetdoublelines(&doc, &view, nullptr, 1.0f, 0), nullptr);
+  EXPECT_FALSE(msgok());  // not built yet
+  clearmsg();
+}
+
 }  // namespace
