@@ -1,5 +1,6 @@
 #include "core/cmds/layerqueries.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 
@@ -7,6 +8,7 @@
 #include "core/cmds/layers.h"
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
+#include "core/func/numformat.h"
 #include "core/lang/longstr.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
@@ -137,11 +139,7 @@ zitem* ilocateitemref_impl(zdoc_tag* doc, zview_tag* view, const char* reftext, 
 int igetnextincitemref_impl(zdoc_tag* doc, zview_tag* /*view*/, const zitemtree* node, char* buffer) {
   buffer[0] = '\0';
   if (doc == nullptr || node == nullptr) return 0;
-  // The layer is the last section on the way up before the root.
-  const zitemtree* layer = nullptr;
-  for (const zitemtree* n = node; n != nullptr && n->parent != nullptr; n = n->parent) {
-    if (n->header != nullptr) layer = n;
-  }
+  const zitemtree* layer = toplayernode(node);
   int overlay = 0;
   if (layer != nullptr && layer->header->name[0] == 'O') {
     char digits[10] = {};
@@ -185,4 +183,73 @@ int ifinishungroup_impl(zdoc_tag* doc, zview_tag* view, const zselection* select
     }
   }
   return entered;
+}
+
+namespace {
+
+constexpr int kMaxRefPath = 255;
+constexpr int kMaxRefNumber = 49;
+
+}  // namespace
+
+const zitemtree* toplayernode(const zitemtree* node) {
+  const zitemtree* layer = nullptr;
+  for (const zitemtree* n = node; n != nullptr && n->parent != nullptr; n = n->parent)
+    if (n->header != nullptr) layer = n;
+  return layer;
+}
+
+void formatitemref(const char* path, int pathlength, int number, char* out, int size) {
+  if (out == nullptr || size <= 0) return;
+  out[0] = '\0';
+  if (path == nullptr || pathlength < 0 || pathlength > kMaxRefPath) {
+    setmsg("UITLNG");
+    return;
+  }
+  char value[32] = {};
+  int end = 0;
+  formatreal('D', 0, 2, value, 0, &end, number / 100.0);
+  value[end] = '\0';
+  const int n = std::snprintf(out, static_cast<size_t>(size), "(%.*s,%s)", pathlength, path, value);
+  if (n < 0 || n >= size) {
+    out[0] = '\0';
+    setmsg("UITLNG");
+  }
+}
+
+zitemtree* finditemrefnode(zdoc_tag* doc, const char* reftext) {
+  if (doc == nullptr || reftext == nullptr || reftext[0] != '(') return nullptr;
+  const char* comma = std::strrchr(reftext, ',');
+  const char* close = comma != nullptr ? std::strchr(comma, ')') : nullptr;
+  if (comma == nullptr || close == nullptr) return nullptr;
+  const long pathlength = comma - reftext - 1;
+  const long numberlength = close - comma - 1;
+  if (pathlength > kMaxRefPath || numberlength > kMaxRefNumber) {
+    setmsg("UITLNG");
+    return nullptr;
+  }
+  char path[kMaxRefPath + 1];
+  for (long i = 0; i < pathlength; ++i)
+    path[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(reftext[1 + i])));
+  path[pathlength] = '\0';
+  char digits[kMaxRefNumber + 1];
+  std::memcpy(digits, comma + 1, static_cast<size_t>(numberlength));
+  digits[numberlength] = '\0';
+  float value = 0.0f;
+  if (std::sscanf(digits, "%f", &value) != 1 || !(value >= 0.0f && value < 327.68f)) return nullptr;
+  const int number = static_cast<int>(value * 100.0f + 0.1f);
+  if (doc->workenv.node == nullptr) return nullptr;
+  zenviron env{};
+  if (pathlength == 0) {
+    env = doc->workenv;
+  } else {
+    zkeepmsg keep;
+    findsectionbyname(path, static_cast<int>(pathlength), &doc->workenv, &env);
+    const bool found = msgok() && env.node != nullptr;
+    clearmsg();
+    if (!found) return nullptr;
+  }
+  zitemtree* node = nullptr;
+  finditembynum(env.node, number, &node);
+  return node;
 }
