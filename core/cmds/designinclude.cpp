@@ -2,8 +2,11 @@
 // file placed as a group at the ITEMREF place.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
+#include "core/cmds/edithelpers.h"
 #include "core/cmds/handlers.h"
 #include "core/geom/transform.h"
 #include "core/lang/keygetters.h"
@@ -97,6 +100,21 @@ void placedesign(zdoc_tag* doc, const zincluded& design, const char* prefix, con
   if (view != nullptr && doc->handovermode == 0) undorecordenvitem(doc, &view->workenv, group->firstnum);
 }
 
+// Without "ITEMREF" the command places its result at the next free item
+// number of the working section (the view's current item), as if that
+// reference had been written.
+void supplydefaultitemref() {
+  zview_tag* view = getcurview();
+  if (haskey(KEY_ITEMREF) || cmdvaluesopen() || view == nullptr || view->curitem == 0) return;
+  char path[kRefBufferSize];
+  itemrefpath(-1, path, getcurdoc(), view);
+  const int length = static_cast<int>(std::strlen(path));
+  if (length == 0 || length > 131) return;
+  pushcmdtext(path, length);
+  pushcmdvalue(static_cast<float>(view->curitem) / 100.0f);
+  closekeyword(KEY_ITEMREF);
+}
+
 void boxunder(const zsize_tag& e, const ztransform_tag* t, zsize_tag* out) {
   *out = zsize_tag{EMPTYEXTENT, -EMPTYEXTENT, EMPTYEXTENT, -EMPTYEXTENT};
   const float xs[2] = {e.xmin, e.xmax};
@@ -144,6 +162,8 @@ void cmdfitdesign() {
   if (msgok() && haskey(KEY_ROTATE)) getkeyangle(KEY_ROTATE, unit, &angle);
   if (msgok() && haskey(KEY_GAP)) getkeylength(KEY_GAP, unit, &gap);
   if (!msgok()) return;
+  supplydefaultitemref();
+  if (!msgok()) return;
   zincluded design;
   if (!loadincludedesign("FITDESIGN.QRD", &design)) return;
   const zsize_tag e = design.top->extent;
@@ -174,6 +194,8 @@ void cmddupdesign() {
     setmsg("UWSCUR");
     return;
   }
+  supplydefaultitemref();
+  if (!msgok()) return;
   zincluded design;
   if (!loadincludedesign("DUPDESIGN.QRD", &design)) return;
   placedesign(doc, design, "DUP", &identitytrans);
@@ -187,6 +209,8 @@ void cmddupitem() {
     setmsg("UWSCUR");
     return;
   }
+  supplydefaultitemref();
+  if (!msgok()) return;
   zitem* item = nullptr;
   if (!loadfirstitem(&item)) return;
   zitemtree* placed = additematcurrent(0, nullptr, item, 0, 0);

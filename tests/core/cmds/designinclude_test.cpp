@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -63,10 +64,24 @@ TEST_F(DesignInclude, FitIntoAWindowBySideGapAndRotation) {
   EXPECT_EQ(node(8000), nullptr);
 }
 
+// A section below the node whose name starts with the prefix, or none.
+const zitemtree* findnamed(const zitemtree* node, const char* prefix) {
+  if (node == nullptr || node->kind == TREE_LEAF) return nullptr;
+  if (node->header != nullptr && std::strncmp(node->header->name, prefix, std::strlen(prefix)) == 0) return node;
+  if (const zitemtree* f = findnamed(node->left, prefix)) return f;
+  return findnamed(node->right, prefix);
+}
+
 TEST_F(DesignInclude, DuplicateUnchangedAndUnreadableFiles) {
   savedesign("DUPDESIGN.QRD");
   ASSERT_EQ(run("DUPDESIGN ITEMREF (50)"), kOk);
   expectbox(5000, 0, 0, 20, 10);
+  // Without ITEMREF: at the next free number of the working section.
+  ASSERT_EQ(run("DUPDESIGN"), kOk);
+  const zitemtree* second = findnamed(doc_.rootsection, "DUP51");
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->header->classcode, 900);
+  EXPECT_NEAR(second->extent.xmax, 20.0f, 1e-3f);
   std::ofstream("FITDESIGN.QRD") << "not a design";
   EXPECT_EQ(run("FITDESIGN WINDOW 0,0,100,100 ITEMREF (60)"), kOk);
   EXPECT_EQ(node(6000), nullptr);
