@@ -333,9 +333,28 @@ zitemtree* outlinetree(zdoc_tag* doc, const zenviron* env) {
     idelseldata_impl(&filter);
     return nullptr;
   }
-  zselitemref* range = makeselitemrefrange(env, 100, 10100);
+  // Item numbers written with the command narrow the search; the top level
+  // stays within the design layers' numbers either way.
+  initselfilter(doc, 0);
+  zselitemref* range = nullptr;
+  if (msgok() && findselblock(&commandfilter, SELK_ITEMS) != nullptr) {
+    copyselblockkind(&commandfilter, &filter, SELK_ITEMS);
+    zselblock* highest = nullptr;
+    for (zselblock* r = findselblock(&filter, SELK_ITEMS); r != nullptr; r = r->nextrange)
+      if (highest == nullptr || r->u.i.rangeto > highest->u.i.rangeto) highest = r;
+    if (highest != nullptr && highest->u.i.rangeto > 10100) highest->u.i.rangeto = 10100;
+  } else {
+    range = makeselitemrefrange(env, 100, 10100);
+  }
+  idelseldata_impl(&commandfilter);
+  if (!msgok()) {
+    idelselitemlst_impl(&range);
+    idelseldata_impl(&filter);
+    return nullptr;
+  }
   zsearch* search = nullptr;
-  startsearch(env, &filter, range, 0, &identitytrans, nullptr, 2, &search);
+  const bool byrange = range != nullptr;
+  startsearch(env, &filter, range, byrange ? 0 : 1, &identitytrans, nullptr, byrange ? 2 : 0, &search);
   zitemtree* tree = nullptr;
   if (msgok() && search != nullptr) treefromsearch(&search, 0, &tree, nullptr);
   idelselitemlst_impl(&range);

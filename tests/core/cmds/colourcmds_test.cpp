@@ -239,4 +239,16 @@ TEST_F(DesColor, CuttingRuleTypesCloseAnOutline) {
   EXPECT_EQ(node(6000), nullptr);
 }
 
+TEST_F(DesColor, ItemNumbersOfTheCommandNarrowTheOutlines) {
+  square(0);
+  square(20);
+  ASSERT_EQ(run("DESCOLOR COLOR 3 ITEMREF (50) ITEMS 1..4"), kOk);
+  zitemtree* bg = node(5000);
+  ASSERT_NE(bg, nullptr);
+  EXPECT_EQ(bg->header->classcode, 1003);  // one area: the first square only
+  std::vector<zitemtree*> subs;
+  subsectionsof(bg, &subs);
+  EXPECT_TRUE(subs.empty());
+}
+
 }  // namespace
