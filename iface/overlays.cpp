@@ -23,7 +23,9 @@
 #include "core/model/view.h"
 #include "core/style/ruletypes.h"
 #include "core/mfg/treemoves.h"
+#include "core/ws/cmdloglayers.h"
 #include "core/ws/cmdlogresize.h"
+#include "core/model/rangesel.h"
 #include "core/ws/loglayers.h"
 #include "core/mfg/looptrees.h"
 #include "core/mfg/oneupoutlines.h"
@@ -427,5 +429,44 @@ zitem* igetdoublelines(zdoc_tag* doc, zview_tag* view, const zseldata* /*filter*
   return frbracket(doc, view, []() -> zitem* {
     setmsg("NOTIMP");
     return nullptr;
+  });
+}
+
+int ideleteoverlay(zdoc_tag* doc, zview_tag* view, int overlay) {
+  return frbracket(doc, view, [&] {
+    if (doc == nullptr || doc->rootsection == nullptr) return 0;
+    const int count = lockedcount(doc);
+    if (overlay < 1 || overlay > count || layersection(doc, overlay) == nullptr) return 0;
+    zoverlayuse shown{};
+    const bool filtered = view != nullptr && findselblock(&view->viewfilter, SELK_ITEMS) != nullptr;
+    bool withbase = false;
+    if (filtered) {
+      igetoverlaysused_impl(doc, &view->viewfilter, &shown);
+      for (const zselblock* r = findselblock(&view->viewfilter, SELK_ITEMS); r != nullptr; r = r->nextrange)
+        withbase = withbase || (r->u.i.rangefrom == 10 && r->u.i.rangeto == 20);
+      clearmsg();
+    }
+    int32_t map[kLayerMapCount + 1] = {};
+    for (int i = 1; i <= count; ++i) map[i] = i < overlay ? i : (i == overlay ? -1 : i - 1);
+    map[kLayerMapCount] = count;
+    ideletedlayers(doc, view, map);
+    isetcurrdocview(doc, view);
+    for (int i = overlay; i < count; ++i) doc->overlaylocks[i] = doc->overlaylocks[i + 1];
+    doc->overlaylocks[count] = 0;
+    if (filtered) {
+      zoverlayuse now = shown;
+      now.count = count - 1;
+      for (int i = overlay; i < count; ++i) now.shown[i] = shown.shown[i + 1];
+      now.shown[count] = 0;
+      zselblock* chain = nullptr;
+      overlayitemsblock(doc, &now, &chain, withbase ? 1 : 0);
+      removeselblock(&view->viewfilter, SELK_ITEMS);
+      if (chain != nullptr) {
+        chain->nextblock = view->viewfilter.blocks;
+        view->viewfilter.blocks = chain;
+      }
+    }
+    clearmsg();
+    return 1;
   });
 }

@@ -99,3 +99,8 @@ int igetOneUpsOutlines(zdoc_tag* doc, zview_tag* view, zitemchain** out);
 // The double lines of the document, closer than the distance; the tool
 // layer that finds them is not built yet ("NOTIMP", none).
 zitem* igetdoublelines(zdoc_tag* doc, zview_tag* view, const zseldata* filter, float distance, int flag);
+// Deletes overlay n (1..ZNOL): its section goes, the overlays above it move
+// down one number with their names and lock bytes, and the view filter's
+// item-number block (when it has one) is rebuilt from the overlays it
+// showed. 1, or 0 for an overlay that is not there.
+int ideleteoverlay(zdoc_tag* doc, zview_tag* view, int overlay);

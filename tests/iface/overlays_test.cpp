@@ -286,4 +286,45 @@ TEST_F(IfaceOverlays, OneUpBeziersTemporarySectionsAndCounterRules) {
   clearmsg();
 }
 
+TEST_F(IfaceOverlays, AnOverlayDeletedTheOnesAboveMoveDown) {
+  section("O1", 10100, 0);
+  section("O2", 10200, 0);
+  section("O3", 10300, 5);
+  setrealvarbyname(&doc, "ZNOL", 3);
+  settextvarbyname(&doc, "O1N$", "ONE");
+  settextvarbyname(&doc, "O2N$", "TWO");
+  settextvarbyname(&doc, "O3N$", "THREE");
+  clearmsg();
+  doc.overlaylocks[3] = 1;
+  view.viewfilter.blocks = parserangetext("10..20,10300", SELK_ITEMS);
+  EXPECT_EQ(ideleteoverlay(&doc, &view, 4), 0);
+  EXPECT_EQ(ideleteoverlay(&doc, &view, 2), 1);
+  float znol = 0;
+  getrealvarbyname(&doc, "ZNOL", &znol);
+  EXPECT_EQ(znol, 2.0f);
+  char name[16] = {};
+  gettextvarbyname(&doc, "O2N$", name, 15);
+  EXPECT_STREQ(name, "THREE");
+  zenviron found{};
+  char code[6];
+  lookupsection(2, "O2", &doc.workenv, &found, code);
+  ASSERT_NE(found.node, nullptr);
+  EXPECT_EQ(found.node->header->classcode, 5);
+  lookupsection(2, "O3", &doc.workenv, &found, code);
+  EXPECT_NE(code[0], ' ');
+  EXPECT_EQ(doc.overlaylocks[2], 1);
+  EXPECT_EQ(doc.overlaylocks[3], 0);
+  // The view still shows the overlay it showed, under its new number.
+  lookupsection(2, "O2", &doc.workenv, &found, code);
+  bool shown = false, base = false;
+  for (const zselblock* r = findselblock(&view.viewfilter, SELK_ITEMS); r != nullptr; r = r->nextrange) {
+    shown = shown || (r->u.i.rangefrom <= found.node->firstnum && found.node->firstnum <= r->u.i.rangeto);
+    base = base || (r->u.i.rangefrom == 10 && r->u.i.rangeto == 20);
+  }
+  EXPECT_TRUE(shown);
+  EXPECT_TRUE(base);
+  EXPECT_EQ(getcurdoc(), nullptr);
+  clearmsg();
+}
+
 }  // namespace
