@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -26,6 +27,9 @@
 #include "core/ws/cmdloglayers.h"
 #include "core/ws/cmdlogresize.h"
 #include "core/model/rangesel.h"
+#include "core/model/typefilter.h"
+#include "core/lang/parsedcmd.h"
+#include "core/model/work.h"
 #include "core/ws/loglayers.h"
 #include "core/mfg/looptrees.h"
 #include "core/mfg/oneupoutlines.h"
@@ -397,7 +401,16 @@ bool icheckcountersubtypeused_impl(zdoc_tag* doc, zview_tag* view) {
   if (env->node == nullptr) return false;
   zseldata filter;
   iinitseldata_impl(&filter);
-  parsetypeset(&filter, "0,9,1000", "100..101");
+  {
+    auto saved = std::make_unique<zparsedcmd>(gwork->parsedcmd);
+    const bool parsed = parsetypefilter(doc, "CLASS 0,9,1000 TYPE 100..101", &filter);
+    gwork->parsedcmd = *saved;
+    if (!parsed) {
+      idelseldata_impl(&filter);
+      clearmsg();
+      return false;
+    }
+  }
   zsearch* s = nullptr;
   startnearsearch(env, nullptr, 0.005f, &filter, 0, &identitytrans, 1, &s);
   bool found = false;

@@ -324,6 +324,7 @@ TEST_F(IfaceOverlays, AnOverlayDeletedTheOnesAboveMoveDown) {
   EXPECT_TRUE(shown);
   EXPECT_TRUE(base);
   EXPECT_EQ(getcurdoc(), nullptr);
+  idelseldata_impl(&view.viewfilter);
   clearmsg();
 }
 
