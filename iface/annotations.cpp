@@ -1,6 +1,13 @@
 #include "iface/annotations.h"
 
+#include <cstring>
+
+#include "core/model/item.h"
+#include "core/model/textitems.h"
+#include "core/model/work.h"
 #include "core/style/dimpreviews.h"
+#include "core/style/fonts.h"
+#include "core/style/plotconvert.h"
 #include "iface/frame.h"
 
 // The previews and drags make their pair current and restore the default
@@ -43,4 +50,22 @@ void igetLinetypeLabelDrag(zdoc_tag* doc, zview_tag* view, zcoord_tag to, zcoord
 int igetupdlabeldrag(zdoc_tag* doc, zview_tag* view, const zselitemref* refs, zcoord_tag pick, zcoord_tag cursor,
                      float tolerance, zitem** out, zcoord_tag* textpos) {
   return frforward([&] { return igetupdlabeldrag_impl(doc, view, refs, pick, cursor, tolerance, out, textpos); });
+}
+
+void igetplottextitem(zdoc_tag* doc, zview_tag* view, const zplottextvalues* values, int flag, zplottext* out) {
+  frbracket(doc, view, [&] {
+    if (out == nullptr) return;
+    *out = zplottext{};
+    if (values == nullptr || values->text == nullptr) return;
+    char keep[6];
+    std::memcpy(keep, gwork->messagecode, sizeof keep);
+    zfont* font = doc != nullptr ? getfont(doc, values->font) : nullptr;
+    std::memcpy(gwork->messagecode, keep, sizeof keep);
+    const float scale = values->widthscale > 0.0f ? values->widthscale : 1.0f;
+    newtextitem(font, 0.0f, scale, values->text, static_cast<int>(std::strlen(values->text)), values->anchor,
+                ztextsas{values->size, values->angle, values->slant}, values->font, &out->item);
+    if (out->item == nullptr) return;
+    if (values->justify >= 0 && values->justify <= 8) astext(out->item)->justify = values->justify;
+    if (flag != 0) igetplottextitem_impl(doc, view, out->item, &out->lines);
+  });
 }

@@ -2,6 +2,8 @@
 // re-measuring of dimensions, and the queries of line-type labels.
 #pragma once
 
+#include <cstdint>
+
 #include "core/geom/geomtypes.h"
 #include "core/style/ltlabels.h"
 
@@ -25,3 +27,24 @@ void igetLinetypeLabelDrag(zdoc_tag* doc, zview_tag* view, zcoord_tag to, zcoord
                            const zlabeldefaults* defaults, const char* text, bool full, zitem** out);
 int igetupdlabeldrag(zdoc_tag* doc, zview_tag* view, const zselitemref* refs, zcoord_tag pick, zcoord_tag cursor,
                      float tolerance, zitem** out, zcoord_tag* textpos);
+
+struct zitem;
+// The values of a text the front end lays out.
+struct zplottextvalues {
+  const char* text;
+  int16_t font;          // font number of the document
+  float size;
+  float angle;           // radians
+  float slant;           // radians
+  float widthscale;      // 1 = none (0 taken as 1)
+  zcoord_tag anchor;
+  int16_t justify;       // 0..8 (others give 6)
+};
+// What igetplottextitem hands out; the caller frees both.
+struct zplottext {
+  zitem* item;           // the text item, measured with its font
+  zitem* lines;          // with the flag: its plot text lines
+};
+// A text item of the values (none without a text) and, with the flag, its
+// plot text lines, into out (cleared first).
+void igetplottextitem(zdoc_tag* doc, zview_tag* view, const zplottextvalues* values, int flag, zplottext* out);

@@ -10,11 +10,16 @@
 #include "core/lang/longstr.h"
 #include "core/func/varfns.h"
 #include "core/lang/compileentry.h"
+#include "core/lang/dimtext.h"
 #include "core/lang/evaluate.h"
 #include "core/lang/icode.h"
 #include "core/lang/message.h"
 #include "core/lang/parsedcmd.h"
 #include "core/lang/varstore.h"
+#include "core/model/environ.h"
+#include "core/model/item.h"
+#include "core/model/sectionpath.h"
+#include "core/model/sectiontree.h"
 #include "core/model/work.h"
 #include "iface/frame.h"
 
@@ -204,4 +209,34 @@ int iigetfilerealvar(const char* filename, const char* name, float* value) {
 
 int iigetfiletextvar(const char* filename, const char* name, char* text) {
   return frforward([&] { return getfiletextvar(filename, name, text); });
+}
+
+int dimvaluetext(const zdimitem* dim, char* text) {
+  text[0] = '\0';
+  char buffer[kDimTextMax + 1];
+  int16_t length = 0;
+  char keep[6];
+  std::memcpy(keep, gwork->messagecode, sizeof keep);
+  clearmsg();
+  formatdimvalue(dim, buffer, &length);
+  const bool made = msgok() && length > 0 && length <= kDimTextMax;
+  std::memcpy(gwork->messagecode, keep, sizeof keep);
+  if (!made) return 0;
+  std::memcpy(text, buffer, static_cast<size_t>(length));
+  text[length] = '\0';
+  return 1;
+}
+
+int igetseldimtext(zseldimtext sel) {
+  return frinline([&] {
+    if (sel.text == nullptr) return 0;
+    sel.text[0] = '\0';
+    if (sel.env == nullptr || sel.env->node == nullptr || sel.window != 0 || sel.first != sel.last) return 0;
+    zitemtree* node = nullptr;
+    finditembynum(sel.env->node, sel.first, &node);
+    if (node == nullptr || node->kind != TREE_LEAF || node->item == nullptr) return 0;
+    const int type = node->item->type;
+    if (type < ITEM_DIM1 || type > ITEM_DIM4) return 0;
+    return dimvaluetext(static_cast<const zdimitem*>(node->item), sel.text);
+  });
 }

@@ -51,3 +51,21 @@ void isetfileiofns(const zfileiofns_tag* table);
 int iigetfilerealvar(const char* filename, const char* name, float* value);
 // text: kEvalTextSize bytes.
 int iigetfiletextvar(const char* filename, const char* name, char* text);
+
+struct zdimitem;
+struct zenviron;
+// The value text of a dimension (its value in its number formats, unit
+// marks and the alternate value; no "{V}" text around it) into text
+// (kDimTextMax + 1 bytes, terminated); non-zero when a text was made.
+int dimvaluetext(const zdimitem* dim, char* text);
+// A selection of one item for igetseldimtext.
+struct zseldimtext {
+  const zenviron* env;  // the section of the selection
+  int first;            // first and last item number of the selection
+  int last;
+  int window;           // the selection is a window
+  char* text;           // out: kDimTextMax + 1 bytes
+};
+// The value text of the selected dimension: 1 when the selection holds one
+// item (no window) and that is a dimension, else 0 with an empty text.
+int igetseldimtext(zseldimtext sel);

@@ -1,6 +1,7 @@
 #include "iface/itemmakers.h"
 
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "core/geom/points.h"
@@ -10,10 +11,14 @@
 #include "core/model/item.h"
 #include "core/model/itemextent.h"
 #include "core/model/sectiontree.h"
+#include "core/model/textitems.h"
+#include "core/model/work.h"
+#include "core/style/fonts.h"
 #include "core/ws/loglayers.h"
 #include "core/style/plotstyles.h"
 #include "iface/docvars.h"
 #include "iface/frame.h"
+#include "korvid/context.h"
 
 namespace {
 
@@ -90,5 +95,22 @@ zdoc_tag* iLAYGetEmbDocData(zdoc_tag* layout, int n) {
     std::vector<char> name(kVarTextSize + 1);
     if (igetitextvar(layout, var, name.data()) == 0 || name[0] == '\0') return nullptr;
     return igetdocdata1_impl(layout, name.data());
+  });
+}
+
+zitem* imakedeftextitem(zcoord_tag point, float size, float angle, int16_t justify, const char* text) {
+  return frinline([&]() -> zitem* {
+    if (text == nullptr) return nullptr;
+    constexpr int16_t kDefaultTextType = 20;
+    zdoc_tag* doc = getcurdoc();
+    char keep[6];
+    std::memcpy(keep, gwork->messagecode, sizeof keep);
+    zfont* font = doc != nullptr ? getfont(doc, kDefaultTextType) : nullptr;
+    std::memcpy(gwork->messagecode, keep, sizeof keep);
+    zitem* out = nullptr;
+    newtextitem(font, 0.0f, 1.0f, text, static_cast<int>(std::strlen(text)), point, ztextsas{size, angle, 0.0f},
+                kDefaultTextType, &out);
+    if (out != nullptr && justify >= 0 && justify <= 8) astext(out)->justify = justify;
+    return out;
   });
 }

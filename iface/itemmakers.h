@@ -24,3 +24,8 @@ float igetcurrentangle(zdoc_tag* doc);
 // The document of included design n of a layout (named by
 // "LAY.FIL<n>.NAME$"); none when the name is missing or empty.
 zdoc_tag* iLAYGetEmbDocData(zdoc_tag* layout, int n);
+// A new text item (the caller frees it) of the text at the point: the size
+// and angle (radians) given, the justification code (0..8; others give 6),
+// rule type code 20, width factor 1, measured with the current document's
+// font 20 (in character units without one). None for a null text.
+zitem* imakedeftextitem(zcoord_tag point, float size, float angle, int16_t justify, const char* text);

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <string>
 #include <utility>
 
 #include "core/func/docvars.h"
@@ -18,12 +20,21 @@
 #include "core/model/searchlist.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
+#include "core/model/selfilter.h"
 #include "core/model/view.h"
 #include "core/style/ruletypes.h"
 #include "core/mfg/treemoves.h"
+#include "core/ws/cmdloglayers.h"
 #include "core/ws/cmdlogresize.h"
+#include "core/model/rangesel.h"
+#include "core/model/typefilter.h"
+#include "core/lang/parsedcmd.h"
+#include "core/model/work.h"
 #include "core/ws/loglayers.h"
 #include "core/mfg/looptrees.h"
+#include "core/mfg/oneupoutlines.h"
+#include "core/model/search.h"
+#include "core/geom/transform.h"
 #include "iface/frame.h"
 
 namespace {
@@ -260,6 +271,214 @@ int iswapoverlays(zdoc_tag* doc, zview_tag* view, int first, int second) {
     clearmsg();
     if (hasb) settextvarbyname(doc, namea, textb);
     if (hasa) settextvarbyname(doc, nameb, texta);
+    clearmsg();
+    return 1;
+  });
+}
+
+namespace {
+
+constexpr int kLayerSlots = 101;  // ":S" and overlays 1 to 100
+
+// "ZNOL" held to the lock slots a document has.
+int lockedcount(zdoc_tag* doc) {
+  const int n = docintvar(doc, "ZNOL");
+  return n < 0 ? 0 : (n > kLayerSlots - 1 ? kLayerSlots - 1 : n);
+}
+
+zitemtree* layersection(zdoc_tag* doc, int overlay) {
+  char code[6];
+  return findlayer(doc, overlay == 0 ? std::string(":S") : layerpath(overlay), code);
+}
+
+}  // namespace
+
+int igetoverlayson_impl(const zseldata* filter, char* text, int length) {
+  if (text == nullptr || length <= 0) return 0;
+  text[0] = '\0';
+  zdoc_tag* doc = getcurdoc();
+  if (doc == nullptr || doc->rootsection == nullptr) return 0;
+  const int n = lockedcount(doc);
+  int listed = 0;
+  int used = 0;
+  for (int i = 0; i <= n; ++i) {
+    const zitemtree* section = layersection(doc, i);
+    if (section == nullptr || (filter != nullptr && !selitemsallow(filter, section->firstnum))) continue;
+    char entry[16];
+    const int w = std::snprintf(entry, sizeof entry, listed == 0 ? "%d" : ",%d", i);
+    if (used + w >= length) break;
+    std::memcpy(text + used, entry, static_cast<size_t>(w) + 1);
+    used += w;
+    ++listed;
+  }
+  return listed;
+}
+
+int igetoverlayson(const zseldata* filter, char* text, int length) {
+  return frforward([&] { return igetoverlayson_impl(filter, text, length); });
+}
+
+int ifixlayerclass_impl(zdoc_tag* doc) {
+  if (doc == nullptr || doc->rootsection == nullptr) return 0;
+  const int n = lockedcount(doc);
+  int changed = 0;
+  for (int i = 1; i <= n; ++i) {
+    zitemtree* section = layersection(doc, i);
+    if (section == nullptr || section->header == nullptr || section->kind == TREE_INCLUDE) continue;
+    if (section->header->classcode != 0) continue;
+    section->header->classcode = 1;
+    ++changed;
+  }
+  return changed;
+}
+
+int ifixlayerclass(zdoc_tag* doc) {
+  return frforward([&] { return ifixlayerclass_impl(doc); });
+}
+
+int igetlockedlayers(zdoc_tag* doc, uint8_t* bytes) {
+  return frinline([&] {
+    if (doc == nullptr || bytes == nullptr) return -1;
+    const int n = lockedcount(doc);
+    std::memcpy(bytes, doc->overlaylocks, static_cast<size_t>(n) + 1);
+    return n;
+  });
+}
+
+int isetlockedlayers(zdoc_tag* doc, const uint8_t* bytes) {
+  return frinline([&] {
+    if (doc == nullptr || bytes == nullptr) return -1;
+    const int n = lockedcount(doc);
+    std::memcpy(doc->overlaylocks, bytes, static_cast<size_t>(n) + 1);
+    return n;
+  });
+}
+
+namespace {
+
+bool holdsbezier(const zitemtree* node) {
+  if (node == nullptr || node->kind == TREE_INCLUDE) return false;
+  if (node->kind == TREE_LEAF) return node->item != nullptr && node->item->type == ITEM_BEZIER;
+  return holdsbezier(node->left) || holdsbezier(node->right);
+}
+
+}  // namespace
+
+bool iEmbedOneupsHaveBeziers(zdoc_tag* doc) {
+  return frinline([&] {
+    if (doc == nullptr || doc->rootsection == nullptr) return false;
+    const zitemtree* l1 = findsection(doc, doc->rootsection, "L1");
+    return l1 != nullptr && holdsbezier(l1);
+  });
+}
+
+bool ideletefhtmp(zdoc_tag* doc, zview_tag* view, zenviron* env) {
+  return frbracket(doc, view, [&] {
+    if (doc == nullptr || env == nullptr) return false;
+    const zenviron* from = view != nullptr && view->workenv.node != nullptr ? &view->workenv : &doc->workenv;
+    if (from->node == nullptr) return false;
+    char code[6];
+    zenviron found{};
+    lookupsection(5, "FHTMP", from, &found, code);
+    if (code[0] != ' ' || found.node == nullptr || found.node->parent == nullptr) {
+      clearmsg();
+      return false;
+    }
+    zitemtree* node = found.node;
+    zitemtree* holder = node->parent;
+    while (holder != nullptr && holder->header == nullptr) holder = holder->parent;
+    *env = found;
+    env->node = holder;
+    unlinktreenode(node);
+    ideletetree_impl(&node);
+    return true;
+  });
+}
+
+bool icheckcountersubtypeused_impl(zdoc_tag* doc, zview_tag* view) {
+  if (doc == nullptr) return false;
+  const zenviron* env = view != nullptr && view->workenv.node != nullptr ? &view->workenv : &doc->workenv;
+  if (env->node == nullptr) return false;
+  zseldata filter;
+  iinitseldata_impl(&filter);
+  {
+    auto saved = std::make_unique<zparsedcmd>(gwork->parsedcmd);
+    const bool parsed = parsetypefilter(doc, "CLASS 0,9,1000 TYPE 100..101", &filter);
+    gwork->parsedcmd = *saved;
+    if (!parsed) {
+      idelseldata_impl(&filter);
+      clearmsg();
+      return false;
+    }
+  }
+  zsearch* s = nullptr;
+  startnearsearch(env, nullptr, 0.005f, &filter, 0, &identitytrans, 1, &s);
+  bool found = false;
+  zitem* item = nullptr;
+  while (!found && s != nullptr && nextnearitem(&s, &item) != nullptr && item != nullptr) {
+    found = item->type != ITEM_SECTION && item->type != ITEM_SECEND;
+    ideleteitem_impl(&item);
+  }
+  if (item != nullptr) ideleteitem_impl(&item);
+  if (s != nullptr) endsearch(&s);
+  idelseldata_impl(&filter);
+  clearmsg();
+  return found;
+}
+
+bool icheckcountersubtypeused(zdoc_tag* doc, zview_tag* view) {
+  return frbracket(doc, view, [&] { return icheckcountersubtypeused_impl(doc, view); });
+}
+
+int igetOneUpsOutlines(zdoc_tag* doc, zview_tag* view, zitemchain** out) {
+  return frbracket(doc, view, [&] {
+    if (out != nullptr) *out = nullptr;
+    if (doc == nullptr || out == nullptr) return 0;
+    return igetOneUpsOutlines_impl(doc, view, out);
+  });
+}
+
+zitem* igetdoublelines(zdoc_tag* doc, zview_tag* view, const zseldata* /*filter*/, float /*distance*/, int /*flag*/) {
+  return frbracket(doc, view, []() -> zitem* {
+    setmsg("NOTIMP");
+    return nullptr;
+  });
+}
+
+int ideleteoverlay(zdoc_tag* doc, zview_tag* view, int overlay) {
+  return frbracket(doc, view, [&] {
+    if (doc == nullptr || doc->rootsection == nullptr) return 0;
+    const int count = lockedcount(doc);
+    if (overlay < 1 || overlay > count || layersection(doc, overlay) == nullptr) return 0;
+    zoverlayuse shown{};
+    const bool filtered = view != nullptr && findselblock(&view->viewfilter, SELK_ITEMS) != nullptr;
+    bool withbase = false;
+    if (filtered) {
+      igetoverlaysused_impl(doc, &view->viewfilter, &shown);
+      for (const zselblock* r = findselblock(&view->viewfilter, SELK_ITEMS); r != nullptr; r = r->nextrange)
+        withbase = withbase || (r->u.i.rangefrom == 10 && r->u.i.rangeto == 20);
+      clearmsg();
+    }
+    int32_t map[kLayerMapCount + 1] = {};
+    for (int i = 1; i <= count; ++i) map[i] = i < overlay ? i : (i == overlay ? -1 : i - 1);
+    map[kLayerMapCount] = count;
+    ideletedlayers(doc, view, map);
+    isetcurrdocview(doc, view);
+    for (int i = overlay; i < count; ++i) doc->overlaylocks[i] = doc->overlaylocks[i + 1];
+    doc->overlaylocks[count] = 0;
+    if (filtered) {
+      zoverlayuse now = shown;
+      now.count = count - 1;
+      for (int i = overlay; i < count; ++i) now.shown[i] = shown.shown[i + 1];
+      now.shown[count] = 0;
+      zselblock* chain = nullptr;
+      overlayitemsblock(doc, &now, &chain, withbase ? 1 : 0);
+      removeselblock(&view->viewfilter, SELK_ITEMS);
+      if (chain != nullptr) {
+        chain->nextblock = view->viewfilter.blocks;
+        view->viewfilter.blocks = chain;
+      }
+    }
     clearmsg();
     return 1;
   });

@@ -64,3 +64,43 @@ void iaddtreetonewoverlay(zdoc_tag* doc, zview_tag* view, int overlay, zitemtree
 // Overlays first and second exchange their contents, classes and names; 1,
 // or 0 when either is missing.
 int iswapoverlays(zdoc_tag* doc, zview_tag* view, int first, int second);
+
+struct zseldata;
+// The overlays (0 for ":S", then ":O<n>" up to "ZNOL") of the current
+// document whose sections the filter's item-number block lets through, as
+// a comma-separated list of their numbers in text (length bytes, cut at an
+// entry that does not fit); the number of overlays listed. 0 and an empty
+// text without a document.
+int igetoverlayson_impl(const zseldata* filter, char* text, int length);
+int igetoverlayson(const zseldata* filter, char* text, int length);
+// Overlay sections ":O<n>" of class 0 get the class a layer is shown with
+// when none is named (1); the number changed.
+int ifixlayerclass_impl(zdoc_tag* doc);
+int ifixlayerclass(zdoc_tag* doc);
+// The lock byte of each overlay 0..n (n = "ZNOL", at most the 100 overlay
+// slots) copied out of, or into, the document; n, or -1 without a document
+// or bytes.
+int igetlockedlayers(zdoc_tag* doc, uint8_t* bytes);
+int isetlockedlayers(zdoc_tag* doc, const uint8_t* bytes);
+
+// True when a Bezier lies in the section "L1" below the document's root.
+bool iEmbedOneupsHaveBeziers(zdoc_tag* doc);
+// Unlinks and releases the section "FHTMP" found from the working section;
+// env becomes the environment of the section that held it. True when it
+// was there.
+bool ideletefhtmp(zdoc_tag* doc, zview_tag* view, zenviron* env);
+// True when an item of the counter rule types 100 and 101 lies in the
+// working section (sections of classes 0, 9 and 1000 searched).
+bool icheckcountersubtypeused_impl(zdoc_tag* doc, zview_tag* view);
+bool icheckcountersubtypeused(zdoc_tag* doc, zview_tag* view);
+struct zitemchain;
+// The outlines of the selected one-ups (the caller releases them); 0.
+int igetOneUpsOutlines(zdoc_tag* doc, zview_tag* view, zitemchain** out);
+// The double lines of the document, closer than the distance; the tool
+// layer that finds them is not built yet ("NOTIMP", none).
+zitem* igetdoublelines(zdoc_tag* doc, zview_tag* view, const zseldata* filter, float distance, int flag);
+// Deletes overlay n (1..ZNOL): its section goes, the overlays above it move
+// down one number with their names and lock bytes, and the view filter's
+// item-number block (when it has one) is rebuilt from the overlays it
+// showed. 1, or 0 for an overlay that is not there.
+int ideleteoverlay(zdoc_tag* doc, zview_tag* view, int overlay);

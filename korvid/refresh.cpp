@@ -114,8 +114,7 @@ void countrefreshitems(int code, int* count) {
     *count = countrefreshitems();
     return;
   }
-  // The document's tagged entries come with the checking commands.
-  setmsg("NOTIMP");
+  *count = counttagentries(getcurdoc(), static_cast<int16_t>(code));
 }
 
 void countselected(int kind, int* count) { countrefreshitems(kind, count); }

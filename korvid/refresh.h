@@ -30,8 +30,8 @@ void addrefreshitem(zitem* item);
 void growrefreshbybox(const zsize_tag* box);
 // Items of all pending lists.
 int countrefreshitems();
-// Code 0: the items of all pending lists; other codes count the document's
-// tagged entries, which are not kept yet ("NOTIMP").
+// Code 0: the items of all pending lists; other codes count the current
+// document's tagged entries of that code.
 void countrefreshitems(int code, int* count);
 // Whether and how deep the environment's section is drawn in the current
 // view: *drawn, the environment to draw it under, and the depth code (1 the

@@ -2,6 +2,7 @@
 // the fill and stroke of colour sections (class 1000 + colour; stroke field:
 // tens digit filled, units digit the stroke style).
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "core/cmds/handlers.h"
@@ -312,17 +313,48 @@ namespace {
 // The closed outlines of the working section's rules (item numbers 100 to
 // 10100 at its top): outline rule types in plain and colour sections.
 zitemtree* outlinetree(zdoc_tag* doc, const zenviron* env) {
+  // Besides cuts and printed outlines, the rule types that cut through the
+  // board close an outline too: the cutting special kinds, partial-cut
+  // waves and the notch and other kinds that stand for a cut.
+  std::string text = "CLASS 0..2,1000..1999 TYPE 1,99";
+  if (doc->ruletypes == nullptr) loadruletypes(doc);
+  for (const zruletype* r = doc->ruletypes; r != nullptr; r = r->next) {
+    const int k = r->kind;
+    const bool cuts = k == RKIND_ZIGZAG || k == RKIND_SRULE || k == RKIND_SPERF || k == RKIND_EPERF ||
+                      k == RKIND_SCALOP || k == RKIND_SIDBEV || k == RKIND_EDGEBD || rulepartialcut(r) ||
+                      ((k == RKIND_OTHER || k == RKIND_NOTCH) && r->gentype == 1);
+    if (cuts && r->code >= 0) text += "," + std::to_string(r->code);
+  }
   auto saved = std::make_unique<zparsedcmd>(gwork->parsedcmd);
   zseldata filter;
-  const bool parsed = parsetypefilter(doc, "CLASS 0..2,1000..1999 TYPE 1,99", &filter);
+  const bool parsed = parsetypefilter(doc, text.c_str(), &filter);
   gwork->parsedcmd = *saved;
   if (!parsed) {
     idelseldata_impl(&filter);
     return nullptr;
   }
-  zselitemref* range = makeselitemrefrange(env, 100, 10100);
+  // Item numbers written with the command narrow the search; the top level
+  // stays within the design layers' numbers either way.
+  initselfilter(doc, 0);
+  zselitemref* range = nullptr;
+  if (msgok() && findselblock(&commandfilter, SELK_ITEMS) != nullptr) {
+    copyselblockkind(&commandfilter, &filter, SELK_ITEMS);
+    zselblock* highest = nullptr;
+    for (zselblock* r = findselblock(&filter, SELK_ITEMS); r != nullptr; r = r->nextrange)
+      if (highest == nullptr || r->u.i.rangeto > highest->u.i.rangeto) highest = r;
+    if (highest != nullptr && highest->u.i.rangeto > 10100) highest->u.i.rangeto = 10100;
+  } else {
+    range = makeselitemrefrange(env, 100, 10100);
+  }
+  idelseldata_impl(&commandfilter);
+  if (!msgok()) {
+    idelselitemlst_impl(&range);
+    idelseldata_impl(&filter);
+    return nullptr;
+  }
   zsearch* search = nullptr;
-  startsearch(env, &filter, range, 0, &identitytrans, nullptr, 2, &search);
+  const bool byrange = range != nullptr;
+  startsearch(env, &filter, range, byrange ? 0 : 1, &identitytrans, nullptr, byrange ? 2 : 0, &search);
   zitemtree* tree = nullptr;
   if (msgok() && search != nullptr) treefromsearch(&search, 0, &tree, nullptr);
   idelselitemlst_impl(&range);

@@ -2,8 +2,11 @@
 // file placed as a group at the ITEMREF place.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
+#include "core/cmds/edithelpers.h"
 #include "core/cmds/handlers.h"
 #include "core/geom/transform.h"
 #include "core/lang/keygetters.h"
@@ -20,6 +23,7 @@
 #include "core/model/sectiontree.h"
 #include "core/model/undorecords.h"
 #include "core/model/view.h"
+#include "core/style/typetables.h"
 #include "core/ws/wsrestore.h"
 #include "korvid/context.h"
 
@@ -28,13 +32,28 @@ namespace {
 constexpr int16_t kIncludeGroupClass = 900;
 constexpr float kLeastExtent = 0.005f;
 
-// A design file read into a document of its own; none (and no message) when
-// it cannot be read. The caller frees it with freeincluded.
-zdoc_tag* loadincludedesign(const char* filename) {
+// The design to place: the one handed over in memory, or a design file read
+// into a document of its own (owned, freed with releaseincluded).
+struct zincluded {
+  zdoc_tag* doc = nullptr;
+  zitemtree* top = nullptr;
+  bool owned = false;
+};
+
+// False (and no message) when no design is available: nothing handed over,
+// or a file that cannot be read.
+bool loadincludedesign(const char* filename, zincluded* out) {
   zdoc_tag* current = getcurdoc();
+  *out = zincluded{};
+  if (current != nullptr && current->handovermode == 2) {
+    if (current->handoverdoc == nullptr || current->handoversection == nullptr) return false;
+    out->doc = current->handoverdoc;
+    out->top = current->handoversection;
+    return true;
+  }
   zview_tag* view = getcurview();
   auto* doc = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
-  if (doc == nullptr) return nullptr;
+  if (doc == nullptr) return false;
   initdoc(doc);
   const int ok = restoredesignfile(doc, filename);
   setcurdoc(current);
@@ -43,27 +62,57 @@ zdoc_tag* loadincludedesign(const char* filename) {
   if (ok == 0 || doc->rootsection == nullptr) {
     freedoc(doc);
     std::free(doc);
-    return nullptr;
+    return false;
   }
-  return doc;
+  out->doc = doc;
+  out->top = doc->rootsection;
+  out->owned = true;
+  return true;
 }
 
-void freeincluded(zdoc_tag** doc) {
-  if (*doc == nullptr) return;
-  freedoc(*doc);
-  std::free(*doc);
-  *doc = nullptr;
+void releaseincluded(zincluded* design) {
+  if (design->owned && design->doc != nullptr) {
+    freedoc(design->doc);
+    std::free(design->doc);
+  }
+  *design = zincluded{};
 }
 
 // The design's items copied under the transform into a new group at the
-// ITEMREF place (sections of class 99 left out).
-void placedesign(zdoc_tag* doc, zdoc_tag* design, const char* prefix, const ztransform_tag* t) {
-  zitemtree* group = copyintosubsection(prefix, design->rootsection, 1, t);
+// ITEMREF place (sections of class 99 left out); the rule types, colours and
+// fonts they use are found or added in the document and the copies renumbered
+// to them. A handed-over design is the caller's step: no undo record.
+void placedesign(zdoc_tag* doc, const zincluded& design, const char* prefix, const ztransform_tag* t) {
+  zitemtree* group = copyintosubsection(prefix, design.top, 1, t);
   if (group == nullptr || !msgok()) return;
   group->header->classcode = kIncludeGroupClass;
   updateancestors(group);
   zview_tag* view = getcurview();
-  if (view != nullptr) undorecordenvitem(doc, &view->workenv, group->firstnum);
+  if (design.doc != doc) {
+    zenviron env{};
+    if (view != nullptr) env = view->workenv;
+    else initenviron(doc, doc->rootsection, &env);
+    env.document = doc;
+    env.node = group;
+    mergeruletypes(design.doc, 0, &env);
+    if (!msgok()) return;
+  }
+  if (view != nullptr && doc->handovermode == 0) undorecordenvitem(doc, &view->workenv, group->firstnum);
+}
+
+// Without "ITEMREF" the command places its result at the next free item
+// number of the working section (the view's current item), as if that
+// reference had been written.
+void supplydefaultitemref() {
+  zview_tag* view = getcurview();
+  if (haskey(KEY_ITEMREF) || cmdvaluesopen() || view == nullptr || view->curitem == 0) return;
+  char path[kRefBufferSize];
+  itemrefpath(-1, path, getcurdoc(), view);
+  const int length = static_cast<int>(std::strlen(path));
+  if (length == 0 || length > 131) return;
+  pushcmdtext(path, length);
+  pushcmdvalue(static_cast<float>(view->curitem) / 100.0f);
+  closekeyword(KEY_ITEMREF);
 }
 
 void boxunder(const zsize_tag& e, const ztransform_tag* t, zsize_tag* out) {
@@ -113,11 +162,13 @@ void cmdfitdesign() {
   if (msgok() && haskey(KEY_ROTATE)) getkeyangle(KEY_ROTATE, unit, &angle);
   if (msgok() && haskey(KEY_GAP)) getkeylength(KEY_GAP, unit, &gap);
   if (!msgok()) return;
-  zdoc_tag* design = loadincludedesign("FITDESIGN.QRD");
-  if (design == nullptr) return;
-  const zsize_tag e = design->rootsection->extent;
+  supplydefaultitemref();
+  if (!msgok()) return;
+  zincluded design;
+  if (!loadincludedesign("FITDESIGN.QRD", &design)) return;
+  const zsize_tag e = design.top->extent;
   if (e.xmin > e.xmax || e.ymin > e.ymax) {
-    freeincluded(&design);
+    releaseincluded(&design);
     return;
   }
   const float ix1 = p1.x + gap, iy1 = p1.y + gap, ix2 = p2.x - gap, iy2 = p2.y - gap;
@@ -134,7 +185,7 @@ void cmdfitdesign() {
   t.tx = (ix1 - r.xmin) * (1.0f - u) + (ix2 - r.xmax) * u;
   t.ty = (iy2 - r.ymax) * (1.0f - v) + (iy1 - r.ymin) * v;
   placedesign(doc, design, "FIT", &t);
-  freeincluded(&design);
+  releaseincluded(&design);
 }
 
 void cmddupdesign() {
@@ -143,10 +194,12 @@ void cmddupdesign() {
     setmsg("UWSCUR");
     return;
   }
-  zdoc_tag* design = loadincludedesign("DUPDESIGN.QRD");
-  if (design == nullptr) return;
+  supplydefaultitemref();
+  if (!msgok()) return;
+  zincluded design;
+  if (!loadincludedesign("DUPDESIGN.QRD", &design)) return;
   placedesign(doc, design, "DUP", &identitytrans);
-  freeincluded(&design);
+  releaseincluded(&design);
 }
 
 void cmddupitem() {
@@ -156,8 +209,10 @@ void cmddupitem() {
     setmsg("UWSCUR");
     return;
   }
+  supplydefaultitemref();
+  if (!msgok()) return;
   zitem* item = nullptr;
   if (!loadfirstitem(&item)) return;
   zitemtree* placed = additematcurrent(0, nullptr, item, 0, 0);
-  if (placed != nullptr && msgok()) undorecordenvitem(doc, &view->workenv, placed->firstnum);
+  if (placed != nullptr && msgok() && doc->handovermode == 0) undorecordenvitem(doc, &view->workenv, placed->firstnum);
 }

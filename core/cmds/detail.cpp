@@ -31,6 +31,7 @@
 #include "core/model/textitems.h"
 #include "core/model/undorecords.h"
 #include "core/model/view.h"
+#include "core/style/fonts.h"
 #include "core/graphics/printareas.h"
 #include "core/ws/itemcopies.h"
 #include "core/ws/loglayers.h"
@@ -49,6 +50,7 @@ struct zdetail {
   int codes = 1;
   std::string text;
   float size = 0.0f;
+  int16_t font = -1;        // the label's font number; -1: the labels' own
 };
 
 void outlinecodes(int option, int* c, int* d) {
@@ -152,6 +154,10 @@ void builddetail(zdoc_tag* doc, const zenviron* env, zitemtree* detail, zitemtre
                              ? p.position.y - dsize / 4.0f
                              : p.position.y - dh;
     zitem* label = newlabeltext(p.text, zcoord_tag{p.position.x, bottom + p.size / 4.0f}, p.size, 0.0f, "", "");
+    if (label != nullptr && p.font >= 0) {
+      ashdr(label)->typecode = p.font;
+      measuretextitemextent(doc, astext(label));
+    }
     if (label != nullptr) {
       zitemtree* ts = addlayersection(detail, "T", 500, 1000);
       putnumbered(doc, label, ts);
@@ -203,7 +209,11 @@ void readcmdparams(zdoc_tag* doc, zdetail* p, bool* window) {
     const char* t = s.textcount > 0 ? cmdtextslot(s.firsttext, &length) : nullptr;
     p->text = t != nullptr ? std::string(t, static_cast<size_t>(length)) : std::string();
   }
-  (void)doc;
+  if (msgok() && haskey(KEY_FONT)) {
+    int16_t number = kFallbackFontNumber;
+    fontfromkeyword(doc, &number);
+    if (msgok()) p->font = number;
+  }
 }
 
 // What a detail's contents tell of its parameters.
@@ -235,6 +245,7 @@ void readdetailparams(zitemtree* detail, zdetail* p) {
   if (label != nullptr && label->type == ITEM_TEXT) {
     ztextitem* t = astext(label);
     p->size = t->cell.size;
+    p->font = t->typecode;
     const int n = longstrlen(t->text);
     std::string text(static_cast<size_t>(std::max(n, 0)), '\0');
     int16_t got = 0;

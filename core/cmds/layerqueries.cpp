@@ -1,5 +1,6 @@
 #include "core/cmds/layerqueries.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 
@@ -7,12 +8,19 @@
 #include "core/cmds/layers.h"
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
+#include "core/func/numformat.h"
+#include "core/lang/longstr.h"
 #include "core/model/doc.h"
+#include "core/model/environ.h"
+#include "core/model/item.h"
+#include "core/model/itemrefs.h"
+#include "core/model/view.h"
 #include "core/model/itemnumbers.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
 #include "core/model/selitems.h"
 #include "core/ws/loglayers.h"
+#include "korvid/context.h"
 
 namespace {
 
@@ -119,4 +127,129 @@ int icheckstockcolor_impl(zdoc_tag* doc, zview_tag* /*view*/, int layer, int* cy
     if (getrealvarbyname(doc, var, &v) != 0) *outs[i] = static_cast<int>(v);
   }
   return 1;
+}
+
+zitem* ilocateitemref_impl(zdoc_tag* doc, zview_tag* view, const char* reftext, zenviron* env) {
+  if (doc == nullptr || env == nullptr) return nullptr;
+  zitem* item = nullptr;
+  itemfromreftext(doc, view, reftext, env, &item);
+  return item;
+}
+
+int igetnextincitemref_impl(zdoc_tag* doc, zview_tag* /*view*/, const zitemtree* node, char* buffer) {
+  buffer[0] = '\0';
+  if (doc == nullptr || node == nullptr) return 0;
+  const zitemtree* layer = toplayernode(node);
+  int overlay = 0;
+  if (layer != nullptr && layer->header->name[0] == 'O') {
+    char digits[10] = {};
+    std::memcpy(digits, layer->header->name + 1, 9);
+    if (std::sscanf(digits, "%d", &overlay) != 1 || overlay < 0) overlay = 0;
+  }
+  zkeepmsg keep;
+  const int found = igetnextsecitem_impl(layerpath(overlay, true).c_str(), buffer);
+  clearmsg();
+  return found;
+}
+
+int ifinishungroup_impl(zdoc_tag* doc, zview_tag* view, const zselection* selection) {
+  if (doc == nullptr || view == nullptr || selection == nullptr || getcurview() != view) return 0;
+  int entered = 0;
+  for (const zselitemref* r = selection->refs; r != nullptr; r = r->next) {
+    if (r->env.node == nullptr) continue;
+    char path[kRefTextSize];
+    getenvironpath(&r->env, path, static_cast<int>(sizeof path));
+    for (const zitemrangenode* range = r->ranges; range != nullptr; range = range->next) {
+      int n = range->from - 1;
+      int next = 0;
+      while (nextitemnumafter(r->env.node, n, &next) != 0 && next > n && next <= range->to) {
+        n = next;
+        zitemtree* node = nullptr;
+        finditembynum(r->env.node, next, &node);
+        if (node == nullptr || node->header == nullptr || node->kind == TREE_INCLUDE ||
+            node->header->classcode < 900)
+          continue;
+        zitem* copy = nullptr;
+        copysectionitem(&r->env, next, &copy);
+        if (copy == nullptr) continue;
+        zextendrec* rec = nullptr;
+        newextendrec(&rec);
+        rec->item = copy;
+        rec->number = static_cast<int16_t>(next);
+        rec->text = nullptr;
+        setlongstr(&rec->text, path, static_cast<int>(std::strlen(path)));
+        ++entered;
+      }
+    }
+  }
+  return entered;
+}
+
+namespace {
+
+constexpr int kMaxRefPath = 255;
+constexpr int kMaxRefNumber = 49;
+
+}  // namespace
+
+const zitemtree* toplayernode(const zitemtree* node) {
+  const zitemtree* layer = nullptr;
+  for (const zitemtree* n = node; n != nullptr && n->parent != nullptr; n = n->parent)
+    if (n->header != nullptr) layer = n;
+  return layer;
+}
+
+void formatitemref(const char* path, int pathlength, int number, char* out, int size) {
+  if (out == nullptr || size <= 0) return;
+  out[0] = '\0';
+  if (path == nullptr || pathlength < 0 || pathlength > kMaxRefPath) {
+    setmsg("UITLNG");
+    return;
+  }
+  char value[32] = {};
+  int end = 0;
+  formatreal('D', 0, 2, value, 0, &end, number / 100.0);
+  value[end] = '\0';
+  const int n = std::snprintf(out, static_cast<size_t>(size), "(%.*s,%s)", pathlength, path, value);
+  if (n < 0 || n >= size) {
+    out[0] = '\0';
+    setmsg("UITLNG");
+  }
+}
+
+zitemtree* finditemrefnode(zdoc_tag* doc, const char* reftext) {
+  if (doc == nullptr || reftext == nullptr || reftext[0] != '(') return nullptr;
+  const char* comma = std::strrchr(reftext, ',');
+  const char* close = comma != nullptr ? std::strchr(comma, ')') : nullptr;
+  if (comma == nullptr || close == nullptr) return nullptr;
+  const long pathlength = comma - reftext - 1;
+  const long numberlength = close - comma - 1;
+  if (pathlength > kMaxRefPath || numberlength > kMaxRefNumber) {
+    setmsg("UITLNG");
+    return nullptr;
+  }
+  char path[kMaxRefPath + 1];
+  for (long i = 0; i < pathlength; ++i)
+    path[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(reftext[1 + i])));
+  path[pathlength] = '\0';
+  char digits[kMaxRefNumber + 1];
+  std::memcpy(digits, comma + 1, static_cast<size_t>(numberlength));
+  digits[numberlength] = '\0';
+  float value = 0.0f;
+  if (std::sscanf(digits, "%f", &value) != 1 || !(value >= 0.0f && value < 327.68f)) return nullptr;
+  const int number = static_cast<int>(value * 100.0f + 0.1f);
+  if (doc->workenv.node == nullptr) return nullptr;
+  zenviron env{};
+  if (pathlength == 0) {
+    env = doc->workenv;
+  } else {
+    zkeepmsg keep;
+    findsectionbyname(path, static_cast<int>(pathlength), &doc->workenv, &env);
+    const bool found = msgok() && env.node != nullptr;
+    clearmsg();
+    if (!found) return nullptr;
+  }
+  zitemtree* node = nullptr;
+  finditembynum(env.node, number, &node);
+  return node;
 }

@@ -17,6 +17,8 @@
 #include "core/lang/varstore.h"
 #include "core/lang/vocabids.h"
 #include "core/model/doc.h"
+#include "core/model/undo.h"
+#include "core/style/ruletypes.h"
 #include "core/style/ruledefs.h"
 #include "korvid/context.h"
 
@@ -119,6 +121,13 @@ void cmdnewltype() {
   clearmsg();
   const int code = catalogcode(word(2).c_str());
   if (code == 0) return;
+  // The definition rewrites members all over the type tree: the whole tree
+  // goes back on undo.
+  if (doc->undo.undoon != 0) {
+    deftypesrecord(doc);
+    saveundovarbytext(doc, "TYPES.", 6);
+    if (!msgok()) return;
+  }
   std::string p[5] = {word(3), word(4), word(5), word(6), word(7)};
   if (strcasecmp(p[2].c_str(), "type") == 0) p[2] = p[3] = p[4] = "";
   for (int i = 0; i < 3; ++i) evalwordsinplace(&p[i]);

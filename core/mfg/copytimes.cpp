@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/geom/transform.h"
 #include "core/lang/message.h"
+#include "core/model/doc.h"
+#include "core/model/item.h"
+#include "core/ws/loglayers.h"
 #include "core/mfg/layout.h"
 #include "core/model/itemnumbers.h"
 #include "core/model/sectionpath.h"
@@ -57,9 +61,46 @@ int indragcopytimes_impl(const zcopytimes* rec, const float* point) {
   return n;
 }
 
-zitem* idragcopytimes_impl(const zcopytimes*, int) {
-  setmsg("NOTIMP");
-  return nullptr;
+namespace {
+
+// Copies of the plain items below a node, in tree order, through the
+// transform.
+void copyunder(const zitemtree* node, const ztransform_tag& t, zitem** tail) {
+  if (node == nullptr) return;
+  if (node->kind == TREE_LEAF) {
+    if (node->item == nullptr) return;
+    zitem* copy = icopyitem_impl(node->item);
+    copy->next = nullptr;
+    itranspitem_impl(&t, copy);
+    *tail = copy;
+    return;
+  }
+  if (node->kind == TREE_INCLUDE) return;
+  zitem** at = tail;
+  copyunder(node->left, t, at);
+  while (*at != nullptr) at = &(*at)->next;
+  copyunder(node->right, t, at);
+}
+
+}  // namespace
+
+zitem* idragcopytimes_impl(const zcopytimes* rec, int n) {
+  zdoc_tag* doc = getcurdoc();
+  if (rec == nullptr || n <= 0 || doc == nullptr) return nullptr;
+  char code[6];
+  if (findlayer(doc, ":L1", code) == nullptr) return nullptr;
+  zitem* list = nullptr;
+  zitem** tail = &list;
+  for (int k = 1; k <= n; ++k) {
+    foreachrefnode(rec->oneups, [&](const zselitemref& entry, zitemtree*, int, zitemtree* node) {
+      ztransform_tag t = entry.env.hastransform != 0 ? entry.env.transform : identitytrans;
+      t.tx += static_cast<float>(k) * rec->dx;
+      t.ty += static_cast<float>(k) * rec->dy;
+      copyunder(node, t, tail);
+      while (*tail != nullptr) tail = &(*tail)->next;
+    });
+  }
+  return list;
 }
 
 void freecopytimes(zcopytimes* rec) {

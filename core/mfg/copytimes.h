@@ -20,6 +20,8 @@ struct zcopytimes {
 void icalccopytimes_impl(const zselitemref* oneups, float dx, float dy, zcopytimes* rec);
 // The copies a drag to the point gives: 0 without a step or a selection.
 int indragcopytimes_impl(const zcopytimes* rec, const float* point);
-// The items of n copies for drawing the drag; not built yet ("NOTIMP").
+// The items of n copies of the selected one-ups, copy k moved by k steps,
+// for drawing the drag (the caller frees them); none when n is 0 or less or
+// the current document has no ":L1".
 zitem* idragcopytimes_impl(const zcopytimes* rec, int n);
 void freecopytimes(zcopytimes* rec);

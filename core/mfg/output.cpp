@@ -26,6 +26,10 @@ zitem* firstplainitem(zitemtree* node) {
 bool loadfirstitem(zitem** out) {
   *out = nullptr;
   zdoc_tag* saveddoc = getcurdoc();
+  if (saveddoc != nullptr && saveddoc->handovermode == 2) {
+    if (saveddoc->handoveritem != nullptr) *out = icopyitem_impl(saveddoc->handoveritem);
+    return *out != nullptr;
+  }
   auto* doc = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
   if (doc == nullptr) return false;
   initdoc(doc);

@@ -107,6 +107,7 @@ void freedocparts(zdoc_tag* doc) {
   doc->rulespacing = nullptr;
   idelitemlist_impl(&doc->templist);
   freedimlines(doc);
+  freetagentries(doc);
 }
 
 }  // namespace
@@ -144,6 +145,25 @@ void initdoc(zdoc_tag* doc) {
 }
 
 void iinitdoc_impl(zdoc_tag* doc) { initdoc(doc); }
+
+void addtagentry(zdoc_tag* doc, int16_t code) {
+  if (doc == nullptr) return;
+  doc->tagentries = new ztagentry{code, doc->tagentries};
+}
+
+int counttagentries(const zdoc_tag* doc, int16_t code) {
+  int n = 0;
+  for (const ztagentry* e = doc != nullptr ? doc->tagentries : nullptr; e != nullptr; e = e->next) n += e->code == code;
+  return n;
+}
+
+void freetagentries(zdoc_tag* doc) {
+  while (doc->tagentries != nullptr) {
+    ztagentry* e = doc->tagentries;
+    doc->tagentries = e->next;
+    delete e;
+  }
+}
 
 void freedoc(zdoc_tag* doc) {
   if (doc == nullptr) return;

@@ -91,6 +91,11 @@ struct zrulespacing {
   float spacing[kRuleSpacingCodes][kRuleSpacingCodes];
 };
 
+struct ztagentry {
+  int16_t code;
+  ztagentry* next;
+};
+
 struct zdoc_tag {
   int16_t loaded;               // low byte tested: a workspace is loaded
   float pointtol;               // 0.005
@@ -223,7 +228,23 @@ struct zdoc_tag {
   // a locked layer is never emptied.
   uint8_t overlaylocks[101];
   int32_t rubberhltelmt;        // rubber element highlighted by the front end
+  // A design (a section of another document) or an item handed over in
+  // memory by a caller, standing in for the fixed include files while
+  // handovermode is 2; the caller owns all three.
+  uint8_t handovermode;
+  zdoc_tag* handoverdoc;
+  zitemtree* handoversection;
+  zitem* handoveritem;
+  // Entries that checking commands tag with a 16-bit code, newest first;
+  // freed with the document.
+  ztagentry* tagentries;
 };
+
+// Adds an entry of the code to the document's tagged entries.
+void addtagentry(zdoc_tag* doc, int16_t code);
+// The number of the document's tagged entries of the code.
+int counttagentries(const zdoc_tag* doc, int16_t code);
+void freetagentries(zdoc_tag* doc);
 
 // Fills a document with its start values (unloaded, no tree, no variables).
 void initdoc(zdoc_tag* doc);

@@ -61,6 +61,8 @@ void icopyview_impl(const zview_tag* source, zview_tag* dest) {
   dest->extlist2 = nullptr;
   dest->snappoints = nullptr;
   dest->comparelines = nullptr;
+  dest->draftaids = nullptr;
+  dest->censnaps = nullptr;
   // Filter value blocks and screen-state records are made only by their own
   // areas, so a view holds none of them yet.
   dest->viewfilter.blocks = nullptr;
@@ -78,6 +80,8 @@ void freeview(zview_tag* view) {
   idelitemlist_impl(&view->labels);
   idelitemlist_impl(&view->snappoints);
   idelitemlist_impl(&view->comparelines);
+  freedraftaids(&view->draftaids);
+  freesnappoints(&view->censnaps);
   freeextendlist(&view->extlist1);
   freeextendlist(&view->extlist2);
   releaseviewplot(view);
@@ -94,6 +98,22 @@ int idestroyview_impl(zview_tag* view) {
   freeview(view);
   setcurview(previous == view ? nullptr : previous);
   return 1;
+}
+
+void freedraftaids(zdraftaid** list) {
+  while (*list != nullptr) {
+    zdraftaid* a = *list;
+    *list = a->next;
+    delete a;
+  }
+}
+
+void freesnappoints(zsnappoint** list) {
+  while (*list != nullptr) {
+    zsnappoint* p = *list;
+    *list = p->next;
+    delete p;
+  }
 }
 
 int resetviewstate(zdoc_tag* doc, zview_tag* view, bool full) {

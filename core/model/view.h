@@ -17,6 +17,8 @@ struct zitem;
 struct zscreenstate;    // pooled screen-state record of the screen driver
 struct zplotstyle;
 struct zplothints;
+struct zdraftaid;
+struct zsnappoint;
 struct zextendrec;      // extension record of item references
 
 struct zviewoptions {
@@ -100,7 +102,29 @@ struct zview_tag {
   // COMPPLOT's comparison lines, drawn over the design, and its offset pair.
   zitem* comparelines;
   int16_t comparepair[2];
+  // Drafting aids of the front end's tools (newest first) and the centre
+  // snap points it offers.
+  zdraftaid* draftaids;
+  zsnappoint* censnaps;
 };
+
+// Drafting aids: kind 1 a point the tools align to (with the expression
+// text naming it), 2 the automatic line through such a point parallel to
+// the y axis, 3 the one parallel to the x axis.
+constexpr int kDraftAidText = 4200;
+struct zdraftaid {
+  int32_t kind;
+  zgeomline geom;
+  zcoord_tag point;
+  char text[kDraftAidText];
+  zdraftaid* next;
+};
+struct zsnappoint {
+  zcoord_tag point;
+  zsnappoint* next;
+};
+void freedraftaids(zdraftaid** list);
+void freesnappoints(zsnappoint** list);
 
 constexpr float kNoAngle = 1e11f;
 

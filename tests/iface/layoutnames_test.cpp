@@ -101,4 +101,23 @@ TEST_F(IfaceLayoutNames, AngleAtTheEndOfTheLastCurveOfTheCurrentOverlay) {
   EXPECT_TRUE(msgok());
 }
 
+TEST(IfaceItemMakers, DefaultTextItemAtAPoint) {
+  zitem* t = imakedeftextitem({5, 6}, 2.5f, 0.5f, 4, "AB");
+  ASSERT_NE(t, nullptr);
+  ASSERT_EQ(t->type, ITEM_TEXT);
+  const ztextitem* text = astext(t);
+  EXPECT_EQ(text->typecode, 20);
+  EXPECT_EQ(text->justify, 4);
+  EXPECT_FLOAT_EQ(text->cell.anchorx, 5.0f);
+  EXPECT_FLOAT_EQ(text->cell.size, 2.5f);
+  EXPECT_FLOAT_EQ(text->cell.angle, 0.5f);
+  EXPECT_FLOAT_EQ(text->widthscale, 1.0f);
+  EXPECT_GT(text->cell.width, 0.0f);  // measured
+  ideleteitem_impl(&t);
+  t = imakedeftextitem({0, 0}, 1, 0, 42, "A");
+  EXPECT_EQ(astext(t)->justify, 6);
+  ideleteitem_impl(&t);
+  EXPECT_EQ(imakedeftextitem({0, 0}, 1, 0, 4, nullptr), nullptr);
+}
+
 }  // namespace

@@ -14,6 +14,7 @@
 #include "core/model/itemlist.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
+#include "core/model/selfilter.h"
 #include "core/model/view.h"
 #include "iface/docvars.h"
 #include "iface/overlays.h"
@@ -199,6 +200,132 @@ TEST_F(IfaceOverlays, OverlaysSwappedAndFilledFromATree) {
   iaddtreetonewoverlay(&doc, &view, 2, &none);
   EXPECT_EQ(o2->left, nullptr);
   EXPECT_TRUE(msgok());
+}
+
+TEST_F(IfaceOverlays, OverlaysShownClassesFixedAndLockBytes) {
+  section("S", 100, 0);
+  section("O1", 10100, 0);
+  section("O2", 10200, 7);
+  // Joining reshapes the tree: the sections are found again by number.
+  auto at = [&](int n) {
+    zitemtree* found = nullptr;
+    finditembynum(doc.rootsection, n, &found);
+    return found;
+  };
+  setrealvarbyname(&doc, "ZNOL", 2);
+  clearmsg();
+  setcurdoc(&doc);
+  char text[64];
+  EXPECT_EQ(igetoverlayson(nullptr, text, sizeof text), 3);
+  EXPECT_STREQ(text, "0,1,2");
+  zseldata filter;
+  iinitseldata_impl(&filter);
+  filter.blocks = parserangetext("10200", SELK_ITEMS);
+  EXPECT_EQ(igetoverlayson(&filter, text, sizeof text), 1);
+  EXPECT_STREQ(text, "2");
+  idelseldata_impl(&filter);
+  EXPECT_EQ(igetoverlayson(nullptr, text, 3), 1);  // the second entry does not fit
+  EXPECT_STREQ(text, "0");
+  setcurdoc(nullptr);
+  EXPECT_EQ(igetoverlayson(nullptr, text, sizeof text), 0);
+  EXPECT_STREQ(text, "");
+
+  EXPECT_EQ(ifixlayerclass(&doc), 1);
+  EXPECT_EQ(at(10100)->header->classcode, 1);
+  EXPECT_EQ(at(10200)->header->classcode, 7);
+  EXPECT_EQ(ifixlayerclass(&doc), 0);
+
+  // Lock bytes 0..ZNOL, never past the document's slots.
+  doc.overlaylocks[2] = 1;
+  uint8_t bytes[102];
+  std::memset(bytes, 0xEE, sizeof bytes);
+  EXPECT_EQ(igetlockedlayers(&doc, bytes), 2);
+  EXPECT_EQ(bytes[2], 1);
+  EXPECT_EQ(bytes[3], 0xEE);
+  setrealvarbyname(&doc, "ZNOL", 0);
+  std::memset(bytes, 0xEE, sizeof bytes);
+  EXPECT_EQ(igetlockedlayers(&doc, bytes), 0);
+  EXPECT_EQ(bytes[0], 0);
+  EXPECT_EQ(bytes[1], 0xEE);
+  setrealvarbyname(&doc, "ZNOL", 5000);
+  std::memset(bytes, 1, sizeof bytes);
+  bytes[101] = 0xEE;
+  EXPECT_EQ(isetlockedlayers(&doc, bytes), 100);
+  EXPECT_EQ(doc.overlaylocks[100], 1);
+  EXPECT_EQ(igetlockedlayers(nullptr, bytes), -1);
+  EXPECT_TRUE(msgok());
+}
+
+TEST_F(IfaceOverlays, OneUpBeziersTemporarySectionsAndCounterRules) {
+  EXPECT_FALSE(iEmbedOneupsHaveBeziers(&doc));
+  zitemtree* l1 = section("L1", 100, 0);
+  zitem* b = nullptr;
+  allocitem(&b, ITEM_BEZIER);
+  static_cast<zbezieritem*>(b)->itemnum = 100;
+  additemnode(&doc, b, l1, nullptr);
+  EXPECT_TRUE(iEmbedOneupsHaveBeziers(&doc));
+
+  zenviron env{};
+  EXPECT_FALSE(ideletefhtmp(&doc, &view, &env));
+  EXPECT_TRUE(msgok());
+  section("FHTMP", 200, 0);
+  ASSERT_TRUE(ideletefhtmp(&doc, &view, &env));
+  EXPECT_EQ(env.node, doc.rootsection);
+  zitemtree* gone = nullptr;
+  finditembynum(doc.rootsection, 200, &gone);
+  EXPECT_EQ(gone, nullptr);
+
+  EXPECT_FALSE(icheckcountersubtypeused(&doc, &view));
+  zlineitem* counter = newlinexy(0, 0, 5, 0);
+  counter->itemnum = 300;
+  counter->typecode = 100;
+  additemnode(&doc, counter, doc.rootsection, nullptr);
+  EXPECT_TRUE(icheckcountersubtypeused(&doc, &view));
+  EXPECT_EQ(igetdoublelines(&doc, &view, nullptr, 1.0f, 0), nullptr);
+  EXPECT_FALSE(msgok());  // not built yet
+  clearmsg();
+}
+
+TEST_F(IfaceOverlays, AnOverlayDeletedTheOnesAboveMoveDown) {
+  section("O1", 10100, 0);
+  section("O2", 10200, 0);
+  section("O3", 10300, 5);
+  setrealvarbyname(&doc, "ZNOL", 3);
+  settextvarbyname(&doc, "O1N$", "ONE");
+  settextvarbyname(&doc, "O2N$", "TWO");
+  settextvarbyname(&doc, "O3N$", "THREE");
+  clearmsg();
+  doc.overlaylocks[3] = 1;
+  view.viewfilter.blocks = parserangetext("10..20,10300", SELK_ITEMS);
+  EXPECT_EQ(ideleteoverlay(&doc, &view, 4), 0);
+  EXPECT_EQ(ideleteoverlay(&doc, &view, 2), 1);
+  float znol = 0;
+  getrealvarbyname(&doc, "ZNOL", &znol);
+  EXPECT_EQ(znol, 2.0f);
+  char name[16] = {};
+  gettextvarbyname(&doc, "O2N$", name, 15);
+  EXPECT_STREQ(name, "THREE");
+  zenviron found{};
+  char code[6];
+  lookupsection(2, "O2", &doc.workenv, &found, code);
+  ASSERT_NE(found.node, nullptr);
+  EXPECT_EQ(found.node->header->classcode, 5);
+  lookupsection(2, "O3", &doc.workenv, &found, code);
+  EXPECT_NE(code[0], ' ');
+  EXPECT_EQ(doc.overlaylocks[2], 1);
+  EXPECT_EQ(doc.overlaylocks[3], 0);
+  // The view still shows the overlay it showed, under its new number.
+  lookupsection(2, "O2", &doc.workenv, &found, code);
+  bool shown = false, base = false;
+  for (const zselblock* r = findselblock(&view.viewfilter, SELK_ITEMS); r != nullptr; r = r->nextrange) {
+    shown = shown || (r->u.i.rangefrom <= found.node->firstnum && found.node->firstnum <= r->u.i.rangeto);
+    base = base || (r->u.i.rangefrom == 10 && r->u.i.rangeto == 20);
+  }
+  EXPECT_TRUE(shown);
+  EXPECT_TRUE(base);
+  EXPECT_EQ(getcurdoc(), nullptr);
+  idelseldata_impl(&view.viewfilter);
+  clearmsg();
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include "core/lang/message.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
+#include "core/model/item.h"
+#include "core/model/itemlist.h"
 #include "core/model/sectiontree.h"
 #include "core/model/selitems.h"
 #include "core/model/view.h"
@@ -44,6 +46,17 @@ TEST(IfaceSheetLayout, CopiesADragAsksForAndNoneWithoutASelection) {
   const float near[2] = {3, 1};
   EXPECT_EQ(indragcopytimes(&doc, &view, &rec, far), 2);
   EXPECT_EQ(indragcopytimes(&doc, &view, &rec, near), 0);
+  // The drag draws copy k moved by k steps.
+  zitem* copies = idragcopytimes(&doc, &view, &rec, 2);
+  ASSERT_NE(copies, nullptr);
+  ASSERT_NE(copies->next, nullptr);
+  EXPECT_EQ(copies->next->next, nullptr);
+  EXPECT_FLOAT_EQ(asline(copies)->geom.startx, 10.0f);
+  EXPECT_FLOAT_EQ(asline(copies->next)->geom.endx, 25.0f);
+  EXPECT_FLOAT_EQ(asline(copies->next)->geom.endy, 3.0f);
+  idelitemlist_impl(&copies);
+  EXPECT_EQ(idragcopytimes(&doc, &view, &rec, 0), nullptr);
+  EXPECT_TRUE(msgok());
   freecopytimes(&rec);
 
   // No selected one-up, or no step: no copies and no division.

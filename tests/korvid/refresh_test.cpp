@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/geom/primitives.h"
+#include "core/lang/message.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
 #include "core/model/extent.h"
@@ -67,6 +68,16 @@ TEST(Refresh, AreaOpensAndGrowsOnlyOnAShownView) {
   iclearrefreshlists();
   countrefreshitems(0, &count);
   EXPECT_EQ(count, 0);
+  // Other codes count the document's tagged entries of the code.
+  clearmsg();
+  addtagentry(&doc, 7);
+  addtagentry(&doc, 3);
+  addtagentry(&doc, 7);
+  countrefreshitems(7, &count);
+  EXPECT_EQ(count, 2);
+  countrefreshitems(5, &count);
+  EXPECT_EQ(count, 0);
+  EXPECT_TRUE(msgok());
 
   // A section starts the area afresh: its extent, grown by a stroke width.
   zitemtree* section = newnamedtreenode("S");

@@ -226,4 +226,29 @@ TEST_F(DesColor, StrokeGroupsOfFilledSectionsAndLooseLines) {
   EXPECT_EQ(s[1]->header->classcode, s[0]->header->classcode);
 }
 
+TEST_F(DesColor, CuttingRuleTypesCloseAnOutline) {
+  ASSERT_EQ(run("NEWLTYPE 'BEVEL1 Bevelled RSIDEBEVEL 0.5 1 2 3 4' TYPE 45"), kOk);
+  square(0);
+  for (int n = 100; n <= 400; n += 100) ashdr(item(n))->typecode = 41;  // its code
+  ASSERT_EQ(run("DESCOLOR COLOR 3 ITEMREF (50)"), kOk);
+  ASSERT_NE(node(5000), nullptr);
+  EXPECT_EQ(node(5000)->header->classcode, 1003);
+  // A crease code is no outline.
+  for (int n = 100; n <= 400; n += 100) ashdr(item(n))->typecode = 2;
+  EXPECT_EQ(run("DESCOLOR COLOR 3 ITEMREF (60)"), kOk);  // a warning only
+  EXPECT_EQ(node(6000), nullptr);
+}
+
+TEST_F(DesColor, ItemNumbersOfTheCommandNarrowTheOutlines) {
+  square(0);
+  square(20);
+  ASSERT_EQ(run("DESCOLOR COLOR 3 ITEMREF (50) ITEMS 1..4"), kOk);
+  zitemtree* bg = node(5000);
+  ASSERT_NE(bg, nullptr);
+  EXPECT_EQ(bg->header->classcode, 1003);  // one area: the first square only
+  std::vector<zitemtree*> subs;
+  subsectionsof(bg, &subs);
+  EXPECT_TRUE(subs.empty());
+}
+
 }  // namespace

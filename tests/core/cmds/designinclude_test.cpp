@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "core/style/ruletypes.h"
 #include "core/ws/wssave.h"
 #include "tests/core/cmds/cmdfixture.h"
 
@@ -62,10 +64,24 @@ TEST_F(DesignInclude, FitIntoAWindowBySideGapAndRotation) {
   EXPECT_EQ(node(8000), nullptr);
 }
 
+// A section below the node whose name starts with the prefix, or none.
+const zitemtree* findnamed(const zitemtree* node, const char* prefix) {
+  if (node == nullptr || node->kind == TREE_LEAF) return nullptr;
+  if (node->header != nullptr && std::strncmp(node->header->name, prefix, std::strlen(prefix)) == 0) return node;
+  if (const zitemtree* f = findnamed(node->left, prefix)) return f;
+  return findnamed(node->right, prefix);
+}
+
 TEST_F(DesignInclude, DuplicateUnchangedAndUnreadableFiles) {
   savedesign("DUPDESIGN.QRD");
   ASSERT_EQ(run("DUPDESIGN ITEMREF (50)"), kOk);
   expectbox(5000, 0, 0, 20, 10);
+  // Without ITEMREF: at the next free number of the working section.
+  ASSERT_EQ(run("DUPDESIGN"), kOk);
+  const zitemtree* second = findnamed(doc_.rootsection, "DUP51");
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->header->classcode, 900);
+  EXPECT_NEAR(second->extent.xmax, 20.0f, 1e-3f);
   std::ofstream("FITDESIGN.QRD") << "not a design";
   EXPECT_EQ(run("FITDESIGN WINDOW 0,0,100,100 ITEMREF (60)"), kOk);
   EXPECT_EQ(node(6000), nullptr);
@@ -78,6 +94,55 @@ TEST_F(DesignInclude, FirstItemOfTheItemFile) {
   ASSERT_EQ(run("DUPITEM ITEMREF (70)"), kOk);
   ASSERT_NE(item(7000), nullptr);
   EXPECT_EQ(item(7000)->type, ITEM_LINE);
+}
+
+// A design and an item handed over in memory stand in for the files; the
+// special rule type the design uses arrives under a free code of its own.
+TEST_F(DesignInclude, HandedOverDesignAndItemBringTheirRuleTypes) {
+  zdoc_tag other{};
+  zview_tag otherview{};
+  iinitdoc_impl(&other);
+  iinitview_impl(&otherview);
+  setcurdoc(&other);
+  setcurview(&otherview);
+  newemptydoc(&other, "");
+  resetdocworksection(&other, &otherview);
+  auto runon = [&](const char* text) {
+    char code[7] = "      ";
+    iruncommand_impl(&other, &otherview, nullptr, text, code);
+    return std::string(code, 6);
+  };
+  ASSERT_EQ(runon("NEWLTYPE 'BEVEL1 Bevelled RSIDEBEVEL 0.5 1 2 3 4' TYPE 45"), kOk);
+  ASSERT_EQ(runon("FROM 0,0 TO 20,0"), kOk);
+  zitemtree* line = nullptr;
+  finditembynum(other.rootsection, 100, &line);
+  ASSERT_NE(line, nullptr);
+  ashdr(line->item)->typecode = 41;  // its code
+  setcurdoc(&doc_);
+  setcurview(&view_);
+  ASSERT_EQ(run("NEWLTYPE 'CUT1 Cut RCUT 1 2 3 4 5' TYPE 45"), kOk);
+  doc_.handovermode = 2;
+  doc_.handoverdoc = &other;
+  doc_.handoversection = other.rootsection;
+  doc_.handoveritem = line->item;
+  ASSERT_EQ(run("DUPDESIGN ITEMREF (50)"), kOk);
+  zitem* copy = item(100, node(5000));
+  ASSERT_NE(copy, nullptr);
+  const int code = ashdr(copy)->typecode;
+  EXPECT_NE(code, 41);  // taken by CUT1 here
+  const zruletype* r = findruletype(&doc_, code);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(std::string(r->name).substr(0, 6), "BEVEL1");
+  ASSERT_EQ(run("DUPITEM ITEMREF (70)"), kOk);
+  EXPECT_NE(item(7000), nullptr);
+  doc_.handoveritem = nullptr;
+  EXPECT_EQ(run("DUPITEM ITEMREF (80)"), kOk);  // nothing handed over: nothing placed
+  EXPECT_EQ(item(8000), nullptr);
+  doc_.handovermode = 0;
+  doc_.handoverdoc = nullptr;
+  doc_.handoversection = nullptr;
+  freeview(&otherview);
+  freedoc(&other);
 }
 
 }  // namespace

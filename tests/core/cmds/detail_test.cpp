@@ -72,6 +72,13 @@ TEST_F(Detail, LabelCodesAndDefaults) {
   ASSERT_EQ(run("DETAIL 50 SCALE 4"), kOk);
   EXPECT_NE(part("T"), nullptr);  // the label is read back and kept
   EXPECT_EQ(firstcode("D"), 99);
+  // A font given for the label stays with it through a rebuild.
+  const int plain = firstcode("T");
+  ASSERT_EQ(run("DETAIL 50 FONT 'TTF R' 'ARIAL'"), kOk);
+  const int font = firstcode("T");
+  EXPECT_NE(font, plain);
+  ASSERT_EQ(run("DETAIL 50 SCALE 2"), kOk);
+  EXPECT_EQ(firstcode("T"), font);
 }
 
 TEST_F(Detail, Refusals) {

@@ -1,13 +1,16 @@
 // Overlay layers: GOLAYER, HIDELAYER, SHOWLAYER and their services.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <string>
 
 #include "core/cmds/layerqueries.h"
 #include "core/cmds/layers.h"
 #include "core/lang/varstore.h"
+#include "core/model/environ.h"
 #include "core/model/itemnumbers.h"
+#include "core/model/itemrefs.h"
 #include "core/model/selitems.h"
 #include "core/ws/loglayers.h"
 #include "tests/core/cmds/cmdfixture.h"
@@ -193,6 +196,85 @@ TEST_F(OverlayLayers, SelectionOfOneGroup) {
     EXPECT_EQ(icheckselgroup_impl(&doc_, &view_, &sel), c.group) << c.from << ".." << c.to;
     idelselitemlst_impl(&sel.refs);
   }
+}
+
+TEST_F(OverlayLayers, ReferencesLocatedNextInTheLayerAndGroupsEntered) {
+  ASSERT_EQ(run("FROM 0,0 TO 10,0"), kOk);
+  ASSERT_EQ(run("TO 10,10"), kOk);
+  ASSERT_EQ(run("GROUP 1..2 ITEMREF (50) CLASS 900"), kOk);
+  char path[kRefTextSize];
+  getenvironpath(&view_.workenv, path, sizeof path);
+  zenviron env{};
+  zitem* found = ilocateitemref_impl(&doc_, &view_, ("(" + std::string(path) + ",50)").c_str(), &env);
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(found->type, ITEM_SECTION);
+  ideleteitem_impl(&found);
+  EXPECT_EQ(ilocateitemref_impl(&doc_, &view_, "(NOWHERE,1)", &env), nullptr);
+  EXPECT_TRUE(msgok());
+
+  zselection sel{};
+  sel.refs = makeselitemrefrange(&view_.workenv, 100, 5000);
+  EXPECT_EQ(ifinishungroup_impl(&doc_, &view_, &sel), 1);
+  idelselitemlst_impl(&sel.refs);
+  ASSERT_NE(view_.extlist1, nullptr);
+  EXPECT_EQ(view_.extlist1->number, 5000);
+  ASSERT_NE(view_.extlist1->item, nullptr);
+  EXPECT_EQ(view_.extlist1->item->type, ITEM_SECTION);
+  EXPECT_EQ(view_.extlist1->next, nullptr);
+
+  // Outside the overlays the main layer ":S" is asked, which this design
+  // does not have.
+  char main[kRefTextSize] = "x";
+  EXPECT_EQ(igetnextincitemref_impl(&doc_, &view_, node(5000), main), 0);
+  EXPECT_STREQ(main, "");
+  EXPECT_TRUE(msgok());
+  ASSERT_EQ(run("GOLAYER 'NOTES'"), kOk);
+  ASSERT_EQ(run("FROM 0,0 TO 5,5"), kOk);
+  zitemtree* overlay = layer(":O1");
+  ASSERT_NE(overlay, nullptr);
+  char next[kRefTextSize] = {};
+  igetnextincitemref_impl(&doc_, &view_, overlay->left != nullptr ? overlay->left : overlay, next);
+  EXPECT_EQ(std::string(next).rfind("(:O1", 0), 0u) << next;
+}
+
+TEST_F(OverlayLayers, ReferenceTextsWrittenAndFoundWithinTheirLimits) {
+  char out[600];
+  struct Case {
+    int number;
+    const char* text;
+  };
+  for (const Case c : {Case{150, "(:A,1.5)"}, Case{101, "(:A,1.01)"}, Case{10000, "(:A,100)"}}) {
+    formatitemref(":A", 2, c.number, out, sizeof out);
+    EXPECT_STREQ(out, c.text);
+  }
+  const std::string longpath(300, 'P');
+  formatitemref(longpath.c_str(), 300, 100, out, sizeof out);
+  EXPECT_STREQ(out, "");
+  EXPECT_EQ(std::string(gwork->messagecode, 6), "UITLNG");
+  clearmsg();
+  formatitemref(":A", 2, 100, out, 5);  // does not fit
+  EXPECT_STREQ(out, "");
+  clearmsg();
+
+  ASSERT_EQ(run("FROM 0,0 TO 10,0"), kOk);
+  ASSERT_EQ(run("TO 10,10"), kOk);
+  ASSERT_EQ(run("GROUP 1..2 ITEMREF (50)"), kOk);
+  ASSERT_EQ(run("FROM 0,0 TO 5,0"), kOk);
+  EXPECT_EQ(finditemrefnode(&doc_, "(,51)"), node(5100));
+  zitemtree* group = node(5000);
+  ASSERT_NE(group, nullptr);
+  std::string name = nameof(group);
+  for (char& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  EXPECT_EQ(finditemrefnode(&doc_, ("(" + name + ",1)").c_str()), node(100, group));  // upper-cased
+  EXPECT_EQ(toplayernode(node(100, group)), group);
+  EXPECT_EQ(finditemrefnode(&doc_, "(NOWHERE,1)"), nullptr);
+  EXPECT_TRUE(msgok());
+  EXPECT_EQ(finditemrefnode(&doc_, ("(" + longpath + ",1)").c_str()), nullptr);
+  EXPECT_EQ(std::string(gwork->messagecode, 6), "UITLNG");
+  clearmsg();
+  EXPECT_EQ(finditemrefnode(&doc_, ("(" + name + "," + std::string(60, '1') + ")").c_str()), nullptr);
+  EXPECT_EQ(std::string(gwork->messagecode, 6), "UITLNG");
+  clearmsg();
 }
 
 TEST(LayerNames, LayerNumberOfAReference) {

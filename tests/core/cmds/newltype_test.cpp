@@ -7,6 +7,7 @@
 #include "core/lang/varstore.h"
 #include "core/style/ruledefs.h"
 #include "tests/core/cmds/cmdfixture.h"
+#include "tests/core/model/undofixture.h"
 
 namespace {
 
@@ -62,6 +63,27 @@ TEST(LtypeCatalog, NamesAndWordEvaluation) {
   std::string expr = "1  2*3";
   EXPECT_FALSE(evalwordsinplace(&expr));  // no letter: not evaluated
   EXPECT_EQ(expr, "1  2*3");
+}
+
+class NewLtypeUndo : public UndoDesignTest {};
+
+TEST_F(NewLtypeUndo, UndoTakesTheDefinitionBack) {
+  doc.undo.undoon = 1;
+  step([&] {
+    char code[7] = "      ";
+    iruncommand_impl(&doc, &view, nullptr, "NEWLTYPE 'BEVEL1 Bevelled RSIDEBEVEL 0.5 1 2 3 4' TYPE 45", code);
+    EXPECT_EQ(std::string(code, 6), kOk);
+  });
+  setcurdoc(&doc);
+  setcurview(&view);
+  zruletexts t;
+  t.name = "BEVEL1";
+  ASSERT_TRUE(igetruledata_impl(&doc, &view, 0, &t));
+  undosteps(&doc, true);
+  ASSERT_TRUE(msgok()) << std::string(gwork->messagecode, 6);
+  zruletexts again;
+  again.name = "BEVEL1";
+  EXPECT_FALSE(igetruledata_impl(&doc, &view, 0, &again));
 }
 
 }  // namespace
