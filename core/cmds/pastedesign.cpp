@@ -18,6 +18,8 @@
 #include "core/model/environ.h"
 #include "core/model/extent.h"
 #include "core/model/item.h"
+#include "core/model/filetype.h"
+#include "core/model/itemnumbers.h"
 #include "core/model/itemlist.h"
 #include "core/model/pastebuffer.h"
 #include "core/model/sectioncopy.h"
@@ -333,9 +335,48 @@ bool parseitemranges(const char* text, zitemranges* out) {
   return out->count > 0;
 }
 
+namespace {
+
+// Inner nodes carry the lowest and highest number below them.
+void refreshnumbers(zitemtree* n) {
+  if (n == nullptr || n->kind == TREE_LEAF || n->header != nullptr) return;
+  refreshnumbers(n->left);
+  refreshnumbers(n->right);
+  zitemtree* low = n->left != nullptr ? n->left : n->right;
+  zitemtree* high = n->right != nullptr ? n->right : n->left;
+  if (low == nullptr) return;
+  n->firstnum = low->firstnum;
+  n->lastnum = high->lastnum;
+}
+
+}  // namespace
+
+void pastenumbering(bool keep, zitemtree* entry) {
+  if (keep || entry == nullptr || entry->kind == TREE_LEAF) return;
+  std::vector<zitemtree*> top;
+  eachchild(entry, [&](zitemtree* n) { top.push_back(n); });
+  if (top.empty()) return;
+  int step = 0;
+  itemnumberstep(100, 29900, static_cast<int>(top.size()), 100, &step);
+  if (step <= 0) {
+    // Too many to number afresh: the numbers they brought stay, so that no
+    // item is lost to a clash.
+    clearmsg();
+    return;
+  }
+  int k = 100;
+  for (zitemtree* n : top) {
+    n->firstnum = n->lastnum = static_cast<int16_t>(k);
+    if (n->kind == TREE_LEAF && n->item != nullptr) ashdr(n->item)->itemnum = static_cast<uint16_t>(k);
+    k += step;
+  }
+  // Order is kept, so the tree's shape stays valid; only the bounds move.
+  refreshnumbers(entry->left);
+  refreshnumbers(entry->right);
+}
+
 void pastedocument(zdoc_tag* target, zdoc_tag* source, zcoord_tag position, bool keepnumbering, int mode,
                    int filelevel) {
-  (void)keepnumbering;  // every pasted item keeps its number either way
   if (source->rootsection == nullptr) {
     freedoc(source);
     return;
@@ -377,6 +418,7 @@ void pastedocument(zdoc_tag* target, zdoc_tag* source, zcoord_tag position, bool
   zitemtree* entry = newpasteentry(target, n > 30000 ? 30000 : n);
   if (entry != nullptr) {
     moveitemtree(pasted, entry);
+    pastenumbering(keepnumbering, entry);
     // The pasted items take the target's codes for the source's types.
     zdoc_tag* keepcur = getcurdoc();
     setcurdoc(target);
@@ -413,6 +455,17 @@ int irestorepaste_impl(const char* folder, const char* name, const zfileiofns_ta
       return 0;
     }
   }
+  // The post-import step an EPSF file asks for belongs to the drawing
+  // importer, which is not built: say so instead of pasting it half done.
+  if (epsfmode == 2 && name != nullptr && name[0] != '\0') {
+    const int kind = getfiletypebyname(nullptr, name);
+    clearmsg();
+    if (kind == FILETYPE_EPSF) {
+      if (moved) changedir(keepdir);
+      setmsg("NOTIMP");
+      return 0;
+    }
+  }
   auto* tmp = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
   if (tmp == nullptr) std::abort();
   initdoc(tmp);
@@ -439,8 +492,6 @@ int irestorepaste_impl(const char* folder, const char* name, const zfileiofns_ta
     const int mode = tmp->docchainnext == nullptr ? 0 : doc->docmode == 3 ? 1 : 2;
     if (outflag != nullptr && *outflag == 0) *outflag = holdsimage(tmp->rootsection) ? 1 : 0;
     if (ranges != nullptr) dropoutsideranges(tmp, ranges);
-    // The post-import step of EPSF files belongs to the drawing importer.
-    (void)epsfmode;
     if (mode == 1) {
       zdoc_tag* top = doc->docchaintop != nullptr ? doc->docchaintop : doc;
       float ones = 0.0f;
