@@ -20,6 +20,7 @@
 #include "core/model/doc.h"
 #include "core/model/environ.h"
 #include "core/model/item.h"
+#include "core/style/dimdraw.h"
 #include "core/style/dimlayout.h"
 #include "core/model/itemlist.h"
 #include "core/model/plothints.h"
@@ -427,9 +428,32 @@ zitem* igetlassodragitems_impl(int mode, const zselitemref* inside, const zselit
   clearmsg();
   zitem* out = nullptr;
   zitem* tail = nullptr;
+  zdoc_tag* doc = getcurdoc();
+  zview_tag* view = getcurview();
   for (zmove& m : moves) {
-    appenditemtail(m.item, &out, &tail);
+    zitem* i = m.item;
     m.item = nullptr;
+    // What is drawn while dragging is plot items: texts, arrows and
+    // dimensions exploded into lines and plot texts.
+    const bool explode =
+        i->type == ITEM_TEXT || i->type == ITEM_ARROW || (i->type >= ITEM_DIM1 && i->type <= ITEM_DIM4);
+    if (explode && doc != nullptr) {
+      zitem* plot = nullptr;
+      igetplottextitem(doc, view, false, i, &plot);
+      clearmsg();
+      if (plot != nullptr) {
+        ideleteitem_impl(&i);
+        for (zitem* p = plot; p != nullptr;) {
+          zitem* next = p->next;
+          p->next = nullptr;
+          appenditemtail(p, &out, &tail);
+          p = next;
+        }
+        continue;
+      }
+    }
+    i->next = nullptr;
+    appenditemtail(i, &out, &tail);
   }
   return out;
 }

@@ -142,4 +142,29 @@ TEST_F(Lasso, DistanceDimensionFollowsTheStretchedPoints) {
   EXPECT_NEAR(moved->pts.b.x, 32.5f, 1e-3f);
 }
 
+TEST_F(Lasso, DragCopiesAreExplodedIntoPlotItems) {
+  lines({"FROM 0,0 TO 20,0"});
+  zitem* a = nullptr;
+  allocitem(&a, ITEM_ARROW);
+  zarrowitem* arrow = static_cast<zarrowitem*>(a);
+  arrow->itemnum = 200;
+  arrow->start = {0, 10};
+  arrow->end = {20, 10};
+  arrow->headsize = 2.0f;
+  arrow->width = 0.0f;
+  additemnode(&doc_, a, doc_.rootsection, nullptr);
+  zselitemref* in = refs({100, 200});
+  zitem* out = igetlassodragitems_impl(0, in, nullptr, nullptr, 10, 0);
+  idelselitemlst_impl(&in);
+  ASSERT_NE(out, nullptr);
+  int count = 0;
+  for (zitem* i = out; i != nullptr; i = i->next) {
+    ++count;
+    EXPECT_NE(i->type, ITEM_ARROW);
+  }
+  EXPECT_GT(count, 2);  // the line and the arrow's shaft and head
+  idelitemlist_impl(&out);
+  EXPECT_TRUE(msgok());
+}
+
 }  // namespace
