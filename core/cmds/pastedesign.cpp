@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "core/geom/bezierexpand.h"
 #include "core/geom/congruence.h"
+#include "core/geom/primitives.h"
 #include "core/geom/transform.h"
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
@@ -37,6 +39,7 @@ namespace {
 constexpr int kFoldLevel = 1010;
 constexpr int kKeepCoordsLevel = 1012;
 constexpr int kMaxNumberedName = 49;
+constexpr float kFoldContourTol = 0.0508f;
 
 template <typename F>
 void eachnode(zitemtree* n, F& fn) {
@@ -199,6 +202,54 @@ void dropoutsideranges(zdoc_tag* doc, const zitemranges* ranges) {
   for (int n : gone) deleteitembynum(doc->rootsection, n);
 }
 
+bool straightline(const zitem* i) { return i->type == ITEM_LINE && asline(i)->geom.radius <= 0.0f; }
+
+}  // namespace
+
+void contourbuild(zdoc_tag* doc, float tolerance, zitem** chain) {
+  (void)doc;
+  if (chain == nullptr) return;
+  // Straight runs whose joints lie within the tolerance of the line through
+  // the run's ends become one line: the contour a fold design is folded
+  // along, without the breaks its drawing left.
+  for (zitem* i = *chain; i != nullptr;) {
+    zitem* next = i->next;
+    if (next == nullptr || !straightline(i) || !straightline(next) ||
+        ashdr(i)->typecode != ashdr(next)->typecode) {
+      i = next;
+      continue;
+    }
+    zgeomline& a = asline(i)->geom;
+    const zgeomline& b = asline(next)->geom;
+    const float dx = b.endx - a.startx, dy = b.endy - a.starty;
+    const float len = std::hypot(dx, dy);
+    const float off = len > 0.0f ? std::fabs((a.endx - a.startx) * dy - (a.endy - a.starty) * dx) / len : 1e10f;
+    // The joint must lie between the ends, not on a fold-back.
+    const float along = len > 0.0f ? ((a.endx - a.startx) * dx + (a.endy - a.starty) * dy) / len : -1.0f;
+    if (off > tolerance || along <= 0.0f || along >= len) {
+      i = next;
+      continue;
+    }
+    a.endx = b.endx;
+    a.endy = b.endy;
+    calcgeomlength(&a);
+    i->next = next->next;
+    next->next = nullptr;
+    ideleteitem_impl(&next);
+  }
+}
+
+namespace {
+
+// A closed chain of more than one item that is not a crease: Beziers
+// become lines and arcs and the chain is rebuilt as a contour.
+void closechain(zdoc_tag* doc, zitem** chain) {
+  if (*chain == nullptr || (*chain)->next == nullptr || ashdr(*chain)->typecode == 2) return;
+  expandbeziers(doc, chain);
+  clearmsg();
+  contourbuild(doc, kFoldContourTol, chain);
+}
+
 // Chains of a fold design: lines and Beziers joined end to start with the
 // same rule type, each chain a section "L<n>".
 void foldchains(zdoc_tag* doc) {
@@ -231,13 +282,17 @@ void foldchains(zdoc_tag* doc) {
               ashdr(curtail)->typecode == ashdr(i)->typecode;
     }
     if (!joins && cur != nullptr) {
+      closechain(doc, &cur);
       chains.push_back(cur);
       cur = curtail = nullptr;
     }
     appenditemtail(i, &cur, &curtail);
     i = next;
   }
-  if (cur != nullptr) chains.push_back(cur);
+  if (cur != nullptr) {
+    closechain(doc, &cur);
+    chains.push_back(cur);
+  }
   zitemtree* root = newnamedtreenode("");
   int k = 0;
   for (zitem* c : chains) {

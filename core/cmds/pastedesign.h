@@ -52,6 +52,11 @@ struct zembedplan {
 bool planembedded(zdoc_tag* target, zdoc_tag* source, std::vector<zembedplan>* plans);
 
 struct zitemtree;
+struct zitem;
+// A chain of items rebuilt as a contour within the tolerance: straight runs
+// whose joints lie within it of the line through their ends become one
+// line (arcs and other items stay).
+void contourbuild(zdoc_tag* doc, float tolerance, zitem** chain);
 // Numbers a freshly filled entry's top-level items and groups from 100 on
 // in their order, unless keep is set; every item stays (when they cannot
 // all be numbered afresh they keep the numbers they brought).

@@ -13,6 +13,7 @@
 #include "core/geom/primitives.h"
 #include "core/model/environ.h"
 #include "core/model/extent.h"
+#include "core/model/itemlist.h"
 #include "core/model/itemnumbers.h"
 #include "core/model/pastebuffer.h"
 #include "core/ws/wssave.h"
@@ -199,6 +200,33 @@ TEST_F(PasteDesign, AnEpsfFileAskingForItsImportStepIsNotPastedHalfDone) {
   EXPECT_STREQ(std::string(gwork->messagecode, 6).c_str(), "NOTIMP");
   EXPECT_EQ(getpastesection(&doc_, 0), nullptr);
   clearmsg();
+}
+
+TEST_F(PasteDesign, FoldChainsBecomeContours) {
+  struct {
+    float jointy;
+    int code2;
+    int items;
+  } cases[] = {{0.02f, 1, 2}, {0.1f, 1, 3}, {0.0f, 5, 3}};
+  for (const auto& c : cases) {
+    zitem* chain = nullptr;
+    zlineitem* a = newlinexy(0, 0, 10, c.jointy);
+    zlineitem* b = newlinexy(10, c.jointy, 20, 0);
+    zlineitem* d = newlinexy(20, 0, 20, 10);
+    a->typecode = 1;
+    b->typecode = static_cast<int16_t>(c.code2);
+    d->typecode = 1;
+    for (zlineitem* l : {a, b, d}) appenditem(&chain, l);
+    contourbuild(&doc_, 0.0508f, &chain);
+    int n = 0;
+    for (zitem* i = chain; i != nullptr; i = i->next) ++n;
+    EXPECT_EQ(n, c.items) << c.jointy << " " << c.code2;
+    if (n == 2) {
+      EXPECT_FLOAT_EQ(asline(chain)->geom.endx, 20.0f);
+      EXPECT_NEAR(asline(chain)->geom.length, 20.0f, 1e-4f);
+    }
+    idelitemlist_impl(&chain);
+  }
 }
 
 }  // namespace
