@@ -11,12 +11,17 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "core/cmds/edithelpers.h"
 #include "core/cmds/handlers.h"
 #include "core/func/stddefaults.h"
 #include "core/geom/transform.h"
+#include "core/mfg/overlaps.h"
+#include "core/mfg/treemoves.h"
+#include "core/cmds/layers.h"
 #include "core/func/stdmenus.h"
+#include "core/func/unitconvert.h"
 #include "core/lang/cmdtransform.h"
 #include "core/lang/evaluate.h"
 #include "core/lang/keygetters.h"
@@ -28,6 +33,9 @@
 #include "core/model/doc.h"
 #include "core/model/environ.h"
 #include "core/model/item.h"
+#include "core/model/sectioncopy.h"
+#include "core/model/itemtrees.h"
+#include "core/model/extent.h"
 #include "core/model/itemlist.h"
 #include "core/model/itemnumbers.h"
 #include "core/model/plothints.h"
@@ -35,6 +43,7 @@
 #include "core/model/sectiontree.h"
 #include "core/model/undorecords.h"
 #include "core/model/varname.h"
+#include "core/lang/longstr.h"
 #include "core/model/view.h"
 #include "core/model/work.h"
 #include "core/ws/cmdlog.h"
@@ -426,6 +435,78 @@ void applytoolparams(zdoc_tag* tool, const ztoolparams& params, bool convert, zd
   }
 }
 
+void converttooldefaults(zdoc_tag* tool, zdoc_tag* design) {
+  const bool toolmetric = metric(toolunitscale(tool));
+  if (toolmetric == metric(design != nullptr ? design->unitscale : kInch)) return;
+  const zdocscope scope(tool);
+  const int direction = toolmetric ? 0 : 1;
+  // A formula that does not convert keeps its text and the value it gave.
+  auto convert = [&](const std::string& field) {
+    const std::string form = textvar(tool, field, kStdLongText);
+    if (form.empty()) return false;
+    std::vector<char> out(kUnitTextSize, '\0');
+    if (iconvertunits_impl(form.c_str(), 1.0, direction, 0, out.data(), nullptr, nullptr) != kUnitsConverted)
+      return false;
+    settextvarbyname(tool, field.c_str(), out.data());
+    clearmsg();
+    return true;
+  };
+  const int menus = roundvar(tool, "STDV.NMEN");
+  for (int m = 1; m <= menus && m <= 1000; ++m) {
+    const int kind = getvqmenukind(tool, m);
+    clearmsg();
+    if (kind == kStdMenuPlain || kind == kStdMenuPrompted) {
+      char nvar[48];
+      std::snprintf(nvar, sizeof nvar, "STDV.M%d.NVAR", m);
+      const int n = roundvar(tool, nvar);
+      for (int j = 1; j <= n && j <= 1000; ++j) {
+        float type = 0.0f;
+        const bool typed = getrealvarbyname(tool, menuvar(m, j, "TYPE").c_str(), &type) != 0;
+        clearmsg();
+        if (kind == kStdMenuPrompted || !typed) {
+          isetvqvardefault_impl(tool, m, j);
+        } else if (static_cast<int>(type) == 0 && convert(menuvar(m, j, "FORM$"))) {
+          isetvqvardefault_impl(tool, m, j);
+        }
+        clearmsg();
+      }
+    } else if (kind == kStdMenuRadio) {
+      char nrst[48];
+      std::snprintf(nrst, sizeof nrst, "STDV.M%d.NRST", m);
+      const int n = roundvar(tool, nrst);
+      for (int k = 1; k <= n && k <= 1000; ++k) {
+        char def[64];
+        std::snprintf(def, sizeof def, "STDV.M%d.RAD%d.DEF$", m, k);
+        if (convert(def)) setstdradiodefault(tool, m, k);
+        clearmsg();
+      }
+    }
+  }
+}
+
+void dropunshownvalues(zdoc_tag* tool, zdoc_tag* doc, const std::string& values) {
+  const int menus = roundvar(tool, "STDV.NMEN");
+  for (int m = 1; m <= menus && m <= 1000; ++m) {
+    const int kind = getvqmenukind(tool, m);
+    clearmsg();
+    if (kind != kStdMenuPlain && kind != kStdMenuPrompted) continue;
+    char count[48];
+    std::snprintf(count, sizeof count, "STDV.M%d.NVVAR", m);
+    const int shown = roundvar(tool, count);
+    std::snprintf(count, sizeof count, "STDV.M%d.NVAR", m);
+    const int n = roundvar(tool, count);
+    for (int j = (shown > 0 ? shown : 0) + 1; j <= n && j <= 1000; ++j) {
+      const std::string name = textvar(tool, menuvar(m, j, "VAR$"));
+      if (name.empty() || name.size() > static_cast<size_t>(kToolNameChars)) continue;
+      const bool text = roundvar(tool, menuvar(m, j, "TYPE").c_str()) == 4;
+      const std::string member = values + name + (text && name.back() != '$' ? "$" : "");
+      const zdocscope scope(doc);
+      deletevarbyname(doc, member.c_str());
+      clearmsg();
+    }
+  }
+}
+
 void cmdgeomtool() {
   zdoc_tag* doc = nullptr;
   zview_tag* view = nullptr;
@@ -532,6 +613,7 @@ void cmdigeomtool() {
   if (!readtool(file, &tool)) return;
   ztoolparams params;
   buildtoolparams(doc, &params);
+  converttooldefaults(tool.doc, doc);
   // The tool's values: its menus set from the design's, unconverted, each
   // resulting value kept under "<record>UGT.".
   const std::string values = record + "UGT.";
@@ -550,6 +632,8 @@ void cmdigeomtool() {
   clearmsg();
   definevarbyname(doc, "&P.");
   clearmsg();
+  // Values of variables the tool's menus do not show leave the record.
+  dropunshownvalues(tool.doc, doc, values);
   if (position) {
     definevarbyname(doc, "&P.SEL.");
     setrealvarbyname(doc, "&P.SEL.CX", pos.x);
@@ -886,4 +970,363 @@ zitemtree* tooltargetsection(zdoc_tag* target, zdoc_tag* tool, zitemtree* layer,
     if (s != nullptr && s->header != nullptr && s->header->classcode != 99) found = s;
   }
   return found;
+}
+
+namespace {
+
+constexpr int kMergeRule = 214;
+constexpr int kLastToolLayer = 10199;
+
+template <typename F>
+void eachtoolnode(zitemtree* n, F& fn) {
+  if (n == nullptr) return;
+  if (n->kind == TREE_LEAF || n->header != nullptr) {
+    fn(n);
+    return;
+  }
+  eachtoolnode(n->left, fn);
+  eachtoolnode(n->right, fn);
+}
+
+// The children of a section in number order.
+template <typename F>
+void eachtoolchild(zitemtree* section, F fn) {
+  if (section == nullptr || section->kind == TREE_LEAF) return;
+  eachtoolnode(section->left, fn);
+  eachtoolnode(section->right, fn);
+}
+
+bool mergeclass(int c) { return (c >= 0 && c <= 10) || c == 12 || (c >= 14 && c <= 98) || c >= 100; }
+
+bool plainsection(const zitemtree* n) {
+  return n->kind == TREE_SECTION && n->header != nullptr && n->header->placement == nullptr;
+}
+
+void mergecopies(zitemtree* section, zitem** list, zitem** tail) {
+  eachtoolchild(section, [&](zitemtree* n) {
+    if (n->kind == TREE_LEAF) {
+      if (n->item == nullptr || ashdr(n->item)->typecode != kMergeRule) return;
+      zitem* c = icopyitem_impl(n->item);
+      c->next = nullptr;
+      appenditemtail(c, list, tail);
+    } else if (plainsection(n) && mergeclass(n->header->classcode)) {
+      mergecopies(n, list, tail);
+    }
+  });
+}
+
+// The overlay a target section stands for ("O<n>", or "L1O<n>" in a
+// layout); -1 for any other section.
+int overlayofsection(const zdoc_tag* doc, const zitemtree* s) {
+  if (s == nullptr || s->header == nullptr) return -1;
+  char raw[11];
+  std::memcpy(raw, s->header->name, 10);
+  raw[10] = '\0';
+  for (int i = 9; i >= 0 && raw[i] == ' '; --i) raw[i] = '\0';
+  const char* p = raw;
+  if (doc->docmode == 3) {
+    if (std::strncmp(p, "L1", 2) != 0) return -1;
+    p += 2;
+  }
+  if (*p != 'O') return -1;
+  char* end = nullptr;
+  const long n = std::strtol(p + 1, &end, 10);
+  if (end == p + 1 || *end != '\0' || n < 1) return -1;
+  return static_cast<int>(n);
+}
+
+// A new overlay for a layer no overlay of the target matches.
+zitemtree* newtooloverlay(zdoc_tag* target, const std::string& name, int classcode) {
+  const zdocscope scope(target);
+  const int n = roundvar(target, "ZNOL") + 1;
+  if (n > kMaxOverlays) {
+    setmsg("UILFUL");
+    return nullptr;
+  }
+  char var[64];
+  char path[16];
+  if (target->docmode == 3) {
+    for (const char* r : {"OLAY.", "OLAY.SHT1.", "OLAY.SHT2.", "OLAY.SHT3."}) definevarbyname(target, r);
+    clearmsg();
+    for (const char* c : {"OLAY.SHT1.N", "OLAY.SHT2.N", "OLAY.SHT3.N"})
+      if (!varexists(target, c)) setrealvarbyname(target, c, 0.0f);
+    clearmsg();
+    setrealvarbyname(target, "OLAY.SHT1.N", static_cast<float>(n));
+    std::snprintf(var, sizeof var, "OLAY.SHT1.O%d.", n);
+    definevarbyname(target, var);
+    std::snprintf(var, sizeof var, "OLAY.SHT1.O%d.ON", n);
+    setrealvarbyname(target, var, 1.0f);
+    std::snprintf(var, sizeof var, "OLAY.SHT1.O%d.NAME$", n);
+    std::snprintf(path, sizeof path, "L1O%d", n);
+  } else {
+    std::snprintf(var, sizeof var, "O%dN$", n);
+    std::snprintf(path, sizeof path, "O%d", n);
+  }
+  clearmsg();
+  settextvarbyname(target, var, name.c_str());
+  setrealvarbyname(target, "ZNOL", static_cast<float>(n));
+  clearmsg();
+  int last = 0;
+  eachtoolchild(target->rootsection, [&](zitemtree* c) {
+    if (c->firstnum < 10200 && c->firstnum > last) last = c->firstnum;
+  });
+  zitemtree* s = newtreenode();
+  addsectionnode(s, path, last + 100, target->rootsection);
+  zitemtree* made = nullptr;
+  finditembynum(target->rootsection, last + 100, &made);
+  if (made != nullptr && made->header != nullptr && target->docmode != 3) made->header->classcode =
+      static_cast<int16_t>(classcode);
+  zenviron root{};
+  initenviron(target, target->rootsection, &root);
+  undorecordenvitem(target, &root, last + 100);
+  return made;
+}
+
+}  // namespace
+
+zitem* toolmergelines(zdoc_tag* tool) {
+  if (tool == nullptr || tool->rootsection == nullptr) return nullptr;
+  zitem* list = nullptr;
+  zitem* tail = nullptr;
+  mergecopies(tool->rootsection, &list, &tail);
+  return list;
+}
+
+void droptoolmergelines(zitemtree* layer) {
+  if (layer == nullptr || layer->kind == TREE_LEAF) return;
+  std::vector<int> gone;
+  std::vector<zitemtree*> inner;
+  eachtoolchild(layer, [&](zitemtree* n) {
+    if (n->kind == TREE_LEAF && n->item != nullptr && ashdr(n->item)->typecode == kMergeRule)
+      gone.push_back(n->firstnum);
+    else if (plainsection(n))
+      inner.push_back(n);
+  });
+  for (zitemtree* s : inner) droptoolmergelines(s);
+  for (int n : gone) deleteitembynum(layer, n);
+}
+
+int listtoollayers(zdoc_tag* target, zdoc_tag* tool, bool pulldown, std::vector<zitemtree*>* layers, int* locked) {
+  if (layers != nullptr) layers->clear();
+  if (locked != nullptr) *locked = 0;
+  if (target == nullptr || tool == nullptr || tool->rootsection == nullptr) return 0;
+  std::vector<zitemtree*> found;
+  eachtoolchild(tool->rootsection, [&](zitemtree* n) {
+    if (n->firstnum > kLastToolLayer || !plainsection(n) || n->left == nullptr || isextentempty(&n->extent)) return;
+    const int c = n->header->classcode;
+    if (pulldown ? c != 25 : (c == 11 || c == 13 || c == 99)) return;
+    found.push_back(n);
+  });
+  for (zitemtree* n : found) {
+    const int overlay = overlayofsection(target, tooltargetsection(target, tool, n, nullptr));
+    clearmsg();
+    if (overlay >= 0 && overlay < static_cast<int>(sizeof target->overlaylocks) &&
+        target->overlaylocks[overlay] != 0 && locked != nullptr)
+      ++*locked;
+    if (layers != nullptr) layers->push_back(n);
+  }
+  return static_cast<int>(found.size());
+}
+
+zitemtree* placetoollayer(zdoc_tag* target, zdoc_tag* tool, zitemtree* layer, const ztransform_tag* transform) {
+  if (target == nullptr || tool == nullptr || layer == nullptr || layer->header == nullptr) return nullptr;
+  const ztransform_tag t = transform != nullptr ? *transform : identitytrans;
+  zitem* merge = nullptr;
+  zitem* mtail = nullptr;
+  mergecopies(layer, &merge, &mtail);
+  std::string name;
+  zitemtree* dest = tooltargetsection(target, tool, layer, &name);
+  clearmsg();
+  if (dest == nullptr && !name.empty()) dest = newtooloverlay(target, name, layer->header->classcode);
+  if (dest == nullptr) {
+    idelitemlist_impl(&merge);
+    if (msgok()) setmsg("UILFUL");
+    return nullptr;
+  }
+  const zdocscope scope(target);
+  if (merge != nullptr) {
+    for (zitem* i = merge; i != nullptr; i = i->next) itranspitem_impl(&t, i);
+    // What the layer already holds wins over a merged line lying on it.
+    zitemtree* tree = treefromitems(target, merge);
+    merge = nullptr;
+    if (tree != nullptr) {
+      checkoverlapdefault(tree, dest, 0.127f);
+      clearmsg();
+      zitem* rest = nullptr;
+      zitem* rtail = nullptr;
+      if (tree->kind == TREE_LEAF) {
+        if (tree->item != nullptr) {
+          rest = icopyitem_impl(tree->item);
+          rest->next = nullptr;
+        }
+      } else {
+        mergecopies(tree, &rest, &rtail);
+      }
+      ideletetree_impl(&tree);
+      if (rest != nullptr) insertitems(target, rest, dest, 30000);
+      if (!msgok()) {
+        idelitemlist_impl(&rest);
+        return nullptr;
+      }
+    }
+    droptoolmergelines(layer);
+  }
+  if (dest->header != nullptr && std::strncmp(dest->header->name, "S         ", 10) == 0) {
+    zitemtree* u = nullptr;
+    eachtoolchild(dest, [&](zitemtree* c) {
+      if (u == nullptr && plainsection(c) && std::strncmp(c->header->name, "U         ", 10) == 0) u = c;
+    });
+    if (u != nullptr) dest = u;
+  }
+  zitemtree* holder = toolholder(target, dest);
+  if (holder == nullptr) return nullptr;
+  const int number = lastitemnum(holder) + 100;
+  if (number > 30000) {
+    setmsg("UILFUL");
+    return nullptr;
+  }
+  zitemtree* copy = duplicatetree(layer, &t);
+  if (copy == nullptr) return nullptr;
+  char gname[16];
+  std::snprintf(gname, sizeof gname, "GT%d", number / 100);
+  zitemtree* group = newtreenode();
+  addsectionnode(group, gname, number, holder);
+  finditembynum(holder, number, &group);
+  if (group == nullptr || group->header == nullptr) {
+    ideletetree_impl(&copy);
+    return nullptr;
+  }
+  moveitemtree(copy, group);
+  updateancestors(group);
+  ideletetree_impl(&copy);
+  group->header->classcode = 1000;
+  undorecordnode(target, group);
+  clearmsg();
+  return group;
+}
+
+// ---------------------------------------------------------------- side layers
+
+namespace {
+
+bool foldcode(int c) {
+  return (c >= 2 && c <= 6) || c == 8 || c == 9 || c == 15 || c == 206 || c == 223 || c == 224 ||
+         (c >= 251 && c <= 256);
+}
+
+bool sideclass(int c) { return (c >= 0 && c <= 10) || c == 12 || (c >= 14 && c <= 98) || c >= 100; }
+
+// The marker of a fold line: its reference text, and the saved angle when a
+// fold angle variable names exactly that reference.
+zitem* foldmarker(zdoc_tag* doc, zitemtree* section, int number) {
+  std::vector<char> path(4096, '\0');
+  nodepathtext(section, path.data());
+  const char* p = path[0] == ':' ? path.data() + 1 : path.data();
+  char ref[320];
+  std::snprintf(ref, sizeof ref, "(%.280s,%4.2f)", p, number / 100.0);
+  zitem* item = nullptr;
+  allocitem(&item, ITEM_TEXT);
+  ztextitem* t = astext(item);
+  makelongstr(ref, static_cast<int>(std::strlen(ref)), &t->text);
+  for (int n = 1; n <= 30000; ++n) {
+    char var[32];
+    std::snprintf(var, sizeof var, "FOLDA.I%d$", n);
+    if (!varexists(doc, var)) break;
+    if (textvar(doc, var) != ref) continue;
+    std::snprintf(var, sizeof var, "FOLDA.A%d", n);
+    float a = 0.0f;
+    if (getrealvarbyname(doc, var, &a) != 0) {
+      char angle[32];
+      std::snprintf(angle, sizeof angle, "%g", static_cast<double>(a));
+      makelongstr(angle, static_cast<int>(std::strlen(angle)), &t->calctext);
+    }
+    break;
+  }
+  clearmsg();
+  return item;
+}
+
+}  // namespace
+
+int sidelineswithfolds(int layers, zdoc_tag* doc, zitem** lines, zitem** markers) {
+  if (doc == nullptr || doc->rootsection == nullptr || layers <= 0 || lines == nullptr) return 0;
+  const zdocscope scope(doc);
+  std::vector<zitem*> tails(static_cast<size_t>(layers), nullptr);
+  std::vector<zitem*> nextmarker(static_cast<size_t>(layers), nullptr);
+  for (int l = 0; l < layers; ++l) {
+    for (zitem* i = lines[l]; i != nullptr; i = i->next) tails[static_cast<size_t>(l)] = i;
+    if (markers != nullptr) nextmarker[static_cast<size_t>(l)] = markers[l];
+  }
+  int found = 0;
+  auto take = [&](auto& self, zitemtree* section, int layer) -> void {
+    eachtoolchild(section, [&](zitemtree* n) {
+      if (n->kind == TREE_LEAF) {
+        zitem* i = n->item;
+        if (i == nullptr || i->type != ITEM_LINE) return;
+        zitem* c = icopyitem_impl(i);
+        c->next = nullptr;
+        appenditemtail(c, &lines[layer], &tails[static_cast<size_t>(layer)]);
+        if (markers == nullptr || !foldcode(ashdr(i)->typecode)) return;
+        zitem*& next = nextmarker[static_cast<size_t>(layer)];
+        zitem* m = next;
+        if (m != nullptr) {
+          next = m->next;
+        } else {
+          m = foldmarker(doc, section, n->firstnum);
+          appenditem(&markers[layer], m);
+        }
+        if (m->type == ITEM_TEXT) {
+          const zgeomline& g = asline(i)->geom;
+          astext(m)->cell.anchorx = (g.startx + g.endx) / 2.0f;
+          astext(m)->cell.anchory = (g.starty + g.endy) / 2.0f;
+        }
+      } else if (plainsection(n) && sideclass(n->header->classcode)) {
+        self(self, n, layer);
+      }
+    });
+  };
+  eachtoolchild(doc->rootsection, [&](zitemtree* n) {
+    if (!plainsection(n)) return;
+    const int layer = found < layers ? found : layers - 1;
+    if (found < layers) ++found;
+    // Only design layers give lines.
+    if (n->header->classcode < 3 && sideclass(n->header->classcode)) take(take, n, layer);
+  });
+  clearmsg();
+  return found;
+}
+
+int rebuildsidewithvars(zdoc_tag* doc, zview_tag* view, zdoc_tag* sidedoc, const char* name1, const char* name2,
+                        float value1, float value2, int layers, int reset, zitem** lines, zitem** markers) {
+  if (doc == nullptr || sidedoc == nullptr) return 0;
+  const zkeeptext keepbuf;
+  auto sideview = std::make_unique<zview_tag>();
+  iinitview_impl(sideview.get());
+  setcurdoc(sidedoc);
+  setcurview(sideview.get());
+  bindviewtodoc(sidedoc, sideview.get());
+  resetsurplusvqvars(sidedoc, reset);
+  const float unit = sidedoc->unitscale > 0.0f ? sidedoc->unitscale : kInch;
+  if (name1 != nullptr && name1[0] != '\0') setrealvarbyname(sidedoc, name1, value1 / unit);
+  if (name2 != nullptr && name2[0] != '\0') setrealvarbyname(sidedoc, name2, value2 / unit);
+  clearmsg();
+  int result = 0;
+  auto scan = std::make_unique<zlogscan>();
+  const int r = ibeginresizedesign(sidedoc, sideview.get(), scan.get(), 0);
+  if (r == 1) {
+    const bool ok = replayscan(scan.get(), sidedoc, sideview.get());
+    clearmsg();
+    iendresizedesign(sidedoc, sideview.get(), ok ? kResizeAccept : kResizeCancel, scan.get());
+    clearmsg();
+    if (ok) result = sidelineswithfolds(layers, sidedoc, lines, markers);
+  } else if (r == 2) {
+    iendresizedesign(sidedoc, sideview.get(), kResizeCancel, scan.get());
+  }
+  clearmsg();
+  setcurdoc(sidedoc);
+  freeview(sideview.get());
+  setcurdoc(doc);
+  setcurview(view);
+  clearmsg();
+  return result;
 }

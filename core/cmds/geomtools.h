@@ -15,6 +15,7 @@ struct zdoc_tag;
 struct zview_tag;
 struct zitem;
 struct zitemtree;
+struct ztransform_tag;
 
 // Runs one command line as if typed (a DSET line is parsed, not run); a
 // warning counts as success. message (6 bytes, may be null) receives the
@@ -48,6 +49,13 @@ void carrytoolvars(zdoc_tag* cur, zdoc_tag* tool);
 // The tool's menu variables set from the parameters; convert: lengths
 // between the unit systems. context: where prompted formulas are evaluated.
 void applytoolparams(zdoc_tag* tool, const ztoolparams& params, bool convert, zdoc_tag* context);
+// When one of tool and design is metric and the other not, the tool's menu
+// defaults that convert move to the design's units and the variables take
+// them; prompted variables and those of unreadable type take their defaults.
+void converttooldefaults(zdoc_tag* tool, zdoc_tag* design);
+// Deletes from the values record (in doc) the members of the variables the
+// tool's plain and prompted menus list beyond the ones they show.
+void dropunshownvalues(zdoc_tag* tool, zdoc_tag* doc, const std::string& values);
 
 // ---- Side designs
 struct zsidedesign {
@@ -69,6 +77,19 @@ zitem* rebuildsidewithlength(zsidedesign* side, int flag, float length);
 // Rebuilds the side design with the standard-design values of the source
 // document and returns its lines (texts left out).
 zitem* rebuildsidefrom(zsidedesign* side, zdoc_tag* source);
+// The lines of the document's design layers, one list per top-level layer
+// (later layers add to the last list; lists are appended to), and for each
+// fold line a marker: a text item at the line's middle holding its
+// reference "(path,n.nn)" and, in its calculated text, the saved fold angle
+// when a fold angle variable names that reference. Markers already in the
+// lists are reused in order. The number of layers found.
+int sidelineswithfolds(int layers, zdoc_tag* doc, zitem** lines, zitem** markers);
+// The side document rebuilt with up to two variables set (each value over
+// its unit scale, a name left empty sets nothing; reset as for
+// resetsurplusvqvars); sidelineswithfolds of the result, 0 when the rebuild
+// fails. doc and view are current again afterwards.
+int rebuildsidewithvars(zdoc_tag* doc, zview_tag* view, zdoc_tag* sidedoc, const char* name1, const char* name2,
+                        float value1, float value2, int layers, int reset, zitem** lines, zitem** markers);
 // Hidden standard-design variables of plain menus set to their defaults
 // (with all set, menus from the third on count as wholly hidden).
 void resetsurplusvqvars(zdoc_tag* doc, int all);
@@ -89,3 +110,18 @@ zitemtree* toolholder(zdoc_tag* doc, zitemtree* target);
 // base layer). A missing ":...:GEOM" of a fixed layer of a manufacturing
 // document is made below its existing parent.
 zitemtree* tooltargetsection(zdoc_tag* target, zdoc_tag* tool, zitemtree* layer, std::string* name);
+// The tool's top-level layers that are placed, in number order (with
+// pull-down only those of class 25; never classes 11, 13, 99); locked
+// receives how many of them go onto a locked overlay of the target.
+int listtoollayers(zdoc_tag* target, zdoc_tag* tool, bool pulldown, std::vector<zitemtree*>* layers, int* locked);
+// One layer placed: its merge lines (rule type 214) go straight into the
+// target section where nothing lies on them already and leave the tool;
+// the rest becomes a group "GT<n>" of class 1000 in the target's holder. A
+// layer matching nothing makes a new overlay of its name. The group made,
+// or none with a message code.
+zitemtree* placetoollayer(zdoc_tag* target, zdoc_tag* tool, zitemtree* layer, const ztransform_tag* transform);
+// Copies of the tool's merge lines (rule type 214) in sections of the
+// classes that carry geometry.
+zitem* toolmergelines(zdoc_tag* tool);
+// Deletes the merge lines below a tool layer, section by section.
+void droptoolmergelines(zitemtree* layer);

@@ -20,6 +20,8 @@
 #include "core/model/doc.h"
 #include "core/model/environ.h"
 #include "core/model/item.h"
+#include "core/style/dimdraw.h"
+#include "core/style/dimlayout.h"
 #include "core/model/itemlist.h"
 #include "core/model/plothints.h"
 #include "core/model/sectioncopy.h"
@@ -75,6 +77,57 @@ zcoord_tag endof(const zitem* i) {
 
 zcoord_tag apply(const ztransform_tag& t, zcoord_tag p) {
   return {t.tx + t.m11 * p.x + t.m12 * p.y, t.ty + t.m21 * p.x + t.m22 * p.y};
+}
+
+// A distance dimension follows the points the stretch moved: each foot
+// (P3, P4) takes the move of the nearest moved point on the ray from its
+// dimension-line end through it, else the drag; the dimension-line ends
+// move alike and are brought back onto their old direction, and the text
+// is laid out again.
+template <typename Table>
+void followpoints(zdimitem* d, const Table& table, const ztransform_tag& t) {
+  auto delta = [&](zcoord_tag from, zcoord_tag foot) {
+    const float len = std::hypot(foot.x - from.x, foot.y - from.y);
+    int best = -1;
+    float bestdist = 0.0f;
+    if (len >= kTol) {
+      const zcoord_tag u{(foot.x - from.x) / len, (foot.y - from.y) / len};
+      for (size_t k = 0; k < table.size(); ++k) {
+        const zcoord_tag p = table[k].from;
+        const zcoord_tag w{p.x - from.x, p.y - from.y};
+        const float along = w.x * u.x + w.y * u.y;
+        const float across = std::fabs(w.x * u.y - w.y * u.x);
+        if (along < 0.0f || across > 0.01f) continue;
+        const float dist = std::hypot(p.x - foot.x, p.y - foot.y);
+        if (best < 0 || dist < bestdist) {
+          best = static_cast<int>(k);
+          bestdist = dist;
+        }
+      }
+    }
+    if (best >= 0) {
+      const auto& e = table[static_cast<size_t>(best)];
+      return zcoord_tag{e.to.x - e.from.x, e.to.y - e.from.y};
+    }
+    const zcoord_tag n = apply(t, foot);
+    return zcoord_tag{n.x - foot.x, n.y - foot.y};
+  };
+  const zcoord_tag a = d->pts.a, b = d->pts.b;
+  const zcoord_tag d3 = delta(a, d->pts.g);
+  const zcoord_tag d4 = delta(b, d->pts.h);
+  d->pts.g = zcoord_tag{d->pts.g.x + d3.x, d->pts.g.y + d3.y};
+  d->pts.h = zcoord_tag{d->pts.h.x + d4.x, d->pts.h.y + d4.y};
+  zcoord_tag na{a.x + d3.x, a.y + d3.y};
+  zcoord_tag nb{b.x + d4.x, b.y + d4.y};
+  const float len = std::hypot(b.x - a.x, b.y - a.y);
+  if (len >= kTol) {
+    const zcoord_tag u{(b.x - a.x) / len, (b.y - a.y) / len};
+    const float along = (nb.x - na.x) * u.x + (nb.y - na.y) * u.y;
+    nb = zcoord_tag{na.x + u.x * along, na.y + u.y * along};
+  }
+  d->pts.a = na;
+  d->pts.b = nb;
+  relayoutdim(getcurdoc(), d);
 }
 
 void collect(const zselitemref* refs, int list, std::vector<zmove>* out) {
@@ -301,8 +354,12 @@ void constrainedstretch(int mode, std::vector<zmove>& moves, const ztransform_ta
       const bool dim = i->type >= ITEM_DIM1 && i->type <= ITEM_DIM4;
       if (dim != (round == 1)) continue;
       const float before = i->type == ITEM_LINE ? asline(i)->geom.length : 0.0f;
+      if (dim && i->type == ITEM_DIM1) {
+        followpoints(asdim(i), table, t);
+        continue;
+      }
       if (dim) {
-        // Dimensions follow the drag as a whole.
+        // Other dimensions follow the drag as a whole.
         if (m.list == kInside) itranspitem_impl(&t, i);
         continue;
       }
@@ -371,9 +428,32 @@ zitem* igetlassodragitems_impl(int mode, const zselitemref* inside, const zselit
   clearmsg();
   zitem* out = nullptr;
   zitem* tail = nullptr;
+  zdoc_tag* doc = getcurdoc();
+  zview_tag* view = getcurview();
   for (zmove& m : moves) {
-    appenditemtail(m.item, &out, &tail);
+    zitem* i = m.item;
     m.item = nullptr;
+    // What is drawn while dragging is plot items: texts, arrows and
+    // dimensions exploded into lines and plot texts.
+    const bool explode =
+        i->type == ITEM_TEXT || i->type == ITEM_ARROW || (i->type >= ITEM_DIM1 && i->type <= ITEM_DIM4);
+    if (explode && doc != nullptr) {
+      zitem* plot = nullptr;
+      igetplottextitem(doc, view, false, i, &plot);
+      clearmsg();
+      if (plot != nullptr) {
+        ideleteitem_impl(&i);
+        for (zitem* p = plot; p != nullptr;) {
+          zitem* next = p->next;
+          p->next = nullptr;
+          appenditemtail(p, &out, &tail);
+          p = next;
+        }
+        continue;
+      }
+    }
+    i->next = nullptr;
+    appenditemtail(i, &out, &tail);
   }
   return out;
 }

@@ -24,6 +24,7 @@
 #include "core/model/environ.h"
 #include "core/model/item.h"
 #include "core/model/itemextent.h"
+#include "core/model/itemfilter.h"
 #include "core/model/itemlist.h"
 #include "core/model/itemnumbers.h"
 #include "core/model/itemrefs.h"
@@ -125,21 +126,58 @@ void dropclass99(zitem** list) {
   }
 }
 
-// Numbers the top-level entries of a marked list from first by step.
-int numberentries(zitem* list, int first, int step) {
-  int depth = 0, n = first;
-  for (zitem* i = list; i != nullptr; i = i->next) {
-    if (i->type == ITEM_SECEND) {
-      --depth;
+// The end of the entry that starts at i (i itself for a plain item).
+zitem* entryend(zitem* i) {
+  if (i->type != ITEM_SECTION) return i;
+  int depth = 0;
+  zitem* last = i;
+  for (zitem* j = i; j != nullptr; j = j->next) {
+    if (j->type == ITEM_SECTION) ++depth;
+    if (j->type == ITEM_SECEND) --depth;
+    last = j;
+    if (depth == 0) break;
+  }
+  return last;
+}
+
+// Leaves out the top-level entries the view's item filter hides, then
+// numbers the rest from 100 by a step that fits them all (sub-sections named
+// "S<n>", a class below 100 cleared). False with "UILSPA" when they do not
+// fit: numbers clipped at the top would make items overwrite each other.
+bool filtertopentries(zdoc_tag* doc, const zview_tag* view, zitem** list) {
+  int count = 0;
+  for (zitem** link = list; *link != nullptr;) {
+    zitem* i = *link;
+    zitem* last = entryend(i);
+    if (i->type != ITEM_SECEND && !itempassesselfilter(doc, view->viewfilter, i)) {
+      *link = last->next;
+      last->next = nullptr;
+      idelitemlist_impl(&i);
       continue;
     }
-    if (depth == 0) {
-      ashdr(i)->itemnum = static_cast<uint16_t>(n > kMaxItemNumber ? kMaxItemNumber : n);
-      n += step;
-    }
-    if (i->type == ITEM_SECTION) ++depth;
+    if (i->type != ITEM_SECEND) ++count;
+    link = &last->next;
   }
-  return n;
+  if (count == 0) return true;
+  int step = 0;
+  if (itemnumberstep(100, 29900, count, view->itemstep, &step) <= 0 || step <= 0) {
+    if (msgok()) setmsg("UILSPA");
+    return false;
+  }
+  int n = 100, sections = 0;
+  for (zitem* i = *list; i != nullptr; i = entryend(i)->next) {
+    if (i->type == ITEM_SECEND) continue;
+    ashdr(i)->itemnum = static_cast<uint16_t>(n);
+    n += step;
+    if (i->type != ITEM_SECTION || assection(i)->include != 0) continue;
+    char name[32];
+    std::memset(name, ' ', sizeof name);
+    const int len = std::snprintf(name, sizeof name, "S%d", ++sections);
+    if (len > 0 && len < static_cast<int>(sizeof name)) name[len] = ' ';
+    std::memcpy(assection(i)->name, name, sizeof assection(i)->name);
+    if (ashdr(i)->typecode < 100) ashdr(i)->typecode = 0;
+  }
+  return true;
 }
 
 void addnodecopy(zdoc_tag* doc, zitemtree* node, zitemtree* target) {
@@ -378,35 +416,37 @@ void cmdcopyc() {
     dropclass99(&entries[static_cast<size_t>(i)].items);
     if (entries[static_cast<size_t>(i)].items != nullptr) lists.push_back(entries[static_cast<size_t>(i)].items);
   }
+  // A manufacturing entry carries no construction lines.
+  const bool layoutdoc = doc->docmode == 3;
+  for (zitem*& l : lists) {
+    if (!msgok()) break;
+    filtertopentries(doc, view, &l);
+  }
+  std::erase_if(lists, [](zitem* l) { return l == nullptr; });
+  int stepn = 0;
+  if (msgok() && lists.size() > 1) {
+    itemnumberstep(100, 29900, static_cast<int>(lists.size()), view->itemstep, &stepn);
+    if (stepn <= 0 && msgok()) setmsg("UILSPA");
+  }
   // The entry is made only once the copies are in hand: a failed gathering
   // leaves an existing entry as it was.
-  zitemtree* entry = newpasteentry(doc, n);
+  zitemtree* entry = msgok() ? newpasteentry(doc, n) : nullptr;
   if (entry == nullptr) {
     for (zitem*& l : lists) idelitemlist_impl(&l);
     if (msgok()) setmsg("UIDVAL");
     return;
   }
   if (lists.size() == 1) {
-    numberentries(lists[0], 100, 100);
     nodesfrommarkedlist(entry, lists[0]);
   } else {
-    int stepn = 0;
-    itemnumberstep(100, 29900, static_cast<int>(lists.size()), view->itemstep, &stepn);
-    if (stepn <= 0) {
-      clearmsg();
-      stepn = 1;
-    }
-    int k = 100;
+    int k = stepn;
     for (size_t i = 0; i < lists.size(); ++i) {
-      numberentries(lists[i], 100, 100);
       prependsectionitem('I', static_cast<int>(i) + 1, k, &lists[i]);
-      zitem* end = nullptr;
-      allocitem(&end, ITEM_SECEND);
-      appenditem(&lists[i], end);
       nodesfrommarkedlist(entry, lists[i]);
       k += stepn;
     }
   }
+  if (layoutdoc) removeconlines(entry);
 }
 
 void cmdcopyd() {

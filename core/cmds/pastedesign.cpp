@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "core/geom/bezierexpand.h"
 #include "core/geom/congruence.h"
+#include "core/geom/primitives.h"
 #include "core/geom/transform.h"
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
@@ -18,6 +20,8 @@
 #include "core/model/environ.h"
 #include "core/model/extent.h"
 #include "core/model/item.h"
+#include "core/model/filetype.h"
+#include "core/model/itemnumbers.h"
 #include "core/model/itemlist.h"
 #include "core/model/pastebuffer.h"
 #include "core/model/sectioncopy.h"
@@ -35,6 +39,7 @@ namespace {
 constexpr int kFoldLevel = 1010;
 constexpr int kKeepCoordsLevel = 1012;
 constexpr int kMaxNumberedName = 49;
+constexpr float kFoldContourTol = 0.0508f;
 
 template <typename F>
 void eachnode(zitemtree* n, F& fn) {
@@ -197,6 +202,54 @@ void dropoutsideranges(zdoc_tag* doc, const zitemranges* ranges) {
   for (int n : gone) deleteitembynum(doc->rootsection, n);
 }
 
+bool straightline(const zitem* i) { return i->type == ITEM_LINE && asline(i)->geom.radius <= 0.0f; }
+
+}  // namespace
+
+void contourbuild(zdoc_tag* doc, float tolerance, zitem** chain) {
+  (void)doc;
+  if (chain == nullptr) return;
+  // Straight runs whose joints lie within the tolerance of the line through
+  // the run's ends become one line: the contour a fold design is folded
+  // along, without the breaks its drawing left.
+  for (zitem* i = *chain; i != nullptr;) {
+    zitem* next = i->next;
+    if (next == nullptr || !straightline(i) || !straightline(next) ||
+        ashdr(i)->typecode != ashdr(next)->typecode) {
+      i = next;
+      continue;
+    }
+    zgeomline& a = asline(i)->geom;
+    const zgeomline& b = asline(next)->geom;
+    const float dx = b.endx - a.startx, dy = b.endy - a.starty;
+    const float len = std::hypot(dx, dy);
+    const float off = len > 0.0f ? std::fabs((a.endx - a.startx) * dy - (a.endy - a.starty) * dx) / len : 1e10f;
+    // The joint must lie between the ends, not on a fold-back.
+    const float along = len > 0.0f ? ((a.endx - a.startx) * dx + (a.endy - a.starty) * dy) / len : -1.0f;
+    if (off > tolerance || along <= 0.0f || along >= len) {
+      i = next;
+      continue;
+    }
+    a.endx = b.endx;
+    a.endy = b.endy;
+    calcgeomlength(&a);
+    i->next = next->next;
+    next->next = nullptr;
+    ideleteitem_impl(&next);
+  }
+}
+
+namespace {
+
+// A closed chain of more than one item that is not a crease: Beziers
+// become lines and arcs and the chain is rebuilt as a contour.
+void closechain(zdoc_tag* doc, zitem** chain) {
+  if (*chain == nullptr || (*chain)->next == nullptr || ashdr(*chain)->typecode == 2) return;
+  expandbeziers(doc, chain);
+  clearmsg();
+  contourbuild(doc, kFoldContourTol, chain);
+}
+
 // Chains of a fold design: lines and Beziers joined end to start with the
 // same rule type, each chain a section "L<n>".
 void foldchains(zdoc_tag* doc) {
@@ -229,13 +282,17 @@ void foldchains(zdoc_tag* doc) {
               ashdr(curtail)->typecode == ashdr(i)->typecode;
     }
     if (!joins && cur != nullptr) {
+      closechain(doc, &cur);
       chains.push_back(cur);
       cur = curtail = nullptr;
     }
     appenditemtail(i, &cur, &curtail);
     i = next;
   }
-  if (cur != nullptr) chains.push_back(cur);
+  if (cur != nullptr) {
+    closechain(doc, &cur);
+    chains.push_back(cur);
+  }
   zitemtree* root = newnamedtreenode("");
   int k = 0;
   for (zitem* c : chains) {
@@ -333,9 +390,48 @@ bool parseitemranges(const char* text, zitemranges* out) {
   return out->count > 0;
 }
 
+namespace {
+
+// Inner nodes carry the lowest and highest number below them.
+void refreshnumbers(zitemtree* n) {
+  if (n == nullptr || n->kind == TREE_LEAF || n->header != nullptr) return;
+  refreshnumbers(n->left);
+  refreshnumbers(n->right);
+  zitemtree* low = n->left != nullptr ? n->left : n->right;
+  zitemtree* high = n->right != nullptr ? n->right : n->left;
+  if (low == nullptr) return;
+  n->firstnum = low->firstnum;
+  n->lastnum = high->lastnum;
+}
+
+}  // namespace
+
+void pastenumbering(bool keep, zitemtree* entry) {
+  if (keep || entry == nullptr || entry->kind == TREE_LEAF) return;
+  std::vector<zitemtree*> top;
+  eachchild(entry, [&](zitemtree* n) { top.push_back(n); });
+  if (top.empty()) return;
+  int step = 0;
+  itemnumberstep(100, 29900, static_cast<int>(top.size()), 100, &step);
+  if (step <= 0) {
+    // Too many to number afresh: the numbers they brought stay, so that no
+    // item is lost to a clash.
+    clearmsg();
+    return;
+  }
+  int k = 100;
+  for (zitemtree* n : top) {
+    n->firstnum = n->lastnum = static_cast<int16_t>(k);
+    if (n->kind == TREE_LEAF && n->item != nullptr) ashdr(n->item)->itemnum = static_cast<uint16_t>(k);
+    k += step;
+  }
+  // Order is kept, so the tree's shape stays valid; only the bounds move.
+  refreshnumbers(entry->left);
+  refreshnumbers(entry->right);
+}
+
 void pastedocument(zdoc_tag* target, zdoc_tag* source, zcoord_tag position, bool keepnumbering, int mode,
                    int filelevel) {
-  (void)keepnumbering;  // every pasted item keeps its number either way
   if (source->rootsection == nullptr) {
     freedoc(source);
     return;
@@ -377,6 +473,7 @@ void pastedocument(zdoc_tag* target, zdoc_tag* source, zcoord_tag position, bool
   zitemtree* entry = newpasteentry(target, n > 30000 ? 30000 : n);
   if (entry != nullptr) {
     moveitemtree(pasted, entry);
+    pastenumbering(keepnumbering, entry);
     // The pasted items take the target's codes for the source's types.
     zdoc_tag* keepcur = getcurdoc();
     setcurdoc(target);
@@ -413,6 +510,17 @@ int irestorepaste_impl(const char* folder, const char* name, const zfileiofns_ta
       return 0;
     }
   }
+  // The post-import step an EPSF file asks for belongs to the drawing
+  // importer, which is not built: say so instead of pasting it half done.
+  if (epsfmode == 2 && name != nullptr && name[0] != '\0') {
+    const int kind = getfiletypebyname(nullptr, name);
+    clearmsg();
+    if (kind == FILETYPE_EPSF) {
+      if (moved) changedir(keepdir);
+      setmsg("NOTIMP");
+      return 0;
+    }
+  }
   auto* tmp = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
   if (tmp == nullptr) std::abort();
   initdoc(tmp);
@@ -439,8 +547,6 @@ int irestorepaste_impl(const char* folder, const char* name, const zfileiofns_ta
     const int mode = tmp->docchainnext == nullptr ? 0 : doc->docmode == 3 ? 1 : 2;
     if (outflag != nullptr && *outflag == 0) *outflag = holdsimage(tmp->rootsection) ? 1 : 0;
     if (ranges != nullptr) dropoutsideranges(tmp, ranges);
-    // The post-import step of EPSF files belongs to the drawing importer.
-    (void)epsfmode;
     if (mode == 1) {
       zdoc_tag* top = doc->docchaintop != nullptr ? doc->docchaintop : doc;
       float ones = 0.0f;

@@ -26,7 +26,9 @@ struct zitemranges {
 // for a text that is not such a list or holds more ranges than the record.
 bool parseitemranges(const char* text, zitemranges* out);
 
-// 1 when an entry was made, else 0 (the target unchanged). outflag: when it
+// 1 when an entry was made, else 0 (the target unchanged). An EPSF file
+// with epsfmode 2 answers 0 with "NOTIMP" kept (its post-import step is
+// not built). outflag: when it
 // holds 0 it receives whether the pasted contents hold an image or a
 // special section. epsfmode 2 asks for the post-import step of EPSF files.
 int irestorepaste_impl(const char* folder, const char* name, const zfileiofns_tag* table, zdoc_tag* doc,
@@ -48,6 +50,17 @@ struct zembedplan {
 // one another design holds would show that design wherever the name is
 // used).
 bool planembedded(zdoc_tag* target, zdoc_tag* source, std::vector<zembedplan>* plans);
+
+struct zitemtree;
+struct zitem;
+// A chain of items rebuilt as a contour within the tolerance: straight runs
+// whose joints lie within it of the line through their ends become one
+// line (arcs and other items stay).
+void contourbuild(zdoc_tag* doc, float tolerance, zitem** chain);
+// Numbers a freshly filled entry's top-level items and groups from 100 on
+// in their order, unless keep is set; every item stays (when they cannot
+// all be numbered afresh they keep the numbers they brought).
+void pastenumbering(bool keep, zitemtree* entry);
 
 // The paste of a document: mode 0 leaves embedded designs alone, 1
 // re-points them to the target's designs of the same name, 2 replaces them

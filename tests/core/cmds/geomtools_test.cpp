@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <initializer_list>
 #include <fstream>
@@ -12,6 +13,9 @@
 #include <vector>
 
 #include "core/cmds/geomtools.h"
+#include "core/geom/primitives.h"
+#include "core/geom/transform.h"
+#include "core/lang/longstr.h"
 #include "core/lang/varstore.h"
 #include "core/model/itemlist.h"
 #include "core/model/itemnumbers.h"
@@ -150,6 +154,58 @@ TEST_F(GeomTools, InchToolInAMetricDesign) {
   setcurdoc(&doc_);
 }
 
+TEST_F(GeomTools, InchToolDefaultsMoveToAMetricDesign) {
+  doc_.unitscale = 1.0f;
+  zdoc_tag tool{};
+  iinitdoc(&tool);
+  newemptydoc(&tool, "");
+  tool.loaded = 1;  // no units: an inch tool
+  setcurdoc(&tool);
+  for (const char* r : {"STDV.", "STDV.M1.", "STDV.M1.V1.", "STDV.M1.V2.", "STDV.M1.V3."}) definevarbyname(&tool, r);
+  setrealvarbyname(&tool, "STDV.NMEN", 1.0f);
+  setrealvarbyname(&tool, "STDV.M1.NVAR", 3.0f);
+  setrealvarbyname(&tool, "STDV.M1.NVVAR", 2.0f);
+  struct {
+    const char* var;
+    float type;
+    const char* form;
+  } rows[] = {{"L", 0.0f, "2"}, {"N", 1.0f, "3"}, {"H", 0.0f, "1"}};
+  for (int j = 0; j < 3; ++j) {
+    const std::string v = "STDV.M1.V" + std::to_string(j + 1) + ".";
+    settextvarbyname(&tool, (v + "VAR$").c_str(), rows[j].var);
+    setrealvarbyname(&tool, (v + "TYPE").c_str(), rows[j].type);
+    settextvarbyname(&tool, (v + "FORM$").c_str(), rows[j].form);
+    setrealvarbyname(&tool, rows[j].var, 0.0f);
+  }
+  clearmsg();
+  converttooldefaults(&tool, &doc_);
+  // A length default in inches becomes millimetres; a count stays as it was.
+  EXPECT_NEAR(real("L", &tool), 50.8f, 1e-3f);
+  EXPECT_FLOAT_EQ(real("N", &tool), 0.0f);
+  char form[64] = {0};
+  setcurdoc(&tool);
+  ASSERT_NE(gettextvarbyname(&tool, "STDV.M1.V2.FORM$", form, 63), 0);
+  EXPECT_STREQ(form, "3");
+  // A design of the tool's own units changes nothing.
+  setrealvarbyname(&tool, "L", 1.0f);
+  doc_.unitscale = 25.4f;
+  converttooldefaults(&tool, &doc_);
+  EXPECT_FLOAT_EQ(real("L", &tool), 1.0f);
+
+  // The values of the variable beyond the shown ones leave the record.
+  setcurdoc(&doc_);
+  for (const char* n : {"T.", "T.UGT."}) definevarbyname(&doc_, n);
+  for (const char* n : {"T.UGT.L", "T.UGT.N", "T.UGT.H"}) setrealvarbyname(&doc_, n, 1.0f);
+  dropunshownvalues(&tool, &doc_, "T.UGT.");
+  setcurdoc(&doc_);
+  EXPECT_TRUE(varexists(&doc_, "T.UGT.L"));
+  EXPECT_TRUE(varexists(&doc_, "T.UGT.N"));
+  EXPECT_FALSE(varexists(&doc_, "T.UGT.H"));
+  clearmsg();
+  freedoc(&tool);
+  setcurdoc(&doc_);
+}
+
 TEST_F(GeomTools, GeomToolStopsBeforeTheOutputLayers) {
   EXPECT_EQ(run("GEOMTOOL 'NONE.QRD'"), "UFANEX");
   savetool("PLAIN.QRD", {"FROM 0,0 TO 10,0"});
@@ -254,6 +310,148 @@ TEST_F(GeomTools, ToolLayerTargetsAndHolders) {
   zitemtree* next = toolholder(&doc_, target);
   ASSERT_NE(next, nullptr);
   EXPECT_EQ(next->firstnum, 15100);
+}
+
+TEST_F(GeomTools, ToolLayersArePlacedLayerByLayer) {
+  zdoc_tag tool{};
+  iinitdoc(&tool);
+  newemptydoc(&tool, "");
+  tool.loaded = 1;
+  setcurdoc(&tool);
+  ASSERT_TRUE(settextvarbyname(&tool, "O1N$", "NOTES"));
+  struct {
+    const char* name;
+    int number, classcode;
+  } rows[] = {{"S", 100, 0}, {"O1", 200, 0}, {"PASTE", 300, 99}};
+  for (const auto& r : rows) {
+    zitemtree* s = newtreenode();
+    addsectionnode(s, r.name, r.number, tool.rootsection);
+  }
+  auto layer = [&](int n) {
+    zitemtree* l = nullptr;
+    finditembynum(tool.rootsection, n, &l);
+    return l;
+  };
+  for (const auto& r : rows) layer(r.number)->header->classcode = static_cast<int16_t>(r.classcode);
+  auto line = [&](zitemtree* in, int number, int code, float y) {
+    zlineitem* l = newlinexy(0.0f, y, 10.0f, y);
+    l->itemnum = static_cast<uint16_t>(number);
+    l->typecode = static_cast<int16_t>(code);
+    additemnode(&tool, l, in, nullptr);
+  };
+  line(layer(100), 100, 0, 0.0f);
+  line(layer(100), 200, 214, 5.0f);
+  line(layer(200), 100, 0, 9.0f);
+  line(layer(300), 100, 0, 9.0f);
+  zitem* merge = toolmergelines(&tool);
+  ASSERT_NE(merge, nullptr);
+  EXPECT_EQ(merge->next, nullptr);
+  idelitemlist_impl(&merge);
+
+  setcurdoc(&doc_);
+  resetdocworksection(&doc_, &view_);
+  doc_.docmode = 1;
+  lines3({"NEW S", "NEW U", "OLD :"});
+  std::vector<zitemtree*> layers;
+  int locked = -1;
+  EXPECT_EQ(listtoollayers(&doc_, &tool, false, &layers, &locked), 2);  // never the paste buffer
+  EXPECT_EQ(locked, 0);
+  EXPECT_EQ(listtoollayers(&doc_, &tool, true, &layers, &locked), 0);  // pull-down: class 25 only
+
+  ztransform_tag t = identitytrans;
+  t.tx = 100.0f;
+  zitemtree* g = placetoollayer(&doc_, &tool, layer(100), &t);
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(std::string(g->header->name, 4), "GT1 ");
+  EXPECT_EQ(g->header->classcode, 1000);
+  EXPECT_EQ(std::string(g->header->parentnode->header->name, 3), "U1 ");
+  // The merge line lies in the layer itself and left the tool.
+  zitemtree* s = nullptr;
+  finditembynum(doc_.rootsection, 100, &s);
+  ASSERT_NE(s, nullptr);
+  int merged = 0;
+  for (int k = nextitemnum(s, 0, nullptr); k <= 30000; k = nextitemnum(s, k + 1, nullptr)) {
+    zitemtree* n = nullptr;
+    finditembynum(s, k, &n);
+    if (n != nullptr && n->kind == TREE_LEAF && ashdr(n->item)->typecode == 214) {
+      ++merged;
+      EXPECT_FLOAT_EQ(asline(n->item)->geom.startx, 100.0f);
+    }
+  }
+  EXPECT_EQ(merged, 1);
+  zitem* left = toolmergelines(&tool);
+  EXPECT_EQ(left, nullptr);
+  idelitemlist_impl(&left);
+  // A layer named like no overlay makes the next overlay of that name.
+  ASSERT_TRUE(setrealvarbyname(&doc_, "ZNOL", 4.0f));
+  g = placetoollayer(&doc_, &tool, layer(200), &t);
+  ASSERT_NE(g, nullptr);
+  EXPECT_FLOAT_EQ(real("ZNOL"), 5.0f);
+  char name[32] = {0};
+  setcurdoc(&doc_);
+  ASSERT_NE(gettextvarbyname(&doc_, "O5N$", name, 31), 0);
+  EXPECT_STREQ(name, "NOTES");
+  // Once locked, that overlay counts as locked for the listing.
+  doc_.overlaylocks[5] = 1;
+  EXPECT_EQ(listtoollayers(&doc_, &tool, false, &layers, &locked), 2);
+  EXPECT_EQ(locked, 1);
+  clearmsg();
+  freedoc(&tool);
+  setcurdoc(&doc_);
+}
+
+TEST_F(GeomTools, SideLayersCarryTheirFoldMarkers) {
+  lines3({"NEW S", "FROM 0,0 TO 10,0", "FROM 0,5 TO 10,5", "OLD :", "NEW O1", "FROM 0,9 TO 10,9", "OLD :"});
+  zitemtree* s = nullptr;
+  finditembynum(doc_.rootsection, 100, &s);
+  ASSERT_NE(s, nullptr);
+  zitemtree* fold = nullptr;
+  finditembynum(s, 200, &fold);
+  ASSERT_NE(fold, nullptr);
+  ashdr(fold->item)->typecode = 2;
+  zitemtree* o1 = nullptr;
+  finditembynum(doc_.rootsection, 200, &o1);
+  ASSERT_NE(o1, nullptr);
+  o1->header->classcode = 5;  // not a design layer: no lines
+  ASSERT_EQ(definevarbyname(&doc_, "FOLDA."), 1);
+  ASSERT_TRUE(settextvarbyname(&doc_, "FOLDA.I1$", "(S,2.00)"));
+  ASSERT_TRUE(setrealvarbyname(&doc_, "FOLDA.A1", 90.0f));
+  zitem* lines[2] = {nullptr, nullptr};
+  zitem* markers[2] = {nullptr, nullptr};
+  EXPECT_EQ(sidelineswithfolds(2, &doc_, lines, markers), 2);
+  ASSERT_NE(lines[0], nullptr);
+  ASSERT_NE(lines[0]->next, nullptr);
+  EXPECT_EQ(lines[1], nullptr);
+  ASSERT_NE(markers[0], nullptr);
+  ASSERT_EQ(markers[0]->type, ITEM_TEXT);
+  EXPECT_EQ(markers[0]->next, nullptr);
+  char text[64] = {0};
+  copylongtext(astext(markers[0])->text, text, 63);
+  EXPECT_STREQ(text, "(S,2.00)");
+  std::memset(text, 0, sizeof text);
+  copylongtext(astext(markers[0])->calctext, text, 63);
+  EXPECT_STREQ(text, "90");
+  EXPECT_FLOAT_EQ(astext(markers[0])->cell.anchorx, 5.0f);
+  EXPECT_FLOAT_EQ(astext(markers[0])->cell.anchory, 5.0f);
+  // The markers are reused when the lists come back.
+  zitem* first = markers[0];
+  EXPECT_EQ(sidelineswithfolds(1, &doc_, lines, markers), 1);
+  EXPECT_EQ(markers[0], first);
+  EXPECT_EQ(markers[0]->next, nullptr);
+  for (zitem*& l : lines) idelitemlist_impl(&l);
+  for (zitem*& m : markers) idelitemlist_impl(&m);
+
+  // Rebuilt with a length: the value over the side design's unit scale.
+  savetool("SIDEV.QRD", {"FROM 0,0 TO 10,0"}, {{"UNI$", "INCH"}});
+  zsidedesign side{};
+  ASSERT_EQ(opensidedesign("SIDEV.QRD", &side), 1);
+  zitem* out[1] = {nullptr};
+  rebuildsidewithvars(&doc_, &view_, side.doc, "L", "", 50.8f, 0.0f, 1, 0, out, nullptr);
+  EXPECT_FLOAT_EQ(real("L", side.doc), 2.0f);
+  EXPECT_EQ(getcurdoc(), &doc_);
+  EXPECT_EQ(getcurview(), &view_);
+  idelitemlist_impl(&out[0]);
+  closesidedesign(&side);
 }
 
 }  // namespace

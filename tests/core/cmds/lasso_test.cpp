@@ -113,4 +113,58 @@ TEST_F(Lasso, MoveLassoStretchesARectangle) {
   EXPECT_FLOAT_EQ(geom(200)->startx, 20.0f);
 }
 
+TEST_F(Lasso, DistanceDimensionFollowsTheStretchedPoints) {
+  lines({"FROM 0,0 TO 20,0"});
+  zitem* d = nullptr;
+  allocitem(&d, ITEM_DIM1);
+  zdimitem* dim = asdim(d);
+  dim->itemnum = 200;
+  dim->pts.kind = ITEM_DIM1;
+  dim->pts.a = {0, -5};
+  dim->pts.b = {20, -5};
+  dim->pts.g = {0, 0};
+  dim->pts.h = {20, 0};
+  dim->value = 20.0f;
+  additemnode(&doc_, d, doc_.rootsection, nullptr);
+  // The line's end slides along it to x + 12.5; the foot on it goes along,
+  // the other foot (on nothing moved) takes the drag.
+  ASSERT_EQ(run("MOVELASSO (2) ENDPT (1) BY 10 5 KEEP 1"), kOk);
+  zitemtree* n = nullptr;
+  finditembynum(doc_.rootsection, 200, &n);
+  ASSERT_NE(n, nullptr);
+  const zdimitem* moved = asdim(n->item);
+  EXPECT_NEAR(moved->pts.h.x, 32.5f, 1e-3f);
+  EXPECT_NEAR(moved->pts.h.y, 0.0f, 1e-3f);
+  EXPECT_NEAR(moved->pts.g.x, 10.0f, 1e-3f);
+  EXPECT_NEAR(moved->pts.g.y, 5.0f, 1e-3f);
+  // The dimension line keeps its direction.
+  EXPECT_NEAR(moved->pts.a.y, moved->pts.b.y, 1e-3f);
+  EXPECT_NEAR(moved->pts.b.x, 32.5f, 1e-3f);
+}
+
+TEST_F(Lasso, DragCopiesAreExplodedIntoPlotItems) {
+  lines({"FROM 0,0 TO 20,0"});
+  zitem* a = nullptr;
+  allocitem(&a, ITEM_ARROW);
+  zarrowitem* arrow = static_cast<zarrowitem*>(a);
+  arrow->itemnum = 200;
+  arrow->start = {0, 10};
+  arrow->end = {20, 10};
+  arrow->headsize = 2.0f;
+  arrow->width = 0.0f;
+  additemnode(&doc_, a, doc_.rootsection, nullptr);
+  zselitemref* in = refs({100, 200});
+  zitem* out = igetlassodragitems_impl(0, in, nullptr, nullptr, 10, 0);
+  idelselitemlst_impl(&in);
+  ASSERT_NE(out, nullptr);
+  int count = 0;
+  for (zitem* i = out; i != nullptr; i = i->next) {
+    ++count;
+    EXPECT_NE(i->type, ITEM_ARROW);
+  }
+  EXPECT_GT(count, 2);  // the line and the arrow's shaft and head
+  idelitemlist_impl(&out);
+  EXPECT_TRUE(msgok());
+}
+
 }  // namespace

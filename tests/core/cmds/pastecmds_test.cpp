@@ -141,6 +141,28 @@ TEST_F(PasteCmds, ImagesReplacedOnTheChosenCorner) {
   EXPECT_EQ(run("PASTE 2 ENDPT (2)"), "UILDAT");
 }
 
+TEST_F(PasteCmds, CopiedGroupsAreNumberedAndNamedAfresh) {
+  lines({"FROM 0,0 TO 10,0", "FROM 0,5 TO 10,5", "SECTION G", "FROM 1,1 TO 2,2", "OLD :"});
+  ASSERT_NE(section("G"), nullptr);
+  section("G")->header->classcode = 50;
+  // One group per reference after the verb, each numbered from 100 inside.
+  ASSERT_EQ(run("COPYC (:,1) (:,2..3) ITEM 6"), kOk);
+  zitemtree* p6 = getpastesection(&doc_, 6);
+  ASSERT_NE(p6, nullptr);
+  EXPECT_EQ(count(p6), 2);
+  zitemtree* i1 = section("PASTE:P6:I1");
+  zitemtree* i2 = section("PASTE:P6:I2");
+  ASSERT_NE(i1, nullptr);
+  ASSERT_NE(i2, nullptr);
+  EXPECT_LT(i1->firstnum, i2->firstnum);
+  zitemtree* s1 = section("PASTE:P6:I2:S1");
+  ASSERT_NE(s1, nullptr);
+  EXPECT_EQ(s1->header->classcode, 0);
+  EXPECT_EQ(count(s1), 1);
+  EXPECT_EQ(s1->firstnum, lastitemnum(i2));  // numbered after the plain items
+  EXPECT_NE(section("G"), nullptr);  // the source keeps its own name
+}
+
 TEST_F(PasteCmds, BadNumbersAndMissingParts) {
   lines({"FROM 0,0 TO 10,0"});
   ASSERT_EQ(run("COPYC 1 ITEM 2"), kOk);

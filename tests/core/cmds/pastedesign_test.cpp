@@ -7,11 +7,13 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "core/cmds/pastedesign.h"
 #include "core/geom/primitives.h"
 #include "core/model/environ.h"
 #include "core/model/extent.h"
+#include "core/model/itemlist.h"
 #include "core/model/itemnumbers.h"
 #include "core/model/pastebuffer.h"
 #include "core/ws/wssave.h"
@@ -155,6 +157,76 @@ TEST_F(PasteDesign, EmbeddedDesignsOfALayoutAreReusedOrNumbered) {
   (void)g;
   freedoc(src);
   std::free(src);
+}
+
+TEST_F(PasteDesign, PastedItemsAreNumberedAfreshUnlessKept) {
+  for (int keep : {0, 1}) {
+    auto* src = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
+    iinitdoc(src);
+    src->rootsection = newnamedtreenode("");
+    auto line = [&](int number, zitemtree* in) {
+      zlineitem* l = newlinexy(0.0f, static_cast<float>(number), 10.0f, static_cast<float>(number));
+      l->itemnum = static_cast<uint16_t>(number);
+      additemnode(src, l, in, nullptr);
+    };
+    for (int n : {700, 1500, 4000}) line(n, src->rootsection);
+    zitemtree* group = newtreenode();
+    addsectionnode(group, "G1", 2500, src->rootsection);
+    line(900, group);
+    ASSERT_EQ(icopypastedoc_impl(&doc_, src, zcoord_tag{0, 0}, keep), 1);
+    std::free(src);
+    zitemtree* e = getpastesection(&doc_, 0);
+    ASSERT_NE(e, nullptr);
+    std::vector<int> got;
+    for (int k = nextitemnum(e, 0, nullptr); k <= 30000; k = nextitemnum(e, k + 1, nullptr)) got.push_back(k);
+    EXPECT_EQ(got, keep != 0 ? std::vector<int>({700, 1500, 2500, 4000}) : std::vector<int>({100, 200, 300, 400}))
+        << keep;
+    // The group keeps its place in the order and everything inside it;
+    // a leaf's own record carries its new number.
+    zitemtree* g = node(keep != 0 ? 2500 : 300, e);
+    ASSERT_NE(g, nullptr) << keep;
+    ASSERT_NE(g->header, nullptr);
+    EXPECT_NE(item(900, g), nullptr);
+    zitem* last = item(keep != 0 ? 4000 : 400, e);
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(asline(last)->itemnum, keep != 0 ? 4000 : 400);
+    EXPECT_NEAR(asline(last)->geom.starty, 0.0f, 1e-3f);  // the top edge lands on the position
+  }
+}
+
+TEST_F(PasteDesign, AnEpsfFileAskingForItsImportStepIsNotPastedHalfDone) {
+  std::ofstream("PIC.EPS") << "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 10\n";
+  EXPECT_EQ(irestorepaste_impl(nullptr, "PIC.EPS", nullptr, &doc_, &view_, zcoord_tag{0, 0}, 2, nullptr, nullptr), 0);
+  EXPECT_STREQ(std::string(gwork->messagecode, 6).c_str(), "NOTIMP");
+  EXPECT_EQ(getpastesection(&doc_, 0), nullptr);
+  clearmsg();
+}
+
+TEST_F(PasteDesign, FoldChainsBecomeContours) {
+  struct {
+    float jointy;
+    int code2;
+    int items;
+  } cases[] = {{0.02f, 1, 2}, {0.1f, 1, 3}, {0.0f, 5, 3}};
+  for (const auto& c : cases) {
+    zitem* chain = nullptr;
+    zlineitem* a = newlinexy(0, 0, 10, c.jointy);
+    zlineitem* b = newlinexy(10, c.jointy, 20, 0);
+    zlineitem* d = newlinexy(20, 0, 20, 10);
+    a->typecode = 1;
+    b->typecode = static_cast<int16_t>(c.code2);
+    d->typecode = 1;
+    for (zlineitem* l : {a, b, d}) appenditem(&chain, l);
+    contourbuild(&doc_, 0.0508f, &chain);
+    int n = 0;
+    for (zitem* i = chain; i != nullptr; i = i->next) ++n;
+    EXPECT_EQ(n, c.items) << c.jointy << " " << c.code2;
+    if (n == 2) {
+      EXPECT_FLOAT_EQ(asline(chain)->geom.endx, 20.0f);
+      EXPECT_NEAR(asline(chain)->geom.length, 20.0f, 1e-4f);
+    }
+    idelitemlist_impl(&chain);
+  }
 }
 
 }  // namespace

@@ -1,0 +1,18 @@
+// What a plot or an export of a section takes: the item filter built from
+// the output kind, a print item's layers and an item range text, and the
+// extent of what that filter selects.
+#pragma once
+
+struct zenviron;
+struct zseldata;
+struct zsize_tag;
+
+// Builds the filter for output kind (0, 2, 3, 4, 5 or other) and print item
+// printitem (-1 none) with the item ranges of text, falling back to the
+// first non-empty overlay when nothing would be selected. Answers "NOTIMP"
+// until the print items and the plot search it rests on are built; the
+// filter is then left as it was.
+void outputfilter(int kind, int printitem, const char* text, zseldata* filter, const zenviron* env, int keep);
+// The extent of what the filter selects in the environment; empty
+// (1e11, -1e11, 1e11, -1e11) and "NOTIMP" until the plot search is built.
+void outputextent(const zenviron* env, const zseldata* filter, zsize_tag* extent);
