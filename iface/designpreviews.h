@@ -1,0 +1,48 @@
+// Exported previews of the design tools that run before a command is typed:
+// how a paste spreads over the overlays, pasting a held design, the items of
+// a drag-off or a lasso drag, the bleed tool's scan, merges, fill outlines
+// and ungroups. The trim, blend, aligned-dimension and text-outline queries
+// are exported by the core itself (core/cmds/trims.h, blends.h,
+// designqueries.h) and set their own context.
+#pragma once
+
+#include "core/geom/geomtypes.h"
+
+struct zdoc_tag;
+struct zview_tag;
+struct zitem;
+struct zenviron;
+struct zselection;
+struct zselitemref;
+struct zseldistribution;
+struct zpastedistribution;
+
+// The selection sorted by the overlay each entry lies on; the group count.
+// The record's lists are the caller's (freeseldistribution).
+int iDistributeSelection(zdoc_tag* doc, int overlay, int regroup, const zselitemref* selection,
+                         zseldistribution* out);
+// How the last pasted design spreads over the target's overlays.
+int iGetPasteDistribution(zdoc_tag* doc, int remap, int overlay, const int* usable, zpastedistribution* out);
+// Pastes the source design (consumed) into the target at the position,
+// numbering its items anew; 1, or 0 when either document is missing.
+int icopypastedoc(zdoc_tag* target, zdoc_tag* source, zcoord_tag position, int flag);
+
+// Moved copies of the lasso's items for display (the caller's list).
+zitem* igetlassodragitems(zdoc_tag* doc, zview_tag* view, int mode, const zselitemref* inside,
+                          const zselitemref* start, const zselitemref* end, float dx, float dy);
+// The offset copy of a one-chain selection to draw (the caller's).
+zitem* idragOffLines(const zselitemref* selection, float distance, int extend);
+// The drag-off's offset from a point near its chain (1), 0 nothing selected,
+// -1 more than one chain, -2 items on several overlays, -3 no item near.
+int igetDragOffset(const zselitemref* selection, const zcoord_tag* point, float* offset, char* text);
+int iinitbleedtoolscan(zdoc_tag* doc, int printitem, int mode, const zcoord_tag* points, int count, zitem** out);
+
+// Not served yet ("NOTIMP"): the checks of fill outlines and the merge and
+// ungroup previews have no core routine to run.
+int icheckfilllines(zdoc_tag* doc, zview_tag* view, const zselitemref* selection, zitem** out);
+void ifinishungroup(zdoc_tag* doc, zview_tag* view, zselection* group);
+int igetmergelines(zdoc_tag* doc, zview_tag* view, zcoord_tag point1, const char* ref1, zcoord_tag point2,
+                   const char* ref2, int mode, zitem** lines1, zitem** lines2, zenviron* env, int* count1,
+                   int* count2, int* state);
+// The design written as a vector picture; the writer has not landed.
+int iWriteQSVG(zdoc_tag* doc, zview_tag* view, const char* path);
