@@ -1,10 +1,13 @@
 #include "iface/designpreviews.h"
 
+#include "core/cmds/blends.h"
+#include "core/cmds/designqueries.h"
 #include "core/cmds/imagecmds.h"
 #include "core/cmds/lasso.h"
 #include "core/cmds/offlines.h"
 #include "core/cmds/pastedesign.h"
 #include "core/cmds/pastedistribution.h"
+#include "core/cmds/trims.h"
 #include "core/lang/message.h"
 #include "iface/frame.h"
 
@@ -38,6 +41,42 @@ int igetDragOffset(const zselitemref* selection, const zcoord_tag* point, float*
 
 int iinitbleedtoolscan(zdoc_tag* doc, int printitem, int mode, const zcoord_tag* points, int count, zitem** out) {
   return frforward([&] { return iinitbleedtoolscan_impl(doc, printitem, mode, points, count, out); });
+}
+
+int igettrimpdata(zdoc_tag* doc, zview_tag* view, const char* reftext, zcoord_tag pick, char* upper, char* lower) {
+  return frbracket(doc, view, [&] { return igettrimpdata_impl(doc, view, reftext, pick, upper, lower); });
+}
+
+int iTwoSidedAgainstPath(zdoc_tag* doc, zview_tag* view, const char* pathrefs) {
+  return frbracket(doc, view, [&] { return iTwoSidedAgainstPath_impl(doc, view, pathrefs); });
+}
+
+int itrimside(zdoc_tag* doc, zview_tag* view, const char* itemrefs, const char* pathrefs, float* offset, float x1,
+              float y1, float x2, float y2, int side, int* count, zitem** kept, zitem** removed, zitem** pathused,
+              zitem** trimmed, int* state) {
+  return frbracket(doc, view, [&] {
+    return itrimside_impl(doc, view, itemrefs, pathrefs, offset, x1, y1, x2, y2, side, count, kept, removed,
+                          pathused, trimmed, state);
+  });
+}
+
+void igetreblendiref(zdoc_tag* doc, zview_tag* view, const char* ref1, const char* ref2, int keep1, char* out) {
+  frbracket(doc, view, [&] { igetreblendiref_impl(doc, view, ref1, ref2, keep1, out); });
+}
+
+int igetaligneddimlines(zdoc_tag* doc, zview_tag* view, float offset, const zitem* base, const char* section,
+                        zcoord_tag point, float angle, zcoord_tag far, zitem** out, char* refs) {
+  return frbracket(doc, view, [&] {
+    return igetaligneddimlines_impl(doc, view, offset, base, section, point, angle, far, out, refs);
+  });
+}
+
+void igettextoutline(zdoc_tag* doc, zview_tag* view, zclipstate* clip, const char* fontname, const char* style,
+                     int mode, const zitem* text, int option, zitem** outline, zitem** curves) {
+  frbracket(doc, view, [&] {
+    if (outline == nullptr || curves == nullptr) return;
+    igettextoutline_impl(doc, view, clip, fontname, style, mode, text, option, outline, curves);
+  });
 }
 
 int icheckfilllines(zdoc_tag* doc, zview_tag* view, const zselitemref* /*selection*/, zitem** out) {

@@ -1,9 +1,7 @@
 // Exported previews of the design tools that run before a command is typed:
 // how a paste spreads over the overlays, pasting a held design, the items of
 // a drag-off or a lasso drag, the bleed tool's scan, merges, fill outlines
-// and ungroups. The trim, blend, aligned-dimension and text-outline queries
-// are exported by the core itself (core/cmds/trims.h, blends.h,
-// designqueries.h) and set their own context.
+// and ungroups, trims, blends, aligned dimension lines and text outlines.
 #pragma once
 
 #include "core/geom/geomtypes.h"
@@ -16,6 +14,7 @@ struct zselection;
 struct zselitemref;
 struct zseldistribution;
 struct zpastedistribution;
+struct zclipstate;
 
 // The selection sorted by the overlay each entry lies on; the group count.
 // The record's lists are the caller's (freeseldistribution).
@@ -36,6 +35,19 @@ zitem* idragOffLines(const zselitemref* selection, float distance, int extend);
 // -1 more than one chain, -2 items on several overlays, -3 no item near.
 int igetDragOffset(const zselitemref* selection, const zcoord_tag* point, float* offset, char* text);
 int iinitbleedtoolscan(zdoc_tag* doc, int printitem, int mode, const zcoord_tag* points, int count, zitem** out);
+
+// ---- trims, blends and measuring aids (the results as core/cmds/trims.h,
+// blends.h and designqueries.h describe them)
+int igettrimpdata(zdoc_tag* doc, zview_tag* view, const char* reftext, zcoord_tag pick, char* upper, char* lower);
+int iTwoSidedAgainstPath(zdoc_tag* doc, zview_tag* view, const char* pathrefs);
+int itrimside(zdoc_tag* doc, zview_tag* view, const char* itemrefs, const char* pathrefs, float* offset, float x1,
+              float y1, float x2, float y2, int side, int* count, zitem** kept, zitem** removed, zitem** pathused,
+              zitem** trimmed, int* state);
+void igetreblendiref(zdoc_tag* doc, zview_tag* view, const char* ref1, const char* ref2, int keep1, char* out);
+int igetaligneddimlines(zdoc_tag* doc, zview_tag* view, float offset, const zitem* base, const char* section,
+                        zcoord_tag point, float angle, zcoord_tag far, zitem** out, char* refs);
+void igettextoutline(zdoc_tag* doc, zview_tag* view, zclipstate* clip, const char* fontname, const char* style,
+                     int mode, const zitem* text, int option, zitem** outline, zitem** curves);
 
 // Not served yet ("NOTIMP"): the checks of fill outlines and the merge and
 // ungroup previews have no core routine to run.

@@ -58,6 +58,18 @@ TEST_F(IfaceDesignPreviews, MissingInputsGiveFailureValues) {
   EXPECT_EQ(igetlassodragitems(nullptr, nullptr, 1, nullptr, nullptr, nullptr, 1, 1), nullptr);
   EXPECT_EQ(idragOffLines(nullptr, 2.0f, 0), nullptr);
   EXPECT_EQ(igetDragOffset(nullptr, nullptr, &value, text), 0);
+  char upper[256] = "x", lower[256] = "x";
+  EXPECT_EQ(igettrimpdata(nullptr, nullptr, "(,1.00)", {0, 0}, upper, lower), 0);
+  EXPECT_EQ(upper[0], '\0');
+  EXPECT_EQ(iTwoSidedAgainstPath(nullptr, nullptr, ""), -1);
+  std::strcpy(text, "x");
+  igetreblendiref(nullptr, nullptr, "(,1.00)", "(,2.00)", 1, text);
+  EXPECT_EQ(text[0], 'x') << "nothing written";
+  EXPECT_EQ(igetaligneddimlines(nullptr, nullptr, 1, nullptr, "", {0, 0}, 0, {0, 1}, &items, text), 0);
+  zitem* curves = items;
+  igettextoutline(nullptr, nullptr, nullptr, "", "", 0, nullptr, 0, &items, &curves);
+  EXPECT_EQ(curves, nullptr);
+  igettextoutline(nullptr, nullptr, nullptr, "", "", 0, nullptr, 0, nullptr, nullptr);
 
   EXPECT_EQ(imakevarnish(nullptr, nullptr, 1, 2, "", &items), 0);
   EXPECT_EQ(items, nullptr);
@@ -183,6 +195,10 @@ TEST_F(IfaceDesignPreviews, RealCallsReachTheirBodies) {
   ASSERT_EQ(icopypastedoc(&doc, src, {0, 0}, 1), 1);
   std::free(src);
   EXPECT_NE(getpastesection(&doc, 1), nullptr);
+
+  additemnode(&doc, line(100, 0, 0, 5, 0), doc.rootsection, nullptr);
+  EXPECT_EQ(iTwoSidedAgainstPath(&doc, &view, "(,1.00)"), 1);
+  EXPECT_EQ(getcurdoc(), nullptr);
 
   zplothints hints{};
   iinitplothints_impl(&hints);
