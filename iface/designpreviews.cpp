@@ -79,26 +79,37 @@ void igettextoutline(zdoc_tag* doc, zview_tag* view, zclipstate* clip, const cha
   });
 }
 
-int icheckfilllines(zdoc_tag* doc, zview_tag* view, const zselitemref* /*selection*/, zitem** out) {
+int icheckfilllines(zdoc_tag* doc, zview_tag* view, zselitemref* /*refs*/, zitem** markers) {
   return frbracket(doc, view, [&] {
-    if (out != nullptr) *out = nullptr;
+    if (markers != nullptr) *markers = nullptr;
     setmsg("NOTIMP");
     return 0;
   });
 }
 
-void ifinishungroup(zdoc_tag* doc, zview_tag* view, zselection* /*group*/) {
+void ifinishungroup(zdoc_tag* doc, zview_tag* view, const zselection* /*selection*/) {
   frbracket(doc, view, [&] { setmsg("NOTIMP"); });
 }
 
-int igetmergelines(zdoc_tag* doc, zview_tag* view, zcoord_tag /*point1*/, const char* /*ref1*/,
-                   zcoord_tag /*point2*/, const char* /*ref2*/, int /*mode*/, zitem** lines1, zitem** lines2,
-                   zenviron* /*env*/, int* count1, int* count2, int* state) {
+int igetmergelines(zdoc_tag* doc, zview_tag* view, zcoord_tag /*p1*/, const char* /*ref1*/, zcoord_tag /*p2*/,
+                   const char* /*ref2*/, int /*mode*/, zitem** /*chain*/, zselitemref** /*refs*/, zitem** /*merged*/,
+                   int* /*end1*/, int* /*end2*/, int* /*way*/) {
   return frbracket(doc, view, [&] {
-    if (lines1 != nullptr) *lines1 = nullptr;
-    if (lines2 != nullptr) *lines2 = nullptr;
-    for (int* n : {count1, count2, state})
-      if (n != nullptr) *n = 0;
+    setmsg("NOTIMP");
+    return 0;
+  });
+}
+
+zitem* ilocateitemref(zdoc_tag* doc, zview_tag* view, const char* /*reftext*/, zenviron* /*env*/) {
+  return frbracket(doc, view, [&]() -> zitem* {
+    setmsg("NOTIMP");
+    return nullptr;
+  });
+}
+
+int igetnextincitemref(zdoc_tag* /*doc*/, zview_tag* /*view*/, const zitemtree* /*node*/, char* buffer) {
+  return frforward([&] {
+    if (buffer != nullptr) buffer[0] = '\0';
     setmsg("NOTIMP");
     return 0;
   });

@@ -10,6 +10,7 @@ struct zdoc_tag;
 struct zview_tag;
 struct zitem;
 struct zenviron;
+struct zitemtree;
 struct zselection;
 struct zselitemref;
 struct zseldistribution;
@@ -49,12 +50,16 @@ int igetaligneddimlines(zdoc_tag* doc, zview_tag* view, float offset, const zite
 void igettextoutline(zdoc_tag* doc, zview_tag* view, zclipstate* clip, const char* fontname, const char* style,
                      int mode, const zitem* text, int option, zitem** outline, zitem** curves);
 
-// Not served yet ("NOTIMP"): the checks of fill outlines and the merge and
-// ungroup previews have no core routine to run.
-int icheckfilllines(zdoc_tag* doc, zview_tag* view, const zselitemref* selection, zitem** out);
-void ifinishungroup(zdoc_tag* doc, zview_tag* view, zselection* group);
-int igetmergelines(zdoc_tag* doc, zview_tag* view, zcoord_tag point1, const char* ref1, zcoord_tag point2,
-                   const char* ref2, int mode, zitem** lines1, zitem** lines2, zenviron* env, int* count1,
-                   int* count2, int* state);
+// Not served yet ("NOTIMP"): fill-outline checks, merge and ungroup
+// previews and item-reference lookups have no core routine to run. Their
+// arguments are those the routines will take.
+int icheckfilllines(zdoc_tag* doc, zview_tag* view, zselitemref* refs, zitem** markers);
+void ifinishungroup(zdoc_tag* doc, zview_tag* view, const zselection* selection);
+// Outputs are left untouched unless lines are found.
+int igetmergelines(zdoc_tag* doc, zview_tag* view, zcoord_tag p1, const char* ref1, zcoord_tag p2, const char* ref2,
+                   int mode, zitem** chain, zselitemref** refs, zitem** merged, int* end1, int* end2, int* way);
+zitem* ilocateitemref(zdoc_tag* doc, zview_tag* view, const char* reftext, zenviron* env);
+// The next free item reference of the layer holding the node into buffer.
+int igetnextincitemref(zdoc_tag* doc, zview_tag* view, const zitemtree* node, char* buffer);
 // The design written as a vector picture; the writer has not landed.
 int iWriteQSVG(zdoc_tag* doc, zview_tag* view, const char* path);

@@ -120,10 +120,12 @@ TEST_F(IfaceDesignPreviews, RowsWithoutACoreRoutineAnswerNotImplemented) {
       {"ifinishungroup", false, [&] { ifinishungroup(&doc, &view, nullptr); }},
       {"igetmergelines", false,
        [&] {
-         EXPECT_EQ(igetmergelines(&doc, &view, {0, 0}, "", {1, 1}, "", 0, &a, &b, nullptr, &n1, &n2, &n3), 0);
-         EXPECT_EQ(b, nullptr);
-         EXPECT_EQ(n1 + n2 + n3, 0);
+         EXPECT_EQ(igetmergelines(&doc, &view, {0, 0}, "", {1, 1}, "", 0, &a, nullptr, &b, &n1, &n2, &n3), 0);
+         EXPECT_EQ(n1 + n2 + n3, 9) << "outputs untouched";
        }},
+      {"ilocateitemref", false, [&] { EXPECT_EQ(ilocateitemref(&doc, &view, "(,1.00)", nullptr), nullptr); }},
+      {"igetnextincitemref", true,
+       [&] { EXPECT_EQ(igetnextincitemref(&doc, &view, doc.rootsection, text), 0); }},
       {"iWriteQSVG", false, [&] { EXPECT_EQ(iWriteQSVG(&doc, &view, "x.svg"), 0); }},
       {"igetfillpanelpoint2", true, [&] { EXPECT_EQ(igetfillpanelpoint2(&doc, &view, nullptr, {0, 0}, text), 0); }},
       {"isetselection", false, [&] { isetselection(&doc, &view, nullptr, nullptr, "", nullptr, nullptr); }},
