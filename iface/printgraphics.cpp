@@ -4,6 +4,7 @@
 #include "core/graphics/bleedcmds.h"
 #include "core/graphics/dynartwork.h"
 #include "core/graphics/filewindows.h"
+#include "core/graphics/fillpanel.h"
 #include "core/graphics/flaplog.h"
 #include "core/graphics/imagefiles.h"
 #include "core/graphics/images.h"
@@ -131,11 +132,9 @@ int isavebitmapimage(zdoc_tag* doc, zview_tag* view, zimageitem* image, int kind
   });
 }
 
-int igetfillpanelpoint2(zdoc_tag* /*doc*/, zview_tag* /*view*/, zpanelset* /*set*/, zcoord_tag /*point*/,
-                        char* text) {
+int igetfillpanelpoint2(zdoc_tag* doc, zview_tag* view, zpanelset* set, zcoord_tag point, char* text) {
   return frinline([&] {
-    if (text != nullptr) text[0] = '\0';
-    setmsg("NOTIMP");
-    return 0;
+    zcoord_tag discarded{};
+    return igetfillpanelpoint2_impl(doc, view, set, 0, point, text, &discarded, nullptr);
   });
 }

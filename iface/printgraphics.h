@@ -61,6 +61,6 @@ constexpr int kSaveImageMessageSize = 1024;
 int isavebitmapimage(zdoc_tag* doc, zview_tag* view, zimageitem* image, int kind, int quality,
                      const char* filename, char* message);
 
-// The panel edge found from the point in a panel set; the body has not
-// landed ("NOTIMP").
+// The reference text of the panel edge found from the point among a panel
+// set's lines; 1 when the point lies inside the panel found.
 int igetfillpanelpoint2(zdoc_tag* doc, zview_tag* view, zpanelset* set, zcoord_tag point, char* text);

@@ -93,6 +93,9 @@ TEST_F(IfaceDesignPreviews, MissingInputsGiveFailureValues) {
   EXPECT_EQ(ifindprintitemidbyname(&doc, nullptr), 0);
   EXPECT_EQ(inewimagepal(0), nullptr);
   EXPECT_EQ(isavebitmapimage(nullptr, nullptr, nullptr, 2, 0, "x.png", text), 0);
+  std::strcpy(text, "x");
+  EXPECT_EQ(igetfillpanelpoint2(nullptr, nullptr, nullptr, {0, 0}, text), 0);
+  EXPECT_EQ(text[0], '\0');
   EXPECT_EQ(getcurdoc(), nullptr);
   EXPECT_EQ(getcurview(), nullptr);
   EXPECT_TRUE(msgok());
@@ -127,7 +130,6 @@ TEST_F(IfaceDesignPreviews, RowsWithoutACoreRoutineAnswerNotImplemented) {
       {"igetnextincitemref", true,
        [&] { EXPECT_EQ(igetnextincitemref(&doc, &view, doc.rootsection, text), 0); }},
       {"iWriteQSVG", false, [&] { EXPECT_EQ(iWriteQSVG(&doc, &view, "x.svg"), 0); }},
-      {"igetfillpanelpoint2", true, [&] { EXPECT_EQ(igetfillpanelpoint2(&doc, &view, nullptr, {0, 0}, text), 0); }},
       {"isetselection", false, [&] { isetselection(&doc, &view, nullptr, nullptr, "", nullptr, nullptr); }},
       {"isetseldata", false, [&] { isetseldata(&doc, &view, nullptr, nullptr, "", nullptr, 0); }},
       {"itextseldata", true, [&] { itextseldata(&doc, &view, nullptr, text); }},
