@@ -558,7 +558,7 @@ void blendcorners(float radius, zitem** list) {
   }
 }
 
-int igetreblendiref(zdoc_tag* doc, zview_tag* view, const char* ref1, const char* ref2, int keep1, char* out) {
+int igetreblendiref_impl(zdoc_tag* doc, zview_tag* view, const char* ref1, const char* ref2, int keep1, char* out) {
   if (doc == nullptr || ref1 == nullptr || ref2 == nullptr || out == nullptr) return 0;
   zdoc_tag* saveddoc = getcurdoc();
   zview_tag* savedview = getcurview();

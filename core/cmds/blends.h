@@ -15,4 +15,4 @@ struct zview_tag;
 // referenced items would replace or take, the corner at the first item's
 // start when keep1 is 2 (else its end); 0 and nothing written when a
 // reference cannot be read or the number would pass 30,000.
-int igetreblendiref(zdoc_tag* doc, zview_tag* view, const char* ref1, const char* ref2, int keep1, char* out);
+int igetreblendiref_impl(zdoc_tag* doc, zview_tag* view, const char* ref1, const char* ref2, int keep1, char* out);

@@ -63,8 +63,8 @@ zitemtree* class905section(zdoc_tag* doc, const char* text) {
 
 }  // namespace
 
-int igetaligneddimlines(zdoc_tag* doc, zview_tag* view, float offset, const zitem* base, const char* section,
-                        zcoord_tag point, float angle, zcoord_tag far, zitem** out, char* refs) {
+int igetaligneddimlines_impl(zdoc_tag* doc, zview_tag* view, float offset, const zitem* base, const char* section,
+                             zcoord_tag point, float angle, zcoord_tag far, zitem** out, char* refs) {
   if (out != nullptr) *out = nullptr;
   if (doc == nullptr || doc->rootsection == nullptr) return 0;
   zcoord_tag foot = point, n{std::cos(angle), std::sin(angle)};
@@ -160,8 +160,8 @@ int igetaligneddimlines(zdoc_tag* doc, zview_tag* view, float offset, const zite
   return static_cast<int>(found.size());
 }
 
-void igettextoutline(zdoc_tag* doc, zview_tag* view, zclipstate* clip, const char* fontname, const char* style,
-                     int mode, const zitem* text, int option, zitem** outline, zitem** curves) {
+void igettextoutline_impl(zdoc_tag* doc, zview_tag* view, zclipstate* clip, const char* fontname, const char* style,
+                          int mode, const zitem* text, int option, zitem** outline, zitem** curves) {
   *outline = nullptr;
   *curves = nullptr;
   if (doc == nullptr || text == nullptr) return;

@@ -591,7 +591,7 @@ const zsize_tag kWholePlane{-1000000.0f, 1000000.0f, -1000000.0f, 1000000.0f};
 
 }  // namespace
 
-int iTwoSidedAgainstPath(zdoc_tag* doc, zview_tag* view, const char* pathrefs) {
+int iTwoSidedAgainstPath_impl(zdoc_tag* doc, zview_tag* view, const char* pathrefs) {
   zqueryscope scope(doc, view);
   std::vector<ztarget> parts;
   readreftext(doc, view, pathrefs, &parts);
@@ -718,9 +718,9 @@ void singletrim(const ztarget& it, const zitem* path, int side, zitem** kept, zi
 
 }  // namespace
 
-int itrimside(zdoc_tag* doc, zview_tag* view, const char* itemrefs, const char* pathrefs, float* offset, float x1,
-              float y1, float x2, float y2, int side, int* count, zitem** kept, zitem** removed, zitem** pathused,
-              zitem** trimmed, int* state) {
+int itrimside_impl(zdoc_tag* doc, zview_tag* view, const char* itemrefs, const char* pathrefs, float* offset, float x1,
+                   float y1, float x2, float y2, int side, int* count, zitem** kept, zitem** removed, zitem** pathused,
+                   zitem** trimmed, int* state) {
   if (side < -1 || side > 1) return side;
   zqueryscope scope(doc, view);
   std::vector<ztarget> items, parts;

@@ -219,8 +219,8 @@ void cmdtrimp() {
   }
 }
 
-int igettrimpdata(zdoc_tag* doc, zview_tag* view, const char* reftext, zcoord_tag pick, char* upper,
-                  char* lower) {
+int igettrimpdata_impl(zdoc_tag* doc, zview_tag* view, const char* reftext, zcoord_tag pick, char* upper,
+                       char* lower) {
   if (upper != nullptr) upper[0] = '\0';
   if (lower != nullptr) lower[0] = '\0';
   if (doc == nullptr || reftext == nullptr) return 0;

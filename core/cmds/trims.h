@@ -17,12 +17,12 @@ void trimagainstpath();
 // only, 3 both (5 on a full circle), 4 none; the texts name the crossings as
 // "INTER(item,crossing item,index)" (kRefTextSize bytes each, empty when
 // missing).
-int igettrimpdata(zdoc_tag* doc, zview_tag* view, const char* reftext, zcoord_tag pick, char* upper,
-                  char* lower);
+int igettrimpdata_impl(zdoc_tag* doc, zview_tag* view, const char* reftext, zcoord_tag pick, char* upper,
+                       char* lower);
 
 // Whether the referenced items form one path: 1 one chain, 0 not, -1 no
 // path item.
-int iTwoSidedAgainstPath(zdoc_tag* doc, zview_tag* view, const char* pathrefs);
+int iTwoSidedAgainstPath_impl(zdoc_tag* doc, zview_tag* view, const char* pathrefs);
 // Which way a pick on the item trims against the referenced cutters: 1
 // towards the end (out: the crossing above the pick), 2 towards the start
 // (the crossing below), 0 none or the item among the cutters, 3 no crossing
@@ -34,6 +34,6 @@ int itrimdirection(zdoc_tag* doc, zview_tag* view, const zitem* item, const char
 // path item, 4 ("UINPTH") not one chain, -1 nothing to trim; a side outside
 // -1..1 comes back unchanged. Kept and removed pieces, the path used and the
 // copies of the items to trim are the caller's lists.
-int itrimside(zdoc_tag* doc, zview_tag* view, const char* itemrefs, const char* pathrefs, float* offset, float x1,
-              float y1, float x2, float y2, int side, int* count, zitem** kept, zitem** removed, zitem** pathused,
-              zitem** trimmed, int* state);
+int itrimside_impl(zdoc_tag* doc, zview_tag* view, const char* itemrefs, const char* pathrefs, float* offset, float x1,
+                   float y1, float x2, float y2, int side, int* count, zitem** kept, zitem** removed, zitem** pathused,
+                   zitem** trimmed, int* state);

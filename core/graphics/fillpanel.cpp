@@ -15,6 +15,7 @@
 #include "core/geom/transform.h"
 #include "core/graphics/handlers.h"
 #include "core/graphics/panellines.h"
+#include "core/graphics/panelset.h"
 #include "core/graphics/printitems.h"
 #include "core/lang/keygetters.h"
 #include "core/lang/message.h"
@@ -551,4 +552,20 @@ bool nearestpointref(zdoc_tag* doc, zview_tag* view, float reach, bool mirror, z
   }
   ideleteitem_impl(&best);
   return ok;
+}
+
+int igetfillpanelpoint2_impl(zdoc_tag* doc, zview_tag* view, const zpanelset* set, int printitem, zcoord_tag point,
+                             char* text, zcoord_tag* outpoint, zitem** outlist) {
+  zfillpanelrequest r;
+  r.doc = doc;
+  r.view = view;
+  if (set != nullptr) r.tree = set->overlaptree != nullptr ? set->overlaptree : set->tree;
+  r.printitem = printitem;
+  r.point = point;
+  r.filtermode = 2;
+  r.countstart = outlist != nullptr;
+  r.text = text;
+  r.outpoint = outpoint;
+  r.outlist = outlist;
+  return igetfillpanelpoint_impl(r);
 }

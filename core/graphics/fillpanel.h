@@ -35,6 +35,12 @@ struct zfillpanelrequest {
 // the crossing to its right), else 0. "UITBUF" when the section path of the
 // crossing line is longer than 255 characters (no text).
 int igetfillpanelpoint_impl(const zfillpanelrequest& request);
+// The same over a panel set's lines (those with the overlap additions when
+// there are any; none: the design's), with overlapping panel lines; a
+// crossing at the point counts when the outline is asked for.
+struct zpanelset;
+int igetfillpanelpoint2_impl(zdoc_tag* doc, zview_tag* view, const zpanelset* set, int printitem, zcoord_tag point,
+                             char* text, zcoord_tag* outpoint, zitem** outlist);
 // The item reference "(path,number)" of an item of the section node.
 void panelitemreftext(const zitemtree* section, const zitem* item, char* text, int size);
 // The item number text: hundredths with final zeros and point dropped.

@@ -110,12 +110,12 @@ TEST_F(Blends, CornersOfAClosedChain) {
 TEST_F(Blends, ReblendReferenceNamesTheExistingBlendOrTheNextNumber) {
   corner();
   char out[4096] = "";
-  EXPECT_EQ(igetreblendiref(&doc_, &view_, "(,1.00)", "(,2.00)", 1, out), 1);
+  EXPECT_EQ(igetreblendiref_impl(&doc_, &view_, "(,1.00)", "(,2.00)", 1, out), 1);
   EXPECT_STREQ(out, "(,1.01)");
   ASSERT_EQ(run("REBLEND 3 1 2 ITEMREF 1.5"), "      ");
-  EXPECT_EQ(igetreblendiref(&doc_, &view_, "(,1.00)", "(,2.00)", 1, out), 1);
+  EXPECT_EQ(igetreblendiref_impl(&doc_, &view_, "(,1.00)", "(,2.00)", 1, out), 1);
   EXPECT_STREQ(out, "(,1.50)");
-  EXPECT_EQ(igetreblendiref(&doc_, &view_, "(,1.00)", "(,9.00)", 1, out), 0);
+  EXPECT_EQ(igetreblendiref_impl(&doc_, &view_, "(,1.00)", "(,9.00)", 1, out), 0);
 }
 
 TEST_F(Blends, ReblendReplacesTheBlendBetweenTheItems) {

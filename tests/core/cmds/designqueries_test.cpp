@@ -17,7 +17,7 @@ TEST_F(DesignQueries, AlignedLinesComeNearestFirst) {
     ASSERT_EQ(run(l), "      ") << l;
   zitem* out = nullptr;
   std::vector<char> refs(kAlignedLinesMax * kAlignedRefSize, '\0');
-  const int n = igetaligneddimlines(&doc_, &view_, 0, item(100), "", {50, 0}, 0, {50, 20}, &out, refs.data());
+  const int n = igetaligneddimlines_impl(&doc_, &view_, 0, item(100), "", {50, 0}, 0, {50, 20}, &out, refs.data());
   // The base itself lies at 0; the line at 30 is beyond the strip, the
   // crossing line is not parallel.
   ASSERT_EQ(n, 4);
@@ -27,10 +27,10 @@ TEST_F(DesignQueries, AlignedLinesComeNearestFirst) {
   EXPECT_STREQ(refs.data() + kAlignedRefSize, "(:,3.00)");
   idelitemlist_impl(&out);
   // A far point on the other side turns the strip round.
-  EXPECT_EQ(igetaligneddimlines(&doc_, &view_, 0, item(100), "", {50, 0}, 0, {50, -20}, &out, refs.data()), 1);
+  EXPECT_EQ(igetaligneddimlines_impl(&doc_, &view_, 0, item(100), "", {50, 0}, 0, {50, -20}, &out, refs.data()), 1);
   idelitemlist_impl(&out);
   ASSERT_EQ(run("FROM 10,50 TOY 55 CENTER 5,50"), "      ");
-  EXPECT_EQ(igetaligneddimlines(&doc_, &view_, 0, item(700), "", {50, 0}, 0, {50, 20}, &out, refs.data()), 0);
+  EXPECT_EQ(igetaligneddimlines_impl(&doc_, &view_, 0, item(700), "", {50, 0}, 0, {50, 20}, &out, refs.data()), 0);
   EXPECT_EQ(out, nullptr);
 }
 
@@ -39,9 +39,9 @@ TEST_F(DesignQueries, TextOutlineBreaksBetweenContours) {
   zitem* outline = nullptr;
   zitem* curves = nullptr;
   // Without a font, geometry mode gives nothing.
-  igettextoutline(&doc_, &view_, nullptr, "", "", 0, item(100), 0, &outline, &curves);
+  igettextoutline_impl(&doc_, &view_, nullptr, "", "", 0, item(100), 0, &outline, &curves);
   EXPECT_EQ(outline, nullptr);
-  igettextoutline(&doc_, &view_, nullptr, "", "", 1, item(100), 0, &outline, &curves);
+  igettextoutline_impl(&doc_, &view_, nullptr, "", "", 1, item(100), 0, &outline, &curves);
   int lines = 0, breaks = 0, copies = 0;
   for (zitem* i = outline; i != nullptr; i = i->next) {
     if (i->type == ITEM_LINE || i->type == ITEM_BEZIER) ++lines;

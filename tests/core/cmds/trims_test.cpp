@@ -85,12 +85,12 @@ TEST_F(Trims, CrossingsAroundAPick) {
   ASSERT_EQ(run("FROM 0,0 TO 10,0"), "      ");
   addcircle(200, 5, 0, 3);
   char upper[kRefBufferSize], lower[kRefBufferSize];
-  EXPECT_EQ(igettrimpdata(&doc_, &view_, "(,1.00)", {5, 0}, upper, lower), 3);
+  EXPECT_EQ(igettrimpdata_impl(&doc_, &view_, "(,1.00)", {5, 0}, upper, lower), 3);
   EXPECT_STREQ(lower, "INTER((,1.00),(,2.00),2)");  // the circle starts at (8,0)
   EXPECT_STREQ(upper, "INTER((,1.00),(,2.00),1)");
-  EXPECT_EQ(igettrimpdata(&doc_, &view_, "(,1.00)", {9, 0}, upper, lower), 1);
+  EXPECT_EQ(igettrimpdata_impl(&doc_, &view_, "(,1.00)", {9, 0}, upper, lower), 1);
   EXPECT_STREQ(upper, "");
-  EXPECT_EQ(igettrimpdata(&doc_, &view_, "(,7.00)", {9, 0}, upper, lower), 0);
+  EXPECT_EQ(igettrimpdata_impl(&doc_, &view_, "(,7.00)", {9, 0}, upper, lower), 0);
 }
 
 }  // namespace
@@ -164,9 +164,9 @@ TEST_F(SideTrims, PathsThatAreNotOneChain) {
 TEST_F(SideTrims, ToolQueries) {
   ASSERT_EQ(run("FROM 0,0 TO 0,10"), "      ");
   ASSERT_EQ(run("FROM 5,0 TO 5,10"), "      ");
-  EXPECT_EQ(iTwoSidedAgainstPath(&doc_, &view_, "(,1.00) (,2.00)"), 0);
-  EXPECT_EQ(iTwoSidedAgainstPath(&doc_, &view_, "(,1.00)"), 1);
-  EXPECT_EQ(iTwoSidedAgainstPath(&doc_, &view_, ""), -1);
+  EXPECT_EQ(iTwoSidedAgainstPath_impl(&doc_, &view_, "(,1.00) (,2.00)"), 0);
+  EXPECT_EQ(iTwoSidedAgainstPath_impl(&doc_, &view_, "(,1.00)"), 1);
+  EXPECT_EQ(iTwoSidedAgainstPath_impl(&doc_, &view_, ""), -1);
 
   ASSERT_EQ(run("FROM -1,5 TO 9,5 ITEMREF 12"), "      ");
   const zitem* line = item(1200);
@@ -180,8 +180,8 @@ TEST_F(SideTrims, ToolQueries) {
   int count = 0, state = 0;
   float offset = 0;
   zitem *kept = nullptr, *removed = nullptr, *path = nullptr, *trimmed = nullptr;
-  EXPECT_EQ(itrimside(&doc_, &view_, "(,12.00)", "(,1.00)", &offset, 0, 0, 1, 1, 1, &count, &kept, &removed,
-                      &path, &trimmed, &state),
+  EXPECT_EQ(itrimside_impl(&doc_, &view_, "(,12.00)", "(,1.00)", &offset, 0, 0, 1, 1, 1, &count, &kept, &removed,
+                           &path, &trimmed, &state),
             1);
   EXPECT_EQ(count, 1);
   ASSERT_NE(kept, nullptr);
@@ -191,15 +191,15 @@ TEST_F(SideTrims, ToolQueries) {
   idelitemlist_impl(&removed);
   idelitemlist_impl(&path);
   idelitemlist_impl(&trimmed);
-  EXPECT_EQ(itrimside(&doc_, &view_, "(,12.00) (,1.00)", "(,1.00) (,2.00)", &offset, 0, 0, 1, 1, 0, &count, &kept,
-                      &removed, &path, &trimmed, &state),
+  EXPECT_EQ(itrimside_impl(&doc_, &view_, "(,12.00) (,1.00)", "(,1.00) (,2.00)", &offset, 0, 0, 1, 1, 0, &count, &kept,
+                           &removed, &path, &trimmed, &state),
             4);
   idelitemlist_impl(&trimmed);
-  EXPECT_EQ(itrimside(&doc_, &view_, "", "(,1.00)", &offset, 0, 0, 1, 1, 0, &count, &kept, &removed, &path,
-                      &trimmed, &state),
+  EXPECT_EQ(itrimside_impl(&doc_, &view_, "", "(,1.00)", &offset, 0, 0, 1, 1, 0, &count, &kept, &removed, &path,
+                           &trimmed, &state),
             -1);
-  EXPECT_EQ(itrimside(&doc_, &view_, "(,12.00)", "(,1.00)", &offset, 0, 0, 1, 1, 7, &count, &kept, &removed,
-                      &path, &trimmed, &state),
+  EXPECT_EQ(itrimside_impl(&doc_, &view_, "(,12.00)", "(,1.00)", &offset, 0, 0, 1, 1, 7, &count, &kept, &removed,
+                           &path, &trimmed, &state),
             7);
 }
 

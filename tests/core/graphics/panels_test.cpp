@@ -305,6 +305,18 @@ TEST_F(Panels, FillPanelPointOfACarton) {
   EXPECT_EQ(fillpoint(-50, 30, &text), 0);
 }
 
+TEST_F(Panels, FillPanelPointOverAPanelSet) {
+  carton();
+  char text[kFillRefSize];
+  zcoord_tag out{};
+  zpanelset set;
+  EXPECT_EQ(igetfillpanelpoint2_impl(&doc_, &view_, &set, 0, {50, 30}, text, &out, nullptr), 1)
+      << "a set without lines looks at the design";
+  EXPECT_STREQ(text, "DIV((:,7),0.3)");
+  EXPECT_EQ(igetfillpanelpoint2_impl(&doc_, &view_, &set, 0, {300, 30}, text, &out, nullptr), 0);
+  EXPECT_STREQ(text, "");
+}
+
 TEST_F(Panels, FillPanelCommand) {
   carton();
   const uint16_t before = view_.curitem;

@@ -1,0 +1,92 @@
+#include "iface/selectionrecords.h"
+
+#include <cstring>
+
+#include "core/lang/message.h"
+#include "core/model/itemrefs.h"
+#include "iface/frame.h"
+
+namespace {
+
+void notimp() { setmsg("NOTIMP"); }
+
+void emptytext(char* text) {
+  if (text != nullptr) text[0] = '\0';
+}
+
+}  // namespace
+
+void isetselection(zdoc_tag* doc, zview_tag* view, const zselkeywords*, const zseloptions*, const char*,
+                   zselection*, zplothints*) {
+  frbracket(doc, view, notimp);
+}
+
+void isetseldata(zdoc_tag* doc, zview_tag* view, const zselkeywords*, const zseloptions*, const char*, zseldata*,
+                 int) {
+  frbracket(doc, view, notimp);
+}
+
+void itextseldata(zdoc_tag* doc, zview_tag* view, const zseldata*, char* text) {
+  frbracket(doc, view, [&] {
+    emptytext(text);
+    notimp();
+  });
+}
+
+int itextseldatatype(int, const zseldata*, char* text) {
+  return frforward([&] {
+    emptytext(text);
+    notimp();
+    return 0;
+  });
+}
+
+bool igetselmask(zdoc_tag* doc, zview_tag* view, const zselection*, const zselmask*, zselmask*, float* value) {
+  return frbracket(doc, view, [&] {
+    if (value != nullptr) *value = 0.0f;
+    notimp();
+    return false;
+  });
+}
+
+int icopyselmask(const zselmask*, zselmask*) {
+  return frforward([] {
+    notimp();
+    return 0;
+  });
+}
+
+void igetallproperties(zdoc_tag* doc, zview_tag* view, const zselitemref*, zitemproperties*) {
+  frbracket(doc, view, notimp);
+}
+
+void igetattrsused(zdoc_tag* doc, zview_tag* view, zattrsrecord*, int, const zseloptions*, char* text) {
+  frbracket(doc, view, [&] {
+    emptytext(text);
+    notimp();
+  });
+}
+
+void ideleteSelectedExtends(zdoc_tag* doc, zview_tag* view, const zselection*, zplothints*) {
+  frbracket(doc, view, notimp);
+}
+
+zpickresult* iprompt_select_sel(zpickresult* out, zdoc_tag* doc, zview_tag* view, zcoord_tag, float,
+                                const zselitemref*, int, int, int* aligned, int) {
+  return frbracket(doc, view, [&] {
+    if (out != nullptr) std::memset(static_cast<void*>(out), 0, sizeof *out);
+    if (aligned != nullptr) *aligned = 0;
+    notimp();
+    return out;
+  });
+}
+
+int ifindimageinselection(zdoc_tag* doc, zview_tag* view, const zselitemref*, const char*, zitem** image,
+                          char* text) {
+  return frbracket(doc, view, [&] {
+    if (image != nullptr) *image = nullptr;
+    emptytext(text);
+    notimp();
+    return 0;
+  });
+}

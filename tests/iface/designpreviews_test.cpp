@@ -1,0 +1,228 @@
+// The design-tool previews, printed-graphics services and selection records
+// exported to the front end: without a document, view or record each
+// answers its failure value and leaves no context current; the rows whose
+// core routine has not landed answer "NOTIMP"; one real call each where it
+// is cheap.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/cmds/pastedistribution.h"
+#include "core/func/docvars.h"
+#include "core/graphics/dynartwork.h"
+#include "core/graphics/filewindows.h"
+#include "core/graphics/flaplog.h"
+#include "core/graphics/images.h"
+#include "core/model/itemrefs.h"
+#include "core/model/pastebuffer.h"
+#include "core/model/plothints.h"
+#include "iface/designpreviews.h"
+#include "iface/printgraphics.h"
+#include "iface/selectionrecords.h"
+#include "tests/core/model/designfixture.h"
+
+namespace {
+
+std::string takecode() {
+  std::string c(gwork->messagecode, 6);
+  std::memcpy(gwork->messagecode, "      ", 6);
+  return c;
+}
+
+class IfaceDesignPreviews : public DesignTest {
+ protected:
+  void SetUp() override {
+    setdefaultdocview(nullptr, nullptr);
+    DesignTest::SetUp();
+  }
+};
+
+TEST_F(IfaceDesignPreviews, MissingInputsGiveFailureValues) {
+  isetcurrdocview(nullptr, nullptr);
+  char text[1024] = "x";
+  zitem* items = reinterpret_cast<zitem*>(this);  // any non-null value to be overwritten
+  float value = 5.0f;
+
+  zpastedistribution pd{};
+  pd.count = 9;
+  EXPECT_EQ(iGetPasteDistribution(nullptr, 0, 0, nullptr, &pd), 0);
+  EXPECT_EQ(pd.count, 0);
+  EXPECT_EQ(iDistributeSelection(nullptr, 0, 0, nullptr, nullptr), 0);
+  EXPECT_EQ(icopypastedoc(nullptr, nullptr, {0, 0}, 1), 0);
+  EXPECT_EQ(icopypastedoc(&doc, nullptr, {0, 0}, 1), 0);
+  EXPECT_EQ(getcurdoc(), nullptr) << "the bracket clears the context";
+  EXPECT_EQ(igetlassodragitems(nullptr, nullptr, 1, nullptr, nullptr, nullptr, 1, 1), nullptr);
+  EXPECT_EQ(idragOffLines(nullptr, 2.0f, 0), nullptr);
+  EXPECT_EQ(igetDragOffset(nullptr, nullptr, &value, text), 0);
+  char upper[256] = "x", lower[256] = "x";
+  EXPECT_EQ(igettrimpdata(nullptr, nullptr, "(,1.00)", {0, 0}, upper, lower), 0);
+  EXPECT_EQ(upper[0], '\0');
+  EXPECT_EQ(iTwoSidedAgainstPath(nullptr, nullptr, ""), -1);
+  std::strcpy(text, "x");
+  igetreblendiref(nullptr, nullptr, "(,1.00)", "(,2.00)", 1, text);
+  EXPECT_EQ(text[0], 'x') << "nothing written";
+  EXPECT_EQ(igetaligneddimlines(nullptr, nullptr, 1, nullptr, "", {0, 0}, 0, {0, 1}, &items, text), 0);
+  zitem* curves = items;
+  igettextoutline(nullptr, nullptr, nullptr, "", "", 0, nullptr, 0, &items, &curves);
+  EXPECT_EQ(curves, nullptr);
+  igettextoutline(nullptr, nullptr, nullptr, "", "", 0, nullptr, 0, nullptr, nullptr);
+
+  EXPECT_EQ(imakevarnish(nullptr, nullptr, 1, 2, "", &items), 0);
+  EXPECT_EQ(items, nullptr);
+  iadd_extend_item(nullptr, nullptr, nullptr, nullptr, nullptr);  // hints are required: nothing done
+  EXPECT_EQ(iDynamicArtDrag(nullptr, 1, ""), nullptr);
+  EXPECT_EQ(iDynamicArtOffset(nullptr, nullptr), 0.0f);
+  EXPECT_EQ(iDynamicArtPosDrag(nullptr, 1, nullptr, nullptr, false), nullptr);
+  iDelDynamicArtData(nullptr);
+  EXPECT_EQ(iIsSelDynamicArtRect(nullptr, nullptr), 0);
+  EXPECT_EQ(iGetDynamicArtFontLog(nullptr, 0, nullptr), 0);
+  EXPECT_TRUE(iGetFileWindowList(nullptr, 1).empty());
+  iFreeFilewinTypeList(nullptr);
+  EXPECT_EQ(icheckreportfilenumbers(nullptr), 0);
+  idelpritem(nullptr);
+  EXPECT_EQ(igetprintitemid(nullptr, 1), -1);
+  zprintitem held{};
+  zprintitem* list = &held;
+  igetprintitems(nullptr, &list);
+  EXPECT_EQ(list, nullptr) << "the list is replaced, not kept";
+  EXPECT_EQ(ifindprintitemidbyname(nullptr, "A"), 0);
+  EXPECT_EQ(ifindprintitemidbyname(&doc, nullptr), 0);
+  EXPECT_EQ(inewimagepal(0), nullptr);
+  EXPECT_EQ(isavebitmapimage(nullptr, nullptr, nullptr, 2, 0, "x.png", text), 0);
+  std::strcpy(text, "x");
+  EXPECT_EQ(igetfillpanelpoint2(nullptr, nullptr, nullptr, {0, 0}, text), 0);
+  EXPECT_EQ(text[0], '\0');
+  EXPECT_EQ(getcurdoc(), nullptr);
+  EXPECT_EQ(getcurview(), nullptr);
+  EXPECT_TRUE(msgok());
+}
+
+TEST_F(IfaceDesignPreviews, RowsWithoutACoreRoutineAnswerNotImplemented) {
+  char text[64] = "x";
+  zitem* a = reinterpret_cast<zitem*>(this);
+  zitem* b = a;
+  int n1 = 3, n2 = 3, n3 = 3;
+  float value = 4.0f;
+  zpickresult pick{};
+  pick.snapped = 1;
+  struct row {
+    const char* name;
+    bool emptiestext;
+    std::function<void()> call;
+  };
+  const std::vector<row> rows = {
+      {"icheckfilllines", false,
+       [&] {
+         EXPECT_EQ(icheckfilllines(&doc, &view, nullptr, &a), 0);
+         EXPECT_EQ(a, nullptr);
+       }},
+      {"ifinishungroup", false, [&] { ifinishungroup(&doc, &view, nullptr); }},
+      {"igetmergelines", false,
+       [&] {
+         EXPECT_EQ(igetmergelines(&doc, &view, {0, 0}, "", {1, 1}, "", 0, &a, nullptr, &b, &n1, &n2, &n3), 0);
+         EXPECT_EQ(n1 + n2 + n3, 9) << "outputs untouched";
+       }},
+      {"ilocateitemref", false, [&] { EXPECT_EQ(ilocateitemref(&doc, &view, "(,1.00)", nullptr), nullptr); }},
+      {"igetnextincitemref", true,
+       [&] { EXPECT_EQ(igetnextincitemref(&doc, &view, doc.rootsection, text), 0); }},
+      {"iWriteQSVG", false, [&] { EXPECT_EQ(iWriteQSVG(&doc, &view, "x.svg"), 0); }},
+      {"isetselection", false, [&] { isetselection(&doc, &view, nullptr, nullptr, "", nullptr, nullptr); }},
+      {"isetseldata", false, [&] { isetseldata(&doc, &view, nullptr, nullptr, "", nullptr, 0); }},
+      {"itextseldata", true, [&] { itextseldata(&doc, &view, nullptr, text); }},
+      {"itextseldatatype", true, [&] { EXPECT_EQ(itextseldatatype(1, nullptr, text), 0); }},
+      {"igetselmask", false,
+       [&] {
+         EXPECT_FALSE(igetselmask(&doc, &view, nullptr, nullptr, nullptr, &value));
+         EXPECT_EQ(value, 0.0f);
+       }},
+      {"icopyselmask", false, [&] { EXPECT_EQ(icopyselmask(nullptr, nullptr), 0); }},
+      {"igetallproperties", false, [&] { igetallproperties(&doc, &view, nullptr, nullptr); }},
+      {"igetattrsused", true, [&] { igetattrsused(&doc, &view, nullptr, 0, nullptr, text); }},
+      {"ideleteSelectedExtends", false, [&] { ideleteSelectedExtends(&doc, &view, nullptr, nullptr); }},
+      {"iprompt_select_sel", false,
+       [&] {
+         EXPECT_EQ(iprompt_select_sel(&pick, &doc, &view, {0, 0}, 1, nullptr, 0, 0, &n1, 0), &pick);
+         EXPECT_EQ(pick.snapped, 0);
+       }},
+      {"ifindimageinselection", true,
+       [&] { EXPECT_EQ(ifindimageinselection(&doc, &view, nullptr, "", &a, text), 0); }},
+  };
+  for (const row& r : rows) {
+    std::strcpy(text, "x");
+    a = reinterpret_cast<zitem*>(this);
+    r.call();
+    EXPECT_EQ(takecode(), "NOTIMP") << r.name;
+    if (r.emptiestext) {
+      EXPECT_EQ(text[0], '\0') << r.name;
+    }
+    EXPECT_EQ(getcurdoc(), nullptr) << r.name << ": the bracket clears the context";
+  }
+}
+
+TEST_F(IfaceDesignPreviews, PrintItemsFoundByNameWithoutRegardToCase) {
+  zprintitem items[2]{};
+  std::strcpy(items[0].name, "Black");
+  items[0].id = 7;
+  items[0].next = &items[1];
+  std::strcpy(items[1].name, "White");
+  items[1].id = 9;
+  ASSERT_EQ(isetprintitems_impl(&doc, items), 1);
+  EXPECT_EQ(ifindprintitemidbyname(&doc, "BLACK"), 7);
+  EXPECT_EQ(ifindprintitemidbyname(&doc, "black"), 7);
+  EXPECT_EQ(ifindprintitemidbyname(&doc, "wHITE"), 9);
+  EXPECT_EQ(ifindprintitemidbyname(&doc, "Blac"), 0);
+  zprintitem* list = nullptr;
+  igetprintitems(&doc, &list);
+  EXPECT_EQ(igetprintitemid(list, 2), 9);
+  EXPECT_EQ(igetprintitemid(list, 3), -1);
+  idelpritem(&list);
+  EXPECT_EQ(list, nullptr);
+  list = inewpritem();
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(igetprintitemid(list, 1), list->id);
+  idelpritem(&list);
+  EXPECT_EQ(getcurdoc(), nullptr);
+}
+
+TEST_F(IfaceDesignPreviews, RealCallsReachTheirBodies) {
+  // A held design pasted into the document becomes a paste entry.
+  auto* src = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
+  iinitdoc(src);
+  src->rootsection = newnamedtreenode("");
+  zitemtree* s = addsection(src->rootsection, "A", 100);
+  zitem* l = line(100, 0, 0, 5, 0);
+  additemnode(src, l, s, nullptr);
+  ASSERT_EQ(icopypastedoc(&doc, src, {0, 0}, 1), 1);
+  std::free(src);
+  EXPECT_NE(getpastesection(&doc, 1), nullptr);
+
+  additemnode(&doc, line(100, 0, 0, 5, 0), doc.rootsection, nullptr);
+  EXPECT_EQ(iTwoSidedAgainstPath(&doc, &view, "(,1.00)"), 1);
+  EXPECT_EQ(getcurdoc(), nullptr);
+
+  zplothints hints{};
+  iinitplothints_impl(&hints);
+  iadd_extend_item(&doc, &view, &hints, nullptr, nullptr);
+  EXPECT_EQ(takecode(), "NOTIMP") << "the extend list has not landed";
+  EXPECT_EQ(hints.hintword3 & 0xff, 1) << "the highlighting is redrawn";
+
+  EXPECT_TRUE(iGetFileWindowList(&doc, 3).empty());
+  EXPECT_EQ(icheckreportfilenumbers(&doc), 0);
+  zimagepal* pal = inewimagepal(4);
+  ASSERT_NE(pal, nullptr);
+  EXPECT_EQ(pal->count, 4);
+  freeimagepal(pal);
+  zDynamicArtData art{};
+  EXPECT_EQ(iIsSelDynamicArtRect(&art, nullptr), 0);
+  iDelDynamicArtData(&art);
+  EXPECT_TRUE(msgok()) << takecode();
+  zflaplogtexts texts{};
+  EXPECT_EQ(iGetDynamicArtFontLog(&doc, 0, &texts), 1);
+  EXPECT_EQ(std::string(texts.fonts).rfind(" FONT ", 0), 0u);
+}
+
+}  // namespace
