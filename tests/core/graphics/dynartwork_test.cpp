@@ -158,6 +158,10 @@ TEST_F(DynamicArtRect, SizeDragKeepsTheAnchoredEdge) {
   EXPECT_NEAR(e.xmax, 100, 0.05);
   EXPECT_FLOAT_EQ(d_.curwidth, 30);  // a preview commits nothing
   idelitemlist_impl(&rect);
+  // The largest scale that still fits the 100 x 60 panel: just under 5.
+  const float largest = iDynamicArtOffset_impl(&d_, {-500, 30});
+  EXPECT_GT(largest, 4.5f);
+  EXPECT_LE(largest, 5.0f);
   // Nothing to place, or no boundary: no result.
   d_.state = -1;
   EXPECT_EQ(iDynamicArtDrag_impl(&d_, 1, nullptr), nullptr);
