@@ -133,6 +133,25 @@ void CGWnd::Paint(qb::DeviceContext* dc, const qb::winrect* area) {
   wnddata_.dc = nullptr;
 }
 
+void CGWnd::DrawExtraItems(qb::DeviceContext* dc, const qb::winrect* area) {
+  if (dc == nullptr) return;
+  qb::dcrect box{0, 0, wnddata_.width, wnddata_.height};
+  if (area != nullptr) box = qb::dcrect{area->left, area->top, area->right, area->bottom};
+  else dc->getclipbox(&box);
+  const float four[4] = {static_cast<float>(box.left), static_cast<float>(box.right), static_cast<float>(box.top),
+                         static_cast<float>(box.bottom)};
+  const qb::dcrop saved = dc->rop();
+  dc->setrop(qb::dcrop::maskpen);
+  const CCoord origin = WorldToDevice(CCoord(0, 0));
+  wnddata_.originx = origin.x;
+  wnddata_.originy = origin.y;
+  wnddata_.dc = dc;
+  zview_tag* view = GetZView();
+  if (viewbound(view)) iplotextitem(GetZDoc(), view, &wnddata_, four);
+  dc->setrop(saved);
+  wnddata_.dc = nullptr;
+}
+
 void CGWnd::OnPaint() {
   qb::desk::Window* w = GetWindow();
   if (w == nullptr) return;
@@ -484,7 +503,7 @@ void CGWnd::DrawItemsInColor(qb::DeviceContext* dc, const zitem* list, qb::color
   qb::dcpen pen;
   pen.color = color;
   dc->selectpen(pen);
-  dc->setrop(qb::dcrop::copy);
+  dc->setrop(qb::dcrop::maskpen);
   DrawHints(dc, list, false);
   dc->selectpen(saved);
   dc->setrop(rop);
@@ -654,7 +673,7 @@ void CGWnd::DrawCircleLists(qb::DeviceContext* dc, const CCircleListNode* nodes)
     qb::dcpen pen;
     pen.color = n->color;
     dc->selectpen(pen);
-    dc->setrop(qb::dcrop::copy);
+    dc->setrop(qb::dcrop::maskpen);
     zitem* circles = nullptr;
     iCircleItems(radius, n->items, &circles);
     DrawHints(dc, circles, false);
@@ -677,7 +696,7 @@ void CGWnd::DrawPenLists(qb::DeviceContext* dc, const CPenListNode* nodes) {
     pen.width = n->width;
     if (n->width > 1) pen.style = qb::kPenSolid | qb::kPenGeometric;
     dc->selectpen(pen);
-    dc->setrop(qb::dcrop::copy);
+    dc->setrop(qb::dcrop::maskpen);
     DrawHints(dc, n->items, false);
   }
   dc->selectpen(saved);

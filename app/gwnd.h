@@ -109,6 +109,9 @@ class CGWnd {
   void DrawFillList(qb::DeviceContext* dc, const zitem* list);
   // The fill list of the view (its list 13).
   void DrawFillList(qb::DeviceContext* dc);
+  // The view's highlighted extents and their grips plotted by the core over
+  // the paint area (null: the context's clip box), masked into what is shown.
+  void DrawExtraItems(qb::DeviceContext* dc, const qb::winrect* area = nullptr);
   // Runs of other items by DrawHints; each text item inverted, so that
   // drawing the list twice leaves the picture as it was.
   void DrawItemsWithText(qb::DeviceContext* dc, const zitem* list);

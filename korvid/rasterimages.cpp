@@ -89,11 +89,25 @@ int addtopaste(zdoc_tag* doc, zimageitem* image, zcoord_tag corner, float scale,
 }  // namespace
 
 int imagefiletype(const char* name) {
-  const std::string u = upper(name);
-  static const char* const kTypes[] = {".TIF", ".PNG", ".JPG", ".PDF", ".AI", ".BMP", ".DIB"};
-  static const int kCodes[] = {0, 1, 2, 3, 3, 4, 5};
-  for (int k = 0; k < 7; ++k)
-    if (u.find(kTypes[k]) != std::string::npos) return kCodes[k];
+  // PNG and JPEG go by the image reader's rule, signature first: a photo
+  // named .jpeg or a PNG renamed .png.bak still reads as what it is.
+  uint8_t head[8] = {};
+  size_t got = 0;
+  if (name != nullptr && name[0] != '\0') {
+    if (std::FILE* f = std::fopen(imagesyspath(name).c_str(), "rb")) {
+      got = std::fread(head, 1, sizeof head, f);
+      std::fclose(f);
+    }
+  }
+  const int signature = imagesignature(head, got);
+  if (signature != 0) return signature == 3 ? 2 : 1;
+  const std::string ext = lastextension(name != nullptr ? name : "");
+  if (ext == "TIF" || ext == "TIFF") return 0;
+  if (ext == "PDF" || ext == "AI") return 3;
+  if (ext == "BMP") return 4;
+  if (ext == "DIB") return 5;
+  if (ext == "PNG") return 1;
+  if (imagefiletype(name, nullptr, 0) == 3) return 2;
   return 6;
 }
 

@@ -22,9 +22,9 @@ struct zdiblayout;
 struct zenviron;
 struct zdocplot;
 
-// Image file types by name: ".TIF" 0, ".PNG" 1, ".JPG" 2, ".PDF" or ".AI" 3,
-// ".BMP" 4, ".DIB" 5, else 6 (the first found in the upper-cased name, in
-// that order).
+// Image file types: PNG 1 and JPEG 2 by the file's signature, else by the
+// last extension of the name: TIF or TIFF 0, PNG 1, JPEG's (as the image
+// reader knows them) 2, PDF or AI 3, BMP 4, DIB 5, anything else 6.
 int imagefiletype(const char* name);
 
 // A TIFF file as an image (not yet placed); *code gets the failure

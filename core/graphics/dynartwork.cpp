@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "core/geom/curves.h"
@@ -28,6 +29,10 @@
 #include "core/graphics/artpaths.h"
 #include "core/graphics/placehold.h"
 #include "core/lang/message.h"
+#include "core/lang/varstore.h"
+#include "core/model/work.h"
+#include "core/style/fonts.h"
+#include "core/style/placeholderparts.h"
 #include "core/model/environ.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
@@ -52,17 +57,82 @@ int turnanchorcode(int code, int t) {
 
 namespace {
 
-// The largest sizes that fit the boundary turned into the artwork's frame.
+// The boundary turned into the artwork's own frame.
+zitem* artframe(const zitem* boundary, float angle) {
+  zitem* frame = icopyitemlist_impl(boundary, nullptr);
+  rotatelistorigin(frame, -angle);
+  return frame;
+}
+
+zcoord_tag turnedby(zcoord_tag p, float angle) {
+  const float c = std::cos(angle), s = std::sin(angle);
+  return {c * p.x - s * p.y, s * p.x + c * p.y};
+}
+
+// A w x h rectangle fits for the anchor when its room exists and lies near
+// enough to the anchor that the artwork still touches it.
+bool trialfits(const zitem* frame, zcoord_tag anchor, float w, float h) {
+  zitem* room = artcentrepath(frame, w, h);
+  if (room == nullptr) return false;
+  const float d = idistfromlines_impl(anchor, room);
+  idelitemlist_impl(&room);
+  return d <= 0.65f * std::hypot(w, h) + 0.01f;
+}
+
+// The largest sizes that fit the boundary turned into the artwork's frame;
+// in a sizing mode also the largest factor of that mode that still fits at
+// the anchor.
 void maxartsize(zDynamicArtData* d) {
   if (d->boundary == nullptr) return;
-  zitem* turned = icopyitemlist_impl(d->boundary, nullptr);
-  rotatelistorigin(turned, -d->artangle);
-  float w = 0, h = 0;
-  artfitsize(turned, &w, &h);
-  idelitemlist_impl(&turned);
-  d->maxwidth = w;
-  d->maxheight = h;
-  if (d->width > 0.0f && d->height > 0.0f) d->maxscale = std::min(w / d->width, h / d->height);
+  zitem* frame = artframe(d->boundary, d->artangle);
+  float fw = 0, fh = 0;
+  artfitsize(frame, &fw, &fh);
+  float w = d->curwidth > 0.0f ? d->curwidth : d->width;
+  float h = d->curheight > 0.0f ? d->curheight : d->height;
+  const bool fitw = w <= fw - 0.03f, fith = h <= fh - 0.03f;
+  if (!fitw) w = fw - 0.1f;
+  if (!fith) h = fh - 0.1f;
+  d->maxwidth = fw;
+  d->maxheight = fh;
+  if (!(fitw && fith) && w > 0.0f && h > 0.0f) {
+    zitem* room = artcentrepath(frame, w, h);
+    if (room != nullptr) {
+      constexpr float kQuarter = 1.5707963f;
+      d->maxwidth = std::min(pathspanalong(room, 0.0f), pathspanalong(room, 2.0f * kQuarter)) + w;
+      d->maxheight = std::min(pathspanalong(room, kQuarter), pathspanalong(room, -kQuarter)) + h;
+      idelitemlist_impl(&room);
+    }
+  }
+  if (d->width > 0.0f && d->height > 0.0f) d->maxscale = std::min(fw / d->width, fh / d->height);
+  const int mode = d->sizingmode;
+  if (mode >= 2 && mode <= 4) {
+    std::memcpy(d->modecopy, &mode, sizeof mode);
+    const zcoord_tag anchor = turnedby(d->anchor, -d->artangle);
+    float lo = 0.0f, hi = 0.0f;
+    if (mode == 2) {
+      lo = 0.1f;
+      hi = d->maxscale;
+    } else if (mode == 3) {
+      lo = 1.0f;
+      hi = fw - (fith ? 0.5f : 0.0f);
+    } else {
+      lo = 1.0f;
+      hi = fh - (fitw ? 0.5f : 0.0f);
+    }
+    if (hi > lo) {
+      for (int step = 0; step < 15; ++step) {
+        const float mid = 0.5f * (lo + hi);
+        const float tw = mode == 2 ? mid * d->width : mode == 3 ? mid : w;
+        const float th = mode == 2 ? mid * d->height : mode == 4 ? mid : h;
+        if (trialfits(frame, anchor, tw, th)) lo = mid;
+        else hi = mid;
+      }
+      if (mode == 2) d->maxscale = lo;
+      else if (mode == 3) d->maxwidth = lo;
+      else d->maxheight = lo;
+    }
+  }
+  idelitemlist_impl(&frame);
 }
 
 }  // namespace
@@ -283,6 +353,85 @@ int anchorcode(const zitem* boundary, zcoord_tag snapped, zcoord_tag* anchor, fl
   return k;
 }
 
+// The nearest of the room's start points (kind 1), midpoints (kind 0) or
+// an inside point of the room (kind 2); the room item snapped on.
+zcoord_tag snaptoroom(const zitem* room, zcoord_tag c, int* kind, const zitem** on) {
+  zcoord_tag snapped{};
+  *kind = 2;
+  *on = nullptr;
+  findinsidepointchain(room, &snapped);
+  float bestd = dist(snapped, c);
+  for (const zitem* i = room; i != nullptr; i = i->next) {
+    zcoord_tag m{};
+    igetmidpt_impl(i, &m);
+    if (dist(startof(i), c) < bestd) {
+      bestd = dist(startof(i), c);
+      snapped = startof(i);
+      *kind = 1;
+      *on = i;
+    }
+    if (dist(m, c) < bestd) {
+      bestd = dist(m, c);
+      snapped = m;
+      *kind = 0;
+      *on = i;
+    }
+  }
+  return snapped;
+}
+
+zcoord_tag nearestpointon(const zitem* item, zcoord_tag p) {
+  zitem* one = icopyitem_impl(item);
+  one->next = nullptr;
+  zcoord_tag foot = p;
+  float fraction = 0.0f;
+  nearestchainitem(one, p, &fraction, &foot);
+  ideleteitem_impl(&one);
+  return foot;
+}
+
+// A snap on the middle of a curved room item follows the curve: the
+// nearest arc of the boundary straight ahead along the room item's outward
+// normal (its midpoint within a cone of 0.3 of its forward distance).
+const zitem* curvedinfront(const zitem* boundary, const zitem* roomitem, zcoord_tag snapped) {
+  if (roomitem->type != ITEM_LINE || asline(roomitem)->geom.radius == 0.0f) return nullptr;
+  zcoord_tag t{};
+  {
+    zcoord_tag foot{};
+    float fraction = 0.0f;
+    zitem* one = icopyitem_impl(roomitem);
+    one->next = nullptr;
+    nearestchainitem(one, snapped, &fraction, &foot);
+    const bool middle = fraction >= 0.4f && fraction <= 0.6f;
+    const zgeomline g = asline(one)->geom;
+    const float rx = snapped.x - g.centrex, ry = snapped.y - g.centrey;
+    const float rl = std::hypot(rx, ry);
+    ideleteitem_impl(&one);
+    if (!middle || rl <= 0.0f) return nullptr;
+    // Near the arc's middle its tangent runs with the chord.
+    t = {-ry / rl, rx / rl};
+    if (t.x * (g.endx - g.startx) + t.y * (g.endy - g.starty) < 0.0f) t = {-t.x, -t.y};
+  }
+  const float nx = t.y, ny = -t.x;  // outward for a counter-clockwise room
+  const zitem* best = nullptr;
+  float bestforward = 0.0f;
+  for (const zitem* i = boundary; i != nullptr; i = i->next) {
+    if (i->type != ITEM_LINE || asline(i)->geom.radius == 0.0f) continue;
+    zcoord_tag mid{};
+    igetmidpt_impl(i, &mid);
+    const float vx = mid.x - snapped.x, vy = mid.y - snapped.y;
+    const float forward = vx * nx + vy * ny;
+    if (forward <= 0.0f) continue;
+    const float lateral = std::fabs(vx * ny - vy * nx);
+    if (lateral > 0.3f * forward) continue;
+    if (best == nullptr || forward < bestforward) {
+      best = i;
+      bestforward = forward;
+    }
+  }
+  return best;
+}
+
 // The references that let the placement be rebuilt: in a labelled panel
 // the anchor's point on the nearest print-area item and that item's
 // reference, else the nearest line point and the fill-panel reference
@@ -387,26 +536,18 @@ zitem* iDynamicArtPosDrag_impl(zview_tag* view, float tolerance, zDynamicArtData
     itemlistextent(frame, &e);
     snapped = anchor = {(e.xmin + e.xmax) / 2, (e.ymin + e.ymax) / 2};
   } else {
-    // Nearest start point, midpoint or inside point of the room.
     int kind = 2;
-    findinsidepointchain(room, &snapped);
-    float bestd = dist(snapped, c);
-    for (const zitem* i = room; i != nullptr; i = i->next) {
-      zcoord_tag m{};
-      igetmidpt_impl(i, &m);
-      if (dist(startof(i), c) < bestd) {
-        bestd = dist(startof(i), c);
-        snapped = startof(i);
-        kind = 1;
-      }
-      if (dist(m, c) < bestd) {
-        bestd = dist(m, c);
-        snapped = m;
-        kind = 0;
-      }
-    }
+    const zitem* roomitem = nullptr;
+    snapped = snaptoroom(room, c, &kind, &roomitem);
     float along = 0.0f;
     const zitem* side = nearestlinepos(frame, snapped, &anchor, &along);
+    if (kind == 0 && roomitem != nullptr) {
+      const zitem* arc = curvedinfront(frame, roomitem, snapped);
+      if (arc != nullptr) {
+        side = arc;
+        anchor = nearestpointon(arc, snapped);
+      }
+    }
     if (side != nullptr && kind == 1 && dist(snapped, startof(side)) >= 0.005f)
       anchor = dist(startof(side), snapped) <= dist(endof(side), snapped) ? startof(side) : endof(side);
     code = anchorcode(frame, snapped, &anchor, d->width, d->height);
@@ -446,9 +587,225 @@ zitem* iDynamicArtPosDrag_impl(zview_tag* view, float tolerance, zDynamicArtData
   return rect;
 }
 
-// The size drag needs the artwork text and frame builders, which have not
-// landed.
-zitem* iDynamicArtDrag_impl(zDynamicArtData*, float, const char*) {
-  setmsg("NOTIMP");
-  return nullptr;
+namespace {
+
+float foldangle(float a) {
+  while (a > kPi) a -= 2.0f * kPi;
+  while (a <= -kPi) a += 2.0f * kPi;
+  return a;
+}
+
+zitem* rectangleat(zcoord_tag c, float w, float h) {
+  zitem* rect = nullptr;
+  const zcoord_tag p[5] = {{c.x - w / 2, c.y - h / 2}, {c.x + w / 2, c.y - h / 2}, {c.x + w / 2, c.y + h / 2},
+                           {c.x - w / 2, c.y + h / 2}, {c.x - w / 2, c.y - h / 2}};
+  for (int i = 0; i < 4; ++i) iadditemtolist_impl(&rect, &p[i], &p[i + 1]);
+  return rect;
+}
+
+// The room of the artwork fitted for the anchor code (the size written
+// back is the room's size).
+zitem* fitroom(const zitem* frame, int code, float* w, float* h) {
+  if (!(*w > 0.0f) || !(*h > 0.0f)) return nullptr;
+  zitem* room = fitartsize(code, frame, w, h);
+  if (!msgok()) clearmsg();
+  return room;
+}
+
+// The corner of a w x h rectangle about c nearest to p.
+zcoord_tag nearestcorner(zcoord_tag c, float w, float h, zcoord_tag p) {
+  zcoord_tag best = c;
+  float bestd = -1.0f;
+  for (int sx = -1; sx <= 1; sx += 2)
+    for (int sy = -1; sy <= 1; sy += 2) {
+      const zcoord_tag k{c.x + static_cast<float>(sx) * w / 2, c.y + static_cast<float>(sy) * h / 2};
+      if (bestd < 0.0f || dist(k, p) < bestd) {
+        bestd = dist(k, p);
+        best = k;
+      }
+    }
+  return best;
+}
+
+float dartreal(zdoc_tag* doc, const char* name) {
+  char saved[6];
+  std::memcpy(saved, gwork->messagecode, 6);
+  float v = 0.0f;
+  if (doc == nullptr || !varexists(doc, name) || getrealvarbyname(doc, name, &v) == 0 || !std::isfinite(v)) v = 0.0f;
+  std::memcpy(gwork->messagecode, saved, 6);
+  return v;
+}
+
+std::string darttext(zdoc_tag* doc, const char* name) {
+  char saved[6];
+  std::memcpy(saved, gwork->messagecode, 6);
+  char buffer[kVarTextSize + 1] = {};
+  std::string out;
+  if (doc != nullptr && varexists(doc, name) && gettextvarbyname(doc, name, buffer, kVarTextSize) != 0) out = buffer;
+  std::memcpy(gwork->messagecode, saved, 6);
+  return out;
+}
+
+std::string fieldtext(const char* field) { return std::string(field, strnlen(field, kArtTextSize)); }
+
+}  // namespace
+
+void buildartitems(zdoc_tag* doc, zDynamicArtData* d, zitem** rect) {
+  if (d == nullptr || rect == nullptr || *rect == nullptr) return;
+  const float angle = d->artangle;
+  zitem* frame = icopyitemlist_impl(*rect, nullptr);
+  rotatelistorigin(frame, -angle);
+  zsize_tag e{};
+  itemlistextent(frame, &e);
+  idelitemlist_impl(&frame);
+  const zcoord_tag centre{(e.xmin + e.xmax) / 2, (e.ymin + e.ymax) / 2};
+  const float rw = e.xmax - e.xmin, rh = e.ymax - e.ymin;
+  zitem* tail = *rect;
+  while (tail->next != nullptr) tail = tail->next;
+  auto append = [&](zitem* list) {
+    if (list == nullptr) return;
+    tail->next = list;
+    while (tail->next != nullptr) tail = tail->next;
+  };
+  const std::string image = fieldtext(d->imagefile), extra = fieldtext(d->extratext);
+  // The texts stacked down from the top of the rectangle, centred on it, in
+  // the first font, or the second when an extra text is given.
+  const bool second = !extra.empty();
+  const std::string fontname = darttext(doc, second ? "PDEF.DART.T2.FONTN$" : "PDEF.DART.T1.FONTN$");
+  const std::string fontstyle = darttext(doc, second ? "PDEF.DART.T2.FONTW$" : "PDEF.DART.T1.FONTW$");
+  float size = dartreal(doc, second ? "PDEF.DART.T2.SIZE" : "PDEF.DART.T1.SIZE");
+  std::vector<std::string> lines;
+  for (const std::string& t : {fieldtext(d->text1), fieldtext(d->text2), extra})
+    if (!t.empty()) lines.push_back(t);
+  if (!lines.empty()) {
+    if (!(size > 0.0f)) size = rh / (1.5f * static_cast<float>(lines.size()) + 0.5f);
+    zdocfont* font = nullptr;
+    if (doc != nullptr && !fontname.empty()) findfont(doc, fontname.c_str(), fontstyle.c_str(), &font);
+    if (!msgok()) clearmsg();
+    for (size_t i = 0; i < lines.size(); ++i) {
+      const zcoord_tag at{centre.x, e.ymax - size * (0.25f + 1.5f * static_cast<float>(i)) - size / 2};
+      append(placetext(font, size, angle, turnedby(at, angle), 4, lines[i], placefontnum(font)));
+    }
+  }
+  if (d->frame != 0 && image.empty() && extra.empty()) {
+    zitem* box = rectangleat(centre, rw, rh);
+    rotatelistorigin(box, angle);
+    append(box);
+  }
+  if (d->traceditems != nullptr) {
+    const zsize_tag& p = d->tracedextent;
+    const float pw = p.xmax - p.xmin, ph = p.ymax - p.ymin;
+    if (pw > 0.0f && ph > 0.0f) {
+      zitem* picture = icopyitemlist_impl(d->traceditems, nullptr);
+      const zcoord_tag c = turnedby(centre, angle);
+      translateitems(picture, c.x - (p.xmin + p.xmax) / 2, c.y - (p.ymin + p.ymax) / 2);
+      ztransform_tag t{};
+      rotscaleabout(c, &t, angle, std::min(rw / pw, rh / ph));
+      for (zitem* i = picture; i != nullptr; i = i->next) itranspitem_impl(&t, i);
+      append(picture);
+    }
+  }
+}
+
+zitem* iDynamicArtDrag_impl(zDynamicArtData* d, float value, const char* text) {
+  if (d == nullptr || d->state < 0 || d->boundary == nullptr) return nullptr;
+  if (d->fixedquadrant) {
+    const int turns = static_cast<int>(std::lround(d->panelangle / (kPi / 2.0f)));
+    d->artangle = foldangle(d->panelangle + static_cast<float>(d->quadrant - turns) * kPi / 2.0f);
+  }
+  d->axis[0] = std::cos(d->artangle);
+  d->axis[1] = std::sin(d->artangle);
+  const bool commit = text != nullptr;
+  const int mode = d->sizingmode;
+  const bool sizing = mode >= 2 && mode <= 4;
+  if (d->curwidth <= 0.0f) d->curwidth = d->width;
+  if (d->curheight <= 0.0f) d->curheight = d->height;
+  float w = d->curwidth, h = d->curheight;
+  if (mode == 2) {
+    w = value * d->width;
+    h = value * d->height;
+    if (commit) d->reqscale = value;
+  } else if (mode == 3) {
+    w = value;
+    d->reqwidth = value;
+  } else if (mode == 4) {
+    h = value;
+    d->reqheight = value;
+  }
+  if (!(w > 0.0f) || !(h > 0.0f)) return nullptr;
+  if (commit) {
+    d->curwidth = w;
+    d->curheight = h;
+  }
+  if (d->maxwidth <= 0.0f || d->maxheight <= 0.0f) maxartsize(d);
+  zitem* frame = artframe(d->boundary, d->artangle);
+  const int code = d->rotanchorcode;
+  const bool atmaximum = w >= d->maxwidth - 0.005f && h >= d->maxheight - 0.005f;
+  const bool excepted = code == 4 && !sizing && atmaximum;
+  zitem* reqroom = nullptr;
+  zitem* natroom = nullptr;
+  float qw = w, qh = h, nw = d->width, nh = d->height;
+  if (!excepted) {
+    if (!(w > d->maxwidth + 0.005f || h > d->maxheight + 0.005f)) reqroom = fitroom(frame, code, &qw, &qh);
+    natroom = fitroom(frame, code, &nw, &nh);
+  }
+  if ((reqroom == nullptr && natroom == nullptr) || excepted) {
+    idelitemlist_impl(&reqroom);
+    idelitemlist_impl(&natroom);
+    if (code != 4) {
+      idelitemlist_impl(&frame);
+      return nullptr;
+    }
+    qw = w;
+    qh = h;
+    reqroom = fitroom(frame, 4, &qw, &qh);
+    if (reqroom == nullptr) {
+      idelitemlist_impl(&frame);
+      return nullptr;
+    }
+  }
+  zcoord_tag centre{};
+  if (code == 4) {
+    findinsidepointchain(reqroom != nullptr ? reqroom : natroom, &centre);
+    d->apart = 0;
+  } else {
+    const zcoord_tag a = turnedby(d->anchor, -d->artangle);
+    const float limit = 0.36f * (w + h);
+    zcoord_tag s1{}, s2{}, c1{}, c2{};
+    int kind = 0;
+    const zitem* on = nullptr;
+    if (reqroom != nullptr) {
+      s1 = snaptoroom(reqroom, a, &kind, &on);
+      c1 = nearestcorner(s1, qw, qh, a);
+    }
+    if (natroom != nullptr) {
+      s2 = snaptoroom(natroom, a, &kind, &on);
+      c2 = nearestcorner(s2, nw, nh, a);
+    }
+    const bool apart = reqroom == nullptr ||
+                       (natroom != nullptr && (dist(c1, c2) > limit || dist(s1, s2) > limit));
+    d->apart = apart ? 1 : 0;
+    if (apart) {
+      const float c = static_cast<float>(code % 3), r = static_cast<float>(code / 3);
+      centre = {s2.x + (1.0f - c) / 2.0f * (w - d->width), s2.y + (r - 1.0f) / 2.0f * (h - d->height)};
+    } else {
+      centre = s1;
+    }
+  }
+  idelitemlist_impl(&reqroom);
+  idelitemlist_impl(&natroom);
+  idelitemlist_impl(&frame);
+  if (!msgok()) clearmsg();
+  zitem* rect = rectangleat(centre, w, h);
+  rotatelistorigin(rect, d->artangle);
+  d->centre = turnedby(centre, d->artangle);
+  buildartitems(d->document != nullptr ? d->document : getcurdoc(), d, &rect);
+  if (commit) {
+    char* slot = mode == 2 ? d->scaletext : mode == 3 ? d->widthtext : mode == 4 ? d->heighttext : nullptr;
+    if (slot != nullptr) {
+      std::strncpy(slot, text, kArtTextSize - 1);
+      slot[kArtTextSize - 1] = '\0';
+    }
+  }
+  return rect;
 }

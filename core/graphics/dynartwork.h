@@ -63,5 +63,8 @@ void iDelDynamicArtData_impl(zDynamicArtData* data);
 // The rectangle to draw while the artwork is dragged over the design.
 zitem* iDynamicArtPosDrag_impl(zview_tag* view, float tolerance, zDynamicArtData* data, zcoord_tag cursor,
                                int final);
+// Appends the artwork items (texts, frame, traced picture) to the
+// rectangle's items.
+void buildartitems(zdoc_tag* doc, zDynamicArtData* data, zitem** rectangle);
 // The rectangle and artwork items for a new size; with a text it commits.
 zitem* iDynamicArtDrag_impl(zDynamicArtData* data, float value, const char* text);

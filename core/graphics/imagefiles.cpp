@@ -449,15 +449,25 @@ bool readjpegintoimage(const uint8_t* data, size_t length, zimageitem* image, ch
   return image != nullptr && jpegreadjobrun(data, length, 2, image, code) != nullptr;
 }
 
-int imagefiletype(const char* name, const uint8_t* data, size_t length) {
-  // The bytes tell first: a name may carry any number of extensions.
+int imagesignature(const uint8_t* data, size_t length) {
   if (data != nullptr && length >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF) return 3;
   if (data != nullptr && length >= 8 && std::memcmp(data, "\x89PNG\r\n\x1A\n", 8) == 0) return 2;
+  return 0;
+}
+
+std::string lastextension(const char* name) {
   const std::string u = upper(name);
   const size_t slash = u.find_last_of("/\\");
   const size_t dot = u.rfind('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return 2;
-  const std::string ext = u.substr(dot + 1);
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+  return u.substr(dot + 1);
+}
+
+int imagefiletype(const char* name, const uint8_t* data, size_t length) {
+  // The bytes tell first: a name may carry any number of extensions.
+  const int signature = imagesignature(data, length);
+  if (signature != 0) return signature;
+  const std::string ext = lastextension(name);
   return ext == "JPG" || ext == "JPEG" || ext == "JPE" || ext == "JFIF" ? 3 : 2;
 }
 

@@ -33,6 +33,11 @@ zimageitem* readimagebytes(const uint8_t* data, size_t length, int kind, char* c
 // The pixels of compressed bytes into an image of the same size.
 bool readpngintoimage(const uint8_t* data, size_t length, zimageitem* image, char* code);
 bool readjpegintoimage(const uint8_t* data, size_t length, zimageitem* image, char* code);
+// 3 JPEG, 2 PNG by the leading bytes alone; 0 when they are neither's
+// signature.
+int imagesignature(const uint8_t* data, size_t length);
+// The name's last extension upper-cased, without its dot ("" without one).
+std::string lastextension(const char* name);
 // 3 JPEG or 2 PNG: by the leading bytes when they are either's signature,
 // else by the last extension of the name (JPG, JPEG, JPE, JFIF are JPEG).
 int imagefiletype(const char* name, const uint8_t* data, size_t length);

@@ -12,6 +12,10 @@
 #include "app/options.h"
 #include "core/mfg/loops.h"
 #include "core/model/itemlist.h"
+#include "core/geom/primitives.h"
+#include "core/model/itemrefs.h"
+#include "core/model/view.h"
+#include "korvid/screendraw.h"
 #include "iface/documents.h"
 #include "platform/base/registry.h"
 #include "iface/frame.h"
@@ -68,6 +72,59 @@ TEST(CadView, ItemListsByKindAndColour) {
 
 // A typed rectangle shown in a design view of a child frame, fitted
 // without border and painted by the core.
+// Notes every raster operation the window sets.
+class RopDC : public qb::desk::QtDC {
+ public:
+  RopDC() : QtDC(400, 300) {}
+  void setrop(qb::dcrop rop) override {
+    rops.push_back(rop);
+    QtDC::setrop(rop);
+  }
+  std::vector<qb::dcrop> rops;
+};
+
+TEST(CadView, HighlightedExtentsArePlottedMaskedAndTheContextRestored) {
+  CMainFrame frame;
+  ASSERT_TRUE(frame.loadframe(128, qb::kStyleOverlappedWindow, qb::kFrameAddToTitle, nullptr,
+                              qb::winrect{0, 0, 1000, 800}));
+  qb::desk::Document doc;
+  CKMView viewobject;
+  qb::desk::MdiChild childobject;
+  ASSERT_TRUE(childobject.createchild(&frame, &viewobject, &doc, "BOX.QRD", qb::winrect{0, 0, 400, 300}));
+  CKMView* view = &viewobject;
+  zdoc_tag* design = inewtemporarydesign();
+  view->SetCoreDocument(design);
+  int failed = -1;
+  view->RunCommand("FROM 0,0 TO 100,50", &failed);
+  ASSERT_EQ(failed, 0);
+  view->SetWindowSize(400, 300);
+  view->ScaleToFit(view->GetZDoc(), view->GetZView(), false);
+  zextendrec* rec = nullptr;
+  newextendrec(&rec);
+  ASSERT_NE(rec, nullptr);
+  const zcoord_tag from{0, 50}, to{100, 0};
+  iadditemtolist_impl(&rec->item, &from, &to);
+  view->GetZView()->extlist1 = rec;
+  viewscreenstate(view->GetZView())->wnd.shown = 1;
+  RopDC dc;
+  dc.setrop(qb::dcrop::exclusiveor);
+  dc.rops.clear();
+  const qb::winrect area{10, 20, 200, 150};
+  view->DrawExtraItems(&dc, &area);
+  ASSERT_GE(dc.rops.size(), 2u);
+  EXPECT_EQ(dc.rops.front(), qb::dcrop::maskpen);
+  EXPECT_EQ(dc.rop(), qb::dcrop::exclusiveor);
+  EXPECT_EQ(view->GetWndData()->dc, nullptr);
+  // The core was given the paint area as the window's visible box.
+  const zwnddata_tag* w = view->GetWndData();
+  EXPECT_NEAR(w->visxmax - w->visxmin, (200 - 10 + 4) * 0.29f, 0.3f);
+  EXPECT_NEAR(w->visymax - w->visymin, (150 - 20 + 2) * 0.29f, 0.3f);
+  childobject.destroywindow();
+  frame.destroywindow();
+  qb::desk::pumpmessages();
+  iclosetemporarydesign(design);
+}
+
 TEST(CadView, ShowsADesignTheCoreDraws) {
   CMainFrame frame;
   ASSERT_TRUE(frame.loadframe(128, qb::kStyleOverlappedWindow, qb::kFrameAddToTitle, nullptr,

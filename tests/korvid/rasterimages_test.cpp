@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -99,13 +100,27 @@ class RasterImageTest : public DesignTest {
   std::string dir_;
 };
 
-TEST(RasterImages, FileTypesByTheFirstExtensionFound) {
+TEST_F(RasterImageTest, FileTypesBySignatureThenTheLastExtension) {
   struct Case {
     const char* name;
     int type;
-  } cases[] = {{"A.TIF.PNG", 0}, {"a.tiff", 0}, {"b.png", 1}, {"c.Jpg", 2}, {"d.pdf", 3}, {"e.ai", 3},
-               {"f.bmp", 4},    {"g.dib", 5},  {"h.jpeg", 6}, {"noext", 6}};
+  } cases[] = {{"A.TIF.PNG", 1}, {"a.tiff", 0}, {"b.png", 1},   {"c.Jpg", 2},  {"photo.jpeg", 2}, {"d.pdf", 3},
+               {"e.ai", 3},      {"f.bmp", 4},  {"g.dib", 5},   {"x.JPG.tif", 0}, {"noext", 6}};
   for (const Case& c : cases) EXPECT_EQ(imagefiletype(c.name), c.type) << c.name;
+  // The bytes win over the name.
+  const struct {
+    const char* name;
+    const char* bytes;
+    int type;
+  } files[] = {{"picture.png.bak", "\x89PNG\r\n\x1A\n", 1}, {"shot.tif", "\xFF\xD8\xFF\xE0....", 2}};
+  for (const auto& f : files) {
+    const std::string p = path(f.name);
+    std::FILE* out = std::fopen(p.c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    std::fwrite(f.bytes, 1, 8, out);
+    std::fclose(out);
+    EXPECT_EQ(imagefiletype(p.c_str()), f.type) << f.name;
+  }
 }
 
 TEST_F(RasterImageTest, TiffSizesAreCheckedBeforeAnythingIsRead) {

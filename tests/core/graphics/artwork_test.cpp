@@ -187,6 +187,18 @@ TEST_F(PlaceholdCmd, PlacedInThePanelAroundThePickedPoint) {
   EXPECT_GT(node(200, node(900))->extent.xmax - node(200, node(900))->extent.xmin, 99.0f);
 }
 
+TEST_F(PlaceholdCmd, CentredPlaceholderShrinksUntilItFits) {
+  // A 6 x 6 panel: 10 x 10 and 7 x 7 do not fit, 4.9 x 4.9 does.
+  for (const char* l : {"FROM 0,0 TO 6,0", "FROM 6,0 TO 6,6", "FROM 6,6 TO 0,6", "FROM 0,6 TO 0,0"})
+    ASSERT_EQ(run(l), "      ") << l;
+  ASSERT_EQ(run("PLACEHOLD PICKUP 3,3 LENGTH 10 WIDTH 10 ENDPT 4"), "      ");
+  zitemtree* outline = node(200, node(500));
+  ASSERT_NE(outline, nullptr);
+  const zsize_tag e = outline->extent;
+  EXPECT_NEAR(e.xmax - e.xmin, 4.9, 0.01);
+  EXPECT_NEAR(e.ymax - e.ymin, 4.9, 0.01);
+}
+
 TEST_F(PlaceholdCmd, SelectedRectangleIsThePlaceholder) {
   carton();
   for (const char* l : {"FROM 10,10 TO 40,10", "FROM 40,10 TO 40,30", "FROM 40,30 TO 10,30", "FROM 10,30 TO 10,10"})

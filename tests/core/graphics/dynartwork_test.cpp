@@ -112,4 +112,59 @@ TEST_F(DynamicArtRect, LabelledPanelWinsOverANearerEdge) {
   EXPECT_EQ(iDynamicArtPosDrag_impl(&view_, 2, &d_, {150, 50}, 0), nullptr);
 }
 
+TEST_F(DynamicArtRect, SizeDragKeepsTheAnchoredEdge) {
+  for (const char* l : {"FROM 0,0 TO 100,0", "FROM 100,0 TO 100,60", "FROM 100,60 TO 0,60", "FROM 0,60 TO 0,0"})
+    ASSERT_EQ(run(l), "      ") << l;
+  std::memset(&d_, 0, sizeof d_);
+  d_.document = &doc_;
+  d_.width = 20;
+  d_.height = 10;
+  zitem* rect = iDynamicArtPosDrag_impl(&view_, 2, &d_, {95, 30}, 0);
+  ASSERT_NE(rect, nullptr);
+  idelitemlist_impl(&rect);
+  ASSERT_EQ(d_.rotanchorcode, 5);  // the right edge's middle
+  const auto extentof = [](const zitem* list) {
+    zsize_tag e{};
+    itemlistextent(list, &e);
+    return e;
+  };
+  // Width: the right edge stays on the panel's; a point far out is limited
+  // to the largest width that fits.
+  d_.sizingmode = 3;
+  const float widest = iDynamicArtOffset_impl(&d_, {-500, 30});
+  EXPECT_GT(widest, 98.0f);
+  EXPECT_LE(widest, 100.0f);
+  rect = iDynamicArtDrag_impl(&d_, 30, "30");
+  ASSERT_NE(rect, nullptr);
+  zsize_tag e = extentof(rect);
+  EXPECT_NEAR(e.xmax - e.xmin, 30, 0.01);
+  EXPECT_NEAR(e.ymax - e.ymin, 10, 0.01);
+  EXPECT_NEAR(e.xmax, 100, 0.05);
+  EXPECT_STREQ(d_.widthtext, "30");
+  EXPECT_FLOAT_EQ(d_.curwidth, 30);
+  idelitemlist_impl(&rect);
+  // Scale: texts and a frame come with the rectangle.
+  d_.sizingmode = 2;
+  std::strcpy(d_.text1, "AB");
+  d_.frame = 1;
+  rect = iDynamicArtDrag_impl(&d_, 2, nullptr);
+  ASSERT_NE(rect, nullptr);
+  int lines = 0, texts = 0;
+  for (const zitem* i = rect; i != nullptr; i = i->next) (i->type == ITEM_LINE ? lines : texts) += 1;
+  EXPECT_EQ(lines, 8);
+  EXPECT_EQ(texts, 1);
+  e = extentof(rect);
+  EXPECT_NEAR(e.xmax - e.xmin, 40, 0.05);
+  EXPECT_NEAR(e.xmax, 100, 0.05);
+  EXPECT_FLOAT_EQ(d_.curwidth, 30);  // a preview commits nothing
+  idelitemlist_impl(&rect);
+  // The largest scale that still fits the 100 x 60 panel: just under 5.
+  const float largest = iDynamicArtOffset_impl(&d_, {-500, 30});
+  EXPECT_GT(largest, 4.5f);
+  EXPECT_LE(largest, 5.0f);
+  // Nothing to place, or no boundary: no result.
+  d_.state = -1;
+  EXPECT_EQ(iDynamicArtDrag_impl(&d_, 1, nullptr), nullptr);
+}
+
 }  // namespace
