@@ -2,8 +2,11 @@
 
 #include "core/cmds/blends.h"
 #include "core/cmds/designqueries.h"
+#include "core/cmds/fillcheck.h"
 #include "core/cmds/imagecmds.h"
 #include "core/cmds/lasso.h"
+#include "core/cmds/layerqueries.h"
+#include "core/cmds/mergelines.h"
 #include "core/cmds/offlines.h"
 #include "core/cmds/pastedesign.h"
 #include "core/cmds/pastedistribution.h"
@@ -79,40 +82,27 @@ void igettextoutline(zdoc_tag* doc, zview_tag* view, zclipstate* clip, const cha
   });
 }
 
-int icheckfilllines(zdoc_tag* doc, zview_tag* view, zselitemref* /*refs*/, zitem** markers) {
+int icheckfilllines(zdoc_tag* doc, zview_tag* view, zselitemref* refs, zitem** markers) {
+  return frbracket(doc, view, [&] { return icheckfilllines_impl(doc, view, refs, markers); });
+}
+
+void ifinishungroup(zdoc_tag* doc, zview_tag* view, const zselection* selection) {
+  frbracket(doc, view, [&] { return ifinishungroup_impl(doc, view, selection); });
+}
+
+int igetmergelines(zdoc_tag* doc, zview_tag* view, zcoord_tag p1, const char* ref1, zcoord_tag p2, const char* ref2,
+                   int mode, zitem** chain, zselitemref** refs, zitem** merged, int* end1, int* end2, int* way) {
   return frbracket(doc, view, [&] {
-    if (markers != nullptr) *markers = nullptr;
-    setmsg("NOTIMP");
-    return 0;
+    return igetmergelines_impl(doc, view, p1, ref1, p2, ref2, mode, chain, refs, merged, end1, end2, way);
   });
 }
 
-void ifinishungroup(zdoc_tag* doc, zview_tag* view, const zselection* /*selection*/) {
-  frbracket(doc, view, [&] { setmsg("NOTIMP"); });
+zitem* ilocateitemref(zdoc_tag* doc, zview_tag* view, const char* reftext, zenviron* env) {
+  return frbracket(doc, view, [&] { return ilocateitemref_impl(doc, view, reftext, env); });
 }
 
-int igetmergelines(zdoc_tag* doc, zview_tag* view, zcoord_tag /*p1*/, const char* /*ref1*/, zcoord_tag /*p2*/,
-                   const char* /*ref2*/, int /*mode*/, zitem** /*chain*/, zselitemref** /*refs*/, zitem** /*merged*/,
-                   int* /*end1*/, int* /*end2*/, int* /*way*/) {
-  return frbracket(doc, view, [&] {
-    setmsg("NOTIMP");
-    return 0;
-  });
-}
-
-zitem* ilocateitemref(zdoc_tag* doc, zview_tag* view, const char* /*reftext*/, zenviron* /*env*/) {
-  return frbracket(doc, view, [&]() -> zitem* {
-    setmsg("NOTIMP");
-    return nullptr;
-  });
-}
-
-int igetnextincitemref(zdoc_tag* /*doc*/, zview_tag* /*view*/, const zitemtree* /*node*/, char* buffer) {
-  return frforward([&] {
-    if (buffer != nullptr) buffer[0] = '\0';
-    setmsg("NOTIMP");
-    return 0;
-  });
+int igetnextincitemref(zdoc_tag* doc, zview_tag* view, const zitemtree* node, char* buffer) {
+  return frforward([&] { return igetnextincitemref_impl(doc, view, node, buffer); });
 }
 
 int iWriteQSVG(zdoc_tag* doc, zview_tag* view, const char* /*path*/) {

@@ -21,6 +21,7 @@
 #include "core/model/pastebuffer.h"
 #include "core/model/plothints.h"
 #include "iface/designpreviews.h"
+#include "iface/documents.h"
 #include "iface/printgraphics.h"
 #include "iface/selectionrecords.h"
 #include "tests/core/model/designfixture.h"
@@ -104,8 +105,7 @@ TEST_F(IfaceDesignPreviews, MissingInputsGiveFailureValues) {
 TEST_F(IfaceDesignPreviews, RowsWithoutACoreRoutineAnswerNotImplemented) {
   char text[64] = "x";
   zitem* a = reinterpret_cast<zitem*>(this);
-  zitem* b = a;
-  int n1 = 3, n2 = 3, n3 = 3;
+  int n1 = 3;
   float value = 4.0f;
   zpickresult pick{};
   pick.snapped = 1;
@@ -115,20 +115,6 @@ TEST_F(IfaceDesignPreviews, RowsWithoutACoreRoutineAnswerNotImplemented) {
     std::function<void()> call;
   };
   const std::vector<row> rows = {
-      {"icheckfilllines", false,
-       [&] {
-         EXPECT_EQ(icheckfilllines(&doc, &view, nullptr, &a), 0);
-         EXPECT_EQ(a, nullptr);
-       }},
-      {"ifinishungroup", false, [&] { ifinishungroup(&doc, &view, nullptr); }},
-      {"igetmergelines", false,
-       [&] {
-         EXPECT_EQ(igetmergelines(&doc, &view, {0, 0}, "", {1, 1}, "", 0, &a, nullptr, &b, &n1, &n2, &n3), 0);
-         EXPECT_EQ(n1 + n2 + n3, 9) << "outputs untouched";
-       }},
-      {"ilocateitemref", false, [&] { EXPECT_EQ(ilocateitemref(&doc, &view, "(,1.00)", nullptr), nullptr); }},
-      {"igetnextincitemref", true,
-       [&] { EXPECT_EQ(igetnextincitemref(&doc, &view, doc.rootsection, text), 0); }},
       {"iWriteQSVG", false, [&] { EXPECT_EQ(iWriteQSVG(&doc, &view, "x.svg"), 0); }},
       {"isetselection", false, [&] { isetselection(&doc, &view, nullptr, nullptr, "", nullptr, nullptr); }},
       {"isetseldata", false, [&] { isetseldata(&doc, &view, nullptr, nullptr, "", nullptr, 0); }},

@@ -157,7 +157,7 @@ TEST_F(GeomTools, InchToolInAMetricDesign) {
 TEST_F(GeomTools, InchToolDefaultsMoveToAMetricDesign) {
   doc_.unitscale = 1.0f;
   zdoc_tag tool{};
-  iinitdoc(&tool);
+  iinitdoc_impl(&tool);
   newemptydoc(&tool, "");
   tool.loaded = 1;  // no units: an inch tool
   setcurdoc(&tool);
@@ -314,7 +314,7 @@ TEST_F(GeomTools, ToolLayerTargetsAndHolders) {
 
 TEST_F(GeomTools, ToolLayersArePlacedLayerByLayer) {
   zdoc_tag tool{};
-  iinitdoc(&tool);
+  iinitdoc_impl(&tool);
   newemptydoc(&tool, "");
   tool.loaded = 1;
   setcurdoc(&tool);

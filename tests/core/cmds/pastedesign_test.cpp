@@ -162,7 +162,7 @@ TEST_F(PasteDesign, EmbeddedDesignsOfALayoutAreReusedOrNumbered) {
 TEST_F(PasteDesign, PastedItemsAreNumberedAfreshUnlessKept) {
   for (int keep : {0, 1}) {
     auto* src = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
-    iinitdoc(src);
+    iinitdoc_impl(src);
     src->rootsection = newnamedtreenode("");
     auto line = [&](int number, zitemtree* in) {
       zlineitem* l = newlinexy(0.0f, static_cast<float>(number), 10.0f, static_cast<float>(number));
