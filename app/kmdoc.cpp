@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -30,6 +31,7 @@
 #include "iface/frame.h"
 #include "iface/workspace.h"
 #include "platform/base/codepage.h"
+#include "platform/base/fileerrors.h"
 #include "platform/base/resources.h"
 #include "platform/base/winstyles.h"
 #include "platform/qt/commondialogs.h"
@@ -399,7 +401,7 @@ bool CKMDoc::OnOpenDocument(const std::string& path) {
   const std::string local = qb::toutf8(qb::fromutf8(path));
   const int fd = ::open(local.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
-    ShowText(str(61697), kMessageError);
+    ShowText(str(61697) + "\n" + qb::filecausetext(qb::filecausefromerrno(errno)), kMessageError);
     return false;
   }
   struct stat st {};
