@@ -32,8 +32,10 @@ bool CDesignWindow::Show(CMainFrame* frame) {
 }
 
 bool CDesignWindow::Open(CMainFrame* frame, const std::string& path) {
-  doc_->SetPathName(path, true);
+  // Only a design that opened goes on the recent-file list.
+  doc_->SetPathName(path, false);
   if (!doc_->OnOpenDocument(doc_->pathname())) return false;
+  doc_->SetPathName(doc_->pathname(), true);
   doc_->setmodified(false);
   if (!Show(frame)) return false;
   doc_->UpdateTitle(0, std::string());

@@ -280,6 +280,7 @@ void CKMApp::LoadUserDefaults() {
   CMRUFileList mru;
   mru.Load(kOptionSystemThenUser, true);
   mrusize_ = mru.GetInt("MRUFileListSize") > 0 ? mru.GetInt("MRUFileListSize") : 4;
+  LoadRecentFiles();
   COpenDlgPosInfo open;
   if (open.Load(kOptionApplication, true) == 0) {
     readplacement(open.GetList("OpenDlgPos"), opendlgpos_, 4);
@@ -423,14 +424,64 @@ bool CKMApp::PromptFileName(std::string* path, int* type, bool open, const std::
   return true;
 }
 
+namespace {
+constexpr uint32_t kFirstRecentFile = 57616;
+constexpr int kMostRecentFiles = 16;
+const char kRecentKey[] = "Software\\Plenor\\Quorbyx\\Recent File List";
+
+bool samefile(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
+  return true;
+}
+}  // namespace
+
 const qb::desk::MessageMap* CKMApp::classmap() {
   static const qb::desk::MessageEntry entries[] = {
       qb::desk::oncmd<&CKMApp::OnFileNew>(57600),
       qb::desk::oncmd<&CKMApp::OnFileOpen>(57601),
       qb::desk::oncmd<&CKMApp::OnFileOpenReadOnly>(27890),
+      qb::desk::oncmdrange<&CKMApp::OnOpenRecentFile>(kFirstRecentFile, kFirstRecentFile + 15),
   };
   static const qb::desk::MessageMap map{Application::classmap(), entries};
   return &map;
+}
+
+
+void CKMApp::LoadRecentFiles() {
+  recent_.clear();
+  const int most = std::min(mrusize_, kMostRecentFiles);
+  for (int n = 1; n <= most; ++n) {
+    std::string path;
+    if (!qb::regGetString(qb::RegRoot::CurrentUser, kRecentKey, "File" + std::to_string(n), path) || path.empty())
+      break;
+    recent_.push_back(path);
+  }
+}
+
+void CKMApp::SaveRecentFiles() const {
+  qb::regDeleteKey(qb::RegRoot::CurrentUser, kRecentKey);
+  for (size_t n = 0; n < recent_.size(); ++n)
+    qb::regSetString(qb::RegRoot::CurrentUser, kRecentKey, "File" + std::to_string(n + 1), recent_[n]);
+}
+
+void CKMApp::AddToRecentFileList(const std::string& path) {
+  if (suppressrecent_ != 0 || path.empty()) return;
+  std::erase_if(recent_, [&](const std::string& p) { return samefile(p, path); });
+  recent_.insert(recent_.begin(), path);
+  const size_t most = static_cast<size_t>(std::min(mrusize_, kMostRecentFiles));
+  if (recent_.size() > most) recent_.resize(most);
+  SaveRecentFiles();
+}
+
+void CKMApp::OnOpenRecentFile(uint32_t id) {
+  const size_t index = id - kFirstRecentFile;
+  if (index >= recent_.size()) return;
+  const std::string path = recent_[index];
+  recent_.erase(recent_.begin() + static_cast<std::ptrdiff_t>(index));
+  SaveRecentFiles();
+  OpenDocumentFile(path);
 }
 
 void CKMApp::OpenChosenFiles(bool readonly) {

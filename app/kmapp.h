@@ -77,6 +77,15 @@ class CKMApp : public qb::desk::Application, public CCadApp {
   bool RegisterServerRun() const { return regserver_; }
   bool SplashWanted() const { return splash_; }
   int RecentFileListSize() const { return mrusize_; }
+  // The recent-file list, newest first, kept in the user's settings.
+  const std::vector<std::string>& RecentFiles() const { return recent_; }
+  // Puts the path at the top of the list (once; the oldest entry drops off)
+  // unless adding is suppressed.
+  void AddToRecentFileList(const std::string& path);
+  void SetSuppressRecentFiles(int on) { suppressrecent_ = on; }
+  // Opens entry id - 57616; the entry leaves the list first, so a file that
+  // no longer opens is forgotten.
+  void OnOpenRecentFile(uint32_t id);
   const std::string& WorkingFolder() const { return workingfolder_; }
   CMainFrame* MainFrame() const { return frame_.get(); }
   // The placements (open dialog, preview, default dialog: 4 each; project
@@ -125,6 +134,10 @@ class CKMApp : public qb::desk::Application, public CCadApp {
   bool splash_ = false;
   int showrevision_ = 0;
   int mrusize_ = 4;
+  int suppressrecent_ = 0;
+  std::vector<std::string> recent_;
+  void LoadRecentFiles();
+  void SaveRecentFiles() const;
   int opendlgpos_[4] = {-1, -1, -1, -1};
   int docplotpos_[4] = {-1, -1, -1, -1};
   int defdlgpos_[4] = {-1, -1, -1, -1};

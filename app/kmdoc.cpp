@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include "app/filelocks.h"
 #include "app/kmapp.h"
 #include "app/mainframe.h"
+#include "app/options.h"
 #include "app/plothint.h"
 #include "core/lang/message.h"
 #include "core/mfg/loops.h"
@@ -25,9 +27,11 @@
 #include "iface/docstreams.h"
 #include "iface/documents.h"
 #include "iface/docvars.h"
+#include "iface/files.h"
 #include "iface/frame.h"
 #include "iface/workspace.h"
 #include "platform/base/codepage.h"
+#include "platform/base/fileerrors.h"
 #include "platform/base/resources.h"
 #include "platform/base/winstyles.h"
 #include "platform/qt/commondialogs.h"
@@ -114,7 +118,43 @@ const qb::desk::MessageMap* CKMDoc::classmap() {
   return &map;
 }
 
-CKMDoc::CKMDoc() : handler_(std::make_unique<CMfcMessageHandler>()) { iinitdoc(&coredoc_); }
+CKMDoc::CKMDoc() : handler_(std::make_unique<CMfcMessageHandler>()) {
+  iinitdoc(&coredoc_);
+  InitWorkingFolder();
+  ResetToolMemory();
+}
+
+void CKMDoc::ResetToolMemory() { ::ResetToolMemory(&toolmemory_, &coredoc_, GetUnitFactor()); }
+
+void CKMDoc::InitWorkingFolder() {
+  workingfolder_.clear();
+  CLocalTempDir options;
+  if (options.Load(kOptionSystemThenUser) != 0) return;
+  std::error_code ec;
+  if (options.GetBool("UseSystemTmpDir")) {
+    const std::string folder = std::filesystem::temp_directory_path(ec).string();
+    if (!ec && folder.size() <= 256) workingfolder_ = folder;
+    return;
+  }
+  const std::string folder = options.GetText("LocalTempDir");
+  if (!folder.empty() && std::filesystem::is_directory(folder, ec)) workingfolder_ = folder;
+}
+
+bool CKMDoc::SetFileTypeFromWorkspaceType(int type) {
+  static const int kFileTypes[] = {0, 10, 5, 7, 2, 3, 19, 14, 20, 27, 35, 54, 32, 61};
+  if (type < 1 || type > 14) return false;
+  filetype_ = kFileTypes[type - 1];
+  return true;
+}
+
+bool CKMDoc::DetectFileType(int fd) {
+  // The classifier looks at the first kilobyte and may change the buffer.
+  char head[1501] = {};
+  const ssize_t got = ::pread(fd, head, 1500, 0);
+  ::lseek(fd, 0, SEEK_SET);
+  if (got < 0) return false;
+  return SetFileTypeFromWorkspaceType(igetwsptype(head));
+}
 
 CKMDoc::~CKMDoc() {
   ReleaseLock();
@@ -221,7 +261,6 @@ void CKMDoc::UpdateTitle(int mode, const std::string& name) {
 }
 
 void CKMDoc::SetPathName(const std::string& path, bool addtomru) {
-  (void)addtomru;
   std::string full = path;
   if (!ishttp(path) && !path.empty()) {
     std::error_code ec;
@@ -231,6 +270,8 @@ void CKMDoc::SetPathName(const std::string& path, bool addtomru) {
   if (!samepath(full, pathname())) ReleaseLock();
   setpathname(full);
   settitle(FileNameOf(full));
+  if (addtomru && !full.empty() && !ishttp(full))
+    if (auto* app = dynamic_cast<CKMApp*>(GetCadApp())) app->AddToRecentFileList(full);
 }
 
 void CKMDoc::AssignPath(const std::string& path) {
@@ -288,6 +329,19 @@ bool CKMDoc::OnNewDocument() {
 
 bool CKMDoc::LoadFile(int fd, const std::string& path) {
   const std::string name = qb::fromutf8(path);
+  const int model3d = i3DImportFileType(name.c_str());
+  bool known = true;
+  if (model3d != 0) filetype_ = model3d == 31 ? 30 : model3d;
+  else known = DetectFileType(fd);
+  // Drawings and 3D models come in through their importers, not here.
+  const int t = filetype_;
+  if (!known || t == 2 || t == 7 || t == 14 || t == 19 || t == 30 || (t >= 38 && t <= 43) || t == 45 ||
+      (t >= 57 && t <= 62)) {
+    if (!samepath(savepath_, path) && !savepath_.empty()) filetype_ = savetype_;
+    clearmsg();
+    ShowText(str(61697), kMessageError);
+    return false;
+  }
   const zfileiofns_tag* table = UseFileStream(fd);
   isetfileiofns(table);
   char text[kRestoreTextSize + 1] = {};
@@ -298,6 +352,7 @@ bool CKMDoc::LoadFile(int fd, const std::string& path) {
                          &failcode, &version, &skipped, nullptr, 0, nullptr, 0, nullptr);
   ClearCoreStreams();
   isetfileiofns(nullptr);
+  if (!savepath_.empty() && !samepath(savepath_, path)) filetype_ = savetype_;
   restorestatus_ = status;
   if (r != 0) {
     // What the restore put right or left out.
@@ -346,7 +401,7 @@ bool CKMDoc::OnOpenDocument(const std::string& path) {
   const std::string local = qb::toutf8(qb::fromutf8(path));
   const int fd = ::open(local.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
-    ShowText(str(61697), kMessageError);
+    ShowText(str(61697) + "\n" + qb::filecausetext(qb::filecausefromerrno(errno)), kMessageError);
     return false;
   }
   struct stat st {};
@@ -370,7 +425,6 @@ bool CKMDoc::OnOpenDocument(const std::string& path) {
   }
   coredoc_.loaded = 1;
   if (coreview_ != nullptr) iinitdocview(&coredoc_, coreview_.get());
-  filetype_ = kFileTypeNative;
   RunDocCommand("restore " + QuotedFileName(path) + " update", nullptr);
   return AfterLoad(path);
 }
@@ -378,13 +432,22 @@ bool CKMDoc::OnOpenDocument(const std::string& path) {
 bool CKMDoc::AfterLoad(const std::string& path) {
   char units[4097] = {};
   float factor = 1.0f;
+  CCadApp* app = GetCadApp();
+  unitsandformats appunits;
+  if (app != nullptr) app->TransferUnitsFormat(&appunits, 1);
   if (igetitextvar(&coredoc_, "UNI$", units) == 0) {
-    factor = coredoc_.unitscale > 0 ? coredoc_.unitscale : 1.0f;
+    factor = app != nullptr ? appunits.factor : coredoc_.unitscale > 0 ? coredoc_.unitscale : 1.0f;
     isetitextvar(&coredoc_, "UNI$", factor - 1.0f <= 0.005f ? "M" : "I");
   } else {
     factor = (units[0] == 'I' || units[0] == 'i') && units[1] == '\0' ? 25.4f : 1.0f;
   }
   coredoc_.unitscale = factor;
+  // The program works in the units of the design last opened.
+  if (app != nullptr && appunits.factor != factor) {
+    appunits.factor = factor;
+    app->TransferUnitsFormat(&appunits, 0);
+    app->PushUnitFormats();
+  }
   coredoc_.pointtol = 0.005f / factor;
   currentlayer_ = 0;
   float curol = 0.0f;
@@ -403,6 +466,7 @@ bool CKMDoc::AfterLoad(const std::string& path) {
     currentlayer_ = static_cast<int>(curol);
   }
   clearmsg();
+  ResetToolMemory();
   isetfilename(&coredoc_, qb::fromutf8(path).c_str());
   return true;
 }
@@ -502,8 +566,8 @@ bool CKMDoc::FileSaveAs(const std::string& name) {
 }
 
 std::string CKMDoc::SaveCopyToTemp() {
-  std::string folder = std::filesystem::temp_directory_path().string();
-  std::string name = folder + "/TMPXXXXXX";
+  if (workingfolder_.empty()) return std::string();
+  std::string name = workingfolder_ + "/TMPXXXXXX";
   const int fd = ::mkstemp(name.data());
   if (fd < 0) return std::string();
   ::close(fd);

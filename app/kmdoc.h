@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/msgboxes.h"
+#include "app/toolmemory.h"
 #include "core/model/doc.h"
 #include "core/model/view.h"
 #include "platform/base/lockfile.h"
@@ -88,6 +89,23 @@ class CKMDoc : public qb::desk::Document {
   void NotifyChanged(CKMPlotHint* hint);
   float GetUnitFactor() const;
 
+  // ---- tool memory and working folder
+  ToolMemory& GetToolMemory() { return toolmemory_; }
+  void ResetToolMemory();
+  // The repeat of edits on congruent one-ups: 0 off, mode + 1 on.
+  int GetAutoRepeatCount() const { return toolmemory_.autorepeat != 0 ? toolmemory_.repeatcount + 1 : 0; }
+  // The folder for temporary saves and embedded files (empty: none usable).
+  const std::string& WorkingFolder() const { return workingfolder_; }
+  void InitWorkingFolder();
+
+  // ---- file types
+  // The file type code of a workspace type of the file classifier; false
+  // (type unchanged) for types this program does not know.
+  bool SetFileTypeFromWorkspaceType(int type);
+  // Classifies the file's first bytes; the descriptor is back at its start.
+  bool DetectFileType(int fd);
+  void SetFileType(int type) { filetype_ = type; }
+
   // The folder part of the path with its separator ("" without path).
   static std::string FolderOf(const std::string& path);
   static std::string FileNameOf(const std::string& path);
@@ -119,6 +137,8 @@ class CKMDoc : public qb::desk::Document {
   bool quiet_ = false;
   bool readonly_ = false;
   bool savingcopy_ = false;
+  ToolMemory toolmemory_;
+  std::string workingfolder_;
 };
 
 // Whether a name ends in a design file extension (".QRD", ".MFG", ".CTL",

@@ -265,3 +265,18 @@ CDropoutCheckOpt::CDropoutCheckOpt()
     : CDefaultContainer("Dropout Check", {real("Length1Bri", 142.875), real("Width1Bri", 1.5875),
                                           real("Length2Bri", 165.1), real("Width2Bri", 3.1496),
                                           whole("CheckPointage", 1)}) {}
+
+CStartupDefaults::CStartupDefaults()
+    : CDefaultContainer("Startup", {whole("AutoRepeatCount", 1), flag("AutoRepeat", true), whole("Intersect3D", 1),
+                                    flag("Tool3DOption", false), real("HatchLength1", 1.5875),
+                                    real("HatchLength2", 1.5875), whole("HatchChoice", 0), flag("HatchOption1", true),
+                                    flag("HatchOption2", true), real("MateLength1", 1.5875),
+                                    real("MateLength2", 1.5875), whole("MateChoice", 0), flag("ViewMode3D", false)}) {}
+
+CLocalTempDir::CLocalTempDir()
+    : CDefaultContainer("Local Temp Dir", {flag("UseSystemTmpDir", true), text("LocalTempDir", "")}) {}
+
+CDimensionDefaults3D::CDimensionDefaults3D()
+    : CDefaultContainer("Dimension Defaults 3D", {real("TextSize", 5.08), real("ArrowSize", 2.5),
+                                                  real("ExtensionLength", 2.5), real("ExtensionGap", 1.0),
+                                                  whole("Decimals", 2), flag("Dimension3D", true)}) {}

@@ -134,3 +134,21 @@ class CDropoutCheckOpt : public CDefaultContainer {
  public:
   CDropoutCheckOpt();
 };
+
+// ---- the groups a document reads
+
+// Tool start values: congruent repeat, the 3D tools, hatch and mate tools.
+class CStartupDefaults : public CDefaultContainer {
+ public:
+  CStartupDefaults();
+};
+// Where a document keeps its temporary saves and embedded files.
+class CLocalTempDir : public CDefaultContainer {
+ public:
+  CLocalTempDir();
+};
+// Options of 3D dimensions; the sixth says whether 3D dimensioning starts on.
+class CDimensionDefaults3D : public CDefaultContainer {
+ public:
+  CDimensionDefaults3D();
+};

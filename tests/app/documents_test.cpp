@@ -32,6 +32,7 @@
 #include "iface/frame.h"
 #include "iface/plothints.h"
 #include "korvid/channels.h"
+#include "platform/base/registry.h"
 #include "platform/base/winstyles.h"
 #include "platform/qt/dialog.h"
 #include "platform/qt/hooks.h"
@@ -667,6 +668,122 @@ TEST_F(TemplateDocuments, FileCommandsNewOpenAndOpenReadOnly) {
   EXPECT_TRUE(app_->CloseDocument(app_->OpenWindows()[1]->Document(), false));
   EXPECT_TRUE(app_->CloseDocument(doc, false));
   EXPECT_TRUE(boxes_.empty());
+}
+
+TEST_F(TemplateDocuments, RecentFilesNewestFirstAndForgottenWhenTheyNoLongerOpen) {
+  const fs::path dir = freshfolder("recent");
+  const fs::path box = dir / "BOX.QRD";
+  makerectangle(box);
+  for (const char* name : {"A.QRD", "B.QRD", "C.QRD", "D.QRD"}) app_->AddToRecentFileList((dir / name).string());
+  app_->AddToRecentFileList((dir / "b.qrd").string());  // the same file in other capitals moves up
+  ASSERT_EQ(app_->RecentFiles().size(), 4u);
+  EXPECT_EQ(app_->RecentFiles()[0], (dir / "b.qrd").string());
+  EXPECT_EQ(app_->RecentFiles()[1], (dir / "D.QRD").string());
+  EXPECT_EQ(app_->RecentFiles()[3], (dir / "A.QRD").string());
+  app_->SetSuppressRecentFiles(1);
+  app_->AddToRecentFileList((dir / "E.QRD").string());
+  EXPECT_EQ(app_->RecentFiles()[0], (dir / "b.qrd").string());
+  app_->SetSuppressRecentFiles(0);
+  // Entry 2 (C.QRD) does not exist: it goes and nothing opens.
+  EXPECT_TRUE(RunFrameCommand(57617 + 1));
+  EXPECT_EQ(app_->RecentFiles().size(), 3u);
+  EXPECT_TRUE(app_->OpenWindows().empty());
+  boxes_.clear();
+  // An opened design comes back to the top.
+  EXPECT_NE(app_->OpenDocumentFile(box.string()), nullptr);
+  EXPECT_EQ(app_->RecentFiles()[0], box.string());
+  EXPECT_EQ(app_->RecentFiles().size(), 4u);
+  EXPECT_TRUE(app_->CloseDocument(app_->OpenWindows()[0]->Document(), false));
+}
+
+TEST_F(Documents, FileTypesFromTheClassifierAndWhatOpensHere) {
+  CKMDoc doc;
+  const struct {
+    int workspace;
+    int filetype;
+  } table[] = {{1, 0}, {2, 10}, {3, 5}, {4, 7}, {5, 2}, {6, 3}, {7, 19}, {8, 14}, {9, 20}, {10, 27}, {11, 35},
+               {12, 54}, {13, 32}, {14, 61}};
+  for (const auto& row : table) {
+    EXPECT_TRUE(doc.SetFileTypeFromWorkspaceType(row.workspace));
+    EXPECT_EQ(doc.GetFileType(), row.filetype) << row.workspace;
+  }
+  for (int unknown : {0, 15, -1}) {
+    EXPECT_FALSE(doc.SetFileTypeFromWorkspaceType(unknown));
+    EXPECT_EQ(doc.GetFileType(), 61);
+  }
+  // A plotter file is imported, never restored as a design.
+  const fs::path dir = freshfolder("filetypes");
+  {
+    std::ofstream(dir / "PART.QRD") << "IN;SP1;PU0,0;PD100,0;PD100,50;PD0,50;PD0,0;PU;SP0;\n";
+  }
+  CKMDoc dxf;
+  std::vector<std::string> texts;
+  dxf.SetHandler(std::make_unique<recorder>(&texts));
+  EXPECT_FALSE(dxf.OnOpenDocument((dir / "PART.QRD").string()));
+  EXPECT_EQ(dxf.GetFileType(), 19);
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(dxf.GetZDoc()->rootsection, nullptr);
+  // A design opens as the native type.
+  makerectangle(dir / "BOX.QRD");
+  CKMDoc box;
+  box.SetFileType(7);
+  EXPECT_TRUE(box.OnOpenDocument((dir / "BOX.QRD").string()));
+  EXPECT_EQ(box.GetFileType(), 0);
+}
+
+TEST_F(Documents, ToolMemoryAndWorkingFolderFromTheOptions) {
+  const std::string defaults = "Software\\Plenor\\Quorbyx\\Defaults\\";
+  qb::regDeleteKey(qb::RegRoot::CurrentUser, defaults + "Startup");
+  qb::regDeleteKey(qb::RegRoot::CurrentUser, defaults + "Local Temp Dir");
+  {
+    CKMDoc doc;
+    const ToolMemory& m = doc.GetToolMemory();
+    EXPECT_EQ(m.trimblendlength, -1.0f);
+    EXPECT_EQ(m.stripgridlength, 60.0f);
+    EXPECT_EQ(m.word6, 0x10001u);
+    EXPECT_EQ(m.hatchlength[1], 1.5875f);
+    EXPECT_EQ(m.intersect3d, 0);
+    EXPECT_EQ(doc.GetAutoRepeatCount(), 2);
+    EXPECT_EQ(doc.WorkingFolder(), fs::temp_directory_path().string());
+  }
+  qb::regSetDword(qb::RegRoot::CurrentUser, defaults + "Startup", "AutoRepeatCount", 2);
+  qb::regSetDword(qb::RegRoot::CurrentUser, defaults + "Startup", "AutoRepeat", 0);
+  qb::regSetDword(qb::RegRoot::CurrentUser, defaults + "Startup", "Intersect3D", 3);
+  qb::regSetString(qb::RegRoot::CurrentUser, defaults + "Startup", "HatchLength1", "2.5");
+  const fs::path here = freshfolder("worktemp");
+  qb::regSetDword(qb::RegRoot::CurrentUser, defaults + "Local Temp Dir", "UseSystemTmpDir", 0);
+  qb::regSetString(qb::RegRoot::CurrentUser, defaults + "Local Temp Dir", "LocalTempDir", here.string());
+  {
+    CKMDoc doc;
+    doc.settitle("Design1");
+    ASSERT_TRUE(doc.OnNewDocument());
+    EXPECT_EQ(doc.WorkingFolder(), here.string());
+    EXPECT_EQ(doc.GetAutoRepeatCount(), 0);
+    doc.GetToolMemory().autorepeat = 1;
+    EXPECT_EQ(doc.GetAutoRepeatCount(), 3);
+    EXPECT_EQ(doc.GetToolMemory().intersect3d, 2);
+    EXPECT_EQ(doc.GetToolMemory().hatchlength[0], 2.5f);
+    // The strip grid is kept in the design in document units.
+    doc.GetZDoc()->unitscale = 25.4f;
+    for (const char* line : {"DEFINE STRIP.", "DEFINE STRIP.GRID.", "DEFINE STRIP.GRID.SSX", "SET STRIP.GRID.SSX = 2"}) {
+      int failed = 0;
+      doc.RunDocCommand(line, &failed);
+      ASSERT_EQ(failed, 0) << line;
+    }
+    doc.GetToolMemory().word33 = 7;
+    doc.ResetToolMemory();
+    EXPECT_FLOAT_EQ(doc.GetToolMemory().stripgridlength, 50.8f);
+    EXPECT_EQ(doc.GetToolMemory().word33, 7);
+    EXPECT_EQ(doc.GetToolMemory().trimchamfer[2], -1.0f);
+  }
+  // A folder that is not there leaves none: a copy is then not saved.
+  qb::regSetString(qb::RegRoot::CurrentUser, defaults + "Local Temp Dir", "LocalTempDir", (here / "gone").string());
+  {
+    CKMDoc doc;
+    EXPECT_EQ(doc.WorkingFolder(), "");
+  }
+  qb::regDeleteKey(qb::RegRoot::CurrentUser, defaults + "Startup");
+  qb::regDeleteKey(qb::RegRoot::CurrentUser, defaults + "Local Temp Dir");
 }
 
 }  // namespace
