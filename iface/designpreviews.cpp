@@ -12,6 +12,7 @@
 #include "core/cmds/pastedistribution.h"
 #include "core/cmds/trims.h"
 #include "core/lang/message.h"
+#include "core/model/item.h"
 #include "iface/frame.h"
 
 int iDistributeSelection(zdoc_tag* doc, int overlay, int regroup, const zselitemref* selection,
@@ -44,6 +45,17 @@ int igetDragOffset(const zselitemref* selection, const zcoord_tag* point, float*
 
 int iinitbleedtoolscan(zdoc_tag* doc, int printitem, int mode, const zcoord_tag* points, int count, zitem** out) {
   return frforward([&] { return iinitbleedtoolscan_impl(doc, printitem, mode, points, count, out); });
+}
+
+int itrimdirection(zdoc_tag* doc, zview_tag* view, const zitem* item, const char* cutrefs, zcoord_tag pick,
+                   zcoord_tag* out) {
+  return frbracket(doc, view, [&] {
+    if (item == nullptr || out == nullptr) return 0;
+    zitem* copy = icopyitem_impl(item);
+    const int way = itrimdirection_impl(doc, view, copy, cutrefs, pick, out);
+    ideleteitem_impl(&copy);
+    return way;
+  });
 }
 
 int igettrimpdata(zdoc_tag* doc, zview_tag* view, const char* reftext, zcoord_tag pick, char* upper, char* lower) {

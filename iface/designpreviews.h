@@ -41,6 +41,10 @@ int iinitbleedtoolscan(zdoc_tag* doc, int printitem, int mode, const zcoord_tag*
 // blends.h and designqueries.h describe them)
 int igettrimpdata(zdoc_tag* doc, zview_tag* view, const char* reftext, zcoord_tag pick, char* upper, char* lower);
 int iTwoSidedAgainstPath(zdoc_tag* doc, zview_tag* view, const char* pathrefs);
+// Which way along the item the cutting boundary lies from the pick, worked
+// on a copy of the item: 0..3 as trims.h gives them.
+int itrimdirection(zdoc_tag* doc, zview_tag* view, const zitem* item, const char* cutrefs, zcoord_tag pick,
+                   zcoord_tag* out);
 int itrimside(zdoc_tag* doc, zview_tag* view, const char* itemrefs, const char* pathrefs, float* offset, float x1,
               float y1, float x2, float y2, int side, int* count, zitem** kept, zitem** removed, zitem** pathused,
               zitem** trimmed, int* state);

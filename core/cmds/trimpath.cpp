@@ -606,8 +606,8 @@ int iTwoSidedAgainstPath_impl(zdoc_tag* doc, zview_tag* view, const char* pathre
   return result;
 }
 
-int itrimdirection(zdoc_tag* doc, zview_tag* view, const zitem* item, const char* cutrefs, zcoord_tag pick,
-                   zcoord_tag* out) {
+int itrimdirection_impl(zdoc_tag* doc, zview_tag* view, const zitem* item, const char* cutrefs, zcoord_tag pick,
+                        zcoord_tag* out) {
   if (item == nullptr || !curveitem(item)) return 0;
   zqueryscope scope(doc, view);
   std::vector<ztarget> cutters;
@@ -750,7 +750,7 @@ int itrimside_impl(zdoc_tag* doc, zview_tag* view, const char* itemrefs, const c
         dir = -1;
         if (n > 0) {
           zcoord_tag at{};
-          const int d = itrimdirection(doc, view, items[0].item, pathrefs, {entries[0].x, entries[0].y}, &at);
+          const int d = itrimdirection_impl(doc, view, items[0].item, pathrefs, {entries[0].x, entries[0].y}, &at);
           dir = d == 1 ? 1 : d == 2 ? 0 : -1;
         }
         ideleteitem_impl(&cut);

@@ -27,8 +27,8 @@ int iTwoSidedAgainstPath_impl(zdoc_tag* doc, zview_tag* view, const char* pathre
 // towards the end (out: the crossing above the pick), 2 towards the start
 // (the crossing below), 0 none or the item among the cutters, 3 no crossing
 // at all.
-int itrimdirection(zdoc_tag* doc, zview_tag* view, const zitem* item, const char* cutrefs, zcoord_tag pick,
-                   zcoord_tag* out);
+int itrimdirection_impl(zdoc_tag* doc, zview_tag* view, const zitem* item, const char* cutrefs, zcoord_tag pick,
+                        zcoord_tag* out);
 // The trim tool's side split of the referenced items against the path (the
 // window x1, y1, x2, y2 settles an unknown side -1): the side used, 3 no
 // path item, 4 ("UINPTH") not one chain, -1 nothing to trim; a side outside

@@ -63,6 +63,10 @@ TEST_F(IfaceDesignPreviews, MissingInputsGiveFailureValues) {
   EXPECT_EQ(igettrimpdata(nullptr, nullptr, "(,1.00)", {0, 0}, upper, lower), 0);
   EXPECT_EQ(upper[0], '\0');
   EXPECT_EQ(iTwoSidedAgainstPath(nullptr, nullptr, ""), -1);
+  zcoord_tag at{};
+  EXPECT_EQ(itrimdirection(nullptr, nullptr, nullptr, "(,1.00)", {0, 0}, &at), 0);
+  EXPECT_EQ(itrimdirection(&doc, &view, nullptr, "(,1.00)", {0, 0}, &at), 0);
+  EXPECT_EQ(getcurdoc(), nullptr);
   std::strcpy(text, "x");
   igetreblendiref(nullptr, nullptr, "(,1.00)", "(,2.00)", 1, text);
   EXPECT_EQ(text[0], 'x') << "nothing written";

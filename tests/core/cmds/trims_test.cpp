@@ -171,11 +171,11 @@ TEST_F(SideTrims, ToolQueries) {
   ASSERT_EQ(run("FROM -1,5 TO 9,5 ITEMREF 12"), "      ");
   const zitem* line = item(1200);
   zcoord_tag at{};
-  EXPECT_EQ(itrimdirection(&doc_, &view_, line, "(,1.00) (,2.00)", {1, 5}, &at), 2);
+  EXPECT_EQ(itrimdirection_impl(&doc_, &view_, line, "(,1.00) (,2.00)", {1, 5}, &at), 2);
   EXPECT_NEAR(at.x, 0, 1e-3);
-  EXPECT_EQ(itrimdirection(&doc_, &view_, line, "(,1.00) (,2.00)", {4, 5}, &at), 1);
+  EXPECT_EQ(itrimdirection_impl(&doc_, &view_, line, "(,1.00) (,2.00)", {4, 5}, &at), 1);
   EXPECT_NEAR(at.x, 5, 1e-3);
-  EXPECT_EQ(itrimdirection(&doc_, &view_, line, "(,12.00)", {4, 5}, &at), 0);
+  EXPECT_EQ(itrimdirection_impl(&doc_, &view_, line, "(,12.00)", {4, 5}, &at), 0);
 
   int count = 0, state = 0;
   float offset = 0;
