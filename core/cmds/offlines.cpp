@@ -41,24 +41,6 @@ namespace {
 
 constexpr float kShort = 0.005f;
 
-template <typename F>
-void eachnode(zitemtree* n, F& fn) {
-  if (n == nullptr) return;
-  if (n->kind == TREE_LEAF || n->header != nullptr) {
-    fn(n);
-    return;
-  }
-  eachnode(n->left, fn);
-  eachnode(n->right, fn);
-}
-
-template <typename F>
-void eachchild(zitemtree* section, F fn) {
-  if (section == nullptr || section->kind == TREE_LEAF) return;
-  eachnode(section->left, fn);
-  eachnode(section->right, fn);
-}
-
 bool inrange(const zitemrangenode* r, int n) {
   for (; r != nullptr; r = r->next)
     if (n >= r->from && n <= r->to) return true;
@@ -74,7 +56,7 @@ struct zpicked {
 
 void collectbelow(zitemtree* section, const ztransform_tag* t, const zselitemref* ref, int number,
                   std::vector<zpicked>* out) {
-  eachchild(section, [&](zitemtree* n) {
+  foreachsectionentry(section, [&](zitemtree* n) {
     if (n->kind == TREE_LEAF) {
       if (n->item == nullptr || (n->item->type != ITEM_LINE && n->item->type != ITEM_BEZIER)) return;
       zitem* copy = icopyitem_impl(n->item);
@@ -91,7 +73,7 @@ std::vector<zpicked> collectselected(const zselitemref* selection) {
   std::vector<zpicked> out;
   for (const zselitemref* r = selection; r != nullptr; r = r->next) {
     const ztransform_tag* t = r->env.hastransform != 0 ? &r->env.transform : nullptr;
-    eachchild(r->env.node, [&](zitemtree* n) {
+    foreachsectionentry(r->env.node, [&](zitemtree* n) {
       if (!inrange(r->ranges, n->firstnum)) return;
       if (n->kind == TREE_LEAF) {
         if (n->item == nullptr || (n->item->type != ITEM_LINE && n->item->type != ITEM_BEZIER)) return;
@@ -322,7 +304,7 @@ void cmdofflines() {
   }
   // The placed section is the one named by its number.
   int placednum = 0;
-  eachchild(holder, [&](zitemtree* n) {
+  foreachsectionentry(holder, [&](zitemtree* n) {
     if (n->kind != TREE_SECTION || n->header == nullptr || std::strncmp(n->header->name, "OFF", 3) != 0) return;
     char name[16];
     std::snprintf(name, sizeof name, "OFF%d", n->firstnum / 100);

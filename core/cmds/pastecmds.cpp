@@ -189,27 +189,9 @@ void addnodecopy(zdoc_tag* doc, zitemtree* node, zitemtree* target) {
   if (copy != nullptr) ijointree_impl(copy, target);
 }
 
-template <typename F>
-void eachnode(zitemtree* n, F& fn) {
-  if (n == nullptr) return;
-  if (n->kind == TREE_LEAF || n->header != nullptr) {
-    fn(n);
-    return;
-  }
-  eachnode(n->left, fn);
-  eachnode(n->right, fn);
-}
-
-template <typename F>
-void eachchild(zitemtree* section, F fn) {
-  if (section == nullptr || section->kind == TREE_LEAF) return;
-  eachnode(section->left, fn);
-  eachnode(section->right, fn);
-}
-
 zitemtree* firstchild(zitemtree* section) {
   zitemtree* first = nullptr;
-  eachchild(section, [&](zitemtree* n) {
+  foreachsectionentry(section, [&](zitemtree* n) {
     if (first == nullptr) first = n;
   });
   return first;
@@ -218,7 +200,7 @@ zitemtree* firstchild(zitemtree* section) {
 // The first leaf below a section, depth first in number order.
 zitemtree* firstleaf(zitemtree* section) {
   zitemtree* found = nullptr;
-  eachchild(section, [&](zitemtree* n) {
+  foreachsectionentry(section, [&](zitemtree* n) {
     if (found != nullptr) return;
     if (n->kind == TREE_LEAF)
       found = n;
@@ -231,7 +213,7 @@ zitemtree* firstleaf(zitemtree* section) {
 // Whether the tree holds an include (an embedded design).
 bool holdsincludes(zitemtree* section) {
   bool any = false;
-  eachchild(section, [&](zitemtree* n) {
+  foreachsectionentry(section, [&](zitemtree* n) {
     if (any) return;
     if (n->kind == TREE_INCLUDE)
       any = true;
@@ -336,7 +318,7 @@ void convertfoldcopies(zdoc_tag* doc, zitemtree* made, int folds) {
   float lowest = 1e10f;
   // Crease lines of sections of class 0..2 or 100 and up, depth first.
   auto walk = [&](auto& self, zitemtree* section, bool usable) -> void {
-    eachchild(section, [&](zitemtree* n) {
+    foreachsectionentry(section, [&](zitemtree* n) {
       if (n->kind == TREE_LEAF) {
         if (!usable || n->item == nullptr || n->item->type != ITEM_LINE || ashdr(n->item)->typecode != 2) return;
         ++i;
@@ -379,7 +361,7 @@ void renumberblocksin(zitemtree* node, int most) {
   if (most <= 0) return;
   int k = most;
   auto walk = [&](auto& self, zitemtree* section, bool inside) -> void {
-    eachchild(section, [&](zitemtree* n) {
+    foreachsectionentry(section, [&](zitemtree* n) {
       if (n->kind != TREE_SECTION || n->header == nullptr) return;
       if (inside && n->header->name[0] == 'B') {
         char name[16];
@@ -531,7 +513,7 @@ void cmdcopyd() {
           addsectionnode(target, iname, i * stepn, holder);
         }
         std::vector<zitemtree*> nodes;
-        eachchild(r->env.node, [&](zitemtree* c) {
+        foreachsectionentry(r->env.node, [&](zitemtree* c) {
           if (c->firstnum >= rn->from && c->firstnum <= rn->to) nodes.push_back(c);
         });
         for (zitemtree* c : nodes) addnodecopy(doc, c, target);

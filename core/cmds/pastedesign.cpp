@@ -41,29 +41,11 @@ constexpr int kKeepCoordsLevel = 1012;
 constexpr int kMaxNumberedName = 49;
 constexpr float kFoldContourTol = 0.0508f;
 
-template <typename F>
-void eachnode(zitemtree* n, F& fn) {
-  if (n == nullptr) return;
-  if (n->kind == TREE_LEAF || n->header != nullptr) {
-    fn(n);
-    return;
-  }
-  eachnode(n->left, fn);
-  eachnode(n->right, fn);
-}
-
-template <typename F>
-void eachchild(zitemtree* section, F fn) {
-  if (section == nullptr || section->kind == TREE_LEAF) return;
-  eachnode(section->left, fn);
-  eachnode(section->right, fn);
-}
-
 bool isinclude(const zitemtree* n) { return n != nullptr && n->header != nullptr && n->header->placement != nullptr; }
 
 // Every include node below the section, sections entered, includes not.
 void collectincludes(zitemtree* section, std::vector<zitemtree*>* out) {
-  eachchild(section, [&](zitemtree* n) {
+  foreachsectionentry(section, [&](zitemtree* n) {
     if (isinclude(n))
       out->push_back(n);
     else if (n->kind == TREE_SECTION)
@@ -73,7 +55,7 @@ void collectincludes(zitemtree* section, std::vector<zitemtree*>* out) {
 
 // Copies of every item below the section, includes not entered.
 void flatcopies(zitemtree* section, zitem** list, zitem** tail) {
-  eachchild(section, [&](zitemtree* n) {
+  foreachsectionentry(section, [&](zitemtree* n) {
     if (n->kind == TREE_LEAF) {
       if (n->item == nullptr) return;
       zitem* c = icopyitem_impl(n->item);
@@ -169,7 +151,7 @@ namespace {
 // section; "G3DIMAGE" is not searched below.
 bool holdsimage(zitemtree* section) {
   bool found = false;
-  eachchild(section, [&](zitemtree* n) {
+  foreachsectionentry(section, [&](zitemtree* n) {
     if (found) return;
     if (n->kind == TREE_LEAF) {
       found = n->item != nullptr && n->item->type == ITEM_IMAGE;
@@ -195,7 +177,7 @@ bool inranges(const zitemranges* r, int n) {
 
 void dropoutsideranges(zdoc_tag* doc, const zitemranges* ranges) {
   std::vector<int> gone;
-  eachchild(doc->rootsection, [&](zitemtree* n) {
+  foreachsectionentry(doc->rootsection, [&](zitemtree* n) {
     if (n->firstnum > 30000) return;
     if (!inranges(ranges, n->firstnum)) gone.push_back(n->firstnum);
   });
@@ -409,7 +391,7 @@ void refreshnumbers(zitemtree* n) {
 void pastenumbering(bool keep, zitemtree* entry) {
   if (keep || entry == nullptr || entry->kind == TREE_LEAF) return;
   std::vector<zitemtree*> top;
-  eachchild(entry, [&](zitemtree* n) { top.push_back(n); });
+  foreachsectionentry(entry, [&](zitemtree* n) { top.push_back(n); });
   if (top.empty()) return;
   int step = 0;
   itemnumberstep(100, 29900, static_cast<int>(top.size()), 100, &step);

@@ -23,24 +23,6 @@ constexpr int kMaxOverlayNumber = kOverlaySlots - 1;
 
 // Direct children of a section in number order: leaves, sub-sections and
 // includes.
-template <typename F>
-void eachnode(zitemtree* n, F& fn) {
-  if (n == nullptr) return;
-  if (n->kind == TREE_LEAF || n->header != nullptr) {
-    fn(n);
-    return;
-  }
-  eachnode(n->left, fn);
-  eachnode(n->right, fn);
-}
-
-template <typename F>
-void eachchild(zitemtree* section, F fn) {
-  if (section == nullptr || section->kind == TREE_LEAF) return;
-  eachnode(section->left, fn);
-  eachnode(section->right, fn);
-}
-
 bool groupclass(int c) { return c >= 1001 && c <= 1999; }
 
 bool specialsection(const zsechead* h) {
@@ -94,7 +76,7 @@ uint32_t itemclasses(const zitem* item, bool group, bool special) {
 // Walks the items below a section with the group and special markers.
 template <typename F>
 void walkitems(zitemtree* section, bool group, bool special, F& fn) {
-  eachchild(section, [&](zitemtree* c) {
+  foreachsectionentry(section, [&](zitemtree* c) {
     if (c->kind == TREE_LEAF) {
       if (c->item != nullptr) fn(c->item, group, special);
     } else if (c->kind != TREE_INCLUDE && c->header != nullptr) {
@@ -224,7 +206,7 @@ int overlayincompatible(zdoc_tag* doc, int t, zitemtree* section, const zselitem
   };
   if (selection != nullptr) {
     for (const zselitemref* r = selection; r != nullptr && bad == 0; r = r->next) {
-      eachchild(r->env.node, [&](zitemtree* n) {
+      foreachsectionentry(r->env.node, [&](zitemtree* n) {
         if (!inrange(r->ranges, n->firstnum)) return;
         if (n->kind == TREE_LEAF) {
           if (n->item != nullptr) check(n->item, false, false);
@@ -251,7 +233,7 @@ int iGetPasteDistribution_impl(zdoc_tag* doc, int remap, int overlay, const int*
   out->incompatible = overlayincompatible(doc, overlay, entry, nullptr);
   bool distributed = true;
   bool first = true;
-  eachchild(entry, [&](zitemtree* n) {
+  foreachsectionentry(entry, [&](zitemtree* n) {
     if (!distributed) return;
     int o = 0, k = 0;
     if (n->kind != TREE_SECTION || n->header == nullptr || !groupname(n->header, &o, &k)) {

@@ -48,6 +48,26 @@ struct zitemtree {
   uint8_t hasconstr;     // a construction line (9) or mask (10) lies below
 };
 
+// Every entry of a section in number order: its leaves and the nodes of its
+// sub-sections and includes, without descending into them.
+template <typename F>
+void foreachsectionentry(zitemtree* section, F&& fn) {
+  struct walk {
+    static void node(zitemtree* n, F& f) {
+      if (n == nullptr) return;
+      if (n->kind == TREE_LEAF || n->header != nullptr) {
+        f(n);
+        return;
+      }
+      node(n->left, f);
+      node(n->right, f);
+    }
+  };
+  if (section == nullptr || section->kind == TREE_LEAF) return;
+  walk::node(section->left, fn);
+  walk::node(section->right, fn);
+}
+
 struct zplacement {
   ztransform_tag transform;  // included coordinates -> holding section's coordinates
   zdoc_tag* document;        // the embedded document (one use of it is held)
