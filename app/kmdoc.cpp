@@ -26,9 +26,12 @@
 #include "core/ws/wsrestore.h"
 #include "iface/docstreams.h"
 #include "iface/documents.h"
+#include "iface/dbrecords.h"
 #include "iface/docvars.h"
 #include "iface/files.h"
 #include "iface/frame.h"
+#include "iface/printgraphics.h"
+#include "iface/viewsettings.h"
 #include "iface/workspace.h"
 #include "platform/base/codepage.h"
 #include "platform/base/fileerrors.h"
@@ -465,6 +468,18 @@ bool CKMDoc::AfterLoad(const std::string& path) {
     }
     currentlayer_ = static_cast<int>(curol);
   }
+  // The current print item: the stored one while it exists, else the first.
+  float citem = 0.0f;
+  if (icheckvarexists(&coredoc_, "TYPES.CITEM") != 0 && igetirealvar(&coredoc_, "TYPES.CITEM", &citem) != 0) {
+    zprintitem* items = nullptr;
+    igetprintitems(&coredoc_, &items);
+    int id = static_cast<int>(citem);
+    if (items != nullptr && ifindprintitemid(items, id) == nullptr) id = items->id;
+    idelpritem(&items);
+    isetcurrentprintitemid(&coredoc_, id);
+  } else {
+    coredoc_.curprintitem = 0;
+  }
   clearmsg();
   ResetToolMemory();
   isetfilename(&coredoc_, qb::fromutf8(path).c_str());
@@ -537,8 +552,33 @@ bool CKMDoc::FileSave() {
     return false;
   }
   if (!samepath(MakeFileName(0), FileNameOf(pathname()))) return FileSaveAs(std::string());
+  if (KindCode() == kKindDesign && !ConfirmReportFileNumbers()) return false;
+  if (!ConfirmAuthorisedRevision()) return false;
   if (pathassigned_) SetSavePath(savetype_, pathname());
   return DoSave(pathname(), true);
+}
+
+bool CKMDoc::ConfirmReportFileNumbers() {
+  const int n = icheckreportfilenumbers(&coredoc_);
+  if (n <= 0) return true;
+  const std::string text = str(24020 + static_cast<uint32_t>(n));
+  if (dynamic_cast<CMfcMessageHandler*>(handler_.get()) != nullptr)
+    return ShowMessageBox(text, str(24027), qb::kBoxOkCancel | qb::kBoxIconWarning, qb::kNoWindow) == qb::kAnswerOk;
+  handler_->ShowMessage(str(24027) + ":" + text, kMessageError, qb::kNoWindow);
+  return false;
+}
+
+bool CKMDoc::ConfirmAuthorisedRevision() {
+  iIDBInitVars(&coredoc_, 0);
+  zidbrevision revision{};
+  if (iIDBGetRevisionEnt(&coredoc_, &revision) == 0 || revision.authr[0] == '\0') {
+    clearmsg();
+    return true;
+  }
+  if (dynamic_cast<CMfcMessageHandler*>(handler_.get()) != nullptr)
+    return ShowAppMessageBox(str(23472), qb::kBoxYesNo | qb::kBoxIconWarning, qb::kNoWindow) == qb::kAnswerYes;
+  handler_->ShowMessage(str(23472), kMessageWarning, qb::kNoWindow);
+  return false;
 }
 
 bool CKMDoc::FileSaveAs(const std::string& name) {

@@ -118,6 +118,10 @@ class CKMDoc : public qb::desk::Document {
   void OnFileCloseCommand();
   void OnUpdateSaveCopyAs(qb::desk::CommandUI& ui);
   bool AfterLoad(const std::string& path);
+  // File > Save's questions: report file windows that clash (OK goes on)
+  // and a design already authorised (Yes overwrites it).
+  bool ConfirmReportFileNumbers();
+  bool ConfirmAuthorisedRevision();
   // The restore through the stream; false with the reason shown.
   bool LoadFile(int fd, const std::string& path);
   void ShowText(const std::string& text, int kind);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/func/docvars.h"
+#include "core/lang/varstore.h"
 #include "core/mfg/estimate.h"
 #include "core/model/doc.h"
 #include "core/model/undo.h"
@@ -64,6 +65,14 @@ void icopyundoinfo(zdoc_tag* doc, zdoc_tag* source) {
 
 int16_t igetcurrentprintitemid(zdoc_tag* doc) {
   return frbracket(doc, nullptr, [&]() -> int16_t { return doc != nullptr ? doc->curprintitem : 0; });
+}
+
+void isetcurrentprintitemid(zdoc_tag* doc, int id) {
+  frbracket(doc, nullptr, [&] {
+    if (doc == nullptr) return;
+    doc->curprintitem = static_cast<int16_t>(id);
+    setrealvarbyname(doc, "TYPES.CITEM", static_cast<float>(id));
+  });
 }
 
 float iILGetCostBoardArea(zdoc_tag* layout) {

@@ -19,6 +19,8 @@ int iHasDesignBeenRebuilt(zdoc_tag* doc);
 // the steps stay with their own document.
 void icopyundoinfo(zdoc_tag* doc, zdoc_tag* source);
 int16_t igetcurrentprintitemid(zdoc_tag* doc);
+// Makes the print item current: the document's id and "TYPES.CITEM".
+void isetcurrentprintitemid(zdoc_tag* doc, int id);
 // Board area and ink weight of a layout's estimate; 0 without one.
 float iILGetCostBoardArea(zdoc_tag* layout);
 float iILGetInkWeightParam(zdoc_tag* layout);

@@ -27,10 +27,13 @@
 #include "app/plotwnd.h"
 #include "core/model/doc.h"
 #include "core/model/work.h"
+#include "iface/dbrecords.h"
 #include "iface/documents.h"
 #include "iface/docvars.h"
 #include "iface/frame.h"
 #include "iface/plothints.h"
+#include "iface/printgraphics.h"
+#include "iface/viewsettings.h"
 #include "korvid/channels.h"
 #include "platform/base/registry.h"
 #include "platform/base/winstyles.h"
@@ -784,6 +787,56 @@ TEST_F(Documents, ToolMemoryAndWorkingFolderFromTheOptions) {
   }
   qb::regDeleteKey(qb::RegRoot::CurrentUser, defaults + "Startup");
   qb::regDeleteKey(qb::RegRoot::CurrentUser, defaults + "Local Temp Dir");
+}
+
+TEST_F(Documents, AnAuthorisedDesignIsNotOverwrittenUnasked) {
+  const fs::path dir = freshfolder("authorised");
+  const fs::path box = dir / "BOX.QRD";
+  makerectangle(box);
+  const std::string before = readall(box);
+  CKMDoc doc;
+  std::vector<std::string> texts;
+  doc.SetHandler(std::make_unique<recorder>(&texts));
+  doc.SetPathName(box.string(), false);
+  ASSERT_TRUE(doc.OnOpenDocument(box.string()));
+  doc.UpdateTitle(0, std::string());
+  iIDBInitVars(doc.GetZDoc(), 0);
+  ASSERT_NE(isetitextvar(doc.GetZDoc(), "DBREC.AUTHR$", "Lee"), 0);
+  EXPECT_FALSE(doc.FileSave());
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0], "这项设计已被授权.您确实想要重写它吗?");
+  EXPECT_EQ(readall(box), before);
+  ASSERT_NE(isetitextvar(doc.GetZDoc(), "DBREC.AUTHR$", ""), 0);
+  texts.clear();
+  EXPECT_TRUE(doc.FileSave());
+  EXPECT_TRUE(texts.empty());
+}
+
+TEST_F(Documents, ACurrentPrintItemThatIsGoneFallsBackToTheFirst) {
+  const fs::path dir = freshfolder("printitem");
+  const fs::path box = dir / "ITEMS.QRD";
+  {
+    CKMDoc doc;
+    doc.settitle("Design1");
+    ASSERT_TRUE(doc.OnNewDocument());
+    zprintitem* first = inewpritem();
+    zprintitem* second = inewpritem();
+    std::strcpy(first->name, "Front");
+    first->id = 3;
+    std::strcpy(second->name, "Back");
+    second->id = 5;
+    first->next = second;
+    ASSERT_NE(isetprintitems(doc.GetZDoc(), first), 0);
+    idelpritem(&first);
+    ASSERT_NE(isetirealvar(doc.GetZDoc(), "TYPES.CITEM", 9.0f), 0);
+    ASSERT_TRUE(doc.OnSaveDocument(box.string()));
+  }
+  CKMDoc doc;
+  ASSERT_TRUE(doc.OnOpenDocument(box.string()));
+  EXPECT_EQ(igetcurrentprintitemid(doc.GetZDoc()), 3);
+  float citem = 0;
+  ASSERT_NE(igetirealvar(doc.GetZDoc(), "TYPES.CITEM", &citem), 0);
+  EXPECT_EQ(citem, 3.0f);
 }
 
 }  // namespace
