@@ -61,10 +61,13 @@ start() {
   kill -0 "$pid" 2>/dev/null || fail "the program ended at start-up"
 }
 
+# The window is titled a moment before the lock is taken.
+locked() { [ "$(sed -n 1p "$work/D/BOX.QRD.alck" 2>/dev/null)" = "PlenorCAD Lock File" ]; }
+held() { locked && ! flock -n -x "$work/D/BOX.QRD.alck" true; }
 start
 titled || fail "no window titled '$expected'"
-[ "$(sed -n 1p "$work/D/BOX.QRD.alck")" = "PlenorCAD Lock File" ] || fail "no lock file beside the design"
-flock -n -x "$work/D/BOX.QRD.alck" true && fail "the lock is not held"
+waitfor "$deadline" locked || fail "no lock file beside the design"
+waitfor "$deadline" held || fail "the lock is not held"
 kill -9 "$pid"
 wait "$pid" 2>/dev/null
 pid=
