@@ -293,24 +293,20 @@ void buildtoolparams(zdoc_tag* doc, ztoolparams* out) {
   const zdocscope scope(doc);
   out->reals.clear();
   out->texts.clear();
-  const int menus = roundvar(doc, "STDV.NMEN");
+  const int menus = getstdmenucount(doc);
   for (int m = 1; m <= menus && m <= 1000; ++m) {
     const int kind = getvqmenukind(doc, m);
     clearmsg();
     std::vector<std::pair<std::string, bool>> names;  // name, text
     if (kind == kStdMenuPlain || kind == kStdMenuPrompted) {
-      char nvar[48];
-      std::snprintf(nvar, sizeof nvar, "STDV.M%d.NVAR", m);
-      const int n = roundvar(doc, nvar);
+      const int n = getstdvarcount(doc, 0, m);
       for (int j = 1; j <= n && j <= 1000; ++j) {
         const std::string name = textvar(doc, menuvar(m, j, "VAR$"));
         const int type = roundvar(doc, menuvar(m, j, "TYPE").c_str());
         if (!name.empty()) names.emplace_back(name, type == 4);
       }
     } else if (kind == kStdMenuRadio) {
-      char nrst[48];
-      std::snprintf(nrst, sizeof nrst, "STDV.M%d.NRST", m);
-      const int n = roundvar(doc, nrst);
+      const int n = getstdradiocount(doc, 0, m);
       for (int j = 1; j <= n && j <= 1000; ++j) {
         char cur[64];
         std::snprintf(cur, sizeof cur, "STDV.M%d.RAD%d.CURR$", m, j);
@@ -368,14 +364,12 @@ void applytoolparams(zdoc_tag* tool, const ztoolparams& params, bool convert, zd
     return nullptr;
   };
   const zdocscope scope(tool);
-  const int menus = roundvar(tool, "STDV.NMEN");
+  const int menus = getstdmenucount(tool);
   for (int m = 1; m <= menus && m <= 1000; ++m) {
     const int kind = getvqmenukind(tool, m);
     clearmsg();
     if (kind == kStdMenuPlain || kind == kStdMenuPrompted) {
-      char nvar[48];
-      std::snprintf(nvar, sizeof nvar, "STDV.M%d.NVAR", m);
-      const int n = roundvar(tool, nvar);
+      const int n = getstdvarcount(tool, 0, m);
       for (int j = 1; j <= n && j <= 1000; ++j) {
         const std::string name = textvar(tool, menuvar(m, j, "VAR$"));
         if (name.empty()) continue;
@@ -418,9 +412,7 @@ void applytoolparams(zdoc_tag* tool, const ztoolparams& params, bool convert, zd
         clearmsg();
       }
     } else if (kind == kStdMenuRadio) {
-      char nrst[48];
-      std::snprintf(nrst, sizeof nrst, "STDV.M%d.NRST", m);
-      const int n = roundvar(tool, nrst);
+      const int n = getstdradiocount(tool, 0, m);
       for (int k = 1; k <= n && k <= 1000; ++k) {
         char cur[64];
         std::snprintf(cur, sizeof cur, "STDV.M%d.RAD%d.CURR$", m, k);
@@ -451,14 +443,12 @@ void converttooldefaults(zdoc_tag* tool, zdoc_tag* design) {
     clearmsg();
     return true;
   };
-  const int menus = roundvar(tool, "STDV.NMEN");
+  const int menus = getstdmenucount(tool);
   for (int m = 1; m <= menus && m <= 1000; ++m) {
     const int kind = getvqmenukind(tool, m);
     clearmsg();
     if (kind == kStdMenuPlain || kind == kStdMenuPrompted) {
-      char nvar[48];
-      std::snprintf(nvar, sizeof nvar, "STDV.M%d.NVAR", m);
-      const int n = roundvar(tool, nvar);
+      const int n = getstdvarcount(tool, 0, m);
       for (int j = 1; j <= n && j <= 1000; ++j) {
         float type = 0.0f;
         const bool typed = getrealvarbyname(tool, menuvar(m, j, "TYPE").c_str(), &type) != 0;
@@ -471,9 +461,7 @@ void converttooldefaults(zdoc_tag* tool, zdoc_tag* design) {
         clearmsg();
       }
     } else if (kind == kStdMenuRadio) {
-      char nrst[48];
-      std::snprintf(nrst, sizeof nrst, "STDV.M%d.NRST", m);
-      const int n = roundvar(tool, nrst);
+      const int n = getstdradiocount(tool, 0, m);
       for (int k = 1; k <= n && k <= 1000; ++k) {
         char def[64];
         std::snprintf(def, sizeof def, "STDV.M%d.RAD%d.DEF$", m, k);
@@ -485,16 +473,14 @@ void converttooldefaults(zdoc_tag* tool, zdoc_tag* design) {
 }
 
 void dropunshownvalues(zdoc_tag* tool, zdoc_tag* doc, const std::string& values) {
-  const int menus = roundvar(tool, "STDV.NMEN");
+  const int menus = getstdmenucount(tool);
   for (int m = 1; m <= menus && m <= 1000; ++m) {
     const int kind = getvqmenukind(tool, m);
     clearmsg();
     if (kind != kStdMenuPlain && kind != kStdMenuPrompted) continue;
-    char count[48];
-    std::snprintf(count, sizeof count, "STDV.M%d.NVVAR", m);
-    const int shown = roundvar(tool, count);
-    std::snprintf(count, sizeof count, "STDV.M%d.NVAR", m);
-    const int n = roundvar(tool, count);
+    // A menu without a count of shown variables shows them all.
+    const int shown = inumbervqvisvars_impl(tool, 0, m);
+    const int n = getstdvarcount(tool, 0, m);
     for (int j = (shown > 0 ? shown : 0) + 1; j <= n && j <= 1000; ++j) {
       const std::string name = textvar(tool, menuvar(m, j, "VAR$"));
       if (name.empty() || name.size() > static_cast<size_t>(kToolNameChars)) continue;
@@ -744,18 +730,14 @@ zitem* sidelines(zdoc_tag* doc, bool texts) {
 
 void resetsurplusvqvars(zdoc_tag* doc, int all) {
   const zdocscope scope(doc);
-  const int menus = roundvar(doc, "STDV.NMEN");
+  const int menus = getstdmenucount(doc);
   for (int m = 1; m <= menus && m <= 1000; ++m) {
     if (getvqmenukind(doc, m) != kStdMenuPlain) {
       clearmsg();
       continue;
     }
-    char name[48];
-    std::snprintf(name, sizeof name, "STDV.M%d.NVAR", m);
-    const int n = roundvar(doc, name);
-    std::snprintf(name, sizeof name, "STDV.M%d.NVVAR", m);
-    int visible = varexists(doc, name) ? roundvar(doc, name) : n;
-    clearmsg();
+    const int n = getstdvarcount(doc, 0, m);
+    int visible = inumbervqvisvars_impl(doc, 0, m);
     if (all != 0 && m > 2) visible = 0;
     for (int j = visible + 1; j <= n && j <= 1000; ++j) isetvqvardefault_impl(doc, m, j);
     clearmsg();
@@ -766,14 +748,12 @@ void copyvqvars(zdoc_tag* source, zdoc_tag* target) {
   std::vector<std::string> names;
   {
     const zdocscope scope(target);
-    const int menus = roundvar(target, "STDV.NMEN");
+    const int menus = getstdmenucount(target);
     for (int m = 1; m <= menus && m <= 1000; ++m) {
       const int kind = getvqmenukind(target, m);
       clearmsg();
       if (kind == kStdMenuBoard || kind == kStdMenuStyle) continue;
-      char count[48];
-      std::snprintf(count, sizeof count, kind == kStdMenuRadio ? "STDV.M%d.NRST" : "STDV.M%d.NVAR", m);
-      const int n = roundvar(target, count);
+      const int n = kind == kStdMenuRadio ? getstdradiocount(target, 0, m) : getstdvarcount(target, 0, m);
       for (int j = 1; j <= n && j <= 1000; ++j) {
         char var[64];
         if (kind == kStdMenuRadio)

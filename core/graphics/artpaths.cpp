@@ -588,3 +588,21 @@ void simplifytolongedges(zitem** outline, float tolerance) {
   }
   *outline = head;
 }
+
+zitem* sectionlinecopies(zitemtree* section) {
+  zitem* items = nullptr;
+  zitem* tail = nullptr;
+  std::vector<zitemtree*> work{section};
+  while (!work.empty()) {
+    zitemtree* n = work.back();
+    work.pop_back();
+    if (n->kind == TREE_LEAF) {
+      if (n->item != nullptr && n->item->type == ITEM_LINE) appenditemtail(icopyitem_impl(n->item), &items, &tail);
+      continue;
+    }
+    if (n != section && n->header != nullptr) continue;
+    if (n->right != nullptr) work.push_back(n->right);
+    if (n->left != nullptr) work.push_back(n->left);
+  }
+  return items;
+}

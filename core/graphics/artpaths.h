@@ -4,6 +4,7 @@
 #pragma once
 
 struct zitem;
+struct zitemtree;
 
 // The size fields of a dynamic artwork placement that the fitting reads and
 // writes (the whole record belongs to the placement code).
@@ -34,3 +35,7 @@ zitem* dynamicartpath(zartsize* art, const zitem* outline);
 // (within the tolerance) between long edges removed, the long edges carried
 // on to their crossing.
 void simplifytolongedges(zitem** outline, float tolerance);
+
+// Copies of the line items of a section in number order, sub-sections left
+// out; the caller frees the list.
+zitem* sectionlinecopies(zitemtree* section);

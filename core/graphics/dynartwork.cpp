@@ -217,24 +217,6 @@ zcoord_tag turned(zcoord_tag p, float angle) {
   return {c * p.x - s * p.y, s * p.x + c * p.y};
 }
 
-zitem* leafcopies(zitemtree* section) {
-  zitem* items = nullptr;
-  zitem* tail = nullptr;
-  std::vector<zitemtree*> work{section};
-  while (!work.empty()) {
-    zitemtree* n = work.back();
-    work.pop_back();
-    if (n->kind == TREE_LEAF) {
-      if (n->item != nullptr && n->item->type == ITEM_LINE) appenditemtail(icopyitem_impl(n->item), &items, &tail);
-      continue;
-    }
-    if (n != section && n->header != nullptr) continue;
-    if (n->right != nullptr) work.push_back(n->right);
-    if (n->left != nullptr) work.push_back(n->left);
-  }
-  return items;
-}
-
 // The labelled panel under the cursor: its print area (a copy) and the
 // angle of its label; none when the nearest print area within the
 // tolerance has no proper label.
@@ -256,7 +238,7 @@ zitem* labelledpanelat(zdoc_tag* doc, zcoord_tag cursor, float tolerance, float*
         zsize_tag e = area->extent;
         if (cursor.x >= e.xmin - tolerance && cursor.x <= e.xmax + tolerance && cursor.y >= e.ymin - tolerance &&
             cursor.y <= e.ymax + tolerance) {
-          zitem* items = leafcopies(area);
+          zitem* items = sectionlinecopies(area);
           float dist = idistfromlines_impl(cursor, items);
           zitemtree* tree = nullptr;
           if (items != nullptr) treeadditems(doc, items, 0, &tree);
@@ -292,7 +274,7 @@ zitem* labelledpanelat(zdoc_tag* doc, zcoord_tag cursor, float tolerance, float*
   if (t == nullptr || t->kind != TREE_LEAF || t->item == nullptr || t->item->type != ITEM_TEXT) return nullptr;
   *angle = astext(t->item)->cell.angle;
   *areanode = printareasection(best);
-  zitem* items = leafcopies(*areanode);
+  zitem* items = sectionlinecopies(*areanode);
   joinitemchains(0.005f, &items);
   if (items != nullptr && calcchainarea(items) < 0.0f) reverseitemlist(&items);
   return items;

@@ -518,24 +518,6 @@ zitemtree* panellabel(zitemtree* panel, int* area, const zitem** text) {
   return label;
 }
 
-zitem* sectionlines(zitemtree* section) {
-  zitem* items = nullptr;
-  zitem* tail = nullptr;
-  std::vector<zitemtree*> work{section};
-  while (!work.empty()) {
-    zitemtree* n = work.back();
-    work.pop_back();
-    if (n->kind == TREE_LEAF) {
-      if (n->item != nullptr && n->item->type == ITEM_LINE) appenditemtail(icopyitem_impl(n->item), &items, &tail);
-      continue;
-    }
-    if (n != section && n->header != nullptr) continue;
-    if (n->right != nullptr) work.push_back(n->right);
-    if (n->left != nullptr) work.push_back(n->left);
-  }
-  return items;
-}
-
 void designlinesextent(zdoc_tag* doc, zsize_tag* e) {
   zseldata filter;
   parsetypeset(&filter, kMeasureClasses, kMeasureTypes);
@@ -565,7 +547,7 @@ bool measureplaceholderpanel(zdoc_tag* design, zdoc_tag* content, ztransform_tag
     const zitem* t = nullptr;
     panellabel(p, &a, &t);
     zitemtree* l = a == area ? printareasection(p) : nullptr;
-    zitem* items = l != nullptr ? sectionlines(l) : nullptr;
+    zitem* items = l != nullptr ? sectionlinecopies(l) : nullptr;
     if (items != nullptr && ashdr(items)->typecode == 262) {
       panel = p;
       printarea = items;

@@ -201,6 +201,15 @@ TEST_F(GeomTools, InchToolDefaultsMoveToAMetricDesign) {
   EXPECT_TRUE(varexists(&doc_, "T.UGT.L"));
   EXPECT_TRUE(varexists(&doc_, "T.UGT.N"));
   EXPECT_FALSE(varexists(&doc_, "T.UGT.H"));
+  // A menu that does not say how many it shows shows them all: nothing goes.
+  setcurdoc(&tool);
+  deletevarbyname(&tool, "STDV.M1.NVVAR");
+  setcurdoc(&doc_);
+  setrealvarbyname(&doc_, "T.UGT.H", 1.0f);
+  dropunshownvalues(&tool, &doc_, "T.UGT.");
+  setcurdoc(&doc_);
+  EXPECT_TRUE(varexists(&doc_, "T.UGT.L"));
+  EXPECT_TRUE(varexists(&doc_, "T.UGT.H"));
   clearmsg();
   freedoc(&tool);
   setcurdoc(&doc_);
