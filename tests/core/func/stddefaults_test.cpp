@@ -10,6 +10,7 @@
 #include "core/model/doc.h"
 #include "korvid/context.h"
 #include "stdformfixture.h"
+#include "tests/core/scratchdir.h"
 
 namespace {
 
@@ -35,8 +36,7 @@ class StdDefaultsTest : public StdFormTest {
   // A command file in the temporary folder (its path, upper-cased as a
   // formula carries it).
   std::string macro(const std::string& name, const std::string& body) {
-    const std::string dir = ::testing::TempDir() + "stddefaults_" + std::to_string(getpid());
-    std::filesystem::create_directories(dir);
+    const std::string dir = scratchdir("stddefaults");
     const std::string path = dir + "/" + name;
     FILE* f = std::fopen(path.c_str(), "wb");
     std::fputs(body.c_str(), f);

@@ -18,6 +18,7 @@
 #include "core/model/item.h"
 #include "core/model/sectiontree.h"
 #include "core/ws/wssave.h"
+#include "tests/core/scratchdir.h"
 
 class StdFormTest : public LoadedDocTest {
  protected:
@@ -85,9 +86,7 @@ class StdFormTest : public LoadedDocTest {
   }
   // Saves a document as a design file of the test's temporary folder.
   std::string save(zdoc_tag* doc, const std::string& name) {
-    const std::string dir = ::testing::TempDir() + "stdform_" + std::to_string(::getpid()) + "_" +
-                            ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::filesystem::create_directories(dir);
+    const std::string dir = scratchdir(std::string("stdform_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     const std::string path = dir + "/" + name;
     root(doc);
     EXPECT_EQ(savedesignfile(doc, path.c_str(), 0), 1) << path;

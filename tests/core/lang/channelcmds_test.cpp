@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -28,7 +29,14 @@ class ChannelCommands : public CommandTest {
     resetjournalverbs();
     gwork->quitrequest = 0;
     clearmsg();
-    for (const std::string& f : files_) std::remove(f.c_str());
+    // The journal takes its file name upper-cased, as the command line gives it.
+    for (const std::string& f : files_) {
+      std::remove(f.c_str());
+      std::string upper = f;
+      for (std::size_t i = upper.rfind('/') + 1; i < upper.size(); ++i)
+        upper[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(upper[i])));
+      std::remove(upper.c_str());
+    }
     CommandTest::TearDown();
   }
   // A file name of this test alone.

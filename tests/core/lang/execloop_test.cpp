@@ -33,6 +33,7 @@ class ExecLoopTest : public ::testing::Test {
   }
   void TearDown() override {
     closejournal();
+    if (!path_.empty()) std::remove(path_.c_str());
     freemacros();
     guirunning = savedgui_;
     gwork->execlevel = 0;

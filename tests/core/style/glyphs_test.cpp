@@ -18,6 +18,7 @@
 #include "core/model/sectionpath.h"
 #include "core/ws/wsrestore.h"
 #include "tests/core/style/strokefontfile.h"
+#include "tests/core/scratchdir.h"
 
 namespace {
 
@@ -102,8 +103,7 @@ TEST(Glyphs, TrueTypeGlyphsAreGroupedIntoOutlineSections) {
 
 // A stroke font file whose glyph section :C65 holds two lines.
 std::string writeglyphfont() {
-  const std::string dir = std::filesystem::temp_directory_path().string() + "/qbglyphs_" + std::to_string(::getpid());
-  std::filesystem::create_directories(dir);
+  const std::string dir = scratchdir("qbglyphs");
   const std::string file = dir + "/GLYPHS.QRD";
   zdoc_tag d;
   initdoc(&d);

@@ -14,10 +14,10 @@
 #include "core/model/environ.h"
 #include "core/model/sectiontree.h"
 #include "core/ws/wssave.h"
+#include "tests/core/scratchdir.h"
 
 inline std::string writestrokefont(const std::string& name, const std::vector<std::pair<std::string, float>>& vars) {
-  const std::string dir = std::filesystem::temp_directory_path().string() + "/qbfonts_" + std::to_string(::getpid());
-  std::filesystem::create_directories(dir);
+  const std::string dir = scratchdir("qbfonts");
   const std::string file = dir + "/" + name + ".QRD";
   zdoc_tag d;
   initdoc(&d);
