@@ -52,6 +52,7 @@ struct UndoTest : ::testing::Test {
   }
   void TearDown() override {
     closelog();
+    if (!logpath.empty()) std::remove(logpath.c_str());
     idestroydoc_impl(doc);
     clearcmdstate();
     gwork->parsedcmd.cmdcode = kNoCommand;
