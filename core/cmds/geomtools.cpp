@@ -1,6 +1,7 @@
 // GEOMtool, IGEOMtool, the command-line runner, side designs and the
 // targets of tool layers.
 #include "core/cmds/geomtools.h"
+#include "core/cmds/pastedesign.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -791,10 +792,18 @@ void copyvqvars(zdoc_tag* source, zdoc_tag* target) {
 
 namespace {
 
+// The step the side document had open before its rebuild is open again
+// after it (the rebuilt log's newest step), so that what the caller
+// records next joins it as it would have.
+void reopenstep(zdoc_tag* doc, uint8_t stepopen) {
+  doc->undo.stepopen = doc->undo.undolist != nullptr ? stepopen : 0;
+}
+
 // The side design's log replayed; its lines, none on failure.
 zitem* rebuildside(zsidedesign* side, bool texts) {
   zdoc_tag* doc = side->doc;
   zitem* out = nullptr;
+  const uint8_t stepopen = doc->undo.stepopen;
   auto scan = std::make_unique<zlogscan>();
   const int r = ibeginresizedesign(doc, side->view, scan.get(), 0);
   if (r == 1) {
@@ -802,6 +811,7 @@ zitem* rebuildside(zsidedesign* side, bool texts) {
     clearmsg();
     iendresizedesign(doc, side->view, ok ? kResizeAccept : kResizeCancel, scan.get());
     clearmsg();
+    if (ok) reopenstep(doc, stepopen);
     if (ok) out = sidelines(doc, texts);
   } else if (r == 2) {
     iendresizedesign(doc, side->view, kResizeCancel, scan.get());
@@ -1179,6 +1189,11 @@ zitemtree* placetoollayer(zdoc_tag* target, zdoc_tag* tool, zitemtree* layer, co
   moveitemtree(copy, group);
   updateancestors(group);
   ideletetree_impl(&copy);
+  // The group's items numbered afresh from 100 as a plain group, then
+  // marked as a tool group.
+  group->header->classcode = 0;
+  pastenumbering(false, group);
+  clearmsg();
   group->header->classcode = 1000;
   undorecordnode(target, group);
   clearmsg();
@@ -1291,6 +1306,7 @@ int rebuildsidewithvars(zdoc_tag* doc, zview_tag* view, zdoc_tag* sidedoc, const
   if (name2 != nullptr && name2[0] != '\0') setrealvarbyname(sidedoc, name2, value2 / unit);
   clearmsg();
   int result = 0;
+  const uint8_t stepopen = sidedoc->undo.stepopen;
   auto scan = std::make_unique<zlogscan>();
   const int r = ibeginresizedesign(sidedoc, sideview.get(), scan.get(), 0);
   if (r == 1) {
@@ -1298,6 +1314,7 @@ int rebuildsidewithvars(zdoc_tag* doc, zview_tag* view, zdoc_tag* sidedoc, const
     clearmsg();
     iendresizedesign(sidedoc, sideview.get(), ok ? kResizeAccept : kResizeCancel, scan.get());
     clearmsg();
+    if (ok) reopenstep(sidedoc, stepopen);
     if (ok) result = sidelineswithfolds(layers, sidedoc, lines, markers);
   } else if (r == 2) {
     iendresizedesign(sidedoc, sideview.get(), kResizeCancel, scan.get());
