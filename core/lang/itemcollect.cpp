@@ -297,27 +297,6 @@ int directmembers(const zitem* list) {
   return n;
 }
 
-// The command's reference number r (from 1) as a list of its own: the
-// section and range the command's reference list gives it.
-zselitemref* ownreference(const zenviron* env, int r) {
-  zselitemref* all = getkeyitemrefs(kFreeValuesKey, 0, env);
-  if (!msgok()) {
-    idelselitemlst_impl(&all);
-    return nullptr;
-  }
-  zselitemref* own = nullptr;
-  int k = 0;
-  for (const zselitemref* g = all; g != nullptr && own == nullptr; g = g->next) {
-    for (const zitemrangenode* rn = g->ranges; rn != nullptr; rn = rn->next) {
-      if (++k != r) continue;
-      own = makeselitemrefrange(&g->env, rn->from, rn->to);
-      break;
-    }
-  }
-  idelselitemlst_impl(&all);
-  return own;
-}
-
 }  // namespace
 
 void getrefrange(int reference, uint16_t* first, uint16_t* last) {
@@ -369,11 +348,12 @@ void collectsectionitems(const zenviron* env, zcollectentry* entry, const zitem*
     near = false;
     const int mode = c.coord ? 5 : 2;
     if (entry->reference > 0) {
-      // The search of one reference walks that reference's range alone;
-      // the command's other references have entries of their own.
-      zselitemref* own = ownreference(env, entry->reference);
-      if (msgok() && own != nullptr) startsearch(env, &commandfilter, own, 1, transform, nullptr, mode, &search);
-      if (search != nullptr) search->ownsreferences = own != nullptr ? 1 : 0;
+      // The search of one reference walks that reference's range of its
+      // section alone; the command's other references have entries of
+      // their own.
+      zselitemref* own = makeselitemrefrange(env, entry->first, entry->last);
+      startsearch(env, &commandfilter, own, 1, transform, nullptr, mode, &search);
+      if (search != nullptr) search->ownsreferences = 1;
       else idelselitemlst_impl(&own);
     } else {
       startcmdsearch(env, &commandfilter, 1, transform, nullptr, mode, &search);
