@@ -163,9 +163,23 @@ bool readtool(const char* file, ztooldoc* tool) {
   return read;
 }
 
+// The command as the front end runs a typed line it logs: "LOGGEOM" with
+// the text quoted; the text itself when the quoted form would not fit.
+std::string loggedline(const std::string& line) {
+  std::string out = "LOGGEOM '";
+  for (char c : line) {
+    out += c;
+    if (c == '\'') out += '\'';
+  }
+  out += '\'';
+  return out.size() <= static_cast<size_t>(kToolTextChars) ? out : line;
+}
+
 // Replays the scan's commands with runcmdline in the given pair; the code
-// of the first failing command stays.
-bool replayscan(zlogscan* scan, zdoc_tag* doc, zview_tag* view) {
+// of the first failing command stays. With logged the document logs the
+// replayed commands anew, as a rebuild of a design of its own must for the
+// next rebuild to find them.
+bool replayscan(zlogscan* scan, zdoc_tag* doc, zview_tag* view, bool logged = false) {
   std::vector<std::string> lines;
   char text[kLogTextSize];
   for (int c = igetnextresizecmd_impl(scan, text); c != kLogEnd; c = igetnextresizecmd_impl(scan, text))
@@ -177,7 +191,14 @@ bool replayscan(zlogscan* scan, zdoc_tag* doc, zview_tag* view) {
     setcurdoc(doc);
     setcurview(view);
     char code[7] = "      ";
-    if (!runcmdline(line.c_str(), code)) {
+    // Logged, each command is one undo step, as the front end runs it.
+    if (logged) runcmdline("BEGINUNDO", nullptr);
+    const bool ran = runcmdline(logged ? loggedline(line).c_str() : line.c_str(), code);
+    if (logged) {
+      zkeepmsg keep;
+      runcmdline("ENDUNDO", nullptr);
+    }
+    if (!ran) {
       ok = false;
       break;
     }
@@ -807,7 +828,7 @@ zitem* rebuildside(zsidedesign* side, bool texts) {
   auto scan = std::make_unique<zlogscan>();
   const int r = ibeginresizedesign(doc, side->view, scan.get(), 0);
   if (r == 1) {
-    const bool ok = replayscan(scan.get(), doc, side->view);
+    const bool ok = replayscan(scan.get(), doc, side->view, true);
     clearmsg();
     iendresizedesign(doc, side->view, ok ? kResizeAccept : kResizeCancel, scan.get());
     clearmsg();
@@ -1310,7 +1331,7 @@ int rebuildsidewithvars(zdoc_tag* doc, zview_tag* view, zdoc_tag* sidedoc, const
   auto scan = std::make_unique<zlogscan>();
   const int r = ibeginresizedesign(sidedoc, sideview.get(), scan.get(), 0);
   if (r == 1) {
-    const bool ok = replayscan(scan.get(), sidedoc, sideview.get());
+    const bool ok = replayscan(scan.get(), sidedoc, sideview.get(), true);
     clearmsg();
     iendresizedesign(sidedoc, sideview.get(), ok ? kResizeAccept : kResizeCancel, scan.get());
     clearmsg();

@@ -236,6 +236,13 @@ TEST_F(GeomTools, SideDesignsOpenRebuildAndClose) {
   EXPECT_FLOAT_EQ(real("L", side.doc), 2.0f);
   EXPECT_NE(lines, nullptr);
   idelitemlist_impl(&lines);
+  // The rebuild logs what it replayed: the next rebuild finds it again.
+  for (float length : {25.4f, 76.2f}) {
+    lines = rebuildsidewithlength(&side, 1, length);
+    EXPECT_NE(lines, nullptr) << length;
+    EXPECT_FLOAT_EQ(real("L", side.doc), length / 25.4f);
+    idelitemlist_impl(&lines);
+  }
   EXPECT_EQ(getcurdoc(), &doc_);
   closesidedesign(&side);
   EXPECT_EQ(side.doc, nullptr);
