@@ -1,6 +1,7 @@
 // GEOMtool, IGEOMtool, the command-line runner, side designs and the
 // targets of tool layers.
 #include "core/cmds/geomtools.h"
+#include "core/cmds/pastedesign.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -162,9 +163,23 @@ bool readtool(const char* file, ztooldoc* tool) {
   return read;
 }
 
+// The command as the front end runs a typed line it logs: "LOGGEOM" with
+// the text quoted; the text itself when the quoted form would not fit.
+std::string loggedline(const std::string& line) {
+  std::string out = "LOGGEOM '";
+  for (char c : line) {
+    out += c;
+    if (c == '\'') out += '\'';
+  }
+  out += '\'';
+  return out.size() <= static_cast<size_t>(kToolTextChars) ? out : line;
+}
+
 // Replays the scan's commands with runcmdline in the given pair; the code
-// of the first failing command stays.
-bool replayscan(zlogscan* scan, zdoc_tag* doc, zview_tag* view) {
+// of the first failing command stays. With logged the document logs the
+// replayed commands anew, as a rebuild of a design of its own must for the
+// next rebuild to find them.
+bool replayscan(zlogscan* scan, zdoc_tag* doc, zview_tag* view, bool logged = false) {
   std::vector<std::string> lines;
   char text[kLogTextSize];
   for (int c = igetnextresizecmd_impl(scan, text); c != kLogEnd; c = igetnextresizecmd_impl(scan, text))
@@ -176,7 +191,14 @@ bool replayscan(zlogscan* scan, zdoc_tag* doc, zview_tag* view) {
     setcurdoc(doc);
     setcurview(view);
     char code[7] = "      ";
-    if (!runcmdline(line.c_str(), code)) {
+    // Logged, each command is one undo step, as the front end runs it.
+    if (logged) runcmdline("BEGINUNDO", nullptr);
+    const bool ran = runcmdline(logged ? loggedline(line).c_str() : line.c_str(), code);
+    if (logged) {
+      zkeepmsg keep;
+      runcmdline("ENDUNDO", nullptr);
+    }
+    if (!ran) {
       ok = false;
       break;
     }
@@ -791,17 +813,26 @@ void copyvqvars(zdoc_tag* source, zdoc_tag* target) {
 
 namespace {
 
+// The step the side document had open before its rebuild is open again
+// after it (the rebuilt log's newest step), so that what the caller
+// records next joins it as it would have.
+void reopenstep(zdoc_tag* doc, uint8_t stepopen) {
+  doc->undo.stepopen = doc->undo.undolist != nullptr ? stepopen : 0;
+}
+
 // The side design's log replayed; its lines, none on failure.
 zitem* rebuildside(zsidedesign* side, bool texts) {
   zdoc_tag* doc = side->doc;
   zitem* out = nullptr;
+  const uint8_t stepopen = doc->undo.stepopen;
   auto scan = std::make_unique<zlogscan>();
   const int r = ibeginresizedesign(doc, side->view, scan.get(), 0);
   if (r == 1) {
-    const bool ok = replayscan(scan.get(), doc, side->view);
+    const bool ok = replayscan(scan.get(), doc, side->view, true);
     clearmsg();
     iendresizedesign(doc, side->view, ok ? kResizeAccept : kResizeCancel, scan.get());
     clearmsg();
+    if (ok) reopenstep(doc, stepopen);
     if (ok) out = sidelines(doc, texts);
   } else if (r == 2) {
     iendresizedesign(doc, side->view, kResizeCancel, scan.get());
@@ -1179,6 +1210,11 @@ zitemtree* placetoollayer(zdoc_tag* target, zdoc_tag* tool, zitemtree* layer, co
   moveitemtree(copy, group);
   updateancestors(group);
   ideletetree_impl(&copy);
+  // The group's items numbered afresh from 100 as a plain group, then
+  // marked as a tool group.
+  group->header->classcode = 0;
+  pastenumbering(false, group);
+  clearmsg();
   group->header->classcode = 1000;
   undorecordnode(target, group);
   clearmsg();
@@ -1291,13 +1327,15 @@ int rebuildsidewithvars(zdoc_tag* doc, zview_tag* view, zdoc_tag* sidedoc, const
   if (name2 != nullptr && name2[0] != '\0') setrealvarbyname(sidedoc, name2, value2 / unit);
   clearmsg();
   int result = 0;
+  const uint8_t stepopen = sidedoc->undo.stepopen;
   auto scan = std::make_unique<zlogscan>();
   const int r = ibeginresizedesign(sidedoc, sideview.get(), scan.get(), 0);
   if (r == 1) {
-    const bool ok = replayscan(scan.get(), sidedoc, sideview.get());
+    const bool ok = replayscan(scan.get(), sidedoc, sideview.get(), true);
     clearmsg();
     iendresizedesign(sidedoc, sideview.get(), ok ? kResizeAccept : kResizeCancel, scan.get());
     clearmsg();
+    if (ok) reopenstep(sidedoc, stepopen);
     if (ok) result = sidelineswithfolds(layers, sidedoc, lines, markers);
   } else if (r == 2) {
     iendresizedesign(sidedoc, sideview.get(), kResizeCancel, scan.get());

@@ -10,9 +10,11 @@
 #include "core/cmds/edithelpers.h"
 #include "core/cmds/handlers.h"
 #include "core/geom/itemends.h"
+#include "core/geom/points.h"
 #include "core/geom/transform.h"
 #include "core/lang/cmdrefs.h"
 #include "core/lang/cmdtransform.h"
+#include "core/lang/dimtext.h"
 #include "core/lang/keygetters.h"
 #include "core/lang/message.h"
 #include "core/lang/parsedcmd.h"
@@ -45,6 +47,7 @@ struct zmove {
   int number;
   int list;
   zcoord_tag newstart, newend;
+  zgeomline orig;  // a line's or arc's geometry before the stretch
 };
 
 struct zmoved {
@@ -79,6 +82,34 @@ zcoord_tag apply(const ztransform_tag& t, zcoord_tag p) {
   return {t.tx + t.m11 * p.x + t.m12 * p.y, t.ty + t.m21 * p.x + t.m22 * p.y};
 }
 
+// The move of the nearest moved point to the foot on the ray from `from`
+// through it (within 0.01 across, not behind the start); false when no
+// moved point lies there.
+template <typename Table>
+bool raydelta(const Table& table, zcoord_tag from, zcoord_tag foot, zcoord_tag* delta) {
+  const float len = std::hypot(foot.x - from.x, foot.y - from.y);
+  if (len < kTol) return false;
+  const zcoord_tag u{(foot.x - from.x) / len, (foot.y - from.y) / len};
+  int best = -1;
+  float bestdist = 0.0f;
+  for (size_t k = 0; k < table.size(); ++k) {
+    const zcoord_tag p = table[k].from;
+    const zcoord_tag w{p.x - from.x, p.y - from.y};
+    const float along = w.x * u.x + w.y * u.y;
+    const float across = std::fabs(w.x * u.y - w.y * u.x);
+    if (along < 0.0f || across > 0.01f) continue;
+    const float dist = std::hypot(p.x - foot.x, p.y - foot.y);
+    if (best < 0 || dist < bestdist) {
+      best = static_cast<int>(k);
+      bestdist = dist;
+    }
+  }
+  if (best < 0) return false;
+  const auto& e = table[static_cast<size_t>(best)];
+  *delta = zcoord_tag{e.to.x - e.from.x, e.to.y - e.from.y};
+  return true;
+}
+
 // A distance dimension follows the points the stretch moved: each foot
 // (P3, P4) takes the move of the nearest moved point on the ray from its
 // dimension-line end through it, else the drag; the dimension-line ends
@@ -87,28 +118,8 @@ zcoord_tag apply(const ztransform_tag& t, zcoord_tag p) {
 template <typename Table>
 void followpoints(zdimitem* d, const Table& table, const ztransform_tag& t) {
   auto delta = [&](zcoord_tag from, zcoord_tag foot) {
-    const float len = std::hypot(foot.x - from.x, foot.y - from.y);
-    int best = -1;
-    float bestdist = 0.0f;
-    if (len >= kTol) {
-      const zcoord_tag u{(foot.x - from.x) / len, (foot.y - from.y) / len};
-      for (size_t k = 0; k < table.size(); ++k) {
-        const zcoord_tag p = table[k].from;
-        const zcoord_tag w{p.x - from.x, p.y - from.y};
-        const float along = w.x * u.x + w.y * u.y;
-        const float across = std::fabs(w.x * u.y - w.y * u.x);
-        if (along < 0.0f || across > 0.01f) continue;
-        const float dist = std::hypot(p.x - foot.x, p.y - foot.y);
-        if (best < 0 || dist < bestdist) {
-          best = static_cast<int>(k);
-          bestdist = dist;
-        }
-      }
-    }
-    if (best >= 0) {
-      const auto& e = table[static_cast<size_t>(best)];
-      return zcoord_tag{e.to.x - e.from.x, e.to.y - e.from.y};
-    }
+    zcoord_tag by{};
+    if (raydelta(table, from, foot, &by)) return by;
     const zcoord_tag n = apply(t, foot);
     return zcoord_tag{n.x - foot.x, n.y - foot.y};
   };
@@ -130,6 +141,76 @@ void followpoints(zdimitem* d, const Table& table, const ztransform_tag& t) {
   relayoutdim(getcurdoc(), d);
 }
 
+// Whether the point lies on the line or arc (within the tolerance).
+bool liesonline(const zgeomline& g, zcoord_tag p) {
+  zcoord_tag near{};
+  float position = 0.0f, across = 0.0f;
+  iprojpoint_impl(p, &g, &near, &position, &across);
+  return std::fabs(across) <= kTol && position >= -kTol && position <= g.length + kTol;
+}
+
+bool isline(const zmove& m) { return m.item != nullptr && m.item->type == ITEM_LINE && m.orig.length > 0.0f; }
+
+// An angle dimension moves as a whole: by the common move of the points on
+// its two legs, else with the drag when a leg point or the legs' meeting
+// point lies on a line of the lists; otherwise it stays.
+template <typename Table>
+void followangle(zdimitem* d, const Table& table, const ztransform_tag& t, const std::vector<zmove>& moves) {
+  zcoord_tag d1{}, d2{};
+  const bool f1 = raydelta(table, d->pts.a, d->pts.g, &d1);
+  const bool f2 = raydelta(table, d->pts.b, d->pts.h, &d2);
+  ztransform_tag by = identitytrans;
+  bool move = false;
+  if (f1 && f2 && std::fabs(d1.x - d2.x) <= kTol && std::fabs(d1.y - d2.y) <= kTol) {
+    by.tx = d1.x;
+    by.ty = d1.y;
+    move = true;
+  } else {
+    const zcoord_tag legs[4] = {d->pts.a, d->pts.b, d->pts.g, d->pts.h};
+    zcoord_tag vertex{};
+    lineintersect(legs, &vertex);
+    for (const zmove& m : moves) {
+      if (!isline(m)) continue;
+      if (liesonline(m.orig, d->pts.g) || liesonline(m.orig, d->pts.h) || liesonline(m.orig, vertex)) {
+        by = t;
+        move = true;
+        break;
+      }
+    }
+  }
+  if (!move) return;
+  itranspitem_impl(&by, d);
+  relayoutdim(getcurdoc(), d);
+}
+
+// A radius dimension follows the arc of the lists it measures (centre P4,
+// P2 on the arc): P4 goes to the arc's new centre, P2 keeps its share of
+// the arc's length, the leader goes along and the value is measured again.
+void followradius(zdimitem* d, const std::vector<zmove>& moves) {
+  for (const zmove& m : moves) {
+    if (!isline(m) || !(m.orig.radius > 0.0f)) continue;
+    if (!same(zcoord_tag{m.orig.centrex, m.orig.centrey}, d->pts.h)) continue;
+    zcoord_tag near{};
+    float position = 0.0f, across = 0.0f;
+    iprojpoint_impl(d->pts.b, &m.orig, &near, &position, &across);
+    if (std::fabs(across) > kTol || position < -kTol || position > m.orig.length + kTol) continue;
+    const zgeomline& g = asline(m.item)->geom;
+    const float share = position / m.orig.length;
+    zcoord_tag p2{};
+    ipointonline_impl(&g, share * g.length, &p2);
+    const bool centred = same(d->pts.g, d->pts.h);
+    ztransform_tag by = identitytrans;
+    by.tx = p2.x - d->pts.b.x;
+    by.ty = p2.y - d->pts.b.y;
+    itranspitem_impl(&by, d);
+    d->pts.h = zcoord_tag{g.centrex, g.centrey};
+    d->pts.b = p2;
+    if (centred) d->pts.g = d->pts.h;
+    refreshdimension(getcurdoc(), d);
+    return;
+  }
+}
+
 void collect(const zselitemref* refs, int list, std::vector<zmove>* out) {
   foreachrefnode(refs, [&](const zselitemref& e, zitemtree*, int number, zitemtree* node) {
     if (node == nullptr || node->kind != TREE_LEAF || node->item == nullptr) return;
@@ -137,7 +218,8 @@ void collect(const zselitemref* refs, int list, std::vector<zmove>* out) {
     zitem* copy = icopyitem_impl(node->item);
     copy->next = nullptr;
     if (e.env.hastransform != 0) itranspitem_impl(&e.env.transform, copy);
-    zmove m{copy, &e.env, number, list, {0, 0}, {0, 0}};
+    zmove m{copy, &e.env, number, list, {0, 0}, {0, 0}, zgeomline{}};
+    if (copy->type == ITEM_LINE) m.orig = asline(copy)->geom;
     if (hasends(copy)) {
       m.newstart = startof(copy);
       m.newend = endof(copy);
@@ -354,13 +436,11 @@ void constrainedstretch(int mode, std::vector<zmove>& moves, const ztransform_ta
       const bool dim = i->type >= ITEM_DIM1 && i->type <= ITEM_DIM4;
       if (dim != (round == 1)) continue;
       const float before = i->type == ITEM_LINE ? asline(i)->geom.length : 0.0f;
-      if (dim && i->type == ITEM_DIM1) {
-        followpoints(asdim(i), table, t);
-        continue;
-      }
       if (dim) {
-        // Other dimensions follow the drag as a whole.
-        if (m.list == kInside) itranspitem_impl(&t, i);
+        // Diameter dimensions stay where they are.
+        if (i->type == ITEM_DIM1) followpoints(asdim(i), table, t);
+        else if (i->type == ITEM_DIM2) followangle(asdim(i), table, t, moves);
+        else if (i->type == ITEM_DIM3) followradius(asdim(i), moves);
         continue;
       }
       if (i->type == ITEM_TEXT) {

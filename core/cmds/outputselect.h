@@ -4,6 +4,7 @@
 #pragma once
 
 struct zenviron;
+struct zfont;
 struct zseldata;
 struct zsize_tag;
 
@@ -16,3 +17,10 @@ void outputfilter(int kind, int printitem, const char* text, zseldata* filter, c
 // The extent of what the filter selects in the environment; empty
 // (1e11, -1e11, 1e11, -1e11) and "NOTIMP" until the plot search is built.
 void outputextent(const zenviron* env, const zseldata* filter, zsize_tag* extent);
+
+// The loaded font record of a name, compared without regard to case (whole
+// double-byte characters exactly) with the font's name or, for a font file,
+// its name without folder and extension. An empty or missing name stands
+// for the built-in default font "Plenor1"; a name that matches nothing gives
+// the first record. None only while no font is loaded.
+zfont* findfontname(const char* name);

@@ -391,7 +391,10 @@ void cmdcopyc() {
   constexpr int kMaxLists = 200;
   std::vector<zcollectentry> entries(kMaxLists);
   int count = 0;
-  collectcmditems(1, &identitytrans, &count, entries.data(), kMaxLists);
+  // LAYOUT lists the referenced items one by one (a sub-section, or a
+  // placed design, as its own entry without its contents).
+  const int mode = haskey(KEY_LAYOUT) ? 2 : 1;
+  collectcmditems(mode, &identitytrans, &count, entries.data(), kMaxLists);
   if (!msgok()) return;
   std::vector<zitem*> lists;
   for (int i = 0; i < count; ++i) {

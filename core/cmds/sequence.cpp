@@ -100,17 +100,10 @@ void cmdsequence() {
   zcoord_tag from{};
   getkeypoint(KEY_FROM, doc->unitscale, &from);
   if (!msgok()) return;
-  // One search per section named: it takes every reference of the command
-  // that lies there, in search order.
+  // Each reference's items, in the order the references are given.
   const zkeyslot& slot = keyslot(kFreeValuesKey);
   std::vector<zcollectentry> entries;
-  std::vector<std::string> searched;
   for (int r = 1; r <= slot.textcount; ++r) {
-    int length = 0;
-    const char* text = cmdtextslot(slot.firsttext + r - 1, &length);
-    std::string path(text != nullptr ? text : "", static_cast<size_t>(length));
-    if (std::find(searched.begin(), searched.end(), path) != searched.end()) continue;
-    searched.push_back(path);
     entries.emplace_back();
     collectrefitems(r, 1, &identitytrans, &entries.back());
     if (!msgok()) {

@@ -27,6 +27,7 @@
 #include "core/model/sectionsearch.h"
 #include "core/model/sectiontree.h"
 #include "core/model/selfilter.h"
+#include "core/model/selitems.h"
 #include "core/model/undo.h"
 #include "core/model/view.h"
 #include "core/model/work.h"
@@ -345,7 +346,18 @@ void collectsectionitems(const zenviron* env, zcollectentry* entry, const zitem*
     initselfilter(c.doc, 0);
     if (!msgok()) return;
     near = false;
-    startcmdsearch(env, &commandfilter, 1, transform, nullptr, c.coord ? 5 : 2, &search);
+    const int mode = c.coord ? 5 : 2;
+    if (entry->reference > 0) {
+      // The search of one reference walks that reference's range of its
+      // section alone; the command's other references have entries of
+      // their own.
+      zselitemref* own = makeselitemrefrange(env, entry->first, entry->last);
+      startsearch(env, &commandfilter, own, 1, transform, nullptr, mode, &search);
+      if (search != nullptr) search->ownsreferences = 1;
+      else idelselitemlst_impl(&own);
+    } else {
+      startcmdsearch(env, &commandfilter, 1, transform, nullptr, mode, &search);
+    }
   }
   if (msgok() && search != nullptr) collectitems(&c, search, near, numbering, start, step);
   zitem* list = c.head;

@@ -5,6 +5,8 @@
 
 #include "core/func/exprstate.h"
 #include "core/lang/message.h"
+#include "core/lang/parsedcmd.h"
+#include "core/lang/vocabids.h"
 #include "core/mfg/estimate.h"
 #include "core/mfg/loops.h"
 #include "core/model/doc.h"
@@ -17,6 +19,8 @@
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
 #include "core/model/selfilter.h"
+#include "core/model/work.h"
+#include "core/style/typetables.h"
 #include "korvid/context.h"
 
 void freedoclayout(zdoc_tag* doc) {
@@ -41,11 +45,18 @@ bool islayoutdoc(const zdoc_tag* doc) {
   return doc != nullptr && (doc->docmode == 3 || doc->docmode == 6);
 }
 
-// Collected items of a design need no clean-up; those of a layout wait for
-// the layout records.
-void cleancollecteditems(const zenviron* env, zitem** /*list*/) {
-  const zdoc_tag* doc = env != nullptr ? env->document : nullptr;
-  if (doc != nullptr && (doc->docmode == 3 || doc->docmode == 6)) setmsg("NOTIMP");
+// Items copied out of an embedded design carry that design's rule type,
+// colour and font codes: they take the current document's codes for the
+// same entries (added when missing), so that the copies keep their look. A
+// table that cannot take another rule type leaves the codes as they were.
+void cleancollecteditems(const zenviron* env, zitem** list) {
+  if (env == nullptr || list == nullptr || *list == nullptr || env->depth <= 0) return;
+  zdoc_tag* cur = getcurdoc();
+  const int verb = gwork->parsedcmd.cmdcode;
+  if (!(verb == VERB_COPYC || (verb == VERB_DUPLICATE && islayoutdoc(cur)))) return;
+  if (cur == nullptr || env->document == nullptr || env->document == cur || !msgok()) return;
+  mergepastedtypes(env->document, cur, 0, list);
+  if (msgis("UITFUL")) clearmsg();
 }
 
 namespace {

@@ -111,6 +111,8 @@ zfont* loadfontrecord(const char* fontname, const char* facename);
 // Face name and, for a TrueType record, the style name found in its font
 // name; "Korvid" and no style without a record.
 void getfontstylename(const zfont* font, char* face, int facesize, char* style, int stylesize);
+// The first loaded record (the list in load order); none before any load.
+zfont* loadedfontlist();
 // Sets every loaded record's plot marker to 0.
 void clearfontplotmarks();
 // Releases every loaded record with its glyphs (core shutdown) and the

@@ -372,6 +372,8 @@ void clearfontplotmarks() {
   for (zfont* f = gloadedfonts; f != nullptr; f = f->next) f->plotmarker = 0;
 }
 
+zfont* loadedfontlist() { return gloadedfonts; }
+
 void freeloadedfonts() {
   while (gloadedfonts != nullptr) {
     zfont* next = gloadedfonts->next;

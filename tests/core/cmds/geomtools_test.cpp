@@ -236,6 +236,13 @@ TEST_F(GeomTools, SideDesignsOpenRebuildAndClose) {
   EXPECT_FLOAT_EQ(real("L", side.doc), 2.0f);
   EXPECT_NE(lines, nullptr);
   idelitemlist_impl(&lines);
+  // The rebuild logs what it replayed: the next rebuild finds it again.
+  for (float length : {25.4f, 76.2f}) {
+    lines = rebuildsidewithlength(&side, 1, length);
+    EXPECT_NE(lines, nullptr) << length;
+    EXPECT_FLOAT_EQ(real("L", side.doc), length / 25.4f);
+    idelitemlist_impl(&lines);
+  }
   EXPECT_EQ(getcurdoc(), &doc_);
   closesidedesign(&side);
   EXPECT_EQ(side.doc, nullptr);
@@ -351,6 +358,7 @@ TEST_F(GeomTools, ToolLayersArePlacedLayerByLayer) {
   line(layer(100), 100, 0, 0.0f);
   line(layer(100), 200, 214, 5.0f);
   line(layer(200), 100, 0, 9.0f);
+  line(layer(200), 900, 0, 7.0f);
   line(layer(300), 100, 0, 9.0f);
   zitem* merge = toolmergelines(&tool);
   ASSERT_NE(merge, nullptr);
@@ -396,6 +404,14 @@ TEST_F(GeomTools, ToolLayersArePlacedLayerByLayer) {
   g = placetoollayer(&doc_, &tool, layer(200), &t);
   ASSERT_NE(g, nullptr);
   EXPECT_FLOAT_EQ(real("ZNOL"), 5.0f);
+  // The group's items are numbered afresh in their order.
+  zitemtree* second = nullptr;
+  finditembynum(g, 200, &second);
+  ASSERT_NE(second, nullptr);
+  ASSERT_EQ(second->kind, TREE_LEAF);
+  EXPECT_FLOAT_EQ(asline(second->item)->geom.starty, 7.0f);
+  EXPECT_EQ(lastitemnum(g), 200);
+  EXPECT_EQ(g->header->classcode, 1000);
   char name[32] = {0};
   setcurdoc(&doc_);
   ASSERT_NE(gettextvarbyname(&doc_, "O5N$", name, 31), 0);
@@ -452,15 +468,22 @@ TEST_F(GeomTools, SideLayersCarryTheirFoldMarkers) {
 
   // Rebuilt with a length: the value over the side design's unit scale.
   savetool("SIDEV.QRD", {"FROM 0,0 TO 10,0"}, {{"UNI$", "INCH"}});
-  zsidedesign side{};
-  ASSERT_EQ(opensidedesign("SIDEV.QRD", &side), 1);
-  zitem* out[1] = {nullptr};
-  rebuildsidewithvars(&doc_, &view_, side.doc, "L", "", 50.8f, 0.0f, 1, 0, out, nullptr);
-  EXPECT_FLOAT_EQ(real("L", side.doc), 2.0f);
-  EXPECT_EQ(getcurdoc(), &doc_);
-  EXPECT_EQ(getcurview(), &view_);
-  idelitemlist_impl(&out[0]);
-  closesidedesign(&side);
+  // The side document's undo step is open afterwards exactly when it was
+  // before.
+  for (uint8_t open : {0, 1}) {
+    zsidedesign side{};
+    ASSERT_EQ(opensidedesign("SIDEV.QRD", &side), 1);
+    zitem* out[1] = {nullptr};
+    side.doc->undo.stepopen = open;
+    EXPECT_EQ(rebuildsidewithvars(&doc_, &view_, side.doc, "L", "", 50.8f, 0.0f, 1, 0, out, nullptr), 1);
+    EXPECT_FLOAT_EQ(real("L", side.doc), 2.0f);
+    EXPECT_NE(side.doc->undo.undolist, nullptr);
+    EXPECT_EQ(side.doc->undo.stepopen, open);
+    EXPECT_EQ(getcurdoc(), &doc_);
+    EXPECT_EQ(getcurview(), &view_);
+    idelitemlist_impl(&out[0]);
+    closesidedesign(&side);
+  }
 }
 
 }  // namespace

@@ -2,10 +2,13 @@
 // and MOVELASSO.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <initializer_list>
 #include <vector>
 
 #include "core/cmds/lasso.h"
+#include "core/geom/points.h"
+#include "core/geom/primitives.h"
 #include "core/model/environ.h"
 #include "core/model/itemlist.h"
 #include "core/model/selitems.h"
@@ -140,6 +143,79 @@ TEST_F(Lasso, DistanceDimensionFollowsTheStretchedPoints) {
   // The dimension line keeps its direction.
   EXPECT_NEAR(moved->pts.a.y, moved->pts.b.y, 1e-3f);
   EXPECT_NEAR(moved->pts.b.x, 32.5f, 1e-3f);
+}
+
+// A dimension of the kind with its four points, added to the design.
+zdimitem* adddim(zdoc_tag* doc, int type, int number, zcoord_tag a, zcoord_tag b, zcoord_tag g, zcoord_tag h) {
+  zitem* d = nullptr;
+  allocitem(&d, type);
+  zdimitem* dim = asdim(d);
+  dim->itemnum = static_cast<uint16_t>(number);
+  dim->pts.kind = static_cast<int16_t>(type);
+  dim->pts.a = a;
+  dim->pts.b = b;
+  dim->pts.g = g;
+  dim->pts.h = h;
+  dim->vals[1] = 2;  // millimetres
+  dim->cell.size = 2.5f;
+  additemnode(doc, d, doc->rootsection, nullptr);
+  return dim;
+}
+
+TEST_F(Lasso, AngleDimensionMovesWithItsLegs) {
+  // Legs along the axes from the vertex at the origin; a third line apart.
+  lines({"FROM 0,0 TO 20,0", "FROM 0,0 TO 0,20", "FROM 50,50 TO 60,50"});
+  adddim(&doc_, ITEM_DIM2, 400, {10, 0}, {0, 10}, {20, 0}, {0, 20});
+  auto vertex = [&]() {
+    const zdimitem* d = asdim(item(400));
+    const zcoord_tag legs[4] = {d->pts.a, d->pts.b, d->pts.g, d->pts.h};
+    zcoord_tag v{};
+    lineintersect(legs, &v);
+    return v;
+  };
+  struct {
+    const char* command;
+    float x, y;
+  } cases[] = {
+      {"MOVELASSO (1) (2) (4) BY 10 5 KEEP 1", 10, 5},  // a leg on a moved line: the drag
+      {"MOVELASSO (3) (4) BY 10 5 KEEP 1", 0, 0},       // nothing under it moved: it stays
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(run(c.command), kOk) << c.command;
+    const zcoord_tag v = vertex();
+    EXPECT_NEAR(v.x, c.x, 1e-3f) << c.command;
+    EXPECT_NEAR(v.y, c.y, 1e-3f) << c.command;
+    ASSERT_EQ(run("UNDO"), kOk);
+  }
+}
+
+TEST_F(Lasso, RadiusDimensionFollowsItsArc) {
+  // A quarter arc about the origin from (10, 0) to (0, 10); the dimension
+  // measures it at its middle.
+  zlineitem* arc = newlinexy(10, 0, 0, 10);
+  arc->itemnum = 100;
+  arc->geom.radius = 10.0f;
+  arc->geom.centrex = 0.0f;
+  arc->geom.centrey = 0.0f;
+  arc->geom.sweep = 1.5707964f;
+  arc->geom.length = 15.707964f;
+  additemnode(&doc_, arc, doc_.rootsection, nullptr);
+  const float r = 7.0710678f;
+  adddim(&doc_, ITEM_DIM3, 200, {r, r}, {r, r}, {0, 0}, {0, 0});
+  // The arc's start stretched along its circle; the dimension, in the
+  // lasso, goes with the arc rather than with the drag.
+  ASSERT_EQ(run("MOVELASSO (2) STARTPT (1) BY 0 5 KEEP 2"), kOk);
+  const zgeomline* g = geom(100);
+  ASSERT_NE(g, nullptr);
+  EXPECT_GT(std::fabs(g->starty), 1.0f);  // the arc did change
+  const zdimitem* d = asdim(item(200));
+  EXPECT_NEAR(d->pts.h.x, g->centrex, 1e-3f);
+  EXPECT_NEAR(d->pts.h.y, g->centrey, 1e-3f);
+  zcoord_tag half{};
+  ipointonline_impl(g, g->length / 2.0f, &half);
+  EXPECT_NEAR(d->pts.b.x, half.x, 1e-2f);
+  EXPECT_NEAR(d->pts.b.y, half.y, 1e-2f);
+  EXPECT_NEAR(d->value, std::hypot(half.x - g->centrex, half.y - g->centrey), 1e-3f);
 }
 
 TEST_F(Lasso, DragCopiesAreExplodedIntoPlotItems) {

@@ -155,12 +155,33 @@ TEST_F(PasteCmds, CopiedGroupsAreNumberedAndNamedAfresh) {
   ASSERT_NE(i1, nullptr);
   ASSERT_NE(i2, nullptr);
   EXPECT_LT(i1->firstnum, i2->firstnum);
+  // Each group holds its own reference's items, not the whole selection.
+  EXPECT_EQ(count(i1), 1);
+  EXPECT_EQ(count(i2), 2);
   zitemtree* s1 = section("PASTE:P6:I2:S1");
   ASSERT_NE(s1, nullptr);
   EXPECT_EQ(s1->header->classcode, 0);
   EXPECT_EQ(count(s1), 1);
   EXPECT_EQ(s1->firstnum, lastitemnum(i2));  // numbered after the plain items
   EXPECT_NE(section("G"), nullptr);  // the source keeps its own name
+}
+
+TEST_F(PasteCmds, CopiedInAManufacturingDocument) {
+  lines({"FROM 0,0 TO 10,0", "FROM 0,5 TO 10,5"});
+  doc_.docmode = 3;
+  ASSERT_EQ(run("COPYC (:,1) (:,2) ITEM 4"), kOk);
+  EXPECT_EQ(count(section("PASTE:P4:I1")), 1);
+  EXPECT_EQ(count(section("PASTE:P4:I2")), 1);
+  // LAYOUT lists the referenced entries themselves: a sub-section comes
+  // without its contents.
+  lines({"SECTION G", "FROM 1,1 TO 2,2", "OLD :"});
+  ASSERT_EQ(run("COPYC (:,1..3) LAYOUT ITEM 5"), kOk);
+  EXPECT_EQ(count(getpastesection(&doc_, 5)), 3);
+  ASSERT_NE(section("PASTE:P5:S1"), nullptr);
+  EXPECT_EQ(count(section("PASTE:P5:S1")), 0);
+  ASSERT_EQ(run("COPYC (:,1..3) ITEM 6"), kOk);
+  EXPECT_EQ(count(section("PASTE:P6:S1")), 1);
+  doc_.docmode = 1;
 }
 
 TEST_F(PasteCmds, BadNumbersAndMissingParts) {
