@@ -17,11 +17,11 @@ int indragcopytimes(zdoc_tag* doc, zview_tag* view, const zcopytimes* rec, const
 }
 
 int ideleteKOVASection(zdoc_tag* doc, zview_tag* view) {
-  return frbracket(doc, view, [&] { return frquiet([&] { return ideleteKOVASection_impl(doc, view); }); });
+  return frbracket(doc, view, [&] { return frquiet([&] { return ideleteKOVASection_impl(doc); }); });
 }
 
 int icreateKOVASection(zdoc_tag* doc, zview_tag* view, zcoord_tag corner1, zcoord_tag corner2, int flag) {
-  return frbracket(doc, view, [&] { return icreateKOVASection_impl(doc, view, corner1, corner2, flag); });
+  return frbracket(doc, view, [&] { return icreateKOVASection_impl(doc, corner1, corner2, flag); });
 }
 
 float icalcpscale(float width, float height, const zsize_tag* extent, float margin) {

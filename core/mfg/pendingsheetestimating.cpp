@@ -711,6 +711,10 @@ int iILSetCostBoardArea(zdoc_tag*, float) {
   return 0;
 }
 
+void imakesheet_impl(zdoc_tag*) {
+  setmsg("NOTIMP");
+}
+
 void* idelmapspruledata_impl(zdoc_tag*) {
   setmsg("NOTIMP");
   return nullptr;

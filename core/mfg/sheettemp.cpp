@@ -3,7 +3,7 @@
 #include "core/geom/primitives.h"
 #include "core/lang/message.h"
 #include "core/mfg/looptrees.h"
-#include "core/mfg/sheetestimating.h"
+#include "core/mfg/layout.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
 #include "core/model/item.h"
@@ -29,7 +29,7 @@ zitemtree* sheetsection(zdoc_tag* doc, const char* path, int length) {
 
 }  // namespace
 
-int ideleteKOVASection_impl(zdoc_tag* doc, zview_tag* view) {
+int ideleteKOVASection_impl(zdoc_tag* doc) {
   int result = 0;
   zitemtree* temp = sheetsection(doc, "SHEET:KOVATEMP", 14);
   if (temp != nullptr) {
@@ -39,12 +39,12 @@ int ideleteKOVASection_impl(zdoc_tag* doc, zview_tag* view) {
     ideletetree_impl(&temp);
     result = 1;
   }
-  if (doc != nullptr) imakesheet(doc, view);
+  if (doc != nullptr) imakesheet_impl(doc);
   return result;
 }
 
-int icreateKOVASection_impl(zdoc_tag* doc, zview_tag* view, zcoord_tag a, zcoord_tag b, int flag) {
-  ideleteKOVASection_impl(doc, view);
+int icreateKOVASection_impl(zdoc_tag* doc, zcoord_tag a, zcoord_tag b, int flag) {
+  ideleteKOVASection_impl(doc);
   // The rebuild's code stays with the delete, whose frame keeps it quiet.
   clearmsg();
   zitemtree* sheet = sheetsection(doc, ":SHEET", 6);

@@ -50,7 +50,9 @@ TEST_F(Artwork, VarnishAfterBleedIgnoresTheBleedLines) {
     TearDown();
     SetUp();
     carton();
-    if (bleed) ASSERT_EQ(run("BLEED OFFSET 3"), "      ");
+    if (bleed) {
+      ASSERT_EQ(run("BLEED OFFSET 3"), "      ");
+    }
     ASSERT_EQ(run(varnish), "      ") << varnish;
     zitemtree* va = node(bleed ? 900 : 800);
     ASSERT_EQ(name(va), bleed ? "VA9       " : "VA8       ") << varnish;
