@@ -11,6 +11,8 @@
 #include <cstring>
 #include <vector>
 
+#include <unistd.h>
+
 // jpeglib.h needs FILE and size_t first.
 #include <jpeglib.h>
 
@@ -18,6 +20,7 @@
 #include "core/graphics/images.h"
 #include "core/lang/message.h"
 #include "core/model/work.h"
+#include "korvid/channels.h"
 
 namespace {
 
@@ -133,6 +136,34 @@ void BM_ReadJpegBareLibjpeg(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ReadJpegBareLibjpeg)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same PNG and JPEG bytes read from a file through a channel (PNG
+// straight from it, JPEG gathered first): compare with the memory readers.
+void BM_ReadImageChannel(benchmark::State& state) {
+  const int kind = static_cast<int>(state.range(0));
+  const std::vector<uint8_t>& bytes = encoded(kind);
+  char name[] = "/tmp/imagereadersXXXXXX";
+  const int fd = mkstemp(name);
+  if (fd >= 0) close(fd);
+  if (fd < 0 || !writefileatomic(name, bytes.data(), bytes.size())) {
+    state.SkipWithError("no file");
+    return;
+  }
+  for (auto _ : state) {
+    zdevice* chan = nullptr;
+    newdevice(&chan);
+    char code[7] = "      ";
+    assignchannel(name, 1, chan, code);
+    openchannel(true, false, false, false, chan, code);
+    zimageitem* image = readimagechannel(chan, kind, code);
+    closechannel(chan, code);
+    freedevice(&chan);
+    if (image == nullptr) state.SkipWithError("read failed");
+    else destroyimageitem(&image);
+  }
+  std::remove(name);
+}
+BENCHMARK(BM_ReadImageChannel)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The store holds n pictures of one size that differ only in their last
 // row; a new picture equal to none of them is looked for and entered, then

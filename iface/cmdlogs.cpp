@@ -6,6 +6,40 @@
 #include "core/ws/cmdlogoptimise.h"
 #include "iface/frame.h"
 
+int ibeginresizescan(zdoc_tag* doc, zview_tag* view, int count, zlogscan* scan) {
+  return frbracket(doc, view, [&] {
+    return frfresh([&] { return frquiet([&] { return ibeginresizescan_impl(doc, count, scan); }); });
+  });
+}
+
+int igetnextresizecmd(zdoc_tag* doc, zview_tag* view, zlogscan* scan, char* text) {
+  if (text != nullptr) text[0] = '\0';
+  return frbracket(doc, view, [&] {
+    return frfresh([&] {
+      return frquiet([&] { return doc != nullptr && scan != nullptr ? igetnextresizecmd_impl(scan, text) : 0; });
+    });
+  });
+}
+
+int igetcmdloginfo(zdoc_tag* doc, zview_tag* view, int* steps, int* blocks, int* commands) {
+  return frbracket(doc, view, [&] {
+    return frfresh([&] { return frquiet([&] { return igetcmdloginfo_impl(doc, steps, blocks, commands); }); });
+  });
+}
+
+int isavecmdlogfile(zdoc_tag* doc, zview_tag* view, const char* path) {
+  return frbracket(doc, view, [&] {
+    return frfresh([&] { return frquiet([&] { return isavecmdlogfile_impl(doc, path); }); });
+  });
+}
+
+int irestorecmdlogfile(zdoc_tag* doc, zview_tag* view, const char* path, int* line) {
+  if (line != nullptr) *line = 0;
+  return frbracket(doc, view, [&] {
+    return frfresh([&] { return frquiet([&] { return irestorecmdlogfile_impl(doc, path, line); }); });
+  });
+}
+
 int igetnextresizeredocmd(zdoc_tag* doc, zview_tag* view, zlogscan* scan, char* text) {
   if (text != nullptr) text[0] = '\0';
   return frbracket(doc, view, [&] {

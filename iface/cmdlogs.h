@@ -8,6 +8,20 @@ struct zdoc_tag;
 struct zview_tag;
 struct zlogscan;
 
+// Starts a scan of the command log, passing over count commands: 1 while a
+// command remains.
+int ibeginresizescan(zdoc_tag* doc, zview_tag* view, int count, zlogscan* scan);
+// The next command of the scan and its text (4,096 bytes): its block code.
+int igetnextresizecmd(zdoc_tag* doc, zview_tag* view, zlogscan* scan, char* text);
+// The document's step count and the blocks and commands of its log: 1, or
+// 0 for an empty log.
+int igetcmdloginfo(zdoc_tag* doc, zview_tag* view, int* steps, int* blocks, int* commands);
+// Writes the log as a text file: 1, or 0 when it cannot be written or the
+// log is empty.
+int isavecmdlogfile(zdoc_tag* doc, zview_tag* view, const char* path);
+// Reads a log text file into the document: 1 done, 0 not opened, 2 a line
+// failed its check (its number in *line, the log unchanged).
+int irestorecmdlogfile(zdoc_tag* doc, zview_tag* view, const char* path, int* line);
 // The next redo command of a resize scan and its text (4,096 bytes); no
 // message of the scan reaches the front end.
 int igetnextresizeredocmd(zdoc_tag* doc, zview_tag* view, zlogscan* scan, char* text);

@@ -1,6 +1,7 @@
 #include "iface/images.h"
 
 #include "iface/frame.h"
+#include "core/graphics/imageinfo.h"
 #include "core/model/doc.h"
 #include "korvid/context.h"
 #include "korvid/dib.h"
@@ -77,3 +78,7 @@ zitem* ivectoriseimage2(zdoc_tag* doc, zimageitem* image, int colour, float leve
 void iGetAvailableDrivers(int kind, char* text) { igetavailabledrivers_impl(kind, text); }
 
 void isetprintdlg(zprintdlg* record, const char* outputfile) { isetprintdlg_impl(record, outputfile); }
+
+void igetimageproperties(zdoc_tag* doc, zview_tag* view, const zitem* image, zimageinfo* out) {
+  frbracket(doc, view, [&] { igetimageproperties_impl(doc, image, out); });
+}

@@ -16,8 +16,12 @@ struct zdibblock;
 struct zdevbitmap;
 struct zdocplot;
 struct zprintdlg;
+struct zimageinfo;
 
 int iGetBitmapFileType(const char* name);
+// The image information record of an image item (valid 0 for anything
+// else).
+void igetimageproperties(zdoc_tag* doc, zview_tag* view, const zitem* image, zimageinfo* out);
 // 1 with the size, 3 when the file cannot be read, 14 for an unknown kind.
 int icalculate_bitmap_size(zdoc_tag* doc, zview_tag* view, const char* name, int32_t* width, int32_t* height);
 // 1, 3 not readable, 14 unknown kind, 15 a PDF or Illustrator file refused.

@@ -2,6 +2,7 @@
 
 #include "iface/frame.h"
 
+#include "core/mfg/layout.h"
 #include "core/model/extent.h"
 #include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
@@ -108,4 +109,8 @@ bool ihidelinetype(zseldata* filter, int code) {
 zselblock* iremselblks(zselblock** list) {
   iremselblks_impl(list);
   return *list;
+}
+
+void* idelmapspruledata(zdoc_tag* doc) {
+  return frforward([&] { return idelmapspruledata_impl(doc); });
 }

@@ -6,6 +6,7 @@
 #include "core/geom/transform.h"
 #include "core/model/item.h"
 
+struct zdoc_tag;
 struct zsize_tag;
 struct zsearchentry;
 struct zseldata;
@@ -30,6 +31,9 @@ bool icrossitem(const zitem* item, const zsize_tag* box);
 // first then second composed into *out; returns out.
 ztransform_tag* iaddtrans(ztransform_tag first, ztransform_tag second, ztransform_tag* out);
 float iscalefact(const ztransform_tag* t);
+
+// Frees the document's special-rule map data; the cleared pointer.
+void* idelmapspruledata(zdoc_tag* doc);
 
 // The library search list.
 int iaddsearch(const char* path, const char* filepart, int32_t kind, bool infront);

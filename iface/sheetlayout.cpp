@@ -1,5 +1,6 @@
 #include "iface/sheetlayout.h"
 
+#include "core/mfg/sheettemp.h"
 #include "core/ws/viewfit.h"
 #include "iface/frame.h"
 
@@ -13,6 +14,14 @@ zitem* idragcopytimes(zdoc_tag* doc, zview_tag* view, const zcopytimes* rec, int
 
 int indragcopytimes(zdoc_tag* doc, zview_tag* view, const zcopytimes* rec, const float* point) {
   return frbracket(doc, view, [&] { return indragcopytimes_impl(rec, point); });
+}
+
+int ideleteKOVASection(zdoc_tag* doc, zview_tag* view) {
+  return frbracket(doc, view, [&] { return frquiet([&] { return ideleteKOVASection_impl(doc); }); });
+}
+
+int icreateKOVASection(zdoc_tag* doc, zview_tag* view, zcoord_tag corner1, zcoord_tag corner2, int flag) {
+  return frbracket(doc, view, [&] { return icreateKOVASection_impl(doc, corner1, corner2, flag); });
 }
 
 float icalcpscale(float width, float height, const zsize_tag* extent, float margin) {

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <csetjmp>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -21,6 +22,7 @@
 
 #include "core/graphics/images.h"
 #include "core/lang/msgfile.h"
+#include "korvid/channels.h"
 #include "platform/base/paths.h"
 
 namespace {
@@ -38,17 +40,39 @@ std::string upper(const char* s) {
 
 // ---- PNG
 
+// Bytes from memory, or from a channel when one is given.
 struct pngsource {
   const uint8_t* data;
   size_t length;
   size_t pos;
+  zdevice* chan;
 };
 
 void pngerror(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void pngwarning(png_structp, png_const_charp) {}
 
+// Channel pieces until the request is filled; a short piece is the end.
+bool pngchannelread(zdevice* chan, png_bytep out, png_size_t n) {
+  char piece[kChannelLineMax + 1];
+  png_size_t done = 0;
+  while (done < n) {
+    const int want = static_cast<int>(std::min<png_size_t>(n - done, kChannelLineMax));
+    int got = 0;
+    readchannelblock(chan, want, piece, &got);
+    if (got <= 0 || channelstate(chan) != kChanOk) return false;
+    std::memcpy(out + done, piece, static_cast<size_t>(got));
+    done += static_cast<png_size_t>(got);
+    if (got < want) break;
+  }
+  return done == n;
+}
+
 void pngread(png_structp png, png_bytep out, png_size_t n) {
   pngsource* s = static_cast<pngsource*>(png_get_io_ptr(png));
+  if (s->chan != nullptr) {
+    if (!pngchannelread(s->chan, out, n)) png_error(png, "end of data");
+    return;
+  }
   if (n > s->length - s->pos) png_error(png, "end of data");
   std::memcpy(out, s->data + s->pos, n);
   s->pos += n;
@@ -138,12 +162,13 @@ bool pngreadrun(pngreadjob* j) {
   return true;
 }
 
-zimageitem* pngreadjobrun(const uint8_t* data, size_t length, int mode, zimageitem* into, char* code) {
+zimageitem* pngreadjobrun(const uint8_t* data, size_t length, int mode, zimageitem* into, char* code,
+                          zdevice* chan = nullptr) {
   pngreadjob j{};
-  j.src = {data, length, 0};
+  j.src = {data, length, 0, chan};
   j.mode = mode;
   j.image = into;
-  const bool ok = data != nullptr && pngreadrun(&j);
+  const bool ok = (data != nullptr || chan != nullptr) && (mode != 2 || into != nullptr) && pngreadrun(&j);
   if (j.png != nullptr) png_destroy_read_struct(&j.png, j.info != nullptr ? &j.info : nullptr, nullptr);
   delete[] j.rows;
   if (!ok) {
@@ -269,9 +294,13 @@ bool jpegreadrun(jpegreadjob* j) {
     if (j->image == nullptr) return false;
     j->made = true;
     j->image->itemnum = 100;
-  } else if (j->image->width != j->width || j->image->height != j->height || imagebits(j->image) != bits ||
-             j->image->pixels == nullptr) {
+  } else if (j->image->width != j->width || j->image->height != j->height || imagebits(j->image) != bits) {
     return false;
+  } else if (j->image->pixels == nullptr) {
+    // The image was made from the header alone: its rows come now.
+    if (j->image->rowbytes <= 0 || j->image->rowbytes != imagerowbytes(j->width, bits)) return false;
+    j->image->pixels = allocimageblock(static_cast<int64_t>(j->image->rowbytes) * j->height);
+    if (j->image->pixels == nullptr) return false;
   }
   if (j->mode == 1) return true;
   j->cinfo.out_color_space = grey ? JCS_GRAYSCALE : cmyk ? JCS_CMYK : JCS_RGB;
@@ -306,7 +335,7 @@ zimageitem* jpegreadjobrun(const uint8_t* data, size_t length, int mode, zimagei
   j->length = length;
   j->mode = mode;
   j->image = into;
-  const bool ok = data != nullptr && length > 0 && jpegreadrun(j);
+  const bool ok = data != nullptr && length > 0 && (mode != 2 || into != nullptr) && jpegreadrun(j);
   if (j->created) jpeg_destroy_decompress(&j->cinfo);
   delete[] j->row;
   zimageitem* image = j->image;
@@ -375,7 +404,80 @@ bool jpegwritejobrun(jpegwritejob* j, std::vector<uint8_t>* out) {
   return ok;
 }
 
+// The rest of a channel's bytes in pieces of 128; false when the channel
+// fails or holds more than the limit.
+bool readchannelbytes(zdevice* chan, std::vector<uint8_t>* bytes, size_t limit) {
+  bytes->clear();
+  if (chan == nullptr || chan->open == nullptr) return false;
+  char piece[kChannelLineMax + 1];
+  for (;;) {
+    int got = 0;
+    readchannelblock(chan, 128, piece, &got);
+    if (channelstate(chan) != kChanOk) return false;
+    if (got <= 0) break;
+    if (bytes->size() + static_cast<size_t>(got) > limit) return false;
+    bytes->insert(bytes->end(), piece, piece + got);
+  }
+  return true;
+}
+
+// The bytes written to a channel; false when it reports a failure.
+bool writechannelall(zdevice* chan, const uint8_t* data, size_t length) {
+  if (chan == nullptr || chan->open == nullptr) return false;
+  for (size_t done = 0; done < length;) {
+    const int n = static_cast<int>(std::min<size_t>(length - done, 128));
+    writechannelbytes(chan, reinterpret_cast<const char*>(data + done), n);
+    if (channelstate(chan) != kChanOk) return false;
+    done += static_cast<size_t>(n);
+  }
+  return channelstate(chan) == kChanOk;
+}
+
+// A freshly read image set up and entered in the store; a JPEG keeps the
+// bytes it came from as its compressed copy.
+zimageitem* finishreadimage(zimageitem* image, const std::vector<uint8_t>* jpegbytes) {
+  if (image == nullptr) return nullptr;
+  if (jpegbytes != nullptr) {
+    uint8_t* block = allocimageblock(static_cast<int64_t>(jpegbytes->size()));
+    if (block != nullptr) {
+      std::memcpy(block, jpegbytes->data(), jpegbytes->size());
+      image->encoding = 3;
+      image->source = block;
+      image->sourcelen = static_cast<int32_t>(jpegbytes->size());
+    }
+  } else {
+    image->encoding = 2;
+  }
+  setupimageitem(image, 0, 0.0f, 0.0f, 1);
+  return image;
+}
+
 }  // namespace
+
+// ---- memory buffers
+
+bool appendimagebuffer(zimagebuffer* buffer, const uint8_t* data, size_t length) {
+  if (buffer == nullptr) return false;
+  if (length > kImageFileMax || buffer->used > kImageFileMax - length) return false;
+  if (buffer->used + length > buffer->capacity) {
+    size_t capacity = buffer->capacity;
+    while (capacity < buffer->used + length) capacity += kImageBufferStep;
+    auto* grown = static_cast<uint8_t*>(std::realloc(buffer->start, capacity));
+    if (grown == nullptr) return false;
+    buffer->start = grown;
+    buffer->capacity = capacity;
+  }
+  if (length > 0) std::memcpy(buffer->start + buffer->used, data, length);
+  buffer->used += length;
+  buffer->position = buffer->used;
+  return true;
+}
+
+void freeimagebuffer(zimagebuffer* buffer) {
+  if (buffer == nullptr) return;
+  std::free(buffer->start);
+  *buffer = zimagebuffer{};
+}
 
 // ---- files
 
@@ -477,21 +579,42 @@ zimageitem* readimagefile(const char* name) {
   const bool jpeg = imagefiletype(name, bytes.data(), bytes.size()) == 3;
   char code[7] = "      ";
   zimageitem* image = readimagebytes(bytes.data(), bytes.size(), jpeg ? 3 : 2, code);
-  if (image == nullptr) return nullptr;
-  if (jpeg) {
-    // The JPEG bytes stay as the image's compressed copy.
-    uint8_t* block = allocimageblock(static_cast<int64_t>(bytes.size()));
-    if (block != nullptr) {
-      std::memcpy(block, bytes.data(), bytes.size());
-      image->encoding = 3;
-      image->source = block;
-      image->sourcelen = static_cast<int32_t>(bytes.size());
-    }
-  } else {
-    image->encoding = 2;
+  return finishreadimage(image, jpeg ? &bytes : nullptr);
+}
+
+zimageitem* readpngimage(int mode, zimageitem* image, char* code, zdevice* source) {
+  if (source == nullptr || source->open == nullptr) {
+    setcode(code, "PNGERR");
+    return nullptr;
   }
-  setupimageitem(image, 0, 0.0f, 0.0f, 1);
-  return image;
+  return pngreadjobrun(nullptr, 0, mode, image, code, source);
+}
+
+zimageitem* readpngimage(int mode, zimageitem* image, char* code, const uint8_t* data, size_t length) {
+  return pngreadjobrun(data, length, mode, image, code);
+}
+
+zimageitem* readjpegimage(zimageitem* image, int mode, char* code, zdevice* source) {
+  std::vector<uint8_t> bytes;
+  if (!readchannelbytes(source, &bytes, kImageFileMax)) {
+    setcode(code, "JPGERR");
+    return nullptr;
+  }
+  return jpegreadjobrun(bytes.data(), bytes.size(), mode, image, code);
+}
+
+zimageitem* readjpegimage(zimageitem* image, int mode, char* code, const uint8_t* data, size_t length) {
+  return jpegreadjobrun(data, length, mode, image, code);
+}
+
+zimageitem* readimagechannel(zdevice* chan, int kind, char* code) {
+  if (kind != 3) return finishreadimage(readpngimage(0, nullptr, code, chan), nullptr);
+  std::vector<uint8_t> bytes;
+  if (!readchannelbytes(chan, &bytes, kImageFileMax)) {
+    setcode(code, "JPGERR");
+    return nullptr;
+  }
+  return finishreadimage(jpegreadjobrun(bytes.data(), bytes.size(), 0, nullptr, code), &bytes);
 }
 
 namespace {
@@ -593,6 +716,38 @@ bool writejpegimage(const zimageitem* image, int quality, std::vector<uint8_t>* 
   return ok;
 }
 
+bool writepngimage(const zimageitem* image, char* code, zdevice* dest) {
+  std::vector<uint8_t> bytes;
+  if (!writepngimage(image, &bytes, code)) return false;
+  if (writechannelall(dest, bytes.data(), bytes.size())) return true;
+  setcode(code, "PNGERR");
+  return false;
+}
+
+bool writepngimage(const zimageitem* image, char* code, zimagebuffer* dest) {
+  std::vector<uint8_t> bytes;
+  if (!writepngimage(image, &bytes, code)) return false;
+  if (appendimagebuffer(dest, bytes.data(), bytes.size())) return true;
+  setcode(code, "PNGERR");
+  return false;
+}
+
+bool writejpegimage(const zimageitem* image, int quality, char* code, zdevice* dest) {
+  std::vector<uint8_t> bytes;
+  if (!writejpegimage(image, quality, &bytes, code)) return false;
+  if (writechannelall(dest, bytes.data(), bytes.size())) return true;
+  setcode(code, "JPGERR");
+  return false;
+}
+
+bool writejpegimage(const zimageitem* image, int quality, char* code, zimagebuffer* dest) {
+  std::vector<uint8_t> bytes;
+  if (!writejpegimage(image, quality, &bytes, code)) return false;
+  if (appendimagebuffer(dest, bytes.data(), bytes.size())) return true;
+  setcode(code, "JPGERR");
+  return false;
+}
+
 namespace {
 
 // Where the image's compressed copy lies: the store entry's when the image
@@ -604,6 +759,12 @@ const zimageitem* compressedcopy(const zimageitem* image) {
 }
 
 }  // namespace
+
+bool writeimagedata(const zimageitem* image, zdevice* chan) {
+  const zimageitem* holder = image != nullptr ? compressedcopy(image) : nullptr;
+  if (holder == nullptr) return false;
+  return writechannelall(chan, holder->source, static_cast<size_t>(holder->sourcelen));
+}
 
 int isavebitmapimage_impl(zimageitem* image, int kind, int quality, const char* filename, char* message,
                           int messagesize) {

@@ -13,9 +13,24 @@
 #include <vector>
 
 struct zimageitem;
+struct zdevice;
 
 // Files larger than this are not read into memory.
 constexpr size_t kImageFileMax = 256u * 1024 * 1024;
+
+// ---- memory buffers
+// A growable block of encoded image bytes: start, write position, capacity
+// and used size. It grows in steps of 64 KiB and never past kImageFileMax.
+constexpr size_t kImageBufferStep = 64u * 1024;
+struct zimagebuffer {
+  uint8_t* start = nullptr;
+  size_t position = 0;
+  size_t capacity = 0;
+  size_t used = 0;
+};
+// False, with the buffer unchanged, when it cannot grow.
+bool appendimagebuffer(zimagebuffer* buffer, const uint8_t* data, size_t length);
+void freeimagebuffer(zimagebuffer* buffer);
 
 // ---- files
 // The whole file; false when it cannot be opened or read or is too large.
@@ -44,6 +59,18 @@ int imagefiletype(const char* name, const uint8_t* data, size_t length);
 // The kind by imagefiletype: a new image set up and entered in the store,
 // or none.
 zimageitem* readimagefile(const char* name);
+// Readers by mode: 0 a new image of the file's size (resolution 100) with
+// its pixels, 1 a new image from the header alone, 2 the pixels into the
+// given image of the same size (a JPEG's missing pixel buffer is made
+// first). Bytes come from an open channel (read to its end) or from memory.
+// The image, or none with the code.
+zimageitem* readpngimage(int mode, zimageitem* image, char* code, zdevice* source);
+zimageitem* readpngimage(int mode, zimageitem* image, char* code, const uint8_t* data, size_t length);
+zimageitem* readjpegimage(zimageitem* image, int mode, char* code, zdevice* source);
+zimageitem* readjpegimage(zimageitem* image, int mode, char* code, const uint8_t* data, size_t length);
+// 2 PNG, 3 JPEG from an open channel: a new image set up and entered in the
+// store (a JPEG keeps its bytes as the compressed copy), or none.
+zimageitem* readimagechannel(zdevice* chan, int kind, char* code);
 // The size from the header: 1 when it was read, 3 when the library
 // reported an error, 0 when the file cannot be opened or read (code set).
 int getpngsize(const char* name, int32_t* width, int32_t* height, char* code);
@@ -52,6 +79,14 @@ int getjpegsize(const char* name, int32_t* width, int32_t* height, char* code);
 // ---- writers
 bool writepngimage(const zimageitem* image, std::vector<uint8_t>* out, char* code);
 bool writejpegimage(const zimageitem* image, int quality, std::vector<uint8_t>* out, char* code);
+// The same onto an open channel or appended to a memory buffer.
+bool writepngimage(const zimageitem* image, char* code, zdevice* dest);
+bool writepngimage(const zimageitem* image, char* code, zimagebuffer* dest);
+bool writejpegimage(const zimageitem* image, int quality, char* code, zdevice* dest);
+bool writejpegimage(const zimageitem* image, int quality, char* code, zimagebuffer* dest);
+// The image's compressed bytes as they are onto an open channel; false
+// without a compressed copy or when the channel fails.
+bool writeimagedata(const zimageitem* image, zdevice* chan);
 // Writes an image to a file: kind 2 PNG, 3 JPEG, else its compressed bytes
 // as they are; 1 on success, else 0 with the message text of the code.
 int isavebitmapimage_impl(zimageitem* image, int kind, int quality, const char* filename, char* message,

@@ -15,6 +15,7 @@
 #include "core/model/item.h"
 #include "core/model/itemextent.h"
 #include "core/model/itemfilter.h"
+#include "core/model/itemtrees.h"
 #include "core/model/search.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
@@ -142,17 +143,63 @@ int igetl1size_impl(zdoc_tag* doc, zsize_tag* extent) {
   return extent->xmin < UNSETEXTENT ? 1 : 0;
 }
 
+namespace {
+
+// Rules of bleed (11, 212 on a class-16 layer) and varnish (85, 213).
+constexpr int kArtworkRules[] = {11, 85, 212, 213};
+
+// Copies of the design's line and Bezier items in design coordinates,
+// without the bleed and varnish rules that artwork commands added: bleed
+// lies outside the cuts and varnish along them, so either would take the
+// outline's place or break its walk.
+zitem* designruleitems(zdoc_tag* doc) {
+  zseldata rules;
+  iinitseldata_impl(&rules);
+  for (int artwork : kArtworkRules) ihidelinetype_impl(&rules, artwork);
+  zenviron env;
+  initenviron(doc, doc->rootsection, &env);
+  zsearch* s = nullptr;
+  startnearsearch(&env, nullptr, 0.005f, &rules, 0, &kIdentity, 1, &s);
+  zitem* head = nullptr;
+  zitem* tail = nullptr;
+  zitem* item = nullptr;
+  while (s != nullptr) {
+    nextnearitem(&s, &item);
+    if (item == nullptr) break;
+    if (item->type != ITEM_LINE && item->type != ITEM_BEZIER) {
+      ideleteitem_impl(&item);
+      continue;
+    }
+    item->next = nullptr;
+    if (tail != nullptr) tail->next = item;
+    else head = item;
+    tail = item;
+    item = nullptr;
+  }
+  idelseldata_impl(&rules);
+  return head;
+}
+
+}  // namespace
+
 zitem* designoutlineitems(zdoc_tag* doc) {
   if (doc == nullptr || doc->rootsection == nullptr) {
     setmsg("UINPTH");
     return nullptr;
   }
-  zenviron env;
-  initenviron(doc, doc->rootsection, &env);
-  zseldata all;
-  iinitseldata_impl(&all);
-  zitem* outline = selectionoutline(&env, &all, 0.005f);
-  idelseldata_impl(&all);
+  zitem* outline = nullptr;
+  zitemtree* rules = nullptr;
+  zitem* items = designruleitems(doc);
+  if (items != nullptr) treeadditems(doc, items, 0, &rules);
+  if (rules != nullptr && msgok()) {
+    zenviron env;
+    initenviron(doc, rules, &env);
+    zseldata all;
+    iinitseldata_impl(&all);
+    outline = selectionoutline(&env, &all, 0.005f);
+    idelseldata_impl(&all);
+  }
+  if (rules != nullptr) ideletetree_impl(&rules);
   if (outline == nullptr && msgok()) setmsg("UINPTH");
   return outline;
 }

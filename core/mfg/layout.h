@@ -57,8 +57,8 @@ int listl1designs(zdoc_tag* doc, bool byitem, zdoc_tag** designs, int* printitem
 // or none of its items lies in the range.
 bool sectionitemsextent(const char* path, const char* range, zsize_tag* extent);
 // The outer outline of a design as the sheet layout takes it: the outline
-// of its top section's items, a new list; none with "UINPTH" when no
-// outline can be formed.
+// of its top section's items without the bleed and varnish rules, a new list;
+// none with "UINPTH" when no outline can be formed.
 zitem* designoutlineitems(zdoc_tag* doc);
 // The extent of the knife of that item number on ":L1" of the current
 // document; false (and an empty box) when there is no such knife.
@@ -81,3 +81,12 @@ zitem* printitemoutline(zdoc_tag* design, int printitem);
 void oneupoutline(zdoc_tag* design, zitem** outline, float figures[4]);
 // Layouts of the document's one-ups that follow its changes.
 int oneuplayoutcount(const zdoc_tag* doc);
+
+// Rebuilds the sheet section ":SHEET" of the current document with its
+// edge and usable area from the sheet variables; answers "NOTIMP" until
+// the layout engine comes.
+void imakesheet_impl(zdoc_tag* doc);
+// Frees the document's special-rule map data (the table that maps special
+// rule types of designs copied into a layout) and clears it; the cleared
+// pointer. Until the layout engine keeps that table it answers "NOTIMP".
+void* idelmapspruledata_impl(zdoc_tag* doc);

@@ -1,15 +1,11 @@
 // Sheet layouts and estimating wait for the layout engine: every entry
 // point answers "NOTIMP" with its failure value and touches nothing.
 #include "core/lang/message.h"
+#include "core/mfg/layout.h"
 #include "core/mfg/sheetestimating.h"
 
 void imakesheet(zdoc_tag*, zview_tag*) {
   setmsg("NOTIMP");
-}
-
-int ideleteKOVASection(zdoc_tag*, zview_tag*) {
-  setmsg("NOTIMP");
-  return 0;
 }
 
 void iSetSheetSize(zdoc_tag*, float, float, float, float, float, float) {
@@ -713,4 +709,13 @@ int iILSetCostDie(zdoc_tag*, float, float, const char*) {
 int iILSetCostBoardArea(zdoc_tag*, float) {
   setmsg("NOTIMP");
   return 0;
+}
+
+void imakesheet_impl(zdoc_tag*) {
+  setmsg("NOTIMP");
+}
+
+void* idelmapspruledata_impl(zdoc_tag*) {
+  setmsg("NOTIMP");
+  return nullptr;
 }

@@ -30,7 +30,6 @@ struct zestlayout;        // a layout record of the estimator
 
 // ---- sheet, one-ups and included designs
 void imakesheet(zdoc_tag* doc, zview_tag* view);
-int ideleteKOVASection(zdoc_tag* doc, zview_tag* view);
 void iSetSheetSize(zdoc_tag* doc, float width, float height, float left, float right, float top, float bottom);
 int iShrinkSheet(zdoc_tag* doc, int a, int b);
 int iClearSheet(zdoc_tag* doc);

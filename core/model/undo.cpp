@@ -719,7 +719,7 @@ void cmdlog(zdoc_tag* doc) {
     getkeypath(KEY_GET, path);
     if (!msgok()) return;
     int line = 0;
-    const int result = irestorecmdlogfile(doc, path, &line);
+    const int result = irestorecmdlogfile_impl(doc, path, &line);
     if (!msgok()) return;
     if (result == 0) {
       setmsgfilename(path);
@@ -735,7 +735,7 @@ void cmdlog(zdoc_tag* doc) {
     char path[260];
     getkeypath(KEY_OUTPUT, path);
     if (!msgok()) return;
-    const int result = isavecmdlogfile(doc, path);
+    const int result = isavecmdlogfile_impl(doc, path);
     if (msgok() && result == 0) setmsg("UIFWRT");
     return;
   }

@@ -20,20 +20,6 @@ namespace {
 constexpr char kBeginUndo[] = "!BEGINUNDO";
 constexpr int kBeginUndoLen = 10;
 
-// The bracket of the exported calls.
-struct zlogbracket {
-  zlogbracket(zdoc_tag* doc, zview_tag* view) {
-    isetcurrdocview(doc, view);
-    clearmsg();
-  }
-  ~zlogbracket() {
-    clearmsg();
-    isetcurrdocview(nullptr, nullptr);
-  }
-  zlogbracket(const zlogbracket&) = delete;
-  zlogbracket& operator=(const zlogbracket&) = delete;
-};
-
 zundocmd* lastentry(zundostep* step) {
   zundocmd* rec = step != nullptr ? step->commands : nullptr;
   while (rec != nullptr && rec->next != nullptr) rec = rec->next;
@@ -252,7 +238,7 @@ int readlogentry(FILE* file, int* linecount, char* text, int* code) {
   return 1;
 }
 
-int isavecmdlogfile(zdoc_tag* doc, const char* path) {
+int isavecmdlogfile_impl(zdoc_tag* doc, const char* path) {
   if (doc == nullptr || path == nullptr) return 0;
   FILE* file = std::fopen(path, "w");
   if (file == nullptr) return 0;
@@ -273,7 +259,7 @@ int isavecmdlogfile(zdoc_tag* doc, const char* path) {
   return std::fclose(file) != 0 || failed ? 0 : 1;
 }
 
-int irestorecmdlogfile(zdoc_tag* doc, const char* path, int* line) {
+int irestorecmdlogfile_impl(zdoc_tag* doc, const char* path, int* line) {
   if (line != nullptr) *line = 0;
   if (doc == nullptr || path == nullptr) return 0;
   FILE* file = std::fopen(path, "r");
@@ -338,57 +324,31 @@ void icopylogfile(zdoc_tag* from, zdoc_tag* to) {
   setcurdoc(current);
 }
 
-// ---- exported
+// ---- bodies of the exports
 
-int ibeginresizescan(zdoc_tag* doc, zview_tag* view, int skip, zlogscan* scan) {
+int ibeginresizescan_impl(zdoc_tag* doc, int skip, zlogscan* scan) {
   if (doc == nullptr || scan == nullptr) return 0;
-  zlogbracket bracket(doc, view);
   if (beginlogscan(doc, scan) == 0) return 0;
   int code = kLogBlockOnly;
   for (int i = 0; i < skip && code != kLogEnd; ++i) code = igetnextresizecmd_impl(scan, nullptr);
   return code != kLogEnd ? 1 : 0;
 }
 
-int igetnextresizecmd(zdoc_tag* doc, zview_tag* view, zlogscan* scan, char* text) {
-  if (text != nullptr) text[0] = '\0';
-  if (doc == nullptr || scan == nullptr) return 0;
-  zlogbracket bracket(doc, view);
-  return igetnextresizecmd_impl(scan, text);
-}
-
-int igetcmdloginfo(zdoc_tag* doc, zview_tag* view, int* steps, int* blocks, int* commands) {
+int igetcmdloginfo_impl(zdoc_tag* doc, int* steps, int* blocks, int* commands) {
   int nblocks = 0;
   int ncommands = 0;
   int result = 0;
-  if (doc != nullptr) {
-    zlogbracket bracket(doc, view);
-    if (steps != nullptr) *steps = doc->undo.undocount;
-    zlogscan scan{};
-    if (beginlogscan(doc, &scan) != 0) {
-      for (int code = igetnextresizecmd_impl(&scan, nullptr); code != kLogEnd;
-           code = igetnextresizecmd_impl(&scan, nullptr)) {
-        ++ncommands;
-        if (code == kLogBlockLast || code == kLogBlockOnly) ++nblocks;
-      }
-      result = 1;
+  if (steps != nullptr) *steps = doc != nullptr ? doc->undo.undocount : 0;
+  zlogscan scan{};
+  if (doc != nullptr && beginlogscan(doc, &scan) != 0) {
+    for (int code = igetnextresizecmd_impl(&scan, nullptr); code != kLogEnd;
+         code = igetnextresizecmd_impl(&scan, nullptr)) {
+      ++ncommands;
+      if (code == kLogBlockLast || code == kLogBlockOnly) ++nblocks;
     }
-  } else if (steps != nullptr) {
-    *steps = 0;
+    result = 1;
   }
   if (blocks != nullptr) *blocks = nblocks;
   if (commands != nullptr) *commands = ncommands;
   return result;
-}
-
-int isavecmdlogfile(zdoc_tag* doc, zview_tag* view, const char* path) {
-  if (doc == nullptr) return 0;
-  zlogbracket bracket(doc, view);
-  return isavecmdlogfile(doc, path);
-}
-
-int irestorecmdlogfile(zdoc_tag* doc, zview_tag* view, const char* path, int* line) {
-  if (line != nullptr) *line = 0;
-  if (doc == nullptr) return 0;
-  zlogbracket bracket(doc, view);
-  return irestorecmdlogfile(doc, path, line);
 }

@@ -83,12 +83,10 @@ int readlogentry(FILE* file, int* linecount, char* text, int* code);
 // Replaces the log of to by a copy of the log of from.
 void icopylogfile(zdoc_tag* from, zdoc_tag* to);
 
-// ---- exported (each makes the pair current, clears the message code before
-// and after, and leaves the default pair current)
-int ibeginresizescan(zdoc_tag* doc, zview_tag* view, int skip, zlogscan* scan);
-int igetnextresizecmd(zdoc_tag* doc, zview_tag* view, zlogscan* scan, char* text);
+// ---- bodies of the command-log exports (the caller makes the pair current)
+// Begins an undo scan and passes over skip commands: 1 while a command
+// remains, else 0.
+int ibeginresizescan_impl(zdoc_tag* doc, int skip, zlogscan* scan);
 // steps: the document's step count; blocks and commands of the undo list.
 // 1, or 0 (blocks and commands 0) for an empty log.
-int igetcmdloginfo(zdoc_tag* doc, zview_tag* view, int* steps, int* blocks, int* commands);
-int isavecmdlogfile(zdoc_tag* doc, zview_tag* view, const char* path);
-int irestorecmdlogfile(zdoc_tag* doc, zview_tag* view, const char* path, int* line);
+int igetcmdloginfo_impl(zdoc_tag* doc, int* steps, int* blocks, int* commands);

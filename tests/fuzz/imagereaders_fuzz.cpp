@@ -17,6 +17,7 @@
 #include "core/graphics/images.h"
 #include "core/lang/message.h"
 #include "core/model/work.h"
+#include "korvid/channels.h"
 #include "korvid/dib.h"
 #include "korvid/rasterimages.h"
 
@@ -61,6 +62,32 @@ void checkimage(zimageitem* image) {
   destroyimageitem(&image);
 }
 
+// The header-only read, then its pixels into that image (a JPEG image's
+// rows made by the reader), then the same bytes through a file channel.
+void readbymodes(const uint8_t* data, size_t size, int kind) {
+  char code[7] = "      ";
+  zimageitem* head =
+      kind == 2 ? readpngimage(1, nullptr, code, data, size) : readjpegimage(nullptr, 1, code, data, size);
+  if (head != nullptr) {
+    if (kind == 3) {
+      freeimageblock(head->pixels);
+      head->pixels = nullptr;
+    }
+    if (kind == 2) readpngimage(2, head, code, data, size);
+    else readjpegimage(head, 2, code, data, size);
+    checkimage(head);
+  }
+  const std::string path = scratchfile();
+  if (!writefile(path, data, size)) return;
+  zdevice* chan = nullptr;
+  newdevice(&chan);
+  assignchannel(path.c_str(), 1, chan, code);
+  openchannel(true, false, false, false, chan, code);
+  checkimage(readimagechannel(chan, kind, code));
+  closechannel(chan, code);
+  freedevice(&chan);
+}
+
 bool starts(const uint8_t* data, size_t size, const char* sig, size_t n) {
   return size >= n && std::memcmp(data, sig, n) == 0;
 }
@@ -75,8 +102,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   char code[7] = "      ";
   if (starts(data, size, "\x89PNG", 4)) {
     checkimage(readimagebytes(data, size, 2, code));
+    readbymodes(data, size, 2);
   } else if (starts(data, size, "\xFF\xD8", 2)) {
     checkimage(readimagebytes(data, size, 3, code));
+    readbymodes(data, size, 3);
   } else if (starts(data, size, "II*", 3) || starts(data, size, "MM\0*", 4)) {
     const std::string path = scratchfile();
     if (!writefile(path, data, size)) return 0;

@@ -6,6 +6,7 @@
 #include "core/model/doc.h"
 #include "iface/evaluation.h"
 #include "iface/holes.h"
+#include "iface/images.h"
 #include "iface/overlays.h"
 #include "iface/ruletypes.h"
 #include "iface/run.h"
@@ -53,6 +54,9 @@ TEST(IfaceNullInputs, FailureValuesAndNoContextLeft) {
   EXPECT_EQ(icountitemtypeinview(nullptr, nullptr, 1, &count), 0);
   EXPECT_FALSE(ihaveimageitems(nullptr, nullptr));
   EXPECT_EQ(indragcopytimes(nullptr, nullptr, nullptr, nullptr), 0);
+  EXPECT_EQ(icreateKOVASection(nullptr, nullptr, {0, 0}, {1, 1}, 1), 0);
+  EXPECT_EQ(ideleteKOVASection(nullptr, nullptr), 0);
+  igetimageproperties(nullptr, nullptr, nullptr, nullptr);
   EXPECT_EQ(getcurdoc(), nullptr);
   EXPECT_EQ(getcurview(), nullptr);
   clearmsg();

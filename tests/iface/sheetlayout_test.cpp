@@ -1,6 +1,8 @@
 // Step-and-repeat copies of selected one-ups dragged out on a sheet.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "core/geom/primitives.h"
 #include "core/lang/message.h"
 #include "core/model/doc.h"
@@ -8,6 +10,7 @@
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
 #include "core/model/sectiontree.h"
+#include "core/model/sectionpath.h"
 #include "core/model/selitems.h"
 #include "core/model/view.h"
 #include "iface/sheetlayout.h"
@@ -77,6 +80,71 @@ TEST(IfaceSheetLayout, FittingScaleOfAnExtent) {
   EXPECT_FLOAT_EQ(icalcpscale(220, 220, &box, 10), 2.0f);
   const zsize_tag flat{0, 100, 0, 0.001f};
   EXPECT_FLOAT_EQ(icalcpscale(220, 220, &flat, 10), 2.0f);  // the flat side does not limit
+}
+
+// The temporary outline of a sheet: one closed rectangle below ":SHEET",
+// replaced on each call, gone after the delete; no sheet, no section.
+TEST(IfaceSheetLayout, TemporaryOutlineReplacesItselfBelowTheSheet) {
+  zdoc_tag doc{};
+  initdoc(&doc);
+  doc.loaded = 1;
+  doc.rootsection = newnamedtreenode("");
+  initenviron(&doc, doc.rootsection, &doc.workenv);
+  zview_tag view{};
+  iinitview_impl(&view);
+  initenviron(&doc, doc.rootsection, &view.workenv);
+  setdefaultdocview(nullptr, nullptr);
+
+  EXPECT_EQ(icreateKOVASection(&doc, &view, {0, 0}, {100, 50}, 0), 0);
+  EXPECT_TRUE(msgok());
+
+  zitemtree* sheet = newnamedtreenode("SHEET");
+  sheet->firstnum = sheet->lastnum = 500;
+  ijointree_impl(sheet, doc.rootsection);
+  zlineitem* edge = newlinexy(-10, -10, 200, -10);
+  edge->itemnum = 100;
+  additemnode(&doc, edge, sheet, nullptr);
+
+  auto temp = [&] {
+    zitemtree* n = nullptr;
+    finditembynum(sheet, 29200, &n);
+    return n;
+  };
+  ASSERT_EQ(icreateKOVASection(&doc, &view, {0, 0}, {100, 50}, 0), 1);
+  ASSERT_EQ(icreateKOVASection(&doc, &view, {10, 20}, {60, 40}, 0), 1);
+  zitemtree* t = temp();
+  ASSERT_NE(t, nullptr);
+  ASSERT_NE(t->header, nullptr);
+  EXPECT_EQ(std::string(t->header->name, 10), "KOVATEMP  ");
+  EXPECT_GT(t->header->classcode, 1000);
+  EXPECT_EQ(t->header->stroke, 7);
+  // The second rectangle replaced the first: its extent alone.
+  EXPECT_FLOAT_EQ(t->extent.xmin, 10.0f);
+  EXPECT_FLOAT_EQ(t->extent.ymax, 40.0f);
+  int lines = 0;
+  for (int n = 100; n <= 400; n += 100) {
+    zitemtree* leaf = nullptr;
+    finditembynum(t, n, &leaf);
+    lines += leaf != nullptr ? 1 : 0;
+  }
+  EXPECT_EQ(lines, 4);
+  zitemtree* kept = nullptr;
+  finditembynum(sheet, 100, &kept);
+  EXPECT_NE(kept, nullptr);
+  // With the flag the sheet is emptied first.
+  ASSERT_EQ(icreateKOVASection(&doc, &view, {0, 0}, {100, 50}, 1), 1);
+  kept = nullptr;
+  finditembynum(sheet, 100, &kept);
+  EXPECT_EQ(kept, nullptr);
+  EXPECT_NE(temp(), nullptr);
+
+  EXPECT_EQ(ideleteKOVASection(&doc, &view), 1);
+  EXPECT_EQ(temp(), nullptr);
+  EXPECT_EQ(ideleteKOVASection(&doc, &view), 0);
+  EXPECT_TRUE(msgok());
+  EXPECT_EQ(getcurdoc(), nullptr);
+  freeview(&view);
+  freedoc(&doc);
 }
 
 }  // namespace

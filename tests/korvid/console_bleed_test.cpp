@@ -59,6 +59,16 @@ TEST_F(ConsoleBleed, VarnishCoversThePanelAndNeedsPoints) {
   runall(body);
 }
 
+// A bleed already drawn lies outside the cuts: the varnish after it still
+// runs along the panel's own cuts and crease.
+TEST_F(ConsoleBleed, VarnishAfterBleedKeepsThePanelEdges) {
+  std::string body = "BLEED OFFSET 3\nVARNISH 50,30\n";  // BL8, VA9
+  body += check("TYPE((:VA9,1))=85", "ZZW1");
+  body += check(near("XORD(START((:VA9,8)))", "100") + " AND " + near("XORD(END((:VA9,8)))", "100"), "ZZW2");
+  body += check(near("YORD(START((:VA9,2)))", "100"), "ZZW3");
+  runall(body);
+}
+
 TEST_F(ConsoleBleed, SendBackPutsTheItemFirstInTheArtworkStack) {
   std::string body =
       "FROM 0,0 TO 20,0\nFROM 0,0 TO 30,0\nFROM 0,0 TO 40,0\nFROM 0,0 TO 50,0\n"  // 8..11

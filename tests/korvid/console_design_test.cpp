@@ -156,7 +156,7 @@ TEST(ConsoleDesign, DesignKeepsItsLogAndListThroughOpenAndSave) {
   initdoc(doc);
   ASSERT_EQ(restoredesignfile(doc, second.c_str(), 1), 1) << std::string(gwork->messagecode, 6);
   int steps = 0, blocks = 0, commands = 0;
-  EXPECT_EQ(igetcmdloginfo(doc, nullptr, &steps, &blocks, &commands), 1);
+  EXPECT_EQ(igetcmdloginfo_impl(doc, &steps, &blocks, &commands), 1);
   EXPECT_EQ(blocks, 2);
   EXPECT_EQ(commands, 3);
   ASSERT_NE(doc->stdlist, nullptr);

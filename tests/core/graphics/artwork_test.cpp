@@ -43,6 +43,38 @@ TEST_F(Artwork, BleedAndVarnishSectionsTakeTheirNamesAndClass) {
   EXPECT_EQ(ashdr(v)->typecode, 85);
 }
 
+// A bleed already in the design lies outside the cuts: the varnish comes
+// out as it does on the bare carton, not cut back by the bleed.
+TEST_F(Artwork, VarnishAfterBleedIgnoresTheBleedLines) {
+  auto varnished = [&](bool bleed, const char* varnish, zsize_tag* e) {
+    TearDown();
+    SetUp();
+    carton();
+    if (bleed) {
+      ASSERT_EQ(run("BLEED OFFSET 3"), "      ");
+    }
+    ASSERT_EQ(run(varnish), "      ") << varnish;
+    zitemtree* va = node(bleed ? 900 : 800);
+    ASSERT_EQ(name(va), bleed ? "VA9       " : "VA8       ") << varnish;
+    *e = va->extent;
+  };
+  for (const char* varnish : {"VARNISH 50,30", "VARNISH 150,50 OFFSET 1 2"}) {
+    zsize_tag bare{}, after{};
+    varnished(false, varnish, &bare);
+    varnished(true, varnish, &after);
+    EXPECT_NEAR(after.xmin, bare.xmin, 0.01f) << varnish;
+    EXPECT_NEAR(after.ymin, bare.ymin, 0.01f) << varnish;
+    EXPECT_NEAR(after.xmax, bare.xmax, 0.01f) << varnish;
+    EXPECT_NEAR(after.ymax, bare.ymax, 0.01f) << varnish;
+  }
+  // The panel's own edges: its cuts and crease.
+  zsize_tag e{};
+  varnished(true, "VARNISH 50,30", &e);
+  EXPECT_NEAR(e.xmin, 0.0f, 0.01f);
+  EXPECT_NEAR(e.xmax, 100.0f, 0.01f);
+  EXPECT_NEAR(e.ymax, 100.0f, 0.01f);
+}
+
 TEST_F(Artwork, PointTablesAndTextsAreBounded) {
   carton();
   std::string many = "VARNISH";

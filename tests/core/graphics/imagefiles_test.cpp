@@ -18,6 +18,7 @@
 #include <jpeglib.h>
 
 #include "core/graphics/images.h"
+#include "korvid/channels.h"
 
 namespace {
 
@@ -313,3 +314,137 @@ TEST_F(ImageFileFolder, SizesTellAMissingFileFromADamagedOne) {
 }
 
 }  // namespace
+
+namespace {
+
+// A channel on a file of the folder, opened for reading or replaced for
+// writing.
+struct Chan {
+  zdevice* dev = nullptr;
+  char code[7] = "      ";
+  Chan(const std::string& name, bool write) {
+    newdevice(&dev);
+    assignchannel(name.c_str(), write ? 0 : 1, dev, code);
+    if (write) openchannel(false, true, true, false, dev, code);
+    else openchannel(true, false, false, false, dev, code);
+  }
+  ~Chan() { close(); }
+  void close() {
+    if (dev == nullptr) return;
+    char c[7] = "      ";
+    closechannel(dev, c);
+    freedevice(&dev);
+  }
+};
+
+// Rows of a gradient picture: every pixel differs from its neighbours.
+zimageitem* gradient(int w, int h, int bits) {
+  zimageitem* image = newimage(w, h, bits, 100, 2);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < image->rowbytes; ++x)
+      image->pixels[static_cast<size_t>(y) * image->rowbytes + x] = static_cast<uint8_t>(x * 7 + y * 13);
+  return image;
+}
+
+bool samepixels(const zimageitem* a, const zimageitem* b, int tolerance) {
+  if (a->width != b->width || a->height != b->height || a->rowbytes != b->rowbytes) return false;
+  for (int64_t i = 0; i < static_cast<int64_t>(a->rowbytes) * a->height; ++i)
+    if (std::abs(a->pixels[i] - b->pixels[i]) > tolerance) return false;
+  return true;
+}
+
+}  // namespace
+
+// Written through a channel and read back through one: the same pixels, a
+// PNG without a compressed copy and a JPEG that keeps its bytes, which the
+// raw writer hands on unchanged.
+TEST_F(ImageFileFolder, ChannelsCarryImagesBothWays) {
+  zimageitem* rgb = gradient(17, 5, 24);
+  zimageitem* grey = newimage(16, 16, 8, 100, 2);
+  std::memset(grey->pixels, 90, static_cast<size_t>(grey->rowbytes) * 16);
+  const std::string png = dir_ + "/a.png", jpg = dir_ + "/b.jpg", raw = dir_ + "/c.jpg";
+  char code[7] = "      ";
+  {
+    Chan out(png, true);
+    ASSERT_TRUE(writepngimage(rgb, code, out.dev));
+    Chan out2(jpg, true);
+    ASSERT_TRUE(writejpegimage(grey, 95, code, out2.dev));
+  }
+  Chan in(png, false);
+  zimageitem* back = readimagechannel(in.dev, 2, code);
+  ASSERT_NE(back, nullptr);
+  EXPECT_TRUE(samepixels(rgb, back, 0));
+  EXPECT_EQ(back->encoding, 2);
+  EXPECT_EQ(back->source, nullptr);
+  destroyimageitem(&back);
+
+  Chan in2(jpg, false);
+  zimageitem* photo = readimagechannel(in2.dev, 3, code);
+  ASSERT_NE(photo, nullptr);
+  EXPECT_TRUE(samepixels(grey, photo, 2));
+  EXPECT_EQ(photo->encoding, 3);
+  {
+    Chan out(raw, true);
+    ASSERT_TRUE(writeimagedata(photo, out.dev));
+  }
+  std::vector<uint8_t> a, b;
+  ASSERT_TRUE(readwholefile(jpg.c_str(), &a));
+  ASSERT_TRUE(readwholefile(raw.c_str(), &b));
+  EXPECT_EQ(a, b);
+  destroyimageitem(&photo);
+  // Nothing compressed to hand on.
+  Chan out(raw, true);
+  EXPECT_FALSE(writeimagedata(rgb, out.dev));
+  EXPECT_EQ(std::string(code, 6), "      ");
+  destroyimageitem(&rgb);
+  destroyimageitem(&grey);
+}
+
+// The memory forms by mode: header only, then the pixels into that image;
+// a truncated stream or a channel not open gives its code and no image.
+TEST_F(ImageFileFolder, ReaderModesAndDamagedSources) {
+  zimageitem* rgb = gradient(9, 4, 24);
+  for (int kind : {2, 3}) {
+    zimagebuffer buf;
+    char code[7] = "      ";
+    ASSERT_TRUE(kind == 2 ? writepngimage(rgb, code, &buf) : writejpegimage(rgb, 100, code, &buf)) << kind;
+    EXPECT_EQ(buf.capacity, kImageBufferStep);
+    zimageitem* head = kind == 2 ? readpngimage(1, nullptr, code, buf.start, buf.used)
+                                 : readjpegimage(nullptr, 1, code, buf.start, buf.used);
+    ASSERT_NE(head, nullptr) << kind;
+    EXPECT_EQ(head->width, 9);
+    EXPECT_EQ(head->height, 4);
+    if (kind == 3) {
+      // The JPEG reader makes the rows an image made from its header lacks.
+      freeimageblock(head->pixels);
+      head->pixels = nullptr;
+    }
+    zimageitem* same = kind == 2 ? readpngimage(2, head, code, buf.start, buf.used)
+                                 : readjpegimage(head, 2, code, buf.start, buf.used);
+    EXPECT_EQ(same, head) << kind;
+    EXPECT_TRUE(samepixels(rgb, head, kind == 2 ? 0 : 24)) << kind;
+    destroyimageitem(&head);
+    const char* want = kind == 2 ? "PNGERR" : "JPGERR";
+    zimageitem* cut = kind == 2 ? readpngimage(0, nullptr, code, buf.start, buf.used / 2)
+                                : readjpegimage(nullptr, 0, code, buf.start, buf.used / 2);
+    EXPECT_EQ(cut, nullptr) << kind;
+    EXPECT_EQ(std::string(code, 6), want);
+    // Mode 2 without an image to fill.
+    std::memcpy(code, "      ", 6);
+    EXPECT_EQ(kind == 2 ? readpngimage(2, nullptr, code, buf.start, buf.used)
+                        : readjpegimage(nullptr, 2, code, buf.start, buf.used),
+              nullptr);
+    EXPECT_EQ(std::string(code, 6), want);
+    // A channel that was never opened.
+    zdevice* closed = nullptr;
+    newdevice(&closed);
+    char c[7] = "      ";
+    assignchannel((dir_ + "/none.png").c_str(), 1, closed, c);
+    std::memcpy(code, "      ", 6);
+    EXPECT_EQ(readimagechannel(closed, kind, code), nullptr);
+    EXPECT_EQ(std::string(code, 6), want);
+    freedevice(&closed);
+    freeimagebuffer(&buf);
+  }
+  destroyimageitem(&rgb);
+}

@@ -97,7 +97,7 @@ TEST_F(CmdLogTest, OneCommandStepScansAndSaves) {
   EXPECT_EQ(got[0].first, kLogBlockOnly);
   EXPECT_EQ(got[0].second, "SET V0=0");
   const std::string p = path("");
-  EXPECT_EQ(isavecmdlogfile(doc, nullptr, p.c_str()), 1);
+  EXPECT_EQ(isavecmdlogfile_impl(doc, p.c_str()), 1);
   EXPECT_EQ(readfile(p), "!BEGINUNDO\nSET V0=0\n!EOF\n");
 }
 
@@ -108,29 +108,29 @@ TEST_F(CmdLogTest, BlocksScanOldestFirstAndCount) {
       {3, "SET V0=0"}, {1, "SET V1=1"}, {4, "SET V2=2"}, {2, "SET V3=3"}, {1, "SET V4=4"}, {2, "SET V5=5"}};
   EXPECT_EQ(got, want);
   int steps = -1, blocks = -1, commands = -1;
-  EXPECT_EQ(igetcmdloginfo(doc, nullptr, &steps, &blocks, &commands), 1);
+  EXPECT_EQ(igetcmdloginfo_impl(doc, &steps, &blocks, &commands), 1);
   EXPECT_EQ(steps, 3);
   EXPECT_EQ(blocks, 3);
   EXPECT_EQ(commands, 6);
   EXPECT_TRUE(msgok());
 
   zlogscan s{};
-  EXPECT_EQ(ibeginresizescan(doc, nullptr, 5, &s), 1);
+  EXPECT_EQ(ibeginresizescan_impl(doc, 5, &s), 1);
   char text[kLogTextSize];
-  EXPECT_EQ(igetnextresizecmd(doc, nullptr, &s, text), 2);
+  EXPECT_EQ(igetnextresizecmd_impl(&s, text), 2);
   EXPECT_STREQ(text, "SET V5=5");
-  EXPECT_EQ(ibeginresizescan(doc, nullptr, 7, &s), 0);
+  EXPECT_EQ(ibeginresizescan_impl(doc, 7, &s), 0);
 }
 
 TEST_F(CmdLogTest, EmptyLog) {
   int steps = -1, blocks = -1, commands = -1;
-  EXPECT_EQ(igetcmdloginfo(doc, nullptr, &steps, &blocks, &commands), 0);
+  EXPECT_EQ(igetcmdloginfo_impl(doc, &steps, &blocks, &commands), 0);
   EXPECT_EQ(blocks, 0);
   EXPECT_EQ(commands, 0);
   zlogscan s{};
-  EXPECT_EQ(ibeginresizescan(doc, nullptr, 0, &s), 0);
+  EXPECT_EQ(ibeginresizescan_impl(doc, 0, &s), 0);
   const std::string p = path("");
-  EXPECT_EQ(isavecmdlogfile(doc, nullptr, p.c_str()), 0);
+  EXPECT_EQ(isavecmdlogfile_impl(doc, p.c_str()), 0);
   EXPECT_EQ(readfile(p), "");
 }
 
@@ -150,9 +150,9 @@ TEST_F(CmdLogTest, RedoScanRunsInRedoOrder) {
 TEST_F(CmdLogTest, SaveAndRestoreRoundTrip) {
   makeblocks(doc, {1, 3, 2});
   const std::string p = path("");
-  ASSERT_EQ(isavecmdlogfile(doc, nullptr, p.c_str()), 1);
+  ASSERT_EQ(isavecmdlogfile_impl(doc, p.c_str()), 1);
   int line = -1;
-  EXPECT_EQ(irestorecmdlogfile(other, nullptr, p.c_str(), &line), 1);
+  EXPECT_EQ(irestorecmdlogfile_impl(other, p.c_str(), &line), 1);
   EXPECT_EQ(line, 0);
   EXPECT_EQ(scan(other), scan(doc));
   EXPECT_EQ(other->undo.undocount, 0);
@@ -192,7 +192,7 @@ TEST_F(CmdLogTest, ReaderCodesAndLines) {
 TEST_F(CmdLogTest, FileWithoutBlockStartsIsOneBlock) {
   const std::string p = writefile("SET A=1\nSET B=2\nSET C=3\n");
   int line = -1;
-  ASSERT_EQ(irestorecmdlogfile(doc, nullptr, p.c_str(), &line), 1);
+  ASSERT_EQ(irestorecmdlogfile_impl(doc, p.c_str(), &line), 1);
   ASSERT_NE(doc->undo.undolist, nullptr);
   EXPECT_EQ(doc->undo.undolist->next, nullptr);
   EXPECT_EQ(doc->undo.undolist->selectlast, 1);
@@ -207,11 +207,11 @@ TEST_F(CmdLogTest, BadCommandLeavesLogUnchanged) {
   const auto before = scan(doc);
   const std::string p = writefile("!BEGINUNDO\nSET A=1\n\n!BEGINUNDO\nNOSUCHVERBX 1 2\nSET B=2\n");
   int line = -1;
-  EXPECT_EQ(irestorecmdlogfile(doc, nullptr, p.c_str(), &line), 2);
+  EXPECT_EQ(irestorecmdlogfile_impl(doc, p.c_str(), &line), 2);
   EXPECT_EQ(line, 5);
   EXPECT_EQ(scan(doc), before);
   EXPECT_TRUE(msgok());
-  EXPECT_EQ(irestorecmdlogfile(doc, nullptr, (p + ".missing").c_str(), &line), 0);
+  EXPECT_EQ(irestorecmdlogfile_impl(doc, (p + ".missing").c_str(), &line), 0);
   EXPECT_EQ(line, 0);
 }
 
@@ -222,7 +222,7 @@ TEST_F(CmdLogTest, OverlongLineFailsTheCheck) {
   const std::string longline = "SET A=1" + std::string(4200, ' ') + "+2";
   const std::string p = writefile("!BEGINUNDO\nSET B=1\n" + longline + "\nSET C=1\n");
   int line = -1;
-  EXPECT_EQ(irestorecmdlogfile(doc, nullptr, p.c_str(), &line), 2);
+  EXPECT_EQ(irestorecmdlogfile_impl(doc, p.c_str(), &line), 2);
   EXPECT_EQ(line, 3);
   EXPECT_EQ(scan(doc), before);
   // Exactly 4,095 characters are still one line for the reader.
@@ -252,7 +252,7 @@ TEST_F(CmdLogTest, EmptyCommandOpeningABlock) {
   oldest->code = kUndoEmptyCode;
   doc->undo.stepopen = 0;
   const std::string p = path("");
-  ASSERT_EQ(isavecmdlogfile(doc, nullptr, p.c_str()), 1);
+  ASSERT_EQ(isavecmdlogfile_impl(doc, p.c_str()), 1);
   EXPECT_EQ(readfile(p), "!BEGINUNDO\nSET B=2\n!EOF\n");
 
   // The copy drops the empty command with its code: the block's last

@@ -139,7 +139,7 @@ TEST_F(CmdLogCleanTest, EmptiedStepDisappearsStepCountStays) {
   log({"SET A=1", "MOVEPOINT ITEM 2.01 3.01", "SET B=2"});
   ASSERT_EQ(doc.undo.undocount, 3);
   int steps = 0, blocks = 0, commands = 0;
-  EXPECT_EQ(igetcmdloginfo(&doc, &view, &steps, &blocks, &commands), 1);
+  EXPECT_EQ(igetcmdloginfo_impl(&doc, &steps, &blocks, &commands), 1);
   EXPECT_EQ(steps, 3);
   EXPECT_EQ(blocks, 2);
   EXPECT_EQ(commands, 2);

@@ -24,7 +24,7 @@ struct CmdLogResizeTest : LayeredDesignTest {
   // statement of the front end.
   void replay(zdoc_tag* d, zview_tag* v) {
     char text[kLogTextSize];
-    for (int c = igetnextresizecmd(d, v, scan, text); c != kLogEnd; c = igetnextresizecmd(d, v, scan, text)) {
+    for (int c = igetnextresizecmd_impl(scan, text); c != kLogEnd; c = igetnextresizecmd_impl(scan, text)) {
       ASSERT_EQ(run(d, v, text), "      ") << text;
       iaddundocmd(d, nullptr, c, text);
       clearmsg();
@@ -126,9 +126,9 @@ TEST_F(CmdLogResizeTest, AcceptWithRedoTurnsTheUnreplayedRestIntoTheRedoList) {
   ASSERT_EQ(logtext(&doc), "|SET ZA=1\n|CHANGE (:S:U,1.00) TO TYPE 3\nCHANGE (:S:U,2.00) TO TYPE 4\nSET ZD=1\n|SET ZE=1\n");
   ASSERT_EQ(ibeginresizedesign(&doc, &view, scan, 0), 1);
   char text[kLogTextSize];
-  ASSERT_EQ(igetnextresizecmd(&doc, &view, scan, text), kLogBlockOnly);
-  ASSERT_EQ(igetnextresizecmd(&doc, &view, scan, text), kLogBlockFirst);
-  ASSERT_EQ(igetnextresizecmd(&doc, &view, scan, text), kLogBlockInner);
+  ASSERT_EQ(igetnextresizecmd_impl(scan, text), kLogBlockOnly);
+  ASSERT_EQ(igetnextresizecmd_impl(scan, text), kLogBlockFirst);
+  ASSERT_EQ(igetnextresizecmd_impl(scan, text), kLogBlockInner);
   EXPECT_STREQ(text, "CHANGE (:S:U,2.00) TO TYPE 4");
   iendresizedesign(&doc, &view, kResizeRedo, scan);
   EXPECT_EQ(doc.redopending, 1);

@@ -78,24 +78,24 @@ TEST_F(LogReplayTest, DesignIsRebuiltFromItsSavedLog) {
     doc->undo.stepopen = 0;
   }
   int nsteps = 0, blocks = 0, commands = 0;
-  ASSERT_EQ(igetcmdloginfo(doc, nullptr, &nsteps, &blocks, &commands), 1);
+  ASSERT_EQ(igetcmdloginfo_impl(doc, &nsteps, &blocks, &commands), 1);
   EXPECT_EQ(blocks, 3);
   EXPECT_EQ(commands, 6);
-  ASSERT_EQ(isavecmdlogfile(doc, nullptr, file.c_str()), 1);
+  ASSERT_EQ(isavecmdlogfile_impl(doc, file.c_str()), 1);
 
   int line = -1;
-  ASSERT_EQ(irestorecmdlogfile(fresh, nullptr, file.c_str(), &line), 1);
+  ASSERT_EQ(irestorecmdlogfile_impl(fresh, file.c_str(), &line), 1);
   EXPECT_EQ(line, 0);
 
   // Replay: the restored log read back oldest first, each command run on
   // the fresh document.
   zlogscan scan{};
-  ASSERT_EQ(ibeginresizescan(fresh, nullptr, 0, &scan), 1);
+  ASSERT_EQ(ibeginresizescan_impl(fresh, 0, &scan), 1);
   std::vector<std::string> replayed;
   char text[kLogTextSize];
   beginreplay();
-  for (int c = igetnextresizecmd(fresh, nullptr, &scan, text); c != kLogEnd;
-       c = igetnextresizecmd(fresh, nullptr, &scan, text)) {
+  for (int c = igetnextresizecmd_impl(&scan, text); c != kLogEnd;
+       c = igetnextresizecmd_impl(&scan, text)) {
     replayed.emplace_back(text);
     EXPECT_EQ(run(fresh, text), "      ") << text;
   }
@@ -117,7 +117,7 @@ TEST_F(LogReplayTest, DesignIsRebuiltFromItsSavedLog) {
   EXPECT_EQ(p, 130.0f);  // 2 * (45 + 20): the steps ran in their order
   // The restored log is the same log: saving it again gives the same file.
   const std::string again = file + ".again";
-  ASSERT_EQ(isavecmdlogfile(fresh, nullptr, again.c_str()), 1);
+  ASSERT_EQ(isavecmdlogfile_impl(fresh, again.c_str()), 1);
   auto slurp = [](const std::string& f) {
     std::string s;
     if (FILE* in = std::fopen(f.c_str(), "rb")) {

@@ -1,0 +1,19 @@
+// The temporary outline section "KOVATEMP" of a layout's sheet: a closed
+// rectangle the front end shows while a sheet area is being chosen.
+#pragma once
+
+#include "core/geom/geomtypes.h"
+
+struct zdoc_tag;
+
+// Item number of the temporary outline section below ":SHEET".
+constexpr int kSheetTempNumber = 29200;
+
+// Removes "SHEET:KOVATEMP" (from the working section) with its items and
+// rebuilds the sheet: 1 when it was there, 0 (code cleared) when not. The
+// sheet rebuild belongs to the layout engine and leaves its code.
+int ideleteKOVASection_impl(zdoc_tag* doc);
+// Replaces the temporary outline by the rectangle of the two corners below
+// ":SHEET" (emptied first with the flag): 1, or 0 with the code cleared
+// when the design has no sheet.
+int icreateKOVASection_impl(zdoc_tag* doc, zcoord_tag a, zcoord_tag b, int flag);
