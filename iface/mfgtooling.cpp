@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "core/lang/message.h"
+#include "core/mfg/oneupoutlines.h"
+#include "core/mfg/sheetestimating.h"
+#include "core/model/filehelpers.h"
 #include "core/lang/varstore.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
@@ -23,38 +26,12 @@
 #include "core/model/chainselect.h"
 #include "core/model/view.h"
 #include "iface/frame.h"
+#include "korvid/context.h"
 
 namespace {
 
-constexpr int kMaxRulePathItems = 2900;
-
-// The rule section of the rule path layer, or none (the lookup's code
-// blanked: a design without the layer is an empty answer).
-bool rulepathsection(zdoc_tag* doc, zenviron* env) {
-  if (doc == nullptr) return false;
-  const bool found = igetsecenv_impl(doc, ":RULEPATH:RULE", env) != 0 && env->node != nullptr;
-  clearmsg();
-  return found;
-}
-
-void collectnumbers(const zitemtree* node, std::vector<int>* out) {
-  if (node == nullptr) return;
-  if (node->kind == TREE_LEAF) {
-    if (node->item != nullptr && node->item->type != ITEM_SECEND)
-      out->push_back(static_cast<const zitemhdr*>(node->item)->itemnum);
-    return;
-  }
-  // A sub-section counts as its own item.
-  if (node->header != nullptr) {
-    out->push_back(node->firstnum);
-    return;
-  }
-  collectnumbers(node->left, out);
-  collectnumbers(node->right, out);
-}
-
-// The routing and bridging of rule paths have not been built: a design that
-// has a rule path layer learns so.
+// Bodies of the manufacturing tools that are made elsewhere and not built
+// yet.
 int notbuilt() {
   setmsg("NOTIMP");
   return 0;
@@ -85,64 +62,6 @@ bool ichop_knives(zdoc_tag* doc, zview_tag* view, const zchoprecord* chop) {
     if (!any) return false;
     notbuilt();
     return false;
-  });
-}
-
-int igetrulepathitemnums(zdoc_tag* doc, int16_t* numbers) {
-  return frforward([&] {
-    zenviron env{};
-    if (!rulepathsection(doc, &env)) return 0;
-    std::vector<int> found;
-    collectnumbers(env.node->left, &found);
-    collectnumbers(env.node->right, &found);
-    std::sort(found.begin(), found.end());
-    const int n = std::min(static_cast<int>(found.size()), kMaxRulePathItems);
-    if (numbers != nullptr)
-      for (int i = 0; i < n; ++i) numbers[i] = static_cast<int16_t>(found[static_cast<size_t>(i)]);
-    return n;
-  });
-}
-
-int igetrulepathbridges(zdoc_tag* doc, int /*path*/, int /*max*/, float* /*positions*/) {
-  return frforward([&] {
-    zenviron env{};
-    return rulepathsection(doc, &env) ? notbuilt() : 0;
-  });
-}
-
-int igetrulepathbriwidth(zdoc_tag* doc, int /*path*/, int* width) {
-  return frforward([&] {
-    if (width != nullptr) *width = 0;
-    zenviron env{};
-    if (!rulepathsection(doc, &env)) return -1;
-    notbuilt();
-    return -1;
-  });
-}
-
-int igetrulepathattrs(zdoc_tag* doc, int /*path*/, int16_t* ruletype, int16_t* code2, int16_t* width,
-                      int* widthout) {
-  return frforward([&] {
-    if (ruletype != nullptr) *ruletype = -1;
-    if (code2 != nullptr) *code2 = 0;
-    if (width != nullptr) *width = 0;
-    if (widthout != nullptr) *widthout = 0;
-    zenviron env{};
-    return rulepathsection(doc, &env) ? notbuilt() : 0;
-  });
-}
-
-int irulepathcongruence(zdoc_tag* doc, int /*path*/, int16_t* /*numbers*/, zitem** /*list*/) {
-  return frforward([&] {
-    zenviron env{};
-    return rulepathsection(doc, &env) ? notbuilt() : 0;
-  });
-}
-
-int irulepathcongruence1(zdoc_tag* doc, int /*path*/, int /*all*/, zitem** /*list*/) {
-  return frforward([&] {
-    zenviron env{};
-    return rulepathsection(doc, &env) ? notbuilt() : 0;
   });
 }
 
@@ -325,22 +244,6 @@ int countdoubles(zdoc_tag* doc, float tol) {
 }
 }  // namespace
 
-int igetrulepathsecname(zdoc_tag* doc, int path, char* name) {
-  return frforward([&] {
-    if (name != nullptr) name[0] = '\0';
-    zenviron env{};
-    if (!rulepathsection(doc, &env)) return 0;
-    char text[32];
-    std::snprintf(text, sizeof text, ":RULEPATH:PATH%d", path);
-    zenviron found{};
-    const bool exists = igetsecenv_impl(doc, text, &found) != 0 && found.node != nullptr;
-    clearmsg();
-    if (!exists) return 0;
-    if (name != nullptr) std::snprintf(name, 16, "PATH%d", path);
-    return 1;
-  });
-}
-
 int iCounterCaliperChanged(zdoc_tag* doc, zitem** items, float* caliper) {
   return frforward([&] {
     if (items != nullptr) *items = nullptr;
@@ -384,4 +287,188 @@ char* igetlayersontext(zdoc_tag* doc, const zseldata* filter, char* names, char*
     if (numbers != nullptr) std::memcpy(numbers, k.c_str(), k.size() + 1);
     return numbers;
   });
+}
+
+int itextfileexists(const char* name, char* path) {
+  return frforward([&] {
+    if (path != nullptr) path[0] = '\0';
+    if (name == nullptr || path == nullptr) return 0;
+    return ifileexists_in_searchpath_impl(name, 0, path) ? 1 : 0;
+  });
+}
+
+int iwspaceexists(const char* name, char* path) {
+  return frforward([&] {
+    if (path != nullptr) path[0] = '\0';
+    if (name == nullptr || path == nullptr) return 0;
+    return ifileexists_in_searchpath_impl(name, 2, path) ? 1 : 0;
+  });
+}
+
+void ideleteitemchain(zitemchain** head) {
+  frforward([&] {
+    if (head != nullptr) ideleteitemchain_impl(head);
+  });
+}
+
+zitem* idelconglist(zitem** list) {
+  return frforward([&]() -> zitem* {
+    if (list != nullptr) idelitemlist_impl(list);
+    return nullptr;
+  });
+}
+
+namespace {
+
+int16_t oldruletype(int version, int16_t code) {
+  if (version <= 3) {
+    if (code == 187) return 92;
+    if (code == 185) return 95;
+  }
+  return code;
+}
+
+int16_t oldheadercode(int version, int16_t code) {
+  switch (code) {
+    case 16: return 7;
+    case 17: return 8;
+    case 18: return 10;
+    case 14:
+    case 15: return version <= 4 ? int16_t{10} : code;
+    default: return code;
+  }
+}
+
+void convertnode(int version, zitemtree* node) {
+  if (node == nullptr) return;
+  if (node->kind == TREE_LEAF) {
+    zitem* i = node->item;
+    if (i != nullptr && (i->type == ITEM_LINE || i->type == ITEM_BEZIER)) {
+      zitemhdr* h = static_cast<zitemhdr*>(i);
+      h->typecode = oldruletype(version, h->typecode);
+    }
+    return;
+  }
+  if (node->header != nullptr) {
+    if (node->kind == TREE_INCLUDE || node->header->placement != nullptr) return;  // another design
+    node->header->classcode = oldheadercode(version, node->header->classcode);
+  }
+  convertnode(version, node->left);
+  convertnode(version, node->right);
+}
+
+}  // namespace
+
+int iConvertToOldTypes(int version, zdoc_tag* doc) {
+  return frforward([&] {
+    if (doc == nullptr || doc->rootsection == nullptr) return 0;
+    // The root's own header is the design, not a section of it.
+    convertnode(version, doc->rootsection->left);
+    convertnode(version, doc->rootsection->right);
+    return 1;
+  });
+}
+
+void ichangesheetsize(zdoc_tag* doc, zview_tag* view) {
+  frbracket(doc, view, [&] {
+    if (doc != nullptr) imakesheet(doc, view);
+  });
+}
+
+zdoc_tag* isetmanufacturing() {
+  return frforward([] { return getcurdoc(); });
+}
+
+int icalcareah(zdoc_tag* doc, zview_tag* view, int, float* area, float* netarea, int* openparts) {
+  return frbracket(doc, view, [&] {
+    if (area != nullptr) *area = 0.0f;
+    if (netarea != nullptr) *netarea = 0.0f;
+    if (openparts != nullptr) *openparts = 0;
+    return doc == nullptr ? 0 : notbuilt();
+  });
+}
+
+int iGetAnomalies(zdoc_tag* doc, zview_tag* view, void*) {
+  return frbracket(doc, view, [&] { return doc == nullptr ? 0 : notbuilt(); });
+}
+
+int iGetAllAnomalies(zdoc_tag* doc, zview_tag* view, int, int, int) {
+  return frbracket(doc, view, [&] { return doc == nullptr ? 0 : notbuilt(); });
+}
+
+void iFixAnomalies(zdoc_tag* doc, zview_tag* view, int*, void**, int) {
+  frbracket(doc, view, [&] {
+    if (doc != nullptr) notbuilt();
+  });
+}
+
+// No anomaly list, command data or import attributes are made yet: only
+// an empty one can arrive here, and anything else is not freed blind.
+void ideleteanomalies(void** list) {
+  frforward([&] {
+    if (list != nullptr && *list != nullptr) notbuilt();
+  });
+}
+
+int iGetFilterCommandData(zdoc_tag* doc, zview_tag* view, void*) {
+  return frbracket(doc, view, [&] { return doc == nullptr ? 0 : notbuilt(); });
+}
+
+int iResetFilterCommandData(zdoc_tag* doc, zview_tag* view, void*, int) {
+  return frbracket(doc, view, [&] { return doc == nullptr ? 0 : notbuilt(); });
+}
+
+void* iDeleteCommandData(void* data) {
+  return frforward([&]() -> void* {
+    if (data != nullptr) notbuilt();
+    return nullptr;
+  });
+}
+
+void iFreeImpAttrs(void* attrs) {
+  frforward([&] {
+    if (attrs != nullptr) notbuilt();
+  });
+}
+
+int igetruletypedata(zdoc_tag* doc, int, int) {
+  return frforward([&] { return doc == nullptr ? 0 : notbuilt(); });
+}
+
+int ihaspointage(int) {
+  return frforward([] { return notbuilt(); });
+}
+
+int iisrule(int) {
+  return frforward([] { return notbuilt(); });
+}
+
+void iundodoubleknife(zdoc_tag* doc) {
+  frbracket(doc, nullptr, [&] {
+    if (doc != nullptr) notbuilt();
+  });
+}
+
+int inogapexists(zdoc_tag* doc, zview_tag* view, const zseldata*, const zselitemref*) {
+  return frbracket(doc, view, [&] { return doc == nullptr ? 0 : notbuilt(); });
+}
+
+float iGetPathItem(void* nickpath, int, int, float, float, float, float, char* t1, char* t2, int, float, int) {
+  return frforward([&] {
+    if (t1 != nullptr) t1[0] = '\0';
+    if (t2 != nullptr) t2[0] = '\0';
+    return nickpath == nullptr ? 0.0f : static_cast<float>(notbuilt());
+  });
+}
+
+int itrySetNicksPath(void* path, float, float, float, float, int, float, int, float, float, int, void*) {
+  return frforward([&] { return path == nullptr ? 0 : notbuilt(); });
+}
+
+int iSetLaserErrorFills(zview_tag* view, int, zitem**) {
+  return frforward([&] { return view == nullptr ? 0 : notbuilt(); });
+}
+
+int iClearLaserErrorFills(zview_tag* view, int, zplothints*) {
+  return frforward([&] { return view == nullptr ? 0 : notbuilt(); });
 }

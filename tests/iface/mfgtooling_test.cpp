@@ -174,3 +174,41 @@ TEST_F(IfaceMfgLayers, LayerContentsOrderAndCurrentLayer) {
 }
 
 }  // namespace
+
+namespace {
+
+class IfaceOldTypes : public DesignTest {};
+
+TEST_F(IfaceOldTypes, TypesAndHeaderCodesForOlderVersions) {
+  const struct {
+    int version;
+    int16_t from;
+    bool section;
+    int16_t want;
+  } cases[] = {
+      {3, 187, false, 92}, {3, 185, false, 95}, {4, 187, false, 187}, {2, 5, false, 5},
+      {5, 16, true, 7},    {5, 17, true, 8},    {5, 18, true, 10},    {4, 14, true, 10},
+      {4, 15, true, 10},   {5, 14, true, 14},   {3, 906, true, 906},
+  };
+  // Each case gets a section of its own: what earlier cases left is not
+  // looked at again.
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "version " << c.version << " code " << c.from);
+    const std::string path = ":G" + std::to_string(++n);
+    addsection(doc.rootsection, path.c_str() + 1, 100 * n, c.section ? c.from : 0);
+    zlineitem* l = newlinexy(0, 0, 1, 0);
+    l->itemnum = 100;
+    l->typecode = c.section ? 1 : c.from;
+    additemnode(&doc, l, sec(path.c_str()), nullptr);
+    EXPECT_EQ(iConvertToOldTypes(c.version, &doc), 1);
+    if (c.section) {
+      EXPECT_EQ(sec(path.c_str())->header->classcode, c.want);
+      EXPECT_EQ(l->typecode, 1);
+    } else {
+      EXPECT_EQ(l->typecode, c.want);
+    }
+  }
+}
+
+}  // namespace

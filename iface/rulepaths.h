@@ -1,0 +1,128 @@
+// Exported services of rule paths: the paths along which steel rule is
+// routed (sub-sections of ":RULEPATH:RULE", one per path, a path named by
+// its item number there), their bridges, pits, tabs, lead holes, marks and
+// wrap points. A question about a design without a rule path layer gets an
+// empty answer, not a message.
+#pragma once
+
+#include <cstdint>
+
+#include "core/geom/geomtypes.h"
+
+struct zdoc_tag;
+struct zview_tag;
+struct zitem;
+struct zselitemref;
+struct zplothints;
+
+// The rule path parameters, in the order of the variables "OPTLV",
+// "REBRGE", "OUTSPL", "LD2TRL", "L2R", "XPATH", "CIRDIA", "MXHOR", "MXVER",
+// "ROTWID", "FLTHGT", "MKLEN".
+struct zrulepathparams {
+  float values[12];
+};
+// Settings of one-bridge placing: a first 16-bit word that, when not 0,
+// leaves the paths alone; then five widths and the least item lengths
+// (thresholds) at which the second to fifth width apply.
+struct zonebridgesettings {
+  int16_t skip;
+  int16_t spare;
+  float widths[5];
+  float lengths[5];
+};
+
+constexpr int kMaxRulePathItems = 2900;
+
+// Item numbers of the paths of ":RULEPATH:RULE" in ascending order (at
+// most 2,900); how many were written.
+int igetrulepathitemnums(zdoc_tag* doc, int16_t* numbers);
+// The rule type of each path's first item (-1 for a path without items),
+// in the order of igetrulepathitemnums; how many were written.
+int igetrulepathtypes(zdoc_tag* doc, int16_t* types);
+// The section name of a path, blanks dropped (at most 10 characters and a
+// terminator); 0 when the path is missing.
+int igetrulepathsecname(zdoc_tag* doc, int path, char* name);
+// Centre positions of a path's bridges along it from its start (items in
+// number order); a position is kept while fewer than max are and when it
+// lies more than 0.005 beyond the one kept before; how many were kept.
+int igetrulepathbridges(zdoc_tag* doc, int path, int max, float* positions);
+// Bridge width of a path in hundredths of the unit (that of its first
+// bridged item; 0 without bridges); *varying is 1 when its bridged items
+// differ in width. -1 without the rule path layer or the path.
+int igetrulepathbriwidth(zdoc_tag* doc, int path, int* varying);
+// The rule type and second code (pointage) of the path's first item, and
+// its bridge width as igetrulepathbriwidth gives it; 1, or 0 when the path
+// or its items are missing (-1 and 0 then).
+int igetrulepathattrs(zdoc_tag* doc, int path, int16_t* ruletype, int16_t* code2, int16_t* width, int* varying);
+// Every bridge of the path (and of its congruent paths when congruent is
+// set) gets the width, with undo. 1 when no path matched, else 0.
+int isetrulepathbriwidth(zdoc_tag* doc, int path, float width, float unused, int congruent);
+// The path (and its congruent paths) gets number bridges spread evenly
+// along its whole length; a width of 0 or more replaces the current width.
+// 1 when no path matched, else 0.
+int isetrulepathbrinumber(zdoc_tag* doc, int path, int number, float width, float unused, int congruent);
+// One bridge on the longest item of the path (and of its congruent paths);
+// the number of paths found.
+int iaddonebridgerulepath(zdoc_tag* doc, int path, const zonebridgesettings* settings, float width, float unused,
+                          int congruent);
+// The other paths of the same shape (within 0.0254, moved only): their item
+// numbers into numbers and a copy of each one's items appended to *list;
+// how many.
+int irulepathcongruence(zdoc_tag* doc, int path, int16_t* numbers, zitem** list);
+// A copy of the items of the path and, with all set, of every path of its
+// shape appended to *list; how many paths were copied.
+int irulepathcongruence1(zdoc_tag* doc, int path, int all, zitem** list);
+// The parameters from "RLMAP.PARAM." (1), or from the rule path maker's
+// working record "RAM." into it (1); 0 when the record is missing.
+int igetrulepathparams(zdoc_tag* doc, zrulepathparams* params);
+int isetrulepathparams(zdoc_tag* doc, const zrulepathparams* params);
+
+// ---- answered "NOTIMP": routing, splitting, joining and bridging of paths
+void imakerulepathlayer(zdoc_tag* doc, zview_tag* view, int a, int b, int c, void* r1, int d, void* r2, zitem* items);
+void igetrulepathlist(zdoc_tag* doc, zview_tag* view, const zselitemref* rules, int16_t* paths, int* count);
+void* isetrulepathtype(zdoc_tag* doc, int path, int a, int b, int c, int d);
+int ideleteRulepath(zdoc_tag* doc, int path, int repeat);
+int ijoinrulepaths(zdoc_tag* doc, int first, int second, void* record, float tolerance, int mode);
+int isplitrulepath(zdoc_tag* doc, int path, const zcoord_tag* point, int a, float b, void* record, float c, int d,
+                   void* handle);
+int irulepathplothints(zdoc_tag* doc, int path, int mode, zplothints* hints);
+int ibridgerulepaths(zdoc_tag* doc, void* settings, float width, float unused, void* paths);
+int ibridgerulepathstype(zdoc_tag* doc, void* settings, float width, float unused, int ruletype);
+void* irebridgerulepath(zdoc_tag* doc, int path, void* record, float width, int mode);
+void* iBridgeRulePathHoles(zdoc_tag* doc, int16_t* paths, float* values, int count);
+int iCheckRulePathBridges(zdoc_tag* doc, int mode, void* a, void* b);
+int iaddrulepathbridge(zdoc_tag* doc, int path, int a, const zcoord_tag* point, float width, int b);
+int ideleterulepathbridge(zdoc_tag* doc, int path, int a, const zcoord_tag* point);
+int ialignrulepathbridge(zdoc_tag* doc, int path, int a, void* record, float b, const zcoord_tag* p1,
+                         const zcoord_tag* p2);
+int inearestrulepathbridge(zdoc_tag* doc, int path, const zcoord_tag* point, float tolerance, zcoord_tag* found,
+                           float* distance);
+int inearestbridgeoutline(zdoc_tag* doc, int path, const zcoord_tag* point, void* record, float a, float b, float c);
+void* igetbridgeoutline(zdoc_tag* doc, int path, int index, float width);
+int igetbridgestartpos(zdoc_tag* doc, int path, zcoord_tag* p1, zcoord_tag* p2, zcoord_tag* p3, int* a, int* b,
+                       int* c);
+int isetbridgestartpos(zdoc_tag* doc, const zcoord_tag* point, void* record, float a, int b, int c);
+float itangentangleonpath(zdoc_tag* doc, int path, const zcoord_tag* point, float* angle);
+int igetrulepathnpits(zdoc_tag* doc, int path, void* record, float a);
+int igetrulepathpitpos(zdoc_tag* doc, int path, void* record, float a, int b, float* c, float* d);
+int igetrulepathntabs(zdoc_tag* doc, int path, void* record, float a);
+int igetrulepathtaboutline(zdoc_tag* doc, int path, void* record, float a, int b, float c);
+int iaddleadhole(zdoc_tag* doc, const char* path, const zcoord_tag* point, float a, int b, void* record);
+int ideleteleadhole(zdoc_tag* doc, const char* path, void* record);
+int ireverseleadhole(zdoc_tag* doc, const char* path, void* record);
+int idragleadhole(zdoc_tag* doc, const char* path, const zcoord_tag* point, zitem** points, float* a);
+bool iaddRulepathMark(zdoc_tag* doc, zview_tag* view, zitem* items);
+void* isnapRulepathMarkPos(zdoc_tag* doc, zview_tag* view, int a, int b, const zcoord_tag* point, float c,
+                           void* record, int d, float e);
+int igetFirstWrapPath(zdoc_tag* doc, const zcoord_tag* point, float tolerance, int16_t* first, int16_t* second);
+int igetSecondWrapPath(zdoc_tag* doc, const zcoord_tag* point, float tolerance, int a, int16_t* second);
+int igetWrapSnapPositions(zdoc_tag* doc, int a, int b, float c, int d, void* record, float* positions);
+zitem* iSnapWrapPos(zdoc_tag* doc, void* handle, void* r1, int a, int b, float c, float d, const zcoord_tag* point,
+                    void* r2, int e, float f, int g);
+int iChangeWrapPoint(zdoc_tag* doc, zview_tag* view, int a, int b, const zcoord_tag* point, void* r1, void* r2,
+                     float c, int d);
+int igettoothcenterproperty(zdoc_tag* doc, zitem* item, void* record, int16_t* a, int16_t* b);
+int igettoothcenterproperty1(zdoc_tag* doc, int path, void* record, int16_t* a, int16_t* b);
+int igetnearestbridge(zdoc_tag* doc, const zcoord_tag* point, zcoord_tag* found);
+int igetnearestnick(zdoc_tag* doc, const zcoord_tag* point, zcoord_tag* found);
+int igetnearestnick2(zdoc_tag* doc, zview_tag* view, int a, float b, int c, int d, int e);

@@ -1,0 +1,77 @@
+// Counter exports of the front end: the steel counter's frame around a
+// maker that is not built, and the null-document answers of the counter,
+// crease-end and anomaly exports.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "core/lang/message.h"
+#include "core/mfg/mfgoutput.h"
+#include "core/model/plothints.h"
+#include "iface/counters.h"
+#include "iface/mfgtooling.h"
+#include "tests/core/model/designfixture.h"
+
+namespace {
+
+class IfaceCounters : public DesignTest {};
+
+TEST_F(IfaceCounters, SteelCounterThatMakesNothingFlagsTheView) {
+  addline(doc.rootsection, 100, 1, 2, 11, 7);
+  zlaserprocesserrors errors{};
+  zlaserprocesshead head{};
+  head.count = 5;
+  head.extent = {-99, 99, -99, 99};
+  std::memcpy(&errors, &head, sizeof head);
+  view.refresh = 0;
+  view.rezoom = 1;
+  zplothints hints{};
+  view.hintsref = &hints;
+  iMakeSteelCounter(&doc, &view, nullptr, 0, 0, &errors);
+  std::memcpy(&head, &errors, sizeof head);
+  EXPECT_EQ(head.count, 0);
+  EXPECT_FLOAT_EQ(head.extent.xmin, doc.rootsection->extent.xmin);
+  EXPECT_FLOAT_EQ(head.extent.ymax, doc.rootsection->extent.ymax);
+  EXPECT_EQ(view.refresh, 1);
+  EXPECT_EQ(view.rezoom, 0);
+  EXPECT_EQ(view.hintsref, nullptr);
+  EXPECT_EQ(code(), "NOTIMP") << "the maker itself is not built";
+  clearmsg();
+}
+
+TEST_F(IfaceCounters, NullDocumentsGetFailureValues) {
+  zitem* items = nullptr;
+  const struct {
+    const char* what;
+    long got, want;
+  } cases[] = {
+      {"save params", isavecounterparams(nullptr, nullptr, nullptr), 0},
+      {"read params", irescounterparams(nullptr, nullptr), 0},
+      {"check counter", icheckmakecounter(nullptr), 0},
+      {"embedded layers", iGetEmbedCounterLayers(nullptr, nullptr), 0},
+      {"crease end", iSelectCreaseEnd(nullptr, 0, 0, 0), 0},
+      {"counter layer", reinterpret_cast<long>(iAddMfgCounterLayer(nullptr)), 0},
+      {"conflict", reinterpret_cast<long>(iCounterSubtypeConflictMfg(nullptr, nullptr)), 0},
+      {"anomalies", iGetAnomalies(nullptr, nullptr, nullptr), 0},
+      {"area", icalcareah(nullptr, nullptr, 0, nullptr, nullptr, nullptr), 0},
+      {"convert", iConvertToOldTypes(3, nullptr), 0},
+      {"no gap", inogapexists(nullptr, nullptr, nullptr, nullptr), 0},
+      {"fills", iSetLaserErrorFills(nullptr, 0, &items), 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.got, c.want) << c.what;
+  ideleteanomalies(nullptr);
+  ideleteitemchain(nullptr);
+  EXPECT_EQ(idelconglist(nullptr), nullptr);
+  EXPECT_TRUE(msgok()) << "no document is no message";
+}
+
+TEST_F(IfaceCounters, PendingBodiesSayNotImplemented) {
+  EXPECT_EQ(icheckmakecounter(&doc), 0);
+  EXPECT_EQ(code(), "NOTIMP");
+  clearmsg();
+  EXPECT_EQ(ihaspointage(5), 0);
+  EXPECT_EQ(code(), "NOTIMP");
+  clearmsg();
+}
+
+}  // namespace
