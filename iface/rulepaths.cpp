@@ -21,6 +21,7 @@
 #include "core/model/itemlist.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
+#include "core/model/selitems.h"
 #include "core/model/undo.h"
 #include "core/model/undorecords.h"
 #include "iface/frame.h"
@@ -121,13 +122,17 @@ std::vector<zitemtree*> targets(zitemtree* rule, zitemtree* path, bool withcongr
   return out;
 }
 
-// A bridge change of one item, undoable like a command's.
+// Changes of items and paths, undoable like a command's.
 class bridgechange {
  public:
-  explicit bridgechange(zdoc_tag* doc) : doc_(doc) { openundostep(doc_); }
+  explicit bridgechange(zdoc_tag* doc)
+      : doc_(doc), opened_(doc->undo.stepopen == 0), recording_(doc->undo.recording) {
+    openundostep(doc_);
+  }
+  // A step that was open already (a command running) stays open for it.
   ~bridgechange() {
-    doc_->undo.recording = 0;
-    doc_->undo.stepopen = 0;
+    doc_->undo.recording = opened_ ? 0 : recording_;
+    if (opened_) doc_->undo.stepopen = 0;
   }
   bridgechange(const bridgechange&) = delete;
   bridgechange& operator=(const bridgechange&) = delete;
@@ -137,9 +142,15 @@ class bridgechange {
     setitembridges(rec, item);
     undorecordrangein(nullptr, doc_, path, number, number);
   }
+  void remove(zitemtree* section, int number) {
+    undosaverangein(nullptr, doc_, section, number, number);
+    deleteitembynum(section, number);
+  }
 
  private:
   zdoc_tag* doc_;
+  bool opened_;
+  uint8_t recording_;
 };
 
 // Width of the first bridged line of the path; varying when another
@@ -457,10 +468,39 @@ void imakerulepathlayer(zdoc_tag* doc, zview_tag* view, int, int, int, void*, in
   frbracket(doc, view, [] { pending(); });
 }
 
-void igetrulepathlist(zdoc_tag* doc, zview_tag* view, const zselitemref*, int16_t*, int* count) {
+void igetrulepathlist(zdoc_tag* doc, zview_tag* view, const zselitemref* rules, int16_t* paths, int* count) {
   frbracket(doc, view, [&] {
     if (count != nullptr) *count = 0;
-    pendingwithlayer(doc);
+    zitemtree* rule = rulesection(doc);
+    if (rule == nullptr || paths == nullptr || count == nullptr) return;
+    std::vector<int16_t> found;
+    auto add = [&](int16_t number) {
+      if (std::find(found.begin(), found.end(), number) == found.end() &&
+          static_cast<int>(found.size()) < kMaxRulePathItems)
+        found.push_back(number);
+    };
+    for (const zselitemref* e = rules; e != nullptr; e = e->next) {
+      if (e->env.node == rule) {
+        // Whole paths picked in the rule section.
+        for (zitemtree* p : pathsof(rule))
+          for (const zitemrangenode* r = e->ranges; r != nullptr; r = r->next)
+            if (p->firstnum >= r->from && p->firstnum <= r->to) add(p->firstnum);
+        continue;
+      }
+      // Rules picked inside a path: the path is the section just below the
+      // rule section.
+      const zitemtree* below = nullptr;
+      for (const zitemtree* n = e->env.node; n != nullptr; n = n->parent) {
+        if (n == rule) {
+          if (below != nullptr) add(below->firstnum);
+          break;
+        }
+        if (n->header != nullptr) below = n;
+      }
+    }
+    std::sort(found.begin(), found.end());
+    std::copy(found.begin(), found.end(), paths);
+    *count = static_cast<int>(found.size());
   });
 }
 
@@ -471,8 +511,22 @@ void* isetrulepathtype(zdoc_tag* doc, int, int, int, int, int) {
   });
 }
 
-int ideleteRulepath(zdoc_tag* doc, int, int) {
-  return frforward([&] { return pendingwithlayer(doc); });
+int ideleteRulepath(zdoc_tag* doc, int path, int repeat) {
+  return frforward([&] {
+    zitemtree* rule = rulesection(doc);
+    zitemtree* p = findpath(rule, path);
+    if (p == nullptr) return 0;
+    std::vector<int> numbers;
+    for (zitemtree* t : targets(rule, p, repeat != 0)) numbers.push_back(t->firstnum);
+    bridgechange change(doc);
+    for (int number : numbers) {
+      // Nodes of the section may move as it shrinks: found anew each time.
+      rule = rulesection(doc);
+      if (rule == nullptr) break;
+      change.remove(rule, number);
+    }
+    return static_cast<int>(numbers.size());
+  });
 }
 
 int ijoinrulepaths(zdoc_tag* doc, int, int, void*, float, int) {

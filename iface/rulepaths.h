@@ -77,11 +77,18 @@ int irulepathcongruence1(zdoc_tag* doc, int path, int all, zitem** list);
 int igetrulepathparams(zdoc_tag* doc, zrulepathparams* params);
 int isetrulepathparams(zdoc_tag* doc, const zrulepathparams* params);
 
+// The item numbers of the paths that hold the selected rules (or that are
+// selected whole in the rule section), ascending, into paths (at most
+// 2,900); their number into *count.
+void igetrulepathlist(zdoc_tag* doc, zview_tag* view, const zselitemref* rules, int16_t* paths, int* count);
+
+// Deletes the path (and, with repeat set, every path of its shape), with
+// undo; how many paths were deleted.
+int ideleteRulepath(zdoc_tag* doc, int path, int repeat);
+
 // ---- answered "NOTIMP": routing, splitting, joining and bridging of paths
 void imakerulepathlayer(zdoc_tag* doc, zview_tag* view, int a, int b, int c, void* r1, int d, void* r2, zitem* items);
-void igetrulepathlist(zdoc_tag* doc, zview_tag* view, const zselitemref* rules, int16_t* paths, int* count);
 void* isetrulepathtype(zdoc_tag* doc, int path, int a, int b, int c, int d);
-int ideleteRulepath(zdoc_tag* doc, int path, int repeat);
 int ijoinrulepaths(zdoc_tag* doc, int first, int second, void* record, float tolerance, int mode);
 int isplitrulepath(zdoc_tag* doc, int path, const zcoord_tag* point, int a, float b, void* record, float c, int d,
                    void* handle);

@@ -11,6 +11,8 @@
 #include "core/mfg/bridging.h"
 #include "core/geom/transform.h"
 #include "core/model/itemlist.h"
+#include "core/model/selitems.h"
+#include "core/model/undoexec.h"
 #include "iface/rulepaths.h"
 #include "tests/core/model/designfixture.h"
 
@@ -90,6 +92,24 @@ TEST_F(IfaceRulePaths, PathsTheirNamesTypesAndAttributes) {
   EXPECT_EQ(igetrulepathbriwidth(&doc, 300, &varying), 0) << "a path without bridges";
   EXPECT_EQ(igetrulepathbriwidth(&doc, 400, &varying), -1);
   EXPECT_TRUE(msgok());
+
+  // A rule picked inside PATH2 and the whole PATH3 picked in the rule
+  // section (listed first) give their paths, ascending.
+  zitemrangenode inpath{100, 100, nullptr};
+  zitemrangenode whole{250, 300, nullptr};
+  zselitemref second{};
+  second.env = env(":RULEPATH:RULE:PATH2");
+  second.ranges = &inpath;
+  zselitemref first{};
+  first.env = env(":RULEPATH:RULE");
+  first.ranges = &whole;
+  first.next = &second;
+  int16_t paths[4] = {};
+  int count = 0;
+  igetrulepathlist(&doc, &view, &first, paths, &count);
+  ASSERT_EQ(count, 2);
+  EXPECT_EQ(paths[0], 200);
+  EXPECT_EQ(paths[1], 300);
 }
 
 TEST_F(IfaceRulePaths, BridgePositionsRunAlongThePath) {
@@ -131,7 +151,10 @@ TEST_F(IfaceRulePaths, WidthAndCountReachTheCongruentPaths) {
   EXPECT_EQ(isetrulepathbriwidth(&doc, 100, 0.25f, 0, 1), 0);
   EXPECT_EQ(igetrulepathbriwidth(&doc, 200, nullptr), 25);
   EXPECT_EQ(igetrulepathbriwidth(&doc, 300, nullptr), 50) << "another shape keeps its width";
-  EXPECT_NE(doc.undo.undolist, nullptr) << "the change is undoable";
+  undosteps(&doc, false);
+  EXPECT_EQ(igetrulepathbriwidth(&doc, 100, nullptr), 50) << "the change is undone";
+  EXPECT_EQ(igetrulepathbriwidth(&doc, 200, nullptr), 50);
+  EXPECT_EQ(isetrulepathbriwidth(&doc, 100, 0.25f, 0, 1), 0);
   EXPECT_EQ(isetrulepathbriwidth(&doc, 123, 0.25f, 0, 1), 1) << "no path matched";
 
   // Three bridges over the 14 units of the path: at 7/3, 7 and 35/3 (the
@@ -201,9 +224,23 @@ TEST_F(IfaceRulePaths, ParametersAndPendingBodies) {
 
   // Bodies that route and bridge paths are not built: a design with the
   // layer learns so.
-  EXPECT_EQ(ideleteRulepath(&doc, 100, 0), 0);
+  EXPECT_EQ(ijoinrulepaths(&doc, 100, 200, nullptr, 0, 0), 0);
   EXPECT_EQ(code(), "NOTIMP");
   clearmsg();
+}
+
+TEST_F(IfaceRulePaths, DeletingAPathAndItsCopies) {
+  EXPECT_EQ(ideleteRulepath(&doc, 300, 0), 1);
+  int16_t numbers[4] = {};
+  ASSERT_EQ(igetrulepathitemnums(&doc, numbers), 2);
+  EXPECT_EQ(numbers[1], 200);
+  undosteps(&doc, false);
+  EXPECT_EQ(igetrulepathitemnums(&doc, numbers), 3) << "the deletion is undone";
+  EXPECT_EQ(ideleteRulepath(&doc, 200, 1), 2) << "the path and its copy";
+  EXPECT_EQ(igetrulepathitemnums(&doc, numbers), 1);
+  EXPECT_EQ(numbers[0], 300);
+  EXPECT_EQ(ideleteRulepath(&doc, 200, 0), 0);
+  EXPECT_TRUE(msgok());
 }
 
 class IfaceRulePathsMissing : public DesignTest {};
