@@ -13,6 +13,7 @@
 #include "core/mfg/oneupoutlines.h"
 #include "core/mfg/sheetestimating.h"
 #include "core/model/filehelpers.h"
+#include "core/model/searchlist.h"
 #include "core/lang/varstore.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
@@ -289,11 +290,23 @@ char* igetlayersontext(zdoc_tag* doc, const zseldata* filter, char* names, char*
   });
 }
 
+namespace {
+
+// A file of the kind on the search list: its full name, or the name as
+// given when it is not there.
+int findlibfile(const char* name, int32_t kind, char* path) {
+  if (ifileexists_in_searchpath_impl(name, kind, path)) return 1;
+  std::snprintf(path, kHelperPathSize, "%s", name);
+  return 0;
+}
+
+}  // namespace
+
 int itextfileexists(const char* name, char* path) {
   return frforward([&] {
     if (path != nullptr) path[0] = '\0';
     if (name == nullptr || path == nullptr) return 0;
-    return ifileexists_in_searchpath_impl(name, 0, path) ? 1 : 0;
+    return findlibfile(name, kSearchText, path);
   });
 }
 
@@ -301,7 +314,7 @@ int iwspaceexists(const char* name, char* path) {
   return frforward([&] {
     if (path != nullptr) path[0] = '\0';
     if (name == nullptr || path == nullptr) return 0;
-    return ifileexists_in_searchpath_impl(name, 2, path) ? 1 : 0;
+    return findlibfile(name, kSearchSkip, path);
   });
 }
 

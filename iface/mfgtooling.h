@@ -69,8 +69,8 @@ struct zitemchain;
 struct zplothints;
 
 // The named text file (mode 0) or workspace file (mode 2) found on the
-// search list: 1 and its full name in path, else 0 (path gets the last
-// place tried).
+// search list: 1 and its full name in path (261 bytes), else 0 and the name
+// as given.
 int itextfileexists(const char* name, char* path);
 int iwspaceexists(const char* name, char* path);
 // Frees a list of item chains (the caller's head cleared).

@@ -3,16 +3,25 @@
 // the design-wide grain and side settings.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "core/geom/primitives.h"
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
+#include "core/model/filehelpers.h"
+#include "core/model/searchlist.h"
 #include "core/model/selitems.h"
 #include "iface/designvars.h"
 #include "iface/mfgtooling.h"
 #include "iface/selectionqueries.h"
 #include "iface/outputsections.h"
+#include "korvid/settings.h"
+#include "platform/base/paths.h"
 #include "tests/core/model/designfixture.h"
 
 namespace {
@@ -209,6 +218,42 @@ TEST_F(IfaceOldTypes, TypesAndHeaderCodesForOlderVersions) {
       EXPECT_EQ(l->typecode, c.want);
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Text and workspace files are sought only in the search-list entries of
+// their own kind.
+TEST(IfaceLibFiles, TextAndWorkspaceFilesOnTheSearchList) {
+  zsearchentry* saved = getsearchlist();
+  setsearchlist(nullptr);
+  char tmpl[] = "/tmp/libfilesXXXXXX";
+  ASSERT_NE(::mkdtemp(tmpl), nullptr);
+  const std::string dir = tmpl;
+  std::filesystem::create_directories(dir + "/text");
+  std::filesystem::create_directories(dir + "/ws");
+  std::ofstream(dir + "/text/RULES.CMD") << "x";
+  std::ofstream(dir + "/ws/NEWDESDOC.QRD") << "x";
+  zsearchentry* list = nullptr;
+  addsearchentry((qb::fromsyspath(dir + "/text") + "\\").c_str(), "", kSearchText, &list, false);
+  addsearchentry((qb::fromsyspath(dir + "/ws") + "\\").c_str(), "", kSearchSkip, &list, false);
+  setsearchlist(list);
+
+  char path[kHelperPathSize];
+  EXPECT_EQ(itextfileexists("RULES.CMD", path), 1);
+  EXPECT_EQ(std::string(path), qb::fromsyspath(dir + "/text") + "\\RULES.CMD");
+  EXPECT_EQ(iwspaceexists("NEWDESDOC.QRD", path), 1);
+  EXPECT_EQ(std::string(path), qb::fromsyspath(dir + "/ws") + "\\NEWDESDOC.QRD");
+  EXPECT_EQ(itextfileexists("NEWDESDOC.QRD", path), 0) << "a workspace file is not a text file";
+  EXPECT_STREQ(path, "NEWDESDOC.QRD") << "the name as given";
+  EXPECT_EQ(iwspaceexists(nullptr, path), 0);
+
+  setsearchlist(saved);
+  iclearsearch_impl(&list);
+  std::filesystem::remove_all(dir);
+  clearmsg();
 }
 
 }  // namespace
