@@ -19,6 +19,7 @@
 #include "core/model/environ.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
+#include "core/model/plothints.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
 #include "core/model/selitems.h"
@@ -57,15 +58,25 @@ zitemtree* findpath(zitemtree* rule, int path) {
   return nullptr;
 }
 
-// The lines, arcs and Beziers of a path in item-number order.
-std::vector<zitem*> itemsof(zitemtree* path) {
+// The lines, arcs and Beziers of a path in item-number order; a leading
+// item of rule type 0 is the path's start marker and is not one of them.
+std::vector<zitem*> itemsof(zitemtree* path, zitem** marker = nullptr) {
   std::vector<zitem*> out;
+  if (marker != nullptr) *marker = nullptr;
   if (path == nullptr) return out;
   foreachsectionentry(path, [&](zitemtree* n) {
     if (n->kind == TREE_LEAF && n->item != nullptr && (n->item->type == ITEM_LINE || n->item->type == ITEM_BEZIER))
       out.push_back(n->item);
   });
+  if (!out.empty() && static_cast<zitemhdr*>(out.front())->typecode == 0) {
+    if (marker != nullptr) *marker = out.front();
+    out.erase(out.begin());
+  }
   return out;
+}
+
+int subtypeof(const zitem* item) {
+  return item->type == ITEM_LINE ? asline(item)->bridgeset : asbezier(item)->flag;
 }
 
 // The expanded bridge record is big: one on the heap per use.
@@ -142,6 +153,13 @@ class bridgechange {
     setitembridges(rec, item);
     undorecordrangein(nullptr, doc_, path, number, number);
   }
+  template <class F>
+  void edit(zitemtree* path, zitem* item, F&& change) {
+    const int number = static_cast<zitemhdr*>(item)->itemnum;
+    undosaverangein(nullptr, doc_, path, number, number);
+    change();
+    undorecordrangein(nullptr, doc_, path, number, number);
+  }
   void remove(zitemtree* section, int number) {
     undosaverangein(nullptr, doc_, section, number, number);
     deleteitembynum(section, number);
@@ -153,35 +171,26 @@ class bridgechange {
   uint8_t recording_;
 };
 
-// Width of the first bridged line of the path; varying when another
-// bridged line differs.
-bool pathwidth(zitemtree* path, float* width, bool* varying) {
+// The bridges of a path, one that straddles a joint counted once (an
+// item whose first bridge reaches back over its start by more than 0.005
+// shares it with the item before), and the common width of the first item
+// that has bridges (0 without).
+int bridgecount(zitemtree* path, float* width) {
+  int count = 0;
   bool found = false;
-  *varying = false;
+  if (width != nullptr) *width = 0.0f;
   for (zitem* item : itemsof(path)) {
     if (item->type != ITEM_LINE) continue;
     auto rec = bridgesof(item);
     if (rec->count <= 0) continue;
-    for (int i = 0; i < rec->count && i < kMaxBridges; ++i) {
-      const float w = rec->varying != 0 ? rec->widths[i] : rec->width;
-      if (!found) {
-        *width = w;
-        found = true;
-      } else if (std::fabs(w - *width) > kSamePosition) {
-        *varying = true;
-      }
-    }
+    count += rec->count;
+    const float first = bridgecentre(rec.get(), 0, itemlength(item));
+    const float half = (rec->varying != 0 ? rec->widths[0] : rec->width) / 2.0f;
+    if (half - kSamePosition > first) --count;
+    if (!found && width != nullptr) *width = rec->width;
+    found = true;
   }
-  return found;
-}
-
-int pathbriwidth(zitemtree* path, int* varying) {
-  float w = 0.0f;
-  bool differ = false;
-  if (varying != nullptr) *varying = 0;
-  if (!pathwidth(path, &w, &differ)) return 0;
-  if (varying != nullptr) *varying = differ ? 1 : 0;
-  return static_cast<int>(std::lround(w * 100.0f));
+  return count;
 }
 
 // Bridges of the rule paths that are made elsewhere: a design with the
@@ -197,8 +206,9 @@ int pending() {
   return 0;
 }
 
-const char* const kParamNames[12] = {"OPTLV", "REBRGE", "OUTSPL", "LD2TRL", "L2R",    "XPATH",
-                                     "CIRDIA", "MXHOR", "MXVER", "ROTWID", "FLTHGT", "MKLEN"};
+// In the order of the record's fields.
+const char* const kParamNames[12] = {"OPTLV",  "REBRGE", "OUTSPL", "LD2TRL", "L2R",   "XPATH",
+                                     "CIRDIA", "ROTWID", "FLTHGT", "MXHOR",  "MXVER", "MKLEN"};
 
 }  // namespace
 
@@ -214,14 +224,17 @@ int igetrulepathitemnums(zdoc_tag* doc, int16_t* numbers) {
 
 int igetrulepathtypes(zdoc_tag* doc, int16_t* types) {
   return frforward([&] {
-    const std::vector<zitemtree*> paths = pathsof(rulesection(doc));
-    const int n = std::min(static_cast<int>(paths.size()), kMaxRulePathItems);
-    if (types != nullptr)
-      for (int i = 0; i < n; ++i) {
-        const std::vector<zitem*> items = itemsof(paths[static_cast<size_t>(i)]);
-        types[i] = items.empty() ? int16_t{-1} : static_cast<zitemhdr*>(items.front())->typecode;
-      }
-    return n;
+    // Of each path the code of its last item with a positive code; each
+    // code once.
+    std::vector<int16_t> codes;
+    for (zitemtree* p : pathsof(rulesection(doc))) {
+      int16_t code = 0;
+      for (zitem* item : itemsof(p))
+        if (static_cast<zitemhdr*>(item)->typecode > 0) code = static_cast<zitemhdr*>(item)->typecode;
+      if (code > 0 && std::find(codes.begin(), codes.end(), code) == codes.end()) codes.push_back(code);
+    }
+    if (types != nullptr) std::copy(codes.begin(), codes.end(), types);
+    return static_cast<int>(codes.size());
   });
 }
 
@@ -229,14 +242,14 @@ int igetrulepathsecname(zdoc_tag* doc, int path, char* name) {
   return frforward([&] {
     if (name != nullptr) name[0] = '\0';
     const zitemtree* p = findpath(rulesection(doc), path);
-    if (p == nullptr) return 0;
-    if (name != nullptr) {
-      int k = 0;
-      for (char c : p->header->name)
-        if (c != ' ' && c != '\0') name[k++] = c;
-      name[k] = '\0';
+    if (p == nullptr || name == nullptr) return 0;
+    int k = 0;
+    while (k < 10 && p->header->name[k] != ' ' && p->header->name[k] != '\0') {
+      name[k] = p->header->name[k];
+      ++k;
     }
-    return 1;
+    name[k] = '\0';
+    return k;
   });
 }
 
@@ -261,29 +274,28 @@ int igetrulepathbridges(zdoc_tag* doc, int path, int max, float* positions) {
   });
 }
 
-int igetrulepathbriwidth(zdoc_tag* doc, int path, int* varying) {
+int igetrulepathbriwidth(zdoc_tag* doc, int path, float* width) {
   return frforward([&] {
-    if (varying != nullptr) *varying = 0;
+    if (width != nullptr) *width = 0.0f;
     zitemtree* p = findpath(rulesection(doc), path);
-    return p == nullptr ? -1 : pathbriwidth(p, varying);
+    return p == nullptr ? -1 : bridgecount(p, width);
   });
 }
 
-int igetrulepathattrs(zdoc_tag* doc, int path, int16_t* ruletype, int16_t* code2, int16_t* width, int* varying) {
+int igetrulepathattrs(zdoc_tag* doc, int path, int16_t* ruletype, int16_t* subtype, int16_t* count, float* width) {
   return frforward([&] {
     if (ruletype != nullptr) *ruletype = -1;
-    if (code2 != nullptr) *code2 = 0;
-    if (width != nullptr) *width = 0;
-    if (varying != nullptr) *varying = 0;
+    if (subtype != nullptr) *subtype = 0;
+    if (count != nullptr) *count = 0;
+    if (width != nullptr) *width = 0.0f;
     zitemtree* p = findpath(rulesection(doc), path);
     const std::vector<zitem*> items = itemsof(p);
     if (items.empty()) return 0;
     const zitem* first = items.front();
     if (ruletype != nullptr) *ruletype = static_cast<const zitemhdr*>(first)->typecode;
-    if (code2 != nullptr)
-      *code2 = first->type == ITEM_LINE ? asline(first)->pointage : asbezier(first)->pointage;
-    const int w = pathbriwidth(p, varying);
-    if (width != nullptr) *width = static_cast<int16_t>(std::clamp(w, -32768, 32767));
+    if (subtype != nullptr) *subtype = static_cast<int16_t>(subtypeof(first));
+    const int n = bridgecount(p, width);
+    if (count != nullptr) *count = static_cast<int16_t>(std::min(n, 32767));
     return 1;
   });
 }
@@ -305,7 +317,7 @@ int isetrulepathbriwidth(zdoc_tag* doc, int path, float width, float /*unused*/,
         for (int i = 0; i < kMaxBridges; ++i) rec->widths[i] = width;
         change.set(t, item, rec.get());
       }
-    return 0;
+    return 1;
   });
 }
 
@@ -315,51 +327,54 @@ int isetrulepathbrinumber(zdoc_tag* doc, int path, int number, float width, floa
     if (rule == nullptr) return 0;
     zitemtree* p = findpath(rule, path);
     if (p == nullptr) return 1;
-    bool varying = false;
     float w = 0.0f;
-    if (width >= 0.0f) {
-      w = width;
-    } else if (!pathwidth(p, &w, &varying)) {
-      float total = 0.0f;
-      for (zitem* item : itemsof(p))
-        if (item->type == ITEM_LINE) total += itemlength(item);
-      w = bridgewidthforlength(doc, total);
-    }
+    bridgecount(p, &w);
+    if (width >= 0.0f) w = width;
+    const std::vector<zitemtree*> paths = targets(rule, p, congruent != 0);
+    std::vector<int> numbers;
+    for (zitemtree* t : paths) numbers.push_back(t->firstnum);
     bridgechange change(doc);
-    for (zitemtree* t : targets(rule, p, congruent != 0)) {
+    for (int number_of_path : numbers) {
+      // Nodes may move when a start marker goes: the path is found anew.
+      zitemtree* t = findpath(rulesection(doc), number_of_path);
+      zitem* marker = nullptr;
+      itemsof(t, &marker);
+      if (marker != nullptr) {
+        change.remove(t, static_cast<zitemhdr*>(marker)->itemnum);
+        t = findpath(rulesection(doc), number_of_path);
+      }
       std::vector<zitem*> lines;
-      float total = 0.0f;
       for (zitem* item : itemsof(t))
-        if (item->type == ITEM_LINE) {
-          lines.push_back(item);
-          total += itemlength(item);
+        if (item->type == ITEM_LINE) lines.push_back(item);
+      // One bridge at a time to the line whose spacing with one more stays
+      // widest; none once no spacing keeps 1.25 widths.
+      std::vector<int> counts(lines.size(), 0);
+      for (int k = 0; k < number; ++k) {
+        int best = -1;
+        float widest = w;
+        for (size_t i = 0; i < lines.size(); ++i) {
+          float spacing = itemlength(lines[i]) / static_cast<float>(counts[i] + 1);
+          const bool arc = asline(lines[i])->geom.radius > 0.0f;
+          if (arc && spacing > 1.25f * w) spacing = (spacing + 1.25f * w) / 2.0f;
+          if (spacing > widest) {
+            widest = spacing;
+            best = static_cast<int>(i);
+          }
         }
-      const int n = std::clamp(number, 0, kMaxBridges);
-      // Bridges spread evenly over the whole path, each on the line that
-      // holds its centre.
-      float start = 0.0f;
-      int next = 0;
-      for (zitem* item : lines) {
-        const float length = itemlength(item);
-        auto rec = bridgesof(item);
-        rec->kind = 3;
-        rec->count = 0;
+        if (best < 0 || widest < 1.25f * w || counts[static_cast<size_t>(best)] >= kMaxBridges) break;
+        ++counts[static_cast<size_t>(best)];
+      }
+      for (size_t i = 0; i < lines.size(); ++i) {
+        auto rec = bridgesof(lines[i]);
+        rec->kind = counts[i] > 0 ? 1 : 0;
+        rec->count = static_cast<int16_t>(counts[i]);
         rec->varying = 0;
         rec->width = w;
-        while (next < n) {
-          const float at = (static_cast<float>(next) + 0.5f) * total / static_cast<float>(n);
-          if (at > start + length && item != lines.back()) break;
-          rec->centres[rec->count] = std::clamp(at - start, 0.0f, length);
-          rec->widths[rec->count] = w;
-          ++rec->count;
-          ++next;
-        }
-        if (rec->count == 0) rec->kind = 0;
-        change.set(t, item, rec.get());
-        start += length;
+        if (counts[i] > 0) setbridgelength(rec.get(), itemlength(lines[i]));
+        change.set(t, lines[i], rec.get());
       }
     }
-    return 0;
+    return 1;
   });
 }
 
@@ -434,31 +449,96 @@ int irulepathcongruence1(zdoc_tag* doc, int path, int all, zitem** list) {
   });
 }
 
+namespace {
+
+// Lengths are kept in millimetres, the variables in drawing units.
+float lengthscale(const zdoc_tag* doc) { return doc->unitscale - 1.0f > 0.005f ? 25.4f : 1.0f; }
+
+}  // namespace
+
 int igetrulepathparams(zdoc_tag* doc, zrulepathparams* params) {
   return frforward([&] {
-    if (params != nullptr) *params = zrulepathparams{};
-    if (doc == nullptr || params == nullptr || !varexists(doc, "RLMAP.PARAM.")) return 0;
+    if (params == nullptr) return 0;
+    *params = zrulepathparams{};
+    if (doc == nullptr) return 0;
+    const float scale = lengthscale(doc);
+    float values[12] = {2, 1, 1, 0, 0, 0, 127.0f, 19.05f, 12.7f, 12.7f, 9.525f, 9.525f};
+    bool marklength = false;
     char name[32];
     for (int i = 0; i < 12; ++i) {
       std::snprintf(name, sizeof name, "RLMAP.PARAM.%s", kParamNames[i]);
       float v = 0.0f;
-      if (varexists(doc, name) && getrealvarbyname(doc, name, &v) != 0) params->values[i] = v;
+      if (!varexists(doc, name) || getrealvarbyname(doc, name, &v) == 0) continue;
+      values[i] = i < 6 ? v : v * scale;
+      if (i == 11) marklength = true;
     }
     clearmsg();
-    return 1;
+    for (int i = 0; i < 6; ++i) params->flags[i] = static_cast<int16_t>(std::trunc(values[i] + 0.5f));
+    params->circlediameter = values[6];
+    params->rotarywidth = values[7];
+    params->flatheight = values[8];
+    params->rotaryhorizontal = values[9];
+    params->flatvertical = values[10];
+    params->marklength = values[11];
+    return marklength ? 1 : 0;
   });
 }
 
 int isetrulepathparams(zdoc_tag* doc, const zrulepathparams* params) {
   return frforward([&] {
     if (doc == nullptr || params == nullptr) return 0;
-    if (definevarbyname(doc, "RAM.") == 0) return 0;
+    const float scale = lengthscale(doc);
+    const float values[12] = {float(params->flags[0]), float(params->flags[1]), float(params->flags[2]),
+                              float(params->flags[3]), float(params->flags[4]), float(params->flags[5]),
+                              params->circlediameter / scale, params->rotarywidth / scale,
+                              params->flatheight / scale,     params->rotaryhorizontal / scale,
+                              params->flatvertical / scale,   params->marklength / scale};
+    if (definevarbyname(doc, "RLMAP.") == 0 || definevarbyname(doc, "RLMAP.PARAM.") == 0) return 0;
     char name[32];
+    int stored = 0;
     for (int i = 0; i < 12; ++i) {
-      std::snprintf(name, sizeof name, "RAM.%s", kParamNames[i]);
-      if (setrealvarbyname(doc, name, params->values[i]) == 0) return 0;
+      std::snprintf(name, sizeof name, "RLMAP.PARAM.%s", kParamNames[i]);
+      stored = setrealvarbyname(doc, name, values[i]);
     }
-    return 1;
+    return stored != 0 ? 1 : 0;
+  });
+}
+
+int isetrulepathtype(zdoc_tag* doc, int path, int ruletype, int subtype, int pointage, int congruent) {
+  return frforward([&] {
+    zitemtree* rule = rulesection(doc);
+    zitemtree* p = findpath(rule, path);
+    if (p == nullptr) return 0;
+    const std::vector<zitemtree*> paths = targets(rule, p, congruent != 0);
+    bridgechange change(doc);
+    for (zitemtree* t : paths)
+      for (zitem* item : itemsof(t))
+        change.edit(t, item, [&] {
+          zitemhdr* h = static_cast<zitemhdr*>(item);
+          h->typecode = static_cast<int16_t>(ruletype);
+          if (item->type == ITEM_LINE) {
+            asline(item)->pointage = static_cast<int16_t>(pointage);
+            asline(item)->bridgeset = static_cast<uint8_t>(subtype);
+          } else {
+            asbezier(item)->pointage = static_cast<int16_t>(pointage);
+            asbezier(item)->flag = static_cast<uint8_t>(subtype);
+          }
+        });
+    return static_cast<int>(paths.size());
+  });
+}
+
+int irulepathplothints(zdoc_tag* doc, int path, int /*unused*/, zplothints* hints) {
+  return frforward([&] {
+    zitemtree* rule = rulesection(doc);
+    zitemtree* p = findpath(rule, path);
+    if (p == nullptr) return 0;
+    const std::vector<zitemtree*> paths = targets(rule, p, true);
+    if (hints != nullptr) {
+      iinitplothints_impl(hints);
+      for (zitemtree* t : paths) iaddplothintsextent_impl(hints, &t->extent);
+    }
+    return static_cast<int>(paths.size());
   });
 }
 
@@ -479,35 +559,17 @@ void igetrulepathlist(zdoc_tag* doc, zview_tag* view, const zselitemref* rules, 
           static_cast<int>(found.size()) < kMaxRulePathItems)
         found.push_back(number);
     };
+    // Only whole paths picked in the rule section count; nothing below a
+    // path is looked at.
     for (const zselitemref* e = rules; e != nullptr; e = e->next) {
-      if (e->env.node == rule) {
-        // Whole paths picked in the rule section.
-        for (zitemtree* p : pathsof(rule))
-          for (const zitemrangenode* r = e->ranges; r != nullptr; r = r->next)
-            if (p->firstnum >= r->from && p->firstnum <= r->to) add(p->firstnum);
-        continue;
-      }
-      // Rules picked inside a path: the path is the section just below the
-      // rule section.
-      const zitemtree* below = nullptr;
-      for (const zitemtree* n = e->env.node; n != nullptr; n = n->parent) {
-        if (n == rule) {
-          if (below != nullptr) add(below->firstnum);
-          break;
-        }
-        if (n->header != nullptr) below = n;
-      }
+      if (e->env.node != rule) continue;
+      for (zitemtree* p : pathsof(rule))
+        for (const zitemrangenode* r = e->ranges; r != nullptr; r = r->next)
+          if (p->firstnum >= r->from && p->firstnum <= r->to) add(p->firstnum);
     }
     std::sort(found.begin(), found.end());
     std::copy(found.begin(), found.end(), paths);
     *count = static_cast<int>(found.size());
-  });
-}
-
-void* isetrulepathtype(zdoc_tag* doc, int, int, int, int, int) {
-  return frforward([&]() -> void* {
-    pendingwithlayer(doc);
-    return nullptr;
   });
 }
 
@@ -534,10 +596,6 @@ int ijoinrulepaths(zdoc_tag* doc, int, int, void*, float, int) {
 }
 
 int isplitrulepath(zdoc_tag* doc, int, const zcoord_tag*, int, float, void*, float, int, void*) {
-  return frforward([&] { return pendingwithlayer(doc); });
-}
-
-int irulepathplothints(zdoc_tag* doc, int, int, zplothints*) {
   return frforward([&] { return pendingwithlayer(doc); });
 }
 

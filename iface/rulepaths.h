@@ -15,11 +15,16 @@ struct zitem;
 struct zselitemref;
 struct zplothints;
 
-// The rule path parameters, in the order of the variables "OPTLV",
-// "REBRGE", "OUTSPL", "LD2TRL", "L2R", "XPATH", "CIRDIA", "MXHOR", "MXVER",
-// "ROTWID", "FLTHGT", "MKLEN".
+// The rule path parameters. Lengths in millimetres (the variables
+// "RLMAP.PARAM.<name>" hold drawing units).
 struct zrulepathparams {
-  float values[12];
+  int16_t flags[6];  // "OPTLV", "REBRGE", "OUTSPL", "LD2TRL", "L2R", "XPATH"
+  float circlediameter;    // "CIRDIA"
+  float rotarywidth;       // "ROTWID"
+  float flatheight;        // "FLTHGT"
+  float rotaryhorizontal;  // "MXHOR"
+  float flatvertical;      // "MXVER"
+  float marklength;        // "MKLEN"
 };
 // Settings of one-bridge placing: a first 16-bit word that, when not 0,
 // leaves the paths alone; then five widths and the least item lengths
@@ -36,30 +41,32 @@ constexpr int kMaxRulePathItems = 2900;
 // Item numbers of the paths of ":RULEPATH:RULE" in ascending order (at
 // most 2,900); how many were written.
 int igetrulepathitemnums(zdoc_tag* doc, int16_t* numbers);
-// The rule type of each path's first item (-1 for a path without items),
-// in the order of igetrulepathitemnums; how many were written.
+// Each distinct rule type the paths carry (of each path that of its last
+// item with a positive type, paths in number order); how many.
 int igetrulepathtypes(zdoc_tag* doc, int16_t* types);
-// The section name of a path, blanks dropped (at most 10 characters and a
-// terminator); 0 when the path is missing.
+// The section name of a path up to its first blank (at most 10 characters
+// and a terminator); its length, 0 and an empty name when it is missing.
 int igetrulepathsecname(zdoc_tag* doc, int path, char* name);
 // Centre positions of a path's bridges along it from its start (items in
 // number order); a position is kept while fewer than max are and when it
 // lies more than 0.005 beyond the one kept before; how many were kept.
 int igetrulepathbridges(zdoc_tag* doc, int path, int max, float* positions);
-// Bridge width of a path in hundredths of the unit (that of its first
-// bridged item; 0 without bridges); *varying is 1 when its bridged items
-// differ in width. -1 without the rule path layer or the path.
-int igetrulepathbriwidth(zdoc_tag* doc, int path, int* varying);
-// The rule type and second code (pointage) of the path's first item, and
-// its bridge width as igetrulepathbriwidth gives it; 1, or 0 when the path
-// or its items are missing (-1 and 0 then).
-int igetrulepathattrs(zdoc_tag* doc, int path, int16_t* ruletype, int16_t* code2, int16_t* width, int* varying);
+// The number of a path's bridges (one straddling a joint counted once) and
+// the common width of its first bridged item; -1 without the rule path
+// layer or the path.
+int igetrulepathbriwidth(zdoc_tag* doc, int path, float* width);
+// The rule type and subtype of the path's first item and its bridge count
+// and width as igetrulepathbriwidth gives them; 1, or 0 when the path or
+// its items are missing (-1 and 0 then).
+int igetrulepathattrs(zdoc_tag* doc, int path, int16_t* ruletype, int16_t* subtype, int16_t* count, float* width);
 // Every bridge of the path (and of its congruent paths when congruent is
-// set) gets the width, with undo. 1 when no path matched, else 0.
+// set) gets the width, with undo. 1 with the rule path layer (also when no
+// path matched), else 0.
 int isetrulepathbriwidth(zdoc_tag* doc, int path, float width, float unused, int congruent);
-// The path (and its congruent paths) gets number bridges spread evenly
-// along its whole length; a width of 0 or more replaces the current width.
-// 1 when no path matched, else 0.
+// The path (and its congruent paths) loses its start marker and bridges
+// and gets up to number bridges, one at a time on the line whose spacing
+// stays widest while it keeps 1.25 widths; a width of 0 or more replaces
+// the current width. 1 with the rule path layer, else 0.
 int isetrulepathbrinumber(zdoc_tag* doc, int path, int number, float width, float unused, int congruent);
 // One bridge on the longest item of the path (and of its congruent paths);
 // the number of paths found.
@@ -72,14 +79,19 @@ int irulepathcongruence(zdoc_tag* doc, int path, int16_t* numbers, zitem** list)
 // A copy of the items of the path and, with all set, of every path of its
 // shape appended to *list; how many paths were copied.
 int irulepathcongruence1(zdoc_tag* doc, int path, int all, zitem** list);
-// The parameters from "RLMAP.PARAM." (1), or from the rule path maker's
-// working record "RAM." into it (1); 0 when the record is missing.
+// The parameters (defaults for missing variables); 1 when "MKLEN" exists.
 int igetrulepathparams(zdoc_tag* doc, zrulepathparams* params);
+// All twelve variables written; 1 when the last was stored.
 int isetrulepathparams(zdoc_tag* doc, const zrulepathparams* params);
-
-// The item numbers of the paths that hold the selected rules (or that are
-// selected whole in the rule section), ascending, into paths (at most
-// 2,900); their number into *count.
+// Rule type, subtype and pointage of every item of the path (and of its
+// congruent paths), with undo; the number of paths changed.
+int isetrulepathtype(zdoc_tag* doc, int path, int ruletype, int subtype, int pointage, int congruent);
+// The hints emptied and given the extent of the path and of each path of
+// its shape; how many.
+int irulepathplothints(zdoc_tag* doc, int path, int unused, zplothints* hints);
+// The item numbers of the paths that the entries of the rule section
+// select (nothing below a path is looked at), ascending, into paths (at
+// most 2,900); their number into *count.
 void igetrulepathlist(zdoc_tag* doc, zview_tag* view, const zselitemref* rules, int16_t* paths, int* count);
 
 // Deletes the path (and, with repeat set, every path of its shape), with
@@ -88,11 +100,9 @@ int ideleteRulepath(zdoc_tag* doc, int path, int repeat);
 
 // ---- answered "NOTIMP": routing, splitting, joining and bridging of paths
 void imakerulepathlayer(zdoc_tag* doc, zview_tag* view, int a, int b, int c, void* r1, int d, void* r2, zitem* items);
-void* isetrulepathtype(zdoc_tag* doc, int path, int a, int b, int c, int d);
 int ijoinrulepaths(zdoc_tag* doc, int first, int second, void* record, float tolerance, int mode);
 int isplitrulepath(zdoc_tag* doc, int path, const zcoord_tag* point, int a, float b, void* record, float c, int d,
                    void* handle);
-int irulepathplothints(zdoc_tag* doc, int path, int mode, zplothints* hints);
 int ibridgerulepaths(zdoc_tag* doc, void* settings, float width, float unused, void* paths);
 int ibridgerulepathstype(zdoc_tag* doc, void* settings, float width, float unused, int ruletype);
 void* irebridgerulepath(zdoc_tag* doc, int path, void* record, float width, int mode);

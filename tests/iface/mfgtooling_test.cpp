@@ -50,7 +50,7 @@ TEST_F(IfaceMfgTooling, EmptyAnswersWithoutTheirData) {
   int16_t numbers[4] = {7, 7, 7, 7};
   EXPECT_EQ(igetrulepathitemnums(&doc, numbers), 0);
   EXPECT_EQ(numbers[0], 7);
-  int width = 9;
+  float width = 9;
   EXPECT_EQ(igetrulepathbriwidth(&doc, 1, &width), -1);
   EXPECT_EQ(irulepathcongruence1(&doc, 1, 1, nullptr), 0);
   EXPECT_TRUE(msgok()) << "a design without rule paths is an empty answer";

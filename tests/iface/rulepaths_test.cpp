@@ -11,6 +11,7 @@
 #include "core/mfg/bridging.h"
 #include "core/geom/transform.h"
 #include "core/model/itemlist.h"
+#include "core/model/plothints.h"
 #include "core/model/selitems.h"
 #include "core/model/undoexec.h"
 #include "iface/rulepaths.h"
@@ -71,61 +72,72 @@ TEST_F(IfaceRulePaths, PathsTheirNamesTypesAndAttributes) {
   EXPECT_EQ(numbers[0], 100);
   EXPECT_EQ(numbers[2], 300);
   int16_t types[8] = {};
-  ASSERT_EQ(igetrulepathtypes(&doc, types), 3);
+  ASSERT_EQ(igetrulepathtypes(&doc, types), 2) << "each type once";
   EXPECT_EQ(types[0], 5);
-  EXPECT_EQ(types[2], 7);
+  EXPECT_EQ(types[1], 7);
   char name[16] = "x";
-  EXPECT_EQ(igetrulepathsecname(&doc, 200, name), 1);
+  EXPECT_EQ(igetrulepathsecname(&doc, 200, name), 5);
   EXPECT_STREQ(name, "PATH2");
   EXPECT_EQ(igetrulepathsecname(&doc, 250, name), 0);
   EXPECT_STREQ(name, "");
 
+  // A leading item of rule type 0 is the start marker, not the first item.
+  zlineitem* marker = newlinexy(0, 0, 0.1f, 0);
+  marker->itemnum = 50;
+  marker->typecode = 0;
+  additemnode(&doc, marker, sec(":RULEPATH:RULE:PATH1"), nullptr);
+  asline(item(":RULEPATH:RULE:PATH1", 100))->bridgeset = 3;
   setbridges(":RULEPATH:RULE:PATH1", 200, {2.0f}, 0.5f);
-  int16_t rule = 0, code2 = 9, width = 0;
-  int varying = 7;
-  EXPECT_EQ(igetrulepathattrs(&doc, 100, &rule, &code2, &width, &varying), 1);
+  int16_t rule = 0, subtype = 9, count = 0;
+  float width = 0;
+  EXPECT_EQ(igetrulepathattrs(&doc, 100, &rule, &subtype, &count, &width), 1);
   EXPECT_EQ(rule, 5);
-  EXPECT_EQ(width, 50) << "the width of the first bridged item, in hundredths";
-  EXPECT_EQ(varying, 0);
-  EXPECT_EQ(igetrulepathattrs(&doc, 400, &rule, &code2, &width, &varying), 0);
+  EXPECT_EQ(subtype, 3);
+  EXPECT_EQ(count, 1);
+  EXPECT_FLOAT_EQ(width, 0.5f);
+  EXPECT_EQ(igetrulepathattrs(&doc, 400, &rule, &subtype, &count, &width), 0);
   EXPECT_EQ(rule, -1);
-  EXPECT_EQ(igetrulepathbriwidth(&doc, 300, &varying), 0) << "a path without bridges";
-  EXPECT_EQ(igetrulepathbriwidth(&doc, 400, &varying), -1);
+  EXPECT_EQ(igetrulepathbriwidth(&doc, 300, &width), 0) << "a path without bridges";
+  EXPECT_EQ(igetrulepathbriwidth(&doc, 400, &width), -1);
   EXPECT_TRUE(msgok());
 
-  // A rule picked inside PATH2 and the whole PATH3 picked in the rule
-  // section (listed first) give their paths, ascending.
+  // Entries of the rule section select whole paths; an entry inside a path
+  // is not looked at.
   zitemrangenode inpath{100, 100, nullptr};
   zitemrangenode whole{250, 300, nullptr};
-  zselitemref second{};
-  second.env = env(":RULEPATH:RULE:PATH2");
-  second.ranges = &inpath;
-  zselitemref first{};
-  first.env = env(":RULEPATH:RULE");
-  first.ranges = &whole;
-  first.next = &second;
-  int16_t paths[4] = {};
-  int count = 0;
-  igetrulepathlist(&doc, &view, &first, paths, &count);
-  ASSERT_EQ(count, 2);
-  EXPECT_EQ(paths[0], 200);
-  EXPECT_EQ(paths[1], 300);
+  zitemrangenode first{100, 100, &whole};
+  zselitemref below{};
+  below.env = env(":RULEPATH:RULE:PATH2");
+  below.ranges = &inpath;
+  zselitemref paths{};
+  paths.env = env(":RULEPATH:RULE");
+  paths.ranges = &first;
+  paths.next = &below;
+  int16_t listed[4] = {};
+  int n = 0;
+  igetrulepathlist(&doc, &view, &paths, listed, &n);
+  ASSERT_EQ(n, 2);
+  EXPECT_EQ(listed[0], 100);
+  EXPECT_EQ(listed[1], 300);
 }
 
 TEST_F(IfaceRulePaths, BridgePositionsRunAlongThePath) {
-  // The second centre lies within 0.005 of the first and is not kept.
+  // The second centre lies within 0.005 of the first and is not kept; the
+  // bridge at 0.1 on the second item reaches back over the joint and is
+  // counted once.
   setbridges(":RULEPATH:RULE:PATH1", 100, {2.0f, 2.003f, 8.0f}, 0.5f);
-  setbridges(":RULEPATH:RULE:PATH1", 200, {1.0f}, 0.3f);
+  setbridges(":RULEPATH:RULE:PATH1", 200, {0.1f, 2.0f}, 0.3f);
   const std::vector<float> at = bridges(100);
-  ASSERT_EQ(at.size(), 3u);
+  ASSERT_EQ(at.size(), 4u);
   EXPECT_NEAR(at[0], 2.0f, 1e-5);
   EXPECT_NEAR(at[1], 8.0f, 1e-5);
-  EXPECT_NEAR(at[2], 11.0f, 1e-5) << "measured from the path's start";
+  EXPECT_NEAR(at[2], 10.1f, 1e-5) << "measured from the path's start";
+  EXPECT_NEAR(at[3], 12.0f, 1e-5);
   float two[2] = {};
   EXPECT_EQ(igetrulepathbridges(&doc, 100, 2, two), 2);
-  int varying = 0;
-  EXPECT_EQ(igetrulepathbriwidth(&doc, 100, &varying), 50);
-  EXPECT_EQ(varying, 1);
+  float width = 0;
+  EXPECT_EQ(igetrulepathbriwidth(&doc, 100, &width), 4);
+  EXPECT_FLOAT_EQ(width, 0.5f) << "the first bridged item's width";
   EXPECT_EQ(bridges(999).size(), 0u);
 }
 
@@ -142,37 +154,52 @@ TEST_F(IfaceRulePaths, CongruentPathsAreFoundAndCopied) {
   idelitemlist_impl(&list);
   EXPECT_EQ(irulepathcongruence(&doc, 300, others, nullptr), 0);
   EXPECT_EQ(irulepathcongruence1(&doc, 999, 1, nullptr), 0);
+  zplothints hints{};
+  EXPECT_EQ(irulepathplothints(&doc, 100, 0, &hints), 2);
+  iinitplothints_impl(&hints);
 }
 
 TEST_F(IfaceRulePaths, WidthAndCountReachTheCongruentPaths) {
   setbridges(":RULEPATH:RULE:PATH1", 100, {5.0f}, 0.5f);
   setbridges(":RULEPATH:RULE:PATH2", 100, {5.0f}, 0.5f);
   setbridges(":RULEPATH:RULE:PATH3", 100, {5.0f}, 0.5f);
-  EXPECT_EQ(isetrulepathbriwidth(&doc, 100, 0.25f, 0, 1), 0);
-  EXPECT_EQ(igetrulepathbriwidth(&doc, 200, nullptr), 25);
-  EXPECT_EQ(igetrulepathbriwidth(&doc, 300, nullptr), 50) << "another shape keeps its width";
+  float width = 0;
+  EXPECT_EQ(isetrulepathbriwidth(&doc, 100, 0.25f, 0, 1), 1);
+  EXPECT_EQ(igetrulepathbriwidth(&doc, 200, &width), 1);
+  EXPECT_FLOAT_EQ(width, 0.25f);
+  igetrulepathbriwidth(&doc, 300, &width);
+  EXPECT_FLOAT_EQ(width, 0.5f) << "another shape keeps its width";
   undosteps(&doc, false);
-  EXPECT_EQ(igetrulepathbriwidth(&doc, 100, nullptr), 50) << "the change is undone";
-  EXPECT_EQ(igetrulepathbriwidth(&doc, 200, nullptr), 50);
-  EXPECT_EQ(isetrulepathbriwidth(&doc, 100, 0.25f, 0, 1), 0);
+  igetrulepathbriwidth(&doc, 200, &width);
+  EXPECT_FLOAT_EQ(width, 0.5f) << "the change is undone";
   EXPECT_EQ(isetrulepathbriwidth(&doc, 123, 0.25f, 0, 1), 1) << "no path matched";
 
-  // Three bridges over the 14 units of the path: at 7/3, 7 and 35/3 (the
-  // copy is 0.02 longer and spreads them over its own length).
-  EXPECT_EQ(isetrulepathbrinumber(&doc, 100, 3, 0.4f, 0, 1), 0);
+  // Three bridges of 0.4: two on the line of 10, one on the line of 4,
+  // each line's spread even; the copy is 0.02 longer.
+  zlineitem* marker = newlinexy(0, 0, 0.1f, 0);
+  marker->itemnum = 50;
+  marker->typecode = 0;
+  additemnode(&doc, marker, sec(":RULEPATH:RULE:PATH1"), nullptr);
+  EXPECT_EQ(isetrulepathbrinumber(&doc, 100, 3, 0.4f, 0, 1), 1);
+  EXPECT_EQ(item(":RULEPATH:RULE:PATH1", 50), nullptr) << "the start marker goes";
   for (int path : {100, 200}) {
     const std::vector<float> at = bridges(path);
     ASSERT_EQ(at.size(), 3u) << path;
-    EXPECT_NEAR(at[0], 14.0f / 6, 0.02);
-    EXPECT_NEAR(at[1], 7.0f, 0.02);
-    EXPECT_NEAR(at[2], 70.0f / 6, 0.02);
-    EXPECT_EQ(igetrulepathbriwidth(&doc, path, nullptr), 40);
+    EXPECT_NEAR(at[0], 2.5f, 0.02);
+    EXPECT_NEAR(at[1], 7.5f, 0.02);
+    EXPECT_NEAR(at[2], 12.0f, 0.02);
+    EXPECT_EQ(igetrulepathbriwidth(&doc, path, &width), 3);
+    EXPECT_FLOAT_EQ(width, 0.4f);
   }
-  // A negative width keeps the current one; 0 bridges clears them.
-  EXPECT_EQ(isetrulepathbrinumber(&doc, 100, 1, -1.0f, 0, 0), 0);
-  EXPECT_EQ(bridges(100).size(), 1u);
-  EXPECT_EQ(igetrulepathbriwidth(&doc, 100, nullptr), 40);
-  EXPECT_EQ(isetrulepathbrinumber(&doc, 100, 0, -1.0f, 0, 0), 0);
+  // A negative width keeps the current one; asking for more than fit
+  // (spacing under 1.25 widths) adds only those that fit: 8 on the 10 and
+  // 3 on the 4 for a width of 1; 0 clears them.
+  EXPECT_EQ(isetrulepathbrinumber(&doc, 100, 1, -1.0f, 0, 0), 1);
+  EXPECT_EQ(igetrulepathbriwidth(&doc, 100, &width), 1);
+  EXPECT_FLOAT_EQ(width, 0.4f);
+  EXPECT_EQ(isetrulepathbrinumber(&doc, 100, 50, 1.0f, 0, 0), 1);
+  EXPECT_EQ(igetrulepathbriwidth(&doc, 100, &width), 11);
+  EXPECT_EQ(isetrulepathbrinumber(&doc, 100, 0, -1.0f, 0, 0), 1);
   EXPECT_EQ(bridges(100).size(), 0u);
   EXPECT_EQ(bridges(200).size(), 3u);
 }
@@ -189,11 +216,13 @@ TEST_F(IfaceRulePaths, OneBridgeOnTheLongestItem) {
   EXPECT_EQ(bridges(100).size(), 0u);
   s.skip = 0;
   EXPECT_EQ(iaddonebridgerulepath(&doc, 100, &s, 0, 0, 1), 2);
+  float width = 0;
   for (int path : {100, 200}) {
     const std::vector<float> at = bridges(path);
     ASSERT_EQ(at.size(), 1u);
     EXPECT_NEAR(at[0], 5.0f, 1e-4) << "the middle of the longest item";
-    EXPECT_EQ(igetrulepathbriwidth(&doc, path, nullptr), 50);
+    igetrulepathbriwidth(&doc, path, &width);
+    EXPECT_FLOAT_EQ(width, 0.5f);
   }
   EXPECT_EQ(bridges(300).size(), 0u);
   // A width above 0.8 of the item places nothing.
@@ -201,25 +230,50 @@ TEST_F(IfaceRulePaths, OneBridgeOnTheLongestItem) {
   EXPECT_EQ(bridges(300).size(), 0u);
   // A given width replaces the table's.
   EXPECT_EQ(iaddonebridgerulepath(&doc, 300, &s, 2.0f, 0, 0), 1);
-  EXPECT_EQ(igetrulepathbriwidth(&doc, 300, nullptr), 200);
+  igetrulepathbriwidth(&doc, 300, &width);
+  EXPECT_FLOAT_EQ(width, 2.0f);
 }
 
-TEST_F(IfaceRulePaths, ParametersAndPendingBodies) {
+TEST_F(IfaceRulePaths, TypesOfAPathAndItsCopies) {
+  EXPECT_EQ(isetrulepathtype(&doc, 100, 9, 2, 3, 1), 2);
+  int16_t rule = 0, subtype = 0, count = 0;
+  EXPECT_EQ(igetrulepathattrs(&doc, 200, &rule, &subtype, &count, nullptr), 1);
+  EXPECT_EQ(rule, 9);
+  EXPECT_EQ(subtype, 2);
+  EXPECT_EQ(asline(item(":RULEPATH:RULE:PATH2", 200))->pointage, 3);
+  int16_t types[4] = {};
+  ASSERT_EQ(igetrulepathtypes(&doc, types), 2);
+  EXPECT_EQ(types[0], 9);
+  undosteps(&doc, false);
+  EXPECT_EQ(igetrulepathattrs(&doc, 200, &rule, &subtype, &count, nullptr), 1);
+  EXPECT_EQ(rule, 5) << "the change is undone";
+  EXPECT_EQ(isetrulepathtype(&doc, 999, 9, 2, 3, 1), 0);
+}
+
+TEST_F(IfaceRulePaths, ParametersInMillimetres) {
   zrulepathparams p{};
-  EXPECT_EQ(igetrulepathparams(&doc, &p), 0);
-  definevarbyname(&doc, "RLMAP.");
-  definevarbyname(&doc, "RLMAP.PARAM.");
-  setrealvarbyname(&doc, "RLMAP.PARAM.MXHOR", 3.5f);
-  setrealvarbyname(&doc, "RLMAP.PARAM.MKLEN", 0.75f);
-  EXPECT_EQ(igetrulepathparams(&doc, &p), 1);
-  EXPECT_FLOAT_EQ(p.values[7], 3.5f);
-  EXPECT_FLOAT_EQ(p.values[11], 0.75f);
-  EXPECT_FLOAT_EQ(p.values[0], 0.0f) << "a missing member reads 0";
-  p.values[6] = 1.25f;
+  EXPECT_EQ(igetrulepathparams(&doc, &p), 0) << "no variables: the defaults";
+  EXPECT_EQ(p.flags[0], 2);
+  EXPECT_EQ(p.flags[1], 1);
+  EXPECT_EQ(p.flags[5], 0);
+  EXPECT_FLOAT_EQ(p.circlediameter, 127.0f);
+  EXPECT_FLOAT_EQ(p.rotarywidth, 19.05f);
+  EXPECT_FLOAT_EQ(p.marklength, 9.525f);
+
+  p.flags[0] = 3;
+  p.circlediameter = 127.0f;
   EXPECT_EQ(isetrulepathparams(&doc, &p), 1);
   float v = 0;
-  EXPECT_EQ(getrealvarbyname(&doc, "RAM.CIRDIA", &v), 1);
-  EXPECT_FLOAT_EQ(v, 1.25f);
+  ASSERT_EQ(getrealvarbyname(&doc, "RLMAP.PARAM.CIRDIA", &v), 1);
+  EXPECT_FLOAT_EQ(v, 127.0f) << "a metric design stores millimetres";
+  doc.unitscale = 25.4f;
+  EXPECT_EQ(isetrulepathparams(&doc, &p), 1);
+  ASSERT_EQ(getrealvarbyname(&doc, "RLMAP.PARAM.CIRDIA", &v), 1);
+  EXPECT_FLOAT_EQ(v, 5.0f) << "an inch design stores inches";
+  zrulepathparams back{};
+  EXPECT_EQ(igetrulepathparams(&doc, &back), 1);
+  EXPECT_EQ(back.flags[0], 3);
+  EXPECT_NEAR(back.circlediameter, 127.0f, 1e-3);
   EXPECT_TRUE(msgok());
 
   // Bodies that route and bridge paths are not built: a design with the
@@ -262,6 +316,8 @@ TEST_F(IfaceRulePathsMissing, EmptyAnswersWithoutTheLayer) {
       {"width", igetrulepathbriwidth(&doc, 100, nullptr), -1},
       {"attributes", igetrulepathattrs(&doc, 100, nullptr, nullptr, nullptr, nullptr), 0},
       {"set width", isetrulepathbriwidth(&doc, 100, 1, 0, 1), 0},
+      {"set type", isetrulepathtype(&doc, 100, 1, 0, 0, 1), 0},
+      {"plot hints", irulepathplothints(&doc, 100, 0, nullptr), 0},
       {"set count", isetrulepathbrinumber(&doc, 100, 2, 1, 0, 1), 0},
       {"one bridge", iaddonebridgerulepath(&doc, 100, &s, 0, 0, 1), 0},
       {"congruence", irulepathcongruence(&doc, 100, numbers, nullptr), 0},
