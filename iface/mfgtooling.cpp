@@ -14,6 +14,7 @@
 #include "core/mfg/sheetestimating.h"
 #include "core/model/filehelpers.h"
 #include "core/model/searchlist.h"
+#include "core/style/rulekinds.h"
 #include "core/lang/varstore.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
@@ -448,12 +449,25 @@ int igetruletypedata(zdoc_tag* doc, int, int) {
   return frforward([&] { return doc == nullptr ? 0 : notbuilt(); });
 }
 
-int ihaspointage(int) {
-  return frforward([] { return notbuilt(); });
+int iisrule(int ruletype) {
+  return frforward([&] {
+    switch (getrulekind(ruletype)) {
+      case 1: return 1;
+      case 2:
+      case 3:
+      case 4: return 2;
+      case 8: return 3;
+      default: return 0;
+    }
+  });
 }
 
-int iisrule(int) {
-  return frforward([] { return notbuilt(); });
+int ihaspointage(int ruletype) {
+  return frforward([&] {
+    if (ruletype < 0 || ruletype >= kRuleCodes) return 0;
+    const int kind = getrulekind(ruletype);
+    return kind == 0 || kind == 3 || kind == 4 ? 2 : 0;
+  });
 }
 
 void iundodoubleknife(zdoc_tag* doc) {

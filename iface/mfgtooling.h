@@ -88,6 +88,13 @@ void ichangesheetsize(zdoc_tag* doc, zview_tag* view);
 // remembered, the current document; that document.
 zdoc_tag* isetmanufacturing();
 
+// The class of a rule type: 1 a cutting or creasing rule, 2 a
+// manufacturing line, 3 a rule of the eighth family, 0 none.
+int iisrule(int ruletype);
+// 2 for a rule type that carries no pointage, else 0 (also for codes
+// outside the table).
+int ihaspointage(int ruletype);
+
 // ---- answered "NOTIMP": loop areas, anomalies, check and filter command
 // data, rule-type flags, gaps and nicks, laser error fills
 int icalcareah(zdoc_tag* doc, zview_tag* view, int mode, float* area, float* netarea, int* openparts);
@@ -100,8 +107,6 @@ int iResetFilterCommandData(zdoc_tag* doc, zview_tag* view, void* data, int mode
 void* iDeleteCommandData(void* data);
 void iFreeImpAttrs(void* attrs);
 int igetruletypedata(zdoc_tag* doc, int code, int which);
-int ihaspointage(int ruletype);
-int iisrule(int ruletype);
 void iundodoubleknife(zdoc_tag* doc);
 int inogapexists(zdoc_tag* doc, zview_tag* view, const zseldata* filter, const zselitemref* entries);
 float iGetPathItem(void* nickpath, int a, int b, float c, float d, float e, float f, char* t1, char* t2, int g,

@@ -9,6 +9,7 @@
 
 #include "core/geom/bezierexpand.h"
 #include "core/geom/itemends.h"
+#include "core/geom/points.h"
 #include "core/geom/transform.h"
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
@@ -766,12 +767,53 @@ int igettoothcenterproperty1(zdoc_tag* doc, int, void*, int16_t* a, int16_t* b) 
   });
 }
 
-int igetnearestbridge(zdoc_tag* doc, const zcoord_tag*, zcoord_tag*) {
-  return frforward([&] { return doc == nullptr ? 0 : pending(); });
+namespace {
+
+// The number (from 1) of the centre nearest the point among count centres
+// of the line, the first of equals; its point. 0, the point untouched,
+// without one.
+template <class Skip>
+int nearestcentre(const zgeomline& g, const float* centres, int count, const zcoord_tag* point, zcoord_tag* found,
+                  Skip skip) {
+  int best = 0;
+  float bestdist = 0.0f;
+  zcoord_tag bestpoint{};
+  for (int i = 0; i < count; ++i) {
+    if (skip(i)) continue;
+    zcoord_tag c{};
+    ipointonline_impl(&g, centres[i], &c);
+    const float d = std::hypot(c.x - point->x, c.y - point->y);
+    if (best == 0 || d < bestdist) {
+      best = i + 1;
+      bestdist = d;
+      bestpoint = c;
+    }
+  }
+  if (best != 0 && found != nullptr) *found = bestpoint;
+  return best;
 }
 
-int igetnearestnick(zdoc_tag* doc, const zcoord_tag*, zcoord_tag*) {
-  return frforward([&] { return doc == nullptr ? 0 : pending(); });
+}  // namespace
+
+int igetnearestbridge(const zitem* item, const zcoord_tag* point, zcoord_tag* found) {
+  return frforward([&] {
+    if (item == nullptr || point == nullptr || item->type != ITEM_LINE) return 0;
+    auto rec = bridgesof(item);
+    const zgeomline& g = asline(item)->geom;
+    const int count = std::min<int>(rec->count, kMaxBridges);
+    std::vector<float> centres(static_cast<size_t>(std::max(count, 0)));
+    for (int i = 0; i < count; ++i) centres[static_cast<size_t>(i)] = bridgecentre(rec.get(), i, g.length);
+    return nearestcentre(g, centres.data(), count, point, found, [](int) { return false; });
+  });
+}
+
+int igetnearestnick(const zitem* item, const zcoord_tag* point, zcoord_tag* found) {
+  return frforward([&] {
+    if (item == nullptr || point == nullptr || item->type != ITEM_LINE) return 0;
+    auto rec = bridgesof(item);
+    const int count = std::min<int>(rec->nickcount, kMaxNicks);
+    return nearestcentre(asline(item)->geom, rec->nickcentres, count, point, found, [](int) { return false; });
+  });
 }
 
 int igetnearestnick2(zdoc_tag* doc, zview_tag* view, int, float, int, int, int) {

@@ -98,6 +98,12 @@ void igetrulepathlist(zdoc_tag* doc, zview_tag* view, const zselitemref* rules, 
 // undo; how many paths were deleted.
 int ideleteRulepath(zdoc_tag* doc, int path, int repeat);
 
+// The number (from 1) of the line's bridge, or nick, whose centre lies
+// nearest the point (the first of equals) and that centre; 0, the point
+// untouched, for an item without them or of another type.
+int igetnearestbridge(const zitem* item, const zcoord_tag* point, zcoord_tag* found);
+int igetnearestnick(const zitem* item, const zcoord_tag* point, zcoord_tag* found);
+
 // ---- answered "NOTIMP": routing, splitting, joining and bridging of paths
 void imakerulepathlayer(zdoc_tag* doc, zview_tag* view, int a, int b, int c, void* r1, int d, void* r2, zitem* items);
 int ijoinrulepaths(zdoc_tag* doc, int first, int second, void* record, float tolerance, int mode);
@@ -140,6 +146,4 @@ int iChangeWrapPoint(zdoc_tag* doc, zview_tag* view, int a, int b, const zcoord_
                      float c, int d);
 int igettoothcenterproperty(zdoc_tag* doc, zitem* item, void* record, int16_t* a, int16_t* b);
 int igettoothcenterproperty1(zdoc_tag* doc, int path, void* record, int16_t* a, int16_t* b);
-int igetnearestbridge(zdoc_tag* doc, const zcoord_tag* point, zcoord_tag* found);
-int igetnearestnick(zdoc_tag* doc, const zcoord_tag* point, zcoord_tag* found);
 int igetnearestnick2(zdoc_tag* doc, zview_tag* view, int a, float b, int c, int d, int e);

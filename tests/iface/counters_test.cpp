@@ -8,6 +8,7 @@
 #include "core/lang/message.h"
 #include "core/mfg/mfgoutput.h"
 #include "core/model/plothints.h"
+#include "core/style/rulekinds.h"
 #include "iface/counters.h"
 #include "iface/mfgtooling.h"
 #include "tests/core/model/designfixture.h"
@@ -69,9 +70,21 @@ TEST_F(IfaceCounters, PendingBodiesSayNotImplemented) {
   EXPECT_EQ(icheckmakecounter(&doc), 0);
   EXPECT_EQ(code(), "NOTIMP");
   clearmsg();
-  EXPECT_EQ(ihaspointage(5), 0);
-  EXPECT_EQ(code(), "NOTIMP");
-  clearmsg();
+}
+
+// The classes come from the core's rule kind table: 1 plain rules, 2 to 4
+// manufacturing lines (3 and 4 without pointage), 8 its own class.
+TEST(IfaceRuleClasses, RuleAndPointageFlags) {
+  initrulekinds();
+  const struct {
+    int code, isrule, haspointage;
+  } cases[] = {
+      {1, 1, 0}, {12, 2, 0}, {171, 2, 2}, {170, 2, 2}, {140, 3, 0}, {100, 0, 0}, {0, 0, 2}, {273, 0, 0}, {-1, 0, 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(iisrule(c.code), c.isrule) << c.code;
+    EXPECT_EQ(ihaspointage(c.code), c.haspointage) << c.code;
+  }
 }
 
 }  // namespace

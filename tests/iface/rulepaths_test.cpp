@@ -139,6 +139,18 @@ TEST_F(IfaceRulePaths, BridgePositionsRunAlongThePath) {
   EXPECT_EQ(igetrulepathbriwidth(&doc, 100, &width), 4);
   EXPECT_FLOAT_EQ(width, 0.5f) << "the first bridged item's width";
   EXPECT_EQ(bridges(999).size(), 0u);
+
+  // The bridge of an item nearest a point: the first of equals.
+  const zcoord_tag near{7.0f, 1.0f};
+  zcoord_tag found{-1, -1};
+  EXPECT_EQ(igetnearestbridge(item(":RULEPATH:RULE:PATH1", 100), &near, &found), 3);
+  EXPECT_NEAR(found.x, 8.0f, 1e-5);
+  const zcoord_tag between{5.0f, 0.0f};
+  EXPECT_EQ(igetnearestbridge(item(":RULEPATH:RULE:PATH1", 100), &between, &found), 2) << "2.003 is nearer";
+  found = {-1, -1};
+  EXPECT_EQ(igetnearestbridge(item(":RULEPATH:RULE:PATH3", 100), &near, &found), 0);
+  EXPECT_EQ(igetnearestnick(item(":RULEPATH:RULE:PATH1", 100), &near, &found), 0);
+  EXPECT_FLOAT_EQ(found.x, -1.0f) << "untouched without one";
 }
 
 TEST_F(IfaceRulePaths, CongruentPathsAreFoundAndCopied) {
