@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/geom/arcsplit.h"
 #include "core/lang/message.h"
 #include "core/mfg/oneupoutlines.h"
 #include "core/mfg/sheetestimating.h"
@@ -334,41 +335,55 @@ zitem* idelconglist(zitem** list) {
 
 namespace {
 
-int16_t oldruletype(int version, int16_t code) {
-  if (version <= 3) {
-    if (code == 187) return 92;
-    if (code == 185) return 95;
+// Older versions had no rule types 187 and 185: their nearest, 92 and 95,
+// run 0.3556 further in on arcs and carry pointage 2. Other types would go
+// through the workspace writer's older-version table, which the core does
+// not hold: they stay as they are.
+bool convertoldrule(int version, zitem* item) {
+  zitemhdr* h = static_cast<zitemhdr*>(item);
+  if (version > 3 || (h->typecode != 187 && h->typecode != 185)) return false;
+  h->typecode = h->typecode == 187 ? 92 : 95;
+  if (item->type == ITEM_LINE) {
+    asline(item)->pointage = 2;
+    if (asline(item)->geom.radius > 0.0f) offsetarcradius(item, -0.3556f);
+  } else {
+    asbezier(item)->pointage = 2;
   }
-  return code;
+  return true;
 }
 
-int16_t oldheadercode(int version, int16_t code) {
+bool convertoldheader(int version, zsechead* h) {
+  int16_t code = h->classcode;
   switch (code) {
-    case 16: return 7;
-    case 17: return 8;
-    case 18: return 10;
+    case 16: code = 7; break;
+    case 17: code = 8; break;
+    case 18: code = 10; break;
     case 14:
-    case 15: return version <= 4 ? int16_t{10} : code;
-    default: return code;
+    case 15:
+      if (version <= 4) code = 10;
+      break;
+    default: break;
   }
+  if (code == h->classcode) return false;
+  h->classcode = code;
+  return true;
 }
 
-void convertnode(int version, zitemtree* node) {
-  if (node == nullptr) return;
+bool convertnode(int version, zitemtree* node) {
+  if (node == nullptr) return false;
   if (node->kind == TREE_LEAF) {
     zitem* i = node->item;
-    if (i != nullptr && (i->type == ITEM_LINE || i->type == ITEM_BEZIER)) {
-      zitemhdr* h = static_cast<zitemhdr*>(i);
-      h->typecode = oldruletype(version, h->typecode);
-    }
-    return;
+    return i != nullptr && (i->type == ITEM_LINE || i->type == ITEM_BEZIER) && convertoldrule(version, i);
   }
+  bool changed = false;
   if (node->header != nullptr) {
-    if (node->kind == TREE_INCLUDE || node->header->placement != nullptr) return;  // another design
-    node->header->classcode = oldheadercode(version, node->header->classcode);
+    if (node->kind == TREE_INCLUDE || node->header->placement != nullptr) return false;  // another design
+    changed = convertoldheader(version, node->header);
   }
-  convertnode(version, node->left);
-  convertnode(version, node->right);
+  // Both halves are converted whatever the first gave.
+  const bool left = convertnode(version, node->left);
+  const bool right = convertnode(version, node->right);
+  return changed || left || right;
 }
 
 }  // namespace
@@ -377,9 +392,9 @@ int iConvertToOldTypes(int version, zdoc_tag* doc) {
   return frforward([&] {
     if (doc == nullptr || doc->rootsection == nullptr) return 0;
     // The root's own header is the design, not a section of it.
-    convertnode(version, doc->rootsection->left);
-    convertnode(version, doc->rootsection->right);
-    return 1;
+    const bool left = convertnode(version, doc->rootsection->left);
+    const bool right = convertnode(version, doc->rootsection->right);
+    return left || right ? 1 : 0;
   });
 }
 

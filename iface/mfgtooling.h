@@ -78,9 +78,10 @@ void ideleteitemchain(zitemchain** head);
 // Frees a list of congruent items; none back.
 zitem* idelconglist(zitem** list);
 // The items made for an older file version: rule types 187 and 185 of
-// lines, arcs and Beziers become 92 and 95 up to version 3; section header
-// codes 16, 17, 18 become 7, 8, 10, and up to version 4 also 14, 15 become
-// 10. Included designs are left alone. 1, or 0 without a document.
+// lines, arcs and Beziers become 92 and 95 with pointage 2 up to version 3
+// (arcs 0.3556 smaller about their centres); section header codes 16, 17,
+// 18 become 7, 8, 10, and up to version 4 also 14, 15 become 10. Included
+// designs are left alone. 1 when anything changed, else 0.
 int iConvertToOldTypes(int version, zdoc_tag* doc);
 // Rebuilds the sheet sections from the sheet variables.
 void ichangesheetsize(zdoc_tag* doc, zview_tag* view);

@@ -210,14 +210,39 @@ TEST_F(IfaceOldTypes, TypesAndHeaderCodesForOlderVersions) {
     l->itemnum = 100;
     l->typecode = c.section ? 1 : c.from;
     additemnode(&doc, l, sec(path.c_str()), nullptr);
-    EXPECT_EQ(iConvertToOldTypes(c.version, &doc), 1);
+    const int result = iConvertToOldTypes(c.version, &doc);
+    if (c.want != c.from) {
+      EXPECT_EQ(result, 1);
+    }
     if (c.section) {
       EXPECT_EQ(sec(path.c_str())->header->classcode, c.want);
       EXPECT_EQ(l->typecode, 1);
     } else {
       EXPECT_EQ(l->typecode, c.want);
+      if (c.want != c.from) {
+        EXPECT_EQ(l->pointage, 2);
+      }
     }
   }
+  // An arc of the newer type runs 0.3556 further in.
+  addsection(doc.rootsection, "ARC", 9000);
+  zlineitem* arc = newlinexy(0, 0, 1, 0);
+  arc->itemnum = 100;
+  arc->typecode = 185;
+  arc->geom.radius = 5.0f;
+  arc->geom.centrex = 0.0f;
+  arc->geom.centrey = 0.0f;
+  arc->geom.startx = 5.0f;
+  arc->geom.starty = 0.0f;
+  arc->geom.endx = 0.0f;
+  arc->geom.endy = 5.0f;
+  arc->geom.sweep = 1.5707964f;
+  additemnode(&doc, arc, sec(":ARC"), nullptr);
+  EXPECT_EQ(iConvertToOldTypes(2, &doc), 1);
+  EXPECT_EQ(arc->typecode, 95);
+  EXPECT_NEAR(arc->geom.radius, 4.6444f, 1e-4);
+  EXPECT_NEAR(arc->geom.endy, 4.6444f, 1e-4);
+  EXPECT_EQ(iConvertToOldTypes(9, &doc), 0) << "nothing left to convert";
 }
 
 }  // namespace
