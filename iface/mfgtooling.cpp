@@ -400,7 +400,14 @@ int iConvertToOldTypes(int version, zdoc_tag* doc) {
 
 void ichangesheetsize(zdoc_tag* doc, zview_tag* view) {
   frbracket(doc, view, [&] {
-    if (doc != nullptr) imakesheet(doc, view);
+    if (doc == nullptr) return;
+    zenviron sheet{};
+    const bool found = igetsecenv_impl(doc, ":SHEET", &sheet) != 0 && sheet.node != nullptr;
+    clearmsg();
+    if (!found) return;
+    // The old edge and usable area go only when the rebuild can make them
+    // again: until then the sheet stays as it was.
+    imakesheet(doc, view);
   });
 }
 

@@ -83,7 +83,8 @@ zitem* idelconglist(zitem** list);
 // 18 become 7, 8, 10, and up to version 4 also 14, 15 become 10. Included
 // designs are left alone. 1 when anything changed, else 0.
 int iConvertToOldTypes(int version, zdoc_tag* doc);
-// Rebuilds the sheet sections from the sheet variables.
+// Rebuilds the sheet sections from the sheet variables; a design without
+// ":SHEET" is left alone with a blank code.
 void ichangesheetsize(zdoc_tag* doc, zview_tag* view);
 // Makes the manufacturing document current again: with no embedded design
 // remembered, the current document; that document.

@@ -67,6 +67,15 @@ TEST_F(IfaceCounters, NullDocumentsGetFailureValues) {
 }
 
 TEST_F(IfaceCounters, PendingBodiesSayNotImplemented) {
+  std::memcpy(gwork->messagecode, "UIVUND", 6);
+  ichangesheetsize(&doc, &view);
+  EXPECT_TRUE(msgok()) << "no sheet, no message";
+  addsection(doc.rootsection, "SHEET", 100);
+  addline(sec(":SHEET"), 100, 0, 0, 10, 0);
+  ichangesheetsize(&doc, &view);
+  EXPECT_EQ(code(), "NOTIMP");
+  EXPECT_EQ(numbers(sec(":SHEET")).size(), 1u) << "the old sheet stays until it can be rebuilt";
+  clearmsg();
   EXPECT_EQ(icheckmakecounter(&doc), 0);
   EXPECT_EQ(code(), "NOTIMP");
   clearmsg();
