@@ -30,6 +30,9 @@ void iMakeSteelCounterMfg(zdoc_tag* doc, zview_tag* view, void* counter, int a, 
 void* iAddMfgCounterLayer(zdoc_tag* doc);
 int isavecounterparams(zdoc_tag* doc, zview_tag* view, void* counter);
 int irescounterparams(zdoc_tag* doc, void* counter);
+// Whether the design has creases for a counter among the rules the current
+// view shows (all without one): 1 with a rule of type 5, else 2 with one of
+// type 6, else 0.
 int icheckmakecounter(zdoc_tag* doc);
 zdoc_tag* iCounterSubtypeConflict(zdoc_tag* doc, const char* text, void** record);
 zdoc_tag* iCounterSubtypeConflictMfg(zdoc_tag* doc, void** record);

@@ -40,6 +40,16 @@ TEST_F(IfaceCounters, SteelCounterThatMakesNothingFlagsTheView) {
   clearmsg();
 }
 
+TEST_F(IfaceCounters, CreasesForACounter) {
+  EXPECT_EQ(icheckmakecounter(&doc), 0);
+  additemnode(&doc, line(100, 0, 0, 10, 0, 6), doc.rootsection, nullptr);
+  EXPECT_EQ(icheckmakecounter(&doc), 2);
+  additemnode(&doc, line(200, 0, 5, 10, 5, 5), doc.rootsection, nullptr);
+  additemnode(&doc, line(300, 0, 9, 10, 9, 6), doc.rootsection, nullptr);
+  EXPECT_EQ(icheckmakecounter(&doc), 1) << "type 5 wins wherever it lies";
+  EXPECT_TRUE(msgok());
+}
+
 TEST_F(IfaceCounters, NullDocumentsGetFailureValues) {
   zitem* items = nullptr;
   const struct {
@@ -75,9 +85,6 @@ TEST_F(IfaceCounters, PendingBodiesSayNotImplemented) {
   ichangesheetsize(&doc, &view);
   EXPECT_EQ(code(), "NOTIMP");
   EXPECT_EQ(numbers(sec(":SHEET")).size(), 1u) << "the old sheet stays until it can be rebuilt";
-  clearmsg();
-  EXPECT_EQ(icheckmakecounter(&doc), 0);
-  EXPECT_EQ(code(), "NOTIMP");
   clearmsg();
 }
 
