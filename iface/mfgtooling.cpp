@@ -467,10 +467,6 @@ void iFreeImpAttrs(void* attrs) {
   });
 }
 
-int igetruletypedata(zdoc_tag* doc, int, int) {
-  return frforward([&] { return doc == nullptr ? 0 : notbuilt(); });
-}
-
 int iisrule(int ruletype) {
   return frforward([&] {
     switch (getrulekind(ruletype)) {

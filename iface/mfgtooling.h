@@ -108,7 +108,6 @@ int iGetFilterCommandData(zdoc_tag* doc, zview_tag* view, void* data);
 int iResetFilterCommandData(zdoc_tag* doc, zview_tag* view, void* data, int mode);
 void* iDeleteCommandData(void* data);
 void iFreeImpAttrs(void* attrs);
-int igetruletypedata(zdoc_tag* doc, int code, int which);
 void iundodoubleknife(zdoc_tag* doc);
 int inogapexists(zdoc_tag* doc, zview_tag* view, const zseldata* filter, const zselitemref* entries);
 float iGetPathItem(void* nickpath, int a, int b, float c, float d, float e, float f, char* t1, char* t2, int g,

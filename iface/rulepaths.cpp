@@ -26,6 +26,8 @@
 #include "core/model/selitems.h"
 #include "core/model/undo.h"
 #include "core/model/undorecords.h"
+#include "core/style/rulekinds.h"
+#include "core/style/ruletypes.h"
 #include "iface/frame.h"
 
 namespace {
@@ -540,6 +542,99 @@ int irulepathplothints(zdoc_tag* doc, int path, int /*unused*/, zplothints* hint
       for (zitemtree* t : paths) iaddplothintsextent_impl(hints, &t->extent);
     }
     return static_cast<int>(paths.size());
+  });
+}
+
+namespace {
+
+int basetypeorder(int16_t base) {
+  constexpr int16_t kFirst[] = {1, 93, 94, 96, 218};
+  for (int i = 0; i < 5; ++i)
+    if (kFirst[i] == base) return i - 5;
+  return base;
+}
+
+bool rulebefore(const zruletypedata& a, const zruletypedata& b) {
+  const int ba = basetypeorder(a.basetype), bb = basetypeorder(b.basetype);
+  if (ba != bb) return ba < bb;
+  if (a.pointage != b.pointage) return a.pointage < b.pointage;
+  if (a.code != b.code) return a.code < b.code;
+  return a.subtype < b.subtype;
+}
+
+struct zrulecollect {
+  zdoc_tag* doc;
+  std::vector<zruletypedata> found;
+  size_t capacity;
+  bool overflow = false;
+
+  void add(const zitem* item) {
+    const int16_t c = static_cast<const zitemhdr*>(item)->typecode;
+    if (getrulekind(c) != 1) return;
+    zruletypedata e{};
+    e.pointage = item->type == ITEM_LINE ? asline(item)->pointage : asbezier(item)->pointage;
+    e.subtype = static_cast<uint8_t>(subtypeof(item));
+    if (isspecialcode(c)) {
+      char var[32];
+      std::snprintf(var, sizeof var, "TYPES.TP%d.NAME$", c - 40);
+      if (!varexists(doc, var) || gettextvarbyname(doc, var, e.name, sizeof e.name - 1) == 0 || e.name[0] == '\0')
+        return;
+      std::snprintf(var, sizeof var, "TYPES.TP%d.GENTP", c - 40);
+      float gen = 0.0f;
+      if (varexists(doc, var)) getrealvarbyname(doc, var, &gen);
+      e.code = -1;
+      e.basetype = static_cast<int16_t>(gen);
+    } else {
+      e.code = c;
+      e.basetype = c;
+    }
+    for (const zruletypedata& f : found) {
+      const bool same = e.code == -1 ? f.code == -1 && std::strcmp(f.name, e.name) == 0
+                                     : f.code == e.code && f.pointage == e.pointage && f.subtype == e.subtype;
+      if (same) return;
+    }
+    if (found.size() < capacity) {
+      found.push_back(e);
+    } else {
+      overflow = true;
+    }
+  }
+
+  void walk(const zitemtree* node) {
+    if (node == nullptr) return;
+    if (node->kind == TREE_LEAF) {
+      if (node->item != nullptr && (node->item->type == ITEM_LINE || node->item->type == ITEM_BEZIER)) add(node->item);
+      return;
+    }
+    if (node->header != nullptr) {
+      if (node->kind == TREE_INCLUDE || node->header->placement != nullptr) return;
+      const int cls = node->header->classcode;
+      if (cls >= 3 && cls <= 999) return;
+    }
+    walk(node->left);
+    walk(node->right);
+  }
+};
+
+}  // namespace
+
+int igetruletypedata(zdoc_tag* doc, int capacity, zruletypedata* out) {
+  return frforward([&] {
+    if (doc == nullptr || capacity < 0) return 0;
+    zrulecollect c{doc, {}, static_cast<size_t>(capacity)};
+    for (const char* layer : {":L1", ":DIE", ":STRIP"}) {
+      zenviron env{};
+      const bool found = igetsecenv_impl(doc, layer, &env) != 0 && env.node != nullptr;
+      clearmsg();
+      if (!found) continue;
+      // The layer's own class does not keep it out; its sections' do.
+      c.walk(env.node->left);
+      c.walk(env.node->right);
+    }
+    clearmsg();
+    std::stable_sort(c.found.begin(), c.found.end(), rulebefore);
+    if (out != nullptr) std::copy(c.found.begin(), c.found.end(), out);
+    return c.overflow ? -1 : static_cast<int>(c.found.size());
   });
 }
 

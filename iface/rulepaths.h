@@ -38,6 +38,17 @@ struct zonebridgesettings {
 
 constexpr int kMaxRulePathItems = 2900;
 
+// One distinct rule of the die layers: a special rule (rule types 41..79)
+// has code -1, its generic type as base type and its name; any other rule
+// its rule type as code and base type and an empty name.
+struct zruletypedata {
+  int16_t code;
+  int16_t basetype;
+  int16_t pointage;
+  uint8_t subtype;
+  char name[81];
+};
+
 // Item numbers of the paths of ":RULEPATH:RULE" in ascending order (at
 // most 2,900); how many were written.
 int igetrulepathitemnums(zdoc_tag* doc, int16_t* numbers);
@@ -103,6 +114,13 @@ int ideleteRulepath(zdoc_tag* doc, int path, int repeat);
 // untouched, for an item without them or of another type.
 int igetnearestbridge(const zitem* item, const zcoord_tag* point, zcoord_tag* found);
 int igetnearestnick(const zitem* item, const zcoord_tag* point, zcoord_tag* found);
+
+// The distinct rules of the layers "L1", "DIE" and "STRIP" of the working
+// section (sections of classes 3 to 999 and included designs not entered),
+// sorted by base type (1, 93, 94, 96, 218 first), pointage, code and
+// subtype; how many, or -1 when more than capacity were found (the first
+// ones are written).
+int igetruletypedata(zdoc_tag* doc, int capacity, zruletypedata* out);
 
 // ---- answered "NOTIMP": routing, splitting, joining and bridging of paths
 void imakerulepathlayer(zdoc_tag* doc, zview_tag* view, int a, int b, int c, void* r1, int d, void* r2, zitem* items);

@@ -14,6 +14,7 @@
 #include "core/model/plothints.h"
 #include "core/model/selitems.h"
 #include "core/model/undoexec.h"
+#include "core/style/rulekinds.h"
 #include "iface/rulepaths.h"
 #include "tests/core/model/designfixture.h"
 
@@ -310,6 +311,42 @@ TEST_F(IfaceRulePaths, DeletingAPathAndItsCopies) {
 }
 
 class IfaceRulePathsMissing : public DesignTest {};
+
+TEST_F(IfaceRulePathsMissing, DistinctRulesOfTheDieLayers) {
+  initrulekinds();
+  addsection(doc.rootsection, "L1", 100);
+  addsection(doc.rootsection, "DIE", 200);
+  addsection(doc.rootsection, "OTHER", 300);
+  addsection(sec(":L1"), "HATCH", 500, 5);
+  definevarbyname(&doc, "TYPES.");
+  definevarbyname(&doc, "TYPES.TP5.");
+  settextvarbyname(&doc, "TYPES.TP5.NAME$", "ZIP");
+  setrealvarbyname(&doc, "TYPES.TP5.GENTP", 93.0f);
+  clearmsg();
+  auto rule = [&](const char* path, int number, int16_t code, int16_t pointage) {
+    zitem* l = line(number, 0, float(number), 10, float(number), code);
+    asline(l)->pointage = pointage;
+    additemnode(&doc, l, sec(path), nullptr);
+  };
+  rule(":L1", 100, 218, 2);
+  rule(":L1", 200, 93, 2);
+  rule(":L1", 300, 45, 2);   // the special rule "ZIP"
+  rule(":L1", 400, 218, 2);  // the same rule again
+  rule(":L1", 600, 12, 2);   // not a rule
+  rule(":L1:HATCH", 100, 3, 2);
+  rule(":DIE", 100, 1, 3);
+  rule(":OTHER", 100, 2, 2);
+  zruletypedata d[8] = {};
+  ASSERT_EQ(igetruletypedata(&doc, 8, d), 4);
+  EXPECT_EQ(d[0].code, 1);
+  EXPECT_EQ(d[1].code, -1) << "base type 93, before the plain 93";
+  EXPECT_STREQ(d[1].name, "ZIP");
+  EXPECT_EQ(d[1].basetype, 93);
+  EXPECT_EQ(d[2].code, 93);
+  EXPECT_EQ(d[3].code, 218);
+  EXPECT_EQ(igetruletypedata(&doc, 2, d), -1) << "more rules than room";
+  EXPECT_TRUE(msgok());
+}
 
 TEST_F(IfaceRulePathsMissing, EmptyAnswersWithoutTheLayer) {
   std::memcpy(gwork->messagecode, "UIVUND", 6);
