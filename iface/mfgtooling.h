@@ -97,9 +97,15 @@ int iisrule(int ruletype);
 // outside the table).
 int ihaspointage(int ruletype);
 
-// ---- answered "NOTIMP": loop areas, anomalies, check and filter command
+// The gross and net area (holes taken off) of the loops that the design's
+// rules longer than 0.005 and passing its item filter form (gap 0.254), in
+// square world units, and copies of the loops' items appended to
+// *outlines; 1 when no part stayed open. A print item above 0 and layout
+// documents answer "NOTIMP".
+int icalcareah(zdoc_tag* doc, zview_tag* view, int printitem, float* area, float* netarea, zitem** outlines);
+
+// ---- answered "NOTIMP": anomalies, check and filter command
 // data, rule-type flags, gaps and nicks, laser error fills
-int icalcareah(zdoc_tag* doc, zview_tag* view, int mode, float* area, float* netarea, int* openparts);
 int iGetAnomalies(zdoc_tag* doc, zview_tag* view, void* out);
 int iGetAllAnomalies(zdoc_tag* doc, zview_tag* view, int a, int b, int c);
 void iFixAnomalies(zdoc_tag* doc, zview_tag* view, int* which, void** list, int count);

@@ -15,6 +15,7 @@
 #include "core/lang/varstore.h"
 #include "core/model/filehelpers.h"
 #include "core/model/searchlist.h"
+#include "core/model/itemlist.h"
 #include "core/model/selitems.h"
 #include "iface/designvars.h"
 #include "iface/mfgtooling.h"
@@ -279,6 +280,43 @@ TEST(IfaceLibFiles, TextAndWorkspaceFilesOnTheSearchList) {
   iclearsearch_impl(&list);
   std::filesystem::remove_all(dir);
   clearmsg();
+}
+
+}  // namespace
+
+namespace {
+
+class IfaceDesignArea : public DesignTest {
+ protected:
+  void square(int first, float x0, float y0, float side, bool open = false) {
+    addline(doc.rootsection, first, x0, y0, x0 + side, y0);
+    addline(doc.rootsection, first + 1, x0 + side, y0, x0 + side, y0 + side);
+    addline(doc.rootsection, first + 2, x0 + side, y0 + side, x0, y0 + side);
+    if (!open) addline(doc.rootsection, first + 3, x0, y0 + side, x0, y0);
+  }
+};
+
+TEST_F(IfaceDesignArea, GrossAndNetAreaOfTheLoops) {
+  square(100, 0, 0, 10);
+  square(200, 4, 4, 2);
+  float gross = 0, net = 0;
+  zitem* outlines = nullptr;
+  EXPECT_EQ(icalcareah(&doc, &view, 0, &gross, &net, &outlines), 1);
+  EXPECT_NEAR(gross, 100.0f, 1e-3);
+  EXPECT_NEAR(net, 96.0f, 1e-3);
+  EXPECT_EQ(countlist(outlines), 8) << "both loops' items";
+  idelitemlist_impl(&outlines);
+  EXPECT_EQ(numbers(doc.rootsection).size(), 8u) << "the design is only read";
+  EXPECT_EQ(icalcareah(&doc, &view, 2, &gross, &net, nullptr), 0);
+  EXPECT_EQ(code(), "NOTIMP") << "print items are measured by the layout engine";
+  clearmsg();
+}
+
+TEST_F(IfaceDesignArea, AnOpenSideAnswersZero) {
+  square(100, 0, 0, 10, true);
+  float gross = 0, net = 0;
+  EXPECT_EQ(icalcareah(&doc, &view, 0, &gross, &net, nullptr), 0);
+  EXPECT_EQ(icalcareah(&doc, &view, 0, nullptr, nullptr, nullptr), 0);
 }
 
 }  // namespace
