@@ -539,8 +539,34 @@ void iundodoubleknife(zdoc_tag* doc) {
   });
 }
 
-int inogapexists(zdoc_tag* doc, zview_tag* view, const zseldata*, const zselitemref*) {
-  return frbracket(doc, view, [&] { return doc == nullptr ? 0 : notbuilt(); });
+int inogapexists(zdoc_tag* doc, zview_tag* view, const zseldata* filter, const zselitemref* section) {
+  return frbracket(doc, view, [&] {
+    if (doc == nullptr || section == nullptr || section->env.node == nullptr) return 0;
+    zseldata all{};
+    iinitseldata_impl(&all);
+    zselection lines{1, nullptr};
+    selectalllines(&section->env, filter != nullptr ? filter : &all, &lines);
+    zitem* items = lines.refs != nullptr ? igetselitems_impl(&lines, 0, 1) : nullptr;
+    idelselitemlst_impl(&lines.refs);
+    idelseldata_impl(&all);
+    clearmsg();
+    if (items == nullptr) return 0;
+    zitemtree* tree = nullptr;
+    treeadditems(doc, items, 0, &tree);
+    zitem* gaps = nullptr;
+    zholesec* loops = nullptr;
+    float gross = 0.0f, net = 0.0f;
+    int32_t open = 0;
+    int16_t count = 0, stroke = 0;
+    // A sixteenth of an inch closes what a die maker would close.
+    formloops(0, 1.5875f, &tree, &gaps, &gross, &net, &open, &loops, &count, &stroke);
+    const int closed = loops != nullptr ? 1 : 0;
+    idelitemlist_impl(&gaps);
+    CleanUpHoleSecStruct_impl(&loops);
+    if (tree != nullptr) ideletetree_impl(&tree);
+    clearmsg();
+    return closed;
+  });
 }
 
 float iGetPathItem(void* nickpath, int, int, float, float, float, float, char* t1, char* t2, int, float, int) {

@@ -104,6 +104,10 @@ int ihaspointage(int ruletype);
 // documents answer "NOTIMP".
 int icalcareah(zdoc_tag* doc, zview_tag* view, int printitem, float* area, float* netarea, zitem** outlines);
 
+// 1 when the rules of the entry's section that pass the filter (all without
+// one) close at least one loop (gaps up to 1.5875 bridged), else 0.
+int inogapexists(zdoc_tag* doc, zview_tag* view, const zseldata* filter, const zselitemref* section);
+
 // ---- answered "NOTIMP": anomalies, check and filter command
 // data, rule-type flags, gaps and nicks, laser error fills
 int iGetAnomalies(zdoc_tag* doc, zview_tag* view, void* out);
@@ -115,7 +119,6 @@ int iResetFilterCommandData(zdoc_tag* doc, zview_tag* view, void* data, int mode
 void* iDeleteCommandData(void* data);
 void iFreeImpAttrs(void* attrs);
 void iundodoubleknife(zdoc_tag* doc);
-int inogapexists(zdoc_tag* doc, zview_tag* view, const zseldata* filter, const zselitemref* entries);
 float iGetPathItem(void* nickpath, int a, int b, float c, float d, float e, float f, char* t1, char* t2, int g,
                    float h, int i);
 int itrySetNicksPath(void* path, float a, float b, float c, float d, int e, float f, int g, float h, float i, int j,

@@ -312,6 +312,21 @@ TEST_F(IfaceDesignArea, GrossAndNetAreaOfTheLoops) {
   clearmsg();
 }
 
+TEST_F(IfaceDesignArea, NoGapWhenTheRulesClose) {
+  zselitemref entry{};
+  const auto closes = [&] {
+    initenviron(&doc, doc.rootsection, &entry.env);
+    return inogapexists(&doc, &view, nullptr, &entry);
+  };
+  EXPECT_EQ(closes(), 0) << "nothing to close";
+  addline(doc.rootsection, 100, 0, 0, 10, 0);
+  EXPECT_EQ(closes(), 0) << "a single open line";
+  square(200, 20, 0, 10);
+  EXPECT_EQ(closes(), 1);
+  EXPECT_EQ(numbers(doc.rootsection).size(), 5u) << "the design is only read";
+  EXPECT_TRUE(msgok());
+}
+
 TEST_F(IfaceDesignArea, AnOpenSideAnswersZero) {
   square(100, 0, 0, 10, true);
   float gross = 0, net = 0;
