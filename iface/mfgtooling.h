@@ -108,6 +108,12 @@ int icalcareah(zdoc_tag* doc, zview_tag* view, int printitem, float* area, float
 // one) close at least one loop (gaps up to 1.5875 bridged), else 0.
 int inogapexists(zdoc_tag* doc, zview_tag* view, const zseldata* filter, const zselitemref* section);
 
+// Undoes a double-knife fix of a layout: the entries of ":L1" other than
+// its one-ups go, the rules of type 99 of the designs after it in the
+// document chain are cut rules (1) again, and "LAY.KNIFE" becomes -1.
+// Without ":L1" nothing is done.
+void iundodoubleknife(zdoc_tag* doc);
+
 // ---- answered "NOTIMP": anomalies, check and filter command
 // data, rule-type flags, gaps and nicks, laser error fills
 int iGetAnomalies(zdoc_tag* doc, zview_tag* view, void* out);
@@ -118,7 +124,6 @@ int iGetFilterCommandData(zdoc_tag* doc, zview_tag* view, void* data);
 int iResetFilterCommandData(zdoc_tag* doc, zview_tag* view, void* data, int mode);
 void* iDeleteCommandData(void* data);
 void iFreeImpAttrs(void* attrs);
-void iundodoubleknife(zdoc_tag* doc);
 float iGetPathItem(void* nickpath, int a, int b, float c, float d, float e, float f, char* t1, char* t2, int g,
                    float h, int i);
 int itrySetNicksPath(void* path, float a, float b, float c, float d, int e, float f, int g, float h, float i, int j,

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/lang/message.h"
+#include "core/lang/varstore.h"
 #include "core/mfg/mfgoutput.h"
 #include "core/model/plothints.h"
 #include "core/style/rulekinds.h"
@@ -48,6 +49,35 @@ TEST_F(IfaceCounters, CreasesForACounter) {
   additemnode(&doc, line(300, 0, 9, 10, 9, 6), doc.rootsection, nullptr);
   EXPECT_EQ(icheckmakecounter(&doc), 1) << "type 5 wins wherever it lies";
   EXPECT_TRUE(msgok());
+}
+
+TEST_F(IfaceCounters, DoubleKnifeUndo) {
+  iundodoubleknife(&doc);
+  EXPECT_FALSE(varexists(&doc, "LAY.KNIFE")) << "no one-up layer: nothing done";
+  clearmsg();
+  addsection(doc.rootsection, "L1", 100);
+  addsection(sec(":L1"), "K1", 100);
+  addline(sec(":L1:K1"), 100, 0, 0, 10, 0);
+  addline(sec(":L1"), 300, 0, 5, 10, 5);
+  zdoc_tag design{};
+  initdoc(&design);
+  design.rootsection = newnamedtreenode("");
+  initenviron(&design, design.rootsection, &design.workenv);
+  zlineitem* set = newlinexy(0, 0, 1, 0);
+  set->itemnum = 100;
+  set->typecode = 99;
+  additemnode(&design, set, design.rootsection, nullptr);
+  doc.docchainnext = &design;
+  clearmsg();
+  iundodoubleknife(&doc);
+  EXPECT_TRUE(msgok());
+  EXPECT_TRUE(numbers(sec(":L1")).empty()) << "knife sections and loose rules go";
+  EXPECT_EQ(set->typecode, 1);
+  float knife = 0;
+  EXPECT_EQ(getrealvarbyname(&doc, "LAY.KNIFE", &knife), 1);
+  EXPECT_FLOAT_EQ(knife, -1.0f);
+  doc.docchainnext = nullptr;
+  freedoc(&design);
 }
 
 TEST_F(IfaceCounters, NullDocumentsGetFailureValues) {
