@@ -538,6 +538,8 @@ int irulepathplothints(zdoc_tag* doc, int path, int /*unused*/, zplothints* hint
     if (p == nullptr) return 0;
     const std::vector<zitemtree*> paths = targets(rule, p, true);
     if (hints != nullptr) {
+      // Extents the record held are given back, not dropped.
+      iclearplothints_impl(hints);
       iinitplothints_impl(hints);
       for (zitemtree* t : paths) iaddplothintsextent_impl(hints, &t->extent);
     }

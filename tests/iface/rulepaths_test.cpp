@@ -169,7 +169,8 @@ TEST_F(IfaceRulePaths, CongruentPathsAreFoundAndCopied) {
   EXPECT_EQ(irulepathcongruence1(&doc, 999, 1, nullptr), 0);
   zplothints hints{};
   EXPECT_EQ(irulepathplothints(&doc, 100, 0, &hints), 2);
-  iinitplothints_impl(&hints);
+  EXPECT_EQ(irulepathplothints(&doc, 100, 0, &hints), 2) << "the first call's extents are freed";
+  iclearplothints_impl(&hints);
 }
 
 TEST_F(IfaceRulePaths, WidthAndCountReachTheCongruentPaths) {
