@@ -640,6 +640,137 @@ int igetruletypedata(zdoc_tag* doc, int capacity, zruletypedata* out) {
   });
 }
 
+namespace {
+
+struct zpathbridge {
+  int number = 0;        // from 1; 0 without a bridge
+  float position = 0.0f; // along the path
+  float width = 0.0f;    // its item's common width
+  zcoord_tag point{};
+};
+
+// The bridge whose centre lies nearest the point (strictly nearer than the
+// ones before); bridges counted in item order.
+zpathbridge nearestpathbridge(zitemtree* path, const zcoord_tag& point) {
+  zpathbridge best;
+  float bestdist = 0.0f;
+  float start = 0.0f;
+  int number = 0;
+  for (zitem* item : itemsof(path)) {
+    const float length = itemlength(item);
+    if (item->type == ITEM_LINE) {
+      auto rec = bridgesof(item);
+      const zgeomline& g = asline(item)->geom;
+      for (int i = 0; i < rec->count && i < kMaxBridges; ++i) {
+        ++number;
+        const float at = bridgecentre(rec.get(), i, length);
+        zcoord_tag c{};
+        ipointonline_impl(&g, at, &c);
+        const float d = std::hypot(c.x - point.x, c.y - point.y);
+        if (best.number == 0 || d < bestdist) {
+          best = {number, start + at, rec->width, c};
+          bestdist = d;
+        }
+      }
+    }
+    start += length;
+  }
+  return best;
+}
+
+// The foot of the point on the path and its position along it; false for
+// a path without lines.
+bool projectonpath(zitemtree* path, const zcoord_tag& point, float* position, zcoord_tag* foot) {
+  bool found = false;
+  float bestdist = 0.0f;
+  float start = 0.0f;
+  for (zitem* item : itemsof(path)) {
+    const float length = itemlength(item);
+    if (item->type == ITEM_LINE) {
+      const zgeomline& g = asline(item)->geom;
+      zcoord_tag near{};
+      float at = 0.0f, side = 0.0f;
+      iprojpoint_impl(point, &g, &near, &at, &side);
+      if (at < 0.0f || at > length) {
+        // Off the item: the nearer of its ends.
+        zcoord_tag a{g.startx, g.starty}, b{g.endx, g.endy};
+        const bool toend = std::hypot(b.x - point.x, b.y - point.y) < std::hypot(a.x - point.x, a.y - point.y);
+        at = toend ? length : 0.0f;
+        near = toend ? b : a;
+      }
+      const float d = std::hypot(near.x - point.x, near.y - point.y);
+      if (!found || d < bestdist) {
+        found = true;
+        bestdist = d;
+        *position = start + at;
+        *foot = near;
+      }
+    }
+    start += length;
+  }
+  return found;
+}
+
+}  // namespace
+
+int inearestrulepathbridge(zdoc_tag* doc, int path, const zcoord_tag* point, float tolerance, zcoord_tag* found,
+                           float* width) {
+  return frforward([&] {
+    if (width != nullptr) *width = 0.0f;
+    zitemtree* p = findpath(rulesection(doc), path);
+    if (p == nullptr || point == nullptr) return 0;
+    const zpathbridge b = nearestpathbridge(p, *point);
+    if (b.number == 0) return 0;
+    if (found != nullptr) *found = b.point;
+    if (width != nullptr) *width = b.width;
+    float q = 0.0f;
+    zcoord_tag foot{};
+    if (!projectonpath(p, *point, &q, &foot)) return 0;
+    const float along = std::max(std::fabs(b.position - q) - b.width / 2.0f, 0.0f);
+    const float across = std::hypot(point->x - foot.x, point->y - foot.y);
+    return std::hypot(along, across) < tolerance ? b.number : 0;
+  });
+}
+
+int ideleterulepathbridge(zdoc_tag* doc, int path, int congruent, const zcoord_tag* point) {
+  return frforward([&] {
+    zitemtree* rule = rulesection(doc);
+    zitemtree* p = findpath(rule, path);
+    if (p == nullptr || point == nullptr) return 0;
+    const zpathbridge b = nearestpathbridge(p, *point);
+    if (b.number == 0 || b.width == 0.0f) return 0;
+    const float reach = b.width / 2.0f - kSamePosition;
+    int deleted = 0;
+    bridgechange change(doc);
+    for (zitemtree* t : targets(rule, p, congruent != 0)) {
+      float start = 0.0f;
+      for (zitem* item : itemsof(t)) {
+        const float length = itemlength(item);
+        const float at = b.position - start;
+        start += length;
+        if (item->type != ITEM_LINE || at <= -reach || at >= length + reach) continue;
+        auto rec = bridgesof(item);
+        if (rec->count <= 0) continue;
+        setbridgelength(rec.get(), length);
+        // The bridge of the item nearest the position goes (a bridge over a
+        // joint is on both items).
+        int nearest = 0;
+        for (int i = 1; i < rec->count; ++i)
+          if (std::fabs(rec->centres[i] - at) < std::fabs(rec->centres[nearest] - at)) nearest = i;
+        for (int i = nearest; i + 1 < rec->count; ++i) {
+          rec->centres[i] = rec->centres[i + 1];
+          rec->widths[i] = rec->widths[i + 1];
+        }
+        --rec->count;
+        if (rec->count == 0) rec->kind = 0;
+        change.set(t, item, rec.get());
+        ++deleted;
+      }
+    }
+    return deleted > 0 ? 1 : 0;
+  });
+}
+
 // ---- not built yet: their bodies route, split, join and bridge paths
 
 void imakerulepathlayer(zdoc_tag* doc, zview_tag* view, int, int, int, void*, int, void*, zitem*) {
@@ -727,19 +858,8 @@ int iaddrulepathbridge(zdoc_tag* doc, int, int, const zcoord_tag*, float, int) {
   return frforward([&] { return pendingwithlayer(doc); });
 }
 
-int ideleterulepathbridge(zdoc_tag* doc, int, int, const zcoord_tag*) {
-  return frforward([&] { return pendingwithlayer(doc); });
-}
-
 int ialignrulepathbridge(zdoc_tag* doc, int, int, void*, float, const zcoord_tag*, const zcoord_tag*) {
   return frforward([&] { return pendingwithlayer(doc); });
-}
-
-int inearestrulepathbridge(zdoc_tag* doc, int, const zcoord_tag*, float, zcoord_tag*, float* distance) {
-  return frforward([&] {
-    if (distance != nullptr) *distance = 0.0f;
-    return pendingwithlayer(doc);
-  });
 }
 
 int inearestbridgeoutline(zdoc_tag* doc, int, const zcoord_tag*, void*, float, float, float) {

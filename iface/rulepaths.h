@@ -122,6 +122,17 @@ int igetnearestnick(const zitem* item, const zcoord_tag* point, zcoord_tag* foun
 // ones are written).
 int igetruletypedata(zdoc_tag* doc, int capacity, zruletypedata* out);
 
+// The path's bridge whose centre lies nearest the point: its centre and
+// its item's width; its number (from 1) when the point lies within the
+// tolerance of the bridge's stretch of the path, else 0 (0 and width 0
+// without bridges).
+int inearestrulepathbridge(zdoc_tag* doc, int path, const zcoord_tag* point, float tolerance, zcoord_tag* found,
+                           float* width);
+// Deletes the bridge nearest the point from the path (and, with congruent
+// set, the bridge at the same place of each path of its shape; a bridge
+// over a joint from both items), with undo; 1 when one went.
+int ideleterulepathbridge(zdoc_tag* doc, int path, int congruent, const zcoord_tag* point);
+
 // ---- answered "NOTIMP": routing, splitting, joining and bridging of paths
 void imakerulepathlayer(zdoc_tag* doc, zview_tag* view, int a, int b, int c, void* r1, int d, void* r2, zitem* items);
 int ijoinrulepaths(zdoc_tag* doc, int first, int second, void* record, float tolerance, int mode);
@@ -133,11 +144,8 @@ void* irebridgerulepath(zdoc_tag* doc, int path, void* record, float width, int 
 void* iBridgeRulePathHoles(zdoc_tag* doc, int16_t* paths, float* values, int count);
 int iCheckRulePathBridges(zdoc_tag* doc, int mode, void* a, void* b);
 int iaddrulepathbridge(zdoc_tag* doc, int path, int a, const zcoord_tag* point, float width, int b);
-int ideleterulepathbridge(zdoc_tag* doc, int path, int a, const zcoord_tag* point);
 int ialignrulepathbridge(zdoc_tag* doc, int path, int a, void* record, float b, const zcoord_tag* p1,
                          const zcoord_tag* p2);
-int inearestrulepathbridge(zdoc_tag* doc, int path, const zcoord_tag* point, float tolerance, zcoord_tag* found,
-                           float* distance);
 int inearestbridgeoutline(zdoc_tag* doc, int path, const zcoord_tag* point, void* record, float a, float b, float c);
 void* igetbridgeoutline(zdoc_tag* doc, int path, int index, float width);
 int igetbridgestartpos(zdoc_tag* doc, int path, zcoord_tag* p1, zcoord_tag* p2, zcoord_tag* p3, int* a, int* b,

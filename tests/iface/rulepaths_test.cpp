@@ -218,6 +218,39 @@ TEST_F(IfaceRulePaths, WidthAndCountReachTheCongruentPaths) {
   EXPECT_EQ(bridges(200).size(), 3u);
 }
 
+TEST_F(IfaceRulePaths, NearestBridgeAndItsDeletion) {
+  for (const char* path : {":RULEPATH:RULE:PATH1", ":RULEPATH:RULE:PATH2"}) {
+    setbridges(path, 100, {2.0f, 8.0f, 10.0f}, 0.5f);  // the last straddles the joint
+    setbridges(path, 200, {0.0f, 1.0f}, 0.5f);
+  }
+  const zcoord_tag near{8.0f, 0.1f};
+  zcoord_tag found{};
+  float width = 0;
+  EXPECT_EQ(inearestrulepathbridge(&doc, 100, &near, 0.2f, &found, &width), 2);
+  EXPECT_NEAR(found.x, 8.0f, 1e-5);
+  EXPECT_FLOAT_EQ(width, 0.5f);
+  const zcoord_tag off{8.0f, 1.0f};
+  EXPECT_EQ(inearestrulepathbridge(&doc, 100, &off, 0.5f, &found, &width), 0) << "too far across";
+  EXPECT_EQ(inearestrulepathbridge(&doc, 300, &off, 9.0f, &found, &width), 0);
+  EXPECT_FLOAT_EQ(width, 0.0f) << "a path without bridges";
+
+  EXPECT_EQ(ideleterulepathbridge(&doc, 100, 1, &near), 1);
+  for (int path : {100, 200}) {
+    const std::vector<float> at = bridges(path);
+    ASSERT_EQ(at.size(), 3u) << path;
+    EXPECT_NEAR(at[1], 10.0f, 0.02) << "the bridge at 8 went from the path and its copy";
+  }
+  // The straddling bridge goes from both items it lies on.
+  const zcoord_tag joint{10.0f, 0.0f};
+  EXPECT_EQ(ideleterulepathbridge(&doc, 100, 0, &joint), 1);
+  const std::vector<float> left = bridges(100);
+  ASSERT_EQ(left.size(), 2u);
+  EXPECT_NEAR(left[1], 11.0f, 1e-4);
+  EXPECT_EQ(bridges(200).size(), 3u) << "without congruence the copy keeps it";
+  float w = 0;
+  EXPECT_EQ(igetrulepathbriwidth(&doc, 100, &w), 2);
+}
+
 TEST_F(IfaceRulePaths, OneBridgeOnTheLongestItem) {
   zonebridgesettings s{};
   s.widths[0] = 0.25f;
