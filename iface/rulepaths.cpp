@@ -680,7 +680,8 @@ zpathbridge nearestpathbridge(zitemtree* path, const zcoord_tag& point) {
 
 // The foot of the point on the path and its position along it; false for
 // a path without lines.
-bool projectonpath(zitemtree* path, const zcoord_tag& point, float* position, zcoord_tag* foot) {
+bool projectonpath(zitemtree* path, const zcoord_tag& point, float* position, zcoord_tag* foot,
+                   const zitem** onitem = nullptr, float* local = nullptr) {
   bool found = false;
   float bestdist = 0.0f;
   float start = 0.0f;
@@ -704,6 +705,8 @@ bool projectonpath(zitemtree* path, const zcoord_tag& point, float* position, zc
         bestdist = d;
         *position = start + at;
         *foot = near;
+        if (onitem != nullptr) *onitem = item;
+        if (local != nullptr) *local = at;
       }
     }
     start += length;
@@ -712,6 +715,24 @@ bool projectonpath(zitemtree* path, const zcoord_tag& point, float* position, zc
 }
 
 }  // namespace
+
+float itangentangleonpath(zdoc_tag* doc, int path, const zcoord_tag* point, zcoord_tag* foot) {
+  return frforward([&] {
+    zitemtree* p = findpath(rulesection(doc), path);
+    if (p == nullptr || point == nullptr) return 0.0f;
+    float position = 0.0f, at = 0.0f;
+    zcoord_tag f{};
+    const zitem* item = nullptr;
+    if (!projectonpath(p, *point, &position, &f, &item, &at)) return 0.0f;
+    if (foot != nullptr) *foot = f;
+    const zgeomline& g = asline(item)->geom;
+    if (g.radius <= 0.0f) return std::atan2(g.endy - g.starty, g.endx - g.startx);
+    // On an arc the tangent stands square to the radius, turning with the
+    // sweep.
+    const float rx = f.x - g.centrex, ry = f.y - g.centrey;
+    return g.sweep >= 0.0f ? std::atan2(rx, -ry) : std::atan2(-rx, ry);
+  });
+}
 
 int inearestrulepathbridge(zdoc_tag* doc, int path, const zcoord_tag* point, float tolerance, zcoord_tag* found,
                            float* width) {
@@ -883,13 +904,6 @@ int igetbridgestartpos(zdoc_tag* doc, int, zcoord_tag*, zcoord_tag*, zcoord_tag*
 
 int isetbridgestartpos(zdoc_tag* doc, const zcoord_tag*, void*, float, int, int) {
   return frforward([&] { return pendingwithlayer(doc); });
-}
-
-float itangentangleonpath(zdoc_tag* doc, int, const zcoord_tag*, float* angle) {
-  return frforward([&] {
-    if (angle != nullptr) *angle = 0.0f;
-    return static_cast<float>(pendingwithlayer(doc));
-  });
 }
 
 int igetrulepathnpits(zdoc_tag* doc, int, void*, float) {

@@ -133,6 +133,10 @@ int inearestrulepathbridge(zdoc_tag* doc, int path, const zcoord_tag* point, flo
 // over a joint from both items), with undo; 1 when one went.
 int ideleterulepathbridge(zdoc_tag* doc, int path, int congruent, const zcoord_tag* point);
 
+// The direction (radians) of the path where the point projects onto it,
+// the foot point written; 0 without the path.
+float itangentangleonpath(zdoc_tag* doc, int path, const zcoord_tag* point, zcoord_tag* foot);
+
 // ---- answered "NOTIMP": routing, splitting, joining and bridging of paths
 void imakerulepathlayer(zdoc_tag* doc, zview_tag* view, int a, int b, int c, void* r1, int d, void* r2, zitem* items);
 int ijoinrulepaths(zdoc_tag* doc, int first, int second, void* record, float tolerance, int mode);
@@ -151,7 +155,6 @@ void* igetbridgeoutline(zdoc_tag* doc, int path, int index, float width);
 int igetbridgestartpos(zdoc_tag* doc, int path, zcoord_tag* p1, zcoord_tag* p2, zcoord_tag* p3, int* a, int* b,
                        int* c);
 int isetbridgestartpos(zdoc_tag* doc, const zcoord_tag* point, void* record, float a, int b, int c);
-float itangentangleonpath(zdoc_tag* doc, int path, const zcoord_tag* point, float* angle);
 int igetrulepathnpits(zdoc_tag* doc, int path, void* record, float a);
 int igetrulepathpitpos(zdoc_tag* doc, int path, void* record, float a, int b, float* c, float* d);
 int igetrulepathntabs(zdoc_tag* doc, int path, void* record, float a);

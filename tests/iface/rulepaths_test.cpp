@@ -249,6 +249,16 @@ TEST_F(IfaceRulePaths, NearestBridgeAndItsDeletion) {
   EXPECT_EQ(bridges(200).size(), 3u) << "without congruence the copy keeps it";
   float w = 0;
   EXPECT_EQ(igetrulepathbriwidth(&doc, 100, &w), 2);
+
+  // Directions along the path where points project onto it.
+  zcoord_tag foot{};
+  EXPECT_NEAR(itangentangleonpath(&doc, 100, &off, &foot), 0.0f, 1e-6);
+  EXPECT_NEAR(foot.x, 8.0f, 1e-5);
+  EXPECT_NEAR(foot.y, 0.0f, 1e-5);
+  const zcoord_tag up{11.0f, 3.0f};
+  EXPECT_NEAR(itangentangleonpath(&doc, 100, &up, &foot), 1.5707964f, 1e-5);
+  EXPECT_NEAR(foot.y, 3.0f, 1e-5);
+  EXPECT_EQ(itangentangleonpath(&doc, 999, &up, &foot), 0.0f);
 }
 
 TEST_F(IfaceRulePaths, OneBridgeOnTheLongestItem) {
