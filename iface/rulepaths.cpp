@@ -381,7 +381,7 @@ int isetrulepathbrinumber(zdoc_tag* doc, int path, int number, float width, floa
   });
 }
 
-int iaddonebridgerulepath(zdoc_tag* doc, int path, const zonebridgesettings* settings, float width, float /*unused*/,
+int iaddonebridgerulepath(zdoc_tag* doc, int path, const zpathbritune* settings, float width, float /*unused*/,
                           int congruent) {
   return frforward([&] {
     zitemtree* rule = rulesection(doc);
@@ -390,33 +390,29 @@ int iaddonebridgerulepath(zdoc_tag* doc, int path, const zonebridgesettings* set
     if (p == nullptr) return 0;
     const std::vector<zitemtree*> found = targets(rule, p, congruent != 0);
     const int count = static_cast<int>(found.size());
-    if (settings->skip != 0) return count;
+    if (settings->mode != 0) return count;  // pitch mode bridges on its grid
+    // The longest item of the path (the first of equals) and its place.
+    const std::vector<zitem*> items = itemsof(p);
+    size_t place = items.size();
+    float length = 0.0f;
+    for (size_t i = 0; i < items.size(); ++i)
+      if (items[i]->type == ITEM_LINE && itemlength(items[i]) > length) {
+        place = i;
+        length = itemlength(items[i]);
+      }
+    if (place == items.size()) return count;
+    const float w = width > 0.0f ? width : bridgewidthbylength(&settings->bridging, length);
+    if (w == 0.0f || w > 0.8f * length) return count;
     bridgechange change(doc);
     for (zitemtree* t : found) {
-      zitem* longest = nullptr;
-      float length = 0.0f;
-      for (zitem* item : itemsof(t))
-        if (item->type == ITEM_LINE && itemlength(item) > length) {
-          longest = item;
-          length = itemlength(item);
-        }
-      if (longest == nullptr) continue;
-      float w = settings->widths[0];
-      for (int k = 1; k < 5; ++k) {
-        const float threshold = settings->lengths[k];
-        if (threshold == 0.0f || threshold > length + kSamePosition) break;
-        w = settings->widths[k];
-      }
-      if (width > 0.0f) w = width;
-      if (w == 0.0f || w > 0.8f * length) break;
-      auto rec = bridgesof(longest);
-      rec->kind = 3;
+      const std::vector<zitem*> own = itemsof(t);
+      if (place >= own.size() || own[place]->type != ITEM_LINE) continue;
+      auto rec = bridgesof(own[place]);
+      rec->kind = 1;
       rec->count = 1;
       rec->varying = 0;
       rec->width = w;
-      rec->centres[0] = length / 2.0f;
-      rec->widths[0] = w;
-      change.set(t, longest, rec.get());
+      change.set(t, own[place], rec.get());
     }
     return count;
   });

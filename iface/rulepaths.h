@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "core/geom/geomtypes.h"
+#include "core/model/doc.h"
 
 struct zdoc_tag;
 struct zview_tag;
@@ -26,14 +27,21 @@ struct zrulepathparams {
   float flatvertical;      // "MXVER"
   float marklength;        // "MKLEN"
 };
-// Settings of one-bridge placing: a first 16-bit word that, when not 0,
-// leaves the paths alone; then five widths and the least item lengths
-// (thresholds) at which the second to fifth width apply.
-struct zonebridgesettings {
-  int16_t skip;
-  int16_t spare;
-  float widths[5];
-  float lengths[5];
+// The bridging parameters of rule paths: mode 0 places bridges by the
+// bridging settings, any other mode on a pitch grid along the bent rule.
+struct zpathbritune {
+  uint16_t mode;
+  zbritune bridging;
+  float pitch;
+  float pitchdivisor;
+  float thickness;
+  float bridgewidth;
+  int16_t enddistance;  // in pitches
+  int16_t spacing;      // in pitches, less one
+  int16_t clearance;    // in pitches
+  int16_t toothcentre;  // nonzero: bridges on whole pitches
+  int16_t nocentring;
+  char rulelength[4096];  // expression of the bend allowance
 };
 
 constexpr int kMaxRulePathItems = 2900;
@@ -79,9 +87,11 @@ int isetrulepathbriwidth(zdoc_tag* doc, int path, float width, float unused, int
 // stays widest while it keeps 1.25 widths; a width of 0 or more replaces
 // the current width. 1 with the rule path layer, else 0.
 int isetrulepathbrinumber(zdoc_tag* doc, int path, int number, float width, float unused, int congruent);
-// One bridge on the longest item of the path (and of its congruent paths);
-// the number of paths found.
-int iaddonebridgerulepath(zdoc_tag* doc, int path, const zonebridgesettings* settings, float width, float unused,
+// One centred bridge on the longest item of the path (and on the item at
+// the same place of each congruent path), of the given width when above 0,
+// else the settings' width for the item's length; nothing in pitch mode or
+// when the width is 0 or above 0.8 of the item. The number of paths found.
+int iaddonebridgerulepath(zdoc_tag* doc, int path, const zpathbritune* settings, float width, float unused,
                           int congruent);
 // The other paths of the same shape (within 0.0254, moved only): their item
 // numbers into numbers and a copy of each one's items appended to *list;

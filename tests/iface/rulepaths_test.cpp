@@ -262,16 +262,17 @@ TEST_F(IfaceRulePaths, NearestBridgeAndItsDeletion) {
 }
 
 TEST_F(IfaceRulePaths, OneBridgeOnTheLongestItem) {
-  zonebridgesettings s{};
-  s.widths[0] = 0.25f;
-  s.widths[1] = 0.5f;
-  s.widths[2] = 1.0f;
-  s.lengths[1] = 5.0f;   // the longest item (10) reaches it
-  s.lengths[2] = 20.0f;  // but not this one
-  s.skip = 1;
+  auto settings = std::make_unique<zpathbritune>();
+  zpathbritune& s = *settings;
+  s.bridging.widths[0] = 0.25f;
+  s.bridging.widths[1] = 0.5f;
+  s.bridging.widths[2] = 1.0f;
+  s.bridging.widthlengths[1] = 5.0f;   // the longest item (10) reaches it
+  s.bridging.widthlengths[2] = 20.0f;  // but not this one
+  s.mode = 1;
   EXPECT_EQ(iaddonebridgerulepath(&doc, 100, &s, 0, 0, 1), 2) << "paths found, nothing placed";
   EXPECT_EQ(bridges(100).size(), 0u);
-  s.skip = 0;
+  s.mode = 0;
   EXPECT_EQ(iaddonebridgerulepath(&doc, 100, &s, 0, 0, 1), 2);
   float width = 0;
   for (int path : {100, 200}) {
@@ -397,7 +398,7 @@ TEST_F(IfaceRulePathsMissing, EmptyAnswersWithoutTheLayer) {
   int16_t numbers[4] = {7, 7, 7, 7};
   char name[16] = "x";
   float at[4] = {};
-  zonebridgesettings s{};
+  auto s = std::make_unique<zpathbritune>();
   const struct {
     const char* what;
     int got, want;
@@ -412,7 +413,7 @@ TEST_F(IfaceRulePathsMissing, EmptyAnswersWithoutTheLayer) {
       {"set type", isetrulepathtype(&doc, 100, 1, 0, 0, 1), 0},
       {"plot hints", irulepathplothints(&doc, 100, 0, nullptr), 0},
       {"set count", isetrulepathbrinumber(&doc, 100, 2, 1, 0, 1), 0},
-      {"one bridge", iaddonebridgerulepath(&doc, 100, &s, 0, 0, 1), 0},
+      {"one bridge", iaddonebridgerulepath(&doc, 100, s.get(), 0, 0, 1), 0},
       {"congruence", irulepathcongruence(&doc, 100, numbers, nullptr), 0},
       {"congruence1", irulepathcongruence1(&doc, 100, 1, nullptr), 0},
       {"delete", ideleteRulepath(&doc, 100, 0), 0},
