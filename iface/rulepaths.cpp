@@ -788,6 +788,62 @@ int ideleterulepathbridge(zdoc_tag* doc, int path, int congruent, const zcoord_t
   });
 }
 
+// Pits and tabs lie on the pitch grid along the bent rule, which needs the
+// rule length table of the bend allowance: in mode 0 there are none, pitch
+// mode is not built.
+int igetrulepathnpits(zdoc_tag* doc, int path, const zpathbritune* settings, float /*stretch*/) {
+  return frforward([&] {
+    if (settings == nullptr || findpath(rulesection(doc), path) == nullptr || settings->mode == 0) return 0;
+    return pending();
+  });
+}
+
+int igetrulepathpitpos(zdoc_tag* doc, int path, const zpathbritune* settings, float stretch, int pit,
+                       zcoord_tag* /*point*/, float* angle) {
+  return frforward([&] {
+    if (angle != nullptr) *angle = 0.0f;
+    return pit <= 0 ? 0 : igetrulepathnpits(doc, path, settings, stretch);
+  });
+}
+
+int igetrulepathntabs(zdoc_tag* doc, int path, const zpathbritune* settings, float stretch) {
+  return frforward([&] { return igetrulepathnpits(doc, path, settings, stretch); });
+}
+
+zitem* igetrulepathtaboutline(zdoc_tag* doc, int path, const zpathbritune* settings, float stretch, int /*tab*/,
+                              float /*band*/) {
+  return frforward([&]() -> zitem* {
+    igetrulepathnpits(doc, path, settings, stretch);
+    return nullptr;
+  });
+}
+
+int igettoothcenterproperty1(zdoc_tag* doc, int path, const zpathbritune* settings, int16_t* startkind,
+                             int16_t* tooth) {
+  return frforward([&] {
+    if (settings == nullptr || itemsof(findpath(rulesection(doc), path)).empty()) return 0;
+    if (settings->mode == 0) {
+      if (startkind != nullptr) *startkind = -1;
+      if (tooth != nullptr) *tooth = -1;
+      return 0;
+    }
+    return pending();
+  });
+}
+
+int igettoothcenterproperty(zdoc_tag* doc, zitem* /*selection*/, const zpathbritune* settings, int16_t* startkind,
+                            int16_t* tooth) {
+  return frforward([&] {
+    if (settings == nullptr || rulesection(doc) == nullptr) return 0;
+    if (settings->mode == 0) {
+      if (startkind != nullptr) *startkind = -1;
+      if (tooth != nullptr) *tooth = -1;
+      return 0;
+    }
+    return pending();
+  });
+}
+
 // ---- not built yet: their bodies route, split, join and bridge paths
 
 void imakerulepathlayer(zdoc_tag* doc, zview_tag* view, int, int, int, void*, int, void*, zitem*) {
@@ -902,22 +958,6 @@ int isetbridgestartpos(zdoc_tag* doc, const zcoord_tag*, void*, float, int, int)
   return frforward([&] { return pendingwithlayer(doc); });
 }
 
-int igetrulepathnpits(zdoc_tag* doc, int, void*, float) {
-  return frforward([&] { return pendingwithlayer(doc); });
-}
-
-int igetrulepathpitpos(zdoc_tag* doc, int, void*, float, int, float*, float*) {
-  return frforward([&] { return pendingwithlayer(doc); });
-}
-
-int igetrulepathntabs(zdoc_tag* doc, int, void*, float) {
-  return frforward([&] { return pendingwithlayer(doc); });
-}
-
-int igetrulepathtaboutline(zdoc_tag* doc, int, void*, float, int, float) {
-  return frforward([&] { return pendingwithlayer(doc); });
-}
-
 int iaddleadhole(zdoc_tag* doc, const char*, const zcoord_tag*, float, int, void*) {
   return frforward([&] { return pendingwithlayer(doc); });
 }
@@ -976,22 +1016,6 @@ zitem* iSnapWrapPos(zdoc_tag* doc, void*, void*, int, int, float, float, const z
 
 int iChangeWrapPoint(zdoc_tag* doc, zview_tag* view, int, int, const zcoord_tag*, void*, void*, float, int) {
   return frbracket(doc, view, [&] { return pendingwithlayer(doc); });
-}
-
-int igettoothcenterproperty(zdoc_tag* doc, zitem*, void*, int16_t* a, int16_t* b) {
-  return frforward([&] {
-    if (a != nullptr) *a = 0;
-    if (b != nullptr) *b = 0;
-    return pendingwithlayer(doc);
-  });
-}
-
-int igettoothcenterproperty1(zdoc_tag* doc, int, void*, int16_t* a, int16_t* b) {
-  return frforward([&] {
-    if (a != nullptr) *a = 0;
-    if (b != nullptr) *b = 0;
-    return pendingwithlayer(doc);
-  });
 }
 
 namespace {

@@ -147,6 +147,20 @@ int ideleterulepathbridge(zdoc_tag* doc, int path, int congruent, const zcoord_t
 // the foot point written; 0 without the path.
 float itangentangleonpath(zdoc_tag* doc, int path, const zcoord_tag* point, zcoord_tag* foot);
 
+// Pits and tabs of a path on the pitch grid: none in mode 0 (0, outline
+// none); pitch mode answers "NOTIMP". The tooth-centre property: both
+// outputs -1 in mode 0, untouched without the path or its items.
+int igetrulepathnpits(zdoc_tag* doc, int path, const zpathbritune* settings, float stretch);
+int igetrulepathpitpos(zdoc_tag* doc, int path, const zpathbritune* settings, float stretch, int pit,
+                       zcoord_tag* point, float* angle);
+int igetrulepathntabs(zdoc_tag* doc, int path, const zpathbritune* settings, float stretch);
+zitem* igetrulepathtaboutline(zdoc_tag* doc, int path, const zpathbritune* settings, float stretch, int tab,
+                              float band);
+int igettoothcenterproperty1(zdoc_tag* doc, int path, const zpathbritune* settings, int16_t* startkind,
+                             int16_t* tooth);
+int igettoothcenterproperty(zdoc_tag* doc, zitem* selection, const zpathbritune* settings, int16_t* startkind,
+                            int16_t* tooth);
+
 // ---- answered "NOTIMP": routing, splitting, joining and bridging of paths
 void imakerulepathlayer(zdoc_tag* doc, zview_tag* view, int a, int b, int c, void* r1, int d, void* r2, zitem* items);
 int ijoinrulepaths(zdoc_tag* doc, int first, int second, void* record, float tolerance, int mode);
@@ -165,10 +179,6 @@ void* igetbridgeoutline(zdoc_tag* doc, int path, int index, float width);
 int igetbridgestartpos(zdoc_tag* doc, int path, zcoord_tag* p1, zcoord_tag* p2, zcoord_tag* p3, int* a, int* b,
                        int* c);
 int isetbridgestartpos(zdoc_tag* doc, const zcoord_tag* point, void* record, float a, int b, int c);
-int igetrulepathnpits(zdoc_tag* doc, int path, void* record, float a);
-int igetrulepathpitpos(zdoc_tag* doc, int path, void* record, float a, int b, float* c, float* d);
-int igetrulepathntabs(zdoc_tag* doc, int path, void* record, float a);
-int igetrulepathtaboutline(zdoc_tag* doc, int path, void* record, float a, int b, float c);
 int iaddleadhole(zdoc_tag* doc, const char* path, const zcoord_tag* point, float a, int b, void* record);
 int ideleteleadhole(zdoc_tag* doc, const char* path, void* record);
 int ireverseleadhole(zdoc_tag* doc, const char* path, void* record);
@@ -183,6 +193,4 @@ zitem* iSnapWrapPos(zdoc_tag* doc, void* handle, void* r1, int a, int b, float c
                     void* r2, int e, float f, int g);
 int iChangeWrapPoint(zdoc_tag* doc, zview_tag* view, int a, int b, const zcoord_tag* point, void* r1, void* r2,
                      float c, int d);
-int igettoothcenterproperty(zdoc_tag* doc, zitem* item, void* record, int16_t* a, int16_t* b);
-int igettoothcenterproperty1(zdoc_tag* doc, int path, void* record, int16_t* a, int16_t* b);
 int igetnearestnick2(zdoc_tag* doc, zview_tag* view, int a, float b, int c, int d, int e);

@@ -283,6 +283,22 @@ TEST_F(IfaceRulePaths, OneBridgeOnTheLongestItem) {
     EXPECT_FLOAT_EQ(width, 0.5f);
   }
   EXPECT_EQ(bridges(300).size(), 0u);
+  // Mode 0 has no pit grid and no tooth-centre property.
+  int16_t startkind = 7, tooth = 7;
+  EXPECT_EQ(igetrulepathnpits(&doc, 100, &s, 1.0f), 0);
+  EXPECT_EQ(igetrulepathntabs(&doc, 100, &s, 1.0f), 0);
+  igettoothcenterproperty1(&doc, 100, &s, &startkind, &tooth);
+  EXPECT_EQ(startkind, -1);
+  EXPECT_EQ(tooth, -1);
+  startkind = 7;
+  igettoothcenterproperty1(&doc, 999, &s, &startkind, &tooth);
+  EXPECT_EQ(startkind, 7) << "untouched without the path";
+  EXPECT_TRUE(msgok());
+  s.mode = 1;
+  EXPECT_EQ(igetrulepathnpits(&doc, 100, &s, 1.0f), 0);
+  EXPECT_EQ(code(), "NOTIMP") << "the pitch grid is not built";
+  clearmsg();
+  s.mode = 0;
   // A width above 0.8 of the item places nothing.
   EXPECT_EQ(iaddonebridgerulepath(&doc, 300, &s, 10.0f, 0, 0), 1);
   EXPECT_EQ(bridges(300).size(), 0u);
@@ -417,7 +433,7 @@ TEST_F(IfaceRulePathsMissing, EmptyAnswersWithoutTheLayer) {
       {"congruence", irulepathcongruence(&doc, 100, numbers, nullptr), 0},
       {"congruence1", irulepathcongruence1(&doc, 100, 1, nullptr), 0},
       {"delete", ideleteRulepath(&doc, 100, 0), 0},
-      {"pits", igetrulepathnpits(&doc, 100, nullptr, 0), 0},
+      {"pits", igetrulepathnpits(&doc, 100, s.get(), 0), 0},
       {"null doc", igetrulepathitemnums(nullptr, numbers), 0},
       {"null doc width", igetrulepathbriwidth(nullptr, 100, nullptr), -1},
       {"null doc set", isetrulepathbriwidth(nullptr, 100, 1, 0, 1), 0},
