@@ -893,23 +893,24 @@ int ideleteRulepath(zdoc_tag* doc, int path, int repeat) {
   });
 }
 
-int ijoinrulepaths(zdoc_tag* doc, int, int, void*, float, int) {
+int ijoinrulepaths(zdoc_tag* doc, int, int, const zpathbritune*, float, int) {
   return frforward([&] { return pendingwithlayer(doc); });
 }
 
-int isplitrulepath(zdoc_tag* doc, int, const zcoord_tag*, int, float, void*, float, int, void*) {
+int isplitrulepath(zdoc_tag* doc, int, const zcoord_tag*, int, float, const zpathbritune*, float, int, char* newpath) {
+  if (newpath != nullptr) newpath[0] = '\0';
   return frforward([&] { return pendingwithlayer(doc); });
 }
 
-int ibridgerulepaths(zdoc_tag* doc, void*, float, float, void*) {
+int ibridgerulepaths(zdoc_tag* doc, const zpathbritune*, float, float, const zselitemref*) {
   return frforward([&] { return pendingwithlayer(doc); });
 }
 
-int ibridgerulepathstype(zdoc_tag* doc, void*, float, float, int) {
+int ibridgerulepathstype(zdoc_tag* doc, const zpathbritune*, float, float, int) {
   return frforward([&] { return pendingwithlayer(doc); });
 }
 
-void* irebridgerulepath(zdoc_tag* doc, int, void*, float, int) {
+void* irebridgerulepath(zdoc_tag* doc, int, const zpathbritune*, float, int) {
   return frforward([&]() -> void* {
     pendingwithlayer(doc);
     return nullptr;
@@ -931,11 +932,11 @@ int iaddrulepathbridge(zdoc_tag* doc, int, int, const zcoord_tag*, float, int) {
   return frforward([&] { return pendingwithlayer(doc); });
 }
 
-int ialignrulepathbridge(zdoc_tag* doc, int, int, void*, float, const zcoord_tag*, const zcoord_tag*) {
+int ialignrulepathbridge(zdoc_tag* doc, int, int, const zpathbritune*, float, const zcoord_tag*, const zcoord_tag*) {
   return frforward([&] { return pendingwithlayer(doc); });
 }
 
-int inearestbridgeoutline(zdoc_tag* doc, int, const zcoord_tag*, void*, float, float, float) {
+int inearestbridgeoutline(zdoc_tag* doc, int, const zcoord_tag*, const zpathbritune*, float, float, float) {
   return frforward([&] { return pendingwithlayer(doc); });
 }
 

@@ -163,18 +163,20 @@ int igettoothcenterproperty(zdoc_tag* doc, zitem* selection, const zpathbritune*
 
 // ---- answered "NOTIMP": routing, splitting, joining and bridging of paths
 void imakerulepathlayer(zdoc_tag* doc, zview_tag* view, int a, int b, int c, void* r1, int d, void* r2, zitem* items);
-int ijoinrulepaths(zdoc_tag* doc, int first, int second, void* record, float tolerance, int mode);
-int isplitrulepath(zdoc_tag* doc, int path, const zcoord_tag* point, int a, float b, void* record, float c, int d,
-                   void* handle);
-int ibridgerulepaths(zdoc_tag* doc, void* settings, float width, float unused, void* paths);
-int ibridgerulepathstype(zdoc_tag* doc, void* settings, float width, float unused, int ruletype);
-void* irebridgerulepath(zdoc_tag* doc, int path, void* record, float width, int mode);
+int ijoinrulepaths(zdoc_tag* doc, int first, int second, const zpathbritune* settings, float stretch, int congruent);
+int isplitrulepath(zdoc_tag* doc, int path, const zcoord_tag* point, int kind, float clearance,
+                   const zpathbritune* settings, float stretch, int congruent, char* newpath);
+int ibridgerulepaths(zdoc_tag* doc, const zpathbritune* settings, float stretch, float unused,
+                     const zselitemref* paths);
+int ibridgerulepathstype(zdoc_tag* doc, const zpathbritune* settings, float stretch, float unused, int ruletype);
+void* irebridgerulepath(zdoc_tag* doc, int path, const zpathbritune* settings, float stretch, int congruent);
 void* iBridgeRulePathHoles(zdoc_tag* doc, int16_t* paths, float* values, int count);
 int iCheckRulePathBridges(zdoc_tag* doc, int mode, void* a, void* b);
 int iaddrulepathbridge(zdoc_tag* doc, int path, int a, const zcoord_tag* point, float width, int b);
-int ialignrulepathbridge(zdoc_tag* doc, int path, int a, void* record, float b, const zcoord_tag* p1,
-                         const zcoord_tag* p2);
-int inearestbridgeoutline(zdoc_tag* doc, int path, const zcoord_tag* point, void* record, float a, float b, float c);
+int ialignrulepathbridge(zdoc_tag* doc, int path, int congruent, const zpathbritune* settings, float stretch,
+                         const zcoord_tag* target, const zcoord_tag* bridge);
+int inearestbridgeoutline(zdoc_tag* doc, int path, const zcoord_tag* point, const zpathbritune* settings, float stretch,
+                          float width, float band);
 void* igetbridgeoutline(zdoc_tag* doc, int path, int index, float width);
 int igetbridgestartpos(zdoc_tag* doc, int path, zcoord_tag* p1, zcoord_tag* p2, zcoord_tag* p3, int* a, int* b,
                        int* c);
