@@ -140,38 +140,43 @@ std::vector<zitemtree*> targets(zitemtree* rule, zitemtree* path, bool withcongr
 class bridgechange {
  public:
   explicit bridgechange(zdoc_tag* doc)
-      : doc_(doc), opened_(doc->undo.stepopen == 0), recording_(doc->undo.recording) {
-    openundostep(doc_);
-  }
-  // A step that was open already (a command running) stays open for it.
+      : doc_(doc), opened_(doc->undo.stepopen == 0), recording_(doc->undo.recording) {}
+  // A step that was open already (a command running) stays open for it;
+  // a call that changed nothing leaves no step.
   ~bridgechange() {
+    if (!started_) return;
     doc_->undo.recording = opened_ ? 0 : recording_;
     if (opened_) doc_->undo.stepopen = 0;
   }
   bridgechange(const bridgechange&) = delete;
   bridgechange& operator=(const bridgechange&) = delete;
   void set(zitemtree* path, zitem* item, const zbridgedata* rec) {
-    const int number = static_cast<zitemhdr*>(item)->itemnum;
-    undosaverangein(nullptr, doc_, path, number, number);
-    setitembridges(rec, item);
-    undorecordrangein(nullptr, doc_, path, number, number);
+    edit(path, item, [&] { setitembridges(rec, item); });
   }
   template <class F>
   void edit(zitemtree* path, zitem* item, F&& change) {
+    start();
     const int number = static_cast<zitemhdr*>(item)->itemnum;
     undosaverangein(nullptr, doc_, path, number, number);
     change();
     undorecordrangein(nullptr, doc_, path, number, number);
   }
   void remove(zitemtree* section, int number) {
+    start();
     undosaverangein(nullptr, doc_, section, number, number);
     deleteitembynum(section, number);
   }
 
  private:
+  void start() {
+    if (started_) return;
+    started_ = true;
+    openundostep(doc_);
+  }
   zdoc_tag* doc_;
   bool opened_;
   uint8_t recording_;
+  bool started_ = false;
 };
 
 // The bridges of a path, one that straddles a joint counted once (an

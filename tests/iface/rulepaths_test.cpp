@@ -174,6 +174,8 @@ TEST_F(IfaceRulePaths, CongruentPathsAreFoundAndCopied) {
 }
 
 TEST_F(IfaceRulePaths, WidthAndCountReachTheCongruentPaths) {
+  EXPECT_EQ(isetrulepathbriwidth(&doc, 300, 0.25f, 0, 0), 1);
+  EXPECT_EQ(doc.undo.undolist, nullptr) << "no bridges to change: no undo step";
   setbridges(":RULEPATH:RULE:PATH1", 100, {5.0f}, 0.5f);
   setbridges(":RULEPATH:RULE:PATH2", 100, {5.0f}, 0.5f);
   setbridges(":RULEPATH:RULE:PATH3", 100, {5.0f}, 0.5f);
