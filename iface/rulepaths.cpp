@@ -679,6 +679,14 @@ zpathbridge nearestpathbridge(zitemtree* path, const zcoord_tag& point) {
   return best;
 }
 
+// The direction of a line or arc at a point on it: on an arc square to the
+// radius, turning with the sweep.
+float tangentat(const zgeomline& g, const zcoord_tag& at) {
+  if (g.radius <= 0.0f) return std::atan2(g.endy - g.starty, g.endx - g.startx);
+  const float rx = at.x - g.centrex, ry = at.y - g.centrey;
+  return g.sweep >= 0.0f ? std::atan2(rx, -ry) : std::atan2(-rx, ry);
+}
+
 // The foot of the point on the path and its position along it; false for
 // a path without lines.
 bool projectonpath(zitemtree* path, const zcoord_tag& point, float* position, zcoord_tag* foot,
@@ -726,12 +734,33 @@ float itangentangleonpath(zdoc_tag* doc, int path, const zcoord_tag* point, zcoo
     const zitem* item = nullptr;
     if (!projectonpath(p, *point, &position, &f, &item, &at)) return 0.0f;
     if (foot != nullptr) *foot = f;
-    const zgeomline& g = asline(item)->geom;
-    if (g.radius <= 0.0f) return std::atan2(g.endy - g.starty, g.endx - g.startx);
-    // On an arc the tangent stands square to the radius, turning with the
-    // sweep.
-    const float rx = f.x - g.centrex, ry = f.y - g.centrey;
-    return g.sweep >= 0.0f ? std::atan2(rx, -ry) : std::atan2(-rx, ry);
+    return tangentat(asline(item)->geom, f);
+  });
+}
+
+int igetbridgestartpos(zdoc_tag* doc, int path, zcoord_tag* start, zcoord_tag* end, zcoord_tag* marker,
+                       float* startangle, float* endangle, float* markerangle) {
+  return frforward([&] {
+    zitemtree* p = findpath(rulesection(doc), path);
+    zitem* mark = nullptr;
+    const std::vector<zitem*> items = itemsof(p, &mark);
+    if (items.empty() || items.front()->type != ITEM_LINE || items.back()->type != ITEM_LINE) return 0;
+    const zgeomline& first = asline(items.front())->geom;
+    const zgeomline& last = asline(items.back())->geom;
+    if (start != nullptr) *start = {first.startx, first.starty};
+    if (end != nullptr) *end = {last.endx, last.endy};
+    if (startangle != nullptr) *startangle = tangentat(first, {first.startx, first.starty});
+    if (endangle != nullptr) *endangle = tangentat(last, {last.endx, last.endy});
+    if (mark == nullptr || mark->type != ITEM_LINE) return 0;
+    const zcoord_tag at{asline(mark)->geom.startx, asline(mark)->geom.starty};
+    float position = 0.0f;
+    zcoord_tag foot{};
+    const zitem* on = nullptr;
+    float local = 0.0f;
+    if (marker != nullptr) *marker = at;
+    if (markerangle != nullptr && projectonpath(p, at, &position, &foot, &on, &local))
+      *markerangle = tangentat(asline(on)->geom, foot);
+    return 1;
   });
 }
 
@@ -949,14 +978,6 @@ void* igetbridgeoutline(zdoc_tag* doc, int, int, float) {
   return frforward([&]() -> void* {
     pendingwithlayer(doc);
     return nullptr;
-  });
-}
-
-int igetbridgestartpos(zdoc_tag* doc, int, zcoord_tag*, zcoord_tag*, zcoord_tag*, int* a, int* b, int* c) {
-  return frforward([&] {
-    for (int* out : {a, b, c})
-      if (out != nullptr) *out = 0;
-    return pendingwithlayer(doc);
   });
 }
 

@@ -161,6 +161,12 @@ int igettoothcenterproperty1(zdoc_tag* doc, int path, const zpathbritune* settin
 int igettoothcenterproperty(zdoc_tag* doc, zitem* selection, const zpathbritune* settings, int16_t* startkind,
                             int16_t* tooth);
 
+// The path's first start and last end with its directions there (radians);
+// 1 and the start marker's point with the path's direction there when the
+// path has a marker, else 0 (the marker outputs untouched).
+int igetbridgestartpos(zdoc_tag* doc, int path, zcoord_tag* start, zcoord_tag* end, zcoord_tag* marker,
+                       float* startangle, float* endangle, float* markerangle);
+
 // ---- answered "NOTIMP": routing, splitting, joining and bridging of paths
 void imakerulepathlayer(zdoc_tag* doc, zview_tag* view, int a, int b, int c, void* r1, int d, void* r2, zitem* items);
 int ijoinrulepaths(zdoc_tag* doc, int first, int second, const zpathbritune* settings, float stretch, int congruent);
@@ -178,8 +184,6 @@ int ialignrulepathbridge(zdoc_tag* doc, int path, int congruent, const zpathbrit
 int inearestbridgeoutline(zdoc_tag* doc, int path, const zcoord_tag* point, const zpathbritune* settings, float stretch,
                           float width, float band);
 void* igetbridgeoutline(zdoc_tag* doc, int path, int index, float width);
-int igetbridgestartpos(zdoc_tag* doc, int path, zcoord_tag* p1, zcoord_tag* p2, zcoord_tag* p3, int* a, int* b,
-                       int* c);
 int isetbridgestartpos(zdoc_tag* doc, const zcoord_tag* point, void* record, float a, int b, int c);
 int iaddleadhole(zdoc_tag* doc, const char* path, const zcoord_tag* point, float a, int b, void* record);
 int ideleteleadhole(zdoc_tag* doc, const char* path, void* record);

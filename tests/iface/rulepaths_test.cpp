@@ -261,6 +261,23 @@ TEST_F(IfaceRulePaths, NearestBridgeAndItsDeletion) {
   EXPECT_NEAR(itangentangleonpath(&doc, 100, &up, &foot), 1.5707964f, 1e-5);
   EXPECT_NEAR(foot.y, 3.0f, 1e-5);
   EXPECT_EQ(itangentangleonpath(&doc, 999, &up, &foot), 0.0f);
+
+  // Ends of the path and its start marker (a point of rule type 0).
+  zcoord_tag start{}, end{}, marker{-1, -1};
+  float a0 = 9, a1 = 9, am = 9;
+  EXPECT_EQ(igetbridgestartpos(&doc, 100, &start, &end, &marker, &a0, &a1, &am), 0);
+  EXPECT_NEAR(end.y, 4.0f, 1e-5);
+  EXPECT_NEAR(a1, 1.5707964f, 1e-5);
+  EXPECT_FLOAT_EQ(marker.x, -1.0f) << "no marker: untouched";
+  zlineitem* m = newlinexy(10, 2, 10, 2);
+  m->itemnum = 50;
+  m->typecode = 0;
+  additemnode(&doc, m, sec(":RULEPATH:RULE:PATH1"), nullptr);
+  EXPECT_EQ(igetbridgestartpos(&doc, 100, &start, &end, &marker, &a0, &a1, &am), 1);
+  EXPECT_NEAR(start.x, 0.0f, 1e-5);
+  EXPECT_NEAR(a0, 0.0f, 1e-6);
+  EXPECT_NEAR(marker.y, 2.0f, 1e-5);
+  EXPECT_NEAR(am, 1.5707964f, 1e-5);
 }
 
 TEST_F(IfaceRulePaths, OneBridgeOnTheLongestItem) {
