@@ -9,7 +9,16 @@
 #include <utility>
 #include <vector>
 
+#include "core/geom/arcsplit.h"
 #include "core/lang/message.h"
+#include "core/geom/itemends.h"
+#include "core/mfg/loops.h"
+#include "core/mfg/oneupoutlines.h"
+#include "core/model/itemtrees.h"
+#include "core/mfg/sheetestimating.h"
+#include "core/model/filehelpers.h"
+#include "core/model/searchlist.h"
+#include "core/style/rulekinds.h"
 #include "core/lang/varstore.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
@@ -23,38 +32,12 @@
 #include "core/model/chainselect.h"
 #include "core/model/view.h"
 #include "iface/frame.h"
+#include "korvid/context.h"
 
 namespace {
 
-constexpr int kMaxRulePathItems = 2900;
-
-// The rule section of the rule path layer, or none (the lookup's code
-// blanked: a design without the layer is an empty answer).
-bool rulepathsection(zdoc_tag* doc, zenviron* env) {
-  if (doc == nullptr) return false;
-  const bool found = igetsecenv_impl(doc, ":RULEPATH:RULE", env) != 0 && env->node != nullptr;
-  clearmsg();
-  return found;
-}
-
-void collectnumbers(const zitemtree* node, std::vector<int>* out) {
-  if (node == nullptr) return;
-  if (node->kind == TREE_LEAF) {
-    if (node->item != nullptr && node->item->type != ITEM_SECEND)
-      out->push_back(static_cast<const zitemhdr*>(node->item)->itemnum);
-    return;
-  }
-  // A sub-section counts as its own item.
-  if (node->header != nullptr) {
-    out->push_back(node->firstnum);
-    return;
-  }
-  collectnumbers(node->left, out);
-  collectnumbers(node->right, out);
-}
-
-// The routing and bridging of rule paths have not been built: a design that
-// has a rule path layer learns so.
+// Bodies of the manufacturing tools that are made elsewhere and not built
+// yet.
 int notbuilt() {
   setmsg("NOTIMP");
   return 0;
@@ -85,64 +68,6 @@ bool ichop_knives(zdoc_tag* doc, zview_tag* view, const zchoprecord* chop) {
     if (!any) return false;
     notbuilt();
     return false;
-  });
-}
-
-int igetrulepathitemnums(zdoc_tag* doc, int16_t* numbers) {
-  return frforward([&] {
-    zenviron env{};
-    if (!rulepathsection(doc, &env)) return 0;
-    std::vector<int> found;
-    collectnumbers(env.node->left, &found);
-    collectnumbers(env.node->right, &found);
-    std::sort(found.begin(), found.end());
-    const int n = std::min(static_cast<int>(found.size()), kMaxRulePathItems);
-    if (numbers != nullptr)
-      for (int i = 0; i < n; ++i) numbers[i] = static_cast<int16_t>(found[static_cast<size_t>(i)]);
-    return n;
-  });
-}
-
-int igetrulepathbridges(zdoc_tag* doc, int /*path*/, int /*max*/, float* /*positions*/) {
-  return frforward([&] {
-    zenviron env{};
-    return rulepathsection(doc, &env) ? notbuilt() : 0;
-  });
-}
-
-int igetrulepathbriwidth(zdoc_tag* doc, int /*path*/, int* width) {
-  return frforward([&] {
-    if (width != nullptr) *width = 0;
-    zenviron env{};
-    if (!rulepathsection(doc, &env)) return -1;
-    notbuilt();
-    return -1;
-  });
-}
-
-int igetrulepathattrs(zdoc_tag* doc, int /*path*/, int16_t* ruletype, int16_t* code2, int16_t* width,
-                      int* widthout) {
-  return frforward([&] {
-    if (ruletype != nullptr) *ruletype = -1;
-    if (code2 != nullptr) *code2 = 0;
-    if (width != nullptr) *width = 0;
-    if (widthout != nullptr) *widthout = 0;
-    zenviron env{};
-    return rulepathsection(doc, &env) ? notbuilt() : 0;
-  });
-}
-
-int irulepathcongruence(zdoc_tag* doc, int /*path*/, int16_t* /*numbers*/, zitem** /*list*/) {
-  return frforward([&] {
-    zenviron env{};
-    return rulepathsection(doc, &env) ? notbuilt() : 0;
-  });
-}
-
-int irulepathcongruence1(zdoc_tag* doc, int /*path*/, int /*all*/, zitem** /*list*/) {
-  return frforward([&] {
-    zenviron env{};
-    return rulepathsection(doc, &env) ? notbuilt() : 0;
   });
 }
 
@@ -325,22 +250,6 @@ int countdoubles(zdoc_tag* doc, float tol) {
 }
 }  // namespace
 
-int igetrulepathsecname(zdoc_tag* doc, int path, char* name) {
-  return frforward([&] {
-    if (name != nullptr) name[0] = '\0';
-    zenviron env{};
-    if (!rulepathsection(doc, &env)) return 0;
-    char text[32];
-    std::snprintf(text, sizeof text, ":RULEPATH:PATH%d", path);
-    zenviron found{};
-    const bool exists = igetsecenv_impl(doc, text, &found) != 0 && found.node != nullptr;
-    clearmsg();
-    if (!exists) return 0;
-    if (name != nullptr) std::snprintf(name, 16, "PATH%d", path);
-    return 1;
-  });
-}
-
 int iCounterCaliperChanged(zdoc_tag* doc, zitem** items, float* caliper) {
   return frforward([&] {
     if (items != nullptr) *items = nullptr;
@@ -384,4 +293,332 @@ char* igetlayersontext(zdoc_tag* doc, const zseldata* filter, char* names, char*
     if (numbers != nullptr) std::memcpy(numbers, k.c_str(), k.size() + 1);
     return numbers;
   });
+}
+
+namespace {
+
+// A file of the kind on the search list: its full name, or the name as
+// given when it is not there.
+int findlibfile(const char* name, int32_t kind, char* path) {
+  if (ifileexists_in_searchpath_impl(name, kind, path)) return 1;
+  std::snprintf(path, kHelperPathSize, "%s", name);
+  return 0;
+}
+
+}  // namespace
+
+int itextfileexists(const char* name, char* path) {
+  return frforward([&] {
+    if (path != nullptr) path[0] = '\0';
+    if (name == nullptr || path == nullptr) return 0;
+    return findlibfile(name, kSearchText, path);
+  });
+}
+
+int iwspaceexists(const char* name, char* path) {
+  return frforward([&] {
+    if (path != nullptr) path[0] = '\0';
+    if (name == nullptr || path == nullptr) return 0;
+    return findlibfile(name, kSearchSkip, path);
+  });
+}
+
+void ideleteitemchain(zitemchain** head) {
+  frforward([&] {
+    if (head != nullptr) ideleteitemchain_impl(head);
+  });
+}
+
+zitem* idelconglist(zitem** list) {
+  return frforward([&]() -> zitem* {
+    if (list != nullptr) idelitemlist_impl(list);
+    return nullptr;
+  });
+}
+
+namespace {
+
+// Older versions had no rule types 187 and 185: their nearest, 92 and 95,
+// run 0.3556 further in on arcs and carry pointage 2. Other types would go
+// through the workspace writer's older-version table, which the core does
+// not hold: they stay as they are.
+bool convertoldrule(int version, zitem* item) {
+  zitemhdr* h = static_cast<zitemhdr*>(item);
+  if (version > 3 || (h->typecode != 187 && h->typecode != 185)) return false;
+  h->typecode = h->typecode == 187 ? 92 : 95;
+  if (item->type == ITEM_LINE) {
+    asline(item)->pointage = 2;
+    if (asline(item)->geom.radius > 0.0f) offsetarcradius(item, -0.3556f);
+  } else {
+    asbezier(item)->pointage = 2;
+  }
+  return true;
+}
+
+bool convertoldheader(int version, zsechead* h) {
+  int16_t code = h->classcode;
+  switch (code) {
+    case 16: code = 7; break;
+    case 17: code = 8; break;
+    case 18: code = 10; break;
+    case 14:
+    case 15:
+      if (version <= 4) code = 10;
+      break;
+    default: break;
+  }
+  if (code == h->classcode) return false;
+  h->classcode = code;
+  return true;
+}
+
+bool convertnode(int version, zitemtree* node) {
+  if (node == nullptr) return false;
+  if (node->kind == TREE_LEAF) {
+    zitem* i = node->item;
+    return i != nullptr && (i->type == ITEM_LINE || i->type == ITEM_BEZIER) && convertoldrule(version, i);
+  }
+  bool changed = false;
+  if (node->header != nullptr) {
+    if (node->kind == TREE_INCLUDE || node->header->placement != nullptr) return false;  // another design
+    changed = convertoldheader(version, node->header);
+  }
+  // Both halves are converted whatever the first gave.
+  const bool left = convertnode(version, node->left);
+  const bool right = convertnode(version, node->right);
+  return changed || left || right;
+}
+
+}  // namespace
+
+int iConvertToOldTypes(int version, zdoc_tag* doc) {
+  return frforward([&] {
+    if (doc == nullptr || doc->rootsection == nullptr) return 0;
+    // The root's own header is the design, not a section of it.
+    const bool left = convertnode(version, doc->rootsection->left);
+    const bool right = convertnode(version, doc->rootsection->right);
+    return left || right ? 1 : 0;
+  });
+}
+
+void ichangesheetsize(zdoc_tag* doc, zview_tag* view) {
+  frbracket(doc, view, [&] {
+    if (doc == nullptr) return;
+    zenviron sheet{};
+    const bool found = igetsecenv_impl(doc, ":SHEET", &sheet) != 0 && sheet.node != nullptr;
+    clearmsg();
+    if (!found) return;
+    // The old edge and usable area go only when the rebuild can make them
+    // again: until then the sheet stays as it was.
+    imakesheet(doc, view);
+  });
+}
+
+zdoc_tag* isetmanufacturing() {
+  return frforward([] { return getcurdoc(); });
+}
+
+int icalcareah(zdoc_tag* doc, zview_tag* view, int printitem, float* area, float* netarea, zitem** outlines) {
+  return frbracket(doc, view, [&] {
+    if (area != nullptr) *area = 0.0f;
+    if (netarea != nullptr) *netarea = 0.0f;
+    if (outlines != nullptr) *outlines = nullptr;
+    if (doc == nullptr || doc->workenv.node == nullptr) return 0;
+    // A print item's overlay and the one-ups of a layout are measured
+    // through the layout engine, which is not built.
+    if (printitem > 0 || doc->layout != nullptr) return notbuilt();
+    zselection lines{1, nullptr};
+    selectalllines(&doc->workenv, &doc->docfilter, &lines);
+    zitem* items = lines.refs != nullptr ? igetselitems_impl(&lines, 0, 1) : nullptr;
+    idelselitemlst_impl(&lines.refs);
+    clearmsg();
+    // Copies of the rules longer than 0.005.
+    zitem* kept = nullptr;
+    zitem* tail = nullptr;
+    while (items != nullptr) {
+      zitem* i = items;
+      items = i->next;
+      i->next = nullptr;
+      if ((i->type == ITEM_LINE || i->type == ITEM_BEZIER) && itemlength(i) > 0.005f) {
+        appenditemtail(i, &kept, &tail);
+      } else {
+        ideleteitem_impl(&i);
+      }
+    }
+    if (kept == nullptr) return 0;
+    zitemtree* tree = nullptr;
+    treeadditems(doc, kept, 0, &tree);
+    // In this mode the loops come back as one list of their items.
+    zitem* loopitems = nullptr;
+    zholesec* loops = nullptr;
+    float gross = 0.0f, net = 0.0f;
+    int32_t open = 0;
+    int16_t count = 0, stroke = 0;
+    formloops(6, 0.254f, &tree, &loopitems, &gross, &net, &open, &loops, &count, &stroke);
+    if (tree != nullptr) ideletetree_impl(&tree);
+    if (outlines != nullptr) {
+      iappitemlist_impl(loopitems, outlines);
+    } else {
+      idelitemlist_impl(&loopitems);
+    }
+    CleanUpHoleSecStruct_impl(&loops);
+    clearmsg();
+    if (area != nullptr) *area = gross;
+    if (netarea != nullptr) *netarea = net;
+    return open == 0 ? 1 : 0;
+  });
+}
+
+int iGetAnomalies(zdoc_tag* doc, zview_tag* view, void*) {
+  return frbracket(doc, view, [&] { return doc == nullptr ? 0 : notbuilt(); });
+}
+
+int iGetAllAnomalies(zdoc_tag* doc, zview_tag* view, int, int, int) {
+  return frbracket(doc, view, [&] { return doc == nullptr ? 0 : notbuilt(); });
+}
+
+void iFixAnomalies(zdoc_tag* doc, zview_tag* view, int*, void**, int) {
+  frbracket(doc, view, [&] {
+    if (doc != nullptr) notbuilt();
+  });
+}
+
+// No anomaly list, command data or import attributes are made yet: only
+// an empty one can arrive here, and anything else is not freed blind.
+void ideleteanomalies(void** list) {
+  frforward([&] {
+    if (list != nullptr && *list != nullptr) notbuilt();
+  });
+}
+
+int iGetFilterCommandData(zdoc_tag* doc, zview_tag* view, void*) {
+  return frbracket(doc, view, [&] { return doc == nullptr ? 0 : notbuilt(); });
+}
+
+int iResetFilterCommandData(zdoc_tag* doc, zview_tag* view, void*, int) {
+  return frbracket(doc, view, [&] { return doc == nullptr ? 0 : notbuilt(); });
+}
+
+void* iDeleteCommandData(void* data) {
+  return frforward([&]() -> void* {
+    if (data != nullptr) notbuilt();
+    return nullptr;
+  });
+}
+
+void iFreeImpAttrs(void* attrs) {
+  frforward([&] {
+    if (attrs != nullptr) notbuilt();
+  });
+}
+
+int iisrule(int ruletype) {
+  return frforward([&] {
+    switch (getrulekind(ruletype)) {
+      case 1: return 1;
+      case 2:
+      case 3:
+      case 4: return 2;
+      case 8: return 3;
+      default: return 0;
+    }
+  });
+}
+
+int ihaspointage(int ruletype) {
+  return frforward([&] {
+    if (ruletype < 0 || ruletype >= kRuleCodes) return 0;
+    const int kind = getrulekind(ruletype);
+    return kind == 0 || kind == 3 || kind == 4 ? 2 : 0;
+  });
+}
+
+namespace {
+
+// Cut rules that a double-knife fix set aside (type 99) are cut rules again.
+void restoreknives(zitemtree* node) {
+  if (node == nullptr) return;
+  if (node->kind == TREE_LEAF) {
+    zitem* i = node->item;
+    if (i != nullptr && i->type == ITEM_LINE && static_cast<zitemhdr*>(i)->typecode == 99)
+      static_cast<zitemhdr*>(i)->typecode = 1;
+    return;
+  }
+  if (node->header != nullptr && node->header->placement != nullptr) return;  // its own document
+  restoreknives(node->left);
+  restoreknives(node->right);
+}
+
+}  // namespace
+
+void iundodoubleknife(zdoc_tag* doc) {
+  frbracket(doc, nullptr, [&] {
+    if (doc == nullptr) return;
+    zenviron l1{};
+    if (igetsecenv_impl(doc, ":L1", &l1) == 0 || l1.node == nullptr) return;
+    // The knife sections go; the one-ups (included designs) stay.
+    std::vector<int> knives;
+    foreachsectionentry(l1.node, [&](zitemtree* n) {
+      const bool oneup = n->kind == TREE_INCLUDE || (n->header != nullptr && n->header->placement != nullptr);
+      if (!oneup) knives.push_back(n->firstnum);
+    });
+    for (int number : knives) {
+      zenviron again{};
+      if (igetsecenv_impl(doc, ":L1", &again) == 0 || again.node == nullptr) break;
+      deleteitembynum(again.node, number);
+    }
+    for (zdoc_tag* d = doc->docchainnext; d != nullptr; d = d->docchainnext) restoreknives(d->rootsection);
+    definevarbyname(doc, "LAY.");
+    setrealvarbyname(doc, "LAY.KNIFE", -1.0f);
+  });
+}
+
+int inogapexists(zdoc_tag* doc, zview_tag* view, const zseldata* filter, const zselitemref* section) {
+  return frbracket(doc, view, [&] {
+    if (doc == nullptr || section == nullptr || section->env.node == nullptr) return 0;
+    zseldata all{};
+    iinitseldata_impl(&all);
+    zselection lines{1, nullptr};
+    selectalllines(&section->env, filter != nullptr ? filter : &all, &lines);
+    zitem* items = lines.refs != nullptr ? igetselitems_impl(&lines, 0, 1) : nullptr;
+    idelselitemlst_impl(&lines.refs);
+    idelseldata_impl(&all);
+    clearmsg();
+    if (items == nullptr) return 0;
+    zitemtree* tree = nullptr;
+    treeadditems(doc, items, 0, &tree);
+    zitem* gaps = nullptr;
+    zholesec* loops = nullptr;
+    float gross = 0.0f, net = 0.0f;
+    int32_t open = 0;
+    int16_t count = 0, stroke = 0;
+    // A sixteenth of an inch closes what a die maker would close.
+    formloops(0, 1.5875f, &tree, &gaps, &gross, &net, &open, &loops, &count, &stroke);
+    const int closed = loops != nullptr ? 1 : 0;
+    idelitemlist_impl(&gaps);
+    CleanUpHoleSecStruct_impl(&loops);
+    if (tree != nullptr) ideletetree_impl(&tree);
+    clearmsg();
+    return closed;
+  });
+}
+
+float iGetPathItem(void* nickpath, int, int, float, float, float, float, char* t1, char* t2, int, float, int) {
+  return frforward([&] {
+    if (t1 != nullptr) t1[0] = '\0';
+    if (t2 != nullptr) t2[0] = '\0';
+    return nickpath == nullptr ? 0.0f : static_cast<float>(notbuilt());
+  });
+}
+
+int itrySetNicksPath(void* path, float, float, float, float, int, float, int, float, float, int, void*) {
+  return frforward([&] { return path == nullptr ? 0 : notbuilt(); });
+}
+
+int iSetLaserErrorFills(zview_tag* view, int, zitem**) {
+  return frforward([&] { return view == nullptr ? 0 : notbuilt(); });
+}
+
+int iClearLaserErrorFills(zview_tag* view, int, zplothints*) {
+  return frforward([&] { return view == nullptr ? 0 : notbuilt(); });
 }

@@ -1,9 +1,12 @@
-// Exported services of the manufacturing windows: rule paths and their
-// bridges, counter plates and knife chopping. A rule-path question about a
-// design without a rule path layer gets an empty answer, not a message.
+// Exported services of the manufacturing windows: layers, loops and
+// anomalies, knives, gaps, the sheet and laser error fills (rule paths in
+// iface/rulepaths.h, counters in iface/counters.h).
 #pragma once
 
 #include <cstdint>
+
+#include "iface/counters.h"
+#include "iface/rulepaths.h"
 
 struct zdoc_tag;
 struct zview_tag;
@@ -19,17 +22,6 @@ struct zchoprecord {
 // Chops the knives that the view's item filter passes; with nothing to
 // chop, 0 and a blank message code.
 bool ichop_knives(zdoc_tag* doc, zview_tag* view, const zchoprecord* chop);
-
-// Item numbers of the items of ":RULEPATH:RULE" in ascending order (at
-// most 2,900); how many were written.
-int igetrulepathitemnums(zdoc_tag* doc, int16_t* numbers);
-// Positions of a path's bridges; 0 without the path.
-int igetrulepathbridges(zdoc_tag* doc, int path, int max, float* positions);
-// Bridge width of a path; -1 without a rule path layer.
-int igetrulepathbriwidth(zdoc_tag* doc, int path, int* width);
-int igetrulepathattrs(zdoc_tag* doc, int path, int16_t* ruletype, int16_t* code2, int16_t* width, int* widthout);
-int irulepathcongruence(zdoc_tag* doc, int path, int16_t* numbers, zitem** list);
-int irulepathcongruence1(zdoc_tag* doc, int path, int all, zitem** list);
 
 // The start-up of the PDF library and the body of the tools' "always"
 // answers: 1.
@@ -60,9 +52,6 @@ int icheckcurlayer(zdoc_tag* doc, zview_tag* view, const zselitemref* entries, i
 int icheckdoubleknives(zdoc_tag* doc);
 // The same within the given tolerance.
 int icheckdoublelines(zdoc_tag* doc, float tolerance);
-// The section name "PATH<n>" of a rule path (16 bytes); 0 when the path or
-// the rule path layer is missing.
-int igetrulepathsecname(zdoc_tag* doc, int path, char* name);
 // 1 when the board caliper "CAL" differs (by more than 0.005) from the
 // counter's "CNTP.CAL"; the caliper into *caliper. No item list is handed
 // back yet (*items null). 0 when either is missing.
@@ -75,3 +64,69 @@ struct zseldata;
 // numbers divided by 100 into numbers separated by commas (each text 4,096
 // bytes at most, cut at a whole entry). Returns numbers.
 char* igetlayersontext(zdoc_tag* doc, const zseldata* filter, char* names, char* numbers);
+
+struct zitemchain;
+struct zplothints;
+
+// The named text file (mode 0) or workspace file (mode 2) found on the
+// search list: 1 and its full name in path (261 bytes), else 0 and the name
+// as given.
+int itextfileexists(const char* name, char* path);
+int iwspaceexists(const char* name, char* path);
+// Frees a list of item chains (the caller's head cleared).
+void ideleteitemchain(zitemchain** head);
+// Frees a list of congruent items; none back.
+zitem* idelconglist(zitem** list);
+// The items made for an older file version: rule types 187 and 185 of
+// lines, arcs and Beziers become 92 and 95 with pointage 2 up to version 3
+// (arcs 0.3556 smaller about their centres); section header codes 16, 17,
+// 18 become 7, 8, 10, and up to version 4 also 14, 15 become 10. Included
+// designs are left alone. 1 when anything changed, else 0.
+int iConvertToOldTypes(int version, zdoc_tag* doc);
+// Rebuilds the sheet sections from the sheet variables; a design without
+// ":SHEET" is left alone with a blank code.
+void ichangesheetsize(zdoc_tag* doc, zview_tag* view);
+// Makes the manufacturing document current again: with no embedded design
+// remembered, the current document; that document.
+zdoc_tag* isetmanufacturing();
+
+// The class of a rule type: 1 a cutting or creasing rule, 2 a
+// manufacturing line, 3 a rule of the eighth family, 0 none.
+int iisrule(int ruletype);
+// 2 for a rule type that carries no pointage, else 0 (also for codes
+// outside the table).
+int ihaspointage(int ruletype);
+
+// The gross and net area (holes taken off) of the loops that the design's
+// rules longer than 0.005 and passing its item filter form (gap 0.254), in
+// square world units, and copies of the loops' items appended to
+// *outlines; 1 when no part stayed open. A print item above 0 and layout
+// documents answer "NOTIMP".
+int icalcareah(zdoc_tag* doc, zview_tag* view, int printitem, float* area, float* netarea, zitem** outlines);
+
+// 1 when the rules of the entry's section that pass the filter (all without
+// one) close at least one loop (gaps up to 1.5875 bridged), else 0.
+int inogapexists(zdoc_tag* doc, zview_tag* view, const zseldata* filter, const zselitemref* section);
+
+// Undoes a double-knife fix of a layout: the entries of ":L1" other than
+// its one-ups go, the rules of type 99 of the designs after it in the
+// document chain are cut rules (1) again, and "LAY.KNIFE" becomes -1.
+// Without ":L1" nothing is done.
+void iundodoubleknife(zdoc_tag* doc);
+
+// ---- answered "NOTIMP": anomalies, check and filter command
+// data, rule-type flags, gaps and nicks, laser error fills
+int iGetAnomalies(zdoc_tag* doc, zview_tag* view, void* out);
+int iGetAllAnomalies(zdoc_tag* doc, zview_tag* view, int a, int b, int c);
+void iFixAnomalies(zdoc_tag* doc, zview_tag* view, int* which, void** list, int count);
+void ideleteanomalies(void** list);
+int iGetFilterCommandData(zdoc_tag* doc, zview_tag* view, void* data);
+int iResetFilterCommandData(zdoc_tag* doc, zview_tag* view, void* data, int mode);
+void* iDeleteCommandData(void* data);
+void iFreeImpAttrs(void* attrs);
+float iGetPathItem(void* nickpath, int a, int b, float c, float d, float e, float f, char* t1, char* t2, int g,
+                   float h, int i);
+int itrySetNicksPath(void* path, float a, float b, float c, float d, int e, float f, int g, float h, float i, int j,
+                     void* out);
+int iSetLaserErrorFills(zview_tag* view, int count, zitem** items);
+int iClearLaserErrorFills(zview_tag* view, int count, zplothints* hints);

@@ -3,16 +3,26 @@
 // the design-wide grain and side settings.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "core/geom/primitives.h"
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
+#include "core/model/filehelpers.h"
+#include "core/model/searchlist.h"
+#include "core/model/itemlist.h"
 #include "core/model/selitems.h"
 #include "iface/designvars.h"
 #include "iface/mfgtooling.h"
 #include "iface/selectionqueries.h"
 #include "iface/outputsections.h"
+#include "korvid/settings.h"
+#include "platform/base/paths.h"
 #include "tests/core/model/designfixture.h"
 
 namespace {
@@ -41,7 +51,7 @@ TEST_F(IfaceMfgTooling, EmptyAnswersWithoutTheirData) {
   int16_t numbers[4] = {7, 7, 7, 7};
   EXPECT_EQ(igetrulepathitemnums(&doc, numbers), 0);
   EXPECT_EQ(numbers[0], 7);
-  int width = 9;
+  float width = 9;
   EXPECT_EQ(igetrulepathbriwidth(&doc, 1, &width), -1);
   EXPECT_EQ(irulepathcongruence1(&doc, 1, 1, nullptr), 0);
   EXPECT_TRUE(msgok()) << "a design without rule paths is an empty answer";
@@ -171,6 +181,157 @@ TEST_F(IfaceMfgLayers, LayerContentsOrderAndCurrentLayer) {
   idelselitemlst_impl(&ref);
   setcurdoc(&doc);
   setcurview(&view);
+}
+
+}  // namespace
+
+namespace {
+
+class IfaceOldTypes : public DesignTest {};
+
+TEST_F(IfaceOldTypes, TypesAndHeaderCodesForOlderVersions) {
+  const struct {
+    int version;
+    int16_t from;
+    bool section;
+    int16_t want;
+  } cases[] = {
+      {3, 187, false, 92}, {3, 185, false, 95}, {4, 187, false, 187}, {2, 5, false, 5},
+      {5, 16, true, 7},    {5, 17, true, 8},    {5, 18, true, 10},    {4, 14, true, 10},
+      {4, 15, true, 10},   {5, 14, true, 14},   {3, 906, true, 906},
+  };
+  // Each case gets a section of its own: what earlier cases left is not
+  // looked at again.
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "version " << c.version << " code " << c.from);
+    const std::string path = ":G" + std::to_string(++n);
+    addsection(doc.rootsection, path.c_str() + 1, 100 * n, c.section ? c.from : 0);
+    zlineitem* l = newlinexy(0, 0, 1, 0);
+    l->itemnum = 100;
+    l->typecode = c.section ? 1 : c.from;
+    additemnode(&doc, l, sec(path.c_str()), nullptr);
+    const int result = iConvertToOldTypes(c.version, &doc);
+    if (c.want != c.from) {
+      EXPECT_EQ(result, 1);
+    }
+    if (c.section) {
+      EXPECT_EQ(sec(path.c_str())->header->classcode, c.want);
+      EXPECT_EQ(l->typecode, 1);
+    } else {
+      EXPECT_EQ(l->typecode, c.want);
+      if (c.want != c.from) {
+        EXPECT_EQ(l->pointage, 2);
+      }
+    }
+  }
+  // An arc of the newer type runs 0.3556 further in.
+  addsection(doc.rootsection, "ARC", 9000);
+  zlineitem* arc = newlinexy(0, 0, 1, 0);
+  arc->itemnum = 100;
+  arc->typecode = 185;
+  arc->geom.radius = 5.0f;
+  arc->geom.centrex = 0.0f;
+  arc->geom.centrey = 0.0f;
+  arc->geom.startx = 5.0f;
+  arc->geom.starty = 0.0f;
+  arc->geom.endx = 0.0f;
+  arc->geom.endy = 5.0f;
+  arc->geom.sweep = 1.5707964f;
+  additemnode(&doc, arc, sec(":ARC"), nullptr);
+  EXPECT_EQ(iConvertToOldTypes(2, &doc), 1);
+  EXPECT_EQ(arc->typecode, 95);
+  EXPECT_NEAR(arc->geom.radius, 4.6444f, 1e-4);
+  EXPECT_NEAR(arc->geom.endy, 4.6444f, 1e-4);
+  EXPECT_EQ(iConvertToOldTypes(9, &doc), 0) << "nothing left to convert";
+}
+
+}  // namespace
+
+namespace {
+
+// Text and workspace files are sought only in the search-list entries of
+// their own kind.
+TEST(IfaceLibFiles, TextAndWorkspaceFilesOnTheSearchList) {
+  zsearchentry* saved = getsearchlist();
+  setsearchlist(nullptr);
+  char tmpl[] = "/tmp/libfilesXXXXXX";
+  ASSERT_NE(::mkdtemp(tmpl), nullptr);
+  const std::string dir = tmpl;
+  std::filesystem::create_directories(dir + "/text");
+  std::filesystem::create_directories(dir + "/ws");
+  std::ofstream(dir + "/text/RULES.CMD") << "x";
+  std::ofstream(dir + "/ws/NEWDESDOC.QRD") << "x";
+  zsearchentry* list = nullptr;
+  addsearchentry((qb::fromsyspath(dir + "/text") + "\\").c_str(), "", kSearchText, &list, false);
+  addsearchentry((qb::fromsyspath(dir + "/ws") + "\\").c_str(), "", kSearchSkip, &list, false);
+  setsearchlist(list);
+
+  char path[kHelperPathSize];
+  EXPECT_EQ(itextfileexists("RULES.CMD", path), 1);
+  EXPECT_EQ(std::string(path), qb::fromsyspath(dir + "/text") + "\\RULES.CMD");
+  EXPECT_EQ(iwspaceexists("NEWDESDOC.QRD", path), 1);
+  EXPECT_EQ(std::string(path), qb::fromsyspath(dir + "/ws") + "\\NEWDESDOC.QRD");
+  EXPECT_EQ(itextfileexists("NEWDESDOC.QRD", path), 0) << "a workspace file is not a text file";
+  EXPECT_STREQ(path, "NEWDESDOC.QRD") << "the name as given";
+  EXPECT_EQ(iwspaceexists(nullptr, path), 0);
+
+  setsearchlist(saved);
+  iclearsearch_impl(&list);
+  std::filesystem::remove_all(dir);
+  clearmsg();
+}
+
+}  // namespace
+
+namespace {
+
+class IfaceDesignArea : public DesignTest {
+ protected:
+  void square(int first, float x0, float y0, float side, bool open = false) {
+    addline(doc.rootsection, first, x0, y0, x0 + side, y0);
+    addline(doc.rootsection, first + 1, x0 + side, y0, x0 + side, y0 + side);
+    addline(doc.rootsection, first + 2, x0 + side, y0 + side, x0, y0 + side);
+    if (!open) addline(doc.rootsection, first + 3, x0, y0 + side, x0, y0);
+  }
+};
+
+TEST_F(IfaceDesignArea, GrossAndNetAreaOfTheLoops) {
+  square(100, 0, 0, 10);
+  square(200, 4, 4, 2);
+  float gross = 0, net = 0;
+  zitem* outlines = nullptr;
+  EXPECT_EQ(icalcareah(&doc, &view, 0, &gross, &net, &outlines), 1);
+  EXPECT_NEAR(gross, 100.0f, 1e-3);
+  EXPECT_NEAR(net, 96.0f, 1e-3);
+  EXPECT_EQ(countlist(outlines), 8) << "both loops' items";
+  idelitemlist_impl(&outlines);
+  EXPECT_EQ(numbers(doc.rootsection).size(), 8u) << "the design is only read";
+  EXPECT_EQ(icalcareah(&doc, &view, 2, &gross, &net, nullptr), 0);
+  EXPECT_EQ(code(), "NOTIMP") << "print items are measured by the layout engine";
+  clearmsg();
+}
+
+TEST_F(IfaceDesignArea, NoGapWhenTheRulesClose) {
+  zselitemref entry{};
+  const auto closes = [&] {
+    initenviron(&doc, doc.rootsection, &entry.env);
+    return inogapexists(&doc, &view, nullptr, &entry);
+  };
+  EXPECT_EQ(closes(), 0) << "nothing to close";
+  addline(doc.rootsection, 100, 0, 0, 10, 0);
+  EXPECT_EQ(closes(), 0) << "a single open line";
+  square(200, 20, 0, 10);
+  EXPECT_EQ(closes(), 1);
+  EXPECT_EQ(numbers(doc.rootsection).size(), 5u) << "the design is only read";
+  EXPECT_TRUE(msgok());
+}
+
+TEST_F(IfaceDesignArea, AnOpenSideAnswersZero) {
+  square(100, 0, 0, 10, true);
+  float gross = 0, net = 0;
+  EXPECT_EQ(icalcareah(&doc, &view, 0, &gross, &net, nullptr), 0);
+  EXPECT_EQ(icalcareah(&doc, &view, 0, nullptr, nullptr, nullptr), 0);
 }
 
 }  // namespace

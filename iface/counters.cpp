@@ -1,0 +1,158 @@
+#include "iface/counters.h"
+
+#include <cstring>
+
+#include "core/lang/message.h"
+#include "core/mfg/mfgoutput.h"
+#include "core/model/chainselect.h"
+#include "core/model/doc.h"
+#include "core/model/item.h"
+#include "core/model/itemlist.h"
+#include "core/model/selfilter.h"
+#include "core/model/selitems.h"
+#include "core/model/sectiontree.h"
+#include "core/model/view.h"
+#include "iface/frame.h"
+#include "korvid/context.h"
+
+static_assert(sizeof(zlaserprocesshead) <= sizeof(zlaserprocesserrors), "the head lies inside the record");
+
+namespace {
+
+// Counter plates, steel counters and crease ends are made elsewhere and
+// not built yet.
+int pending() {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+void dropviewhints() {
+  if (zview_tag* v = getcurview()) v->hintsref = nullptr;
+}
+
+// Makes a steel counter around the maker: an empty error record over the
+// design's extent first, the view marked when no error was recorded.
+template <class F>
+void steelcounter(zdoc_tag* doc, zview_tag* view, zlaserprocesserrors* errors, F&& make) {
+  frbracket(doc, view, [&] {
+    dropviewhints();
+    zlaserprocesshead head{};
+    if (errors != nullptr) {
+      std::memcpy(&head, errors, sizeof head);
+      head.count = 0;
+      if (doc != nullptr && doc->rootsection != nullptr) head.extent = doc->rootsection->extent;
+      std::memcpy(errors, &head, sizeof head);
+    }
+    make();
+    if (errors != nullptr) std::memcpy(&head, errors, sizeof head);
+    if ((errors == nullptr || head.count == 0) && view != nullptr) {
+      view->refresh = 1;
+      view->rezoom = 0;
+    }
+  });
+}
+
+}  // namespace
+
+void imakecounter(zdoc_tag* doc, zview_tag* view, void*, int, int) {
+  frbracket(doc, view, [] {
+    dropviewhints();
+    pending();
+  });
+}
+
+void imakechamfer(zdoc_tag* doc, zview_tag* view, void*, int) {
+  frbracket(doc, view, [] { pending(); });
+}
+
+void iMakeSteelCounter(zdoc_tag* doc, zview_tag* view, void*, int, int, zlaserprocesserrors* errors) {
+  steelcounter(doc, view, errors, [] { pending(); });
+}
+
+void iMakeSteelCounterMfg(zdoc_tag* doc, zview_tag* view, void*, int, zlaserprocesserrors* errors) {
+  frbracket(doc, view, [&] {
+    if (errors != nullptr) {
+      zlaserprocesshead head{};
+      std::memcpy(&head, errors, sizeof head);
+      head.count = 0;
+      std::memcpy(errors, &head, sizeof head);
+    }
+    pending();
+  });
+}
+
+void* iAddMfgCounterLayer(zdoc_tag* doc) {
+  return frforward([&]() -> void* {
+    if (doc != nullptr) pending();
+    return nullptr;
+  });
+}
+
+int isavecounterparams(zdoc_tag* doc, zview_tag* view, void*) {
+  return frbracket(doc, view, [&] { return doc == nullptr ? 0 : pending(); });
+}
+
+int irescounterparams(zdoc_tag* doc, void*) {
+  return frforward([&] { return doc == nullptr ? 0 : pending(); });
+}
+
+int icheckmakecounter(zdoc_tag* doc) {
+  return frforward([&] {
+    if (doc == nullptr || doc->workenv.node == nullptr) return 0;
+    // The rules the current view shows when there is one, else all.
+    zview_tag* view = getcurview();
+    zseldata all{};
+    iinitseldata_impl(&all);
+    const bool own = view != nullptr && view->workenv.document == doc;
+    zselection lines{1, nullptr};
+    selectalllines(own ? &view->workenv : &doc->workenv, own ? &view->viewfilter : &all, &lines);
+    zitem* items = lines.refs != nullptr ? igetselitems_impl(&lines, 0, 1) : nullptr;
+    idelselitemlst_impl(&lines.refs);
+    idelseldata_impl(&all);
+    clearmsg();
+    int result = 0;
+    for (const zitem* i = items; i != nullptr && result != 1; i = i->next) {
+      if (i->type != ITEM_LINE && i->type != ITEM_BEZIER) continue;
+      const int16_t code = static_cast<const zitemhdr*>(i)->typecode;
+      if (code == 5) result = 1;
+      if (code == 6) result = 2;
+    }
+    idelitemlist_impl(&items);
+    return result;
+  });
+}
+
+zdoc_tag* iCounterSubtypeConflict(zdoc_tag* doc, const char*, void** record) {
+  return frforward([&]() -> zdoc_tag* {
+    if (record != nullptr) *record = nullptr;
+    if (doc != nullptr) pending();
+    return nullptr;
+  });
+}
+
+zdoc_tag* iCounterSubtypeConflictMfg(zdoc_tag* doc, void** record) {
+  return frforward([&]() -> zdoc_tag* {
+    if (record != nullptr) *record = nullptr;
+    if (doc != nullptr) pending();
+    return nullptr;
+  });
+}
+
+int iGetEmbedCounterLayers(zdoc_tag* doc, int*) {
+  return frforward([&] { return doc == nullptr ? 0 : pending(); });
+}
+
+int iSelectCreaseEnd(zdoc_tag* doc, int, int, int) {
+  return frforward([&] { return doc == nullptr ? 0 : pending(); });
+}
+
+float iDragCreaseEnd1(zdoc_tag* doc, void*, const zcoord_tag*, void*) {
+  return frforward([&] { return doc == nullptr ? 0.0f : static_cast<float>(pending()); });
+}
+
+zitem* iDdragCreaseEnd2(zdoc_tag* doc, int, float, void*) {
+  return frforward([&]() -> zitem* {
+    if (doc != nullptr) pending();
+    return nullptr;
+  });
+}

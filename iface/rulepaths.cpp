@@ -1,0 +1,1099 @@
+#include "iface/rulepaths.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "core/geom/bezierexpand.h"
+#include "core/geom/itemends.h"
+#include "core/geom/points.h"
+#include "core/geom/transform.h"
+#include "core/lang/message.h"
+#include "core/lang/varstore.h"
+#include "core/mfg/bridgedata.h"
+#include "core/mfg/bridging.h"
+#include "core/mfg/bridgepoints.h"
+#include "core/model/doc.h"
+#include "core/model/environ.h"
+#include "core/model/item.h"
+#include "core/model/itemlist.h"
+#include "core/model/plothints.h"
+#include "core/model/sectionpath.h"
+#include "core/model/sectiontree.h"
+#include "core/model/selitems.h"
+#include "core/model/undo.h"
+#include "core/model/undorecords.h"
+#include "core/style/rulekinds.h"
+#include "core/style/ruletypes.h"
+#include "iface/frame.h"
+
+namespace {
+
+constexpr float kSamePosition = 0.005f;
+constexpr float kCongruent = 0.0254f;
+
+// The rule section of the rule path layer, or none (the lookup's code
+// blanked: a design without the layer is an empty answer).
+zitemtree* rulesection(zdoc_tag* doc) {
+  if (doc == nullptr) return nullptr;
+  zenviron env{};
+  const bool found = igetsecenv_impl(doc, ":RULEPATH:RULE", &env) != 0 && env.node != nullptr;
+  clearmsg();
+  return found ? env.node : nullptr;
+}
+
+// The paths of the rule section in item-number order.
+std::vector<zitemtree*> pathsof(zitemtree* rule) {
+  std::vector<zitemtree*> out;
+  if (rule == nullptr) return out;
+  foreachsectionentry(rule, [&](zitemtree* n) {
+    if (n->header != nullptr && n->kind != TREE_INCLUDE) out.push_back(n);
+  });
+  return out;
+}
+
+zitemtree* findpath(zitemtree* rule, int path) {
+  for (zitemtree* n : pathsof(rule))
+    if (n->firstnum == path) return n;
+  return nullptr;
+}
+
+// The lines, arcs and Beziers of a path in item-number order; a leading
+// item of rule type 0 is the path's start marker and is not one of them.
+std::vector<zitem*> itemsof(zitemtree* path, zitem** marker = nullptr) {
+  std::vector<zitem*> out;
+  if (marker != nullptr) *marker = nullptr;
+  if (path == nullptr) return out;
+  foreachsectionentry(path, [&](zitemtree* n) {
+    if (n->kind == TREE_LEAF && n->item != nullptr && (n->item->type == ITEM_LINE || n->item->type == ITEM_BEZIER))
+      out.push_back(n->item);
+  });
+  if (!out.empty() && static_cast<zitemhdr*>(out.front())->typecode == 0) {
+    if (marker != nullptr) *marker = out.front();
+    out.erase(out.begin());
+  }
+  return out;
+}
+
+int subtypeof(const zitem* item) {
+  return item->type == ITEM_LINE ? asline(item)->bridgeset : asbezier(item)->flag;
+}
+
+// The expanded bridge record is big: one on the heap per use.
+std::unique_ptr<zbridgedata> bridgesof(const zitem* item) {
+  auto rec = std::make_unique<zbridgedata>();
+  std::memset(rec.get(), 0, sizeof(zbridgedata));
+  igetbridgedata_impl(item, rec.get());
+  return rec;
+}
+
+// Start and end (and for a Bezier its handles) of an item.
+int shapepoints(const zitem* item, zcoord_tag* p, float* radius) {
+  if (item->type == ITEM_LINE) {
+    const zgeomline& g = asline(item)->geom;
+    p[0] = {g.startx, g.starty};
+    p[1] = {g.endx, g.endy};
+    *radius = g.radius;
+    return 2;
+  }
+  const zbezieritem* b = asbezier(item);
+  for (int i = 0; i < 4; ++i) p[i] = b->p[i];
+  *radius = -1.0f;
+  return 4;
+}
+
+// Whether the second path is the first moved (no turn or mirror).
+bool congruent(const std::vector<zitem*>& a, const std::vector<zitem*>& b) {
+  if (a.empty() || a.size() != b.size()) return false;
+  zcoord_tag pa[4], pb[4];
+  float ra = 0, rb = 0;
+  shapepoints(a[0], pa, &ra);
+  shapepoints(b[0], pb, &rb);
+  const float dx = pb[0].x - pa[0].x, dy = pb[0].y - pa[0].y;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (a[i]->type != b[i]->type) return false;
+    const int n = shapepoints(a[i], pa, &ra);
+    shapepoints(b[i], pb, &rb);
+    if ((ra < 0) != (rb < 0) || (ra >= 0 && std::fabs(ra - rb) > kCongruent)) return false;
+    for (int k = 0; k < n; ++k)
+      if (std::fabs(pa[k].x + dx - pb[k].x) > kCongruent || std::fabs(pa[k].y + dy - pb[k].y) > kCongruent)
+        return false;
+  }
+  return true;
+}
+
+// The path and, with congruent set, every other path of its shape (the
+// path first).
+std::vector<zitemtree*> targets(zitemtree* rule, zitemtree* path, bool withcongruent) {
+  std::vector<zitemtree*> out{path};
+  if (!withcongruent) return out;
+  const std::vector<zitem*> shape = itemsof(path);
+  for (zitemtree* other : pathsof(rule))
+    if (other != path && congruent(shape, itemsof(other))) out.push_back(other);
+  return out;
+}
+
+// Changes of items and paths, undoable like a command's.
+class bridgechange {
+ public:
+  explicit bridgechange(zdoc_tag* doc)
+      : doc_(doc), opened_(doc->undo.stepopen == 0), recording_(doc->undo.recording) {}
+  // A step that was open already (a command running) stays open for it;
+  // a call that changed nothing leaves no step.
+  ~bridgechange() {
+    if (!started_) return;
+    doc_->undo.recording = opened_ ? 0 : recording_;
+    if (opened_) doc_->undo.stepopen = 0;
+  }
+  bridgechange(const bridgechange&) = delete;
+  bridgechange& operator=(const bridgechange&) = delete;
+  void set(zitemtree* path, zitem* item, const zbridgedata* rec) {
+    edit(path, item, [&] { setitembridges(rec, item); });
+  }
+  template <class F>
+  void edit(zitemtree* path, zitem* item, F&& change) {
+    start();
+    const int number = static_cast<zitemhdr*>(item)->itemnum;
+    undosaverangein(nullptr, doc_, path, number, number);
+    change();
+    undorecordrangein(nullptr, doc_, path, number, number);
+  }
+  void remove(zitemtree* section, int number) {
+    start();
+    undosaverangein(nullptr, doc_, section, number, number);
+    deleteitembynum(section, number);
+  }
+
+ private:
+  void start() {
+    if (started_) return;
+    started_ = true;
+    openundostep(doc_);
+  }
+  zdoc_tag* doc_;
+  bool opened_;
+  uint8_t recording_;
+  bool started_ = false;
+};
+
+// The bridges of a path, one that straddles a joint counted once (an
+// item whose first bridge reaches back over its start by more than 0.005
+// shares it with the item before), and the common width of the first item
+// that has bridges (0 without).
+int bridgecount(zitemtree* path, float* width) {
+  int count = 0;
+  bool found = false;
+  if (width != nullptr) *width = 0.0f;
+  for (zitem* item : itemsof(path)) {
+    if (item->type != ITEM_LINE) continue;
+    auto rec = bridgesof(item);
+    if (rec->count <= 0) continue;
+    count += rec->count;
+    const float first = bridgecentre(rec.get(), 0, itemlength(item));
+    const float half = (rec->varying != 0 ? rec->widths[0] : rec->width) / 2.0f;
+    if (half - kSamePosition > first) --count;
+    if (!found && width != nullptr) *width = rec->width;
+    found = true;
+  }
+  return count;
+}
+
+// Bridges of the rule paths that are made elsewhere: a design with the
+// layer learns they are not built.
+int pendingwithlayer(zdoc_tag* doc) {
+  if (rulesection(doc) == nullptr) return 0;
+  setmsg("NOTIMP");
+  return 0;
+}
+
+int pending() {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+// In the order of the record's fields.
+const char* const kParamNames[12] = {"OPTLV",  "REBRGE", "OUTSPL", "LD2TRL", "L2R",   "XPATH",
+                                     "CIRDIA", "ROTWID", "FLTHGT", "MXHOR",  "MXVER", "MKLEN"};
+
+}  // namespace
+
+int igetrulepathitemnums(zdoc_tag* doc, int16_t* numbers) {
+  return frforward([&] {
+    const std::vector<zitemtree*> paths = pathsof(rulesection(doc));
+    const int n = std::min(static_cast<int>(paths.size()), kMaxRulePathItems);
+    if (numbers != nullptr)
+      for (int i = 0; i < n; ++i) numbers[i] = paths[static_cast<size_t>(i)]->firstnum;
+    return n;
+  });
+}
+
+int igetrulepathtypes(zdoc_tag* doc, int16_t* types) {
+  return frforward([&] {
+    // Of each path the code of its last item with a positive code; each
+    // code once.
+    std::vector<int16_t> codes;
+    for (zitemtree* p : pathsof(rulesection(doc))) {
+      int16_t code = 0;
+      for (zitem* item : itemsof(p))
+        if (static_cast<zitemhdr*>(item)->typecode > 0) code = static_cast<zitemhdr*>(item)->typecode;
+      if (code > 0 && std::find(codes.begin(), codes.end(), code) == codes.end()) codes.push_back(code);
+    }
+    if (types != nullptr) std::copy(codes.begin(), codes.end(), types);
+    return static_cast<int>(codes.size());
+  });
+}
+
+int igetrulepathsecname(zdoc_tag* doc, int path, char* name) {
+  return frforward([&] {
+    if (name != nullptr) name[0] = '\0';
+    const zitemtree* p = findpath(rulesection(doc), path);
+    if (p == nullptr || name == nullptr) return 0;
+    int k = 0;
+    while (k < 10 && p->header->name[k] != ' ' && p->header->name[k] != '\0') {
+      name[k] = p->header->name[k];
+      ++k;
+    }
+    name[k] = '\0';
+    return k;
+  });
+}
+
+int igetrulepathbridges(zdoc_tag* doc, int path, int max, float* positions) {
+  return frforward([&] {
+    zitemtree* p = findpath(rulesection(doc), path);
+    if (p == nullptr || positions == nullptr) return 0;
+    int stored = 0;
+    float along = 0.0f;
+    for (zitem* item : itemsof(p)) {
+      const float length = itemlength(item);
+      if (item->type == ITEM_LINE) {
+        auto rec = bridgesof(item);
+        for (int i = 0; i < rec->count && i < kMaxBridges && stored < max; ++i) {
+          const float at = along + bridgecentre(rec.get(), i, length);
+          if (stored == 0 || at > positions[stored - 1] + kSamePosition) positions[stored++] = at;
+        }
+      }
+      along += length;
+    }
+    return stored;
+  });
+}
+
+int igetrulepathbriwidth(zdoc_tag* doc, int path, float* width) {
+  return frforward([&] {
+    if (width != nullptr) *width = 0.0f;
+    zitemtree* p = findpath(rulesection(doc), path);
+    return p == nullptr ? -1 : bridgecount(p, width);
+  });
+}
+
+int igetrulepathattrs(zdoc_tag* doc, int path, int16_t* ruletype, int16_t* subtype, int16_t* count, float* width) {
+  return frforward([&] {
+    if (ruletype != nullptr) *ruletype = -1;
+    if (subtype != nullptr) *subtype = 0;
+    if (count != nullptr) *count = 0;
+    if (width != nullptr) *width = 0.0f;
+    zitemtree* p = findpath(rulesection(doc), path);
+    const std::vector<zitem*> items = itemsof(p);
+    if (items.empty()) return 0;
+    const zitem* first = items.front();
+    if (ruletype != nullptr) *ruletype = static_cast<const zitemhdr*>(first)->typecode;
+    if (subtype != nullptr) *subtype = static_cast<int16_t>(subtypeof(first));
+    const int n = bridgecount(p, width);
+    if (count != nullptr) *count = static_cast<int16_t>(std::min(n, 32767));
+    return 1;
+  });
+}
+
+int isetrulepathbriwidth(zdoc_tag* doc, int path, float width, float /*unused*/, int congruent) {
+  return frforward([&] {
+    zitemtree* rule = rulesection(doc);
+    if (rule == nullptr) return 0;
+    zitemtree* p = findpath(rule, path);
+    if (p == nullptr) return 1;
+    bridgechange change(doc);
+    for (zitemtree* t : targets(rule, p, congruent != 0))
+      for (zitem* item : itemsof(t)) {
+        if (item->type != ITEM_LINE) continue;
+        auto rec = bridgesof(item);
+        if (rec->count <= 0) continue;
+        rec->width = width;
+        rec->varying = 0;
+        for (int i = 0; i < kMaxBridges; ++i) rec->widths[i] = width;
+        change.set(t, item, rec.get());
+      }
+    return 1;
+  });
+}
+
+int isetrulepathbrinumber(zdoc_tag* doc, int path, int number, float width, float /*unused*/, int congruent) {
+  return frforward([&] {
+    zitemtree* rule = rulesection(doc);
+    if (rule == nullptr) return 0;
+    zitemtree* p = findpath(rule, path);
+    if (p == nullptr) return 1;
+    float w = 0.0f;
+    bridgecount(p, &w);
+    if (width >= 0.0f) w = width;
+    const std::vector<zitemtree*> paths = targets(rule, p, congruent != 0);
+    std::vector<int> numbers;
+    for (zitemtree* t : paths) numbers.push_back(t->firstnum);
+    bridgechange change(doc);
+    for (int number_of_path : numbers) {
+      // Nodes may move when a start marker goes: the path is found anew.
+      zitemtree* t = findpath(rulesection(doc), number_of_path);
+      zitem* marker = nullptr;
+      itemsof(t, &marker);
+      if (marker != nullptr) {
+        change.remove(t, static_cast<zitemhdr*>(marker)->itemnum);
+        t = findpath(rulesection(doc), number_of_path);
+      }
+      std::vector<zitem*> lines;
+      for (zitem* item : itemsof(t))
+        if (item->type == ITEM_LINE) lines.push_back(item);
+      // One bridge at a time to the line whose spacing with one more stays
+      // widest; none once no spacing keeps 1.25 widths.
+      std::vector<int> counts(lines.size(), 0);
+      for (int k = 0; k < number; ++k) {
+        int best = -1;
+        float widest = w;
+        for (size_t i = 0; i < lines.size(); ++i) {
+          float spacing = itemlength(lines[i]) / static_cast<float>(counts[i] + 1);
+          const bool arc = asline(lines[i])->geom.radius > 0.0f;
+          if (arc && spacing > 1.25f * w) spacing = (spacing + 1.25f * w) / 2.0f;
+          if (spacing > widest) {
+            widest = spacing;
+            best = static_cast<int>(i);
+          }
+        }
+        if (best < 0 || widest < 1.25f * w || counts[static_cast<size_t>(best)] >= kMaxBridges) break;
+        ++counts[static_cast<size_t>(best)];
+      }
+      for (size_t i = 0; i < lines.size(); ++i) {
+        auto rec = bridgesof(lines[i]);
+        rec->kind = counts[i] > 0 ? 1 : 0;
+        rec->count = static_cast<int16_t>(counts[i]);
+        rec->varying = 0;
+        rec->width = w;
+        if (counts[i] > 0) setbridgelength(rec.get(), itemlength(lines[i]));
+        change.set(t, lines[i], rec.get());
+      }
+    }
+    return 1;
+  });
+}
+
+int iaddonebridgerulepath(zdoc_tag* doc, int path, const zpathbritune* settings, float width, float /*unused*/,
+                          int congruent) {
+  return frforward([&] {
+    zitemtree* rule = rulesection(doc);
+    if (rule == nullptr || settings == nullptr) return 0;
+    zitemtree* p = findpath(rule, path);
+    if (p == nullptr) return 0;
+    const std::vector<zitemtree*> found = targets(rule, p, congruent != 0);
+    const int count = static_cast<int>(found.size());
+    if (settings->mode != 0) return count;  // pitch mode bridges on its grid
+    // The longest item of the path (the first of equals) and its place.
+    const std::vector<zitem*> items = itemsof(p);
+    size_t place = items.size();
+    float length = 0.0f;
+    for (size_t i = 0; i < items.size(); ++i)
+      if (items[i]->type == ITEM_LINE && itemlength(items[i]) > length) {
+        place = i;
+        length = itemlength(items[i]);
+      }
+    if (place == items.size()) return count;
+    const float w = width > 0.0f ? width : bridgewidthbylength(&settings->bridging, length);
+    if (w == 0.0f || w > 0.8f * length) return count;
+    bridgechange change(doc);
+    for (zitemtree* t : found) {
+      const std::vector<zitem*> own = itemsof(t);
+      if (place >= own.size() || own[place]->type != ITEM_LINE) continue;
+      auto rec = bridgesof(own[place]);
+      rec->kind = 1;
+      rec->count = 1;
+      rec->varying = 0;
+      rec->width = w;
+      change.set(t, own[place], rec.get());
+    }
+    return count;
+  });
+}
+
+int irulepathcongruence(zdoc_tag* doc, int path, int16_t* numbers, zitem** list) {
+  return frforward([&] {
+    zitemtree* rule = rulesection(doc);
+    zitemtree* p = findpath(rule, path);
+    if (p == nullptr) return 0;
+    const std::vector<zitemtree*> all = targets(rule, p, true);
+    int copied = 0;
+    for (size_t i = 1; i < all.size(); ++i) {
+      if (numbers != nullptr) numbers[copied] = all[i]->firstnum;
+      if (list != nullptr)
+        for (zitem* item : itemsof(all[i])) appenditem(list, icopyitem_impl(item));
+      ++copied;
+    }
+    return copied;
+  });
+}
+
+int irulepathcongruence1(zdoc_tag* doc, int path, int all, zitem** list) {
+  return frforward([&] {
+    zitemtree* rule = rulesection(doc);
+    zitemtree* p = findpath(rule, path);
+    if (p == nullptr) return 0;
+    const std::vector<zitemtree*> paths = targets(rule, p, all != 0);
+    if (list != nullptr)
+      for (zitemtree* t : paths)
+        for (zitem* item : itemsof(t)) appenditem(list, icopyitem_impl(item));
+    return static_cast<int>(paths.size());
+  });
+}
+
+namespace {
+
+// Lengths are kept in millimetres, the variables in drawing units.
+float lengthscale(const zdoc_tag* doc) { return doc->unitscale - 1.0f > 0.005f ? 25.4f : 1.0f; }
+
+}  // namespace
+
+int igetrulepathparams(zdoc_tag* doc, zrulepathparams* params) {
+  return frforward([&] {
+    if (params == nullptr) return 0;
+    *params = zrulepathparams{};
+    if (doc == nullptr) return 0;
+    const float scale = lengthscale(doc);
+    float values[12] = {2, 1, 1, 0, 0, 0, 127.0f, 19.05f, 12.7f, 12.7f, 9.525f, 9.525f};
+    bool marklength = false;
+    char name[32];
+    for (int i = 0; i < 12; ++i) {
+      std::snprintf(name, sizeof name, "RLMAP.PARAM.%s", kParamNames[i]);
+      float v = 0.0f;
+      if (!varexists(doc, name) || getrealvarbyname(doc, name, &v) == 0) continue;
+      values[i] = i < 6 ? v : v * scale;
+      if (i == 11) marklength = true;
+    }
+    clearmsg();
+    for (int i = 0; i < 6; ++i) params->flags[i] = static_cast<int16_t>(std::trunc(values[i] + 0.5f));
+    params->circlediameter = values[6];
+    params->rotarywidth = values[7];
+    params->flatheight = values[8];
+    params->rotaryhorizontal = values[9];
+    params->flatvertical = values[10];
+    params->marklength = values[11];
+    return marklength ? 1 : 0;
+  });
+}
+
+int isetrulepathparams(zdoc_tag* doc, const zrulepathparams* params) {
+  return frforward([&] {
+    if (doc == nullptr || params == nullptr) return 0;
+    const float scale = lengthscale(doc);
+    const float values[12] = {float(params->flags[0]), float(params->flags[1]), float(params->flags[2]),
+                              float(params->flags[3]), float(params->flags[4]), float(params->flags[5]),
+                              params->circlediameter / scale, params->rotarywidth / scale,
+                              params->flatheight / scale,     params->rotaryhorizontal / scale,
+                              params->flatvertical / scale,   params->marklength / scale};
+    if (definevarbyname(doc, "RLMAP.") == 0 || definevarbyname(doc, "RLMAP.PARAM.") == 0) return 0;
+    char name[32];
+    int stored = 0;
+    for (int i = 0; i < 12; ++i) {
+      std::snprintf(name, sizeof name, "RLMAP.PARAM.%s", kParamNames[i]);
+      stored = setrealvarbyname(doc, name, values[i]);
+    }
+    return stored != 0 ? 1 : 0;
+  });
+}
+
+int isetrulepathtype(zdoc_tag* doc, int path, int ruletype, int subtype, int pointage, int congruent) {
+  return frforward([&] {
+    zitemtree* rule = rulesection(doc);
+    zitemtree* p = findpath(rule, path);
+    if (p == nullptr) return 0;
+    const std::vector<zitemtree*> paths = targets(rule, p, congruent != 0);
+    bridgechange change(doc);
+    for (zitemtree* t : paths)
+      for (zitem* item : itemsof(t))
+        change.edit(t, item, [&] {
+          zitemhdr* h = static_cast<zitemhdr*>(item);
+          h->typecode = static_cast<int16_t>(ruletype);
+          if (item->type == ITEM_LINE) {
+            asline(item)->pointage = static_cast<int16_t>(pointage);
+            asline(item)->bridgeset = static_cast<uint8_t>(subtype);
+          } else {
+            asbezier(item)->pointage = static_cast<int16_t>(pointage);
+            asbezier(item)->flag = static_cast<uint8_t>(subtype);
+          }
+        });
+    return static_cast<int>(paths.size());
+  });
+}
+
+int irulepathplothints(zdoc_tag* doc, int path, int /*unused*/, zplothints* hints) {
+  return frforward([&] {
+    zitemtree* rule = rulesection(doc);
+    zitemtree* p = findpath(rule, path);
+    if (p == nullptr) return 0;
+    const std::vector<zitemtree*> paths = targets(rule, p, true);
+    if (hints != nullptr) {
+      // Extents the record held are given back, not dropped.
+      iclearplothints_impl(hints);
+      iinitplothints_impl(hints);
+      for (zitemtree* t : paths) iaddplothintsextent_impl(hints, &t->extent);
+    }
+    return static_cast<int>(paths.size());
+  });
+}
+
+namespace {
+
+int basetypeorder(int16_t base) {
+  constexpr int16_t kFirst[] = {1, 93, 94, 96, 218};
+  for (int i = 0; i < 5; ++i)
+    if (kFirst[i] == base) return i - 5;
+  return base;
+}
+
+bool rulebefore(const zruletypedata& a, const zruletypedata& b) {
+  const int ba = basetypeorder(a.basetype), bb = basetypeorder(b.basetype);
+  if (ba != bb) return ba < bb;
+  if (a.pointage != b.pointage) return a.pointage < b.pointage;
+  if (a.code != b.code) return a.code < b.code;
+  return a.subtype < b.subtype;
+}
+
+struct zrulecollect {
+  zdoc_tag* doc;
+  std::vector<zruletypedata> found;
+  size_t capacity;
+  bool overflow = false;
+
+  void add(const zitem* item) {
+    const int16_t c = static_cast<const zitemhdr*>(item)->typecode;
+    if (getrulekind(c) != 1) return;
+    zruletypedata e{};
+    e.pointage = item->type == ITEM_LINE ? asline(item)->pointage : asbezier(item)->pointage;
+    e.subtype = static_cast<uint8_t>(subtypeof(item));
+    if (isspecialcode(c)) {
+      char var[32];
+      std::snprintf(var, sizeof var, "TYPES.TP%d.NAME$", c - 40);
+      if (!varexists(doc, var) || gettextvarbyname(doc, var, e.name, sizeof e.name - 1) == 0 || e.name[0] == '\0')
+        return;
+      std::snprintf(var, sizeof var, "TYPES.TP%d.GENTP", c - 40);
+      float gen = 0.0f;
+      if (varexists(doc, var)) getrealvarbyname(doc, var, &gen);
+      e.code = -1;
+      e.basetype = static_cast<int16_t>(gen);
+    } else {
+      e.code = c;
+      e.basetype = c;
+    }
+    for (const zruletypedata& f : found) {
+      const bool same = e.code == -1 ? f.code == -1 && std::strcmp(f.name, e.name) == 0
+                                     : f.code == e.code && f.pointage == e.pointage && f.subtype == e.subtype;
+      if (same) return;
+    }
+    if (found.size() < capacity) {
+      found.push_back(e);
+    } else {
+      overflow = true;
+    }
+  }
+
+  void walk(const zitemtree* node) {
+    if (node == nullptr) return;
+    if (node->kind == TREE_LEAF) {
+      if (node->item != nullptr && (node->item->type == ITEM_LINE || node->item->type == ITEM_BEZIER)) add(node->item);
+      return;
+    }
+    if (node->header != nullptr) {
+      if (node->kind == TREE_INCLUDE || node->header->placement != nullptr) return;
+      const int cls = node->header->classcode;
+      if (cls >= 3 && cls <= 999) return;
+    }
+    walk(node->left);
+    walk(node->right);
+  }
+};
+
+}  // namespace
+
+int igetruletypedata(zdoc_tag* doc, int capacity, zruletypedata* out) {
+  return frforward([&] {
+    if (doc == nullptr || capacity < 0) return 0;
+    zrulecollect c{doc, {}, static_cast<size_t>(capacity)};
+    for (const char* layer : {":L1", ":DIE", ":STRIP"}) {
+      zenviron env{};
+      const bool found = igetsecenv_impl(doc, layer, &env) != 0 && env.node != nullptr;
+      clearmsg();
+      if (!found) continue;
+      // The layer's own class does not keep it out; its sections' do.
+      c.walk(env.node->left);
+      c.walk(env.node->right);
+    }
+    clearmsg();
+    std::stable_sort(c.found.begin(), c.found.end(), rulebefore);
+    if (out != nullptr) std::copy(c.found.begin(), c.found.end(), out);
+    return c.overflow ? -1 : static_cast<int>(c.found.size());
+  });
+}
+
+namespace {
+
+struct zpathbridge {
+  int number = 0;        // from 1; 0 without a bridge
+  float position = 0.0f; // along the path
+  float width = 0.0f;    // its item's common width
+  zcoord_tag point{};
+};
+
+// The bridge whose centre lies nearest the point (strictly nearer than the
+// ones before); bridges counted in item order.
+zpathbridge nearestpathbridge(zitemtree* path, const zcoord_tag& point) {
+  zpathbridge best;
+  float bestdist = 0.0f;
+  float start = 0.0f;
+  int number = 0;
+  for (zitem* item : itemsof(path)) {
+    const float length = itemlength(item);
+    if (item->type == ITEM_LINE) {
+      auto rec = bridgesof(item);
+      const zgeomline& g = asline(item)->geom;
+      for (int i = 0; i < rec->count && i < kMaxBridges; ++i) {
+        ++number;
+        const float at = bridgecentre(rec.get(), i, length);
+        zcoord_tag c{};
+        ipointonline_impl(&g, at, &c);
+        const float d = std::hypot(c.x - point.x, c.y - point.y);
+        if (best.number == 0 || d < bestdist) {
+          best = {number, start + at, rec->width, c};
+          bestdist = d;
+        }
+      }
+    }
+    start += length;
+  }
+  return best;
+}
+
+// The direction of a line or arc at a point on it: on an arc square to the
+// radius, turning with the sweep.
+float tangentat(const zgeomline& g, const zcoord_tag& at) {
+  if (g.radius <= 0.0f) return std::atan2(g.endy - g.starty, g.endx - g.startx);
+  const float rx = at.x - g.centrex, ry = at.y - g.centrey;
+  return g.sweep >= 0.0f ? std::atan2(rx, -ry) : std::atan2(-rx, ry);
+}
+
+// The foot of the point on the path and its position along it; false for
+// a path without lines.
+bool projectonpath(zitemtree* path, const zcoord_tag& point, float* position, zcoord_tag* foot,
+                   const zitem** onitem = nullptr, float* local = nullptr) {
+  bool found = false;
+  float bestdist = 0.0f;
+  float start = 0.0f;
+  for (zitem* item : itemsof(path)) {
+    const float length = itemlength(item);
+    if (item->type == ITEM_LINE) {
+      const zgeomline& g = asline(item)->geom;
+      zcoord_tag near{};
+      float at = 0.0f, side = 0.0f;
+      iprojpoint_impl(point, &g, &near, &at, &side);
+      if (at < 0.0f || at > length) {
+        // Off the item: the nearer of its ends.
+        zcoord_tag a{g.startx, g.starty}, b{g.endx, g.endy};
+        const bool toend = std::hypot(b.x - point.x, b.y - point.y) < std::hypot(a.x - point.x, a.y - point.y);
+        at = toend ? length : 0.0f;
+        near = toend ? b : a;
+      }
+      const float d = std::hypot(near.x - point.x, near.y - point.y);
+      if (!found || d < bestdist) {
+        found = true;
+        bestdist = d;
+        *position = start + at;
+        *foot = near;
+        if (onitem != nullptr) *onitem = item;
+        if (local != nullptr) *local = at;
+      }
+    }
+    start += length;
+  }
+  return found;
+}
+
+}  // namespace
+
+float itangentangleonpath(zdoc_tag* doc, int path, const zcoord_tag* point, zcoord_tag* foot) {
+  return frforward([&] {
+    zitemtree* p = findpath(rulesection(doc), path);
+    if (p == nullptr || point == nullptr) return 0.0f;
+    float position = 0.0f, at = 0.0f;
+    zcoord_tag f{};
+    const zitem* item = nullptr;
+    if (!projectonpath(p, *point, &position, &f, &item, &at)) return 0.0f;
+    if (foot != nullptr) *foot = f;
+    return tangentat(asline(item)->geom, f);
+  });
+}
+
+int igetbridgestartpos(zdoc_tag* doc, int path, zcoord_tag* start, zcoord_tag* end, zcoord_tag* marker,
+                       float* startangle, float* endangle, float* markerangle) {
+  return frforward([&] {
+    zitemtree* p = findpath(rulesection(doc), path);
+    zitem* mark = nullptr;
+    const std::vector<zitem*> items = itemsof(p, &mark);
+    if (items.empty() || items.front()->type != ITEM_LINE || items.back()->type != ITEM_LINE) return 0;
+    const zgeomline& first = asline(items.front())->geom;
+    const zgeomline& last = asline(items.back())->geom;
+    if (start != nullptr) *start = {first.startx, first.starty};
+    if (end != nullptr) *end = {last.endx, last.endy};
+    if (startangle != nullptr) *startangle = tangentat(first, {first.startx, first.starty});
+    if (endangle != nullptr) *endangle = tangentat(last, {last.endx, last.endy});
+    if (mark == nullptr || mark->type != ITEM_LINE) return 0;
+    const zcoord_tag at{asline(mark)->geom.startx, asline(mark)->geom.starty};
+    float position = 0.0f;
+    zcoord_tag foot{};
+    const zitem* on = nullptr;
+    float local = 0.0f;
+    if (marker != nullptr) *marker = at;
+    if (markerangle != nullptr && projectonpath(p, at, &position, &foot, &on, &local))
+      *markerangle = tangentat(asline(on)->geom, foot);
+    return 1;
+  });
+}
+
+int inearestrulepathbridge(zdoc_tag* doc, int path, const zcoord_tag* point, float tolerance, zcoord_tag* found,
+                           float* width) {
+  return frforward([&] {
+    if (width != nullptr) *width = 0.0f;
+    zitemtree* p = findpath(rulesection(doc), path);
+    if (p == nullptr || point == nullptr) return 0;
+    const zpathbridge b = nearestpathbridge(p, *point);
+    if (b.number == 0) return 0;
+    if (found != nullptr) *found = b.point;
+    if (width != nullptr) *width = b.width;
+    float q = 0.0f;
+    zcoord_tag foot{};
+    if (!projectonpath(p, *point, &q, &foot)) return 0;
+    const float along = std::max(std::fabs(b.position - q) - b.width / 2.0f, 0.0f);
+    const float across = std::hypot(point->x - foot.x, point->y - foot.y);
+    return std::hypot(along, across) < tolerance ? b.number : 0;
+  });
+}
+
+int ideleterulepathbridge(zdoc_tag* doc, int path, int congruent, const zcoord_tag* point) {
+  return frforward([&] {
+    zitemtree* rule = rulesection(doc);
+    zitemtree* p = findpath(rule, path);
+    if (p == nullptr || point == nullptr) return 0;
+    const zpathbridge b = nearestpathbridge(p, *point);
+    if (b.number == 0 || b.width == 0.0f) return 0;
+    const float reach = b.width / 2.0f - kSamePosition;
+    int deleted = 0;
+    bridgechange change(doc);
+    for (zitemtree* t : targets(rule, p, congruent != 0)) {
+      float start = 0.0f;
+      for (zitem* item : itemsof(t)) {
+        const float length = itemlength(item);
+        const float at = b.position - start;
+        start += length;
+        if (item->type != ITEM_LINE || at <= -reach || at >= length + reach) continue;
+        auto rec = bridgesof(item);
+        if (rec->count <= 0) continue;
+        setbridgelength(rec.get(), length);
+        // The bridge of the item nearest the position goes (a bridge over a
+        // joint is on both items).
+        int nearest = 0;
+        for (int i = 1; i < rec->count; ++i)
+          if (std::fabs(rec->centres[i] - at) < std::fabs(rec->centres[nearest] - at)) nearest = i;
+        for (int i = nearest; i + 1 < rec->count; ++i) {
+          rec->centres[i] = rec->centres[i + 1];
+          rec->widths[i] = rec->widths[i + 1];
+        }
+        --rec->count;
+        if (rec->count == 0) rec->kind = 0;
+        change.set(t, item, rec.get());
+        ++deleted;
+      }
+    }
+    return deleted > 0 ? 1 : 0;
+  });
+}
+
+// Pits and tabs lie on the pitch grid along the bent rule, which needs the
+// rule length table of the bend allowance: in mode 0 there are none, pitch
+// mode is not built.
+int igetrulepathnpits(zdoc_tag* doc, int path, const zpathbritune* settings, float /*stretch*/) {
+  return frforward([&] {
+    if (settings == nullptr || findpath(rulesection(doc), path) == nullptr || settings->mode == 0) return 0;
+    return pending();
+  });
+}
+
+int igetrulepathpitpos(zdoc_tag* doc, int path, const zpathbritune* settings, float stretch, int pit,
+                       zcoord_tag* /*point*/, float* angle) {
+  return frforward([&] {
+    if (angle != nullptr) *angle = 0.0f;
+    return pit <= 0 ? 0 : igetrulepathnpits(doc, path, settings, stretch);
+  });
+}
+
+int igetrulepathntabs(zdoc_tag* doc, int path, const zpathbritune* settings, float stretch) {
+  return frforward([&] { return igetrulepathnpits(doc, path, settings, stretch); });
+}
+
+zitem* igetrulepathtaboutline(zdoc_tag* doc, int path, const zpathbritune* settings, float stretch, int /*tab*/,
+                              float /*band*/) {
+  return frforward([&]() -> zitem* {
+    igetrulepathnpits(doc, path, settings, stretch);
+    return nullptr;
+  });
+}
+
+int igettoothcenterproperty1(zdoc_tag* doc, int path, const zpathbritune* settings, int16_t* startkind,
+                             int16_t* tooth) {
+  return frforward([&] {
+    if (settings == nullptr || itemsof(findpath(rulesection(doc), path)).empty()) return 0;
+    if (settings->mode == 0) {
+      if (startkind != nullptr) *startkind = -1;
+      if (tooth != nullptr) *tooth = -1;
+      return 0;
+    }
+    return pending();
+  });
+}
+
+int igettoothcenterproperty(zdoc_tag* doc, zitem* /*selection*/, const zpathbritune* settings, int16_t* startkind,
+                            int16_t* tooth) {
+  return frforward([&] {
+    if (settings == nullptr || rulesection(doc) == nullptr) return 0;
+    if (settings->mode == 0) {
+      if (startkind != nullptr) *startkind = -1;
+      if (tooth != nullptr) *tooth = -1;
+      return 0;
+    }
+    return pending();
+  });
+}
+
+// ---- not built yet: their bodies route, split, join and bridge paths
+
+void imakerulepathlayer(zdoc_tag* doc, zview_tag* view, int, int, int, void*, int, void*, zitem*) {
+  frbracket(doc, view, [] { pending(); });
+}
+
+void igetrulepathlist(zdoc_tag* doc, zview_tag* view, const zselitemref* rules, int16_t* paths, int* count) {
+  frbracket(doc, view, [&] {
+    if (count != nullptr) *count = 0;
+    zitemtree* rule = rulesection(doc);
+    if (rule == nullptr || paths == nullptr || count == nullptr) return;
+    std::vector<int16_t> found;
+    auto add = [&](int16_t number) {
+      if (std::find(found.begin(), found.end(), number) == found.end() &&
+          static_cast<int>(found.size()) < kMaxRulePathItems)
+        found.push_back(number);
+    };
+    // Only whole paths picked in the rule section count; nothing below a
+    // path is looked at.
+    for (const zselitemref* e = rules; e != nullptr; e = e->next) {
+      if (e->env.node != rule) continue;
+      for (zitemtree* p : pathsof(rule))
+        for (const zitemrangenode* r = e->ranges; r != nullptr; r = r->next)
+          if (p->firstnum >= r->from && p->firstnum <= r->to) add(p->firstnum);
+    }
+    std::sort(found.begin(), found.end());
+    std::copy(found.begin(), found.end(), paths);
+    *count = static_cast<int>(found.size());
+  });
+}
+
+int ideleteRulepath(zdoc_tag* doc, int path, int repeat) {
+  return frforward([&] {
+    zitemtree* rule = rulesection(doc);
+    zitemtree* p = findpath(rule, path);
+    if (p == nullptr) return 0;
+    std::vector<int> numbers;
+    for (zitemtree* t : targets(rule, p, repeat != 0)) numbers.push_back(t->firstnum);
+    bridgechange change(doc);
+    for (int number : numbers) {
+      // Nodes of the section may move as it shrinks: found anew each time.
+      rule = rulesection(doc);
+      if (rule == nullptr) break;
+      change.remove(rule, number);
+    }
+    return static_cast<int>(numbers.size());
+  });
+}
+
+int ijoinrulepaths(zdoc_tag* doc, int, int, const zpathbritune*, float, int) {
+  return frforward([&] { return pendingwithlayer(doc); });
+}
+
+int isplitrulepath(zdoc_tag* doc, int, const zcoord_tag*, int, float, const zpathbritune*, float, int, char* newpath) {
+  if (newpath != nullptr) newpath[0] = '\0';
+  return frforward([&] { return pendingwithlayer(doc); });
+}
+
+int ibridgerulepaths(zdoc_tag* doc, const zpathbritune*, float, float, const zselitemref*) {
+  return frforward([&] { return pendingwithlayer(doc); });
+}
+
+int ibridgerulepathstype(zdoc_tag* doc, const zpathbritune*, float, float, int) {
+  return frforward([&] { return pendingwithlayer(doc); });
+}
+
+void* irebridgerulepath(zdoc_tag* doc, int, const zpathbritune*, float, int) {
+  return frforward([&]() -> void* {
+    pendingwithlayer(doc);
+    return nullptr;
+  });
+}
+
+void* iBridgeRulePathHoles(zdoc_tag* doc, int16_t*, float*, int) {
+  return frforward([&]() -> void* {
+    pendingwithlayer(doc);
+    return nullptr;
+  });
+}
+
+int iCheckRulePathBridges(zdoc_tag* doc, int, void*, void*) {
+  return frbracket(doc, nullptr, [&] { return pendingwithlayer(doc); });
+}
+
+int iaddrulepathbridge(zdoc_tag* doc, int, int, const zcoord_tag*, float, int) {
+  return frforward([&] { return pendingwithlayer(doc); });
+}
+
+int ialignrulepathbridge(zdoc_tag* doc, int, int, const zpathbritune*, float, const zcoord_tag*, const zcoord_tag*) {
+  return frforward([&] { return pendingwithlayer(doc); });
+}
+
+int inearestbridgeoutline(zdoc_tag* doc, int, const zcoord_tag*, const zpathbritune*, float, float, float) {
+  return frforward([&] { return pendingwithlayer(doc); });
+}
+
+void* igetbridgeoutline(zdoc_tag* doc, int, int, float) {
+  return frforward([&]() -> void* {
+    pendingwithlayer(doc);
+    return nullptr;
+  });
+}
+
+int isetbridgestartpos(zdoc_tag* doc, const zcoord_tag*, void*, float, int, int) {
+  return frforward([&] { return pendingwithlayer(doc); });
+}
+
+int iaddleadhole(zdoc_tag* doc, const char*, const zcoord_tag*, float, int, void*) {
+  return frforward([&] { return pendingwithlayer(doc); });
+}
+
+int ideleteleadhole(zdoc_tag* doc, const char*, void*) {
+  return frforward([&] { return pendingwithlayer(doc); });
+}
+
+int ireverseleadhole(zdoc_tag* doc, const char*, void*) {
+  return frforward([&] { return pendingwithlayer(doc); });
+}
+
+int idragleadhole(zdoc_tag* doc, const char*, const zcoord_tag*, zitem** points, float*) {
+  return frforward([&] {
+    if (points != nullptr) *points = nullptr;
+    return pendingwithlayer(doc);
+  });
+}
+
+bool iaddRulepathMark(zdoc_tag* doc, zview_tag* view, zitem*) {
+  return frbracket(doc, view, [] { return pending() != 0; });
+}
+
+void* isnapRulepathMarkPos(zdoc_tag* doc, zview_tag* view, int, int, const zcoord_tag*, float, void*, int, float) {
+  return frbracket(doc, view, [&]() -> void* {
+    pendingwithlayer(doc);
+    return nullptr;
+  });
+}
+
+int igetFirstWrapPath(zdoc_tag* doc, const zcoord_tag*, float, int16_t* first, int16_t* second) {
+  return frforward([&] {
+    if (first != nullptr) *first = 0;
+    if (second != nullptr) *second = 0;
+    return pendingwithlayer(doc);
+  });
+}
+
+int igetSecondWrapPath(zdoc_tag* doc, const zcoord_tag*, float, int, int16_t* second) {
+  return frforward([&] {
+    if (second != nullptr) *second = 0;
+    return pendingwithlayer(doc);
+  });
+}
+
+int igetWrapSnapPositions(zdoc_tag* doc, int, int, float, int, void*, float*) {
+  return frforward([&] { return pendingwithlayer(doc); });
+}
+
+zitem* iSnapWrapPos(zdoc_tag* doc, void*, void*, int, int, float, float, const zcoord_tag*, void*, int, float, int) {
+  return frforward([&]() -> zitem* {
+    pendingwithlayer(doc);
+    return nullptr;
+  });
+}
+
+int iChangeWrapPoint(zdoc_tag* doc, zview_tag* view, int, int, const zcoord_tag*, void*, void*, float, int) {
+  return frbracket(doc, view, [&] { return pendingwithlayer(doc); });
+}
+
+namespace {
+
+// The number (from 1) of the centre nearest the point among count centres
+// of the line, the first of equals; its point. 0, the point untouched,
+// without one.
+template <class Skip>
+int nearestcentre(const zgeomline& g, const float* centres, int count, const zcoord_tag* point, zcoord_tag* found,
+                  Skip skip) {
+  int best = 0;
+  float bestdist = 0.0f;
+  zcoord_tag bestpoint{};
+  for (int i = 0; i < count; ++i) {
+    if (skip(i)) continue;
+    zcoord_tag c{};
+    ipointonline_impl(&g, centres[i], &c);
+    const float d = std::hypot(c.x - point->x, c.y - point->y);
+    if (best == 0 || d < bestdist) {
+      best = i + 1;
+      bestdist = d;
+      bestpoint = c;
+    }
+  }
+  if (best != 0 && found != nullptr) *found = bestpoint;
+  return best;
+}
+
+}  // namespace
+
+int igetnearestbridge(const zitem* item, const zcoord_tag* point, zcoord_tag* found) {
+  return frforward([&] {
+    if (item == nullptr || point == nullptr || item->type != ITEM_LINE) return 0;
+    auto rec = bridgesof(item);
+    const zgeomline& g = asline(item)->geom;
+    const int count = std::min<int>(rec->count, kMaxBridges);
+    std::vector<float> centres(static_cast<size_t>(std::max(count, 0)));
+    for (int i = 0; i < count; ++i) centres[static_cast<size_t>(i)] = bridgecentre(rec.get(), i, g.length);
+    return nearestcentre(g, centres.data(), count, point, found, [](int) { return false; });
+  });
+}
+
+int igetnearestnick(const zitem* item, const zcoord_tag* point, zcoord_tag* found) {
+  return frforward([&] {
+    if (item == nullptr || point == nullptr || item->type != ITEM_LINE) return 0;
+    auto rec = bridgesof(item);
+    const int count = std::min<int>(rec->nickcount, kMaxNicks);
+    return nearestcentre(asline(item)->geom, rec->nickcentres, count, point, found, [](int) { return false; });
+  });
+}
+
+int igetnearestnick2(zdoc_tag* doc, zview_tag* view, int, float, int, int, int) {
+  return frbracket(doc, view, [&] { return doc == nullptr ? 0 : pending(); });
+}

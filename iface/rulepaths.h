@@ -1,0 +1,202 @@
+// Exported services of rule paths: the paths along which steel rule is
+// routed (sub-sections of ":RULEPATH:RULE", one per path, a path named by
+// its item number there), their bridges, pits, tabs, lead holes, marks and
+// wrap points. A question about a design without a rule path layer gets an
+// empty answer, not a message.
+#pragma once
+
+#include <cstdint>
+
+#include "core/geom/geomtypes.h"
+#include "core/model/doc.h"
+
+struct zdoc_tag;
+struct zview_tag;
+struct zitem;
+struct zselitemref;
+struct zplothints;
+
+// The rule path parameters. Lengths in millimetres (the variables
+// "RLMAP.PARAM.<name>" hold drawing units).
+struct zrulepathparams {
+  int16_t flags[6];  // "OPTLV", "REBRGE", "OUTSPL", "LD2TRL", "L2R", "XPATH"
+  float circlediameter;    // "CIRDIA"
+  float rotarywidth;       // "ROTWID"
+  float flatheight;        // "FLTHGT"
+  float rotaryhorizontal;  // "MXHOR"
+  float flatvertical;      // "MXVER"
+  float marklength;        // "MKLEN"
+};
+// The bridging parameters of rule paths: mode 0 places bridges by the
+// bridging settings, any other mode on a pitch grid along the bent rule.
+struct zpathbritune {
+  uint16_t mode;
+  zbritune bridging;
+  float pitch;
+  float pitchdivisor;
+  float thickness;
+  float bridgewidth;
+  int16_t enddistance;  // in pitches
+  int16_t spacing;      // in pitches, less one
+  int16_t clearance;    // in pitches
+  int16_t toothcentre;  // nonzero: bridges on whole pitches
+  int16_t nocentring;
+  char rulelength[4096];  // expression of the bend allowance
+};
+
+constexpr int kMaxRulePathItems = 2900;
+
+// One distinct rule of the die layers: a special rule (rule types 41..79)
+// has code -1, its generic type as base type and its name; any other rule
+// its rule type as code and base type and an empty name.
+struct zruletypedata {
+  int16_t code;
+  int16_t basetype;
+  int16_t pointage;
+  uint8_t subtype;
+  char name[81];
+};
+
+// Item numbers of the paths of ":RULEPATH:RULE" in ascending order (at
+// most 2,900); how many were written.
+int igetrulepathitemnums(zdoc_tag* doc, int16_t* numbers);
+// Each distinct rule type the paths carry (of each path that of its last
+// item with a positive type, paths in number order); how many.
+int igetrulepathtypes(zdoc_tag* doc, int16_t* types);
+// The section name of a path up to its first blank (at most 10 characters
+// and a terminator); its length, 0 and an empty name when it is missing.
+int igetrulepathsecname(zdoc_tag* doc, int path, char* name);
+// Centre positions of a path's bridges along it from its start (items in
+// number order); a position is kept while fewer than max are and when it
+// lies more than 0.005 beyond the one kept before; how many were kept.
+int igetrulepathbridges(zdoc_tag* doc, int path, int max, float* positions);
+// The number of a path's bridges (one straddling a joint counted once) and
+// the common width of its first bridged item; -1 without the rule path
+// layer or the path.
+int igetrulepathbriwidth(zdoc_tag* doc, int path, float* width);
+// The rule type and subtype of the path's first item and its bridge count
+// and width as igetrulepathbriwidth gives them; 1, or 0 when the path or
+// its items are missing (-1 and 0 then).
+int igetrulepathattrs(zdoc_tag* doc, int path, int16_t* ruletype, int16_t* subtype, int16_t* count, float* width);
+// Every bridge of the path (and of its congruent paths when congruent is
+// set) gets the width, with undo. 1 with the rule path layer (also when no
+// path matched), else 0.
+int isetrulepathbriwidth(zdoc_tag* doc, int path, float width, float unused, int congruent);
+// The path (and its congruent paths) loses its start marker and bridges
+// and gets up to number bridges, one at a time on the line whose spacing
+// stays widest while it keeps 1.25 widths; a width of 0 or more replaces
+// the current width. 1 with the rule path layer, else 0.
+int isetrulepathbrinumber(zdoc_tag* doc, int path, int number, float width, float unused, int congruent);
+// One centred bridge on the longest item of the path (and on the item at
+// the same place of each congruent path), of the given width when above 0,
+// else the settings' width for the item's length; nothing in pitch mode or
+// when the width is 0 or above 0.8 of the item. The number of paths found.
+int iaddonebridgerulepath(zdoc_tag* doc, int path, const zpathbritune* settings, float width, float unused,
+                          int congruent);
+// The other paths of the same shape (within 0.0254, moved only): their item
+// numbers into numbers and a copy of each one's items appended to *list;
+// how many.
+int irulepathcongruence(zdoc_tag* doc, int path, int16_t* numbers, zitem** list);
+// A copy of the items of the path and, with all set, of every path of its
+// shape appended to *list; how many paths were copied.
+int irulepathcongruence1(zdoc_tag* doc, int path, int all, zitem** list);
+// The parameters (defaults for missing variables); 1 when "MKLEN" exists.
+int igetrulepathparams(zdoc_tag* doc, zrulepathparams* params);
+// All twelve variables written; 1 when the last was stored.
+int isetrulepathparams(zdoc_tag* doc, const zrulepathparams* params);
+// Rule type, subtype and pointage of every item of the path (and of its
+// congruent paths), with undo; the number of paths changed.
+int isetrulepathtype(zdoc_tag* doc, int path, int ruletype, int subtype, int pointage, int congruent);
+// The hints emptied and given the extent of the path and of each path of
+// its shape; how many.
+int irulepathplothints(zdoc_tag* doc, int path, int unused, zplothints* hints);
+// The item numbers of the paths that the entries of the rule section
+// select (nothing below a path is looked at), ascending, into paths (at
+// most 2,900); their number into *count.
+void igetrulepathlist(zdoc_tag* doc, zview_tag* view, const zselitemref* rules, int16_t* paths, int* count);
+
+// Deletes the path (and, with repeat set, every path of its shape), with
+// undo; how many paths were deleted.
+int ideleteRulepath(zdoc_tag* doc, int path, int repeat);
+
+// The number (from 1) of the line's bridge, or nick, whose centre lies
+// nearest the point (the first of equals) and that centre; 0, the point
+// untouched, for an item without them or of another type.
+int igetnearestbridge(const zitem* item, const zcoord_tag* point, zcoord_tag* found);
+int igetnearestnick(const zitem* item, const zcoord_tag* point, zcoord_tag* found);
+
+// The distinct rules of the layers "L1", "DIE" and "STRIP" of the working
+// section (sections of classes 3 to 999 and included designs not entered),
+// sorted by base type (1, 93, 94, 96, 218 first), pointage, code and
+// subtype; how many, or -1 when more than capacity were found (the first
+// ones are written).
+int igetruletypedata(zdoc_tag* doc, int capacity, zruletypedata* out);
+
+// The path's bridge whose centre lies nearest the point: its centre and
+// its item's width; its number (from 1) when the point lies within the
+// tolerance of the bridge's stretch of the path, else 0 (0 and width 0
+// without bridges).
+int inearestrulepathbridge(zdoc_tag* doc, int path, const zcoord_tag* point, float tolerance, zcoord_tag* found,
+                           float* width);
+// Deletes the bridge nearest the point from the path (and, with congruent
+// set, the bridge at the same place of each path of its shape; a bridge
+// over a joint from both items), with undo; 1 when one went.
+int ideleterulepathbridge(zdoc_tag* doc, int path, int congruent, const zcoord_tag* point);
+
+// The direction (radians) of the path where the point projects onto it,
+// the foot point written; 0 without the path.
+float itangentangleonpath(zdoc_tag* doc, int path, const zcoord_tag* point, zcoord_tag* foot);
+
+// Pits and tabs of a path on the pitch grid: none in mode 0 (0, outline
+// none); pitch mode answers "NOTIMP". The tooth-centre property: both
+// outputs -1 in mode 0, untouched without the path or its items.
+int igetrulepathnpits(zdoc_tag* doc, int path, const zpathbritune* settings, float stretch);
+int igetrulepathpitpos(zdoc_tag* doc, int path, const zpathbritune* settings, float stretch, int pit,
+                       zcoord_tag* point, float* angle);
+int igetrulepathntabs(zdoc_tag* doc, int path, const zpathbritune* settings, float stretch);
+zitem* igetrulepathtaboutline(zdoc_tag* doc, int path, const zpathbritune* settings, float stretch, int tab,
+                              float band);
+int igettoothcenterproperty1(zdoc_tag* doc, int path, const zpathbritune* settings, int16_t* startkind,
+                             int16_t* tooth);
+int igettoothcenterproperty(zdoc_tag* doc, zitem* selection, const zpathbritune* settings, int16_t* startkind,
+                            int16_t* tooth);
+
+// The path's first start and last end with its directions there (radians);
+// 1 and the start marker's point with the path's direction there when the
+// path has a marker, else 0 (the marker outputs untouched).
+int igetbridgestartpos(zdoc_tag* doc, int path, zcoord_tag* start, zcoord_tag* end, zcoord_tag* marker,
+                       float* startangle, float* endangle, float* markerangle);
+
+// ---- answered "NOTIMP": routing, splitting, joining and bridging of paths
+void imakerulepathlayer(zdoc_tag* doc, zview_tag* view, int a, int b, int c, void* r1, int d, void* r2, zitem* items);
+int ijoinrulepaths(zdoc_tag* doc, int first, int second, const zpathbritune* settings, float stretch, int congruent);
+int isplitrulepath(zdoc_tag* doc, int path, const zcoord_tag* point, int kind, float clearance,
+                   const zpathbritune* settings, float stretch, int congruent, char* newpath);
+int ibridgerulepaths(zdoc_tag* doc, const zpathbritune* settings, float stretch, float unused,
+                     const zselitemref* paths);
+int ibridgerulepathstype(zdoc_tag* doc, const zpathbritune* settings, float stretch, float unused, int ruletype);
+void* irebridgerulepath(zdoc_tag* doc, int path, const zpathbritune* settings, float stretch, int congruent);
+void* iBridgeRulePathHoles(zdoc_tag* doc, int16_t* paths, float* values, int count);
+int iCheckRulePathBridges(zdoc_tag* doc, int mode, void* a, void* b);
+int iaddrulepathbridge(zdoc_tag* doc, int path, int a, const zcoord_tag* point, float width, int b);
+int ialignrulepathbridge(zdoc_tag* doc, int path, int congruent, const zpathbritune* settings, float stretch,
+                         const zcoord_tag* target, const zcoord_tag* bridge);
+int inearestbridgeoutline(zdoc_tag* doc, int path, const zcoord_tag* point, const zpathbritune* settings, float stretch,
+                          float width, float band);
+void* igetbridgeoutline(zdoc_tag* doc, int path, int index, float width);
+int isetbridgestartpos(zdoc_tag* doc, const zcoord_tag* point, void* record, float a, int b, int c);
+int iaddleadhole(zdoc_tag* doc, const char* path, const zcoord_tag* point, float a, int b, void* record);
+int ideleteleadhole(zdoc_tag* doc, const char* path, void* record);
+int ireverseleadhole(zdoc_tag* doc, const char* path, void* record);
+int idragleadhole(zdoc_tag* doc, const char* path, const zcoord_tag* point, zitem** points, float* a);
+bool iaddRulepathMark(zdoc_tag* doc, zview_tag* view, zitem* items);
+void* isnapRulepathMarkPos(zdoc_tag* doc, zview_tag* view, int a, int b, const zcoord_tag* point, float c,
+                           void* record, int d, float e);
+int igetFirstWrapPath(zdoc_tag* doc, const zcoord_tag* point, float tolerance, int16_t* first, int16_t* second);
+int igetSecondWrapPath(zdoc_tag* doc, const zcoord_tag* point, float tolerance, int a, int16_t* second);
+int igetWrapSnapPositions(zdoc_tag* doc, int a, int b, float c, int d, void* record, float* positions);
+zitem* iSnapWrapPos(zdoc_tag* doc, void* handle, void* r1, int a, int b, float c, float d, const zcoord_tag* point,
+                    void* r2, int e, float f, int g);
+int iChangeWrapPoint(zdoc_tag* doc, zview_tag* view, int a, int b, const zcoord_tag* point, void* r1, void* r2,
+                     float c, int d);
+int igetnearestnick2(zdoc_tag* doc, zview_tag* view, int a, float b, int c, int d, int e);

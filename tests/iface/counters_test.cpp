@@ -1,0 +1,136 @@
+// Counter exports of the front end: the steel counter's frame around a
+// maker that is not built, and the null-document answers of the counter,
+// crease-end and anomaly exports.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "core/lang/message.h"
+#include "core/lang/varstore.h"
+#include "core/mfg/mfgoutput.h"
+#include "core/model/plothints.h"
+#include "core/style/rulekinds.h"
+#include "iface/counters.h"
+#include "iface/mfgtooling.h"
+#include "tests/core/model/designfixture.h"
+
+namespace {
+
+class IfaceCounters : public DesignTest {};
+
+TEST_F(IfaceCounters, SteelCounterThatMakesNothingFlagsTheView) {
+  addline(doc.rootsection, 100, 1, 2, 11, 7);
+  zlaserprocesserrors errors{};
+  zlaserprocesshead head{};
+  head.count = 5;
+  head.extent = {-99, 99, -99, 99};
+  std::memcpy(&errors, &head, sizeof head);
+  view.refresh = 0;
+  view.rezoom = 1;
+  zplothints hints{};
+  view.hintsref = &hints;
+  iMakeSteelCounter(&doc, &view, nullptr, 0, 0, &errors);
+  std::memcpy(&head, &errors, sizeof head);
+  EXPECT_EQ(head.count, 0);
+  EXPECT_FLOAT_EQ(head.extent.xmin, doc.rootsection->extent.xmin);
+  EXPECT_FLOAT_EQ(head.extent.ymax, doc.rootsection->extent.ymax);
+  EXPECT_EQ(view.refresh, 1);
+  EXPECT_EQ(view.rezoom, 0);
+  EXPECT_EQ(view.hintsref, nullptr);
+  EXPECT_EQ(code(), "NOTIMP") << "the maker itself is not built";
+  clearmsg();
+}
+
+TEST_F(IfaceCounters, CreasesForACounter) {
+  EXPECT_EQ(icheckmakecounter(&doc), 0);
+  additemnode(&doc, line(100, 0, 0, 10, 0, 6), doc.rootsection, nullptr);
+  EXPECT_EQ(icheckmakecounter(&doc), 2);
+  additemnode(&doc, line(200, 0, 5, 10, 5, 5), doc.rootsection, nullptr);
+  additemnode(&doc, line(300, 0, 9, 10, 9, 6), doc.rootsection, nullptr);
+  EXPECT_EQ(icheckmakecounter(&doc), 1) << "type 5 wins wherever it lies";
+  EXPECT_TRUE(msgok());
+}
+
+TEST_F(IfaceCounters, DoubleKnifeUndo) {
+  iundodoubleknife(&doc);
+  EXPECT_FALSE(varexists(&doc, "LAY.KNIFE")) << "no one-up layer: nothing done";
+  clearmsg();
+  addsection(doc.rootsection, "L1", 100);
+  addsection(sec(":L1"), "K1", 100);
+  addline(sec(":L1:K1"), 100, 0, 0, 10, 0);
+  addline(sec(":L1"), 300, 0, 5, 10, 5);
+  zdoc_tag design{};
+  initdoc(&design);
+  design.rootsection = newnamedtreenode("");
+  initenviron(&design, design.rootsection, &design.workenv);
+  zlineitem* set = newlinexy(0, 0, 1, 0);
+  set->itemnum = 100;
+  set->typecode = 99;
+  additemnode(&design, set, design.rootsection, nullptr);
+  doc.docchainnext = &design;
+  clearmsg();
+  iundodoubleknife(&doc);
+  EXPECT_TRUE(msgok());
+  EXPECT_TRUE(numbers(sec(":L1")).empty()) << "knife sections and loose rules go";
+  EXPECT_EQ(set->typecode, 1);
+  float knife = 0;
+  EXPECT_EQ(getrealvarbyname(&doc, "LAY.KNIFE", &knife), 1);
+  EXPECT_FLOAT_EQ(knife, -1.0f);
+  doc.docchainnext = nullptr;
+  freedoc(&design);
+}
+
+TEST_F(IfaceCounters, NullDocumentsGetFailureValues) {
+  zitem* items = nullptr;
+  const struct {
+    const char* what;
+    long got, want;
+  } cases[] = {
+      {"save params", isavecounterparams(nullptr, nullptr, nullptr), 0},
+      {"read params", irescounterparams(nullptr, nullptr), 0},
+      {"check counter", icheckmakecounter(nullptr), 0},
+      {"embedded layers", iGetEmbedCounterLayers(nullptr, nullptr), 0},
+      {"crease end", iSelectCreaseEnd(nullptr, 0, 0, 0), 0},
+      {"counter layer", reinterpret_cast<long>(iAddMfgCounterLayer(nullptr)), 0},
+      {"conflict", reinterpret_cast<long>(iCounterSubtypeConflictMfg(nullptr, nullptr)), 0},
+      {"anomalies", iGetAnomalies(nullptr, nullptr, nullptr), 0},
+      {"area", icalcareah(nullptr, nullptr, 0, nullptr, nullptr, nullptr), 0},
+      {"convert", iConvertToOldTypes(3, nullptr), 0},
+      {"no gap", inogapexists(nullptr, nullptr, nullptr, nullptr), 0},
+      {"fills", iSetLaserErrorFills(nullptr, 0, &items), 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.got, c.want) << c.what;
+  ideleteanomalies(nullptr);
+  ideleteitemchain(nullptr);
+  EXPECT_EQ(idelconglist(nullptr), nullptr);
+  EXPECT_TRUE(msgok()) << "no document is no message";
+}
+
+TEST_F(IfaceCounters, PendingBodiesSayNotImplemented) {
+  std::memcpy(gwork->messagecode, "UIVUND", 6);
+  ichangesheetsize(&doc, &view);
+  EXPECT_TRUE(msgok()) << "no sheet, no message";
+  addsection(doc.rootsection, "SHEET", 100);
+  addline(sec(":SHEET"), 100, 0, 0, 10, 0);
+  ichangesheetsize(&doc, &view);
+  EXPECT_EQ(code(), "NOTIMP");
+  EXPECT_EQ(numbers(sec(":SHEET")).size(), 1u) << "the old sheet stays until it can be rebuilt";
+  clearmsg();
+}
+
+// The classes come from the core's rule kind table: 1 plain rules, 2 to 4
+// manufacturing lines (3 and 4 without pointage), 8 its own class.
+TEST(IfaceRuleClasses, RuleAndPointageFlags) {
+  initrulekinds();
+  const struct {
+    int code, isrule, haspointage;
+  } cases[] = {
+      {1, 1, 0}, {12, 2, 0}, {171, 2, 2}, {170, 2, 2}, {140, 3, 0}, {100, 0, 0}, {0, 0, 2}, {273, 0, 0}, {-1, 0, 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(iisrule(c.code), c.isrule) << c.code;
+    EXPECT_EQ(ihaspointage(c.code), c.haspointage) << c.code;
+  }
+}
+
+}  // namespace
