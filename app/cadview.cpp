@@ -18,13 +18,15 @@
 #include "iface/frame.h"
 #include "iface/runcommand.h"
 #include "iface/viewpaint.h"
+#include "iface/mfgtooling.h"
+#include "platform/base/resources.h"
 #include "platform/base/codepage.h"
 #include "platform/qt/qtdc.h"
 #include "platform/qt/window.h"
 
 // ---------------------------------------------------------------- CCadView
 
-CCadView::CCadView() : handler_(std::make_unique<CMfcMessageHandler>()) {}
+CCadView::CCadView() : handler_(std::make_unique<CMfcMessageHandler>()) { selection_.SetOwner(this); }
 
 CCadView::~CCadView() {
   for (zitem*& l : lists_) idelitemlist(&l);
@@ -162,9 +164,14 @@ std::string CCadView::GetText(int code) {
 
 // ---------------------------------------------------------------- CKMView
 
-CKMView::CKMView() { iinitview(&coreview_); }
+CKMView::CKMView() : toolmgr_(std::make_unique<CToolMgr>(this)) { iinitview(&coreview_); }
 
-CKMView::~CKMView() { idestroyview(&coreview_); }
+CKMView::~CKMView() {
+  // The selection goes while its document and view are still there.
+  GetViewSelection()->ClearInto(nullptr);
+  toolmgr_.reset();
+  idestroyview(&coreview_);
+}
 
 void CKMView::SetCoreDocument(zdoc_tag* doc) {
   coredoc_ = doc;
@@ -246,6 +253,10 @@ void CKMView::UpdateAllViews(CKMPlotHint* hint) {
   else if (hint != nullptr) hint->Apply(this);
 }
 
+void CKMView::ToolCommandDone(CKMPlotHint* hint) {
+  if (CTool* tool = toolmgr_->GetCurrentTool()) tool->CommandDone(hint);
+}
+
 bool CKMView::HasParametricVariables() { return exists() && coredoc_ != nullptr && inumbervqmenus(coredoc_) > 0; }
 
 int CKMView::Execute(const std::string& text, bool removeextends, bool recolor, int* failed, bool asundounit) {
@@ -282,43 +293,32 @@ void CKMView::ExecuteRecolor(const std::string& text) {
   hint.ClearHints();
 }
 
-int CKMView::Undo(bool repeat, bool restarttool, bool reselect) {
-  (void)restarttool, (void)reselect, (void)repeat;
-  if (coredoc_ == nullptr || coredoc_->undo.undocount < 1) return 0;
-  CKMPlotHint hint(this);
-  CGeometryMgr* g = GetGeometryMgr();
-  const bool failed = g->RunHintedCommand(&hint, repeat ? "UNDO REP" : "undo");
-  if (hint.palettechanged) RebuildPalette(0);
-  DocumentChanged(&hint);
-  return failed ? 1 : 0;
-}
-
-int CKMView::Redo(bool grouped, bool restarttool) {
-  (void)restarttool;
-  if (coredoc_ == nullptr || coredoc_->undo.redocount < 1) return 0;
-  CKMPlotHint hint(this);
-  int failed = 0;
-  if (!iexredogui(coredoc_, &coreview_, grouped, hint.GetHintRecord())) {
-    ShowErrorBox(std::string(), true);
-    failed = 1;
-  }
-  if (hint.palettechanged) RebuildPalette(0);
-  DocumentChanged(&hint);
-  return failed;
-}
-
 std::string CKMView::CopyCommandText() {
-  // The shown layers' text comes with the layer pages; without it every
-  // layer is copied.
-  const std::string selection = "(:,1..101)";
+  CViewSelection* selection = GetViewSelection();
+  std::string text;
+  if (selection->IsEmpty()) {
+    // Nothing selected: the layers shown, every layer when none is named.
+    char names[4096] = {}, numbers[4096] = {};
+    if (coredoc_ != nullptr) igetlayersontext(coredoc_, &coreview_.viewfilter, names, numbers);
+    text = numbers[0] != '\0' ? "(:," + std::string(numbers) + ")" : "(:,1..101)";
+  } else {
+    selection->GetText(&text);
+  }
   const int last = coredoc_ != nullptr ? igetlastpasteitem(coredoc_, &coreview_) : 0;
   const CKMDoc* doc = GetDocument();
   const bool design = doc == nullptr || doc->GetCoreKind() == kKindDesign;
-  return std::string(design ? "copyd " : "copyc ") + selection + " item " + std::to_string(last + 1);
+  std::string command = std::string(design ? "copyd " : "copyc ") + text + " item " + std::to_string(last + 1);
+  if (selection->Kind() == kLayoutSelectionKind) command += " layout";
+  return command;
 }
 
 bool CKMView::CopyToClipboard() {
   if (coredoc_ == nullptr) return false;
+  if (IsSelectionTooLong(this)) {
+    ShowAppMessageBox(std::string(qb::res::string(24656)) + " " + std::string(qb::res::string(24711)), qb::kBoxOk,
+                      qb::kNoWindow);
+    return false;
+  }
   Execute(CopyCommandText(), false, false, nullptr, true);
   std::unique_ptr<CoreBlock> block = MakeClipboardBlock(coredoc_, &coreview_, 1);
   if (block == nullptr) return false;

@@ -28,6 +28,8 @@
 #include "iface/documents.h"
 #include "iface/dbrecords.h"
 #include "iface/docvars.h"
+#include "iface/mfgtooling.h"
+#include "iface/selectionqueries.h"
 #include "iface/files.h"
 #include "iface/frame.h"
 #include "iface/printgraphics.h"
@@ -161,6 +163,7 @@ bool CKMDoc::DetectFileType(int fd) {
 
 CKMDoc::~CKMDoc() {
   ReleaseLock();
+  RemoveEmbedFolder();
   if (coreview_ != nullptr) idestroyview(coreview_.get());
   // A design held as part of another document is not freed with it.
   if (corekind_ == 4) iinitdoc(&coredoc_);
@@ -196,6 +199,16 @@ float CKMDoc::GetUnitFactor() const { return coredoc_.unitscale > 0 ? coredoc_.u
 void CKMDoc::NotifyChanged(CKMPlotHint* hint) {
   updateallviews(nullptr, 0, hint);
   setmodified(true);
+}
+
+void CKMDoc::UpdateAllViewsWithHint(qb::desk::View* sender, bool twice) {
+  for (qb::desk::View* v : views()) {
+    auto* view = dynamic_cast<CKMView*>(v);
+    if (view == nullptr) continue;
+    CKMPlotHint hint(view);
+    if (twice) view->onupdate(sender, 0, &hint);
+    view->onupdate(sender, 0, &hint);
+  }
 }
 
 // ---------------------------------------------------------------- names
@@ -345,6 +358,9 @@ bool CKMDoc::LoadFile(int fd, const std::string& path) {
     ShowText(str(61697), kMessageError);
     return false;
   }
+  // A design's embedded files are unpacked beside it while it is open.
+  if (KindCode() == kKindDesign) MakeEmbedFolder(std::string());
+  const std::string embeds = qb::fromutf8(embedfolder_);
   const zfileiofns_tag* table = UseFileStream(fd);
   isetfileiofns(table);
   char text[kRestoreTextSize + 1] = {};
@@ -352,11 +368,14 @@ bool CKMDoc::LoadFile(int fd, const std::string& path) {
   int16_t failcode = 0, version = 0;
   int skipped = 0;
   const int r = irestore(table, name.c_str(), nullptr, &coredoc_, nullptr, nullptr, nullptr, 1, text, &status,
-                         &failcode, &version, &skipped, nullptr, 0, nullptr, 0, nullptr);
+                         &failcode, &version, &skipped, nullptr, 0, embeds.empty() ? nullptr : embeds.c_str(), 0, nullptr);
   ClearCoreStreams();
   isetfileiofns(nullptr);
   if (!savepath_.empty() && !samepath(savepath_, path)) filetype_ = savetype_;
   restorestatus_ = status;
+  // A folder that received nothing is given up at once; a failed load
+  // leaves none behind.
+  if (r == 0 || !EmbedFolderHasFiles()) RemoveEmbedFolder();
   if (r != 0) {
     // What the restore put right or left out.
     static const uint32_t kStatusTexts[] = {26855, 26857, 18261, 18262, 18263};
@@ -498,12 +517,18 @@ bool CKMDoc::OnSaveDocument(const std::string& path) {
   if (made >= 0) ::close(made);
   isetfilename(&coredoc_, qb::fromutf8(temp).c_str());
   int failed = 0;
-  const std::string command = "SAVE";
-  RunDocCommand(command, &failed);
+  std::string command = "SAVE";
+  if (KindCode() == kKindDesign && EmbedFolderHasFiles()) command += " REEMBED \"" + embedfolder_ + "\"";
+  if (IsOldFormatSaveType(savetype_)) {
+    failed = SaveOldFormat() ? 0 : 1;
+    command.clear();
+  } else {
+    RunDocCommand(command, &failed);
+  }
   std::memcpy(coredoc_.docfilename, kept, sizeof kept);
   bool ok = failed == 0;
   if (!ok) {
-    if (!quiet_)
+    if (!quiet_ && !command.empty())
       handler_->ShowMessage(str(21660) + command + "\n" + qb::toutf8(igeterrormsg(igetlasterror())), kMessageError,
                             qb::kNoWindow);
   } else if (::rename(temp.c_str(), target.c_str()) != 0) {
@@ -529,7 +554,22 @@ bool CKMDoc::DoSave(const std::string& path, bool replace) {
     return true;
   }
   const std::string where = path.empty() ? pathname() : path;
-  if (!OnSaveDocument(where)) return false;
+  // A design held inside another document keeps its double knives as cuts
+  // in the file, as type 99 again in memory.
+  std::string knives;
+  if (corekind_ == 4 && icheckdoubleknives(&coredoc_) != 0) {
+    zselection selection{};
+    igetdoctypesel(&coredoc_, 99, &selection);
+    if (selection.refs != nullptr) {
+      std::string text(65536, '\0');
+      if (igetseltext3(&coredoc_, GetCoreView(), &selection, text.data(), 65536) != 4) knives = text.c_str();
+      iselect_clear(&coredoc_, GetCoreView(), &selection, nullptr);
+    }
+  }
+  if (!knives.empty()) RunDocCommand("change " + qb::toutf8(knives) + " TO TYPE 1", nullptr);
+  const bool saved = OnSaveDocument(where);
+  if (!knives.empty()) RunDocCommand("change " + qb::toutf8(knives) + " TO TYPE 99", nullptr);
+  if (!saved) return false;
   if (replace) {
     if (corekind_ != 4) isetfilename(&coredoc_, qb::fromutf8(where).c_str());
     filetype_ = kFileTypeNative;
@@ -582,6 +622,7 @@ bool CKMDoc::ConfirmAuthorisedRevision() {
 }
 
 bool CKMDoc::FileSaveAs(const std::string& name) {
+  if (KindCode() == kKindDesign && !ConfirmReportFileNumbers()) return false;
   std::string path = name;
   int type = kFileTypeDesign;
   if (path.empty()) {
@@ -600,7 +641,18 @@ bool CKMDoc::FileSaveAs(const std::string& name) {
     return false;
   }
   SetSavePath(type, path);
-  if (!DoSave(path, true)) return false;
+  // A design saved under a new name is a new revision: dated today, and
+  // the old date back when the save fails.
+  char olddate[4097] = {};
+  const bool redated = !pathname().empty() && !ishttp(path) && filetype_ == kFileTypeNative &&
+                       (KindCode() == kKindDesign || KindCode() == kKindManufacturing) &&
+                       icheckvarexists(&coredoc_, "DBREC.RVDAT$") != 0 &&
+                       igetitextvar(&coredoc_, "DBREC.RVDAT$", olddate) != 0;
+  if (redated) iIDBResetCurrentRevisionDate(&coredoc_);
+  if (!DoSave(path, true)) {
+    if (redated) isetitextvar(&coredoc_, "DBREC.RVDAT$", olddate);
+    return false;
+  }
   RelockAfterSaveAs();
   return true;
 }

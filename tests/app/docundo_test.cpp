@@ -1,0 +1,361 @@
+// Undo and redo with the selection and the tools of a view, the tool
+// manager, the embedded files of a design, and drawings brought in
+// through their importers.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/cadview.h"
+#include "app/docimport.h"
+#include "app/kmdoc.h"
+#include "app/toolmgr.h"
+#include "app/viewselection.h"
+#include "core/lang/longstr.h"
+#include "core/model/doc.h"
+#include "core/model/searchlist.h"
+#include "core/model/undo.h"
+#include "core/model/work.h"
+#include "platform/base/codepage.h"
+#include "platform/base/registry.h"
+#include "platform/qt/hooks.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct recorder : CMessageHandler {
+  std::vector<std::string>* texts;
+  explicit recorder(std::vector<std::string>* t) : texts(t) {}
+  int ShowMessage(const std::string& text, int, qb::windowid) override {
+    texts->push_back(text);
+    return qb::kAnswerOk;
+  }
+};
+
+fs::path freshfolder(const std::string& name) {
+  fs::path p = fs::path(QB_TEST_OUTPUT_DIR) / ("docundo-" + name);
+  fs::remove_all(p);
+  fs::create_directories(p);
+  return p;
+}
+
+std::string readall(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void run(CKMView& view, const char* line) {
+  int failed = 0;
+  view.RunCommand(line, &failed);
+  ASSERT_EQ(failed, 0) << line;
+}
+
+void run(CKMDoc& doc, const char* line) {
+  int failed = 0;
+  doc.RunDocCommand(line, &failed);
+  ASSERT_EQ(failed, 0) << line;
+}
+
+// A tool that notes what the manager and the view ask of it.
+struct probetool : CTool {
+  explicit probetool(int id, std::vector<std::string>* log) : CTool(id), log(log) {}
+  void Activate() override { log->push_back("activate " + std::to_string(GetId())); }
+  void Restart() override { log->push_back("restart " + std::to_string(GetId())); }
+  void EraseRubberBand() override { log->push_back("erase " + std::to_string(GetId())); }
+  void AfterUndo() override { log->push_back("afterundo " + std::to_string(GetId())); }
+  void AfterRedo() override { log->push_back("afterredo " + std::to_string(GetId())); }
+  std::vector<std::string>* log;
+};
+
+// A view's manager that makes the tools whose ids it lists.
+struct probemgr : CToolMgr {
+  probemgr(CCadView* view, std::vector<int> ids, std::vector<std::string>* log)
+      : CToolMgr(view), ids(std::move(ids)), log(log) {}
+  std::unique_ptr<CTool> CreateTool(int id) override {
+    for (int known : ids)
+      if (known == id) {
+        ++made;
+        return std::make_unique<probetool>(id, log);
+      }
+    return CToolMgr::CreateTool(id);
+  }
+  std::vector<int> ids;
+  std::vector<std::string>* log;
+  int made = 0;
+};
+
+std::string selectiontext(CKMView& view) {
+  std::string text;
+  view.GetViewSelection()->GetText(&text);
+  return text;
+}
+
+class DocUndo : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    qb::desk::setmessageboxhook([this](const qb::desk::messageboxcall& c) {
+      boxes_.push_back(c.text);
+      return qb::kAnswerOk;
+    });
+  }
+  void TearDown() override {
+    qb::desk::setmessageboxhook(nullptr);
+    std::memcpy(gwork->messagecode, "      ", 6);
+  }
+  std::vector<std::string> boxes_;
+};
+
+TEST_F(DocUndo, ToolManagerCachesSwitchesAndFallsBackToTheNullTool) {
+  std::vector<std::string> log;
+  probemgr mgr(nullptr, {1, 2, 3, 4, 5}, &log);
+  EXPECT_EQ(mgr.GetCurrentToolId(), kToolNull);
+  EXPECT_EQ(mgr.GetDefaultTool(), kToolNull);
+  ASSERT_NE(mgr.SelectTool(1), nullptr);
+  mgr.SelectTool(2);
+  EXPECT_EQ(mgr.GetPreviousTool(), 1);
+  // Selected again while current: restarted, or resumed when suspended.
+  log.clear();
+  mgr.SelectTool(2);
+  mgr.GetCurrentTool()->Suspend(true);
+  mgr.SelectTool(2);
+  EXPECT_FALSE(mgr.GetCurrentTool()->IsSuspended());
+  EXPECT_EQ(log, std::vector<std::string>{"restart 2"});
+  // At most four are kept: the one used longest ago goes, the others keep
+  // their state.
+  for (int id : {3, 4, 2, 5}) mgr.SelectTool(id);
+  EXPECT_EQ(mgr.CachedCount(), CToolMgr::kCachedTools);
+  log.clear();
+  mgr.SelectTool(2);
+  EXPECT_EQ(log, std::vector<std::string>{"activate 2"});
+  const int made = mgr.made;
+  mgr.SelectTool(1);
+  EXPECT_EQ(mgr.made, made + 1);  // made anew
+  // An id nobody makes gives the null tool, the reason kept.
+  mgr.SelectTool(9999);
+  EXPECT_EQ(mgr.GetCurrentToolId(), kToolNull);
+  EXPECT_EQ(std::string(gwork->messagecode, 6), "NOTIMP");
+  EXPECT_EQ(mgr.GetPreviousTool(), 1);
+}
+
+TEST_F(DocUndo, SelectionTextsSplitIntoWholeGroups) {
+  const struct {
+    std::string text;
+    size_t limit;
+    std::vector<std::string> texts;
+  } cases[] = {
+      {"", 100, {}},
+      {"(:,1..3)", 100, {"(:,1..3)"}},
+      {"(:,1) (:S,2,4)", 100, {"(:,1) (:S,2,4)"}},
+      {"(:,1) (:S,2,4)", 12, {"(:,1)", "(:S,2,4)"}},
+      // A group cut at the end of the text, or one no step can hold, is
+      // left out rather than cut.
+      {"(:,1) (:S,2", 100, {"(:,1)"}},
+      {"(:,1..2000) (:,5)", 8, {"(:,5)"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SplitSelectionText(c.text, c.limit), c.texts) << c.text;
+}
+
+TEST_F(DocUndo, UndoAndRedoPutBackTheSelectionAndRestartTheTool) {
+  CKMDoc doc;
+  doc.settitle("Design1");
+  ASSERT_TRUE(doc.OnNewDocument());
+  CKMView view;
+  view.setdocument(&doc);
+  view.oninitialupdate();
+  for (const char* line : {"FROM 0,0 TO 100,0", "TO 100,50", "TO 0,50"}) run(view, line);
+  clearundoredo(doc.GetZDoc());
+  std::vector<std::string> log;
+  view.SetToolMgr(std::make_unique<probemgr>(&view, std::vector<int>{kToolSelect, kToolManualOrder}, &log));
+  CToolMgr* tools = view.GetToolMgr();
+  tools->SetDefaultTool(kToolSelect);
+  tools->SelectTool(kToolManualOrder);
+
+  // Nothing to undo: nothing happens, not even to the tool.
+  EXPECT_EQ(view.Undo(false, true), 0);
+  EXPECT_EQ(tools->GetCurrentToolId(), kToolManualOrder);
+
+  // The step keeps what was selected when it began.
+  CViewSelection* selection = view.GetViewSelection();
+  selection->SelectByText("(:,1)", false);
+  ASSERT_EQ(selectiontext(view), "(:,1)");
+  // A copy takes the selection.
+  EXPECT_EQ(view.CopyCommandText(), "copyd (:,1) item 1");
+  int failed = 0;
+  ASSERT_EQ(view.Execute("FROM 0,0 TO 50,50", false, false, &failed, true), 0);
+  view.SelectFromTexts(selection, {"(:,2..3)"});
+  ASSERT_EQ(selectiontext(view), "(:,2..3)");
+
+  log.clear();
+  EXPECT_EQ(view.Undo(false, true), 0);
+  EXPECT_EQ(doc.GetZDoc()->undo.undocount, 0);
+  // Manual ordering ends in the default tool, which is restarted after the
+  // step and hears of the undo.
+  EXPECT_EQ(tools->GetCurrentToolId(), kToolSelect);
+  const std::vector<std::string> expected = {"activate 25520", "erase 25520", "restart 25520", "afterundo 25520"};
+  EXPECT_EQ(log, expected);
+  EXPECT_EQ(selectiontext(view), "(:,1)");
+  EXPECT_EQ(GetTextItemStrings(igetRedoSelection(doc.GetZDoc())), std::vector<std::string>{"(:,2..3)"});
+
+  // Redo selects again what was selected before the undo; the step keeps
+  // what was selected before the redo for its next undo.
+  view.SelectFromTexts(selection, {"(:,3)"});
+  log.clear();
+  EXPECT_EQ(view.Redo(true, false), 0);
+  EXPECT_EQ(doc.GetZDoc()->undo.undocount, 1);
+  EXPECT_EQ(selectiontext(view), "(:,2..3)");
+  EXPECT_EQ(GetTextItemStrings(igetUndoSelection(doc.GetZDoc())), std::vector<std::string>{"(:,3)"});
+  EXPECT_EQ(log, std::vector<std::string>{"afterredo 25520"});
+
+  // Without reselect the selection stays cleared after the undo.
+  EXPECT_EQ(view.Undo(false, false, false), 0);
+  EXPECT_TRUE(selection->IsEmpty());
+
+  // A step begun while nothing is selected keeps no selection, and a
+  // bracket already open keeps the selection of the step that opened it.
+  ASSERT_EQ(view.Execute("FROM 0,0 TO 5,5", false, false, &failed, true), 0);
+  EXPECT_EQ(igetUndoSelection(doc.GetZDoc()), nullptr);
+  view.setdocument(nullptr);
+}
+
+TEST_F(DocUndo, AFailedUndoLeavesTheRedoStepsSelectionAlone) {
+  CKMDoc doc;
+  doc.settitle("Design1");
+  ASSERT_TRUE(doc.OnNewDocument());
+  CKMView view;
+  view.setdocument(&doc);
+  view.oninitialupdate();
+  run(view, "FROM 0,0 TO 100,0");
+  clearundoredo(doc.GetZDoc());
+  CViewSelection* selection = view.GetViewSelection();
+  int failed = 0;
+  // Two steps; the selection of the first is kept for its redo.
+  ASSERT_EQ(view.Execute("FROM 100,0 TO 100,50", false, false, &failed, true), 0);
+  ASSERT_EQ(view.Execute("FROM 0,0 TO 0,50", false, false, &failed, true), 0);
+  selection->SelectByText("(:,1)", false);
+  ASSERT_EQ(view.Undo(false, false), 0);
+  ASSERT_EQ(GetTextItemStrings(igetRedoSelection(doc.GetZDoc())), std::vector<std::string>{"(:,1)"});
+  // The older step names a section that is gone: the core refuses it and
+  // keeps it, so the redo step's selection is not another step's to take.
+  zundostep* older = doc.GetZDoc()->undo.undolist;
+  ASSERT_NE(older, nullptr);
+  for (zundocmd* rec = older->commands; rec != nullptr; rec = rec->next)
+    for (zundosnap* n = rec->after; n != nullptr; n = n->next) setlongstr(&n->path, ":GONE", 5);
+  selection->SelectByText("(:,2)", false);
+  EXPECT_EQ(view.Undo(false, false), 1);
+  EXPECT_EQ(doc.GetZDoc()->undo.undolist, older);
+  EXPECT_EQ(GetTextItemStrings(igetRedoSelection(doc.GetZDoc())), std::vector<std::string>{"(:,1)"});
+  view.setdocument(nullptr);
+}
+
+TEST_F(DocUndo, EmbeddedFilesLiveInAFolderOfTheirOwnWhileTheDesignIsOpen) {
+  const std::string key = "Software\\Plenor\\Quorbyx\\Defaults\\Local Temp Dir";
+  const fs::path work = freshfolder("embed");
+  qb::regSetDword(qb::RegRoot::CurrentUser, key, "UseSystemTmpDir", 0);
+  qb::regSetString(qb::RegRoot::CurrentUser, key, "LocalTempDir", work.string());
+  const fs::path carried = freshfolder("embed-source");
+  { std::ofstream(carried / "LOG.TXT") << "carried along\n"; }
+  const fs::path withfiles = work / "WITH.QRD";
+  const fs::path plain = work / "PLAIN.QRD";
+  {
+    CKMDoc doc;
+    doc.settitle("Design1");
+    ASSERT_TRUE(doc.OnNewDocument());
+    run(doc, "FROM 0,0 TO 100,0");
+    ASSERT_TRUE(doc.OnSaveDocument(plain.string()));
+    // A folder given is adopted and packed in at the save.
+    EXPECT_EQ(doc.MakeEmbedFolder(carried.string()), carried.string());
+    EXPECT_TRUE(ifindinsearchlist_impl(qb::fromutf8(carried.string()).c_str(), 0));
+    ASSERT_TRUE(doc.OnSaveDocument(withfiles.string()));
+  }
+  // The document went and took its folder with it.
+  EXPECT_FALSE(fs::exists(carried));
+  {
+    CKMDoc first, second, none;
+    ASSERT_TRUE(first.OnOpenDocument(withfiles.string()));
+    ASSERT_TRUE(second.OnOpenDocument(withfiles.string()));
+    EXPECT_EQ(first.EmbedFolder(), (work / "EMB00001").string());
+    EXPECT_EQ(second.EmbedFolder(), (work / "EMB00002").string());
+    EXPECT_EQ(readall(work / "EMB00001" / "LOG.TXT"), "carried along\n");
+    for (int list = 0; list < 3; ++list)
+      EXPECT_TRUE(ifindinsearchlist_impl(qb::fromutf8(first.EmbedFolder()).c_str(), list)) << list;
+    // Nothing embedded: the folder is given up at once.
+    ASSERT_TRUE(none.OnOpenDocument(plain.string()));
+    EXPECT_EQ(none.EmbedFolder(), "");
+    EXPECT_FALSE(fs::exists(work / "EMB00003"));
+    // A save packs the folder in again.
+    const fs::path again = work / "AGAIN.QRD";
+    ASSERT_TRUE(second.OnSaveDocument(again.string()));
+    CKMDoc reopened;
+    ASSERT_TRUE(reopened.OnOpenDocument(again.string()));
+    EXPECT_EQ(readall(fs::path(reopened.EmbedFolder()) / "LOG.TXT"), "carried along\n");
+    const std::string gone = first.EmbedFolder();
+    first.RemoveEmbedFolder();
+    EXPECT_FALSE(fs::exists(gone));
+    EXPECT_FALSE(ifindinsearchlist_impl(qb::fromutf8(gone).c_str(), 0));
+  }
+  EXPECT_FALSE(fs::exists(work / "EMB00002"));
+  // A load that fails leaves no folder behind.
+  { std::ofstream(work / "BAD.QRD", std::ios::binary) << std::string("I-code ") + std::string(300, '\x7f'); }
+  {
+    CKMDoc bad;
+    bad.SetQuiet(true);
+    EXPECT_FALSE(bad.OnOpenDocument((work / "BAD.QRD").string()));
+    EXPECT_EQ(bad.EmbedFolder(), "");
+    EXPECT_EQ(bad.GetZDoc()->rootsection, nullptr);
+  }
+  EXPECT_FALSE(fs::exists(work / "EMB00001"));
+  qb::regDeleteKey(qb::RegRoot::CurrentUser, key);
+}
+
+TEST_F(DocUndo, ExchangeDrawingsComeThroughTheirImportersOrNotAtAll) {
+  const fs::path dir = freshfolder("import");
+  { std::ofstream(dir / "PART.PLT") << "IN;SP1;PU0,0;PD100,0;PD100,50;PD0,50;PD0,0;PU;SP0;\n"; }
+  {
+    CKMDoc doc;
+    doc.settitle("Design1");
+    ASSERT_TRUE(doc.OnNewDocument());
+    run(doc, "FROM 0,0 TO 100,0");
+    ASSERT_TRUE(doc.OnSaveDocument((dir / "BOX.QRD").string()));
+  }
+  const struct {
+    const char* name;
+    int type;
+    int result;
+    size_t boxes;
+  } cases[] = {
+      {"PART.PLT", 19, 1, 1},   // the plotter reader is not there yet: refused, said so
+      {"BOX.QRD", 0, 0, 0},     // a design is opened, not imported
+      {"MISSING.DXF", 0, 0, 0}, // nothing to read: the opening reports it
+  };
+  for (const auto& c : cases) {
+    boxes_.clear();
+    int type = -1, result = -1;
+    EXPECT_EQ(ImportExchangeFile((dir / c.name).string(), &type, &result, true), nullptr) << c.name;
+    EXPECT_EQ(type, c.type) << c.name;
+    EXPECT_EQ(result, c.result) << c.name;
+    EXPECT_EQ(boxes_.size(), c.boxes) << c.name;
+  }
+  int type = 0, result = 0;
+  ImportExchangeFile((dir / "PART.PLT").string(), &type, &result, false);
+  EXPECT_EQ(std::string(gwork->messagecode, 6), "NOTIMP");
+
+  // An older release's format is refused whole: the file stays as it was.
+  CKMDoc doc;
+  std::vector<std::string> texts;
+  doc.SetHandler(std::make_unique<recorder>(&texts));
+  ASSERT_TRUE(doc.OnOpenDocument((dir / "BOX.QRD").string()));
+  const std::string before = readall(dir / "BOX.QRD");
+  doc.SetSavePath(36, (dir / "BOX.QRD").string());
+  EXPECT_FALSE(doc.OnSaveDocument((dir / "BOX.QRD").string()));
+  EXPECT_EQ(readall(dir / "BOX.QRD"), before);
+  EXPECT_EQ(texts.size(), 1u);
+}
+
+}  // namespace
