@@ -20,6 +20,8 @@
 #include "core/model/searchlist.h"
 #include "core/model/undo.h"
 #include "core/model/work.h"
+#include "iface/dbrecords.h"
+#include "iface/docvars.h"
 #include "platform/base/codepage.h"
 #include "platform/base/registry.h"
 #include "platform/qt/hooks.h"
@@ -356,6 +358,62 @@ TEST_F(DocUndo, ExchangeDrawingsComeThroughTheirImportersOrNotAtAll) {
   EXPECT_FALSE(doc.OnSaveDocument((dir / "BOX.QRD").string()));
   EXPECT_EQ(readall(dir / "BOX.QRD"), before);
   EXPECT_EQ(texts.size(), 1u);
+}
+
+TEST_F(DocUndo, ExpressionsAndVariablesInTheDocument) {
+  CKMDoc doc;
+  doc.settitle("Design1");
+  ASSERT_TRUE(doc.OnNewDocument());
+  run(doc, "DEFINE L");
+  run(doc, "DEFINE N$");
+  const struct {
+    const char* name;
+    const char* value;
+    int answer;
+  } cases[] = {{"L", "2*3+1", 1}, {"N$", "BOX 1", 1}, {"GROUP.", "5", 0}};
+  for (const auto& c : cases) EXPECT_EQ(doc.SetVariableFromText(c.name, c.value), c.answer) << c.name;
+  EXPECT_FLOAT_EQ(doc.EvaluateReal("L*2"), 14.0f);
+  std::string text, error;
+  EXPECT_TRUE(doc.EvaluateText("N$", &text, &error));
+  EXPECT_EQ(text, "BOX 1");
+  EXPECT_FALSE(doc.EvaluateText("NOSUCH$ +", &text, &error));
+  EXPECT_FALSE(error.empty());
+  EXPECT_EQ(doc.EvaluateReal("1/"), 0.0f);
+  // Without views the document's own core view answers.
+  EXPECT_EQ(doc.GetActiveKMView(), nullptr);
+  EXPECT_EQ(doc.GetActiveCoreView(), doc.GetCoreView());
+  CKMView view;
+  view.setdocument(&doc);
+  EXPECT_EQ(doc.GetActiveKMView(), &view);
+  EXPECT_EQ(doc.GetActiveCoreView(), view.GetZView());
+  view.setdocument(nullptr);
+}
+
+TEST_F(DocUndo, SaveAsDatesTheRevisionAndPutsTheDateBackWhenItFails) {
+  const fs::path dir = freshfolder("revision");
+  {
+    CKMDoc doc;
+    doc.settitle("Design1");
+    ASSERT_TRUE(doc.OnNewDocument());
+    run(doc, "FROM 0,0 TO 100,0");
+    ASSERT_TRUE(doc.OnSaveDocument((dir / "BOX.QRD").string()));
+  }
+  CKMDoc doc;
+  std::vector<std::string> texts;
+  doc.SetHandler(std::make_unique<recorder>(&texts));
+  doc.SetPathName((dir / "BOX.QRD").string(), false);
+  ASSERT_TRUE(doc.OnOpenDocument((dir / "BOX.QRD").string()));
+  iIDBInitVars(doc.GetZDoc(), 0);
+  ASSERT_NE(isetitextvar(doc.GetZDoc(), "DBREC.RVDAT$", "1999-12-31"), 0);
+  char date[4097] = {};
+  // A save that fails (no such folder) keeps the old date.
+  EXPECT_FALSE(doc.FileSaveAs((dir / "missing" / "NEW.QRD").string()));
+  ASSERT_NE(igetitextvar(doc.GetZDoc(), "DBREC.RVDAT$", date), 0);
+  EXPECT_STREQ(date, "1999-12-31");
+  EXPECT_TRUE(doc.FileSaveAs((dir / "NEW.QRD").string()));
+  ASSERT_NE(igetitextvar(doc.GetZDoc(), "DBREC.RVDAT$", date), 0);
+  EXPECT_STRNE(date, "1999-12-31");
+  EXPECT_EQ(std::strlen(date), 10u);
 }
 
 }  // namespace
