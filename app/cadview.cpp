@@ -1,5 +1,7 @@
 #include "app/cadview.h"
 
+#include <cstring>
+
 #include "iface/items.h"
 
 #include "app/corecalls.h"
@@ -14,11 +16,13 @@
 #include "app/kmapp.h"
 #include "app/mainframe.h"
 #include "core/model/doc.h"
+#include "core/model/work.h"
 #include "iface/documents.h"
 #include "iface/frame.h"
 #include "iface/runcommand.h"
 #include "iface/viewpaint.h"
 #include "iface/mfgtooling.h"
+#include "iface/selectionrecords.h"
 #include "platform/base/resources.h"
 #include "platform/base/codepage.h"
 #include "platform/qt/qtdc.h"
@@ -279,6 +283,32 @@ bool CKMView::ExecuteLogged(const std::string& text, bool removeextends, bool re
   g->AfterCommand(&hint);
   g->EndUndo(&hint);
   return true;
+}
+
+void CKMView::ExecuteOnGivenSelection(const std::string& text, CViewSelection* selection, int offset,
+                                      bool removeextends, bool allwindows) {
+  std::string kept;
+  if (selection != nullptr) selection->GetText(&kept);
+  CGeometryMgr* g = GetGeometryMgr();
+  CKMPlotHint hint(this);
+  if (coredoc_ != nullptr)
+    ideleteSelectedExtends(coredoc_, &coreview_, GetViewSelection()->Record(), hint.GetHintRecord());
+  g->BeginUndo(&hint);
+  g->LogItemCommand(&hint, text, offset);
+  // What the command left is the caller's to see, not the bracket's.
+  char code[6];
+  std::memcpy(code, gwork->messagecode, 6);
+  if (removeextends) RemoveExtendItems(&hint);
+  else ToolCommandDone(&hint);
+  hint.owneronly = !allwindows;
+  if (selection != nullptr) {
+    selection->Clear(false);
+    selection->SelectByText(kept, false);
+    selection->SelectByText(std::string(), false);
+  }
+  g->AfterCommand(&hint);
+  g->EndUndo(&hint);
+  if (code[0] != ' ') std::memcpy(gwork->messagecode, code, 6);
 }
 
 void CKMView::ExecuteRecolor(const std::string& text) {

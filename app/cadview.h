@@ -238,6 +238,10 @@ class CKMView : public qb::desk::View, public CCadView {
   // closed all the same).
   bool ExecuteLogged(const std::string& text, bool removeextends, bool recolor);
   void ExecuteRecolor(const std::string& text);
+  // The command on a selection the caller keeps (referring to the next
+  // item at offset) as one undo step; the selection is the same afterwards.
+  void ExecuteOnGivenSelection(const std::string& text, CViewSelection* selection, int offset, bool removeextends,
+                               bool allwindows);
   // Answers 0 without an undo step; otherwise whether the step failed.
   int Undo(bool repeat, bool restarttool, bool reselect = true);
   int Redo(bool grouped, bool restarttool);

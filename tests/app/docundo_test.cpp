@@ -189,6 +189,13 @@ TEST_F(DocUndo, UndoAndRedoPutBackTheSelectionAndRestartTheTool) {
   ASSERT_EQ(selectiontext(view), "(:,1)");
   // A copy takes the selection.
   EXPECT_EQ(view.CopyCommandText(), "copyd (:,1) item 1");
+  // A command on a selection the caller keeps leaves it as it was and
+  // closes its bracket; the item-reference path is not there yet.
+  view.ExecuteOnGivenSelection("cha lev 1", selection, 1, false, true);
+  EXPECT_EQ(selectiontext(view), "(:,1)");
+  EXPECT_EQ(doc.GetZDoc()->undo.stepopen, 0);
+  EXPECT_EQ(std::string(gwork->messagecode, 6), "NOTIMP");
+  clearundoredo(doc.GetZDoc());
   int failed = 0;
   ASSERT_EQ(view.Execute("FROM 0,0 TO 50,50", false, false, &failed, true), 0);
   view.SelectFromTexts(selection, {"(:,2..3)"});
