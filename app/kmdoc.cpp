@@ -237,7 +237,12 @@ std::string CKMDoc::MakeFileName(int mode) const {
 }
 
 void CKMDoc::UpdateTitle(int mode, const std::string& name) {
-  (void)mode;
+  // Renaming a one-up's title is not defined for documents.
+  if (mode == 1) {
+    clearmsg();
+    setmsg("NOTIMP");
+    return;
+  }
   std::string text;
   bool suffix = true;
   const std::string& path = pathname();
@@ -336,7 +341,14 @@ bool CKMDoc::OnNewDocument() {
   UpdateTitle(0, std::string());
   isetfilename(&coredoc_, qb::fromutf8(MakeFileName(0)).c_str());
   currentlayer_ = 0;
-  const float x = coredoc_.unitscale > 0 ? coredoc_.unitscale : 1.0f;
+  // A new design takes the program's unit.
+  float x = coredoc_.unitscale > 0 ? coredoc_.unitscale : 1.0f;
+  if (CCadApp* app = GetCadApp()) {
+    unitsandformats units;
+    app->TransferUnitsFormat(&units, 1);
+    if (units.factor > 0) x = units.factor;
+  }
+  coredoc_.unitscale = x;
   coredoc_.pointtol = 0.005f / x;
   isetitextvar(&coredoc_, "UNI$", x - 1.0f <= 0.005f ? "M" : "I");
   filetype_ = kFileTypeNative;

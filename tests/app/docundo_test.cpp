@@ -22,6 +22,8 @@
 #include "core/model/work.h"
 #include "iface/dbrecords.h"
 #include "iface/docvars.h"
+#include "iface/mfgtooling.h"
+#include "iface/selectionqueries.h"
 #include "platform/base/codepage.h"
 #include "platform/base/registry.h"
 #include "platform/qt/hooks.h"
@@ -421,6 +423,32 @@ TEST_F(DocUndo, SaveAsDatesTheRevisionAndPutsTheDateBackWhenItFails) {
   ASSERT_NE(igetitextvar(doc.GetZDoc(), "DBREC.RVDAT$", date), 0);
   EXPECT_STRNE(date, "1999-12-31");
   EXPECT_EQ(std::strlen(date), 10u);
+}
+
+TEST_F(DocUndo, AHeldDesignSavesItsDoubleKnivesAsCutsAndKeepsThem) {
+  const fs::path dir = freshfolder("knives");
+  CKMDoc doc;
+  doc.settitle("Design1");
+  ASSERT_TRUE(doc.OnNewDocument());
+  for (const char* line : {"FROM 0,0 TO 100,0", "FROM 0,0 TO 100,0", "FROM 0,0 TO 0,50", "change (:,1..2) TO TYPE 99"})
+    run(doc, line);
+  ASSERT_GT(icheckdoubleknives(doc.GetZDoc()), 0);
+  auto typed = [](CKMDoc& d, int type) {
+    zselection selection{};
+    igetdoctypesel(d.GetZDoc(), type, &selection);
+    const bool any = selection.refs != nullptr;
+    iselect_clear(d.GetZDoc(), d.GetCoreView(), &selection, nullptr);
+    return any;
+  };
+  ASSERT_TRUE(typed(doc, 99));
+  doc.SetCoreKind(4);
+  ASSERT_TRUE(doc.DoSave((dir / "HELD.QRD").string(), true));
+  EXPECT_TRUE(typed(doc, 99));
+  EXPECT_EQ(doc.pathname(), "");
+  CKMDoc saved;
+  ASSERT_TRUE(saved.OnOpenDocument((dir / "HELD.QRD").string()));
+  EXPECT_FALSE(typed(saved, 99));
+  doc.SetCoreKind(1);
 }
 
 }  // namespace
