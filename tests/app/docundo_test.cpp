@@ -232,6 +232,10 @@ TEST_F(DocUndo, UndoAndRedoPutBackTheSelectionAndRestartTheTool) {
   // bracket already open keeps the selection of the step that opened it.
   ASSERT_EQ(view.Execute("FROM 0,0 TO 5,5", false, false, &failed, true), 0);
   EXPECT_EQ(igetUndoSelection(doc.GetZDoc()), nullptr);
+  run(view, "beginundo");
+  selection->SelectByText("(:,2)", false);
+  ASSERT_EQ(view.Execute("FROM 0,0 TO 6,6", false, false, &failed, true), 0);
+  EXPECT_EQ(igetUndoSelection(doc.GetZDoc()), nullptr);
   view.setdocument(nullptr);
 }
 
