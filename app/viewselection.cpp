@@ -34,10 +34,13 @@ void CViewSelection::Recount() {
 }
 
 void CViewSelection::ClearInto(CKMPlotHint* hint) {
-  if (owner_ == nullptr) {
+  count = 0;
+  if (selection_.refs == nullptr) return;
+  if (owner_ == nullptr || owner_->GetZDoc() == nullptr) {
     endselection(&selection_, nullptr);
   } else {
-    iselect_clear(owner_->GetZDoc(), owner_->GetZView(), &selection_, hint != nullptr ? hint->GetHintRecord() : nullptr);
+    zplothints* record = hint != nullptr ? hint->GetHintRecord() : nullptr;
+    iselect_clear(owner_->GetZDoc(), owner_->GetZView(), &selection_, record);
   }
   count = 0;
 }
