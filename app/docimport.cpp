@@ -17,8 +17,6 @@
 
 namespace {
 
-bool isexchangetype(int type) { return type == 2 || type == 7 || type == 14 || type == 19; }
-
 // The drawing read into the document by the importer of its format. The
 // DDES, DXF, CFF2 and HPGL readers are not built yet.
 bool runimporter(CKMDoc* doc, const std::string& path, int type) {
@@ -34,11 +32,19 @@ int ExchangeFileType(const std::string& path) {
   const std::string local = qb::toutf8(qb::fromutf8(path));
   const int fd = ::open(local.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return 0;
-  CKMDoc probe;
-  probe.SetFileType(-1);
-  const bool known = probe.DetectFileType(fd);
+  // The classifier looks at the first bytes and may change the buffer.
+  char head[1501] = {};
+  const ssize_t got = ::pread(fd, head, 1500, 0);
   ::close(fd);
-  return known && isexchangetype(probe.GetFileType()) ? probe.GetFileType() : 0;
+  if (got <= 0) return 0;
+  // Workspace types of the classifier: 5 DDES, 4 DXF, 8 CFF2, 7 HPGL.
+  switch (igetwsptype(head)) {
+    case 5: return 2;
+    case 4: return 7;
+    case 8: return 14;
+    case 7: return 19;
+    default: return 0;
+  }
 }
 
 std::unique_ptr<CKMDoc> ImportExchangeFile(const std::string& path, int* type, int* result, bool prompting) {
