@@ -55,3 +55,5 @@ std::unique_ptr<CTool> CToolMgr::CreateTool(int id) {
   setmsg("NOTIMP");
   return nullptr;
 }
+
+const char* GetToolFeatureName(int command) { return command == 12088 ? "MOVE_TO_LAYER" : ""; }

@@ -41,11 +41,34 @@ class CTool {
   virtual void AfterRedo() {}
   virtual void OnShowKeypad() {}
   virtual void OnFrameResized() {}
+  // Input of the view's drawing area; the base tool takes none.
+  virtual void OnLButtonDown(CCadView* view, uint32_t flags, int x, int y) { (void)view, (void)flags, (void)x, (void)y; }
+  virtual void OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) { (void)view, (void)flags, (void)x, (void)y; }
+  virtual void OnLButtonDbClk(CCadView* view, uint32_t flags, int x, int y) { (void)view, (void)flags, (void)x, (void)y; }
+  virtual void OnMouseMove(CCadView* view, uint32_t flags, int x, int y) { (void)view, (void)flags, (void)x, (void)y; }
+  virtual void OnKeyDown(CCadView* view, uint32_t key, uint32_t repeat, uint32_t flags) {
+    (void)view, (void)key, (void)repeat, (void)flags;
+  }
+  virtual void OnKeyUp(CCadView* view, uint32_t key, uint32_t repeat, uint32_t flags) {
+    (void)view, (void)key, (void)repeat, (void)flags;
+  }
+  // False: the view sets its own cursor.
+  virtual bool OnSetCursor(CCadView* view, int hittest, uint32_t message) {
+    (void)view, (void)hittest, (void)message;
+    return false;
+  }
+  virtual void OnTimer(uintptr_t id) { (void)id; }
+  virtual void SetViewMoving(bool moving) { (void)moving; }
+  virtual void OnInputBlocked(bool blocked) { (void)blocked; }
+  virtual void OnViewClosing(CCadView* view) { (void)view; }
 
  private:
   int id_;
   bool suspended_ = false;
 };
+
+// The usage feature name of a tool's command ("" for commands without one).
+const char* GetToolFeatureName(int command);
 
 class CToolMgr {
  public:

@@ -7,6 +7,7 @@
 #include "core/lang/longstr.h"
 #include "core/lang/message.h"
 #include "core/model/selectionlists.h"
+#include "core/model/doc.h"
 #include "core/model/undo.h"
 #include "iface/selectionqueries.h"
 #include "iface/stdmenus.h"
@@ -102,9 +103,8 @@ bool CViewSelection::SelectAtPoint(float, float, float, bool) {
 
 void CViewSelection::PaintHighlight() { notimp(); }
 
-std::vector<std::string> SplitSelectionText(const std::string& text, size_t limit) {
+std::vector<std::string> SelectionGroups(const std::string& text) {
   std::vector<std::string> out;
-  std::string pack;
   size_t i = 0;
   while (i < text.size()) {
     const size_t open = text.find('(', i);
@@ -119,8 +119,16 @@ std::vector<std::string> SplitSelectionText(const std::string& text, size_t limi
       }
     }
     if (close == std::string::npos) break;
-    const std::string group = text.substr(open, close - open + 1);
+    out.push_back(text.substr(open, close - open + 1));
     i = close + 1;
+  }
+  return out;
+}
+
+std::vector<std::string> SplitSelectionText(const std::string& text, size_t limit) {
+  std::vector<std::string> out;
+  std::string pack;
+  for (const std::string& group : SelectionGroups(text)) {
     // A group no step can hold is left out rather than cut into another.
     if (group.size() >= limit) continue;
     if (!pack.empty() && pack.size() + 1 + group.size() >= limit) {
@@ -151,4 +159,29 @@ bool IsSelectionTooLong(CCadView* view) {
   if (view == nullptr) return false;
   std::string text;
   return view->GetViewSelection()->GetText(&text) == 4;
+}
+
+CSelCommand::CSelCommand(CCadView* view) {
+  if (view != nullptr) texts_ = view->GetViewSelection()->GetTexts();
+}
+
+int RunOnSelection(CKMView* view, const std::string& command, const std::string& filter, bool refresh,
+                   bool endundo, bool beginundo) {
+  if (view == nullptr) return 0;
+  std::string text;
+  if (view->GetViewSelection()->GetText(&text) == 4) return -1;
+  CGeometryMgr* g = view->GetGeometryMgr();
+  CKMPlotHint hint(view);
+  if (beginundo) g->BeginUndo(&hint);
+  bool ok = filter.empty() || !g->LogCommand(&hint, filter);
+  const std::vector<std::string> groups = SelectionGroups(text);
+  for (size_t i = 0; ok && i < groups.size(); ++i) ok = !g->LogCommand(&hint, "cha " + groups[i] + " " + command);
+  zdoc_tag* doc = view->GetZDoc();
+  if (doc != nullptr && doc->undo.stepopen != 0) {
+    idelundoseltext(doc);
+    for (const std::string& kept : SplitSelectionText(text)) isetUndoSelection1(doc, kept.c_str());
+  }
+  if (refresh) view->UpdateAllViews(&hint);
+  if (endundo) g->EndUndo(&hint);
+  return ok ? 1 : 0;
 }

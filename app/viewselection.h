@@ -11,6 +11,7 @@
 
 class CCadView;
 class CKMPlotHint;
+class CKMView;
 struct zundosel;
 
 // Selection kinds below this one select items (above: sections, one-ups).
@@ -66,6 +67,28 @@ class CViewSelection {
   zselection selection_{};
 };
 
+// A view's selection recorded as texts, to be given back one by one.
+class CSelCommand {
+ public:
+  explicit CSelCommand(CCadView* view);
+  size_t Count() const { return texts_.size(); }
+  const std::string& Text(size_t index) const { return texts_[index]; }
+  const std::vector<std::string>& Texts() const { return texts_; }
+
+ private:
+  std::vector<std::string> texts_;
+};
+
+// Runs a command on every group of the view's selection ("cha " group
+// command) through its geometry manager, inside an undo step (opened
+// here with beginundo, closed with endundo) that keeps the selection.
+// 1 when every group ran, 0 when one failed (the rest not run), -1 when
+// the selection is too long to be written.
+int RunOnSelection(CKMView* view, const std::string& command, const std::string& filter, bool refresh,
+                   bool endundo, bool beginundo);
+
+// The complete "(" ... ")" groups of a selection text, in order.
+std::vector<std::string> SelectionGroups(const std::string& text);
 // The texts of a selection kept with an undo or redo step, in order.
 std::vector<std::string> GetTextItemStrings(const zundosel* list);
 // Splits a selection text into its "(" ... ")" groups, packed into texts

@@ -455,4 +455,39 @@ TEST_F(DocUndo, AHeldDesignSavesItsDoubleKnivesAsCutsAndKeepsThem) {
   doc.SetCoreKind(1);
 }
 
+TEST_F(DocUndo, ACommandOnTheSelectionRunsOnEveryGroupAsOneStep) {
+  CKMDoc doc;
+  doc.settitle("Design1");
+  ASSERT_TRUE(doc.OnNewDocument());
+  CKMView view;
+  view.setdocument(&doc);
+  view.oninitialupdate();
+  for (const char* line : {"FROM 0,0 TO 100,0", "TO 100,50", "TO 0,50"}) run(view, line);
+  clearundoredo(doc.GetZDoc());
+  view.GetViewSelection()->SelectByText("(:,1..2)", false);
+  EXPECT_EQ(CSelCommand(&view).Texts(), std::vector<std::string>{"(:,1..2)"});
+  std::vector<std::string> ran;
+  CGeometryMgr::CommandObserver() = [&](const std::string& t) { ran.push_back(t); };
+  EXPECT_EQ(RunOnSelection(&view, "TO TYPE 99", "", true, true, true), 1);
+  ASSERT_EQ(ran.size(), 3u);
+  EXPECT_EQ(ran.front(), "beginundo");
+  EXPECT_EQ(ran[1].rfind("loggeom 'cha (:,1..2) TO TYPE 99", 0), 0u) << ran[1];
+  EXPECT_EQ(ran.back(), "endundo");
+  EXPECT_EQ(doc.GetZDoc()->undo.undocount, 1);
+  EXPECT_EQ(GetTextItemStrings(igetUndoSelection(doc.GetZDoc())), std::vector<std::string>{"(:,1..2)"});
+  zselection typed{};
+  igetdoctypesel(doc.GetZDoc(), 99, &typed);
+  EXPECT_NE(typed.refs, nullptr);
+  iselect_clear(doc.GetZDoc(), view.GetZView(), &typed, nullptr);
+  // A group the core refuses stops the run and says so; the step closes.
+  ran.clear();
+  EXPECT_EQ(RunOnSelection(&view, "NOSUCHWORD 1", "", false, true, true), 0);
+  EXPECT_EQ(ran.back(), "endundo");
+  EXPECT_EQ(doc.GetZDoc()->undo.stepopen, 0);
+  EXPECT_FALSE(boxes_.empty());
+  CGeometryMgr::CommandObserver() = nullptr;
+  EXPECT_STREQ(GetToolFeatureName(12088), "MOVE_TO_LAYER");
+  view.setdocument(nullptr);
+}
+
 }  // namespace
