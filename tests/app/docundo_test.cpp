@@ -1,6 +1,8 @@
 // Undo and redo with the selection and the tools of a view, the tool
 // manager, the embedded files of a design, and drawings brought in
 // through their importers.
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -11,10 +13,12 @@
 #include <vector>
 
 #include "app/cadview.h"
+#include "app/corestreams.h"
 #include "app/docimport.h"
 #include "app/kmdoc.h"
 #include "app/toolmgr.h"
 #include "app/viewselection.h"
+#include "core/fold/foldscene.h"
 #include "core/lang/longstr.h"
 #include "core/model/doc.h"
 #include "core/model/searchlist.h"
@@ -488,6 +492,25 @@ TEST_F(DocUndo, ACommandOnTheSelectionRunsOnEveryGroupAsOneStep) {
   CGeometryMgr::CommandObserver() = nullptr;
   EXPECT_STREQ(GetToolFeatureName(12088), "MOVE_TO_LAYER");
   view.setdocument(nullptr);
+}
+
+TEST_F(DocUndo, ABlockPastedIntoA3DDocumentGoesToThe3DPaste) {
+  CKMDoc doc;
+  doc.settitle("Design1");
+  ASSERT_TRUE(doc.OnNewDocument());
+  newfolddocument(doc.GetZDoc(), false);
+  // Copied from this very document: a 3D document still takes it.
+  doc.GetZDoc()->serial = 0x123456;
+  CoreBlock block;
+  block.bytes.assign(kCoreBlockStep, 0);
+  const uint32_t pid = static_cast<uint32_t>(getpid());
+  for (int k = 0; k < 4; ++k) block.bytes[k] = static_cast<uint8_t>(pid >> (8 * k));
+  block.bytes[4] = 0x12;
+  block.bytes[5] = 0x34;
+  block.bytes[6] = 0x56;
+  int count = -1;
+  EXPECT_EQ(PasteClipboardBlock(doc.GetZDoc(), doc.GetCoreView(), 0, 0, &block, ClipboardOrigin(), &count), 0);
+  EXPECT_EQ(std::string(gwork->messagecode, 6), "NOTIMP");
 }
 
 }  // namespace
