@@ -205,7 +205,9 @@ void CKMDoc::UpdateAllViewsWithHint(qb::desk::View* sender, bool twice) {
   for (qb::desk::View* v : views()) {
     auto* view = dynamic_cast<CKMView*>(v);
     if (view == nullptr) continue;
+    // The whole picture: a repeated step may touch anything.
     CKMPlotHint hint(view);
+    hint.GetHintRecord()->redrawall = 1;
     if (twice) view->onupdate(sender, 0, &hint);
     view->onupdate(sender, 0, &hint);
   }

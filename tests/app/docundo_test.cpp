@@ -14,6 +14,9 @@
 
 #include "app/cadview.h"
 #include "app/corestreams.h"
+#include "app/designwindow.h"
+#include "app/mainframe.h"
+#include "app/plothint.h"
 #include "app/docimport.h"
 #include "app/kmdoc.h"
 #include "app/toolmgr.h"
@@ -30,7 +33,9 @@
 #include "iface/selectionqueries.h"
 #include "platform/base/codepage.h"
 #include "platform/base/registry.h"
+#include "platform/base/winstyles.h"
 #include "platform/qt/hooks.h"
+#include "platform/qt/messages.h"
 
 namespace {
 
@@ -511,6 +516,31 @@ TEST_F(DocUndo, ABlockPastedIntoA3DDocumentGoesToThe3DPaste) {
   int count = -1;
   EXPECT_EQ(PasteClipboardBlock(doc.GetZDoc(), doc.GetCoreView(), 0, 0, &block, ClipboardOrigin(), &count), 0);
   EXPECT_EQ(std::string(gwork->messagecode, 6), "NOTIMP");
+}
+
+TEST_F(DocUndo, ARepeatedUndoRedrawsEveryViewAroundTheStep) {
+  CMainFrame frame;
+  ASSERT_TRUE(frame.loadframe(128, qb::kStyleOverlappedWindow, qb::kFrameAddToTitle, nullptr,
+                              qb::winrect{0, 0, 800, 600}));
+  CDesignWindow one;
+  ASSERT_TRUE(one.New(&frame, "Design1"));
+  CKMView other;
+  qb::desk::MdiChild otherchild;
+  ASSERT_TRUE(otherchild.createchild(&frame, &other, one.Document(), "x", qb::winrect{0, 0, 300, 200}));
+  PlotHintCounts() = {};
+  one.Document()->UpdateAllViewsWithHint(nullptr, true);
+  EXPECT_EQ(PlotHintCounts().wholerepaints, 4);
+  PlotHintCounts() = {};
+  one.Document()->UpdateAllViewsWithHint(nullptr, false);
+  EXPECT_EQ(PlotHintCounts().wholerepaints, 2);
+  CKMView* mine = one.View();
+  int failed = 0;
+  ASSERT_EQ(mine->Execute("FROM 0,0 TO 50,50", false, false, &failed, true), 0);
+  PlotHintCounts() = {};
+  EXPECT_EQ(mine->Undo(true, false), 0);
+  EXPECT_EQ(PlotHintCounts().wholerepaints, 6);
+  otherchild.destroywindow();
+  qb::desk::pumpmessages();
 }
 
 }  // namespace
