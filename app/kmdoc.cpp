@@ -126,6 +126,7 @@ const qb::desk::MessageMap* CKMDoc::classmap() {
 CKMDoc::CKMDoc() : handler_(std::make_unique<CMfcMessageHandler>()) {
   iinitdoc(&coredoc_);
   InitWorkingFolder();
+  if (GetKMApp() != nullptr) saveconfig_.Enable();
   ResetToolMemory();
 }
 
@@ -520,6 +521,8 @@ bool CKMDoc::AfterLoad(const std::string& path) {
 }
 
 bool CKMDoc::OnSaveDocument(const std::string& path) {
+  saveconfig_.SetHandler(handler_.get());
+  saveconfig_.Refresh();
   const std::string target = qb::toutf8(qb::fromutf8(path));
   const std::string temp = FolderOf(target) + "." + FileNameOf(target) + ".saving-" + std::to_string(getpid());
   char kept[sizeof coredoc_.docfilename];

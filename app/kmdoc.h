@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "app/docsaveconfig.h"
 #include "app/msgboxes.h"
 #include "app/toolmemory.h"
 #include "core/model/doc.h"
@@ -43,6 +44,7 @@ class CKMDoc : public qb::desk::Document {
   void SetReadOnly(bool on) { readonly_ = on; }
   void SetQuiet(bool on) { quiet_ = on; }
   CMessageHandler* Handler() { return handler_.get(); }
+  CKMDocSaveConfiguration& SaveConfiguration() { return saveconfig_; }
   // Tests put a recording handler in place of message boxes.
   void SetHandler(std::unique_ptr<CMessageHandler> handler) { handler_ = std::move(handler); }
 
@@ -184,6 +186,7 @@ class CKMDoc : public qb::desk::Document {
   ToolMemory toolmemory_;
   std::string workingfolder_;
   std::string embedfolder_;
+  CKMDocSaveConfiguration saveconfig_;
 };
 
 // Whether a name ends in a design file extension (".QRD", ".MFG", ".CTL",

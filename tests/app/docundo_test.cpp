@@ -16,6 +16,7 @@
 #include "app/corestreams.h"
 #include "app/designwindow.h"
 #include "app/mainframe.h"
+#include "app/options.h"
 #include "app/plothint.h"
 #include "app/docimport.h"
 #include "app/kmdoc.h"
@@ -541,6 +542,23 @@ TEST_F(DocUndo, ARepeatedUndoRedrawsEveryViewAroundTheStep) {
   EXPECT_EQ(PlotHintCounts().wholerepaints, 6);
   otherchild.destroywindow();
   qb::desk::pumpmessages();
+}
+
+TEST_F(DocUndo, EverySaveReadsTheDatabaseOptionsAgain) {
+  const fs::path dir = freshfolder("saveconfig");
+  const std::string key = CStartupDatabaseOptions().RegistryKey();
+  CKMDoc doc;
+  doc.settitle("Design1");
+  ASSERT_TRUE(doc.OnNewDocument());
+  ASSERT_TRUE(doc.OnSaveDocument((dir / "A.QRD").string()));
+  // Only a document made while the program runs keeps the record.
+  qb::regSetDword(qb::RegRoot::CurrentUser, key, "DisableDatabase", 1);
+  ASSERT_TRUE(doc.OnSaveDocument((dir / "A.QRD").string()));
+  EXPECT_FALSE(doc.SaveConfiguration().Options().GetBool("DisableDatabase"));
+  doc.SaveConfiguration().Enable();
+  ASSERT_TRUE(doc.OnSaveDocument((dir / "A.QRD").string()));
+  EXPECT_TRUE(doc.SaveConfiguration().Options().GetBool("DisableDatabase"));
+  qb::regDeleteKey(qb::RegRoot::CurrentUser, key);
 }
 
 }  // namespace
