@@ -428,6 +428,7 @@ bool CKMDoc::LoadFile(int fd, const std::string& path) {
 }
 
 bool CKMDoc::OnOpenDocument(const std::string& path) {
+  if (!CanOpen(path)) return false;
   if (ishttp(path)) {
     // Reading an address needs the network client, not built yet.
     clearmsg();
@@ -562,6 +563,7 @@ bool CKMDoc::OnSaveDocument(const std::string& path) {
 }
 
 bool CKMDoc::DoSave(const std::string& path, bool replace) {
+  PrepareSave();
   if (pathname().empty() && path.empty() && replace) {
     SetPathName(MakeFileName(0), false);
     if (!FileSaveAs(std::string())) {

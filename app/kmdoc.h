@@ -69,6 +69,10 @@ class CKMDoc : public qb::desk::Document {
   // could not be), keeping its own name, type and modified flag.
   std::string SaveCopyToTemp();
   bool DoSave(const std::string& path, bool replace);
+  // Hooks of the document kinds: before every save, and whether a path
+  // may be opened at all.
+  virtual void PrepareSave() {}
+  virtual bool CanOpen(const std::string& path) { return (void)path, true; }
 
   // ---- names and titles
   // Mode 0 the file name to save under, 1 the bare name, 2 the name the
