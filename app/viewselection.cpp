@@ -10,6 +10,7 @@
 #include "core/model/doc.h"
 #include "core/model/undo.h"
 #include "iface/selectionqueries.h"
+#include "core/func/sizecmds.h"
 #include "iface/stdmenus.h"
 
 namespace {
@@ -69,8 +70,8 @@ void CViewSelection::SelectByText(const std::string& text, bool redraw) {
 
 void CViewSelection::SelectLastItemRef(bool redraw) {
   if (owner_ == nullptr) return;
-  char text[kSelectionTextBuffer] = {};
-  if (igetlastitemrefs(owner_->GetZDoc(), text) > 0 && text[0] != '\0') SelectByText(text, false);
+  std::string text(kLastItemRefsSize + 1, '\0');
+  if (igetlastitemrefs(owner_->GetZDoc(), text.data()) > 0 && text[0] != '\0') SelectByText(text.c_str(), false);
   SelectByText(std::string(), redraw);
 }
 
