@@ -323,6 +323,19 @@ void CKMView::ExecuteRecolor(const std::string& text) {
   hint.ClearHints();
 }
 
+CFRect CKMView::GetPlotRect() {
+  zsize_tag extent{};
+  if (coredoc_ == nullptr || igetplotsize(coredoc_, &coreview_, &extent) == 0) return CFRect();
+  return CFRect(extent);
+}
+
+int CKMView::GetBackgroundIndex() const {
+  static const qb::colorref kShades[] = {0x000000, 0x7F7F7F, 0xBFBFBF, 0xFFFFFF};
+  for (int i = 0; i < 4; ++i)
+    if (BackgroundColor() == kShades[i]) return i + 1;
+  return 4;
+}
+
 std::string CKMView::CopyCommandText() {
   CViewSelection* selection = GetViewSelection();
   std::string text;

@@ -250,6 +250,11 @@ class CKMView : public qb::desk::View, public CCadView {
   bool CopyToClipboard();
   // The command the copy runs (tests).
   std::string CopyCommandText();
+  // The design's plot extent (empty when it has none).
+  CFRect GetPlotRect();
+  virtual std::string GetDefaultSelectionFilter() { return "sec : item 1.. type 0.. class 0.."; }
+  // 1 black, 2 dark grey, 3 grey, 4 white (and any other colour).
+  int GetBackgroundIndex() const;
   void SelectNullTool() { toolmgr_->SelectTool(kToolNull); }
   // The selection cleared, then the items each text names selected in
   // order (undo and redo put a kept selection back with it).

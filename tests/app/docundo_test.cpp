@@ -409,6 +409,21 @@ TEST_F(DocUndo, ExpressionsAndVariablesInTheDocument) {
   view.setdocument(&doc);
   EXPECT_EQ(doc.GetActiveKMView(), &view);
   EXPECT_EQ(doc.GetActiveCoreView(), view.GetZView());
+  // The view's plot extent and background shade.
+  view.oninitialupdate();
+  EXPECT_EQ(view.GetPlotRect().Width(), 0.0f);
+  run(view, "FROM 0,0 TO 100,0");
+  run(view, "TO 100,50");
+  EXPECT_FLOAT_EQ(view.GetPlotRect().Width(), 100.0f);
+  EXPECT_FLOAT_EQ(view.GetPlotRect().Height(), 50.0f);
+  const struct {
+    qb::colorref colour;
+    int index;
+  } shades[] = {{0x000000, 1}, {0x7F7F7F, 2}, {0xBFBFBF, 3}, {0xFFFFFF, 4}, {0x123456, 4}};
+  for (const auto& c : shades) {
+    view.SetBackgroundColor(c.colour);
+    EXPECT_EQ(view.GetBackgroundIndex(), c.index) << c.colour;
+  }
   view.setdocument(nullptr);
 }
 
