@@ -1,5 +1,7 @@
 #include "app/cadview.h"
 
+#include <cstring>
+
 #include "iface/items.h"
 
 #include "app/corecalls.h"
@@ -14,17 +16,21 @@
 #include "app/kmapp.h"
 #include "app/mainframe.h"
 #include "core/model/doc.h"
+#include "core/model/work.h"
 #include "iface/documents.h"
 #include "iface/frame.h"
 #include "iface/runcommand.h"
 #include "iface/viewpaint.h"
+#include "iface/mfgtooling.h"
+#include "iface/selectionrecords.h"
+#include "platform/base/resources.h"
 #include "platform/base/codepage.h"
 #include "platform/qt/qtdc.h"
 #include "platform/qt/window.h"
 
 // ---------------------------------------------------------------- CCadView
 
-CCadView::CCadView() : handler_(std::make_unique<CMfcMessageHandler>()) {}
+CCadView::CCadView() : handler_(std::make_unique<CMfcMessageHandler>()) { selection_.SetOwner(this); }
 
 CCadView::~CCadView() {
   for (zitem*& l : lists_) idelitemlist(&l);
@@ -162,9 +168,14 @@ std::string CCadView::GetText(int code) {
 
 // ---------------------------------------------------------------- CKMView
 
-CKMView::CKMView() { iinitview(&coreview_); }
+CKMView::CKMView() : toolmgr_(std::make_unique<CToolMgr>(this)) { iinitview(&coreview_); }
 
-CKMView::~CKMView() { idestroyview(&coreview_); }
+CKMView::~CKMView() {
+  // The selection goes while its document and view are still there.
+  GetViewSelection()->ClearInto(nullptr);
+  toolmgr_.reset();
+  idestroyview(&coreview_);
+}
 
 void CKMView::SetCoreDocument(zdoc_tag* doc) {
   coredoc_ = doc;
@@ -246,6 +257,10 @@ void CKMView::UpdateAllViews(CKMPlotHint* hint) {
   else if (hint != nullptr) hint->Apply(this);
 }
 
+void CKMView::ToolCommandDone(CKMPlotHint* hint) {
+  if (CTool* tool = toolmgr_->GetCurrentTool()) tool->CommandDone(hint);
+}
+
 bool CKMView::HasParametricVariables() { return exists() && coredoc_ != nullptr && inumbervqmenus(coredoc_) > 0; }
 
 int CKMView::Execute(const std::string& text, bool removeextends, bool recolor, int* failed, bool asundounit) {
@@ -270,6 +285,32 @@ bool CKMView::ExecuteLogged(const std::string& text, bool removeextends, bool re
   return true;
 }
 
+void CKMView::ExecuteOnGivenSelection(const std::string& text, CViewSelection* selection, int offset,
+                                      bool removeextends, bool allwindows) {
+  std::string kept;
+  if (selection != nullptr) selection->GetText(&kept);
+  CGeometryMgr* g = GetGeometryMgr();
+  CKMPlotHint hint(this);
+  if (coredoc_ != nullptr)
+    ideleteSelectedExtends(coredoc_, &coreview_, GetViewSelection()->Record(), hint.GetHintRecord());
+  g->BeginUndo(&hint);
+  g->LogItemCommand(&hint, text, offset);
+  // What the command left is the caller's to see, not the bracket's.
+  char code[6];
+  std::memcpy(code, gwork->messagecode, 6);
+  if (removeextends) RemoveExtendItems(&hint);
+  else ToolCommandDone(&hint);
+  hint.owneronly = !allwindows;
+  if (selection != nullptr) {
+    selection->Clear(false);
+    selection->SelectByText(kept, false);
+    selection->SelectByText(std::string(), false);
+  }
+  g->AfterCommand(&hint);
+  g->EndUndo(&hint);
+  if (code[0] != ' ') std::memcpy(gwork->messagecode, code, 6);
+}
+
 void CKMView::ExecuteRecolor(const std::string& text) {
   CGeometryMgr* g = GetGeometryMgr();
   CKMPlotHint hint(this);
@@ -282,43 +323,45 @@ void CKMView::ExecuteRecolor(const std::string& text) {
   hint.ClearHints();
 }
 
-int CKMView::Undo(bool repeat, bool restarttool, bool reselect) {
-  (void)restarttool, (void)reselect, (void)repeat;
-  if (coredoc_ == nullptr || coredoc_->undo.undocount < 1) return 0;
-  CKMPlotHint hint(this);
-  CGeometryMgr* g = GetGeometryMgr();
-  const bool failed = g->RunHintedCommand(&hint, repeat ? "UNDO REP" : "undo");
-  if (hint.palettechanged) RebuildPalette(0);
-  DocumentChanged(&hint);
-  return failed ? 1 : 0;
+CFRect CKMView::GetPlotRect() {
+  zsize_tag extent{};
+  if (coredoc_ == nullptr || igetplotsize(coredoc_, &coreview_, &extent) == 0) return CFRect();
+  return CFRect(extent);
 }
 
-int CKMView::Redo(bool grouped, bool restarttool) {
-  (void)restarttool;
-  if (coredoc_ == nullptr || coredoc_->undo.redocount < 1) return 0;
-  CKMPlotHint hint(this);
-  int failed = 0;
-  if (!iexredogui(coredoc_, &coreview_, grouped, hint.GetHintRecord())) {
-    ShowErrorBox(std::string(), true);
-    failed = 1;
-  }
-  if (hint.palettechanged) RebuildPalette(0);
-  DocumentChanged(&hint);
-  return failed;
+int CKMView::GetBackgroundIndex() const {
+  static const qb::colorref kShades[] = {0x000000, 0x7F7F7F, 0xBFBFBF, 0xFFFFFF};
+  for (int i = 0; i < 4; ++i)
+    if (BackgroundColor() == kShades[i]) return i + 1;
+  return 4;
 }
 
 std::string CKMView::CopyCommandText() {
-  // The shown layers' text comes with the layer pages; without it every
-  // layer is copied.
-  const std::string selection = "(:,1..101)";
+  CViewSelection* selection = GetViewSelection();
+  std::string text;
+  if (selection->IsEmpty()) {
+    // Nothing selected: the layers shown, every layer when none is named.
+    char names[4096] = {}, numbers[4096] = {};
+    if (coredoc_ != nullptr) igetlayersontext(coredoc_, &coreview_.viewfilter, names, numbers);
+    text = numbers[0] != '\0' ? "(:," + std::string(numbers) + ")" : "(:,1..101)";
+  } else {
+    selection->GetText(&text);
+  }
   const int last = coredoc_ != nullptr ? igetlastpasteitem(coredoc_, &coreview_) : 0;
   const CKMDoc* doc = GetDocument();
   const bool design = doc == nullptr || doc->GetCoreKind() == kKindDesign;
-  return std::string(design ? "copyd " : "copyc ") + selection + " item " + std::to_string(last + 1);
+  std::string command = std::string(design ? "copyd " : "copyc ") + text + " item " + std::to_string(last + 1);
+  if (selection->Kind() == kLayoutSelectionKind) command += " layout";
+  return command;
 }
 
 bool CKMView::CopyToClipboard() {
   if (coredoc_ == nullptr) return false;
+  if (IsSelectionTooLong(this)) {
+    ShowAppMessageBox(std::string(qb::res::string(24656)) + " " + std::string(qb::res::string(24711)), qb::kBoxOk,
+                      qb::kNoWindow);
+    return false;
+  }
   Execute(CopyCommandText(), false, false, nullptr, true);
   std::unique_ptr<CoreBlock> block = MakeClipboardBlock(coredoc_, &coreview_, 1);
   if (block == nullptr) return false;

@@ -7,10 +7,13 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/geommgr.h"
 #include "app/gwnd.h"
 #include "app/msgboxes.h"
+#include "app/toolmgr.h"
+#include "app/viewselection.h"
 #include "core/model/view.h"
 #include "platform/qt/docview.h"
 
@@ -152,6 +155,7 @@ class CCadView : public CGWnd,
   std::string GetSnapText() override { return snaptext_; }
   void SetSnapText(const std::string& text) override { snaptext_ = text; }
   CMessageHandler* GetMessageHandler(bool first) { return (void)first, handler_.get(); }
+  CViewSelection* GetViewSelection() { return &selection_; }
 
   // ---- what the geometry manager asks of its owner
   // The cursor point in world units.
@@ -172,6 +176,7 @@ class CCadView : public CGWnd,
   int snapkind_ = 7;
   std::string snaptext_;
   std::unique_ptr<CMessageHandler> handler_;
+  CViewSelection selection_;
   CCoord cursor_;
   zitem* lists_[14] = {};
   CPenListNode* pens_ = nullptr;
@@ -197,10 +202,13 @@ class CKMView : public qb::desk::View, public CCadView {
   bool IsInputBlocked() override { return false; }
 
   // ---- managers
-  int GetCurrentToolId() override { return kNullToolId; }
-  int GetToolManagerWord() override { return kNullToolId; }
-  int GetToolFlag() override { return toolflag_; }
-  void SetToolFlag(int flag) override { toolflag_ = flag; }
+  int GetCurrentToolId() override { return toolmgr_->GetCurrentToolId(); }
+  int GetToolManagerWord() override { return toolmgr_->GetDefaultTool(); }
+  int GetToolFlag() override { return toolmgr_->GetFlag(); }
+  void SetToolFlag(int flag) override { toolmgr_->SetFlag(flag); }
+  CToolMgr* GetToolMgr() { return toolmgr_.get(); }
+  // The concrete views bring the manager that makes their tools.
+  void SetToolMgr(std::unique_ptr<CToolMgr> manager) { toolmgr_ = std::move(manager); }
   void SetSelectionFlag(uint8_t flag) override { selectionflag_ = flag; }
   uint8_t GetSelectionFlag() override { return selectionflag_; }
   void SetFrameText(const std::string& text, int pane) override;
@@ -230,6 +238,10 @@ class CKMView : public qb::desk::View, public CCadView {
   // closed all the same).
   bool ExecuteLogged(const std::string& text, bool removeextends, bool recolor);
   void ExecuteRecolor(const std::string& text);
+  // The command on a selection the caller keeps (referring to the next
+  // item at offset) as one undo step; the selection is the same afterwards.
+  void ExecuteOnGivenSelection(const std::string& text, CViewSelection* selection, int offset, bool removeextends,
+                               bool allwindows);
   // Answers 0 without an undo step; otherwise whether the step failed.
   int Undo(bool repeat, bool restarttool, bool reselect = true);
   int Redo(bool grouped, bool restarttool);
@@ -238,18 +250,27 @@ class CKMView : public qb::desk::View, public CCadView {
   bool CopyToClipboard();
   // The command the copy runs (tests).
   std::string CopyCommandText();
-  void SelectNullTool() {}
+  // The design's plot extent (empty when it has none).
+  CFRect GetPlotRect();
+  virtual std::string GetDefaultSelectionFilter() { return "sec : item 1.. type 0.. class 0.."; }
+  // 1 black, 2 dark grey, 3 grey, 4 white (and any other colour).
+  int GetBackgroundIndex() const;
+  void SelectNullTool() { toolmgr_->SelectTool(kToolNull); }
+  // The selection cleared, then the items each text names selected in
+  // order (undo and redo put a kept selection back with it).
+  void SelectFromTexts(CViewSelection* selection, const std::vector<std::string>& texts);
 
   void DocumentChanged(CKMPlotHint* hint) override;
   void UpdateAllViews(CKMPlotHint* hint) override;
   bool HasParametricVariables() override;
+  void ToolCommandDone(CKMPlotHint* hint) override;
 
  private:
   CGeometryMgr geometry_{this};
   bool initialupdated_ = false;
   zdoc_tag* coredoc_ = nullptr;
   zview_tag coreview_{};
-  int toolflag_ = 0;
+  std::unique_ptr<CToolMgr> toolmgr_;
   uint8_t selectionflag_ = 0;
   qb::colorref listcolor_ = 0;
 };

@@ -10,6 +10,7 @@
 #include "core/fold/foldscene.h"
 #include "iface/docstreams.h"
 #include "iface/screen.h"
+#include "iface/select3d.h"
 #include "iface/workspace.h"
 #include "korvid/channels.h"
 
@@ -152,8 +153,8 @@ int PasteClipboardBlock(zdoc_tag* doc, zview_tag* view, float x, float y, CoreBl
     return 1;
   gposition = 0;
   const zfileiofns_tag* table = UseMemoryStream(block);
-  // Pictures of 3D documents are pasted by the 3D views.
-  const int r = twod ? irestorepaste(nullptr, nullptr, table, doc, view, x, y, -1, 0, count) : 0;
+  const int r = twod ? irestorepaste(nullptr, nullptr, table, doc, view, x, y, -1, 0, count)
+                     : iDo3dPaste(doc, view, const_cast<zfileiofns_tag*>(table));
   TakeMemoryBlock();
   return r;
 }

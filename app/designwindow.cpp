@@ -42,6 +42,12 @@ bool CDesignWindow::Open(CMainFrame* frame, const std::string& path) {
   return true;
 }
 
+bool CDesignWindow::Adopt(CMainFrame* frame, std::unique_ptr<CKMDoc> doc) {
+  if (doc == nullptr) return false;
+  doc_ = std::move(doc);
+  return Show(frame);
+}
+
 bool CDesignWindow::New(CMainFrame* frame, const std::string& title) {
   doc_->settitle(title);
   if (!doc_->OnNewDocument()) return false;

@@ -33,6 +33,8 @@ class CDesignWindow {
   // false leaves no window.
   bool Open(CMainFrame* frame, const std::string& path);
   bool New(CMainFrame* frame, const std::string& title);
+  // Shows a document made elsewhere (an imported drawing).
+  bool Adopt(CMainFrame* frame, std::unique_ptr<CKMDoc> doc);
 
   CKMDoc* Document() { return doc_.get(); }
   CKMView* View() { return view_.get(); }

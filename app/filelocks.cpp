@@ -65,6 +65,7 @@ void DefineSaveVariables(CKMDoc* doc) {
   isetitextvar(z, "AUTSV.PATH$", qb::fromutf8(doc->pathname()).c_str());
   isetitextvar(z, "AUTSV.IFLNM$", z->docfilename);
   isetirealvar(z, "AUTSV.RESTYP", static_cast<float>(doc->GetFileType()));
+  if (!doc->EmbedFolder().empty()) isetitextvar(z, "AUTSV.EMDIR$", qb::fromutf8(doc->EmbedFolder()).c_str());
 }
 
 void DeleteSaveVariables(CKMDoc* doc) { ideleteivar(doc->GetZDoc(), "AUTSV."); }

@@ -9,6 +9,7 @@
 #include "core/func/unitconvert.h"
 #include "core/lang/message.h"
 #include "core/model/doc.h"
+#include "core/model/undo.h"
 #include "core/model/work.h"
 #include "iface/exprtexts.h"
 #include "iface/frame.h"
@@ -79,8 +80,14 @@ bool CGeometryMgr::RunHintedCommand(CKMPlotHint* hint, const std::string& text, 
 }
 
 void CGeometryMgr::BeginUndo(CKMPlotHint* hint) {
+  zdoc_tag* doc = owner_->GetZDoc();
+  const zundostep* newest = doc != nullptr ? doc->undo.undolist : nullptr;
   RunHintedCommand(hint, "beginundo");
-  // The selection kept with the step comes with the selection tools.
+  // A new step keeps what was selected, to be selected again after its
+  // undo; a bracket already open (or undo switched off) opened none.
+  CViewSelection* selection = owner_->GetViewSelection();
+  if (doc == nullptr || doc->undo.undolist == newest || selection->IsEmpty()) return;
+  for (const std::string& text : selection->GetTexts()) isetUndoSelection1(doc, text.c_str());
 }
 
 void CGeometryMgr::EndUndo(CKMPlotHint* hint) {

@@ -15,6 +15,7 @@
 #include "app/cadview.h"
 #include "app/corecalls.h"
 #include "app/designwindow.h"
+#include "app/docimport.h"
 #include "app/filelocks.h"
 #include "app/kmdoc.h"
 #include "app/mainframe.h"
@@ -511,6 +512,15 @@ CKMDoc* CKMApp::OpenDocumentFile(const std::string& path, bool readonly) {
       if (w->Child() != nullptr && frame_ != nullptr) frame_->activate(w->Child());
       return w->Document();
     }
+  // Foreign drawings come in through their importers as new designs.
+  int importtype = 0, importresult = 0;
+  if (std::unique_ptr<CKMDoc> imported = ImportExchangeFile(full, &importtype, &importresult, true)) {
+    auto adopted = std::make_unique<CDesignWindow>();
+    if (!adopted->Adopt(frame_.get(), std::move(imported))) return nullptr;
+    windows_.push_back(std::move(adopted));
+    return windows_.back()->Document();
+  }
+  if (importresult != 0) return nullptr;
   auto window = std::make_unique<CDesignWindow>();
   if (!window->Open(frame_.get(), full)) return nullptr;
   CKMDoc* doc = window->Document();

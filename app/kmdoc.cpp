@@ -28,6 +28,8 @@
 #include "iface/documents.h"
 #include "iface/dbrecords.h"
 #include "iface/docvars.h"
+#include "iface/mfgtooling.h"
+#include "iface/selectionqueries.h"
 #include "iface/files.h"
 #include "iface/frame.h"
 #include "iface/printgraphics.h"
@@ -124,6 +126,7 @@ const qb::desk::MessageMap* CKMDoc::classmap() {
 CKMDoc::CKMDoc() : handler_(std::make_unique<CMfcMessageHandler>()) {
   iinitdoc(&coredoc_);
   InitWorkingFolder();
+  if (GetKMApp() != nullptr) saveconfig_.Enable();
   ResetToolMemory();
 }
 
@@ -161,6 +164,7 @@ bool CKMDoc::DetectFileType(int fd) {
 
 CKMDoc::~CKMDoc() {
   ReleaseLock();
+  RemoveEmbedFolder();
   if (coreview_ != nullptr) idestroyview(coreview_.get());
   // A design held as part of another document is not freed with it.
   if (corekind_ == 4) iinitdoc(&coredoc_);
@@ -198,6 +202,18 @@ void CKMDoc::NotifyChanged(CKMPlotHint* hint) {
   setmodified(true);
 }
 
+void CKMDoc::UpdateAllViewsWithHint(qb::desk::View* sender, bool twice) {
+  for (qb::desk::View* v : views()) {
+    auto* view = dynamic_cast<CKMView*>(v);
+    if (view == nullptr) continue;
+    // The whole picture: a repeated step may touch anything.
+    CKMPlotHint hint(view);
+    hint.GetHintRecord()->redrawall = 1;
+    if (twice) view->onupdate(sender, 0, &hint);
+    view->onupdate(sender, 0, &hint);
+  }
+}
+
 // ---------------------------------------------------------------- names
 
 std::string CKMDoc::MakeFileName(int mode) const {
@@ -224,7 +240,12 @@ std::string CKMDoc::MakeFileName(int mode) const {
 }
 
 void CKMDoc::UpdateTitle(int mode, const std::string& name) {
-  (void)mode;
+  // Renaming a one-up's title is not defined for documents.
+  if (mode == 1) {
+    clearmsg();
+    setmsg("NOTIMP");
+    return;
+  }
   std::string text;
   bool suffix = true;
   const std::string& path = pathname();
@@ -323,7 +344,14 @@ bool CKMDoc::OnNewDocument() {
   UpdateTitle(0, std::string());
   isetfilename(&coredoc_, qb::fromutf8(MakeFileName(0)).c_str());
   currentlayer_ = 0;
-  const float x = coredoc_.unitscale > 0 ? coredoc_.unitscale : 1.0f;
+  // A new design takes the program's unit.
+  float x = coredoc_.unitscale > 0 ? coredoc_.unitscale : 1.0f;
+  if (CCadApp* app = GetCadApp()) {
+    unitsandformats units;
+    app->TransferUnitsFormat(&units, 1);
+    if (units.factor > 0) x = units.factor;
+  }
+  coredoc_.unitscale = x;
   coredoc_.pointtol = 0.005f / x;
   isetitextvar(&coredoc_, "UNI$", x - 1.0f <= 0.005f ? "M" : "I");
   filetype_ = kFileTypeNative;
@@ -345,6 +373,9 @@ bool CKMDoc::LoadFile(int fd, const std::string& path) {
     ShowText(str(61697), kMessageError);
     return false;
   }
+  // A design's embedded files are unpacked beside it while it is open.
+  if (KindCode() == kKindDesign) MakeEmbedFolder(std::string());
+  const std::string embeds = qb::fromutf8(embedfolder_);
   const zfileiofns_tag* table = UseFileStream(fd);
   isetfileiofns(table);
   char text[kRestoreTextSize + 1] = {};
@@ -352,11 +383,14 @@ bool CKMDoc::LoadFile(int fd, const std::string& path) {
   int16_t failcode = 0, version = 0;
   int skipped = 0;
   const int r = irestore(table, name.c_str(), nullptr, &coredoc_, nullptr, nullptr, nullptr, 1, text, &status,
-                         &failcode, &version, &skipped, nullptr, 0, nullptr, 0, nullptr);
+                         &failcode, &version, &skipped, nullptr, 0, embeds.empty() ? nullptr : embeds.c_str(), 0, nullptr);
   ClearCoreStreams();
   isetfileiofns(nullptr);
   if (!savepath_.empty() && !samepath(savepath_, path)) filetype_ = savetype_;
   restorestatus_ = status;
+  // A folder that received nothing is given up at once; a failed load
+  // leaves none behind.
+  if (r == 0 || !EmbedFolderHasFiles()) RemoveEmbedFolder();
   if (r != 0) {
     // What the restore put right or left out.
     static const uint32_t kStatusTexts[] = {26855, 26857, 18261, 18262, 18263};
@@ -394,6 +428,7 @@ bool CKMDoc::LoadFile(int fd, const std::string& path) {
 }
 
 bool CKMDoc::OnOpenDocument(const std::string& path) {
+  if (!CanOpen(path)) return false;
   if (ishttp(path)) {
     // Reading an address needs the network client, not built yet.
     clearmsg();
@@ -487,6 +522,8 @@ bool CKMDoc::AfterLoad(const std::string& path) {
 }
 
 bool CKMDoc::OnSaveDocument(const std::string& path) {
+  saveconfig_.SetHandler(handler_.get());
+  saveconfig_.Refresh();
   const std::string target = qb::toutf8(qb::fromutf8(path));
   const std::string temp = FolderOf(target) + "." + FileNameOf(target) + ".saving-" + std::to_string(getpid());
   char kept[sizeof coredoc_.docfilename];
@@ -498,12 +535,18 @@ bool CKMDoc::OnSaveDocument(const std::string& path) {
   if (made >= 0) ::close(made);
   isetfilename(&coredoc_, qb::fromutf8(temp).c_str());
   int failed = 0;
-  const std::string command = "SAVE";
-  RunDocCommand(command, &failed);
+  std::string command = "SAVE";
+  if (KindCode() == kKindDesign && EmbedFolderHasFiles()) command += " REEMBED \"" + embedfolder_ + "\"";
+  if (IsOldFormatSaveType(savetype_)) {
+    failed = SaveOldFormat() ? 0 : 1;
+    command.clear();
+  } else {
+    RunDocCommand(command, &failed);
+  }
   std::memcpy(coredoc_.docfilename, kept, sizeof kept);
   bool ok = failed == 0;
   if (!ok) {
-    if (!quiet_)
+    if (!quiet_ && !command.empty())
       handler_->ShowMessage(str(21660) + command + "\n" + qb::toutf8(igeterrormsg(igetlasterror())), kMessageError,
                             qb::kNoWindow);
   } else if (::rename(temp.c_str(), target.c_str()) != 0) {
@@ -520,6 +563,7 @@ bool CKMDoc::OnSaveDocument(const std::string& path) {
 }
 
 bool CKMDoc::DoSave(const std::string& path, bool replace) {
+  PrepareSave();
   if (pathname().empty() && path.empty() && replace) {
     SetPathName(MakeFileName(0), false);
     if (!FileSaveAs(std::string())) {
@@ -529,7 +573,22 @@ bool CKMDoc::DoSave(const std::string& path, bool replace) {
     return true;
   }
   const std::string where = path.empty() ? pathname() : path;
-  if (!OnSaveDocument(where)) return false;
+  // A design held inside another document keeps its double knives as cuts
+  // in the file, as type 99 again in memory.
+  std::string knives;
+  if (corekind_ == 4 && icheckdoubleknives(&coredoc_) != 0) {
+    zselection selection{};
+    igetdoctypesel(&coredoc_, 99, &selection);
+    if (selection.refs != nullptr) {
+      std::string text(65536, '\0');
+      if (igetseltext3(&coredoc_, GetCoreView(), &selection, text.data(), 65536) != 4) knives = text.c_str();
+      iselect_clear(&coredoc_, GetCoreView(), &selection, nullptr);
+    }
+  }
+  if (!knives.empty()) RunDocCommand("change " + qb::toutf8(knives) + " TO TYPE 1", nullptr);
+  const bool saved = OnSaveDocument(where);
+  if (!knives.empty()) RunDocCommand("change " + qb::toutf8(knives) + " TO TYPE 99", nullptr);
+  if (!saved) return false;
   if (replace) {
     if (corekind_ != 4) isetfilename(&coredoc_, qb::fromutf8(where).c_str());
     filetype_ = kFileTypeNative;
@@ -582,6 +641,7 @@ bool CKMDoc::ConfirmAuthorisedRevision() {
 }
 
 bool CKMDoc::FileSaveAs(const std::string& name) {
+  if (KindCode() == kKindDesign && !ConfirmReportFileNumbers()) return false;
   std::string path = name;
   int type = kFileTypeDesign;
   if (path.empty()) {
@@ -600,7 +660,18 @@ bool CKMDoc::FileSaveAs(const std::string& name) {
     return false;
   }
   SetSavePath(type, path);
-  if (!DoSave(path, true)) return false;
+  // A design saved under a new name is a new revision: dated today, and
+  // the old date back when the save fails.
+  char olddate[4097] = {};
+  const bool redated = !pathname().empty() && !ishttp(path) && filetype_ == kFileTypeNative &&
+                       (KindCode() == kKindDesign || KindCode() == kKindManufacturing) &&
+                       icheckvarexists(&coredoc_, "DBREC.RVDAT$") != 0 &&
+                       igetitextvar(&coredoc_, "DBREC.RVDAT$", olddate) != 0;
+  if (redated) iIDBResetCurrentRevisionDate(&coredoc_);
+  if (!DoSave(path, true)) {
+    if (redated) isetitextvar(&coredoc_, "DBREC.RVDAT$", olddate);
+    return false;
+  }
   RelockAfterSaveAs();
   return true;
 }

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "app/docsaveconfig.h"
 #include "app/msgboxes.h"
 #include "app/toolmemory.h"
 #include "core/model/doc.h"
@@ -43,6 +44,7 @@ class CKMDoc : public qb::desk::Document {
   void SetReadOnly(bool on) { readonly_ = on; }
   void SetQuiet(bool on) { quiet_ = on; }
   CMessageHandler* Handler() { return handler_.get(); }
+  CKMDocSaveConfiguration& SaveConfiguration() { return saveconfig_; }
   // Tests put a recording handler in place of message boxes.
   void SetHandler(std::unique_ptr<CMessageHandler> handler) { handler_ = std::move(handler); }
 
@@ -67,6 +69,10 @@ class CKMDoc : public qb::desk::Document {
   // could not be), keeping its own name, type and modified flag.
   std::string SaveCopyToTemp();
   bool DoSave(const std::string& path, bool replace);
+  // Hooks of the document kinds: before every save, and whether a path
+  // may be opened at all.
+  virtual void PrepareSave() {}
+  virtual bool CanOpen(const std::string& path) { return (void)path, true; }
 
   // ---- names and titles
   // Mode 0 the file name to save under, 1 the bare name, 2 the name the
@@ -87,6 +93,11 @@ class CKMDoc : public qb::desk::Document {
   // 1 on success; a failure is shown unless error is given (receives 1).
   int RunDocCommand(const std::string& text, int* error);
   void NotifyChanged(CKMPlotHint* hint);
+  // Every design view brought up to date with a hint of its own; with
+  // twice it is drawn a second time (undo and redo of a repeated step).
+  void UpdateAllViewsWithHint(qb::desk::View* sender, bool twice);
+  bool IsRedoUnderWay() const { return redoing_; }
+  void SetRedoUnderWay(bool on) { redoing_ = on; }
   float GetUnitFactor() const;
 
   // ---- tool memory and working folder
@@ -97,6 +108,40 @@ class CKMDoc : public qb::desk::Document {
   // The folder for temporary saves and embedded files (empty: none usable).
   const std::string& WorkingFolder() const { return workingfolder_; }
   void InitWorkingFolder();
+
+  // ---- expressions, views and design settings
+  // The value of an expression in the document and its core view (0 when
+  // it cannot be evaluated).
+  float EvaluateReal(const std::string& expression);
+  // false with the reason in error when the expression cannot be evaluated.
+  bool EvaluateText(const std::string& expression, std::string* text, std::string* error);
+  // "NAME$" a text, "NAME." a group (nothing set, 0), else a real from the
+  // value as an expression; 1 when set.
+  int SetVariableFromText(const std::string& name, const std::string& value);
+  CKMView* GetFirstKMView() const;
+  // The main frame's active view when it shows this document, else the
+  // first view.
+  CKMView* GetActiveKMView() const;
+  zview_tag* GetActiveCoreView();
+  bool IsSideOutside();
+  bool IsGrainHorizontal();
+  void GetDefaultMargins(float* left, float* top, float* right, float* bottom) const;
+
+  // ---- embedded files
+  // The folder the design's embedded files are unpacked into while it is
+  // open, on the core's search lists ("" when none). Given a folder it is
+  // adopted, else "EMB00001"... is made in the working folder.
+  std::string MakeEmbedFolder(const std::string& folder);
+  // Off the search lists, its files and the folder deleted.
+  void RemoveEmbedFolder();
+  void SetEmbedSearch(bool on);
+  const std::string& EmbedFolder() const { return embedfolder_; }
+  // Whether the folder holds a file the next save packs in again.
+  bool EmbedFolderHasFiles() const;
+  // Writes a copy in an older release's or workspace format (save types
+  // 8 to 10, 22 to 25, 28, 29, 33, 34, 36, 37, 70, 71); true when written.
+  virtual bool SaveOldFormat();
+  static bool IsOldFormatSaveType(int type);
 
   // ---- file types
   // The file type code of a workspace type of the file classifier; false
@@ -141,8 +186,11 @@ class CKMDoc : public qb::desk::Document {
   bool quiet_ = false;
   bool readonly_ = false;
   bool savingcopy_ = false;
+  bool redoing_ = false;
   ToolMemory toolmemory_;
   std::string workingfolder_;
+  std::string embedfolder_;
+  CKMDocSaveConfiguration saveconfig_;
 };
 
 // Whether a name ends in a design file extension (".QRD", ".MFG", ".CTL",

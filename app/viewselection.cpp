@@ -1,0 +1,188 @@
+#include "app/viewselection.h"
+
+#include <cstring>
+
+#include "app/cadview.h"
+#include "app/plothint.h"
+#include "core/lang/longstr.h"
+#include "core/lang/message.h"
+#include "core/model/selectionlists.h"
+#include "core/model/doc.h"
+#include "core/model/undo.h"
+#include "iface/selectionqueries.h"
+#include "core/func/sizecmds.h"
+#include "iface/stdmenus.h"
+
+namespace {
+
+void notimp() {
+  clearmsg();
+  setmsg("NOTIMP");
+}
+
+// Selection texts the core writes; longer ones are refused as too long.
+constexpr int kSelectionTextBuffer = 65536;
+
+}  // namespace
+
+CViewSelection::~CViewSelection() {
+  if (selection_.refs != nullptr) endselection(&selection_, nullptr);
+}
+
+void CViewSelection::Recount() {
+  int n = 0;
+  for (const zselitemref* r = selection_.refs; r != nullptr; r = r->next) ++n;
+  count = n;
+}
+
+void CViewSelection::ClearInto(CKMPlotHint* hint) {
+  count = 0;
+  if (selection_.refs == nullptr) return;
+  if (owner_ == nullptr || owner_->GetZDoc() == nullptr) {
+    endselection(&selection_, nullptr);
+  } else {
+    zplothints* record = hint != nullptr ? hint->GetHintRecord() : nullptr;
+    iselect_clear(owner_->GetZDoc(), owner_->GetZView(), &selection_, record);
+  }
+  count = 0;
+}
+
+void CViewSelection::Clear(bool redraw) {
+  if (!redraw || owner_ == nullptr) {
+    ClearInto(nullptr);
+    return;
+  }
+  CKMPlotHint hint(owner_);
+  ClearInto(&hint);
+  owner_->UpdateAllViews(&hint);
+}
+
+void CViewSelection::SelectByText(const std::string& text, bool redraw) {
+  if (owner_ == nullptr) return;
+  if (!text.empty()) {
+    iaddselreftext(owner_->GetZDoc(), owner_->GetZView(), &selection_, text.c_str());
+    Recount();
+    return;
+  }
+  // The end of a run: the highlight shown for what was added.
+  if (redraw) owner_->UpdateAllViews(nullptr);
+}
+
+void CViewSelection::SelectLastItemRef(bool redraw) {
+  if (owner_ == nullptr) return;
+  std::string text(kLastItemRefsSize + 1, '\0');
+  if (igetlastitemrefs(owner_->GetZDoc(), text.data()) > 0 && text[0] != '\0') SelectByText(text.c_str(), false);
+  SelectByText(std::string(), redraw);
+}
+
+int CViewSelection::GetText(std::string* text) {
+  text->clear();
+  if (owner_ == nullptr || IsEmpty()) return 0;
+  std::string buffer(kSelectionTextBuffer, '\0');
+  const int r = igetseltext3(owner_->GetZDoc(), owner_->GetZView(), &selection_, buffer.data(), kSelectionTextBuffer);
+  if (r == 4) return 4;
+  buffer.resize(strnlen(buffer.c_str(), buffer.size()));
+  *text = buffer;
+  return 0;
+}
+
+std::vector<std::string> CViewSelection::GetTexts() {
+  std::string text;
+  GetText(&text);
+  return SplitSelectionText(text);
+}
+
+bool CViewSelection::SelectInRect(float, float, float, float, bool) {
+  notimp();
+  return false;
+}
+
+bool CViewSelection::SelectAtPoint(float, float, float, bool) {
+  notimp();
+  return false;
+}
+
+void CViewSelection::PaintHighlight() { notimp(); }
+
+std::vector<std::string> SelectionGroups(const std::string& text) {
+  std::vector<std::string> out;
+  size_t i = 0;
+  while (i < text.size()) {
+    const size_t open = text.find('(', i);
+    if (open == std::string::npos) break;
+    int depth = 0;
+    size_t close = std::string::npos;
+    for (size_t j = open; j < text.size(); ++j) {
+      if (text[j] == '(') ++depth;
+      else if (text[j] == ')' && --depth == 0) {
+        close = j;
+        break;
+      }
+    }
+    if (close == std::string::npos) break;
+    out.push_back(text.substr(open, close - open + 1));
+    i = close + 1;
+  }
+  return out;
+}
+
+std::vector<std::string> SplitSelectionText(const std::string& text, size_t limit) {
+  std::vector<std::string> out;
+  std::string pack;
+  for (const std::string& group : SelectionGroups(text)) {
+    // A group no step can hold is left out rather than cut into another.
+    if (group.size() >= limit) continue;
+    if (!pack.empty() && pack.size() + 1 + group.size() >= limit) {
+      out.push_back(pack);
+      pack.clear();
+    }
+    if (!pack.empty()) pack += ' ';
+    pack += group;
+  }
+  if (!pack.empty()) out.push_back(pack);
+  return out;
+}
+
+std::vector<std::string> GetTextItemStrings(const zundosel* list) {
+  std::vector<std::string> out;
+  for (const zundosel* s = list; s != nullptr; s = s->next) {
+    const int n = longstrlen(s->text);
+    if (n <= 0) continue;
+    std::string text(static_cast<size_t>(n) + 1, '\0');
+    if (copylongtext(s->text, text.data(), n + 1) < 0) continue;
+    text.resize(static_cast<size_t>(n));
+    out.push_back(text);
+  }
+  return out;
+}
+
+bool IsSelectionTooLong(CCadView* view) {
+  if (view == nullptr) return false;
+  std::string text;
+  return view->GetViewSelection()->GetText(&text) == 4;
+}
+
+CSelCommand::CSelCommand(CCadView* view) {
+  if (view != nullptr) texts_ = view->GetViewSelection()->GetTexts();
+}
+
+int RunOnSelection(CKMView* view, const std::string& command, const std::string& filter, bool refresh,
+                   bool endundo, bool beginundo) {
+  if (view == nullptr) return 0;
+  std::string text;
+  if (view->GetViewSelection()->GetText(&text) == 4) return -1;
+  CGeometryMgr* g = view->GetGeometryMgr();
+  CKMPlotHint hint(view);
+  if (beginundo) g->BeginUndo(&hint);
+  bool ok = filter.empty() || !g->LogCommand(&hint, filter);
+  const std::vector<std::string> groups = SelectionGroups(text);
+  for (size_t i = 0; ok && i < groups.size(); ++i) ok = !g->LogCommand(&hint, "cha " + groups[i] + " " + command);
+  zdoc_tag* doc = view->GetZDoc();
+  if (doc != nullptr && doc->undo.stepopen != 0) {
+    idelundoseltext(doc);
+    for (const std::string& kept : SplitSelectionText(text)) isetUndoSelection1(doc, kept.c_str());
+  }
+  if (refresh) view->UpdateAllViews(&hint);
+  if (endundo) g->EndUndo(&hint);
+  return ok ? 1 : 0;
+}
