@@ -84,10 +84,10 @@ std::vector<zside> starsides(int n) {
 }
 
 // A tuck-end carton blank (four panels with a glue flap, tuck and dust
-// flaps at both ends), counter-clockwise, 100 units per panel width. Its
-// cut edges are cut into steps so that the whole outline has about n
-// items: each step is a zig out of the edge, a zag back (lines) or a small
-// arc along it, the zig-zags 0.3 of a step deep.
+// flaps at both ends), counter-clockwise, scaled up with n. Its cut edges
+// are cut into steps of 2 units so that the whole outline has about n
+// items: each step is a zig out of the edge and a zag back (lines) or a
+// small arc along it, the zig-zags 0.3 of a step deep.
 std::vector<zside> cartonsides(int n) {
   const std::vector<zvertex> blank = {
       {0, 0},     {30, 0},    {30, -60},  {40, -70},  {90, -70},  {100, -60}, {100, 0},   {130, 0},
@@ -104,13 +104,15 @@ std::vector<zside> cartonsides(int n) {
     perimeter += std::hypot(q.x - p.x, q.y - p.y);
   }
   // A zig-zag step gives two items, an arc step one: 5 items per 3 steps.
+  // The blank grows with n so that every step stays 2 units long.
   const double steps = std::max(1.0, (n - static_cast<double>(corners)) * 3.0 / 5.0);
-  const double steplength = perimeter / steps;
+  const double steplength = 2.0;
+  const double scale = steps * steplength / perimeter;
   std::vector<zside> sides;
   int kind = 0;
   for (size_t k = 0; k < corners; ++k) {
-    const zvertex& p = blank[k];
-    const zvertex& q = blank[(k + 1) % corners];
+    const zvertex p{blank[k].x * scale, blank[k].y * scale};
+    const zvertex q{blank[(k + 1) % corners].x * scale, blank[(k + 1) % corners].y * scale};
     const double len = std::hypot(q.x - p.x, q.y - p.y);
     const int m = std::max(1, static_cast<int>(std::lround(len / steplength)));
     const double ux = (q.x - p.x) / len, uy = (q.y - p.y) / len;
