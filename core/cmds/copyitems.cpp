@@ -9,6 +9,7 @@
 
 #include "core/cmds/edithelpers.h"
 #include "core/cmds/handlers.h"
+#include "core/cmds/rulemapping.h"
 #include "core/geom/itemends.h"
 #include "core/geom/transform.h"
 #include "core/graphics/images.h"
@@ -163,6 +164,16 @@ void gather(const zenviron* env, bool duplicate, zoutstage* stages, bool modifie
       continue;
     }
     first = false;
+    // Items of another design duplicated into a sheet layout bring their
+    // special rule types over.
+    if (duplicate && env->auxflag != 0 && env->document != nullptr) {
+      const zdoc_tag* here = getcurdoc();
+      if (here != nullptr && (here->docmode == 3 || here->docmode == 6)) mapspecialruletypes(env, item);
+      if (!msgok()) {
+        ideleteitem_impl(&item);
+        break;
+      }
+    }
     if (!duplicate && (item->type == ITEM_SECTION || item->type == ITEM_SECEND)) {
       ideleteitem_impl(&item);
       continue;
