@@ -198,7 +198,9 @@ zitem* rebuiltloops(const zitem* pieces) {
   }
   float gross = 0, net = 0;
   int32_t open = 0;
-  buildloops(3, kTol, tree, nullptr, &gross, &net, &open);
+  zitem* gaps = nullptr;
+  buildloops(3, kTol, tree, &gaps, &gross, &net, &open);
+  idelitemlist_impl(&gaps);
   zitem* all = nullptr;
   gettreeitems(tree, &all);
   releasetree(&tree);

@@ -553,4 +553,35 @@ TEST(LoopJoins, CounterBandsBulgeTheirConnectors) {
   idelitemlist_impl(&source);
 }
 
+TEST(LoopJoins, RandomStretchesAlwaysCloseOrGoAway) {
+  std::mt19937 rng(4051);
+  std::uniform_real_distribution<float> coord(-20.0f, 20.0f);
+  const float odd[] = {0.0f, 1e30f, std::nanf("")};
+  setcounterplatecutoffset(1.0f);
+  for (int round = 0; round < 300; ++round) {
+    const bool bad = round % 10 == 9;
+    std::vector<zcoord_tag> src, off;
+    const int n = 1 + static_cast<int>(rng() % 5), m = 1 + static_cast<int>(rng() % 7);
+    for (int k = 0; k <= n; ++k) src.push_back({coord(rng), coord(rng)});
+    for (int k = 0; k <= m; ++k) off.push_back({coord(rng), coord(rng)});
+    if (rng() % 3 == 0) src.back() = src.front();
+    if (rng() % 4 == 0) off[1] = off[0];
+    if (bad) off[rng() % off.size()].x = odd[rng() % 3];
+    zitem* source = polygon(src, false);
+    zitem* last = source;
+    while (last->next != nullptr) last = last->next;
+    zloopoffset c = stretchof(source, last, polygon(off, false), rng() % 2 == 0);
+    c.countermode = round % 4 == 3 ? 1 : 0;
+    EXPECT_EQ(closeloopjoin(&c), nullptr);
+    EXPECT_LE(c.groupcount, 1);
+    if (!bad) {
+      for (int g = 0; g < c.groupcount; ++g) EXPECT_TRUE(closedchainends(c.groups[g])) << round;
+    }
+    EXPECT_EQ(countlist(source), n);
+    freeloopoffset(&c);
+    idelitemlist_impl(&source);
+  }
+  setcounterplatecutoffset(0.0f);
+}
+
 }  // namespace
