@@ -9,8 +9,10 @@
 
 #include "core/cmds/edithelpers.h"
 #include "core/cmds/handlers.h"
+#include "core/cmds/rulemapping.h"
 #include "core/geom/itemends.h"
 #include "core/geom/transform.h"
+#include "core/graphics/images.h"
 #include "core/lang/cmdrefs.h"
 #include "core/lang/cmdtransform.h"
 #include "core/lang/consoleline.h"
@@ -33,6 +35,7 @@
 #include "core/model/sectiontree.h"
 #include "core/model/selfilter.h"
 #include "core/model/undorecords.h"
+#include "core/model/outstages.h"
 #include "core/model/view.h"
 #include "core/model/work.h"
 #include "core/ws/tempdocs.h"
@@ -106,9 +109,42 @@ struct zcopysource {
   int lastnum = 0;
 };
 
-void gather(const zenviron* env, bool duplicate, zcopysource* src) {
+// Sub-sections left without items (and not includes) taken out of a
+// marked list.
+void dropemptysections(zitem** list) {
+  zitem** link = list;
+  while (*link != nullptr) {
+    zitem* i = *link;
+    if (i->type == ITEM_SECTION && assection(i)->include == 0 && i->next != nullptr &&
+        i->next->type == ITEM_SECEND) {
+      zitem* end = i->next;
+      *link = end->next;
+      ideleteitem_impl(&i);
+      ideleteitem_impl(&end);
+      // The section around may be empty now.
+      link = list;
+      continue;
+    }
+    link = &i->next;
+  }
+}
+
+void countsource(zcopysource* src) {
+  eachentry(src->list, [&](zitem* i, int d) {
+    if (i->type != ITEM_SECTION) ++src->plain;
+    if (d != 0) return;
+    if (i->type == ITEM_SECTION) ++src->sections;
+    const int n = ashdr(i)->itemnum;
+    if (n < src->firstnum) src->firstnum = n;
+    if (n > src->lastnum) src->lastnum = n;
+  });
+}
+
+// Under path words, STRetch or OFFset the search enters includes and their
+// copies are plain sections.
+void gather(const zenviron* env, bool duplicate, zoutstage* stages, bool modified, zcopysource* src) {
   zsearch* search = nullptr;
-  startcmdsearch(env, &commandfilter, 0, &identitytrans, nullptr, haskey(KEY_COORD) ? 5 : 2, &search);
+  startcmdsearch(env, &commandfilter, 0, &identitytrans, stages, haskey(KEY_COORD) ? 5 : 2, &search);
   zitem* tail = nullptr;
   bool first = true;
   int depth = 0;
@@ -128,12 +164,27 @@ void gather(const zenviron* env, bool duplicate, zcopysource* src) {
       continue;
     }
     first = false;
+    // Items of another design duplicated into a sheet layout bring their
+    // special rule types over.
+    if (duplicate && env->auxflag != 0 && env->document != nullptr) {
+      const zdoc_tag* here = getcurdoc();
+      if (here != nullptr && (here->docmode == 3 || here->docmode == 6)) mapspecialruletypes(env, item);
+      if (!msgok()) {
+        ideleteitem_impl(&item);
+        break;
+      }
+    }
     if (!duplicate && (item->type == ITEM_SECTION || item->type == ITEM_SECEND)) {
       ideleteitem_impl(&item);
       continue;
     }
-    if (duplicate && item->type == ITEM_SECTION && assection(item)->include != 0 && search != nullptr)
+    if (duplicate && !modified && item->type == ITEM_SECTION && assection(item)->include != 0 &&
+        search != nullptr)
       skipsearchnode(search);
+    if (modified && item->type == ITEM_SECTION) {
+      if (assection(item)->include != 0) std::memset(&assection(item)->u, 0, sizeof assection(item)->u);
+      assection(item)->include = 0;
+    }
     appenditemtail(item, &src->list, &tail);
   }
   if (search != nullptr) endsearch(&search);
@@ -147,14 +198,8 @@ void gather(const zenviron* env, bool duplicate, zcopysource* src) {
     dellastitem(&src->list);
     ++balance;
   }
-  eachentry(src->list, [&](zitem* i, int d) {
-    if (i->type != ITEM_SECTION) ++src->plain;
-    if (d != 0) return;
-    if (i->type == ITEM_SECTION) ++src->sections;
-    const int n = ashdr(i)->itemnum;
-    if (n < src->firstnum) src->firstnum = n;
-    if (n > src->lastnum) src->lastnum = n;
-  });
+  if (modified) dropemptysections(&src->list);
+  countsource(src);
 }
 
 // The number of a block name: a letter followed by digits only; 0 otherwise.
@@ -257,11 +302,15 @@ void copyitems(bool newsection, bool timesgiven, bool replacing) {
     setmsg("UIKDUP");
     return;
   }
-  // Path and offset modifiers of the item search come with rule paths.
-  if (haskey(KEY_PIPE) || haskey(KEY_PROCESS) || haskey(KEY_OFFSET)) {
-    setmsg("NOTIMP");
-    return;
+  float offset = 0.0f;
+  if (haskey(KEY_OFFSET)) {
+    getkeylength(KEY_OFFSET, getdocunitscale(), &offset);
+    if (!msgok()) return;
   }
+  // Path words and OFFset reshape what the item search hands out (STRetch
+  // alone is read as the copy's transform).
+  const bool pathwords = haskey(KEY_PIPE) || haskey(KEY_PROCESS);
+  const bool modified = pathwords || haskey(KEY_OFFSET);
   // COPy and the replacing form take the section's own items unless told
   // otherwise; the replaced numbers are those of that section.
   initselfilter(doc, gwork->parsedcmd.cmdcode == VERB_COPY || replacing ? 1 : 0);
@@ -293,7 +342,13 @@ void copyitems(bool newsection, bool timesgiven, bool replacing) {
   zenviron env{};
   if (msgok()) getcmdsection(&env, replacing ? 1 : 0);
   zcopysource src;
-  if (msgok()) gather(&env, duplicate, &src);
+  if (msgok()) {
+    zstageholder stages{};
+    if (pathwords) buildstages(doc, &stages);
+    if (msgok() && haskey(KEY_OFFSET)) insertstage(STAGE_TABLE, &stages)->parameter = offset;
+    if (msgok()) gather(&env, duplicate, stages.first, modified, &src);
+    else freestages(doc, &stages.first);
+  }
   if (msgok() && src.list == nullptr && !replacing) setmsg("WILNON");
   if (msgok() && maxdepth(src.list) + worksectionlevel(view) > kMaxCopyDepth) setmsg("UWSLEV");
   // DUPlicate keeps a working position for each depth it rebuilds.
@@ -327,7 +382,8 @@ void copyitems(bool newsection, bool timesgiven, bool replacing) {
   int stepn = view->itemstep > 0 ? view->itemstep : 100;
   int next = nextitemnum(view->workenv.node, cur, nullptr);
   const bool append = next > kMaxItemNumber;
-  const bool relative = duplicate && keyslot(kFreeValuesKey).textcount <= 1 && src.firstnum <= src.lastnum;
+  const bool relative =
+      duplicate && !modified && keyslot(kFreeValuesKey).textcount <= 1 && src.firstnum <= src.lastnum;
   bool userelative = relative || replacing;
   const int span = relative || replacing ? src.lastnum - src.firstnum : 0;
   const int total = entries * times;
@@ -354,6 +410,13 @@ void copyitems(bool newsection, bool timesgiven, bool replacing) {
     }
     if (msgok() && cur + needed(userelative, stepn, false) > kMaxItemNumber) setmsg("UILFUL");
     if (msgok() && append && cur + needed(userelative, stepn, true) > kMaxItemNumber) setmsg("UILFUL");
+  }
+  // The pictures of a design read from another file stay in the store
+  // while its document goes and the copies take them over.
+  const bool holdimages = msgok() && env.auxflag != 0 && env.document != nullptr;
+  if (holdimages) {
+    adjustimageuse(1);
+    releasedocref(&env);
   }
   zitem* reversed = nullptr;
   if (msgok() && haskey(KEY_REVERSE) && src.list != nullptr) reversed = reversedcopy(src.list);
@@ -392,6 +455,7 @@ void copyitems(bool newsection, bool timesgiven, bool replacing) {
     iaddtrans_impl(t, step, &t);
   }
   idelitemlist_impl(&reversed);
+  if (holdimages) adjustimageuse(-1);
   idelitemlist_impl(&src.list);
   if (msgok() && total > 0 && cur > firstnew) {
     const int last = cur - 1 > kMaxItemNumber ? kMaxItemNumber : cur - 1;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #include "core/cmds/copyitems.h"
@@ -36,8 +37,10 @@
 
 namespace {
 
+// An item to delete: its section's environment (an index into the
+// sections met, each kept once) and its number.
 struct zdoomed {
-  zenviron env;
+  int env;
   int number;
 };
 
@@ -124,6 +127,8 @@ void deleteitems() {
                       env.node == view->workenv.node && keyslot(kFreeValuesKey).valuecount > 0;
   if (single) firstdeleted = firstnamednumber();
   std::vector<zdoomed> doomed;
+  std::vector<zenviron> envs;
+  std::unordered_map<const zitemtree*, int> envof;
   // Deletions are gathered for at most this many nesting levels.
   constexpr int kMaxDeleteDepth = 50;
   if (msgok() && commandfilter.level != 1 && sectionnesting(env.node) >= kMaxDeleteDepth) setmsg("UWSLEV");
@@ -143,25 +148,41 @@ void deleteitems() {
       }
     } else if (item->type != ITEM_SECEND && msgok() && itemenv.depth == 0) {
       // Items of an included design belong to that design: they stay.
-      doomed.push_back({itemenv, ashdr(item)->itemnum});
+      const auto found = envof.find(itemenv.node);
+      int e = 0;
+      if (found != envof.end()) {
+        e = found->second;
+      } else {
+        e = static_cast<int>(envs.size());
+        envs.push_back(itemenv);
+        envof.emplace(itemenv.node, e);
+      }
+      doomed.push_back({e, ashdr(item)->itemnum});
     }
     ideleteitem_impl(&item);
   }
   if (search != nullptr) endsearch(&search);
   int count = 0;
-  std::stable_sort(doomed.begin(), doomed.end(), [](const zdoomed& a, const zdoomed& b) {
-    return sectionnodedepth(a.env.node) > sectionnodedepth(b.env.node);
+  // Deeper sections first; each section's depth is found once.
+  std::vector<int> depths;
+  depths.reserve(envs.size());
+  for (const zenviron& e : envs) depths.push_back(sectionnodedepth(e.node));
+  std::stable_sort(doomed.begin(), doomed.end(), [&depths](const zdoomed& a, const zdoomed& b) {
+    return depths[static_cast<size_t>(a.env)] > depths[static_cast<size_t>(b.env)];
   });
   if (msgok()) {
     for (const zdoomed& d : doomed) {
-      undosaveitem(doc, &d.env, d.number);
+      const zenviron& env = envs[static_cast<size_t>(d.env)];
+      undosaveitem(doc, &env, d.number);
       zitemtree* node = nullptr;
-      finditembynum(d.env.node, d.number, &node);
+      finditembynum(env.node, d.number, &node);
       if (node == nullptr || node->kind != TREE_LEAF) continue;
-      if (node->item != nullptr) eraseenvitem(&d.env, node->item);
-      deleteitembynum(d.env.node, d.number);
+      if (node->item != nullptr) eraseenvitem(&env, node->item);
+      // The node in hand goes; a second look-up by number would find it again.
+      unlinktreenode(node);
+      ideletetree_impl(&node);
       ++count;
-      if (firstdeleted == 0 && single && d.env.node == view->workenv.node) firstdeleted = d.number;
+      if (firstdeleted == 0 && single && env.node == view->workenv.node) firstdeleted = d.number;
     }
   }
   const bool known = firstdeleted >= 1 && firstdeleted <= kMaxItemNumber && msgok() && single && count > 0;

@@ -73,3 +73,29 @@ void markouterpieces(zitem* list);
 void removereversepairs(zitem** list);
 // A straight geometry made a shallow arc through the same ends.
 void bulgeline(zgeomline* line);
+
+// The state of a loop-by-loop offset while it walks one loop: a stretch of
+// source items (first .. previous, linked by next) with the offset pieces
+// made for it so far.
+struct zloopoffset {
+  uint8_t countermode = 0;
+  zitem* current = nullptr;    // where the next stretch starts
+  zitem* previous = nullptr;   // last source item of the pending stretch
+  zitem* first = nullptr;      // first source item of the pending stretch
+  zitem* pieces = nullptr;     // pending offset pieces (owned)
+  uint8_t positive = 0;        // the distance is above 0
+  int32_t closedcount = 0;     // stretches closed so far
+  zitem** groups = nullptr;    // finished groups, each an item list (owned)
+  int32_t groupcount = 0;
+  int32_t groupspace = 0;
+};
+// Closes the pending stretch into one closed group appended to the finished
+// groups: the pieces closed on themselves when the stretch is closed, else a
+// band of the source stretch (reversed for a positive distance), a
+// connector, the pieces and a connector. Counter mode bridges the pieces'
+// gaps first, may rebuild them into loops and bulges its connectors. The
+// pending pieces are taken; the next stretch starts at the current item,
+// which is returned.
+zitem* closeloopjoin(zloopoffset* context);
+// Frees the finished groups and the pending pieces of a context.
+void freeloopoffset(zloopoffset* context);

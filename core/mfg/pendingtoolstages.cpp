@@ -12,6 +12,4 @@ void toolnamebyindex(void*, char* name, int) {
 }
 void mostage(zsearch*, zview_tag*, zoutstage*, const zitem*) { setmsg("NOTIMP"); }
 void mstage(zsearch*, zview_tag*, zoutstage*, const zitem*) { setmsg("NOTIMP"); }
-void starttablestage(zoutstage*) { setmsg("NOTIMP"); }
-void tablestage(zsearch*, zview_tag*, zoutstage*, const zitem*) { setmsg("NOTIMP"); }
 void stretchstage(zoutstage*, const zitem*) { setmsg("NOTIMP"); }

@@ -18,10 +18,15 @@ void freetoolstage(zoutstage* stage);
 // The tool name of an index into name (at least 80 bytes); the list ends
 // with a name that begins with "*".
 void toolnamebyindex(void* data, char* name, int index);
-// Table output: kinds -5 ("MO"), -6 ("M") and -11.
+// Table output: kinds -5 ("MO") and -6 ("M").
 void mostage(zsearch* search, zview_tag* view, zoutstage* stage, const zitem* input);
 void mstage(zsearch* search, zview_tag* view, zoutstage* stage, const zitem* input);
+// Kind -11, the offset filter of copying commands: the lines, arcs and
+// Beziers of each outermost section come out as one group offset sideways
+// by the stage's parameter. Any other item (or a nested section under KERf
+// and TRAnsform) gives "UILDAT".
 void starttablestage(zoutstage* stage);
 void tablestage(zsearch* search, zview_tag* view, zoutstage* stage, const zitem* input);
+void freetablestage(zoutstage* stage);
 // Kind -4: the input stretched to the stage's width and height.
 void stretchstage(zoutstage* stage, const zitem* input);

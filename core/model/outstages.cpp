@@ -96,6 +96,8 @@ void freestagedata(zdoc_tag* doc, zoutstage* st) {
     freeautodim(st);
   } else if (st->kind == STAGE_BP) {
     freedimlines(st);
+  } else if (st->kind == STAGE_TABLE) {
+    freetablestage(st);
   } else if ((st->kind == STAGE_M || st->kind == STAGE_GEOMETRY) && st->data != nullptr) {
     delete static_cast<int32_t*>(st->data);
   }

@@ -47,6 +47,8 @@ struct zoutstage {
   float width;
   float height;
   float step;
+  // A value given when the stage is added (the offset distance of kind -11).
+  float parameter;
   // Set by the conversions that expand special rules before their first
   // expansion.
   uint8_t expanded;

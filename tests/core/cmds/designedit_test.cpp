@@ -13,6 +13,7 @@
 #include "core/cmds/includecmd.h"
 #include "core/cmds/measure.h"
 #include "core/geom/transform.h"
+#include "core/graphics/images.h"
 #include "core/lang/consoleline.h"
 #include "core/lang/consoleprompt.h"
 #include "core/model/consoleask.h"
@@ -25,6 +26,7 @@
 #include "core/model/itemnumbers.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
+#include "core/model/undo.h"
 #include "core/model/itemlist.h"
 #include "core/model/view.h"
 #include "core/model/work.h"
@@ -161,6 +163,51 @@ TEST_F(DesignEdit, CopyFailuresPlaceNothing) {
   ASSERT_EQ(run("DL 299"), kOk);
   ASSERT_EQ(run("COPY 1 STRETCH 2 1"), kOk);
   EXPECT_LINE(29900, 0, 0, 20, 0);
+}
+
+TEST_F(DesignEdit, OffsetAndPathCopiesReshapeWhatIsCopied) {
+  lines({"FROM 0,0 TO 10,0", "TO 10,10", "TO 0,10", "TO 0,0"});
+  gout.clear();
+  // The closed outline grows by 1 with rounded corners: four sides, four arcs.
+  ASSERT_EQ(run("COPY 1..4 OFFSET 1"), kOk);
+  EXPECT_EQ(count(), 12);
+  EXPECT_NE(gout.find("  8 items copied."), std::string::npos) << gout;
+  zsize_tag box{1e11f, -1e11f, 1e11f, -1e11f};
+  int arcs = 0;
+  for (int n = 500; n <= 1200; n += 100) {
+    zitemtree* node = nullptr;
+    finditembynum(doc_.rootsection, n, &node);
+    ASSERT_NE(node, nullptr) << n;
+    ASSERT_EQ(node->item->type, ITEM_LINE) << n;
+    const zgeomline& g = asline(node->item)->geom;
+    if (g.radius > 0) ++arcs;
+    box.xmin = std::min({box.xmin, g.startx, g.endx});
+    box.xmax = std::max({box.xmax, g.startx, g.endx});
+    box.ymin = std::min({box.ymin, g.starty, g.endy});
+    box.ymax = std::max({box.ymax, g.starty, g.endy});
+  }
+  EXPECT_EQ(arcs, 4);
+  EXPECT_NEAR(box.xmin, -1, 1e-3);
+  EXPECT_NEAR(box.xmax, 11, 1e-3);
+  EXPECT_NEAR(box.ymin, -1, 1e-3);
+  EXPECT_NEAR(box.ymax, 11, 1e-3);
+  // A distance within the tolerance copies unchanged; inward by 6 leaves
+  // nothing to place.
+  ASSERT_EQ(run("COPY 1..4 OFFSET 0.004"), kOk);
+  EXPECT_EQ(count(), 16);
+  run("COPY 1..4 OFFSET -6");
+  EXPECT_EQ(count(), 16);
+  // Only lines, arcs and Beziers can be offset; path words are checked.
+  lines({"TEXT 'A' POSITION 50,50 SIZE 3"});
+  const int before = count();
+  EXPECT_EQ(run("COPY ALL OFFSET 1"), "UILDAT");
+  EXPECT_EQ(run("COPY 1 OFFSET 2000000"), "UILSIZ");
+  // Words beyond the built-in steps name process tables, which are not
+  // there yet.
+  EXPECT_EQ(run("COPY 1 PIPE NOSUCHWORD"), "NOTIMP");
+  EXPECT_EQ(count(), before);
+  ASSERT_EQ(run("COPY 1 PIPE BRIDGES BY 0 -5"), kOk);
+  EXPECT_EQ(count(), before + 1);
 }
 
 TEST_F(DesignEdit, ReversedCopiesAlternate) {
@@ -694,6 +741,69 @@ TEST_F(DesignEdit, IncludeArraysNameTheirSections) {
   EXPECT_EQ(count(), before);
   std::remove(file.c_str());
   rmdir(dir);
+}
+
+TEST_F(DesignEdit, FileCopiesKeepTheirPicturesAndGiveThemBack) {
+  char dir[] = "/tmp/designeditXXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string file = std::string(dir) + "/PIC.QRD";
+  adjustimageuse(0);
+  const int before = imagestorecount();
+  {
+    zdoc_tag pic{};
+    zview_tag v{};
+    iinitdoc_impl(&pic);
+    iinitview_impl(&v);
+    setcurdoc(&pic);
+    setcurview(&v);
+    newemptydoc(&pic, "");
+    resetdocworksection(&pic, &v);
+    zimageitem* im = newimage(4, 4, 24, 100, 2);
+    ASSERT_NE(im, nullptr);
+    im->trans = identitytrans;
+    for (int k = 0; k < 12; ++k) im->pixels[k] = static_cast<uint8_t>(40 + 10 * k);
+    im->itemnum = 100;
+    loadimagedata(1, 0, im);
+    additemnode(&pic, im, pic.rootsection, nullptr);
+    ASSERT_EQ(savedesignfile(&pic, file.c_str(), 0), 1);
+    setcurdoc(&doc_);
+    setcurview(&view_);
+    freeview(&v);
+    freedoc(&pic);
+  }
+  ASSERT_EQ(run("COPY FILE " + file), kOk);
+  // Only the copy holds the picture now: the file's document is gone and
+  // so is the entry of the design that wrote it.
+  EXPECT_EQ(imagestorecount(), before + 1);
+  std::remove(file.c_str());
+  rmdir(dir);
+  auto first = [&]() -> zimageitem* {
+    zitemtree* node = nullptr;
+    finditembynum(doc_.rootsection, nextitemnum(doc_.rootsection, 1, nullptr), &node);
+    return node != nullptr && node->item != nullptr && node->item->type == ITEM_IMAGE ? asimage(node->item)
+                                                                                      : nullptr;
+  };
+  zimageitem* copy = first();
+  ASSERT_NE(copy, nullptr);
+  decodeimagedata(copy);
+  ASSERT_NE(copy->pixels, nullptr);
+  ASSERT_NE(copy->shared, nullptr);
+  zimage* entry = copy->shared;
+  EXPECT_EQ(entry->usecount, 1);
+  const std::vector<uint8_t> pixels(copy->pixels, copy->pixels + 4 * copy->rowbytes);
+  // A second copy shares it; the first going leaves it whole.
+  ASSERT_EQ(run("COPY ALL"), kOk);
+  EXPECT_EQ(entry->usecount, 2);
+  ASSERT_EQ(run("DL 1"), kOk);
+  zimageitem* second = first();
+  ASSERT_NE(second, nullptr);
+  decodeimagedata(second);
+  ASSERT_NE(second->pixels, nullptr);
+  EXPECT_EQ(std::vector<uint8_t>(second->pixels, second->pixels + 4 * second->rowbytes), pixels);
+  // Deleting everything takes the count back to where a new picture starts.
+  ASSERT_EQ(run("DL ALL"), kOk);
+  EXPECT_EQ(entry->usecount, 0);
+  clearundoredo(&doc_);
 }
 
 }  // namespace

@@ -461,4 +461,127 @@ TEST(LoopJoins, SmallListCleanups) {
   idelitemlist_impl(&pieces);
 }
 
+// The stretch's pieces handed to the join step: the source items first ..
+// last (of the list) with their offset pieces.
+zloopoffset stretchof(zitem* source, zitem* last, zitem* pieces, bool positive) {
+  zloopoffset c;
+  c.first = source;
+  c.previous = last;
+  c.current = last->next;
+  c.pieces = pieces;
+  c.positive = positive ? 1 : 0;
+  return c;
+}
+
+TEST(LoopJoins, StretchesCloseIntoBandsOrOnThemselves) {
+  // An open stretch, positive distance: reversed source copy (pointage
+  // 32767), a connector, the pieces, a connector, as one closed loop.
+  zitem* source = polygon({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+  zitem* second = source->next;
+  zloopoffset c = stretchof(source, second, polygon({{0, -1}, {11, -1}, {11, 10}}, false), true);
+  EXPECT_EQ(closeloopjoin(&c), second->next);
+  ASSERT_EQ(c.groupcount, 1);
+  EXPECT_EQ(c.closedcount, 1);
+  EXPECT_EQ(c.pieces, nullptr);
+  EXPECT_EQ(c.first, second->next);
+  // The source chain is whole again.
+  EXPECT_EQ(countlist(source), 4);
+  zitem* band = c.groups[0];
+  ASSERT_EQ(countlist(band), 6);
+  EXPECT_EQ(asline(band)->pointage, 32767);
+  EXPECT_EQ(asline(band)->geom.startx, 10);
+  EXPECT_EQ(asline(band)->geom.starty, 10);
+  EXPECT_EQ(asline(band->next)->pointage, 32767);
+  EXPECT_TRUE(closedchainends(band));
+  EXPECT_EQ(pieces(band), 1);
+  // The strip between source and offset: 10 x 1 plus 1 x 10 plus the corner.
+  EXPECT_NEAR(calcchainarea(band), 21.0, 1e-3);
+  freeloopoffset(&c);
+
+  // A closed stretch whose pieces close already is kept as it is; for a
+  // negative distance it is turned round.
+  for (bool positive : {true, false}) {
+    zloopoffset k = stretchof(source, source->next->next->next, square(-1, -1, 12), positive);
+    closeloopjoin(&k);
+    ASSERT_EQ(k.groupcount, 1);
+    EXPECT_EQ(countlist(k.groups[0]), 4);
+    EXPECT_NEAR(calcchainarea(k.groups[0]), positive ? 144.0 : -144.0, 1e-3);
+    freeloopoffset(&k);
+  }
+
+  // Pieces of a closed stretch that overshoot each other are cut back to
+  // their crossing; ones that stop short are closed by a straight item.
+  zloopoffset x = stretchof(source, source->next->next->next,
+                            polygon({{-2, 0}, {11, 0}, {11, 11}, {0, 11}, {0, -2}}, false), true);
+  closeloopjoin(&x);
+  ASSERT_EQ(x.groupcount, 1);
+  EXPECT_EQ(countlist(x.groups[0]), 4);
+  EXPECT_NEAR(calcchainarea(x.groups[0]), 121.0, 1e-3);
+  freeloopoffset(&x);
+  zloopoffset g = stretchof(source, source->next->next->next,
+                            polygon({{0, 0}, {11, 0}, {11, 11}, {0, 11}, {0, 2}}, false), true);
+  closeloopjoin(&g);
+  ASSERT_EQ(g.groupcount, 1);
+  EXPECT_EQ(countlist(g.groups[0]), 5);
+  EXPECT_TRUE(closedchainends(g.groups[0]));
+  freeloopoffset(&g);
+
+  // Nothing pending: nothing happens.
+  zloopoffset none = stretchof(source, second, nullptr, true);
+  EXPECT_EQ(closeloopjoin(&none), second->next);
+  EXPECT_EQ(none.groupcount, 0);
+  EXPECT_EQ(none.closedcount, 0);
+  idelitemlist_impl(&source);
+}
+
+TEST(LoopJoins, CounterBandsBulgeTheirConnectors) {
+  setcounterplatecutoffset(1.0f);
+  zitem* source = polygon({{0, 0}, {10, 0}}, false);
+  zloopoffset c = stretchof(source, source, polygon({{0, 1}, {10, 1}}, false), false);
+  c.countermode = 1;
+  closeloopjoin(&c);
+  ASSERT_EQ(c.groupcount, 1);
+  const zitem* band = c.groups[0];
+  ASSERT_EQ(countlist(band), 4);
+  EXPECT_EQ(asline(band)->typecode, 82);
+  EXPECT_EQ(asline(band->next)->typecode, 84);
+  EXPECT_GT(asline(band->next)->geom.radius, 0);
+  EXPECT_EQ(asline(band->next->next->next)->typecode, 84);
+  EXPECT_TRUE(closedchainends(band));
+  freeloopoffset(&c);
+  setcounterplatecutoffset(0.0f);
+  idelitemlist_impl(&source);
+}
+
+TEST(LoopJoins, RandomStretchesAlwaysCloseOrGoAway) {
+  std::mt19937 rng(4051);
+  std::uniform_real_distribution<float> coord(-20.0f, 20.0f);
+  const float odd[] = {0.0f, 1e30f, std::nanf("")};
+  setcounterplatecutoffset(1.0f);
+  for (int round = 0; round < 300; ++round) {
+    const bool bad = round % 10 == 9;
+    std::vector<zcoord_tag> src, off;
+    const int n = 1 + static_cast<int>(rng() % 5), m = 1 + static_cast<int>(rng() % 7);
+    for (int k = 0; k <= n; ++k) src.push_back({coord(rng), coord(rng)});
+    for (int k = 0; k <= m; ++k) off.push_back({coord(rng), coord(rng)});
+    if (rng() % 3 == 0) src.back() = src.front();
+    if (rng() % 4 == 0) off[1] = off[0];
+    if (bad) off[rng() % off.size()].x = odd[rng() % 3];
+    zitem* source = polygon(src, false);
+    zitem* last = source;
+    while (last->next != nullptr) last = last->next;
+    zloopoffset c = stretchof(source, last, polygon(off, false), rng() % 2 == 0);
+    c.countermode = round % 4 == 3 ? 1 : 0;
+    EXPECT_EQ(closeloopjoin(&c), nullptr);
+    EXPECT_LE(c.groupcount, 1);
+    if (!bad) {
+      for (int g = 0; g < c.groupcount; ++g) EXPECT_TRUE(closedchainends(c.groups[g])) << round;
+    }
+    EXPECT_EQ(countlist(source), n);
+    freeloopoffset(&c);
+    idelitemlist_impl(&source);
+  }
+  setcounterplatecutoffset(0.0f);
+}
+
 }  // namespace
