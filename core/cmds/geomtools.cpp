@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -281,8 +282,23 @@ bool runcmdline(const char* text, char* message) {
   return code[0] == ' ';
 }
 
+namespace {
+// The process's private folder for temporary tool files, removed with what
+// is left in it when the program ends (only while it is still ours).
+struct ztempfolder {
+  std::string path;
+  ~ztempfolder() {
+    struct stat st {};
+    if (path.empty() || lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid()) return;
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+};
+}  // namespace
+
 int igettempname_impl(char* buffer) {
-  static std::string folder;
+  static ztempfolder holder;
+  std::string& folder = holder.path;
   if (buffer == nullptr) return 0;
   buffer[0] = '\0';
   struct stat st {};
