@@ -3,8 +3,13 @@
 #include <cstring>
 
 #include "core/lang/message.h"
+#include "core/model/itemextent.h"
 #include "core/model/itemrefs.h"
+#include "core/model/plothints.h"
+#include "core/model/selitems.h"
+#include "core/model/view.h"
 #include "iface/frame.h"
+#include "iface/selectionqueries.h"
 
 namespace {
 
@@ -67,8 +72,25 @@ void igetattrsused(zdoc_tag* doc, zview_tag* view, zattrsrecord*, int, const zse
   });
 }
 
-void ideleteSelectedExtends(zdoc_tag* doc, zview_tag* view, const zselection*, zplothints*) {
-  frbracket(doc, view, notimp);
+void ideleteSelectedExtends(zdoc_tag* doc, zview_tag* view, const zselection* selection, zplothints* hints) {
+  if (view == nullptr || selection == nullptr || selection->refs == nullptr) return;
+  frbracket(doc, view, [&] {
+    for (zextendrec** at = &view->extlist1; *at != nullptr;) {
+      zextendrec* rec = *at;
+      if (!iiteminselection(&view->workenv, rec->number, selection->refs)) {
+        at = &rec->next;
+        continue;
+      }
+      if (hints != nullptr && rec->item != nullptr) {
+        zsize_tag e{};
+        iitemextent_impl(rec->item, &e);
+        if (e.xmin <= e.xmax && e.ymin <= e.ymax) iaddplothintsextent_impl(hints, &e);
+      }
+      *at = rec->next;
+      rec->next = nullptr;
+      freeextendlist(&rec);
+    }
+  });
 }
 
 zpickresult* iprompt_select_sel(zpickresult* out, zdoc_tag* doc, zview_tag* view, zcoord_tag, float,

@@ -132,7 +132,6 @@ TEST_F(IfaceDesignPreviews, RowsWithoutACoreRoutineAnswerNotImplemented) {
       {"icopyselmask", false, [&] { EXPECT_EQ(icopyselmask(nullptr, nullptr), 0); }},
       {"igetallproperties", false, [&] { igetallproperties(&doc, &view, nullptr, nullptr); }},
       {"igetattrsused", true, [&] { igetattrsused(&doc, &view, nullptr, 0, nullptr, text); }},
-      {"ideleteSelectedExtends", false, [&] { ideleteSelectedExtends(&doc, &view, nullptr, nullptr); }},
       {"iprompt_select_sel", false,
        [&] {
          EXPECT_EQ(iprompt_select_sel(&pick, &doc, &view, {0, 0}, 1, nullptr, 0, 0, &n1, 0), &pick);

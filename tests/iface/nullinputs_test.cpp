@@ -4,7 +4,9 @@
 
 #include "core/lang/message.h"
 #include "core/model/doc.h"
+#include "iface/documents.h"
 #include "iface/evaluation.h"
+#include "iface/records.h"
 #include "iface/holes.h"
 #include "iface/overlays.h"
 #include "iface/ruletypes.h"
@@ -53,6 +55,12 @@ TEST(IfaceNullInputs, FailureValuesAndNoContextLeft) {
   EXPECT_EQ(icountitemtypeinview(nullptr, nullptr, 1, &count), 0);
   EXPECT_FALSE(ihaveimageitems(nullptr, nullptr));
   EXPECT_EQ(indragcopytimes(nullptr, nullptr, nullptr, nullptr), 0);
+  EXPECT_FALSE(isavecurrstate(nullptr, nullptr));
+  EXPECT_FALSE(inewlaydoc(nullptr));
+  zdoc_tag copy{};
+  EXPECT_EQ(icopyfiledoc(nullptr, nullptr, &copy), 0);
+  EXPECT_EQ(igetvqvartype2(nullptr, "TAB"), 4);
+  iconvvqvars(nullptr, 25.4f);
   EXPECT_EQ(getcurdoc(), nullptr);
   EXPECT_EQ(getcurview(), nullptr);
   clearmsg();
