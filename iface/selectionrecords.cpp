@@ -1,11 +1,15 @@
 #include "iface/selectionrecords.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "core/lang/message.h"
+#include "core/model/environ.h"
+#include "core/model/item.h"
 #include "core/model/itemextent.h"
 #include "core/model/itemrefs.h"
 #include "core/model/plothints.h"
+#include "core/model/sectiontree.h"
 #include "core/model/selitems.h"
 #include "core/model/view.h"
 #include "iface/frame.h"
@@ -103,12 +107,24 @@ zpickresult* iprompt_select_sel(zpickresult* out, zdoc_tag* doc, zview_tag* view
   });
 }
 
-int ifindimageinselection(zdoc_tag* doc, zview_tag* view, const zselitemref*, const char*, zitem** image,
-                          char* text) {
+int ifindimageinselection(zdoc_tag* doc, zview_tag* view, const zselitemref* entries, const char* /*key*/,
+                          zitem** image, char* text) {
+  if (image != nullptr) *image = nullptr;
+  emptytext(text);
+  if (doc == nullptr) return 0;
   return frbracket(doc, view, [&] {
-    if (image != nullptr) *image = nullptr;
-    emptytext(text);
-    notimp();
-    return 0;
+    int count = 0;
+    foreachrefnode(entries, [&](const zselitemref& entry, zitemtree*, int number, zitemtree* node) {
+      if (node == nullptr || node->kind != TREE_LEAF || node->item == nullptr || node->item->type != ITEM_IMAGE)
+        return;
+      if (++count > 1) return;
+      if (image != nullptr) *image = node->item;
+      if (text == nullptr) return;
+      char path[kRefPathSize];
+      path[0] = '\0';
+      if (view != nullptr) getrelativepath(&entry.env, &view->workenv, path, kRefPathSize);
+      std::snprintf(text, kRefBufferSize, "(%s,%4.2f)", path, number / 100.0);
+    });
+    return count;
   });
 }

@@ -44,5 +44,8 @@ void ideleteSelectedExtends(zdoc_tag* doc, zview_tag* view, const zselection* se
 zpickresult* iprompt_select_sel(zpickresult* out, zdoc_tag* doc, zview_tag* view, zcoord_tag point, float option,
                                 const zselitemref* entries, int snapflags, int markerflags, int* aligned,
                                 int dynamicart);
+// The number of images among the entries' items; the first of them (the
+// item in its section) and its reference text, "(path,number)" relative to
+// the view's working section. The key is not read.
 int ifindimageinselection(zdoc_tag* doc, zview_tag* view, const zselitemref* entries, const char* key,
                           zitem** image, char* text);

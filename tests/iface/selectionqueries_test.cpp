@@ -121,6 +121,31 @@ TEST_F(IfaceSelectionQueries, HighlightedExtentsOfSelectedItemsGo) {
   setcurview(&view);
 }
 
+TEST_F(IfaceSelectionQueries, ImagesFoundAmongTheEntries) {
+  zitem* picture = nullptr;
+  char text[kRefBufferSize] = "x";
+  zselection s = all();
+  EXPECT_EQ(ifindimageinselection(&doc, &view, s.refs, "", &picture, text), 0);
+  EXPECT_EQ(picture, nullptr);
+  EXPECT_STREQ(text, "");
+  for (int number : {250, 300}) {
+    zitem* im = nullptr;
+    allocitem(&im, ITEM_IMAGE);
+    static_cast<zitemhdr*>(im)->itemnum = static_cast<uint16_t>(number);
+    additemnode(&doc, im, doc.rootsection, nullptr);
+  }
+  EXPECT_EQ(ifindimageinselection(&doc, &view, s.refs, "", &picture, text), 2);
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(picture->type, ITEM_IMAGE);
+  EXPECT_EQ(getitemnumber(picture), 250);
+  EXPECT_STREQ(text, "(,2.50)");
+  EXPECT_EQ(getcurdoc(), nullptr);
+  EXPECT_EQ(ifindimageinselection(nullptr, &view, s.refs, "", &picture, text), 0);
+  idelselitemlst_impl(&s.refs);
+  setcurdoc(&doc);
+  setcurview(&view);
+}
+
 TEST_F(IfaceSelectionQueries, KindsHeldBySelections) {
   zselection s = all();
   int count = 0;
