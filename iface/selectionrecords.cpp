@@ -123,7 +123,9 @@ int ifindimageinselection(zdoc_tag* doc, zview_tag* view, const zselitemref* ent
       char path[kRefPathSize];
       path[0] = '\0';
       if (view != nullptr) getrelativepath(&entry.env, &view->workenv, path, kRefPathSize);
-      std::snprintf(text, kRefBufferSize, "(%s,%4.2f)", path, number / 100.0);
+      // The path is cut to leave room for the number.
+      const int pathlen = static_cast<int>(strnlen(path, kRefBufferSize - 16));
+      std::snprintf(text, kRefBufferSize, "(%.*s,%4.2f)", pathlen, path, number / 100.0);
     });
     return count;
   });
