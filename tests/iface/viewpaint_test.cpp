@@ -52,6 +52,31 @@ TEST_F(IfacePlotExtent, TemporaryDimensionsCountOnlyWhileShown) {
   EXPECT_FLOAT_EQ(e.xmin, 0.0f);
 }
 
+TEST_F(IfacePlotExtent, FitsTheBoxTogetherWithWhatTheViewShows) {
+  zwnddata_tag window{};
+  window.width = 120;
+  window.height = 80;
+  const float box[4] = {100, 110, 0, 5};
+  auto inside = [&](float x, float y) {
+    const ztransform_tag& t = window.transform;
+    const float wx = t.tx + t.m11 * x + t.m21 * y, wy = t.ty + t.m12 * x + t.m22 * y;
+    return wx >= -1e-3f && wx <= 120 * 0.29f + 1e-3f && wy >= -1e-3f && wy <= 80 * 0.29f + 1e-3f;
+  };
+  // Nothing shown: the box alone.
+  EXPECT_EQ(iscaletofitrect5(&doc, &view, &window, box), 0);
+  EXPECT_TRUE(inside(110, 5));
+  EXPECT_TRUE(inside(100, 0));
+  setcurdoc(&doc);
+  setcurview(&view);
+  addline(doc.rootsection, 100, -50, 0, 0, 0);
+  EXPECT_EQ(iscaletofitrect5(&doc, &view, &window, box), 1);
+  EXPECT_TRUE(inside(-50, 0));
+  EXPECT_TRUE(inside(110, 5));
+  EXPECT_EQ(iscaletofitrect5(&doc, &view, &window, nullptr), 0);
+  setcurdoc(&doc);
+  setcurview(&view);
+}
+
 // A 3D document whose view works in ":FOLDED" paints its scene, or in the
 // flat display mode the flat design; the 3D flag asks for the 2D paint.
 TEST_F(IfacePlotExtent, ThreeDDocumentsPaintByDisplayModeAndFlag) {
