@@ -42,7 +42,7 @@ void BM_OptimiseLog(benchmark::State& state) {
     state.PauseTiming();
     initdoc(doc);
     doc->loaded = 1;
-    for (const std::string& t : texts) iaddundocmd(doc, nullptr, kLogBlockOnly, t.c_str());
+    for (const std::string& t : texts) iaddundocmd_impl(doc, nullptr, kLogBlockOnly, t.c_str());
     doc->undo.stepopen = 0;
     state.ResumeTiming();
     merges = ioptimiselogfile_impl(doc);

@@ -4,6 +4,7 @@
 #include "core/ws/cmdlogclean.h"
 #include "core/ws/cmdlogexport.h"
 #include "core/ws/cmdlogoptimise.h"
+#include "core/ws/wslog.h"
 #include "iface/frame.h"
 
 int ibeginresizescan(zdoc_tag* doc, zview_tag* view, int count, zlogscan* scan) {
@@ -65,4 +66,9 @@ void ifixdocplotresize(zdoc_tag* doc, zview_tag* view) {
 
 void ioptimiselogfileall(zdoc_tag* doc) {
   frbracket(doc, nullptr, [&] { ioptimiselogfileall_impl(doc); });
+}
+
+int iWriteVQLogFile(zdoc_tag* doc, const char* fullpath, const char* stdpath) {
+  if (doc == nullptr) return 1;
+  return frnested(doc, nullptr, [&] { return iWriteVQLogFile_impl(doc, fullpath, stdpath); });
 }

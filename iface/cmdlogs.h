@@ -33,3 +33,7 @@ int icheckexportlogfile(zdoc_tag* doc, int mode);
 void ioptimiselogfileall(zdoc_tag* doc);
 // Clears the document-plot references of the undo list after a resize.
 void ifixdocplotresize(zdoc_tag* doc, zview_tag* view);
+// Writes the parametric standard's log files (whole and standard paths) with
+// the document current; the pair that was current is put back. 0 written,
+// 1 when a file cannot be made or an argument is missing.
+int iWriteVQLogFile(zdoc_tag* doc, const char* fullpath, const char* stdpath);

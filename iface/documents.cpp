@@ -1,6 +1,11 @@
 #include "iface/documents.h"
 
+#include <cstring>
+#include <type_traits>
+
 #include "iface/frame.h"
+#include "iface/runcommand.h"
+#include "iface/selectionqueries.h"
 #include "core/lang/message.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
@@ -28,6 +33,37 @@ void iclosetemporarydesign(zdoc_tag* doc) {
 bool igetcurrstate(zdoc_tag* doc, zview_tag* view, bool design) {
   return frbracket(doc, view, [&] {
     return igetcurrstate_impl(doc, view, design);
+  });
+}
+
+bool isavecurrstate(zdoc_tag* doc, zview_tag* view) {
+  return frbracket(doc, view, [&] { return isavecurrstate_impl(doc, view) != 0; });
+}
+
+bool inewlaydoc(zdoc_tag* doc) {
+  if (doc == nullptr) return false;
+  zview_tag view{};
+  iinitview(&view);
+  iinitdocview(doc, &view);
+  const bool ok = iruncommand(doc, &view, nullptr, "EXE NEWLAYDOC") == 1;
+  freeview(&view);
+  return ok;
+}
+
+int icopyfiledoc(zdoc_tag* doc, const zenviron* env, zdoc_tag* copy) {
+  static_assert(std::is_trivially_copyable_v<zdoc_tag>, "the copy shares the record's blocks byte for byte");
+  return frinline([&] {
+    if (doc == nullptr || copy == nullptr) return 0;
+    if (copy != doc) std::memcpy(static_cast<void*>(copy), doc, sizeof *copy);
+    if (env != nullptr && env->node != nullptr) {
+      copy->workenv = *env;
+      copy->workenv.document = copy;
+      copy->rootsection = env->node;
+    } else {
+      initenviron(copy, copy->rootsection, &copy->workenv);
+    }
+    for (zdoc_tag* e = copy->docchainnext; e != nullptr; e = e->docchainnext) e->docchaintop = copy;
+    return 1;
   });
 }
 

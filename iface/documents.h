@@ -37,6 +37,17 @@ zdoc_tag* inewtemporarydesign();
 void iclosetemporarydesign(zdoc_tag* doc);
 // Restores the view's state from the document (doc and view current).
 bool igetcurrstate(zdoc_tag* doc, zview_tag* view, bool design);
+// Stores the view's state (current point, plot style, overlays) in the
+// document's "STATE." variables; false without a document or view.
+bool isavecurrstate(zdoc_tag* doc, zview_tag* view);
+// Runs "EXE NEWLAYDOC" in the document through a temporary view bound to
+// it; true when it succeeded.
+bool inewlaydoc(zdoc_tag* doc);
+// Copies the whole document record into copy, which then shares what doc
+// owns (only one of the two may be released). Its working section is its
+// root, or the environment's section, which becomes its root; the embedded
+// documents of its chain are held by the copy. 1; 0 without both records.
+int icopyfiledoc(zdoc_tag* doc, const zenviron* env, zdoc_tag* copy);
 zview_tag* iinitview(zview_tag* view);
 // Initialises the view and binds it to the document's top section with its
 // item numbering; returns the view.

@@ -2,7 +2,10 @@
 
 #include "iface/frame.h"
 
+#include "core/lang/message.h"
 #include "core/lang/varstore.h"
+#include "core/model/doc.h"
+#include "core/model/itemextent.h"
 #include "korvid/context.h"
 
 int igetirealvar(zdoc_tag* doc, const char* name, float* value) {
@@ -47,4 +50,124 @@ int igetnprintitems(zdoc_tag* doc) {
 
 int igetwsstdfileinfo(const char* file, int selector, zstdfileinfo* out) {
   return igetwsstdfileinfo_impl(file, selector, out);
+}
+
+bool idefinevariable(zdoc_tag* doc, const char* path) {
+  if (doc == nullptr || path == nullptr) return false;
+  return frlocked([&] {
+    return frbracket(doc, nullptr, [&] {
+      clearmsg();
+      const bool defined = definevarbyname(doc, path) != 0 && msgok();
+      clearmsg();
+      return defined;
+    });
+  });
+}
+
+zdoc_tag* igetembedrealvar(zdoc_tag* doc, const char* embedname, const char* name, float* value) {
+  return frinline([&]() -> zdoc_tag* {
+    if (doc == nullptr || embedname == nullptr || name == nullptr || value == nullptr) return nullptr;
+    zdoc_tag* embedded = igetdocdata1_impl(doc, embedname);
+    if (embedded == nullptr) return nullptr;
+    getrealvarbyname(embedded, name, value);
+    return embedded;
+  });
+}
+
+int igetembedtextvar(zdoc_tag* doc, const char* embedname, const char* name, char* text) {
+  return frinline([&] {
+    if (doc == nullptr || embedname == nullptr || name == nullptr || text == nullptr) return 0;
+    zdoc_tag* embedded = igetdocdata1_impl(doc, embedname);
+    if (embedded == nullptr) return 0;
+    return gettextvarbyname(embedded, name, text, kVarTextSize);
+  });
+}
+
+int igetiwstextvar(const char* path, const char* name, char* out) {
+  return frforward([&] { return igetiwstextvar_impl(path, name, out); });
+}
+
+namespace {
+
+// A warning is no failure for the front end.
+bool nomessageleft() {
+  if (gifacemsg[0] == 'W') gifacemsg[0] = ' ';
+  return gifacemsg[0] == ' ';
+}
+
+}  // namespace
+
+bool isetfoldnbases(zdoc_tag* doc, zview_tag* view, float value) {
+  if (doc == nullptr) return false;
+  frmessage([&] {
+    frbracket(doc, view, [&] {
+      clearmsg();
+      if (!varexists(doc, "FOLD.") && definevarbyname(doc, "FOLD.") == 0) return;
+      setrealvarbyname(doc, "FOLD.NBASES", value);
+    });
+  });
+  return nomessageleft();
+}
+
+bool idelfoldnbases(zdoc_tag* doc, zview_tag* view) {
+  if (doc == nullptr) return false;
+  frmessage([&] {
+    frbracket(doc, view, [&] {
+      clearmsg();
+      deletevarbyname(doc, "FOLD.NBASES");
+    });
+  });
+  return nomessageleft();
+}
+
+void igetAltLWDVars(zdoc_tag* doc, int16_t* length, int16_t* width, int16_t* depth) {
+  frbracket(doc, nullptr, [&] {
+    if (length != nullptr) *length = 'L';
+    if (width != nullptr) *width = 'W';
+    if (depth != nullptr) *depth = 'D';
+  });
+}
+
+bool ievalrealexpitem(zdoc_tag* doc, int, int, int, const char*, float* value) {
+  if (value != nullptr) *value = 0.0f;
+  if (doc == nullptr) return false;
+  return frnested(doc, nullptr, [] {
+    setmsg("NOTIMP");
+    return false;
+  });
+}
+
+bool ievaltextexpitem(zdoc_tag* doc, int, int, int, const char*, char* out) {
+  if (out != nullptr) out[0] = '\0';
+  if (doc == nullptr) return false;
+  return frnested(doc, nullptr, [] {
+    setmsg("NOTIMP");
+    return false;
+  });
+}
+
+float ievalcounterexpr(zdoc_tag* doc, int* status, int, const char*, char* out) {
+  if (status != nullptr) *status = 0;
+  if (out != nullptr) out[0] = '\0';
+  if (doc == nullptr) return 0.0f;
+  return frbracket(doc, nullptr, [] {
+    setmsg("NOTIMP");
+    return 0.0f;
+  });
+}
+
+int isetembeddesign(zdoc_tag* doc, int, int, int) {
+  if (doc == nullptr) return 0;
+  return frnested(doc, nullptr, [] {
+    setmsg("NOTIMP");
+    return 0;
+  });
+}
+
+void* isetupembeddeddoc(zdoc_tag* doc, zdoc_tag*, const char*) {
+  if (doc == nullptr) return nullptr;
+  return frinline([]() -> void* {
+    setmsg("NOTIMP");
+    return nullptr;
+  });
 }

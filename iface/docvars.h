@@ -4,6 +4,8 @@
 // call and restores the default pair afterwards.
 #pragma once
 
+#include <cstdint>
+
 #include "core/func/docvars.h"
 
 struct zdoc_tag;
@@ -21,3 +23,27 @@ int irestorebridgingformula(zdoc_tag* doc, zview_tag* view, zbridgeformula* rec)
 int isetprintitems(zdoc_tag* doc, const zprintitem* first);
 int igetnprintitems(zdoc_tag* doc);
 int igetwsstdfileinfo(const char* file, int selector, zstdfileinfo* out);
+
+// ---- variables of a document and of its embedded designs
+// Defines the variable of the path under the core lock; false (the message
+// cleared) when the path does not parse or cannot be defined.
+bool idefinevariable(zdoc_tag* doc, const char* path);
+// A real variable of the embedded design of that name; the embedded
+// document, or null when it is missing.
+zdoc_tag* igetembedrealvar(zdoc_tag* doc, const char* embedname, const char* name, float* value);
+// The same for a text variable; 0 when the document or variable is missing.
+int igetembedtextvar(zdoc_tag* doc, const char* embedname, const char* name, char* text);
+int igetiwstextvar(const char* path, const char* name, char* out);
+// Sets or deletes "FOLD.NBASES"; true when no message remains.
+bool isetfoldnbases(zdoc_tag* doc, zview_tag* view, float value);
+bool idelfoldnbases(zdoc_tag* doc, zview_tag* view);
+// The letters of the length, width and depth variables.
+void igetAltLWDVars(zdoc_tag* doc, int16_t* length, int16_t* width, int16_t* depth);
+// Evaluations inside an embedded design named by its three numbers and of
+// counter-plate expressions: their core routines are not there yet, so they
+// answer "NOTIMP" with their outputs cleared.
+bool ievalrealexpitem(zdoc_tag* doc, int n1, int n2, int n3, const char* text, float* value);
+bool ievaltextexpitem(zdoc_tag* doc, int n1, int n2, int n3, const char* text, char* out);
+float ievalcounterexpr(zdoc_tag* doc, int* status, int kind, const char* text, char* out);
+int isetembeddesign(zdoc_tag* doc, int n1, int n2, int n3);
+void* isetupembeddeddoc(zdoc_tag* doc, zdoc_tag* embedded, const char* path);

@@ -3,7 +3,10 @@
 #include <cstdio>
 
 #include "core/model/work.h"
+#include "core/model/doc.h"
+#include "core/model/view.h"
 #include "iface/frame.h"
+#include "iface/runcommand.h"
 #include "korvid/settings.h"
 #include "korvid/startup.h"
 
@@ -33,4 +36,18 @@ void igetrootdir(const char* name, char* out) {
 
 int isetguirunning(int flag) {
   return frforward([&] { return isetguirunning_impl(flag); });
+}
+
+int istarttrace() {
+  return frinline([] {
+    zdoc_tag doc{};
+    zview_tag view{};
+    iinitdoc_impl(&doc);
+    iinitview_impl(&view);
+    iruncommand(&doc, &view, nullptr, "UNSAVE T");
+    const int traced = iruncommand(&doc, &view, nullptr, "TRACE OUT T");
+    idestroydoc_impl(&doc);
+    freeview(&view);
+    return traced;
+  });
 }

@@ -11,6 +11,9 @@ int iinit_byErrorCodes(const char* versiontext, char* starterror);
 // Runs "EXE QORVELSTARTUP" on a temporary document and view; 1 when it
 // succeeded (the code of a failure stays in the interface message buffer).
 int iinitstartup();
+// On a temporary document and view runs "UNSAVE T", then "TRACE OUT T";
+// the second command's result.
+int istarttrace();
 // Ends the core; with the low byte of closeall set also closes every open
 // stream of the run-time library and returns how many.
 int iend(int closeall);

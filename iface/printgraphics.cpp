@@ -12,6 +12,7 @@
 #include "core/lang/message.h"
 #include "core/model/plothints.h"
 #include "iface/frame.h"
+#include "iface/viewsettings.h"
 
 int imakevarnish(zdoc_tag* doc, zview_tag* view, float d1, float d2, const char* pointtext, zitem** result) {
   return frbracket(doc, view, [&] { return imakevarnish_impl(doc, view, d1, d2, pointtext, result); });
@@ -90,6 +91,31 @@ int igetprintitemid(const zprintitem* list, int i) {
 void igetprintitems(zdoc_tag* doc, zprintitem** list) {
   if (list == nullptr) return;
   frbracket(doc, nullptr, [&] { igetprintitems_impl(doc, list); });
+}
+
+zprintitem* iremoveprintitemid(int id, zprintitem* list) {
+  return frinline([&] {
+    for (zprintitem** at = &list; *at != nullptr; at = &(*at)->next) {
+      if ((*at)->id != id) continue;
+      zprintitem* found = *at;
+      *at = found->next;
+      found->next = nullptr;
+      idelpritem_impl(&found);
+      break;
+    }
+    return list;
+  });
+}
+
+void isetcurrentprintitemindex(zdoc_tag* doc, int index) {
+  if (doc == nullptr) return;
+  frbracket(doc, nullptr, [&] {
+    zprintitem* list = nullptr;
+    igetprintitems_impl(doc, &list);
+    const int id = igetprintitemid_impl(list, index);
+    if (id >= 0) isetcurrentprintitemid(doc, id);
+    idelpritem_impl(&list);
+  });
 }
 
 namespace {

@@ -49,6 +49,12 @@ zprintitem* inewpritem();
 void idelpritem(zprintitem** list);
 int igetprintitemid(const zprintitem* list, int i);
 void igetprintitems(zdoc_tag* doc, zprintitem** list);
+// Unlinks and deletes the print item of the id from the list; the list's
+// new head.
+zprintitem* iremoveprintitemid(int id, zprintitem* list);
+// Makes the print item at the index (as igetprintitemid counts) current
+// when there is one.
+void isetcurrentprintitemindex(zdoc_tag* doc, int index);
 // The id of the print item whose name equals the text without regard to
 // case (ASCII letters); 0 when none.
 int ifindprintitemidbyname(zdoc_tag* doc, const char* name);

@@ -5,6 +5,7 @@
 #include "core/lang/stdvars.h"
 #include "core/lang/varstore.h"
 #include "core/ws/congruence.h"
+#include "iface/frame.h"
 #include "korvid/context.h"
 
 int icopyirecvar(zdoc_tag* doc, const char* from, const char* to) { return copyrecvar(doc, from, to); }
@@ -17,9 +18,16 @@ int icopyiwsrecvar(zdoc_tag* doc, const char* file, const char* from, const char
   return icopyiwsrecvar_impl(doc, file, from, to);
 }
 
-void iconvvqvars(zdoc_tag* doc, float factor) { iconvvqvars_impl(doc, factor); }
+void iconvvqvars(zdoc_tag* doc, float factor) {
+  if (doc == nullptr) return;
+  frbracket(doc, nullptr, [&] { iconvvqvars_impl(doc, factor); });
+}
 
-int igetvqvartype2(zdoc_tag* doc, const char* name) { return igetvqvartype2_impl(doc, name); }
+int igetvqvartype2(zdoc_tag* doc, const char* name) {
+  // 4 is the answer for a name no menu variable has.
+  if (doc == nullptr || name == nullptr) return 4;
+  return frbracket(doc, nullptr, [&] { return igetvqvartype2_impl(doc, name); });
+}
 
 void imaketransrec(zdoc_tag* doc, const ztransform_tag* transform, const char* record) {
   isetcurrdocview(doc, nullptr);

@@ -3,14 +3,47 @@
 #include <string>
 #include <sys/stat.h>
 
+#include <cstring>
+
+#include "core/lang/message.h"
+#include "core/lang/msgfile.h"
 #include "core/model/searchlist.h"
 #include "iface/frame.h"
+#include "iface/viewpaint.h"
+#include "korvid/screendraw.h"
 #include "korvid/settings.h"
 #include "platform/base/paths.h"
 #include "korvid/runcommand.h"
 
 int iruncommand(zdoc_tag* doc, zview_tag* view, zplothints* hints, const char* text) {
   return frforward([&] { return iruncommand_impl(doc, view, hints, text, gifacemsg); });
+}
+
+bool icommandoutput(zdoc_tag* doc, zview_tag* view, qb::DeviceContext* dc, zplothints* hints, const char* text,
+                    char* out) {
+  if (out != nullptr) out[0] = '\0';
+  return frnested(doc, view, [&] {
+    zwnddata_tag* savedwindow = getoutputwindow();
+    qb::DeviceContext* saveddc = getoutputdc();
+    setoutputtarget(savedwindow, dc);
+    char code[7] = "      ";
+    iruncommand_impl(doc, view, hints, text, code);
+    if (code[0] == 'W') std::memset(code, ' ', 6);
+    const bool ok = code[0] == ' ';
+    if (!ok && out != nullptr) {
+      char message[kMsgTextSize];
+      int16_t length = 0;
+      getinterrmsg_impl(code, message, &length);
+      if (length < 0) length = 0;
+      if (length > kMsgTextSize) length = kMsgTextSize;
+      std::memcpy(out, message, static_cast<size_t>(length));
+      out[length] = '\0';
+    }
+    clearmsg();
+    if (dc != nullptr) resetpaintdc();
+    setoutputtarget(savedwindow, saveddc);
+    return ok;
+  });
 }
 
 void isettrace(int flag) {

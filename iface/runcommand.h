@@ -6,11 +6,20 @@
 struct zdoc_tag;
 struct zview_tag;
 struct zplothints;
+namespace qb {
+class DeviceContext;
+}
 
 // Runs one command line with doc and view current; 1 on success (warnings
 // included), 0 on failure (the code is kept in the interface message buffer,
 // igetlasterror).
 int iruncommand(zdoc_tag* doc, zview_tag* view, zplothints* hints, const char* text);
+// Runs the command with the device context as the drawing context and the
+// pair of the call pushed; out (kMsgTextSize + 1 bytes) receives the text of
+// the message it left (empty for none). A warning counts as success; true
+// when no message remains.
+bool icommandoutput(zdoc_tag* doc, zview_tag* view, qb::DeviceContext* dc, zplothints* hints, const char* text,
+                    char* out);
 // Tracing of iruncommand and of the statements it runs.
 void isettrace(int flag);
 // One interpreter step of the terminal mode; 0 once the quit verb ran.

@@ -3,6 +3,8 @@
 #include "iface/frame.h"
 #include "core/lang/message.h"
 #include "core/model/structuredump.h"
+#include "core/model/doc.h"
+#include "core/model/undo.h"
 #include "core/model/undoexec.h"
 
 bool iexredogui(zdoc_tag* doc, zview_tag* view, bool single, zplothints* hints) {
@@ -18,4 +20,88 @@ int isavefortesting(zdoc_tag* doc, zview_tag* view, const char* path) {
     clearmsg();
     return written;
   });
+}
+
+void iaddundocmd(zdoc_tag* doc, zview_tag* view, int kind, const char* text) {
+  frbracket(doc, view, [&] { iaddundocmd_impl(doc, view, kind, text); });
+}
+
+void iclearredo(zdoc_tag* doc, zview_tag* view, int flag) {
+  frbracket(doc, view, [&] { iclearredo_impl(doc, view, flag); });
+}
+
+void idelnextredo(zdoc_tag* doc, zview_tag* view) {
+  frbracket(doc, view, [&] { idelnextredo_impl(doc); });
+}
+
+int igetnextredocmdcnt(zdoc_tag* doc, zview_tag* view) {
+  return frbracket(doc, view, [&] { return igetnextredocmdcnt_impl(doc); });
+}
+
+int igetnextredocmdlist(zdoc_tag* doc, zview_tag* view, char* buffer) {
+  return frbracket(doc, view, [&] { return igetnextredocmdlist_impl(doc, buffer); });
+}
+
+void isetnextredocmdlist(zdoc_tag* doc, zview_tag* view, const char* texts, int count) {
+  frbracket(doc, view, [&] { isetnextredocmdlist_impl(doc, view, texts, count); });
+}
+
+void isetundoredocmdlist(zdoc_tag* doc, zview_tag* view, int index, const char* texts, int count) {
+  frbracket(doc, view, [&] { isetundoredocmdlist_impl(doc, view, index, texts, count); });
+}
+
+void isetundolastitem(zdoc_tag* doc, zview_tag* view) {
+  frbracket(doc, view, [&] { isetundolastitem_impl(doc); });
+}
+
+zundostep* imoveundotoredo(zdoc_tag* doc) {
+  if (doc == nullptr) return nullptr;
+  return frcontext(doc, nullptr, [&] {
+    imoveundotoredo_impl(doc);
+    return doc->undo.redolist;
+  });
+}
+
+bool irepeatedundocmd(zdoc_tag* doc, const char* text) {
+  return frforward([&] { return irepeatedundocmd_impl(doc, text); });
+}
+
+zundoinfo* iinitundoinfo(zdoc_tag* doc) {
+  return frforward([&]() -> zundoinfo* {
+    if (doc == nullptr) return nullptr;
+    iinitundoinfo_impl(doc);
+    return &doc->undo;
+  });
+}
+
+void isetUndoSelection1(zdoc_tag* doc, const char* text) {
+  frbracket(doc, nullptr, [&] { isetUndoSelection1_impl(doc, text); });
+}
+
+void isetRedoSelection1(zdoc_tag* doc, const char* text) {
+  frbracket(doc, nullptr, [&] { isetRedoSelection1_impl(doc, text); });
+}
+
+zundosel* igetUndoSelection(zdoc_tag* doc) {
+  return frforward([&] { return igetUndoSelection_impl(doc); });
+}
+
+zundosel* igetRedoSelection(zdoc_tag* doc) {
+  return frforward([&] { return igetRedoSelection_impl(doc); });
+}
+
+void idelundoseltext(zdoc_tag* doc) {
+  frbracket(doc, nullptr, [&] { idelundoseltext_impl(doc); });
+}
+
+void idelredoseltext(zdoc_tag* doc) {
+  frbracket(doc, nullptr, [&] { idelredoseltext_impl(doc); });
+}
+
+int igetreplaceredos(zdoc_tag* doc) {
+  return frbracket(doc, nullptr, [&] { return igetreplaceredos_impl(doc); });
+}
+
+void isetreplaceredos(zdoc_tag* doc, int flag) {
+  frinline([&] { isetreplaceredos_impl(doc, flag); });
 }

@@ -11,3 +11,35 @@ struct zplothints;
 bool iexredogui(zdoc_tag* doc, zview_tag* view, bool single, zplothints* hints);
 // Writes the structure dump of the document: 0 when the file cannot be made.
 int isavefortesting(zdoc_tag* doc, zview_tag* view, const char* path);
+
+struct zundoinfo;
+struct zundostep;
+struct zundosel;
+
+// ---- undo and redo of the front end (the document current for the call)
+// Opens an undo record of the kind and adds the command to it.
+void iaddundocmd(zdoc_tag* doc, zview_tag* view, int kind, const char* text);
+// Clears the redo list; with the flag the undo list and counters too.
+void iclearredo(zdoc_tag* doc, zview_tag* view, int flag);
+void idelnextredo(zdoc_tag* doc, zview_tag* view);
+int igetnextredocmdcnt(zdoc_tag* doc, zview_tag* view);
+// The next redo step's commands in consecutive 4,096-byte slots; their count.
+int igetnextredocmdlist(zdoc_tag* doc, zview_tag* view, char* buffer);
+void isetnextredocmdlist(zdoc_tag* doc, zview_tag* view, const char* texts, int count);
+void isetundoredocmdlist(zdoc_tag* doc, zview_tag* view, int index, const char* texts, int count);
+void isetundolastitem(zdoc_tag* doc, zview_tag* view);
+// Moves every undo step to the redo list; the document stays current. The
+// redo list's first step.
+zundostep* imoveundotoredo(zdoc_tag* doc);
+bool irepeatedundocmd(zdoc_tag* doc, const char* text);
+// Resets the document's undo record and returns it (none without a document).
+zundoinfo* iinitundoinfo(zdoc_tag* doc);
+// Selection texts kept with the newest undo and redo steps.
+void isetUndoSelection1(zdoc_tag* doc, const char* text);
+void isetRedoSelection1(zdoc_tag* doc, const char* text);
+zundosel* igetUndoSelection(zdoc_tag* doc);
+zundosel* igetRedoSelection(zdoc_tag* doc);
+void idelundoseltext(zdoc_tag* doc);
+void idelredoseltext(zdoc_tag* doc);
+int igetreplaceredos(zdoc_tag* doc);
+void isetreplaceredos(zdoc_tag* doc, int flag);

@@ -1,6 +1,8 @@
 #include "iface/viewpaint.h"
 
+#include "core/fold/foldscene.h"
 #include "core/lang/message.h"
+#include "core/model/environ.h"
 #include "core/model/doc.h"
 #include "core/model/extent.h"
 #include "core/model/search.h"
@@ -11,6 +13,8 @@
 #include "core/model/work.h"
 #include "iface/frame.h"
 #include "iface/geometry.h"
+#include "iface/mfgtooling.h"
+#include "korvid/cmdwindows.h"
 #include "korvid/context.h"
 #include "korvid/outdevices.h"
 #include "korvid/plotcore.h"
@@ -57,54 +61,107 @@ int viewplotextent(zview_tag* view, zsize_tag* out) {
 
 }  // namespace
 
+namespace {
+
+// Paints the section of env into the window with the view's pen and output;
+// 1 when the paint left no message.
+int paintsection2d(zview_tag* view, zwnddata_tag* window, const float* area, zseldata* filter, zenviron* env) {
+  zwnddata_tag* savedwindow = getoutputwindow();
+  qb::DeviceContext* saveddc = getoutputdc();
+  const int16_t savedkind = gwork->devicekind;
+  gwork->devicekind = 1;
+  setoutputtarget(window, window->dc);
+  const qb::dcrect clip{0, 0, window->width, window->height};
+  window->dc->setcliprect(&clip);
+  zoutdevice* device = nullptr;
+  newoutdevice(&device);
+  device->flags[1] = 1;
+  // The view paints through the window's channel, lent for the paint.
+  zoutdevice* savedchannel = view->plot.channel;
+  view->plot.channel = device;
+  if (area != nullptr) {
+    const float rect[4] = {area[0], area[2], area[1], area[3]};
+    setviewwindowbox(view, window, rect);
+  } else {
+    setviewwindowbox(view, window, nullptr);
+  }
+  resetcolors();
+  clearmsg();
+  // The paint clips the filter to the window with a window block; a
+  // block the filter did not have before goes again after the paint.
+  zseldata* used = filter != nullptr ? filter : &view->viewfilter;
+  zselblock* const windows = used->windows;
+  paintsection(env, used, &window->transform);
+  flushpolyline();
+  if (windows == nullptr && used->windows != nullptr) freeselblock(&used->windows);
+  view->plot.channel = savedchannel;
+  const int painted = msgok() ? 1 : 0;
+  window->dc->setcliprect(nullptr);
+  resetpaintdc();
+  freeoutdevice(&device);
+  setoutputtarget(savedwindow, saveddc);
+  gwork->devicekind = savedkind;
+  return painted;
+}
+
+// The section a 3D document is painted from: the view's working section, or
+// ":FOLDED" while the view has none.
+zitemtree* foldedsection(zdoc_tag* doc) {
+  if (doc->rootsection == nullptr) return nullptr;
+  zitemtree* folded = findsection(doc, doc->rootsection, "FOLDED");
+  clearmsg();
+  return folded;
+}
+
+// A 3D document in its flat display mode is painted as the flat design it
+// folds; its rendered scene needs the 3D renderer, which the core does not
+// have, so that paint answers "NOTIMP". A fault inside ends the paint
+// quietly: a broken scene must not take the window's paint loop down.
+void paintarea3d(zdoc_tag* doc, zview_tag* view, zwnddata_tag* window, const float* area, zitemtree* folded) {
+  z3dstate* state = doc->foldmodel;
+  state->paintstatus[1] = 0;
+  try {
+    if (state->displaymode == 2) {
+      zenviron env{};
+      if (view->workenv.node != nullptr) {
+        env = view->workenv;
+      } else {
+        initenviron(doc, folded, &env);
+      }
+      paintsection2d(view, window, area, &view->viewfilter, &env);
+    } else {
+      setmsg("NOTIMP");
+    }
+  } catch (...) {
+    clearmsg();
+  }
+  if (state->paintstatus[0] != 0) {
+    state->paintstatus[0] = 0;
+    state->paintstatus[1] = 1;
+    state->viewmode = 0;
+  }
+}
+
+}  // namespace
+
 int ipaintarea(zdoc_tag* doc, zview_tag* view, zwnddata_tag* window, int mode, const float* area, zitem* items,
                zseldata* filter, int keepmode, int flat3d) {
-  (void)items;
   (void)keepmode;
-  (void)flat3d;
   if (window == nullptr || window->dc == nullptr || view == nullptr) return 0;
   return frlocked([&] {
     return frmessage([&] {
       return frnested(doc, view, [&]() -> int {
+        if (flat3d == 0 && is3ddocument(doc)) {
+          zitemtree* folded = foldedsection(doc);
+          if (folded != nullptr && (view->workenv.node == nullptr || view->workenv.node == folded)) {
+            paintarea3d(doc, view, window, area, folded);
+            return 0;
+          }
+        }
         if (view->workenv.document == nullptr || view->workenv.node == nullptr) return 0;
         // Highlight modes paint only the entries they are given.
         if (mode != 0 && items == nullptr) return 0;
-        zwnddata_tag* savedwindow = getoutputwindow();
-        qb::DeviceContext* saveddc = getoutputdc();
-        const int16_t savedkind = gwork->devicekind;
-        gwork->devicekind = 1;
-        setoutputtarget(window, window->dc);
-        const qb::dcrect clip{0, 0, window->width, window->height};
-        window->dc->setcliprect(&clip);
-        zoutdevice* device = nullptr;
-        newoutdevice(&device);
-        device->flags[1] = 1;
-        // The view paints through the window's channel, lent for the paint.
-        zoutdevice* savedchannel = view->plot.channel;
-        view->plot.channel = device;
-        if (area != nullptr) {
-          const float rect[4] = {area[0], area[2], area[1], area[3]};
-          setviewwindowbox(view, window, rect);
-        } else {
-          setviewwindowbox(view, window, nullptr);
-        }
-        resetcolors();
-        clearmsg();
-        // The paint clips the filter to the window with a window block; a
-        // block the filter did not have before goes again after the paint.
-        zseldata* used = filter != nullptr ? filter : &view->viewfilter;
-        zselblock* const windows = used->windows;
-        paintsection(&view->workenv, used, &window->transform);
-        flushpolyline();
-        if (windows == nullptr && used->windows != nullptr) freeselblock(&used->windows);
-        view->plot.channel = savedchannel;
-        const int painted = msgok() ? 1 : 0;
-        window->dc->setcliprect(nullptr);
-        resetpaintdc();
-        freeoutdevice(&device);
-        setoutputtarget(savedwindow, saveddc);
-        gwork->devicekind = savedkind;
-        return painted;
+        return paintsection2d(view, window, area, filter, &view->workenv);
       });
     });
   });
@@ -188,5 +245,119 @@ int iscaletofit(zdoc_tag* doc, zview_tag* view, zwnddata_tag* window, float marg
     }
     iscaletofitrect(window, e.xmin, e.xmax, e.ymin, e.ymax);
     return 1;
+  });
+}
+
+int iscaletofitrect5(zdoc_tag* doc, zview_tag* view, zwnddata_tag* window, const float* box) {
+  if (window == nullptr || box == nullptr) return 0;
+  return frbracket(doc, view, [&] {
+    zsize_tag e{box[0], box[1], box[2], box[3]};
+    zsize_tag plotted{};
+    const int found = viewplotextent(view, &plotted);
+    if (found != 0) unionextent(&plotted, &e);
+    iscaletofitrect(window, e.xmin, e.xmax, e.ymin, e.ymax);
+    return found;
+  });
+}
+
+namespace {
+
+constexpr int kPlotOptions = 14;
+
+// The counter option holds only for a design without a counter type.
+uint8_t counteroption(zdoc_tag* doc, uint8_t value) {
+  if (value == 0 || doc == nullptr || doc->docmode == 3) return 0;
+  return igetcountertype(doc) == 0 ? value : 0;
+}
+
+}  // namespace
+
+bool igetplotopts(zdoc_tag* doc, zview_tag* view, uint8_t* options) {
+  return frinline([&] {
+    if (view == nullptr || options == nullptr) return true;
+    uint8_t* v = view->plot.dialogopts;
+    if (v[2] != 0) v[7] = 0;
+    for (int i = 0; i < kPlotOptions; ++i) options[i] = v[i];
+    options[3] = counteroption(doc, v[3]);
+    return true;
+  });
+}
+
+bool isetplotopts(zdoc_tag* doc, zview_tag* view, const uint8_t* options) {
+  return frbracket(doc, view, [&] {
+    if (view == nullptr || options == nullptr) return true;
+    uint8_t* v = view->plot.dialogopts;
+    for (int i = 0; i < kPlotOptions; ++i) v[i] = options[i];
+    v[3] = counteroption(doc, options[3]);
+    if (v[2] != 0) v[7] = v[8] = 0;
+    if (v[1] != 0 || v[4] != 0 || v[12] != 0) view->plot.dialogoptsany = 1;
+    return true;
+  });
+}
+
+namespace {
+
+bool nowarningleft() {
+  if (gifacemsg[0] == 'W') gifacemsg[0] = ' ';
+  return gifacemsg[0] == ' ';
+}
+
+}  // namespace
+
+bool isetupcurrplot3d(zdoc_tag* doc, zview_tag* view) {
+  if (doc == nullptr || view == nullptr) return false;
+  frmessage([&] {
+    frbracket(doc, view, [&] {
+      clearmsg();
+      setupcurrplot();
+      if (msgfailed()) return;
+      zitemtree* folded = doc->rootsection != nullptr ? findsection(doc, doc->rootsection, "FOLDED") : nullptr;
+      if (folded != nullptr) {
+        initenviron(doc, folded, &view->workenv);
+      } else {
+        clearmsg();
+        view->workenv = doc->workenv;
+      }
+    });
+  });
+  return nowarningleft();
+}
+
+bool isetupcurrplotsd(zdoc_tag* doc, zview_tag* view, int mode) {
+  if (doc == nullptr || view == nullptr) return false;
+  frmessage([&] {
+    frbracket(doc, view, [&] {
+      clearmsg();
+      setupcurrplot();
+      if (msgfailed()) return;
+      igetcurrstate_impl(doc, view, mode != 0);
+      if (doc->rootsection != nullptr) {
+        initenviron(doc, doc->rootsection, &view->workenv);
+      } else {
+        view->workenv = doc->workenv;
+      }
+    });
+  });
+  return nowarningleft();
+}
+
+namespace {
+constexpr int kRuleTypeCodes = 273;
+}  // namespace
+
+void igetplotlinetypes(zdoc_tag* doc, zview_tag* view, int16_t* flags) {
+  if (view == nullptr || flags == nullptr) return;
+  frbracket(doc, view, [&] {
+    for (int code = 0; code < kRuleTypeCodes; ++code)
+      flags[code] = selkindhasvalue(&view->viewfilter, SELK_LINTYPE, code) ? 1 : 0;
+  });
+}
+
+void isetplotlinetypes(zdoc_tag* doc, zview_tag* view, const int16_t* flags) {
+  if (view == nullptr || flags == nullptr) return;
+  frbracket(doc, view, [&] {
+    removeselblock(&view->viewfilter, SELK_LINTYPE);
+    for (int code = 0; code < kRuleTypeCodes; ++code)
+      if (flags[code] == 0) excludeselvalue(&view->viewfilter, SELK_LINTYPE, code, 1);
   });
 }

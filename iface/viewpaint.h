@@ -37,3 +37,24 @@ int igetplotsize(zdoc_tag* doc, zview_tag* view, zsize_tag* out);
 // Fits the view's plot extent, grown by margin percent of its width and
 // height on each side, into the window; 0 when there is nothing to fit.
 int iscaletofit(zdoc_tag* doc, zview_tag* view, zwnddata_tag* window, float margin);
+// Fits the union of the box and the view's plot extent into the window;
+// the plot extent's answer (0: the view shows nothing, the box alone is
+// fitted).
+int iscaletofitrect5(zdoc_tag* doc, zview_tag* view, zwnddata_tag* window, const float* box);
+// The plot dialog's fourteen option bytes of the view, in the order
+// isetplotopts takes them. The counter option (the fourth) is on only when
+// set, the document has no counter type and is no layout; with the third
+// option on, the eighth is cleared in the view first. True.
+bool igetplotopts(zdoc_tag* doc, zview_tag* view, uint8_t* options);
+// Stores them under the same counter rule; the eighth and ninth are 0 with
+// the third on. True.
+bool isetplotopts(zdoc_tag* doc, zview_tag* view, const uint8_t* options);
+// Prepares the view's output for a 3D document (working section ":FOLDED",
+// or the document's) or a design (its state restored, working section the
+// root); true when no message remains, a warning included.
+bool isetupcurrplot3d(zdoc_tag* doc, zview_tag* view);
+bool isetupcurrplotsd(zdoc_tag* doc, zview_tag* view, int mode);
+// The rule types the view plots: one flag for each rule type code 0..272.
+void igetplotlinetypes(zdoc_tag* doc, zview_tag* view, int16_t* flags);
+// Lets the view plot exactly the rule types whose flag is set.
+void isetplotlinetypes(zdoc_tag* doc, zview_tag* view, const int16_t* flags);

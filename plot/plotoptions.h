@@ -81,4 +81,8 @@ struct zviewplot {
   int32_t daoptions;       // drafting-aid option word
   int16_t davalues[2];
   int32_t dastate;
+  // The plot dialog's fourteen option bytes, in the dialog's order, and
+  // whether its second, fifth or thirteenth option is on.
+  uint8_t dialogopts[14];
+  uint8_t dialogoptsany;
 };

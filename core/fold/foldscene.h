@@ -281,6 +281,9 @@ struct z3dstate {
   uint8_t hasnextframe = 0;
   float nextframeduration = 0.0f;
   float defaultframeduration = 0.0f;
+  // Paint status of the 3D view: the first is raised by a paint that asks
+  // for a repaint, the second tells the front end that one followed.
+  int16_t paintstatus[2] = {0, 0};
 };
 
 // The document's 3D state, made when missing.

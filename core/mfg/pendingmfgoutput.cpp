@@ -101,4 +101,3 @@ int iCheckDropouts_impl(zdoc_tag*, zview_tag*, zseldata*, int, int, zlaserproces
   return 0;
 }
 
-void placereporttree(zitemtree*) { setmsg("NOTIMP"); }

@@ -291,7 +291,7 @@ void undotrace(const char* text, const zvarname* name) {
   outline(line.c_str());
 }
 
-void iinitundoinfo(zdoc_tag* doc) {
+void iinitundoinfo_impl(zdoc_tag* doc) {
   if (doc != nullptr) resetundoinfo(&doc->undo);
 }
 
@@ -911,7 +911,7 @@ void truncateundolist(zdoc_tag* doc, zundostep* step, zundostep** holder) {
 
 // ---- front-end operations
 
-void iaddundocmd(zdoc_tag* doc, zview_tag* /*view*/, int type, const char* text) {
+void iaddundocmd_impl(zdoc_tag* doc, zview_tag* /*view*/, int type, const char* text) {
   if (doc == nullptr || text == nullptr) return;
   const size_t length = std::strlen(text);
   if (length > static_cast<size_t>(kCmdTextSize)) {
@@ -941,7 +941,7 @@ void iaddundocmd(zdoc_tag* doc, zview_tag* /*view*/, int type, const char* text)
   addundocmd(doc, static_cast<int>(length));
 }
 
-void imoveundotoredo(zdoc_tag* doc) {
+void imoveundotoredo_impl(zdoc_tag* doc) {
   if (doc == nullptr) return;
   zundoinfo* info = &doc->undo;
   clearredolist(doc);
@@ -958,7 +958,7 @@ void imoveundotoredo(zdoc_tag* doc) {
   info->undocount = 0;
 }
 
-void idelnextredo(zdoc_tag* doc) {
+void idelnextredo_impl(zdoc_tag* doc) {
   if (doc == nullptr || doc->undo.redolist == nullptr) return;
   zundostep* step = doc->undo.redolist;
   doc->undo.redolist = step->next;
@@ -967,14 +967,14 @@ void idelnextredo(zdoc_tag* doc) {
   freeundostep(step);
 }
 
-int igetnextredocmdcnt(zdoc_tag* doc) {
+int igetnextredocmdcnt_impl(zdoc_tag* doc) {
   if (doc == nullptr || doc->undo.redolist == nullptr) return 0;
   int n = 0;
   for (const zundocmd* rec = doc->undo.redolist->commands; rec != nullptr; rec = rec->next) ++n;
   return n;
 }
 
-int igetnextredocmdlist(zdoc_tag* doc, char* buffer) {
+int igetnextredocmdlist_impl(zdoc_tag* doc, char* buffer) {
   if (doc == nullptr || buffer == nullptr || doc->undo.redolist == nullptr) return 0;
   int n = 0;
   for (const zundocmd* rec = doc->undo.redolist->commands; rec != nullptr; rec = rec->next, ++n) {
@@ -1018,12 +1018,12 @@ void appendseltext(zundostep* step, const char* text) {
 
 }  // namespace
 
-void isetnextredocmdlist(zdoc_tag* doc, zview_tag* /*view*/, const char* texts, int count) {
+void isetnextredocmdlist_impl(zdoc_tag* doc, zview_tag* /*view*/, const char* texts, int count) {
   if (doc == nullptr || doc->undo.redolist == nullptr) return;
   replacestepcmds(doc, doc->undo.redolist, texts, count, false);
 }
 
-void isetundoredocmdlist(zdoc_tag* doc, zview_tag* /*view*/, int index, const char* texts, int count) {
+void isetundoredocmdlist_impl(zdoc_tag* doc, zview_tag* /*view*/, int index, const char* texts, int count) {
   if (doc == nullptr || index < 0) return;
   zundoinfo* info = &doc->undo;
   std::vector<zundostep*> undos;
@@ -1043,33 +1043,33 @@ void isetundoredocmdlist(zdoc_tag* doc, zview_tag* /*view*/, int index, const ch
   }
 }
 
-void isetUndoSelection1(zdoc_tag* doc, const char* text) {
+void isetUndoSelection1_impl(zdoc_tag* doc, const char* text) {
   if (doc != nullptr) appendseltext(doc->undo.undolist, text);
 }
 
-void isetRedoSelection1(zdoc_tag* doc, const char* text) {
+void isetRedoSelection1_impl(zdoc_tag* doc, const char* text) {
   if (doc != nullptr) appendseltext(doc->undo.redolist, text);
 }
 
-zundosel* igetUndoSelection(zdoc_tag* doc) {
+zundosel* igetUndoSelection_impl(zdoc_tag* doc) {
   return doc != nullptr && doc->undo.undolist != nullptr ? doc->undo.undolist->selections : nullptr;
 }
 
-zundosel* igetRedoSelection(zdoc_tag* doc) {
+zundosel* igetRedoSelection_impl(zdoc_tag* doc) {
   return doc != nullptr && doc->undo.redolist != nullptr ? doc->undo.redolist->selections : nullptr;
 }
 
-void idelundoseltext(zdoc_tag* doc) {
+void idelundoseltext_impl(zdoc_tag* doc) {
   if (doc == nullptr) return;
   if (zundosel** list = selectionlist(doc->undo.undolist)) freesellist(list);
 }
 
-void idelredoseltext(zdoc_tag* doc) {
+void idelredoseltext_impl(zdoc_tag* doc) {
   if (doc == nullptr) return;
   if (zundosel** list = selectionlist(doc->undo.redolist)) freesellist(list);
 }
 
-void isetundolastitem(zdoc_tag* doc) {
+void isetundolastitem_impl(zdoc_tag* doc) {
   if (doc == nullptr || doc->undo.undolist == nullptr) return;
   zundostep* step = doc->undo.undolist;
   step->selectlast = 1;
@@ -1084,7 +1084,7 @@ void isetundolastitem(zdoc_tag* doc) {
   doc->undo.lastsection = nullptr;
 }
 
-bool irepeatedundocmd(zdoc_tag* doc, const char* text) {
+bool irepeatedundocmd_impl(zdoc_tag* doc, const char* text) {
   if (doc == nullptr || text == nullptr || doc->undo.undolist == nullptr) return false;
   bool same = false;
   for (const zundocmd* rec = doc->undo.undolist->commands; rec != nullptr; rec = rec->next) {
@@ -1094,13 +1094,13 @@ bool irepeatedundocmd(zdoc_tag* doc, const char* text) {
   return same;
 }
 
-void isetreplaceredos(zdoc_tag* doc, int flag) {
+void isetreplaceredos_impl(zdoc_tag* doc, int flag) {
   if (doc != nullptr) doc->undo.replaceredos = static_cast<uint8_t>(flag != 0);
 }
 
-int igetreplaceredos(zdoc_tag* doc) { return doc != nullptr ? doc->undo.replaceredos : 0; }
+int igetreplaceredos_impl(zdoc_tag* doc) { return doc != nullptr ? doc->undo.replaceredos : 0; }
 
-void iclearredo(zdoc_tag* doc, zview_tag* /*view*/, int all) {
+void iclearredo_impl(zdoc_tag* doc, zview_tag* /*view*/, int all) {
   if (doc == nullptr) return;
   clearredolist(doc);
   if (all == 0) return;

@@ -124,7 +124,7 @@ inline void resetundoinfo(zundoinfo* info) {
   info->undoon = 1;
 }
 // The same on a document's block (exported to the front end).
-void iinitundoinfo(zdoc_tag* doc);
+void iinitundoinfo_impl(zdoc_tag* doc);
 
 // ---- trace (the TRACe switches of the console)
 bool undotracing();
@@ -196,25 +196,25 @@ zundostep* copyundostep(zdoc_tag* doc, const zundostep* step);
 void truncateundolist(zdoc_tag* doc, zundostep* step, zundostep** holder);
 
 // ---- front-end operations (the document made current by the caller)
-void iaddundocmd(zdoc_tag* doc, zview_tag* view, int type, const char* text);
-void imoveundotoredo(zdoc_tag* doc);
-void idelnextredo(zdoc_tag* doc);
-int igetnextredocmdcnt(zdoc_tag* doc);
+void iaddundocmd_impl(zdoc_tag* doc, zview_tag* view, int type, const char* text);
+void imoveundotoredo_impl(zdoc_tag* doc);
+void idelnextredo_impl(zdoc_tag* doc);
+int igetnextredocmdcnt_impl(zdoc_tag* doc);
 // Copies the texts into consecutive 4,096-byte slots; returns the slot count.
-int igetnextredocmdlist(zdoc_tag* doc, char* buffer);
-void isetnextredocmdlist(zdoc_tag* doc, zview_tag* view, const char* texts, int count);
-void isetundoredocmdlist(zdoc_tag* doc, zview_tag* view, int index, const char* texts, int count);
-void isetUndoSelection1(zdoc_tag* doc, const char* text);
-void isetRedoSelection1(zdoc_tag* doc, const char* text);
-zundosel* igetUndoSelection(zdoc_tag* doc);
-zundosel* igetRedoSelection(zdoc_tag* doc);
-void idelundoseltext(zdoc_tag* doc);
-void idelredoseltext(zdoc_tag* doc);
-void isetundolastitem(zdoc_tag* doc);
-bool irepeatedundocmd(zdoc_tag* doc, const char* text);
-void isetreplaceredos(zdoc_tag* doc, int flag);
-int igetreplaceredos(zdoc_tag* doc);
-void iclearredo(zdoc_tag* doc, zview_tag* view, int all);
+int igetnextredocmdlist_impl(zdoc_tag* doc, char* buffer);
+void isetnextredocmdlist_impl(zdoc_tag* doc, zview_tag* view, const char* texts, int count);
+void isetundoredocmdlist_impl(zdoc_tag* doc, zview_tag* view, int index, const char* texts, int count);
+void isetUndoSelection1_impl(zdoc_tag* doc, const char* text);
+void isetRedoSelection1_impl(zdoc_tag* doc, const char* text);
+zundosel* igetUndoSelection_impl(zdoc_tag* doc);
+zundosel* igetRedoSelection_impl(zdoc_tag* doc);
+void idelundoseltext_impl(zdoc_tag* doc);
+void idelredoseltext_impl(zdoc_tag* doc);
+void isetundolastitem_impl(zdoc_tag* doc);
+bool irepeatedundocmd_impl(zdoc_tag* doc, const char* text);
+void isetreplaceredos_impl(zdoc_tag* doc, int flag);
+int igetreplaceredos_impl(zdoc_tag* doc);
+void iclearredo_impl(zdoc_tag* doc, zview_tag* view, int all);
 
 struct zenviron;
 // Records of changed items in the open step (come with the undo records):

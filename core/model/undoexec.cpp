@@ -739,7 +739,7 @@ bool startredo(zdoc_tag* doc) {
 
 void selectlastitem(zdoc_tag* doc, const zundostep* step) {
   if (step == nullptr || step->selectlast == 0) return;
-  isetundolastitem(doc);
+  isetundolastitem_impl(doc);
   zview_tag* view = getcurview();
   if (view != nullptr && view->workenv.node != nullptr && curviewhints() != nullptr)
     hintselected(&view->workenv, lastitemnum(view->workenv.node));

@@ -70,7 +70,7 @@ int blockcode(bool first, bool last) {
 // Adds one command to the document's undo list by its block code, as the
 // front end's command list does for the same codes.
 void addlogcommand(zdoc_tag* doc, int code, const char* text) {
-  iaddundocmd(doc, nullptr, code, text);
+  iaddundocmd_impl(doc, nullptr, code, text);
   clearmsg();
 }
 

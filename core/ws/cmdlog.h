@@ -7,7 +7,7 @@
 // reads them and rebuilds them through its operations. A step's "block mark"
 // is the step's `selectlast` flag: the rebuilders set it on the step that
 // received the last command of a block of two or more, as the front end's
-// `iaddundocmd` does for the same block code.
+// `iaddundocmd_impl` does for the same block code.
 #pragma once
 
 #include <cstdint>

@@ -100,7 +100,7 @@ void ienablerebuild_impl(zdoc_tag* doc, zview_tag* view) {
   freeundolist(doc, &doc->undo.undolist);
   doc->undo.resizemark = nullptr;
   freestdlist(doc);
-  iaddundocmd(doc, nullptr, 3, "PASTEINIT");
+  iaddundocmd_impl(doc, nullptr, 3, "PASTEINIT");
   clearmsg();
   doc->undo.undocount = 0;
   doc->logvalid = 1;

@@ -62,7 +62,7 @@ void rejectmessage(const char* line, char* message) {
 
 // Adds one logged command by its block code.
 void addlogline(zdoc_tag* doc, int code, const char* text) {
-  iaddundocmd(doc, nullptr, code, text);
+  iaddundocmd_impl(doc, nullptr, code, text);
   clearmsg();
 }
 
@@ -393,7 +393,7 @@ bool writestdfileline(FILE* file, const std::string& line) {
 }
 }  // namespace
 
-int iWriteVQLogFile(zdoc_tag* doc, const char* fullpath, const char* stdpath) {
+int iWriteVQLogFile_impl(zdoc_tag* doc, const char* fullpath, const char* stdpath) {
   if (doc == nullptr || fullpath == nullptr || stdpath == nullptr) return 1;
   zdoc_tag* prevdoc = getcurdoc();
   setcurdoc(doc);

@@ -22,7 +22,7 @@ struct zstdline {
 
 // Longest joined line of a ".$" file.
 constexpr int kStdLineMax = 4095;
-// Width of the pieces iWriteVQLogFile writes a long line in.
+// Width of the pieces iWriteVQLogFile_impl writes a long line in.
 constexpr int kStdFilePiece = 130;
 constexpr int kLogMessageSize = 4096;
 
@@ -67,5 +67,5 @@ int readstdtextfile(zdoc_tag* doc, const char* path, char* message);
 // ---- exported
 void iCopyVQLogFile(zdoc_tag* from, zdoc_tag* to);
 // 0 written, 1 when a file cannot be created.
-int iWriteVQLogFile(zdoc_tag* doc, const char* fullpath, const char* stdpath);
+int iWriteVQLogFile_impl(zdoc_tag* doc, const char* fullpath, const char* stdpath);
 void icopypastefromstd(zdoc_tag* stddoc, zdoc_tag* dest);

@@ -108,7 +108,6 @@ TEST_F(IfaceDesignPreviews, MissingInputsGiveFailureValues) {
 
 TEST_F(IfaceDesignPreviews, RowsWithoutACoreRoutineAnswerNotImplemented) {
   char text[64] = "x";
-  zitem* a = reinterpret_cast<zitem*>(this);
   int n1 = 3;
   float value = 4.0f;
   zpickresult pick{};
@@ -132,18 +131,14 @@ TEST_F(IfaceDesignPreviews, RowsWithoutACoreRoutineAnswerNotImplemented) {
       {"icopyselmask", false, [&] { EXPECT_EQ(icopyselmask(nullptr, nullptr), 0); }},
       {"igetallproperties", false, [&] { igetallproperties(&doc, &view, nullptr, nullptr); }},
       {"igetattrsused", true, [&] { igetattrsused(&doc, &view, nullptr, 0, nullptr, text); }},
-      {"ideleteSelectedExtends", false, [&] { ideleteSelectedExtends(&doc, &view, nullptr, nullptr); }},
       {"iprompt_select_sel", false,
        [&] {
          EXPECT_EQ(iprompt_select_sel(&pick, &doc, &view, {0, 0}, 1, nullptr, 0, 0, &n1, 0), &pick);
          EXPECT_EQ(pick.snapped, 0);
        }},
-      {"ifindimageinselection", true,
-       [&] { EXPECT_EQ(ifindimageinselection(&doc, &view, nullptr, "", &a, text), 0); }},
   };
   for (const row& r : rows) {
     std::strcpy(text, "x");
-    a = reinterpret_cast<zitem*>(this);
     r.call();
     EXPECT_EQ(takecode(), "NOTIMP") << r.name;
     if (r.emptiestext) {

@@ -4,7 +4,9 @@
 
 #include "core/lang/message.h"
 #include "core/model/doc.h"
+#include "iface/documents.h"
 #include "iface/evaluation.h"
+#include "iface/records.h"
 #include "iface/holes.h"
 #include "iface/images.h"
 #include "iface/overlays.h"
@@ -57,6 +59,12 @@ TEST(IfaceNullInputs, FailureValuesAndNoContextLeft) {
   EXPECT_EQ(icreateKOVASection(nullptr, nullptr, {0, 0}, {1, 1}, 1), 0);
   EXPECT_EQ(ideleteKOVASection(nullptr, nullptr), 0);
   igetimageproperties(nullptr, nullptr, nullptr, nullptr);
+  EXPECT_FALSE(isavecurrstate(nullptr, nullptr));
+  EXPECT_FALSE(inewlaydoc(nullptr));
+  zdoc_tag copy{};
+  EXPECT_EQ(icopyfiledoc(nullptr, nullptr, &copy), 0);
+  EXPECT_EQ(igetvqvartype2(nullptr, "TAB"), 4);
+  iconvvqvars(nullptr, 25.4f);
   EXPECT_EQ(getcurdoc(), nullptr);
   EXPECT_EQ(getcurview(), nullptr);
   clearmsg();

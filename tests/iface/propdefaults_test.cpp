@@ -1,6 +1,7 @@
 // New design documents: factory property defaults, the installation's start
 // file, and the accessors that copy the records whole.
 #include "iface/propdefaults.h"
+#include "iface/documents.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -93,6 +94,16 @@ TEST_F(NewDesignTest, AFailingOrMissingStartFileFails) {
   // The factory values are in place all the same.
   EXPECT_FLOAT_EQ(doc_.propdefaults.arrow.size, 5.08f);
   EXPECT_EQ(doc_.propdefaults.geom.pointkind, 2);
+}
+
+TEST_F(NewDesignTest, NewLayoutsRunTheirOwnStartFile) {
+  startfile("NOSUCHVERBQ 1\n");  // the design's start file would fail: not run
+  std::ofstream(dir_ + "/NEWLAYDOC") << "\n";
+  ASSERT_TRUE(inewlaydoc(&doc_)) << std::string(gifacemsg, 6);
+  EXPECT_EQ(getcurdoc(), nullptr);
+  std::ofstream(dir_ + "/NEWLAYDOC") << "NOSUCHVERBQ 1\n";
+  EXPECT_FALSE(inewlaydoc(&doc_));
+  clearmsg();
 }
 
 TEST_F(NewDesignTest, RecordsAreCopiedWhole) {

@@ -12,6 +12,8 @@
 #include "core/model/selitems.h"
 #include "iface/geometry.h"
 #include "iface/selectionqueries.h"
+#include "iface/selectionrecords.h"
+#include "core/model/plothints.h"
 #include "tests/core/model/designfixture.h"
 
 namespace {
@@ -86,6 +88,60 @@ TEST_F(IfaceSelectionQueries, NearestLineAndPointNearSelection) {
   ASSERT_NE(pick.item, nullptr);
   EXPECT_EQ(static_cast<const zitemhdr*>(pick.item)->itemnum, 200);
   clearpickresult(&pick);
+  setcurdoc(&doc);
+  setcurview(&view);
+}
+
+TEST_F(IfaceSelectionQueries, HighlightedExtentsOfSelectedItemsGo) {
+  // Highlighted extents of items 150 and 200; the selection holds 150 only.
+  for (int number : {150, 200}) {
+    zextendrec* rec = nullptr;
+    newextendrec(&rec);
+    rec->number = static_cast<int16_t>(number);
+    rec->item = line(number, 0, number / 100.0f, 4, number / 100.0f);
+  }
+  zselection s{1, makeselitemrefrange(&view.workenv, 150, 150)};
+  zplothints hints{};
+  iinitplothints_impl(&hints);
+  ideleteSelectedExtends(&doc, &view, &s, &hints);
+  ASSERT_NE(view.extlist1, nullptr);
+  EXPECT_EQ(view.extlist1->number, 200);
+  EXPECT_EQ(view.extlist1->next, nullptr);
+  ASSERT_NE(hints.extents, nullptr);  // one area: the dropped highlight's
+  EXPECT_EQ(hints.extents->next, nullptr);
+  EXPECT_LE(hints.extents->box.ymin, 1.5f);
+  EXPECT_EQ(getcurdoc(), nullptr);
+  // Nothing selected: nothing goes.
+  zselection none{1, nullptr};
+  ideleteSelectedExtends(&doc, &view, &none, nullptr);
+  EXPECT_NE(view.extlist1, nullptr);
+  iclearplothints_impl(&hints);
+  idelselitemlst_impl(&s.refs);
+  setcurdoc(&doc);
+  setcurview(&view);
+}
+
+TEST_F(IfaceSelectionQueries, ImagesFoundAmongTheEntries) {
+  zitem* picture = nullptr;
+  char text[kRefBufferSize] = "x";
+  zselection s = all();
+  EXPECT_EQ(ifindimageinselection(&doc, &view, s.refs, "", &picture, text), 0);
+  EXPECT_EQ(picture, nullptr);
+  EXPECT_STREQ(text, "");
+  for (int number : {250, 300}) {
+    zitem* im = nullptr;
+    allocitem(&im, ITEM_IMAGE);
+    static_cast<zitemhdr*>(im)->itemnum = static_cast<uint16_t>(number);
+    additemnode(&doc, im, doc.rootsection, nullptr);
+  }
+  EXPECT_EQ(ifindimageinselection(&doc, &view, s.refs, "", &picture, text), 2);
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(picture->type, ITEM_IMAGE);
+  EXPECT_EQ(getitemnumber(picture), 250);
+  EXPECT_STREQ(text, "(,2.50)");
+  EXPECT_EQ(getcurdoc(), nullptr);
+  EXPECT_EQ(ifindimageinselection(nullptr, &view, s.refs, "", &picture, text), 0);
+  idelselitemlst_impl(&s.refs);
   setcurdoc(&doc);
   setcurview(&view);
 }

@@ -9,6 +9,7 @@
 #include "core/lang/message.h"
 #include "core/model/doc.h"
 #include "core/model/plothints.h"
+#include "core/model/undo.h"
 #include "core/model/selitems.h"
 #include "core/model/view.h"
 #include "iface/documents.h"
@@ -47,6 +48,42 @@ TEST(IfaceUndo, ExportsAnswerAsTheFrontEndExpects) {
   zselitemref* list = nullptr;
   EXPECT_EQ(icopyselitemlst(&list, nullptr, 0, 0), 0);
   EXPECT_EQ(idelselitemlst(&list), &list);
+  freeview(&view);
+  iclosetemporarydesign(doc);
+}
+
+TEST(IfaceUndo, UndoAndRedoRowsWorkOnTheGivenDocumentAndLeaveNoPair) {
+  setdefaultdocview(nullptr, nullptr);
+  zdoc_tag* doc = inewtemporarydesign();
+  zview_tag view{};
+  iinitview(&view);
+  iaddundocmd(doc, &view, 1, "LINE 0,0 10,0");
+  iaddundocmd(doc, &view, 4, "LINE 10,0 10,5");
+  EXPECT_EQ(getcurdoc(), nullptr);
+  isetUndoSelection1(doc, "(,1.00)");
+  ASSERT_NE(igetUndoSelection(doc), nullptr);
+  idelundoseltext(doc);
+  EXPECT_EQ(igetUndoSelection(doc), nullptr);
+
+  // The moved steps become the redo list; the document stays current.
+  zundostep* redo = imoveundotoredo(doc);
+  EXPECT_NE(redo, nullptr);
+  EXPECT_EQ(getcurdoc(), doc);
+  isetcurrdocview(nullptr, nullptr);
+  EXPECT_EQ(igetnextredocmdcnt(doc, &view), 2);
+  std::string slots(2 * 4096, 'z');
+  EXPECT_EQ(igetnextredocmdlist(doc, &view, slots.data()), 2);
+  EXPECT_STREQ(slots.c_str(), "LINE 0,0 10,0");
+  idelnextredo(doc, &view);
+  EXPECT_EQ(doc->undo.redocount, 0);
+  iaddundocmd(doc, &view, 1, "ARC 0,0 5");
+  iclearredo(doc, &view, 1);
+  EXPECT_EQ(doc->undo.undolist, nullptr);
+  EXPECT_EQ(getcurdoc(), nullptr);
+  EXPECT_EQ(iinitundoinfo(nullptr), nullptr);
+  EXPECT_EQ(iinitundoinfo(doc), &doc->undo);
+  EXPECT_EQ(imoveundotoredo(nullptr), nullptr);
+  clearmsg();
   freeview(&view);
   iclosetemporarydesign(doc);
 }

@@ -134,9 +134,9 @@ TEST(ConsoleDesign, DesignKeepsItsLogAndListThroughOpenAndSave) {
   doc->loaded = 1;
   doc->rootsection = newnamedtreenode("");
   initenviron(doc, doc->rootsection, &doc->workenv);
-  iaddundocmd(doc, nullptr, 3, "SET ZW=40");
-  iaddundocmd(doc, nullptr, 1, "SET ZH=ZW/2");
-  iaddundocmd(doc, nullptr, 2, "SET ZA=ZW*ZH");
+  iaddundocmd_impl(doc, nullptr, 3, "SET ZW=40");
+  iaddundocmd_impl(doc, nullptr, 1, "SET ZH=ZW/2");
+  iaddundocmd_impl(doc, nullptr, 2, "SET ZA=ZW*ZH");
   doc->undo.stepopen = 0;
   addstdline(doc, "SET ZW=40", 9);
   addstdline(doc, "! <- MEN", 8);

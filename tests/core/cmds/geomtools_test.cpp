@@ -66,7 +66,7 @@ class GeomTools : public CmdTest {
     ienablerebuild(&tool, &view);
     clearmsg();
     for (const auto& [n, v] : texts) settextvarbyname(&tool, n.c_str(), v.c_str());
-    for (const std::string& l : log) iaddundocmd(&tool, nullptr, kLogBlockOnly, l.c_str());
+    for (const std::string& l : log) iaddundocmd_impl(&tool, nullptr, kLogBlockOnly, l.c_str());
     tool.undo.stepopen = 0;
     tool.logvalid = 1;
     tool.parametric = 1;

@@ -369,23 +369,23 @@ TEST_F(UndoTest, LogAndLogpPlaceTextRecords) {
 }
 
 TEST_F(UndoTest, SelectionTextsOfBoundedLength) {
-  isetUndoSelection1(doc, "(:L1,1)");   // no step: ignored
+  isetUndoSelection1_impl(doc, "(:L1,1)");   // no step: ignored
   step("S");
   const std::string longest(kUndoSelTextMax - 1, 'x');
   const std::string toolong(kUndoSelTextMax, 'x');
-  isetUndoSelection1(doc, toolong.c_str());
-  EXPECT_EQ(igetUndoSelection(doc), nullptr);
-  isetUndoSelection1(doc, "");
-  EXPECT_EQ(igetUndoSelection(doc), nullptr);
-  isetUndoSelection1(doc, longest.c_str());
-  isetUndoSelection1(doc, "(:L1,2)");
-  const zundosel* sel = igetUndoSelection(doc);
+  isetUndoSelection1_impl(doc, toolong.c_str());
+  EXPECT_EQ(igetUndoSelection_impl(doc), nullptr);
+  isetUndoSelection1_impl(doc, "");
+  EXPECT_EQ(igetUndoSelection_impl(doc), nullptr);
+  isetUndoSelection1_impl(doc, longest.c_str());
+  isetUndoSelection1_impl(doc, "(:L1,2)");
+  const zundosel* sel = igetUndoSelection_impl(doc);
   ASSERT_NE(sel, nullptr);
   EXPECT_EQ(text(sel->text), longest);
   ASSERT_NE(sel->next, nullptr);
   EXPECT_EQ(text(sel->next->text), "(:L1,2)");
-  idelundoseltext(doc);
-  EXPECT_EQ(igetUndoSelection(doc), nullptr);
+  idelundoseltext_impl(doc);
+  EXPECT_EQ(igetUndoSelection_impl(doc), nullptr);
 }
 
 TEST_F(UndoTest, MoveToRedoAndEditCommandLists) {
@@ -396,52 +396,52 @@ TEST_F(UndoTest, MoveToRedoAndEditCommandLists) {
   setcommand("B2");
   addundocmd(doc, 2);
   endundo(false);
-  imoveundotoredo(doc);
+  imoveundotoredo_impl(doc);
   EXPECT_EQ(doc->undo.undocount, 0);
   EXPECT_EQ(doc->undo.redocount, 2);
-  ASSERT_EQ(igetnextredocmdcnt(doc), 1);   // the oldest step is redone first
+  ASSERT_EQ(igetnextredocmdcnt_impl(doc), 1);   // the oldest step is redone first
   std::vector<char> slots(static_cast<size_t>(kRedoSlotSize) * 4, 'z');
-  EXPECT_EQ(igetnextredocmdlist(doc, slots.data()), 1);
+  EXPECT_EQ(igetnextredocmdlist_impl(doc, slots.data()), 1);
   EXPECT_STREQ(slots.data(), "A1");
 
   // Index = number of undo steps (0) names the first redo step.
   std::vector<char> texts(static_cast<size_t>(kRedoSlotSize) * 2, '\0');
   std::strcpy(texts.data(), "N1");
   std::strcpy(texts.data() + kRedoSlotSize, "N2");
-  isetundoredocmdlist(doc, nullptr, 0, texts.data(), 2);
-  EXPECT_EQ(igetnextredocmdlist(doc, slots.data()), 2);
+  isetundoredocmdlist_impl(doc, nullptr, 0, texts.data(), 2);
+  EXPECT_EQ(igetnextredocmdlist_impl(doc, slots.data()), 2);
   EXPECT_STREQ(slots.data(), "N1");
   EXPECT_STREQ(slots.data() + kRedoSlotSize, "N2");
-  isetundoredocmdlist(doc, nullptr, 5, texts.data(), 1);   // outside both lists
-  EXPECT_EQ(igetnextredocmdcnt(doc), 2);
+  isetundoredocmdlist_impl(doc, nullptr, 5, texts.data(), 1);   // outside both lists
+  EXPECT_EQ(igetnextredocmdcnt_impl(doc), 2);
 
   // The second redo step kept its records in oldest-first order.
   const zundostep* second = doc->undo.redolist->next;
   ASSERT_NE(second, nullptr);
   EXPECT_EQ(text(second->commands->text), "B1");
 
-  idelnextredo(doc);
+  idelnextredo_impl(doc);
   EXPECT_EQ(doc->undo.redocount, 1);
-  EXPECT_EQ(igetnextredocmdcnt(doc), 2);
+  EXPECT_EQ(igetnextredocmdcnt_impl(doc), 2);
 
   // A new step frees the redo list.
-  isetreplaceredos(doc, 0);
+  isetreplaceredos_impl(doc, 0);
   step("C");
   EXPECT_EQ(doc->undo.redolist, nullptr);
   EXPECT_EQ(doc->undo.redocount, 0);
 }
 
 TEST_F(UndoTest, RepeatedCommandComparesTheOldestRecord) {
-  EXPECT_FALSE(irepeatedundocmd(doc, "X"));
+  EXPECT_FALSE(irepeatedundocmd_impl(doc, "X"));
   beginundostep(doc);
   setcommand("OLDEST");
   addundocmd(doc, 6);
   setcommand("NEWEST");
   addundocmd(doc, 6);
   endundo(false);
-  EXPECT_TRUE(irepeatedundocmd(doc, "OLDEST"));
-  EXPECT_FALSE(irepeatedundocmd(doc, "NEWEST"));
-  EXPECT_FALSE(irepeatedundocmd(doc, "oldest"));
+  EXPECT_TRUE(irepeatedundocmd_impl(doc, "OLDEST"));
+  EXPECT_FALSE(irepeatedundocmd_impl(doc, "NEWEST"));
+  EXPECT_FALSE(irepeatedundocmd_impl(doc, "oldest"));
 }
 
 TEST_F(UndoTest, CopyTruncateAndResizeMark) {

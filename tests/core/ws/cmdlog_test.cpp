@@ -73,7 +73,7 @@ struct CmdLogTest : ::testing::Test {
         const int type = size == 1 ? 3 : i == 0 ? 1 : i == size - 1 ? 2 : 4;
         const std::string t = "SET V" + std::to_string(n) + "=" + std::to_string(n);
         ++n;
-        iaddundocmd(d, nullptr, type, t.c_str());
+        iaddundocmd_impl(d, nullptr, type, t.c_str());
       }
     }
     d->undo.stepopen = 0;
@@ -136,7 +136,7 @@ TEST_F(CmdLogTest, EmptyLog) {
 
 TEST_F(CmdLogTest, RedoScanRunsInRedoOrder) {
   makeblocks(doc, {2, 1});
-  imoveundotoredo(doc);
+  imoveundotoredo_impl(doc);
   zlogscan s{};
   ASSERT_EQ(beginlogscan(doc, &s), 1);
   char text[kLogTextSize];
@@ -245,8 +245,8 @@ TEST_F(CmdLogTest, OverlongLineFailsTheCheck) {
 
 TEST_F(CmdLogTest, EmptyCommandOpeningABlock) {
   // Oldest entry of the step is the empty command (no text).
-  iaddundocmd(doc, nullptr, 1, "SET A=1");
-  iaddundocmd(doc, nullptr, 2, "SET B=2");
+  iaddundocmd_impl(doc, nullptr, 1, "SET A=1");
+  iaddundocmd_impl(doc, nullptr, 2, "SET B=2");
   zundocmd* oldest = doc->undo.undolist->commands->next;
   freelongstr(&oldest->text);
   oldest->code = kUndoEmptyCode;

@@ -70,7 +70,7 @@ struct CmdLogCleanTest : ::testing::Test {
   }
   // One step per command, oldest first.
   void log(const std::vector<std::string>& cmds) {
-    for (const auto& c : cmds) iaddundocmd(&doc, nullptr, 3, c.c_str());
+    for (const auto& c : cmds) iaddundocmd_impl(&doc, nullptr, 3, c.c_str());
     doc.undo.stepopen = 0;
   }
   std::vector<std::string> texts() {

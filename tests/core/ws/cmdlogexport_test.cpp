@@ -43,7 +43,7 @@ struct CmdLogExportTest : ::testing::Test {
   }
   // One step per command, oldest first.
   void makelog(const std::vector<std::string>& commands) {
-    for (const std::string& c : commands) iaddundocmd(doc, nullptr, 3, c.c_str());
+    for (const std::string& c : commands) iaddundocmd_impl(doc, nullptr, 3, c.c_str());
     doc->undo.stepopen = 0;
   }
   std::vector<std::string> log() {

@@ -26,7 +26,7 @@ struct CmdLogResizeTest : LayeredDesignTest {
     char text[kLogTextSize];
     for (int c = igetnextresizecmd_impl(scan, text); c != kLogEnd; c = igetnextresizecmd_impl(scan, text)) {
       ASSERT_EQ(run(d, v, text), "      ") << text;
-      iaddundocmd(d, nullptr, c, text);
+      iaddundocmd_impl(d, nullptr, c, text);
       clearmsg();
     }
   }
@@ -113,14 +113,14 @@ TEST_F(CmdLogResizeTest, AcceptWithRedoTurnsTheUnreplayedRestIntoTheRedoList) {
   logblock({"SET ZA=1"});
   // The block's first command records the before-image of the item it
   // changes, as a run of it would.
-  iaddundocmd(&doc, nullptr, kLogBlockFirst, "CHANGE (:S:U,1.00) TO TYPE 3");
+  iaddundocmd_impl(&doc, nullptr, kLogBlockFirst, "CHANGE (:S:U,1.00) TO TYPE 3");
   const zenviron u = env(":S:U");
   undorecorditems(&doc, &u, 100, 100, true, false);
   zitemtree* item = nullptr;
   finditembynum(sec(":S:U"), 100, &item);
   static_cast<zitemhdr*>(item->item)->typecode = 3;
-  iaddundocmd(&doc, nullptr, kLogBlockInner, "CHANGE (:S:U,2.00) TO TYPE 4");
-  iaddundocmd(&doc, nullptr, kLogBlockLast, "SET ZD=1");
+  iaddundocmd_impl(&doc, nullptr, kLogBlockInner, "CHANGE (:S:U,2.00) TO TYPE 4");
+  iaddundocmd_impl(&doc, nullptr, kLogBlockLast, "SET ZD=1");
   doc.undo.stepopen = 0;
   logblock({"SET ZE=1"});
   ASSERT_EQ(logtext(&doc), "|SET ZA=1\n|CHANGE (:S:U,1.00) TO TYPE 3\nCHANGE (:S:U,2.00) TO TYPE 4\nSET ZD=1\n|SET ZE=1\n");

@@ -51,7 +51,7 @@ class LayeredDesignTest : public DesignTest {
                        : i == 0         ? kLogBlockFirst
                        : i + 1 == block.size() ? kLogBlockLast
                                                : kLogBlockInner;
-      iaddundocmd(&doc, nullptr, code, block[i].c_str());
+      iaddundocmd_impl(&doc, nullptr, code, block[i].c_str());
     }
     doc.undo.stepopen = 0;
     clearmsg();

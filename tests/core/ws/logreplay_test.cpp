@@ -73,7 +73,7 @@ TEST_F(LogReplayTest, DesignIsRebuiltFromItsSavedLog) {
                        : i == 0         ? kLogBlockFirst
                        : i + 1 == step.size() ? kLogBlockLast
                                               : kLogBlockInner;
-      iaddundocmd(doc, nullptr, code, step[i].c_str());
+      iaddundocmd_impl(doc, nullptr, code, step[i].c_str());
     }
     doc->undo.stepopen = 0;
   }

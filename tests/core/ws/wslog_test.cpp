@@ -79,10 +79,10 @@ TEST_F(WsLogTest, LogAndListTravelWithTheDesign) {
 }
 
 TEST_F(WsLogTest, BlockWithAnEmptyFirstCommandComesBackAsSingleSteps) {
-  iaddundocmd(&doc, nullptr, kLogBlockFirst, "");
-  iaddundocmd(&doc, nullptr, kLogBlockInner, "SET ZB=1");
-  iaddundocmd(&doc, nullptr, kLogBlockInner, "SET ZC=1");
-  iaddundocmd(&doc, nullptr, kLogBlockLast, "SET ZD=1");
+  iaddundocmd_impl(&doc, nullptr, kLogBlockFirst, "");
+  iaddundocmd_impl(&doc, nullptr, kLogBlockInner, "SET ZB=1");
+  iaddundocmd_impl(&doc, nullptr, kLogBlockInner, "SET ZC=1");
+  iaddundocmd_impl(&doc, nullptr, kLogBlockLast, "SET ZD=1");
   doc.undo.stepopen = 0;
   const std::string file = save();
   zdoc_tag fresh{};
@@ -227,7 +227,7 @@ TEST_F(WsLogTest, ListFilesWriteLongLinesInPiecesAndStopTheSecondAtTheMenuMark) 
   addstdline(&doc, "SET ZA=1", 8);
   const std::string full = tempfile(".full");
   const std::string standard = tempfile(".std");
-  ASSERT_EQ(iWriteVQLogFile(&doc, full.c_str(), standard.c_str()), 0);
+  ASSERT_EQ(iWriteVQLogFile_impl(&doc, full.c_str(), standard.c_str()), 0);
   const std::string piece(130, 'X');
   EXPECT_EQ(slurp(full), piece + "&\n" + piece + "&\n" + std::string(40, 'X') + "\n! <- MEN\nSET ZA=1\n");
   EXPECT_EQ(slurp(standard), piece + "&\n" + piece + "&\n" + std::string(40, 'X') + "\n");
@@ -238,7 +238,7 @@ TEST_F(WsLogTest, ListFilesWriteLongLinesInPiecesAndStopTheSecondAtTheMenuMark) 
   EXPECT_EQ(readstdtextfile(&doc, standard.c_str(), text), kStdReadText);
   EXPECT_EQ(lines(&doc), "SET ZA=1\n");
 
-  EXPECT_EQ(iWriteVQLogFile(&doc, full.c_str(), "/nonexistent-folder/x.std"), 1);
+  EXPECT_EQ(iWriteVQLogFile_impl(&doc, full.c_str(), "/nonexistent-folder/x.std"), 1);
   EXPECT_EQ(slurp(full), "");
 
   zdoc_tag other{};

@@ -1,0 +1,179 @@
+// Variables, plot options, plotted rule types and print items as the front
+// end's documents, views and plot dialogs move them.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/func/docvars.h"
+#include "core/lang/varstore.h"
+#include "iface/documents.h"
+#include "iface/docvars.h"
+#include "core/lang/msgfile.h"
+#include "iface/printgraphics.h"
+#include "iface/runcommand.h"
+#include "iface/viewpaint.h"
+#include "korvid/context.h"
+#include "tests/core/model/designfixture.h"
+
+namespace {
+
+class IfaceDocumentRows : public DesignTest {
+ protected:
+  void current() {
+    setcurdoc(&doc);
+    setcurview(&view);
+  }
+};
+
+TEST_F(IfaceDocumentRows, VariablesDefinedSetAndDeleted) {
+  EXPECT_TRUE(idefinevariable(&doc, "LAYR."));
+  EXPECT_TRUE(idefinevariable(&doc, "LAYR.W"));
+  EXPECT_FALSE(idefinevariable(&doc, "1BAD+"));
+  EXPECT_TRUE(msgok());
+  EXPECT_FALSE(idefinevariable(nullptr, "A"));
+  current();
+  EXPECT_TRUE(varexists(&doc, "LAYR.W"));
+
+  ASSERT_TRUE(isetfoldnbases(&doc, &view, 3.0f));
+  current();
+  float n = 0.0f;
+  ASSERT_NE(getrealvarbyname(&doc, "FOLD.NBASES", &n), 0);
+  EXPECT_EQ(n, 3.0f);
+  EXPECT_TRUE(idelfoldnbases(&doc, &view));
+  current();
+  EXPECT_FALSE(varexists(&doc, "FOLD.NBASES"));
+  EXPECT_FALSE(isetfoldnbases(nullptr, &view, 1.0f));
+
+  int16_t l = 0, w = 0, d = 0;
+  igetAltLWDVars(&doc, &l, &w, &d);
+  EXPECT_EQ(std::string({char(l), char(w), char(d)}), "LWD");
+  float v = 9.0f;
+  char text[64] = "x";
+  EXPECT_EQ(igetembedrealvar(&doc, "NOSUCH.QRD", "L", &v), nullptr);
+  EXPECT_EQ(igetembedtextvar(&doc, "NOSUCH.QRD", "N$", text), 0);
+  EXPECT_EQ(getcurdoc(), nullptr);
+  current();
+}
+
+TEST_F(IfaceDocumentRows, PlotOptionsKeepTheirRules) {
+  struct row {
+    int32_t docmode;
+    std::vector<uint8_t> set;
+    std::vector<uint8_t> got;
+    uint8_t any;
+  };
+  const std::vector<row> rows = {
+      // The third option clears the eighth and ninth; the second sets the flag.
+      {1, {0, 1, 1, 1, 0, 0, 0, 1, 1, 0, 0, 0, 0, 0}, {0, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 1},
+      // A layout never has the counter option.
+      {3, {1, 0, 0, 1, 0, 0, 0, 1, 1, 0, 0, 0, 0, 1}, {1, 0, 0, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0, 1}, 0},
+  };
+  for (const row& r : rows) {
+    zview_tag fresh{};
+    iinitview(&fresh);
+    doc.docmode = r.docmode;
+    EXPECT_TRUE(isetplotopts(&doc, &fresh, r.set.data()));
+    std::vector<uint8_t> got(14, 9);
+    EXPECT_TRUE(igetplotopts(&doc, &fresh, got.data()));
+    EXPECT_EQ(got, r.got) << r.docmode;
+    EXPECT_EQ(fresh.plot.dialogoptsany, r.any) << r.docmode;
+    freeview(&fresh);
+  }
+  doc.docmode = 1;
+  current();
+}
+
+TEST_F(IfaceDocumentRows, PlottedRuleTypesRoundTrip) {
+  std::vector<int16_t> flags(273, 1);
+  flags[5] = 0;
+  flags[272] = 0;
+  isetplotlinetypes(&doc, &view, flags.data());
+  std::vector<int16_t> got(273, 7);
+  igetplotlinetypes(&doc, &view, got.data());
+  EXPECT_EQ(got, flags);
+  std::fill(flags.begin(), flags.end(), int16_t{1});
+  isetplotlinetypes(&doc, &view, flags.data());
+  igetplotlinetypes(&doc, &view, got.data());
+  EXPECT_EQ(got, flags);
+  EXPECT_EQ(getcurdoc(), nullptr);
+  current();
+}
+
+TEST_F(IfaceDocumentRows, PrintItemsRemovedByIdAndChosenByIndex) {
+  zprintitem* list = nullptr;
+  zprintitem** tail = &list;
+  for (int id : {4, 6, 8}) {
+    *tail = inewpritem();
+    (*tail)->id = id;
+    std::snprintf((*tail)->name, sizeof (*tail)->name, "P%d", id);
+    tail = &(*tail)->next;
+  }
+  ASSERT_EQ(isetprintitems_impl(&doc, list), 1);
+  isetcurrentprintitemindex(&doc, 2);
+  EXPECT_EQ(doc.curprintitem, 6);
+  isetcurrentprintitemindex(&doc, 9);  // no such item: unchanged
+  EXPECT_EQ(doc.curprintitem, 6);
+  current();
+
+  list = iremoveprintitemid(6, list);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->id, 4);
+  ASSERT_NE(list->next, nullptr);
+  EXPECT_EQ(list->next->id, 8);
+  list = iremoveprintitemid(4, list);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->id, 8);
+  EXPECT_EQ(iremoveprintitemid(99, list), list);
+  idelpritem(&list);
+}
+
+TEST_F(IfaceDocumentRows, CommandOutputGivesTheMessageText) {
+  std::string out(kMsgTextSize + 1, 'x');
+  EXPECT_TRUE(icommandoutput(&doc, &view, nullptr, nullptr, "SET CO = 2", out.data()));
+  EXPECT_EQ(out[0], '\0');
+  EXPECT_FALSE(icommandoutput(&doc, &view, nullptr, nullptr, "NOSUCHVERBQ 1", out.data()));
+  EXPECT_GT(std::strlen(out.c_str()), 0u);
+  EXPECT_TRUE(msgok());
+  // The pair of the caller is current again.
+  EXPECT_EQ(getcurdoc(), &doc);
+  EXPECT_EQ(getcurview(), &view);
+  float v = 0.0f;
+  ASSERT_NE(getrealvarbyname(&doc, "CO", &v), 0);
+  EXPECT_EQ(v, 2.0f);
+}
+
+TEST_F(IfaceDocumentRows, RowsWithoutACoreRoutineAnswerNotImplemented) {
+  float v = 5.0f;
+  char text[16] = "x";
+  int status = 3;
+  struct row {
+    const char* name;
+    std::function<void()> call;
+  };
+  const std::vector<row> rows = {
+      {"ievalrealexpitem", [&] { EXPECT_FALSE(ievalrealexpitem(&doc, 1, 1, 1, "L", &v)); }},
+      {"ievaltextexpitem", [&] { EXPECT_FALSE(ievaltextexpitem(&doc, 1, 1, 1, "N$", text)); }},
+      {"ievalcounterexpr", [&] { EXPECT_EQ(ievalcounterexpr(&doc, &status, 1, "1", text), 0.0f); }},
+      {"isetembeddesign", [&] { EXPECT_EQ(isetembeddesign(&doc, 1, 1, 1), 0); }},
+      {"isetupembeddeddoc", [&] { EXPECT_EQ(isetupembeddeddoc(&doc, nullptr, "A.QRD"), nullptr); }},
+  };
+  for (const row& r : rows) {
+    r.call();
+    EXPECT_EQ(std::string(gwork->messagecode, 6), "NOTIMP") << r.name;
+    clearmsg();
+  }
+  EXPECT_EQ(v, 0.0f);
+  EXPECT_EQ(text[0], '\0');
+  EXPECT_EQ(status, 0);
+  // The view's output cannot be prepared yet: the front end hears so.
+  EXPECT_FALSE(isetupcurrplot3d(&doc, &view));
+  EXPECT_EQ(std::string(gifacemsg, 6), "NOTIMP");
+  EXPECT_FALSE(isetupcurrplotsd(&doc, &view, 0));
+  gifacemsg[0] = ' ';
+  current();
+}
+
+}  // namespace
