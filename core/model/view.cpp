@@ -6,6 +6,7 @@
 #include "core/model/itemlist.h"
 #include "core/model/itemnumbers.h"
 #include "core/model/itemrefs.h"
+#include "core/model/selitems.h"
 #include "core/model/work.h"
 #include "core/ws/tempdocs.h"
 #include "korvid/context.h"
@@ -63,6 +64,7 @@ void icopyview_impl(const zview_tag* source, zview_tag* dest) {
   dest->comparelines = nullptr;
   dest->draftaids = nullptr;
   dest->censnaps = nullptr;
+  dest->overlayareas = nullptr;
   // Filter value blocks and screen-state records are made only by their own
   // areas, so a view holds none of them yet.
   dest->viewfilter.blocks = nullptr;
@@ -82,6 +84,7 @@ void freeview(zview_tag* view) {
   idelitemlist_impl(&view->comparelines);
   freedraftaids(&view->draftaids);
   freesnappoints(&view->censnaps);
+  freeboxlist(&view->overlayareas);
   freeextendlist(&view->extlist1);
   freeextendlist(&view->extlist2);
   releaseviewplot(view);
