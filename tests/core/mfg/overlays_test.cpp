@@ -171,6 +171,19 @@ TEST_F(OverlaysTest, TheTableOfAFreshDesignAndLongNames) {
   EXPECT_EQ(table.kinds[2], 8);
 }
 
+TEST_F(OverlaysTest, WithNewOverlaysAllowedAnExistingSectionIsTakenOver) {
+  addsection(doc.rootsection, "O1", 700, 0);
+  addline(sec(":O1"), 100, 0, 0, 5, 0);
+  doc.newoverlayok = 1;
+  EXPECT_EQ(icreateoverlay_impl(&doc, &view, "KEPT", 4, 0), 1);
+  EXPECT_EQ(sec(":O1")->firstnum, 700);
+  EXPECT_EQ(sec(":O1")->header->classcode, 4);
+  EXPECT_EQ(numbers(sec(":O1")), std::vector<int>{100});
+  EXPECT_EQ(numbers(doc.rootsection), (std::vector<int>{100, 700}));
+  EXPECT_EQ(getroundvarbyname(&doc, "ZNOL"), 1);
+  EXPECT_FALSE(varexists(&doc, "CUROL"));
+}
+
 TEST_F(OverlaysTest, StoredTableSetsTheCountAndTheShownSections) {
   addsection(doc.rootsection, "O1", 200, 3);
   addsection(doc.rootsection, "O2", 300, 5);
