@@ -6,6 +6,7 @@
 #include "core/model/itemlist.h"
 #include "core/model/itemnumbers.h"
 #include "core/model/itemrefs.h"
+#include "core/model/selfilter.h"
 #include "core/model/selitems.h"
 #include "core/model/work.h"
 #include "core/ws/tempdocs.h"
@@ -77,6 +78,9 @@ void icopyview_impl(const zview_tag* source, zview_tag* dest) {
 
 void freeview(zview_tag* view) {
   if (view == nullptr) return;
+  // The view owns its filter's blocks (rebuilt by the overlay exports, handed
+  // over by the plot commands).
+  idelseldata_impl(&view->viewfilter);
   allkindsfilter(&view->viewfilter);
   idelitemlist_impl(&view->itemlist);
   idelitemlist_impl(&view->labels);
