@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/cadview.h"
+#include "app/geommgr.h"
 #include "app/kmdoc.h"
 #include "core/mfg/loops.h"
 #include "iface/docvars.h"
@@ -146,6 +147,29 @@ TEST_F(DocLayers, TheCurrentPrintItemAloneAndAListThatIsFull) {
   // A number that no longer fits is not cut into another layer's.
   view_.AddLayerToPrintItems(9);
   EXPECT_EQ(printlists(), (std::vector<std::string>{"1 10", "2 5 10", full}));
+}
+
+TEST_F(DocLayers, LeavingADiagramLayerGoesBackToWhereTheDrawingWas) {
+  ASSERT_EQ(icreateoverlay(doc_.GetZDoc(), view_.GetZView(), "D", 11, 0), 1);
+  std::vector<std::string> run;
+  CGeometryMgr::CommandObserver() = [&](const std::string& t) { run.push_back(t); };
+  view_.SetCursorPoint(CCoord(10, 5));
+  view_.OnLayerSwitch(0, 1);
+  EXPECT_TRUE(run.empty());
+  // Drawn elsewhere on the diagram layer: back on the design the position
+  // is the one it was left at, as one undo step.
+  view_.SetCursorPoint(CCoord(40, 30));
+  view_.OnLayerSwitch(1, 0);
+  CGeometryMgr::CommandObserver() = nullptr;
+  ASSERT_EQ(run.size(), 4u);
+  EXPECT_EQ(run[0], "beginundo");
+  EXPECT_EQ(run[2], "loggeom 'MOVE TO 10.00000*#M,5.00000*#M'");
+  EXPECT_EQ(run[3], "endundo");
+  // Between two ordinary layers nothing runs.
+  run.clear();
+  view_.OnLayerSwitch(0, 0);
+  view_.OnLayerSwitch(-3, 0);
+  EXPECT_TRUE(run.empty());
 }
 
 }  // namespace
