@@ -265,6 +265,20 @@ class CKMView : public qb::desk::View, public CCadView {
   bool HasParametricVariables() override;
   void ToolCommandDone(CKMPlotHint* hint) override;
 
+  // ---- layers (doclayers.cpp)
+  // Makes a layer of one of the kinds current, creating one of the first
+  // kind when none exists (named by the string nameid, else by its kind);
+  // false when none could be made. With a type name the user is asked
+  // first (No: false, nothing changed).
+  bool EnsureLayerKind(const int* kinds, int count, int nameid, int typenameid = 0);
+  // Keeps the drawing position across a stay on a diagram or output layer.
+  void OnLayerSwitch(int oldlayer, int newlayer);
+  // Every print item, or the current one, prints the layer too.
+  void AddLayerToPrintItems(int index);
+  void AddLayerToCurrentPrintItem(int index);
+  // The layer current in the document and the core.
+  void SwitchToLayer(int layer);
+
  private:
   CGeometryMgr geometry_{this};
   bool initialupdated_ = false;
@@ -273,4 +287,5 @@ class CKMView : public qb::desk::View, public CCadView {
   std::unique_ptr<CToolMgr> toolmgr_;
   uint8_t selectionflag_ = 0;
   qb::colorref listcolor_ = 0;
+  CCoord layerpoint_;  // cursor point when a diagram or output layer was entered
 };

@@ -40,6 +40,7 @@ class CKMDoc : public qb::desk::Document {
   int GetCoreKind() const { return corekind_; }
   int GetFileType() const { return filetype_; }
   int GetCurrentLayer() const { return currentlayer_; }
+  void SetCurrentLayer(int layer) { currentlayer_ = layer; }
   bool IsReadOnly() const { return readonly_; }
   void SetReadOnly(bool on) { readonly_ = on; }
   void SetQuiet(bool on) { quiet_ = on; }

@@ -21,6 +21,7 @@
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
 #include "core/model/selfilter.h"
+#include "core/model/selitems.h"
 #include "core/model/view.h"
 #include "core/style/ruletypes.h"
 #include "core/mfg/treemoves.h"
@@ -462,8 +463,26 @@ int ideleteoverlay(zdoc_tag* doc, zview_tag* view, int overlay) {
     int32_t map[kLayerMapCount + 1] = {};
     for (int i = 1; i <= count; ++i) map[i] = i < overlay ? i : (i == overlay ? -1 : i - 1);
     map[kLayerMapCount] = count;
+    // The layers left are numbered 100, 200, ... in their order: the print
+    // items' slot lists follow them, and lose the deleted one's slot.
+    int16_t slots[kOverlaySlots + 1];
+    for (int k = 0; k <= kOverlaySlots; ++k) slots[k] = static_cast<int16_t>(k);
+    {
+      const int gone = layersection(doc, overlay)->firstnum;
+      zitemtree* work = doc->workenv.node;
+      int kept = 0;
+      for (int k = nextitemnum(work, 100, nullptr); k > 0 && k <= kMaxItemNumber && kept < count;
+           k = nextitemnumafter(work, k, nullptr)) {
+        if (k == gone) continue;
+        if (k / 100 <= kOverlaySlots) slots[k / 100] = static_cast<int16_t>(++kept);
+        else ++kept;
+      }
+      if (gone / 100 <= kOverlaySlots) slots[gone / 100] = 32767;
+    }
     ideletedlayers(doc, view, map);
+    remapoverlayrefs(doc, slots);
     isetcurrdocview(doc, view);
+    if (view != nullptr) freeboxlist(&view->overlayareas);
     for (int i = overlay; i < count; ++i) doc->overlaylocks[i] = doc->overlaylocks[i + 1];
     doc->overlaylocks[count] = 0;
     if (filtered) {
@@ -482,4 +501,44 @@ int ideleteoverlay(zdoc_tag* doc, zview_tag* view, int overlay) {
     clearmsg();
     return 1;
   });
+}
+
+void igetoverlaysused(zdoc_tag* doc, zview_tag* view, zoverlayuse* table) {
+  frbracket(doc, view, [&] {
+    igetoverlaysused_impl(doc, view != nullptr ? &view->viewfilter : nullptr, table);
+  });
+}
+
+void isetoverlaysused(zdoc_tag* doc, zview_tag* view, const zoverlayuse* table) {
+  frbracket(doc, view, [&] {
+    zseldata* filter = view != nullptr ? &view->viewfilter : nullptr;
+    isetoverlaysused_impl(doc, table, filter, overlayshowslow(filter) ? 1 : 0);
+  });
+}
+
+int icreateoverlay(zdoc_tag* doc, zview_tag* view, const char* name, int kind, int makecurrent) {
+  return frbracket(doc, view, [&] { return icreateoverlay_impl(doc, view, name, kind, makecurrent); });
+}
+
+void isetfirstoverlay(zdoc_tag* doc, zview_tag* view, int overlay) {
+  frbracket(doc, view, [&] {
+    if (doc == nullptr) return;
+    // The view's block names sections by item number, which the move
+    // changes: it is rebuilt from the overlays it showed before.
+    const bool filtered = view != nullptr && findselblock(&view->viewfilter, SELK_ITEMS) != nullptr;
+    std::unique_ptr<zoverlayuse> shown;
+    bool low = false;
+    if (filtered) {
+      shown = std::make_unique<zoverlayuse>();
+      igetoverlaysused_impl(doc, &view->viewfilter, shown.get());
+      low = overlayshowslow(&view->viewfilter);
+      if (!msgok()) return;
+    }
+    isetfirstoverlay_impl(doc, overlay);
+    if (filtered && msgok()) isetoverlaysused_impl(doc, shown.get(), &view->viewfilter, low ? 1 : 0);
+  });
+}
+
+void igetovitemnums(zdoc_tag* doc, zview_tag* view, int16_t* numbers) {
+  frbracket(doc, view, [&] { igetovitemnums_impl(doc, numbers); });
 }

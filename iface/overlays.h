@@ -104,3 +104,19 @@ zitem* igetdoublelines(zdoc_tag* doc, zview_tag* view, const zseldata* filter, f
 // item-number block (when it has one) is rebuilt from the overlays it
 // showed. 1, or 0 for an overlay that is not there.
 int ideleteoverlay(zdoc_tag* doc, zview_tag* view, int overlay);
+
+struct zoverlayuse;
+// The overlay table of the document; the view's layer selection decides the
+// shown flags (no view: none shown). "UIVTYP" when "ZNOL" or a name has the
+// wrong kind.
+void igetoverlaysused(zdoc_tag* doc, zview_tag* view, zoverlayuse* table);
+// "ZNOL" := the table's count and the view shows the overlays flagged.
+void isetoverlaysused(zdoc_tag* doc, zview_tag* view, const zoverlayuse* table);
+// A new overlay of the kind, named, shown in the view (and current with
+// makecurrent 1); its number, or -1 when 99 overlays exist.
+int icreateoverlay(zdoc_tag* doc, zview_tag* view, const char* name, int kind, int makecurrent);
+// Makes the overlay first in the overlay order; the view keeps showing the
+// overlays it showed.
+void isetfirstoverlay(zdoc_tag* doc, zview_tag* view, int overlay);
+// numbers[n] := the top-level item number of overlay n (101 slots).
+void igetovitemnums(zdoc_tag* doc, zview_tag* view, int16_t* numbers);

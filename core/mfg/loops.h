@@ -1,11 +1,13 @@
 // Loop, chain, overlay and one-up services of the manufacturing layers.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "core/geom/geomtypes.h"
 
 struct zdoc_tag;
+struct zview_tag;
 struct zitem;
 struct zitemtree;
 struct zenviron;
@@ -35,6 +37,32 @@ void applyoverlaylock(zdoc_tag* doc, int flag);
 // when "ZNOL" or a name has the wrong kind. filter: the view's selection
 // (null: nothing counts as shown).
 void igetoverlaysused_impl(zdoc_tag* doc, const zseldata* filter, zoverlayuse* out);
+// ":O<n>" of overlay n, ":S" for 0; the drawing section the same but
+// ":S:U" for 0.
+void overlaysecname(int n, char* out, size_t size);
+void overlaydrawname(int n, char* out, size_t size);
+// Whether a rebuilt top-level block keeps the range 10..20: the block has it,
+// or there is no block (everything shown).
+bool overlayshowslow(const zseldata* filter);
+// "ZNOL" := the table's count; with a filter, its top-level section block is
+// rebuilt from the shown overlays (10..20 first with lowsections) and put at
+// the head of its blocks. "UIOVNO" for a count outside 0..100.
+void isetoverlaysused_impl(zdoc_tag* doc, const zoverlayuse* use, zseldata* filter, uint8_t lowsections);
+// A new overlay "O<n>" (n = count + 1) of the kind under the working section,
+// numbered 100 above the highest top-level number at or below 10,200 (with
+// OPTion NEWOLAY an existing "O<n>" is taken over), named, shown in the view
+// and unlocked; makecurrent 1 makes it current ("CUROL"). n, or -1 when 99
+// overlays exist (nothing changed) or the table cannot be read.
+int icreateoverlay_impl(zdoc_tag* doc, zview_tag* view, const char* name, int kind, int makecurrent);
+// numbers[n] := the item number of overlay n's top-level section, for the
+// sections numbered 100..10,100 (numbers has 101 slots).
+void igetovitemnums_impl(zdoc_tag* doc, int16_t* numbers);
+// Overlay n's section becomes top-level item 100, the members numbered below
+// it before follow as 200, 300, ...; the print item overlay lists follow.
+void isetfirstoverlay_impl(zdoc_tag* doc, int overlay);
+// Rewrites every print item's overlay slot list "TYPES.I<n>.OV$" through
+// the map (102 entries; 32767 drops a slot; slots outside 0..101 go).
+void remapoverlayrefs(zdoc_tag* doc, const int16_t* map);
 // One-up number of the section holding node in a layout document (its
 // top-level section "L1O<n>" gives n); -1 for any other section.
 int getoneupindex(zdoc_tag* doc, zitemtree* node);

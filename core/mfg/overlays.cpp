@@ -3,7 +3,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
 
+#include "core/cmds/layers.h"
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
 #include "core/mfg/loops.h"
@@ -11,7 +15,12 @@
 #include "core/model/environ.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
+#include "core/model/item.h"
+#include "core/model/itemnumbers.h"
+#include "core/model/rangesel.h"
 #include "core/model/selfilter.h"
+#include "core/model/view.h"
+#include "core/ws/loglayers.h"
 
 namespace {
 
@@ -76,11 +85,18 @@ void igetoverlaysused_impl(zdoc_tag* doc, const zseldata* filter, zoverlayuse* o
     char name[16];
     std::snprintf(name, sizeof name, "O%dN$", n);
     out->names[n][0] = '\0';
-    if (varexists(doc, name) && gettextvarbyname(doc, name, out->names[n], kOverlayNameSize - 1) == 0) {
+    // Names come from users and design files: a long one is cut to the
+    // table's entry, not taken for a value of the wrong kind.
+    static char whole[kVarTextSize + 1];
+    whole[0] = '\0';
+    if (varexists(doc, name) && gettextvarbyname(doc, name, whole, kVarTextSize) == 0) {
       setmsg("UIVTYP");
       return;
     }
     clearmsg();
+    const size_t kept = strnlen(whole, kOverlayNameSize - 1);
+    std::memcpy(out->names[n], whole, kept);
+    out->names[n][kept] = '\0';
     zitemtree* section = findoverlaysec(doc, n);
     if (section == nullptr) {
       // The overlays that exist are the ones counted.
@@ -117,4 +133,201 @@ int getoneupindex(zdoc_tag* doc, zitemtree* node) {
     if (name[k] != ' ') return -1;
   }
   return number;
+}
+
+// ---- making, ordering and storing overlays ----------------------------------
+
+namespace {
+
+constexpr int kTopFirst = 100;
+constexpr int kTopLast = 10100;
+constexpr int kMaxOverlayCount = 99;
+constexpr int kOverlayTokenChars = 49;
+constexpr int kOverlayListChars = 299;
+
+zitemtree* worksection(zdoc_tag* doc) { return doc != nullptr ? doc->workenv.node : nullptr; }
+
+// The top-level member (leaf or section) of that number, found anew: nodes
+// move when their neighbours are unlinked or inserted.
+zitemtree* topmember(zdoc_tag* doc, int number) {
+  zitemtree* node = nullptr;
+  zitemtree* work = worksection(doc);
+  if (work != nullptr) finditembynum(work, number, &node);
+  return node;
+}
+
+void renumbermember(zitemtree* node, int number) {
+  node->firstnum = static_cast<int16_t>(number);
+  node->lastnum = static_cast<int16_t>(number);
+  if (node->header == nullptr && node->kind == TREE_LEAF && node->item != nullptr) static_cast<zitemhdr*>(node->item)->itemnum = static_cast<uint16_t>(number);
+}
+
+}  // namespace
+
+void overlaysecname(int n, char* out, size_t size) {
+  if (n == 0) std::snprintf(out, size, ":S");
+  else std::snprintf(out, size, ":O%d", n);
+}
+
+void overlaydrawname(int n, char* out, size_t size) {
+  if (n == 0) std::snprintf(out, size, ":S:U");
+  else std::snprintf(out, size, ":O%d", n);
+}
+
+bool overlayshowslow(const zseldata* filter) {
+  const zselblock* block = filter != nullptr ? findselblock(filter, SELK_ITEMS) : nullptr;
+  if (block == nullptr) return true;
+  for (const zselblock* r = block; r != nullptr; r = r->nextrange)
+    if (r->u.i.rangefrom == 10 && r->u.i.rangeto == 20) return true;
+  return false;
+}
+
+void isetoverlaysused_impl(zdoc_tag* doc, const zoverlayuse* use, zseldata* filter, uint8_t lowsections) {
+  if (doc == nullptr || use == nullptr) return;
+  if (use->count < 0 || use->count > kOverlaySlots - 1) {
+    setmsg("UIOVNO");
+    return;
+  }
+  setrealvarbyname(doc, "ZNOL", static_cast<float>(use->count));
+  if (!msgok() || filter == nullptr) return;
+  zselblock* chain = nullptr;
+  overlayitemsblock(doc, use, &chain, lowsections);
+  if (!msgok()) return;
+  removeselblock(filter, SELK_ITEMS);
+  if (chain != nullptr) {
+    chain->nextblock = filter->blocks;
+    filter->blocks = chain;
+  }
+}
+
+int icreateoverlay_impl(zdoc_tag* doc, zview_tag* view, const char* name, int kind, int makecurrent) {
+  zitemtree* work = worksection(doc);
+  if (work == nullptr) return -1;
+  zseldata* filter = view != nullptr ? &view->viewfilter : nullptr;
+  auto table = std::make_unique<zoverlayuse>();
+  igetoverlaysused_impl(doc, filter, table.get());
+  if (!msgok()) return -1;
+  if (table->count >= kMaxOverlayCount) return -1;
+  const int n = table->count + 1;
+  char sname[16];
+  std::snprintf(sname, sizeof sname, "O%d", n);
+  zitemtree* section = doc->newoverlayok != 0 ? findoverlaysec(doc, n) : nullptr;
+  if (section == nullptr) {
+    addlayersection(work, sname, nextoverlaynumber(work), kind);
+    section = findoverlaysec(doc, n);
+    if (section == nullptr) {
+      if (msgok()) setmsg("UILSPA");
+      return -1;
+    }
+  }
+  section->header->classcode = static_cast<int16_t>(kind);
+  setrealvarbyname(doc, "ZNOL", static_cast<float>(n));
+  if (makecurrent == 1) {
+    setrealvarbyname(doc, "CUROL", static_cast<float>(n));
+    doc->curoneup = static_cast<int16_t>(n);
+  }
+  doc->overlaylocks[n] = 0;
+  // The overlay exists from here on: a later failure leaves its code but
+  // the number stands.
+  char var[16];
+  std::snprintf(var, sizeof var, "O%dN$", n);
+  settextvarbyname(doc, var, name != nullptr ? name : "");
+  if (!msgok()) return n;
+  const bool low = overlayshowslow(filter);
+  *table = zoverlayuse{};
+  igetoverlaysused_impl(doc, filter, table.get());
+  if (!msgok()) return n;
+  table->shown[n] = 1;
+  isetoverlaysused_impl(doc, table.get(), filter, low ? 1 : 0);
+  return n;
+}
+
+void igetovitemnums_impl(zdoc_tag* doc, int16_t* numbers) {
+  zitemtree* work = worksection(doc);
+  if (work == nullptr || numbers == nullptr) return;
+  for (int k = nextitemnum(work, kTopFirst, nullptr); k > 0 && k <= kTopLast; k = nextitemnumafter(work, k, nullptr)) {
+    const zitemtree* node = topmember(doc, k);
+    int n = -1;
+    if (node == nullptr || node->header == nullptr || !layernumfromname(node->header->name, &n)) continue;
+    // The caller's array has a slot per overlay: a section named past the
+    // last one is no overlay.
+    if (n < 0 || n > kOverlaySlots - 1) continue;
+    numbers[n] = static_cast<int16_t>(k);
+  }
+}
+
+void remapoverlayrefs(zdoc_tag* doc, const int16_t* map) {
+  if (doc == nullptr || map == nullptr) return;
+  float count = 0.0f;
+  if (!varexists(doc, "TYPES.NITEMS") || getrealvarbyname(doc, "TYPES.NITEMS", &count) == 0) {
+    clearmsg();
+    return;
+  }
+  auto text = std::make_unique<char[]>(kVarTextSize + 1);
+  for (int n = 1; n <= static_cast<int>(count); ++n) {
+    char var[32];
+    std::snprintf(var, sizeof var, "TYPES.I%d.OV$", n);
+    if (!varexists(doc, var) || gettextvarbyname(doc, var, text.get(), kVarTextSize) == 0) {
+      clearmsg();
+      continue;
+    }
+    std::string rebuilt;
+    const char* p = text.get();
+    while (*p != '\0') {
+      while (*p != '\0' && static_cast<unsigned char>(*p) <= 32) ++p;
+      const char* start = p;
+      while (*p != '\0' && static_cast<unsigned char>(*p) > 32) ++p;
+      const size_t length = static_cast<size_t>(p - start);
+      if (length == 0 || length > kOverlayTokenChars) continue;
+      int d = 0;
+      bool digits = true;
+      for (size_t i = 0; i < length && digits; ++i) {
+        digits = start[i] >= '0' && start[i] <= '9';
+        if (digits && d <= 1000) d = d * 10 + (start[i] - '0');
+      }
+      if (!digits || d > kOverlaySlots || map[d] == 32767) continue;
+      char entry[16];
+      std::snprintf(entry, sizeof entry, "%d", map[d]);
+      const size_t add = std::strlen(entry) + (rebuilt.empty() ? 0 : 1);
+      // A list never grows past what its variable holds.
+      if (rebuilt.size() + add > kOverlayListChars) break;
+      if (!rebuilt.empty()) rebuilt += ' ';
+      rebuilt += entry;
+    }
+    settextvarbyname(doc, var, rebuilt.c_str());
+    clearmsg();
+  }
+}
+
+void isetfirstoverlay_impl(zdoc_tag* doc, int overlay) {
+  zitemtree* work = worksection(doc);
+  if (work == nullptr) return;
+  const int count = getoverlaycount(doc);
+  if (overlay < 0 || overlay > count || overlay > kOverlaySlots - 1) return;
+  zitemtree* section = findoverlaysec(doc, overlay);
+  if (section == nullptr) return;
+  const int c = section->firstnum;
+  std::vector<zitemtree*> moved;
+  for (int k = nextitemnum(work, kTopFirst, nullptr); k > 0 && k < c; k = nextitemnum(work, kTopFirst, nullptr)) {
+    zitemtree* node = topmember(doc, k);
+    if (node == nullptr) break;
+    unlinktreenode(node);
+    moved.push_back(node);
+    work = worksection(doc);
+  }
+  section = findoverlaysec(doc, overlay);
+  if (section == nullptr) return;
+  unlinktreenode(section);
+  renumbermember(section, kTopFirst);
+  ijointree_impl(section, worksection(doc));
+  for (size_t j = 0; j < moved.size(); ++j) {
+    renumbermember(moved[j], kTopFirst + 100 * static_cast<int>(j + 1));
+    ijointree_impl(moved[j], worksection(doc));
+  }
+  int16_t map[kOverlaySlots + 1];
+  for (int k = 0; k <= kOverlaySlots; ++k) map[k] = static_cast<int16_t>(k);
+  const int i = static_cast<int>(moved.size());
+  for (int k = 1; k <= i && k + 1 <= kOverlaySlots; ++k) map[k] = static_cast<int16_t>(k + 1);
+  if (i + 1 <= kOverlaySlots) map[i + 1] = 1;
+  remapoverlayrefs(doc, map);
 }

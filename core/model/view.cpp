@@ -6,6 +6,8 @@
 #include "core/model/itemlist.h"
 #include "core/model/itemnumbers.h"
 #include "core/model/itemrefs.h"
+#include "core/model/selfilter.h"
+#include "core/model/selitems.h"
 #include "core/model/work.h"
 #include "core/ws/tempdocs.h"
 #include "korvid/context.h"
@@ -63,6 +65,7 @@ void icopyview_impl(const zview_tag* source, zview_tag* dest) {
   dest->comparelines = nullptr;
   dest->draftaids = nullptr;
   dest->censnaps = nullptr;
+  dest->overlayareas = nullptr;
   // Filter value blocks and screen-state records are made only by their own
   // areas, so a view holds none of them yet.
   dest->viewfilter.blocks = nullptr;
@@ -75,6 +78,9 @@ void icopyview_impl(const zview_tag* source, zview_tag* dest) {
 
 void freeview(zview_tag* view) {
   if (view == nullptr) return;
+  // The view owns its filter's blocks (rebuilt by the overlay exports, handed
+  // over by the plot commands).
+  idelseldata_impl(&view->viewfilter);
   allkindsfilter(&view->viewfilter);
   idelitemlist_impl(&view->itemlist);
   idelitemlist_impl(&view->labels);
@@ -82,6 +88,7 @@ void freeview(zview_tag* view) {
   idelitemlist_impl(&view->comparelines);
   freedraftaids(&view->draftaids);
   freesnappoints(&view->censnaps);
+  freeboxlist(&view->overlayareas);
   freeextendlist(&view->extlist1);
   freeextendlist(&view->extlist2);
   releaseviewplot(view);

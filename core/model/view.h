@@ -39,6 +39,7 @@ struct zdrawdevice {
   int32_t modelock;
 };
 
+struct zboxnode;
 struct zview_tag {
   uint8_t state0;           // cleared by a workspace clear
   uint8_t numberingon;
@@ -106,6 +107,9 @@ struct zview_tag {
   // snap points it offers.
   zdraftaid* draftaids;
   zsnappoint* censnaps;
+  // Areas of the overlays' drawings still to repaint; an overlay deleted
+  // leaves none behind.
+  zboxnode* overlayareas;
 };
 
 // Drafting aids: kind 1 a point the tools align to (with the expression

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "core/geom/primitives.h"
 #include "core/lang/message.h"
@@ -15,6 +16,8 @@
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
 #include "core/model/selfilter.h"
+#include "core/model/selitems.h"
+#include "core/mfg/loops.h"
 #include "core/model/view.h"
 #include "iface/docvars.h"
 #include "iface/overlays.h"
@@ -324,6 +327,62 @@ TEST_F(IfaceOverlays, AnOverlayDeletedTheOnesAboveMoveDown) {
   EXPECT_TRUE(shown);
   EXPECT_TRUE(base);
   EXPECT_EQ(getcurdoc(), nullptr);
+  idelseldata_impl(&view.viewfilter);
+  clearmsg();
+}
+
+TEST_F(IfaceOverlays, ExportsKeepTheViewShowingItsOverlays) {
+  section("S", 100, 0);
+  section("O1", 200, 0);
+  section("O2", 300, 0);
+  section("O3", 400, 6);
+  setrealvarbyname(&doc, "ZNOL", 3);
+  clearmsg();
+  // The view shows the base and overlay 3 only.
+  view.viewfilter.blocks = parserangetext("10..20,100,400", SELK_ITEMS);
+  static zoverlayuse table;
+  table = zoverlayuse{};
+  igetoverlaysused(&doc, &view, &table);
+  EXPECT_EQ(table.count, 3);
+  EXPECT_EQ(table.shown[0], 1);
+  EXPECT_EQ(table.shown[1], 0);
+  EXPECT_EQ(table.shown[3], 1);
+  table = zoverlayuse{};
+  igetoverlaysused(&doc, nullptr, &table);
+  EXPECT_EQ(table.shown[3], 0);  // no view: nothing counts as shown
+
+  // Moved to the front, overlay 3 takes 100 and the base 200: the view
+  // still shows those two under their new numbers.
+  isetfirstoverlay(&doc, &view, 3);
+  int16_t numbers[kOverlaySlots] = {};
+  igetovitemnums(&doc, &view, numbers);
+  EXPECT_EQ(numbers[3], 100);
+  EXPECT_EQ(numbers[0], 200);
+  std::vector<int> shown;
+  for (const zselblock* r = findselblock(&view.viewfilter, SELK_ITEMS); r != nullptr; r = r->nextrange)
+    shown.push_back(r->u.i.rangefrom == r->u.i.rangeto ? r->u.i.rangefrom : -r->u.i.rangefrom);
+  EXPECT_EQ(shown, (std::vector<int>{-10, 200, 100}));
+
+  // A new overlay through the export (500). Deleting overlay 1 (300)
+  // leaves no overlay areas, and the print items lose its slot while the
+  // layers above it move down one slot.
+  EXPECT_EQ(icreateoverlay(&doc, &view, "NEW", 2, 1), 4);
+  EXPECT_EQ(getcurdoc(), nullptr);
+  definevarbyname(&doc, "TYPES.");
+  definevarbyname(&doc, "TYPES.I1.");
+  setrealvarbyname(&doc, "TYPES.NITEMS", 1);
+  settextvarbyname(&doc, "TYPES.I1.OV$", "1 3 4 5");
+  ASSERT_TRUE(msgok());
+  view.overlayareas = allocboxnode();
+  view.overlayareas->next = nullptr;
+  EXPECT_EQ(ideleteoverlay(&doc, &view, 1), 1);
+  EXPECT_EQ(view.overlayareas, nullptr);
+  char list[64] = {};
+  gettextvarbyname(&doc, "TYPES.I1.OV$", list, 63);
+  EXPECT_STREQ(list, "1 3 4");
+  // One left behind goes with the view.
+  view.overlayareas = allocboxnode();
+  view.overlayareas->next = nullptr;
   idelseldata_impl(&view.viewfilter);
   clearmsg();
 }

@@ -2,7 +2,12 @@
 // section contents moved by relinking.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "../model/designfixture.h"
+#include "core/lang/message.h"
 #include "core/lang/varstore.h"
 #include "core/mfg/loops.h"
 #include "core/mfg/treemoves.h"
@@ -82,6 +87,187 @@ TEST_F(OverlaysTest, MovedContentsKeepTheirSectionsAndLeaveTheSourceEmpty) {
   EXPECT_EQ(sec(":C:B")->header->parentnode, to);
   EXPECT_EQ(sec(":A:B"), nullptr);
   clearmsg();
+}
+
+// The item numbers the view's top-level section block holds, in order.
+std::vector<std::pair<int, int>> itemranges(const zseldata& filter) {
+  std::vector<std::pair<int, int>> out;
+  for (const zselblock* r = findselblock(&filter, SELK_ITEMS); r != nullptr; r = r->nextrange)
+    out.emplace_back(r->u.i.rangefrom, r->u.i.rangeto);
+  return out;
+}
+
+// Print items whose overlay slot lists are the texts.
+void setoverlaylists(zdoc_tag* doc, const std::vector<std::string>& lists) {
+  definevarbyname(doc, "TYPES.");
+  setrealvarbyname(doc, "TYPES.NITEMS", static_cast<float>(lists.size()));
+  for (size_t i = 0; i < lists.size(); ++i) {
+    const std::string rec = "TYPES.I" + std::to_string(i + 1) + ".";
+    definevarbyname(doc, rec.c_str());
+    settextvarbyname(doc, (rec + "OV$").c_str(), lists[i].c_str());
+  }
+}
+
+std::string textvar(zdoc_tag* doc, const char* name) {
+  char text[kVarTextSize + 1] = {};
+  gettextvarbyname(doc, name, text, kVarTextSize);
+  return text;
+}
+
+TEST_F(OverlaysTest, CreatedOverlaysTakeTheNextNameNumberAndHundred) {
+  // A top-level section above 10,200 does not push the overlays up.
+  addsection(doc.rootsection, "X", 10500);
+  view.viewfilter.blocks = parserangetext("100", SELK_ITEMS);
+  doc.overlaylocks[2] = 1;
+  EXPECT_EQ(icreateoverlay_impl(&doc, &view, "DIMS", 3, 1), 1);
+  EXPECT_EQ(icreateoverlay_impl(&doc, &view, "NOTES", 5, 0), 2);
+  EXPECT_TRUE(msgok()) << code();
+  ASSERT_NE(sec(":O1"), nullptr);
+  ASSERT_NE(sec(":O2"), nullptr);
+  EXPECT_EQ(sec(":O1")->firstnum, 200);
+  EXPECT_EQ(sec(":O2")->firstnum, 300);
+  EXPECT_EQ(sec(":O1")->header->classcode, 3);
+  EXPECT_EQ(sec(":O2")->header->classcode, 5);
+  EXPECT_EQ(name(sec(":O2")), "O2");
+  EXPECT_EQ(getroundvarbyname(&doc, "ZNOL"), 2);
+  // Only the first was made current.
+  EXPECT_EQ(getroundvarbyname(&doc, "CUROL"), 1);
+  EXPECT_EQ(doc.curoneup, 1);
+  EXPECT_EQ(textvar(&doc, "O1N$"), "DIMS");
+  EXPECT_EQ(textvar(&doc, "O2N$"), "NOTES");
+  EXPECT_EQ(doc.overlaylocks[2], 0);
+  // The view goes on showing what it showed, and the new overlays.
+  EXPECT_EQ(itemranges(view.viewfilter), (std::vector<std::pair<int, int>>{{100, 100}, {200, 200}, {300, 300}}));
+
+  // Up to 99 overlays; the 100th is refused and changes nothing.
+  for (int n = 3; n <= 99; ++n) ASSERT_EQ(icreateoverlay_impl(&doc, &view, "L", 1, 1), n);
+  EXPECT_EQ(sec(":O99")->firstnum, 10000);
+  EXPECT_EQ(icreateoverlay_impl(&doc, &view, "L", 1, 1), -1);
+  EXPECT_EQ(getroundvarbyname(&doc, "ZNOL"), 99);
+  EXPECT_EQ(getroundvarbyname(&doc, "CUROL"), 99);
+  EXPECT_EQ(sec(":O100"), nullptr);
+  EXPECT_TRUE(msgok());
+}
+
+TEST_F(OverlaysTest, TheTableOfAFreshDesignAndLongNames) {
+  static zoverlayuse table;
+  table = zoverlayuse{};
+  // Without "ZNOL" the first overlay comes after the base.
+  igetoverlaysused_impl(&doc, &view.viewfilter, &table);
+  EXPECT_EQ(table.count, 0);
+  EXPECT_STREQ(table.names[0], "S");
+  EXPECT_TRUE(msgok());
+  EXPECT_EQ(icreateoverlay_impl(&doc, nullptr, "A", 8, 0), 1);
+  EXPECT_EQ(sec(":O1")->firstnum, 200);
+
+  // A name longer than the table's entries is kept whole in the design and
+  // cut in the table.
+  const std::string longname(200, 'N');
+  EXPECT_EQ(icreateoverlay_impl(&doc, &view, longname.c_str(), 8, 0), 2) << code();
+  igetoverlaysused_impl(&doc, &view.viewfilter, &table);
+  EXPECT_TRUE(msgok()) << code();
+  EXPECT_EQ(std::string(table.names[2]), longname.substr(0, kOverlayNameSize - 1));
+  EXPECT_EQ(textvar(&doc, "O2N$"), longname);
+  EXPECT_EQ(table.kinds[2], 8);
+}
+
+TEST_F(OverlaysTest, WithNewOverlaysAllowedAnExistingSectionIsTakenOver) {
+  addsection(doc.rootsection, "O1", 700, 0);
+  addline(sec(":O1"), 100, 0, 0, 5, 0);
+  doc.newoverlayok = 1;
+  EXPECT_EQ(icreateoverlay_impl(&doc, &view, "KEPT", 4, 0), 1);
+  EXPECT_EQ(sec(":O1")->firstnum, 700);
+  EXPECT_EQ(sec(":O1")->header->classcode, 4);
+  EXPECT_EQ(numbers(sec(":O1")), std::vector<int>{100});
+  EXPECT_EQ(numbers(doc.rootsection), (std::vector<int>{100, 700}));
+  EXPECT_EQ(getroundvarbyname(&doc, "ZNOL"), 1);
+  EXPECT_FALSE(varexists(&doc, "CUROL"));
+}
+
+TEST_F(OverlaysTest, StoredTableSetsTheCountAndTheShownSections) {
+  addsection(doc.rootsection, "O1", 200, 3);
+  addsection(doc.rootsection, "O2", 300, 5);
+  static zoverlayuse table;
+  table = zoverlayuse{};
+  table.count = 2;
+  table.shown[0] = 1;
+  table.shown[2] = 1;
+  isetoverlaysused_impl(&doc, &table, &view.viewfilter, 1);
+  EXPECT_EQ(getroundvarbyname(&doc, "ZNOL"), 2);
+  EXPECT_EQ(itemranges(view.viewfilter), (std::vector<std::pair<int, int>>{{10, 20}, {100, 100}, {300, 300}}));
+  // A count no design can have is refused before anything is written.
+  table.count = 500;
+  isetoverlaysused_impl(&doc, &table, &view.viewfilter, 0);
+  EXPECT_EQ(code(), "UIOVNO");
+  clearmsg();
+  EXPECT_EQ(getroundvarbyname(&doc, "ZNOL"), 2);
+  EXPECT_EQ(itemranges(view.viewfilter).size(), 3u);
+}
+
+TEST_F(OverlaysTest, ItemNumbersByOverlayNumber) {
+  addsection(doc.rootsection, "O2", 200);
+  addsection(doc.rootsection, "O1", 300);
+  addsection(doc.rootsection, "O999", 400);  // past the caller's slots
+  addsection(doc.rootsection, "X", 500);
+  addsection(doc.rootsection, "O3", 10200);  // past the top-level range
+  int16_t numbers[kOverlaySlots];
+  for (int16_t& n : numbers) n = -1;
+  igetovitemnums_impl(&doc, numbers);
+  EXPECT_EQ(numbers[0], 100);
+  EXPECT_EQ(numbers[1], 300);
+  EXPECT_EQ(numbers[2], 200);
+  EXPECT_EQ(numbers[3], -1);
+  EXPECT_EQ(numbers[100], -1);
+}
+
+TEST_F(OverlaysTest, AnOverlayMovedToTheFrontRenumbersSectionsAndPrintLists) {
+  addsection(doc.rootsection, "O1", 200);
+  addsection(doc.rootsection, "O2", 300);
+  addsection(doc.rootsection, "O3", 400, 6);
+  addline(sec(":O3"), 100, 0, 0, 5, 0);
+  addline(sec(":S"), 100, 0, 0, 1, 1);
+  setrealvarbyname(&doc, "ZNOL", 3.0f);
+  setoverlaylists(&doc, {"1 2 3 4", "4  250\t2 x 07", ""});
+  ASSERT_TRUE(msgok());
+  isetfirstoverlay_impl(&doc, 3);
+  EXPECT_TRUE(msgok()) << code();
+  EXPECT_EQ(sec(":O3")->firstnum, 100);
+  EXPECT_EQ(sec(":S")->firstnum, 200);
+  EXPECT_EQ(sec(":O1")->firstnum, 300);
+  EXPECT_EQ(sec(":O2")->firstnum, 400);
+  EXPECT_EQ(numbers(sec(":O3")), std::vector<int>{100});
+  EXPECT_EQ(numbers(sec(":S")), std::vector<int>{100});
+  EXPECT_EQ(sec(":O3")->header->parentnode, doc.rootsection);
+  EXPECT_EQ(textvar(&doc, "TYPES.I1.OV$"), "2 3 4 1");
+  // Slots outside the layers and words that are not numbers go.
+  EXPECT_EQ(textvar(&doc, "TYPES.I2.OV$"), "1 3 7");
+  EXPECT_EQ(textvar(&doc, "TYPES.I3.OV$"), "");
+  static zoverlayuse table;
+  table = zoverlayuse{};
+  igetoverlaysused_impl(&doc, nullptr, &table);
+  EXPECT_EQ(table.count, 3);
+  EXPECT_EQ(table.kinds[3], 6);
+
+  // The front overlay moved to the front again: nothing changes.
+  isetfirstoverlay_impl(&doc, 3);
+  EXPECT_EQ(sec(":O3")->firstnum, 100);
+  EXPECT_EQ(textvar(&doc, "TYPES.I1.OV$"), "2 3 4 1");
+}
+
+TEST_F(OverlaysTest, OverlayListsDropDeletedSlotsAndStayWithinTheirLength) {
+  std::string many;
+  for (int i = 0; i < 120; ++i) many += "10 ";
+  setoverlaylists(&doc, {"1 3 250", many});
+  ASSERT_TRUE(msgok());
+  int16_t map[kOverlaySlots + 1];
+  for (int k = 0; k <= kOverlaySlots; ++k) map[k] = static_cast<int16_t>(k);
+  map[3] = 32767;
+  map[10] = 100;
+  remapoverlayrefs(&doc, map);
+  EXPECT_EQ(textvar(&doc, "TYPES.I1.OV$"), "1");
+  const std::string rebuilt = textvar(&doc, "TYPES.I2.OV$");
+  EXPECT_LE(rebuilt.size(), 299u);
+  EXPECT_EQ(rebuilt.substr(rebuilt.size() - 4), " 100");  // whole numbers only
 }
 
 }  // namespace
