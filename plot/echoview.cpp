@@ -29,6 +29,7 @@
 #include "plot/channels.h"
 #include "plot/itemdraw.h"
 #include "plot/paint.h"
+#include "plot/plothelpers.h"
 #include "plot/plotstate.h"
 
 namespace {
@@ -181,13 +182,26 @@ void repaintdamaged() {
   if (!msgok()) clearmsg();
 }
 
-void dropextendmarks(const zenviron* env, int itemnum) {
-  (void)env;
+namespace {
+
+// Whether an extended item was picked in the environment: in its section
+// and, inside an included document, through the same first include. Records
+// that do not note where they were picked match by number alone.
+bool pickedin(const zextendrec* node, const zenviron* env) {
+  if (env == nullptr || node->envnode == nullptr) return true;
+  if (node->envnode != env->node) return false;
+  return env->depth <= 0 || node->pathnode == env->includes[1];
+}
+
+// Takes the extended items of that number off the view's first list, drawn
+// away first when the view is shown; true when any went.
+bool removeextenditems(const zenviron* env, int itemnum) {
   zview_tag* view = getcurview();
-  if (view == nullptr) return;
+  if (view == nullptr) return false;
+  bool removed = false;
   for (zextendrec** p = &view->extlist1; *p != nullptr;) {
     zextendrec* node = *p;
-    if (node->number == itemnum && node->item != nullptr) {
+    if (node->lineflag == 0 && node->number == itemnum && node->item != nullptr && pickedin(node, env)) {
       if (shown(view)) {
         zoutdevice* ch = viewchannel(view);
         ch->flags[0] = 1;
@@ -197,11 +211,21 @@ void dropextendmarks(const zenviron* env, int itemnum) {
       *p = node->next;
       node->next = nullptr;
       freeextendlist(&node);
+      removed = true;
       continue;
     }
     p = &node->next;
   }
   if (!msgok()) clearmsg();
+  return removed;
+}
+
+}  // namespace
+
+void dropextendmarks(const zenviron* env, int itemnum) { removeextenditems(env, itemnum); }
+
+bool idelextenditem_impl(void* record, int itemnum) {
+  return removeextenditems(static_cast<const zenviron*>(record), itemnum);
 }
 
 void redrawdocviews(const zenviron* env, int flag) {
@@ -258,49 +282,87 @@ int extendlinegrips(const zgeomline& g, zcoord_tag pts[9], int kinds[9]) {
   return n;
 }
 
+namespace {
+
+// The pixel width of what the view draws into: its command-layer window,
+// else the window a paint lent it (the height is viewpixelheight's).
+int32_t viewpixelwidth(const zview_tag* view) {
+  if (view != nullptr && view->screenstate != nullptr) return view->screenstate->wnd.width;
+  const zwnddata_tag* target = getoutputwindow();
+  return target != nullptr ? target->width : 0;
+}
+
+// The nine points of a box (corners, side midpoints, centre) as grips.
+void drawboxgrips(zview_tag* view, const zsize_tag& e, int kind) {
+  if (isextentempty(&e)) return;
+  for (int i = 0; i < 9; ++i) {
+    const float x = e.xmin + (e.xmax - e.xmin) * (i % 3) / 2;
+    const float y = e.ymin + (e.ymax - e.ymin) * (i / 3) / 2;
+    drawgrip(view, {x, y}, kind);
+  }
+}
+
+void drawlinegrips(zview_tag* view, zoutdevice* ch, const zgeomline& g, bool grips) {
+  plotgeomline(view, ch, &g, grips ? 30 : 120);
+  flushpolyline();
+  if (!grips) return;
+  zcoord_tag pts[9];
+  int kinds[9];
+  const int n = extendlinegrips(g, pts, kinds);
+  for (int i = 0; i < n; ++i) drawgrip(view, pts[i], kinds[i]);
+}
+
+}  // namespace
+
 void drawgrip(zview_tag* view, zcoord_tag point, int kind) {
-  if (view == nullptr || view->screenstate == nullptr) return;
+  if (view == nullptr) return;
   int32_t x, y;
   worldtoscreen(view, point, &x, &y);
-  if (x < 0 || y < 0 || x > view->screenstate->wnd.width || y > viewpixelheight(view)) return;
+  if (x < 0 || y < 0 || x > viewpixelwidth(view) || y > viewpixelheight(view)) return;
   resetpen();
   drawmarker(x, y, kind);
 }
 
+// The paint that calls this lends the view a window and a channel for the
+// call; whether the view is shown on the command layer's screen has no
+// bearing on it (a desktop view has no such screen at all).
 void iplotextitem_impl(const ztransform_tag* transform) {
   zview_tag* view = getcurview();
-  if (!shown(view) || transform == nullptr) return;
+  if (view == nullptr || transform == nullptr) return;
   zoutdevice* ch = viewchannel(view);
-  for (zextendrec* node = view->extlist1; node != nullptr; node = node->next) {
+  if (ch == nullptr) return;
+  for (zextendrec* node = view->extlist1; node != nullptr && msgok(); node = node->next) {
+    if (node->age < 0) continue;
+    if (node->lineflag != 0) {
+      zgeomline g = node->line;
+      transgeomline(transform, &g);
+      drawlinegrips(view, ch, g, false);
+      continue;
+    }
     if (node->item == nullptr) continue;
+    // The stored copy is in design units: it is mapped here, once.
+    if (node->item->type == ITEM_SECTION || node->item->type == ITEM_IMAGE) {
+      zsize_tag e;
+      iitemextent_impl(node->item, &e);
+      if (isextentempty(&e)) continue;
+      const zsize_tag box = mapped(transform, e);
+      const int code = ashdr(node->item)->typecode;
+      drawboxgrips(view, box, node->item->type == ITEM_SECTION && code >= 900 && code <= 1999 ? 27 : 18);
+      continue;
+    }
     zitem* copy = icopyitem_impl(node->item);
     copy->next = nullptr;
     itranspitem_impl(transform, copy);
     if (copy->type == ITEM_LINE) {
-      const zgeomline& g = asline(copy)->geom;
-      plotgeomline(view, ch, &g, 30);
-      zcoord_tag pts[9];
-      int kinds[9];
-      const int n = extendlinegrips(g, pts, kinds);
-      flushpolyline();
-      for (int i = 0; i < n; ++i) drawgrip(view, pts[i], kinds[i]);
+      drawlinegrips(view, ch, asline(copy)->geom, true);
     } else {
       zsize_tag e;
       iitemextent_impl(copy, &e);
-      if (!isextentempty(&e)) {
-        const int kind = copy->type == ITEM_SECTION && ashdr(copy)->typecode >= 900 &&
-                                 ashdr(copy)->typecode <= 1999
-                             ? 27
-                             : 18;
-        for (int i = 0; i < 9; ++i) {
-          const float x = e.xmin + (e.xmax - e.xmin) * (i % 3) / 2;
-          const float y = e.ymin + (e.ymax - e.ymin) * (i / 3) / 2;
-          drawgrip(view, {x, y}, kind);
-        }
-      }
+      drawboxgrips(view, e, 18);
     }
     ideleteitem_impl(&copy);
   }
+  flushpolyline();
   if (!msgok()) clearmsg();
 }
 
