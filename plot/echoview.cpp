@@ -20,6 +20,7 @@
 #include "core/model/selitems.h"
 #include "core/model/view.h"
 #include "core/model/work.h"
+#include "core/style/rulegeom.h"
 #include "korvid/context.h"
 #include "korvid/dragpaint.h"
 #include "korvid/echo.h"
@@ -302,8 +303,36 @@ void drawboxgrips(zview_tag* view, const zsize_tag& e, int kind) {
   }
 }
 
+// An extended line runs across the whole clip extent, an extended arc is
+// its whole circle; the channel clips them.
+zgeomline acrossview(const zoutdevice* ch, const zgeomline& g) {
+  const zsize_tag& box = ch->extent2;
+  const double w = static_cast<double>(box.xmax) - box.xmin, h = static_cast<double>(box.ymax) - box.ymin;
+  const double diag = std::hypot(w, h);
+  if (!(diag > 0.0 && diag < 1e7) || !std::isfinite(g.length) || !(g.length > 0.0f)) return g;
+  zgeomline out = g;
+  if (g.radius > 0.0f) {
+    out.sweep = g.sweep < 0.0f ? -6.2831855f : 6.2831855f;
+    out.endx = g.startx;
+    out.endy = g.starty;
+    out.length = 6.2831855f * g.radius;
+    return out;
+  }
+  const double dx = (static_cast<double>(g.endx) - g.startx) / g.length;
+  const double dy = (static_cast<double>(g.endy) - g.starty) / g.length;
+  const double cx = (static_cast<double>(box.xmin) + box.xmax) / 2, cy = (static_cast<double>(box.ymin) + box.ymax) / 2;
+  const double reach = std::hypot(g.startx - cx, g.starty - cy) + diag;
+  out.startx = static_cast<float>(g.startx - dx * reach);
+  out.starty = static_cast<float>(g.starty - dy * reach);
+  out.endx = static_cast<float>(g.endx + dx * reach);
+  out.endy = static_cast<float>(g.endy + dy * reach);
+  out.length = static_cast<float>(g.length + 2 * reach);
+  return out;
+}
+
 void drawlinegrips(zview_tag* view, zoutdevice* ch, const zgeomline& g, bool grips) {
-  plotgeomline(view, ch, &g, grips ? 30 : 120);
+  const zgeomline across = acrossview(ch, g);
+  plotgeomline(view, ch, &across, grips ? 30 : 120);
   flushpolyline();
   if (!grips) return;
   zcoord_tag pts[9];
@@ -331,37 +360,56 @@ void iplotextitem_impl(const ztransform_tag* transform) {
   if (view == nullptr || transform == nullptr) return;
   zoutdevice* ch = viewchannel(view);
   if (ch == nullptr) return;
-  for (zextendrec* node = view->extlist1; node != nullptr && msgok(); node = node->next) {
-    if (node->age < 0) continue;
+  auto drawnode = [&](const zextendrec* node) {
+    if (node->age < 0) return;
     if (node->lineflag != 0) {
       zgeomline g = node->line;
       transgeomline(transform, &g);
       drawlinegrips(view, ch, g, false);
-      continue;
+      return;
     }
-    if (node->item == nullptr) continue;
+    if (node->item == nullptr) return;
     // The stored copy is in design units: it is mapped here, once.
     if (node->item->type == ITEM_SECTION || node->item->type == ITEM_IMAGE) {
       zsize_tag e;
       iitemextent_impl(node->item, &e);
-      if (isextentempty(&e)) continue;
+      if (isextentempty(&e)) return;
       const zsize_tag box = mapped(transform, e);
       const int code = ashdr(node->item)->typecode;
       drawboxgrips(view, box, node->item->type == ITEM_SECTION && code >= 900 && code <= 1999 ? 27 : 18);
-      continue;
+      return;
     }
     zitem* copy = icopyitem_impl(node->item);
     copy->next = nullptr;
     itranspitem_impl(transform, copy);
     if (copy->type == ITEM_LINE) {
       drawlinegrips(view, ch, asline(copy)->geom, true);
+    } else if (copy->type == ITEM_ARROW) {
+      const zarrowitem* a = static_cast<const zarrowitem*>(copy);
+      drawgrip(view, a->start, 1);
+      drawgrip(view, a->end, 2);
+      drawgrip(view, {(a->start.x + a->end.x) / 2, (a->start.y + a->end.y) / 2}, 3);
+    } else if (copy->type == ITEM_BEZIER) {
+      const zcoord_tag* p = static_cast<const zbezieritem*>(copy)->p;
+      const zgeomline first = straightline(p[0], p[1]), second = straightline(p[3], p[2]);
+      plotgeomline(view, ch, &first, 60);
+      plotgeomline(view, ch, &second, 60);
+      flushpolyline();
+      const zcoord_tag mid{(p[0].x + 3 * p[1].x + 3 * p[2].x + p[3].x) / 8,
+                           (p[0].y + 3 * p[1].y + 3 * p[2].y + p[3].y) / 8};
+      const zcoord_tag points[5] = {p[0], p[1], p[2], p[3], mid};
+      const int kinds[5] = {1, 16, 17, 2, 3};
+      for (int i = 0; i < 5; ++i) drawgrip(view, points[i], kinds[i]);
     } else {
       zsize_tag e;
       iitemextent_impl(copy, &e);
       drawboxgrips(view, e, 18);
     }
     ideleteitem_impl(&copy);
-  }
+  };
+  // The second list (selection helpers) is shown the same way, after the first.
+  for (const zextendrec* node = view->extlist1; node != nullptr && msgok(); node = node->next) drawnode(node);
+  for (const zextendrec* node = view->extlist2; node != nullptr && msgok(); node = node->next) drawnode(node);
   flushpolyline();
   if (!msgok()) clearmsg();
 }

@@ -123,6 +123,7 @@ TEST_F(IfaceExtendItems, AnExtendedItemIsDrawnOnceInPlaceOnAViewWithoutAScreenAn
   EXPECT_GT(darknear(0, 50), 0);
   EXPECT_GT(darknear(50, 25), 0);
   EXPECT_GT(darknear(100, 0), 0);
+  EXPECT_GT(darknear(102, -1), 0) << "extended beyond its end, across the window";
   // Nothing away from it: the line and its grips only, mapped once.
   int ax, ay, bx, by;
   pixel(0, 50, &ax, &ay);
@@ -136,12 +137,23 @@ TEST_F(IfaceExtendItems, AnExtendedItemIsDrawnOnceInPlaceOnAViewWithoutAScreenAn
   EXPECT_EQ(stray, 0);
   EXPECT_GT(darkpixels(), 100);
 
-  // An expired item is no longer drawn; a line record draws its line.
+  // An expired item is no longer drawn.
   fresh();
   view.extlist1->age = -1;
   iplotextitem(&doc, &view, &window, nullptr);
   EXPECT_EQ(darkpixels(), 0);
   view.extlist1->age = 0;
+  // The second list is drawn as well.
+  setcurview(&view);
+  zextendrec* second = nullptr;
+  newextendselrec(&second);
+  second->item = line(0, 50, 0, 50, 50);
+  fresh();
+  view.extlist1->age = -1;
+  iplotextitem(&doc, &view, &window, nullptr);
+  EXPECT_GT(darknear(50, 10), 0);
+  view.extlist1->age = 0;
+  freeextendlist(&view.extlist2);
 
   // Deleting it by number in another section leaves it; in its own, takes it.
   zitemtree* other = addsection(doc.rootsection, "B", 200);
