@@ -223,7 +223,9 @@ void CKMView::onupdate(qb::desk::View* sender, intptr_t hint, void* hintobject) 
 }
 
 void CKMView::PaintExtras(CGWnd* window, qb::DeviceContext* dc) {
-  if (window == this && dc != nullptr && coredoc_ != nullptr) DrawExtraItems(dc, nullptr);
+  if (window != this || dc == nullptr || coredoc_ == nullptr) return;
+  if (coreview_.extlist1 == nullptr && coreview_.extlist2 == nullptr) return;  // most paints
+  DrawExtraItems(dc, nullptr);
 }
 
 // ---------------------------------------------------------------- command path
