@@ -1,5 +1,7 @@
 #include "core/model/view.h"
 
+#include "core/model/selfilter.h"
+
 #include <cstring>
 
 #include "core/model/doc.h"
@@ -75,6 +77,8 @@ void icopyview_impl(const zview_tag* source, zview_tag* dest) {
 
 void freeview(zview_tag* view) {
   if (view == nullptr) return;
+  // The filter's blocks are the view's own (a copied view takes none).
+  idelseldata_impl(&view->viewfilter);
   allkindsfilter(&view->viewfilter);
   idelitemlist_impl(&view->itemlist);
   idelitemlist_impl(&view->labels);
