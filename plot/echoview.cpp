@@ -226,7 +226,26 @@ bool removeextenditems(const zenviron* env, int itemnum) {
 void dropextendmarks(const zenviron* env, int itemnum) { removeextenditems(env, itemnum); }
 
 bool idelextenditem_impl(void* record, int itemnum) {
-  return removeextenditems(static_cast<const zenviron*>(record), itemnum);
+  bool removed = removeextenditems(static_cast<const zenviron*>(record), itemnum);
+  // Line records are never taken by number; while the list holds any, the
+  // expired records go as well, and that counts as a removal.
+  zview_tag* view = getcurview();
+  bool lines = false;
+  for (const zextendrec* n = view != nullptr ? view->extlist1 : nullptr; n != nullptr; n = n->next)
+    lines = lines || n->lineflag != 0;
+  if (!lines) return removed;
+  for (zextendrec** p = &view->extlist1; *p != nullptr;) {
+    zextendrec* node = *p;
+    if (node->age < 0) {
+      *p = node->next;
+      node->next = nullptr;
+      freeextendlist(&node);
+      removed = true;
+      continue;
+    }
+    p = &node->next;
+  }
+  return removed;
 }
 
 void redrawdocviews(const zenviron* env, int flag) {

@@ -163,6 +163,22 @@ TEST_F(IfaceExtendItems, AnExtendedItemIsDrawnOnceInPlaceOnAViewWithoutAScreenAn
   EXPECT_FALSE(idelextenditem(&doc, &view, &doc.workenv, 200));
   EXPECT_TRUE(idelextenditem(&doc, &view, &doc.workenv, 100));
   EXPECT_EQ(view.extlist1, nullptr);
+  // A line record stays; while there is one, expired records go with any
+  // deletion, and that counts.
+  setcurview(&view);
+  zextendrec* lineonly = nullptr;
+  newextendrec(&lineonly);
+  lineonly->lineflag = 1;
+  lineonly->number = 100;
+  zextendrec* expired = nullptr;
+  newextendrec(&expired);
+  expired->age = -1;
+  expired->number = 7;
+  EXPECT_TRUE(idelextenditem(&doc, &view, &doc.workenv, 100));
+  ASSERT_EQ(view.extlist1, lineonly);
+  EXPECT_EQ(lineonly->next, nullptr);
+  EXPECT_FALSE(idelextenditem(&doc, &view, &doc.workenv, 100));
+  freeextendlist(&view.extlist1);
   fresh();
   iplotextitem(&doc, &view, &window, nullptr);
   EXPECT_EQ(darkpixels(), 0);
