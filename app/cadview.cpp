@@ -222,9 +222,21 @@ void CKMView::onupdate(qb::desk::View* sender, intptr_t hint, void* hintobject) 
   // view.
   if (auto* h = static_cast<CKMPlotHint*>(hintobject)) {
     h->Apply(this);
+    // A whole repaint has drawn them already.
+    const zplothints* record = h->GetHintRecord();
+    if ((record->hintword3 & 0xff) != 0 && record->redrawall == 0 && exists()) {
+      qb::desk::ClientDC cdc(*this);
+      DrawExtraItems(&cdc.dc(), nullptr);
+    }
     return;
   }
   View::onupdate(sender, hint, hintobject);
+}
+
+void CKMView::PaintExtras(CGWnd* window, qb::DeviceContext* dc) {
+  if (window != this || dc == nullptr || coredoc_ == nullptr) return;
+  if (coreview_.extlist1 == nullptr && coreview_.extlist2 == nullptr) return;  // most paints
+  DrawExtraItems(dc, nullptr);
 }
 
 // ---------------------------------------------------------------- command path

@@ -223,7 +223,10 @@ class CKMView : public qb::desk::View, public CCadView {
   float GetUnitScale() override;
 
   intptr_t windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) override;
+  // A hint whose command extended items draws them over what it repainted.
   void onupdate(qb::desk::View* sender, intptr_t hint, void* hintobject) override;
+  // The core's extended items of the view, over every paint of the window.
+  void PaintExtras(CGWnd* window, qb::DeviceContext* dc) override;
   // The first update binds the core view to the document, fits the design
   // into the window and runs the post-restore command file.
   void oninitialupdate() override;

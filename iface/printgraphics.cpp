@@ -10,6 +10,7 @@
 #include "core/graphics/images.h"
 #include "core/graphics/printitems.h"
 #include "core/lang/message.h"
+#include "core/model/itemrefs.h"
 #include "core/model/plothints.h"
 #include "iface/frame.h"
 #include "iface/viewsettings.h"

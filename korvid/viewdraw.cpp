@@ -19,10 +19,13 @@ int32_t roundpix(double v) { return static_cast<int32_t>(std::floor(v + 0.5)); }
 int32_t clampedpix(double v) {
   // Points far off the window still draw their visible part; beyond the
   // device's coordinate range they are pinned.
-  if (!std::isfinite(v)) return 0;
-  if (v > 1e9) return 1000000000;
+  if (!(v <= 1e9)) return v > 1e9 ? 1000000000 : 0;  // NaN: 0
   if (v < -1e9) return -1000000000;
-  return roundpix(v);
+  // floor(v + 0.5) by truncation: every point of every item passes here,
+  // and within the pinned range the cast is exact.
+  const double h = v + 0.5;
+  const int32_t t = static_cast<int32_t>(h);
+  return static_cast<double>(t) > h ? t - 1 : t;
 }
 
 }  // namespace

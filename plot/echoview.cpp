@@ -20,6 +20,7 @@
 #include "core/model/selitems.h"
 #include "core/model/view.h"
 #include "core/model/work.h"
+#include "core/style/rulegeom.h"
 #include "korvid/context.h"
 #include "korvid/dragpaint.h"
 #include "korvid/echo.h"
@@ -29,6 +30,7 @@
 #include "plot/channels.h"
 #include "plot/itemdraw.h"
 #include "plot/paint.h"
+#include "plot/plothelpers.h"
 #include "plot/plotstate.h"
 
 namespace {
@@ -181,13 +183,26 @@ void repaintdamaged() {
   if (!msgok()) clearmsg();
 }
 
-void dropextendmarks(const zenviron* env, int itemnum) {
-  (void)env;
+namespace {
+
+// Whether an extended item was picked in the environment: in its section
+// and, inside an included document, through the same first include. Records
+// that do not note where they were picked match by number alone.
+bool pickedin(const zextendrec* node, const zenviron* env) {
+  if (env == nullptr || node->envnode == nullptr) return true;
+  if (node->envnode != env->node) return false;
+  return env->depth <= 0 || node->pathnode == env->includes[1];
+}
+
+// Takes the extended items of that number off the view's first list, drawn
+// away first when the view is shown; true when any went.
+bool removeextenditems(const zenviron* env, int itemnum) {
   zview_tag* view = getcurview();
-  if (view == nullptr) return;
+  if (view == nullptr) return false;
+  bool removed = false;
   for (zextendrec** p = &view->extlist1; *p != nullptr;) {
     zextendrec* node = *p;
-    if (node->number == itemnum && node->item != nullptr) {
+    if (node->lineflag == 0 && node->number == itemnum && node->item != nullptr && pickedin(node, env)) {
       if (shown(view)) {
         zoutdevice* ch = viewchannel(view);
         ch->flags[0] = 1;
@@ -197,11 +212,40 @@ void dropextendmarks(const zenviron* env, int itemnum) {
       *p = node->next;
       node->next = nullptr;
       freeextendlist(&node);
+      removed = true;
       continue;
     }
     p = &node->next;
   }
   if (!msgok()) clearmsg();
+  return removed;
+}
+
+}  // namespace
+
+void dropextendmarks(const zenviron* env, int itemnum) { removeextenditems(env, itemnum); }
+
+bool idelextenditem_impl(void* record, int itemnum) {
+  bool removed = removeextenditems(static_cast<const zenviron*>(record), itemnum);
+  // Line records are never taken by number; while the list holds any, the
+  // expired records go as well, and that counts as a removal.
+  zview_tag* view = getcurview();
+  bool lines = false;
+  for (const zextendrec* n = view != nullptr ? view->extlist1 : nullptr; n != nullptr; n = n->next)
+    lines = lines || n->lineflag != 0;
+  if (!lines) return removed;
+  for (zextendrec** p = &view->extlist1; *p != nullptr;) {
+    zextendrec* node = *p;
+    if (node->age < 0) {
+      *p = node->next;
+      node->next = nullptr;
+      freeextendlist(&node);
+      removed = true;
+      continue;
+    }
+    p = &node->next;
+  }
+  return removed;
 }
 
 void redrawdocviews(const zenviron* env, int flag) {
@@ -258,49 +302,134 @@ int extendlinegrips(const zgeomline& g, zcoord_tag pts[9], int kinds[9]) {
   return n;
 }
 
+namespace {
+
+// The pixel width of what the view draws into: its command-layer window,
+// else the window a paint lent it (the height is viewpixelheight's).
+int32_t viewpixelwidth(const zview_tag* view) {
+  if (view != nullptr && view->screenstate != nullptr) return view->screenstate->wnd.width;
+  const zwnddata_tag* target = getoutputwindow();
+  return target != nullptr ? target->width : 0;
+}
+
+// The nine points of a box (corners, side midpoints, centre) as grips.
+void drawboxgrips(zview_tag* view, const zsize_tag& e, int kind) {
+  if (isextentempty(&e)) return;
+  for (int i = 0; i < 9; ++i) {
+    const float x = e.xmin + (e.xmax - e.xmin) * (i % 3) / 2;
+    const float y = e.ymin + (e.ymax - e.ymin) * (i / 3) / 2;
+    drawgrip(view, {x, y}, kind);
+  }
+}
+
+// An extended line runs across the whole clip extent, an extended arc is
+// its whole circle; the channel clips them.
+zgeomline acrossview(const zoutdevice* ch, const zgeomline& g) {
+  const zsize_tag& box = ch->extent2;
+  const double w = static_cast<double>(box.xmax) - box.xmin, h = static_cast<double>(box.ymax) - box.ymin;
+  const double diag = std::hypot(w, h);
+  if (!(diag > 0.0 && diag < 1e7) || !std::isfinite(g.length) || !(g.length > 0.0f)) return g;
+  zgeomline out = g;
+  if (g.radius > 0.0f) {
+    out.sweep = g.sweep < 0.0f ? -6.2831855f : 6.2831855f;
+    out.endx = g.startx;
+    out.endy = g.starty;
+    out.length = 6.2831855f * g.radius;
+    return out;
+  }
+  const double dx = (static_cast<double>(g.endx) - g.startx) / g.length;
+  const double dy = (static_cast<double>(g.endy) - g.starty) / g.length;
+  const double cx = (static_cast<double>(box.xmin) + box.xmax) / 2, cy = (static_cast<double>(box.ymin) + box.ymax) / 2;
+  const double reach = std::hypot(g.startx - cx, g.starty - cy) + diag;
+  out.startx = static_cast<float>(g.startx - dx * reach);
+  out.starty = static_cast<float>(g.starty - dy * reach);
+  out.endx = static_cast<float>(g.endx + dx * reach);
+  out.endy = static_cast<float>(g.endy + dy * reach);
+  out.length = static_cast<float>(g.length + 2 * reach);
+  return out;
+}
+
+void drawlinegrips(zview_tag* view, zoutdevice* ch, const zgeomline& g, bool grips) {
+  const zgeomline across = acrossview(ch, g);
+  plotgeomline(view, ch, &across, grips ? 30 : 120);
+  flushpolyline();
+  if (!grips) return;
+  zcoord_tag pts[9];
+  int kinds[9];
+  const int n = extendlinegrips(g, pts, kinds);
+  for (int i = 0; i < n; ++i) drawgrip(view, pts[i], kinds[i]);
+}
+
+}  // namespace
+
 void drawgrip(zview_tag* view, zcoord_tag point, int kind) {
-  if (view == nullptr || view->screenstate == nullptr) return;
+  if (view == nullptr) return;
   int32_t x, y;
   worldtoscreen(view, point, &x, &y);
-  if (x < 0 || y < 0 || x > view->screenstate->wnd.width || y > viewpixelheight(view)) return;
+  if (x < 0 || y < 0 || x > viewpixelwidth(view) || y > viewpixelheight(view)) return;
   resetpen();
   drawmarker(x, y, kind);
 }
 
+// The paint that calls this lends the view a window and a channel for the
+// call; whether the view is shown on the command layer's screen has no
+// bearing on it (a desktop view has no such screen at all).
 void iplotextitem_impl(const ztransform_tag* transform) {
   zview_tag* view = getcurview();
-  if (!shown(view) || transform == nullptr) return;
+  if (view == nullptr || transform == nullptr) return;
   zoutdevice* ch = viewchannel(view);
-  for (zextendrec* node = view->extlist1; node != nullptr; node = node->next) {
-    if (node->item == nullptr) continue;
+  if (ch == nullptr) return;
+  auto drawnode = [&](const zextendrec* node) {
+    if (node->age < 0) return;
+    if (node->lineflag != 0) {
+      zgeomline g = node->line;
+      transgeomline(transform, &g);
+      drawlinegrips(view, ch, g, false);
+      return;
+    }
+    if (node->item == nullptr) return;
+    // The stored copy is in design units: it is mapped here, once.
+    if (node->item->type == ITEM_SECTION || node->item->type == ITEM_IMAGE) {
+      zsize_tag e;
+      iitemextent_impl(node->item, &e);
+      if (isextentempty(&e)) return;
+      const zsize_tag box = mapped(transform, e);
+      const int code = ashdr(node->item)->typecode;
+      drawboxgrips(view, box, node->item->type == ITEM_SECTION && code >= 900 && code <= 1999 ? 27 : 18);
+      return;
+    }
     zitem* copy = icopyitem_impl(node->item);
     copy->next = nullptr;
     itranspitem_impl(transform, copy);
     if (copy->type == ITEM_LINE) {
-      const zgeomline& g = asline(copy)->geom;
-      plotgeomline(view, ch, &g, 30);
-      zcoord_tag pts[9];
-      int kinds[9];
-      const int n = extendlinegrips(g, pts, kinds);
+      drawlinegrips(view, ch, asline(copy)->geom, true);
+    } else if (copy->type == ITEM_ARROW) {
+      const zarrowitem* a = static_cast<const zarrowitem*>(copy);
+      drawgrip(view, a->start, 1);
+      drawgrip(view, a->end, 2);
+      drawgrip(view, {(a->start.x + a->end.x) / 2, (a->start.y + a->end.y) / 2}, 3);
+    } else if (copy->type == ITEM_BEZIER) {
+      const zcoord_tag* p = static_cast<const zbezieritem*>(copy)->p;
+      const zgeomline first = straightline(p[0], p[1]), second = straightline(p[3], p[2]);
+      plotgeomline(view, ch, &first, 60);
+      plotgeomline(view, ch, &second, 60);
       flushpolyline();
-      for (int i = 0; i < n; ++i) drawgrip(view, pts[i], kinds[i]);
+      const zcoord_tag mid{(p[0].x + 3 * p[1].x + 3 * p[2].x + p[3].x) / 8,
+                           (p[0].y + 3 * p[1].y + 3 * p[2].y + p[3].y) / 8};
+      const zcoord_tag points[5] = {p[0], p[1], p[2], p[3], mid};
+      const int kinds[5] = {1, 16, 17, 2, 3};
+      for (int i = 0; i < 5; ++i) drawgrip(view, points[i], kinds[i]);
     } else {
       zsize_tag e;
       iitemextent_impl(copy, &e);
-      if (!isextentempty(&e)) {
-        const int kind = copy->type == ITEM_SECTION && ashdr(copy)->typecode >= 900 &&
-                                 ashdr(copy)->typecode <= 1999
-                             ? 27
-                             : 18;
-        for (int i = 0; i < 9; ++i) {
-          const float x = e.xmin + (e.xmax - e.xmin) * (i % 3) / 2;
-          const float y = e.ymin + (e.ymax - e.ymin) * (i / 3) / 2;
-          drawgrip(view, {x, y}, kind);
-        }
-      }
+      drawboxgrips(view, e, 18);
     }
     ideleteitem_impl(&copy);
-  }
+  };
+  // The second list (selection helpers) is shown the same way, after the first.
+  for (const zextendrec* node = view->extlist1; node != nullptr && msgok(); node = node->next) drawnode(node);
+  for (const zextendrec* node = view->extlist2; node != nullptr && msgok(); node = node->next) drawnode(node);
+  flushpolyline();
   if (!msgok()) clearmsg();
 }
 

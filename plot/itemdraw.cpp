@@ -8,6 +8,7 @@
 #include "core/geom/itempieces.h"
 #include "core/geom/primitives.h"
 #include "core/geom/transform.h"
+#include "core/style/dimdraw.h"
 #include "core/lang/longstr.h"
 #include "core/lang/message.h"
 #include "core/model/item.h"
@@ -52,19 +53,65 @@ zgeomline straightline(zcoord_tag a, zcoord_tag b) {
   return g;
 }
 
+// Screens, EPSF files and drivers that say so (value 1001) draw texts
+// filled with their fonts; other devices take stroke pieces.
+bool fillstext(const zoutdevice* ch) {
+  if (gwork->devicekind != 0 || ch->type == kChannelEpsf) return true;
+  if (ch->type == kChannelDriver && ch->device != nullptr) {
+    int16_t v = 0;
+    plotdeviceinquireint(static_cast<zplotdevice*>(ch->device), 1001, &v);
+    return v != 0;
+  }
+  return false;
+}
+
+// How a piece of filled text is drawn: 0 as it is, 1 stroked with the
+// item's width, 2 and 3 as filled areas (the outline class of its lines).
+int piecemode(const zitem* piece) {
+  if (piece->type != ITEM_LINE) return 0;
+  const int v = asline(piece)->pointage;
+  return v <= 1 ? v + 1 : 3;
+}
+
+// Modes 1 and 2 began a stroked style and end it; only mode 3 began an
+// area. (Ending a stroked outline as an area would fill the open outline
+// on the screen instead of drawing it, and leave a driver's stroke open.)
+void endpiecemode(zoutdevice* ch, int mode) {
+  if (mode == 1 || mode == 2) endlinestyle(ch);
+  else if (mode == 3) endfillarea(ch);
+}
+
 // A text or dimension as plot text pieces.
 void plottextpieces(zdoc_tag* doc, zview_tag* view, zoutdevice* ch, bool clip, zitem* item, int code) {
   zitem* pieces = nullptr;
-  igetplottextitem_impl(doc, view, item, &pieces);
+  const bool filled = fillstext(ch);
+  float width = 0.0f;
+  if (filled) {
+    if (item->type == ITEM_ARROW) width = static_cast<const zarrowitem*>(item)->width;
+    else if (item->type >= ITEM_DIM1 && item->type <= ITEM_DIM4) width = static_cast<const zdimitem*>(item)->drawval;
+    buildtruetext(doc, view, item, &pieces);
+  } else {
+    igetplottextitem_impl(doc, view, item, &pieces);
+  }
   if (!msgok()) {
     idelitemlist_impl(&pieces);
     return;
   }
   const int pen = code % 100;
+  int mode = 0;
   while (pieces != nullptr && msgok()) {
     zitem* piece = pieces;
     pieces = pieces->next;
     piece->next = nullptr;
+    if (filled) {
+      const int want = piecemode(piece);
+      if (want != mode) {
+        endpiecemode(ch, mode);
+        if (want == 1 || want == 2) setlinestyle(ch, 0, 0, width);
+        else if (want == 3) beginfillarea(ch);
+        mode = want;
+      }
+    }
     if (ch->type == 1) {
       if (!gplot.penselected) selectepsfpen(pen);
       plotepsfitem(piece);
@@ -93,7 +140,20 @@ void plottextpieces(zdoc_tag* doc, zview_tag* view, zoutdevice* ch, bool clip, z
     if (piece != nullptr) ideleteitem_impl(&piece);
   }
   idelitemlist_impl(&pieces);
+  endpiecemode(ch, mode);
 }
+
+}  // namespace
+
+void buildtruetext(zdoc_tag* doc, zview_tag* view, const zitem* item, zitem** out) {
+  *out = nullptr;
+  // Arrowheads take the item's stroke width and keep their outline class;
+  // the text runs stay runs, drawn by the device in their fonts.
+  plotitemgrouped(doc, view, item, 0, 0, out);
+  if (!msgok()) idelitemlist_impl(out);
+}
+
+namespace {
 
 void drawpiece(zdoc_tag* doc, zview_tag* view, zoutdevice* ch, zclipgroup* group, bool clip, zitem* item,
                zplotstyle* style) {

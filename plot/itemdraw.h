@@ -48,6 +48,11 @@ void drawarrow(zview_tag* view, zoutdevice* ch, const zgeomline* line, int pen, 
 void plotgeomline(zview_tag* view, zoutdevice* ch, const zgeomline* line, int pen);
 void drawcross(zview_tag* view, zoutdevice* ch, int pen, const ztransform_tag* transform, zcoord_tag point,
                float halfsize);
+// The pieces a text, arrow or dimension is drawn with where texts are
+// filled: lines carrying their outline class (plain, outline, filled),
+// arcs and curves, and text runs for the device to draw in their fonts.
+// The list is the caller's.
+void buildtruetext(zdoc_tag* doc, zview_tag* view, const zitem* item, zitem** out);
 // The plot code of an item under a pen map (the override pen on devices).
 int itemplotcode(zdoc_tag* doc, const zitem* item, zplotstyle* style);
 // The expansion mode a plot code asks of an item (0: none).

@@ -17,8 +17,3 @@ int iDrawTextItem_impl(zdoc_tag*, float, zitem*, int, int) {
   setmsg("NOTIMP");
   return 0;
 }
-
-bool idelextenditem_impl(void*, int) {
-  setmsg("NOTIMP");
-  return false;
-}

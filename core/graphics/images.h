@@ -163,11 +163,6 @@ const zrasterwidth& rasterwidth();
 // the list, or null. The run builder belongs to the plot output, which has
 // not landed: "NOTIMP".
 void* nextimageruns(zimageitem* image, void** regions);
-// Appends a copy of the item to the current view's extend list (the list
-// belongs to the view's highlighting, which has not landed: "NOTIMP").
-struct zenviron;
-void iadd_extend_item_impl(const zitem* item, const zenviron* env);
-
 // ---- palettes
 zimagepal* inewimagepal_impl(int32_t count);
 void freeimagepal(zimagepal* palette);

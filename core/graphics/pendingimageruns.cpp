@@ -10,4 +10,3 @@ void* nextimageruns(zimageitem*, void** regions) {
   return nullptr;
 }
 
-void iadd_extend_item_impl(const zitem*, const zenviron*) { setmsg("NOTIMP"); }

@@ -862,6 +862,11 @@ void newextendrec(zextendrec** out) {
   rec->next = nullptr;
   rec->text2 = nullptr;
   rec->mode = 0;
+  // A pooled record must not keep where an earlier item was picked.
+  rec->age = 0;
+  rec->lineflag = 0;
+  rec->envnode = nullptr;
+  rec->pathnode = nullptr;
   if (zview_tag* view = getcurview()) appendto(&view->extlist1, rec);
   *out = rec;
 }
@@ -888,4 +893,23 @@ void freeextendlist(zextendrec** list) {
     *list = rec->next;
     freeextendrec(rec);
   }
+}
+
+void iadd_extend_item_impl(const zitem* item, const zenviron* env) {
+  if (item == nullptr || getcurview() == nullptr) return;
+  zextendrec* rec = nullptr;
+  newextendrec(&rec);
+  rec->item = icopyitem_impl(item);
+  rec->item->next = nullptr;
+  rec->number = item->type >= ITEM_LINE && item->type <= ITEM_FILEWIN
+                    ? static_cast<int16_t>(static_cast<const zitemhdr*>(item)->itemnum)
+                    : 0;
+  rec->text = nullptr;
+  if (env == nullptr) return;
+  rec->envnode = env->node;
+  rec->pathnode = env->depth > 0 ? env->includes[1] : nullptr;
+  char path[kRefPathSize];
+  getenvironpath(env, path, static_cast<int>(sizeof path));
+  if (msgok()) setlongstr(&rec->text, path, static_cast<int>(std::strlen(path)));
+  else clearmsg();
 }

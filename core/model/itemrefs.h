@@ -62,16 +62,23 @@ struct zpickresult {
 void clearpickresult(zpickresult* result);
 
 // An extension record of the view: the front end's labelled construction
-// lines and selection helpers.
+// lines, selection helpers and extended (highlighted) items. One record
+// serves all of them: an extended item keeps where it was picked (its
+// section's node and the first include node of its path) so that it can be
+// found again when the item is deleted.
 struct zextendrec {
-  zitem* item;             // owned
-  int16_t number;
-  zlongstring* text;
-  int32_t user[3];
+  zitem* item;             // owned copy, in the document's top-level coordinates
+  int16_t number;          // the item's number (kinds 1 to 13), else 0
+  zlongstring* text;       // path text of the item's section
+  int32_t age;             // negative: expired, no longer drawn
+  int32_t lineflag;        // non-zero: the record stands for line instead of an item
+  int32_t spare;
   zlongstring* text2;
   zgeomline line;
   int32_t mode;
   zcoord_tag point;
+  zitemtree* envnode;      // section node the item was picked in
+  zitemtree* pathnode;     // first include node of that section's path; null at depth 0
   zextendrec* next;
 };
 
@@ -138,3 +145,7 @@ void newextendselrec(zextendrec** out);
 void freeextendrec(zextendrec* rec);
 // Frees a whole list and clears its head.
 void freeextendlist(zextendrec** list);
+// Appends a copy of the item (with its number, its section's node, first
+// path node and path text) to the current view's first extension list.
+// Nothing without a current view or an item.
+void iadd_extend_item_impl(const zitem* item, const zenviron* env);

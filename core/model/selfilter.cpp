@@ -191,10 +191,10 @@ int resetselifmode5(zseldata* filter, int mode) {
 
 bool seldataallkinds(const zseldata* filter) {
   if (filter == nullptr) return true;
-  for (int i = 0; i <= SELF_MASK; ++i) {
-    if (filter->kindflags[i] != 1) return false;
-  }
-  return true;
+  // Asked for every item a search hands out: one compare of all the flags.
+  static_assert(SELF_MASK == 10, "one flag a kind");
+  static constexpr uint8_t kAll[SELF_MASK + 1] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+  return std::memcmp(filter->kindflags, kAll, sizeof kAll) == 0;
 }
 
 void copyselflags(const zseldata* source, zseldata* dest) {

@@ -1,5 +1,7 @@
 #include "core/model/view.h"
 
+#include "core/model/selfilter.h"
+
 #include <cstring>
 
 #include "core/model/doc.h"

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "app/mainframe.h"
+#include "app/plothint.h"
+#include "iface/printgraphics.h"
 #include "app/options.h"
 #include "core/mfg/loops.h"
 #include "core/model/itemlist.h"
@@ -83,7 +85,21 @@ class RopDC : public qb::desk::QtDC {
   std::vector<qb::dcrop> rops;
 };
 
-TEST(CadView, HighlightedExtentsArePlottedMaskedAndTheContextRestored) {
+// Dark pixels of the window's picture within two pixels of a design point.
+int darknear(CKMView* view, float x, float y) {
+  const QImage picture = view->picture();
+  const CCoord p = view->WorldToDevice(CCoord(x, y));
+  int n = 0;
+  for (int dy = -2; dy <= 2; ++dy)
+    for (int dx = -2; dx <= 2; ++dx) {
+      const int u = static_cast<int>(p.x) + dx, v = static_cast<int>(p.y) + dy;
+      if (u >= 0 && v >= 0 && u < picture.width() && v < picture.height())
+        n += (picture.pixel(u, v) & 0xFFFFFF) != 0xFFFFFF;
+    }
+  return n;
+}
+
+TEST(CadView, ExtendedItemsReachTheWindowMaskedAndTheContextRestored) {
   CMainFrame frame;
   ASSERT_TRUE(frame.loadframe(128, qb::kStyleOverlappedWindow, qb::kFrameAddToTitle, nullptr,
                               qb::winrect{0, 0, 1000, 800}));
@@ -97,15 +113,31 @@ TEST(CadView, HighlightedExtentsArePlottedMaskedAndTheContextRestored) {
   int failed = -1;
   view->RunCommand("FROM 0,0 TO 100,50", &failed);
   ASSERT_EQ(failed, 0);
-  view->SetWindowSize(400, 300);
+  const qb::winrect client = view->clientrect();
+  view->SetWindowSize(client.width(), client.height());
   view->ScaleToFit(view->GetZDoc(), view->GetZView(), false);
-  zextendrec* rec = nullptr;
-  newextendrec(&rec);
-  ASSERT_NE(rec, nullptr);
+  view->Invalidate(true);
+  view->UpdateWindow();
+  EXPECT_GT(darknear(view, 25, 12.5f), 0) << "the design is shown";
+  EXPECT_EQ(darknear(view, 25, 37.5f), 0);
+  // A tool extends the crossing diagonal: its hint draws it at once.
+  zitem* picked = nullptr;
   const zcoord_tag from{0, 50}, to{100, 0};
-  iadditemtolist_impl(&rec->item, &from, &to);
-  view->GetZView()->extlist1 = rec;
-  viewscreenstate(view->GetZView())->wnd.shown = 1;
+  iadditemtolist_impl(&picked, &from, &to);
+  CKMPlotHint hint(view);
+  iadd_extend_item(design, view->GetZView(), hint.GetHintRecord(), picked, &view->GetZView()->workenv);
+  idelitemlist_impl(&picked);
+  ASSERT_NE(view->GetZView()->extlist1, nullptr);
+  EXPECT_EQ(view->GetZView()->screenstate, nullptr) << "a desktop view has no command-layer screen";
+  view->onupdate(nullptr, 0, &hint);
+  EXPECT_GT(darknear(view, 25, 37.5f), 0) << "drawn by the hint";
+  EXPECT_GT(darknear(view, 75, 12.5f), 0);
+  // And again by every later paint of the window.
+  view->Invalidate(true);
+  view->UpdateWindow();
+  EXPECT_GT(darknear(view, 25, 37.5f), 0) << "drawn by the paint";
+  // Drawn into a context of its own: mask-pen around the call, then the
+  // context as it was.
   RopDC dc;
   dc.setrop(qb::dcrop::exclusiveor);
   dc.rops.clear();

@@ -191,9 +191,15 @@ TEST_F(IfaceDesignPreviews, RealCallsReachTheirBodies) {
 
   zplothints hints{};
   iinitplothints_impl(&hints);
-  iadd_extend_item(&doc, &view, &hints, nullptr, nullptr);
-  EXPECT_EQ(takecode(), "NOTIMP") << "the extend list has not landed";
+  zitem* extended = line(300, 0, 0, 5, 0);
+  iadd_extend_item(&doc, &view, &hints, extended, &doc.workenv);
+  EXPECT_TRUE(msgok()) << takecode();
+  ASSERT_NE(view.extlist1, nullptr);
+  EXPECT_EQ(view.extlist1->number, 300);
+  EXPECT_NE(view.extlist1->item, extended) << "the list keeps its own copy";
+  idelitemlist_impl(&extended);
   EXPECT_EQ(hints.hintword3 & 0xff, 1) << "the highlighting is redrawn";
+  freeextendlist(&view.extlist1);
 
   EXPECT_TRUE(iGetFileWindowList(&doc, 3).empty());
   EXPECT_EQ(icheckreportfilenumbers(&doc), 0);

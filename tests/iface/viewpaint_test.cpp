@@ -121,3 +121,163 @@ TEST_F(IfacePlotExtent, ThreeDDocumentsPaintByDisplayModeAndFlag) {
 }
 
 }  // namespace
+
+#include <cmath>
+#include <memory>
+
+#include "core/model/itemlist.h"
+#include "core/model/itemrefs.h"
+#include "core/model/plothints.h"
+#include "iface/plothelpers.h"
+#include "iface/printgraphics.h"
+#include "platform/base/rasterdc.h"
+
+namespace {
+
+// A window the way a desktop view lends it: its own raster and transform,
+// and no command-layer screen behind the view.
+class IfaceExtendItems : public DesignTest {
+ protected:
+  void SetUp() override {
+    DesignTest::SetUp();
+    addline(doc.rootsection, 100, 0, 0, 100, 50);
+    iinitplothints_impl(&hints);
+    fresh();
+    ASSERT_EQ(iscaletofit(&doc, &view, &window, 5.0f), 1);
+  }
+  void fresh() {
+    dc = std::make_unique<qb::RasterDC>(200, 120, qb::rgbcolor(255, 255, 255));
+    window.dc = dc.get();
+    window.width = 200;
+    window.height = 120;
+  }
+  // The pixel a design point lands on.
+  void pixel(float x, float y, int* px, int* py) const {
+    const ztransform_tag& t = window.transform;
+    *px = static_cast<int>(std::lround((t.tx + t.m11 * x + t.m12 * y) / 0.29f));
+    *py = window.height - static_cast<int>(std::lround((t.ty + t.m21 * x + t.m22 * y) / 0.29f));
+  }
+  // Dark pixels within two of the design point.
+  int darknear(float x, float y) const {
+    int px, py, n = 0;
+    pixel(x, y, &px, &py);
+    for (int dy = -2; dy <= 2; ++dy)
+      for (int dx = -2; dx <= 2; ++dx) {
+        const int u = px + dx, v = py + dy;
+        if (u >= 0 && v >= 0 && u < dc->width() && v < dc->height())
+          n += dc->getpixel(u, v) != qb::rgbcolor(255, 255, 255);
+      }
+    return n;
+  }
+  int darkpixels() const {
+    int n = 0;
+    for (int y = 0; y < dc->height(); ++y)
+      for (int x = 0; x < dc->width(); ++x) n += dc->getpixel(x, y) != qb::rgbcolor(255, 255, 255);
+    return n;
+  }
+  void TearDown() override {
+    iclearplothints_impl(&hints);
+    DesignTest::TearDown();
+  }
+  std::unique_ptr<qb::RasterDC> dc;
+  zwnddata_tag window{};
+  zplothints hints{};
+};
+
+TEST_F(IfaceExtendItems, AnExtendedItemIsDrawnOnceInPlaceOnAViewWithoutAScreenAndCanBeTakenOff) {
+  ASSERT_EQ(view.screenstate, nullptr) << "a desktop view has no command-layer screen";
+  zitem* picked = line(100, 0, 50, 100, 0);
+  iadd_extend_item(&doc, &view, &hints, picked, &doc.workenv);
+  idelitemlist_impl(&picked);
+  ASSERT_NE(view.extlist1, nullptr);
+  EXPECT_EQ(view.extlist1->envnode, doc.rootsection);
+  EXPECT_EQ(view.extlist1->pathnode, nullptr);
+  iplotextitem(&doc, &view, &window, nullptr);
+  // Both ends and the middle of the picked line, where the window puts them.
+  EXPECT_GT(darknear(0, 50), 0);
+  EXPECT_GT(darknear(50, 25), 0);
+  EXPECT_GT(darknear(100, 0), 0);
+  EXPECT_GT(darknear(102, -1), 0) << "extended beyond its end, across the window";
+  // Nothing away from it: the line and its grips only, mapped once.
+  int ax, ay, bx, by;
+  pixel(0, 50, &ax, &ay);
+  pixel(100, 0, &bx, &by);
+  const double len = std::hypot(bx - ax, by - ay);
+  int stray = 0;
+  for (int y = 0; y < dc->height(); ++y)
+    for (int x = 0; x < dc->width(); ++x)
+      if (dc->getpixel(x, y) != qb::rgbcolor(255, 255, 255))
+        stray += std::fabs((bx - ax) * (y - ay) - (by - ay) * (x - ax)) / len > 8;
+  EXPECT_EQ(stray, 0);
+  EXPECT_GT(darkpixels(), 100);
+
+  // An expired item is no longer drawn.
+  fresh();
+  view.extlist1->age = -1;
+  iplotextitem(&doc, &view, &window, nullptr);
+  EXPECT_EQ(darkpixels(), 0);
+  view.extlist1->age = 0;
+  // The second list is drawn as well.
+  setcurview(&view);
+  zextendrec* second = nullptr;
+  newextendselrec(&second);
+  second->item = line(0, 50, 0, 50, 50);
+  fresh();
+  view.extlist1->age = -1;
+  iplotextitem(&doc, &view, &window, nullptr);
+  EXPECT_GT(darknear(50, 10), 0);
+  view.extlist1->age = 0;
+  freeextendlist(&view.extlist2);
+
+  // Deleting it by number in another section leaves it; in its own, takes it.
+  zitemtree* other = addsection(doc.rootsection, "B", 200);
+  zenviron elsewhere;
+  initenviron(&doc, other, &elsewhere);
+  EXPECT_FALSE(idelextenditem(&doc, &view, &elsewhere, 100));
+  EXPECT_FALSE(idelextenditem(&doc, &view, &doc.workenv, 200));
+  EXPECT_TRUE(idelextenditem(&doc, &view, &doc.workenv, 100));
+  EXPECT_EQ(view.extlist1, nullptr);
+  // A line record stays; while there is one, expired records go with any
+  // deletion, and that counts.
+  setcurview(&view);
+  zextendrec* lineonly = nullptr;
+  newextendrec(&lineonly);
+  lineonly->lineflag = 1;
+  lineonly->number = 100;
+  zextendrec* expired = nullptr;
+  newextendrec(&expired);
+  expired->age = -1;
+  expired->number = 7;
+  EXPECT_TRUE(idelextenditem(&doc, &view, &doc.workenv, 100));
+  ASSERT_EQ(view.extlist1, lineonly);
+  EXPECT_EQ(lineonly->next, nullptr);
+  EXPECT_FALSE(idelextenditem(&doc, &view, &doc.workenv, 100));
+  freeextendlist(&view.extlist1);
+  fresh();
+  iplotextitem(&doc, &view, &window, nullptr);
+  EXPECT_EQ(darkpixels(), 0);
+}
+
+TEST_F(IfaceExtendItems, APooledRecordForgetsWhereItsLastItemWasPicked) {
+  zitem* picked = line(100, 0, 0, 10, 0);
+  iadd_extend_item(&doc, &view, &hints, picked, &doc.workenv);
+  idelitemlist_impl(&picked);
+  ASSERT_NE(view.extlist1, nullptr);
+  view.extlist1->age = -5;
+  view.extlist1->lineflag = 1;
+  freeextendlist(&view.extlist1);
+  setcurview(&view);
+  zextendrec* again = nullptr;
+  newextendrec(&again);
+  ASSERT_EQ(view.extlist1, again);
+  EXPECT_EQ(again->envnode, nullptr);
+  EXPECT_EQ(again->pathnode, nullptr);
+  EXPECT_EQ(again->age, 0);
+  EXPECT_EQ(again->lineflag, 0);
+  freeextendlist(&view.extlist1);
+  // No view, no item: nothing is added.
+  iadd_extend_item(&doc, &view, &hints, nullptr, &doc.workenv);
+  EXPECT_EQ(view.extlist1, nullptr);
+}
+
+}  // namespace

@@ -1,6 +1,8 @@
 // Design geometry drawn on a command view through the screen driver.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <memory>
 #include <set>
 
@@ -58,7 +60,10 @@ TEST_F(ViewDrawTest, PointsToPixelsByDeviceKind) {
     zcoord_tag p;
     int32_t x, y;
   } cases[] = {{0, {2.9f, 2.9f}, 10, 490}, {1, {2.9f, 2.9f}, 10, 490},   {3, {7.9f, 20.5f}, 7, 79},
-               {4, {7.5f, 20.4f}, 8, 480}, {2, {10.0f, 4.0f}, 25, 190}};
+               {4, {7.5f, 20.4f}, 8, 480}, {2, {10.0f, 4.0f}, 25, 190},
+               // Halves round up, on both sides of zero; far points are pinned, NaN is 0.
+               {4, {-0.5f, -1.5f}, 0, 501}, {4, {-2.7f, 0.49f}, -3, 500},
+               {4, {3e12f, -3e12f}, 1000000000, 500 + 1000000000}, {4, {NAN, 1.5f}, 0, 498}};
   gwork->plotscale = 2.5f;
   gwork->deviceheight = 200;
   for (const Case& c : cases) {

@@ -183,3 +183,53 @@ TEST_F(ItemDrawTest, AnImageInAClipGroupKeepsInsideTheGroupsOutline) {
 }
 
 }  // namespace
+
+namespace {
+
+// Where texts are drawn filled (screens, here the pixel raster), a closed
+// arrowhead is filled, an open one outlined on both sides.
+TEST_F(ItemDrawTest, FilledArrowheadsAreFilledOnTheScreen) {
+  const struct {
+    int32_t headflags;
+    bool filled;
+  } cases[] = {{9, true}, {1, false}};
+  for (const auto& c : cases) {
+    raster(60, 40);
+    zitemtree* s = addsection(doc.rootsection, "A", 100 + c.headflags);
+    zitem* item = nullptr;
+    allocitem(&item, ITEM_ARROW);
+    zarrowitem* arrow = static_cast<zarrowitem*>(item);
+    arrow->itemnum = 1;
+    arrow->typecode = 1;
+    arrow->start = {5, 20};
+    arrow->end = {45, 20};
+    arrow->headsize = 20;
+    arrow->headflags = c.headflags;
+    additemnode(&doc, item, s, nullptr);
+    const ztransform_tag identity{0, 0, 1, 0, 0, 1};
+    zenviron env;
+    initenviron(&doc, s, &env);
+    paintsection(&env, &filter, &identity);
+    flushpolyline();
+    EXPECT_TRUE(msgok()) << code();
+    clearmsg();
+    // Both sides of the head stand above and below the shaft, its inside
+    // inked only when filled; nothing far off it.
+    int above = 0, below = 0;
+    for (int32_t y = 12; y < 20; ++y) above += dark(30, y);
+    for (int32_t y = 21; y < 28; ++y) below += dark(30, y);
+    EXPECT_GT(above, 0) << c.headflags;
+    EXPECT_GT(below, 0) << c.headflags;
+    EXPECT_EQ(dark(32, 18) && dark(32, 22), c.filled) << c.headflags;
+    EXPECT_FALSE(dark(32, 8)) << c.headflags;
+    zitem* pieces = nullptr;
+    buildtruetext(&doc, &view, item, &pieces);
+    int filledlines = 0;
+    for (const zitem* p = pieces; p != nullptr; p = p->next)
+      filledlines += p->type == ITEM_LINE && asline(p)->pointage >= 2;
+    EXPECT_EQ(filledlines > 0, c.filled) << c.headflags;
+    idelitemlist_impl(&pieces);
+  }
+}
+
+}  // namespace
