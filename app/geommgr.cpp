@@ -15,6 +15,7 @@
 #include "iface/frame.h"
 #include "iface/records.h"
 #include "iface/stdmenus.h"
+#include "iface/undo.h"
 #include "platform/base/winstyles.h"
 #include "iface/runcommand.h"
 #include "platform/base/codepage.h"

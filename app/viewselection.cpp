@@ -12,6 +12,7 @@
 #include "iface/selectionqueries.h"
 #include "core/func/sizecmds.h"
 #include "iface/stdmenus.h"
+#include "iface/undo.h"
 
 namespace {
 

@@ -32,6 +32,7 @@
 #include "iface/docvars.h"
 #include "iface/mfgtooling.h"
 #include "iface/selectionqueries.h"
+#include "iface/undo.h"
 #include "platform/base/codepage.h"
 #include "platform/base/registry.h"
 #include "platform/base/winstyles.h"

@@ -12,6 +12,7 @@
 #include "core/ws/cmdlog.h"
 #include "core/ws/cmdlogexport.h"
 #include "iface/cmdlogs.h"
+#include "iface/undo.h"
 #include "tests/core/model/designfixture.h"
 
 namespace {
