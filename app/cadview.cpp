@@ -15,6 +15,7 @@
 #include "platform/qt/clipboard.h"
 #include "app/kmapp.h"
 #include "app/mainframe.h"
+#include "app/options.h"
 #include "core/model/doc.h"
 #include "core/model/work.h"
 #include "iface/documents.h"
@@ -201,6 +202,20 @@ float CKMView::GetUnitScale() { return coredoc_ != nullptr && coredoc_->unitscal
 
 intptr_t CKMView::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) {
   switch (message) {
+    case qb::kMsgCreate: {
+      const intptr_t result = View::windowproc(message, wparam, lparam);
+      if (result == -1) return result;
+      if (Is3DView()) {
+        scrollbars_ = false;
+      } else {
+        CStartupDefaultPlottingStyle style;
+        scrollbars_ = style.Load(kOptionSystemThenUser, true) != 0 || style.GetBool("DisplayScrollBars");
+      }
+      scrollenabled_ = scrollbars_;
+      qb::desk::FrameWindow* frame = parentframe();
+      creatingview_ = frame != nullptr ? frame->activeview() : nullptr;
+      return result;
+    }
     case qb::kMsgPaint:
       OnPaint();
       return 0;

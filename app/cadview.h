@@ -223,6 +223,14 @@ class CKMView : public qb::desk::View, public CCadView {
   float GetUnitScale() override;
 
   intptr_t windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) override;
+  // A folded view never scrolls; the others show both scroll bars unless
+  // the start-up plotting style turns them off (decided as the window is
+  // made).
+  virtual bool Is3DView() const { return false; }
+  bool DisplaysScrollBars() const { return scrollbars_; }
+  bool ScrollBarsEnabled() const { return scrollenabled_; }
+  // The frame's active view when this view was made.
+  qb::desk::View* GetCreatingView() const { return creatingview_; }
   void onupdate(qb::desk::View* sender, intptr_t hint, void* hintobject) override;
   // The first update binds the core view to the document, fits the design
   // into the window and runs the post-restore command file.
@@ -250,6 +258,10 @@ class CKMView : public qb::desk::View, public CCadView {
   bool CopyToClipboard();
   // The command the copy runs (tests).
   std::string CopyCommandText();
+  // The arrow, dimension and text sizes of the document's defaults become
+  // its ASIZE, DSIZE and TSIZE: every one with force, otherwise (once per
+  // design) only those it does not define yet.
+  void ApplyTextSizes(bool force);
   // The design's plot extent (empty when it has none).
   CFRect GetPlotRect();
   virtual std::string GetDefaultSelectionFilter() { return "sec : item 1.. type 0.. class 0.."; }
@@ -273,4 +285,7 @@ class CKMView : public qb::desk::View, public CCadView {
   std::unique_ptr<CToolMgr> toolmgr_;
   uint8_t selectionflag_ = 0;
   qb::colorref listcolor_ = 0;
+  bool scrollbars_ = true;
+  bool scrollenabled_ = false;
+  qb::desk::View* creatingview_ = nullptr;
 };

@@ -96,6 +96,9 @@ class CKMDoc : public qb::desk::Document {
   // Every design view brought up to date with a hint of its own; with
   // twice it is drawn a second time (undo and redo of a repeated step).
   void UpdateAllViewsWithHint(qb::desk::View* sender, bool twice);
+  // Set until a view has given the design its size variables once.
+  bool GetTextSizeFlag() const { return textsizeflag_; }
+  void SetTextSizeFlag(bool on) { textsizeflag_ = on; }
   bool IsRedoUnderWay() const { return redoing_; }
   void SetRedoUnderWay(bool on) { redoing_ = on; }
   float GetUnitFactor() const;
@@ -187,6 +190,7 @@ class CKMDoc : public qb::desk::Document {
   bool readonly_ = false;
   bool savingcopy_ = false;
   bool redoing_ = false;
+  bool textsizeflag_ = true;
   ToolMemory toolmemory_;
   std::string workingfolder_;
   std::string embedfolder_;
