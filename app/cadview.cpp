@@ -5,6 +5,7 @@
 #include "iface/items.h"
 
 #include "app/corecalls.h"
+#include "app/eventregistry.h"
 #include "app/corestreams.h"
 #include "app/kmdoc.h"
 #include "app/plothint.h"
@@ -22,6 +23,7 @@
 #include "iface/frame.h"
 #include "iface/runcommand.h"
 #include "iface/viewpaint.h"
+#include "iface/viewsettings.h"
 #include "iface/mfgtooling.h"
 #include "iface/selectionrecords.h"
 #include "platform/base/resources.h"
@@ -169,13 +171,28 @@ std::string CCadView::GetText(int code) {
 
 // ---------------------------------------------------------------- CKMView
 
-CKMView::CKMView() : toolmgr_(std::make_unique<CToolMgr>(this)) { iinitview(&coreview_); }
+CKMView::CKMView() : toolmgr_(std::make_unique<CToolMgr>(this)) {
+  iinitview(&coreview_);
+  auto react = [this](intptr_t) { ApplyCurrentPlottingStyle(); };
+  stylesubscriber_ = std::make_unique<FunctorSubscriber<decltype(react)>>(react);
+  stylesubscriber_->Subscribe(kPlottingStyleChangedEvent);
+}
 
 CKMView::~CKMView() {
+  // A view going away hears of no more style changes.
+  stylesubscriber_.reset();
   // The selection goes while its document and view are still there.
   GetViewSelection()->ClearInto(nullptr);
   toolmgr_.reset();
   idestroyview(&coreview_);
+}
+
+void CKMView::ApplyCurrentPlottingStyle() {
+  CStartupDefaultPlottingStyle options;
+  std::string name = options.Load(kOptionSystemThenUser, true) == 0 ? options.GetText("Name") : std::string();
+  if (name.empty()) name = "Quorbyx Default";
+  if (coredoc_ != nullptr) isetplotstylebyname(coredoc_, &coreview_, name.c_str());
+  if (exists()) invalidate(true);
 }
 
 void CKMView::SetCoreDocument(zdoc_tag* doc) {

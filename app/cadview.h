@@ -19,6 +19,7 @@
 
 constexpr int kNullToolId = 25569;
 
+class BasicEventSubscriber;
 class CKMPlotHint;
 class CKMDoc;
 
@@ -229,6 +230,9 @@ class CKMView : public qb::desk::View, public CCadView {
   virtual bool Is3DView() const { return false; }
   bool DisplaysScrollBars() const { return scrollbars_; }
   bool ScrollBarsEnabled() const { return scrollenabled_; }
+  // The current plotting style of the start-up options made the view's
+  // own (each view hears when it changes).
+  void ApplyCurrentPlottingStyle();
   // The frame's active view when this view was made.
   qb::desk::View* GetCreatingView() const { return creatingview_; }
   void onupdate(qb::desk::View* sender, intptr_t hint, void* hintobject) override;
@@ -288,4 +292,5 @@ class CKMView : public qb::desk::View, public CCadView {
   bool scrollbars_ = true;
   bool scrollenabled_ = false;
   qb::desk::View* creatingview_ = nullptr;
+  std::unique_ptr<BasicEventSubscriber> stylesubscriber_;
 };

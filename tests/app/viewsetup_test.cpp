@@ -5,12 +5,15 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/cadview.h"
+#include "app/eventregistry.h"
 #include "app/kmdoc.h"
 #include "app/options.h"
 #include "core/model/propdefaults.h"
 #include "iface/docvars.h"
+#include "iface/plotstyles.h"
 #include "iface/propdefaults.h"
 #include "platform/base/registry.h"
 #include "platform/base/winstyles.h"
@@ -76,6 +79,58 @@ TEST(ViewSetup, MissingSizesComeFromTheDefaultsOnceAndAllWhenForced) {
   EXPECT_NEAR(variable(core, "DSIZE"), 4.25f / scale, 1e-3f);
   EXPECT_NEAR(variable(core, "TSIZE"), 6.125f / scale, 1e-3f);
   view.setdocument(nullptr);
+}
+
+TEST(ViewSetup, EventsReachTheirSubscribersInOrderUntilTheyGo) {
+  EventRegistry& registry = EventRegistry::Instance();
+  std::vector<int> heard;
+  auto first = [&heard](intptr_t data) { heard.push_back(static_cast<int>(data)); };
+  auto second = [&heard](intptr_t data) { heard.push_back(100 + static_cast<int>(data)); };
+  registry.Publish("Never Subscribed", 1);
+  EXPECT_FALSE(registry.HasEntry("Never Subscribed"));
+  auto a = std::make_unique<FunctorSubscriber<decltype(first)>>(first);
+  FunctorSubscriber<decltype(second)> b(second);
+  EXPECT_TRUE(a->Subscribe("Probe Event"));
+  EXPECT_TRUE(b.Subscribe("Probe Event"));
+  EXPECT_FALSE(a->Subscribe("Probe Event"));  // once only
+  EXPECT_EQ(a->Names().size(), 1u);
+  registry.Publish("Probe Event", 7);
+  EXPECT_EQ(heard, (std::vector<int>{7, 107}));
+  EventSubscriber* gone = a.get();
+  a.reset();
+  EXPECT_FALSE(registry.IsSubscribed(gone, "Probe Event"));
+  EXPECT_FALSE(registry.Unsubscribe(gone, "Probe Event"));
+  registry.Publish("Probe Event", 8);
+  EXPECT_EQ(heard, (std::vector<int>{7, 107, 108}));
+}
+
+TEST(ViewSetup, AViewTakesTheCurrentPlottingStyleWhenItChanges) {
+  // The core knows the style as one of the user's pen maps.
+  zplotstyle* made = nullptr;
+  inewplotstyle("Probe Style", &made);
+  ASSERT_NE(made, nullptr);
+  ASSERT_EQ(imergeuserplotstyle(made), nullptr);  // no older one replaced
+  zplotstyle* known = made;
+  CStartupDefaultPlottingStyle style;
+  style.SetText("Name", "Probe Style");
+  ASSERT_TRUE(style.MarkModifiedAndSave());
+  CKMDoc doc;
+  doc.settitle("Design1");
+  ASSERT_TRUE(doc.OnNewDocument());
+  auto view = std::make_unique<CKMView>();
+  view->setdocument(&doc);
+  view->oninitialupdate();
+  EventRegistry::Instance().Publish(kPlottingStyleChangedEvent, 0);
+  EXPECT_STREQ(view->GetZView()->stylename, "Probe Style");
+  EXPECT_EQ(view->GetZView()->plot.options.style, known);
+  qb::regDeleteKey(qb::RegRoot::CurrentUser, style.RegistryKey());
+  EventRegistry::Instance().Publish(kPlottingStyleChangedEvent, 0);
+  EXPECT_STREQ(view->GetZView()->stylename, "Quorbyx Default");
+  // A destroyed view is no longer told.
+  view->setdocument(nullptr);
+  view.reset();
+  EventRegistry::Instance().Publish(kPlottingStyleChangedEvent, 0);
+  ideleteuserplotstyle(&known);
 }
 
 struct folded : CKMView {
