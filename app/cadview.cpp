@@ -1,9 +1,11 @@
 #include "app/cadview.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "iface/items.h"
 
+#include "app/closeups.h"
 #include "app/corecalls.h"
 #include "app/eventregistry.h"
 #include "app/corestreams.h"
@@ -19,6 +21,7 @@
 #include "app/options.h"
 #include "core/model/doc.h"
 #include "core/model/work.h"
+#include "iface/display3d.h"
 #include "iface/documents.h"
 #include "iface/frame.h"
 #include "iface/runcommand.h"
@@ -181,10 +184,34 @@ CKMView::CKMView() : toolmgr_(std::make_unique<CToolMgr>(this)) {
 CKMView::~CKMView() {
   // A view going away hears of no more style changes.
   stylesubscriber_.reset();
+  if (!closeups_.empty()) CloseAllCloseUps();
   // The selection goes while its document and view are still there.
   GetViewSelection()->ClearInto(nullptr);
   toolmgr_.reset();
   idestroyview(&coreview_);
+}
+
+void CKMView::AddCloseUp(CZoomWnd* window) {
+  if (window == nullptr) return;
+  closeups_.insert(closeups_.begin(), window);
+  iSetCloseUpsPresent(1);
+}
+
+void CKMView::CloseAllCloseUps() {
+  // Each window leaves the list as it goes; the list is emptied first so
+  // that none is visited twice.
+  std::vector<CZoomWnd*> windows;
+  windows.swap(closeups_);
+  for (CZoomWnd* w : windows) w->destroywindow();
+  iSetCloseUpsPresent(0);
+}
+
+void CKMView::RemoveCloseUp(CZoomWnd* window) {
+  const auto it = std::find(closeups_.begin(), closeups_.end(), window);
+  if (it == closeups_.end()) return;
+  closeups_.erase(it);
+  if (Is3DView()) iClearDragBitmap(coredoc_);
+  if (closeups_.empty()) iSetCloseUpsPresent(0);
 }
 
 void CKMView::ApplyCurrentPlottingStyle() {
@@ -233,6 +260,9 @@ intptr_t CKMView::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam
       creatingview_ = frame != nullptr ? frame->activeview() : nullptr;
       return result;
     }
+    case qb::kMsgDestroy:
+      if (!closeups_.empty()) CloseAllCloseUps();
+      break;
     case qb::kMsgPaint:
       OnPaint();
       return 0;
@@ -254,9 +284,11 @@ void CKMView::onupdate(qb::desk::View* sender, intptr_t hint, void* hintobject) 
   // view.
   if (auto* h = static_cast<CKMPlotHint*>(hintobject)) {
     h->Apply(this);
+    for (CZoomWnd* w : closeups_) h->Apply(w);
     return;
   }
   View::onupdate(sender, hint, hintobject);
+  for (CZoomWnd* w : closeups_) w->invalidate(true);
 }
 
 // ---------------------------------------------------------------- command path

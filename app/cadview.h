@@ -20,6 +20,7 @@
 constexpr int kNullToolId = 25569;
 
 class BasicEventSubscriber;
+class CZoomWnd;
 class CKMPlotHint;
 class CKMDoc;
 
@@ -233,6 +234,12 @@ class CKMView : public qb::desk::View, public CCadView {
   // The current plotting style of the start-up options made the view's
   // own (each view hears when it changes).
   void ApplyCurrentPlottingStyle();
+  // The close-up windows over the view, newest first; the core hears
+  // whether there are any.
+  void AddCloseUp(CZoomWnd* window);
+  void CloseAllCloseUps();
+  void RemoveCloseUp(CZoomWnd* window);
+  const std::vector<CZoomWnd*>& GetCloseUps() const { return closeups_; }
   // The frame's active view when this view was made.
   qb::desk::View* GetCreatingView() const { return creatingview_; }
   void onupdate(qb::desk::View* sender, intptr_t hint, void* hintobject) override;
@@ -293,4 +300,5 @@ class CKMView : public qb::desk::View, public CCadView {
   bool scrollenabled_ = false;
   qb::desk::View* creatingview_ = nullptr;
   std::unique_ptr<BasicEventSubscriber> stylesubscriber_;
+  std::vector<CZoomWnd*> closeups_;
 };
