@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -131,6 +132,24 @@ TEST(ViewSetup, AViewTakesTheCurrentPlottingStyleWhenItChanges) {
   view.reset();
   EventRegistry::Instance().Publish(kPlottingStyleChangedEvent, 0);
   ideleteuserplotstyle(&known);
+}
+
+TEST(ViewSetup, ASaveWithAFoldedPreviewStillWritesTheDesign) {
+  const std::filesystem::path where = std::filesystem::path(QB_TEST_OUTPUT_DIR) / "viewsetup-preview.QRD";
+  std::filesystem::remove(where);
+  CKMDoc preview;
+  preview.settitle("Design1");
+  ASSERT_TRUE(preview.OnNewDocument());
+  CKMDoc doc;
+  doc.settitle("Design2");
+  ASSERT_TRUE(doc.OnNewDocument());
+  int failed = 0;
+  doc.RunDocCommand("FROM 0,0 TO 100,0", &failed);
+  ASSERT_EQ(failed, 0);
+  doc.SetPreviewDocument(&preview);
+  ASSERT_TRUE(doc.DoSave(where.string(), true));
+  EXPECT_GT(std::filesystem::file_size(where), 0u);
+  EXPECT_EQ(doc.pathname(), where.string());
 }
 
 struct folded : CKMView {
