@@ -1,10 +1,13 @@
 #include "app/cadview.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "iface/items.h"
 
+#include "app/closeups.h"
 #include "app/corecalls.h"
+#include "app/eventregistry.h"
 #include "app/corestreams.h"
 #include "app/kmdoc.h"
 #include "app/plothint.h"
@@ -15,12 +18,15 @@
 #include "platform/qt/clipboard.h"
 #include "app/kmapp.h"
 #include "app/mainframe.h"
+#include "app/options.h"
 #include "core/model/doc.h"
 #include "core/model/work.h"
+#include "iface/display3d.h"
 #include "iface/documents.h"
 #include "iface/frame.h"
 #include "iface/runcommand.h"
 #include "iface/viewpaint.h"
+#include "iface/viewsettings.h"
 #include "iface/mfgtooling.h"
 #include "iface/selectionrecords.h"
 #include "platform/base/resources.h"
@@ -168,13 +174,52 @@ std::string CCadView::GetText(int code) {
 
 // ---------------------------------------------------------------- CKMView
 
-CKMView::CKMView() : toolmgr_(std::make_unique<CToolMgr>(this)) { iinitview(&coreview_); }
+CKMView::CKMView() : toolmgr_(std::make_unique<CToolMgr>(this)) {
+  iinitview(&coreview_);
+  auto react = [this](intptr_t) { ApplyCurrentPlottingStyle(); };
+  stylesubscriber_ = std::make_unique<FunctorSubscriber<decltype(react)>>(react);
+  stylesubscriber_->Subscribe(kPlottingStyleChangedEvent);
+}
 
 CKMView::~CKMView() {
+  // A view going away hears of no more style changes.
+  stylesubscriber_.reset();
+  if (!closeups_.empty()) CloseAllCloseUps();
   // The selection goes while its document and view are still there.
   GetViewSelection()->ClearInto(nullptr);
   toolmgr_.reset();
   idestroyview(&coreview_);
+}
+
+void CKMView::AddCloseUp(CZoomWnd* window) {
+  if (window == nullptr) return;
+  closeups_.insert(closeups_.begin(), window);
+  iSetCloseUpsPresent(1);
+}
+
+void CKMView::CloseAllCloseUps() {
+  // Each window leaves the list as it goes; the list is emptied first so
+  // that none is visited twice.
+  std::vector<CZoomWnd*> windows;
+  windows.swap(closeups_);
+  for (CZoomWnd* w : windows) w->destroywindow();
+  iSetCloseUpsPresent(0);
+}
+
+void CKMView::RemoveCloseUp(CZoomWnd* window) {
+  const auto it = std::find(closeups_.begin(), closeups_.end(), window);
+  if (it == closeups_.end()) return;
+  closeups_.erase(it);
+  if (Is3DView()) iClearDragBitmap(coredoc_);
+  if (closeups_.empty()) iSetCloseUpsPresent(0);
+}
+
+void CKMView::ApplyCurrentPlottingStyle() {
+  CStartupDefaultPlottingStyle options;
+  std::string name = options.Load(kOptionSystemThenUser, true) == 0 ? options.GetText("Name") : std::string();
+  if (name.empty()) name = "Quorbyx Default";
+  if (coredoc_ != nullptr) isetplotstylebyname(coredoc_, &coreview_, name.c_str());
+  if (exists()) invalidate(true);
 }
 
 void CKMView::SetCoreDocument(zdoc_tag* doc) {
@@ -201,6 +246,23 @@ float CKMView::GetUnitScale() { return coredoc_ != nullptr && coredoc_->unitscal
 
 intptr_t CKMView::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) {
   switch (message) {
+    case qb::kMsgCreate: {
+      const intptr_t result = View::windowproc(message, wparam, lparam);
+      if (result == -1) return result;
+      if (Is3DView()) {
+        scrollbars_ = false;
+      } else {
+        CStartupDefaultPlottingStyle style;
+        scrollbars_ = style.Load(kOptionSystemThenUser, true) != 0 || style.GetBool("DisplayScrollBars");
+      }
+      scrollenabled_ = scrollbars_;
+      qb::desk::FrameWindow* frame = parentframe();
+      creatingview_ = frame != nullptr ? frame->activeview() : nullptr;
+      return result;
+    }
+    case qb::kMsgDestroy:
+      if (!closeups_.empty()) CloseAllCloseUps();
+      break;
     case qb::kMsgPaint:
       OnPaint();
       return 0;
@@ -228,9 +290,11 @@ void CKMView::onupdate(qb::desk::View* sender, intptr_t hint, void* hintobject) 
       qb::desk::ClientDC cdc(*this);
       DrawExtraItems(&cdc.dc(), nullptr);
     }
+    for (CZoomWnd* w : closeups_) h->Apply(w);
     return;
   }
   View::onupdate(sender, hint, hintobject);
+  for (CZoomWnd* w : closeups_) w->invalidate(true);
 }
 
 void CKMView::PaintExtras(CGWnd* window, qb::DeviceContext* dc) {

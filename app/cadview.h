@@ -19,6 +19,8 @@
 
 constexpr int kNullToolId = 25569;
 
+class BasicEventSubscriber;
+class CZoomWnd;
 class CKMPlotHint;
 class CKMDoc;
 
@@ -223,6 +225,23 @@ class CKMView : public qb::desk::View, public CCadView {
   float GetUnitScale() override;
 
   intptr_t windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) override;
+  // A folded view never scrolls; the others show both scroll bars unless
+  // the start-up plotting style turns them off (decided as the window is
+  // made).
+  virtual bool Is3DView() const { return false; }
+  bool DisplaysScrollBars() const { return scrollbars_; }
+  bool ScrollBarsEnabled() const { return scrollenabled_; }
+  // The current plotting style of the start-up options made the view's
+  // own (each view hears when it changes).
+  void ApplyCurrentPlottingStyle();
+  // The close-up windows over the view, newest first; the core hears
+  // whether there are any.
+  void AddCloseUp(CZoomWnd* window);
+  void CloseAllCloseUps();
+  void RemoveCloseUp(CZoomWnd* window);
+  const std::vector<CZoomWnd*>& GetCloseUps() const { return closeups_; }
+  // The frame's active view when this view was made.
+  qb::desk::View* GetCreatingView() const { return creatingview_; }
   // A hint whose command extended items draws them over what it repainted.
   void onupdate(qb::desk::View* sender, intptr_t hint, void* hintobject) override;
   // The core's extended items of the view, over every paint of the window.
@@ -253,6 +272,10 @@ class CKMView : public qb::desk::View, public CCadView {
   bool CopyToClipboard();
   // The command the copy runs (tests).
   std::string CopyCommandText();
+  // The arrow, dimension and text sizes of the document's defaults become
+  // its ASIZE, DSIZE and TSIZE: every one with force, otherwise (once per
+  // design) only those it does not define yet.
+  void ApplyTextSizes(bool force);
   // The design's plot extent (empty when it has none).
   CFRect GetPlotRect();
   virtual std::string GetDefaultSelectionFilter() { return "sec : item 1.. type 0.. class 0.."; }
@@ -291,4 +314,9 @@ class CKMView : public qb::desk::View, public CCadView {
   uint8_t selectionflag_ = 0;
   qb::colorref listcolor_ = 0;
   CCoord layerpoint_;  // cursor point when a diagram or output layer was entered
+  bool scrollbars_ = true;
+  bool scrollenabled_ = false;
+  qb::desk::View* creatingview_ = nullptr;
+  std::unique_ptr<BasicEventSubscriber> stylesubscriber_;
+  std::vector<CZoomWnd*> closeups_;
 };

@@ -31,6 +31,7 @@
 #include "iface/mfgtooling.h"
 #include "iface/selectionqueries.h"
 #include "iface/files.h"
+#include "iface/fold3d.h"
 #include "iface/frame.h"
 #include "iface/printgraphics.h"
 #include "iface/viewsettings.h"
@@ -586,6 +587,9 @@ bool CKMDoc::DoSave(const std::string& path, bool replace) {
     }
   }
   if (!knives.empty()) RunDocCommand("change " + qb::toutf8(knives) + " TO TYPE 1", nullptr);
+  // The save goes on whether or not the core could keep them.
+  if (preview_ != nullptr && KindCode() == kKindDesign)
+    isavefoldanglesindes(preview_->GetZDoc(), preview_->GetActiveCoreView());
   const bool saved = OnSaveDocument(where);
   if (!knives.empty()) RunDocCommand("change " + qb::toutf8(knives) + " TO TYPE 99", nullptr);
   if (!saved) return false;

@@ -97,6 +97,13 @@ class CKMDoc : public qb::desk::Document {
   // Every design view brought up to date with a hint of its own; with
   // twice it is drawn a second time (undo and redo of a repeated step).
   void UpdateAllViewsWithHint(qb::desk::View* sender, bool twice);
+  // The folded preview of a design (not owned); a save keeps its fold
+  // angles in the design.
+  void SetPreviewDocument(CKMDoc* preview) { preview_ = preview; }
+  CKMDoc* GetPreviewDocument() const { return preview_; }
+  // Set until a view has given the design its size variables once.
+  bool GetTextSizeFlag() const { return textsizeflag_; }
+  void SetTextSizeFlag(bool on) { textsizeflag_ = on; }
   bool IsRedoUnderWay() const { return redoing_; }
   void SetRedoUnderWay(bool on) { redoing_ = on; }
   float GetUnitFactor() const;
@@ -188,6 +195,8 @@ class CKMDoc : public qb::desk::Document {
   bool readonly_ = false;
   bool savingcopy_ = false;
   bool redoing_ = false;
+  bool textsizeflag_ = true;
+  CKMDoc* preview_ = nullptr;
   ToolMemory toolmemory_;
   std::string workingfolder_;
   std::string embedfolder_;

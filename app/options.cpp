@@ -226,6 +226,16 @@ CStartupSnapOptions::CStartupSnapOptions()
 CStartupCloseUpDefaults::CStartupCloseUpDefaults()
     : CDefaultContainer("CloseUp", {real("ScaleToFitBorder", 25.0)}) {}
 
+CStartupDefaultPlottingStyle::CStartupDefaultPlottingStyle()
+    : CDefaultContainer("Plotting Style",
+                        {flag("FillStrokes", false), flag("EndPoints", false), flag("CenterPoints", false),
+                         flag("Direction", false), flag("Bridges", true), flag("CounterChannel", false),
+                         flag("StrippingArea", false), flag("AreaOfEffect", false), flag("RuleLabels", false),
+                         flag("NickStyle", false), flag("NickGap", false), flag("CreaseGap", false),
+                         flag("Axes", false), flag("HighGraphics", false), text("LayersDisplayed", ""),
+                         text("NickStyleName", ""), text("Name", ""), flag("DisplayScrollBars", true),
+                         text("RegKey", "")}) {}
+
 CMRUFileList::CMRUFileList() : CDefaultContainer("MRU File List", {whole("MRUFileListSize", 4)}) {}
 
 CRuleLabelsDef::CRuleLabelsDef()

@@ -91,6 +91,10 @@ class CStartupCloseUpDefaults : public CDefaultContainer {
  public:
   CStartupCloseUpDefaults();
 };
+class CStartupDefaultPlottingStyle : public CDefaultContainer {
+ public:
+  CStartupDefaultPlottingStyle();
+};
 class CMRUFileList : public CDefaultContainer {
  public:
   CMRUFileList();

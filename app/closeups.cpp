@@ -1,0 +1,157 @@
+#include "app/closeups.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/cadview.h"
+#include "iface/display3d.h"
+#include "platform/base/winstyles.h"
+#include "platform/qt/qtdc.h"
+
+namespace {
+
+constexpr float kUnit = 0.29f;  // window units of a pixel
+
+// The window units' transform scaled about their origin.
+void scaletransform(ztransform_tag& t, float factor) {
+  t.m11 *= factor, t.m12 *= factor, t.m21 *= factor, t.m22 *= factor;
+  t.tx *= factor, t.ty *= factor;
+}
+
+}  // namespace
+
+CZoomWnd* CZoomWnd::Create(CCadView* owner, int x, int y, int kind, float factor, bool scale) {
+  CKMView* view = owner != nullptr ? owner->GetView() : nullptr;
+  if (view == nullptr || !view->exists()) return nullptr;
+  auto* w = new CZoomWnd(view);
+  // The owner's window data, with a transform and size of its own; the
+  // item tree stays the owner's.
+  w->wnddata_ = *view->GetWndData();
+  w->wnddata_.itemtree = nullptr;
+  const bool plain = kind != 2;
+  const int width = static_cast<int>(owner->GetValue(plain ? 21609 : 27088));
+  const int height = static_cast<int>(owner->GetValue(plain ? 21608 : 27087));
+  const float setting = owner->GetValue(plain ? 21610 : 27089);
+  w->replace_ = static_cast<int>(owner->GetValue(27090));
+  w->zoom_ = scale ? factor * setting : factor;
+  w->dynamic_ = 1;
+  // Centred on the point, kept on the screen.
+  qb::winpoint corner = view->clienttoscreen(qb::winpoint{x - width / 2, y - height / 2});
+  corner.x = std::max(corner.x, 0);
+  corner.y = std::max(corner.y, 0);
+  qb::desk::createparams p;
+  p.text = "微距窗口";
+  p.style = qb::kStylePopup | qb::kStyleVisible | qb::kStyleCaption | qb::kStyleSysMenu | qb::kStyleThickFrame;
+  p.rect = {corner.x, corner.y, corner.x + width, corner.y + height};
+  if (!w->create(p)) {
+    delete w;
+    return nullptr;
+  }
+  const qb::winrect client = w->clientrect();
+  w->SetWindowSize(client.right - client.left, client.bottom - client.top);
+  const qb::winrect outer = w->windowrect();
+  w->lastx_ = outer.left, w->lasty_ = outer.top;
+  w->lastwidth_ = outer.right - outer.left, w->lastheight_ = outer.bottom - outer.top;
+  // The clicked world point drawn at the client centre, larger.
+  const CCoord clicked = view->DeviceToWorld(CCoord(static_cast<float>(x), static_cast<float>(y)));
+  scaletransform(w->wnddata_.transform, w->zoom_);
+  w->centreon(clicked);
+  w->Repaint();
+  return w;
+}
+
+CCadView* CZoomWnd::GetCadView() { return owner_; }
+zdoc_tag* CZoomWnd::GetZDoc() { return owner_->GetZDoc(); }
+zview_tag* CZoomWnd::GetZView() { return owner_->GetZView(); }
+
+void CZoomWnd::centreon(const CCoord& world) {
+  ztransform_tag& t = wnddata_.transform;
+  const float tx = static_cast<float>(wnddata_.width) * kUnit / 2;
+  const float ty = (static_cast<float>(wnddata_.height) - static_cast<float>(wnddata_.height) / 2) * kUnit;
+  t.tx += tx - (t.m11 * world.x + t.m12 * world.y + t.tx);
+  t.ty += ty - (t.m21 * world.x + t.m22 * world.y + t.ty);
+}
+
+bool CZoomWnd::owneractive() const {
+  qb::desk::FrameWindow* frame = owner_->parentframe();
+  return frame == nullptr || frame->activeview() == owner_;
+}
+
+void CZoomWnd::Repaint() {
+  if (!exists()) return;
+  invalidate(true);
+  updatewindow();
+}
+
+void CZoomWnd::SetSizeAndZoom(int width, int height, float factor) {
+  (void)height;
+  if (!exists() || !owneractive()) return;
+  // What lies beneath the client centre in the owner.
+  const qb::winrect client = clientrect();
+  const qb::winpoint centre = owner_->screentoclient(
+      clienttoscreen(qb::winpoint{(client.right - client.left) / 2, (client.bottom - client.top) / 2}));
+  const CCoord world = owner_->DeviceToWorld(CCoord(static_cast<float>(centre.x), static_cast<float>(centre.y)));
+  if (std::fabs(factor + 1.0f) > 0.005f && zoom_ != 0.0f) {
+    scaletransform(wnddata_.transform, factor / zoom_);
+    zoom_ = factor;
+  }
+  ztransform_tag& t = wnddata_.transform;
+  const float clientheight = static_cast<float>(client.bottom - client.top);
+  t.tx += static_cast<float>(width) * kUnit / 2 - (t.m11 * world.x + t.m12 * world.y + t.tx);
+  t.ty += (static_cast<float>(wnddata_.height) - clientheight / 2) * kUnit - (t.m21 * world.x + t.m22 * world.y + t.ty);
+  Repaint();
+}
+
+void CZoomWnd::ZoomOut() {
+  const float step = owner_->GetValue(22882);
+  if (step <= 0.0f || !exists()) return;
+  invalidate(true);
+  const qb::winrect client = clientrect();
+  SetSizeAndZoom(client.right - client.left, client.bottom - client.top, zoom_ / step);
+}
+
+intptr_t CZoomWnd::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) {
+  switch (message) {
+    case qb::kMsgPaint:
+      OnPaint();
+      return 0;
+    case qb::kMsgEraseBackground:
+      if (owner_->Is3DView()) return 1;
+      if (BackgroundColor() == 0xFFFFFFFFu) break;
+      if (auto* dc = reinterpret_cast<qb::desk::QtDC*>(wparam)) return EraseBackground(dc) ? 1 : 0;
+      break;
+    case qb::kMsgSize: {
+      const intptr_t result = Window::windowproc(message, wparam, lparam);
+      if (!owner_->Is3DView()) SetWindowSize(static_cast<int>(lparam & 0xFFFF), static_cast<int>((lparam >> 16) & 0xFFFF));
+      invalidate(true);
+      return result;
+    }
+    case qb::kMsgMove: {
+      const intptr_t result = Window::windowproc(message, wparam, lparam);
+      // A dynamic close-up shows what lies beneath it.
+      if (dynamic_ != 0 && owneractive()) {
+        const qb::winrect client = clientrect();
+        const qb::winpoint centre = owner_->screentoclient(
+            clienttoscreen(qb::winpoint{(client.right - client.left) / 2, (client.bottom - client.top) / 2}));
+        centreon(owner_->DeviceToWorld(CCoord(static_cast<float>(centre.x), static_cast<float>(centre.y))));
+        Repaint();
+      }
+      return result;
+    }
+    case qb::kMsgSysCommand:
+      if ((wparam & 0xFFFF) == kCloseUpDynamicCommand) {
+        dynamic_ = dynamic_ != 0 ? 0 : 1;
+        Repaint();
+        return 0;
+      }
+      break;
+    case qb::kMsgDestroy: {
+      const intptr_t result = Window::windowproc(message, wparam, lparam);
+      owner_->RemoveCloseUp(this);
+      return result;
+    }
+    default:
+      break;
+  }
+  return Window::windowproc(message, wparam, lparam);
+}

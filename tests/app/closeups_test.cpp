@@ -1,0 +1,133 @@
+// Close-up windows over a view: where they open, what they show, how they
+// zoom, and that the view's list follows them until the view goes.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "app/cadview.h"
+#include "app/closeups.h"
+#include "app/kmdoc.h"
+#include "platform/base/winmsg.h"
+#include "platform/base/winstyles.h"
+#include "platform/qt/window.h"
+
+namespace {
+
+// A view with the close-up settings of its own (no application here).
+struct settingsview : CKMView {
+  float GetValue(int code) override {
+    switch (code) {
+      case 21609: return 160;  // kind 1: width, height, zoom
+      case 21608: return 120;
+      case 21610: return 2;
+      case 27088: return 240;  // kind 2
+      case 27087: return 180;
+      case 27089: return 4;
+      case 27090: return 0;
+      case 22882: return 2;  // the zoom-out step
+      default: return 0;
+    }
+  }
+};
+
+class CloseUps : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    doc_.settitle("Design1");
+    ASSERT_TRUE(doc_.OnNewDocument());
+    view_ = std::make_unique<settingsview>();
+    view_->setdocument(&doc_);
+    qb::desk::createparams p;
+    p.style = qb::kStylePopup;
+    p.rect = {0, 0, 400, 300};
+    ASSERT_TRUE(view_->create(p));
+    view_->oninitialupdate();
+  }
+  void TearDown() override {
+    if (view_ != nullptr) {
+      view_->destroywindow();
+      view_->setdocument(nullptr);
+    }
+  }
+  // The world point under the close-up's client centre.
+  static CCoord centre(CZoomWnd* w) {
+    const qb::winrect c = w->clientrect();
+    return w->DeviceToWorld(CCoord((c.right - c.left) / 2.0f, (c.bottom - c.top) / 2.0f));
+  }
+  CKMDoc doc_;
+  std::unique_ptr<settingsview> view_;
+};
+
+TEST_F(CloseUps, OpenCentredOnTheClickedPointAtTheKindsSizeAndZoom) {
+  const struct {
+    int x, y, kind;
+    bool scale;
+    float zoom;
+    int width;
+  } cases[] = {{200, 150, 1, true, 3.0f, 160}, {200, 150, 2, true, 6.0f, 240},
+               {200, 150, 1, false, 1.5f, 160}, {4, 6, 1, true, 3.0f, 160}};  // last: at the screen's corner
+  for (const auto& c : cases) {
+    CZoomWnd* w = CZoomWnd::Create(view_.get(), c.x, c.y, c.kind, 1.5f, c.scale);
+    ASSERT_NE(w, nullptr);
+    view_->AddCloseUp(w);
+    EXPECT_TRUE(w->IsCloseUp());
+    EXPECT_EQ(w->GetZDoc(), view_->GetZDoc());
+    EXPECT_FLOAT_EQ(w->GetZoom(), c.zoom);
+    const qb::winrect outer = w->windowrect();
+    // The kind's width, with at most the frame around it.
+    EXPECT_GE(outer.right - outer.left, c.width) << c.kind;
+    EXPECT_LE(outer.right - outer.left, c.width + 8) << c.kind;
+    EXPECT_GE(outer.left, 0);
+    EXPECT_GE(outer.top, 0);
+    const CCoord clicked = view_->DeviceToWorld(CCoord(static_cast<float>(c.x), static_cast<float>(c.y)));
+    const CCoord shown = centre(w);
+    EXPECT_NEAR(shown.x, clicked.x, view_->DeviceToWorldLength(1)) << c.x;
+    EXPECT_NEAR(shown.y, clicked.y, view_->DeviceToWorldLength(1)) << c.y;
+    EXPECT_NEAR(w->WorldToDeviceLength(50), view_->WorldToDeviceLength(50) * c.zoom, 0.05f);
+  }
+  EXPECT_EQ(view_->GetCloseUps().size(), 4u);
+  view_->CloseAllCloseUps();
+  EXPECT_TRUE(view_->GetCloseUps().empty());
+}
+
+TEST_F(CloseUps, ZoomKeepsTheCentreAndTheListFollowsTheWindows) {
+  CZoomWnd* first = CZoomWnd::Create(view_.get(), 150, 100, 1, 1.0f, true);
+  CZoomWnd* second = CZoomWnd::Create(view_.get(), 250, 200, 1, 1.0f, true);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  view_->AddCloseUp(first);
+  view_->AddCloseUp(second);
+  EXPECT_EQ(view_->GetCloseUps().front(), second);  // newest first
+  const CCoord before = centre(first);
+  const float length = first->WorldToDeviceLength(50);
+  const qb::winrect c = first->clientrect();
+  // A factor of -1 keeps the scale; zooming out halves it by the setting.
+  first->SetSizeAndZoom(c.right - c.left, c.bottom - c.top, -1.0f);
+  EXPECT_NEAR(first->WorldToDeviceLength(50), length, 0.01f);
+  first->ZoomOut();
+  EXPECT_FLOAT_EQ(first->GetZoom(), 1.0f);
+  EXPECT_NEAR(first->WorldToDeviceLength(50), length / 2, 0.05f);
+  EXPECT_NEAR(centre(first).x, before.x, view_->DeviceToWorldLength(1));
+  EXPECT_NEAR(centre(first).y, before.y, view_->DeviceToWorldLength(1));
+  // "Dynamic" toggles from the window's system menu.
+  EXPECT_EQ(first->IsDynamic(), 1);
+  first->sendmessage(qb::kMsgSysCommand, kCloseUpDynamicCommand, 0);
+  EXPECT_EQ(first->IsDynamic(), 0);
+  // Closed by the user: out of the list; the rest go with the view.
+  first->destroywindow();
+  ASSERT_EQ(view_->GetCloseUps().size(), 1u);
+  EXPECT_EQ(view_->GetCloseUps().front(), second);
+  view_->destroywindow();
+  EXPECT_TRUE(view_->GetCloseUps().empty());
+  view_->setdocument(nullptr);
+  view_.reset();
+}
+
+TEST_F(CloseUps, NoWindowNoCloseUp) {
+  settingsview unshown;
+  EXPECT_EQ(CZoomWnd::Create(&unshown, 10, 10, 1, 1.0f, true), nullptr);
+  EXPECT_EQ(CZoomWnd::Create(nullptr, 10, 10, 1, 1.0f, true), nullptr);
+}
+
+}  // namespace
