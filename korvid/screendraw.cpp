@@ -212,6 +212,8 @@ void setpen(int pen) {
   setpencolornum(pen);
 }
 
+void forgetpen() { gCurPen = -1; }
+
 void setrgbcolor(colorref value) {
   int r = qb::redof(value), g = qb::greenof(value), b = qb::blueof(value);
   int dither[16];

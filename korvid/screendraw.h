@@ -106,6 +106,9 @@ void setcolornum(int number);
 void applypenrgb(qb::colorref value);
 void setpencolornum(int pen);
 void setpen(int pen);
+// The next setpen applies its colour even for the pen it had (after a
+// colour set behind the pen's back, as the design-text colour is).
+void forgetpen();
 void setrgbcolor(qb::colorref value);
 void setlinewidth(float width);
 void setpenshape(int join, int cap, int width);

@@ -151,10 +151,20 @@ void drawstroketext(qb::DeviceContext* dc, int32_t x, int32_t y, const char* tex
 
 void settextcolorfixed(int flag) { gtextfont.callercolour = (int16_t)flag; }
 
-void settextfont(ztextitem* item, const char* face, int style, int callercolour) {
+int textfontmode(const zview_tag* view) {
+  if (view != nullptr && view->screenstate != nullptr) return view->screenstate->fontmode;
+  return gtextfont.chosen != 0 ? 1 : 0;
+}
+
+void settextfont(const ztextitem* item, const char* face, int style, int callercolour) {
   gtextfont.callercolour = (int16_t)callercolour;
-  zscreenstate* st = viewscreenstate(getcurview());
-  if (st != nullptr) st->fontmode = 1;
+  // A view painted through a window it lends (the desktop's) has no screen
+  // state and must not be given one: the choice then stays with the driver
+  // until the next text, and the font is looked up on the device the paint
+  // draws into.
+  zview_tag* view = getcurview();
+  if (view != nullptr && view->screenstate != nullptr) view->screenstate->fontmode = 1;
+  gtextfont.chosen = 1;
   std::string name = face != nullptr ? face : "";
   int charset = charsetofcodepage();
   qb::DeviceContext* dc = getoutputdc();
@@ -241,15 +251,16 @@ void drawtext(zview_tag* view, int32_t x, int32_t y, int32_t size, const char* t
   qb::DeviceContext* dc = getoutputdc();
   if (dc == nullptr) return;
   flushdrawing();
-  zscreenstate* st = viewscreenstate(view);
-  int fontmode = st != nullptr ? st->fontmode : 0;
+  // Read, never made: a view that lends its window keeps having no state.
+  zscreenstate* st = view != nullptr ? view->screenstate : nullptr;
+  const int fontmode = textfontmode(view);
   qb::dcalign previousalign = dc->textalign();
   if (mode != 2) {
     dc->setbkmode(qb::dcbkmode::transparent);
     dc->settextalign(qb::dcalign::baseline);
   }
-  bool screenfont = getguirunning() != 0 && st != nullptr &&
-                    (fontmode != 1 || (h <= 11 && st->smallscreenfont != 0));
+  bool screenfont = getguirunning() != 0 && view != nullptr &&
+                    (fontmode != 1 || (h <= 11 && st != nullptr && st->smallscreenfont != 0));
   if (screenfont) {
     qb::dcfont f = newscreenfont(fontmode == 1 ? 4 : fontmode, h, mode != 0);
     dc->selectfont(f);
@@ -258,7 +269,7 @@ void drawtext(zview_tag* view, int32_t x, int32_t y, int32_t size, const char* t
     qb::dcfont f = gtextfont.font;
     f.height = h;
     f.width = size / 2000;
-    bool scaled = st == nullptr || fontmode == 1;
+    bool scaled = view == nullptr || fontmode == 1;
     if (!scaled) {
       dc->selectfont(f);
       // The diameter sign alone comes from the ANSI set.
@@ -276,8 +287,11 @@ void drawtext(zview_tag* view, int32_t x, int32_t y, int32_t size, const char* t
       int32_t sx = x + gtextfont.baselinex, sy = y - gtextfont.baseliney;
       // Colour of design texts.
       dc->setextraspacing((int32_t)std::lround(f.width * gtextfont.spacing));
-      if (gtextfont.callercolour == 0 && gwork->highlightdrawing == 0)
+      if (gtextfont.callercolour == 0 && gwork->highlightdrawing == 0) {
         setpencolornum(kTextColourEntry);
+        // The items after the text draw in their own pens again.
+        forgetpen();
+      }
       if (mode != 2) {
         int number = pencolornumber(gwork->highlightdrawing != 0 ? kHighlightColourEntry
                                                                  : kTextColourEntry);
@@ -323,6 +337,7 @@ void drawtext(zview_tag* view, int32_t x, int32_t y, int32_t size, const char* t
     dc->setbkmode(qb::dcbkmode::opaque);
     dc->settextalign(previousalign);
     if (st != nullptr) st->fontmode = 0;
+    gtextfont.chosen = 0;
   }
 }
 

@@ -20,6 +20,9 @@ struct ztextfont {
   int32_t baselinex;
   int32_t baseliney;
   int16_t callercolour;
+  // 1 from settextfont to the next drawtext: the font mode of views
+  // without a screen state.
+  int16_t chosen;
 };
 
 extern ztextfont gtextfont;
@@ -27,8 +30,11 @@ extern ztextfont gtextfont;
 // The process code page the character set follows (936 by default).
 extern int gtextcodepage;
 
-void settextfont(ztextitem* item, const char* face, int style, int callercolour);
+void settextfont(const ztextitem* item, const char* face, int style, int callercolour);
 void settextcolorfixed(int flag);
+// The view's font mode: its screen state's, or for a view without one 1
+// while a font chosen by settextfont waits for its text.
+int textfontmode(const zview_tag* view);
 void drawtext(zview_tag* view, int32_t x, int32_t y, int32_t size, const char* text, int count,
               int mode);
 qb::dcfont newscreenfont(int kind, int32_t height, bool italic);

@@ -127,8 +127,7 @@ void drawscreenitem(zview_tag* view, const zgeomline* line, int pen) {
 void drawscreentext(zview_tag* view, const char* text, int count, zcoord_tag position, const float size[3],
                     int pen) {
   if (text == nullptr || count <= 0) return;
-  const zscreenstate* s = view != nullptr ? view->screenstate : nullptr;
-  const int fontmode = s != nullptr ? s->fontmode : 0;
+  const int fontmode = textfontmode(view);
   const float height = size[0], angle = size[1], slant = size[2];
   if (fontmode != 0 || std::fabs(angle) < 0.00001f) {
     setscreenpen(view, true, pen);

@@ -18,11 +18,13 @@
 #include "core/model/work.h"
 #include "core/style/pencolours.h"
 #include "core/style/plotconvert.h"
+#include "core/style/fonts.h"
 #include "core/style/plotstyles.h"
 #include "core/style/specialrules.h"
 #include "korvid/outdevices.h"
 #include "korvid/plotdevice.h"
 #include "korvid/screendraw.h"
+#include "korvid/screentext.h"
 #include "korvid/viewdraw.h"
 #include "plot/channels.h"
 #include "plot/epsfplot.h"
@@ -81,6 +83,15 @@ void endpiecemode(zoutdevice* ch, int mode) {
   else if (mode == 3) endfillarea(ch);
 }
 
+// The screen driver's font for a filled text run: the face of its font
+// when that is a system (TrueType) font, else the stand-in face. A print
+// colour held for the item is the text's colour as well.
+void selectscreentextfont(zdoc_tag* doc, const ztextitem* t) {
+  const zfont* font = getfont(doc, t->typecode);
+  const bool system = font != nullptr && font->truetype != 0 && font->face[0] != '\0';
+  settextfont(t, system ? font->face : "Arial", system ? font->ttstyle : 1, gwork->penchangesheld != 0 ? 1 : 0);
+}
+
 // A text or dimension as plot text pieces.
 void plottextpieces(zdoc_tag* doc, zview_tag* view, zoutdevice* ch, bool clip, zitem* item, int code) {
   zitem* pieces = nullptr;
@@ -122,6 +133,7 @@ void plottextpieces(zdoc_tag* doc, zview_tag* view, zoutdevice* ch, bool clip, z
       char text[4096];
       const int n = t->text != nullptr ? copylongtext(t->text, text, static_cast<int>(sizeof text)) : 0;
       const ztextplace place{t->cell.size, t->cell.angle, t->cell.slant};
+      if (filled && ch->type == kChannelScreen) selectscreentextfont(doc, t);
       plottext(view, ch, text, n, {t->cell.anchorx, t->cell.anchory}, &place, code);
     } else if (piece->type == ITEM_LINE) {
       if (clip) {

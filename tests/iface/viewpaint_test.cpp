@@ -122,12 +122,15 @@ TEST_F(IfacePlotExtent, ThreeDDocumentsPaintByDisplayModeAndFlag) {
 
 }  // namespace
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
 #include "core/model/itemlist.h"
 #include "core/model/itemrefs.h"
 #include "core/model/plothints.h"
+#include "core/model/textitems.h"
+#include "korvid/screentext.h"
 #include "iface/plothelpers.h"
 #include "iface/printgraphics.h"
 #include "platform/base/rasterdc.h"
@@ -256,6 +259,56 @@ TEST_F(IfaceExtendItems, AnExtendedItemIsDrawnOnceInPlaceOnAViewWithoutAScreenAn
   fresh();
   iplotextitem(&doc, &view, &window, nullptr);
   EXPECT_EQ(darkpixels(), 0);
+}
+
+// A text on a desktop view is drawn with the font the plot layer chose, on
+// the raster the window lends, level or turned, and the view is still
+// without a command-layer screen afterwards.
+TEST_F(IfaceExtendItems, TextsAreDrawnInTheirFontIntoTheLentWindowWithoutGivingTheViewAScreen) {
+  const struct {
+    float x, y, degrees;
+  } cases[] = {{10, 40, 0}, {85, 2, 90}};
+  constexpr float kSize = 6.0f, kRun = 30.0f;
+  fresh();
+  ASSERT_EQ(ipaintarea(&doc, &view, &window, 0, nullptr, nullptr, nullptr, 1, 0), 1);
+  // Each paint is compared with the one before it, without the new text.
+  std::unique_ptr<qb::RasterDC> before = std::move(dc);
+  for (const auto& c : cases) {
+    const float a = c.degrees * static_cast<float>(M_PI) / 180;
+    zitem* text = nullptr;
+    newtextitem(nullptr, 0.0f, 1.0f, "HELLO", 5, zcoord_tag{c.x, c.y}, ztextsas{kSize, a, 0}, 20, &text);
+    additemnode(&doc, text, doc.rootsection, nullptr);
+    fresh();
+    clearmsg();
+    ASSERT_EQ(ipaintarea(&doc, &view, &window, 0, nullptr, nullptr, nullptr, 1, 0), 1) << c.degrees;
+    EXPECT_EQ(view.screenstate, nullptr) << c.degrees;
+    EXPECT_EQ(gtextfont.chosen, 0) << "the chosen font went to its text";
+    EXPECT_EQ(gtextfont.font.face, "Arial") << "no system font in the design: the stand-in face";
+    // The text's pixels: new ink over the paint before, all of it within
+    // the run and height of the text along its angle (the lines drawn after
+    // it keep their own colour).
+    const float ca = std::cos(a), sa = std::sin(a);
+    float lo[2] = {1e9f, 1e9f}, hi[2] = {-1e9f, -1e9f};
+    for (const float u : {-1.0f, kRun})
+      for (const float v : {-2.0f, kSize + 1}) {
+        const float p[2] = {c.x + u * ca - v * sa, c.y + u * sa + v * ca};
+        for (int k = 0; k < 2; ++k) {
+          lo[k] = std::min(lo[k], p[k]);
+          hi[k] = std::max(hi[k], p[k]);
+        }
+      }
+    int x0, y0, x1, y1;
+    pixel(lo[0], hi[1], &x0, &y0);
+    pixel(hi[0], lo[1], &x1, &y1);
+    int inside = 0, outside = 0;
+    for (int y = 0; y < dc->height(); ++y)
+      for (int x = 0; x < dc->width(); ++x)
+        if (dc->getpixel(x, y) != before->getpixel(x, y))
+          (x >= x0 && x <= x1 && y >= y0 && y <= y1 ? inside : outside) += 1;
+    EXPECT_GT(inside, 20) << c.degrees;
+    EXPECT_EQ(outside, 0) << c.degrees;
+    before = std::move(dc);
+  }
 }
 
 TEST_F(IfaceExtendItems, APooledRecordForgetsWhereItsLastItemWasPicked) {

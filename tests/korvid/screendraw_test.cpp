@@ -11,6 +11,7 @@
 #include "core/model/itemlist.h"
 #include "core/model/view.h"
 #include "core/model/work.h"
+#include "korvid/context.h"
 #include "korvid/palette.h"
 #include "korvid/screendraw.h"
 #include "korvid/screentext.h"
@@ -297,6 +298,31 @@ TEST_F(ScreenDrawTest, TextBelowOnePixelDrawsNothing) {
   drawtext(nullptr, 10, 40, 20000, "AB", 2, 0);
   EXPECT_GT(changedpixels(*dc_, *blank_), 10);
   view.screenstate = nullptr;
+}
+
+// The font choice marks the view's screen state when it has one (the
+// console's); a view without one (the desktop's) is not given one: the
+// choice waits in the driver for the next text, which draws it scaled.
+TEST_F(ScreenDrawTest, AFontChoiceReachesTheNextTextWithOrWithoutAScreenState) {
+  zview_tag desktop{}, console{};
+  viewscreenstate(&console);
+  zview_tag* const saved = getcurview();
+  for (zview_tag* v : {&desktop, &console}) {
+    dc_ = std::make_unique<RasterDC>(64, 64);
+    setoutputtarget(nullptr, dc_.get());
+    setcurview(v);
+    settextfont(nullptr, "NoSuchFace", 3, 0);
+    EXPECT_EQ(textfontmode(v), 1);
+    EXPECT_EQ(gtextfont.font.face, "NoSuchFace");
+    EXPECT_EQ(gtextfont.font.weight, 700);
+    EXPECT_EQ(desktop.screenstate, nullptr);
+    drawtext(v, 10, 40, 20000, "AB", 2, 0);
+    EXPECT_GT(changedpixels(*dc_, *blank_), 10) << (v == &desktop ? "desktop" : "console");
+    EXPECT_EQ(textfontmode(v), 0);
+    EXPECT_EQ(desktop.screenstate, nullptr);
+  }
+  setcurview(saved);
+  console.screenstate = nullptr;
 }
 
 TEST(DisplayPalette, DocumentsWithoutColourTypesAndTheFifthDocument) {
