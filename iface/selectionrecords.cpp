@@ -1,16 +1,26 @@
 #include "iface/selectionrecords.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <string>
 
+#include "core/lang/filtertext.h"
 #include "core/lang/message.h"
+#include "core/lang/parsedcmd.h"
+#include "core/model/doc.h"
 #include "core/model/environ.h"
 #include "core/model/item.h"
 #include "core/model/itemextent.h"
 #include "core/model/itemrefs.h"
+#include "core/model/itemfilter.h"
+#include "core/model/picking.h"
+#include "core/model/selectionlists.h"
 #include "core/model/plothints.h"
 #include "core/model/sectiontree.h"
 #include "core/model/selitems.h"
+#include "core/model/typefilter.h"
 #include "core/model/view.h"
 #include "iface/frame.h"
 #include "iface/selectionqueries.h"
@@ -23,56 +33,252 @@ void emptytext(char* text) {
   if (text != nullptr) text[0] = '\0';
 }
 
+// The filter of the keyword text and record into a fresh record; false,
+// with the code set and nothing kept, when the text does not compile.
+bool buildkeywordfilter(zdoc_tag* doc, const zselkeywords* keywords, const char* text, zseldata* out) {
+  // The parser works in the interpreter's command record: the caller's
+  // command is put back whatever the text holds.
+  auto saved = std::make_unique<zparsedcmd>(gwork->parsedcmd);
+  const bool parsed = parsetypefilter(doc, text != nullptr ? text : "", out);
+  gwork->parsedcmd = *saved;
+  if (!parsed) {
+    idelseldata_impl(out);
+    return false;
+  }
+  if (keywords != nullptr) {
+    bool named = false;
+    for (uint8_t k : keywords->kindflags) named = named || k != 0;
+    if (named) {
+      for (int i = 0; i < kSelKinds; ++i) out->kindflags[i] = keywords->kindflags[i] != 0 ? 1 : 0;
+    }
+    out->level = static_cast<int16_t>(keywords->level < 0 ? 0 : keywords->level > 32767 ? 32767 : keywords->level);
+  }
+  return true;
+}
+
+// The filter's kind index of an item, -1 for kinds a filter does not name.
+int itemkindindex(const zitem* item) {
+  switch (item->type) {
+    case ITEM_LINE:
+      return static_cast<const zlineitem*>(item)->geom.radius < 0.0f ? SELF_STRAIGHT : SELF_ARC;
+    case ITEM_BEZIER: return SELF_BEZIER;
+    case ITEM_CONLINE: return SELF_CONSTRUCT;
+    case ITEM_TEXT: return SELF_TEXT;
+    case ITEM_DIM1: case ITEM_DIM2: case ITEM_DIM3: case ITEM_DIM4: return SELF_DIMENSION;
+    case ITEM_ARROW: return SELF_ARROW;
+    case ITEM_IMAGE: return SELF_IMAGE;
+    case ITEM_MASK: return SELF_MASK;
+    case ITEM_FILEWIN: return SELF_FILEWIN;
+    default: return -1;
+  }
+}
+
+// Folds a shared value: the first one seen, -1 once two differ.
+template <typename T>
+void sharevalue(T value, bool* seen, T* shared) {
+  if (!*seen) {
+    *shared = value;
+    *seen = true;
+  } else if (*shared != value) {
+    *shared = static_cast<T>(-1);
+  }
+}
+
+// Whole upper bounds are written padded (" 2"); the command reader ends a
+// range at the blank, so "1.5.. 2" would not read back: the pad goes.
+std::string readable(const std::string& words) {
+  std::string out;
+  out.reserve(words.size());
+  for (size_t i = 0; i < words.size(); ++i) {
+    out += words[i];
+    if (words[i] == '.' && i > 0 && words[i - 1] == '.') {
+      size_t j = i + 1;
+      while (j < words.size() && words[j] == ' ') ++j;
+      if (j > i + 1 && j < words.size() && (std::isdigit(static_cast<unsigned char>(words[j])) != 0 ||
+                                            words[j] == '-' || words[j] == '.'))
+        i = j - 1;
+    }
+  }
+  return out;
+}
+
+void copyout(const std::string& from, char* text) {
+  const size_t n = from.size() < kFilterTextSize - 1 ? from.size() : kFilterTextSize - 1;
+  std::memcpy(text, from.data(), n);
+  text[n] = '\0';
+}
+
 }  // namespace
 
-void isetselection(zdoc_tag* doc, zview_tag* view, const zselkeywords*, const zseloptions*, const char*,
-                   zselection*, zplothints*) {
-  frbracket(doc, view, notimp);
-}
-
-void isetseldata(zdoc_tag* doc, zview_tag* view, const zselkeywords*, const zseloptions*, const char*, zseldata*,
-                 int) {
-  frbracket(doc, view, notimp);
-}
-
-void itextseldata(zdoc_tag* doc, zview_tag* view, const zseldata*, char* text) {
+void isetselection(zdoc_tag* doc, zview_tag* view, const zselkeywords* keywords, const zseloptions*,
+                   const char* text, zselection* selection, zplothints* hints) {
+  if (doc == nullptr || view == nullptr || selection == nullptr) return;
   frbracket(doc, view, [&] {
-    emptytext(text);
-    notimp();
+    zseldata filter{};
+    if (!buildkeywordfilter(doc, keywords, text, &filter)) return;
+    intersectseldata(&view->viewfilter, &filter);
+    if (view->workenv.node == nullptr) {
+      idelseldata_impl(&filter);
+      return;
+    }
+    if (selection->mode != 1) {
+      selectnearitems(nullptr, selection->mode, 0, &view->workenv, selection, hints, &filter);
+    } else {
+      // The walk weighs kinds and item numbers only: single items are then
+      // held to the filter's other words (types, lengths, angles ...).
+      zselection found{selection->mode, nullptr};
+      selectnearitems(nullptr, selection->mode, 0, &view->workenv, &found, nullptr, &filter);
+      foreachrefnode(found.refs, [&](const zselitemref& entry, zitemtree*, int number, zitemtree* node) {
+        if (node == nullptr) return;
+        if (node->kind == TREE_LEAF && !itempassesselfilter(doc, filter, node->item)) return;
+        iaddtoselection(1, &entry.env, number, &entry.env, number, node->item, &selection->refs, hints);
+      });
+      idelselitemlst_impl(&found.refs);
+    }
+    idelseldata_impl(&filter);
   });
 }
 
-int itextseldatatype(int, const zseldata*, char* text) {
+void isetseldata(zdoc_tag* doc, zview_tag* view, const zselkeywords* keywords, const zseloptions*, const char* text,
+                 zseldata* filter, int) {
+  if (doc == nullptr || filter == nullptr) return;
+  frbracket(doc, view, [&] {
+    zseldata built{};
+    if (!buildkeywordfilter(doc, keywords, text, &built)) return;
+    idelseldata_impl(filter);
+    *filter = built;
+  });
+}
+
+void itextseldata(zdoc_tag* doc, zview_tag* view, const zseldata* filter, char* text) {
+  if (text == nullptr) return;
+  text[0] = '\0';
+  if (filter == nullptr && view == nullptr) return;
+  frbracket(doc, view, [&] {
+    // The view's filter is read through a shallow copy: its lists stay its own.
+    zseldata viewcopy{};
+    if (filter == nullptr) {
+      viewcopy = view->viewfilter;
+      viewcopy.kindflags[SELF_CONSTRUCT] = 0;
+      viewcopy.kindflags[SELF_MASK] = 0;
+      filter = &viewcopy;
+    }
+    std::string words;
+    filtertext(words, false, doc != nullptr ? doc->unitscale : 1.0f, filter);
+    if (filter->graphicsmode == 1) words += " GRAPH";
+    if (filter->graphicsmode == 2) words += " NOGRAPH";
+    copyout(readable(words.empty() ? words : words.substr(1)), text);
+  });
+}
+
+int itextseldatatype(int kind, const zseldata* filter, char* text) {
+  if (text != nullptr) text[0] = '\0';
+  if (filter == nullptr || text == nullptr) return 0;
   return frforward([&] {
-    emptytext(text);
-    notimp();
-    return 0;
+    const zselblock* block = findselblock(filter, kind);
+    if (block == nullptr) return 0;
+    std::string words;
+    appendfilterblocks(words, block, 1.0f);
+    copyout(words, text);
+    return 1;
   });
 }
 
-bool igetselmask(zdoc_tag* doc, zview_tag* view, const zselection*, const zselmask*, zselmask*, float* value) {
+bool igetselmask(zdoc_tag* doc, zview_tag* view, const zselection* selection, const zselmask* mask, zselmask* out,
+                 float* value) {
+  if (value != nullptr) *value = 0.0f;
+  if (out == nullptr) return false;
+  if (mask == nullptr) {
+    std::memset(out, 0, sizeof *out);
+  } else if (mask != out) {
+    std::memmove(out, mask, sizeof *out);
+  }
+  if (doc == nullptr || selection == nullptr) return false;
   return frbracket(doc, view, [&] {
-    if (value != nullptr) *value = 0.0f;
-    notimp();
-    return false;
+    bool any = false;
+    bool seen = false;
+    float pointage = 0.0f;
+    foreachrefnode(selection->refs, [&](const zselitemref&, zitemtree*, int, zitemtree* node) {
+      if (node == nullptr || node->kind != TREE_LEAF || node->item == nullptr) return;
+      any = true;
+      const zitem* item = node->item;
+      const int k = itemkindindex(item);
+      if (k >= 0) ++out->kindcount[k];
+      if (item->type == ITEM_LINE || item->type == ITEM_BEZIER) {
+        const int t = static_cast<const zitemhdr*>(item)->typecode;
+        if (t >= 0) out->typebits[t / 8] = static_cast<uint8_t>(out->typebits[t / 8] | (1u << (t % 8)));
+      }
+      if (item->type == ITEM_LINE) {
+        const int16_t stored = static_cast<const zlineitem*>(item)->pointage;
+        sharevalue(stored == 255 ? 1.5f : static_cast<float>(stored), &seen, &pointage);
+      }
+    });
+    if (value != nullptr && pointage > 0.0f) *value = pointage;
+    return any;
   });
 }
 
-int icopyselmask(const zselmask*, zselmask*) {
-  return frforward([] {
-    notimp();
-    return 0;
+int icopyselmask(const zselmask* mask, zselmask* out) {
+  if (mask == nullptr || out == nullptr) return 0;
+  return frforward([&] {
+    if (mask != out) std::memmove(out, mask, sizeof *out);
+    return 1;
   });
 }
 
-void igetallproperties(zdoc_tag* doc, zview_tag* view, const zselitemref*, zitemproperties*) {
-  frbracket(doc, view, notimp);
+void igetallproperties(zdoc_tag* doc, zview_tag* view, const zselitemref* entries, zitemproperties* out) {
+  if (out == nullptr) return;
+  std::memset(out, 0, sizeof *out);
+  if (doc == nullptr) return;
+  frbracket(doc, view, [&] {
+    bool typeseen = false;
+    bool poiseen = false;
+    foreachrefnode(entries, [&](const zselitemref&, zitemtree*, int, zitemtree* node) {
+      if (node == nullptr || node->kind != TREE_LEAF || node->item == nullptr) return;
+      const zitem* item = node->item;
+      ++out->count;
+      const int k = itemkindindex(item);
+      if (k >= 0) ++out->kindcount[k];
+      if (item->type == ITEM_LINE || item->type == ITEM_BEZIER)
+        sharevalue(static_cast<int32_t>(static_cast<const zitemhdr*>(item)->typecode), &typeseen, &out->ruletype);
+      if (item->type == ITEM_LINE) {
+        const int16_t stored = static_cast<const zlineitem*>(item)->pointage;
+        sharevalue(stored == 255 ? 1.5f : static_cast<float>(stored), &poiseen, &out->pointage);
+      }
+    });
+  });
 }
 
 void igetattrsused(zdoc_tag* doc, zview_tag* view, zattrsrecord*, int, const zseloptions*, char* text) {
   frbracket(doc, view, [&] {
     emptytext(text);
     notimp();
+  });
+}
+
+void iadd_extend_sel(zdoc_tag* doc, zview_tag* view, zplothints* hints, const zselection* selection) {
+  if (doc == nullptr || view == nullptr || selection == nullptr || selection->refs == nullptr) return;
+  frbracket(doc, view, [&] {
+    bool other = selection->mode == 20;
+    foreachrefnode(selection->refs, [&](const zselitemref&, zitemtree*, int, zitemtree* node) {
+      if (other || node == nullptr) return;
+      if (node->kind != TREE_LEAF || node->item == nullptr) {
+        other = true;
+        return;
+      }
+      switch (node->item->type) {
+        case ITEM_LINE: case ITEM_ARROW: case ITEM_DIM1: case ITEM_DIM2: case ITEM_DIM3: case ITEM_DIM4:
+        case ITEM_BEZIER:
+          return;
+        default:
+          other = true;
+      }
+    });
+    if (!other) return;
+    foreachrefnode(selection->refs, [&](const zselitemref& entry, zitemtree*, int, zitemtree* node) {
+      if (node != nullptr && node->item != nullptr) iadd_extend_item_impl(node->item, &entry.env);
+    });
+    if (hints != nullptr) hints->hintword3 = static_cast<int16_t>((hints->hintword3 & ~0xff) | 1);
   });
 }
 

@@ -1,12 +1,16 @@
-// Exported selection services whose core routines have not landed: item
-// filters built from keyword records and their texts, selection masks, the
-// properties and attributes of selected items, highlighted extents, the
-// prompt's pick among selected items and finding an image among them. Those
-// whose records are not laid out yet keep their interface and answer
+// Exported selection services over item filters and selections: filters
+// built from the desktop's keyword records and texts, and their texts again;
+// selection masks and the shared properties of selected items; highlighted
+// extents; the prompt's pick among selected items and finding an image among
+// them. Those whose behaviour is not settled keep their interface and answer
 // "NOTIMP" with their outputs emptied.
 #pragma once
 
+#include <cstdint>
+
 #include "core/geom/geomtypes.h"
+#include "core/model/selfilter.h"
+#include "iface/filtertext.h"
 
 struct zdoc_tag;
 struct zview_tag;
@@ -16,31 +20,82 @@ struct zselitemref;
 struct zseldata;
 struct zplothints;
 struct zpickresult;
-// Records the front end fills for keyword filters, masks, properties and
-// attributes; their layout comes with the routines that read them.
-struct zselkeywords;
-struct zseloptions;
-struct zselmask;
-struct zitemproperties;
 struct zattrsrecord;
 
+// The choices of the desktop's selection pages. The filter itself is written
+// as command keywords in the text argument ("STRAIGHT TYPE 5 GRAPH"); the
+// record adds what the pages choose apart from the words.
+struct zselkeywords {
+  int32_t level;                 // search depth the filter keeps; 0 every level
+  uint8_t kindflags[kSelKinds];  // item kinds in the filter's kind order, set
+                                 // over the text's; all zero: the text's kinds
+};
+
+// The option record of the selection pages: passed through, not read (what
+// its words choose is not settled).
+struct zseloptions;
+
+// What a selection holds, by kind and by rule type, so the desktop can
+// compare and restore selections; 4,148 bytes.
+struct zselmask {
+  int32_t kindcount[kSelKinds];  // items of each kind (filter kind order)
+  uint8_t typebits[4096];        // bit t % 8 of byte t / 8: a line or Bezier
+                                 // of rule type t (0..32767) is held
+};
+static_assert(sizeof(zselmask) == 4148);
+
+// The properties the selected items share.
+struct zitemproperties {
+  int32_t count;                 // items the entries name
+  int32_t kindcount[kSelKinds];  // of them, items of each kind
+  int32_t ruletype;              // rule type of every line and Bezier; -1
+                                 // when they differ, 0 when there is none
+  float pointage;                // pointage of every line; -1 when they
+                                 // differ, 0 when there is none
+};
+
+// Builds the filter of the keywords, narrows it by the view's filter, and
+// enters the items of the view's working section
+// that it passes at the selection's level. The hints take the redraw areas.
 void isetselection(zdoc_tag* doc, zview_tag* view, const zselkeywords* keywords, const zseloptions* options,
                    const char* text, zselection* selection, zplothints* hints);
+// The filter of the text (command keywords) and the keyword record into the
+// filter, whose lists go back to the pool (it must be initialised or zeroed).
+// A text that does not compile leaves the filter as it was, its code set.
+// The flag is not read.
 void isetseldata(zdoc_tag* doc, zview_tag* view, const zselkeywords* keywords, const zseloptions* options,
                  const char* text, zseldata* filter, int flag);
-// The text of a filter (the view's when none); emptied.
+// The text of a filter as command keywords that build it again, "GRAPH" or
+// "NOGRAPH" last when it says so; without a filter the view's, leaving out
+// construction lines and masks. Out texts hold kFilterTextSize bytes.
 void itextseldata(zdoc_tag* doc, zview_tag* view, const zseldata* filter, char* text);
+// The text of the filter's first block of the block kind (its keyword and
+// ranges, lengths in internal units): 1, or 0 and an empty text without one.
 int itextseldatatype(int kind, const zseldata* filter, char* text);
+// The mask of the selection's items, added to a copy of the mask when one
+// is given (out may be the mask itself); the value is the pointage every
+// selected line shares, 0 when they differ or there is none. True when the
+// selection names any item.
 bool igetselmask(zdoc_tag* doc, zview_tag* view, const zselection* selection, const zselmask* mask,
                  zselmask* out, float* value);
+// 1 when copied, 0 without both records.
 int icopyselmask(const zselmask* mask, zselmask* out);
 void igetallproperties(zdoc_tag* doc, zview_tag* view, const zselitemref* entries, zitemproperties* out);
+// Not settled: which attributes are collected into the record and what the
+// flags choose. Answers "NOTIMP", the text emptied.
 void igetattrsused(zdoc_tag* doc, zview_tag* view, zattrsrecord* attrs, int flags, const zseloptions* options,
                    char* text);
+// Highlights every item of the selection in the view (their copies go to the
+// view's extend list, the hints' highlight-redraw byte is set) when its level
+// is 20 or it holds something besides lines, arrows, dimensions and Beziers,
+// which the view highlights by itself.
+void iadd_extend_sel(zdoc_tag* doc, zview_tag* view, zplothints* hints, const zselection* selection);
 // Drops the view's highlighted extents whose item the selection holds in the
 // view's working section, their areas into the hints when given.
 void ideleteSelectedExtends(zdoc_tag* doc, zview_tag* view, const zselection* selection, zplothints* hints);
-// The prompt's pick limited to the entries; the record comes back cleared.
+// The prompt's pick limited to the entries. Not settled: how the option and
+// the two flag words map onto the pick's mode, snap and aperture. Answers
+// "NOTIMP"; the record comes back cleared.
 zpickresult* iprompt_select_sel(zpickresult* out, zdoc_tag* doc, zview_tag* view, zcoord_tag point, float option,
                                 const zselitemref* entries, int snapflags, int markerflags, int* aligned,
                                 int dynamicart);

@@ -1,6 +1,13 @@
 #include "iface/undo.h"
 
 #include "iface/frame.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/model/selitems.h"
+#include "core/model/seltext.h"
 #include "core/lang/message.h"
 #include "core/model/structuredump.h"
 #include "core/model/doc.h"
@@ -76,6 +83,36 @@ zundoinfo* iinitundoinfo(zdoc_tag* doc) {
 
 void isetUndoSelection1(zdoc_tag* doc, const char* text) {
   frbracket(doc, nullptr, [&] { isetUndoSelection1_impl(doc, text); });
+}
+
+void isetUndoSelection(zdoc_tag* doc, zselection* selection) {
+  if (doc == nullptr || selection == nullptr || selection->refs == nullptr) return;
+  frbracket(doc, nullptr, [&] {
+    std::vector<char> text(4096);
+    int done = 0;
+    // A cut text would restore a different selection: grow until it fits.
+    while ((done = iformatseltext(selection, 0, text.data(), static_cast<int>(text.size()))) == 4 &&
+           text.size() < (size_t{1} << 26))
+      text.resize(text.size() * 2);
+    if (done != 1) return;
+    // References are "(path,numbers)" groups; each kept text holds whole ones.
+    std::string pack;
+    const char* at = text.data();
+    while (const char* open = std::strchr(at, '(')) {
+      const char* close = std::strchr(open, ')');
+      if (close == nullptr) break;
+      const std::string group(open, static_cast<size_t>(close - open + 1));
+      at = close + 1;
+      if (group.size() >= static_cast<size_t>(kUndoSelTextMax)) continue;
+      if (!pack.empty() && pack.size() + 1 + group.size() >= static_cast<size_t>(kUndoSelTextMax)) {
+        isetUndoSelection1_impl(doc, pack.c_str());
+        pack.clear();
+      }
+      if (!pack.empty()) pack += ' ';
+      pack += group;
+    }
+    if (!pack.empty()) isetUndoSelection1_impl(doc, pack.c_str());
+  });
 }
 
 void isetRedoSelection1(zdoc_tag* doc, const char* text) {

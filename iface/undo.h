@@ -2,6 +2,7 @@
 #pragma once
 
 struct zdoc_tag;
+struct zselection;
 struct zview_tag;
 struct zplothints;
 
@@ -36,6 +37,9 @@ bool irepeatedundocmd(zdoc_tag* doc, const char* text);
 zundoinfo* iinitundoinfo(zdoc_tag* doc);
 // Selection texts kept with the newest undo and redo steps.
 void isetUndoSelection1(zdoc_tag* doc, const char* text);
+// The selection's text kept with the newest undo step: its references packed
+// into texts each step record holds; a reference too long for any is left out.
+void isetUndoSelection(zdoc_tag* doc, zselection* selection);
 void isetRedoSelection1(zdoc_tag* doc, const char* text);
 zundosel* igetUndoSelection(zdoc_tag* doc);
 zundosel* igetRedoSelection(zdoc_tag* doc);

@@ -109,7 +109,6 @@ TEST_F(IfaceDesignPreviews, MissingInputsGiveFailureValues) {
 TEST_F(IfaceDesignPreviews, RowsWithoutACoreRoutineAnswerNotImplemented) {
   char text[64] = "x";
   int n1 = 3;
-  float value = 4.0f;
   zpickresult pick{};
   pick.snapped = 1;
   struct row {
@@ -119,17 +118,6 @@ TEST_F(IfaceDesignPreviews, RowsWithoutACoreRoutineAnswerNotImplemented) {
   };
   const std::vector<row> rows = {
       {"iWriteQSVG", false, [&] { EXPECT_EQ(iWriteQSVG(&doc, &view, "x.svg"), 0); }},
-      {"isetselection", false, [&] { isetselection(&doc, &view, nullptr, nullptr, "", nullptr, nullptr); }},
-      {"isetseldata", false, [&] { isetseldata(&doc, &view, nullptr, nullptr, "", nullptr, 0); }},
-      {"itextseldata", true, [&] { itextseldata(&doc, &view, nullptr, text); }},
-      {"itextseldatatype", true, [&] { EXPECT_EQ(itextseldatatype(1, nullptr, text), 0); }},
-      {"igetselmask", false,
-       [&] {
-         EXPECT_FALSE(igetselmask(&doc, &view, nullptr, nullptr, nullptr, &value));
-         EXPECT_EQ(value, 0.0f);
-       }},
-      {"icopyselmask", false, [&] { EXPECT_EQ(icopyselmask(nullptr, nullptr), 0); }},
-      {"igetallproperties", false, [&] { igetallproperties(&doc, &view, nullptr, nullptr); }},
       {"igetattrsused", true, [&] { igetattrsused(&doc, &view, nullptr, 0, nullptr, text); }},
       {"iprompt_select_sel", false,
        [&] {

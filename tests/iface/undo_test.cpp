@@ -4,13 +4,17 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/lang/message.h"
 #include "core/model/doc.h"
 #include "core/model/plothints.h"
 #include "core/model/undo.h"
 #include "core/model/selitems.h"
+#include "core/model/seltext.h"
+#include "core/lang/longstr.h"
 #include "core/model/view.h"
 #include "iface/documents.h"
 #include "iface/editing.h"
@@ -84,6 +88,47 @@ TEST(IfaceUndo, UndoAndRedoRowsWorkOnTheGivenDocumentAndLeaveNoPair) {
   EXPECT_EQ(iinitundoinfo(doc), &doc->undo);
   EXPECT_EQ(imoveundotoredo(nullptr), nullptr);
   clearmsg();
+  freeview(&view);
+  iclosetemporarydesign(doc);
+}
+
+TEST(IfaceUndo, SelectionKeptWholeInStepSizedTexts) {
+  setdefaultdocview(nullptr, nullptr);
+  zdoc_tag* doc = inewtemporarydesign();
+  zview_tag view{};
+  iinitview(&view);
+  iaddundocmd(doc, &view, 1, "LINE 0,0 10,0");
+  // Far more references than one kept text holds: every one is kept, none cut.
+  zselection s{1, nullptr};
+  for (int n = 100; n < 3100; n += 2) appendselitemref(makeselitemref(&doc->workenv, n), &s.refs);
+  setcurdoc(doc);
+  std::vector<char> whole(1 << 20);
+  ASSERT_EQ(iformatseltext(&s, 0, whole.data(), static_cast<int>(whole.size())), 1);
+  setcurdoc(nullptr);
+  isetUndoSelection(doc, &s);
+  std::string joined;
+  int texts = 0;
+  for (const zundosel* u = igetUndoSelection(doc); u != nullptr; u = u->next, ++texts) {
+    std::string one(static_cast<size_t>(longstrlen(u->text)), '\0');
+    int16_t n = 0;
+    igettextstr_impl(u->text, one.data(), &n);
+    one.resize(static_cast<size_t>(n));
+    EXPECT_LT(one.size(), static_cast<size_t>(kUndoSelTextMax));
+    EXPECT_EQ(one.front(), '(');
+    EXPECT_EQ(one.back(), ')');
+    joined += joined.empty() ? one : " " + one;
+  }
+  EXPECT_GT(texts, 1);
+  std::string expected;
+  for (const char* at = whole.data(); const char* open = std::strchr(at, '(');) {
+    const char* close = std::strchr(open, ')');
+    expected += (expected.empty() ? "" : " ") + std::string(open, close + 1);
+    at = close + 1;
+  }
+  EXPECT_EQ(joined, expected);
+  EXPECT_EQ(getcurdoc(), nullptr);
+  isetUndoSelection(doc, nullptr);
+  idelselitemlst_impl(&s.refs);
   freeview(&view);
   iclosetemporarydesign(doc);
 }
