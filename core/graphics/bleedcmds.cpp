@@ -171,14 +171,21 @@ int makevarnish(zdoc_tag* doc, const std::vector<zcoord_tag>& points, const zsel
   auto freeloops = [&]() {
     for (zitem*& l : loops) idelitemlist_impl(&l);
   };
+  // The panels are the design's own: an earlier varnish runs along the cuts
+  // and a bleed outside them, and either would be found as the loop.
+  zseldata own;
+  iinitseldata_impl(&own);
+  if (filter != nullptr) icopyseldata_impl(filter, &own);
+  hideartworkrules(&own);
   for (size_t i = 0; i < points.size() && i < static_cast<size_t>(kMaxArtPoints) && msgok(); ++i) {
-    zitem* loop = loopatpoint(doc, nullptr, points[i], filter);
+    zitem* loop = loopatpoint(doc, nullptr, points[i], &own);
     if (!msgok() || loop == nullptr) {
       idelitemlist_impl(&loop);
       break;
     }
     loops.push_back(loop);
   }
+  idelseldata_impl(&own);
   if (!msgok()) {
     freeloops();
     return 0;

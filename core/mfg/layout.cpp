@@ -155,7 +155,7 @@ constexpr int kArtworkRules[] = {11, 85, 212, 213};
 zitem* designruleitems(zdoc_tag* doc) {
   zseldata rules;
   iinitseldata_impl(&rules);
-  for (int artwork : kArtworkRules) ihidelinetype_impl(&rules, artwork);
+  hideartworkrules(&rules);
   zenviron env;
   initenviron(doc, doc->rootsection, &env);
   zsearch* s = nullptr;
@@ -181,6 +181,10 @@ zitem* designruleitems(zdoc_tag* doc) {
 }
 
 }  // namespace
+
+void hideartworkrules(zseldata* filter) {
+  for (int artwork : kArtworkRules) ihidelinetype_impl(filter, artwork);
+}
 
 zitem* designoutlineitems(zdoc_tag* doc) {
   if (doc == nullptr || doc->rootsection == nullptr) {

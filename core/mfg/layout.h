@@ -12,6 +12,7 @@ struct zview_tag;
 struct zitemtree;
 struct zplacement;
 struct zitem;
+struct zseldata;
 
 // Releases the manufacturing layout of a document (with its estimating
 // context) and returns it to its pool.
@@ -60,6 +61,9 @@ bool sectionitemsextent(const char* path, const char* range, zsize_tag* extent);
 // of its top section's items without the bleed and varnish rules, a new list;
 // none with "UINPTH" when no outline can be formed.
 zitem* designoutlineitems(zdoc_tag* doc);
+// Hides the bleed and varnish rules in the filter, so that searches for the
+// design's own loops pass over what artwork commands added.
+void hideartworkrules(zseldata* filter);
 // The extent of the knife of that item number on ":L1" of the current
 // document; false (and an empty box) when there is no such knife.
 bool knifeextent(int knife, zsize_tag* box);

@@ -462,6 +462,30 @@ TEST_F(DesignEdit, TransformInALassoMovesTheEndsInsideIt) {
   EXPECT_LINE(100, 0, 0, 10, 3);
 }
 
+// A slanted lasso over the right half of a box: ends inside the loop move,
+// ends inside only the loop's extent do not.
+TEST_F(DesignEdit, TransformInALassoFollowsTheLoopNotItsExtent) {
+  lines({"FROM 0,0 TO 20,0", "FROM 20,0 TO 20,10", "FROM 20,10 TO 0,10", "FROM 0,10 TO 0,0", "FROM 10,0 TO 10,10",
+         "FROM 18,1 TO 19,2", "NEW LT", "FROM 12,-5 TO 30,-5", "FROM 30,-5 TO 30,25", "FROM 30,25 TO 12,-5",
+         "OLD :", "NEW HOLLOW", "OLD :"});
+  ASSERT_EQ(run("TRANSFORM LASSO LT BY 0 -2"), kOk);
+  EXPECT_LINE(100, 0, 0, 20, -2);
+  EXPECT_LINE(200, 20, -2, 20, 10);
+  EXPECT_LINE(300, 20, 10, 0, 10);
+  EXPECT_LINE(400, 0, 10, 0, 0);
+  EXPECT_LINE(500, 10, 0, 10, 10);
+  EXPECT_LINE(600, 18, -1, 19, 0);
+  // The loop itself stays where it is.
+  float sx, sy, ex, ey;
+  ASSERT_TRUE(line(100, &sx, &sy, &ex, &ey, section(":LT")));
+  EXPECT_NEAR(sy, -5, 1e-3);
+  // An empty lasso only warns, a missing one fails; neither moves anything.
+  EXPECT_EQ(run("TRANSFORM LASSO HOLLOW BY 0 3"), kOk);
+  EXPECT_NE(run("TRANSFORM LASSO NOSUCH BY 0 3"), kOk);
+  EXPECT_LINE(100, 0, 0, 20, -2);
+  EXPECT_LINE(600, 18, -1, 19, 0);
+}
+
 TEST_F(DesignEdit, MovePointTakesEndsWithinTheTolerance) {
   lines({"FROM 0,0 TO 10,0", "FROM -10,0 TO 0,0", "FROM 0.004,0 TO 0,7", "FROM 0.006,0 TO 0,-7"});
   ASSERT_EQ(run("MOVEPOINT FROM 0 0 BY 1 0"), kOk);

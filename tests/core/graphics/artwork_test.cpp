@@ -1,12 +1,15 @@
 // Bleed and varnish sections of a flat carton, the varnish builder handed
 // back through the export body, and the file-window lists and report file
 // number check over a document's items.
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "../cmds/cmdfixture.h"
 #include "core/func/docvars.h"
+#include "core/geom/points.h"
 #include "core/graphics/bleedcmds.h"
 #include "core/graphics/filewindows.h"
 #include "core/graphics/placehold.h"
@@ -73,6 +76,46 @@ TEST_F(Artwork, VarnishAfterBleedIgnoresTheBleedLines) {
   EXPECT_NEAR(e.xmin, 0.0f, 0.01f);
   EXPECT_NEAR(e.xmax, 100.0f, 0.01f);
   EXPECT_NEAR(e.ymax, 100.0f, 0.01f);
+}
+
+// A varnish already in the design runs along the cuts: a second VARNISH
+// of the same panel finds the panel, not the earlier varnish's loop.
+TEST_F(Artwork, VarnishAgainGivesTheSameVarnish) {
+  // Each line and Bezier of a section as its rule and rounded ends, sorted.
+  auto shape = [&](zitemtree* section) {
+    std::vector<std::string> out;
+    const int last = lastitemnum(section);
+    for (int n = nextitemnum(section, 1, nullptr); n > 0 && n <= last; n = nextitemnum(section, n + 1, nullptr)) {
+      zitem* it = item(n, section);
+      if (it == nullptr || (it->type != ITEM_LINE && it->type != ITEM_BEZIER)) continue;
+      zcoord_tag s{}, e{};
+      itemendpts(it, &s, &e);
+      char text[96];
+      std::snprintf(text, sizeof text, "%d %.2f,%.2f %.2f,%.2f", ashdr(it)->typecode, s.x, s.y, e.x, e.y);
+      out.emplace_back(text);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  const struct {
+    bool bleed;
+    const char* varnish;
+  } cases[] = {{false, "VARNISH 50,30"}, {false, "VARNISH 150,50 OFFSET 1 2"}, {true, "VARNISH 50,30"},
+               {true, "VARNISH 50,30 OFFSET -1 -2"}};
+  for (const auto& c : cases) {
+    TearDown();
+    SetUp();
+    carton();
+    const int first = c.bleed ? 900 : 800;
+    if (c.bleed) {
+      ASSERT_EQ(run("BLEED OFFSET 3"), "      ");
+    }
+    ASSERT_EQ(run(c.varnish), "      ") << c.varnish;
+    ASSERT_EQ(run(c.varnish), "      ") << c.varnish << " again";
+    const std::vector<std::string> once = shape(node(first));
+    ASSERT_FALSE(once.empty()) << c.varnish;
+    EXPECT_EQ(shape(node(first + 100)), once) << c.varnish << (c.bleed ? " after a bleed" : "");
+  }
 }
 
 TEST_F(Artwork, PointTablesAndTextsAreBounded) {
