@@ -10,6 +10,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QWindow>
 #include <algorithm>
 #include <cstring>
@@ -481,7 +482,9 @@ bool Window::showwindow(int command) {
 bool Window::showonscreen(int timeoutms) {
   QWidget* w = widget();
   if (w == nullptr || !w->isVisible()) return false;
-  QWindow* handle = w->window()->windowHandle();
+  // Events handled while waiting may destroy the native window (hidden and
+  // shown again, or closed), so the handle is held by a guarded pointer.
+  QPointer<QWindow> handle = w->window()->windowHandle();
   // A window system maps a window some time after it is shown; a picture
   // copied out before that is lost, and the first exposure then shows an
   // empty backing store (a black box on X11). Windows shown meanwhile are

@@ -334,6 +334,10 @@ TEST(Images, OldFormRowsDecodeFromTheirPackedForm) {
 }
 
 TEST(Images, UseCountsHeldAroundACopyFreeWhatNothingHolds) {
+  // Entries that earlier work left unheld go at the first release; let them
+  // go before counting.
+  adjustimageuse(1);
+  adjustimageuse(-1);
   const int before = imagestorecount();
   zimageitem* held = newimage(2, 2, 8, 100, 2);
   zimageitem* loose = newimage(3, 2, 8, 100, 2);
