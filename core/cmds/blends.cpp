@@ -586,8 +586,10 @@ int igetreblendiref_impl(zdoc_tag* doc, zview_tag* view, const char* ref1, const
     const char* path = path1;
     if (!findexistingblend(&b, e1, e2, &env, &number)) number = newitemnumber(&b);
     if (number <= 30000) {
-      std::snprintf(out, kRefTextSize, "(%s,%.2lf)", path, number / 100.0);
-      written = 1;
+      // A reference that does not fit would name another item when cut.
+      const int n = std::snprintf(out, kRefTextSize, "(%s,%.2lf)", path, number / 100.0);
+      written = n > 0 && n < kRefTextSize ? 1 : 0;
+      if (written == 0) out[0] = '\0';
     }
   }
   freeblend(&b);

@@ -295,7 +295,10 @@ int igettrimpdata_impl(zdoc_tag* doc, zview_tag* view, const char* reftext, zcoo
         float d = 0.0f, dist = 0.0f;
         projpointitem({entries[i].x, entries[i].y}, item, &at, &d, &dist);
         char ref[kRefTextSize];
-        std::snprintf(ref, sizeof ref, "(%s,%4.2f)", path, ashdr(o)->itemnum / 100.0);
+        // A reference that does not fit would name another item when cut.
+        if (std::snprintf(ref, sizeof ref, "(%s,%4.2f)", path, ashdr(o)->itemnum / 100.0) >=
+            static_cast<int>(sizeof ref))
+          continue;
         if (d < p && d > kTol && d > below) {
           below = d;
           belowindex = index;
@@ -311,7 +314,8 @@ int igettrimpdata_impl(zdoc_tag* doc, zview_tag* view, const char* reftext, zcoo
     }
     idelitemlist_impl(&others);
     char own[kRefTextSize];
-    std::snprintf(own, sizeof own, "(%s,%4.2f)", path, number / 100.0);
+    if (std::snprintf(own, sizeof own, "(%s,%4.2f)", path, number / 100.0) >= static_cast<int>(sizeof own))
+      own[0] = '\0';
     const bool haslower = belowindex > 0, hasupper = aboveindex > 0;
     const bool full = item->type == ITEM_LINE && asline(item)->geom.radius > 0.0f &&
                       std::fabs(std::fabs(asline(item)->geom.sweep) - 6.2831853f) < 1e-4f;
