@@ -21,7 +21,12 @@ constexpr float kDegToRad = 0.01745329f;
 constexpr float kRealOpen = 9.9e9f;
 constexpr int kLowestInteger = -32766;
 
-enum zvalueform { FORM_NONE, FORM_REAL, FORM_ITEM, FORM_INTEGER, FORM_LENGTH, FORM_ANGLE, FORM_POINTAGE, FORM_TEXT };
+enum zvalueform {
+  FORM_NONE, FORM_REAL, FORM_ITEM, FORM_INTEGER, FORM_LENGTH, FORM_ANGLE, FORM_POINTAGE, FORM_TEXT, FORM_TEXTSIZE
+};
+
+// Text sizes are typed in hundredths of an inch whatever the design's unit.
+constexpr float kTextSizeUnit = 0.254f;
 
 struct zfilterword {
   int keyword;          // -1: the literal below
@@ -54,7 +59,7 @@ const zfilterword kWords[] = {
     {KEY_LINTYPE, nullptr, FORM_INTEGER},  {KEY_LINPOI, nullptr, FORM_POINTAGE},
     {KEY_BRINUM, nullptr, FORM_INTEGER},   {KEY_BRIWIDTH, nullptr, FORM_LENGTH},
     {KEY_LINLEN, nullptr, FORM_LENGTH},    {KEY_LINROT, nullptr, FORM_ANGLE},
-    {KEY_TEXSIZE, nullptr, FORM_LENGTH},   {KEY_TEXROT, nullptr, FORM_ANGLE},
+    {KEY_TEXSIZE, nullptr, FORM_TEXTSIZE},   {KEY_TEXROT, nullptr, FORM_ANGLE},
     {KEY_NICKWIDTH, nullptr, FORM_LENGTH},
 };
 constexpr int kWordCount = static_cast<int>(sizeof kWords / sizeof kWords[0]);
@@ -72,7 +77,11 @@ void appendf(std::string& text, const char* format, double value) {
 void appenditem(std::string& text, int hundredths) {
   char buffer[32];
   formatitemnumber(buffer, static_cast<float>(hundredths) / 100.0f);
-  text += buffer;
+  // The width pads a one-digit number with a blank, and a blank ends a
+  // range for the reader ("1.5.. 2" would be two ranges): the pad is dropped.
+  const char* digits = buffer;
+  while (*digits == ' ') ++digits;
+  text += digits;
 }
 
 void appendreal(std::string& text, zvalueform form, float value, float unitscale) {
@@ -86,6 +95,9 @@ void appendreal(std::string& text, zvalueform form, float value, float unitscale
       break;
     case FORM_ANGLE:
       appendf(text, "%5.3f", static_cast<double>(value / kDegToRad));
+      break;
+    case FORM_TEXTSIZE:
+      appendf(text, "%5.3f", static_cast<double>(value / kTextSizeUnit));
       break;
     case FORM_POINTAGE:
       if (std::fabs(value - 1.5f) <= 0.01f) {
