@@ -223,7 +223,16 @@ void filtertext(std::string& text, bool linesonly, float unitscale, const zselda
     text += ' ';
     appendfilterblocks(text, b, unitscale);
   }
-  if (filter->windows != nullptr) text += " WIN";
+  if (filter->windows != nullptr) {
+    // The word alone would read back as no window at all: its corners go
+    // with it. The reader keeps one window, the first.
+    const zsize_tag& box = filter->windows->u.box;
+    text += " WIN";
+    for (float v : {box.xmin, box.ymin, box.xmax, box.ymax}) {
+      text += ' ';
+      appendreal(text, FORM_LENGTH, v, unitscale);
+    }
+  }
 }
 
 void igettypepoisel_impl(const zseldata* filter, float unitscale, std::string& text) {

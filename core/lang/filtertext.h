@@ -23,7 +23,7 @@ void appendfilterblocks(std::string& text, const zselblock* list, float unitscal
 // (lines only: for one of every kind of line).
 void appendfilterkinds(std::string& text, bool linesonly, const zseldata* filter);
 // The whole filter: the kind words, every block list after a blank, and
-// " WIN" when the filter has a window.
+// " WIN" with the first window's corners when the filter has a window.
 void filtertext(std::string& text, bool linesonly, float unitscale, const zseldata* filter);
 // The rule type and pointage blocks of a filter only, as LINTYPE and
 // LINPOI, separated by blanks.

@@ -146,6 +146,10 @@ FilterShape shapeof(const zseldata& f) {
                 SELF_IMAGE, SELF_MASK}) {
     if (f.kindflags[k] != 0) s.kinds.push_back(k);
   }
+  for (const zselblock* w = f.windows; w != nullptr; w = w->nextblock) {
+    s.ranges[SELK_WINDOW].emplace_back(w->u.box.xmin, w->u.box.xmax);
+    s.ranges[SELK_WINDOW].emplace_back(w->u.box.ymin, w->u.box.ymax);
+  }
   for (const zselblock* b = f.blocks; b != nullptr; b = b->nextblock) {
     auto& list = s.ranges[b->kind];
     for (const zselblock* r = b; r != nullptr; r = r->nextrange) {
@@ -256,6 +260,23 @@ TEST_F(FilterRoundTrip, WrittenFiltersReadBackAsTheSameFilter) {
       {"text sizes", 1.0f, [](FilterFixture& f) { f.realblock(SELK_TEXSIZE, 2.54f, 5.08f); }, nullptr},
       {"text sizes in an inch design", 25.4f, [](FilterFixture& f) { f.realblock(SELK_TEXSIZE, 2.54f, 2.54f); },
        nullptr},
+      {"a window", 1.0f,
+       [](FilterFixture& f) {
+         f.only({SELF_TEXT});
+         zselblock* w = allocselblock();
+         w->kind = SELK_WINDOW;
+         w->u.box = {-5.0f, 10.0f, 2.5f, 20.0f};
+         f.filter.windows = w;
+       },
+       "TEXT WIN -5.00*#M 2.50*#M 10.00*#M 20.00*#M"},
+      {"a window in an inch design", 25.4f,
+       [](FilterFixture& f) {
+         zselblock* w = allocselblock();
+         w->kind = SELK_WINDOW;
+         w->u.box = {0.0f, 25.4f, 0.0f, 12.7f};
+         f.filter.windows = w;
+       },
+       "WIN 0.000*#I 0.000*#I 1.000*#I 0.500*#I"},
       {"flat and rotary", 1.0f,
        [](FilterFixture& f) {
          f.intblock(SELK_FLAT, 0, 0);
