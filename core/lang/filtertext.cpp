@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "core/geom/transform.h"
 #include "core/lang/longstr.h"
@@ -220,6 +221,29 @@ void filtertext(std::string& text, bool linesonly, float unitscale, const zselda
   appendfilterkinds(text, linesonly, filter);
   for (const zselblock* b = filter->blocks; b != nullptr; b = b->nextblock) {
     if (!haswordfor(b->kind)) continue;
+    if (kWords[b->kind].form == FORM_TEXT) {
+      // Each name is a list of its own, and the reader takes a name word
+      // once: every name of the kind goes after the first list's word,
+      // separated by commas, last first (the reader puts each new list in
+      // front, so the lists come back in their order).
+      bool earlier = false;
+      for (const zselblock* e = filter->blocks; e != b && !earlier; e = e->nextblock) earlier = e->kind == b->kind;
+      if (earlier) continue;
+      std::vector<const zselblock*> names;
+      for (const zselblock* e = b; e != nullptr; e = e->nextblock) {
+        if (e->kind != b->kind) continue;
+        for (const zselblock* r = e; r != nullptr; r = r->nextrange) names.push_back(r);
+      }
+      text += ' ';
+      appendfilterword(text, b->kind);
+      char separator = ' ';
+      for (auto r = names.rbegin(); r != names.rend(); ++r) {
+        text += separator;
+        separator = ',';
+        appendrange(text, FORM_TEXT, *r, unitscale);
+      }
+      continue;
+    }
     text += ' ';
     appendfilterblocks(text, b, unitscale);
   }

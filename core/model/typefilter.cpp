@@ -142,7 +142,7 @@ bool parsetypefilter(zdoc_tag* doc, const char* text, zseldata* filter) {
   ok = ok && msgok();
   if (ok) {
     iinitseldata_impl(&commandfilter);
-    buildselfilter(doc);
+    cmdfilterkeys(doc);
     if (msgok()) icopyseldata_impl(&commandfilter, filter);
     idelseldata_impl(&commandfilter);
     ok = msgok();

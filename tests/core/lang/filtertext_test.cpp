@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <string>
@@ -41,6 +42,19 @@ struct FilterFixture {
     b->u.r.rangeto = to;
     b->nextblock = filter.blocks;
     filter.blocks = b;
+  }
+  void textblock(int kind, const char* text) {
+    zselblock* b = allocselblock();
+    b->kind = kind;
+    std::snprintf(b->u.text, sizeof b->u.text, "%s", text);
+    b->nextblock = filter.blocks;
+    filter.blocks = b;
+  }
+  void textrange(const char* text) {
+    zselblock* b = allocselblock();
+    b->kind = filter.blocks->kind;
+    std::snprintf(b->u.text, sizeof b->u.text, "%s", text);
+    filter.blocks->nextrange = b;
   }
   // A further range on the list the last block call started.
   void intrange(int from, int to) {
@@ -128,6 +142,7 @@ TEST(FilterText, TypeAndPointagePart) {
 struct FilterShape {
   std::vector<int> kinds;
   std::map<int, std::vector<std::pair<double, double>>> ranges;
+  std::map<int, std::vector<std::string>> names;
 };
 
 bool integerkind(int kind) {
@@ -153,7 +168,9 @@ FilterShape shapeof(const zseldata& f) {
   for (const zselblock* b = f.blocks; b != nullptr; b = b->nextblock) {
     auto& list = s.ranges[b->kind];
     for (const zselblock* r = b; r != nullptr; r = r->nextrange) {
-      if (b->kind == SELK_FLAT || b->kind == SELK_ROTARY) {
+      if (b->kind == SELK_SNAMES || b->kind == SELK_INCLUDE) {
+        s.names[b->kind].emplace_back(r->u.text);
+      } else if (b->kind == SELK_FLAT || b->kind == SELK_ROTARY) {
         list.emplace_back(0.0, 0.0);
       } else if (integerkind(b->kind)) {
         list.emplace_back(r->u.i.rangefrom, r->u.i.rangeto);
@@ -277,6 +294,14 @@ TEST_F(FilterRoundTrip, WrittenFiltersReadBackAsTheSameFilter) {
          f.filter.windows = w;
        },
        "WIN 0.000*#I 0.000*#I 1.000*#I 0.500*#I"},
+      {"section names and included files", 1.0f,
+       [](FilterFixture& f) {
+         f.textblock(SELK_SNAMES, "KK");
+         f.textblock(SELK_SNAMES, "LL");
+
+         f.textblock(SELK_INCLUDE, "LIDS");
+       },
+       nullptr},
       {"flat and rotary", 1.0f,
        [](FilterFixture& f) {
          f.intblock(SELK_FLAT, 0, 0);
@@ -299,6 +324,7 @@ TEST_F(FilterRoundTrip, WrittenFiltersReadBackAsTheSameFilter) {
     const FilterShape got = shapeof(read);
     EXPECT_EQ(got.kinds, want.kinds) << c.name << ": " << written;
     EXPECT_EQ(got.ranges.size(), want.ranges.size()) << c.name << ": " << written;
+    EXPECT_EQ(got.names, want.names) << c.name << ": " << written;
     for (const auto& [kind, ranges] : want.ranges) {
       const auto at = got.ranges.find(kind);
       ASSERT_NE(at, got.ranges.end()) << c.name << ": kind " << kind << " in " << written;
