@@ -1,6 +1,5 @@
 #include "iface/selectionrecords.h"
 
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -84,24 +83,6 @@ void sharevalue(T value, bool* seen, T* shared) {
   }
 }
 
-// Whole upper bounds are written padded (" 2"); the command reader ends a
-// range at the blank, so "1.5.. 2" would not read back: the pad goes.
-std::string readable(const std::string& words) {
-  std::string out;
-  out.reserve(words.size());
-  for (size_t i = 0; i < words.size(); ++i) {
-    out += words[i];
-    if (words[i] == '.' && i > 0 && words[i - 1] == '.') {
-      size_t j = i + 1;
-      while (j < words.size() && words[j] == ' ') ++j;
-      if (j > i + 1 && j < words.size() && (std::isdigit(static_cast<unsigned char>(words[j])) != 0 ||
-                                            words[j] == '-' || words[j] == '.'))
-        i = j - 1;
-    }
-  }
-  return out;
-}
-
 void copyout(const std::string& from, char* text) {
   const size_t n = from.size() < kFilterTextSize - 1 ? from.size() : kFilterTextSize - 1;
   std::memcpy(text, from.data(), n);
@@ -167,7 +148,7 @@ void itextseldata(zdoc_tag* doc, zview_tag* view, const zseldata* filter, char* 
     filtertext(words, false, doc != nullptr ? doc->unitscale : 1.0f, filter);
     if (filter->graphicsmode == 1) words += " GRAPH";
     if (filter->graphicsmode == 2) words += " NOGRAPH";
-    copyout(readable(words.empty() ? words : words.substr(1)), text);
+    copyout(words.empty() ? words : words.substr(1), text);
   });
 }
 

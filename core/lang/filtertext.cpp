@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "core/geom/transform.h"
 #include "core/lang/longstr.h"
@@ -21,7 +22,12 @@ constexpr float kDegToRad = 0.01745329f;
 constexpr float kRealOpen = 9.9e9f;
 constexpr int kLowestInteger = -32766;
 
-enum zvalueform { FORM_NONE, FORM_REAL, FORM_ITEM, FORM_INTEGER, FORM_LENGTH, FORM_ANGLE, FORM_POINTAGE, FORM_TEXT };
+enum zvalueform {
+  FORM_NONE, FORM_REAL, FORM_ITEM, FORM_INTEGER, FORM_LENGTH, FORM_ANGLE, FORM_POINTAGE, FORM_TEXT, FORM_TEXTSIZE
+};
+
+// Text sizes are typed in hundredths of an inch whatever the design's unit.
+constexpr float kTextSizeUnit = 0.254f;
 
 struct zfilterword {
   int keyword;          // -1: the literal below
@@ -54,7 +60,7 @@ const zfilterword kWords[] = {
     {KEY_LINTYPE, nullptr, FORM_INTEGER},  {KEY_LINPOI, nullptr, FORM_POINTAGE},
     {KEY_BRINUM, nullptr, FORM_INTEGER},   {KEY_BRIWIDTH, nullptr, FORM_LENGTH},
     {KEY_LINLEN, nullptr, FORM_LENGTH},    {KEY_LINROT, nullptr, FORM_ANGLE},
-    {KEY_TEXSIZE, nullptr, FORM_LENGTH},   {KEY_TEXROT, nullptr, FORM_ANGLE},
+    {KEY_TEXSIZE, nullptr, FORM_TEXTSIZE},   {KEY_TEXROT, nullptr, FORM_ANGLE},
     {KEY_NICKWIDTH, nullptr, FORM_LENGTH},
 };
 constexpr int kWordCount = static_cast<int>(sizeof kWords / sizeof kWords[0]);
@@ -72,7 +78,11 @@ void appendf(std::string& text, const char* format, double value) {
 void appenditem(std::string& text, int hundredths) {
   char buffer[32];
   formatitemnumber(buffer, static_cast<float>(hundredths) / 100.0f);
-  text += buffer;
+  // The width pads a one-digit number with a blank, and a blank ends a
+  // range for the reader ("1.5.. 2" would be two ranges): the pad is dropped.
+  const char* digits = buffer;
+  while (*digits == ' ') ++digits;
+  text += digits;
 }
 
 void appendreal(std::string& text, zvalueform form, float value, float unitscale) {
@@ -86,6 +96,9 @@ void appendreal(std::string& text, zvalueform form, float value, float unitscale
       break;
     case FORM_ANGLE:
       appendf(text, "%5.3f", static_cast<double>(value / kDegToRad));
+      break;
+    case FORM_TEXTSIZE:
+      appendf(text, "%5.3f", static_cast<double>(value / kTextSizeUnit));
       break;
     case FORM_POINTAGE:
       if (std::fabs(value - 1.5f) <= 0.01f) {
@@ -208,10 +221,42 @@ void filtertext(std::string& text, bool linesonly, float unitscale, const zselda
   appendfilterkinds(text, linesonly, filter);
   for (const zselblock* b = filter->blocks; b != nullptr; b = b->nextblock) {
     if (!haswordfor(b->kind)) continue;
+    if (kWords[b->kind].form == FORM_TEXT) {
+      // Each name is a list of its own, and the reader takes a name word
+      // once: every name of the kind goes after the first list's word,
+      // separated by commas, last first (the reader puts each new list in
+      // front, so the lists come back in their order).
+      bool earlier = false;
+      for (const zselblock* e = filter->blocks; e != b && !earlier; e = e->nextblock) earlier = e->kind == b->kind;
+      if (earlier) continue;
+      std::vector<const zselblock*> names;
+      for (const zselblock* e = b; e != nullptr; e = e->nextblock) {
+        if (e->kind != b->kind) continue;
+        for (const zselblock* r = e; r != nullptr; r = r->nextrange) names.push_back(r);
+      }
+      text += ' ';
+      appendfilterword(text, b->kind);
+      char separator = ' ';
+      for (auto r = names.rbegin(); r != names.rend(); ++r) {
+        text += separator;
+        separator = ',';
+        appendrange(text, FORM_TEXT, *r, unitscale);
+      }
+      continue;
+    }
     text += ' ';
     appendfilterblocks(text, b, unitscale);
   }
-  if (filter->windows != nullptr) text += " WIN";
+  if (filter->windows != nullptr) {
+    // The word alone would read back as no window at all: its corners go
+    // with it. The reader keeps one window, the first.
+    const zsize_tag& box = filter->windows->u.box;
+    text += " WIN";
+    for (float v : {box.xmin, box.ymin, box.xmax, box.ymax}) {
+      text += ' ';
+      appendreal(text, FORM_LENGTH, v, unitscale);
+    }
+  }
 }
 
 void igettypepoisel_impl(const zseldata* filter, float unitscale, std::string& text) {

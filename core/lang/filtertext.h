@@ -22,8 +22,10 @@ void appendfilterblocks(std::string& text, const zselblock* list, float unitscal
 // The kind words, each after a blank; nothing for a filter of every kind
 // (lines only: for one of every kind of line).
 void appendfilterkinds(std::string& text, bool linesonly, const zseldata* filter);
-// The whole filter: the kind words, every block list after a blank, and
-// " WIN" when the filter has a window.
+// The whole filter: the kind words, every block list after a blank (the
+// section and included file names of a kind after one word, separated by
+// commas), and " WIN" with the first window's corners when the filter has a
+// window. The text builds the same filter again.
 void filtertext(std::string& text, bool linesonly, float unitscale, const zseldata* filter);
 // The rule type and pointage blocks of a filter only, as LINTYPE and
 // LINPOI, separated by blanks.

@@ -5,6 +5,7 @@
 
 #include "core/func/handlers.h"
 #include "core/graphics/printitems.h"
+#include "core/lang/classsets.h"
 #include "core/lang/compilecmd.h"
 #include "core/lang/lexer.h"
 #include "core/lang/message.h"
@@ -68,6 +69,31 @@ void loadtext(const char* text, int length) {
   w->cmdtextlen = static_cast<int16_t>(length);
 }
 
+// The words that build a filter. Several are also verbs (STRAIGHT, ITE for
+// ITEms, TEXT, DIM, LEN ...), and the filter's own written text begins with
+// them: such a text is selection keywords, not that command.
+constexpr int kFilterKeywords[] = {
+    KEY_LINES,    KEY_ARC,       KEY_STRAIGHT,  KEY_BEZIERS,   KEY_CONSTRUCT, KEY_TEXTS,    KEY_DIMENSION,
+    KEY_ARROW,    KEY_IMAGES,    KEY_MASK,      KEY_GRAPHICS,  KEY_NOGRAPHICS, KEY_FILL,    KEY_STROKE,
+    KEY_ITEMS,    KEY_TYPES,     KEY_SUBTYPES,  KEY_GENTYPES,  KEY_FONTTYPE,  KEY_LINTYPE,  KEY_LINPOI,
+    KEY_SWIDTHS,  KEY_BRINUM,    KEY_BRIWIDTH,  KEY_NICKWIDTH, KEY_LINLEN,    KEY_LINROT,   KEY_TEXSIZE,
+    KEY_TEXROT,   KEY_SIZES,     KEY_ORIENTS,   KEY_SLANTS,    KEY_LENGTHS,   KEY_RADIUSS,  KEY_POINTAGES,
+    KEY_SLOTWIDTH, KEY_BRIDGES,  KEY_CORNERS,   KEY_WIDTHS,    KEY_VALUES,    KEY_CLASSES,  KEY_FLAT,
+    KEY_ROTARY,   KEY_WINDOW,    KEY_LAYERS,    KEY_LEVEL,     KEY_SNAMES,    KEY_INCLUDE,
+};
+
+bool startswithfilterword() {
+  const zwork_tag* w = gwork;
+  if (w->wordlen <= 0) return false;
+  int keyword = kNoKeyword;
+  findkeywordat(w->wordstart, w->wordstart + w->wordlen - 1, &keyword);
+  if (keyword == kNoKeyword || keywordallowed(keyword, verbclasssets[VERB_DUPLICATE]) == 0) return false;
+  for (int k : kFilterKeywords) {
+    if (k == keyword) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool parsetypefilter(zdoc_tag* doc, const char* text, zseldata* filter) {
@@ -81,12 +107,13 @@ bool parsetypefilter(zdoc_tag* doc, const char* text, zseldata* filter) {
   bool ok = n + 4 <= kCmdTextSize - 1;
   if (!ok) setmsg("UITBUF");
   if (ok) {
-    // A text that begins with a command word is taken as it is.
+    // A text that begins with a command word (other than a filter word) is
+    // taken as it is.
     loadtext(text, n);
     clearcmdstate();
     nextword();
     lookupverb();
-    if (!msgok() || w->wordlen == 0 || w->parsedcmd.cmdcode >= kImpliedDrawVerb) {
+    if (!msgok() || w->wordlen == 0 || w->parsedcmd.cmdcode >= kImpliedDrawVerb || startswithfilterword()) {
       clearmsg();
       char line[kCmdTextSize];
       std::memcpy(line, "DUP ", 4);
@@ -115,7 +142,7 @@ bool parsetypefilter(zdoc_tag* doc, const char* text, zseldata* filter) {
   ok = ok && msgok();
   if (ok) {
     iinitseldata_impl(&commandfilter);
-    buildselfilter(doc);
+    cmdfilterkeys(doc);
     if (msgok()) icopyseldata_impl(&commandfilter, filter);
     idelseldata_impl(&commandfilter);
     ok = msgok();

@@ -6,8 +6,10 @@ struct zdoc_tag;
 struct zseldata;
 
 // Compiles the text as the keywords of a "DUP" command (a text that begins
-// with a command word is taken as it is) and fills filter from them (a fresh
-// record: lists it held are not returned). The value stacks are emptied on
+// with a command word is taken as it is, unless the word is also one of the
+// filter's keywords: "STRAIGHT", "ITE", "TEXT" ...) and fills filter from
+// them, names and level included (a fresh record: lists it held are not
+// returned). The value stacks are emptied on
 // the way: callers save them around the call. False, with the message code
 // set, when the text does not compile; the command text and the parser's
 // positions are as before either way.

@@ -48,7 +48,10 @@ class IfaceSelectionRecords : public DesignTest {
 };
 
 TEST_F(IfaceSelectionRecords, FilterTextsBuildTheSameFilterAgain) {
-  const std::vector<std::string> cases = {"ARC TYPE 5 GRAPH", "LIN NOGRAPH", "TYPE 1..3,7", "TYPE 2..9", "LINLEN 2..10", ""};
+  const std::vector<std::string> cases = {"ARC TYPE 5 GRAPH", "LIN NOGRAPH", "TYPE 1..3,7", "TYPE 2..9", "LINLEN 2..10", "",
+                                          // Written texts that begin with words that are also verbs.
+                                          "STRAIGHT GRAPH", "ITEMS 1.5..2 NOGRAPH", "TEXT DIM CLASS 3..",
+                                          "STRAIGHT LENGTHS 10..20 ITEMS 12.25..12.5"};
   for (const std::string& words : cases) {
     zseldata first{}, again{};
     isetseldata(&doc, &view, nullptr, nullptr, words.c_str(), &first, 0);
