@@ -158,6 +158,8 @@ int drawsectionitems(zdoc_tag* doc, zview_tag* view, zoutdevice* ch, const zenvi
     return 0;
   }
   s->bridgemode = options != nullptr && options->allbridges ? 2 : 1;
+  // Drawing changes no section while it walks: the walk may read ahead.
+  s->readahead = 1;
   // EPSF start.
   if (ch->type == 1 && !skiplayers) {
     char description[261];
