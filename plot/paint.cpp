@@ -295,6 +295,7 @@ int drawsectionitems(zdoc_tag* doc, zview_tag* view, zoutdevice* ch, const zenvi
       zsearch* d = nullptr;
       startsearch(env, &second, nullptr, 0, transform, nullptr, 0, &d);
       idelseldata_impl(&second);
+      if (d != nullptr) d->readahead = 1;
       while (d != nullptr && msgok()) {
         zitem* item = nullptr;
         nextsearchitem(&d, &item);
