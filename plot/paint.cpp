@@ -158,6 +158,8 @@ int drawsectionitems(zdoc_tag* doc, zview_tag* view, zoutdevice* ch, const zenvi
     return 0;
   }
   s->bridgemode = options != nullptr && options->allbridges ? 2 : 1;
+  // Drawing changes no section while it walks: the walk may read ahead.
+  s->readahead = 1;
   // EPSF start.
   if (ch->type == 1 && !skiplayers) {
     char description[261];
@@ -293,6 +295,7 @@ int drawsectionitems(zdoc_tag* doc, zview_tag* view, zoutdevice* ch, const zenvi
       zsearch* d = nullptr;
       startsearch(env, &second, nullptr, 0, transform, nullptr, 0, &d);
       idelseldata_impl(&second);
+      if (d != nullptr) d->readahead = 1;
       while (d != nullptr && msgok()) {
         zitem* item = nullptr;
         nextsearchitem(&d, &item);

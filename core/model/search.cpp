@@ -108,6 +108,9 @@ void clearstate(zsearch* s) {
   s->copyitems = 0;
   s->cliptowindow = 0;
   s->partlyoutside = 0;
+  s->readahead = 0;
+  s->aheadcount = 0;
+  s->aheadfirst = 0;
   std::memset(&s->environment, 0, sizeof s->environment);
   s->nodes.assign(2, nullptr);
   s->silent.assign(2, 0);
@@ -529,6 +532,62 @@ zitem* sectionreference(zsearch* s, zitemtree* n) {
   return item;
 }
 
+// The leaf after n in tree order inside n's section; none at the section's
+// end or where a sub-section or include comes first (the ring starts again
+// behind it).
+zitemtree* leafafter(zitemtree* n) {
+  zitemtree* x = n;
+  for (;;) {
+    zitemtree* p = x->parent;
+    if (p == nullptr) return nullptr;
+    if (p->left == x && p->right != nullptr && !isinclude(p)) {
+      x = p->right;
+      break;
+    }
+    if (p->header != nullptr) return nullptr;
+    x = p;
+  }
+  while (x->kind != TREE_LEAF) {
+    if (x->header != nullptr) return nullptr;
+    if (x->right != nullptr) __builtin_prefetch(x->right);
+    x = x->left;
+    if (x == nullptr) return nullptr;
+  }
+  return x;
+}
+
+// Big sections lie scattered in memory, and the walk otherwise waits for
+// each leaf and then for its item. A few leaves ahead of the walk are found
+// and their items fetched while the walk is busy with the current one. Only
+// the tree order is followed: where the walk goes elsewhere (pruned subtrees,
+// sub-sections, reference ranges) the ring no longer starts with the walk's
+// leaf and is found again from there.
+void readahead(zsearch* s, zitemtree* n) {
+  int count = s->aheadcount;
+  int first = s->aheadfirst;
+  if (count > 0 && s->ahead[first] == n) {
+    first = (first + 1) % kSearchReadAhead;
+    --count;
+  } else {
+    count = 0;
+    first = 0;
+  }
+  zitemtree* last = count > 0 ? s->ahead[(first + count - 1) % kSearchReadAhead] : n;
+  while (count < kSearchReadAhead) {
+    zitemtree* next = leafafter(last);
+    if (next == nullptr) break;
+    if (next->item != nullptr) {
+      __builtin_prefetch(next->item);
+      __builtin_prefetch(reinterpret_cast<const char*>(next->item) + 64);
+    }
+    s->ahead[(first + count) % kSearchReadAhead] = next;
+    ++count;
+    last = next;
+  }
+  s->aheadcount = static_cast<uint8_t>(count);
+  s->aheadfirst = static_cast<uint8_t>(first);
+}
+
 // The walk proper: from the current position to the next item that is ready.
 zitem* walk(zsearch* s) {
   zitem* ready = nullptr;
@@ -553,6 +612,7 @@ zitem* walk(zsearch* s) {
       }
     }
     if (n->kind == TREE_LEAF) {
+      if (s->readahead) readahead(s, n);
       ready = takeleaf(s, n);
       if (!msgok()) {
         if (ready != nullptr && s->copyitems) ideleteitem_impl(&ready);

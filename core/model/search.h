@@ -81,6 +81,9 @@ struct zruleoverride {
   float bridgewidth;
 };
 
+// Leaves a read-ahead walk keeps found ahead of itself.
+constexpr int kSearchReadAhead = 8;
+
 struct zsearch {
   int16_t sectionlevel;       // section levels entered below the start
   int32_t kind;               // SEARCH_...
@@ -92,6 +95,13 @@ struct zsearch {
   uint8_t copyitems;          // 1: copies in top-level coordinates
   uint8_t cliptowindow;       // flag lines reaching outside instead of testing them
   uint8_t partlyoutside;      // the last item reaches outside the window
+  // Read-ahead for callers that leave the tree alone until the walk ends
+  // (drawing): the next leaves of the current section in tree order, found
+  // ahead of the walk with their items fetched early (a ring; see readahead).
+  uint8_t readahead;
+  uint8_t aheadcount;
+  uint8_t aheadfirst;
+  zitemtree* ahead[kSearchReadAhead];
   zenviron environment;       // the current section
   // Node stack: entry 1 is the starting section, entry top the current node.
   // silent[i] is set for a section entered without markers.

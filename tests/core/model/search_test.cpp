@@ -437,3 +437,47 @@ TEST_F(SearchTest, CountIncludesDoesNotEnterThem) {
 }
 
 }  // namespace
+
+// Reading ahead only fetches early: every walk hands out what it would
+// without it, and along a plain run of leaves the ring names the leaf the
+// walk takes next.
+TEST_F(SearchTest, ReadAheadFollowsTheWalkWithoutChangingIt) {
+  for (int i = 4; i < 40; ++i) a.add(layer, makeline(i * 100, static_cast<float>(i), 20, i + 1.0f, 20));
+  zseldata ranges;
+  iinitseldata_impl(&ranges);
+  ranges.blocks = parserangetext("150..250,700..1200,3000..3500", SELK_ITEMS);
+  const zsize_tag box{9.5f, 25.5f, 15, 25};
+  struct Case {
+    const char* name;
+    bool window;
+    bool limited;
+  };
+  for (const Case c : {Case{"plain", false, false}, Case{"window", true, false}, Case{"ranges", false, true}}) {
+    Tokens seen[2];
+    int foretold = 0;
+    for (int ahead = 0; ahead <= 1; ++ahead) {
+      zsearch* s = nullptr;
+      startnearsearch(&env, nullptr, 0.005f, c.limited ? &ranges : nullptr, c.limited ? 1 : 0, &identitytrans, 1,
+                      &s);
+      ASSERT_NE(s, nullptr) << c.name;
+      if (c.window) setsearchwindow(&box, s);
+      s->readahead = static_cast<uint8_t>(ahead);
+      zitem* item = nullptr;
+      while (s != nullptr) {
+        const zitemtree* next = ahead && s->aheadcount > 0 ? s->ahead[s->aheadfirst] : nullptr;
+        nextnearitem(&s, &item);
+        if (item == nullptr) break;
+        seen[ahead].push_back(token(item));
+        if (next != nullptr && item->type == ITEM_LINE && getitemnumber(item) == getitemnumber(next->item))
+          ++foretold;
+        ideleteitem_impl(&item);
+      }
+    }
+    EXPECT_EQ(seen[1], seen[0]) << c.name;
+    if (!c.window && !c.limited) {
+      EXPECT_GE(foretold, 34) << "the ring lost the walk";
+    }
+  }
+  idelseldata_impl(&ranges);
+  EXPECT_TRUE(msgok());
+}
