@@ -63,44 +63,64 @@ int viewplotextent(zview_tag* view, zsize_tag* out) {
 
 namespace {
 
+// The window a paint draws into, lent to the view's output for the paint:
+// the output target, device kind and channel are given back when it goes.
+class zlentwindow {
+ public:
+  zlentwindow(zview_tag* view, zwnddata_tag* window, const float* area)
+      : view_(view), savedwindow_(getoutputwindow()), saveddc_(getoutputdc()), savedkind_(gwork->devicekind) {
+    gwork->devicekind = 1;
+    setoutputtarget(window, window->dc);
+    newoutdevice(&device_);
+    device_->flags[1] = 1;
+    savedchannel_ = view->plot.channel;
+    view->plot.channel = device_;
+    if (area != nullptr) {
+      const float rect[4] = {area[0], area[2], area[1], area[3]};
+      setviewwindowbox(view, window, rect);
+    } else {
+      setviewwindowbox(view, window, nullptr);
+    }
+    resetcolors();
+  }
+  ~zlentwindow() {
+    view_->plot.channel = savedchannel_;
+    resetpaintdc();
+    freeoutdevice(&device_);
+    setoutputtarget(savedwindow_, saveddc_);
+    gwork->devicekind = savedkind_;
+  }
+  zlentwindow(const zlentwindow&) = delete;
+  zlentwindow& operator=(const zlentwindow&) = delete;
+
+ private:
+  zview_tag* view_;
+  zwnddata_tag* savedwindow_;
+  qb::DeviceContext* saveddc_;
+  int16_t savedkind_;
+  zoutdevice* device_ = nullptr;
+  zoutdevice* savedchannel_ = nullptr;
+};
+
 // Paints the section of env into the window with the view's pen and output;
 // 1 when the paint left no message.
 int paintsection2d(zview_tag* view, zwnddata_tag* window, const float* area, zseldata* filter, zenviron* env) {
-  zwnddata_tag* savedwindow = getoutputwindow();
-  qb::DeviceContext* saveddc = getoutputdc();
-  const int16_t savedkind = gwork->devicekind;
-  gwork->devicekind = 1;
-  setoutputtarget(window, window->dc);
   const qb::dcrect clip{0, 0, window->width, window->height};
   window->dc->setcliprect(&clip);
-  zoutdevice* device = nullptr;
-  newoutdevice(&device);
-  device->flags[1] = 1;
-  // The view paints through the window's channel, lent for the paint.
-  zoutdevice* savedchannel = view->plot.channel;
-  view->plot.channel = device;
-  if (area != nullptr) {
-    const float rect[4] = {area[0], area[2], area[1], area[3]};
-    setviewwindowbox(view, window, rect);
-  } else {
-    setviewwindowbox(view, window, nullptr);
+  int painted = 0;
+  {
+    const zlentwindow lent(view, window, area);
+    clearmsg();
+    // The paint clips the filter to the window with a window block; a
+    // block the filter did not have before goes again after the paint.
+    zseldata* used = filter != nullptr ? filter : &view->viewfilter;
+    zselblock* const windows = used->windows;
+    paintsection(env, used, &window->transform);
+    flushpolyline();
+    if (windows == nullptr && used->windows != nullptr) freeselblock(&used->windows);
+    painted = msgok() ? 1 : 0;
   }
-  resetcolors();
-  clearmsg();
-  // The paint clips the filter to the window with a window block; a
-  // block the filter did not have before goes again after the paint.
-  zseldata* used = filter != nullptr ? filter : &view->viewfilter;
-  zselblock* const windows = used->windows;
-  paintsection(env, used, &window->transform);
-  flushpolyline();
-  if (windows == nullptr && used->windows != nullptr) freeselblock(&used->windows);
-  view->plot.channel = savedchannel;
-  const int painted = msgok() ? 1 : 0;
   window->dc->setcliprect(nullptr);
-  resetpaintdc();
-  freeoutdevice(&device);
-  setoutputtarget(savedwindow, saveddc);
-  gwork->devicekind = savedkind;
   return painted;
 }
 
@@ -171,30 +191,9 @@ void iplotextitem(zdoc_tag* doc, zview_tag* view, zwnddata_tag* window, const fl
   if (window == nullptr || window->dc == nullptr || view == nullptr) return;
   frlocked([&] {
     frnested(doc, view, [&] {
-      zwnddata_tag* savedwindow = getoutputwindow();
-      qb::DeviceContext* saveddc = getoutputdc();
-      const int16_t savedkind = gwork->devicekind;
-      gwork->devicekind = 1;
-      setoutputtarget(window, window->dc);
-      zoutdevice* device = nullptr;
-      newoutdevice(&device);
-      device->flags[1] = 1;
-      zoutdevice* savedchannel = view->plot.channel;
-      view->plot.channel = device;
-      if (area != nullptr) {
-        const float rect[4] = {area[0], area[2], area[1], area[3]};
-        setviewwindowbox(view, window, rect);
-      } else {
-        setviewwindowbox(view, window, nullptr);
-      }
-      resetcolors();
+      const zlentwindow lent(view, window, area);
       iplotextitem_impl(&window->transform);
       flushpolyline();
-      view->plot.channel = savedchannel;
-      resetpaintdc();
-      freeoutdevice(&device);
-      setoutputtarget(savedwindow, saveddc);
-      gwork->devicekind = savedkind;
     });
   });
 }
