@@ -40,19 +40,14 @@
 #include "platform/qt/dialog.h"
 #include "platform/qt/hooks.h"
 #include "platform/qt/messages.h"
+#include "tests/app/doctesthelpers.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct recorder : CMessageHandler {
-  std::vector<std::string>* texts;
-  explicit recorder(std::vector<std::string>* t) : texts(t) {}
-  int ShowMessage(const std::string& text, int, qb::windowid) override {
-    texts->push_back(text);
-    return qb::kAnswerOk;
-  }
-};
+using doctest_helpers::readall;
+using doctest_helpers::recorder;
 
 fs::path outputfolder() {
   fs::path p(QB_TEST_OUTPUT_DIR);
@@ -60,19 +55,8 @@ fs::path outputfolder() {
   return p;
 }
 
-fs::path freshfolder(const std::string& name) {
-  fs::path p = outputfolder() / ("docs-" + name);
-  fs::remove_all(p);
-  fs::create_directories(p);
-  return p;
-}
+fs::path freshfolder(const std::string& name) { return doctest_helpers::freshoutputfolder("docs-" + name); }
 
-std::string readall(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // The start-up rectangle saved as a design through the document's save.
 void makerectangle(const fs::path& where) {

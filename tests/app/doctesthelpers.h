@@ -1,0 +1,40 @@
+// Helpers the desktop document tests share: message recording, fresh output
+// folders and whole-file reads.
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/msgboxes.h"
+
+namespace doctest_helpers {
+
+// Keeps the texts of the messages shown, answering each with OK.
+struct recorder : CMessageHandler {
+  std::vector<std::string>* texts;
+  explicit recorder(std::vector<std::string>* t) : texts(t) {}
+  int ShowMessage(const std::string& text, int, qb::windowid) override {
+    texts->push_back(text);
+    return qb::kAnswerOk;
+  }
+};
+
+// An empty folder of the test output folder.
+inline std::filesystem::path freshoutputfolder(const std::string& name) {
+  std::filesystem::path p = std::filesystem::path(QB_TEST_OUTPUT_DIR) / name;
+  std::filesystem::remove_all(p);
+  std::filesystem::create_directories(p);
+  return p;
+}
+
+inline std::string readall(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+}  // namespace doctest_helpers
