@@ -2,12 +2,16 @@
 // folders and whole-file reads.
 #pragma once
 
+#include <unistd.h>
+
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/corestreams.h"
 #include "app/msgboxes.h"
 
 namespace doctest_helpers {
@@ -35,6 +39,19 @@ inline std::string readall(const std::filesystem::path& p) {
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+// A clipboard block as this process writes it: the pid, then the low three
+// bytes of the document's number, high byte first.
+inline CoreBlock blockofthisprocess(uint32_t serial) {
+  CoreBlock block;
+  block.bytes.assign(kCoreBlockStep, 0);
+  const uint32_t pid = static_cast<uint32_t>(getpid());
+  for (int k = 0; k < 4; ++k) block.bytes[k] = static_cast<uint8_t>(pid >> (8 * k));
+  block.bytes[4] = static_cast<uint8_t>(serial >> 16);
+  block.bytes[5] = static_cast<uint8_t>(serial >> 8);
+  block.bytes[6] = static_cast<uint8_t>(serial);
+  return block;
 }
 
 }  // namespace doctest_helpers

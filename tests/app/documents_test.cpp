@@ -178,13 +178,7 @@ TEST_F(Documents, ClipboardBlockOfItsOwnDocumentPastesNothing) {
   // Numbers whose three low bytes are all 128 or above, and numbers that
   // differ only above bit 23, count as this document.
   doc.GetZDoc()->serial = 0x7F8A9BAC;
-  CoreBlock block;
-  block.bytes.assign(kCoreBlockStep, 0);
-  const uint32_t pid = static_cast<uint32_t>(getpid());
-  for (int k = 0; k < 4; ++k) block.bytes[k] = static_cast<uint8_t>(pid >> (8 * k));
-  block.bytes[4] = 0x8A;
-  block.bytes[5] = 0x9B;
-  block.bytes[6] = 0xAC;
+  CoreBlock block = doctest_helpers::blockofthisprocess(0x7F8A9BAC);
   int count = -1;
   EXPECT_EQ(PasteClipboardBlock(doc.GetZDoc(), doc.GetCoreView(), 0, 0, &block, ClipboardOrigin(), &count), 1);
   EXPECT_EQ(count, 0);

@@ -507,13 +507,7 @@ TEST_F(DocUndo, ABlockPastedIntoA3DDocumentGoesToThe3DPaste) {
   newfolddocument(doc.GetZDoc(), false);
   // Copied from this very document: a 3D document still takes it.
   doc.GetZDoc()->serial = 0x123456;
-  CoreBlock block;
-  block.bytes.assign(kCoreBlockStep, 0);
-  const uint32_t pid = static_cast<uint32_t>(getpid());
-  for (int k = 0; k < 4; ++k) block.bytes[k] = static_cast<uint8_t>(pid >> (8 * k));
-  block.bytes[4] = 0x12;
-  block.bytes[5] = 0x34;
-  block.bytes[6] = 0x56;
+  CoreBlock block = doctest_helpers::blockofthisprocess(0x123456);
   int count = -1;
   EXPECT_EQ(PasteClipboardBlock(doc.GetZDoc(), doc.GetCoreView(), 0, 0, &block, ClipboardOrigin(), &count), 0);
   EXPECT_EQ(std::string(gwork->messagecode, 6), "NOTIMP");
