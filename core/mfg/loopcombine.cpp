@@ -1,6 +1,8 @@
 #include "core/mfg/loopcombine.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "core/geom/bezierexpand.h"
@@ -458,10 +460,34 @@ void unionloops(zloopentry* entries, bool preclass, bool close, bool nest, bool 
       ashdr(p)->itemnum = c;
     }
   }
+  // The pairs whose extents meet, found by a sweep over the extents' left
+  // edges so that many small loops do not cost every pair; each pair is
+  // still worked in list order (earlier entry first). Cutting never moves
+  // an entry's extent.
+  std::vector<size_t> order;
+  std::vector<zsize_tag> box(es.size());
   for (size_t i = 0; i < es.size(); ++i) {
-    for (size_t j = i + 1; j < es.size(); ++j) {
-      zloopentry* a = es[i];
-      zloopentry* b = es[j];
+    if (es[i]->tree == nullptr) continue;
+    box[i] = es[i]->tree->extent;
+    order.push_back(i);
+  }
+  std::sort(order.begin(), order.end(), [&](size_t x, size_t y) {
+    return box[x].xmin < box[y].xmin || (box[x].xmin == box[y].xmin && x < y);
+  });
+  std::vector<std::pair<size_t, size_t>> pairs;
+  for (size_t p = 0; p < order.size(); ++p) {
+    const size_t x = order[p];
+    for (size_t q = p + 1; q < order.size(); ++q) {
+      const size_t y = order[q];
+      if (!(box[y].xmin < box[x].xmax + kTol)) break;
+      if (boxesoverlap(&box[x], &box[y], kTol)) pairs.emplace_back(std::min(x, y), std::max(x, y));
+    }
+  }
+  std::sort(pairs.begin(), pairs.end());
+  for (const std::pair<size_t, size_t>& pr : pairs) {
+    {
+      zloopentry* a = es[pr.first];
+      zloopentry* b = es[pr.second];
       if (a->tree == nullptr || b->tree == nullptr) continue;
       if (!boxesoverlap(&a->tree->extent, &b->tree->extent, kTol)) continue;
       if (precheck) {
