@@ -507,7 +507,19 @@ void unionloops(zloopentry* entries, bool preclass, bool close, bool nest, bool 
   }
   zpiecerun* kept = nullptr;
   zpiecerun* boundary = nullptr;
-  for (zloopentry* e : es) selectpieces(e->items, 2, true, &kept, &boundary);
+  // Each entry's runs are gathered on their own and added at the lists'
+  // ends, so many entries do not walk ever longer lists.
+  zpiecerun** keptend = &kept;
+  zpiecerun** boundaryend = &boundary;
+  for (zloopentry* e : es) {
+    zpiecerun* k = nullptr;
+    zpiecerun* b = nullptr;
+    selectpieces(e->items, 2, true, &k, &b);
+    *keptend = k;
+    while (*keptend != nullptr) keptend = &(*keptend)->next;
+    *boundaryend = b;
+    while (*boundaryend != nullptr) boundaryend = &(*boundaryend)->next;
+  }
   zloopentry* list = entries;
   freeloopentries(&list);
   chainpieces(kept, boundary, close, refit, out);
