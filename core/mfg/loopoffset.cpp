@@ -1,6 +1,9 @@
 // Loop by loop offset: every closed run of the items is offset item by item
-// to the same side with round or mitred convex corners, and the offsets of
-// all loops are combined into clean loops.
+// to the same side with round or mitred convex corners. Wherever the offset
+// cannot go on (an item vanishes, a corner opens away from the offset side,
+// the path turns back or bends the other way) the stretch so far is closed
+// into a group of its own; the groups of all loops are then united, the
+// bands' source sides counting as inside, into clean loops.
 #include <cmath>
 #include <unordered_map>
 #include <utility>
@@ -254,7 +257,8 @@ void offsetoneloop(zloopwalk& w, zitem* items) {
     w.ctx.current = item;
     w.ctx.previous = const_cast<zitem*>(prev);
     if (off == nullptr || gap) closestretch(w);
-    if (convex && !sameperaxis(prevend, ostart)) addcorner(w, item, prevend, ostart, prevnormal, normal, cross, dot);
+    const bool apart = std::fabs(prevend.x - ostart.x) >= kTol || std::fabs(prevend.y - ostart.y) >= kTol;
+    if (convex && apart) addcorner(w, item, prevend, ostart, prevnormal, normal, cross, dot);
     if (off != nullptr) addpiece(w, off);
     prevempty = off == nullptr;
     prev = item;
