@@ -338,6 +338,8 @@ void offsetloops(int countermode, int sharpcorners, float d, const zitem* items,
   chainstoloops(false, 0, false, usable, &loops);
   idelitemlist_impl(&usable);
 
+  // How many source loops turn each way (counter-clockwise, clockwise).
+  int turns[2] = {0, 0};
   zloopwalk w;
   w.sharp = sharpcorners != 0;
   w.d = d;
@@ -347,7 +349,12 @@ void offsetloops(int countermode, int sharpcorners, float d, const zitem* items,
     loops = rec->next;
     rec->next = nullptr;
     releasetree(&rec->tree);
-    if (rec->items != nullptr && ischainclosedtol(rec->items)) offsetoneloop(w, rec->items);
+    if (rec->items != nullptr && ischainclosedtol(rec->items)) {
+      const float area = calcchainarea(rec->items);
+      if (area > 0) ++turns[0];
+      else if (area < 0) ++turns[1];
+      offsetoneloop(w, rec->items);
+    }
     idelitemlist_impl(&rec->items);
     freeloop(&rec);
   }
@@ -378,10 +385,14 @@ void offsetloops(int countermode, int sharpcorners, float d, const zitem* items,
     rec->items = nullptr;
     freeloop(&rec);
     if (taken == nullptr) continue;
-    // The combination hands its loops back against the groups' turn: outer
-    // outlines are made counter-clockwise again, so a loop offset twice
-    // moves the same way both times.
+    // The combination hands its loops back against the groups' turn: they
+    // are turned back, and when every source loop turns one way the offset
+    // loops turn that way too (a shrunk loop comes out of the bands as the
+    // hole between them), so a loop offset twice moves alike both times.
     reverseitemlist(&taken);
+    const int want = turns[1] == 0 ? 1 : (turns[0] == 0 ? -1 : 0);
+    const float area = calcchainarea(taken);
+    if ((want > 0 && area < 0) || (want < 0 && area > 0)) reverseitemlist(&taken);
     if (tail == nullptr) *result = taken;
     else tail->next = taken;
     tail = taken;

@@ -129,6 +129,37 @@ TEST(LoopOffsetWalk, StretchesAndLoopsCombine) {
   EXPECT_EQ(count(ell), 6);
   idelitemlist_impl(&ell);
 
+  // A sliver whose path turns back at its tip: grown, the tip is capped by
+  // a corner arc (the earlier side lies on the offset side); shrunk, it
+  // is gone. A clockwise square shrinks for a positive distance; a shrunk
+  // loop keeps its source's turn.
+  struct Shape {
+    const char* what;
+    std::vector<zcoord_tag> pts;
+    float d;
+    float area;
+  } shapes[] = {
+      {"sliver grows", {{0, 0}, {10, 0}, {0, 0.1f}}, 1,
+       0.5f + 20.0005f + 0.1f + 3.14159265f},
+      {"sliver shrinks", {{0, 0}, {10, 0}, {0, 0.1f}}, -1, 0},
+      {"clockwise square", {{0, 0}, {0, 10}, {10, 10}, {10, 0}}, 1, -64},
+      {"square shrinks", {{0, 0}, {10, 0}, {10, 10}, {0, 10}}, -1, 64},
+  };
+  for (const Shape& c : shapes) {
+    zitem* chain = polygon(c.pts);
+    zitem* out = nullptr;
+    offsetloops(0, 0, c.d, chain, &out);
+    if (c.area == 0) {
+      EXPECT_EQ(out, nullptr) << c.what;
+    } else {
+      ASSERT_NE(out, nullptr) << c.what;
+      expectclosedfinite(out);
+      EXPECT_NEAR(calcchainarea(out), c.area, 0.02) << c.what;
+    }
+    idelitemlist_impl(&out);
+    idelitemlist_impl(&chain);
+  }
+
   // Two squares that overlap once grown come out as one outline.
   zitem* two = polygon({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
   iappitemlist_impl(polygon({{11, 0.5f}, {21, 0.5f}, {21, 10.5f}, {11, 10.5f}}), &two);
