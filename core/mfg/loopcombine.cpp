@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -460,30 +462,65 @@ void unionloops(zloopentry* entries, bool preclass, bool close, bool nest, bool 
       ashdr(p)->itemnum = c;
     }
   }
-  // The pairs whose extents meet, found by a sweep over the extents' left
-  // edges so that many small loops do not cost every pair; each pair is
-  // still worked in list order (earlier entry first). Cutting never moves
-  // an entry's extent.
+  // The pairs whose extents meet, found through a grid of cells about as
+  // large as a typical entry, so that many small loops do not cost every
+  // pair; entries too large (or too odd) for the grid are tried against
+  // all. Each pair is still worked in list order (earlier entry first).
+  // Cutting never moves an entry's extent.
   std::vector<size_t> order;
   std::vector<zsize_tag> box(es.size());
+  std::vector<float> sizes;
   for (size_t i = 0; i < es.size(); ++i) {
     if (es[i]->tree == nullptr) continue;
     box[i] = es[i]->tree->extent;
     order.push_back(i);
+    const float size = std::max(box[i].xmax - box[i].xmin, box[i].ymax - box[i].ymin);
+    if (std::isfinite(size)) sizes.push_back(size);
   }
-  std::sort(order.begin(), order.end(), [&](size_t x, size_t y) {
-    return box[x].xmin < box[y].xmin || (box[x].xmin == box[y].xmin && x < y);
-  });
-  std::vector<std::pair<size_t, size_t>> pairs;
-  for (size_t p = 0; p < order.size(); ++p) {
-    const size_t x = order[p];
-    for (size_t q = p + 1; q < order.size(); ++q) {
-      const size_t y = order[q];
-      if (!(box[y].xmin < box[x].xmax + kTol)) break;
-      if (boxesoverlap(&box[x], &box[y], kTol)) pairs.emplace_back(std::min(x, y), std::max(x, y));
+  float cell = 1.0f;
+  if (!sizes.empty()) {
+    std::nth_element(sizes.begin(), sizes.begin() + static_cast<std::ptrdiff_t>(sizes.size() / 2), sizes.end());
+    cell = std::max(sizes[sizes.size() / 2], 1e-3f);
+  }
+  std::unordered_map<uint64_t, std::vector<size_t>> grid;
+  std::vector<size_t> big;
+  auto cellkey = [](int64_t cx, int64_t cy) {
+    return (static_cast<uint64_t>(cx) * 0x9E3779B97F4A7C15ull) ^ static_cast<uint64_t>(cy);
+  };
+  for (size_t i : order) {
+    const zsize_tag& e = box[i];
+    const float lim = 1e9f;
+    const bool sane = std::fabs(e.xmin) < lim && std::fabs(e.xmax) < lim && std::fabs(e.ymin) < lim &&
+                      std::fabs(e.ymax) < lim && e.xmin <= e.xmax && e.ymin <= e.ymax;
+    if (!sane) {
+      big.push_back(i);
+      continue;
     }
+    const int64_t x0 = static_cast<int64_t>(std::floor((e.xmin - kTol) / cell));
+    const int64_t x1 = static_cast<int64_t>(std::floor((e.xmax + kTol) / cell));
+    const int64_t y0 = static_cast<int64_t>(std::floor((e.ymin - kTol) / cell));
+    const int64_t y1 = static_cast<int64_t>(std::floor((e.ymax + kTol) / cell));
+    if ((x1 - x0 + 1) * (y1 - y0 + 1) > 64) {
+      big.push_back(i);
+      continue;
+    }
+    for (int64_t x = x0; x <= x1; ++x)
+      for (int64_t y = y0; y <= y1; ++y) grid[cellkey(x, y)].push_back(i);
   }
+  std::vector<std::pair<size_t, size_t>> pairs;
+  for (const auto& c : grid) {
+    const std::vector<size_t>& v = c.second;
+    for (size_t p = 0; p < v.size(); ++p)
+      for (size_t q = p + 1; q < v.size(); ++q)
+        // (Cells may share a key: an entry can meet itself there.)
+        if (v[p] != v[q] && boxesoverlap(&box[v[p]], &box[v[q]], kTol))
+          pairs.emplace_back(std::min(v[p], v[q]), std::max(v[p], v[q]));
+  }
+  for (size_t b : big)
+    for (size_t i : order)
+      if (i != b && boxesoverlap(&box[b], &box[i], kTol)) pairs.emplace_back(std::min(b, i), std::max(b, i));
   std::sort(pairs.begin(), pairs.end());
+  pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
   for (const std::pair<size_t, size_t>& pr : pairs) {
     {
       zloopentry* a = es[pr.first];
