@@ -212,12 +212,11 @@ void selectpieces(zitem* list, int wanted, bool reverse, zpiecerun** kept, zpiec
   };
   auto finish = [&]() {
     if (run == nullptr) return;
-    if (runclass == wanted) {
-      finishrun(run, reverse);
-      addto(keptend, run);
-    } else {
-      addto(localend, run);
-    }
+    // Boundary runs turn with the kept ones, so that a loop can go on
+    // along them in its own direction.
+    finishrun(run, reverse);
+    if (runclass == wanted) addto(keptend, run);
+    else addto(localend, run);
     run = nullptr;
   };
   zitem* runtail = nullptr;

@@ -171,6 +171,15 @@ TEST(LoopOffsetWalk, StretchesAndLoopsCombine) {
   EXPECT_NEAR(std::fabs(calcchainarea(out)), 2 * 144 - 1 * 11.5f, 0.05);
   idelitemlist_impl(&out);
   idelitemlist_impl(&two);
+  // Side by side, the grown outlines share stretches of their sides.
+  zitem* row = polygon({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+  iappitemlist_impl(polygon({{11, 0}, {21, 0}, {21, 10}, {11, 10}}), &row);
+  offsetloops(0, 1, 1, row, &out);
+  ASSERT_NE(out, nullptr);
+  expectclosedfinite(out);
+  EXPECT_NEAR(calcchainarea(out), 23 * 12, 0.05);
+  idelitemlist_impl(&out);
+  idelitemlist_impl(&row);
 
   // An S bend of two quarter arcs turning opposite ways ends a stretch
   // where they meet; the bands combine into the smooth offset outline.
