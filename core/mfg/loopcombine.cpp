@@ -317,39 +317,88 @@ void chainstoloops(bool orient, int nestmode, bool stopatclose, const zitem* lis
       }
     }
     recs.swap(split);
-    // Open records joined with the later records that continue them.
-    for (size_t i = 0; i < recs.size(); ++i) {
+    // Open records joined with the later records that continue them. The
+    // later records are found through cells over their (fixed) ends; the
+    // earliest one that continues the record wins, as a walk would find.
+    const size_t n = recs.size();
+    std::vector<zcoord_tag> starts(n), ends(n);
+    for (size_t j = 0; j < n; ++j)
+      if (recs[j]->items != nullptr) chainends(recs[j]->items, &starts[j], &ends[j]);
+    constexpr float kCell = 0.02f;
+    auto cellof = [](zcoord_tag p, int64_t* cx, int64_t* cy) {
+      if (!(std::fabs(p.x) < 1e9f && std::fabs(p.y) < 1e9f)) return false;
+      *cx = static_cast<int64_t>(std::floor(p.x / kCell));
+      *cy = static_cast<int64_t>(std::floor(p.y / kCell));
+      return true;
+    };
+    auto cellkey = [](int64_t cx, int64_t cy) {
+      return (static_cast<uint64_t>(cx) * 0x9E3779B97F4A7C15ull) ^ (static_cast<uint64_t>(cy) * 0xC2B2AE3D27D4EB4Full);
+    };
+    std::unordered_map<uint64_t, std::vector<size_t>> bystart, byend;
+    std::vector<size_t> odd;  // ends too far out (or not numbers) for the cells
+    for (size_t j = 0; j < n; ++j) {
+      if (recs[j]->items == nullptr) continue;
+      int64_t sx = 0, sy = 0, ex = 0, ey = 0;
+      if (cellof(starts[j], &sx, &sy) && cellof(ends[j], &ex, &ey)) {
+        bystart[cellkey(sx, sy)].push_back(j);
+        byend[cellkey(ex, ey)].push_back(j);
+      } else {
+        odd.push_back(j);
+      }
+    }
+    // The earliest live record after i whose start joins e or whose end
+    // joins s; n when none. *append tells which.
+    auto findnext = [&](size_t i, zcoord_tag s, zcoord_tag e, bool* append) {
+      size_t best = n;
+      auto tryone = [&](size_t j) {
+        if (j <= i || j >= best || recs[j]->items == nullptr) return;
+        if (joinpt(starts[j], e) || joinpt(ends[j], s)) best = j;
+      };
+      auto look = [&](const std::unordered_map<uint64_t, std::vector<size_t>>& index, zcoord_tag p) {
+        int64_t cx = 0, cy = 0;
+        if (!cellof(p, &cx, &cy)) return;
+        for (int64_t x = cx - 1; x <= cx + 1; ++x)
+          for (int64_t y = cy - 1; y <= cy + 1; ++y) {
+            auto c = index.find(cellkey(x, y));
+            if (c == index.end()) continue;
+            for (size_t j : c->second) tryone(j);
+          }
+      };
+      look(bystart, e);
+      look(byend, s);
+      for (size_t j : odd) tryone(j);
+      if (best < n) *append = joinpt(starts[best], e);
+      return best;
+    };
+    for (size_t i = 0; i < n; ++i) {
       zholesec* r = recs[i];
       if (r->items == nullptr) continue;
-      bool again = true;
-      while (again) {
-        again = false;
-        zcoord_tag s, e;
-        chainends(r->items, &s, &e);
+      zcoord_tag s, e;
+      chainends(r->items, &s, &e);
+      zitem* rtail = tailof(r->items);
+      for (;;) {
         if (joinpt(s, e)) break;
-        for (size_t j = i + 1; j < recs.size(); ++j) {
-          zholesec* c = recs[j];
-          if (c->items == nullptr) continue;
-          zcoord_tag cs, ce;
-          chainends(c->items, &cs, &ce);
-          if (joinpt(cs, e)) {
-            zitem* joint = tailof(r->items);
-            joint->next = c->items;
-            c->items = nullptr;
-            mergechain(joint, 1, kTol);
-            again = true;
-            break;
-          }
-          if (joinpt(ce, s)) {
-            zitem* joint = tailof(c->items);
-            joint->next = r->items;
-            r->items = c->items;
-            c->items = nullptr;
-            mergechain(joint, 1, kTol);
-            again = true;
-            break;
-          }
+        bool append = false;
+        const size_t j = findnext(i, s, e, &append);
+        if (j == n) break;
+        zholesec* c = recs[j];
+        if (append) {
+          zitem* joint = rtail;
+          joint->next = c->items;
+          c->items = nullptr;
+          mergechain(joint, 1, kTol);
+          rtail = tailof(joint);
+          e = ends[j];
+        } else {
+          zitem* joint = tailof(c->items);
+          joint->next = r->items;
+          r->items = c->items;
+          c->items = nullptr;
+          mergechain(joint, 1, kTol);
+          rtail = tailof(joint);
+          s = starts[j];
         }
+        // A merge at the joint can move neither end of the chain.
       }
     }
   }

@@ -2,7 +2,9 @@
 // final rule types, combination of the loops, long and broken input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include "core/geom/primitives.h"
@@ -215,6 +217,19 @@ TEST(LoopOffsetWalk, LongChainsOffsetWhole) {
   offsetloops(0, 0, 1, head, &out);
   ASSERT_NE(out, nullptr);
   EXPECT_EQ(count(out), 8);
+  EXPECT_NEAR(calcchainarea(out), 1002 * 12 - (4 - 3.14159265f), 1.0);
+  idelitemlist_impl(&out);
+
+  // The same items in a shuffled order are chained into the loop again.
+  std::vector<zitem*> items;
+  for (zitem* i = head; i != nullptr; i = i->next) items.push_back(i);
+  std::mt19937 rng(51);
+  std::shuffle(items.begin(), items.end(), rng);
+  for (size_t k = 0; k + 1 < items.size(); ++k) items[k]->next = items[k + 1];
+  items.back()->next = nullptr;
+  head = items.front();
+  offsetloops(0, 0, 1, head, &out);
+  ASSERT_NE(out, nullptr);
   EXPECT_NEAR(calcchainarea(out), 1002 * 12 - (4 - 3.14159265f), 1.0);
   idelitemlist_impl(&out);
   idelitemlist_impl(&head);
