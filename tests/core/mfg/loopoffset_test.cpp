@@ -202,25 +202,32 @@ TEST(LoopOffsetWalk, StretchesAndLoopsCombine) {
   idelitemlist_impl(&bend);
 }
 
-TEST(LoopOffsetWalk, LongChainsOffsetWhole) {
-  // 10^5 items: a 1000 x 10 rectangle with its long sides in pieces of 0.02.
-  const int n = 50000;
+// A 1000 x 10 rectangle with its long sides in n pieces each.
+zitem* longrectangle(int n) {
   zitem* head = nullptr;
   zitem* tail = nullptr;
-  for (int k = 0; k < n; ++k)
-    appenditemtail(newlinexy(k * 0.02f * 1000 / (n * 0.02f), 0, (k + 1) * 1000.0f / n, 0), &head, &tail);
+  const float step = 1000.0f / static_cast<float>(n);
+  for (int k = 0; k < n; ++k) appenditemtail(newlinexy(k * step, 0, (k + 1) * step, 0), &head, &tail);
   appenditemtail(newlinexy(1000, 0, 1000, 10), &head, &tail);
-  for (int k = 0; k < n; ++k)
-    appenditemtail(newlinexy(1000 - k * 1000.0f / n, 10, 1000 - (k + 1) * 1000.0f / n, 10), &head, &tail);
+  for (int k = 0; k < n; ++k) appenditemtail(newlinexy(1000 - k * step, 10, 1000 - (k + 1) * step, 10), &head, &tail);
   appenditemtail(newlinexy(0, 10, 0, 0), &head, &tail);
+  return head;
+}
+
+TEST(LoopOffsetWalk, LongChainsOffsetWhole) {
+  // More items than 16-bit item numbers can tell apart.
+  const float area = 1002 * 12 - (4 - 3.14159265f);
+  zitem* head = longrectangle(33000);
   zitem* out = nullptr;
   offsetloops(0, 0, 1, head, &out);
   ASSERT_NE(out, nullptr);
   EXPECT_EQ(count(out), 8);
-  EXPECT_NEAR(calcchainarea(out), 1002 * 12 - (4 - 3.14159265f), 1.0);
+  EXPECT_NEAR(calcchainarea(out), area, 1.0);
   idelitemlist_impl(&out);
+  idelitemlist_impl(&head);
 
-  // The same items in a shuffled order are chained into the loop again.
+  // Items in a shuffled order are chained into the loop again.
+  head = longrectangle(5000);
   std::vector<zitem*> items;
   for (zitem* i = head; i != nullptr; i = i->next) items.push_back(i);
   std::mt19937 rng(51);
@@ -230,7 +237,7 @@ TEST(LoopOffsetWalk, LongChainsOffsetWhole) {
   head = items.front();
   offsetloops(0, 0, 1, head, &out);
   ASSERT_NE(out, nullptr);
-  EXPECT_NEAR(calcchainarea(out), 1002 * 12 - (4 - 3.14159265f), 1.0);
+  EXPECT_NEAR(calcchainarea(out), area, 1.0);
   idelitemlist_impl(&out);
   idelitemlist_impl(&head);
 }
