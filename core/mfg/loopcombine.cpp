@@ -1,6 +1,10 @@
 #include "core/mfg/loopcombine.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "core/geom/bezierexpand.h"
@@ -313,39 +317,88 @@ void chainstoloops(bool orient, int nestmode, bool stopatclose, const zitem* lis
       }
     }
     recs.swap(split);
-    // Open records joined with the later records that continue them.
-    for (size_t i = 0; i < recs.size(); ++i) {
+    // Open records joined with the later records that continue them. The
+    // later records are found through cells over their (fixed) ends; the
+    // earliest one that continues the record wins, as a walk would find.
+    const size_t n = recs.size();
+    std::vector<zcoord_tag> starts(n), ends(n);
+    for (size_t j = 0; j < n; ++j)
+      if (recs[j]->items != nullptr) chainends(recs[j]->items, &starts[j], &ends[j]);
+    constexpr float kCell = 0.02f;
+    auto cellof = [](zcoord_tag p, int64_t* cx, int64_t* cy) {
+      if (!(std::fabs(p.x) < 1e9f && std::fabs(p.y) < 1e9f)) return false;
+      *cx = static_cast<int64_t>(std::floor(p.x / kCell));
+      *cy = static_cast<int64_t>(std::floor(p.y / kCell));
+      return true;
+    };
+    auto cellkey = [](int64_t cx, int64_t cy) {
+      return (static_cast<uint64_t>(cx) * 0x9E3779B97F4A7C15ull) ^ (static_cast<uint64_t>(cy) * 0xC2B2AE3D27D4EB4Full);
+    };
+    std::unordered_map<uint64_t, std::vector<size_t>> bystart, byend;
+    std::vector<size_t> odd;  // ends too far out (or not numbers) for the cells
+    for (size_t j = 0; j < n; ++j) {
+      if (recs[j]->items == nullptr) continue;
+      int64_t sx = 0, sy = 0, ex = 0, ey = 0;
+      if (cellof(starts[j], &sx, &sy) && cellof(ends[j], &ex, &ey)) {
+        bystart[cellkey(sx, sy)].push_back(j);
+        byend[cellkey(ex, ey)].push_back(j);
+      } else {
+        odd.push_back(j);
+      }
+    }
+    // The earliest live record after i whose start joins e or whose end
+    // joins s; n when none. *append tells which.
+    auto findnext = [&](size_t i, zcoord_tag s, zcoord_tag e, bool* append) {
+      size_t best = n;
+      auto tryone = [&](size_t j) {
+        if (j <= i || j >= best || recs[j]->items == nullptr) return;
+        if (joinpt(starts[j], e) || joinpt(ends[j], s)) best = j;
+      };
+      auto look = [&](const std::unordered_map<uint64_t, std::vector<size_t>>& index, zcoord_tag p) {
+        int64_t cx = 0, cy = 0;
+        if (!cellof(p, &cx, &cy)) return;
+        for (int64_t x = cx - 1; x <= cx + 1; ++x)
+          for (int64_t y = cy - 1; y <= cy + 1; ++y) {
+            auto c = index.find(cellkey(x, y));
+            if (c == index.end()) continue;
+            for (size_t j : c->second) tryone(j);
+          }
+      };
+      look(bystart, e);
+      look(byend, s);
+      for (size_t j : odd) tryone(j);
+      if (best < n) *append = joinpt(starts[best], e);
+      return best;
+    };
+    for (size_t i = 0; i < n; ++i) {
       zholesec* r = recs[i];
       if (r->items == nullptr) continue;
-      bool again = true;
-      while (again) {
-        again = false;
-        zcoord_tag s, e;
-        chainends(r->items, &s, &e);
+      zcoord_tag s, e;
+      chainends(r->items, &s, &e);
+      zitem* rtail = tailof(r->items);
+      for (;;) {
         if (joinpt(s, e)) break;
-        for (size_t j = i + 1; j < recs.size(); ++j) {
-          zholesec* c = recs[j];
-          if (c->items == nullptr) continue;
-          zcoord_tag cs, ce;
-          chainends(c->items, &cs, &ce);
-          if (joinpt(cs, e)) {
-            zitem* joint = tailof(r->items);
-            joint->next = c->items;
-            c->items = nullptr;
-            mergechain(joint, 1, kTol);
-            again = true;
-            break;
-          }
-          if (joinpt(ce, s)) {
-            zitem* joint = tailof(c->items);
-            joint->next = r->items;
-            r->items = c->items;
-            c->items = nullptr;
-            mergechain(joint, 1, kTol);
-            again = true;
-            break;
-          }
+        bool append = false;
+        const size_t j = findnext(i, s, e, &append);
+        if (j == n) break;
+        zholesec* c = recs[j];
+        if (append) {
+          zitem* joint = rtail;
+          joint->next = c->items;
+          c->items = nullptr;
+          mergechain(joint, 1, kTol);
+          rtail = tailof(joint);
+          e = ends[j];
+        } else {
+          zitem* joint = tailof(c->items);
+          joint->next = r->items;
+          r->items = c->items;
+          c->items = nullptr;
+          mergechain(joint, 1, kTol);
+          rtail = tailof(joint);
+          s = starts[j];
         }
+        // A merge at the joint can move neither end of the chain.
       }
     }
   }
@@ -458,10 +511,69 @@ void unionloops(zloopentry* entries, bool preclass, bool close, bool nest, bool 
       ashdr(p)->itemnum = c;
     }
   }
+  // The pairs whose extents meet, found through a grid of cells about as
+  // large as a typical entry, so that many small loops do not cost every
+  // pair; entries too large (or too odd) for the grid are tried against
+  // all. Each pair is still worked in list order (earlier entry first).
+  // Cutting never moves an entry's extent.
+  std::vector<size_t> order;
+  std::vector<zsize_tag> box(es.size());
+  std::vector<float> sizes;
   for (size_t i = 0; i < es.size(); ++i) {
-    for (size_t j = i + 1; j < es.size(); ++j) {
-      zloopentry* a = es[i];
-      zloopentry* b = es[j];
+    if (es[i]->tree == nullptr) continue;
+    box[i] = es[i]->tree->extent;
+    order.push_back(i);
+    const float size = std::max(box[i].xmax - box[i].xmin, box[i].ymax - box[i].ymin);
+    if (std::isfinite(size)) sizes.push_back(size);
+  }
+  float cell = 1.0f;
+  if (!sizes.empty()) {
+    std::nth_element(sizes.begin(), sizes.begin() + static_cast<std::ptrdiff_t>(sizes.size() / 2), sizes.end());
+    cell = std::max(sizes[sizes.size() / 2], 1e-3f);
+  }
+  std::unordered_map<uint64_t, std::vector<size_t>> grid;
+  std::vector<size_t> big;
+  auto cellkey = [](int64_t cx, int64_t cy) {
+    return (static_cast<uint64_t>(cx) * 0x9E3779B97F4A7C15ull) ^ static_cast<uint64_t>(cy);
+  };
+  for (size_t i : order) {
+    const zsize_tag& e = box[i];
+    const float lim = 1e9f;
+    const bool sane = std::fabs(e.xmin) < lim && std::fabs(e.xmax) < lim && std::fabs(e.ymin) < lim &&
+                      std::fabs(e.ymax) < lim && e.xmin <= e.xmax && e.ymin <= e.ymax;
+    if (!sane) {
+      big.push_back(i);
+      continue;
+    }
+    const int64_t x0 = static_cast<int64_t>(std::floor((e.xmin - kTol) / cell));
+    const int64_t x1 = static_cast<int64_t>(std::floor((e.xmax + kTol) / cell));
+    const int64_t y0 = static_cast<int64_t>(std::floor((e.ymin - kTol) / cell));
+    const int64_t y1 = static_cast<int64_t>(std::floor((e.ymax + kTol) / cell));
+    if ((x1 - x0 + 1) * (y1 - y0 + 1) > 64) {
+      big.push_back(i);
+      continue;
+    }
+    for (int64_t x = x0; x <= x1; ++x)
+      for (int64_t y = y0; y <= y1; ++y) grid[cellkey(x, y)].push_back(i);
+  }
+  std::vector<std::pair<size_t, size_t>> pairs;
+  for (const auto& c : grid) {
+    const std::vector<size_t>& v = c.second;
+    for (size_t p = 0; p < v.size(); ++p)
+      for (size_t q = p + 1; q < v.size(); ++q)
+        // (Cells may share a key: an entry can meet itself there.)
+        if (v[p] != v[q] && boxesoverlap(&box[v[p]], &box[v[q]], kTol))
+          pairs.emplace_back(std::min(v[p], v[q]), std::max(v[p], v[q]));
+  }
+  for (size_t b : big)
+    for (size_t i : order)
+      if (i != b && boxesoverlap(&box[b], &box[i], kTol)) pairs.emplace_back(std::min(b, i), std::max(b, i));
+  std::sort(pairs.begin(), pairs.end());
+  pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
+  for (const std::pair<size_t, size_t>& pr : pairs) {
+    {
+      zloopentry* a = es[pr.first];
+      zloopentry* b = es[pr.second];
       if (a->tree == nullptr || b->tree == nullptr) continue;
       if (!boxesoverlap(&a->tree->extent, &b->tree->extent, kTol)) continue;
       if (precheck) {
@@ -481,7 +593,19 @@ void unionloops(zloopentry* entries, bool preclass, bool close, bool nest, bool 
   }
   zpiecerun* kept = nullptr;
   zpiecerun* boundary = nullptr;
-  for (zloopentry* e : es) selectpieces(e->items, 2, true, &kept, &boundary);
+  // Each entry's runs are gathered on their own and added at the lists'
+  // ends, so many entries do not walk ever longer lists.
+  zpiecerun** keptend = &kept;
+  zpiecerun** boundaryend = &boundary;
+  for (zloopentry* e : es) {
+    zpiecerun* k = nullptr;
+    zpiecerun* b = nullptr;
+    selectpieces(e->items, 2, true, &k, &b);
+    *keptend = k;
+    while (*keptend != nullptr) keptend = &(*keptend)->next;
+    *boundaryend = b;
+    while (*boundaryend != nullptr) boundaryend = &(*boundaryend)->next;
+  }
   zloopentry* list = entries;
   freeloopentries(&list);
   chainpieces(kept, boundary, close, refit, out);

@@ -1,20 +1,27 @@
 // Loop by loop offset: every closed run of the items is offset item by item
-// to the same side with round or mitred convex corners, and the offsets of
-// all loops are combined into clean loops.
+// to the same side with round or mitred convex corners. Wherever the offset
+// cannot go on (an item vanishes, a corner opens away from the offset side,
+// the path turns back or bends the other way) the stretch so far is closed
+// into a group of its own; the groups of all loops are then united, the
+// bands' source sides counting as inside, into clean loops.
 #include <cmath>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
+#include "core/geom/itemends.h"
 #include "core/geom/mergechains.h"
-#include "core/geom/simplifychain.h"
 #include "core/geom/offsets.h"
 #include "core/geom/points.h"
 #include "core/geom/transform.h"
 #include "core/lang/message.h"
+#include "core/mfg/loopcombine.h"
 #include "core/mfg/loops.h"
 #include "core/mfg/offsetcleanup.h"
 #include "core/mfg/offsets.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
+#include "core/model/sectiontree.h"
 #include "core/style/ruleitems.h"
 
 namespace {
@@ -74,17 +81,203 @@ bool usablegeom(const zgeomline& g) {
   return true;
 }
 
-struct zloopiece {
-  zitem* item;
-  bool corner;
+// The walk of one call: the join context, the corner style and distance,
+// and what the corners need for their final types.
+struct zloopwalk {
+  zloopoffset ctx;
+  bool sharp = false;
+  float d = 0.0f;
+  // The rule type of the last corner made (the fallback of a corner whose
+  // own kind cannot be told).
+  int16_t remembered = 0;
+  bool cornermade = false;
+  // Each corner item carries, in its pointage while it is marked, an index
+  // into this table of its own item's rule type and pointage: the pieces the
+  // combination cuts from it are copies and keep the index.
+  std::vector<std::pair<int16_t, int16_t>> owners;
+  std::unordered_map<uint32_t, int16_t> ownerindex;
+  zitem* piecetail = nullptr;  // the last pending piece while pieces grow
 };
 
-// A corner item takes the rule type and pointage of a neighbour that
-// continues it smoothly (the earlier when strictly longer); with none it
-// keeps its own item's.
-void retypecorners(std::vector<zloopiece>& ring) {
+constexpr int16_t kCornerMark = 299;
+// Corner indexes stay below the pointage that marks band pieces.
+constexpr size_t kMaxOwners = 32766;
+
+// Appends a list of pieces to the pending ones.
+void addpiece(zloopwalk& w, zitem* piece) {
+  zitem* last = piece;
+  while (last->next != nullptr) last = last->next;
+  if (w.ctx.pieces == nullptr) {
+    w.ctx.pieces = piece;
+  } else {
+    if (w.piecetail == nullptr) {
+      w.piecetail = w.ctx.pieces;
+      while (w.piecetail->next != nullptr) w.piecetail = w.piecetail->next;
+    }
+    w.piecetail->next = piece;
+  }
+  w.piecetail = last;
+}
+
+// A copy of the current item marked as a corner, its own kind kept aside.
+zitem* cornerpiece(zloopwalk& w, const zitem* from) {
+  zitem* c = cornercopy(from);
+  zlineitem* l = asline(c);
+  const uint32_t key = (static_cast<uint32_t>(static_cast<uint16_t>(l->typecode)) << 16) |
+                       static_cast<uint16_t>(l->pointage);
+  int16_t index = 0;
+  auto found = w.ownerindex.find(key);
+  if (found != w.ownerindex.end()) {
+    index = found->second;
+  } else if (w.owners.size() < kMaxOwners) {
+    index = static_cast<int16_t>(w.owners.size());
+    w.owners.emplace_back(l->typecode, l->pointage);
+    w.ownerindex.emplace(key, index);
+  } else {
+    // Beyond the table the corner shares the kind of the first corner.
+    index = 0;
+  }
+  w.remembered = l->typecode;
+  w.cornermade = true;
+  l->typecode = kCornerMark;
+  l->pointage = index;
+  return c;
+}
+
+// The point a quarter of the item's length from its start.
+zcoord_tag quarterpoint(const zgeomline& g) {
+  if (g.radius > 0) {
+    const double a = g.sweep * 0.25;
+    const double dx = g.startx - g.centrex, dy = g.starty - g.centrey;
+    return {static_cast<float>(g.centrex + std::cos(a) * dx - std::sin(a) * dy),
+            static_cast<float>(g.centrey + std::sin(a) * dx + std::cos(a) * dy)};
+  }
+  return {g.startx + 0.25f * (g.endx - g.startx), g.starty + 0.25f * (g.endy - g.starty)};
+}
+
+// Where the path turns back, the side the earlier item lies on decides
+// whether the turn is a convex cap: the signed distance (left positive) of
+// its quarter point from the current item must have the distance's sign.
+bool turnbackisconvex(const zgeomline& previous, const zgeomline& current, float d) {
+  zcoord_tag near;
+  float pos = 0.0f, sd = 0.0f;
+  iprojpoint_impl(quarterpoint(previous), &current, &near, &pos, &sd);
+  if (current.radius > 0 && current.sweep > 0) sd = -sd;
+  return (sd > 0) == (d > 0);
+}
+
+void addcorner(zloopwalk& w, const zitem* item, zcoord_tag prevend, zcoord_tag ostart, zcoord_tag prevnormal,
+               zcoord_tag normal, float cross, float dot) {
+  const float d = w.d;
+  float angle = hyp(dot, cross) < 1e-6f ? HALFPI_F : std::atan2(cross, dot);
+  if (angle < 0) angle += TWOPI_F;
+  if (d <= 0 && angle > 0) angle -= TWOPI_F;
+  const zgeomline& g = geomof(item);
+  if (!w.sharp) {
+    zitem* arc = cornerpiece(w, item);
+    zgeomline& a = geomof(arc);
+    a.radius = std::fabs(d);
+    a.startx = prevend.x;
+    a.starty = prevend.y;
+    a.endx = ostart.x;
+    a.endy = ostart.y;
+    a.centrex = g.startx;
+    a.centrey = g.starty;
+    a.sweep = angle;
+    a.length = std::fabs(angle) * std::fabs(d);
+    addpiece(w, arc);
+    return;
+  }
+  const float h = 0.5f * angle;
+  float t = std::tan(h);
+  if (std::fabs(std::cos(h)) < 0.1f || std::fabs(t) > 2.0f) t = 2.0f;
+  const float m = std::fabs(t * d);
+  const zcoord_tag pt = tangentof(prevnormal), ct = tangentof(normal);
+  const zcoord_tag p1{prevend.x + m * pt.x, prevend.y + m * pt.y};
+  zcoord_tag p2{ostart.x - m * ct.x, ostart.y - m * ct.y};
+  const bool bevel = hyp(p1.x - p2.x, p1.y - p2.y) > kTol;
+  if (!bevel) p2 = p1;
+  zitem* m1 = cornerpiece(w, item);
+  makestraight(geomof(m1), prevend, p1);
+  addpiece(w, m1);
+  if (bevel) {
+    zitem* b = cornerpiece(w, item);
+    makestraight(geomof(b), p1, p2);
+    addpiece(w, b);
+  }
+  zitem* m2 = cornerpiece(w, item);
+  makestraight(geomof(m2), p2, ostart);
+  addpiece(w, m2);
+}
+
+// Closes the pending stretch; the pieces start afresh.
+void closestretch(zloopwalk& w) {
+  closeloopjoin(&w.ctx);
+  w.piecetail = nullptr;
+}
+
+// One closed loop (its items linked in order) offset item by item; its
+// stretches end up as closed groups in the context.
+void offsetoneloop(zloopwalk& w, zitem* items) {
+  const float d = w.d;
+  zitem* last = items;
+  while (last->next != nullptr) last = last->next;
+  const zitem* prev = last;
+  zcoord_tag prevnormal = rightnormal(geomof(prev), true);
+  zcoord_tag prevend{geomof(prev).endx + d * prevnormal.x, geomof(prev).endy + d * prevnormal.y};
+  idelitemlist_impl(&w.ctx.pieces);
+  w.piecetail = nullptr;
+  w.ctx.first = items;
+  w.ctx.previous = last;
+  w.ctx.current = items;
+  bool prevempty = false;
+  for (zitem* item = items; item != nullptr; item = item->next) {
+    const zgeomline& g = geomof(item);
+    const zcoord_tag normal = rightnormal(g, false);
+    const float cross = prevnormal.x * normal.y - prevnormal.y * normal.x;
+    const float dot = prevnormal.x * normal.x + prevnormal.y * normal.y;
+    const float s = cross * d;
+    bool gap = prevempty || sameperaxis(gstart(g), gstart(geomof(w.ctx.first)));
+    bool convex = false;
+    if (s < -kTol) {
+      gap = true;
+    } else if (s > kTol || dot < -0.5f) {
+      convex = true;
+      if (dot < -0.99f && !turnbackisconvex(geomof(prev), g, d)) {
+        convex = false;
+        gap = true;
+      }
+    } else {
+      const zgeomline& pg = geomof(prev);
+      if (pg.radius > 0 && g.radius > 0 && (pg.sweep > 0) != (g.sweep > 0)) gap = true;
+    }
+    zitem* off = nullptr;
+    zcoord_tag ostart{}, oend{};
+    offsetitem(item, d, 0, kTol, &off, &ostart, &oend);
+    w.ctx.current = item;
+    w.ctx.previous = const_cast<zitem*>(prev);
+    if (off == nullptr || gap) closestretch(w);
+    const bool apart = std::fabs(prevend.x - ostart.x) >= kTol || std::fabs(prevend.y - ostart.y) >= kTol;
+    if (convex && apart) addcorner(w, item, prevend, ostart, prevnormal, normal, cross, dot);
+    if (off != nullptr) addpiece(w, off);
+    prevempty = off == nullptr;
+    prev = item;
+    prevend = oend;
+    prevnormal = rightnormal(g, true);
+  }
+  w.ctx.previous = last;
+  w.ctx.current = nullptr;
+  closestretch(w);
+}
+
+// Corner items take the rule type and pointage of a neighbour that
+// continues them smoothly (the earlier when strictly longer); a lone corner
+// takes those of the item it was made from.
+void retypecornerarcs(zloopwalk& w, zitem* result) {
+  std::vector<zitem*> ring;
+  for (zitem* i = result; i != nullptr; i = i->next) ring.push_back(i);
   const size_t n = ring.size();
-  if (n < 2) return;
+  auto iscorner = [](const zitem* i) { return asline(i)->typecode == kCornerMark; };
   auto smooth = [](const zitem* a, const zitem* b) {
     const zgeomline& ga = geomof(a);
     const zgeomline& gb = geomof(b);
@@ -92,128 +285,35 @@ void retypecorners(std::vector<zloopiece>& ring) {
     const zcoord_tag ta = tangentof(rightnormal(ga, true)), tb = tangentof(rightnormal(gb, false));
     return ta.x * tb.x + ta.y * tb.y > 0.995f;
   };
-  std::vector<zlineitem*> from(n, nullptr);
+  // Decided first, written after, so a corner's new type never makes its
+  // neighbour corner look like a plain item.
+  std::vector<std::pair<int16_t, int16_t>> kinds(n);
+  std::vector<uint8_t> set(n, 0);
   for (size_t k = 0; k < n; ++k) {
-    if (!ring[k].corner) continue;
-    const zloopiece& before = ring[(k + n - 1) % n];
-    const zloopiece& after = ring[(k + 1) % n];
-    const bool b = !before.corner && smooth(before.item, ring[k].item);
-    const bool a = !after.corner && smooth(ring[k].item, after.item);
-    if (b && a) from[k] = geomof(before.item).length > geomof(after.item).length ? asline(before.item) : asline(after.item);
-    else if (b) from[k] = asline(before.item);
-    else if (a) from[k] = asline(after.item);
+    zitem* c = ring[k];
+    if (!iscorner(c)) continue;
+    const zitem* before = ring[(k + n - 1) % n];
+    const zitem* after = ring[(k + 1) % n];
+    const bool b = n > 1 && !iscorner(before) && smooth(before, c);
+    const bool a = n > 1 && !iscorner(after) && smooth(c, after);
+    const zitem* from = nullptr;
+    if (b && a) from = geomof(before).length > geomof(after).length ? before : after;
+    else if (b) from = before;
+    else if (a) from = after;
+    if (from != nullptr) {
+      kinds[k] = {asline(from)->typecode, asline(from)->pointage};
+    } else {
+      const int16_t index = asline(c)->pointage;
+      if (index >= 0 && static_cast<size_t>(index) < w.owners.size()) kinds[k] = w.owners[static_cast<size_t>(index)];
+      else kinds[k] = {w.remembered, asline(c)->pointage};
+    }
+    set[k] = 1;
   }
   for (size_t k = 0; k < n; ++k) {
-    if (from[k] == nullptr) continue;
-    asline(ring[k].item)->typecode = from[k]->typecode;
-    asline(ring[k].item)->pointage = from[k]->pointage;
+    if (!set[k]) continue;
+    asline(ring[k])->typecode = kinds[k].first;
+    asline(ring[k])->pointage = kinds[k].second;
   }
-}
-
-// The offset pieces of one closed loop with its convex corners.
-std::vector<zloopiece> offsetoneloop(const std::vector<zitem*>& loop, bool sharp, float d) {
-  std::vector<zloopiece> pieces;
-  const zitem* prev = loop.back();
-  zcoord_tag prevnormal = rightnormal(geomof(prev), true);
-  zcoord_tag prevend{geomof(prev).endx + d * prevnormal.x, geomof(prev).endy + d * prevnormal.y};
-  bool prevempty = false;
-  for (zitem* item : loop) {
-    const zgeomline& g = geomof(item);
-    const zcoord_tag normal = rightnormal(g, false);
-    const float cross = prevnormal.x * normal.y - prevnormal.y * normal.x;
-    const float dot = prevnormal.x * normal.x + prevnormal.y * normal.y;
-    const float s = cross * d;
-    bool convex = false;
-    bool gap = prevempty;
-    auto reversal = [&]() {
-      // Which side the earlier leg lies on decides whether the turn back is
-      // a convex cap.
-      const zgeomline& pg = geomof(prev);
-      zcoord_tag q;
-      if (pg.radius > 0) {
-        const double a = pg.sweep * 0.25;
-        const double dx = pg.startx - pg.centrex, dy = pg.starty - pg.centrey;
-        q = {static_cast<float>(pg.centrex + std::cos(a) * dx - std::sin(a) * dy),
-             static_cast<float>(pg.centrey + std::sin(a) * dx + std::cos(a) * dy)};
-      } else {
-        q = {pg.startx + 0.25f * (pg.endx - pg.startx), pg.starty + 0.25f * (pg.endy - pg.starty)};
-      }
-      zcoord_tag near;
-      float pos, sd;
-      iprojpoint_impl(q, &g, &near, &pos, &sd);
-      if (g.radius > 0 && g.sweep > 0) sd = -sd;
-      if ((sd > 0) != (d > 0)) {
-        convex = false;
-        gap = true;
-      }
-    };
-    if (s < -kTol) {
-      gap = true;
-    } else if (s > kTol) {
-      convex = true;
-      if (dot < -0.99f) reversal();
-    } else if (dot < -0.5f) {
-      convex = true;
-      if (dot < -0.99f) reversal();
-    }
-    zitem* off = nullptr;
-    zcoord_tag ostart, oend;
-    offsetitem(item, d, 0, kTol, &off, &ostart, &oend);
-    (void)gap;
-    if (convex && !sameperaxis(prevend, ostart)) {
-      float angle = (std::fabs(dot) + std::fabs(cross) < 1e-6f) ? HALFPI_F : std::atan2(cross, dot);
-      if (angle < 0) angle += TWOPI_F;
-      if (d <= 0 && angle > 0) angle -= TWOPI_F;
-      const zcoord_tag vertex = gstart(g);
-      if (!sharp) {
-        zitem* arc = cornercopy(item);
-        zgeomline& a = geomof(arc);
-        a.radius = std::fabs(d);
-        a.startx = prevend.x;
-        a.starty = prevend.y;
-        a.endx = ostart.x;
-        a.endy = ostart.y;
-        a.centrex = vertex.x;
-        a.centrey = vertex.y;
-        a.sweep = angle;
-        a.length = std::fabs(angle) * std::fabs(d);
-        pieces.push_back({arc, true});
-      } else {
-        const float h = 0.5f * angle;
-        float t = std::tan(h);
-        if (std::fabs(std::cos(h)) < 0.1f || std::fabs(t) > 2.0f) t = 2.0f;
-        const float m = std::fabs(t * d);
-        const zcoord_tag pt = tangentof(prevnormal), ct = tangentof(normal);
-        const zcoord_tag p1{prevend.x + m * pt.x, prevend.y + m * pt.y};
-        zcoord_tag p2{ostart.x - m * ct.x, ostart.y - m * ct.y};
-        const bool bevel = hyp(p1.x - p2.x, p1.y - p2.y) > kTol;
-        if (!bevel) p2 = p1;
-        zitem* m1 = cornercopy(item);
-        makestraight(geomof(m1), prevend, p1);
-        pieces.push_back({m1, true});
-        if (bevel) {
-          zitem* b = cornercopy(item);
-          makestraight(geomof(b), p1, p2);
-          pieces.push_back({b, true});
-        }
-        zitem* m2 = cornercopy(item);
-        makestraight(geomof(m2), p2, ostart);
-        pieces.push_back({m2, true});
-      }
-    } else if (!pieces.empty() && off != nullptr && !sameperaxis(prevend, ostart) && !gap) {
-      // A small step between offsets that meet tangentially.
-      zitem* step = cornercopy(item);
-      makestraight(geomof(step), prevend, ostart);
-      pieces.push_back({step, false});
-    }
-    if (off != nullptr) pieces.push_back({off, false});
-    prevempty = off == nullptr;
-    prev = item;
-    prevnormal = rightnormal(g, true);
-    prevend = oend;
-  }
-  retypecorners(pieces);
-  return pieces;
 }
 
 }  // namespace
@@ -224,64 +324,84 @@ void offsetloops(int countermode, int sharpcorners, float d, const zitem* items,
     setmsg("NOTIMP");
     return;
   }
-  if (items == nullptr) return;
+  if (items == nullptr || !std::isfinite(d) || std::fabs(d) > 1e12f) return;
   for (const zitem* i = items; i != nullptr; i = i->next)
     if (i->type != ITEM_LINE) return;
-  // Closed runs of connected items, from copies.
-  zitem* copy = icopyitemlist_impl(items, nullptr);
-  std::vector<std::vector<zitem*>> loops;
-  std::vector<zitem*> open;
-  std::vector<zitem*> run;
-  auto endrun = [&](bool closed) {
-    if (closed) loops.push_back(run);
-    else open.insert(open.end(), run.begin(), run.end());
-    run.clear();
-  };
-  for (zitem* i = copy; i != nullptr;) {
-    zitem* nx = i->next;
-    i->next = nullptr;
-    if (!usablegeom(geomof(i))) {
-      open.push_back(i);
-      i = nx;
-      continue;
+  // Items of unusable geometry, and those too short to have a direction,
+  // take no part: the runs break there.
+  zitem* usable = nullptr;
+  zitem* usabletail = nullptr;
+  for (const zitem* i = items; i != nullptr; i = i->next)
+    if (usablegeom(geomof(i)) && geomof(i).length >= kTol) appenditemtail(icopyitem_impl(i), &usable, &usabletail);
+  if (usable == nullptr) return;
+  zholesec* loops = nullptr;
+  chainstoloops(false, 0, false, usable, &loops);
+  idelitemlist_impl(&usable);
+
+  // How many source loops turn each way (counter-clockwise, clockwise).
+  int turns[2] = {0, 0};
+  zloopwalk w;
+  w.sharp = sharpcorners != 0;
+  w.d = d;
+  w.ctx.positive = d > 0 ? 1 : 0;
+  while (loops != nullptr) {
+    zholesec* rec = loops;
+    loops = rec->next;
+    rec->next = nullptr;
+    releasetree(&rec->tree);
+    if (rec->items != nullptr && ischainclosedtol(rec->items)) {
+      const float area = calcchainarea(rec->items);
+      if (area > 0) ++turns[0];
+      else if (area < 0) ++turns[1];
+      offsetoneloop(w, rec->items);
     }
-    if (geomof(i).length < kTol && run.empty()) {
-      open.push_back(i);
-      i = nx;
-      continue;
-    }
-    run.push_back(i);
-    const zcoord_tag e = gend(geomof(i));
-    if (sameperaxis(e, gstart(geomof(run.front())))) endrun(true);
-    else if (nx == nullptr || !sameperaxis(gstart(geomof(nx)), e)) endrun(false);
-    i = nx;
+    idelitemlist_impl(&rec->items);
+    freeloop(&rec);
   }
-  if (!run.empty()) endrun(false);
-  std::vector<std::vector<zitem*>> groups;
-  std::vector<uint8_t> closed, orientation;
-  std::vector<const zitem*> source;
-  for (std::vector<zitem*>& loop : loops) {
-    // Items that vanish give no offset and no corner.
-    std::vector<zitem*> usable;
-    for (zitem* i : loop)
-      if (geomof(i).length >= kTol) usable.push_back(i);
-    if (usable.empty()) continue;
-    std::vector<zloopiece> pieces = offsetoneloop(usable, sharpcorners != 0, d);
-    std::vector<zitem*> g;
-    for (zloopiece& p : pieces) g.push_back(p.item);
-    if (g.empty()) continue;
-    for (const zitem* i : usable) source.push_back(i);
-    groups.push_back(std::move(g));
-    closed.push_back(1);
-    orientation.push_back(1);
+  idelitemlist_impl(&w.ctx.pieces);
+
+  // The closed groups of all loops combined: band pieces copied from the
+  // source count as inside, and only groups that cross are cut.
+  zloopentry* entries = nullptr;
+  zloopentry** entrytail = &entries;
+  for (int32_t k = 0; k < w.ctx.groupcount; ++k) {
+    if (w.ctx.groups[k] == nullptr) continue;
+    *entrytail = new zloopentry{w.ctx.groups[k], nullptr, nullptr};
+    entrytail = &(*entrytail)->next;
+    w.ctx.groups[k] = nullptr;
   }
-  if (!groups.empty()) cleanoffsetitems(groups, closed, orientation, source, true, d, result);
-  for (std::vector<zitem*>& loop : loops)
-    for (zitem*& i : loop) ideleteitem_impl(&i);
-  for (zitem*& i : open) ideleteitem_impl(&i);
-  if (*result != nullptr) {
-    int count = 0;
-    deleteshortitems(result, &count, kTol);
-    if (*result != nullptr) simplifychain(*result, kTol);
+  freeloopoffset(&w.ctx);
+  if (entries == nullptr) return;
+  zholesec* combined = nullptr;
+  int16_t count = 0;
+  unionloops(entries, true, true, false, true, false, &combined, &count);
+  zitem* tail = nullptr;
+  while (combined != nullptr) {
+    zholesec* rec = combined;
+    combined = rec->next;
+    rec->next = nullptr;
+    releasetree(&rec->tree);
+    zitem* taken = rec->items;
+    rec->items = nullptr;
+    freeloop(&rec);
+    if (taken == nullptr) continue;
+    // The combination hands its loops back against the groups' turn: they
+    // are turned back, and when every source loop turns one way the offset
+    // loops turn that way too (a shrunk loop comes out of the bands as the
+    // hole between them), so a loop offset twice moves alike both times.
+    reverseitemlist(&taken);
+    const int want = turns[1] == 0 ? 1 : (turns[0] == 0 ? -1 : 0);
+    const float area = calcchainarea(taken);
+    if ((want > 0 && area < 0) || (want < 0 && area > 0)) reverseitemlist(&taken);
+    if (tail == nullptr) *result = taken;
+    else tail->next = taken;
+    tail = taken;
+    while (tail->next != nullptr) tail = tail->next;
   }
+  if (*result == nullptr) return;
+  int dropped = 0;
+  deleteshortitems(result, &dropped, kTol);
+  if (*result == nullptr) return;
+  if (w.cornermade) retypecornerarcs(w, *result);
+  mergechain(*result, 0, kTol);
 }

@@ -54,12 +54,6 @@ void finishrun(zpiecerun* run, bool reverse) {
   run->end = s;
 }
 
-void appendrun(zpiecerun** list, zpiecerun* run) {
-  run->next = nullptr;
-  while (*list != nullptr) list = &(*list)->next;
-  *list = run;
-}
-
 }  // namespace
 
 zpiecerun* newpiecerun() {
@@ -207,14 +201,22 @@ void selectpieces(zitem* list, int wanted, bool reverse, zpiecerun** kept, zpiec
   zpiecerun* run = nullptr;
   int runclass = 0;
   int b = 99;
+  // The lists grow at their ends, found once.
+  zpiecerun** keptend = kept;
+  while (*keptend != nullptr) keptend = &(*keptend)->next;
+  zpiecerun** localend = &local;
+  auto addto = [](zpiecerun**& end, zpiecerun* r) {
+    r->next = nullptr;
+    *end = r;
+    end = &r->next;
+  };
   auto finish = [&]() {
     if (run == nullptr) return;
-    if (runclass == wanted) {
-      finishrun(run, reverse);
-      appendrun(kept, run);
-    } else {
-      appendrun(&local, run);
-    }
+    // Boundary runs turn with the kept ones, so that a loop can go on
+    // along them in its own direction.
+    finishrun(run, reverse);
+    if (runclass == wanted) addto(keptend, run);
+    else addto(localend, run);
     run = nullptr;
   };
   zitem* runtail = nullptr;
@@ -240,6 +242,8 @@ void selectpieces(zitem* list, int wanted, bool reverse, zpiecerun** kept, zpiec
     if (c != kPieceZeroLength) b = c;
   }
   finish();
+  zpiecerun** boundaryend = boundary;
+  while (*boundaryend != nullptr) boundaryend = &(*boundaryend)->next;
   // Boundary runs that close are joined into one run.
   while (local != nullptr) {
     zpiecerun* first = local;
@@ -268,9 +272,9 @@ void selectpieces(zitem* list, int wanted, bool reverse, zpiecerun** kept, zpiec
         first->end = path[k]->end;
         freepiecerun(path[k]);
       }
-      appendrun(boundary, first);
+      addto(boundaryend, first);
     } else {
-      for (zpiecerun* r : path) appendrun(boundary, r);
+      for (zpiecerun* r : path) addto(boundaryend, r);
     }
   }
 }

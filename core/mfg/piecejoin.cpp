@@ -1,8 +1,12 @@
 // Joining the runs of pieces that a Boolean operation keeps into closed
 // loops: kept runs end to start, stretches of boundary runs where no kept
 // run follows, small gaps tolerated, dead ends backed out, slivers dropped.
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "core/geom/itemends.h"
@@ -265,14 +269,158 @@ void cutoverlappingruns(zpiecerun** boundary) {
   }
 }
 
+// The starts of the kept runs in cells of the joining reach, so that the
+// nearest start is found among a few runs however many there are. Ties go
+// to the run earlier in the list, as a walk of the list would find.
+class zkeptstarts {
+ public:
+  static constexpr float kCell = 0.02f;
+  explicit zkeptstarts(zpiecerun* kept) {
+    zpiecerun* before = nullptr;
+    for (zpiecerun* r = kept; r != nullptr; before = r, r = r->next) {
+      prev_[r] = before;
+      const uint32_t n = static_cast<uint32_t>(alive_.size());
+      alive_.push_back(1);
+      seq_.emplace(r, n);
+      int64_t cx = 0, cy = 0;
+      if (cellof(r->start, &cx, &cy)) cells_[key(cx, cy)].push_back({n, r});
+      else far_.push_back({n, r});
+    }
+  }
+  void remove(zpiecerun* r) {
+    auto f = seq_.find(r);
+    if (f == seq_.end()) return;
+    alive_[f->second] = 0;
+    seq_.erase(f);
+  }
+  // Takes the run out of the list (which it must be in) without a walk.
+  void unlink(zpiecerun** list, zpiecerun* r) {
+    auto f = prev_.find(r);
+    if (f == prev_.end()) {
+      unlinkrun(list, r);
+      return;
+    }
+    zpiecerun* before = f->second;
+    if (before == nullptr) *list = r->next;
+    else before->next = r->next;
+    if (r->next != nullptr) prev_[r->next] = before;
+    prev_.erase(f);
+    r->next = nullptr;
+    remove(r);
+  }
+  // The live runs whose starts lie closer to the point than the radius, in
+  // list order.
+  std::vector<zpiecerun*> within(zcoord_tag q, float radius) const {
+    std::vector<std::pair<uint32_t, zpiecerun*>> found;
+    int64_t cx = 0, cy = 0;
+    if (cellof(q, &cx, &cy)) {
+      const int64_t reach = static_cast<int64_t>(std::ceil(radius / kCell));
+      for (int64_t i = cx - reach; i <= cx + reach; ++i)
+        for (int64_t j = cy - reach; j <= cy + reach; ++j) {
+          auto c = cells_.find(key(i, j));
+          if (c == cells_.end()) continue;
+          for (const auto& e : c->second)
+            if (alive_[e.first] && dist(e.second->start, q) < radius) found.push_back(e);
+        }
+      for (const auto& e : far_)
+        if (alive_[e.first] && dist(e.second->start, q) < radius) found.push_back(e);
+    } else if (std::isfinite(q.x) && std::isfinite(q.y)) {
+      for (const auto& e : seq_)
+        if (dist(e.first->start, q) < radius) found.push_back({e.second, const_cast<zpiecerun*>(e.first)});
+    }
+    std::sort(found.begin(), found.end());
+    std::vector<zpiecerun*> runs;
+    for (const auto& e : found) runs.push_back(e.second);
+    return runs;
+  }
+  // Whether a live start lies closer to the point than the radius.
+  bool anywithin(zcoord_tag q, float radius) const {
+    int64_t cx = 0, cy = 0;
+    if (cellof(q, &cx, &cy)) {
+      const int64_t reach = static_cast<int64_t>(std::ceil(radius / kCell));
+      for (int64_t i = cx - reach; i <= cx + reach; ++i)
+        for (int64_t j = cy - reach; j <= cy + reach; ++j) {
+          auto c = cells_.find(key(i, j));
+          if (c == cells_.end()) continue;
+          for (const auto& e : c->second)
+            if (alive_[e.first] && dist(e.second->start, q) < radius) return true;
+        }
+    } else if (std::isfinite(q.x) && std::isfinite(q.y)) {
+      for (const auto& e : seq_)
+        if (dist(e.first->start, q) < radius) return true;
+      return false;
+    }
+    for (const auto& e : far_)
+      if (alive_[e.first] && dist(e.second->start, q) < radius) return true;
+    return false;
+  }
+  // The nearest live start closer than the reach, or none.
+  zpiecerun* nearest(zcoord_tag q, float* d) const {
+    zpiecerun* best = nullptr;
+    uint32_t bestseq = 0;
+    auto consider = [&](const std::pair<uint32_t, zpiecerun*>& e) {
+      if (!alive_[e.first]) return;
+      const float dd = dist(e.second->start, q);
+      if (!(dd < kCell)) return;
+      if (best == nullptr || dd < *d || (dd == *d && e.first < bestseq)) {
+        best = e.second;
+        bestseq = e.first;
+        *d = dd;
+      }
+    };
+    int64_t cx = 0, cy = 0;
+    if (cellof(q, &cx, &cy)) {
+      for (int64_t i = cx - 1; i <= cx + 1; ++i)
+        for (int64_t j = cy - 1; j <= cy + 1; ++j) {
+          auto c = cells_.find(key(i, j));
+          if (c == cells_.end()) continue;
+          for (const auto& e : c->second) consider(e);
+        }
+    }
+    for (const auto& e : far_) consider(e);
+    return best;
+  }
+
+ private:
+  static bool cellof(zcoord_tag p, int64_t* cx, int64_t* cy) {
+    if (!(std::fabs(p.x) < 1e9f && std::fabs(p.y) < 1e9f)) return false;
+    *cx = static_cast<int64_t>(std::floor(p.x / kCell));
+    *cy = static_cast<int64_t>(std::floor(p.y / kCell));
+    return true;
+  }
+  static uint64_t key(int64_t cx, int64_t cy) {
+    return (static_cast<uint64_t>(cx) * 0x9E3779B97F4A7C15ull) ^ static_cast<uint64_t>(cy);
+  }
+  std::unordered_map<uint64_t, std::vector<std::pair<uint32_t, zpiecerun*>>> cells_;
+  std::vector<std::pair<uint32_t, zpiecerun*>> far_;
+  std::unordered_map<const zpiecerun*, uint32_t> seq_;
+  std::unordered_map<zpiecerun*, zpiecerun*> prev_;
+  std::vector<uint8_t> alive_;
+};
+
 // A boundary run starting near the current end and ending near the loop's
 // start or a target run's start.
-zpiecerun* findnearrun(zpiecerun* targets, zpiecerun** boundary, zcoord_tag p, zcoord_tag q) {
+// With indexes the targets and the boundary runs are the indexed runs.
+zpiecerun* findnearrun(zpiecerun* targets, zpiecerun** boundary, zcoord_tag p, zcoord_tag q,
+                       const zkeptstarts* index = nullptr, zkeptstarts* boundaryindex = nullptr) {
+  if (index != nullptr && boundaryindex != nullptr) {
+    for (float radius : {0.01f, 0.02f, 0.03f}) {
+      for (zpiecerun* r : boundaryindex->within(q, radius)) {
+        if (dist(r->end, p) < radius || index->anywithin(r->end, radius)) {
+          boundaryindex->unlink(boundary, r);
+          return r;
+        }
+      }
+    }
+    return nullptr;
+  }
   for (float radius : {0.01f, 0.02f, 0.03f}) {
     for (zpiecerun* r = *boundary; r != nullptr; r = r->next) {
       if (!(dist(r->start, q) < radius)) continue;
       bool leads = dist(r->end, p) < radius;
-      for (zpiecerun* t = targets; t != nullptr && !leads; t = t->next) leads = dist(r->end, t->start) < radius;
+      if (!leads && index != nullptr) leads = index->anywithin(r->end, radius);
+      for (zpiecerun* t = targets; index == nullptr && t != nullptr && !leads; t = t->next)
+        leads = dist(r->end, t->start) < radius;
       if (leads) {
         unlinkrun(boundary, r);
         return r;
@@ -338,17 +486,6 @@ zpiecerun* boundarycontinuation(zpiecerun* kept, zpiecerun** boundary, zcoord_ta
   return made;
 }
 
-zpiecerun* nearestkept(zpiecerun* kept, zcoord_tag q, float* d) {
-  zpiecerun* best = nullptr;
-  for (zpiecerun* r = kept; r != nullptr; r = r->next) {
-    const float e = dist(r->start, q);
-    if (best == nullptr || e < *d) {
-      best = r;
-      *d = e;
-    }
-  }
-  return best;
-}
 
 }  // namespace
 
@@ -419,10 +556,14 @@ void chainpieces(zpiecerun* kept, zpiecerun* boundary, bool close, bool refit, z
   }
   const int limit = countruns(kept) + countruns(boundary) + 6;
   int steps = 0;
+  zkeptstarts starts(kept);
+  // Without refitting only the search below takes boundary runs.
+  zkeptstarts boundarystarts(refit ? nullptr : boundary);
   while (kept != nullptr) {
     zpiecerun* r = kept;
-    kept = r->next;
+    starts.unlink(&kept, r);
     zitem* loop = r->items;
+    zitem* looptail = tailof(loop);
     zcoord_tag p = r->start, q = r->end;
     freepiecerun(r);
     std::vector<zitem*> remembered;
@@ -431,26 +572,29 @@ void chainpieces(zpiecerun* kept, zpiecerun* boundary, bool close, bool refit, z
     while (!closed && loop != nullptr) {
       if (++steps > limit) break;
       float d = 0.0f;
-      zpiecerun* taken = nearestkept(kept, q, &d);
+      zpiecerun* taken = starts.nearest(q, &d);
       if (taken != nullptr && d < 0.02f) {
-        unlinkrun(&kept, taken);
+        starts.unlink(&kept, taken);
       } else {
         taken = nullptr;
         if (appended <= limit) {
           if (refit) {
             taken = boundarycontinuation(kept, &boundary, p, q);
           } else {
-            taken = findnearrun(kept, &boundary, p, q);
-            if (taken == nullptr) taken = findnearrun(boundary, &boundary, p, q);
+            taken = findnearrun(kept, &boundary, p, q, &starts, &boundarystarts);
+            if (taken == nullptr) taken = findnearrun(boundary, &boundary, p, q, &boundarystarts, &boundarystarts);
           }
         }
       }
       if (taken != nullptr) {
         setitemstart(&q, taken->items);
         q = taken->end;
-        if (static_cast<int>(remembered.size()) < kRemembered) remembered.push_back(tailof(loop));
+        if (static_cast<int>(remembered.size()) < kRemembered) remembered.push_back(looptail);
         ++appended;
-        appenditems(&loop, taken->items);
+        if (taken->items != nullptr) {
+          looptail->next = taken->items;
+          looptail = tailof(taken->items);
+        }
         freepiecerun(taken);
         if (joinpt(q, p)) closed = true;
         continue;
@@ -463,6 +607,7 @@ void chainpieces(zpiecerun* kept, zpiecerun* boundary, bool close, bool refit, z
         zitem* before = remembered.back();
         remembered.pop_back();
         idelitemlist_impl(&before->next);
+        looptail = before;
         chainends(loop, &p, &q);
       } else {
         idelitemlist_impl(&loop);

@@ -59,6 +59,26 @@ TEST(CombineLoops, OverlappingSquaresUnite) {
   EXPECT_NEAR(calcchainarea(c.result->items), 175.0f, 1e-2);
 }
 
+// Squares sharing stretches of two sides: the shared stretches lie on both
+// boundaries and must be followed the way the united loop runs.
+TEST(CombineLoops, SquaresWithSharedSidesUnite) {
+  {
+    Combined c(square(0, 0, 10), square(5, 0, 10), 3);
+    ASSERT_EQ(countloops(c.result), 1);
+    EXPECT_TRUE(closedchain(c.result->items));
+    EXPECT_NEAR(std::fabs(calcchainarea(c.result->items)), 150.0f, 1e-2);
+  }
+  zloopentry* entries = new zloopentry{square(0, 0, 10), nullptr, nullptr};
+  entries->next = new zloopentry{square(5, 0, 10), nullptr, nullptr};
+  zholesec* out = nullptr;
+  int16_t n = 0;
+  unionloops(entries, false, true, false, true, false, &out, &n);
+  ASSERT_EQ(n, 1);
+  EXPECT_TRUE(closedchain(out->items));
+  EXPECT_NEAR(std::fabs(calcchainarea(out->items)), 150.0f, 1e-2);
+  CleanUpHoleSecStruct_impl(&out);
+}
+
 TEST(CombineLoops, IdenticalSquaresIntersectToOne) {
   Combined c(square(0, 0, 10), square(0, 0, 10), 0);
   ASSERT_EQ(countloops(c.result), 1);
