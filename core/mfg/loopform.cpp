@@ -56,14 +56,17 @@ bool specialcode(int code) { return code == 10 || code == 12 || (code >= 41 && c
 struct zpointhash {
   // Open hashing over flat arrays: a bucket holds the newest entry of its
   // chain; entries of one cell are handed out in the order they were added.
+  // An entry keeps its point, so that a lookup reads no other record to
+  // tell whether the entry lies within the tolerance.
   struct zentry {
     int64_t key;
+    zcoord_tag p;
     int id;
     int next;
   };
   std::vector<int> buckets;
   std::vector<zentry> entries;
-  mutable std::vector<int> scratch;
+  mutable std::vector<zentry> scratch;
   static int64_t key(int64_t cx, int64_t cy) { return (cx << 32) ^ (cy & 0xffffffffLL); }
   static int64_t cellof(float v) {
     const double c = std::floor(static_cast<double>(v) / 0.01);
@@ -84,9 +87,17 @@ struct zpointhash {
     buckets.clear();
     entries.clear();
   }
+  // Room for n points without growing on the way (growing rewrites every
+  // bucket, at random places once the table outgrows the cache).
+  void reserve(size_t n) {
+    entries.reserve(entries.size() + n);
+    size_t want = buckets.empty() ? 64 : buckets.size();
+    while (want < 2 * (entries.size() + n)) want *= 4;
+    if (want != buckets.size()) rehash(want);
+  }
   void add(zcoord_tag p, int id) {
     const int64_t k = key(cellof(p.x), cellof(p.y));
-    entries.push_back({k, id, -1});
+    entries.push_back({k, p, id, -1});
     if (2 * entries.size() > buckets.size()) {
       rehash(buckets.empty() ? 64 : buckets.size() * 4);
       return;
@@ -95,29 +106,56 @@ struct zpointhash {
     entries.back().next = buckets[h];
     buckets[h] = static_cast<int>(entries.size() - 1);
   }
+  // The cells a point within the tolerance of p can lie in: this cell or a
+  // neighbour on the nearer side; near the middle both sides are looked at.
+  static void cellspan(zcoord_tag p, int64_t* cx, int64_t* cy, int* xlo, int* xhi, int* ylo, int* yhi) {
+    *cx = cellof(p.x);
+    *cy = cellof(p.y);
+    *xlo = -1, *xhi = 1, *ylo = -1, *yhi = 1;
+    if (std::isfinite(p.x) && std::isfinite(p.y)) {
+      const double fx = static_cast<double>(p.x) / 0.01 - static_cast<double>(*cx);
+      const double fy = static_cast<double>(p.y) / 0.01 - static_cast<double>(*cy);
+      if (fx < 0.45) *xhi = 0;
+      else if (fx > 0.55) *xlo = 0;
+      if (fy < 0.45) *yhi = 0;
+      else if (fy > 0.55) *ylo = 0;
+    }
+  }
+  // Asks for the buckets a lookup of p will read.
+  void prefetch(zcoord_tag p) const {
+    if (buckets.empty()) return;
+    int64_t cx, cy;
+    int xlo, xhi, ylo, yhi;
+    cellspan(p, &cx, &cy, &xlo, &xhi, &ylo, &yhi);
+    for (int64_t dy = ylo; dy <= yhi; ++dy)
+      for (int64_t dx = xlo; dx <= xhi; ++dx) __builtin_prefetch(&buckets[slot(key(cx + dx, cy + dy))]);
+  }
+  // f(id, point) for the entries of the cells near p.
   template <class F>
   void near(zcoord_tag p, F f) const {
     if (buckets.empty()) return;
-    const int64_t cx = cellof(p.x), cy = cellof(p.y);
-    // A point within the tolerance (half a cell) lies in this cell or in a
-    // neighbour on the nearer side; near the middle both sides are looked at.
-    int xlo = -1, xhi = 1, ylo = -1, yhi = 1;
-    if (std::isfinite(p.x) && std::isfinite(p.y)) {
-      const double fx = static_cast<double>(p.x) / 0.01 - static_cast<double>(cx);
-      const double fy = static_cast<double>(p.y) / 0.01 - static_cast<double>(cy);
-      if (fx < 0.45) xhi = 0;
-      else if (fx > 0.55) xlo = 0;
-      if (fy < 0.45) yhi = 0;
-      else if (fy > 0.55) ylo = 0;
-    }
+    int64_t cx, cy;
+    int xlo, xhi, ylo, yhi;
+    cellspan(p, &cx, &cy, &xlo, &xhi, &ylo, &yhi);
+    // The buckets of all cells are asked for at once: their reads overlap
+    // instead of waiting one after the other.
+    int64_t keys[9];
+    size_t slots[9];
+    int cells = 0;
     for (int64_t dy = ylo; dy <= yhi; ++dy)
       for (int64_t dx = xlo; dx <= xhi; ++dx) {
-        const int64_t k = key(cx + dx, cy + dy);
-        scratch.clear();
-        for (int i = buckets[slot(k)]; i >= 0; i = entries[static_cast<size_t>(i)].next)
-          if (entries[static_cast<size_t>(i)].key == k) scratch.push_back(entries[static_cast<size_t>(i)].id);
-        for (size_t j = scratch.size(); j-- > 0;) f(scratch[j]);
+        keys[cells] = key(cx + dx, cy + dy);
+        slots[cells] = slot(keys[cells]);
+        __builtin_prefetch(&buckets[slots[cells]]);
+        ++cells;
       }
+    for (int c = 0; c < cells; ++c) {
+      const int64_t k = keys[c];
+      scratch.clear();
+      for (int i = buckets[slots[c]]; i >= 0; i = entries[static_cast<size_t>(i)].next)
+        if (entries[static_cast<size_t>(i)].key == k) scratch.push_back(entries[static_cast<size_t>(i)]);
+      for (size_t j = scratch.size(); j-- > 0;) f(scratch[j].id, scratch[j].p);
+    }
   }
 };
 
@@ -211,6 +249,7 @@ class zformer {
     std::vector<zsource> src;
     src.reserve(items.size());
     zpointhash ends;
+    ends.reserve(2 * items.size());
     for (size_t k = 0; k < items.size(); ++k) {
       // The items lie scattered on a large design and are known ahead: their
       // records are asked for early.
@@ -241,10 +280,12 @@ class zformer {
     auto touching = [&](zcoord_tag p) {
       touch.clear();
       ++stamp;
-      ends.near(p, [&](int id) {
+      ends.near(p, [&](int id, zcoord_tag at) {
         if (seen[static_cast<size_t>(id)] == stamp) return;
-        const zsource& s = src[static_cast<size_t>(id)];
-        if (joinpt(s.s, p) || joinpt(s.e, p)) {
+        // The entry's own end decides mostly; only an entry near but not
+        // within the tolerance needs the item's other end.
+        const zsource* s = joinpt(at, p) ? nullptr : &src[static_cast<size_t>(id)];
+        if (s == nullptr || joinpt(s->s, p) || joinpt(s->e, p)) {
           seen[static_cast<size_t>(id)] = stamp;
           touch.push_back(id);
         }
@@ -266,6 +307,13 @@ class zformer {
       return true;
     };
     for (size_t seed = 0; seed < src.size(); ++seed) {
+      // Seeds come in the tree's order, scattered over the design: the
+      // record and the first lookup of a seed a few places on are asked for
+      // ahead.
+      if (seed + 8 < src.size() && !used[seed + 8]) {
+        __builtin_prefetch(src[seed + 8].item);
+        ends.prefetch(src[seed + 8].e);
+      }
       if (used[seed]) continue;
       used[seed] = 1;
       zitem* head = icopyitem_impl(src[seed].item);
@@ -331,8 +379,8 @@ class zformer {
 
   int nodeat(zcoord_tag p) {
     int found = -1;
-    nodehash_.near(p, [&](int id) {
-      if (found < 0 && joinpt(nodes_[static_cast<size_t>(id)].p, p)) found = id;
+    nodehash_.near(p, [&](int id, zcoord_tag at) {
+      if (found < 0 && joinpt(at, p)) found = id;
     });
     if (found >= 0) return found;
     znode n;
