@@ -54,57 +54,65 @@ bool specialcode(int code) { return code == 10 || code == 12 || (code >= 41 && c
 // Points hashed into cells of twice the join tolerance: a point within the
 // tolerance lies in the same cell or a neighbour.
 struct zpointhash {
-  // Open hashing over flat arrays: a bucket holds the newest entry of its
-  // chain; entries of one cell are handed out in the order they were added.
-  // An entry keeps its point, so that a lookup reads no other record to
-  // tell whether the entry lies within the tolerance.
-  struct zentry {
+  // Open addressing with linear probing over one flat array: an entry sits
+  // at or after its cell's home slot with its point, so that a lookup reads
+  // a run of neighbouring slots and no other record. No entry is ever
+  // taken out, so the entries of one cell lie in the order they were added
+  // along the run from the home slot.
+  struct zslot {
     int64_t key;
     zcoord_tag p;
-    int id;
-    int next;
+    int id;  // -1: empty
   };
-  std::vector<int> buckets;
-  std::vector<zentry> entries;
-  mutable std::vector<zentry> scratch;
+  std::vector<zslot> slots;
+  size_t count = 0;
+  int shift = 64;
   static int64_t key(int64_t cx, int64_t cy) { return (cx << 32) ^ (cy & 0xffffffffLL); }
   static int64_t cellof(float v) {
     const double c = std::floor(static_cast<double>(v) / 0.01);
     return std::isfinite(c) && std::fabs(c) < 1e15 ? static_cast<int64_t>(c) : 0;
   }
-  size_t slot(int64_t k) const {
-    return static_cast<size_t>((static_cast<uint64_t>(k) * 0x9E3779B97F4A7C15ULL) >> 24) & (buckets.size() - 1);
+  // The top bits of the product: every bit of both cell numbers counts,
+  // which probing runs need (low bits would leave whole rows together).
+  size_t home(int64_t k) const { return static_cast<size_t>((static_cast<uint64_t>(k) * 0x9E3779B97F4A7C15ULL) >> shift); }
+  void place(const zslot& e) {
+    const size_t mask = slots.size() - 1;
+    size_t h = home(e.key);
+    while (slots[h].id >= 0) h = (h + 1) & mask;
+    slots[h] = e;
   }
-  void rehash(size_t n) {
-    buckets.assign(n, -1);
-    for (size_t i = 0; i < entries.size(); ++i) {
-      const size_t h = slot(entries[i].key);
-      entries[i].next = buckets[h];
-      buckets[h] = static_cast<int>(i);
+  void regrow(size_t n) {
+    std::vector<zslot> old;
+    old.swap(slots);
+    slots.assign(n, zslot{0, {}, -1});
+    shift = 64;
+    for (size_t m = n; m > 1; m >>= 1) --shift;
+    if (count == 0) return;
+    // Runs are re-placed from an empty slot on, each from its start, so
+    // that the entries of a cell keep their order.
+    size_t start = 0;
+    while (old[start].id >= 0) ++start;
+    for (size_t j = 0; j < old.size(); ++j) {
+      const zslot& e = old[(start + j) & (old.size() - 1)];
+      if (e.id >= 0) place(e);
     }
   }
   void clear() {
-    buckets.clear();
-    entries.clear();
+    slots.clear();
+    count = 0;
+    shift = 64;
   }
-  // Room for n points without growing on the way (growing rewrites every
-  // bucket, at random places once the table outgrows the cache).
+  // Room for n more points without growing on the way (growing moves every
+  // entry, at random places once the table outgrows the cache).
   void reserve(size_t n) {
-    entries.reserve(entries.size() + n);
-    size_t want = buckets.empty() ? 64 : buckets.size();
-    while (want < 2 * (entries.size() + n)) want *= 4;
-    if (want != buckets.size()) rehash(want);
+    size_t want = slots.empty() ? 64 : slots.size();
+    while (want < 2 * (count + n)) want *= 2;
+    if (want != slots.size()) regrow(want);
   }
   void add(zcoord_tag p, int id) {
-    const int64_t k = key(cellof(p.x), cellof(p.y));
-    entries.push_back({k, p, id, -1});
-    if (2 * entries.size() > buckets.size()) {
-      rehash(buckets.empty() ? 64 : buckets.size() * 4);
-      return;
-    }
-    const size_t h = slot(k);
-    entries.back().next = buckets[h];
-    buckets[h] = static_cast<int>(entries.size() - 1);
+    if (2 * (count + 1) > slots.size()) regrow(slots.empty() ? 64 : slots.size() * 2);
+    place({key(cellof(p.x), cellof(p.y)), p, id});
+    ++count;
   }
   // The cells a point within the tolerance of p can lie in: this cell or a
   // neighbour on the nearer side; near the middle both sides are looked at.
@@ -121,40 +129,40 @@ struct zpointhash {
       else if (fy > 0.55) *ylo = 0;
     }
   }
-  // Asks for the buckets a lookup of p will read.
+  // Asks for the slots a lookup of p will read first.
   void prefetch(zcoord_tag p) const {
-    if (buckets.empty()) return;
+    if (slots.empty()) return;
     int64_t cx, cy;
     int xlo, xhi, ylo, yhi;
     cellspan(p, &cx, &cy, &xlo, &xhi, &ylo, &yhi);
     for (int64_t dy = ylo; dy <= yhi; ++dy)
-      for (int64_t dx = xlo; dx <= xhi; ++dx) __builtin_prefetch(&buckets[slot(key(cx + dx, cy + dy))]);
+      for (int64_t dx = xlo; dx <= xhi; ++dx) __builtin_prefetch(&slots[home(key(cx + dx, cy + dy))]);
   }
-  // f(id, point) for the entries of the cells near p.
+  // f(id, point) for the entries of the cells near p, cell by cell, each
+  // cell's in the order they were added.
   template <class F>
   void near(zcoord_tag p, F f) const {
-    if (buckets.empty()) return;
+    if (slots.empty()) return;
     int64_t cx, cy;
     int xlo, xhi, ylo, yhi;
     cellspan(p, &cx, &cy, &xlo, &xhi, &ylo, &yhi);
-    // The buckets of all cells are asked for at once: their reads overlap
-    // instead of waiting one after the other.
+    // The home slots of all cells are asked for at once: their reads
+    // overlap instead of waiting one after the other.
     int64_t keys[9];
-    size_t slots[9];
+    size_t homes[9];
     int cells = 0;
     for (int64_t dy = ylo; dy <= yhi; ++dy)
       for (int64_t dx = xlo; dx <= xhi; ++dx) {
         keys[cells] = key(cx + dx, cy + dy);
-        slots[cells] = slot(keys[cells]);
-        __builtin_prefetch(&buckets[slots[cells]]);
+        homes[cells] = home(keys[cells]);
+        __builtin_prefetch(&slots[homes[cells]]);
         ++cells;
       }
+    const size_t mask = slots.size() - 1;
     for (int c = 0; c < cells; ++c) {
       const int64_t k = keys[c];
-      scratch.clear();
-      for (int i = buckets[slots[c]]; i >= 0; i = entries[static_cast<size_t>(i)].next)
-        if (entries[static_cast<size_t>(i)].key == k) scratch.push_back(entries[static_cast<size_t>(i)]);
-      for (size_t j = scratch.size(); j-- > 0;) f(scratch[j].id, scratch[j].p);
+      for (size_t h = homes[c]; slots[h].id >= 0; h = (h + 1) & mask)
+        if (slots[h].key == k) f(slots[h].id, slots[h].p);
     }
   }
 };
