@@ -54,115 +54,112 @@ bool specialcode(int code) { return code == 10 || code == 12 || (code >= 41 && c
 // Points hashed into cells of twice the join tolerance: a point within the
 // tolerance lies in the same cell or a neighbour.
 struct zpointhash {
-  // Open addressing with linear probing over one flat array: an entry sits
-  // at or after its cell's home slot with its point, so that a lookup reads
-  // a run of neighbouring slots and no other record. No entry is ever
-  // taken out, so the entries of one cell lie in the order they were added
-  // along the run from the home slot.
-  struct zslot {
+  // Open hashing over flat arrays: a bucket holds the newest entry of its
+  // chain; entries of one cell are handed out in the order they were added.
+  // An entry keeps its point, so that a lookup reads no other record to
+  // tell whether the entry lies within the tolerance.
+  struct zentry {
     int64_t key;
     zcoord_tag p;
-    int id;  // -1: empty
+    int id;
+    int next;
   };
-  std::vector<zslot> slots;
-  size_t count = 0;
-  int shift = 64;
+  // Cells are wider than the reach of a lookup (twice the tolerance and a
+  // margin), so a lookup reads one cell mostly and never more than four;
+  // the width is no round decimal, so that points of a decimal grid seldom
+  // lie on cell borders.
+  static constexpr double kCell = 0.0371;
+  static constexpr double kReach = 0.0055;
+  std::vector<int> buckets;
+  std::vector<zentry> entries;
+  mutable std::vector<zentry> scratch;
   static int64_t key(int64_t cx, int64_t cy) { return (cx << 32) ^ (cy & 0xffffffffLL); }
-  static int64_t cellof(float v) {
-    const double c = std::floor(static_cast<double>(v) / 0.01);
+  static int64_t cellofd(double v) {
+    const double c = std::floor(v / kCell);
     return std::isfinite(c) && std::fabs(c) < 1e15 ? static_cast<int64_t>(c) : 0;
   }
-  // The top bits of the product: every bit of both cell numbers counts,
-  // which probing runs need (low bits would leave whole rows together).
-  size_t home(int64_t k) const { return static_cast<size_t>((static_cast<uint64_t>(k) * 0x9E3779B97F4A7C15ULL) >> shift); }
-  void place(const zslot& e) {
-    const size_t mask = slots.size() - 1;
-    size_t h = home(e.key);
-    while (slots[h].id >= 0) h = (h + 1) & mask;
-    slots[h] = e;
+  static int64_t cellof(float v) { return cellofd(static_cast<double>(v)); }
+  size_t slot(int64_t k) const {
+    return static_cast<size_t>((static_cast<uint64_t>(k) * 0x9E3779B97F4A7C15ULL) >> 24) & (buckets.size() - 1);
   }
-  void regrow(size_t n) {
-    std::vector<zslot> old;
-    old.swap(slots);
-    slots.assign(n, zslot{0, {}, -1});
-    shift = 64;
-    for (size_t m = n; m > 1; m >>= 1) --shift;
-    if (count == 0) return;
-    // Runs are re-placed from an empty slot on, each from its start, so
-    // that the entries of a cell keep their order.
-    size_t start = 0;
-    while (old[start].id >= 0) ++start;
-    for (size_t j = 0; j < old.size(); ++j) {
-      const zslot& e = old[(start + j) & (old.size() - 1)];
-      if (e.id >= 0) place(e);
+  void rehash(size_t n) {
+    buckets.assign(n, -1);
+    for (size_t i = 0; i < entries.size(); ++i) {
+      const size_t h = slot(entries[i].key);
+      entries[i].next = buckets[h];
+      buckets[h] = static_cast<int>(i);
     }
   }
   void clear() {
-    slots.clear();
-    count = 0;
-    shift = 64;
+    buckets.clear();
+    entries.clear();
   }
-  // Room for n more points without growing on the way (growing moves every
-  // entry, at random places once the table outgrows the cache).
+  // Room for n points without growing on the way (growing rewrites every
+  // bucket, at random places once the table outgrows the cache).
   void reserve(size_t n) {
-    size_t want = slots.empty() ? 64 : slots.size();
-    while (want < 2 * (count + n)) want *= 2;
-    if (want != slots.size()) regrow(want);
+    entries.reserve(entries.size() + n);
+    size_t want = buckets.empty() ? 64 : buckets.size();
+    while (want < 2 * (entries.size() + n)) want *= 4;
+    if (want != buckets.size()) rehash(want);
   }
   void add(zcoord_tag p, int id) {
-    if (2 * (count + 1) > slots.size()) regrow(slots.empty() ? 64 : slots.size() * 2);
-    place({key(cellof(p.x), cellof(p.y)), p, id});
-    ++count;
-  }
-  // The cells a point within the tolerance of p can lie in: this cell or a
-  // neighbour on the nearer side; near the middle both sides are looked at.
-  static void cellspan(zcoord_tag p, int64_t* cx, int64_t* cy, int* xlo, int* xhi, int* ylo, int* yhi) {
-    *cx = cellof(p.x);
-    *cy = cellof(p.y);
-    *xlo = -1, *xhi = 1, *ylo = -1, *yhi = 1;
-    if (std::isfinite(p.x) && std::isfinite(p.y)) {
-      const double fx = static_cast<double>(p.x) / 0.01 - static_cast<double>(*cx);
-      const double fy = static_cast<double>(p.y) / 0.01 - static_cast<double>(*cy);
-      if (fx < 0.45) *xhi = 0;
-      else if (fx > 0.55) *xlo = 0;
-      if (fy < 0.45) *yhi = 0;
-      else if (fy > 0.55) *ylo = 0;
+    const int64_t k = key(cellof(p.x), cellof(p.y));
+    entries.push_back({k, p, id, -1});
+    if (2 * entries.size() > buckets.size()) {
+      rehash(buckets.empty() ? 64 : buckets.size() * 4);
+      return;
     }
+    const size_t h = slot(k);
+    entries.back().next = buckets[h];
+    buckets[h] = static_cast<int>(entries.size() - 1);
   }
-  // Asks for the slots a lookup of p will read first.
+  // The cells a point within the tolerance of p can lie in.
+  static void cellspan(zcoord_tag p, int64_t* x0, int64_t* x1, int64_t* y0, int64_t* y1) {
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) {
+      *x0 = *y0 = -1;
+      *x1 = *y1 = 1;
+      return;
+    }
+    *x0 = cellofd(static_cast<double>(p.x) - kReach);
+    *x1 = cellofd(static_cast<double>(p.x) + kReach);
+    *y0 = cellofd(static_cast<double>(p.y) - kReach);
+    *y1 = cellofd(static_cast<double>(p.y) + kReach);
+    // Coordinates past the cell numbers' range fall back to their cell.
+    if (*x1 - *x0 > 1 || *x1 < *x0) *x0 = *x1 = cellof(p.x);
+    if (*y1 - *y0 > 1 || *y1 < *y0) *y0 = *y1 = cellof(p.y);
+  }
+  // Asks for the buckets a lookup of p will read.
   void prefetch(zcoord_tag p) const {
-    if (slots.empty()) return;
-    int64_t cx, cy;
-    int xlo, xhi, ylo, yhi;
-    cellspan(p, &cx, &cy, &xlo, &xhi, &ylo, &yhi);
-    for (int64_t dy = ylo; dy <= yhi; ++dy)
-      for (int64_t dx = xlo; dx <= xhi; ++dx) __builtin_prefetch(&slots[home(key(cx + dx, cy + dy))]);
+    if (buckets.empty()) return;
+    int64_t x0, x1, y0, y1;
+    cellspan(p, &x0, &x1, &y0, &y1);
+    for (int64_t y = y0; y <= y1; ++y)
+      for (int64_t x = x0; x <= x1; ++x) __builtin_prefetch(&buckets[slot(key(x, y))]);
   }
-  // f(id, point) for the entries of the cells near p, cell by cell, each
-  // cell's in the order they were added.
+  // f(id, point) for the entries of the cells near p, cell by cell.
   template <class F>
   void near(zcoord_tag p, F f) const {
-    if (slots.empty()) return;
-    int64_t cx, cy;
-    int xlo, xhi, ylo, yhi;
-    cellspan(p, &cx, &cy, &xlo, &xhi, &ylo, &yhi);
-    // The home slots of all cells are asked for at once: their reads
-    // overlap instead of waiting one after the other.
+    if (buckets.empty()) return;
+    int64_t x0, x1, y0, y1;
+    cellspan(p, &x0, &x1, &y0, &y1);
+    // The buckets of all cells are asked for at once: their reads overlap
+    // instead of waiting one after the other.
     int64_t keys[9];
-    size_t homes[9];
+    size_t slots[9];
     int cells = 0;
-    for (int64_t dy = ylo; dy <= yhi; ++dy)
-      for (int64_t dx = xlo; dx <= xhi; ++dx) {
-        keys[cells] = key(cx + dx, cy + dy);
-        homes[cells] = home(keys[cells]);
-        __builtin_prefetch(&slots[homes[cells]]);
+    for (int64_t y = y0; y <= y1; ++y)
+      for (int64_t x = x0; x <= x1; ++x) {
+        keys[cells] = key(x, y);
+        slots[cells] = slot(keys[cells]);
+        __builtin_prefetch(&buckets[slots[cells]]);
         ++cells;
       }
-    const size_t mask = slots.size() - 1;
     for (int c = 0; c < cells; ++c) {
       const int64_t k = keys[c];
-      for (size_t h = homes[c]; slots[h].id >= 0; h = (h + 1) & mask)
-        if (slots[h].key == k) f(slots[h].id, slots[h].p);
+      scratch.clear();
+      for (int i = buckets[slots[c]]; i >= 0; i = entries[static_cast<size_t>(i)].next)
+        if (entries[static_cast<size_t>(i)].key == k) scratch.push_back(entries[static_cast<size_t>(i)]);
+      for (size_t j = scratch.size(); j-- > 0;) f(scratch[j].id, scratch[j].p);
     }
   }
 };
@@ -386,9 +383,22 @@ class zformer {
   }
 
   int nodeat(zcoord_tag p) {
+    // Of several nodes within the tolerance the first in the order of
+    // 0.01-wide cells (by row, then column) and then of creation is taken.
     int found = -1;
+    int64_t foundrow = 0, foundcol = 0;
+    auto fine = [](float v) {
+      const double c = std::floor(static_cast<double>(v) / 0.01);
+      return std::isfinite(c) && std::fabs(c) < 1e15 ? static_cast<int64_t>(c) : 0;
+    };
     nodehash_.near(p, [&](int id, zcoord_tag at) {
-      if (found < 0 && joinpt(at, p)) found = id;
+      if (!joinpt(at, p)) return;
+      const int64_t row = fine(at.y), col = fine(at.x);
+      if (found < 0 || row < foundrow || (row == foundrow && (col < foundcol || (col == foundcol && id < found)))) {
+        found = id;
+        foundrow = row;
+        foundcol = col;
+      }
     });
     if (found >= 0) return found;
     znode n;
@@ -937,16 +947,18 @@ bool isshort(const zitem* items) {
 }
 
 // Depth of every record by containment: passes move a record inside
-// another of its depth one level down.
-void classifydepths(std::vector<zholesec*>& recs) {
+// another of its depth one level down. The extents and signed areas of the
+// records come with them, taken while each record's items were at hand.
+void classifydepths(std::vector<zholesec*>& recs, const std::vector<zsize_tag>& ext, const std::vector<float>& area) {
   const size_t n = recs.size();
-  std::vector<zsize_tag> ext(n);
-  for (size_t i = 0; i < n; ++i) loopextent(recs[i], &ext[i]);
   zextentgrid grid(ext);
-  // Which records contain which (only extents that can hold are tested).
-  std::vector<std::vector<int>> holders(n);
+  // Which records contain which (only extents that can hold are tested):
+  // the holders of record i are holders[first[i]] to holders[first[i + 1]].
+  std::vector<int> holders;
+  std::vector<size_t> first(n + 1, 0);
   std::vector<int> cand;
   for (size_t i = 0; i < n; ++i) {
+    first[i] = holders.size();
     grid.query(ext[i], &cand);
     for (int id : cand) {
       const size_t j = static_cast<size_t>(id);
@@ -955,16 +967,17 @@ void classifydepths(std::vector<zholesec*>& recs) {
       const zsize_tag& b = ext[j];
       if (!(a.xmin > b.xmin - kTol && a.xmax < b.xmax + kTol && a.ymin > b.ymin - kTol && a.ymax < b.ymax + kTol))
         continue;
-      if (loopinsideloop(recs[i], recs[j])) holders[i].push_back(static_cast<int>(j));
+      if (loopinsideloop(recs[i], recs[j])) holders.push_back(static_cast<int>(j));
     }
   }
+  first[n] = holders.size();
   std::vector<int> depth(n, 1);
   for (int d = 1;; ++d) {
     std::vector<size_t> moving;
     for (size_t i = 0; i < n; ++i) {
       if (depth[i] != d) continue;
-      for (int j : holders[i])
-        if (depth[static_cast<size_t>(j)] == d) {
+      for (size_t h = first[i]; h < first[i + 1]; ++h)
+        if (depth[static_cast<size_t>(holders[h])] == d) {
           moving.push_back(i);
           break;
         }
@@ -976,7 +989,12 @@ void classifydepths(std::vector<zholesec*>& recs) {
     zholesec* r = recs[i];
     r->depth = depth[i];
     r->cls = static_cast<int16_t>(depth[i] % 2 == 1 ? 1 : 2);
-    fixlooporientation(r);
+    // As fixlooporientation, with the area already known.
+    if (r->cls != (area[i] > 0.0f ? 1 : 2)) {
+      releasetree(&r->tree);
+      reverseitemlist(&r->items);
+      buildlooptree(&r->items, &r->tree);
+    }
   }
 }
 
@@ -1442,12 +1460,24 @@ void formloops(int mode, float gap, zitemtree** tree, zitem** gapitems, float* g
       sortbyclass(&recs);
     }
   } else if (mode == 7 || mode == 8 || mode == 9 || mode == 12) {
-    for (zitem* items : closed) recs.push_back(newrecord(items, 1, 0));
-    zholesec* list = linkall(recs);
-    dropshortloops(&list);
-    recs = unlinkall(list);
-    for (zholesec* r : recs) buildlooptree(&r->items, &r->tree);
-    classifydepths(recs);
+    // Short loops are dropped and each record's tree, extent and area taken
+    // in one visit, while its items are in the cache.
+    std::vector<zsize_tag> ext;
+    std::vector<float> area;
+    for (zitem* items : closed) {
+      zholesec* r = newrecord(items, 1, 0);
+      if (isshort(r->items)) {
+        deleteloop(&r);
+        continue;
+      }
+      buildlooptree(&r->items, &r->tree);
+      zsize_tag e;
+      loopextent(r, &e);
+      ext.push_back(e);
+      area.push_back(calcchainarea(r->items));
+      recs.push_back(r);
+    }
+    classifydepths(recs, ext, area);
     sortbyclass(&recs);
     if (mode == 7) {
       for (zitem* c : open) idelitemlist_impl(&c);
