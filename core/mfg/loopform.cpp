@@ -233,49 +233,69 @@ class zformer {
     zcoord_tag s, e;
   };
 
-  void gather(zitemtree* node, std::vector<zitem*>* items) {
+  // The lines and Beziers of the tree in order, each read once: its ends
+  // and codes are taken as it is found. Marked rule type codes lose the
+  // mark.
+  void gather(zitemtree* node, std::vector<zsource>* src) {
+    walk(node, src);
+    flush(src);
+  }
+
+  // The items lie scattered on a large design: the walk asks for a batch of
+  // records before it reads them, so their reads overlap.
+  std::vector<zitem*> batch_;
+
+  void walk(zitemtree* node, std::vector<zsource>* src) {
     while (node != nullptr) {
       if (node->kind == TREE_LEAF) {
         zitem* it = node->item;
-        if (it != nullptr && (it->type == ITEM_LINE || it->type == ITEM_BEZIER)) items->push_back(it);
+        if (it != nullptr) {
+          __builtin_prefetch(it, 1);
+          batch_.push_back(it);
+          if (batch_.size() >= 16) flush(src);
+        }
         return;
       }
       if (node->kind == TREE_INCLUDE) return;
       if (node->header != nullptr && node->header->classcode > 1000 && node->header->classcode < 2000)
         nesting_ = node->header->classcode;
-      gather(node->left, items);
+      walk(node->left, src);
       node = node->right;
     }
   }
 
-  // Chains over the items in order; the items themselves are not changed
-  // except that marked rule type codes lose the mark.
-  void buildchains(const std::vector<zitem*>& items) {
-    std::vector<zsource> src;
-    src.reserve(items.size());
-    zpointhash ends;
-    ends.reserve(2 * items.size());
-    for (size_t k = 0; k < items.size(); ++k) {
-      // The items lie scattered on a large design and are known ahead: their
-      // records are asked for early.
-      if (k + 8 < items.size()) __builtin_prefetch(items[k + 8], 1);
-      zitem* it = items[k];
+  void flush(std::vector<zsource>* src) {
+    for (zitem* it : batch_)
+      if (it->type == ITEM_LINE || it->type == ITEM_BEZIER) takesource(it, src);
+    batch_.clear();
+  }
+
+  void takesource(zitem* it, std::vector<zsource>* src) {
+    {
       zitemhdr* h = ashdr(it);
       if (h->typecode >= kLoopMark && h->typecode != kDoubledBridgeCode) h->typecode = static_cast<int16_t>(h->typecode - kLoopMark);
       const int16_t pointage = it->type == ITEM_LINE ? asline(it)->pointage : asbezier(it)->pointage;
       if (h->typecode == kHoleBridgeCode && pointage != kHoleBridgePointage) {
         h->itemnum = 0;
-        continue;
+        return;
       }
       zsource s{it, {}, {}};
       itemstartpt(it, &s.s);
       itemendpt(it, &s.e);
       // An item with a coordinate that is not a number joins nothing.
-      if (!std::isfinite(s.s.x) || !std::isfinite(s.s.y) || !std::isfinite(s.e.x) || !std::isfinite(s.e.y)) continue;
-      const int id = static_cast<int>(src.size());
-      src.push_back(s);
-      ends.add(s.s, id);
-      if (!(s.s.x == s.e.x && s.s.y == s.e.y)) ends.add(s.e, id);
+      if (!std::isfinite(s.s.x) || !std::isfinite(s.s.y) || !std::isfinite(s.e.x) || !std::isfinite(s.e.y)) return;
+      src->push_back(s);
+    }
+  }
+
+  // Chains over the gathered items in order.
+  void buildchains(const std::vector<zsource>& src) {
+    zpointhash ends;
+    ends.reserve(2 * src.size());
+    for (size_t id = 0; id < src.size(); ++id) {
+      const zsource& s = src[id];
+      ends.add(s.s, static_cast<int>(id));
+      if (!(s.s.x == s.e.x && s.s.y == s.e.y)) ends.add(s.e, static_cast<int>(id));
     }
     std::vector<uint8_t> used(src.size(), 0);
     std::vector<uint32_t> seen(src.size(), 0);
@@ -1332,7 +1352,7 @@ void formloops(int mode, float gap, zitemtree** tree, zitem** gapitems, float* g
   }
   zformer f(mode, gap);
   {
-    std::vector<zitem*> items;
+    std::vector<zformer::zsource> items;
     f.gather(source, &items);
     f.buildchains(items);
   }
@@ -1375,7 +1395,7 @@ void formloops(int mode, float gap, zitemtree** tree, zitem** gapitems, float* g
       zitemtree* tmp = nullptr;
       buildlooptree(&all, &tmp);
       if (mode != 12) intersecttrees(tmp, tmp, kTol);
-      std::vector<zitem*> items;
+      std::vector<zformer::zsource> items;
       f.gather(tmp, &items);
       f.buildchains(items);
       ideletetree_impl(&tmp);
@@ -1393,7 +1413,7 @@ void formloops(int mode, float gap, zitemtree** tree, zitem** gapitems, float* g
         f.clearchains();
         zitemtree* t2 = nullptr;
         buildlooptree(&rest, &t2);
-        std::vector<zitem*> again;
+        std::vector<zformer::zsource> again;
         f.gather(t2, &again);
         f.buildchains(again);
         ideletetree_impl(&t2);
