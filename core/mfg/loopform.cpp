@@ -1459,24 +1459,44 @@ void formloops(int mode, float gap, zitemtree** tree, zitem** gapitems, float* g
   std::vector<zholesec*> recs;
   if (mode == 0) {
     *strokeflag = 10;
+    // Each record's shortness, tree, area and extent are taken in one
+    // visit, while its items are in the cache; the short ones go after all
+    // are made, as before the nesting.
+    std::vector<uint8_t> isshortloop;
+    std::vector<float> area;
+    std::vector<zsize_tag> ext;
     for (zitem* items : closed) {
       zholesec* r = newrecord(items, 1, f.nesting_);
       if (f.nesting_ > 0 && f.nesting_ != 1000) {
         r->stroke = 10;
         for (zitem* it = r->items; it != nullptr; it = it->next) setitembridges(nullptr, it);
       }
+      const bool tiny = isshort(r->items);
+      isshortloop.push_back(tiny ? 1 : 0);
+      if (!tiny) {
+        buildlooptree(&r->items, &r->tree);
+        zsize_tag e;
+        loopextent(r, &e);
+        ext.push_back(e);
+        area.push_back(calcchainarea(r->items));
+      }
       recs.push_back(r);
     }
     for (zitem* c : open) idelitemlist_impl(&c);
-    zholesec* list = linkall(recs);
-    dropshortloops(&list);
-    const int n = countloops(list);
-    if (n >= 2) {
+    std::vector<zholesec*> kept;
+    for (size_t i = 0; i < recs.size(); ++i) {
+      if (isshortloop[i]) deleteloop(&recs[i]);
+      else kept.push_back(recs[i]);
+    }
+    recs.swap(kept);
+    if (recs.size() >= 2) {
+      zholesec* list = linkall(recs);
       int16_t counter = 0;
-      nestloops(1, &list, &counter);
+      nestloopsknown(1, &list, &counter, area.data(), ext.data());
       recs = unlinkall(list);
     } else {
-      recs = unlinkall(list);
+      // A lone loop is not nested and keeps no tree.
+      for (zholesec* r : recs) releasetree(&r->tree);
       sortbyclass(&recs);
     }
   } else if (mode == 7 || mode == 8 || mode == 9 || mode == 12) {
