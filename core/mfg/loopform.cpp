@@ -860,6 +860,16 @@ class zformer {
       if (path.empty()) {
         while (next < order.size() && chains_[static_cast<size_t>(order[next])].removed) ++next;
         if (next >= order.size()) break;
+        // Walks start in x order, at chains made in the tree's order: the
+        // chain records a few starts on, and the items of nearer ones, are
+        // asked for ahead.
+        if (next + 8 < order.size()) __builtin_prefetch(&chains_[static_cast<size_t>(order[next + 8])]);
+        if (next + 4 < order.size()) {
+          const zchain& ahead = chains_[static_cast<size_t>(order[next + 4])];
+          __builtin_prefetch(ahead.items);
+          __builtin_prefetch(ahead.rightmost);
+          __builtin_prefetch(&nodes_[static_cast<size_t>(ahead.start)]);
+        }
         piece = startpiece(order[next], &at);
       } else {
         const std::vector<int>& v = nodes_[static_cast<size_t>(at)].pieces;
