@@ -56,19 +56,29 @@ bool specialcode(int code) { return code == 10 || code == 12 || (code >= 41 && c
 struct zpointhash {
   // Open hashing over flat arrays: a bucket holds the newest entry of its
   // chain; entries of one cell are handed out in the order they were added.
+  // An entry keeps its point, so that a lookup reads no other record to
+  // tell whether the entry lies within the tolerance.
   struct zentry {
     int64_t key;
+    zcoord_tag p;
     int id;
     int next;
   };
+  // Cells are wider than the reach of a lookup (twice the tolerance and a
+  // margin), so a lookup reads one cell mostly and never more than four;
+  // the width is no round decimal, so that points of a decimal grid seldom
+  // lie on cell borders.
+  static constexpr double kCell = 0.0371;
+  static constexpr double kReach = 0.0055;
   std::vector<int> buckets;
   std::vector<zentry> entries;
-  mutable std::vector<int> scratch;
+  mutable std::vector<zentry> scratch;
   static int64_t key(int64_t cx, int64_t cy) { return (cx << 32) ^ (cy & 0xffffffffLL); }
-  static int64_t cellof(float v) {
-    const double c = std::floor(static_cast<double>(v) / 0.01);
+  static int64_t cellofd(double v) {
+    const double c = std::floor(v / kCell);
     return std::isfinite(c) && std::fabs(c) < 1e15 ? static_cast<int64_t>(c) : 0;
   }
+  static int64_t cellof(float v) { return cellofd(static_cast<double>(v)); }
   size_t slot(int64_t k) const {
     return static_cast<size_t>((static_cast<uint64_t>(k) * 0x9E3779B97F4A7C15ULL) >> 24) & (buckets.size() - 1);
   }
@@ -84,9 +94,17 @@ struct zpointhash {
     buckets.clear();
     entries.clear();
   }
+  // Room for n points without growing on the way (growing rewrites every
+  // bucket, at random places once the table outgrows the cache).
+  void reserve(size_t n) {
+    entries.reserve(entries.size() + n);
+    size_t want = buckets.empty() ? 64 : buckets.size();
+    while (want < 2 * (entries.size() + n)) want *= 4;
+    if (want != buckets.size()) rehash(want);
+  }
   void add(zcoord_tag p, int id) {
     const int64_t k = key(cellof(p.x), cellof(p.y));
-    entries.push_back({k, id, -1});
+    entries.push_back({k, p, id, -1});
     if (2 * entries.size() > buckets.size()) {
       rehash(buckets.empty() ? 64 : buckets.size() * 4);
       return;
@@ -95,29 +113,54 @@ struct zpointhash {
     entries.back().next = buckets[h];
     buckets[h] = static_cast<int>(entries.size() - 1);
   }
+  // The cells a point within the tolerance of p can lie in.
+  static void cellspan(zcoord_tag p, int64_t* x0, int64_t* x1, int64_t* y0, int64_t* y1) {
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) {
+      *x0 = *y0 = -1;
+      *x1 = *y1 = 1;
+      return;
+    }
+    *x0 = cellofd(static_cast<double>(p.x) - kReach);
+    *x1 = cellofd(static_cast<double>(p.x) + kReach);
+    *y0 = cellofd(static_cast<double>(p.y) - kReach);
+    *y1 = cellofd(static_cast<double>(p.y) + kReach);
+    // Coordinates past the cell numbers' range fall back to their cell.
+    if (*x1 - *x0 > 1 || *x1 < *x0) *x0 = *x1 = cellof(p.x);
+    if (*y1 - *y0 > 1 || *y1 < *y0) *y0 = *y1 = cellof(p.y);
+  }
+  // Asks for the buckets a lookup of p will read.
+  void prefetch(zcoord_tag p) const {
+    if (buckets.empty()) return;
+    int64_t x0, x1, y0, y1;
+    cellspan(p, &x0, &x1, &y0, &y1);
+    for (int64_t y = y0; y <= y1; ++y)
+      for (int64_t x = x0; x <= x1; ++x) __builtin_prefetch(&buckets[slot(key(x, y))]);
+  }
+  // f(id, point) for the entries of the cells near p, cell by cell.
   template <class F>
   void near(zcoord_tag p, F f) const {
     if (buckets.empty()) return;
-    const int64_t cx = cellof(p.x), cy = cellof(p.y);
-    // A point within the tolerance (half a cell) lies in this cell or in a
-    // neighbour on the nearer side; near the middle both sides are looked at.
-    int xlo = -1, xhi = 1, ylo = -1, yhi = 1;
-    if (std::isfinite(p.x) && std::isfinite(p.y)) {
-      const double fx = static_cast<double>(p.x) / 0.01 - static_cast<double>(cx);
-      const double fy = static_cast<double>(p.y) / 0.01 - static_cast<double>(cy);
-      if (fx < 0.45) xhi = 0;
-      else if (fx > 0.55) xlo = 0;
-      if (fy < 0.45) yhi = 0;
-      else if (fy > 0.55) ylo = 0;
-    }
-    for (int64_t dy = ylo; dy <= yhi; ++dy)
-      for (int64_t dx = xlo; dx <= xhi; ++dx) {
-        const int64_t k = key(cx + dx, cy + dy);
-        scratch.clear();
-        for (int i = buckets[slot(k)]; i >= 0; i = entries[static_cast<size_t>(i)].next)
-          if (entries[static_cast<size_t>(i)].key == k) scratch.push_back(entries[static_cast<size_t>(i)].id);
-        for (size_t j = scratch.size(); j-- > 0;) f(scratch[j]);
+    int64_t x0, x1, y0, y1;
+    cellspan(p, &x0, &x1, &y0, &y1);
+    // The buckets of all cells are asked for at once: their reads overlap
+    // instead of waiting one after the other.
+    int64_t keys[9];
+    size_t slots[9];
+    int cells = 0;
+    for (int64_t y = y0; y <= y1; ++y)
+      for (int64_t x = x0; x <= x1; ++x) {
+        keys[cells] = key(x, y);
+        slots[cells] = slot(keys[cells]);
+        __builtin_prefetch(&buckets[slots[cells]]);
+        ++cells;
       }
+    for (int c = 0; c < cells; ++c) {
+      const int64_t k = keys[c];
+      scratch.clear();
+      for (int i = buckets[slots[c]]; i >= 0; i = entries[static_cast<size_t>(i)].next)
+        if (entries[static_cast<size_t>(i)].key == k) scratch.push_back(entries[static_cast<size_t>(i)]);
+      for (size_t j = scratch.size(); j-- > 0;) f(scratch[j].id, scratch[j].p);
+    }
   }
 };
 
@@ -190,48 +233,69 @@ class zformer {
     zcoord_tag s, e;
   };
 
-  void gather(zitemtree* node, std::vector<zitem*>* items) {
+  // The lines and Beziers of the tree in order, each read once: its ends
+  // and codes are taken as it is found. Marked rule type codes lose the
+  // mark.
+  void gather(zitemtree* node, std::vector<zsource>* src) {
+    walk(node, src);
+    flush(src);
+  }
+
+  // The items lie scattered on a large design: the walk asks for a batch of
+  // records before it reads them, so their reads overlap.
+  std::vector<zitem*> batch_;
+
+  void walk(zitemtree* node, std::vector<zsource>* src) {
     while (node != nullptr) {
       if (node->kind == TREE_LEAF) {
         zitem* it = node->item;
-        if (it != nullptr && (it->type == ITEM_LINE || it->type == ITEM_BEZIER)) items->push_back(it);
+        if (it != nullptr) {
+          __builtin_prefetch(it, 1);
+          batch_.push_back(it);
+          if (batch_.size() >= 16) flush(src);
+        }
         return;
       }
       if (node->kind == TREE_INCLUDE) return;
       if (node->header != nullptr && node->header->classcode > 1000 && node->header->classcode < 2000)
         nesting_ = node->header->classcode;
-      gather(node->left, items);
+      walk(node->left, src);
       node = node->right;
     }
   }
 
-  // Chains over the items in order; the items themselves are not changed
-  // except that marked rule type codes lose the mark.
-  void buildchains(const std::vector<zitem*>& items) {
-    std::vector<zsource> src;
-    src.reserve(items.size());
-    zpointhash ends;
-    for (size_t k = 0; k < items.size(); ++k) {
-      // The items lie scattered on a large design and are known ahead: their
-      // records are asked for early.
-      if (k + 8 < items.size()) __builtin_prefetch(items[k + 8], 1);
-      zitem* it = items[k];
+  void flush(std::vector<zsource>* src) {
+    for (zitem* it : batch_)
+      if (it->type == ITEM_LINE || it->type == ITEM_BEZIER) takesource(it, src);
+    batch_.clear();
+  }
+
+  void takesource(zitem* it, std::vector<zsource>* src) {
+    {
       zitemhdr* h = ashdr(it);
       if (h->typecode >= kLoopMark && h->typecode != kDoubledBridgeCode) h->typecode = static_cast<int16_t>(h->typecode - kLoopMark);
       const int16_t pointage = it->type == ITEM_LINE ? asline(it)->pointage : asbezier(it)->pointage;
       if (h->typecode == kHoleBridgeCode && pointage != kHoleBridgePointage) {
         h->itemnum = 0;
-        continue;
+        return;
       }
       zsource s{it, {}, {}};
       itemstartpt(it, &s.s);
       itemendpt(it, &s.e);
       // An item with a coordinate that is not a number joins nothing.
-      if (!std::isfinite(s.s.x) || !std::isfinite(s.s.y) || !std::isfinite(s.e.x) || !std::isfinite(s.e.y)) continue;
-      const int id = static_cast<int>(src.size());
-      src.push_back(s);
-      ends.add(s.s, id);
-      if (!(s.s.x == s.e.x && s.s.y == s.e.y)) ends.add(s.e, id);
+      if (!std::isfinite(s.s.x) || !std::isfinite(s.s.y) || !std::isfinite(s.e.x) || !std::isfinite(s.e.y)) return;
+      src->push_back(s);
+    }
+  }
+
+  // Chains over the gathered items in order.
+  void buildchains(const std::vector<zsource>& src) {
+    zpointhash ends;
+    ends.reserve(2 * src.size());
+    for (size_t id = 0; id < src.size(); ++id) {
+      const zsource& s = src[id];
+      ends.add(s.s, static_cast<int>(id));
+      if (!(s.s.x == s.e.x && s.s.y == s.e.y)) ends.add(s.e, static_cast<int>(id));
     }
     std::vector<uint8_t> used(src.size(), 0);
     std::vector<uint32_t> seen(src.size(), 0);
@@ -241,10 +305,12 @@ class zformer {
     auto touching = [&](zcoord_tag p) {
       touch.clear();
       ++stamp;
-      ends.near(p, [&](int id) {
+      ends.near(p, [&](int id, zcoord_tag at) {
         if (seen[static_cast<size_t>(id)] == stamp) return;
-        const zsource& s = src[static_cast<size_t>(id)];
-        if (joinpt(s.s, p) || joinpt(s.e, p)) {
+        // The entry's own end decides mostly; only an entry near but not
+        // within the tolerance needs the item's other end.
+        const zsource* s = joinpt(at, p) ? nullptr : &src[static_cast<size_t>(id)];
+        if (s == nullptr || joinpt(s->s, p) || joinpt(s->e, p)) {
           seen[static_cast<size_t>(id)] = stamp;
           touch.push_back(id);
         }
@@ -266,6 +332,13 @@ class zformer {
       return true;
     };
     for (size_t seed = 0; seed < src.size(); ++seed) {
+      // Seeds come in the tree's order, scattered over the design: the
+      // record and the first lookup of a seed a few places on are asked for
+      // ahead.
+      if (seed + 8 < src.size() && !used[seed + 8]) {
+        __builtin_prefetch(src[seed + 8].item);
+        ends.prefetch(src[seed + 8].e);
+      }
       if (used[seed]) continue;
       used[seed] = 1;
       zitem* head = icopyitem_impl(src[seed].item);
@@ -330,9 +403,22 @@ class zformer {
   }
 
   int nodeat(zcoord_tag p) {
+    // Of several nodes within the tolerance the first in the order of
+    // 0.01-wide cells (by row, then column) and then of creation is taken.
     int found = -1;
-    nodehash_.near(p, [&](int id) {
-      if (found < 0 && joinpt(nodes_[static_cast<size_t>(id)].p, p)) found = id;
+    int64_t foundrow = 0, foundcol = 0;
+    auto fine = [](float v) {
+      const double c = std::floor(static_cast<double>(v) / 0.01);
+      return std::isfinite(c) && std::fabs(c) < 1e15 ? static_cast<int64_t>(c) : 0;
+    };
+    nodehash_.near(p, [&](int id, zcoord_tag at) {
+      if (!joinpt(at, p)) return;
+      const int64_t row = fine(at.y), col = fine(at.x);
+      if (found < 0 || row < foundrow || (row == foundrow && (col < foundcol || (col == foundcol && id < found)))) {
+        found = id;
+        foundrow = row;
+        foundcol = col;
+      }
     });
     if (found >= 0) return found;
     znode n;
@@ -774,6 +860,16 @@ class zformer {
       if (path.empty()) {
         while (next < order.size() && chains_[static_cast<size_t>(order[next])].removed) ++next;
         if (next >= order.size()) break;
+        // Walks start in x order, at chains made in the tree's order: the
+        // chain records a few starts on, and the items of nearer ones, are
+        // asked for ahead.
+        if (next + 8 < order.size()) __builtin_prefetch(&chains_[static_cast<size_t>(order[next + 8])]);
+        if (next + 4 < order.size()) {
+          const zchain& ahead = chains_[static_cast<size_t>(order[next + 4])];
+          __builtin_prefetch(ahead.items);
+          __builtin_prefetch(ahead.rightmost);
+          __builtin_prefetch(&nodes_[static_cast<size_t>(ahead.start)]);
+        }
         piece = startpiece(order[next], &at);
       } else {
         const std::vector<int>& v = nodes_[static_cast<size_t>(at)].pieces;
@@ -881,16 +977,18 @@ bool isshort(const zitem* items) {
 }
 
 // Depth of every record by containment: passes move a record inside
-// another of its depth one level down.
-void classifydepths(std::vector<zholesec*>& recs) {
+// another of its depth one level down. The extents and signed areas of the
+// records come with them, taken while each record's items were at hand.
+void classifydepths(std::vector<zholesec*>& recs, const std::vector<zsize_tag>& ext, const std::vector<float>& area) {
   const size_t n = recs.size();
-  std::vector<zsize_tag> ext(n);
-  for (size_t i = 0; i < n; ++i) loopextent(recs[i], &ext[i]);
   zextentgrid grid(ext);
-  // Which records contain which (only extents that can hold are tested).
-  std::vector<std::vector<int>> holders(n);
+  // Which records contain which (only extents that can hold are tested):
+  // the holders of record i are holders[first[i]] to holders[first[i + 1]].
+  std::vector<int> holders;
+  std::vector<size_t> first(n + 1, 0);
   std::vector<int> cand;
   for (size_t i = 0; i < n; ++i) {
+    first[i] = holders.size();
     grid.query(ext[i], &cand);
     for (int id : cand) {
       const size_t j = static_cast<size_t>(id);
@@ -899,16 +997,17 @@ void classifydepths(std::vector<zholesec*>& recs) {
       const zsize_tag& b = ext[j];
       if (!(a.xmin > b.xmin - kTol && a.xmax < b.xmax + kTol && a.ymin > b.ymin - kTol && a.ymax < b.ymax + kTol))
         continue;
-      if (loopinsideloop(recs[i], recs[j])) holders[i].push_back(static_cast<int>(j));
+      if (loopinsideloop(recs[i], recs[j])) holders.push_back(static_cast<int>(j));
     }
   }
+  first[n] = holders.size();
   std::vector<int> depth(n, 1);
   for (int d = 1;; ++d) {
     std::vector<size_t> moving;
     for (size_t i = 0; i < n; ++i) {
       if (depth[i] != d) continue;
-      for (int j : holders[i])
-        if (depth[static_cast<size_t>(j)] == d) {
+      for (size_t h = first[i]; h < first[i + 1]; ++h)
+        if (depth[static_cast<size_t>(holders[h])] == d) {
           moving.push_back(i);
           break;
         }
@@ -920,7 +1019,12 @@ void classifydepths(std::vector<zholesec*>& recs) {
     zholesec* r = recs[i];
     r->depth = depth[i];
     r->cls = static_cast<int16_t>(depth[i] % 2 == 1 ? 1 : 2);
-    fixlooporientation(r);
+    // As fixlooporientation, with the area already known.
+    if (r->cls != (area[i] > 0.0f ? 1 : 2)) {
+      releasetree(&r->tree);
+      reverseitemlist(&r->items);
+      buildlooptree(&r->items, &r->tree);
+    }
   }
 }
 
@@ -1258,7 +1362,7 @@ void formloops(int mode, float gap, zitemtree** tree, zitem** gapitems, float* g
   }
   zformer f(mode, gap);
   {
-    std::vector<zitem*> items;
+    std::vector<zformer::zsource> items;
     f.gather(source, &items);
     f.buildchains(items);
   }
@@ -1301,7 +1405,7 @@ void formloops(int mode, float gap, zitemtree** tree, zitem** gapitems, float* g
       zitemtree* tmp = nullptr;
       buildlooptree(&all, &tmp);
       if (mode != 12) intersecttrees(tmp, tmp, kTol);
-      std::vector<zitem*> items;
+      std::vector<zformer::zsource> items;
       f.gather(tmp, &items);
       f.buildchains(items);
       ideletetree_impl(&tmp);
@@ -1319,7 +1423,7 @@ void formloops(int mode, float gap, zitemtree** tree, zitem** gapitems, float* g
         f.clearchains();
         zitemtree* t2 = nullptr;
         buildlooptree(&rest, &t2);
-        std::vector<zitem*> again;
+        std::vector<zformer::zsource> again;
         f.gather(t2, &again);
         f.buildchains(again);
         ideletetree_impl(&t2);
@@ -1365,33 +1469,65 @@ void formloops(int mode, float gap, zitemtree** tree, zitem** gapitems, float* g
   std::vector<zholesec*> recs;
   if (mode == 0) {
     *strokeflag = 10;
+    // Each record's shortness, tree, area and extent are taken in one
+    // visit, while its items are in the cache; the short ones go after all
+    // are made, as before the nesting.
+    std::vector<uint8_t> isshortloop;
+    std::vector<float> area;
+    std::vector<zsize_tag> ext;
     for (zitem* items : closed) {
       zholesec* r = newrecord(items, 1, f.nesting_);
       if (f.nesting_ > 0 && f.nesting_ != 1000) {
         r->stroke = 10;
         for (zitem* it = r->items; it != nullptr; it = it->next) setitembridges(nullptr, it);
       }
+      const bool tiny = isshort(r->items);
+      isshortloop.push_back(tiny ? 1 : 0);
+      if (!tiny) {
+        buildlooptree(&r->items, &r->tree);
+        zsize_tag e;
+        loopextent(r, &e);
+        ext.push_back(e);
+        area.push_back(calcchainarea(r->items));
+      }
       recs.push_back(r);
     }
     for (zitem* c : open) idelitemlist_impl(&c);
-    zholesec* list = linkall(recs);
-    dropshortloops(&list);
-    const int n = countloops(list);
-    if (n >= 2) {
+    std::vector<zholesec*> kept;
+    for (size_t i = 0; i < recs.size(); ++i) {
+      if (isshortloop[i]) deleteloop(&recs[i]);
+      else kept.push_back(recs[i]);
+    }
+    recs.swap(kept);
+    if (recs.size() >= 2) {
+      zholesec* list = linkall(recs);
       int16_t counter = 0;
-      nestloops(1, &list, &counter);
+      nestloopsknown(1, &list, &counter, area.data(), ext.data());
       recs = unlinkall(list);
     } else {
-      recs = unlinkall(list);
+      // A lone loop is not nested and keeps no tree.
+      for (zholesec* r : recs) releasetree(&r->tree);
       sortbyclass(&recs);
     }
   } else if (mode == 7 || mode == 8 || mode == 9 || mode == 12) {
-    for (zitem* items : closed) recs.push_back(newrecord(items, 1, 0));
-    zholesec* list = linkall(recs);
-    dropshortloops(&list);
-    recs = unlinkall(list);
-    for (zholesec* r : recs) buildlooptree(&r->items, &r->tree);
-    classifydepths(recs);
+    // Short loops are dropped and each record's tree, extent and area taken
+    // in one visit, while its items are in the cache.
+    std::vector<zsize_tag> ext;
+    std::vector<float> area;
+    for (zitem* items : closed) {
+      zholesec* r = newrecord(items, 1, 0);
+      if (isshort(r->items)) {
+        deleteloop(&r);
+        continue;
+      }
+      buildlooptree(&r->items, &r->tree);
+      zsize_tag e;
+      loopextent(r, &e);
+      ext.push_back(e);
+      area.push_back(calcchainarea(r->items));
+      recs.push_back(r);
+    }
+    classifydepths(recs, ext, area);
     sortbyclass(&recs);
     if (mode == 7) {
       for (zitem* c : open) idelitemlist_impl(&c);

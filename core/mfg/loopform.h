@@ -43,3 +43,7 @@ int16_t chaininsidetree(const zitem* chain, zitemtree* tree);
 // The gap lines that loop formation would add to close the openings of the
 // rule outlines (the document and view are current for the call).
 zitem* igetgaplines_impl(zdoc_tag* doc, const zseldata* filter, float gap);
+// nestloops over records whose trees are built, with the signed area and
+// extent of each record in list order given (taken while the record's items
+// were at hand).
+void nestloopsknown(int bridge, zholesec** list, int16_t* counter, const float* areas, const zsize_tag* extents);

@@ -1,6 +1,7 @@
 // Geometry of loops: the signed area of a chain, the winding test of a point
 // against the loops of a section tree, and rectangles as item chains.
 #include <cmath>
+#include <vector>
 
 #include "core/geom/curves.h"
 #include "core/geom/itemshapes.h"
@@ -258,6 +259,37 @@ void windrun(zitem* runfirst, zitem* runlast, zwindingstate* st) {
   if (st->first != nullptr) windingangle(st);
 }
 
+// The leaves' items linked in tree order (as flattentree links them) and,
+// in the same walk while each item is in hand, the items after which the
+// next one does not start where they end: one pass over a large loop's
+// nodes and items instead of two.
+void linkleaves(zitemtree* tree, zitem** headtail, std::vector<zitem*>* breaks) {
+  // The walk calls nothing that walks again, so its stack is kept.
+  thread_local std::vector<zitemtree*> stack;
+  stack.clear();
+  zcoord_tag lastend{};
+  if (tree != nullptr) stack.push_back(tree);
+  while (!stack.empty()) {
+    zitemtree* n = stack.back();
+    stack.pop_back();
+    if (n->kind != TREE_LEAF) {
+      if (n->right != nullptr) stack.push_back(n->right);
+      if (n->left != nullptr) stack.push_back(n->left);
+      continue;
+    }
+    zitem* it = n->item;
+    if (it == nullptr) continue;
+    if (headtail[0] == nullptr) {
+      headtail[0] = it;
+    } else {
+      headtail[1]->next = it;
+      if (!joins(startof(it), lastend)) breaks->push_back(headtail[1]);
+    }
+    headtail[1] = it;
+    lastend = endof(it);
+  }
+}
+
 }  // namespace
 
 float calcchainarea(const zitem* chain) {
@@ -316,19 +348,15 @@ int16_t pointinlooptest(const zcoord_tag* point, zitemtree* tree, float tol, flo
   st.box[3] = point->y + tol;
   if (tree == nullptr) return 3;
   zitem* headtail[2] = {nullptr, nullptr};
-  if (tree->kind == TREE_LEAF) {
-    headtail[0] = headtail[1] = tree->item;
-  } else {
-    flattentree(tree, headtail);
-  }
+  std::vector<zitem*> breaks;
+  linkleaves(tree, headtail, &breaks);
   if (headtail[0] == nullptr) return 3;
   headtail[1]->next = nullptr;
-  bool anybreak = false;
+  const bool anybreak = !breaks.empty();
   zitem* runfirst = headtail[0];
-  for (zitem* prev = headtail[0]; prev->next != nullptr && !st.onboundary; prev = prev->next) {
+  for (size_t k = 0; k < breaks.size() && !st.onboundary; ++k) {
+    zitem* prev = breaks[k];
     zitem* cur = prev->next;
-    if (joins(startof(cur), endof(prev))) continue;
-    anybreak = true;
     windrun(runfirst, prev, &st);
     runfirst = cur;
   }

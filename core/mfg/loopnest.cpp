@@ -12,6 +12,7 @@
 #include "core/geom/primitives.h"
 #include "core/lang/message.h"
 #include "core/mfg/holebridges.h"
+#include "core/mfg/loopform.h"
 #include "core/mfg/loopindex.h"
 #include "core/mfg/loops.h"
 #include "core/model/extent.h"
@@ -115,17 +116,23 @@ zholesec* findoutermost(zholesec* list) {
   return best;
 }
 
-void nestloops(int bridge, zholesec** list, int16_t* counter) {
+void nestloops(int bridge, zholesec** list, int16_t* counter) { nestloopsknown(bridge, list, counter, nullptr, nullptr); }
+
+void nestloopsknown(int bridge, zholesec** list, int16_t* counter, const float* areas, const zsize_tag* extents) {
   std::vector<zentry> e;
-  for (zholesec* r = *list; r != nullptr; r = r->next) {
+  for (zholesec* r = *list; r != nullptr;) {
+    zholesec* next = r->next;
+    const size_t k = e.size();
     if (r->tree == nullptr) buildlooptree(&r->items, &r->tree);
-    const float area = calcchainarea(r->items);
+    const float area = areas != nullptr ? areas[k] : calcchainarea(r->items);
     r->cls = static_cast<int16_t>(area >= 0.0f ? 1 : 2);
-    zentry z{r, {}, area, static_cast<long>(e.size()), true};
-    loopextent(r, &z.ext);
+    zentry z{r, {}, area, static_cast<long>(k), true};
+    if (extents != nullptr) z.ext = extents[k];
+    else loopextent(r, &z.ext);
     e.push_back(z);
+    r->next = nullptr;
+    r = next;
   }
-  for (zentry& z : e) z.rec->next = nullptr;
   std::vector<zsize_tag> boxes;
   for (const zentry& z : e) boxes.push_back(z.ext);
   zextentgrid grid(boxes);
@@ -283,9 +290,10 @@ void nestloops(int bridge, zholesec** list, int16_t* counter) {
     while (*tail != nullptr) tail = &(*tail)->next;
     *tail = holeshead;
     while (*tail != nullptr) tail = &(*tail)->next;
-  } else {
+  } else if (result != nullptr) {
+    // The end of the groups is known.
     *tail = result;
-    while (*tail != nullptr) tail = &(*tail)->next;
+    tail = resulttail;
   }
   for (size_t k : left) {
     *tail = e[k].rec;

@@ -62,6 +62,32 @@ TEST(FormLoops, SquareDrawnTwiceIsOneLoop) {
   EXPECT_NEAR(calcchainarea(f.loops->items), 100.0f, 1e-3);
 }
 
+// Each side starts a little off the end of the one before it; the corners
+// sit on or astride the borders of the end point lookup's cells, far from
+// the origin and below it.
+TEST(FormLoops, EndsJoinWithinTheToleranceWhereverTheyLie) {
+  const float origins[][2] = {{0, 0},         {0.1113f - 0.0024f, 0.1855f - 0.0024f}, {-0.2597f + 0.001f, -0.0025f},
+                              {1000, -250},   {0.03f - 0.0024f, 0.07f - 0.0024f},      {-3.7100f, 37.1f}};
+  for (const auto& o : origins) {
+    for (float off : {0.0049f, 0.0051f}) {
+      const float x = o[0], y = o[1];
+      const float c[4][2] = {{x, y}, {x + 10, y}, {x + 10, y + 10}, {x, y + 10}};
+      zitem* sides = nullptr;
+      for (int k = 0; k < 4; ++k)
+        sides = join(sides, line(c[k][0] + off, c[k][1] + off, c[(k + 1) % 4][0], c[(k + 1) % 4][1]));
+      Formed f(7, sides);
+      SCOPED_TRACE(testing::Message() << x << "," << y << " off " << off);
+      if (off < 0.005f) {
+        ASSERT_EQ(f.count, 1);
+        EXPECT_EQ(count(f.loops->items), 4);
+        EXPECT_TRUE(closedchain(f.loops->items));
+      } else {
+        EXPECT_EQ(f.count, 0);
+      }
+    }
+  }
+}
+
 TEST(FormLoops, AreasOfARingAndNoRecords) {
   Formed f(5, join(square(0, 0, 10), square(4, 4, 2)));
   EXPECT_NEAR(f.gross, 100.0f, 1e-3);
