@@ -1,10 +1,13 @@
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "core/lang/longstr.h"
 #include "core/mfg/bridgedata.h"
 #include "core/model/item.h"
+#include "core/model/recordslabs.h"
 
 namespace {
 
@@ -57,21 +60,46 @@ constexpr bool kPoolItems = true;
 
 // Slabs grow with their class: the first holds 256 records, each next one
 // twice as many up to 64Ki records, so that a small design keeps little
-// memory and a big restore carves long runs of neighbouring records.
+// memory and a big restore carves long runs of neighbouring records. From a
+// megabyte on a slab lies on huge pages (recordslabs.h) and its rounded-up
+// size is carved whole.
 constexpr size_t kFirstSlabItems = 256;
 constexpr size_t kMaxSlabItems = 65536;
 
 // Freed records wait on a stack of pointers rather than a list linked
 // through their own words: taking one does not wait for the previous one's
 // cache line, and the next ones are fetched ahead.
+//
+// A long run of frees (a deleted half of a design, a released copy) leaves
+// the stack in the order the records were released, which for a walked tree
+// is no order in memory; handed back as they lie, the next thousands of new
+// records would be strewn over the whole pool. Before such a run is taken
+// from, it is sorted and merged into the rest so that the stack is taken
+// from the lowest address up: new records fill the gaps in memory order, and
+// a long run of them lies together. Short give-and-take keeps the plain
+// last-in-first-out reuse of records still in cache.
 struct sizeclass {
   size_t size = 0;
   std::vector<void*> free;
+  size_t ordered = 0;          // free[0, ordered) runs from high to low address
   char* carve = nullptr;       // records of the newest slab not yet handed out
   size_t carveleft = 0;
   size_t nextslab = kFirstSlabItems;
-  std::vector<void*> slabs;
+  std::vector<zrecordslab> slabs;
 };
+
+// An unordered top of the stack is ordered once it holds this many records
+// and an eighth of the stack: the merge then costs a few steps per record
+// freed.
+constexpr size_t kOrderRun = 1024;
+
+void orderfree(sizeclass& c) {
+  auto first = c.free.begin();
+  auto middle = first + static_cast<std::ptrdiff_t>(c.ordered);
+  std::sort(middle, c.free.end(), std::greater<void*>());
+  std::inplace_merge(first, middle, c.free.end(), std::greater<void*>());
+  c.ordered = c.free.size();
+}
 
 // One class per item kind (kinds of equal size share a class). The classes
 // live in a fixed table, so a kind's class is one load away.
@@ -99,23 +127,27 @@ inline sizeclass& classof(int32_t type, size_t size) {
   return c != nullptr ? *c : newclass(type, size);
 }
 
+void* newslab(sizeclass& c) {
+  zrecordslab slab = allocrecordslab(c.size * c.nextslab);
+  c.slabs.push_back(slab);
+  c.carve = static_cast<char*>(slab.base);
+  c.carveleft = slab.bytes / c.size;
+  if (c.nextslab < kMaxSlabItems) c.nextslab *= 2;
+  return slab.base;
+}
+
 inline void* takeitemblock(int32_t type, size_t size) {
   sizeclass& c = classof(type, size);
   ++liveitems;
-  if (const size_t k = c.free.size(); k != 0) {
+  if (size_t k = c.free.size(); k != 0) {
+    if (const size_t run = k - c.ordered; run >= kOrderRun && run * 8 >= k) orderfree(c);
     void* f = c.free[k - 1];
     c.free.pop_back();
+    if (c.ordered == k) c.ordered = k - 1;
     if (k > 8) __builtin_prefetch(c.free[k - 9], 1);
     return f;
   }
-  if (c.carveleft == 0) {
-    void* slab = std::malloc(size * c.nextslab);
-    if (slab == nullptr) std::abort();
-    c.slabs.push_back(slab);
-    c.carve = static_cast<char*>(slab);
-    c.carveleft = c.nextslab;
-    if (c.nextslab < kMaxSlabItems) c.nextslab *= 2;
-  }
+  if (c.carveleft == 0) newslab(c);
   void* p = c.carve;
   c.carve += size;
   --c.carveleft;
@@ -154,7 +186,7 @@ void freeitempools() {
   // the holders pointing into freed memory.
   if (liveitems != 0) return;
   for (int c = 0; c < classcount; ++c) {
-    for (void* slab : classes[c].slabs) std::free(slab);
+    for (zrecordslab& slab : classes[c].slabs) freerecordslab(&slab);
     classes[c] = sizeclass{};
   }
   classcount = 0;

@@ -1,8 +1,10 @@
 #include "core/model/sectiontree.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "core/geom/transform.h"
@@ -11,6 +13,7 @@
 #include "core/model/extent.h"
 #include "core/model/item.h"
 #include "core/model/itemextent.h"
+#include "core/model/recordslabs.h"
 #include "core/model/view.h"
 #include "korvid/context.h"
 
@@ -22,17 +25,19 @@ namespace {
 // their own words, so taking one does not wait for the previous one's cache
 // line, and the next ones are fetched ahead.
 std::vector<zitemtree*>* nodepool = nullptr;
+// A long run of released nodes is sorted into the rest of the pool before it
+// is taken from, so that new nodes are handed out from the lowest address up
+// and a big tree built after a release lies together (items do the same).
+// nodepool[0, nodeordered) runs from high to low address.
+size_t nodeordered = 0;
+constexpr size_t kOrderRun = 1024;
 // Nodes not yet handed out are carved from slabs: a restore takes two nodes
 // per item, and one allocation per node costs more than building the tree.
-// Slabs double from 8Ki nodes up to 64Ki (4 MiB); they are released together
-// at core shutdown.
+// Slabs double from 8Ki nodes up to 64Ki (4 MiB, carved whole once rounded
+// up to huge pages); they are released together at core shutdown.
 constexpr size_t kFirstSlabNodes = 8192;
 constexpr size_t kMaxSlabNodes = 65536;
-struct nodeslab {
-  zitemtree* nodes;
-  size_t count;
-};
-std::vector<nodeslab>* nodeslabs = nullptr;
+std::vector<zrecordslab>* nodeslabs = nullptr;
 zitemtree* slabnext = nullptr;
 size_t slableft = 0;
 size_t nextslabnodes = kFirstSlabNodes;
@@ -282,23 +287,32 @@ void transformedtreeextent(const zitemtree* node, const ztransform_tag* t, zsize
 namespace {
 
 zitemtree* newnodeslab() {
-  const size_t count = nextslabnodes;
-  zitemtree* p = static_cast<zitemtree*>(std::calloc(count, sizeof(zitemtree)));
-  if (p == nullptr) std::abort();
-  if (nodeslabs == nullptr) nodeslabs = new std::vector<nodeslab>();
-  nodeslabs->push_back({p, count});
+  const zrecordslab slab = allocrecordslab(nextslabnodes * sizeof(zitemtree));
+  if (nodeslabs == nullptr) nodeslabs = new std::vector<zrecordslab>();
+  nodeslabs->push_back(slab);
+  zitemtree* p = static_cast<zitemtree*>(slab.base);
   slabnext = p;
-  slableft = count;
+  slableft = slab.bytes / sizeof(zitemtree);
   if (nextslabnodes < kMaxSlabNodes) nextslabnodes *= 2;
   return p;
+}
+
+void ordernodepool() {
+  std::vector<zitemtree*>& pool = *nodepool;
+  auto middle = pool.begin() + static_cast<std::ptrdiff_t>(nodeordered);
+  std::sort(middle, pool.end(), std::greater<zitemtree*>());
+  std::inplace_merge(pool.begin(), middle, pool.end(), std::greater<zitemtree*>());
+  nodeordered = pool.size();
 }
 
 // A node with stale contents: the caller sets every field.
 inline zitemtree* takerawnode() {
   if (nodepool != nullptr) {
     if (const size_t k = nodepool->size(); k != 0) {
+      if (const size_t run = k - nodeordered; run >= kOrderRun && run * 8 >= k) ordernodepool();
       zitemtree* n = (*nodepool)[k - 1];
       nodepool->pop_back();
+      if (nodeordered == k) nodeordered = k - 1;
       if (k > 8) __builtin_prefetch((*nodepool)[k - 9], 1);
       return n;
     }
@@ -987,8 +1001,9 @@ void freenodepool() {
   // Every node lies in a slab, whether pooled or still held.
   delete nodepool;
   nodepool = nullptr;
+  nodeordered = 0;
   if (nodeslabs != nullptr) {
-    for (const nodeslab& slab : *nodeslabs) std::free(slab.nodes);
+    for (zrecordslab& slab : *nodeslabs) freerecordslab(&slab);
     delete nodeslabs;
     nodeslabs = nullptr;
   }
