@@ -1,7 +1,5 @@
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <vector>
 
 #include "core/lang/longstr.h"
@@ -66,40 +64,16 @@ constexpr bool kPoolItems = true;
 constexpr size_t kFirstSlabItems = 256;
 constexpr size_t kMaxSlabItems = 65536;
 
-// Freed records wait on a stack of pointers rather than a list linked
-// through their own words: taking one does not wait for the previous one's
-// cache line, and the next ones are fetched ahead.
-//
-// A long run of frees (a deleted half of a design, a released copy) leaves
-// the stack in the order the records were released, which for a walked tree
-// is no order in memory; handed back as they lie, the next thousands of new
-// records would be strewn over the whole pool. Before such a run is taken
-// from, it is sorted and merged into the rest so that the stack is taken
-// from the lowest address up: new records fill the gaps in memory order, and
-// a long run of them lies together. Short give-and-take keeps the plain
-// last-in-first-out reuse of records still in cache.
+// Freed records wait on a free stack (recordslabs.h), which hands them back
+// in memory order after a long scattered run of releases.
 struct sizeclass {
   size_t size = 0;
-  std::vector<void*> free;
-  size_t ordered = 0;          // free[0, ordered) runs from high to low address
+  zfreestack<char> free;
   char* carve = nullptr;       // records of the newest slab not yet handed out
   size_t carveleft = 0;
   size_t nextslab = kFirstSlabItems;
   std::vector<zrecordslab> slabs;
 };
-
-// An unordered top of the stack is ordered once it holds this many records
-// and an eighth of the stack: the merge then costs a few steps per record
-// freed.
-constexpr size_t kOrderRun = 1024;
-
-void orderfree(sizeclass& c) {
-  auto first = c.free.begin();
-  auto middle = first + static_cast<std::ptrdiff_t>(c.ordered);
-  std::sort(middle, c.free.end(), std::greater<void*>());
-  std::inplace_merge(first, middle, c.free.end(), std::greater<void*>());
-  c.ordered = c.free.size();
-}
 
 // One class per item kind (kinds of equal size share a class). The classes
 // live in a fixed table, so a kind's class is one load away.
@@ -139,14 +113,7 @@ void* newslab(sizeclass& c) {
 inline void* takeitemblock(int32_t type, size_t size) {
   sizeclass& c = classof(type, size);
   ++liveitems;
-  if (size_t k = c.free.size(); k != 0) {
-    if (const size_t run = k - c.ordered; run >= kOrderRun && run * 8 >= k) orderfree(c);
-    void* f = c.free[k - 1];
-    c.free.pop_back();
-    if (c.ordered == k) c.ordered = k - 1;
-    if (k > 8) __builtin_prefetch(c.free[k - 9], 1);
-    return f;
-  }
+  if (char* f = c.free.take()) return f;
   if (c.carveleft == 0) newslab(c);
   void* p = c.carve;
   c.carve += size;
@@ -155,7 +122,7 @@ inline void* takeitemblock(int32_t type, size_t size) {
 }
 
 inline void giveitemblock(void* block, int32_t type, size_t size) {
-  classof(type, size).free.push_back(block);
+  classof(type, size).free.push(static_cast<char*>(block));
   --liveitems;
 }
 

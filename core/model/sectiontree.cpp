@@ -1,10 +1,8 @@
 #include "core/model/sectiontree.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <vector>
 
 #include "core/geom/transform.h"
@@ -21,16 +19,9 @@ namespace {
 
 // Free lists: a header links through `parentnode`, a placement through
 // `document`. Nodes are pooled by the million when big trees are read and
-// released; they are kept on a stack of pointers rather than linked through
-// their own words, so taking one does not wait for the previous one's cache
-// line, and the next ones are fetched ahead.
-std::vector<zitemtree*>* nodepool = nullptr;
-// A long run of released nodes is sorted into the rest of the pool before it
-// is taken from, so that new nodes are handed out from the lowest address up
-// and a big tree built after a release lies together (items do the same).
-// nodepool[0, nodeordered) runs from high to low address.
-size_t nodeordered = 0;
-constexpr size_t kOrderRun = 1024;
+// released; they wait on a free stack (recordslabs.h), which hands them back
+// in memory order after a long scattered run of releases.
+zfreestack<zitemtree>* nodepool = nullptr;
 // Nodes not yet handed out are carved from slabs: a restore takes two nodes
 // per item, and one allocation per node costs more than building the tree.
 // Slabs double from 8Ki nodes up to 64Ki (4 MiB, carved whole once rounded
@@ -297,25 +288,10 @@ zitemtree* newnodeslab() {
   return p;
 }
 
-void ordernodepool() {
-  std::vector<zitemtree*>& pool = *nodepool;
-  auto middle = pool.begin() + static_cast<std::ptrdiff_t>(nodeordered);
-  std::sort(middle, pool.end(), std::greater<zitemtree*>());
-  std::inplace_merge(pool.begin(), middle, pool.end(), std::greater<zitemtree*>());
-  nodeordered = pool.size();
-}
-
 // A node with stale contents: the caller sets every field.
 inline zitemtree* takerawnode() {
   if (nodepool != nullptr) {
-    if (const size_t k = nodepool->size(); k != 0) {
-      if (const size_t run = k - nodeordered; run >= kOrderRun && run * 8 >= k) ordernodepool();
-      zitemtree* n = (*nodepool)[k - 1];
-      nodepool->pop_back();
-      if (nodeordered == k) nodeordered = k - 1;
-      if (k > 8) __builtin_prefetch((*nodepool)[k - 9], 1);
-      return n;
-    }
+    if (zitemtree* n = nodepool->take()) return n;
   }
   if (slableft == 0) newnodeslab();
   --slableft;
@@ -894,8 +870,8 @@ void freesechead(zsechead* header) {
 
 void pooltreenode(zitemtree** slot) {
   if (slot == nullptr || *slot == nullptr) return;
-  if (nodepool == nullptr) nodepool = new std::vector<zitemtree*>();
-  nodepool->push_back(*slot);
+  if (nodepool == nullptr) nodepool = new zfreestack<zitemtree>();
+  nodepool->push(*slot);
   *slot = nullptr;
 }
 
@@ -1001,7 +977,6 @@ void freenodepool() {
   // Every node lies in a slab, whether pooled or still held.
   delete nodepool;
   nodepool = nullptr;
-  nodeordered = 0;
   if (nodeslabs != nullptr) {
     for (zrecordslab& slab : *nodeslabs) freerecordslab(&slab);
     delete nodeslabs;

@@ -63,6 +63,57 @@ TEST(RecordSlabs, SlabsAreZeroedWritableAndBigOnesAligned) {
   }
 }
 
+// The free stack hands a long scattered run back from the lowest address
+// up, merged with what is left of an earlier run; a short run comes back
+// last in, first out.
+TEST(RecordSlabs, FreeStackHandsLongRunsBackInAddressOrder) {
+  std::vector<int> cells(20000);
+  std::vector<int*> all;
+  for (int& c : cells) all.push_back(&c);
+  std::mt19937 random(3);
+  auto released = [&](size_t from, size_t count, int order) {
+    std::vector<int*> run(all.begin() + static_cast<std::ptrdiff_t>(from),
+                          all.begin() + static_cast<std::ptrdiff_t>(from + count));
+    if (order == 0) std::shuffle(run.begin(), run.end(), random);
+    if (order < 0) std::reverse(run.begin(), run.end());
+    return run;
+  };
+  struct Case {
+    const char* name;
+    size_t count;
+    int order;  // 0 scattered, 1 rising, -1 falling
+  };
+  for (const Case& c : {Case{"scattered", 5000, 0}, Case{"rising", 5000, 1}, Case{"falling", 5000, -1}}) {
+    SCOPED_TRACE(c.name);
+    zfreestack<int> stack;
+    for (int* p : released(0, c.count, c.order)) stack.push(p);
+    std::vector<int*> taken;
+    while (int* p = stack.take()) taken.push_back(p);
+    EXPECT_EQ(taken, released(0, c.count, 1));
+  }
+  {
+    SCOPED_TRACE("short run");
+    zfreestack<int> stack;
+    std::vector<int*> run = released(0, 100, 0);
+    for (int* p : run) stack.push(p);
+    std::vector<int*> taken;
+    while (int* p = stack.take()) taken.push_back(p);
+    std::reverse(run.begin(), run.end());
+    EXPECT_EQ(taken, run);
+  }
+  {
+    SCOPED_TRACE("second run merged with the first's rest");
+    zfreestack<int> stack;
+    for (int* p : released(0, 10000, 0)) stack.push(p);
+    for (int i = 0; i < 8000; ++i) ASSERT_EQ(stack.take(), all[static_cast<size_t>(i)]);
+    for (int* p : released(10000, 10000, 0)) stack.push(p);
+    for (int* p : released(0, 8000, 0)) stack.push(p);
+    std::vector<int*> taken;
+    while (int* p = stack.take()) taken.push_back(p);
+    EXPECT_EQ(taken, all);
+  }
+}
+
 // Records released in a scattered order come back from the lowest address
 // up, zero-filled, so that a long run of new records lies together.
 TEST(RecordSlabs, ReleasedItemsComeBackInAddressOrder) {
