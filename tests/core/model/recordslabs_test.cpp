@@ -1,9 +1,12 @@
 #include "core/model/recordslabs.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -61,6 +64,31 @@ TEST(RecordSlabs, SlabsAreZeroedWritableAndBigOnesAligned) {
     EXPECT_EQ(slab.base, nullptr);
     freerecordslab(&slab);  // twice is harmless
   }
+}
+
+// Run in a child process under an address-space limit that leaves room for
+// a heap slab, not for the map (which asks for a huge page more than the
+// rounded size): the slab still comes, from the heap, zero-filled.
+[[noreturn]] static void bigslabundertightlimit() {
+  long pages = 0;
+  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
+    std::fclose(f);
+  }
+  if (pages <= 0) std::exit(2);
+  const rlim_t limit = static_cast<rlim_t>(pages) * 4096 + kHugePageBytes + kHugeSlabFrom;
+  const rlimit lim{limit, limit};
+  if (setrlimit(RLIMIT_AS, &lim) != 0) std::exit(3);
+  zrecordslab slab = allocrecordslab(kHugeSlabFrom);
+  const auto* bytes = static_cast<const unsigned char*>(slab.base);
+  const bool zero =
+      bytes != nullptr && std::all_of(bytes, bytes + slab.bytes, [](unsigned char b) { return b == 0; });
+  std::exit(slab.base != nullptr && !slab.mapped && slab.bytes == kHugeSlabFrom && zero ? 0 : 1);
+}
+
+TEST(RecordSlabs, BigSlabFallsBackToTheHeapWhenTheMapFails) {
+  if (kSanitized) GTEST_SKIP() << "the sanitizer reserves more address space than any limit allows";
+  EXPECT_EXIT(bigslabundertightlimit(), ::testing::ExitedWithCode(0), "");
 }
 
 // The free stack hands a long scattered run back from the lowest address
