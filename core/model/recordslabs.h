@@ -38,9 +38,9 @@ void freerecordslab(zrecordslab* slab);
 // over the whole pool. Before such a run is taken from it is sorted and
 // merged into the ordered part below it, so that records are handed back
 // from the lowest address up: new records fill the gaps in memory order and
-// a long run of them lies together. A run whose records already come back
-// one after the other in memory (released in the reverse of the order they
-// were made) is left as it is, and short give-and-take keeps the plain
+// a long run of them lies together. A run whose records already lie next to
+// each other is left as it is (sorting it cost a tree rebuilt after its
+// release a third of its time), and short give-and-take keeps the plain
 // last-in-first-out reuse of records still in cache.
 template <typename T>
 class zfreestack {
@@ -75,25 +75,27 @@ class zfreestack {
   static constexpr uintptr_t kNearBytes = 4096;
   static constexpr size_t kSamples = 1024;
 
-  // Whether the run comes back in rising addresses a page at a time, judged
-  // from pairs spread over it.
-  bool runcomesbackinorder() const {
+  // Whether the records of the run lie a page or less from the next one
+  // released, in either direction (a tree released walk by walk, a chain
+  // released in the reverse of its making), judged from pairs spread over
+  // it. Sorting such a run only reorders records within their pages.
+  bool runislocal() const {
     const size_t n = v_.size() - looked_;
     const size_t step = n / kSamples > 0 ? n / kSamples : 1;
     size_t pairs = 0;
     size_t good = 0;
     for (size_t i = looked_ + 1; i < v_.size(); i += step) {
-      const auto above = reinterpret_cast<uintptr_t>(v_[i]);  // taken first
-      const auto below = reinterpret_cast<uintptr_t>(v_[i - 1]);
+      const auto a = reinterpret_cast<uintptr_t>(v_[i]);
+      const auto b = reinterpret_cast<uintptr_t>(v_[i - 1]);
       ++pairs;
-      if (below > above && below - above <= kNearBytes) ++good;
+      if ((a > b ? a - b : b - a) <= kNearBytes) ++good;
     }
     return good * 8 >= pairs * 7;
   }
 
   void lookatrun() {
     const size_t k = v_.size();
-    if (runcomesbackinorder()) {
+    if (runislocal()) {
       looked_ = k;
       return;
     }
@@ -109,5 +111,5 @@ class zfreestack {
 
   std::vector<T*> v_;
   size_t sorted_ = 0;  // v_[0, sorted_) runs from high to low address
-  size_t looked_ = 0;  // v_[0, looked_) is sorted or was found in order
+  size_t looked_ = 0;  // v_[0, looked_) is sorted or was found local
 };

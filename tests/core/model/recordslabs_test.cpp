@@ -92,53 +92,56 @@ TEST(RecordSlabs, BigSlabFallsBackToTheHeapWhenTheMapFails) {
 }
 
 // The free stack hands a long scattered run back from the lowest address
-// up, merged with what is left of an earlier run; a short run comes back
-// last in, first out.
-TEST(RecordSlabs, FreeStackHandsLongRunsBackInAddressOrder) {
-  std::vector<int> cells(20000);
-  std::vector<int*> all;
-  for (int& c : cells) all.push_back(&c);
+// up, merged with what is left of an earlier run; a run of neighbouring
+// records and a short run come back last in, first out.
+TEST(RecordSlabs, FreeStackHandsLongScatteredRunsBackInAddressOrder) {
+  struct Cell {
+    char bytes[256];
+  };
+  std::vector<Cell> cells(20000);
+  std::vector<Cell*> all;
+  for (Cell& c : cells) all.push_back(&c);
   std::mt19937 random(3);
   auto released = [&](size_t from, size_t count, int order) {
-    std::vector<int*> run(all.begin() + static_cast<std::ptrdiff_t>(from),
-                          all.begin() + static_cast<std::ptrdiff_t>(from + count));
+    std::vector<Cell*> run(all.begin() + static_cast<std::ptrdiff_t>(from),
+                           all.begin() + static_cast<std::ptrdiff_t>(from + count));
     if (order == 0) std::shuffle(run.begin(), run.end(), random);
     if (order < 0) std::reverse(run.begin(), run.end());
     return run;
   };
+  auto drain = [](zfreestack<Cell>& stack) {
+    std::vector<Cell*> taken;
+    while (Cell* p = stack.take()) taken.push_back(p);
+    return taken;
+  };
   struct Case {
     const char* name;
     size_t count;
-    int order;  // 0 scattered, 1 rising, -1 falling
+    int order;     // of release: 0 scattered, 1 rising, -1 falling
+    int expected;  // of taking
   };
-  for (const Case& c : {Case{"scattered", 5000, 0}, Case{"rising", 5000, 1}, Case{"falling", 5000, -1}}) {
+  for (const Case& c : {Case{"scattered", 5000, 0, 1}, Case{"rising", 5000, 1, -1}, Case{"falling", 5000, -1, 1}}) {
     SCOPED_TRACE(c.name);
-    zfreestack<int> stack;
-    for (int* p : released(0, c.count, c.order)) stack.push(p);
-    std::vector<int*> taken;
-    while (int* p = stack.take()) taken.push_back(p);
-    EXPECT_EQ(taken, released(0, c.count, 1));
+    zfreestack<Cell> stack;
+    for (Cell* p : released(0, c.count, c.order)) stack.push(p);
+    EXPECT_EQ(drain(stack), released(0, c.count, c.expected));
   }
   {
     SCOPED_TRACE("short run");
-    zfreestack<int> stack;
-    std::vector<int*> run = released(0, 100, 0);
-    for (int* p : run) stack.push(p);
-    std::vector<int*> taken;
-    while (int* p = stack.take()) taken.push_back(p);
+    zfreestack<Cell> stack;
+    std::vector<Cell*> run = released(0, 100, 0);
+    for (Cell* p : run) stack.push(p);
     std::reverse(run.begin(), run.end());
-    EXPECT_EQ(taken, run);
+    EXPECT_EQ(drain(stack), run);
   }
   {
     SCOPED_TRACE("second run merged with the first's rest");
-    zfreestack<int> stack;
-    for (int* p : released(0, 10000, 0)) stack.push(p);
-    for (int i = 0; i < 8000; ++i) ASSERT_EQ(stack.take(), all[static_cast<size_t>(i)]);
-    for (int* p : released(10000, 10000, 0)) stack.push(p);
-    for (int* p : released(0, 8000, 0)) stack.push(p);
-    std::vector<int*> taken;
-    while (int* p = stack.take()) taken.push_back(p);
-    EXPECT_EQ(taken, all);
+    zfreestack<Cell> stack;
+    for (Cell* p : released(0, 10000, 0)) stack.push(p);
+    for (size_t i = 0; i < 8000; ++i) ASSERT_EQ(stack.take(), all[i]);
+    for (Cell* p : released(10000, 10000, 0)) stack.push(p);
+    for (Cell* p : released(0, 8000, 0)) stack.push(p);
+    EXPECT_EQ(drain(stack), all);
   }
 }
 
