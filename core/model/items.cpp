@@ -5,6 +5,7 @@
 #include "core/lang/longstr.h"
 #include "core/mfg/bridgedata.h"
 #include "core/model/item.h"
+#include "core/model/recordslabs.h"
 
 namespace {
 
@@ -57,20 +58,21 @@ constexpr bool kPoolItems = true;
 
 // Slabs grow with their class: the first holds 256 records, each next one
 // twice as many up to 64Ki records, so that a small design keeps little
-// memory and a big restore carves long runs of neighbouring records.
+// memory and a big restore carves long runs of neighbouring records. From a
+// megabyte on a slab lies on huge pages (recordslabs.h) and its rounded-up
+// size is carved whole.
 constexpr size_t kFirstSlabItems = 256;
 constexpr size_t kMaxSlabItems = 65536;
 
-// Freed records wait on a stack of pointers rather than a list linked
-// through their own words: taking one does not wait for the previous one's
-// cache line, and the next ones are fetched ahead.
+// Freed records wait on a free stack (recordslabs.h), which hands them back
+// in memory order after a long scattered run of releases.
 struct sizeclass {
   size_t size = 0;
-  std::vector<void*> free;
+  zfreestack<char> free;
   char* carve = nullptr;       // records of the newest slab not yet handed out
   size_t carveleft = 0;
   size_t nextslab = kFirstSlabItems;
-  std::vector<void*> slabs;
+  std::vector<zrecordslab> slabs;
 };
 
 // One class per item kind (kinds of equal size share a class). The classes
@@ -99,23 +101,20 @@ inline sizeclass& classof(int32_t type, size_t size) {
   return c != nullptr ? *c : newclass(type, size);
 }
 
+void* newslab(sizeclass& c) {
+  zrecordslab slab = allocrecordslab(c.size * c.nextslab);
+  c.slabs.push_back(slab);
+  c.carve = static_cast<char*>(slab.base);
+  c.carveleft = slab.bytes / c.size;
+  if (c.nextslab < kMaxSlabItems) c.nextslab *= 2;
+  return slab.base;
+}
+
 inline void* takeitemblock(int32_t type, size_t size) {
   sizeclass& c = classof(type, size);
   ++liveitems;
-  if (const size_t k = c.free.size(); k != 0) {
-    void* f = c.free[k - 1];
-    c.free.pop_back();
-    if (k > 8) __builtin_prefetch(c.free[k - 9], 1);
-    return f;
-  }
-  if (c.carveleft == 0) {
-    void* slab = std::malloc(size * c.nextslab);
-    if (slab == nullptr) std::abort();
-    c.slabs.push_back(slab);
-    c.carve = static_cast<char*>(slab);
-    c.carveleft = c.nextslab;
-    if (c.nextslab < kMaxSlabItems) c.nextslab *= 2;
-  }
+  if (char* f = c.free.take()) return f;
+  if (c.carveleft == 0) newslab(c);
   void* p = c.carve;
   c.carve += size;
   --c.carveleft;
@@ -123,7 +122,7 @@ inline void* takeitemblock(int32_t type, size_t size) {
 }
 
 inline void giveitemblock(void* block, int32_t type, size_t size) {
-  classof(type, size).free.push_back(block);
+  classof(type, size).free.push(static_cast<char*>(block));
   --liveitems;
 }
 
@@ -154,7 +153,7 @@ void freeitempools() {
   // the holders pointing into freed memory.
   if (liveitems != 0) return;
   for (int c = 0; c < classcount; ++c) {
-    for (void* slab : classes[c].slabs) std::free(slab);
+    for (zrecordslab& slab : classes[c].slabs) freerecordslab(&slab);
     classes[c] = sizeclass{};
   }
   classcount = 0;

@@ -11,6 +11,7 @@
 #include "core/model/extent.h"
 #include "core/model/item.h"
 #include "core/model/itemextent.h"
+#include "core/model/recordslabs.h"
 #include "core/model/view.h"
 #include "korvid/context.h"
 
@@ -18,21 +19,16 @@ namespace {
 
 // Free lists: a header links through `parentnode`, a placement through
 // `document`. Nodes are pooled by the million when big trees are read and
-// released; they are kept on a stack of pointers rather than linked through
-// their own words, so taking one does not wait for the previous one's cache
-// line, and the next ones are fetched ahead.
-std::vector<zitemtree*>* nodepool = nullptr;
+// released; they wait on a free stack (recordslabs.h), which hands them back
+// in memory order after a long scattered run of releases.
+zfreestack<zitemtree>* nodepool = nullptr;
 // Nodes not yet handed out are carved from slabs: a restore takes two nodes
 // per item, and one allocation per node costs more than building the tree.
-// Slabs double from 8Ki nodes up to 64Ki (4 MiB); they are released together
-// at core shutdown.
+// Slabs double from 8Ki nodes up to 64Ki (4 MiB, carved whole once rounded
+// up to huge pages); they are released together at core shutdown.
 constexpr size_t kFirstSlabNodes = 8192;
 constexpr size_t kMaxSlabNodes = 65536;
-struct nodeslab {
-  zitemtree* nodes;
-  size_t count;
-};
-std::vector<nodeslab>* nodeslabs = nullptr;
+std::vector<zrecordslab>* nodeslabs = nullptr;
 zitemtree* slabnext = nullptr;
 size_t slableft = 0;
 size_t nextslabnodes = kFirstSlabNodes;
@@ -282,13 +278,12 @@ void transformedtreeextent(const zitemtree* node, const ztransform_tag* t, zsize
 namespace {
 
 zitemtree* newnodeslab() {
-  const size_t count = nextslabnodes;
-  zitemtree* p = static_cast<zitemtree*>(std::calloc(count, sizeof(zitemtree)));
-  if (p == nullptr) std::abort();
-  if (nodeslabs == nullptr) nodeslabs = new std::vector<nodeslab>();
-  nodeslabs->push_back({p, count});
+  const zrecordslab slab = allocrecordslab(nextslabnodes * sizeof(zitemtree));
+  if (nodeslabs == nullptr) nodeslabs = new std::vector<zrecordslab>();
+  nodeslabs->push_back(slab);
+  zitemtree* p = static_cast<zitemtree*>(slab.base);
   slabnext = p;
-  slableft = count;
+  slableft = slab.bytes / sizeof(zitemtree);
   if (nextslabnodes < kMaxSlabNodes) nextslabnodes *= 2;
   return p;
 }
@@ -296,12 +291,7 @@ zitemtree* newnodeslab() {
 // A node with stale contents: the caller sets every field.
 inline zitemtree* takerawnode() {
   if (nodepool != nullptr) {
-    if (const size_t k = nodepool->size(); k != 0) {
-      zitemtree* n = (*nodepool)[k - 1];
-      nodepool->pop_back();
-      if (k > 8) __builtin_prefetch((*nodepool)[k - 9], 1);
-      return n;
-    }
+    if (zitemtree* n = nodepool->take()) return n;
   }
   if (slableft == 0) newnodeslab();
   --slableft;
@@ -880,8 +870,8 @@ void freesechead(zsechead* header) {
 
 void pooltreenode(zitemtree** slot) {
   if (slot == nullptr || *slot == nullptr) return;
-  if (nodepool == nullptr) nodepool = new std::vector<zitemtree*>();
-  nodepool->push_back(*slot);
+  if (nodepool == nullptr) nodepool = new zfreestack<zitemtree>();
+  nodepool->push(*slot);
   *slot = nullptr;
 }
 
@@ -988,7 +978,7 @@ void freenodepool() {
   delete nodepool;
   nodepool = nullptr;
   if (nodeslabs != nullptr) {
-    for (const nodeslab& slab : *nodeslabs) std::free(slab.nodes);
+    for (zrecordslab& slab : *nodeslabs) freerecordslab(&slab);
     delete nodeslabs;
     nodeslabs = nullptr;
   }

@@ -1,0 +1,115 @@
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+// Slabs for the record pools (items, tree nodes). A big design holds its
+// records in tens of megabytes; walked with 4 KiB pages, every few records
+// cost a TLB miss. Slabs of a huge page or more are therefore laid on
+// huge-page boundaries and offered to the kernel for huge pages; smaller
+// slabs and every slab under the address sanitizer come from the heap, so
+// the sanitizer keeps seeing (and the leak checker keeps scanning) them.
+struct zrecordslab {
+  void* base = nullptr;  // first byte; null when the slab could not be had
+  size_t bytes = 0;      // usable size: at least what was asked, often more
+  bool mapped = false;   // from the kernel rather than the heap
+};
+
+// Huge-page size on this platform; slabs of at least kHugeSlabFrom bytes are
+// rounded up to a multiple of it (the caller may use the whole rounded size).
+constexpr size_t kHugePageBytes = size_t{2} << 20;
+constexpr size_t kHugeSlabFrom = size_t{1} << 20;
+
+// A zero-filled slab of at least `bytes` bytes; aborts when memory is out.
+zrecordslab allocrecordslab(size_t bytes);
+void freerecordslab(zrecordslab* slab);
+
+// The free records of a pool, taken from the top of a stack of pointers
+// rather than a list linked through their own words: taking one does not
+// wait for the previous one's cache line, and the next ones are fetched
+// ahead.
+//
+// A long run of releases (a deleted half of a design, a released copy, a
+// tree walked in its own order) can leave the stack in no order in memory;
+// handed back as they lie, the next thousands of new records would be strewn
+// over the whole pool. Before such a run is taken from it is sorted and
+// merged into the ordered part below it, so that records are handed back
+// from the lowest address up: new records fill the gaps in memory order and
+// a long run of them lies together. A run whose records already lie next to
+// each other is left as it is (sorting it cost a tree rebuilt after its
+// release a third of its time), and short give-and-take keeps the plain
+// last-in-first-out reuse of records still in cache.
+template <typename T>
+class zfreestack {
+ public:
+  size_t size() const { return v_.size(); }
+  void push(T* p) { v_.push_back(p); }
+
+  // The next record, null when none is free.
+  T* take() {
+    const size_t k = v_.size();
+    if (k == 0) return nullptr;
+    if (const size_t run = k - looked_; run >= kOrderRun && run * 8 >= k) lookatrun();
+    T* p = v_[k - 1];
+    v_.pop_back();
+    if (sorted_ == k) sorted_ = k - 1;
+    if (looked_ == k) looked_ = k - 1;
+    if (k > 8) __builtin_prefetch(v_[k - 9], 1);
+    return p;
+  }
+
+  void clear() {
+    std::vector<T*>().swap(v_);
+    sorted_ = looked_ = 0;
+  }
+
+ private:
+  // Runs shorter than this are handed back as they lie; a run is looked at
+  // once it is an eighth of the stack, so that sorting and merging cost a
+  // few steps per record released.
+  static constexpr size_t kOrderRun = 1024;
+  // Records this close lie on one small page.
+  static constexpr uintptr_t kNearBytes = 4096;
+  static constexpr size_t kSamples = 1024;
+
+  // Whether the records of the run lie a page or less from the next one
+  // released, in either direction (a tree released walk by walk, a chain
+  // released in the reverse of its making), judged from pairs spread over
+  // it. Sorting such a run only reorders records within their pages.
+  bool runislocal() const {
+    const size_t n = v_.size() - looked_;
+    const size_t step = n / kSamples > 0 ? n / kSamples : 1;
+    size_t pairs = 0;
+    size_t good = 0;
+    for (size_t i = looked_ + 1; i < v_.size(); i += step) {
+      const auto a = reinterpret_cast<uintptr_t>(v_[i]);
+      const auto b = reinterpret_cast<uintptr_t>(v_[i - 1]);
+      ++pairs;
+      if ((a > b ? a - b : b - a) <= kNearBytes) ++good;
+    }
+    return good * 8 >= pairs * 7;
+  }
+
+  void lookatrun() {
+    const size_t k = v_.size();
+    if (runislocal()) {
+      looked_ = k;
+      return;
+    }
+    // A run left as released lies below: the run is sorted with it, so
+    // that what is ordered stays one piece.
+    const auto first = v_.begin();
+    const auto middle = first + static_cast<std::ptrdiff_t>(sorted_);
+    std::sort(middle, v_.end(), std::greater<T*>());
+    if (first != middle && std::less<T*>()(*(middle - 1), *middle))
+      std::inplace_merge(first, middle, v_.end(), std::greater<T*>());
+    sorted_ = looked_ = k;
+  }
+
+  std::vector<T*> v_;
+  size_t sorted_ = 0;  // v_[0, sorted_) runs from high to low address
+  size_t looked_ = 0;  // v_[0, looked_) is sorted or was found local
+};

@@ -1,0 +1,186 @@
+#include "core/model/recordslabs.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "core/model/extent.h"
+#include "core/model/item.h"
+#include "core/model/sectiontree.h"
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// Share of the steps from one record to the next that go up in memory.
+template <typename T>
+double ascendingshare(const std::vector<T*>& v) {
+  size_t up = 0;
+  for (size_t i = 1; i < v.size(); ++i)
+    if (v[i] > v[i - 1]) ++up;
+  return v.size() < 2 ? 1.0 : static_cast<double>(up) / static_cast<double>(v.size() - 1);
+}
+
+}  // namespace
+
+// Every slab, small or on huge pages, is zero-filled and writable over the
+// whole size it reports; big ones are huge-page aligned and rounded up.
+TEST(RecordSlabs, SlabsAreZeroedWritableAndBigOnesAligned) {
+  const size_t sizes[] = {1, 4096, kHugeSlabFrom - 8, kHugeSlabFrom, 3 * kHugePageBytes + 5};
+  for (size_t asked : sizes) {
+    SCOPED_TRACE(asked);
+    zrecordslab slab = allocrecordslab(asked);
+    ASSERT_NE(slab.base, nullptr);
+    ASSERT_GE(slab.bytes, asked);
+    const auto* bytes = static_cast<const unsigned char*>(slab.base);
+    EXPECT_TRUE(std::all_of(bytes, bytes + slab.bytes, [](unsigned char b) { return b == 0; }));
+    std::memset(slab.base, 0xA5, slab.bytes);
+    if (slab.mapped) {
+      EXPECT_FALSE(kSanitized);
+      EXPECT_GE(asked, kHugeSlabFrom);
+      EXPECT_EQ(reinterpret_cast<uintptr_t>(slab.base) % kHugePageBytes, 0u);
+      EXPECT_EQ(slab.bytes % kHugePageBytes, 0u);
+    } else {
+      EXPECT_TRUE(kSanitized || asked < kHugeSlabFrom);
+    }
+    freerecordslab(&slab);
+    EXPECT_EQ(slab.base, nullptr);
+    freerecordslab(&slab);  // twice is harmless
+  }
+}
+
+// Run in a child process under an address-space limit that leaves room for
+// a heap slab, not for the map (which asks for a huge page more than the
+// rounded size): the slab still comes, from the heap, zero-filled.
+[[noreturn]] static void bigslabundertightlimit() {
+  long pages = 0;
+  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
+    std::fclose(f);
+  }
+  if (pages <= 0) std::exit(2);
+  const rlim_t limit = static_cast<rlim_t>(pages) * 4096 + kHugePageBytes + kHugeSlabFrom;
+  const rlimit lim{limit, limit};
+  if (setrlimit(RLIMIT_AS, &lim) != 0) std::exit(3);
+  zrecordslab slab = allocrecordslab(kHugeSlabFrom);
+  const auto* bytes = static_cast<const unsigned char*>(slab.base);
+  const bool zero =
+      bytes != nullptr && std::all_of(bytes, bytes + slab.bytes, [](unsigned char b) { return b == 0; });
+  std::exit(slab.base != nullptr && !slab.mapped && slab.bytes == kHugeSlabFrom && zero ? 0 : 1);
+}
+
+TEST(RecordSlabs, BigSlabFallsBackToTheHeapWhenTheMapFails) {
+  if (kSanitized) GTEST_SKIP() << "the sanitizer reserves more address space than any limit allows";
+  EXPECT_EXIT(bigslabundertightlimit(), ::testing::ExitedWithCode(0), "");
+}
+
+// The free stack hands a long scattered run back from the lowest address
+// up, merged with what is left of an earlier run; a run of neighbouring
+// records and a short run come back last in, first out.
+TEST(RecordSlabs, FreeStackHandsLongScatteredRunsBackInAddressOrder) {
+  struct Cell {
+    char bytes[256];
+  };
+  std::vector<Cell> cells(20000);
+  std::vector<Cell*> all;
+  for (Cell& c : cells) all.push_back(&c);
+  std::mt19937 random(3);
+  auto released = [&](size_t from, size_t count, int order) {
+    std::vector<Cell*> run(all.begin() + static_cast<std::ptrdiff_t>(from),
+                           all.begin() + static_cast<std::ptrdiff_t>(from + count));
+    if (order == 0) std::shuffle(run.begin(), run.end(), random);
+    if (order < 0) std::reverse(run.begin(), run.end());
+    return run;
+  };
+  auto drain = [](zfreestack<Cell>& stack) {
+    std::vector<Cell*> taken;
+    while (Cell* p = stack.take()) taken.push_back(p);
+    return taken;
+  };
+  struct Case {
+    const char* name;
+    size_t count;
+    int order;     // of release: 0 scattered, 1 rising, -1 falling
+    int expected;  // of taking
+  };
+  for (const Case& c : {Case{"scattered", 5000, 0, 1}, Case{"rising", 5000, 1, -1}, Case{"falling", 5000, -1, 1}}) {
+    SCOPED_TRACE(c.name);
+    zfreestack<Cell> stack;
+    for (Cell* p : released(0, c.count, c.order)) stack.push(p);
+    EXPECT_EQ(drain(stack), released(0, c.count, c.expected));
+  }
+  {
+    SCOPED_TRACE("short run");
+    zfreestack<Cell> stack;
+    std::vector<Cell*> run = released(0, 100, 0);
+    for (Cell* p : run) stack.push(p);
+    std::reverse(run.begin(), run.end());
+    EXPECT_EQ(drain(stack), run);
+  }
+  {
+    SCOPED_TRACE("second run merged with the first's rest");
+    zfreestack<Cell> stack;
+    for (Cell* p : released(0, 10000, 0)) stack.push(p);
+    for (size_t i = 0; i < 8000; ++i) ASSERT_EQ(stack.take(), all[i]);
+    for (Cell* p : released(10000, 10000, 0)) stack.push(p);
+    for (Cell* p : released(0, 8000, 0)) stack.push(p);
+    EXPECT_EQ(drain(stack), all);
+  }
+}
+
+// Records released in a scattered order come back from the lowest address
+// up, zero-filled, so that a long run of new records lies together.
+TEST(RecordSlabs, ReleasedItemsComeBackInAddressOrder) {
+  if (kSanitized) GTEST_SKIP() << "every item is its own heap block under the sanitizer";
+  constexpr int kCount = 1 << 17;
+  std::vector<zitem*> items(kCount);
+  for (zitem*& it : items) {
+    allocitem(&it, ITEM_LINE);
+    asline(it)->geom.length = 5.0f;
+  }
+  std::vector<zitem*> released = items;
+  std::shuffle(released.begin(), released.end(), std::mt19937(7));
+  for (zitem* it : released) ideleteitem_impl(&it);
+  for (zitem*& it : items) {
+    allocitem(&it, ITEM_LINE);
+    ASSERT_EQ(asline(it)->geom.length, 0.0f);
+  }
+  EXPECT_GT(ascendingshare(items), 0.99);
+  for (zitem*& it : items) ideleteitem_impl(&it);
+}
+
+TEST(RecordSlabs, ReleasedTreeNodesComeBackInAddressOrder) {
+  const size_t count = std::max<size_t>(size_t{1} << 16, static_cast<size_t>(pooledtreenodes()));
+  std::vector<zitemtree*> nodes(count);
+  for (zitemtree*& n : nodes) {
+    n = newtreenode();
+    n->firstnum = 7;
+  }
+  std::vector<zitemtree*> released = nodes;
+  std::shuffle(released.begin(), released.end(), std::mt19937(11));
+  for (zitemtree* n : released) pooltreenode(&n);
+  for (zitemtree*& n : nodes) {
+    n = newtreenode();
+    ASSERT_EQ(n->firstnum, 0);
+    ASSERT_TRUE(isextentempty(&n->extent));
+  }
+  EXPECT_GT(ascendingshare(nodes), 0.99);
+  for (zitemtree*& n : nodes) pooltreenode(&n);
+}
