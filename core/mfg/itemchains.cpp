@@ -52,7 +52,6 @@ struct zjoinitem {
   zitem* item;
   zcoord_tag start, end;  // as it came
   zsize_tag extent;       // as it came
-  uint64_t attrs;         // what mode 1 compares
 };
 
 // The item kind, rule type code, pointage and bridge set of lines; the kind
@@ -66,14 +65,12 @@ uint64_t joinattrs(const zitem* item) {
 
 // The continuation of a chain end: which other item touches it, found once
 // for every end before any chain grows.
-struct zcontinue {
-  uint32_t item;
-  uint8_t flags;
-};
-constexpr uint8_t kOne = 1;      // exactly one other item touches the end
-constexpr uint8_t kByStart = 2;  // its start lies within the join distance
-constexpr uint8_t kByEnd = 4;    // its end does
-constexpr uint8_t kSame = 8;     // its attributes equal those of the end's item
+// Packed in 32 bits: the item's number above three flags.
+using zcontinue = uint32_t;
+constexpr uint32_t kOne = 1;      // exactly one other item touches the end
+constexpr uint32_t kByStart = 2;  // its start lies within the join distance
+constexpr uint32_t kByEnd = 4;    // its end does
+constexpr int kFlagBits = 3;
 
 // Cells of three join distances: a join window (a square of twice the join
 // distance) about a point lies within the two by two cells nearest it.
@@ -113,7 +110,7 @@ std::vector<zcontinue> continuations(const std::vector<zjoinitem>& items) {
   auto pointof = [&](size_t e) { return (e & 1) != 0 ? items[e >> 1].end : items[e >> 1].start; };
   constexpr int kBlockBits = 3;
   int bits = 2 * kBlockBits + 2;
-  while ((size_t{1} << bits) < 2 * ends) ++bits;
+  while ((size_t{1} << bits) < ends) ++bits;
   auto bucket = [bits](int64_t x, int64_t y) {
     uint64_t h = static_cast<uint64_t>(x >> kBlockBits) * 0x9E3779B97F4A7C15ull ^
                  static_cast<uint64_t>(y >> kBlockBits) * 0xC2B2AE3D27D4EB4Full;
@@ -139,13 +136,13 @@ std::vector<zcontinue> continuations(const std::vector<zjoinitem>& items) {
   // Filling moved each offset to the next bucket's start.
   for (size_t b = first.size() - 1; b > 0; --b) first[b] = first[b - 1];
   first[0] = 0;
-  std::vector<zcontinue> out(ends, zcontinue{0, 0});
+  std::vector<zcontinue> out(ends, 0);
   for (const zfiled& h : filed) {
     const zcoord_tag at = h.at;
     const uint32_t self = h.end >> 1;
     int count = 0;
     uint32_t found = 0;
-    uint8_t flags = 0;
+    uint32_t flags = 0;
     // The two by two cells nearest the end hold its whole join window; two
     // of them may share a bucket, so an end may be seen twice.
     const zcellspan c = spanof(at);
@@ -160,10 +157,7 @@ std::vector<zcontinue> continuations(const std::vector<zjoinitem>& items) {
           flags |= (filed[q].end & 1) != 0 ? kByEnd : kByStart;
         }
       }
-    if (count != 1) continue;
-    flags |= kOne;
-    if (items[found].attrs == items[self].attrs) flags |= kSame;
-    out[h.end] = {found, flags};
+    if (count == 1) out[h.end] = found << kFlagBits | flags | kOne;
   }
   return out;
 }
@@ -176,6 +170,7 @@ std::vector<zcontinue> continuations(const std::vector<zjoinitem>& items) {
 // per item rather than on the items themselves.
 zitemgroup* makeitemchains(const zitem* stop, int mode, zitem* list) {
   std::vector<zjoinitem> items;
+  std::vector<uint64_t> attrs;  // read only in mode 1
   while (list != nullptr) {
     zitem* next = list->next;
     list->next = nullptr;
@@ -186,8 +181,8 @@ zitemgroup* makeitemchains(const zitem* stop, int mode, zitem* list) {
       itemendpt(list, &r.end);
       clearextent(&r.extent);
       iitemextent_impl(list, &r.extent);
-      r.attrs = joinattrs(list);
       items.push_back(r);
+      if (mode == 1) attrs.push_back(joinattrs(list));
     } else {
       ideleteitem_impl(&list);
     }
@@ -217,14 +212,15 @@ zitemgroup* makeitemchains(const zitem* stop, int mode, zitem* list) {
         for (;;) {
           if (stop != nullptr && atstop(stop, pointof(at))) break;
           const zcontinue c = cont[at];
-          if (!(c.flags & kOne) || (state[c.item] & kTaken)) break;
-          if (mode == 1 && !(c.flags & kSame)) break;
+          const uint32_t next = c >> kFlagBits;
+          if (!(c & kOne) || (state[next] & kTaken)) break;
+          if (mode == 1 && attrs[next] != attrs[seed]) break;
           // Forward an item starting here runs on; backward one ending here.
-          const bool turned = !(c.flags & (side == 0 ? kByStart : kByEnd));
-          state[c.item] = turned ? kTaken | kTurned : kTaken;
-          (side == 0 ? fore : back).push_back(c.item);
+          const bool turned = !(c & (side == 0 ? kByStart : kByEnd));
+          state[next] = turned ? kTaken | kTurned : kTaken;
+          (side == 0 ? fore : back).push_back(next);
           // The far end of the item as it now lies.
-          at = 2 * size_t{c.item} + ((side == 0) != turned ? 1 : 0);
+          at = 2 * size_t{next} + ((side == 0) != turned ? 1 : 0);
         }
       }
     }
