@@ -235,6 +235,10 @@ zitemgroup* makeitemchains(const zitem* stop, int mode, zitem* list) {
     zitem* head = items[idat(0)].item;
     zitem* prev = nullptr;
     for (size_t k = 0; k < m; ++k) {
+      // The chain's order is known: fetch the tables' entries and the items
+      // a few steps ahead, as they lie anywhere in memory.
+      if (k + 16 < m) __builtin_prefetch(&items[idat(k + 16)]);
+      if (k + 8 < m) __builtin_prefetch(items[idat(k + 8)].item, 1);
       const uint32_t id = idat(k);
       zitem* item = items[id].item;
       bool changed = (state[id] & kTurned) != 0;
