@@ -43,10 +43,6 @@ bool atstop(const zitem* stop, zcoord_tag p) {
   return false;
 }
 
-}  // namespace
-
-namespace {
-
 // What the joining keeps of an item, read once from the item on the way in.
 struct zjoinitem {
   zitem* item;
@@ -65,11 +61,11 @@ uint64_t joinattrs(const zitem* item) {
 
 // The continuation of a chain end: which other item touches it, found once
 // for every end before any chain grows.
-// Packed in 32 bits: the item's number above three flags.
-using zcontinue = uint32_t;
-constexpr uint32_t kOne = 1;      // exactly one other item touches the end
-constexpr uint32_t kByStart = 2;  // its start lies within the join distance
-constexpr uint32_t kByEnd = 4;    // its end does
+// Packed in one word: the item's number above three flags.
+using zcontinue = uint64_t;
+constexpr zcontinue kOne = 1;      // exactly one other item touches the end
+constexpr zcontinue kByStart = 2;  // its start lies within the join distance
+constexpr zcontinue kByEnd = 4;    // its end does
 constexpr int kFlagBits = 3;
 
 // Cells of three join distances: a join window (a square of twice the join
@@ -127,6 +123,8 @@ std::vector<zcontinue> continuations(const std::vector<zjoinitem>& items) {
     ++first[slot[e] + 1];
   }
   for (size_t b = 1; b < first.size(); ++b) first[b] += first[b - 1];
+  // End numbers fit 32 bits: two billion items would take over a hundred
+  // gigabytes before they came here.
   struct zfiled {
     zcoord_tag at;
     uint32_t end;
@@ -142,7 +140,7 @@ std::vector<zcontinue> continuations(const std::vector<zjoinitem>& items) {
     const uint32_t self = h.end >> 1;
     int count = 0;
     uint32_t found = 0;
-    uint32_t flags = 0;
+    zcontinue flags = 0;
     // The two by two cells nearest the end hold its whole join window; two
     // of them may share a bucket, so an end may be seen twice.
     const zcellspan c = spanof(at);
@@ -157,7 +155,7 @@ std::vector<zcontinue> continuations(const std::vector<zjoinitem>& items) {
           flags |= (filed[q].end & 1) != 0 ? kByEnd : kByStart;
         }
       }
-    if (count == 1) out[h.end] = found << kFlagBits | flags | kOne;
+    if (count == 1) out[h.end] = zcontinue{found} << kFlagBits | flags | kOne;
   }
   return out;
 }
@@ -212,7 +210,7 @@ zitemgroup* makeitemchains(const zitem* stop, int mode, zitem* list) {
         for (;;) {
           if (stop != nullptr && atstop(stop, pointof(at))) break;
           const zcontinue c = cont[at];
-          const uint32_t next = c >> kFlagBits;
+          const auto next = static_cast<uint32_t>(c >> kFlagBits);
           if (!(c & kOne) || (state[next] & kTaken)) break;
           if (mode == 1 && attrs[next] != attrs[seed]) break;
           // Forward an item starting here runs on; backward one ending here.
