@@ -50,13 +50,20 @@ struct zjoinitem {
   zsize_tag extent;       // as it came
 };
 
-// The item kind, rule type code, pointage and bridge set of lines; the kind
-// and rule type code of Beziers.
+// What mode 1 compares: the rule type code, pointage and flag byte, which
+// lines and Beziers both carry.
 uint64_t joinattrs(const zitem* item) {
   const auto code = static_cast<uint16_t>(static_cast<const zitemhdr*>(item)->typecode);
-  if (item->type != ITEM_LINE) return uint64_t{1} << 40 | code;
-  const zlineitem* l = asline(item);
-  return uint64_t{static_cast<uint16_t>(l->pointage)} << 16 | uint64_t{l->bridgeset} << 32 | code;
+  int16_t pointage = 0;
+  uint8_t flag = 0;
+  if (item->type == ITEM_LINE) {
+    pointage = asline(item)->pointage;
+    flag = asline(item)->bridgeset;
+  } else {
+    pointage = asbezier(item)->pointage;
+    flag = asbezier(item)->flag;
+  }
+  return uint64_t{static_cast<uint16_t>(pointage)} << 16 | uint64_t{flag} << 32 | code;
 }
 
 // The continuation of a chain end: which other item touches it, found once

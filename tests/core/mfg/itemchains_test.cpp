@@ -57,6 +57,26 @@ TEST(ItemChains, JunctionsAttributesAndGaps) {
     }
     release(g);
   }
+  // Mode 1 compares rule type, pointage and flag byte whatever the kind: a
+  // line runs on into a Bezier alike in those, not into one of another
+  // pointage.
+  for (int16_t pointage : {0, 3}) {
+    zitem* bz = nullptr;
+    allocitem(&bz, ITEM_BEZIER);
+    asbezier(bz)->p[0] = {10, 0};
+    asbezier(bz)->p[1] = {12, 2};
+    asbezier(bz)->p[2] = {18, 2};
+    asbezier(bz)->p[3] = {20, 0};
+    zitem* l = lines({{0, 0, 10, 0}});
+    asbezier(bz)->typecode = asline(l)->typecode;
+    asbezier(bz)->pointage = static_cast<int16_t>(asline(l)->pointage + pointage);
+    asbezier(bz)->flag = asline(l)->bridgeset;
+    l->next = bz;
+    zitemgroup* g = makeitemchains(nullptr, 1, l);
+    const std::vector<int> want = pointage == 0 ? std::vector<int>{2} : std::vector<int>{1, 1};
+    EXPECT_EQ(chainsizes(g), want) << pointage;
+    release(g);
+  }
   // Ends 0.008 apart join and meet; 0.012 apart they do not.
   zitemgroup* g = makeitemchains(nullptr, 1, lines({{0, 0, 10, 0}, {10.008f, 0, 20, 0}}));
   ASSERT_EQ(chainsizes(g), (std::vector<int>{2}));
@@ -92,8 +112,8 @@ std::vector<zrefchain> plainchains(const std::vector<zitem*>& items, int mode) {
   auto near = [](zcoord_tag a, zcoord_tag b) { return std::hypot(a.x - b.x, a.y - b.y) <= 0.01f; };
   auto attrs = [&](size_t i) {
     const zitem* it = items[i];
-    if (it->type != ITEM_LINE) return std::vector<int>{it->type, asbezier(it)->typecode};
-    return std::vector<int>{it->type, asline(it)->typecode, asline(it)->pointage, asline(it)->bridgeset};
+    if (it->type != ITEM_LINE) return std::vector<int>{asbezier(it)->typecode, asbezier(it)->pointage, asbezier(it)->flag};
+    return std::vector<int>{asline(it)->typecode, asline(it)->pointage, asline(it)->bridgeset};
   };
   std::vector<zrefchain> out;
   for (size_t seed = 0; seed < r.size(); ++seed) {
@@ -158,6 +178,7 @@ TEST(ItemChains, AgreeWithThePlainJoiningOnRandomNetworks) {
         asbezier(it)->p[1] = {a.x + 0.5f, a.y + 0.5f};
         asbezier(it)->p[2] = {b.x - 0.5f, b.y + 0.5f};
         asbezier(it)->p[3] = b;
+        asbezier(it)->pointage = static_cast<int16_t>(pick(rng) % 3 == 0);
       } else {
         it = newlinexy(a.x, a.y, b.x, b.y);
         asline(it)->pointage = static_cast<int16_t>(pick(rng) % 6 == 0);
