@@ -68,11 +68,11 @@ uint64_t joinattrs(const zitem* item) {
 
 // The continuation of a chain end: which other item touches it, found once
 // for every end before any chain grows.
-// Packed in one word: the item's number above three flags.
-using zcontinue = uint64_t;
-constexpr zcontinue kOne = 1;      // exactly one other item touches the end
-constexpr zcontinue kByStart = 2;  // its start lies within the join distance
-constexpr zcontinue kByEnd = 4;    // its end does
+// Packed in one word, the item's number above three flags: 32 bits while
+// the numbers fit, so that tracing a chain reads a small table.
+constexpr unsigned kOne = 1;      // exactly one other item touches the end
+constexpr unsigned kByStart = 2;  // its start lies within the join distance
+constexpr unsigned kByEnd = 4;    // its end does
 constexpr int kFlagBits = 3;
 
 // Cells of three join distances: a join window (a square of twice the join
@@ -108,6 +108,7 @@ zcellspan spanof(zcoord_tag p) {
 // block's page. Visiting the buckets in order, the cells around each end lie
 // mostly on the same page, so the search walks the table instead of jumping
 // about it.
+template <class zcontinue>
 std::vector<zcontinue> continuations(const std::vector<zjoinitem>& items) {
   const size_t ends = 2 * items.size();
   auto pointof = [&](size_t e) { return (e & 1) != 0 ? items[e >> 1].end : items[e >> 1].start; };
@@ -147,7 +148,7 @@ std::vector<zcontinue> continuations(const std::vector<zjoinitem>& items) {
     const uint32_t self = h.end >> 1;
     int count = 0;
     uint32_t found = 0;
-    zcontinue flags = 0;
+    unsigned flags = 0;
     // The two by two cells nearest the end hold its whole join window; two
     // of them may share a bucket, so an end may be seen twice.
     const zcellspan c = spanof(at);
@@ -162,40 +163,21 @@ std::vector<zcontinue> continuations(const std::vector<zjoinitem>& items) {
           flags |= (filed[q].end & 1) != 0 ? kByEnd : kByStart;
         }
       }
-    if (count == 1) out[h.end] = zcontinue{found} << kFlagBits | flags | kOne;
+    if (count == 1) out[h.end] = static_cast<zcontinue>(zcontinue{found} << kFlagBits | flags | kOne);
   }
   return out;
 }
 
-}  // namespace
 
 // The chains are found on compact tables first (ends, continuations, taken
 // and turned marks) and only then are the items turned, snapped and linked,
 // chain by chain: a walk along a chain then waits on one small table read
 // per item rather than on the items themselves.
-zitemgroup* makeitemchains(const zitem* stop, int mode, zitem* list) {
-  std::vector<zjoinitem> items;
-  std::vector<uint64_t> attrs;  // read only in mode 1
-  while (list != nullptr) {
-    zitem* next = list->next;
-    list->next = nullptr;
-    if (list->type == ITEM_LINE || list->type == ITEM_BEZIER) {
-      zjoinitem r{};
-      r.item = list;
-      itemstartpt(list, &r.start);
-      itemendpt(list, &r.end);
-      clearextent(&r.extent);
-      iitemextent_impl(list, &r.extent);
-      items.push_back(r);
-      if (mode == 1) attrs.push_back(joinattrs(list));
-    } else {
-      ideleteitem_impl(&list);
-    }
-    list = next;
-  }
-  if (items.empty()) return nullptr;
+template <class zcontinue>
+zitemgroup* tracechains(const zitem* stop, int mode, const std::vector<zjoinitem>& items,
+                        const std::vector<uint64_t>& attrs) {
   std::vector<zcontinue> cont;
-  if (mode != 0) cont = continuations(items);
+  if (mode != 0) cont = continuations<zcontinue>(items);
   constexpr uint8_t kTaken = 1, kTurned = 2;
   std::vector<uint8_t> state(items.size(), 0);
   auto pointof = [&](size_t e) { return (e & 1) != 0 ? items[e >> 1].end : items[e >> 1].start; };
@@ -278,6 +260,33 @@ zitemgroup* makeitemchains(const zitem* stop, int mode, zitem* list) {
     lastgroup = g;
   }
   return groups;
+}
+
+}  // namespace
+
+zitemgroup* makeitemchains(const zitem* stop, int mode, zitem* list) {
+  std::vector<zjoinitem> items;
+  std::vector<uint64_t> attrs;  // read only in mode 1
+  while (list != nullptr) {
+    zitem* next = list->next;
+    list->next = nullptr;
+    if (list->type == ITEM_LINE || list->type == ITEM_BEZIER) {
+      zjoinitem r{};
+      r.item = list;
+      itemstartpt(list, &r.start);
+      itemendpt(list, &r.end);
+      clearextent(&r.extent);
+      iitemextent_impl(list, &r.extent);
+      items.push_back(r);
+      if (mode == 1) attrs.push_back(joinattrs(list));
+    } else {
+      ideleteitem_impl(&list);
+    }
+    list = next;
+  }
+  if (items.empty()) return nullptr;
+  if (items.size() < (size_t{1} << (32 - kFlagBits))) return tracechains<uint32_t>(stop, mode, items, attrs);
+  return tracechains<uint64_t>(stop, mode, items, attrs);
 }
 
 zitem* makerectchain(float x1, float y1, float x2, float y2) {
