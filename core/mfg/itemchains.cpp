@@ -101,6 +101,24 @@ zcellspan spanof(zcoord_tag p) {
   return s;
 }
 
+// A cell's place, the same whatever the table's size: the hash of its block
+// of eight by eight cells above its place within the block.
+constexpr int kBlockBits = 3;
+
+uint64_t cellkey(int64_t x, int64_t y) {
+  uint64_t h = static_cast<uint64_t>(x >> kBlockBits) * 0x9E3779B97F4A7C15ull ^
+               static_cast<uint64_t>(y >> kBlockBits) * 0xC2B2AE3D27D4EB4Full;
+  h = (h ^ (h >> 29)) * 0xBF58476D1CE4E5B9ull;
+  constexpr int64_t kMask = (int64_t{1} << kBlockBits) - 1;
+  constexpr uint64_t kLocal = (uint64_t{1} << (2 * kBlockBits)) - 1;
+  return (h & ~kLocal) | static_cast<uint64_t>((y & kMask) << kBlockBits | (x & kMask));
+}
+
+uint64_t cellkey(zcoord_tag p) {
+  const zcellspan c = spanof(p);
+  return cellkey(c.x, c.y);
+}
+
 // The ends are filed by cell in one flat table of offsets into one array of
 // points (counted, then filled: no allocation per cell, no growth). A cell's
 // bucket keeps it beside its neighbours: blocks of eight by eight cells are
@@ -108,26 +126,23 @@ zcellspan spanof(zcoord_tag p) {
 // block's page. Visiting the buckets in order, the cells around each end lie
 // mostly on the same page, so the search walks the table instead of jumping
 // about it.
+// The cell keys of the ends come from the caller, worked out while it
+// waited on the items.
 template <class zcontinue>
-std::vector<zcontinue> continuations(const std::vector<zjoinitem>& items) {
+std::vector<zcontinue> continuations(const std::vector<zjoinitem>& items, const std::vector<uint64_t>& keys) {
   const size_t ends = 2 * items.size();
   auto pointof = [&](size_t e) { return (e & 1) != 0 ? items[e >> 1].end : items[e >> 1].start; };
-  constexpr int kBlockBits = 3;
   int bits = 2 * kBlockBits + 2;
   while ((size_t{1} << bits) < ends) ++bits;
-  auto bucket = [bits](int64_t x, int64_t y) {
-    uint64_t h = static_cast<uint64_t>(x >> kBlockBits) * 0x9E3779B97F4A7C15ull ^
-                 static_cast<uint64_t>(y >> kBlockBits) * 0xC2B2AE3D27D4EB4Full;
-    h = (h ^ (h >> 29)) * 0xBF58476D1CE4E5B9ull;
-    constexpr int64_t kMask = (int64_t{1} << kBlockBits) - 1;
-    const auto local = static_cast<uint32_t>((y & kMask) << kBlockBits | (x & kMask));
-    return static_cast<uint32_t>(h >> (64 - (bits - 2 * kBlockBits))) << (2 * kBlockBits) | local;
+  // Pages of 64 buckets, as many as the table has room for.
+  auto bucketof = [bits](uint64_t key) {
+    constexpr uint64_t kLocal = (uint64_t{1} << (2 * kBlockBits)) - 1;
+    return static_cast<uint32_t>((key >> (64 - (bits - 2 * kBlockBits))) << (2 * kBlockBits) | (key & kLocal));
   };
   std::vector<uint32_t> first((size_t{1} << bits) + 1, 0);
   std::vector<uint32_t> slot(ends);
   for (size_t e = 0; e < ends; ++e) {
-    const zcellspan c = spanof(pointof(e));
-    slot[e] = bucket(c.x, c.y);
+    slot[e] = bucketof(keys[e]);
     ++first[slot[e] + 1];
   }
   for (size_t b = 1; b < first.size(); ++b) first[b] += first[b - 1];
@@ -154,7 +169,7 @@ std::vector<zcontinue> continuations(const std::vector<zjoinitem>& items) {
     const zcellspan c = spanof(at);
     for (int a = 0; a < (c.dx != 0 ? 2 : 1) && count < 2; ++a)
       for (int b = 0; b < (c.dy != 0 ? 2 : 1) && count < 2; ++b) {
-        const uint32_t k = bucket(c.x + a * c.dx, c.y + b * c.dy);
+        const uint32_t k = bucketof(cellkey(c.x + a * c.dx, c.y + b * c.dy));
         for (uint32_t q = first[k]; q < first[k + 1] && count < 2; ++q) {
           const uint32_t i = filed[q].end >> 1;
           if (i == self || !near(filed[q].at, at, kJoin)) continue;
@@ -175,9 +190,9 @@ std::vector<zcontinue> continuations(const std::vector<zjoinitem>& items) {
 // per item rather than on the items themselves.
 template <class zcontinue>
 zitemgroup* tracechains(const zitem* stop, int mode, const std::vector<zjoinitem>& items,
-                        const std::vector<uint64_t>& attrs) {
+                        const std::vector<uint64_t>& keys, const std::vector<uint64_t>& attrs) {
   std::vector<zcontinue> cont;
-  if (mode != 0) cont = continuations<zcontinue>(items);
+  if (mode != 0) cont = continuations<zcontinue>(items, keys);
   constexpr uint8_t kTaken = 1, kTurned = 2;
   std::vector<uint8_t> state(items.size(), 0);
   auto pointof = [&](size_t e) { return (e & 1) != 0 ? items[e >> 1].end : items[e >> 1].start; };
@@ -266,6 +281,7 @@ zitemgroup* tracechains(const zitem* stop, int mode, const std::vector<zjoinitem
 
 zitemgroup* makeitemchains(const zitem* stop, int mode, zitem* list) {
   std::vector<zjoinitem> items;
+  std::vector<uint64_t> keys;   // the cells of the ends, for joining
   std::vector<uint64_t> attrs;  // read only in mode 1
   while (list != nullptr) {
     zitem* next = list->next;
@@ -278,6 +294,10 @@ zitemgroup* makeitemchains(const zitem* stop, int mode, zitem* list) {
       clearextent(&r.extent);
       iitemextent_impl(list, &r.extent);
       items.push_back(r);
+      if (mode != 0) {
+        keys.push_back(cellkey(r.start));
+        keys.push_back(cellkey(r.end));
+      }
       if (mode == 1) attrs.push_back(joinattrs(list));
     } else {
       ideleteitem_impl(&list);
@@ -285,8 +305,8 @@ zitemgroup* makeitemchains(const zitem* stop, int mode, zitem* list) {
     list = next;
   }
   if (items.empty()) return nullptr;
-  if (items.size() < (size_t{1} << (32 - kFlagBits))) return tracechains<uint32_t>(stop, mode, items, attrs);
-  return tracechains<uint64_t>(stop, mode, items, attrs);
+  if (items.size() < (size_t{1} << (32 - kFlagBits))) return tracechains<uint32_t>(stop, mode, items, keys, attrs);
+  return tracechains<uint64_t>(stop, mode, items, keys, attrs);
 }
 
 zitem* makerectchain(float x1, float y1, float x2, float y2) {
