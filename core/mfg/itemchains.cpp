@@ -2,7 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "core/geom/chainpos.h"
@@ -10,6 +10,7 @@
 #include "core/geom/points.h"
 #include "core/geom/primitives.h"
 #include "core/geom/projections.h"
+#include "core/model/extent.h"
 #include "core/model/item.h"
 #include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
@@ -22,14 +23,15 @@ namespace {
 constexpr float kJoin = 0.01f;
 constexpr float kStop = 0.005f;
 
-bool near(zcoord_tag a, zcoord_tag b, float tol) { return std::hypot(a.x - b.x, a.y - b.y) <= tol; }
-
-bool sameattrs(const zitem* a, const zitem* b) {
-  if (a->type != b->type) return false;
-  if (a->type == ITEM_LINE)
-    return asline(a)->typecode == asline(b)->typecode && asline(a)->pointage == asline(b)->pointage &&
-           asline(a)->bridgeset == asline(b)->bridgeset;
-  return static_cast<const zitemhdr*>(a)->typecode == static_cast<const zitemhdr*>(b)->typecode;
+// hypot is dear and most pairs are plainly nearer or farther: it decides
+// only distances within a hair of the tolerance, so the answer is the same.
+bool near(zcoord_tag a, zcoord_tag b, float tol) {
+  const float dx = a.x - b.x, dy = a.y - b.y;
+  const double d2 = static_cast<double>(dx) * dx + static_cast<double>(dy) * dy;
+  const double t2 = static_cast<double>(tol) * tol;
+  if (d2 > t2 * 1.000001) return false;
+  if (d2 < t2 * 0.999999) return true;
+  return std::hypot(dx, dy) <= tol;
 }
 
 bool atstop(const zitem* stop, zcoord_tag p) {
@@ -41,132 +43,270 @@ bool atstop(const zitem* stop, zcoord_tag p) {
   return false;
 }
 
-}  // namespace
-
-namespace {
-
-// End points of the working set hashed on a grid of the join distance, so
-// each chain end looks at a few cells only.
-struct zendgrid {
-  std::unordered_map<int64_t, std::vector<int>> cells;
-  static int64_t key(int64_t x, int64_t y) { return (x << 32) ^ (y & 0xffffffff); }
-  // Points far out (or not numbers) share the outermost cells.
-  static int64_t cell(float v) {
-    const double c = std::floor(static_cast<double>(v) / kJoin);
-    if (!(c > -1e15)) return -1000000000000000LL;
-    if (!(c < 1e15)) return 1000000000000000LL;
-    return static_cast<int64_t>(c);
-  }
-  void add(zcoord_tag p, int id) {
-    std::vector<int>& c = cells[key(cell(p.x), cell(p.y))];
-    if (c.empty() || c.back() != id) c.push_back(id);
-  }
-  template <class F>
-  void near(zcoord_tag p, F f) const {
-    const int64_t cx = cell(p.x), cy = cell(p.y);
-    for (int64_t dx = -1; dx <= 1; ++dx)
-      for (int64_t dy = -1; dy <= 1; ++dy) {
-        const auto it = cells.find(key(cx + dx, cy + dy));
-        if (it == cells.end()) continue;
-        for (int id : it->second) f(id);
-      }
-  }
+// What the joining keeps of an item, read once from the item on the way in.
+struct zjoinitem {
+  zitem* item;
+  zcoord_tag start, end;  // as it came
+  zsize_tag extent;       // as it came
 };
 
-// Joints apart by less than the join distance are closed by moving the end
-// of the earlier item onto the start of the next (the last onto the first).
-void snapchainjoints(zitem* chain) {
-  for (zitem* i = chain; i != nullptr; i = i->next) {
-    zitem* n = i->next != nullptr ? i->next : chain;
-    if (n == i) break;
-    zcoord_tag e{}, s{};
-    itemendpt(i, &e);
-    itemstartpt(n, &s);
-    const float d = std::hypot(e.x - s.x, e.y - s.y);
-    if (d > 0.0f && d < kJoin) setitemend(1, &s, i);
+// What mode 1 compares: the rule type code, pointage and flag byte, which
+// lines and Beziers both carry.
+uint64_t joinattrs(const zitem* item) {
+  const auto code = static_cast<uint16_t>(static_cast<const zitemhdr*>(item)->typecode);
+  int16_t pointage = 0;
+  uint8_t flag = 0;
+  if (item->type == ITEM_LINE) {
+    pointage = asline(item)->pointage;
+    flag = asline(item)->bridgeset;
+  } else {
+    pointage = asbezier(item)->pointage;
+    flag = asbezier(item)->flag;
   }
+  return uint64_t{static_cast<uint16_t>(pointage)} << 16 | uint64_t{flag} << 32 | code;
 }
 
-}  // namespace
+// The continuation of a chain end: which other item touches it, found once
+// for every end before any chain grows.
+// Packed in one word, the item's number above three flags: 32 bits while
+// the numbers fit, so that tracing a chain reads a small table.
+constexpr unsigned kOne = 1;      // exactly one other item touches the end
+constexpr unsigned kByStart = 2;  // its start lies within the join distance
+constexpr unsigned kByEnd = 4;    // its end does
+constexpr int kFlagBits = 3;
 
-zitemgroup* makeitemchains(const zitem* stop, int mode, zitem* list) {
-  std::vector<zitem*> items;
-  while (list != nullptr) {
-    zitem* next = list->next;
-    list->next = nullptr;
-    if (list->type == ITEM_LINE || list->type == ITEM_BEZIER) items.push_back(list);
-    else ideleteitem_impl(&list);
-    list = next;
+// Cells of three join distances: a join window (a square of twice the join
+// distance) about a point lies within the two by two cells nearest it.
+struct zcellspan {
+  int64_t x, y;    // the cell holding the point
+  int dx, dy;      // the neighbouring column and row the window reaches
+};
+
+int64_t cellof(float v, int* side) {
+  constexpr double kPerCell = 1.0 / (3.0 * kJoin);
+  const double q = static_cast<double>(v) * kPerCell;
+  // Points far out (or not numbers) share the outermost cells.
+  if (!(q > -1e15)) return *side = 0, -1000000000000000LL;
+  if (!(q < 1e15)) return *side = 0, 1000000000000000LL;
+  int64_t c = static_cast<int64_t>(q);
+  if (static_cast<double>(c) > q) --c;
+  *side = q - static_cast<double>(c) < 0.5 ? -1 : 1;
+  return c;
+}
+
+zcellspan spanof(zcoord_tag p) {
+  zcellspan s{};
+  s.x = cellof(p.x, &s.dx);
+  s.y = cellof(p.y, &s.dy);
+  return s;
+}
+
+// A cell's place, the same whatever the table's size: the hash of its block
+// of eight by eight cells above its place within the block.
+constexpr int kBlockBits = 3;
+
+uint64_t cellkey(int64_t x, int64_t y) {
+  uint64_t h = static_cast<uint64_t>(x >> kBlockBits) * 0x9E3779B97F4A7C15ull ^
+               static_cast<uint64_t>(y >> kBlockBits) * 0xC2B2AE3D27D4EB4Full;
+  h = (h ^ (h >> 29)) * 0xBF58476D1CE4E5B9ull;
+  constexpr int64_t kMask = (int64_t{1} << kBlockBits) - 1;
+  constexpr uint64_t kLocal = (uint64_t{1} << (2 * kBlockBits)) - 1;
+  return (h & ~kLocal) | static_cast<uint64_t>((y & kMask) << kBlockBits | (x & kMask));
+}
+
+uint64_t cellkey(zcoord_tag p) {
+  const zcellspan c = spanof(p);
+  return cellkey(c.x, c.y);
+}
+
+// The ends are filed by cell in one flat table of offsets into one array of
+// points (counted, then filled: no allocation per cell, no growth). A cell's
+// bucket keeps it beside its neighbours: blocks of eight by eight cells are
+// hashed to pages of 64 buckets and a cell takes its place within its
+// block's page. Visiting the buckets in order, the cells around each end lie
+// mostly on the same page, so the search walks the table instead of jumping
+// about it.
+// The cell keys of the ends come from the caller, worked out while it
+// waited on the items.
+template <class zcontinue>
+std::vector<zcontinue> continuations(const std::vector<zjoinitem>& items, const std::vector<uint64_t>& keys) {
+  const size_t ends = 2 * items.size();
+  auto pointof = [&](size_t e) { return (e & 1) != 0 ? items[e >> 1].end : items[e >> 1].start; };
+  int bits = 2 * kBlockBits + 2;
+  while ((size_t{1} << bits) < ends) ++bits;
+  // Pages of 64 buckets, as many as the table has room for.
+  auto bucketof = [bits](uint64_t key) {
+    constexpr uint64_t kLocal = (uint64_t{1} << (2 * kBlockBits)) - 1;
+    return static_cast<uint32_t>((key >> (64 - (bits - 2 * kBlockBits))) << (2 * kBlockBits) | (key & kLocal));
+  };
+  std::vector<uint32_t> first((size_t{1} << bits) + 1, 0);
+  std::vector<uint32_t> slot(ends);
+  for (size_t e = 0; e < ends; ++e) {
+    slot[e] = bucketof(keys[e]);
+    ++first[slot[e] + 1];
   }
-  zendgrid grid;
-  std::vector<zcoord_tag> starts(items.size()), ends(items.size());
-  for (size_t i = 0; i < items.size(); ++i) {
-    itemstartpt(items[i], &starts[i]);
-    itemendpt(items[i], &ends[i]);
-    grid.add(starts[i], static_cast<int>(i));
-    grid.add(ends[i], static_cast<int>(i));
+  for (size_t b = 1; b < first.size(); ++b) first[b] += first[b - 1];
+  // End numbers fit 32 bits: two billion items would take over a hundred
+  // gigabytes before they came here.
+  struct zfiled {
+    zcoord_tag at;
+    uint32_t end;
+  };
+  std::vector<zfiled> filed(ends);
+  for (size_t e = 0; e < ends; ++e) filed[first[slot[e]]++] = {pointof(e), static_cast<uint32_t>(e)};
+  // Filling moved each offset to the next bucket's start.
+  for (size_t b = first.size() - 1; b > 0; --b) first[b] = first[b - 1];
+  first[0] = 0;
+  std::vector<zcontinue> out(ends, 0);
+  for (const zfiled& h : filed) {
+    const zcoord_tag at = h.at;
+    const uint32_t self = h.end >> 1;
+    int count = 0;
+    uint32_t found = 0;
+    unsigned flags = 0;
+    // The two by two cells nearest the end hold its whole join window; two
+    // of them may share a bucket, so an end may be seen twice.
+    const zcellspan c = spanof(at);
+    for (int a = 0; a < (c.dx != 0 ? 2 : 1) && count < 2; ++a)
+      for (int b = 0; b < (c.dy != 0 ? 2 : 1) && count < 2; ++b) {
+        const uint32_t k = bucketof(cellkey(c.x + a * c.dx, c.y + b * c.dy));
+        for (uint32_t q = first[k]; q < first[k + 1] && count < 2; ++q) {
+          const uint32_t i = filed[q].end >> 1;
+          if (i == self || !near(filed[q].at, at, kJoin)) continue;
+          if (count == 0 || i != found) ++count;
+          found = i;
+          flags |= (filed[q].end & 1) != 0 ? kByEnd : kByStart;
+        }
+      }
+    if (count == 1) out[h.end] = static_cast<zcontinue>(zcontinue{found} << kFlagBits | flags | kOne);
   }
-  std::vector<uint8_t> taken(items.size(), 0);
+  return out;
+}
+
+
+// The chains are found on compact tables first (ends, continuations, taken
+// and turned marks) and only then are the items turned, snapped and linked,
+// chain by chain: a walk along a chain then waits on one small table read
+// per item rather than on the items themselves.
+template <class zcontinue>
+zitemgroup* tracechains(const zitem* stop, int mode, const std::vector<zjoinitem>& items,
+                        const std::vector<uint64_t>& keys, const std::vector<uint64_t>& attrs) {
+  std::vector<zcontinue> cont;
+  if (mode != 0) cont = continuations<zcontinue>(items, keys);
+  constexpr uint8_t kTaken = 1, kTurned = 2;
+  std::vector<uint8_t> state(items.size(), 0);
+  auto pointof = [&](size_t e) { return (e & 1) != 0 ? items[e >> 1].end : items[e >> 1].start; };
+  // The chain's items: those joined at its start (last joined first), then
+  // the seed and those joined at its end.
+  std::vector<uint32_t> back, fore;
   zitemgroup* groups = nullptr;
   zitemgroup* lastgroup = nullptr;
-  for (size_t seed = 0; seed < items.size(); ++seed) {
-    if (taken[seed]) continue;
-    taken[seed] = 1;
-    zitem* head = items[seed];
-    zitem* tail = head;
-    int headid = static_cast<int>(seed), tailid = headid;
+  for (uint32_t seed = 0; seed < items.size(); ++seed) {
+    if (state[seed] & kTaken) continue;
+    state[seed] = kTaken;
+    back.clear();
+    fore.assign(1, seed);
     if (mode != 0) {
       // Grow at the end, then at the start; a junction of three or more
       // ends (taken items included) stops the chain.
       for (int side = 0; side < 2; ++side) {
+        size_t at = 2 * size_t{seed} + (side == 0 ? 1 : 0);
         for (;;) {
-          const zcoord_tag at = side == 0 ? ends[static_cast<size_t>(tailid)] : starts[static_cast<size_t>(headid)];
-          if (atstop(stop, at)) break;
-          const int self = side == 0 ? tailid : headid;
-          int found = -1, count = 0;
-          bool reversed = false;
-          grid.near(at, [&](int i) {
-            if (i == self) return;
-            const bool bystart = near(starts[static_cast<size_t>(i)], at, kJoin);
-            const bool byend = near(ends[static_cast<size_t>(i)], at, kJoin);
-            if (!bystart && !byend) return;
-            ++count;
-            found = i;
-            // Forward an item starting here runs on; backward one ending here.
-            reversed = side == 0 ? !bystart : !byend;
-          });
-          if (count != 1 || taken[static_cast<size_t>(found)]) break;
-          zitem* item = items[static_cast<size_t>(found)];
-          if (mode == 1 && !sameattrs(item, head)) break;
-          taken[static_cast<size_t>(found)] = 1;
-          if (reversed) {
-            reverselineorbezier(item);
-            std::swap(starts[static_cast<size_t>(found)], ends[static_cast<size_t>(found)]);
-          }
-          if (side == 0) {
-            tail->next = item;
-            tail = item;
-            tailid = found;
-          } else {
-            item->next = head;
-            head = item;
-            headid = found;
-          }
+          if (stop != nullptr && atstop(stop, pointof(at))) break;
+          const zcontinue c = cont[at];
+          const auto next = static_cast<uint32_t>(c >> kFlagBits);
+          if (!(c & kOne) || (state[next] & kTaken)) break;
+          if (mode == 1 && attrs[next] != attrs[seed]) break;
+          // Forward an item starting here runs on; backward one ending here.
+          const bool turned = !(c & (side == 0 ? kByStart : kByEnd));
+          state[next] = turned ? kTaken | kTurned : kTaken;
+          (side == 0 ? fore : back).push_back(next);
+          // The far end of the item as it now lies.
+          at = 2 * size_t{next} + ((side == 0) != turned ? 1 : 0);
         }
       }
-      snapchainjoints(head);
+    }
+    const size_t m = back.size() + fore.size();
+    auto idat = [&](size_t k) { return k < back.size() ? back[back.size() - 1 - k] : fore[k - back.size()]; };
+    // An item's start or end as it now lies.
+    auto endof = [&](uint32_t id, bool last) {
+      return pointof(2 * size_t{id} + (last != ((state[id] & kTurned) != 0) ? 1 : 0));
+    };
+    zsize_tag x{};
+    clearextent(&x);
+    zitem* head = items[idat(0)].item;
+    zitem* prev = nullptr;
+    for (size_t k = 0; k < m; ++k) {
+      // The chain's order is known: fetch the tables' entries and the items
+      // a few steps ahead, as they lie anywhere in memory.
+      if (k + 16 < m) __builtin_prefetch(&items[idat(k + 16)]);
+      if (k + 8 < m) __builtin_prefetch(items[idat(k + 8)].item, 1);
+      const uint32_t id = idat(k);
+      zitem* item = items[id].item;
+      bool changed = (state[id] & kTurned) != 0;
+      if (changed) reverselineorbezier(item);
+      // Joints apart by less than the join distance are closed by moving
+      // the end of the earlier item onto the start of the next (the last
+      // onto the first).
+      if (m > 1) {
+        const zcoord_tag e = endof(id, true);
+        const zcoord_tag s = endof(idat((k + 1) % m), false);
+        const float d = std::hypot(e.x - s.x, e.y - s.y);
+        if (d > 0.0f && d < kJoin) {
+          setitemend(1, &s, item);
+          changed = true;
+        }
+      }
+      zsize_tag ix = items[id].extent;
+      if (changed) {
+        clearextent(&ix);
+        iitemextent_impl(item, &ix);
+      }
+      unionextent(&ix, &x);
+      if (prev != nullptr) prev->next = item;
+      prev = item;
     }
     zitemgroup* g = allocitemgroup();
     g->items = head;
-    zsize_tag e{};
-    itemlistextent(head, &e);
-    g->extent = {e.xmin - kStop, e.xmax + kStop, e.ymin - kStop, e.ymax + kStop};
+    g->extent = {x.xmin - kStop, x.xmax + kStop, x.ymin - kStop, x.ymax + kStop};
     g->next = nullptr;
     if (lastgroup == nullptr) groups = g;
     else lastgroup->next = g;
     lastgroup = g;
   }
   return groups;
+}
+
+}  // namespace
+
+zitemgroup* makeitemchains(const zitem* stop, int mode, zitem* list) {
+  std::vector<zjoinitem> items;
+  std::vector<uint64_t> keys;   // the cells of the ends, for joining
+  std::vector<uint64_t> attrs;  // read only in mode 1
+  while (list != nullptr) {
+    zitem* next = list->next;
+    list->next = nullptr;
+    if (list->type == ITEM_LINE || list->type == ITEM_BEZIER) {
+      zjoinitem r{};
+      r.item = list;
+      itemstartpt(list, &r.start);
+      itemendpt(list, &r.end);
+      clearextent(&r.extent);
+      iitemextent_impl(list, &r.extent);
+      items.push_back(r);
+      if (mode != 0) {
+        keys.push_back(cellkey(r.start));
+        keys.push_back(cellkey(r.end));
+      }
+      if (mode == 1) attrs.push_back(joinattrs(list));
+    } else {
+      ideleteitem_impl(&list);
+    }
+    list = next;
+  }
+  if (items.empty()) return nullptr;
+  if (items.size() < (size_t{1} << (32 - kFlagBits))) return tracechains<uint32_t>(stop, mode, items, keys, attrs);
+  return tracechains<uint64_t>(stop, mode, items, keys, attrs);
 }
 
 zitem* makerectchain(float x1, float y1, float x2, float y2) {

@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
+#include <utility>
 #include <vector>
 
 #include "core/geom/itemends.h"
 #include "core/geom/primitives.h"
 #include "core/mfg/itemchains.h"
 #include "core/model/item.h"
+#include "core/model/extent.h"
+#include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
 #include "core/model/itemtrees.h"
 #include "core/model/sectiontree.h"
@@ -53,6 +57,26 @@ TEST(ItemChains, JunctionsAttributesAndGaps) {
     }
     release(g);
   }
+  // Mode 1 compares rule type, pointage and flag byte whatever the kind: a
+  // line runs on into a Bezier alike in those, not into one of another
+  // pointage.
+  for (int16_t pointage : {0, 3}) {
+    zitem* bz = nullptr;
+    allocitem(&bz, ITEM_BEZIER);
+    asbezier(bz)->p[0] = {10, 0};
+    asbezier(bz)->p[1] = {12, 2};
+    asbezier(bz)->p[2] = {18, 2};
+    asbezier(bz)->p[3] = {20, 0};
+    zitem* l = lines({{0, 0, 10, 0}});
+    asbezier(bz)->typecode = asline(l)->typecode;
+    asbezier(bz)->pointage = static_cast<int16_t>(asline(l)->pointage + pointage);
+    asbezier(bz)->flag = asline(l)->bridgeset;
+    l->next = bz;
+    zitemgroup* g = makeitemchains(nullptr, 1, l);
+    const std::vector<int> want = pointage == 0 ? std::vector<int>{2} : std::vector<int>{1, 1};
+    EXPECT_EQ(chainsizes(g), want) << pointage;
+    release(g);
+  }
   // Ends 0.008 apart join and meet; 0.012 apart they do not.
   zitemgroup* g = makeitemchains(nullptr, 1, lines({{0, 0, 10, 0}, {10.008f, 0, 20, 0}}));
   ASSERT_EQ(chainsizes(g), (std::vector<int>{2}));
@@ -66,6 +90,138 @@ TEST(ItemChains, JunctionsAttributesAndGaps) {
   g = makeitemchains(nullptr, 1, lines({{0, 0, 1, 0}, {1, 1, 0, 1}, {1, 0, 1, 1}, {0, 1, 0, 0}}));
   EXPECT_EQ(chainsizes(g), (std::vector<int>{4}));
   release(g);
+}
+
+zcoord_tag endpointof(const zitem* item) {
+  zcoord_tag p{};
+  itemendpt(item, &p);
+  return p;
+}
+
+// The joining done the plain way, every end against every item: which item
+// (by number) and which way round, chain by chain.
+using zrefchain = std::vector<std::pair<int, bool>>;
+
+std::vector<zrefchain> plainchains(const std::vector<zitem*>& items, int mode) {
+  struct zref {
+    zcoord_tag s, e;
+    bool taken = false, turned = false;
+  };
+  std::vector<zref> r;
+  for (const zitem* i : items) r.push_back({itemstartpoint(i), endpointof(i)});
+  auto near = [](zcoord_tag a, zcoord_tag b) { return std::hypot(a.x - b.x, a.y - b.y) <= 0.01f; };
+  auto attrs = [&](size_t i) {
+    const zitem* it = items[i];
+    if (it->type != ITEM_LINE) return std::vector<int>{asbezier(it)->typecode, asbezier(it)->pointage, asbezier(it)->flag};
+    return std::vector<int>{asline(it)->typecode, asline(it)->pointage, asline(it)->bridgeset};
+  };
+  std::vector<zrefchain> out;
+  for (size_t seed = 0; seed < r.size(); ++seed) {
+    if (r[seed].taken) continue;
+    r[seed].taken = true;
+    std::vector<size_t> chain{seed};
+    for (int side = 0; mode != 0 && side < 2; ++side) {
+      for (;;) {
+        const size_t self = side == 0 ? chain.back() : chain.front();
+        const zcoord_tag at = side == 0 ? r[self].e : r[self].s;
+        std::vector<size_t> hits;
+        for (size_t i = 0; i < r.size(); ++i)
+          if (i != self && (near(r[i].s, at) || near(r[i].e, at))) hits.push_back(i);
+        if (hits.size() != 1 || r[hits[0]].taken) break;
+        const size_t c = hits[0];
+        if (mode == 1 && attrs(c) != attrs(seed)) break;
+        r[c].taken = true;
+        if (side == 0 ? !near(r[c].s, at) : !near(r[c].e, at)) {
+          std::swap(r[c].s, r[c].e);
+          r[c].turned = true;
+        }
+        if (side == 0) chain.push_back(c);
+        else chain.insert(chain.begin(), c);
+      }
+    }
+    zrefchain c;
+    for (size_t i : chain) c.push_back({static_cast<int>(i), r[i].turned});
+    out.push_back(c);
+  }
+  return out;
+}
+
+TEST(ItemChains, AgreeWithThePlainJoiningOnRandomNetworks) {
+  // Lines (and a few Beziers) between jittered nodes that straddle the
+  // search cells, ends moved by up to 0.013: junctions, near and far ends,
+  // tiny items and mixed attributes, in every mode.
+  std::mt19937 rng(51);
+  std::uniform_int_distribution<int> pick(0, 1 << 20);
+  for (int round = 0; round < 300; ++round) {
+    const int mode = round % 3;
+    const int nodes = 3 + pick(rng) % 40;
+    std::vector<zcoord_tag> node;
+    for (int k = 0; k < nodes; ++k) {
+      const float x = 0.03f * static_cast<float>(pick(rng) % 12) + 0.001f * static_cast<float>(pick(rng) % 13 - 6);
+      const float y = 0.03f * static_cast<float>(pick(rng) % 12) + 0.001f * static_cast<float>(pick(rng) % 13 - 6);
+      node.push_back({x + (round % 5 == 4 ? 5000.0f : 0.0f), y - (round % 7 == 6 ? 3000.0f : 0.0f)});
+    }
+    auto jitter = [&](zcoord_tag p) {
+      const float a = 6.2831853f * static_cast<float>(pick(rng) % 64) / 64.0f;
+      const float d = 0.001f * static_cast<float>(pick(rng) % 14);
+      return zcoord_tag{p.x + d * std::cos(a), p.y + d * std::sin(a)};
+    };
+    std::vector<zitem*> items;
+    const int count = 1 + pick(rng) % 60;
+    for (int k = 0; k < count; ++k) {
+      const zcoord_tag a = jitter(node[static_cast<size_t>(pick(rng) % nodes)]);
+      const zcoord_tag b = jitter(node[static_cast<size_t>(pick(rng) % nodes)]);
+      zitem* it = nullptr;
+      if (pick(rng) % 10 == 0) {
+        allocitem(&it, ITEM_BEZIER);
+        asbezier(it)->p[0] = a;
+        asbezier(it)->p[1] = {a.x + 0.5f, a.y + 0.5f};
+        asbezier(it)->p[2] = {b.x - 0.5f, b.y + 0.5f};
+        asbezier(it)->p[3] = b;
+        asbezier(it)->pointage = static_cast<int16_t>(pick(rng) % 3 == 0);
+      } else {
+        it = newlinexy(a.x, a.y, b.x, b.y);
+        asline(it)->pointage = static_cast<int16_t>(pick(rng) % 6 == 0);
+      }
+      static_cast<zitemhdr*>(it)->itemnum = static_cast<uint16_t>(k);
+      items.push_back(it);
+    }
+    const std::vector<zrefchain> want = plainchains(items, mode);
+    std::vector<std::pair<zcoord_tag, zcoord_tag>> ends;
+    for (const zitem* i : items) ends.push_back({itemstartpoint(i), endpointof(i)});
+    for (size_t k = 0; k + 1 < items.size(); ++k) items[k]->next = items[k + 1];
+    zitemgroup* groups = makeitemchains(nullptr, mode, items.front());
+    std::vector<zrefchain> got;
+    for (zitemgroup* g = groups; g != nullptr; g = g->next) {
+      zrefchain c;
+      for (const zitem* i = g->items; i != nullptr; i = i->next) {
+        const int n = static_cast<const zitemhdr*>(i)->itemnum;
+        const zcoord_tag s = itemstartpoint(i);
+        const auto& e = ends[static_cast<size_t>(n)];
+        c.push_back({n, !(s.x == e.first.x && s.y == e.first.y)});
+      }
+      got.push_back(c);
+      zsize_tag x{};
+      itemlistextent(g->items, &x);
+      EXPECT_EQ(g->extent.xmin, x.xmin - 0.005f) << round;
+      EXPECT_EQ(g->extent.xmax, x.xmax + 0.005f) << round;
+      EXPECT_EQ(g->extent.ymin, x.ymin - 0.005f) << round;
+      EXPECT_EQ(g->extent.ymax, x.ymax + 0.005f) << round;
+    }
+    ASSERT_EQ(got.size(), want.size()) << "round " << round;
+    for (size_t k = 0; k < got.size(); ++k) {
+      ASSERT_EQ(got[k].size(), want[k].size()) << "round " << round << " chain " << k;
+      for (size_t j = 0; j < got[k].size(); ++j) {
+        EXPECT_EQ(got[k][j].first, want[k][j].first) << "round " << round << " chain " << k;
+        // An item whose ends coincide shows no way round.
+        const auto& e = ends[static_cast<size_t>(got[k][j].first)];
+        if (!(e.first.x == e.second.x && e.first.y == e.second.y)) {
+          EXPECT_EQ(got[k][j].second, want[k][j].second) << "round " << round << " chain " << k;
+        }
+      }
+    }
+    release(groups);
+  }
 }
 
 TEST(ItemChains, LongChainsBeyondSixteenBitNumbers) {
