@@ -679,6 +679,28 @@ TEST_F(DesignEdit, DeepNestingIsRefusedWithoutChanges) {
   EXPECT_FLOAT_EQ(var("C"), 10);
 }
 
+// The nesting is found where each level's sub-section lies among plain
+// items (below inner nodes of the level's own tree).
+TEST_F(DesignEdit, DeepNestingAmongItemsIsRefused) {
+  zitemtree* s = doc_.rootsection;
+  for (int depth = 1; depth <= 52; ++depth) {
+    for (int n = 1; n <= 5; ++n) {
+      zitem* item = nullptr;
+      allocitem(&item, ITEM_LINE);
+      asline(item)->itemnum = static_cast<uint16_t>(n * 100);
+      asline(item)->typecode = 1;
+      asline(item)->geom = {10, -1, 0, static_cast<float>(n), 10, static_cast<float>(n), 0, 0, 0};
+      additemnode(&doc_, item, s, nullptr);
+    }
+    zitemtree* sub = newtreenode();
+    addsectionnode(sub, ("N" + std::to_string(depth)).c_str(), depth % 2 == 0 ? 50 : 700, s);
+    sub->header->parentnode = s;
+    s = sub;
+  }
+  resetdocworksection(&doc_, &view_);
+  for (const char* c : {"DL ALL", "ORIGIN BY 1 0"}) EXPECT_EQ(run(c), "UWSLEV") << c;
+}
+
 TEST(IncludeNames, BaseNamesComeFromTheFileName) {
   clearcmdstate();
   struct {
