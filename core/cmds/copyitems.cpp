@@ -287,7 +287,11 @@ int deleteitemrange(const zenviron* env, int first, int last, const zitemtree* k
     zitemtree* node = nullptr;
     finditembynum(env->node, n, &node);
     if (node != nullptr && node->kind == TREE_LEAF && node->item != nullptr) eraseenvitem(env, node->item);
-    deleteitembynum(env->node, n);
+    // The node found goes; a second look-up by number would find it again.
+    if (node != nullptr) {
+      unlinktreenode(node);
+      ideletetree_impl(&node);
+    }
     ++count;
     n = nextitemnum(env->node, n + 1, nullptr);
   }
