@@ -54,29 +54,6 @@ bool similarity(const ztransform_tag& t) {
   return std::fabs((a + c) - (b + d)) / sum <= 1e-5f;
 }
 
-// Top-level entries of a marked list (a sub-section counts once).
-int topentries(const zitem* list) {
-  int depth = 0, n = 0;
-  for (const zitem* i = list; i != nullptr; i = i->next) {
-    if (i->type == ITEM_SECEND) {
-      --depth;
-      continue;
-    }
-    if (depth == 0) ++n;
-    if (i->type == ITEM_SECTION) ++depth;
-  }
-  return n;
-}
-
-int maxdepth(const zitem* list) {
-  int depth = 0, most = 0;
-  for (const zitem* i = list; i != nullptr; i = i->next) {
-    if (i->type == ITEM_SECTION && ++depth > most) most = depth;
-    if (i->type == ITEM_SECEND) --depth;
-  }
-  return most;
-}
-
 // Numbers of the top-level entries of a marked list; fn(item, depth).
 template <typename F>
 void eachentry(zitem* list, F fn) {
@@ -101,12 +78,17 @@ zitem* reversedcopy(const zitem* list) {
   return out;
 }
 
+// A big selection's list lies all over memory: its counts are taken in the
+// pass that builds it rather than in passes of their own.
 struct zcopysource {
   zitem* list = nullptr;     // marked list of the selection
   int plain = 0;             // plain items in it
   int sections = 0;          // top-level sub-sections
+  int entries = 0;           // top-level entries (a sub-section counts once)
+  int maxdepth = 0;          // deepest sub-section nesting
   int firstnum = 30001;      // lowest and highest top-level source numbers
   int lastnum = 0;
+  int depth = 0;             // nesting at the end of the list so far
 };
 
 // Sub-sections left without items (and not includes) taken out of a
@@ -129,15 +111,28 @@ void dropemptysections(zitem** list) {
   }
 }
 
-void countsource(zcopysource* src) {
-  eachentry(src->list, [&](zitem* i, int d) {
-    if (i->type != ITEM_SECTION) ++src->plain;
-    if (d != 0) return;
+// Counts one more item of the list (in list order).
+void countentry(zcopysource* src, const zitem* i) {
+  if (i->type == ITEM_SECEND) {
+    --src->depth;
+    return;
+  }
+  if (i->type != ITEM_SECTION) ++src->plain;
+  if (src->depth == 0) {
+    ++src->entries;
     if (i->type == ITEM_SECTION) ++src->sections;
-    const int n = ashdr(i)->itemnum;
+    const int n = static_cast<const zitemhdr*>(i)->itemnum;
     if (n < src->firstnum) src->firstnum = n;
     if (n > src->lastnum) src->lastnum = n;
-  });
+  }
+  if (i->type == ITEM_SECTION && ++src->depth > src->maxdepth) src->maxdepth = src->depth;
+}
+
+void countsource(zcopysource* src) {
+  const zitem* list = src->list;
+  *src = zcopysource{};
+  src->list = const_cast<zitem*>(list);
+  for (const zitem* i = list; i != nullptr; i = i->next) countentry(src, i);
 }
 
 // Under path words, STRetch or OFFset the search enters includes and their
@@ -146,6 +141,7 @@ void gather(const zenviron* env, bool duplicate, zoutstage* stages, bool modifie
   zsearch* search = nullptr;
   startcmdsearch(env, &commandfilter, 0, &identitytrans, stages, haskey(KEY_COORD) ? 5 : 2, &search);
   zitem* tail = nullptr;
+  zitem* beforetail = nullptr;
   bool first = true;
   int depth = 0;
   while (msgok() && search != nullptr) {
@@ -185,21 +181,33 @@ void gather(const zenviron* env, bool duplicate, zoutstage* stages, bool modifie
       if (assection(item)->include != 0) std::memset(&assection(item)->u, 0, sizeof assection(item)->u);
       assection(item)->include = 0;
     }
+    beforetail = tail;
     appenditemtail(item, &src->list, &tail);
+    countentry(src, item);
   }
   if (search != nullptr) endsearch(&search);
-  // Drop a trailing unmatched end marker of the searched section.
-  int balance = 0;
-  for (const zitem* i = src->list; i != nullptr; i = i->next) {
-    if (i->type == ITEM_SECTION) ++balance;
-    if (i->type == ITEM_SECEND) --balance;
-  }
-  while (balance < 0 && src->list != nullptr) {
-    dellastitem(&src->list);
-    ++balance;
+  // Drop a trailing unmatched end marker of the searched section (the one
+  // before the last is known; further ones are looked for).
+  // An end marker dropped changes no count but the depth; anything else
+  // dropped, or the list reshaped, and the counts are taken again.
+  bool recount = modified;
+  while (src->depth < 0 && src->list != nullptr) {
+    if (tail != nullptr && tail->type == ITEM_SECEND && beforetail != nullptr && beforetail->next == tail) {
+      ideleteitem_impl(&beforetail->next);
+      tail = beforetail;
+      beforetail = nullptr;
+    } else if (tail != nullptr && tail->type == ITEM_SECEND && src->list == tail) {
+      ideleteitem_impl(&src->list);
+      tail = nullptr;
+    } else {
+      dellastitem(&src->list);
+      tail = beforetail = nullptr;
+      recount = true;
+    }
+    ++src->depth;
   }
   if (modified) dropemptysections(&src->list);
-  countsource(src);
+  if (recount) countsource(src);
 }
 
 // The number of a block name: a letter followed by digits only; 0 otherwise.
@@ -279,7 +287,11 @@ int deleteitemrange(const zenviron* env, int first, int last, const zitemtree* k
     zitemtree* node = nullptr;
     finditembynum(env->node, n, &node);
     if (node != nullptr && node->kind == TREE_LEAF && node->item != nullptr) eraseenvitem(env, node->item);
-    deleteitembynum(env->node, n);
+    // The node found goes; a second look-up by number would find it again.
+    if (node != nullptr) {
+      unlinktreenode(node);
+      ideletetree_impl(&node);
+    }
     ++count;
     n = nextitemnum(env->node, n + 1, nullptr);
   }
@@ -350,9 +362,9 @@ void copyitems(bool newsection, bool timesgiven, bool replacing) {
     else freestages(doc, &stages.first);
   }
   if (msgok() && src.list == nullptr && !replacing) setmsg("WILNON");
-  if (msgok() && maxdepth(src.list) + worksectionlevel(view) > kMaxCopyDepth) setmsg("UWSLEV");
+  if (msgok() && src.maxdepth + worksectionlevel(view) > kMaxCopyDepth) setmsg("UWSLEV");
   // DUPlicate keeps a working position for each depth it rebuilds.
-  if (msgok() && duplicate && maxdepth(src.list) > kMaxDuplicateDepth) setmsg("UWSLEV");
+  if (msgok() && duplicate && src.maxdepth > kMaxDuplicateDepth) setmsg("UWSLEV");
   if (msgok() && newsection) {
     made = newsubsection(timesgiven ? "CT" : "C");
     if (made != nullptr && msgok()) {
@@ -377,7 +389,7 @@ void copyitems(bool newsection, bool timesgiven, bool replacing) {
     view->workenv = env;
   }
   // Room for every copy before the next item in use.
-  const int entries = duplicate ? topentries(src.list) : src.plain;
+  const int entries = duplicate ? src.entries : src.plain;
   int cur = view->curitem;
   int stepn = view->itemstep > 0 ? view->itemstep : 100;
   int next = nextitemnum(view->workenv.node, cur, nullptr);
@@ -425,33 +437,38 @@ void copyitems(bool newsection, bool timesgiven, bool replacing) {
   ztransform_tag t = step;
   for (int i = 1; i <= times && msgok() && src.list != nullptr; ++i) {
     const bool rev = reversed != nullptr && (i % 2) == 1;
-    zitem* tail = nullptr;
-    zitem* copy = icopyitemlist_impl(rev ? reversed : src.list, &tail);
+    // The last round places the list itself rather than a copy of it.
+    zitem** from = rev ? &reversed : &src.list;
+    zitem* copy = nullptr;
+    if (i == times) {
+      copy = *from;
+      *from = nullptr;
+    } else {
+      zitem* tail = nullptr;
+      copy = icopyitemlist_impl(*from, &tail);
+    }
     const int base = cur;
-    eachentry(copy, [&](zitem* item, int depth) {
+    // One pass over the list: numbered, counted, echoed and placed.
+    nodesfrommarkedlist(view->workenv.node, copy, [&](zitem* item, int depth) {
       itranspitem_impl(&t, item);
-      if (depth != 0) return;
-      zitemhdr* h = ashdr(item);
-      if (userelative) {
-        const int rel = h->itemnum - src.firstnum;
-        h->itemnum = static_cast<uint16_t>(rev ? base + span - rel : base + rel);
-      } else {
-        h->itemnum = static_cast<uint16_t>(cur);
-        cur += stepn;
-      }
-      if (item->type == ITEM_SECTION) {
-        ++placedsections;
-        if (assection(item)->include == 0) assection(item)->extent = zsize_tag{1e11f, -1e11f, 1e11f, -1e11f};
-      }
-    });
-    eachentry(copy, [&](zitem* item, int) {
       if (item->type != ITEM_SECTION) ++placedplain;
+      if (depth == 0) {
+        zitemhdr* h = ashdr(item);
+        if (userelative) {
+          const int rel = h->itemnum - src.firstnum;
+          h->itemnum = static_cast<uint16_t>(rev ? base + span - rel : base + rel);
+        } else {
+          h->itemnum = static_cast<uint16_t>(cur);
+          cur += stepn;
+        }
+        if (item->type == ITEM_SECTION) {
+          ++placedsections;
+          if (assection(item)->include == 0) assection(item)->extent = zsize_tag{1e11f, -1e11f, 1e11f, -1e11f};
+        }
+      }
+      if (item->type != ITEM_SECTION) echoitem(item);
     });
     if (userelative) cur = base + span + stepn;
-    // Echo before the list is consumed.
-    for (const zitem* it = copy; it != nullptr; it = it->next)
-      if (it->type != ITEM_SECTION && it->type != ITEM_SECEND) echoitem(it);
-    nodesfrommarkedlist(view->workenv.node, copy);
     iaddtrans_impl(t, step, &t);
   }
   idelitemlist_impl(&reversed);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <unordered_map>
 #include <vector>
 
@@ -102,6 +103,22 @@ void deleteembedded(zdoc_tag* doc) {
   deletedoc(embedded);
 }
 
+// Deleting in number order, the next item lies near the last one taken
+// out: its look-up climbs from there (the node that took the gone leaf's
+// place) rather than descending from the section's top; where nothing is
+// found so, the whole section is searched.
+zitemtree* findnear(zitemtree* hint, zitemtree* section, int number) {
+  zitemtree* n = hint;
+  while (n != nullptr && n->header == nullptr && !(n->firstnum <= number && number <= n->lastnum)) n = n->parent;
+  zitemtree* found = nullptr;
+  if (n != nullptr && n->header == nullptr) {
+    finditemnode(n, section, number, &found);
+    if (found != nullptr && found->firstnum == number) return found;
+  }
+  finditembynum(section, number, &found);
+  return found;
+}
+
 }  // namespace
 
 void deleteitems() {
@@ -167,17 +184,23 @@ void deleteitems() {
   std::vector<int> depths;
   depths.reserve(envs.size());
   for (const zenviron& e : envs) depths.push_back(sectionnodedepth(e.node));
-  std::stable_sort(doomed.begin(), doomed.end(), [&depths](const zdoomed& a, const zdoomed& b) {
-    return depths[static_cast<size_t>(a.env)] > depths[static_cast<size_t>(b.env)];
-  });
+  // Sections all of one depth keep the walk's order as it is.
+  if (std::adjacent_find(depths.begin(), depths.end(), std::not_equal_to<int>()) != depths.end())
+    std::stable_sort(doomed.begin(), doomed.end(), [&depths](const zdoomed& a, const zdoomed& b) {
+      return depths[static_cast<size_t>(a.env)] > depths[static_cast<size_t>(b.env)];
+    });
   if (msgok()) {
+    zitemtree* hint = nullptr;
+    int hintenv = -1;
     for (const zdoomed& d : doomed) {
       const zenviron& env = envs[static_cast<size_t>(d.env)];
       undosaveitem(doc, &env, d.number);
-      zitemtree* node = nullptr;
-      finditembynum(env.node, d.number, &node);
+      if (d.env != hintenv) hint = nullptr;
+      zitemtree* node = findnear(hint, env.node, d.number);
       if (node == nullptr || node->kind != TREE_LEAF) continue;
       if (node->item != nullptr) eraseenvitem(&env, node->item);
+      hint = node->parent;
+      hintenv = d.env;
       // The node in hand goes; a second look-up by number would find it again.
       unlinktreenode(node);
       ideletetree_impl(&node);

@@ -72,7 +72,9 @@ int sectionnesting(const zitemtree* node) {
     const zentry e = stack.back();
     stack.pop_back();
     const zitemtree* n = e.node;
-    if (n == nullptr || n->kind == TREE_LEAF) continue;
+    // A headerless inner node holds leaves only: a big section's items are
+    // not read just to find that none of them nests.
+    if (n == nullptr || n->kind == TREE_LEAF || (n->kind == TREE_INNER && n->header == nullptr)) continue;
     int depth = e.depth;
     if (n != node && n->header != nullptr) {
       ++depth;

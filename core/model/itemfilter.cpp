@@ -243,6 +243,17 @@ bool itemkindpasses(const zitem* item, const zseldata* filter) {
 
 namespace {
 
+// The item's attributes; the end angles (arc tangents, and a curve's
+// tangents) only when asked for.
+void fillselattrs(const zsearch* search, const zitem* item, zselattrs* a, bool angles);
+
+// Only a rotation block reads the end angles.
+bool blocksreadangles(const zseldata* filter) {
+  for (const zselblock* b = filter->blocks; b != nullptr; b = b->nextblock)
+    if (b->kind == SELK_LINROT) return true;
+  return false;
+}
+
 bool itempasses(zdoc_tag* doc, const zseldata* filter, const zsearch* search, const zitem* item) {
   if (item == nullptr || item->type == ITEM_SECEND) return false;
   if (!itemkindpasses(item, filter)) return false;
@@ -253,7 +264,7 @@ bool itempasses(zdoc_tag* doc, const zseldata* filter, const zsearch* search, co
   // among them) are not worked out for nothing.
   if (filter == nullptr || filter->blocks == nullptr) return true;
   zselattrs attrs{};
-  getselattrs(search, item, &attrs);
+  fillselattrs(search, item, &attrs, blocksreadangles(filter));
   if (search != nullptr) scaleselattrs(search, &attrs);
   return selblockspass(doc, &attrs, filter);
 }
@@ -268,7 +279,11 @@ bool itempassessearchfilter(const zseldata* filter, const zsearch* search, const
   return itempasses(search != nullptr ? search->filterdoc : nullptr, filter, search, item);
 }
 
-void getselattrs(const zsearch* search, const zitem* item, zselattrs* a) {
+void getselattrs(const zsearch* search, const zitem* item, zselattrs* a) { fillselattrs(search, item, a, true); }
+
+namespace {
+
+void fillselattrs(const zsearch* search, const zitem* item, zselattrs* a, bool angles) {
   a->itemtype = item->type;
   switch (item->type) {
     case ITEM_SECEND:
@@ -283,8 +298,10 @@ void getselattrs(const zsearch* search, const zitem* item, zselattrs* a) {
       a->radius = l->geom.radius;
       a->pointage = pointagevalue(l->pointage);
       bridgeattrs(l, a);
-      a->startangle = iatang_impl(&l->geom);
-      a->endangle = ifinishang_impl(&l->geom);
+      if (angles) {
+        a->startangle = iatang_impl(&l->geom);
+        a->endangle = ifinishang_impl(&l->geom);
+      }
       if (search != nullptr && search->overridecount > 0 && search->ruleoverride.bridgecount > 0) {
         a->bridgecount = search->ruleoverride.bridgecount;
         a->bridgewidth = search->ruleoverride.bridgewidth;
@@ -348,6 +365,7 @@ void getselattrs(const zsearch* search, const zitem* item, zselattrs* a) {
       a->bridgecount = 0;
       a->bridgewidth = 0.0f;
       a->nickwidth = 0.0f;
+      if (!angles) break;
       zcurveseg seg{};
       itemgeom(item, &seg);
       zcurvepoint p0{};
@@ -368,6 +386,8 @@ void getselattrs(const zsearch* search, const zitem* item, zselattrs* a) {
       break;
   }
 }
+
+}  // namespace
 
 void scaleselattrs(const zsearch* search, zselattrs* a) {
   const ztransform_tag* t = currenttransform(search);

@@ -411,14 +411,39 @@ void movecontentinto(zitemtree* node, zitemtree* target) {
 
 // --- Restructuring ----------------------------------------------------------------
 
-void nodesfrommarkedlist(zitemtree* section, zitem* list) {
+void nodesfrommarkedlist(zitemtree* section, zitem* list) { nodesfrommarkedlist(section, list, nullptr); }
+
+void nodesfrommarkedlist(zitemtree* section, zitem* list, const std::function<void(zitem*, int)>& prepare) {
   zdoc_tag* doc = getcurdoc();
+  int depth = 0;
   zitemtree* current = section;
+  // A section that holds nothing yet (one this list makes, or an empty
+  // target) takes its run of leaves in one balanced build instead of an
+  // insertion each; a sub-section's name is made unique only against what is
+  // already in the tree, so the run is built before one comes.
+  auto empty = [](const zitemtree* n) {
+    return n != nullptr && n->kind != TREE_LEAF && n->kind != TREE_INCLUDE && n->left == nullptr &&
+           n->right == nullptr;
+  };
+  bool fresh = empty(current);
+  std::vector<zitemtree*> run;
+  auto flush = [&]() {
+    if (!run.empty()) {
+      if (!fresh || !buildsectioncontent(current, run.data(), static_cast<int>(run.size())))
+        for (zitemtree* n : run) ijointree_impl(n, current);
+      if (doc != nullptr) doc->tempitems = 0;
+      run.clear();
+    }
+    fresh = false;
+  };
   while (list != nullptr) {
     zitem* item = list;
     list = list->next;
     item->next = nullptr;
+    if (prepare && item->type != ITEM_SECEND) prepare(item, depth);
     if (item->type == ITEM_SECTION) {
+      ++depth;
+      flush();
       zsectionitem* si = assection(item);
       if (!si->include) {
         clearextent(&si->extent);
@@ -428,15 +453,26 @@ void nodesfrommarkedlist(zitemtree* section, zitem* list) {
       }
       zitemtree* node = nullptr;
       additemnode(doc, item, current, &node);
-      if (node != nullptr) current = node;
+      if (node != nullptr) {
+        current = node;
+        fresh = empty(current);
+      }
     } else if (item->type == ITEM_SECEND) {
+      --depth;
+      flush();
       ideleteitem_impl(&item);
       if (current != section && current->header != nullptr && current->header->parentnode != nullptr)
         current = current->header->parentnode;
-    } else {
+    } else if (item->type == ITEM_IMAGE) {
+      // An image of an image section takes that section's extent as it is.
+      flush();
       additemnode(doc, item, current, nullptr);
+    } else {
+      zitem* slot = item;
+      run.push_back(makeitemnode(doc, &slot));
     }
   }
+  flush();
 }
 
 void simplifysectionnesting(zitemtree* section) {

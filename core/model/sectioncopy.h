@@ -9,6 +9,8 @@
 // stop a walk and leave what was built so far.
 #pragma once
 
+#include <functional>
+
 #include "core/geom/geomtypes.h"
 
 struct zdoc_tag;
@@ -50,6 +52,10 @@ void movecontentinto(zitemtree* node, zitemtree* target);
 // Adds a flat list whose sub-sections are marked by a section reference
 // item before and an end marker after their items.
 void nodesfrommarkedlist(zitemtree* section, zitem* list);
+// The same, each item first handed to prepare with its nesting depth (0 for
+// the list's top level; end markers are not handed out), so that a big list
+// is read once rather than once to change and once to place.
+void nodesfrommarkedlist(zitemtree* section, zitem* list, const std::function<void(zitem*, int)>& prepare);
 // Removes empty sub-sections and lets a section absorb a lone sub-section
 // whose class allows it. Includes are never absorbed.
 void simplifysectionnesting(zitemtree* section);

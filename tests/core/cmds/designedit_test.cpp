@@ -679,6 +679,73 @@ TEST_F(DesignEdit, DeepNestingIsRefusedWithoutChanges) {
   EXPECT_FLOAT_EQ(var("C"), 10);
 }
 
+// DL by rule type over big sections, sub-sections among the lines: every
+// line of the type goes, every other stays, in runs and alternations alike.
+TEST_F(DesignEdit, DeletingByTypeTakesExactlyTheTypedLines) {
+  auto fill = [&](zitemtree* s, int lines, int (*type)(int)) {
+    for (int i = 1; i <= lines; ++i) {
+      zitem* item = nullptr;
+      allocitem(&item, ITEM_LINE);
+      asline(item)->itemnum = static_cast<uint16_t>(i * 100);
+      asline(item)->typecode = static_cast<int16_t>(type(i));
+      asline(item)->geom = {10, -1, 0, static_cast<float>(i), 10, static_cast<float>(i), 0, 0, 0};
+      additemnode(&doc_, item, s, nullptr);
+    }
+  };
+  auto sub = [&](zitemtree* parent, const char* name, int number) {
+    zitemtree* n = newtreenode();
+    addsectionnode(n, name, number, parent);
+    n->header->parentnode = parent;
+    return n;
+  };
+  zitemtree* p = sub(doc_.rootsection, "P", 100);
+  zitemtree* q = sub(doc_.rootsection, "Q", 200);
+  fill(p, 64, [](int i) { return 1 + i % 2; });
+  fill(q, 64, [](int i) { return i % 3 == 0 ? 1 : 2; });
+  zitemtree* r = sub(q, "R", 3250);
+  fill(r, 10, [](int i) { return 1 + i % 2; });
+  resetdocworksection(&doc_, &view_);
+  ASSERT_EQ(run("DL TYPES 2 ALL"), kOk);
+  struct {
+    const char* path;
+    int left;
+  } cases[] = {{"P", 32}, {"Q", 21 + 1}, {"Q:R", 5}};
+  for (const auto& c : cases) {
+    zitemtree* s = section(c.path);
+    ASSERT_NE(s, nullptr) << c.path;
+    EXPECT_EQ(count(s), c.left) << c.path;
+    for (int n = nextitemnum(s, 1, nullptr); n <= kMaxItemNumber; n = nextitemnum(s, n + 1, nullptr)) {
+      zitemtree* node = nullptr;
+      finditembynum(s, n, &node);
+      ASSERT_NE(node, nullptr);
+      if (node->header != nullptr) continue;
+      EXPECT_EQ(ashdr(node->item)->typecode, 1) << c.path << " " << n;
+    }
+  }
+}
+
+// The nesting is found where each level's sub-section lies among plain
+// items (below inner nodes of the level's own tree).
+TEST_F(DesignEdit, DeepNestingAmongItemsIsRefused) {
+  zitemtree* s = doc_.rootsection;
+  for (int depth = 1; depth <= 52; ++depth) {
+    for (int n = 1; n <= 5; ++n) {
+      zitem* item = nullptr;
+      allocitem(&item, ITEM_LINE);
+      asline(item)->itemnum = static_cast<uint16_t>(n * 100);
+      asline(item)->typecode = 1;
+      asline(item)->geom = {10, -1, 0, static_cast<float>(n), 10, static_cast<float>(n), 0, 0, 0};
+      additemnode(&doc_, item, s, nullptr);
+    }
+    zitemtree* sub = newtreenode();
+    addsectionnode(sub, ("N" + std::to_string(depth)).c_str(), depth % 2 == 0 ? 50 : 700, s);
+    sub->header->parentnode = s;
+    s = sub;
+  }
+  resetdocworksection(&doc_, &view_);
+  for (const char* c : {"DL ALL", "ORIGIN BY 1 0"}) EXPECT_EQ(run(c), "UWSLEV") << c;
+}
+
 TEST(IncludeNames, BaseNamesComeFromTheFileName) {
   clearcmdstate();
   struct {

@@ -138,6 +138,23 @@ TEST(ItemFilter, BlocksThatDoNotApply) {
   EXPECT_TRUE(passes(g, *line3));
 }
 
+// The end angles are worked out only for a rotation block, wherever it
+// lies in the chain of blocks.
+TEST(ItemFilter, RotationBlockAmongOthers) {
+  std::unique_ptr<ItemPtr> straight(makeline(-1.0f, 1, 3));
+  asline(straight->get())->geom = {14.142136f, -1.0f, 0, 0, 10, 10, 0, 0, 0};
+  struct Case {
+    float from, to;
+    bool passes;
+  } cases[] = {{40.0f, 50.0f, true}, {-5.0f, 5.0f, false}};
+  for (const Case& c : cases) {
+    Filter f;
+    f.reals(SELK_LINROT, c.from * kDeg, c.to * kDeg);
+    f.ints(SELK_SUBTYPES, {{3, 3}});
+    EXPECT_EQ(passes(f, *straight), c.passes) << c.from;
+  }
+}
+
 TEST(ItemFilter, GraphicsModeOneKeepsOnlySections) {
   std::unique_ptr<ItemPtr> line(makeline(-1.0f));
   ItemPtr section(ITEM_SECTION);

@@ -73,6 +73,36 @@ TEST_F(SectionCopyTest, GraftingRebuildsTheSubSections) {
   EXPECT_EQ(numbers(sec("T:P1")), std::vector<int>{100});
 }
 
+// A section that holds nothing yet takes its items in one build; numbers out
+// of order are placed one by one. The prepare step sees each item, with its
+// depth, before it is placed.
+TEST_F(SectionCopyTest, MarkedListsFillEmptySections) {
+  addsection(doc.rootsection, "E", 300);
+  zitem* inner = line(300, 0, 0, 1, 0);
+  iappitemlist_impl(line(100, 0, 1, 1, 1), &inner);
+  prependsectionitem('Q', 1, 900, &inner);
+  zitem* list = line(100, 2, 2, 3, 2);
+  iappitemlist_impl(line(200, 2, 3, 3, 3), &list);
+  iappitemlist_impl(inner, &list);
+  prependsectionitem('P', 1, 500, &list);
+  iappitemlist_impl(line(700, 8, 8, 9, 9), &list);
+  std::vector<int> seen;
+  nodesfrommarkedlist(sec("E"), list,
+                      [&](zitem* item, int depth) { seen.push_back(depth * 10000 + getitemnumber(item)); });
+  EXPECT_EQ(seen, (std::vector<int>{500, 10100, 10200, 10900, 20300, 20100, 700}));
+  EXPECT_EQ(numbers(sec("E")), (std::vector<int>{500, 700}));
+  EXPECT_EQ(numbers(sec("E:P1")), (std::vector<int>{100, 200, 900}));
+  EXPECT_EQ(numbers(sec("E:P1:Q1")), (std::vector<int>{100, 300}));
+  zitemtree* p = sec("E:P1");
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->header->parentnode, sec("E"));
+  EXPECT_EQ(sec("E:P1:Q1")->header->parentnode, p);
+  EXPECT_FLOAT_EQ(p->extent.xmin, 0.0f);
+  EXPECT_FLOAT_EQ(p->extent.ymax, 3.0f);
+  EXPECT_FLOAT_EQ(sec("E")->extent.xmax, 9.0f);
+  EXPECT_FLOAT_EQ(asline(itemat(p, 200))->geom.starty, 3.0f);
+}
+
 TEST_F(SectionCopyTest, DuplicatedTreesMoveTheirItemsAndKeepNamesAndNumbers) {
   zitemtree* s = addsection(doc.rootsection, "S", 100, 5, 2);
   addline(s, 100, 0, 0, 1, 0);
