@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <unordered_map>
+#include <span>
 #include <vector>
 
 #include "core/geom/arcsplit.h"
@@ -124,32 +124,107 @@ float distancetoitem(zcoord_tag p, const zgeomline& g) {
   return std::min(ds, de);
 }
 
-// A uniform grid over boxes (compressed rows); boxes covering too many cells
-// are kept aside and met by every query.
+// Occupied cells of a uniform grid, found by their key: an open-addressing
+// table sized to the cells in use, so memory follows the items and not the
+// extent they spread over.
+struct zcelltable {
+  struct zslot {
+    uint64_t key;
+    int index;
+  };
+  std::vector<zslot> slots;
+  uint64_t mask = 0;
+
+  static uint64_t hash(uint64_t k) {
+    k ^= k >> 29;
+    k *= 0xbf58476d1ce4e5b9ull;
+    k ^= k >> 32;
+    return k;
+  }
+  // The keys are distinct; each gets its place in the list.
+  void build(const std::vector<uint64_t>& keys) {
+    size_t size = 16;
+    while (size < 2 * keys.size()) size *= 2;
+    slots.assign(size, zslot{0, -1});
+    mask = size - 1;
+    for (size_t i = 0; i < keys.size(); ++i) {
+      uint64_t h = hash(keys[i]) & mask;
+      while (slots[h].index >= 0) h = (h + 1) & mask;
+      slots[h] = {keys[i], static_cast<int>(i)};
+    }
+  }
+  int find(uint64_t key) const {
+    if (slots.empty()) return -1;
+    for (uint64_t h = hash(key) & mask;; h = (h + 1) & mask) {
+      const zslot& s = slots[h];
+      if (s.index < 0) return -1;
+      if (s.key == key) return s.index;
+    }
+  }
+};
+
+// Ids grouped by key: each key's ids in ascending order, found through the
+// key table.
+struct zkeyindex {
+  std::vector<uint64_t> keys;
+  std::vector<int> start;
+  std::vector<int> ids;
+  zcelltable table;
+
+  void build(std::vector<std::pair<uint64_t, int>>& entries) {
+    std::sort(entries.begin(), entries.end());
+    keys.clear();
+    start.clear();
+    ids.resize(entries.size());
+    for (size_t k = 0; k < entries.size(); ++k) {
+      if (k == 0 || entries[k].first != entries[k - 1].first) {
+        keys.push_back(entries[k].first);
+        start.push_back(static_cast<int>(k));
+      }
+      ids[k] = entries[k].second;
+    }
+    start.push_back(static_cast<int>(entries.size()));
+    table.build(keys);
+  }
+  // The ids under the key: [*lo, *hi) in ids.
+  void range(uint64_t key, int* lo, int* hi) const {
+    const int c = table.find(key);
+    *lo = c < 0 ? 0 : start[static_cast<size_t>(c)];
+    *hi = c < 0 ? 0 : start[static_cast<size_t>(c) + 1];
+  }
+};
+
+// A uniform grid over boxes that keeps only its occupied cells, in row
+// order, each with the boxes over it in ascending order; boxes covering too
+// many cells are kept aside and met by every query.
 struct zboxgrid {
   float x0 = 0, y0 = 0, cell = 1;
   int nx = 1, ny = 1;
-  std::vector<int> start;
-  std::vector<int> ids;
+  zkeyindex cells;  // the occupied cells by key
   std::vector<int> big;
 
+  static uint64_t keyof(int ix, int iy) { return (static_cast<uint64_t>(iy) << 32) | static_cast<uint32_t>(ix); }
   void cellrange(const zsize_tag& b, int* ix0, int* ix1, int* iy0, int* iy1) const {
     *ix0 = std::clamp(static_cast<int>(std::floor((b.xmin - x0) / cell)), 0, nx - 1);
     *ix1 = std::clamp(static_cast<int>(std::floor((b.xmax - x0) / cell)), 0, nx - 1);
     *iy0 = std::clamp(static_cast<int>(std::floor((b.ymin - y0) / cell)), 0, ny - 1);
     *iy1 = std::clamp(static_cast<int>(std::floor((b.ymax - y0) / cell)), 0, ny - 1);
   }
-  int cellof(zcoord_tag p) const {
+  uint64_t keyat(zcoord_tag p) const {
     const int ix = std::clamp(static_cast<int>(std::floor((p.x - x0) / cell)), 0, nx - 1);
     const int iy = std::clamp(static_cast<int>(std::floor((p.y - y0) / cell)), 0, ny - 1);
-    return iy * nx + ix;
+    return keyof(ix, iy);
   }
+  // The occupied cell holding the point, or -1.
+  int cellof(zcoord_tag p) const { return cells.table.find(keyat(p)); }
 
   void build(const std::vector<zsize_tag>& boxes, float wanted) {
-    start.clear();
-    ids.clear();
     big.clear();
-    if (boxes.empty()) return;
+    std::vector<std::pair<uint64_t, int>> entries;
+    if (boxes.empty()) {
+      cells.build(entries);
+      return;
+    }
     zsize_tag all = boxes[0];
     for (const zsize_tag& b : boxes) {
       all.xmin = std::min(all.xmin, b.xmin);
@@ -158,34 +233,24 @@ struct zboxgrid {
       all.ymax = std::max(all.ymax, b.ymax);
     }
     const float w = std::max(all.xmax - all.xmin, 1e-3f), h = std::max(all.ymax - all.ymin, 1e-3f);
-    cell = std::max({wanted, w / 2048.0f, h / 2048.0f, 1e-3f});
+    // Cell numbers stay well inside 32 bits.
+    cell = std::max({wanted, w / 4194304.0f, h / 4194304.0f, 1e-3f});
     x0 = all.xmin;
     y0 = all.ymin;
     nx = std::max(1, static_cast<int>(w / cell) + 1);
     ny = std::max(1, static_cast<int>(h / cell) + 1);
-    start.assign(static_cast<size_t>(nx) * ny + 1, 0);
-    std::vector<uint8_t> isbig(boxes.size(), 0);
+    entries.reserve(boxes.size() * 4);
     for (size_t i = 0; i < boxes.size(); ++i) {
       int a, b, c, d;
       cellrange(boxes[i], &a, &b, &c, &d);
       if (int64_t(b - a + 1) * (d - c + 1) > 64) {
-        isbig[i] = 1;
         big.push_back(static_cast<int>(i));
         continue;
       }
       for (int y = c; y <= d; ++y)
-        for (int x = a; x <= b; ++x) ++start[static_cast<size_t>(y) * nx + x + 1];
+        for (int x = a; x <= b; ++x) entries.push_back({keyof(x, y), static_cast<int>(i)});
     }
-    for (size_t k = 1; k < start.size(); ++k) start[k] += start[k - 1];
-    ids.resize(start.back());
-    std::vector<int> fill(start.begin(), start.end() - 1);
-    for (size_t i = 0; i < boxes.size(); ++i) {
-      if (isbig[i]) continue;
-      int a, b, c, d;
-      cellrange(boxes[i], &a, &b, &c, &d);
-      for (int y = c; y <= d; ++y)
-        for (int x = a; x <= b; ++x) ids[fill[static_cast<size_t>(y) * nx + x]++] = static_cast<int>(i);
-    }
+    cells.build(entries);
   }
 };
 
@@ -702,14 +767,15 @@ std::vector<zpiece> cutatcrossings(const std::vector<zpiece>& in) {
     for (int b : grid.big)
       for (size_t o = 0; o < n; ++o)
         if (static_cast<int>(o) != b && (!isbig[o] || static_cast<int>(o) > b)) test(b, static_cast<int>(o));
-    for (int c = 0; c + 1 < static_cast<int>(grid.start.size()); ++c) {
-      const int lo = grid.start[static_cast<size_t>(c)], hi = grid.start[static_cast<size_t>(c) + 1];
+    const zkeyindex& cells = grid.cells;
+    for (size_t c = 0; c < cells.keys.size(); ++c) {
+      const int lo = cells.start[c], hi = cells.start[c + 1];
       for (int x = lo; x < hi; ++x) {
         for (int y = x + 1; y < hi; ++y) {
-          const int a = grid.ids[static_cast<size_t>(x)], b = grid.ids[static_cast<size_t>(y)];
+          const int a = cells.ids[static_cast<size_t>(x)], b = cells.ids[static_cast<size_t>(y)];
           // Each pair is tested once: in the cell of its boxes' common corner.
           const zcoord_tag corner{std::max(boxes[a].xmin, boxes[b].xmin), std::max(boxes[a].ymin, boxes[b].ymin)};
-          if (grid.cellof(corner) != c) continue;
+          if (grid.keyat(corner) != cells.keys[c]) continue;
           test(a, b);
         }
       }
@@ -791,7 +857,8 @@ bool insidezone(const zcornerzone& z, zcoord_tag m, float margin) {
 
 // Kept pieces whose middle lies inside the corner zone of an extended
 // corner are dropped.
-void dropinsidecornerzones(const std::vector<zpiece>& pieces, float ad, std::vector<uint8_t>* keep) {
+void dropinsidecornerzones(const std::vector<zgeomline>& geo, const std::vector<uint8_t>& pinned, float ad,
+                           std::vector<uint8_t>* keep) {
   std::vector<zsize_tag> boxes;
   boxes.reserve(gcornerzones.size());
   double sizes = 0;
@@ -809,9 +876,9 @@ void dropinsidecornerzones(const std::vector<zpiece>& pieces, float ad, std::vec
   zboxgrid grid;
   grid.build(boxes, std::max(ad, static_cast<float>(0.5 * sizes / static_cast<double>(boxes.size()))));
   const float margin = kTol + 1e-4f * ad;
-  for (size_t k = 0; k < pieces.size(); ++k) {
-    if (!(*keep)[k] || isfixed(pieces[k].item) || (!gbesidefixed.empty() && besidefixed(pieces[k].item))) continue;
-    const zcoord_tag m = pointatfraction(geomof(pieces[k].item), 0.5f);
+  for (size_t k = 0; k < geo.size(); ++k) {
+    if (!(*keep)[k] || pinned[k]) continue;
+    const zcoord_tag m = pointatfraction(geo[k], 0.5f);
     const int c = grid.cellof(m);
     bool inside = false;
     auto check = [&](int id) {
@@ -819,8 +886,10 @@ void dropinsidecornerzones(const std::vector<zpiece>& pieces, float ad, std::vec
       if (m.x < b.xmin || m.x > b.xmax || m.y < b.ymin || m.y > b.ymax) return;
       if (insidezone(gcornerzones[static_cast<size_t>(id)], m, margin)) inside = true;
     };
-    for (int x = grid.start[static_cast<size_t>(c)]; x < grid.start[static_cast<size_t>(c) + 1] && !inside; ++x)
-      check(grid.ids[static_cast<size_t>(x)]);
+    if (c >= 0)
+      for (int x = grid.cells.start[static_cast<size_t>(c)];
+           x < grid.cells.start[static_cast<size_t>(c) + 1] && !inside; ++x)
+        check(grid.cells.ids[static_cast<size_t>(x)]);
     for (size_t x = 0; x < grid.big.size() && !inside; ++x) check(grid.big[x]);
     if (inside) (*keep)[k] = 0;
   }
@@ -828,9 +897,13 @@ void dropinsidecornerzones(const std::vector<zpiece>& pieces, float ad, std::vec
 
 }  // namespace
 
-int cleanoffsetitems(std::vector<std::vector<zitem*>>& runs, const std::vector<uint8_t>& closed,
-                     const std::vector<uint8_t>& orientation, const std::vector<const zitem*>& source, bool anyturn,
-                     float d, zitem** result) {
+namespace {
+
+// The loop removal over the geometry of the source's line items that are
+// not fixed, in source order.
+int cleanpieces(std::vector<std::vector<zitem*>>& runs, const std::vector<uint8_t>& closed,
+                const std::vector<uint8_t>& orientation, const std::vector<zgeomline>& source, bool anyturn, float d,
+                zitem** result) {
   *result = nullptr;
   const float ad = std::fabs(d);
   const bool left = d < 0;
@@ -850,23 +923,36 @@ int cleanoffsetitems(std::vector<std::vector<zitem*>>& runs, const std::vector<u
   // Pieces come back in source order: their place is their sequence.
   pieces = cutatcrossings(pieces);
   const size_t n = pieces.size();
-  for (size_t k = 0; k < n; ++k) pieces[k].seq = static_cast<int>(k);
+  // Every later step reads the pieces' geometry from one compact copy, in
+  // order, rather than from items spread over the item pool; an end moved on
+  // an item is moved on its copy too.
+  std::vector<zgeomline> geo(n);
+  std::vector<uint8_t> fixed(n, 0), pinned(n, 0);
+  for (size_t k = 0; k < n; ++k) {
+    pieces[k].seq = static_cast<int>(k);
+    const zitem* i = pieces[k].item;
+    geo[k] = geomof(i);
+    fixed[k] = isfixed(i) ? 1 : 0;
+    pinned[k] = fixed[k] || (!gbesidefixed.empty() && besidefixed(i)) ? 1 : 0;
+  }
+  auto moveend = [&](size_t k, zcoord_tag to) {
+    setgeomlineend(1, &to, &geo[k]);
+    geomof(pieces[k].item) = geo[k];
+  };
 
   // Keep the pieces no nearer the source than the distance.
   std::vector<uint8_t> keep(n, 1);
   if (ad > kTol && !source.empty()) {
     std::vector<zsize_tag> boxes;
-    std::vector<const zgeomline*> geoms;
+    boxes.reserve(source.size());
     double sizes = 0;
-    for (const zitem* s : source) {
-      if (s->type != ITEM_LINE || isfixed(s)) continue;
-      zsize_tag b = geombox(geomof(s));
+    for (const zgeomline& g : source) {
+      zsize_tag b = geombox(g);
       b.xmin -= ad;
       b.xmax += ad;
       b.ymin -= ad;
       b.ymax += ad;
       boxes.push_back(b);
-      geoms.push_back(&geomof(s));
       sizes += (b.xmax - b.xmin) + (b.ymax - b.ymin);
     }
     if (!boxes.empty()) {
@@ -874,35 +960,70 @@ int cleanoffsetitems(std::vector<std::vector<zitem*>>& runs, const std::vector<u
       grid.build(boxes, std::max(ad, static_cast<float>(0.5 * sizes / static_cast<double>(boxes.size()))));
       const float limit = ad - (kTol + 1e-4f * ad);
       for (size_t k = 0; k < n; ++k) {
-        if (isfixed(pieces[k].item) || (!gbesidefixed.empty() && besidefixed(pieces[k].item))) continue;
-        const zcoord_tag m = pointatfraction(geomof(pieces[k].item), 0.5f);
+        if (pinned[k]) continue;
+        const zcoord_tag m = pointatfraction(geo[k], 0.5f);
         const int c = grid.cellof(m);
         bool near = false;
         auto check = [&](int id) {
           const zsize_tag& b = boxes[static_cast<size_t>(id)];
           if (m.x < b.xmin || m.x > b.xmax || m.y < b.ymin || m.y > b.ymax) return;
-          if (distancetoitem(m, *geoms[static_cast<size_t>(id)]) < limit) near = true;
+          if (distancetoitem(m, source[static_cast<size_t>(id)]) < limit) near = true;
         };
-        for (int x = grid.start[static_cast<size_t>(c)]; x < grid.start[static_cast<size_t>(c) + 1] && !near; ++x)
-          check(grid.ids[static_cast<size_t>(x)]);
+        if (c >= 0)
+          for (int x = grid.cells.start[static_cast<size_t>(c)];
+               x < grid.cells.start[static_cast<size_t>(c) + 1] && !near; ++x)
+            check(grid.cells.ids[static_cast<size_t>(x)]);
         for (size_t x = 0; x < grid.big.size() && !near; ++x) check(grid.big[x]);
         if (near) keep[k] = 0;
       }
     }
   }
-  if (!gcornerzones.empty()) dropinsidecornerzones(pieces, ad, &keep);
+  if (!gcornerzones.empty()) dropinsidecornerzones(geo, pinned, ad, &keep);
   for (size_t k = 0; k < n; ++k) {
-    if (keep[k] && geomof(pieces[k].item).length < kTol * 0.5f && !isfixed(pieces[k].item)) keep[k] = 0;
+    if (keep[k] && geo[k].length < kTol * 0.5f && !fixed[k]) keep[k] = 0;
     if (!keep[k]) ideleteitem_impl(&pieces[k].item);
   }
   // Chain the kept pieces: each piece's successor starts where it ends.
+  // Starts are matched in cells of 0.01 and the cells beside them; the
+  // index holds blocks of 5 x 5 such cells, so a query meets one to four
+  // blocks, and the candidates are taken in the order of their cells
+  // around the end, then of their places.
   const float q = 0.01f;
-  std::unordered_map<int64_t, std::vector<int>> starts;
-  auto cellkey = [&](zcoord_tag p, int dx, int dy) {
-    return pointkey(static_cast<int64_t>(std::floor(p.x / q)) + dx, static_cast<int64_t>(std::floor(p.y / q)) + dy);
+  auto cellof = [&](float v) { return static_cast<int64_t>(std::floor(v / q)); };
+  auto blockof = [](int64_t c) { return c >= 0 ? c / 5 : -((-c + 4) / 5); };
+  std::vector<int64_t> cellx(n, 0), celly(n, 0);
+  zkeyindex starts;
+  {
+    std::vector<std::pair<uint64_t, int>> entries;
+    entries.reserve(n);
+    for (size_t k = 0; k < n; ++k) {
+      if (!keep[k]) continue;
+      cellx[k] = cellof(geo[k].startx);
+      celly[k] = cellof(geo[k].starty);
+      entries.push_back({static_cast<uint64_t>(pointkey(blockof(cellx[k]), blockof(celly[k]))), static_cast<int>(k)});
+    }
+    starts.build(entries);
+  }
+  // The kept pieces whose start cell lies within reach cells of the
+  // point's cell, ordered by that cell (x, then y) and then by place.
+  std::vector<std::pair<int, int>> found;
+  auto startsnear = [&](zcoord_tag e, int reach) {
+    found.clear();
+    const int64_t ex = cellof(e.x), ey = cellof(e.y);
+    for (int64_t bx = blockof(ex - reach); bx <= blockof(ex + reach); ++bx)
+      for (int64_t by = blockof(ey - reach); by <= blockof(ey + reach); ++by) {
+        int lo, hi;
+        starts.range(static_cast<uint64_t>(pointkey(bx, by)), &lo, &hi);
+        for (int x = lo; x < hi; ++x) {
+          const int o = starts.ids[static_cast<size_t>(x)];
+          const int64_t dx = cellx[static_cast<size_t>(o)] - ex, dy = celly[static_cast<size_t>(o)] - ey;
+          if (dx < -reach || dx > reach || dy < -reach || dy > reach) continue;
+          const int side = 2 * reach + 1;
+          found.push_back({static_cast<int>((dx + reach) * side + (dy + reach)), o});
+        }
+      }
+    std::sort(found.begin(), found.end());
   };
-  for (size_t k = 0; k < n; ++k)
-    if (keep[k]) starts[cellkey(gstart(geomof(pieces[k].item)), 0, 0)].push_back(static_cast<int>(k));
   std::vector<int> succ(n, -1), predcount(n, 0);
   std::vector<uint8_t> taken(n, 0);
   // Where offsets nearly meet at one point the cuts leave a tiny triangle
@@ -911,43 +1032,37 @@ int cleanoffsetitems(std::vector<std::vector<zitem*>>& runs, const std::vector<u
   std::vector<uint8_t> leadson(n, 0);
   for (size_t k = 0; k < n; ++k) {
     if (!keep[k]) continue;
-    const zcoord_tag e = gend(geomof(pieces[k].item));
-    for (int dx = -1; dx <= 1 && !leadson[k]; ++dx)
-      for (int dy = -1; dy <= 1 && !leadson[k]; ++dy) {
-        const auto it = starts.find(cellkey(e, dx, dy));
-        if (it == starts.end()) continue;
-        for (int o : it->second)
-          if (o != static_cast<int>(k) && sameperaxis(gstart(geomof(pieces[static_cast<size_t>(o)].item)), e))
-            leadson[k] = 1;
+    const zcoord_tag e = gend(geo[k]);
+    startsnear(e, 1);
+    for (const auto& f : found)
+      if (f.second != static_cast<int>(k) && sameperaxis(gstart(geo[static_cast<size_t>(f.second)]), e)) {
+        leadson[k] = 1;
+        break;
       }
   }
   for (size_t k = 0; k < n; ++k) {
     if (!keep[k]) continue;
-    const zgeomline& g = geomof(pieces[k].item);
+    const zgeomline& g = geo[k];
     const zcoord_tag e = gend(g);
     const zcoord_tag te = tangentat(g, true);
     int best = -1;
     float bestscore = 0;
-    for (int dx = -1; dx <= 1; ++dx)
-      for (int dy = -1; dy <= 1; ++dy) {
-        const auto it = starts.find(cellkey(e, dx, dy));
-        if (it == starts.end()) continue;
-        for (int o : it->second) {
-          if (o == static_cast<int>(k) || !sameperaxis(gstart(geomof(pieces[static_cast<size_t>(o)].item)), e))
-            continue;
-          // The natural successor first, then the sharpest turn to the
-          // wanted side.
-          const zcoord_tag ts = tangentat(geomof(pieces[static_cast<size_t>(o)].item), false);
-          const float turn = std::atan2(te.x * ts.y - te.y * ts.x, te.x * ts.x + te.y * ts.y);
-          float score = wanted ? turn : -turn;
-          if (o == static_cast<int>(k) + 1 && pieces[static_cast<size_t>(o)].run == pieces[k].run) score += 10.0f;
-          if (!leadson[static_cast<size_t>(o)]) score -= 20.0f;
-          if (best < 0 || score > bestscore) {
-            best = o;
-            bestscore = score;
-          }
-        }
+    startsnear(e, 1);
+    for (const auto& f : found) {
+      const int o = f.second;
+      if (o == static_cast<int>(k) || !sameperaxis(gstart(geo[static_cast<size_t>(o)]), e)) continue;
+      // The natural successor first, then the sharpest turn to the
+      // wanted side.
+      const zcoord_tag ts = tangentat(geo[static_cast<size_t>(o)], false);
+      const float turn = std::atan2(te.x * ts.y - te.y * ts.x, te.x * ts.x + te.y * ts.y);
+      float score = wanted ? turn : -turn;
+      if (o == static_cast<int>(k) + 1 && pieces[static_cast<size_t>(o)].run == pieces[k].run) score += 10.0f;
+      if (!leadson[static_cast<size_t>(o)]) score -= 20.0f;
+      if (best < 0 || score > bestscore) {
+        best = o;
+        bestscore = score;
       }
+    }
     succ[k] = best;
   }
   for (size_t k = 0; k < n; ++k)
@@ -958,28 +1073,24 @@ int cleanoffsetitems(std::vector<std::vector<zitem*>>& runs, const std::vector<u
   const float loose = 0.02f;
   for (size_t k = 0; k < n; ++k) {
     if (!keep[k] || succ[k] >= 0) continue;
-    const zcoord_tag e = gend(geomof(pieces[k].item));
+    const zcoord_tag e = gend(geo[k]);
     int best = -1;
     float bestdist = loose;
-    for (int dx = -3; dx <= 3; ++dx)
-      for (int dy = -3; dy <= 3; ++dy) {
-        const auto it = starts.find(cellkey(e, dx, dy));
-        if (it == starts.end()) continue;
-        for (int o : it->second) {
-          if (o == static_cast<int>(k) || predcount[static_cast<size_t>(o)] != 0 ||
-              pieces[static_cast<size_t>(o)].run != pieces[k].run)
-            continue;
-          const zcoord_tag st = gstart(geomof(pieces[static_cast<size_t>(o)].item));
-          const float dist = std::max(std::fabs(st.x - e.x), std::fabs(st.y - e.y));
-          if (dist < bestdist) {
-            best = o;
-            bestdist = dist;
-          }
-        }
+    startsnear(e, 3);
+    for (const auto& f : found) {
+      const int o = f.second;
+      if (o == static_cast<int>(k) || predcount[static_cast<size_t>(o)] != 0 ||
+          pieces[static_cast<size_t>(o)].run != pieces[k].run)
+        continue;
+      const zcoord_tag st = gstart(geo[static_cast<size_t>(o)]);
+      const float dist = std::max(std::fabs(st.x - e.x), std::fabs(st.y - e.y));
+      if (dist < bestdist) {
+        best = o;
+        bestdist = dist;
       }
+    }
     if (best < 0) continue;
-    const zcoord_tag st = gstart(geomof(pieces[static_cast<size_t>(best)].item));
-    setgeomlineend(1, &st, &geomof(pieces[k].item));
+    moveend(k, gstart(geo[static_cast<size_t>(best)]));
     succ[k] = best;
     ++predcount[static_cast<size_t>(best)];
   }
@@ -1028,13 +1139,13 @@ int cleanoffsetitems(std::vector<std::vector<zitem*>>& runs, const std::vector<u
       bool changed = false;
       for (size_t a : open) {
         if (gone[a] || paths[a].closed) continue;
-        zitem* last = pieces[static_cast<size_t>(paths[a].ids.back())].item;
-        const zcoord_tag e = gend(geomof(last));
+        const size_t last = static_cast<size_t>(paths[a].ids.back());
+        const zcoord_tag e = gend(geo[last]);
         size_t best = paths.size();
         float bestdist = jointol;
         for (size_t b : open) {
           if (gone[b] || paths[b].closed) continue;
-          const zcoord_tag st = gstart(geomof(pieces[static_cast<size_t>(paths[b].ids.front())].item));
+          const zcoord_tag st = gstart(geo[static_cast<size_t>(paths[b].ids.front())]);
           const float dist = std::max(std::fabs(st.x - e.x), std::fabs(st.y - e.y));
           if (dist < bestdist || (b == a && dist <= bestdist)) {
             best = b;
@@ -1042,8 +1153,7 @@ int cleanoffsetitems(std::vector<std::vector<zitem*>>& runs, const std::vector<u
           }
         }
         if (best == paths.size()) continue;
-        const zcoord_tag st = gstart(geomof(pieces[static_cast<size_t>(paths[best].ids.front())].item));
-        setgeomlineend(1, &st, &geomof(last));
+        moveend(last, gstart(geo[static_cast<size_t>(paths[best].ids.front())]));
         if (best == a) {
           paths[a].closed = true;
         } else {
@@ -1059,42 +1169,65 @@ int cleanoffsetitems(std::vector<std::vector<zitem*>>& runs, const std::vector<u
       if (!gone[k]) left.push_back(std::move(paths[k]));
     paths = std::move(left);
   }
-  std::sort(paths.begin(), paths.end(), [](const zpath& a, const zpath& b) {
-    const int fa = *std::min_element(a.ids.begin(), a.ids.end());
-    const int fb = *std::min_element(b.ids.begin(), b.ids.end());
-    return fa < fb;
-  });
+  // Paths in the order of their earliest pieces (each piece is in one path,
+  // so the earliest pieces differ).
+  {
+    std::vector<std::pair<int, size_t>> order;
+    order.reserve(paths.size());
+    for (size_t k = 0; k < paths.size(); ++k)
+      order.push_back({*std::min_element(paths[k].ids.begin(), paths[k].ids.end()), k});
+    std::sort(order.begin(), order.end());
+    std::vector<zpath> sorted;
+    sorted.reserve(paths.size());
+    for (const auto& o : order) sorted.push_back(std::move(paths[o.second]));
+    paths = std::move(sorted);
+  }
   zitem* out = nullptr;
   zitem** tail = &out;
   for (zpath& p : paths) {
-    std::vector<zitem*> items;
     if (p.closed) {
       // A loop starts at its earliest piece.
       const auto first = std::min_element(p.ids.begin(), p.ids.end());
       std::rotate(p.ids.begin(), first, p.ids.end());
     }
-    for (int k : p.ids) items.push_back(pieces[static_cast<size_t>(k)].item);
-    zitem* list = linkvector(items);
     bool keepit;
     if (p.closed) {
       // A loop of no area (pieces running back over one another) is left
       // over from cutting, never an outline.
-      const float area = calcchainarea(list);
+      const zcoord_tag anchor = gstart(geo[static_cast<size_t>(p.ids.front())]);
+      double sum = 0;
+      for (int k : p.ids) addlineareaterm(geo[static_cast<size_t>(k)], anchor, &sum);
+      const float area = static_cast<float>(sum * 0.5);
       keepit = (anyturn || (area > 0) == wanted) && std::fabs(area) > kTol * kTol;
     } else {
       keepit = !anyclosed;
     }
-    if (!keepit) {
-      idelitemlist_impl(&list);
-      continue;
+    for (int k : p.ids) {
+      zitem* i = pieces[static_cast<size_t>(k)].item;
+      if (!keepit) {
+        ideleteitem_impl(&i);
+        continue;
+      }
+      if (asline(i)->bridgekind == kCollapsedArcMark) asline(i)->bridgekind = 0;
+      *tail = i;
+      tail = &i->next;
     }
-    *tail = list;
-    while (*tail != nullptr) tail = &(*tail)->next;
   }
-  for (zitem* i = out; i != nullptr; i = i->next)
-    if (asline(i)->bridgekind == kCollapsedArcMark) asline(i)->bridgekind = 0;
+  *tail = nullptr;
   *result = out;
   return 0;
+}
+
+}  // namespace
+
+int cleanoffsetitems(std::vector<std::vector<zitem*>>& runs, const std::vector<uint8_t>& closed,
+                     const std::vector<uint8_t>& orientation, const std::vector<const zitem*>& source, bool anyturn,
+                     float d, zitem** result) {
+  std::vector<zgeomline> geoms;
+  geoms.reserve(source.size());
+  for (const zitem* s : source)
+    if (s->type == ITEM_LINE && !isfixed(s)) geoms.push_back(geomof(s));
+  return cleanpieces(runs, closed, orientation, geoms, anyturn, d, result);
 }
 
 int offsetchain(float d, int cornerstyle, int splitgaps, zitem** chain) {
@@ -1161,17 +1294,15 @@ int offsetchain(float d, int cornerstyle, int splitgaps, zitem** chain) {
       }
     }
   }
-  std::vector<zitem*> sourcecopies;
+  // The loop removal measures pieces against the source as it was offset.
+  std::vector<zgeomline> sourcegeoms;
   std::vector<std::vector<zitem*>> offsetruns;
   std::vector<uint8_t> closedflags, orientations;
   for (zrunrec& r : runs) {
     r.orientation = r.closed ? calcchainarea(r.items) > 0 : d < 0;
     simplifychain(r.items, kTol);
-    for (const zitem* s = r.items; s != nullptr; s = s->next) {
-      zitem* c = icopyitem_impl(s);
-      c->next = nullptr;
-      sourcecopies.push_back(c);
-    }
+    for (const zitem* s = r.items; s != nullptr; s = s->next)
+      if (!isfixed(s)) sourcegeoms.push_back(geomof(s));
     const int selfclosed = offsetrun(&r.items, cornerstyle, d, r.closed ? 1 : 0);
     if (r.items == nullptr) continue;
     if (selfclosed != 0) {
@@ -1192,11 +1323,9 @@ int offsetchain(float d, int cornerstyle, int splitgaps, zitem** chain) {
   }
   const bool anyclosed = std::find(closedflags.begin(), closedflags.end(), 1) != closedflags.end();
   if (!offsetruns.empty()) {
-    std::vector<const zitem*> src(sourcecopies.begin(), sourcecopies.end());
-    status = cleanoffsetitems(offsetruns, closedflags, orientations, src, false, d, chain);
+    status = cleanpieces(offsetruns, closedflags, orientations, sourcegeoms, false, d, chain);
     if (*chain == nullptr && splitgaps == 0 && !anyclosed && status == 0) status = 3;
   }
-  for (zitem*& s : sourcecopies) ideleteitem_impl(&s);
   gbesidefixed.clear();
   gcornerzones.clear();
   if (status != 0) idelitemlist_impl(chain);
