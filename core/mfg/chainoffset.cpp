@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <vector>
 
@@ -49,10 +50,6 @@ struct zcornerzone {
   float radius[2];
 };
 std::vector<zcornerzone> gcornerzones;
-
-bool besidefixed(const zitem* i) {
-  return std::find(gbesidefixed.begin(), gbesidefixed.end(), i) != gbesidefixed.end();
-}
 
 zcoord_tag gstart(const zgeomline& g) { return {g.startx, g.starty}; }
 zcoord_tag gend(const zgeomline& g) { return {g.endx, g.endy}; }
@@ -124,9 +121,12 @@ float distancetoitem(zcoord_tag p, const zgeomline& g) {
   return std::min(ds, de);
 }
 
-// Occupied cells of a uniform grid, found by their key: an open-addressing
-// table sized to the cells in use, so memory follows the items and not the
-// extent they spread over.
+// Occupied cells of a uniform grid, found by their key (two 32-bit cell
+// numbers): an open-addressing table sized to the cells in use, so memory
+// follows the items and not the extent they spread over. A cell's slot is
+// its place along a Z-order curve within a square block of cells, shifted
+// by a hash of the block: cells near one another share cache lines, and
+// far blocks do not fall on the same slots.
 struct zcelltable {
   struct zslot {
     uint64_t key;
@@ -134,28 +134,44 @@ struct zcelltable {
   };
   std::vector<zslot> slots;
   uint64_t mask = 0;
+  int bits = 0;
 
-  static uint64_t hash(uint64_t k) {
-    k ^= k >> 29;
-    k *= 0xbf58476d1ce4e5b9ull;
-    k ^= k >> 32;
-    return k;
+  static uint64_t spread(uint64_t v) {
+    v &= 0xffffffffull;
+    v = (v | (v << 16)) & 0x0000ffff0000ffffull;
+    v = (v | (v << 8)) & 0x00ff00ff00ff00ffull;
+    v = (v | (v << 4)) & 0x0f0f0f0f0f0f0f0full;
+    v = (v | (v << 2)) & 0x3333333333333333ull;
+    v = (v | (v << 1)) & 0x5555555555555555ull;
+    return v;
+  }
+  uint64_t slotof(uint64_t key) const {
+    const uint64_t z = spread(key) | (spread(key >> 32) << 1);
+    uint64_t block = z >> bits;
+    block ^= block >> 29;
+    block *= 0xbf58476d1ce4e5b9ull;
+    block ^= block >> 32;
+    return (z + block) & mask;
   }
   // The keys are distinct; each gets its place in the list.
   void build(const std::vector<uint64_t>& keys) {
     size_t size = 16;
-    while (size < 2 * keys.size()) size *= 2;
+    bits = 4;
+    while (size < 2 * keys.size()) {
+      size *= 2;
+      ++bits;
+    }
     slots.assign(size, zslot{0, -1});
     mask = size - 1;
     for (size_t i = 0; i < keys.size(); ++i) {
-      uint64_t h = hash(keys[i]) & mask;
+      uint64_t h = slotof(keys[i]);
       while (slots[h].index >= 0) h = (h + 1) & mask;
       slots[h] = {keys[i], static_cast<int>(i)};
     }
   }
   int find(uint64_t key) const {
     if (slots.empty()) return -1;
-    for (uint64_t h = hash(key) & mask;; h = (h + 1) & mask) {
+    for (uint64_t h = slotof(key);; h = (h + 1) & mask) {
       const zslot& s = slots[h];
       if (s.index < 0) return -1;
       if (s.key == key) return s.index;
@@ -731,13 +747,22 @@ struct zpiece {
 };
 
 // Cuts every item where it crosses another; the pieces keep their run and
-// order along it.
-std::vector<zpiece> cutatcrossings(const std::vector<zpiece>& in) {
+// order along it. Each piece's geometry comes in geo, and whether it is
+// fixed, or fixed or made beside a fixed item (pinned), in the flags.
+std::vector<zpiece> cutatcrossings(const std::vector<zpiece>& in, std::vector<zgeomline>* geo,
+                                   std::vector<uint8_t>* fixed, std::vector<uint8_t>* pinned) {
   const size_t n = in.size();
+  // The crossing search reads the items' geometry from one compact copy:
+  // the boxes met in one cell are near one another along the chain, not in
+  // the item pool.
+  std::vector<zgeomline> ing(n);
+  std::vector<uint8_t> infixed(n);
   std::vector<zsize_tag> boxes(n);
   double sizes = 0;
   for (size_t i = 0; i < n; ++i) {
-    zsize_tag b = geombox(geomof(in[i].item));
+    ing[i] = geomof(in[i].item);
+    infixed[i] = isfixed(in[i].item) ? 1 : 0;
+    zsize_tag b = geombox(ing[i]);
     b.xmin -= kTol;
     b.xmax += kTol;
     b.ymin -= kTol;
@@ -745,18 +770,29 @@ std::vector<zpiece> cutatcrossings(const std::vector<zpiece>& in) {
     boxes[i] = b;
     sizes += (b.xmax - b.xmin) + (b.ymax - b.ymin);
   }
-  std::vector<std::vector<std::pair<float, zcoord_tag>>> cuts(n);
+  struct zhit {
+    int item;
+    float t;
+    zcoord_tag p;
+  };
+  std::vector<zhit> hits;
+  zlineitem la, lb;
+  std::memset(static_cast<void*>(&la), 0, sizeof la);
+  std::memset(static_cast<void*>(&lb), 0, sizeof lb);
+  la.type = lb.type = ITEM_LINE;
   auto test = [&](int a, int b) {
     const zsize_tag& ba = boxes[a];
     const zsize_tag& bb = boxes[b];
     if (ba.xmax < bb.xmin || bb.xmax < ba.xmin || ba.ymax < bb.ymin || bb.ymax < ba.ymin) return;
     int16_t count = 0;
     intentry e[kMaxIntEntries];
-    intitems(in[a].item, in[b].item, kTol, &count, e);
+    la.geom = ing[static_cast<size_t>(a)];
+    lb.geom = ing[static_cast<size_t>(b)];
+    intitems(&la, &lb, kTol, &count, e);
     for (int k = 0; k < count && k < kMaxIntEntries; ++k) {
       const zcoord_tag p{e[k].x, e[k].y};
-      cuts[a].push_back({e[k].t1, p});
-      cuts[b].push_back({e[k].t2, p});
+      hits.push_back({a, e[k].t1, p});
+      hits.push_back({b, e[k].t2, p});
     }
   };
   if (n > 1) {
@@ -781,21 +817,43 @@ std::vector<zpiece> cutatcrossings(const std::vector<zpiece>& in) {
       }
     }
   }
+  // Each item's cuts in the order they were found.
+  std::vector<int> first(n + 1, 0);
+  for (const zhit& h : hits) ++first[static_cast<size_t>(h.item) + 1];
+  for (size_t i = 0; i < n; ++i) first[i + 1] += first[i];
+  std::vector<std::pair<float, zcoord_tag>> sorted(hits.size());
+  {
+    std::vector<int> fill(first.begin(), first.end() - 1);
+    for (const zhit& h : hits) sorted[static_cast<size_t>(fill[static_cast<size_t>(h.item)]++)] = {h.t, h.p};
+  }
+  // Lookups of the items made beside fixed ones.
+  std::vector<const zitem*> besides(gbesidefixed.begin(), gbesidefixed.end());
+  std::sort(besides.begin(), besides.end());
   std::vector<zpiece> out;
   out.reserve(n);
+  geo->clear();
+  geo->reserve(n);
+  fixed->clear();
+  fixed->reserve(n);
+  pinned->clear();
+  pinned->reserve(n);
+  std::vector<std::pair<float, zcoord_tag>> c;
   for (size_t i = 0; i < n; ++i) {
     zitem* item = in[i].item;
-    const zgeomline g = geomof(item);
-    std::vector<std::pair<float, zcoord_tag>>& c = cuts[i];
+    const zgeomline& g = ing[i];
+    c.assign(sorted.begin() + first[i], sorted.begin() + first[i + 1]);
+    const bool keepmark = !besides.empty() && std::binary_search(besides.begin(), besides.end(), item);
     const float eps = g.length > 0 ? kTol / g.length : 1.0f;
     c.erase(std::remove_if(c.begin(), c.end(),
                            [&](const auto& v) { return !(v.first > eps && v.first < 1.0f - eps); }),
             c.end());
     if (c.empty()) {
       out.push_back({item, in[i].run, 0});
+      geo->push_back(g);
+      fixed->push_back(infixed[i]);
+      pinned->push_back(infixed[i] || keepmark ? 1 : 0);
       continue;
     }
-    const bool keepmark = besidefixed(item);
     std::sort(c.begin(), c.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     float lastt = 0;
     zcoord_tag lastp = gstart(g);
@@ -819,6 +877,9 @@ std::vector<zpiece> cutatcrossings(const std::vector<zpiece>& in) {
       }
       if (keepmark) gbesidefixed.push_back(piece);
       out.push_back({piece, in[i].run, seq++});
+      geo->push_back(pg);
+      fixed->push_back(infixed[i]);
+      pinned->push_back(infixed[i] || keepmark ? 1 : 0);
       lastt = t;
       lastp = p;
     }
@@ -921,20 +982,14 @@ int cleanpieces(std::vector<std::vector<zitem*>>& runs, const std::vector<uint8_
     for (zitem* i : runs[r]) pieces.push_back({i, static_cast<int>(r), 0});
   runs.clear();
   // Pieces come back in source order: their place is their sequence.
-  pieces = cutatcrossings(pieces);
-  const size_t n = pieces.size();
   // Every later step reads the pieces' geometry from one compact copy, in
   // order, rather than from items spread over the item pool; an end moved on
   // an item is moved on its copy too.
-  std::vector<zgeomline> geo(n);
-  std::vector<uint8_t> fixed(n, 0), pinned(n, 0);
-  for (size_t k = 0; k < n; ++k) {
-    pieces[k].seq = static_cast<int>(k);
-    const zitem* i = pieces[k].item;
-    geo[k] = geomof(i);
-    fixed[k] = isfixed(i) ? 1 : 0;
-    pinned[k] = fixed[k] || (!gbesidefixed.empty() && besidefixed(i)) ? 1 : 0;
-  }
+  std::vector<zgeomline> geo;
+  std::vector<uint8_t> fixed, pinned;
+  pieces = cutatcrossings(pieces, &geo, &fixed, &pinned);
+  const size_t n = pieces.size();
+  for (size_t k = 0; k < n; ++k) pieces[k].seq = static_cast<int>(k);
   auto moveend = [&](size_t k, zcoord_tag to) {
     setgeomlineend(1, &to, &geo[k]);
     geomof(pieces[k].item) = geo[k];
