@@ -121,18 +121,18 @@ float distancetoitem(zcoord_tag p, const zgeomline& g) {
   return std::min(ds, de);
 }
 
-// Occupied cells of a uniform grid, found by their key (two 32-bit cell
-// numbers): an open-addressing table sized to the cells in use, so memory
-// follows the items and not the extent they spread over. A cell's slot is
-// its place along a Z-order curve within a square block of cells, shifted
-// by a hash of the block: cells near one another share cache lines, and
-// far blocks do not fall on the same slots.
-struct zcelltable {
-  struct zslot {
-    uint64_t key;
-    int index;
-  };
-  std::vector<zslot> slots;
+// Ids grouped by key (two 32-bit cell numbers), the keys in the order they
+// first came and each key's ids in the order they came. Keys are found
+// through an open-addressing table sized to them, so memory follows the
+// items and not the extent they spread over; a key's slot is its place
+// along a Z-order curve within a square block of cells, shifted by a hash
+// of the block, so keys met in chain order hit nearby slots while far
+// blocks do not fall on the same ones. No sorting: building is linear.
+struct zkeyindex {
+  std::vector<uint64_t> keys;
+  std::vector<int> start;
+  std::vector<int> ids;
+  std::vector<uint32_t> slots;  // a place in keys plus one; 0 when empty
   uint64_t mask = 0;
   int bits = 0;
 
@@ -153,66 +153,62 @@ struct zcelltable {
     block ^= block >> 32;
     return (z + block) & mask;
   }
-  // The keys are distinct; each gets its place in the list.
-  void build(const std::vector<uint64_t>& keys) {
-    size_t size = 16;
-    bits = 4;
-    while (size < 2 * keys.size()) {
-      size *= 2;
-      ++bits;
-    }
-    slots.assign(size, zslot{0, -1});
-    mask = size - 1;
-    for (size_t i = 0; i < keys.size(); ++i) {
-      uint64_t h = slotof(keys[i]);
-      while (slots[h].index >= 0) h = (h + 1) & mask;
-      slots[h] = {keys[i], static_cast<int>(i)};
-    }
-  }
+  // The place of the key in keys, or -1.
   int find(uint64_t key) const {
     if (slots.empty()) return -1;
     for (uint64_t h = slotof(key);; h = (h + 1) & mask) {
-      const zslot& s = slots[h];
-      if (s.index < 0) return -1;
-      if (s.key == key) return s.index;
+      const uint32_t v = slots[h];
+      if (v == 0) return -1;
+      if (keys[v - 1] == key) return static_cast<int>(v - 1);
     }
   }
-};
-
-// Ids grouped by key: each key's ids in ascending order, found through the
-// key table.
-struct zkeyindex {
-  std::vector<uint64_t> keys;
-  std::vector<int> start;
-  std::vector<int> ids;
-  zcelltable table;
-
-  void build(std::vector<std::pair<uint64_t, int>>& entries) {
-    std::sort(entries.begin(), entries.end());
-    keys.clear();
-    start.clear();
-    ids.resize(entries.size());
-    for (size_t k = 0; k < entries.size(); ++k) {
-      if (k == 0 || entries[k].first != entries[k - 1].first) {
-        keys.push_back(entries[k].first);
-        start.push_back(static_cast<int>(k));
-      }
-      ids[k] = entries[k].second;
+  void build(const std::vector<std::pair<uint64_t, int>>& entries) {
+    size_t size = 16;
+    bits = 4;
+    while (size < 2 * entries.size()) {
+      size *= 2;
+      ++bits;
     }
-    start.push_back(static_cast<int>(entries.size()));
-    table.build(keys);
+    slots.assign(size, 0);
+    mask = size - 1;
+    keys.clear();
+    std::vector<int> cellof(entries.size());
+    for (size_t e = 0; e < entries.size(); ++e) {
+      const uint64_t key = entries[e].first;
+      uint64_t h = slotof(key);
+      for (;; h = (h + 1) & mask) {
+        const uint32_t v = slots[h];
+        if (v == 0) {
+          keys.push_back(key);
+          slots[h] = static_cast<uint32_t>(keys.size());
+          cellof[e] = static_cast<int>(keys.size() - 1);
+          break;
+        }
+        if (keys[v - 1] == key) {
+          cellof[e] = static_cast<int>(v - 1);
+          break;
+        }
+      }
+    }
+    start.assign(keys.size() + 1, 0);
+    for (int c : cellof) ++start[static_cast<size_t>(c) + 1];
+    for (size_t c = 0; c < keys.size(); ++c) start[c + 1] += start[c];
+    ids.resize(entries.size());
+    std::vector<int> fill(start.begin(), start.end() - 1);
+    for (size_t e = 0; e < entries.size(); ++e)
+      ids[static_cast<size_t>(fill[static_cast<size_t>(cellof[e])]++)] = entries[e].second;
   }
   // The ids under the key: [*lo, *hi) in ids.
   void range(uint64_t key, int* lo, int* hi) const {
-    const int c = table.find(key);
+    const int c = find(key);
     *lo = c < 0 ? 0 : start[static_cast<size_t>(c)];
     *hi = c < 0 ? 0 : start[static_cast<size_t>(c) + 1];
   }
 };
 
-// A uniform grid over boxes that keeps only its occupied cells, in row
-// order, each with the boxes over it in ascending order; boxes covering too
-// many cells are kept aside and met by every query.
+// A uniform grid over boxes that keeps only its occupied cells, each with
+// the boxes over it in ascending order; boxes covering too many cells are
+// kept aside and met by every query.
 struct zboxgrid {
   float x0 = 0, y0 = 0, cell = 1;
   int nx = 1, ny = 1;
@@ -232,7 +228,7 @@ struct zboxgrid {
     return keyof(ix, iy);
   }
   // The occupied cell holding the point, or -1.
-  int cellof(zcoord_tag p) const { return cells.table.find(keyat(p)); }
+  int cellof(zcoord_tag p) const { return cells.find(keyat(p)); }
 
   void build(const std::vector<zsize_tag>& boxes, float wanted) {
     big.clear();
@@ -1040,12 +1036,12 @@ int cleanpieces(std::vector<std::vector<zitem*>>& runs, const std::vector<uint8_
   }
   // Chain the kept pieces: each piece's successor starts where it ends.
   // Starts are matched in cells of 0.01 and the cells beside them; the
-  // index holds blocks of 5 x 5 such cells, so a query meets one to four
-  // blocks, and the candidates are taken in the order of their cells
-  // around the end, then of their places.
+  // index holds blocks of 16 x 16 such cells, so a query mostly meets one
+  // block, and the candidates are taken in the order of their cells around
+  // the end, then of their places.
   const float q = 0.01f;
   auto cellof = [&](float v) { return static_cast<int64_t>(std::floor(v / q)); };
-  auto blockof = [](int64_t c) { return c >= 0 ? c / 5 : -((-c + 4) / 5); };
+  auto blockof = [](int64_t c) { return c >= 0 ? c / 16 : -((-c + 15) / 16); };
   std::vector<int64_t> cellx(n, 0), celly(n, 0);
   zkeyindex starts;
   {
@@ -1084,28 +1080,29 @@ int cleanpieces(std::vector<std::vector<zitem*>>& runs, const std::vector<uint8_
   // Where offsets nearly meet at one point the cuts leave a tiny triangle
   // of pieces kept by a hair; a piece whose end leads nowhere must not be
   // taken over one that goes on.
+  // The pieces each kept piece may lead into, in that order.
   std::vector<uint8_t> leadson(n, 0);
+  std::vector<int> firstnext(n + 1, 0), nexts;
+  nexts.reserve(n);
   for (size_t k = 0; k < n; ++k) {
+    firstnext[k] = static_cast<int>(nexts.size());
     if (!keep[k]) continue;
     const zcoord_tag e = gend(geo[k]);
     startsnear(e, 1);
     for (const auto& f : found)
-      if (f.second != static_cast<int>(k) && sameperaxis(gstart(geo[static_cast<size_t>(f.second)]), e)) {
-        leadson[k] = 1;
-        break;
-      }
+      if (f.second != static_cast<int>(k) && sameperaxis(gstart(geo[static_cast<size_t>(f.second)]), e))
+        nexts.push_back(f.second);
+    leadson[k] = static_cast<int>(nexts.size()) > firstnext[k] ? 1 : 0;
   }
+  firstnext[n] = static_cast<int>(nexts.size());
   for (size_t k = 0; k < n; ++k) {
     if (!keep[k]) continue;
     const zgeomline& g = geo[k];
-    const zcoord_tag e = gend(g);
     const zcoord_tag te = tangentat(g, true);
     int best = -1;
     float bestscore = 0;
-    startsnear(e, 1);
-    for (const auto& f : found) {
-      const int o = f.second;
-      if (o == static_cast<int>(k) || !sameperaxis(gstart(geo[static_cast<size_t>(o)]), e)) continue;
+    for (int x = firstnext[k]; x < firstnext[k + 1]; ++x) {
+      const int o = nexts[static_cast<size_t>(x)];
       // The natural successor first, then the sharpest turn to the
       // wanted side.
       const zcoord_tag ts = tangentat(geo[static_cast<size_t>(o)], false);
