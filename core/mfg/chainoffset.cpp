@@ -51,6 +51,13 @@ struct zcornerzone {
 };
 std::vector<zcornerzone> gcornerzones;
 
+// Items of long lists lie anywhere in the item pool: loops over a vector
+// of them ask for the item a few places ahead.
+template <class T, class F>
+void prefetchahead(const std::vector<T>& v, size_t k, F itemof) {
+  if (k + 8 < v.size()) __builtin_prefetch(itemof(v[k + 8]));
+}
+
 zcoord_tag gstart(const zgeomline& g) { return {g.startx, g.starty}; }
 zcoord_tag gend(const zgeomline& g) { return {g.endx, g.endy}; }
 zgeomline& geomof(zitem* i) { return asline(i)->geom; }
@@ -756,6 +763,7 @@ std::vector<zpiece> cutatcrossings(const std::vector<zpiece>& in, std::vector<zg
   std::vector<zsize_tag> boxes(n);
   double sizes = 0;
   for (size_t i = 0; i < n; ++i) {
+    prefetchahead(in, i, [](const zpiece& p) { return p.item; });
     ing[i] = geomof(in[i].item);
     infixed[i] = isfixed(in[i].item) ? 1 : 0;
     zsize_tag b = geombox(ing[i]);
@@ -772,6 +780,7 @@ std::vector<zpiece> cutatcrossings(const std::vector<zpiece>& in, std::vector<zg
     zcoord_tag p;
   };
   std::vector<zhit> hits;
+  hits.reserve(n);
   zlineitem la, lb;
   std::memset(static_cast<void*>(&la), 0, sizeof la);
   std::memset(static_cast<void*>(&lb), 0, sizeof lb);
@@ -826,15 +835,18 @@ std::vector<zpiece> cutatcrossings(const std::vector<zpiece>& in, std::vector<zg
   std::vector<const zitem*> besides(gbesidefixed.begin(), gbesidefixed.end());
   std::sort(besides.begin(), besides.end());
   std::vector<zpiece> out;
-  out.reserve(n);
+  // Every cut adds at most one piece.
+  const size_t most = n + hits.size();
+  out.reserve(most);
   geo->clear();
-  geo->reserve(n);
+  geo->reserve(most);
   fixed->clear();
-  fixed->reserve(n);
+  fixed->reserve(most);
   pinned->clear();
-  pinned->reserve(n);
+  pinned->reserve(most);
   std::vector<std::pair<float, zcoord_tag>> c;
   for (size_t i = 0; i < n; ++i) {
+    prefetchahead(in, i, [](const zpiece& p) { return p.item; });
     zitem* item = in[i].item;
     const zgeomline& g = ing[i];
     c.assign(sorted.begin() + first[i], sorted.begin() + first[i + 1]);
@@ -914,7 +926,7 @@ bool insidezone(const zcornerzone& z, zcoord_tag m, float margin) {
 
 // Kept pieces whose middle lies inside the corner zone of an extended
 // corner are dropped.
-void dropinsidecornerzones(const std::vector<zgeomline>& geo, const std::vector<uint8_t>& pinned, float ad,
+void dropinsidecornerzones(const std::vector<zcoord_tag>& mids, const std::vector<uint8_t>& pinned, float ad,
                            std::vector<uint8_t>* keep) {
   std::vector<zsize_tag> boxes;
   boxes.reserve(gcornerzones.size());
@@ -933,9 +945,9 @@ void dropinsidecornerzones(const std::vector<zgeomline>& geo, const std::vector<
   zboxgrid grid;
   grid.build(boxes, std::max(ad, static_cast<float>(0.5 * sizes / static_cast<double>(boxes.size()))));
   const float margin = kTol + 1e-4f * ad;
-  for (size_t k = 0; k < geo.size(); ++k) {
+  for (size_t k = 0; k < mids.size(); ++k) {
     if (!(*keep)[k] || pinned[k]) continue;
-    const zcoord_tag m = pointatfraction(geo[k], 0.5f);
+    const zcoord_tag m = mids[k];
     const int c = grid.cellof(m);
     bool inside = false;
     auto check = [&](int id) {
@@ -974,6 +986,9 @@ int cleanpieces(std::vector<std::vector<zitem*>>& runs, const std::vector<uint8_
     wanted = match ? left : !left;
   }
   std::vector<zpiece> pieces;
+  size_t total = 0;
+  for (const auto& r : runs) total += r.size();
+  pieces.reserve(total);
   for (size_t r = 0; r < runs.size(); ++r)
     for (zitem* i : runs[r]) pieces.push_back({i, static_cast<int>(r), 0});
   runs.clear();
@@ -991,9 +1006,17 @@ int cleanpieces(std::vector<std::vector<zitem*>>& runs, const std::vector<uint8_
     geomof(pieces[k].item) = geo[k];
   };
 
-  // Keep the pieces no nearer the source than the distance.
+  // Keep the pieces no nearer the source than the distance, nor inside the
+  // zone of an extended corner; both tests take the piece's middle.
   std::vector<uint8_t> keep(n, 1);
-  if (ad > kTol && !source.empty()) {
+  const bool neartest = ad > kTol && !source.empty();
+  std::vector<zcoord_tag> mids;
+  if (neartest || !gcornerzones.empty()) {
+    mids.resize(n);
+    for (size_t k = 0; k < n; ++k)
+      if (!pinned[k]) mids[k] = pointatfraction(geo[k], 0.5f);
+  }
+  if (neartest) {
     std::vector<zsize_tag> boxes;
     boxes.reserve(source.size());
     double sizes = 0;
@@ -1012,7 +1035,7 @@ int cleanpieces(std::vector<std::vector<zitem*>>& runs, const std::vector<uint8_
       const float limit = ad - (kTol + 1e-4f * ad);
       for (size_t k = 0; k < n; ++k) {
         if (pinned[k]) continue;
-        const zcoord_tag m = pointatfraction(geo[k], 0.5f);
+        const zcoord_tag m = mids[k];
         const int c = grid.cellof(m);
         bool near = false;
         auto check = [&](int id) {
@@ -1029,9 +1052,10 @@ int cleanpieces(std::vector<std::vector<zitem*>>& runs, const std::vector<uint8_
       }
     }
   }
-  if (!gcornerzones.empty()) dropinsidecornerzones(geo, pinned, ad, &keep);
+  if (!gcornerzones.empty()) dropinsidecornerzones(mids, pinned, ad, &keep);
   for (size_t k = 0; k < n; ++k) {
     if (keep[k] && geo[k].length < kTol * 0.5f && !fixed[k]) keep[k] = 0;
+    prefetchahead(pieces, k, [](const zpiece& p) { return p.item; });
     if (!keep[k]) ideleteitem_impl(&pieces[k].item);
   }
   // Chain the kept pieces: each piece's successor starts where it ends.
@@ -1254,8 +1278,9 @@ int cleanpieces(std::vector<std::vector<zitem*>>& runs, const std::vector<uint8_
     } else {
       keepit = !anyclosed;
     }
-    for (int k : p.ids) {
-      zitem* i = pieces[static_cast<size_t>(k)].item;
+    for (size_t x = 0; x < p.ids.size(); ++x) {
+      prefetchahead(p.ids, x, [&](int k) { return pieces[static_cast<size_t>(k)].item; });
+      zitem* i = pieces[static_cast<size_t>(p.ids[x])].item;
       if (!keepit) {
         ideleteitem_impl(&i);
         continue;
@@ -1286,21 +1311,25 @@ int offsetchain(float d, int cornerstyle, int splitgaps, zitem** chain) {
   if (chain == nullptr || *chain == nullptr) return 0;
   gbesidefixed.clear();
   gcornerzones.clear();
-  for (const zitem* i = *chain; i != nullptr; i = i->next)
-    if (i->type != ITEM_LINE || !finitegeom(i)) {
-      idelitemlist_impl(chain);
-      return 2;
-    }
-  // Cut into runs of connected items.
+  // Cut into runs of connected items; every item is checked before its
+  // geometry is read, and anything but finite lines fails the whole chain.
   std::vector<zrunrec> runs;
   int status = 0;
+  size_t count = 0;
+  bool unsound = false;
+  auto sound = [](const zitem* i) { return i->type == ITEM_LINE && finitegeom(i); };
   zitem* cur = *chain;
   *chain = nullptr;
   while (cur != nullptr) {
+    if (!sound(cur)) {
+      unsound = true;
+      break;
+    }
     zrunrec r;
     r.items = cur;
     r.start = gstart(geomof(cur));
     zitem* i = cur;
+    ++count;
     for (;;) {
       const zcoord_tag e = gend(geomof(i));
       zitem* nx = i->next;
@@ -1309,6 +1338,11 @@ int offsetchain(float d, int cornerstyle, int splitgaps, zitem** chain) {
         break;
       }
       if (nx == nullptr) break;
+      if (!sound(nx)) {
+        unsound = true;
+        break;
+      }
+      ++count;
       if (!sameperaxis(gstart(geomof(nx)), e)) {
         if (isfixed(i) || isfixed(nx)) {
           i = nx;
@@ -1323,6 +1357,12 @@ int offsetchain(float d, int cornerstyle, int splitgaps, zitem** chain) {
     i->next = nullptr;
     r.end = gend(geomof(i));
     runs.push_back(r);
+    if (unsound) break;
+  }
+  if (unsound) {
+    for (zrunrec& r : runs) idelitemlist_impl(&r.items);
+    idelitemlist_impl(&cur);
+    return 2;
   }
   if (status == 2) {
     for (zrunrec& r : runs) idelitemlist_impl(&r.items);
@@ -1348,6 +1388,7 @@ int offsetchain(float d, int cornerstyle, int splitgaps, zitem** chain) {
   }
   // The loop removal measures pieces against the source as it was offset.
   std::vector<zgeomline> sourcegeoms;
+  sourcegeoms.reserve(count);
   std::vector<std::vector<zitem*>> offsetruns;
   std::vector<uint8_t> closedflags, orientations;
   for (zrunrec& r : runs) {
