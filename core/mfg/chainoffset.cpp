@@ -656,7 +656,9 @@ int offsetrun(zitem** run, int cornerstyle, float d, int closed) {
   j.snaptol = 0.01f * std::fabs(d) + 0.015f;
   j.firstjoint = true;
   simplifychain(*run, kTol);
-  flattenarcs(*run);
+  // Arcs too flat to offset as arcs become lines; each item is flattened
+  // as the walk below reaches it, before anything reads it.
+  flattenarc(*run);
   zitem* firstcopy = icopyitem_impl(*run);
   firstcopy->next = nullptr;
   std::vector<zitem*> collapsed;
@@ -669,6 +671,8 @@ int offsetrun(zitem** run, int cornerstyle, float d, int closed) {
   zitem* lastsource = p;
   while (p->next != nullptr) {
     zitem* n = p->next;
+    if (n->next != nullptr) __builtin_prefetch(n->next);
+    flattenarc(n);
     cornertangents(j, p, n);
     j.source = p;
     zcoord_tag f;
