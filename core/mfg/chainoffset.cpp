@@ -818,8 +818,11 @@ std::vector<zpiece> cutatcrossings(const std::vector<zpiece>& in, std::vector<zg
       for (int x = lo; x < hi; ++x) {
         for (int y = x + 1; y < hi; ++y) {
           const int a = cells.ids[static_cast<size_t>(x)], b = cells.ids[static_cast<size_t>(y)];
+          const zsize_tag& ba = boxes[static_cast<size_t>(a)];
+          const zsize_tag& bb = boxes[static_cast<size_t>(b)];
+          if (ba.xmax < bb.xmin || bb.xmax < ba.xmin || ba.ymax < bb.ymin || bb.ymax < ba.ymin) continue;
           // Each pair is tested once: in the cell of its boxes' common corner.
-          const zcoord_tag corner{std::max(boxes[a].xmin, boxes[b].xmin), std::max(boxes[a].ymin, boxes[b].ymin)};
+          const zcoord_tag corner{std::max(ba.xmin, bb.xmin), std::max(ba.ymin, bb.ymin)};
           if (grid.keyat(corner) != cells.keys[c]) continue;
           test(a, b);
         }
