@@ -142,6 +142,12 @@ struct zkeyindex {
   std::vector<uint32_t> slots;  // a place in keys plus one; 0 when empty
   uint64_t mask = 0;
   int bits = 0;
+  // The keys met last, by a few bits of their cell numbers: neighbouring
+  // boxes and points along a chain mostly meet the same cells again.
+  static constexpr int kRecent = 64;
+  mutable int recent[kRecent];
+
+  static int recentof(uint64_t key) { return static_cast<int>((key ^ (key >> 29)) & (kRecent - 1)); }
 
   static uint64_t spread(uint64_t v) {
     v &= 0xffffffffull;
@@ -163,10 +169,15 @@ struct zkeyindex {
   // The place of the key in keys, or -1.
   int find(uint64_t key) const {
     if (slots.empty()) return -1;
+    int& r = recent[recentof(key)];
+    if (r >= 0 && keys[static_cast<size_t>(r)] == key) return r;
     for (uint64_t h = slotof(key);; h = (h + 1) & mask) {
       const uint32_t v = slots[h];
       if (v == 0) return -1;
-      if (keys[v - 1] == key) return static_cast<int>(v - 1);
+      if (keys[v - 1] == key) {
+        r = static_cast<int>(v - 1);
+        return r;
+      }
     }
   }
   void build(const std::vector<std::pair<uint64_t, int>>& entries) {
@@ -179,9 +190,15 @@ struct zkeyindex {
     slots.assign(size, 0);
     mask = size - 1;
     keys.clear();
+    std::fill(std::begin(recent), std::end(recent), -1);
     std::vector<int> cellof(entries.size());
     for (size_t e = 0; e < entries.size(); ++e) {
       const uint64_t key = entries[e].first;
+      int& r = recent[recentof(key)];
+      if (r >= 0 && keys[static_cast<size_t>(r)] == key) {
+        cellof[e] = r;
+        continue;
+      }
       uint64_t h = slotof(key);
       for (;; h = (h + 1) & mask) {
         const uint32_t v = slots[h];
@@ -196,6 +213,7 @@ struct zkeyindex {
           break;
         }
       }
+      r = cellof[e];
     }
     start.assign(keys.size() + 1, 0);
     for (int c : cellof) ++start[static_cast<size_t>(c) + 1];
