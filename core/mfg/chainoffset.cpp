@@ -9,7 +9,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <unordered_map>
+#include <cstring>
+#include <span>
 #include <vector>
 
 #include "core/geom/arcsplit.h"
@@ -50,8 +51,11 @@ struct zcornerzone {
 };
 std::vector<zcornerzone> gcornerzones;
 
-bool besidefixed(const zitem* i) {
-  return std::find(gbesidefixed.begin(), gbesidefixed.end(), i) != gbesidefixed.end();
+// Items of long lists lie anywhere in the item pool: loops over a vector
+// of them ask for the item a few places ahead.
+template <class T, class F>
+void prefetchahead(const std::vector<T>& v, size_t k, F itemof) {
+  if (k + 8 < v.size()) __builtin_prefetch(itemof(v[k + 8]));
 }
 
 zcoord_tag gstart(const zgeomline& g) { return {g.startx, g.starty}; }
@@ -124,32 +128,140 @@ float distancetoitem(zcoord_tag p, const zgeomline& g) {
   return std::min(ds, de);
 }
 
-// A uniform grid over boxes (compressed rows); boxes covering too many cells
-// are kept aside and met by every query.
+// Ids grouped by key (two 32-bit cell numbers), the keys in the order they
+// first came and each key's ids in the order they came. Keys are found
+// through an open-addressing table sized to them, so memory follows the
+// items and not the extent they spread over; a key's slot is its place
+// along a Z-order curve within a square block of cells, shifted by a hash
+// of the block, so keys met in chain order hit nearby slots while far
+// blocks do not fall on the same ones. No sorting: building is linear.
+struct zkeyindex {
+  std::vector<uint64_t> keys;
+  std::vector<int> start;
+  std::vector<int> ids;
+  std::vector<uint32_t> slots;  // a place in keys plus one; 0 when empty
+  uint64_t mask = 0;
+  int bits = 0;
+  // The keys met last, by a few bits of their cell numbers: neighbouring
+  // boxes and points along a chain mostly meet the same cells again.
+  static constexpr int kRecent = 64;
+  mutable int recent[kRecent];
+
+  static int recentof(uint64_t key) { return static_cast<int>((key ^ (key >> 29)) & (kRecent - 1)); }
+
+  static uint64_t spread(uint64_t v) {
+    v &= 0xffffffffull;
+    v = (v | (v << 16)) & 0x0000ffff0000ffffull;
+    v = (v | (v << 8)) & 0x00ff00ff00ff00ffull;
+    v = (v | (v << 4)) & 0x0f0f0f0f0f0f0f0full;
+    v = (v | (v << 2)) & 0x3333333333333333ull;
+    v = (v | (v << 1)) & 0x5555555555555555ull;
+    return v;
+  }
+  uint64_t slotof(uint64_t key) const {
+    const uint64_t z = spread(key) | (spread(key >> 32) << 1);
+    uint64_t block = z >> bits;
+    block ^= block >> 29;
+    block *= 0xbf58476d1ce4e5b9ull;
+    block ^= block >> 32;
+    return (z + block) & mask;
+  }
+  // The place of the key in keys, or -1.
+  int find(uint64_t key) const {
+    if (slots.empty()) return -1;
+    int& r = recent[recentof(key)];
+    if (r >= 0 && keys[static_cast<size_t>(r)] == key) return r;
+    for (uint64_t h = slotof(key);; h = (h + 1) & mask) {
+      const uint32_t v = slots[h];
+      if (v == 0) return -1;
+      if (keys[v - 1] == key) {
+        r = static_cast<int>(v - 1);
+        return r;
+      }
+    }
+  }
+  void build(const std::vector<std::pair<uint64_t, int>>& entries) {
+    size_t size = 16;
+    bits = 4;
+    while (size < 2 * entries.size()) {
+      size *= 2;
+      ++bits;
+    }
+    slots.assign(size, 0);
+    mask = size - 1;
+    keys.clear();
+    std::fill(std::begin(recent), std::end(recent), -1);
+    std::vector<int> cellof(entries.size());
+    for (size_t e = 0; e < entries.size(); ++e) {
+      const uint64_t key = entries[e].first;
+      int& r = recent[recentof(key)];
+      if (r >= 0 && keys[static_cast<size_t>(r)] == key) {
+        cellof[e] = r;
+        continue;
+      }
+      uint64_t h = slotof(key);
+      for (;; h = (h + 1) & mask) {
+        const uint32_t v = slots[h];
+        if (v == 0) {
+          keys.push_back(key);
+          slots[h] = static_cast<uint32_t>(keys.size());
+          cellof[e] = static_cast<int>(keys.size() - 1);
+          break;
+        }
+        if (keys[v - 1] == key) {
+          cellof[e] = static_cast<int>(v - 1);
+          break;
+        }
+      }
+      r = cellof[e];
+    }
+    start.assign(keys.size() + 1, 0);
+    for (int c : cellof) ++start[static_cast<size_t>(c) + 1];
+    for (size_t c = 0; c < keys.size(); ++c) start[c + 1] += start[c];
+    ids.resize(entries.size());
+    std::vector<int> fill(start.begin(), start.end() - 1);
+    for (size_t e = 0; e < entries.size(); ++e)
+      ids[static_cast<size_t>(fill[static_cast<size_t>(cellof[e])]++)] = entries[e].second;
+  }
+  // The ids under the key: [*lo, *hi) in ids.
+  void range(uint64_t key, int* lo, int* hi) const {
+    const int c = find(key);
+    *lo = c < 0 ? 0 : start[static_cast<size_t>(c)];
+    *hi = c < 0 ? 0 : start[static_cast<size_t>(c) + 1];
+  }
+};
+
+// A uniform grid over boxes that keeps only its occupied cells, each with
+// the boxes over it in ascending order; boxes covering too many cells are
+// kept aside and met by every query.
 struct zboxgrid {
   float x0 = 0, y0 = 0, cell = 1;
   int nx = 1, ny = 1;
-  std::vector<int> start;
-  std::vector<int> ids;
+  zkeyindex cells;  // the occupied cells by key
   std::vector<int> big;
 
+  static uint64_t keyof(int ix, int iy) { return (static_cast<uint64_t>(iy) << 32) | static_cast<uint32_t>(ix); }
   void cellrange(const zsize_tag& b, int* ix0, int* ix1, int* iy0, int* iy1) const {
     *ix0 = std::clamp(static_cast<int>(std::floor((b.xmin - x0) / cell)), 0, nx - 1);
     *ix1 = std::clamp(static_cast<int>(std::floor((b.xmax - x0) / cell)), 0, nx - 1);
     *iy0 = std::clamp(static_cast<int>(std::floor((b.ymin - y0) / cell)), 0, ny - 1);
     *iy1 = std::clamp(static_cast<int>(std::floor((b.ymax - y0) / cell)), 0, ny - 1);
   }
-  int cellof(zcoord_tag p) const {
+  uint64_t keyat(zcoord_tag p) const {
     const int ix = std::clamp(static_cast<int>(std::floor((p.x - x0) / cell)), 0, nx - 1);
     const int iy = std::clamp(static_cast<int>(std::floor((p.y - y0) / cell)), 0, ny - 1);
-    return iy * nx + ix;
+    return keyof(ix, iy);
   }
+  // The occupied cell holding the point, or -1.
+  int cellof(zcoord_tag p) const { return cells.find(keyat(p)); }
 
   void build(const std::vector<zsize_tag>& boxes, float wanted) {
-    start.clear();
-    ids.clear();
     big.clear();
-    if (boxes.empty()) return;
+    std::vector<std::pair<uint64_t, int>> entries;
+    if (boxes.empty()) {
+      cells.build(entries);
+      return;
+    }
     zsize_tag all = boxes[0];
     for (const zsize_tag& b : boxes) {
       all.xmin = std::min(all.xmin, b.xmin);
@@ -158,34 +270,24 @@ struct zboxgrid {
       all.ymax = std::max(all.ymax, b.ymax);
     }
     const float w = std::max(all.xmax - all.xmin, 1e-3f), h = std::max(all.ymax - all.ymin, 1e-3f);
-    cell = std::max({wanted, w / 2048.0f, h / 2048.0f, 1e-3f});
+    // Cell numbers stay well inside 32 bits.
+    cell = std::max({wanted, w / 4194304.0f, h / 4194304.0f, 1e-3f});
     x0 = all.xmin;
     y0 = all.ymin;
     nx = std::max(1, static_cast<int>(w / cell) + 1);
     ny = std::max(1, static_cast<int>(h / cell) + 1);
-    start.assign(static_cast<size_t>(nx) * ny + 1, 0);
-    std::vector<uint8_t> isbig(boxes.size(), 0);
+    entries.reserve(boxes.size() * 4);
     for (size_t i = 0; i < boxes.size(); ++i) {
       int a, b, c, d;
       cellrange(boxes[i], &a, &b, &c, &d);
       if (int64_t(b - a + 1) * (d - c + 1) > 64) {
-        isbig[i] = 1;
         big.push_back(static_cast<int>(i));
         continue;
       }
       for (int y = c; y <= d; ++y)
-        for (int x = a; x <= b; ++x) ++start[static_cast<size_t>(y) * nx + x + 1];
+        for (int x = a; x <= b; ++x) entries.push_back({keyof(x, y), static_cast<int>(i)});
     }
-    for (size_t k = 1; k < start.size(); ++k) start[k] += start[k - 1];
-    ids.resize(start.back());
-    std::vector<int> fill(start.begin(), start.end() - 1);
-    for (size_t i = 0; i < boxes.size(); ++i) {
-      if (isbig[i]) continue;
-      int a, b, c, d;
-      cellrange(boxes[i], &a, &b, &c, &d);
-      for (int y = c; y <= d; ++y)
-        for (int x = a; x <= b; ++x) ids[fill[static_cast<size_t>(y) * nx + x]++] = static_cast<int>(i);
-    }
+    cells.build(entries);
   }
 };
 
@@ -572,7 +674,9 @@ int offsetrun(zitem** run, int cornerstyle, float d, int closed) {
   j.snaptol = 0.01f * std::fabs(d) + 0.015f;
   j.firstjoint = true;
   simplifychain(*run, kTol);
-  flattenarcs(*run);
+  // Arcs too flat to offset as arcs become lines; each item is flattened
+  // as the walk below reaches it, before anything reads it.
+  flattenarc(*run);
   zitem* firstcopy = icopyitem_impl(*run);
   firstcopy->next = nullptr;
   std::vector<zitem*> collapsed;
@@ -585,6 +689,8 @@ int offsetrun(zitem** run, int cornerstyle, float d, int closed) {
   zitem* lastsource = p;
   while (p->next != nullptr) {
     zitem* n = p->next;
+    if (n->next != nullptr) __builtin_prefetch(n->next);
+    flattenarc(n);
     cornertangents(j, p, n);
     j.source = p;
     zcoord_tag f;
@@ -666,13 +772,23 @@ struct zpiece {
 };
 
 // Cuts every item where it crosses another; the pieces keep their run and
-// order along it.
-std::vector<zpiece> cutatcrossings(const std::vector<zpiece>& in) {
+// order along it. Each piece's geometry comes in geo, and whether it is
+// fixed, or fixed or made beside a fixed item (pinned), in the flags.
+std::vector<zpiece> cutatcrossings(const std::vector<zpiece>& in, std::vector<zgeomline>* geo,
+                                   std::vector<uint8_t>* fixed, std::vector<uint8_t>* pinned) {
   const size_t n = in.size();
+  // The crossing search reads the items' geometry from one compact copy:
+  // the boxes met in one cell are near one another along the chain, not in
+  // the item pool.
+  std::vector<zgeomline> ing(n);
+  std::vector<uint8_t> infixed(n);
   std::vector<zsize_tag> boxes(n);
   double sizes = 0;
   for (size_t i = 0; i < n; ++i) {
-    zsize_tag b = geombox(geomof(in[i].item));
+    prefetchahead(in, i, [](const zpiece& p) { return p.item; });
+    ing[i] = geomof(in[i].item);
+    infixed[i] = isfixed(in[i].item) ? 1 : 0;
+    zsize_tag b = geombox(ing[i]);
     b.xmin -= kTol;
     b.xmax += kTol;
     b.ymin -= kTol;
@@ -680,18 +796,30 @@ std::vector<zpiece> cutatcrossings(const std::vector<zpiece>& in) {
     boxes[i] = b;
     sizes += (b.xmax - b.xmin) + (b.ymax - b.ymin);
   }
-  std::vector<std::vector<std::pair<float, zcoord_tag>>> cuts(n);
+  struct zhit {
+    int item;
+    float t;
+    zcoord_tag p;
+  };
+  std::vector<zhit> hits;
+  hits.reserve(n);
+  zlineitem la, lb;
+  std::memset(static_cast<void*>(&la), 0, sizeof la);
+  std::memset(static_cast<void*>(&lb), 0, sizeof lb);
+  la.type = lb.type = ITEM_LINE;
   auto test = [&](int a, int b) {
     const zsize_tag& ba = boxes[a];
     const zsize_tag& bb = boxes[b];
     if (ba.xmax < bb.xmin || bb.xmax < ba.xmin || ba.ymax < bb.ymin || bb.ymax < ba.ymin) return;
     int16_t count = 0;
     intentry e[kMaxIntEntries];
-    intitems(in[a].item, in[b].item, kTol, &count, e);
+    la.geom = ing[static_cast<size_t>(a)];
+    lb.geom = ing[static_cast<size_t>(b)];
+    intitems(&la, &lb, kTol, &count, e);
     for (int k = 0; k < count && k < kMaxIntEntries; ++k) {
       const zcoord_tag p{e[k].x, e[k].y};
-      cuts[a].push_back({e[k].t1, p});
-      cuts[b].push_back({e[k].t2, p});
+      hits.push_back({a, e[k].t1, p});
+      hits.push_back({b, e[k].t2, p});
     }
   };
   if (n > 1) {
@@ -702,34 +830,63 @@ std::vector<zpiece> cutatcrossings(const std::vector<zpiece>& in) {
     for (int b : grid.big)
       for (size_t o = 0; o < n; ++o)
         if (static_cast<int>(o) != b && (!isbig[o] || static_cast<int>(o) > b)) test(b, static_cast<int>(o));
-    for (int c = 0; c + 1 < static_cast<int>(grid.start.size()); ++c) {
-      const int lo = grid.start[static_cast<size_t>(c)], hi = grid.start[static_cast<size_t>(c) + 1];
+    const zkeyindex& cells = grid.cells;
+    for (size_t c = 0; c < cells.keys.size(); ++c) {
+      const int lo = cells.start[c], hi = cells.start[c + 1];
       for (int x = lo; x < hi; ++x) {
         for (int y = x + 1; y < hi; ++y) {
-          const int a = grid.ids[static_cast<size_t>(x)], b = grid.ids[static_cast<size_t>(y)];
+          const int a = cells.ids[static_cast<size_t>(x)], b = cells.ids[static_cast<size_t>(y)];
+          const zsize_tag& ba = boxes[static_cast<size_t>(a)];
+          const zsize_tag& bb = boxes[static_cast<size_t>(b)];
+          if (ba.xmax < bb.xmin || bb.xmax < ba.xmin || ba.ymax < bb.ymin || bb.ymax < ba.ymin) continue;
           // Each pair is tested once: in the cell of its boxes' common corner.
-          const zcoord_tag corner{std::max(boxes[a].xmin, boxes[b].xmin), std::max(boxes[a].ymin, boxes[b].ymin)};
-          if (grid.cellof(corner) != c) continue;
+          const zcoord_tag corner{std::max(ba.xmin, bb.xmin), std::max(ba.ymin, bb.ymin)};
+          if (grid.keyat(corner) != cells.keys[c]) continue;
           test(a, b);
         }
       }
     }
   }
+  // Each item's cuts in the order they were found.
+  std::vector<int> first(n + 1, 0);
+  for (const zhit& h : hits) ++first[static_cast<size_t>(h.item) + 1];
+  for (size_t i = 0; i < n; ++i) first[i + 1] += first[i];
+  std::vector<std::pair<float, zcoord_tag>> sorted(hits.size());
+  {
+    std::vector<int> fill(first.begin(), first.end() - 1);
+    for (const zhit& h : hits) sorted[static_cast<size_t>(fill[static_cast<size_t>(h.item)]++)] = {h.t, h.p};
+  }
+  // Lookups of the items made beside fixed ones.
+  std::vector<const zitem*> besides(gbesidefixed.begin(), gbesidefixed.end());
+  std::sort(besides.begin(), besides.end());
   std::vector<zpiece> out;
-  out.reserve(n);
+  // Every cut adds at most one piece.
+  const size_t most = n + hits.size();
+  out.reserve(most);
+  geo->clear();
+  geo->reserve(most);
+  fixed->clear();
+  fixed->reserve(most);
+  pinned->clear();
+  pinned->reserve(most);
+  std::vector<std::pair<float, zcoord_tag>> c;
   for (size_t i = 0; i < n; ++i) {
+    prefetchahead(in, i, [](const zpiece& p) { return p.item; });
     zitem* item = in[i].item;
-    const zgeomline g = geomof(item);
-    std::vector<std::pair<float, zcoord_tag>>& c = cuts[i];
+    const zgeomline& g = ing[i];
+    c.assign(sorted.begin() + first[i], sorted.begin() + first[i + 1]);
+    const bool keepmark = !besides.empty() && std::binary_search(besides.begin(), besides.end(), item);
     const float eps = g.length > 0 ? kTol / g.length : 1.0f;
     c.erase(std::remove_if(c.begin(), c.end(),
                            [&](const auto& v) { return !(v.first > eps && v.first < 1.0f - eps); }),
             c.end());
     if (c.empty()) {
       out.push_back({item, in[i].run, 0});
+      geo->push_back(g);
+      fixed->push_back(infixed[i]);
+      pinned->push_back(infixed[i] || keepmark ? 1 : 0);
       continue;
     }
-    const bool keepmark = besidefixed(item);
     std::sort(c.begin(), c.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     float lastt = 0;
     zcoord_tag lastp = gstart(g);
@@ -753,6 +910,9 @@ std::vector<zpiece> cutatcrossings(const std::vector<zpiece>& in) {
       }
       if (keepmark) gbesidefixed.push_back(piece);
       out.push_back({piece, in[i].run, seq++});
+      geo->push_back(pg);
+      fixed->push_back(infixed[i]);
+      pinned->push_back(infixed[i] || keepmark ? 1 : 0);
       lastt = t;
       lastp = p;
     }
@@ -791,7 +951,8 @@ bool insidezone(const zcornerzone& z, zcoord_tag m, float margin) {
 
 // Kept pieces whose middle lies inside the corner zone of an extended
 // corner are dropped.
-void dropinsidecornerzones(const std::vector<zpiece>& pieces, float ad, std::vector<uint8_t>* keep) {
+void dropinsidecornerzones(const std::vector<zcoord_tag>& mids, const std::vector<uint8_t>& pinned, float ad,
+                           std::vector<uint8_t>* keep) {
   std::vector<zsize_tag> boxes;
   boxes.reserve(gcornerzones.size());
   double sizes = 0;
@@ -809,9 +970,9 @@ void dropinsidecornerzones(const std::vector<zpiece>& pieces, float ad, std::vec
   zboxgrid grid;
   grid.build(boxes, std::max(ad, static_cast<float>(0.5 * sizes / static_cast<double>(boxes.size()))));
   const float margin = kTol + 1e-4f * ad;
-  for (size_t k = 0; k < pieces.size(); ++k) {
-    if (!(*keep)[k] || isfixed(pieces[k].item) || (!gbesidefixed.empty() && besidefixed(pieces[k].item))) continue;
-    const zcoord_tag m = pointatfraction(geomof(pieces[k].item), 0.5f);
+  for (size_t k = 0; k < mids.size(); ++k) {
+    if (!(*keep)[k] || pinned[k]) continue;
+    const zcoord_tag m = mids[k];
     const int c = grid.cellof(m);
     bool inside = false;
     auto check = [&](int id) {
@@ -819,8 +980,10 @@ void dropinsidecornerzones(const std::vector<zpiece>& pieces, float ad, std::vec
       if (m.x < b.xmin || m.x > b.xmax || m.y < b.ymin || m.y > b.ymax) return;
       if (insidezone(gcornerzones[static_cast<size_t>(id)], m, margin)) inside = true;
     };
-    for (int x = grid.start[static_cast<size_t>(c)]; x < grid.start[static_cast<size_t>(c) + 1] && !inside; ++x)
-      check(grid.ids[static_cast<size_t>(x)]);
+    if (c >= 0)
+      for (int x = grid.cells.start[static_cast<size_t>(c)];
+           x < grid.cells.start[static_cast<size_t>(c) + 1] && !inside; ++x)
+        check(grid.cells.ids[static_cast<size_t>(x)]);
     for (size_t x = 0; x < grid.big.size() && !inside; ++x) check(grid.big[x]);
     if (inside) (*keep)[k] = 0;
   }
@@ -828,9 +991,13 @@ void dropinsidecornerzones(const std::vector<zpiece>& pieces, float ad, std::vec
 
 }  // namespace
 
-int cleanoffsetitems(std::vector<std::vector<zitem*>>& runs, const std::vector<uint8_t>& closed,
-                     const std::vector<uint8_t>& orientation, const std::vector<const zitem*>& source, bool anyturn,
-                     float d, zitem** result) {
+namespace {
+
+// The loop removal over the geometry of the source's line items that are
+// not fixed, in source order.
+int cleanpieces(std::vector<std::vector<zitem*>>& runs, const std::vector<uint8_t>& closed,
+                const std::vector<uint8_t>& orientation, const std::vector<zgeomline>& source, bool anyturn, float d,
+                zitem** result) {
   *result = nullptr;
   const float ad = std::fabs(d);
   const bool left = d < 0;
@@ -844,29 +1011,47 @@ int cleanoffsetitems(std::vector<std::vector<zitem*>>& runs, const std::vector<u
     wanted = match ? left : !left;
   }
   std::vector<zpiece> pieces;
+  size_t total = 0;
+  for (const auto& r : runs) total += r.size();
+  pieces.reserve(total);
   for (size_t r = 0; r < runs.size(); ++r)
     for (zitem* i : runs[r]) pieces.push_back({i, static_cast<int>(r), 0});
   runs.clear();
   // Pieces come back in source order: their place is their sequence.
-  pieces = cutatcrossings(pieces);
+  // Every later step reads the pieces' geometry from one compact copy, in
+  // order, rather than from items spread over the item pool; an end moved on
+  // an item is moved on its copy too.
+  std::vector<zgeomline> geo;
+  std::vector<uint8_t> fixed, pinned;
+  pieces = cutatcrossings(pieces, &geo, &fixed, &pinned);
   const size_t n = pieces.size();
   for (size_t k = 0; k < n; ++k) pieces[k].seq = static_cast<int>(k);
+  auto moveend = [&](size_t k, zcoord_tag to) {
+    setgeomlineend(1, &to, &geo[k]);
+    geomof(pieces[k].item) = geo[k];
+  };
 
-  // Keep the pieces no nearer the source than the distance.
+  // Keep the pieces no nearer the source than the distance, nor inside the
+  // zone of an extended corner; both tests take the piece's middle.
   std::vector<uint8_t> keep(n, 1);
-  if (ad > kTol && !source.empty()) {
+  const bool neartest = ad > kTol && !source.empty();
+  std::vector<zcoord_tag> mids;
+  if (neartest || !gcornerzones.empty()) {
+    mids.resize(n);
+    for (size_t k = 0; k < n; ++k)
+      if (!pinned[k]) mids[k] = pointatfraction(geo[k], 0.5f);
+  }
+  if (neartest) {
     std::vector<zsize_tag> boxes;
-    std::vector<const zgeomline*> geoms;
+    boxes.reserve(source.size());
     double sizes = 0;
-    for (const zitem* s : source) {
-      if (s->type != ITEM_LINE || isfixed(s)) continue;
-      zsize_tag b = geombox(geomof(s));
+    for (const zgeomline& g : source) {
+      zsize_tag b = geombox(g);
       b.xmin -= ad;
       b.xmax += ad;
       b.ymin -= ad;
       b.ymax += ad;
       boxes.push_back(b);
-      geoms.push_back(&geomof(s));
       sizes += (b.xmax - b.xmin) + (b.ymax - b.ymin);
     }
     if (!boxes.empty()) {
@@ -874,80 +1059,111 @@ int cleanoffsetitems(std::vector<std::vector<zitem*>>& runs, const std::vector<u
       grid.build(boxes, std::max(ad, static_cast<float>(0.5 * sizes / static_cast<double>(boxes.size()))));
       const float limit = ad - (kTol + 1e-4f * ad);
       for (size_t k = 0; k < n; ++k) {
-        if (isfixed(pieces[k].item) || (!gbesidefixed.empty() && besidefixed(pieces[k].item))) continue;
-        const zcoord_tag m = pointatfraction(geomof(pieces[k].item), 0.5f);
+        if (pinned[k]) continue;
+        const zcoord_tag m = mids[k];
         const int c = grid.cellof(m);
         bool near = false;
         auto check = [&](int id) {
           const zsize_tag& b = boxes[static_cast<size_t>(id)];
           if (m.x < b.xmin || m.x > b.xmax || m.y < b.ymin || m.y > b.ymax) return;
-          if (distancetoitem(m, *geoms[static_cast<size_t>(id)]) < limit) near = true;
+          if (distancetoitem(m, source[static_cast<size_t>(id)]) < limit) near = true;
         };
-        for (int x = grid.start[static_cast<size_t>(c)]; x < grid.start[static_cast<size_t>(c) + 1] && !near; ++x)
-          check(grid.ids[static_cast<size_t>(x)]);
+        if (c >= 0)
+          for (int x = grid.cells.start[static_cast<size_t>(c)];
+               x < grid.cells.start[static_cast<size_t>(c) + 1] && !near; ++x)
+            check(grid.cells.ids[static_cast<size_t>(x)]);
         for (size_t x = 0; x < grid.big.size() && !near; ++x) check(grid.big[x]);
         if (near) keep[k] = 0;
       }
     }
   }
-  if (!gcornerzones.empty()) dropinsidecornerzones(pieces, ad, &keep);
+  if (!gcornerzones.empty()) dropinsidecornerzones(mids, pinned, ad, &keep);
   for (size_t k = 0; k < n; ++k) {
-    if (keep[k] && geomof(pieces[k].item).length < kTol * 0.5f && !isfixed(pieces[k].item)) keep[k] = 0;
+    if (keep[k] && geo[k].length < kTol * 0.5f && !fixed[k]) keep[k] = 0;
+    prefetchahead(pieces, k, [](const zpiece& p) { return p.item; });
     if (!keep[k]) ideleteitem_impl(&pieces[k].item);
   }
   // Chain the kept pieces: each piece's successor starts where it ends.
+  // Starts are matched in cells of 0.01 and the cells beside them; the
+  // index holds blocks of 16 x 16 such cells, so a query mostly meets one
+  // block, and the candidates are taken in the order of their cells around
+  // the end, then of their places.
   const float q = 0.01f;
-  std::unordered_map<int64_t, std::vector<int>> starts;
-  auto cellkey = [&](zcoord_tag p, int dx, int dy) {
-    return pointkey(static_cast<int64_t>(std::floor(p.x / q)) + dx, static_cast<int64_t>(std::floor(p.y / q)) + dy);
+  auto cellof = [&](float v) { return static_cast<int64_t>(std::floor(v / q)); };
+  auto blockof = [](int64_t c) { return c >= 0 ? c / 16 : -((-c + 15) / 16); };
+  std::vector<int64_t> cellx(n, 0), celly(n, 0);
+  zkeyindex starts;
+  {
+    std::vector<std::pair<uint64_t, int>> entries;
+    entries.reserve(n);
+    for (size_t k = 0; k < n; ++k) {
+      if (!keep[k]) continue;
+      cellx[k] = cellof(geo[k].startx);
+      celly[k] = cellof(geo[k].starty);
+      entries.push_back({static_cast<uint64_t>(pointkey(blockof(cellx[k]), blockof(celly[k]))), static_cast<int>(k)});
+    }
+    starts.build(entries);
+  }
+  // The kept pieces whose start cell lies within reach cells of the
+  // point's cell, ordered by that cell (x, then y) and then by place.
+  std::vector<std::pair<int, int>> found;
+  auto startsnear = [&](zcoord_tag e, int reach) {
+    found.clear();
+    const int64_t ex = cellof(e.x), ey = cellof(e.y);
+    for (int64_t bx = blockof(ex - reach); bx <= blockof(ex + reach); ++bx)
+      for (int64_t by = blockof(ey - reach); by <= blockof(ey + reach); ++by) {
+        int lo, hi;
+        starts.range(static_cast<uint64_t>(pointkey(bx, by)), &lo, &hi);
+        for (int x = lo; x < hi; ++x) {
+          const int o = starts.ids[static_cast<size_t>(x)];
+          const int64_t dx = cellx[static_cast<size_t>(o)] - ex, dy = celly[static_cast<size_t>(o)] - ey;
+          if (dx < -reach || dx > reach || dy < -reach || dy > reach) continue;
+          const int side = 2 * reach + 1;
+          found.push_back({static_cast<int>((dx + reach) * side + (dy + reach)), o});
+        }
+      }
+    std::sort(found.begin(), found.end());
   };
-  for (size_t k = 0; k < n; ++k)
-    if (keep[k]) starts[cellkey(gstart(geomof(pieces[k].item)), 0, 0)].push_back(static_cast<int>(k));
   std::vector<int> succ(n, -1), predcount(n, 0);
   std::vector<uint8_t> taken(n, 0);
   // Where offsets nearly meet at one point the cuts leave a tiny triangle
   // of pieces kept by a hair; a piece whose end leads nowhere must not be
   // taken over one that goes on.
+  // The pieces each kept piece may lead into, in that order.
   std::vector<uint8_t> leadson(n, 0);
+  std::vector<int> firstnext(n + 1, 0), nexts;
+  nexts.reserve(n);
   for (size_t k = 0; k < n; ++k) {
+    firstnext[k] = static_cast<int>(nexts.size());
     if (!keep[k]) continue;
-    const zcoord_tag e = gend(geomof(pieces[k].item));
-    for (int dx = -1; dx <= 1 && !leadson[k]; ++dx)
-      for (int dy = -1; dy <= 1 && !leadson[k]; ++dy) {
-        const auto it = starts.find(cellkey(e, dx, dy));
-        if (it == starts.end()) continue;
-        for (int o : it->second)
-          if (o != static_cast<int>(k) && sameperaxis(gstart(geomof(pieces[static_cast<size_t>(o)].item)), e))
-            leadson[k] = 1;
-      }
+    const zcoord_tag e = gend(geo[k]);
+    startsnear(e, 1);
+    for (const auto& f : found)
+      if (f.second != static_cast<int>(k) && sameperaxis(gstart(geo[static_cast<size_t>(f.second)]), e))
+        nexts.push_back(f.second);
+    leadson[k] = static_cast<int>(nexts.size()) > firstnext[k] ? 1 : 0;
   }
+  firstnext[n] = static_cast<int>(nexts.size());
   for (size_t k = 0; k < n; ++k) {
     if (!keep[k]) continue;
-    const zgeomline& g = geomof(pieces[k].item);
-    const zcoord_tag e = gend(g);
+    const zgeomline& g = geo[k];
     const zcoord_tag te = tangentat(g, true);
     int best = -1;
     float bestscore = 0;
-    for (int dx = -1; dx <= 1; ++dx)
-      for (int dy = -1; dy <= 1; ++dy) {
-        const auto it = starts.find(cellkey(e, dx, dy));
-        if (it == starts.end()) continue;
-        for (int o : it->second) {
-          if (o == static_cast<int>(k) || !sameperaxis(gstart(geomof(pieces[static_cast<size_t>(o)].item)), e))
-            continue;
-          // The natural successor first, then the sharpest turn to the
-          // wanted side.
-          const zcoord_tag ts = tangentat(geomof(pieces[static_cast<size_t>(o)].item), false);
-          const float turn = std::atan2(te.x * ts.y - te.y * ts.x, te.x * ts.x + te.y * ts.y);
-          float score = wanted ? turn : -turn;
-          if (o == static_cast<int>(k) + 1 && pieces[static_cast<size_t>(o)].run == pieces[k].run) score += 10.0f;
-          if (!leadson[static_cast<size_t>(o)]) score -= 20.0f;
-          if (best < 0 || score > bestscore) {
-            best = o;
-            bestscore = score;
-          }
-        }
+    for (int x = firstnext[k]; x < firstnext[k + 1]; ++x) {
+      const int o = nexts[static_cast<size_t>(x)];
+      // The natural successor first, then the sharpest turn to the
+      // wanted side.
+      const zcoord_tag ts = tangentat(geo[static_cast<size_t>(o)], false);
+      const float turn = std::atan2(te.x * ts.y - te.y * ts.x, te.x * ts.x + te.y * ts.y);
+      float score = wanted ? turn : -turn;
+      if (o == static_cast<int>(k) + 1 && pieces[static_cast<size_t>(o)].run == pieces[k].run) score += 10.0f;
+      if (!leadson[static_cast<size_t>(o)]) score -= 20.0f;
+      if (best < 0 || score > bestscore) {
+        best = o;
+        bestscore = score;
       }
+    }
     succ[k] = best;
   }
   for (size_t k = 0; k < n; ++k)
@@ -958,28 +1174,24 @@ int cleanoffsetitems(std::vector<std::vector<zitem*>>& runs, const std::vector<u
   const float loose = 0.02f;
   for (size_t k = 0; k < n; ++k) {
     if (!keep[k] || succ[k] >= 0) continue;
-    const zcoord_tag e = gend(geomof(pieces[k].item));
+    const zcoord_tag e = gend(geo[k]);
     int best = -1;
     float bestdist = loose;
-    for (int dx = -3; dx <= 3; ++dx)
-      for (int dy = -3; dy <= 3; ++dy) {
-        const auto it = starts.find(cellkey(e, dx, dy));
-        if (it == starts.end()) continue;
-        for (int o : it->second) {
-          if (o == static_cast<int>(k) || predcount[static_cast<size_t>(o)] != 0 ||
-              pieces[static_cast<size_t>(o)].run != pieces[k].run)
-            continue;
-          const zcoord_tag st = gstart(geomof(pieces[static_cast<size_t>(o)].item));
-          const float dist = std::max(std::fabs(st.x - e.x), std::fabs(st.y - e.y));
-          if (dist < bestdist) {
-            best = o;
-            bestdist = dist;
-          }
-        }
+    startsnear(e, 3);
+    for (const auto& f : found) {
+      const int o = f.second;
+      if (o == static_cast<int>(k) || predcount[static_cast<size_t>(o)] != 0 ||
+          pieces[static_cast<size_t>(o)].run != pieces[k].run)
+        continue;
+      const zcoord_tag st = gstart(geo[static_cast<size_t>(o)]);
+      const float dist = std::max(std::fabs(st.x - e.x), std::fabs(st.y - e.y));
+      if (dist < bestdist) {
+        best = o;
+        bestdist = dist;
       }
+    }
     if (best < 0) continue;
-    const zcoord_tag st = gstart(geomof(pieces[static_cast<size_t>(best)].item));
-    setgeomlineend(1, &st, &geomof(pieces[k].item));
+    moveend(k, gstart(geo[static_cast<size_t>(best)]));
     succ[k] = best;
     ++predcount[static_cast<size_t>(best)];
   }
@@ -1028,13 +1240,13 @@ int cleanoffsetitems(std::vector<std::vector<zitem*>>& runs, const std::vector<u
       bool changed = false;
       for (size_t a : open) {
         if (gone[a] || paths[a].closed) continue;
-        zitem* last = pieces[static_cast<size_t>(paths[a].ids.back())].item;
-        const zcoord_tag e = gend(geomof(last));
+        const size_t last = static_cast<size_t>(paths[a].ids.back());
+        const zcoord_tag e = gend(geo[last]);
         size_t best = paths.size();
         float bestdist = jointol;
         for (size_t b : open) {
           if (gone[b] || paths[b].closed) continue;
-          const zcoord_tag st = gstart(geomof(pieces[static_cast<size_t>(paths[b].ids.front())].item));
+          const zcoord_tag st = gstart(geo[static_cast<size_t>(paths[b].ids.front())]);
           const float dist = std::max(std::fabs(st.x - e.x), std::fabs(st.y - e.y));
           if (dist < bestdist || (b == a && dist <= bestdist)) {
             best = b;
@@ -1042,8 +1254,7 @@ int cleanoffsetitems(std::vector<std::vector<zitem*>>& runs, const std::vector<u
           }
         }
         if (best == paths.size()) continue;
-        const zcoord_tag st = gstart(geomof(pieces[static_cast<size_t>(paths[best].ids.front())].item));
-        setgeomlineend(1, &st, &geomof(last));
+        moveend(last, gstart(geo[static_cast<size_t>(paths[best].ids.front())]));
         if (best == a) {
           paths[a].closed = true;
         } else {
@@ -1059,63 +1270,91 @@ int cleanoffsetitems(std::vector<std::vector<zitem*>>& runs, const std::vector<u
       if (!gone[k]) left.push_back(std::move(paths[k]));
     paths = std::move(left);
   }
-  std::sort(paths.begin(), paths.end(), [](const zpath& a, const zpath& b) {
-    const int fa = *std::min_element(a.ids.begin(), a.ids.end());
-    const int fb = *std::min_element(b.ids.begin(), b.ids.end());
-    return fa < fb;
-  });
+  // Paths in the order of their earliest pieces (each piece is in one path,
+  // so the earliest pieces differ).
+  {
+    std::vector<std::pair<int, size_t>> order;
+    order.reserve(paths.size());
+    for (size_t k = 0; k < paths.size(); ++k)
+      order.push_back({*std::min_element(paths[k].ids.begin(), paths[k].ids.end()), k});
+    std::sort(order.begin(), order.end());
+    std::vector<zpath> sorted;
+    sorted.reserve(paths.size());
+    for (const auto& o : order) sorted.push_back(std::move(paths[o.second]));
+    paths = std::move(sorted);
+  }
   zitem* out = nullptr;
   zitem** tail = &out;
   for (zpath& p : paths) {
-    std::vector<zitem*> items;
     if (p.closed) {
       // A loop starts at its earliest piece.
       const auto first = std::min_element(p.ids.begin(), p.ids.end());
       std::rotate(p.ids.begin(), first, p.ids.end());
     }
-    for (int k : p.ids) items.push_back(pieces[static_cast<size_t>(k)].item);
-    zitem* list = linkvector(items);
     bool keepit;
     if (p.closed) {
       // A loop of no area (pieces running back over one another) is left
       // over from cutting, never an outline.
-      const float area = calcchainarea(list);
+      const zcoord_tag anchor = gstart(geo[static_cast<size_t>(p.ids.front())]);
+      double sum = 0;
+      for (int k : p.ids) addlineareaterm(geo[static_cast<size_t>(k)], anchor, &sum);
+      const float area = static_cast<float>(sum * 0.5);
       keepit = (anyturn || (area > 0) == wanted) && std::fabs(area) > kTol * kTol;
     } else {
       keepit = !anyclosed;
     }
-    if (!keepit) {
-      idelitemlist_impl(&list);
-      continue;
+    for (size_t x = 0; x < p.ids.size(); ++x) {
+      prefetchahead(p.ids, x, [&](int k) { return pieces[static_cast<size_t>(k)].item; });
+      zitem* i = pieces[static_cast<size_t>(p.ids[x])].item;
+      if (!keepit) {
+        ideleteitem_impl(&i);
+        continue;
+      }
+      if (asline(i)->bridgekind == kCollapsedArcMark) asline(i)->bridgekind = 0;
+      *tail = i;
+      tail = &i->next;
     }
-    *tail = list;
-    while (*tail != nullptr) tail = &(*tail)->next;
   }
-  for (zitem* i = out; i != nullptr; i = i->next)
-    if (asline(i)->bridgekind == kCollapsedArcMark) asline(i)->bridgekind = 0;
+  *tail = nullptr;
   *result = out;
   return 0;
+}
+
+}  // namespace
+
+int cleanoffsetitems(std::vector<std::vector<zitem*>>& runs, const std::vector<uint8_t>& closed,
+                     const std::vector<uint8_t>& orientation, const std::vector<const zitem*>& source, bool anyturn,
+                     float d, zitem** result) {
+  std::vector<zgeomline> geoms;
+  geoms.reserve(source.size());
+  for (const zitem* s : source)
+    if (s->type == ITEM_LINE && !isfixed(s)) geoms.push_back(geomof(s));
+  return cleanpieces(runs, closed, orientation, geoms, anyturn, d, result);
 }
 
 int offsetchain(float d, int cornerstyle, int splitgaps, zitem** chain) {
   if (chain == nullptr || *chain == nullptr) return 0;
   gbesidefixed.clear();
   gcornerzones.clear();
-  for (const zitem* i = *chain; i != nullptr; i = i->next)
-    if (i->type != ITEM_LINE || !finitegeom(i)) {
-      idelitemlist_impl(chain);
-      return 2;
-    }
-  // Cut into runs of connected items.
+  // Cut into runs of connected items; every item is checked before its
+  // geometry is read, and anything but finite lines fails the whole chain.
   std::vector<zrunrec> runs;
   int status = 0;
+  size_t count = 0;
+  bool unsound = false;
+  auto sound = [](const zitem* i) { return i->type == ITEM_LINE && finitegeom(i); };
   zitem* cur = *chain;
   *chain = nullptr;
   while (cur != nullptr) {
+    if (!sound(cur)) {
+      unsound = true;
+      break;
+    }
     zrunrec r;
     r.items = cur;
     r.start = gstart(geomof(cur));
     zitem* i = cur;
+    ++count;
     for (;;) {
       const zcoord_tag e = gend(geomof(i));
       zitem* nx = i->next;
@@ -1124,6 +1363,11 @@ int offsetchain(float d, int cornerstyle, int splitgaps, zitem** chain) {
         break;
       }
       if (nx == nullptr) break;
+      if (!sound(nx)) {
+        unsound = true;
+        break;
+      }
+      ++count;
       if (!sameperaxis(gstart(geomof(nx)), e)) {
         if (isfixed(i) || isfixed(nx)) {
           i = nx;
@@ -1138,6 +1382,12 @@ int offsetchain(float d, int cornerstyle, int splitgaps, zitem** chain) {
     i->next = nullptr;
     r.end = gend(geomof(i));
     runs.push_back(r);
+    if (unsound) break;
+  }
+  if (unsound) {
+    for (zrunrec& r : runs) idelitemlist_impl(&r.items);
+    idelitemlist_impl(&cur);
+    return 2;
   }
   if (status == 2) {
     for (zrunrec& r : runs) idelitemlist_impl(&r.items);
@@ -1161,17 +1411,16 @@ int offsetchain(float d, int cornerstyle, int splitgaps, zitem** chain) {
       }
     }
   }
-  std::vector<zitem*> sourcecopies;
+  // The loop removal measures pieces against the source as it was offset.
+  std::vector<zgeomline> sourcegeoms;
+  sourcegeoms.reserve(count);
   std::vector<std::vector<zitem*>> offsetruns;
   std::vector<uint8_t> closedflags, orientations;
   for (zrunrec& r : runs) {
     r.orientation = r.closed ? calcchainarea(r.items) > 0 : d < 0;
     simplifychain(r.items, kTol);
-    for (const zitem* s = r.items; s != nullptr; s = s->next) {
-      zitem* c = icopyitem_impl(s);
-      c->next = nullptr;
-      sourcecopies.push_back(c);
-    }
+    for (const zitem* s = r.items; s != nullptr; s = s->next)
+      if (!isfixed(s)) sourcegeoms.push_back(geomof(s));
     const int selfclosed = offsetrun(&r.items, cornerstyle, d, r.closed ? 1 : 0);
     if (r.items == nullptr) continue;
     if (selfclosed != 0) {
@@ -1192,11 +1441,9 @@ int offsetchain(float d, int cornerstyle, int splitgaps, zitem** chain) {
   }
   const bool anyclosed = std::find(closedflags.begin(), closedflags.end(), 1) != closedflags.end();
   if (!offsetruns.empty()) {
-    std::vector<const zitem*> src(sourcecopies.begin(), sourcecopies.end());
-    status = cleanoffsetitems(offsetruns, closedflags, orientations, src, false, d, chain);
+    status = cleanpieces(offsetruns, closedflags, orientations, sourcegeoms, false, d, chain);
     if (*chain == nullptr && splitgaps == 0 && !anyclosed && status == 0) status = 3;
   }
-  for (zitem*& s : sourcecopies) ideleteitem_impl(&s);
   gbesidefixed.clear();
   gcornerzones.clear();
   if (status != 0) idelitemlist_impl(chain);

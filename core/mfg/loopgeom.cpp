@@ -292,6 +292,26 @@ void linkleaves(zitemtree* tree, zitem** headtail, std::vector<zitem*>* breaks) 
 
 }  // namespace
 
+void addlineareaterm(const zgeomline& g, zcoord_tag a, double* sum) {
+  double& s = *sum;
+  double px = (double)g.startx - a.x, py = (double)g.starty - a.y;
+  double qx = (double)g.endx - a.x, qy = (double)g.endy - a.y;
+  if (g.radius > 0) {
+    double th = g.sweep;
+    if (std::fabs(th) <= 0.17627823427319525) {
+      s += px * qy - py * qx;
+      s += (double)g.length * g.length * th / 6.0;
+    } else {
+      double cx = (double)g.centrex - a.x, cy = (double)g.centrey - a.y;
+      double dx = (double)g.endx - g.startx, dy = (double)g.endy - g.starty;
+      s += cx * dy - cy * dx;
+      s += (double)g.radius * g.radius * th;
+    }
+  } else {
+    s += px * qy - py * qx;
+  }
+}
+
 float calcchainarea(const zitem* chain) {
   if (chain == nullptr) return 0.0f;
   zcoord_tag a = startof(chain);
@@ -304,23 +324,7 @@ float calcchainarea(const zitem* chain) {
   double s = 0;
   for (const zitem* it = chain; it != nullptr; it = it->next) {
     if (it->type == ITEM_LINE) {
-      const zgeomline& g = asline(it)->geom;
-      double px = (double)g.startx - a.x, py = (double)g.starty - a.y;
-      double qx = (double)g.endx - a.x, qy = (double)g.endy - a.y;
-      if (g.radius > 0) {
-        double th = g.sweep;
-        if (std::fabs(th) <= 0.17627823427319525) {
-          s += px * qy - py * qx;
-          s += (double)g.length * g.length * th / 6.0;
-        } else {
-          double cx = (double)g.centrex - a.x, cy = (double)g.centrey - a.y;
-          double dx = (double)g.endx - g.startx, dy = (double)g.endy - g.starty;
-          s += cx * dy - cy * dx;
-          s += (double)g.radius * g.radius * th;
-        }
-      } else {
-        s += px * qy - py * qx;
-      }
+      addlineareaterm(asline(it)->geom, a, &s);
     } else if (it->type == ITEM_BEZIER) {
       const zcoord_tag* p = asbezier(it)->p;
       double cx = 3.0 * ((double)p[1].x - p[0].x), bx = 3.0 * ((double)p[2].x - p[1].x) - cx;

@@ -83,6 +83,10 @@ void updaterepeats(zdoc_tag* doc);
 // Signed area closed by the chain (counter-clockwise positive; an open chain
 // is closed by the straight line back to its start); 0 for no chain.
 float calcchainarea(const zitem* chain);
+// One line or arc's share of twice the signed area, measured from the anchor
+// point, added to the sum: calcchainarea is half the sum over the chain from
+// its first start.
+void addlineareaterm(const zgeomline& g, zcoord_tag anchor, double* sum);
 // Winding test of a point against the closed loops of a section tree:
 // 1 inside, 2 outside, 0 within the tolerance of an item, 3 no tree or no
 // items. total receives the swept angle, broken whether the items fail to

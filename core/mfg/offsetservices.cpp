@@ -69,10 +69,9 @@ zitem* offsetchaincopy(float d, int cornerstyle, int splitgaps, const zitem* sou
   if (source == nullptr) return nullptr;
   zitem* copy = copyof(source);
   if (std::fabs(d) <= kTol) return copy;
-  const float length = listlength(source);
   offsetchain(d, cornerstyle, splitgaps, &copy);
   if (copy != nullptr) {
-    if (d < 0 || splitgaps == 0 || listlength(copy) > length) return copy;
+    if (d < 0 || splitgaps == 0 || listlength(copy) > listlength(source)) return copy;
     idelitemlist_impl(&copy);
   }
   copy = copyof(source);

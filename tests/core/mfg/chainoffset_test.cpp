@@ -211,6 +211,34 @@ TEST(ChainOffset, LongChainsOffsetWhole) {
   idelitemlist_impl(&chain);
 }
 
+TEST(ChainOffset, OutlinesFarApartOffsetEachOnItsOwn) {
+  // Loops spread over a wide extent, on both sides of the origin: the
+  // crossing and nearness searches must neither mix them up nor lose any.
+  const zcoord_tag corners[] = {{-20000, 15000}, {0, 0}, {20000, -15000}, {19980, -15000}};
+  struct Case {
+    float d;
+    int style;
+    float area;  // of one loop
+  } cases[] = {{1, 0, 143.142f}, {1, 1, 144}, {-1, 0, 64}};
+  for (const Case& c : cases) {
+    zitem* chain = nullptr;
+    zitem* tail = nullptr;
+    for (const zcoord_tag& p : corners) {
+      zitem* sq = square(p.x, p.y, 10);
+      while (sq != nullptr) {
+        zitem* nx = sq->next;
+        sq->next = nullptr;
+        appenditemtail(sq, &chain, &tail);
+        sq = nx;
+      }
+    }
+    EXPECT_EQ(offsetchain(c.d, c.style, 1, &chain), 0);
+    EXPECT_EQ(pieces(chain), 4) << c.d << " " << c.style;
+    EXPECT_NEAR(calcchainarea(chain), 4 * c.area, 0.1) << c.d << " " << c.style;
+    idelitemlist_impl(&chain);
+  }
+}
+
 TEST(ChainOffset, ExtendedCornersOverManyTeeth) {
   // Teeth far smaller than the distance: the extensions of their tips run
   // over one another, and what they cover stays out of the outline; on the
