@@ -23,7 +23,12 @@ class zpointcells {
     uint32_t first, last;
   };
 
-  explicit zpointcells(float width) : width_(static_cast<double>(width)) {}
+  explicit zpointcells(float width) : width_(static_cast<double>(width)), reach_(0.5 * width_) {}
+  // Cells wider than twice the reach: a query then reads one to four cells
+  // (1.56 on average at eight reaches wide) instead of nearly always four,
+  // and each cell read is a wait for memory on a large design; a cell holds
+  // a few more points, all read side by side.
+  zpointcells(float width, float reach) : width_(static_cast<double>(width)), reach_(static_cast<double>(reach)) {}
 
   void reserve(size_t n) { entries_.reserve(n); }
   // Before build only.
@@ -58,11 +63,11 @@ class zpointcells {
   }
   // Entries in all, at positions 0 .. entries() - 1 of the runs.
   size_t entries() const { return entries_.size(); }
-  // The runs of the cells that a point within half a width of p can lie
-  // in (four at most, more only where rounding leaves a cell's edge in
-  // doubt), into out[9]; returns how many.
+  // The runs of the cells that a point within the reach of p can lie in
+  // (four at most, more only where rounding leaves a cell's edge in doubt),
+  // into out[9]; returns how many.
   int nearspans(zcoord_tag p, zspan out[9]) const {
-    const double reach = 0.5 * width_ * (1.0 + 1e-4);
+    const double reach = reach_ * (1.0 + 1e-4);
     const int64_t x0 = cell(p.x - reach), x1 = cell(p.x + reach);
     const int64_t y0 = cell(p.y - reach), y1 = cell(p.y + reach);
     int n = 0;
@@ -78,7 +83,7 @@ class zpointcells {
   // read is otherwise a wait for memory.
   void prefetch(zcoord_tag p) const {
     if (slots_.empty()) return;
-    const double reach = 0.5 * width_ * (1.0 + 1e-4);
+    const double reach = reach_ * (1.0 + 1e-4);
     const int64_t x0 = cell(p.x - reach), x1 = cell(p.x + reach);
     const int64_t y0 = cell(p.y - reach), y1 = cell(p.y + reach);
     for (int64_t cx = x0; cx <= x1 && cx <= x0 + 2; ++cx)
@@ -87,7 +92,7 @@ class zpointcells {
   // The index an entry was added with; a run lists them in the order they
   // were added.
   int index(size_t position) const { return entries_[position].index; }
-  // Calls visit(index) for every entry within half a width of p's cells.
+  // Calls visit(index) for every entry of the cells within the reach of p.
   template <typename F>
   void near(zcoord_tag p, F visit) const {
     zspan r[9];
@@ -128,6 +133,7 @@ class zpointcells {
   }
 
   double width_;
+  double reach_;
   std::vector<zentry> entries_;
   std::vector<zslot> slots_;
   size_t mask_ = 0;

@@ -49,16 +49,19 @@ std::vector<zitem*> sectionpool(zitemtree* section) {
   return pool;
 }
 
-// The pool's ends on a grid of cells twice the tolerance wide: a point
-// equal to the query lies in one of the nine cells around it. Each cell
-// lists its entries in pool order, so the first live match of every cell
-// is the earliest there and the whole pool is never scanned again.
+// The pool's ends on a grid of cells eight tolerances wide: an end that
+// meets the query lies in one of the (at most four) cells that the square
+// of the tolerance around it touches. Each cell lists its entries in pool
+// order, so the first live match of every cell is the earliest there and
+// the whole pool is never scanned again.
 class zendgrid {
  public:
-  // Entries 2 i and 2 i + 1 are the head and the tail of item i; their
-  // points are kept in the grid's order, so that a query reads a cell's
-  // entries side by side and never the scattered items themselves.
-  explicit zendgrid(const std::vector<zitem*>& pool) : cells_(2.0f * kTol) {
+  // Entries 2 i and 2 i + 1 are the head and the tail of item i. What a
+  // query reads of an entry (its point, its item, and at a cell's first
+  // entry where the cell's live entries begin) lies in one record in the
+  // grid's order, so a step reads a cell's few records side by side rather
+  // than three arrays and the scattered items.
+  explicit zendgrid(const std::vector<zitem*>& pool) : cells_(8.0f * kTol, kTol) {
     std::vector<zcoord_tag> points(2 * pool.size());
     cells_.reserve(points.size());
     for (size_t i = 0; i < pool.size(); ++i) {
@@ -68,10 +71,11 @@ class zendgrid {
       cells_.add(points[2 * i + 1], static_cast<int>(2 * i + 1));
     }
     cells_.build();
-    cellpoints_.resize(cells_.entries());
-    for (size_t k = 0; k < cellpoints_.size(); ++k) cellpoints_[k] = points[static_cast<size_t>(cells_.index(k))];
-    live_.resize(cells_.entries());
-    for (size_t k = 0; k < live_.size(); ++k) live_[k] = static_cast<uint32_t>(k);
+    ends_.resize(cells_.entries());
+    for (size_t k = 0; k < ends_.size(); ++k) {
+      const int e = cells_.index(k);
+      ends_[k] = {points[static_cast<size_t>(e)], e >> 1, static_cast<uint32_t>(k)};
+    }
   }
   // The earliest live item with an end at q; -1 when none. An end that
   // meets q lies in one of the cells searched, so looking at each entry's
@@ -81,14 +85,14 @@ class zendgrid {
     const int n = cells_.nearspans(q, runs);
     int best = -1;
     for (int r = 0; r < n; ++r) {
-      uint32_t& live = live_[runs[r].first];
+      uint32_t& live = ends_[runs[r].first].live;
       const uint32_t end = runs[r].last;
-      while (live < end && taken[static_cast<size_t>(cells_.index(live) >> 1)] != 0) ++live;
+      while (live < end && taken[static_cast<size_t>(ends_[live].item)] != 0) ++live;
       for (size_t k = live; k < end; ++k) {
-        const int i = cells_.index(k) >> 1;
+        const int i = ends_[k].item;
         if (best >= 0 && i >= best) break;
         if (taken[static_cast<size_t>(i)] != 0) continue;
-        if (meets(cellpoints_[k], q)) {
+        if (meets(ends_[k].point, q)) {
           best = i;
           break;
         }
@@ -98,10 +102,14 @@ class zendgrid {
   }
 
  private:
+  struct zend {
+    zcoord_tag point;
+    int item;
+    // At a cell's first entry: the entries of the cell before this are taken.
+    uint32_t live;
+  };
   zpointcells cells_;
-  std::vector<zcoord_tag> cellpoints_;
-  // Per run, at its first position: the entries before this are taken.
-  std::vector<uint32_t> live_;
+  std::vector<zend> ends_;
 };
 
 zitem* chainofpool(zcoord_tag start, std::vector<zitem*>& pool) {
