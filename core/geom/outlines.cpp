@@ -58,22 +58,61 @@ float chordangle(const zitem* i) {
   return a;
 }
 
-// The tree's items in walk order (they stay the tree's).
+// The tree's items in walk order (they stay the tree's). A walk down one
+// path waits for each node before it can read the next, and on a large
+// design the nodes lie scattered: the subtrees below the first levels are
+// walked side by side instead, a node of each in turn, so that the reads of
+// several nodes are under way at once. Their items are then joined in the
+// subtrees' order, which is the walk's.
 std::vector<zitem*> treeitems(zitemtree* tree) {
   std::vector<zitem*> out;
-  std::vector<zitemtree*> stack;
-  if (tree != nullptr) stack.push_back(tree);
-  while (!stack.empty()) {
-    zitemtree* n = stack.back();
-    stack.pop_back();
-    if (n->kind == TREE_LEAF) {
-      if (n->item != nullptr) out.push_back(n->item);
-      continue;
+  if (tree == nullptr) return out;
+  constexpr size_t kLanes = 16;
+  std::vector<zitemtree*> front{tree};
+  for (int level = 0; level < 8 && front.size() < kLanes; ++level) {
+    std::vector<zitemtree*> below;
+    bool split = false;
+    for (zitemtree* n : front) {
+      if (n->kind == TREE_LEAF || n->kind == TREE_INCLUDE) {
+        below.push_back(n);
+        continue;
+      }
+      split = true;
+      if (n->left != nullptr) below.push_back(n->left);
+      if (n->right != nullptr) below.push_back(n->right);
     }
-    if (n->kind == TREE_INCLUDE) continue;
-    if (n->right != nullptr) stack.push_back(n->right);
-    if (n->left != nullptr) stack.push_back(n->left);
+    front.swap(below);
+    if (!split) break;
   }
+  struct zlane {
+    std::vector<zitemtree*> stack;
+    std::vector<zitem*> items;
+  };
+  std::vector<zlane> lanes(front.size());
+  for (size_t k = 0; k < front.size(); ++k) lanes[k].stack.push_back(front[k]);
+  for (bool busy = true; busy;) {
+    busy = false;
+    for (zlane& lane : lanes) {
+      if (lane.stack.empty()) continue;
+      busy = true;
+      zitemtree* n = lane.stack.back();
+      lane.stack.pop_back();
+      if (n->kind == TREE_LEAF) {
+        if (n->item != nullptr) lane.items.push_back(n->item);
+        continue;
+      }
+      if (n->kind == TREE_INCLUDE) continue;
+      if (n->right != nullptr) lane.stack.push_back(n->right);
+      if (n->left != nullptr) {
+        __builtin_prefetch(n->left);
+        lane.stack.push_back(n->left);
+      }
+    }
+  }
+  size_t total = 0;
+  for (const zlane& lane : lanes) total += lane.items.size();
+  out.reserve(total);
+  for (const zlane& lane : lanes) out.insert(out.end(), lane.items.begin(), lane.items.end());
   return out;
 }
 

@@ -23,22 +23,22 @@ class zpointcells {
     uint32_t first, last;
   };
 
-  explicit zpointcells(float width) : width_(static_cast<double>(width)), reach_(0.5 * width_) {}
+  explicit zpointcells(float width)
+      : width_(static_cast<double>(width)), inverse_(1.0 / width_), reach_(0.5 * width_) {}
   // Cells wider than twice the reach: a query then reads one to four cells
   // (1.56 on average at eight reaches wide) instead of nearly always four,
   // and each cell read is a wait for memory on a large design; a cell holds
   // a few more points, all read side by side.
-  zpointcells(float width, float reach) : width_(static_cast<double>(width)), reach_(static_cast<double>(reach)) {}
+  zpointcells(float width, float reach)
+      : width_(static_cast<double>(width)), inverse_(1.0 / width_), reach_(static_cast<double>(reach)) {}
 
   void reserve(size_t n) { entries_.reserve(n); }
   // Before build only.
   void add(zcoord_tag p, int index) {
-    entries_.push_back({key(cell(p.x), cell(p.y)), static_cast<uint32_t>(entries_.size()), index});
+    entries_.push_back({key(cell(p.x), cell(p.y)), index});
   }
   void build() {
-    std::sort(entries_.begin(), entries_.end(), [](const zentry& a, const zentry& b) {
-      return a.key != b.key ? a.key < b.key : a.order < b.order;
-    });
+    sortbykey();
     size_t runs = 0;
     for (size_t i = 0; i < entries_.size(); ++i)
       if (i == 0 || entries_[i].key != entries_[i - 1].key) ++runs;
@@ -104,7 +104,6 @@ class zpointcells {
  private:
   struct zentry {
     uint64_t key;
-    uint32_t order;
     int index;
   };
   struct zslot {
@@ -113,14 +112,72 @@ class zpointcells {
   };
   // Cells beyond the 32-bit range share the outermost cells; the callers
   // compare the points themselves.
+  // A product rather than a quotient, and the floor from the truncation:
+  // both rise with v, which is all the cells need.
   int64_t cell(double v) const {
-    const double c = std::floor(v / width_);
+    const double c = v * inverse_;
     if (!(c > -2147483647.0)) return -2147483647;
     if (c > 2147483646.0) return 2147483646;
-    return static_cast<int64_t>(c);
+    const int64_t t = static_cast<int64_t>(c);
+    return static_cast<double>(t) > c ? t - 1 : t;
   }
+  // Cells in x then y order (the sign bits flipped), so that keys near in
+  // value are cells near in the plane and the high digits of a design's
+  // keys are mostly alike.
   static uint64_t key(int64_t x, int64_t y) {
-    return (static_cast<uint64_t>(static_cast<uint32_t>(x)) << 32) | static_cast<uint32_t>(y);
+    return (static_cast<uint64_t>(static_cast<uint32_t>(x) ^ 0x80000000u) << 32) |
+           (static_cast<uint32_t>(y) ^ 0x80000000u);
+  }
+  // A stable sort by key (a cell's entries stay in the order they were
+  // added): the cells are counted from the lowest x and y in use, and
+  // sorted by digits of 11 bits of that count from the lowest, a digit all
+  // entries share skipped. It costs a few passes over the entries whatever
+  // their number, where a comparison sort's passes grow with it.
+  void sortbykey() {
+    const size_t n = entries_.size();
+    if (n < 2) return;
+    if (n < 256) {
+      std::stable_sort(entries_.begin(), entries_.end(), [](const zentry& a, const zentry& b) { return a.key < b.key; });
+      return;
+    }
+    uint32_t xlo = UINT32_MAX, xhi = 0, ylo = UINT32_MAX, yhi = 0;
+    for (const zentry& e : entries_) {
+      const uint32_t x = static_cast<uint32_t>(e.key >> 32), y = static_cast<uint32_t>(e.key);
+      xlo = std::min(xlo, x);
+      xhi = std::max(xhi, x);
+      ylo = std::min(ylo, y);
+      yhi = std::max(yhi, y);
+    }
+    int ybits = 0;
+    while (ybits < 32 && (static_cast<uint64_t>(yhi - ylo) >> ybits) != 0) ++ybits;
+    int xbits = 0;
+    while (xbits < 32 && (static_cast<uint64_t>(xhi - xlo) >> xbits) != 0) ++xbits;
+    // Rising with the key: x before y, both from their lowest.
+    auto rank = [&](uint64_t key) {
+      return (static_cast<uint64_t>(static_cast<uint32_t>(key >> 32) - xlo) << ybits) |
+             (static_cast<uint32_t>(key) - ylo);
+    };
+    constexpr int kBits = 11;
+    constexpr size_t kBuckets = size_t{1} << kBits;
+    const int digits = (xbits + ybits + kBits - 1) / kBits;
+    std::vector<uint32_t> counts(static_cast<size_t>(digits) * kBuckets, 0);
+    for (const zentry& e : entries_) {
+      const uint64_t r = rank(e.key);
+      for (int d = 0; d < digits; ++d) ++counts[d * kBuckets + ((r >> (d * kBits)) & (kBuckets - 1))];
+    }
+    std::vector<zentry> sorted(n);
+    for (int d = 0; d < digits; ++d) {
+      uint32_t* c = &counts[d * kBuckets];
+      if (c[(rank(entries_[0].key) >> (d * kBits)) & (kBuckets - 1)] == n) continue;
+      uint32_t sum = 0;
+      for (size_t b = 0; b < kBuckets; ++b) {
+        const uint32_t t = c[b];
+        c[b] = sum;
+        sum += t;
+      }
+      for (const zentry& e : entries_) sorted[c[(rank(e.key) >> (d * kBits)) & (kBuckets - 1)]++] = e;
+      entries_.swap(sorted);
+    }
   }
   // The high bits of the product depend on every bit of the key.
   size_t slot(uint64_t k) const { return static_cast<size_t>((k * 0x9E3779B97F4A7C15ULL) >> shift_); }
@@ -133,6 +190,7 @@ class zpointcells {
   }
 
   double width_;
+  double inverse_;
   double reach_;
   std::vector<zentry> entries_;
   std::vector<zslot> slots_;

@@ -57,10 +57,11 @@ std::vector<zitem*> sectionpool(zitemtree* section) {
 class zendgrid {
  public:
   // Entries 2 i and 2 i + 1 are the head and the tail of item i. What a
-  // query reads of an entry (its point, its item, and at a cell's first
-  // entry where the cell's live entries begin) lies in one record in the
-  // grid's order, so a step reads a cell's few records side by side rather
-  // than three arrays and the scattered items.
+  // step reads of an entry (its end, the item's other end, its item and at
+  // a cell's first entry where the cell's live entries begin) lies in one
+  // record in the grid's order: a step reads a cell's few records side by
+  // side, and never has to wait for the scattered item to learn where the
+  // chain goes on.
   explicit zendgrid(const std::vector<zitem*>& pool) : cells_(8.0f * kTol, kTol) {
     std::vector<zcoord_tag> points(2 * pool.size());
     cells_.reserve(points.size());
@@ -74,37 +75,43 @@ class zendgrid {
     ends_.resize(cells_.entries());
     for (size_t k = 0; k < ends_.size(); ++k) {
       const int e = cells_.index(k);
-      ends_[k] = {points[static_cast<size_t>(e)], e >> 1, static_cast<uint32_t>(k)};
+      ends_[k] = {points[static_cast<size_t>(e)], points[static_cast<size_t>(e ^ 1)], e, static_cast<uint32_t>(k)};
     }
   }
-  // The earliest live item with an end at q; -1 when none. An end that
-  // meets q lies in one of the cells searched, so looking at each entry's
-  // own end finds every item with either end there.
-  int first(zcoord_tag q, const std::vector<uint8_t>& taken) {
+  // The entry (2 i for the head, 2 i + 1 for the tail) of the earliest live
+  // item with an end at q, its end and its other end; -1 when none. An end
+  // that meets q lies in one of the cells searched, so looking at each
+  // entry's own end finds every item with either end there.
+  int first(zcoord_tag q, const std::vector<uint8_t>& taken, zcoord_tag* end, zcoord_tag* other) {
     zpointcells::zspan runs[9];
     const int n = cells_.nearspans(q, runs);
     int best = -1;
+    const zend* found = nullptr;
     for (int r = 0; r < n; ++r) {
       uint32_t& live = ends_[runs[r].first].live;
-      const uint32_t end = runs[r].last;
-      while (live < end && taken[static_cast<size_t>(ends_[live].item)] != 0) ++live;
-      for (size_t k = live; k < end; ++k) {
-        const int i = ends_[k].item;
+      const uint32_t last = runs[r].last;
+      while (live < last && taken[static_cast<size_t>(ends_[live].entry >> 1)] != 0) ++live;
+      for (size_t k = live; k < last; ++k) {
+        const int i = ends_[k].entry >> 1;
         if (best >= 0 && i >= best) break;
         if (taken[static_cast<size_t>(i)] != 0) continue;
         if (meets(ends_[k].point, q)) {
           best = i;
+          found = &ends_[k];
           break;
         }
       }
     }
-    return best;
+    if (found == nullptr) return -1;
+    *end = found->point;
+    *other = found->other;
+    return found->entry;
   }
 
  private:
   struct zend {
-    zcoord_tag point;
-    int item;
+    zcoord_tag point, other;
+    int entry;
     // At a cell's first entry: the entries of the cell before this are taken.
     uint32_t live;
   };
@@ -115,30 +122,47 @@ class zendgrid {
 zitem* chainofpool(zcoord_tag start, std::vector<zitem*>& pool) {
   std::vector<uint8_t> taken(pool.size(), 0);
   zendgrid grid(pool);
-  zitem* head = nullptr;
-  zitem* tail = nullptr;
+  // The chain is found from the grid alone (item i, turned when negative):
+  // the items are turned and linked afterwards, in one pass whose reads do
+  // not wait for one another.
+  std::vector<int> order;
+  order.reserve(pool.size());
   zcoord_tag q = start;
   size_t left = pool.size();
   while (left > 0) {
-    const int i = grid.first(q, taken);
-    if (i < 0) break;
-    zitem* item = pool[i];
-    taken[i] = 1;
+    zcoord_tag end{}, other{};
+    const int e = grid.first(q, taken, &end, &other);
+    if (e < 0) break;
+    const int i = e >> 1;
+    taken[static_cast<size_t>(i)] = 1;
     --left;
-    if (meets(headof(item), q)) {
-      q = tailof(item);
+    // A head that meets goes first; the tail is taken only when it is the
+    // end that met and the head does not.
+    const bool head = (e & 1) == 0 || meets(other, q);
+    if (head) {
+      q = (e & 1) == 0 ? other : end;
+      order.push_back(i);
     } else {
-      q = headof(item);
-      reverseitem(item);
+      q = other;
+      order.push_back(-i - 1);
     }
-    item->next = nullptr;
-    appenditemtail(item, &head, &tail);
   }
   if (left > 0) {
-    for (size_t i = 0; i < pool.size(); ++i)
-      if (taken[i] == 0) ideleteitem_impl(&pool[i]);
-    idelitemlist_impl(&head);
+    for (zitem*& item : pool) ideleteitem_impl(&item);
     return nullptr;
+  }
+  zitem* head = nullptr;
+  zitem* tail = nullptr;
+  for (size_t k = 0; k < order.size(); ++k) {
+    if (k + 8 < order.size()) {
+      const int ahead = order[k + 8];
+      __builtin_prefetch(pool[static_cast<size_t>(ahead < 0 ? -ahead - 1 : ahead)], 1);
+    }
+    const int o = order[k];
+    zitem* item = pool[static_cast<size_t>(o < 0 ? -o - 1 : o)];
+    if (o < 0) reverseitem(item);
+    item->next = nullptr;
+    appenditemtail(item, &head, &tail);
   }
   return head;
 }

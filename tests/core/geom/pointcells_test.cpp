@@ -68,6 +68,11 @@ TEST(PointCells, EveryPointWithinToleranceIsOffered) {
       std::vector<zcoord_tag> queries(points.begin(), points.begin() + 100);
       queries.push_back(edge);
       for (const zcoord_tag q : queries) {
+        // Every cell lists its points in the order they were added.
+        zpointcells::zspan runs[9];
+        const int n = g.nearspans(q, runs);
+        for (int r = 0; r < n; ++r)
+          for (size_t k = runs[r].first + 1; k < runs[r].last; ++k) EXPECT_LT(g.index(k - 1), g.index(k));
         const std::vector<int> got = near(g, q);
         for (int i = 0; i < static_cast<int>(points.size()); ++i) {
           const bool meets = std::fabs(points[i].x - q.x) < tol && std::fabs(points[i].y - q.y) < tol;
