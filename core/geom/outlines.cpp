@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "core/geom/chainpos.h"
@@ -303,7 +303,7 @@ zitem* removereverseddoubles(zitemtree** tree) {
     ends[i] = {headof(items[i]), tailof(items[i])};
     starts.add(ends[i].head, i);
   }
-  starts.build();
+  starts.sortentries();
   // The candidates' ends and indices again in the grid's order, so that a
   // query reads a cell's entries side by side, not from all over the design.
   struct zcandidate {
@@ -315,26 +315,68 @@ zitem* removereverseddoubles(zitemtree** tree) {
     const int j = starts.index(k);
     cands[k] = {ends[static_cast<size_t>(j)].head, ends[static_cast<size_t>(j)].tail, j};
   }
+  // Every line's possible partners (the lines from its tail back to its
+  // head), found for all lines in one pass of the grid in its order. The
+  // pairing then takes the lines in the tree's order, each with its
+  // earliest partner still free: the pairs depend only on the partners.
+  // A design where many lines lie on one another could list very many; it
+  // is paired by asking the grid line by line instead.
+  std::vector<zpointcells::zquery> queries;
+  queries.reserve(items.size());
+  for (int i = 0; i < static_cast<int>(items.size()); ++i)
+    if (marked[i] == 0) queries.push_back({ends[i].tail, i});
+  std::vector<std::pair<int, int>> partners;
+  const size_t most = 4 * items.size() + 1024;
+  const bool listed = starts.join(queries, [&](int i, size_t k) {
+    const zcandidate& c = cands[k];
+    if (c.index == i || !samepoint(c.head, ends[i].tail) || !samepoint(c.tail, ends[i].head)) return true;
+    partners.push_back({i, c.index});
+    return partners.size() < most;
+  });
   zitem* copies = nullptr;
   zitem* tail = nullptr;
-  for (int i = 0; i < static_cast<int>(items.size()); ++i) {
-    if (i + kAhead < items.size() && marked[i + kAhead] == 0) starts.prefetch(ends[i + kAhead].tail);
-    if (marked[i] != 0) continue;
-    const zcoord_tag as = ends[i].head, ae = ends[i].tail;
-    int best = -1;
-    zpointcells::zspan runs[9];
-    const int nruns = starts.nearspans(ae, runs);
-    for (int r = 0; r < nruns; ++r) {
-      for (size_t k = runs[r].first; k < runs[r].last; ++k) {
-        const zcandidate& c = cands[k];
-        const int j = c.index;
-        if (j == i || marked[j] != 0 || (best >= 0 && j >= best)) continue;
-        if (samepoint(c.head, ae) && samepoint(c.tail, as)) best = j;
-      }
+  if (listed) {
+    // The partners by line, in the tree's order.
+    std::vector<uint32_t> first(items.size() + 1, 0);
+    for (const auto& pr : partners) ++first[static_cast<size_t>(pr.first) + 1];
+    for (size_t i = 0; i < items.size(); ++i) first[i + 1] += first[i];
+    std::vector<int> of(partners.size());
+    {
+      std::vector<uint32_t> at(first.begin(), first.end() - 1);
+      for (const auto& pr : partners) of[at[static_cast<size_t>(pr.first)]++] = pr.second;
     }
-    if (best < 0) continue;
-    marked[i] = marked[best] = 1;
-    appenditemtail(icopyitem_impl(items[i]), &copies, &tail);
+    for (size_t i = 0; i < items.size(); ++i) {
+      if (marked[i] != 0 || first[i] == first[i + 1]) continue;
+      int best = -1;
+      for (uint32_t k = first[i]; k < first[i + 1]; ++k) {
+        const int j = of[k];
+        if (marked[static_cast<size_t>(j)] == 0 && (best < 0 || j < best)) best = j;
+      }
+      if (best < 0) continue;
+      marked[i] = marked[static_cast<size_t>(best)] = 1;
+      appenditemtail(icopyitem_impl(items[i]), &copies, &tail);
+    }
+  } else {
+    starts.buildtable();
+    for (int i = 0; i < static_cast<int>(items.size()); ++i) {
+      if (i + kAhead < items.size() && marked[i + kAhead] == 0) starts.prefetch(ends[i + kAhead].tail);
+      if (marked[i] != 0) continue;
+      const zcoord_tag as = ends[i].head, ae = ends[i].tail;
+      int best = -1;
+      zpointcells::zspan runs[9];
+      const int nruns = starts.nearspans(ae, runs);
+      for (int r = 0; r < nruns; ++r) {
+        for (size_t k = runs[r].first; k < runs[r].last; ++k) {
+          const zcandidate& c = cands[k];
+          const int j = c.index;
+          if (j == i || marked[j] != 0 || (best >= 0 && j >= best)) continue;
+          if (samepoint(c.head, ae) && samepoint(c.tail, as)) best = j;
+        }
+      }
+      if (best < 0) continue;
+      marked[i] = marked[best] = 1;
+      appenditemtail(icopyitem_impl(items[i]), &copies, &tail);
+    }
   }
   if (copies == nullptr) return nullptr;
   // The tree is built again from the items kept, in their order: its nodes

@@ -38,7 +38,13 @@ class zpointcells {
     entries_.push_back({key(cell(p.x), cell(p.y)), index});
   }
   void build() {
-    sortbykey();
+    sortentries();
+    buildtable();
+  }
+  // The entries in the grid's order without the table of cells: enough for
+  // join, not for nearspans, near or prefetch until buildtable has run.
+  void sortentries() { radixsort(&entries_, [](const zentry& e) { return e.key; }); }
+  void buildtable() {
     size_t runs = 0;
     for (size_t i = 0; i < entries_.size(); ++i)
       if (i == 0 || entries_[i].key != entries_[i - 1].key) ++runs;
@@ -89,6 +95,44 @@ class zpointcells {
     for (int64_t cx = x0; cx <= x1 && cx <= x0 + 2; ++cx)
       for (int64_t cy = y0; cy <= y1 && cy <= y0 + 2; ++cy) __builtin_prefetch(&slots_[slot(key(cx, cy))]);
   }
+  // A point asked about in a join, with the caller's name for it.
+  struct zquery {
+    zcoord_tag point;
+    int id;
+  };
+  // Calls visit(id, position) for each query and every entry of the cells
+  // within the reach of its point (the cells nearspans would give), after
+  // sortentries. The queries are sorted by cell and met with the entries in
+  // one pass over both, so that many queries read the grid in its order
+  // rather than each one at a place of its own. Returns false, having
+  // stopped, when visit returns false.
+  template <typename F>
+  bool join(const std::vector<zquery>& queries, F visit) const {
+    struct zrange {
+      uint64_t first;   // the key of the lowest cell of a column of cells
+      int id;
+      int cells;        // the column's cells from there, one to three
+    };
+    std::vector<zrange> ranges;
+    ranges.reserve(queries.size() + queries.size() / 2);
+    const double reach = reach_ * (1.0 + 1e-4);
+    for (const zquery& q : queries) {
+      const int64_t x0 = cell(q.point.x - reach), x1 = cell(q.point.x + reach);
+      const int64_t y0 = cell(q.point.y - reach), y1 = cell(q.point.y + reach);
+      const int cells = static_cast<int>(std::min(y1, y0 + 2) - y0) + 1;
+      for (int64_t cx = x0; cx <= x1 && cx <= x0 + 2; ++cx) ranges.push_back({key(cx, y0), q.id, cells});
+    }
+    radixsort(&ranges, [](const zrange& r) { return r.first; });
+    size_t at = 0;
+    for (const zrange& r : ranges) {
+      while (at < entries_.size() && entries_[at].key < r.first) ++at;
+      // The column's cells follow one another in the keys.
+      const uint64_t last = r.first + static_cast<uint64_t>(r.cells - 1);
+      for (size_t k = at; k < entries_.size() && entries_[k].key <= last; ++k)
+        if (!visit(r.id, k)) return false;
+    }
+    return true;
+  }
   // The index an entry was added with; a run lists them in the order they
   // were added.
   int index(size_t position) const { return entries_[position].index; }
@@ -128,21 +172,24 @@ class zpointcells {
     return (static_cast<uint64_t>(static_cast<uint32_t>(x) ^ 0x80000000u) << 32) |
            (static_cast<uint32_t>(y) ^ 0x80000000u);
   }
-  // A stable sort by key (a cell's entries stay in the order they were
-  // added): the cells are counted from the lowest x and y in use, and
-  // sorted by digits of 11 bits of that count from the lowest, a digit all
-  // entries share skipped. It costs a few passes over the entries whatever
-  // their number, where a comparison sort's passes grow with it.
-  void sortbykey() {
-    const size_t n = entries_.size();
+  // A stable sort by key (records of equal keys stay in their order): the
+  // cells are counted from the lowest x and y in use, and sorted by digits
+  // of 11 bits of that count from the lowest, a digit all records share
+  // skipped. It costs a few passes over the records whatever their number,
+  // where a comparison sort's passes grow with it.
+  template <typename T, typename K>
+  static void radixsort(std::vector<T>* records, K keyof) {
+    std::vector<T>& v = *records;
+    const size_t n = v.size();
     if (n < 2) return;
     if (n < 256) {
-      std::stable_sort(entries_.begin(), entries_.end(), [](const zentry& a, const zentry& b) { return a.key < b.key; });
+      std::stable_sort(v.begin(), v.end(), [&](const T& a, const T& b) { return keyof(a) < keyof(b); });
       return;
     }
     uint32_t xlo = UINT32_MAX, xhi = 0, ylo = UINT32_MAX, yhi = 0;
-    for (const zentry& e : entries_) {
-      const uint32_t x = static_cast<uint32_t>(e.key >> 32), y = static_cast<uint32_t>(e.key);
+    for (const T& e : v) {
+      const uint64_t k = keyof(e);
+      const uint32_t x = static_cast<uint32_t>(k >> 32), y = static_cast<uint32_t>(k);
       xlo = std::min(xlo, x);
       xhi = std::max(xhi, x);
       ylo = std::min(ylo, y);
@@ -153,30 +200,30 @@ class zpointcells {
     int xbits = 0;
     while (xbits < 32 && (static_cast<uint64_t>(xhi - xlo) >> xbits) != 0) ++xbits;
     // Rising with the key: x before y, both from their lowest.
-    auto rank = [&](uint64_t key) {
-      return (static_cast<uint64_t>(static_cast<uint32_t>(key >> 32) - xlo) << ybits) |
-             (static_cast<uint32_t>(key) - ylo);
+    auto rank = [&](const T& e) {
+      const uint64_t k = keyof(e);
+      return (static_cast<uint64_t>(static_cast<uint32_t>(k >> 32) - xlo) << ybits) | (static_cast<uint32_t>(k) - ylo);
     };
     constexpr int kBits = 11;
     constexpr size_t kBuckets = size_t{1} << kBits;
     const int digits = (xbits + ybits + kBits - 1) / kBits;
     std::vector<uint32_t> counts(static_cast<size_t>(digits) * kBuckets, 0);
-    for (const zentry& e : entries_) {
-      const uint64_t r = rank(e.key);
+    for (const T& e : v) {
+      const uint64_t r = rank(e);
       for (int d = 0; d < digits; ++d) ++counts[d * kBuckets + ((r >> (d * kBits)) & (kBuckets - 1))];
     }
-    std::vector<zentry> sorted(n);
+    std::vector<T> sorted(n);
     for (int d = 0; d < digits; ++d) {
       uint32_t* c = &counts[d * kBuckets];
-      if (c[(rank(entries_[0].key) >> (d * kBits)) & (kBuckets - 1)] == n) continue;
+      if (c[(rank(v[0]) >> (d * kBits)) & (kBuckets - 1)] == n) continue;
       uint32_t sum = 0;
       for (size_t b = 0; b < kBuckets; ++b) {
         const uint32_t t = c[b];
         c[b] = sum;
         sum += t;
       }
-      for (const zentry& e : entries_) sorted[c[(rank(e.key) >> (d * kBits)) & (kBuckets - 1)]++] = e;
-      entries_.swap(sorted);
+      for (const T& e : v) sorted[c[(rank(e) >> (d * kBits)) & (kBuckets - 1)]++] = e;
+      v.swap(sorted);
     }
   }
   // The high bits of the product depend on every bit of the key.
