@@ -293,7 +293,7 @@ zitem* removereverseddoubles(zitemtree** tree) {
   // no double. Items that are no lines are marked kept for good.
   constexpr uint8_t kOther = 2;
   std::vector<uint8_t> marked(items.size(), 0);
-  constexpr size_t kAhead = 8;   // records asked for ahead of their use
+  constexpr size_t kAhead = 16;   // records asked for ahead of their use
   for (int i = 0; i < static_cast<int>(items.size()); ++i) {
     if (i + kAhead < items.size()) __builtin_prefetch(items[i + kAhead]);
     if (items[i]->type != ITEM_LINE) {
@@ -404,27 +404,29 @@ zitem* tightestturnoutline(zitemtree* tree) {
   zgeomline g{};
   if (rightmostpointoftree(tree, &s, &g) == 0) return nullptr;
   const std::vector<zitem*> items = treeitems(tree);
-  zpointcells starts(8.0f * kTol, kTol);
-  starts.reserve(items.size());
-  for (int i = 0; i < static_cast<int>(items.size()); ++i) {
-    if (i + 8 < static_cast<int>(items.size())) __builtin_prefetch(items[static_cast<size_t>(i) + 8]);
-    if (isgeometry(items[i])) starts.add(headof(items[i]), i);
-  }
-  starts.build();
-  // What the turn needs of each candidate, in the grid's order: a step
-  // reads a cell's entries side by side, not the scattered items.
+  // What the turn needs of each candidate, read from the scattered items
+  // once in the tree's order, then kept in the grid's order: a step reads a
+  // cell's entries side by side, not the items.
   struct zcandidate {
     zcoord_tag head, tail;
     float angle;
     int index;
   };
-  std::vector<zcandidate> cands(starts.entries());
-  for (size_t k = 0; k < cands.size(); ++k) {
-    if (k + 8 < cands.size()) __builtin_prefetch(items[static_cast<size_t>(starts.index(k + 8))]);
-    const int j = starts.index(k);
-    const zitem* c = items[static_cast<size_t>(j)];
-    cands[k] = {headof(c), tailof(c), chordangle(c), j};
+  std::vector<zcandidate> known(items.size());
+  zpointcells starts(8.0f * kTol, kTol);
+  starts.reserve(items.size());
+  constexpr size_t kAhead = 16;   // records asked for ahead of their use
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (i + kAhead < items.size()) __builtin_prefetch(items[i + kAhead]);
+    const zitem* c = items[i];
+    if (!isgeometry(c)) continue;
+    known[i] = {headof(c), tailof(c), chordangle(c), static_cast<int>(i)};
+    starts.add(known[i].head, static_cast<int>(i));
   }
+  starts.build();
+  std::vector<zcandidate> cands(starts.entries());
+  for (size_t k = 0; k < cands.size(); ++k) cands[k] = known[static_cast<size_t>(starts.index(k))];
+  std::vector<zcandidate>().swap(known);
   zpointgrid ends;   // ends of the items already in the outline
   std::vector<zcoord_tag> endpoints;
 

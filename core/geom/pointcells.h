@@ -100,14 +100,16 @@ class zpointcells {
     zcoord_tag point;
     int id;
   };
-  // Calls visit(id, position) for each query and every entry of the cells
-  // within the reach of its point (the cells nearspans would give), after
-  // sortentries. The queries are sorted by cell and met with the entries in
-  // one pass over both, so that many queries read the grid in its order
-  // rather than each one at a place of its own. Returns false, having
-  // stopped, when visit returns false.
+  // Calls visit(id, first, last) for each query and each column of the
+  // cells within the reach of its point (the cells nearspans would give;
+  // two columns at most where the cells are wider than twice the reach),
+  // with the positions first .. last - 1 of their entries (none, maybe),
+  // after sortentries. The queries are sorted by cell and met with the
+  // entries in one pass over both, so that many queries read the grid in
+  // its order rather than each one at a place of its own. Returns false,
+  // having stopped, when visit returns false.
   template <typename F>
-  bool join(const std::vector<zquery>& queries, F visit) const {
+  bool joincolumns(const std::vector<zquery>& queries, F visit) const {
     struct zrange {
       uint64_t first;   // the key of the lowest cell of a column of cells
       int id;
@@ -128,10 +130,20 @@ class zpointcells {
       while (at < entries_.size() && entries_[at].key < r.first) ++at;
       // The column's cells follow one another in the keys.
       const uint64_t last = r.first + static_cast<uint64_t>(r.cells - 1);
-      for (size_t k = at; k < entries_.size() && entries_[k].key <= last; ++k)
-        if (!visit(r.id, k)) return false;
+      size_t end = at;
+      while (end < entries_.size() && entries_[end].key <= last) ++end;
+      if (!visit(r.id, static_cast<uint32_t>(at), static_cast<uint32_t>(end))) return false;
     }
     return true;
+  }
+  // As joincolumns, with visit(id, position) for every entry.
+  template <typename F>
+  bool join(const std::vector<zquery>& queries, F visit) const {
+    return joincolumns(queries, [&](int id, uint32_t first, uint32_t last) {
+      for (uint32_t k = first; k < last; ++k)
+        if (!visit(id, static_cast<size_t>(k))) return false;
+      return true;
+    });
   }
   // The index an entry was added with; a run lists them in the order they
   // were added.

@@ -114,6 +114,30 @@ TEST_F(Outlines, OnlyThePairsGoNotOtherItemsOfRuleCodeZero) {
   EXPECT_EQ(ashdr(left)->typecode, 0);
 }
 
+// The tree built again holds each item it keeps once: an image kept beside
+// the pairs counts one holder more, as before, not two.
+TEST_F(Outlines, AnImageKeptBesideThePairsCountsOneHolder) {
+  Chain c;
+  c.line(20, 0, 30, 0);
+  c.line(30, 0, 20, 0);
+  zitem* image = nullptr;
+  allocitem(&image, ITEM_IMAGE);
+  zimageitem shared{};
+  shared.usecount = 1;
+  asimage(image)->shared = reinterpret_cast<zimage*>(&shared);
+  c.add(image);
+  treeadditems(&doc, c.head, 0, &tree);
+  c.head = c.tail = nullptr;
+  ASSERT_EQ(shared.usecount, 2);
+  zitem* copies = removereverseddoubles(&tree);
+  EXPECT_EQ(countlist(copies), 1);
+  idelitemlist_impl(&copies);
+  EXPECT_EQ(treecount(), 1);
+  EXPECT_EQ(shared.usecount, 2);
+  ideletetree_impl(&tree);
+  EXPECT_EQ(shared.usecount, 1);
+}
+
 // The pairs of a plain greedy pass: each line in the tree's order takes
 // its earliest partner still free. The lines are told apart by rule code.
 std::vector<int> greedypairs(const std::vector<zitem*>& lines) {
