@@ -31,8 +31,10 @@ zcoord_tag tailof(const zitem* i) {
 
 bool meets(zcoord_tag a, zcoord_tag b) { return std::fabs(a.x - b.x) < kTol && std::fabs(a.y - b.y) < kTol; }
 
-// The section's line and Bezier items as copies in search order.
-std::vector<zitem*> sectionpool(zitemtree* section) {
+// The section's line and Bezier items as copies in search order, and their
+// ends (2 i the head and 2 i + 1 the tail of item i), read while each copy
+// is at hand rather than again from all over memory.
+std::vector<zitem*> sectionpool(zitemtree* section, std::vector<zcoord_tag>* ends) {
   std::vector<zitem*> pool;
   zenviron env;
   initenviron(getcurdoc(), section, &env);
@@ -42,8 +44,13 @@ std::vector<zitem*> sectionpool(zitemtree* section) {
   while (s != nullptr) {
     nextnearitem(&s, &it);
     if (it == nullptr) break;
-    if (it->type == ITEM_LINE || it->type == ITEM_BEZIER) pool.push_back(it);
-    else ideleteitem_impl(&it);
+    if (it->type == ITEM_LINE || it->type == ITEM_BEZIER) {
+      pool.push_back(it);
+      ends->push_back(headof(it));
+      ends->push_back(tailof(it));
+    } else {
+      ideleteitem_impl(&it);
+    }
   }
   if (s != nullptr) endsearch(&s);
   return pool;
@@ -62,15 +69,9 @@ class zendgrid {
   // record in the grid's order: a step reads a cell's few records side by
   // side, and never has to wait for the scattered item to learn where the
   // chain goes on.
-  explicit zendgrid(const std::vector<zitem*>& pool) : cells_(8.0f * kTol, kTol) {
-    std::vector<zcoord_tag> points(2 * pool.size());
+  explicit zendgrid(const std::vector<zcoord_tag>& points) : cells_(8.0f * kTol, kTol) {
     cells_.reserve(points.size());
-    for (size_t i = 0; i < pool.size(); ++i) {
-      points[2 * i] = headof(pool[i]);
-      points[2 * i + 1] = tailof(pool[i]);
-      cells_.add(points[2 * i], static_cast<int>(2 * i));
-      cells_.add(points[2 * i + 1], static_cast<int>(2 * i + 1));
-    }
+    for (size_t e = 0; e < points.size(); ++e) cells_.add(points[e], static_cast<int>(e));
     cells_.build();
     ends_.resize(cells_.entries());
     for (size_t k = 0; k < ends_.size(); ++k) {
@@ -119,9 +120,9 @@ class zendgrid {
   std::vector<zend> ends_;
 };
 
-zitem* chainofpool(zcoord_tag start, std::vector<zitem*>& pool) {
+zitem* chainofpool(zcoord_tag start, std::vector<zitem*>& pool, const std::vector<zcoord_tag>& ends) {
   std::vector<uint8_t> taken(pool.size(), 0);
-  zendgrid grid(pool);
+  zendgrid grid(ends);
   // The chain is found from the grid alone (item i, turned when negative):
   // the items are turned and linked afterwards, in one pass whose reads do
   // not wait for one another.
@@ -187,8 +188,9 @@ bool ischainbroken(const zitem* list) {
 
 zitem* chainfrompoint(zcoord_tag start, zitemtree* section) {
   if (section == nullptr) return nullptr;
-  std::vector<zitem*> pool = sectionpool(section);
-  return chainofpool(start, pool);
+  std::vector<zcoord_tag> ends;
+  std::vector<zitem*> pool = sectionpool(section, &ends);
+  return chainofpool(start, pool, ends);
 }
 
 zitem* chainendsections(zcoord_tag start, zitemtree* section, char* starttext, char* endtext, int size) {
