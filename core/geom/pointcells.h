@@ -157,6 +157,13 @@ class zpointcells {
       for (size_t i = r[k].first; i < r[k].last; ++i) visit(entries_[i].index);
   }
 
+  // A stable sort of any records by a 64-bit key, in a few passes over
+  // them whatever their number (see radixsort).
+  template <typename T, typename K>
+  static void sortbykey(std::vector<T>* records, K keyof) {
+    radixsort(records, keyof);
+  }
+
  private:
   struct zentry {
     uint64_t key;

@@ -31,10 +31,11 @@ zcoord_tag tailof(const zitem* i) {
 
 bool meets(zcoord_tag a, zcoord_tag b) { return std::fabs(a.x - b.x) < kTol && std::fabs(a.y - b.y) < kTol; }
 
-// The section's line and Bezier items as copies in search order, and their
-// ends (2 i the head and 2 i + 1 the tail of item i), read while each copy
-// is at hand rather than again from all over memory.
-std::vector<zitem*> sectionpool(zitemtree* section, std::vector<zcoord_tag>* ends) {
+// The section's line and Bezier items as copies in search order, their ends
+// (2 i the head and 2 i + 1 the tail of item i) and kinds (0 a line, 1 a
+// curve), read while each copy is at hand rather than again from all over
+// memory.
+std::vector<zitem*> sectionpool(zitemtree* section, std::vector<zcoord_tag>* ends, std::vector<uint8_t>* kinds) {
   std::vector<zitem*> pool;
   zenviron env;
   initenviron(getcurdoc(), section, &env);
@@ -48,6 +49,7 @@ std::vector<zitem*> sectionpool(zitemtree* section, std::vector<zcoord_tag>* end
       pool.push_back(it);
       ends->push_back(headof(it));
       ends->push_back(tailof(it));
+      kinds->push_back(it->type == ITEM_LINE ? 0 : 1);
     } else {
       ideleteitem_impl(&it);
     }
@@ -120,7 +122,38 @@ class zendgrid {
   std::vector<zend> ends_;
 };
 
-zitem* chainofpool(zcoord_tag start, std::vector<zitem*>& pool, const std::vector<zcoord_tag>& ends) {
+// The chain's items are copies of the chain's own, found in the pool's
+// order and so lying all over memory in the chain's: whoever walks the
+// chain (and its deletion) would wait for each one in turn. The contents
+// are moved so that the chain's items of each kind take that kind's
+// records in rising addresses: the records stay the pool's, only which one
+// holds which item changes, and nothing outside holds them yet.
+template <typename T>
+void inrisingrecords(std::vector<zitem*>* chain, const std::vector<size_t>& at) {
+  if (at.size() < 2) return;
+  std::vector<zitem*> records(at.size());
+  for (size_t m = 0; m < at.size(); ++m) records[m] = (*chain)[at[m]];
+  zpointcells::sortbykey(&records, [](const zitem* r) { return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(r)); });
+  std::vector<T> moved(at.size());
+  for (size_t m = 0; m < at.size(); ++m) {
+    if (m + 8 < at.size()) __builtin_prefetch((*chain)[at[m + 8]]);
+    std::memcpy(static_cast<void*>(&moved[m]), (*chain)[at[m]], sizeof(T));
+  }
+  for (size_t m = 0; m < at.size(); ++m) {
+    std::memcpy(static_cast<void*>(records[m]), &moved[m], sizeof(T));
+    (*chain)[at[m]] = records[m];
+  }
+}
+
+void inmemoryorder(std::vector<zitem*>* chain, const std::vector<uint8_t>& kinds) {
+  std::vector<size_t> lines, curves;
+  for (size_t k = 0; k < chain->size(); ++k) (kinds[k] == 0 ? lines : curves).push_back(k);
+  inrisingrecords<zlineitem>(chain, lines);
+  inrisingrecords<zbezieritem>(chain, curves);
+}
+
+zitem* chainofpool(zcoord_tag start, std::vector<zitem*>& pool, const std::vector<zcoord_tag>& ends,
+                   const std::vector<uint8_t>& kinds) {
   std::vector<uint8_t> taken(pool.size(), 0);
   zendgrid grid(ends);
   // The chain is found from the grid alone (item i, turned when negative):
@@ -152,16 +185,19 @@ zitem* chainofpool(zcoord_tag start, std::vector<zitem*>& pool, const std::vecto
     for (zitem*& item : pool) ideleteitem_impl(&item);
     return nullptr;
   }
+  std::vector<zitem*> chain(order.size());
+  std::vector<uint8_t> chainkinds(order.size());
+  for (size_t k = 0; k < order.size(); ++k) {
+    const size_t i = static_cast<size_t>(order[k] < 0 ? -order[k] - 1 : order[k]);
+    chain[k] = pool[i];
+    chainkinds[k] = kinds[i];
+  }
+  inmemoryorder(&chain, chainkinds);
   zitem* head = nullptr;
   zitem* tail = nullptr;
   for (size_t k = 0; k < order.size(); ++k) {
-    if (k + 8 < order.size()) {
-      const int ahead = order[k + 8];
-      __builtin_prefetch(pool[static_cast<size_t>(ahead < 0 ? -ahead - 1 : ahead)], 1);
-    }
-    const int o = order[k];
-    zitem* item = pool[static_cast<size_t>(o < 0 ? -o - 1 : o)];
-    if (o < 0) reverseitem(item);
+    zitem* item = chain[k];
+    if (order[k] < 0) reverseitem(item);
     item->next = nullptr;
     appenditemtail(item, &head, &tail);
   }
@@ -189,8 +225,9 @@ bool ischainbroken(const zitem* list) {
 zitem* chainfrompoint(zcoord_tag start, zitemtree* section) {
   if (section == nullptr) return nullptr;
   std::vector<zcoord_tag> ends;
-  std::vector<zitem*> pool = sectionpool(section, &ends);
-  return chainofpool(start, pool, ends);
+  std::vector<uint8_t> kinds;
+  std::vector<zitem*> pool = sectionpool(section, &ends, &kinds);
+  return chainofpool(start, pool, ends, kinds);
 }
 
 zitem* chainendsections(zcoord_tag start, zitemtree* section, char* starttext, char* endtext, int size) {
