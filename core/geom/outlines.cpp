@@ -11,6 +11,7 @@
 #include "core/geom/itemends.h"
 #include "core/geom/loopcalls.h"
 #include "core/geom/pointcells.h"
+#include "core/geom/recordorder.h"
 #include "core/geom/points.h"
 #include "core/geom/tangents.h"
 #include "core/geom/transform.h"
@@ -432,6 +433,7 @@ zitem* tightestturnoutline(zitemtree* tree) {
 
   zitem* outline = nullptr;
   zitem* tail = nullptr;
+  std::vector<zitem*> copies;
   zcoord_tag p = s;
   float previous = kStartDirection;
   bool haveprev = false;
@@ -469,6 +471,7 @@ zitem* tightestturnoutline(zitemtree* tree) {
       endpoints.push_back(tailof(tail));
     }
     appenditemtail(copy, &outline, &tail);
+    copies.push_back(copy);
     prevstart = taken->head;
     haveprev = true;
     previous = taken->angle;
@@ -489,6 +492,12 @@ zitem* tightestturnoutline(zitemtree* tree) {
     idelitemlist_impl(&outline);
     return nullptr;
   }
+  // The copies were made in the walk's order from records all over memory:
+  // they are laid out in it, so that every pass over the outline from here
+  // on reads memory forwards.
+  inaddressorder(&copies);
+  for (size_t k = 0; k < copies.size(); ++k) copies[k]->next = k + 1 < copies.size() ? copies[k + 1] : nullptr;
+  outline = copies.front();
   zsize_tag e{};
   itemlistextent(outline, &e);
   const zsize_tag& t = tree->extent;

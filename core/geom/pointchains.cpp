@@ -7,6 +7,7 @@
 
 #include "core/geom/itemends.h"
 #include "core/geom/pointcells.h"
+#include "core/geom/recordorder.h"
 #include "core/geom/transform.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
@@ -122,36 +123,6 @@ class zendgrid {
   std::vector<zend> ends_;
 };
 
-// The chain's items are copies of the chain's own, found in the pool's
-// order and so lying all over memory in the chain's: whoever walks the
-// chain (and its deletion) would wait for each one in turn. The contents
-// are moved so that the chain's items of each kind take that kind's
-// records in rising addresses: the records stay the pool's, only which one
-// holds which item changes, and nothing outside holds them yet.
-template <typename T>
-void inrisingrecords(std::vector<zitem*>* chain, const std::vector<size_t>& at) {
-  if (at.size() < 2) return;
-  std::vector<zitem*> records(at.size());
-  for (size_t m = 0; m < at.size(); ++m) records[m] = (*chain)[at[m]];
-  zpointcells::sortbykey(&records, [](const zitem* r) { return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(r)); });
-  std::vector<T> moved(at.size());
-  for (size_t m = 0; m < at.size(); ++m) {
-    if (m + 8 < at.size()) __builtin_prefetch((*chain)[at[m + 8]]);
-    std::memcpy(static_cast<void*>(&moved[m]), (*chain)[at[m]], sizeof(T));
-  }
-  for (size_t m = 0; m < at.size(); ++m) {
-    std::memcpy(static_cast<void*>(records[m]), &moved[m], sizeof(T));
-    (*chain)[at[m]] = records[m];
-  }
-}
-
-void inmemoryorder(std::vector<zitem*>* chain, const std::vector<uint8_t>& kinds) {
-  std::vector<size_t> lines, curves;
-  for (size_t k = 0; k < chain->size(); ++k) (kinds[k] == 0 ? lines : curves).push_back(k);
-  inrisingrecords<zlineitem>(chain, lines);
-  inrisingrecords<zbezieritem>(chain, curves);
-}
-
 zitem* chainofpool(zcoord_tag start, std::vector<zitem*>& pool, const std::vector<zcoord_tag>& ends,
                    const std::vector<uint8_t>& kinds) {
   std::vector<uint8_t> taken(pool.size(), 0);
@@ -192,7 +163,9 @@ zitem* chainofpool(zcoord_tag start, std::vector<zitem*>& pool, const std::vecto
     chain[k] = pool[i];
     chainkinds[k] = kinds[i];
   }
-  inmemoryorder(&chain, chainkinds);
+  // The copies lie in the pool's order: walking or deleting the chain
+  // would read them from all over memory.
+  inaddressorder(&chain, &chainkinds);
   zitem* head = nullptr;
   zitem* tail = nullptr;
   for (size_t k = 0; k < order.size(); ++k) {
