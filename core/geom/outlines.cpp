@@ -463,6 +463,9 @@ zitem* tightestturnoutline(zitemtree* tree) {
         }
       }
     if (chosen < 0) break;
+    // The next step's cells are asked for before this step's copy is made,
+    // so that the two waits for memory overlap.
+    starts.prefetch(taken->tail);
     zitem* copy = icopyitem_impl(items[static_cast<size_t>(chosen)]);
     copy->next = nullptr;
     setitemend(2, &p, copy);
