@@ -334,8 +334,7 @@ zitem* removereverseddoubles(zitemtree** tree) {
     partners.push_back({i, c.index});
     return partners.size() < most;
   });
-  zitem* copies = nullptr;
-  zitem* tail = nullptr;
+  std::vector<zitem*> copies;
   if (listed) {
     // The partners by line, in the tree's order.
     std::vector<uint32_t> first(items.size() + 1, 0);
@@ -355,7 +354,7 @@ zitem* removereverseddoubles(zitemtree** tree) {
       }
       if (best < 0) continue;
       marked[i] = marked[static_cast<size_t>(best)] = 1;
-      appenditemtail(icopyitem_impl(items[i]), &copies, &tail);
+      copies.push_back(icopyitem_impl(items[i]));
     }
   } else {
     starts.buildtable();
@@ -376,10 +375,13 @@ zitem* removereverseddoubles(zitemtree** tree) {
       }
       if (best < 0) continue;
       marked[i] = marked[best] = 1;
-      appenditemtail(icopyitem_impl(items[i]), &copies, &tail);
+      copies.push_back(icopyitem_impl(items[i]));
     }
   }
-  if (copies == nullptr) return nullptr;
+  if (copies.empty()) return nullptr;
+  // The copies are handed back as a list laid out in its order.
+  inaddressorder(&copies);
+  for (size_t k = 0; k < copies.size(); ++k) copies[k]->next = k + 1 < copies.size() ? copies[k + 1] : nullptr;
   // The tree is built again from the items kept, in their order: its nodes
   // go back to the pool with their items left alone (the pairs are deleted
   // once no leaf holds them), and the kept items are numbered and given new
@@ -396,7 +398,7 @@ zitem* removereverseddoubles(zitemtree** tree) {
     }
   }
   *tree = treeadditemsof(getcurdoc(), kept.data(), static_cast<int>(kept.size()), 0);
-  return copies;
+  return copies.front();
 }
 
 zitem* tightestturnoutline(zitemtree* tree) {
