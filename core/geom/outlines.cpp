@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "core/geom/chainpos.h"
@@ -11,6 +11,7 @@
 #include "core/geom/itemends.h"
 #include "core/geom/loopcalls.h"
 #include "core/geom/pointcells.h"
+#include "core/geom/recordorder.h"
 #include "core/geom/points.h"
 #include "core/geom/tangents.h"
 #include "core/geom/transform.h"
@@ -58,22 +59,61 @@ float chordangle(const zitem* i) {
   return a;
 }
 
-// The tree's items in walk order (they stay the tree's).
+// The tree's items in walk order (they stay the tree's). A walk down one
+// path waits for each node before it can read the next, and on a large
+// design the nodes lie scattered: the subtrees below the first levels are
+// walked side by side instead, a node of each in turn, so that the reads of
+// several nodes are under way at once. Their items are then joined in the
+// subtrees' order, which is the walk's.
 std::vector<zitem*> treeitems(zitemtree* tree) {
   std::vector<zitem*> out;
-  std::vector<zitemtree*> stack;
-  if (tree != nullptr) stack.push_back(tree);
-  while (!stack.empty()) {
-    zitemtree* n = stack.back();
-    stack.pop_back();
-    if (n->kind == TREE_LEAF) {
-      if (n->item != nullptr) out.push_back(n->item);
-      continue;
+  if (tree == nullptr) return out;
+  constexpr size_t kLanes = 16;
+  std::vector<zitemtree*> front{tree};
+  for (int level = 0; level < 8 && front.size() < kLanes; ++level) {
+    std::vector<zitemtree*> below;
+    bool split = false;
+    for (zitemtree* n : front) {
+      if (n->kind == TREE_LEAF || n->kind == TREE_INCLUDE) {
+        below.push_back(n);
+        continue;
+      }
+      split = true;
+      if (n->left != nullptr) below.push_back(n->left);
+      if (n->right != nullptr) below.push_back(n->right);
     }
-    if (n->kind == TREE_INCLUDE) continue;
-    if (n->right != nullptr) stack.push_back(n->right);
-    if (n->left != nullptr) stack.push_back(n->left);
+    front.swap(below);
+    if (!split) break;
   }
+  struct zlane {
+    std::vector<zitemtree*> stack;
+    std::vector<zitem*> items;
+  };
+  std::vector<zlane> lanes(front.size());
+  for (size_t k = 0; k < front.size(); ++k) lanes[k].stack.push_back(front[k]);
+  for (bool busy = true; busy;) {
+    busy = false;
+    for (zlane& lane : lanes) {
+      if (lane.stack.empty()) continue;
+      busy = true;
+      zitemtree* n = lane.stack.back();
+      lane.stack.pop_back();
+      if (n->kind == TREE_LEAF) {
+        if (n->item != nullptr) lane.items.push_back(n->item);
+        continue;
+      }
+      if (n->kind == TREE_INCLUDE) continue;
+      if (n->right != nullptr) lane.stack.push_back(n->right);
+      if (n->left != nullptr) {
+        __builtin_prefetch(n->left);
+        lane.stack.push_back(n->left);
+      }
+    }
+  }
+  size_t total = 0;
+  for (const zlane& lane : lanes) total += lane.items.size();
+  out.reserve(total);
+  for (const zlane& lane : lanes) out.insert(out.end(), lane.items.begin(), lane.items.end());
   return out;
 }
 
@@ -97,30 +137,75 @@ zitem* takeallitems(zitemtree** tree) {
   return list;
 }
 
-// Points of items on a grid of cells twice the tolerance wide: a point equal
-// to a query lies in one of the nine cells around it.
+// Points added while a walk runs, on cells eight tolerances wide: a point
+// that meets a query lies in one of the (at most four) cells the square of
+// the tolerance around it touches. The cells are found through an
+// open-addressed table that grows; each cell keeps its newest point and
+// each point the one added before it in its cell, so an added point costs
+// no allocation of its own.
 class zpointgrid {
  public:
-  void add(zcoord_tag p, int index) { cells_[key(cell(p.x), cell(p.y))].push_back(index); }
-  // Calls visit(index) for every entry of the nine cells (possibly twice for
-  // an index added twice).
+  void add(zcoord_tag p, int index) {
+    if (2 * (used_ + 1) > slots_.size()) grow();
+    const uint64_t k = key(cell(p.x), cell(p.y));
+    zslot& s = slots_[place(k)];
+    if (s.newest < 0) {
+      s.key = k;
+      ++used_;
+    }
+    links_.push_back({s.newest, index});
+    s.newest = static_cast<int>(links_.size()) - 1;
+  }
+  // Calls visit(index) for every point of the cells within the tolerance
+  // of p (possibly twice for an index added twice).
   template <typename F>
   void near(zcoord_tag p, F visit) const {
-    const int64_t cx = cell(p.x), cy = cell(p.y);
-    for (int64_t dx = -1; dx <= 1; ++dx)
-      for (int64_t dy = -1; dy <= 1; ++dy) {
-        auto found = cells_.find(key(cx + dx, cy + dy));
-        if (found == cells_.end()) continue;
-        for (int i : found->second) visit(i);
-      }
+    if (used_ == 0) return;
+    const double reach = static_cast<double>(kTol) * (1.0 + 1e-4);
+    const int64_t x0 = cell(p.x - reach), x1 = cell(p.x + reach);
+    const int64_t y0 = cell(p.y - reach), y1 = cell(p.y + reach);
+    for (int64_t cx = x0; cx <= x1 && cx <= x0 + 2; ++cx)
+      for (int64_t cy = y0; cy <= y1 && cy <= y0 + 2; ++cy)
+        for (int l = slots_[place(key(cx, cy))].newest; l >= 0; l = links_[static_cast<size_t>(l)].before)
+          visit(links_[static_cast<size_t>(l)].index);
   }
 
  private:
-  static int64_t cell(float v) { return static_cast<int64_t>(std::floor(static_cast<double>(v) / (2.0 * kTol))); }
-  static uint64_t key(int64_t x, int64_t y) {
-    return (static_cast<uint64_t>(x) * 0x9E3779B97F4A7C15ULL) ^ static_cast<uint64_t>(y);
+  struct zslot {
+    uint64_t key;
+    int newest;   // -1: an empty slot
+  };
+  struct zlink {
+    int before;
+    int index;
+  };
+  // Cells beyond the 32-bit range share the outermost cells; the callers
+  // compare the points themselves.
+  static int64_t cell(double v) {
+    const double c = std::floor(v / (8.0 * static_cast<double>(kTol)));
+    if (!(c > -2147483647.0)) return -2147483647;
+    if (c > 2147483646.0) return 2147483646;
+    return static_cast<int64_t>(c);
   }
-  std::unordered_map<uint64_t, std::vector<int>> cells_;
+  static uint64_t key(int64_t x, int64_t y) {
+    return (static_cast<uint64_t>(static_cast<uint32_t>(x)) << 32) | static_cast<uint32_t>(y);
+  }
+  // The slot holding the key, or the empty slot where it would go.
+  size_t place(uint64_t k) const {
+    const size_t mask = slots_.size() - 1;
+    for (size_t s = static_cast<size_t>((k * 0x9E3779B97F4A7C15ULL) >> 32) & mask;; s = (s + 1) & mask)
+      if (slots_[s].newest < 0 || slots_[s].key == k) return s;
+  }
+  void grow() {
+    std::vector<zslot> old(slots_.empty() ? 16 : 2 * slots_.size(), zslot{0, -1});
+    old.swap(slots_);
+    for (const zslot& s : old)
+      if (s.newest >= 0) slots_[place(s.key)] = s;
+  }
+
+  std::vector<zslot> slots_;
+  std::vector<zlink> links_;
+  size_t used_ = 0;
 };
 
 // The geometric items of the tree that start at p, in the tree's order:
@@ -203,13 +288,13 @@ zitem* removereverseddoubles(zitemtree** tree) {
     zcoord_tag head, tail;
   };
   std::vector<zends> ends(items.size());
-  zpointcells starts(2.0f * kTol);
+  zpointcells starts(8.0f * kTol, kTol);
   starts.reserve(items.size());
   // Marked by index, never by rule type: an item that had code 0 before is
   // no double. Items that are no lines are marked kept for good.
   constexpr uint8_t kOther = 2;
   std::vector<uint8_t> marked(items.size(), 0);
-  constexpr size_t kAhead = 8;   // records asked for ahead of their use
+  constexpr size_t kAhead = 16;   // records asked for ahead of their use
   for (int i = 0; i < static_cast<int>(items.size()); ++i) {
     if (i + kAhead < items.size()) __builtin_prefetch(items[i + kAhead]);
     if (items[i]->type != ITEM_LINE) {
@@ -219,71 +304,101 @@ zitem* removereverseddoubles(zitemtree** tree) {
     ends[i] = {headof(items[i]), tailof(items[i])};
     starts.add(ends[i].head, i);
   }
-  starts.build();
-  // The candidates' ends again in the grid's order, so that the entries of
-  // a cell are read side by side rather than from all over the design.
-  std::vector<zends> cellends;
-  cellends.reserve(starts.entries());
-  for (size_t k = 0; k < starts.entries(); ++k) cellends.push_back(ends[static_cast<size_t>(starts.index(k))]);
-  zitem* copies = nullptr;
-  zitem* tail = nullptr;
-  size_t pairs = 0;
-  for (int i = 0; i < static_cast<int>(items.size()); ++i) {
-    if (i + kAhead < items.size() && marked[i + kAhead] == 0) starts.prefetch(ends[i + kAhead].tail);
-    if (marked[i] != 0) continue;
-    const zcoord_tag as = ends[i].head, ae = ends[i].tail;
-    int best = -1;
-    zpointcells::zspan runs[9];
-    const int nruns = starts.nearspans(ae, runs);
-    for (int r = 0; r < nruns; ++r) {
-      for (size_t k = runs[r].first; k < runs[r].last; ++k) {
-        const int j = starts.index(k);
-        if (j == i || marked[j] != 0 || (best >= 0 && j >= best)) continue;
-        if (samepoint(cellends[k].head, ae) && samepoint(cellends[k].tail, as)) best = j;
+  starts.sortentries();
+  // The candidates' ends and indices again in the grid's order, so that a
+  // query reads a cell's entries side by side, not from all over the design.
+  struct zcandidate {
+    zcoord_tag head, tail;
+    int index;
+  };
+  std::vector<zcandidate> cands(starts.entries());
+  for (size_t k = 0; k < cands.size(); ++k) {
+    const int j = starts.index(k);
+    cands[k] = {ends[static_cast<size_t>(j)].head, ends[static_cast<size_t>(j)].tail, j};
+  }
+  // Every line's possible partners (the lines from its tail back to its
+  // head), found for all lines in one pass of the grid in its order. The
+  // pairing then takes the lines in the tree's order, each with its
+  // earliest partner still free: the pairs depend only on the partners.
+  // A design where many lines lie on one another could list very many; it
+  // is paired by asking the grid line by line instead.
+  std::vector<zpointcells::zquery> queries;
+  queries.reserve(items.size());
+  for (int i = 0; i < static_cast<int>(items.size()); ++i)
+    if (marked[i] == 0) queries.push_back({ends[i].tail, i});
+  std::vector<std::pair<int, int>> partners;
+  const size_t most = 4 * items.size() + 1024;
+  const bool listed = starts.join(queries, [&](int i, size_t k) {
+    const zcandidate& c = cands[k];
+    if (c.index == i || !samepoint(c.head, ends[i].tail) || !samepoint(c.tail, ends[i].head)) return true;
+    partners.push_back({i, c.index});
+    return partners.size() < most;
+  });
+  std::vector<zitem*> copies;
+  if (listed) {
+    // The partners by line, in the tree's order.
+    std::vector<uint32_t> first(items.size() + 1, 0);
+    for (const auto& pr : partners) ++first[static_cast<size_t>(pr.first) + 1];
+    for (size_t i = 0; i < items.size(); ++i) first[i + 1] += first[i];
+    std::vector<int> of(partners.size());
+    {
+      std::vector<uint32_t> at(first.begin(), first.end() - 1);
+      for (const auto& pr : partners) of[at[static_cast<size_t>(pr.first)]++] = pr.second;
+    }
+    for (size_t i = 0; i < items.size(); ++i) {
+      if (marked[i] != 0 || first[i] == first[i + 1]) continue;
+      int best = -1;
+      for (uint32_t k = first[i]; k < first[i + 1]; ++k) {
+        const int j = of[k];
+        if (marked[static_cast<size_t>(j)] == 0 && (best < 0 || j < best)) best = j;
       }
+      if (best < 0) continue;
+      marked[i] = marked[static_cast<size_t>(best)] = 1;
+      copies.push_back(icopyitem_impl(items[i]));
     }
-    if (best < 0) continue;
-    marked[i] = marked[best] = 1;
-    ++pairs;
-    appenditemtail(icopyitem_impl(items[i]), &copies, &tail);
-  }
-  if (copies == nullptr) return nullptr;
-  // The tree is built again in one pass over the items kept: the leaves
-  // let go of their items (only the nodes are read), and the items are
-  // numbered and given new nodes without walking them as a chain.
-  std::vector<zitem*> held;
-  held.reserve(items.size());
-  std::vector<zitemtree*> stack;
-  stack.push_back(*tree);
-  while (!stack.empty()) {
-    zitemtree* n = stack.back();
-    stack.pop_back();
-    if (n->kind == TREE_LEAF) {
-      if (n->item != nullptr) held.push_back(n->item);
-      n->item = nullptr;
-      continue;
+  } else {
+    starts.buildtable();
+    for (int i = 0; i < static_cast<int>(items.size()); ++i) {
+      if (i + kAhead < items.size() && marked[i + kAhead] == 0) starts.prefetch(ends[i + kAhead].tail);
+      if (marked[i] != 0) continue;
+      const zcoord_tag as = ends[i].head, ae = ends[i].tail;
+      int best = -1;
+      zpointcells::zspan runs[9];
+      const int nruns = starts.nearspans(ae, runs);
+      for (int r = 0; r < nruns; ++r) {
+        for (size_t k = runs[r].first; k < runs[r].last; ++k) {
+          const zcandidate& c = cands[k];
+          const int j = c.index;
+          if (j == i || marked[j] != 0 || (best >= 0 && j >= best)) continue;
+          if (samepoint(c.head, ae) && samepoint(c.tail, as)) best = j;
+        }
+      }
+      if (best < 0) continue;
+      marked[i] = marked[best] = 1;
+      copies.push_back(icopyitem_impl(items[i]));
     }
-    if (n->right != nullptr) stack.push_back(n->right);
-    if (n->left != nullptr) stack.push_back(n->left);
   }
+  if (copies.empty()) return nullptr;
+  // The copies are handed back as a list laid out in its order.
+  inaddressorder(&copies);
+  for (size_t k = 0; k < copies.size(); ++k) copies[k]->next = k + 1 < copies.size() ? copies[k + 1] : nullptr;
+  // The tree is built again from the items kept, in their order: its nodes
+  // go back to the pool with their items left alone (the pairs are deleted
+  // once no leaf holds them), and the kept items are numbered and given new
+  // nodes without walking the tree or a chain a second time.
   releasetree(tree);
-  std::vector<const zitem*> drop;
-  drop.reserve(2 * pairs);
-  for (size_t i = 0; i < items.size(); ++i)
-    if (marked[i] == 1) drop.push_back(items[i]);
-  std::sort(drop.begin(), drop.end());
   std::vector<zitem*> kept;
-  kept.reserve(held.size());
-  for (zitem* item : held) {
-    if (std::binary_search(drop.begin(), drop.end(), item)) {
-      item->next = nullptr;
-      ideleteitem_impl(&item);
+  kept.reserve(items.size());
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (marked[i] == 1) {
+      items[i]->next = nullptr;
+      ideleteitem_impl(&items[i]);
     } else {
-      kept.push_back(item);
+      kept.push_back(items[i]);
     }
   }
   *tree = treeadditemsof(getcurdoc(), kept.data(), static_cast<int>(kept.size()), 0);
-  return copies;
+  return copies.front();
 }
 
 zitem* tightestturnoutline(zitemtree* tree) {
@@ -292,28 +407,35 @@ zitem* tightestturnoutline(zitemtree* tree) {
   zgeomline g{};
   if (rightmostpointoftree(tree, &s, &g) == 0) return nullptr;
   const std::vector<zitem*> items = treeitems(tree);
-  zpointcells starts(2.0f * kTol);
-  starts.reserve(items.size());
-  for (int i = 0; i < static_cast<int>(items.size()); ++i)
-    if (isgeometry(items[i])) starts.add(headof(items[i]), i);
-  starts.build();
-  // What the turn needs of each candidate, in the grid's order: a step
-  // reads a cell's entries side by side, not the scattered items.
+  // What the turn needs of each candidate, read from the scattered items
+  // once in the tree's order, then kept in the grid's order: a step reads a
+  // cell's entries side by side, not the items.
   struct zcandidate {
     zcoord_tag head, tail;
     float angle;
+    int index;
   };
-  std::vector<zcandidate> cands(starts.entries());
-  for (size_t k = 0; k < cands.size(); ++k) {
-    if (k + 8 < cands.size()) __builtin_prefetch(items[static_cast<size_t>(starts.index(k + 8))]);
-    const zitem* c = items[static_cast<size_t>(starts.index(k))];
-    cands[k] = {headof(c), tailof(c), chordangle(c)};
+  std::vector<zcandidate> known(items.size());
+  zpointcells starts(8.0f * kTol, kTol);
+  starts.reserve(items.size());
+  constexpr size_t kAhead = 16;   // records asked for ahead of their use
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (i + kAhead < items.size()) __builtin_prefetch(items[i + kAhead]);
+    const zitem* c = items[i];
+    if (!isgeometry(c)) continue;
+    known[i] = {headof(c), tailof(c), chordangle(c), static_cast<int>(i)};
+    starts.add(known[i].head, static_cast<int>(i));
   }
+  starts.build();
+  std::vector<zcandidate> cands(starts.entries());
+  for (size_t k = 0; k < cands.size(); ++k) cands[k] = known[static_cast<size_t>(starts.index(k))];
+  std::vector<zcandidate>().swap(known);
   zpointgrid ends;   // ends of the items already in the outline
   std::vector<zcoord_tag> endpoints;
 
   zitem* outline = nullptr;
   zitem* tail = nullptr;
+  std::vector<zitem*> copies;
   zcoord_tag p = s;
   float previous = kStartDirection;
   bool haveprev = false;
@@ -324,13 +446,14 @@ zitem* tightestturnoutline(zitemtree* tree) {
   for (size_t step = 0; step < steplimit; ++step) {
     float best = 20.0f;
     int chosen = -1;
+    const zcandidate* taken = nullptr;
     zpointcells::zspan runs[9];
     const int nruns = starts.nearspans(p, runs);
     for (int r = 0; r < nruns; ++r)
       for (size_t k = runs[r].first; k < runs[r].last; ++k) {
         const zcandidate& c = cands[k];
         if (!meets(c.head, p)) continue;
-        const int j = starts.index(k);
+        const int j = c.index;
         float u = c.angle - previous + PI_F;
         if (u < 0.0f) u += TWOPI_F;
         else if (u > TWOPI_F) u -= TWOPI_F;
@@ -338,11 +461,14 @@ zitem* tightestturnoutline(zitemtree* tree) {
         if (u < best || (u == best && chosen >= 0 && j < chosen)) {
           best = u;
           chosen = j;
+          taken = &c;
         }
       }
     if (chosen < 0) break;
-    const zitem* c = items[chosen];
-    zitem* copy = icopyitem_impl(c);
+    // The next step's cells are asked for before this step's copy is made,
+    // so that the two waits for memory overlap.
+    starts.prefetch(taken->tail);
+    zitem* copy = icopyitem_impl(items[static_cast<size_t>(chosen)]);
     copy->next = nullptr;
     setitemend(2, &p, copy);
     if (tail != nullptr) {
@@ -350,10 +476,11 @@ zitem* tightestturnoutline(zitemtree* tree) {
       endpoints.push_back(tailof(tail));
     }
     appenditemtail(copy, &outline, &tail);
-    prevstart = headof(c);
+    copies.push_back(copy);
+    prevstart = taken->head;
     haveprev = true;
-    previous = chordangle(c);
-    p = tailof(c);
+    previous = taken->angle;
+    p = taken->tail;
     if (meets(p, s)) break;
     bool landed = false;
     ends.near(p, [&](int k) {
@@ -370,6 +497,12 @@ zitem* tightestturnoutline(zitemtree* tree) {
     idelitemlist_impl(&outline);
     return nullptr;
   }
+  // The copies were made in the walk's order from records all over memory:
+  // they are laid out in it, so that every pass over the outline from here
+  // on reads memory forwards.
+  inaddressorder(&copies);
+  for (size_t k = 0; k < copies.size(); ++k) copies[k]->next = k + 1 < copies.size() ? copies[k + 1] : nullptr;
+  outline = copies.front();
   zsize_tag e{};
   itemlistextent(outline, &e);
   const zsize_tag& t = tree->extent;

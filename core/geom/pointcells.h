@@ -23,17 +23,28 @@ class zpointcells {
     uint32_t first, last;
   };
 
-  explicit zpointcells(float width) : width_(static_cast<double>(width)) {}
+  explicit zpointcells(float width)
+      : width_(static_cast<double>(width)), inverse_(1.0 / width_), reach_(0.5 * width_) {}
+  // Cells wider than twice the reach: a query then reads one to four cells
+  // (1.56 on average at eight reaches wide) instead of nearly always four,
+  // and each cell read is a wait for memory on a large design; a cell holds
+  // a few more points, all read side by side.
+  zpointcells(float width, float reach)
+      : width_(static_cast<double>(width)), inverse_(1.0 / width_), reach_(static_cast<double>(reach)) {}
 
   void reserve(size_t n) { entries_.reserve(n); }
   // Before build only.
   void add(zcoord_tag p, int index) {
-    entries_.push_back({key(cell(p.x), cell(p.y)), static_cast<uint32_t>(entries_.size()), index});
+    entries_.push_back({key(cell(p.x), cell(p.y)), index});
   }
   void build() {
-    std::sort(entries_.begin(), entries_.end(), [](const zentry& a, const zentry& b) {
-      return a.key != b.key ? a.key < b.key : a.order < b.order;
-    });
+    sortentries();
+    buildtable();
+  }
+  // The entries in the grid's order without the table of cells: enough for
+  // join, not for nearspans, near or prefetch until buildtable has run.
+  void sortentries() { radixsort(&entries_, [](const zentry& e) { return e.key; }); }
+  void buildtable() {
     size_t runs = 0;
     for (size_t i = 0; i < entries_.size(); ++i)
       if (i == 0 || entries_[i].key != entries_[i - 1].key) ++runs;
@@ -58,11 +69,11 @@ class zpointcells {
   }
   // Entries in all, at positions 0 .. entries() - 1 of the runs.
   size_t entries() const { return entries_.size(); }
-  // The runs of the cells that a point within half a width of p can lie
-  // in (four at most, more only where rounding leaves a cell's edge in
-  // doubt), into out[9]; returns how many.
+  // The runs of the cells that a point within the reach of p can lie in
+  // (four at most, more only where rounding leaves a cell's edge in doubt),
+  // into out[9]; returns how many.
   int nearspans(zcoord_tag p, zspan out[9]) const {
-    const double reach = 0.5 * width_ * (1.0 + 1e-4);
+    const double reach = reach_ * (1.0 + 1e-4);
     const int64_t x0 = cell(p.x - reach), x1 = cell(p.x + reach);
     const int64_t y0 = cell(p.y - reach), y1 = cell(p.y + reach);
     int n = 0;
@@ -78,16 +89,66 @@ class zpointcells {
   // read is otherwise a wait for memory.
   void prefetch(zcoord_tag p) const {
     if (slots_.empty()) return;
-    const double reach = 0.5 * width_ * (1.0 + 1e-4);
+    const double reach = reach_ * (1.0 + 1e-4);
     const int64_t x0 = cell(p.x - reach), x1 = cell(p.x + reach);
     const int64_t y0 = cell(p.y - reach), y1 = cell(p.y + reach);
     for (int64_t cx = x0; cx <= x1 && cx <= x0 + 2; ++cx)
       for (int64_t cy = y0; cy <= y1 && cy <= y0 + 2; ++cy) __builtin_prefetch(&slots_[slot(key(cx, cy))]);
   }
+  // A point asked about in a join, with the caller's name for it.
+  struct zquery {
+    zcoord_tag point;
+    int id;
+  };
+  // Calls visit(id, first, last) for each query and each column of the
+  // cells within the reach of its point (the cells nearspans would give;
+  // two columns at most where the cells are wider than twice the reach),
+  // with the positions first .. last - 1 of their entries (none, maybe),
+  // after sortentries. The queries are sorted by cell and met with the
+  // entries in one pass over both, so that many queries read the grid in
+  // its order rather than each one at a place of its own. Returns false,
+  // having stopped, when visit returns false.
+  template <typename F>
+  bool joincolumns(const std::vector<zquery>& queries, F visit) const {
+    struct zrange {
+      uint64_t first;   // the key of the lowest cell of a column of cells
+      int id;
+      int cells;        // the column's cells from there, one to three
+    };
+    std::vector<zrange> ranges;
+    ranges.reserve(queries.size() + queries.size() / 2);
+    const double reach = reach_ * (1.0 + 1e-4);
+    for (const zquery& q : queries) {
+      const int64_t x0 = cell(q.point.x - reach), x1 = cell(q.point.x + reach);
+      const int64_t y0 = cell(q.point.y - reach), y1 = cell(q.point.y + reach);
+      const int cells = static_cast<int>(std::min(y1, y0 + 2) - y0) + 1;
+      for (int64_t cx = x0; cx <= x1 && cx <= x0 + 2; ++cx) ranges.push_back({key(cx, y0), q.id, cells});
+    }
+    radixsort(&ranges, [](const zrange& r) { return r.first; });
+    size_t at = 0;
+    for (const zrange& r : ranges) {
+      while (at < entries_.size() && entries_[at].key < r.first) ++at;
+      // The column's cells follow one another in the keys.
+      const uint64_t last = r.first + static_cast<uint64_t>(r.cells - 1);
+      size_t end = at;
+      while (end < entries_.size() && entries_[end].key <= last) ++end;
+      if (!visit(r.id, static_cast<uint32_t>(at), static_cast<uint32_t>(end))) return false;
+    }
+    return true;
+  }
+  // As joincolumns, with visit(id, position) for every entry.
+  template <typename F>
+  bool join(const std::vector<zquery>& queries, F visit) const {
+    return joincolumns(queries, [&](int id, uint32_t first, uint32_t last) {
+      for (uint32_t k = first; k < last; ++k)
+        if (!visit(id, static_cast<size_t>(k))) return false;
+      return true;
+    });
+  }
   // The index an entry was added with; a run lists them in the order they
   // were added.
   int index(size_t position) const { return entries_[position].index; }
-  // Calls visit(index) for every entry within half a width of p's cells.
+  // Calls visit(index) for every entry of the cells within the reach of p.
   template <typename F>
   void near(zcoord_tag p, F visit) const {
     zspan r[9];
@@ -96,10 +157,16 @@ class zpointcells {
       for (size_t i = r[k].first; i < r[k].last; ++i) visit(entries_[i].index);
   }
 
+  // A stable sort of any records by a 64-bit key, in a few passes over
+  // them whatever their number (see radixsort).
+  template <typename T, typename K>
+  static void sortbykey(std::vector<T>* records, K keyof) {
+    radixsort(records, keyof);
+  }
+
  private:
   struct zentry {
     uint64_t key;
-    uint32_t order;
     int index;
   };
   struct zslot {
@@ -108,14 +175,75 @@ class zpointcells {
   };
   // Cells beyond the 32-bit range share the outermost cells; the callers
   // compare the points themselves.
+  // A product rather than a quotient, and the floor from the truncation:
+  // both rise with v, which is all the cells need.
   int64_t cell(double v) const {
-    const double c = std::floor(v / width_);
+    const double c = v * inverse_;
     if (!(c > -2147483647.0)) return -2147483647;
     if (c > 2147483646.0) return 2147483646;
-    return static_cast<int64_t>(c);
+    const int64_t t = static_cast<int64_t>(c);
+    return static_cast<double>(t) > c ? t - 1 : t;
   }
+  // Cells in x then y order (the sign bits flipped), so that keys near in
+  // value are cells near in the plane and the high digits of a design's
+  // keys are mostly alike.
   static uint64_t key(int64_t x, int64_t y) {
-    return (static_cast<uint64_t>(static_cast<uint32_t>(x)) << 32) | static_cast<uint32_t>(y);
+    return (static_cast<uint64_t>(static_cast<uint32_t>(x) ^ 0x80000000u) << 32) |
+           (static_cast<uint32_t>(y) ^ 0x80000000u);
+  }
+  // A stable sort by key (records of equal keys stay in their order): the
+  // cells are counted from the lowest x and y in use, and sorted by digits
+  // of 11 bits of that count from the lowest, a digit all records share
+  // skipped. It costs a few passes over the records whatever their number,
+  // where a comparison sort's passes grow with it.
+  template <typename T, typename K>
+  static void radixsort(std::vector<T>* records, K keyof) {
+    std::vector<T>& v = *records;
+    const size_t n = v.size();
+    if (n < 2) return;
+    if (n < 256) {
+      std::stable_sort(v.begin(), v.end(), [&](const T& a, const T& b) { return keyof(a) < keyof(b); });
+      return;
+    }
+    uint32_t xlo = UINT32_MAX, xhi = 0, ylo = UINT32_MAX, yhi = 0;
+    for (const T& e : v) {
+      const uint64_t k = keyof(e);
+      const uint32_t x = static_cast<uint32_t>(k >> 32), y = static_cast<uint32_t>(k);
+      xlo = std::min(xlo, x);
+      xhi = std::max(xhi, x);
+      ylo = std::min(ylo, y);
+      yhi = std::max(yhi, y);
+    }
+    int ybits = 0;
+    while (ybits < 32 && (static_cast<uint64_t>(yhi - ylo) >> ybits) != 0) ++ybits;
+    int xbits = 0;
+    while (xbits < 32 && (static_cast<uint64_t>(xhi - xlo) >> xbits) != 0) ++xbits;
+    // Rising with the key: x before y, both from their lowest.
+    auto rank = [&](const T& e) {
+      const uint64_t k = keyof(e);
+      return (static_cast<uint64_t>(static_cast<uint32_t>(k >> 32) - xlo) << ybits) | (static_cast<uint32_t>(k) - ylo);
+    };
+    constexpr int kBits = 11;
+    constexpr size_t kBuckets = size_t{1} << kBits;
+    const int digits = (xbits + ybits + kBits - 1) / kBits;
+    std::vector<uint32_t> counts(static_cast<size_t>(digits) * kBuckets, 0);
+    for (const T& e : v) {
+      const uint64_t r = rank(e);
+      for (int d = 0; d < digits; ++d) ++counts[d * kBuckets + ((r >> (d * kBits)) & (kBuckets - 1))];
+    }
+    std::vector<T> sorted(n);
+    for (int d = 0; d < digits; ++d) {
+      uint32_t* c = &counts[d * kBuckets];
+      if (c[(rank(v[0]) >> (d * kBits)) & (kBuckets - 1)] == n) continue;
+      uint32_t sum = 0;
+      for (size_t b = 0; b < kBuckets; ++b) {
+        const uint32_t t = c[b];
+        c[b] = sum;
+        sum += t;
+      }
+      for (const T& e : v) sorted[c[(rank(e) >> (d * kBits)) & (kBuckets - 1)]++] = e;
+      v.swap(sorted);
+    }
   }
   // The high bits of the product depend on every bit of the key.
   size_t slot(uint64_t k) const { return static_cast<size_t>((k * 0x9E3779B97F4A7C15ULL) >> shift_); }
@@ -128,6 +256,8 @@ class zpointcells {
   }
 
   double width_;
+  double inverse_;
+  double reach_;
   std::vector<zentry> entries_;
   std::vector<zslot> slots_;
   size_t mask_ = 0;

@@ -7,6 +7,7 @@
 
 #include "core/geom/itemends.h"
 #include "core/geom/pointcells.h"
+#include "core/geom/recordorder.h"
 #include "core/geom/transform.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
@@ -31,8 +32,11 @@ zcoord_tag tailof(const zitem* i) {
 
 bool meets(zcoord_tag a, zcoord_tag b) { return std::fabs(a.x - b.x) < kTol && std::fabs(a.y - b.y) < kTol; }
 
-// The section's line and Bezier items as copies in search order.
-std::vector<zitem*> sectionpool(zitemtree* section) {
+// The section's line and Bezier items as copies in search order, their ends
+// (2 i the head and 2 i + 1 the tail of item i) and kinds (0 a line, 1 a
+// curve), read while each copy is at hand rather than again from all over
+// memory.
+std::vector<zitem*> sectionpool(zitemtree* section, std::vector<zcoord_tag>* ends, std::vector<uint8_t>* kinds) {
   std::vector<zitem*> pool;
   zenviron env;
   initenviron(getcurdoc(), section, &env);
@@ -42,95 +46,133 @@ std::vector<zitem*> sectionpool(zitemtree* section) {
   while (s != nullptr) {
     nextnearitem(&s, &it);
     if (it == nullptr) break;
-    if (it->type == ITEM_LINE || it->type == ITEM_BEZIER) pool.push_back(it);
-    else ideleteitem_impl(&it);
+    if (it->type == ITEM_LINE || it->type == ITEM_BEZIER) {
+      pool.push_back(it);
+      ends->push_back(headof(it));
+      ends->push_back(tailof(it));
+      kinds->push_back(it->type == ITEM_LINE ? 0 : 1);
+    } else {
+      ideleteitem_impl(&it);
+    }
   }
   if (s != nullptr) endsearch(&s);
   return pool;
 }
 
-// The pool's ends on a grid of cells twice the tolerance wide: a point
-// equal to the query lies in one of the nine cells around it. Each cell
-// lists its entries in pool order, so the first live match of every cell
-// is the earliest there and the whole pool is never scanned again.
+// The pool's ends on a grid of cells eight tolerances wide: an end that
+// meets the query lies in one of the (at most four) cells that the square
+// of the tolerance around it touches. Each cell lists its entries in pool
+// order, so the first live match of every cell is the earliest there and
+// the whole pool is never scanned again.
 class zendgrid {
  public:
-  // Entries 2 i and 2 i + 1 are the head and the tail of item i; their
-  // points are kept in the grid's order, so that a query reads a cell's
-  // entries side by side and never the scattered items themselves.
-  explicit zendgrid(const std::vector<zitem*>& pool) : cells_(2.0f * kTol) {
-    std::vector<zcoord_tag> points(2 * pool.size());
+  // Entries 2 i and 2 i + 1 are the head and the tail of item i. What a
+  // step reads of an entry (its end, the item's other end, its item and at
+  // a cell's first entry where the cell's live entries begin) lies in one
+  // record in the grid's order: a step reads a cell's few records side by
+  // side, and never has to wait for the scattered item to learn where the
+  // chain goes on.
+  explicit zendgrid(const std::vector<zcoord_tag>& points) : cells_(8.0f * kTol, kTol) {
     cells_.reserve(points.size());
-    for (size_t i = 0; i < pool.size(); ++i) {
-      points[2 * i] = headof(pool[i]);
-      points[2 * i + 1] = tailof(pool[i]);
-      cells_.add(points[2 * i], static_cast<int>(2 * i));
-      cells_.add(points[2 * i + 1], static_cast<int>(2 * i + 1));
-    }
+    for (size_t e = 0; e < points.size(); ++e) cells_.add(points[e], static_cast<int>(e));
     cells_.build();
-    cellpoints_.resize(cells_.entries());
-    for (size_t k = 0; k < cellpoints_.size(); ++k) cellpoints_[k] = points[static_cast<size_t>(cells_.index(k))];
-    live_.resize(cells_.entries());
-    for (size_t k = 0; k < live_.size(); ++k) live_[k] = static_cast<uint32_t>(k);
+    ends_.resize(cells_.entries());
+    for (size_t k = 0; k < ends_.size(); ++k) {
+      const int e = cells_.index(k);
+      ends_[k] = {points[static_cast<size_t>(e)], points[static_cast<size_t>(e ^ 1)], e, static_cast<uint32_t>(k)};
+    }
   }
-  // The earliest live item with an end at q; -1 when none. An end that
-  // meets q lies in one of the cells searched, so looking at each entry's
-  // own end finds every item with either end there.
-  int first(zcoord_tag q, const std::vector<uint8_t>& taken) {
+  // The entry (2 i for the head, 2 i + 1 for the tail) of the earliest live
+  // item with an end at q, its end and its other end; -1 when none. An end
+  // that meets q lies in one of the cells searched, so looking at each
+  // entry's own end finds every item with either end there.
+  int first(zcoord_tag q, const std::vector<uint8_t>& taken, zcoord_tag* end, zcoord_tag* other) {
     zpointcells::zspan runs[9];
     const int n = cells_.nearspans(q, runs);
     int best = -1;
+    const zend* found = nullptr;
     for (int r = 0; r < n; ++r) {
-      uint32_t& live = live_[runs[r].first];
-      const uint32_t end = runs[r].last;
-      while (live < end && taken[static_cast<size_t>(cells_.index(live) >> 1)] != 0) ++live;
-      for (size_t k = live; k < end; ++k) {
-        const int i = cells_.index(k) >> 1;
+      uint32_t& live = ends_[runs[r].first].live;
+      const uint32_t last = runs[r].last;
+      while (live < last && taken[static_cast<size_t>(ends_[live].entry >> 1)] != 0) ++live;
+      for (size_t k = live; k < last; ++k) {
+        const int i = ends_[k].entry >> 1;
         if (best >= 0 && i >= best) break;
         if (taken[static_cast<size_t>(i)] != 0) continue;
-        if (meets(cellpoints_[k], q)) {
+        if (meets(ends_[k].point, q)) {
           best = i;
+          found = &ends_[k];
           break;
         }
       }
     }
-    return best;
+    if (found == nullptr) return -1;
+    *end = found->point;
+    *other = found->other;
+    return found->entry;
   }
 
  private:
+  struct zend {
+    zcoord_tag point, other;
+    int entry;
+    // At a cell's first entry: the entries of the cell before this are taken.
+    uint32_t live;
+  };
   zpointcells cells_;
-  std::vector<zcoord_tag> cellpoints_;
-  // Per run, at its first position: the entries before this are taken.
-  std::vector<uint32_t> live_;
+  std::vector<zend> ends_;
 };
 
-zitem* chainofpool(zcoord_tag start, std::vector<zitem*>& pool) {
+zitem* chainofpool(zcoord_tag start, std::vector<zitem*>& pool, const std::vector<zcoord_tag>& ends,
+                   const std::vector<uint8_t>& kinds) {
   std::vector<uint8_t> taken(pool.size(), 0);
-  zendgrid grid(pool);
-  zitem* head = nullptr;
-  zitem* tail = nullptr;
+  zendgrid grid(ends);
+  // The chain is found from the grid alone (item i, turned when negative):
+  // the items are turned and linked afterwards, in one pass whose reads do
+  // not wait for one another.
+  std::vector<int> order;
+  order.reserve(pool.size());
   zcoord_tag q = start;
   size_t left = pool.size();
   while (left > 0) {
-    const int i = grid.first(q, taken);
-    if (i < 0) break;
-    zitem* item = pool[i];
-    taken[i] = 1;
+    zcoord_tag end{}, other{};
+    const int e = grid.first(q, taken, &end, &other);
+    if (e < 0) break;
+    const int i = e >> 1;
+    taken[static_cast<size_t>(i)] = 1;
     --left;
-    if (meets(headof(item), q)) {
-      q = tailof(item);
+    // A head that meets goes first; the tail is taken only when it is the
+    // end that met and the head does not.
+    const bool head = (e & 1) == 0 || meets(other, q);
+    if (head) {
+      q = (e & 1) == 0 ? other : end;
+      order.push_back(i);
     } else {
-      q = headof(item);
-      reverseitem(item);
+      q = other;
+      order.push_back(-i - 1);
     }
-    item->next = nullptr;
-    appenditemtail(item, &head, &tail);
   }
   if (left > 0) {
-    for (size_t i = 0; i < pool.size(); ++i)
-      if (taken[i] == 0) ideleteitem_impl(&pool[i]);
-    idelitemlist_impl(&head);
+    for (zitem*& item : pool) ideleteitem_impl(&item);
     return nullptr;
+  }
+  std::vector<zitem*> chain(order.size());
+  std::vector<uint8_t> chainkinds(order.size());
+  for (size_t k = 0; k < order.size(); ++k) {
+    const size_t i = static_cast<size_t>(order[k] < 0 ? -order[k] - 1 : order[k]);
+    chain[k] = pool[i];
+    chainkinds[k] = kinds[i];
+  }
+  // The copies lie in the pool's order: walking or deleting the chain
+  // would read them from all over memory.
+  inaddressorder(&chain, &chainkinds);
+  zitem* head = nullptr;
+  zitem* tail = nullptr;
+  for (size_t k = 0; k < order.size(); ++k) {
+    zitem* item = chain[k];
+    if (order[k] < 0) reverseitem(item);
+    item->next = nullptr;
+    appenditemtail(item, &head, &tail);
   }
   return head;
 }
@@ -155,8 +197,10 @@ bool ischainbroken(const zitem* list) {
 
 zitem* chainfrompoint(zcoord_tag start, zitemtree* section) {
   if (section == nullptr) return nullptr;
-  std::vector<zitem*> pool = sectionpool(section);
-  return chainofpool(start, pool);
+  std::vector<zcoord_tag> ends;
+  std::vector<uint8_t> kinds;
+  std::vector<zitem*> pool = sectionpool(section, &ends, &kinds);
+  return chainofpool(start, pool, ends, kinds);
 }
 
 zitem* chainendsections(zcoord_tag start, zitemtree* section, char* starttext, char* endtext, int size) {

@@ -114,6 +114,80 @@ TEST_F(Outlines, OnlyThePairsGoNotOtherItemsOfRuleCodeZero) {
   EXPECT_EQ(ashdr(left)->typecode, 0);
 }
 
+// The tree built again holds each item it keeps once: an image kept beside
+// the pairs counts one holder more, as before, not two.
+TEST_F(Outlines, AnImageKeptBesideThePairsCountsOneHolder) {
+  Chain c;
+  c.line(20, 0, 30, 0);
+  c.line(30, 0, 20, 0);
+  zitem* image = nullptr;
+  allocitem(&image, ITEM_IMAGE);
+  zimageitem shared{};
+  shared.usecount = 1;
+  asimage(image)->shared = reinterpret_cast<zimage*>(&shared);
+  c.add(image);
+  treeadditems(&doc, c.head, 0, &tree);
+  c.head = c.tail = nullptr;
+  ASSERT_EQ(shared.usecount, 2);
+  zitem* copies = removereverseddoubles(&tree);
+  EXPECT_EQ(countlist(copies), 1);
+  idelitemlist_impl(&copies);
+  EXPECT_EQ(treecount(), 1);
+  EXPECT_EQ(shared.usecount, 2);
+  ideletetree_impl(&tree);
+  EXPECT_EQ(shared.usecount, 1);
+}
+
+// The pairs of a plain greedy pass: each line in the tree's order takes
+// its earliest partner still free. The lines are told apart by rule code.
+std::vector<int> greedypairs(const std::vector<zitem*>& lines) {
+  std::vector<int> firsts;
+  std::vector<bool> gone(lines.size(), false);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (gone[i]) continue;
+    for (size_t j = 0; j < lines.size(); ++j) {
+      if (j == i || gone[j]) continue;
+      if (samepoint(chaintest::startof(lines[j]), chaintest::endof(lines[i])) &&
+          samepoint(chaintest::endof(lines[j]), chaintest::startof(lines[i]))) {
+        gone[i] = gone[j] = true;
+        firsts.push_back(ashdr(lines[i])->typecode);
+        break;
+      }
+    }
+  }
+  return firsts;
+}
+
+// Lines stacked on one another, few and so many that their partners are
+// not listed but asked for line by line, pair as the plain pass pairs them.
+TEST_F(Outlines, DoubledLinesPairAsAPlainGreedyPassPairsThem) {
+  for (int stacked : {3, 40}) {
+    ideletetree_impl(&tree);
+    Chain c;
+    int16_t code = 1;
+    for (int k = 0; k < stacked; ++k) {
+      // Ends a little apart within the tolerance, both ways round, and a
+      // line of the square each time.
+      const float d = 0.001f * static_cast<float>(k % 4);
+      c.line(0 + d, 0, 10, 0 - d, code++);
+      c.line(10, 0, 0, 0, code++);
+      if (k % 3 == 0) c.line(10 + d, 0, 0, 0, code++);
+      c.line(10, 0, 10, 10 + d, code++);
+    }
+    std::vector<zitem*> order;
+    for (zitem* i = c.head; i != nullptr; i = i->next) order.push_back(i);
+    const std::vector<int> expected = greedypairs(order);
+    treeadditems(&doc, c.head, 0, &tree);
+    c.head = c.tail = nullptr;
+    zitem* copies = removereverseddoubles(&tree);
+    std::vector<int> got;
+    for (zitem* i = copies; i != nullptr; i = i->next) got.push_back(ashdr(i)->typecode);
+    idelitemlist_impl(&copies);
+    EXPECT_EQ(got, expected) << stacked;
+    EXPECT_EQ(treecount(), static_cast<int>(order.size() - 2 * expected.size())) << stacked;
+  }
+}
+
 TEST_F(Outlines, SharpestTurnRunsCounterClockwiseOutside) {
   // A square with a diagonal inside: the walk keeps to the outside.
   build({{{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}}, {{10, 0}, {0, 10}}});

@@ -44,33 +44,41 @@ TEST(PointCells, NeighboursAcrossCellBordersAndZero) {
 
 // Only the cells the tolerance square touches are read: every point that
 // meets a query within the tolerance is still offered, also just inside
-// the tolerance across a cell's edge and at large coordinates.
+// the tolerance across a cell's edge and at large coordinates, with cells
+// twice the tolerance wide and wider.
 TEST(PointCells, EveryPointWithinToleranceIsOffered) {
   const float tol = 0.005f;
   std::mt19937 random(5);
   for (float origin : {0.0f, -0.0149f, 1234.5f, -98765.4f, 3.0e4f}) {
-    std::uniform_real_distribution<float> spread(-0.03f, 0.03f);
-    std::vector<zcoord_tag> points;
-    zpointcells g(2.0f * tol);
-    for (int i = 0; i < 600; ++i) {
-      points.push_back({origin + spread(random), origin + spread(random)});
-      g.add(points.back(), i);
-    }
-    // Points just inside the tolerance of a query on a cell edge.
-    const zcoord_tag edge{origin + 0.01f, origin};
-    points.push_back({std::nextafter(edge.x - tol, edge.x), edge.y});
-    g.add(points.back(), 600);
-    points.push_back({edge.x, std::nextafter(edge.y + tol, edge.y)});
-    g.add(points.back(), 601);
-    g.build();
-    std::vector<zcoord_tag> queries(points.begin(), points.begin() + 100);
-    queries.push_back(edge);
-    for (const zcoord_tag q : queries) {
-      const std::vector<int> got = near(g, q);
-      for (int i = 0; i < static_cast<int>(points.size()); ++i) {
-        const bool meets = std::fabs(points[i].x - q.x) < tol && std::fabs(points[i].y - q.y) < tol;
-        if (meets) {
-          EXPECT_TRUE(has(got, i)) << origin << " " << i;
+    for (float width : {2.0f * tol, 8.0f * tol}) {
+      std::uniform_real_distribution<float> spread(-0.03f, 0.03f);
+      std::vector<zcoord_tag> points;
+      zpointcells g(width, tol);
+      for (int i = 0; i < 600; ++i) {
+        points.push_back({origin + spread(random), origin + spread(random)});
+        g.add(points.back(), i);
+      }
+      // Points just inside the tolerance of a query on a cell edge.
+      const zcoord_tag edge{origin + width, origin};
+      points.push_back({std::nextafter(edge.x - tol, edge.x), edge.y});
+      g.add(points.back(), 600);
+      points.push_back({edge.x, std::nextafter(edge.y + tol, edge.y)});
+      g.add(points.back(), 601);
+      g.build();
+      std::vector<zcoord_tag> queries(points.begin(), points.begin() + 100);
+      queries.push_back(edge);
+      for (const zcoord_tag q : queries) {
+        // Every cell lists its points in the order they were added.
+        zpointcells::zspan runs[9];
+        const int n = g.nearspans(q, runs);
+        for (int r = 0; r < n; ++r)
+          for (size_t k = runs[r].first + 1; k < runs[r].last; ++k) EXPECT_LT(g.index(k - 1), g.index(k));
+        const std::vector<int> got = near(g, q);
+        for (int i = 0; i < static_cast<int>(points.size()); ++i) {
+          const bool meets = std::fabs(points[i].x - q.x) < tol && std::fabs(points[i].y - q.y) < tol;
+          if (meets) {
+            EXPECT_TRUE(has(got, i)) << origin << " " << i;
+          }
         }
       }
     }

@@ -76,6 +76,36 @@ TEST_F(PointChains, OrdersAndReversesFromTheStart) {
   idelitemlist_impl(&chain);
 }
 
+// Lines and curves mixed, out of order and some backwards: each keeps its
+// kind, its shape and its place.
+TEST_F(PointChains, LinesAndCurvesKeepTheirKindsAndPlaces) {
+  Chain parts;
+  parts.line(20, 0, 30, 0, 3);
+  parts.add(chaintest::bezier({20, 0}, {18, 2}, {12, 2}, {10, 0}, 2));   // reversed
+  parts.line(30, 0, 40, 0, 5);
+  parts.line(10, 0, 0, 0, 1);   // reversed
+  parts.add(chaintest::bezier({40, 0}, {42, 2}, {48, 2}, {50, 0}, 6));
+  zitemtree* tree = nullptr;
+  treeadditems(&doc, parts.head, 0, &tree);
+  parts.head = parts.tail = nullptr;
+  zitem* chain = chainfrompoint({0, 0}, tree);
+  ASSERT_EQ(countlist(chain), 5);
+  EXPECT_FALSE(ischainbroken(chain));
+  const int kinds[] = {ITEM_LINE, ITEM_BEZIER, ITEM_LINE, ITEM_LINE, ITEM_BEZIER};
+  const int codes[] = {1, 2, 3, 5, 6};
+  int k = 0;
+  for (zitem* i = chain; i != nullptr; i = i->next, ++k) {
+    EXPECT_EQ(i->type, kinds[k]) << k;
+    EXPECT_EQ(ashdr(i)->typecode, codes[k]) << k;
+  }
+  const zbezieritem* curve = asbezier(chain->next);
+  EXPECT_EQ(curve->p[0].x, 10.0f);
+  EXPECT_EQ(curve->p[1].x, 12.0f);
+  EXPECT_EQ(curve->p[3].x, 20.0f);
+  idelitemlist_impl(&chain);
+  ideletetree_impl(&tree);
+}
+
 TEST_F(PointChains, AYJunctionLeavesABranchAndGivesNone) {
   zitemtree* root = doc.rootsection;
   addline(root, 100, 0, 0, 10, 0);

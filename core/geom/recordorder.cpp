@@ -1,0 +1,45 @@
+#include "core/geom/recordorder.h"
+
+#include <cstring>
+
+#include "core/geom/pointcells.h"
+#include "core/model/item.h"
+
+namespace {
+
+template <typename T>
+void inrisingrecords(std::vector<zitem*>* items, const std::vector<size_t>& at) {
+  if (at.size() < 2) return;
+  std::vector<zitem*> records(at.size());
+  for (size_t m = 0; m < at.size(); ++m) records[m] = (*items)[at[m]];
+  zpointcells::sortbykey(&records, [](const zitem* r) { return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(r)); });
+  std::vector<T> moved(at.size());
+  for (size_t m = 0; m < at.size(); ++m) {
+    if (m + 8 < at.size()) __builtin_prefetch((*items)[at[m + 8]]);
+    std::memcpy(static_cast<void*>(&moved[m]), (*items)[at[m]], sizeof(T));
+  }
+  for (size_t m = 0; m < at.size(); ++m) {
+    std::memcpy(static_cast<void*>(records[m]), &moved[m], sizeof(T));
+    (*items)[at[m]] = records[m];
+  }
+}
+
+}  // namespace
+
+void inaddressorder(std::vector<zitem*>* items, const std::vector<uint8_t>* kinds) {
+  std::vector<size_t> lines, curves;
+  for (size_t k = 0; k < items->size(); ++k) {
+    int kind;
+    if (kinds != nullptr) {
+      kind = (*kinds)[k];
+    } else {
+      if (k + 8 < items->size()) __builtin_prefetch((*items)[k + 8]);
+      const int32_t type = (*items)[k]->type;
+      kind = type == ITEM_LINE ? 0 : type == ITEM_BEZIER ? 1 : 2;
+    }
+    if (kind == 0) lines.push_back(k);
+    else if (kind == 1) curves.push_back(k);
+  }
+  inrisingrecords<zlineitem>(items, lines);
+  inrisingrecords<zbezieritem>(items, curves);
+}
