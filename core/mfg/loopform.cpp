@@ -300,19 +300,28 @@ class zformer {
     std::vector<uint8_t> used(src.size(), 0);
     std::vector<uint32_t> seen(src.size(), 0);
     uint32_t stamp = 0;
-    // The items touching the point with either end, each once.
+    // The items touching the point with either end, each once. A few
+    // items meet at most points: they are told apart by looking through
+    // the list found so far, which reads no per-item mark at a random
+    // place; past a handful the marks take over.
+    constexpr size_t kFewTouching = 8;
     std::vector<int> touch;
     auto touching = [&](zcoord_tag p) {
       touch.clear();
       ++stamp;
       ends.near(p, [&](int id, zcoord_tag at) {
-        if (seen[static_cast<size_t>(id)] == stamp) return;
+        if (touch.size() <= kFewTouching ? std::find(touch.begin(), touch.end(), id) != touch.end()
+                                         : seen[static_cast<size_t>(id)] == stamp)
+          return;
         // The entry's own end decides mostly; only an entry near but not
         // within the tolerance needs the item's other end.
         const zsource* s = joinpt(at, p) ? nullptr : &src[static_cast<size_t>(id)];
         if (s == nullptr || joinpt(s->s, p) || joinpt(s->e, p)) {
-          seen[static_cast<size_t>(id)] = stamp;
           touch.push_back(id);
+          if (touch.size() == kFewTouching + 1)
+            for (int t : touch) seen[static_cast<size_t>(t)] = stamp;
+          else if (touch.size() > kFewTouching + 1)
+            seen[static_cast<size_t>(id)] = stamp;
         }
       });
       std::sort(touch.begin(), touch.end());
