@@ -1567,7 +1567,8 @@ void formloops(int mode, float gap, zitemtree** tree, zitem** gapitems, float* g
   } else {
     containmentpass(mode, closed, open, &recs, gross, net, openparts);
   }
-  if (mode != 0) sortbyclass(&recs);
+  // Mode 7's records are sorted above and unchanged since.
+  if (mode != 0 && mode != 7) sortbyclass(&recs);
   if (mode == 5 || mode == 6) {
     idelitemlist_impl(&f.gapitems_);
     if (mode == 6) {
