@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "core/geom/curves.h"
@@ -134,25 +135,17 @@ void upwalk(zitemtree* node, zupstate& s) {
   }
 }
 
-// The records of the group that starts at the outer loop.
-std::vector<zholesec*> groupof(zholesec* outer) {
-  std::vector<zholesec*> g;
-  for (zholesec* r = outer; r != nullptr; r = r->next) g.push_back(r);
-  return g;
-}
-
 bool isbridgeline(const zitem* it) { return it->type == ITEM_LINE && asline(it)->typecode == kHoleBridgeCode; }
 
 // Moves the opening of the hole when another loop of the group reaches into
 // the gap to its right.
 void adjustholeopening(zholesec* outer, zholesec* h, zcoord_tag* r, zitem** item, float* param) {
-  const std::vector<zholesec*> group = groupof(outer);
   float x1 = 1e30f, x2 = 1e30f;
   zitem* u1 = nullptr;
   zitem* u = nullptr;
   zsize_tag he;
   loopextent(h, &he);
-  for (zholesec* t : group) {
+  for (zholesec* t = outer; t != nullptr; t = t->next) {
     zupstate a{*r, r->y - kTol, r->y + kTol, &x1, &u1};
     upwalk(t->tree, a);
     zupstate b{*r, he.ymin - kTol, he.ymax + kTol, &x2, &u};
@@ -167,7 +160,7 @@ void adjustholeopening(zholesec* outer, zholesec* h, zcoord_tag* r, zitem** item
   if (ue.y > bandhigh) q = us;
   else if (us.y < bandlow) q = ue;
   else q = ue.x < us.x ? ue : us;
-  for (zholesec* t : group)
+  for (zholesec* t = outer; t != nullptr; t = t->next)
     for (const zitem* it = t->items; it != nullptr; it = it->next) {
       if (!isbridgeline(it)) continue;
       zcoord_tag s, e;
@@ -348,20 +341,19 @@ void connectholes(zholesec* outer, zholesec* holes, zholesec** result) {
   while (*tail != nullptr) tail = &(*tail)->next;
   *tail = outer;
   // Holes from the one reaching furthest right (the first of equals).
-  std::vector<zholesec*> order;
+  // Each hole's reach is taken once rather than at every comparison.
+  std::vector<std::pair<float, zholesec*>> order;
   for (zholesec* h = holes; h != nullptr;) {
     zholesec* next = h->next;
     h->next = nullptr;
-    order.push_back(h);
-    h = next;
-  }
-  auto xmaxof = [](zholesec* h) {
     zsize_tag e;
     loopextent(h, &e);
-    return e.xmax;
-  };
-  std::stable_sort(order.begin(), order.end(), [&](zholesec* a, zholesec* b) { return xmaxof(a) > xmaxof(b); });
-  for (zholesec* h : order) {
+    order.push_back({e.xmax, h});
+    h = next;
+  }
+  std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  for (const auto& entry : order) {
+    zholesec* h = entry.second;
     if (h->cls == 1) reverseloop(h);
     if (h->tree == nullptr) buildlooptree(&h->items, &h->tree);
     h->nesting = static_cast<int16_t>(h->nesting % 1000);

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "core/geom/curves.h"
@@ -300,19 +301,28 @@ class zformer {
     std::vector<uint8_t> used(src.size(), 0);
     std::vector<uint32_t> seen(src.size(), 0);
     uint32_t stamp = 0;
-    // The items touching the point with either end, each once.
+    // The items touching the point with either end, each once. A few
+    // items meet at most points: they are told apart by looking through
+    // the list found so far, which reads no per-item mark at a random
+    // place; past a handful the marks take over.
+    constexpr size_t kFewTouching = 8;
     std::vector<int> touch;
     auto touching = [&](zcoord_tag p) {
       touch.clear();
       ++stamp;
       ends.near(p, [&](int id, zcoord_tag at) {
-        if (seen[static_cast<size_t>(id)] == stamp) return;
+        if (touch.size() <= kFewTouching ? std::find(touch.begin(), touch.end(), id) != touch.end()
+                                         : seen[static_cast<size_t>(id)] == stamp)
+          return;
         // The entry's own end decides mostly; only an entry near but not
         // within the tolerance needs the item's other end.
         const zsource* s = joinpt(at, p) ? nullptr : &src[static_cast<size_t>(id)];
         if (s == nullptr || joinpt(s->s, p) || joinpt(s->e, p)) {
-          seen[static_cast<size_t>(id)] = stamp;
           touch.push_back(id);
+          if (touch.size() == kFewTouching + 1)
+            for (int t : touch) seen[static_cast<size_t>(t)] = stamp;
+          else if (touch.size() > kFewTouching + 1)
+            seen[static_cast<size_t>(id)] = stamp;
         }
       });
       std::sort(touch.begin(), touch.end());
@@ -549,23 +559,35 @@ class zformer {
 
   int dropdoubled() {
     int removed = 0;
-    std::unordered_map<int64_t, std::vector<int>> bypair;
+    // Chains by their pair of end nodes, in one sorted array: a run of equal
+    // pairs holds its chains in order. Runs of two or more are taken in the
+    // order of their first chains.
+    std::vector<std::pair<int64_t, int>> bypair;
+    bypair.reserve(chains_.size());
     for (size_t c = 0; c < chains_.size(); ++c) {
       const zchain& ch = chains_[c];
       if (ch.removed) continue;
       const int64_t lo = std::min(ch.start, ch.end), hi = std::max(ch.start, ch.end);
-      bypair[(lo << 32) | hi].push_back(static_cast<int>(c));
+      bypair.push_back({(lo << 32) | hi, static_cast<int>(c)});
     }
-    std::vector<std::vector<int>*> groups;
-    for (auto& kv : bypair)
-      if (kv.second.size() >= 2) groups.push_back(&kv.second);
-    std::sort(groups.begin(), groups.end(), [](auto* x, auto* y) { return (*x)[0] < (*y)[0]; });
-    for (auto* g : groups) {
-      for (size_t i = 0; i < g->size(); ++i) {
-        const int a = (*g)[i];
+    std::sort(bypair.begin(), bypair.end());
+    struct zrun {
+      size_t from, to;
+    };
+    std::vector<zrun> groups;
+    for (size_t i = 0; i < bypair.size();) {
+      size_t j = i + 1;
+      while (j < bypair.size() && bypair[j].first == bypair[i].first) ++j;
+      if (j - i >= 2) groups.push_back({i, j});
+      i = j;
+    }
+    std::sort(groups.begin(), groups.end(), [&](const zrun& x, const zrun& y) { return bypair[x.from].second < bypair[y.from].second; });
+    for (const zrun& g : groups) {
+      for (size_t i = g.from; i < g.to; ++i) {
+        const int a = bypair[i].second;
         if (chains_[static_cast<size_t>(a)].removed) continue;
-        for (size_t j = i + 1; j < g->size(); ++j) {
-          const int b = (*g)[j];
+        for (size_t j = i + 1; j < g.to; ++j) {
+          const int b = bypair[j].second;
           if (chains_[static_cast<size_t>(b)].removed) continue;
           if (doubled(chains_[static_cast<size_t>(a)], chains_[static_cast<size_t>(b)])) {
             removechain(b);
@@ -939,10 +961,14 @@ zholesec* newrecord(zitem* items, int16_t cls, int16_t nesting) {
   return r;
 }
 
+// Holes, then outer loops, then the rest, each kind in its order. Each
+// record's class is read once, not at every comparison.
 void sortbyclass(std::vector<zholesec*>* recs) {
-  std::stable_sort(recs->begin(), recs->end(), [](const zholesec* a, const zholesec* b) {
-    return (a->cls + 1) % 3 < (b->cls + 1) % 3;
-  });
+  std::vector<std::pair<int, zholesec*>> keyed;
+  keyed.reserve(recs->size());
+  for (zholesec* r : *recs) keyed.push_back({(r->cls + 1) % 3, r});
+  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (size_t i = 0; i < keyed.size(); ++i) (*recs)[i] = keyed[i].second;
 }
 
 zholesec* linkall(std::vector<zholesec*>& recs) {
@@ -1541,7 +1567,8 @@ void formloops(int mode, float gap, zitemtree** tree, zitem** gapitems, float* g
   } else {
     containmentpass(mode, closed, open, &recs, gross, net, openparts);
   }
-  if (mode != 0) sortbyclass(&recs);
+  // Mode 7's records are sorted above and unchanged since.
+  if (mode != 0 && mode != 7) sortbyclass(&recs);
   if (mode == 5 || mode == 6) {
     idelitemlist_impl(&f.gapitems_);
     if (mode == 6) {

@@ -4,7 +4,6 @@
 // comparing every pair.
 #include <algorithm>
 #include <cmath>
-#include <set>
 #include <utility>
 #include <vector>
 
@@ -44,6 +43,75 @@ struct zentry {
   float area;
   long seq;        // place in the list
   bool alive;
+};
+
+// Waiting loops by decreasing x-maximum, then by place in the list. The
+// order is fixed at the start and loops only leave it, so it is one sorted
+// array; a left loop's place points on to a later place, and the pointers
+// are shortened as they are followed, so walks skip runs of left loops at
+// once and read no tree nodes.
+class zxorder {
+ public:
+  explicit zxorder(const std::vector<float>& xmax) : order_(xmax.size()), place_(xmax.size()), on_(xmax.size() + 1) {
+    std::vector<std::pair<float, size_t>> keys(xmax.size());
+    // A coordinate that is not a number goes last rather than breaking the
+    // order.
+    for (size_t i = 0; i < xmax.size(); ++i) keys[i] = {std::isnan(xmax[i]) ? INFINITY : -xmax[i], i};
+    std::sort(keys.begin(), keys.end());
+    for (size_t k = 0; k < keys.size(); ++k) {
+      order_[k] = keys[k].second;
+      place_[keys[k].second] = k;
+    }
+    for (size_t k = 0; k <= keys.size(); ++k) on_[k] = k;
+  }
+  // The first waiting place at or after k; order_.size() past the end.
+  size_t from(size_t k) {
+    size_t r = k;
+    while (on_[r] != r) r = on_[r];
+    while (on_[k] != r) {
+      const size_t n = on_[k];
+      on_[k] = r;
+      k = n;
+    }
+    return r;
+  }
+  size_t end() const { return order_.size(); }
+  size_t at(size_t k) const { return order_[k]; }
+  void remove(size_t i) { on_[place_[i]] = place_[i] + 1; }
+  bool empty() { return from(0) == end(); }
+
+ private:
+  std::vector<size_t> order_, place_, on_;
+};
+
+// Members of a settled top cluster by place in the list. Members join in
+// increasing place (the cluster sorted by place, or a loop sent to the end),
+// so a queue serves; an entry whose loop has left or moved is passed over.
+class zsteady {
+ public:
+  explicit zsteady(size_t n) : in_(n, 0) {}
+  bool empty(const std::vector<zentry>& e) {
+    while (head_ < q_.size() && (!in_[q_[head_].second] || e[q_[head_].second].seq != q_[head_].first)) ++head_;
+    if (head_ < q_.size()) return false;
+    q_.clear();
+    head_ = 0;
+    return true;
+  }
+  size_t front() const { return q_[head_].second; }
+  void push(long seq, size_t k) {
+    q_.push_back({seq, k});
+    in_[k] = 1;
+  }
+  bool erase(size_t k) {
+    const bool was = in_[k] != 0;
+    in_[k] = 0;
+    return was;
+  }
+
+ private:
+  std::vector<std::pair<long, size_t>> q_;
+  size_t head_ = 0;
+  std::vector<uint8_t> in_;
 };
 
 // The sequential choice among loops in list order.
@@ -136,9 +204,9 @@ void nestloopsknown(int bridge, zholesec** list, int16_t* counter, const float* 
   std::vector<zsize_tag> boxes;
   for (const zentry& z : e) boxes.push_back(z.ext);
   zextentgrid grid(boxes);
-  // Waiting loops by decreasing x-maximum, then by place in the list.
-  std::set<std::pair<float, long>> byx;
-  for (size_t i = 0; i < e.size(); ++i) byx.insert({-e[i].ext.xmax, static_cast<long>(i)});
+  std::vector<float> xmax(e.size());
+  for (size_t i = 0; i < e.size(); ++i) xmax[i] = e[i].ext.xmax;
+  zxorder byx(xmax);
   long nextseq = static_cast<long>(e.size());
   zholesec* front = nullptr;     // outer loops of the plain mode, newest first
   zholesec* holestail = nullptr;
@@ -146,22 +214,23 @@ void nestloopsknown(int bridge, zholesec** list, int16_t* counter, const float* 
   zholesec* result = nullptr;    // the bridged mode's groups
   zholesec** resulttail = &result;
   std::vector<int> cand;
-  std::vector<size_t> inner, deeper, holes;
+  std::vector<size_t> inner, deeper, holes, cluster, byy, found;
   std::vector<uint8_t> ininner(e.size(), 0);
   // Members of a settled top cluster by place in the list (see below).
-  std::set<std::pair<long, size_t>> steady;
+  zsteady steady(e.size());
   while (!byx.empty() && msgok()) {
     // The top cluster of x-maxima decides among its members in list order.
     size_t o = 0;
-    if (!steady.empty()) {
-      o = steady.begin()->second;
+    if (!steady.empty(e)) {
+      o = steady.front();
     } else {
-      std::vector<size_t> cluster;
+      cluster.clear();
       float last = 0.0f;
-      for (auto it = byx.begin(); it != byx.end(); ++it) {
-        const float x = -it->first;
+      for (size_t at = byx.from(0); at != byx.end(); at = byx.from(at + 1)) {
+        const size_t k = byx.at(at);
+        const float x = std::isnan(e[k].ext.xmax) ? -INFINITY : e[k].ext.xmax;
         if (!cluster.empty() && x < last - kTol) break;
-        cluster.push_back(static_cast<size_t>(it->second));
+        cluster.push_back(k);
         last = x;
       }
       std::sort(cluster.begin(), cluster.end(), [&](size_t a, size_t b) { return e[a].seq < e[b].seq; });
@@ -176,7 +245,7 @@ void nestloopsknown(int bridge, zholesec** list, int16_t* counter, const float* 
           lo = std::min(lo, e[k].ext.xmax);
           hi = std::max(hi, e[k].ext.xmax);
         }
-        std::vector<size_t> byy = cluster;
+        byy = cluster;
         std::sort(byy.begin(), byy.end(), [&](size_t a, size_t b) { return e[a].ext.ymin < e[b].ext.ymin; });
         bool apart = hi - lo <= kTol;
         float reach = -1e30f;
@@ -185,18 +254,18 @@ void nestloopsknown(int bridge, zholesec** list, int16_t* counter, const float* 
           reach = std::max(reach, e[k].ext.ymax);
         }
         if (apart && o == cluster.front())
-          for (size_t k : cluster) steady.insert({e[k].seq, k});
+          for (size_t k : cluster) steady.push(e[k].seq, k);
       }
     }
     zentry& outer = e[o];
-    byx.erase({-outer.ext.xmax, static_cast<long>(o)});
-    steady.erase({outer.seq, o});
+    byx.remove(o);
+    steady.erase(o);
     outer.alive = false;
     grid.remove(static_cast<int>(o));
     // Loops inside it, in list order.
     inner.clear();
     grid.query(outer.ext, &cand);
-    std::vector<size_t> found;
+    found.clear();
     for (int id : cand) {
       const size_t k = static_cast<size_t>(id);
       if (e[k].alive && within(e[k].ext, outer.ext)) found.push_back(k);
@@ -232,14 +301,14 @@ void nestloopsknown(int bridge, zholesec** list, int16_t* counter, const float* 
     for (size_t k : holes) deepen(k);
     for (size_t k : deeper) deepen(k);
     for (size_t k : holes) {
-      byx.erase({-e[k].ext.xmax, static_cast<long>(k)});
-      steady.erase({e[k].seq, k});
+      byx.remove(k);
+      steady.erase(k);
       e[k].alive = false;
       grid.remove(static_cast<int>(k));
     }
     // Deeper loops go back to the end of the list.
     for (size_t k : deeper) {
-      if (steady.erase({e[k].seq, k}) > 0) steady.insert({nextseq, k});
+      if (steady.erase(k)) steady.push(nextseq, k);
       e[k].seq = nextseq++;
     }
     if (bridge == kNestGrouped) {
@@ -281,7 +350,7 @@ void nestloopsknown(int bridge, zholesec** list, int16_t* counter, const float* 
   }
   // Loops left by a failure keep their places after the sorted ones.
   std::vector<size_t> left;
-  for (const auto& p : byx) left.push_back(static_cast<size_t>(p.second));
+  for (size_t at = byx.from(0); at != byx.end(); at = byx.from(at + 1)) left.push_back(byx.at(at));
   std::sort(left.begin(), left.end(), [&](size_t a, size_t b) { return e[a].seq < e[b].seq; });
   zholesec* head = nullptr;
   zholesec** tail = &head;

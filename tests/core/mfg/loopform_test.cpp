@@ -55,6 +55,30 @@ TEST(FormLoops, SquareInSquareGivesTheHoleFirst) {
   EXPECT_NEAR(calcchainarea(r[1]->items), 100.0f, 1e-3);
 }
 
+TEST(FormLoops, ManyItemsMeetingAtOnePointEachJoinOnce) {
+  // Twelve triangles with a common corner: 24 items meet there, more than
+  // the end lookup tells apart by its list alone.
+  const float pi = 3.14159265f, r = 10.0f;
+  auto fan = [&] {
+    zitem* all = nullptr;
+    for (int k = 0; k < 12; ++k) {
+      const float a = static_cast<float>(k) * pi / 6.0f, b = a + pi / 9.0f;
+      const float ax = r * std::cos(a), ay = r * std::sin(a), bx = r * std::cos(b), by = r * std::sin(b);
+      all = join(all, join(line(0, 0, ax, ay), join(line(ax, ay, bx, by), line(bx, by, 0, 0))));
+    }
+    return all;
+  };
+  for (int mode : {7, 0}) {
+    Formed f(mode, fan());
+    ASSERT_EQ(f.count, 12) << mode;
+    for (zholesec* rec : records(f.loops)) {
+      EXPECT_EQ(count(rec->items), 3) << mode;
+      EXPECT_TRUE(closedchain(rec->items)) << mode;
+      EXPECT_NEAR(calcchainarea(rec->items), 0.5f * r * r * std::sin(pi / 9.0f), 1e-3) << mode;
+    }
+  }
+}
+
 TEST(FormLoops, SquareDrawnTwiceIsOneLoop) {
   Formed f(7, join(square(0, 0, 10), square(0, 0, 10, false)));
   ASSERT_EQ(f.count, 1);
