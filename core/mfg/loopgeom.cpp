@@ -268,33 +268,41 @@ void windrun(zitem* runfirst, zitem* runlast, zwindingstate* st) {
 // balanced tree; a deep, lopsided one gives up (false) for the depth-first
 // walk once the carried work outgrows the nodes seen.
 bool leavesbylevel(zitemtree* tree, std::vector<zitemtree*>* out) {
+  // Stands in for a missing child so that a child's kind can be read
+  // without a branch; a leaf, so it adds no inner node.
+  static const zitemtree none{};
   thread_local std::vector<zitemtree*> other;
   std::vector<zitemtree*>* cur = out;
   std::vector<zitemtree*>* nxt = &other;
   if (cur->size() < 64) cur->resize(64);
   (*cur)[0] = tree;
   size_t count = 1, seen = 1, visits = 0;
-  for (;;) {
+  size_t inner = tree->kind != TREE_LEAF ? 1 : 0;
+  // The kinds of the next level are read while it is made, so the pass
+  // that would only find leaves is never run.
+  while (inner != 0) {
     if (nxt->size() < 2 * count) nxt->resize(2 * count);
     zitemtree* const* a = cur->data();
     zitemtree** b = nxt->data();
-    size_t m = 0, inner = 0;
+    size_t m = 0, nextinner = 0;
     for (size_t i = 0; i < count; ++i) {
       zitemtree* n = a[i];
       const size_t leaf = n->kind == TREE_LEAF ? 1 : 0;
       zitemtree* l = n->left;
       zitemtree* r = n->right;
+      const zitemtree* lk = leaf == 0 && l != nullptr ? l : &none;
+      const zitemtree* rk = leaf == 0 && r != nullptr ? r : &none;
+      nextinner += (lk->kind != TREE_LEAF ? 1 : 0) + (rk->kind != TREE_LEAF ? 1 : 0);
       b[m] = leaf != 0 ? n : l;
       m += leaf | (l != nullptr ? 1 : 0);
       b[m] = r;
       m += (leaf ^ 1) & (r != nullptr ? 1 : 0);
-      inner += leaf ^ 1;
     }
     visits += count;
-    if (inner == 0) break;  // nxt holds the same leaves as cur
     seen += m - (count - inner);
     std::swap(cur, nxt);
     count = m;
+    inner = nextinner;
     if (visits > 4 * seen + 64) return false;
   }
   if (cur != out) out->swap(*cur);
