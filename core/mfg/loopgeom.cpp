@@ -259,35 +259,99 @@ void windrun(zitem* runfirst, zitem* runlast, zwindingstate* st) {
   if (st->first != nullptr) windingangle(st);
 }
 
+// The leaf nodes of a tree in tree order, gathered a level at a time: each
+// level is one pass over a flat array in which an inner node is replaced by
+// its children and a leaf carried as it is. A node's children are found
+// without waiting for the node before it, so the loads of a level overlap,
+// and the pass has no branch that depends on the tree's shape (a depth-first
+// walk mispredicts about once per leaf). Carrying leaves costs little in a
+// balanced tree; a deep, lopsided one gives up (false) for the depth-first
+// walk once the carried work outgrows the nodes seen.
+bool leavesbylevel(zitemtree* tree, std::vector<zitemtree*>* out) {
+  // Stands in for a missing child so that a child's kind can be read
+  // without a branch; a leaf, so it adds no inner node.
+  static const zitemtree none{};
+  thread_local std::vector<zitemtree*> other;
+  std::vector<zitemtree*>* cur = out;
+  std::vector<zitemtree*>* nxt = &other;
+  if (cur->size() < 64) cur->resize(64);
+  (*cur)[0] = tree;
+  size_t count = 1, seen = 1, visits = 0;
+  size_t inner = tree->kind != TREE_LEAF ? 1 : 0;
+  // The kinds of the next level are read while it is made, so the pass
+  // that would only find leaves is never run.
+  while (inner != 0) {
+    if (nxt->size() < 2 * count) nxt->resize(2 * count);
+    zitemtree* const* a = cur->data();
+    zitemtree** b = nxt->data();
+    size_t m = 0, nextinner = 0;
+    for (size_t i = 0; i < count; ++i) {
+      zitemtree* n = a[i];
+      const size_t leaf = n->kind == TREE_LEAF ? 1 : 0;
+      zitemtree* l = n->left;
+      zitemtree* r = n->right;
+      const zitemtree* lk = leaf == 0 && l != nullptr ? l : &none;
+      const zitemtree* rk = leaf == 0 && r != nullptr ? r : &none;
+      nextinner += (lk->kind != TREE_LEAF ? 1 : 0) + (rk->kind != TREE_LEAF ? 1 : 0);
+      b[m] = leaf != 0 ? n : l;
+      m += leaf | (l != nullptr ? 1 : 0);
+      b[m] = r;
+      m += (leaf ^ 1) & (r != nullptr ? 1 : 0);
+    }
+    visits += count;
+    seen += m - (count - inner);
+    std::swap(cur, nxt);
+    count = m;
+    inner = nextinner;
+    if (visits > 4 * seen + 64) return false;
+  }
+  if (cur != out) out->swap(*cur);
+  out->resize(count);
+  return true;
+}
+
 // The leaves' items linked in tree order (as flattentree links them) and,
-// in the same walk while each item is in hand, the items after which the
-// next one does not start where they end: one pass over a large loop's
-// nodes and items instead of two.
+// in the same pass while each item is in hand, the items after which the
+// next one does not start where they end. Every node and item of the loop
+// is touched on every call, so the leaves are gathered first and the
+// linking and join tests run as one tight loop over them; a link that
+// already holds (the usual case when a loop is tested again) is not
+// written, so the items' cache lines stay clean.
 void linkleaves(zitemtree* tree, zitem** headtail, std::vector<zitem*>* breaks) {
-  // The walk calls nothing that walks again, so its stack is kept.
-  thread_local std::vector<zitemtree*> stack;
-  stack.clear();
-  zcoord_tag lastend{};
-  if (tree != nullptr) stack.push_back(tree);
-  while (!stack.empty()) {
-    zitemtree* n = stack.back();
-    stack.pop_back();
-    if (n->kind != TREE_LEAF) {
+  // Nothing below walks again, so the scratch arrays are kept between calls.
+  thread_local std::vector<zitemtree*> leaves;
+  if (tree == nullptr) return;
+  if (!leavesbylevel(tree, &leaves)) {
+    leaves.clear();
+    std::vector<zitemtree*> stack{tree};
+    while (!stack.empty()) {
+      zitemtree* n = stack.back();
+      stack.pop_back();
+      if (n->kind == TREE_LEAF) {
+        leaves.push_back(n);
+        continue;
+      }
       if (n->right != nullptr) stack.push_back(n->right);
       if (n->left != nullptr) stack.push_back(n->left);
-      continue;
     }
+  }
+  zitem* head = nullptr;
+  zitem* tail = nullptr;
+  zcoord_tag lastend{};
+  for (zitemtree* n : leaves) {
     zitem* it = n->item;
     if (it == nullptr) continue;
-    if (headtail[0] == nullptr) {
-      headtail[0] = it;
+    if (head == nullptr) {
+      head = it;
     } else {
-      headtail[1]->next = it;
-      if (!joins(startof(it), lastend)) breaks->push_back(headtail[1]);
+      if (tail->next != it) tail->next = it;
+      if (!joins(startof(it), lastend)) breaks->push_back(tail);
     }
-    headtail[1] = it;
+    tail = it;
     lastend = endof(it);
   }
+  headtail[0] = head;
+  headtail[1] = tail;
 }
 
 }  // namespace
@@ -355,7 +419,7 @@ int16_t pointinlooptest(const zcoord_tag* point, zitemtree* tree, float tol, flo
   std::vector<zitem*> breaks;
   linkleaves(tree, headtail, &breaks);
   if (headtail[0] == nullptr) return 3;
-  headtail[1]->next = nullptr;
+  if (headtail[1]->next != nullptr) headtail[1]->next = nullptr;
   const bool anybreak = !breaks.empty();
   zitem* runfirst = headtail[0];
   for (size_t k = 0; k < breaks.size() && !st.onboundary; ++k) {

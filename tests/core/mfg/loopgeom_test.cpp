@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "core/geom/itemends.h"
 #include "core/geom/primitives.h"
 #include "core/mfg/loops.h"
+#include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
 #include "core/model/itemtrees.h"
 #include "core/model/sectiontree.h"
@@ -134,6 +136,66 @@ TEST(PointInLoop, BezierLoop) {
   EXPECT_EQ(pointinloop(&out, t, 0.005f), 2);
   EXPECT_EQ(pointinloop(&on, t, 0.005f), 0);
   ideletetree_impl(&t);
+}
+
+// A tree that leans all one way (each inner node holds one leaf and the
+// rest of the loop) is as deep as the loop is long; the point test must
+// link the items in tree order and answer as it does on a balanced tree.
+TEST(PointInLoop, LopsidedTreeAnswersAsBalanced) {
+  constexpr int kSides = 60;
+  auto polygon = [] {
+    zitem* list = nullptr;
+    zitem* tail = nullptr;
+    for (int k = 0; k < kSides; ++k) {
+      const float a0 = 6.2831855f * k / kSides, a1 = 6.2831855f * (k + 1) / kSides;
+      const float r0 = (k % 2 == 0) ? 10.0f : 7.0f, r1 = (k % 2 == 0) ? 7.0f : 10.0f;
+      zcoord_tag p{r0 * std::cos(a0), r0 * std::sin(a0)}, q{r1 * std::cos(a1), r1 * std::sin(a1)};
+      zitem* l = newlineitem(&p, &q);
+      if (list == nullptr) list = l;
+      else tail->next = l;
+      tail = l;
+    }
+    return list;
+  };
+  zitemtree* balanced = treeof(polygon());
+
+  std::vector<zitem*> items;
+  for (zitem* it = polygon(); it != nullptr; it = it->next) items.push_back(it);
+  std::vector<zitemtree> leaves(kSides), inner(kSides - 1);
+  for (int k = 0; k < kSides; ++k) {
+    leaves[k].kind = TREE_LEAF;
+    leaves[k].item = items[k];
+    iitemextent_impl(items[k], &leaves[k].extent);
+    leaves[k].firstnum = leaves[k].lastnum = static_cast<int16_t>(100 + k);
+  }
+  for (int k = kSides - 2; k >= 0; --k) {
+    zitemtree& n = inner[k];
+    zitemtree* rest = k == kSides - 2 ? &leaves[kSides - 1] : &inner[k + 1];
+    n.kind = TREE_INNER;
+    n.left = &leaves[k];
+    n.right = rest;
+    n.extent = {std::fmin(leaves[k].extent.xmin, rest->extent.xmin), std::fmax(leaves[k].extent.xmax, rest->extent.xmax),
+                std::fmin(leaves[k].extent.ymin, rest->extent.ymin), std::fmax(leaves[k].extent.ymax, rest->extent.ymax)};
+    n.firstnum = leaves[k].firstnum;
+    n.lastnum = rest->lastnum;
+  }
+  // Scramble the links: the test has to put them back in tree order.
+  for (zitem* it : items) it->next = items[0];
+
+  const zcoord_tag points[] = {{0, 0}, {9.5f, 0.5f}, {12, 0}, {10, 0}, {0, -8.6f}};
+  for (const zcoord_tag& p : points) {
+    float wantTotal, gotTotal;
+    uint8_t wantBroken, gotBroken;
+    const int16_t want = pointinlooptest(&p, balanced, 0.005f, &wantTotal, &wantBroken);
+    EXPECT_EQ(pointinlooptest(&p, &inner[0], 0.005f, &gotTotal, &gotBroken), want) << p.x << "," << p.y;
+    EXPECT_NEAR(gotTotal, wantTotal, 1e-3) << p.x << "," << p.y;
+    EXPECT_EQ(gotBroken, wantBroken);
+  }
+  for (int k = 0; k + 1 < kSides; ++k) EXPECT_EQ(items[k]->next, items[k + 1]) << k;
+  EXPECT_EQ(items[kSides - 1]->next, nullptr);
+  zitem* list = items[0];
+  idelitemlist_impl(&list);
+  ideletetree_impl(&balanced);
 }
 
 TEST(BoxesOverlap, TouchingNeedsAMargin) {
