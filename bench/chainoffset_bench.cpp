@@ -40,12 +40,16 @@ struct zside {
 };
 
 // Points alternate between two radii whose difference is about one side
-// long, so the teeth stay as sharp at every size.
+// long, so the teeth stay as sharp at every size. The sides keep one length
+// (about 0.79) at every n, as the carton keeps its zig-zag step: with a
+// radius growing slower than n the teeth shrink as n grows, and an offset
+// of fixed distance then reaches over more of them per item, so the work
+// per item would grow with the shape, not with the method.
 std::vector<zvertex> starpoints(int n) {
   std::mt19937 rng(27);
   std::uniform_real_distribution<double> jitter(0.0, 1.0);
   std::vector<zvertex> pts;
-  const double rmax = 40.0 * std::sqrt(static_cast<double>(n));
+  const double rmax = 0.125 * n;
   const double side = 2.0 * M_PI * rmax / n;
   for (int k = 0; k < n; ++k) {
     const double a = 2.0 * M_PI * k / n;
