@@ -63,9 +63,6 @@ void walksearch(const zenviron* env, const zseldata* filter, bool cmdrefs, Visit
     startcmdsearch(env, filter, 0, &identitytrans, nullptr, 2, &search);
   else
     startsearch(env, filter, nullptr, 0, &identitytrans, nullptr, 2, &search);
-  // The visitors leave the tree alone, so the walk may fetch the next leaves
-  // and their items ahead of itself: a big section lies scattered in memory.
-  if (search != nullptr) search->readahead = 1;
   while (msgok() && search != nullptr) {
     zitem* item = nullptr;
     nextsearchitem(&search, &item);
