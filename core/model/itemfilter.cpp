@@ -212,8 +212,10 @@ bool pointinbox(zcoord_tag p, const zsize_tag* b) {
 // ---- The item test -----------------------------------------------------
 
 bool itemkindpasses(const zitem* item, const zseldata* filter) {
-  if (item->type == ITEM_SECTION || seldataallkinds(filter)) return true;
+  if (item->type == ITEM_SECTION || filter == nullptr) return true;
   const uint8_t* f = filter->kindflags;
+  // A kind with a flag of its own passes whenever every kind is asked for,
+  // so its flag alone decides and the full compare is left to the others.
   switch (item->type) {
     case ITEM_LINE:
       return asline(item)->geom.radius < 0.0f ? f[SELF_STRAIGHT] != 0 : f[SELF_ARC] != 0;
@@ -235,9 +237,9 @@ bool itemkindpasses(const zitem* item, const zseldata* filter) {
     case ITEM_MASK:
       return f[SELF_MASK] != 0;
     case ITEM_FILEWIN:
-      return f[SELF_FILEWIN] != 0 && f[SELF_TEXT] != 0;
+      return seldataallkinds(filter) || (f[SELF_FILEWIN] != 0 && f[SELF_TEXT] != 0);
     default:
-      return false;
+      return seldataallkinds(filter);
   }
 }
 
@@ -271,7 +273,7 @@ bool itempasses(zdoc_tag* doc, const zseldata* filter, const zsearch* search, co
 
 }  // namespace
 
-bool itempassesselfilter(zdoc_tag* doc, zseldata filter, const zitem* item) {
+bool itempassesselfilter(zdoc_tag* doc, const zseldata& filter, const zitem* item) {
   return itempasses(doc, &filter, nullptr, item);
 }
 

@@ -53,7 +53,7 @@ struct zselwindow {
 };
 
 bool itemkindpasses(const zitem* item, const zseldata* filter);
-bool itempassesselfilter(zdoc_tag* doc, zseldata filter, const zitem* item);
+bool itempassesselfilter(zdoc_tag* doc, const zseldata& filter, const zitem* item);
 bool itempassessearchfilter(const zseldata* filter, const zsearch* search, const zitem* item);
 void getselattrs(const zsearch* search, const zitem* item, zselattrs* attrs);
 void scaleselattrs(const zsearch* search, zselattrs* attrs);

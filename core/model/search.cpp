@@ -600,6 +600,20 @@ zitem* walk(zsearch* s) {
       ready = advance(s);
       continue;
     }
+    // Most nodes of a big section are plain inner nodes: nothing about them
+    // but their children matters, so the section and include tests are left
+    // to the nodes that carry a header.
+    if (n->header == nullptr && n->kind != TREE_LEAF) {
+      if (!msgok()) return nullptr;
+      zitemtree* child = n->left;
+      if (child == nullptr) {
+        ready = advance(s);
+        continue;
+      }
+      if (n->right != nullptr) __builtin_prefetch(n->right);
+      pushnode(s, child);
+      continue;
+    }
     const bool section = issection(n, index);
     if (section && index > 1 && s->sectionlevel >= 1) {
       const zseldata& sel = s->filterlevel->selection;

@@ -121,10 +121,27 @@ void movesectionrefs(zitemtree* from, zitemtree* to) {
   }
 }
 
+// The top sections below node (not node itself) get section as their
+// parent. Inner nodes of the tree's own keep their kind up to date (an inner
+// node with only items below is never a section node), so the walk stays on
+// the few paths that lead to sections instead of visiting every leaf of a
+// big neighbour.
+void sectionparentsbelow(zitemtree* node, zitemtree* section) {
+  while (node != nullptr) {
+    if (node->header != nullptr) {
+      node->header->parentnode = section;
+      return;
+    }
+    if (node->kind == TREE_LEAF || node->kind == TREE_INNER) return;
+    sectionparentsbelow(node->left, section);
+    node = node->right;
+  }
+}
+
 void topsectionsto(zitemtree* node, zitemtree* section) {
   if (node == nullptr || isleaf(node)) return;
-  setsubsectionparents(node->left, section);
-  setsubsectionparents(node->right, section);
+  sectionparentsbelow(node->left, section);
+  sectionparentsbelow(node->right, section);
 }
 
 // Splits q: a copy of q goes to one side, the new node to the other.

@@ -237,6 +237,40 @@ TEST_F(SectionTreeTest, SubSectionIsSplitNotEnteredAndReferencesFollow) {
   EXPECT_FLOAT_EQ(root->extent.xmax, 6.0f);
 }
 
+// A split moves a big section's record: the sections nested at any depth
+// among its items follow it, and theirs stay with them.
+TEST_F(SectionTreeTest, SplitSectionKeepsNestedSectionsParents) {
+  add(makeline(100, 0, 0, 1, 0));
+  zitemtree* sub = add(makesubsection(200, "SUB"));
+  for (int n = 100; n <= 4000; n += 100) additemnode(&doc, makeline(n, 5, 5, 6, 6), sub, nullptr);
+  zitemtree* early = nullptr;
+  zitemtree* late = nullptr;
+  zitemtree* deep = nullptr;
+  additemnode(&doc, makesubsection(150, "EARLY"), sub, &early);
+  additemnode(&doc, makesubsection(3950, "LATE"), sub, &late);
+  additemnode(&doc, makesubsection(100, "DEEP"), late, &deep);
+  add(makeline(300, 0, 1, 1, 1));
+  add(makeline(250, 0, 2, 1, 2));
+  add(makeline(150, 0, 3, 1, 3));
+  zitemtree* moved = findnumber(root, 200);
+  ASSERT_NE(moved, nullptr);
+  ASSERT_NE(moved->header, nullptr);
+  zitemtree* e = findnumber(moved, 150);
+  zitemtree* l = findnumber(moved, 3950);
+  ASSERT_NE(e, nullptr);
+  ASSERT_NE(l, nullptr);
+  ASSERT_NE(e->header, nullptr);
+  ASSERT_NE(l->header, nullptr);
+  EXPECT_EQ(e->header->parentnode, moved);
+  EXPECT_EQ(l->header->parentnode, moved);
+  zitemtree* d = findnumber(l, 100);
+  ASSERT_NE(d, nullptr);
+  ASSERT_NE(d->header, nullptr);
+  EXPECT_EQ(d->header->parentnode, l);
+  Check c;
+  ASSERT_NO_FATAL_FAILURE(checknode(root, nullptr, 0, &c));
+}
+
 TEST_F(SectionTreeTest, Class991SectionBesideALeafGivesItsOwnExtent) {
   zitem* s = makesubsection(100, "G");
   assection(s)->typecode = kSectionClassOwnExtent;
