@@ -473,22 +473,28 @@ bool inrefranges(const zsearch* s, const zitemtree* n) {
 // bridge record): a given-back copy of these can be written over.
 bool plaincopykind(int type) { return type == ITEM_LINE || type == ITEM_BEZIER || type == ITEM_CONLINE; }
 
-size_t plaincopysize(int type) {
-  return type == ITEM_LINE ? sizeof(zlineitem) : type == ITEM_BEZIER ? sizeof(zbezieritem) : sizeof(zconitem);
-}
-
 // A copy of a leaf's item, into the given-back record when it is of the same
 // kind: the same bytes and bridge use as a fresh copy.
 zitem* copyleafitem(zsearch* s, const zitem* item) {
   zitem* copy = s->spare;
   if (copy == nullptr || copy->type != item->type) return icopyitem_impl(item);
   s->spare = nullptr;
-  std::memcpy(static_cast<void*>(copy), item, plaincopysize(item->type));
-  copy->next = nullptr;
-  if (item->type == ITEM_LINE) {
-    zlineitem* l = asline(copy);
-    if (l->bridge != nullptr) ++l->bridge->refcount;
+  // Sizes known at compile time let the copy be a few moves.
+  switch (item->type) {
+    case ITEM_LINE: {
+      zlineitem* l = asline(copy);
+      std::memcpy(static_cast<void*>(l), item, sizeof(zlineitem));
+      if (l->bridge != nullptr) ++l->bridge->refcount;
+      break;
+    }
+    case ITEM_BEZIER:
+      std::memcpy(static_cast<void*>(copy), item, sizeof(zbezieritem));
+      break;
+    default:
+      std::memcpy(static_cast<void*>(copy), item, sizeof(zconitem));
+      break;
   }
+  copy->next = nullptr;
   return copy;
 }
 
@@ -527,10 +533,13 @@ zitem* takeleaf(zsearch* s, zitemtree* n) {
   }
   if (!s->copyitems) return item;
   zitem* copy = copyleafitem(s, item);
-  if (type == ITEM_LINE)
-    placelineitem(asline(item), &l->transform, l->placementkind, true, asline(copy), l->scale);
-  else if (l->placementkind != 0)
-    itranspitem_impl(&l->transform, copy);
+  // An unplaced copy is already in its final form.
+  if (l->placementkind != 0) {
+    if (type == ITEM_LINE)
+      placelineitem(asline(item), &l->transform, l->placementkind, true, asline(copy), l->scale);
+    else
+      itranspitem_impl(&l->transform, copy);
+  }
   ++s->count;
   return copy;
 }
