@@ -55,7 +55,7 @@ void unionextent(zsize_tag* into, const zsize_tag& e) {
 bool isrule(const zitem* item) { return item->type == ITEM_LINE || item->type == ITEM_BEZIER; }
 
 // Walks every item a search over the environment's section hands out; the
-// visitor owns nothing (the copy is freed after it).
+// visitor owns nothing (the copy goes back to the search after it).
 template <typename Visit>
 void walksearch(const zenviron* env, const zseldata* filter, bool cmdrefs, Visit visit) {
   zsearch* search = nullptr;
@@ -68,7 +68,8 @@ void walksearch(const zenviron* env, const zseldata* filter, bool cmdrefs, Visit
     nextsearchitem(&search, &item);
     if (item == nullptr) break;
     if (msgok()) visit(item);
-    ideleteitem_impl(&item);
+    // The visit only reads the copy: the search may write the next one into it.
+    givebacksearchitem(search, &item);
   }
   if (search != nullptr) endsearch(&search);
 }

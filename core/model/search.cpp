@@ -10,6 +10,7 @@
 #include "core/graphics/printitems.h"
 #include "core/lang/message.h"
 #include "core/lang/vocabids.h"
+#include "core/mfg/bridgedata.h"
 #include "core/mfg/layout.h"
 #include "core/model/doc.h"
 #include "core/model/extent.h"
@@ -106,6 +107,7 @@ void clearstate(zsearch* s) {
   s->descendpending = 0;
   s->skipnode = 0;
   s->copyitems = 0;
+  s->spare = nullptr;
   s->cliptowindow = 0;
   s->partlyoutside = 0;
   s->readahead = 0;
@@ -467,6 +469,35 @@ bool inrefranges(const zsearch* s, const zitemtree* n) {
   return false;
 }
 
+// Kinds whose copy is the record itself (a line also holds one use of its
+// bridge record): a given-back copy of these can be written over.
+bool plaincopykind(int type) { return type == ITEM_LINE || type == ITEM_BEZIER || type == ITEM_CONLINE; }
+
+// A copy of a leaf's item, into the given-back record when it is of the same
+// kind: the same bytes and bridge use as a fresh copy.
+zitem* copyleafitem(zsearch* s, const zitem* item) {
+  zitem* copy = s->spare;
+  if (copy == nullptr || copy->type != item->type) return icopyitem_impl(item);
+  s->spare = nullptr;
+  // Sizes known at compile time let the copy be a few moves.
+  switch (item->type) {
+    case ITEM_LINE: {
+      zlineitem* l = asline(copy);
+      std::memcpy(static_cast<void*>(l), item, sizeof(zlineitem));
+      if (l->bridge != nullptr) ++l->bridge->refcount;
+      break;
+    }
+    case ITEM_BEZIER:
+      std::memcpy(static_cast<void*>(copy), item, sizeof(zbezieritem));
+      break;
+    default:
+      std::memcpy(static_cast<void*>(copy), item, sizeof(zconitem));
+      break;
+  }
+  copy->next = nullptr;
+  return copy;
+}
+
 // The leaf's item when it is to be handed out (a copy with copyitems), else none.
 zitem* takeleaf(zsearch* s, zitemtree* n) {
   zitem* item = n->item;
@@ -501,11 +532,14 @@ zitem* takeleaf(zsearch* s, zitemtree* n) {
     }
   }
   if (!s->copyitems) return item;
-  zitem* copy = icopyitem_impl(item);
-  if (type == ITEM_LINE)
-    placelineitem(asline(item), &l->transform, l->placementkind, true, asline(copy), l->scale);
-  else if (l->placementkind != 0)
-    itranspitem_impl(&l->transform, copy);
+  zitem* copy = copyleafitem(s, item);
+  // An unplaced copy is already in its final form.
+  if (l->placementkind != 0) {
+    if (type == ITEM_LINE)
+      placelineitem(asline(item), &l->transform, l->placementkind, true, asline(copy), l->scale);
+    else
+      itranspitem_impl(&l->transform, copy);
+  }
   ++s->count;
   return copy;
 }
@@ -904,7 +938,22 @@ void resetsearch(zsearch* s) {
   s->skipnode = 0;
   freeitemchain(&s->pendingout);
   freeitemchain(&s->rulechain);
+  if (s->spare != nullptr) ideleteitem_impl(&s->spare);
   releasesectionsearch(s);
+}
+
+void givebacksearchitem(zsearch* s, zitem** slot) {
+  zitem* item = *slot;
+  if (item == nullptr) return;
+  *slot = nullptr;
+  // A line's bridge use is released by the full delete.
+  const bool plain = plaincopykind(item->type) && item->next == nullptr &&
+                     (item->type != ITEM_LINE || asline(item)->bridge == nullptr);
+  if (s == nullptr || s->spare != nullptr || !plain) {
+    ideleteitem_impl(&item);
+    return;
+  }
+  s->spare = item;
 }
 
 void endsearch(zsearch** slot) {

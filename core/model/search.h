@@ -93,6 +93,7 @@ struct zsearch {
   uint8_t descendpending;     // the last item was a section reference: enter it next
   uint8_t skipnode;           // do not enter the pending section (skipsearchnode)
   uint8_t copyitems;          // 1: copies in top-level coordinates
+  zitem* spare;               // a copy given back by the caller, reused for the next (owned)
   uint8_t cliptowindow;       // flag lines reaching outside instead of testing them
   uint8_t partlyoutside;      // the last item reaches outside the window
   // Read-ahead for callers that leave the tree alone until the walk ends
@@ -207,6 +208,12 @@ zsearch* nextnearitem(zsearch** stateslot, zitem** itemslot);
 // end marker comes next.
 void skipsearchnode(zsearch* state);
 void resetsearch(zsearch* state);
+// A caller that only read a handed-out copy gives it back instead of freeing
+// it: the state keeps one plain record and copies the next leaf into it,
+// saving an allocation and a release per item. The item is freed when the
+// state cannot keep it (none, already holding one, or a kind with records of
+// its own); the slot is cleared either way.
+void givebacksearchitem(zsearch* state, zitem** item);
 void endsearch(zsearch** stateslot);
 // Releases the pooled states and filter levels (core shutdown).
 void freesearchpools();

@@ -8,6 +8,7 @@
 
 #include "core/geom/transform.h"
 #include "core/lang/message.h"
+#include "core/mfg/bridgedata.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
 #include "core/model/item.h"
@@ -481,3 +482,49 @@ TEST_F(SearchTest, ReadAheadFollowsTheWalkWithoutChangingIt) {
   idelseldata_impl(&ranges);
   EXPECT_TRUE(msgok());
 }
+
+namespace {
+
+// A reader that gives every copy back gets the same items as one that frees
+// them: a plain line's record is written over for the next line (here the
+// bridged one, whose use must be counted), while a line holding a bridge
+// record, markers and sections are freed as usual.
+TEST_F(SearchTest, GivenBackCopiesComeOutAsFreshOnes) {
+  zbridgedata* bridge = allocbridgedata(1, 1, 0, 0);
+  a.add(layer, [&] {
+    zitem* l = makeline(250, 0, 20, 10, 20);
+    asline(l)->bridge = bridge;
+    asline(l)->bridgekind = 1;
+    return l;
+  }());
+  zsearch* plain = nullptr;
+  startnearsearch(&env, nullptr, 0.005f, nullptr, 0, &identitytrans, 1, &plain);
+  const Tokens expected = drain(plain);
+
+  zsearch* s = nullptr;
+  startnearsearch(&env, nullptr, 0.005f, nullptr, 0, &identitytrans, 1, &s);
+  Tokens seen;
+  std::vector<float> starty;
+  zitem* item = nullptr;
+  while (s != nullptr) {
+    nextnearitem(&s, &item);
+    if (item == nullptr) break;
+    seen.push_back(token(item));
+    if (item->type == ITEM_LINE) {
+      starty.push_back(asline(item)->geom.starty);
+      EXPECT_EQ(item->next, nullptr);
+      if (getitemnumber(item) == 250) {
+        EXPECT_EQ(bridge->refcount, 2);
+      }
+    }
+    givebacksearchitem(s, &item);
+    EXPECT_EQ(item, nullptr);
+  }
+  EXPECT_EQ(seen, expected);
+  EXPECT_EQ(seen, (Tokens{"S:L1", "L100", "L200", "L250", "S:SUB", "L100", "L200", "E", "E"}));
+  EXPECT_EQ(starty, (std::vector<float>{0, 10, 20, 0, 10}));
+  EXPECT_EQ(bridge->refcount, 1) << "the bridged copy's use was not released";
+  EXPECT_TRUE(msgok());
+}
+
+}  // namespace
