@@ -40,9 +40,13 @@ class ScreenDrawTest : public ::testing::Test {
     setdash(0);  // resetpen leaves lines dashed until a dash is chosen
     resetbrushmode();
     resetcolors();
+    // The marker colour follows the background, whose default depends on
+    // whether a desktop is running: earlier tests may have changed that.
+    setbackgroundcolorvalue(qb::rgbcolor(255, 255, 255));
   }
   void TearDown() override {
     flushdrawing();
+    resetbackgroundcolor();
     setoutputtarget(nullptr, nullptr);
   }
   std::unique_ptr<RasterDC> dc_, blank_;
