@@ -1309,6 +1309,17 @@ void containmentpass(int mode, std::vector<zitem*>& loops, std::vector<zitem*>& 
   *net = static_cast<float>(grosssum - holesum);
 }
 
+
+// A kept loop's tree, extent and area, taken in one visit while its items
+// are in the cache.
+void takeshape(zholesec* r, std::vector<zsize_tag>* ext, std::vector<float>* area) {
+  buildlooptree(&r->items, &r->tree);
+  zsize_tag e;
+  loopextent(r, &e);
+  ext->push_back(e);
+  area->push_back(calcchainarea(r->items));
+}
+
 }  // namespace
 
 int16_t chaininsidetree(const zitem* chain, zitemtree* tree) {
@@ -1509,13 +1520,7 @@ void formloops(int mode, float gap, zitemtree** tree, zitem** gapitems, float* g
       }
       const bool tiny = isshort(r->items);
       isshortloop.push_back(tiny ? 1 : 0);
-      if (!tiny) {
-        buildlooptree(&r->items, &r->tree);
-        zsize_tag e;
-        loopextent(r, &e);
-        ext.push_back(e);
-        area.push_back(calcchainarea(r->items));
-      }
+      if (!tiny) takeshape(r, &ext, &area);
       recs.push_back(r);
     }
     for (zitem* c : open) idelitemlist_impl(&c);
@@ -1546,11 +1551,7 @@ void formloops(int mode, float gap, zitemtree** tree, zitem** gapitems, float* g
         deleteloop(&r);
         continue;
       }
-      buildlooptree(&r->items, &r->tree);
-      zsize_tag e;
-      loopextent(r, &e);
-      ext.push_back(e);
-      area.push_back(calcchainarea(r->items));
+      takeshape(r, &ext, &area);
       recs.push_back(r);
     }
     classifydepths(recs, ext, area);

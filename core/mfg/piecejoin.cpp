@@ -308,10 +308,10 @@ class zkeptstarts {
     r->next = nullptr;
     remove(r);
   }
-  // The live runs whose starts lie closer to the point than the radius, in
-  // list order.
-  std::vector<zpiecerun*> within(zcoord_tag q, float radius) const {
-    std::vector<std::pair<uint32_t, zpiecerun*>> found;
+  // Hands each live start closer to the point than the radius to f (its
+  // list position and run) until f answers true; says whether it did.
+  template <class F>
+  bool visitwithin(zcoord_tag q, float radius, F&& f) const {
     int64_t cx = 0, cy = 0;
     if (cellof(q, &cx, &cy)) {
       const int64_t reach = static_cast<int64_t>(std::ceil(radius / kCell));
@@ -320,14 +320,24 @@ class zkeptstarts {
           auto c = cells_.find(key(i, j));
           if (c == cells_.end()) continue;
           for (const auto& e : c->second)
-            if (alive_[e.first] && dist(e.second->start, q) < radius) found.push_back(e);
+            if (alive_[e.first] && dist(e.second->start, q) < radius && f(e.first, e.second)) return true;
         }
       for (const auto& e : far_)
-        if (alive_[e.first] && dist(e.second->start, q) < radius) found.push_back(e);
+        if (alive_[e.first] && dist(e.second->start, q) < radius && f(e.first, e.second)) return true;
     } else if (std::isfinite(q.x) && std::isfinite(q.y)) {
       for (const auto& e : seq_)
-        if (dist(e.first->start, q) < radius) found.push_back({e.second, const_cast<zpiecerun*>(e.first)});
+        if (dist(e.first->start, q) < radius && f(e.second, const_cast<zpiecerun*>(e.first))) return true;
     }
+    return false;
+  }
+  // The live runs whose starts lie closer to the point than the radius, in
+  // list order.
+  std::vector<zpiecerun*> within(zcoord_tag q, float radius) const {
+    std::vector<std::pair<uint32_t, zpiecerun*>> found;
+    visitwithin(q, radius, [&](uint32_t seq, zpiecerun* r) {
+      found.push_back({seq, r});
+      return false;
+    });
     std::sort(found.begin(), found.end());
     std::vector<zpiecerun*> runs;
     for (const auto& e : found) runs.push_back(e.second);
@@ -335,24 +345,7 @@ class zkeptstarts {
   }
   // Whether a live start lies closer to the point than the radius.
   bool anywithin(zcoord_tag q, float radius) const {
-    int64_t cx = 0, cy = 0;
-    if (cellof(q, &cx, &cy)) {
-      const int64_t reach = static_cast<int64_t>(std::ceil(radius / kCell));
-      for (int64_t i = cx - reach; i <= cx + reach; ++i)
-        for (int64_t j = cy - reach; j <= cy + reach; ++j) {
-          auto c = cells_.find(key(i, j));
-          if (c == cells_.end()) continue;
-          for (const auto& e : c->second)
-            if (alive_[e.first] && dist(e.second->start, q) < radius) return true;
-        }
-    } else if (std::isfinite(q.x) && std::isfinite(q.y)) {
-      for (const auto& e : seq_)
-        if (dist(e.first->start, q) < radius) return true;
-      return false;
-    }
-    for (const auto& e : far_)
-      if (alive_[e.first] && dist(e.second->start, q) < radius) return true;
-    return false;
+    return visitwithin(q, radius, [](uint32_t, zpiecerun*) { return true; });
   }
   // The nearest live start closer than the reach, or none.
   zpiecerun* nearest(zcoord_tag q, float* d) const {

@@ -83,6 +83,18 @@ struct Chain {
   int count() const { return countlist(head); }
 };
 
+// Lines through the points in turn, closed back to the first unless told.
+inline zitem* polygon(const std::vector<zcoord_tag>& pts, bool close = true) {
+  zitem* head = nullptr;
+  zitem* tail = nullptr;
+  const size_t n = pts.size();
+  for (size_t k = 0; k + 1 < n || (close && k < n); ++k) {
+    const zcoord_tag a = pts[k], b = pts[(k + 1) % n];
+    appenditemtail(newlinexy(a.x, a.y, b.x, b.y), &head, &tail);
+  }
+  return head;
+}
+
 inline zcoord_tag startof(const zitem* i) { return {asline(i)->geom.startx, asline(i)->geom.starty}; }
 inline zcoord_tag endof(const zitem* i) { return {asline(i)->geom.endx, asline(i)->geom.endy}; }
 

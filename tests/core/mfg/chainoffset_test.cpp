@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/geom/itemends.h"
+#include "../geom/chainitems.h"
 #include "core/geom/primitives.h"
 #include "core/lang/message.h"
 #include "core/mfg/itemchains.h"
@@ -17,16 +18,7 @@
 
 namespace {
 
-zitem* polygon(const std::vector<zcoord_tag>& pts, bool close = true) {
-  zitem* head = nullptr;
-  zitem* tail = nullptr;
-  const size_t n = pts.size();
-  for (size_t k = 0; k + 1 < n || (close && k < n); ++k) {
-    const zcoord_tag a = pts[k], b = pts[(k + 1) % n];
-    appenditemtail(newlinexy(a.x, a.y, b.x, b.y), &head, &tail);
-  }
-  return head;
-}
+using chaintest::polygon;
 
 zitem* square(float x0, float y0, float size) {
   return polygon({{x0, y0}, {x0 + size, y0}, {x0 + size, y0 + size}, {x0, y0 + size}});

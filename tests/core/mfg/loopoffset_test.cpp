@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "../geom/chainitems.h"
 #include "core/geom/primitives.h"
 #include "core/lang/message.h"
 #include "core/mfg/loops.h"
@@ -16,16 +17,7 @@
 
 namespace {
 
-zitem* polygon(const std::vector<zcoord_tag>& pts, bool close = true) {
-  zitem* head = nullptr;
-  zitem* tail = nullptr;
-  const size_t n = pts.size();
-  for (size_t k = 0; k + 1 < n || (close && k < n); ++k) {
-    const zcoord_tag a = pts[k], b = pts[(k + 1) % n];
-    appenditemtail(newlinexy(a.x, a.y, b.x, b.y), &head, &tail);
-  }
-  return head;
-}
+using chaintest::polygon;
 
 zitem* arcitem(float cx, float cy, float r, float a0, float sweep) {
   zlineitem* l = newlinexy(cx + r * std::cos(a0), cy + r * std::sin(a0), cx + r * std::cos(a0 + sweep),
