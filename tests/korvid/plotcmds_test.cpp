@@ -200,9 +200,12 @@ TEST_F(PlotCommandTest, PlotWindowVerbsNeedAPlot) {
 }
 
 TEST_F(PlotCommandTest, PlotTargetAndPenWidthReturnToZero) {
-  run("PLOT PNG 2000 1000 OUTPUT 'never.png'");
+  // The picture goes to the temporary folder, not wherever the tests run.
+  const std::string out = ::testing::TempDir() + "plotreturn_" + std::to_string(::getpid()) + ".png";
+  run(("PLOT PNG 2000 1000 OUTPUT '" + out + "'").c_str());
   EXPECT_EQ(gwork->devicekind, 0);
   EXPECT_EQ(gwork->penwidthfactor, 0.0f);
+  ::unlink(out.c_str());
 }
 
 TEST(AnswerFields, SplitAtBlanksAndCommasOutsideBracketsAndQuotes) {
