@@ -83,6 +83,19 @@ struct Chain {
   int count() const { return countlist(head); }
 };
 
+// An arc about (cx, cy) with the new line's own attributes, its ends worked
+// out in single precision.
+inline zitem* arcitem(float cx, float cy, float r, float a0, float sweep) {
+  zlineitem* l = newlinexy(cx + r * std::cos(a0), cy + r * std::sin(a0), cx + r * std::cos(a0 + sweep),
+                           cy + r * std::sin(a0 + sweep));
+  l->geom.radius = r;
+  l->geom.centrex = cx;
+  l->geom.centrey = cy;
+  l->geom.sweep = sweep;
+  l->geom.length = std::fabs(sweep) * r;
+  return l;
+}
+
 // Lines through the points in turn, closed back to the first unless told.
 inline zitem* polygon(const std::vector<zcoord_tag>& pts, bool close = true) {
   zitem* head = nullptr;

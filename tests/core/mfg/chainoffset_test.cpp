@@ -24,16 +24,7 @@ zitem* square(float x0, float y0, float size) {
   return polygon({{x0, y0}, {x0 + size, y0}, {x0 + size, y0 + size}, {x0, y0 + size}});
 }
 
-zitem* arcitem(float cx, float cy, float r, float a0, float sweep) {
-  zlineitem* l = newlinexy(cx + r * std::cos(a0), cy + r * std::sin(a0), cx + r * std::cos(a0 + sweep),
-                           cy + r * std::sin(a0 + sweep));
-  l->geom.radius = r;
-  l->geom.centrex = cx;
-  l->geom.centrey = cy;
-  l->geom.sweep = sweep;
-  l->geom.length = std::fabs(sweep) * r;
-  return l;
-}
+using chaintest::arcitem;
 
 int arcs(const zitem* list, float radius) {
   int n = 0;

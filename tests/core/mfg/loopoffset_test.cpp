@@ -19,16 +19,7 @@ namespace {
 
 using chaintest::polygon;
 
-zitem* arcitem(float cx, float cy, float r, float a0, float sweep) {
-  zlineitem* l = newlinexy(cx + r * std::cos(a0), cy + r * std::sin(a0), cx + r * std::cos(a0 + sweep),
-                           cy + r * std::sin(a0 + sweep));
-  l->geom.radius = r;
-  l->geom.centrex = cx;
-  l->geom.centrey = cy;
-  l->geom.sweep = sweep;
-  l->geom.length = std::fabs(sweep) * r;
-  return l;
-}
+using chaintest::arcitem;
 
 void settype(zitem* list, int16_t code, int16_t pointage) {
   for (zitem* i = list; i != nullptr; i = i->next) {
