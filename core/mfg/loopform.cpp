@@ -244,15 +244,14 @@ class zformer {
 
   // The items lie scattered on a large design: the walk asks for a batch of
   // records before it reads them, so their reads overlap.
-  std::vector<zitem*> batch_;
+  std::vector<zitemtree*> batch_;
 
   void walk(zitemtree* node, std::vector<zsource>* src) {
     while (node != nullptr) {
       if (node->kind == TREE_LEAF) {
-        zitem* it = node->item;
-        if (it != nullptr) {
-          __builtin_prefetch(it, 1);
-          batch_.push_back(it);
+        if (node->item != nullptr) {
+          __builtin_prefetch(node->item, 1);
+          batch_.push_back(node);
           if (batch_.size() >= 16) flush(src);
         }
         return;
@@ -265,31 +264,42 @@ class zformer {
     }
   }
 
+  // A taken item leaves its leaf: the tree is released right after the
+  // chains are built, and the chains own the items themselves rather than
+  // copies, so no item is copied and then freed at a second visit.
   void flush(std::vector<zsource>* src) {
-    for (zitem* it : batch_)
-      if (it->type == ITEM_LINE || it->type == ITEM_BEZIER) takesource(it, src);
+    for (zitemtree* leaf : batch_) {
+      zitem* it = leaf->item;
+      if ((it->type == ITEM_LINE || it->type == ITEM_BEZIER) && takesource(it, src)) leaf->item = nullptr;
+    }
     batch_.clear();
   }
 
-  void takesource(zitem* it, std::vector<zsource>* src) {
+  bool takesource(zitem* it, std::vector<zsource>* src) {
     {
       zitemhdr* h = ashdr(it);
       if (h->typecode >= kLoopMark && h->typecode != kDoubledBridgeCode) h->typecode = static_cast<int16_t>(h->typecode - kLoopMark);
       const int16_t pointage = it->type == ITEM_LINE ? asline(it)->pointage : asbezier(it)->pointage;
       if (h->typecode == kHoleBridgeCode && pointage != kHoleBridgePointage) {
         h->itemnum = 0;
-        return;
+        return false;
       }
       zsource s{it, {}, {}};
       itemstartpt(it, &s.s);
       itemendpt(it, &s.e);
       // An item with a coordinate that is not a number joins nothing.
-      if (!std::isfinite(s.s.x) || !std::isfinite(s.s.y) || !std::isfinite(s.e.x) || !std::isfinite(s.e.y)) return;
+      if (!std::isfinite(s.s.x) || !std::isfinite(s.s.y) || !std::isfinite(s.e.x) || !std::isfinite(s.e.y)) return false;
       src->push_back(s);
+      return true;
     }
   }
 
-  // Chains over the gathered items in order.
+  static zitem* takeitem(zitem* it) {
+    it->next = nullptr;
+    return it;
+  }
+
+  // Chains over the gathered items in order; the chains take the items.
   void buildchains(const std::vector<zsource>& src) {
     zpointhash ends;
     ends.reserve(2 * src.size());
@@ -351,7 +361,7 @@ class zformer {
       }
       if (used[seed]) continue;
       used[seed] = 1;
-      zitem* head = icopyitem_impl(src[seed].item);
+      zitem* head = takeitem(src[seed].item);
       zitem* tail = head;
       int last = static_cast<int>(seed), first = static_cast<int>(seed);
       zcoord_tag e = src[seed].e, s = src[seed].s;
@@ -382,7 +392,7 @@ class zformer {
         }
         if (next < 0) break;
         used[static_cast<size_t>(next)] = 1;
-        zitem* c = icopyitem_impl(src[static_cast<size_t>(next)].item);
+        zitem* c = takeitem(src[static_cast<size_t>(next)].item);
         if (rev) reverseitem(c);
         tail->next = c;
         tail = c;
@@ -401,7 +411,7 @@ class zformer {
         bool rev = false;
         if (others != 1 || !candidate(only, s, false, &rev)) break;
         used[static_cast<size_t>(only)] = 1;
-        zitem* c = icopyitem_impl(src[static_cast<size_t>(only)].item);
+        zitem* c = takeitem(src[static_cast<size_t>(only)].item);
         if (rev) reverseitem(c);
         c->next = head;
         head = c;
@@ -1403,7 +1413,7 @@ void formloops(int mode, float gap, zitemtree** tree, zitem** gapitems, float* g
     f.gather(source, &items);
     f.buildchains(items);
   }
-  // The source is used up: the loops own copies.
+  // The source is used up: the chains took its lines and Beziers.
   if (mode == 4 || mode == 5 || mode == 6) {
     ideletetree_impl(tree);
   } else if (mode == 10) {
