@@ -52,9 +52,8 @@ zitem* tailof(zitem* list) {
 
 bool specialcode(int code) { return code == 10 || code == 12 || (code >= 41 && code <= 80); }
 
-// Points hashed into cells of twice the join tolerance: a point within the
-// tolerance lies in the same cell or a neighbour.
-struct zpointhash {
+// Points hashed into cells (see zpointcells), filed and looked up in turns.
+struct zpointhash : zpointcells {
   // Open hashing over flat arrays: a bucket holds the newest entry of its
   // chain; entries of one cell are handed out in the order they were added.
   // An entry keeps its point, so that a lookup reads no other record to
@@ -65,21 +64,9 @@ struct zpointhash {
     int id;
     int next;
   };
-  // Cells are wider than the reach of a lookup (twice the tolerance and a
-  // margin), so a lookup reads one cell mostly and never more than four;
-  // the width is no round decimal, so that points of a decimal grid seldom
-  // lie on cell borders.
-  static constexpr double kCell = 0.0371;
-  static constexpr double kReach = 0.0055;
   std::vector<int> buckets;
   std::vector<zentry> entries;
   mutable std::vector<zentry> scratch;
-  static int64_t key(int64_t cx, int64_t cy) { return (cx << 32) ^ (cy & 0xffffffffLL); }
-  static int64_t cellofd(double v) {
-    const double c = std::floor(v / kCell);
-    return std::isfinite(c) && std::fabs(c) < 1e15 ? static_cast<int64_t>(c) : 0;
-  }
-  static int64_t cellof(float v) { return cellofd(static_cast<double>(v)); }
   size_t slot(int64_t k) const {
     return static_cast<size_t>((static_cast<uint64_t>(k) * 0x9E3779B97F4A7C15ULL) >> 24) & (buckets.size() - 1);
   }
@@ -113,21 +100,6 @@ struct zpointhash {
     const size_t h = slot(k);
     entries.back().next = buckets[h];
     buckets[h] = static_cast<int>(entries.size() - 1);
-  }
-  // The cells a point within the tolerance of p can lie in.
-  static void cellspan(zcoord_tag p, int64_t* x0, int64_t* x1, int64_t* y0, int64_t* y1) {
-    if (!std::isfinite(p.x) || !std::isfinite(p.y)) {
-      *x0 = *y0 = -1;
-      *x1 = *y1 = 1;
-      return;
-    }
-    *x0 = cellofd(static_cast<double>(p.x) - kReach);
-    *x1 = cellofd(static_cast<double>(p.x) + kReach);
-    *y0 = cellofd(static_cast<double>(p.y) - kReach);
-    *y1 = cellofd(static_cast<double>(p.y) + kReach);
-    // Coordinates past the cell numbers' range fall back to their cell.
-    if (*x1 - *x0 > 1 || *x1 < *x0) *x0 = *x1 = cellof(p.x);
-    if (*y1 - *y0 > 1 || *y1 < *y0) *y0 = *y1 = cellof(p.y);
   }
   // Asks for the buckets a lookup of p will read.
   void prefetch(zcoord_tag p) const {
@@ -229,9 +201,12 @@ class zformer {
 
   // --- chain building
 
+  // An item's ends and whether its rule type keeps its direction, so that
+  // the chain walk reads the item itself only to link it.
   struct zsource {
     zitem* item;
     zcoord_tag s, e;
+    bool special;
   };
 
   // The lines and Beziers of the tree in order, each read once: its ends
@@ -284,7 +259,7 @@ class zformer {
         h->itemnum = 0;
         return false;
       }
-      zsource s{it, {}, {}};
+      zsource s{it, {}, {}, specialcode(h->typecode)};
       itemstartpt(it, &s.s);
       itemendpt(it, &s.e);
       // An item with a coordinate that is not a number joins nothing.
@@ -301,12 +276,22 @@ class zformer {
 
   // Chains over the gathered items in order; the chains take the items.
   void buildchains(const std::vector<zsource>& src) {
-    zpointhash ends;
-    ends.reserve(2 * src.size());
-    for (size_t id = 0; id < src.size(); ++id) {
-      const zsource& s = src[id];
-      ends.add(s.s, static_cast<int>(id));
-      if (!(s.s.x == s.e.x && s.s.y == s.e.y)) ends.add(s.e, static_cast<int>(id));
+    zendindex ends;
+    {
+      std::vector<zcoord_tag> points;
+      std::vector<int> ids;
+      points.reserve(2 * src.size());
+      ids.reserve(2 * src.size());
+      for (size_t id = 0; id < src.size(); ++id) {
+        const zsource& s = src[id];
+        points.push_back(s.s);
+        ids.push_back(static_cast<int>(id));
+        if (!(s.s.x == s.e.x && s.s.y == s.e.y)) {
+          points.push_back(s.e);
+          ids.push_back(static_cast<int>(id));
+        }
+      }
+      ends.build(points, ids);
     }
     std::vector<uint8_t> used(src.size(), 0);
     std::vector<uint32_t> seen(src.size(), 0);
@@ -342,9 +327,8 @@ class zformer {
     auto candidate = [&](int id, zcoord_tag p, bool forward, bool* reversed) {
       const zsource& s = src[static_cast<size_t>(id)];
       if (used[static_cast<size_t>(id)]) return false;
-      const int code = ashdr(s.item)->typecode;
       const bool atstart = joinpt(s.s, p), atend = joinpt(s.e, p);
-      if (specialcode(code)) {
+      if (s.special) {
         *reversed = false;
         return forward ? atstart : atend;
       }
@@ -365,7 +349,7 @@ class zformer {
       zitem* tail = head;
       int last = static_cast<int>(seed), first = static_cast<int>(seed);
       zcoord_tag e = src[seed].e, s = src[seed].s;
-      const bool through = mode_ == 1 && specialcode(ashdr(src[seed].item)->typecode);
+      const bool through = mode_ == 1 && src[seed].special;
       for (;;) {
         // A chain that has come back to its start is closed: an item
         // branching off there starts a chain of its own.
@@ -392,12 +376,15 @@ class zformer {
         }
         if (next < 0) break;
         used[static_cast<size_t>(next)] = 1;
-        zitem* c = takeitem(src[static_cast<size_t>(next)].item);
+        const zsource& taken = src[static_cast<size_t>(next)];
+        zitem* c = takeitem(taken.item);
         if (rev) reverseitem(c);
         tail->next = c;
         tail = c;
         last = next;
-        itemendpt(c, &e);
+        // A reversal swaps the ends exactly: the next lookup need not wait
+        // for the item.
+        e = rev ? taken.s : taken.e;
       }
       for (;;) {
         if (joinpt(s, e)) break;
@@ -411,12 +398,13 @@ class zformer {
         bool rev = false;
         if (others != 1 || !candidate(only, s, false, &rev)) break;
         used[static_cast<size_t>(only)] = 1;
-        zitem* c = takeitem(src[static_cast<size_t>(only)].item);
+        const zsource& taken = src[static_cast<size_t>(only)];
+        zitem* c = takeitem(taken.item);
         if (rev) reverseitem(c);
         c->next = head;
         head = c;
         first = only;
-        itemstartpt(c, &s);
+        s = rev ? taken.e : taken.s;
       }
       addchain(head);
     }
