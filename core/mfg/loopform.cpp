@@ -234,6 +234,8 @@ class zformer {
       if (node->kind == TREE_INCLUDE) return;
       if (node->header != nullptr && node->header->classcode > 1000 && node->header->classcode < 2000)
         nesting_ = node->header->classcode;
+      // The right subtree is asked for before the left one is walked.
+      __builtin_prefetch(node->right);
       walk(node->left, src);
       node = node->right;
     }

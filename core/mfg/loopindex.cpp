@@ -86,8 +86,10 @@ void zextentgrid::query(const zsize_tag& box, std::vector<int>* out) {
 
 void zendindex::build(const std::vector<zcoord_tag>& points, const std::vector<int>& ids) {
   const size_t n = points.size();
+  // About two entries a slot: the bounds are small enough to stay in the
+  // cache mostly, and a slot's run is still about one cache line.
   size_t slots = 64;
-  while (slots < n) slots *= 2;
+  while (2 * slots < n) slots *= 2;
   mask_ = slots - 1;
   std::vector<uint32_t> slotof(n);
   first_.assign(slots + 1, 0);
