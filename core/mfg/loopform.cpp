@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -153,9 +154,51 @@ struct zchain {
   bool removed = false;
 };
 
+// The pieces leaving a node. Most nodes join two or three: they are held
+// in the node, so the walks that read them chase no pointer, and making a
+// node allocates nothing; more move to the heap together.
+class zpieces {
+ public:
+  zpieces() = default;
+  zpieces(zpieces&&) noexcept = default;
+  zpieces& operator=(zpieces&&) noexcept = default;
+  zpieces(const zpieces&) = delete;
+  zpieces& operator=(const zpieces&) = delete;
+  int* begin() { return heap_ ? heap_->data() : in_; }
+  int* end() { return begin() + size(); }
+  const int* begin() const { return heap_ ? heap_->data() : in_; }
+  const int* end() const { return begin() + size(); }
+  size_t size() const { return heap_ ? heap_->size() : n_; }
+  bool empty() const { return size() == 0; }
+  int operator[](size_t i) const { return begin()[i]; }
+  void push_back(int piece) {
+    if (heap_) {
+      heap_->push_back(piece);
+    } else if (n_ < std::size(in_)) {
+      in_[n_++] = piece;
+    } else {
+      heap_ = std::make_unique<std::vector<int>>(in_, in_ + n_);
+      heap_->push_back(piece);
+    }
+  }
+  void erase(int* at) {
+    if (heap_) {
+      heap_->erase(heap_->begin() + (at - heap_->data()));
+      return;
+    }
+    std::copy(at + 1, in_ + n_, at);
+    --n_;
+  }
+
+ private:
+  int in_[3] = {};
+  uint32_t n_ = 0;
+  std::unique_ptr<std::vector<int>> heap_;
+};
+
 struct znode {
   zcoord_tag p;
-  std::vector<int> pieces;
+  zpieces pieces;
   int comp = 0;
 };
 
@@ -433,7 +476,7 @@ class zformer {
     if (found >= 0) return found;
     znode n;
     n.p = p;
-    nodes_.push_back(n);
+    nodes_.push_back(std::move(n));
     const int id = static_cast<int>(nodes_.size()) - 1;
     nodehash_.add(p, id);
     return id;
@@ -513,7 +556,7 @@ class zformer {
     if (ch.removed) return;
     ch.removed = true;
     auto drop = [&](int node, int piece) {
-      std::vector<int>& v = nodes_[static_cast<size_t>(node)].pieces;
+      zpieces& v = nodes_[static_cast<size_t>(node)].pieces;
       auto it = std::find(v.begin(), v.end(), piece);
       if (it != v.end()) v.erase(it);
     };
@@ -769,7 +812,7 @@ class zformer {
     const int c = piece / 2;
     zchain& ch = chains_[static_cast<size_t>(c)];
     auto drop = [&](int node, int p) {
-      std::vector<int>& v = nodes_[static_cast<size_t>(node)].pieces;
+      zpieces& v = nodes_[static_cast<size_t>(node)].pieces;
       auto it = std::find(v.begin(), v.end(), p);
       if (it != v.end()) v.erase(it);
     };
@@ -809,7 +852,7 @@ class zformer {
     const bool sright = !(s.x < best - kTol), eright = !(e.x < best - kTol);
     auto atnode = [&](int n) {
       *node = n;
-      const std::vector<int>& v = nodes_[static_cast<size_t>(n)].pieces;
+      const zpieces& v = nodes_[static_cast<size_t>(n)].pieces;
       int pick = v[0];
       float low = 1e30f;
       for (int p : v) {
@@ -894,7 +937,7 @@ class zformer {
         }
         piece = startpiece(order[next], &at);
       } else {
-        const std::vector<int>& v = nodes_[static_cast<size_t>(at)].pieces;
+        const zpieces& v = nodes_[static_cast<size_t>(at)].pieces;
         zitem* lastitemwalked = tailof(path.back().items);
         const float in = itemdir(lastitemwalked, 0.999f, false);
         float best = 1e30f;
