@@ -453,6 +453,7 @@ class zformer {
       }
       addchain(head);
     }
+    joinchains();
   }
 
   int nodeat(zcoord_tag p) {
@@ -487,13 +488,18 @@ class zformer {
       if (n.comp == from) n.comp = to;
   }
 
+  // A chain's own measures are taken while its items are in the cache; it
+  // is joined to its end nodes after all chains are made (joinchains), in
+  // the same order, so that the node lookups of chains a few on can be
+  // asked for ahead.
+  std::vector<std::pair<zcoord_tag, zcoord_tag>> unjoined_;
+
   void addchain(zitem* items) {
     zchain c;
     c.items = items;
     zcoord_tag s, e;
     chainends(items, &s, &e);
-    c.start = nodeat(s);
-    c.end = nodeat(e);
+    unjoined_.push_back({s, e});
     c.length = listlength(items);
     itemlistextent(items, &c.ext);
     const zitem* prev = nullptr;
@@ -505,8 +511,26 @@ class zformer {
         c.beforeright = prev;
       }
     }
-    const int id = static_cast<int>(chains_.size());
     chains_.push_back(c);
+  }
+
+  void joinchains() {
+    const size_t base = chains_.size() - unjoined_.size();
+    for (size_t k = 0; k < unjoined_.size(); ++k) {
+      if (k + 8 < unjoined_.size()) {
+        nodehash_.prefetch(unjoined_[k + 8].first);
+        nodehash_.prefetch(unjoined_[k + 8].second);
+      }
+      const int id = static_cast<int>(base + k);
+      zchain& c = chains_[base + k];
+      c.start = nodeat(unjoined_[k].first);
+      c.end = nodeat(unjoined_[k].second);
+      joinnodes(c, id);
+    }
+    unjoined_.clear();
+  }
+
+  void joinnodes(const zchain& c, int id) {
     znode& a = nodes_[static_cast<size_t>(c.start)];
     a.pieces.push_back(2 * id);
     znode& b = nodes_[static_cast<size_t>(c.end)];
