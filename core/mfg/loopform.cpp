@@ -1081,6 +1081,13 @@ void classifydepths(std::vector<zholesec*>& recs, const std::vector<zsize_tag>& 
   std::vector<size_t> first(n + 1, 0);
   std::vector<int> cand;
   for (size_t i = 0; i < n; ++i) {
+    // The records a few on, and then their trees and items, are asked for
+    // ahead.
+    if (i + 8 < n) __builtin_prefetch(recs[i + 8]);
+    if (i + 4 < n) {
+      __builtin_prefetch(recs[i + 4]->tree);
+      __builtin_prefetch(recs[i + 4]->items);
+    }
     first[i] = holders.size();
     grid.query(ext[i], &cand);
     for (int id : cand) {
@@ -1377,6 +1384,13 @@ void containmentpass(int mode, std::vector<zitem*>& loops, std::vector<zitem*>& 
 }
 
 
+// The first item of a list and the lines after it: lists made of records
+// allocated together lie together.
+void prefetchitems(const zitem* items) {
+  const char* p = reinterpret_cast<const char*>(items);
+  for (int k = 0; k < 4; ++k) __builtin_prefetch(p + 64 * k);
+}
+
 // A kept loop's tree, extent and area, taken in one visit while its items
 // are in the cache.
 void takeshape(zholesec* r, std::vector<zsize_tag>* ext, std::vector<float>* area) {
@@ -1579,7 +1593,9 @@ void formloops(int mode, float gap, zitemtree** tree, zitem** gapitems, float* g
     std::vector<uint8_t> isshortloop;
     std::vector<float> area;
     std::vector<zsize_tag> ext;
-    for (zitem* items : closed) {
+    for (size_t k = 0; k < closed.size(); ++k) {
+      if (k + 8 < closed.size()) prefetchitems(closed[k + 8]);
+      zitem* items = closed[k];
       zholesec* r = newrecord(items, 1, f.nesting_);
       if (f.nesting_ > 0 && f.nesting_ != 1000) {
         r->stroke = 10;
@@ -1612,7 +1628,11 @@ void formloops(int mode, float gap, zitemtree** tree, zitem** gapitems, float* g
     // in one visit, while its items are in the cache.
     std::vector<zsize_tag> ext;
     std::vector<float> area;
-    for (zitem* items : closed) {
+    for (size_t k = 0; k < closed.size(); ++k) {
+      // The loops were traced long before: the first items of loops a few
+      // on are asked for ahead.
+      if (k + 8 < closed.size()) prefetchitems(closed[k + 8]);
+      zitem* items = closed[k];
       zholesec* r = newrecord(items, 1, 0);
       if (isshort(r->items)) {
         deleteloop(&r);
