@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -52,9 +53,8 @@ zitem* tailof(zitem* list) {
 
 bool specialcode(int code) { return code == 10 || code == 12 || (code >= 41 && code <= 80); }
 
-// Points hashed into cells of twice the join tolerance: a point within the
-// tolerance lies in the same cell or a neighbour.
-struct zpointhash {
+// Points hashed into cells (see zpointcells), filed and looked up in turns.
+struct zpointhash : zpointcells {
   // Open hashing over flat arrays: a bucket holds the newest entry of its
   // chain; entries of one cell are handed out in the order they were added.
   // An entry keeps its point, so that a lookup reads no other record to
@@ -65,21 +65,9 @@ struct zpointhash {
     int id;
     int next;
   };
-  // Cells are wider than the reach of a lookup (twice the tolerance and a
-  // margin), so a lookup reads one cell mostly and never more than four;
-  // the width is no round decimal, so that points of a decimal grid seldom
-  // lie on cell borders.
-  static constexpr double kCell = 0.0371;
-  static constexpr double kReach = 0.0055;
   std::vector<int> buckets;
   std::vector<zentry> entries;
   mutable std::vector<zentry> scratch;
-  static int64_t key(int64_t cx, int64_t cy) { return (cx << 32) ^ (cy & 0xffffffffLL); }
-  static int64_t cellofd(double v) {
-    const double c = std::floor(v / kCell);
-    return std::isfinite(c) && std::fabs(c) < 1e15 ? static_cast<int64_t>(c) : 0;
-  }
-  static int64_t cellof(float v) { return cellofd(static_cast<double>(v)); }
   size_t slot(int64_t k) const {
     return static_cast<size_t>((static_cast<uint64_t>(k) * 0x9E3779B97F4A7C15ULL) >> 24) & (buckets.size() - 1);
   }
@@ -113,21 +101,6 @@ struct zpointhash {
     const size_t h = slot(k);
     entries.back().next = buckets[h];
     buckets[h] = static_cast<int>(entries.size() - 1);
-  }
-  // The cells a point within the tolerance of p can lie in.
-  static void cellspan(zcoord_tag p, int64_t* x0, int64_t* x1, int64_t* y0, int64_t* y1) {
-    if (!std::isfinite(p.x) || !std::isfinite(p.y)) {
-      *x0 = *y0 = -1;
-      *x1 = *y1 = 1;
-      return;
-    }
-    *x0 = cellofd(static_cast<double>(p.x) - kReach);
-    *x1 = cellofd(static_cast<double>(p.x) + kReach);
-    *y0 = cellofd(static_cast<double>(p.y) - kReach);
-    *y1 = cellofd(static_cast<double>(p.y) + kReach);
-    // Coordinates past the cell numbers' range fall back to their cell.
-    if (*x1 - *x0 > 1 || *x1 < *x0) *x0 = *x1 = cellof(p.x);
-    if (*y1 - *y0 > 1 || *y1 < *y0) *y0 = *y1 = cellof(p.y);
   }
   // Asks for the buckets a lookup of p will read.
   void prefetch(zcoord_tag p) const {
@@ -181,9 +154,51 @@ struct zchain {
   bool removed = false;
 };
 
+// The pieces leaving a node. Most nodes join two or three: they are held
+// in the node, so the walks that read them chase no pointer, and making a
+// node allocates nothing; more move to the heap together.
+class zpieces {
+ public:
+  zpieces() = default;
+  zpieces(zpieces&&) noexcept = default;
+  zpieces& operator=(zpieces&&) noexcept = default;
+  zpieces(const zpieces&) = delete;
+  zpieces& operator=(const zpieces&) = delete;
+  int* begin() { return heap_ ? heap_->data() : in_; }
+  int* end() { return begin() + size(); }
+  const int* begin() const { return heap_ ? heap_->data() : in_; }
+  const int* end() const { return begin() + size(); }
+  size_t size() const { return heap_ ? heap_->size() : n_; }
+  bool empty() const { return size() == 0; }
+  int operator[](size_t i) const { return begin()[i]; }
+  void push_back(int piece) {
+    if (heap_) {
+      heap_->push_back(piece);
+    } else if (n_ < std::size(in_)) {
+      in_[n_++] = piece;
+    } else {
+      heap_ = std::make_unique<std::vector<int>>(in_, in_ + n_);
+      heap_->push_back(piece);
+    }
+  }
+  void erase(int* at) {
+    if (heap_) {
+      heap_->erase(heap_->begin() + (at - heap_->data()));
+      return;
+    }
+    std::copy(at + 1, in_ + n_, at);
+    --n_;
+  }
+
+ private:
+  int in_[3] = {};
+  uint32_t n_ = 0;
+  std::unique_ptr<std::vector<int>> heap_;
+};
+
 struct znode {
   zcoord_tag p;
-  std::vector<int> pieces;
+  zpieces pieces;
   int comp = 0;
 };
 
@@ -229,9 +244,12 @@ class zformer {
 
   // --- chain building
 
+  // An item's ends and whether its rule type keeps its direction, so that
+  // the chain walk reads the item itself only to link it.
   struct zsource {
     zitem* item;
     zcoord_tag s, e;
+    bool special;
   };
 
   // The lines and Beziers of the tree in order, each read once: its ends
@@ -244,15 +262,14 @@ class zformer {
 
   // The items lie scattered on a large design: the walk asks for a batch of
   // records before it reads them, so their reads overlap.
-  std::vector<zitem*> batch_;
+  std::vector<zitemtree*> batch_;
 
   void walk(zitemtree* node, std::vector<zsource>* src) {
     while (node != nullptr) {
       if (node->kind == TREE_LEAF) {
-        zitem* it = node->item;
-        if (it != nullptr) {
-          __builtin_prefetch(it, 1);
-          batch_.push_back(it);
+        if (node->item != nullptr) {
+          __builtin_prefetch(node->item, 1);
+          batch_.push_back(node);
           if (batch_.size() >= 16) flush(src);
         }
         return;
@@ -260,43 +277,66 @@ class zformer {
       if (node->kind == TREE_INCLUDE) return;
       if (node->header != nullptr && node->header->classcode > 1000 && node->header->classcode < 2000)
         nesting_ = node->header->classcode;
+      // The right subtree is asked for before the left one is walked.
+      __builtin_prefetch(node->right);
       walk(node->left, src);
       node = node->right;
     }
   }
 
+  // A taken item leaves its leaf: the tree is released right after the
+  // chains are built, and the chains own the items themselves rather than
+  // copies, so no item is copied and then freed at a second visit.
   void flush(std::vector<zsource>* src) {
-    for (zitem* it : batch_)
-      if (it->type == ITEM_LINE || it->type == ITEM_BEZIER) takesource(it, src);
+    for (zitemtree* leaf : batch_) {
+      zitem* it = leaf->item;
+      if ((it->type == ITEM_LINE || it->type == ITEM_BEZIER) && takesource(it, src)) leaf->item = nullptr;
+    }
     batch_.clear();
   }
 
-  void takesource(zitem* it, std::vector<zsource>* src) {
+  bool takesource(zitem* it, std::vector<zsource>* src) {
     {
       zitemhdr* h = ashdr(it);
       if (h->typecode >= kLoopMark && h->typecode != kDoubledBridgeCode) h->typecode = static_cast<int16_t>(h->typecode - kLoopMark);
       const int16_t pointage = it->type == ITEM_LINE ? asline(it)->pointage : asbezier(it)->pointage;
       if (h->typecode == kHoleBridgeCode && pointage != kHoleBridgePointage) {
         h->itemnum = 0;
-        return;
+        return false;
       }
-      zsource s{it, {}, {}};
+      zsource s{it, {}, {}, specialcode(h->typecode)};
       itemstartpt(it, &s.s);
       itemendpt(it, &s.e);
       // An item with a coordinate that is not a number joins nothing.
-      if (!std::isfinite(s.s.x) || !std::isfinite(s.s.y) || !std::isfinite(s.e.x) || !std::isfinite(s.e.y)) return;
+      if (!std::isfinite(s.s.x) || !std::isfinite(s.s.y) || !std::isfinite(s.e.x) || !std::isfinite(s.e.y)) return false;
       src->push_back(s);
+      return true;
     }
   }
 
-  // Chains over the gathered items in order.
+  static zitem* takeitem(zitem* it) {
+    it->next = nullptr;
+    return it;
+  }
+
+  // Chains over the gathered items in order; the chains take the items.
   void buildchains(const std::vector<zsource>& src) {
-    zpointhash ends;
-    ends.reserve(2 * src.size());
-    for (size_t id = 0; id < src.size(); ++id) {
-      const zsource& s = src[id];
-      ends.add(s.s, static_cast<int>(id));
-      if (!(s.s.x == s.e.x && s.s.y == s.e.y)) ends.add(s.e, static_cast<int>(id));
+    zendindex ends;
+    {
+      std::vector<zcoord_tag> points;
+      std::vector<int> ids;
+      points.reserve(2 * src.size());
+      ids.reserve(2 * src.size());
+      for (size_t id = 0; id < src.size(); ++id) {
+        const zsource& s = src[id];
+        points.push_back(s.s);
+        ids.push_back(static_cast<int>(id));
+        if (!(s.s.x == s.e.x && s.s.y == s.e.y)) {
+          points.push_back(s.e);
+          ids.push_back(static_cast<int>(id));
+        }
+      }
+      ends.build(points, ids);
     }
     std::vector<uint8_t> used(src.size(), 0);
     std::vector<uint32_t> seen(src.size(), 0);
@@ -332,9 +372,8 @@ class zformer {
     auto candidate = [&](int id, zcoord_tag p, bool forward, bool* reversed) {
       const zsource& s = src[static_cast<size_t>(id)];
       if (used[static_cast<size_t>(id)]) return false;
-      const int code = ashdr(s.item)->typecode;
       const bool atstart = joinpt(s.s, p), atend = joinpt(s.e, p);
-      if (specialcode(code)) {
+      if (s.special) {
         *reversed = false;
         return forward ? atstart : atend;
       }
@@ -351,11 +390,11 @@ class zformer {
       }
       if (used[seed]) continue;
       used[seed] = 1;
-      zitem* head = icopyitem_impl(src[seed].item);
+      zitem* head = takeitem(src[seed].item);
       zitem* tail = head;
       int last = static_cast<int>(seed), first = static_cast<int>(seed);
       zcoord_tag e = src[seed].e, s = src[seed].s;
-      const bool through = mode_ == 1 && specialcode(ashdr(src[seed].item)->typecode);
+      const bool through = mode_ == 1 && src[seed].special;
       for (;;) {
         // A chain that has come back to its start is closed: an item
         // branching off there starts a chain of its own.
@@ -382,12 +421,15 @@ class zformer {
         }
         if (next < 0) break;
         used[static_cast<size_t>(next)] = 1;
-        zitem* c = icopyitem_impl(src[static_cast<size_t>(next)].item);
+        const zsource& taken = src[static_cast<size_t>(next)];
+        zitem* c = takeitem(taken.item);
         if (rev) reverseitem(c);
         tail->next = c;
         tail = c;
         last = next;
-        itemendpt(c, &e);
+        // A reversal swaps the ends exactly: the next lookup need not wait
+        // for the item.
+        e = rev ? taken.s : taken.e;
       }
       for (;;) {
         if (joinpt(s, e)) break;
@@ -401,15 +443,17 @@ class zformer {
         bool rev = false;
         if (others != 1 || !candidate(only, s, false, &rev)) break;
         used[static_cast<size_t>(only)] = 1;
-        zitem* c = icopyitem_impl(src[static_cast<size_t>(only)].item);
+        const zsource& taken = src[static_cast<size_t>(only)];
+        zitem* c = takeitem(taken.item);
         if (rev) reverseitem(c);
         c->next = head;
         head = c;
         first = only;
-        itemstartpt(c, &s);
+        s = rev ? taken.e : taken.s;
       }
       addchain(head);
     }
+    joinchains();
   }
 
   int nodeat(zcoord_tag p) {
@@ -433,7 +477,7 @@ class zformer {
     if (found >= 0) return found;
     znode n;
     n.p = p;
-    nodes_.push_back(n);
+    nodes_.push_back(std::move(n));
     const int id = static_cast<int>(nodes_.size()) - 1;
     nodehash_.add(p, id);
     return id;
@@ -444,13 +488,18 @@ class zformer {
       if (n.comp == from) n.comp = to;
   }
 
+  // A chain's own measures are taken while its items are in the cache; it
+  // is joined to its end nodes after all chains are made (joinchains), in
+  // the same order, so that the node lookups of chains a few on can be
+  // asked for ahead.
+  std::vector<std::pair<zcoord_tag, zcoord_tag>> unjoined_;
+
   void addchain(zitem* items) {
     zchain c;
     c.items = items;
     zcoord_tag s, e;
     chainends(items, &s, &e);
-    c.start = nodeat(s);
-    c.end = nodeat(e);
+    unjoined_.push_back({s, e});
     c.length = listlength(items);
     itemlistextent(items, &c.ext);
     const zitem* prev = nullptr;
@@ -462,8 +511,26 @@ class zformer {
         c.beforeright = prev;
       }
     }
-    const int id = static_cast<int>(chains_.size());
     chains_.push_back(c);
+  }
+
+  void joinchains() {
+    const size_t base = chains_.size() - unjoined_.size();
+    for (size_t k = 0; k < unjoined_.size(); ++k) {
+      if (k + 8 < unjoined_.size()) {
+        nodehash_.prefetch(unjoined_[k + 8].first);
+        nodehash_.prefetch(unjoined_[k + 8].second);
+      }
+      const int id = static_cast<int>(base + k);
+      zchain& c = chains_[base + k];
+      c.start = nodeat(unjoined_[k].first);
+      c.end = nodeat(unjoined_[k].second);
+      joinnodes(c, id);
+    }
+    unjoined_.clear();
+  }
+
+  void joinnodes(const zchain& c, int id) {
     znode& a = nodes_[static_cast<size_t>(c.start)];
     a.pieces.push_back(2 * id);
     znode& b = nodes_[static_cast<size_t>(c.end)];
@@ -513,7 +580,7 @@ class zformer {
     if (ch.removed) return;
     ch.removed = true;
     auto drop = [&](int node, int piece) {
-      std::vector<int>& v = nodes_[static_cast<size_t>(node)].pieces;
+      zpieces& v = nodes_[static_cast<size_t>(node)].pieces;
       auto it = std::find(v.begin(), v.end(), piece);
       if (it != v.end()) v.erase(it);
     };
@@ -769,7 +836,7 @@ class zformer {
     const int c = piece / 2;
     zchain& ch = chains_[static_cast<size_t>(c)];
     auto drop = [&](int node, int p) {
-      std::vector<int>& v = nodes_[static_cast<size_t>(node)].pieces;
+      zpieces& v = nodes_[static_cast<size_t>(node)].pieces;
       auto it = std::find(v.begin(), v.end(), p);
       if (it != v.end()) v.erase(it);
     };
@@ -809,7 +876,7 @@ class zformer {
     const bool sright = !(s.x < best - kTol), eright = !(e.x < best - kTol);
     auto atnode = [&](int n) {
       *node = n;
-      const std::vector<int>& v = nodes_[static_cast<size_t>(n)].pieces;
+      const zpieces& v = nodes_[static_cast<size_t>(n)].pieces;
       int pick = v[0];
       float low = 1e30f;
       for (int p : v) {
@@ -894,7 +961,7 @@ class zformer {
         }
         piece = startpiece(order[next], &at);
       } else {
-        const std::vector<int>& v = nodes_[static_cast<size_t>(at)].pieces;
+        const zpieces& v = nodes_[static_cast<size_t>(at)].pieces;
         zitem* lastitemwalked = tailof(path.back().items);
         const float in = itemdir(lastitemwalked, 0.999f, false);
         float best = 1e30f;
@@ -1014,6 +1081,13 @@ void classifydepths(std::vector<zholesec*>& recs, const std::vector<zsize_tag>& 
   std::vector<size_t> first(n + 1, 0);
   std::vector<int> cand;
   for (size_t i = 0; i < n; ++i) {
+    // The records a few on, and then their trees and items, are asked for
+    // ahead.
+    if (i + 8 < n) __builtin_prefetch(recs[i + 8]);
+    if (i + 4 < n) {
+      __builtin_prefetch(recs[i + 4]->tree);
+      __builtin_prefetch(recs[i + 4]->items);
+    }
     first[i] = holders.size();
     grid.query(ext[i], &cand);
     for (int id : cand) {
@@ -1310,6 +1384,13 @@ void containmentpass(int mode, std::vector<zitem*>& loops, std::vector<zitem*>& 
 }
 
 
+// The first item of a list and the lines after it: lists made of records
+// allocated together lie together.
+void prefetchitems(const zitem* items) {
+  const char* p = reinterpret_cast<const char*>(items);
+  for (int k = 0; k < 4; ++k) __builtin_prefetch(p + 64 * k);
+}
+
 // A kept loop's tree, extent and area, taken in one visit while its items
 // are in the cache.
 void takeshape(zholesec* r, std::vector<zsize_tag>* ext, std::vector<float>* area) {
@@ -1403,7 +1484,7 @@ void formloops(int mode, float gap, zitemtree** tree, zitem** gapitems, float* g
     f.gather(source, &items);
     f.buildchains(items);
   }
-  // The source is used up: the loops own copies.
+  // The source is used up: the chains took its lines and Beziers.
   if (mode == 4 || mode == 5 || mode == 6) {
     ideletetree_impl(tree);
   } else if (mode == 10) {
@@ -1512,7 +1593,9 @@ void formloops(int mode, float gap, zitemtree** tree, zitem** gapitems, float* g
     std::vector<uint8_t> isshortloop;
     std::vector<float> area;
     std::vector<zsize_tag> ext;
-    for (zitem* items : closed) {
+    for (size_t k = 0; k < closed.size(); ++k) {
+      if (k + 8 < closed.size()) prefetchitems(closed[k + 8]);
+      zitem* items = closed[k];
       zholesec* r = newrecord(items, 1, f.nesting_);
       if (f.nesting_ > 0 && f.nesting_ != 1000) {
         r->stroke = 10;
@@ -1545,7 +1628,11 @@ void formloops(int mode, float gap, zitemtree** tree, zitem** gapitems, float* g
     // in one visit, while its items are in the cache.
     std::vector<zsize_tag> ext;
     std::vector<float> area;
-    for (zitem* items : closed) {
+    for (size_t k = 0; k < closed.size(); ++k) {
+      // The loops were traced long before: the first items of loops a few
+      // on are asked for ahead.
+      if (k + 8 < closed.size()) prefetchitems(closed[k + 8]);
+      zitem* items = closed[k];
       zholesec* r = newrecord(items, 1, 0);
       if (isshort(r->items)) {
         deleteloop(&r);

@@ -83,3 +83,24 @@ void zextentgrid::query(const zsize_tag& box, std::vector<int>* out) {
   }
   std::sort(out->begin(), out->end());
 }
+
+void zendindex::build(const std::vector<zcoord_tag>& points, const std::vector<int>& ids) {
+  const size_t n = points.size();
+  // About two entries a slot: the bounds are small enough to stay in the
+  // cache mostly, and a slot's run is still about one cache line.
+  size_t slots = 64;
+  while (2 * slots < n) slots *= 2;
+  mask_ = slots - 1;
+  std::vector<uint32_t> slotof(n);
+  first_.assign(slots + 1, 0);
+  for (size_t i = 0; i < n; ++i) {
+    const size_t h = slot(key(cellof(points[i].x), cellof(points[i].y)));
+    slotof[i] = static_cast<uint32_t>(h);
+    ++first_[h + 1];
+  }
+  for (size_t h = 0; h < slots; ++h) first_[h + 1] += first_[h];
+  // A counting sort: stable, so each slot keeps the order of filing.
+  std::vector<uint32_t> fill(first_.begin(), first_.end() - 1);
+  entries_.resize(n);
+  for (size_t i = 0; i < n; ++i) entries_[fill[slotof[i]]++] = {points[i], ids[i]};
+}

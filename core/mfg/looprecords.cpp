@@ -219,7 +219,10 @@ void buildlooptree(zitem** list, zitemtree** tree) {
   *tree = nullptr;
   if (list == nullptr || *list == nullptr) return;
   // The numbers of the tree are 100, 101, ...; the items keep their own.
-  std::vector<uint16_t> numbers;
+  // Trees are built for many small loops in a row: the numbers' room is
+  // kept from one to the next rather than allocated each time.
+  static thread_local std::vector<uint16_t> numbers;
+  numbers.clear();
   for (zitem* i = *list; i != nullptr; i = i->next) numbers.push_back(ashdr(i)->itemnum);
   treeadditems(nullptr, *list, 1, tree);
   gettreeitems(*tree, list);
