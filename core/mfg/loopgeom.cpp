@@ -1,6 +1,9 @@
 // Geometry of loops: the signed area of a chain, the winding test of a point
 // against the loops of a section tree, and rectangles as item chains.
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "core/geom/curves.h"
@@ -259,87 +262,114 @@ void windrun(zitem* runfirst, zitem* runlast, zwindingstate* st) {
   if (st->first != nullptr) windingangle(st);
 }
 
-// The leaf nodes of a tree in tree order, gathered a level at a time: each
-// level is one pass over a flat array in which an inner node is replaced by
-// its children and a leaf carried as it is. A node's children are found
-// without waiting for the node before it, so the loads of a level overlap,
-// and the pass has no branch that depends on the tree's shape (a depth-first
-// walk mispredicts about once per leaf). Carrying leaves costs little in a
+// The leaves of a tree are gathered as entries of a flat array: an inner
+// node still to be opened, or, with the lowest bit set, the item of a leaf
+// already found (records are aligned, so the bit is free). A leaf is read
+// once, by the pass that opens its parent, and its item is carried on from
+// there without reading the leaf again.
+uintptr_t foundentry(zitem* it) { return reinterpret_cast<uintptr_t>(it) | 1; }
+zitem* itemofentry(uintptr_t e) { return reinterpret_cast<zitem*>(e & ~uintptr_t{1}); }
+
+// The entry for a child: the node itself when inner, its item when a leaf.
+// The left child and a leaf's item share a field, so one load serves both.
+uintptr_t childentry(const zitemtree* c) {
+  const uintptr_t x = reinterpret_cast<uintptr_t>(c->left);
+  return c->kind == TREE_LEAF ? x | 1 : reinterpret_cast<uintptr_t>(c);
+}
+
+// The items of a tree's leaves in tree order, gathered a level at a time:
+// each level is one pass over a flat array in which an inner node is
+// replaced by the entries of its children and a found item carried as it
+// is. A node's fields are read without waiting for the node before it, so
+// the loads of a level overlap (a depth-first walk waits for each node and
+// mispredicts about once per leaf). Carrying items costs little in a
 // balanced tree; a deep, lopsided one gives up (false) for the depth-first
-// walk once the carried work outgrows the nodes seen.
-bool leavesbylevel(zitemtree* tree, std::vector<zitemtree*>* out) {
-  // Stands in for a missing child so that a child's kind can be read
-  // without a branch; a leaf, so it adds no inner node.
-  static const zitemtree none{};
-  thread_local std::vector<zitemtree*> other;
-  std::vector<zitemtree*>* cur = out;
-  std::vector<zitemtree*>* nxt = &other;
+// walk once the carried work outgrows the nodes seen. The arrays keep
+// their size between calls (shrinking them would have the next call fill
+// them again); the entries are the first *count of *out.
+bool leafitemsbylevel(zitemtree* tree, std::vector<uintptr_t>* out, size_t* found) {
+  thread_local std::vector<uintptr_t> other;
+  std::vector<uintptr_t>* cur = out;
+  std::vector<uintptr_t>* nxt = &other;
   if (cur->size() < 64) cur->resize(64);
-  (*cur)[0] = tree;
+  (*cur)[0] = childentry(tree);
   size_t count = 1, seen = 1, visits = 0;
-  size_t inner = tree->kind != TREE_LEAF ? 1 : 0;
-  // The kinds of the next level are read while it is made, so the pass
-  // that would only find leaves is never run.
-  while (inner != 0) {
+  size_t unopened = ((*cur)[0] & 1) ^ 1;
+  while (unopened != 0) {
     if (nxt->size() < 2 * count) nxt->resize(2 * count);
-    zitemtree* const* a = cur->data();
-    zitemtree** b = nxt->data();
-    size_t m = 0, nextinner = 0;
+    const uintptr_t* a = cur->data();
+    uintptr_t* b = nxt->data();
+    size_t m = 0, next = 0;
     for (size_t i = 0; i < count; ++i) {
-      zitemtree* n = a[i];
-      const size_t leaf = n->kind == TREE_LEAF ? 1 : 0;
-      zitemtree* l = n->left;
-      zitemtree* r = n->right;
-      const zitemtree* lk = leaf == 0 && l != nullptr ? l : &none;
-      const zitemtree* rk = leaf == 0 && r != nullptr ? r : &none;
-      nextinner += (lk->kind != TREE_LEAF ? 1 : 0) + (rk->kind != TREE_LEAF ? 1 : 0);
-      b[m] = leaf != 0 ? n : l;
-      m += leaf | (l != nullptr ? 1 : 0);
-      b[m] = r;
-      m += (leaf ^ 1) & (r != nullptr ? 1 : 0);
+      const uintptr_t e = a[i];
+      if ((e & 1) != 0) {
+        b[m++] = e;
+        continue;
+      }
+      const zitemtree* n = reinterpret_cast<const zitemtree*>(e);
+      const zitemtree* l = n->left;
+      const zitemtree* r = n->right;
+      if (l != nullptr) {
+        const uintptr_t v = childentry(l);
+        b[m++] = v;
+        next += (v & 1) ^ 1;
+      }
+      if (r != nullptr) {
+        const uintptr_t v = childentry(r);
+        b[m++] = v;
+        next += (v & 1) ^ 1;
+      }
     }
     visits += count;
-    seen += m - (count - inner);
+    seen += m - (count - unopened);
     std::swap(cur, nxt);
     count = m;
-    inner = nextinner;
+    unopened = next;
     if (visits > 4 * seen + 64) return false;
   }
   if (cur != out) out->swap(*cur);
-  out->resize(count);
+  *found = count;
   return true;
+}
+
+// As leafitemsbylevel, for trees too lopsided for the level passes.
+void leafitemsdepthfirst(zitemtree* tree, std::vector<uintptr_t>* out) {
+  thread_local std::vector<zitemtree*> stack;
+  out->clear();
+  stack.clear();
+  stack.push_back(tree);
+  while (!stack.empty()) {
+    zitemtree* n = stack.back();
+    stack.pop_back();
+    if (n->kind == TREE_LEAF) {
+      out->push_back(foundentry(n->item));
+      continue;
+    }
+    if (n->right != nullptr) stack.push_back(n->right);
+    if (n->left != nullptr) stack.push_back(n->left);
+  }
 }
 
 // The leaves' items linked in tree order (as flattentree links them) and,
 // in the same pass while each item is in hand, the items after which the
-// next one does not start where they end. Every node and item of the loop
-// is touched on every call, so the leaves are gathered first and the
-// linking and join tests run as one tight loop over them; a link that
-// already holds (the usual case when a loop is tested again) is not
-// written, so the items' cache lines stay clean.
+// next one does not start where they end. A link that already holds (the
+// usual case when a loop is tested again) is not written, so the items'
+// cache lines stay clean.
 void linkleaves(zitemtree* tree, zitem** headtail, std::vector<zitem*>* breaks) {
-  // Nothing below walks again, so the scratch arrays are kept between calls.
-  thread_local std::vector<zitemtree*> leaves;
+  // Nothing below walks again, so the scratch array is kept between calls.
+  thread_local std::vector<uintptr_t> found;
   if (tree == nullptr) return;
-  if (!leavesbylevel(tree, &leaves)) {
-    leaves.clear();
-    std::vector<zitemtree*> stack{tree};
-    while (!stack.empty()) {
-      zitemtree* n = stack.back();
-      stack.pop_back();
-      if (n->kind == TREE_LEAF) {
-        leaves.push_back(n);
-        continue;
-      }
-      if (n->right != nullptr) stack.push_back(n->right);
-      if (n->left != nullptr) stack.push_back(n->left);
-    }
+  size_t count = 0;
+  if (!leafitemsbylevel(tree, &found, &count)) {
+    leafitemsdepthfirst(tree, &found);
+    count = found.size();
   }
+  const uintptr_t* e = found.data();
   zitem* head = nullptr;
   zitem* tail = nullptr;
   zcoord_tag lastend{};
-  for (zitemtree* n : leaves) {
-    zitem* it = n->item;
+  for (size_t i = 0; i < count; ++i) {
+    zitem* it = itemofentry(e[i]);
     if (it == nullptr) continue;
     if (head == nullptr) {
       head = it;
@@ -416,7 +446,10 @@ int16_t pointinlooptest(const zcoord_tag* point, zitemtree* tree, float tol, flo
   st.box[3] = point->y + tol;
   if (tree == nullptr) return 3;
   zitem* headtail[2] = {nullptr, nullptr};
-  std::vector<zitem*> breaks;
+  // Scratch kept between calls: nothing the runs are wound with tests a
+  // point again.
+  thread_local std::vector<zitem*> breaks;
+  breaks.clear();
   linkleaves(tree, headtail, &breaks);
   if (headtail[0] == nullptr) return 3;
   if (headtail[1]->next != nullptr) headtail[1]->next = nullptr;
