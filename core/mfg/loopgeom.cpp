@@ -267,7 +267,6 @@ void windrun(zitem* runfirst, zitem* runlast, zwindingstate* st) {
 // already found (records are aligned, so the bit is free). A leaf is read
 // once, by the pass that opens its parent, and its item is carried on from
 // there without reading the leaf again.
-uintptr_t foundentry(zitem* it) { return reinterpret_cast<uintptr_t>(it) | 1; }
 zitem* itemofentry(uintptr_t e) { return reinterpret_cast<zitem*>(e & ~uintptr_t{1}); }
 
 // The entry for a child: the node itself when inner, its item when a leaf.
@@ -277,111 +276,189 @@ uintptr_t childentry(const zitemtree* c) {
   return c->kind == TREE_LEAF ? x | 1 : reinterpret_cast<uintptr_t>(c);
 }
 
-// The items of a tree's leaves in tree order, gathered a level at a time:
-// each level is one pass over a flat array in which an inner node is
-// replaced by the entries of its children and a found item carried as it
-// is. A node's fields are read without waiting for the node before it, so
-// the loads of a level overlap (a depth-first walk waits for each node and
-// mispredicts about once per leaf). Carrying items costs little in a
-// balanced tree; a deep, lopsided one gives up (false) for the depth-first
-// walk once the carried work outgrows the nodes seen. The arrays keep
-// their size between calls (shrinking them would have the next call fill
-// them again); the entries are the first *count of *out.
-bool leafitemsbylevel(zitemtree* tree, std::vector<uintptr_t>* out, size_t* found) {
-  thread_local std::vector<uintptr_t> other;
-  std::vector<uintptr_t>* cur = out;
-  std::vector<uintptr_t>* nxt = &other;
-  if (cur->size() < 64) cur->resize(64);
-  (*cur)[0] = childentry(tree);
-  size_t count = 1, seen = 1, visits = 0;
-  size_t unopened = ((*cur)[0] & 1) ^ 1;
-  while (unopened != 0) {
-    if (nxt->size() < 2 * count) nxt->resize(2 * count);
-    const uintptr_t* a = cur->data();
-    uintptr_t* b = nxt->data();
-    size_t m = 0, next = 0;
-    for (size_t i = 0; i < count; ++i) {
-      const uintptr_t e = a[i];
-      if ((e & 1) != 0) {
-        b[m++] = e;
-        continue;
-      }
-      const zitemtree* n = reinterpret_cast<const zitemtree*>(e);
-      const zitemtree* l = n->left;
-      const zitemtree* r = n->right;
-      if (l != nullptr) {
-        const uintptr_t v = childentry(l);
+// Links items in the order given and notes the breaks: the items after
+// which the next one does not start where it ends. It starts from a
+// stand-in item that every first item breaks from, so that linking needs no
+// test for the first item; the stand-in's break is dropped at the end. The
+// walks work on a copy held in registers.
+struct zlinker {
+  zitem* tail;
+  zcoord_tag lastend;
+  std::vector<zitem*>* breaks;
+
+  // A link that already holds (the usual case when a loop is tested
+  // again) is not written, so the items' cache lines stay clean.
+  [[gnu::always_inline]] void add(zitem* it) {
+    if (it == nullptr) return;
+    if (tail->next != it) tail->next = it;
+    if (!joins(startof(it), lastend)) {
+      zitem* const t = tail;
+      breaks->push_back(t);
+    }
+    tail = it;
+    lastend = endof(it);
+  }
+};
+
+// One level of a walk over a tree's leaves in tree order. The level is a
+// flat array of entries: an inner node still to be opened, or, with the
+// lowest bit set, the item of a leaf already found (records are aligned, so
+// the bit is free). Each inner node is replaced by the entries of its
+// children and a found item is carried as it is; a leaf is read once, by
+// the pass that opens its parent. The items found before the first node the
+// pass leaves unopened come first in tree order: they are linked at once
+// rather than carried, so the last pass links everything it finds. Returns
+// the size of the next level; `opened` and `unopened` count the inner nodes
+// of this level and of the next.
+[[gnu::always_inline]] inline size_t levelpass(const uintptr_t* a, size_t count, uintptr_t* b, zlinker& k,
+                                               size_t* opened, size_t* unopened) {
+  size_t m = 0, next = 0, inner = 0, i = 0;
+  for (; i < count && next == 0; ++i) {
+    const uintptr_t e = a[i];
+    if ((e & 1) != 0) {
+      k.add(itemofentry(e));
+      continue;
+    }
+    ++inner;
+    const zitemtree* n = reinterpret_cast<const zitemtree*>(e);
+    const zitemtree* l = n->left;
+    const zitemtree* r = n->right;
+    if (l != nullptr) {
+      const uintptr_t v = childentry(l);
+      if ((v & 1) != 0) {
+        k.add(itemofentry(v));
+      } else {
         b[m++] = v;
-        next += (v & 1) ^ 1;
+        ++next;
       }
-      if (r != nullptr) {
-        const uintptr_t v = childentry(r);
+    }
+    if (r != nullptr) {
+      const uintptr_t v = childentry(r);
+      if (next == 0 && (v & 1) != 0) {
+        k.add(itemofentry(v));
+      } else {
         b[m++] = v;
         next += (v & 1) ^ 1;
       }
     }
+  }
+  for (; i < count; ++i) {
+    const uintptr_t e = a[i];
+    if ((e & 1) != 0) {
+      b[m++] = e;
+      continue;
+    }
+    ++inner;
+    const zitemtree* n = reinterpret_cast<const zitemtree*>(e);
+    const zitemtree* l = n->left;
+    const zitemtree* r = n->right;
+    if (l != nullptr) {
+      const uintptr_t v = childentry(l);
+      b[m++] = v;
+      next += (v & 1) ^ 1;
+    }
+    if (r != nullptr) {
+      const uintptr_t v = childentry(r);
+      b[m++] = v;
+      next += (v & 1) ^ 1;
+    }
+  }
+  *opened = inner;
+  *unopened = next;
+  return m;
+}
+
+// The items of a tree's leaves linked in tree order, found a level at a
+// time. The nodes of a level are read without waiting for the node before
+// them, so their loads overlap (a depth-first walk waits for each node and
+// mispredicts about once per leaf). Only the top of the tree is walked as
+// whole levels, until a level is wide enough to keep many loads in flight;
+// below it the walk goes on a part of that level at a time, each part to
+// its leaves, so that the arrays of a level stay in the first-level cache
+// and the nodes read for a child's kind are still there when it is opened.
+// Carrying items costs little in a balanced tree; a deep, lopsided one
+// gives up (false) for the depth-first walk once the carried work outgrows
+// the nodes seen. The arrays keep their size between calls (shrinking them
+// would have the next call fill them again).
+bool linkbylevel(zitemtree* tree, zlinker* kp) {
+  constexpr size_t kWide = 1024, kPart = 64;
+  zlinker k = *kp;
+  thread_local std::vector<uintptr_t> top[2], part[2];
+  size_t visits = 0, seen = 1, opened = 0, unopened = 0;
+  auto fits = [](std::vector<uintptr_t>* v, size_t n) {
+    if (v->size() < n) v->resize(n);
+  };
+  std::vector<uintptr_t>* cur = &top[0];
+  std::vector<uintptr_t>* nxt = &top[1];
+  fits(cur, 64);
+  (*cur)[0] = childentry(tree);
+  size_t count = 1;
+  while (count != 0 && count < kWide) {
+    fits(nxt, 2 * count);
+    const size_t m = levelpass(cur->data(), count, nxt->data(), k, &opened, &unopened);
     visits += count;
-    seen += m - (count - unopened);
+    seen += 2 * opened;
+    if (visits > 4 * seen + 64) return false;
     std::swap(cur, nxt);
     count = m;
-    unopened = next;
-    if (visits > 4 * seen + 64) return false;
   }
-  if (cur != out) out->swap(*cur);
-  *found = count;
+  const uintptr_t* wide = cur->data();
+  for (size_t at = 0; at < count; at += kPart) {
+    const uintptr_t* a = wide + at;
+    size_t n = count - at < kPart ? count - at : kPart;
+    std::vector<uintptr_t>* pa = &part[0];
+    std::vector<uintptr_t>* pb = &part[1];
+    while (n != 0) {
+      fits(pb, 2 * n);
+      const size_t m = levelpass(a, n, pb->data(), k, &opened, &unopened);
+      visits += n;
+      seen += 2 * opened;
+      if (visits > 4 * seen + 64) return false;
+      a = pb->data();
+      std::swap(pa, pb);
+      n = m;
+    }
+  }
+  *kp = k;
   return true;
 }
 
-// As leafitemsbylevel, for trees too lopsided for the level passes.
-void leafitemsdepthfirst(zitemtree* tree, std::vector<uintptr_t>* out) {
+// As linkbylevel, for trees too lopsided for the level passes.
+void linkdepthfirst(zitemtree* tree, zlinker* kp) {
+  zlinker k = *kp;
   thread_local std::vector<zitemtree*> stack;
-  out->clear();
   stack.clear();
   stack.push_back(tree);
   while (!stack.empty()) {
     zitemtree* n = stack.back();
     stack.pop_back();
     if (n->kind == TREE_LEAF) {
-      out->push_back(foundentry(n->item));
+      k.add(n->item);
       continue;
     }
     if (n->right != nullptr) stack.push_back(n->right);
     if (n->left != nullptr) stack.push_back(n->left);
   }
+  *kp = k;
 }
 
-// The leaves' items linked in tree order (as flattentree links them) and,
-// in the same pass while each item is in hand, the items after which the
-// next one does not start where they end. A link that already holds (the
-// usual case when a loop is tested again) is not written, so the items'
-// cache lines stay clean.
+// The leaves' items linked in tree order (as flattentree links them), and
+// the breaks.
 void linkleaves(zitemtree* tree, zitem** headtail, std::vector<zitem*>* breaks) {
-  // Nothing below walks again, so the scratch array is kept between calls.
-  thread_local std::vector<uintptr_t> found;
   if (tree == nullptr) return;
-  size_t count = 0;
-  if (!leafitemsbylevel(tree, &found, &count)) {
-    leafitemsdepthfirst(tree, &found);
-    count = found.size();
+  zitem start{};
+  const zlinker from{&start, {NAN, NAN}, breaks};
+  zlinker k = from;
+  if (!linkbylevel(tree, &k)) {
+    start.next = nullptr;
+    breaks->clear();
+    k = from;
+    linkdepthfirst(tree, &k);
   }
-  const uintptr_t* e = found.data();
-  zitem* head = nullptr;
-  zitem* tail = nullptr;
-  zcoord_tag lastend{};
-  for (size_t i = 0; i < count; ++i) {
-    zitem* it = itemofentry(e[i]);
-    if (it == nullptr) continue;
-    if (head == nullptr) {
-      head = it;
-    } else {
-      if (tail->next != it) tail->next = it;
-      if (!joins(startof(it), lastend)) breaks->push_back(tail);
-    }
-    tail = it;
-    lastend = endof(it);
-  }
-  headtail[0] = head;
-  headtail[1] = tail;
+  if (k.tail == &start) return;
+  breaks->erase(breaks->begin());
+  headtail[0] = start.next;
+  headtail[1] = k.tail;
 }
 
 }  // namespace
