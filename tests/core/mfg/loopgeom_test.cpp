@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <random>
@@ -209,7 +210,10 @@ TEST(PointInLoop, LopsidedTreeAnswersAsBalanced) {
 TEST(PointInLoop, AnyTreeShapeLinksInDepthFirstOrder) {
   std::mt19937 random(20);
   for (int round = 0; round < 60; ++round) {
-    const int n = 1 + static_cast<int>(random() % 400);
+    // Every fourth tree is large and nearly balanced, so that its levels
+    // grow wide.
+    const bool large = round % 4 == 0;
+    const int n = large ? 1500 + static_cast<int>(random() % 4000) : 1 + static_cast<int>(random() % 400);
     std::vector<zitem*> items;
     for (int k = 0; k < n; ++k) {
       const float a0 = 6.2831855f * k / n, a1 = 6.2831855f * (k + 1) / n;
@@ -255,7 +259,8 @@ TEST(PointInLoop, AnyTreeShapeLinksInDepthFirstOrder) {
         }
       } else {
         const int s = style == 3 ? static_cast<int>(random() % 3) : style;
-        const int mid = s == 1 ? lo + 1 : s == 2 ? hi - 1 : lo + 1 + static_cast<int>(random() % (hi - lo - 1));
+        int mid = s == 1 ? lo + 1 : s == 2 ? hi - 1 : lo + 1 + static_cast<int>(random() % (hi - lo - 1));
+        if (large) mid = std::clamp((lo + hi) / 2 + static_cast<int>(random() % 3) - 1, lo + 1, hi - 1);
         zitemtree* l = self(self, lo, mid);
         t = join(l, self(self, mid, hi));
       }
