@@ -291,7 +291,9 @@ struct zlinker {
   [[gnu::always_inline]] void add(zitem* it) {
     if (it == nullptr) return;
     if (tail->next != it) tail->next = it;
-    if (!joins(startof(it), lastend)) {
+    const zcoord_tag s = startof(it);
+    // Both tests at once: one branch, taken only at a break.
+    if (!((std::fabs(s.x - lastend.x) < 0.005f) & (std::fabs(s.y - lastend.y) < 0.005f))) {
       zitem* const t = tail;
       breaks->push_back(t);
     }
