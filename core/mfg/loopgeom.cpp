@@ -302,16 +302,15 @@ struct zlinker {
   }
 };
 
-// One level of a walk over a tree's leaves in tree order. The level is a
-// flat array of entries: an inner node still to be opened, or, with the
-// lowest bit set, the item of a leaf already found (records are aligned, so
-// the bit is free). Each inner node is replaced by the entries of its
-// children and a found item is carried as it is; a leaf is read once, by
-// the pass that opens its parent. The items found before the first node the
-// pass leaves unopened come first in tree order: they are linked at once
-// rather than carried, so the last pass links everything it finds. Returns
-// the size of the next level; `opened` and `unopened` count the inner nodes
-// of this level and of the next.
+// One level of a walk over a tree's leaves in tree order: each inner node
+// is replaced by the entries of its children and a found item is carried
+// as it is. The items found before the first node the pass leaves unopened
+// come first in tree order: they are linked at once rather than carried,
+// so the last pass links everything it finds and no pass over the found
+// items follows. The tests stay branches: a mispredicted one costs less
+// than making every store wait for the loads that decide it. Returns the
+// size of the next level; `opened` and `unopened` count the inner nodes of
+// this level and of the next.
 [[gnu::always_inline]] inline size_t levelpass(const uintptr_t* a, size_t count, uintptr_t* b, zlinker& k,
                                                size_t* opened, size_t* unopened) {
   size_t m = 0, next = 0, inner = 0, i = 0;
