@@ -369,62 +369,59 @@ struct zlinker {
   return m;
 }
 
-// The items of a tree's leaves linked in tree order, found a level at a
-// time. The nodes of a level are read without waiting for the node before
-// them, so their loads overlap (a depth-first walk waits for each node and
-// mispredicts about once per leaf). Only the top of the tree is walked as
-// whole levels, until a level is wide enough to keep many loads in flight;
-// below it the walk goes on a part of that level at a time, each part to
+// The work of a level walk so far, to tell a lopsided tree.
+struct zwalkcount {
+  size_t visits = 0;
+  size_t seen = 1;
+};
+
+// The items below the entries a[0..n) linked in tree order, found a level
+// at a time. The nodes of a level are read without waiting for the node
+// before them, so their loads overlap (a depth-first walk waits for each
+// node and mispredicts about once per leaf). Once a level is wide enough to
+// keep many loads in flight, it is walked on a part at a time, each part to
 // its leaves, so that the arrays of a level stay in the first-level cache
 // and the nodes read for a child's kind are still there when it is opened.
 // Carrying items costs little in a balanced tree; a deep, lopsided one
 // gives up (false) for the depth-first walk once the carried work outgrows
 // the nodes seen. The arrays keep their size between calls (shrinking them
-// would have the next call fill them again).
-bool linkbylevel(zitemtree* tree, zlinker* kp) {
+// would have the next call fill them again); each depth of parts has its
+// own pair, so a part never writes over the level it was taken from.
+bool linklevels(const uintptr_t* a, size_t n, int depth, zlinker* kp, zwalkcount* c) {
   constexpr size_t kWide = 1024, kPart = 64;
-  zlinker k = *kp;
-  thread_local std::vector<uintptr_t> top[2], part[2];
-  size_t visits = 0, seen = 1, opened = 0, unopened = 0;
-  auto fits = [](std::vector<uintptr_t>* v, size_t n) {
-    if (v->size() < n) v->resize(n);
+  // A part must grow sixteenfold before it is parted again, so a few
+  // depths cover any tree that fits in memory.
+  constexpr int kDepths = 12;
+  thread_local std::vector<uintptr_t> scratch[kDepths][2];
+  auto fits = [](std::vector<uintptr_t>* v, size_t size) {
+    if (v->size() < size) v->resize(size);
   };
-  std::vector<uintptr_t>* cur = &top[0];
-  std::vector<uintptr_t>* nxt = &top[1];
-  fits(cur, 64);
-  (*cur)[0] = childentry(tree);
-  size_t count = 1;
-  while (count != 0 && count < kWide) {
-    fits(nxt, 2 * count);
-    const size_t m = levelpass(cur->data(), count, nxt->data(), k, &opened, &unopened);
-    visits += count;
-    seen += 2 * opened;
-    if (visits > 4 * seen + 64) return false;
-    std::swap(cur, nxt);
-    count = m;
-  }
-  const uintptr_t* wide = cur->data();
-  for (size_t at = 0; at < count; at += kPart) {
-    const uintptr_t* a = wide + at;
-    size_t n = count - at < kPart ? count - at : kPart;
-    std::vector<uintptr_t>* pa = &part[0];
-    std::vector<uintptr_t>* pb = &part[1];
-    while (n != 0) {
-      fits(pb, 2 * n);
-      const size_t m = levelpass(a, n, pb->data(), k, &opened, &unopened);
-      visits += n;
-      seen += 2 * opened;
-      if (visits > 4 * seen + 64) return false;
-      a = pb->data();
-      std::swap(pa, pb);
-      n = m;
+  std::vector<uintptr_t>* pa = &scratch[depth][0];
+  std::vector<uintptr_t>* pb = &scratch[depth][1];
+  zlinker k = *kp;
+  size_t opened = 0, unopened = 0;
+  while (n != 0) {
+    if (n >= kWide && depth + 1 < kDepths) {
+      *kp = k;
+      for (size_t at = 0; at < n; at += kPart) {
+        if (!linklevels(a + at, n - at < kPart ? n - at : kPart, depth + 1, kp, c)) return false;
+      }
+      return true;
     }
+    fits(pb, 2 * n);
+    const size_t m = levelpass(a, n, pb->data(), k, &opened, &unopened);
+    c->visits += n;
+    c->seen += 2 * opened;
+    if (c->visits > 4 * c->seen + 64) return false;
+    a = pb->data();
+    std::swap(pa, pb);
+    n = m;
   }
   *kp = k;
   return true;
 }
 
-// As linkbylevel, for trees too lopsided for the level passes.
+// As linklevels, for trees too lopsided for the level passes.
 void linkdepthfirst(zitemtree* tree, zlinker* kp) {
   zlinker k = *kp;
   thread_local std::vector<zitemtree*> stack;
@@ -450,7 +447,9 @@ void linkleaves(zitemtree* tree, zitem** headtail, std::vector<zitem*>* breaks) 
   zitem start{};
   const zlinker from{&start, {NAN, NAN}, breaks};
   zlinker k = from;
-  if (!linkbylevel(tree, &k)) {
+  const uintptr_t root = childentry(tree);
+  zwalkcount count;
+  if (!linklevels(&root, 1, 0, &k, &count)) {
     start.next = nullptr;
     breaks->clear();
     k = from;

@@ -211,9 +211,9 @@ TEST(PointInLoop, AnyTreeShapeLinksInDepthFirstOrder) {
   std::mt19937 random(20);
   for (int round = 0; round < 60; ++round) {
     // Every fourth tree is large and nearly balanced, so that its levels
-    // grow wide.
+    // grow wide, the first wide enough to be parted twice.
     const bool large = round % 4 == 0;
-    const int n = large ? 1500 + static_cast<int>(random() % 4000) : 1 + static_cast<int>(random() % 400);
+    const int n = round == 0 ? 20000 : large ? 1500 + static_cast<int>(random() % 4000) : 1 + static_cast<int>(random() % 400);
     std::vector<zitem*> items;
     for (int k = 0; k < n; ++k) {
       const float a0 = 6.2831855f * k / n, a1 = 6.2831855f * (k + 1) / n;
