@@ -155,6 +155,10 @@ void BM_PointInLoopAgainstCrossingNumber(benchmark::State& state) {
   }
   benchmark::DoNotOptimize(sink);
   state.counters["ratio_to_crossing_number"] = plain > 0 ? ours / plain : 0;
+  // Nanoseconds per item and point of each side, to tell which one moved.
+  const double visits = static_cast<double>(state.iterations()) * 4 * 10000;
+  state.counters["ns_per_item_ours"] = visits > 0 ? ours * 1e9 / visits : 0;
+  state.counters["ns_per_item_plain"] = visits > 0 ? plain * 1e9 / visits : 0;
   ideletetree_impl(&tree);
 }
 BENCHMARK(BM_PointInLoopAgainstCrossingNumber)->Unit(benchmark::kMicrosecond);

@@ -1,6 +1,9 @@
 // Geometry of loops: the signed area of a chain, the winding test of a point
 // against the loops of a section tree, and rectangles as item chains.
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "core/geom/curves.h"
@@ -259,99 +262,203 @@ void windrun(zitem* runfirst, zitem* runlast, zwindingstate* st) {
   if (st->first != nullptr) windingangle(st);
 }
 
-// The leaf nodes of a tree in tree order, gathered a level at a time: each
-// level is one pass over a flat array in which an inner node is replaced by
-// its children and a leaf carried as it is. A node's children are found
-// without waiting for the node before it, so the loads of a level overlap,
-// and the pass has no branch that depends on the tree's shape (a depth-first
-// walk mispredicts about once per leaf). Carrying leaves costs little in a
-// balanced tree; a deep, lopsided one gives up (false) for the depth-first
-// walk once the carried work outgrows the nodes seen.
-bool leavesbylevel(zitemtree* tree, std::vector<zitemtree*>* out) {
-  // Stands in for a missing child so that a child's kind can be read
-  // without a branch; a leaf, so it adds no inner node.
-  static const zitemtree none{};
-  thread_local std::vector<zitemtree*> other;
-  std::vector<zitemtree*>* cur = out;
-  std::vector<zitemtree*>* nxt = &other;
-  if (cur->size() < 64) cur->resize(64);
-  (*cur)[0] = tree;
-  size_t count = 1, seen = 1, visits = 0;
-  size_t inner = tree->kind != TREE_LEAF ? 1 : 0;
-  // The kinds of the next level are read while it is made, so the pass
-  // that would only find leaves is never run.
-  while (inner != 0) {
-    if (nxt->size() < 2 * count) nxt->resize(2 * count);
-    zitemtree* const* a = cur->data();
-    zitemtree** b = nxt->data();
-    size_t m = 0, nextinner = 0;
-    for (size_t i = 0; i < count; ++i) {
-      zitemtree* n = a[i];
-      const size_t leaf = n->kind == TREE_LEAF ? 1 : 0;
-      zitemtree* l = n->left;
-      zitemtree* r = n->right;
-      const zitemtree* lk = leaf == 0 && l != nullptr ? l : &none;
-      const zitemtree* rk = leaf == 0 && r != nullptr ? r : &none;
-      nextinner += (lk->kind != TREE_LEAF ? 1 : 0) + (rk->kind != TREE_LEAF ? 1 : 0);
-      b[m] = leaf != 0 ? n : l;
-      m += leaf | (l != nullptr ? 1 : 0);
-      b[m] = r;
-      m += (leaf ^ 1) & (r != nullptr ? 1 : 0);
-    }
-    visits += count;
-    seen += m - (count - inner);
-    std::swap(cur, nxt);
-    count = m;
-    inner = nextinner;
-    if (visits > 4 * seen + 64) return false;
-  }
-  if (cur != out) out->swap(*cur);
-  out->resize(count);
-  return true;
+// The leaves of a tree are gathered as entries of a flat array: an inner
+// node still to be opened, or, with the lowest bit set, the item of a leaf
+// already found (records are aligned, so the bit is free). A leaf is read
+// once, by the pass that opens its parent, and its item is carried on from
+// there without reading the leaf again.
+zitem* itemofentry(uintptr_t e) { return reinterpret_cast<zitem*>(e & ~uintptr_t{1}); }
+
+// The entry for a child: the node itself when inner, its item when a leaf.
+// The left child and a leaf's item share a field, so one load serves both.
+uintptr_t childentry(const zitemtree* c) {
+  const uintptr_t x = reinterpret_cast<uintptr_t>(c->left);
+  return c->kind == TREE_LEAF ? x | 1 : reinterpret_cast<uintptr_t>(c);
 }
 
-// The leaves' items linked in tree order (as flattentree links them) and,
-// in the same pass while each item is in hand, the items after which the
-// next one does not start where they end. Every node and item of the loop
-// is touched on every call, so the leaves are gathered first and the
-// linking and join tests run as one tight loop over them; a link that
-// already holds (the usual case when a loop is tested again) is not
-// written, so the items' cache lines stay clean.
-void linkleaves(zitemtree* tree, zitem** headtail, std::vector<zitem*>* breaks) {
-  // Nothing below walks again, so the scratch arrays are kept between calls.
-  thread_local std::vector<zitemtree*> leaves;
-  if (tree == nullptr) return;
-  if (!leavesbylevel(tree, &leaves)) {
-    leaves.clear();
-    std::vector<zitemtree*> stack{tree};
-    while (!stack.empty()) {
-      zitemtree* n = stack.back();
-      stack.pop_back();
-      if (n->kind == TREE_LEAF) {
-        leaves.push_back(n);
-        continue;
-      }
-      if (n->right != nullptr) stack.push_back(n->right);
-      if (n->left != nullptr) stack.push_back(n->left);
-    }
-  }
-  zitem* head = nullptr;
-  zitem* tail = nullptr;
-  zcoord_tag lastend{};
-  for (zitemtree* n : leaves) {
-    zitem* it = n->item;
-    if (it == nullptr) continue;
-    if (head == nullptr) {
-      head = it;
-    } else {
-      if (tail->next != it) tail->next = it;
-      if (!joins(startof(it), lastend)) breaks->push_back(tail);
+// Links items in the order given and notes the breaks: the items after
+// which the next one does not start where it ends. It starts from a
+// stand-in item that every first item breaks from, so that linking needs no
+// test for the first item; the stand-in's break is dropped at the end. The
+// walks work on a copy held in registers.
+struct zlinker {
+  zitem* tail;
+  zcoord_tag lastend;
+  std::vector<zitem*>* breaks;
+
+  // A link that already holds (the usual case when a loop is tested
+  // again) is not written, so the items' cache lines stay clean.
+  [[gnu::always_inline]] void add(zitem* it) {
+    if (it == nullptr) return;
+    if (tail->next != it) tail->next = it;
+    const zcoord_tag s = startof(it);
+    // Both tests at once: one branch, taken only at a break.
+    if (!((std::fabs(s.x - lastend.x) < 0.005f) & (std::fabs(s.y - lastend.y) < 0.005f))) {
+      zitem* const t = tail;
+      breaks->push_back(t);
     }
     tail = it;
     lastend = endof(it);
   }
-  headtail[0] = head;
-  headtail[1] = tail;
+};
+
+// One level of a walk over a tree's leaves in tree order: each inner node
+// is replaced by the entries of its children and a found item is carried
+// as it is. The items found before the first node the pass leaves unopened
+// come first in tree order: they are linked at once rather than carried,
+// so the last pass links everything it finds and no pass over the found
+// items follows. The tests stay branches: a mispredicted one costs less
+// than making every store wait for the loads that decide it. Returns the
+// size of the next level; `opened` and `unopened` count the inner nodes of
+// this level and of the next.
+[[gnu::always_inline]] inline size_t levelpass(const uintptr_t* a, size_t count, uintptr_t* b, zlinker& k,
+                                               size_t* opened, size_t* unopened) {
+  size_t m = 0, next = 0, inner = 0, i = 0;
+  for (; i < count && next == 0; ++i) {
+    const uintptr_t e = a[i];
+    if ((e & 1) != 0) {
+      k.add(itemofentry(e));
+      continue;
+    }
+    ++inner;
+    const zitemtree* n = reinterpret_cast<const zitemtree*>(e);
+    const zitemtree* l = n->left;
+    const zitemtree* r = n->right;
+    if (l != nullptr) {
+      const uintptr_t v = childentry(l);
+      if ((v & 1) != 0) {
+        k.add(itemofentry(v));
+      } else {
+        b[m++] = v;
+        ++next;
+      }
+    }
+    if (r != nullptr) {
+      const uintptr_t v = childentry(r);
+      if (next == 0 && (v & 1) != 0) {
+        k.add(itemofentry(v));
+      } else {
+        b[m++] = v;
+        next += (v & 1) ^ 1;
+      }
+    }
+  }
+  for (; i < count; ++i) {
+    const uintptr_t e = a[i];
+    if ((e & 1) != 0) {
+      b[m++] = e;
+      continue;
+    }
+    ++inner;
+    const zitemtree* n = reinterpret_cast<const zitemtree*>(e);
+    const zitemtree* l = n->left;
+    const zitemtree* r = n->right;
+    if (l != nullptr) {
+      const uintptr_t v = childentry(l);
+      b[m++] = v;
+      next += (v & 1) ^ 1;
+    }
+    if (r != nullptr) {
+      const uintptr_t v = childentry(r);
+      b[m++] = v;
+      next += (v & 1) ^ 1;
+    }
+  }
+  *opened = inner;
+  *unopened = next;
+  return m;
+}
+
+// The work of a level walk so far, to tell a lopsided tree.
+struct zwalkcount {
+  size_t visits = 0;
+  size_t seen = 1;
+};
+
+// The items below the entries a[0..n) linked in tree order, found a level
+// at a time. The nodes of a level are read without waiting for the node
+// before them, so their loads overlap (a depth-first walk waits for each
+// node and mispredicts about once per leaf). Once a level is wide enough to
+// keep many loads in flight, it is walked on a part at a time, each part to
+// its leaves, so that the arrays of a level stay in the first-level cache
+// and the nodes read for a child's kind are still there when it is opened.
+// Carrying items costs little in a balanced tree; a deep, lopsided one
+// gives up (false) for the depth-first walk once the carried work outgrows
+// the nodes seen. The arrays keep their size between calls (shrinking them
+// would have the next call fill them again); each depth of parts has its
+// own pair, so a part never writes over the level it was taken from.
+bool linklevels(const uintptr_t* a, size_t n, int depth, zlinker* kp, zwalkcount* c) {
+  constexpr size_t kWide = 1024, kPart = 64;
+  // A part must grow sixteenfold before it is parted again, so a few
+  // depths cover any tree that fits in memory.
+  constexpr int kDepths = 12;
+  thread_local std::vector<uintptr_t> scratch[kDepths][2];
+  auto fits = [](std::vector<uintptr_t>* v, size_t size) {
+    if (v->size() < size) v->resize(size);
+  };
+  std::vector<uintptr_t>* pa = &scratch[depth][0];
+  std::vector<uintptr_t>* pb = &scratch[depth][1];
+  zlinker k = *kp;
+  size_t opened = 0, unopened = 0;
+  while (n != 0) {
+    if (n >= kWide && depth + 1 < kDepths) {
+      *kp = k;
+      for (size_t at = 0; at < n; at += kPart) {
+        if (!linklevels(a + at, n - at < kPart ? n - at : kPart, depth + 1, kp, c)) return false;
+      }
+      return true;
+    }
+    fits(pb, 2 * n);
+    const size_t m = levelpass(a, n, pb->data(), k, &opened, &unopened);
+    c->visits += n;
+    c->seen += 2 * opened;
+    if (c->visits > 4 * c->seen + 64) return false;
+    a = pb->data();
+    std::swap(pa, pb);
+    n = m;
+  }
+  *kp = k;
+  return true;
+}
+
+// As linklevels, for trees too lopsided for the level passes.
+void linkdepthfirst(zitemtree* tree, zlinker* kp) {
+  zlinker k = *kp;
+  thread_local std::vector<zitemtree*> stack;
+  stack.clear();
+  stack.push_back(tree);
+  while (!stack.empty()) {
+    zitemtree* n = stack.back();
+    stack.pop_back();
+    if (n->kind == TREE_LEAF) {
+      k.add(n->item);
+      continue;
+    }
+    if (n->right != nullptr) stack.push_back(n->right);
+    if (n->left != nullptr) stack.push_back(n->left);
+  }
+  *kp = k;
+}
+
+// The leaves' items linked in tree order (as flattentree links them), and
+// the breaks.
+void linkleaves(zitemtree* tree, zitem** headtail, std::vector<zitem*>* breaks) {
+  if (tree == nullptr) return;
+  zitem start{};
+  const zlinker from{&start, {NAN, NAN}, breaks};
+  zlinker k = from;
+  const uintptr_t root = childentry(tree);
+  zwalkcount count;
+  if (!linklevels(&root, 1, 0, &k, &count)) {
+    start.next = nullptr;
+    breaks->clear();
+    k = from;
+    linkdepthfirst(tree, &k);
+  }
+  if (k.tail == &start) return;
+  breaks->erase(breaks->begin());
+  headtail[0] = start.next;
+  headtail[1] = k.tail;
 }
 
 }  // namespace
@@ -416,7 +523,10 @@ int16_t pointinlooptest(const zcoord_tag* point, zitemtree* tree, float tol, flo
   st.box[3] = point->y + tol;
   if (tree == nullptr) return 3;
   zitem* headtail[2] = {nullptr, nullptr};
-  std::vector<zitem*> breaks;
+  // Scratch kept between calls: nothing the runs are wound with tests a
+  // point again.
+  thread_local std::vector<zitem*> breaks;
+  breaks.clear();
   linkleaves(tree, headtail, &breaks);
   if (headtail[0] == nullptr) return 3;
   if (headtail[1]->next != nullptr) headtail[1]->next = nullptr;

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <deque>
+#include <random>
 #include <vector>
 
 #include "core/geom/itemends.h"
@@ -196,6 +199,103 @@ TEST(PointInLoop, LopsidedTreeAnswersAsBalanced) {
   zitem* list = items[0];
   idelitemlist_impl(&list);
   ideletetree_impl(&balanced);
+}
+
+// Trees of every shape (random splits, one-sided runs, inner nodes with a
+// single child as a section of one entry has, leaves without an item), built over a star loop whose items
+// may have two of them swapped: the test links the items in the order of a
+// plain depth-first walk and answers as on a balanced tree over the items in
+// that order (exactly so where the loop is broken, as broken runs are wound
+// on copies of their own).
+TEST(PointInLoop, AnyTreeShapeLinksInDepthFirstOrder) {
+  std::mt19937 random(20);
+  for (int round = 0; round < 60; ++round) {
+    // Every fourth tree is large and nearly balanced, so that its levels
+    // grow wide, the first wide enough to be parted twice.
+    const bool large = round % 4 == 0;
+    const int n = round == 0 ? 20000 : large ? 1500 + static_cast<int>(random() % 4000) : 1 + static_cast<int>(random() % 400);
+    std::vector<zitem*> items;
+    for (int k = 0; k < n; ++k) {
+      const float a0 = 6.2831855f * k / n, a1 = 6.2831855f * (k + 1) / n;
+      const float r0 = (k % 2 == 0) ? 100.0f : 80.0f, r1 = (k % 2 == 0) ? 80.0f : 100.0f;
+      zcoord_tag p{r0 * std::cos(a0), r0 * std::sin(a0)}, q{r1 * std::cos(a1), r1 * std::sin(a1)};
+      items.push_back(newlineitem(&p, &q));
+    }
+    if (round % 3 == 2 && n > 2) std::swap(items[random() % n], items[random() % n]);
+    const bool holes = round % 5 == 4;
+    const int style = round % 4;  // random, leaning right, leaning left, mixed
+
+    std::deque<zitemtree> nodes;
+    auto node = [&nodes]() -> zitemtree* {
+      nodes.emplace_back();
+      return &nodes.back();
+    };
+    auto join = [&](zitemtree* l, zitemtree* r) {
+      zitemtree* q = node();
+      q->kind = TREE_INNER;
+      q->left = l;
+      q->right = r;
+      q->extent = l != nullptr ? l->extent : r->extent;
+      if (l != nullptr && r != nullptr) {
+        q->extent = {std::fmin(l->extent.xmin, r->extent.xmin), std::fmax(l->extent.xmax, r->extent.xmax),
+                     std::fmin(l->extent.ymin, r->extent.ymin), std::fmax(l->extent.ymax, r->extent.ymax)};
+      }
+      return q;
+    };
+    std::vector<zitem*> order;  // the items in depth-first order
+    auto build = [&](auto& self, int lo, int hi) -> zitemtree* {
+      zitemtree* t;
+      if (hi - lo == 1) {
+        t = node();
+        t->kind = TREE_LEAF;
+        t->item = items[lo];
+        iitemextent_impl(items[lo], &t->extent);
+        order.push_back(items[lo]);
+        if (holes && random() % 7 == 0) {
+          zitemtree* empty = node();
+          empty->kind = TREE_LEAF;
+          empty->extent = t->extent;
+          t = random() % 2 == 0 ? join(empty, t) : join(t, empty);
+        }
+      } else {
+        const int s = style == 3 ? static_cast<int>(random() % 3) : style;
+        int mid = s == 1 ? lo + 1 : s == 2 ? hi - 1 : lo + 1 + static_cast<int>(random() % (hi - lo - 1));
+        if (large) mid = std::clamp((lo + hi) / 2 + static_cast<int>(random() % 3) - 1, lo + 1, hi - 1);
+        zitemtree* l = self(self, lo, mid);
+        t = join(l, self(self, mid, hi));
+      }
+      if (random() % 6 == 0) t = join(t, nullptr);
+      return t;
+    };
+    zitemtree* tree = build(build, 0, n);
+    for (zitem* it : items) it->next = items[0];
+
+    zitem* copies = nullptr;
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+      zitem* c = icopyitem_impl(*it);
+      c->next = copies;
+      copies = c;
+    }
+    zitemtree* balanced = treeof(copies);
+    const zcoord_tag points[] = {{0, 0}, {60, -40}, {150, 20}};
+    for (const zcoord_tag& p : points) {
+      float wantTotal, gotTotal;
+      uint8_t wantBroken, gotBroken;
+      const int16_t want = pointinlooptest(&p, balanced, 0.005f, &wantTotal, &wantBroken);
+      const int16_t got = pointinlooptest(&p, tree, 0.005f, &gotTotal, &gotBroken);
+      // A leaf without an item leaves a far subtree without its chord.
+      if (holes) continue;
+      ASSERT_EQ(gotBroken, wantBroken) << round;
+      EXPECT_EQ(got, want) << round << ": " << p.x << "," << p.y;
+      if (wantBroken != 0) EXPECT_EQ(gotTotal, wantTotal) << round;
+      else EXPECT_NEAR(gotTotal, wantTotal, 1e-3) << round;
+    }
+    for (size_t k = 0; k + 1 < order.size(); ++k) ASSERT_EQ(order[k]->next, order[k + 1]) << round << " at " << k;
+    ASSERT_EQ(order.back()->next, nullptr);
+    zitem* list = order[0];
+    idelitemlist_impl(&list);
+    ideletetree_impl(&balanced);
+  }
 }
 
 TEST(BoxesOverlap, TouchingNeedsAMargin) {
