@@ -59,6 +59,37 @@ std::vector<zitem*> sectionpool(zitemtree* section, std::vector<zcoord_tag>* end
   return pool;
 }
 
+// The same pool read as the tree's own records, without copying them: the
+// chain copies only its own items, in its order, afterwards. False (the
+// walk ended) when an item comes from a placed included design, whose copy
+// only the search can place.
+bool sectionrecords(zitemtree* section, std::vector<const zitem*>* pool, std::vector<zcoord_tag>* ends) {
+  zenviron env;
+  initenviron(getcurdoc(), section, &env);
+  zsearch* s = nullptr;
+  startnearsearch(&env, nullptr, kTol, nullptr, 0, &identitytrans, 0, &s);
+  zitem* it = nullptr;
+  while (s != nullptr) {
+    nextnearitem(&s, &it);
+    if (it == nullptr) break;
+    const int type = it->type;
+    if (type == ITEM_LINE || type == ITEM_BEZIER) {
+      if (s->filterlevel != nullptr && s->filterlevel->placementkind != 0) {
+        endsearch(&s);
+        return false;
+      }
+      pool->push_back(it);
+      ends->push_back(headof(it));
+      ends->push_back(tailof(it));
+    } else if (type == ITEM_SECTION || type == ITEM_SECEND) {
+      // Section markers are made for the caller; every other item is the tree's.
+      ideleteitem_impl(&it);
+    }
+  }
+  if (s != nullptr) endsearch(&s);
+  return true;
+}
+
 // The pool's ends on a grid of cells eight tolerances wide: an end that
 // meets the query lies in one of the (at most four) cells that the square
 // of the tolerance around it touches. Each cell lists its entries in pool
@@ -77,7 +108,12 @@ class zendgrid {
     for (size_t e = 0; e < points.size(); ++e) cells_.add(points[e], static_cast<int>(e));
     cells_.build();
     ends_.resize(cells_.entries());
+    // The grid's order is not the pool's: each entry's two ends are read
+    // from all over the pool's array, so they are asked for some entries
+    // ahead, the reads not waiting for one another.
+    constexpr size_t kAhead = 16;
     for (size_t k = 0; k < ends_.size(); ++k) {
+      if (k + kAhead < ends_.size()) __builtin_prefetch(&points[static_cast<size_t>(cells_.index(k + kAhead) & ~1)]);
       const int e = cells_.index(k);
       ends_[k] = {points[static_cast<size_t>(e)], points[static_cast<size_t>(e ^ 1)], e, static_cast<uint32_t>(k)};
     }
@@ -123,17 +159,15 @@ class zendgrid {
   std::vector<zend> ends_;
 };
 
-zitem* chainofpool(zcoord_tag start, std::vector<zitem*>& pool, const std::vector<zcoord_tag>& ends,
-                   const std::vector<uint8_t>& kinds) {
-  std::vector<uint8_t> taken(pool.size(), 0);
+// The chain's order from the pool's ends: item i, turned when negative;
+// none when the walk strands an item.
+bool chainorder(zcoord_tag start, const std::vector<zcoord_tag>& ends, std::vector<int>* order) {
+  const size_t count = ends.size() / 2;
+  std::vector<uint8_t> taken(count, 0);
   zendgrid grid(ends);
-  // The chain is found from the grid alone (item i, turned when negative):
-  // the items are turned and linked afterwards, in one pass whose reads do
-  // not wait for one another.
-  std::vector<int> order;
-  order.reserve(pool.size());
+  order->reserve(count);
   zcoord_tag q = start;
-  size_t left = pool.size();
+  size_t left = count;
   while (left > 0) {
     zcoord_tag end{}, other{};
     const int e = grid.first(q, taken, &end, &other);
@@ -146,22 +180,52 @@ zitem* chainofpool(zcoord_tag start, std::vector<zitem*>& pool, const std::vecto
     const bool head = (e & 1) == 0 || meets(other, q);
     if (head) {
       q = (e & 1) == 0 ? other : end;
-      order.push_back(i);
+      order->push_back(i);
     } else {
       q = other;
-      order.push_back(-i - 1);
+      order->push_back(-i - 1);
     }
   }
-  if (left > 0) {
+  return left == 0;
+}
+
+size_t itemof(int step) { return static_cast<size_t>(step < 0 ? -step - 1 : step); }
+
+// Copies of the tree's records in the chain's order: made one after the
+// other, they lie in rising addresses, so walking or deleting the chain
+// reads memory forwards; the scattered records are asked for some steps
+// ahead, as their copies do not wait for one another.
+zitem* copychain(const std::vector<const zitem*>& pool, const std::vector<int>& order) {
+  constexpr size_t kAhead = 8;
+  zitem* head = nullptr;
+  zitem* tail = nullptr;
+  for (size_t k = 0; k < order.size(); ++k) {
+    if (k + kAhead < order.size()) {
+      const char* next = reinterpret_cast<const char*>(pool[itemof(order[k + kAhead])]);
+      __builtin_prefetch(next);
+      __builtin_prefetch(next + 64);
+    }
+    zitem* item = icopyitem_impl(pool[itemof(order[k])]);
+    if (order[k] < 0) reverseitem(item);
+    item->next = nullptr;
+    appenditemtail(item, &head, &tail);
+  }
+  return head;
+}
+
+// The chain over copies the search made (items of placed includes).
+zitem* chainofcopies(zcoord_tag start, std::vector<zitem*>& pool, const std::vector<zcoord_tag>& ends,
+                     const std::vector<uint8_t>& kinds) {
+  std::vector<int> order;
+  if (!chainorder(start, ends, &order)) {
     for (zitem*& item : pool) ideleteitem_impl(&item);
     return nullptr;
   }
   std::vector<zitem*> chain(order.size());
   std::vector<uint8_t> chainkinds(order.size());
   for (size_t k = 0; k < order.size(); ++k) {
-    const size_t i = static_cast<size_t>(order[k] < 0 ? -order[k] - 1 : order[k]);
-    chain[k] = pool[i];
-    chainkinds[k] = kinds[i];
+    chain[k] = pool[itemof(order[k])];
+    chainkinds[k] = kinds[itemof(order[k])];
   }
   // The copies lie in the pool's order: walking or deleting the chain
   // would read them from all over memory.
@@ -198,9 +262,16 @@ bool ischainbroken(const zitem* list) {
 zitem* chainfrompoint(zcoord_tag start, zitemtree* section) {
   if (section == nullptr) return nullptr;
   std::vector<zcoord_tag> ends;
+  std::vector<const zitem*> records;
+  if (sectionrecords(section, &records, &ends)) {
+    std::vector<int> order;
+    if (!chainorder(start, ends, &order)) return nullptr;
+    return copychain(records, order);
+  }
+  ends.clear();
   std::vector<uint8_t> kinds;
   std::vector<zitem*> pool = sectionpool(section, &ends, &kinds);
-  return chainofpool(start, pool, ends, kinds);
+  return chainofcopies(start, pool, ends, kinds);
 }
 
 zitem* chainendsections(zcoord_tag start, zitemtree* section, char* starttext, char* endtext, int size) {
