@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "core/geom/itemends.h"
-#include "core/geom/pointcells.h"
 #include "core/geom/recordorder.h"
 #include "core/geom/transform.h"
 #include "core/model/doc.h"
@@ -92,30 +91,41 @@ bool sectionrecords(zitemtree* section, std::vector<const zitem*>* pool, std::ve
 
 // The pool's ends on a grid of cells eight tolerances wide: an end that
 // meets the query lies in one of the (at most four) cells that the square
-// of the tolerance around it touches. Each cell lists its entries in pool
-// order, so the first live match of every cell is the earliest there and
-// the whole pool is never scanned again.
+// of the tolerance around it touches. The cells are hashed to slots, and
+// the entries are sorted by slot in one counting pass (a slot's entries
+// side by side, in pool order, whichever of its cells they lie in), so the
+// first live match of every slot is the earliest there and the whole pool
+// is never scanned again. The slots' bounds take four bytes a slot (about
+// as many slots as entries): on a large design they stay in the cache
+// where a table of keys and runs would not, so a step of the walk waits
+// for memory mostly for the entries alone; and building it takes two
+// passes over the ends instead of a sort of several.
 class zendgrid {
  public:
   // Entries 2 i and 2 i + 1 are the head and the tail of item i. What a
   // step reads of an entry (its end, the item's other end, its item and at
-  // a cell's first entry where the cell's live entries begin) lies in one
-  // record in the grid's order: a step reads a cell's few records side by
+  // a slot's first entry where the slot's live entries begin) lies in one
+  // record in the grid's order: a step reads a slot's few records side by
   // side, and never has to wait for the scattered item to learn where the
   // chain goes on.
-  explicit zendgrid(const std::vector<zcoord_tag>& points) : cells_(8.0f * kTol, kTol) {
-    cells_.reserve(points.size());
-    for (size_t e = 0; e < points.size(); ++e) cells_.add(points[e], static_cast<int>(e));
-    cells_.build();
-    ends_.resize(cells_.entries());
-    // The grid's order is not the pool's: each entry's two ends are read
-    // from all over the pool's array, so they are asked for some entries
-    // ahead, the reads not waiting for one another.
-    constexpr size_t kAhead = 16;
-    for (size_t k = 0; k < ends_.size(); ++k) {
-      if (k + kAhead < ends_.size()) __builtin_prefetch(&points[static_cast<size_t>(cells_.index(k + kAhead) & ~1)]);
-      const int e = cells_.index(k);
-      ends_[k] = {points[static_cast<size_t>(e)], points[static_cast<size_t>(e ^ 1)], e, static_cast<uint32_t>(k)};
+  explicit zendgrid(const std::vector<zcoord_tag>& points) {
+    const size_t n = points.size();
+    while ((size_t{1} << bits_) < n) ++bits_;
+    const size_t slots = size_t{1} << bits_;
+    at_.assign(slots + 1, 0);
+    for (const zcoord_tag& p : points) ++at_[slotof(cell(p.x), cell(p.y))];
+    uint32_t sum = 0;
+    for (size_t s = 0; s <= slots; ++s) {
+      sum += at_[s];
+      at_[s] = sum;
+    }
+    // Placed from the last entry back, each slot's entries keep pool order;
+    // at_[s] is then where slot s begins, at_[s + 1] where it ends.
+    ends_.resize(n);
+    for (size_t e = n; e-- > 0;) {
+      const zcoord_tag p = points[e];
+      const uint32_t k = --at_[slotof(cell(p.x), cell(p.y))];
+      ends_[k] = {p, points[e ^ 1], static_cast<int>(e), k};
     }
   }
   // The entry (2 i for the head, 2 i + 1 for the tail) of the earliest live
@@ -123,13 +133,25 @@ class zendgrid {
   // that meets q lies in one of the cells searched, so looking at each
   // entry's own end finds every item with either end there.
   int first(zcoord_tag q, const std::vector<uint8_t>& taken, zcoord_tag* end, zcoord_tag* other) {
-    zpointcells::zspan runs[9];
-    const int n = cells_.nearspans(q, runs);
+    // A little beyond the tolerance: the ends compared in single precision
+    // must lie within it.
+    constexpr double kReach = 0.005 * (1.0 + 1e-4);
+    const int64_t x0 = cell(q.x - kReach), x1 = cell(q.x + kReach);
+    const int64_t y0 = cell(q.y - kReach), y1 = cell(q.y + kReach);
+    size_t slot[9];
+    int cells = 0;
+    for (int64_t cx = x0; cx <= x1 && cx <= x0 + 2; ++cx)
+      for (int64_t cy = y0; cy <= y1 && cy <= y0 + 2; ++cy) {
+        slot[cells] = slotof(cx, cy);
+        __builtin_prefetch(&at_[slot[cells]]);
+        ++cells;
+      }
     int best = -1;
     const zend* found = nullptr;
-    for (int r = 0; r < n; ++r) {
-      uint32_t& live = ends_[runs[r].first].live;
-      const uint32_t last = runs[r].last;
+    for (int c = 0; c < cells; ++c) {
+      const uint32_t head = at_[slot[c]], last = at_[slot[c] + 1];
+      if (head == last) continue;
+      uint32_t& live = ends_[head].live;
       while (live < last && taken[static_cast<size_t>(ends_[live].entry >> 1)] != 0) ++live;
       for (size_t k = live; k < last; ++k) {
         const int i = ends_[k].entry >> 1;
@@ -152,10 +174,22 @@ class zendgrid {
   struct zend {
     zcoord_tag point, other;
     int entry;
-    // At a cell's first entry: the entries of the cell before this are taken.
+    // At a slot's first entry: the entries of the slot before this are taken.
     uint32_t live;
   };
-  zpointcells cells_;
+  static constexpr double kWidth = 8.0 * 0.005;
+  static int64_t cell(double v) {
+    const double c = std::floor(v / kWidth);
+    if (!(c > -2147483647.0)) return -2147483647;
+    if (c > 2147483646.0) return 2147483646;
+    return static_cast<int64_t>(c);
+  }
+  size_t slotof(int64_t cx, int64_t cy) const {
+    const uint64_t key = (static_cast<uint64_t>(static_cast<uint32_t>(cx)) << 32) | static_cast<uint32_t>(cy);
+    return static_cast<size_t>((key * 0x9E3779B97F4A7C15ULL) >> (64 - bits_));
+  }
+  int bits_ = 4;
+  std::vector<uint32_t> at_;
   std::vector<zend> ends_;
 };
 
