@@ -1,5 +1,6 @@
 #include "core/geom/pointchains.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -133,6 +134,125 @@ class zendgrid {
   // that meets q lies in one of the cells searched, so looking at each
   // entry's own end finds every item with either end there.
   int first(zcoord_tag q, const std::vector<uint8_t>& taken, zcoord_tag* end, zcoord_tag* other) {
+    int best = -1;
+    const zend* found = nullptr;
+    nearslots(q, [&](uint32_t head, uint32_t last) {
+      uint32_t& live = ends_[head].live;
+      while (live < last && taken[static_cast<size_t>(ends_[live].entry >> 1)] != 0) ++live;
+      for (size_t k = live; k < last; ++k) {
+        const int i = ends_[k].entry >> 1;
+        if (best >= 0 && i >= best) break;
+        if (taken[static_cast<size_t>(i)] != 0) continue;
+        if (meets(ends_[k].point, q)) {
+          best = i;
+          found = &ends_[k];
+          break;
+        }
+      }
+    });
+    if (found == nullptr) return -1;
+    *end = found->point;
+    *other = found->other;
+    return found->entry;
+  }
+
+  // Every query after the first is an end of the item just taken, so what
+  // each end meets can be found beforehand, all ends at once, in the grid's
+  // order: those searches do not wait for one another, where the walk's
+  // do, each for the one before. Entry x then lists the other items with
+  // an end that meets x's end, in pool order, each as 2 j + 1 when its head
+  // is among those ends, else 2 j. False, with nothing listed, when the
+  // lists would outgrow the limit (many ends at one point): each list is
+  // read once at most, so the walk stays within it.
+  bool link(size_t limit) {
+    links_.assign(ends_.size(), zlink{-1, 0});
+    more_.assign(1, 0);
+    size_t total = 0;
+    std::vector<int> found;
+    for (const zend& x : ends_) {
+      const int own = x.entry >> 1;
+      found.clear();
+      nearslots(x.point, [&](uint32_t head, uint32_t last) {
+        for (uint32_t k = head; k < last; ++k)
+          if ((ends_[k].entry >> 1) != own && meets(ends_[k].point, x.point)) found.push_back(ends_[k].entry);
+      });
+      if (found.empty()) continue;
+      // Two cells may share a slot: the entries are then met twice. A few
+      // entries as a rule: sorted in place.
+      if (found.size() > 16) {
+        std::sort(found.begin(), found.end());
+      } else {
+        for (size_t k = 1; k < found.size(); ++k)
+          for (size_t m = k; m > 0 && found[m - 1] > found[m]; --m) std::swap(found[m - 1], found[m]);
+      }
+      found.erase(std::unique(found.begin(), found.end()), found.end());
+      zlink& l = links_[static_cast<size_t>(x.entry)];
+      size_t listed = 0;
+      for (size_t k = 0; k < found.size(); ++k) {
+        const int j = found[k] >> 1;
+        if (k > 0 && (found[k - 1] >> 1) == j) continue;
+        const int code = 2 * j + ((found[k] & 1) == 0 ? 1 : 0);
+        if (listed == 0) {
+          l.first = code;
+        } else {
+          if (listed == 1) {
+            l.more = static_cast<uint32_t>(more_.size());
+            more_.push_back(0);
+          }
+          more_.push_back(code);
+          ++more_[l.more];
+        }
+        ++listed;
+      }
+      total += listed;
+      if (total > limit) {
+        links_.clear();
+        more_.clear();
+        return false;
+      }
+    }
+    return true;
+  }
+  // The first untaken item listed for entry x (as link codes it), -1 none.
+  int nextlinked(int x, const std::vector<uint8_t>& taken) const {
+    const zlink& l = links_[static_cast<size_t>(x)];
+    if (l.first < 0) return -1;
+    if (taken[static_cast<size_t>(l.first >> 1)] == 0) return l.first;
+    if (l.more == 0) return -1;
+    const int n = more_[l.more];
+    for (int t = 1; t <= n; ++t) {
+      const int code = more_[l.more + static_cast<size_t>(t)];
+      if (taken[static_cast<size_t>(code >> 1)] == 0) return code;
+    }
+    return -1;
+  }
+
+ private:
+  struct zend {
+    zcoord_tag point, other;
+    int entry;
+    // At a slot's first entry: the entries of the slot before this are taken.
+    uint32_t live;
+  };
+  // Cells are found by multiplying with the inverse of their width: the
+  // same rounding for the ends filed and the queries keeps every end that
+  // meets a query in the cells searched.
+  static constexpr double kInverse = 1.0 / (8.0 * 0.005);
+  static int64_t cell(double v) {
+    const double c = v * kInverse;
+    if (!(c > -2147483647.0)) return -2147483647;
+    if (c > 2147483646.0) return 2147483646;
+    const int64_t t = static_cast<int64_t>(c);
+    return static_cast<double>(t) > c ? t - 1 : t;
+  }
+  size_t slotof(int64_t cx, int64_t cy) const {
+    const uint64_t key = (static_cast<uint64_t>(static_cast<uint32_t>(cx)) << 32) | static_cast<uint32_t>(cy);
+    return static_cast<size_t>((key * 0x9E3779B97F4A7C15ULL) >> (64 - bits_));
+  }
+  // Calls visit(head, last) with the entries of each slot (none empty)
+  // whose cells the square of the tolerance around q touches.
+  template <typename F>
+  void nearslots(zcoord_tag q, F visit) const {
     // A little beyond the tolerance: the ends compared in single precision
     // must lie within it.
     constexpr double kReach = 0.005 * (1.0 + 1e-4);
@@ -146,51 +266,20 @@ class zendgrid {
         __builtin_prefetch(&at_[slot[cells]]);
         ++cells;
       }
-    int best = -1;
-    const zend* found = nullptr;
     for (int c = 0; c < cells; ++c) {
       const uint32_t head = at_[slot[c]], last = at_[slot[c] + 1];
-      if (head == last) continue;
-      uint32_t& live = ends_[head].live;
-      while (live < last && taken[static_cast<size_t>(ends_[live].entry >> 1)] != 0) ++live;
-      for (size_t k = live; k < last; ++k) {
-        const int i = ends_[k].entry >> 1;
-        if (best >= 0 && i >= best) break;
-        if (taken[static_cast<size_t>(i)] != 0) continue;
-        if (meets(ends_[k].point, q)) {
-          best = i;
-          found = &ends_[k];
-          break;
-        }
-      }
+      if (head != last) visit(head, last);
     }
-    if (found == nullptr) return -1;
-    *end = found->point;
-    *other = found->other;
-    return found->entry;
   }
-
- private:
-  struct zend {
-    zcoord_tag point, other;
-    int entry;
-    // At a slot's first entry: the entries of the slot before this are taken.
-    uint32_t live;
+  struct zlink {
+    int first;       // the first listed item's code, -1 none
+    uint32_t more;   // where the rest lie in more_ (their count first), 0 none
   };
-  static constexpr double kWidth = 8.0 * 0.005;
-  static int64_t cell(double v) {
-    const double c = std::floor(v / kWidth);
-    if (!(c > -2147483647.0)) return -2147483647;
-    if (c > 2147483646.0) return 2147483646;
-    return static_cast<int64_t>(c);
-  }
-  size_t slotof(int64_t cx, int64_t cy) const {
-    const uint64_t key = (static_cast<uint64_t>(static_cast<uint32_t>(cx)) << 32) | static_cast<uint32_t>(cy);
-    return static_cast<size_t>((key * 0x9E3779B97F4A7C15ULL) >> (64 - bits_));
-  }
   int bits_ = 4;
   std::vector<uint32_t> at_;
   std::vector<zend> ends_;
+  std::vector<zlink> links_;
+  std::vector<int> more_;
 };
 
 // The chain's order from the pool's ends: item i, turned when negative;
@@ -218,6 +307,27 @@ bool chainorder(zcoord_tag start, const std::vector<zcoord_tag>& ends, std::vect
     } else {
       q = other;
       order->push_back(-i - 1);
+    }
+    // From here every query is an end of the item just taken.
+    if (order->size() == 1 && left > 0 && grid.link(4 * ends.size() + 64)) {
+      int x = head ? 2 * i + 1 : 2 * i;
+      while (left > 0) {
+        const int code = grid.nextlinked(x, taken);
+        if (code < 0) break;
+        const int j = code >> 1;
+        taken[static_cast<size_t>(j)] = 1;
+        --left;
+        // Code 2 j + 1: the head meets and goes first, the walk going on
+        // from the tail; 2 j: turned.
+        if ((code & 1) != 0) {
+          order->push_back(j);
+          x = 2 * j + 1;
+        } else {
+          order->push_back(-j - 1);
+          x = 2 * j;
+        }
+      }
+      break;
     }
   }
   return left == 0;

@@ -235,6 +235,30 @@ TEST_F(PointChains, TakesTheFirstItemOfThePoolAtEveryChoice) {
   EXPECT_LT(chains, 40);
 }
 
+// Loops out and back through one point, many more than the ends a point
+// usually joins, some drawn backwards: every pass through the hub picks
+// the first unused item of the pool there.
+TEST_F(PointChains, ManyLoopsThroughOnePoint) {
+  for (const int loops : {3, 40, 600}) {
+    std::mt19937 random(static_cast<unsigned>(loops));
+    std::vector<zseg> segs;
+    for (int k = 0; k < loops; ++k) {
+      const float a = 6.2831853f * static_cast<float>(k) / static_cast<float>(loops);
+      const zseg out{0, 0, 10 * std::cos(a), 10 * std::sin(a)};
+      const zseg back{out.x1, out.y1, 0.001f, -0.001f};
+      for (zseg s : {out, back}) segs.push_back(random() % 2 == 0 ? s : zseg{s.x1, s.y1, s.x0, s.y0});
+    }
+    std::shuffle(segs.begin(), segs.end(), random);
+    Chain lines;
+    for (const zseg& s : segs) lines.line(s.x0, s.y0, s.x1, s.y1);
+    zitemtree* tree = nullptr;
+    treeadditems(&doc, lines.head, 0, &tree);
+    lines.head = lines.tail = nullptr;
+    EXPECT_TRUE(matchesplainchain(&doc, tree, static_cast<unsigned>(loops)));
+    ideletetree_impl(&tree);
+  }
+}
+
 // Designs placed by include sections; they outlive the fixture's document,
 // whose trees place them.
 struct zplaceddoc {
