@@ -169,13 +169,20 @@ class zendgrid {
     more_.assign(1, 0);
     size_t total = 0;
     std::vector<int> found;
-    for (const zend& x : ends_) {
+    const size_t slots = at_.size() - 1;
+    for (size_t s = 0; s < slots; ++s) {
+     for (uint32_t at = at_[s]; at < at_[s + 1]; ++at) {
+      const zend& x = ends_[at];
       const int own = x.entry >> 1;
       found.clear();
-      nearslots(x.point, [&](uint32_t head, uint32_t last) {
+      auto gather = [&](uint32_t head, uint32_t last) {
         for (uint32_t k = head; k < last; ++k)
           if ((ends_[k].entry >> 1) != own && meets(ends_[k].point, x.point)) found.push_back(ends_[k].entry);
-      });
+      };
+      // Most ends lie well inside their cell: all that meet them lie in it,
+      // in this slot, found without hashing the cells around.
+      if (inside(x.point.x) && inside(x.point.y)) gather(at_[s], at_[s + 1]);
+      else nearslots(x.point, gather);
       if (found.empty()) continue;
       // Two cells may share a slot: the entries are then met twice. A few
       // entries as a rule: sorted in place.
@@ -210,6 +217,7 @@ class zendgrid {
         more_.clear();
         return false;
       }
+     }
     }
     return true;
   }
@@ -236,14 +244,29 @@ class zendgrid {
   };
   // Cells are found by multiplying with the inverse of their width: the
   // same rounding for the ends filed and the queries keeps every end that
-  // meets a query in the cells searched.
+  // meets a query in the cells searched. Their edges lie half a cell off
+  // the multiples of the width, so that ends at whole and half units (the
+  // usual case in a drawing) lie at cells' centres, not on their edges,
+  // where every query would read two or four cells.
   static constexpr double kInverse = 1.0 / (8.0 * 0.005);
   static int64_t cell(double v) {
-    const double c = v * kInverse;
+    const double c = v * kInverse + 0.5;
     if (!(c > -2147483647.0)) return -2147483647;
     if (c > 2147483646.0) return 2147483646;
     const int64_t t = static_cast<int64_t>(c);
     return static_cast<double>(t) > c ? t - 1 : t;
+  }
+  // True when every point within the reach of v lies in v's cell: v is
+  // farther than the reach (an eighth of a cell) from both its edges, by
+  // more than the rounding of the products can move them.
+  static bool inside(float v) {
+    constexpr double kMargin = 0.005 * (1.0 + 1e-4) * kInverse;
+    const double c = v * kInverse + 0.5;
+    if (!(c > -2147483647.0 && c < 2147483646.0)) return false;
+    int64_t t = static_cast<int64_t>(c);
+    if (static_cast<double>(t) > c) --t;
+    const double f = c - static_cast<double>(t);
+    return f > kMargin && f < 1.0 - kMargin;
   }
   size_t slotof(int64_t cx, int64_t cy) const {
     const uint64_t key = (static_cast<uint64_t>(static_cast<uint32_t>(cx)) << 32) | static_cast<uint32_t>(cy);

@@ -143,6 +143,13 @@ struct zseg {
   bool operator==(const zseg&) const = default;
 };
 
+// Where the lattice of a random walk starts: on whole units and at places
+// around which the ends straddle the edges of the cells that file them.
+float origin(unsigned seed) {
+  const float o[] = {0.0f, 0.02f, 0.018f, 0.022f, 0.04f};
+  return o[seed % 5];
+}
+
 // A random walk on a small lattice, ends a little off it (within the
 // tolerance), some lines drawn backwards, shuffled: the walk comes back to
 // points already passed, so there are several items to choose from there.
@@ -154,7 +161,8 @@ std::vector<zseg> randomwalk(unsigned seed) {
     const int d = static_cast<int>(random() % 4);
     const int nx = x + (d == 0) - (d == 1), ny = y + (d == 2) - (d == 3);
     if (nx < 0 || ny < 0 || nx > 4 || ny > 4) continue;
-    auto jitter = [&random] { return 0.001f * static_cast<float>(random() % 3); };
+    const float o = origin(seed);
+    auto jitter = [&random, o] { return o + 0.0024f * static_cast<float>(random() % 3); };
     zseg s{x + jitter(), y + jitter(), nx + jitter(), ny + jitter()};
     if (random() % 3 == 0) s = {s.x1, s.y1, s.x0, s.y0};
     segs.push_back(s);
@@ -169,7 +177,7 @@ zseg segof(const zitem* i) { return {startof(i).x, startof(i).y, endof(i).x, end
 
 // The plain scan: the section's lines in search order, and each time the
 // first unused one that meets the point; none when some are left over.
-std::vector<zseg> plainchain(zdoc_tag* doc, zitemtree* section) {
+std::vector<zseg> plainchain(zdoc_tag* doc, zitemtree* section, zcoord_tag start) {
   std::vector<zseg> segs;
   zenviron env;
   initenviron(doc, section, &env);
@@ -187,7 +195,7 @@ std::vector<zseg> plainchain(zdoc_tag* doc, zitemtree* section) {
   };
   std::vector<zseg> expected;
   std::vector<bool> used(segs.size(), false);
-  float qx = 0, qy = 0;
+  float qx = start.x, qy = start.y;
   for (size_t step = 0; step < segs.size(); ++step) {
     size_t i = 0;
     while (i < segs.size() &&
@@ -205,10 +213,10 @@ std::vector<zseg> plainchain(zdoc_tag* doc, zitemtree* section) {
   return expected;
 }
 
-// The chain from (0, 0) against the plain scan; true when there was one.
-bool matchesplainchain(zdoc_tag* doc, zitemtree* section, unsigned seed) {
-  const std::vector<zseg> expected = plainchain(doc, section);
-  zitem* chain = chainfrompoint({0, 0}, section);
+// The chain from the start against the plain scan; true when there was one.
+bool matchesplainchain(zdoc_tag* doc, zitemtree* section, unsigned seed, zcoord_tag start = {0, 0}) {
+  const std::vector<zseg> expected = plainchain(doc, section, start);
+  zitem* chain = chainfrompoint(start, section);
   std::vector<zseg> got;
   for (const zitem* i = chain; i != nullptr; i = i->next) got.push_back(segof(i));
   EXPECT_EQ(got, expected) << seed;
@@ -227,7 +235,7 @@ TEST_F(PointChains, TakesTheFirstItemOfThePoolAtEveryChoice) {
     zitemtree* tree = nullptr;
     treeadditems(&doc, lines.head, 0, &tree);
     lines.head = lines.tail = nullptr;   // the tree holds them now
-    chains += matchesplainchain(&doc, tree, seed) ? 1 : 0;
+    chains += matchesplainchain(&doc, tree, seed, {origin(seed), origin(seed)}) ? 1 : 0;
     ideletetree_impl(&tree);
   }
   // Both outcomes occur: chains that use every item and walks that strand some.
@@ -308,7 +316,7 @@ TEST_F(PointChainsPlaced, SubSectionsAndPlacedIncludesKeepThePoolsOrder) {
       else additemnode(&doc, line(number, s.x0, s.y0, s.x1, s.y1), k % 3 == 1 ? sub : section, nullptr);
       ++k;
     }
-    const bool found = matchesplainchain(&doc, section, seed);
+    const bool found = matchesplainchain(&doc, section, seed, {origin(seed), origin(seed)});
     chains += found ? 1 : 0;
     placedchains += found && useinclude ? 1 : 0;
   }
