@@ -291,8 +291,8 @@ void dropoutput(const uint8_t*, int) {}
 
 // AREa through the console: the outline of the design's items followed by
 // the loop services, and its area. (With FILL or SELection the loops are
-// formed only below 10,000 crossings, which a design of 10^4 items passes:
-// that mode answers nothing at these sizes.)
+// formed only below 10,000 crossings, which these designs reach: that mode
+// answers an area of 0 at these sizes.)
 void BM_AreaCommand(benchmark::State& state) {
   startcore();
   const zloopcalls saved = gloopcalls;
