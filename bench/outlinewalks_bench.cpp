@@ -4,11 +4,15 @@
 // visits every item once), so the ratio of the two shows what the walk adds;
 // every walk finds its next item through a near search or a grid of ends,
 // so the time grows about as n log n. The chain from a point runs over an
-// open chain of n shuffled items.
+// open chain of n shuffled items. End to end, the outline with its holes
+// appended (with the real loop services) and the AREa verb run through the
+// console over the same design.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "core/geom/loopcalls.h"
@@ -16,7 +20,9 @@
 #include "core/geom/pointchains.h"
 #include "core/geom/primitives.h"
 #include "core/geom/transform.h"
+#include "core/lang/consoleline.h"
 #include "core/lang/message.h"
+#include "core/lang/varstore.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
 #include "core/model/item.h"
@@ -24,8 +30,11 @@
 #include "core/model/itemtrees.h"
 #include "core/model/search.h"
 #include "core/model/sectiontree.h"
+#include "core/model/view.h"
 #include "core/model/work.h"
+#include "core/ws/tempdocs.h"
 #include "korvid/context.h"
+#include "korvid/runcommand.h"
 
 namespace {
 
@@ -130,9 +139,11 @@ void runwalk(benchmark::State& state, zitemtree* (*make)(int), Walk walk) {
     state.ResumeTiming();
     walk(&tree);
     state.PauseTiming();
-    if (!msgok()) state.SkipWithError(gwork->messagecode);
+    const bool failed = !msgok();
+    if (failed) state.SkipWithError(gwork->messagecode);
     clearmsg();
     ideletetree_impl(&tree);
+    if (failed) break;
     state.ResumeTiming();
   }
   state.SetComplexityN(n);
@@ -215,6 +226,103 @@ void BM_ChainFromPoint(benchmark::State& state) {
   });
 }
 
+// The fold model's re-chaining of an outline with holes is not built yet:
+// the list stays as it comes.
+void keepchain(zitem**) {}
+
+// The whole outline with its holes appended: the doubled lines go, the
+// items are split where they cross and the walks run, with the real loop
+// services throughout.
+void BM_OutlineOfTree(benchmark::State& state) {
+  const zloopcalls saved = gloopcalls;
+  gloopcalls = realloopcalls();
+  gloopcalls.rechainitems = keepchain;
+  runwalk(state, wholedesign, [](zitemtree** t) {
+    int status = 0;
+    zitem* outline = outlineoftree(t, true, kHolesAppend, &status);
+    if (outline == nullptr || status != 2) gwork->messagecode[0] = 'X';
+    idelitemlist_impl(&outline);
+  });
+  gloopcalls = saved;
+}
+
+// The design in a document of its own, filed in sub-sections of at most
+// 25,000 items (numbers run to 30,000) in shuffled order; its view works at
+// the root.
+constexpr int kPerSection = 25000;
+
+struct zareadesign {
+  zdoc_tag doc{};
+  zview_tag view{};
+  explicit zareadesign(int n) {
+    iinitdoc_impl(&doc);
+    iinitview_impl(&view);
+    setcurdoc(&doc);
+    setcurview(&view);
+    newemptydoc(&doc, "");
+    std::vector<zitem*> items = all(makedesign(n));
+    std::mt19937 random(11);
+    std::shuffle(items.begin(), items.end(), random);
+    const int count = static_cast<int>(items.size());
+    for (int first = 0, s = 1; first < count; first += kPerSection, ++s) {
+      zitemtree* section = newtreenode();
+      const std::string name = "P" + std::to_string(s);
+      addsectionnode(section, name.c_str(), s * 100, doc.rootsection);
+      section->header->parentnode = doc.rootsection;
+      for (int i = first; i < count && i < first + kPerSection; ++i) {
+        asline(items[static_cast<size_t>(i)])->itemnum = static_cast<uint16_t>(i - first + 1);
+        additemnode(&doc, items[static_cast<size_t>(i)], section, nullptr);
+      }
+    }
+    resetdocworksection(&doc, &view);
+    doc.undo.undoon = 0;
+  }
+  ~zareadesign() {
+    freevarlist(&doc, 0, &gwork->varlevels[0].chain);
+    setcurdoc(nullptr);
+    setcurview(nullptr);
+    freeview(&view);
+    freedoc(&doc);
+    setcurdoc(&gdoc);
+  }
+};
+
+void dropoutput(const uint8_t*, int) {}
+
+// AREa through the console: the outline of the design's items followed by
+// the loop services, and its area. (With FILL or SELection the loops are
+// formed only below 10,000 crossings, which these designs reach: that mode
+// answers an area of 0 at these sizes.)
+void BM_AreaCommand(benchmark::State& state) {
+  startcore();
+  const zloopcalls saved = gloopcalls;
+  gloopcalls = realloopcalls();
+  const consolesink sink = setconsolesink(dropoutput);
+  const int n = static_cast<int>(state.range(0));
+  const float side = static_cast<float>(n / 16);
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto* design = new zareadesign(n);
+    clearmsg();
+    char code[7] = "      ";
+    state.ResumeTiming();
+    iruncommand_impl(&design->doc, &design->view, nullptr, "AREa VARiable A1", code);
+    state.PauseTiming();
+    setcurdoc(&design->doc);
+    float area = 0.0f;
+    const bool failed = code[0] != ' ' || getrealvarbyname(&design->doc, "A1", &area) != 1 ||
+                        std::fabs(area - side * side) > 1e-4f * side * side;
+    if (failed) state.SkipWithError("AREa failed or measured another area");
+    clearmsg();
+    delete design;
+    if (failed) break;
+    state.ResumeTiming();
+  }
+  setconsolesink(sink);
+  gloopcalls = saved;
+  state.SetComplexityN(n);
+}
+
 #define QB_OUTLINE_BENCH(fn) \
   BENCHMARK(fn)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oNLogN)
 QB_OUTLINE_BENCH(BM_PlainPass);
@@ -222,5 +330,7 @@ QB_OUTLINE_BENCH(BM_RemoveReversedDoubles);
 QB_OUTLINE_BENCH(BM_TightestTurnOutline);
 QB_OUTLINE_BENCH(BM_FindHolesWalk);
 QB_OUTLINE_BENCH(BM_ChainFromPoint);
+QB_OUTLINE_BENCH(BM_OutlineOfTree);
+QB_OUTLINE_BENCH(BM_AreaCommand);
 
 }  // namespace

@@ -1,12 +1,12 @@
 #include "core/geom/pointchains.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
 #include "core/geom/itemends.h"
-#include "core/geom/pointcells.h"
 #include "core/geom/recordorder.h"
 #include "core/geom/transform.h"
 #include "core/model/doc.h"
@@ -59,27 +59,74 @@ std::vector<zitem*> sectionpool(zitemtree* section, std::vector<zcoord_tag>* end
   return pool;
 }
 
+// The same pool read as the tree's own records, without copying them: the
+// chain copies only its own items, in its order, afterwards. False (the
+// walk ended) when an item comes from a placed included design, whose copy
+// only the search can place.
+bool sectionrecords(zitemtree* section, std::vector<const zitem*>* pool, std::vector<zcoord_tag>* ends) {
+  zenviron env;
+  initenviron(getcurdoc(), section, &env);
+  zsearch* s = nullptr;
+  startnearsearch(&env, nullptr, kTol, nullptr, 0, &identitytrans, 0, &s);
+  zitem* it = nullptr;
+  while (s != nullptr) {
+    nextnearitem(&s, &it);
+    if (it == nullptr) break;
+    const int type = it->type;
+    if (type == ITEM_LINE || type == ITEM_BEZIER) {
+      if (s->filterlevel != nullptr && s->filterlevel->placementkind != 0) {
+        endsearch(&s);
+        return false;
+      }
+      pool->push_back(it);
+      ends->push_back(headof(it));
+      ends->push_back(tailof(it));
+    } else if (type == ITEM_SECTION || type == ITEM_SECEND) {
+      // Section markers are made for the caller; every other item is the tree's.
+      ideleteitem_impl(&it);
+    }
+  }
+  if (s != nullptr) endsearch(&s);
+  return true;
+}
+
 // The pool's ends on a grid of cells eight tolerances wide: an end that
 // meets the query lies in one of the (at most four) cells that the square
-// of the tolerance around it touches. Each cell lists its entries in pool
-// order, so the first live match of every cell is the earliest there and
-// the whole pool is never scanned again.
+// of the tolerance around it touches. The cells are hashed to slots, and
+// the entries are sorted by slot in one counting pass (a slot's entries
+// side by side, in pool order, whichever of its cells they lie in), so the
+// first live match of every slot is the earliest there and the whole pool
+// is never scanned again. The slots' bounds take four bytes a slot (about
+// as many slots as entries): on a large design they stay in the cache
+// where a table of keys and runs would not, so a step of the walk waits
+// for memory mostly for the entries alone; and building it takes two
+// passes over the ends instead of a sort of several.
 class zendgrid {
  public:
   // Entries 2 i and 2 i + 1 are the head and the tail of item i. What a
   // step reads of an entry (its end, the item's other end, its item and at
-  // a cell's first entry where the cell's live entries begin) lies in one
-  // record in the grid's order: a step reads a cell's few records side by
+  // a slot's first entry where the slot's live entries begin) lies in one
+  // record in the grid's order: a step reads a slot's few records side by
   // side, and never has to wait for the scattered item to learn where the
   // chain goes on.
-  explicit zendgrid(const std::vector<zcoord_tag>& points) : cells_(8.0f * kTol, kTol) {
-    cells_.reserve(points.size());
-    for (size_t e = 0; e < points.size(); ++e) cells_.add(points[e], static_cast<int>(e));
-    cells_.build();
-    ends_.resize(cells_.entries());
-    for (size_t k = 0; k < ends_.size(); ++k) {
-      const int e = cells_.index(k);
-      ends_[k] = {points[static_cast<size_t>(e)], points[static_cast<size_t>(e ^ 1)], e, static_cast<uint32_t>(k)};
+  explicit zendgrid(const std::vector<zcoord_tag>& points) {
+    const size_t n = points.size();
+    while ((size_t{1} << bits_) < n) ++bits_;
+    const size_t slots = size_t{1} << bits_;
+    at_.assign(slots + 1, 0);
+    for (const zcoord_tag& p : points) ++at_[slotof(cell(p.x), cell(p.y))];
+    uint32_t sum = 0;
+    for (size_t s = 0; s <= slots; ++s) {
+      sum += at_[s];
+      at_[s] = sum;
+    }
+    // Placed from the last entry back, each slot's entries keep pool order;
+    // at_[s] is then where slot s begins, at_[s + 1] where it ends.
+    ends_.resize(n);
+    for (size_t e = n; e-- > 0;) {
+      const zcoord_tag p = points[e];
+      const uint32_t k = --at_[slotof(cell(p.x), cell(p.y))];
+      ends_[k] = {p, points[e ^ 1], static_cast<int>(e), k};
     }
   }
   // The entry (2 i for the head, 2 i + 1 for the tail) of the earliest live
@@ -87,13 +134,10 @@ class zendgrid {
   // that meets q lies in one of the cells searched, so looking at each
   // entry's own end finds every item with either end there.
   int first(zcoord_tag q, const std::vector<uint8_t>& taken, zcoord_tag* end, zcoord_tag* other) {
-    zpointcells::zspan runs[9];
-    const int n = cells_.nearspans(q, runs);
     int best = -1;
     const zend* found = nullptr;
-    for (int r = 0; r < n; ++r) {
-      uint32_t& live = ends_[runs[r].first].live;
-      const uint32_t last = runs[r].last;
+    nearslots(q, [&](uint32_t head, uint32_t last) {
+      uint32_t& live = ends_[head].live;
       while (live < last && taken[static_cast<size_t>(ends_[live].entry >> 1)] != 0) ++live;
       for (size_t k = live; k < last; ++k) {
         const int i = ends_[k].entry >> 1;
@@ -105,35 +149,171 @@ class zendgrid {
           break;
         }
       }
-    }
+    });
     if (found == nullptr) return -1;
     *end = found->point;
     *other = found->other;
     return found->entry;
   }
 
+  // Every query after the first is an end of the item just taken, so what
+  // each end meets can be found beforehand, all ends at once, in the grid's
+  // order: those searches do not wait for one another, where the walk's
+  // do, each for the one before. Entry x then lists the other items with
+  // an end that meets x's end, in pool order, each as 2 j + 1 when its head
+  // is among those ends, else 2 j. False, with nothing listed, when the
+  // lists would outgrow the limit (many ends at one point): each list is
+  // read once at most, so the walk stays within it.
+  bool link(size_t limit) {
+    links_.assign(ends_.size(), zlink{-1, 0});
+    more_.assign(1, 0);
+    size_t total = 0;
+    std::vector<int> found;
+    const size_t slots = at_.size() - 1;
+    for (size_t s = 0; s < slots; ++s) {
+     for (uint32_t at = at_[s]; at < at_[s + 1]; ++at) {
+      const zend& x = ends_[at];
+      const int own = x.entry >> 1;
+      found.clear();
+      auto gather = [&](uint32_t head, uint32_t last) {
+        for (uint32_t k = head; k < last; ++k)
+          if ((ends_[k].entry >> 1) != own && meets(ends_[k].point, x.point)) found.push_back(ends_[k].entry);
+      };
+      // Most ends lie well inside their cell: all that meet them lie in it,
+      // in this slot, found without hashing the cells around.
+      if (inside(x.point.x) && inside(x.point.y)) gather(at_[s], at_[s + 1]);
+      else nearslots(x.point, gather);
+      if (found.empty()) continue;
+      // Two cells may share a slot: the entries are then met twice. A few
+      // entries as a rule: sorted in place.
+      if (found.size() > 16) {
+        std::sort(found.begin(), found.end());
+      } else {
+        for (size_t k = 1; k < found.size(); ++k)
+          for (size_t m = k; m > 0 && found[m - 1] > found[m]; --m) std::swap(found[m - 1], found[m]);
+      }
+      found.erase(std::unique(found.begin(), found.end()), found.end());
+      zlink& l = links_[static_cast<size_t>(x.entry)];
+      size_t listed = 0;
+      for (size_t k = 0; k < found.size(); ++k) {
+        const int j = found[k] >> 1;
+        if (k > 0 && (found[k - 1] >> 1) == j) continue;
+        const int code = 2 * j + ((found[k] & 1) == 0 ? 1 : 0);
+        if (listed == 0) {
+          l.first = code;
+        } else {
+          if (listed == 1) {
+            l.more = static_cast<uint32_t>(more_.size());
+            more_.push_back(0);
+          }
+          more_.push_back(code);
+          ++more_[l.more];
+        }
+        ++listed;
+      }
+      total += listed;
+      if (total > limit) {
+        links_.clear();
+        more_.clear();
+        return false;
+      }
+     }
+    }
+    return true;
+  }
+  // The first untaken item listed for entry x (as link codes it), -1 none.
+  int nextlinked(int x, const std::vector<uint8_t>& taken) const {
+    const zlink& l = links_[static_cast<size_t>(x)];
+    if (l.first < 0) return -1;
+    if (taken[static_cast<size_t>(l.first >> 1)] == 0) return l.first;
+    if (l.more == 0) return -1;
+    const int n = more_[l.more];
+    for (int t = 1; t <= n; ++t) {
+      const int code = more_[l.more + static_cast<size_t>(t)];
+      if (taken[static_cast<size_t>(code >> 1)] == 0) return code;
+    }
+    return -1;
+  }
+
  private:
   struct zend {
     zcoord_tag point, other;
     int entry;
-    // At a cell's first entry: the entries of the cell before this are taken.
+    // At a slot's first entry: the entries of the slot before this are taken.
     uint32_t live;
   };
-  zpointcells cells_;
+  // Cells are found by multiplying with the inverse of their width: the
+  // same rounding for the ends filed and the queries keeps every end that
+  // meets a query in the cells searched. Their edges lie half a cell off
+  // the multiples of the width, so that ends at whole and half units (the
+  // usual case in a drawing) lie at cells' centres, not on their edges,
+  // where every query would read two or four cells.
+  static constexpr double kInverse = 1.0 / (8.0 * 0.005);
+  static int64_t cell(double v) {
+    const double c = v * kInverse + 0.5;
+    if (!(c > -2147483647.0)) return -2147483647;
+    if (c > 2147483646.0) return 2147483646;
+    const int64_t t = static_cast<int64_t>(c);
+    return static_cast<double>(t) > c ? t - 1 : t;
+  }
+  // True when every point within the reach of v lies in v's cell: v is
+  // farther than the reach (an eighth of a cell) from both its edges, by
+  // more than the rounding of the products can move them.
+  static bool inside(float v) {
+    constexpr double kMargin = 0.005 * (1.0 + 1e-4) * kInverse;
+    const double c = v * kInverse + 0.5;
+    if (!(c > -2147483647.0 && c < 2147483646.0)) return false;
+    int64_t t = static_cast<int64_t>(c);
+    if (static_cast<double>(t) > c) --t;
+    const double f = c - static_cast<double>(t);
+    return f > kMargin && f < 1.0 - kMargin;
+  }
+  size_t slotof(int64_t cx, int64_t cy) const {
+    const uint64_t key = (static_cast<uint64_t>(static_cast<uint32_t>(cx)) << 32) | static_cast<uint32_t>(cy);
+    return static_cast<size_t>((key * 0x9E3779B97F4A7C15ULL) >> (64 - bits_));
+  }
+  // Calls visit(head, last) with the entries of each slot (none empty)
+  // whose cells the square of the tolerance around q touches.
+  template <typename F>
+  void nearslots(zcoord_tag q, F visit) const {
+    // A little beyond the tolerance: the ends compared in single precision
+    // must lie within it.
+    constexpr double kReach = 0.005 * (1.0 + 1e-4);
+    const int64_t x0 = cell(q.x - kReach), x1 = cell(q.x + kReach);
+    const int64_t y0 = cell(q.y - kReach), y1 = cell(q.y + kReach);
+    size_t slot[9];
+    int cells = 0;
+    for (int64_t cx = x0; cx <= x1 && cx <= x0 + 2; ++cx)
+      for (int64_t cy = y0; cy <= y1 && cy <= y0 + 2; ++cy) {
+        slot[cells] = slotof(cx, cy);
+        __builtin_prefetch(&at_[slot[cells]]);
+        ++cells;
+      }
+    for (int c = 0; c < cells; ++c) {
+      const uint32_t head = at_[slot[c]], last = at_[slot[c] + 1];
+      if (head != last) visit(head, last);
+    }
+  }
+  struct zlink {
+    int first;       // the first listed item's code, -1 none
+    uint32_t more;   // where the rest lie in more_ (their count first), 0 none
+  };
+  int bits_ = 4;
+  std::vector<uint32_t> at_;
   std::vector<zend> ends_;
+  std::vector<zlink> links_;
+  std::vector<int> more_;
 };
 
-zitem* chainofpool(zcoord_tag start, std::vector<zitem*>& pool, const std::vector<zcoord_tag>& ends,
-                   const std::vector<uint8_t>& kinds) {
-  std::vector<uint8_t> taken(pool.size(), 0);
+// The chain's order from the pool's ends: item i, turned when negative;
+// none when the walk strands an item.
+bool chainorder(zcoord_tag start, const std::vector<zcoord_tag>& ends, std::vector<int>* order) {
+  const size_t count = ends.size() / 2;
+  std::vector<uint8_t> taken(count, 0);
   zendgrid grid(ends);
-  // The chain is found from the grid alone (item i, turned when negative):
-  // the items are turned and linked afterwards, in one pass whose reads do
-  // not wait for one another.
-  std::vector<int> order;
-  order.reserve(pool.size());
+  order->reserve(count);
   zcoord_tag q = start;
-  size_t left = pool.size();
+  size_t left = count;
   while (left > 0) {
     zcoord_tag end{}, other{};
     const int e = grid.first(q, taken, &end, &other);
@@ -146,22 +326,73 @@ zitem* chainofpool(zcoord_tag start, std::vector<zitem*>& pool, const std::vecto
     const bool head = (e & 1) == 0 || meets(other, q);
     if (head) {
       q = (e & 1) == 0 ? other : end;
-      order.push_back(i);
+      order->push_back(i);
     } else {
       q = other;
-      order.push_back(-i - 1);
+      order->push_back(-i - 1);
+    }
+    // From here every query is an end of the item just taken.
+    if (order->size() == 1 && left > 0 && grid.link(4 * ends.size() + 64)) {
+      int x = head ? 2 * i + 1 : 2 * i;
+      while (left > 0) {
+        const int code = grid.nextlinked(x, taken);
+        if (code < 0) break;
+        const int j = code >> 1;
+        taken[static_cast<size_t>(j)] = 1;
+        --left;
+        // Code 2 j + 1: the head meets and goes first, the walk going on
+        // from the tail; 2 j: turned.
+        if ((code & 1) != 0) {
+          order->push_back(j);
+          x = 2 * j + 1;
+        } else {
+          order->push_back(-j - 1);
+          x = 2 * j;
+        }
+      }
+      break;
     }
   }
-  if (left > 0) {
+  return left == 0;
+}
+
+size_t itemof(int step) { return static_cast<size_t>(step < 0 ? -step - 1 : step); }
+
+// Copies of the tree's records in the chain's order: made one after the
+// other, they lie in rising addresses, so walking or deleting the chain
+// reads memory forwards; the scattered records are asked for some steps
+// ahead, as their copies do not wait for one another.
+zitem* copychain(const std::vector<const zitem*>& pool, const std::vector<int>& order) {
+  constexpr size_t kAhead = 8;
+  zitem* head = nullptr;
+  zitem* tail = nullptr;
+  for (size_t k = 0; k < order.size(); ++k) {
+    if (k + kAhead < order.size()) {
+      const char* next = reinterpret_cast<const char*>(pool[itemof(order[k + kAhead])]);
+      __builtin_prefetch(next);
+      __builtin_prefetch(next + 64);
+    }
+    zitem* item = icopyitem_impl(pool[itemof(order[k])]);
+    if (order[k] < 0) reverseitem(item);
+    item->next = nullptr;
+    appenditemtail(item, &head, &tail);
+  }
+  return head;
+}
+
+// The chain over copies the search made (items of placed includes).
+zitem* chainofcopies(zcoord_tag start, std::vector<zitem*>& pool, const std::vector<zcoord_tag>& ends,
+                     const std::vector<uint8_t>& kinds) {
+  std::vector<int> order;
+  if (!chainorder(start, ends, &order)) {
     for (zitem*& item : pool) ideleteitem_impl(&item);
     return nullptr;
   }
   std::vector<zitem*> chain(order.size());
   std::vector<uint8_t> chainkinds(order.size());
   for (size_t k = 0; k < order.size(); ++k) {
-    const size_t i = static_cast<size_t>(order[k] < 0 ? -order[k] - 1 : order[k]);
-    chain[k] = pool[i];
-    chainkinds[k] = kinds[i];
+    chain[k] = pool[itemof(order[k])];
+    chainkinds[k] = kinds[itemof(order[k])];
   }
   // The copies lie in the pool's order: walking or deleting the chain
   // would read them from all over memory.
@@ -198,9 +429,16 @@ bool ischainbroken(const zitem* list) {
 zitem* chainfrompoint(zcoord_tag start, zitemtree* section) {
   if (section == nullptr) return nullptr;
   std::vector<zcoord_tag> ends;
+  std::vector<const zitem*> records;
+  if (sectionrecords(section, &records, &ends)) {
+    std::vector<int> order;
+    if (!chainorder(start, ends, &order)) return nullptr;
+    return copychain(records, order);
+  }
+  ends.clear();
   std::vector<uint8_t> kinds;
   std::vector<zitem*> pool = sectionpool(section, &ends, &kinds);
-  return chainofpool(start, pool, ends, kinds);
+  return chainofcopies(start, pool, ends, kinds);
 }
 
 zitem* chainendsections(zcoord_tag start, zitemtree* section, char* starttext, char* endtext, int size) {

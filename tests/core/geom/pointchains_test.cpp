@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -137,85 +138,190 @@ TEST_F(PointChains, EndSectionsNameTheSectionsAtTheChainsEnds) {
   idelitemlist_impl(&chain);
 }
 
-// Walks that come back to points already passed (several items to choose
-// from at a point, some drawn backwards) against a plain scan that takes the
-// first unused item of the pool meeting the point each time.
-TEST_F(PointChains, TakesTheFirstItemOfThePoolAtEveryChoice) {
-  struct zseg {
-    float x0, y0, x1, y1;
-  };
+struct zseg {
+  float x0, y0, x1, y1;
+  bool operator==(const zseg&) const = default;
+};
+
+// Where the lattice of a random walk starts: on whole units and at places
+// around which the ends straddle the edges of the cells that file them.
+float origin(unsigned seed) {
+  const float o[] = {0.0f, 0.02f, 0.018f, 0.022f, 0.04f};
+  return o[seed % 5];
+}
+
+// A random walk on a small lattice, ends a little off it (within the
+// tolerance), some lines drawn backwards, shuffled: the walk comes back to
+// points already passed, so there are several items to choose from there.
+std::vector<zseg> randomwalk(unsigned seed) {
+  std::mt19937 random(seed);
+  std::vector<zseg> segs;
+  int x = 0, y = 0;
+  for (int k = 0; k < 24; ++k) {
+    const int d = static_cast<int>(random() % 4);
+    const int nx = x + (d == 0) - (d == 1), ny = y + (d == 2) - (d == 3);
+    if (nx < 0 || ny < 0 || nx > 4 || ny > 4) continue;
+    const float o = origin(seed);
+    auto jitter = [&random, o] { return o + 0.0024f * static_cast<float>(random() % 3); };
+    zseg s{x + jitter(), y + jitter(), nx + jitter(), ny + jitter()};
+    if (random() % 3 == 0) s = {s.x1, s.y1, s.x0, s.y0};
+    segs.push_back(s);
+    x = nx;
+    y = ny;
+  }
+  std::shuffle(segs.begin(), segs.end(), random);
+  return segs;
+}
+
+zseg segof(const zitem* i) { return {startof(i).x, startof(i).y, endof(i).x, endof(i).y}; }
+
+// The plain scan: the section's lines in search order, and each time the
+// first unused one that meets the point; none when some are left over.
+std::vector<zseg> plainchain(zdoc_tag* doc, zitemtree* section, zcoord_tag start) {
+  std::vector<zseg> segs;
+  zenviron env;
+  initenviron(doc, section, &env);
+  zsearch* search = nullptr;
+  startnearsearch(&env, nullptr, 0.005f, nullptr, 0, &identitytrans, 1, &search);
+  for (zitem* it = nullptr; search != nullptr;) {
+    nextnearitem(&search, &it);
+    if (it == nullptr) break;
+    if (it->type == ITEM_LINE) segs.push_back(segof(it));
+    ideleteitem_impl(&it);
+  }
+  if (search != nullptr) endsearch(&search);
   auto meets = [](float ax, float ay, float bx, float by) {
     return std::fabs(ax - bx) < 0.005f && std::fabs(ay - by) < 0.005f;
   };
+  std::vector<zseg> expected;
+  std::vector<bool> used(segs.size(), false);
+  float qx = start.x, qy = start.y;
+  for (size_t step = 0; step < segs.size(); ++step) {
+    size_t i = 0;
+    while (i < segs.size() &&
+           (used[i] || !(meets(segs[i].x0, segs[i].y0, qx, qy) || meets(segs[i].x1, segs[i].y1, qx, qy))))
+      ++i;
+    if (i == segs.size()) break;
+    used[i] = true;
+    zseg s = segs[i];
+    if (!meets(s.x0, s.y0, qx, qy)) s = {s.x1, s.y1, s.x0, s.y0};
+    expected.push_back(s);
+    qx = s.x1;
+    qy = s.y1;
+  }
+  if (expected.size() < segs.size()) expected.clear();
+  return expected;
+}
+
+// The chain from the start against the plain scan; true when there was one.
+bool matchesplainchain(zdoc_tag* doc, zitemtree* section, unsigned seed, zcoord_tag start = {0, 0}) {
+  const std::vector<zseg> expected = plainchain(doc, section, start);
+  zitem* chain = chainfrompoint(start, section);
+  std::vector<zseg> got;
+  for (const zitem* i = chain; i != nullptr; i = i->next) got.push_back(segof(i));
+  EXPECT_EQ(got, expected) << seed;
+  const bool found = chain != nullptr;
+  idelitemlist_impl(&chain);
+  return found;
+}
+
+// Walks that come back to points already passed, against a plain scan that
+// takes the first unused item of the pool meeting the point each time.
+TEST_F(PointChains, TakesTheFirstItemOfThePoolAtEveryChoice) {
   int chains = 0;
   for (unsigned seed = 1; seed <= 40; ++seed) {
-    std::mt19937 random(seed);
+    Chain lines;
+    for (const zseg& s : randomwalk(seed)) lines.line(s.x0, s.y0, s.x1, s.y1);
+    zitemtree* tree = nullptr;
+    treeadditems(&doc, lines.head, 0, &tree);
+    lines.head = lines.tail = nullptr;   // the tree holds them now
+    chains += matchesplainchain(&doc, tree, seed, {origin(seed), origin(seed)}) ? 1 : 0;
+    ideletetree_impl(&tree);
+  }
+  // Both outcomes occur: chains that use every item and walks that strand some.
+  EXPECT_GT(chains, 1);
+  EXPECT_LT(chains, 40);
+}
+
+// Loops out and back through one point, many more than the ends a point
+// usually joins, some drawn backwards: every pass through the hub picks
+// the first unused item of the pool there.
+TEST_F(PointChains, ManyLoopsThroughOnePoint) {
+  for (const int loops : {3, 40, 600}) {
+    std::mt19937 random(static_cast<unsigned>(loops));
     std::vector<zseg> segs;
-    int x = 0, y = 0;
-    for (int k = 0; k < 24; ++k) {
-      const int d = static_cast<int>(random() % 4);
-      const int nx = x + (d == 0) - (d == 1), ny = y + (d == 2) - (d == 3);
-      if (nx < 0 || ny < 0 || nx > 4 || ny > 4) continue;
-      // Ends a little off the lattice, within the tolerance.
-      auto jitter = [&random] { return 0.001f * static_cast<float>(random() % 3); };
-      zseg s{x + jitter(), y + jitter(), nx + jitter(), ny + jitter()};
-      if (random() % 3 == 0) s = {s.x1, s.y1, s.x0, s.y0};
-      segs.push_back(s);
-      x = nx;
-      y = ny;
+    for (int k = 0; k < loops; ++k) {
+      const float a = 6.2831853f * static_cast<float>(k) / static_cast<float>(loops);
+      const zseg out{0, 0, 10 * std::cos(a), 10 * std::sin(a)};
+      const zseg back{out.x1, out.y1, 0.001f, -0.001f};
+      for (zseg s : {out, back}) segs.push_back(random() % 2 == 0 ? s : zseg{s.x1, s.y1, s.x0, s.y0});
     }
     std::shuffle(segs.begin(), segs.end(), random);
     Chain lines;
     for (const zseg& s : segs) lines.line(s.x0, s.y0, s.x1, s.y1);
     zitemtree* tree = nullptr;
     treeadditems(&doc, lines.head, 0, &tree);
-    lines.head = lines.tail = nullptr;   // the tree holds them now
-    // The pool is the section in search order.
-    segs.clear();
-    zenviron env;
-    initenviron(&doc, tree, &env);
-    zsearch* search = nullptr;
-    startnearsearch(&env, nullptr, 0.005f, nullptr, 0, &identitytrans, 1, &search);
-    for (zitem* it = nullptr; search != nullptr;) {
-      nextnearitem(&search, &it);
-      if (it == nullptr) break;
-      if (it->type == ITEM_LINE) segs.push_back({startof(it).x, startof(it).y, endof(it).x, endof(it).y});
-      ideleteitem_impl(&it);
-    }
-    if (search != nullptr) endsearch(&search);
-    // The plain scan.
-    std::vector<zseg> expected;
-    std::vector<bool> used(segs.size(), false);
-    float qx = 0, qy = 0;
-    for (size_t step = 0; step < segs.size(); ++step) {
-      size_t i = 0;
-      while (i < segs.size() &&
-             (used[i] || !(meets(segs[i].x0, segs[i].y0, qx, qy) || meets(segs[i].x1, segs[i].y1, qx, qy))))
-        ++i;
-      if (i == segs.size()) break;
-      used[i] = true;
-      zseg s = segs[i];
-      if (!meets(s.x0, s.y0, qx, qy)) s = {s.x1, s.y1, s.x0, s.y0};
-      expected.push_back(s);
-      qx = s.x1;
-      qy = s.y1;
-    }
-    if (expected.size() < segs.size()) expected.clear();
-    zitem* chain = chainfrompoint({0, 0}, tree);
-    std::vector<zseg> got;
-    for (const zitem* i = chain; i != nullptr; i = i->next) got.push_back({startof(i).x, startof(i).y, endof(i).x, endof(i).y});
-    ASSERT_EQ(got.size(), expected.size()) << seed;
-    for (size_t k = 0; k < got.size(); ++k) {
-      EXPECT_TRUE(got[k].x0 == expected[k].x0 && got[k].y0 == expected[k].y0 && got[k].x1 == expected[k].x1 &&
-                  got[k].y1 == expected[k].y1)
-          << seed << " " << k;
-    }
-    chains += chain != nullptr ? 1 : 0;
-    idelitemlist_impl(&chain);
+    lines.head = lines.tail = nullptr;
+    EXPECT_TRUE(matchesplainchain(&doc, tree, static_cast<unsigned>(loops)));
     ideletetree_impl(&tree);
   }
-  // Both outcomes occur: chains that use every item and walks that strand some.
-  EXPECT_GT(chains, 1);
+}
+
+// Designs placed by include sections; they outlive the fixture's document,
+// whose trees place them.
+struct zplaceddoc {
+  zdoc_tag doc{};
+  explicit zplaceddoc(unsigned seed) {
+    initdoc(&doc);
+    const std::string name = "P" + std::to_string(seed) + ".DES";
+    std::strncpy(doc.docfilename, name.c_str(), sizeof doc.docfilename - 1);
+    doc.rootsection = newnamedtreenode("");
+  }
+  ~zplaceddoc() { freedoc(&doc); }
+};
+
+class PointChainsPlaced : public PointChains {
+ protected:
+  std::vector<std::unique_ptr<zplaceddoc>> placed_;
+};
+
+// The same walks spread over a section, a sub-section of it and a placed
+// included design (its items moved back by the placement): the chain is
+// made of the section's records and of the search's placed copies alike.
+TEST_F(PointChainsPlaced, SubSectionsAndPlacedIncludesKeepThePoolsOrder) {
+  int chains = 0, placedchains = 0;
+  for (unsigned seed = 1; seed <= 40; ++seed) {
+    zitemtree* section = addsection(doc.rootsection, "W", static_cast<int>(100 * seed));
+    zitemtree* sub = addsection(section, "A", 9000);
+    const bool useinclude = seed % 2 == 0;
+    placed_.push_back(std::make_unique<zplaceddoc>(seed));
+    zdoc_tag* other = &placed_.back()->doc;
+    if (useinclude) {
+      zitem* ref = newsectionitem();
+      zsectionitem* inc = assection(ref);
+      inc->itemnum = 9100;
+      std::memcpy(inc->name, "INC", 3);
+      inc->include = 1;
+      std::strncpy(inc->u.filename, other->docfilename, sizeof inc->u.filename - 1);
+      inc->placement = identitytrans;
+      inc->placement.tx = 0.5f;
+      addincludenode(ref, other, section);
+      ideleteitem_impl(&ref);
+    }
+    int k = 0;
+    for (const zseg& s : randomwalk(seed)) {
+      const int number = 100 + 10 * k;
+      if (useinclude && k % 3 == 2)
+        additemnode(other, line(number, s.x0 - 0.5f, s.y0, s.x1 - 0.5f, s.y1), other->rootsection, nullptr);
+      else additemnode(&doc, line(number, s.x0, s.y0, s.x1, s.y1), k % 3 == 1 ? sub : section, nullptr);
+      ++k;
+    }
+    const bool found = matchesplainchain(&doc, section, seed, {origin(seed), origin(seed)});
+    chains += found ? 1 : 0;
+    placedchains += found && useinclude ? 1 : 0;
+  }
+  EXPECT_GT(placedchains, 0);
+  EXPECT_GT(chains, placedchains);
   EXPECT_LT(chains, 40);
 }
 
