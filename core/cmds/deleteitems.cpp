@@ -174,11 +174,15 @@ void deleteitems() {
   zsearch* search = nullptr;
   if (msgok()) startcmdsearch(&env, &commandfilter, 0, &identitytrans, nullptr, 2, &search);
   bool framed = false;
+  // Items come in runs of one section: the last section's entry is at hand.
+  const zitemtree* lastsection = nullptr;
+  int lastenv = -1;
   while (msgok() && search != nullptr) {
     zitem* item = nullptr;
     nextsearchitem(&search, &item);
     if (item == nullptr) break;
-    const zenviron itemenv = search != nullptr ? search->environment : env;
+    // Read in place: the search's environment is not touched until the next step.
+    const zenviron& itemenv = search != nullptr ? search->environment : env;
     if (item->type == ITEM_SECTION) {
       if (!framed && ashdr(item)->itemnum == 0) {
         framed = true;
@@ -187,14 +191,18 @@ void deleteitems() {
       }
     } else if (item->type != ITEM_SECEND && msgok() && itemenv.depth == 0) {
       // Items of an included design belong to that design: they stay.
-      const auto found = envof.find(itemenv.node);
-      int e = 0;
-      if (found != envof.end()) {
-        e = found->second;
-      } else {
-        e = static_cast<int>(envs.size());
-        envs.push_back(itemenv);
-        envof.emplace(itemenv.node, e);
+      int e = lastenv;
+      if (lastenv < 0 || itemenv.node != lastsection) {
+        const auto found = envof.find(itemenv.node);
+        if (found != envof.end()) {
+          e = found->second;
+        } else {
+          e = static_cast<int>(envs.size());
+          envs.push_back(itemenv);
+          envof.emplace(itemenv.node, e);
+        }
+        lastsection = itemenv.node;
+        lastenv = e;
       }
       // A line cut into pieces comes out once per piece: its leaf goes once.
       zitemtree* leaf = walkleaf(search, item);
