@@ -39,11 +39,33 @@
 namespace {
 
 // An item to delete: its section's environment (an index into the
-// sections met, each kept once) and its number.
+// sections met, each kept once), its number and the leaf the walk found it
+// in (none when it came from elsewhere).
 struct zdoomed {
   int env;
   int number;
+  zitemtree* leaf;
 };
+
+// The leaf the walk stands on when it hands out the item, or none when the
+// item did not come straight from a leaf.
+zitemtree* walkleaf(const zsearch* s, zitem* item) {
+  if (s == nullptr || s->top <= 0 || static_cast<size_t>(s->top) >= s->nodes.size()) return nullptr;
+  zitemtree* n = s->nodes[static_cast<size_t>(s->top)];
+  if (n == nullptr || n->kind != TREE_LEAF || n->item == nullptr || n->firstnum != ashdr(item)->itemnum)
+    return nullptr;
+  return n;
+}
+
+// The leaf still stands where it was noted: linked below its parent and
+// holding the number. Taking out a leaf moves its sibling into the parent's
+// record; the caller follows such a move for the next entry, and anything
+// else that no longer holds is looked up by number.
+bool leafholds(const zitemtree* n, int number) {
+  if (n == nullptr || n->kind != TREE_LEAF || n->firstnum != number || n->item == nullptr) return false;
+  const zitemtree* p = n->parent;
+  return p != nullptr && (p->left == n || p->right == n);
+}
 
 // True when node is the section or lies below it.
 bool nodewithin(const zitemtree* node, const zitemtree* section) {
@@ -152,11 +174,15 @@ void deleteitems() {
   zsearch* search = nullptr;
   if (msgok()) startcmdsearch(&env, &commandfilter, 0, &identitytrans, nullptr, 2, &search);
   bool framed = false;
+  // Items come in runs of one section: the last section's entry is at hand.
+  const zitemtree* lastsection = nullptr;
+  int lastenv = -1;
   while (msgok() && search != nullptr) {
     zitem* item = nullptr;
     nextsearchitem(&search, &item);
     if (item == nullptr) break;
-    const zenviron itemenv = search != nullptr ? search->environment : env;
+    // Read in place: the search's environment is not touched until the next step.
+    const zenviron& itemenv = search != nullptr ? search->environment : env;
     if (item->type == ITEM_SECTION) {
       if (!framed && ashdr(item)->itemnum == 0) {
         framed = true;
@@ -165,16 +191,23 @@ void deleteitems() {
       }
     } else if (item->type != ITEM_SECEND && msgok() && itemenv.depth == 0) {
       // Items of an included design belong to that design: they stay.
-      const auto found = envof.find(itemenv.node);
-      int e = 0;
-      if (found != envof.end()) {
-        e = found->second;
-      } else {
-        e = static_cast<int>(envs.size());
-        envs.push_back(itemenv);
-        envof.emplace(itemenv.node, e);
+      int e = lastenv;
+      if (lastenv < 0 || itemenv.node != lastsection) {
+        const auto found = envof.find(itemenv.node);
+        if (found != envof.end()) {
+          e = found->second;
+        } else {
+          e = static_cast<int>(envs.size());
+          envs.push_back(itemenv);
+          envof.emplace(itemenv.node, e);
+        }
+        lastsection = itemenv.node;
+        lastenv = e;
       }
-      doomed.push_back({e, ashdr(item)->itemnum});
+      // A line cut into pieces comes out once per piece: its leaf goes once.
+      zitemtree* leaf = walkleaf(search, item);
+      if (leaf == nullptr || doomed.empty() || doomed.back().leaf != leaf)
+        doomed.push_back({e, ashdr(item)->itemnum, leaf});
     }
     ideleteitem_impl(&item);
   }
@@ -192,18 +225,38 @@ void deleteitems() {
   if (msgok()) {
     zitemtree* hint = nullptr;
     int hintenv = -1;
-    for (const zdoomed& d : doomed) {
+    // The leaves lie scattered once the design outgrows the caches: those a
+    // few entries ahead are fetched while this one is taken out.
+    constexpr size_t kAhead = 8;
+    for (size_t i = 0; i < doomed.size(); ++i) {
+      if (i + kAhead < doomed.size() && doomed[i + kAhead].leaf != nullptr) __builtin_prefetch(doomed[i + kAhead].leaf);
+      if (i + kAhead / 2 < doomed.size()) {
+        // Entries past the next one are untouched by this deletion.
+        const zitemtree* soon = doomed[i + kAhead / 2].leaf;
+        if (soon != nullptr) {
+          __builtin_prefetch(soon->parent);
+          __builtin_prefetch(soon->item);
+        }
+      }
+      const zdoomed& d = doomed[i];
       const zenviron& env = envs[static_cast<size_t>(d.env)];
       undosaveitem(doc, &env, d.number);
       if (d.env != hintenv) hint = nullptr;
-      zitemtree* node = findnear(hint, env.node, d.number);
+      zitemtree* node = leafholds(d.leaf, d.number) ? d.leaf : findnear(hint, env.node, d.number);
       if (node == nullptr || node->kind != TREE_LEAF) continue;
       if (node->item != nullptr) eraseenvitem(&env, node->item);
-      hint = node->parent;
+      zitemtree* parent = node->parent;
+      hint = parent;
       hintenv = d.env;
+      // A leaf sibling is copied into the parent's record as the node goes;
+      // if it is doomed too, it is the next entry (the walk's order within a
+      // section, its neighbour before it being gone already).
+      zitemtree* sibling = parent == nullptr ? nullptr : parent->left == node ? parent->right : parent->left;
+      const bool siblingmoves = sibling != nullptr && parent->header == nullptr && sibling->kind == TREE_LEAF;
       // The node in hand goes; a second look-up by number would find it again.
       unlinktreenode(node);
       ideletetree_impl(&node);
+      if (siblingmoves && i + 1 < doomed.size() && doomed[i + 1].leaf == sibling) doomed[i + 1].leaf = parent;
       ++count;
       if (firstdeleted == 0 && single && env.node == view->workenv.node) firstdeleted = d.number;
     }

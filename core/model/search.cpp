@@ -622,6 +622,18 @@ void readahead(zsearch* s, zitemtree* n) {
   s->aheadfirst = static_cast<uint8_t>(first);
 }
 
+// The right sibling of a left child was fetched when their parent was
+// visited and has mostly arrived by now: what the walk reads first in it (a
+// leaf's item, an inner node's first child, one field of the two) is fetched
+// too, so that a descent waits on memory once per level less. A helper made
+// of prefetches alone is dropped as pure by the compiler unless inlined.
+[[gnu::always_inline]] inline void aheadofsibling(const zitemtree* n) {
+  const zitemtree* p = n->parent;
+  if (p == nullptr || p->left != n) return;
+  const zitemtree* sib = p->right;
+  if (sib != nullptr) __builtin_prefetch(sib->left);
+}
+
 // The walk proper: from the current position to the next item that is ready.
 zitem* walk(zsearch* s) {
   zitem* ready = nullptr;
@@ -645,6 +657,7 @@ zitem* walk(zsearch* s) {
         continue;
       }
       if (n->right != nullptr) __builtin_prefetch(n->right);
+      aheadofsibling(n);
       pushnode(s, child);
       continue;
     }
@@ -660,6 +673,7 @@ zitem* walk(zsearch* s) {
       }
     }
     if (n->kind == TREE_LEAF) {
+      aheadofsibling(n);
       if (s->readahead) readahead(s, n);
       ready = takeleaf(s, n);
       if (!msgok()) {

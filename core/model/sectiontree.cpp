@@ -709,10 +709,18 @@ namespace {
 // taken after their children: a released tree gives its nodes back in the
 // reverse of that order (see freesubtree), so the next read of the same
 // design walks its memory forwards again.
-zitemtree* balancednodes(zitemtree* const* nodes, int lo, int hi) {
+// A long run lies beyond the caches: the leaves a little further along, which
+// the build reaches in index order, are fetched while this part is built.
+constexpr int kBuildAhead = 16;
+
+zitemtree* balancednodes(zitemtree* const* nodes, int lo, int hi, int count) {
   const int mid = lo + (hi - lo + 1) / 2;
-  zitemtree* l = mid - lo == 1 ? nodes[lo] : balancednodes(nodes, lo, mid);
-  zitemtree* r = hi - mid == 1 ? nodes[mid] : balancednodes(nodes, mid, hi);
+  auto leaf = [nodes, count](int i) {
+    if (i + kBuildAhead < count) __builtin_prefetch(nodes[i + kBuildAhead], 1);
+    return nodes[i];
+  };
+  zitemtree* l = mid - lo == 1 ? leaf(lo) : balancednodes(nodes, lo, mid, count);
+  zitemtree* r = hi - mid == 1 ? leaf(mid) : balancednodes(nodes, mid, hi, count);
   // Every field is set here (the parent by the caller).
   zitemtree* q = takerawnode();
   l->parent = q;
@@ -734,13 +742,19 @@ bool buildsectioncontent(zitemtree* section, zitemtree* const* nodes, int count,
   if (section == nullptr || isleaf(section) || section->left != nullptr || section->right != nullptr) return false;
   if (count <= 0) return true;
   if (!ordered) {
+    // One pass reads each node for the order check and notes whether any is
+    // a section; only then is a second pass needed.
+    bool sections = nodes[0]->header != nullptr;
     for (int i = 1; i < count; ++i) {
-      if (nodes[i]->lastnum >= nodes[i]->firstnum && nodes[i - 1]->lastnum < nodes[i]->firstnum) continue;
-      return false;
+      if (i + kBuildAhead < count) __builtin_prefetch(nodes[i + kBuildAhead]);
+      const zitemtree* n = nodes[i];
+      if (!(n->lastnum >= n->firstnum && nodes[i - 1]->lastnum < n->firstnum)) return false;
+      sections = sections || n->header != nullptr;
     }
-    for (int i = 0; i < count; ++i) {
-      if (nodes[i]->header != nullptr) nodes[i]->header->parentnode = section;
-    }
+    if (sections)
+      for (int i = 0; i < count; ++i) {
+        if (nodes[i]->header != nullptr) nodes[i]->header->parentnode = section;
+      }
   }
   if (count == 1) {
     zitemtree* only = nodes[0];
@@ -752,8 +766,8 @@ bool buildsectioncontent(zitemtree* section, zitemtree* const* nodes, int count,
     section->kind = (only->kind < TREE_SECTION && section->header == nullptr) ? TREE_INNER : TREE_SECTION;
   } else {
     const int mid = (count + 1) / 2;
-    zitemtree* l = mid == 1 ? nodes[0] : balancednodes(nodes, 0, mid);
-    zitemtree* r = count - mid == 1 ? nodes[mid] : balancednodes(nodes, mid, count);
+    zitemtree* l = mid == 1 ? nodes[0] : balancednodes(nodes, 0, mid, count);
+    zitemtree* r = count - mid == 1 ? nodes[mid] : balancednodes(nodes, mid, count, count);
     l->parent = section;
     r->parent = section;
     section->left = l;

@@ -724,6 +724,94 @@ TEST_F(DesignEdit, DeletingByTypeTakesExactlyTheTypedLines) {
   }
 }
 
+// Checks the links and number spans of a section's tree and gathers the
+// numbers of its plain items in order.
+void checksubtree(const zitemtree* n, std::vector<int>* numbers, bool* sound) {
+  if (n == nullptr) return;
+  if (n->kind == TREE_LEAF || n->header != nullptr) {
+    if (n->kind == TREE_LEAF) numbers->push_back(n->firstnum);
+    return;
+  }
+  for (const zitemtree* c : {n->left, n->right}) {
+    if (c == nullptr) continue;
+    if (c->parent != n || c->firstnum < n->firstnum || c->lastnum > n->lastnum) *sound = false;
+    checksubtree(c, numbers, sound);
+  }
+  if (n->left != nullptr && n->right != nullptr && n->left->lastnum >= n->right->firstnum) *sound = false;
+}
+
+// Deleting by rule type over designs of random shape (items added in random
+// order, runs of doomed neighbours, a nested sub-section) leaves exactly the
+// other lines, in a sound tree, and counts each deletion once.
+TEST_F(DesignEdit, DeletingByTypeMatchesAPlainFilterOnRandomDesigns) {
+  uint32_t seed = 12345;
+  auto rnd = [&seed](int n) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 8) % static_cast<uint32_t>(n));
+  };
+  for (int round = 0; round < 12; ++round) {
+    TearDown();
+    SetUp();
+    struct zsec {
+      zitemtree* node;
+      std::vector<int> kept;
+    };
+    std::vector<zsec> secs;
+    auto sub = [&](zitemtree* parent, const char* name, int number) {
+      zitemtree* n = newtreenode();
+      addsectionnode(n, name, number, parent);
+      n->header->parentnode = parent;
+      return n;
+    };
+    secs.push_back({sub(doc_.rootsection, "P", 100), {}});
+    secs.push_back({sub(secs[0].node, "R", 100 * (1 + rnd(3))), {}});
+    int doomedcount = 0;
+    // Every other round deletes long runs; the others scatter single lines.
+    const int runs = round % 2 == 0 ? 6 : 1;
+    for (zsec& sec : secs) {
+      const int count = 20 + rnd(300);
+      std::vector<int> order;
+      for (int i = 1; i <= count; ++i) order.push_back(i);
+      if (round % 3 != 0)
+        for (int i = count - 1; i > 0; --i) std::swap(order[static_cast<size_t>(i)], order[static_cast<size_t>(rnd(i + 1))]);
+      std::vector<int> type(static_cast<size_t>(count + 1), 1);
+      for (int i = 1; i <= count;) {
+        const int length = 1 + rnd(runs * 2);
+        const int t = rnd(3) == 0 ? 1 : 2;
+        for (int k = 0; k < length && i <= count; ++k, ++i) type[static_cast<size_t>(i)] = t;
+      }
+      for (int i : order) {
+        zitem* item = nullptr;
+        allocitem(&item, ITEM_LINE);
+        // Numbers from 400 up leave the sub-section's own number free.
+        asline(item)->itemnum = static_cast<uint16_t>(400 + i * 5);
+        asline(item)->typecode = static_cast<int16_t>(type[static_cast<size_t>(i)]);
+        asline(item)->geom = {10, -1, 0, static_cast<float>(i), 10, static_cast<float>(i), 0, 0, 0};
+        additemnode(&doc_, item, sec.node, nullptr);
+      }
+      for (int i = 1; i <= count; ++i) {
+        if (type[static_cast<size_t>(i)] == 1)
+          sec.kept.push_back(400 + i * 5);
+        else
+          ++doomedcount;
+      }
+    }
+    resetdocworksection(&doc_, &view_);
+    gout.clear();
+    ASSERT_EQ(run("DL TYPES 2 ALL"), kOk) << round;
+    const std::string said = "  " + std::to_string(doomedcount) + " items deleted.";
+    EXPECT_NE(gout.find(said), std::string::npos) << round << ": " << gout;
+    for (const zsec& sec : secs) {
+      std::vector<int> numbers;
+      bool sound = true;
+      checksubtree(sec.node->left, &numbers, &sound);
+      checksubtree(sec.node->right, &numbers, &sound);
+      EXPECT_TRUE(sound) << round;
+      EXPECT_EQ(numbers, sec.kept) << round;
+    }
+  }
+}
+
 // The nesting is found where each level's sub-section lies among plain
 // items (below inner nodes of the level's own tree).
 TEST_F(DesignEdit, DeepNestingAmongItemsIsRefused) {
