@@ -192,52 +192,189 @@ void releasenode(zitemtree* n, bool freeitems) {
   pooltreenode(&n);
 }
 
+// The nodes below a root, gathered several subtrees side by side (the
+// helpers follow freesubtree).
+struct zlanewalk;
+zlanewalk* takelanewalk();
+void givelanewalk(zlanewalk* w);
+void walkbylanes(zitemtree* root, bool release, zlanewalk* w);
+void releasegathered(zlanewalk* w, bool freeitems);
+
 // Frees a subtree without recursion (trees of very many items stay safe).
-// Nodes and items go back in the reverse of the order a read takes them (a
-// section's node, its content in file order, then its inner nodes): the
-// pools hand out the most recent first, so the next read of a design gets
-// its records in ascending memory order instead of an ever more shuffled one.
+// The nodes are gathered first, several subtrees side by side so that the
+// reads of scattered nodes overlap, each node's item and header noted as it
+// is read; the items are then released from that list with their records
+// asked for some steps ahead. Nodes go back to the pool in the reverse of
+// the order a build takes them (parent before children, right before left,
+// so a leaf taken first next time is the leftmost): the pool hands out the
+// most recent first, so the next build of a design gets its records in
+// ascending memory order instead of an ever more shuffled one.
 void freesubtree(zitemtree** slot, bool freeitems) {
   if (slot == nullptr || *slot == nullptr) return;
-  struct task {
-    zitemtree* node;
-    bool opened;  // its inner nodes and content are released or queued
-  };
-  std::vector<task> work;
-  std::vector<zitemtree*> walk;
-  std::vector<zitemtree*> content;
-  work.push_back({*slot, false});
+  zitemtree* root = *slot;
   *slot = nullptr;
-  while (!work.empty()) {
-    const task t = work.back();
-    work.pop_back();
-    zitemtree* n = t.node;
-    if (t.opened || isleaf(n)) {
-      releasenode(n, freeitems);
-      continue;
-    }
-    work.push_back({n, true});
-    // The headerless inner nodes below n, right subtrees first, are released
-    // at once; leaves and nodes with a header are its content, gathered from
-    // the right.
-    content.clear();
-    walk.clear();
-    if (n->left != nullptr) walk.push_back(n->left);
-    if (n->right != nullptr) walk.push_back(n->right);
-    while (!walk.empty()) {
-      zitemtree* q = walk.back();
-      walk.pop_back();
-      if (isleaf(q) || q->header != nullptr) {
-        content.push_back(q);
+  if (isleaf(root)) {
+    releasenode(root, freeitems);
+    return;
+  }
+  zlanewalk* w = takelanewalk();
+  walkbylanes(root, true, w);
+  releasegathered(w, freeitems);
+  givelanewalk(w);
+}
+
+// A walk down one path waits for each node before it can read the next,
+// and in a large design the nodes lie scattered beyond the caches. The
+// first levels are split off until there are about sixteen subtrees; those
+// are then walked side by side, a node of each in turn, with each node asked
+// for when it is pushed, so that the reads of many nodes are under way at
+// once. Every lane walks depth-first: left before right when gathering
+// (the leaves come out in tree order, lane after lane), right before left
+// when releasing.
+constexpr size_t kLaneTarget = 16;
+constexpr size_t kMaxLanes = 2 * kLaneTarget;
+
+struct zlanewalk {
+  struct zfound {
+    zitemtree* node;
+    zitem* item;  // a leaf's item; null for other nodes
+  };
+  std::vector<zitemtree*> front, below;
+  std::vector<zitemtree*> stack[kMaxLanes];
+  std::vector<zfound> found[kMaxLanes];       // each lane's leaves in its walk order
+  std::vector<zitemtree*> inner[kMaxLanes];   // and its other nodes, when releasing
+  std::vector<zitemtree*> top;                // nodes split off above the lanes
+  std::vector<zfound> all;                    // release order
+  std::vector<zsechead*> headers;
+  size_t lanes = 0;
+  bool busy = false;
+};
+
+// The walk's scratch is kept between calls; a walk that starts while
+// another is under way (a released include whose design goes with it) has
+// its own.
+zlanewalk* sharedlanewalk() {
+  thread_local zlanewalk shared;
+  return &shared;
+}
+
+zlanewalk* takelanewalk() {
+  zlanewalk* w = sharedlanewalk();
+  if (w->busy) w = new zlanewalk();
+  w->busy = true;
+  return w;
+}
+
+void givelanewalk(zlanewalk* w) {
+  if (w == sharedlanewalk()) w->busy = false;
+  else delete w;
+}
+
+inline void asknode(const zitemtree* n) {
+  __builtin_prefetch(n);
+  __builtin_prefetch(&n->kind);
+}
+
+// Gathering records leaves only (with an item); releasing records every
+// node and every header.
+void walkbylanes(zitemtree* root, bool release, zlanewalk* w) {
+  w->top.clear();
+  w->headers.clear();
+  w->front.clear();
+  w->front.push_back(root);
+  for (int level = 0; level < 8 && w->front.size() < kLaneTarget; ++level) {
+    w->below.clear();
+    bool split = false;
+    for (zitemtree* n : w->front) {
+      if (isleaf(n)) {
+        w->below.push_back(n);
         continue;
       }
-      if (q->left != nullptr) walk.push_back(q->left);
-      if (q->right != nullptr) walk.push_back(q->right);
-      releasenode(q, freeitems);
+      split = true;
+      if (release) {
+        w->top.push_back(n);
+        if (n->header != nullptr) w->headers.push_back(n->header);
+      }
+      if (n->left != nullptr) {
+        asknode(n->left);
+        w->below.push_back(n->left);
+      }
+      if (n->right != nullptr) {
+        asknode(n->right);
+        w->below.push_back(n->right);
+      }
     }
-    // The rightmost content is taken first.
-    for (size_t k = content.size(); k-- > 0;) work.push_back({content[k], false});
+    w->front.swap(w->below);
+    if (!split) break;
   }
+  const size_t lanes = w->front.size();
+  w->lanes = lanes;
+  for (size_t k = 0; k < lanes; ++k) {
+    w->stack[k].clear();
+    w->found[k].clear();
+    w->inner[k].clear();
+    w->stack[k].push_back(w->front[k]);
+  }
+  for (size_t active = lanes; active != 0;) {
+    active = 0;
+    for (size_t k = 0; k < lanes; ++k) {
+      std::vector<zitemtree*>& st = w->stack[k];
+      if (st.empty()) continue;
+      ++active;
+      zitemtree* n = st.back();
+      st.pop_back();
+      if (release && n->header != nullptr) w->headers.push_back(n->header);
+      if (isleaf(n)) {
+        if (release || n->item != nullptr) w->found[k].push_back({n, n->item});
+        continue;
+      }
+      if (release) w->inner[k].push_back(n);
+      zitemtree* first = release ? n->right : n->left;
+      zitemtree* second = release ? n->left : n->right;
+      if (second != nullptr) {
+        asknode(second);
+        st.push_back(second);
+      }
+      if (first != nullptr) {
+        asknode(first);
+        st.push_back(first);
+      }
+    }
+  }
+}
+
+// Releases what walkbylanes gathered for release: the items (their records
+// asked for ahead), the headers, then the nodes into the pool. A balanced
+// build takes its leaves left to right and then its inner nodes children
+// first; the pool hands out the last given first, so the inner nodes go in
+// first (parent before children, right before left) and the leaves after,
+// right to left: the next build takes its records in the order the last one
+// took them, in ascending memory, and the pool need not sort them.
+void releasegathered(zlanewalk* w, bool freeitems) {
+  std::vector<zlanewalk::zfound>& all = w->all;
+  all.clear();
+  for (size_t k = w->lanes; k-- > 0;) all.insert(all.end(), w->found[k].begin(), w->found[k].end());
+  constexpr size_t kAhead = 8;
+  const size_t count = all.size();
+  for (size_t i = 0; i < count; ++i) {
+    if (i + kAhead < count) {
+      if (const zitem* ahead = all[i + kAhead].item) {
+        __builtin_prefetch(ahead, 1);
+        __builtin_prefetch(reinterpret_cast<const char*>(ahead) + sizeof(zlineitem) - 1, 1);
+      }
+    }
+    zitem* item = all[i].item;
+    if (item == nullptr) continue;
+    changeimageuse(item, -1);
+    if (freeitems) ideleteitem_impl(&item);
+  }
+  for (zsechead* h : w->headers) freesechead(h);
+  if (nodepool == nullptr) nodepool = new zfreestack<zitemtree>();
+  for (zitemtree* n : w->top) nodepool->push(n);
+  for (size_t k = w->lanes; k-- > 0;) {
+    for (zitemtree* n : w->inner[k]) nodepool->push(n);
+  }
+  for (const zlanewalk::zfound& f : all) nodepool->push(f.node);
 }
 
 void recomputeextents(zitemtree* node, zdoc_tag* doc, bool annotations) {
@@ -894,25 +1031,36 @@ void pooltreenode(zitemtree** slot) {
 
 // --- Walks
 
+// The items are linked in tree order after a walk by lanes (see
+// walkbylanes): each link is a write into a scattered item, so the items
+// some steps ahead are asked for while the current one is linked.
 void flattentree(zitemtree* node, zitem** headtail) {
-  std::vector<zitemtree*> stack;
-  if (node != nullptr) stack.push_back(node);
-  while (!stack.empty()) {
-    zitemtree* n = stack.back();
-    stack.pop_back();
-    if (isleaf(n)) {
-      if (n->item == nullptr) continue;
-      if (headtail[0] == nullptr) {
-        headtail[0] = n->item;
-      } else {
-        headtail[1]->next = n->item;
+  if (node == nullptr) return;
+  zitem* head = headtail[0];
+  zitem* tail = headtail[1];
+  auto link = [&](zitem* item) {
+    if (head == nullptr) head = item;
+    else tail->next = item;
+    tail = item;
+  };
+  if (isleaf(node)) {
+    if (node->item != nullptr) link(node->item);
+  } else {
+    zlanewalk* w = takelanewalk();
+    walkbylanes(node, false, w);
+    constexpr size_t kAhead = 8;
+    for (size_t k = 0; k < w->lanes; ++k) {
+      const std::vector<zlanewalk::zfound>& leaves = w->found[k];
+      const size_t count = leaves.size();
+      for (size_t i = 0; i < count; ++i) {
+        if (i + kAhead < count) __builtin_prefetch(leaves[i + kAhead].item, 1);
+        link(leaves[i].item);
       }
-      headtail[1] = n->item;
-      continue;
     }
-    if (n->right != nullptr) stack.push_back(n->right);
-    if (n->left != nullptr) stack.push_back(n->left);
+    givelanewalk(w);
   }
+  headtail[0] = head;
+  headtail[1] = tail;
 }
 
 zitem* gettreeitems(zitemtree* tree, zitem** result) {
