@@ -192,23 +192,23 @@ void releasenode(zitemtree* n, bool freeitems) {
   pooltreenode(&n);
 }
 
-// The nodes below a root, gathered several subtrees side by side (the
-// helpers follow freesubtree).
+// The nodes below a root, gathered several subtrees side by side, and the
+// scratch of the walks (the helpers follow freesubtree).
 struct zlanewalk;
 zlanewalk* takelanewalk();
 void givelanewalk(zlanewalk* w);
-void walkbylanes(zitemtree* root, bool release, zlanewalk* w);
+void walkbylanes(zitemtree* root, zlanewalk* w);
+void releaseorder(zitemtree* root, zlanewalk* w);
 void releasegathered(zlanewalk* w, bool freeitems);
 
 // Frees a subtree without recursion (trees of very many items stay safe).
-// The nodes are gathered first, several subtrees side by side so that the
-// reads of scattered nodes overlap, each node's item and header noted as it
-// is read; the items are then released from that list with their records
-// asked for some steps ahead. Nodes go back to the pool in the reverse of
-// the order a build takes them (parent before children, right before left,
-// so a leaf taken first next time is the leftmost): the pool hands out the
-// most recent first, so the next build of a design gets its records in
-// ascending memory order instead of an ever more shuffled one.
+// Nodes and items go back in the reverse of the order a read or a build
+// takes them (a section's node, its content in number order, then its inner
+// nodes): the pools hand out the most recent first, so the next read of a
+// design gets its records in ascending memory order instead of an ever more
+// shuffled one. The order is found first, each leaf's item noted as it is
+// read; the items are then released from that list with their records
+// asked for some steps ahead, as are the nodes while the walk pushes them.
 void freesubtree(zitemtree** slot, bool freeitems) {
   if (slot == nullptr || *slot == nullptr) return;
   zitemtree* root = *slot;
@@ -218,7 +218,7 @@ void freesubtree(zitemtree** slot, bool freeitems) {
     return;
   }
   zlanewalk* w = takelanewalk();
-  walkbylanes(root, true, w);
+  releaseorder(root, w);
   releasegathered(w, freeitems);
   givelanewalk(w);
 }
@@ -228,25 +228,25 @@ void freesubtree(zitemtree** slot, bool freeitems) {
 // first levels are split off until there are about sixteen subtrees; those
 // are then walked side by side, a node of each in turn, with each node asked
 // for when it is pushed, so that the reads of many nodes are under way at
-// once. Every lane walks depth-first: left before right when gathering
-// (the leaves come out in tree order, lane after lane), right before left
-// when releasing.
+// once. Every lane walks depth-first, left before right: the leaves come out
+// in tree order, lane after lane.
 constexpr size_t kLaneTarget = 16;
 constexpr size_t kMaxLanes = 2 * kLaneTarget;
 
 struct zlanewalk {
   struct zfound {
     zitemtree* node;
-    zitem* item;  // a leaf's item; null for other nodes
+    zitem* item;  // a leaf's item
+    bool leaf;
   };
   std::vector<zitemtree*> front, below;
   std::vector<zitemtree*> stack[kMaxLanes];
-  std::vector<zfound> found[kMaxLanes];       // each lane's leaves in its walk order
-  std::vector<zitemtree*> inner[kMaxLanes];   // and its other nodes, when releasing
-  std::vector<zitemtree*> top;                // nodes split off above the lanes
-  std::vector<zfound> all;                    // release order
-  std::vector<zsechead*> headers;
+  std::vector<zfound> found[kMaxLanes];  // each lane's leaves in tree order
   size_t lanes = 0;
+  std::vector<zfound> all;                // release order
+  std::vector<zfound> work;               // the release walk's stack
+  std::vector<zitemtree*> content;        // a section's content, from the right
+  std::vector<zsechead*> headers;
   bool busy = false;
 };
 
@@ -275,11 +275,8 @@ inline void asknode(const zitemtree* n) {
   __builtin_prefetch(&n->kind);
 }
 
-// Gathering records leaves only (with an item); releasing records every
-// node and every header.
-void walkbylanes(zitemtree* root, bool release, zlanewalk* w) {
-  w->top.clear();
-  w->headers.clear();
+// The leaves with an item below root (not a leaf), lane by lane.
+void walkbylanes(zitemtree* root, zlanewalk* w) {
   w->front.clear();
   w->front.push_back(root);
   for (int level = 0; level < 8 && w->front.size() < kLaneTarget; ++level) {
@@ -291,10 +288,6 @@ void walkbylanes(zitemtree* root, bool release, zlanewalk* w) {
         continue;
       }
       split = true;
-      if (release) {
-        w->top.push_back(n);
-        if (n->header != nullptr) w->headers.push_back(n->header);
-      }
       if (n->left != nullptr) {
         asknode(n->left);
         w->below.push_back(n->left);
@@ -312,7 +305,6 @@ void walkbylanes(zitemtree* root, bool release, zlanewalk* w) {
   for (size_t k = 0; k < lanes; ++k) {
     w->stack[k].clear();
     w->found[k].clear();
-    w->inner[k].clear();
     w->stack[k].push_back(w->front[k]);
   }
   for (size_t active = lanes; active != 0;) {
@@ -323,46 +315,94 @@ void walkbylanes(zitemtree* root, bool release, zlanewalk* w) {
       ++active;
       zitemtree* n = st.back();
       st.pop_back();
-      if (release && n->header != nullptr) w->headers.push_back(n->header);
       if (isleaf(n)) {
-        if (release || n->item != nullptr) w->found[k].push_back({n, n->item});
+        if (n->item != nullptr) w->found[k].push_back({n, n->item, true});
         continue;
       }
-      if (release) w->inner[k].push_back(n);
-      zitemtree* first = release ? n->right : n->left;
-      zitemtree* second = release ? n->left : n->right;
-      if (second != nullptr) {
-        asknode(second);
-        st.push_back(second);
+      if (n->right != nullptr) {
+        asknode(n->right);
+        st.push_back(n->right);
       }
-      if (first != nullptr) {
-        asknode(first);
-        st.push_back(first);
+      if (n->left != nullptr) {
+        asknode(n->left);
+        st.push_back(n->left);
       }
     }
   }
 }
 
-// Releases what walkbylanes gathered for release: the items (their records
-// asked for ahead), the headers, then the nodes into the pool. A balanced
-// build takes its leaves left to right and then its inner nodes children
-// first; the pool hands out the last given first, so the inner nodes go in
-// first (parent before children, right before left) and the leaves after,
-// right to left: the next build takes its records in the order the last one
-// took them, in ascending memory, and the pool need not sort them.
+// The order of release of every node at and below root (not a leaf): for
+// each section, its inner nodes (parent first, right before left), then its
+// content from the right (a sub-section in its turn the same way), then its
+// own node.
+void releaseorder(zitemtree* root, zlanewalk* w) {
+  w->all.clear();
+  w->headers.clear();
+  w->work.clear();
+  std::vector<zitemtree*>& walk = w->below;
+  w->work.push_back({root, nullptr, false});
+  while (!w->work.empty()) {
+    const zlanewalk::zfound t = w->work.back();
+    w->work.pop_back();
+    zitemtree* n = t.node;
+    if (t.leaf || t.item != nullptr) {
+      // A leaf, or a section whose content went before it.
+      w->all.push_back(t);
+      continue;
+    }
+    if (n->header != nullptr) w->headers.push_back(n->header);
+    if (isleaf(n)) {
+      w->all.push_back({n, n->item, true});
+      continue;
+    }
+    // Marked as opened by a non-null item (never read).
+    w->work.push_back({n, reinterpret_cast<zitem*>(n), false});
+    std::vector<zitemtree*>& content = w->content;
+    content.clear();
+    walk.clear();
+    if (n->left != nullptr) walk.push_back(n->left);
+    if (n->right != nullptr) walk.push_back(n->right);
+    while (!walk.empty()) {
+      zitemtree* q = walk.back();
+      walk.pop_back();
+      if (isleaf(q) || q->header != nullptr) {
+        content.push_back(q);
+        continue;
+      }
+      if (q->left != nullptr) {
+        asknode(q->left);
+        walk.push_back(q->left);
+      }
+      if (q->right != nullptr) {
+        asknode(q->right);
+        walk.push_back(q->right);
+      }
+      w->all.push_back({q, nullptr, false});
+    }
+    // The rightmost content is taken first; a leaf's item is noted now,
+    // while the leaf is in the cache.
+    for (size_t k = content.size(); k-- > 0;) {
+      zitemtree* c = content[k];
+      if (isleaf(c) && c->header == nullptr) w->work.push_back({c, c->item, true});
+      else w->work.push_back({c, nullptr, false});
+    }
+  }
+}
+
+// Releases the nodes in the order releaseorder found: first the items
+// (their records asked for ahead), then the headers, then the nodes.
 void releasegathered(zlanewalk* w, bool freeitems) {
-  std::vector<zlanewalk::zfound>& all = w->all;
-  all.clear();
-  for (size_t k = w->lanes; k-- > 0;) all.insert(all.end(), w->found[k].begin(), w->found[k].end());
+  const std::vector<zlanewalk::zfound>& all = w->all;
   constexpr size_t kAhead = 8;
   const size_t count = all.size();
   for (size_t i = 0; i < count; ++i) {
     if (i + kAhead < count) {
-      if (const zitem* ahead = all[i + kAhead].item) {
+      if (const zitem* ahead = all[i + kAhead].item; ahead != nullptr && all[i + kAhead].leaf) {
         __builtin_prefetch(ahead, 1);
         __builtin_prefetch(reinterpret_cast<const char*>(ahead) + sizeof(zlineitem) - 1, 1);
       }
     }
+    if (!all[i].leaf) continue;
     zitem* item = all[i].item;
     if (item == nullptr) continue;
     changeimageuse(item, -1);
@@ -370,10 +410,6 @@ void releasegathered(zlanewalk* w, bool freeitems) {
   }
   for (zsechead* h : w->headers) freesechead(h);
   if (nodepool == nullptr) nodepool = new zfreestack<zitemtree>();
-  for (zitemtree* n : w->top) nodepool->push(n);
-  for (size_t k = w->lanes; k-- > 0;) {
-    for (zitemtree* n : w->inner[k]) nodepool->push(n);
-  }
   for (const zlanewalk::zfound& f : all) nodepool->push(f.node);
 }
 
@@ -1034,6 +1070,8 @@ void pooltreenode(zitemtree** slot) {
 // The items are linked in tree order after a walk by lanes (see
 // walkbylanes): each link is a write into a scattered item, so the items
 // some steps ahead are asked for while the current one is linked.
+constexpr int kSmallTreeDepth = 6;
+
 void flattentree(zitemtree* node, zitem** headtail) {
   if (node == nullptr) return;
   zitem* head = headtail[0];
@@ -1043,11 +1081,38 @@ void flattentree(zitemtree* node, zitem** headtail) {
     else tail->next = item;
     tail = item;
   };
+  // A small tree (a short leftmost path) is walked as it is: lanes pay
+  // only where the nodes are many.
+  int depth = 0;
+  for (const zitemtree* n = node; !isleaf(n) && n->left != nullptr && depth <= kSmallTreeDepth; n = n->left) ++depth;
   if (isleaf(node)) {
     if (node->item != nullptr) link(node->item);
+  } else if (depth <= kSmallTreeDepth) {
+    zitemtree* stack[2 * kSmallTreeDepth + 8];
+    std::vector<zitemtree*> more;  // a lopsided tree's overflow
+    int top = 0;
+    stack[top++] = node;
+    while (top > 0 || !more.empty()) {
+      zitemtree* n;
+      if (!more.empty()) {
+        n = more.back();
+        more.pop_back();
+      } else {
+        n = stack[--top];
+      }
+      if (isleaf(n)) {
+        if (n->item != nullptr) link(n->item);
+        continue;
+      }
+      for (zitemtree* c : {n->right, n->left}) {
+        if (c == nullptr) continue;
+        if (more.empty() && top < static_cast<int>(std::size(stack))) stack[top++] = c;
+        else more.push_back(c);
+      }
+    }
   } else {
     zlanewalk* w = takelanewalk();
-    walkbylanes(node, false, w);
+    walkbylanes(node, w);
     constexpr size_t kAhead = 8;
     for (size_t k = 0; k < w->lanes; ++k) {
       const std::vector<zlanewalk::zfound>& leaves = w->found[k];

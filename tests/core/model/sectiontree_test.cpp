@@ -554,13 +554,53 @@ zitemtree* randomtree(zdoc_tag* doc, std::mt19937* random, int shape) {
   return top;
 }
 
+// The order in which a plain walk releases a tree: each section's inner
+// nodes (parent first, right before left), its content from the right, then
+// its own node.
+std::vector<zitemtree*> plainreleaseorder(zitemtree* root) {
+  std::vector<zitemtree*> out;
+  struct task {
+    zitemtree* node;
+    bool opened;
+  };
+  std::vector<task> work{{root, false}};
+  while (!work.empty()) {
+    const task t = work.back();
+    work.pop_back();
+    if (t.opened || t.node->kind == TREE_LEAF) {
+      out.push_back(t.node);
+      continue;
+    }
+    work.push_back({t.node, true});
+    std::vector<zitemtree*> content, walk;
+    if (t.node->left != nullptr) walk.push_back(t.node->left);
+    if (t.node->right != nullptr) walk.push_back(t.node->right);
+    while (!walk.empty()) {
+      zitemtree* q = walk.back();
+      walk.pop_back();
+      if (q->kind == TREE_LEAF || q->header != nullptr) {
+        content.push_back(q);
+        continue;
+      }
+      if (q->left != nullptr) walk.push_back(q->left);
+      if (q->right != nullptr) walk.push_back(q->right);
+      out.push_back(q);
+    }
+    for (size_t k = content.size(); k-- > 0;) work.push_back({content[k], false});
+  }
+  return out;
+}
+
 }  // namespace
 
 // Gathering walks several subtrees side by side and releasing gathers the
 // nodes before it lets them go: on trees of every shape the items come in
 // the order of a plain recursive walk (appended to a list already begun),
 // a released tree gives every node back to the pool and keeps its items,
-// and a deleted one frees them (the sanitizers check the records).
+// and a deleted one frees them (the sanitizers check the records). The
+// nodes go back in the order of a plain walk, which the next build takes in
+// reverse (so that it lays its records out as the last one did): small
+// trees, which the pool hands back as given, show it.
 TEST_F(SectionTreeTest, WalksBySubtreesMatchAPlainWalkOnRandomTrees) {
   std::mt19937 random(20261218);
   for (int round = 0; round < 60; ++round) {
@@ -583,6 +623,8 @@ TEST_F(SectionTreeTest, WalksBySubtreesMatchAPlainWalkOnRandomTrees) {
     for (zitem* i = list; i != nullptr; i = i->next) got.push_back(i);
     ASSERT_EQ(got, expect);
     const int pooled = pooledtreenodes();
+    const std::vector<zitemtree*> order = plainreleaseorder(tree);
+    ASSERT_EQ(static_cast<int>(order.size()), nodes);
     if (round % 2 == 0) {
       releasetree(&tree);
       EXPECT_EQ(pooledtreenodes(), pooled + nodes);
@@ -592,5 +634,11 @@ TEST_F(SectionTreeTest, WalksBySubtreesMatchAPlainWalkOnRandomTrees) {
       EXPECT_EQ(pooledtreenodes(), pooled + nodes);
     }
     EXPECT_EQ(tree, nullptr);
+    if (nodes < 1000) {
+      std::vector<zitemtree*> taken;
+      for (int k = 0; k < nodes; ++k) taken.push_back(newtreenode());
+      for (int k = 0; k < nodes; ++k) ASSERT_EQ(taken[static_cast<size_t>(k)], order[static_cast<size_t>(nodes - 1 - k)]) << k;
+      for (zitemtree*& n : taken) pooltreenode(&n);
+    }
   }
 }
