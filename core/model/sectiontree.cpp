@@ -198,17 +198,16 @@ struct zlanewalk;
 zlanewalk* takelanewalk();
 void givelanewalk(zlanewalk* w);
 void walkbylanes(zitemtree* root, zlanewalk* w);
-void releaseorder(zitemtree* root, zlanewalk* w);
-void releasegathered(zlanewalk* w, bool freeitems);
+void releaseinorder(zitemtree* root, zlanewalk* w, bool freeitems);
 
 // Frees a subtree without recursion (trees of very many items stay safe).
 // Nodes and items go back in the reverse of the order a read or a build
 // takes them (a section's node, its content in number order, then its inner
 // nodes): the pools hand out the most recent first, so the next read of a
 // design gets its records in ascending memory order instead of an ever more
-// shuffled one. The order is found first, each leaf's item noted as it is
-// read; the items are then released from that list with their records
-// asked for some steps ahead, as are the nodes while the walk pushes them.
+// shuffled one. Each leaf's item is noted as the leaf is read, and the
+// nodes go a few steps behind the walk, so that the records of the items
+// due next are asked for ahead, as are the nodes while the walk pushes them.
 void freesubtree(zitemtree** slot, bool freeitems) {
   if (slot == nullptr || *slot == nullptr) return;
   zitemtree* root = *slot;
@@ -218,8 +217,7 @@ void freesubtree(zitemtree** slot, bool freeitems) {
     return;
   }
   zlanewalk* w = takelanewalk();
-  releaseorder(root, w);
-  releasegathered(w, freeitems);
+  releaseinorder(root, w, freeitems);
   givelanewalk(w);
 }
 
@@ -236,17 +234,16 @@ constexpr size_t kMaxLanes = 2 * kLaneTarget;
 struct zlanewalk {
   struct zfound {
     zitemtree* node;
-    zitem* item;  // a leaf's item
+    zitem* item;  // a leaf's item; on the release walk's stack, an opened section
     bool leaf;
+    bool header;  // its header goes with it
   };
   std::vector<zitemtree*> front, below;
   std::vector<zitemtree*> stack[kMaxLanes];
-  std::vector<zfound> found[kMaxLanes];  // each lane's leaves in tree order
+  std::vector<zitem*> found[kMaxLanes];  // each lane's leaves' items in tree order
   size_t lanes = 0;
-  std::vector<zfound> all;                // release order
   std::vector<zfound> work;               // the release walk's stack
   std::vector<zitemtree*> content;        // a section's content, from the right
-  std::vector<zsechead*> headers;
   bool busy = false;
 };
 
@@ -275,7 +272,7 @@ inline void asknode(const zitemtree* n) {
   __builtin_prefetch(&n->kind);
 }
 
-// The leaves with an item below root (not a leaf), lane by lane.
+// The items of the leaves below root (not a leaf), lane by lane.
 void walkbylanes(zitemtree* root, zlanewalk* w) {
   w->front.clear();
   w->front.push_back(root);
@@ -316,7 +313,7 @@ void walkbylanes(zitemtree* root, zlanewalk* w) {
       zitemtree* n = st.back();
       st.pop_back();
       if (isleaf(n)) {
-        if (n->item != nullptr) w->found[k].push_back({n, n->item, true});
+        if (n->item != nullptr) w->found[k].push_back(n->item);
         continue;
       }
       if (n->right != nullptr) {
@@ -331,32 +328,75 @@ void walkbylanes(zitemtree* root, zlanewalk* w) {
   }
 }
 
-// The order of release of every node at and below root (not a leaf): for
-// each section, its inner nodes (parent first, right before left), then its
-// content from the right (a sub-section in its turn the same way), then its
-// own node.
-void releaseorder(zitemtree* root, zlanewalk* w) {
-  w->all.clear();
-  w->headers.clear();
+// Releases the nodes a few steps behind the walk that finds them, so that
+// the records of the items due next are asked for while one is released.
+class zbehindwalk {
+ public:
+  explicit zbehindwalk(bool freeitems) : freeitems_(freeitems) {}
+  void add(const zlanewalk::zfound& f) {
+    if (f.leaf && f.item != nullptr) {
+      __builtin_prefetch(f.item, 1);
+      __builtin_prefetch(reinterpret_cast<const char*>(f.item) + sizeof(zlineitem) - 1, 1);
+    }
+    if (count_ == kAhead) {
+      release(ring_[head_]);
+      ring_[head_] = f;
+      head_ = (head_ + 1) % kAhead;
+      return;
+    }
+    ring_[(head_ + count_++) % kAhead] = f;
+  }
+  void finish() {
+    for (; count_ > 0; --count_, head_ = (head_ + 1) % kAhead) release(ring_[head_]);
+  }
+
+ private:
+  static constexpr size_t kAhead = 8;
+  void release(const zlanewalk::zfound& f) const {
+    zitemtree* n = f.node;
+    if (f.header) {
+      freesechead(n->header);
+      n->header = nullptr;
+    }
+    if (f.leaf && f.item != nullptr) {
+      zitem* item = f.item;
+      changeimageuse(item, -1);
+      if (freeitems_) ideleteitem_impl(&item);
+    }
+    if (nodepool == nullptr) nodepool = new zfreestack<zitemtree>();
+    nodepool->push(n);
+  }
+  zlanewalk::zfound ring_[kAhead];
+  size_t head_ = 0;
+  size_t count_ = 0;
+  bool freeitems_;
+};
+
+// Releases every node at and below root (not a leaf) in the order of the
+// plain walk: for each section, its inner nodes (parent first, right before
+// left), then its content from the right (a sub-section in its turn the same
+// way), then its own node.
+void releaseinorder(zitemtree* root, zlanewalk* w, bool freeitems) {
+  zbehindwalk out(freeitems);
   w->work.clear();
   std::vector<zitemtree*>& walk = w->below;
-  w->work.push_back({root, nullptr, false});
+  w->work.push_back({root, nullptr, false, false});
   while (!w->work.empty()) {
     const zlanewalk::zfound t = w->work.back();
     w->work.pop_back();
     zitemtree* n = t.node;
     if (t.leaf || t.item != nullptr) {
       // A leaf, or a section whose content went before it.
-      w->all.push_back(t);
+      out.add({n, t.leaf ? t.item : nullptr, t.leaf, t.header});
       continue;
     }
-    if (n->header != nullptr) w->headers.push_back(n->header);
+    const bool header = n->header != nullptr;
     if (isleaf(n)) {
-      w->all.push_back({n, n->item, true});
+      out.add({n, n->item, true, header});
       continue;
     }
     // Marked as opened by a non-null item (never read).
-    w->work.push_back({n, reinterpret_cast<zitem*>(n), false});
+    w->work.push_back({n, reinterpret_cast<zitem*>(n), false, header});
     std::vector<zitemtree*>& content = w->content;
     content.clear();
     walk.clear();
@@ -377,40 +417,17 @@ void releaseorder(zitemtree* root, zlanewalk* w) {
         asknode(q->right);
         walk.push_back(q->right);
       }
-      w->all.push_back({q, nullptr, false});
+      out.add({q, nullptr, false, false});
     }
     // The rightmost content is taken first; a leaf's item is noted now,
     // while the leaf is in the cache.
     for (size_t k = content.size(); k-- > 0;) {
       zitemtree* c = content[k];
-      if (isleaf(c) && c->header == nullptr) w->work.push_back({c, c->item, true});
-      else w->work.push_back({c, nullptr, false});
+      if (isleaf(c) && c->header == nullptr) w->work.push_back({c, c->item, true, false});
+      else w->work.push_back({c, nullptr, false, false});
     }
   }
-}
-
-// Releases the nodes in the order releaseorder found: first the items
-// (their records asked for ahead), then the headers, then the nodes.
-void releasegathered(zlanewalk* w, bool freeitems) {
-  const std::vector<zlanewalk::zfound>& all = w->all;
-  constexpr size_t kAhead = 8;
-  const size_t count = all.size();
-  for (size_t i = 0; i < count; ++i) {
-    if (i + kAhead < count) {
-      if (const zitem* ahead = all[i + kAhead].item; ahead != nullptr && all[i + kAhead].leaf) {
-        __builtin_prefetch(ahead, 1);
-        __builtin_prefetch(reinterpret_cast<const char*>(ahead) + sizeof(zlineitem) - 1, 1);
-      }
-    }
-    if (!all[i].leaf) continue;
-    zitem* item = all[i].item;
-    if (item == nullptr) continue;
-    changeimageuse(item, -1);
-    if (freeitems) ideleteitem_impl(&item);
-  }
-  for (zsechead* h : w->headers) freesechead(h);
-  if (nodepool == nullptr) nodepool = new zfreestack<zitemtree>();
-  for (const zlanewalk::zfound& f : all) nodepool->push(f.node);
+  out.finish();
 }
 
 void recomputeextents(zitemtree* node, zdoc_tag* doc, bool annotations) {
@@ -1115,11 +1132,11 @@ void flattentree(zitemtree* node, zitem** headtail) {
     walkbylanes(node, w);
     constexpr size_t kAhead = 8;
     for (size_t k = 0; k < w->lanes; ++k) {
-      const std::vector<zlanewalk::zfound>& leaves = w->found[k];
-      const size_t count = leaves.size();
+      const std::vector<zitem*>& items = w->found[k];
+      const size_t count = items.size();
       for (size_t i = 0; i < count; ++i) {
-        if (i + kAhead < count) __builtin_prefetch(leaves[i + kAhead].item, 1);
-        link(leaves[i].item);
+        if (i + kAhead < count) __builtin_prefetch(items[i + kAhead], 1);
+        link(items[i]);
       }
     }
     givelanewalk(w);
