@@ -87,6 +87,7 @@ void idelitemlist_impl(zitem** list) {
   *list = nullptr;
   while (i != nullptr) {
     zitem* next = i->next;
+    if (next != nullptr) __builtin_prefetch(next);
     ideleteitem_impl(&i);
     i = next;
   }
@@ -138,9 +139,14 @@ void unlinkitem(zitem* item, zitem** list) {
 zitem* icopyitemlist_impl(const zitem* list, zitem** tail) {
   zitem* head = nullptr;
   zitem* last = nullptr;
-  for (const zitem* i = list; i != nullptr; i = i->next) {
+  for (const zitem* i = list; i != nullptr;) {
+    // The next item is asked for before this one is copied, so that its
+    // read (a wait for memory on a large list) overlaps the copy.
+    const zitem* next = i->next;
+    if (next != nullptr) __builtin_prefetch(next);
     zitem* c = icopyitem_impl(i);
     appenditemtail(c, &head, &last);
+    i = next;
   }
   if (tail != nullptr) *tail = last;
   return head;

@@ -32,8 +32,9 @@ size_t itemsize(int32_t type) {
 // Drops one use of a shared bridge record; the last use pools it.
 void releasebridge(zlineitem* line) {
   zbridgedata* b = line->bridge;
-  line->bridge = nullptr;
+  // Most lines share no bridge: their record is read, never written.
   if (!b) return;
+  line->bridge = nullptr;
   if (--b->refcount <= 0) {
     b->refcount = 0;
     freebridgedata(b);
@@ -148,6 +149,33 @@ void allocitem(zitem** slot, int32_t type) {
   *slot = item;
 }
 
+namespace {
+
+// A record of the item's kind filled from the item: written once, not
+// cleared first and then copied over.
+zitem* copyrecord(const zitem* item) {
+  const int32_t type = item->type;
+  const size_t size = itemsize(type);
+  if (size == 0) return nullptr;
+  if (type == ITEM_SECEND) {
+    zitem* copy = nullptr;
+    allocitem(&copy, type);
+    return copy;
+  }
+  void* block;
+  if (kPoolItems) {
+    block = takeitemblock(type, size);
+  } else {
+    block = std::malloc(size);
+    if (!block) std::abort();
+  }
+  if (type == ITEM_LINE) std::memcpy(block, item, sizeof(zlineitem));
+  else std::memcpy(block, item, size);
+  return static_cast<zitem*>(block);
+}
+
+}  // namespace
+
 void freeitempools() {
   // Items still held somewhere keep their slabs: freeing those would leave
   // the holders pointing into freed memory.
@@ -190,10 +218,8 @@ void ideleteitem_impl(zitem** slot) {
 
 zitem* icopyitem_impl(const zitem* item) {
   if (!item) return nullptr;
-  zitem* copy = nullptr;
-  allocitem(&copy, item->type);
+  zitem* copy = copyrecord(item);
   if (!copy) return nullptr;
-  if (item->type != ITEM_SECEND) std::memcpy(copy, item, itemsize(item->type));
   copy->next = nullptr;
   switch (copy->type) {
     case ITEM_LINE: {

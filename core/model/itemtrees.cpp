@@ -41,20 +41,6 @@ zitemtree* newemptysection() {
   return n;
 }
 
-// Cuts the first count items off the chain; the rest stays in *chain.
-zitem* cutchain(zitem** chain, int count) {
-  zitem* head = *chain;
-  zitem* last = nullptr;
-  zitem* i = head;
-  for (int k = 0; k < count && i != nullptr; ++k) {
-    last = i;
-    i = i->next;
-  }
-  if (last != nullptr) last->next = nullptr;
-  *chain = i;
-  return last != nullptr ? head : nullptr;
-}
-
 void setnumber(zitem* item, int number) {
   if (item->type == ITEM_SECEND) static_cast<zsecenditem*>(item)->itemnum = static_cast<uint16_t>(number);
   else ashdr(item)->itemnum = static_cast<uint16_t>(number);
@@ -87,24 +73,15 @@ zitemtree* treeofnodes(std::vector<zitemtree*>& nodes) {
 // Each item is numbered and given its node in one visit: on a large design
 // the items lie scattered in memory, and every further pass over them costs
 // a cache miss per item.
-zitemtree* numberedtree(zdoc_tag* doc, zitem* chain, int first, int step) {
-  std::vector<zitemtree*> nodes;
-  for (int n = first; chain != nullptr; n += step) {
-    zitem* item = chain;
-    chain = chain->next;
-    item->next = nullptr;
-    setnumber(item, n);
-    nodes.push_back(makeitemnode(doc, &item));
-  }
-  return treeofnodes(nodes);
-}
-
 zitemtree* numberedtreeof(zdoc_tag* doc, zitem* const* items, int count, int first, int step) {
   std::vector<zitemtree*> nodes;
   nodes.reserve(static_cast<size_t>(count));
   for (int k = 0, n = first; k < count; ++k, n += step) {
     // The items are known ahead: their records are asked for early.
-    if (k + 8 < count) __builtin_prefetch(items[k + 8], 1);
+    if (k + 8 < count) {
+      __builtin_prefetch(items[k + 8], 1);
+      __builtin_prefetch(reinterpret_cast<const char*>(items[k + 8]) + sizeof(zlineitem) - 1);
+    }
     zitem* item = items[k];
     item->next = nullptr;
     setnumber(item, n);
@@ -132,20 +109,8 @@ void addnamed(std::vector<zitemtree*>* sections, zitemtree* tree, const char* fo
   sections->push_back(tree);
 }
 
-// A chain too long for one section: parts of 2,990 items, each numbered
+// Items too many for one section: parts of 2,990 items, each numbered
 // automatically, as "S1", "S2" ... numbered 1, 2, 3 ...
-zitemtree* splitchain(zdoc_tag* doc, zitem* chain) {
-  std::vector<zitemtree*> sections;
-  int k = 0;
-  while (chain != nullptr) {
-    zitem* part = cutchain(&chain, kSplitPart);
-    ++k;
-    addnamed(&sections, numberedtree(doc, part, kFirstItemNumber, autostepforcount(countlist(part))), "S%d", k, k);
-  }
-  return rootofsections(sections);
-}
-
-// As splitchain, over items held side by side.
 zitemtree* splititems(zdoc_tag* doc, zitem* const* items, int count) {
   std::vector<zitemtree*> sections;
   int k = 0;
@@ -167,22 +132,24 @@ void extentofchain(const zitem* chain, zsize_tag* e) {
   }
 }
 
+// The items of a chain side by side, in one walk of it. A chain is a walk
+// of dependent reads (each item names the next), and on a large design each
+// read waits for memory: counting the chain, cutting it into parts and
+// numbering it were each such a walk. After this one the items are read from
+// the array, their records asked for ahead.
+void chainarray(zitem* chain, std::vector<zitem*>* items) {
+  items->clear();
+  for (zitem* i = chain; i != nullptr; i = i->next) items->push_back(i);
+}
+
 }  // namespace
 
 zitemtree* treeadditems(zdoc_tag* doc, zitem* chain, int step, zitemtree** result) {
-  zitemtree* tree = nullptr;
-  const int n = countlist(chain);
-  if (n > 0) {
-    // Numbers never pass 30,000: a step that would is replaced by the
-    // automatic one, and a chain too long for that is split.
-    if (step > 0 && kFirstItemNumber + static_cast<long>(n - 1) * step > kMaxItemNumber) step = 0;
-    if (step <= 0 && n > kMaxChainItems) {
-      tree = splitchain(doc, chain);
-    } else {
-      if (step <= 0) step = autostepforcount(n);
-      tree = numberedtree(doc, chain, kFirstItemNumber, step);
-    }
-  }
+  // Numbers never pass 30,000: a step that would is replaced by the
+  // automatic one, and a chain too long for that is split (treeadditemsof).
+  std::vector<zitem*> items;
+  chainarray(chain, &items);
+  zitemtree* tree = treeadditemsof(doc, items.data(), static_cast<int>(items.size()), step);
   if (result != nullptr) *result = tree;
   return tree;
 }
@@ -208,14 +175,14 @@ void treefromchain(zdoc_tag* doc, zitem* chain, zitemtree** result) {
 }
 
 zitemtree* treefromnumbered(zdoc_tag* doc, zitem* chain) {
-  if (countlist(chain) > kMaxChainItems) return splitchain(doc, chain);
-  return numberedtree(doc, chain, 1, 1);
+  std::vector<zitem*> items;
+  chainarray(chain, &items);
+  const int n = static_cast<int>(items.size());
+  if (n > kMaxChainItems) return splititems(doc, items.data(), n);
+  return numberedtreeof(doc, items.data(), n, 1, 1);
 }
 
-zitemtree* treefromitems(zdoc_tag* doc, zitem* chain) {
-  if (countlist(chain) <= kMaxChainItems) return numberedtree(doc, chain, 1, 1);
-  return splitchain(doc, chain);
-}
+zitemtree* treefromitems(zdoc_tag* doc, zitem* chain) { return treefromnumbered(doc, chain); }
 
 void insertitems(zdoc_tag* doc, zitem* chain, zitemtree* section, int upper) {
   const int n = countlist(chain);
@@ -274,23 +241,25 @@ void appendandrenumber(zdoc_tag* doc, zitemtree* section, zitem* chain) {
 }
 
 zitemtree* treeofgroups(zdoc_tag* doc, zitem* chain) {
-  const int n = countlist(chain);
-  if (n < 300) return treeadditems(doc, chain, 100, nullptr);
+  std::vector<zitem*> items;
+  chainarray(chain, &items);
+  const int n = static_cast<int>(items.size());
+  if (n < 300) return treeadditemsof(doc, items.data(), n, 100);
   const int k = static_cast<int>(std::sqrt(static_cast<double>(n)));
   int s = 0;
   char saved[6];
   std::memcpy(saved, gwork->messagecode, 6);
   if (itemnumberstep(kFirstItemNumber, kMaxChainItems, k, 0, &s) == 0) {
     std::memcpy(gwork->messagecode, saved, 6);
-    return treeadditems(doc, chain, 0, nullptr);
+    return treeadditemsof(doc, items.data(), n, 0);
   }
   std::vector<zitemtree*> sections;
   int taken = 0;
   for (int g = 0; g < k; ++g) {
     const int end = static_cast<int>((static_cast<long>(g + 1) * n) / k);
-    zitem* group = cutchain(&chain, end - taken);
+    zitemtree* group = treeadditemsof(doc, items.data() + taken, end - taken, 0);
     taken = end;
-    addnamed(&sections, treeadditems(doc, group, 0, nullptr), "S%d", g + 1, (g + 1) * s);
+    addnamed(&sections, group, "S%d", g + 1, (g + 1) * s);
   }
   return rootofsections(sections);
 }

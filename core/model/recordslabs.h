@@ -103,11 +103,55 @@ class zfreestack {
     // that what is ordered stays one piece.
     const auto first = v_.begin();
     const auto middle = first + static_cast<std::ptrdiff_t>(sorted_);
-    std::sort(middle, v_.end(), std::greater<T*>());
+    sortdescending(v_.data() + sorted_, v_.data() + k);
     if (first != middle && std::less<T*>()(*(middle - 1), *middle))
       std::inplace_merge(first, middle, v_.end(), std::greater<T*>());
     sorted_ = looked_ = k;
   }
+
+  // From high to low address. A long run is sorted by its addresses' digits
+  // (a few passes over it, a digit's bucket counts first) rather than by
+  // comparisons, whose mispredicted branches made the sort of a released
+  // design of 10^5 records cost as much as walking it.
+  static void sortdescending(T** first, T** last) {
+    const size_t n = static_cast<size_t>(last - first);
+    if (n < kRadixFrom) {
+      std::sort(first, last, std::greater<T*>());
+      return;
+    }
+    uintptr_t hi = 0;
+    uintptr_t lo = UINTPTR_MAX;
+    for (T** p = first; p != last; ++p) {
+      const auto a = reinterpret_cast<uintptr_t>(*p);
+      hi = a > hi ? a : hi;
+      lo = a < lo ? a : lo;
+    }
+    // Keys rise as addresses fall.
+    const uintptr_t span = hi - lo;
+    std::vector<T*> other(n);
+    T** src = first;
+    T** dst = other.data();
+    for (unsigned shift = 0; shift < 64 && (span >> shift) != 0; shift += kDigitBits) {
+      size_t count[kBuckets] = {};
+      for (size_t i = 0; i < n; ++i) ++count[((hi - reinterpret_cast<uintptr_t>(src[i])) >> shift) & (kBuckets - 1)];
+      if (std::find(count, count + kBuckets, n) != count + kBuckets) continue;  // one digit for all
+      size_t at = 0;
+      for (size_t& c : count) {
+        const size_t here = c;
+        c = at;
+        at += here;
+      }
+      for (size_t i = 0; i < n; ++i) {
+        T* q = src[i];
+        dst[count[((hi - reinterpret_cast<uintptr_t>(q)) >> shift) & (kBuckets - 1)]++] = q;
+      }
+      std::swap(src, dst);
+    }
+    if (src != first) std::copy(src, src + n, first);
+  }
+  static constexpr size_t kRadixFrom = 2048;
+  static constexpr unsigned kDigitBits = 11;
+  static constexpr size_t kBuckets = size_t{1} << kDigitBits;
 
   std::vector<T*> v_;
   size_t sorted_ = 0;  // v_[0, sorted_) runs from high to low address

@@ -192,34 +192,212 @@ void releasenode(zitemtree* n, bool freeitems) {
   pooltreenode(&n);
 }
 
+// The nodes below a root, gathered several subtrees side by side, and the
+// scratch of the walks (the helpers follow freesubtree).
+struct zlanewalk;
+zlanewalk* takelanewalk();
+void givelanewalk(zlanewalk* w);
+void walkbylanes(zitemtree* root, zlanewalk* w);
+void releaseinorder(zitemtree* root, zlanewalk* w, bool freeitems);
+
 // Frees a subtree without recursion (trees of very many items stay safe).
-// Nodes and items go back in the reverse of the order a read takes them (a
-// section's node, its content in file order, then its inner nodes): the
-// pools hand out the most recent first, so the next read of a design gets
-// its records in ascending memory order instead of an ever more shuffled one.
+// Nodes and items go back in the reverse of the order a read or a build
+// takes them (a section's node, its content in number order, then its inner
+// nodes): the pools hand out the most recent first, so the next read of a
+// design gets its records in ascending memory order instead of an ever more
+// shuffled one. Each leaf's item is noted as the leaf is read, and the
+// nodes go a few steps behind the walk, so that the records of the items
+// due next are asked for ahead, as are the nodes while the walk pushes them.
 void freesubtree(zitemtree** slot, bool freeitems) {
   if (slot == nullptr || *slot == nullptr) return;
-  struct task {
-    zitemtree* node;
-    bool opened;  // its inner nodes and content are released or queued
-  };
-  std::vector<task> work;
-  std::vector<zitemtree*> walk;
-  std::vector<zitemtree*> content;
-  work.push_back({*slot, false});
+  zitemtree* root = *slot;
   *slot = nullptr;
-  while (!work.empty()) {
-    const task t = work.back();
-    work.pop_back();
+  if (isleaf(root)) {
+    releasenode(root, freeitems);
+    return;
+  }
+  zlanewalk* w = takelanewalk();
+  releaseinorder(root, w, freeitems);
+  givelanewalk(w);
+}
+
+// A walk down one path waits for each node before it can read the next,
+// and in a large design the nodes lie scattered beyond the caches. The
+// first levels are split off until there are about sixteen subtrees; those
+// are then walked side by side, a node of each in turn, with each node asked
+// for when it is pushed, so that the reads of many nodes are under way at
+// once. Every lane walks depth-first, left before right: the leaves come out
+// in tree order, lane after lane.
+constexpr size_t kLaneTarget = 16;
+constexpr size_t kMaxLanes = 2 * kLaneTarget;
+
+struct zlanewalk {
+  struct zfound {
+    zitemtree* node;
+    zitem* item;  // a leaf's item; on the release walk's stack, an opened section
+    bool leaf;
+    bool header;  // its header goes with it
+  };
+  std::vector<zitemtree*> front, below;
+  std::vector<zitemtree*> stack[kMaxLanes];
+  std::vector<zitem*> found[kMaxLanes];  // each lane's leaves' items in tree order
+  size_t lanes = 0;
+  std::vector<zfound> work;               // the release walk's stack
+  std::vector<zitemtree*> content;        // a section's content, from the right
+  bool busy = false;
+};
+
+// The walk's scratch is kept between calls; a walk that starts while
+// another is under way (a released include whose design goes with it) has
+// its own.
+zlanewalk* sharedlanewalk() {
+  thread_local zlanewalk shared;
+  return &shared;
+}
+
+zlanewalk* takelanewalk() {
+  zlanewalk* w = sharedlanewalk();
+  if (w->busy) w = new zlanewalk();
+  w->busy = true;
+  return w;
+}
+
+void givelanewalk(zlanewalk* w) {
+  if (w == sharedlanewalk()) w->busy = false;
+  else delete w;
+}
+
+inline void asknode(const zitemtree* n) {
+  __builtin_prefetch(n);
+  __builtin_prefetch(&n->kind);
+}
+
+// The items of the leaves below root (not a leaf), lane by lane.
+void walkbylanes(zitemtree* root, zlanewalk* w) {
+  w->front.clear();
+  w->front.push_back(root);
+  for (int level = 0; level < 8 && w->front.size() < kLaneTarget; ++level) {
+    w->below.clear();
+    bool split = false;
+    for (zitemtree* n : w->front) {
+      if (isleaf(n)) {
+        w->below.push_back(n);
+        continue;
+      }
+      split = true;
+      if (n->left != nullptr) {
+        asknode(n->left);
+        w->below.push_back(n->left);
+      }
+      if (n->right != nullptr) {
+        asknode(n->right);
+        w->below.push_back(n->right);
+      }
+    }
+    w->front.swap(w->below);
+    if (!split) break;
+  }
+  const size_t lanes = w->front.size();
+  w->lanes = lanes;
+  for (size_t k = 0; k < lanes; ++k) {
+    w->stack[k].clear();
+    w->found[k].clear();
+    w->stack[k].push_back(w->front[k]);
+  }
+  for (size_t active = lanes; active != 0;) {
+    active = 0;
+    for (size_t k = 0; k < lanes; ++k) {
+      std::vector<zitemtree*>& st = w->stack[k];
+      if (st.empty()) continue;
+      ++active;
+      zitemtree* n = st.back();
+      st.pop_back();
+      if (isleaf(n)) {
+        if (n->item != nullptr) w->found[k].push_back(n->item);
+        continue;
+      }
+      if (n->right != nullptr) {
+        asknode(n->right);
+        st.push_back(n->right);
+      }
+      if (n->left != nullptr) {
+        asknode(n->left);
+        st.push_back(n->left);
+      }
+    }
+  }
+}
+
+// Releases the nodes a few steps behind the walk that finds them, so that
+// the records of the items due next are asked for while one is released.
+class zbehindwalk {
+ public:
+  explicit zbehindwalk(bool freeitems) : freeitems_(freeitems) {}
+  void add(const zlanewalk::zfound& f) {
+    if (f.leaf && f.item != nullptr) {
+      __builtin_prefetch(f.item, 1);
+      __builtin_prefetch(reinterpret_cast<const char*>(f.item) + sizeof(zlineitem) - 1, 1);
+    }
+    if (count_ == kAhead) {
+      release(ring_[head_]);
+      ring_[head_] = f;
+      head_ = (head_ + 1) % kAhead;
+      return;
+    }
+    ring_[(head_ + count_++) % kAhead] = f;
+  }
+  void finish() {
+    for (; count_ > 0; --count_, head_ = (head_ + 1) % kAhead) release(ring_[head_]);
+  }
+
+ private:
+  static constexpr size_t kAhead = 8;
+  void release(const zlanewalk::zfound& f) const {
+    zitemtree* n = f.node;
+    if (f.header) {
+      freesechead(n->header);
+      n->header = nullptr;
+    }
+    if (f.leaf && f.item != nullptr) {
+      zitem* item = f.item;
+      changeimageuse(item, -1);
+      if (freeitems_) ideleteitem_impl(&item);
+    }
+    if (nodepool == nullptr) nodepool = new zfreestack<zitemtree>();
+    nodepool->push(n);
+  }
+  zlanewalk::zfound ring_[kAhead];
+  size_t head_ = 0;
+  size_t count_ = 0;
+  bool freeitems_;
+};
+
+// Releases every node at and below root (not a leaf) in the order of the
+// plain walk: for each section, its inner nodes (parent first, right before
+// left), then its content from the right (a sub-section in its turn the same
+// way), then its own node.
+void releaseinorder(zitemtree* root, zlanewalk* w, bool freeitems) {
+  zbehindwalk out(freeitems);
+  w->work.clear();
+  std::vector<zitemtree*>& walk = w->below;
+  w->work.push_back({root, nullptr, false, false});
+  while (!w->work.empty()) {
+    const zlanewalk::zfound t = w->work.back();
+    w->work.pop_back();
     zitemtree* n = t.node;
-    if (t.opened || isleaf(n)) {
-      releasenode(n, freeitems);
+    if (t.leaf || t.item != nullptr) {
+      // A leaf, or a section whose content went before it.
+      out.add({n, t.leaf ? t.item : nullptr, t.leaf, t.header});
       continue;
     }
-    work.push_back({n, true});
-    // The headerless inner nodes below n, right subtrees first, are released
-    // at once; leaves and nodes with a header are its content, gathered from
-    // the right.
+    const bool header = n->header != nullptr;
+    if (isleaf(n)) {
+      out.add({n, n->item, true, header});
+      continue;
+    }
+    // Marked as opened by a non-null item (never read).
+    w->work.push_back({n, reinterpret_cast<zitem*>(n), false, header});
+    std::vector<zitemtree*>& content = w->content;
     content.clear();
     walk.clear();
     if (n->left != nullptr) walk.push_back(n->left);
@@ -231,13 +409,25 @@ void freesubtree(zitemtree** slot, bool freeitems) {
         content.push_back(q);
         continue;
       }
-      if (q->left != nullptr) walk.push_back(q->left);
-      if (q->right != nullptr) walk.push_back(q->right);
-      releasenode(q, freeitems);
+      if (q->left != nullptr) {
+        asknode(q->left);
+        walk.push_back(q->left);
+      }
+      if (q->right != nullptr) {
+        asknode(q->right);
+        walk.push_back(q->right);
+      }
+      out.add({q, nullptr, false, false});
     }
-    // The rightmost content is taken first.
-    for (size_t k = content.size(); k-- > 0;) work.push_back({content[k], false});
+    // The rightmost content is taken first; a leaf's item is noted now,
+    // while the leaf is in the cache.
+    for (size_t k = content.size(); k-- > 0;) {
+      zitemtree* c = content[k];
+      if (isleaf(c) && c->header == nullptr) w->work.push_back({c, c->item, true, false});
+      else w->work.push_back({c, nullptr, false, false});
+    }
   }
+  out.finish();
 }
 
 void recomputeextents(zitemtree* node, zdoc_tag* doc, bool annotations) {
@@ -908,25 +1098,65 @@ void pooltreenode(zitemtree** slot) {
 
 // --- Walks
 
+// The items are linked in tree order after a walk by lanes (see
+// walkbylanes): each link is a write into a scattered item, so the items
+// some steps ahead are asked for while the current one is linked.
+constexpr int kSmallTreeDepth = 6;
+
 void flattentree(zitemtree* node, zitem** headtail) {
-  std::vector<zitemtree*> stack;
-  if (node != nullptr) stack.push_back(node);
-  while (!stack.empty()) {
-    zitemtree* n = stack.back();
-    stack.pop_back();
-    if (isleaf(n)) {
-      if (n->item == nullptr) continue;
-      if (headtail[0] == nullptr) {
-        headtail[0] = n->item;
+  if (node == nullptr) return;
+  zitem* head = headtail[0];
+  zitem* tail = headtail[1];
+  auto link = [&](zitem* item) {
+    if (head == nullptr) head = item;
+    else tail->next = item;
+    tail = item;
+  };
+  // A small tree (a short leftmost path) is walked as it is: lanes pay
+  // only where the nodes are many.
+  int depth = 0;
+  for (const zitemtree* n = node; !isleaf(n) && n->left != nullptr && depth <= kSmallTreeDepth; n = n->left) ++depth;
+  if (isleaf(node)) {
+    if (node->item != nullptr) link(node->item);
+  } else if (depth <= kSmallTreeDepth) {
+    zitemtree* stack[2 * kSmallTreeDepth + 8];
+    std::vector<zitemtree*> more;  // a lopsided tree's overflow
+    int top = 0;
+    stack[top++] = node;
+    while (top > 0 || !more.empty()) {
+      zitemtree* n;
+      if (!more.empty()) {
+        n = more.back();
+        more.pop_back();
       } else {
-        headtail[1]->next = n->item;
+        n = stack[--top];
       }
-      headtail[1] = n->item;
-      continue;
+      if (isleaf(n)) {
+        if (n->item != nullptr) link(n->item);
+        continue;
+      }
+      for (zitemtree* c : {n->right, n->left}) {
+        if (c == nullptr) continue;
+        if (more.empty() && top < static_cast<int>(std::size(stack))) stack[top++] = c;
+        else more.push_back(c);
+      }
     }
-    if (n->right != nullptr) stack.push_back(n->right);
-    if (n->left != nullptr) stack.push_back(n->left);
+  } else {
+    zlanewalk* w = takelanewalk();
+    walkbylanes(node, w);
+    constexpr size_t kAhead = 8;
+    for (size_t k = 0; k < w->lanes; ++k) {
+      const std::vector<zitem*>& items = w->found[k];
+      const size_t count = items.size();
+      for (size_t i = 0; i < count; ++i) {
+        if (i + kAhead < count) __builtin_prefetch(items[i + kAhead], 1);
+        link(items[i]);
+      }
+    }
+    givelanewalk(w);
   }
+  headtail[0] = head;
+  headtail[1] = tail;
 }
 
 zitem* gettreeitems(zitemtree* tree, zitem** result) {

@@ -113,6 +113,33 @@ TEST_F(ItemTreesTest, AutomaticStepsByChainLength) {
   EXPECT_EQ(tree->firstnum, 1);
 }
 
+// Chains are read once into an array and built from it: over random
+// lengths (across the split at 29,900) and steps, every builder keeps each
+// item once, in chain order, with the numbering rules checked above.
+TEST_F(ItemTreesTest, BuildersKeepChainOrderOnRandomChains) {
+  std::mt19937 random(40);
+  std::uniform_int_distribution<int> length(1, 34000);
+  std::uniform_int_distribution<int> steps(0, 120);
+  for (int round = 0; round < 12; ++round) {
+    const int n = round < 3 ? round + 1 : length(random);
+    SCOPED_TRACE(n);
+    for (int builder = 0; builder < 3; ++builder) {
+      zitem* items = chain(n);
+      std::vector<zitem*> order;
+      for (zitem* i = items; i != nullptr; i = i->next) order.push_back(i);
+      if (builder == 0) tree = treeadditems(&doc, items, steps(random), nullptr);
+      else if (builder == 1) tree = treefromnumbered(&doc, items);
+      else tree = treeofgroups(&doc, items);
+      ASSERT_NE(tree, nullptr);
+      EXPECT_EQ(checked(tree), n);
+      std::vector<zitem*> got;
+      for (zitem* i = gettreeitems(tree, nullptr); i != nullptr; i = i->next) got.push_back(i);
+      EXPECT_EQ(got, order) << "builder " << builder;
+      ideletetree_impl(&tree);
+    }
+  }
+}
+
 TEST_F(ItemTreesTest, RenumberingASectionChoosesItsStepOrRefuses) {
   zitemtree* a = addsection(doc.rootsection, "A", 100);
   struct Case {

@@ -145,6 +145,40 @@ TEST(RecordSlabs, FreeStackHandsLongScatteredRunsBackInAddressOrder) {
   }
 }
 
+// Long runs are ordered by their addresses' digits: records from places far
+// apart (the heap and a mapped slab), in runs of random length and order,
+// come back exactly as a plain sort orders them.
+TEST(RecordSlabs, FreeStackOrdersRandomRunsAsAPlainSort) {
+  struct Cell {
+    char bytes[72];
+  };
+  std::vector<Cell> heap(30000);
+  zrecordslab slab = allocrecordslab(30000 * sizeof(Cell));
+  ASSERT_NE(slab.base, nullptr);
+  Cell* mapped = static_cast<Cell*>(slab.base);
+  std::vector<Cell*> all;
+  for (int i = 0; i < 30000; ++i) {
+    all.push_back(&heap[static_cast<size_t>(i)]);
+    all.push_back(mapped + i);
+  }
+  std::mt19937 random(21);
+  for (int round = 0; round < 8; ++round) {
+    std::shuffle(all.begin(), all.end(), random);
+    const size_t count = 1 + random() % all.size();
+    SCOPED_TRACE(count);
+    zfreestack<Cell> stack;
+    std::vector<Cell*> run(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(count));
+    for (Cell* p : run) stack.push(p);
+    std::vector<Cell*> taken;
+    while (Cell* p = stack.take()) taken.push_back(p);
+    std::sort(run.begin(), run.end());
+    // Short runs come back last in, first out: only the set is checked.
+    if (count < 1024) std::sort(taken.begin(), taken.end());
+    ASSERT_EQ(taken, run);
+  }
+  freerecordslab(&slab);
+}
+
 // Records released in a scattered order come back from the lowest address
 // up, zero-filled, so that a long run of new records lies together.
 TEST(RecordSlabs, ReleasedItemsComeBackInAddressOrder) {

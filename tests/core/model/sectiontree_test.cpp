@@ -10,6 +10,7 @@
 #include "core/model/doc.h"
 #include "core/model/extent.h"
 #include "core/model/item.h"
+#include "core/model/itemlist.h"
 #include "core/model/sectiontree.h"
 #include "core/model/view.h"
 #include "core/model/work.h"
@@ -497,4 +498,147 @@ TEST_F(SectionTreeTest, BulkBuildRefusesUnorderedNumbersAndTakesASingleNode) {
   EXPECT_FLOAT_EQ(root->extent.xmax, 2.0f);
   freeleafnode(&nodes[0]);
   freeleafnode(&nodes[2]);
+}
+
+namespace {
+
+// A plain recursive walk: the leaves' items in tree order, and the count of
+// nodes.
+void plainleaves(zitemtree* n, std::vector<zitem*>* items, int* nodes) {
+  if (n == nullptr) return;
+  ++*nodes;
+  if (n->kind == TREE_LEAF) {
+    if (n->item != nullptr) items->push_back(n->item);
+    return;
+  }
+  plainleaves(n->left, items, nodes);
+  plainleaves(n->right, items, nodes);
+}
+
+// Trees of many shapes: balanced builds of every small size and some large
+// ones, random insertions with sub-sections nested several deep (a section
+// node holding a lone leaf, empty sections), and a single leaf.
+zitemtree* randomtree(zdoc_tag* doc, std::mt19937* random, int shape) {
+  std::uniform_int_distribution<int> pick(0, 99);
+  if (shape == 0) {
+    zitem* item = makeline(100, 0, 0, 1, 1);
+    return makeitemnode(doc, &item);
+  }
+  zitemtree* top = newnamedtreenode("T");
+  if (shape == 1) {
+    const int count = 1 + pick(*random) * 41 % 3000;
+    std::vector<zitemtree*> nodes;
+    for (int n = 1; n <= count; ++n) {
+      zitem* item = n % 5 == 0 ? makeconline(n) : makeline(n, static_cast<float>(n % 13), 0, 1, 1);
+      nodes.push_back(makeitemnode(doc, &item));
+    }
+    EXPECT_TRUE(buildsectioncontent(top, nodes.data(), count));
+    return top;
+  }
+  std::vector<zitemtree*> sections{top};
+  std::vector<int> numbers(4000);
+  for (int k = 0; k < 4000; ++k) numbers[k] = k + 1;
+  std::shuffle(numbers.begin(), numbers.end(), *random);
+  const int count = 1 + pick(*random) * 20;
+  for (int k = 0; k < count; ++k) {
+    zitemtree* into = sections[static_cast<size_t>(pick(*random)) % sections.size()];
+    const int n = numbers[static_cast<size_t>(k)];
+    zitemtree* added = nullptr;
+    if (pick(*random) < 4) {
+      additemnode(doc, makesubsection(n, "SUB"), into, &added);
+      if (added != nullptr) sections.push_back(added);
+    } else {
+      additemnode(doc, makeline(n, static_cast<float>(k % 17), 1, 2, 3), into, &added);
+    }
+  }
+  return top;
+}
+
+// The order in which a plain walk releases a tree: each section's inner
+// nodes (parent first, right before left), its content from the right, then
+// its own node.
+std::vector<zitemtree*> plainreleaseorder(zitemtree* root) {
+  std::vector<zitemtree*> out;
+  struct task {
+    zitemtree* node;
+    bool opened;
+  };
+  std::vector<task> work{{root, false}};
+  while (!work.empty()) {
+    const task t = work.back();
+    work.pop_back();
+    if (t.opened || t.node->kind == TREE_LEAF) {
+      out.push_back(t.node);
+      continue;
+    }
+    work.push_back({t.node, true});
+    std::vector<zitemtree*> content, walk;
+    if (t.node->left != nullptr) walk.push_back(t.node->left);
+    if (t.node->right != nullptr) walk.push_back(t.node->right);
+    while (!walk.empty()) {
+      zitemtree* q = walk.back();
+      walk.pop_back();
+      if (q->kind == TREE_LEAF || q->header != nullptr) {
+        content.push_back(q);
+        continue;
+      }
+      if (q->left != nullptr) walk.push_back(q->left);
+      if (q->right != nullptr) walk.push_back(q->right);
+      out.push_back(q);
+    }
+    for (size_t k = content.size(); k-- > 0;) work.push_back({content[k], false});
+  }
+  return out;
+}
+
+}  // namespace
+
+// Gathering walks several subtrees side by side and releasing gathers the
+// nodes before it lets them go: on trees of every shape the items come in
+// the order of a plain recursive walk (appended to a list already begun),
+// a released tree gives every node back to the pool and keeps its items,
+// and a deleted one frees them (the sanitizers check the records). The
+// nodes go back in the order of a plain walk, which the next build takes in
+// reverse (so that it lays its records out as the last one did): small
+// trees, which the pool hands back as given, show it.
+TEST_F(SectionTreeTest, WalksBySubtreesMatchAPlainWalkOnRandomTrees) {
+  std::mt19937 random(20261218);
+  for (int round = 0; round < 60; ++round) {
+    SCOPED_TRACE(round);
+    zitemtree* tree = randomtree(&doc, &random, round % 3);
+    std::vector<zitem*> expect;
+    int nodes = 0;
+    plainleaves(tree, &expect, &nodes);
+    zitem* before = makeline(1, 0, 0, 1, 0);
+    zitem* headtail[2] = {before, before};
+    flattentree(tree, headtail);
+    std::vector<zitem*> got;
+    for (zitem* i = before->next; i != nullptr && got.size() < expect.size(); i = i->next) got.push_back(i);
+    EXPECT_EQ(headtail[0], before);
+    EXPECT_EQ(headtail[1], expect.empty() ? before : expect.back());
+    ASSERT_EQ(got, expect);
+    ideleteitem_impl(&before);
+    zitem* list = gettreeitems(tree, nullptr);
+    got.clear();
+    for (zitem* i = list; i != nullptr; i = i->next) got.push_back(i);
+    ASSERT_EQ(got, expect);
+    const int pooled = pooledtreenodes();
+    const std::vector<zitemtree*> order = plainreleaseorder(tree);
+    ASSERT_EQ(static_cast<int>(order.size()), nodes);
+    if (round % 2 == 0) {
+      releasetree(&tree);
+      EXPECT_EQ(pooledtreenodes(), pooled + nodes);
+      idelitemlist_impl(&list);
+    } else {
+      ideletetree_impl(&tree);
+      EXPECT_EQ(pooledtreenodes(), pooled + nodes);
+    }
+    EXPECT_EQ(tree, nullptr);
+    if (nodes < 1000) {
+      std::vector<zitemtree*> taken;
+      for (int k = 0; k < nodes; ++k) taken.push_back(newtreenode());
+      for (int k = 0; k < nodes; ++k) ASSERT_EQ(taken[static_cast<size_t>(k)], order[static_cast<size_t>(nodes - 1 - k)]) << k;
+      for (zitemtree*& n : taken) pooltreenode(&n);
+    }
+  }
 }
