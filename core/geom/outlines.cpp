@@ -111,7 +111,11 @@ std::vector<zitem*> treeitems(zitemtree* tree) {
         continue;
       }
       if (n->kind == TREE_INCLUDE) continue;
-      if (n->right != nullptr) lane.stack.push_back(n->right);
+      // The right child is read next whenever the left is a leaf.
+      if (n->right != nullptr) {
+        __builtin_prefetch(n->right);
+        lane.stack.push_back(n->right);
+      }
       if (n->left != nullptr) {
         __builtin_prefetch(n->left);
         lane.stack.push_back(n->left);
@@ -242,16 +246,8 @@ void eachstartingat(zitemtree* tree, zcoord_tag p, F visit) {
     if (n->kind == TREE_INCLUDE) continue;
     const zsize_tag& e = n->extent;
     if (e.xmin > box.xmax || e.xmax < box.xmin || e.ymin > box.ymax || e.ymax < box.ymin) continue;
-    // Both children are asked for at once: the second is read next
-    // whenever the first lies away from the point, as most do.
-    if (n->right != nullptr) {
-      __builtin_prefetch(n->right);
-      stack.push_back(n->right);
-    }
-    if (n->left != nullptr) {
-      __builtin_prefetch(n->left);
-      stack.push_back(n->left);
-    }
+    if (n->right != nullptr) stack.push_back(n->right);
+    if (n->left != nullptr) stack.push_back(n->left);
   }
 }
 
@@ -265,35 +261,16 @@ bool sameitem(const zitem* a, const zitem* b) {
   return std::fabs(ga.radius - gb.radius) < kTol && (ga.sweep > 0.0f) == (gb.sweep > 0.0f);
 }
 
-// The leaf holding an item equal to the target, found by extent: the
-// first in the tree's order.
+// The leaf holding an item equal to the target, found by extent.
 zitemtree* findleaf(zitemtree* node, const zitem* target, const zsize_tag& box) {
-  static thread_local std::vector<zitemtree*> stack;
-  stack.clear();
-  if (node != nullptr) stack.push_back(node);
-  while (!stack.empty()) {
-    zitemtree* n = stack.back();
-    stack.pop_back();
-    if (n->kind == TREE_LEAF) {
-      if (n->item != nullptr && sameitem(n->item, target)) return n;
-      continue;
-    }
-    if (n->kind == TREE_INCLUDE) continue;
-    const zsize_tag& e = n->extent;
-    if (box.xmin < e.xmin - kTol || box.xmax > e.xmax + kTol || box.ymin < e.ymin - kTol || box.ymax > e.ymax + kTol)
-      continue;
-    // Both children are asked for at once: the second is read next
-    // whenever the first lies away from the point, as most do.
-    if (n->right != nullptr) {
-      __builtin_prefetch(n->right);
-      stack.push_back(n->right);
-    }
-    if (n->left != nullptr) {
-      __builtin_prefetch(n->left);
-      stack.push_back(n->left);
-    }
-  }
-  return nullptr;
+  if (node == nullptr) return nullptr;
+  if (node->kind == TREE_LEAF) return node->item != nullptr && sameitem(node->item, target) ? node : nullptr;
+  if (node->kind == TREE_INCLUDE) return nullptr;
+  const zsize_tag& e = node->extent;
+  if (box.xmin < e.xmin - kTol || box.xmax > e.xmax + kTol || box.ymin < e.ymin - kTol || box.ymax > e.ymax + kTol)
+    return nullptr;
+  if (zitemtree* l = findleaf(node->left, target, box)) return l;
+  return findleaf(node->right, target, box);
 }
 
 zitemtree* listtree(const zitem* list) {
@@ -372,6 +349,7 @@ zitem* removereverseddoubles(zitemtree** tree) {
   });
   // The first line of each pair, copied once the pairs are known.
   std::vector<size_t> firsts;
+  firsts.reserve(queries.size() / 2 + 1);
   if (listed) {
     // The partners by line, in the tree's order.
     std::vector<uint32_t> first(items.size() + 1, 0);

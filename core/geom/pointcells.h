@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 #include "core/geom/geomtypes.h"
@@ -282,11 +283,25 @@ class zpointcells {
     const uint64_t mask = buckets - 1;
     const uint64_t ymask = (uint64_t{1} << ybits) - 1;
     std::vector<uint32_t> counts(static_cast<size_t>(digits) * buckets, 0);
-    for (T& e : v) {
-      uint64_t& k = keyref(e);
-      const uint64_t r = (static_cast<uint64_t>(static_cast<uint32_t>(k >> 32) - xlo) << ybits) | (static_cast<uint32_t>(k) - ylo);
-      k = r;
-      for (int d = 0; d < digits; ++d) ++counts[d * buckets + ((r >> (d * width)) & mask)];
+    // The digits counted in one pass, their number fixed for the compiler.
+    auto tally = [&](auto fixed) {
+      constexpr int kDigits = decltype(fixed)::value;
+      uint32_t* c = counts.data();
+      for (T& e : v) {
+        uint64_t& k = keyref(e);
+        const uint64_t r =
+            (static_cast<uint64_t>(static_cast<uint32_t>(k >> 32) - xlo) << ybits) | (static_cast<uint32_t>(k) - ylo);
+        k = r;
+        for (int d = 0; d < kDigits; ++d) ++c[d * buckets + ((r >> (d * width)) & mask)];
+      }
+    };
+    switch (digits) {
+      case 1: tally(std::integral_constant<int, 1>{}); break;
+      case 2: tally(std::integral_constant<int, 2>{}); break;
+      case 3: tally(std::integral_constant<int, 3>{}); break;
+      case 4: tally(std::integral_constant<int, 4>{}); break;
+      case 5: tally(std::integral_constant<int, 5>{}); break;
+      default: tally(std::integral_constant<int, 6>{}); break;
     }
     auto keyofrank = [&](uint64_t r) {
       return (static_cast<uint64_t>(static_cast<uint32_t>(r >> ybits) + xlo) << 32) |
