@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <memory>
 #include <type_traits>
 #include <vector>
 
@@ -126,44 +125,17 @@ class zpointcells {
       const int cells = static_cast<int>(std::min(y1, y0 + 2) - y0) + 1;
       for (int64_t cx = x0; cx <= x1 && cx <= x0 + 2; ++cx) ranges.push_back({key(cx, y0), q.id, cells});
     }
+    if (ranges.size() < 256 || !sortrangespacked(&ranges))
+      radixsortkeys(&ranges, [](zrange& r) -> uint64_t& { return r.first; });
     size_t at = 0;
-    // The columns in the grid's order met with the entries.
-    auto meet = [&](uint64_t first, int id, int cells) {
-      while (at < entries_.size() && entries_[at].key < first) ++at;
+    for (const zrange& r : ranges) {
+      while (at < entries_.size() && entries_[at].key < r.first) ++at;
       // The column's cells follow one another in the keys.
-      const uint64_t last = first + static_cast<uint64_t>(cells - 1);
+      const uint64_t last = r.first + static_cast<uint64_t>(r.cells - 1);
       size_t end = at;
       while (end < entries_.size() && entries_[end].key <= last) ++end;
-      return visit(id, static_cast<uint32_t>(at), static_cast<uint32_t>(end));
-    };
-    if (ranges.size() >= 256) {
-      // As words of a rank above the query's id and its number of cells
-      // less one, where they fit: half the bytes per pass, and read back
-      // from the words rather than laid out as columns again.
-      zkeyspan span;
-      int most = 0;
-      for (const zrange& r : ranges) {
-        span.take(r.first);
-        most = std::max(most, r.id);
-      }
-      const bool ids = std::all_of(ranges.begin(), ranges.end(), [](const zrange& r) { return r.id >= 0; });
-      const int idbits = bitsof(static_cast<uint32_t>(most));
-      const int low = idbits + 2;
-      const int rankbits = span.bits();
-      if (ids && rankbits + low <= 64) {
-        const std::unique_ptr<uint64_t[]> words = sortpacked(ranges.size(), low, rankbits, [&](size_t m) {
-          const zrange& r = ranges[m];
-          return span.rank(r.first) << low | static_cast<uint64_t>(r.id) << 2 | static_cast<uint64_t>(r.cells - 1);
-        });
-        const uint64_t idmask = (uint64_t{1} << idbits) - 1;
-        for (size_t m = 0; m < ranges.size(); ++m)
-          if (const uint64_t w = words[m]; !meet(span.key(w >> low), static_cast<int>((w >> 2) & idmask), static_cast<int>(w & 3) + 1)) return false;
-        return true;
-      }
+      if (!visit(r.id, static_cast<uint32_t>(at), static_cast<uint32_t>(end))) return false;
     }
-    radixsortkeys(&ranges, [](zrange& r) -> uint64_t& { return r.first; });
-    for (const zrange& r : ranges)
-      if (!meet(r.first, r.id, r.cells)) return false;
     return true;
   }
   // As joincolumns, with visit(id, position) for every entry.
@@ -252,18 +224,44 @@ class zpointcells {
     const int rankbits = span.bits();
     if (rankbits + low > 64) return false;
     const uint64_t lowmask = (uint64_t{1} << low) - 1;
-    const std::unique_ptr<uint64_t[]> words = sortpacked(entries_.size(), low, rankbits, [&](size_t m) {
-      return span.rank(entries_[m].key) << low | static_cast<uint64_t>(entries_[m].index);
-    });
-    for (size_t m = 0; m < entries_.size(); ++m) entries_[m] = {span.key(words[m] >> low), static_cast<int>(words[m] & lowmask)};
+    sortpacked(
+        entries_.size(), low, rankbits,
+        [&](size_t m) { return span.rank(entries_[m].key) << low | static_cast<uint64_t>(entries_[m].index); },
+        [&](size_t m, uint64_t w) { entries_[m] = {span.key(w >> low), static_cast<int>(w & lowmask)}; });
     return true;
   }
-  // The words packed(m) gives for n records, in a stable sort by the rank
-  // in their high bits (the low `low` bits ride along).
-  // Both buffers are left unfilled: every word is written before it is read.
-  template <typename P>
-  static std::unique_ptr<uint64_t[]> sortpacked(size_t n, int low, int rankbits, P packed) {
-    std::unique_ptr<uint64_t[]> words(new uint64_t[n]);
+  // The same for the columns of a join: a rank above the query's id and
+  // its number of cells less one.
+  static bool sortrangespacked(std::vector<zrange>* ranges) {
+    std::vector<zrange>& v = *ranges;
+    zkeyspan span;
+    int most = 0;
+    for (const zrange& r : v) {
+      span.take(r.first);
+      if (r.id < 0 || r.cells < 1 || r.cells > 4) return false;
+      most = std::max(most, r.id);
+    }
+    const int idbits = bitsof(static_cast<uint32_t>(most));
+    const int low = idbits + 2;
+    const int rankbits = span.bits();
+    if (rankbits + low > 64) return false;
+    const uint64_t idmask = (uint64_t{1} << idbits) - 1;
+    sortpacked(
+        v.size(), low, rankbits,
+        [&](size_t m) {
+          return span.rank(v[m].first) << low | static_cast<uint64_t>(v[m].id) << 2 | static_cast<uint64_t>(v[m].cells - 1);
+        },
+        [&](size_t m, uint64_t w) {
+          v[m] = {span.key(w >> low), static_cast<int>((w >> 2) & idmask), static_cast<int>(w & 3) + 1};
+        });
+    return true;
+  }
+  // A stable sort of n records by the rank in the high bits of the words
+  // packed(m) gives for them (the low `low` bits ride along); unpack(m,
+  // word) then receives the words in the sorted order.
+  template <typename P, typename U>
+  static void sortpacked(size_t n, int low, int rankbits, P packed, U unpack) {
+    std::vector<uint64_t> words(n);
     const int digits = digitsfor(rankbits);
     const int width = widthfor(rankbits, digits);
     const size_t buckets = size_t{1} << width;
@@ -288,17 +286,17 @@ class zpointcells {
       case 5: tally(std::integral_constant<int, 5>{}); break;
       default: tally(std::integral_constant<int, 6>{}); break;
     }
-    std::unique_ptr<uint64_t[]> other;
+    std::vector<uint64_t> other;
     for (int d = 0; d < digits; ++d) {
       uint32_t* c = &counts[d * buckets];
       const int shift = low + d * width;
       if (c[(words[0] >> shift) & mask] == n) continue;
-      if (!other) other.reset(new uint64_t[n]);
+      if (other.empty()) other.resize(n);
       startsof(c, buckets);
-      for (size_t m = 0; m < n; ++m) other[c[(words[m] >> shift) & mask]++] = words[m];
+      for (const uint64_t w : words) other[c[(w >> shift) & mask]++] = w;
       words.swap(other);
     }
-    return words;
+    for (size_t m = 0; m < n; ++m) unpack(m, words[m]);
   }
   struct zslot {
     uint64_t key;
