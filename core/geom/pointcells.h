@@ -44,10 +44,7 @@ class zpointcells {
   }
   // The entries in the grid's order without the table of cells: enough for
   // join, not for nearspans, near or prefetch until buildtable has run.
-  void sortentries() {
-    if (entries_.size() >= 256 && sortentriespacked()) return;
-    radixsortkeys(&entries_, [](zentry& e) -> uint64_t& { return e.key; });
-  }
+  void sortentries() { radixsortkeys(&entries_, [](zentry& e) -> uint64_t& { return e.key; }); }
   void buildtable() {
     size_t runs = 0;
     for (size_t i = 0; i < entries_.size(); ++i)
@@ -116,6 +113,11 @@ class zpointcells {
   // having stopped, when visit returns false.
   template <typename F>
   bool joincolumns(const std::vector<zquery>& queries, F visit) const {
+    struct zrange {
+      uint64_t first;   // the key of the lowest cell of a column of cells
+      int id;
+      int cells;        // the column's cells from there, one to three
+    };
     std::vector<zrange> ranges;
     ranges.reserve(queries.size() + queries.size() / 2);
     const double reach = reach_ * (1.0 + 1e-4);
@@ -125,8 +127,7 @@ class zpointcells {
       const int cells = static_cast<int>(std::min(y1, y0 + 2) - y0) + 1;
       for (int64_t cx = x0; cx <= x1 && cx <= x0 + 2; ++cx) ranges.push_back({key(cx, y0), q.id, cells});
     }
-    if (ranges.size() < 256 || !sortrangespacked(&ranges))
-      radixsortkeys(&ranges, [](zrange& r) -> uint64_t& { return r.first; });
+    radixsortkeys(&ranges, [](zrange& r) -> uint64_t& { return r.first; });
     size_t at = 0;
     for (const zrange& r : ranges) {
       while (at < entries_.size() && entries_[at].key < r.first) ++at;
@@ -177,127 +178,6 @@ class zpointcells {
     uint64_t key;
     int index;
   };
-  struct zrange {
-    uint64_t first;   // the key of the lowest cell of a column of cells
-    int id;
-    int cells;        // the column's cells from there, one to three
-  };
-  // The span of a set of keys, for ranks counted from its lowest x and y.
-  struct zkeyspan {
-    uint32_t xlo = UINT32_MAX, xhi = 0, ylo = UINT32_MAX, yhi = 0;
-    void take(uint64_t k) {
-      const uint32_t x = static_cast<uint32_t>(k >> 32), y = static_cast<uint32_t>(k);
-      xlo = std::min(xlo, x);
-      xhi = std::max(xhi, x);
-      ylo = std::min(ylo, y);
-      yhi = std::max(yhi, y);
-    }
-    // After the last take.
-    int bits() {
-      yb = bitsof(yhi - ylo);
-      ymask = (uint64_t{1} << yb) - 1;
-      return bitsof(xhi - xlo) + yb;
-    }
-    uint64_t rank(uint64_t k) const {
-      return (static_cast<uint64_t>(static_cast<uint32_t>(k >> 32) - xlo) << yb) | (static_cast<uint32_t>(k) - ylo);
-    }
-    uint64_t key(uint64_t r) const {
-      return (static_cast<uint64_t>(static_cast<uint32_t>(r >> yb) + xlo) << 32) |
-             static_cast<uint32_t>(static_cast<uint32_t>(r & ymask) + ylo);
-    }
-    int yb = 0;
-    uint64_t ymask = 0;
-  };
-  // The entries sorted as words of 8 bytes, each a rank above its index,
-  // where both fit: half the bytes of an entry to move in every pass, and
-  // on a large design the words and their second buffer still fit the
-  // caches where the entries do not. False, having done nothing, else.
-  bool sortentriespacked() {
-    zkeyspan span;
-    int most = 0;
-    for (const zentry& e : entries_) {
-      span.take(e.key);
-      if (e.index < 0) return false;
-      most = std::max(most, e.index);
-    }
-    const int low = bitsof(static_cast<uint32_t>(most));
-    const int rankbits = span.bits();
-    if (rankbits + low > 64) return false;
-    const uint64_t lowmask = (uint64_t{1} << low) - 1;
-    sortpacked(
-        entries_.size(), low, rankbits,
-        [&](size_t m) { return span.rank(entries_[m].key) << low | static_cast<uint64_t>(entries_[m].index); },
-        [&](size_t m, uint64_t w) { entries_[m] = {span.key(w >> low), static_cast<int>(w & lowmask)}; });
-    return true;
-  }
-  // The same for the columns of a join: a rank above the query's id and
-  // its number of cells less one.
-  static bool sortrangespacked(std::vector<zrange>* ranges) {
-    std::vector<zrange>& v = *ranges;
-    zkeyspan span;
-    int most = 0;
-    for (const zrange& r : v) {
-      span.take(r.first);
-      if (r.id < 0 || r.cells < 1 || r.cells > 4) return false;
-      most = std::max(most, r.id);
-    }
-    const int idbits = bitsof(static_cast<uint32_t>(most));
-    const int low = idbits + 2;
-    const int rankbits = span.bits();
-    if (rankbits + low > 64) return false;
-    const uint64_t idmask = (uint64_t{1} << idbits) - 1;
-    sortpacked(
-        v.size(), low, rankbits,
-        [&](size_t m) {
-          return span.rank(v[m].first) << low | static_cast<uint64_t>(v[m].id) << 2 | static_cast<uint64_t>(v[m].cells - 1);
-        },
-        [&](size_t m, uint64_t w) {
-          v[m] = {span.key(w >> low), static_cast<int>((w >> 2) & idmask), static_cast<int>(w & 3) + 1};
-        });
-    return true;
-  }
-  // A stable sort of n records by the rank in the high bits of the words
-  // packed(m) gives for them (the low `low` bits ride along); unpack(m,
-  // word) then receives the words in the sorted order.
-  template <typename P, typename U>
-  static void sortpacked(size_t n, int low, int rankbits, P packed, U unpack) {
-    std::vector<uint64_t> words(n);
-    const int digits = digitsfor(rankbits);
-    const int width = widthfor(rankbits, digits);
-    const size_t buckets = size_t{1} << width;
-    const uint64_t mask = buckets - 1;
-    std::vector<uint32_t> counts(static_cast<size_t>(digits) * buckets, 0);
-    auto tally = [&](auto fixed) {
-      constexpr int kDigits = decltype(fixed)::value;
-      uint32_t* c = counts.data();
-      for (size_t m = 0; m < n; ++m) {
-        const uint64_t w = packed(m);
-        words[m] = w;
-        const uint64_t r = w >> low;
-        for (int d = 0; d < kDigits; ++d) ++c[d * buckets + ((r >> (d * width)) & mask)];
-      }
-    };
-    switch (digits) {
-      case 0: tally(std::integral_constant<int, 0>{}); break;
-      case 1: tally(std::integral_constant<int, 1>{}); break;
-      case 2: tally(std::integral_constant<int, 2>{}); break;
-      case 3: tally(std::integral_constant<int, 3>{}); break;
-      case 4: tally(std::integral_constant<int, 4>{}); break;
-      case 5: tally(std::integral_constant<int, 5>{}); break;
-      default: tally(std::integral_constant<int, 6>{}); break;
-    }
-    std::vector<uint64_t> other;
-    for (int d = 0; d < digits; ++d) {
-      uint32_t* c = &counts[d * buckets];
-      const int shift = low + d * width;
-      if (c[(words[0] >> shift) & mask] == n) continue;
-      if (other.empty()) other.resize(n);
-      startsof(c, buckets);
-      for (const uint64_t w : words) other[c[(w >> shift) & mask]++] = w;
-      words.swap(other);
-    }
-    for (size_t m = 0; m < n; ++m) unpack(m, words[m]);
-  }
   struct zslot {
     uint64_t key;
     zspan run;

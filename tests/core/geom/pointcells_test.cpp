@@ -135,40 +135,4 @@ TEST(PointCells, SortsByKeyAsAStableSortDoes) {
       }
 }
 
-
-// Grids sort their entries (and a join its queries' columns) one way when
-// the indices are not negative and another when some are: both give the
-// same order, clustered or spread, near zero or far out.
-TEST(PointCells, EntriesAndJoinsInTheSameOrderEitherWay) {
-  std::mt19937 random(9);
-  for (float spread : {0.05f, 40.0f, 3.0e5f}) {
-    std::uniform_real_distribution<float> at(-spread, spread);
-    std::uniform_int_distribution<int> cluster(0, 3);
-    zpointcells plain(0.04f, 0.005f), negative(0.04f, 0.005f);
-    std::vector<zpointcells::zquery> ids, negids;
-    for (int i = 0; i < 3000; ++i) {
-      // A quarter of the points on a few spots, so that cells hold many.
-      const zcoord_tag p = cluster(random) == 0 ? zcoord_tag{static_cast<float>(cluster(random)) * 0.01f, 0.02f}
-                                                : zcoord_tag{at(random), at(random)};
-      plain.add(p, i);
-      negative.add(p, -1 - i);
-      ids.push_back({p, i});
-      negids.push_back({p, -1 - i});
-    }
-    plain.sortentries();
-    negative.sortentries();
-    for (size_t k = 0; k < plain.entries(); ++k) ASSERT_EQ(plain.index(k), -1 - negative.index(k)) << spread;
-    std::vector<std::vector<int>> a, b;
-    plain.joincolumns(ids, [&](int id, uint32_t first, uint32_t last) {
-      a.push_back({id, static_cast<int>(first), static_cast<int>(last)});
-      return true;
-    });
-    negative.joincolumns(negids, [&](int id, uint32_t first, uint32_t last) {
-      b.push_back({-1 - id, static_cast<int>(first), static_cast<int>(last)});
-      return true;
-    });
-    EXPECT_EQ(a, b) << spread;
-  }
-}
-
 }  // namespace
