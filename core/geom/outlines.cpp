@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -44,6 +45,13 @@ zcoord_tag headof(const zitem* i) {
 zcoord_tag tailof(const zitem* i) {
   if (i->type == ITEM_LINE) return {asline(i)->geom.endx, asline(i)->geom.endy};
   return asbezier(i)->p[3];
+}
+
+// Room for n records that are all written before they are read: a large
+// array filled with zeros first is one more pass over memory.
+template <typename T>
+std::unique_ptr<T[]> unfilled(size_t n) {
+  return std::unique_ptr<T[]>(new T[n]);
 }
 
 bool isgeometry(const zitem* i) { return i->type == ITEM_LINE || i->type == ITEM_BEZIER; }
@@ -103,7 +111,11 @@ std::vector<zitem*> treeitems(zitemtree* tree) {
         continue;
       }
       if (n->kind == TREE_INCLUDE) continue;
-      if (n->right != nullptr) lane.stack.push_back(n->right);
+      // The right child is read next whenever the left is a leaf.
+      if (n->right != nullptr) {
+        __builtin_prefetch(n->right);
+        lane.stack.push_back(n->right);
+      }
       if (n->left != nullptr) {
         __builtin_prefetch(n->left);
         lane.stack.push_back(n->left);
@@ -287,7 +299,7 @@ zitem* removereverseddoubles(zitemtree** tree) {
   struct zends {
     zcoord_tag head, tail;
   };
-  std::vector<zends> ends(items.size());
+  const std::unique_ptr<zends[]> ends = unfilled<zends>(items.size());
   zpointcells starts(8.0f * kTol, kTol);
   starts.reserve(items.size());
   // Marked by index, never by rule type: an item that had code 0 before is
@@ -311,8 +323,8 @@ zitem* removereverseddoubles(zitemtree** tree) {
     zcoord_tag head, tail;
     int index;
   };
-  std::vector<zcandidate> cands(starts.entries());
-  for (size_t k = 0; k < cands.size(); ++k) {
+  const std::unique_ptr<zcandidate[]> cands = unfilled<zcandidate>(starts.entries());
+  for (size_t k = 0; k < starts.entries(); ++k) {
     const int j = starts.index(k);
     cands[k] = {ends[static_cast<size_t>(j)].head, ends[static_cast<size_t>(j)].tail, j};
   }
@@ -327,6 +339,7 @@ zitem* removereverseddoubles(zitemtree** tree) {
   for (int i = 0; i < static_cast<int>(items.size()); ++i)
     if (marked[i] == 0) queries.push_back({ends[i].tail, i});
   std::vector<std::pair<int, int>> partners;
+  partners.reserve(queries.size());
   const size_t most = 4 * items.size() + 1024;
   const bool listed = starts.join(queries, [&](int i, size_t k) {
     const zcandidate& c = cands[k];
@@ -334,7 +347,9 @@ zitem* removereverseddoubles(zitemtree** tree) {
     partners.push_back({i, c.index});
     return partners.size() < most;
   });
-  std::vector<zitem*> copies;
+  // The first line of each pair, copied once the pairs are known.
+  std::vector<size_t> firsts;
+  firsts.reserve(queries.size() / 2 + 1);
   if (listed) {
     // The partners by line, in the tree's order.
     std::vector<uint32_t> first(items.size() + 1, 0);
@@ -354,7 +369,7 @@ zitem* removereverseddoubles(zitemtree** tree) {
       }
       if (best < 0) continue;
       marked[i] = marked[static_cast<size_t>(best)] = 1;
-      copies.push_back(icopyitem_impl(items[i]));
+      firsts.push_back(i);
     }
   } else {
     starts.buildtable();
@@ -375,10 +390,15 @@ zitem* removereverseddoubles(zitemtree** tree) {
       }
       if (best < 0) continue;
       marked[i] = marked[best] = 1;
-      copies.push_back(icopyitem_impl(items[i]));
+      firsts.push_back(static_cast<size_t>(i));
     }
   }
-  if (copies.empty()) return nullptr;
+  if (firsts.empty()) return nullptr;
+  std::vector<zitem*> copies(firsts.size());
+  for (size_t k = 0; k < firsts.size(); ++k) {
+    if (k + kAhead < firsts.size()) __builtin_prefetch(items[firsts[k + kAhead]]);
+    copies[k] = icopyitem_impl(items[firsts[k]]);
+  }
   // The copies are handed back as a list laid out in its order.
   inaddressorder(&copies);
   for (size_t k = 0; k < copies.size(); ++k) copies[k]->next = k + 1 < copies.size() ? copies[k + 1] : nullptr;
@@ -415,7 +435,7 @@ zitem* tightestturnoutline(zitemtree* tree) {
     float angle;
     int index;
   };
-  std::vector<zcandidate> known(items.size());
+  std::unique_ptr<zcandidate[]> known = unfilled<zcandidate>(items.size());
   zpointcells starts(8.0f * kTol, kTol);
   starts.reserve(items.size());
   constexpr size_t kAhead = 16;   // records asked for ahead of their use
@@ -427,19 +447,22 @@ zitem* tightestturnoutline(zitemtree* tree) {
     starts.add(known[i].head, static_cast<int>(i));
   }
   starts.build();
-  std::vector<zcandidate> cands(starts.entries());
-  for (size_t k = 0; k < cands.size(); ++k) cands[k] = known[static_cast<size_t>(starts.index(k))];
-  std::vector<zcandidate>().swap(known);
+  const std::unique_ptr<zcandidate[]> cands = unfilled<zcandidate>(starts.entries());
+  for (size_t k = 0; k < starts.entries(); ++k) cands[k] = known[static_cast<size_t>(starts.index(k))];
+  known.reset();
   zpointgrid ends;   // ends of the items already in the outline
   std::vector<zcoord_tag> endpoints;
 
-  zitem* outline = nullptr;
-  zitem* tail = nullptr;
-  std::vector<zitem*> copies;
+  // The walk only chooses: the items taken and the points their copies
+  // start from are kept, and the copies are made once the walk has come
+  // back, so that no step waits for an item's record or a new one.
+  std::vector<int> path;
+  std::vector<zcoord_tag> from;
   zcoord_tag p = s;
   float previous = kStartDirection;
   bool haveprev = false;
   zcoord_tag prevstart{};
+  zcoord_tag prevtail{};
   int landings = 0;
   bool revisited = false;
   const size_t steplimit = 2 * items.size() + 8;
@@ -465,19 +488,17 @@ zitem* tightestturnoutline(zitemtree* tree) {
         }
       }
     if (chosen < 0) break;
-    // The next step's cells are asked for before this step's copy is made,
-    // so that the two waits for memory overlap.
     starts.prefetch(taken->tail);
-    zitem* copy = icopyitem_impl(items[static_cast<size_t>(chosen)]);
-    copy->next = nullptr;
-    setitemend(2, &p, copy);
-    if (tail != nullptr) {
-      ends.add(tailof(tail), static_cast<int>(endpoints.size()));
-      endpoints.push_back(tailof(tail));
+    // A copy keeps its item's end: the ends met so far are the tails taken
+    // before this step's.
+    if (haveprev) {
+      ends.add(prevtail, static_cast<int>(endpoints.size()));
+      endpoints.push_back(prevtail);
     }
-    appenditemtail(copy, &outline, &tail);
-    copies.push_back(copy);
+    path.push_back(chosen);
+    from.push_back(p);
     prevstart = taken->head;
+    prevtail = taken->tail;
     haveprev = true;
     previous = taken->angle;
     p = taken->tail;
@@ -493,16 +514,22 @@ zitem* tightestturnoutline(zitemtree* tree) {
       landings = 0;
     }
   }
-  if (!meets(p, s)) {
-    idelitemlist_impl(&outline);
-    return nullptr;
+  if (path.empty() || !meets(p, s)) return nullptr;
+  std::vector<zitem*> copies(path.size());
+  constexpr size_t kCopyAhead = 8;
+  for (size_t k = 0; k < path.size(); ++k) {
+    if (k + kCopyAhead < path.size()) __builtin_prefetch(items[static_cast<size_t>(path[k + kCopyAhead])]);
+    zitem* copy = icopyitem_impl(items[static_cast<size_t>(path[k])]);
+    copy->next = nullptr;
+    setitemend(2, &from[k], copy);
+    copies[k] = copy;
   }
   // The copies were made in the walk's order from records all over memory:
   // they are laid out in it, so that every pass over the outline from here
   // on reads memory forwards.
   inaddressorder(&copies);
   for (size_t k = 0; k < copies.size(); ++k) copies[k]->next = k + 1 < copies.size() ? copies[k + 1] : nullptr;
-  outline = copies.front();
+  zitem* outline = copies.front();
   zsize_tag e{};
   itemlistextent(outline, &e);
   const zsize_tag& t = tree->extent;

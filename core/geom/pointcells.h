@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 #include "core/geom/geomtypes.h"
@@ -43,14 +44,16 @@ class zpointcells {
   }
   // The entries in the grid's order without the table of cells: enough for
   // join, not for nearspans, near or prefetch until buildtable has run.
-  void sortentries() { radixsort(&entries_, [](const zentry& e) { return e.key; }); }
+  void sortentries() { radixsortkeys(&entries_, [](zentry& e) -> uint64_t& { return e.key; }); }
   void buildtable() {
     size_t runs = 0;
     for (size_t i = 0; i < entries_.size(); ++i)
       if (i == 0 || entries_[i].key != entries_[i - 1].key) ++runs;
     size_t capacity = 16;
     shift_ = 60;
-    while (capacity < 2 * runs) {
+    // Filled to two thirds at most: a probe past a taken slot mostly stays
+    // in the same line, and a smaller table stays in the caches longer.
+    while (capacity < runs + runs / 2) {
       capacity *= 2;
       --shift_;
     }
@@ -124,7 +127,7 @@ class zpointcells {
       const int cells = static_cast<int>(std::min(y1, y0 + 2) - y0) + 1;
       for (int64_t cx = x0; cx <= x1 && cx <= x0 + 2; ++cx) ranges.push_back({key(cx, y0), q.id, cells});
     }
-    radixsort(&ranges, [](const zrange& r) { return r.first; });
+    radixsortkeys(&ranges, [](zrange& r) -> uint64_t& { return r.first; });
     size_t at = 0;
     for (const zrange& r : ranges) {
       while (at < entries_.size() && entries_[at].key < r.first) ++at;
@@ -163,6 +166,12 @@ class zpointcells {
   static void sortbykey(std::vector<T>* records, K keyof) {
     radixsort(records, keyof);
   }
+  // The same for records that hold their key: keyref(record) gives it as a
+  // uint64_t& (written during the sort, as it was at the end).
+  template <typename T, typename R>
+  static void sortbyownkey(std::vector<T>* records, R keyref) {
+    radixsortkeys(records, keyref);
+  }
 
  private:
   struct zentry {
@@ -191,11 +200,16 @@ class zpointcells {
     return (static_cast<uint64_t>(static_cast<uint32_t>(x) ^ 0x80000000u) << 32) |
            (static_cast<uint32_t>(y) ^ 0x80000000u);
   }
+  // The digits of a sort of ranks of `bits` bits: as few passes as digits
+  // of at most 12 bits allow (4,096 counters of a digit still sit in the
+  // first level cache), the bits shared out evenly among them.
+  static int digitsfor(int bits) { return (bits + 11) / 12; }
+  static int widthfor(int bits, int digits) { return digits == 0 ? 0 : (bits + digits - 1) / digits; }
   // A stable sort by key (records of equal keys stay in their order): the
   // cells are counted from the lowest x and y in use, and sorted by digits
-  // of 11 bits of that count from the lowest, a digit all records share
-  // skipped. It costs a few passes over the records whatever their number,
-  // where a comparison sort's passes grow with it.
+  // of that count from the lowest, a digit all records share skipped. It
+  // costs a few passes over the records whatever their number, where a
+  // comparison sort's passes grow with it.
   template <typename T, typename K>
   static void radixsort(std::vector<T>* records, K keyof) {
     std::vector<T>& v = *records;
@@ -214,35 +228,122 @@ class zpointcells {
       ylo = std::min(ylo, y);
       yhi = std::max(yhi, y);
     }
-    int ybits = 0;
-    while (ybits < 32 && (static_cast<uint64_t>(yhi - ylo) >> ybits) != 0) ++ybits;
-    int xbits = 0;
-    while (xbits < 32 && (static_cast<uint64_t>(xhi - xlo) >> xbits) != 0) ++xbits;
+    const int ybits = bitsof(yhi - ylo), xbits = bitsof(xhi - xlo);
     // Rising with the key: x before y, both from their lowest.
     auto rank = [&](const T& e) {
       const uint64_t k = keyof(e);
       return (static_cast<uint64_t>(static_cast<uint32_t>(k >> 32) - xlo) << ybits) | (static_cast<uint32_t>(k) - ylo);
     };
-    constexpr int kBits = 11;
-    constexpr size_t kBuckets = size_t{1} << kBits;
-    const int digits = (xbits + ybits + kBits - 1) / kBits;
-    std::vector<uint32_t> counts(static_cast<size_t>(digits) * kBuckets, 0);
+    const int digits = digitsfor(xbits + ybits);
+    const int width = widthfor(xbits + ybits, digits);
+    const size_t buckets = size_t{1} << width;
+    const uint64_t mask = buckets - 1;
+    std::vector<uint32_t> counts(static_cast<size_t>(digits) * buckets, 0);
     for (const T& e : v) {
       const uint64_t r = rank(e);
-      for (int d = 0; d < digits; ++d) ++counts[d * kBuckets + ((r >> (d * kBits)) & (kBuckets - 1))];
+      for (int d = 0; d < digits; ++d) ++counts[d * buckets + ((r >> (d * width)) & mask)];
     }
     std::vector<T> sorted(n);
     for (int d = 0; d < digits; ++d) {
-      uint32_t* c = &counts[d * kBuckets];
-      if (c[(rank(v[0]) >> (d * kBits)) & (kBuckets - 1)] == n) continue;
-      uint32_t sum = 0;
-      for (size_t b = 0; b < kBuckets; ++b) {
-        const uint32_t t = c[b];
-        c[b] = sum;
-        sum += t;
-      }
-      for (const T& e : v) sorted[c[(rank(e) >> (d * kBits)) & (kBuckets - 1)]++] = e;
+      uint32_t* c = &counts[d * buckets];
+      if (c[(rank(v[0]) >> (d * width)) & mask] == n) continue;
+      startsof(c, buckets);
+      for (const T& e : v) sorted[c[(rank(e) >> (d * width)) & mask]++] = e;
       v.swap(sorted);
+    }
+  }
+  // As radixsort, for records that hold their key (keyref gives it to be
+  // written): the key is replaced by its rank while the records are
+  // counted and given back in the last pass that moves them, so that each
+  // pass finds a digit with a shift, not the rank worked out again.
+  template <typename T, typename R>
+  static void radixsortkeys(std::vector<T>* records, R keyref) {
+    std::vector<T>& v = *records;
+    const size_t n = v.size();
+    if (n < 2) return;
+    if (n < 256) {
+      std::stable_sort(v.begin(), v.end(),
+                       [&](const T& a, const T& b) { return keyref(const_cast<T&>(a)) < keyref(const_cast<T&>(b)); });
+      return;
+    }
+    uint32_t xlo = UINT32_MAX, xhi = 0, ylo = UINT32_MAX, yhi = 0;
+    for (T& e : v) {
+      const uint64_t k = keyref(e);
+      const uint32_t x = static_cast<uint32_t>(k >> 32), y = static_cast<uint32_t>(k);
+      xlo = std::min(xlo, x);
+      xhi = std::max(xhi, x);
+      ylo = std::min(ylo, y);
+      yhi = std::max(yhi, y);
+    }
+    const int ybits = bitsof(yhi - ylo), xbits = bitsof(xhi - xlo);
+    const int digits = digitsfor(xbits + ybits);
+    if (digits == 0) return;   // one key for all
+    const int width = widthfor(xbits + ybits, digits);
+    const size_t buckets = size_t{1} << width;
+    const uint64_t mask = buckets - 1;
+    const uint64_t ymask = (uint64_t{1} << ybits) - 1;
+    std::vector<uint32_t> counts(static_cast<size_t>(digits) * buckets, 0);
+    // The digits counted in one pass, their number fixed for the compiler.
+    auto tally = [&](auto fixed) {
+      constexpr int kDigits = decltype(fixed)::value;
+      uint32_t* c = counts.data();
+      for (T& e : v) {
+        uint64_t& k = keyref(e);
+        const uint64_t r =
+            (static_cast<uint64_t>(static_cast<uint32_t>(k >> 32) - xlo) << ybits) | (static_cast<uint32_t>(k) - ylo);
+        k = r;
+        for (int d = 0; d < kDigits; ++d) ++c[d * buckets + ((r >> (d * width)) & mask)];
+      }
+    };
+    switch (digits) {
+      case 1: tally(std::integral_constant<int, 1>{}); break;
+      case 2: tally(std::integral_constant<int, 2>{}); break;
+      case 3: tally(std::integral_constant<int, 3>{}); break;
+      case 4: tally(std::integral_constant<int, 4>{}); break;
+      case 5: tally(std::integral_constant<int, 5>{}); break;
+      default: tally(std::integral_constant<int, 6>{}); break;
+    }
+    auto keyofrank = [&](uint64_t r) {
+      return (static_cast<uint64_t>(static_cast<uint32_t>(r >> ybits) + xlo) << 32) |
+             static_cast<uint32_t>(static_cast<uint32_t>(r & ymask) + ylo);
+    };
+    int lastmoving = -1;
+    for (int d = 0; d < digits; ++d)
+      if (counts[d * buckets + ((keyref(v[0]) >> (d * width)) & mask)] != n) lastmoving = d;
+    if (lastmoving < 0) {
+      for (T& e : v) keyref(e) = keyofrank(keyref(e));
+      return;
+    }
+    std::vector<T> sorted(n);
+    for (int d = 0; d <= lastmoving; ++d) {
+      uint32_t* c = &counts[d * buckets];
+      if (c[(keyref(v[0]) >> (d * width)) & mask] == n) continue;
+      startsof(c, buckets);
+      const int shift = d * width;
+      if (d < lastmoving) {
+        for (T& e : v) sorted[c[(keyref(e) >> shift) & mask]++] = e;
+      } else {
+        for (T& e : v) {
+          T& out = sorted[c[(keyref(e) >> shift) & mask]++];
+          out = e;
+          keyref(out) = keyofrank(keyref(e));
+        }
+      }
+      v.swap(sorted);
+    }
+  }
+  static int bitsof(uint32_t span) {
+    int bits = 0;
+    while (bits < 32 && (static_cast<uint64_t>(span) >> bits) != 0) ++bits;
+    return bits;
+  }
+  // Counts of a digit's values become the places their records start.
+  static void startsof(uint32_t* c, size_t buckets) {
+    uint32_t sum = 0;
+    for (size_t b = 0; b < buckets; ++b) {
+      const uint32_t t = c[b];
+      c[b] = sum;
+      sum += t;
     }
   }
   // The high bits of the product depend on every bit of the key.

@@ -10,6 +10,11 @@ namespace {
 template <typename T>
 void inrisingrecords(std::vector<zitem*>* items, const std::vector<size_t>& at) {
   if (at.size() < 2) return;
+  // Copies made one after another mostly come from the pool in rising
+  // addresses already: then there is nothing to move.
+  bool rising = true;
+  for (size_t m = 1; m < at.size() && rising; ++m) rising = reinterpret_cast<uintptr_t>((*items)[at[m - 1]]) < reinterpret_cast<uintptr_t>((*items)[at[m]]);
+  if (rising) return;
   std::vector<zitem*> records(at.size());
   for (size_t m = 0; m < at.size(); ++m) records[m] = (*items)[at[m]];
   zpointcells::sortbykey(&records, [](const zitem* r) { return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(r)); });

@@ -200,6 +200,10 @@ TEST_F(Outlines, SharpestTurnRunsCounterClockwiseOutside) {
   ideletetree_impl(&tree);
   build({{{0, 0}, {10, 0}, {10, 10}}});
   EXPECT_EQ(tightestturnoutline(tree), nullptr);
+  // Nothing starts at the rightmost point: no step at all.
+  ideletetree_impl(&tree);
+  build({{{0, 0}, {10, 0}}});
+  EXPECT_EQ(tightestturnoutline(tree), nullptr);
 }
 
 TEST_F(Outlines, AFigureEightOfTwoSquaresTouchingAtACorner) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <random>
 #include <vector>
@@ -96,6 +97,42 @@ TEST(PointCells, FarAndNonFinitePoints) {
   zpointcells empty(0.01f);
   empty.build();
   EXPECT_TRUE(near(empty, {0, 0}).empty());
+}
+
+
+// Both sorts by key keep equal keys in their order and agree with a plain
+// stable sort, whatever the spread of the keys' x and y halves (so whatever
+// the number and width of the digits), including keys all alike.
+TEST(PointCells, SortsByKeyAsAStableSortDoes) {
+  struct zrecord {
+    uint64_t key;
+    int order;
+  };
+  std::mt19937_64 random(3);
+  for (int xbits : {0, 1, 7, 18, 32})
+    for (int ybits : {0, 5, 13, 32})
+      for (size_t n : {size_t{200}, size_t{300}, size_t{5000}}) {
+        const uint64_t xbase = random() & 0xFFFFFFFFu, ybase = random() & 0xFFFFFFFFu;
+        std::vector<zrecord> records;
+        for (size_t i = 0; i < n; ++i) {
+          const uint64_t x = (xbase + (xbits == 0 ? 0 : random() >> (64 - xbits))) & 0xFFFFFFFFu;
+          // Few distinct values so that equal keys are common.
+          const uint64_t y = (ybase + (ybits == 0 ? 0 : (random() % 7) << (ybits - 1))) & 0xFFFFFFFFu;
+          records.push_back({x << 32 | y, static_cast<int>(i)});
+        }
+        std::vector<zrecord> expected = records;
+        std::stable_sort(expected.begin(), expected.end(),
+                         [](const zrecord& a, const zrecord& b) { return a.key < b.key; });
+        std::vector<zrecord> own = records, byvalue = records;
+        zpointcells::sortbyownkey(&own, [](zrecord& r) -> uint64_t& { return r.key; });
+        zpointcells::sortbykey(&byvalue, [](const zrecord& r) { return r.key; });
+        for (size_t i = 0; i < n; ++i) {
+          ASSERT_EQ(own[i].key, expected[i].key) << xbits << " " << ybits << " " << n;
+          ASSERT_EQ(own[i].order, expected[i].order);
+          ASSERT_EQ(byvalue[i].key, expected[i].key);
+          ASSERT_EQ(byvalue[i].order, expected[i].order);
+        }
+      }
 }
 
 }  // namespace
