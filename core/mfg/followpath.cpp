@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <numbers>
 #include <unordered_map>
 #include <vector>
@@ -310,11 +311,20 @@ bool inside(const zsize_tag& a, const zsize_tag& b) {
 // apart from the window, construction items being never set apart), it
 // passes the filter and, a line not lying within the window, it meets the
 // window; in the search's order, as the same copies.
+// The leaf lies within every node above it that the search may set apart
+// from a window: a window then reaches it when it meets its extent.
+constexpr uint8_t kLeafNested = 1;
+constexpr uint8_t kLeafConstruction = 2;  // its node is never set apart
+
 struct zneartable {
   bool tried = false;
   bool usable = false;
   zitemtree* root = nullptr;
-  std::vector<zitemtree*> leaves;  // in search order
+  // The section's leaves in search order, with their extents and flags;
+  // the items are read only for the leaves a window may reach.
+  std::vector<zitemtree*> leaves;
+  std::vector<zsize_tag> boxes;
+  std::vector<uint8_t> flags;
   std::vector<uint32_t> always;    // found in every window before the tests
   std::vector<uint32_t> wide;      // covering too many cells to be entered in each
   std::vector<uint32_t> cellstart; // entries of cell c: cellranks[cellstart[c] .. cellstart[c + 1])
@@ -333,6 +343,8 @@ void dropneartable() {
   table.usable = false;
   table.root = nullptr;
   table.leaves.clear();
+  table.boxes.clear();
+  table.flags.clear();
   table.always.clear();
   table.wide.clear();
   table.cellstart.clear();
@@ -353,6 +365,11 @@ int cellof(double v, double origin, double cell, int count) {
   return static_cast<int>(c);
 }
 
+bool inwindow(const zsize_tag& inner, const zsize_tag& outer) {
+  return inner.xmin >= outer.xmin && inner.xmax <= outer.xmax && inner.ymin >= outer.ymin &&
+         inner.ymax <= outer.ymax;
+}
+
 // Fills the table from the section of the walk; false (the table unusable)
 // where the search does more than test item by item.
 bool buildneartable() {
@@ -369,19 +386,26 @@ bool buildneartable() {
                          findselblock(ps.filter, SELK_GCLASSES) != nullptr);
   struct zentry {
     zitemtree* node;
-    int sections;  // sections entered above it
+    int sections;   // sections entered above it
+    zsize_tag box;  // the common part of the extents above it that count
   };
   std::vector<zentry> stack;
   const int rootsections = root->header != nullptr ? 1 : 0;
   // The walk goes down the first child, then the second: the second is
   // stacked first.
-  auto children = [&](zitemtree* n, int sections) {
+  auto children = [&](zitemtree* n, int sections, zsize_tag box) {
     if (n->left->parent != n || (n->right != nullptr && n->right->parent != n)) return false;
-    if (n->right != nullptr) stack.push_back({n->right, sections});
-    stack.push_back({n->left, sections});
+    if (!n->hasconstr) {
+      const zsize_tag& e = n->extent;
+      box = {std::max(box.xmin, e.xmin), std::min(box.xmax, e.xmax), std::max(box.ymin, e.ymin),
+             std::min(box.ymax, e.ymax)};
+    }
+    if (n->right != nullptr) stack.push_back({n->right, sections, box});
+    stack.push_back({n->left, sections, box});
     return true;
   };
-  if (!children(root, rootsections)) return false;
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  if (!children(root, rootsections, {-kInf, kInf, -kInf, kInf})) return false;
   while (!stack.empty()) {
     const zentry e = stack.back();
     stack.pop_back();
@@ -400,26 +424,27 @@ bool buildneartable() {
         ++sections;
       }
       if (n->left == nullptr) continue;
-      if (!children(n, sections)) return false;
+      if (!children(n, sections, e.box)) return false;
       continue;
     }
     if (n->kind == TREE_LEAF) {
-      const zitem* it = n->item;
-      if (it != nullptr && (it->type == ITEM_LINE || it->type == ITEM_BEZIER || it->type == ITEM_CONLINE))
-        table.leaves.push_back(n);
+      table.leaves.push_back(n);
+      table.boxes.push_back(n->extent);
+      // NaNs compare false: such a leaf is taken as not lying within.
+      table.flags.push_back(n->hasconstr ? kLeafConstruction : inwindow(n->extent, e.box) ? kLeafNested : 0);
       continue;
     }
     // The search leaves an inner node without a first child at once.
     if (n->left == nullptr) continue;
-    if (!children(n, e.sections)) return false;
+    if (!children(n, e.sections, e.box)) return false;
   }
   const size_t count = table.leaves.size();
   if (count >= UINT32_MAX / 4) return false;
   double xmin = 0.0, xmax = 0.0, ymin = 0.0, ymax = 0.0;
   size_t placed = 0;
-  for (const zitemtree* n : table.leaves) {
-    if (n->hasconstr || !finitebox(n->extent)) continue;
-    const zsize_tag& e = n->extent;
+  for (size_t r = 0; r < table.leaves.size(); ++r) {
+    const zsize_tag& e = table.boxes[r];
+    if ((table.flags[r] & kLeafConstruction) != 0 || !finitebox(e)) continue;
     if (placed++ == 0) {
       xmin = e.xmin, xmax = e.xmax, ymin = e.ymin, ymax = e.ymax;
     } else {
@@ -447,13 +472,12 @@ bool buildneartable() {
   std::vector<zspan> spans(count);
   table.cellstart.assign(ncells + 1, 0);
   for (size_t r = 0; r < count; ++r) {
-    const zitemtree* n = table.leaves[r];
-    if (n->hasconstr || !finitebox(n->extent)) {
+    const zsize_tag& e = table.boxes[r];
+    if ((table.flags[r] & kLeafConstruction) != 0 || !finitebox(e)) {
       table.always.push_back(static_cast<uint32_t>(r));
       spans[r] = {0, -1, 0, -1};
       continue;
     }
-    const zsize_tag& e = n->extent;
     zspan sp{cellof(e.xmin, table.x0, cell, table.nx), cellof(e.xmax, table.x0, cell, table.nx),
              cellof(e.ymin, table.y0, cell, table.ny), cellof(e.ymax, table.y0, cell, table.ny)};
     if (static_cast<long>(sp.x1 - sp.x0 + 1) * (sp.y1 - sp.y0 + 1) > kMostCells) {
@@ -477,11 +501,6 @@ bool buildneartable() {
   table.stamp = 0;
   table.usable = true;
   return true;
-}
-
-bool inwindow(const zsize_tag& inner, const zsize_tag& outer) {
-  return inner.xmin >= outer.xmin && inner.xmax <= outer.xmax && inner.ymin >= outer.ymin &&
-         inner.ymax <= outer.ymax;
 }
 
 // The copies the search started in s would hand out, from the table.
@@ -518,18 +537,25 @@ void tableitems(const zsearch* s, std::vector<zitem*>* out) {
   std::sort(found.begin(), found.end());
   for (uint32_t r : found) {
     zitemtree* leaf = table.leaves[r];
-    bool reached = true;
-    for (const zitemtree* n = leaf;; n = n->parent) {
-      if (!n->hasconstr && !extentsoverlap(&n->extent, &win)) {
-        reached = false;
-        break;
+    if ((table.flags[r] & kLeafNested) != 0) {
+      if (!extentsoverlap(&table.boxes[r], &win)) continue;
+    } else {
+      bool reached = true;
+      for (const zitemtree* n = leaf;; n = n->parent) {
+        if (!n->hasconstr && !extentsoverlap(&n->extent, &win)) {
+          reached = false;
+          break;
+        }
+        if (n == table.root) break;
       }
-      if (n == table.root) break;
+      if (!reached) continue;
     }
-    if (!reached) continue;
     const zitem* item = leaf->item;
+    // Other kinds a walk passes over.
+    if (item == nullptr || (item->type != ITEM_LINE && item->type != ITEM_BEZIER && item->type != ITEM_CONLINE))
+      continue;
     if (!itempassesselfilter(s->filterdoc, l->selection, item)) continue;
-    if (!inwindow(leaf->extent, win) && item->type == ITEM_LINE) {
+    if (!inwindow(table.boxes[r], win) && item->type == ITEM_LINE) {
       const zgeomline& g = asline(item)->geom;
       if (!(g.radius < 0.0f ? segmentinextent(&g, &win) : segmentnearextent(&g, &win))) continue;
     }
