@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <limits>
 #include <numbers>
-#include <unordered_map>
 #include <vector>
 
 #include "core/geom/bezierexpand.h"
@@ -988,10 +987,8 @@ class zrepeats {
     const int64_t cx = cellof(s.x), cy = cellof(s.y);
     for (int64_t dy = -1; dy <= 1; ++dy)
       for (int64_t dx = -1; dx <= 1; ++dx) {
-        const auto at = cells_.find(key(cx + dx, cy + dy));
-        if (at == cells_.end()) continue;
-        for (const zitem* r : at->second) {
-          const zgeomline& h = asline(r)->geom;
+        for (int32_t e = chainof(key(cx + dx, cy + dy)); e >= 0; e = entries_[static_cast<size_t>(e)].next) {
+          const zgeomline& h = asline(entries_[static_cast<size_t>(e)].item)->geom;
           if (same(gstart(g), gstart(h)) && same(gend(g), gend(h)) && std::fabs(g.radius - h.radius) < kSame &&
               (!isarc(g) || std::fabs(g.sweep - h.sweep) < 1e-5f))
             return true;
@@ -1008,16 +1005,56 @@ class zrepeats {
     const double c = std::floor(static_cast<double>(v) / kCell);
     return static_cast<int64_t>(std::clamp(c, -1e15, 1e15));
   }
-  static uint64_t key(int64_t x, int64_t y) {
-    return static_cast<uint64_t>(x) * 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(y);
+  struct zcellkey {
+    int64_t x, y;
+    bool operator==(const zcellkey&) const = default;
+  };
+  static zcellkey key(int64_t x, int64_t y) { return {x, y}; }
+  static size_t hash(const zcellkey& k) {
+    uint64_t h = static_cast<uint64_t>(k.x) * 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(k.y) * 0xC2B2AE3D27D4EB4Full;
+    return static_cast<size_t>(h ^ (h >> 29));
   }
+  // The slot of the cell, or the empty slot where it would go.
+  size_t slot(const zcellkey& k) const {
+    const size_t mask = slots_.size() - 1;
+    size_t i = hash(k) & mask;
+    while (slots_[i].first >= 0 && !(slots_[i].cell == k)) i = (i + 1) & mask;
+    return i;
+  }
+  int32_t chainof(const zcellkey& k) const { return slots_.empty() ? -1 : slots_[slot(k)].first; }
   void add(const zitem* r) {
     const zcoord_tag s = gstart(asline(r)->geom);
     if (!std::isfinite(s.x) || !std::isfinite(s.y)) return;  // never the same as any point
-    cells_[key(cellof(s.x), cellof(s.y))].push_back(r);
+    if (2 * (used_ + 1) > slots_.size()) grow();
+    const zcellkey k = key(cellof(s.x), cellof(s.y));
+    zslot& at = slots_[slot(k)];
+    if (at.first < 0) {
+      at.cell = k;
+      ++used_;
+    }
+    entries_.push_back({r, at.first});
+    at.first = static_cast<int32_t>(entries_.size() - 1);
+  }
+  void grow() {
+    std::vector<zslot> old(std::max<size_t>(64, 2 * slots_.size()));
+    old.swap(slots_);
+    for (const zslot& o : old)
+      if (o.first >= 0) slots_[slot(o.cell)] = o;
   }
 
-  std::unordered_map<uint64_t, std::vector<const zitem*>> cells_;
+  // Open addressing over the cells met; each cell heads a chain of entries,
+  // the newest first.
+  struct zslot {
+    zcellkey cell{};
+    int32_t first = -1;
+  };
+  struct zentry {
+    const zitem* item;
+    int32_t next;
+  };
+  std::vector<zslot> slots_;
+  std::vector<zentry> entries_;
+  size_t used_ = 0;
   const zitem* counted_ = nullptr;  // the last item counted into the circle run
   const zitem* kept_ = nullptr;     // the last item kept in the cells
   int circles_ = 0;

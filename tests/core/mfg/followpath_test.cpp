@@ -559,7 +559,9 @@ TEST(FollowPath, TheNearTableHandsOutWhatTheSearchDoes) {
         idelitemlist_impl(&searched);
         idelitemlist_impl(&fromtable);
       }
-      if (c.filter == &all && c.placed == nullptr) EXPECT_GT(nonempty, d.windows / 3);
+      if (c.filter == &all && c.placed == nullptr) {
+        EXPECT_GT(nonempty, d.windows / 3);
+      }
     }
     ideletetree_impl(&tree);
   }
