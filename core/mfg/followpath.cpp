@@ -322,12 +322,20 @@ struct zneartable {
   // The section's leaves in search order, with their extents and flags;
   // the items are read only for the leaves a window may reach.
   std::vector<zitemtree*> leaves;
+  std::vector<const zitem*> items;
   std::vector<zsize_tag> boxes;
   std::vector<uint8_t> flags;
   std::vector<uint32_t> always;    // found in every window before the tests
   std::vector<uint32_t> wide;      // covering too many cells to be entered in each
-  std::vector<uint32_t> cellstart; // entries of cell c: cellranks[cellstart[c] .. cellstart[c + 1])
-  std::vector<uint32_t> cellranks;
+  // Entries of cell c: cellentries[cellstart[c] .. cellstart[c + 1]), each
+  // with its leaf's extent, so that a window passes over those it misses
+  // without reading the leaf's records.
+  struct zcellentry {
+    zsize_tag box;
+    uint32_t rank;
+  };
+  std::vector<uint32_t> cellstart;
+  std::vector<zcellentry> cellentries;
   std::vector<uint32_t> seen;      // query stamp of each leaf
   std::vector<uint32_t> found;
   uint32_t stamp = 0;
@@ -342,12 +350,13 @@ void dropneartable() {
   table.usable = false;
   table.root = nullptr;
   table.leaves.clear();
+  table.items.clear();
   table.boxes.clear();
   table.flags.clear();
   table.always.clear();
   table.wide.clear();
   table.cellstart.clear();
-  table.cellranks.clear();
+  table.cellentries.clear();
   table.seen.clear();
   table.found.clear();
 }
@@ -428,6 +437,7 @@ bool buildneartable() {
     }
     if (n->kind == TREE_LEAF) {
       table.leaves.push_back(n);
+      table.items.push_back(n->item);
       table.boxes.push_back(n->extent);
       // NaNs compare false: such a leaf is taken as not lying within.
       table.flags.push_back(n->hasconstr ? kLeafConstruction : inwindow(n->extent, e.box) ? kLeafNested : 0);
@@ -488,13 +498,13 @@ bool buildneartable() {
       for (int x = sp.x0; x <= sp.x1; ++x) ++table.cellstart[static_cast<size_t>(y) * table.nx + x + 1];
   }
   for (size_t c = 0; c < ncells; ++c) table.cellstart[c + 1] += table.cellstart[c];
-  table.cellranks.resize(table.cellstart[ncells]);
+  table.cellentries.resize(table.cellstart[ncells]);
   std::vector<uint32_t> fill(table.cellstart.begin(), table.cellstart.end() - 1);
   for (size_t r = 0; r < count; ++r) {
     const zspan& sp = spans[r];
     for (int y = sp.y0; y <= sp.y1; ++y)
       for (int x = sp.x0; x <= sp.x1; ++x)
-        table.cellranks[fill[static_cast<size_t>(y) * table.nx + x]++] = static_cast<uint32_t>(r);
+        table.cellentries[fill[static_cast<size_t>(y) * table.nx + x]++] = {table.boxes[r], static_cast<uint32_t>(r)};
   }
   table.seen.assign(count, 0);
   table.stamp = 0;
@@ -525,16 +535,22 @@ void tableitems(const zsearch* s, std::vector<zitem*>* out) {
   for (uint32_t r : table.wide) take(r);
   // A window with a NaN side meets no extent.
   if (!std::isnan(win.xmin) && !std::isnan(win.xmax) && !std::isnan(win.ymin) && !std::isnan(win.ymax) &&
-      !table.cellranks.empty()) {
+      !table.cellentries.empty()) {
     const int x0 = cellof(win.xmin, table.x0, table.cell, table.nx), x1 = cellof(win.xmax, table.x0, table.cell, table.nx);
     const int y0 = cellof(win.ymin, table.y0, table.cell, table.ny), y1 = cellof(win.ymax, table.y0, table.cell, table.ny);
     for (int y = y0; y <= y1; ++y) {
       const size_t row = static_cast<size_t>(y) * table.nx;
-      for (uint32_t k = table.cellstart[row + x0]; k < table.cellstart[row + x1 + 1]; ++k) take(table.cellranks[k]);
+      // A leaf whose extent misses the window is never reached.
+      for (uint32_t k = table.cellstart[row + x0]; k < table.cellstart[row + x1 + 1]; ++k)
+        if (extentsoverlap(&table.cellentries[k].box, &win)) take(table.cellentries[k].rank);
     }
   }
   std::sort(found.begin(), found.end());
-  for (uint32_t r : found) {
+  constexpr size_t kAhead = 4;
+  for (size_t k = 0; k < std::min(kAhead, found.size()); ++k) __builtin_prefetch(table.items[found[k]]);
+  for (size_t k = 0; k < found.size(); ++k) {
+    if (k + kAhead < found.size()) __builtin_prefetch(table.items[found[k + kAhead]]);
+    const uint32_t r = found[k];
     zitemtree* leaf = table.leaves[r];
     if ((table.flags[r] & kLeafNested) != 0) {
       if (!extentsoverlap(&table.boxes[r], &win)) continue;
@@ -549,7 +565,7 @@ void tableitems(const zsearch* s, std::vector<zitem*>* out) {
       }
       if (!reached) continue;
     }
-    const zitem* item = leaf->item;
+    const zitem* item = table.items[r];
     // Other kinds a walk passes over.
     if (item == nullptr || (item->type != ITEM_LINE && item->type != ITEM_BEZIER && item->type != ITEM_CONLINE))
       continue;
