@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <numbers>
@@ -74,6 +75,10 @@ struct zpathstate {
   zcoord_tag startdir;
   std::vector<zlineitem*> nearitems;  // owned copies
   std::vector<const zlineitem*> cons;  // those standing in for construction items
+  // Scratch of the gathering, kept from window to window.
+  std::vector<zitem*> handed;
+  std::vector<zlineitem*> blocked;
+  std::vector<size_t> blockstart;
   zsize_tag cache;
   bool cached;
   int searches;  // window searches of this walk
@@ -611,7 +616,8 @@ void gatherbox(const zsize_tag& box, bool forcetable = false) {
       table.tried = true;
     }
   }
-  std::vector<zitem*> handed;
+  std::vector<zitem*>& handed = ps.handed;
+  handed.clear();
   if (table.usable && s != nullptr) {
     tableitems(s, &handed);
     endsearch(&s);
@@ -624,7 +630,12 @@ void gatherbox(const zsize_tag& box, bool forcetable = false) {
       handed.push_back(it);
     }
   }
-  std::vector<std::vector<zlineitem*>> found;  // blocks in search order
+  // Blocks in search order: a block per item handed out, a Bezier's pieces
+  // making one; block k is blocked[blockstart[k] .. blockstart[k + 1]).
+  std::vector<zlineitem*>& blocked = ps.blocked;
+  std::vector<size_t>& blockstart = ps.blockstart;
+  blocked.clear();
+  blockstart.clear();
   uint16_t beziers = 0;  // pieces carry the number of their Bezier
   for (zitem* it : handed) {
     it->next = nullptr;
@@ -632,14 +643,14 @@ void gatherbox(const zsize_tag& box, bool forcetable = false) {
       zitem* pieces = it;
       expandbeziers(ps.env.node != nullptr && ps.env.node->header != nullptr ? ps.env.document : nullptr, &pieces);
       ++beziers;
-      found.emplace_back();
+      blockstart.push_back(blocked.size());
       while (pieces != nullptr) {
         zitem* p = pieces;
         pieces = p->next;
         p->next = nullptr;
         if (p->type == ITEM_LINE && asline(p)->geom.length > kSame) {
           asline(p)->itemnum = beziers;
-          found.back().push_back(asline(p));
+          blocked.push_back(asline(p));
         } else {
           ideleteitem_impl(&p);
         }
@@ -651,14 +662,16 @@ void gatherbox(const zsize_tag& box, bool forcetable = false) {
       ideleteitem_impl(&it);
       if (l != nullptr) {
         ps.cons.push_back(l);
-        found.push_back({l});
+        blockstart.push_back(blocked.size());
+        blocked.push_back(l);
       }
       continue;
     }
     if (it->type == ITEM_LINE && asline(it)->geom.length > kSame &&
         std::isfinite(asline(it)->geom.length)) {
       asline(it)->itemnum = 0;
-      found.push_back({asline(it)});
+      blockstart.push_back(blocked.size());
+      blocked.push_back(asline(it));
       continue;
     }
     ideleteitem_impl(&it);
@@ -667,7 +680,10 @@ void gatherbox(const zsize_tag& box, bool forcetable = false) {
   // The list holds the copies in the reverse of the search order, the
   // pieces of one Bezier keeping theirs.
   ps.nearitems.clear();
-  for (auto b = found.rbegin(); b != found.rend(); ++b) ps.nearitems.insert(ps.nearitems.end(), b->begin(), b->end());
+  blockstart.push_back(blocked.size());
+  for (size_t k = blockstart.size() - 1; k-- > 0;)
+    ps.nearitems.insert(ps.nearitems.end(), blocked.begin() + static_cast<std::ptrdiff_t>(blockstart[k]),
+                        blocked.begin() + static_cast<std::ptrdiff_t>(blockstart[k + 1]));
 }
 
 void gathernear(const zgeomline& g, float u) {
@@ -1908,5 +1924,8 @@ zitem* followgathernear(const zenviron* env, const zseldata* filter, zsize_tag b
 void freefollowpools() {
   freenear();
   std::vector<zlineitem*>().swap(ps.nearitems);
+  std::vector<zitem*>().swap(ps.handed);
+  std::vector<zlineitem*>().swap(ps.blocked);
+  std::vector<size_t>().swap(ps.blockstart);
   table = zneartable{};
 }
