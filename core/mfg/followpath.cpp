@@ -1043,8 +1043,13 @@ class zrepeats {
   };
   static zcellkey key(int64_t x, int64_t y) { return {x, y}; }
   static size_t hash(const zcellkey& k) {
-    uint64_t h = static_cast<uint64_t>(k.x) * 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(k.y) * 0xC2B2AE3D27D4EB4Full;
-    return static_cast<size_t>(h ^ (h >> 29));
+    // Neighbouring cells must not land in neighbouring slots: the bits are
+    // mixed through.
+    uint64_t h = static_cast<uint64_t>(k.x) * 0x9E3779B97F4A7C15ull + static_cast<uint64_t>(k.y);
+    h ^= h >> 32;
+    h *= 0xD6E8FEB86659FD93ull;
+    h ^= h >> 32;
+    return static_cast<size_t>(h);
   }
   // The slot of the cell, or the empty slot where it would go.
   size_t slot(const zcellkey& k) const {
