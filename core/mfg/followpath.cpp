@@ -410,6 +410,12 @@ bool buildneartable() {
     if (n->left->parent != n || (n->right != nullptr && n->right->parent != n)) return false;
     if (!n->hasconstr) {
       const zsize_tag& e = n->extent;
+      // A node with a NaN side meets no window: nothing below it lies
+      // within the common part.
+      if (std::isnan(e.xmin) || std::isnan(e.xmax) || std::isnan(e.ymin) || std::isnan(e.ymax)) {
+        constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+        box = {kNaN, kNaN, kNaN, kNaN};
+      }
       box = {std::max(box.xmin, e.xmin), std::min(box.xmax, e.xmax), std::max(box.ymin, e.ymin),
              std::min(box.ymax, e.ymax)};
     }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <numbers>
 #include <random>
 #include <vector>
@@ -513,9 +514,11 @@ TEST(FollowPath, TheNearTableHandsOutWhatTheSearchDoes) {
     int count;
     float span;
     int windows;
-  } designs[] = {{600, 100, 150}, {28000, 700, 30}};
+    bool damaged;  // extents of inner nodes that no longer hold their leaves, one with a NaN
+  } designs[] = {{600, 100, 150, false}, {28000, 700, 30, false}, {600, 100, 100, true}};
   for (const Design& d : designs) {
     SCOPED_TRACE(d.count);
+    SCOPED_TRACE(d.damaged);
     zitemtree* tree = nullptr;
     treeadditems(nullptr, strewndesign(draw, d.count, d.span), 0, &tree);
     // The parts of a big design become sections of classes 1, 2, ... of a
@@ -529,6 +532,17 @@ TEST(FollowPath, TheNearTableHandsOutWhatTheSearchDoes) {
       n->header->classcode = static_cast<int16_t>(++part);
     });
     EXPECT_EQ(part > 0, d.count > 10000);
+    if (d.damaged) {
+      zitemtree* shrunk = tree->left->left;
+      ASSERT_EQ(shrunk->kind, TREE_INNER);
+      shrunk->extent = {40, 60, 40, 60};
+      // One that holds no construction item, which the search never sets apart.
+      zitemtree* broken = tree->left->right->right;
+      if (broken->hasconstr) broken = tree->left->right->left;
+      ASSERT_EQ(broken->kind, TREE_INNER);
+      ASSERT_FALSE(broken->hasconstr);
+      broken->extent.ymax = std::numeric_limits<float>::quiet_NaN();
+    }
     for (const Case& c : cases) {
       SCOPED_TRACE(c.what);
       zenviron env;
