@@ -310,11 +310,11 @@ bool inside(const zsize_tag& a, const zsize_tag& b) {
 // down to one test per item: no includes (their placements and filters
 // change from level to level), no graphics sections where the filter asks
 // about graphics, parent links that match the children. Sub-sections the
-// filter's classes or depth leave out are left out of the table. An item is handed out when the
-// search would reach it (no node from it up to the section lies wholly
-// apart from the window, construction items being never set apart), it
-// passes the filter and, a line not lying within the window, it meets the
-// window; in the search's order, as the same copies.
+// filter's classes or depth leave out are left out of the table. An item is
+// handed out when the search would reach it (no node from it up to the
+// section lies wholly apart from the window, construction items being never
+// set apart), it passes the filter and, a line not lying within the window,
+// it meets the window; in the search's order, as the same copies.
 // The leaf lies within every node above it that the search may set apart
 // from a window: a window then reaches it when it meets its extent.
 constexpr uint8_t kLeafNested = 1;
@@ -400,7 +400,7 @@ bool buildneartable() {
   struct zentry {
     zitemtree* node;
     int sections;   // sections entered above it
-    zsize_tag box;  // the common part of the extents above it that count
+    zsize_tag box;  // the intersection of the extents above it that count
   };
   std::vector<zentry> stack;
   const int rootsections = root->header != nullptr ? 1 : 0;
@@ -411,7 +411,7 @@ bool buildneartable() {
     if (!n->hasconstr) {
       const zsize_tag& e = n->extent;
       // A node with a NaN side meets no window: nothing below it lies
-      // within the common part.
+      // within the intersection.
       if (std::isnan(e.xmin) || std::isnan(e.xmax) || std::isnan(e.ymin) || std::isnan(e.ymax)) {
         constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
         box = {kNaN, kNaN, kNaN, kNaN};
@@ -636,8 +636,8 @@ void gatherbox(const zsize_tag& box, bool forcetable = false) {
       handed.push_back(it);
     }
   }
-  // Blocks in search order: a block per item handed out, a Bezier's pieces
-  // making one; block k is blocked[blockstart[k] .. blockstart[k + 1]).
+  // Blocks in search order: a block per item handed out, the lines a Bezier
+  // is cut into making one; block k is blocked[blockstart[k] .. blockstart[k + 1]).
   std::vector<zlineitem*>& blocked = ps.blocked;
   std::vector<size_t>& blockstart = ps.blockstart;
   blocked.clear();

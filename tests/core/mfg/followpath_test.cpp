@@ -521,17 +521,17 @@ TEST(FollowPath, TheNearTableHandsOutWhatTheSearchDoes) {
     SCOPED_TRACE(d.damaged);
     zitemtree* tree = nullptr;
     treeadditems(nullptr, strewndesign(draw, d.count, d.span), 0, &tree);
-    // The parts of a big design become sections of classes 1, 2, ... of a
-    // section, as in a document, so that the filter's classes and depth
+    // The sub-sections of a big design become sections of classes 1, 2, ...
+    // of a section, as in a document, so that the filter's classes and depth
     // reach them.
     addsectionnode(tree, "D", 1, nullptr);
-    int part = 0;
+    int sections = 0;
     foreachsectionentry(tree, [&](zitemtree* n) {
       if (n->header == nullptr) return;
       n->header->parentnode = tree;
-      n->header->classcode = static_cast<int16_t>(++part);
+      n->header->classcode = static_cast<int16_t>(++sections);
     });
-    EXPECT_EQ(part > 0, d.count > 10000);
+    EXPECT_EQ(sections > 0, d.count > 10000);
     if (d.damaged) {
       zitemtree* shrunk = tree->left->left;
       ASSERT_EQ(shrunk->kind, TREE_INNER);
