@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -29,6 +32,7 @@
 #include "core/model/extent.h"
 #include "core/model/item.h"
 #include "core/model/itemextent.h"
+#include "core/model/itemfilter.h"
 #include "core/model/itemlist.h"
 #include "core/model/itemtrees.h"
 #include "core/model/search.h"
@@ -71,8 +75,13 @@ struct zpathstate {
   zcoord_tag startdir;
   std::vector<zlineitem*> nearitems;  // owned copies
   std::vector<const zlineitem*> cons;  // those standing in for construction items
+  // Scratch of the gathering, kept from window to window.
+  std::vector<zitem*> handed;
+  std::vector<zlineitem*> blocked;
+  std::vector<size_t> blockstart;
   zsize_tag cache;
   bool cached;
+  int searches;  // window searches of this walk
   float direction;
   // The search circle of the step in hand, if any.
   bool circle;
@@ -293,16 +302,309 @@ bool inside(const zsize_tag& a, const zsize_tag& b) {
   return a.xmin >= b.xmin && a.xmax <= b.xmax && a.ymin >= b.ymin && a.ymax <= b.ymax;
 }
 
-void gathernear(const zgeomline& g, float u) {
-  zlineitem probe{};
-  probe.type = ITEM_LINE;
-  probe.geom = g;
-  zsize_tag box;
-  itemextent(nullptr, &probe, 1, &box);
-  box = {box.xmin - u, box.xmax + u, box.ymin - u, box.ymax + u};
-  if (ps.cached && !ps.nearitems.empty() && inside(box, ps.cache)) return;
+// The items a window search over the section hands out, found again from a
+// table of cells over their extents. A long walk over a big section asks for
+// thousands of small windows, and the tree, ordered by item number, seldom
+// lets a search skip much of it; the table answers each window from the few
+// cells it covers. It stands in for the search only where the search comes
+// down to one test per item: no includes (their placements and filters
+// change from level to level), no graphics sections where the filter asks
+// about graphics, parent links that match the children. Sub-sections the
+// filter's classes or depth leave out are left out of the table. An item is
+// handed out when the search would reach it (no node from it up to the
+// section lies wholly apart from the window, construction items being never
+// set apart), it passes the filter and, a line not lying within the window,
+// it meets the window; in the search's order, as the same copies.
+// The leaf lies within every node above it that the search may set apart
+// from a window: a window then reaches it when it meets its extent.
+constexpr uint8_t kLeafNested = 1;
+constexpr uint8_t kLeafConstruction = 2;  // its node is never set apart
+
+struct zneartable {
+  bool tried = false;
+  bool usable = false;
+  zitemtree* root = nullptr;
+  // The section's leaves in search order, with their extents and flags;
+  // the items are read only for the leaves a window may reach.
+  std::vector<zitemtree*> leaves;
+  std::vector<const zitem*> items;
+  std::vector<zsize_tag> boxes;
+  std::vector<uint8_t> flags;
+  std::vector<uint32_t> always;    // found in every window before the tests
+  std::vector<uint32_t> wide;      // covering too many cells to be entered in each
+  // Entries of cell c: cellentries[cellstart[c] .. cellstart[c + 1]), each
+  // with its leaf's extent, so that a window passes over those it misses
+  // without reading the leaf's records.
+  struct zcellentry {
+    zsize_tag box;
+    uint32_t rank;
+  };
+  std::vector<uint32_t> cellstart;
+  std::vector<zcellentry> cellentries;
+  std::vector<uint32_t> seen;      // query stamp of each leaf
+  std::vector<uint32_t> found;
+  uint32_t stamp = 0;
+  double x0 = 0.0, y0 = 0.0, cell = 1.0;
+  int nx = 1, ny = 1;
+};
+
+zneartable table;
+
+void dropneartable() {
+  table.tried = false;
+  table.usable = false;
+  table.root = nullptr;
+  table.leaves.clear();
+  table.items.clear();
+  table.boxes.clear();
+  table.flags.clear();
+  table.always.clear();
+  table.wide.clear();
+  table.cellstart.clear();
+  table.cellentries.clear();
+  table.seen.clear();
+  table.found.clear();
+}
+
+bool finitebox(const zsize_tag& e) {
+  return std::isfinite(e.xmin) && std::isfinite(e.xmax) && std::isfinite(e.ymin) && std::isfinite(e.ymax) &&
+         e.xmin <= e.xmax && e.ymin <= e.ymax;
+}
+
+int cellof(double v, double origin, double cell, int count) {
+  const double c = std::floor((v - origin) / cell);
+  if (!(c >= 0.0)) return 0;  // below, and NaN
+  if (c >= static_cast<double>(count - 1)) return count - 1;
+  return static_cast<int>(c);
+}
+
+bool inwindow(const zsize_tag& inner, const zsize_tag& outer) {
+  return inner.xmin >= outer.xmin && inner.xmax <= outer.xmax && inner.ymin >= outer.ymin &&
+         inner.ymax <= outer.ymax;
+}
+
+// Fills the table from the section of the walk; false (the table unusable)
+// where the search does more than test item by item.
+bool buildneartable() {
+  table.tried = true;
+  zitemtree* root = ps.env.node;
+  if (root == nullptr || root->kind == TREE_LEAF || root->left == nullptr) return false;
+  if (root->header != nullptr && root->header->placement != nullptr) return false;
+  if (ps.filter != nullptr && ps.filter->level < 0) return false;
+  table.root = root;
+  // The filter's graphics settings and depth as the search reads them.
+  const int level = ps.filter != nullptr ? ps.filter->level : 0;
+  const bool graphics = ps.filter != nullptr &&
+                        (ps.filter->graphicsmode != 0 || findselblock(ps.filter, SELK_SWIDTHS) != nullptr ||
+                         findselblock(ps.filter, SELK_GCLASSES) != nullptr);
+  struct zentry {
+    zitemtree* node;
+    int sections;   // sections entered above it
+    zsize_tag box;  // the intersection of the extents above it that count
+  };
+  std::vector<zentry> stack;
+  const int rootsections = root->header != nullptr ? 1 : 0;
+  // The walk goes down the first child, then the second: the second is
+  // stacked first.
+  auto children = [&](zitemtree* n, int sections, zsize_tag box) {
+    if (n->left->parent != n || (n->right != nullptr && n->right->parent != n)) return false;
+    if (!n->hasconstr) {
+      const zsize_tag& e = n->extent;
+      // A node with a NaN side meets no window: nothing below it lies
+      // within the intersection.
+      if (std::isnan(e.xmin) || std::isnan(e.xmax) || std::isnan(e.ymin) || std::isnan(e.ymax)) {
+        constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+        box = {kNaN, kNaN, kNaN, kNaN};
+      }
+      box = {std::max(box.xmin, e.xmin), std::min(box.xmax, e.xmax), std::max(box.ymin, e.ymin),
+             std::min(box.ymax, e.ymax)};
+    }
+    if (n->right != nullptr) stack.push_back({n->right, sections, box});
+    stack.push_back({n->left, sections, box});
+    return true;
+  };
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  if (!children(root, rootsections, {-kInf, kInf, -kInf, kInf})) return false;
+  while (!stack.empty()) {
+    const zentry e = stack.back();
+    stack.pop_back();
+    zitemtree* n = e.node;
+    if (n->header != nullptr) {
+      if (n->kind == TREE_LEAF || n->header->placement != nullptr) return false;
+      const bool section = n->header->parentnode != nullptr;
+      int sections = e.sections;
+      if (section) {
+        // Sections the filter's classes leave out are passed by whole.
+        if (sections >= 1) {
+          if (!sectionclasspasses(ps.filter, n)) continue;
+          if (graphics && n->header->classcode >= 992 && n->header->classcode <= 1999) return false;
+        }
+        if (level != 0 && level <= sections) continue;
+        ++sections;
+      }
+      if (n->left == nullptr) continue;
+      if (!children(n, sections, e.box)) return false;
+      continue;
+    }
+    if (n->kind == TREE_LEAF) {
+      table.leaves.push_back(n);
+      table.items.push_back(n->item);
+      table.boxes.push_back(n->extent);
+      // NaNs compare false: such a leaf is taken as not lying within.
+      table.flags.push_back(n->hasconstr ? kLeafConstruction : inwindow(n->extent, e.box) ? kLeafNested : 0);
+      continue;
+    }
+    // The search leaves an inner node without a first child at once.
+    if (n->left == nullptr) continue;
+    if (!children(n, e.sections, e.box)) return false;
+  }
+  const size_t count = table.leaves.size();
+  if (count >= UINT32_MAX / 4) return false;
+  double xmin = 0.0, xmax = 0.0, ymin = 0.0, ymax = 0.0;
+  size_t placed = 0;
+  for (size_t r = 0; r < table.leaves.size(); ++r) {
+    const zsize_tag& e = table.boxes[r];
+    if ((table.flags[r] & kLeafConstruction) != 0 || !finitebox(e)) continue;
+    if (placed++ == 0) {
+      xmin = e.xmin, xmax = e.xmax, ymin = e.ymin, ymax = e.ymax;
+    } else {
+      xmin = std::min(xmin, double{e.xmin}), xmax = std::max(xmax, double{e.xmax});
+      ymin = std::min(ymin, double{e.ymin}), ymax = std::max(ymax, double{e.ymax});
+    }
+  }
+  // About one cell per item over the items' box.
+  const double w = xmax - xmin, h = ymax - ymin;
+  const double items = static_cast<double>(std::max<size_t>(placed, 1));
+  double cell = w > 0.0 && h > 0.0 ? std::sqrt(w * h / items) : std::max(w, h) / items;
+  if (!(cell > 0.0) || !std::isfinite(cell)) cell = 1.0;
+  auto cells = [&](double span) { return std::min(std::floor(span / cell) + 1.0, 65536.0); };
+  while (cells(w) * cells(h) > 4.0 * items + 16.0) cell *= 1.5;
+  table.x0 = xmin;
+  table.y0 = ymin;
+  table.cell = cell;
+  table.nx = static_cast<int>(cells(w));
+  table.ny = static_cast<int>(cells(h));
+  const size_t ncells = static_cast<size_t>(table.nx) * static_cast<size_t>(table.ny);
+  constexpr long kMostCells = 256;
+  struct zspan {
+    int x0, x1, y0, y1;
+  };
+  std::vector<zspan> spans(count);
+  table.cellstart.assign(ncells + 1, 0);
+  for (size_t r = 0; r < count; ++r) {
+    const zsize_tag& e = table.boxes[r];
+    if ((table.flags[r] & kLeafConstruction) != 0 || !finitebox(e)) {
+      table.always.push_back(static_cast<uint32_t>(r));
+      spans[r] = {0, -1, 0, -1};
+      continue;
+    }
+    zspan sp{cellof(e.xmin, table.x0, cell, table.nx), cellof(e.xmax, table.x0, cell, table.nx),
+             cellof(e.ymin, table.y0, cell, table.ny), cellof(e.ymax, table.y0, cell, table.ny)};
+    if (static_cast<long>(sp.x1 - sp.x0 + 1) * (sp.y1 - sp.y0 + 1) > kMostCells) {
+      table.wide.push_back(static_cast<uint32_t>(r));
+      sp = {0, -1, 0, -1};
+    }
+    spans[r] = sp;
+    for (int y = sp.y0; y <= sp.y1; ++y)
+      for (int x = sp.x0; x <= sp.x1; ++x) ++table.cellstart[static_cast<size_t>(y) * table.nx + x + 1];
+  }
+  for (size_t c = 0; c < ncells; ++c) table.cellstart[c + 1] += table.cellstart[c];
+  table.cellentries.resize(table.cellstart[ncells]);
+  std::vector<uint32_t> fill(table.cellstart.begin(), table.cellstart.end() - 1);
+  for (size_t r = 0; r < count; ++r) {
+    const zspan& sp = spans[r];
+    for (int y = sp.y0; y <= sp.y1; ++y)
+      for (int x = sp.x0; x <= sp.x1; ++x)
+        table.cellentries[fill[static_cast<size_t>(y) * table.nx + x]++] = {table.boxes[r], static_cast<uint32_t>(r)};
+  }
+  table.seen.assign(count, 0);
+  table.stamp = 0;
+  table.usable = true;
+  return true;
+}
+
+// The copies the search started in s would hand out, from the table.
+void tableitems(const zsearch* s, std::vector<zitem*>* out) {
+  if (stoprequested(gwork)) {
+    setmsg("ZZSTOP");
+    return;
+  }
+  const zfilterlevel* l = s->filterlevel;
+  const zsize_tag& win = l->window;
+  if (++table.stamp == 0) {
+    std::fill(table.seen.begin(), table.seen.end(), 0u);
+    table.stamp = 1;
+  }
+  std::vector<uint32_t>& found = table.found;
+  found.clear();
+  auto take = [&](uint32_t r) {
+    if (table.seen[r] == table.stamp) return;
+    table.seen[r] = table.stamp;
+    found.push_back(r);
+  };
+  for (uint32_t r : table.always) take(r);
+  for (uint32_t r : table.wide) take(r);
+  // A window with a NaN side meets no extent.
+  if (!std::isnan(win.xmin) && !std::isnan(win.xmax) && !std::isnan(win.ymin) && !std::isnan(win.ymax) &&
+      !table.cellentries.empty()) {
+    const int x0 = cellof(win.xmin, table.x0, table.cell, table.nx), x1 = cellof(win.xmax, table.x0, table.cell, table.nx);
+    const int y0 = cellof(win.ymin, table.y0, table.cell, table.ny), y1 = cellof(win.ymax, table.y0, table.cell, table.ny);
+    for (int y = y0; y <= y1; ++y) {
+      const size_t row = static_cast<size_t>(y) * table.nx;
+      // A leaf whose extent misses the window is never reached.
+      for (uint32_t k = table.cellstart[row + x0]; k < table.cellstart[row + x1 + 1]; ++k)
+        if (extentsoverlap(&table.cellentries[k].box, &win)) take(table.cellentries[k].rank);
+    }
+  }
+  std::sort(found.begin(), found.end());
+  constexpr size_t kAhead = 4;
+  for (size_t k = 0; k < std::min(kAhead, found.size()); ++k) __builtin_prefetch(table.items[found[k]]);
+  for (size_t k = 0; k < found.size(); ++k) {
+    if (k + kAhead < found.size()) __builtin_prefetch(table.items[found[k + kAhead]]);
+    const uint32_t r = found[k];
+    zitemtree* leaf = table.leaves[r];
+    if ((table.flags[r] & kLeafNested) != 0) {
+      if (!extentsoverlap(&table.boxes[r], &win)) continue;
+    } else {
+      bool reached = true;
+      for (const zitemtree* n = leaf;; n = n->parent) {
+        if (!n->hasconstr && !extentsoverlap(&n->extent, &win)) {
+          reached = false;
+          break;
+        }
+        if (n == table.root) break;
+      }
+      if (!reached) continue;
+    }
+    const zitem* item = table.items[r];
+    // Other kinds a walk passes over.
+    if (item == nullptr || (item->type != ITEM_LINE && item->type != ITEM_BEZIER && item->type != ITEM_CONLINE))
+      continue;
+    if (!itempassesselfilter(s->filterdoc, l->selection, item)) continue;
+    if (!inwindow(table.boxes[r], win) && item->type == ITEM_LINE) {
+      const zgeomline& g = asline(item)->geom;
+      if (!(g.radius < 0.0f ? segmentinextent(&g, &win) : segmentnearextent(&g, &win))) continue;
+    }
+    zitem* copy = icopyitem_impl(item);
+    copy->next = nullptr;
+    if (l->placementkind != 0) {
+      if (item->type == ITEM_LINE)
+        placelineitem(asline(item), &l->transform, l->placementkind, true, asline(copy), l->scale);
+      else
+        itranspitem_impl(&l->transform, copy);
+    }
+    out->push_back(copy);
+  }
+}
+
+// Window searches a walk makes before it builds the table: a short walk
+// never pays for one.
+constexpr int kSearchesBeforeTable = 16;
+
+// The near items over the box (the cache), replacing those held.
+void gatherbox(const zsize_tag& box, bool forcetable = false) {
   freenear();
-  ps.cache = {box.xmin - 4.0f, box.xmax + 4.0f, box.ymin - 4.0f, box.ymax + 4.0f};
+  ps.cache = box;
   ps.cached = true;
   if (ps.env.node == nullptr) return;
   zmaskitem window{};
@@ -313,26 +615,48 @@ void gathernear(const zgeomline& g, float u) {
   zsearch* s = nullptr;
   startnearsearch(&ps.env, &window, kSame, ps.filter, 0, &identitytrans, 1, &s);
   clearmsg();
-  std::vector<std::vector<zlineitem*>> found;  // blocks in search order
+  ++ps.searches;
+  if (!table.tried && (forcetable || ps.searches > kSearchesBeforeTable)) {
+    if (!buildneartable()) {
+      dropneartable();
+      table.tried = true;
+    }
+  }
+  std::vector<zitem*>& handed = ps.handed;
+  handed.clear();
+  if (table.usable && s != nullptr) {
+    tableitems(s, &handed);
+    endsearch(&s);
+  } else {
+    zitem* it = nullptr;
+    while (s != nullptr) {
+      it = nullptr;
+      nextnearitem(&s, &it);
+      if (it == nullptr) break;
+      handed.push_back(it);
+    }
+  }
+  // Blocks in search order: a block per item handed out, the lines a Bezier
+  // is cut into making one; block k is blocked[blockstart[k] .. blockstart[k + 1]).
+  std::vector<zlineitem*>& blocked = ps.blocked;
+  std::vector<size_t>& blockstart = ps.blockstart;
+  blocked.clear();
+  blockstart.clear();
   uint16_t beziers = 0;  // pieces carry the number of their Bezier
-  zitem* it = nullptr;
-  while (s != nullptr) {
-    it = nullptr;
-    nextnearitem(&s, &it);
-    if (it == nullptr) break;
+  for (zitem* it : handed) {
     it->next = nullptr;
     if (it->type == ITEM_BEZIER) {
       zitem* pieces = it;
       expandbeziers(ps.env.node != nullptr && ps.env.node->header != nullptr ? ps.env.document : nullptr, &pieces);
       ++beziers;
-      found.emplace_back();
+      blockstart.push_back(blocked.size());
       while (pieces != nullptr) {
         zitem* p = pieces;
         pieces = p->next;
         p->next = nullptr;
         if (p->type == ITEM_LINE && asline(p)->geom.length > kSame) {
           asline(p)->itemnum = beziers;
-          found.back().push_back(asline(p));
+          blocked.push_back(asline(p));
         } else {
           ideleteitem_impl(&p);
         }
@@ -344,14 +668,16 @@ void gathernear(const zgeomline& g, float u) {
       ideleteitem_impl(&it);
       if (l != nullptr) {
         ps.cons.push_back(l);
-        found.push_back({l});
+        blockstart.push_back(blocked.size());
+        blocked.push_back(l);
       }
       continue;
     }
     if (it->type == ITEM_LINE && asline(it)->geom.length > kSame &&
         std::isfinite(asline(it)->geom.length)) {
       asline(it)->itemnum = 0;
-      found.push_back({asline(it)});
+      blockstart.push_back(blocked.size());
+      blocked.push_back(asline(it));
       continue;
     }
     ideleteitem_impl(&it);
@@ -360,7 +686,21 @@ void gathernear(const zgeomline& g, float u) {
   // The list holds the copies in the reverse of the search order, the
   // pieces of one Bezier keeping theirs.
   ps.nearitems.clear();
-  for (auto b = found.rbegin(); b != found.rend(); ++b) ps.nearitems.insert(ps.nearitems.end(), b->begin(), b->end());
+  blockstart.push_back(blocked.size());
+  for (size_t k = blockstart.size() - 1; k-- > 0;)
+    ps.nearitems.insert(ps.nearitems.end(), blocked.begin() + static_cast<std::ptrdiff_t>(blockstart[k]),
+                        blocked.begin() + static_cast<std::ptrdiff_t>(blockstart[k + 1]));
+}
+
+void gathernear(const zgeomline& g, float u) {
+  zlineitem probe{};
+  probe.type = ITEM_LINE;
+  probe.geom = g;
+  zsize_tag box;
+  itemextent(nullptr, &probe, 1, &box);
+  box = {box.xmin - u, box.xmax + u, box.ymin - u, box.ymax + u};
+  if (ps.cached && !ps.nearitems.empty() && inside(box, ps.cache)) return;
+  gatherbox({box.xmin - 4.0f, box.xmax + 4.0f, box.ymin - 4.0f, box.ymax + 4.0f});
 }
 
 // ------------------------------------------------------------ crossings
@@ -661,21 +1001,107 @@ void append(zitem** head, zitem** tail, zitem* it) {
   *tail = it;
 }
 
-bool repeats(const zitem* result, const zitem* last) {
-  int circles = 0;
-  for (const zitem* r = result; r != nullptr; r = r->next)
-    circles = asline(r)->typecode == kFollowSearchCircle ? circles + 1 : 0;
-  if (circles > 10) return true;
-  const zgeomline& g = asline(last)->geom;
-  for (const zitem* r = result; r != nullptr && r != last; r = r->next) {
-    if (r->type != ITEM_LINE) continue;
-    const zgeomline& h = asline(r)->geom;
-    if (same(gstart(g), gstart(h)) && same(gend(g), gend(h)) && std::fabs(g.radius - h.radius) < kSame &&
-        (!isarc(g) || std::fabs(g.sweep - h.sweep) < 1e-5f))
-      return true;
+// Whether the newest item of the path walks an item of the path again, or
+// the path ends in a long run of search circles. The path only grows while
+// the walk goes on, and its items stay as they were appended: the items
+// before the newest are kept in cells of their start points, each check
+// looking at the cells about the newest item's start only.
+class zrepeats {
+ public:
+  bool check(const zitem* head, const zitem* last) {
+    for (const zitem* r = counted_ != nullptr ? counted_->next : head; counted_ != last && r != nullptr;
+         r = r->next) {
+      circles_ = asline(r)->typecode == kFollowSearchCircle ? circles_ + 1 : 0;
+      counted_ = r;
+    }
+    if (circles_ > 10) return true;
+    for (const zitem* r = kept_ != nullptr ? kept_->next : head; r != nullptr && r != last; r = r->next) {
+      if (r->type == ITEM_LINE) add(r);
+      kept_ = r;
+    }
+    const zgeomline& g = asline(last)->geom;
+    const zcoord_tag s = gstart(g);
+    if (!std::isfinite(s.x) || !std::isfinite(s.y)) return false;  // meets no point
+    const int64_t cx = cellof(s.x), cy = cellof(s.y);
+    for (int64_t dy = -1; dy <= 1; ++dy)
+      for (int64_t dx = -1; dx <= 1; ++dx) {
+        for (int32_t e = chainof(key(cx + dx, cy + dy)); e >= 0; e = entries_[static_cast<size_t>(e)].next) {
+          const zgeomline& h = asline(entries_[static_cast<size_t>(e)].item)->geom;
+          if (same(gstart(g), gstart(h)) && same(gend(g), gend(h)) && std::fabs(g.radius - h.radius) < kSame &&
+              (!isarc(g) || std::fabs(g.sweep - h.sweep) < 1e-5f))
+            return true;
+        }
+      }
+    return false;
   }
-  return false;
-}
+
+ private:
+  // Cells four times the tolerance wide: points within the tolerance lie in
+  // the same or neighbouring cells whatever the rounding.
+  static constexpr double kCell = 4.0 * kSame;
+  static int64_t cellof(float v) {
+    const double c = std::floor(static_cast<double>(v) / kCell);
+    return static_cast<int64_t>(std::clamp(c, -1e15, 1e15));
+  }
+  struct zcellkey {
+    int64_t x, y;
+    bool operator==(const zcellkey&) const = default;
+  };
+  static zcellkey key(int64_t x, int64_t y) { return {x, y}; }
+  static size_t hash(const zcellkey& k) {
+    // Neighbouring cells must not land in neighbouring slots: the bits are
+    // mixed through.
+    uint64_t h = static_cast<uint64_t>(k.x) * 0x9E3779B97F4A7C15ull + static_cast<uint64_t>(k.y);
+    h ^= h >> 32;
+    h *= 0xD6E8FEB86659FD93ull;
+    h ^= h >> 32;
+    return static_cast<size_t>(h);
+  }
+  // The slot of the cell, or the empty slot where it would go.
+  size_t slot(const zcellkey& k) const {
+    const size_t mask = slots_.size() - 1;
+    size_t i = hash(k) & mask;
+    while (slots_[i].first >= 0 && !(slots_[i].cell == k)) i = (i + 1) & mask;
+    return i;
+  }
+  int32_t chainof(const zcellkey& k) const { return slots_.empty() ? -1 : slots_[slot(k)].first; }
+  void add(const zitem* r) {
+    const zcoord_tag s = gstart(asline(r)->geom);
+    if (!std::isfinite(s.x) || !std::isfinite(s.y)) return;  // never the same as any point
+    if (2 * (used_ + 1) > slots_.size()) grow();
+    const zcellkey k = key(cellof(s.x), cellof(s.y));
+    zslot& at = slots_[slot(k)];
+    if (at.first < 0) {
+      at.cell = k;
+      ++used_;
+    }
+    entries_.push_back({r, at.first});
+    at.first = static_cast<int32_t>(entries_.size() - 1);
+  }
+  void grow() {
+    std::vector<zslot> old(std::max<size_t>(64, 2 * slots_.size()));
+    old.swap(slots_);
+    for (const zslot& o : old)
+      if (o.first >= 0) slots_[slot(o.cell)] = o;
+  }
+
+  // Open addressing over the cells met; each cell heads a chain of entries,
+  // the newest first.
+  struct zslot {
+    zcellkey cell{};
+    int32_t first = -1;
+  };
+  struct zentry {
+    const zitem* item;
+    int32_t next;
+  };
+  std::vector<zslot> slots_;
+  std::vector<zentry> entries_;
+  size_t used_ = 0;
+  const zitem* counted_ = nullptr;  // the last item counted into the circle run
+  const zitem* kept_ = nullptr;     // the last item kept in the cells
+  int circles_ = 0;
+};
 
 // A search circle around the point starting where it crosses the path so
 // far (the newest item crossed; of two crossings the one further along it).
@@ -975,6 +1401,12 @@ zitem* followpath(zenviron env, const zseldata* filter, zcoord_tag* start, float
   ps.tol = tolerance;
   ps.cached = false;
   freenear();
+  // The table of near items holds the section's nodes: it lives for one walk.
+  dropneartable();
+  ps.searches = 0;
+  struct zwalkend {
+    ~zwalkend() { dropneartable(); }
+  } walkend;
   ps.curcon = false;
   angle = wrapangle(angle);
   ps.startdir = {std::cos(angle), std::sin(angle)};
@@ -1023,6 +1455,7 @@ zitem* followpath(zenviron env, const zseldata* filter, zcoord_tag* start, float
   zitem* tail = nullptr;
   bool ok = false;
   const int startbez = cur->itemnum;
+  zrepeats repeated;
   zitem* pending = nullptr;  // the current item until the step appends it
   for (int step = 0; step < kFollowStepLimit; ++step) {
     pending = nullptr;
@@ -1165,7 +1598,7 @@ zitem* followpath(zenviron env, const zseldata* filter, zcoord_tag* start, float
         ok = true;
         break;
       }
-      if (repeats(head, last)) {
+      if (repeated.check(head, last)) {
         const zcoord_tag repeatstart = gstart(asline(last)->geom);  // the retrace clean-up may free it
         if ((ps.mode == 0 || ps.mode == 1) && haskey(KEY_CHECK) && keyslot(KEY_CHECK).valuecount >= 2) {
           markretraces(&head);
@@ -1372,6 +1805,8 @@ zitem* followoutline(const zenviron* env, const zseldata* filter, float toleranc
   ps.tol = tolerance;
   ps.cached = false;
   freenear();
+  dropneartable();
+  ps.searches = 0;
   zgeomline probe{};
   probe.radius = -1.0f;
   probe.startx = probe.endx = e.xmax;
@@ -1478,7 +1913,30 @@ zitem* followclosedpathfine(zitem** list, zcoord_tag point) {
   return closedpathwith(list, point, tols, 3);
 }
 
+zitem* followgathernear(const zenviron* env, const zseldata* filter, zsize_tag box, bool fromtable, bool* tabled) {
+  ps.env = *env;
+  ps.filter = filter;
+  ps.cached = false;
+  freenear();
+  dropneartable();
+  ps.searches = 0;
+  gatherbox(box, fromtable);
+  if (tabled != nullptr) *tabled = table.usable;
+  dropneartable();
+  zitem* head = nullptr;
+  zitem* tail = nullptr;
+  for (zlineitem* l : ps.nearitems) append(&head, &tail, l);
+  ps.nearitems.clear();
+  ps.cons.clear();
+  ps.cached = false;
+  return head;
+}
+
 void freefollowpools() {
   freenear();
   std::vector<zlineitem*>().swap(ps.nearitems);
+  std::vector<zitem*>().swap(ps.handed);
+  std::vector<zlineitem*>().swap(ps.blocked);
+  std::vector<size_t>().swap(ps.blockstart);
+  table = zneartable{};
 }

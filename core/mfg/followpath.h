@@ -50,3 +50,11 @@ zitem* followoutline(const zenviron* env, const zseldata* filter, float toleranc
 // consumed (the list is emptied whatever the result).
 zitem* followclosedpath(zitem** list, zcoord_tag point);
 zitem* followclosedpathfine(zitem** list, zcoord_tag point);
+
+// The near items a walk takes into account over the box, as a new list in
+// the walk's order (the lines a Bezier is cut into numbered by Bezier in
+// the box); fromtable: answered from the walk's table of cells over the
+// section where the section allows one (tabled tells), else by the tree
+// search.
+zitem* followgathernear(const zenviron* env, const zseldata* filter, zsize_tag box, bool fromtable,
+                        bool* tabled = nullptr);

@@ -4,8 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <numbers>
+#include <random>
+#include <vector>
 
 #include "core/lang/message.h"
 #include "core/model/doc.h"
@@ -428,6 +433,202 @@ TEST(FollowPath, ALoneConstructionCircleIsAClosedPath) {
     EXPECT_NEAR(std::fabs(calcchainarea(r)), std::numbers::pi_v<float> * c.r * c.r, 1e-3 * c.r * c.r);
     for (const zitem* it = r; it != nullptr; it = it->next) EXPECT_LT(asline(it)->typecode, 32764);
     idelitemlist_impl(&r);
+  }
+  EXPECT_TRUE(msgok());
+}
+
+namespace {
+
+// Floats from a fixed-seed generator, the same on every library.
+struct zdraw {
+  std::mt19937 gen{20261218};
+  float operator()(float lo, float hi) {
+    return lo + (hi - lo) * static_cast<float>(gen() >> 8) / static_cast<float>(1u << 24);
+  }
+  bool chance(float p) { return (*this)(0.0f, 1.0f) < p; }
+};
+
+// Lines, arcs and Beziers of three rule types strewn over a square, some
+// drawn twice over, with a long line across everything and a construction
+// line and circle; in random order, so that the tree's number order is no
+// order in space.
+zitem* strewndesign(zdraw& draw, int count, float span) {
+  std::vector<zitem*> items;
+  for (int k = 0; k < count; ++k) {
+    const float x = draw(0, span), y = draw(0, span);
+    const int code = 1 + static_cast<int>(draw(0, 3));
+    const float kind = draw(0, 1);
+    zitem* it;
+    if (kind < 0.55f) {
+      const float len = draw.chance(0.05f) ? 0.003f : draw(0.5f, 12.0f), a = draw(0, 6.283f);
+      it = line(x, y, x + len * std::cos(a), y + len * std::sin(a), code);
+    } else if (kind < 0.85f) {
+      it = loopfix::arc(x, y, draw(0.2f, 8.0f), draw(0, 6.283f), draw(-6.283f, 6.283f), code);
+    } else {
+      allocitem(&it, ITEM_BEZIER);
+      asbezier(it)->p[0] = {x, y};
+      for (int i = 1; i < 4; ++i) asbezier(it)->p[i] = {x + draw(-6, 6), y + draw(-6, 6)};
+      asbezier(it)->typecode = static_cast<int16_t>(code);
+    }
+    items.push_back(it);
+    if (draw.chance(0.1f)) items.push_back(icopyitem_impl(it));  // stacked
+  }
+  items.push_back(line(-5, span / 2, span + 5, span / 2 + 2));
+  items.push_back(conitem(0, 10, 10, 1, 1));
+  items.push_back(conitem(1, span / 2, span / 2, span / 5, 0));
+  std::shuffle(items.begin(), items.end(), draw.gen);
+  zitem* list = nullptr;
+  for (auto k = items.rbegin(); k != items.rend(); ++k) {
+    (*k)->next = list;
+    list = *k;
+  }
+  return list;
+}
+
+}  // namespace
+
+TEST(FollowPath, TheNearTableHandsOutWhatTheSearchDoes) {
+  // A small design in one section, and one big enough to be cut into
+  // sections numbered 1, 2, ..., under filters on kinds, rule types, section
+  // classes and depth, and placed by a turn.
+  zdraw draw;
+  zseldata all, noarcs, types, classes, depth;
+  iinitseldata_impl(&all);
+  iinitseldata_impl(&noarcs);
+  noarcs.kindflags[1] = 0;
+  iinitseldata_impl(&types);
+  setseltypevalue(&types, SELK_TYPES, 2);
+  iinitseldata_impl(&classes);
+  setseltypevalue(&classes, SELK_CLASSES, 3);
+  addselrange(&classes, SELK_CLASSES, 5);
+  iinitseldata_impl(&depth);
+  depth.level = 1;
+  ztransform_tag turned{30.0f, -7.0f, 0.6f, -0.8f, 0.8f, 0.6f};
+  struct Case {
+    const char* what;
+    const zseldata* filter;
+    const ztransform_tag* placed;
+  } cases[] = {{"all", &all, nullptr},          {"no arcs", &noarcs, nullptr}, {"rule type 2", &types, nullptr},
+               {"classes", &classes, nullptr}, {"depth", &depth, nullptr},   {"placed", &all, &turned}};
+  struct Design {
+    int count;
+    float span;
+    int windows;
+    bool damaged;  // extents of inner nodes that no longer hold their leaves, one with a NaN
+  } designs[] = {{600, 100, 150, false}, {28000, 700, 30, false}, {600, 100, 100, true}};
+  for (const Design& d : designs) {
+    SCOPED_TRACE(d.count);
+    SCOPED_TRACE(d.damaged);
+    zitemtree* tree = nullptr;
+    treeadditems(nullptr, strewndesign(draw, d.count, d.span), 0, &tree);
+    // The sub-sections of a big design become sections of classes 1, 2, ...
+    // of a section, as in a document, so that the filter's classes and depth
+    // reach them.
+    addsectionnode(tree, "D", 1, nullptr);
+    int sections = 0;
+    foreachsectionentry(tree, [&](zitemtree* n) {
+      if (n->header == nullptr) return;
+      n->header->parentnode = tree;
+      n->header->classcode = static_cast<int16_t>(++sections);
+    });
+    EXPECT_EQ(sections > 0, d.count > 10000);
+    if (d.damaged) {
+      zitemtree* shrunk = tree->left->left;
+      ASSERT_EQ(shrunk->kind, TREE_INNER);
+      shrunk->extent = {40, 60, 40, 60};
+      // One that holds no construction item, which the search never sets apart.
+      zitemtree* broken = tree->left->right->right;
+      if (broken->hasconstr) broken = tree->left->right->left;
+      ASSERT_EQ(broken->kind, TREE_INNER);
+      ASSERT_FALSE(broken->hasconstr);
+      broken->extent.ymax = std::numeric_limits<float>::quiet_NaN();
+    }
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      zenviron env;
+      initenviron(nullptr, tree, &env);
+      if (c.placed != nullptr) {
+        env.hastransform = 1;
+        env.transform = *c.placed;
+      }
+      int nonempty = 0;
+      for (int k = 0; k < d.windows; ++k) {
+        // Mostly small windows; some reach past the design, one takes it all.
+        const float x = draw(-0.2f * d.span, 1.2f * d.span), y = draw(-0.2f * d.span, 1.2f * d.span);
+        const float w = draw(0.01f, k % 10 == 0 ? 60.0f : 10.0f), h = draw(0.01f, 10.0f);
+        const zsize_tag box = k == 0 ? zsize_tag{-d.span, 2 * d.span, -d.span, 2 * d.span} : zsize_tag{x, x + w, y, y + h};
+        SCOPED_TRACE(k);
+        bool tabled = false;
+        zitem* searched = followgathernear(&env, c.filter, box, false);
+        zitem* fromtable = followgathernear(&env, c.filter, box, true, &tabled);
+        EXPECT_TRUE(tabled);
+        ASSERT_EQ(countlist(searched), countlist(fromtable));
+        nonempty += countlist(searched) > 2;  // more than the construction items
+        for (const zitem *a = searched, *b = fromtable; a != nullptr; a = a->next, b = b->next) {
+          ASSERT_EQ(a->type, b->type);
+          EXPECT_EQ(asline(a)->itemnum, asline(b)->itemnum);
+          EXPECT_EQ(asline(a)->typecode, asline(b)->typecode);
+          EXPECT_EQ(std::memcmp(&asline(a)->geom, &asline(b)->geom, sizeof(zgeomline)), 0);
+        }
+        idelitemlist_impl(&searched);
+        idelitemlist_impl(&fromtable);
+      }
+      if (c.filter == &all && c.placed == nullptr) {
+        EXPECT_GT(nonempty, d.windows / 3);
+      }
+    }
+    ideletetree_impl(&tree);
+  }
+  idelseldata_impl(&types);
+  idelseldata_impl(&classes);
+  EXPECT_TRUE(msgok());
+}
+
+TEST(FollowPath, AWalkStopsAtItsFirstRepeat) {
+  // A walk that never meets its end goes round a polygon (drawn once, then
+  // with every side drawn twice over) from the middle of a side: after a
+  // full turn it walks the second side again and stops there, that item
+  // ending the path.
+  constexpr int kSides = 300;
+  for (int layers : {1, 2}) {
+    SCOPED_TRACE(layers);
+    std::vector<zcoord_tag> corner;
+    for (int k = 0; k <= kSides; ++k) {
+      const float a = 6.2831853f * static_cast<float>(k % kSides) / kSides;
+      corner.push_back({100 * std::cos(a), 100 * std::sin(a)});
+    }
+    zitem* items = nullptr;
+    for (int copy = 0; copy < layers; ++copy)
+      for (int k = 0; k < kSides; ++k)
+        items = join(items, line(corner[k].x, corner[k].y, corner[k + 1].x, corner[k + 1].y));
+    zitemtree* tree = treeof(items);
+    zenviron env;
+    initenviron(nullptr, tree, &env);
+    zseldata all;
+    iinitseldata_impl(&all);
+    zcoord_tag s{(corner[0].x + corner[1].x) / 2, (corner[0].y + corner[1].y) / 2}, e{500, 500};
+    zitem* r = followpath(env, &all, &s, std::numbers::pi_v<float> / 2, &e, 0, 3, 0.005f);
+    ASSERT_NE(r, nullptr);
+    std::vector<const zlineitem*> path;
+    for (const zitem* it = r; it != nullptr; it = it->next) path.push_back(asline(it));
+    // The half side, the other sides, the first side whole, the second again.
+    ASSERT_EQ(path.size(), static_cast<size_t>(kSides + 2));
+    auto repeatof = [&](size_t k) {
+      const zgeomline& g = path[k]->geom;
+      for (size_t j = 0; j < k; ++j) {
+        const zgeomline& h = path[j]->geom;
+        if (std::fabs(g.startx - h.startx) < 0.005f && std::fabs(g.starty - h.starty) < 0.005f &&
+            std::fabs(g.endx - h.endx) < 0.005f && std::fabs(g.endy - h.endy) < 0.005f)
+          return true;
+      }
+      return false;
+    };
+    EXPECT_TRUE(repeatof(path.size() - 1));
+    for (size_t k = 0; k + 1 < path.size(); ++k) EXPECT_FALSE(repeatof(k)) << k;
+    EXPECT_NEAR(path.back()->geom.startx, corner[1].x, 1e-4);
+    EXPECT_NEAR(path.back()->geom.endx, corner[2].x, 1e-4);
+    idelitemlist_impl(&r);
+    ideletetree_impl(&tree);
   }
   EXPECT_TRUE(msgok());
 }
