@@ -13,6 +13,7 @@
 #include "core/mfg/bridgedata.h"
 #include "core/mfg/bridgepoints.h"
 #include "core/mfg/loops.h"
+#include "core/mfg/pairwalks.h"
 #include "core/model/extent.h"
 #include "core/model/item.h"
 #include "core/model/itemextent.h"
@@ -26,10 +27,7 @@ bool leaf(const zitemtree* n) { return n->kind == TREE_LEAF; }
 
 float measure(const zitemtree* n) { return (n->extent.xmax - n->extent.xmin) + (n->extent.ymax - n->extent.ymin); }
 
-bool prunes(const zitemtree* a, const zitemtree* b, float margin) {
-  return !(b->extent.xmin < a->extent.xmax + margin && a->extent.xmin < b->extent.xmax + margin &&
-           b->extent.ymin < a->extent.ymax + margin && a->extent.ymin < b->extent.ymax + margin);
-}
+bool prunes(const zitemtree* a, const zitemtree* b, float margin) { return !extentsnear(a->extent, b->extent, margin); }
 
 bool marked(const zitem* it) { return ashdr(const_cast<zitem*>(it))->typecode >= kLoopMark; }
 
@@ -190,6 +188,7 @@ struct zwalk {
   zcoord_tag* table;
   int16_t* count;
   int maximum;
+  zpairindex* index;
 };
 
 bool countingwalk(const zwalk& w) { return w.kind == 1 || w.kind == 2 || w.kind == 4; }
@@ -279,13 +278,47 @@ void pairleaves(zwalk& w, zitemtree* a, zitemtree* b) {
   splitleafitem(table, n, w.markmode, b);
 }
 
-void walk(zwalk& w, zitemtree* a, zitemtree* b) {
+void walk(zwalk& w, zitemtree* a, zitemtree* b, const zpaircell* given) {
   if (a == nullptr || b == nullptr || w.stop) return;
   if (countingwalk(w) && w.kind != 4 && w.found >= w.limit) return;
   if (prunes(a, b, w.margin)) return;
+  zpairindex& ix = *w.index;
+  ix.visit();
+  // While the index is on, a pair with no listed pair of leaves below it has
+  // nothing to cut.
+  zpaircell own;
+  const zpaircell* cell = nullptr;
+  struct zrelease {
+    zpairindex& ix;
+    const zpaircell* listed;
+    ~zrelease() {
+      if (listed != nullptr) ix.release(*listed);
+    }
+  } release{ix, nullptr};
+  if (ix.on()) {
+    if (given != nullptr) {
+      cell = given;
+    } else if (ix.cellof(a, b, &own)) {
+      cell = &own;
+      release.listed = &own;
+    }
+    if (cell != nullptr) {
+      if (cell->from == cell->to) return;
+      zitemtree *pa = nullptr, *pb = nullptr;
+      zpaircell leaves;
+      if (ix.onlypair(*cell, &pa, &pb, &leaves)) {
+        if (!prunes(pa, pb, w.margin)) {
+          pairleaves(w, pa, pb);
+          ix.checkleaves(pa, pb, leaves);
+        }
+        return;
+      }
+    }
+  }
   const bool la = leaf(a), lb = leaf(b);
   if (la && lb) {
     pairleaves(w, a, b);
+    if (cell != nullptr) ix.checkleaves(a, b, *cell);
     return;
   }
   bool opena;
@@ -301,15 +334,28 @@ void walk(zwalk& w, zitemtree* a, zitemtree* b) {
   }
   // Children are read again after each step: a cut turns a leaf into an
   // inner node.
+  zpaircell first, second;
   if (opena) {
-    walk(w, a->left, b);
+    const bool split = cell != nullptr && ix.splitfirst(a, *cell, &first, &second);
+    if (!split || first.from < first.to) walk(w, a->left, b, split ? &first : nullptr);
     if (w.stop || (countingwalk(w) && w.kind != 4 && w.found >= w.limit)) return;
-    if (!leaf(a)) walk(w, a->right, b);
+    const bool still = split && ix.on();
+    if (!leaf(a) && (!still || second.from < second.to)) walk(w, a->right, b, still ? &second : nullptr);
   } else {
-    walk(w, a, b->left);
+    const bool split = cell != nullptr && ix.splitsecond(b, *cell, &first, &second);
+    if (!split || first.from < first.to) walk(w, a, b->left, split ? &first : nullptr);
     if (w.stop || (countingwalk(w) && w.kind != 4 && w.found >= w.limit)) return;
-    if (!leaf(b)) walk(w, a, b->right);
+    const bool still = split && ix.on();
+    if (!leaf(b) && (!still || second.from < second.to)) walk(w, a, b->right, still ? &second : nullptr);
   }
+}
+
+// Every walk runs with an index over its two trees.
+void walk(zwalk& w, zitemtree* a, zitemtree* b) {
+  zpairindex index(a, b, w.margin);
+  w.index = &index;
+  walk(w, a, b, nullptr);
+  w.index = nullptr;
 }
 
 }  // namespace
