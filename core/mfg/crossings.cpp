@@ -27,7 +27,7 @@ bool leaf(const zitemtree* n) { return n->kind == TREE_LEAF; }
 
 float measure(const zitemtree* n) { return (n->extent.xmax - n->extent.xmin) + (n->extent.ymax - n->extent.ymin); }
 
-bool prunes(const zitemtree* a, const zitemtree* b, float margin) { return !extentsnear(a->extent, b->extent, margin); }
+bool prunes(const zitemtree* a, const zitemtree* b, float margin) { return !walkboxesnear(a->extent, b->extent, margin); }
 
 bool marked(const zitem* it) { return ashdr(const_cast<zitem*>(it))->typecode >= kLoopMark; }
 
@@ -278,16 +278,58 @@ void pairleaves(zwalk& w, zitemtree* a, zitemtree* b) {
   splitleafitem(table, n, w.markmode, b);
 }
 
-void walk(zwalk& w, zitemtree* a, zitemtree* b, const zpaircell* given) {
+bool stopped(const zwalk& w) { return w.stop || (countingwalk(w) && w.kind != 4 && w.found >= w.limit); }
+
+// Which node of a pair the walk opens: the first unless it is a leaf or the
+// larger of the two.
+bool opensfirst(const zwalk& w, const zitemtree* a, const zitemtree* b, bool la, bool lb) {
+  if (!la && lb) return true;
+  if (la) return false;
+  if (countingwalk(w)) return measure(b) <= measure(a);
+  const float ma = measure(a), mb = measure(b);
+  return a == b || std::fabs(ma - mb) < 0.001f || mb <= ma;
+}
+
+void cellwalk(zwalk& w, zitemtree* a, zitemtree* b, const zpaircell* given);
+
+void plainwalk(zwalk& w, zitemtree* a, zitemtree* b) {
+  zpairindex& ix = *w.index;
+  if (ix.on()) {
+    cellwalk(w, a, b, nullptr);
+    return;
+  }
+  if (a == nullptr || b == nullptr || w.stop) return;
+  if (countingwalk(w) && w.kind != 4 && w.found >= w.limit) return;
+  if (prunes(a, b, w.margin)) return;
+  ix.visit();
+  const bool la = leaf(a), lb = leaf(b);
+  if (la && lb) {
+    pairleaves(w, a, b);
+    return;
+  }
+  // Children are read again after each step: a cut turns a leaf into an
+  // inner node.
+  if (opensfirst(w, a, b, la, lb)) {
+    plainwalk(w, a->left, b);
+    if (stopped(w)) return;
+    if (!leaf(a)) plainwalk(w, a->right, b);
+  } else {
+    plainwalk(w, a, b->left);
+    if (stopped(w)) return;
+    if (!leaf(b)) plainwalk(w, a, b->right);
+  }
+}
+
+// The walk while the index is on: a pair of nodes with no listed pair of
+// leaves below it has nothing to cut and is left out. A pair met by a walk
+// begun before the index gets its cell listed anew.
+void cellwalk(zwalk& w, zitemtree* a, zitemtree* b, const zpaircell* given) {
   if (a == nullptr || b == nullptr || w.stop) return;
   if (countingwalk(w) && w.kind != 4 && w.found >= w.limit) return;
   if (prunes(a, b, w.margin)) return;
   zpairindex& ix = *w.index;
-  ix.visit();
-  // While the index is on, a pair with no listed pair of leaves below it has
-  // nothing to cut.
   zpaircell own;
-  const zpaircell* cell = nullptr;
+  const zpaircell* cell = given;
   struct zrelease {
     zpairindex& ix;
     const zpaircell* listed;
@@ -295,58 +337,53 @@ void walk(zwalk& w, zitemtree* a, zitemtree* b, const zpaircell* given) {
       if (listed != nullptr) ix.release(*listed);
     }
   } release{ix, nullptr};
-  if (ix.on()) {
-    if (given != nullptr) {
-      cell = given;
-    } else if (ix.cellof(a, b, &own)) {
-      cell = &own;
-      release.listed = &own;
+  if (cell == nullptr) {
+    if (!ix.cellof(a, b, &own)) {
+      plainwalk(w, a, b);
+      return;
     }
-    if (cell != nullptr) {
-      if (cell->from == cell->to) return;
-      zitemtree *pa = nullptr, *pb = nullptr;
-      zpaircell leaves;
-      if (ix.onlypair(*cell, &pa, &pb, &leaves)) {
-        if (!prunes(pa, pb, w.margin)) {
-          pairleaves(w, pa, pb);
-          ix.checkleaves(pa, pb, leaves);
-        }
-        return;
-      }
+    cell = &own;
+    release.listed = &own;
+  }
+  if (cell->from == cell->to) return;
+  zitemtree *pa = nullptr, *pb = nullptr;
+  zpaircell leaves;
+  if (ix.onlypair(*cell, &pa, &pb, &leaves)) {
+    if (!prunes(pa, pb, w.margin)) {
+      pairleaves(w, pa, pb);
+      ix.checkleaves(pa, pb, leaves);
     }
+    return;
   }
   const bool la = leaf(a), lb = leaf(b);
   if (la && lb) {
     pairleaves(w, a, b);
-    if (cell != nullptr) ix.checkleaves(a, b, *cell);
+    ix.checkleaves(a, b, *cell);
     return;
   }
-  bool opena;
-  if (!la && lb) {
-    opena = true;
-  } else if (la) {
-    opena = false;
-  } else if (countingwalk(w)) {
-    opena = measure(b) <= measure(a);
-  } else {
-    const float ma = measure(a), mb = measure(b);
-    opena = a == b || std::fabs(ma - mb) < 0.001f || mb <= ma;
-  }
-  // Children are read again after each step: a cut turns a leaf into an
-  // inner node.
+  // A child left with no listed pair is not entered; once the index ends
+  // the walk goes on plain.
   zpaircell first, second;
-  if (opena) {
-    const bool split = cell != nullptr && ix.splitfirst(a, *cell, &first, &second);
-    if (!split || first.from < first.to) walk(w, a->left, b, split ? &first : nullptr);
-    if (w.stop || (countingwalk(w) && w.kind != 4 && w.found >= w.limit)) return;
-    const bool still = split && ix.on();
-    if (!leaf(a) && (!still || second.from < second.to)) walk(w, a->right, b, still ? &second : nullptr);
+  if (opensfirst(w, a, b, la, lb)) {
+    if (!ix.splitfirst(a, *cell, &first, &second)) {
+      plainwalk(w, a->left, b);
+      if (!stopped(w) && !leaf(a)) plainwalk(w, a->right, b);
+      return;
+    }
+    if (first.from < first.to) cellwalk(w, a->left, b, &first);
+    if (stopped(w) || leaf(a)) return;
+    if (!ix.on()) plainwalk(w, a->right, b);
+    else if (second.from < second.to) cellwalk(w, a->right, b, &second);
   } else {
-    const bool split = cell != nullptr && ix.splitsecond(b, *cell, &first, &second);
-    if (!split || first.from < first.to) walk(w, a, b->left, split ? &first : nullptr);
-    if (w.stop || (countingwalk(w) && w.kind != 4 && w.found >= w.limit)) return;
-    const bool still = split && ix.on();
-    if (!leaf(b) && (!still || second.from < second.to)) walk(w, a, b->right, still ? &second : nullptr);
+    if (!ix.splitsecond(b, *cell, &first, &second)) {
+      plainwalk(w, a, b->left);
+      if (!stopped(w) && !leaf(b)) plainwalk(w, a, b->right);
+      return;
+    }
+    if (first.from < first.to) cellwalk(w, a, b->left, &first);
+    if (stopped(w) || leaf(b)) return;
+    if (!ix.on()) plainwalk(w, a, b->right);
+    else if (second.from < second.to) cellwalk(w, a, b->right, &second);
   }
 }
 
@@ -354,7 +391,7 @@ void walk(zwalk& w, zitemtree* a, zitemtree* b, const zpaircell* given) {
 void walk(zwalk& w, zitemtree* a, zitemtree* b) {
   zpairindex index(a, b, w.margin);
   w.index = &index;
-  walk(w, a, b, nullptr);
+  plainwalk(w, a, b);
   w.index = nullptr;
 }
 

@@ -65,11 +65,11 @@ class zboxtree {
     stack[top++] = 0;
     while (top > 0) {
       const znode& n = nodes_[static_cast<size_t>(stack[--top])];
-      if (!extentsnear(e, n.box, margin)) continue;
+      if (!walkboxesnear(e, n.box, margin)) continue;
       if (n.left < 0) {
         for (int32_t k = n.lo; k < n.hi; ++k) {
           const int32_t j = order_[static_cast<size_t>(k)];
-          if (extentsnear(e, boxes_[static_cast<size_t>(j)], margin)) found(j);
+          if (walkboxesnear(e, boxes_[static_cast<size_t>(j)], margin)) found(j);
         }
         continue;
       }
@@ -143,6 +143,7 @@ bool zpairindex::zside::find(const zitemtree* n, zleafrange* r) const {
 
 bool zpairindex::zside::number(float margin) {
   const int64_t count = countleaves(root);
+  if (count > (int64_t{1} << 30)) return false;
   boxes.clear();
   leaves.clear();
   nodes.clear();
@@ -230,7 +231,9 @@ void zpairindex::build() {
 
 void zpairindex::listpairs() {
   const int64_t leaves = static_cast<int64_t>(sidea_.boxes.size() + (sideb_ != &sidea_ ? sideb_->boxes.size() : 0));
-  const int64_t cap = std::max(kPairsFloor, kPairsPerLeaf * leaves);
+  // Cells listed anew for the walks begun before the index go after the
+  // listed pairs: both must stay within the span's 32-bit positions.
+  const int64_t cap = std::min(std::max(kPairsFloor, kPairsPerLeaf * leaves), int64_t{1} << 29);
   pairs_.clear();
   const zboxtree tree(sideb_->boxes);
   bool full = false;

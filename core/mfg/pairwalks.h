@@ -46,7 +46,7 @@ extern zpairwalkcounts gpairwalkcounts;
 // Whether two extents come near within the margin: the test of the walks
 // between two nodes. It stays true when either extent grows, so that a
 // node's extent passes whenever one below it does.
-inline bool extentsnear(const zsize_tag& a, const zsize_tag& b, float margin) {
+inline bool walkboxesnear(const zsize_tag& a, const zsize_tag& b, float margin) {
   return b.xmin < a.xmax + margin && a.xmin < b.xmax + margin && b.ymin < a.ymax + margin && a.ymin < b.ymax + margin;
 }
 
