@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-
 zpairwalksettings gpairwalksettings;
 zpairwalkcounts gpairwalkcounts;
 
@@ -50,7 +49,7 @@ void unite(const zsize_tag& e, zsize_tag* u) {
 // along the wider side.
 class zboxtree {
  public:
-  zboxtree(const std::vector<zsize_tag>& boxes) : boxes_(boxes) {
+  explicit zboxtree(const std::vector<zsize_tag>& boxes) : boxes_(boxes) {
     for (size_t k = 0; k < boxes.size(); ++k)
       if (!hasnan(boxes[k])) order_.push_back(static_cast<int32_t>(k));
     if (!order_.empty()) make(0, static_cast<int32_t>(order_.size()));
@@ -86,27 +85,35 @@ class zboxtree {
   };
   static constexpr int32_t kBucket = 6;
 
+  // Twice the centre along one side; an extent reaching out to both
+  // infinities counts as centred at 0, so that the order stays strict.
+  static float centre(float lo, float hi) {
+    const float c = lo + hi;
+    return std::isnan(c) ? 0.0f : c;
+  }
+
   int32_t make(int32_t lo, int32_t hi) {
     const int32_t at = static_cast<int32_t>(nodes_.size());
     nodes_.push_back({});
     zsize_tag box = boxes_[static_cast<size_t>(order_[static_cast<size_t>(lo)])];
-    zsize_tag mids{box.xmin + box.xmax, box.xmin + box.xmax, box.ymin + box.ymax, box.ymin + box.ymax};
+    const float x0 = centre(box.xmin, box.xmax), y0 = centre(box.ymin, box.ymax);
+    zsize_tag mids{x0, x0, y0, y0};
     for (int32_t k = lo; k < hi; ++k) {
       const zsize_tag& e = boxes_[static_cast<size_t>(order_[static_cast<size_t>(k)])];
       unite(e, &box);
-      const float cx = e.xmin + e.xmax, cy = e.ymin + e.ymax;
+      const float cx = centre(e.xmin, e.xmax), cy = centre(e.ymin, e.ymax);
       unite({cx, cx, cy, cy}, &mids);
     }
     nodes_[static_cast<size_t>(at)] = {box, lo, hi, -1, -1};
     if (hi - lo <= kBucket) return at;
     const bool alongx = !(mids.xmax - mids.xmin < mids.ymax - mids.ymin);
     const int32_t mid = lo + (hi - lo) / 2;
-    auto centre = [&](int32_t j) {
+    auto key = [&](int32_t j) {
       const zsize_tag& e = boxes_[static_cast<size_t>(j)];
-      return alongx ? e.xmin + e.xmax : e.ymin + e.ymax;
+      return alongx ? centre(e.xmin, e.xmax) : centre(e.ymin, e.ymax);
     };
     std::nth_element(order_.begin() + lo, order_.begin() + mid, order_.begin() + hi,
-                     [&](int32_t p, int32_t q) { return centre(p) < centre(q); });
+                     [&](int32_t p, int32_t q) { return key(p) < key(q); });
     const int32_t left = make(lo, mid);
     const int32_t right = make(mid, hi);
     nodes_[static_cast<size_t>(at)].left = left;
