@@ -696,8 +696,16 @@ zitem* outlineoftree(zitemtree** tree, bool sharpest, int holemode, int* status)
         // clockwise is turned before the holes are appended, so that turning
         // the whole list at the end never puts the holes in front of it.
         if (calcchainarea(outline) < 0.0f) reverseitemlist(&outline);
+        // The tail is kept: a walk to the end for every hole would be
+        // quadratic in the holes.
+        zitem* last = outline;
+        while (last != nullptr && last->next != nullptr) last = last->next;
         for (zitemgroup* g = groups; g != nullptr; g = g->next) {
-          iappitemlist_impl(g->items, &outline);
+          if (g->items == nullptr) continue;
+          if (last == nullptr) outline = g->items;
+          else last->next = g->items;
+          for (last = g->items; last->next != nullptr; last = last->next) {
+          }
           g->items = nullptr;
         }
         freeitemgroups(groups);

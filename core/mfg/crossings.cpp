@@ -13,6 +13,7 @@
 #include "core/mfg/bridgedata.h"
 #include "core/mfg/bridgepoints.h"
 #include "core/mfg/loops.h"
+#include "core/mfg/pairwalks.h"
 #include "core/model/extent.h"
 #include "core/model/item.h"
 #include "core/model/itemextent.h"
@@ -26,10 +27,7 @@ bool leaf(const zitemtree* n) { return n->kind == TREE_LEAF; }
 
 float measure(const zitemtree* n) { return (n->extent.xmax - n->extent.xmin) + (n->extent.ymax - n->extent.ymin); }
 
-bool prunes(const zitemtree* a, const zitemtree* b, float margin) {
-  return !(b->extent.xmin < a->extent.xmax + margin && a->extent.xmin < b->extent.xmax + margin &&
-           b->extent.ymin < a->extent.ymax + margin && a->extent.ymin < b->extent.ymax + margin);
-}
+bool prunes(const zitemtree* a, const zitemtree* b, float margin) { return !walkboxesnear(a->extent, b->extent, margin); }
 
 bool marked(const zitem* it) { return ashdr(const_cast<zitem*>(it))->typecode >= kLoopMark; }
 
@@ -190,6 +188,7 @@ struct zwalk {
   zcoord_tag* table;
   int16_t* count;
   int maximum;
+  zpairindex* index;
 };
 
 bool countingwalk(const zwalk& w) { return w.kind == 1 || w.kind == 2 || w.kind == 4; }
@@ -279,37 +278,121 @@ void pairleaves(zwalk& w, zitemtree* a, zitemtree* b) {
   splitleafitem(table, n, w.markmode, b);
 }
 
-void walk(zwalk& w, zitemtree* a, zitemtree* b) {
+bool stopped(const zwalk& w) { return w.stop || (countingwalk(w) && w.kind != 4 && w.found >= w.limit); }
+
+// Which node of a pair the walk opens: the first unless it is a leaf or the
+// larger of the two.
+bool opensfirst(const zwalk& w, const zitemtree* a, const zitemtree* b, bool la, bool lb) {
+  if (!la && lb) return true;
+  if (la) return false;
+  if (countingwalk(w)) return measure(b) <= measure(a);
+  const float ma = measure(a), mb = measure(b);
+  return a == b || std::fabs(ma - mb) < 0.001f || mb <= ma;
+}
+
+void cellwalk(zwalk& w, zitemtree* a, zitemtree* b, const zpaircell* given);
+
+void plainwalk(zwalk& w, zitemtree* a, zitemtree* b) {
+  zpairindex& ix = *w.index;
+  if (ix.on()) {
+    cellwalk(w, a, b, nullptr);
+    return;
+  }
   if (a == nullptr || b == nullptr || w.stop) return;
   if (countingwalk(w) && w.kind != 4 && w.found >= w.limit) return;
   if (prunes(a, b, w.margin)) return;
+  ix.visit();
   const bool la = leaf(a), lb = leaf(b);
   if (la && lb) {
     pairleaves(w, a, b);
     return;
   }
-  bool opena;
-  if (!la && lb) {
-    opena = true;
-  } else if (la) {
-    opena = false;
-  } else if (countingwalk(w)) {
-    opena = measure(b) <= measure(a);
-  } else {
-    const float ma = measure(a), mb = measure(b);
-    opena = a == b || std::fabs(ma - mb) < 0.001f || mb <= ma;
-  }
   // Children are read again after each step: a cut turns a leaf into an
   // inner node.
-  if (opena) {
-    walk(w, a->left, b);
-    if (w.stop || (countingwalk(w) && w.kind != 4 && w.found >= w.limit)) return;
-    if (!leaf(a)) walk(w, a->right, b);
+  if (opensfirst(w, a, b, la, lb)) {
+    plainwalk(w, a->left, b);
+    if (stopped(w)) return;
+    if (!leaf(a)) plainwalk(w, a->right, b);
   } else {
-    walk(w, a, b->left);
-    if (w.stop || (countingwalk(w) && w.kind != 4 && w.found >= w.limit)) return;
-    if (!leaf(b)) walk(w, a, b->right);
+    plainwalk(w, a, b->left);
+    if (stopped(w)) return;
+    if (!leaf(b)) plainwalk(w, a, b->right);
   }
+}
+
+// The walk while the index is on: a pair of nodes with no listed pair of
+// leaves below it has nothing to cut and is left out. A pair met by a walk
+// begun before the index gets its cell listed anew.
+void cellwalk(zwalk& w, zitemtree* a, zitemtree* b, const zpaircell* given) {
+  if (a == nullptr || b == nullptr || w.stop) return;
+  if (countingwalk(w) && w.kind != 4 && w.found >= w.limit) return;
+  if (prunes(a, b, w.margin)) return;
+  zpairindex& ix = *w.index;
+  zpaircell own;
+  const zpaircell* cell = given;
+  struct zrelease {
+    zpairindex& ix;
+    const zpaircell* listed;
+    ~zrelease() {
+      if (listed != nullptr) ix.release(*listed);
+    }
+  } release{ix, nullptr};
+  if (cell == nullptr) {
+    if (!ix.cellof(a, b, &own)) {
+      plainwalk(w, a, b);
+      return;
+    }
+    cell = &own;
+    release.listed = &own;
+  }
+  if (cell->from == cell->to) return;
+  zitemtree *pa = nullptr, *pb = nullptr;
+  zpaircell leaves;
+  if (ix.onlypair(*cell, &pa, &pb, &leaves)) {
+    if (!prunes(pa, pb, w.margin)) {
+      pairleaves(w, pa, pb);
+      ix.checkleaves(pa, pb, leaves);
+    }
+    return;
+  }
+  const bool la = leaf(a), lb = leaf(b);
+  if (la && lb) {
+    pairleaves(w, a, b);
+    ix.checkleaves(a, b, *cell);
+    return;
+  }
+  // A child left with no listed pair is not entered; once the index ends
+  // the walk goes on plain.
+  zpaircell first, second;
+  if (opensfirst(w, a, b, la, lb)) {
+    if (!ix.splitfirst(a, *cell, &first, &second)) {
+      plainwalk(w, a->left, b);
+      if (!stopped(w) && !leaf(a)) plainwalk(w, a->right, b);
+      return;
+    }
+    if (first.from < first.to) cellwalk(w, a->left, b, &first);
+    if (stopped(w) || leaf(a)) return;
+    if (!ix.on()) plainwalk(w, a->right, b);
+    else if (second.from < second.to) cellwalk(w, a->right, b, &second);
+  } else {
+    if (!ix.splitsecond(b, *cell, &first, &second)) {
+      plainwalk(w, a, b->left);
+      if (!stopped(w) && !leaf(b)) plainwalk(w, a, b->right);
+      return;
+    }
+    if (first.from < first.to) cellwalk(w, a, b->left, &first);
+    if (stopped(w) || leaf(b)) return;
+    if (!ix.on()) plainwalk(w, a, b->right);
+    else if (second.from < second.to) cellwalk(w, a, b->right, &second);
+  }
+}
+
+// Every walk runs with an index over its two trees.
+void walk(zwalk& w, zitemtree* a, zitemtree* b) {
+  zpairindex index(a, b, w.margin);
+  w.index = &index;
+  plainwalk(w, a, b);
+  w.index = nullptr;
 }
 
 }  // namespace

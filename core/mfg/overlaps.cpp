@@ -474,26 +474,40 @@ void walk(zwalker& w, zitemtree* a, int depth, zitemtree* b) {
   }
 }
 
-// The first leaf below the node whose item has the doubled marker code.
-zitemtree* findmarked(zitemtree* node) {
-  if (node == nullptr) return nullptr;
+// The leaves below the node whose items have the doubled marker code, in
+// walk order.
+void collectmarked(zitemtree* node, std::vector<zitemtree*>* out) {
+  if (node == nullptr) return;
   if (leaf(node)) {
     zitem* it = node->item;
-    return it != nullptr && it->type == ITEM_LINE && asline(it)->typecode == kDoubledBridgeCode ? node : nullptr;
+    if (it != nullptr && it->type == ITEM_LINE && asline(it)->typecode == kDoubledBridgeCode) out->push_back(node);
+    return;
   }
-  if (zitemtree* f = findmarked(node->left)) return f;
-  return findmarked(node->right);
+  collectmarked(node->left, out);
+  collectmarked(node->right, out);
 }
 
+// Taking a leaf out keeps the order of the others, so the marked leaves go
+// in the order they were found. Unlinking a leaf may move its sibling leaf
+// into their parent node: when that sibling is the next marked leaf, the
+// parent node stands for it from then on.
 void removemarkeditems(zitemtree* root) {
-  for (zitemtree* n = findmarked(root); n != nullptr; n = findmarked(root)) {
+  std::vector<zitemtree*> marked;
+  collectmarked(root, &marked);
+  for (size_t k = 0; k < marked.size(); ++k) {
+    zitemtree* n = marked[k];
     if (n == root) {
       cleartreenode(root);
       clearextent(&root->extent);
       return;
     }
+    zitemtree* p = n->parent;
+    zitemtree* s = p == nullptr ? nullptr : (p->left == n ? p->right : p->left);
+    const bool follows = s != nullptr && k + 1 < marked.size() && marked[k + 1] == s;
+    zitem* sitem = follows ? s->item : nullptr;
     unlinktreenode(n);
     freeleafnode(&n);
+    if (follows && leaf(p) && p->item == sitem) marked[k + 1] = p;
   }
 }
 
