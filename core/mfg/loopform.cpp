@@ -1072,7 +1072,10 @@ bool isshort(const zitem* items) {
 // Depth of every record by containment: passes move a record inside
 // another of its depth one level down. The extents and signed areas of the
 // records come with them, taken while each record's items were at hand.
-void classifydepths(std::vector<zholesec*>& recs, const std::vector<zsize_tag>& ext, const std::vector<float>& area) {
+// The classes given are those set on the records, so that the records need
+// not be read again to sort them.
+void classifydepths(std::vector<zholesec*>& recs, const std::vector<zsize_tag>& ext, const std::vector<float>& area,
+                    std::vector<int16_t>* classes) {
   const size_t n = recs.size();
   zextentgrid grid(ext);
   // Which records contain which (only extents that can hold are tested):
@@ -1097,7 +1100,7 @@ void classifydepths(std::vector<zholesec*>& recs, const std::vector<zsize_tag>& 
       const zsize_tag& b = ext[j];
       if (!(a.xmin > b.xmin - kTol && a.xmax < b.xmax + kTol && a.ymin > b.ymin - kTol && a.ymax < b.ymax + kTol))
         continue;
-      if (loopinsideloop(recs[i], recs[j])) holders.push_back(static_cast<int>(j));
+      if (loopinsidewithin(recs[i], recs[j])) holders.push_back(static_cast<int>(j));
     }
   }
   first[n] = holders.size();
@@ -1115,17 +1118,40 @@ void classifydepths(std::vector<zholesec*>& recs, const std::vector<zsize_tag>& 
     if (moving.empty()) break;
     for (size_t i : moving) depth[i] = d + 1;
   }
+  // The classes, and which records turn round (as fixlooporientation, with
+  // the area already known), are settled before any record is written, so
+  // that only the trees and items of those that turn are asked for ahead.
+  classes->resize(n);
+  std::vector<uint8_t> turn(n);
   for (size_t i = 0; i < n; ++i) {
+    (*classes)[i] = static_cast<int16_t>(depth[i] % 2 == 1 ? 1 : 2);
+    turn[i] = (*classes)[i] != (area[i] > 0.0f ? 1 : 2) ? 1 : 0;
+  }
+  for (size_t i = 0; i < n; ++i) {
+    if (i + 8 < n) __builtin_prefetch(recs[i + 8], 1);
+    if (i + 4 < n && turn[i + 4]) {
+      __builtin_prefetch(recs[i + 4]->tree);
+      __builtin_prefetch(recs[i + 4]->items);
+    }
     zholesec* r = recs[i];
     r->depth = depth[i];
-    r->cls = static_cast<int16_t>(depth[i] % 2 == 1 ? 1 : 2);
-    // As fixlooporientation, with the area already known.
-    if (r->cls != (area[i] > 0.0f ? 1 : 2)) {
+    r->cls = (*classes)[i];
+    if (turn[i]) {
       releasetree(&r->tree);
       reverseitemlist(&r->items);
       buildlooptree(&r->items, &r->tree);
     }
   }
+}
+
+// sortbyclass over classes known in the records' order.
+void sortbyknownclass(std::vector<zholesec*>* recs, const std::vector<int16_t>& classes) {
+  std::vector<zholesec*> sorted;
+  sorted.reserve(recs->size());
+  for (int key = 0; key < 3; ++key)
+    for (size_t i = 0; i < recs->size(); ++i)
+      if ((classes[i] + 1) % 3 == key) sorted.push_back((*recs)[i]);
+  recs->swap(sorted);
 }
 
 void largestloopcheck(std::vector<zholesec*>& recs, int32_t* openparts) {
@@ -1641,8 +1667,9 @@ void formloops(int mode, float gap, zitemtree** tree, zitem** gapitems, float* g
       takeshape(r, &ext, &area);
       recs.push_back(r);
     }
-    classifydepths(recs, ext, area);
-    sortbyclass(&recs);
+    std::vector<int16_t> classes;
+    classifydepths(recs, ext, area, &classes);
+    sortbyknownclass(&recs, classes);
     if (mode == 7) {
       for (zitem* c : open) idelitemlist_impl(&c);
     } else {
