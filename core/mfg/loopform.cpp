@@ -1069,26 +1069,41 @@ bool isshort(const zitem* items) {
   return true;
 }
 
+// A loop record's tree and items, made together long before: the nodes
+// of a small tree are taken one after another, leaves first, so they lie
+// mostly just below its root; the items lie after the first.
+[[gnu::always_inline]] inline void prefetchloop(const zholesec* r) {
+  const auto t = reinterpret_cast<uintptr_t>(r->tree);
+  if (t != 0)
+    for (uintptr_t k = 0; k < 6; ++k) __builtin_prefetch(reinterpret_cast<const void*>(t - 64 * k));
+  const char* p = reinterpret_cast<const char*>(r->items);
+  if (p != nullptr)
+    for (int k = 0; k < 4; ++k) __builtin_prefetch(p + 64 * k);
+}
+
 // Depth of every record by containment: passes move a record inside
 // another of its depth one level down. The extents and signed areas of the
 // records come with them, taken while each record's items were at hand.
-void classifydepths(std::vector<zholesec*>& recs, const std::vector<zsize_tag>& ext, const std::vector<float>& area) {
+// The classes given are those set on the records, so that the records need
+// not be read again to sort them.
+void classifydepths(std::vector<zholesec*>& recs, const std::vector<zsize_tag>& ext, const std::vector<float>& area,
+                    std::vector<int16_t>* classes) {
   const size_t n = recs.size();
   zextentgrid grid(ext);
-  // Which records contain which (only extents that can hold are tested):
-  // the holders of record i are holders[first[i]] to holders[first[i + 1]].
-  std::vector<int> holders;
+  // The pairs whose extents can hold (record i inside record j), in the
+  // records' order and each record's in ascending order of the other: the
+  // pairs of record i are pairs[first[i]] to pairs[first[i + 1]]. They are
+  // listed from the extents alone and tested after, so that the records,
+  // trees and items of the pairs a few on, made long before and strewn
+  // over memory, can be asked for ahead.
+  struct zpair {
+    uint32_t inner, outer;
+  };
+  std::vector<zpair> pairs;
   std::vector<size_t> first(n + 1, 0);
   std::vector<int> cand;
   for (size_t i = 0; i < n; ++i) {
-    // The records a few on, and then their trees and items, are asked for
-    // ahead.
-    if (i + 8 < n) __builtin_prefetch(recs[i + 8]);
-    if (i + 4 < n) {
-      __builtin_prefetch(recs[i + 4]->tree);
-      __builtin_prefetch(recs[i + 4]->items);
-    }
-    first[i] = holders.size();
+    first[i] = pairs.size();
     grid.query(ext[i], &cand);
     for (int id : cand) {
       const size_t j = static_cast<size_t>(id);
@@ -1097,17 +1112,29 @@ void classifydepths(std::vector<zholesec*>& recs, const std::vector<zsize_tag>& 
       const zsize_tag& b = ext[j];
       if (!(a.xmin > b.xmin - kTol && a.xmax < b.xmax + kTol && a.ymin > b.ymin - kTol && a.ymax < b.ymax + kTol))
         continue;
-      if (loopinsideloop(recs[i], recs[j])) holders.push_back(static_cast<int>(j));
+      pairs.push_back({static_cast<uint32_t>(i), static_cast<uint32_t>(j)});
     }
   }
-  first[n] = holders.size();
+  first[n] = pairs.size();
+  std::vector<uint8_t> holds(pairs.size());
+  for (size_t k = 0; k < pairs.size(); ++k) {
+    if (k + 8 < pairs.size()) {
+      __builtin_prefetch(recs[pairs[k + 8].inner]);
+      __builtin_prefetch(recs[pairs[k + 8].outer]);
+    }
+    if (k + 4 < pairs.size()) {
+      prefetchloop(recs[pairs[k + 4].inner]);
+      prefetchloop(recs[pairs[k + 4].outer]);
+    }
+    holds[k] = loopinsidewithin(recs[pairs[k].inner], recs[pairs[k].outer]) ? 1 : 0;
+  }
   std::vector<int> depth(n, 1);
   for (int d = 1;; ++d) {
     std::vector<size_t> moving;
     for (size_t i = 0; i < n; ++i) {
       if (depth[i] != d) continue;
       for (size_t h = first[i]; h < first[i + 1]; ++h)
-        if (depth[static_cast<size_t>(holders[h])] == d) {
+        if (holds[h] && depth[pairs[h].outer] == d) {
           moving.push_back(i);
           break;
         }
@@ -1115,17 +1142,37 @@ void classifydepths(std::vector<zholesec*>& recs, const std::vector<zsize_tag>& 
     if (moving.empty()) break;
     for (size_t i : moving) depth[i] = d + 1;
   }
+  // The classes, and which records turn round (as fixlooporientation, with
+  // the area already known), are settled before any record is written, so
+  // that only the trees and items of those that turn are asked for ahead.
+  classes->resize(n);
+  std::vector<uint8_t> turn(n);
   for (size_t i = 0; i < n; ++i) {
+    (*classes)[i] = static_cast<int16_t>(depth[i] % 2 == 1 ? 1 : 2);
+    turn[i] = (*classes)[i] != (area[i] > 0.0f ? 1 : 2) ? 1 : 0;
+  }
+  for (size_t i = 0; i < n; ++i) {
+    if (i + 8 < n) __builtin_prefetch(recs[i + 8], 1);
+    if (i + 4 < n && turn[i + 4]) prefetchloop(recs[i + 4]);
     zholesec* r = recs[i];
     r->depth = depth[i];
-    r->cls = static_cast<int16_t>(depth[i] % 2 == 1 ? 1 : 2);
-    // As fixlooporientation, with the area already known.
-    if (r->cls != (area[i] > 0.0f ? 1 : 2)) {
+    r->cls = (*classes)[i];
+    if (turn[i]) {
       releasetree(&r->tree);
       reverseitemlist(&r->items);
       buildlooptree(&r->items, &r->tree);
     }
   }
+}
+
+// sortbyclass over classes known in the records' order.
+void sortbyknownclass(std::vector<zholesec*>* recs, const std::vector<int16_t>& classes) {
+  std::vector<zholesec*> sorted;
+  sorted.reserve(recs->size());
+  for (int key = 0; key < 3; ++key)
+    for (size_t i = 0; i < recs->size(); ++i)
+      if ((classes[i] + 1) % 3 == key) sorted.push_back((*recs)[i]);
+  recs->swap(sorted);
 }
 
 void largestloopcheck(std::vector<zholesec*>& recs, int32_t* openparts) {
@@ -1641,8 +1688,9 @@ void formloops(int mode, float gap, zitemtree** tree, zitem** gapitems, float* g
       takeshape(r, &ext, &area);
       recs.push_back(r);
     }
-    classifydepths(recs, ext, area);
-    sortbyclass(&recs);
+    std::vector<int16_t> classes;
+    classifydepths(recs, ext, area, &classes);
+    sortbyknownclass(&recs, classes);
     if (mode == 7) {
       for (zitem* c : open) idelitemlist_impl(&c);
     } else {

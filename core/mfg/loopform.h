@@ -47,3 +47,7 @@ zitem* igetgaplines_impl(zdoc_tag* doc, const zseldata* filter, float gap);
 // extent of each record in list order given (taken while the record's items
 // were at hand).
 void nestloopsknown(int bridge, zholesec** list, int16_t* counter, const float* areas, const zsize_tag* extents);
+// loopinsideloop for a record whose extent is known to lie within the
+// other's (as loopinsideloop tests them, with the tolerance): the records'
+// trees are read, not their extents again.
+bool loopinsidewithin(zholesec* a, zholesec* b);

@@ -138,6 +138,11 @@ bool loopinsideloop(zholesec* a, zholesec* b) {
   loopextent(a, &ea);
   loopextent(b, &eb);
   if (!within(ea, eb)) return false;
+  return loopinsidewithin(a, b);
+}
+
+bool loopinsidewithin(zholesec* a, zholesec* b) {
+  if (a->items == nullptr) return false;
   const zcoord_tag first = itemstartpoint(a->items);
   const int16_t s = pointinloop(&first, b->tree, kTol);
   if (s == 2 || s == 3) return false;
@@ -272,7 +277,7 @@ void nestloopsknown(int bridge, zholesec** list, int16_t* counter, const float* 
     }
     std::sort(found.begin(), found.end(), [&](size_t a, size_t b) { return e[a].seq < e[b].seq; });
     for (size_t k : found)
-      if (loopinsideloop(e[k].rec, outer.rec)) inner.push_back(k);
+      if (loopinsidewithin(e[k].rec, outer.rec)) inner.push_back(k);
     for (size_t k : inner) ininner[k] = 1;
     deeper.clear();
     holes.clear();
@@ -285,7 +290,7 @@ void nestloopsknown(int bridge, zholesec** list, int16_t* counter, const float* 
         for (int id : cand) {
           const size_t m = static_cast<size_t>(id);
           if (m == k || !ininner[m] || !within(e[k].ext, e[m].ext)) continue;
-          if (loopinsideloop(e[k].rec, e[m].rec)) {
+          if (loopinsidewithin(e[k].rec, e[m].rec)) {
             down = true;
             break;
           }

@@ -16,14 +16,18 @@
 #include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
 #include "core/model/itemtrees.h"
+#include "core/model/recordslabs.h"
 #include "core/model/sectiontree.h"
 #include "core/style/ruleitems.h"
 
 namespace {
 
-// Records wait here for reuse, linked through next; never given back to
-// the heap before shutdown.
-zholesec* gloopool = nullptr;
+// Records wait here for reuse on a free stack (recordslabs.h), never given
+// back to the heap before shutdown. Formation makes records by the ten
+// thousand and walks them in the order of making; a list linked through
+// the records would hand them back in the order they were last freed,
+// strewn over memory, and make each one wait for the one before.
+zfreestack<zholesec>* gloopool = nullptr;
 
 bool joinpt(zcoord_tag a, zcoord_tag b) { return std::fabs(a.x - b.x) < 0.005f && std::fabs(a.y - b.y) < 0.005f; }
 
@@ -37,20 +41,16 @@ float loopsize(const zholesec* rec) {
 }  // namespace
 
 void newloop(zholesec** out) {
-  zholesec* rec = gloopool;
-  if (rec != nullptr) {
-    gloopool = rec->next;
-  } else {
-    rec = new zholesec;
-  }
+  zholesec* rec = gloopool != nullptr ? gloopool->take() : nullptr;
+  if (rec == nullptr) rec = new zholesec;
   std::memset(static_cast<void*>(rec), 0, sizeof *rec);
   *out = rec;
 }
 
 void freeloop(zholesec** rec) {
   if (rec == nullptr || *rec == nullptr) return;
-  (*rec)->next = gloopool;
-  gloopool = *rec;
+  if (gloopool == nullptr) gloopool = new zfreestack<zholesec>();
+  gloopool->push(*rec);
   *rec = nullptr;
 }
 
@@ -359,9 +359,8 @@ void unmarkitemtypes(zitem* first) {
 }
 
 void freelooprecordpool() {
-  while (gloopool != nullptr) {
-    zholesec* next = gloopool->next;
-    delete gloopool;
-    gloopool = next;
-  }
+  if (gloopool == nullptr) return;
+  while (zholesec* r = gloopool->take()) delete r;
+  delete gloopool;
+  gloopool = nullptr;
 }

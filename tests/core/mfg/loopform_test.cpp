@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -53,6 +54,58 @@ TEST(FormLoops, SquareInSquareGivesTheHoleFirst) {
   EXPECT_NEAR(calcchainarea(r[0]->items), -16.0f, 1e-3);
   EXPECT_EQ(r[1]->cls, 1);
   EXPECT_NEAR(calcchainarea(r[1]->items), 100.0f, 1e-3);
+}
+
+TEST(FormLoops, NestedSquaresAlternateClassByDepthBesideAGroupOfTheirOwn) {
+  // Three squares one inside the other, each drawn clockwise, and beside
+  // them a square with a hole: every loop is tested against all that can
+  // hold it, and only the direct holder counts for the depth.
+  Formed f(7, join(join(join(square(0, 0, 30, false), square(5, 5, 20, false)), square(10, 10, 10, false)),
+                   join(square(40, 0, 10, false), square(43, 3, 4, false))));
+  ASSERT_EQ(f.count, 5);
+  auto r = records(f.loops);
+  struct zwant {
+    float area;
+    int16_t cls;
+    int32_t depth;
+  };
+  // Holes first, then outer loops, each kind in the order of reach to the
+  // right.
+  const zwant want[5] = {{-16, 2, 2}, {-400, 2, 2}, {100, 1, 1}, {900, 1, 1}, {100, 1, 3}};
+  for (size_t k = 0; k < 5; ++k) {
+    EXPECT_NEAR(calcchainarea(r[k]->items), want[k].area, 1e-3) << k;
+    EXPECT_EQ(r[k]->cls, want[k].cls) << k;
+    EXPECT_EQ(r[k]->depth, want[k].depth) << k;
+    EXPECT_NE(r[k]->tree, nullptr) << k;
+  }
+}
+
+TEST(FormLoops, LoopRecordsFreedInAnyOrderComeBackOnceEachAndCleared) {
+  // Enough records for the pool to put a long scattered run back in order.
+  std::vector<zholesec*> made(3000);
+  for (zholesec*& r : made) {
+    newloop(&r);
+    r->cls = 7;
+    r->depth = 9;
+  }
+  std::vector<zholesec*> freed;
+  for (size_t k = 0; k < made.size(); ++k) freed.push_back(made[(k * 1237) % made.size()]);
+  for (zholesec* r : freed) {
+    zholesec* p = r;
+    freeloop(&p);
+    EXPECT_EQ(p, nullptr);
+  }
+  std::vector<zholesec*> again(made.size());
+  for (zholesec*& r : again) {
+    newloop(&r);
+    EXPECT_EQ(r->cls, 0);
+    EXPECT_EQ(r->depth, 0);
+    EXPECT_EQ(r->next, nullptr);
+  }
+  std::sort(made.begin(), made.end());
+  std::sort(again.begin(), again.end());
+  EXPECT_EQ(again, made);
+  for (zholesec* r : again) freeloop(&r);
 }
 
 TEST(FormLoops, ManyItemsMeetingAtOnePointEachJoinOnce) {
