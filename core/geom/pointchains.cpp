@@ -8,6 +8,7 @@
 
 #include "core/geom/itemends.h"
 #include "core/geom/recordorder.h"
+#include "core/geom/scratchalloc.h"
 #include "core/geom/transform.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
@@ -36,7 +37,7 @@ bool meets(zcoord_tag a, zcoord_tag b) { return std::fabs(a.x - b.x) < kTol && s
 // (2 i the head and 2 i + 1 the tail of item i) and kinds (0 a line, 1 a
 // curve), read while each copy is at hand rather than again from all over
 // memory.
-std::vector<zitem*> sectionpool(zitemtree* section, std::vector<zcoord_tag>* ends, std::vector<uint8_t>* kinds) {
+std::vector<zitem*> sectionpool(zitemtree* section, zscratchvec<zcoord_tag>* ends, zscratchvec<uint8_t>* kinds) {
   std::vector<zitem*> pool;
   zenviron env;
   initenviron(getcurdoc(), section, &env);
@@ -63,7 +64,7 @@ std::vector<zitem*> sectionpool(zitemtree* section, std::vector<zcoord_tag>* end
 // chain copies only its own items, in its order, afterwards. False (the
 // walk ended) when an item comes from a placed included design, whose copy
 // only the search can place.
-bool sectionrecords(zitemtree* section, std::vector<const zitem*>* pool, std::vector<zcoord_tag>* ends) {
+bool sectionrecords(zitemtree* section, zscratchvec<const zitem*>* pool, zscratchvec<zcoord_tag>* ends) {
   zenviron env;
   initenviron(getcurdoc(), section, &env);
   zsearch* s = nullptr;
@@ -109,31 +110,51 @@ class zendgrid {
   // record in the grid's order: a step reads a slot's few records side by
   // side, and never has to wait for the scattered item to learn where the
   // chain goes on.
-  explicit zendgrid(const std::vector<zcoord_tag>& points) {
+  explicit zendgrid(const zscratchvec<zcoord_tag>& points) {
     const size_t n = points.size();
     while ((size_t{1} << bits_) < n) ++bits_;
     const size_t slots = size_t{1} << bits_;
-    at_.assign(slots + 1, 0);
-    for (const zcoord_tag& p : points) ++at_[slotof(cell(p.x), cell(p.y))];
-    uint32_t sum = 0;
-    for (size_t s = 0; s <= slots; ++s) {
-      sum += at_[s];
-      at_[s] = sum;
-    }
-    // Placed from the last entry back, each slot's entries keep pool order;
-    // at_[s] is then where slot s begins, at_[s + 1] where it ends.
-    ends_.resize(n);
-    for (size_t e = n; e-- > 0;) {
+    // The ends sorted by slot, each slot's in pool order, by the slot's low
+    // bits and then its high bits: each pass writes to a few hundred places
+    // that move forwards, where placing every end in one pass writes all
+    // over the entries, a miss for nearly every end on a large design.
+    struct zplace {
+      uint32_t slot, entry;
+    };
+    const int low = bits_ / 2;
+    const uint32_t lowmask = (uint32_t{1} << low) - 1;
+    const size_t lows = size_t{1} << low, highs = size_t{1} << (bits_ - low);
+    const zscratcharray<zplace> a(n), b(n);
+    std::vector<uint32_t> lowat(lows, 0), highat(highs, 0);
+    for (size_t e = 0; e < n; ++e) {
       const zcoord_tag p = points[e];
-      const uint32_t k = --at_[slotof(cell(p.x), cell(p.y))];
-      ends_[k] = {p, points[e ^ 1], static_cast<int>(e), k};
+      const uint32_t s = static_cast<uint32_t>(slotof(cell(p.x), cell(p.y)));
+      a[e] = {s, static_cast<uint32_t>(e)};
+      ++lowat[s & lowmask];
+      ++highat[s >> low];
+    }
+    startsof(&lowat);
+    startsof(&highat);
+    for (size_t k = 0; k < n; ++k) b[lowat[a[k].slot & lowmask]++] = a[k];
+    for (size_t k = 0; k < n; ++k) a[highat[b[k].slot >> low]++] = b[k];
+    // at_[s] is where slot s begins, at_[s + 1] where it ends.
+    at_.resize(slots + 1);
+    size_t k = 0;
+    for (size_t s = 0; s <= slots; ++s) {
+      while (k < n && a[k].slot < s) ++k;
+      at_[s] = static_cast<uint32_t>(k);
+    }
+    ends_.resize(n);
+    for (size_t m = 0; m < n; ++m) {
+      const uint32_t e = a[m].entry;
+      ends_[m] = {points[e], points[e ^ 1], static_cast<int>(e), static_cast<uint32_t>(m)};
     }
   }
   // The entry (2 i for the head, 2 i + 1 for the tail) of the earliest live
   // item with an end at q, its end and its other end; -1 when none. An end
   // that meets q lies in one of the cells searched, so looking at each
   // entry's own end finds every item with either end there.
-  int first(zcoord_tag q, const std::vector<uint8_t>& taken, zcoord_tag* end, zcoord_tag* other) {
+  int first(zcoord_tag q, const zscratchvec<uint8_t>& taken, zcoord_tag* end, zcoord_tag* other) {
     int best = -1;
     const zend* found = nullptr;
     nearslots(q, [&](uint32_t head, uint32_t last) {
@@ -222,7 +243,7 @@ class zendgrid {
     return true;
   }
   // The first untaken item listed for entry x (as link codes it), -1 none.
-  int nextlinked(int x, const std::vector<uint8_t>& taken) const {
+  int nextlinked(int x, const zscratchvec<uint8_t>& taken) const {
     const zlink& l = links_[static_cast<size_t>(x)];
     if (l.first < 0) return -1;
     if (taken[static_cast<size_t>(l.first >> 1)] == 0) return l.first;
@@ -242,6 +263,15 @@ class zendgrid {
     // At a slot's first entry: the entries of the slot before this are taken.
     uint32_t live;
   };
+  // Counts of a digit's values become the places their entries start.
+  static void startsof(std::vector<uint32_t>* c) {
+    uint32_t sum = 0;
+    for (uint32_t& v : *c) {
+      const uint32_t t = v;
+      v = sum;
+      sum += t;
+    }
+  }
   // Cells are found by multiplying with the inverse of their width: the
   // same rounding for the ends filed and the queries keeps every end that
   // meets a query in the cells searched. Their edges lie half a cell off
@@ -299,17 +329,17 @@ class zendgrid {
     uint32_t more;   // where the rest lie in more_ (their count first), 0 none
   };
   int bits_ = 4;
-  std::vector<uint32_t> at_;
-  std::vector<zend> ends_;
-  std::vector<zlink> links_;
-  std::vector<int> more_;
+  zscratchvec<uint32_t> at_;
+  zscratchvec<zend> ends_;
+  zscratchvec<zlink> links_;
+  zscratchvec<int> more_;
 };
 
 // The chain's order from the pool's ends: item i, turned when negative;
 // none when the walk strands an item.
-bool chainorder(zcoord_tag start, const std::vector<zcoord_tag>& ends, std::vector<int>* order) {
+bool chainorder(zcoord_tag start, const zscratchvec<zcoord_tag>& ends, zscratchvec<int>* order) {
   const size_t count = ends.size() / 2;
-  std::vector<uint8_t> taken(count, 0);
+  zscratchvec<uint8_t> taken(count, 0);
   zendgrid grid(ends);
   order->reserve(count);
   zcoord_tag q = start;
@@ -362,7 +392,7 @@ size_t itemof(int step) { return static_cast<size_t>(step < 0 ? -step - 1 : step
 // other, they lie in rising addresses, so walking or deleting the chain
 // reads memory forwards; the scattered records are asked for some steps
 // ahead, as their copies do not wait for one another.
-zitem* copychain(const std::vector<const zitem*>& pool, const std::vector<int>& order) {
+zitem* copychain(const zscratchvec<const zitem*>& pool, const zscratchvec<int>& order) {
   constexpr size_t kAhead = 8;
   zitem* head = nullptr;
   zitem* tail = nullptr;
@@ -381,22 +411,22 @@ zitem* copychain(const std::vector<const zitem*>& pool, const std::vector<int>& 
 }
 
 // The chain over copies the search made (items of placed includes).
-zitem* chainofcopies(zcoord_tag start, std::vector<zitem*>& pool, const std::vector<zcoord_tag>& ends,
-                     const std::vector<uint8_t>& kinds) {
-  std::vector<int> order;
+zitem* chainofcopies(zcoord_tag start, std::vector<zitem*>& pool, const zscratchvec<zcoord_tag>& ends,
+                     const zscratchvec<uint8_t>& kinds) {
+  zscratchvec<int> order;
   if (!chainorder(start, ends, &order)) {
     for (zitem*& item : pool) ideleteitem_impl(&item);
     return nullptr;
   }
-  std::vector<zitem*> chain(order.size());
-  std::vector<uint8_t> chainkinds(order.size());
+  zscratchvec<zitem*> chain(order.size());
+  zscratchvec<uint8_t> chainkinds(order.size());
   for (size_t k = 0; k < order.size(); ++k) {
     chain[k] = pool[itemof(order[k])];
     chainkinds[k] = kinds[itemof(order[k])];
   }
   // The copies lie in the pool's order: walking or deleting the chain
   // would read them from all over memory.
-  inaddressorder(&chain, &chainkinds);
+  inaddressorder(chain.data(), chain.size(), chainkinds.data());
   zitem* head = nullptr;
   zitem* tail = nullptr;
   for (size_t k = 0; k < order.size(); ++k) {
@@ -428,15 +458,15 @@ bool ischainbroken(const zitem* list) {
 
 zitem* chainfrompoint(zcoord_tag start, zitemtree* section) {
   if (section == nullptr) return nullptr;
-  std::vector<zcoord_tag> ends;
-  std::vector<const zitem*> records;
+  zscratchvec<zcoord_tag> ends;
+  zscratchvec<const zitem*> records;
   if (sectionrecords(section, &records, &ends)) {
-    std::vector<int> order;
+    zscratchvec<int> order;
     if (!chainorder(start, ends, &order)) return nullptr;
     return copychain(records, order);
   }
   ends.clear();
-  std::vector<uint8_t> kinds;
+  zscratchvec<uint8_t> kinds;
   std::vector<zitem*> pool = sectionpool(section, &ends, &kinds);
   return chainofcopies(start, pool, ends, kinds);
 }
