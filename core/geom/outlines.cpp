@@ -48,6 +48,14 @@ zcoord_tag tailof(const zitem* i) {
   return asbezier(i)->p[3];
 }
 
+// Asks for both lines a record can span (a line item is larger than half a
+// line and need not start on one): the header and the ends alike.
+[[gnu::always_inline]] inline void fetchrecord(const zitem* i) {
+  const char* p = reinterpret_cast<const char*>(i);
+  __builtin_prefetch(p);
+  __builtin_prefetch(p + sizeof(zlineitem) - 1);
+}
+
 bool isgeometry(const zitem* i) { return i->type == ITEM_LINE || i->type == ITEM_BEZIER; }
 bool meets(zcoord_tag a, zcoord_tag b) { return std::fabs(a.x - b.x) < kTol && std::fabs(a.y - b.y) < kTol; }
 
@@ -302,7 +310,7 @@ zitem* removereverseddoubles(zitemtree** tree) {
   zscratchvec<uint8_t> marked(items.size(), 0);
   constexpr size_t kAhead = 16;   // records asked for ahead of their use
   for (int i = 0; i < static_cast<int>(items.size()); ++i) {
-    if (i + kAhead < items.size()) __builtin_prefetch(items[i + kAhead]);
+    if (i + kAhead < items.size()) fetchrecord(items[i + kAhead]);
     if (items[i]->type != ITEM_LINE) {
       marked[i] = kOther;
       continue;
@@ -391,7 +399,7 @@ zitem* removereverseddoubles(zitemtree** tree) {
   if (firsts.empty()) return nullptr;
   zscratchvec<zitem*> copies(firsts.size());
   for (size_t k = 0; k < firsts.size(); ++k) {
-    if (k + kAhead < firsts.size()) __builtin_prefetch(items[firsts[k + kAhead]]);
+    if (k + kAhead < firsts.size()) fetchrecord(items[firsts[k + kAhead]]);
     copies[k] = icopyitem_impl(items[firsts[k]]);
   }
   // The copies are handed back as a list laid out in its order.
@@ -405,6 +413,7 @@ zitem* removereverseddoubles(zitemtree** tree) {
   zscratchvec<zitem*> kept;
   kept.reserve(items.size());
   for (size_t i = 0; i < items.size(); ++i) {
+    if (i + kAhead < items.size() && marked[i + kAhead] == 1) fetchrecord(items[i + kAhead]);
     if (marked[i] == 1) {
       items[i]->next = nullptr;
       ideleteitem_impl(&items[i]);
@@ -435,7 +444,7 @@ zitem* tightestturnoutline(zitemtree* tree) {
   starts.reserve(items.size());
   constexpr size_t kAhead = 16;   // records asked for ahead of their use
   for (size_t i = 0; i < items.size(); ++i) {
-    if (i + kAhead < items.size()) __builtin_prefetch(items[i + kAhead]);
+    if (i + kAhead < items.size()) fetchrecord(items[i + kAhead]);
     const zitem* c = items[i];
     if (!isgeometry(c)) continue;
     known[i] = {headof(c), tailof(c), chordangle(c), static_cast<int>(i)};
@@ -513,7 +522,7 @@ zitem* tightestturnoutline(zitemtree* tree) {
   zscratchvec<zitem*> copies(path.size());
   constexpr size_t kCopyAhead = 8;
   for (size_t k = 0; k < path.size(); ++k) {
-    if (k + kCopyAhead < path.size()) __builtin_prefetch(items[static_cast<size_t>(path[k + kCopyAhead])]);
+    if (k + kCopyAhead < path.size()) fetchrecord(items[static_cast<size_t>(path[k + kCopyAhead])]);
     zitem* copy = icopyitem_impl(items[static_cast<size_t>(path[k])]);
     copy->next = nullptr;
     setitemend(2, &from[k], copy);

@@ -114,40 +114,20 @@ class zendgrid {
     const size_t n = points.size();
     while ((size_t{1} << bits_) < n) ++bits_;
     const size_t slots = size_t{1} << bits_;
-    // The ends sorted by slot, each slot's in pool order, by the slot's low
-    // bits and then its high bits: each pass writes to a few hundred places
-    // that move forwards, where placing every end in one pass writes all
-    // over the entries, a miss for nearly every end on a large design.
-    struct zplace {
-      uint32_t slot, entry;
-    };
-    const int low = bits_ / 2;
-    const uint32_t lowmask = (uint32_t{1} << low) - 1;
-    const size_t lows = size_t{1} << low, highs = size_t{1} << (bits_ - low);
-    const zscratcharray<zplace> a(n), b(n);
-    std::vector<uint32_t> lowat(lows, 0), highat(highs, 0);
-    for (size_t e = 0; e < n; ++e) {
-      const zcoord_tag p = points[e];
-      const uint32_t s = static_cast<uint32_t>(slotof(cell(p.x), cell(p.y)));
-      a[e] = {s, static_cast<uint32_t>(e)};
-      ++lowat[s & lowmask];
-      ++highat[s >> low];
-    }
-    startsof(&lowat);
-    startsof(&highat);
-    for (size_t k = 0; k < n; ++k) b[lowat[a[k].slot & lowmask]++] = a[k];
-    for (size_t k = 0; k < n; ++k) a[highat[b[k].slot >> low]++] = b[k];
-    // at_[s] is where slot s begins, at_[s + 1] where it ends.
-    at_.resize(slots + 1);
-    size_t k = 0;
+    at_.assign(slots + 1, 0);
+    for (const zcoord_tag& p : points) ++at_[slotof(cell(p.x), cell(p.y))];
+    uint32_t sum = 0;
     for (size_t s = 0; s <= slots; ++s) {
-      while (k < n && a[k].slot < s) ++k;
-      at_[s] = static_cast<uint32_t>(k);
+      sum += at_[s];
+      at_[s] = sum;
     }
+    // Placed from the last entry back, each slot's entries keep pool order;
+    // at_[s] is then where slot s begins, at_[s + 1] where it ends.
     ends_.resize(n);
-    for (size_t m = 0; m < n; ++m) {
-      const uint32_t e = a[m].entry;
-      ends_[m] = {points[e], points[e ^ 1], static_cast<int>(e), static_cast<uint32_t>(m)};
+    for (size_t e = n; e-- > 0;) {
+      const zcoord_tag p = points[e];
+      const uint32_t k = --at_[slotof(cell(p.x), cell(p.y))];
+      ends_[k] = {p, points[e ^ 1], static_cast<int>(e), k};
     }
   }
   // The entry (2 i for the head, 2 i + 1 for the tail) of the earliest live
@@ -263,15 +243,6 @@ class zendgrid {
     // At a slot's first entry: the entries of the slot before this are taken.
     uint32_t live;
   };
-  // Counts of a digit's values become the places their entries start.
-  static void startsof(std::vector<uint32_t>* c) {
-    uint32_t sum = 0;
-    for (uint32_t& v : *c) {
-      const uint32_t t = v;
-      v = sum;
-      sum += t;
-    }
-  }
   // Cells are found by multiplying with the inverse of their width: the
   // same rounding for the ends filed and the queries keeps every end that
   // meets a query in the cells searched. Their edges lie half a cell off

@@ -21,7 +21,12 @@ void inrisingrecords(zitem** items, const zscratchvec<size_t>& at) {
   zpointcells::sortbykey(&records, [](const zitem* r) { return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(r)); });
   const zscratcharray<unsigned char> moved(at.size() * sizeof(T));
   for (size_t m = 0; m < at.size(); ++m) {
-    if (m + 8 < at.size()) __builtin_prefetch(items[at[m + 8]]);
+    if (m + 8 < at.size()) {
+      // Both lines a record can span.
+      const char* next = reinterpret_cast<const char*>(items[at[m + 8]]);
+      __builtin_prefetch(next);
+      __builtin_prefetch(next + sizeof(T) - 1);
+    }
     std::memcpy(moved.get() + m * sizeof(T), items[at[m]], sizeof(T));
   }
   for (size_t m = 0; m < at.size(); ++m) {
