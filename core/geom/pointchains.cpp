@@ -166,8 +166,8 @@ class zendgrid {
   // lists would outgrow the limit (many ends at one point): each list is
   // read once at most, so the walk stays within it.
   bool link(size_t limit) {
-    links_.assign(ends_.size(), zlink{-1, 0});
-    more_.assign(1, 0);
+    links_.assign(ends_.size(), -1);
+    more_.clear();
     size_t total = 0;
     std::vector<int> found;
     const size_t slots = at_.size() - 1;
@@ -194,21 +194,25 @@ class zendgrid {
           for (size_t m = k; m > 0 && found[m - 1] > found[m]; --m) std::swap(found[m - 1], found[m]);
       }
       found.erase(std::unique(found.begin(), found.end()), found.end());
-      zlink& l = links_[static_cast<size_t>(x.entry)];
+      int& l = links_[static_cast<size_t>(x.entry)];
       size_t listed = 0;
+      size_t list = 0;
       for (size_t k = 0; k < found.size(); ++k) {
         const int j = found[k] >> 1;
         if (k > 0 && (found[k - 1] >> 1) == j) continue;
         const int code = 2 * j + ((found[k] & 1) == 0 ? 1 : 0);
         if (listed == 0) {
-          l.first = code;
+          l = code;
         } else {
           if (listed == 1) {
-            l.more = static_cast<uint32_t>(more_.size());
-            more_.push_back(0);
+            // The first code moves into the list, which starts with its count.
+            list = more_.size();
+            more_.push_back(1);
+            more_.push_back(l);
+            l = -2 - static_cast<int>(list);
           }
           more_.push_back(code);
-          ++more_[l.more];
+          ++more_[list];
         }
         ++listed;
       }
@@ -224,13 +228,13 @@ class zendgrid {
   }
   // The first untaken item listed for entry x (as link codes it), -1 none.
   int nextlinked(int x, const zscratchvec<uint8_t>& taken) const {
-    const zlink& l = links_[static_cast<size_t>(x)];
-    if (l.first < 0) return -1;
-    if (taken[static_cast<size_t>(l.first >> 1)] == 0) return l.first;
-    if (l.more == 0) return -1;
-    const int n = more_[l.more];
+    const int l = links_[static_cast<size_t>(x)];
+    if (l >= 0) return taken[static_cast<size_t>(l >> 1)] == 0 ? l : -1;
+    if (l == -1) return -1;
+    const size_t list = static_cast<size_t>(-2 - l);
+    const int n = more_[list];
     for (int t = 1; t <= n; ++t) {
-      const int code = more_[l.more + static_cast<size_t>(t)];
+      const int code = more_[list + static_cast<size_t>(t)];
       if (taken[static_cast<size_t>(code >> 1)] == 0) return code;
     }
     return -1;
@@ -295,14 +299,14 @@ class zendgrid {
       if (head != last) visit(head, last);
     }
   }
-  struct zlink {
-    int first;       // the first listed item's code, -1 none
-    uint32_t more;   // where the rest lie in more_ (their count first), 0 none
-  };
   int bits_ = 4;
   zscratchvec<uint32_t> at_;
   zscratchvec<zend> ends_;
-  zscratchvec<zlink> links_;
+  // Per entry: the one listed item's code; -1 none; -2 - m when more are
+  // listed, at more_[m] (their count first, then their codes in order).
+  // Four bytes an entry: on a large design the walk's reads, each waiting
+  // for the one before, then mostly find the table in the cache.
+  zscratchvec<int> links_;
   zscratchvec<int> more_;
 };
 
