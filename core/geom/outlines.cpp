@@ -349,7 +349,7 @@ zitem* removereverseddoubles(zitemtree** tree) {
     if (c.index == i || !samepoint(c.head, ends[i].tail) || !samepoint(c.tail, ends[i].head)) return true;
     partners.push_back({i, c.index});
     return partners.size() < most;
-  });
+  }, [&](const zpointcells::zquery& q) { __builtin_prefetch(&ends[static_cast<size_t>(q.id)]); });
   // The first line of each pair, copied once the pairs are known.
   zscratchvec<size_t> firsts;
   firsts.reserve(queries.size() / 2 + 1);

@@ -113,10 +113,12 @@ class zpointcells {
   // its order rather than each one at a place of its own; a query is any
   // record with a `point`, carried through the sort, so that whatever the
   // caller compares the entries with comes in the same order and need not
-  // be read again from where it lay. Returns false, having stopped, when
-  // visit returns false.
-  template <typename Q, typename A, typename F>
-  bool joincolumns(const std::vector<Q, A>& queries, F visit) const {
+  // be read again from where it lay. ahead(query) is called for the query
+  // a few visits before its own, for a caller whose visit reads memory by
+  // it: those reads are then under way side by side. Returns false, having
+  // stopped, when visit returns false.
+  template <typename Q, typename A, typename F, typename H>
+  bool joincolumns(const std::vector<Q, A>& queries, F visit, H ahead) const {
     struct zrange {
       uint64_t first;   // the key of the lowest cell of a column of cells
       int cells;        // the column's cells from there, one to three
@@ -133,7 +135,10 @@ class zpointcells {
     }
     radixsortkeys(&ranges, [](zrange& r) -> uint64_t& { return r.first; });
     size_t at = 0;
-    for (const zrange& r : ranges) {
+    constexpr size_t kAhead = 8;
+    for (size_t m = 0; m < ranges.size(); ++m) {
+      if (m + kAhead < ranges.size()) ahead(ranges[m + kAhead].query);
+      const zrange& r = ranges[m];
       while (at < entries_.size() && entries_[at].key < r.first) ++at;
       // The column's cells follow one another in the keys.
       const uint64_t last = r.first + static_cast<uint64_t>(r.cells - 1);
@@ -144,13 +149,16 @@ class zpointcells {
     return true;
   }
   // As joincolumns, with visit(query, position) for every entry.
-  template <typename Q, typename A, typename F>
-  bool join(const std::vector<Q, A>& queries, F visit) const {
-    return joincolumns(queries, [&](const Q& q, uint32_t first, uint32_t last) {
-      for (uint32_t k = first; k < last; ++k)
-        if (!visit(q, static_cast<size_t>(k))) return false;
-      return true;
-    });
+  template <typename Q, typename A, typename F, typename H>
+  bool join(const std::vector<Q, A>& queries, F visit, H ahead) const {
+    return joincolumns(
+        queries,
+        [&](const Q& q, uint32_t first, uint32_t last) {
+          for (uint32_t k = first; k < last; ++k)
+            if (!visit(q, static_cast<size_t>(k))) return false;
+          return true;
+        },
+        ahead);
   }
   // The index an entry was added with; a run lists them in the order they
   // were added.

@@ -105,12 +105,12 @@ bool sectionrecords(zitemtree* section, zscratchvec<const zitem*>* pool, zscratc
 class zendgrid {
  public:
   // Entries 2 i and 2 i + 1 are the head and the tail of item i. What a
-  // step reads of an entry (its end, the item's other end, its item and at
-  // a slot's first entry where the slot's live entries begin) lies in one
-  // record in the grid's order: a step reads a slot's few records side by
-  // side, and never has to wait for the scattered item to learn where the
-  // chain goes on.
-  explicit zendgrid(const zscratchvec<zcoord_tag>& points) {
+  // search reads of an entry (its end, its item and at a slot's first entry
+  // where the slot's live entries begin) lies in one record of 16 bytes in
+  // the grid's order: a search reads a slot's few records side by side,
+  // and never has to wait for the scattered item. The item's other end is
+  // read from the points (which outlive the grid) for the one entry found.
+  explicit zendgrid(const zscratchvec<zcoord_tag>& points) : points_(&points), ends_(points.size()) {
     const size_t n = points.size();
     while ((size_t{1} << bits_) < n) ++bits_;
     const size_t slots = size_t{1} << bits_;
@@ -123,11 +123,10 @@ class zendgrid {
     }
     // Placed from the last entry back, each slot's entries keep pool order;
     // at_[s] is then where slot s begins, at_[s + 1] where it ends.
-    ends_.resize(n);
     for (size_t e = n; e-- > 0;) {
       const zcoord_tag p = points[e];
       const uint32_t k = --at_[slotof(cell(p.x), cell(p.y))];
-      ends_[k] = {p, points[e ^ 1], static_cast<int>(e), k};
+      ends_[k] = {p, static_cast<int>(e), k};
     }
   }
   // The entry (2 i for the head, 2 i + 1 for the tail) of the earliest live
@@ -153,7 +152,7 @@ class zendgrid {
     });
     if (found == nullptr) return -1;
     *end = found->point;
-    *other = found->other;
+    *other = (*points_)[static_cast<size_t>(found->entry ^ 1)];
     return found->entry;
   }
 
@@ -166,7 +165,7 @@ class zendgrid {
   // lists would outgrow the limit (many ends at one point): each list is
   // read once at most, so the walk stays within it.
   bool link(size_t limit) {
-    links_.assign(ends_.size(), -1);
+    links_.assign(points_->size(), -1);
     more_.clear();
     size_t total = 0;
     std::vector<int> found;
@@ -242,7 +241,7 @@ class zendgrid {
 
  private:
   struct zend {
-    zcoord_tag point, other;
+    zcoord_tag point;
     int entry;
     // At a slot's first entry: the entries of the slot before this are taken.
     uint32_t live;
@@ -301,7 +300,8 @@ class zendgrid {
   }
   int bits_ = 4;
   zscratchvec<uint32_t> at_;
-  zscratchvec<zend> ends_;
+  const zscratchvec<zcoord_tag>* points_;
+  zscratcharray<zend> ends_;
   // Per entry: the one listed item's code; -1 none; -2 - m when more are
   // listed, at more_[m] (their count first, then their codes in order).
   // Four bytes an entry: on a large design the walk's reads, each waiting
