@@ -327,6 +327,7 @@ zitem* removereverseddoubles(zitemtree** tree) {
   };
   const zscratcharray<zcandidate> cands(starts.entries());
   for (size_t k = 0; k < starts.entries(); ++k) {
+    if (k + kAhead < starts.entries()) __builtin_prefetch(&ends[static_cast<size_t>(starts.index(k + kAhead))]);
     const int j = starts.index(k);
     cands[k] = {ends[static_cast<size_t>(j)].head, ends[static_cast<size_t>(j)].tail, j};
   }
@@ -452,7 +453,10 @@ zitem* tightestturnoutline(zitemtree* tree) {
   }
   starts.build();
   const zscratcharray<zcandidate> cands(starts.entries());
-  for (size_t k = 0; k < starts.entries(); ++k) cands[k] = known[static_cast<size_t>(starts.index(k))];
+  for (size_t k = 0; k < starts.entries(); ++k) {
+    if (k + kAhead < starts.entries()) __builtin_prefetch(&known[static_cast<size_t>(starts.index(k + kAhead))]);
+    cands[k] = known[static_cast<size_t>(starts.index(k))];
+  }
   known.reset();
   zpointgrid ends;   // ends of the items already in the outline
   zscratchvec<zcoord_tag> endpoints;
@@ -522,6 +526,9 @@ zitem* tightestturnoutline(zitemtree* tree) {
   zscratchvec<zitem*> copies(path.size());
   constexpr size_t kCopyAhead = 8;
   for (size_t k = 0; k < path.size(); ++k) {
+    // The items' entries lie in the tree's order, not the outline's: each
+    // is asked for twice as far ahead as the record it names.
+    if (k + 2 * kCopyAhead < path.size()) __builtin_prefetch(&items[static_cast<size_t>(path[k + 2 * kCopyAhead])]);
     if (k + kCopyAhead < path.size()) fetchrecord(items[static_cast<size_t>(path[k + kCopyAhead])]);
     zitem* copy = icopyitem_impl(items[static_cast<size_t>(path[k])]);
     copy->next = nullptr;

@@ -372,6 +372,9 @@ zitem* copychain(const zscratchvec<const zitem*>& pool, const zscratchvec<int>& 
   zitem* head = nullptr;
   zitem* tail = nullptr;
   for (size_t k = 0; k < order.size(); ++k) {
+    // The pool's entries lie in its order, not the chain's: each is asked
+    // for twice as far ahead as the record it names.
+    if (k + 2 * kAhead < order.size()) __builtin_prefetch(&pool[itemof(order[k + 2 * kAhead])]);
     if (k + kAhead < order.size()) {
       const char* next = reinterpret_cast<const char*>(pool[itemof(order[k + kAhead])]);
       __builtin_prefetch(next);
