@@ -344,13 +344,15 @@ zitem* removereverseddoubles(zitemtree** tree) {
   zscratchvec<std::pair<int, int>> partners;
   partners.reserve(queries.size());
   const size_t most = 4 * items.size() + 1024;
-  const bool listed = starts.join(queries, [&](const zpointcells::zquery& q, size_t k) {
-    const zcandidate& c = cands[k];
-    const int i = q.id;
-    if (c.index == i || !samepoint(c.head, ends[i].tail) || !samepoint(c.tail, ends[i].head)) return true;
-    partners.push_back({i, c.index});
-    return partners.size() < most;
-  }, [&](const zpointcells::zquery& q) { __builtin_prefetch(&ends[static_cast<size_t>(q.id)]); });
+  const bool listed = starts.join(
+      queries,
+      [&](int i, size_t k) {
+        const zcandidate& c = cands[k];
+        if (c.index == i || !samepoint(c.head, ends[i].tail) || !samepoint(c.tail, ends[i].head)) return true;
+        partners.push_back({i, c.index});
+        return partners.size() < most;
+      },
+      [&](int i) { __builtin_prefetch(&ends[static_cast<size_t>(i)]); });
   // The first line of each pair, copied once the pairs are known.
   zscratchvec<size_t> firsts;
   firsts.reserve(queries.size() / 2 + 1);

@@ -104,58 +104,55 @@ class zpointcells {
     zcoord_tag point;
     int id;
   };
-  // Calls visit(query, first, last) for each query and each column of the
+  // Calls visit(id, first, last) for each query and each column of the
   // cells within the reach of its point (the cells nearspans would give;
   // two columns at most where the cells are wider than twice the reach),
   // with the positions first .. last - 1 of their entries (none, maybe),
   // after sortentries. The queries are sorted by cell and met with the
   // entries in one pass over both, so that many queries read the grid in
-  // its order rather than each one at a place of its own; a query is any
-  // record with a `point`, carried through the sort, so that whatever the
-  // caller compares the entries with comes in the same order and need not
-  // be read again from where it lay. ahead(query) is called for the query
-  // a few visits before its own, for a caller whose visit reads memory by
-  // it: those reads are then under way side by side. Returns false, having
-  // stopped, when visit returns false.
-  template <typename Q, typename A, typename F, typename H>
-  bool joincolumns(const std::vector<Q, A>& queries, F visit, H ahead) const {
+  // its order rather than each one at a place of its own. ahead(id) is
+  // called a few visits before the query's own, for a caller whose visit
+  // reads memory by the id: those reads are then under way side by side.
+  // Returns false, having stopped, when visit returns false.
+  template <typename A, typename F, typename H>
+  bool joincolumns(const std::vector<zquery, A>& queries, F visit, H ahead) const {
     struct zrange {
       uint64_t first;   // the key of the lowest cell of a column of cells
+      int id;
       int cells;        // the column's cells from there, one to three
-      Q query;
     };
     zscratchvec<zrange> ranges;
     ranges.reserve(queries.size() + queries.size() / 2);
     const double reach = reach_ * (1.0 + 1e-4);
-    for (const Q& q : queries) {
+    for (const zquery& q : queries) {
       const int64_t x0 = cell(q.point.x - reach), x1 = cell(q.point.x + reach);
       const int64_t y0 = cell(q.point.y - reach), y1 = cell(q.point.y + reach);
       const int cells = static_cast<int>(std::min(y1, y0 + 2) - y0) + 1;
-      for (int64_t cx = x0; cx <= x1 && cx <= x0 + 2; ++cx) ranges.push_back({key(cx, y0), cells, q});
+      for (int64_t cx = x0; cx <= x1 && cx <= x0 + 2; ++cx) ranges.push_back({key(cx, y0), q.id, cells});
     }
     radixsortkeys(&ranges, [](zrange& r) -> uint64_t& { return r.first; });
     size_t at = 0;
     constexpr size_t kAhead = 8;
     for (size_t m = 0; m < ranges.size(); ++m) {
-      if (m + kAhead < ranges.size()) ahead(ranges[m + kAhead].query);
+      if (m + kAhead < ranges.size()) ahead(ranges[m + kAhead].id);
       const zrange& r = ranges[m];
       while (at < entries_.size() && entries_[at].key < r.first) ++at;
       // The column's cells follow one another in the keys.
       const uint64_t last = r.first + static_cast<uint64_t>(r.cells - 1);
       size_t end = at;
       while (end < entries_.size() && entries_[end].key <= last) ++end;
-      if (!visit(r.query, static_cast<uint32_t>(at), static_cast<uint32_t>(end))) return false;
+      if (!visit(r.id, static_cast<uint32_t>(at), static_cast<uint32_t>(end))) return false;
     }
     return true;
   }
-  // As joincolumns, with visit(query, position) for every entry.
-  template <typename Q, typename A, typename F, typename H>
-  bool join(const std::vector<Q, A>& queries, F visit, H ahead) const {
+  // As joincolumns, with visit(id, position) for every entry.
+  template <typename A, typename F, typename H>
+  bool join(const std::vector<zquery, A>& queries, F visit, H ahead) const {
     return joincolumns(
         queries,
-        [&](const Q& q, uint32_t first, uint32_t last) {
+        [&](int id, uint32_t first, uint32_t last) {
           for (uint32_t k = first; k < last; ++k)
-            if (!visit(q, static_cast<size_t>(k))) return false;
+            if (!visit(id, static_cast<size_t>(k))) return false;
           return true;
         },
         ahead);
