@@ -170,6 +170,13 @@ class zpointgrid {
     links_.push_back({s.newest, index});
     s.newest = static_cast<int>(links_.size()) - 1;
   }
+  // Asks for the table slot of p's own cell, for a caller that knows its
+  // next query (or addition) before it makes it.
+  void prefetch(zcoord_tag p) const {
+    if (slots_.empty()) return;
+    const size_t mask = slots_.size() - 1;
+    __builtin_prefetch(&slots_[static_cast<size_t>((key(cell(p.x), cell(p.y)) * 0x9E3779B97F4A7C15ULL) >> 32) & mask]);
+  }
   // Calls visit(index) for every point of the cells within the tolerance
   // of p (possibly twice for an index added twice).
   template <typename F>
@@ -195,8 +202,11 @@ class zpointgrid {
   };
   // Cells beyond the 32-bit range share the outermost cells; the callers
   // compare the points themselves.
+  // A product rather than a quotient: it rises with v all the same, which
+  // is all the cells need.
   static int64_t cell(double v) {
-    const double c = std::floor(v / (8.0 * static_cast<double>(kTol)));
+    constexpr double kInverse = 1.0 / (8.0 * static_cast<double>(kTol));
+    const double c = std::floor(v * kInverse);
     if (!(c > -2147483647.0)) return -2147483647;
     if (c > 2147483646.0) return 2147483646;
     return static_cast<int64_t>(c);
@@ -499,6 +509,7 @@ zitem* tightestturnoutline(zitemtree* tree) {
       }
     if (chosen < 0) break;
     starts.prefetch(taken->tail);
+    ends.prefetch(taken->tail);
     // A copy keeps its item's end: the ends met so far are the tails taken
     // before this step's.
     if (haveprev) {
