@@ -13,6 +13,7 @@
 #include "core/geom/loopcalls.h"
 #include "core/geom/pointcells.h"
 #include "core/geom/recordorder.h"
+#include "core/geom/scratchalloc.h"
 #include "core/geom/points.h"
 #include "core/geom/tangents.h"
 #include "core/geom/transform.h"
@@ -47,11 +48,12 @@ zcoord_tag tailof(const zitem* i) {
   return asbezier(i)->p[3];
 }
 
-// Room for n records that are all written before they are read: a large
-// array filled with zeros first is one more pass over memory.
-template <typename T>
-std::unique_ptr<T[]> unfilled(size_t n) {
-  return std::unique_ptr<T[]>(new T[n]);
+// Asks for both lines a record can span (a line item is larger than half a
+// line and need not start on one): the header and the ends alike.
+[[gnu::always_inline]] inline void fetchrecord(const zitem* i) {
+  const char* p = reinterpret_cast<const char*>(i);
+  __builtin_prefetch(p);
+  __builtin_prefetch(p + sizeof(zlineitem) - 1);
 }
 
 bool isgeometry(const zitem* i) { return i->type == ITEM_LINE || i->type == ITEM_BEZIER; }
@@ -73,8 +75,8 @@ float chordangle(const zitem* i) {
 // walked side by side instead, a node of each in turn, so that the reads of
 // several nodes are under way at once. Their items are then joined in the
 // subtrees' order, which is the walk's.
-std::vector<zitem*> treeitems(zitemtree* tree) {
-  std::vector<zitem*> out;
+zscratchvec<zitem*> treeitems(zitemtree* tree) {
+  zscratchvec<zitem*> out;
   if (tree == nullptr) return out;
   constexpr size_t kLanes = 16;
   std::vector<zitemtree*> front{tree};
@@ -95,7 +97,7 @@ std::vector<zitem*> treeitems(zitemtree* tree) {
   }
   struct zlane {
     std::vector<zitemtree*> stack;
-    std::vector<zitem*> items;
+    zscratchvec<zitem*> items;
   };
   std::vector<zlane> lanes(front.size());
   for (size_t k = 0; k < front.size(); ++k) lanes[k].stack.push_back(front[k]);
@@ -168,6 +170,13 @@ class zpointgrid {
     links_.push_back({s.newest, index});
     s.newest = static_cast<int>(links_.size()) - 1;
   }
+  // Asks for the table slot of p's own cell, for a caller that knows its
+  // next query (or addition) before it makes it.
+  void prefetch(zcoord_tag p) const {
+    if (slots_.empty()) return;
+    const size_t mask = slots_.size() - 1;
+    __builtin_prefetch(&slots_[static_cast<size_t>((key(cell(p.x), cell(p.y)) * 0x9E3779B97F4A7C15ULL) >> 32) & mask]);
+  }
   // Calls visit(index) for every point of the cells within the tolerance
   // of p (possibly twice for an index added twice).
   template <typename F>
@@ -193,8 +202,11 @@ class zpointgrid {
   };
   // Cells beyond the 32-bit range share the outermost cells; the callers
   // compare the points themselves.
+  // A product rather than a quotient: it rises with v all the same, which
+  // is all the cells need.
   static int64_t cell(double v) {
-    const double c = std::floor(v / (8.0 * static_cast<double>(kTol)));
+    constexpr double kInverse = 1.0 / (8.0 * static_cast<double>(kTol));
+    const double c = std::floor(v * kInverse);
     if (!(c > -2147483647.0)) return -2147483647;
     if (c > 2147483646.0) return 2147483646;
     return static_cast<int64_t>(c);
@@ -209,14 +221,14 @@ class zpointgrid {
       if (slots_[s].newest < 0 || slots_[s].key == k) return s;
   }
   void grow() {
-    std::vector<zslot> old(slots_.empty() ? 16 : 2 * slots_.size(), zslot{0, -1});
+    zscratchvec<zslot> old(slots_.empty() ? 16 : 2 * slots_.size(), zslot{0, -1});
     old.swap(slots_);
     for (const zslot& s : old)
       if (s.newest >= 0) slots_[place(s.key)] = s;
   }
 
-  std::vector<zslot> slots_;
-  std::vector<zlink> links_;
+  zscratchvec<zslot> slots_;
+  zscratchvec<zlink> links_;
   size_t used_ = 0;
 };
 
@@ -293,22 +305,22 @@ void removebyoverlap(zitemtree** tree, const zitem* items, float tolerance, bool
 
 zitem* removereverseddoubles(zitemtree** tree) {
   if (tree == nullptr || *tree == nullptr) return nullptr;
-  std::vector<zitem*> items = treeitems(*tree);
+  zscratchvec<zitem*> items = treeitems(*tree);
   // The ends are read once from the items, which lie scattered on a large
   // design, and kept side by side for the pairing that reads them again.
   struct zends {
     zcoord_tag head, tail;
   };
-  const std::unique_ptr<zends[]> ends = unfilled<zends>(items.size());
+  const zscratcharray<zends> ends(items.size());
   zpointcells starts(8.0f * kTol, kTol);
   starts.reserve(items.size());
   // Marked by index, never by rule type: an item that had code 0 before is
   // no double. Items that are no lines are marked kept for good.
   constexpr uint8_t kOther = 2;
-  std::vector<uint8_t> marked(items.size(), 0);
+  zscratchvec<uint8_t> marked(items.size(), 0);
   constexpr size_t kAhead = 16;   // records asked for ahead of their use
   for (int i = 0; i < static_cast<int>(items.size()); ++i) {
-    if (i + kAhead < items.size()) __builtin_prefetch(items[i + kAhead]);
+    if (i + kAhead < items.size()) fetchrecord(items[i + kAhead]);
     if (items[i]->type != ITEM_LINE) {
       marked[i] = kOther;
       continue;
@@ -323,8 +335,9 @@ zitem* removereverseddoubles(zitemtree** tree) {
     zcoord_tag head, tail;
     int index;
   };
-  const std::unique_ptr<zcandidate[]> cands = unfilled<zcandidate>(starts.entries());
+  const zscratcharray<zcandidate> cands(starts.entries());
   for (size_t k = 0; k < starts.entries(); ++k) {
+    if (k + kAhead < starts.entries()) __builtin_prefetch(&ends[static_cast<size_t>(starts.index(k + kAhead))]);
     const int j = starts.index(k);
     cands[k] = {ends[static_cast<size_t>(j)].head, ends[static_cast<size_t>(j)].tail, j};
   }
@@ -334,30 +347,33 @@ zitem* removereverseddoubles(zitemtree** tree) {
   // earliest partner still free: the pairs depend only on the partners.
   // A design where many lines lie on one another could list very many; it
   // is paired by asking the grid line by line instead.
-  std::vector<zpointcells::zquery> queries;
+  zscratchvec<zpointcells::zquery> queries;
   queries.reserve(items.size());
   for (int i = 0; i < static_cast<int>(items.size()); ++i)
     if (marked[i] == 0) queries.push_back({ends[i].tail, i});
-  std::vector<std::pair<int, int>> partners;
+  zscratchvec<std::pair<int, int>> partners;
   partners.reserve(queries.size());
   const size_t most = 4 * items.size() + 1024;
-  const bool listed = starts.join(queries, [&](int i, size_t k) {
-    const zcandidate& c = cands[k];
-    if (c.index == i || !samepoint(c.head, ends[i].tail) || !samepoint(c.tail, ends[i].head)) return true;
-    partners.push_back({i, c.index});
-    return partners.size() < most;
-  });
+  const bool listed = starts.join(
+      queries,
+      [&](int i, size_t k) {
+        const zcandidate& c = cands[k];
+        if (c.index == i || !samepoint(c.head, ends[i].tail) || !samepoint(c.tail, ends[i].head)) return true;
+        partners.push_back({i, c.index});
+        return partners.size() < most;
+      },
+      [&](int i) { __builtin_prefetch(&ends[static_cast<size_t>(i)]); });
   // The first line of each pair, copied once the pairs are known.
-  std::vector<size_t> firsts;
+  zscratchvec<size_t> firsts;
   firsts.reserve(queries.size() / 2 + 1);
   if (listed) {
     // The partners by line, in the tree's order.
-    std::vector<uint32_t> first(items.size() + 1, 0);
+    zscratchvec<uint32_t> first(items.size() + 1, 0);
     for (const auto& pr : partners) ++first[static_cast<size_t>(pr.first) + 1];
     for (size_t i = 0; i < items.size(); ++i) first[i + 1] += first[i];
-    std::vector<int> of(partners.size());
+    zscratchvec<int> of(partners.size());
     {
-      std::vector<uint32_t> at(first.begin(), first.end() - 1);
+      zscratchvec<uint32_t> at(first.begin(), first.end() - 1);
       for (const auto& pr : partners) of[at[static_cast<size_t>(pr.first)]++] = pr.second;
     }
     for (size_t i = 0; i < items.size(); ++i) {
@@ -394,22 +410,23 @@ zitem* removereverseddoubles(zitemtree** tree) {
     }
   }
   if (firsts.empty()) return nullptr;
-  std::vector<zitem*> copies(firsts.size());
+  zscratchvec<zitem*> copies(firsts.size());
   for (size_t k = 0; k < firsts.size(); ++k) {
-    if (k + kAhead < firsts.size()) __builtin_prefetch(items[firsts[k + kAhead]]);
+    if (k + kAhead < firsts.size()) fetchrecord(items[firsts[k + kAhead]]);
     copies[k] = icopyitem_impl(items[firsts[k]]);
   }
   // The copies are handed back as a list laid out in its order.
-  inaddressorder(&copies);
+  inaddressorder(copies.data(), copies.size());
   for (size_t k = 0; k < copies.size(); ++k) copies[k]->next = k + 1 < copies.size() ? copies[k + 1] : nullptr;
   // The tree is built again from the items kept, in their order: its nodes
   // go back to the pool with their items left alone (the pairs are deleted
   // once no leaf holds them), and the kept items are numbered and given new
   // nodes without walking the tree or a chain a second time.
   releasetree(tree);
-  std::vector<zitem*> kept;
+  zscratchvec<zitem*> kept;
   kept.reserve(items.size());
   for (size_t i = 0; i < items.size(); ++i) {
+    if (i + kAhead < items.size() && marked[i + kAhead] == 1) fetchrecord(items[i + kAhead]);
     if (marked[i] == 1) {
       items[i]->next = nullptr;
       ideleteitem_impl(&items[i]);
@@ -426,7 +443,7 @@ zitem* tightestturnoutline(zitemtree* tree) {
   zcoord_tag s{};
   zgeomline g{};
   if (rightmostpointoftree(tree, &s, &g) == 0) return nullptr;
-  const std::vector<zitem*> items = treeitems(tree);
+  const zscratchvec<zitem*> items = treeitems(tree);
   // What the turn needs of each candidate, read from the scattered items
   // once in the tree's order, then kept in the grid's order: a step reads a
   // cell's entries side by side, not the items.
@@ -435,29 +452,32 @@ zitem* tightestturnoutline(zitemtree* tree) {
     float angle;
     int index;
   };
-  std::unique_ptr<zcandidate[]> known = unfilled<zcandidate>(items.size());
+  zscratcharray<zcandidate> known(items.size());
   zpointcells starts(8.0f * kTol, kTol);
   starts.reserve(items.size());
   constexpr size_t kAhead = 16;   // records asked for ahead of their use
   for (size_t i = 0; i < items.size(); ++i) {
-    if (i + kAhead < items.size()) __builtin_prefetch(items[i + kAhead]);
+    if (i + kAhead < items.size()) fetchrecord(items[i + kAhead]);
     const zitem* c = items[i];
     if (!isgeometry(c)) continue;
     known[i] = {headof(c), tailof(c), chordangle(c), static_cast<int>(i)};
     starts.add(known[i].head, static_cast<int>(i));
   }
   starts.build();
-  const std::unique_ptr<zcandidate[]> cands = unfilled<zcandidate>(starts.entries());
-  for (size_t k = 0; k < starts.entries(); ++k) cands[k] = known[static_cast<size_t>(starts.index(k))];
+  const zscratcharray<zcandidate> cands(starts.entries());
+  for (size_t k = 0; k < starts.entries(); ++k) {
+    if (k + kAhead < starts.entries()) __builtin_prefetch(&known[static_cast<size_t>(starts.index(k + kAhead))]);
+    cands[k] = known[static_cast<size_t>(starts.index(k))];
+  }
   known.reset();
   zpointgrid ends;   // ends of the items already in the outline
-  std::vector<zcoord_tag> endpoints;
+  zscratchvec<zcoord_tag> endpoints;
 
   // The walk only chooses: the items taken and the points their copies
   // start from are kept, and the copies are made once the walk has come
   // back, so that no step waits for an item's record or a new one.
-  std::vector<int> path;
-  std::vector<zcoord_tag> from;
+  zscratchvec<int> path;
+  zscratchvec<zcoord_tag> from;
   zcoord_tag p = s;
   float previous = kStartDirection;
   bool haveprev = false;
@@ -489,6 +509,7 @@ zitem* tightestturnoutline(zitemtree* tree) {
       }
     if (chosen < 0) break;
     starts.prefetch(taken->tail);
+    ends.prefetch(taken->tail);
     // A copy keeps its item's end: the ends met so far are the tails taken
     // before this step's.
     if (haveprev) {
@@ -515,10 +536,13 @@ zitem* tightestturnoutline(zitemtree* tree) {
     }
   }
   if (path.empty() || !meets(p, s)) return nullptr;
-  std::vector<zitem*> copies(path.size());
+  zscratchvec<zitem*> copies(path.size());
   constexpr size_t kCopyAhead = 8;
   for (size_t k = 0; k < path.size(); ++k) {
-    if (k + kCopyAhead < path.size()) __builtin_prefetch(items[static_cast<size_t>(path[k + kCopyAhead])]);
+    // The items' entries lie in the tree's order, not the outline's: each
+    // is asked for twice as far ahead as the record it names.
+    if (k + 2 * kCopyAhead < path.size()) __builtin_prefetch(&items[static_cast<size_t>(path[k + 2 * kCopyAhead])]);
+    if (k + kCopyAhead < path.size()) fetchrecord(items[static_cast<size_t>(path[k + kCopyAhead])]);
     zitem* copy = icopyitem_impl(items[static_cast<size_t>(path[k])]);
     copy->next = nullptr;
     setitemend(2, &from[k], copy);
@@ -527,7 +551,7 @@ zitem* tightestturnoutline(zitemtree* tree) {
   // The copies were made in the walk's order from records all over memory:
   // they are laid out in it, so that every pass over the outline from here
   // on reads memory forwards.
-  inaddressorder(&copies);
+  inaddressorder(copies.data(), copies.size());
   for (size_t k = 0; k < copies.size(); ++k) copies[k]->next = k + 1 < copies.size() ? copies[k + 1] : nullptr;
   zitem* outline = copies.front();
   zsize_tag e{};

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/geom/geomtypes.h"
+#include "core/geom/scratchalloc.h"
 
 class zpointcells {
  public:
@@ -109,16 +110,18 @@ class zpointcells {
   // with the positions first .. last - 1 of their entries (none, maybe),
   // after sortentries. The queries are sorted by cell and met with the
   // entries in one pass over both, so that many queries read the grid in
-  // its order rather than each one at a place of its own. Returns false,
-  // having stopped, when visit returns false.
-  template <typename F>
-  bool joincolumns(const std::vector<zquery>& queries, F visit) const {
+  // its order rather than each one at a place of its own. ahead(id) is
+  // called a few visits before the query's own, for a caller whose visit
+  // reads memory by the id: those reads are then under way side by side.
+  // Returns false, having stopped, when visit returns false.
+  template <typename A, typename F, typename H>
+  bool joincolumns(const std::vector<zquery, A>& queries, F visit, H ahead) const {
     struct zrange {
       uint64_t first;   // the key of the lowest cell of a column of cells
       int id;
       int cells;        // the column's cells from there, one to three
     };
-    std::vector<zrange> ranges;
+    zscratchvec<zrange> ranges;
     ranges.reserve(queries.size() + queries.size() / 2);
     const double reach = reach_ * (1.0 + 1e-4);
     for (const zquery& q : queries) {
@@ -129,7 +132,10 @@ class zpointcells {
     }
     radixsortkeys(&ranges, [](zrange& r) -> uint64_t& { return r.first; });
     size_t at = 0;
-    for (const zrange& r : ranges) {
+    constexpr size_t kAhead = 8;
+    for (size_t m = 0; m < ranges.size(); ++m) {
+      if (m + kAhead < ranges.size()) ahead(ranges[m + kAhead].id);
+      const zrange& r = ranges[m];
       while (at < entries_.size() && entries_[at].key < r.first) ++at;
       // The column's cells follow one another in the keys.
       const uint64_t last = r.first + static_cast<uint64_t>(r.cells - 1);
@@ -140,13 +146,16 @@ class zpointcells {
     return true;
   }
   // As joincolumns, with visit(id, position) for every entry.
-  template <typename F>
-  bool join(const std::vector<zquery>& queries, F visit) const {
-    return joincolumns(queries, [&](int id, uint32_t first, uint32_t last) {
-      for (uint32_t k = first; k < last; ++k)
-        if (!visit(id, static_cast<size_t>(k))) return false;
-      return true;
-    });
+  template <typename A, typename F, typename H>
+  bool join(const std::vector<zquery, A>& queries, F visit, H ahead) const {
+    return joincolumns(
+        queries,
+        [&](int id, uint32_t first, uint32_t last) {
+          for (uint32_t k = first; k < last; ++k)
+            if (!visit(id, static_cast<size_t>(k))) return false;
+          return true;
+        },
+        ahead);
   }
   // The index an entry was added with; a run lists them in the order they
   // were added.
@@ -162,14 +171,14 @@ class zpointcells {
 
   // A stable sort of any records by a 64-bit key, in a few passes over
   // them whatever their number (see radixsort).
-  template <typename T, typename K>
-  static void sortbykey(std::vector<T>* records, K keyof) {
+  template <typename T, typename A, typename K>
+  static void sortbykey(std::vector<T, A>* records, K keyof) {
     radixsort(records, keyof);
   }
   // The same for records that hold their key: keyref(record) gives it as a
   // uint64_t& (written during the sort, as it was at the end).
-  template <typename T, typename R>
-  static void sortbyownkey(std::vector<T>* records, R keyref) {
+  template <typename T, typename A, typename R>
+  static void sortbyownkey(std::vector<T, A>* records, R keyref) {
     radixsortkeys(records, keyref);
   }
 
@@ -210,9 +219,9 @@ class zpointcells {
   // of that count from the lowest, a digit all records share skipped. It
   // costs a few passes over the records whatever their number, where a
   // comparison sort's passes grow with it.
-  template <typename T, typename K>
-  static void radixsort(std::vector<T>* records, K keyof) {
-    std::vector<T>& v = *records;
+  template <typename T, typename A, typename K>
+  static void radixsort(std::vector<T, A>* records, K keyof) {
+    std::vector<T, A>& v = *records;
     const size_t n = v.size();
     if (n < 2) return;
     if (n < 256) {
@@ -243,7 +252,7 @@ class zpointcells {
       const uint64_t r = rank(e);
       for (int d = 0; d < digits; ++d) ++counts[d * buckets + ((r >> (d * width)) & mask)];
     }
-    std::vector<T> sorted(n);
+    std::vector<T, A> sorted(n);
     for (int d = 0; d < digits; ++d) {
       uint32_t* c = &counts[d * buckets];
       if (c[(rank(v[0]) >> (d * width)) & mask] == n) continue;
@@ -256,9 +265,9 @@ class zpointcells {
   // written): the key is replaced by its rank while the records are
   // counted and given back in the last pass that moves them, so that each
   // pass finds a digit with a shift, not the rank worked out again.
-  template <typename T, typename R>
-  static void radixsortkeys(std::vector<T>* records, R keyref) {
-    std::vector<T>& v = *records;
+  template <typename T, typename A, typename R>
+  static void radixsortkeys(std::vector<T, A>* records, R keyref) {
+    std::vector<T, A>& v = *records;
     const size_t n = v.size();
     if (n < 2) return;
     if (n < 256) {
@@ -314,7 +323,7 @@ class zpointcells {
       for (T& e : v) keyref(e) = keyofrank(keyref(e));
       return;
     }
-    std::vector<T> sorted(n);
+    std::vector<T, A> sorted(n);
     for (int d = 0; d <= lastmoving; ++d) {
       uint32_t* c = &counts[d * buckets];
       if (c[(keyref(v[0]) >> (d * width)) & mask] == n) continue;
@@ -359,8 +368,8 @@ class zpointcells {
   double width_;
   double inverse_;
   double reach_;
-  std::vector<zentry> entries_;
-  std::vector<zslot> slots_;
+  zscratchvec<zentry> entries_;
+  zscratchvec<zslot> slots_;
   size_t mask_ = 0;
   int shift_ = 60;
 };

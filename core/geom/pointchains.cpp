@@ -8,6 +8,7 @@
 
 #include "core/geom/itemends.h"
 #include "core/geom/recordorder.h"
+#include "core/geom/scratchalloc.h"
 #include "core/geom/transform.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
@@ -36,7 +37,7 @@ bool meets(zcoord_tag a, zcoord_tag b) { return std::fabs(a.x - b.x) < kTol && s
 // (2 i the head and 2 i + 1 the tail of item i) and kinds (0 a line, 1 a
 // curve), read while each copy is at hand rather than again from all over
 // memory.
-std::vector<zitem*> sectionpool(zitemtree* section, std::vector<zcoord_tag>* ends, std::vector<uint8_t>* kinds) {
+std::vector<zitem*> sectionpool(zitemtree* section, zscratchvec<zcoord_tag>* ends, zscratchvec<uint8_t>* kinds) {
   std::vector<zitem*> pool;
   zenviron env;
   initenviron(getcurdoc(), section, &env);
@@ -63,7 +64,7 @@ std::vector<zitem*> sectionpool(zitemtree* section, std::vector<zcoord_tag>* end
 // chain copies only its own items, in its order, afterwards. False (the
 // walk ended) when an item comes from a placed included design, whose copy
 // only the search can place.
-bool sectionrecords(zitemtree* section, std::vector<const zitem*>* pool, std::vector<zcoord_tag>* ends) {
+bool sectionrecords(zitemtree* section, zscratchvec<const zitem*>* pool, zscratchvec<zcoord_tag>* ends) {
   zenviron env;
   initenviron(getcurdoc(), section, &env);
   zsearch* s = nullptr;
@@ -104,12 +105,12 @@ bool sectionrecords(zitemtree* section, std::vector<const zitem*>* pool, std::ve
 class zendgrid {
  public:
   // Entries 2 i and 2 i + 1 are the head and the tail of item i. What a
-  // step reads of an entry (its end, the item's other end, its item and at
-  // a slot's first entry where the slot's live entries begin) lies in one
-  // record in the grid's order: a step reads a slot's few records side by
-  // side, and never has to wait for the scattered item to learn where the
-  // chain goes on.
-  explicit zendgrid(const std::vector<zcoord_tag>& points) {
+  // search reads of an entry (its end, its item and at a slot's first entry
+  // where the slot's live entries begin) lies in one record of 16 bytes in
+  // the grid's order: a search reads a slot's few records side by side,
+  // and never has to wait for the scattered item. The item's other end is
+  // read from the points (which outlive the grid) for the one entry found.
+  explicit zendgrid(const zscratchvec<zcoord_tag>& points) : points_(&points), ends_(points.size()) {
     const size_t n = points.size();
     while ((size_t{1} << bits_) < n) ++bits_;
     const size_t slots = size_t{1} << bits_;
@@ -122,18 +123,17 @@ class zendgrid {
     }
     // Placed from the last entry back, each slot's entries keep pool order;
     // at_[s] is then where slot s begins, at_[s + 1] where it ends.
-    ends_.resize(n);
     for (size_t e = n; e-- > 0;) {
       const zcoord_tag p = points[e];
       const uint32_t k = --at_[slotof(cell(p.x), cell(p.y))];
-      ends_[k] = {p, points[e ^ 1], static_cast<int>(e), k};
+      ends_[k] = {p, static_cast<int>(e), k};
     }
   }
   // The entry (2 i for the head, 2 i + 1 for the tail) of the earliest live
   // item with an end at q, its end and its other end; -1 when none. An end
   // that meets q lies in one of the cells searched, so looking at each
   // entry's own end finds every item with either end there.
-  int first(zcoord_tag q, const std::vector<uint8_t>& taken, zcoord_tag* end, zcoord_tag* other) {
+  int first(zcoord_tag q, const zscratchvec<uint8_t>& taken, zcoord_tag* end, zcoord_tag* other) {
     int best = -1;
     const zend* found = nullptr;
     nearslots(q, [&](uint32_t head, uint32_t last) {
@@ -152,7 +152,7 @@ class zendgrid {
     });
     if (found == nullptr) return -1;
     *end = found->point;
-    *other = found->other;
+    *other = (*points_)[static_cast<size_t>(found->entry ^ 1)];
     return found->entry;
   }
 
@@ -165,8 +165,8 @@ class zendgrid {
   // lists would outgrow the limit (many ends at one point): each list is
   // read once at most, so the walk stays within it.
   bool link(size_t limit) {
-    links_.assign(ends_.size(), zlink{-1, 0});
-    more_.assign(1, 0);
+    links_.assign(points_->size(), -1);
+    more_.clear();
     size_t total = 0;
     std::vector<int> found;
     const size_t slots = at_.size() - 1;
@@ -193,21 +193,25 @@ class zendgrid {
           for (size_t m = k; m > 0 && found[m - 1] > found[m]; --m) std::swap(found[m - 1], found[m]);
       }
       found.erase(std::unique(found.begin(), found.end()), found.end());
-      zlink& l = links_[static_cast<size_t>(x.entry)];
+      int& l = links_[static_cast<size_t>(x.entry)];
       size_t listed = 0;
+      size_t list = 0;
       for (size_t k = 0; k < found.size(); ++k) {
         const int j = found[k] >> 1;
         if (k > 0 && (found[k - 1] >> 1) == j) continue;
         const int code = 2 * j + ((found[k] & 1) == 0 ? 1 : 0);
         if (listed == 0) {
-          l.first = code;
+          l = code;
         } else {
           if (listed == 1) {
-            l.more = static_cast<uint32_t>(more_.size());
-            more_.push_back(0);
+            // The first code moves into the list, which starts with its count.
+            list = more_.size();
+            more_.push_back(1);
+            more_.push_back(l);
+            l = -2 - static_cast<int>(list);
           }
           more_.push_back(code);
-          ++more_[l.more];
+          ++more_[list];
         }
         ++listed;
       }
@@ -222,14 +226,14 @@ class zendgrid {
     return true;
   }
   // The first untaken item listed for entry x (as link codes it), -1 none.
-  int nextlinked(int x, const std::vector<uint8_t>& taken) const {
-    const zlink& l = links_[static_cast<size_t>(x)];
-    if (l.first < 0) return -1;
-    if (taken[static_cast<size_t>(l.first >> 1)] == 0) return l.first;
-    if (l.more == 0) return -1;
-    const int n = more_[l.more];
+  int nextlinked(int x, const zscratchvec<uint8_t>& taken) const {
+    const int l = links_[static_cast<size_t>(x)];
+    if (l >= 0) return taken[static_cast<size_t>(l >> 1)] == 0 ? l : -1;
+    if (l == -1) return -1;
+    const size_t list = static_cast<size_t>(-2 - l);
+    const int n = more_[list];
     for (int t = 1; t <= n; ++t) {
-      const int code = more_[l.more + static_cast<size_t>(t)];
+      const int code = more_[list + static_cast<size_t>(t)];
       if (taken[static_cast<size_t>(code >> 1)] == 0) return code;
     }
     return -1;
@@ -237,7 +241,7 @@ class zendgrid {
 
  private:
   struct zend {
-    zcoord_tag point, other;
+    zcoord_tag point;
     int entry;
     // At a slot's first entry: the entries of the slot before this are taken.
     uint32_t live;
@@ -294,22 +298,23 @@ class zendgrid {
       if (head != last) visit(head, last);
     }
   }
-  struct zlink {
-    int first;       // the first listed item's code, -1 none
-    uint32_t more;   // where the rest lie in more_ (their count first), 0 none
-  };
   int bits_ = 4;
-  std::vector<uint32_t> at_;
-  std::vector<zend> ends_;
-  std::vector<zlink> links_;
-  std::vector<int> more_;
+  zscratchvec<uint32_t> at_;
+  const zscratchvec<zcoord_tag>* points_;
+  zscratcharray<zend> ends_;
+  // Per entry: the one listed item's code; -1 none; -2 - m when more are
+  // listed, at more_[m] (their count first, then their codes in order).
+  // Four bytes an entry: on a large design the walk's reads, each waiting
+  // for the one before, then mostly find the table in the cache.
+  zscratchvec<int> links_;
+  zscratchvec<int> more_;
 };
 
 // The chain's order from the pool's ends: item i, turned when negative;
 // none when the walk strands an item.
-bool chainorder(zcoord_tag start, const std::vector<zcoord_tag>& ends, std::vector<int>* order) {
+bool chainorder(zcoord_tag start, const zscratchvec<zcoord_tag>& ends, zscratchvec<int>* order) {
   const size_t count = ends.size() / 2;
-  std::vector<uint8_t> taken(count, 0);
+  zscratchvec<uint8_t> taken(count, 0);
   zendgrid grid(ends);
   order->reserve(count);
   zcoord_tag q = start;
@@ -362,11 +367,14 @@ size_t itemof(int step) { return static_cast<size_t>(step < 0 ? -step - 1 : step
 // other, they lie in rising addresses, so walking or deleting the chain
 // reads memory forwards; the scattered records are asked for some steps
 // ahead, as their copies do not wait for one another.
-zitem* copychain(const std::vector<const zitem*>& pool, const std::vector<int>& order) {
+zitem* copychain(const zscratchvec<const zitem*>& pool, const zscratchvec<int>& order) {
   constexpr size_t kAhead = 8;
   zitem* head = nullptr;
   zitem* tail = nullptr;
   for (size_t k = 0; k < order.size(); ++k) {
+    // The pool's entries lie in its order, not the chain's: each is asked
+    // for twice as far ahead as the record it names.
+    if (k + 2 * kAhead < order.size()) __builtin_prefetch(&pool[itemof(order[k + 2 * kAhead])]);
     if (k + kAhead < order.size()) {
       const char* next = reinterpret_cast<const char*>(pool[itemof(order[k + kAhead])]);
       __builtin_prefetch(next);
@@ -381,22 +389,22 @@ zitem* copychain(const std::vector<const zitem*>& pool, const std::vector<int>& 
 }
 
 // The chain over copies the search made (items of placed includes).
-zitem* chainofcopies(zcoord_tag start, std::vector<zitem*>& pool, const std::vector<zcoord_tag>& ends,
-                     const std::vector<uint8_t>& kinds) {
-  std::vector<int> order;
+zitem* chainofcopies(zcoord_tag start, std::vector<zitem*>& pool, const zscratchvec<zcoord_tag>& ends,
+                     const zscratchvec<uint8_t>& kinds) {
+  zscratchvec<int> order;
   if (!chainorder(start, ends, &order)) {
     for (zitem*& item : pool) ideleteitem_impl(&item);
     return nullptr;
   }
-  std::vector<zitem*> chain(order.size());
-  std::vector<uint8_t> chainkinds(order.size());
+  zscratchvec<zitem*> chain(order.size());
+  zscratchvec<uint8_t> chainkinds(order.size());
   for (size_t k = 0; k < order.size(); ++k) {
     chain[k] = pool[itemof(order[k])];
     chainkinds[k] = kinds[itemof(order[k])];
   }
   // The copies lie in the pool's order: walking or deleting the chain
   // would read them from all over memory.
-  inaddressorder(&chain, &chainkinds);
+  inaddressorder(chain.data(), chain.size(), chainkinds.data());
   zitem* head = nullptr;
   zitem* tail = nullptr;
   for (size_t k = 0; k < order.size(); ++k) {
@@ -428,15 +436,15 @@ bool ischainbroken(const zitem* list) {
 
 zitem* chainfrompoint(zcoord_tag start, zitemtree* section) {
   if (section == nullptr) return nullptr;
-  std::vector<zcoord_tag> ends;
-  std::vector<const zitem*> records;
+  zscratchvec<zcoord_tag> ends;
+  zscratchvec<const zitem*> records;
   if (sectionrecords(section, &records, &ends)) {
-    std::vector<int> order;
+    zscratchvec<int> order;
     if (!chainorder(start, ends, &order)) return nullptr;
     return copychain(records, order);
   }
   ends.clear();
-  std::vector<uint8_t> kinds;
+  zscratchvec<uint8_t> kinds;
   std::vector<zitem*> pool = sectionpool(section, &ends, &kinds);
   return chainofcopies(start, pool, ends, kinds);
 }

@@ -7,15 +7,15 @@
 // list's order, lets those walks read memory forwards.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <vector>
 
 struct zitem;
 
 // Moves the contents of the line and curve items (copies nothing else holds
 // yet; other kinds stay where they are) among their own records so that the
 // lines, and the curves, take their records in rising addresses in the
-// vector's order; the vector names the records in their new roles. `kinds`
-// (0 a line, 1 a curve, 2 another kind, per item) saves reading each
-// item's kind when the caller knows them.
-void inaddressorder(std::vector<zitem*>* items, const std::vector<uint8_t>* kinds = nullptr);
+// array's order (items[0] .. items[count - 1]); the array names the records
+// in their new roles. `kinds` (0 a line, 1 a curve, 2 another kind, per
+// item) saves reading each item's kind when the caller knows them.
+void inaddressorder(zitem** items, size_t count, const uint8_t* kinds = nullptr);
