@@ -39,6 +39,13 @@ waitfor() {
 }
 
 # The server writes the display number it took to the descriptor it is given.
+# Two X servers started at the same moment (these tests run side by side)
+# can claim the same free display, and one of them then cannot listen on it:
+# the starts take turns until the server answers.
+if command -v flock >/dev/null; then
+  exec {startlock}>"${TMPDIR:-/tmp}/quorbyx-xvfb-start.lock"
+  flock -x "$startlock"
+fi
 exec {displayfd}>"$work/display"
 Xvfb -displayfd "$displayfd" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 xvfb=$!
@@ -49,6 +56,7 @@ waitfor "$deadline" hasdisplay
 display=:$(head -n1 "$work/display" | tr -dc 0-9)
 serverup() { xwininfo -display "$display" -root >/dev/null 2>&1; }
 waitfor "$deadline" serverup || fail "the X server on $display does not answer"
+[ -n "${startlock:-}" ] && exec {startlock}>&-
 
 export DISPLAY=$display QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$work GUIROOTDIR=$data INTSEARCH=$data/start
 export QUORBYX_REGISTRY_DIR=$work/registry HOME=$work
