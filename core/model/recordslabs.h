@@ -38,7 +38,11 @@ void freerecordslab(zrecordslab* slab);
 // over the whole pool. Before such a run is taken from it is sorted and
 // merged into the ordered part below it, so that records are handed back
 // from the lowest address up: new records fill the gaps in memory order and
-// a long run of them lies together. A run whose records already lie next to
+// a long run of them lies together. A run much shorter than what waits below
+// it (a design of 10^4 records released over the rest of one of 10^5) is
+// sorted on its own: merging would cost a step for every waiting record,
+// and handed back unsorted, each build and release of a design of that size
+// would shuffle its records further. A run whose records already lie next to
 // each other is left as it is (sorting it cost a tree rebuilt after its
 // release a third of its time), and short give-and-take keeps the plain
 // last-in-first-out reuse of records still in cache.
@@ -52,7 +56,7 @@ class zfreestack {
   T* take() {
     const size_t k = v_.size();
     if (k == 0) return nullptr;
-    if (const size_t run = k - looked_; run >= kOrderRun && run * 8 >= k) lookatrun();
+    if (k - looked_ >= kOrderRun) lookatrun();
     T* p = v_[k - 1];
     v_.pop_back();
     if (sorted_ == k) sorted_ = k - 1;
@@ -67,9 +71,9 @@ class zfreestack {
   }
 
  private:
-  // Runs shorter than this are handed back as they lie; a run is looked at
-  // once it is an eighth of the stack, so that sorting and merging cost a
-  // few steps per record released.
+  // Runs shorter than this are handed back as they lie; a run is merged
+  // with the ordered part below once it is an eighth of the stack, so that
+  // sorting and merging cost a few steps per record released.
   static constexpr size_t kOrderRun = 1024;
   // Records this close lie on one small page.
   static constexpr uintptr_t kNearBytes = 4096;
@@ -96,6 +100,13 @@ class zfreestack {
   void lookatrun() {
     const size_t k = v_.size();
     if (runislocal()) {
+      looked_ = k;
+      return;
+    }
+    if ((k - looked_) * 8 < k) {
+      // Handed back from the run's lowest address up; what lies below keeps
+      // its own order.
+      sortdescending(v_.data() + looked_, v_.data() + k);
       looked_ = k;
       return;
     }

@@ -143,6 +143,24 @@ TEST(RecordSlabs, FreeStackHandsLongScatteredRunsBackInAddressOrder) {
     for (Cell* p : released(0, 8000, 0)) stack.push(p);
     EXPECT_EQ(drain(stack), all);
   }
+  {
+    // Built and released over and over on top of a big ordered rest, a
+    // mid-sized design must get its records back dense and rising each
+    // time, and the rest must keep its own order underneath.
+    SCOPED_TRACE("short of the stack's eighth, over an ordered rest");
+    zfreestack<Cell> stack;
+    for (Cell* p : released(0, 20000, 0)) stack.push(p);
+    std::vector<Cell*> design;
+    for (int round = 0; round < 3; ++round) {
+      design.clear();
+      for (size_t i = 0; i < 1500; ++i) design.push_back(stack.take());
+      ASSERT_EQ(design, released(0, 1500, 1));
+      std::shuffle(design.begin(), design.end(), random);
+      for (Cell* p : design) stack.push(p);
+    }
+    EXPECT_EQ(stack.size(), 20000u);
+    EXPECT_EQ(drain(stack), all);
+  }
 }
 
 // Long runs are ordered by their addresses' digits: records from places far
