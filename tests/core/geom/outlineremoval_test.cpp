@@ -195,7 +195,7 @@ void sweeping(zenviron* env, zdoc_tag* doc, zitemtree** first, zitemtree* second
 }
 
 // Square rings on a grid, drawn either way, with lines that run along
-// their sides in part (the removal trims or splits them) and rules of
+// their sides partly (the removal trims or splits them) and rules of
 // their own.
 zitem* ringsandstrays(std::mt19937& random, int rings) {
   std::uniform_int_distribution<int> pick(0, 9);

@@ -61,7 +61,7 @@ zitem* randomrules(std::mt19937& random, int count) {
   return list;
 }
 
-// Covering rules: copies of some of the tree's (whole, reversed, a part at
+// Covering rules: copies of some of the tree's (whole, reversed, a stretch at
 // one end or in the middle) and rules of their own.
 zitem* coverof(std::mt19937& random, const zitem* rules, int extra) {
   std::uniform_int_distribution<int> pick(0, 5);
