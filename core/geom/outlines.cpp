@@ -273,17 +273,108 @@ bool sameitem(const zitem* a, const zitem* b) {
   return std::fabs(ga.radius - gb.radius) < kTol && (ga.sweep > 0.0f) == (gb.sweep > 0.0f);
 }
 
-// The leaf holding an item equal to the target, found by extent.
-zitemtree* findleaf(zitemtree* node, const zitem* target, const zsize_tag& box) {
+// A node's extent holds the box (within the tolerance) when the box's
+// item can lie below it.
+bool holdsbox(const zsize_tag& e, const zsize_tag& box) {
+  return !(box.xmin < e.xmin - kTol || box.xmax > e.xmax + kTol || box.ymin < e.ymin - kTol ||
+           box.ymax > e.ymax + kTol);
+}
+
+// The leaf holding an item equal to the target, found by extent; the nodes
+// visited are counted.
+zitemtree* findleaf(zitemtree* node, const zitem* target, const zsize_tag& box, size_t* visits) {
   if (node == nullptr) return nullptr;
+  ++*visits;
   if (node->kind == TREE_LEAF) return node->item != nullptr && sameitem(node->item, target) ? node : nullptr;
   if (node->kind == TREE_INCLUDE) return nullptr;
-  const zsize_tag& e = node->extent;
-  if (box.xmin < e.xmin - kTol || box.xmax > e.xmax + kTol || box.ymin < e.ymin - kTol || box.ymax > e.ymax + kTol)
-    return nullptr;
-  if (zitemtree* l = findleaf(node->left, target, box)) return l;
-  return findleaf(node->right, target, box);
+  if (!holdsbox(node->extent, box)) return nullptr;
+  if (zitemtree* l = findleaf(node->left, target, box, visits)) return l;
+  return findleaf(node->right, target, box, visits);
 }
+
+// The leaves of a tree in walk order, the geometric ones filed by the cell
+// of their items' heads, for trees whose nodes' extents do not narrow a
+// search: their descents visit most of the tree. An item's leaf is the
+// first in walk order, among those starting where it starts, that holds an
+// equal item and below nodes that all hold its box, which is the leaf
+// findleaf comes to. Leaves taken out leave gaps in the order; a leaf whose
+// sibling leaf is taken out moves into their parent node (unlinktreenode),
+// which stands for it from then on.
+class zleaftable {
+ public:
+  // False when the tree holds an include (its leaves are not walked).
+  bool build(zitemtree* root) {
+    root_ = root;
+    std::vector<zitemtree*> stack{root};
+    while (!stack.empty()) {
+      zitemtree* n = stack.back();
+      stack.pop_back();
+      if (n == nullptr) continue;
+      if (n->kind == TREE_INCLUDE) return false;
+      if (n->kind != TREE_LEAF) {
+        stack.push_back(n->right);
+        stack.push_back(n->left);
+        continue;
+      }
+      const int k = static_cast<int>(nodes_.size());
+      nodes_.push_back(n);
+      if (n->item != nullptr && isgeometry(n->item)) heads_.add(headof(n->item), k);
+    }
+    const int count = static_cast<int>(nodes_.size());
+    before_.resize(nodes_.size());
+    after_.resize(nodes_.size());
+    for (int k = 0; k < count; ++k) {
+      before_[k] = k - 1;
+      after_[k] = k + 1 < count ? k + 1 : -1;
+    }
+    return true;
+  }
+  // The position of the target's leaf, or -1.
+  int find(const zitem* target, const zsize_tag& box) const {
+    int best = -1;
+    heads_.near(headof(target), [&](int k) {
+      zitemtree* n = nodes_[static_cast<size_t>(k)];
+      if (n == nullptr || (best >= 0 && k >= best) || !sameitem(n->item, target)) return;
+      for (zitemtree* a = n; a != root_; a = a->parent) {
+        if (a->parent == nullptr || !holdsbox(a->parent->extent, box)) return;
+      }
+      best = k;
+    });
+    return best;
+  }
+  // The position of a leaf in the tree, found by a pass over them all.
+  int positionof(const zitemtree* leaf) const {
+    if (leaf == nullptr) return -1;
+    const auto at = std::find(nodes_.begin(), nodes_.end(), leaf);
+    return at == nodes_.end() ? -1 : static_cast<int>(at - nodes_.begin());
+  }
+  // Takes the leaf at k out of the tree and frees it.
+  void remove(int k) {
+    zitemtree* n = nodes_[static_cast<size_t>(k)];
+    if (n == root_) {
+      cleartreenode(n);
+    } else {
+      zitemtree* p = n->parent;
+      const bool left = p->left == n;
+      zitemtree* s = left ? p->right : p->left;
+      const int j = left ? after_[k] : before_[k];
+      const bool moves = s != nullptr && s->kind == TREE_LEAF && p->header == nullptr && j >= 0 &&
+                         nodes_[static_cast<size_t>(j)] == s;
+      unlinktreenode(n);
+      freeleafnode(&n);
+      if (moves) nodes_[static_cast<size_t>(j)] = p;
+    }
+    nodes_[static_cast<size_t>(k)] = nullptr;
+    if (before_[k] >= 0) after_[before_[k]] = after_[k];
+    if (after_[k] >= 0) before_[after_[k]] = before_[k];
+  }
+
+ private:
+  zitemtree* root_ = nullptr;
+  std::vector<zitemtree*> nodes_;
+  std::vector<int> before_, after_;   // neighbouring positions still in the tree
+  zpointgrid heads_;
+};
 
 zitemtree* listtree(const zitem* list) {
   zitemtree* t = nullptr;
@@ -291,13 +382,14 @@ zitemtree* listtree(const zitem* list) {
   return t;
 }
 
-// Takes the items of the walk out of the tree by the overlap removal.
-void removebyoverlap(zitemtree** tree, const zitem* items, float tolerance, bool all) {
+// Takes the items of the walk out of the tree by the overlap removal (with
+// the option bits of checkoverlap unless all kinds are compared).
+void removebyoverlap(zitemtree** tree, const zitem* items, float tolerance, bool all, int option = 0) {
   zitemtree* second = listtree(items);
   zenviron env;
   initenviron(getcurdoc(), *tree, &env);
   if (all) gloopcalls.checkoverlapdefault(&env, getcurdoc(), tree, second, nullptr, tolerance);
-  else gloopcalls.checkoverlap(&env, getcurdoc(), tree, second, nullptr, tolerance, 0);
+  else gloopcalls.checkoverlap(&env, getcurdoc(), tree, second, nullptr, tolerance, option);
   ideletetree_impl(&second);
 }
 
@@ -566,10 +658,30 @@ zitem* tightestturnoutline(zitemtree* tree) {
 }
 
 void removeoutlineitems(const zitem* outline, zitemtree** tree) {
+  // The descents serve while they stay short; once they visit many nodes
+  // each, the leaves are filed by head once and looked up there.
+  constexpr size_t kTrialLookups = 16;
+  constexpr size_t kVisitsPerLookup = 128;
+  size_t lookups = 0, visits = 0;
+  std::unique_ptr<zleaftable> table;
+  bool tabled = false;   // the table was tried (it is null for a tree with includes)
   for (const zitem* o = outline; o != nullptr && *tree != nullptr; o = o->next) {
     zsize_tag box{};
     iitemextent_impl(o, &box);
-    zitemtree* leaf = findleaf(*tree, o, box);
+    if (!tabled && lookups >= kTrialLookups && visits > kVisitsPerLookup * lookups) {
+      tabled = true;
+      table = std::make_unique<zleaftable>();
+      if (!table->build(*tree)) table.reset();
+    }
+    if (table != nullptr) {
+      // Only geometric items are filed by their heads: another kind of
+      // item is looked for by descent.
+      const int k = isgeometry(o) ? table->find(o, box) : table->positionof(findleaf(*tree, o, box, &visits));
+      if (k >= 0) table->remove(k);
+      continue;
+    }
+    ++lookups;
+    zitemtree* leaf = findleaf(*tree, o, box, &visits);
     if (leaf == nullptr) continue;
     if (leaf == *tree) {
       cleartreenode(leaf);
@@ -589,6 +701,10 @@ bool findholes(int mode, zitemtree** tree, zitemgroup** groups) {
   // to for each hole.
   zitemgroup** grouptail = groups;
   while (*grouptail != nullptr) grouptail = &(*grouptail)->next;
+  // The walk adds no rule of the type the removal marks covered items with,
+  // and the removal takes out those it marks: with none to begin with, it
+  // need not sweep the tree for them after each hole.
+  const int removal = holdsoverlapmarker(*tree) ? 0 : kOverlapMarkedOnly;
   while (*tree != nullptr && msgok()) {
     zcoord_tag s{};
     zgeomline g{};
@@ -673,7 +789,7 @@ bool findholes(int mode, zitemtree** tree, zitemgroup** groups) {
     havelast = true;
     laststart = s;
     lastfirst = first;
-    removebyoverlap(tree, all, kTol, false);
+    removebyoverlap(tree, all, kTol, false, removal);
     idelitemlist_impl(&all);
   }
   return found;

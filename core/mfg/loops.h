@@ -130,10 +130,17 @@ void removeretraces(zitem** chain);
 void removeretracesopt(zitem** chain);
 void loopstartatcorner(zitem** chain);
 // The items of the first tree that the second covers are removed, trimmed
-// or split (core/mfg/overlaps.h); option set: includes of the codes 11, 99
-// and 991 are not compared.
+// or split (core/mfg/overlaps.h); option set (other than the bit below):
+// includes of the codes 11, 99 and 991 are not compared.
 void checkoverlap(zenviron* env, zdoc_tag* doc, zitemtree** first, zitemtree* second,
                   const zseldata* filter, float tolerance, int option);
+// Option bit of checkoverlap for a first tree known to hold no rule of the
+// marker type: the covered items are taken out as they are marked, without
+// a sweep of the whole tree for rules of that type.
+constexpr int kOverlapMarkedOnly = 0x100;
+// Whether the tree holds a rule of the type the overlap removal marks
+// covered items with (outside its includes).
+bool holdsoverlapmarker(const zitemtree* tree);
 void checkoverlapdefault(zenviron* env, zdoc_tag* doc, zitemtree** first, zitemtree* second,
                          const zseldata* filter, float tolerance);
 // Cuts the items of both trees where they cross (core/mfg/crossings.h).

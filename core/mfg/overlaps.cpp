@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "core/geom/curves.h"
@@ -201,6 +202,7 @@ zfinding classifyoverlap(const zgeomline& y, const zgeomline& k) {
 struct zwalker {
   zoverlaptest* rec;
   zdoc_tag* undodoc;
+  std::vector<zitemtree*>* marked;   // the leaves marked, when they are kept
 };
 
 bool passes(zoverlaptest* rec, const zitem* it) {
@@ -243,6 +245,8 @@ void trimoverlapped(zwalker& w, zitemtree* node, const zfinding& f) {
   if (w.undodoc != nullptr) undosavesection(w.undodoc, node);
   if (f.code == 1) {
     ashdr(item)->typecode = goverlap.marker;
+    // A marked item is never trimmed or split again, so its leaf stays.
+    if (w.marked != nullptr) w.marked->push_back(node);
     return;
   }
   if (f.code == 2) {
@@ -487,13 +491,40 @@ void collectmarked(zitemtree* node, std::vector<zitemtree*>* out) {
   collectmarked(node->right, out);
 }
 
+// The leaves the test marked that lie below the root (a placed design
+// entered without a transform is marked too, but not swept), in the order
+// collectmarked lists them: the order of their paths from the root.
+std::vector<zitemtree*> markedbelow(zitemtree* root, const std::vector<zitemtree*>& leaves) {
+  struct zplace {
+    std::vector<uint8_t> path;   // from the root down: 0 left, 1 right
+    zitemtree* leaf;
+  };
+  std::vector<zplace> places;
+  places.reserve(leaves.size());
+  for (zitemtree* n : leaves) {
+    zplace p{{}, n};
+    zitemtree* c = n;
+    while (c != root && c->parent != nullptr) {
+      p.path.push_back(c->parent->left == c ? 0 : 1);
+      c = c->parent;
+    }
+    if (c != root) continue;
+    std::reverse(p.path.begin(), p.path.end());
+    places.push_back(std::move(p));
+  }
+  std::sort(places.begin(), places.end(), [](const zplace& a, const zplace& b) { return a.path < b.path; });
+  std::vector<zitemtree*> out;
+  out.reserve(places.size());
+  for (const zplace& p : places)
+    if (out.empty() || out.back() != p.leaf) out.push_back(p.leaf);
+  return out;
+}
+
 // Taking a leaf out keeps the order of the others, so the marked leaves go
 // in the order they were found. Unlinking a leaf may move its sibling leaf
 // into their parent node: when that sibling is the next marked leaf, the
 // parent node stands for it from then on.
-void removemarkeditems(zitemtree* root) {
-  std::vector<zitemtree*> marked;
-  collectmarked(root, &marked);
+void removemarkeditems(zitemtree* root, std::vector<zitemtree*> marked) {
   for (size_t k = 0; k < marked.size(); ++k) {
     zitemtree* n = marked[k];
     if (n == root) {
@@ -537,13 +568,23 @@ uint8_t overlaptest(bool /*printranges*/, zoverlaptest* rec) {
   } else if (sameenviron(&rec->first, &rec->second)) {
     rec->sameset = 1;
   }
-  zwalker w{rec, rec->undoenv.document};
+  const bool removes = goverlap.repair && !rec->keep && goverlap.marker == kDoubledBridgeCode;
+  std::vector<zitemtree*> marked;
+  zwalker w{rec, rec->undoenv.document, removes && rec->markedonly ? &marked : nullptr};
   walk(w, rec->first.node, depth, rec->second.node);
   if (!msgok()) return 0;
   const uint8_t result =
       static_cast<uint8_t>(2 * goverlap.crossed + goverlap.overlapped + 4 * rec->twoincludes);
-  if (goverlap.overlapped && goverlap.repair && !rec->keep && goverlap.marker == kDoubledBridgeCode)
-    removemarkeditems(rec->firstyields ? rec->first.node : rec->second.node);
+  if (goverlap.overlapped && removes) {
+    zitemtree* root = rec->firstyields ? rec->first.node : rec->second.node;
+    if (w.marked != nullptr) {
+      removemarkeditems(root, markedbelow(root, marked));
+    } else {
+      std::vector<zitemtree*> all;
+      collectmarked(root, &all);
+      removemarkeditems(root, std::move(all));
+    }
+  }
   if (rec->setvariable && rec->variable != nullptr) {
     definecmdvars(rec->doc);
     if (msgok()) setrealvar(rec->doc, rec->variable, 1, static_cast<float>(result));
@@ -563,7 +604,7 @@ uint8_t overlaptest(bool /*printranges*/, zoverlaptest* rec) {
 }
 
 void checkoverlap(const zenviron* env, zdoc_tag* doc, zitemtree* p, zitemtree* q, const zseldata* filter,
-                  float tolerance, bool skipincludes) {
+                  float tolerance, bool skipincludes, bool markedonly) {
   if (p == nullptr || q == nullptr) return;
   static zoverlaptest rec;
   std::memset(static_cast<void*>(&rec), 0, sizeof rec);
@@ -573,6 +614,7 @@ void checkoverlap(const zenviron* env, zdoc_tag* doc, zitemtree* p, zitemtree* q
   else initenviron(doc, p, &rec.undoenv);
   rec.doc = doc;
   rec.skipincludes = skipincludes ? 1 : 0;
+  rec.markedonly = markedonly ? 1 : 0;
   if (filter != nullptr) {
     std::memcpy(rec.filter.kindflags, filter->kindflags, sizeof rec.filter.kindflags);
     rec.filter.blocks = filter->blocks;
@@ -639,7 +681,26 @@ void checkitemlistoverlap(float tolerance, zitem** list) {
 void checkoverlap(zenviron* env, zdoc_tag* doc, zitemtree** first, zitemtree* second, const zseldata* filter,
                   float tolerance, int option) {
   if (first == nullptr) return;
-  checkoverlap(env, doc, *first, second, filter, tolerance, option != 0);
+  checkoverlap(env, doc, *first, second, filter, tolerance, (option & ~kOverlapMarkedOnly) != 0,
+               (option & kOverlapMarkedOnly) != 0);
+}
+
+bool holdsoverlapmarker(const zitemtree* tree) {
+  // The nodes collectmarked sweeps, for the rules it would find.
+  std::vector<const zitemtree*> stack;
+  if (tree != nullptr) stack.push_back(tree);
+  while (!stack.empty()) {
+    const zitemtree* n = stack.back();
+    stack.pop_back();
+    if (leaf(n)) {
+      const zitem* it = n->item;
+      if (it != nullptr && it->type == ITEM_LINE && asline(it)->typecode == kDoubledBridgeCode) return true;
+      continue;
+    }
+    if (n->left != nullptr) stack.push_back(n->left);
+    if (n->right != nullptr) stack.push_back(n->right);
+  }
+  return false;
 }
 
 void checkoverlapdefault(zenviron*, zdoc_tag*, zitemtree** first, zitemtree* second, const zseldata*, float tolerance) {

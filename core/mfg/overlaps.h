@@ -30,6 +30,8 @@ struct zoverlaptest {
   uint8_t setvariable;         // store the result code in `variable`
   const zvarname* variable;
   uint8_t keep;                // leave items of the marker rule type in place
+  uint8_t markedonly;          // the yielding set held no rule of the marker type before the
+                               // test: the rules it marks are taken out without a sweep of the set
   uint8_t crossings;           // crossings are looked for too
   uint8_t extend;              // crossings may lie up to t beyond the first item's ends
   uint8_t segments;            // 0 none, 1 highlighted selection, 2 the list below
@@ -73,8 +75,10 @@ uint8_t overlaptest(bool printranges, zoverlaptest* rec);
 // Items of p covered by items of q (the same tree or another) repaired:
 // removed, trimmed or split. The environment, when given with a document,
 // records the repairs for undo.
+// With markedonly the caller vouches that p holds no rule of the marker type
+// (holdsoverlapmarker): only the items this test marks are taken out.
 void checkoverlap(const zenviron* env, zdoc_tag* doc, zitemtree* p, zitemtree* q, const zseldata* filter,
-                  float tolerance, bool skipincludes);
+                  float tolerance, bool skipincludes, bool markedonly = false);
 // checkoverlap in the current document for all kinds, without undo records.
 void checkoverlapdefault(zitemtree* p, zitemtree* q, float tolerance);
 // Items of p covered by q recoloured to the marker (and trimmed or split);
