@@ -25,23 +25,9 @@
 namespace {
 
 using loopfix::arc;
+using loopfix::dump;
 using loopfix::treeof;
 
-std::string dump(const zitemtree* n, const zitemtree* parent = nullptr) {
-  if (n == nullptr) return "-";
-  std::ostringstream o;
-  o << n->kind << ' ' << n->firstnum << ' ' << n->lastnum << ' ' << n->extent.xmin << ' ' << n->extent.xmax << ' '
-    << n->extent.ymin << ' ' << n->extent.ymax << (n->parent == parent ? "" : " !parent");
-  if (n->kind == TREE_LEAF) {
-    if (n->item == nullptr) return o.str() + " (empty)";
-    const zlineitem* l = asline(n->item);
-    const zgeomline& g = l->geom;
-    o << " [" << l->itemnum << ' ' << l->typecode << ' ' << g.startx << ' ' << g.starty << ' ' << g.endx << ' '
-      << g.endy << ' ' << g.radius << ' ' << g.sweep << ']';
-    return o.str();
-  }
-  return o.str() + " (" + dump(n->left, n) + ", " + dump(n->right, n) + ")";
-}
 
 std::string dumplist(const zitem* list) {
   std::ostringstream o;

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cmath>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "core/geom/itemends.h"
@@ -78,6 +80,25 @@ inline bool closedchain(const zitem* list) {
     prev = e;
   }
   return std::fabs(first.x - prev.x) < 0.005f && std::fabs(first.y - prev.y) < 0.005f;
+}
+
+// The tree as it stands: nodes in walk order with their kinds, numbers and
+// extents, the leaves' items with their rule types and geometry, and the
+// links back to the parents.
+inline std::string dump(const zitemtree* n, const zitemtree* parent = nullptr) {
+  if (n == nullptr) return "-";
+  std::ostringstream o;
+  o << n->kind << ' ' << n->firstnum << ' ' << n->lastnum << ' ' << n->extent.xmin << ' ' << n->extent.xmax << ' '
+    << n->extent.ymin << ' ' << n->extent.ymax << (n->parent == parent ? "" : " !parent");
+  if (n->kind == TREE_LEAF) {
+    if (n->item == nullptr) return o.str() + " (empty)";
+    const zlineitem* l = asline(n->item);
+    const zgeomline& g = l->geom;
+    o << " [" << l->itemnum << ' ' << l->typecode << ' ' << g.startx << ' ' << g.starty << ' ' << g.endx << ' '
+      << g.endy << ' ' << g.radius << ' ' << g.sweep << ']';
+    return o.str();
+  }
+  return o.str() + " (" + dump(n->left, n) + ", " + dump(n->right, n) + ")";
 }
 
 }  // namespace loopfix

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,27 +17,10 @@
 namespace {
 
 using loopfix::arc;
+using loopfix::dump;
 using loopfix::line;
 using loopfix::treeof;
 
-// The tree as it stands: nodes in walk order with their kinds, numbers and
-// extents, the leaves' items with their rule types and geometry, and the
-// links back to the parents.
-std::string dump(const zitemtree* n, const zitemtree* parent = nullptr) {
-  if (n == nullptr) return "-";
-  std::ostringstream o;
-  o << n->kind << ' ' << n->firstnum << ' ' << n->lastnum << ' ' << n->extent.xmin << ' ' << n->extent.xmax << ' '
-    << n->extent.ymin << ' ' << n->extent.ymax << (n->parent == parent ? "" : " !parent");
-  if (n->kind == TREE_LEAF) {
-    if (n->item == nullptr) return o.str() + " (empty)";
-    const zlineitem* l = asline(n->item);
-    const zgeomline& g = l->geom;
-    o << " [" << l->itemnum << ' ' << l->typecode << ' ' << g.startx << ' ' << g.starty << ' ' << g.endx << ' '
-      << g.endy << ' ' << g.radius << ' ' << g.sweep << ']';
-    return o.str();
-  }
-  return o.str() + " (" + dump(n->left, n) + ", " + dump(n->right, n) + ")";
-}
 
 // Lines and arcs on a coarse grid, so that many lie on one another, in
 // rule types below the marker's.
