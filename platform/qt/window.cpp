@@ -489,13 +489,18 @@ bool Window::showonscreen(int timeoutms) {
   // copied out before that is lost, and the first exposure then shows an
   // empty backing store (a black box on X11). Windows shown meanwhile are
   // given a moment to reach the display too.
+  // The object itself may go too (a window that deletes itself when it is
+  // destroyed, as the splash does when its timer fires): it is looked up by
+  // its handle, never read, until it is known to be there.
+  const windowid self = handle_;
+  auto alive = [this, self] { return fromhandle(self) == this; };
   QElapsedTimer waited;
   waited.start();
   while (handle != nullptr && (!handle->isExposed() || waited.elapsed() < 100) && waited.elapsed() < timeoutms)
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
-  if (!exists()) return false;
+  if (!alive() || !exists()) return false;
   updatewindow();
-  if (!exists() || widget() == nullptr) return false;
+  if (!alive() || !exists() || widget() == nullptr) return false;
   widget()->repaint();
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   return handle != nullptr && handle->isExposed();

@@ -289,6 +289,38 @@ TEST_F(Routing, TimersOfTheSystemClockFireFromTheEventLoop) {
   EXPECT_EQ(notes[0], "view:timer 9");
 }
 
+// A window that takes itself down when its timer fires, its object going
+// with it, as the start-up splash does.
+class SelfClosing : public Window {
+ public:
+  explicit SelfClosing(bool* gone) : gone_(gone) {}
+  ~SelfClosing() override { *gone_ = true; }
+  intptr_t windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) override {
+    if (message == kMsgTimer) {
+      destroywindow();
+      return 0;
+    }
+    return Window::windowproc(message, wparam, lparam);
+  }
+  void postncdestroy() override { delete this; }
+
+ private:
+  bool* gone_;
+};
+
+TEST_F(Routing, AWindowGoneWhileWaitingForTheScreenIsNotReadAgain) {
+  bool gone = false;
+  auto* w = new SelfClosing(&gone);
+  createparams p;
+  p.style = kStylePopup | kStyleVisible;
+  p.rect = {0, 0, 50, 50};
+  ASSERT_TRUE(w->create(p));
+  w->showwindow(kShow);
+  w->settimer(1, 5);
+  EXPECT_FALSE(w->showonscreen(1000));
+  EXPECT_TRUE(gone);
+}
+
 TEST_F(Routing, ChildFramesHandTheActivationOverOnce) {
   TestDoc doc2;
   TestView view2;
