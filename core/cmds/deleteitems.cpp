@@ -141,6 +141,13 @@ zitemtree* findnear(zitemtree* hint, zitemtree* section, int number) {
   return found;
 }
 
+// Asks for a node's record ahead of use; a record may straddle two cache
+// lines, and both its links and its kind are read.
+[[gnu::always_inline]] inline void asknode(const zitemtree* n) {
+  __builtin_prefetch(n);
+  __builtin_prefetch(&n->kind);
+}
+
 }  // namespace
 
 void deleteitems() {
@@ -225,17 +232,41 @@ void deleteitems() {
   if (msgok()) {
     zitemtree* hint = nullptr;
     int hintenv = -1;
-    // The leaves lie scattered once the design outgrows the caches: those a
-    // few entries ahead are fetched while this one is taken out.
-    constexpr size_t kAhead = 8;
+    // The leaves lie scattered once the design outgrows the caches, and
+    // taking one out reads its parent, its item, the sibling copied into the
+    // parent, the grandparent whose extent and numbers follow and the uncle
+    // they are worked out with. Entries ahead have these asked for in
+    // stages, each once the record it is read from has come: the leaf
+    // sixteen entries ahead, its parent and item at eight, sibling and
+    // grandparent at four, the uncle at two. Entries past the next one are
+    // untouched by this deletion; the next one's leaf may be replaced by its
+    // parent, which only makes a fetch for it miss.
+    constexpr size_t kAhead = 16;
     for (size_t i = 0; i < doomed.size(); ++i) {
-      if (i + kAhead < doomed.size() && doomed[i + kAhead].leaf != nullptr) __builtin_prefetch(doomed[i + kAhead].leaf);
+      if (i + kAhead < doomed.size() && doomed[i + kAhead].leaf != nullptr) asknode(doomed[i + kAhead].leaf);
       if (i + kAhead / 2 < doomed.size()) {
-        // Entries past the next one are untouched by this deletion.
         const zitemtree* soon = doomed[i + kAhead / 2].leaf;
         if (soon != nullptr) {
-          __builtin_prefetch(soon->parent);
+          if (soon->parent != nullptr) asknode(soon->parent);
           __builtin_prefetch(soon->item);
+        }
+      }
+      if (i + kAhead / 4 < doomed.size()) {
+        const zitemtree* soon = doomed[i + kAhead / 4].leaf;
+        const zitemtree* p = soon != nullptr ? soon->parent : nullptr;
+        if (p != nullptr && p->kind != TREE_LEAF) {
+          const zitemtree* sibling = p->left == soon ? p->right : p->left;
+          if (sibling != nullptr) asknode(sibling);
+          if (p->parent != nullptr) asknode(p->parent);
+        }
+      }
+      if (i + kAhead / 8 < doomed.size()) {
+        const zitemtree* soon = doomed[i + kAhead / 8].leaf;
+        const zitemtree* p = soon != nullptr ? soon->parent : nullptr;
+        const zitemtree* g = p != nullptr ? p->parent : nullptr;
+        if (g != nullptr && g->kind != TREE_LEAF) {
+          const zitemtree* uncle = g->left == p ? g->right : g->left;
+          if (uncle != nullptr) asknode(uncle);
         }
       }
       const zdoomed& d = doomed[i];
