@@ -148,6 +148,56 @@ zitemtree* findnear(zitemtree* hint, zitemtree* section, int number) {
   __builtin_prefetch(&n->kind);
 }
 
+// The walk down a big section waits on each node and item it meets, and
+// beyond the caches each is a miss met alone. As it stands on a leaf, the
+// subtrees it takes next are the right children of the ancestors whose left
+// side it is in; for a few of them (those some leaves ahead) the path down
+// to their first leaf is asked for one node per item handed out, each read
+// once the step before has had time to come, so that several paths are
+// under way at once and the walk finds them at hand. Only fetching follows.
+class zwalkfrontier {
+ public:
+  void passed(const zsearch* s) {
+    if (s == nullptr || s->top <= 0 || static_cast<size_t>(s->top) >= s->nodes.size()) return;
+    const int top = s->top;
+    for (int k = 0; k < kLevels; ++k) {
+      const int a = top - kFirst - k;
+      if (a < 1) break;
+      const zitemtree* above = s->nodes[static_cast<size_t>(a)];
+      const zitemtree* in = s->nodes[static_cast<size_t>(a + 1)];
+      if (above == nullptr || above->header != nullptr || above->kind == TREE_LEAF || above->left != in) continue;
+      const zitemtree* next = above->right;
+      if (next == nullptr) continue;
+      if (next != root_[k]) {
+        root_[k] = next;
+        tip_[k] = next;
+        asknode(next);
+        continue;
+      }
+      const zitemtree* t = tip_[k];
+      if (t == nullptr) continue;
+      if (t->kind == TREE_LEAF) {
+        __builtin_prefetch(t->item);
+        __builtin_prefetch(reinterpret_cast<const char*>(t->item) + sizeof(zlineitem) - 1);
+        tip_[k] = nullptr;
+      } else if (t->header == nullptr && t->left != nullptr) {
+        tip_[k] = t->left;
+        asknode(t->left);
+      } else {
+        tip_[k] = nullptr;
+      }
+    }
+  }
+
+ private:
+  // From the great-grandparent up: nearer subtrees come too soon for a
+  // fetch to help, the walk asks for its next sibling itself.
+  static constexpr int kFirst = 3;
+  static constexpr int kLevels = 4;
+  const zitemtree* root_[kLevels] = {};
+  const zitemtree* tip_[kLevels] = {};
+};
+
 }  // namespace
 
 void deleteitems() {
@@ -181,6 +231,7 @@ void deleteitems() {
   zsearch* search = nullptr;
   if (msgok()) startcmdsearch(&env, &commandfilter, 0, &identitytrans, nullptr, 2, &search);
   bool framed = false;
+  zwalkfrontier frontier;
   // Items come in runs of one section: the last section's entry is at hand.
   const zitemtree* lastsection = nullptr;
   int lastenv = -1;
@@ -213,6 +264,7 @@ void deleteitems() {
       }
       // A line cut into pieces comes out once per piece: its leaf goes once.
       zitemtree* leaf = walkleaf(search, item);
+      if (leaf != nullptr) frontier.passed(search);
       if (leaf == nullptr || doomed.empty() || doomed.back().leaf != leaf)
         doomed.push_back({e, ashdr(item)->itemnum, leaf});
     }
