@@ -141,6 +141,63 @@ zitemtree* findnear(zitemtree* hint, zitemtree* section, int number) {
   return found;
 }
 
+// Asks for a node's record ahead of use; a record may straddle two cache
+// lines, and both its links and its kind are read.
+[[gnu::always_inline]] inline void asknode(const zitemtree* n) {
+  __builtin_prefetch(n);
+  __builtin_prefetch(&n->kind);
+}
+
+// The walk down a big section waits on each node and item it meets, and
+// beyond the caches each is a miss met alone. As it stands on a leaf, the
+// subtrees it takes next are the right children of the ancestors whose left
+// side it is in; for a few of them (those some leaves ahead) the path down
+// to their first leaf is asked for one node per item handed out, each read
+// once the step before has had time to come, so that several paths are
+// under way at once and the walk finds them at hand. Only fetching follows.
+class zwalkfrontier {
+ public:
+  void passed(const zsearch* s) {
+    if (s == nullptr || s->top <= 0 || static_cast<size_t>(s->top) >= s->nodes.size()) return;
+    const int top = s->top;
+    for (int k = 0; k < kLevels; ++k) {
+      const int a = top - kFirst - k;
+      if (a < 1) break;
+      const zitemtree* above = s->nodes[static_cast<size_t>(a)];
+      const zitemtree* in = s->nodes[static_cast<size_t>(a + 1)];
+      if (above == nullptr || above->header != nullptr || above->kind == TREE_LEAF || above->left != in) continue;
+      const zitemtree* next = above->right;
+      if (next == nullptr) continue;
+      if (next != root_[k]) {
+        root_[k] = next;
+        tip_[k] = next;
+        asknode(next);
+        continue;
+      }
+      const zitemtree* t = tip_[k];
+      if (t == nullptr) continue;
+      if (t->kind == TREE_LEAF) {
+        __builtin_prefetch(t->item);
+        __builtin_prefetch(reinterpret_cast<const char*>(t->item) + sizeof(zlineitem) - 1);
+        tip_[k] = nullptr;
+      } else if (t->header == nullptr && t->left != nullptr) {
+        tip_[k] = t->left;
+        asknode(t->left);
+      } else {
+        tip_[k] = nullptr;
+      }
+    }
+  }
+
+ private:
+  // From the great-grandparent up: nearer subtrees come too soon for a
+  // fetch to help, the walk asks for its next sibling itself.
+  static constexpr int kFirst = 3;
+  static constexpr int kLevels = 4;
+  const zitemtree* root_[kLevels] = {};
+  const zitemtree* tip_[kLevels] = {};
+};
+
 }  // namespace
 
 void deleteitems() {
@@ -174,6 +231,7 @@ void deleteitems() {
   zsearch* search = nullptr;
   if (msgok()) startcmdsearch(&env, &commandfilter, 0, &identitytrans, nullptr, 2, &search);
   bool framed = false;
+  zwalkfrontier frontier;
   // Items come in runs of one section: the last section's entry is at hand.
   const zitemtree* lastsection = nullptr;
   int lastenv = -1;
@@ -206,6 +264,7 @@ void deleteitems() {
       }
       // A line cut into pieces comes out once per piece: its leaf goes once.
       zitemtree* leaf = walkleaf(search, item);
+      if (leaf != nullptr) frontier.passed(search);
       if (leaf == nullptr || doomed.empty() || doomed.back().leaf != leaf)
         doomed.push_back({e, ashdr(item)->itemnum, leaf});
     }
@@ -225,17 +284,41 @@ void deleteitems() {
   if (msgok()) {
     zitemtree* hint = nullptr;
     int hintenv = -1;
-    // The leaves lie scattered once the design outgrows the caches: those a
-    // few entries ahead are fetched while this one is taken out.
-    constexpr size_t kAhead = 8;
+    // The leaves lie scattered once the design outgrows the caches, and
+    // taking one out reads its parent, its item, the sibling copied into the
+    // parent, the grandparent whose extent and numbers follow and the uncle
+    // they are worked out with. Entries ahead have these asked for in
+    // stages, each once the record it is read from has come: the leaf
+    // sixteen entries ahead, its parent and item at eight, sibling and
+    // grandparent at four, the uncle at two. Entries past the next one are
+    // untouched by this deletion; the next one's leaf may be replaced by its
+    // parent, which only makes a fetch for it miss.
+    constexpr size_t kAhead = 16;
     for (size_t i = 0; i < doomed.size(); ++i) {
-      if (i + kAhead < doomed.size() && doomed[i + kAhead].leaf != nullptr) __builtin_prefetch(doomed[i + kAhead].leaf);
+      if (i + kAhead < doomed.size() && doomed[i + kAhead].leaf != nullptr) asknode(doomed[i + kAhead].leaf);
       if (i + kAhead / 2 < doomed.size()) {
-        // Entries past the next one are untouched by this deletion.
         const zitemtree* soon = doomed[i + kAhead / 2].leaf;
         if (soon != nullptr) {
-          __builtin_prefetch(soon->parent);
+          if (soon->parent != nullptr) asknode(soon->parent);
           __builtin_prefetch(soon->item);
+        }
+      }
+      if (i + kAhead / 4 < doomed.size()) {
+        const zitemtree* soon = doomed[i + kAhead / 4].leaf;
+        const zitemtree* p = soon != nullptr ? soon->parent : nullptr;
+        if (p != nullptr && p->kind != TREE_LEAF) {
+          const zitemtree* sibling = p->left == soon ? p->right : p->left;
+          if (sibling != nullptr) asknode(sibling);
+          if (p->parent != nullptr) asknode(p->parent);
+        }
+      }
+      if (i + kAhead / 8 < doomed.size()) {
+        const zitemtree* soon = doomed[i + kAhead / 8].leaf;
+        const zitemtree* p = soon != nullptr ? soon->parent : nullptr;
+        const zitemtree* g = p != nullptr ? p->parent : nullptr;
+        if (g != nullptr && g->kind != TREE_LEAF) {
+          const zitemtree* uncle = g->left == p ? g->right : g->left;
+          if (uncle != nullptr) asknode(uncle);
         }
       }
       const zdoomed& d = doomed[i];
