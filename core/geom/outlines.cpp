@@ -404,11 +404,6 @@ zitem* removereverseddoubles(zitemtree** tree) {
   // two lines whose midpoints can meet are found in one pass over them in
   // the grid's order. Nothing of a line is read from its scattered record
   // again, and no line is looked up by a query of its own.
-  struct zline {
-    uint64_t key;
-    zcoord_tag head, tail;
-    int index;
-  };
   struct zends {
     zcoord_tag head, tail;
     int index;
@@ -417,7 +412,7 @@ zitem* removereverseddoubles(zitemtree** tree) {
     *x = 0.5 * (static_cast<double>(l.head.x) + static_cast<double>(l.tail.x));
     *y = 0.5 * (static_cast<double>(l.head.y) + static_cast<double>(l.tail.y));
   };
-  auto partners = [](const zline& a, const zline& b) { return samepoint(b.head, a.tail) && samepoint(b.tail, a.head); };
+  auto partners = [](const zends& a, const zends& b) { return samepoint(b.head, a.tail) && samepoint(b.tail, a.head); };
   zpointcells mids(8.0f * kTol, kTol);
   // The lines' ends and cells in the tree's order first, then the lines in
   // the grid's order.
@@ -443,11 +438,10 @@ zitem* removereverseddoubles(zitemtree** tree) {
   }
   zscratchvec<uint32_t> order;
   zpointcells::sortcells(&keys, &order);
-  const zscratcharray<zline> lines(keys.size());
+  const zscratcharray<zends> lines(keys.size());
   for (size_t m = 0; m < keys.size(); ++m) {
     if (m + kAhead < keys.size()) __builtin_prefetch(&read[order[m + kAhead]]);
-    const zends& e = read[order[m]];
-    lines[m] = {keys[m], e.head, e.tail, e.index};
+    lines[m] = read[order[m]];
   }
   // Every line's possible partners, found for all lines in one pass. The
   // pairing then takes the lines in the tree's order, each with its
@@ -458,7 +452,7 @@ zitem* removereverseddoubles(zitemtree** tree) {
   found.reserve(keys.size() / 2 + 16);
   const size_t most = 2 * items.size() + 512;
   const bool listed = mids.eachnearpair(
-      lines.get(), keys.size(), [](const zline& l) { return l.key; }, midpoint,
+      keys.size(), [&](size_t m) { return keys[m]; }, [&](size_t m, double* x, double* y) { midpoint(lines[m], x, y); },
       [&](size_t a, size_t b) {
         if (!partners(lines[a], lines[b])) return true;
         found.push_back({lines[a].index, lines[b].index});
@@ -499,12 +493,12 @@ zitem* removereverseddoubles(zitemtree** tree) {
     zscratchvec<int> place(items.size(), -1);
     for (size_t k = 0; k < keys.size(); ++k) {
       place[static_cast<size_t>(lines[k].index)] = static_cast<int>(k);
-      mids.addkey(lines[k].key, static_cast<int>(k));
+      mids.addkey(keys[k], static_cast<int>(k));
     }
     mids.buildtable();
     for (int i = 0; i < static_cast<int>(items.size()); ++i) {
       if (marked[i] != 0) continue;
-      const zline& li = lines[static_cast<size_t>(place[i])];
+      const zends& li = lines[static_cast<size_t>(place[i])];
       double x, y;
       midpoint(li, &x, &y);
       int best = -1;
@@ -512,7 +506,7 @@ zitem* removereverseddoubles(zitemtree** tree) {
       const int nruns = mids.nearspans(x, y, runs);
       for (int r = 0; r < nruns; ++r) {
         for (size_t k = runs[r].first; k < runs[r].last; ++k) {
-          const zline& c = lines[k];
+          const zends& c = lines[k];
           const int j = c.index;
           if (j == i || marked[j] != 0 || (best >= 0 && j >= best)) continue;
           if (partners(li, c)) best = j;

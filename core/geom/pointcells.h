@@ -163,29 +163,30 @@ class zpointcells {
         },
         ahead);
   }
-  // Calls visit(a, b) once for every two records a < b (positions in
-  // records[0 .. n - 1], sorted by keyof, the key of the cell of pointof(record) as
-  // keyat gives it) whose points can lie within the reach of each other,
-  // and for some more of the cells around them: the caller compares the
-  // records themselves. Each record looks only forwards, at the rest of
-  // its cell, the cell above it and the three cells of the next column
-  // that the square of the reach around its point touches: those follow it
-  // in the keys, so two cursors move through the records in their order and
-  // no query is sorted or looked up. Returns false, having stopped, when
-  // visit returns false.
-  template <typename T, typename K, typename P, typename F>
-  bool eachnearpair(const T* records, size_t n, K keyof, P pointof, F visit) const {
+  // Calls visit(a, b) once for every two records a < b of n (positions in
+  // the order of rising keys, keyof(a) the key of the cell of the point
+  // pointof(a) as keyat gives it) whose points can lie within the reach of
+  // each other, and for some more of the cells around them: the caller
+  // compares the records themselves. Each record looks only forwards, at
+  // the rest of its cell, the cell above it and the three cells of the next
+  // column that the square of the reach around its point touches: those
+  // follow it in the keys, so two cursors move through the records in their
+  // order and no query is sorted or looked up. Returns false, having
+  // stopped, when visit returns false.
+  template <typename K, typename P, typename F>
+  bool eachnearpair(size_t n, K keyof, P pointof, F visit) const {
     const double reach = reach_ * (1.0 + 1e-4);
     size_t at = 0;   // the first record at or past the next column's lowest cell read
     for (size_t a = 0; a < n; ++a) {
-      const uint64_t k = keyof(records[a]);
+      const uint64_t k = keyof(a);
       double px, py;
-      pointof(records[a], &px, &py);
-      const int64_t cx = cell(px), cy = cell(py);
+      pointof(a, &px, &py);
+      const int64_t cx = static_cast<int32_t>(static_cast<uint32_t>(k >> 32) ^ 0x80000000u);
+      const int64_t cy = static_cast<int32_t>(static_cast<uint32_t>(k) ^ 0x80000000u);
       const bool up = cell(py + reach) > cy;
       // Rows of the same column follow one another in the keys.
       const uint64_t ownlast = up ? k + 1 : k;
-      for (size_t b = a + 1; b < n && keyof(records[b]) <= ownlast; ++b)
+      for (size_t b = a + 1; b < n && keyof(b) <= ownlast; ++b)
         if (!visit(a, b)) return false;
       if (cell(px + reach) <= cx) continue;
       const bool down = cell(py - reach) < cy;
@@ -193,9 +194,9 @@ class zpointcells {
       const uint64_t first = down ? lowest : key(cx + 1, cy);
       const uint64_t last = key(cx + 1, up ? cy + 1 : cy);
       if (at < a) at = a;
-      while (at < n && keyof(records[at]) < lowest) ++at;
+      while (at < n && keyof(at) < lowest) ++at;
       for (size_t b = at; b < n; ++b) {
-        const uint64_t kb = keyof(records[b]);
+        const uint64_t kb = keyof(b);
         if (kb > last) break;
         if (kb >= first && !visit(a, b)) return false;
       }

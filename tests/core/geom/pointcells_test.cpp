@@ -173,10 +173,10 @@ TEST(PointCells, NearPairsAreEveryPairWithinReachOnce) {
     zpointcells::sortbyownkey(&points, [](zpoint& p) -> uint64_t& { return p.key; });
     std::vector<std::vector<int>> seen(points.size(), std::vector<int>(points.size(), 0));
     g.eachnearpair(
-        points.data(), points.size(), [](const zpoint& p) { return p.key; },
-        [](const zpoint& p, double* x, double* y) {
-          *x = p.x;
-          *y = p.y;
+        points.size(), [&](size_t m) { return points[m].key; },
+        [&](size_t m, double* x, double* y) {
+          *x = points[m].x;
+          *y = points[m].y;
         },
         [&](size_t a, size_t b) {
           EXPECT_LT(a, b);
