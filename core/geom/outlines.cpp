@@ -438,11 +438,10 @@ zitem* removereverseddoubles(zitemtree** tree) {
   }
   zscratchvec<uint32_t> order;
   zpointcells::sortcells(&keys, &order);
-  const zscratcharray<zends> lines(keys.size());
-  for (size_t m = 0; m < keys.size(); ++m) {
-    if (m + kAhead < keys.size()) __builtin_prefetch(&read[order[m + kAhead]]);
-    lines[m] = read[order[m]];
-  }
+  // The ends are read through the order where they lie: a line is read as
+  // its turn comes and again, still in the caches, by the few lines before
+  // it in the grid's order that can meet it; they are asked for ahead.
+  auto line = [&](size_t m) -> const zends& { return read[order[m]]; };
   // Every line's possible partners, found for all lines in one pass. The
   // pairing then takes the lines in the tree's order, each with its
   // earliest partner still free: the pairs depend only on the partners.
@@ -452,10 +451,16 @@ zitem* removereverseddoubles(zitemtree** tree) {
   found.reserve(keys.size() / 2 + 16);
   const size_t most = 2 * items.size() + 512;
   const bool listed = mids.eachnearpair(
-      keys.size(), [&](size_t m) { return keys[m]; }, [&](size_t m, double* x, double* y) { midpoint(lines[m], x, y); },
+      keys.size(), [&](size_t m) { return keys[m]; },
+      [&](size_t m, double* x, double* y) {
+        if (m + kAhead < keys.size()) __builtin_prefetch(&line(m + kAhead));
+        midpoint(line(m), x, y);
+      },
       [&](size_t a, size_t b) {
-        if (!partners(lines[a], lines[b])) return true;
-        found.push_back({lines[a].index, lines[b].index});
+        const zends& la = line(a);
+        const zends& lb = line(b);
+        if (!partners(la, lb)) return true;
+        found.push_back({la.index, lb.index});
         return found.size() < most;
       });
   // The first line of each pair, copied once the pairs are known.
@@ -492,13 +497,13 @@ zitem* removereverseddoubles(zitemtree** tree) {
     // The lines' places in the grid by index, and the grid's cells.
     zscratchvec<int> place(items.size(), -1);
     for (size_t k = 0; k < keys.size(); ++k) {
-      place[static_cast<size_t>(lines[k].index)] = static_cast<int>(k);
+      place[static_cast<size_t>(line(k).index)] = static_cast<int>(k);
       mids.addkey(keys[k], static_cast<int>(k));
     }
     mids.buildtable();
     for (int i = 0; i < static_cast<int>(items.size()); ++i) {
       if (marked[i] != 0) continue;
-      const zends& li = lines[static_cast<size_t>(place[i])];
+      const zends& li = line(static_cast<size_t>(place[i]));
       double x, y;
       midpoint(li, &x, &y);
       int best = -1;
@@ -506,7 +511,7 @@ zitem* removereverseddoubles(zitemtree** tree) {
       const int nruns = mids.nearspans(x, y, runs);
       for (int r = 0; r < nruns; ++r) {
         for (size_t k = runs[r].first; k < runs[r].last; ++k) {
-          const zends& c = lines[k];
+          const zends& c = line(k);
           const int j = c.index;
           if (j == i || marked[j] != 0 || (best >= 0 && j >= best)) continue;
           if (partners(li, c)) best = j;
