@@ -399,11 +399,11 @@ zitem* removereverseddoubles(zitemtree** tree) {
   if (tree == nullptr || *tree == nullptr) return nullptr;
   zscratchvec<zitem*> items = treeitems(*tree);
   // Two lines pair when each starts where the other ends, so their
-  // midpoints lie within the tolerance of each other: the lines are filed
-  // by the cell of their midpoint, with their ends beside it, and every
-  // two lines whose midpoints can meet are found in one pass over them in
-  // the grid's order. Nothing of a line is read from its scattered record
-  // again, and no line is looked up by a query of its own.
+  // midpoints lie within the tolerance of each other: the lines are sorted
+  // by the cell of their midpoint, and every two lines whose midpoints can
+  // meet are found in one pass over them in the grid's order. Nothing of a
+  // line is read from its scattered record again, and no line is looked up
+  // by a query of its own.
   struct zends {
     zcoord_tag head, tail;
     int index;
