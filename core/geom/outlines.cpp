@@ -398,14 +398,27 @@ void removebyoverlap(zitemtree** tree, const zitem* items, float tolerance, bool
 zitem* removereverseddoubles(zitemtree** tree) {
   if (tree == nullptr || *tree == nullptr) return nullptr;
   zscratchvec<zitem*> items = treeitems(*tree);
-  // The ends are read once from the items, which lie scattered on a large
-  // design, and kept side by side for the pairing that reads them again.
+  // Two lines pair when each starts where the other ends, so their
+  // midpoints lie within the tolerance of each other: the lines are sorted
+  // by the cell of their midpoint, and every two lines whose midpoints can
+  // meet are found in one pass over them in the grid's order. Nothing of a
+  // line is read from its scattered record again, and no line is looked up
+  // by a query of its own.
   struct zends {
     zcoord_tag head, tail;
+    int index;
   };
-  const zscratcharray<zends> ends(items.size());
-  zpointcells starts(8.0f * kTol, kTol);
-  starts.reserve(items.size());
+  auto midpoint = [](const auto& l, double* x, double* y) {
+    *x = 0.5 * (static_cast<double>(l.head.x) + static_cast<double>(l.tail.x));
+    *y = 0.5 * (static_cast<double>(l.head.y) + static_cast<double>(l.tail.y));
+  };
+  auto partners = [](const zends& a, const zends& b) { return samepoint(b.head, a.tail) && samepoint(b.tail, a.head); };
+  zpointcells mids(8.0f * kTol, kTol);
+  // The lines' ends and cells in the tree's order first, then the lines in
+  // the grid's order.
+  const zscratcharray<zends> read(items.size());
+  zscratchvec<uint64_t> keys;
+  keys.reserve(items.size());
   // Marked by index, never by rule type: an item that had code 0 before is
   // no double. Items that are no lines are marked kept for good.
   constexpr uint8_t kOther = 2;
@@ -417,56 +430,57 @@ zitem* removereverseddoubles(zitemtree** tree) {
       marked[i] = kOther;
       continue;
     }
-    ends[i] = {headof(items[i]), tailof(items[i])};
-    starts.add(ends[i].head, i);
+    zends& l = read[keys.size()];
+    l = {headof(items[i]), tailof(items[i]), i};
+    double x, y;
+    midpoint(l, &x, &y);
+    keys.push_back(mids.keyat(x, y));
   }
-  starts.sortentries();
-  // The candidates' ends and indices again in the grid's order, so that a
-  // query reads a cell's entries side by side, not from all over the design.
-  struct zcandidate {
-    zcoord_tag head, tail;
-    int index;
-  };
-  const zscratcharray<zcandidate> cands(starts.entries());
-  for (size_t k = 0; k < starts.entries(); ++k) {
-    if (k + kAhead < starts.entries()) __builtin_prefetch(&ends[static_cast<size_t>(starts.index(k + kAhead))]);
-    const int j = starts.index(k);
-    cands[k] = {ends[static_cast<size_t>(j)].head, ends[static_cast<size_t>(j)].tail, j};
-  }
-  // Every line's possible partners (the lines from its tail back to its
-  // head), found for all lines in one pass of the grid in its order. The
+  zscratchvec<uint32_t> order;
+  zpointcells::sortcells(&keys, &order);
+  // The ends are read through the order where they lie: a line is read as
+  // its turn comes and again, still in the caches, by the few lines before
+  // it in the grid's order that can meet it; they are asked for ahead.
+  auto line = [&](size_t m) -> const zends& { return read[order[m]]; };
+  // Every line's possible partners, found for all lines in one pass. The
   // pairing then takes the lines in the tree's order, each with its
   // earliest partner still free: the pairs depend only on the partners.
   // A design where many lines lie on one another could list very many; it
   // is paired by asking the grid line by line instead.
-  zscratchvec<zpointcells::zquery> queries;
-  queries.reserve(items.size());
-  for (int i = 0; i < static_cast<int>(items.size()); ++i)
-    if (marked[i] == 0) queries.push_back({ends[i].tail, i});
-  zscratchvec<std::pair<int, int>> partners;
-  partners.reserve(queries.size());
-  const size_t most = 4 * items.size() + 1024;
-  const bool listed = starts.join(
-      queries,
-      [&](int i, size_t k) {
-        const zcandidate& c = cands[k];
-        if (c.index == i || !samepoint(c.head, ends[i].tail) || !samepoint(c.tail, ends[i].head)) return true;
-        partners.push_back({i, c.index});
-        return partners.size() < most;
+  zscratchvec<std::pair<int, int>> found;
+  found.reserve(keys.size() / 2 + 16);
+  const size_t most = 2 * items.size() + 512;
+  const bool listed = mids.eachnearpair(
+      keys.size(), [&](size_t m) { return keys[m]; },
+      [&](size_t m, double* x, double* y) {
+        if (m + kAhead < keys.size()) __builtin_prefetch(&line(m + kAhead));
+        midpoint(line(m), x, y);
       },
-      [&](int i) { __builtin_prefetch(&ends[static_cast<size_t>(i)]); });
+      [&](size_t a, size_t b) {
+        const zends& la = line(a);
+        const zends& lb = line(b);
+        if (!partners(la, lb)) return true;
+        found.push_back({la.index, lb.index});
+        return found.size() < most;
+      });
   // The first line of each pair, copied once the pairs are known.
   zscratchvec<size_t> firsts;
-  firsts.reserve(queries.size() / 2 + 1);
+  firsts.reserve(keys.size() / 2 + 1);
   if (listed) {
     // The partners by line, in the tree's order.
     zscratchvec<uint32_t> first(items.size() + 1, 0);
-    for (const auto& pr : partners) ++first[static_cast<size_t>(pr.first) + 1];
+    for (const auto& pr : found) {
+      ++first[static_cast<size_t>(pr.first) + 1];
+      ++first[static_cast<size_t>(pr.second) + 1];
+    }
     for (size_t i = 0; i < items.size(); ++i) first[i + 1] += first[i];
-    zscratchvec<int> of(partners.size());
+    zscratchvec<int> of(2 * found.size());
     {
       zscratchvec<uint32_t> at(first.begin(), first.end() - 1);
-      for (const auto& pr : partners) of[at[static_cast<size_t>(pr.first)]++] = pr.second;
+      for (const auto& pr : found) {
+        of[at[static_cast<size_t>(pr.first)]++] = pr.second;
+        of[at[static_cast<size_t>(pr.second)]++] = pr.first;
+      }
     }
     for (size_t i = 0; i < items.size(); ++i) {
       if (marked[i] != 0 || first[i] == first[i + 1]) continue;
@@ -480,20 +494,27 @@ zitem* removereverseddoubles(zitemtree** tree) {
       firsts.push_back(i);
     }
   } else {
-    starts.buildtable();
+    // The lines' places in the grid by index, and the grid's cells.
+    zscratchvec<int> place(items.size(), -1);
+    for (size_t k = 0; k < keys.size(); ++k) {
+      place[static_cast<size_t>(line(k).index)] = static_cast<int>(k);
+      mids.addkey(keys[k], static_cast<int>(k));
+    }
+    mids.buildtable();
     for (int i = 0; i < static_cast<int>(items.size()); ++i) {
-      if (i + kAhead < items.size() && marked[i + kAhead] == 0) starts.prefetch(ends[i + kAhead].tail);
       if (marked[i] != 0) continue;
-      const zcoord_tag as = ends[i].head, ae = ends[i].tail;
+      const zends& li = line(static_cast<size_t>(place[i]));
+      double x, y;
+      midpoint(li, &x, &y);
       int best = -1;
       zpointcells::zspan runs[9];
-      const int nruns = starts.nearspans(ae, runs);
+      const int nruns = mids.nearspans(x, y, runs);
       for (int r = 0; r < nruns; ++r) {
         for (size_t k = runs[r].first; k < runs[r].last; ++k) {
-          const zcandidate& c = cands[k];
+          const zends& c = line(k);
           const int j = c.index;
           if (j == i || marked[j] != 0 || (best >= 0 && j >= best)) continue;
-          if (samepoint(c.head, ae) && samepoint(c.tail, as)) best = j;
+          if (partners(li, c)) best = j;
         }
       }
       if (best < 0) continue;

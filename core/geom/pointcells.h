@@ -35,6 +35,11 @@ class zpointcells {
       : width_(static_cast<double>(width)), inverse_(1.0 / width_), reach_(static_cast<double>(reach)) {}
 
   void reserve(size_t n) { entries_.reserve(n); }
+  // The key of the cell holding (x, y), for records a caller sorts itself
+  // (sortbyownkey) and files with addkey or pairs with eachnearpair.
+  uint64_t keyat(double x, double y) const { return key(cell(x), cell(y)); }
+  // Before buildtable only, in rising keys: entries that need no sort.
+  void addkey(uint64_t k, int index) { entries_.push_back({k, index}); }
   // Before build only.
   void add(zcoord_tag p, int index) {
     entries_.push_back({key(cell(p.x), cell(p.y)), index});
@@ -76,10 +81,11 @@ class zpointcells {
   // The runs of the cells that a point within the reach of p can lie in
   // (four at most, more only where rounding leaves a cell's edge in doubt),
   // into out[9]; returns how many.
-  int nearspans(zcoord_tag p, zspan out[9]) const {
+  int nearspans(zcoord_tag p, zspan out[9]) const { return nearspans(p.x, p.y, out); }
+  int nearspans(double px, double py, zspan out[9]) const {
     const double reach = reach_ * (1.0 + 1e-4);
-    const int64_t x0 = cell(p.x - reach), x1 = cell(p.x + reach);
-    const int64_t y0 = cell(p.y - reach), y1 = cell(p.y + reach);
+    const int64_t x0 = cell(px - reach), x1 = cell(px + reach);
+    const int64_t y0 = cell(py - reach), y1 = cell(py + reach);
     int n = 0;
     for (int64_t cx = x0; cx <= x1 && cx <= x0 + 2; ++cx)
       for (int64_t cy = y0; cy <= y1 && cy <= y0 + 2; ++cy) {
@@ -156,6 +162,46 @@ class zpointcells {
           return true;
         },
         ahead);
+  }
+  // Calls visit(a, b) once for every two records a < b of n (positions in
+  // the order of rising keys, keyof(a) the key of the cell of the point
+  // pointof(a) as keyat gives it) whose points can lie within the reach of
+  // each other, and for some more of the cells around them: the caller
+  // compares the records themselves. Each record looks only forwards, at
+  // the rest of its cell, the cell above it and the three cells of the next
+  // column that the square of the reach around its point touches: those
+  // follow it in the keys, so two cursors move through the records in their
+  // order and no query is sorted or looked up. Returns false, having
+  // stopped, when visit returns false.
+  template <typename K, typename P, typename F>
+  bool eachnearpair(size_t n, K keyof, P pointof, F visit) const {
+    const double reach = reach_ * (1.0 + 1e-4);
+    size_t at = 0;   // the first record at or past the next column's lowest cell read
+    for (size_t a = 0; a < n; ++a) {
+      const uint64_t k = keyof(a);
+      double px, py;
+      pointof(a, &px, &py);
+      const int64_t cx = static_cast<int32_t>(static_cast<uint32_t>(k >> 32) ^ 0x80000000u);
+      const int64_t cy = static_cast<int32_t>(static_cast<uint32_t>(k) ^ 0x80000000u);
+      const bool up = cell(py + reach) > cy;
+      // Rows of the same column follow one another in the keys.
+      const uint64_t ownlast = up ? k + 1 : k;
+      for (size_t b = a + 1; b < n && keyof(b) <= ownlast; ++b)
+        if (!visit(a, b)) return false;
+      if (cell(px + reach) <= cx) continue;
+      const bool down = cell(py - reach) < cy;
+      const uint64_t lowest = key(cx + 1, cy - 1);
+      const uint64_t first = down ? lowest : key(cx + 1, cy);
+      const uint64_t last = key(cx + 1, up ? cy + 1 : cy);
+      if (at < a) at = a;
+      while (at < n && keyof(at) < lowest) ++at;
+      for (size_t b = at; b < n; ++b) {
+        const uint64_t kb = keyof(b);
+        if (kb > last) break;
+        if (kb >= first && !visit(a, b)) return false;
+      }
+    }
+    return true;
   }
   // The index an entry was added with; a run lists them in the order they
   // were added.
@@ -341,6 +387,76 @@ class zpointcells {
       v.swap(sorted);
     }
   }
+
+ public:
+  // Sorts cell keys (from keyat) into rising order, stably, and gives in
+  // order[m] the position keys[m] had before. The keys are sorted as words
+  // of eight bytes, each a key's rank among the cells in use above its
+  // position, which a large array's records would not be: the passes then
+  // move a few bytes a record and mostly stay in the caches, and the
+  // records are gathered once in the order found.
+  static void sortcells(zscratchvec<uint64_t>* keys, zscratchvec<uint32_t>* order) {
+    zscratchvec<uint64_t>& k = *keys;
+    const size_t n = k.size();
+    order->resize(n);
+    uint32_t xlo = UINT32_MAX, xhi = 0, ylo = UINT32_MAX, yhi = 0;
+    for (const uint64_t e : k) {
+      const uint32_t x = static_cast<uint32_t>(e >> 32), y = static_cast<uint32_t>(e);
+      xlo = std::min(xlo, x);
+      xhi = std::max(xhi, x);
+      ylo = std::min(ylo, y);
+      yhi = std::max(yhi, y);
+    }
+    const int ybits = bitsof(yhi - ylo), xbits = bitsof(xhi - xlo);
+    const int bits = xbits + ybits;
+    int posbits = 0;
+    while (posbits < 32 && (static_cast<uint64_t>(n) >> posbits) != 0) ++posbits;
+    if (n < 256 || bits + posbits > 64) {
+      for (size_t i = 0; i < n; ++i) (*order)[i] = static_cast<uint32_t>(i);
+      std::stable_sort(order->begin(), order->end(), [&](uint32_t a, uint32_t b) { return k[a] < k[b]; });
+      zscratchvec<uint64_t> sorted(n);
+      for (size_t m = 0; m < n; ++m) sorted[m] = k[(*order)[m]];
+      k.swap(sorted);
+      return;
+    }
+    for (size_t i = 0; i < n; ++i) {
+      const uint64_t e = k[i];
+      const uint64_t r =
+          (static_cast<uint64_t>(static_cast<uint32_t>(e >> 32) - xlo) << ybits) | (static_cast<uint32_t>(e) - ylo);
+      k[i] = (r << posbits) | i;
+    }
+    // The words are made in rising positions: a stable sort by their rank
+    // bits alone leaves each rank's positions rising.
+    const int digits = digitsfor(bits);
+    const int width = widthfor(bits, digits);
+    const size_t buckets = size_t{1} << width;
+    const uint64_t mask = buckets - 1;
+    std::vector<uint32_t> counts(static_cast<size_t>(digits) * buckets, 0);
+    for (const uint64_t w : k)
+      for (int d = 0; d < digits; ++d) ++counts[d * buckets + ((w >> (posbits + d * width)) & mask)];
+    const zscratcharray<uint64_t> spare(n);
+    uint64_t* from = k.data();
+    uint64_t* to = spare.get();
+    for (int d = 0; d < digits; ++d) {
+      uint32_t* c = &counts[d * buckets];
+      const int shift = posbits + d * width;
+      if (c[(from[0] >> shift) & mask] == n) continue;
+      startsof(c, buckets);
+      for (size_t i = 0; i < n; ++i) to[c[(from[i] >> shift) & mask]++] = from[i];
+      std::swap(from, to);
+    }
+    const uint64_t posmask = (uint64_t{1} << posbits) - 1;
+    const uint64_t ymask = (uint64_t{1} << ybits) - 1;
+    for (size_t m = 0; m < n; ++m) {
+      const uint64_t w = from[m];
+      const uint64_t r = w >> posbits;
+      (*order)[m] = static_cast<uint32_t>(w & posmask);
+      k[m] = (static_cast<uint64_t>(static_cast<uint32_t>(r >> ybits) + xlo) << 32) |
+             static_cast<uint32_t>(static_cast<uint32_t>(r & ymask) + ylo);
+    }
+  }
+
+ private:
   static int bitsof(uint32_t span) {
     int bits = 0;
     while (bits < 32 && (static_cast<uint64_t>(span) >> bits) != 0) ++bits;

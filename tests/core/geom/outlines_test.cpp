@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -185,6 +186,51 @@ TEST_F(Outlines, DoubledLinesPairAsAPlainGreedyPassPairsThem) {
     idelitemlist_impl(&copies);
     EXPECT_EQ(got, expected) << stacked;
     EXPECT_EQ(treecount(), static_cast<int>(order.size() - 2 * expected.size())) << stacked;
+  }
+}
+
+// Many short lines between the points of a small lattice across zero, their
+// ends moved by up to most of the tolerance, so that some lines pair and
+// some just fail to, with midpoints on both sides of cell edges: spread over
+// the lattice (few partners each) and heaped on a few edges (very many),
+// they pair as the plain pass pairs them.
+TEST_F(Outlines, ScatteredDoublesPairAsAPlainGreedyPassPairsThem) {
+  std::mt19937 random(17);
+  std::uniform_int_distribution<int> lattice(0, 10), step(-1, 1);
+  std::uniform_real_distribution<float> jitter(-0.0035f, 0.0035f);
+  for (int edges : {0, 5}) {
+    ideletetree_impl(&tree);
+    Chain c;
+    int16_t code = 1;
+    for (int k = 0; k < 1500; ++k) {
+      int a = lattice(random), b = lattice(random), da = step(random), db = step(random);
+      if (edges > 0) {
+        a = k % edges;
+        b = 2;
+        da = 1;
+        db = (k % edges) % 3 - 1;
+      }
+      if (da == 0 && db == 0) da = 1;
+      float x0 = -0.2f + 0.04f * static_cast<float>(a), y0 = -0.2f + 0.04f * static_cast<float>(b);
+      float x1 = x0 + 0.04f * static_cast<float>(da), y1 = y0 + 0.04f * static_cast<float>(db);
+      if (random() % 2 == 0) {
+        std::swap(x0, x1);
+        std::swap(y0, y1);
+      }
+      c.line(x0 + jitter(random), y0 + jitter(random), x1 + jitter(random), y1 + jitter(random), code++);
+    }
+    std::vector<zitem*> order;
+    for (zitem* i = c.head; i != nullptr; i = i->next) order.push_back(i);
+    const std::vector<int> expected = greedypairs(order);
+    treeadditems(&doc, c.head, 0, &tree);
+    c.head = c.tail = nullptr;
+    zitem* copies = removereverseddoubles(&tree);
+    std::vector<int> got;
+    for (zitem* i = copies; i != nullptr; i = i->next) got.push_back(ashdr(i)->typecode);
+    idelitemlist_impl(&copies);
+    EXPECT_GT(expected.size(), 100u) << edges;
+    EXPECT_EQ(got, expected) << edges;
+    EXPECT_EQ(treecount(), static_cast<int>(order.size() - 2 * expected.size())) << edges;
   }
 }
 

@@ -100,7 +100,7 @@ TEST(PointCells, FarAndNonFinitePoints) {
 }
 
 
-// Both sorts by key keep equal keys in their order and agree with a plain
+// The sorts by key keep equal keys in their order and agree with a plain
 // stable sort, whatever the spread of the keys' x and y halves (so whatever
 // the number and width of the digits), including keys all alike.
 TEST(PointCells, SortsByKeyAsAStableSortDoes) {
@@ -126,6 +126,14 @@ TEST(PointCells, SortsByKeyAsAStableSortDoes) {
         std::vector<zrecord> own = records, byvalue = records;
         zpointcells::sortbyownkey(&own, [](zrecord& r) -> uint64_t& { return r.key; });
         zpointcells::sortbykey(&byvalue, [](const zrecord& r) { return r.key; });
+        zscratchvec<uint64_t> keys;
+        for (const zrecord& r : records) keys.push_back(r.key);
+        zscratchvec<uint32_t> order;
+        zpointcells::sortcells(&keys, &order);
+        for (size_t i = 0; i < n; ++i) {
+          ASSERT_EQ(keys[i], expected[i].key) << xbits << " " << ybits << " " << n;
+          ASSERT_EQ(static_cast<int>(order[i]), expected[i].order);
+        }
         for (size_t i = 0; i < n; ++i) {
           ASSERT_EQ(own[i].key, expected[i].key) << xbits << " " << ybits << " " << n;
           ASSERT_EQ(own[i].order, expected[i].order);
@@ -133,6 +141,60 @@ TEST(PointCells, SortsByKeyAsAStableSortDoes) {
           ASSERT_EQ(byvalue[i].order, expected[i].order);
         }
       }
+}
+
+// The pairs of points found in one pass over the grid's order are every
+// two points within the reach of each other, each pair once, across cell
+// edges in all directions, on both sides of zero and at large coordinates.
+TEST(PointCells, NearPairsAreEveryPairWithinReachOnce) {
+  const float tol = 0.005f;
+  struct zpoint {
+    uint64_t key;
+    double x, y;
+  };
+  std::mt19937 random(9);
+  for (double origin : {0.0, -0.0149, 1234.5, -98765.4}) {
+    zpointcells g(8.0f * tol, tol);
+    std::uniform_real_distribution<double> spread(-0.1, 0.1), jitter(-0.0049, 0.0049);
+    std::vector<zpoint> points;
+    for (int i = 0; i < 700; ++i) {
+      double x = origin + spread(random), y = origin + spread(random);
+      // Many near a cell's corner, so that pairs straddle both edges.
+      if (i % 3 == 0) {
+        x = origin + 0.04 * std::round(spread(random) / 0.04) + jitter(random);
+        y = origin + 0.04 * std::round(spread(random) / 0.04) + jitter(random);
+      }
+      if (i % 5 == 0 && !points.empty()) {
+        x = points.back().x + jitter(random);
+        y = points.back().y + jitter(random);
+      }
+      points.push_back({g.keyat(x, y), x, y});
+    }
+    zpointcells::sortbyownkey(&points, [](zpoint& p) -> uint64_t& { return p.key; });
+    std::vector<std::vector<int>> seen(points.size(), std::vector<int>(points.size(), 0));
+    g.eachnearpair(
+        points.size(), [&](size_t m) { return points[m].key; },
+        [&](size_t m, double* x, double* y) {
+          *x = points[m].x;
+          *y = points[m].y;
+        },
+        [&](size_t a, size_t b) {
+          EXPECT_LT(a, b);
+          ++seen[a][b];
+          return true;
+        });
+    int close = 0;
+    for (size_t a = 0; a < points.size(); ++a)
+      for (size_t b = a + 1; b < points.size(); ++b) {
+        const bool within = std::fabs(points[a].x - points[b].x) < tol && std::fabs(points[a].y - points[b].y) < tol;
+        close += within ? 1 : 0;
+        EXPECT_LE(seen[a][b], 1);
+        if (within) {
+          EXPECT_EQ(seen[a][b], 1) << origin << " " << a << " " << b;
+        }
+      }
+    EXPECT_GT(close, 100);
+  }
 }
 
 }  // namespace
