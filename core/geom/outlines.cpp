@@ -419,7 +419,13 @@ bool holdsmarkerrule(zitemtree* tree) {
   }
   std::vector<std::vector<zitemtree*>> stacks(front.size());
   for (size_t k = 0; k < front.size(); ++k) stacks[k].push_back(front[k]);
-  zscratchvec<const zitem*> items;
+  // Items wait in a ring until asked for kAhead leaves before they are read.
+  constexpr size_t kAhead = 16;
+  const zitem* ring[kAhead];
+  size_t queued = 0;
+  auto ismarker = [](const zitem* it) {
+    return it->type == ITEM_LINE && asline(it)->typecode == kDoubledBridgeCode;
+  };
   for (bool busy = true; busy;) {
     busy = false;
     for (std::vector<zitemtree*>& stack : stacks) {
@@ -428,7 +434,11 @@ bool holdsmarkerrule(zitemtree* tree) {
       zitemtree* n = stack.back();
       stack.pop_back();
       if (n->kind == TREE_LEAF) {
-        if (n->item != nullptr) items.push_back(n->item);
+        if (n->item == nullptr) continue;
+        __builtin_prefetch(n->item);
+        const zitem*& slot = ring[queued++ % kAhead];
+        if (queued > kAhead && ismarker(slot)) return true;
+        slot = n->item;
         continue;
       }
       if (n->right != nullptr) {
@@ -441,12 +451,8 @@ bool holdsmarkerrule(zitemtree* tree) {
       }
     }
   }
-  constexpr size_t kAhead = 16;
-  for (size_t i = 0; i < items.size(); ++i) {
-    if (i + kAhead < items.size()) __builtin_prefetch(items[i + kAhead]);
-    const zitem* it = items[i];
-    if (it->type == ITEM_LINE && asline(it)->typecode == kDoubledBridgeCode) return true;
-  }
+  for (size_t k = 0; k < std::min(queued, kAhead); ++k)
+    if (ismarker(ring[k])) return true;
   return false;
 }
 
