@@ -18,6 +18,7 @@
 #include "core/geom/tangents.h"
 #include "core/geom/transform.h"
 #include "core/lang/message.h"
+#include "core/mfg/crossings.h"
 #include "core/mfg/loops.h"
 #include "core/model/environ.h"
 #include "core/model/extent.h"
@@ -250,14 +251,18 @@ void eachstartingat(zitemtree* tree, zcoord_tag p, F visit) {
   while (!stack.empty()) {
     zitemtree* n = stack.back();
     stack.pop_back();
+    const zsize_tag& e = n->extent;
+    const bool clear = e.xmin > box.xmax || e.xmax < box.xmin || e.ymin > box.ymax || e.ymax < box.ymin;
     if (n->kind == TREE_LEAF) {
+      // A line's or Bezier's leaf holds its ends in its extent: a leaf
+      // whose extent lies clear of the box holds no item starting at the
+      // point, and its item (elsewhere in memory) is not read.
+      if (clear) continue;
       zitem* it = n->item;
       if (it != nullptr && isgeometry(it) && meets(headof(it), p)) visit(it);
       continue;
     }
-    if (n->kind == TREE_INCLUDE) continue;
-    const zsize_tag& e = n->extent;
-    if (e.xmin > box.xmax || e.xmax < box.xmin || e.ymin > box.ymax || e.ymax < box.ymin) continue;
+    if (n->kind == TREE_INCLUDE || clear) continue;
     if (n->right != nullptr) stack.push_back(n->right);
     if (n->left != nullptr) stack.push_back(n->left);
   }
@@ -285,7 +290,18 @@ bool holdsbox(const zsize_tag& e, const zsize_tag& box) {
 zitemtree* findleaf(zitemtree* node, const zitem* target, const zsize_tag& box, size_t* visits) {
   if (node == nullptr) return nullptr;
   ++*visits;
-  if (node->kind == TREE_LEAF) return node->item != nullptr && sameitem(node->item, target) ? node : nullptr;
+  if (node->kind == TREE_LEAF) {
+    // An equal line or Bezier has its ends within the tolerance of the
+    // target's, and its leaf's extent holds them: a leaf clear of the box
+    // by more is passed by without reading its item.
+    if (isgeometry(target)) {
+      const zsize_tag& e = node->extent;
+      const float m = 2 * kTol;
+      if (e.xmin > box.xmax + m || e.xmax < box.xmin - m || e.ymin > box.ymax + m || e.ymax < box.ymin - m)
+        return nullptr;
+    }
+    return node->item != nullptr && sameitem(node->item, target) ? node : nullptr;
+  }
   if (node->kind == TREE_INCLUDE) return nullptr;
   if (!holdsbox(node->extent, box)) return nullptr;
   if (zitemtree* l = findleaf(node->left, target, box, visits)) return l;
@@ -375,6 +391,70 @@ class zleaftable {
   std::vector<int> before_, after_;   // neighbouring positions still in the tree
   zpointgrid heads_;
 };
+
+// Whether a line of the rule type the overlap removal marks covered items
+// with lies in the tree (what holdsoverlapmarker answers: every leaf below
+// the root, included designs having none). A sweep down one path waits for
+// each node and then for each item, all scattered on a large design: the
+// subtrees below the first levels are walked side by side, a node of each
+// in turn, and the leaves' items are read after, asked for ahead.
+bool holdsmarkerrule(zitemtree* tree) {
+  if (tree == nullptr) return false;
+  constexpr size_t kLanes = 16;
+  std::vector<zitemtree*> front{tree};
+  for (int level = 0; level < 8 && front.size() < kLanes; ++level) {
+    std::vector<zitemtree*> below;
+    bool split = false;
+    for (zitemtree* n : front) {
+      if (n->kind == TREE_LEAF) {
+        below.push_back(n);
+        continue;
+      }
+      split = split || n->left != nullptr || n->right != nullptr;
+      if (n->left != nullptr) below.push_back(n->left);
+      if (n->right != nullptr) below.push_back(n->right);
+    }
+    front.swap(below);
+    if (!split) break;
+  }
+  std::vector<std::vector<zitemtree*>> stacks(front.size());
+  for (size_t k = 0; k < front.size(); ++k) stacks[k].push_back(front[k]);
+  // Items wait in a ring until asked for kAhead leaves before they are read.
+  constexpr size_t kAhead = 16;
+  const zitem* ring[kAhead];
+  size_t queued = 0;
+  auto ismarker = [](const zitem* it) {
+    return it->type == ITEM_LINE && asline(it)->typecode == kDoubledBridgeCode;
+  };
+  for (bool busy = true; busy;) {
+    busy = false;
+    for (std::vector<zitemtree*>& stack : stacks) {
+      if (stack.empty()) continue;
+      busy = true;
+      zitemtree* n = stack.back();
+      stack.pop_back();
+      if (n->kind == TREE_LEAF) {
+        if (n->item == nullptr) continue;
+        __builtin_prefetch(n->item);
+        const zitem*& slot = ring[queued++ % kAhead];
+        if (queued > kAhead && ismarker(slot)) return true;
+        slot = n->item;
+        continue;
+      }
+      if (n->right != nullptr) {
+        __builtin_prefetch(n->right);
+        stack.push_back(n->right);
+      }
+      if (n->left != nullptr) {
+        __builtin_prefetch(n->left);
+        stack.push_back(n->left);
+      }
+    }
+  }
+  for (size_t k = 0; k < std::min(queued, kAhead); ++k)
+    if (ismarker(ring[k])) return true;
+  return false;
+}
 
 zitemtree* listtree(const zitem* list) {
   zitemtree* t = nullptr;
@@ -725,7 +805,7 @@ bool findholes(int mode, zitemtree** tree, zitemgroup** groups) {
   // The walk adds no rule of the type the removal marks covered items with,
   // and the removal takes out those it marks: with none to begin with, it
   // need not sweep the tree for them after each hole.
-  const int removal = holdsoverlapmarker(*tree) ? 0 : kOverlapMarkedOnly;
+  const int removal = holdsmarkerrule(*tree) ? 0 : kOverlapMarkedOnly;
   while (*tree != nullptr && msgok()) {
     zcoord_tag s{};
     zgeomline g{};

@@ -231,4 +231,101 @@ TEST_F(OutlineRemoval, HoleWalksTakeOutTheMarkedRulesAsTheSweepWould) {
   }
 }
 
+// The loop's own items taken out, as the benchmarks' removal does.
+void removeownitems(zenviron*, zdoc_tag*, zitemtree** first, zitemtree* second, const zseldata*, float, int option) {
+  goptions |= option;
+  zitem* list = gettreeitems(second, nullptr);
+  zitem* copy = icopyitemlist_impl(list, nullptr);
+  removeoutlineitems(copy, first);
+  idelitemlist_impl(&copy);
+}
+
+// A design too large for one section's numbers (its sections' extents all
+// span it) of rings drawn either way, squares of lines and circles of two
+// arcs, in shuffled order: every ring drawn clockwise comes back as a hole
+// of its own items, whatever leaves the walk's searches pass by. With a line
+// of the marker type far off (and a ring on the right that is no hole, so
+// that a removal runs before the first hole), the removals sweep for it.
+zitemtree* largeringdesign(int* holes, int* holeitems, bool marker) {
+  std::mt19937 random(90210);
+  std::uniform_int_distribution<int> pick(0, 99);
+  std::vector<zitem*> items;
+  *holes = *holeitems = 0;
+  const int rings = 9000, perrow = 90;
+  for (int r = 0; r < rings; ++r) {
+    const float x = 3.0f * static_cast<float>(r % perrow), y = 3.0f * static_cast<float>(r / perrow);
+    const bool ccw = pick(random) < 40;
+    zitem* ring = nullptr;
+    if (pick(random) < 20) {
+      const float sweep = ccw ? PI_F : -PI_F;
+      ring = loopfix::join(arc(x + 1.0f, y + 1.0f, 1.0f, 0.0f, sweep), arc(x + 1.0f, y + 1.0f, 1.0f, PI_F, sweep));
+    } else {
+      // Each side starts a little off the end of the one before (within the
+      // tolerance), so that its leaf's extent may miss the walk's point.
+      ring = loopfix::square(x, y, 2.0f, ccw);
+      for (zitem* it = ring; it != nullptr; it = it->next) {
+        asline(it)->geom.startx += 0.003f;
+        asline(it)->geom.starty += 0.003f;
+      }
+    }
+    if (!ccw) {
+      ++*holes;
+      *holeitems += loopfix::count(ring);
+    }
+    for (zitem* next = nullptr; ring != nullptr; ring = next) {
+      next = ring->next;
+      ring->next = nullptr;
+      items.push_back(ring);
+    }
+  }
+  if (marker) {
+    items.push_back(loopfix::line(-50.0f, -50.0f, -49.0f, -50.0f, kDoubledBridgeCode));
+    for (zitem* ring = loopfix::square(1000.0f, 0.0f, 2.0f); ring != nullptr;) {
+      zitem* next = ring->next;
+      ring->next = nullptr;
+      items.push_back(ring);
+      ring = next;
+    }
+  }
+  EXPECT_GT(items.size(), 29900u);   // more than one section's numbers
+  std::shuffle(items.begin(), items.end(), random);
+  for (size_t i = 0; i + 1 < items.size(); ++i) items[i]->next = items[i + 1];
+  items.back()->next = nullptr;
+  zitemtree* tree = nullptr;
+  treeadditems(nullptr, items.front(), 0, &tree);
+  return tree;
+}
+
+TEST_F(OutlineRemoval, EveryClockwiseRingOfALargeDesignIsAHole) {
+  int holes = 0, holeitems = 0;
+  zitemtree* tree = largeringdesign(&holes, &holeitems, false);
+  gremovals = goptions = 0;
+  gloopcalls.checkoverlap = removeownitems;
+  zitemgroup* groups = nullptr;
+  EXPECT_TRUE(findholes(kHolesAppend, &tree, &groups));
+  EXPECT_NE(goptions & kOverlapMarkedOnly, 0);
+  int found = 0, founditems = 0;
+  for (const zitemgroup* g = groups; g != nullptr; g = g->next, ++found) {
+    founditems += loopfix::count(g->items);
+    EXPECT_TRUE(loopfix::closedchain(g->items));
+    EXPECT_LT(calcchainarea(g->items), 0.0f);
+  }
+  EXPECT_EQ(found, holes);
+  EXPECT_EQ(founditems, holeitems);
+  EXPECT_TRUE(msgok());
+  for (zitemgroup* h = groups; h != nullptr; h = h->next) idelitemlist_impl(&h->items);
+  freeitemgroups(groups);
+  ideletetree_impl(&tree);
+
+  tree = largeringdesign(&holes, &holeitems, true);
+  gremovals = goptions = 0;
+  gloopcalls.checkoverlap = recording;
+  groups = nullptr;
+  EXPECT_TRUE(findholes(kHolesReport, &tree, &groups));
+  EXPECT_GT(gremovals, 0);
+  EXPECT_EQ(goptions & kOverlapMarkedOnly, 0);
+  EXPECT_EQ(groups, nullptr);
+  ideletetree_impl(&tree);
+}
+
 }  // namespace
