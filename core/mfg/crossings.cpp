@@ -320,6 +320,15 @@ void plainwalk(zwalk& w, zitemtree* a, zitemtree* b) {
   }
 }
 
+// The node opened and the cells of its children, before the first child's
+// walk: the second child's wait for memory overlaps it.
+[[gnu::always_inline]] inline void prefetchchildren(const zpairindex& ix, const zitemtree* n, const zpaircell& first,
+                                                    const zpaircell& second, int32_t count) {
+  if (second.from < second.to) zpairindex::prefetchnode(n->right);
+  ix.prefetchcell(first, count);
+  ix.prefetchcell(second, count);
+}
+
 // The walk while the index is on: a pair of nodes with no listed pair of
 // leaves below it has nothing to cut and is left out. A pair met by a walk
 // begun before the index gets its cell listed anew.
@@ -364,12 +373,14 @@ void cellwalk(zwalk& w, zitemtree* a, zitemtree* b, const zpaircell* given) {
   // A child left with no listed pair is not entered; once the index ends
   // the walk goes on plain.
   zpaircell first, second;
+  const int32_t count = cell->to - cell->from;
   if (opensfirst(w, a, b, la, lb)) {
     if (!ix.splitfirst(a, *cell, &first, &second)) {
       plainwalk(w, a->left, b);
       if (!stopped(w) && !leaf(a)) plainwalk(w, a->right, b);
       return;
     }
+    prefetchchildren(ix, a, first, second, count);
     if (first.from < first.to) cellwalk(w, a->left, b, &first);
     if (stopped(w) || leaf(a)) return;
     if (!ix.on()) plainwalk(w, a->right, b);
@@ -380,6 +391,7 @@ void cellwalk(zwalk& w, zitemtree* a, zitemtree* b, const zpaircell* given) {
       if (!stopped(w) && !leaf(b)) plainwalk(w, a, b->right);
       return;
     }
+    prefetchchildren(ix, b, first, second, count);
     if (first.from < first.to) cellwalk(w, a, b->left, &first);
     if (stopped(w) || leaf(b)) return;
     if (!ix.on()) plainwalk(w, a, b->right);

@@ -99,6 +99,32 @@ class zpairindex {
   // After a pair of leaves of the cell was handled: the index ends when a
   // cut let either leaf out of the box it was listed with.
   void checkleaves(const zitemtree* a, const zitemtree* b, const zpaircell& c);
+  // A cell's pairs are met in no order the memory follows: once a cell
+  // holds few, the entries naming its leaves (ahead) and then the leaves
+  // themselves (near) are asked for together rather than one by one.
+  static constexpr int32_t kAheadPairs = 16;
+  static constexpr int32_t kNearPairs = 2;
+  [[gnu::always_inline]] void prefetchcell(const zpaircell& c, int32_t parentcount) const {
+    const int32_t count = c.to - c.from;
+    if (count <= 0) return;
+    const zpair* p = pairs_.data() + c.from;
+    if (count <= kNearPairs && parentcount > kNearPairs) {
+      for (int32_t k = 0; k < count; ++k) {
+        prefetchnode(sidea_.leaves[static_cast<size_t>(p[k].i)]);
+        prefetchnode(sideb_->leaves[static_cast<size_t>(p[k].j)]);
+      }
+    } else if (count <= kAheadPairs && parentcount > kAheadPairs) {
+      for (int32_t k = 0; k < count; ++k) {
+        __builtin_prefetch(sidea_.leaves.data() + p[k].i);
+        __builtin_prefetch(sideb_->leaves.data() + p[k].j);
+      }
+    }
+  }
+  [[gnu::always_inline]] static void prefetchnode(const zitemtree* n) {
+    __builtin_prefetch(reinterpret_cast<const char*>(n) + offsetof(zitemtree, extent));
+    __builtin_prefetch(reinterpret_cast<const char*>(n) + offsetof(zitemtree, kind));
+  }
+
   // A cell with one listed pair whose leaves are still whole leads to that
   // pair alone: the walk may go straight to it when every node's extent
   // holds its children's, since the pairs of nodes between pass whenever
@@ -141,6 +167,7 @@ class zpairindex {
   void spend();
   void build();
   void listpairs();
+  int32_t partition(int32_t from, int32_t to, int32_t m, bool first);
   bool split(const zside& side, const zitemtree* n, const zpaircell& c, zpaircell* left, zpaircell* right,
              bool first);
 
