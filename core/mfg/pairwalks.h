@@ -100,15 +100,18 @@ class zpairindex {
   // cut let either leaf out of the box it was listed with.
   void checkleaves(const zitemtree* a, const zitemtree* b, const zpaircell& c);
   // A cell's pairs are met in no order the memory follows: once a cell
-  // holds few, the entries naming its leaves (ahead) and then the leaves
-  // themselves (near) are asked for together rather than one by one.
+  // holds few, the entries naming its leaves (ahead), the leaves (near) and
+  // their items (last) are asked for together rather than one by one.
   static constexpr int32_t kAheadPairs = 16;
   static constexpr int32_t kNearPairs = 2;
   [[gnu::always_inline]] void prefetchcell(const zpaircell& c, int32_t parentcount) const {
     const int32_t count = c.to - c.from;
     if (count <= 0) return;
     const zpair* p = pairs_.data() + c.from;
-    if (count <= kNearPairs && parentcount > kNearPairs) {
+    if (count == 1 && parentcount > 1) {
+      prefetchitem(sidea_.leaves[static_cast<size_t>(p->i)]);
+      prefetchitem(sideb_->leaves[static_cast<size_t>(p->j)]);
+    } else if (count <= kNearPairs && parentcount > kNearPairs) {
       for (int32_t k = 0; k < count; ++k) {
         prefetchnode(sidea_.leaves[static_cast<size_t>(p[k].i)]);
         prefetchnode(sideb_->leaves[static_cast<size_t>(p[k].j)]);
@@ -117,12 +120,20 @@ class zpairindex {
       for (int32_t k = 0; k < count; ++k) {
         __builtin_prefetch(sidea_.leaves.data() + p[k].i);
         __builtin_prefetch(sideb_->leaves.data() + p[k].j);
+        __builtin_prefetch(sidea_.boxes.data() + p[k].i);
+        __builtin_prefetch(sideb_->boxes.data() + p[k].j);
       }
     }
   }
   [[gnu::always_inline]] static void prefetchnode(const zitemtree* n) {
     __builtin_prefetch(reinterpret_cast<const char*>(n) + offsetof(zitemtree, extent));
     __builtin_prefetch(reinterpret_cast<const char*>(n) + offsetof(zitemtree, kind));
+  }
+  // A leaf's item, both lines of its record.
+  [[gnu::always_inline]] static void prefetchitem(const zitemtree* n) {
+    if (n->kind != TREE_LEAF || n->item == nullptr) return;
+    __builtin_prefetch(n->item);
+    __builtin_prefetch(reinterpret_cast<const char*>(n->item) + 64);
   }
 
   // A cell with one listed pair whose leaves are still whole leads to that
