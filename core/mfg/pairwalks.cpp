@@ -166,18 +166,19 @@ bool zpairindex::zside::find(const zitemtree* n, zleafrange* r) const {
 }
 
 bool zpairindex::zside::number(float margin) {
-  const int64_t count = countleaves(root);
-  if (count > (int64_t{1} << 30)) return false;
+  // The leaves were counted when the walk spent its budget; cuts since may
+  // have added some, so the count only sizes the tables.
+  const size_t count = static_cast<size_t>(std::min<int64_t>(std::max<int64_t>(leafcount, 1), int64_t{1} << 30));
   boxes.clear();
   leaves.clear();
   nodes.clear();
   ranges.clear();
   rights.clear();
-  boxes.reserve(static_cast<size_t>(count));
-  leaves.reserve(static_cast<size_t>(count));
-  nodes.reserve(static_cast<size_t>(2 * count + 1));
-  ranges.reserve(static_cast<size_t>(2 * count + 1));
-  rights.reserve(static_cast<size_t>(2 * count + 1));
+  boxes.reserve(count);
+  leaves.reserve(count);
+  nodes.reserve(2 * count + 1);
+  ranges.reserve(2 * count + 1);
+  rights.reserve(2 * count + 1);
   straight = true;
   bool ok = true;
   struct zdfs {
@@ -196,6 +197,10 @@ bool zpairindex::zside::number(float margin) {
       s.ranges.push_back({lo, lo, id});
       s.rights.push_back(-1);
       if (n->kind == TREE_LEAF) {
+        if (s.boxes.size() >= (size_t{1} << 30)) {
+          ok = false;
+          return -1;
+        }
         s.boxes.push_back(widened(n->extent, margin));
         s.leaves.push_back(n);
       } else {
@@ -236,8 +241,9 @@ zpairindex::zpairindex(zitemtree* first, zitemtree* second, float margin) : marg
 void zpairindex::spend() {
   if (!counted_) {
     counted_ = true;
-    int64_t leaves = countleaves(sidea_.root);
-    if (sideb_ != &sidea_) leaves += countleaves(sideb_->root);
+    sidea_.leafcount = countleaves(sidea_.root);
+    if (sideb_ != &sidea_) sideb_->leafcount = countleaves(sideb_->root);
+    const int64_t leaves = sidea_.leafcount + (sideb_ != &sidea_ ? sideb_->leafcount : 0);
     budget_ = std::max(budget_, gpairwalksettings.perleaf * leaves);
     if (visits_ < budget_) return;
   }

@@ -102,8 +102,8 @@ class zpairindex {
   // A cell's pairs are met in no order the memory follows: once a cell
   // holds few, the entries naming its leaves (ahead), the leaves (near) and
   // their items (last) are asked for together rather than one by one.
-  static constexpr int32_t kAheadPairs = 16;
-  static constexpr int32_t kNearPairs = 2;
+  static constexpr int32_t kAheadPairs = 64;
+  static constexpr int32_t kNearPairs = 8;
   [[gnu::always_inline]] void prefetchcell(const zpaircell& c, int32_t parentcount) const {
     const int32_t count = c.to - c.from;
     if (count <= 0) return;
@@ -168,6 +168,7 @@ class zpairindex {
     uint64_t mask = 0;
     int shift = 64;
     bool straight = true;               // every node's extent holds its children's
+    int64_t leafcount = 0;              // leaves when the walk spent its budget
     // False when the tree holds an include.
     bool number(float margin);
     void put(const zitemtree* n, int32_t id);
