@@ -310,10 +310,12 @@ void plainwalk(zwalk& w, zitemtree* a, zitemtree* b) {
   // Children are read again after each step: a cut turns a leaf into an
   // inner node.
   if (opensfirst(w, a, b, la, lb)) {
+    zpairindex::prefetchnode(a->right);
     plainwalk(w, a->left, b);
     if (stopped(w)) return;
     if (!leaf(a)) plainwalk(w, a->right, b);
   } else {
+    zpairindex::prefetchnode(b->right);
     plainwalk(w, a, b->left);
     if (stopped(w)) return;
     if (!leaf(b)) plainwalk(w, a, b->right);
