@@ -310,14 +310,25 @@ void plainwalk(zwalk& w, zitemtree* a, zitemtree* b) {
   // Children are read again after each step: a cut turns a leaf into an
   // inner node.
   if (opensfirst(w, a, b, la, lb)) {
+    zpairindex::prefetchnode(a->right);
     plainwalk(w, a->left, b);
     if (stopped(w)) return;
     if (!leaf(a)) plainwalk(w, a->right, b);
   } else {
+    zpairindex::prefetchnode(b->right);
     plainwalk(w, a, b->left);
     if (stopped(w)) return;
     if (!leaf(b)) plainwalk(w, a, b->right);
   }
+}
+
+// The node opened and the cells of its children, before the first child's
+// walk: the second child's wait for memory overlaps it.
+[[gnu::always_inline]] inline void prefetchchildren(const zpairindex& ix, const zitemtree* n, const zpaircell& first,
+                                                    const zpaircell& second, int32_t count) {
+  if (second.from < second.to) zpairindex::prefetchnode(n->right);
+  ix.prefetchcell(first, count);
+  ix.prefetchcell(second, count);
 }
 
 // The walk while the index is on: a pair of nodes with no listed pair of
@@ -364,12 +375,14 @@ void cellwalk(zwalk& w, zitemtree* a, zitemtree* b, const zpaircell* given) {
   // A child left with no listed pair is not entered; once the index ends
   // the walk goes on plain.
   zpaircell first, second;
+  const int32_t count = cell->to - cell->from;
   if (opensfirst(w, a, b, la, lb)) {
     if (!ix.splitfirst(a, *cell, &first, &second)) {
       plainwalk(w, a->left, b);
       if (!stopped(w) && !leaf(a)) plainwalk(w, a->right, b);
       return;
     }
+    prefetchchildren(ix, a, first, second, count);
     if (first.from < first.to) cellwalk(w, a->left, b, &first);
     if (stopped(w) || leaf(a)) return;
     if (!ix.on()) plainwalk(w, a->right, b);
@@ -380,6 +393,7 @@ void cellwalk(zwalk& w, zitemtree* a, zitemtree* b, const zpaircell* given) {
       if (!stopped(w) && !leaf(b)) plainwalk(w, a, b->right);
       return;
     }
+    prefetchchildren(ix, b, first, second, count);
     if (first.from < first.to) cellwalk(w, a, b->left, &first);
     if (stopped(w) || leaf(b)) return;
     if (!ix.on()) plainwalk(w, a, b->right);

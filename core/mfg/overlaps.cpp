@@ -336,7 +336,9 @@ zfinding crossing(const zgeomline& y, const zgeomline& k, bool extend) {
   return r;
 }
 
-void pairleaves(zwalker& w, zitemtree* a, int depth, zitemtree* b) {
+// Kept out of the walk: its records would otherwise widen every frame of
+// the recursion.
+[[gnu::noinline]] void pairleaves(zwalker& w, zitemtree* a, int depth, zitemtree* b) {
   zoverlaptest* rec = w.rec;
   zitem* ia = a->item;
   zitem* ib = b->item;
@@ -451,14 +453,19 @@ bool enterinclude(zwalker& w, zitemtree* node, bool firstside, zitemtree* other,
   return true;
 }
 
+// The second node's extent widened by the margin meets the first's (the
+// test of extentsoverlap on expandextent, worked out in place).
+[[gnu::always_inline]] inline bool nearextents(const zsize_tag& ea, const zsize_tag& b, float m) {
+  const float xmin = b.xmin - m, xmax = b.xmax + m, ymin = b.ymin - m, ymax = b.ymax + m;
+  return ea.xmax > xmin && xmax > ea.xmin && ea.ymax > ymin && ymax > ea.ymin;
+}
+
 void walk(zwalker& w, zitemtree* a, int depth, zitemtree* b) {
   if (a == nullptr || b == nullptr || !msgok()) return;
   zoverlaptest* rec = w.rec;
   zsize_tag ea = a->extent;
   if (depth > 0) itransextent_impl(&rec->relative[depth], &a->extent, &ea);
-  zsize_tag eb;
-  expandextent(&b->extent, goverlap.margin, &eb);
-  if (!extentsoverlap(&ea, &eb)) return;
+  if (!nearextents(ea, b->extent, goverlap.margin)) return;
   const bool la = leaf(a), lb = leaf(b);
   if (la && lb) {
     pairleaves(w, a, depth, b);
@@ -468,11 +475,14 @@ void walk(zwalker& w, zitemtree* a, int depth, zitemtree* b) {
   if (opena) {
     if (skipsection(rec, a, depth)) return;
     if (enterinclude(w, a, true, b, depth)) return;
+    // The second child's wait for memory overlaps the walk of the first.
+    __builtin_prefetch(a->right);
     walk(w, a->left, depth, b);
     if (!leaf(a) && a->right != nullptr) walk(w, a->right, depth, b);
   } else {
     if (skipsection(rec, b, depth)) return;
     if (enterinclude(w, b, false, a, depth)) return;
+    __builtin_prefetch(b->right);
     walk(w, a, depth, b->left);
     if (!leaf(b) && b->right != nullptr) walk(w, a, depth, b->right);
   }

@@ -46,14 +46,28 @@ void unite(const zsize_tag& e, zsize_tag* u) {
 }
 
 // A bounding volume tree over boxes, split at the median of their centres
-// along the wider side.
+// along the wider side. The boxes are kept in the tree's own order, so that
+// a bucket reads its boxes side by side and neighbouring queries share the
+// nodes they pass through.
 class zboxtree {
  public:
-  explicit zboxtree(const std::vector<zsize_tag>& boxes) : boxes_(boxes) {
-    for (size_t k = 0; k < boxes.size(); ++k)
-      if (!hasnan(boxes[k])) order_.push_back(static_cast<int32_t>(k));
-    if (!order_.empty()) make(0, static_cast<int32_t>(order_.size()));
+  explicit zboxtree(const std::vector<zsize_tag>& boxes) {
+    entries_.reserve(boxes.size());
+    for (size_t k = 0; k < boxes.size(); ++k) {
+      const zsize_tag& e = boxes[k];
+      if (hasnan(e)) continue;
+      entries_.push_back({e, centre(e.xmin, e.xmax), centre(e.ymin, e.ymax), static_cast<int32_t>(k)});
+    }
+    if (!entries_.empty()) {
+      nodes_.reserve(2 * entries_.size() / kBucket + 2);
+      make(0, static_cast<int32_t>(entries_.size()));
+    }
   }
+
+  // The boxes' numbers in the tree's order: boxes near each other come
+  // close together.
+  size_t size() const { return entries_.size(); }
+  int32_t at(size_t k) const { return entries_[k].j; }
 
   // Calls found(j) for every box j near the given one.
   template <class F>
@@ -67,8 +81,8 @@ class zboxtree {
       if (!walkboxesnear(e, n.box, margin)) continue;
       if (n.left < 0) {
         for (int32_t k = n.lo; k < n.hi; ++k) {
-          const int32_t j = order_[static_cast<size_t>(k)];
-          if (walkboxesnear(e, boxes_[static_cast<size_t>(j)], margin)) found(j);
+          const zentry& b = entries_[static_cast<size_t>(k)];
+          if (walkboxesnear(e, b.box, margin)) found(b.j);
         }
         continue;
       }
@@ -78,6 +92,11 @@ class zboxtree {
   }
 
  private:
+  struct zentry {
+    zsize_tag box;
+    float cx, cy;   // twice the centre
+    int32_t j;
+  };
   struct znode {
     zsize_tag box;
     int32_t lo, hi;
@@ -95,25 +114,24 @@ class zboxtree {
   int32_t make(int32_t lo, int32_t hi) {
     const int32_t at = static_cast<int32_t>(nodes_.size());
     nodes_.push_back({});
-    zsize_tag box = boxes_[static_cast<size_t>(order_[static_cast<size_t>(lo)])];
-    const float x0 = centre(box.xmin, box.xmax), y0 = centre(box.ymin, box.ymax);
-    zsize_tag mids{x0, x0, y0, y0};
+    const zentry& f = entries_[static_cast<size_t>(lo)];
+    zsize_tag box = f.box;
+    zsize_tag mids{f.cx, f.cx, f.cy, f.cy};
     for (int32_t k = lo; k < hi; ++k) {
-      const zsize_tag& e = boxes_[static_cast<size_t>(order_[static_cast<size_t>(k)])];
-      unite(e, &box);
-      const float cx = centre(e.xmin, e.xmax), cy = centre(e.ymin, e.ymax);
-      unite({cx, cx, cy, cy}, &mids);
+      const zentry& e = entries_[static_cast<size_t>(k)];
+      unite(e.box, &box);
+      unite({e.cx, e.cx, e.cy, e.cy}, &mids);
     }
     nodes_[static_cast<size_t>(at)] = {box, lo, hi, -1, -1};
     if (hi - lo <= kBucket) return at;
     const bool alongx = !(mids.xmax - mids.xmin < mids.ymax - mids.ymin);
     const int32_t mid = lo + (hi - lo) / 2;
-    auto key = [&](int32_t j) {
-      const zsize_tag& e = boxes_[static_cast<size_t>(j)];
-      return alongx ? centre(e.xmin, e.xmax) : centre(e.ymin, e.ymax);
-    };
-    std::nth_element(order_.begin() + lo, order_.begin() + mid, order_.begin() + hi,
-                     [&](int32_t p, int32_t q) { return key(p) < key(q); });
+    if (alongx)
+      std::nth_element(entries_.begin() + lo, entries_.begin() + mid, entries_.begin() + hi,
+                       [](const zentry& p, const zentry& q) { return p.cx < q.cx; });
+    else
+      std::nth_element(entries_.begin() + lo, entries_.begin() + mid, entries_.begin() + hi,
+                       [](const zentry& p, const zentry& q) { return p.cy < q.cy; });
     const int32_t left = make(lo, mid);
     const int32_t right = make(mid, hi);
     nodes_[static_cast<size_t>(at)].left = left;
@@ -121,8 +139,7 @@ class zboxtree {
     return at;
   }
 
-  const std::vector<zsize_tag>& boxes_;
-  std::vector<int32_t> order_;
+  std::vector<zentry> entries_;
   std::vector<znode> nodes_;
 };
 
@@ -149,18 +166,19 @@ bool zpairindex::zside::find(const zitemtree* n, zleafrange* r) const {
 }
 
 bool zpairindex::zside::number(float margin) {
-  const int64_t count = countleaves(root);
-  if (count > (int64_t{1} << 30)) return false;
+  // The leaves were counted when the walk spent its budget; cuts since may
+  // have added some, so the count only sizes the tables.
+  const size_t count = static_cast<size_t>(std::min<int64_t>(std::max<int64_t>(leafcount, 1), int64_t{1} << 30));
   boxes.clear();
   leaves.clear();
   nodes.clear();
   ranges.clear();
   rights.clear();
-  boxes.reserve(static_cast<size_t>(count));
-  leaves.reserve(static_cast<size_t>(count));
-  nodes.reserve(static_cast<size_t>(2 * count + 1));
-  ranges.reserve(static_cast<size_t>(2 * count + 1));
-  rights.reserve(static_cast<size_t>(2 * count + 1));
+  boxes.reserve(count);
+  leaves.reserve(count);
+  nodes.reserve(2 * count + 1);
+  ranges.reserve(2 * count + 1);
+  rights.reserve(2 * count + 1);
   straight = true;
   bool ok = true;
   struct zdfs {
@@ -179,6 +197,10 @@ bool zpairindex::zside::number(float margin) {
       s.ranges.push_back({lo, lo, id});
       s.rights.push_back(-1);
       if (n->kind == TREE_LEAF) {
+        if (s.boxes.size() >= (size_t{1} << 30)) {
+          ok = false;
+          return -1;
+        }
         s.boxes.push_back(widened(n->extent, margin));
         s.leaves.push_back(n);
       } else {
@@ -219,8 +241,9 @@ zpairindex::zpairindex(zitemtree* first, zitemtree* second, float margin) : marg
 void zpairindex::spend() {
   if (!counted_) {
     counted_ = true;
-    int64_t leaves = countleaves(sidea_.root);
-    if (sideb_ != &sidea_) leaves += countleaves(sideb_->root);
+    sidea_.leafcount = countleaves(sidea_.root);
+    if (sideb_ != &sidea_) sideb_->leafcount = countleaves(sideb_->root);
+    const int64_t leaves = sidea_.leafcount + (sideb_ != &sidea_ ? sideb_->leafcount : 0);
     budget_ = std::max(budget_, gpairwalksettings.perleaf * leaves);
     if (visits_ < budget_) return;
   }
@@ -244,7 +267,13 @@ void zpairindex::listpairs() {
   pairs_.clear();
   const zboxtree tree(sideb_->boxes);
   bool full = false;
-  for (size_t i = 0; i < sidea_.boxes.size() && !full; ++i) {
+  // The order of the pairs is free (a cell's pairs are only counted and
+  // split): a tree walked with itself asks in the box tree's own order, so
+  // that one query finds the nodes the last one passed through at hand.
+  const bool own = sideb_ == &sidea_;
+  const size_t queries = own ? tree.size() : sidea_.boxes.size();
+  for (size_t q = 0; q < queries && !full; ++q) {
+    const size_t i = own ? static_cast<size_t>(tree.at(q)) : q;
     const zsize_tag& e = sidea_.boxes[i];
     if (hasnan(e)) continue;
     tree.near(e, margin_, [&](int32_t j) {
@@ -300,12 +329,7 @@ bool zpairindex::split(const zside& side, const zitemtree* n, const zpaircell& c
     l = side.ranges[id + 1];
   }
   const zleafrange r{l.hi, range.hi, side.rights[id]};
-  auto begin = pairs_.begin() + c.from;
-  auto end = pairs_.begin() + c.to;
-  const int32_t m = l.hi;
-  auto mid = first ? std::partition(begin, end, [m](const zpair& p) { return p.i < m; })
-                   : std::partition(begin, end, [m](const zpair& p) { return p.j < m; });
-  const int32_t at = static_cast<int32_t>(mid - pairs_.begin());
+  const int32_t at = partition(c.from, c.to, l.hi, first);
   left->to = right->from = at;
   if (first) {
     left->a = l;
@@ -315,6 +339,29 @@ bool zpairindex::split(const zside& side, const zitemtree* n, const zpaircell& c
     right->b = r;
   }
   return true;
+}
+
+int32_t zpairindex::partition(int32_t from, int32_t to, int32_t m, bool first) {
+  // Whether a pair goes left follows no pattern: the pairs are swapped
+  // without a branch ([from, lo) left, [lo, k) right), in no kept order.
+  zpair* p = pairs_.data();
+  int32_t lo = from;
+  if (first) {
+    for (int32_t k = from; k < to; ++k) {
+      const zpair x = p[k];
+      p[k] = p[lo];
+      p[lo] = x;
+      lo += x.i < m ? 1 : 0;
+    }
+  } else {
+    for (int32_t k = from; k < to; ++k) {
+      const zpair x = p[k];
+      p[k] = p[lo];
+      p[lo] = x;
+      lo += x.j < m ? 1 : 0;
+    }
+  }
+  return lo;
 }
 
 void zpairindex::checkleaves(const zitemtree* a, const zitemtree* b, const zpaircell& c) {

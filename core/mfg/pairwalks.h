@@ -99,6 +99,43 @@ class zpairindex {
   // After a pair of leaves of the cell was handled: the index ends when a
   // cut let either leaf out of the box it was listed with.
   void checkleaves(const zitemtree* a, const zitemtree* b, const zpaircell& c);
+  // A cell's pairs are met in no order the memory follows: once a cell
+  // holds few, the entries naming its leaves (ahead), the leaves (near) and
+  // their items (last) are asked for together rather than one by one.
+  static constexpr int32_t kAheadPairs = 64;
+  static constexpr int32_t kNearPairs = 8;
+  [[gnu::always_inline]] void prefetchcell(const zpaircell& c, int32_t parentcount) const {
+    const int32_t count = c.to - c.from;
+    if (count <= 0) return;
+    const zpair* p = pairs_.data() + c.from;
+    if (count == 1 && parentcount > 1) {
+      prefetchitem(sidea_.leaves[static_cast<size_t>(p->i)]);
+      prefetchitem(sideb_->leaves[static_cast<size_t>(p->j)]);
+    } else if (count <= kNearPairs && parentcount > kNearPairs) {
+      for (int32_t k = 0; k < count; ++k) {
+        prefetchnode(sidea_.leaves[static_cast<size_t>(p[k].i)]);
+        prefetchnode(sideb_->leaves[static_cast<size_t>(p[k].j)]);
+      }
+    } else if (count <= kAheadPairs && parentcount > kAheadPairs) {
+      for (int32_t k = 0; k < count; ++k) {
+        __builtin_prefetch(sidea_.leaves.data() + p[k].i);
+        __builtin_prefetch(sideb_->leaves.data() + p[k].j);
+        __builtin_prefetch(sidea_.boxes.data() + p[k].i);
+        __builtin_prefetch(sideb_->boxes.data() + p[k].j);
+      }
+    }
+  }
+  [[gnu::always_inline]] static void prefetchnode(const zitemtree* n) {
+    __builtin_prefetch(reinterpret_cast<const char*>(n) + offsetof(zitemtree, extent));
+    __builtin_prefetch(reinterpret_cast<const char*>(n) + offsetof(zitemtree, kind));
+  }
+  // A leaf's item, both lines of its record.
+  [[gnu::always_inline]] static void prefetchitem(const zitemtree* n) {
+    if (n->kind != TREE_LEAF || n->item == nullptr) return;
+    __builtin_prefetch(n->item);
+    __builtin_prefetch(reinterpret_cast<const char*>(n->item) + 64);
+  }
+
   // A cell with one listed pair whose leaves are still whole leads to that
   // pair alone: the walk may go straight to it when every node's extent
   // holds its children's, since the pairs of nodes between pass whenever
@@ -131,6 +168,7 @@ class zpairindex {
     uint64_t mask = 0;
     int shift = 64;
     bool straight = true;               // every node's extent holds its children's
+    int64_t leafcount = 0;              // leaves when the walk spent its budget
     // False when the tree holds an include.
     bool number(float margin);
     void put(const zitemtree* n, int32_t id);
@@ -141,6 +179,7 @@ class zpairindex {
   void spend();
   void build();
   void listpairs();
+  int32_t partition(int32_t from, int32_t to, int32_t m, bool first);
   bool split(const zside& side, const zitemtree* n, const zpaircell& c, zpaircell* left, zpaircell* right,
              bool first);
 
