@@ -626,9 +626,8 @@ void readahead(zsearch* s, zitemtree* n) {
 // asks for both children at once and then for their children (for a leaf,
 // its item), so that nodes are waited for two at a time rather than one
 // after the other, and a right half's first nodes are at hand when the walk
-// gets there. At the second leaf of a pair, the next pair's first item is
-// asked for: its nodes were fetched two levels up. Helpers made of
-// prefetches alone are dropped as pure by the compiler unless inlined.
+// gets there. Helpers made of prefetches alone are dropped as pure by the
+// compiler unless inlined.
 [[gnu::always_inline]] inline void aheadofchildren(const zitemtree* left, const zitemtree* right) {
   if (right != nullptr) __builtin_prefetch(right);
   if (left->left != nullptr) __builtin_prefetch(left->left);
