@@ -622,16 +622,39 @@ void readahead(zsearch* s, zitemtree* n) {
   s->aheadfirst = static_cast<uint8_t>(first);
 }
 
-// The right sibling of a left child was fetched when their parent was
-// visited and has mostly arrived by now: what the walk reads first in it (a
-// leaf's item, an inner node's first child, one field of the two) is fetched
-// too, so that a descent waits on memory once per level less. A helper made
-// of prefetches alone is dropped as pure by the compiler unless inlined.
-[[gnu::always_inline]] inline void aheadofsibling(const zitemtree* n) {
-  const zitemtree* p = n->parent;
-  if (p == nullptr || p->left != n) return;
-  const zitemtree* sib = p->right;
-  if (sib != nullptr) __builtin_prefetch(sib->left);
+// Fetching ahead of a tree walk. Each inner node the walk goes down through
+// asks for both children at once and then for their children (for a leaf,
+// its item), so that nodes are waited for two at a time rather than one
+// after the other, and a right half's first nodes are at hand when the walk
+// gets there. Helpers made of prefetches alone are dropped as pure by the
+// compiler unless inlined.
+[[gnu::always_inline]] inline void aheadofchildren(const zitemtree* left, const zitemtree* right) {
+  if (right != nullptr) __builtin_prefetch(right);
+  if (left->left != nullptr) __builtin_prefetch(left->left);
+  if (left->right != nullptr) __builtin_prefetch(left->right);
+  if (right == nullptr) return;
+  if (right->left != nullptr) __builtin_prefetch(right->left);
+  if (right->right != nullptr) __builtin_prefetch(right->right);
+}
+
+// At a leaf that ends a subtree (a right child), the subtree the walk enters
+// next is the right half beside the nearest node it went left at: its root
+// and first child are at hand, and what lies below that is asked for now.
+[[gnu::always_inline]] inline void aheadofnextsubtree(const zsearch* s) {
+  int i = s->top;
+  while (i > 1) {
+    const zitemtree* p = s->nodes[i - 1];
+    if (p->header != nullptr) return;
+    if (p->left == s->nodes[i]) break;
+    --i;
+  }
+  if (i <= 1 || i == s->top) return;
+  const zitemtree* u = s->nodes[i - 1]->right;
+  if (u == nullptr || u->kind == TREE_LEAF || u->header != nullptr) return;
+  const zitemtree* first = u->left;
+  if (first == nullptr) return;
+  if (first->left != nullptr) __builtin_prefetch(first->left);
+  if (first->right != nullptr) __builtin_prefetch(first->right);
 }
 
 // The walk proper: from the current position to the next item that is ready.
@@ -656,8 +679,7 @@ zitem* walk(zsearch* s) {
         ready = advance(s);
         continue;
       }
-      if (n->right != nullptr) __builtin_prefetch(n->right);
-      aheadofsibling(n);
+      aheadofchildren(child, n->right);
       pushnode(s, child);
       continue;
     }
@@ -673,7 +695,7 @@ zitem* walk(zsearch* s) {
       }
     }
     if (n->kind == TREE_LEAF) {
-      aheadofsibling(n);
+      aheadofnextsubtree(s);
       if (s->readahead) readahead(s, n);
       ready = takeleaf(s, n);
       if (!msgok()) {

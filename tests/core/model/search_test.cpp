@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "core/model/item.h"
 #include "core/model/itemfilter.h"
 #include "core/model/search.h"
+#include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
 #include "core/model/selfilter.h"
 #include "core/model/work.h"
@@ -528,3 +530,52 @@ TEST_F(SearchTest, GivenBackCopiesComeOutAsFreshOnes) {
 }
 
 }  // namespace
+
+// A big section grown in scattered order, thinned out and holding
+// sub-sections (one empty, one nested) has a lopsided tree: the walk still
+// hands out every entry once, in number order, whatever the shape of the
+// nodes it fetches ahead of itself.
+TEST_F(SearchTest, WalkOfAnIrregularBigSectionKeepsNumberOrder) {
+  std::map<int, Tokens> expected;
+  uint32_t seed = 12345;
+  auto next = [&seed](int range) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 8) % static_cast<uint32_t>(range));
+  };
+  std::vector<int> numbers;
+  for (int n = 1000; n < 29000; n += 7) numbers.push_back(n);
+  for (size_t i = numbers.size() - 1; i > 0; --i) std::swap(numbers[i], numbers[static_cast<size_t>(next(static_cast<int>(i) + 1))]);
+  for (int n : numbers) {
+    a.add(layer, makeline(n, static_cast<float>(n), 0, static_cast<float>(n) + 1, 0));
+    expected[n] = {"L" + std::to_string(n)};
+  }
+  for (int n : numbers) {
+    if (next(3) != 0) continue;
+    zitemtree* node = nullptr;
+    finditembynum(layer, n, &node);
+    ASSERT_NE(node, nullptr);
+    unlinktreenode(node);
+    ideletetree_impl(&node);
+    expected.erase(n);
+  }
+  zitemtree* full = a.add(layer, makesection(29001, "FULL"));
+  for (int n = 1; n <= 40; ++n) a.add(full, makeline(n, 0, static_cast<float>(n), 1, static_cast<float>(n)));
+  zitemtree* inner = a.add(full, makesection(41, "INNER"));
+  a.add(inner, makeline(5, 0, 0, 1, 1));
+  Tokens fulltokens{"S:FULL"};
+  for (int n = 1; n <= 40; ++n) fulltokens.push_back("L" + std::to_string(n));
+  for (const char* t : {"S:INNER", "L5", "E", "E"}) fulltokens.push_back(t);
+  expected[29001] = fulltokens;
+  a.add(layer, makesection(29002, "EMPTY"));
+  expected[29002] = {"S:EMPTY", "E"};
+
+  Tokens want{"S:L1", "L100", "L200", "S:SUB", "L100", "L200", "E"};
+  for (const auto& entry : expected) want.insert(want.end(), entry.second.begin(), entry.second.end());
+  want.push_back("E");
+  for (int copies = 0; copies <= 1; ++copies) {
+    zsearch* s = nullptr;
+    startnearsearch(&env, nullptr, 0.005f, nullptr, 0, &identitytrans, copies, &s);
+    EXPECT_EQ(drain(s, 100000), want) << "copies " << copies;
+  }
+  EXPECT_TRUE(msgok());
+}
