@@ -70,6 +70,30 @@ float chordangle(const zitem* i) {
   return a;
 }
 
+// The roots of up to sixteen subtrees that together hold the tree's
+// leaves in walk order, for walks that visit them side by side. An include
+// ends a lane when `includesend`; otherwise it is entered as any inner node.
+std::vector<zitemtree*> lanefront(zitemtree* tree, bool includesend) {
+  constexpr size_t kLanes = 16;
+  std::vector<zitemtree*> front{tree};
+  for (int level = 0; level < 8 && front.size() < kLanes; ++level) {
+    std::vector<zitemtree*> below;
+    bool split = false;
+    for (zitemtree* n : front) {
+      if (n->kind == TREE_LEAF || (includesend && n->kind == TREE_INCLUDE)) {
+        below.push_back(n);
+        continue;
+      }
+      split = split || n->left != nullptr || n->right != nullptr;
+      if (n->left != nullptr) below.push_back(n->left);
+      if (n->right != nullptr) below.push_back(n->right);
+    }
+    front.swap(below);
+    if (!split) break;
+  }
+  return front;
+}
+
 // The tree's items in walk order (they stay the tree's). A walk down one
 // path waits for each node before it can read the next, and on a large
 // design the nodes lie scattered: the subtrees below the first levels are
@@ -79,23 +103,7 @@ float chordangle(const zitem* i) {
 zscratchvec<zitem*> treeitems(zitemtree* tree) {
   zscratchvec<zitem*> out;
   if (tree == nullptr) return out;
-  constexpr size_t kLanes = 16;
-  std::vector<zitemtree*> front{tree};
-  for (int level = 0; level < 8 && front.size() < kLanes; ++level) {
-    std::vector<zitemtree*> below;
-    bool split = false;
-    for (zitemtree* n : front) {
-      if (n->kind == TREE_LEAF || n->kind == TREE_INCLUDE) {
-        below.push_back(n);
-        continue;
-      }
-      split = true;
-      if (n->left != nullptr) below.push_back(n->left);
-      if (n->right != nullptr) below.push_back(n->right);
-    }
-    front.swap(below);
-    if (!split) break;
-  }
+  const std::vector<zitemtree*> front = lanefront(tree, true);
   struct zlane {
     std::vector<zitemtree*> stack;
     zscratchvec<zitem*> items;
@@ -400,23 +408,7 @@ class zleaftable {
 // in turn, and the leaves' items are read after, asked for ahead.
 bool holdsmarkerrule(zitemtree* tree) {
   if (tree == nullptr) return false;
-  constexpr size_t kLanes = 16;
-  std::vector<zitemtree*> front{tree};
-  for (int level = 0; level < 8 && front.size() < kLanes; ++level) {
-    std::vector<zitemtree*> below;
-    bool split = false;
-    for (zitemtree* n : front) {
-      if (n->kind == TREE_LEAF) {
-        below.push_back(n);
-        continue;
-      }
-      split = split || n->left != nullptr || n->right != nullptr;
-      if (n->left != nullptr) below.push_back(n->left);
-      if (n->right != nullptr) below.push_back(n->right);
-    }
-    front.swap(below);
-    if (!split) break;
-  }
+  const std::vector<zitemtree*> front = lanefront(tree, false);
   std::vector<std::vector<zitemtree*>> stacks(front.size());
   for (size_t k = 0; k < front.size(); ++k) stacks[k].push_back(front[k]);
   // Items wait in a ring until asked for kAhead leaves before they are read.
