@@ -2,8 +2,10 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -64,4 +66,52 @@ void freerecordslab(zrecordslab* slab) {
   if (slab->mapped) munmap(slab->base, slab->bytes);
   else std::free(slab->base);
   *slab = zrecordslab{};
+}
+
+void zrecordpool::setup(size_t recordbytes, size_t firstslab, size_t maxslab) {
+  if (!slabs_.empty() || recordbytes == 0 || firstslab == 0) std::abort();
+  size_ = recordbytes;
+  inverse_ = ((uint64_t{1} << 32) + recordbytes - 1) / recordbytes;
+  firstslab_ = nextslab_ = firstslab;
+  maxslab_ = std::max(firstslab, maxslab);
+}
+
+void zrecordpool::findfree() {
+  while (lowest_ < slabs_.size() && slabs_[lowest_].free == 0) ++lowest_;
+  if (lowest_ == slabs_.size()) grow();
+}
+
+void zrecordpool::grow() {
+  if (size_ == 0) std::abort();
+  slab s;
+  s.memory = allocrecordslab(size_ * nextslab_);
+  s.base = static_cast<char*>(s.memory.base);
+  s.count = s.memory.bytes / size_;
+  s.bytes = s.count * size_;
+  // Offsets within a slab must stay below 2^32 for the index by reciprocal.
+  if (s.bytes >= (uint64_t{1} << 32)) std::abort();
+  if (nextslab_ < maxslab_) nextslab_ = std::min(nextslab_ * 2, maxslab_);
+  const size_t words = (s.count + 63) / 64;
+  s.bits.assign(words, ~uint64_t{0});
+  if (s.count % 64 != 0) s.bits.back() = (uint64_t{1} << (s.count % 64)) - 1;
+  s.summary.assign((words + 63) / 64, ~uint64_t{0});
+  if (words % 64 != 0) s.summary.back() = (uint64_t{1} << (words % 64)) - 1;
+  s.free = s.count;
+  free_ += s.count;
+  untouched_ += s.count;
+  total_ += s.count;
+  const auto base = reinterpret_cast<uintptr_t>(s.base);
+  const size_t at = static_cast<size_t>(std::upper_bound(bases_.begin(), bases_.end(), base) - bases_.begin());
+  bases_.insert(bases_.begin() + static_cast<std::ptrdiff_t>(at), base);
+  slabs_.insert(slabs_.begin() + static_cast<std::ptrdiff_t>(at), std::move(s));
+  // Only called when no slab had a free record.
+  lowest_ = at;
+}
+
+void zrecordpool::clear() {
+  for (slab& s : slabs_) freerecordslab(&s.memory);
+  std::vector<slab>().swap(slabs_);
+  std::vector<uintptr_t>().swap(bases_);
+  lowest_ = free_ = untouched_ = total_ = 0;
+  nextslab_ = firstslab_;
 }

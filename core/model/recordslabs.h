@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
@@ -26,6 +27,129 @@ constexpr size_t kHugeSlabFrom = size_t{1} << 20;
 // A zero-filled slab of at least `bytes` bytes; aborts when memory is out.
 zrecordslab allocrecordslab(size_t bytes);
 void freerecordslab(zrecordslab* slab);
+
+// A pool of records of one size, carved from slabs, that always hands out
+// its lowest free record: slab by slab from the lowest address up, and in a
+// slab from its first record up. Whatever was built and released before,
+// a run of new records then fills the lowest gaps in memory order, and a
+// design made after any history lies as densely as one made in a fresh
+// pool; records released one by one and taken back one by one (a tree
+// edited in place) go back into the hole they left.
+//
+// Each slab keeps a bit per record (set when free) and a summary bit per
+// word of those (set when the word has one): taking reads the lowest
+// non-empty summary word from a cursor that only a release moves down, and
+// releasing sets two bits. A record released twice, or one that no slab of
+// the pool holds, aborts: handed out twice it would corrupt two owners.
+class zrecordpool {
+ public:
+  zrecordpool() = default;
+  ~zrecordpool() { clear(); }
+  zrecordpool(const zrecordpool&) = delete;
+  zrecordpool& operator=(const zrecordpool&) = delete;
+
+  // Record size, and slab sizes in records: the first slab holds
+  // `firstslab`, each next one twice as many up to `maxslab` (a slab laid on
+  // huge pages is used to its rounded-up end). Only while the pool is empty.
+  void setup(size_t recordbytes, size_t firstslab, size_t maxslab);
+  size_t recordbytes() const { return size_; }
+
+  // The lowest free record, with the contents it was released with (zero
+  // when never handed out before).
+  void* take() {
+    if (lowest_ == slabs_.size() || slabs_[lowest_].free == 0) findfree();
+    slab& s = slabs_[lowest_];
+    size_t si = s.sumfrom;
+    while (s.summary[si] == 0) ++si;
+    s.sumfrom = si;
+    const uint64_t sw = s.summary[si];
+    const size_t wi = si * 64 + static_cast<size_t>(__builtin_ctzll(sw));
+    const uint64_t w = s.bits[wi];
+    const size_t index = wi * 64 + static_cast<size_t>(__builtin_ctzll(w));
+    s.bits[wi] = w & (w - 1);
+    if ((w & (w - 1)) == 0) s.summary[si] = sw & (sw - 1);
+    --s.free;
+    --free_;
+    if (index >= s.used) {
+      untouched_ -= index + 1 - s.used;
+      s.used = index + 1;
+    }
+    return s.base + index * size_;
+  }
+
+  void give(void* record) {
+    const auto at = reinterpret_cast<uintptr_t>(record);
+    const size_t k = slabof(at);
+    slab& s = slabs_[k];
+    const uintptr_t offset = at - reinterpret_cast<uintptr_t>(s.base);
+    // The offset is below 2^32 and a multiple of the size: the product
+    // with the rounded-up reciprocal gives the index exactly.
+    const size_t index = static_cast<size_t>((static_cast<uint64_t>(offset) * inverse_) >> 32);
+    if (offset >= s.bytes || index * size_ != offset) std::abort();
+    uint64_t& w = s.bits[index / 64];
+    const uint64_t bit = uint64_t{1} << (index % 64);
+    if ((w & bit) != 0) std::abort();
+    w |= bit;
+    const size_t si = index / 4096;
+    s.summary[si] |= uint64_t{1} << (index / 64 % 64);
+    if (si < s.sumfrom) s.sumfrom = si;
+    ++s.free;
+    ++free_;
+    if (k < lowest_) lowest_ = k;
+  }
+
+  // Records released and not taken again (never handed out ones aside).
+  size_t released() const { return free_ - untouched_; }
+  // Records handed out and not released.
+  size_t held() const { return total_ - free_; }
+  // Records the slabs have room for.
+  size_t capacity() const { return total_; }
+
+  // Gives every slab back; records still held become invalid.
+  void clear();
+
+ private:
+  struct slab {
+    char* base = nullptr;
+    size_t bytes = 0;    // count * record size
+    size_t count = 0;    // records
+    size_t free = 0;     // set bits
+    size_t used = 0;     // records below this were handed out at least once
+    size_t sumfrom = 0;  // summary words below this are empty
+    std::vector<uint64_t> bits;
+    std::vector<uint64_t> summary;
+    zrecordslab memory;
+  };
+
+  // The slab that holds the address: the last whose base is not above it.
+  size_t slabof(uintptr_t at) const {
+    const uintptr_t* b = bases_.data();
+    size_t lo = 0;
+    size_t n = bases_.size();
+    if (n == 0 || at < b[0]) std::abort();
+    while (n > 1) {
+      const size_t half = n / 2;
+      lo = b[lo + half] <= at ? lo + half : lo;
+      n -= half;
+    }
+    return lo;
+  }
+
+  void findfree();
+  void grow();
+
+  size_t size_ = 0;
+  uint64_t inverse_ = 0;  // 2^32 / size, rounded up
+  size_t firstslab_ = 0;
+  size_t nextslab_ = 0;
+  size_t maxslab_ = 0;
+  std::vector<slab> slabs_;       // by address
+  std::vector<uintptr_t> bases_;  // their bases, for the search
+  size_t lowest_ = 0;             // slabs below this have none free
+  size_t free_ = 0;
+  size_t untouched_ = 0;
+  size_t total_ = 0;
+};
 
 // The free records of a pool, taken from the top of a stack of pointers
 // rather than a list linked through their own words: taking one does not
