@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <vector>
 
 // Slabs for the record pools (items, tree nodes). A big design holds its
@@ -37,10 +38,12 @@ void freerecordslab(zrecordslab* slab);
 // edited in place) go back into the hole they left.
 //
 // Each slab keeps a bit per record (set when free) and a summary bit per
-// word of those (set when the word has one): taking reads the lowest
-// non-empty summary word from a cursor that only a release moves down, and
-// releasing sets two bits. A record released twice, or one that no slab of
-// the pool holds, aborts: handed out twice it would corrupt two owners.
+// word of those (clear only when the word is empty). The pool holds on to
+// its lowest non-empty word: taking is a lowest set bit cleared there, and
+// only an emptied word sends it on through the summaries; releasing sets
+// two bits and moves the word down when the record lies below it. A record
+// released twice, or one that no slab of the pool holds, aborts: handed out
+// twice it would corrupt two owners.
 class zrecordpool {
  public:
   zrecordpool() = default;
@@ -52,58 +55,51 @@ class zrecordpool {
   // `firstslab`, each next one twice as many up to `maxslab` (a slab laid on
   // huge pages is used to its rounded-up end). Only while the pool is empty.
   void setup(size_t recordbytes, size_t firstslab, size_t maxslab);
-  size_t recordbytes() const { return size_; }
 
   // The lowest free record, with the contents it was released with (zero
   // when never handed out before).
   void* take() {
-    if (lowest_ == slabs_.size() || slabs_[lowest_].free == 0) findfree();
-    slab& s = slabs_[lowest_];
-    size_t si = s.sumfrom;
-    while (s.summary[si] == 0) ++si;
-    s.sumfrom = si;
-    const uint64_t sw = s.summary[si];
-    const size_t wi = si * 64 + static_cast<size_t>(__builtin_ctzll(sw));
-    const uint64_t w = s.bits[wi];
-    const size_t index = wi * 64 + static_cast<size_t>(__builtin_ctzll(w));
-    s.bits[wi] = w & (w - 1);
-    if ((w & (w - 1)) == 0) s.summary[si] = sw & (sw - 1);
-    --s.free;
-    --free_;
-    if (index >= s.used) {
-      untouched_ -= index + 1 - s.used;
-      s.used = index + 1;
-    }
-    return s.base + index * size_;
+    uint64_t w = *word_;
+    if (w == 0) w = nextword();
+    *word_ = w & (w - 1);
+    char* p = wordbase_ + static_cast<size_t>(__builtin_ctzll(w)) * size_;
+    if (p >= fresh_) fresh_ = p + size_;
+    return p;
   }
 
   void give(void* record) {
     const auto at = reinterpret_cast<uintptr_t>(record);
-    const size_t k = slabof(at);
-    slab& s = slabs_[k];
-    const uintptr_t offset = at - reinterpret_cast<uintptr_t>(s.base);
+    slab* s = hint_;
+    uintptr_t offset = at - reinterpret_cast<uintptr_t>(s->base);
+    if (offset >= s->bytes) {
+      s = hint_ = searchslab(at);
+      offset = at - reinterpret_cast<uintptr_t>(s->base);
+    }
     // The offset is below 2^32 and a multiple of the size: the product
     // with the rounded-up reciprocal gives the index exactly.
     const size_t index = static_cast<size_t>((static_cast<uint64_t>(offset) * inverse_) >> 32);
-    if (offset >= s.bytes || index * size_ != offset) std::abort();
-    uint64_t& w = s.bits[index / 64];
+    uint64_t* w = s->bits + index / 64;
     const uint64_t bit = uint64_t{1} << (index % 64);
-    if ((w & bit) != 0) std::abort();
-    w |= bit;
-    const size_t si = index / 4096;
-    s.summary[si] |= uint64_t{1} << (index / 64 % 64);
-    if (si < s.sumfrom) s.sumfrom = si;
-    ++s.free;
-    ++free_;
-    if (k < lowest_) lowest_ = k;
+    const uint64_t was = *w;
+    if (index * size_ != offset || (was & bit) != 0) std::abort();
+    *w = was | bit;
+    // A word that had a free record has its summary bit already.
+    if (was == 0) {
+      const size_t si = index / 4096;
+      s->summary[si] |= uint64_t{1} << (index / 64 % 64);
+      if (si < s->sumfrom) s->sumfrom = si;
+    }
+    // Slabs lie in address order: below the current word's first record
+    // is below the current word.
+    if (std::less<void*>()(record, wordbase_)) lowerto(s, w);
   }
 
   // Records released and not taken again (never handed out ones aside).
-  size_t released() const { return free_ - untouched_; }
+  size_t released() const;
   // Records handed out and not released.
-  size_t held() const { return total_ - free_; }
+  size_t held() const;
   // Records the slabs have room for.
-  size_t capacity() const { return total_; }
+  size_t capacity() const;
 
   // Gives every slab back; records still held become invalid.
   void clear();
@@ -111,32 +107,23 @@ class zrecordpool {
  private:
   struct slab {
     char* base = nullptr;
-    size_t bytes = 0;    // count * record size
-    size_t count = 0;    // records
-    size_t free = 0;     // set bits
-    size_t used = 0;     // records below this were handed out at least once
-    size_t sumfrom = 0;  // summary words below this are empty
-    std::vector<uint64_t> bits;
-    std::vector<uint64_t> summary;
+    size_t bytes = 0;              // count * record size
+    uint64_t* bits = nullptr;      // a bit per record, set when free
+    uint64_t* summary = nullptr;   // a bit per word of those, clear when it is empty
+    size_t sumfrom = 0;            // summary words below this are clear
+    size_t count = 0;              // records
+    char* fresh = nullptr;         // records from here on were never handed out
     zrecordslab memory;
+    std::unique_ptr<uint64_t[]> words;  // summary, then bits
   };
 
-  // The slab that holds the address: the last whose base is not above it.
-  size_t slabof(uintptr_t at) const {
-    const uintptr_t* b = bases_.data();
-    size_t lo = 0;
-    size_t n = bases_.size();
-    if (n == 0 || at < b[0]) std::abort();
-    while (n > 1) {
-      const size_t half = n / 2;
-      lo = b[lo + half] <= at ? lo + half : lo;
-      n -= half;
-    }
-    return lo;
-  }
-
-  void findfree();
+  uint64_t nextword();
+  void lowerto(slab* s, uint64_t* w);
+  void enter(slab* s, size_t wordindex);
+  slab* searchslab(uintptr_t at);
   void grow();
+  size_t freebits() const;
+  size_t untouched() const;
 
   size_t size_ = 0;
   uint64_t inverse_ = 0;  // 2^32 / size, rounded up
@@ -145,10 +132,16 @@ class zrecordpool {
   size_t maxslab_ = 0;
   std::vector<slab> slabs_;       // by address
   std::vector<uintptr_t> bases_;  // their bases, for the search
-  size_t lowest_ = 0;             // slabs below this have none free
-  size_t free_ = 0;
-  size_t untouched_ = 0;
-  size_t total_ = 0;
+  // The lowest word with a free record (every record below it is held),
+  // the slab it lies in and the address of its first record; the fresh
+  // mark of that slab is kept here while the pool takes from it.
+  static uint64_t noword_;
+  slab none_;
+  uint64_t* word_ = &noword_;
+  slab* slab_ = nullptr;
+  char* wordbase_ = nullptr;
+  char* fresh_ = nullptr;
+  slab* hint_ = &none_;  // the slab last given to
 };
 
 // The free records of a pool, taken from the top of a stack of pointers
