@@ -207,11 +207,12 @@ void releaseinorder(zitemtree* root, zlanewalk* w, bool freeitems);
 // Frees a subtree without recursion (trees of very many items stay safe).
 // Nodes and items go back in the reverse of the order a read or a build
 // takes them (a section's node, its content in number order, then its inner
-// nodes): the pools hand out the most recent first, so the next read of a
-// design gets its records in ascending memory order instead of an ever more
-// shuffled one. Each leaf's item is noted as the leaf is read, and the
-// nodes go a few steps behind the walk, so that the records of the items
-// due next are asked for ahead, as are the nodes while the walk pushes them.
+// nodes); the pools hand out their lowest free records whatever the order
+// of release, so this order only keeps the walk's reads and the pools'
+// bitmap writes moving through memory together. Each leaf's item is noted
+// as the leaf is read, and the nodes go a few steps behind the walk, so
+// that the records of the items due next are asked for ahead, as are the
+// nodes while the walk pushes them.
 void freesubtree(zitemtree** slot, bool freeitems) {
   if (slot == nullptr || *slot == nullptr) return;
   zitemtree* root = *slot;
