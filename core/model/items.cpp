@@ -73,9 +73,18 @@ struct sizeclass {
 };
 
 // One class per item kind (kinds of equal size share a class). The classes
-// live in a fixed table, so a kind's class is one load away.
+// live in a fixed table, so a kind's class is one load away. The table is
+// ready before any other initialiser runs and is never torn down at exit:
+// an item released by another object's destructor then still finds its
+// pool (core shutdown gives the slabs back through freeitempools).
 constexpr int kKinds = ITEM_FILEWIN + 1;
-sizeclass classes[kKinds];
+union zclasstable {
+  sizeclass at[kKinds];
+  constexpr zclasstable() : at() {}
+  ~zclasstable() {}
+};
+constinit zclasstable classtable;
+sizeclass* const classes = classtable.at;
 int classcount = 0;
 sizeclass* kindclass[kKinds] = {};
 long liveitems = 0;
