@@ -65,21 +65,26 @@ constexpr bool kPoolItems = true;
 constexpr size_t kFirstSlabItems = 256;
 constexpr size_t kMaxSlabItems = 65536;
 
-// Freed records wait on a free stack (recordslabs.h), which hands them back
-// in memory order after a long scattered run of releases.
+// Each class hands out its lowest free record (recordslabs.h), so that the
+// items of a design made after any history lie together in memory order.
 struct sizeclass {
   size_t size = 0;
-  zfreestack<char> free;
-  char* carve = nullptr;       // records of the newest slab not yet handed out
-  size_t carveleft = 0;
-  size_t nextslab = kFirstSlabItems;
-  std::vector<zrecordslab> slabs;
+  zrecordpool pool;
 };
 
 // One class per item kind (kinds of equal size share a class). The classes
-// live in a fixed table, so a kind's class is one load away.
+// live in a fixed table, so a kind's class is one load away. The table is
+// ready before any other initialiser runs and is never torn down at exit:
+// an item released by another object's destructor then still finds its
+// pool (core shutdown gives the slabs back through freeitempools).
 constexpr int kKinds = ITEM_FILEWIN + 1;
-sizeclass classes[kKinds];
+union zclasstable {
+  sizeclass at[kKinds];
+  constexpr zclasstable() : at() {}
+  ~zclasstable() {}
+};
+constinit zclasstable classtable;
+sizeclass* const classes = classtable.at;
 int classcount = 0;
 sizeclass* kindclass[kKinds] = {};
 long liveitems = 0;
@@ -92,6 +97,7 @@ sizeclass& newclass(int32_t type, size_t size) {
   if (found == nullptr) {
     found = &classes[classcount++];
     found->size = size;
+    found->pool.setup(size, kFirstSlabItems, kMaxSlabItems);
   }
   kindclass[type] = found;
   return *found;
@@ -102,28 +108,13 @@ inline sizeclass& classof(int32_t type, size_t size) {
   return c != nullptr ? *c : newclass(type, size);
 }
 
-void* newslab(sizeclass& c) {
-  zrecordslab slab = allocrecordslab(c.size * c.nextslab);
-  c.slabs.push_back(slab);
-  c.carve = static_cast<char*>(slab.base);
-  c.carveleft = slab.bytes / c.size;
-  if (c.nextslab < kMaxSlabItems) c.nextslab *= 2;
-  return slab.base;
-}
-
 inline void* takeitemblock(int32_t type, size_t size) {
-  sizeclass& c = classof(type, size);
   ++liveitems;
-  if (char* f = c.free.take()) return f;
-  if (c.carveleft == 0) newslab(c);
-  void* p = c.carve;
-  c.carve += size;
-  --c.carveleft;
-  return p;
+  return classof(type, size).pool.take();
 }
 
 inline void giveitemblock(void* block, int32_t type, size_t size) {
-  classof(type, size).free.push(static_cast<char*>(block));
+  classof(type, size).pool.give(block);
   --liveitems;
 }
 
@@ -181,8 +172,8 @@ void freeitempools() {
   // the holders pointing into freed memory.
   if (liveitems != 0) return;
   for (int c = 0; c < classcount; ++c) {
-    for (zrecordslab& slab : classes[c].slabs) freerecordslab(&slab);
-    classes[c] = sizeclass{};
+    classes[c].pool.clear();
+    classes[c].size = 0;
   }
   classcount = 0;
   for (sizeclass*& k : kindclass) k = nullptr;

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
+#include <memory>
 #include <vector>
 
 // Slabs for the record pools (items, tree nodes). A big design holds its
@@ -26,6 +28,121 @@ constexpr size_t kHugeSlabFrom = size_t{1} << 20;
 // A zero-filled slab of at least `bytes` bytes; aborts when memory is out.
 zrecordslab allocrecordslab(size_t bytes);
 void freerecordslab(zrecordslab* slab);
+
+// A pool of records of one size, carved from slabs, that always hands out
+// its lowest free record: slab by slab from the lowest address up, and in a
+// slab from its first record up. Whatever was built and released before,
+// a run of new records then fills the lowest gaps in memory order, and a
+// design made after any history lies as densely as one made in a fresh
+// pool; records released one by one and taken back one by one (a tree
+// edited in place) go back into the hole they left.
+//
+// Each slab keeps a bit per record (set when free) and a summary bit per
+// word of those (clear only when the word is empty). The pool holds on to
+// its lowest non-empty word: taking is a lowest set bit cleared there, and
+// only an emptied word sends it on through the summaries; releasing sets
+// two bits and moves the word down when the record lies below it. A record
+// released twice, or one that no slab of the pool holds, aborts: handed out
+// twice it would corrupt two owners.
+class zrecordpool {
+ public:
+  zrecordpool() = default;
+  ~zrecordpool() { clear(); }
+  zrecordpool(const zrecordpool&) = delete;
+  zrecordpool& operator=(const zrecordpool&) = delete;
+
+  // Record size, and slab sizes in records: the first slab holds
+  // `firstslab`, each next one twice as many up to `maxslab` (a slab laid on
+  // huge pages is used to its rounded-up end). Only while the pool is empty.
+  void setup(size_t recordbytes, size_t firstslab, size_t maxslab);
+
+  // The lowest free record, with the contents it was released with (zero
+  // when never handed out before).
+  void* take() {
+    uint64_t w = *word_;
+    if (w == 0) w = nextword();
+    *word_ = w & (w - 1);
+    char* p = wordbase_ + static_cast<size_t>(__builtin_ctzll(w)) * size_;
+    if (p >= fresh_) fresh_ = p + size_;
+    return p;
+  }
+
+  void give(void* record) {
+    const auto at = reinterpret_cast<uintptr_t>(record);
+    slab* s = hint_;
+    uintptr_t offset = at - reinterpret_cast<uintptr_t>(s->base);
+    if (offset >= s->bytes) {
+      s = hint_ = searchslab(at);
+      offset = at - reinterpret_cast<uintptr_t>(s->base);
+    }
+    // The offset is below 2^32 and a multiple of the size: the product
+    // with the rounded-up reciprocal gives the index exactly.
+    const size_t index = static_cast<size_t>((static_cast<uint64_t>(offset) * inverse_) >> 32);
+    uint64_t* w = s->bits + index / 64;
+    const uint64_t bit = uint64_t{1} << (index % 64);
+    const uint64_t was = *w;
+    if (index * size_ != offset || (was & bit) != 0) std::abort();
+    *w = was | bit;
+    // A word that had a free record has its summary bit already.
+    if (was == 0) {
+      const size_t si = index / 4096;
+      s->summary[si] |= uint64_t{1} << (index / 64 % 64);
+      if (si < s->sumfrom) s->sumfrom = si;
+    }
+    // Slabs lie in address order: below the current word's first record
+    // is below the current word.
+    if (std::less<void*>()(record, wordbase_)) lowerto(s, w);
+  }
+
+  // Records released and not taken again (never handed out ones aside).
+  size_t released() const;
+  // Records handed out and not released.
+  size_t held() const;
+  // Records the slabs have room for.
+  size_t capacity() const;
+
+  // Gives every slab back; records still held become invalid.
+  void clear();
+
+ private:
+  struct slab {
+    char* base = nullptr;
+    size_t bytes = 0;              // count * record size
+    uint64_t* bits = nullptr;      // a bit per record, set when free
+    uint64_t* summary = nullptr;   // a bit per word of those, clear when it is empty
+    size_t sumfrom = 0;            // summary words below this are clear
+    size_t count = 0;              // records
+    char* fresh = nullptr;         // records from here on were never handed out
+    zrecordslab memory;
+    std::unique_ptr<uint64_t[]> words;  // summary, then bits
+  };
+
+  uint64_t nextword();
+  void lowerto(slab* s, uint64_t* w);
+  void enter(slab* s, size_t wordindex);
+  slab* searchslab(uintptr_t at);
+  void grow();
+  size_t freebits() const;
+  size_t untouched() const;
+
+  size_t size_ = 0;
+  uint64_t inverse_ = 0;  // 2^32 / size, rounded up
+  size_t firstslab_ = 0;
+  size_t nextslab_ = 0;
+  size_t maxslab_ = 0;
+  std::vector<slab> slabs_;       // by address
+  std::vector<uintptr_t> bases_;  // their bases, for the search
+  // The lowest word with a free record (every record below it is held),
+  // the slab it lies in and the address of its first record; the fresh
+  // mark of that slab is kept here while the pool takes from it.
+  static uint64_t noword_;
+  slab none_;
+  uint64_t* word_ = &noword_;
+  slab* slab_ = nullptr;
+  char* wordbase_ = nullptr;
+  char* fresh_ = nullptr;
+  slab* hint_ = &none_;  // the slab last given to
+};
 
 // The free records of a pool, taken from the top of a stack of pointers
 // rather than a list linked through their own words: taking one does not

@@ -19,19 +19,23 @@ namespace {
 
 // Free lists: a header links through `parentnode`, a placement through
 // `document`. Nodes are pooled by the million when big trees are read and
-// released; they wait on a free stack (recordslabs.h), which hands them back
-// in memory order after a long scattered run of releases.
-zfreestack<zitemtree>* nodepool = nullptr;
-// Nodes not yet handed out are carved from slabs: a restore takes two nodes
-// per item, and one allocation per node costs more than building the tree.
-// Slabs double from 8Ki nodes up to 64Ki (4 MiB, carved whole once rounded
-// up to huge pages); they are released together at core shutdown.
+// released; their pool (recordslabs.h) hands out its lowest free node, so
+// that a tree built after any history lies together in memory order. A
+// restore takes two nodes per item, and one allocation per node costs more
+// than building the tree: slabs double from 8Ki nodes up to 64Ki (4 MiB,
+// carved whole once rounded up to huge pages); they are released together
+// at core shutdown.
 constexpr size_t kFirstSlabNodes = 8192;
 constexpr size_t kMaxSlabNodes = 65536;
-std::vector<zrecordslab>* nodeslabs = nullptr;
-zitemtree* slabnext = nullptr;
-size_t slableft = 0;
-size_t nextslabnodes = kFirstSlabNodes;
+zrecordpool* nodepool = nullptr;
+
+inline zrecordpool& nodestore() {
+  if (nodepool == nullptr) {
+    nodepool = new zrecordpool();
+    nodepool->setup(sizeof(zitemtree), kFirstSlabNodes, kMaxSlabNodes);
+  }
+  return *nodepool;
+}
 zsechead* headerpool = nullptr;
 zplacement* placementpool = nullptr;
 
@@ -203,11 +207,12 @@ void releaseinorder(zitemtree* root, zlanewalk* w, bool freeitems);
 // Frees a subtree without recursion (trees of very many items stay safe).
 // Nodes and items go back in the reverse of the order a read or a build
 // takes them (a section's node, its content in number order, then its inner
-// nodes): the pools hand out the most recent first, so the next read of a
-// design gets its records in ascending memory order instead of an ever more
-// shuffled one. Each leaf's item is noted as the leaf is read, and the
-// nodes go a few steps behind the walk, so that the records of the items
-// due next are asked for ahead, as are the nodes while the walk pushes them.
+// nodes); the pools hand out their lowest free records whatever the order
+// of release, so this order only keeps the walk's reads and the pools'
+// bitmap writes moving through memory together. Each leaf's item is noted
+// as the leaf is read, and the nodes go a few steps behind the walk, so
+// that the records of the items due next are asked for ahead, as are the
+// nodes while the walk pushes them.
 void freesubtree(zitemtree** slot, bool freeitems) {
   if (slot == nullptr || *slot == nullptr) return;
   zitemtree* root = *slot;
@@ -363,8 +368,7 @@ class zbehindwalk {
       changeimageuse(item, -1);
       if (freeitems_) ideleteitem_impl(&item);
     }
-    if (nodepool == nullptr) nodepool = new zfreestack<zitemtree>();
-    nodepool->push(n);
+    nodestore().give(n);
   }
   zlanewalk::zfound ring_[kAhead];
   size_t head_ = 0;
@@ -484,26 +488,8 @@ void transformedtreeextent(const zitemtree* node, const ztransform_tag* t, zsize
 
 namespace {
 
-zitemtree* newnodeslab() {
-  const zrecordslab slab = allocrecordslab(nextslabnodes * sizeof(zitemtree));
-  if (nodeslabs == nullptr) nodeslabs = new std::vector<zrecordslab>();
-  nodeslabs->push_back(slab);
-  zitemtree* p = static_cast<zitemtree*>(slab.base);
-  slabnext = p;
-  slableft = slab.bytes / sizeof(zitemtree);
-  if (nextslabnodes < kMaxSlabNodes) nextslabnodes *= 2;
-  return p;
-}
-
 // A node with stale contents: the caller sets every field.
-inline zitemtree* takerawnode() {
-  if (nodepool != nullptr) {
-    if (zitemtree* n = nodepool->take()) return n;
-  }
-  if (slableft == 0) newnodeslab();
-  --slableft;
-  return slabnext++;
-}
+inline zitemtree* takerawnode() { return static_cast<zitemtree*>(nodestore().take()); }
 
 // A zeroed node whose extent the caller sets.
 inline zitemtree* takenode() {
@@ -1091,8 +1077,7 @@ void freesechead(zsechead* header) {
 
 void pooltreenode(zitemtree** slot) {
   if (slot == nullptr || *slot == nullptr) return;
-  if (nodepool == nullptr) nodepool = new zfreestack<zitemtree>();
-  nodepool->push(*slot);
+  nodestore().give(*slot);
   *slot = nullptr;
 }
 
@@ -1235,17 +1220,9 @@ void fixtreeparents(zitemtree* node) {
 // --- Pools
 
 void freenodepool() {
-  // Every node lies in a slab, whether pooled or still held.
+  // Every node lies in a slab of the pool, whether free or still held.
   delete nodepool;
   nodepool = nullptr;
-  if (nodeslabs != nullptr) {
-    for (zrecordslab& slab : *nodeslabs) freerecordslab(&slab);
-    delete nodeslabs;
-    nodeslabs = nullptr;
-  }
-  slabnext = nullptr;
-  slableft = 0;
-  nextslabnodes = kFirstSlabNodes;
 }
 
 void freesecheadpool() {
@@ -1265,7 +1242,7 @@ void freeplacementpool() {
   }
 }
 
-int pooledtreenodes() { return nodepool != nullptr ? static_cast<int>(nodepool->size()) : 0; }
+int pooledtreenodes() { return nodepool != nullptr ? static_cast<int>(nodepool->released()) : 0; }
 
 // --- Placed documents
 

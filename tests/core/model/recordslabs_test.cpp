@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <random>
+#include <set>
 #include <vector>
 
 #include "core/model/extent.h"
@@ -235,4 +236,130 @@ TEST(RecordSlabs, ReleasedTreeNodesComeBackInAddressOrder) {
   }
   EXPECT_GT(ascendingshare(nodes), 0.99);
   for (zitemtree*& n : nodes) pooltreenode(&n);
+}
+
+// Against a plain model (an ordered set of the free records), a random
+// mix of takes and releases over several slabs must always hand out the
+// lowest free record, keep the counts, and end with none held.
+TEST(RecordSlabs, PoolHandsOutItsLowestFreeRecord) {
+  struct Case {
+    size_t size, firstslab, maxslab;
+  };
+  for (const Case& c : {Case{56, 64, 256}, Case{72, 100, 100}, Case{24, 8192, 65536}}) {
+    SCOPED_TRACE(c.size);
+    zrecordpool pool;
+    pool.setup(c.size, c.firstslab, c.maxslab);
+    std::mt19937 random(static_cast<unsigned>(c.size));
+    std::vector<char*> held;
+    std::set<char*> freed;  // released, not yet taken again
+    std::set<char*> seen;   // ever handed out
+    auto take = [&] {
+      char* p = static_cast<char*>(pool.take());
+      if (!freed.empty()) {
+        // Records never handed out may lie lower (a slab mapped below).
+        ASSERT_LE(p, *freed.begin());
+        if (seen.count(p) != 0) {
+          ASSERT_EQ(p, *freed.begin());
+        }
+      }
+      ASSERT_EQ(freed.count(p) + (seen.count(p) == 0 ? 1u : 0u), 1u);
+      freed.erase(p);
+      seen.insert(p);
+      held.push_back(p);
+    };
+    for (int round = 0; round < 6; ++round) {
+      const size_t grow = 1000 + random() % 4000;
+      for (size_t i = 0; i < grow; ++i) ASSERT_NO_FATAL_FAILURE(take());
+      std::shuffle(held.begin(), held.end(), random);
+      // Scattered releases of most of what is held, then a give-and-take
+      // mix.
+      const size_t keep = held.size() / 4;
+      while (held.size() > keep) {
+        pool.give(held.back());
+        freed.insert(held.back());
+        held.pop_back();
+      }
+      ASSERT_EQ(pool.released(), freed.size());
+      ASSERT_EQ(pool.held(), held.size());
+      for (int i = 0; i < 2000; ++i) {
+        if (random() % 2 == 0 || held.empty()) {
+          ASSERT_NO_FATAL_FAILURE(take());
+        } else {
+          const size_t k = random() % held.size();
+          std::swap(held[k], held.back());
+          pool.give(held.back());
+          freed.insert(held.back());
+          held.pop_back();
+        }
+      }
+    }
+    for (char* p : held) pool.give(p);
+    EXPECT_EQ(pool.held(), 0u);
+    EXPECT_EQ(pool.released(), seen.size());
+  }
+}
+
+// After a big release the records are taken again in address order and no
+// slab is added: the memory is reused, not grown.
+TEST(RecordSlabs, PoolReusesEverythingAfterABigRelease) {
+  zrecordpool pool;
+  pool.setup(72, 256, 65536);
+  (void)pool.take();
+  std::vector<void*> first(300000);
+  for (void*& p : first) p = pool.take();
+  // Up to the last slab's end, so that no record is left never handed out.
+  while (pool.held() < pool.capacity()) first.push_back(pool.take());
+  const size_t capacity = pool.capacity();
+  std::vector<void*> scattered = first;
+  std::shuffle(scattered.begin(), scattered.end(), std::mt19937(5));
+  for (void* p : scattered) pool.give(p);
+  EXPECT_EQ(pool.held(), 1u);
+  EXPECT_EQ(pool.released(), first.size());
+  std::vector<void*> second(first.size());
+  for (void*& p : second) p = pool.take();
+  std::sort(first.begin(), first.end());
+  EXPECT_EQ(second, first);
+  EXPECT_EQ(pool.capacity(), capacity);
+  std::reverse(second.begin(), second.end());
+  for (void* p : second) pool.give(p);
+  std::vector<void*> again(first.size() + 1000);
+  for (void*& p : again) p = pool.take();
+  EXPECT_TRUE(std::equal(first.begin(), first.end(), again.begin()));
+  EXPECT_GT(pool.capacity(), capacity);
+  EXPECT_EQ(pool.held(), again.size() + 1);
+  for (void* p : again) pool.give(p);
+  EXPECT_EQ(pool.held(), 1u);
+  pool.clear();
+  EXPECT_EQ(pool.capacity(), 0u);
+}
+
+// A record given back twice, or one the pool never held, would be handed
+// out to two owners: the pool stops instead.
+TEST(RecordSlabs, PoolRefusesARecordReleasedTwiceOrNotItsOwn) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  auto twice = [] {
+    zrecordpool pool;
+    pool.setup(56, 64, 64);
+    void* a = pool.take();
+    void* b = pool.take();
+    pool.give(b);
+    pool.give(a);
+    pool.give(b);
+  };
+  auto foreign = [] {
+    zrecordpool pool;
+    pool.setup(56, 64, 64);
+    char* a = static_cast<char*>(pool.take());
+    pool.give(a + 8);
+  };
+  auto outside = [] {
+    zrecordpool pool;
+    pool.setup(56, 64, 64);
+    (void)pool.take();
+    static char elsewhere[64];
+    pool.give(elsewhere);
+  };
+  EXPECT_DEATH(twice(), "");
+  EXPECT_DEATH(foreign(), "");
+  EXPECT_DEATH(outside(), "");
 }

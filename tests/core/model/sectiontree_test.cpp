@@ -598,9 +598,9 @@ std::vector<zitemtree*> plainreleaseorder(zitemtree* root) {
 // the order of a plain recursive walk (appended to a list already begun),
 // a released tree gives every node back to the pool and keeps its items,
 // and a deleted one frees them (the sanitizers check the records). The
-// nodes go back in the order of a plain walk, which the next build takes in
-// reverse (so that it lays its records out as the last one did): small
-// trees, which the pool hands back as given, show it.
+// next build takes the pool's lowest free nodes in rising order, whatever
+// order the release gave them back in: the released nodes are among them
+// up to the highest one taken.
 TEST_F(SectionTreeTest, WalksBySubtreesMatchAPlainWalkOnRandomTrees) {
   std::mt19937 random(20261218);
   for (int round = 0; round < 60; ++round) {
@@ -637,7 +637,13 @@ TEST_F(SectionTreeTest, WalksBySubtreesMatchAPlainWalkOnRandomTrees) {
     if (nodes < 1000) {
       std::vector<zitemtree*> taken;
       for (int k = 0; k < nodes; ++k) taken.push_back(newtreenode());
-      for (int k = 0; k < nodes; ++k) ASSERT_EQ(taken[static_cast<size_t>(k)], order[static_cast<size_t>(nodes - 1 - k)]) << k;
+      ASSERT_TRUE(std::is_sorted(taken.begin(), taken.end()));
+      std::vector<zitemtree*> released = order;
+      std::sort(released.begin(), released.end());
+      for (zitemtree* n : released) {
+        if (n > taken.back()) break;
+        ASSERT_TRUE(std::binary_search(taken.begin(), taken.end(), n)) << n;
+      }
       for (zitemtree*& n : taken) pooltreenode(&n);
     }
   }
