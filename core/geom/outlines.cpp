@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <memory>
 #include <utility>
 #include <vector>
 
@@ -294,9 +293,15 @@ bool holdsbox(const zsize_tag& e, const zsize_tag& box) {
 }
 
 // The leaf holding an item equal to the target, found by extent; the nodes
-// visited are counted.
-zitemtree* findleaf(zitemtree* node, const zitem* target, const zsize_tag& box, size_t* visits) {
+// visited are counted. A descent that would visit more than `limit` nodes
+// in all gives up, with *gaveup set.
+zitemtree* findleaf(zitemtree* node, const zitem* target, const zsize_tag& box, size_t* visits,
+                    size_t limit = SIZE_MAX, bool* gaveup = nullptr) {
   if (node == nullptr) return nullptr;
+  if (*visits >= limit) {
+    *gaveup = true;
+    return nullptr;
+  }
   ++*visits;
   if (node->kind == TREE_LEAF) {
     // An equal line or Bezier has its ends within the tolerance of the
@@ -312,8 +317,16 @@ zitemtree* findleaf(zitemtree* node, const zitem* target, const zsize_tag& box, 
   }
   if (node->kind == TREE_INCLUDE) return nullptr;
   if (!holdsbox(node->extent, box)) return nullptr;
-  if (zitemtree* l = findleaf(node->left, target, box, visits)) return l;
-  return findleaf(node->right, target, box, visits);
+  if (zitemtree* l = findleaf(node->left, target, box, visits, limit, gaveup)) return l;
+  if (gaveup != nullptr && *gaveup) return nullptr;
+  return findleaf(node->right, target, box, visits, limit, gaveup);
+}
+
+// Whether every extent holds those below it: NaN in an extent, or one
+// left narrower than what lies below, breaks it.
+bool holdsnode(const zsize_tag& outer, const zsize_tag& inner) {
+  return inner.xmin >= outer.xmin && inner.xmax <= outer.xmax && inner.ymin >= outer.ymin &&
+         inner.ymax <= outer.ymax;
 }
 
 // The leaves of a tree in walk order, the geometric ones filed by the cell
@@ -329,22 +342,67 @@ class zleaftable {
   // False when the tree holds an include (its leaves are not walked).
   bool build(zitemtree* root) {
     root_ = root;
-    std::vector<zitemtree*> stack{root};
-    while (!stack.empty()) {
-      zitemtree* n = stack.back();
-      stack.pop_back();
-      if (n == nullptr) continue;
-      if (n->kind == TREE_INCLUDE) return false;
-      if (n->kind != TREE_LEAF) {
-        stack.push_back(n->right);
-        stack.push_back(n->left);
-        continue;
+    // The nodes lie scattered on a large design: the subtrees below the
+    // first levels are walked side by side (see treeitems), and the heads
+    // are read from the items afterwards, asked for ahead.
+    const std::vector<zitemtree*> front = lanefront(root, true);
+    for (zitemtree* f : front)
+      for (zitemtree* a = f; a != root; a = a->parent)
+        if (a->parent == nullptr || !holdsnode(a->parent->extent, a->extent)) nested_ = false;
+    struct zlane {
+      std::vector<zitemtree*> stack, leaves;
+      std::vector<const zitem*> items;
+    };
+    std::vector<zlane> lanes(front.size());
+    for (size_t k = 0; k < front.size(); ++k) lanes[k].stack.push_back(front[k]);
+    for (bool busy = true; busy;) {
+      busy = false;
+      for (zlane& lane : lanes) {
+        if (lane.stack.empty()) continue;
+        busy = true;
+        zitemtree* n = lane.stack.back();
+        lane.stack.pop_back();
+        if (n == nullptr) continue;
+        if (n->kind == TREE_INCLUDE) return false;
+        if (n != root && !holdsnode(n->parent->extent, n->extent)) nested_ = false;
+        if (n->kind != TREE_LEAF) {
+          __builtin_prefetch(n->right);
+          __builtin_prefetch(n->left);
+          lane.stack.push_back(n->right);
+          lane.stack.push_back(n->left);
+          continue;
+        }
+        lane.leaves.push_back(n);
+        lane.items.push_back(n->item);
       }
-      const int k = static_cast<int>(nodes_.size());
-      nodes_.push_back(n);
-      if (n->item != nullptr && isgeometry(n->item)) heads_.add(headof(n->item), k);
+    }
+    size_t total = 0;
+    for (const zlane& lane : lanes) total += lane.leaves.size();
+    nodes_.reserve(total);
+    std::vector<const zitem*> items;
+    items.reserve(total);
+    for (const zlane& lane : lanes) {
+      nodes_.insert(nodes_.end(), lane.leaves.begin(), lane.leaves.end());
+      items.insert(items.end(), lane.items.begin(), lane.items.end());
     }
     const int count = static_cast<int>(nodes_.size());
+    zscratcharray<zcand> known(nodes_.size());
+    cells_.reserve(nodes_.size());
+    constexpr int kAhead = 16;
+    for (int k = 0; k < count; ++k) {
+      if (k + kAhead < count && items[static_cast<size_t>(k + kAhead)] != nullptr)
+        fetchrecord(items[static_cast<size_t>(k + kAhead)]);
+      const zitem* it = items[static_cast<size_t>(k)];
+      if (it == nullptr || !isgeometry(it)) continue;
+      known[static_cast<size_t>(k)] = {headof(it), tailof(it), k};
+      cells_.add(known[static_cast<size_t>(k)].head, k);
+    }
+    cells_.build();
+    cands_.resize(cells_.entries());
+    for (size_t q = 0; q < cells_.entries(); ++q) {
+      if (q + kAhead < cells_.entries()) __builtin_prefetch(&known[static_cast<size_t>(cells_.index(q + kAhead))]);
+      cands_[q] = known[static_cast<size_t>(cells_.index(q))];
+    }
     before_.resize(nodes_.size());
     after_.resize(nodes_.size());
     for (int k = 0; k < count; ++k) {
@@ -356,12 +414,16 @@ class zleaftable {
   // The position of the target's leaf, or -1.
   int find(const zitem* target, const zsize_tag& box) const {
     int best = -1;
-    heads_.near(headof(target), [&](int k) {
+    const zcoord_tag h = headof(target), t = tailof(target);
+    eachcandidate(h, t, [&](int k) {
       zitemtree* n = nodes_[static_cast<size_t>(k)];
       if (n == nullptr || (best >= 0 && k >= best) || !sameitem(n->item, target)) return;
-      for (zitemtree* a = n; a != root_; a = a->parent) {
-        if (a->parent == nullptr || !holdsbox(a->parent->extent, box)) return;
-      }
+      // Where every extent holds those below it, an ancestor holds the box
+      // whenever the leaf does (the rounding of e - tolerance rises with
+      // e), and the path up is not read.
+      if (!(nested_ && holdsbox(n->extent, box)))
+        for (zitemtree* a = n; a != root_; a = a->parent)
+          if (a->parent == nullptr || !holdsbox(a->parent->extent, box)) return;
       best = k;
     });
     return best;
@@ -394,10 +456,31 @@ class zleaftable {
   }
 
  private:
+  // What a lookup compares before it reads a leaf: the item's ends, and
+  // the leaf's place in the walk order.
+  struct zcand {
+    zcoord_tag head, tail;
+    int position;
+  };
+  // Calls visit(k) for the places of the leaves whose items start and end
+  // within the tolerance of h and t (sameitem asks that of every match).
+  template <typename F>
+  void eachcandidate(zcoord_tag h, zcoord_tag t, F visit) const {
+    zpointcells::zspan runs[9];
+    const int nruns = cells_.nearspans(h, runs);
+    for (int r = 0; r < nruns; ++r)
+      for (size_t q = runs[r].first; q < runs[r].last; ++q) {
+        const zcand& c = cands_[q];
+        if (meets(c.head, h) && meets(c.tail, t)) visit(c.position);
+      }
+  }
+
   zitemtree* root_ = nullptr;
+  bool nested_ = true;   // every node's extent holds its children's
   std::vector<zitemtree*> nodes_;
   std::vector<int> before_, after_;   // neighbouring positions still in the tree
-  zpointgrid heads_;
+  zpointcells cells_{8.0f * kTol, kTol};
+  zscratchvec<zcand> cands_;   // in the cells' order
 };
 
 // Whether a line of the rule type the overlap removal marks covered items
@@ -751,37 +834,48 @@ zitem* tightestturnoutline(zitemtree* tree) {
 }
 
 void removeoutlineitems(const zitem* outline, zitemtree** tree) {
-  // The descents serve while they stay short; once they visit many nodes
-  // each, the leaves are filed by head once and looked up there.
+  // The descents serve while they stay short: they may visit 128 nodes a
+  // lookup made, and 16 lookups' worth more. A descent that would go beyond
+  // is given up, and the leaves are filed by head once and looked up there.
   constexpr size_t kTrialLookups = 16;
   constexpr size_t kVisitsPerLookup = 128;
   size_t lookups = 0, visits = 0;
-  std::unique_ptr<zleaftable> table;
-  bool tabled = false;   // the table was tried (it is null for a tree with includes)
-  for (const zitem* o = outline; o != nullptr && *tree != nullptr; o = o->next) {
-    zsize_tag box{};
-    iitemextent_impl(o, &box);
-    if (!tabled && lookups >= kTrialLookups && visits > kVisitsPerLookup * lookups) {
-      tabled = true;
-      table = std::make_unique<zleaftable>();
-      if (!table->build(*tree)) table.reset();
-    }
-    if (table != nullptr) {
-      // Only geometric items are filed by their heads: another kind of
-      // item is looked for by descent.
-      const int k = isgeometry(o) ? table->find(o, box) : table->positionof(findleaf(*tree, o, box, &visits));
-      if (k >= 0) table->remove(k);
-      continue;
-    }
-    ++lookups;
-    zitemtree* leaf = findleaf(*tree, o, box, &visits);
-    if (leaf == nullptr) continue;
+  auto takeout = [tree](zitemtree* leaf) {
+    if (leaf == nullptr) return;
     if (leaf == *tree) {
       cleartreenode(leaf);
-      continue;
+      return;
     }
     unlinktreenode(leaf);
     freeleafnode(&leaf);
+  };
+  const zitem* o = outline;
+  for (; o != nullptr && *tree != nullptr; o = o->next) {
+    zsize_tag box{};
+    iitemextent_impl(o, &box);
+    bool gaveup = false;
+    zitemtree* leaf = findleaf(*tree, o, box, &visits, kVisitsPerLookup * (lookups + kTrialLookups), &gaveup);
+    if (gaveup) break;
+    ++lookups;
+    takeout(leaf);
+  }
+  if (o == nullptr || *tree == nullptr) return;
+  zleaftable table;
+  if (!table.build(*tree)) {
+    for (; o != nullptr && *tree != nullptr; o = o->next) {
+      zsize_tag box{};
+      iitemextent_impl(o, &box);
+      takeout(findleaf(*tree, o, box, &visits));
+    }
+    return;
+  }
+  for (; o != nullptr && *tree != nullptr; o = o->next) {
+    zsize_tag box{};
+    iitemextent_impl(o, &box);
+    // Only geometric items are filed by their heads: another kind of item
+    // is looked for by descent.
+    const int k = isgeometry(o) ? table.find(o, box) : table.positionof(findleaf(*tree, o, box, &visits));
+    if (k >= 0) table.remove(k);
   }
 }
 

@@ -84,6 +84,18 @@ zitem* reversed(const zitem* it) {
   return arc(g.centrex, g.centrey, g.radius, a0 + g.sweep, -g.sweep);
 }
 
+// Spoils the extent of an inner node a few levels down, on a path chosen
+// by `seed`.
+void damage(zitemtree* t, int seed) {
+  for (int level = 0; level < 3 && t->kind != TREE_LEAF; ++level) {
+    zitemtree* next = (seed >> level) & 1 ? t->right : t->left;
+    if (next == nullptr || next->kind == TREE_LEAF) break;
+    t = next;
+  }
+  if (seed % 2 == 0) t->extent.xmin = std::nanf("");
+  else t->extent.xmax = t->extent.xmin + 0.5f * (t->extent.xmax - t->extent.xmin);
+}
+
 class OutlineRemoval : public GeomCommandTest {};
 
 TEST_F(OutlineRemoval, LeavesFoundByHeadAreTheLeavesTheDescentFinds) {
@@ -157,6 +169,13 @@ TEST_F(OutlineRemoval, LeavesFoundByHeadAreTheLeavesTheDescentFinds) {
     }
     zitemtree* plain = treeof(icopyitemlist_impl(list, nullptr));
     zitemtree* tabled = treeof(list);
+    // Extents that no longer hold what lies below (NaN, or a node's narrowed
+    // by half), the same node in both trees: the lookups must still reach
+    // only what the descent reaches.
+    if (round >= 20) {
+      damage(plain, round);
+      damage(tabled, round);
+    }
     removebydescent(outline, &plain);
     removeoutlineitems(outline, &tabled);
     ASSERT_EQ(dump(tabled), dump(plain)) << "round " << round;
