@@ -93,13 +93,14 @@ std::vector<zitemtree*> lanefront(zitemtree* tree, bool includesend) {
   return front;
 }
 
-// The tree's items in walk order (they stay the tree's). A walk down one
-// path waits for each node before it can read the next, and on a large
-// design the nodes lie scattered: the subtrees below the first levels are
-// walked side by side instead, a node of each in turn, so that the reads of
-// several nodes are under way at once. Their items are then joined in the
-// subtrees' order, which is the walk's.
-zscratchvec<zitem*> treeitems(zitemtree* tree) {
+// The tree's items in walk order (they stay the tree's, unless `take`:
+// then the leaves let go of them). A walk down one path waits for each node
+// before it can read the next, and on a large design the nodes lie
+// scattered: the subtrees below the first levels are walked side by side
+// instead, a node of each in turn, so that the reads of several nodes are
+// under way at once. Their items are then joined in the subtrees' order,
+// which is the walk's.
+zscratchvec<zitem*> treeitems(zitemtree* tree, bool take = false) {
   zscratchvec<zitem*> out;
   if (tree == nullptr) return out;
   const std::vector<zitemtree*> front = lanefront(tree, true);
@@ -118,6 +119,7 @@ zscratchvec<zitem*> treeitems(zitemtree* tree) {
       lane.stack.pop_back();
       if (n->kind == TREE_LEAF) {
         if (n->item != nullptr) lane.items.push_back(n->item);
+        if (take) n->item = nullptr;
         continue;
       }
       if (n->kind == TREE_INCLUDE) continue;
@@ -139,24 +141,13 @@ zscratchvec<zitem*> treeitems(zitemtree* tree) {
   return out;
 }
 
-// The items leave the tree as one list; the tree's nodes are released.
+// The items leave the tree as one list in walk order (includes are not
+// entered); the tree's nodes are released.
 zitem* takeallitems(zitemtree** tree) {
-  zitem* list = gettreeitems(*tree, nullptr);
-  std::vector<zitemtree*> stack;
-  if (*tree != nullptr) stack.push_back(*tree);
-  while (!stack.empty()) {
-    zitemtree* n = stack.back();
-    stack.pop_back();
-    if (n->kind == TREE_LEAF) {
-      n->item = nullptr;
-      continue;
-    }
-    if (n->kind == TREE_INCLUDE) continue;
-    if (n->right != nullptr) stack.push_back(n->right);
-    if (n->left != nullptr) stack.push_back(n->left);
-  }
+  zscratchvec<zitem*> items = treeitems(*tree, true);
   releasetree(tree);
-  return list;
+  for (size_t k = 0; k < items.size(); ++k) items[k]->next = k + 1 < items.size() ? items[k + 1] : nullptr;
+  return items.empty() ? nullptr : items.front();
 }
 
 // Points added while a walk runs, on cells eight tolerances wide: a point
@@ -990,11 +981,18 @@ zitem* outlineoftree(zitemtree** tree, bool sharpest, int holemode, int* status)
   idelitemlist_impl(&doubles);
 
   zitem* copies = nullptr;
-  zitem* tail = nullptr;
-  for (const zitem* i : treeitems(*tree)) {
-    zitem* c = icopyitem_impl(i);
-    c->next = nullptr;
-    appenditemtail(c, &copies, &tail);
+  {
+    // The tree's items lie scattered on a large design: each is asked for
+    // some copies ahead.
+    const zscratchvec<zitem*> items = treeitems(*tree);
+    constexpr size_t kAhead = 16;
+    zitem* tail = nullptr;
+    for (size_t k = 0; k < items.size(); ++k) {
+      if (k + kAhead < items.size()) fetchrecord(items[k + kAhead]);
+      zitem* c = icopyitem_impl(items[k]);
+      c->next = nullptr;
+      appenditemtail(c, &copies, &tail);
+    }
   }
   zitemtree* split = nullptr;
   treeadditems(doc, copies, 0, &split);
