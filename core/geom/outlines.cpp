@@ -419,6 +419,84 @@ class zleaftable {
     });
     return best;
   }
+  // Takes out the leaves of all the items from `first` on at once, when
+  // what each lookup finds does not hang on the removals before it: every
+  // item is geometric, and every leaf with an equal item holds its box
+  // (with extents that hold those below them, its ancestors then do too,
+  // whatever the removals leave). Each item's leaf is then the first in walk
+  // order among those with an equal item that no earlier item took, so the
+  // lookups are made side by side through the cells (join) and the leaves
+  // go out in walk order, where neighbours share their parents. False, with
+  // nothing taken out, where that does not hold.
+  bool removeall(const zitem* first) {
+    if (!nested_) return false;
+    struct ztarget {
+      const zitem* item;
+      zcoord_tag head, tail;
+      zsize_tag box;
+    };
+    zscratchvec<ztarget> targets;
+    std::vector<zpointcells::zquery, zscratchalloc<zpointcells::zquery>> queries;
+    for (const zitem* o = first; o != nullptr; o = o->next) {
+      if (!isgeometry(o)) return false;
+      ztarget t{o, headof(o), tailof(o), {}};
+      iitemextent_impl(o, &t.box);
+      queries.push_back({t.head, static_cast<int>(targets.size())});
+      targets.push_back(t);
+    }
+    struct zpair {
+      uint64_t key;   // the leaf's place above the item's
+      int target, position;
+    };
+    zscratchvec<zpair> pairs;
+    cells_.join(
+        queries,
+        [&](int id, size_t q) {
+          const zcand& c = cands_[q];
+          const ztarget& t = targets[static_cast<size_t>(id)];
+          if (meets(c.head, t.head) && meets(c.tail, t.tail))
+            pairs.push_back({static_cast<uint64_t>(c.position) << 32 | static_cast<uint32_t>(id), id, c.position});
+          return true;
+        },
+        [&](int id) { __builtin_prefetch(&targets[static_cast<size_t>(id)]); });
+    // The leaves and items are read in walk order, asked for ahead.
+    zpointcells::sortbyownkey(&pairs, [](zpair& p) -> uint64_t& { return p.key; });
+    constexpr size_t kAhead = 8;
+    size_t kept = 0;
+    for (size_t m = 0; m < pairs.size(); ++m) {
+      if (m + kAhead < pairs.size()) {
+        const zitemtree* n = nodes_[static_cast<size_t>(pairs[m + kAhead].position)];
+        __builtin_prefetch(n);
+        if (n->item != nullptr) fetchrecord(n->item);
+      }
+      const zpair& p = pairs[m];
+      const zitemtree* n = nodes_[static_cast<size_t>(p.position)];
+      const ztarget& t = targets[static_cast<size_t>(p.target)];
+      if (n->item == nullptr || !sameitem(n->item, t.item)) continue;
+      if (!holdsbox(n->extent, t.box)) return false;
+      pairs[kept++] = {static_cast<uint64_t>(p.target) << 32 | static_cast<uint32_t>(p.position), p.target,
+                       p.position};
+    }
+    pairs.resize(kept);
+    // Each item, in the outline's order, takes its first leaf not yet taken.
+    zpointcells::sortbyownkey(&pairs, [](zpair& p) -> uint64_t& { return p.key; });
+    std::vector<bool> taken(nodes_.size(), false);
+    zscratchvec<int> chosen;
+    for (size_t m = 0; m < pairs.size();) {
+      const int target = pairs[m].target;
+      bool done = false;
+      for (; m < pairs.size() && pairs[m].target == target; ++m) {
+        const size_t k = static_cast<size_t>(pairs[m].position);
+        if (done || taken[k]) continue;
+        taken[k] = true;
+        chosen.push_back(pairs[m].position);
+        done = true;
+      }
+    }
+    std::sort(chosen.begin(), chosen.end());
+    for (const int k : chosen) remove(k);
+    return true;
+  }
   // The position of a leaf in the tree, found by a pass over them all.
   int positionof(const zitemtree* leaf) const {
     if (leaf == nullptr) return -1;
@@ -860,6 +938,7 @@ void removeoutlineitems(const zitem* outline, zitemtree** tree) {
     }
     return;
   }
+  if (table.removeall(o)) return;
   for (; o != nullptr && *tree != nullptr; o = o->next) {
     zsize_tag box{};
     iitemextent_impl(o, &box);

@@ -138,9 +138,10 @@ TEST_F(OutlineRemoval, LeavesFoundByHeadAreTheLeavesTheDescentFinds) {
         c = reversed(from);
       } else if (how < 15) {
         c = loopfix::line(static_cast<float>(cell(random)), 0.5f, 0.5f, static_cast<float>(cell(random)));
-      } else if (how < 30 && asline(from)->geom.radius >= 0.0f) {
+      } else if (how < 30 && asline(from)->geom.radius >= 0.0f && round % 2 == 0) {
         // The other arc of the same radius between the same ends, turning
-        // the same way: an equal item whose box reaches beyond its leaf's.
+        // the same way: an equal item whose box reaches beyond its leaf's
+        // (every other round, so that the others have none).
         const zgeomline& g = asline(from)->geom;
         const zcoord_tag m{(g.startx + g.endx) * 0.5f, (g.starty + g.endy) * 0.5f};
         const zcoord_tag centre{2.0f * m.x - g.centrex, 2.0f * m.y - g.centrey};
