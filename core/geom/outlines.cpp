@@ -93,51 +93,65 @@ std::vector<zitemtree*> lanefront(zitemtree* tree, bool includesend) {
   return front;
 }
 
-// The tree's items in walk order (they stay the tree's, unless `take`:
-// then the leaves let go of them). A walk down one path waits for each node
+// What a lane walk's visitor asks of a node: to walk below it, to pass it
+// by, or to end the walk.
+enum class zlanestep { below, past, stop };
+
+// Walks the subtrees of `front` side by side, a node of each in turn, each
+// depth first, left before right: a walk down one path waits for each node
 // before it can read the next, and on a large design the nodes lie
-// scattered: the subtrees below the first levels are walked side by side
-// instead, a node of each in turn, so that the reads of several nodes are
-// under way at once. Their items are then joined in the subtrees' order,
-// which is the walk's.
+// scattered, so several reads are under way at once. visit(node, lane)
+// decides for each node; children are asked for as they are pushed.
+// Returns false when a visit ended the walk.
+template <typename F>
+bool walkinlanes(const std::vector<zitemtree*>& front, F visit) {
+  std::vector<std::vector<zitemtree*>> stacks(front.size());
+  for (size_t k = 0; k < front.size(); ++k) stacks[k].push_back(front[k]);
+  for (bool busy = true; busy;) {
+    busy = false;
+    for (size_t k = 0; k < stacks.size(); ++k) {
+      std::vector<zitemtree*>& stack = stacks[k];
+      if (stack.empty()) continue;
+      busy = true;
+      zitemtree* n = stack.back();
+      stack.pop_back();
+      const zlanestep step = visit(n, k);
+      if (step == zlanestep::stop) return false;
+      if (step == zlanestep::past) continue;
+      // The right child is read next whenever the left is a leaf.
+      if (n->right != nullptr) {
+        __builtin_prefetch(n->right);
+        stack.push_back(n->right);
+      }
+      if (n->left != nullptr) {
+        __builtin_prefetch(n->left);
+        stack.push_back(n->left);
+      }
+    }
+  }
+  return true;
+}
+
+// The tree's items in walk order (they stay the tree's, unless `take`:
+// then the leaves let go of them), gathered in lanes and joined in the
+// lanes' order, which is the walk's. Includes are not entered.
 zscratchvec<zitem*> treeitems(zitemtree* tree, bool take = false) {
   zscratchvec<zitem*> out;
   if (tree == nullptr) return out;
   const std::vector<zitemtree*> front = lanefront(tree, true);
-  struct zlane {
-    std::vector<zitemtree*> stack;
-    zscratchvec<zitem*> items;
-  };
-  std::vector<zlane> lanes(front.size());
-  for (size_t k = 0; k < front.size(); ++k) lanes[k].stack.push_back(front[k]);
-  for (bool busy = true; busy;) {
-    busy = false;
-    for (zlane& lane : lanes) {
-      if (lane.stack.empty()) continue;
-      busy = true;
-      zitemtree* n = lane.stack.back();
-      lane.stack.pop_back();
-      if (n->kind == TREE_LEAF) {
-        if (n->item != nullptr) lane.items.push_back(n->item);
-        if (take) n->item = nullptr;
-        continue;
-      }
-      if (n->kind == TREE_INCLUDE) continue;
-      // The right child is read next whenever the left is a leaf.
-      if (n->right != nullptr) {
-        __builtin_prefetch(n->right);
-        lane.stack.push_back(n->right);
-      }
-      if (n->left != nullptr) {
-        __builtin_prefetch(n->left);
-        lane.stack.push_back(n->left);
-      }
+  std::vector<zscratchvec<zitem*>> lanes(front.size());
+  walkinlanes(front, [&](zitemtree* n, size_t lane) {
+    if (n->kind == TREE_LEAF) {
+      if (n->item != nullptr) lanes[lane].push_back(n->item);
+      if (take) n->item = nullptr;
+      return zlanestep::past;
     }
-  }
+    return n->kind == TREE_INCLUDE ? zlanestep::past : zlanestep::below;
+  });
   size_t total = 0;
-  for (const zlane& lane : lanes) total += lane.items.size();
+  for (const auto& lane : lanes) total += lane.size();
   out.reserve(total);
-  for (const zlane& lane : lanes) out.insert(out.end(), lane.items.begin(), lane.items.end());
+  for (const auto& lane : lanes) out.insert(out.end(), lane.begin(), lane.end());
   return out;
 }
 
@@ -333,40 +347,26 @@ class zleaftable {
   // False when the tree holds an include (its leaves are not walked).
   bool build(zitemtree* root) {
     root_ = root;
-    // The nodes lie scattered on a large design: the subtrees below the
-    // first levels are walked side by side (see treeitems), and the heads
-    // are read from the items afterwards, asked for ahead.
+    // The leaves are gathered in lanes, and the heads are read from the
+    // items afterwards, asked for ahead.
     const std::vector<zitemtree*> front = lanefront(root, true);
     for (zitemtree* f : front)
       for (zitemtree* a = f; a != root; a = a->parent)
         if (a->parent == nullptr || !holdsnode(a->parent->extent, a->extent)) nested_ = false;
     struct zlane {
-      std::vector<zitemtree*> stack, leaves;
+      std::vector<zitemtree*> leaves;
       std::vector<const zitem*> items;
     };
     std::vector<zlane> lanes(front.size());
-    for (size_t k = 0; k < front.size(); ++k) lanes[k].stack.push_back(front[k]);
-    for (bool busy = true; busy;) {
-      busy = false;
-      for (zlane& lane : lanes) {
-        if (lane.stack.empty()) continue;
-        busy = true;
-        zitemtree* n = lane.stack.back();
-        lane.stack.pop_back();
-        if (n == nullptr) continue;
-        if (n->kind == TREE_INCLUDE) return false;
-        if (n != root && !holdsnode(n->parent->extent, n->extent)) nested_ = false;
-        if (n->kind != TREE_LEAF) {
-          __builtin_prefetch(n->right);
-          __builtin_prefetch(n->left);
-          lane.stack.push_back(n->right);
-          lane.stack.push_back(n->left);
-          continue;
-        }
-        lane.leaves.push_back(n);
-        lane.items.push_back(n->item);
-      }
-    }
+    const bool walked = walkinlanes(front, [&](zitemtree* n, size_t lane) {
+      if (n->kind == TREE_INCLUDE) return zlanestep::stop;
+      if (n != root && !holdsnode(n->parent->extent, n->extent)) nested_ = false;
+      if (n->kind != TREE_LEAF) return zlanestep::below;
+      lanes[lane].leaves.push_back(n);
+      lanes[lane].items.push_back(n->item);
+      return zlanestep::past;
+    });
+    if (!walked) return false;
     size_t total = 0;
     for (const zlane& lane : lanes) total += lane.leaves.size();
     nodes_.reserve(total);
@@ -560,9 +560,6 @@ class zleaftable {
 // in turn, and the leaves' items are read after, asked for ahead.
 bool holdsmarkerrule(zitemtree* tree) {
   if (tree == nullptr) return false;
-  const std::vector<zitemtree*> front = lanefront(tree, false);
-  std::vector<std::vector<zitemtree*>> stacks(front.size());
-  for (size_t k = 0; k < front.size(); ++k) stacks[k].push_back(front[k]);
   // Items wait in a ring until asked for kAhead leaves before they are read.
   constexpr size_t kAhead = 16;
   const zitem* ring[kAhead];
@@ -570,31 +567,16 @@ bool holdsmarkerrule(zitemtree* tree) {
   auto ismarker = [](const zitem* it) {
     return it->type == ITEM_LINE && asline(it)->typecode == kDoubledBridgeCode;
   };
-  for (bool busy = true; busy;) {
-    busy = false;
-    for (std::vector<zitemtree*>& stack : stacks) {
-      if (stack.empty()) continue;
-      busy = true;
-      zitemtree* n = stack.back();
-      stack.pop_back();
-      if (n->kind == TREE_LEAF) {
-        if (n->item == nullptr) continue;
-        __builtin_prefetch(n->item);
-        const zitem*& slot = ring[queued++ % kAhead];
-        if (queued > kAhead && ismarker(slot)) return true;
-        slot = n->item;
-        continue;
-      }
-      if (n->right != nullptr) {
-        __builtin_prefetch(n->right);
-        stack.push_back(n->right);
-      }
-      if (n->left != nullptr) {
-        __builtin_prefetch(n->left);
-        stack.push_back(n->left);
-      }
-    }
-  }
+  const bool none = walkinlanes(lanefront(tree, false), [&](zitemtree* n, size_t) {
+    if (n->kind != TREE_LEAF) return zlanestep::below;
+    if (n->item == nullptr) return zlanestep::past;
+    __builtin_prefetch(n->item);
+    const zitem*& slot = ring[queued++ % kAhead];
+    if (queued > kAhead && ismarker(slot)) return zlanestep::stop;
+    slot = n->item;
+    return zlanestep::past;
+  });
+  if (!none) return true;
   for (size_t k = 0; k < std::min(queued, kAhead); ++k)
     if (ismarker(ring[k])) return true;
   return false;
