@@ -82,6 +82,7 @@ struct zpathstate {
   zsize_tag cache;
   bool cached;
   int searches;  // window searches of this walk
+  uint64_t walked;  // nodes those searches walked
   float direction;
   // The search circle of the step in hand, if any.
   bool circle;
@@ -598,8 +599,11 @@ void tableitems(const zsearch* s, std::vector<zitem*>* out) {
 }
 
 // Window searches a walk makes before it builds the table: a short walk
-// never pays for one.
+// never pays for one. Searches that walk many nodes each (a tree whose
+// extents do not narrow them) bring the table on sooner: they may walk as
+// many nodes a search made, and as many searches' worth more.
 constexpr int kSearchesBeforeTable = 16;
+constexpr uint64_t kNodesPerSearch = 128;
 
 // The near items over the box (the cache), replacing those held.
 void gatherbox(const zsize_tag& box, bool forcetable = false) {
@@ -616,7 +620,8 @@ void gatherbox(const zsize_tag& box, bool forcetable = false) {
   startnearsearch(&ps.env, &window, kSame, ps.filter, 0, &identitytrans, 1, &s);
   clearmsg();
   ++ps.searches;
-  if (!table.tried && (forcetable || ps.searches > kSearchesBeforeTable)) {
+  const bool costly = ps.walked > kNodesPerSearch * static_cast<uint64_t>(ps.searches + kSearchesBeforeTable);
+  if (!table.tried && (forcetable || costly || ps.searches > kSearchesBeforeTable)) {
     if (!buildneartable()) {
       dropneartable();
       table.tried = true;
@@ -628,6 +633,7 @@ void gatherbox(const zsize_tag& box, bool forcetable = false) {
     tableitems(s, &handed);
     endsearch(&s);
   } else {
+    const uint64_t before = searchnodeswalked();
     zitem* it = nullptr;
     while (s != nullptr) {
       it = nullptr;
@@ -635,6 +641,7 @@ void gatherbox(const zsize_tag& box, bool forcetable = false) {
       if (it == nullptr) break;
       handed.push_back(it);
     }
+    ps.walked += searchnodeswalked() - before;
   }
   // Blocks in search order: a block per item handed out, the lines a Bezier
   // is cut into making one; block k is blocked[blockstart[k] .. blockstart[k + 1]).
@@ -1404,6 +1411,7 @@ zitem* followpath(zenviron env, const zseldata* filter, zcoord_tag* start, float
   // The table of near items holds the section's nodes: it lives for one walk.
   dropneartable();
   ps.searches = 0;
+  ps.walked = 0;
   struct zwalkend {
     ~zwalkend() { dropneartable(); }
   } walkend;
@@ -1807,6 +1815,7 @@ zitem* followoutline(const zenviron* env, const zseldata* filter, float toleranc
   freenear();
   dropneartable();
   ps.searches = 0;
+  ps.walked = 0;
   zgeomline probe{};
   probe.radius = -1.0f;
   probe.startx = probe.endx = e.xmax;
@@ -1920,6 +1929,7 @@ zitem* followgathernear(const zenviron* env, const zseldata* filter, zsize_tag b
   freenear();
   dropneartable();
   ps.searches = 0;
+  ps.walked = 0;
   gatherbox(box, fromtable);
   if (tabled != nullptr) *tabled = table.usable;
   dropneartable();

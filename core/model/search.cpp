@@ -29,6 +29,8 @@ zsearch* gstatepool = nullptr;
 zfilterlevel* glevelpool = nullptr;
 int gpooledstates = 0;
 int glivestates = 0;
+// Nodes the searches have walked, for callers that weigh a search's cost.
+uint64_t gnodeswalked = 0;
 
 constexpr float kWindowGrow = 0.005f;
 
@@ -664,6 +666,7 @@ zitem* walk(zsearch* s) {
     if (gwork->stopflag != 0) return nullptr;
     const int index = s->top;
     zitemtree* n = s->nodes[index];
+    ++gnodeswalked;
     if (n == nullptr || prunedbygeometry(s, n) ||
         (s->sectionlevel == 1 && s->refcount > 0 && !inrefranges(s, n))) {
       ready = advance(s);
@@ -1016,6 +1019,7 @@ void freesearchpools() {
 
 int pooledsearchstates() { return gpooledstates; }
 int livesearchstates() { return glivestates; }
+uint64_t searchnodeswalked() { return gnodeswalked; }
 
 // --- Search geometry --------------------------------------------------------
 

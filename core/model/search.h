@@ -220,6 +220,9 @@ void freesearchpools();
 // States lying in the pool and states handed out (tests).
 int pooledsearchstates();
 int livesearchstates();
+// Nodes walked by all searches so far: the difference over a search is
+// what it cost.
+uint64_t searchnodeswalked();
 
 // --- Search geometry
 void setsearchwindow(const zsize_tag* extent, zsearch* state);
