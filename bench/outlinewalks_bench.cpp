@@ -6,10 +6,13 @@
 // so the time grows about as n log n. The chain from a point runs over an
 // open chain of n shuffled items. End to end, the outline with its holes
 // appended (with the real loop services) and the AREa verb run through the
-// console over the same design.
+// console over the same design. Each runs on one design of 10^4 items, on
+// ten of them in turn, and on one of 10^5 (see runwalk); bench/growth.py
+// prints the ratios.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <random>
 #include <string>
@@ -129,24 +132,30 @@ void plainpass(zitemtree* tree) {
   benchmark::DoNotOptimize(count);
 }
 
+// A walk is timed over `designs` designs of n items made beforehand, one
+// after the other, and the time given per design. One design of 10^4 items
+// fits in this machine's caches and one of 10^5 does not: ten of 10^4 fill
+// the memory one of 10^5 does, so their walks meet the memory hierarchy as
+// the large one's do, and what is left of the ratio is the work. Making the
+// designs takes longer than most walks: the iterations are fixed.
 template <class Walk>
 void runwalk(benchmark::State& state, zitemtree* (*make)(int), Walk walk) {
   startcore();
   const int n = static_cast<int>(state.range(0));
+  const int designs = static_cast<int>(state.range(1));
+  std::vector<zitemtree*> trees(static_cast<size_t>(designs));
   for (auto _ : state) {
-    state.PauseTiming();
-    zitemtree* tree = make(n);
-    state.ResumeTiming();
-    walk(&tree);
-    state.PauseTiming();
+    for (zitemtree*& t : trees) t = make(n);
+    const auto start = std::chrono::steady_clock::now();
+    for (zitemtree*& t : trees) walk(&t);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    state.SetIterationTime(took.count() / designs);
     const bool failed = !msgok();
     if (failed) state.SkipWithError(gwork->messagecode);
     clearmsg();
-    ideletetree_impl(&tree);
+    for (zitemtree*& t : trees) ideletetree_impl(&t);
     if (failed) break;
-    state.ResumeTiming();
   }
-  state.SetComplexityN(n);
 }
 
 zitemtree* wholedesign(int n) { return treeof(all(makedesign(n))); }
@@ -299,32 +308,47 @@ void BM_AreaCommand(benchmark::State& state) {
   gloopcalls = realloopcalls();
   const consolesink sink = setconsolesink(dropoutput);
   const int n = static_cast<int>(state.range(0));
+  const int count = static_cast<int>(state.range(1));
   const float side = static_cast<float>(n / 16);
+  std::vector<zareadesign*> designs(static_cast<size_t>(count));
   for (auto _ : state) {
-    state.PauseTiming();
-    auto* design = new zareadesign(n);
+    for (zareadesign*& d : designs) d = new zareadesign(n);
     clearmsg();
-    char code[7] = "      ";
-    state.ResumeTiming();
-    iruncommand_impl(&design->doc, &design->view, nullptr, "AREa VARiable A1", code);
-    state.PauseTiming();
-    setcurdoc(&design->doc);
-    float area = 0.0f;
-    const bool failed = code[0] != ' ' || getrealvarbyname(&design->doc, "A1", &area) != 1 ||
-                        std::fabs(area - side * side) > 1e-4f * side * side;
+    bool failed = false;
+    std::chrono::duration<double> took{0.0};
+    for (zareadesign* d : designs) {
+      char code[7] = "      ";
+      setcurdoc(&d->doc);
+      setcurview(&d->view);
+      const auto start = std::chrono::steady_clock::now();
+      iruncommand_impl(&d->doc, &d->view, nullptr, "AREa VARiable A1", code);
+      took += std::chrono::steady_clock::now() - start;
+      float area = 0.0f;
+      failed = failed || code[0] != ' ' || getrealvarbyname(&d->doc, "A1", &area) != 1 ||
+               std::fabs(area - side * side) > 1e-4f * side * side;
+    }
+    state.SetIterationTime(took.count() / count);
     if (failed) state.SkipWithError("AREa failed or measured another area");
     clearmsg();
-    delete design;
+    for (zareadesign*& d : designs) {
+      delete d;
+      d = nullptr;
+    }
     if (failed) break;
-    state.ResumeTiming();
   }
   setconsolesink(sink);
   gloopcalls = saved;
-  state.SetComplexityN(n);
 }
 
-#define QB_OUTLINE_BENCH(fn) \
-  BENCHMARK(fn)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oNLogN)
+#define QB_OUTLINE_BENCH(fn)                                                                          \
+  BENCHMARK(fn)                                                                                       \
+      ->ArgNames({"n", "designs"})                                                                    \
+      ->Args({10000, 1})                                                                              \
+      ->Args({10000, 10})                                                                             \
+      ->Args({100000, 1})                                                                             \
+      ->Iterations(10)                                                                                \
+      ->UseManualTime()                                                                               \
+      ->Unit(benchmark::kMillisecond)
 QB_OUTLINE_BENCH(BM_PlainPass);
 QB_OUTLINE_BENCH(BM_RemoveReversedDoubles);
 QB_OUTLINE_BENCH(BM_TightestTurnOutline);
