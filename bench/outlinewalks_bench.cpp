@@ -134,10 +134,11 @@ void plainpass(zitemtree* tree) {
 
 // A walk is timed over `designs` designs of n items made beforehand, one
 // after the other, and the time given per design. One design of 10^4 items
-// fits in this machine's caches and one of 10^5 does not: ten of 10^4 fill
-// the memory one of 10^5 does, so their walks meet the memory hierarchy as
-// the large one's do, and what is left of the ratio is the work. Making the
-// designs takes longer than most walks: the iterations are fixed.
+// fits in the caches of a usual machine and one of 10^5 does not: ten of
+// 10^4 fill the memory one of 10^5 does, so their walks meet the memory
+// hierarchy as the large one's do, and what is left of the ratio is the
+// work. Making the designs takes longer than most walks: the iterations
+// are fixed.
 template <class Walk>
 void runwalk(benchmark::State& state, zitemtree* (*make)(int), Walk walk) {
   startcore();
