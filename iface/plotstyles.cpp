@@ -1,6 +1,5 @@
 #include "iface/plotstyles.h"
 
-#include "core/style/colourconv.h"
 #include "core/style/dimsettings.h"
 #include "core/style/fonts.h"
 #include "core/style/hatchprops.h"
@@ -98,7 +97,7 @@ void igetstyleselslottext(const zstyleseldata* data, float unitfactor, std::stri
 void iconvcmyk(float cyan, float magenta, float yellow, float black, float* red, float* green, float* blue) {
   frmessage([&] {
     float r = 0, g = 0, b = 0;
-    cmyktorgb(nullptr, cyan, magenta, yellow, black, &r, &g, &b);
+    cmyktorgb(cyan, magenta, yellow, black, &r, &g, &b);
     if (red != nullptr) *red = r;
     if (green != nullptr) *green = g;
     if (blue != nullptr) *blue = b;

@@ -16,11 +16,12 @@
 #include "core/lang/blockstore.h"
 #include "core/lang/message.h"
 #include "core/lang/cmdscan.h"
+#include "core/lang/formrecords.h"
 #include "core/model/doc.h"
 #include "core/model/searchlist.h"
 #include "core/model/view.h"
 #include "core/model/work.h"
-#include "core/style/colourconv.h"
+#include "core/style/pencolours.h"
 #include "korvid/cmdwindows.h"
 #include "korvid/context.h"
 #include "korvid/screendraw.h"
@@ -79,7 +80,7 @@ void colorblock() {
   if (!needreals(4)) return;
   const float c = realat(3), m = realat(2), y = realat(1), k = realat(0);
   float r = 0, g = 0, b = 0;
-  cmyktorgb(getcurdoc(), c, m, y, k, &r, &g, &b);
+  cmyktorgb(c, m, y, k, &r, &g, &b);
   if (!msgok()) return;
   for (int i = 0; i < 4; ++i) {
     float dummy;
@@ -400,6 +401,17 @@ void textsize() {
   replacereals(1, 0.29f * static_cast<float>(gwindowfonts.lineheight) / g);
 }
 
+// 1 when item n of the open menu form is marked by the run time.
+void menuitemmarked() {
+  if (!needreals(1)) return;
+  const int n = nearest(realat(0));
+  float result = 0.0f;
+  if (const zform* f = currentform())
+    if (n > 0 && n <= f->itemcount && n <= kFormItems && f->items[n] != nullptr && f->items[n]->marked != 0)
+      result = 1.0f;
+  replacereals(0, result);
+}
+
 }  // namespace
 
 void choicefunction(int index) {
@@ -419,10 +431,7 @@ void choicefunction(int index) {
     case FUNC_REPVAR: return repvar();
     case FUNC_ANGLEREF: return refmarker(true);
     case FUNC_ARCREF: return refmarker(false);
-    case FUNC_MINIT:
-      // The text-window menu stack comes with the menu runtime.
-      if (needreals(1)) setmsg("NOTIMP");
-      return;
+    case FUNC_MINIT: return menuitemmarked();
     case FUNC_VERSION: return version();
     case FUNC_TEXTSIZE: return textsize();
     default: return;

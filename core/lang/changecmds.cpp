@@ -81,7 +81,8 @@ void readbridgekeys(zchangerequest* r) {
       r->inset = lengthat(KEY_BRIINSET, 0);
     } else if (n == 6) {
       for (int i = 0; i < 5; ++i) r->defaults.insets[i] = lengthat(KEY_BRIINSET, i);
-      r->defaults.insetmode = static_cast<int16_t>(std::lround(cmdvalue(keyslot(KEY_BRIINSET).firstvalue + 5)));
+      r->defaults.insetfactor = cmdvalue(keyslot(KEY_BRIINSET).firstvalue + 5);
+      r->defaults.insetsgiven = true;
       r->countmode = 2;
     } else {
       setmsg(n > 6 ? "UIDSUR" : "UIDMIS");
@@ -108,6 +109,7 @@ void readbridgekeys(zchangerequest* r) {
     } else if (n == 10) {
       for (int i = 0; i < 5; ++i) r->defaults.linelimits[i] = lengthat(KEY_BNUMDEF, i);
       for (int i = 0; i < 5; ++i) r->defaults.arclimits[i] = lengthat(KEY_BNUMDEF, 5 + i);
+      r->defaults.limitsgiven = true;
       r->countmode = 2;
     } else {
       setmsg("UIDMIS");
@@ -132,6 +134,7 @@ void readbridgekeys(zchangerequest* r) {
       }
     }
     if (!msgok()) return;
+    r->defaults.widthcount = static_cast<int16_t>(n);
     r->widthdefaults = true;
   }
   if (haskey(KEY_TACKTYPE)) {
@@ -285,6 +288,33 @@ void readtextkeys(zchangerequest* r) {
   if (haskey(KEY_POSITION) || haskey(KEY_FROM)) r->groupsettings = true;
 }
 
+// The document's bridging settings with the request's defaults laid over
+// them: ten limits count by length, a five-part inset counts by spacing.
+void requestbridging(const zbridgedefaults& d, const zdoc_tag* doc, zbritune* out) {
+  if (doc != nullptr) {
+    *out = doc->bridging;
+  } else {
+    *out = zbritune{};
+  }
+  if (d.insetsgiven) {
+    for (int i = 0; i < 5; ++i) out->spacing[i] = d.insets[i];
+    out->spacing[5] = d.insetfactor;
+    out->method = 2;
+  }
+  if (d.limitsgiven) {
+    for (int i = 0; i < 5; ++i) out->countlengths[i] = d.linelimits[i];
+    for (int i = 0; i < 5; ++i) out->arclengths[i] = d.arclimits[i];
+    out->method = 1;
+  }
+  for (int i = 0; i < d.widthcount; ++i) {
+    if (i % 2 == 0) {
+      out->widthlengths[i / 2] = d.thresholds[i / 2];
+    } else {
+      out->widths[i / 2] = d.widths[i / 2];
+    }
+  }
+}
+
 // The working copy of a line's bridges changed by the request.
 void changeitembridges(zchangerequest* r, zdoc_tag* doc, zitem* item, bool* changed) {
   zlineitem* line = asline(item);
@@ -298,8 +328,9 @@ void changeitembridges(zchangerequest* r, zdoc_tag* doc, zitem* item, bool* chan
       *changed = true;
       copybridgedata(line->bridgekind, line->bridge, &rec);
     } else if (r->countmode == 2) {
-      applybridging(&r->defaults, item);
-      if (!msgok()) return;
+      zbritune settings;
+      requestbridging(r->defaults, doc, &settings);
+      applybridging(&settings, item);
       *changed = true;
       copybridgedata(line->bridgekind, line->bridge, &rec);
     } else {

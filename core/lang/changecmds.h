@@ -16,6 +16,20 @@ struct zitem;
 constexpr int kChangePositions = 300;
 constexpr int kChangeKinds = 14;   // item types 0..13
 
+// The bridge number, inset and width defaults of a CHAnge command, laid
+// over the document's bridging settings when they are applied.
+struct zbridgedefaults {
+  float linelimits[5];   // bridge counts of straight rules by length
+  float arclimits[5];    // the same for arcs
+  float thresholds[5];   // bridge widths by rule length
+  float widths[5];
+  float insets[5];       // the five-part inset of BRIINSET: INSETD, MINBRI, MAXBRI, ONEBRI, FACLIM
+  float insetfactor;     // its sixth value: INSFAC
+  int16_t widthcount;    // BWIDDEF values given
+  bool limitsgiven;      // BNUMDEF with its ten values
+  bool insetsgiven;      // BRIINSET with its six values
+};
+
 struct zchangerequest {
   int16_t examined = 0;
   int16_t updated = 0;

@@ -10,10 +10,14 @@
 #include "core/geom/primitives.h"
 #include "core/geom/transform.h"
 #include "core/lang/message.h"
+#include "core/lang/varstore.h"
+#include "core/model/doc.h"
+#include "core/ws/wsvarlist.h"
 #include "core/style/fonts.h"
 #include "core/mfg/bridgedata.h"
 #include "core/model/extent.h"
 #include "core/model/itemlist.h"
+#include "core/model/sectiontree.h"
 
 namespace {
 
@@ -346,10 +350,20 @@ void transformedlistextent(const zitem* list, const ztransform_tag* t, zsize_tag
   }
 }
 
-void sectionpaintextent(const zitemtree* /*node*/, zsize_tag* dest) {
-  // The node and header layouts come with the section tree code.
-  clearextent(dest);
-  setmsg("NOTIMP");
+void sectionpaintextent(const zitemtree* node, zsize_tag* dest) {
+  if (node == nullptr) {
+    clearextent(dest);
+    return;
+  }
+  *dest = node->extent;
+  // A stroked section paints its stroke around its items; an include and
+  // an empty section have nothing to widen.
+  const zsechead* h = node->header;
+  if (h == nullptr || h->placement != nullptr || h->stroke % 10 <= 0 || dest->xmin > dest->xmax) return;
+  dest->xmin -= h->strokewidth;
+  dest->ymin -= h->strokewidth;
+  dest->xmax += h->strokewidth;
+  dest->ymax += h->strokewidth;
 }
 
 bool arrowinextent(const zarrowitem* arrow, const zsize_tag* e) {
@@ -463,14 +477,26 @@ int igetBezierInflectC_impl(const zcoord_tag p[4], zcoord_tag* out) {
   return written;
 }
 
-int igetiwstextvar_impl(const char* path, const char* /*name*/, char* /*out*/) {
-  // Reading variable records straight from a workspace file needs the
-  // native workspace reader, which comes with the workspace file code.
+int igetiwstextvar_impl(const char* path, const char* name, char* out) {
+  if (name == nullptr || out == nullptr) return 0;
   char copy[261];
   std::strncpy(copy, path != nullptr ? path : "", 260);
   copy[260] = '\0';
-  setmsg("NOTIMP");
-  return 0;
+  // The file's variables are read into a scratch document of their own, so
+  // nothing of the current design is touched.
+  zdoc_tag* scratch = new zdoc_tag{};
+  iinitdoc_impl(scratch);
+  int found = 0;
+  if (readwsvariables(scratch, copy) != nullptr && msgok()) {
+    found = gettextvarbyname(scratch, name, out, kVarTextSize - 1) != 0 ? 1 : 0;
+    if (!msgok()) {
+      clearmsg();
+      found = 0;
+    }
+  }
+  freedoc(scratch);
+  delete scratch;
+  return found;
 }
 
 // --- services of neighbouring code -----------------------------------------

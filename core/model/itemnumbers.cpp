@@ -12,6 +12,13 @@
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
 #include "core/model/itemrefs.h"
+#include "core/model/search.h"
+#include "core/model/selectionlists.h"
+#include "core/model/selitems.h"
+#include "core/model/undo.h"
+#include "core/mfg/loops.h"
+#include "core/mfg/oneupflags.h"
+#include "core/lang/longstr.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
 #include "core/model/view.h"
@@ -384,6 +391,8 @@ void nextitemintree(int n, int* out, zenviron* env) {
 }
 
 namespace {
+constexpr int kPasteVerb = 973;
+
 void resetsummary(zselsummary* summary) {
   if (summary == nullptr) return;
   summary->kind = 256;
@@ -393,31 +402,84 @@ void resetsummary(zselsummary* summary) {
 }
 }  // namespace
 
-int iselectfirstitemref_impl(zselection*, zselsummary* summary) {
+int iselectfirstitemref_impl(zselection* selection, zselsummary* summary) {
   resetsummary(summary);
-  setmsg("NOTIMP");
-  return 0;
+  zview_tag* view = getcurview();
+  if (selection == nullptr || view == nullptr || view->workenv.node == nullptr) return 0;
+  int first = 0;
+  curnextitemnum(1, &first);
+  if (first < 1 || first > kMaxItemNumber) return 0;
+  return iaddtoselection(0, &view->workenv, first, nullptr, 0, nullptr, &selection->refs, nullptr);
 }
 
-int iAppendLastItemref_impl(zselection*) {
-  setmsg("NOTIMP");
-  return 0;
+int iAppendLastItemref_impl(zselection* selection) {
+  if (selection == nullptr) return 0;
+  selection->mode = 1;
+  zview_tag* view = getcurview();
+  if (view == nullptr || view->workenv.node == nullptr) return 0;
+  const int h = lastitemnum(view->workenv.node);
+  if (h < 1) return 0;
+  return iaddtoselection(0, &view->workenv, h, nullptr, 0, nullptr, &selection->refs, nullptr);
 }
 
-int iselectlastitemref_impl(zselection*, zselsummary* summary) {
+int iselectlastitemref_impl(zselection* selection, zselsummary* summary) {
   resetsummary(summary);
-  setmsg("NOTIMP");
-  return 0;
+  if (selection == nullptr) return 0;
+  selection->mode = 1;
+  idelselitemlst_impl(&selection->refs);
+  int added = 0;
+  zview_tag* view = getcurview();
+  if (view != nullptr && view->workenv.node != nullptr) {
+    const int h = lastitemnum(view->workenv.node);
+    if (h > 0) added = iaddtoselection(0, &view->workenv, h, nullptr, 0, nullptr, &selection->refs, nullptr);
+  }
+  // Right after a paste onto a layout layer the pasted range is what was
+  // placed last.
+  zdoc_tag* doc = getcurdoc();
+  const zundostep* step = doc != nullptr ? doc->undo.undolist : nullptr;
+  const zundocmd* cmd = step != nullptr ? step->commands : nullptr;
+  const zundosnap* range = cmd != nullptr && cmd->code == kPasteVerb ? cmd->after : nullptr;
+  if (range == nullptr || range->path == nullptr) return added;
+  char path[4] = {};
+  if (copylongtext(range->path, path, 3) != 3 || path[0] != ':' || path[1] != 'L') return added;
+  zenviron env;
+  if (!igetsecenv_impl(doc, path, &env) || env.node == nullptr) return added;
+  zselitemref* ref = makeselitemrefrange(&env, range->first, range->last);
+  ref->next = selection->refs;
+  selection->refs = ref;
+  selection->mode = 20;
+  return 1;
 }
 
-int iaddselectitem_impl(zselection*, zselsummary* summary, const zenviron*, int) {
+int iaddselectitem_impl(zselection* selection, zselsummary* summary, const zenviron* env, int number) {
   resetsummary(summary);
-  setmsg("NOTIMP");
-  return 0;
+  if (selection == nullptr || env == nullptr || env->node == nullptr) return 0;
+  // A flagged one-up of a layout stays out of the selection.
+  const int oneup = getoneupindex(env->document, env->node);
+  if (oneup >= 0) {
+    const bool flagged = oneupflagged(env->document, oneup);
+    if (!msgok()) return 0;
+    if (flagged) return oneup;
+  }
+  return iaddtoselection(0, env, number, nullptr, 0, nullptr, &selection->refs, nullptr);
 }
 
-int iselectlastoneuppaste_impl(zselection*, zselsummary* summary) {
+int iselectlastoneuppaste_impl(zselection* selection, zselsummary* summary) {
   resetsummary(summary);
-  setmsg("NOTIMP");
-  return 0;
+  zdoc_tag* doc = getcurdoc();
+  if (selection == nullptr || doc == nullptr) return 0;
+  zenviron layer, paste;
+  if (!igetsecenv_impl(doc, ":L1", &layer) || !igetsecenv_impl(doc, ":PASTE", &paste)) return 0;
+  if (layer.node == nullptr || paste.node == nullptr) return 0;
+  const int last = lastitemnum(paste.node);
+  if (last < 1) return 0;
+  zitemtree* pasted = nullptr;
+  finditembynum(paste.node, last, &pasted);
+  const int n = pasted != nullptr && pasted->kind != TREE_LEAF ? countincludes(doc, pasted) : 0;
+  const int c = lastitemnum(layer.node);
+  if (c + n * 100 > kMaxItemNumber) return 2;
+  for (int k = 1; k <= n; ++k)
+    iaddtoselection(0, &layer, c + 100 * k, nullptr, 0, nullptr, &selection->refs, nullptr);
+  if (n > 0) selection->mode = 20;
+  return 1;
 }

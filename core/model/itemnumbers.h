@@ -95,8 +95,8 @@ void nextplacedsection(int n, int* out, zenviron* env);
 // the end of the top section.
 void nextitemintree(int n, int* out, zenviron* env);
 
-// ---- Selection of the first, last and pasted items (references are added
-// by the selected-item list service, not built yet: "NOTIMP").
+// ---- Selection of the first, last and pasted items of the current view's
+// working section; references already present are not added again.
 int iselectfirstitemref_impl(zselection* selection, zselsummary* summary);
 int iAppendLastItemref_impl(zselection* selection);
 int iselectlastitemref_impl(zselection* selection, zselsummary* summary);

@@ -103,12 +103,24 @@ TEST_F(IfaceDrawingImport, ColourConversionsFetchTheirMessage) {
   EXPECT_NEAR(y, 100.0f, 0.5f);
   EXPECT_NEAR(k, 0.0f, 0.5f);
   EXPECT_EQ(igetlasterror()[0], ' ');
-  // The calibrated conversion waits for the colour tables: its message
-  // reaches the interface buffer and the outputs stay defined.
-  float r = -1, g = -1, b = -1;
-  iconvcmyk(0, 0, 0, 100, &r, &g, &b);
-  EXPECT_EQ(std::string(igetlasterror(), 6), "NOTIMP");
-  EXPECT_EQ(r, 0.0f);
+  // CMYK to RGB percentages through the ink table: white, full cyan,
+  // and any colour under full black.
+  struct Case {
+    float c, m, y, k, r, g, b;
+  } cases[] = {
+      {0, 0, 0, 0, 100, 100, 100},
+      {100, 0, 0, 0, 0, 62.75f, 77.65f},
+      {0, 0, 0, 100, 0, 0, 0},
+      {30, 60, 10, 100, 0, 0, 0},
+  };
+  for (const Case& t : cases) {
+    float r = -1, g = -1, b = -1;
+    iconvcmyk(t.c, t.m, t.y, t.k, &r, &g, &b);
+    EXPECT_EQ(igetlasterror()[0], ' ') << t.c << " " << t.k;
+    EXPECT_NEAR(r, t.r, 0.5f) << t.c << " " << t.k;
+    EXPECT_NEAR(g, t.g, 0.5f) << t.c << " " << t.k;
+    EXPECT_NEAR(b, t.b, 0.5f) << t.c << " " << t.k;
+  }
   EXPECT_TRUE(msgok());
   iconvcmyk(0, 0, 0, 0, nullptr, nullptr, nullptr);
   isetlasterror(" ");

@@ -11,6 +11,7 @@
 #include "core/model/item.h"
 #include "core/model/itemnumbers.h"
 #include "core/model/sectiontree.h"
+#include "core/model/selitems.h"
 #include "core/model/view.h"
 #include "iface/references.h"
 #include "korvid/context.h"
@@ -51,9 +52,12 @@ TEST(IfaceReferences, SectionsReferencesAndDistances) {
   ideleteitem_impl(&item);
 
   zselsummary summary{};
-  EXPECT_EQ(iselectlastitemref(nullptr, &summary), 0);
-  EXPECT_EQ(std::string(gwork->messagecode, 6), "NOTIMP");
-  clearmsg();
+  zselection selection{};
+  EXPECT_EQ(iselectlastitemref(&selection, &summary), 1);
+  EXPECT_EQ(summary.kind, 256);
+  EXPECT_EQ(selection.mode, 1);
+  EXPECT_EQ(gwork->messagecode[0], ' ');
+  idelselitemlst_impl(&selection.refs);
 
   setcurdoc(nullptr);
   setcurview(nullptr);

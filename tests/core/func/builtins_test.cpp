@@ -9,6 +9,7 @@
 
 #include "core/func/valuestack.h"
 #include "core/lang/compilecmd.h"
+#include "core/lang/formrecords.h"
 #include "core/lang/message.h"
 #include "core/lang/parsedcmd.h"
 #include "core/lang/vocabids.h"
@@ -355,10 +356,37 @@ TEST_F(BuiltinsTest, ItemReferenceNumbersMustBeWholeHundredths) {
 }
 
 TEST_F(BuiltinsTest, LaterFamiliesAnswerNotImplemented) {
-  for (int index : std::initializer_list<int>{FUNC_MTEXT, FUNC_MINIT}) {
-    call(index, {1});
-    EXPECT_EQ(code(), "NOTIMP") << index;
+  call(FUNC_MTEXT, {1});
+  EXPECT_EQ(code(), "NOTIMP");
+}
+
+TEST_F(BuiltinsTest, MenuItemMarkedAsksTheOpenForm) {
+  // No form open: every item reads unmarked.
+  EXPECT_EQ(call(FUNC_MINIT, {1}), 0.0f);
+  EXPECT_EQ(code(), "");
+  zformitem plain{}, marked{};
+  marked.marked = 1;
+  zform form{};
+  form.itemcount = 3;
+  form.items[1] = &plain;
+  form.items[2] = &marked;  // item 3 was never filled in
+  const int16_t savednumber = promptarea.formnumber;
+  zform* const savedform = promptarea.forms[1];
+  promptarea.formnumber = 1;
+  promptarea.forms[1] = &form;
+  struct Case {
+    float n;
+    float result;
+  } cases[] = {{1, 0}, {2, 1}, {1.6f, 1}, {2.4f, 1}, {3, 0}, {4, 0}, {0, 0}, {-2, 0}, {1e9f, 0}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(call(FUNC_MINIT, {c.n}), c.result) << c.n;
+    EXPECT_EQ(code(), "") << c.n;
+    EXPECT_EQ(realtop(), 1) << c.n;
   }
+  promptarea.forms[1] = savedform;
+  promptarea.formnumber = savednumber;
+  call(FUNC_MINIT, {});
+  EXPECT_NE(code(), "");
 }
 
 TEST_F(BuiltinsTest, CompiledExpressionsReachTheDispatcher) {

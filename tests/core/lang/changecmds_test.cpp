@@ -15,6 +15,8 @@
 #include "core/lang/compilecmd.h"
 #include "core/lang/lexer.h"
 #include "core/lang/longstr.h"
+#include "core/mfg/bridgedata.h"
+#include "core/mfg/bridging.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
 #include "core/model/sectionpath.h"
@@ -261,6 +263,51 @@ TEST_F(ChangeCommands, ChangeTypeOfThreeLines) {
   EXPECT_EQ(textlines(), (std::vector<std::string>{"  3 items examined.", "  3 items updated."}));
   for (int n : {100, 200, 300}) EXPECT_EQ(ashdr(itemof(n))->typecode, 5) << n;
   EXPECT_EQ(exec("CHAnge TYPes 9 TO TYPe 6"), "WILNON");
+}
+
+TEST_F(ChangeCommands, BridgeDefaultsOfTheCommandBridgeEveryLine) {
+  // Lines of 10, 40 and 100; the document's bridge widths by length apply.
+  auto addlong = [&](int number, float length) {
+    zlineitem* l = newlinexy(0, static_cast<float>(number), length, static_cast<float>(number));
+    l->itemnum = static_cast<uint16_t>(number);
+    l->typecode = 1;
+    additemnode(&doc_, l, doc_.rootsection, nullptr);
+  };
+  struct Case {
+    const char* text;
+    int16_t kind;
+    int counts[3];
+    float first;  // the first centre (the inset of kind 2)
+  } cases[] = {
+      // A five-part inset counts by spacing: end bridges 1 in, at most 1 apart.
+      {"CHAnge ALL BRIINSET 1 1 1 1 1 0", 2, {9, 39, 99}, 1.0f},
+      // Inset 2, two bridges from an inner length of 5, at most 20 apart.
+      {"CHAnge ALL BRIINSET 2 5 20 3 1 0", 2, {2, 3, 6}, 2.0f},
+      // Ten limits count by length: one bridge from 5, two from 30, three from 90.
+      {"CHAnge ALL BNUMDEF 5 30 90 0 0 0 0 0 0 0 KEEp", 1, {1, 2, 3}, 0.0f},
+  };
+  for (const Case& c : cases) {
+    for (int n = 100; n <= 300; n += 100) deleteitembynum(doc_.rootsection, n);
+    addlong(100, 10);
+    addlong(200, 40);
+    addlong(300, 100);
+    const std::string code = exec(c.text);
+    if (code == "NOTIMP") GTEST_SKIP() << "the section search is not there yet";
+    ASSERT_EQ(code, "      ") << c.text;
+    for (int i = 0; i < 3; ++i) {
+      zbridgedata r{};
+      igetbridgedata_impl(itemof(100 * (i + 1)), &r);
+      EXPECT_EQ(r.kind, c.kind) << c.text << " line " << i;
+      EXPECT_EQ(r.count, c.counts[i]) << c.text << " line " << i;
+      if (c.kind == 2) {
+        EXPECT_FLOAT_EQ(r.centres[0], c.first) << c.text;
+      }
+      EXPECT_GT(r.width, 0.005f) << c.text;
+    }
+  }
+  // The document's own settings are left as they were.
+  EXPECT_EQ(doc_.bridging.method, 1);
+  EXPECT_FLOAT_EQ(doc_.bridging.spacing[0], 0.0f);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <random>
 #include <set>
 #include <string>
@@ -10,7 +11,10 @@
 #include "core/lang/message.h"
 #include "core/lang/parsedcmd.h"
 #include "core/lang/vocabids.h"
+#include "core/lang/longstr.h"
 #include "core/model/itemnumbers.h"
+#include "core/model/selitems.h"
+#include "core/model/undo.h"
 #include "core/model/sectionpath.h"
 #include "designfixture.h"
 
@@ -213,13 +217,130 @@ TEST_F(ItemNumbersTest, TheNextIncludeInDocumentOrder) {
   EXPECT_EQ(code(), "UILNXT");
 }
 
-TEST_F(ItemNumbersTest, SelectionServicesWaitForTheSelectionList) {
+// The references of a selection as "section from-to" entries.
+std::vector<std::string> refsof(const zselection& s) {
+  std::vector<std::string> out;
+  for (const zselitemref* r = s.refs; r != nullptr; r = r->next)
+    for (const zitemrangenode* g = r->ranges; g != nullptr; g = g->next) {
+      const std::string n = r->env.node != nullptr && r->env.node->header != nullptr
+                                ? std::string(r->env.node->header->name, 3)
+                                : std::string("?");
+      out.push_back(n + " " + std::to_string(g->from) + "-" + std::to_string(g->to));
+    }
+  return out;
+}
+
+TEST_F(ItemNumbersTest, FirstAndLastItemsOfTheWorkingSection) {
+  zitemtree* a = addsection(doc.rootsection, "A", 100);
+  addline(a, 300, 0, 0, 1, 0);
+  addline(a, 700, 0, 0, 1, 0);
+  addline(a, 500, 0, 0, 1, 0);
+  initenviron(&doc, sec("A"), &view.workenv);
+  zselection s{};
   zselsummary summary{1, 2, 3, 4};
-  EXPECT_EQ(iselectfirstitemref_impl(nullptr, &summary), 0);
-  EXPECT_EQ(code(), "NOTIMP");
+  EXPECT_EQ(iselectfirstitemref_impl(&s, &summary), 1);
   EXPECT_EQ(summary.kind, 256);
   EXPECT_EQ(summary.value1, 0);
   EXPECT_EQ(summary.flag, 0);
+  EXPECT_EQ(iselectfirstitemref_impl(&s, nullptr), 0) << "present already";
+  EXPECT_EQ(iAppendLastItemref_impl(&s), 1);
+  EXPECT_EQ(s.mode, 1);
+  EXPECT_EQ(refsof(s), (std::vector<std::string>{"A   300-300", "A   700-700"}));
+  EXPECT_EQ(iaddselectitem_impl(&s, nullptr, &view.workenv, 500), 1);
+  EXPECT_EQ(refsof(s), (std::vector<std::string>{"A   300-700"}));
+  // The last item alone, the list emptied first.
+  EXPECT_EQ(iselectlastitemref_impl(&s, &summary), 1);
+  EXPECT_EQ(refsof(s), (std::vector<std::string>{"A   700-700"}));
+  EXPECT_TRUE(msgok());
+  // An empty working section gives nothing.
+  zitemtree* e = addsection(doc.rootsection, "E", 200);
+  initenviron(&doc, e, &view.workenv);
+  idelselitemlst_impl(&s.refs);
+  EXPECT_EQ(iselectfirstitemref_impl(&s, nullptr), 0);
+  EXPECT_EQ(iAppendLastItemref_impl(&s), 0);
+  EXPECT_EQ(s.refs, nullptr);
+  EXPECT_EQ(iselectfirstitemref_impl(nullptr, &summary), 0);
+  EXPECT_EQ(summary.kind, 256);
+  EXPECT_TRUE(msgok());
+}
+
+TEST_F(ItemNumbersTest, LastItemAfterAPasteOntoALayoutLayer) {
+  zitemtree* l1 = addsection(doc.rootsection, "L1", 100);
+  addline(l1, 100, 0, 0, 1, 0);
+  addline(l1, 200, 0, 0, 1, 0);
+  addline(l1, 300, 0, 0, 1, 0);
+  initenviron(&doc, sec("L1"), &view.workenv);
+  struct Case {
+    int verb;
+    const char* path;
+    bool pasted;
+  } cases[] = {{973, ":L1", true}, {973, ":L12", false}, {973, ":A1", false}, {974, ":L1", false}};
+  for (const Case& c : cases) {
+    zundosnap range{};
+    makelongstr(c.path, static_cast<int>(std::strlen(c.path)), &range.path);
+    range.first = 200;
+    range.last = 300;
+    zundocmd cmd{};
+    cmd.code = c.verb;
+    cmd.after = &range;
+    zundostep step{};
+    step.commands = &cmd;
+    doc.undo.undolist = &step;
+    zselection s{};
+    EXPECT_EQ(iselectlastitemref_impl(&s, nullptr), 1) << c.path;
+    if (c.pasted) {
+      EXPECT_EQ(s.mode, 20);
+      EXPECT_EQ(refsof(s), (std::vector<std::string>{"L1  200-300", "L1  300-300"}));
+    } else {
+      EXPECT_EQ(s.mode, 1) << c.path;
+      EXPECT_EQ(refsof(s), (std::vector<std::string>{"L1  300-300"})) << c.path;
+    }
+    idelselitemlst_impl(&s.refs);
+    doc.undo.undolist = nullptr;
+    freelongstr(&range.path);
+  }
+}
+
+TEST_F(ItemNumbersTest, LastPastedOneUps) {
+  zselection s{};
+  EXPECT_EQ(iselectlastoneuppaste_impl(&s, nullptr), 0) << "no layer, no paste section";
+  addsection(doc.rootsection, "L1", 100);
+  addsection(doc.rootsection, "PASTE", 200);
+  EXPECT_EQ(iselectlastoneuppaste_impl(&s, nullptr), 0) << "nothing pasted";
+  addsection(sec("PASTE"), "G", 100);
+  zplacement placement{};
+  for (int k = 1; k <= 3; ++k) addsection(sec("PASTE:G"), ("U" + std::to_string(k)).c_str(), 100 * k);
+  zitemtree* const ups[] = {sec("PASTE:G:U1"), sec("PASTE:G:U2"), sec("PASTE:G:U3")};
+  for (zitemtree* u : ups) {
+    ASSERT_NE(u, nullptr);
+    u->header->placement = &placement;
+  }
+  int placed = 400;
+  addsection(sec("L1"), "O1", placed);
+  struct Case {
+    int highest;  // of :L1
+    int result;
+    std::vector<std::string> refs;
+  } cases[] = {
+      // The one-ups to come hold no items yet: one range stands for them.
+      {400, 1, {"L1  500-700"}},
+      {29700, 1, {"L1  29800-30000"}},
+      {29800, 2, {}},
+  };
+  for (const Case& c : cases) {
+    deleteitembynum(sec("L1"), placed);
+    placed = c.highest;
+    addsection(sec("L1"), "O1", placed);
+    zselsummary summary{1, 2, 3, 4};
+    EXPECT_EQ(iselectlastoneuppaste_impl(&s, &summary), c.result) << c.highest;
+    EXPECT_EQ(summary.kind, 256);
+    EXPECT_EQ(refsof(s), c.refs) << c.highest;
+    if (!c.refs.empty()) {
+      EXPECT_EQ(s.mode, 20);
+    }
+    idelselitemlst_impl(&s.refs);
+  }
+  for (zitemtree* u : ups) u->header->placement = nullptr;
 }
 
 }  // namespace
