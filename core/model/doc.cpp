@@ -1,5 +1,6 @@
 #include "core/model/doc.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,16 +12,21 @@
 #include "core/lang/message.h"
 #include "core/mfg/bridging.h"
 #include "core/mfg/layout.h"
+#include "core/mfg/loops.h"
 #include "core/lang/consoleline.h"
 #include "core/lang/docrelease.h"
 #include "core/lang/varstore.h"
 #include "core/model/environ.h"
 #include "core/model/itemlist.h"
+#include "core/model/rangesel.h"
+#include "core/model/sectionpath.h"
+#include "core/model/selfilter.h"
 #include "core/model/sectiontree.h"
 #include "core/model/view.h"
 #include "core/model/work.h"
 #include "core/ws/wslog.h"
 #include "core/style/dimdraw.h"
+#include "core/style/plotstyles.h"
 #include "core/style/ruletypes.h"
 #include "korvid/context.h"
 #include "korvid/refresh.h"
@@ -356,10 +362,87 @@ void clearworkspace(zdoc_tag* doc, zview_tag* view) {
   if (zview_tag* cur = getcurview()) cur->pickref = nullptr;
 }
 
-// The current-state texts need the overlay sections of the manufacturing
-// layers, which come with later work.
-bool igetcurrstate_impl(zdoc_tag*, zview_tag*, bool) {
-  setmsg("NOTIMP");
+namespace {
+
+constexpr const char* kBaseLayers = "0.1,0.2";
+
+// Whether the document's working section holds item 10, the marker of a
+// design with overlay layers.
+bool hasoverlaymarker(zdoc_tag* doc) {
+  zitemtree* node = nullptr;
+  if (doc->workenv.node != nullptr) finditembynum(doc->workenv.node, 10, &node);
+  return node != nullptr;
+}
+
+// ",n" for the overlay section of that level (its item number / 100).
+void appendoverlaylevel(zdoc_tag* doc, int level, std::string* text) {
+  if (const zitemtree* o = findoverlaysec(doc, level)) *text += "," + std::to_string(o->firstnum / 100);
+}
+
+// The layers of a design shown by default: the base layers and every
+// overlay up to "ZNOL"; empty on any failure.
+std::string getoverlaystate(zdoc_tag* doc) {
+  // A missing or wrongly typed "ZNOL" leaves no code behind.
+  float count = 0.0f;
+  if (getrealvarbyname(doc, "ZNOL", &count) == 0 || !msgok()) {
+    clearmsg();
+    return std::string();
+  }
+  std::string text;
+  if (hasoverlaymarker(doc)) {
+    text = kBaseLayers;
+    const int levels = static_cast<int>(std::lround(count));
+    for (int level = 0; level <= levels && level <= kOverlaySlots; ++level) appendoverlaylevel(doc, level, &text);
+  }
+  return text;
+}
+
+}  // namespace
+
+bool igetcurrstate_impl(zdoc_tag* doc, zview_tag* view, bool design) {
+  if (doc == nullptr || view == nullptr) return false;
+  std::string text;
+  if (design) {
+    if (hasoverlaymarker(doc)) {
+      text = kBaseLayers;
+      appendoverlaylevel(doc, 0, &text);
+    }
+  } else if (!varexists(doc, "STATE.OVSON$")) {
+    text = getoverlaystate(doc);
+  } else {
+    char value[kVarTextSize];
+    gettextvarbyname(doc, "STATE.OVSON$", value, kVarTextSize - 1);
+    text = value;
+    if (text.find(kBaseLayers) == std::string::npos) text = text.empty() ? kBaseLayers : kBaseLayers + ("," + text);
+  }
+  if (text.empty()) text = "0..290";
+  zselblock* layers = nullptr;
+  isetuprangesel_impl(8, text.c_str(), &layers);
+  if (layers != nullptr) {
+    // The state replaces the layers an earlier state chose.
+    removeselblock(&view->viewfilter, 8);
+    layers->nextblock = view->viewfilter.blocks;
+    view->viewfilter.blocks = layers;
+  }
+  if (msgok() && varexists(doc, "STATE.CURX") && varexists(doc, "STATE.CURY")) {
+    getrealvarbyname(doc, "STATE.CURX", &view->lastpoint.x);
+    if (msgok()) getrealvarbyname(doc, "STATE.CURY", &view->lastpoint.y);
+  }
+  if (msgok() && varexists(doc, "STATE.PSTYL$")) {
+    char name[kStyleNameSize];
+    gettextvarbyname(doc, "STATE.PSTYL$", name, kStyleNameSize - 1);
+    for (zplotstyle* style = gwork->plotstylelist; style != nullptr; style = style->next)
+      if (std::strcmp(style->name, name) == 0) {
+        view->viewoptions.plotstyle = style;
+        break;
+      }
+  }
+  if (msgok()) applyoverlaylock(doc, design ? 1 : 0);
+  // The locked layers come with the layout code: until then their stand-in
+  // answers and the state reads as not applied.
+  if (std::memcmp(gwork->messagecode, "NOTIMP", 6) == 0) return false;
+  if (msgok()) return true;
+  clearmsg();
   return false;
 }
 

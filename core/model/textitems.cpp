@@ -12,8 +12,10 @@
 #include "core/lang/vocabids.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"
+#include "core/model/sectionpath.h"
 #include "core/model/view.h"
 #include "core/style/fonts.h"
+#include "core/style/pencolours.h"
 #include "korvid/context.h"
 
 namespace {
@@ -154,9 +156,48 @@ void readtextcommand(ztextitem* t, const char* fontname) {
   if (msgok()) getjustification(&t->justify);
 }
 
-void gettextattrs(const zenviron* /*reference*/, const ztextitem* /*t*/, ztextattrs* out) {
-  // The group codes and colour of the enclosing sections need the chain of
-  // group classes of the section paths.
+void gettextattrs(const zenviron* reference, const ztextitem* t, ztextattrs* out) {
   std::memset(out, 0, sizeof *out);
-  setmsg("NOTIMP");
+  for (float& v : out->cmyk) v = -1.0f;
+  if (t == nullptr) return;
+  zdoc_tag* doc = reference != nullptr && reference->document != nullptr ? reference->document : getcurdoc();
+  const zfont* font = doc != nullptr ? getfont(doc, t->typecode) : nullptr;
+  clearmsg();  // a font that cannot be loaded still names itself
+  getfontstylename(font, out->fontname, sizeof out->fontname, out->stylename, sizeof out->stylename);
+  const float scale = doc != nullptr && doc->unitscale > 0.0f ? doc->unitscale : 1.0f;
+  out->size = t->cell.size / scale;
+  out->angle = static_cast<float>(static_cast<double>(t->cell.angle) * 57.29577951308232);
+  out->expand = t->expand;
+  out->widthscale = t->widthscale;
+  out->justify = t->justify;
+  out->filenum = t->filenum;
+  // Each text field takes its first 4,096 characters.
+  const auto copytext = [](const zlongstring* s, char* buffer) {
+    int n = copylongtext(s, buffer, 4096);
+    if (n < 0) {
+      std::vector<char> whole(static_cast<size_t>(longstrlen(s)) + 1);
+      int16_t length = 0;
+      igettextstr_impl(s, whole.data(), &length);
+      n = 4096;
+      std::memcpy(buffer, whole.data(), static_cast<size_t>(n));
+    }
+    buffer[n] = '\0';
+  };
+  copytext(t->text, out->text);
+  copytext(t->calctext, out->calctext);
+  copytext(t->desc, out->desc);
+  int a = 0, b = 0;
+  float width = 0.0f;
+  groupcodesofenviron(reference, &a, &b, &out->groupcodes[0], &out->groupcodes[1], &width);
+  // A filled group colours its texts; otherwise the stroke's colour does.
+  const int colour = out->groupcodes[1] > 0 ? out->groupcodes[1] : out->groupcodes[0];
+  if (colour > 0 && doc != nullptr) {
+    int32_t c = -1, m = -1, y = -1, k = -1;
+    getcolourcmyk(doc, colour, &c, &m, &y, &k);
+    clearmsg();
+    out->cmyk[0] = static_cast<float>(c);
+    out->cmyk[1] = static_cast<float>(m);
+    out->cmyk[2] = static_cast<float>(y);
+    out->cmyk[3] = static_cast<float>(k);
+  }
 }

@@ -59,5 +59,5 @@ void inittextfromcommand(ztextitem* t);
 // size below 0.005.
 void readtextcommand(ztextitem* t, const char* fontname);
 // The text's attributes for the front end. Its group codes and colour come
-// from the section paths of the design ("NOTIMP" until they are in place).
+// from the enclosing group sections of classes 1001 to 1999.
 void gettextattrs(const zenviron* reference, const ztextitem* t, ztextattrs* out);

@@ -2,16 +2,21 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
 #include "core/geom/primitives.h"
 #include "core/model/doc.h"
 #include "core/model/itemlist.h"
+#include "core/model/rangesel.h"
+#include "core/model/selfilter.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
 #include "core/model/view.h"
 #include "core/model/work.h"
+#include "core/style/plotstyles.h"
 #include "korvid/context.h"
 
 namespace {
@@ -321,6 +326,113 @@ TEST(TemporaryDesign, HoldsItsSectionsAndSide) {
   gwork->grainreversed = 0;
   iclosetemporarydesign_impl(doc);
   clearmsg();
+}
+
+// The kind-8 ranges a layer text gives, as "from-to" pairs.
+std::vector<std::string> layerranges(const zselblock* chain) {
+  std::vector<std::string> out;
+  for (const zselblock* b = chain; b != nullptr; b = b->nextrange)
+    out.push_back(std::to_string(b->u.i.rangefrom) + "-" + std::to_string(b->u.i.rangeto));
+  return out;
+}
+std::vector<std::string> layerranges(const char* text) {
+  zselblock* chain = nullptr;
+  isetuprangesel_impl(8, text, &chain);
+  std::vector<std::string> out = layerranges(chain);
+  freeselblock(&chain);
+  return out;
+}
+
+TEST_F(DocTest, CurrentStateChoosesTheLayersShown) {
+  struct Case {
+    bool design;
+    bool marker;           // item 10 in the working section
+    const char* ovson;     // "STATE.OVSON$", null when undefined
+    float znol;            // "ZNOL", below 0 when deleted
+    const char* layers;
+  } cases[] = {
+      {true, true, nullptr, -1, "0.1,0.2,1"},
+      {true, false, "7", 1, "0..290"},
+      {false, false, "7", -1, "0.1,0.2,7"},
+      {false, false, "0.1,0.2,3", -1, "0.1,0.2,3"},
+      {false, false, "", -1, "0.1,0.2"},
+      {false, true, nullptr, 1, "0.1,0.2,1,3"},
+      {false, true, nullptr, 0, "0.1,0.2,1"},
+      {false, true, nullptr, -1, "0..290"},
+      {false, false, nullptr, 1, "0..290"},
+  };
+  for (const Case& c : cases) {
+    zdoc_tag* d = inewtemporarydesign_impl();  // ":S" is item 100
+    zitemtree* o1 = newtreenode();
+    addsectionnode(o1, "O1", 300, d->rootsection);
+    if (c.marker) {
+      zlineitem* l = newlinexy(0, 0, 1, 0);
+      l->itemnum = 10;
+      additemnode(d, l, d->rootsection, nullptr);
+    }
+    ASSERT_NE(definevarbyname(d, "STATE."), 0);
+    if (c.ovson != nullptr) {
+      ASSERT_EQ(settextvarbyname(d, "STATE.OVSON$", c.ovson), 1);
+    }
+    if (c.znol >= 0) {
+      ASSERT_EQ(setrealvarbyname(d, "ZNOL", c.znol), 1);
+    } else {
+      deletevarbyname(d, "ZNOL");
+      clearmsg();
+    }
+    ASSERT_EQ(setrealvarbyname(d, "STATE.CURX", 12.5f), 1);
+    ASSERT_EQ(setrealvarbyname(d, "STATE.CURY", -3.0f), 1);
+    setcurdoc(d);
+    zview_tag view{};
+    iinitview_impl(&view);
+    igetcurrstate_impl(d, &view, c.design);
+    clearmsg();
+    const zselblock* b = view.viewfilter.blocks;
+    ASSERT_NE(b, nullptr) << c.layers;
+    EXPECT_EQ(b->kind, 8);
+    EXPECT_EQ(layerranges(b), layerranges(c.layers)) << c.layers << " " << c.design << c.marker << c.znol;
+    EXPECT_FLOAT_EQ(view.lastpoint.x, 12.5f);
+    EXPECT_FLOAT_EQ(view.lastpoint.y, -3.0f);
+    // Asked again, the state replaces its own block.
+    igetcurrstate_impl(d, &view, c.design);
+    clearmsg();
+    int blocks = 0;
+    for (const zselblock* k = view.viewfilter.blocks; k != nullptr; k = k->nextblock) ++blocks;
+    EXPECT_EQ(blocks, 1);
+    freeview(&view);
+    setcurdoc(nullptr);
+    iclosetemporarydesign_impl(d);
+  }
+}
+
+TEST_F(DocTest, CurrentStateTakesThePlotStyleByName) {
+  zplotstyle* a = nullptr;
+  zplotstyle* b = nullptr;
+  newstyle(&a);
+  newstyle(&b);
+  std::strcpy(a->name, "Proof");
+  std::strcpy(b->name, "Die");
+  a->next = b;
+  zplotstyle* const saved = gwork->plotstylelist;
+  gwork->plotstylelist = a;
+  zview_tag view{};
+  iinitview_impl(&view);
+  view.viewoptions.plotstyle = nullptr;
+  zdoc_tag* d = inewtemporarydesign_impl();
+  setcurdoc(d);
+  ASSERT_NE(definevarbyname(d, "STATE."), 0);
+  for (const char* name : {"Die", "Missing"}) {
+    ASSERT_EQ(settextvarbyname(d, "STATE.PSTYL$", name), 1);
+    igetcurrstate_impl(d, &view, true);
+    clearmsg();
+    EXPECT_EQ(view.viewoptions.plotstyle, b) << name;
+  }
+  freeview(&view);
+  setcurdoc(nullptr);
+  iclosetemporarydesign_impl(d);
+  gwork->plotstylelist = saved;
+  freestyle(&a);
+  freestyle(&b);
 }
 
 // A false result always comes with its reason: "not built yet" is never

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "core/func/textutil.h"
@@ -13,9 +14,14 @@
 #include "core/lang/message.h"
 #include "core/lang/parsedcmd.h"
 #include "core/lang/vocabids.h"
+#include "core/lang/varstore.h"
 #include "core/model/doc.h"
+#include "core/model/environ.h"
 #include "core/model/item.h"
+#include "core/model/sectionpath.h"
+#include "core/model/sectiontree.h"
 #include "core/model/view.h"
+#include "core/style/doccolours.h"
 #include "core/model/work.h"
 #include "korvid/context.h"
 
@@ -154,6 +160,66 @@ TEST_F(TextItemsTest, TextCommandKeywords) {
   inittextfromcommand(t);
   EXPECT_EQ(code(), "      ");
   EXPECT_EQ(textof(t->text), "FREE");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TextItemsTest, AttributesForTheFrontEnd) {
+  doc_.unitscale = 25.4f;
+  doc_.rootsection = newnamedtreenode("");
+  // A filled group of colour 3 holds a stroked group of colour 5.
+  zitemtree* fill = newnamedtreenode("F");
+  fill->firstnum = fill->lastnum = 100;
+  fill->header->classcode = 1003;
+  fill->header->stroke = 10;
+  ijointree_impl(fill, doc_.rootsection);
+  zitemtree* stroke = newnamedtreenode("S");
+  stroke->firstnum = stroke->lastnum = 100;
+  stroke->header->classcode = 1005;
+  stroke->header->stroke = 1;
+  ijointree_impl(stroke, fill);
+  ASSERT_EQ(igetcmykcolor_impl(&doc_, 0, 0, 0, 0), 1);
+  ASSERT_EQ(igetcmykcolor_impl(&doc_, 50, 0, 0, 0), 2);
+  ASSERT_EQ(igetcmykcolor_impl(&doc_, 10, 20, 30, 40), 3);
+  ztextitem* t = fresh();
+  t->cell.size = 50.8f;
+  t->cell.angle = 1.5707963f;
+  t->expand = 0.5f;
+  t->widthscale = 0.8f;
+  t->justify = 4;
+  t->filenum = 7;
+  setlongstr(&t->text, "LID", 3);
+  setlongstr(&t->calctext, "#L*2", 4);
+  const std::string longdesc(5000, 'd');
+  setlongstr(&t->desc, longdesc.data(), static_cast<int>(longdesc.size()));
+  struct Case {
+    const char* path;  // the text's section
+    int first, second;
+    float cyan;
+  } cases[] = {{"F", 0, 3, 10}, {"", 0, 0, -1}};
+  for (const Case& c : cases) {
+    zenviron env;
+    initenviron(&doc_, *c.path ? findsubsection(doc_.rootsection, c.path) : doc_.rootsection, &env);
+    auto out = std::make_unique<ztextattrs>();
+    gettextattrs(&env, t, out.get());
+    EXPECT_TRUE(msgok());
+    EXPECT_FLOAT_EQ(out->size, 2.0f);
+    EXPECT_NEAR(out->angle, 90.0f, 1e-4f);
+    EXPECT_FLOAT_EQ(out->expand, 0.5f);
+    EXPECT_FLOAT_EQ(out->widthscale, 0.8f);
+    EXPECT_EQ(out->justify, 4);
+    EXPECT_EQ(out->filenum, 7);
+    EXPECT_STREQ(out->text, "LID");
+    EXPECT_STREQ(out->calctext, "#L*2");
+    EXPECT_EQ(std::strlen(out->desc), 4096u);
+    EXPECT_NE(out->fontname[0], '\0');
+    EXPECT_EQ(out->groupcodes[0], c.first) << c.path;
+    EXPECT_EQ(out->groupcodes[1], c.second) << c.path;
+    EXPECT_FLOAT_EQ(out->cmyk[0], c.cyan) << c.path;
+    EXPECT_FLOAT_EQ(out->cmyk[3], c.cyan < 0 ? -1.0f : 40.0f) << c.path;
+  }
 }
 
 }  // namespace
