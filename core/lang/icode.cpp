@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "core/func/builtins.h"
 #include "core/func/procvars.h"
@@ -15,6 +16,7 @@
 #include "core/lang/execloop.h"
 #include "core/lang/longstr.h"
 #include "core/lang/formlevels.h"
+#include "core/func/listvars.h"
 #include "core/lang/message.h"
 #include "core/lang/parsedcmd.h"
 #include "core/lang/recordcopy.h"
@@ -333,9 +335,21 @@ step execute(runstate& rs, int op, const uint8_t* d, int len) {
         }
         return msgok() ? step::next : step::stop;
       }
-      // Local names of list runs come with the list-variable commands.
-      setmsg("NOTIMP");
-      return step::stop;
+      {
+        // A local "#" name: the value the list run in progress stored in its
+        // slot (a place outside the run's slots is no variable).
+        const int place = d[1] - 200;
+        if (op == 130) {
+          float value = 0.0f;
+          if (listvarrealresult(place, &value)) pushcmdvalue(value);
+          else setmsg("UIVUND");
+        } else {
+          std::string text;
+          if (listvartextresult(place, &text)) pushcmdtext(text.data(), static_cast<int>(text.size()));
+          else setmsg("UIVUND");
+        }
+      }
+      return msgok() ? step::next : step::stop;
     case 135: case 136: case 137: case 138:
     case 139: case 140: case 141: case 142: {
       uint16_t index = 0;

@@ -207,6 +207,29 @@ TEST_F(IcodeTest, InvalidAndLaterInstructions) {
   }
 }
 
+TEST_F(IcodeTest, LocalNamesOfTheListRun) {
+  struct Case {
+    bytes code;
+    const char* msg;
+    int values, texts;
+  };
+  const Case cases[] = {
+      {{130, 201}, "      ", 1, 0}, {{130, 210}, "      ", 1, 0}, {{131, 205}, "      ", 0, 1},
+      {{130, 211}, "UIVUND", 0, 0}, {{131, 255}, "UIVUND", 0, 0},
+  };
+  for (const Case& c : cases) {
+    clearmsg();
+    clearcmdstate();
+    startmemorycode();
+    emit(c.code);
+    emit({1});
+    runmemory();
+    EXPECT_EQ(msgcode(), c.msg) << int(c.code[1]);
+    EXPECT_EQ(gwork->parsedcmd.valuecount, c.values) << int(c.code[1]);
+    EXPECT_EQ(gwork->parsedcmd.textcount, c.texts) << int(c.code[1]);
+  }
+}
+
 TEST_F(IcodeTest, ContainerVersions) {
   bytes code = {144, 0, 5, 223, 25, 1};
   struct Case {
