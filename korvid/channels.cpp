@@ -193,6 +193,33 @@ void assigncallbackchannel(uint8_t flag, zdevice* chan, const zfileiofns_tag* ta
   chan->open->callbacks = table;
 }
 
+void attachchannel(uint8_t flag, zdevice* chan, int handle, char* code) {
+  blankcode(code);
+  if (!flag) return;
+  if (chan->open != nullptr) {
+    putcode(code, "UFAOPN");
+    return;
+  }
+  // The channel reads a copy of the descriptor: closing it leaves the
+  // caller's file open.
+  const int own = handle >= 0 ? fcntl(handle, F_DUPFD_CLOEXEC, 0) : -1;
+  if (own < 0) {
+    putcode(code, "UFANEX");
+    return;
+  }
+  chan->callback = 0;
+  chan->name[0] = '\0';
+  chan->logicalname[0] = '\0';
+  chan->params[0] = '\0';
+  chan->mode = kDevFile;
+  zopendevice* od = takeopendevice();
+  od->kind = kDevFile;
+  od->handle[0] = own;
+  od->readflag = 1;
+  od->existsflag = 1;
+  chan->open = od;
+}
+
 void setchannelparams(zdevice* chan, const char* text) {
   size_t n = text ? std::strlen(text) : 0;
   if (n > kChannelParamSize - 1) n = kChannelParamSize - 1;

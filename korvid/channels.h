@@ -122,6 +122,10 @@ void assignchannel(const char* name, int mode, zdevice* chan, char* code);
 void assignchannel1(const char* name, zdevice* chan, char* code);
 // Makes a callback channel over a front-end file when flag is set.
 void assigncallbackchannel(uint8_t flag, zdevice* chan, const zfileiofns_tag* table);
+// Opens the channel for reading on a file the caller opened itself (handle:
+// its descriptor, kept open by the caller) when flag is set; "UFAOPN" for a
+// channel already open, "UFANEX" for a handle that is no open file.
+void attachchannel(uint8_t flag, zdevice* chan, int handle, char* code);
 void setchannelparams(zdevice* chan, const char* text);
 
 // The reading state of a local file channel open for reading only. Two

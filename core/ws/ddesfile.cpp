@@ -315,10 +315,20 @@ zddesinfo* iddesgetfileinfo_impl(const char* filename, int handle) {
   static zddesinfo info{};
   clearmsg();
   if (handle != 0) {
-    // Reading a file the front end opened needs the channel layer's
-    // attachment of an open handle.
+    // A file the front end opened is read through a channel of its own.
     freeddesinfo(&info);
-    setmsg("NOTIMP");
+    zdevice* chan = nullptr;
+    newdevice(&chan);
+    char code[6];
+    attachchannel(1, chan, handle, code);
+    if (code[0] == ' ') {
+      scanddesfile(getcurdoc(), filename, chan, nullptr, &info);
+      char closecode[6];
+      closechannel(chan, closecode);
+    } else {
+      std::memcpy(gwork->messagecode, code, 6);
+    }
+    freedevice(&chan);
     return &info;
   }
   scanddesfile(getcurdoc(), filename, nullptr, nullptr, &info);

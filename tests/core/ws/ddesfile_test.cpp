@@ -4,6 +4,7 @@
 #include "core/ws/ddesfile.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -203,6 +204,27 @@ TEST_F(DdesFile, EncodedFileThroughTheFrontEndList) {
   EXPECT_EQ(trimmed(info->designs->next->comments->text), "\\SIZE 20");
   // A missing file leaves the channel layer's code and an empty list.
   info = iddesgetfileinfo_impl((dir_ / "NONE.DAT").string().c_str(), 0);
+  EXPECT_TRUE(msgis("UFANEX"));
+  EXPECT_EQ(info->designs, nullptr);
+  clearmsg();
+}
+
+TEST_F(DdesFile, FileTheFrontEndOpened) {
+  const std::string path = write({"H", "N", "*", "TRAY", "\\SIZE 20", "*", "LID"});
+  const int fd = ::open(path.c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  // The name is not used when a handle is given.
+  zddesinfo* info = iddesgetfileinfo_impl("NOT THERE", fd);
+  ASSERT_TRUE(msgok()) << std::string(gwork->messagecode, 6);
+  EXPECT_EQ(info->count, 2);
+  EXPECT_EQ(info->unitscale, 25.4f);
+  ASSERT_NE(info->designs, nullptr);
+  EXPECT_EQ(trimmed(info->designs->name), "TRAY");
+  // The caller's file stays open.
+  EXPECT_NE(::fcntl(fd, F_GETFD), -1);
+  ::close(fd);
+  // A handle that is no open file.
+  info = iddesgetfileinfo_impl(path.c_str(), fd);
   EXPECT_TRUE(msgis("UFANEX"));
   EXPECT_EQ(info->designs, nullptr);
   clearmsg();
