@@ -11,6 +11,8 @@
 #include "korvid/cmdwindows.h"
 #include "korvid/context.h"
 #include "korvid/textwindow.h"
+#include "plot/channels.h"
+#include "plot/plotstate.h"
 
 struct zplotqueue {
   zplotqueuenode nodes[kPlotQueueNodes];
@@ -263,10 +265,15 @@ void plotitemnumber(zlabelcontext* context, const zitem* item, const char* prefi
   const bool inside = clip == nullptr || (at.x >= clip->xmin && at.x + width <= clip->xmax &&
                                           at.y >= clip->ymin && at.y + height <= clip->ymax);
   if (msgok() && inside) {
-    if (context->textout == nullptr)
-      setmsg("NOTIMP");
-    else
+    if (context->textout != nullptr) {
       context->textout(context->user, text.data(), static_cast<int>(text.size()), at, height, kind);
+    } else {
+      // Without an output of its own the label goes to the view's channel,
+      // upright, in the pen of its kind.
+      zview_tag* view = getcurview();
+      const ztextplace place{height, 0.0f, 0.0f};
+      plottext(view, viewchannel(view), text.data(), static_cast<int>(text.size()), at, &place, kind);
+    }
   }
   labelling = saved;
 }

@@ -53,8 +53,8 @@ zcoord_tag plotqueueposition();
 
 // ---- item-number labels
 // What a label needs of the plot context: the label height, whether the
-// context is a labelled one, its clip extent (null: none) and the plot
-// layer's text output (null until the plot layer provides one: "NOTIMP").
+// context is a labelled one, its clip extent (null: none) and its text
+// output (null: the plot text of the current view's channel).
 struct zlabelcontext {
   float height;
   uint8_t labelled;

@@ -2,6 +2,8 @@
 // queue gives one out) and where item-number labels go.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "core/model/view.h"
 #include "korvid/context.h"
 #include "korvid/plotqueue.h"
+#include "plot/plotstate.h"
 
 namespace {
 
@@ -148,12 +151,26 @@ TEST(ItemLabels, NumbersAreWrittenWithTheirPrefixInsideTheClip) {
   EXPECT_EQ(labels[0].kind, 3);
   EXPECT_EQ(labels[1].text, "1.50");
   EXPECT_EQ(labels[1].kind, 1);
-  // Until the plot layer gives its text output, a label cannot be drawn.
+  // Without an output of its own the label is a plot text of the view:
+  // with sorting on it waits in the queue under the pen of its kind.
   context.clip = nullptr;
   context.textout = nullptr;
-  plotitemnumber(&context, &item, nullptr, 0);
-  EXPECT_TRUE(msgis("NOTIMP"));
-  clearmsg();
+  const uint8_t batching = gplot.batching;
+  gplot.batching = 1;
+  plotitemnumber(&context, &item, "B", 1);
+  EXPECT_TRUE(msgok());
+  const zplotqueuenode* node = takeplotelement(true);
+  ASSERT_NE(node, nullptr);
+  EXPECT_EQ(node->kind, 0);
+  EXPECT_EQ(node->code, 3);
+  EXPECT_EQ(std::string(node->text, static_cast<size_t>(node->textlength)), "B,1.50");
+  EXPECT_FLOAT_EQ(node->anchor.x, labels[0].at.x);
+  EXPECT_FLOAT_EQ(node->anchor.y, labels[0].at.y);
+  float height = 0;
+  std::memcpy(&height, &node->placement[0], sizeof height);
+  EXPECT_FLOAT_EQ(height, 2.0f);
+  EXPECT_EQ(takeplotelement(true), nullptr);
+  gplot.batching = batching;
   setcurview(saved);
 }
 
