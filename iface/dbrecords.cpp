@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -9,6 +10,10 @@
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
 #include "core/model/doc.h"
+#include "core/model/view.h"
+#include "iface/documents.h"
+#include "korvid/screendraw.h"
+#include "plot/windowplot.h"
 #include "iface/frame.h"
 
 namespace {
@@ -501,13 +506,30 @@ int iIDBGetDesignPrintItems(zdoc_tag* doc, int kind, zprintitem** list) {
 }
 
 void* iDBGetDesignRLEThumbnail(zdoc_tag* doc, zview_tag* view, void* dc, void** image, int* size) {
-  // The thumbnail plot has not been built: nothing is drawn.
-  return frbracket(doc, view, [&] {
-    if (image != nullptr) *image = nullptr;
-    if (size != nullptr) *size = 0;
-    setmsg("NOTIMP");
-    return dc;
+  if (image != nullptr) *image = nullptr;
+  if (size != nullptr) *size = 0;
+  // Without a view the design is plotted through one of its own.
+  zview_tag temporary{};
+  const bool own = view == nullptr && doc != nullptr;
+  if (own) view = iinitdocview(doc, &temporary);
+  qb::DeviceContext* const saveddc = getoutputdc();
+  zwnddata_tag* const savedwindow = getoutputwindow();
+  frbracket(doc, view, [&] {
+    if (dc != nullptr) setoutputtarget(savedwindow, static_cast<qb::DeviceContext*>(dc));
+    void* block = nullptr;
+    int32_t bytes = 0;
+    if (iDBGetDesignRLEThumbnail_impl(&block, &bytes) != 0) {
+      if (image != nullptr && size != nullptr) {
+        *image = block;
+        *size = bytes;
+      } else {
+        std::free(block);
+      }
+    }
+    setoutputtarget(savedwindow, saveddc);
   });
+  if (own) freeview(&temporary);
+  return saveddc;
 }
 
 int iIDBSetUserFields(zdoc_tag* doc, void* /*fields*/, int /*count*/) {

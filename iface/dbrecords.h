@@ -168,7 +168,9 @@ int iIDBSetDesignStyleStatus(zdoc_tag* doc, int status);
 int iIDBSetUserFieldStatus(zdoc_tag* doc, int status);
 void iIDBSetUserFieldTextVar(zdoc_tag* doc, int field, const char* text, int flag);
 int iIDBGetDesignPrintItems(zdoc_tag* doc, int kind, zprintitem** list);
-// The design drawn into the device context for the database's preview.
+// The design plotted as a 100 x 100 RLE4 bitmap for the database's preview:
+// the block (the caller frees it) and its size, none and 0 when the plot
+// fails; the drawing context in use before the call is returned.
 void* iDBGetDesignRLEThumbnail(zdoc_tag* doc, zview_tag* view, void* dc, void** image, int* size);
 
 // Entry points the database client calls that have nothing to do here:

@@ -2,6 +2,7 @@
 // including records a design file may hold in damaged form.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -124,6 +125,34 @@ TEST_F(IfaceDbRecords, DamagedRecordsFailWithinTheCallersRecord) {
   EXPECT_EQ(iIDBGetDBRecStatus(&doc, &status), 0) << "the status is a number";
   setcurdoc(&doc);
   setcurview(&view);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(IfaceDbRecords, ThumbnailIsABitmapOfTheDesign) {
+  addline(doc.rootsection, 100, 0, 0, 100, 50);
+  addline(doc.rootsection, 200, 0, 50, 100, 0);
+  // With the design's view and without one (a view of its own is made).
+  for (zview_tag* v : {&view, static_cast<zview_tag*>(nullptr)}) {
+    void* image = nullptr;
+    int size = 0;
+    iDBGetDesignRLEThumbnail(&doc, v, nullptr, &image, &size);
+    ASSERT_NE(image, nullptr) << std::string(gwork->messagecode, 6);
+    ASSERT_GT(size, 118);
+    const auto* bytes = static_cast<const unsigned char*>(image);
+    EXPECT_EQ(bytes[0], 'B');
+    EXPECT_EQ(bytes[1], 'M');
+    EXPECT_EQ(bytes[18], 100);  // width
+    EXPECT_EQ(bytes[22], 100);  // height
+    EXPECT_EQ(bytes[30], 2);    // RLE4
+    std::free(image);
+    EXPECT_TRUE(msgok());
+  }
+  // Nothing to put the result into: nothing is kept.
+  iDBGetDesignRLEThumbnail(&doc, &view, nullptr, nullptr, nullptr);
+  EXPECT_TRUE(msgok());
 }
 
 }  // namespace
