@@ -13,8 +13,8 @@ float iDetSubang(float a, float b, float c, float d, float e, float f, float g) 
   return frforward([&] { return iDetSubang_impl(a, b, c, d, e, f, g); });
 }
 
-int iDrawTextItem(zdoc_tag* doc, float scale, zitem* text, int x, int y) {
-  return frforward([&] { return iDrawTextItem_impl(doc, scale, text, x, y); });
+int iDrawTextItem(zdoc_tag* doc, void* dc, zitem* text, int x, int y) {
+  return frforward([&] { return iDrawTextItem_impl(doc, dc, text, x, y); });
 }
 
 bool idelextenditem(zdoc_tag* doc, zview_tag* view, void* record, int a) {

@@ -8,7 +8,7 @@
 
 float iDetOff(float x1, float y1, float x2, float y2, float a, float b);
 float iDetSubang(float a, float b, float c, float d, float e, float f, float g);
-int iDrawTextItem(zdoc_tag* doc, float scale, zitem* text, int x, int y);
+int iDrawTextItem(zdoc_tag* doc, void* dc, zitem* text, int x, int y);
 bool idelextenditem(zdoc_tag* doc, zview_tag* view, void* record, int a);
 
 struct zselection;

@@ -13,7 +13,3 @@ float iDetSubang_impl(float, float, float, float, float, float, float) {
   return 0.0f;
 }
 
-int iDrawTextItem_impl(zdoc_tag*, float, zitem*, int, int) {
-  setmsg("NOTIMP");
-  return 0;
-}

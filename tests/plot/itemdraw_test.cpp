@@ -8,6 +8,10 @@
 #include "plot/imageplot.h"
 #include "plot/itemdraw.h"
 #include "plot/paint.h"
+#include "plot/plothelpers.h"
+#include "core/lang/longstr.h"
+#include "korvid/screendraw.h"
+#include "platform/base/rasterdc.h"
 #include "plotfixture.h"
 
 namespace {
@@ -230,6 +234,42 @@ TEST_F(ItemDrawTest, FilledArrowheadsAreFilledOnTheScreen) {
     EXPECT_EQ(filledlines > 0, c.filled) << c.headflags;
     idelitemlist_impl(&pieces);
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TextItemPreview, DrawnIntoTheGivenContextAndPutBack) {
+  zdoc_tag doc{};
+  initdoc(&doc);
+  qb::RasterDC dc(120, 60, qb::rgbcolor(0, 0, 0));
+  qb::DeviceContext* const before = getoutputdc();
+  zitem* item = nullptr;
+  allocitem(&item, ITEM_TEXT);
+  ztextitem* t = astext(item);
+  t->cell.size = 2.5f;
+  t->typecode = 1;  // no such font: the stand-in face
+  EXPECT_EQ(iDrawTextItem_impl(&doc, &dc, item, 10, 40), 0) << "nothing to draw";
+  setlongstr(&t->text, "LID", 3);
+  dc.resettouched();
+  EXPECT_EQ(iDrawTextItem_impl(&doc, &dc, item, 10, 40), 1);
+  // The raster has no glyphs of its own: the driver strokes the text there,
+  // to the right of x and above the baseline y.
+  qb::dcrect drawn{};
+  ASSERT_TRUE(dc.touched(&drawn));
+  EXPECT_GE(drawn.left, 9);
+  EXPECT_LE(drawn.bottom, 42);
+  EXPECT_EQ(dc.font().face, "Arial");
+  // 2.5 high: 2.5 x 1800 / 0.29 thousandths of a pixel before the driver's scaling.
+  EXPECT_EQ(dc.font().height, static_cast<int32_t>(std::lround(15517 * 0.8696 / 1000)));
+  EXPECT_EQ(getoutputdc(), before);
+  zitem* line = newlinexy(0, 0, 1, 0);
+  EXPECT_EQ(iDrawTextItem_impl(&doc, &dc, line, 0, 0), 0);
+  ideleteitem_impl(&line);
+  ideleteitem_impl(&item);
+  freedoc(&doc);
+  clearmsg();
 }
 
 }  // namespace
