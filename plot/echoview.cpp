@@ -27,6 +27,7 @@
 #include "korvid/outdevices.h"
 #include "korvid/screendraw.h"
 #include "korvid/viewdraw.h"
+#include "core/graphics/highlight.h"
 #include "plot/channels.h"
 #include "plot/itemdraw.h"
 #include "plot/paint.h"
@@ -482,4 +483,56 @@ void icalcselitemsize_impl(const zitem* items, zsize_tag* extent) {
   }
   if (s != nullptr) endsearch(&s);
   clearmsg();
+}
+
+// ---- temporary display lists
+
+namespace {
+
+bool textordimension(const zitem* item) {
+  return item->type == ITEM_TEXT || (item->type >= ITEM_DIM1 && item->type <= ITEM_DIM4);
+}
+
+// One pending list: coloured items in their print pen (in highlight every
+// item in the highlight pen); a coloured text or dimension as a copy in the
+// stand-in font of its colour class.
+void drawtemplist(zview_tag* view, bool highlight, const zitem* list) {
+  zoutdevice* ch = viewchannel(view);
+  zdoc_tag* doc = getcurdoc();
+  int last = -1;
+  for (const zitem* item = list; item != nullptr; item = item->next) {
+    if (item->type == ITEM_SECEND) continue;
+    const int code = static_cast<const zitemhdr*>(item)->typecode;
+    const bool coloured = textordimension(item) && code >= 1000;
+    if (code != last || coloured) {
+      if (code <= 1000 || highlight) {
+        resetplotcolour(ch);
+      } else {
+        selectprintpen(doc, ch, code);
+      }
+      last = code;
+    }
+    if (coloured) {
+      zitem* copy = icopyitem_impl(item);
+      copy->next = nullptr;
+      ashdr(copy)->typecode = static_cast<int16_t>(code < 2000 ? 20 : code / 1000 + 39);
+      if (!highlight) selectprintpen(doc, ch, code % 1000 + 1000);
+      echodrawitem(view, copy, highlight);
+      ideleteitem_impl(&copy);
+    } else {
+      echodrawitem(view, item, highlight);
+    }
+  }
+  resetplotcolour(ch);
+}
+
+}  // namespace
+
+void redrawtemplists(int mode) {
+  zview_tag* view = getcurview();
+  // Nothing is drawn while no view shows the design (the console).
+  if (!drawing(view)) return;
+  const zwork_tag* w = gwork;
+  for (int i = 0; i < w->refreshlistcount && i < kRefreshLists; ++i) drawtemplist(view, mode != 0, w->refreshlists[i]);
+  flushpolyline();
 }

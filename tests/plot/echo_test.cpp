@@ -5,6 +5,8 @@
 #include "core/model/selitems.h"
 #include "core/style/rulegeom.h"
 #include "korvid/echo.h"
+#include "korvid/refresh.h"
+#include "core/graphics/highlight.h"
 #include "plot/echoview.h"
 #include "plotfixture.h"
 
@@ -132,6 +134,34 @@ TEST_F(EchoTest, ExtentOfGivenItemsOrOfWhatTheViewShows) {
   idelselitemlst_impl(&entries);
   icalcselitemsize_impl(entries, &out);
   EXPECT_FLOAT_EQ(out.xmax, 20.0f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EchoTest, TemporaryListsAreDrawnOnlyOnAShownView) {
+  // Through the command layer's refresh list, which draws them at once.
+  show(false);
+  addrefreshitem(line(0, 1, 5, 20, 5));
+  redrawtemplists(1);
+  EXPECT_TRUE(msgok()) << code();
+  EXPECT_EQ(inked(), 0);
+  show(true);
+  doc.displayed = 1;
+  addrefreshitem(line(0, 1, 30, 20, 30));
+  EXPECT_TRUE(msgok()) << code();
+  const int both = inked();
+  EXPECT_GT(both, 50);
+  clearoutput();
+  redrawtemplists(0);
+  EXPECT_TRUE(msgok()) << code();
+  EXPECT_EQ(inked(), both) << "both lines again, without highlight";
+  iclearrefreshlists();
+  clearoutput();
+  redrawtemplists(1);
+  EXPECT_EQ(inked(), 0);
+  doc.displayed = 0;
 }
 
 }  // namespace
