@@ -156,6 +156,7 @@ TEST(ItemLabels, NumbersAreWrittenWithTheirPrefixInsideTheClip) {
   context.clip = nullptr;
   context.textout = nullptr;
   const uint8_t batching = gplot.batching;
+  const bool hadqueue = getplotqueue() != nullptr;
   gplot.batching = 1;
   plotitemnumber(&context, &item, "B", 1);
   EXPECT_TRUE(msgok());
@@ -171,6 +172,7 @@ TEST(ItemLabels, NumbersAreWrittenWithTheirPrefixInsideTheClip) {
   EXPECT_FLOAT_EQ(height, 2.0f);
   EXPECT_EQ(takeplotelement(true), nullptr);
   gplot.batching = batching;
+  if (!hadqueue) freeplotqueue();
   setcurview(saved);
 }
 
