@@ -2,8 +2,17 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/geom/geomtypes.h"
+#include "core/model/doc.h"
+#include "core/model/environ.h"
+#include "core/model/extent.h"
+#include "core/model/item.h"
+#include "core/model/itemextent.h"
+#include "core/model/search.h"
+#include "core/model/sectiontree.h"
+#include "core/model/selfilter.h"
 #include "core/lang/message.h"
 #include "core/style/fonts.h"
 #include "platform/base/codepage.h"
@@ -18,11 +27,71 @@ void outputfilter(int kind, int printitem, const char* text, zseldata* filter, c
   setmsg("NOTIMP");
 }
 
+namespace {
+
+// The sections directly inside a section node (their own contents not
+// entered), extents unioned into out.
+void childsectionextents(const zitemtree* n, bool top, zsize_tag* out) {
+  if (n == nullptr) return;
+  if (!top && n->header != nullptr) {
+    if (n->extent.xmin < UNSETEXTENT) unionextent(&n->extent, out);
+    return;
+  }
+  if (n->kind == TREE_LEAF) return;
+  childsectionextents(n->left, false, out);
+  childsectionextents(n->right, false, out);
+}
+
+}  // namespace
+
 void outputextent(const zenviron* env, const zseldata* filter, zsize_tag* extent) {
-  (void)env;
-  (void)filter;
-  if (extent != nullptr) *extent = zsize_tag{1e11f, -1e11f, 1e11f, -1e11f};
-  setmsg("NOTIMP");
+  zsize_tag total{1e11f, -1e11f, 1e11f, -1e11f};
+  if (extent == nullptr) return;
+  *extent = total;
+  if (env == nullptr || env->node == nullptr) return;
+  const zdoc_tag* doc = env->document;
+  const bool layout = doc != nullptr && (doc->docmode == 3 || doc->docmode == 6);
+  const zsechead* head = env->node->header;
+  // Temporary output keeps its one-up layer measured as it stands.
+  const bool byoneups = layout && (head == nullptr || std::memcmp(head->name, "TEMPOUTPUT", 10) != 0);
+  zseldata sel;
+  iinitseldata_impl(&sel);
+  if (filter != nullptr) icopyseldata_impl(filter, &sel);
+  static const ztransform_tag identity{0, 0, 1, 0, 0, 1};
+  zsearch* s = nullptr;
+  startnearsearch(env, nullptr, 0.005f, &sel, 0, &identity, 1, &s);
+  std::vector<const zitemtree*> layers;
+  zitem* item = nullptr;
+  while (s != nullptr) {
+    nextnearitem(&s, &item);
+    if (item == nullptr) break;
+    zsize_tag e;
+    clearextent(&e);
+    if (item->type == ITEM_SECTION) {
+      // The search's own section opens the walk at level 0.
+      if (s != nullptr && s->sectionlevel >= 1) {
+        const zsectionitem* si = assection(item);
+        if (byoneups && std::memcmp(si->name, "L1        ", 10) == 0) {
+          layers.push_back(searchsectionnode(s));
+          skipsearchnode(s);
+        } else {
+          e = si->extent;
+        }
+      }
+    } else if (item->type != ITEM_SECEND) {
+      itemextent(env->document, item, 0, &e);
+    }
+    if (e.xmin < UNSETEXTENT) unionextent(&e, &total);
+    ideleteitem_impl(&item);
+    if (!msgok()) {
+      endsearch(&s);
+      break;
+    }
+  }
+  idelseldata_impl(&sel);
+  // A layout's one-up layer counts by the one-ups placed on it.
+  for (const zitemtree* l1 : layers) childsectionextents(l1, true, &total);
+  *extent = total;
 }
 
 namespace {

@@ -1,0 +1,77 @@
+// The extent of what an output takes.
+#include "core/cmds/outputselect.h"
+
+#include <gtest/gtest.h>
+
+#include "core/geom/geomtypes.h"
+#include "core/model/selfilter.h"
+#include "tests/core/model/designfixture.h"
+
+namespace {
+
+using OutputExtentTest = DesignTest;
+
+struct Box {
+  float xmin, xmax, ymin, ymax;
+};
+Box boxof(const zsize_tag& e) { return {e.xmin, e.xmax, e.ymin, e.ymax}; }
+void expectbox(const zsize_tag& e, Box b, const char* what) {
+  EXPECT_NEAR(e.xmin, b.xmin, 1e-3f) << what;
+  EXPECT_NEAR(e.xmax, b.xmax, 1e-3f) << what;
+  EXPECT_NEAR(e.ymin, b.ymin, 1e-3f) << what;
+  EXPECT_NEAR(e.ymax, b.ymax, 1e-3f) << what;
+}
+
+TEST_F(OutputExtentTest, WhatTheFilterPassesWidensTheExtent) {
+  addline(doc.rootsection, 100, 0, 0, 10, 5);
+  addsection(doc.rootsection, "A", 200);
+  addline(sec("A"), 100, 20, -3, 30, 40);
+  zseldata filter;
+  iinitseldata_impl(&filter);
+  zsize_tag e{};
+  outputextent(&doc.workenv, &filter, &e);
+  expectbox(e, {0, 30, -3, 40}, "everything");
+  outputextent(&doc.workenv, nullptr, &e);
+  expectbox(e, {0, 30, -3, 40}, "no filter");
+  idelseldata_impl(&filter);
+  // Nothing passes: the empty extent.
+  zitemtree* empty = addsection(doc.rootsection, "E", 300);
+  zenviron env;
+  initenviron(&doc, sec("E"), &env);
+  (void)empty;
+  outputextent(&env, nullptr, &e);
+  EXPECT_GE(e.xmin, 1e10f);
+  EXPECT_LE(e.xmax, -1e10f);
+  EXPECT_TRUE(msgok());
+}
+
+TEST_F(OutputExtentTest, ALayoutsOneUpLayerCountsByItsOneUps) {
+  doc.docmode = 3;
+  addsection(doc.rootsection, "L1", 100);
+  addsection(sec("L1"), "O1", 100);
+  addline(sec("L1:O1"), 100, 0, 0, 50, 40);
+  addsection(sec("L1"), "O2", 200);
+  addline(sec("L1:O2"), 100, 60, 0, 110, 40);
+  // A knife line on the layer itself is not a one-up.
+  addline(sec("L1"), 300, -20, -20, 200, 90);
+  addsection(doc.rootsection, "S", 200);
+  addline(sec("S"), 100, -5, -5, 0, 0);
+  zsize_tag e{};
+  outputextent(&doc.workenv, nullptr, &e);
+  expectbox(e, {-5, 110, -5, 40}, "layout");
+  // Temporary output measures the layer as it stands.
+  addsection(doc.rootsection, "TEMPOUTPUT", 300);
+  zitemtree* temp = sec("TEMPOUTPUT");
+  ASSERT_NE(temp, nullptr);
+  addsection(temp, "L1", 100);
+  addline(sec("TEMPOUTPUT:L1"), 100, -20, -20, 200, 90);
+  zenviron env;
+  initenviron(&doc, sec("TEMPOUTPUT"), &env);
+  outputextent(&env, nullptr, &e);
+  expectbox(e, {-20, 200, -20, 90}, "temporary output");
+  doc.docmode = 1;
+  outputextent(&doc.workenv, nullptr, &e);
+  expectbox(e, {-20, 200, -20, 90}, "a design measures every item");
+}
+
+}  // namespace
