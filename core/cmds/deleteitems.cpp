@@ -29,6 +29,7 @@
 #include "core/model/sectionsearch.h"
 #include "core/model/sectiontree.h"
 #include "core/model/selfilter.h"
+#include "core/model/undo.h"
 #include "core/model/undorecords.h"
 #include "core/model/view.h"
 #include "core/model/work.h"
@@ -402,6 +403,8 @@ void cmdds() {
     setmsg("UWSCUR");
     return;
   }
+  // What goes is recorded in the open undo step.
+  openundostep(doc);
   // The compiled range: a path prefix, the first name and, for a span, the
   // second; each name is read with the prefix before it.
   const zkeyslot& slot = keyslot(kFreeValuesKey);
@@ -464,6 +467,18 @@ void cmdds() {
     resolve(first, firstlen, &target);
     if (!msgok()) return;
     zitemtree* node = target.node;
+    // A name that reaches into a placed design names that design: its
+    // include in the reference section goes (the design file stays as it
+    // is). A section inside the placed design stays read-only.
+    if (target.depth == 1 && node != nullptr) {
+      zitemtree* include = target.includes[1];
+      const zplacement* placed = include != nullptr && include->header != nullptr ? include->header->placement : nullptr;
+      if (placed != nullptr && placed->document != nullptr && placed->document->rootsection == node &&
+          include->header->parentnode != nullptr) {
+        node = include;
+        target.depth = 0;
+      }
+    }
     if (node == nullptr || node->header == nullptr || node->header->parentnode == nullptr || target.depth > 0) {
       setmsg("UISWRT");
       return;

@@ -13,6 +13,7 @@
 #include "core/lang/parsedcmd.h"
 #include "core/lang/vocabids.h"
 #include "core/model/doc.h"
+#include "core/model/terminal.h"
 #include "core/model/work.h"
 #include "korvid/context.h"
 
@@ -355,10 +356,54 @@ TEST_F(BuiltinsTest, ItemReferenceNumbersMustBeWholeHundredths) {
 }
 
 TEST_F(BuiltinsTest, LaterFamiliesAnswerNotImplemented) {
-  for (int index : std::initializer_list<int>{FUNC_MTEXT, FUNC_MINIT}) {
+  for (int index : std::initializer_list<int>{FUNC_MINIT}) {
     call(index, {1});
     EXPECT_EQ(code(), "NOTIMP") << index;
   }
+}
+
+// MTEXT(n): entry n of the command menu; the next free entry (1 on an empty
+// menu) gives the empty text, numbers outside the menu "UIDROW" and the
+// empty text.
+TEST_F(BuiltinsTest, CommandMenuTexts) {
+  const zterminal saved = gterminal;
+  auto entry = [](int n, const char* name) {
+    std::memset(gterminal.menus[n].name, 0, kTerminalMenuName);
+    std::memcpy(gterminal.menus[n].name, name, std::strlen(name));
+    gterminal.menus[n].length = static_cast<int16_t>(std::strlen(name));
+  };
+  auto mtext = [&](float n, std::string* text) {
+    call(FUNC_MTEXT, {n});
+    char buf[kTextArgSize + 1];
+    int len = 0;
+    text->clear();
+    if (texttop() == 1 && toptext(buf, &len)) text->assign(buf, static_cast<size_t>(len));
+    return code();
+  };
+  std::string text;
+  for (int16_t empty : {int16_t{0}, int16_t{1}}) {
+    gterminal.menucount = empty;
+    EXPECT_EQ(mtext(1, &text), "") << empty;
+    EXPECT_EQ(text, "");
+    EXPECT_EQ(mtext(2, &text), "UIDROW") << empty;
+    EXPECT_EQ(text, "");
+  }
+  entry(1, "DRAW");
+  entry(2, "EDIT");
+  gterminal.menucount = 3;
+  struct {
+    float n;
+    const char* code;
+    const char* text;
+  } cases[] = {
+      {1, "", "DRAW"}, {2.4f, "", "EDIT"}, {1.5f, "", "EDIT"}, {3, "", ""},
+      {0, "UIDROW", ""},     {-2, "UIDROW", ""},      {4, "UIDROW", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(mtext(c.n, &text), c.code) << c.n;
+    EXPECT_EQ(text, c.text) << c.n;
+  }
+  gterminal = saved;
 }
 
 TEST_F(BuiltinsTest, CompiledExpressionsReachTheDispatcher) {
