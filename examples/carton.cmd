@@ -7,12 +7,14 @@
 ! It prints the blank's size, its area and its rule lengths by rule type and
 ! plots the design as CARTON.PNG and CARTON.EPS in the working folder; the
 ! console saves it as CARTON.QRD when every statement succeeded.
+! L, W and D are the inside length, width and depth of the carton, T the
+! board caliper, all in millimetres.
 SET L = 80
 SET W = 40
 SET D = 120
 SET T = 0.4
-! L, W and D are the inside length, width and depth of the carton, T the
-! board caliper, all in millimetres.
+! Sizes that make no carton stop the file with "Value out of range"; sizes
+! beyond the drawing limit are refused by the drawing verbs.
 IF L<=0 OR W<=0 OR D<=0 OR T<0 OR T*4>=W OR T*4>=L
   EXIT UIDVAL
 ENDIF
