@@ -91,16 +91,30 @@ class ConsoleExamples : public ::testing::Test {
   std::string out_, err_;
 };
 
+// The example designs that are opened rather than run.
+const char* const kDesigns[] = {"OLDFORMAT.WSP"};
+
 TEST_F(ConsoleExamples, EveryExampleHasItsCase) {
-  std::set<std::string> known;
+  std::set<std::string> known(std::begin(kDesigns), std::end(kDesigns));
   for (const Example& e : examples()) known.insert(e.file);
   int files = 0;
   for (const auto& entry : fs::directory_iterator(QB_EXAMPLES_DIR)) {
-    if (entry.path().extension() != ".cmd") continue;
     ++files;
     EXPECT_EQ(known.count(entry.path().filename().string()), 1u) << entry.path() << " has no case";
   }
-  EXPECT_EQ(files, static_cast<int>(examples().size()));
+  EXPECT_EQ(files, static_cast<int>(known.size()));
+}
+
+// The design in the old workspace format opens with its variables and is
+// saved in the current one.
+TEST_F(ConsoleExamples, TheOldFormatDesignOpensAndSaves) {
+  std::ofstream(dir_ / "show.cmd") << "PRINT 'A=',NUMTEXT(A,1,2,0),' B=',NUMTEXT(B,1,0,0)\n";
+  const std::string design = (fs::path(QB_EXAMPLES_DIR) / kDesigns[0]).string();
+  ASSERT_EQ(run("--open '" + design + "' --save OLD.QRD", dir_ / "show.cmd"), 0) << err_;
+  const std::vector<std::string> lines = outlines();
+  ASSERT_FALSE(lines.empty()) << out_;
+  EXPECT_EQ(lines[0], "A=0.25 B=-1500");
+  EXPECT_GT(fs::exists(dir_ / "OLD.QRD") ? fs::file_size(dir_ / "OLD.QRD") : 0u, 0u);
 }
 
 // Run twice: the second run writes over the files of the first.
