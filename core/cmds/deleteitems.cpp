@@ -462,23 +462,23 @@ void cmdds() {
     lookupsection(length, text, &ref, out, code);
     if (msgok() && code[0] != ' ') std::memcpy(gwork->messagecode, code, 6);
   };
+  // A name that reaches into a placed design names that design: its include
+  // in the reference section is what goes (the design file stays as it is).
+  // A section inside the placed design stays read-only.
+  auto resolveplaced = [&](const char* text, int length, zenviron* out) {
+    resolve(text, length, out);
+    if (!msgok() || out->depth != 1 || out->node == nullptr) return;
+    zitemtree* include = out->includes[1];
+    const zplacement* placed = include != nullptr && include->header != nullptr ? include->header->placement : nullptr;
+    if (placed != nullptr && placed->document != nullptr && placed->document->rootsection == out->node &&
+        include->header->parentnode != nullptr)
+      initenviron(doc, include, out);
+  };
   if (!span) {
     zenviron target{};
-    resolve(first, firstlen, &target);
+    resolveplaced(first, firstlen, &target);
     if (!msgok()) return;
     zitemtree* node = target.node;
-    // A name that reaches into a placed design names that design: its
-    // include in the reference section goes (the design file stays as it
-    // is). A section inside the placed design stays read-only.
-    if (target.depth == 1 && node != nullptr) {
-      zitemtree* include = target.includes[1];
-      const zplacement* placed = include != nullptr && include->header != nullptr ? include->header->placement : nullptr;
-      if (placed != nullptr && placed->document != nullptr && placed->document->rootsection == node &&
-          include->header->parentnode != nullptr) {
-        node = include;
-        target.depth = 0;
-      }
-    }
     if (node == nullptr || node->header == nullptr || node->header->parentnode == nullptr || target.depth > 0) {
       setmsg("UISWRT");
       return;
@@ -499,12 +499,12 @@ void cmdds() {
   int low = 1, high = kMaxItemNumber;
   zenviron a{}, b{};
   if (firstlen > 0 && !haskey(KEY_ALL) && !haskey(KEY_EMPTY)) {
-    resolve(first, firstlen, &a);
+    resolveplaced(first, firstlen, &a);
     if (!msgok()) return;
     low = a.node != nullptr ? a.node->firstnum : 1;
   }
   if (secondlen > 0 && !haskey(KEY_EMPTY)) {
-    resolve(second, secondlen, &b);
+    resolveplaced(second, secondlen, &b);
     if (!msgok()) return;
     high = b.node != nullptr ? b.node->firstnum : kMaxItemNumber;
     if (a.node != nullptr && b.node != nullptr && high < low &&
