@@ -374,6 +374,8 @@ void cmddelete() {
     setmsg("UWSCUR");
     return;
   }
+  // What goes is recorded in the open undo step.
+  openundostep(doc);
   if (gwork->parsedcmd.cmdcode == VERB_DL && haskey(KEY_EMBED)) {
     deleteembedded(doc);
   } else if (gwork->parsedcmd.cmdcode == VERB_DL && haskey(KEY_GROUP)) {

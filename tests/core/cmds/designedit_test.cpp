@@ -362,6 +362,23 @@ TEST_F(DesignEdit, DeletingNumbersMovesTheCurrentItem) {
   EXPECT_EQ(run("DL"), "UIKMSL");
 }
 
+// Deleted items and sections come back with UNDO.
+TEST_F(DesignEdit, DeletionsAreUndone) {
+  lines({"FROM 0,0 TO 1,0", "TO 2,0", "NEW A", "FROM 0,0 TO 1,0", "OLD :"});
+  for (const char* deletion : {"DL 1..2", "DS A"}) {
+    const int before = count();
+    ASSERT_EQ(run("ENDUNDO"), kOk);
+    ASSERT_EQ(run("BEGINUNDO"), kOk);
+    ASSERT_EQ(run(deletion), kOk) << deletion;
+    ASSERT_EQ(run("ENDUNDO"), kOk);
+    EXPECT_LT(count(), before) << deletion;
+    ASSERT_EQ(run("UNDO"), kOk) << deletion;
+    EXPECT_EQ(count(), before) << deletion;
+  }
+  EXPECT_NE(section("A"), nullptr);
+  clearundoredo(&doc_);
+}
+
 TEST_F(DesignEdit, DeletingSections) {
   lines({"NEW A", "FROM 0,0 TO 1,0", "OLD :", "NEW B", "OLD :", "NEW C", "FROM 0,0 TO 1,0", "OLD :"});
   ASSERT_EQ(run("DS A"), kOk);
@@ -1036,10 +1053,11 @@ TEST_F(DesignEdit, FileCopiesKeepTheirPicturesAndGiveThemBack) {
   decodeimagedata(second);
   ASSERT_NE(second->pixels, nullptr);
   EXPECT_EQ(std::vector<uint8_t>(second->pixels, second->pixels + 4 * second->rowbytes), pixels);
-  // Deleting everything takes the count back to where a new picture starts.
+  // Deleting everything takes the count back to where a new picture starts,
+  // once the undo steps let go of the deleted items they keep.
   ASSERT_EQ(run("DL ALL"), kOk);
-  EXPECT_EQ(entry->usecount, 0);
   clearundoredo(&doc_);
+  EXPECT_EQ(entry->usecount, 0);
 }
 
 }  // namespace
