@@ -17,3 +17,6 @@ TRY UIVUND
 RECOVER
   SET FLAP = 15
 ENDTRY
+! PRInt writes a text expression on the console.
+PRINT 'Box ',NUMTEXT(BOXL,1,0,0),' x ',NUMTEXT(BOXW,1,0,0),' x ',NUMTEXT(BOXD,1,0,0)
+PRINT 'Surface ',NUMTEXT(AREA1,1,0,0),', big ',NUMTEXT(BIG,1,0,0),', flap ',NUMTEXT(FLAP,1,0,0)

@@ -437,6 +437,11 @@ void plotcommand(bool menu) {
     w->devicekind = keepkind;
   }
   if (msgok() && t.openedtype == 2) plotgrain(doc, t.device, &setup->transform);
+  // The plot is drawn with the style it names, or the view's default style:
+  // its pens tell the rule types apart. A plot to a file or device leaves the
+  // view's own style as it was.
+  zplotstyle* keptstyle = view != nullptr ? view->plot.options.style : nullptr;
+  if (msgok() && view != nullptr && setup->options != nullptr) view->plot.options.style = setup->options->style;
   if (msgok()) {
     if (kind == kTargetScreen && view != nullptr) {
       view->disptrans1 = setup->transform;
@@ -514,6 +519,7 @@ void plotcommand(bool menu) {
     freeoutdevice(&t.device);
   }
 
+  if (view != nullptr && kind != kTargetScreen) view->plot.options.style = keptstyle;
   for (int l = 0; l < kExecLevels; ++l) w->execlevels[l].pickdevice = inputkinds[l];
   w->stopflag = 0;
   // A stop ends a plot on the screen as it stands; a file stopped halfway

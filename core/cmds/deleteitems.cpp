@@ -29,6 +29,7 @@
 #include "core/model/sectionsearch.h"
 #include "core/model/sectiontree.h"
 #include "core/model/selfilter.h"
+#include "core/model/undo.h"
 #include "core/model/undorecords.h"
 #include "core/model/view.h"
 #include "core/model/work.h"
@@ -373,6 +374,8 @@ void cmddelete() {
     setmsg("UWSCUR");
     return;
   }
+  // What goes is recorded in the open undo step.
+  openundostep(doc);
   if (gwork->parsedcmd.cmdcode == VERB_DL && haskey(KEY_EMBED)) {
     deleteembedded(doc);
   } else if (gwork->parsedcmd.cmdcode == VERB_DL && haskey(KEY_GROUP)) {
@@ -402,6 +405,8 @@ void cmdds() {
     setmsg("UWSCUR");
     return;
   }
+  // What goes is recorded in the open undo step.
+  openundostep(doc);
   // The compiled range: a path prefix, the first name and, for a span, the
   // second; each name is read with the prefix before it.
   const zkeyslot& slot = keyslot(kFreeValuesKey);
@@ -459,9 +464,21 @@ void cmdds() {
     lookupsection(length, text, &ref, out, code);
     if (msgok() && code[0] != ' ') std::memcpy(gwork->messagecode, code, 6);
   };
+  // A name that reaches into a placed design names that design: its include
+  // in the reference section is what goes (the design file stays as it is).
+  // A section inside the placed design stays read-only.
+  auto resolveplaced = [&](const char* text, int length, zenviron* out) {
+    resolve(text, length, out);
+    if (!msgok() || out->depth != 1 || out->node == nullptr) return;
+    zitemtree* include = out->includes[1];
+    const zplacement* placed = include != nullptr && include->header != nullptr ? include->header->placement : nullptr;
+    if (placed != nullptr && placed->document != nullptr && placed->document->rootsection == out->node &&
+        include->header->parentnode != nullptr)
+      initenviron(doc, include, out);
+  };
   if (!span) {
     zenviron target{};
-    resolve(first, firstlen, &target);
+    resolveplaced(first, firstlen, &target);
     if (!msgok()) return;
     zitemtree* node = target.node;
     if (node == nullptr || node->header == nullptr || node->header->parentnode == nullptr || target.depth > 0) {
@@ -484,12 +501,12 @@ void cmdds() {
   int low = 1, high = kMaxItemNumber;
   zenviron a{}, b{};
   if (firstlen > 0 && !haskey(KEY_ALL) && !haskey(KEY_EMPTY)) {
-    resolve(first, firstlen, &a);
+    resolveplaced(first, firstlen, &a);
     if (!msgok()) return;
     low = a.node != nullptr ? a.node->firstnum : 1;
   }
   if (secondlen > 0 && !haskey(KEY_EMPTY)) {
-    resolve(second, secondlen, &b);
+    resolveplaced(second, secondlen, &b);
     if (!msgok()) return;
     high = b.node != nullptr ? b.node->firstnum : kMaxItemNumber;
     if (a.node != nullptr && b.node != nullptr && high < low &&

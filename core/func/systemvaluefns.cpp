@@ -17,6 +17,7 @@
 #include "core/lang/vocab.h"
 #include "core/mfg/layout.h"
 #include "core/model/doc.h"
+#include "core/model/terminal.h"
 #include "core/model/view.h"
 #include "korvid/cmdoptions.h"
 #include "korvid/context.h"
@@ -106,12 +107,20 @@ void menutext() {
   float v = 0;
   if (!popreal(&v)) return;
   const int n = clampedint(std::floor(v + 0.5f));
-  if (n < 1) {
+  // The terminal record starts zero-filled: an empty menu's next free entry is 1.
+  const int nextfree = gterminal.menucount < 1 ? 1 : gterminal.menucount;
+  if (n < 1 || n > nextfree) {
+    pushtext("", 0);
     setmsg("UIDROW");
     return;
   }
-  // The command menu of the text window comes with the menu runtime.
-  setmsg("NOTIMP");
+  if (n == nextfree || n >= kTerminalMenus) {
+    pushtext("", 0);
+    return;
+  }
+  const zmenuentry& m = gterminal.menus[n];
+  const int length = m.length < 0 ? 0 : m.length < kTerminalMenuName ? m.length : kTerminalMenuName;
+  pushtext(m.name, length);
 }
 
 void intsysvar() {

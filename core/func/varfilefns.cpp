@@ -35,6 +35,7 @@
 #include "core/ws/cmdlog.h"
 #include "korvid/channels.h"
 #include "korvid/context.h"
+#include "korvid/devices.h"
 #include "korvid/settings.h"
 #include "platform/base/paths.h"
 
@@ -119,9 +120,26 @@ std::string unquote(const std::string& s) {
   return s;
 }
 
-// Files are looked at on this machine only: a web address is no file here.
+// A name of this machine's files (a web address is not one: it is neither
+// written to nor stamped with a time here).
 bool localname(const std::string& name) {
   return !name.empty() && name.size() <= static_cast<size_t>(kMaxFileName) && !ishttppath(name.c_str());
+}
+
+// The file type of what a web address gives, from its first 1,024 bytes as
+// for a file here; -1 when the address cannot be opened.
+int addresstypeof(const std::string& url) {
+  int32_t handle = -1;
+  if (openurl(url.c_str(), &handle) < 0 || handle < 0) return -1;
+  char buffer[1024] = {};
+  int got = 0;
+  while (got < static_cast<int>(sizeof buffer)) {
+    const int n = readurl(handle, buffer + got, static_cast<int>(sizeof buffer) - got);
+    if (n <= 0) break;
+    got += n;
+  }
+  closeurl(handle);
+  return igetwsptype_impl(buffer);
 }
 
 int filetypeof(const std::string& path) {
@@ -139,7 +157,14 @@ void fileexists() {
   name = unquote(name);
   const int mode = clampedint(std::trunc(modevalue + 0.5f));
   float result = 0;
-  if (localname(name)) {
+  // A web address exists when it can be opened; it is tested as it stands,
+  // never joined to a folder of the search list.
+  const bool address = mode == 0 && !name.empty() && name.size() <= static_cast<size_t>(kMaxFileName) &&
+                       ishttppath(name.c_str());
+  if (address) {
+    const int type = addresstypeof(name);
+    if (type >= 0) result = static_cast<float>(type + 1);
+  } else if (localname(name)) {
     std::string found;
     if (mode == 0) {
       if (testfileexists(name.c_str())) found = name;

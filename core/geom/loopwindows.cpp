@@ -28,6 +28,7 @@
 #include "core/model/itemnumbers.h"
 #include "core/model/itemtrees.h"
 #include "core/model/nearitem.h"
+#include "core/model/rangesel.h"
 #include "core/model/search.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
@@ -194,10 +195,12 @@ void loopwincmd() {
   getcmdsection(&env, 1);
   if (msgfailed() || env.node == nullptr) return;
   zitemtree* section = view != nullptr && view->workenv.node != nullptr ? view->workenv.node : env.node;
-  zitemtree* selection = cmdselectedtree(0);
-  if (selection == nullptr || msgfailed()) return;
-  loopwindow(selection, section, offset, gap);
+  zitemtree* selection = nullptr;
+  cmdselectedtree(&env, &selection);
+  // Nothing selected: there are no loops to keep items inside.
+  if (selection != nullptr && !msgfailed()) loopwindow(selection, section, offset, gap);
   if (selection != nullptr) ideletetree_impl(&selection);
+  releasedocref(&env);
 }
 
 // --- Outlines around items

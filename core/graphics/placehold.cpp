@@ -458,8 +458,8 @@ void cmdplacehold() {
   def.size2 = haskey(KEY_FONTTWO) ? style.size2 : style.size1;
   def.descclass = colour1;
   def.contentclass = colour2;
-  def.outlinenum = ln;
-  def.exprnum = dn;
+  def.outlinenum = dn;
+  def.exprnum = ln;
   def.contentnum = nextplaceholdnumber(doc);
   def.image = png;
   const int number = view->curitem;

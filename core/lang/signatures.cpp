@@ -211,7 +211,7 @@ const uint8_t signatureclass[kSignatureKinds] = {
     56,  // 204 PROJLEN
     56,  // 205 PROJRAD
     32,  // 206 PVAR
-    76,  // 207 RADBUTEXT
+    47,  // 207 RADBUTEXT
     57,  // 208 RADIAL
     8,  // 209 RADius
     14,  // 210 REGDIR

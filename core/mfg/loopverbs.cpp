@@ -162,11 +162,22 @@ void cmdloopkerf() {
 namespace {
 
 void loopaddsub(bool add) {
+  // The loops may come from a section of another design file (FILe): that
+  // section is only read, the change goes to the view's working section.
   zenviron env{};
-  getcmdsection(&env, 1);
+  getcmdsection(&env, 0);
   if (!msgok()) return;
-  const float gap = getgapvalue();
-  if (!msgok()) return;
+  const bool fromfile = env.auxflag != 0;
+  zview_tag* view = getcurview();
+  const bool working = view != nullptr && view->workenv.node != nullptr;
+  zitemtree* target = working ? view->workenv.node : fromfile ? nullptr : env.node;
+  if (target == nullptr) setmsg("UWSCUR");
+  else if (fromfile ? working && view->workenv.depth > 0 : env.depth > 0) setmsg("UISWRT");
+  const float gap = msgok() ? getgapvalue() : 0.0f;
+  if (!msgok()) {
+    releasedocref(&env);
+    return;
+  }
   zitemtree* selected = nullptr;
   cmdselectedtree(&env, &selected);
   if (!msgok() || selected == nullptr) {
@@ -174,8 +185,6 @@ void loopaddsub(bool add) {
     releasedocref(&env);
     return;
   }
-  zview_tag* view = getcurview();
-  zitemtree* target = view != nullptr && view->workenv.node != nullptr ? view->workenv.node : env.node;
   intersecttrees(selected, selected, 0.005f);
   if (msgok()) {
     if (add) mergeitemtrees(gap, selected, target);

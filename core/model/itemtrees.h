@@ -80,9 +80,6 @@ zitemtree* treefromsearch(zsearch** state, int mode, zitemtree** result, const z
 zitemtree* treeofsection(const zenviron* env, const ztransform_tag* transform);
 // A copy of the items the command names after the keyword.
 zitemtree* treeofcmditemsall(const zenviron* env, int keyword);
-// The tree of the items the current command selects; the command filter is
-// reset to all kinds afterwards.
-zitemtree* cmdselectedtree(int output);
 
 // Levels from the node down to its deepest leaf (1 for a lone leaf).
 int treedepth(const zitemtree* node);

@@ -19,6 +19,7 @@
 #include "core/model/itemlist.h"
 #include "core/model/itemnumbers.h"
 #include "core/model/itemtrees.h"
+#include "core/model/rangesel.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
 #include "core/model/selitems.h"
@@ -439,11 +440,18 @@ void cmdholes() {
   float area = 0.0f, net = 0.0f;
   int32_t open = 0;
   if (haskey(KEY_SELECTION)) {
-    zitemtree* tree = cmdselectedtree(0);
-    if (!msgok()) return;
-    // Mode 4 uses the tree up.
-    buildloops(4, tolerance, tree, &gaps, &area, &net, &open);
-    idelitemlist_impl(&gaps);
+    zenviron env{};
+    getcmdsection(&env, 0);
+    zitemtree* tree = nullptr;
+    if (msgok()) cmdselectedtree(&env, &tree);
+    if (msgok()) {
+      // Mode 4 uses the tree up.
+      buildloops(4, tolerance, tree, &gaps, &area, &net, &open);
+      tree = nullptr;
+      idelitemlist_impl(&gaps);
+    }
+    if (tree != nullptr) ideletetree_impl(&tree);
+    releasedocref(&env);
     return;
   }
   zenviron cmdsection;

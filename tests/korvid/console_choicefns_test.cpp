@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "loopserver.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -200,7 +202,7 @@ TEST_F(ConsoleChoiceFns, VariablesFilesAndDates) {
   check("FILEEXISTs('stamped.txt')=1");
   check("FILEEXISTs('\"it''s.txt\"')=1");
   check("FILEEXISTs('missing.txt')=0");
-  // Files are looked at on this machine only.
+  // An address that nobody answers does not exist.
   check("FILEEXISTs('http://127.0.0.1:9/x.txt')=0");
   check("WRITEABLE('stamped.txt')=1");
   check("COMpare(DATECONV('12/31/2023',1,1),DATECONV('2023-12-31',2,1))=1");
@@ -210,6 +212,33 @@ TEST_F(ConsoleChoiceFns, VariablesFilesAndDates) {
   fails("SET Z = EOF(9)", "UIDVAL");
   check("EOF(1)=0");
   EXPECT_EQ(run(lines_), 0) << err_;
+}
+
+// A web address exists when it can be opened: the server answers 200, and
+// the result is the file type of what it sends + 1, as for a file here; an
+// answer of 404 is no file.
+TEST_F(ConsoleChoiceFns, WebAddressesExistWhenTheyOpen) {
+  LoopServer server([](int fd) {
+    const std::string request = LoopServer::recvuntil(fd, '\n');
+    for (int n = 0; n < 100; ++n) {
+      const std::string header = LoopServer::recvuntil(fd, '\n');
+      if (header.empty() || header == "\r\n") break;
+    }
+    auto answer = [&](const std::string& body) {
+      LoopServer::sendtext(fd, "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) +
+                                   "\r\nConnection: close\r\n\r\n" + body);
+    };
+    if (request.find(" /notes.txt ") != std::string::npos) answer("two words\r\n");
+    else if (request.find(" /plot.eps ") != std::string::npos) answer("%!PS-Adobe-3.0 EPSF-3.0\n%%EOF\n");
+    else LoopServer::sendtext(fd, "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+  });
+  const std::string site = "http://127.0.0.1:" + std::to_string(server.port());
+  check("FILEEXISTs('" + site + "/notes.txt')=1");
+  check("FILEEXISTs('" + site + "/plot.eps')=4");
+  check("FILEEXISTs('" + site + "/missing.txt')=0");
+  EXPECT_EQ(run(lines_), 0) << err_;
+  server.join();
+  EXPECT_GE(server.connections(), 3);
 }
 
 TEST_F(ConsoleChoiceFns, LibraryCalls) {

@@ -85,6 +85,58 @@ TEST(ConsolePlots, TwoLinesToPngBitmapAndEpsf) {
   EXPECT_EQ(pen, 1);
 }
 
+// A plotting style gives each rule type its pen: named on the plot, or the
+// view's default style (STYle name); a plot to a file leaves the view's own.
+TEST(ConsolePlots, PlotsDrawWithTheirStylesPens) {
+  const fs::path dir = fs::path(QB_TEST_OUTPUT_DIR) / "console-style";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  std::ofstream(dir / "plots.cmd") << "FROM 0,0 TO 100,0\nFROM 0,50 TO 100,50 TYPE 2\n"
+                                      "STYLE S PEN 1 TYPES 1\nSTYLE S PEN 18 TYPES 2\n"
+                                      "PLOt PNG 400 300 STYLE S OUTput NAMED.PNG\n"
+                                      "PLOt PNG 400 300 OUTput PLAIN.PNG\n"
+                                      "STYLE S\nPLOt PNG 400 300 OUTput DEFAULT.PNG\n";
+  const std::string run = "cd '" + dir.string() + "' && QUORBYX_REGISTRY_DIR='" + (dir / "reg").string() + "' '" +
+                          QB_KORVID_PROGRAM + "' plots.cmd > out.txt 2>&1 < /dev/null";
+  if (std::system(run.c_str()) != 0) {
+    const std::vector<uint8_t> out = bytesof(dir / "out.txt");
+    FAIL() << std::string(out.begin(), out.end());
+  }
+  // Rows of pure black and of pure red ink.
+  auto inkrows = [&](const char* name, int* black, int* red) {
+    const std::vector<uint8_t> png = bytesof(dir / name);
+    char code[7] = "      ";
+    zimageitem* im = readimagebytes(png.data(), png.size(), 2, code);
+    ASSERT_NE(im, nullptr) << name << " " << code;
+    *black = *red = 0;
+    for (int32_t y = 0; y < im->height; ++y) {
+      int b = 0, r = 0;
+      for (int32_t x = 0; x < im->width; ++x) {
+        uint8_t rgb[3];
+        ASSERT_TRUE(getimagepixel(im, y, x, rgb));
+        b += rgb[0] == 0 && rgb[1] == 0 && rgb[2] == 0;
+        r += rgb[0] == 255 && rgb[1] == 0 && rgb[2] == 0;
+      }
+      *black += b > 300;
+      *red += r > 300;
+    }
+    destroyimageitem(&im);
+  };
+  struct {
+    const char* file;
+    bool styled;
+  } cases[] = {{"NAMED.PNG", true}, {"PLAIN.PNG", false}, {"DEFAULT.PNG", true}};
+  for (const auto& c : cases) {
+    int black = 0, red = 0;
+    inkrows(c.file, &black, &red);
+    EXPECT_GT(black, 0) << c.file;
+    EXPECT_EQ(red > 0, c.styled) << c.file;
+    if (!c.styled) {
+      EXPECT_GE(black, 2) << c.file;
+    }
+  }
+}
+
 TEST(ConsolePlots, AnItemReferencePlotDrawsTheReferencedItemsOnly) {
   const fs::path dir = fs::path(QB_TEST_OUTPUT_DIR) / "console-itemref";
   fs::remove_all(dir);

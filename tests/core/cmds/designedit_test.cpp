@@ -362,6 +362,23 @@ TEST_F(DesignEdit, DeletingNumbersMovesTheCurrentItem) {
   EXPECT_EQ(run("DL"), "UIKMSL");
 }
 
+// Deleted items and sections come back with UNDO.
+TEST_F(DesignEdit, DeletionsAreUndone) {
+  lines({"FROM 0,0 TO 1,0", "TO 2,0", "NEW A", "FROM 0,0 TO 1,0", "OLD :"});
+  for (const char* deletion : {"DL 1..2", "DS A"}) {
+    const int before = count();
+    ASSERT_EQ(run("ENDUNDO"), kOk);
+    ASSERT_EQ(run("BEGINUNDO"), kOk);
+    ASSERT_EQ(run(deletion), kOk) << deletion;
+    ASSERT_EQ(run("ENDUNDO"), kOk);
+    EXPECT_LT(count(), before) << deletion;
+    ASSERT_EQ(run("UNDO"), kOk) << deletion;
+    EXPECT_EQ(count(), before) << deletion;
+  }
+  EXPECT_NE(section("A"), nullptr);
+  clearundoredo(&doc_);
+}
+
 TEST_F(DesignEdit, DeletingSections) {
   lines({"NEW A", "FROM 0,0 TO 1,0", "OLD :", "NEW B", "OLD :", "NEW C", "FROM 0,0 TO 1,0", "OLD :"});
   ASSERT_EQ(run("DS A"), kOk);
@@ -922,6 +939,63 @@ TEST_F(DesignEdit, IncludeArraysNameTheirSections) {
   rmdir(dir);
 }
 
+// A placed design is deleted by its name: its include goes from the working
+// section (and comes back with UNDO); the design file stays as it was, and
+// a section inside the placed design stays read-only.
+TEST_F(DesignEdit, DeletingAPlacedDesignByItsName) {
+  char dir[] = "/tmp/designeditXXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string file = std::string(dir) + "/LID.QRD";
+  {
+    zdoc_tag lid{};
+    zview_tag v{};
+    iinitdoc_impl(&lid);
+    iinitview_impl(&v);
+    setcurdoc(&lid);
+    setcurview(&v);
+    newemptydoc(&lid, "");
+    resetdocworksection(&lid, &v);
+    char code[7] = "      ";
+    for (const char* l : {"NEW INNER", "FROM 0,0 TO 10,0", "OLD :"}) iruncommand_impl(&lid, &v, nullptr, l, code);
+    ASSERT_EQ(savedesignfile(&lid, file.c_str(), 0), 1);
+    setcurdoc(&doc_);
+    setcurview(&view_);
+    freeview(&v);
+    freedoc(&lid);
+  }
+  auto filebytes = [&] {
+    std::FILE* f = std::fopen(file.c_str(), "rb");
+    std::string bytes;
+    if (f == nullptr) return bytes;
+    char buf[4096];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) bytes.append(buf, n);
+    std::fclose(f);
+    return bytes;
+  };
+  const std::string saved = filebytes();
+  ASSERT_EQ(run("INCLUDE " + file), kOk);
+  lines({"NEW KEEP", "OLD :"});
+  ASSERT_NE(section("LIDQRD"), nullptr);
+  EXPECT_EQ(run("DS INNER SECTION LIDQRD"), "UISWRT");
+  EXPECT_NE(section("LIDQRD"), nullptr);
+  ASSERT_EQ(run("ENDUNDO"), kOk);
+  ASSERT_EQ(run("BEGINUNDO"), kOk);
+  ASSERT_EQ(run("DS LIDQRD"), kOk);
+  ASSERT_EQ(run("ENDUNDO"), kOk);
+  EXPECT_EQ(section("LIDQRD"), nullptr);
+  EXPECT_NE(section("KEEP"), nullptr);
+  EXPECT_EQ(filebytes(), saved);
+  ASSERT_EQ(run("UNDO"), kOk);
+  EXPECT_NE(section("LIDQRD"), nullptr);
+  zitemtree* back = nullptr;
+  finditembynum(doc_.rootsection, 100, &back);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->kind, TREE_INCLUDE);
+  clearundoredo(&doc_);
+  std::remove(file.c_str());
+  rmdir(dir);
+}
+
 TEST_F(DesignEdit, FileCopiesKeepTheirPicturesAndGiveThemBack) {
   char dir[] = "/tmp/designeditXXXXXX";
   ASSERT_NE(mkdtemp(dir), nullptr);
@@ -979,10 +1053,11 @@ TEST_F(DesignEdit, FileCopiesKeepTheirPicturesAndGiveThemBack) {
   decodeimagedata(second);
   ASSERT_NE(second->pixels, nullptr);
   EXPECT_EQ(std::vector<uint8_t>(second->pixels, second->pixels + 4 * second->rowbytes), pixels);
-  // Deleting everything takes the count back to where a new picture starts.
+  // Deleting everything takes the count back to where a new picture starts,
+  // once the undo steps let go of the deleted items they keep.
   ASSERT_EQ(run("DL ALL"), kOk);
-  EXPECT_EQ(entry->usecount, 0);
   clearundoredo(&doc_);
+  EXPECT_EQ(entry->usecount, 0);
 }
 
 }  // namespace

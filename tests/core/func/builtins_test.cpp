@@ -14,6 +14,7 @@
 #include "core/lang/parsedcmd.h"
 #include "core/lang/vocabids.h"
 #include "core/model/doc.h"
+#include "core/model/terminal.h"
 #include "core/model/work.h"
 #include "korvid/context.h"
 
@@ -355,11 +356,6 @@ TEST_F(BuiltinsTest, ItemReferenceNumbersMustBeWholeHundredths) {
   EXPECT_NE(code(), "UILINV");
 }
 
-TEST_F(BuiltinsTest, LaterFamiliesAnswerNotImplemented) {
-  call(FUNC_MTEXT, {1});
-  EXPECT_EQ(code(), "NOTIMP");
-}
-
 TEST_F(BuiltinsTest, MenuItemMarkedAsksTheOpenForm) {
   // No form open: every item reads unmarked.
   EXPECT_EQ(call(FUNC_MINIT, {1}), 0.0f);
@@ -387,6 +383,50 @@ TEST_F(BuiltinsTest, MenuItemMarkedAsksTheOpenForm) {
   promptarea.formnumber = savednumber;
   call(FUNC_MINIT, {});
   EXPECT_NE(code(), "");
+}
+
+// MTEXT(n): entry n of the command menu; the next free entry (1 on an empty
+// menu) gives the empty text, numbers outside the menu "UIDROW" and the
+// empty text.
+TEST_F(BuiltinsTest, CommandMenuTexts) {
+  const zterminal saved = gterminal;
+  auto entry = [](int n, const char* name) {
+    std::memset(gterminal.menus[n].name, 0, kTerminalMenuName);
+    std::memcpy(gterminal.menus[n].name, name, std::strlen(name));
+    gterminal.menus[n].length = static_cast<int16_t>(std::strlen(name));
+  };
+  auto mtext = [&](float n, std::string* text) {
+    call(FUNC_MTEXT, {n});
+    char buf[kTextArgSize + 1];
+    int len = 0;
+    text->clear();
+    if (texttop() == 1 && toptext(buf, &len)) text->assign(buf, static_cast<size_t>(len));
+    return code();
+  };
+  std::string text;
+  for (int16_t empty : {int16_t{0}, int16_t{1}}) {
+    gterminal.menucount = empty;
+    EXPECT_EQ(mtext(1, &text), "") << empty;
+    EXPECT_EQ(text, "");
+    EXPECT_EQ(mtext(2, &text), "UIDROW") << empty;
+    EXPECT_EQ(text, "");
+  }
+  entry(1, "DRAW");
+  entry(2, "EDIT");
+  gterminal.menucount = 3;
+  struct {
+    float n;
+    const char* code;
+    const char* text;
+  } cases[] = {
+      {1, "", "DRAW"}, {2.4f, "", "EDIT"}, {1.5f, "", "EDIT"}, {3, "", ""},
+      {0, "UIDROW", ""},     {-2, "UIDROW", ""},      {4, "UIDROW", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(mtext(c.n, &text), c.code) << c.n;
+    EXPECT_EQ(text, c.text) << c.n;
+  }
+  gterminal = saved;
 }
 
 TEST_F(BuiltinsTest, CompiledExpressionsReachTheDispatcher) {

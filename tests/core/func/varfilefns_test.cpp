@@ -120,4 +120,17 @@ TEST_F(VarScanTest, RadioButtonTexts) {
   clearcmdstate();
 }
 
+// Written in an expression, its three arguments are numbers (a bare word is
+// a variable, not a text).
+TEST_F(VarScanTest, RadioButtonTextsInExpressions) {
+  ASSERT_EQ(run("DEFINE STDV. STDV.M1. STDV.M1.RAD2. STDV.M1.RAD2.B3$;SET STDV.M1.RAD2.B3$ = 'Wide'"), 1) << msg_;
+  ASSERT_EQ(run("SET M = 1;SET B = 3"), 1) << msg_;
+  EXPECT_EQ(text("RADBUTEXT(1,2,3)"), "Wide") << failed_;
+  EXPECT_EQ(text("RADBUTEXT(M,M+1,B)"), "Wide") << failed_;
+  EXPECT_EQ(text("RADBUTEXT(1.2,2,3.7)"), "Wide") << failed_;
+  EXPECT_EQ(text("RADBUTEXT(1,2,4)"), "") << failed_;
+  EXPECT_EQ(text("RADBUTEXT(1,2)"), "<failed>");
+  EXPECT_EQ(text("RADBUTEXT(1,2,'3')"), "<failed>");
+}
+
 }  // namespace

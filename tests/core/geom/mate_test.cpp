@@ -98,12 +98,11 @@ TEST_F(Mate, CommandWithoutReferencesOrLoops) {
   // An empty design has no loop around the point.
   EXPECT_EQ(iexecommands_impl("MATE POS (5,5)", msg), 0);
   EXPECT_EQ(std::string(msg), textof("UINPTH"));
-  // LOOPWIN: a length beyond the limit is refused; the selection needs the
-  // section search, not there yet.
+  // LOOPWIN: a length beyond the limit is refused; an empty design selects
+  // nothing, and nothing happens.
   EXPECT_EQ(iexecommands_impl("LOOPWIN OFF 2000000", msg), 0);
   EXPECT_EQ(std::string(msg), textof("UILSIZ"));
-  EXPECT_EQ(iexecommands_impl("LOOPWIN", msg), 0);
-  EXPECT_EQ(std::string(msg), textof("NOTIMP"));
+  EXPECT_EQ(iexecommands_impl("LOOPWIN", msg), 1) << msg;
   clearmsg();
 }
 

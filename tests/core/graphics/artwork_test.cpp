@@ -262,6 +262,27 @@ TEST_F(PlaceholdCmd, PlacedInThePanelAroundThePickedPoint) {
   EXPECT_GT(node(200, node(900))->extent.xmax - node(200, node(900))->extent.xmin, 99.0f);
 }
 
+// DN numbers the outline (1 when not given) and LN the expression carrier.
+TEST_F(PlaceholdCmd, OutlineAndExpressionNumbers) {
+  carton();
+  struct {
+    const char* command;
+    int section;
+    const char* outline;
+    const char* expression;
+  } cases[] = {
+      {"PLACEHOLD PICKUP 50,30 LENGTH 10 WIDTH 10", 800, "L1        ", "X0        "},
+      {"PLACEHOLD PICKUP 150,30 LENGTH 10 WIDTH 10 LN 5 DN 3", 900, "L3        ", "X5        "},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(run(c.command), "      ") << c.command;
+    zitemtree* da = node(c.section);
+    ASSERT_NE(da, nullptr) << c.command;
+    EXPECT_EQ(subname(da, 200), c.outline) << c.command;
+    EXPECT_EQ(subname(da, 600), c.expression) << c.command;
+  }
+}
+
 TEST_F(PlaceholdCmd, CentredPlaceholderShrinksUntilItFits) {
   // A 6 x 6 panel: 10 x 10 and 7 x 7 do not fit, 4.9 x 4.9 does.
   for (const char* l : {"FROM 0,0 TO 6,0", "FROM 6,0 TO 6,6", "FROM 6,6 TO 0,6", "FROM 0,6 TO 0,0"})

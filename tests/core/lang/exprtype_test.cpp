@@ -62,7 +62,9 @@ TEST_F(ExprTypeTest, SignatureTableTranscription) {
   EXPECT_EQ(signatureclass[OP_TEXTVAL], 73);
   EXPECT_EQ(signatureclass[OP_USUB], 74);
   EXPECT_EQ(signatureclass[EXPR_NAME], 75);
-  EXPECT_EQ(signatureclass[FUNC_RADBUTEXT], 76);
+  // RADBUTEXT takes three numbers, as its handler reads them.
+  EXPECT_EQ(signatureclass[FUNC_RADBUTEXT], 47);
+  EXPECT_EQ(signatureclass[OP_TCONCAT], 76);
   // Row sizes of the two largest classes and one of every class used.
   int sizes[kSignatureClasses] = {};
   for (int k = 0; k < kSignatureKinds; ++k) {

@@ -2,6 +2,10 @@
 // loops in place, LOOPADD and LOOPSUB join and take out selected loops.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <initializer_list>
 #include <string>
 
@@ -69,6 +73,47 @@ TEST_F(LoopVerbs, AddJoinsASquareOverACorner) {
   draw({{8, 8}, {12, 8}, {12, 12}, {8, 12}});
   ASSERT_EQ(exec("LOOPADD (:,5,8)"), "      ");
   EXPECT_NEAR(area(), 112.0f, 0.01f);
+}
+
+// FILe reads the loops from another design file; the change goes to the
+// working section, and the file is only read.
+TEST_F(LoopVerbs, LoopsFromAnotherDesignFile) {
+  char dir[] = "/tmp/loopverbsXXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string file = std::string(dir) + "/B.QRD";
+  draw({{8, 8}, {12, 8}, {12, 12}, {8, 12}});
+  ASSERT_EQ(exec("SAVE " + file), "      ");
+  ASSERT_EQ(exec("DL 1..4"), "      ");
+  draw({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+  // The corner taken out, then the whole small square added.
+  ASSERT_EQ(exec("LOOPSUB 1..4 FILE " + file), "      ");
+  EXPECT_NEAR(area(), 96.0f, 0.01f);
+  ASSERT_EQ(exec("LOOPADD 1..4 FILE " + file), "      ");
+  EXPECT_NEAR(area(), 112.0f, 0.01f);
+  EXPECT_NE(exec("LOOPSUB 1..4 FILE " + std::string(dir) + "/MISSING.QRD"), "      ");
+  EXPECT_NEAR(area(), 112.0f, 0.01f);
+  std::remove(file.c_str());
+  rmdir(dir);
+}
+
+// LOOPWIN keeps the working section's items inside the selected loops; a
+// selection that finds nothing changes nothing. HOLEs SELection over nothing
+// forms no loops and says nothing is wrong.
+TEST_F(LoopVerbs, LoopWindowsAndHolesOfASelection) {
+  draw({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+  zitem* inside = chaintest::line(2, 2, 5, 5);
+  asline(inside)->itemnum = 500;
+  additemnode(&doc, inside, doc.rootsection, nullptr);
+  zitem* outside = chaintest::line(20, 20, 25, 25);
+  asline(outside)->itemnum = 600;
+  additemnode(&doc, outside, doc.rootsection, nullptr);
+  EXPECT_EQ(exec("LOOPWIN TYPES 77"), "      ");
+  EXPECT_EQ(items().size(), 6u);
+  EXPECT_EQ(exec("HOLES SELECTION TYPES 77"), "      ");
+  ASSERT_EQ(exec("LOOPWIN 1..4"), "      ");
+  const std::vector<zitem*> kept = items();
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_NEAR(asline(kept[0])->geom.endx, 5.0f, 1e-4f);
 }
 
 }  // namespace
