@@ -43,6 +43,8 @@ enum : int16_t {
   kAnswerAccept = 201,
   kAnswerCancel = 202,
   kAnswerOverview = 203,
+  kAnswerNext = 204,
+  kAnswerPrevious = 205,
   kAnswerReset = 206,
   kAnswerReinit = 207,
 };

@@ -9,20 +9,11 @@
 
 #include <cstdint>
 
+#include "core/lang/formrecords.h"  // the answer codes of a prompt
+
 constexpr int kTerminalDisplays = 16;   // display entries 1..16
 constexpr int kTerminalMenus = 32;      // menu entries 1..31
 constexpr int kTerminalMenuName = 32;
-
-// Answer codes of a prompt.
-enum : int16_t {
-  kAnswerAccept = 201,
-  kAnswerCancel = 202,
-  kAnswerOverview = 203,
-  kAnswerNext = 204,
-  kAnswerPrevious = 205,
-  kAnswerReset = 206,
-  kAnswerReinit = 207,
-};
 
 struct zdisplayentry {
   int32_t initialised;
