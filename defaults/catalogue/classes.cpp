@@ -1,0 +1,154 @@
+#include "defaults/catalogue/classes.h"
+
+#include <map>
+
+#include "defaults/catalogue/appstate.h"
+#include "defaults/catalogue/diefix.h"
+#include "defaults/catalogue/placeholders.h"
+#include "defaults/catalogue/roots.h"
+
+namespace {
+
+template <class T>
+CDefaultContainer* make() {
+  return new T(nullptr, "");
+}
+
+using maker = CDefaultContainer* (*)();
+
+const std::map<std::string, maker>& makers() {
+  static const std::map<std::string, maker> table = {
+      {"C3DOutputsTable", make<C3DOutputsTable>},
+      {"C3DPreviewDlgSetting", make<C3DPreviewDlgSetting>},
+      {"C3DViewMode", make<C3DViewMode>},
+      {"CAutoRepeatOptions", make<CAutoRepeatOptions>},
+      {"CAutoSaveOptions", make<CAutoSaveOptions>},
+      {"CBlankingParamSets", make<CBlankingParamSets>},
+      {"CBlkMachineParamSets", make<CBlkMachineParamSets>},
+      {"CBridgeOnTeethDfltTable", make<CBridgeOnTeethDfltTable>},
+      {"CBridgingDefaultsTable", make<CBridgingDefaultsTable>},
+      {"CCalcExpTable", make<CCalcExpTable>},
+      {"CCounterSheet", make<CCounterSheet>},
+      {"CCustomizedToolbarsData", make<CCustomizedToolbarsData>},
+      {"CDBReports", make<CDBReports>},
+      {"CDWBViewMode", make<CDWBViewMode>},
+      {"CDefBOMOptions", make<CDefBOMOptions>},
+      {"CDefDlgPosInfo", make<CDefDlgPosInfo>},
+      {"CDefImportTuning", make<CDefImportTuning>},
+      {"CDefLineTypeSet", make<CDefLineTypeSet>},
+      {"CDefMFGUserLayers", make<CDefMFGUserLayers>},
+      {"CDefTreeLastRegKey", make<CDefTreeLastRegKey>},
+      {"CDefWindowPosInfo", make<CDefWindowPosInfo>},
+      {"CDefaultNewDesTemplate", make<CDefaultNewDesTemplate>},
+      {"CDefaultPalletApp", make<CDefaultPalletApp>},
+      {"CDefaultParameterSets", make<CDefaultParameterSets>},
+      {"CDesignChecks", make<CDesignChecks>},
+      {"CDieFixArcFromLines", make<CDieFixArcFromLines>},
+      {"CDieFixDefaults", make<CDieFixDefaults>},
+      {"CDieFixDoubleLines", make<CDieFixDoubleLines>},
+      {"CDieFixLineGap", make<CDieFixLineGap>},
+      {"CDieFixMergePoints", make<CDieFixMergePoints>},
+      {"CDieFixNearHorizVert", make<CDieFixNearHorizVert>},
+      {"CDieFixShortLines", make<CDieFixShortLines>},
+      {"CDieFixSmoothLines", make<CDieFixSmoothLines>},
+      {"CDieFixUnderOverruns", make<CDieFixUnderOverruns>},
+      {"CDiePressParamSets", make<CDiePressParamSets>},
+      {"CDigitizerFileTable", make<CDigitizerFileTable>},
+      {"CDimensionFormatDefaults", make<CDimensionFormatDefaults>},
+      {"CDirect3DOpenGL", make<CDirect3DOpenGL>},
+      {"CDistributeLayersDef", make<CDistributeLayersDef>},
+      {"CDocBarOpt", make<CDocBarOpt>},
+      {"CDocNameCaseOpt", make<CDocNameCaseOpt>},
+      {"CDoubleKnifeRemoval", make<CDoubleKnifeRemoval>},
+      {"CDropoutCheckOpt", make<CDropoutCheckOpt>},
+      {"CDxfDwgOptionsDef", make<CDxfDwgOptionsDef>},
+      {"CDynamicArtDefs", make<CDynamicArtDefs>},
+      {"CEmbDeWinSize", make<CEmbDeWinSize>},
+      {"CEmbeddedDesignCheck", make<CEmbeddedDesignCheck>},
+      {"CFormCatalogTable", make<CFormCatalogTable>},
+      {"CGeometryToolCatalogTable", make<CGeometryToolCatalogTable>},
+      {"CHatchCatalog", make<CHatchCatalog>},
+      {"CHatchToolOpt", make<CHatchToolOpt>},
+      {"CHoleCatalog", make<CHoleCatalog>},
+      {"CImport3DOptions", make<CImport3DOptions>},
+      {"CImportTuningFileTable", make<CImportTuningFileTable>},
+      {"CIntelLayDefaults", make<CIntelLayDefaults>},
+      {"CIntelligentCountersTable", make<CIntelligentCountersTable>},
+      {"CLaserTuningFileTable", make<CLaserTuningFileTable>},
+      {"CLayersDlgOrder", make<CLayersDlgOrder>},
+      {"CLibFnctsTable", make<CLibFnctsTable>},
+      {"CLightDefaults3D", make<CLightDefaults3D>},
+      {"CLineTypeLabelOpt", make<CLineTypeLabelOpt>},
+      {"CLocalTempDir", make<CLocalTempDir>},
+      {"CMRUFileList", make<CMRUFileList>},
+      {"CMRUProjectList", make<CMRUProjectList>},
+      {"CManDefaultsParamSets", make<CManDefaultsParamSets>},
+      {"CMateToolOpt", make<CMateToolOpt>},
+      {"CMenuPlugInTable", make<CMenuPlugInTable>},
+      {"CMfgViewOptions", make<CMfgViewOptions>},
+      {"CNCExportTuningFileTable", make<CNCExportTuningFileTable>},
+      {"CNCImportTuningFileTable", make<CNCImportTuningFileTable>},
+      {"CNickFormulasTable", make<CNickFormulasTable>},
+      {"CNickStylesTable", make<CNickStylesTable>},
+      {"CNudgeOpt", make<CNudgeOpt>},
+      {"COpenDlgPosInfo", make<COpenDlgPosInfo>},
+      {"COutputDestinationTable", make<COutputDestinationTable>},
+      {"COutputScaleTable", make<COutputScaleTable>},
+      {"COutputsTable", make<COutputsTable>},
+      {"CPDFStartupOptions", make<CPDFStartupOptions>},
+      {"CPalletizationDefaults", make<CPalletizationDefaults>},
+      {"CPlenorCADApplicationDefaults", make<CPlenorCADApplicationDefaults>},
+      {"CPlenorCADDefaults", make<CPlenorCADDefaults>},
+      {"CPlenorCADUserDefaults", make<CPlenorCADUserDefaults>},
+      {"CPlottingStyleTable", make<CPlottingStyleTable>},
+      {"CPortivoDefaults", make<CPortivoDefaults>},
+      {"CPrintAreaOptions", make<CPrintAreaOptions>},
+      {"CPrintingPressParamSets", make<CPrintingPressParamSets>},
+      {"CPromptedTextTable", make<CPromptedTextTable>},
+      {"CPropertyDefaults", make<CPropertyDefaults>},
+      {"CRebuildOptions", make<CRebuildOptions>},
+      {"CRevDiskFileFmt", make<CRevDiskFileFmt>},
+      {"CRubberParamSets", make<CRubberParamSets>},
+      {"CRubberTypesTable", make<CRubberTypesTable>},
+      {"CRuleLabelsDef", make<CRuleLabelsDef>},
+      {"CRuleLengthDlgSetting", make<CRuleLengthDlgSetting>},
+      {"CSaveOptions", make<CSaveOptions>},
+      {"CScreenColorDefaults", make<CScreenColorDefaults>},
+      {"CSheetUtilization", make<CSheetUtilization>},
+      {"CShortcuts", make<CShortcuts>},
+      {"CShortcutsProfile", make<CShortcutsProfile>},
+      {"CSingleDesignParamSets", make<CSingleDesignParamSets>},
+      {"CSpecialRuleTable", make<CSpecialRuleTable>},
+      {"CSpellingDefaults", make<CSpellingDefaults>},
+      {"CStartupCloseUpDefaults", make<CStartupCloseUpDefaults>},
+      {"CStartupDatabaseOptions", make<CStartupDatabaseOptions>},
+      {"CStartupDefaultBoard", make<CStartupDefaultBoard>},
+      {"CStartupDefaultPlottingStyle", make<CStartupDefaultPlottingStyle>},
+      {"CStartupDefaults", make<CStartupDefaults>},
+      {"CStartupDesignDefaults", make<CStartupDesignDefaults>},
+      {"CStartupOurunOptions", make<CStartupOurunOptions>},
+      {"CStartupSnapOptions", make<CStartupSnapOptions>},
+      {"CStretchByLassoOpt", make<CStretchByLassoOpt>},
+      {"CStyleCatalogTable", make<CStyleCatalogTable>},
+      {"CSubtypeCatalog", make<CSubtypeCatalog>},
+      {"CTLibFnctsTable", make<CTLibFnctsTable>},
+      {"CTackBridgeTable", make<CTackBridgeTable>},
+      {"CToolDefaults3D", make<CToolDefaults3D>},
+      {"CUnitsFormatDefaults", make<CUnitsFormatDefaults>},
+      {"CVRMLExportOptions", make<CVRMLExportOptions>},
+  };
+  return table;
+}
+
+}  // namespace
+
+CDefaultContainer* MakeDefaultsGroup(const std::string& classname) {
+  auto it = makers().find(classname);
+  return it == makers().end() ? nullptr : it->second();
+}
+
+std::vector<std::string> DefaultsGroupClasses() {
+  std::vector<std::string> names;
+  for (const auto& entry : makers()) names.push_back(entry.first);
+  return names;
+}
