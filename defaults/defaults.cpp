@@ -75,7 +75,7 @@ const std::string& CDefault::GetKeyPath() {
       stem = *r;
     }
     const std::string name = GetKeyName();
-    keypath_ = stem.empty() ? name : stem + "\\" + name;
+    keypath_ = stem.empty() ? name : name.empty() ? stem : stem + "\\" + name;
     keypathknown_ = true;
   }
   return keypath_;

@@ -68,6 +68,10 @@ class CDefault {
   std::string GetCoreVariableName() const;
   const std::string& CorePath() const { return corepath_; }
   void SetCorePath(std::string path) { corepath_ = std::move(path); }
+  void SetKeyName(std::string name) {
+    keyname_ = std::move(name);
+    keypathknown_ = false;
+  }
 
   // 0, or 13 when a variable could not be set (a group answers the last
   // failure of its children).
@@ -268,6 +272,11 @@ class CDefaultList {
   ~CDefaultList() { clear(); }
   void push_back(CDefault* item) { items_.push_back(item); }
   void insert(size_t at, CDefault* item) { items_.insert(items_.begin() + static_cast<long>(at), item); }
+  // Deletes the item at k.
+  void erase(size_t k) {
+    delete items_[k];
+    items_.erase(items_.begin() + static_cast<long>(k));
+  }
   size_t size() const { return items_.size(); }
   CDefault* operator[](size_t k) const { return items_[k]; }
   auto begin() const { return items_.begin(); }

@@ -143,6 +143,7 @@ bool CDefaultContainer::loadvalues(bool system) {
     if (!qb::regGetValue(root, key, v.GetName(), r)) continue;
     if (readstored(v, r)) {
       v.SetSetFlag(1);
+      setflag_ = 1;
     } else {
       SetDefaultsErrorTextRaw("设定 " + key + "\\" + v.GetName() + " 已损坏, 保持原值.");
       ok = false;
@@ -166,8 +167,10 @@ bool CDefaultContainer::savevalues(bool system) {
 }
 
 bool CTableDefaults::loadvalues(bool system) {
-  for (const std::string& name : qb::regSubKeys(rootof(system), storekey()))
+  for (const std::string& name : qb::regSubKeys(rootof(system), storekey())) {
+    setflag_ = 1;
     if (FindRow(name) == nullptr) AddRow(name);
+  }
   return CDefaultContainer::loadvalues(system);
 }
 

@@ -3,9 +3,11 @@
 #include <map>
 
 #include "defaults/catalogue/appstate.h"
+#include "defaults/catalogue/customise.h"
 #include "defaults/catalogue/diefix.h"
 #include "defaults/catalogue/placeholders.h"
 #include "defaults/catalogue/roots.h"
+#include "defaults/catalogue/startup.h"
 
 namespace {
 
@@ -29,6 +31,11 @@ const std::map<std::string, maker>& makers() {
       {"CBridgingDefaultsTable", make<CBridgingDefaultsTable>},
       {"CCalcExpTable", make<CCalcExpTable>},
       {"CCounterSheet", make<CCounterSheet>},
+      {"CCustomDBDlgFileData", make<CCustomDBDlgFileData>},
+      {"CCustomDBDlgTable", make<CCustomDBDlgTable>},
+      {"CCustomDlgTableData", make<CCustomDlgTableData>},
+      {"CCustomToolSet", make<CCustomToolSet>},
+      {"CCustomizedToolbars", make<CCustomizedToolbars>},
       {"CCustomizedToolbarsData", make<CCustomizedToolbarsData>},
       {"CDBReports", make<CDBReports>},
       {"CDWBViewMode", make<CDWBViewMode>},
@@ -39,9 +46,14 @@ const std::map<std::string, maker>& makers() {
       {"CDefMFGUserLayers", make<CDefMFGUserLayers>},
       {"CDefTreeLastRegKey", make<CDefTreeLastRegKey>},
       {"CDefWindowPosInfo", make<CDefWindowPosInfo>},
+      {"CDefaultDBDesigner", make<CDefaultDBDesigner>},
+      {"CDefaultDBOwner", make<CDefaultDBOwner>},
+      {"CDefaultDBSalesperson", make<CDefaultDBSalesperson>},
       {"CDefaultNewDesTemplate", make<CDefaultNewDesTemplate>},
       {"CDefaultPalletApp", make<CDefaultPalletApp>},
       {"CDefaultParameterSets", make<CDefaultParameterSets>},
+      {"CDesCustomToolBar", make<CDesCustomToolBar>},
+      {"CDesCustomToolbarsTable", make<CDesCustomToolbarsTable>},
       {"CDesignChecks", make<CDesignChecks>},
       {"CDieFixArcFromLines", make<CDieFixArcFromLines>},
       {"CDieFixDefaults", make<CDieFixDefaults>},
@@ -85,6 +97,8 @@ const std::map<std::string, maker>& makers() {
       {"CManDefaultsParamSets", make<CManDefaultsParamSets>},
       {"CMateToolOpt", make<CMateToolOpt>},
       {"CMenuPlugInTable", make<CMenuPlugInTable>},
+      {"CMfgCustomToolBar", make<CMfgCustomToolBar>},
+      {"CMfgCustomToolbarsTable", make<CMfgCustomToolbarsTable>},
       {"CMfgViewOptions", make<CMfgViewOptions>},
       {"CNCExportTuningFileTable", make<CNCExportTuningFileTable>},
       {"CNCImportTuningFileTable", make<CNCImportTuningFileTable>},
@@ -106,6 +120,8 @@ const std::map<std::string, maker>& makers() {
       {"CPrintingPressParamSets", make<CPrintingPressParamSets>},
       {"CPromptedTextTable", make<CPromptedTextTable>},
       {"CPropertyDefaults", make<CPropertyDefaults>},
+      {"CQVELToolbarsColors", make<CQVELToolbarsColors>},
+      {"CQVELToolbarsHoverColor", make<CQVELToolbarsHoverColor>},
       {"CRebuildOptions", make<CRebuildOptions>},
       {"CRevDiskFileFmt", make<CRevDiskFileFmt>},
       {"CRubberParamSets", make<CRubberParamSets>},

@@ -4,9 +4,7 @@
 
 #include "defaults/catalogue/group.h"
 
-QB_PLACEHOLDER_GROUP(CUnitsFormatDefaults, CDefaultData, "Units and formatting", 22582)
 QB_PLACEHOLDER_GROUP(CStartupCloseUpDefaults, CDefaultData, "CloseUp Defaults", 22966)
-QB_PLACEHOLDER_GROUP(CStartupSnapOptions, CDefaultData, "Snap Options", 22580)
 QB_PLACEHOLDER_GROUP(CStartupOurunOptions, CDefaultData, "Overrun/Underrun", 22556)
 QB_PLACEHOLDER_GROUP(CCounterSheet, CDefaultData, "Counter Sheet", 23951)
 QB_PLACEHOLDER_GROUP(CMRUFileList, CDefaultData, "MRU File List", 23994)
@@ -41,7 +39,6 @@ QB_PLACEHOLDER_GROUP(CDropoutCheckOpt, CDefaultData, "Dropout Check Options", 29
 QB_PLACEHOLDER_GROUP(CDocNameCaseOpt, CDefaultData, "Doc Name Case Option", 19458)
 QB_PLACEHOLDER_GROUP(CScreenColorDefaults, CDefaultData, "Screen Color", 22579)
 QB_PLACEHOLDER_GROUP(CStartupDefaultBoard, CDefaultData, "Default Board", 22879)
-QB_PLACEHOLDER_GROUP(CStartupDatabaseOptions, CDefaultData, "Database", 22974)
 QB_PLACEHOLDER_GROUP(CStartupDefaultPlottingStyle, CDefaultData, "Plotting Style", 22955)
 QB_PLACEHOLDER_GROUP(CRuleLabelsDef, CDefaultData, "Rule labels", 24247)
 QB_PLACEHOLDER_GROUP(CVRMLExportOptions, CDefaultData, "VRML Export Defaults", 24426)
@@ -85,7 +82,6 @@ QB_PLACEHOLDER_GROUP(CSheetUtilization, CDefaultSet, "Sheet Utilization Defaults
 QB_PLACEHOLDER_GROUP(CSubtypeCatalog, CTableDefaults, "Subtype Catalog", 24151)
 QB_PLACEHOLDER_GROUP(CNickFormulasTable, CTableDefaults, "Nick Formulas", 24274)
 QB_PLACEHOLDER_GROUP(CNickStylesTable, CTableDefaults, "Nick Styles", 24277)
-QB_PLACEHOLDER_GROUP(CCustomizedToolbarsData, CDefaultSet, "Customized toolbars data", 24355)
 QB_PLACEHOLDER_GROUP(CShortcuts, CDefaultSet, "Shortcuts", 24439)
 QB_PLACEHOLDER_GROUP(CShortcutsProfile, CDefaultSet, "Shortcuts Profile", 24439)
 QB_PLACEHOLDER_GROUP(CDBReports, CDefaultSet, "DBReports", 24512)
@@ -96,3 +92,6 @@ QB_PLACEHOLDER_GROUP(CMenuPlugInTable, CTableDefaults, "Menu PlugIns", 20218)
 QB_PLACEHOLDER_GROUP(CPalletizationDefaults, CDefaultSet, "Pallet Defaults", 18784)
 QB_PLACEHOLDER_GROUP(CBlankingParamSets, CTableDefaults, "Blanking parameter sets", 11977)
 QB_PLACEHOLDER_GROUP(CBlkMachineParamSets, CTableDefaults, "Blanking machine parameter sets", 11986)
+QB_PLACEHOLDER_GROUP(CDefaultDBOwner, CDefaultData, "Default Owner", 24533)
+QB_PLACEHOLDER_GROUP(CDefaultDBDesigner, CDefaultData, "Default Designer", 24534)
+QB_PLACEHOLDER_GROUP(CDefaultDBSalesperson, CDefaultData, "Default Salesperson", 24535)

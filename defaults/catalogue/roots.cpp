@@ -2,7 +2,9 @@
 
 #include "defaults/catalogue/appstate.h"
 #include "defaults/catalogue/diefix.h"
+#include "defaults/catalogue/customise.h"
 #include "defaults/catalogue/placeholders.h"
+#include "defaults/catalogue/startup.h"
 
 // Readers take the children by position: the orders below never change.
 
