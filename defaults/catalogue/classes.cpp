@@ -6,6 +6,7 @@
 #include "defaults/catalogue/customise.h"
 #include "defaults/catalogue/diefix.h"
 #include "defaults/catalogue/placeholders.h"
+#include "defaults/catalogue/reports.h"
 #include "defaults/catalogue/roots.h"
 #include "defaults/catalogue/startup.h"
 
@@ -37,7 +38,21 @@ const std::map<std::string, maker>& makers() {
       {"CCustomToolSet", make<CCustomToolSet>},
       {"CCustomizedToolbars", make<CCustomizedToolbars>},
       {"CCustomizedToolbarsData", make<CCustomizedToolbarsData>},
+      {"CDBBoardXMLOptions", make<CDBBoardXMLOptions>},
+      {"CDBCompanyXMLOptions", make<CDBCompanyXMLOptions>},
+      {"CDBCustomerXMLOptions", make<CDBCustomerXMLOptions>},
+      {"CDBDesignXMLOptions", make<CDBDesignXMLOptions>},
+      {"CDBDesignerXMLOptions", make<CDBDesignerXMLOptions>},
+      {"CDBEmbDesignXMLOptions", make<CDBEmbDesignXMLOptions>},
+      {"CDBLayoutXMLOptions", make<CDBLayoutXMLOptions>},
+      {"CDBOwnerXMLOptions", make<CDBOwnerXMLOptions>},
+      {"CDBPersonXMLOptions", make<CDBPersonXMLOptions>},
+      {"CDBReportGeneral", make<CDBReportGeneral>},
       {"CDBReports", make<CDBReports>},
+      {"CDBResourceXMLOptions", make<CDBResourceXMLOptions>},
+      {"CDBSalespersonXMLOptions", make<CDBSalespersonXMLOptions>},
+      {"CDBServerXMLOptions", make<CDBServerXMLOptions>},
+      {"CDBUserfieldsXMLOptions", make<CDBUserfieldsXMLOptions>},
       {"CDWBViewMode", make<CDWBViewMode>},
       {"CDefBOMOptions", make<CDefBOMOptions>},
       {"CDefDlgPosInfo", make<CDefDlgPosInfo>},
@@ -55,6 +70,7 @@ const std::map<std::string, maker>& makers() {
       {"CDesCustomToolBar", make<CDesCustomToolBar>},
       {"CDesCustomToolbarsTable", make<CDesCustomToolbarsTable>},
       {"CDesignChecks", make<CDesignChecks>},
+      {"CDesignDBReportsTable", make<CDesignDBReportsTable>},
       {"CDieFixArcFromLines", make<CDieFixArcFromLines>},
       {"CDieFixDefaults", make<CDieFixDefaults>},
       {"CDieFixDoubleLines", make<CDieFixDoubleLines>},
@@ -76,6 +92,7 @@ const std::map<std::string, maker>& makers() {
       {"CDxfDwgOptionsDef", make<CDxfDwgOptionsDef>},
       {"CDynamicArtDefs", make<CDynamicArtDefs>},
       {"CEmbDeWinSize", make<CEmbDeWinSize>},
+      {"CEmbDesignDBReportsTable", make<CEmbDesignDBReportsTable>},
       {"CEmbeddedDesignCheck", make<CEmbeddedDesignCheck>},
       {"CFormCatalogTable", make<CFormCatalogTable>},
       {"CGeometryToolCatalogTable", make<CGeometryToolCatalogTable>},
@@ -99,6 +116,7 @@ const std::map<std::string, maker>& makers() {
       {"CMenuPlugInTable", make<CMenuPlugInTable>},
       {"CMfgCustomToolBar", make<CMfgCustomToolBar>},
       {"CMfgCustomToolbarsTable", make<CMfgCustomToolbarsTable>},
+      {"CMfgDBReportsTable", make<CMfgDBReportsTable>},
       {"CMfgViewOptions", make<CMfgViewOptions>},
       {"CNCExportTuningFileTable", make<CNCExportTuningFileTable>},
       {"CNCImportTuningFileTable", make<CNCImportTuningFileTable>},

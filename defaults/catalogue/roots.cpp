@@ -4,6 +4,7 @@
 #include "defaults/catalogue/diefix.h"
 #include "defaults/catalogue/customise.h"
 #include "defaults/catalogue/placeholders.h"
+#include "defaults/catalogue/reports.h"
 #include "defaults/catalogue/startup.h"
 
 // Readers take the children by position: the orders below never change.
