@@ -3,6 +3,7 @@
 #include <map>
 
 #include "defaults/catalogue/appstate.h"
+#include "defaults/catalogue/costing.h"
 #include "defaults/catalogue/customise.h"
 #include "defaults/catalogue/diefix.h"
 #include "defaults/catalogue/placeholders.h"
@@ -31,6 +32,9 @@ const std::map<std::string, maker>& makers() {
       {"CBridgeOnTeethDfltTable", make<CBridgeOnTeethDfltTable>},
       {"CBridgingDefaultsTable", make<CBridgingDefaultsTable>},
       {"CCalcExpTable", make<CCalcExpTable>},
+      {"CColladaOptionsDef", make<CColladaOptionsDef>},
+      {"CCostCenterDiePress", make<CCostCenterDiePress>},
+      {"CCostCenterPrintingPress", make<CCostCenterPrintingPress>},
       {"CCounterSheet", make<CCounterSheet>},
       {"CCustomDBDlgFileData", make<CCustomDBDlgFileData>},
       {"CCustomDBDlgTable", make<CCustomDBDlgTable>},
@@ -101,7 +105,16 @@ const std::map<std::string, maker>& makers() {
       {"CHoleCatalog", make<CHoleCatalog>},
       {"CImport3DOptions", make<CImport3DOptions>},
       {"CImportTuningFileTable", make<CImportTuningFileTable>},
+      {"CIntelLayCostCenters", make<CIntelLayCostCenters>},
       {"CIntelLayDefaults", make<CIntelLayDefaults>},
+      {"CIntelLayDieCost", make<CIntelLayDieCost>},
+      {"CIntelLayDiePress", make<CIntelLayDiePress>},
+      {"CIntelLayInkCostDef", make<CIntelLayInkCostDef>},
+      {"CIntelLayLocalization", make<CIntelLayLocalization>},
+      {"CIntelLayOverrun", make<CIntelLayOverrun>},
+      {"CIntelLayPrintingPress", make<CIntelLayPrintingPress>},
+      {"CIntelLayQuantModeDef", make<CIntelLayQuantModeDef>},
+      {"CIntelLaySheet", make<CIntelLaySheet>},
       {"CIntelligentCountersTable", make<CIntelligentCountersTable>},
       {"CLaserTuningFileTable", make<CLaserTuningFileTable>},
       {"CLayersDlgOrder", make<CLayersDlgOrder>},
