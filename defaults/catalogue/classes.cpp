@@ -6,7 +6,9 @@
 #include "defaults/catalogue/costing.h"
 #include "defaults/catalogue/customise.h"
 #include "defaults/catalogue/diefix.h"
+#include "defaults/catalogue/knives.h"
 #include "defaults/catalogue/placeholders.h"
+#include "defaults/catalogue/radios.h"
 #include "defaults/catalogue/reports.h"
 #include "defaults/catalogue/roots.h"
 #include "defaults/catalogue/startup.h"
@@ -27,7 +29,10 @@ const std::map<std::string, maker>& makers() {
       {"C3DViewMode", make<C3DViewMode>},
       {"CAutoRepeatOptions", make<CAutoRepeatOptions>},
       {"CAutoSaveOptions", make<CAutoSaveOptions>},
+      {"CBalanceKnives", make<CBalanceKnives>},
+      {"CBitmapOptionsDef", make<CBitmapOptionsDef>},
       {"CBlankingParamSets", make<CBlankingParamSets>},
+      {"CBleedVarnishDefaults", make<CBleedVarnishDefaults>},
       {"CBlkMachineParamSets", make<CBlkMachineParamSets>},
       {"CBridgeOnTeethDfltTable", make<CBridgeOnTeethDfltTable>},
       {"CBridgingDefaultsTable", make<CBridgingDefaultsTable>},

@@ -80,4 +80,15 @@ TEST(ConsoleReads, CustomToolSetVariables) {
                     "SET T$ = DPRS.DEF.DIE.GTNAM$\nSET T$ = dprs.def.die.prec$\n");
 }
 
+TEST(ConsoleReads, BalanceKnivesAndBleedInAnInchDocument) {
+  clearstore();
+  writeandcheck("knives-inch", "--inch CBalanceKnives",
+                std::string("IF die.frst<>1 OR die.midd<>0.5 OR die.last<>0.75 OR die.pobf<>100\n") + kFail +
+                    "IF die.form<>1 OR die.bkpoi<>2 OR dprs.czmxh<>0 OR dprs.czmxw<>0\n" + kFail);
+  writeandcheck("bleed-inch", "--inch CBleedVarnishDefaults",
+                std::string("IF pdef.bleed.bleed0<>7.62 OR pdef.bleed.varin<>6.35 OR pdef.bleed.jointl<>7.62\n") +
+                    kFail + "IF pdef.bleed.buseco<>0\n" + kFail);
+}
+
 }  // namespace
+

@@ -17,6 +17,7 @@
 #include "defaults/catalogue/appstate.h"
 #include "defaults/catalogue/classes.h"
 #include "defaults/catalogue/diefix.h"
+#include "defaults/catalogue/knives.h"
 #include "defaults/catalogue/placeholders.h"
 #include "defaults/catalogue/roots.h"
 #include "defaults/defaults.h"
@@ -329,6 +330,14 @@ TEST_F(DocumentWrites, NumbersInDocumentUnitsTextsCut) {
   PathGroup missing(nullptr, "nowhere.");
   EXPECT_EQ(missing.ReadFromDocument(doc_), kDefaultsWriteFailed);
   EXPECT_EQ(missing.At<CCADDefault>(0)->GetFloat(), 25.4f);
+}
+
+TEST_F(DocumentWrites, AbsolutePathsStayOutOfTheGroupsRecord) {
+  CBalanceKnives knives(nullptr, "");
+  ASSERT_EQ(knives.WriteToDocument(doc_, 1), 0);
+  EXPECT_TRUE(varexists(doc_, "dprs.czmxh"));
+  EXPECT_FALSE(varexists(doc_, "die.czmxh"));
+  EXPECT_FLOAT_EQ(real("die.frst"), 25.4f);  // a millimetre document
 }
 
 TEST_F(DocumentWrites, AVariableThatCannotBeSetAnswers13) {
