@@ -7,6 +7,7 @@
 #include "defaults/catalogue/customise.h"
 #include "defaults/catalogue/diefix.h"
 #include "defaults/catalogue/knives.h"
+#include "defaults/catalogue/outputs.h"
 #include "defaults/catalogue/placeholders.h"
 #include "defaults/catalogue/radios.h"
 #include "defaults/catalogue/reports.h"
@@ -24,9 +25,12 @@ using maker = CDefaultContainer* (*)();
 
 const std::map<std::string, maker>& makers() {
   static const std::map<std::string, maker> table = {
+      {"C2DU3DOptions", make<C2DU3DOptions>},
       {"C3DOutputsTable", make<C3DOutputsTable>},
       {"C3DPreviewDlgSetting", make<C3DPreviewDlgSetting>},
       {"C3DViewMode", make<C3DViewMode>},
+      {"CAdvacedOutputData", make<CAdvacedOutputData>},
+      {"CAnimationOptionsDef", make<CAnimationOptionsDef>},
       {"CAutoRepeatOptions", make<CAutoRepeatOptions>},
       {"CAutoSaveOptions", make<CAutoSaveOptions>},
       {"CBalanceKnives", make<CBalanceKnives>},
@@ -136,6 +140,7 @@ const std::map<std::string, maker>& makers() {
       {"CMfgCustomToolbarsTable", make<CMfgCustomToolbarsTable>},
       {"CMfgDBReportsTable", make<CMfgDBReportsTable>},
       {"CMfgViewOptions", make<CMfgViewOptions>},
+      {"CMovieOptionsDef", make<CMovieOptionsDef>},
       {"CNCExportTuningFileTable", make<CNCExportTuningFileTable>},
       {"CNCImportTuningFileTable", make<CNCImportTuningFileTable>},
       {"CNickFormulasTable", make<CNickFormulasTable>},
@@ -145,11 +150,13 @@ const std::map<std::string, maker>& makers() {
       {"COutputDestinationTable", make<COutputDestinationTable>},
       {"COutputScaleTable", make<COutputScaleTable>},
       {"COutputsTable", make<COutputsTable>},
+      {"CPDFOptions", make<CPDFOptions>},
       {"CPDFStartupOptions", make<CPDFStartupOptions>},
       {"CPalletizationDefaults", make<CPalletizationDefaults>},
       {"CPlenorCADApplicationDefaults", make<CPlenorCADApplicationDefaults>},
       {"CPlenorCADDefaults", make<CPlenorCADDefaults>},
       {"CPlenorCADUserDefaults", make<CPlenorCADUserDefaults>},
+      {"CPlotOptionsDef", make<CPlotOptionsDef>},
       {"CPlottingStyleTable", make<CPlottingStyleTable>},
       {"CPortivoDefaults", make<CPortivoDefaults>},
       {"CPrintAreaOptions", make<CPrintAreaOptions>},
@@ -170,6 +177,8 @@ const std::map<std::string, maker>& makers() {
       {"CShortcuts", make<CShortcuts>},
       {"CShortcutsProfile", make<CShortcutsProfile>},
       {"CSingleDesignParamSets", make<CSingleDesignParamSets>},
+      {"CSldWrksOptionsDef", make<CSldWrksOptionsDef>},
+      {"CSpatialOptionsDef", make<CSpatialOptionsDef>},
       {"CSpecialRuleTable", make<CSpecialRuleTable>},
       {"CSpellingDefaults", make<CSpellingDefaults>},
       {"CStartupCloseUpDefaults", make<CStartupCloseUpDefaults>},
@@ -186,8 +195,10 @@ const std::map<std::string, maker>& makers() {
       {"CTLibFnctsTable", make<CTLibFnctsTable>},
       {"CTackBridgeTable", make<CTackBridgeTable>},
       {"CToolDefaults3D", make<CToolDefaults3D>},
+      {"CU3DOptionsDef", make<CU3DOptionsDef>},
       {"CUnitsFormatDefaults", make<CUnitsFormatDefaults>},
       {"CVRMLExportOptions", make<CVRMLExportOptions>},
+      {"CVRMLOptionsDef", make<CVRMLOptionsDef>},
   };
   return table;
 }

@@ -4,6 +4,7 @@
 #include "defaults/catalogue/diefix.h"
 #include "defaults/catalogue/costing.h"
 #include "defaults/catalogue/customise.h"
+#include "defaults/catalogue/outputs.h"
 #include "defaults/catalogue/placeholders.h"
 #include "defaults/catalogue/reports.h"
 #include "defaults/catalogue/startup.h"
