@@ -6,6 +6,7 @@
 #include "defaults/catalogue/costing.h"
 #include "defaults/catalogue/customise.h"
 #include "defaults/catalogue/diefix.h"
+#include "defaults/catalogue/display.h"
 #include "defaults/catalogue/knives.h"
 #include "defaults/catalogue/outputs.h"
 #include "defaults/catalogue/placeholders.h"
@@ -102,6 +103,7 @@ const std::map<std::string, maker>& makers() {
       {"CDocNameCaseOpt", make<CDocNameCaseOpt>},
       {"CDoubleKnifeRemoval", make<CDoubleKnifeRemoval>},
       {"CDropoutCheckOpt", make<CDropoutCheckOpt>},
+      {"CDxfDwgFontMapData", make<CDxfDwgFontMapData>},
       {"CDxfDwgOptionsDef", make<CDxfDwgOptionsDef>},
       {"CDynamicArtDefs", make<CDynamicArtDefs>},
       {"CEmbDeWinSize", make<CEmbDeWinSize>},
