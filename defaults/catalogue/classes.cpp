@@ -3,6 +3,7 @@
 #include <map>
 
 #include "defaults/catalogue/appstate.h"
+#include "defaults/catalogue/blanking.h"
 #include "defaults/catalogue/costing.h"
 #include "defaults/catalogue/customise.h"
 #include "defaults/catalogue/diefix.h"
@@ -38,7 +39,21 @@ const std::map<std::string, maker>& makers() {
       {"CBitmapOptionsDef", make<CBitmapOptionsDef>},
       {"CBlankingParamSets", make<CBlankingParamSets>},
       {"CBleedVarnishDefaults", make<CBleedVarnishDefaults>},
+      {"CBlkFrameRequirementsDefaults", make<CBlkFrameRequirementsDefaults>},
+      {"CBlkHoleDefaults", make<CBlkHoleDefaults>},
+      {"CBlkMachineDefaults", make<CBlkMachineDefaults>},
+      {"CBlkMachineLowerBoardDefaults", make<CBlkMachineLowerBoardDefaults>},
+      {"CBlkMachineNSSDefaults", make<CBlkMachineNSSDefaults>},
+      {"CBlkMachinePCellDefaults", make<CBlkMachinePCellDefaults>},
       {"CBlkMachineParamSets", make<CBlkMachineParamSets>},
+      {"CBlkMachineParameters", make<CBlkMachineParameters>},
+      {"CBlkMachinePresserDefaults", make<CBlkMachinePresserDefaults>},
+      {"CBlkMachineTBoltDefaults", make<CBlkMachineTBoltDefaults>},
+      {"CBlkMachineUpperBoardDefaults", make<CBlkMachineUpperBoardDefaults>},
+      {"CBlkNSSDefaults", make<CBlkNSSDefaults>},
+      {"CBlkPusherDetailsDefaults", make<CBlkPusherDetailsDefaults>},
+      {"CBlkPusherEdgeDefaults", make<CBlkPusherEdgeDefaults>},
+      {"CBlkUpperBoardRequirementsDefaults", make<CBlkUpperBoardRequirementsDefaults>},
       {"CBridgeOnTeethDfltTable", make<CBridgeOnTeethDfltTable>},
       {"CBridgingDefaultsTable", make<CBridgingDefaultsTable>},
       {"CCalcExpTable", make<CCalcExpTable>},
@@ -201,6 +216,7 @@ const std::map<std::string, maker>& makers() {
       {"CUnitsFormatDefaults", make<CUnitsFormatDefaults>},
       {"CVRMLExportOptions", make<CVRMLExportOptions>},
       {"CVRMLOptionsDef", make<CVRMLOptionsDef>},
+      {"CWoodAlignment", make<CWoodAlignment>},
   };
   return table;
 }

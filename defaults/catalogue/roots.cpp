@@ -3,6 +3,7 @@
 #include "defaults/catalogue/appstate.h"
 #include "defaults/catalogue/diefix.h"
 #include "defaults/catalogue/display.h"
+#include "defaults/catalogue/blanking.h"
 #include "defaults/catalogue/costing.h"
 #include "defaults/catalogue/customise.h"
 #include "defaults/catalogue/outputs.h"

@@ -90,5 +90,11 @@ TEST(ConsoleReads, BalanceKnivesAndBleedInAnInchDocument) {
                     kFail + "IF pdef.bleed.buseco<>0\n" + kFail);
 }
 
+TEST(ConsoleReads, BlankingMachineRowsWriteTheirParameterData) {
+  writeandcheck("blanking-machine", "--inch CBlkMachineParamSets M1",
+                std::string("IF ABS(BLKMP.FRAME.boto-75/25.4)>0.0001 OR ABS(BLKMP.UEDGE.maxhgt+1/25.4)>0.0001\n") +
+                    kFail);
+}
+
 }  // namespace
 

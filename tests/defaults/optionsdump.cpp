@@ -14,6 +14,7 @@
 // inches with --inch) with force 1 and saves the document as a workspace.
 // Exit status: 0, 1 when a load or the write failed (the reason on
 // standard error), 2 for bad arguments or an unknown class.
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -48,10 +49,8 @@ std::string number(const CCADDefault& v, uint32_t word) {
     float f;
     std::memcpy(&f, &word, sizeof f);
     // The shortest decimal that reads back as the same float.
-    for (int precision = 1; precision <= 9; ++precision) {
-      std::snprintf(buf, sizeof buf, "%.*g", precision, static_cast<double>(f));
-      if (std::strtof(buf, nullptr) == f) break;
-    }
+    const auto end = std::to_chars(buf, buf + sizeof buf - 1, f).ptr;
+    *end = '\0';
   } else {
     std::snprintf(buf, sizeof buf, "%d", static_cast<int32_t>(word));
   }
