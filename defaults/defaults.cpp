@@ -291,6 +291,8 @@ void CDefaultContainer::WriteAppSettings() {
     if (child->IsGroup()) static_cast<CDefaultContainer*>(child)->WriteAppSettings();
 }
 
+int CDefaultData::AddPage(void*, int) { return 0; }
+
 CTableData* CTableDefaults::CreateRow(const std::string&) { return nullptr; }
 
 CTableData* CTableDefaults::AddRow(const std::string& name) {

@@ -360,6 +360,9 @@ class CDefaultData : public CDefaultContainer {
  public:
   using CDefaultContainer::CDefaultContainer;
   const char* ClassName() const override { return "CDefaultData"; }
+  // Adds the group's generic page to a property sheet (the options pages
+  // hand their sheet); 0 when nothing was added.
+  virtual int AddPage(void* sheet, int flag);
 };
 
 class CDefaultSet : public CDefaultContainer {

@@ -7,6 +7,7 @@
 #include "defaults/catalogue/costing.h"
 #include "defaults/catalogue/customise.h"
 #include "defaults/catalogue/diefix.h"
+#include "defaults/catalogue/diemaking.h"
 #include "defaults/catalogue/display.h"
 #include "defaults/catalogue/knives.h"
 #include "defaults/catalogue/outputs.h"
@@ -110,6 +111,7 @@ const std::map<std::string, maker>& makers() {
       {"CDieFixSmoothLines", make<CDieFixSmoothLines>},
       {"CDieFixUnderOverruns", make<CDieFixUnderOverruns>},
       {"CDiePressParamSets", make<CDiePressParamSets>},
+      {"CDieWoodEdge", make<CDieWoodEdge>},
       {"CDigitizerFileTable", make<CDigitizerFileTable>},
       {"CDimensionFormatDefaults", make<CDimensionFormatDefaults>},
       {"CDirect3DOpenGL", make<CDirect3DOpenGL>},
@@ -121,10 +123,16 @@ const std::map<std::string, maker>& makers() {
       {"CDxfDwgFontMapData", make<CDxfDwgFontMapData>},
       {"CDxfDwgOptionsDef", make<CDxfDwgOptionsDef>},
       {"CDynamicArtDefs", make<CDynamicArtDefs>},
+      {"CEdgeSizeDefaults", make<CEdgeSizeDefaults>},
       {"CEmbDeWinSize", make<CEmbDeWinSize>},
       {"CEmbDesignDBReportsTable", make<CEmbDesignDBReportsTable>},
       {"CEmbeddedDesignCheck", make<CEmbeddedDesignCheck>},
+      {"CFWSHolePattern", make<CFWSHolePattern>},
+      {"CFWSWoodAlignment", make<CFWSWoodAlignment>},
+      {"CFWSWoodDimensions", make<CFWSWoodDimensions>},
+      {"CFWSWoodEdge", make<CFWSWoodEdge>},
       {"CFormCatalogTable", make<CFormCatalogTable>},
+      {"CFrontWasteSepDefaults", make<CFrontWasteSepDefaults>},
       {"CGeometryToolCatalogTable", make<CGeometryToolCatalogTable>},
       {"CHatchCatalog", make<CHatchCatalog>},
       {"CHatchToolOpt", make<CHatchToolOpt>},
@@ -182,6 +190,7 @@ const std::map<std::string, maker>& makers() {
       {"CPropertyDefaults", make<CPropertyDefaults>},
       {"CQVELToolbarsColors", make<CQVELToolbarsColors>},
       {"CQVELToolbarsHoverColor", make<CQVELToolbarsHoverColor>},
+      {"CRazerivHoles", make<CRazerivHoles>},
       {"CRebuildOptions", make<CRebuildOptions>},
       {"CRevDiskFileFmt", make<CRevDiskFileFmt>},
       {"CRubberParamSets", make<CRubberParamSets>},

@@ -2,6 +2,7 @@
 
 #include "defaults/catalogue/appstate.h"
 #include "defaults/catalogue/diefix.h"
+#include "defaults/catalogue/diemaking.h"
 #include "defaults/catalogue/display.h"
 #include "defaults/catalogue/blanking.h"
 #include "defaults/catalogue/costing.h"

@@ -5,7 +5,13 @@
 #include <memory>
 #include <string>
 
+#include "core/lang/message.h"
+#include "core/lang/varstore.h"
+#include "core/model/doc.h"
+#include "core/ws/tempdocs.h"
 #include "defaults/catalogue/classes.h"
+#include "defaults/catalogue/diemaking.h"
+#include "defaults/catalogue/display.h"
 #include "defaults/catalogue/reports.h"
 #include "defaults/catalogue/roots.h"
 #include "defaults/defaults.h"
@@ -55,4 +61,57 @@ TEST(Reports, FieldsHoldTheirCaptions) {
   EXPECT_EQ(emb->At<CDefaultContainer>(4)->At<CDefaultContainer>(3)->GetKeyName(), "Resource");
 }
 
+TEST(DieMaking, EdgeSizeFollowsItsBoardsRecord) {
+  zdoc_tag* doc = new zdoc_tag();
+  iinitdoc_impl(doc);
+  doc->loaded = 1;
+  newemptydoc(doc, "");
+  doc->unitscale = 25.4f;
+  CDefaultSet board(nullptr, "Upper blanker board", "BLK.UEDGE.");
+  CDefaultContainer* edge = board.Add(new CEdgeSizeDefaults(&board, ""));
+  edge->At<CCADDefault>(1)->SetFloat(50.8f);
+  ASSERT_EQ(board.WriteToDocument(doc, 1), 0);
+  float v = 0;
+  ASSERT_EQ(getrealvarbyname(doc, "BLK.UEDGE.hgt", &v), 1);
+  EXPECT_FLOAT_EQ(v, 2.0f);
+  ASSERT_EQ(getrealvarbyname(doc, "BLK.UEDGE.sugg", &v), 1);
+  EXPECT_FLOAT_EQ(v, 3.0f);  // a choice is written as its number
+  // Built on its own the relative paths reach no record: nothing is written.
+  CEdgeSizeDefaults lone(nullptr, "");
+  EXPECT_EQ(lone.At<CCADDefault>(1)->GetCoreVariableName(), "");
+  idestroydoc_impl(doc);
+  delete doc;
+}
+
+TEST(DieMaking, DoubleKnifeTolerancesShowAsPlainNumbers) {
+  CDoubleKnifeRemoval knives(nullptr, "");
+  ASSERT_EQ(knives.At<CLengthDefault>(0)->DisplayAsLength(), 1);
+  knives.AddPage(nullptr, 0);
+  EXPECT_EQ(knives.At<CLengthDefault>(0)->DisplayAsLength(), 0);
+  EXPECT_EQ(knives.At<CLengthDefault>(1)->DisplayAsLength(), 0);
+  CDropoutCheckOpt dropout(nullptr, "");
+  EXPECT_FLOAT_EQ(dropout.At<CCADDefault>(0)->GetFloat(), 142.875f);
+  EXPECT_FLOAT_EQ(dropout.At<CCADDefault>(3)->GetFloat(), 3.1496f);
+  EXPECT_EQ(dropout.At<CCADDefault>(4)->GetInt(), 1);
+}
+
+TEST(Display, FontMapRowAndNameCase) {
+  CDxfDwgOptionsDef dxf(nullptr, "");
+  dxf.SetLoadSource(kDefaultsUser);
+  CParameterSetTableData* row = dxf.GetFontMapRow();
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(row->GetFileName(), "FontMap.xml");
+  EXPECT_EQ(row->GetLoadSource(), kDefaultsUser);
+  CTableDefaults* table = dxf.At<CTableDefaults>(1);
+  EXPECT_EQ(table->AddRow("Other"), row);
+  EXPECT_EQ(table->Count(), 1u);
+  CDocNameCaseOpt names(nullptr, "");
+  names.At<CCADDefault>(0)->SetInt(1);
+  SetAppPreservesDocNameCase(false);
+  names.WriteAppSettings();
+  EXPECT_TRUE(AppPreservesDocNameCase());
+  SetAppPreservesDocNameCase(false);
+}
+
 }  // namespace
+
