@@ -4,6 +4,7 @@
 
 #include "defaults/catalogue/appstate.h"
 #include "defaults/catalogue/blanking.h"
+#include "defaults/catalogue/bridging.h"
 #include "defaults/catalogue/costing.h"
 #include "defaults/catalogue/customise.h"
 #include "defaults/catalogue/diefix.h"
@@ -57,6 +58,7 @@ const std::map<std::string, maker>& makers() {
       {"CBlkUpperBoardRequirementsDefaults", make<CBlkUpperBoardRequirementsDefaults>},
       {"CBridgeOnTeethDfltTable", make<CBridgeOnTeethDfltTable>},
       {"CBridgingDefaultsTable", make<CBridgingDefaultsTable>},
+      {"CBurnName", make<CBurnName>},
       {"CCalcExpTable", make<CCalcExpTable>},
       {"CColladaOptionsDef", make<CColladaOptionsDef>},
       {"CCostCenterDiePress", make<CCostCenterDiePress>},

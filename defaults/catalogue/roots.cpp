@@ -5,6 +5,7 @@
 #include "defaults/catalogue/diemaking.h"
 #include "defaults/catalogue/display.h"
 #include "defaults/catalogue/blanking.h"
+#include "defaults/catalogue/bridging.h"
 #include "defaults/catalogue/costing.h"
 #include "defaults/catalogue/customise.h"
 #include "defaults/catalogue/outputs.h"

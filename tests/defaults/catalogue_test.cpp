@@ -9,6 +9,7 @@
 #include "core/lang/varstore.h"
 #include "core/model/doc.h"
 #include "core/ws/tempdocs.h"
+#include "defaults/catalogue/bridging.h"
 #include "defaults/catalogue/classes.h"
 #include "defaults/catalogue/diemaking.h"
 #include "defaults/catalogue/display.h"
@@ -111,6 +112,37 @@ TEST(Display, FontMapRowAndNameCase) {
   names.WriteAppSettings();
   EXPECT_TRUE(AppPreservesDocNameCase());
   SetAppPreservesDocNameCase(false);
+}
+
+TEST(Bridging, RowsMapOntoTheBridgingRecordByPosition) {
+  CBridgingDefaultsTable table(nullptr, "");
+  CBridgingDefaults* row = static_cast<CBridgingDefaults*>(table.AddRow("R"));
+  ASSERT_EQ(row->Count(), 28u);
+  EXPECT_EQ(row->GetLabel(), "R");
+  zbritune rec{};
+  row->TransferRecord(&rec, 0);
+  EXPECT_FLOAT_EQ(rec.widths[0], 1.190625f);    // field 0: LineLength0
+  EXPECT_FLOAT_EQ(rec.widthlengths[1], 3.175f);  // field 6: Width1
+  EXPECT_EQ(rec.method, 1);                      // field 10: BridgeType
+  EXPECT_EQ(rec.autobridging & 0xff, 1);
+  EXPECT_FLOAT_EQ(rec.countlengths[1], 82.549995f);  // field 13: ArcLength1
+  EXPECT_FLOAT_EQ(rec.spacing[5], 0.285f);
+
+  for (const int type : {0, 2}) {
+    rec.method = type;
+    row->At<CCADDefault>(20)->SetInt(type == 0 ? 1 : 0);
+    row->TransferRecord(&rec, 1);
+    EXPECT_EQ(row->At<CCADDefault>(20)->GetInt(), type == 0 ? 0 : 1) << type;
+    EXPECT_EQ(row->At<CCADDefault>(21)->GetInt(), type);
+    zbritune back{};
+    back.autobridging = 0x7f7f7f00;
+    row->TransferRecord(&back, 0);
+    EXPECT_EQ(back.autobridging & 0xff, type == 0 ? 0 : 1);
+    EXPECT_EQ(back.autobridging & ~0xff, 0x7f7f7f00);
+  }
+  CBurnName burn(nullptr, "");
+  EXPECT_EQ(burn.At<CCADDefault>(1)->GetCoreVariableName(), "bnam.font");
+  EXPECT_EQ(burn.At<CRadioButtonDefault>(2)->Choices().size(), 3u);
 }
 
 }  // namespace

@@ -96,5 +96,10 @@ TEST(ConsoleReads, BlankingMachineRowsWriteTheirParameterData) {
                     kFail);
 }
 
+TEST(ConsoleReads, BurnNameVariables) {
+  writeandcheck("burn-name-inch", "--inch CBurnName",
+                std::string("IF bnam.hght<>0.3 OR bnam.font<>1 OR bnam.rot<>1\n") + kFail);
+}
+
 }  // namespace
 
