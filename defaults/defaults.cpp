@@ -15,6 +15,11 @@ std::map<uint32_t, std::string>& registered() {
   return paths;
 }
 
+// Whether the key paths were recorded (start-up records them; a lone group
+// met before that records them itself, so that it finds the same place).
+bool gregistered = false;
+bool gregistering = false;
+
 uint32_t floatbits(float f) {
   uint32_t w;
   std::memcpy(&w, &f, sizeof w);
@@ -71,8 +76,9 @@ const std::string& CDefault::GetKeyPath() {
     std::string stem;
     if (parent_ != nullptr) {
       stem = parent_->GetKeyPath();
-    } else if (const std::string* r = CDefaultContainer::RegisteredKeyPath(GetLabelId())) {
-      stem = *r;
+    } else {
+      if (!gregistered && !gregistering) CDefaultContainer::RegisterStartupKeyPaths();
+      if (const std::string* r = CDefaultContainer::RegisteredKeyPath(GetLabelId())) stem = *r;
     }
     const std::string name = GetKeyName();
     keypath_ = stem.empty() ? name : name.empty() ? stem : stem + "\\" + name;
@@ -253,6 +259,7 @@ void CDefaultContainer::SetModified(bool on) {
 }
 
 void CDefaultContainer::RegisterKeyPaths(CDefaultContainer* root) {
+  gregistered = true;
   if (root != nullptr) registerbelow(root);
 }
 
@@ -261,7 +268,18 @@ const std::string* CDefaultContainer::RegisteredKeyPath(uint32_t labelid) {
   return it == registered().end() ? nullptr : &it->second;
 }
 
-void CDefaultContainer::ClearRegisteredKeyPaths() { registered().clear(); }
+void CDefaultContainer::ClearRegisteredKeyPaths() {
+  registered().clear();
+  gregistered = false;
+}
+
+void CDefaultContainer::RegisterStartupKeyPaths() {
+  if (gregistering) return;
+  gregistering = true;
+  MakeDefaultsRoot([](CDefaultContainer* root) { RegisterKeyPaths(root); });
+  gregistered = true;
+  gregistering = false;
+}
 
 int CDefaultContainer::WriteToDocument(zdoc_tag* doc, int force) {
   int result = 0;

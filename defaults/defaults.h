@@ -340,7 +340,10 @@ class CDefaultContainer : public CDefault {
   static void RegisterKeyPaths(CDefaultContainer* root);
   // The path recorded for a label id, or null.
   static const std::string* RegisteredKeyPath(uint32_t labelid);
+  // Forgets them: the next lone group records them again from the tree.
   static void ClearRegisteredKeyPaths();
+  // Builds the whole tree, records its key paths and destroys it.
+  static void RegisterStartupKeyPaths();
 
  protected:
   // The stored values of this group alone from one root; false when a
@@ -428,6 +431,10 @@ class CParameterSetTableData : public CTableData {
 };
 
 // ---------------------------------------------------------------- helpers
+
+// Builds the root of the defaults tree, hands it to the visitor and
+// destroys it (the catalogue gives the body).
+void MakeDefaultsRoot(void (*visit)(CDefaultContainer* root));
 
 // The text of the last failed load, import or export of options.
 const std::string& DefaultsErrorText();

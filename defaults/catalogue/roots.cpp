@@ -15,6 +15,11 @@
 
 // Readers take the children by position: the orders below never change.
 
+void MakeDefaultsRoot(void (*visit)(CDefaultContainer* root)) {
+  CPlenorCADDefaults root(nullptr, "");
+  visit(&root);
+}
+
 CPlenorCADDefaults::CPlenorCADDefaults(CDefaultContainer* parent, std::string keyname)
     : CDefaultSet(parent, std::move(keyname), "") {
   Add(new CPlenorCADUserDefaults(this, ""));

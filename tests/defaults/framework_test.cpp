@@ -72,6 +72,10 @@ TEST(KeyPaths, TreeAndLoneGroups) {
     EXPECT_EQ(g->GetKeyPath(), c.path) << c.cls;
   }
   // A given key name replaces the fixed one, as key and as label text.
+  // Met before start-up recorded anything, a lone group records the paths
+  // itself and finds the same place.
+  CDefaultContainer::ClearRegisteredKeyPaths();
+  EXPECT_EQ(CDieFixShortLines(nullptr, "").GetKeyPath(), "Defaults\\Diemakers Fixit Defaults\\Short Lines");
   CPlenorCADUserDefaults named(nullptr, "Other");
   EXPECT_EQ(named.GetKeyName(), "Other");
   EXPECT_EQ(named.GetLabel(), "Other");
