@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "defaults/catalogue/appgroups.h"
 #include "defaults/catalogue/appstate.h"
 #include "defaults/catalogue/blanking.h"
 #include "defaults/catalogue/bridging.h"
@@ -35,6 +36,7 @@ const std::map<std::string, maker>& makers() {
       {"C3DViewMode", make<C3DViewMode>},
       {"CAdvacedOutputData", make<CAdvacedOutputData>},
       {"CAnimationOptionsDef", make<CAnimationOptionsDef>},
+      {"CArrowDefaults", make<CArrowDefaults>},
       {"CAutoRepeatOptions", make<CAutoRepeatOptions>},
       {"CAutoSaveOptions", make<CAutoSaveOptions>},
       {"CBalanceKnives", make<CBalanceKnives>},
@@ -103,6 +105,7 @@ const std::map<std::string, maker>& makers() {
       {"CDesCustomToolbarsTable", make<CDesCustomToolbarsTable>},
       {"CDesignChecks", make<CDesignChecks>},
       {"CDesignDBReportsTable", make<CDesignDBReportsTable>},
+      {"CDetailDefaults", make<CDetailDefaults>},
       {"CDieFixArcFromLines", make<CDieFixArcFromLines>},
       {"CDieFixDefaults", make<CDieFixDefaults>},
       {"CDieFixDoubleLines", make<CDieFixDoubleLines>},
@@ -115,6 +118,8 @@ const std::map<std::string, maker>& makers() {
       {"CDiePressParamSets", make<CDiePressParamSets>},
       {"CDieWoodEdge", make<CDieWoodEdge>},
       {"CDigitizerFileTable", make<CDigitizerFileTable>},
+      {"CDimensionDefaults", make<CDimensionDefaults>},
+      {"CDimensionDefaults3D", make<CDimensionDefaults3D>},
       {"CDimensionFormatDefaults", make<CDimensionFormatDefaults>},
       {"CDirect3DOpenGL", make<CDirect3DOpenGL>},
       {"CDistributeLayersDef", make<CDistributeLayersDef>},
@@ -135,8 +140,11 @@ const std::map<std::string, maker>& makers() {
       {"CFWSWoodEdge", make<CFWSWoodEdge>},
       {"CFormCatalogTable", make<CFormCatalogTable>},
       {"CFrontWasteSepDefaults", make<CFrontWasteSepDefaults>},
+      {"CGeometryDefaults", make<CGeometryDefaults>},
       {"CGeometryToolCatalogTable", make<CGeometryToolCatalogTable>},
+      {"CGraphicsDefaults", make<CGraphicsDefaults>},
       {"CHatchCatalog", make<CHatchCatalog>},
+      {"CHatchDefaults", make<CHatchDefaults>},
       {"CHatchToolOpt", make<CHatchToolOpt>},
       {"CHoleCatalog", make<CHoleCatalog>},
       {"CImport3DOptions", make<CImport3DOptions>},
@@ -152,15 +160,18 @@ const std::map<std::string, maker>& makers() {
       {"CIntelLayQuantModeDef", make<CIntelLayQuantModeDef>},
       {"CIntelLaySheet", make<CIntelLaySheet>},
       {"CIntelligentCountersTable", make<CIntelligentCountersTable>},
+      {"CJPEGSaveDefaults", make<CJPEGSaveDefaults>},
       {"CLaserTuningFileTable", make<CLaserTuningFileTable>},
       {"CLayersDlgOrder", make<CLayersDlgOrder>},
       {"CLibFnctsTable", make<CLibFnctsTable>},
       {"CLightDefaults3D", make<CLightDefaults3D>},
+      {"CLineTypeLabelDefaults", make<CLineTypeLabelDefaults>},
       {"CLineTypeLabelOpt", make<CLineTypeLabelOpt>},
       {"CLocalTempDir", make<CLocalTempDir>},
       {"CMRUFileList", make<CMRUFileList>},
       {"CMRUProjectList", make<CMRUProjectList>},
       {"CManDefaultsParamSets", make<CManDefaultsParamSets>},
+      {"CMateDefaults", make<CMateDefaults>},
       {"CMateToolOpt", make<CMateToolOpt>},
       {"CMenuPlugInTable", make<CMenuPlugInTable>},
       {"CMfgCustomToolBar", make<CMfgCustomToolBar>},
@@ -222,6 +233,7 @@ const std::map<std::string, maker>& makers() {
       {"CSubtypeCatalog", make<CSubtypeCatalog>},
       {"CTLibFnctsTable", make<CTLibFnctsTable>},
       {"CTackBridgeTable", make<CTackBridgeTable>},
+      {"CTextDefaults", make<CTextDefaults>},
       {"CToolDefaults3D", make<CToolDefaults3D>},
       {"CU3DOptionsDef", make<CU3DOptionsDef>},
       {"CUnitsFormatDefaults", make<CUnitsFormatDefaults>},

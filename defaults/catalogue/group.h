@@ -13,7 +13,7 @@
 // (parent or none, key name), its class name, fixed key name and label id.
 #define QB_GROUP_NAMES(cls, key, label)                                  \
  public:                                                                 \
-  cls(CDefaultContainer* parent, std::string keyname);                   \
+  explicit cls(CDefaultContainer* parent = nullptr, std::string keyname = std::string()); \
   const char* ClassName() const override { return #cls; }                \
   std::string FixedKeyName() const override { return key; }              \
   uint32_t GetLabelId() const override { return label; }
@@ -29,7 +29,8 @@
 #define QB_PLACEHOLDER_GROUP(cls, base, key, label)                                               \
   class cls : public base {                                                                       \
    public:                                                                                        \
-    cls(CDefaultContainer* parent, std::string keyname) : base(parent, std::move(keyname), "") {} \
+    explicit cls(CDefaultContainer* parent = nullptr, std::string keyname = std::string())        \
+        : base(parent, std::move(keyname), "") {}                                                  \
     const char* ClassName() const override { return #cls; }                                       \
     std::string FixedKeyName() const override { return key; }                                     \
     uint32_t GetLabelId() const override { return label; }                                        \

@@ -1,5 +1,6 @@
 #include "defaults/catalogue/roots.h"
 
+#include "defaults/catalogue/appgroups.h"
 #include "defaults/catalogue/appstate.h"
 #include "defaults/catalogue/diefix.h"
 #include "defaults/catalogue/diemaking.h"
@@ -145,4 +146,19 @@ CStartupDesignDefaults::CStartupDesignDefaults(CDefaultContainer* parent, std::s
   Add(new C3DPreviewDlgSetting(this, ""));
   Add(new CLayersDlgOrder(this, ""));
   Add(new CDistributeLayersDef(this, ""));
+}
+
+CPropertyDefaults::CPropertyDefaults(CDefaultContainer* parent, std::string keyname)
+    : CDefaultSet(parent, std::move(keyname), "") {
+  Add(new CArrowDefaults(this, ""));
+  Add(new CDetailDefaults(this, ""));
+  Add(new CDimensionDefaults(this, ""));
+  Add(new CGeometryDefaults(this, ""));
+  Add(new CHatchDefaults(this, ""));
+  Add(new CTextDefaults(this, ""));
+  Add(new CGraphicsDefaults(this, ""));
+  Add(new CJPEGSaveDefaults(this, ""));
+  Add(new CDimensionDefaults3D(this, ""));
+  Add(new CLineTypeLabelDefaults(this, ""));
+  Add(new CMateDefaults(this, ""));
 }
