@@ -253,6 +253,46 @@ CCADDefault* CDefaultContainer::Find(const std::string& name) const {
   return nullptr;
 }
 
+int CDefaultContainer::GetInt(const std::string& name) const {
+  const CCADDefault* v = Find(name);
+  return v != nullptr && v->IsNumber() ? v->GetInt() : 0;
+}
+
+float CDefaultContainer::GetFloat(const std::string& name) const {
+  const CCADDefault* v = Find(name);
+  return v != nullptr && v->IsNumber() ? v->GetFloat() : 0.0f;
+}
+
+std::string CDefaultContainer::GetText(const std::string& name) const {
+  const CCADDefault* v = Find(name);
+  return v != nullptr ? v->GetText() : std::string();
+}
+
+std::vector<std::string> CDefaultContainer::GetList(const std::string& name) const {
+  const CCADDefault* v = Find(name);
+  return v != nullptr ? v->List() : std::vector<std::string>();
+}
+
+void CDefaultContainer::SetNumber(const std::string& name, double value) {
+  if (CCADDefault* v = Find(name)) {
+    if (v->IsFloat()) v->SetFloat(static_cast<float>(value));
+    else if (v->IsNumber()) v->SetInt(static_cast<int32_t>(std::lround(value)));
+  }
+}
+
+void CDefaultContainer::SetText(const std::string& name, std::string text) {
+  if (CCADDefault* v = Find(name)) v->SetText(std::move(text));
+}
+
+void CDefaultContainer::SetList(const std::string& name, std::vector<std::string> list) {
+  if (CCADDefault* v = Find(name)) v->SetList(std::move(list));
+}
+
+bool CDefaultContainer::MarkModifiedAndSave() {
+  SetModified(true);
+  return Save(kDefaultsUser) == 0;
+}
+
 void CDefaultContainer::SetModified(bool on) {
   modified_ = on ? 1 : 0;
   if (on && parent_ != nullptr) parent_->SetModified(true);

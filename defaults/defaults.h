@@ -313,6 +313,22 @@ class CDefaultContainer : public CDefault {
   }
   // The value of that name (names compare without regard to case), or null.
   CCADDefault* Find(const std::string& name) const;
+  // Values by name, for readers that name what they take: 0, empty or
+  // nothing when the group has no such value.
+  bool Has(const std::string& name) const { return Find(name) != nullptr; }
+  int GetInt(const std::string& name) const;
+  float GetFloat(const std::string& name) const;
+  bool GetBool(const std::string& name) const { return GetInt(name) != 0; }
+  std::string GetText(const std::string& name) const;
+  std::vector<std::string> GetList(const std::string& name) const;
+  void SetNumber(const std::string& name, double value);
+  void SetText(const std::string& name, std::string text);
+  void SetList(const std::string& name, std::vector<std::string> list);
+  // The group's key in the settings store.
+  std::string RegistryKey() { return storekey(); }
+  // Marks the group changed and stores it in the user's values; false
+  // (the reason in the error text) when that fails.
+  bool MarkModifiedAndSave();
 
   // Reads the stored values of the group and of everything below it: 0
   // when they were read, else a non-zero code with the reason in the
