@@ -263,6 +263,12 @@ float CDefaultContainer::GetFloat(const std::string& name) const {
   return v != nullptr && v->IsNumber() ? v->GetFloat() : 0.0f;
 }
 
+double CDefaultContainer::GetNumber(const std::string& name) const {
+  const CCADDefault* v = Find(name);
+  if (v == nullptr || !v->IsNumber()) return 0;
+  return v->IsFloat() ? static_cast<double>(v->GetFloat()) : static_cast<double>(v->GetInt());
+}
+
 std::string CDefaultContainer::GetText(const std::string& name) const {
   const CCADDefault* v = Find(name);
   return v != nullptr ? v->GetText() : std::string();

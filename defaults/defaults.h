@@ -319,6 +319,7 @@ class CDefaultContainer : public CDefault {
   int GetInt(const std::string& name) const;
   float GetFloat(const std::string& name) const;
   bool GetBool(const std::string& name) const { return GetInt(name) != 0; }
+  double GetNumber(const std::string& name) const;
   std::string GetText(const std::string& name) const;
   std::vector<std::string> GetList(const std::string& name) const;
   void SetNumber(const std::string& name, double value);

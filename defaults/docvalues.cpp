@@ -48,7 +48,10 @@ int CCADDefault::WriteToDocument(zdoc_tag* doc, int force) {
   const std::string name = GetCoreVariableName();
   if (name.empty() || doc == nullptr) return 0;
   if (force == 0 && varexists(doc, name.c_str())) return 0;
-  if (!defineparents(doc, name)) return kDefaultsWriteFailed;
+  if (!defineparents(doc, name)) {
+    SetDefaultsErrorTextRaw("不能设定变量 " + name + ".");
+    return kDefaultsWriteFailed;
+  }
   int ok = 0;
   if (IsText()) {
     ok = settextvarbyname(doc, name.c_str(), cuttext(curtext_).c_str());
@@ -59,6 +62,7 @@ int CCADDefault::WriteToDocument(zdoc_tag* doc, int force) {
   }
   if (ok == 0) {
     clearmsg();
+    SetDefaultsErrorTextRaw("不能设定变量 " + name + ".");
     return kDefaultsWriteFailed;
   }
   return 0;

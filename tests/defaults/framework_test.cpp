@@ -349,8 +349,11 @@ TEST_F(DocumentWrites, AVariableThatCannotBeSetAnswers13) {
   CDefaultData g(nullptr, "Bad", "");
   qbdef::addfloat(&g, "Real", 1, "num");
   qbdef::addtext(&g, "Text", "t", "num");  // a real variable's name for a text
+  SetDefaultsErrorTextRaw("");
   EXPECT_EQ(g.WriteToDocument(doc_, 1), kDefaultsWriteFailed);
+  EXPECT_NE(DefaultsErrorText().find("num"), std::string::npos);
   EXPECT_TRUE(msgok());
+  EXPECT_FLOAT_EQ(real("num"), 1.0f);  // the other value was written all the same
 }
 
 TEST(Helpers, FieldValuesFormatCodesAndErrorTexts) {

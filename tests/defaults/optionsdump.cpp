@@ -125,7 +125,7 @@ int writedocument(CDefaultContainer* group, const std::string& file, bool inch) 
   int status = 0;
   if (inch && settextvarbyname(&doc, "UNI$", "I") == 0) status = 1;
   if (status == 0 && group->WriteToDocument(&doc, 1) != 0) {
-    std::fprintf(stderr, "optionsdump: a variable of %s cannot be set\n", group->ClassName());
+    std::fprintf(stderr, "optionsdump: %s\n", DefaultsErrorText().c_str());
     status = 1;
   }
   if (status == 0) {
