@@ -195,6 +195,66 @@ TEST(Store, SavedValuesComeBackByKind) {
   clearstore();
 }
 
+// Every value of the user set changed, stored and read back by a fresh set.
+void changeall(CDefaultContainer* g, int& n) {
+  for (CDefault* child : g->Children()) {
+    if (child->IsGroup()) {
+      changeall(static_cast<CDefaultContainer*>(child), n);
+      continue;
+    }
+    CCADDefault* v = static_cast<CCADDefault*>(child);
+    ++n;
+    if (v->Kind() == defaultkind::boolean) v->SetInt(1 - v->GetInt());
+    else if (v->IsFloat()) v->SetFloat(v->GetFloat() + 0.5f + static_cast<float>(n));
+    else if (v->IsNumber()) v->SetInt(v->GetInt() + n);
+    else if (v->IsText()) v->SetText("text " + std::to_string(n));
+    else v->SetList({"a", std::to_string(n)});
+  }
+}
+
+bool same(CDefaultContainer* a, CDefaultContainer* b, std::string& where) {
+  if (a->Count() != b->Count()) {
+    where = a->GetKeyPath();
+    return false;
+  }
+  for (size_t k = 0; k < a->Count(); ++k) {
+    CDefault* x = a->Child(k);
+    CDefault* y = b->Child(k);
+    if (x->IsGroup()) {
+      if (!same(static_cast<CDefaultContainer*>(x), static_cast<CDefaultContainer*>(y), where)) return false;
+      continue;
+    }
+    const CCADDefault* v = static_cast<CCADDefault*>(x);
+    const CCADDefault* w = static_cast<CCADDefault*>(y);
+    if (v->CurrentWord() != w->CurrentWord() || v->GetText() != w->GetText() || v->List() != w->List()) {
+      where = a->GetKeyPath() + "\\" + v->GetName();
+      return false;
+    }
+  }
+  return true;
+}
+
+TEST(Store, TheWholeUserSetComesBackAsStored) {
+  startuppaths();
+  clearstore();
+  CPlenorCADUserDefaults stored(nullptr, "");
+  int n = 0;
+  changeall(&stored, n);
+  EXPECT_GT(n, 200);
+  ASSERT_EQ(stored.Save(kDefaultsUser), 0) << DefaultsErrorText();
+  EXPECT_FALSE(stored.IsModified());
+  CPlenorCADUserDefaults loaded(nullptr, "");
+  ASSERT_EQ(loaded.Load(kDefaultsSystemThenUser), 0) << DefaultsErrorText();
+  std::string where;
+  EXPECT_TRUE(same(&stored, &loaded, where)) << where;
+  // A group on its own finds the same values.
+  CDieFixLineGap lone(nullptr, "");
+  ASSERT_EQ(lone.Load(kDefaultsUser), 0);
+  EXPECT_EQ(lone.At<CCADDefault>(1)->CurrentWord(),
+            stored.At<CDefaultContainer>(29)->At<CDefaultContainer>(5)->At<CCADDefault>(1)->CurrentWord());
+  clearstore();
+}
+
 TEST(Store, DamagedValuesKeepWhatTheyHeld) {
   startuppaths();
   clearstore();
