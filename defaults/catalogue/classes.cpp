@@ -19,6 +19,8 @@
 #include "defaults/catalogue/roots.h"
 #include "defaults/catalogue/startup.h"
 
+// Every group class of the catalogue that can be built on its own, by
+// name: a new class gets its line here.
 namespace {
 
 template <class T>
