@@ -4,11 +4,11 @@
 
 void CKMDocSaveConfiguration::Refresh() {
   if (!enabled_) return;
-  CStartupDatabaseOptions loaded;
-  if (loaded.Load(kOptionSystemThenUser) != 0) {
+  auto loaded = std::make_unique<CStartupDatabaseOptions>();
+  if (loaded->Load(kOptionSystemThenUser) != 0) {
     if (handler_ != nullptr) handler_->ShowMessage(LastOptionsErrorText(), kMessageError, qb::kNoWindow);
-    options_ = CStartupDatabaseOptions();
+    options_ = std::make_unique<CStartupDatabaseOptions>();
     return;
   }
-  options_ = loaded;
+  options_ = std::move(loaded);
 }

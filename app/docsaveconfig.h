@@ -2,6 +2,8 @@
 // start of every save of a document made while the program runs.
 #pragma once
 
+#include <memory>
+
 #include "app/msgboxes.h"
 #include "app/options.h"
 
@@ -12,11 +14,11 @@ class CKMDocSaveConfiguration {
   // Reloads the options (system, then the user's); a group that cannot be
   // read keeps its factory values and the reason goes to the handler.
   void Refresh();
-  const CStartupDatabaseOptions& Options() const { return options_; }
+  const CStartupDatabaseOptions& Options() const { return *options_; }
   void SetHandler(CMessageHandler* handler) { handler_ = handler; }
 
  private:
   bool enabled_ = false;
-  CStartupDatabaseOptions options_;
+  std::unique_ptr<CStartupDatabaseOptions> options_ = std::make_unique<CStartupDatabaseOptions>();
   CMessageHandler* handler_ = nullptr;
 };

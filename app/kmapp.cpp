@@ -220,6 +220,12 @@ bool CKMApp::InitInstance() {
   initialised_ = true;
   GetCoreDoc();
   GetCoreView();
+  // The whole defaults tree, once: every group built on its own later
+  // finds its stored place through the key paths recorded here.
+  {
+    CPlenorCADDefaults tree(nullptr, "");
+    CDefaultContainer::RegisterKeyPaths(&tree);
+  }
   SetDrawingFlags(0);
   SetSelectionFilter(0);
   LoadUserDefaults();

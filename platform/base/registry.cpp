@@ -588,6 +588,11 @@ void regReload() {
   for (Store& s : gstores) s.loaded = false;
 }
 
+bool regRootReadable(RegRoot root) {
+  std::lock_guard<std::mutex> lock(gmutex);
+  return !storefor(root).unreadable;
+}
+
 bool regGetValue(RegRoot root, const std::string& key, const std::string& name, RegValue& out) {
   std::lock_guard<std::mutex> lock(gmutex);
   Key* k = findkey(storefor(root).keys, key);

@@ -39,6 +39,9 @@ bool regSetValue(RegRoot root, const std::string& key, const std::string& name, 
 bool regDeleteValue(RegRoot root, const std::string& key, const std::string& name);
 bool regDeleteKey(RegRoot root, const std::string& key);   // with its sub-keys
 bool regKeyExists(RegRoot root, const std::string& key);
+// False when the root's file is there but could not be read (it is tried
+// again at the next use).
+bool regRootReadable(RegRoot root);
 std::vector<std::string> regSubKeys(RegRoot root, const std::string& key);
 std::vector<std::string> regValueNames(RegRoot root, const std::string& key);
 

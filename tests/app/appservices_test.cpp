@@ -228,11 +228,16 @@ TEST(Options, DamagedSettingsGiveFactoryValues) {
   qb::regSetDword(qb::RegRoot::CurrentUser, key, "SnapIntersect", 0);
   qb::regSetString(qb::RegRoot::LocalMachine, key, "SnapTolerance", "9");
   CStartupSnapOptions snap;
-  ASSERT_EQ(snap.Load(kOptionSystemThenUser, true), 0);
-  EXPECT_EQ(snap.GetInt("SnapTolerance"), 5);  // the user's damaged value: factory, not the system's
+  // Damaged values are told about; what could be read is read.
+  ASSERT_NE(snap.Load(kOptionSystemThenUser, true), 0);
+  EXPECT_NE(LastOptionsErrorText(), "");
+  EXPECT_EQ(snap.GetInt("SnapTolerance"), 9);  // the user's damaged value leaves the system's
   EXPECT_FLOAT_EQ(snap.GetFloat("AngleMain"), 2.5f);
   EXPECT_TRUE(snap.GetBool("SnapEndPoint"));
   EXPECT_FALSE(snap.GetBool("SnapIntersect"));
+  CStartupSnapOptions user;
+  ASSERT_NE(user.Load(kOptionUser, true), 0);
+  EXPECT_EQ(user.GetInt("SnapTolerance"), 5);  // factory
   CStartupSnapOptions system;
   ASSERT_EQ(system.Load(kOptionSystem, true), 0);
   EXPECT_EQ(system.GetInt("SnapTolerance"), 9);

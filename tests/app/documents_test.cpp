@@ -22,6 +22,7 @@
 #include "app/companions.h"
 #include "app/kmapp.h"
 #include "app/kmdoc.h"
+#include "app/options.h"
 #include "app/mainframe.h"
 #include "app/plothint.h"
 #include "app/plotwnd.h"
@@ -713,9 +714,10 @@ TEST_F(Documents, FileTypesFromTheClassifierAndWhatOpensHere) {
 }
 
 TEST_F(Documents, ToolMemoryAndWorkingFolderFromTheOptions) {
-  const std::string defaults = "Software\\Plenor\\Quorbyx\\Defaults\\";
-  qb::regDeleteKey(qb::RegRoot::CurrentUser, defaults + "Startup");
-  qb::regDeleteKey(qb::RegRoot::CurrentUser, defaults + "Local Temp Dir");
+  const std::string startup = CStartupDefaults().RegistryKey();
+  const std::string temp = CLocalTempDir().RegistryKey();
+  qb::regDeleteKey(qb::RegRoot::CurrentUser, startup);
+  qb::regDeleteKey(qb::RegRoot::CurrentUser, temp);
   {
     CKMDoc doc;
     const ToolMemory& m = doc.GetToolMemory();
@@ -724,16 +726,16 @@ TEST_F(Documents, ToolMemoryAndWorkingFolderFromTheOptions) {
     EXPECT_EQ(m.word6, 0x10001u);
     EXPECT_EQ(m.hatchlength[1], 1.5875f);
     EXPECT_EQ(m.intersect3d, 0);
-    EXPECT_EQ(doc.GetAutoRepeatCount(), 2);
+    EXPECT_EQ(doc.GetAutoRepeatCount(), 3);
     EXPECT_EQ(doc.WorkingFolder(), fs::temp_directory_path().string());
   }
-  qb::regSetDword(qb::RegRoot::CurrentUser, defaults + "Startup", "AutoRepeatCount", 2);
-  qb::regSetDword(qb::RegRoot::CurrentUser, defaults + "Startup", "AutoRepeat", 0);
-  qb::regSetDword(qb::RegRoot::CurrentUser, defaults + "Startup", "Intersect3D", 3);
-  qb::regSetString(qb::RegRoot::CurrentUser, defaults + "Startup", "HatchLength1", "2.5");
+  qb::regSetDword(qb::RegRoot::CurrentUser, CAutoRepeatOptions().RegistryKey(), "MirrorOptions", 2);
+  qb::regSetDword(qb::RegRoot::CurrentUser, CAutoRepeatOptions().RegistryKey(), "UseAutoRepeat", 0);
+  qb::regSetDword(qb::RegRoot::CurrentUser, CToolDefaults3D().RegistryKey(), "IntersectOption", 2);
+  qb::regSetString(qb::RegRoot::CurrentUser, CHatchToolOpt().RegistryKey(), "OffsetCut", "2.5");
   const fs::path here = freshfolder("worktemp");
-  qb::regSetDword(qb::RegRoot::CurrentUser, defaults + "Local Temp Dir", "UseSystemTmpDir", 0);
-  qb::regSetString(qb::RegRoot::CurrentUser, defaults + "Local Temp Dir", "LocalTempDir", here.string());
+  qb::regSetDword(qb::RegRoot::CurrentUser, temp, "UseSystemTmpDir", 0);
+  qb::regSetString(qb::RegRoot::CurrentUser, temp, "LocalTempDir", here.string());
   {
     CKMDoc doc;
     doc.settitle("Design1");
@@ -758,13 +760,13 @@ TEST_F(Documents, ToolMemoryAndWorkingFolderFromTheOptions) {
     EXPECT_EQ(doc.GetToolMemory().trimchamfer[2], -1.0f);
   }
   // A folder that is not there leaves none: a copy is then not saved.
-  qb::regSetString(qb::RegRoot::CurrentUser, defaults + "Local Temp Dir", "LocalTempDir", (here / "gone").string());
+  qb::regSetString(qb::RegRoot::CurrentUser, temp, "LocalTempDir", (here / "gone").string());
   {
     CKMDoc doc;
     EXPECT_EQ(doc.WorkingFolder(), "");
   }
-  qb::regDeleteKey(qb::RegRoot::CurrentUser, defaults + "Startup");
-  qb::regDeleteKey(qb::RegRoot::CurrentUser, defaults + "Local Temp Dir");
+  qb::regDeleteKey(qb::RegRoot::CurrentUser, startup);
+  qb::regDeleteKey(qb::RegRoot::CurrentUser, temp);
 }
 
 TEST_F(Documents, AnAuthorisedDesignIsNotOverwrittenUnasked) {

@@ -265,7 +265,7 @@ TEST_F(DocUndo, AFailedUndoLeavesTheRedoStepsSelectionAlone) {
 }
 
 TEST_F(DocUndo, EmbeddedFilesLiveInAFolderOfTheirOwnWhileTheDesignIsOpen) {
-  const std::string key = "Software\\Plenor\\Quorbyx\\Defaults\\Local Temp Dir";
+  const std::string key = CLocalTempDir().RegistryKey();
   const fs::path work = freshfolder("embed");
   qb::regSetDword(qb::RegRoot::CurrentUser, key, "UseSystemTmpDir", 0);
   qb::regSetString(qb::RegRoot::CurrentUser, key, "LocalTempDir", work.string());

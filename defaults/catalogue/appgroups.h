@@ -1,0 +1,42 @@
+// Start-up, design and property groups that the application reads when it
+// starts and when documents and views are set up: close-ups, plotting
+// style, recent files, rule labels, screen colour, dialog positions, the
+// temporary folder, text and 3D dimension defaults, and the tool start
+// values of documents (automatic repetition, hatch and mate tools, 3D
+// tools, the 3D view mode).
+#pragma once
+
+#include "defaults/catalogue/group.h"
+
+QB_RADIO_KIND(CIntersectOption, 24865, 24866)
+
+QB_GROUP(CStartupCloseUpDefaults, CDefaultData, "CloseUp Defaults", 22966)
+QB_GROUP(CStartupDefaultPlottingStyle, CDefaultData, "Plotting Style", 22955)
+QB_GROUP(CMRUFileList, CDefaultData, "MRU File List", 23994)
+QB_GROUP(CRuleLabelsDef, CDefaultData, "Rule labels", 24247)
+QB_GROUP(COpenDlgPosInfo, CDefaultData, "OpenDlgPosInfo", 24605)
+QB_GROUP(CLocalTempDir, CDefaultData, "Local Temp Directory", 24035)
+QB_GROUP(CTextDefaults, CDefaultData, "Text", 22554)
+QB_GROUP(CDimensionDefaults3D, CDefaultData, "3D Dimensioning", 24858)
+QB_GROUP(CHatchToolOpt, CDefaultData, "Hatch tool options", 18587)
+QB_GROUP(CMateToolOpt, CDefaultData, "Mate tool options", 18766)
+QB_GROUP(CToolDefaults3D, CDefaultData, "Tools defaults 3D", 24867)
+
+class CScreenColorDefaults : public CDefaultData {
+  QB_GROUP_NAMES(CScreenColorDefaults, "Screen Color", 22579)
+  // The colour of ScreenColor: 0 the default (all bits set), 1 black,
+  // 2 dark grey, 3 grey, 4 white; above 4 counts as 3, below 0 as 0.
+  uint32_t GetScreenColor() const;
+};
+
+class CAutoRepeatOptions : public CDefaultData {
+  QB_GROUP_NAMES(CAutoRepeatOptions, "Auto_Repeat Options", 24663)
+  void ReadAppSettings() override {}
+  void WriteAppSettings() override {}
+};
+
+class C3DViewMode : public CDefaultData {
+  QB_GROUP_NAMES(C3DViewMode, "View mode 3D", 18386)
+  void ReadAppSettings() override {}
+  void WriteAppSettings() override {}
+};

@@ -1,0 +1,85 @@
+#include "defaults/catalogue/costing.h"
+
+#include "defaults/catalogue/placeholders.h"
+
+using namespace qbdef;
+
+CCostCenterDataTable::CCostCenterDataTable(CTableDefaults* table, std::string name) : CTableData(table, name) {
+  // Costs, times, quantities, waste and speed are texts, not numbers.
+  addtext(this, "CostPerCarton", "");
+  addtext(this, "CostPerHour", "");
+  addint(this, "SpecificationMethod", 1);
+  addtext(this, "CenterName", "");
+  addtext(this, "PerDesTime", "");
+  addtext(this, "PerDesCartons", "");
+  addtext(this, "PerDesCost", "");
+  addtext(this, "PerItemCartons", "");
+  addtext(this, "PerItemCost", "");
+  addtext(this, "PerItemTime", "");
+  addtext(this, "RunWaste", "");
+  addtext(this, "SpeedCarton", "");
+  addbool(this, "UseVar", 0);
+  addfloat(this, "VarDflt", 0);
+  addtext(this, "VarName", "");
+  addtranstext(this, "VarPrompt", "");
+  addint(this, "CheckState", 0);
+}
+
+CIntelLayCostCenters::CIntelLayCostCenters(CDefaultContainer* parent, std::string keyname)
+    : CTableDefaults(parent, std::move(keyname), "") {}
+
+CIntelLayDefaults::CIntelLayDefaults(CDefaultContainer* parent, std::string keyname)
+    : CDefaultSet(parent, std::move(keyname), "") {
+  Add(new CIntelLayOverrun(this, ""));
+  Add(new CIntelLaySheet(this, ""));
+  Add(new CIntelLayDieCost(this, ""));
+  Add(new CIntelLayInkCostDef(this, ""));
+  Add(new CIntelLayQuantModeDef(this, ""));
+  Add(new CIntelLayCostCenters(this, ""));
+  Add(new CIntelLayLocalization(this, ""));
+}
+
+CCostCenterDiePress::CCostCenterDiePress(CDefaultContainer* parent, std::string keyname)
+    : CDefaultData(parent, std::move(keyname), "") {
+  SetCorePath(".CCNTR.");
+  addtext(this, "CostCenterName", "", ".NAME$", 23531);
+  addlength(this, "MaxRuleLen", 0, ".MAXRUL", 23532);
+}
+
+CCostCenterPrintingPress::CCostCenterPrintingPress(CDefaultContainer* parent, std::string keyname)
+    : CDefaultData(parent, std::move(keyname), "") {
+  SetCorePath(".CCNTR.");
+  addtext(this, "CostCenterName", "", ".NAME$", 23533);
+}
+
+CIntelLayDiePress::CIntelLayDiePress(CDefaultContainer* parent, std::string keyname)
+    : CDefaultSet(parent, std::move(keyname), "DPRS.") {
+  Add(new CCostCenterDiePress(this, ""));
+}
+
+CIntelLayPrintingPress::CIntelLayPrintingPress(CDefaultContainer* parent, std::string keyname)
+    : CDefaultSet(parent, std::move(keyname), "PPRS.") {
+  Add(new CCostCenterPrintingPress(this, ""));
+}
+
+CCounterSheet::CCounterSheet(CDefaultContainer* parent, std::string keyname)
+    : CDefaultData(parent, std::move(keyname), "") {
+  addlength(this, "SheetWidth", 990.6f);
+  addlength(this, "SheetHeight", 990.6f);
+  addlength(this, "LeftEdge", 6.35f);
+  addlength(this, "RightEdge", 6.35f);
+  addlength(this, "BottomEdge", 6.35f);
+  addlength(this, "TopEdge", 6.35f);
+  addlength(this, "Gutter", 6.35f);
+  addint(this, "CounterDesignSide", 0);
+}
+
+CColladaOptionsDef::CColladaOptionsDef(CDefaultContainer* parent, std::string keyname)
+    : CDefaultData(parent, std::move(keyname), "") {
+  addbool(this, "UseViewSettings", 1);
+  addint(this, "HighGraphics", 1);
+  addint(this, "SaveType", 1);
+  addint(this, "BitmapType", 0);
+  addint(this, "JPEGQuality", 80);
+  addbool(this, "SingleBody", 0);
+}

@@ -1,0 +1,472 @@
+#include "defaults/defaults.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <map>
+
+#include "platform/base/resources.h"
+
+namespace {
+
+// Label id -> the key path of the parent of the last group met with it.
+std::map<uint32_t, std::string>& registered() {
+  static std::map<uint32_t, std::string> paths;
+  return paths;
+}
+
+// Whether the key paths were recorded (start-up records them; a lone group
+// met before that records them itself, so that it finds the same place).
+bool gregistered = false;
+bool gregistering = false;
+
+uint32_t floatbits(float f) {
+  uint32_t w;
+  std::memcpy(&w, &f, sizeof w);
+  return w;
+}
+
+float bitsfloat(uint32_t w) {
+  float f;
+  std::memcpy(&f, &w, sizeof f);
+  return f;
+}
+
+bool sameword(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t k = 0; k < a.size(); ++k)
+    if (std::tolower(static_cast<unsigned char>(a[k])) != std::tolower(static_cast<unsigned char>(b[k]))) return false;
+  return true;
+}
+
+void registerbelow(CDefaultContainer* group) {
+  if (group->GetParent() != nullptr) registered()[group->GetLabelId()] = group->GetParent()->GetKeyPath();
+  for (CDefault* child : group->Children())
+    if (child->IsGroup()) registerbelow(static_cast<CDefaultContainer*>(child));
+}
+
+}  // namespace
+
+const char* DefaultKindName(defaultkind kind) {
+  switch (kind) {
+    case defaultkind::integer: return "integer";
+    case defaultkind::floating: return "float";
+    case defaultkind::length: return "length";
+    case defaultkind::area: return "area";
+    case defaultkind::boolean: return "boolean";
+    case defaultkind::text: return "text";
+    case defaultkind::file: return "file";
+    case defaultkind::regkey: return "regkey";
+    case defaultkind::transtext: return "transtext";
+    case defaultkind::strings: return "strings";
+    case defaultkind::radio: return "radio";
+  }
+  return "?";
+}
+
+// ---------------------------------------------------------------- CDefault
+
+const std::string& CDefault::GetLabel() {
+  if (label_.empty()) label_ = std::string(qb::res::string(GetLabelId()));
+  return label_;
+}
+
+const std::string& CDefault::GetKeyPath() {
+  if (!keypathknown_) {
+    std::string stem;
+    if (parent_ != nullptr) {
+      stem = parent_->GetKeyPath();
+    } else {
+      if (!gregistered && !gregistering) CDefaultContainer::RegisterStartupKeyPaths();
+      if (const std::string* r = CDefaultContainer::RegisteredKeyPath(GetLabelId())) stem = *r;
+    }
+    const std::string name = GetKeyName();
+    keypath_ = stem.empty() ? name : name.empty() ? stem : stem + "\\" + name;
+    keypathknown_ = true;
+  }
+  return keypath_;
+}
+
+bool CDefault::resolvepath(std::string& out) const {
+  if (!corepath_.empty() && corepath_[0] == '.') {
+    std::string up;
+    if (parent_ == nullptr || !parent_->resolvepath(up) || up.empty()) {
+      out.clear();
+      return false;
+    }
+    out = up + corepath_.substr(1);
+    return true;
+  }
+  if (corepath_ == "^") {
+    if (parent_ == nullptr) {
+      out.clear();
+      return false;
+    }
+    return parent_->resolvepath(out);
+  }
+  out = corepath_;
+  return true;
+}
+
+std::string CDefault::GetCoreVariableName() const {
+  std::string name;
+  return resolvepath(name) ? name : std::string();
+}
+
+// ---------------------------------------------------------------- values
+
+CCADDefault::CCADDefault(CDefaultContainer* container, std::string name, std::string corepath, uint32_t labelid)
+    : name_(std::move(name)) {
+  parent_ = container;
+  labelid_ = labelid;
+  label_ = std::string(qb::res::string(labelid));
+  corepath_ = std::move(corepath);
+  if (container != nullptr) loadsource_ = container->GetLoadSource();
+}
+
+float CCADDefault::UnitFactor(const zdoc_tag*) const { return 1.0f; }
+
+bool CCADDefault::IsNumber() const {
+  switch (Kind()) {
+    case defaultkind::integer:
+    case defaultkind::floating:
+    case defaultkind::length:
+    case defaultkind::area:
+    case defaultkind::boolean:
+    case defaultkind::radio: return true;
+    default: return false;
+  }
+}
+
+bool CCADDefault::IsFloat() const {
+  const defaultkind k = Kind();
+  return k == defaultkind::floating || k == defaultkind::length || k == defaultkind::area;
+}
+
+bool CCADDefault::IsText() const {
+  const defaultkind k = Kind();
+  return k == defaultkind::text || k == defaultkind::file || k == defaultkind::regkey || k == defaultkind::transtext;
+}
+
+int32_t CCADDefault::GetInt() const {
+  if (IsFloat()) return static_cast<int32_t>(bitsfloat(curnum_));
+  return static_cast<int32_t>(curnum_);
+}
+
+float CCADDefault::GetFloat() const {
+  if (IsFloat()) return bitsfloat(curnum_);
+  return static_cast<float>(static_cast<int32_t>(curnum_));
+}
+
+void CCADDefault::SetInt(int32_t value) {
+  curnum_ = IsFloat() ? floatbits(static_cast<float>(value)) : static_cast<uint32_t>(value);
+}
+
+void CCADDefault::SetFloat(float value) {
+  curnum_ = IsFloat() ? floatbits(value) : static_cast<uint32_t>(static_cast<int32_t>(std::lround(value)));
+}
+
+void CCADDefault::Reset() {
+  curnum_ = factorynum_;
+  curtext_ = factorytext_;
+  if (const CStringArrayDefault* list = dynamic_cast<const CStringArrayDefault*>(this)) curlist_ = list->FactoryList();
+}
+
+CBooleanDefault::CBooleanDefault(CDefaultContainer* container, std::string name, std::string corepath,
+                                 uint32_t labelid, int32_t value)
+    : CNumDefault(container, std::move(name), std::move(corepath), labelid) {
+  factorynum_ = curnum_ = static_cast<uint32_t>(value);
+}
+
+CIntegerDefault::CIntegerDefault(CDefaultContainer* container, std::string name, std::string corepath,
+                                 uint32_t labelid, int32_t value)
+    : CNumDefault(container, std::move(name), std::move(corepath), labelid) {
+  factorynum_ = curnum_ = static_cast<uint32_t>(value);
+}
+
+CFloatDefault::CFloatDefault(CDefaultContainer* container, std::string name, std::string corepath, uint32_t labelid,
+                             float value)
+    : CNumDefault(container, std::move(name), std::move(corepath), labelid) {
+  factorynum_ = curnum_ = floatbits(value);
+}
+
+CLengthDefault::CLengthDefault(CDefaultContainer* container, std::string name, std::string corepath,
+                               uint32_t labelid, float mm)
+    : CFloatDefault(container, std::move(name), std::move(corepath), labelid, mm) {}
+
+float CInchAreaDefault::UnitFactor(const zdoc_tag*) const { return 645.16f; }
+
+CTextDefault::CTextDefault(CDefaultContainer* container, std::string name, std::string corepath, uint32_t labelid,
+                           std::string text)
+    : CCADDefault(container, std::move(name), std::move(corepath), labelid) {
+  factorytext_ = std::move(text);
+  curtext_ = factorytext_;
+}
+
+std::string CFileDefault::Extension() const {
+  const size_t dot = factorytext_.rfind('.');
+  return dot == std::string::npos ? std::string() : factorytext_.substr(dot + 1);
+}
+
+CStringArrayDefault::CStringArrayDefault(CDefaultContainer* container, std::string name, std::string corepath,
+                                         uint32_t labelid)
+    : CCADDefault(container, std::move(name), std::move(corepath), labelid) {}
+
+void CStringArrayDefault::AddString(std::string text) {
+  curlist_.push_back(text);
+  factorylist_.push_back(std::move(text));
+}
+
+CRadioButtonDefault::CRadioButtonDefault(CDefaultContainer* container, std::string name, int32_t choice,
+                                         std::string corepath, uint32_t labelid)
+    : CIntegerDefault(container, std::move(name), std::move(corepath), labelid, choice) {}
+
+// ---------------------------------------------------------------- groups
+
+void CDefaultList::clear() {
+  // Children go last first, as they were built on each other.
+  for (size_t k = items_.size(); k-- > 0;) delete items_[k];
+  items_.clear();
+}
+
+CDefaultContainer::CDefaultContainer(CDefaultContainer* parent, std::string keyname, std::string corepath) {
+  parent_ = parent;
+  if (!keyname.empty()) {
+    keyname_ = keyname;
+    label_ = std::move(keyname);
+    derivedname_ = 0;
+  } else {
+    derivedname_ = 1;
+  }
+  loadsource_ = parent != nullptr ? parent->GetLoadSource() : 0;
+  corepath_ = std::move(corepath);
+}
+
+std::string CDefaultContainer::GetKeyName() const { return keyname_.empty() ? FixedKeyName() : keyname_; }
+
+CCADDefault* CDefaultContainer::Find(const std::string& name) const {
+  for (CDefault* child : children_)
+    if (!child->IsGroup()) {
+      CCADDefault* v = static_cast<CCADDefault*>(child);
+      if (sameword(v->GetName(), name)) return v;
+    }
+  return nullptr;
+}
+
+int CDefaultContainer::GetInt(const std::string& name) const {
+  const CCADDefault* v = Find(name);
+  return v != nullptr && v->IsNumber() ? v->GetInt() : 0;
+}
+
+float CDefaultContainer::GetFloat(const std::string& name) const {
+  const CCADDefault* v = Find(name);
+  return v != nullptr && v->IsNumber() ? v->GetFloat() : 0.0f;
+}
+
+double CDefaultContainer::GetNumber(const std::string& name) const {
+  const CCADDefault* v = Find(name);
+  if (v == nullptr || !v->IsNumber()) return 0;
+  return v->IsFloat() ? static_cast<double>(v->GetFloat()) : static_cast<double>(v->GetInt());
+}
+
+std::string CDefaultContainer::GetText(const std::string& name) const {
+  const CCADDefault* v = Find(name);
+  return v != nullptr ? v->GetText() : std::string();
+}
+
+std::vector<std::string> CDefaultContainer::GetList(const std::string& name) const {
+  const CCADDefault* v = Find(name);
+  return v != nullptr ? v->List() : std::vector<std::string>();
+}
+
+void CDefaultContainer::SetNumber(const std::string& name, double value) {
+  if (CCADDefault* v = Find(name)) {
+    if (v->IsFloat()) v->SetFloat(static_cast<float>(value));
+    else if (v->IsNumber()) v->SetInt(static_cast<int32_t>(std::lround(value)));
+  }
+}
+
+void CDefaultContainer::SetText(const std::string& name, std::string text) {
+  if (CCADDefault* v = Find(name)) v->SetText(std::move(text));
+}
+
+void CDefaultContainer::SetList(const std::string& name, std::vector<std::string> list) {
+  if (CCADDefault* v = Find(name)) v->SetList(std::move(list));
+}
+
+bool CDefaultContainer::MarkModifiedAndSave() {
+  SetModified(true);
+  return Save(kDefaultsUser) == 0;
+}
+
+void CDefaultContainer::SetModified(bool on) {
+  modified_ = on ? 1 : 0;
+  if (on && parent_ != nullptr) parent_->SetModified(true);
+}
+
+void CDefaultContainer::RegisterKeyPaths(CDefaultContainer* root) {
+  gregistered = true;
+  if (root != nullptr) registerbelow(root);
+}
+
+const std::string* CDefaultContainer::RegisteredKeyPath(uint32_t labelid) {
+  auto it = registered().find(labelid);
+  return it == registered().end() ? nullptr : &it->second;
+}
+
+void CDefaultContainer::ClearRegisteredKeyPaths() {
+  registered().clear();
+  gregistered = false;
+}
+
+void CDefaultContainer::RegisterStartupKeyPaths() {
+  if (gregistering) return;
+  gregistering = true;
+  MakeDefaultsRoot([](CDefaultContainer* root) { RegisterKeyPaths(root); });
+  gregistered = true;
+  gregistering = false;
+}
+
+int CDefaultContainer::WriteToDocument(zdoc_tag* doc, int force) {
+  int result = 0;
+  for (CDefault* child : children_) {
+    const int r = child->WriteToDocument(doc, force);
+    if (r != 0) result = r;
+  }
+  return result;
+}
+
+int CDefaultContainer::ReadFromDocument(zdoc_tag* doc) {
+  int result = 0;
+  for (CDefault* child : children_) {
+    const int r = child->ReadFromDocument(doc);
+    if (r != 0) result = r;
+  }
+  return result;
+}
+
+void CDefaultContainer::ReadAppSettings() {
+  for (CDefault* child : children_)
+    if (child->IsGroup()) static_cast<CDefaultContainer*>(child)->ReadAppSettings();
+}
+
+void CDefaultContainer::WriteAppSettings() {
+  for (CDefault* child : children_)
+    if (child->IsGroup()) static_cast<CDefaultContainer*>(child)->WriteAppSettings();
+}
+
+int CDefaultData::AddPage(void*, int) { return 0; }
+
+CTableData* CTableDefaults::CreateRow(const std::string&) { return nullptr; }
+
+CTableData* CTableDefaults::AddRow(const std::string& name) {
+  CTableData* row = CreateRow(name);
+  if (row != nullptr) Add(row);
+  return row;
+}
+
+CTableData* CTableDefaults::FindRow(const std::string& name) const {
+  for (CDefault* child : children_) {
+    CTableData* row = dynamic_cast<CTableData*>(child);
+    if (row != nullptr && sameword(row->GetKeyName(), name)) return row;
+  }
+  return nullptr;
+}
+
+CTableData::CTableData(CTableDefaults* table, std::string name, std::string corepath)
+    : CDefaultData(table, std::move(name), std::move(corepath)) {}
+
+CParameterSetTableData::CParameterSetTableData(CTableDefaults* table, std::string name, std::string corepath)
+    : CTableData(table, std::move(name), std::move(corepath)), table_(table) {}
+
+CParameterSetTableData::~CParameterSetTableData() { delete parameters_; }
+
+CFileDefault* CParameterSetTableData::GetFileDefault() const {
+  return Count() == 0 ? nullptr : dynamic_cast<CFileDefault*>(Child(Count() - 1));
+}
+
+std::string CParameterSetTableData::GetFileName() const {
+  const CFileDefault* file = GetFileDefault();
+  return file != nullptr ? file->GetText() : std::string();
+}
+
+int CParameterSetTableData::WriteToDocument(zdoc_tag* doc, int force) {
+  int result = CTableData::WriteToDocument(doc, force);
+  if (parameters_ != nullptr) {
+    const int r = parameters_->WriteToDocument(doc, force);
+    if (r != 0) result = r;
+  }
+  return result;
+}
+
+int CParameterSetTableData::ReadFromDocument(zdoc_tag* doc) {
+  int result = CTableData::ReadFromDocument(doc);
+  if (parameters_ != nullptr) {
+    const int r = parameters_->ReadFromDocument(doc);
+    if (r != 0) result = r;
+  }
+  return result;
+}
+
+// ---------------------------------------------------------------- helpers
+
+namespace {
+std::string gerrortext;
+}
+
+const std::string& DefaultsErrorText() { return gerrortext; }
+
+void SetDefaultsErrorTextRaw(std::string text) { gerrortext = std::move(text); }
+
+void SetDefaultsErrorText(uint32_t messageid, const std::string& argument, int syserror) {
+  std::string text(qb::res::string(messageid));
+  const size_t at = text.find("%1");
+  if (at != std::string::npos) text.replace(at, 2, argument);
+  if (syserror != 0) {
+    const char* reason = std::strerror(syserror);
+    if (reason != nullptr && reason[0] != '\0') text = text.empty() ? std::string(reason) : text + "\n" + reason;
+  }
+  gerrortext = std::move(text);
+}
+
+uint32_t MakeFieldValue(int selected, uint32_t captionid) {
+  return selected != 0 ? (captionid | 0x80000000u) : captionid;
+}
+
+int MakeFormatCode(int choice, int trailingzeros) {
+  switch (choice) {
+    case 0: return trailingzeros != 0 ? '.' : 'D';
+    case 1:
+    case 2: return trailingzeros != 0 ? 'f' : 'F';
+    case 3: return trailingzeros != 0 ? '\'' : '`';
+    default: return 'D';
+  }
+}
+
+int GetFormatChoice(int code) {
+  switch (code & 0xff) {
+    case '`':
+    case '\'': return 3;
+    case 'F':
+    case 'Q':
+    case 'f':
+    case 'q': return 1;
+    default: return 0;
+  }
+}
+
+int HasTrailingZeros(int code) {
+  switch (code & 0xff) {
+    case '\'':
+    case '.':
+    case 'f':
+    case 'q': return 1;
+    default: return 0;
+  }
+}
+
+bool IsInchFactor(float factor) { return std::fabs(factor - 25.4f) < 0.005f; }
+
+std::string DefaultsStoreKey(const std::string& keypath) {
+  return keypath.empty() ? std::string("Software\\Plenor\\Quorbyx") : "Software\\Plenor\\Quorbyx\\" + keypath;
+}

@@ -1,0 +1,474 @@
+// Option values and option groups.
+//
+// Options form trees of groups (containers) whose children are typed values
+// or further groups, in the order their constructors append them: readers
+// take members by position, so that order is part of every group's
+// interface. A group is stored in the settings store under its key path
+// (its parent's key path, a backslash and its key name) below
+// Software\Plenor\Quorbyx of the system root (the installation's values) or
+// of the user's root (the user's own). A group built on its own, without a
+// parent, finds its stem through the key paths recorded at start-up for its
+// label id (CDefaultContainer::RegisterKeyPaths).
+//
+// Values that name a core variable feed it when defaults are written into a
+// document (WriteToDocument) and can be read back from it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct zdoc_tag;
+class CDefaultContainer;
+
+// Where a load reads from, or a save writes to.
+enum : int {
+  kDefaultsSystem = 1,          // the installation's values
+  kDefaultsUser = 2,            // the user's values
+  kDefaultsParameterFile = 6,   // a parameter set's own file
+  kDefaultsSystemThenUser = 7,  // both, the user's values winning
+  kDefaultsApplication = 8,     // the application's own state, in the user's root
+};
+
+// What a load, save or document write answers besides 0.
+enum : int {
+  kDefaultsReadFailed = 11,
+  kDefaultsWriteFailed = 13,
+};
+
+// The kinds of option values, as the checking tool names them.
+enum class defaultkind : uint8_t { integer, floating, length, area, boolean, text, file, regkey, transtext, strings, radio };
+const char* DefaultKindName(defaultkind kind);
+
+// The generic label of a value ("默认").
+constexpr uint32_t kGenericLabel = 22614;
+
+class CDefault {
+ public:
+  CDefault() = default;
+  CDefault(const CDefault&) = delete;
+  CDefault& operator=(const CDefault&) = delete;
+  virtual ~CDefault() = default;
+
+  // The class's own name (the checking tool and diagnostics print it).
+  virtual const char* ClassName() const = 0;
+  virtual bool IsGroup() const { return false; }
+
+  virtual std::string GetKeyName() const { return keyname_; }
+  virtual uint32_t GetLabelId() const { return labelid_; }
+  // The label text, first loaded from the string table when still empty.
+  const std::string& GetLabel();
+  void SetLabelText(std::string text) { label_ = std::move(text); }
+  // Computed on first use and kept.
+  virtual const std::string& GetKeyPath();
+  // The resolved core-variable path: "." prefixes are relative to the
+  // parent's resolved path, "^" is the parent's path; empty when the item
+  // feeds no variable (a relative path that meets no absolute one feeds
+  // none either).
+  std::string GetCoreVariableName() const;
+  const std::string& CorePath() const { return corepath_; }
+  void SetCorePath(std::string path) { corepath_ = std::move(path); }
+  void SetKeyName(std::string name) {
+    keyname_ = std::move(name);
+    keypathknown_ = false;
+  }
+
+  // 0, or 13 when a variable could not be set (a group answers the last
+  // failure of its children).
+  virtual int WriteToDocument(zdoc_tag* doc, int force) = 0;
+  // 0, or 13 when a variable is missing.
+  virtual int ReadFromDocument(zdoc_tag* doc) = 0;
+
+  CDefaultContainer* GetParent() const { return parent_; }
+  void SetParent(CDefaultContainer* parent) { parent_ = parent; }
+  int32_t GetSetFlag() const { return setflag_; }
+  void SetSetFlag(int32_t on) { setflag_ = on; }
+  int32_t GetLoadSource() const { return loadsource_; }
+  void SetLoadSource(int32_t source) { loadsource_ = source; }
+
+ protected:
+  // The resolved path and whether it is anchored to an absolute one.
+  bool resolvepath(std::string& out) const;
+
+  int32_t setflag_ = 0;
+  uint32_t labelid_ = 0;
+  std::string label_;
+  CDefaultContainer* parent_ = nullptr;
+  std::string keyname_;
+  std::string corepath_;
+  int32_t loadsource_ = 0;
+  std::string keypath_;
+  bool keypathknown_ = false;
+};
+
+// ---------------------------------------------------------------- values
+
+class CCADDefault : public CDefault {
+ public:
+  CCADDefault(CDefaultContainer* container, std::string name, std::string corepath, uint32_t labelid);
+
+  const std::string& GetName() const { return name_; }
+  virtual defaultkind Kind() const = 0;
+  int WriteToDocument(zdoc_tag* doc, int force) override;
+  int ReadFromDocument(zdoc_tag* doc) override;
+  // The factor a length is divided by on its way into a document.
+  virtual float UnitFactor(const zdoc_tag* doc) const;
+
+  // The current and factory values by kind: numbers as 32-bit words (an
+  // integer or the bits of a float), texts, lists.
+  uint32_t CurrentWord() const { return curnum_; }
+  uint32_t FactoryWord() const { return factorynum_; }
+  void SetCurrentWord(uint32_t word) { curnum_ = word; }
+  const std::string& GetText() const { return curtext_; }
+  const std::string& GetFactoryText() const { return factorytext_; }
+  void SetText(std::string text) { curtext_ = std::move(text); }
+  std::vector<std::string>& List() { return curlist_; }
+  const std::vector<std::string>& List() const { return curlist_; }
+  void SetList(std::vector<std::string> list) { curlist_ = std::move(list); }
+
+  bool IsNumber() const;
+  bool IsFloat() const;
+  bool IsText() const;
+  // Integers and floats as numbers, whatever the kind.
+  int32_t GetInt() const;
+  float GetFloat() const;
+  void SetInt(int32_t value);
+  void SetFloat(float value);
+  // Back to the factory value.
+  void Reset();
+
+ protected:
+  std::string name_;
+  std::string curtext_;
+  std::string factorytext_;
+  uint32_t curnum_ = 0;
+  uint32_t factorynum_ = 0;
+  std::vector<std::string> curlist_;
+  void* editor_ = nullptr;
+};
+
+class CNumDefault : public CCADDefault {
+ public:
+  using CCADDefault::CCADDefault;
+};
+
+class CBooleanDefault : public CNumDefault {
+ public:
+  CBooleanDefault(CDefaultContainer* container, std::string name, std::string corepath, uint32_t labelid, int32_t value);
+  const char* ClassName() const override { return "CBooleanDefault"; }
+  defaultkind Kind() const override { return defaultkind::boolean; }
+};
+
+class CIntegerDefault : public CNumDefault {
+ public:
+  CIntegerDefault(CDefaultContainer* container, std::string name, std::string corepath, uint32_t labelid, int32_t value);
+  const char* ClassName() const override { return "CIntegerDefault"; }
+  defaultkind Kind() const override { return defaultkind::integer; }
+
+ protected:
+  void* spin_ = nullptr;
+};
+
+class CFloatDefault : public CNumDefault {
+ public:
+  CFloatDefault(CDefaultContainer* container, std::string name, std::string corepath, uint32_t labelid, float value);
+  const char* ClassName() const override { return "CFloatDefault"; }
+  defaultkind Kind() const override { return defaultkind::floating; }
+};
+
+// A length in millimetres, written into a document in its units.
+class CLengthDefault : public CFloatDefault {
+ public:
+  CLengthDefault(CDefaultContainer* container, std::string name, std::string corepath, uint32_t labelid, float mm);
+  const char* ClassName() const override { return "CLengthDefault"; }
+  defaultkind Kind() const override { return defaultkind::length; }
+  float UnitFactor(const zdoc_tag* doc) const override;
+  int32_t DisplayAsLength() const { return displayaslength_; }
+  void SetDisplayAsLength(int32_t on) { displayaslength_ = on; }
+
+ protected:
+  int32_t displayaslength_ = 1;
+};
+
+// An area in square millimetres, always written in square inches.
+class CInchAreaDefault : public CLengthDefault {
+ public:
+  using CLengthDefault::CLengthDefault;
+  const char* ClassName() const override { return "CInchAreaDefault"; }
+  defaultkind Kind() const override { return defaultkind::area; }
+  float UnitFactor(const zdoc_tag* doc) const override;
+};
+
+class CTextDefault : public CCADDefault {
+ public:
+  CTextDefault(CDefaultContainer* container, std::string name, std::string corepath, uint32_t labelid,
+               std::string text);
+  const char* ClassName() const override { return "CTextDefault"; }
+  defaultkind Kind() const override { return defaultkind::text; }
+};
+
+class CFileDefault : public CTextDefault {
+ public:
+  using CTextDefault::CTextDefault;
+  const char* ClassName() const override { return "CFileDefault"; }
+  defaultkind Kind() const override { return defaultkind::file; }
+  // The browse filter: the text after the last "." of the factory name.
+  std::string Extension() const;
+};
+
+class CRegKeyDefault : public CTextDefault {
+ public:
+  using CTextDefault::CTextDefault;
+  const char* ClassName() const override { return "CRegKeyDefault"; }
+  defaultkind Kind() const override { return defaultkind::regkey; }
+};
+
+class CTransTextDefault : public CTextDefault {
+ public:
+  using CTextDefault::CTextDefault;
+  const char* ClassName() const override { return "CTransTextDefault"; }
+  defaultkind Kind() const override { return defaultkind::transtext; }
+};
+
+// A list of texts; it feeds no core variable.
+class CStringArrayDefault : public CCADDefault {
+ public:
+  CStringArrayDefault(CDefaultContainer* container, std::string name, std::string corepath, uint32_t labelid);
+  const char* ClassName() const override { return "CStringArrayDefault"; }
+  defaultkind Kind() const override { return defaultkind::strings; }
+  int WriteToDocument(zdoc_tag*, int) override { return 0; }
+  int ReadFromDocument(zdoc_tag*) override { return 0; }
+  // An entry of the factory list (constructors only).
+  void AddString(std::string text);
+  const std::vector<std::string>& FactoryList() const { return factorylist_; }
+
+ private:
+  std::vector<std::string> factorylist_;
+};
+
+// A choice among labelled entries: the value is the 1-based position of
+// the chosen one.
+class CRadioButtonDefault : public CIntegerDefault {
+ public:
+  CRadioButtonDefault(CDefaultContainer* container, std::string name, int32_t choice, std::string corepath,
+                      uint32_t labelid);
+  const char* ClassName() const override { return "CRadioButtonDefault"; }
+  defaultkind Kind() const override { return defaultkind::radio; }
+  void AddChoice(uint32_t stringid) { choices_.push_back(stringid); }
+  const std::vector<uint32_t>& Choices() const { return choices_; }
+
+ private:
+  std::vector<uint32_t> choices_;
+};
+
+// ---------------------------------------------------------------- groups
+
+// The owned children of a group, in the order they were appended.
+class CDefaultList {
+ public:
+  CDefaultList() = default;
+  CDefaultList(const CDefaultList&) = delete;
+  CDefaultList& operator=(const CDefaultList&) = delete;
+  ~CDefaultList() { clear(); }
+  void push_back(CDefault* item) { items_.push_back(item); }
+  void insert(size_t at, CDefault* item) { items_.insert(items_.begin() + static_cast<long>(at), item); }
+  // Deletes the item at k.
+  void erase(size_t k) {
+    delete items_[k];
+    items_.erase(items_.begin() + static_cast<long>(k));
+  }
+  size_t size() const { return items_.size(); }
+  CDefault* operator[](size_t k) const { return items_[k]; }
+  auto begin() const { return items_.begin(); }
+  auto end() const { return items_.end(); }
+  void clear();
+
+ private:
+  std::vector<CDefault*> items_;
+};
+
+class CDefaultContainer : public CDefault {
+ public:
+  CDefaultContainer(CDefaultContainer* parent, std::string keyname, std::string corepath);
+
+  bool IsGroup() const override { return true; }
+  // The stored key name, else the class's fixed one.
+  std::string GetKeyName() const override;
+  virtual std::string FixedKeyName() const { return std::string(); }
+  uint32_t GetLabelId() const override { return 0; }
+
+  // Appends an item the group owns from now on; answers it.
+  template <class T>
+  T* Add(T* item) {
+    children_.push_back(item);
+    return item;
+  }
+  CDefaultList& Children() { return children_; }
+  size_t Count() const { return children_.size(); }
+  CDefault* Child(size_t k) const { return k < children_.size() ? children_[k] : nullptr; }
+  // The child at k as a kind; null when there is none or it is of another kind.
+  template <class T>
+  T* At(size_t k) const {
+    return dynamic_cast<T*>(Child(k));
+  }
+  // The value of that name (names compare without regard to case), or null.
+  CCADDefault* Find(const std::string& name) const;
+  // Values by name, for readers that name what they take: 0, empty or
+  // nothing when the group has no such value.
+  bool Has(const std::string& name) const { return Find(name) != nullptr; }
+  int GetInt(const std::string& name) const;
+  float GetFloat(const std::string& name) const;
+  bool GetBool(const std::string& name) const { return GetInt(name) != 0; }
+  double GetNumber(const std::string& name) const;
+  std::string GetText(const std::string& name) const;
+  std::vector<std::string> GetList(const std::string& name) const;
+  void SetNumber(const std::string& name, double value);
+  void SetText(const std::string& name, std::string text);
+  void SetList(const std::string& name, std::vector<std::string> list);
+  // The group's key in the settings store.
+  std::string RegistryKey() { return storekey(); }
+  // Marks the group changed and stores it in the user's values; false
+  // (the reason in the error text) when that fails.
+  bool MarkModifiedAndSave();
+
+  // Reads the stored values of the group and of everything below it: 0
+  // when they were read, else a non-zero code with the reason in the
+  // options error text, the values keeping what they held.
+  virtual int Load(int source, int flag = 1);
+  // Stores the current values of the group and everything below it.
+  virtual int Save(int source);
+  int WriteToDocument(zdoc_tag* doc, int force) override;
+  int ReadFromDocument(zdoc_tag* doc) override;
+  virtual void ReadAppSettings();
+  virtual void WriteAppSettings();
+  virtual bool IsInTable() const { return false; }
+  // A group below a parameter set (it is stored with the set's row).
+  virtual bool IsParameterData() const { return false; }
+
+  void SetModified(bool on = true);
+  bool IsModified() const { return modified_ != 0; }
+  bool IsLoaded() const { return loaded_ != 0; }
+  void SetLoaded(bool on) { loaded_ = on ? 1 : 0; }
+  bool HasDerivedName() const { return derivedname_ != 0; }
+
+  // Records, for every group below root that has a parent, its parent's
+  // key path under the group's label id (a later entry replaces an
+  // earlier one).
+  static void RegisterKeyPaths(CDefaultContainer* root);
+  // The path recorded for a label id, or null.
+  static const std::string* RegisteredKeyPath(uint32_t labelid);
+  // Forgets them: the next lone group records them again from the tree.
+  static void ClearRegisteredKeyPaths();
+  // Builds the whole tree, records its key paths and destroys it.
+  static void RegisterStartupKeyPaths();
+
+ protected:
+  // The stored values of this group alone from one root; false when a
+  // value was damaged (the reason in the error text).
+  virtual bool loadvalues(bool system);
+  virtual bool savevalues(bool system);
+  // The key of the group in the settings store.
+  std::string storekey();
+
+  CDefaultList children_;
+  int32_t derivedname_ = 0;
+  int32_t modified_ = 0;
+  int32_t loaded_ = 0;
+};
+
+class CDefaultData : public CDefaultContainer {
+ public:
+  using CDefaultContainer::CDefaultContainer;
+  const char* ClassName() const override { return "CDefaultData"; }
+  // Adds the group's generic page to a property sheet (the options pages
+  // hand their sheet); 0 when nothing was added.
+  virtual int AddPage(void* sheet, int flag);
+};
+
+class CDefaultSet : public CDefaultContainer {
+ public:
+  using CDefaultContainer::CDefaultContainer;
+  const char* ClassName() const override { return "CDefaultSet"; }
+};
+
+class CTableData;
+
+class CTableDefaults : public CDefaultContainer {
+ public:
+  using CDefaultContainer::CDefaultContainer;
+  const char* ClassName() const override { return "CTableDefaults"; }
+  // A new row of the table's row class, not appended; null when the table
+  // makes no rows of its own.
+  virtual CTableData* CreateRow(const std::string& name);
+  // A new row, appended.
+  virtual CTableData* AddRow(const std::string& name);
+  // The row of that name (compared without regard to case), or null.
+  CTableData* FindRow(const std::string& name) const;
+
+ protected:
+  // Rows stored under the table's key that it does not hold yet are added.
+  bool loadvalues(bool system) override;
+  bool savevalues(bool system) override;
+};
+
+// A row of a table: its key name and label text are its name.
+class CTableData : public CDefaultData {
+ public:
+  CTableData(CTableDefaults* table, std::string name, std::string corepath = std::string());
+  const char* ClassName() const override { return "CTableData"; }
+  uint32_t GetLabelId() const override { return 0; }
+};
+
+// A row standing for a named parameter set: its last value names the
+// set's file, and it owns the set's data outside its value list.
+class CParameterSetTableData : public CTableData {
+ public:
+  CParameterSetTableData(CTableDefaults* table, std::string name, std::string corepath = std::string());
+  ~CParameterSetTableData() override;
+  const char* ClassName() const override { return "CParameterSetTableData"; }
+
+  // The file value (the last of the value list) and its text.
+  virtual CFileDefault* GetFileDefault() const;
+  std::string GetFileName() const;
+  virtual std::string GetFileExtension() const { return ".adf"; }
+  CTableDefaults* GetTable() const { return table_; }
+  CDefaultContainer* GetParameters() const { return parameters_; }
+
+  int Load(int source, int flag = 1) override;
+  int Save(int source) override;
+  int WriteToDocument(zdoc_tag* doc, int force) override;
+  int ReadFromDocument(zdoc_tag* doc) override;
+
+ protected:
+  // Takes ownership of the row's parameter data (built by the row class).
+  void SetParameters(CDefaultContainer* set) { parameters_ = set; }
+
+  CTableDefaults* table_ = nullptr;
+  CDefaultContainer* parameters_ = nullptr;
+};
+
+// ---------------------------------------------------------------- helpers
+
+// Builds the root of the defaults tree, hands it to the visitor and
+// destroys it (the catalogue gives the body).
+void MakeDefaultsRoot(void (*visit)(CDefaultContainer* root));
+
+// The text of the last failed load, import or export of options.
+const std::string& DefaultsErrorText();
+// The message of the string id with %1 replaced by the argument; a system
+// error code's text follows on a new line (or replaces an empty message).
+void SetDefaultsErrorText(uint32_t messageid, const std::string& argument, int syserror);
+void SetDefaultsErrorTextRaw(std::string text);
+
+// The caption id with bit 31 set when the field is selected.
+uint32_t MakeFieldValue(int selected, uint32_t captionid);
+
+// Unit format codes: a format choice (0 decimal, 1 and 2 fractions, 3 feet
+// and inches) with or without trailing zeros.
+int MakeFormatCode(int choice, int trailingzeros);
+int GetFormatChoice(int code);
+int HasTrailingZeros(int code);
+bool IsInchFactor(float factor);
+
+// The settings store key of a key path.
+std::string DefaultsStoreKey(const std::string& keypath);

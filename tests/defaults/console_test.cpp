@@ -1,0 +1,105 @@
+// Groups written into documents by the checking tool and read back by the
+// console from the saved workspace: the variables a document gets from
+// each group, in millimetre and inch documents.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/base/registry.h"
+
+namespace {
+
+std::string outdir() {
+  std::filesystem::path dir = std::filesystem::path(QB_TEST_OUTPUT_DIR) / "console";
+  std::filesystem::create_directories(dir);
+  return dir.string();
+}
+
+int run(const std::string& command, std::string* output = nullptr) {
+  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+  if (pipe == nullptr) return -1;
+  char buf[4096];
+  std::string out;
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, n);
+  const int rc = pclose(pipe);
+  if (output != nullptr) *output = out;
+  return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+}
+
+// Writes the group with the tool's arguments, then runs the check (command
+// language: any failed statement fails the console) on the saved design.
+void writeandcheck(const std::string& name, const std::string& args, const std::string& check) {
+  const std::string design = outdir() + "/" + name + ".QRD";
+  const std::string cmd = outdir() + "/" + name + ".cmd";
+  std::filesystem::remove(design);
+  {
+    std::ofstream out(cmd);
+    out << check;
+  }
+  std::string output;
+  ASSERT_EQ(run(std::string(QB_OPTIONSDUMP_PROGRAM) + " --write " + design + " " + args, &output), 0) << output;
+  EXPECT_EQ(run(std::string(QB_KORVID_PROGRAM) + " --open " + design + " " + cmd, &output), 0) << name << "\n"
+                                                                                               << output;
+}
+
+void clearstore() {
+  qb::regReload();
+  qb::regDeleteKey(qb::RegRoot::CurrentUser, "Software\\Plenor\\Quorbyx");
+  qb::regDeleteKey(qb::RegRoot::LocalMachine, "Software\\Plenor\\Quorbyx");
+}
+
+uint32_t bits(float f) {
+  uint32_t w;
+  std::memcpy(&w, &f, 4);
+  return w;
+}
+
+const char* kFail = "  SET FAIL = ZZQ\nENDIF\n";
+
+TEST(ConsoleReads, CostCentreOfTheDiePress) {
+  clearstore();
+  ASSERT_TRUE(qb::regSetDword(qb::RegRoot::CurrentUser, "Software\\Plenor\\Quorbyx\\Cost center\\Cost center",
+                              "MaxRuleLen", bits(25.4f)));
+  ASSERT_TRUE(qb::regSetString(qb::RegRoot::LocalMachine, "Software\\Plenor\\Quorbyx\\Cost center\\Cost center",
+                               "CostCenterName", "Bobst"));
+  writeandcheck("costcentre-inch", "--load 7 --inch CIntelLayDiePress",
+                std::string("IF DPRS.CCNTR.MAXRUL<>1\n") + kFail + "IF FSTring('Bobst',DPRS.CCNTR.NAME$)<>1\n" + kFail +
+                    "IF FSTring('I',UNI$)<>1\n" + kFail);
+  writeandcheck("costcentre-mm", "--load 7 CIntelLayDiePress", std::string("IF DPRS.CCNTR.MAXRUL<>25.4\n") + kFail);
+  clearstore();
+}
+
+TEST(ConsoleReads, CustomToolSetVariables) {
+  writeandcheck("customtools", "CCustomToolSet",
+                std::string("IF DPRS.DEF.DIE.GTOOL<>0 OR dprs.def.die.ptyp<>0\n") + kFail +
+                    "SET T$ = DPRS.DEF.DIE.GTNAM$\nSET T$ = dprs.def.die.prec$\n");
+}
+
+TEST(ConsoleReads, BalanceKnivesAndBleedInAnInchDocument) {
+  clearstore();
+  writeandcheck("knives-inch", "--inch CBalanceKnives",
+                std::string("IF die.frst<>1 OR die.midd<>0.5 OR die.last<>0.75 OR die.pobf<>100\n") + kFail +
+                    "IF die.form<>1 OR die.bkpoi<>2 OR dprs.czmxh<>0 OR dprs.czmxw<>0\n" + kFail);
+  writeandcheck("bleed-inch", "--inch CBleedVarnishDefaults",
+                std::string("IF pdef.bleed.bleed0<>7.62 OR pdef.bleed.varin<>6.35 OR pdef.bleed.jointl<>7.62\n") +
+                    kFail + "IF pdef.bleed.buseco<>0\n" + kFail);
+}
+
+TEST(ConsoleReads, BlankingMachineRowsWriteTheirParameterData) {
+  writeandcheck("blanking-machine", "--inch CBlkMachineParamSets M1",
+                std::string("IF ABS(BLKMP.FRAME.boto-75/25.4)>0.0001 OR ABS(BLKMP.UEDGE.maxhgt+1/25.4)>0.0001\n") +
+                    kFail);
+}
+
+TEST(ConsoleReads, BurnNameVariables) {
+  writeandcheck("burn-name-inch", "--inch CBurnName",
+                std::string("IF bnam.hght<>0.3 OR bnam.font<>1 OR bnam.rot<>1\n") + kFail);
+}
+
+}  // namespace
+

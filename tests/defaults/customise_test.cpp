@@ -1,0 +1,148 @@
+// Customisation groups: the fixed definition rows, definition files, tool
+// bars carried over from their older layout.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "defaults/catalogue/customise.h"
+#include "defaults/catalogue/roots.h"
+#include "defaults/defaults.h"
+#include "platform/base/registry.h"
+
+namespace {
+
+void clearstore() {
+  qb::regReload();
+  qb::regDeleteKey(qb::RegRoot::CurrentUser, "Software\\Plenor\\Quorbyx");
+  qb::regDeleteKey(qb::RegRoot::LocalMachine, "Software\\Plenor\\Quorbyx");
+}
+
+void startuppaths() {
+  CDefaultContainer::ClearRegisteredKeyPaths();
+  CPlenorCADDefaults root(nullptr, "");
+  CDefaultContainer::RegisterKeyPaths(&root);
+}
+
+std::filesystem::path outdir() {
+  std::filesystem::path dir = std::filesystem::path(QB_TEST_OUTPUT_DIR);
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+std::string filename(CDefault* row) { return static_cast<CParameterSetTableData*>(row)->GetFileName(); }
+
+TEST(DialogDefinitions, TheTableRepairsItsFixedRows) {
+  CCustomDBDlgTable table(nullptr, "DBDlgCustimizationTable");
+  ASSERT_EQ(table.Count(), 2u);
+  EXPECT_EQ(table.Child(0)->GetKeyName(), "DBDlgDesignDef");
+  EXPECT_EQ(filename(table.Child(1)), "DBDlgMFGDef.xml");
+  EXPECT_EQ(table.At<CParameterSetTableData>(0)->GetFileDefault()->GetFactoryText(), "Parameters.reg");
+  EXPECT_EQ(table.At<CParameterSetTableData>(0)->GetFileExtension(), ".XML");
+  EXPECT_TRUE(table.IsLoaded());
+  EXPECT_EQ(table.GetSetFlag(), 1);
+  EXPECT_EQ(table.CreateRow("x"), nullptr);
+
+  // Only the manufacturing row left: the design row comes back in front.
+  CCustomDBDlgTable& t = table;
+  CDefault* kept = t.Child(1);
+  t.Children().erase(0);
+  CTableData* design = t.AddRow("dbdlgdesigndef");
+  ASSERT_EQ(t.Count(), 2u);
+  EXPECT_EQ(design, t.Child(0));
+  EXPECT_EQ(filename(t.Child(0)), "DBDlgDesignDef.xml");
+  EXPECT_EQ(t.Child(1), kept);
+  EXPECT_EQ(t.AddRow("Other"), nullptr);
+  EXPECT_EQ(t.AddRow("DBDLGMFGDEF"), kept);
+
+  CCustomDlgTableData project(nullptr, "DBDlgProjectDef");
+  ASSERT_EQ(project.Count(), 1u);
+  EXPECT_EQ(filename(project.Child(0)), "DBDlgProjectDef.xml");
+  EXPECT_EQ(project.AddRow("Else"), project.Child(0));
+  CCustomDlgTableData unnamed(nullptr, "");
+  EXPECT_EQ(filename(unnamed.Child(0)), ".xml");
+}
+
+TEST(DialogDefinitions, FilesImportAsOneTextAndExport) {
+  const std::filesystem::path file = outdir() / "definition.xml";
+  {
+    std::ofstream out(file, std::ios::binary);
+    out << "a\r\nb\nc";
+  }
+  CCustomDBDlgFileData data(nullptr, "Other");
+  EXPECT_EQ(data.GetKeyName(), "Parameters");
+  ASSERT_EQ(data.Import(file.string()), 0);
+  EXPECT_EQ(data.At<CCADDefault>(0)->GetText(), "abc");
+  EXPECT_TRUE(data.IsLoaded());
+
+  EXPECT_EQ(data.Export(""), kDefaultsWriteFailed);
+  const std::filesystem::path back = outdir() / "definition-back.xml";
+  ASSERT_EQ(data.Export(back.string()), 0);
+  std::ifstream in(back, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "abc");
+
+  EXPECT_EQ(data.Import((outdir() / "no-such-file.xml").string()), kDefaultsReadFailed);
+  EXPECT_NE(DefaultsErrorText().find("no-such-file.xml"), std::string::npos);
+  EXPECT_EQ(data.At<CCADDefault>(0)->GetText(), "");
+  EXPECT_FALSE(data.IsLoaded());
+  EXPECT_EQ(data.Export((outdir() / "no-such-folder" / "x.xml").string()), kDefaultsWriteFailed);
+}
+
+TEST(ToolBars, OlderToolBarsBecomeRows) {
+  startuppaths();
+  clearstore();
+  const std::string older = "Software\\Plenor\\Quorbyx\\Defaults\\Customized toolbars\\DesCustomToolBar";
+  for (const auto& [name, entries] : std::initializer_list<std::pair<const char*, std::vector<std::string>>>{
+           {"CustomTB2", {"57600", "57601"}},
+           {"CustomGM2", {"1"}},
+           {"CustomTB5", {"57603"}},
+           {"DesToolBarColor", std::vector<std::string>(26, "")}}) {
+    qb::RegValue v;
+    v.type = qb::RegType::MultiSz;
+    v.multi = entries;
+    if (std::string(name) == "DesToolBarColor") v.multi[22] = "255";
+    ASSERT_TRUE(qb::regSetValue(qb::RegRoot::CurrentUser, older, name, v));
+  }
+  CDesCustomToolbarsTable table(nullptr, "");
+  EXPECT_EQ(table.GetKeyName(), "Design toolbars table");
+  EXPECT_TRUE(table.IsModified());
+  ASSERT_EQ(table.Load(kDefaultsSystemThenUser), 0) << DefaultsErrorText();
+  ASSERT_EQ(table.Count(), 2u);
+  EXPECT_EQ(table.Child(0)->GetKeyName(), "Custom Toolbar 2");
+  EXPECT_EQ(table.Child(1)->GetKeyName(), "Custom Toolbar 5");
+  CDefaultContainer* row = table.At<CDefaultContainer>(0);
+  EXPECT_EQ(row->At<CCADDefault>(0)->List(), (std::vector<std::string>{"57600", "57601"}));
+  EXPECT_EQ(row->At<CCADDefault>(1)->List(), (std::vector<std::string>{"1"}));
+  EXPECT_EQ(row->At<CCADDefault>(2)->GetText(), "255");
+  EXPECT_EQ(table.At<CDefaultContainer>(1)->At<CCADDefault>(2)->GetText(), "");
+
+  // Saved as rows, they load as rows: nothing is carried over twice.
+  ASSERT_EQ(table.Save(kDefaultsUser), 0);
+  qb::regDeleteKey(qb::RegRoot::CurrentUser, "Software\\Plenor\\Quorbyx\\Defaults\\Customized toolbars");
+  CCustomizedToolbarsData data(nullptr, "");
+  ASSERT_EQ(data.Load(kDefaultsSystemThenUser), 0);
+  EXPECT_EQ(data.At<CDefaultContainer>(0)->Count(), 2u);
+  EXPECT_EQ(data.Child(1)->GetSetFlag(), 1);
+  clearstore();
+}
+
+TEST(ToolBars, ColoursFallBackOnTheOlderLayout) {
+  startuppaths();
+  clearstore();
+  qb::RegValue v;
+  v.type = qb::RegType::MultiSz;
+  v.multi = {"12632256", "255"};
+  ASSERT_TRUE(qb::regSetValue(qb::RegRoot::LocalMachine,
+                              "Software\\Plenor\\Quorbyx\\Defaults\\Customized toolbars\\DesCustomToolBar",
+                              "DesToolBarColor", v));
+  CQVELToolbarsColors colours(nullptr, "");
+  ASSERT_EQ(colours.Load(kDefaultsSystem), 0);
+  EXPECT_EQ(colours.At<CCADDefault>(0)->List(), v.multi);
+  CQVELToolbarsHoverColor hover(nullptr, "");
+  EXPECT_EQ(hover.At<CCADDefault>(0)->GetInt(), 39935);
+  clearstore();
+}
+
+}  // namespace
