@@ -80,7 +80,9 @@ void CHoverImgButton::leaveEvent(QEvent* event) {
 CPushMsgExplorer::CPushMsgExplorer(QWidget* parent) : QTextBrowser(parent) {
   setOpenLinks(false);
   setOpenExternalLinks(false);
-  setFrameShape(QFrame::NoFrame);
+  // The window has no frame of its own: the view draws its thin border.
+  setFrameShape(QFrame::Box);
+  setLineWidth(1);
 }
 
 // Nothing the page names is fetched: no images, style sheets or frames from
@@ -99,7 +101,8 @@ PushMsgDlg::PushMsgDlg(std::string server, bool configured)
   browser_->setGeometry(0, 0, kWidth, kHeight);
   close_->setText("Close");
   close_->loadImages(kNormalImage, kHoverImage, kPressedImage);
-  close_->move(kWidth - close_->width(), 0);
+  // Inside the thin border, in the top-right corner.
+  close_->move(kWidth - 1 - close_->width(), 1);
   close_->raise();
   QObject::connect(close_, &QAbstractButton::clicked, this, [this] {
     animator_.cancel();

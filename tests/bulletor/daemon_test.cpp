@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QImage>
 #include <QTimer>
 #include <chrono>
 #include <stdexcept>
@@ -155,6 +157,11 @@ TEST(Daemon, ShowsANewPageAndNextStartAsksHeadOnly) {
   EXPECT_EQ(readStampCache(cache), "Sat, 19 Dec 2026 08:00:00 GMT");
   EXPECT_TRUE(window->browser()->toPlainText().contains(QString::fromUtf8("新消息")));
   EXPECT_EQ(window->pos(), window->animator().target());
+  const QImage picture = window->grab().toImage();
+  QDir().mkpath(QB_TEST_OUTPUT_DIR);
+  picture.save(QStringLiteral(QB_TEST_OUTPUT_DIR "/message-window.png"));
+  // The close button's picture stands in the top-right corner.
+  EXPECT_EQ(picture.pixelColor(picture.width() - 11, 3), QColor(240, 240, 240));
   daemon.stopDaemon();
 
   daemon.startDaemon();

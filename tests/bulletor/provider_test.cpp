@@ -91,13 +91,16 @@ TEST(PushStampCache, KeptPrivateAndNeverThroughLinks) {
 
 TEST(PushStampCache, InTheUsersCacheFolder) {
   const char* old = std::getenv("XDG_CACHE_HOME");
-  const std::string keep = old ? old : "";
+  const bool had = old != nullptr;
+  const std::string keep = had ? old : "";
   setenv("XDG_CACHE_HOME", "/x/cache", 1);
   EXPECT_EQ(stampCachePath(), "/x/cache/quorbyx/LatestPublishTimeStamp.cache");
   setenv("XDG_CACHE_HOME", "relative", 1);
   const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
-  if (!home.empty()) EXPECT_EQ(stampCachePath(), home + "/.cache/quorbyx/LatestPublishTimeStamp.cache");
-  if (old) {
+  if (!home.empty()) {
+    EXPECT_EQ(stampCachePath(), home + "/.cache/quorbyx/LatestPublishTimeStamp.cache");
+  }
+  if (had) {
     setenv("XDG_CACHE_HOME", keep.c_str(), 1);
   } else {
     unsetenv("XDG_CACHE_HOME");

@@ -89,7 +89,7 @@ TEST(MessageWindow, StaysPutForNoAddressOrAnotherServer) {
   PushServer server;
   PushMsgDlg window(server.base(), false);
   EXPECT_FALSE(window.testAttribute(Qt::WA_ShowWithoutActivating) == false);
-  EXPECT_EQ(window.closeButton()->geometry().topRight(), QPoint(window.width() - 1, 0));
+  EXPECT_EQ(window.closeButton()->geometry().topRight(), QPoint(window.width() - 2, 1));
   window.postAddress("");
   window.postAddress("http://127.0.0.2:1/quorbyx/v1/push_message?rand=1");
   window.navigate(server.base() + ".evil/x");
