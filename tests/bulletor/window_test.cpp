@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QMouseEvent>
+#include <memory>
 
 #include "bulletor/httpserver.h"
 #include "bulletor/pushmsgdlg.h"
@@ -116,4 +118,19 @@ TEST(MessageWindow, LinksOpenOutsideOnlyForWebAddresses) {
   window.closeButton()->click();
   EXPECT_FALSE(window.isVisible());
   PushMsgDlg::setLinkOpener(nullptr);
+}
+
+TEST(MessageWindow, GoesAtOnceWhileItsPageHangs) {
+  PushServer server;
+  PushServer::Answer hang;
+  hang.hang = true;
+  server.set(hang);
+  auto window = std::make_unique<PushMsgDlg>(server.base(), false);
+  window->navigate(server.base() + "/quorbyx/v1/push_message?rand=7");
+  ASSERT_TRUE(waitFor([&] { return server.requests().size() == 1; }));
+  QElapsedTimer clock;
+  clock.start();
+  window.reset();
+  EXPECT_LT(clock.elapsed(), 1000);
+  server.release();
 }
