@@ -81,25 +81,6 @@ void Recorder::AddRecord() {
 
 }  // namespace Usage
 
-namespace Bulletor {
-
-Daemon& Daemon::GetInstance() {
-  static Daemon daemon;
-  return daemon;
-}
-
-void Daemon::Start() {
-  running_ = true;
-  notecompanion("Daemon Start");
-}
-
-void Daemon::Stop() {
-  running_ = false;
-  notecompanion("Daemon Stop");
-}
-
-}  // namespace Bulletor
-
 bool LocaleReminder::Start(const std::string& programfolder) {
   const std::filesystem::path program = std::filesystem::path(programfolder) / "localert";
   std::error_code ec;

@@ -1,12 +1,14 @@
 // The program's companions: the maker's outside service library (server
-// configuration and usage records), the push-message daemon and the locale
-// reminder program. The first two are stand-ins here: they keep what they
-// are handed and write usage records to usage.log beside the user's
-// settings file.
+// configuration and usage records), the push-message daemon (the library
+// bulletor, Bulletor::Daemon) and the locale reminder program. The service
+// library is a stand-in here: it keeps what it is handed and writes usage
+// records to usage.log beside the user's settings file.
 #pragma once
 
 #include <string>
 #include <vector>
+
+#include "bulletor/daemon.h"
 
 // Every companion call is noted here when a test asks for it.
 std::vector<std::string>* companiontrace();
@@ -51,20 +53,6 @@ class Recorder {
 
 }  // namespace Usage
 
-namespace Bulletor {
-
-class Daemon {
- public:
-  static Daemon& GetInstance();
-  void Start();
-  void Stop();
-  bool Running() const { return running_; }
-
- private:
-  bool running_ = false;
-};
-
-}  // namespace Bulletor
 
 // The locale reminder: "localert" beside the program, started when it is
 // there; ended at exit.

@@ -20,3 +20,12 @@ fi
 if ! locale -a 2>/dev/null | grep -qi '^de_DE.utf8$'; then
   localedef -i de_DE -f UTF-8 de_DE.UTF-8 || true
 fi
+# Locales for the locale reminder's tests: Simplified Chinese in UTF-8 and
+# GB2312, and English.
+for l in zh_CN.UTF-8:zh_CN:UTF-8 zh_CN.GB2312:zh_CN:GB2312 en_US.UTF-8:en_US:UTF-8 en_US.ISO-8859-1:en_US:ISO-8859-1; do
+  IFS=: read -r name input charmap <<<"$l"
+  norm=$(echo "$name" | sed 's/UTF-8/utf8/;s/ISO-8859-1/iso88591/;s/GB2312/gb2312/')
+  if ! locale -a 2>/dev/null | grep -qi "^${norm}\$"; then
+    localedef -i "$input" -f "$charmap" "$name" || true
+  fi
+done

@@ -83,7 +83,7 @@ TEST_F(Startup, StartsTheCoreOpensTheFrameAndEndsInOrder) {
     EXPECT_EQ(app.MainFrame()->text(), "Ruxo Quorbyx");
     EXPECT_EQ(app.MainFrame()->classname(), "PlenorCAD_Application_Class");
     EXPECT_TRUE(app.Initialised());
-    EXPECT_TRUE(traced("Daemon Start"));
+    EXPECT_TRUE(Bulletor::Daemon::GetInstance().Running());
     EXPECT_TRUE(traced("StartRecord"));
     EXPECT_TRUE(boxes_.empty());
     // Numbers keep their decimal point whatever the region says.
@@ -92,8 +92,9 @@ TEST_F(Startup, StartsTheCoreOpensTheFrameAndEndsInOrder) {
     EXPECT_STREQ(text, "2.5");
     trace_.clear();
     app.ExitInstance();
-    const std::vector<std::string> order = {"Localert Terminate 1", "Daemon Stop", "StopRecord", "SaveWindowSettings"};
+    const std::vector<std::string> order = {"Localert Terminate 1", "StopRecord", "SaveWindowSettings"};
     EXPECT_EQ(trace_, order);
+    EXPECT_FALSE(Bulletor::Daemon::GetInstance().Running());
   }
 }
 
