@@ -8,7 +8,6 @@
 #include "core/model/itemlist.h"
 
 void geometrystage(zoutstage*, const zitem*) { setmsg("NOTIMP"); }
-void startdimensionoutput(zdoc_tag*, zoutstage*) { setmsg("NOTIMP"); }
 void notesectionstroke(zsearch*, int, int) { setmsg("NOTIMP"); }
 void notefillitem(bool, bool, zitem** slot) {
   if (*slot != nullptr) ideleteitem_impl(slot);

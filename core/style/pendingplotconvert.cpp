@@ -5,7 +5,6 @@
 #include "core/style/plotconvert.h"
 
 void autodimstage(zdoc_tag*, zoutstage*, const zitem*) { setmsg("NOTIMP"); }
-void freeautodim(zoutstage*) {}
 zitem* strokeoutline(zitem* list) {
   while (list != nullptr) {
     zitem* next = list->next;
