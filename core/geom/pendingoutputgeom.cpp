@@ -18,7 +18,3 @@ void filloutlinechain(zsearch*, zitem** chain) {
   idelitemlist_impl(chain);
   setmsg("NOTIMP");
 }
-void clipproductlist(const zsize_tag*, zitem** list) {
-  idelitemlist_impl(list);
-  setmsg("NOTIMP");
-}
