@@ -16,8 +16,9 @@ namespace {
 
 constexpr float kSame = 0.005f;
 
-// A new plain line of the rule code along g from distance a to b.
-zitem* piece(const zlineitem* line, int rulecode, float a, float b) {
+}  // namespace
+
+zitem* linepiece(const zlineitem* line, int rulecode, float a, float b) {
   zitem* it = nullptr;
   allocitem(&it, ITEM_LINE);
   zlineitem* l = asline(it);
@@ -44,8 +45,6 @@ zitem* piece(const zlineitem* line, int rulecode, float a, float b) {
   return it;
 }
 
-}  // namespace
-
 void cutatbridges(const zitem* item, int rulecode, zitem** out) {
   *out = nullptr;
   if (item == nullptr || item->type != ITEM_LINE) return;
@@ -64,7 +63,7 @@ void cutatbridges(const zitem* item, int rulecode, zitem** out) {
       to = std::clamp(c - half, 0.0f, len);
       next = std::clamp(c + half, 0.0f, len);
     }
-    if (to - from >= kSame) appenditemtail(piece(line, rulecode, from, to), out, &tail);
+    if (to - from >= kSame) appenditemtail(linepiece(line, rulecode, from, to), out, &tail);
     from = std::max(from, next);
   }
 }

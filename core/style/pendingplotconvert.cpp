@@ -14,7 +14,3 @@ zitem* strokeoutline(zitem* list) {
   setmsg("NOTIMP");
   return nullptr;
 }
-bool cutatnicks(zdoc_tag*, int, float, zitem**) {
-  setmsg("NOTIMP");
-  return false;
-}
