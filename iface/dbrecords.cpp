@@ -7,6 +7,7 @@
 #include <ctime>
 #include <string>
 
+#include "core/graphics/printitems.h"
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
 #include "core/model/doc.h"
@@ -405,11 +406,13 @@ void iIDBSetUserFieldTextVar_impl(zdoc_tag* doc, int field, const char* text, in
   }
 }
 
-int iIDBGetDesignPrintItems_impl(zdoc_tag* /*doc*/, int /*kind*/, zprintitem** list) {
-  // The print-item list reader for the database has not been built.
-  if (list != nullptr) *list = nullptr;
-  setmsg("NOTIMP");
-  return 0;
+// The database takes the design's print items as the front end lists them;
+// every kind of record asks for the same list.
+int iIDBGetDesignPrintItems_impl(zdoc_tag* doc, int /*kind*/, zprintitem** list) {
+  if (list == nullptr) return 0;
+  *list = nullptr;
+  if (!usable(doc)) return 0;
+  return igetprintitems_impl(doc, list);
 }
 
 // ---- exports

@@ -123,10 +123,6 @@ zitem* iGetCurveFoldErrorLines(zdoc_tag* doc, zdoc_tag* doc2) {
   return frforward([&] { return iGetCurveFoldErrorLines_impl(doc, doc2); });
 }
 
-int icalcnsegments(float tol, zitem* item) {
-  return frforward([&] { return icalcnsegments_impl(tol, item); });
-}
-
 int iSetShadow(zdoc_tag* doc, int mode, float a, float b) {
   return frforward([&] { return iSetShadow_impl(doc, mode, a, b); });
 }

@@ -34,7 +34,6 @@ void iSetBendRadius(zdoc_tag* doc, zbendrec* bend, float radius);
 int iHasCurveFolds(zdoc_tag* doc);
 int iHasAnimatedCurveFolds(zdoc_tag* doc);
 zitem* iGetCurveFoldErrorLines(zdoc_tag* doc, zdoc_tag* doc2);
-int icalcnsegments(float tol, zitem* item);
 int iSetShadow(zdoc_tag* doc, int mode, float a, float b);
 int iClearShadow(zdoc_tag* doc);
 int iGet3dImageData(zdoc_tag* doc, bool back, z3dimageproperties* data);

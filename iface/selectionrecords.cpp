@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "core/geom/toolgeom.h"
 #include "core/lang/filtertext.h"
 #include "core/lang/message.h"
 #include "core/lang/parsedcmd.h"
@@ -284,12 +285,15 @@ void ideleteSelectedExtends(zdoc_tag* doc, zview_tag* view, const zselection* se
   });
 }
 
-zpickresult* iprompt_select_sel(zpickresult* out, zdoc_tag* doc, zview_tag* view, zcoord_tag, float,
-                                const zselitemref*, int, int, int* aligned, int) {
+zpickresult* iprompt_select_sel(zpickresult* out, zdoc_tag* doc, zview_tag* view, zcoord_tag point, float option,
+                                const zselitemref* entries, int snapflags, int, int* aligned, int dynamicart) {
   return frbracket(doc, view, [&] {
-    if (out != nullptr) std::memset(static_cast<void*>(out), 0, sizeof *out);
     if (aligned != nullptr) *aligned = 0;
-    notimp();
+    if (out == nullptr) return out;
+    std::memset(static_cast<void*>(out), 0, sizeof *out);
+    if (view == nullptr) return out;
+    if (dynamicart == 0) view->plot.daoptions = 0;
+    iprompt_select_sel_impl(point, option, entries, snapflags, out, aligned);
     return out;
   });
 }

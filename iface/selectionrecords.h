@@ -93,9 +93,9 @@ void iadd_extend_sel(zdoc_tag* doc, zview_tag* view, zplothints* hints, const zs
 // Drops the view's highlighted extents whose item the selection holds in the
 // view's working section, their areas into the hints when given.
 void ideleteSelectedExtends(zdoc_tag* doc, zview_tag* view, const zselection* selection, zplothints* hints);
-// The prompt's pick limited to the entries. Not settled: how the option and
-// the two flag words map onto the pick's mode, snap and aperture. Answers
-// "NOTIMP"; the record comes back cleared.
+// The prompt's pick limited to the entries: the option is the aperture, a
+// non-zero snap word takes a line's end within it (reported in *aligned);
+// the marker word is not read.
 zpickresult* iprompt_select_sel(zpickresult* out, zdoc_tag* doc, zview_tag* view, zcoord_tag point, float option,
                                 const zselitemref* entries, int snapflags, int markerflags, int* aligned,
                                 int dynamicart);

@@ -121,10 +121,6 @@ intptr_t textwindowproc(qb::windowid window, uint32_t message, uintptr_t wparam,
 intptr_t iKorvidGraphicsWndProc_impl(qb::windowid window, uint32_t message, uintptr_t wparam,
                                      intptr_t lparam);
 
-// ---- services of later work ("NOTIMP" until their owners land)
-// Sets up the current plot of the current view for the current document.
-void setupcurrplot();
-
 // ---- exported bodies
 qb::windowid iKorvidCmdWindowCreate_impl(const char* title);
 void iKorvidCmdWindowFinish_impl();

@@ -50,11 +50,11 @@ void waitkey(char* key);
 // a blank before a negative x; the length written (at most size - 1).
 int formatpickpoint(const zcoord_tag& world, char* out, int size);
 
-// ---- services of later work ("NOTIMP" until their owners land)
+// ---- the item under a pick
 // The item nearest a world point within the tolerance, searched in the
 // current view's working section with search mode `mode`; match 0, 1 or 2
 // asks for the kinds of match of codes 5, 12 and 19. False (no code) when
-// nothing lies there.
+// nothing lies there; "UIPNOC" without a current view and document.
 struct zpickeditem {
   char reference[kPickRefSize];   // the item's reference text
   int32_t itemnum;                // in hundredths

@@ -8,7 +8,11 @@
 
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
+#include "core/geom/transform.h"
 #include "core/model/doc.h"
+#include "core/model/environ.h"
+#include "core/model/item.h"
+#include "core/model/search.h"
 #include "core/model/sectiontree.h"
 #include "core/model/selfilter.h"
 #include "core/style/pencolours.h"
@@ -154,12 +158,46 @@ int addpalettedoc(zdoc_tag* doc, zseldata* selection, zpalettebuild* record) {
   return index;
 }
 
-void doccolourtypes(zdoc_tag*, const zpaletteslot*, zenviron*, std::vector<int>* types,
-                    std::vector<zdoc_tag*>*) {
-  // The colour types of printed items are read by the printed-graphics
-  // search, which is not in place yet.
+void doccolourtypes(zdoc_tag* doc, const zpaletteslot* slot, zenviron* env, std::vector<int>* types,
+                    std::vector<zdoc_tag*>* referenced) {
   types->clear();
-  setmsg("NOTIMP");
+  if (referenced != nullptr) referenced->clear();
+  if (doc == nullptr) return;
+  zenviron whole;
+  if (env == nullptr) {
+    if (doc->rootsection == nullptr) return;
+    initenviron(doc, doc->rootsection, &whole);
+  }
+  // Searched through its whole tree, a document is kept to the flagged item
+  // hundreds of its top level.
+  const bool limited = env == nullptr && slot != nullptr && doc->docmode != 5;
+  zsearch* state = nullptr;
+  startnearsearch(env != nullptr ? env : &whole, nullptr, 0.005f, nullptr, 0, &identitytrans, 0, &state);
+  zitem* item = nullptr;
+  while (state != nullptr) {
+    nextnearitem(&state, &item);
+    if (item == nullptr) break;
+    const int level = state->sectionlevel;
+    if (item->type == ITEM_SECTION && level >= 1) {
+      const zsectionitem* s = assection(item);
+      const int hundred = s->itemnum / 100;
+      if (limited && level == 1 && (hundred < 1 || hundred > 101 || slot->hundredflags[hundred] == 0)) {
+        skipsearchnode(state);
+      } else if (s->include != 0) {
+        skipsearchnode(state);
+        char name[sizeof s->u.filename];
+        std::memcpy(name, s->u.filename, sizeof name);
+        name[sizeof name - 1] = '\0';
+        zdoc_tag* placed = igetdocdata1_impl(doc, name);
+        if (referenced != nullptr && placed != nullptr && placed != doc &&
+            std::find(referenced->begin(), referenced->end(), placed) == referenced->end())
+          referenced->push_back(placed);
+      } else if (s->typecode >= 1001 && s->typecode <= 1999) {
+        types->push_back(s->typecode);
+      }
+    }
+    if (item->type == ITEM_SECTION || item->type == ITEM_SECEND) ideleteitem_impl(&item);
+  }
 }
 
 int collectcmykcolours(zpalettebuild* record) {

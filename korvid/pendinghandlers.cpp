@@ -5,5 +5,4 @@
 #include "core/lang/message.h"
 #include "core/model/work.h"
 
-void cmdcheckbit() { setmsg("NOTIMP"); }
 

@@ -76,14 +76,15 @@ bool overlaylayer(zdoc_tag* doc, const char* name, char* section) {
 int layerstate(zdoc_tag* doc, const char* name, bool create, int /*value*/) {
   if (doc == nullptr || name == nullptr || name[0] == '\0' || std::strlen(name) > kMaxLayerName)
     return kLayerNone;
-  char section[16];
+  char section[kMaxLayerName + 1];
   if (!standardlayer(doc, name, section) && !overlaylayer(doc, name, section)) {
-    if (create) setmsg("NOTIMP");
-    return kLayerNone;
+    if (!create) return kLayerNone;
+    // Asked for as a layer to be: the name itself names its section.
+    std::snprintf(section, sizeof section, "%s", name);
   }
   zitemtree* node = doc->rootsection != nullptr ? findsection(doc, doc->rootsection, section) : nullptr;
   if (node == nullptr) {
-    if (create) setmsg("NOTIMP");
+    clearmsg();
     return kLayerNone;
   }
   return treenodeempty(node) ? kLayerEmpty : kLayerFilled;

@@ -18,6 +18,6 @@ enum : int {
 // name ("OLAY.SHT1.O<n>.NAME$" of layouts, "O<n>N$" of other documents) that
 // stands for its section "L1O<n>" or "O<n>". A name that is neither (or is
 // longer than kMaxLayerName characters) gives kLayerNone; so does a layer
-// whose section is missing (no code is left). Layers are not made here: a
-// missing one asked for with create answers "NOTIMP".
+// whose section is missing (no code is left). With create, a name that is
+// neither stands for the section of that name.
 int layerstate(zdoc_tag* doc, const char* name, bool create, int value);

@@ -10,6 +10,7 @@
 #include "core/cmds/exchange.h"
 #include "core/cmds/handlers.h"
 #include "core/fold/foldscene.h"
+#include "core/func/externalfiles.h"
 #include "core/fold/modelediting.h"
 #include "core/lang/cmdrefs.h"
 #include "core/lang/keygetters.h"
@@ -65,6 +66,17 @@ void takefolderfiles(const char* folder) {
     if (!entry.is_regular_file(ec) || entry.is_symlink(ec)) continue;
     files.push_back(qb::fromsyspath(entry.path().string()));
   }
+  std::vector<const char*> list;
+  for (const std::string& f : files) list.push_back(f.c_str());
+  setwssaveembeds(list.data(), static_cast<int>(list.size()));
+}
+
+// The files the design refers to, found as the folder's files are.
+void takeexternalfiles(zdoc_tag* doc) {
+  std::vector<std::string> names;
+  listexternalfiles(doc, kMaxExternalFiles, &names);
+  std::vector<std::string> files;
+  for (const std::string& n : names) files.push_back(qb::fromsyspath(qb::tosyspath(qb::resolvepath(n))));
   std::vector<const char*> list;
   for (const std::string& f : files) list.push_back(f.c_str());
   setwssaveembeds(list.data(), static_cast<int>(list.size()));
@@ -303,8 +315,7 @@ int savecommand(const zfileiofns_tag* file, int mode, int savetype, bool keeplog
       getkeypath(KEY_REEMBED, folder);
       if (msgok()) takefolderfiles(folder);
     } else if (msgok() && haskey(KEY_EMBED)) {
-      // The design's list of external files belongs to the graphics code.
-      setmsg("NOTIMP");
+      takeexternalfiles(saved);
     }
     if (msgok()) {
       definevarbyname(saved, "TYPES.");

@@ -161,11 +161,6 @@ zitem* iGetCurveFoldErrorLines_impl(zdoc_tag*, zdoc_tag*) {
   return nullptr;
 }
 
-int icalcnsegments_impl(float, zitem*) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
 int iSetShadow_impl(zdoc_tag*, int, float, float) {
   setmsg("NOTIMP");
   return 0;

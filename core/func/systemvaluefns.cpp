@@ -83,22 +83,29 @@ void windowcorner(int index) {
     return;
   }
   zdoc_tag* doc = getcurdoc();
-  if (mode != 0) {
-    if (doc == nullptr || doc->displayed == 0) {
-      setmsg("UIPNOC");
-      return;
-    }
-    // Window pixels through the inverse display transform come with the
-    // plot transforms of the document views.
-    setmsg("NOTIMP");
+  if (mode != 0 && (doc == nullptr || doc->displayed == 0)) {
+    setmsg("UIPNOC");
     return;
   }
   float x = 0, y = 0;
-  if (zview_tag* view = getcurview())
+  zview_tag* view = getcurview();
+  if (view != nullptr)
     if (const zscreenstate* s = viewscreenstate(view)) {
       x = low ? s->wnd.visxmin : s->wnd.visxmax;
       y = low ? s->wnd.visymin : s->wnd.visymax;
     }
+  if (mode != 0 && view != nullptr) {
+    // The corner back through the view's display transform.
+    const ztransform_tag& t = view->disptrans1;
+    const float d = t.m11 * t.m22 - t.m12 * t.m21;
+    if (d == 0.0f) {
+      setmsg("UIDIVZ");
+      return;
+    }
+    const float dx = x - t.tx, dy = y - t.ty;
+    x = (t.m22 * dx - t.m12 * dy) / d;
+    y = (t.m11 * dy - t.m21 * dx) / d;
+  }
   const float scale = doc != nullptr ? doc->unitscale : 25.4f;
   pushreal((isx ? x : y) / scale);
 }

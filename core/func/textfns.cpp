@@ -427,6 +427,6 @@ void textfunction(int index) {
     case FUNC_LOWERCASE: changecase(false); return;
     case FUNC_HASH: hash(); return;
     case FUNC_DCA: cursorcontrol(); return;
-    default: numbertextfunction(index); return;
+    default: return;  // the table hands this family no other function
   }
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/func/docvars.h"
+#include "core/func/stdmenusetup.h"
 #include "core/lang/message.h"
 #include "core/lang/recordcopy.h"
 #include "core/lang/varstore.h"
@@ -153,7 +154,7 @@ void iinitvqmenus_impl(zdoc_tag* doc) {
     for (const auto& p : prefs) setreal(doc, std::string("STDV.PREF.") + p.name, p.value);
   }
   for (const char* n : {"STDV.M0.", "STDV.M0.EXE$", "STDV.M0.NVAR", "STDV.M0.TIT$"}) define(doc, n);
-  if (getcurview() == nullptr) ensureboardmenu(doc, 1);
+  if (getcurview() == nullptr) iinitvqboardtablemenu_impl(doc, 1);
   clearmsg();
 }
 

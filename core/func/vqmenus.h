@@ -52,6 +52,3 @@ int isetvqradiovar_impl(zdoc_tag* doc, int m, int g, const zvqradiogroup* rec);
 // Mode 1 back up, 2 restore, 3 discard.
 int ibackupvqmenus_impl(zdoc_tag* doc, int mode);
 void idelvqtmpfile_stdvrec_impl(zdoc_tag* doc);
-// When menu m has no variables, makes menu 1 the board selection menu (its
-// title, the command file "UTBFTMEN" and the board variables).
-void ensureboardmenu(zdoc_tag* doc, int m);

@@ -37,7 +37,7 @@ void turnround(zgeomline* g) {
 
 float elemradius(const ztanelem& e) { return e.kind == TANELEM_CIRCLE ? std::fabs(e.geom.radius) : 0.0f; }
 
-// False when a solver that is not there answered instead.
+// The candidate arcs through q, each running from element 1 to element 2.
 bool candidates(const ztanelem& e1, const ztanelem& e2, zcoord_tag q, zcandidates* out) {
   out->count = 0;
   const bool l1 = e1.kind == TANELEM_LINE, l2 = e2.kind == TANELEM_LINE;
@@ -63,7 +63,6 @@ bool candidates(const ztanelem& e1, const ztanelem& e2, zcoord_tag q, zcandidate
     zgeomline g{};
     const int found = circlepointtwocirclesdirect(tanelemcentre(a), tanelemcentre(b), s[0] * ra, s[1] * rb, q, &g);
     if (!msgok()) {
-      if (std::memcmp(gwork->messagecode, "NOTIMP", 6) == 0) return false;
       clearmsg();
       continue;
     }

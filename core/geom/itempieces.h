@@ -4,6 +4,11 @@
 #include "core/geom/geomtypes.h"
 
 struct zitem;
+struct zlineitem;
+
+// A new plain line item of the rule code (no bridges) along the line from
+// distance a to distance b.
+zitem* linepiece(const zlineitem* line, int rulecode, float a, float b);
 
 // The pieces of a bridged line item between its bridges, as new line items
 // of the rule code; the line stays the caller's.

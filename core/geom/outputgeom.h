@@ -13,8 +13,11 @@ struct zfont;
 
 // Output stage kind -10: one input item converted into the stage's output.
 void geometrystage(zoutstage* stage, const zitem* input);
-// Prepares a stage of kind -3 for automatic dimensioning (its state 2).
+// Prepares a stage of kind -3 for automatic dimensioning (its state 2): its
+// data becomes a dimensioning record with the document's settings.
 void startdimensionoutput(zdoc_tag* doc, zoutstage* stage);
+// Frees that record (none: nothing).
+void freedimensionoutput(zoutstage* stage);
 // The outline items of a text's glyphs (the text is consumed); with clip
 // they are clipped to the search's window.
 void textoutlines(zdoc_tag* doc, zsearch* search, zfont* font, bool nofont, zitem* text, bool clip,

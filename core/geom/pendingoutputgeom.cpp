@@ -8,7 +8,6 @@
 #include "core/model/itemlist.h"
 
 void geometrystage(zoutstage*, const zitem*) { setmsg("NOTIMP"); }
-void startdimensionoutput(zdoc_tag*, zoutstage*) { setmsg("NOTIMP"); }
 void notesectionstroke(zsearch*, int, int) { setmsg("NOTIMP"); }
 void notefillitem(bool, bool, zitem** slot) {
   if (*slot != nullptr) ideleteitem_impl(slot);
@@ -17,9 +16,5 @@ void notefillitem(bool, bool, zitem** slot) {
 }
 void filloutlinechain(zsearch*, zitem** chain) {
   idelitemlist_impl(chain);
-  setmsg("NOTIMP");
-}
-void clipproductlist(const zsize_tag*, zitem** list) {
-  idelitemlist_impl(list);
   setmsg("NOTIMP");
 }

@@ -208,8 +208,6 @@ float arcarcfillet(const zgeomline* a1, zcoord_tag pick1, const zgeomline* a2, z
     zcirclecandidate c{};
     circlepointtwocircles(c1, c2, signs[i][0] * r1, signs[i][1] * r2, q, &c);
     if (!msgok()) {
-      // A solver that is not there is no missing solution.
-      if (std::memcmp(gwork->messagecode, "NOTIMP", 6) == 0) return 0.0f;
       clearmsg();
       c.radius = 0.0f;
     }

@@ -12,6 +12,7 @@
 struct zitem;
 struct zplothints;
 struct zpickresult;
+struct zselitemref;
 
 // Crossings of two geometric lines within 0.005 into up to two points.
 void geomcrossing(const zgeomline* a, const zgeomline* b, zcoord_tag* points, int* count);
@@ -26,3 +27,8 @@ zitem* idetailitemlist_impl(const zitem* list);
 // option1 the search kind, option2 snapping to special points, option3
 // division points. "UIPNOC" without a current view.
 void iprompt_select_impl(zcoord_tag point, int option1, int option2, int option3, zpickresult* result);
+// The same pick limited to the items the entries name: the nearest of them
+// within the tolerance, its copy in design coordinates. With snap flags set
+// a line's end within the tolerance takes the point (then *aligned is 1).
+void iprompt_select_sel_impl(zcoord_tag point, float tolerance, const zselitemref* entries, int snapflags,
+                             zpickresult* result, int* aligned);

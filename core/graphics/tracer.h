@@ -10,7 +10,8 @@ struct zimageitem;
 // Clears the tracer's state before a tracing run.
 void resettracer();
 // The next batch of closed chains (each a list of line items, one per
-// boundary step) into chains; an empty batch at the end.
+// boundary step, in pixel units with y upward from the top edge) into
+// chains; an empty batch at the end.
 void traceoutlines(const zimageitem* bitimage, std::vector<zitem*>* chains);
 // Frees the tracer's lists after a tracing run.
 void freetracer();

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/cmds/changekinds.h"
+#include "core/cmds/includecmd.h"
 #include "core/geom/intersect.h"
 #include "core/geom/primitives.h"
 #include "core/geom/transform.h"
@@ -34,7 +35,6 @@
 #include "core/model/view.h"
 #include "core/model/work.h"
 #include "core/style/changeservices.h"
-#include "core/ws/includedesign.h"
 #include "korvid/context.h"
 #include "korvid/echo.h"
 
@@ -420,7 +420,7 @@ void changesection(zchangerequest* r, zdoc_tag* doc, const zenviron* env, zitem*
   if (!msgok()) return;
   zsechead* h = node->header;
   if (r->includegiven && s->include != 0) {
-    zdoc_tag* included = readincludedesign(doc, r->include, 0);
+    zdoc_tag* included = loadincludedoc(doc, r->include, 1);
     if (!msgok() || included == nullptr) return;
     attachinclude(doc, node, r->include, item);
     if (!msgok()) return;

@@ -93,7 +93,7 @@ void freestagedata(zdoc_tag* doc, zoutstage* st) {
   if (st->kind > 0) {
     freetoolstage(st);
   } else if (st->kind == STAGE_AUTODIM) {
-    freeautodim(st);
+    freedimensionoutput(st);
   } else if (st->kind == STAGE_BP) {
     freedimlines(st);
   } else if (st->kind == STAGE_TABLE) {

@@ -53,6 +53,19 @@ void iinitview_impl(zview_tag* view) {
   setcurview(saved);
 }
 
+void setupcurrplot() {
+  zview_tag* view = getcurview();
+  if (view == nullptr) return;
+  zdoc_tag* doc = getcurdoc();
+  setenv(&view->dispenv, doc, doc != nullptr ? doc->rootsection : nullptr);
+  view->disptrans1 = kIdentity;
+  view->disptrans2 = kIdentity;
+  view->refresh = 1;
+  view->display[0] = 0;
+  view->display[1] = 1;
+  view->display[2] = 0;
+}
+
 void icopyview_impl(const zview_tag* source, zview_tag* dest) {
   std::memcpy(static_cast<void*>(dest), source, sizeof *dest);
   // The copy shares nothing that the source frees.

@@ -134,6 +134,10 @@ constexpr float kNoAngle = 1e11f;
 
 // Fills a view with its start values, the view being current meanwhile.
 void iinitview_impl(zview_tag* view);
+// Sets the current view up to draw the current document: its display
+// environment the document's top section, its display transforms the
+// identity and its paint-area state as a fresh view has it.
+void setupcurrplot();
 // A copy of the whole view with its own filter blocks and screen state.
 void icopyview_impl(const zview_tag* source, zview_tag* dest);
 // Releases what the view owns (reached as idestroyview).

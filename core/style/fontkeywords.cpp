@@ -61,3 +61,8 @@ zfont* fontfromkeyword(zdoc_tag* doc, int16_t* number) {
 bool findcurdocfont(const char* fontname, const char* facename, zdocfont** entry) {
   return findfont(getcurdoc(), fontname, facename, entry);
 }
+
+void getcmdfont(zdoc_tag* doc, int16_t* fonttype) {
+  *fonttype = 0;
+  if (msgok() && haskey(KEY_FONT)) fontfromkeyword(doc, fonttype);
+}

@@ -181,6 +181,7 @@ zfont* fontfromkeyword(zdoc_tag* doc, int16_t* number);
 // findfont on the current document.
 bool findcurdocfont(const char* fontname, const char* facename, zdocfont** entry);
 
-// The font type the current command's "FONt" keyword names ("NOTIMP" until
-// the keyword readers of the text commands land).
+// The font type the current command's "FONt" keyword names: the number of
+// the document's font of that font and face name (20 when it has none); 0
+// without the keyword.
 void getcmdfont(zdoc_tag* doc, int16_t* fonttype);

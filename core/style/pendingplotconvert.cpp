@@ -5,7 +5,6 @@
 #include "core/style/plotconvert.h"
 
 void autodimstage(zdoc_tag*, zoutstage*, const zitem*) { setmsg("NOTIMP"); }
-void freeautodim(zoutstage*) {}
 zitem* strokeoutline(zitem* list) {
   while (list != nullptr) {
     zitem* next = list->next;
@@ -14,8 +13,4 @@ zitem* strokeoutline(zitem* list) {
   }
   setmsg("NOTIMP");
   return nullptr;
-}
-bool cutatnicks(zdoc_tag*, int, float, zitem**) {
-  setmsg("NOTIMP");
-  return false;
 }

@@ -24,7 +24,6 @@ void dimensionstage(zoutstage* stage, const zitem* input);
 void freedimlines(zoutstage* stage);
 // Output stage kind -3: automatic dimensions of the collected input.
 void autodimstage(zdoc_tag* doc, zoutstage* stage, const zitem* input);
-void freeautodim(zoutstage* stage);
 // The items gathered from a stroked graphics section as one outline chain
 // (the list is consumed).
 zitem* strokeoutline(zitem* list);

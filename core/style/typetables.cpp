@@ -18,6 +18,7 @@
 #include "core/model/undo.h"
 #include "core/style/doccolours.h"
 #include "core/style/fonts.h"
+#include "core/style/ruleappend.h"
 #include "core/style/ruletypes.h"
 #include "core/style/typevars.h"
 #include "korvid/echo.h"
@@ -176,7 +177,8 @@ void mergecolours(zdoc_tag* source, zdoc_tag* dest, const zarrivals& arrivals) {
   clearmsg();
 }
 
-void mergetypes(zdoc_tag* source, zdoc_tag* dest, int flip, const zarrivals& arrivals) {
+// With all, every type dest lacks is copied, used by the arrivals or not.
+void mergetypes(zdoc_tag* source, zdoc_tag* dest, int flip, const zarrivals& arrivals, bool all) {
   const bool negate = flip == 2 || (flip == 0 && haskey(KEY_NEGATE));
   int n = 0;
   int c = 40;
@@ -215,7 +217,7 @@ void mergetypes(zdoc_tag* source, zdoc_tag* dest, int flip, const zarrivals& arr
     bool used = false;
     for (const zitem* item : arrivals.items)
       if (item->type == ITEM_LINE && ashdr(const_cast<zitem*>(item))->typecode == k.code) used = true;
-    if (!used) continue;
+    if (!used && !all) continue;
     // Codes of 100 and above are built-in rule types of other meaning.
     if (c + 1 > 99) {
       setmsg("UITFUL");
@@ -250,12 +252,12 @@ void mergetypes(zdoc_tag* source, zdoc_tag* dest, int flip, const zarrivals& arr
   }
 }
 
-void mergearrivals(zdoc_tag* source, zdoc_tag* dest, int flip, const zarrivals& arrivals) {
+void mergearrivals(zdoc_tag* source, zdoc_tag* dest, int flip, const zarrivals& arrivals, bool all = false) {
   if (!msgok() || dest == nullptr || source == nullptr) return;
   if (!varexists(dest, "TYPES.")) deftypesrecord(dest);
   mergecolours(source, dest, arrivals);
   if (msgok()) mergefonts(source, dest, arrivals);
-  if (msgok()) mergetypes(source, dest, flip, arrivals);
+  if (msgok()) mergetypes(source, dest, flip, arrivals, all);
   if (!msgok()) return;
   reloadtables(dest);
   clearmsg();
@@ -341,6 +343,16 @@ void mergeruletypes(zdoc_tag* source, int flip, const zenviron* dest) {
   zarrivals arrivals;
   collectarrivals(dest->node, &arrivals);
   mergearrivals(source, dest->document, flip, arrivals);
+}
+
+void appendruletypes(zdoc_tag* doc, zdoc_tag* source) {
+  if (!msgok() || doc == nullptr || source == nullptr) return;
+  if (!entryexists(source, 1)) {
+    setmsg("UIVUND");
+    return;
+  }
+  // No item arrives: the document's own items keep their codes.
+  mergearrivals(source, doc, 0, zarrivals{}, true);
 }
 
 void mergepastedtypes(zdoc_tag* source, zdoc_tag* dest, int flip, zitem** list) {

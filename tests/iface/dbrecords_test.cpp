@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string>
 
+#include "core/func/docvars.h"
+#include "core/graphics/printitems.h"
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
 #include "iface/dbrecords.h"
@@ -44,6 +46,29 @@ TEST_F(IfaceDbRecords, FreshDesignHasNoRecordUntilInitialised) {
   EXPECT_EQ(getrealvarbyname(&doc, "DBREC.SLSPN.STATUS", &v), 1);
   EXPECT_EQ(v, 2.0f);
   EXPECT_EQ(getcurdoc(), nullptr) << "the bracket clears the context";
+  setcurdoc(&doc);
+  setcurview(&view);
+}
+
+TEST_F(IfaceDbRecords, PrintItemsAreTheDesignsList) {
+  for (const char* record : {"TYPES.", "TYPES.I1.", "TYPES.I2."}) definevarbyname(&doc, record);
+  setrealvarbyname(&doc, "TYPES.NITEMS", 2.0f);
+  settextvarbyname(&doc, "TYPES.I1.NAME$", "OUTSIDE");
+  setrealvarbyname(&doc, "TYPES.I1.ID", 3.0f);
+  settextvarbyname(&doc, "TYPES.I2.NAME$", "INSIDE");
+  setrealvarbyname(&doc, "TYPES.I2.ID", 7.0f);
+  for (int kind : {0, 1}) {
+    zprintitem* list = reinterpret_cast<zprintitem*>(1);
+    EXPECT_EQ(iIDBGetDesignPrintItems(&doc, kind, &list), 2);
+    ASSERT_NE(list, nullptr);
+    EXPECT_STREQ(list->name, "OUTSIDE");
+    ASSERT_NE(list->next, nullptr);
+    EXPECT_EQ(list->next->id, 7);
+    idelpritem_impl(&list);
+  }
+  zprintitem* none = reinterpret_cast<zprintitem*>(1);
+  EXPECT_EQ(iIDBGetDesignPrintItems(nullptr, 0, &none), 0);
+  EXPECT_EQ(none, nullptr);
   setcurdoc(&doc);
   setcurview(&view);
 }

@@ -20,6 +20,7 @@
 #include "core/model/itemrefs.h"
 #include "core/model/pastebuffer.h"
 #include "core/model/plothints.h"
+#include "core/model/selitems.h"
 #include "iface/designpreviews.h"
 #include "iface/documents.h"
 #include "iface/printgraphics.h"
@@ -108,9 +109,6 @@ TEST_F(IfaceDesignPreviews, MissingInputsGiveFailureValues) {
 
 TEST_F(IfaceDesignPreviews, RowsWithoutACoreRoutineAnswerNotImplemented) {
   char text[64] = "x";
-  int n1 = 3;
-  zpickresult pick{};
-  pick.snapped = 1;
   struct row {
     const char* name;
     bool emptiestext;
@@ -119,11 +117,6 @@ TEST_F(IfaceDesignPreviews, RowsWithoutACoreRoutineAnswerNotImplemented) {
   const std::vector<row> rows = {
       {"iWriteQSVG", false, [&] { EXPECT_EQ(iWriteQSVG(&doc, &view, "x.svg"), 0); }},
       {"igetattrsused", true, [&] { igetattrsused(&doc, &view, nullptr, 0, nullptr, text); }},
-      {"iprompt_select_sel", false,
-       [&] {
-         EXPECT_EQ(iprompt_select_sel(&pick, &doc, &view, {0, 0}, 1, nullptr, 0, 0, &n1, 0), &pick);
-         EXPECT_EQ(pick.snapped, 0);
-       }},
   };
   for (const row& r : rows) {
     std::strcpy(text, "x");
@@ -134,6 +127,34 @@ TEST_F(IfaceDesignPreviews, RowsWithoutACoreRoutineAnswerNotImplemented) {
     }
     EXPECT_EQ(getcurdoc(), nullptr) << r.name << ": the bracket clears the context";
   }
+}
+
+TEST_F(IfaceDesignPreviews, APromptPickAmongTheSelectedItems) {
+  addline(doc.rootsection, 100, 0, 0, 10, 0);
+  addline(doc.rootsection, 200, 0, 1, 10, 1);
+  // Only the item at 1 is selected, though the one at 0 lies nearer.
+  zselitemref* entries = makeselitemref(&doc.workenv, 200);
+  zpickresult pick{};
+  int aligned = -1;
+  EXPECT_EQ(iprompt_select_sel(&pick, &doc, &view, {5, 0.2f}, 1.0f, entries, 0, 0, &aligned, 0), &pick);
+  ASSERT_NE(pick.item, nullptr);
+  EXPECT_FLOAT_EQ(asline(pick.item)->geom.starty, 1.0f);
+  EXPECT_EQ(aligned, 0);
+  EXPECT_EQ(pick.snapped, 0);
+  clearpickresult(&pick);
+  // A snap word takes the end within the aperture.
+  iprompt_select_sel(&pick, &doc, &view, {9.6f, 1.2f}, 1.0f, entries, 0x8600, 0, &aligned, 0);
+  ASSERT_NE(pick.item, nullptr);
+  EXPECT_EQ(aligned, 1);
+  EXPECT_FLOAT_EQ(pick.point.x, 10.0f);
+  clearpickresult(&pick);
+  // Outside the aperture nothing is picked.
+  iprompt_select_sel(&pick, &doc, &view, {5, 4}, 1.0f, entries, 0, 0, &aligned, 0);
+  EXPECT_EQ(pick.item, nullptr);
+  EXPECT_EQ(takecode(), "      ");
+  idelselitemlst_impl(&entries);
+  setcurdoc(&doc);
+  setcurview(&view);
 }
 
 TEST_F(IfaceDesignPreviews, PrintItemsFoundByNameWithoutRegardToCase) {

@@ -168,11 +168,20 @@ TEST_F(IfaceDocumentRows, RowsWithoutACoreRoutineAnswerNotImplemented) {
   EXPECT_EQ(v, 0.0f);
   EXPECT_EQ(text[0], '\0');
   EXPECT_EQ(status, 0);
-  // The view's output cannot be prepared yet: the front end hears so.
-  EXPECT_FALSE(isetupcurrplot3d(&doc, &view));
-  EXPECT_EQ(std::string(gifacemsg, 6), "NOTIMP");
-  EXPECT_FALSE(isetupcurrplotsd(&doc, &view, 0));
   gifacemsg[0] = ' ';
+  current();
+}
+
+TEST_F(IfaceDocumentRows, SettingUpThePlotDrawsTheDocumentFromItsTop) {
+  zitemtree* folded = addsection(doc.rootsection, "FOLDED", 100);
+  view.disptrans1 = ztransform_tag{5, 5, 2, 0, 0, 2};
+  view.display[1] = 0;
+  EXPECT_TRUE(isetupcurrplot3d(&doc, &view));
+  EXPECT_EQ(view.dispenv.node, doc.rootsection);
+  EXPECT_EQ(view.disptrans1.tx, 0.0f);
+  EXPECT_EQ(view.disptrans1.m11, 1.0f);
+  EXPECT_EQ(view.display[1], 1);
+  EXPECT_EQ(view.workenv.node, folded);
   current();
 }
 

@@ -73,6 +73,22 @@ TEST_F(RunCommandTest, TooLongAndBlankLines) {
   EXPECT_EQ(std::string(code, 6), "      ");
 }
 
+TEST_F(RunCommandTest, CheckBitIsNotSupportedWithoutAProtectionKey) {
+  char code[7] = "      ";
+  for (const char* text : {"CHECKBIT 0", "CHECKBIT 3", "CHECKBIT 32767"}) {
+    EXPECT_EQ(iruncommand_impl(nullptr, nullptr, nullptr, text, code), 0) << text;
+    EXPECT_EQ(std::string(code, 6), "UICSYS") << text;
+  }
+  // The bit number is required and a whole number.
+  for (const char* text : {"CHECKBIT", "CHECKBIT 1.5"}) {
+    iruncommand_impl(nullptr, nullptr, nullptr, text, code);
+    const std::string c(code, 6);
+    EXPECT_NE(c, "UICSYS") << text;
+    EXPECT_NE(c, "      ") << text;
+  }
+  EXPECT_TRUE(msgok());
+}
+
 TEST_F(RunCommandTest, ProgramsRunWithoutAShell) {
   char dir[] = "/tmp/k2runXXXXXX";
   ASSERT_NE(mkdtemp(dir), nullptr);

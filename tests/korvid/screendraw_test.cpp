@@ -6,6 +6,7 @@
 #include <memory>
 #include <set>
 
+#include "core/lang/message.h"
 #include "core/model/doc.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
@@ -14,6 +15,7 @@
 #include "korvid/context.h"
 #include "korvid/palette.h"
 #include "korvid/screendraw.h"
+#include "korvid/screenfonts.h"
 #include "korvid/screentext.h"
 #include "korvid/strokefont.h"
 #include "platform/base/rasterdc.h"
@@ -362,4 +364,17 @@ TEST(DisplayPalette, DocumentsWithoutColourTypesAndTheFifthDocument) {
     forgetdoccolourmap(&d);
     freedoc(&d);
   }
+}
+
+TEST(ScreenFonts, SizesAreTheCurrentFontHeightAndTwenty) {
+  const qb::dcfont saved = gtextfont.font;
+  for (int height : {-14, 0, 22}) {
+    gtextfont.font.height = height;
+    float a = -1.0f, b = -1.0f;
+    screenfontsizes(&a, &b);
+    EXPECT_FLOAT_EQ(a, static_cast<float>(height < 0 ? -height : height));
+    EXPECT_FLOAT_EQ(b, 20.0f);
+  }
+  gtextfont.font = saved;
+  EXPECT_TRUE(msgok());
 }

@@ -153,9 +153,24 @@ TEST_F(VectoriseVerbTest, TheItemMustBeAnImage) {
   zimageitem* image = rgbimage(8, 8);
   image->itemnum = 200;
   additemnode(&doc, image, doc.rootsection, nullptr);
-  // The outline tracer belongs to the plotting core: nothing is added.
-  EXPECT_EQ(run("VECTORISE :,2 LEVEL 50"), "NOTIMP");
-  EXPECT_EQ(numbers(doc.rootsection), (std::vector<int>{100, 200}));
+}
+
+TEST_F(VectoriseVerbTest, ABrightSquareBecomesOneOutline) {
+  zimageitem* image = rgbimage(40, 40);
+  for (int y = 10; y < 30; ++y)
+    for (int x = 10; x < 30; ++x) setrgb(image, x, y, 255, 255, 255);
+  image->itemnum = 100;
+  additemnode(&doc, image, doc.rootsection, nullptr);
+  // The new section takes the number the command's ITEMREF gives.
+  ASSERT_EQ(run("VECTORISE :,1 LEVEL 50 SIZE 1 ITEMREF 2"), "      ");
+  zitemtree* vec = sec(":VEC2");
+  ASSERT_NE(vec, nullptr);
+  zitemtree* outline = sec(":VEC2:L1");
+  ASSERT_NE(outline, nullptr);
+  EXPECT_EQ(sec(":VEC2:L2"), nullptr);
+  // 20 pixels at 100 dots an inch: a square of 5.08 mm.
+  EXPECT_NEAR(outline->extent.xmax - outline->extent.xmin, 5.08f, 0.05f);
+  EXPECT_NEAR(outline->extent.ymax - outline->extent.ymin, 5.08f, 0.05f);
 }
 
 }  // namespace

@@ -996,6 +996,53 @@ TEST_F(DesignEdit, DeletingAPlacedDesignByItsName) {
   rmdir(dir);
 }
 
+TEST_F(DesignEdit, ChangingAnIncludePlacesTheOtherDesign) {
+  char dir[] = "/tmp/designeditXXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string lidfile = std::string(dir) + "/LID.QRD", boxfile = std::string(dir) + "/BOX.QRD";
+  for (const auto& [file, line] : {std::pair{lidfile, "FROM 0,0 TO 10,0"}, std::pair{boxfile, "FROM 0,0 TO 30,5"}}) {
+    zdoc_tag d{};
+    zview_tag v{};
+    iinitdoc_impl(&d);
+    iinitview_impl(&v);
+    setcurdoc(&d);
+    setcurview(&v);
+    newemptydoc(&d, "");
+    resetdocworksection(&d, &v);
+    char code[7] = "      ";
+    iruncommand_impl(&d, &v, nullptr, line, code);
+    ASSERT_EQ(savedesignfile(&d, file.c_str(), 0), 1);
+    setcurdoc(&doc_);
+    setcurview(&view_);
+    freeview(&v);
+    freedoc(&d);
+  }
+  const int number = view_.curitem;
+  ASSERT_EQ(run("INCLUDE " + lidfile), kOk);
+  zitemtree* node = nullptr;
+  finditembynum(doc_.rootsection, number, &node);
+  ASSERT_NE(node, nullptr);
+  ASSERT_EQ(node->kind, TREE_INCLUDE);
+  EXPECT_NEAR(node->extent.xmax, 10, 1e-3);
+  char ref[32];
+  std::snprintf(ref, sizeof ref, "(:,%d)", number / 100);
+  // The reference changes; the items of the design it placed are read-only
+  // and the command says so.
+  EXPECT_EQ(run(std::string("CHANGE ") + ref + " INCLUDE " + boxfile), "UISWRT");
+  ASSERT_NE(node->header->placement, nullptr);
+  zdoc_tag* placed = node->header->placement->document;
+  ASSERT_NE(placed, nullptr);
+  EXPECT_EQ(placed, igetdocdata1_impl(&doc_, "BOX.QRD"));
+  EXPECT_NEAR(node->extent.xmax, 30, 1e-3);
+  EXPECT_NEAR(node->extent.ymax, 5, 1e-3);
+  // A file that is not there leaves the include as it was.
+  EXPECT_NE(run(std::string("CHANGE ") + ref + " INCLUDE " + std::string(dir) + "/MISSING.QRD"), kOk);
+  EXPECT_EQ(node->header->placement->document, placed);
+  std::remove(lidfile.c_str());
+  std::remove(boxfile.c_str());
+  rmdir(dir);
+}
+
 TEST_F(DesignEdit, FileCopiesKeepTheirPicturesAndGiveThemBack) {
   char dir[] = "/tmp/designeditXXXXXX";
   ASSERT_NE(mkdtemp(dir), nullptr);

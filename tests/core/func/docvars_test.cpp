@@ -10,6 +10,7 @@
 
 #include "core/func/docvars.h"
 #include "core/func/propdefvars.h"
+#include "core/func/stdparams.h"
 #include "core/func/vqmenus.h"
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
@@ -125,7 +126,8 @@ TEST_F(DocVars, MenusInsertOnlyUpToOnePastTheEnd) {
   real("STDV.PREF.VER", 2);
   iinitvqmenus_impl(&doc_);
   EXPECT_EQ(get("STDV.PREF.VER"), 2.0f);  // kept
-  EXPECT_EQ(iinitvqmenu_impl(&doc_, 1, "First", 0), 1);
+  // Without a view menu 1 is there already: the board table.
+  EXPECT_EQ(iinitvqmenu_impl(&doc_, 1, "First", 0), 2);
   EXPECT_EQ(iinsertvqmenu_impl(&doc_, 3, "Far", 0), 0);
   EXPECT_EQ(get("STDV.NMEN"), 1.0f);
   EXPECT_EQ(iinsertvqmenu_impl(&doc_, 2, "Radio", kVqTypeRadio), 1);
@@ -157,6 +159,47 @@ TEST_F(DocVars, MenusInsertOnlyUpToOnePastTheEnd) {
   EXPECT_EQ(igetvqvartype3_impl(&doc_, "GRAIN"), 0);
   EXPECT_EQ(igetvqvartype3_impl(&doc_, "DSIZE"), 1);
   EXPECT_EQ(igetvqvartype3_impl(&doc_, "NOSUCH"), 4);
+}
+
+TEST_F(DocVars, WithoutAViewTheFirstMenuIsTheBoardTable) {
+  iinitvqmenus_impl(&doc_);
+  char text[64] = {};
+  ASSERT_EQ(gettextvarbyname(&doc_, "STDV.M1.EXE$", text, 63), 1);
+  EXPECT_STREQ(text, "UTBFTMEN");
+  ASSERT_EQ(gettextvarbyname(&doc_, "STDV.M1.TIT$", text, 63), 1);
+  EXPECT_STREQ(text, "Board selection");
+  EXPECT_EQ(get("STDV.M1.NVAR"), 6.0f);
+  char name[8];
+  EXPECT_EQ(igetvqvarname_impl(&doc_, 1, 1, name), 1);
+  EXPECT_STREQ(name, "CAL");
+}
+
+TEST_F(DocVars, AStandardsParametersAreItsMenuVariables) {
+  zdoc_tag* tool = addembeddoc(&doc_, "TOOL.QRD");
+  ASSERT_NE(tool, nullptr);
+  tool->loaded = 1;
+  setcurdoc(tool);
+  iinitvqmenus_impl(tool);  // the board table's variables are no parameters
+  ASSERT_EQ(iinsertvqmenu_impl(tool, 2, "Sizes", 0), 1);
+  ASSERT_EQ(setrealvarbyname(tool, "STDV.M2.NVAR", 2), 1);
+  for (const char* v : {"STDV.M2.V1.", "STDV.M2.V2."}) ASSERT_NE(definevarbyname(tool, v), 0);
+  ASSERT_EQ(settextvarbyname(tool, "STDV.M2.V1.VAR$", "LEN"), 1);
+  ASSERT_EQ(settextvarbyname(tool, "STDV.M2.V2.VAR$", "FLAPW"), 1);
+  ASSERT_EQ(iinsertvqmenu_impl(tool, 3, "Style", kVqTypeRadio), 1);
+  zvqradiogroup g{};
+  std::memcpy(g.name, "LOCK", 4);
+  g.nitems = 1;
+  std::strcpy(g.items[0], "Tuck");
+  g.current = 1;
+  ASSERT_EQ(iinsertvqradiovar_impl(tool, 3, 1, &g), 1);
+  setcurdoc(&doc_);
+  char names[kStdParamNamesMax][kStdParamNameSize];
+  ASSERT_EQ(getstdparamnames(&doc_, "tool.qrd", names), 3);
+  EXPECT_EQ(std::string(names[0], kStdParamNameSize), "LEN    ");
+  EXPECT_EQ(std::string(names[1], kStdParamNameSize), "FLAPW  ");
+  EXPECT_EQ(std::string(names[2], kStdParamNameSize), "LOCK   ");
+  EXPECT_EQ(getstdparamnames(&doc_, "OTHER.QRD", names), 0);
+  EXPECT_EQ(getstdparamnames(nullptr, "TOOL.QRD", names), 0);
 }
 
 TEST_F(DocVars, BackupRestoresTheTreeAndTheValues) {

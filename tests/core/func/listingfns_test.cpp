@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/cmds/layerstate.h"
 #include "core/func/builtins.h"
 #include "core/func/valuestack.h"
 #include "exprfixture.h"
@@ -140,6 +141,12 @@ TEST_F(ListingTest, LayerStates) {
   settextvarbyname(&doc_, "LONG$", std::string(300, 'V').c_str());
   EXPECT_FLOAT_EQ(real("LAYEREXIST(LONG$)"), 0.0f);
   EXPECT_TRUE(failed_.empty());
+  // Asked for with create, a name that is no layer stands for its section.
+  section(r, "SPARE", 300);
+  EXPECT_EQ(layerstate(&doc_, "SPARE", false, 0), kLayerNone);
+  EXPECT_EQ(layerstate(&doc_, "SPARE", true, 0), kLayerEmpty);
+  EXPECT_EQ(layerstate(&doc_, "ABSENT", true, 0), kLayerNone);
+  EXPECT_TRUE(msgok());
 }
 
 }  // namespace

@@ -156,6 +156,10 @@ TEST_F(ProcVarsTest, UnitAndSideTexts) {
   EXPECT_EQ(text("#OPTCURsor$"), "ON");
   EXPECT_EQ(text("#CONsole$"), "X");
   EXPECT_EQ(text("#SYStem$"), "MS");
+  // The plotters are the plot drivers, then the EPSF output; no punch
+  // driver is carried.
+  EXPECT_EQ(text("#PLOtters$"), "PRTMANu EPSFOUTd");
+  EXPECT_EQ(text("#PUNch$"), "");
 }
 
 TEST_F(ProcVarsTest, JustificationAndFormatTexts) {

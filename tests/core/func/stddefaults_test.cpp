@@ -138,10 +138,7 @@ TEST_F(StdDefaultsTest, CarriedLengthsAreConvertedBetweenUnits) {
   setreal(var(1, 2) + "TYPE", 1);
   formula(3, "H", "L+1");  // not in the source: from the formula
   copystdvalues(&src, nullptr, &doc_, nullptr);
-  // The board settings are not built yet: their code comes back, the
-  // standard values are carried all the same.
-  EXPECT_EQ(msgcode(), "NOTIMP");
-  clearmsg();
+  EXPECT_EQ(msgcode(), "      ");
   EXPECT_FLOAT_EQ(realof("L"), 50.8f);
   EXPECT_FLOAT_EQ(realof("N"), 2.0f);
   EXPECT_FLOAT_EQ(realof("H"), 51.8f);

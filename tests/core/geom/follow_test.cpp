@@ -146,7 +146,7 @@ TEST(FollowSteps, LoopAreaAndOffsetMessages) {
 TEST_F(FollowCommands, MfollowSegments) {
   EXPECT_EQ(exec("MFOLLOW GROUP"), "UIDMIS");
   EXPECT_EQ(exec("MFOLLOW 0,0,LINETO"), "UIDMIS");           // a segment without its point
-  EXPECT_EQ(exec("MFOLLOW 0,0,FOLARC,(:,1),10,0"), "NOTIMP");  // a named segment
+  EXPECT_EQ(exec("MFOLLOW 0,0,FOLARC,(:,1),10,0"), "UILNEX");  // a named item that is not there
   EXPECT_TRUE(items().empty());
   // A straight line, an arc and a followed piece found on the third rung.
   finder.paths = {{}, {}, {{10, 10}, {20, 10}}};

@@ -192,13 +192,15 @@ TEST(TangentConstructions, LineAndArcFilletTouchesBoth) {
   EXPECT_TRUE(std::fabs(d - (r + 5)) < 1e-2f || std::fabs(d - std::fabs(r - 5)) < 1e-2f);
 }
 
-TEST(TangentConstructions, TwoArcsWaitForTheCircleSolver) {
+TEST(TangentConstructions, TwoArcsThroughAPoint) {
   clearmsg();
   zcoord_tag c{1, 2};
   const zgeomline a = circle(0, 0, 5), b = circle(20, 0, 5);
-  EXPECT_EQ(radiusthroughpoint(&a, {5, 0}, &b, {15, 0}, {10, 3}, &c, true), 0.0f);
-  EXPECT_EQ(code(), "NOTIMP");
-  EXPECT_EQ(c.x, 1.0f);
+  // Outside both circles and through (10,3): about (10,-2.25), radius 5.25.
+  EXPECT_NEAR(radiusthroughpoint(&a, {5, 0}, &b, {15, 0}, {10, 3}, &c, true), 5.25f, 1e-3f);
+  EXPECT_EQ(code()[0], ' ');
+  EXPECT_NEAR(c.x, 10.0f, 1e-3f);
+  EXPECT_NEAR(c.y, -2.25f, 1e-3f);
   clearmsg();
 }
 

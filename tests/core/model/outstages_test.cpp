@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/geom/autodim.h"
 #include "core/lang/message.h"
 #include "core/lang/parsedcmd.h"
 #include "core/lang/vocabids.h"
@@ -116,6 +117,23 @@ TEST_F(OutStagesTest, OnlyDimensionStagesDoNotConvertCoordinates) {
   EXPECT_FALSE(hasconvertingstages(holder.first));
   insertstage(STAGE_M, &holder)->state = 2;
   EXPECT_TRUE(hasconvertingstages(holder.first));
+}
+
+TEST_F(OutStagesTest, ADimensionStageStartsWithTheDocumentsDimensionSettings) {
+  doc.unitscale = 1.0f;
+  doc.propdefaults.dim.msize = 3.5f;
+  doc.propdefaults.dim.mmdec = 2;
+  zoutstage* st = insertstage(STAGE_AUTODIM, &holder);
+  initstages(&holder.first);
+  ASSERT_TRUE(msgok()) << code();
+  EXPECT_EQ(st->state, 2);
+  const zautodim* ad = static_cast<const zautodim*>(st->data);
+  ASSERT_NE(ad, nullptr);
+  EXPECT_FLOAT_EQ(ad->textheight, 3.5f);
+  EXPECT_EQ(ad->decimals, 2);
+  EXPECT_EQ(ad->xlist, nullptr);
+  freestages(&doc, &holder.first);
+  EXPECT_EQ(holder.first, nullptr);
 }
 
 TEST_F(OutStagesTest, PullingHandsOutConvertedItemsOneByOne) {

@@ -2,6 +2,8 @@
 #include <string>
 
 #include "core/lang/longstr.h"
+#include "core/lang/parsedcmd.h"
+#include "core/lang/vocabids.h"
 #include "core/style/fonts.h"
 #include "stylefixture.h"
 #include "strokefontfile.h"
@@ -32,6 +34,31 @@ TEST_F(Fonts, AddingAFontWritesItsVariables) {
   EXPECT_EQ(e->number, 41);
   EXPECT_FALSE(findfont(&doc, "NONE", "Arial", &e));
   EXPECT_EQ(e, nullptr);
+  EXPECT_TRUE(msgok());
+}
+
+TEST_F(Fonts, TheCommandsFontKeywordNamesAFontType) {
+  zdocfont* e = nullptr;
+  findfont(&doc, "TTF R", "Arial", &e);
+  ASSERT_NE(e, nullptr);
+  struct Case {
+    const char* font;  // none: no FONt keyword
+    const char* face;
+    int16_t type;
+  };
+  for (const Case& c : {Case{"TTF R", "Arial", 41}, Case{"NONE", "Arial", kFallbackFontNumber},
+                        Case{nullptr, nullptr, 0}}) {
+    clearcmdstate();
+    if (c.font != nullptr) {
+      pushcmdtext(c.font, static_cast<int>(std::strlen(c.font)));
+      pushcmdtext(c.face, static_cast<int>(std::strlen(c.face)));
+      closekeyword(KEY_FONT);
+    }
+    int16_t type = -1;
+    getcmdfont(&doc, &type);
+    EXPECT_EQ(type, c.type) << (c.font != nullptr ? c.font : "none");
+  }
+  clearcmdstate();
   EXPECT_TRUE(msgok());
 }
 

@@ -6,6 +6,7 @@
 #include "core/lang/vocabids.h"
 #include "core/style/doccolours.h"
 #include "core/style/fonts.h"
+#include "core/style/ruleappend.h"
 #include "core/style/typetables.h"
 #include "core/style/typevars.h"
 #include "stylefixture.h"
@@ -142,6 +143,29 @@ TEST_F(TypeTables, AnEmptyDestinationNumbersFromFortyOne) {
   EXPECT_EQ(ashdr(list)->typecode, 41);
   EXPECT_EQ(var("TYPES.TP1.TCODE"), 41.0f);
   idelitemlist_impl(&list);
+}
+
+TEST_F(TypeTables, AppendingTakesEveryTypeTheDocumentLacks) {
+  entryin(&source, 1, {{"TCODE", 41}, {"GENTP", 1}, {"CUT", 1}, {"GAP", 1}, {"LAND", 0}}, "Perf");
+  entryin(&source, 2, {{"TCODE", 42}, {"GENTP", 1}, {"CUT", 3}, {"GAP", 1}, {"LAND", 0}}, "New");
+  entryin(&source, 3, {{"TCODE", 43}, {"GENTP", 1}, {"CUT", 5}, {"GAP", 1}, {"LAND", 0}}, "Unused");
+  entry(1, {{"TCODE", 45}, {"GENTP", 1}, {"CUT", 1}, {"GAP", 1}, {"LAND", 0}}, "Perf");
+  appendruletypes(&doc, &source);
+  ASSERT_TRUE(msgok());
+  EXPECT_EQ(var("TYPES.NTYPE"), 3.0f);  // the same type is not taken twice
+  EXPECT_EQ(names(&doc), (std::vector<std::string>{"Perf", "New", "Unused"}));
+  EXPECT_EQ(var("TYPES.TP2.TCODE"), 46.0f);
+  EXPECT_EQ(var("TYPES.TP3.TCODE"), 47.0f);
+  // Again: nothing is new.
+  appendruletypes(&doc, &source);
+  EXPECT_EQ(var("TYPES.NTYPE"), 3.0f);
+  zdoc_tag empty{};
+  initdoc(&empty);
+  empty.loaded = 1;
+  appendruletypes(&doc, &empty);
+  EXPECT_TRUE(msgis("UIVUND"));
+  clearmsg();
+  freedoc(&empty);
 }
 
 }  // namespace

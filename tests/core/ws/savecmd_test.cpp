@@ -11,8 +11,11 @@
 #include <sstream>
 #include <string>
 
+#include "core/func/externalfiles.h"
+#include "core/graphics/images.h"
 #include "core/lang/varstore.h"
 #include "core/model/doc.h"
+#include "core/model/sectiontree.h"
 #include "core/ws/wsaccess.h"
 #include "core/ws/wsrestore.h"
 #include "core/ws/wssave.h"
@@ -150,6 +153,49 @@ TEST_F(SaveCmd, AtMostNinetyNineOneUpsGoIntoOneFile) {
   EXPECT_EQ(run("SAVE '" + file + "' LAYOUT"), "UWSEMX");
   EXPECT_FALSE(fs::exists(file));
   EXPECT_EQ(run("SAVE '" + path("KEEP.QRD") + "' KEEP KMLAYOUT"), "      ");
+}
+
+// An image placed from a file, kept as a reference to it (external) or
+// holding its pixels.
+void addimage(zdoc_tag* doc, int number, const std::string& file, bool external) {
+  zimageitem* im = newimage(2, 2, 8, 100, 0);
+  setimageattrs(im, 0, file.c_str(), 1.0f, 1.0f);
+  im->extflag = external ? 1 : 0;
+  im->itemnum = static_cast<uint16_t>(number);
+  additemnode(doc, im, doc->rootsection, nullptr);
+}
+
+TEST_F(SaveCmd, EmbedPacksTheFilesTheDesignRefersTo) {
+  const std::string a = path("ART.TIF"), b = path("BACK.TIF"), held = path("HELD.TIF");
+  std::ofstream(a) << "first picture bytes";
+  std::ofstream(b) << "second picture bytes";
+  addimage(&doc_, 100, a, true);
+  addimage(&doc_, 200, held, false);
+  addimage(&doc_, 300, b, true);
+  addimage(&doc_, 400, a, true);  // named twice, listed once
+  std::vector<std::string> files;
+  EXPECT_EQ(listexternalfiles(&doc_, kMaxExternalFiles, &files), 2);
+  EXPECT_EQ(files, (std::vector<std::string>{a, b}));
+  EXPECT_EQ(listexternalfiles(&doc_, 1, &files), 1);
+  EXPECT_EQ(listexternalfiles(nullptr, kMaxExternalFiles, &files), 0);
+
+  const std::string out = path("PACKED.QRD");
+  EXPECT_EQ(run("SAVE '" + out + "' EMBED"), "      ");
+  const std::string bytes = readfile(out);
+  EXPECT_NE(bytes.find(std::string("ART.TIF\0", 8)), std::string::npos);
+  EXPECT_NE(bytes.find("first picture bytes"), std::string::npos);
+  EXPECT_NE(bytes.find("second picture bytes"), std::string::npos);
+  EXPECT_EQ(bytes.find("HELD.TIF", bytes.find("first picture bytes")), std::string::npos);
+  // Without EMBED the files stay outside.
+  const std::string plain = path("PLAIN.QRD");
+  EXPECT_EQ(run("SAVE '" + plain + "'"), "      ");
+  EXPECT_EQ(readfile(plain).find("first picture bytes"), std::string::npos);
+  // A referred file that has gone fails the save and writes nothing.
+  fs::remove(b);
+  const std::string lost = path("LOST.QRD");
+  EXPECT_EQ(run("SAVE '" + lost + "' EMBED"), "UFANEX");
+  EXPECT_FALSE(fs::exists(lost));
+  EXPECT_EQ(strayfiles({"ART.TIF", "PACKED.QRD", "PLAIN.QRD"}), 0);
 }
 
 TEST_F(SaveCmd, PasteSaveOfAnEmptyBufferSavesNothing) {

@@ -1,0 +1,57 @@
+// The corners of the scroll window: drawing coordinates, terminal cells, and
+// the window's own coordinates back through the view's display transform.
+#include <gtest/gtest.h>
+
+#include "core/model/view.h"
+#include "exprfixture.h"
+#include "korvid/context.h"
+#include "korvid/screendraw.h"
+
+namespace {
+
+class WindowCorners : public ExprDocTest {
+ protected:
+  void SetUp() override {
+    ExprDocTest::SetUp();
+    iinitview_impl(&view_);
+    zscreenstate* s = viewscreenstate(&view_);
+    s->wnd.visxmin = 10.0f;
+    s->wnd.visxmax = 110.0f;
+    s->wnd.visymin = 20.0f;
+    s->wnd.visymax = 70.0f;
+    setcurview(&view_);
+    doc_.unitscale = 1.0f;
+  }
+  void TearDown() override {
+    setcurview(nullptr);
+    freeview(&view_);
+    ExprDocTest::TearDown();
+  }
+  zview_tag view_{};
+};
+
+TEST_F(WindowCorners, DrawingCoordinatesAndTheWindowsOwn) {
+  EXPECT_FLOAT_EQ(real("WLEFt(SCR)"), 10.0f) << failed_;
+  EXPECT_FLOAT_EQ(real("WTOP(SCR)"), 70.0f) << failed_;
+  // A window of its own only while the design is shown.
+  doc_.displayed = 0;
+  EXPECT_TRUE(std::isnan(real("WLEFt(SCR,Workspace)")));
+  EXPECT_EQ(failed_.substr(0, 6), "UIPNOC");
+  doc_.displayed = 1;
+  // Twice the size and moved by (4, 6): the corner maps back.
+  view_.disptrans1 = ztransform_tag{4.0f, 6.0f, 2.0f, 0.0f, 0.0f, 2.0f};
+  EXPECT_FLOAT_EQ(real("WLEFt(SCR,Workspace)"), 3.0f) << failed_;
+  EXPECT_FLOAT_EQ(real("WBOTtom(SCR,Workspace)"), 7.0f) << failed_;
+  EXPECT_FLOAT_EQ(real("WRIGht(SCR,Workspace)"), 53.0f) << failed_;
+  // A quarter turn: x' = -y, y' = x.
+  view_.disptrans1 = ztransform_tag{0.0f, 0.0f, 0.0f, -1.0f, 1.0f, 0.0f};
+  EXPECT_FLOAT_EQ(real("WLEFt(SCR,Workspace)"), 20.0f) << failed_;
+  EXPECT_FLOAT_EQ(real("WBOTtom(SCR,Workspace)"), -10.0f) << failed_;
+  // A transform that flattens everything has no way back.
+  view_.disptrans1 = ztransform_tag{0.0f, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f};
+  EXPECT_TRUE(std::isnan(real("WLEFt(SCR,Workspace)")));
+  EXPECT_EQ(failed_.substr(0, 6), "UIDIVZ");
+  doc_.displayed = 0;
+}
+
+}  // namespace
