@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cctype>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <cstring>
@@ -61,9 +62,68 @@ bool parseint(const char* s, int* out) {
   return true;
 }
 
+// Plain decimals ("-12.3456", "7", "1.5e3") are read here directly: they
+// are nearly every value of a drawing. Anything else goes to from_chars.
+bool parsesimple(const char* s, double* out) {
+  bool neg = false;
+  if (*s == '-') {
+    neg = true;
+    ++s;
+  }
+  uint64_t mant = 0;
+  int digits = 0, scale = 0;
+  bool any = false;
+  for (; *s >= '0' && *s <= '9'; ++s) {
+    any = true;
+    if (digits < 18) {
+      mant = mant * 10 + static_cast<uint64_t>(*s - '0');
+      if (mant != 0) ++digits;
+    } else {
+      ++scale;
+    }
+  }
+  if (*s == '.') {
+    ++s;
+    for (; *s >= '0' && *s <= '9'; ++s) {
+      any = true;
+      if (digits < 18) {
+        mant = mant * 10 + static_cast<uint64_t>(*s - '0');
+        if (mant != 0) ++digits;
+        --scale;
+      }
+    }
+  }
+  if (!any) return false;
+  if (*s == 'e' || *s == 'E') {
+    ++s;
+    bool eneg = false;
+    if (*s == '+' || *s == '-') eneg = *s++ == '-';
+    if (!(*s >= '0' && *s <= '9')) return false;
+    int e = 0;
+    for (; *s >= '0' && *s <= '9'; ++s)
+      if (e < 10000) e = e * 10 + (*s - '0');
+    scale += eneg ? -e : e;
+  }
+  while (*s == ' ' || *s == '\t') ++s;
+  if (*s != '\0') return false;
+  static const double pow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  if (scale < -22 || scale > 22 || mant > (uint64_t{1} << 53)) return false;
+  double v = static_cast<double>(mant);
+  v = scale < 0 ? v / pow10[-scale] : v * pow10[scale];
+  *out = neg ? -v : v;
+  return true;
+}
+
 bool parsefloat(const char* s, float* out) {
   while (*s == ' ' || *s == '\t') ++s;
   if (*s == '+') ++s;
+  double quick = 0.0;
+  if (parsesimple(s, &quick)) {
+    if (std::fabs(quick) > 1e30) return false;
+    *out = static_cast<float>(quick);
+    return true;
+  }
   const char* end = s + std::strlen(s);
   double v = 0.0;
   auto r = std::from_chars(s, end, v);
@@ -478,11 +538,30 @@ class dxfreader {
   std::vector<block*> blocks;
   std::unordered_map<std::string, block*> blockbyname;  // first of each name
   itemlist attrs;
-  std::unordered_map<std::string, int> attrindex;
+  std::unordered_map<std::string, int> attrindex;  // by the stored text
+  // By the untranslated text, with the hidden mark the entry was met with.
+  std::unordered_map<std::string, std::pair<int, bool>> rawattr;
   int attrcount = 0;
   zitem** fonts = nullptr;
   std::string next;  // name of the record that follows
   group g;
+  // Items made by expanding blocks: blocks expanded into blocks double with
+  // every level, so a drawing of a few kilobytes could ask for billions.
+  long long copied = 0;
+  static constexpr long long kCopyBudget = 20000000;
+
+  // A copy of a block's items, or none (with "ERROR!") past the budget.
+  zitem* copyblock(const zitem* items) {
+    long long n = 0;
+    for (const zitem* i = items; i != nullptr; i = i->next) ++n;
+    copied += n;
+    if (copied > kCopyBudget) {
+      setmsg("ERROR!");
+      return nullptr;
+    }
+    zitem* tail = nullptr;
+    return icopyitemlist_copy(items, &tail);
+  }
 
   ~dxfreader() {
     for (block* b : blocks) {
@@ -774,10 +853,16 @@ class dxfreader {
     lt.resize(34, ' ');
     key += lt;
     key += col;
+    auto raw = rawattr.find(key);
+    if (raw != rawattr.end() && raw->second.second == hidden) return curattr = raw->second.first;
     std::snprintf(text, sizeof text, "%s", key.c_str());
     dxftranslatetext(text);
     auto it = attrindex.find(text);
-    if (it != attrindex.end()) return curattr = it->second;
+    if (it != attrindex.end()) {
+      rawattr[key] = {it->second, hidden};
+      return curattr = it->second;
+    }
+    rawattr[key] = {attrcount + 1, hidden};
     zitem* item = nullptr;
     dxfnewtextitem(&item, key.c_str());
     if (hidden) ashdr(item)->typecode = 0;
@@ -1620,8 +1705,8 @@ class dxfreader {
     if (kind != 0) {
       std::snprintf(secname, sizeof secname, "BL");
       dxfappendnumber(secname, ++namecounter);
-      zitem* tail = nullptr;
-      zitem* copy = icopyitemlist_copy(b->items, &tail);
+      zitem* copy = copyblock(b->items);
+      if (copy == nullptr) return;
       itemlist body;
       body.append(copy);
       transformitems(&body, t);
@@ -1785,8 +1870,7 @@ class dxfreader {
     if (degenerate && !d.blockname.empty() && d.blockname != "[DIM]") {
       auto it = blockbyname.find(d.blockname);
       if (it != blockbyname.end() && it->second->items != nullptr) {
-        zitem* tail = nullptr;
-        out->append(icopyitemlist_copy(it->second->items, &tail));
+        out->append(copyblock(it->second->items));
         return;
       }
     }
@@ -2189,6 +2273,55 @@ class dxfreader {
     in.pos = after;
   }
 
+  static std::string includename(const zitem* i) {
+    const zsectionitem* s = static_cast<const zsectionitem*>(i);
+    char fname[sizeof s->u.filename];
+    std::memcpy(fname, s->u.filename, sizeof fname);
+    fname[sizeof fname - 1] = '\0';
+    return fname;
+  }
+
+  static void breakrings(zimportdesign* table, int filled) {
+    std::unordered_map<std::string, int> index;
+    for (int k = 0; k < filled; ++k) index.emplace(table[k].name, k);
+    std::vector<int> state(static_cast<size_t>(filled), 0);  // 0 new, 1 on the path, 2 done
+    // Depth first without recursion: a frame is a design and its next item.
+    for (int start = 0; start < filled; ++start) {
+      if (state[static_cast<size_t>(start)] != 0) continue;
+      std::vector<std::pair<int, zitem**>> stack;
+      stack.emplace_back(start, &table[start].items);
+      state[static_cast<size_t>(start)] = 1;
+      while (!stack.empty()) {
+        auto& [d, link] = stack.back();
+        if (*link == nullptr) {
+          state[static_cast<size_t>(d)] = 2;
+          stack.pop_back();
+          continue;
+        }
+        zitem* i = *link;
+        if (i->type == ITEM_SECTION && assection(i)->include != 0) {
+          auto it = index.find(includename(i));
+          if (it != index.end()) {
+            const int to = it->second;
+            if (state[static_cast<size_t>(to)] == 1) {
+              *link = i->next;
+              i->next = nullptr;
+              ideleteitem_impl(&i);
+              continue;
+            }
+            link = &i->next;
+            if (state[static_cast<size_t>(to)] == 0) {
+              state[static_cast<size_t>(to)] = 1;
+              stack.emplace_back(to, &table[to].items);
+            }
+            continue;
+          }
+        }
+        link = &i->next;
+      }
+    }
+  }
+
   // -------------------------------------------------------------- driver
   void run(const char* file, zimportdesign* table, int* count, zitem** attributes, float* unitscale) {
     std::string name;
@@ -2236,27 +2369,60 @@ class dxfreader {
     }
     std::snprintf(table[0].name, kImportNameSize, "%s", file);
     int filled = 1;
-    for (block* b : blocks) {
-      if (!msgok()) break;
-      if (b->includes <= 0) continue;
-      bool content = false;
-      for (zitem* i = b->items; i != nullptr && !content; i = i->next) {
+    auto hascontent = [](const block* b) {
+      for (zitem* i = b->items; i != nullptr; i = i->next) {
         if (i->type == ITEM_SECEND) continue;
         if (i->type == ITEM_SECTION && assection(i)->include == 0) continue;
-        content = true;
+        return true;
       }
-      if (!content) continue;
+      return false;
+    };
+    auto take = [&](block* b) {
       if (filled >= kImportDesigns) {
         setmsg("UIDTMB");
-        break;
+        return false;
       }
       table[filled].items = b->items;
       b->items = b->tail = nullptr;
       dxfcleanname(b->name.c_str(), table[filled].name, kImportNameSize);
       ++filled;
+      return true;
+    };
+    std::vector<block*> dimcopies;
+    for (block* b : blocks) {
+      if (!msgok()) break;
+      if (b->includes <= 0 || !hascontent(b)) continue;
+      // A dimension copy places the dimension copies of its blocks: those
+      // are designs only when a drawing the import keeps places them.
+      const size_t n = b->name.size();
+      if (n >= 5 && b->name.compare(n - 5, 5, "[DIM]") == 0) {
+        dimcopies.push_back(b);
+        continue;
+      }
+      if (!take(b)) break;
+    }
+    for (size_t from = 0; msgok() && !dimcopies.empty();) {
+      std::unordered_map<std::string, bool> placed;
+      for (int k = static_cast<int>(from); k < filled; ++k)
+        for (zitem* i = table[k].items; i != nullptr; i = i->next)
+          if (i->type == ITEM_SECTION && assection(i)->include != 0) placed[includename(i)] = true;
+      from = static_cast<size_t>(filled);
+      bool more = false;
+      for (block*& b : dimcopies) {
+        if (b == nullptr) continue;
+        char name[kImportNameSize];
+        dxfcleanname(b->name.c_str(), name, kImportNameSize);
+        if (placed.count(name) == 0) continue;
+        if (!take(b)) break;
+        b = nullptr;
+        more = true;
+      }
+      if (!more) break;
     }
     *count = filled;
-    // Include references that name no design go.
+    // Include references that name no design go, and so do those that
+    // would close a ring of designs placing each other.
+    breakrings(table, filled);
     std::unordered_map<std::string, int> names;
     for (int k = 0; k < filled; ++k) names.emplace(table[k].name, k);
     for (int k = 0; k < filled; ++k) {

@@ -7,6 +7,7 @@
 // one pass, which keeps a drawing of 10^5 entities linear to build.
 #include "core/exchange/importforeign.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -16,8 +17,11 @@
 #include <vector>
 
 #include "core/func/textutil.h"
+#include "core/lang/keygetters.h"
 #include "core/lang/longstr.h"
 #include "core/lang/message.h"
+#include "core/lang/parsedcmd.h"
+#include "core/lang/vocabids.h"
 #include "core/lang/varstore.h"
 #include "core/mfg/bridgereset.h"
 #include "core/model/doc.h"
@@ -31,6 +35,9 @@
 #include "platform/base/codepage.h"
 
 namespace {
+
+// Entries one section can number between 100 and 30,000.
+constexpr int kLevelEntries = 29000;
 
 struct pnode {
   zitem* item = nullptr;  // none for the root
@@ -113,6 +120,21 @@ class treebuilder {
 
   // Numbers and builds the section's content from its pending nodes.
   void emit(pnode* p, zitemtree* section) {
+    if (p->kids.size() > static_cast<size_t>(kLevelEntries)) {
+      // More entries than one level can number (a drawing whose attribute
+      // changes at nearly every entity): they are held in parts of their
+      // own, "P1", "P2", ..., each numbered in its own space.
+      std::vector<pnode*> parts;
+      for (size_t at = 0; at < p->kids.size(); at += static_cast<size_t>(kLevelEntries)) {
+        auto* part = new pnode();
+        part->container = true;
+        part->item = newgroupsection('P', static_cast<int>(parts.size()) + 1, 0);
+        const size_t end = std::min(p->kids.size(), at + static_cast<size_t>(kLevelEntries));
+        part->kids.assign(p->kids.begin() + static_cast<long>(at), p->kids.begin() + static_cast<long>(end));
+        parts.push_back(part);
+      }
+      p->kids.swap(parts);
+    }
     const int count = static_cast<int>(p->kids.size());
     if (count == 0) return;
     int step = itemnumberstep(100, 30000, count, 0, nullptr);
@@ -337,6 +359,14 @@ void importforeignfile(zdoc_tag* doc, int format, int option, const char* tuning
   (void)option;
   (void)flag;
   const bool dxf = format == 4 || format == 14;
+  // The command's TUNE keyword names the tuning file in place of the
+  // restore's.
+  char tunetext[260] = {0};
+  if (haskey(KEY_TUNE)) {
+    getkeytext(KEY_TUNE, tunetext, sizeof tunetext);
+    if (!msgok()) return;
+    tuning = tunetext;
+  }
   std::unique_ptr<zimportdesign[]> table(new zimportdesign[kImportDesigns]());
   int count = 0;
   zitem* attrs = nullptr;

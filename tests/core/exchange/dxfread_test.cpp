@@ -451,7 +451,9 @@ TEST(DxfRead, DamagedInput) {
                    groups({{0, "SPLINE"}, {8, "0"}, {71, "2147483647"}, {72, "3"}, {73, "3"}})));
   EXPECT_EQ(r->code, "      ");
   for (zitem* i : r->items()) {
-    if (i->type == ITEM_LINE) EXPECT_TRUE(std::isfinite(geom(i).startx));
+    if (i->type == ITEM_LINE) {
+      EXPECT_TRUE(std::isfinite(geom(i).startx));
+    }
   }
   std::string longline(100000, 'x');
   r = read(drawing("0\nTEXT\n8\n0\n1\n" + longline + "\n10\n0\n20\n0\n40\n1\n"));
@@ -459,5 +461,37 @@ TEST(DxfRead, DamagedInput) {
   ASSERT_EQ(r->items().size(), 1u);
   EXPECT_LE(text(r->items()[0]).size(), 511u);
   r = read("");
+  EXPECT_EQ(r->code, "UIMISF");
+}
+
+TEST(DxfRead, BlockRingsAndRunawayCopies) {
+  // Two blocks placing each other: the ring is broken, each stays a design.
+  const std::string ring = section(
+      "BLOCKS", groups({{0, "BLOCK"}, {8, "0"}, {2, "A"}, {70, "0"}, {10, "0"}, {20, "0"}}) + line("0", 0, 0, 1, 0) +
+                    groups({{0, "INSERT"}, {8, "0"}, {2, "B"}, {10, "0"}, {20, "0"}}) + "0\nENDBLK\n" +
+                    groups({{0, "BLOCK"}, {8, "0"}, {2, "B"}, {70, "0"}, {10, "0"}, {20, "0"}}) + line("0", 0, 0, 1, 0) +
+                    groups({{0, "INSERT"}, {8, "0"}, {2, "A"}, {10, "0"}, {20, "0"}}) +
+                    groups({{0, "INSERT"}, {8, "0"}, {2, "B"}, {10, "0"}, {20, "0"}}) + "0\nENDBLK\n");
+  auto r = read(drawing(groups({{0, "INSERT"}, {8, "0"}, {2, "A"}, {10, "0"}, {20, "0"}}), ring));
+  EXPECT_EQ(r->code, "      ");
+  ASSERT_EQ(r->count, 3);
+  int includes = 0;
+  for (int d = 0; d < 3; ++d)
+    for (zitem* i : r->items(d)) {
+      if (i->type == ITEM_SECTION && assection(i)->include != 0) ++includes;
+    }
+  EXPECT_EQ(includes, 2);  // the drawing's A, A's B; B's A and B's B go
+
+  // Each block placing the one before twice, stretched: the copies double
+  // with every level until the reader gives up.
+  std::string blocks = groups({{0, "BLOCK"}, {8, "0"}, {2, "K0"}, {70, "0"}, {10, "0"}, {20, "0"}}) +
+                       line("0", 0, 0, 1, 0) + "0\nENDBLK\n";
+  for (int k = 1; k < 40; ++k) {
+    blocks += groups({{0, "BLOCK"}, {8, "0"}, {2, "K" + std::to_string(k)}, {70, "0"}, {10, "0"}, {20, "0"}});
+    for (int c = 0; c < 2; ++c)
+      blocks += groups({{0, "INSERT"}, {8, "0"}, {2, "K" + std::to_string(k - 1)}, {10, "0"}, {20, "0"}, {41, "2"}});
+    blocks += "0\nENDBLK\n";
+  }
+  r = read(drawing("", section("BLOCKS", blocks)));
   EXPECT_EQ(r->code, "UIMISF");
 }
