@@ -495,3 +495,40 @@ TEST(DxfRead, BlockRingsAndRunawayCopies) {
   r = read(drawing("", section("BLOCKS", blocks)));
   EXPECT_EQ(r->code, "UIMISF");
 }
+
+TEST(DxfRead, ExtrusionsEllipsesAndDimensionBlocks) {
+  // A circle seen from below: its object x axis points the other way.
+  auto r = read(drawing(groups({{0, "CIRCLE"}, {8, "0"}, {10, "10"}, {20, "0"}, {40, "2"}, {210, "0"},
+                                {220, "0"}, {230, "-1"}})));
+  ASSERT_EQ(r->items().size(), 1u);
+  EXPECT_NEAR(geom(r->items()[0]).centrex, -10, 1e-4);
+  EXPECT_NEAR(geom(r->items()[0]).radius, 2, 1e-4);
+
+  // A whole ellipse of axes 20 and 10 about (5, 5): a closed chain of arcs
+  // inside its box.
+  r = read(drawing(groups({{0, "ELLIPSE"}, {8, "0"}, {10, "5"}, {20, "5"}, {11, "20"}, {21, "0"}, {40, "0.5"},
+                           {41, "0"}, {42, "6.2831853"}})));
+  std::vector<zitem*> items = r->items();
+  ASSERT_GE(items.size(), 4u);
+  EXPECT_NEAR(geom(items.front()).startx, 25, 1e-3);
+  EXPECT_NEAR(geom(items.back()).endx, 25, 1e-3);
+  for (zitem* i : items) {
+    EXPECT_LE(std::fabs(geom(i).endx - 5), 20.01f);
+    EXPECT_LE(std::fabs(geom(i).endy - 5), 10.01f);
+  }
+
+  // A dimension whose definition points all lie at the origin is the
+  // drawing of its block, whose lines have colour 20.
+  const std::string blocks =
+      section("BLOCKS", groups({{0, "BLOCK"}, {8, "0"}, {2, "*D1"}, {70, "1"}, {10, "0"}, {20, "0"}}) +
+                            line("0", 0, 0, 30, 0) + "0\nENDBLK\n");
+  r = read(drawing(groups({{0, "DIMENSION"}, {8, "0"}, {2, "*D1"}, {70, "0"}, {10, "0"}, {20, "0"}, {11, "0"},
+                           {21, "0"}}),
+                   blocks));
+  items = r->items();
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0]->type, ITEM_LINE);
+  EXPECT_FLOAT_EQ(geom(items[0]).endx, 30);
+  const std::vector<std::string> a = r->attributes();
+  EXPECT_EQ(a[static_cast<size_t>(ashdr(items[0])->typecode) - 1].substr(67), " 20");
+}
