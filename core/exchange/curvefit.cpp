@@ -2,10 +2,17 @@
 #include "core/exchange/curvefit.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <utility>
 
+#include "core/exchange/dxfread.h"
 #include "core/geom/chainpos.h"
+#include "core/geom/transform.h"
+#include "core/mfg/chainsplit.h"
+#include "core/mfg/loopcombine.h"
+#include "core/mfg/loops.h"
+#include "core/model/itemlist.h"
 #include "core/model/item.h"
 
 namespace {
@@ -346,4 +353,204 @@ bool chaintobezier(int order, int degree, const zitem* chain, zdcoord_tag* out) 
     if (chainfits(chain, degree, samples)) return true;
   }
   return false;
+}
+
+// ------------------------------------------------------------------ clipping
+
+namespace {
+
+zitem* copylinesandbeziers(const zitem* list) {
+  zitem* head = nullptr;
+  zitem** link = &head;
+  for (const zitem* i = list; i != nullptr; i = i->next) {
+    if (i->type != ITEM_LINE && i->type != ITEM_BEZIER) continue;
+    zitem* c = icopyitem_impl(i);
+    c->next = nullptr;
+    *link = c;
+    link = &c->next;
+  }
+  return head;
+}
+
+void freelist(zitem* list) {
+  while (list != nullptr) {
+    zitem* next = list->next;
+    list->next = nullptr;
+    ideleteitem_impl(&list);
+    list = next;
+  }
+}
+
+// The chain run the other way.
+zitem* reversechain(zitem* list) {
+  zitem* out = nullptr;
+  while (list != nullptr) {
+    zitem* next = list->next;
+    if (list->type == ITEM_LINE) {
+      reverseline(asline(list));
+    } else if (list->type == ITEM_BEZIER) {
+      zbezieritem* b = asbezier(list);
+      std::swap(b->p[0], b->p[3]);
+      std::swap(b->p[1], b->p[2]);
+    }
+    list->next = out;
+    out = list;
+    list = next;
+  }
+  return out;
+}
+
+// The chain as points (arcs sampled), for area and inside tests.
+std::vector<zdcoord_tag> chainpolygon(const zitem* list) {
+  std::vector<zdcoord_tag> pts;
+  for (const zitem* i = list; i != nullptr; i = i->next) {
+    if (i->type == ITEM_LINE) {
+      const zgeomline& g = static_cast<const zlineitem*>(i)->geom;
+      if (g.radius < 0 || g.sweep == 0.0f) {
+        pts.push_back({g.startx, g.starty});
+      } else {
+        const double a0 = std::atan2(g.starty - g.centrey, g.startx - g.centrex);
+        for (int k = 0; k < 16; ++k) {
+          const double a = a0 + g.sweep * k / 16.0;
+          pts.push_back({g.centrex + g.radius * std::cos(a), g.centrey + g.radius * std::sin(a)});
+        }
+      }
+    } else if (i->type == ITEM_BEZIER) {
+      const zbezieritem* b = static_cast<const zbezieritem*>(i);
+      for (int k = 0; k < 8; ++k) {
+        const double t = k / 8.0, u = 1 - t;
+        pts.push_back({u * u * u * b->p[0].x + 3 * u * u * t * b->p[1].x + 3 * u * t * t * b->p[2].x + t * t * t * b->p[3].x,
+                       u * u * u * b->p[0].y + 3 * u * u * t * b->p[1].y + 3 * u * t * t * b->p[2].y + t * t * t * b->p[3].y});
+      }
+    }
+  }
+  return pts;
+}
+
+double signedarea(const zitem* list) {
+  const std::vector<zdcoord_tag> p = chainpolygon(list);
+  double a = 0;
+  for (size_t i = 0; i < p.size(); ++i) {
+    const zdcoord_tag& q = p[i];
+    const zdcoord_tag& r = p[(i + 1) % p.size()];
+    a += q.x * r.y - r.x * q.y;
+  }
+  return a / 2;
+}
+
+bool inside(const zitem* list, double x, double y) {
+  const std::vector<zdcoord_tag> p = chainpolygon(list);
+  bool in = false;
+  for (size_t i = 0, j = p.size() - 1; i < p.size(); j = i++) {
+    if (((p[i].y > y) != (p[j].y > y)) && (x < (p[j].x - p[i].x) * (y - p[i].y) / (p[j].y - p[i].y) + p[i].x))
+      in = !in;
+  }
+  return in;
+}
+
+zitem* newnamedsection(char letter, int number, int code, int fill, zitem* body) {
+  char name[16];
+  std::snprintf(name, sizeof name, "%c%d", letter, number);
+  zitem* sec = nullptr;
+  dxfnewsectionitem(&sec, name, code);
+  assection(sec)->u.sub.strokecode = static_cast<int16_t>(fill);
+  zitem* end = sec->next;
+  sec->next = body;
+  zitem* last = sec;
+  while (last->next != nullptr) last = last->next;
+  last->next = end;
+  return sec;
+}
+
+}  // namespace
+
+void clipsectionstoloops(const zitem* boundary, int* counter, zitem** list) {
+  if (list == nullptr) return;
+  zitem* source = *list;
+  *list = nullptr;
+  // The boundary's closed loops.
+  zitem* bcopy = copylinesandbeziers(boundary);
+  zholesec* loops = nullptr;
+  if (bcopy != nullptr) chainstoloops(false, 0, false, bcopy, &loops);
+  freelist(bcopy);
+  loops = keepclosedloops(loops);
+  // The sections of the list: their lines and Beziers at any depth.
+  struct section {
+    zitem* items;
+    int code;
+  };
+  std::vector<section> sections;
+  int depth = 0;
+  for (zitem* i = source; i != nullptr; i = i->next) {
+    if (i->type == ITEM_SECTION && assection(i)->include == 0) {
+      if (depth == 0) sections.push_back({nullptr, assection(i)->typecode});
+      ++depth;
+    } else if (i->type == ITEM_SECEND) {
+      if (depth > 0) --depth;
+    } else if (depth > 0 && (i->type == ITEM_LINE || i->type == ITEM_BEZIER)) {
+      zitem* c = icopyitem_impl(i);
+      c->next = sections.back().items;
+      sections.back().items = c;
+    }
+  }
+  freelist(source);
+  zitem* out = nullptr;
+  zitem** tail = &out;
+  auto append = [&](zitem* sec) {
+    *tail = sec;
+    while (*tail != nullptr) tail = &(*tail)->next;
+  };
+  for (section& s : sections) {
+    // Collected back to front: the chain runs in its own order again.
+    zitem* rev = nullptr;
+    for (zitem* i = s.items; i != nullptr;) {
+      zitem* next = i->next;
+      i->next = rev;
+      rev = i;
+      i = next;
+    }
+    s.items = rev;
+    if (s.items != nullptr && signedarea(s.items) < 0) s.items = reversechain(s.items);
+    for (zholesec* l = loops; l != nullptr; l = l->next) {
+      if (s.items == nullptr) break;
+      zitem* ltail = nullptr;
+      zitem* loop = icopyitemlist_impl(l->items, &ltail);
+      if (s.code <= 1000) {
+        zitem* pieces = copylinesandbeziers(s.items);
+        clipitemsbyloops(loop, 1, &pieces);
+        if (pieces != nullptr) append(newnamedsection('L', ++*counter, s.code, 0, pieces));
+      } else {
+        zitem* a = copylinesandbeziers(s.items);
+        clipitemsbyloops(loop, 1, &a);
+        zitem* b = copylinesandbeziers(loop);
+        clipitemsbyloops(s.items, 1, &b);
+        if (a == nullptr && b == nullptr) {
+          const zgeomline& g = asline(loop)->geom;
+          if (loop->type == ITEM_LINE && inside(s.items, g.startx, g.starty))
+            append(newnamedsection('F', ++*counter, s.code, 10, copylinesandbeziers(loop)));
+        } else {
+          zitem* joined = a;
+          if (joined == nullptr) joined = b;
+          else {
+            zitem* e = joined;
+            while (e->next != nullptr) e = e->next;
+            e->next = b;
+          }
+          zholesec* regions = nullptr;
+          chainstoloops(true, 0, false, joined, &regions);
+          freelist(joined);
+          for (zholesec* r = regions; r != nullptr; r = r->next) {
+            zitem* rt = nullptr;
+            zitem* items = icopyitemlist_impl(r->items, &rt);
+            if (items != nullptr) append(newnamedsection('F', ++*counter, s.code, 10, items));
+          }
+          deletelooplist(&regions);
+        }
+      }
+      freelist(loop);
+    }
+    freelist(s.items);
+  }
+  deletelooplist(&loops);
+  *list = out;
 }

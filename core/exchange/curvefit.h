@@ -63,3 +63,10 @@ bool bezierpowermatrix(int order, double* out);
 // Control points (order of them) of one Bezier curve through the chain;
 // false when the chain cannot be fitted within 0.02.
 bool chaintobezier(int order, int degree, const zitem* chain, zdcoord_tag* out);
+
+// The sections of the list clipped against each closed loop of the
+// boundary's lines and Beziers: an outline (code 1000 or below) keeps its
+// pieces inside a loop as a section "L<n>"; a filled area (above 1000) gives
+// its common regions with the loop as sections "F<n>" of fill mark 10. The
+// list is replaced by the new sections, numbered on from *counter.
+void clipsectionstoloops(const zitem* boundary, int* counter, zitem** list);

@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "core/exchange/dxfread.h"
 #include "core/model/item.h"
@@ -121,4 +123,63 @@ TEST(CurveFit, ChainsToBezier) {
   c2->next = d;
   EXPECT_FALSE(chaintobezier(5, 4, a, cp));
   freeimportitems(a);
+}
+
+namespace {
+
+zitem* square(float x0, float y0, float x1, float y1) {
+  const float p[5][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}};
+  zitem* head = nullptr;
+  zitem** link = &head;
+  for (int k = 0; k < 4; ++k) {
+    zitem* l = nullptr;
+    dxfnewlineitem(p[k][0], p[k][1], p[k + 1][0], p[k + 1][1], 2, &l, 1, 0);
+    *link = l;
+    link = &l->next;
+  }
+  return head;
+}
+
+zitem* section(const char* name, int code, zitem* body) {
+  zitem* sec = nullptr;
+  dxfnewsectionitem(&sec, name, code);
+  zitem* end = sec->next;
+  sec->next = body;
+  zitem* last = sec;
+  while (last->next != nullptr) last = last->next;
+  last->next = end;
+  return sec;
+}
+
+}  // namespace
+
+TEST(CurveFit, SectionsClippedToLoops) {
+  zitem* boundary = square(0, 0, 10, 10);
+  zitem* crossing = nullptr;
+  dxfnewlineitem(-5, 5, 5, 5, 2, &crossing, 1, 0);
+  zitem* outside = nullptr;
+  dxfnewlineitem(20, 20, 30, 20, 2, &outside, 1, 0);
+  zitem* list = section("A", 1000, crossing);
+  zitem* last = list;
+  while (last->next != nullptr) last = last->next;
+  last->next = section("B", 1000, outside);
+  while (last->next != nullptr) last = last->next;
+  last->next = section("C", 2000, square(-10, -10, 20, 20));
+  int counter = 0;
+  clipsectionstoloops(boundary, &counter, &list);
+  std::vector<zitem*> items;
+  for (zitem* i = list; i != nullptr; i = i->next) items.push_back(i);
+  ASSERT_GE(items.size(), 3u);
+  EXPECT_EQ(std::string(assection(items[0])->name, 2), "L1");
+  EXPECT_NEAR(asline(items[1])->geom.startx, 0, 1e-3);
+  EXPECT_NEAR(asline(items[1])->geom.endx, 5, 1e-3);
+  EXPECT_EQ(items[2]->type, ITEM_SECEND);
+  // The filled area holding the whole boundary gives the boundary's region.
+  ASSERT_EQ(items.size(), 9u);
+  EXPECT_EQ(std::string(assection(items[3])->name, 2), "F2");
+  EXPECT_EQ(assection(items[3])->typecode, 2000);
+  EXPECT_EQ(assection(items[3])->u.sub.strokecode, 10);
+  EXPECT_EQ(counter, 2);
+  freeimportitems(list);
+  freeimportitems(boundary);
 }
