@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -260,5 +262,35 @@ TEST(ImportForeign, ElcedeRecords) {
   for (int i = 0; i < count; ++i) freeimportitems(table[i].items);
   freeimportitems(attrs);
   EXPECT_EQ(readelcedefile("/no/such/file.elc", table, &count, &attrs, &inch), -1);
+  delete[] table;
+}
+
+TEST(ImportForeign, ElcedeEllipsesAndTextCodes) {
+  zimportdesign* table = new zimportdesign[kImportDesigns]();
+  int count = 0, inch = 0;
+  zitem* attrs = nullptr;
+  const std::string path =
+      writefile("ell.elc", "E]]50]50]20]10]0]3]2]0]0]]0]\nT]]2]1]]]99]]5]5]0]\nX\n");
+  ASSERT_EQ(readelcedefile(path.c_str(), table, &count, &attrs, &inch), 1);
+  int arcs = 0;
+  zitem* text = nullptr;
+  float maxx = 0, maxy = 0;
+  for (zitem* i = table[0].items; i != nullptr; i = i->next) {
+    if (i->type == ITEM_LINE) {
+      ++arcs;
+      maxx = std::max(maxx, std::fabs(asline(i)->geom.endx - 50));
+      maxy = std::max(maxy, std::fabs(asline(i)->geom.endy - 50));
+    } else if (i->type == ITEM_TEXT) {
+      text = i;
+    }
+  }
+  EXPECT_GE(arcs, 4);
+  EXPECT_NEAR(maxx, 10, 0.06);  // axes of 20 and 10: half-axes 10 and 5
+  EXPECT_NEAR(maxy, 5, 0.06);
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(astext(text)->justify, 6);
+  EXPECT_NEAR(astext(text)->cell.anchorx, 5 - 0.35f * 2, 1e-4);
+  for (int i = 0; i < count; ++i) freeimportitems(table[i].items);
+  freeimportitems(attrs);
   delete[] table;
 }
