@@ -18,6 +18,7 @@
 #include <cstring>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "core/geom/arcpieces.h"
@@ -323,6 +324,7 @@ struct block {
   zitem* tail = nullptr;
   int includes = 0;
   bool read = false;
+  std::string design;  // the design name: cleaned, unique in any case
 };
 
 struct header {
@@ -537,6 +539,7 @@ class dxfreader {
   dimstyle overrides;
   std::vector<block*> blocks;
   std::unordered_map<std::string, block*> blockbyname;  // first of each name
+  std::unordered_set<std::string> designnames;          // lower-cased
   itemlist attrs;
   std::unordered_map<std::string, int> attrindex;  // by the stored text
   // By the untranslated text, with the hidden mark the entry was met with.
@@ -1731,7 +1734,7 @@ class dxfreader {
     si->include = 1;
     si->itemnum = static_cast<uint16_t>(mark);
     si->extent = {1e20f, -1e20f, 1e20f, -1e20f};
-    dxfcleanname(name.c_str(), si->u.filename, sizeof si->u.filename);
+    std::snprintf(si->u.filename, sizeof si->u.filename, "%s", b->design.c_str());
     si->placement = t;
     ++b->includes;
     out->append(sec);
@@ -2221,6 +2224,22 @@ class dxfreader {
       }
       if (dimmark) b->name += "[DIM]";
       b->hdr = e;
+      {
+        // Designs are found by name in any case: names that clean to the
+        // same letters get a number, so that each block keeps its design.
+        char clean[kImportNameSize];
+        dxfcleanname(b->name.c_str(), clean, kImportNameSize);
+        std::string design = clean;
+        auto lower = [](std::string t) {
+          for (char& c : t)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+          return t;
+        };
+        for (int k = 2; designnames.count(lower(design)) != 0; ++k)
+          design = std::string(clean).substr(0, kImportNameSize - 12) + "_" + std::to_string(k);
+        designnames.insert(lower(design));
+        b->design = design;
+      }
       if (blocks.size() >= 200000) {
         delete b;
         setmsg("ERROR!");
@@ -2384,7 +2403,7 @@ class dxfreader {
       }
       table[filled].items = b->items;
       b->items = b->tail = nullptr;
-      dxfcleanname(b->name.c_str(), table[filled].name, kImportNameSize);
+      std::snprintf(table[filled].name, kImportNameSize, "%s", b->design.c_str());
       ++filled;
       return true;
     };
@@ -2410,9 +2429,7 @@ class dxfreader {
       bool more = false;
       for (block*& b : dimcopies) {
         if (b == nullptr) continue;
-        char name[kImportNameSize];
-        dxfcleanname(b->name.c_str(), name, kImportNameSize);
-        if (placed.count(name) == 0) continue;
+        if (placed.count(b->design) == 0) continue;
         if (!take(b)) break;
         b = nullptr;
         more = true;

@@ -532,3 +532,24 @@ TEST(DxfRead, ExtrusionsEllipsesAndDimensionBlocks) {
   const std::vector<std::string> a = r->attributes();
   EXPECT_EQ(a[static_cast<size_t>(ashdr(items[0])->typecode) - 1].substr(67), " 20");
 }
+
+TEST(DxfRead, BlockNamesThatMeetWhenCleaned) {
+  // "P#1" and "p1" both clean to the letters of "P1": each keeps a design
+  // of its own, and each INSERT places its own block.
+  const std::string blocks =
+      section("BLOCKS", groups({{0, "BLOCK"}, {8, "0"}, {2, "P#1"}, {70, "0"}, {10, "0"}, {20, "0"}}) +
+                            line("0", 0, 0, 1, 0) + "0\nENDBLK\n" +
+                            groups({{0, "BLOCK"}, {8, "0"}, {2, "p1"}, {70, "0"}, {10, "0"}, {20, "0"}}) +
+                            line("0", 0, 0, 2, 0) + "0\nENDBLK\n");
+  auto r = read(drawing(groups({{0, "INSERT"}, {8, "0"}, {2, "P#1"}, {10, "0"}, {20, "0"}}) +
+                            groups({{0, "INSERT"}, {8, "0"}, {2, "p1"}, {10, "0"}, {20, "0"}}),
+                        blocks));
+  ASSERT_EQ(r->count, 3);
+  EXPECT_STREQ(r->table[1].name, "P1");
+  EXPECT_STREQ(r->table[2].name, "p1_2");
+  std::vector<zitem*> items = r->items();
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_STREQ(assection(items[0])->u.filename, "P1");
+  EXPECT_STREQ(assection(items[1])->u.filename, "p1_2");
+  EXPECT_FLOAT_EQ(geom(r->items(2)[0]).endx, 2);
+}
