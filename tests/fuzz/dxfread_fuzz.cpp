@@ -71,5 +71,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Measuring the texts opened the system's font configuration: it goes
   // with each input, as it goes with the core.
   freetruetypefaces();
+  std::remove(path.c_str());
   return 0;
 }

@@ -32,5 +32,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   clearmsg();
   freedoc(doc);
   std::free(doc);
+  std::remove(path.c_str());
   return 0;
 }

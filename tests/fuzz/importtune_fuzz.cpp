@@ -45,5 +45,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (strnlen(p, kTunePatternSize) >= static_cast<size_t>(kTunePatternSize)) __builtin_trap();
   if (strnlen(error, sizeof error) > 132) __builtin_trap();
   if (ddes3 || r >= 0) freedoc(&tune->doc);
+  std::remove(path.c_str());
   return 0;
 }
