@@ -232,3 +232,8 @@ void freeimportitems(zitem* list) {
     list = next;
   }
 }
+
+void dxfinittag(zmoduletag* tag) {
+  std::memcpy(tag->id, "DXFc", 4);
+  tag->zero = 0;
+}

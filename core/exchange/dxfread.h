@@ -69,3 +69,10 @@ void dxfaddfont(zitem** fonts, const char* name);
 
 // Frees a flat item list.
 void freeimportitems(zitem* list);
+
+// The DXF reader's module tag: "DXFc" and a zero word.
+struct zmoduletag {
+  char id[4];
+  int32_t zero;
+};
+void dxfinittag(zmoduletag* tag);

@@ -342,6 +342,13 @@ TEST(DxfRead, TextCodesAndItemHelpers) {
   char num[16] = "PL";
   dxfappendnumber(num, 100);
   EXPECT_STREQ(num, "PL100");
+  char padded[8] = "ab";
+  dxfpadtext(padded, 4);
+  EXPECT_STREQ(padded, "ab  ");
+  zmoduletag tag;
+  dxfinittag(&tag);
+  EXPECT_EQ(std::string(tag.id, 4), "DXFc");
+  EXPECT_EQ(tag.zero, 0);
 }
 
 TEST(DxfRead, TextsAndFonts) {
