@@ -1625,10 +1625,10 @@ class dxfreader {
     int font = 41;
     float hf = 1, wf = 1;
     if (hasfont) {
-      char spec[kText + 32];
-      std::snprintf(spec, sizeof spec, "%s|b%d|i%d", fontname.substr(0, 400).c_str(), bold, italic);
-      dxfaddfont(fonts, spec);
-      dxffontnumber(*fonts, spec, &font);
+      char fontspec[kText + 32];
+      std::snprintf(fontspec, sizeof fontspec, "%s|b%d|i%d", fontname.substr(0, 400).c_str(), bold, italic);
+      dxfaddfont(fonts, fontspec);
+      dxffontnumber(*fonts, fontspec, &font);
     } else {
       const char* fname;
       dxffontmap(stylefontfile(style).c_str(), &fname, &hf, &wf);
