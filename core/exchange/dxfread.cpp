@@ -1691,6 +1691,10 @@ class dxfreader {
       dxfnewtextitem(&item, name.c_str());
       ztextitem* ti = astext(item);
       ti->itemnum = static_cast<uint16_t>(mark);
+      // The name shows in the INSERT's own layer, line type and colour.
+      ti->typecode = static_cast<int16_t>(curattr);
+      // Bottom left in the first font of the list, as the import reads texts.
+      ti->justify = 6 * 1000 + 41;
       ti->cell.anchorx = x;
       ti->cell.anchory = y;
       out->append(item);
@@ -2197,13 +2201,38 @@ class dxfreader {
     return true;
   }
 
-  // One reading of the BLOCKS section from the current position: the
-  // headers with their entities, matched to the list by name.
+  // Passes over a block's entities up to its ENDBLK.
+  void skipblock() {
+    while (msgok() && next != "ENDBLK" && next != "ENDSEC") skiptonext();
+  }
+
+  // The design name of a block: cleaned, and numbered when it meets an
+  // earlier one in any case (designs are found by name in any case).
+  std::string designname(const std::string& name) {
+    char clean[kImportNameSize];
+    dxfcleanname(name.c_str(), clean, kImportNameSize);
+    std::string design = clean;
+    auto lower = [](std::string t) {
+      for (char& c : t)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      return t;
+    };
+    for (int k = 2; designnames.count(lower(design)) != 0; ++k)
+      design = std::string(clean).substr(0, kImportNameSize - 12) + "_" + std::to_string(k);
+    designnames.insert(lower(design));
+    return design;
+  }
+
+  // One reading of the BLOCKS section from the current position: first the
+  // headers are collected, so that an INSERT may name a block defined later;
+  // then the definitions are read again, each into its own record (the
+  // valid headers come in the same order both times).
   void readblockpass(bool dimmark) {
+    const size_t start = in.pos;
+    const size_t first = blocks.size();
     if (!skiptonext()) return;
-    while (msgok()) {
+    while (msgok() && next != "ENDSEC") {
       if (stop()) return;
-      if (next == "ENDSEC") return;
       if (next != "BLOCK") {
         skiptonext();
         continue;
@@ -2216,40 +2245,40 @@ class dxfreader {
         delete b;
         return;
       }
-      if (!valid) {
-        // Not collected: its entities are passed over.
+      if (!valid || blocks.size() >= 200000) {
         delete b;
-        while (msgok() && next != "ENDBLK" && next != "ENDSEC") skiptonext();
+        skipblock();
         continue;
       }
       if (dimmark) b->name += "[DIM]";
       b->hdr = e;
-      {
-        // Designs are found by name in any case: names that clean to the
-        // same letters get a number, so that each block keeps its design.
-        char clean[kImportNameSize];
-        dxfcleanname(b->name.c_str(), clean, kImportNameSize);
-        std::string design = clean;
-        auto lower = [](std::string t) {
-          for (char& c : t)
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-          return t;
-        };
-        for (int k = 2; designnames.count(lower(design)) != 0; ++k)
-          design = std::string(clean).substr(0, kImportNameSize - 12) + "_" + std::to_string(k);
-        designnames.insert(lower(design));
-        b->design = design;
-      }
-      if (blocks.size() >= 200000) {
-        delete b;
-        setmsg("ERROR!");
-        return;
-      }
+      b->design = designname(b->name);
       blocks.push_back(b);
-      block* owner = b;
       blockbyname.emplace(b->name, b);
-      blockattrindex(&b->hdr);
-      const ztransform_tag base = {-b->basex, -b->basey, 1, 0, 0, 1};
+      skipblock();
+    }
+    if (!msgok() || blocks.size() == first) return;
+    in.pos = start;
+    size_t index = first;
+    if (!skiptonext()) return;
+    while (msgok() && next != "ENDSEC" && index < blocks.size()) {
+      if (stop()) return;
+      if (next != "BLOCK") {
+        skiptonext();
+        continue;
+      }
+      entity e;
+      e.clear();
+      block header;
+      bool valid = false;
+      if (!readblockheader(&e, &header, &valid)) return;
+      if (!valid) {
+        skipblock();
+        continue;
+      }
+      block* owner = blocks[index++];
+      blockattrindex(&owner->hdr);
+      const ztransform_tag base = {-owner->basex, -owner->basey, 1, 0, 0, 1};
       itemlist body;
       bool ok = true;
       if (next == "ENDBLK") {
@@ -2273,6 +2302,7 @@ class dxfreader {
           body.append(items.take());
         }
       }
+      // A block holding an INSERT that is not valid reads as empty.
       if (!ok) body.clear();
       owner->items = body.head;
       owner->tail = body.tail;

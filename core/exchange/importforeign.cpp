@@ -473,8 +473,9 @@ void importforeignfile(zdoc_tag* doc, int format, int option, const char* tuning
         const char letter[2] = {unitletter, '\0'};
         settextvarbyname(d, "UNI$", letter);
         clearmsg();
-        d->unitscale = unitfactor;
       }
+      // A block of the drawing is measured in the drawing's units.
+      d->unitscale = unitfactor;
     }
     for (int pass = 0; pass < 2; ++pass)
       for (zdoc_tag* d = doc; d != nullptr; d = d->docchainnext) refreshincludeextents(d->rootsection);

@@ -560,3 +560,28 @@ TEST(DxfRead, BlockNamesThatMeetWhenCleaned) {
   EXPECT_STREQ(assection(items[1])->u.filename, "p1_2");
   EXPECT_FLOAT_EQ(geom(r->items(2)[0]).endx, 2);
 }
+
+TEST(DxfRead, InsertsOfBlocksDefinedLater) {
+  // A block placing a block defined after it: a uniform placement is an
+  // include, a stretched one a line of no length; an INSERT of a block
+  // defined nowhere shows its name in the INSERT's attribute.
+  const std::string blocks = section(
+      "BLOCKS", groups({{0, "BLOCK"}, {8, "0"}, {2, "FIRST"}, {70, "0"}, {10, "0"}, {20, "0"}}) +
+                    groups({{0, "INSERT"}, {8, "0"}, {2, "LATER"}, {10, "1"}, {20, "1"}}) +
+                    groups({{0, "INSERT"}, {8, "0"}, {2, "LATER"}, {10, "2"}, {20, "2"}, {41, "3"}}) +
+                    groups({{0, "INSERT"}, {8, "K"}, {2, "NOWHERE"}, {10, "3"}, {20, "3"}}) + "0\nENDBLK\n" +
+                    groups({{0, "BLOCK"}, {8, "0"}, {2, "LATER"}, {70, "0"}, {10, "0"}, {20, "0"}}) +
+                    line("0", 0, 0, 4, 0) + "0\nENDBLK\n");
+  auto r = read(drawing(groups({{0, "INSERT"}, {8, "0"}, {2, "FIRST"}, {10, "0"}, {20, "0"}}), blocks));
+  ASSERT_EQ(r->count, 3);
+  EXPECT_STREQ(r->table[1].name, "FIRST");
+  EXPECT_STREQ(r->table[2].name, "LATER");
+  std::vector<zitem*> first = r->items(1);
+  ASSERT_EQ(first.size(), 3u);
+  EXPECT_STREQ(assection(first[0])->u.filename, "LATER");
+  EXPECT_EQ(first[1]->type, ITEM_LINE);
+  EXPECT_FLOAT_EQ(geom(first[1]).length, 0);
+  EXPECT_EQ(text(first[2]), "NOWHERE");
+  EXPECT_EQ(r->attributes()[static_cast<size_t>(ashdr(first[2])->typecode) - 1].substr(0, 2), "K ");
+  EXPECT_EQ(astext(first[2])->justify, 6041);
+}
