@@ -200,17 +200,15 @@ struct scanner {
         return c;
       }
       case VFLOAT: {
-        char v[kText];
-        if (line(v) < 0) return g->code = -1;
-        parsefloat(v, &g->f);
-        std::memcpy(g->t, v, sizeof v);
+        const int n = line(g->t);
+        if (n < 0) return g->code = -1;
+        parsefloat(g->t, &g->f);
         return c;
       }
       case VINT: {
-        char v[kText];
-        if (line(v) < 0) return g->code = -1;
-        parseint(v, &g->i);
-        std::memcpy(g->t, v, sizeof v);
+        const int n = line(g->t);
+        if (n < 0) return g->code = -1;
+        parseint(g->t, &g->i);
         return c;
       }
     }
@@ -2497,6 +2495,11 @@ class dxfreader {
 bool readwholefile(const char* file, std::string* out) {
   FILE* f = std::fopen(file, "rb");
   if (f == nullptr) return false;
+  if (std::fseek(f, 0, SEEK_END) == 0) {
+    const long size = std::ftell(f);
+    if (size > 0) out->reserve(static_cast<size_t>(size));
+    std::rewind(f);
+  }
   char chunk[65536];
   size_t n;
   while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) out->append(chunk, n);
