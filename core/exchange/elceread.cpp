@@ -298,22 +298,25 @@ class elcereader {
     add(item);
   }
 
-  bool exists(const std::string& name) const {
-    for (const drawing& d : drawings)
-      if (d.name == name) return true;
-    return false;
-  }
+  std::unordered_map<std::string, bool> names;
+  std::unordered_map<std::string, int> nextnumber;
+  bool exists(const std::string& name) const { return names.count(name) != 0; }
 
   // Opens a sub-drawing; false when the table is full.
   bool open(const record& r) {
     std::string base = basename(r.fields.size() > 4 && !r.fields[4].empty() ? r.fields[4] : std::string("0\n"));
     std::string name = base;
-    for (int k = 1; exists(name); ++k) name = base + std::to_string(k);
+    // The smallest free number: numbers below the last one given for this
+    // base are taken already.
+    int& k = nextnumber[base];
+    if (k == 0) k = 1;
+    while (exists(name)) name = base + std::to_string(k++);
     if (drawings.size() >= static_cast<size_t>(kImportDesigns)) {
       toomany = true;
       return false;
     }
     stack.push_back(current);
+    names[name] = true;
     drawing d;
     d.name = name;
     drawings.push_back(d);
@@ -366,54 +369,61 @@ class elcereader {
     return buf;
   }
 
+  // Sub-drawings placed exactly once, without moving, become part of the
+  // drawing that places them. A sub-drawing is placed only from the drawing
+  // it was defined in, which comes before it in the table: later drawings
+  // are dissolved first, so each list is walked once.
   void dissolve() {
-    for (int guard = 0; guard < 100000; ++guard) {
-      bool merged = false;
-      for (size_t d = 0; d < drawings.size() && !merged; ++d) {
-        int refs = 0;
-        size_t holder = 0;
-        zitem** slot = nullptr;
-        for (size_t o = 0; o < drawings.size(); ++o) {
-          if (o == d) continue;
-          for (zitem** link = &drawings[o].head; *link != nullptr; link = &(*link)->next) {
-            zitem* i = *link;
-            if (i->type == ITEM_SECTION && assection(i)->include != 0 && refname(i) == drawings[d].name) {
-              ++refs;
-              holder = o;
-              slot = link;
+    std::unordered_map<std::string, int> refs;
+    std::unordered_map<std::string, bool> moved;
+    for (const drawing& d : drawings)
+      for (const zitem* i = d.head; i != nullptr; i = i->next)
+        if (i->type == ITEM_SECTION && static_cast<const zsectionitem*>(i)->include != 0) {
+          const std::string n = refname(i);
+          ++refs[n];
+          if (!identity(static_cast<const zsectionitem*>(i))) moved[n] = true;
+        }
+    std::unordered_map<std::string, size_t> index;
+    for (size_t d = 0; d < drawings.size(); ++d) index.emplace(drawings[d].name, d);
+    for (size_t d = drawings.size(); d-- > 0;) {
+      drawing& holder = drawings[d];
+      zitem** link = &holder.head;
+      zitem* last = nullptr;
+      while (*link != nullptr) {
+        zitem* i = *link;
+        if (i->type == ITEM_SECTION && assection(i)->include != 0) {
+          const std::string n = refname(i);
+          auto at = index.find(n);
+          if (refs[n] == 1 && moved.count(n) == 0 && at != index.end() && at->second > d) {
+            drawing& child = drawings[at->second];
+            zitem* after = i->next;
+            i->next = nullptr;
+            ideleteitem_impl(&i);
+            if (child.head != nullptr) {
+              *link = child.head;
+              child.tail->next = after;
+              last = child.tail;
+              link = &child.tail->next;
+              child.head = child.tail = nullptr;
+            } else {
+              *link = after;
             }
+            continue;
           }
         }
-        if (refs != 1 || !identity(assection(*slot))) continue;
-        zitem* ref = *slot;
-        zitem* after = ref->next;
-        zitem* items = drawings[d].head;
-        drawings[d].head = drawings[d].tail = nullptr;
-        if (items != nullptr) {
-          zitem* last = items;
-          while (last->next != nullptr) last = last->next;
-          last->next = after;
-          *slot = items;
-        } else {
-          *slot = after;
-        }
-        ref->next = nullptr;
-        ideleteitem_impl(&ref);
-        // The holder's tail may have been the reference.
-        drawings[holder].tail = drawings[holder].head;
-        while (drawings[holder].tail != nullptr && drawings[holder].tail->next != nullptr)
-          drawings[holder].tail = drawings[holder].tail->next;
-        merged = true;
+        last = i;
+        link = &i->next;
       }
-      if (!merged) break;
+      holder.tail = last;
+      while (holder.tail != nullptr && holder.tail->next != nullptr) holder.tail = holder.tail->next;
     }
   }
 
   void dropempty() {
-    std::vector<std::string> gone;
+    std::unordered_map<std::string, bool> gone;
     std::vector<drawing> kept;
     for (drawing& d : drawings) {
-      if (d.head == nullptr) gone.push_back(d.name);
+      if (d.head == nullptr) gone[d.name] = true;
       else kept.push_back(d);
     }
     drawings.swap(kept);
@@ -422,11 +432,7 @@ class elcereader {
       for (zitem** link = &d.head; *link != nullptr;) {
         zitem* i = *link;
         bool drop = false;
-        if (i->type == ITEM_SECTION && assection(i)->include != 0) {
-          const std::string n = refname(i);
-          for (const std::string& g : gone)
-            if (g == n) drop = true;
-        }
+        if (i->type == ITEM_SECTION && assection(i)->include != 0) drop = gone.count(refname(i)) != 0;
         if (drop) {
           *link = i->next;
           i->next = nullptr;
@@ -465,6 +471,7 @@ int readelcedefile(const char* file, zimportdesign* table, int* count, zitem** a
   elcereader r;
   drawing top;
   top.name = basename(file);
+  r.names[top.name] = true;
   r.drawings.push_back(top);
   std::string line, text;
   bool lastwasplacing = false;  // the record before was "S" or "I"

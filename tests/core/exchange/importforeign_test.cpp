@@ -294,3 +294,32 @@ TEST(ImportForeign, ElcedeEllipsesAndTextCodes) {
   freeimportitems(attrs);
   delete[] table;
 }
+
+TEST(ImportForeign, ElcedeTooManyDrawings) {
+  std::string text;
+  for (int i = 0; i < kImportDesigns; ++i) text += "S]]]]P]\nL]]0]0]1]0]1]2]0]0]]0]\n*]\n";
+  imported im("many.elc", text, 10);
+  EXPECT_EQ(im.code, "ELMANY");
+  EXPECT_EQ(im.doc->docchainnext, nullptr);
+}
+
+TEST(ImportForeign, ElcedeDeepNesting) {
+  // Ten thousand sub-drawings, each placed once inside the one before:
+  // they all dissolve into the file's own drawing, quickly.
+  std::string text;
+  const int depth = 10000;
+  for (int i = 0; i < depth; ++i) text += "S]]]]P]\nI]1]0]0]0]1]1]\nL]]0]0]1]0]1]2]0]0]]0]\n";
+  for (int i = 0; i < depth; ++i) text += "*]\n";
+  zimportdesign* table = new zimportdesign[kImportDesigns]();
+  int count = 0, inch = 0;
+  zitem* attrs = nullptr;
+  const std::string path = writefile("deep.elc", text);
+  ASSERT_EQ(readelcedefile(path.c_str(), table, &count, &attrs, &inch), 1);
+  EXPECT_EQ(count, 1);
+  int n = 0;
+  for (zitem* i = table[0].items; i != nullptr; i = i->next) ++n;
+  EXPECT_EQ(n, depth);
+  for (int i = 0; i < count; ++i) freeimportitems(table[i].items);
+  freeimportitems(attrs);
+  delete[] table;
+}
