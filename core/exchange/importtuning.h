@@ -6,6 +6,42 @@
 
 #include "core/fold/fold3dtypes.h"
 #include "core/geom/geomtypes.h"
+#include "core/model/doc.h"
+
+constexpr int kTuneEntries = 200;
+constexpr int kTuneOptions = 20;
+constexpr int kTunePatternSize = 300;
+constexpr int kTuneNameSize = 50;
+
+// One entry of an import tuning file: the foreign attribute patterns, the
+// layer they go to, the rule type (-1 any; a special rule's position among
+// the special rule names until matching) and the pointage (-1 any).
+struct zimptunerule {
+  char patterns[4][kTunePatternSize];
+  char layer[kTuneNameSize];
+  int16_t special;
+  int16_t ruletype;
+  int16_t pointage;
+  int16_t merged;
+};
+
+// A parsed import tuning file; the caller owns it and releases the tuning
+// document once the tuning has been applied.
+struct zimporttune {
+  char format[20];
+  zimptunerule rules[kTuneEntries];
+  int32_t optioncount;
+  int32_t entrycount;
+  int32_t attrcount;
+  zdoc_tag doc;                 // the special rules as rule types
+  int32_t specialcount;
+  char specialnames[kTuneEntries][kTuneNameSize];
+  int32_t optints[kTuneOptions];
+  double optreals[kTuneOptions];
+};
+
+// The format code of a format name (any case); -1 when unknown.
+int importformatcode(const char* name);
 
 const char* iGetImportFormatName_impl(int format);
 float iGetImportUnits_impl(int unit);

@@ -3,40 +3,20 @@
 
 #include "core/lang/message.h"
 
-const char* iGetImportFormatName_impl(int) {
-  setmsg("NOTIMP");
-  return nullptr;
-}
 
-const char* iGetImportRecVar_impl(int) {
-  setmsg("NOTIMP");
-  return nullptr;
-}
 
-int iGetImportNumAttrs_impl(int) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
 int iGetNumImportRec_impl(zdoc_tag*) {
   setmsg("NOTIMP");
   return 0;
 }
 
-int iGetImportTuningFlags_impl(int, void*, void*, int, int*, int*, int*, int*, float*, int*, float*, char*) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
 int iSetImportDocSideGrainUnit_impl(zdoc_tag*, int, float, int, int, int, int, int) {
   setmsg("NOTIMP");
   return 0;
 }
 
-int ireadimporttunefile_impl(const char*, const char*, int, zimporttune*, char*) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
 bool imatchoneimportattr_impl(zdoc_tag*, const char*, int, int, const char*, int*, void*) {
   setmsg("NOTIMP");

@@ -69,7 +69,7 @@ void newworkrecord() {
   s->rulelabels[2] = 0;
   s->rulelabelsize = 12.7f;
   s->rulelabelspacing = 12.7f;
-  s->dxfreader = 1;
+  s->dxfreader = 0;
 
   coreoutputs = zeroalloc<zcoreoutputs>();
 }

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "core/exchange/importforeign.h"
 #include "core/fold/foldscene.h"
 #include "core/lang/consoleline.h"
 #include "core/lang/message.h"
@@ -301,7 +302,7 @@ void orderembeddeddocs(zdoc_tag* doc, zwsdirectory* dir) {
 }
 
 void restorebytype(zdoc_tag* doc, int flag, int restoretype, const char* secpath,
-                   const zfileiofns_tag* callbacks, int* oldformat, const char* /*tuning*/,
+                   const zfileiofns_tag* callbacks, int* oldformat, const char* tuning,
                    int playback, int search, zwsdirectory* dir, int foldedonly,
                    const char* extractdir, char* text, int* status) {
   (void)flag;
@@ -354,8 +355,15 @@ void restorebytype(zdoc_tag* doc, int flag, int restoretype, const char* secpath
       } else if (notws && msgis("UIFWSP")) {
         setmsg("UIFWSP");
       }
-    } else if (msgis("FTYPE4") || msgis("FTYPEA") || msgis("FTYPEE") || msgis("FTYPEC")) {
-      // DXF, ELCEDE, DWG and Vellum importers.
+    } else if (msgis("FTYPE4") || msgis("FTYPEA") || msgis("FTYPEE")) {
+      // DXF, ELCEDE and DWG-typed drawings go to the foreign-file import.
+      const int format = msgis("FTYPE4") ? 4 : msgis("FTYPEA") ? 10 : 14;
+      clearmsg();
+      if (std::strcmp(doc->docfilename, name) != 0)
+        std::snprintf(doc->docfilename, sizeof doc->docfilename, "%s", name);
+      importforeignfile(doc, format, 0, tuning, 0);
+    } else if (msgis("FTYPEC")) {
+      // The Vellum importer.
       setmsg("NOTIMP");
     } else if (msgis("FTYPE3") || msgis("FTYPE5") || msgis("FTYPE6") || msgis("FTYPE7") ||
                msgis("FTYPE8") || msgis("FTYPEB") || msgis("FTYPED")) {

@@ -22,7 +22,7 @@ std::string readall(const fs::path& p) {
 // Six-character literals handed to setmsg/setmsgat, and literal codes copied
 // into the message code with memcpy.
 std::set<std::string> codesraised() {
-  static const std::regex call(R"re(\bsetmsg(?:at)?\s*\(\s*"([A-Z0-9]{6})")re");
+  static const std::regex call(R"re(\bsetmsg(?:at)?\s*\(\s*"([A-Z0-9!]{6})")re");
   static const std::regex copy(R"re(memcpy\s*\([^;]*messagecode[^;]*"([A-Z0-9]{6})")re");
   std::set<std::string> codes;
   for (const char* top : {"core", "korvid", "plot", "iface", "platform"}) {
@@ -68,7 +68,7 @@ TEST(MessageCodes, EveryRaisedCodeHasAText) {
 TEST(MessageCodes, MessageFileLinesAreWellFormed) {
   std::ifstream in(fs::path(QB_DATA_DIR) / "messages.txt");
   ASSERT_TRUE(in.good());
-  static const std::regex form(R"(^[A-Z0-9]{6} .{0,125}$)");
+  static const std::regex form(R"(^[A-Z0-9!]{6} .{0,125}$)");
   std::string line;
   int number = 0;
   std::set<std::string> seen;

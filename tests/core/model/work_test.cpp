@@ -55,7 +55,7 @@ TEST(WorkRecord, CompanionRecords) {
   EXPECT_EQ(coresettings->rulelabels[1], 1);
   EXPECT_EQ(coresettings->rulelabels[2], 0);
   EXPECT_EQ(coresettings->rulelabelsize, 12.7f);
-  EXPECT_EQ(coresettings->dxfreader, 1);
+  EXPECT_EQ(coresettings->dxfreader, 0);
   EXPECT_EQ(coresettings->deffont[0], '\0');
   ASSERT_NE(coreoutputs, nullptr);
   EXPECT_EQ(coreoutputs->plotblock, nullptr);

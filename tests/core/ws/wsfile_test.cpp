@@ -330,7 +330,9 @@ TEST(WsFile, ForeignKinds) {
   } cases[] = {
       {".pdf", "%PDF-1.4\n%%EOF\n", "DRISYS"},
       {".ps", "  %!PS-Adobe-3.0\n", "DRISYS"},
-      {".dxf", "999\ncomment\n0\nSECTION\n2\nHEADER\n", "NOTIMP"},
+      // A drawing without its ENTITIES section, and a binary one.
+      {".dxf", "999\ncomment\n0\nSECTION\n2\nHEADER\n", "UIMISF"},
+      {".dwg", "AC1015\0\0\0", "DRISYS"},
   };
   for (const kindcase& k : cases) {
     std::string f = path + k.ext;

@@ -1,0 +1,587 @@
+// The DXF reader on small hand-written drawings.
+#include "core/exchange/dxfread.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/lang/longstr.h"
+#include "core/lang/message.h"
+#include "core/model/item.h"
+#include "tests/core/scratchdir.h"
+
+namespace {
+
+std::string writefile(const std::string& name, const std::string& text) {
+  const std::string path = scratchdir("dxfread") + "/" + name;
+  std::ofstream(path, std::ios::binary) << text;
+  return path;
+}
+
+// Groups written as code and value lines.
+std::string groups(std::initializer_list<std::pair<int, std::string>> list) {
+  std::string s;
+  for (const auto& [c, v] : list) s += std::to_string(c) + "\n" + v + "\n";
+  return s;
+}
+
+std::string section(const std::string& name, const std::string& body) {
+  return "0\nSECTION\n2\n" + name + "\n" + body + "0\nENDSEC\n";
+}
+
+std::string drawing(const std::string& entities, const std::string& before = "") {
+  return before + section("ENTITIES", entities) + "0\nEOF\n";
+}
+
+std::string text(const zitem* item) {
+  char buf[600];
+  const int n = copylongtext(static_cast<const ztextitem*>(item)->text, buf, 599);
+  return std::string(buf, n > 0 ? static_cast<size_t>(n) : 0);
+}
+
+struct result {
+  std::unique_ptr<zimportdesign[]> table{new zimportdesign[kImportDesigns]()};
+  int count = -1;
+  zitem* attrs = nullptr;
+  zitem* fonts = nullptr;
+  float unit = 7.0f;
+  std::string code;
+  ~result() {
+    for (int i = 0; i < kImportDesigns; ++i) freeimportitems(table[i].items);
+    freeimportitems(attrs);
+    freeimportitems(fonts);
+  }
+  std::vector<zitem*> items(int d = 0) const {
+    std::vector<zitem*> v;
+    for (zitem* i = table[d].items; i != nullptr; i = i->next) v.push_back(i);
+    return v;
+  }
+  std::vector<std::string> attributes() const {
+    std::vector<std::string> v;
+    for (zitem* a = attrs; a != nullptr; a = a->next) v.push_back(text(a));
+    return v;
+  }
+};
+
+std::unique_ptr<result> read(const std::string& content, const std::string& tuning = "") {
+  auto r = std::make_unique<result>();
+  const std::string path = writefile("d.dxf", content);
+  int flag = 0;
+  readdxffile(path.c_str(), nullptr, tuning.c_str(), r->table.get(), &r->count, &flag, &r->attrs, &r->fonts,
+              &r->unit);
+  r->code = msgok() ? std::string(6, ' ') : std::string(gwork->messagecode, 6);
+  clearmsg();
+  return r;
+}
+
+std::string line(const char* layer, float x1, float y1, float x2, float y2, const std::string& extra = "") {
+  char buf[256];
+  std::snprintf(buf, sizeof buf, "0\nLINE\n8\n%s\n%s10\n%g\n20\n%g\n11\n%g\n21\n%g\n", layer, extra.c_str(), x1, y1, x2,
+                y2);
+  return buf;
+}
+
+const zgeomline& geom(const zitem* i) { return static_cast<const zlineitem*>(i)->geom; }
+
+}  // namespace
+
+TEST(DxfRead, GroupScannerHeaderAndSections) {
+  // A code line holding a full stop is passed over.
+  auto r = read(drawing("0\nLINE\n8\nA\n10.5\n10\n1\n20\n2\n11\n3\n21\n4\n"));
+  EXPECT_EQ(r->code, "      ");
+  ASSERT_EQ(r->count, 1);
+  ASSERT_EQ(r->items().size(), 1u);
+  EXPECT_FLOAT_EQ(geom(r->items()[0]).startx, 1);
+  EXPECT_FLOAT_EQ(geom(r->items()[0]).endy, 4);
+  EXPECT_FLOAT_EQ(r->unit, 7.0f);  // no HEADER: the caller's scale stays
+
+  // An empty ENTITIES section is an empty drawing; none at all is UIMISF.
+  r = read(drawing(""));
+  EXPECT_EQ(r->code, "      ");
+  EXPECT_EQ(r->count, 1);
+  EXPECT_EQ(r->table[0].items, nullptr);
+  r = read(section("HEADER", groups({{9, "$MEASUREMENT"}, {70, "1"}})) + "0\nEOF\n");
+  EXPECT_EQ(r->code, "UIMISF");
+  EXPECT_EQ(r->count, -1);
+
+  r = read(drawing("", section("HEADER", groups({{9, "$MEASUREMENT"}, {70, "0"}}))));
+  EXPECT_FLOAT_EQ(r->unit, 25.4f);
+  r = read(drawing("", section("HEADER", groups({{9, "$ACADVER"}, {1, "AC1009"}}))));
+  EXPECT_FLOAT_EQ(r->unit, -1.0f);
+
+  // Tables after the entities are never read: the layer's colour is not known.
+  const std::string layers = section("TABLES", "0\nTABLE\n2\nLAYER\n0\nLAYER\n2\nA\n70\n0\n62\n3\n6\nDASHED\n0\nENDTAB\n");
+  r = read(section("HEADER", "") + section("ENTITIES", line("A", 0, 0, 1, 0)) + layers + "0\nEOF\n");
+  ASSERT_EQ(r->attributes().size(), 1u);
+  EXPECT_EQ(r->attributes()[0].substr(33, 10), "CONTINUOUS");
+  EXPECT_EQ(r->attributes()[0].substr(67), "  7");
+  r = read(drawing(line("A", 0, 0, 1, 0), layers));
+  EXPECT_EQ(r->attributes()[0].substr(33, 6), "DASHED");
+  EXPECT_EQ(r->attributes()[0].substr(67), "  3");
+}
+
+TEST(DxfRead, HeaderDimensionTextSize) {
+  // $DIMASZ and $DIMTXT fill one field, the later wins, times $DIMSCALE.
+  const std::string hdr =
+      section("HEADER", groups({{9, "$DIMASZ"}, {40, "0.18"}, {9, "$DIMTXT"}, {40, "0.2"}, {9, "$DIMSCALE"}, {40, "2"}}));
+  const std::string dim = groups({{0, "DIMENSION"}, {8, "0"}, {70, "0"}, {50, "0"}, {10, "0"}, {20, "20"},
+                                  {11, "50"}, {21, "22"}, {13, "0"}, {23, "0"}, {14, "100"}, {24, "0"}});
+  auto r = read(drawing(dim, hdr));
+  ASSERT_EQ(r->items().size(), 1u);
+  const zdimitem* d = static_cast<const zdimitem*>(r->items()[0]);
+  EXPECT_EQ(d->type, ITEM_DIM1);
+  EXPECT_NEAR(d->cell.size, 0.4f, 1e-6);
+  EXPECT_FLOAT_EQ(d->pts.a.x, 0);
+  EXPECT_FLOAT_EQ(d->pts.a.y, 20);
+  EXPECT_FLOAT_EQ(d->pts.b.x, 100);
+  EXPECT_FLOAT_EQ(d->pts.b.y, 20);
+  EXPECT_EQ(d->textlen, 0);
+  // "<>" shows the measured value: no text of its own.
+  r = read(drawing(dim + "1\n<>\n"));
+  EXPECT_EQ(static_cast<const zdimitem*>(r->items()[0])->textlen, 0);
+}
+
+TEST(DxfRead, TuningLine) {
+  int hidden = -1, dimtext = -1, spare = -1;
+  dxfreadtuning(writefile("t1", "0 0 0 0 0 0 0 0 1 1\n").c_str(), &hidden, &dimtext, &spare);
+  EXPECT_EQ(hidden, 1);
+  EXPECT_EQ(dimtext, 1);
+  dxfreadtuning(writefile("t2", "0 0 0 0 0 0 0 0 1 1 0\n").c_str(), &hidden, &dimtext, &spare);
+  EXPECT_EQ(hidden, 0);
+  EXPECT_EQ(dimtext, 1);
+  dxfreadtuning(writefile("t3", "").c_str(), &hidden, &dimtext, &spare);
+  EXPECT_TRUE(msgis("ERROR!"));
+  clearmsg();
+  dxfreadtuning("/no/such/tuning", &hidden, &dimtext, &spare);
+  EXPECT_FALSE(msgok());
+  clearmsg();
+}
+
+TEST(DxfRead, LayersAttributesAndHiddenLayers) {
+  const std::string tables = section(
+      "TABLES", "0\nTABLE\n2\nLAYER\n0\nLAYER\n2\nOFF\n70\n0\n62\n-5\n6\nCONTINUOUS\n0\nLAYER\n2\nC3\n70\n0\n62\n3\n6\n"
+                "CONTINUOUS\n0\nENDTAB\n");
+  std::string longlayer(40, 'L');
+  const std::string ents = line("OFF", 0, 0, 1, 0) + line("NOWHERE", 0, 0, 1, 0) +
+                           line("C3", 0, 0, 1, 0, "6\nDASHED\n") + line("C3", 0, 0, 2, 0, "6\nDASHED\n") +
+                           line(longlayer.c_str(), 0, 0, 1, 0) + line(longlayer.c_str(), 0, 0, 1, 0) +
+                           line("%%d", 0, 0, 1, 0) + line("%%d", 0, 0, 1, 0) + line("C3", 0, 0, 1, 0, "62\n4\n");
+  auto r = read(drawing(ents, tables));
+  std::vector<std::string> a = r->attributes();
+  ASSERT_EQ(a.size(), 6u);
+  for (const std::string& s : a) EXPECT_EQ(s.size(), 70u);
+  EXPECT_EQ(a[0].substr(67), "  5");
+  EXPECT_EQ(a[1].substr(0, 8), "NOWHERE ");
+  EXPECT_EQ(a[1].substr(33, 11), "CONTINUOUS ");
+  EXPECT_EQ(a[1].substr(67), "  7");
+  EXPECT_EQ(a[2].substr(33, 7), "DASHED ");
+  EXPECT_EQ(a[2].substr(67), "  3");
+  // A long or coded layer name finds its own stored entry again.
+  EXPECT_EQ(a[3].substr(0, 33), longlayer.substr(0, 33));
+  EXPECT_EQ(a[4].substr(0, 3), "{o}");
+  EXPECT_EQ(a[5].substr(67), "  4");
+  std::vector<zitem*> items = r->items();
+  ASSERT_EQ(items.size(), 9u);
+  EXPECT_EQ(ashdr(items[2])->typecode, 3);
+  EXPECT_EQ(ashdr(items[3])->typecode, 3);
+  EXPECT_EQ(ashdr(items[5])->typecode, 4);
+  EXPECT_EQ(ashdr(items[0])->typecode, 1);
+
+  // With the hidden-layer option the entities of the layer that is off go,
+  // and its attribute entry is marked.
+  const std::string tune = writefile("hide", "0 0 0 0 0 0 0 0 0 1\n");
+  r = read(drawing(ents, tables), tune);
+  EXPECT_EQ(r->items().size(), 8u);
+  EXPECT_EQ(ashdr(r->attrs)->typecode, 0);
+  setdxfhiddenlayeroption(0);
+}
+
+TEST(DxfRead, LinesArcsAndPolylines) {
+  // A LINE without its 21 gives no item but keeps its attribute.
+  auto r = read(drawing("0\nLINE\n8\nX\n10\n0\n20\n0\n11\n1\n"));
+  EXPECT_TRUE(r->items().empty());
+  EXPECT_EQ(r->attributes().size(), 1u);
+
+  r = read(drawing(groups({{0, "ARC"}, {8, "0"}, {10, "0"}, {20, "0"}, {40, "-2"}, {50, "0"}, {51, "90"}}) +
+                   groups({{0, "ARC"}, {8, "0"}, {10, "0"}, {20, "0"}, {40, "1"}, {50, "350"}, {51, "10"}}) +
+                   groups({{0, "ARC"}, {8, "0"}, {10, "0"}, {20, "0"}, {40, "1"}, {40, "1"}, {50, "0"}, {51, "10"}})));
+  std::vector<zitem*> items = r->items();
+  ASSERT_EQ(items.size(), 2u);
+  const zgeomline& a = geom(items[0]);
+  EXPECT_FLOAT_EQ(a.radius, 2);
+  EXPECT_NEAR(a.sweep, -270 * 3.1415927f / 180, 1e-5);
+  EXPECT_NEAR(a.startx, 2, 1e-5);
+  EXPECT_NEAR(a.endy, 2, 1e-5);
+  EXPECT_NEAR(geom(items[1]).sweep, 20 * 3.1415927f / 180, 1e-5);
+
+  // A closed LWPOLYLINE with bulge 1 on its first vertex, also in inches.
+  const std::string lw = groups({{0, "LWPOLYLINE"}, {8, "0"}, {90, "4"}, {70, "1"}, {10, "0"}, {20, "0"},
+                                 {42, "1"}, {10, "2"}, {20, "0"}, {10, "2"}, {20, "2"}, {10, "0"}, {20, "2"}});
+  for (const char* tune : {"", "\x02"}) {
+    r = read(drawing(lw), tune);
+    items = r->items();
+    ASSERT_EQ(items.size(), 6u);
+    EXPECT_EQ(items[0]->type, ITEM_SECTION);
+    EXPECT_EQ(std::string(assection(items[0])->name, 10), "PL1       ");
+    EXPECT_EQ(items[5]->type, ITEM_SECEND);
+    const float f = tune[0] != '\0' ? 25.4f : 1.0f;
+    const zgeomline& half = geom(items[1]);
+    EXPECT_NEAR(half.radius, 1 * f, 1e-3 * f);
+    EXPECT_NEAR(std::fabs(half.sweep), 3.1415927f, 1e-4);
+    EXPECT_NEAR(half.centrex, 1 * f, 1e-3 * f);
+    EXPECT_FLOAT_EQ(geom(items[4]).endx, 0);
+    EXPECT_FLOAT_EQ(geom(items[4]).starty, 2 * f);
+  }
+
+  // A POLYLINE whose SEQEND follows at once gives nothing; a closed one its
+  // outline.
+  r = read(drawing(groups({{0, "POLYLINE"}, {8, "0"}, {66, "1"}, {0, "SEQEND"}}) +
+                   groups({{0, "POLYLINE"}, {8, "0"}, {66, "1"}, {70, "1"}, {0, "VERTEX"}, {10, "0"}, {20, "0"},
+                           {0, "VERTEX"}, {10, "1"}, {20, "0"}, {0, "VERTEX"}, {10, "1"}, {20, "1"}, {0, "SEQEND"}})));
+  items = r->items();
+  ASSERT_EQ(items.size(), 5u);
+  EXPECT_FLOAT_EQ(geom(items[3]).endx, 0);
+  EXPECT_FLOAT_EQ(geom(items[3]).starty, 1);
+}
+
+TEST(DxfRead, SolidsSplinesAndViewports) {
+  // A SOLID's corners 1-2-4-3 go round the square; a triangle has three sides.
+  auto r = read(drawing(groups({{0, "SOLID"}, {8, "0"}, {10, "0"}, {20, "0"}, {11, "1"}, {21, "0"}, {12, "0"},
+                                {22, "1"}, {13, "1"}, {23, "1"}}) +
+                        groups({{0, "SOLID"}, {8, "0"}, {10, "0"}, {20, "0"}, {11, "1"}, {21, "0"}, {12, "0"}, {22, "1"}})));
+  std::vector<zitem*> items = r->items();
+  ASSERT_EQ(items.size(), 11u);
+  const float expect[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_FLOAT_EQ(geom(items[1 + k]).startx, expect[k][0]) << k;
+    EXPECT_FLOAT_EQ(geom(items[1 + k]).starty, expect[k][1]) << k;
+  }
+  EXPECT_EQ(items[10]->type, ITEM_SECEND);
+
+  // Seven control points of degree 3: two Beziers, the second span first.
+  std::string sp = groups({{0, "SPLINE"}, {8, "0"}, {70, "8"}, {71, "3"}, {72, "11"}, {73, "7"}});
+  for (const char* k : {"0", "0", "0", "0", "1", "1", "1", "2", "2", "2", "2"}) sp += groups({{40, k}});
+  for (int i = 0; i < 7; ++i)
+    sp += groups({{10, std::to_string(i * 10)}, {20, std::to_string((i % 2) * 10)}, {30, "0"}});
+  r = read(drawing(sp));
+  items = r->items();
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[0]->type, ITEM_BEZIER);
+  EXPECT_NEAR(asbezier(items[0])->p[3].x, 60, 1e-3);
+  EXPECT_NEAR(asbezier(items[1])->p[0].x, 0, 1e-3);
+  EXPECT_NEAR(asbezier(items[0])->p[0].x, asbezier(items[1])->p[3].x, 1e-3);
+  // A knot count that does not fit the degree drops the spline.
+  r = read(drawing(groups({{0, "SPLINE"}, {8, "0"}, {71, "3"}, {72, "5"}, {73, "4"}, {40, "0"}})));
+  EXPECT_TRUE(r->items().empty());
+  EXPECT_EQ(r->code, "      ");
+
+  // Paper space moved by the viewport's view.
+  const std::string vp1 = groups({{0, "VIEWPORT"}, {8, "0"}, {67, "1"}, {10, "0"}, {20, "0"}, {30, "0"},
+                                  {40, "10"}, {41, "10"}, {69, "1"}});
+  const std::string vp2 =
+      groups({{0, "VIEWPORT"}, {8, "0"}, {67, "1"}, {10, "50"}, {20, "50"}, {30, "0"}, {40, "100"}, {41, "100"},
+              {69, "2"}, {1001, "ACAD"}, {1000, "MVIEW"}, {1002, "{"}, {1070, "16"}, {1010, "0"}, {1020, "0"},
+              {1030, "0"}, {1010, "0"}, {1020, "0"}, {1030, "1"}, {1040, "0"}, {1040, "200"}, {1040, "10"},
+              {1040, "10"}, {1002, "}"}});
+  r = read(drawing(vp1 + vp2 + line("0", 0, 0, 1, 0, "67\n1\n") + line("0", 0, 0, 1, 0)));
+  items = r->items();
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_FLOAT_EQ(geom(items[0]).startx, -90);
+  EXPECT_FLOAT_EQ(geom(items[0]).starty, -90);
+  EXPECT_FLOAT_EQ(geom(items[0]).endx, -88);
+  EXPECT_EQ(ashdr(items[0])->itemnum, 0);
+  EXPECT_FLOAT_EQ(geom(items[1]).startx, 0);
+}
+
+TEST(DxfRead, TextCodesAndItemHelpers) {
+  struct {
+    const char* in;
+    const char* out;
+    int change;
+  } cases[] = {
+      {"A\\PB", "A{nl}B", 2}, {"%%c25", "DIA25", 0}, {"100%%%", "100%", -2},
+      {"%%uX%%o", "X", -6},   {"\\A1;T", "T", -4},  {"<>", "{V}", 1},
+  };
+  for (const auto& c : cases) {
+    char buf[512];
+    std::snprintf(buf, sizeof buf, "%s", c.in);
+    EXPECT_EQ(dxftranslatetext(buf), c.change) << c.in;
+    EXPECT_STREQ(buf, c.out);
+  }
+  char big[512];
+  std::memset(big, '<', 510);
+  big[510] = '>';
+  big[511] = '\0';
+  dxftranslatetext(big);
+  EXPECT_LE(std::strlen(big), 511u);
+
+  zitem* arc = nullptr;
+  dxfnewlineitem(0, 0, 2, 0, 2, &arc, 5, 1.0f);
+  EXPECT_NEAR(geom(arc).centrex, 1, 1e-5);
+  EXPECT_NEAR(geom(arc).centrey, 0, 1e-5);
+  EXPECT_NEAR(geom(arc).radius, 1, 1e-5);
+  freeimportitems(arc);
+  dxfnewlineitem(1, 1, 1, 1, 2, &arc, 5, 0.5f);
+  EXPECT_FLOAT_EQ(geom(arc).radius, -1);
+  EXPECT_FLOAT_EQ(geom(arc).length, 0);
+  freeimportitems(arc);
+
+  char name[300];
+  dxfcleanname("*U12", name, sizeof name);
+  EXPECT_STREQ(name, "U12");
+  dxfcleanname("../../etc/passwd", name, sizeof name);
+  EXPECT_STREQ(name, "passwd");
+  dxfcleanname("..", name, sizeof name);
+  EXPECT_STREQ(name, "BLOCK");
+  char num[16] = "PL";
+  dxfappendnumber(num, 100);
+  EXPECT_STREQ(num, "PL100");
+  char padded[8] = "ab";
+  dxfpadtext(padded, 4);
+  EXPECT_STREQ(padded, "ab  ");
+  zmoduletag tag;
+  dxfinittag(&tag);
+  EXPECT_EQ(std::string(tag.id, 4), "DXFc");
+  EXPECT_EQ(tag.zero, 0);
+}
+
+TEST(DxfRead, TextsAndFonts) {
+  const std::string styles = section(
+      "TABLES", "0\nTABLE\n2\nSTYLE\n0\nSTYLE\n2\nSTANDARD\n70\n0\n3\nromans.shx\n0\nSTYLE\n2\nCAPS\n70\n0\n3\n"
+                "ROMANS.SHX\n0\nENDTAB\n");
+  const std::string t1 = groups({{0, "TEXT"}, {8, "0"}, {1, "AB"}, {10, "0"}, {20, "0"}, {40, "2"}, {72, "1"},
+                                 {73, "0"}, {11, "5"}, {21, "5"}, {41, "1"}});
+  const std::string t2 = groups({{0, "TEXT"}, {8, "0"}, {1, "X"}, {7, "CAPS"}, {10, "0"}, {20, "0"}, {40, "2"}});
+  const std::string blank = groups({{0, "TEXT"}, {8, "B"}, {1, "   "}, {10, "0"}, {20, "0"}, {40, "2"}});
+  const std::string mt = groups({{0, "MTEXT"}, {8, "0"}, {1, "L1\\PL2"}, {10, "10"}, {20, "10"}, {40, "2"},
+                                 {41, "50"}, {71, "1"}});
+  auto r = read(drawing(t1 + t2 + blank + mt, styles));
+  std::vector<zitem*> items = r->items();
+  ASSERT_EQ(items.size(), 3u);
+  EXPECT_EQ(r->attributes().size(), 2u);  // the blank text's layer counts
+  const ztextitem* a = astext(items[0]);
+  EXPECT_EQ(a->justify / 1000, 7);
+  EXPECT_EQ(a->justify % 1000, 41);  // Helvetica
+  EXPECT_FLOAT_EQ(a->cell.anchorx, 5);
+  EXPECT_FLOAT_EQ(a->cell.anchory, 5 - 0.35f * 2);
+  EXPECT_FLOAT_EQ(a->widthscale, 1.32f);
+  // Capitals are no font file of the map.
+  EXPECT_EQ(astext(items[1])->justify % 1000, 42);  // Courier
+  const ztextitem* m = astext(items[2]);
+  EXPECT_EQ(text(m), "L1{nl}L2");
+  EXPECT_FLOAT_EQ(m->cell.anchorx, 10 - 0.31f * 2);
+  EXPECT_FLOAT_EQ(m->cell.anchory, 10 - 0.35f * 2);
+  EXPECT_EQ(text(r->fonts), "Helvetica");
+
+  // Inline MTEXT fonts are added once.
+  const std::string f = groups({{0, "MTEXT"}, {8, "0"}, {1, "{\\fArial|b1|i0|c0|p34;Hello}"}, {10, "0"}, {20, "0"},
+                                {40, "2"}, {41, "9"}});
+  r = read(drawing(f + f));
+  items = r->items();
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(text(items[0]), "Hello");
+  EXPECT_EQ(astext(items[0])->justify % 1000, 43);
+  EXPECT_EQ(astext(items[1])->justify % 1000, 43);
+  EXPECT_EQ(text(r->fonts->next->next), "Arial|b1|i0");
+}
+
+TEST(DxfRead, BlocksInsertsAndLeaders) {
+  const std::string blocks = section(
+      "BLOCKS", groups({{0, "BLOCK"}, {8, "0"}, {2, "B1"}, {70, "0"}, {10, "10"}, {20, "10"}}) +
+                    line("0", 10, 10, 20, 10) + "0\nENDBLK\n" +
+                    groups({{0, "BLOCK"}, {8, "0"}, {2, "../up/EV*IL"}, {70, "0"}, {10, "0"}, {20, "0"}}) +
+                    line("0", 0, 0, 1, 1) + "0\nENDBLK\n");
+  const std::string ents =
+      groups({{0, "INSERT"}, {8, "0"}, {2, "B1"}, {10, "5"}, {20, "5"}, {50, "90"}}) +
+      groups({{0, "INSERT"}, {8, "0"}, {2, "B1"}, {10, "0"}, {20, "0"}, {41, "2"}, {42, "1"}}) +
+      groups({{0, "INSERT"}, {8, "0"}, {2, "NOPE"}, {10, "1"}, {20, "2"}}) +
+      groups({{0, "INSERT"}, {8, "0"}, {2, "../up/EV*IL"}, {10, "0"}, {20, "0"}}) +
+      groups({{0, "LEADER"}, {8, "0"}, {10, "0"}, {20, "0"}, {10, "1"}, {20, "0"}, {10, "1"}, {20, "1"}});
+  auto r = read(drawing(ents, blocks));
+  EXPECT_EQ(r->code, "      ");
+  ASSERT_EQ(r->count, 3);
+  EXPECT_STREQ(r->table[1].name, "B1");
+  EXPECT_STREQ(r->table[2].name, "EVIL");
+  std::vector<zitem*> blk = r->items(1);
+  ASSERT_EQ(blk.size(), 1u);
+  EXPECT_FLOAT_EQ(geom(blk[0]).startx, 0);
+  EXPECT_FLOAT_EQ(geom(blk[0]).endx, 10);
+  EXPECT_FLOAT_EQ(geom(blk[0]).endy, 0);
+  std::vector<zitem*> items = r->items();
+  ASSERT_EQ(items.size(), 8u);
+  const zsectionitem* inc = assection(items[0]);
+  EXPECT_EQ(inc->include, 1);
+  EXPECT_STREQ(inc->u.filename, "B1");
+  EXPECT_FLOAT_EQ(inc->placement.tx, 5);
+  EXPECT_NEAR(inc->placement.m11, 0, 1e-6);
+  EXPECT_NEAR(inc->placement.m12, -1, 1e-6);
+  EXPECT_NEAR(inc->placement.m21, 1, 1e-6);
+  EXPECT_EQ(std::string(assection(items[1])->name, 3), "BL2");
+  EXPECT_FLOAT_EQ(geom(items[2]).endx, 20);  // the copy, scaled by 2
+  EXPECT_EQ(items[3]->type, ITEM_SECEND);
+  EXPECT_EQ(text(items[4]), "NOPE");
+  EXPECT_STREQ(assection(items[5])->u.filename, "EVIL");
+  // The leader: the last segment first, the head on the first vertex.
+  EXPECT_EQ(items[6]->type, ITEM_ARROW);
+  EXPECT_FLOAT_EQ(asarrow(items[6])->headsize, 0);
+  EXPECT_FLOAT_EQ(asarrow(items[7])->headsize, 0.18f);
+  EXPECT_FLOAT_EQ(asarrow(items[7])->end.x, 0);
+}
+
+TEST(DxfRead, TooManyBlocks) {
+  std::string blocks, ents;
+  for (int i = 0; i < kImportDesigns; ++i) {
+    const std::string n = "K" + std::to_string(i);
+    blocks += groups({{0, "BLOCK"}, {8, "0"}, {2, n}, {70, "0"}, {10, "0"}, {20, "0"}}) + line("0", 0, 0, 1, 0) +
+              "0\nENDBLK\n";
+    ents += groups({{0, "INSERT"}, {8, "0"}, {2, n}, {10, "0"}, {20, "0"}});
+  }
+  auto r = read(drawing(ents, section("BLOCKS", blocks)));
+  EXPECT_EQ(r->code, "UIDTMB");
+  EXPECT_EQ(r->count, kImportDesigns);
+}
+
+TEST(DxfRead, DamagedInput) {
+  // Cut records, impossible numbers and huge counts: a code or nothing.
+  const std::string cut = drawing(line("0", 0, 0, 1, 0)).substr(0, 45);
+  auto r = read(cut);
+  EXPECT_TRUE(r->code == "ERROR!" || r->code == "UIMISF") << r->code;
+  r = read(drawing(groups({{0, "LINE"}, {8, "0"}, {10, "nan"}, {20, "1e999"}, {11, "1"}, {21, "1"}}) +
+                   groups({{0, "LWPOLYLINE"}, {8, "0"}, {90, "2147483648"}, {10, "0"}, {20, "0"}}) +
+                   groups({{0, "CIRCLE"}, {8, "0"}, {10, "3e38"}, {20, "3e38"}, {40, "3e38"}}) +
+                   groups({{0, "SPLINE"}, {8, "0"}, {71, "2147483647"}, {72, "3"}, {73, "3"}})));
+  EXPECT_EQ(r->code, "      ");
+  for (zitem* i : r->items()) {
+    if (i->type == ITEM_LINE) {
+      EXPECT_TRUE(std::isfinite(geom(i).startx));
+    }
+  }
+  std::string longline(100000, 'x');
+  r = read(drawing("0\nTEXT\n8\n0\n1\n" + longline + "\n10\n0\n20\n0\n40\n1\n"));
+  EXPECT_EQ(r->code, "      ");
+  ASSERT_EQ(r->items().size(), 1u);
+  EXPECT_LE(text(r->items()[0]).size(), 511u);
+  r = read("");
+  EXPECT_EQ(r->code, "UIMISF");
+}
+
+TEST(DxfRead, BlockRingsAndRunawayCopies) {
+  // Two blocks placing each other: the ring is broken, each stays a design.
+  const std::string ring = section(
+      "BLOCKS", groups({{0, "BLOCK"}, {8, "0"}, {2, "A"}, {70, "0"}, {10, "0"}, {20, "0"}}) + line("0", 0, 0, 1, 0) +
+                    groups({{0, "INSERT"}, {8, "0"}, {2, "B"}, {10, "0"}, {20, "0"}}) + "0\nENDBLK\n" +
+                    groups({{0, "BLOCK"}, {8, "0"}, {2, "B"}, {70, "0"}, {10, "0"}, {20, "0"}}) + line("0", 0, 0, 1, 0) +
+                    groups({{0, "INSERT"}, {8, "0"}, {2, "A"}, {10, "0"}, {20, "0"}}) +
+                    groups({{0, "INSERT"}, {8, "0"}, {2, "B"}, {10, "0"}, {20, "0"}}) + "0\nENDBLK\n");
+  auto r = read(drawing(groups({{0, "INSERT"}, {8, "0"}, {2, "A"}, {10, "0"}, {20, "0"}}), ring));
+  EXPECT_EQ(r->code, "      ");
+  ASSERT_EQ(r->count, 3);
+  int includes = 0;
+  for (int d = 0; d < 3; ++d)
+    for (zitem* i : r->items(d)) {
+      if (i->type == ITEM_SECTION && assection(i)->include != 0) ++includes;
+    }
+  EXPECT_EQ(includes, 2);  // the drawing's A, A's B; B's A and B's B go
+
+  // Each block placing the one before twice, stretched: the copies double
+  // with every level until the reader gives up.
+  std::string blocks = groups({{0, "BLOCK"}, {8, "0"}, {2, "K0"}, {70, "0"}, {10, "0"}, {20, "0"}}) +
+                       line("0", 0, 0, 1, 0) + "0\nENDBLK\n";
+  for (int k = 1; k < 40; ++k) {
+    blocks += groups({{0, "BLOCK"}, {8, "0"}, {2, "K" + std::to_string(k)}, {70, "0"}, {10, "0"}, {20, "0"}});
+    for (int c = 0; c < 2; ++c)
+      blocks += groups({{0, "INSERT"}, {8, "0"}, {2, "K" + std::to_string(k - 1)}, {10, "0"}, {20, "0"}, {41, "2"}});
+    blocks += "0\nENDBLK\n";
+  }
+  r = read(drawing("", section("BLOCKS", blocks)));
+  EXPECT_EQ(r->code, "UIMISF");
+}
+
+TEST(DxfRead, ExtrusionsEllipsesAndDimensionBlocks) {
+  // A circle seen from below: its object x axis points the other way.
+  auto r = read(drawing(groups({{0, "CIRCLE"}, {8, "0"}, {10, "10"}, {20, "0"}, {40, "2"}, {210, "0"},
+                                {220, "0"}, {230, "-1"}})));
+  ASSERT_EQ(r->items().size(), 1u);
+  EXPECT_NEAR(geom(r->items()[0]).centrex, -10, 1e-4);
+  EXPECT_NEAR(geom(r->items()[0]).radius, 2, 1e-4);
+
+  // A whole ellipse of axes 20 and 10 about (5, 5): a closed chain of arcs
+  // inside its box.
+  r = read(drawing(groups({{0, "ELLIPSE"}, {8, "0"}, {10, "5"}, {20, "5"}, {11, "20"}, {21, "0"}, {40, "0.5"},
+                           {41, "0"}, {42, "6.2831853"}})));
+  std::vector<zitem*> items = r->items();
+  ASSERT_GE(items.size(), 4u);
+  EXPECT_NEAR(geom(items.front()).startx, 25, 1e-3);
+  EXPECT_NEAR(geom(items.back()).endx, 25, 1e-3);
+  for (zitem* i : items) {
+    EXPECT_LE(std::fabs(geom(i).endx - 5), 20.01f);
+    EXPECT_LE(std::fabs(geom(i).endy - 5), 10.01f);
+  }
+
+  // A dimension whose definition points all lie at the origin is the
+  // drawing of its block, whose lines have colour 20.
+  const std::string blocks =
+      section("BLOCKS", groups({{0, "BLOCK"}, {8, "0"}, {2, "*D1"}, {70, "1"}, {10, "0"}, {20, "0"}}) +
+                            line("0", 0, 0, 30, 0) + "0\nENDBLK\n");
+  r = read(drawing(groups({{0, "DIMENSION"}, {8, "0"}, {2, "*D1"}, {70, "0"}, {10, "0"}, {20, "0"}, {11, "0"},
+                           {21, "0"}}),
+                   blocks));
+  items = r->items();
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0]->type, ITEM_LINE);
+  EXPECT_FLOAT_EQ(geom(items[0]).endx, 30);
+  const std::vector<std::string> a = r->attributes();
+  EXPECT_EQ(a[static_cast<size_t>(ashdr(items[0])->typecode) - 1].substr(67), " 20");
+}
+
+TEST(DxfRead, BlockNamesThatMeetWhenCleaned) {
+  // "P#1" and "p1" both clean to the letters of "P1": each keeps a design
+  // of its own, and each INSERT places its own block.
+  const std::string blocks =
+      section("BLOCKS", groups({{0, "BLOCK"}, {8, "0"}, {2, "P#1"}, {70, "0"}, {10, "0"}, {20, "0"}}) +
+                            line("0", 0, 0, 1, 0) + "0\nENDBLK\n" +
+                            groups({{0, "BLOCK"}, {8, "0"}, {2, "p1"}, {70, "0"}, {10, "0"}, {20, "0"}}) +
+                            line("0", 0, 0, 2, 0) + "0\nENDBLK\n");
+  auto r = read(drawing(groups({{0, "INSERT"}, {8, "0"}, {2, "P#1"}, {10, "0"}, {20, "0"}}) +
+                            groups({{0, "INSERT"}, {8, "0"}, {2, "p1"}, {10, "0"}, {20, "0"}}),
+                        blocks));
+  ASSERT_EQ(r->count, 3);
+  EXPECT_STREQ(r->table[1].name, "P1");
+  EXPECT_STREQ(r->table[2].name, "p1_2");
+  std::vector<zitem*> items = r->items();
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_STREQ(assection(items[0])->u.filename, "P1");
+  EXPECT_STREQ(assection(items[1])->u.filename, "p1_2");
+  EXPECT_FLOAT_EQ(geom(r->items(2)[0]).endx, 2);
+}
+
+TEST(DxfRead, InsertsOfBlocksDefinedLater) {
+  // A block placing a block defined after it: a uniform placement is an
+  // include, a stretched one a line of no length; an INSERT of a block
+  // defined nowhere shows its name in the INSERT's attribute.
+  const std::string blocks = section(
+      "BLOCKS", groups({{0, "BLOCK"}, {8, "0"}, {2, "FIRST"}, {70, "0"}, {10, "0"}, {20, "0"}}) +
+                    groups({{0, "INSERT"}, {8, "0"}, {2, "LATER"}, {10, "1"}, {20, "1"}}) +
+                    groups({{0, "INSERT"}, {8, "0"}, {2, "LATER"}, {10, "2"}, {20, "2"}, {41, "3"}}) +
+                    groups({{0, "INSERT"}, {8, "K"}, {2, "NOWHERE"}, {10, "3"}, {20, "3"}}) + "0\nENDBLK\n" +
+                    groups({{0, "BLOCK"}, {8, "0"}, {2, "LATER"}, {70, "0"}, {10, "0"}, {20, "0"}}) +
+                    line("0", 0, 0, 4, 0) + "0\nENDBLK\n");
+  auto r = read(drawing(groups({{0, "INSERT"}, {8, "0"}, {2, "FIRST"}, {10, "0"}, {20, "0"}}), blocks));
+  ASSERT_EQ(r->count, 3);
+  EXPECT_STREQ(r->table[1].name, "FIRST");
+  EXPECT_STREQ(r->table[2].name, "LATER");
+  std::vector<zitem*> first = r->items(1);
+  ASSERT_EQ(first.size(), 3u);
+  EXPECT_STREQ(assection(first[0])->u.filename, "LATER");
+  EXPECT_EQ(first[1]->type, ITEM_LINE);
+  EXPECT_FLOAT_EQ(geom(first[1]).length, 0);
+  EXPECT_EQ(text(first[2]), "NOWHERE");
+  EXPECT_EQ(r->attributes()[static_cast<size_t>(ashdr(first[2])->typecode) - 1].substr(0, 2), "K ");
+  EXPECT_EQ(astext(first[2])->justify, 6041);
+}
