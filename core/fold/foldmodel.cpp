@@ -1,12 +1,17 @@
 #include "core/fold/foldmodel.h"
 
+#include "core/fold/foldrecords.h"
 #include "core/fold/foldscene.h"
+#include "core/mfg/loopcombine.h"
+#include "core/mfg/loops.h"
+#include "core/model/itemlist.h"
 #include "core/lang/message.h"
 #include "core/model/doc.h"
 #include "korvid/context.h"
 
 void freefoldmodel(zdoc_tag* doc) {
   if (doc == nullptr) return;
+  if (doc->foldmodel != nullptr) freedesignlist(&doc->foldmodel->designlist, 0);
   delete doc->foldmodel;
   doc->foldmodel = nullptr;
 }
@@ -21,4 +26,32 @@ bool graphicin3d(const zimage* image) {
   return false;
 }
 
-void rechainitems(zitem**) { setmsg("NOTIMP"); }
+void rechainitems(zitem** list) {
+  if (list == nullptr || *list == nullptr) return;
+  zholesec* loops = nullptr;
+  chainstoloops(false, 0, false, *list, &loops);
+  if (!msgok()) {
+    CleanUpHoleSecStruct_impl(&loops);
+    return;
+  }
+  zitem* head = nullptr;
+  zitem* tail = nullptr;
+  for (zholesec* r = loops; r != nullptr; r = r->next) {
+    zitem* items = nullptr;
+    if (r->tree == nullptr) {
+      items = r->items;
+      r->items = nullptr;
+    } else {
+      zitem* t = nullptr;
+      items = icopyitemlist_impl(r->items, &t);
+    }
+    if (items == nullptr) continue;
+    if (tail == nullptr) head = items;
+    else tail->next = items;
+    for (tail = items; tail->next != nullptr; tail = tail->next) {
+    }
+  }
+  CleanUpHoleSecStruct_impl(&loops);
+  idelitemlist_impl(list);
+  *list = head;
+}

@@ -43,7 +43,6 @@ void iSetBendRadius_impl(zdoc_tag* doc, zbendrec* bend, float radius);
 int iHasCurveFolds_impl(zdoc_tag* doc);
 int iHasAnimatedCurveFolds_impl(zdoc_tag* doc);
 zitem* iGetCurveFoldErrorLines_impl(zdoc_tag* doc, zdoc_tag* doc2);
-int icalcnsegments_impl(float tol, zitem* item);
 int iSetShadow_impl(zdoc_tag* doc, int mode, float a, float b);
 int iClearShadow_impl(zdoc_tag* doc);
 int iGet3dImageData_impl(zdoc_tag* doc, bool back, z3dimageproperties* data);
