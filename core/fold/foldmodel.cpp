@@ -37,14 +37,9 @@ void rechainitems(zitem** list) {
   zitem* head = nullptr;
   zitem* tail = nullptr;
   for (zholesec* r = loops; r != nullptr; r = r->next) {
-    zitem* items = nullptr;
-    if (r->tree == nullptr) {
-      items = r->items;
-      r->items = nullptr;
-    } else {
-      zitem* t = nullptr;
-      items = icopyitemlist_impl(r->items, &t);
-    }
+    // Copies: the records may share their items with one another.
+    zitem* t = nullptr;
+    zitem* items = icopyitemlist_impl(r->items, &t);
     if (items == nullptr) continue;
     if (tail == nullptr) head = items;
     else tail->next = items;
