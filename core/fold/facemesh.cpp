@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/fold/displaydata.h"
+#include "core/fold/faceoutline.h"
 #include "core/fold/foldpool.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/rangefault.h"
@@ -343,6 +344,13 @@ zfacenode* makeref(zdoc_tag* doc, zfolddesign* design, zfoldface* face, int mode
       }
     }
     std::memcpy(mesh->extent, e, sizeof e);
+    // An outline with cut-ins or open joints is repaired before it is
+    // split: small gaps closed, each cut-in given its vertex on the
+    // boundary. Bent faces are the solver's.
+    if (hascutins(mesh->outline) && design->bentmode != 1) {
+      closeoutlinegaps(mesh->outline, 0.015f);
+      opencutins(&mesh->outline);
+    }
   }
   sharefacenodes(doc, masterdesign, master);
   const float w = mesh->extent[1] - mesh->extent[0], h = mesh->extent[3] - mesh->extent[2];

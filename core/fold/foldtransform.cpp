@@ -1,8 +1,11 @@
 #include "core/fold/foldtransform.h"
 
 #include <cmath>
+#include <vector>
 
 #include "core/fold/displaydata.h"
+#include "core/fold/foldrecords.h"
+#include "core/fold/foldsolver.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/helpers3d.h"
 #include "core/fold/rangefault.h"
@@ -152,4 +155,100 @@ void refoldall(zdoc_tag* doc) {
 void markfoldfaceschanged(zfold* fold) {
   if (fold->firstface != nullptr) fold->firstface->changed = 1;
   if (fold->secondface != nullptr) fold->secondface->changed = 1;
+}
+
+void recalcdesignfolds(zdoc_tag* doc, zfolddesign* design) {
+  for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink)
+    if (f->excluded != 1) calcft(doc, design, f, false);
+  if (design->mates != nullptr) {
+    solverfollowup(doc, design);
+    updatepointgroups(doc, design);
+  }
+}
+
+void refreshdesign3d(zdoc_tag* doc, zfolddesign* design) {
+  for (zfoldface* f = design->facelist; f != nullptr; f = f->next) makeref(doc, design, f, 1);
+  for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink)
+    if (f->excluded != 1) calcft(doc, design, f, false);
+  if (design->bentmode == 1) addpointgroups(doc, design);
+  else if (design->bentmode == 2) updatepointgroups(doc, design);
+}
+
+void rebuilddesign3d(zdoc_tag* doc, zfolddesign* design) {
+  for (zfoldface* f = design->facelist; f != nullptr; f = f->next) releasefacenode(doc, design, f);
+  refreshdesign3d(doc, design);
+}
+
+void rebuildandrefoldall(zdoc_tag* doc) {
+  rebuildall3d(doc, true);
+  refoldall(doc);
+}
+
+void refreshall3d(zdoc_tag* doc) {
+  if (doc == nullptr || doc->foldmodel == nullptr) return;
+  rebuildall3d(doc, true);
+  for (zfolddesign* d = doc->foldmodel->designlist; d != nullptr; d = d->next) {
+    for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink) markfoldfaceschanged(f);
+    for (zfoldface* f = d->facelist; f != nullptr; f = f->next) releasefacenode(doc, d, f);
+    refreshdesign3d(doc, d);
+    leaveposebuffers(doc, d, false);
+  }
+}
+
+void collectmated(zfolddesign* design, bool withvertex, zfolddesign** out, zfoldmate** mates, int* count,
+                  int capacity) {
+  for (zfoldmate* m = design->mates; m != nullptr; m = m->next) {
+    if (m->engaged <= 0) continue;
+    zfolddesign* partner = m->partner != nullptr ? m->partner->design : m->partnerdesign;
+    if (partner == nullptr || partner == design) continue;
+    if (partner->vertexdata != nullptr && !withvertex) continue;
+    bool seen = false;
+    for (int i = 0; i < *count && !seen; ++i) seen = out[i] == partner;
+    if (seen || *count >= capacity) continue;
+    if (mates != nullptr) mates[*count] = m;
+    out[(*count)++] = partner;
+    collectmated(partner, withvertex, out, mates, count, capacity);
+  }
+}
+
+int mategroups(zdoc_tag* doc, zselnode3d* const* lists, int nlists, bool withvertex, zfolddesign** result,
+               int capacity) {
+  std::vector<zfolddesign*> all;
+  auto known = [&](const zfolddesign* d) {
+    for (const zfolddesign* k : all)
+      if (k == d) return true;
+    return false;
+  };
+  for (int l = 0; l < nlists; ++l)
+    for (zselnode3d* n = lists[l]; n != nullptr; n = n->next) {
+      zfolddesign* d = n->design;
+      if (d == nullptr || known(d) || (d->vertexdata != nullptr && !withvertex)) continue;
+      all.push_back(d);
+      std::vector<zfolddesign*> group(static_cast<size_t>(capacity) + 1);
+      int count = 0;
+      collectmated(d, withvertex, group.data(), nullptr, &count, capacity);
+      for (int i = 0; i < count; ++i)
+        if (!known(group[i])) all.push_back(group[i]);
+    }
+  int out = 0;
+  std::vector<bool> grouped(all.size(), false);
+  for (size_t i = 0; i < all.size(); ++i) {
+    if (grouped[i]) continue;
+    std::vector<zfolddesign*> group{all[i]};
+    std::vector<zfolddesign*> more(all.size() + 1);
+    int count = 0;
+    collectmated(all[i], withvertex, more.data(), nullptr, &count, static_cast<int>(all.size()));
+    for (int k = 0; k < count; ++k) group.push_back(more[k]);
+    zfolddesign* lead = group.size() > 1 ? leadingdesign(doc, group.data(), static_cast<int>(group.size())) : group[0];
+    auto put = [&](zfolddesign* d) {
+      for (int k = 0; k < out; ++k)
+        if (result[k] == d) return;
+      if (out < capacity) result[out++] = d;
+      for (size_t k = 0; k < all.size(); ++k)
+        if (all[k] == d) grouped[k] = true;
+    };
+    put(lead);
+    for (zfolddesign* d : group) put(d);
+  }
+  return out;
 }

@@ -7,6 +7,8 @@
 struct zdoc_tag;
 struct zfolddesign;
 struct zfold;
+struct zfoldmate;
+struct zselnode3d;
 
 zmatrix3d foldrotation3d(const float axis[3], const float point[3], float angle);
 void plainfoldtransform(zfold* fold);
@@ -18,3 +20,15 @@ int calcftfolds(zdoc_tag* doc, zfolddesign* design, zfold* list);
 void refolddesignfaces(zdoc_tag* doc, zfolddesign* design);
 void refoldall(zdoc_tag* doc);
 void markfoldfaceschanged(zfold* fold);
+void recalcdesignfolds(zdoc_tag* doc, zfolddesign* design);
+void refreshdesign3d(zdoc_tag* doc, zfolddesign* design);
+void rebuilddesign3d(zdoc_tag* doc, zfolddesign* design);
+void rebuildandrefoldall(zdoc_tag* doc);
+void refreshall3d(zdoc_tag* doc);
+// The designs joined to the design by engaged mates, depth first.
+void collectmated(zfolddesign* design, bool withvertex, zfolddesign** out, zfoldmate** mates, int* count,
+                  int capacity);
+// The designs of the selection lists with all designs mated to them, each
+// group led by its leading design; the number of designs.
+int mategroups(zdoc_tag* doc, zselnode3d* const* lists, int nlists, bool withvertex, zfolddesign** result,
+               int capacity);

@@ -11,8 +11,10 @@
 #include <random>
 #include <vector>
 
+#include "core/fold/displaydata.h"
 #include "core/fold/pointtree.h"
 #include "core/fold/rangefault.h"
+#include "foldfixture.h"
 
 namespace {
 
@@ -267,6 +269,74 @@ TEST(PointTree, RandomWeldingKeepsOnePointPerPlace) {
   for (int32_t s : seen) distinct += s >= 0 ? 1 : 0;
   EXPECT_EQ(t.npoints, distinct);
   freepointtree(&t);
+}
+
+}  // namespace
+
+namespace {
+
+// Outlines of fixed seeds with holes, repeated and far points run through
+// triangulation, welding and the face meshes: a failure is a range fault or
+// an empty result, never a crash, and the pools return to their counts.
+class RandomFaces : public FoldDocTest {};
+
+TEST_F(RandomFaces, TriangulationWeldingAndMeshesSurviveRandomOutlines) {
+  std::mt19937 rng(1983);
+  std::uniform_real_distribution<float> u(0.0f, 1.0f);
+  const int32_t faces = livefoldfaces(), designs = livefolddesigns();
+  const int32_t meshes = facemeshesonfree();
+  for (int round = 0; round < 60; ++round) {
+    const int n = 3 + static_cast<int>(u(rng) * 60);
+    std::vector<float> p;
+    for (int i = 0; i < n; ++i) {
+      const double a = 2 * 3.14159265 * i / n;
+      const double r = 5 + 5 * u(rng);
+      float x = static_cast<float>(r * std::cos(a)), y = static_cast<float>(r * std::sin(a));
+      if (u(rng) < 0.05f && i > 0) {
+        x = p[p.size() - 2];
+        y = p.back();
+      }
+      if (u(rng) < 0.01f) x = 1e30f;
+      p.push_back(x);
+      p.push_back(y);
+    }
+    try {
+      int32_t nt = 0;
+      int32_t* t = splitpa(p.data(), n, static_cast<int32_t>(round % 3), &nt);
+      for (int i = 0; i < 3 * nt; ++i) EXPECT_TRUE(t[i] >= 0 && t[i] < n);
+      std::free(t);
+    } catch (const zrangefault&) {
+    }
+    std::vector<float> pts(4 * static_cast<size_t>(n) + 4);
+    pts[0] = p[0];
+    pts[1] = p[1];
+    zpointtree tree;
+    initpointtree(pts.data(), 1, 2 * n + 2, &tree);
+    try {
+      for (int i = 0; i < n; ++i) weldpoint(&tree, &p[2 * i]);
+    } catch (const zrangefault&) {
+    }
+    freepointtree(&tree);
+    zitem* head = nullptr;
+    zitem* tail = nullptr;
+    for (int i = 0; i < n; ++i) {
+      const int j = (i + 1) % n;
+      appenditemtail(newlinexy(p[2 * i], p[2 * i + 1], p[2 * j], p[2 * j + 1]), &head, &tail);
+    }
+    zfolddesign* d = design({head});
+    d->reals3[1] = u(rng) < 0.5f ? 0.5f : 0.0f;
+    try {
+      makeref(doc_, d, d->facelist, 1);
+    } catch (const zrangefault&) {
+    }
+    releasemasterdisplay(doc_, d);
+    state()->designlist = nullptr;
+    zfolddesign* list = d;
+    freedesignlist(&list, 0);
+  }
+  EXPECT_EQ(livefoldfaces(), faces);
+  EXPECT_EQ(livefolddesigns(), designs);
+  EXPECT_GE(facemeshesonfree(), meshes);
 }
 
 }  // namespace
