@@ -175,3 +175,11 @@ zfold* nthfold(zfold* chain, int n) {
   for (int i = 1; f != nullptr && i < n; ++i) f = f->working;
   return f;
 }
+
+void releasefacehighlights(zdoc_tag* doc) {
+  if (doc == nullptr || doc->foldmodel == nullptr) return;
+  for (zselnode3d* n = doc->foldmodel->faceselection; n != nullptr; n = n->next) {
+    delete static_cast<zhighlightbuffers*>(n->highlight);
+    n->highlight = nullptr;
+  }
+}

@@ -116,6 +116,14 @@ float shortestfoldrun(const zfolddesign* design, const zfoldface* face);
 // The show-thickness option of designs without a 3D state of their own.
 extern int gfullwalloption;
 
+// The highlight buffers of a selected face (renderer's handles).
+struct zhighlightbuffers {
+  uint32_t vertices = 0;
+  uint32_t indices[2] = {0, 0};
+};
+// Every face selection entry's highlight buffers released and freed.
+void releasefacehighlights(zdoc_tag* doc);
+
 // ---- display data of designs
 void releaseposebuffers(zdoc_tag* doc, zposebuffers* record, bool freeall);
 void leaveposebuffers(zdoc_tag* doc, zfolddesign* design, bool release);

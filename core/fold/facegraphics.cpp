@@ -4,6 +4,9 @@
 #include <vector>
 
 #include "core/fold/triangulate.h"
+#include "core/mfg/loops.h"
+#include "core/style/doccolours.h"
+#include "core/style/pencolours.h"
 #include "core/geom/primitives.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
@@ -147,4 +150,203 @@ bool dropoutlinegraphics(zitem** graphics, const zitem* outline) {
   }
   *graphics = keep;
   return removed;
+}
+
+int16_t colourcode(zdoc_tag* doc, uint32_t colour) {
+  float c = 0, m = 0, y = 0, k = 0;
+  rgbtocmyk(static_cast<float>(colour & 0xFFu), static_cast<float>((colour >> 8) & 0xFFu),
+            static_cast<float>((colour >> 16) & 0xFFu), &c, &m, &y, &k);
+  return static_cast<int16_t>(1000 + igetcmykcolor_impl(doc, c, m, y, k));
+}
+
+namespace {
+
+struct box {
+  float x0 = 1e30f, x1 = -1e30f, y0 = 1e30f, y1 = -1e30f;
+  void add(zcoord_tag p) {
+    x0 = std::fmin(x0, p.x);
+    x1 = std::fmax(x1, p.x);
+    y0 = std::fmin(y0, p.y);
+    y1 = std::fmax(y1, p.y);
+  }
+  bool overlaps(const box& o, float m) const { return x0 <= o.x1 + m && o.x0 <= x1 + m && y0 <= o.y1 + m && o.y0 <= y1 + m; }
+  float halfperimeter() const { return (x1 - x0) + (y1 - y0); }
+};
+
+zcoord_tag endpoint(const zitem* it) {
+  zcoord_tag e{};
+  itemendpt(it, &e);
+  return e;
+}
+
+box boxof(const zitem* chain) {
+  box b;
+  for (const zitem* it = chain; it != nullptr; it = it->next) {
+    b.add(itemstartpoint(it));
+    b.add(endpoint(it));
+  }
+  return b;
+}
+
+// Inside the closed chain, by the crossings of its chords.
+bool insidechain(zcoord_tag q, const zitem* chain) {
+  bool in = false;
+  for (const zitem* it = chain; it != nullptr; it = it->next) {
+    const zcoord_tag a = itemstartpoint(it), b = endpoint(it);
+    if ((a.y > q.y) != (b.y > q.y)) {
+      const double x = a.x + (q.y - a.y) * (static_cast<double>(b.x) - a.x) / (static_cast<double>(b.y) - a.y);
+      if (q.x < x) in = !in;
+    }
+  }
+  return in;
+}
+
+// A point inside a closed chain: off the middle of its first item, on the
+// side the chain encloses.
+zcoord_tag insidepointof(const zitem* chain) {
+  const zcoord_tag a = itemstartpoint(chain), b = endpoint(chain);
+  const double dx = b.x - a.x, dy = b.y - a.y, l = std::hypot(dx, dy);
+  const zcoord_tag mid{(a.x + b.x) / 2, (a.y + b.y) / 2};
+  if (l <= 0) return mid;
+  for (double step : {0.01, 0.05, 0.2, 1.0}) {
+    for (int side : {1, -1}) {
+      const zcoord_tag q{static_cast<float>(mid.x - side * dy / l * step), static_cast<float>(mid.y + side * dx / l * step)};
+      if (insidechain(q, chain)) return q;
+    }
+  }
+  return mid;
+}
+
+bool near(zcoord_tag a, zcoord_tag b) { return std::fabs(a.x - b.x) < 0.005f && std::fabs(a.y - b.y) < 0.005f; }
+
+void appendloop(zholesec** list, zholesec* rec) {
+  rec->next = nullptr;
+  while (*list != nullptr) list = &(*list)->next;
+  *list = rec;
+}
+
+}  // namespace
+
+bool dropcoincidentitems(zholesec* loops, zitem** items) {
+  bool removed = false;
+  for (zitem** slot = items; *slot != nullptr;) {
+    zitem* it = *slot;
+    bool drop = false;
+    if (it->type == ITEM_LINE) {
+      double mx = 0, my = 0;
+      midpoint(it, &mx, &my);
+      for (zholesec* l = loops; l != nullptr && !drop; l = l->next) {
+        const box b = boxof(l->items);
+        if (mx < b.x0 - 0.005 || mx > b.x1 + 0.005 || my < b.y0 - 0.005 || my > b.y1 + 0.005) continue;
+        zitem* nearest = nullptr;
+        double best = 1e300;
+        for (zitem* o = l->items; o != nullptr; o = o->next) {
+          if (o->type != ITEM_LINE) continue;
+          const double d = segdist(mx, my, asline(o)->geom);
+          if (d < best) {
+            best = d;
+            nearest = o;
+          }
+        }
+        if (nearest != nullptr && best <= 0.005) {
+          asline(nearest)->typecode = 1;
+          drop = true;
+        }
+      }
+    }
+    if (drop) {
+      *slot = it->next;
+      it->next = nullptr;
+      idelitemlist_impl(&it);
+      removed = true;
+    } else {
+      slot = &it->next;
+    }
+  }
+  return removed;
+}
+
+void splittouchingholes(zholesec** loops, zholesec** holes, zholesec** pieces) {
+  // Loops inside a larger loop are holes.
+  for (zholesec** s = loops; *s != nullptr;) {
+    zholesec* rec = *s;
+    const box bs = boxof(rec->items);
+    bool hole = false;
+    for (zholesec* t = *loops; t != nullptr && !hole; t = t->next) {
+      if (t == rec) continue;
+      const box bt = boxof(t->items);
+      if (!bs.overlaps(bt, 0.0f) || !(bt.halfperimeter() > bs.halfperimeter())) continue;
+      hole = insidechain(insidepointof(rec->items), t->items);
+    }
+    if (hole) {
+      *s = rec->next;
+      appendloop(holes, rec);
+    } else {
+      s = &rec->next;
+    }
+  }
+  for (zholesec** s = holes; *s != nullptr;) {
+    zholesec* h = *s;
+    zitem* last = h->items;
+    while (last != nullptr && last->next != nullptr) last = last->next;
+    const bool closed = last != nullptr && near(endpoint(last), itemstartpoint(h->items));
+    std::vector<zcoord_tag> meets;
+    if (closed) {
+      const box bh = boxof(h->items);
+      const zcoord_tag inner = insidepointof(h->items);
+      for (zholesec* k = *loops; k != nullptr; k = k->next) {
+        if (!boxof(k->items).overlaps(bh, 0.005f) || !insidechain(inner, k->items)) continue;
+        for (const zitem* a = h->items; a != nullptr; a = a->next) {
+          const zcoord_tag e = endpoint(a);
+          for (const zitem* b = k->items; b != nullptr; b = b->next)
+            if (near(e, itemstartpoint(b)) || near(e, endpoint(b))) {
+              bool have = false;
+              for (zcoord_tag m : meets) have = have || near(m, e);
+              if (!have) meets.push_back(e);
+              break;
+            }
+        }
+      }
+    }
+    if (meets.size() < 2) {
+      s = &h->next;
+      continue;
+    }
+    *s = h->next;
+    // Cut the closed chain at the meeting points: each run from one meeting
+    // point to the next is a piece (the run across the chain's start joined).
+    std::vector<zitem*> runs;
+    zitem* run = h->items;
+    h->items = nullptr;
+    zitem* it = run;
+    while (it != nullptr) {
+      zitem* next = it->next;
+      bool cut = false;
+      for (zcoord_tag m : meets) cut = cut || near(endpoint(it), m);
+      if (cut || next == nullptr) {
+        it->next = nullptr;
+        runs.push_back(run);
+        run = next;
+      }
+      it = next;
+    }
+    // The chain's start is no meeting point: its first run continues its last.
+    bool startmeets = false;
+    for (zcoord_tag m : meets) startmeets = startmeets || near(itemstartpoint(runs.front()), m);
+    if (!startmeets && runs.size() > 1) {
+      zitem* tail = runs.back();
+      while (tail->next != nullptr) tail = tail->next;
+      tail->next = runs.front();
+      runs.front() = runs.back();
+      runs.pop_back();
+    }
+    freeloop(&h);
+    for (zitem* r : runs) {
+      zholesec* piece = nullptr;
+      newloop(&piece);
+      piece->items = r;
+      piece->cls = 3;
+      appendloop(pieces, piece);
+    }
+  }
 }

@@ -2,6 +2,8 @@
 // removal of graphics that only repeat the face outline, arrow sizes.
 #pragma once
 
+#include <cstdint>
+
 struct zitem;
 
 // Runs of connected items thinned when the list holds 500 items or more;
@@ -15,3 +17,16 @@ void thinrun(zitem** run);
 bool dropoutlinegraphics(zitem** graphics, const zitem* outline);
 // The size an arrow is drawn with: 0.2 at least.
 float arrowdrawsize(float size);
+
+struct zdoc_tag;
+struct zholesec;
+// The colour code of a colour (0x00BBGGRR): 1000 + its entry in the
+// document's colour table, added when new.
+int16_t colourcode(zdoc_tag* doc, uint32_t colour);
+// Items whose midpoint lies within 0.005 of a loop are removed and deleted;
+// the loop item they cover becomes a cut (rule type 1). True when any was.
+bool dropcoincidentitems(zholesec* loops, zitem** items);
+// Loops inside a larger loop move to the hole list; a closed hole meeting
+// the loop that holds it at two points or more is split there into open
+// pieces, appended to the piece list.
+void splittouchingholes(zholesec** loops, zholesec** holes, zholesec** pieces);

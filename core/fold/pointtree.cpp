@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "core/fold/rangefault.h"
+#include "core/geom/transform.h"
+#include "core/model/item.h"
 
 namespace {
 
@@ -185,4 +187,22 @@ int32_t weldpoint(zpointtree* t, const float* p) {
   if (found >= 0) return found;
   addcoord(t, t->root, p);
   return t->npoints - 1;
+}
+
+zitemlistnode* takechainsbytype(zitemlistnode** list, int code) {
+  zitemlistnode* out = nullptr;
+  zitemlistnode** tail = &out;
+  for (zitemlistnode** slot = list; *slot != nullptr;) {
+    zitemlistnode* n = *slot;
+    const zitem* first = n->items;
+    if (first != nullptr && first->type >= ITEM_LINE && first->type <= ITEM_FILEWIN && static_cast<const zitemhdr*>(first)->typecode == code) {
+      *slot = n->next;
+      n->next = nullptr;
+      *tail = n;
+      tail = &n->next;
+    } else {
+      slot = &n->next;
+    }
+  }
+  return out;
 }

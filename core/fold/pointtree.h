@@ -36,3 +36,7 @@ int32_t lookuppoint(zpointtree* tree, const float* point);
 void addcoord(zpointtree* tree, int32_t node, const float* point);
 // The index of the point, added when no known point lies within 0.005.
 int32_t weldpoint(zpointtree* tree, const float* point);
+
+// The chains whose first item has the rule type code, moved out of the
+// list in their order into a new list.
+zitemlistnode* takechainsbytype(zitemlistnode** list, int code);

@@ -11,10 +11,13 @@
 #include "core/fold/foldmodel.h"
 #include "core/fold/foldtransform.h"
 #include "core/fold/helpers3d.h"
+#include "core/fold/pointtree.h"
 #include "core/fold/rangefault.h"
 #include "core/fold/segmentcounts.h"
 #include "core/geom/loopcalls.h"
 #include "core/geom/outlines.h"
+#include "core/geom/transform.h"
+#include "core/mfg/loops.h"
 #include "core/model/itemtrees.h"
 #include "core/model/sectiontree.h"
 #include "foldfixture.h"
@@ -489,6 +492,74 @@ TEST_F(FoldTransforms, MatedGroupsAreLedAndEachDesignComesOnce) {
   EXPECT_NE(d->facelist->mesh, nullptr);
   rebuildall3d(doc_, true);
   EXPECT_EQ(d->facelist->mesh, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+zholesec* loopof(zitem* items) {
+  zholesec* r = nullptr;
+  newloop(&r);
+  r->items = items;
+  return r;
+}
+
+int countrecs(const zholesec* r) {
+  int n = 0;
+  for (; r != nullptr; r = r->next) ++n;
+  return n;
+}
+
+TEST(FaceGraphics, HolesTouchingTheirOutlineAtTwoPointsSplit) {
+  // A 10 x 10 outline; a hole touching its bottom side at one point stays a
+  // hole, one touching at two points becomes two open pieces.
+  for (int touching : {1, 2}) {
+    zholesec* loops = loopof(foldtest::outline({{0, 0}, {3, 0}, {5, 0}, {7, 0}, {10, 0}, {10, 10}, {0, 10}}));
+    zitem* hole = touching == 1 ? foldtest::outline({{5, 0}, {7, 2}, {3, 2}})
+                                : foldtest::outline({{3, 0}, {7, 0}, {7, 2}, {3, 2}});
+    loops->next = loopof(hole);
+    zholesec* holes = nullptr;
+    zholesec* pieces = nullptr;
+    splittouchingholes(&loops, &holes, &pieces);
+    EXPECT_EQ(countrecs(loops), 1) << touching;
+    EXPECT_EQ(countrecs(holes), touching == 1 ? 1 : 0) << touching;
+    EXPECT_EQ(countrecs(pieces), touching == 1 ? 0 : 2) << touching;
+    CleanUpHoleSecStruct_impl(&loops);
+    CleanUpHoleSecStruct_impl(&holes);
+    CleanUpHoleSecStruct_impl(&pieces);
+  }
+}
+
+TEST(FaceGraphics, ItemsOnALoopAreDroppedAndTheLoopCut) {
+  zholesec* loops = loopof(foldtest::square(0, 0, 10));
+  asline(loops->items)->typecode = 2;
+  zitem* items = newlinexy(2, 0.002f, 8, 0.002f);
+  asline(items)->typecode = 5;
+  items->next = newlinexy(2, 5, 8, 5);
+  EXPECT_TRUE(dropcoincidentitems(loops, &items));
+  EXPECT_EQ(countlist(items), 1);
+  EXPECT_EQ(asline(loops->items)->typecode, 1);
+  EXPECT_FALSE(dropcoincidentitems(loops, &items));
+  idelitemlist_impl(&items);
+  CleanUpHoleSecStruct_impl(&loops);
+}
+
+TEST(PointTree, ChainsAreTakenByTheirFirstItemsCode) {
+  zitemlistnode nodes[3] = {};
+  zitem* a = foldtest::outline({{0, 0}, {1, 0}}, 2);
+  zitem* b = foldtest::outline({{0, 0}, {1, 0}}, 1);
+  zitem* c = foldtest::outline({{0, 0}, {1, 0}}, 2);
+  nodes[0] = {&nodes[1], a, 0, {}};
+  nodes[1] = {&nodes[2], b, 0, {}};
+  nodes[2] = {nullptr, c, 0, {}};
+  zitemlistnode* list = &nodes[0];
+  zitemlistnode* taken = takechainsbytype(&list, 2);
+  EXPECT_EQ(list, &nodes[1]);
+  EXPECT_EQ(list->next, nullptr);
+  ASSERT_EQ(taken, &nodes[0]);
+  EXPECT_EQ(taken->next, &nodes[2]);
+  for (zitem* i : {a, b, c}) idelitemlist_impl(&i);
 }
 
 }  // namespace
