@@ -14,6 +14,7 @@
 #include "core/model/doc.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
+#include "core/model/sectiontree.h"
 #include "korvid/context.h"
 
 int gfullwalloption = 0;
@@ -347,7 +348,10 @@ zfacenode* makeref(zdoc_tag* doc, zfolddesign* design, zfoldface* face, int mode
     // An outline with cut-ins or open joints is repaired before it is
     // split: small gaps closed, each cut-in given its vertex on the
     // boundary. Bent faces are the solver's.
-    if (hascutins(mesh->outline) && design->bentmode != 1) {
+    const zitemtree* second = master->outline2;
+    if (thick && second != nullptr && second->extent.xmin <= second->extent.xmax) {
+      faceout(&mesh->outline);
+    } else if (hascutins(mesh->outline) && design->bentmode != 1) {
       closeoutlinegaps(mesh->outline, 0.015f);
       opencutins(&mesh->outline);
     }

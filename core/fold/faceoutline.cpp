@@ -1,9 +1,13 @@
 #include "core/fold/faceoutline.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "core/fold/foldscene.h"
+#include "core/fold/displaydata.h"
 #include "core/fold/foldmodel.h"
+#include "core/fold/rangefault.h"
 #include "core/geom/itemends.h"
 #include "core/geom/listhelpers.h"
 #include "core/geom/mergechains.h"
@@ -216,44 +220,123 @@ void closefacegaps(zitem* chain) {
   }
 }
 
+namespace {
+
+void extentof(const zitem* chain, float* e) {
+  e[0] = e[2] = 1e30f;
+  e[1] = e[3] = -1e30f;
+  for (const zitem* it = chain; it != nullptr; it = it->next) {
+    for (zcoord_tag p : {startof(it), endof(it)}) {
+      e[0] = std::fmin(e[0], p.x);
+      e[1] = std::fmax(e[1], p.x);
+      e[2] = std::fmin(e[2], p.y);
+      e[3] = std::fmax(e[3], p.y);
+    }
+  }
+}
+
+// The middle of the loop's first item lies inside the other loop.
+bool loopinside(const zitem* loop, const zitem* other) {
+  if (loop == nullptr || other == nullptr) return false;
+  zcoord_tag q{};
+  igetmidpt_impl(loop, &q);
+  bool in = false;
+  for (const zitem* it = other; it != nullptr; it = it->next) {
+    const zcoord_tag a = startof(it), b = endof(it);
+    if ((a.y > q.y) != (b.y > q.y)) {
+      const double x = a.x + (q.y - a.y) * (static_cast<double>(b.x) - a.x) / (static_cast<double>(b.y) - a.y);
+      if (q.x < x) in = !in;
+    }
+  }
+  return in;
+}
+
+}  // namespace
+
 void keeplargestfaceloop(zholesec** loops, zholesec** holes) {
+  // Outer loops are those inside no other.
+  std::vector<zholesec*> all;
+  for (zholesec* r = *loops; r != nullptr; r = r->next) all.push_back(r);
+  std::vector<bool> outer(all.size(), true);
+  for (size_t i = 0; i < all.size(); ++i)
+    for (size_t j = 0; j < all.size() && outer[i]; ++j)
+      if (i != j && loopinside(all[i]->items, all[j]->items)) outer[i] = false;
   zholesec* best = nullptr;
   float size = -1.0f;
-  for (zholesec* r = *loops; r != nullptr; r = r->next) {
-    float e[4] = {1e30f, -1e30f, 1e30f, -1e30f};
-    for (const zitem* it = r->items; it != nullptr; it = it->next) {
-      const zcoord_tag s = startof(it), t = endof(it);
-      for (zcoord_tag p : {s, t}) {
-        e[0] = std::fmin(e[0], p.x);
-        e[1] = std::fmax(e[1], p.x);
-        e[2] = std::fmin(e[2], p.y);
-        e[3] = std::fmax(e[3], p.y);
-      }
-    }
-    const float w = (e[1] - e[0]) + (e[3] - e[2]);
-    if (w > size) {
-      size = w;
-      best = r;
+  std::vector<float> sizes(all.size());
+  for (size_t i = 0; i < all.size(); ++i) {
+    float e[4];
+    extentof(all[i]->items, e);
+    sizes[i] = (e[1] - e[0]) + (e[3] - e[2]);
+    if (outer[i] && sizes[i] > size) {
+      size = sizes[i];
+      best = all[i];
     }
   }
   zholesec* kept = nullptr;
+  zholesec** keeptail = &kept;
   zholesec* handed = nullptr;
   zholesec** handtail = &handed;
-  for (zholesec* r = *loops; r != nullptr;) {
-    zholesec* next = r->next;
+  for (size_t i = 0; i < all.size(); ++i) {
+    zholesec* r = all[i];
     r->next = nullptr;
-    if (r == best) {
-      kept = r;
+    const bool keep = r == best || (holes == nullptr && !(outer[i] && sizes[i] < 0.9999f * size));
+    if (keep) {
+      *keeptail = r;
+      keeptail = &r->next;
     } else if (holes != nullptr) {
       *handtail = r;
       handtail = &r->next;
     } else {
       CleanUpHoleSecStruct_impl(&r);
     }
-    r = next;
   }
   *loops = kept;
   if (holes != nullptr) *holes = handed;
+}
+
+void faceout(zitem** outline) {
+  limitcheck(outline != nullptr && *outline != nullptr, "faceout");
+  zitem* keep = copyof(*outline);
+  delitemsoftype(99, outline);
+  closeoutlinegaps(*outline, 0.025f);
+  zholesec* loops = nullptr;
+  chainstoloops(false, 0, true, *outline, &loops);
+  if (!msgok()) clearmsg();
+  // Closed loops only, at most 101 of them: the smallest go.
+  std::vector<zholesec*> closed;
+  for (zholesec* r = loops; r != nullptr; r = r->next) {
+    const zitem* last = lastof(r->items);
+    if (last != nullptr && same(endof(last), startof(r->items))) closed.push_back(r);
+  }
+  std::sort(closed.begin(), closed.end(), [](const zholesec* a, const zholesec* b) {
+    return std::fabs(calcchainarea(a->items)) > std::fabs(calcchainarea(b->items));
+  });
+  if (closed.size() > 101) closed.resize(101);
+  zitem* joined = nullptr;
+  for (zholesec* r : closed) append(&joined, copyof(r->items));
+  CleanUpHoleSecStruct_impl(&loops);
+  idelitemlist_impl(outline);
+  if (joined == nullptr) {
+    *outline = keep;
+  } else {
+    *outline = joined;
+    idelitemlist_impl(&keep);
+  }
+  limitcheck(*outline != nullptr, "faceout");
+  // Outer loops smaller than the largest go; holes stay.
+  chainstoloops(false, 0, true, *outline, &loops);
+  if (!msgok()) clearmsg();
+  keeplargestfaceloop(&loops, nullptr);
+  zitem* result = nullptr;
+  for (zholesec* r = loops; r != nullptr; r = r->next) {
+    zitem* items = copyof(r->items);
+    mergechain(items, 0, 0.02f);
+    append(&result, items);
+  }
+  CleanUpHoleSecStruct_impl(&loops);
+  idelitemlist_impl(outline);
+  *outline = result;
 }
 
 void simplifyoutline(zitem** chain) {

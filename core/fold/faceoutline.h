@@ -21,6 +21,10 @@ void simplifyoutline(zitem** chain);
 // The largest outer loop is kept; with a hole list the others are handed out
 // as loops of copies.
 void keeplargestfaceloop(zholesec** loops, zholesec** holes);
+// The outline of a thick face rebuilt from its closed loops: cut-ins
+// dropped, gaps up to 0.025 closed, at most 101 loops, outer loops smaller
+// than the largest dropped. An empty outline is the range fault "faceout".
+void faceout(zitem** outline);
 // Rounds and traces of the last clean-up (for the tests).
 struct zcleanstats {
   int rounds;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <string>
 
+#include "core/fold/rangefault.h"
 #include "core/mfg/loops.h"
 #include "foldfixture.h"
 
@@ -102,6 +103,35 @@ TEST_F(FaceOutlines, CodesGapsAndHoles) {
   EXPECT_EQ(pieces(o), 2) << "the outline with the touching hole, then the inner hole\n" << dump;
   idelitemlist_impl(&o);
   clearmsg();
+}
+
+}  // namespace
+
+namespace {
+
+int loopsin(const zitem* chain) { return pieces(chain); }
+
+TEST_F(FaceOutlines, ThickFaceOutlinesAreRebuiltFromTheirLoops) {
+  // The outer square with a hole joined by a cut-in, and a small square of
+  // its own beside it: the cut-ins and the small outer loop go, the hole
+  // stays.
+  zitem* o = foldtest::outline({{0, 0}, {10, 0}, {10, 5}, {8, 5}, {8, 7}, {6, 7}, {6, 5}, {8, 5}, {10, 5}, {10, 10}, {0, 10}});
+  zitem* it = o;
+  for (int i = 0; i < 2; ++i) it = it->next;
+  asline(it)->typecode = 99;
+  for (int i = 0; i < 5; ++i) it = it->next;
+  asline(it)->typecode = 99;
+  iappitemlist_impl(foldtest::square(20, 0, 2), &o);
+  faceout(&o);
+  ASSERT_NE(o, nullptr);
+  EXPECT_EQ(loopsin(o), 2);
+  for (const zitem* i = o; i != nullptr; i = i->next) EXPECT_NE(asline(i)->typecode, 99);
+  // The 10 x 10 square and the 2 x 2 hole (drawn the same way round here).
+  EXPECT_NEAR(std::fabs(calcchainarea(o)), 104.0, 1e-2);
+  for (const zitem* i = o; i != nullptr; i = i->next) EXPECT_LE(asline(i)->geom.endx, 10.0f);
+  idelitemlist_impl(&o);
+  zitem* none = nullptr;
+  EXPECT_THROW(faceout(&none), zrangefault);
 }
 
 }  // namespace
