@@ -197,9 +197,20 @@ void releasefacemeshes(zdoc_tag* doc, zfolddesign* design) {
 }
 
 void freefacenodes(zfolddesign* design) {
+  // The master's faces own the node lists: nodes no face uses any more go
+  // with them. The copies only forget the lists they share.
+  const bool master = design->masterp == nullptr || design->masterp == design;
   for (zfoldface* f = design->facelist; f != nullptr; f = f->next) {
     if (f->curnode != nullptr && !f->curnode->inpool) freefacenode(f->curnode);
     f->curnode = nullptr;
+    if (master) {
+      zfacenode* n = f->nodelist;
+      while (n != nullptr && !n->inpool) {
+        zfacenode* next = n->next;
+        freefacenode(n);
+        n = next;
+      }
+    }
     f->nodelist = nullptr;
   }
 }

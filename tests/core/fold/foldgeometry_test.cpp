@@ -366,7 +366,9 @@ TEST(FaceGraphics, LongOutlinesAreThinnedFromFiveHundredItems) {
   // Lengths 1 and 9: 1 is not above 0.4 of 10, nothing merges.
   zitem* two = foldtest::outline({{0, 0}, {1, 0.1f}});
   zitem* second = two->next;
-  asline(second)->geom = asline(newlinexy(1, 0.1f, 10, 0))->geom;
+  zitem* nine = newlinexy(1, 0.1f, 10, 0);
+  asline(second)->geom = asline(nine)->geom;
+  idelitemlist_impl(&nine);
   idelitemlist_impl(&second->next);
   thinrun(&two);
   EXPECT_EQ(countlist(two), 2);
@@ -487,7 +489,9 @@ TEST_F(FoldTransforms, MatedGroupsAreLedAndEachDesignComesOnce) {
   refreshdesign3d(doc_, d);
   EXPECT_NE(d->facelist->curnode, nullptr);
   EXPECT_TRUE(msgok());
+  const int32_t free = facenodesonfree();
   rebuildall3d(doc_, false);
+  EXPECT_EQ(facenodesonfree(), free + 2);
   EXPECT_EQ(d->facelist->curnode, nullptr);
   EXPECT_NE(d->facelist->mesh, nullptr);
   rebuildall3d(doc_, true);
