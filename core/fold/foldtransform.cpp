@@ -114,6 +114,8 @@ int calcft(zdoc_tag* doc, zfolddesign* design, zfold* f0, bool) {
   limitcheck(std::isfinite(f0->angle) && std::isfinite(f0->start[0]) && std::isfinite(f0->start[1]) &&
                  std::isfinite(f0->direction[0]) && std::isfinite(f0->direction[1]),
              "calcft");
+  // A fold whose ends meet has no line to turn about.
+  limitcheck(std::fabs(f0->direction[0]) + std::fabs(f0->direction[1]) > 0.5f, "calcft");
   // Faces bent by the solver carry their own frames; those are the solver's.
   limitcheck(f1->benddata == nullptr && f2->benddata == nullptr, "calcft");
   if (doc != nullptr && doc->foldmodel != nullptr) {

@@ -102,6 +102,18 @@ TEST_F(FaceOutlines, CodesGapsAndHoles) {
   }
   EXPECT_EQ(pieces(o), 2) << "the outline with the touching hole, then the inner hole\n" << dump;
   idelitemlist_impl(&o);
+  // A hole outside its face, joined by a cut-in running out of it: the face
+  // keeps its own outline and the stray loop stays apart.
+  o = foldtest::outline({{0, 0}, {10, 0}, {10, 5}, {30, 5}, {30, 7}, {28, 7}, {28, 5}, {30, 5}, {10, 5}, {10, 10}, {0, 10}});
+  it = o;
+  for (int i = 0; i < 2; ++i) it = it->next;
+  asline(it)->typecode = 99;
+  for (int i = 0; i < 5; ++i) it = it->next;
+  asline(it)->typecode = 99;
+  cleanfaceoutline(doc_, d, 0.0f, &o);
+  ASSERT_NE(o, nullptr);
+  EXPECT_GE(std::fabs(calcchainarea(o)), 100.0 - 1e-2);
+  idelitemlist_impl(&o);
   clearmsg();
 }
 

@@ -188,10 +188,13 @@ TEST_F(FoldTransforms, AxisOnTheYAxisKindFourFacesAndMissingFaces) {
   zfold* lone = fold(d, f1, nullptr, 0, 0, 1, 0, 1.0f);
   EXPECT_EQ(calcft(doc_, d, lone, true), 1);
   EXPECT_EQ(lone->excluded, 1);
-  // Not a number: the range fault.
+  // Not a number, or a fold whose ends meet: the range fault.
   f->angle = NAN;
   EXPECT_THROW(calcft(doc_, d, f, true), zrangefault);
   f->angle = 1.0f;
+  zfold* point = fold(d, f1, f2, 3, 3, 3.001f, 3, 1.0f);
+  EXPECT_THROW(calcft(doc_, d, point, true), zrangefault);
+  point->excluded = 1;
   refoldall(doc_);
   EXPECT_TRUE(msgok());
 }
