@@ -1,7 +1,9 @@
 #include "core/fold/camera3d.h"
 
 #include <cmath>
+#include <cstdlib>
 
+#include "core/fold/foldpool.h"
 #include "core/fold/foldscene.h"
 #include "core/fold/helpers3d.h"
 #include "core/model/doc.h"
@@ -222,4 +224,50 @@ void vertexextent(zvertexrecord* record) {
     for (zvertexblock* b = record->blocks; b != nullptr; b = b->next) blockextent(b, box);
   }
   centreradius(box, record->centre, &record->radius);
+}
+
+namespace {
+zpool3d<zvertexrecord, &zvertexrecord::next> gvertexrecords;
+zpool3d<zvertexblock, &zvertexblock::next> gvertexblocks;
+}  // namespace
+
+zvertexrecord* newvertexrecord() { return gvertexrecords.take(); }
+
+void freevertexrecord(zvertexrecord* record) {
+  if (record == nullptr) return;
+  std::free(record->points);
+  record->points = nullptr;
+  while (record->blocks != nullptr) {
+    zvertexblock* b = record->blocks;
+    record->blocks = b->next;
+    std::free(b->points);
+    b->points = nullptr;
+    gvertexblocks.give(b);
+  }
+  gvertexrecords.give(record);
+}
+
+void freevertexrecords(zvertexrecord** list) {
+  zvertexrecord* r = *list;
+  *list = nullptr;
+  while (r != nullptr) {
+    zvertexrecord* next = r->next;
+    freevertexrecord(r);
+    r = next;
+  }
+}
+
+zvertexblock* newvertexblock() { return gvertexblocks.take(); }
+
+void releasevertexblock(zvertexblock** slot) {
+  if (slot == nullptr || *slot == nullptr) return;
+  gvertexblocks.give(*slot);
+  *slot = nullptr;
+}
+
+int32_t livevertexrecords() { return gvertexrecords.live; }
+
+void freevertexpools() {
+  gvertexrecords.drain();
+  gvertexblocks.drain();
 }

@@ -57,3 +57,13 @@ float normal3pts(const float p1[3], const float p2[3], const float p3[3], float 
 // A box of six (minimum x, y, z, maximum x, y, z) widened outward when given.
 void blockextent(zvertexblock* block, float* box);
 void vertexextent(zvertexrecord* record);
+
+// Pools of vertex data: a record freed frees its points and returns its
+// blocks, each block freeing its points.
+zvertexrecord* newvertexrecord();
+void freevertexrecord(zvertexrecord* record);
+void freevertexrecords(zvertexrecord** list);
+zvertexblock* newvertexblock();
+void releasevertexblock(zvertexblock** slot);
+int32_t livevertexrecords();
+void freevertexpools();

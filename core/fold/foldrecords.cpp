@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/fold/camera3d.h"
 #include "core/fold/displaydata.h"
 #include "core/fold/foldpool.h"
 #include "core/model/doc.h"
@@ -204,6 +205,7 @@ void freepools3d() {
   gmates.drain();
   gselnodes.drain();
   freedisplaypools();
+  freevertexpools();
 }
 
 int getdesignnumber(zdoc_tag* doc, const zfolddesign* design) {

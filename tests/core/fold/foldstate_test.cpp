@@ -298,6 +298,28 @@ TEST(FoldPools, RecordsComeBackClearedAndCountsReturn) {
   freefoldface(again);
 }
 
+TEST(FoldPools, VertexRecordsFreeTheirPointsAndBlocks) {
+  const int32_t before = livevertexrecords();
+  zvertexrecord* list = nullptr;
+  for (int i = 0; i < 3; ++i) {
+    zvertexrecord* r = newvertexrecord();
+    r->points = static_cast<float*>(std::malloc(12));
+    zvertexblock* b = newvertexblock();
+    b->points = static_cast<float*>(std::malloc(24));
+    r->blocks = b;
+    r->next = list;
+    list = r;
+  }
+  EXPECT_EQ(livevertexrecords(), before + 3);
+  freevertexrecords(&list);
+  EXPECT_EQ(list, nullptr);
+  EXPECT_EQ(livevertexrecords(), before);
+  zvertexrecord* again = newvertexrecord();
+  EXPECT_EQ(again->points, nullptr);
+  EXPECT_EQ(again->blocks, nullptr);
+  freevertexrecord(again);
+}
+
 TEST(FoldPools, AMeshReleasedTwiceIsOnTheFreeListOnce) {
   zfacemesh* m = newfacemesh();
   m->triangles = static_cast<int32_t*>(std::malloc(12));
