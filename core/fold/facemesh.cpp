@@ -365,6 +365,7 @@ zfacenode* makeref(zdoc_tag* doc, zfolddesign* design, zfoldface* face, int mode
     } else if (hascutins(mesh->outline) && design->bentmode != 1) {
       closeoutlinegaps(mesh->outline, 0.015f);
       opencutins(&mesh->outline);
+      splitatcutins(&mesh->outline);
     }
   }
   sharefacenodes(doc, masterdesign, master);

@@ -506,3 +506,91 @@ void cleanfaceoutline(zdoc_tag* doc, zfolddesign* design, float r, zitem** outli
     rechainitems(outline);
   }
 }
+
+namespace {
+
+// Splits the straight item at the point into two items, the copy after it.
+void splitlineat(zitem* item, zcoord_tag p) {
+  zitem* copy = icopyitem_impl(item);
+  zlineitem* a = asline(item);
+  zlineitem* b = asline(copy);
+  a->geom.endx = b->geom.startx = p.x;
+  a->geom.endy = b->geom.starty = p.y;
+  calcitemlength(a);
+  calcitemlength(b);
+  copy->next = item->next;
+  item->next = copy;
+}
+
+// From the point, straight down (dir -1) or up (dir 1): the nearest straight
+// item running across its x the way the outline's bottom (left to right) or
+// top (right to left) runs, split there when the crossing lies more than
+// 0.2 from both its ends.
+void castandsplit(zitem* outline, zcoord_tag p, int dir) {
+  zitem* hit = nullptr;
+  zcoord_tag at{};
+  double best = 1e300;
+  for (zitem* it = outline; it != nullptr; it = it->next) {
+    if (it->type != ITEM_LINE || !(asline(it)->geom.radius < 0.0f)) continue;
+    const zgeomline& g = asline(it)->geom;
+    const bool along = dir < 0 ? g.startx < p.x && g.endx > p.x : g.startx > p.x && g.endx < p.x;
+    if (!along) continue;
+    const double t = (p.x - g.startx) / (static_cast<double>(g.endx) - g.startx);
+    const double y = g.starty + t * (static_cast<double>(g.endy) - g.starty);
+    const double gap = dir < 0 ? p.y - y : y - p.y;
+    if (!(gap > 0.005) || !(gap < best)) continue;
+    best = gap;
+    hit = it;
+    at = {p.x, static_cast<float>(y)};
+  }
+  if (hit == nullptr) return;
+  if (distance(at, startof(hit)) > 0.2 && distance(at, endof(hit)) > 0.2) splitlineat(hit, at);
+}
+
+}  // namespace
+
+void splitatcutins(zitem** outline) {
+  if (outline == nullptr || *outline == nullptr) return;
+  std::vector<zitem*> cuts;
+  for (zitem* it = *outline; it != nullptr; it = it->next)
+    if (codeof(it) == 99) cuts.push_back(it);
+  zitem* low[2] = {nullptr, nullptr};
+  zitem* high[2] = {nullptr, nullptr};
+  for (size_t i = 0; i < cuts.size(); ++i)
+    for (size_t j = i + 1; j < cuts.size(); ++j) {
+      if (!same(endof(cuts[j]), startof(cuts[i]))) continue;
+      const float y = startof(cuts[i]).y;
+      if (low[0] == nullptr || y < startof(low[0]).y) {
+        low[0] = cuts[i];
+        low[1] = cuts[j];
+      }
+      if (high[0] == nullptr || y > startof(high[0]).y) {
+        high[0] = cuts[i];
+        high[1] = cuts[j];
+      }
+    }
+  for (int pass = 0; pass < 2; ++pass) {
+    zitem** pair = pass == 0 ? low : high;
+    if (pair[0] == nullptr) continue;
+    const int dir = pass == 0 ? -1 : 1;
+    // The segment of the smallest start x between the two cut-ins.
+    zitem* leftmost = nullptr;
+    for (zitem* it = pair[0]->next; it != nullptr && it != pair[1]; it = it->next)
+      if (leftmost == nullptr || startof(it).x < startof(leftmost).x) leftmost = it;
+    std::vector<zcoord_tag> points;
+    bool have = false;
+    zcoord_tag pick{};
+    for (zitem* it = pair[0]->next; it != nullptr && it != pair[1]; it = it->next) {
+      if (it == leftmost || codeof(it) == 99) {
+        if (have) points.push_back(pick);
+        have = false;
+        if (codeof(it) == 99) continue;
+      }
+      const zcoord_tag e = endof(it);
+      if (!have || (dir < 0 ? e.y < pick.y : e.y > pick.y)) pick = e;
+      have = true;
+    }
+    if (have) points.push_back(pick);
+    for (zcoord_tag p : points) castandsplit(*outline, p, dir);
+  }
+}

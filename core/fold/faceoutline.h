@@ -32,3 +32,7 @@ struct zcleanstats {
   bool untouched;
 };
 zcleanstats lastcleanstats();
+// Below the lowest and above the highest pair of cut-ins, the outline gets
+// vertices straight under (over) the hole's runs, so that the hole can be
+// bridged to them.
+void splitatcutins(zitem** outline);

@@ -147,3 +147,27 @@ TEST_F(FaceOutlines, ThickFaceOutlinesAreRebuiltFromTheirLoops) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FaceOutlines, CutInsGetVerticesStraightUnderAndOverTheirHole) {
+  zitem* o = foldtest::outline({{0, 0}, {10, 0}, {10, 3}, {7, 3}, {3, 3}, {3, 7}, {7, 7}, {7, 3}, {10, 3}, {10, 10}, {0, 10}});
+  zitem* it = o;
+  for (int i = 0; i < 2; ++i) it = it->next;
+  asline(it)->typecode = 99;
+  for (int i = 0; i < 5; ++i) it = it->next;
+  asline(it)->typecode = 99;
+  splitatcutins(&o);
+  // The bottom gets vertices under (3, 3) and (7, 3), the top one over the
+  // hole's first run; the second run's point over it is at that joint.
+  ASSERT_EQ(countlist(o), 14);
+  EXPECT_FLOAT_EQ(asline(o)->geom.endx, 3.0f);
+  EXPECT_FLOAT_EQ(asline(o->next)->geom.endx, 7.0f);
+  EXPECT_NEAR(std::fabs(calcchainarea(o)), 84.0, 1e-3);
+  idelitemlist_impl(&o);
+  zitem* none = nullptr;
+  splitatcutins(&none);
+  EXPECT_EQ(none, nullptr);
+}
+
+}  // namespace

@@ -570,3 +570,32 @@ TEST(PointTree, ChainsAreTakenByTheirFirstItemsCode) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FaceMeshes, AFaceWithAHoleJoinedByACutInIsMeshedAroundIt) {
+  state()->thickflag = 0;
+  zitem* o = foldtest::outline({{0, 0}, {10, 0}, {10, 3}, {7, 3}, {3, 3}, {3, 7}, {7, 7}, {7, 3}, {10, 3}, {10, 10}, {0, 10}});
+  zitem* it = o;
+  for (int i = 0; i < 2; ++i) it = it->next;
+  asline(it)->typecode = 99;
+  for (int i = 0; i < 5; ++i) it = it->next;
+  asline(it)->typecode = 99;
+  zfolddesign* d = design({o});
+  makeref(doc_, d, d->facelist, 0);
+  const zfacemesh* m = d->facelist->mesh;
+  ASSERT_NE(m, nullptr);
+  double area = 0;
+  for (int t = 0; t < m->ntriangles; ++t) {
+    const int32_t* q = &m->triangles[3 * t];
+    const float* p = m->points;
+    area += std::fabs((p[2 * q[1]] - p[2 * q[0]]) * (p[2 * q[2] + 1] - p[2 * q[0] + 1]) -
+                      (p[2 * q[1] + 1] - p[2 * q[0] + 1]) * (p[2 * q[2]] - p[2 * q[0]])) /
+            2;
+  }
+  EXPECT_NEAR(area, 84.0, 1e-3);
+  EXPECT_EQ(m->ntriangles, m->npoints - 2);
+  releasemasterdisplay(doc_, d);
+}
+
+}  // namespace
