@@ -44,9 +44,9 @@ std::vector<double> triangles(const std::vector<float>& p) {
   double area = 0;
   for (int i = 0; i < n; ++i) {
     const int32_t* q = t + 3 * i;
-    area += std::fabs((p[2 * q[1]] - p[2 * q[0]]) * (p[2 * q[2] + 1] - p[2 * q[0] + 1]) -
-                      (p[2 * q[1] + 1] - p[2 * q[0] + 1]) * (p[2 * q[2]] - p[2 * q[0]])) /
-            2;
+    auto x = [&](int k) { return static_cast<double>(p[2 * q[k]]); };
+    auto y = [&](int k) { return static_cast<double>(p[2 * q[k] + 1]); };
+    area += std::fabs((x(1) - x(0)) * (y(2) - y(0)) - (y(1) - y(0)) * (x(2) - x(0))) / 2;
   }
   std::free(t);
   return {static_cast<double>(n), area};
@@ -66,8 +66,8 @@ using FoldModelShowcase = FoldDocTest;
 TEST_F(FoldModelShowcase, WritesOneLinePerProbe) {
   std::string out;
   const z3dstate* s = state();
-  out += line("lights", {s->lightazimuth[0] * 180.0 / kPi, s->lightazimuth[1] * 180.0 / kPi,
-                         s->lightazimuth[2] * 180.0 / kPi, static_cast<double>(s->lightcolour[0]),
+  constexpr double kDegrees = 180.0 / 3.14159265358979323846;
+  out += line("lights", {s->lightazimuth[0] * kDegrees, s->lightazimuth[1] * kDegrees, s->lightazimuth[2] * kDegrees, static_cast<double>(s->lightcolour[0]),
                          static_cast<double>(s->lightcolour[1]), static_cast<double>(s->lightcolour[2])});
   state()->sceneextent[3] = 30;
   state()->sceneextent[4] = 40;
@@ -82,8 +82,10 @@ TEST_F(FoldModelShowcase, WritesOneLinePerProbe) {
   }
   out += line("perspective", ratios);
   std::vector<double> tri = triangles({0, 0, 10, 0, 10, 10, 0, 10});
-  const std::vector<double> hole =
-      triangles({0, 0, 10, 0, 10, 3, 7, 3, 3, 3, 3, 7, 7, 7, 7, 3, 10, 3, 10, 10, 0, 10});
+  // The square stands on a corner with the hole turned the same way, the
+  // cut-in running from the square's right corner to the hole's.
+  const float h = 10.0f / std::sqrt(2.0f), c = 4.0f / std::sqrt(2.0f);
+  const std::vector<double> hole = triangles({0, -h, h, 0, c, 0, 0, -c, -c, 0, 0, c, c, 0, h, 0, 0, h, -h, 0});
   tri.insert(tri.end(), hole.begin(), hole.end());
   out += line("triangles", tri);
   float pts[8] = {0, 0};
@@ -146,6 +148,7 @@ TEST_F(FoldModelShowcase, WritesOneLinePerProbe) {
   std::fputs(out.c_str(), file);
   std::fclose(file);
   EXPECT_NE(out.find("weld\t1.000000 0.000000\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("triangles\t2.000000 100.000000 8.000000 84.000000\n"), std::string::npos) << out;
   EXPECT_NE(out.find("segments\t1.000000 8.000000 115.000000 2.000000 3.000000\n"), std::string::npos) << out;
   EXPECT_NE(out.find("mesh\t12.000000 5.000000\n"), std::string::npos) << out;
   EXPECT_NE(out.find("calcft\t0.000000 0.000000 -1.000000\n"), std::string::npos) << out;

@@ -114,6 +114,29 @@ TEST(Triangulation, ASquareHoleJoinedByACutInIsLeftOpen) {
   }
 }
 
+// A 10 x 10 square standing on a corner with a 4 x 4 hole turned the same
+// way, its right corner joined to the square's right corner by a cut-in:
+// ten points, eight triangles.
+std::vector<float> diamondwithhole() {
+  const float h = 10.0f / std::sqrt(2.0f), a = 4.0f / std::sqrt(2.0f);
+  return {0, -h, h, 0, a, 0, 0, -a, -a, 0, 0, a, a, 0, h, 0, 0, h, -h, 0};
+}
+
+TEST(Triangulation, ACutInFromACornerGivesEightTriangles) {
+  const std::vector<float> p = diamondwithhole();
+  const result r = split(p);
+  EXPECT_EQ(r.count, 8);
+  EXPECT_EQ(solid(r, p), 8);
+  EXPECT_NEAR(r.area, 84.0, 1e-3);
+  const float a = 4.0f / std::sqrt(2.0f);
+  for (int i = 0; i < r.count; ++i) {
+    const int32_t* t = &r.tris[3 * i];
+    const double cx = (p[2 * t[0]] + p[2 * t[1]] + p[2 * t[2]]) / 3;
+    const double cy = (p[2 * t[0] + 1] + p[2 * t[1] + 1] + p[2 * t[2] + 1]) / 3;
+    EXPECT_GT(std::fabs(cx) + std::fabs(cy), a - 1e-4) << "triangle " << i << " over the hole";
+  }
+}
+
 TEST(Triangulation, TenHolesAreAllBridged) {
   // More bridged holes than the old fixed room of n + 6 triangles held.
   std::vector<std::array<float, 3>> holes;
