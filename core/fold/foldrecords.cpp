@@ -93,6 +93,9 @@ void freedesignlist(zfolddesign** list, int mode) {
   while (d != nullptr) {
     zfolddesign* next = d->next;
     releasedesignfaces(nullptr, d);
+    // A master's faces own their display nodes and meshes.
+    if (d->masterp == nullptr || d->masterp == d) releasefacemeshes(nullptr, d);
+    freefacenodes(d);
     freefoldlist(&d->foldlist);
     freefoldlist(&d->matefolds);
     freematelist(&d->mates);

@@ -384,6 +384,22 @@ TEST_F(DisplayData, ClearingSelectionsUnselectsTheDesigns) {
   EXPECT_TRUE(msgok());
 }
 
+TEST_F(DisplayData, ReleasedDesignsGiveTheirNodesAndMeshesBack) {
+  state()->thickflag = 0;
+  zfolddesign* d = design({foldtest::square(0, 0, 10), foldtest::square(10, 0, 10)});
+  zfold* f = fold(d, d->facelist, d->facelist->next, 10, 0, 10, 10, 1.0f);
+  makeref(doc_, d, d->facelist, 0);
+  d->facelist->curnode = nullptr;  // a node of the list no face uses now
+  f->angle = 2.0f;
+  makeref(doc_, d, d->facelist, 0);
+  makeref(doc_, d, d->facelist->next, 0);
+  const int32_t meshes = facemeshesonfree(), nodes = facenodesonfree();
+  state()->designlist = nullptr;
+  freedesignlist(&d, 0);
+  EXPECT_EQ(facemeshesonfree(), meshes + 2);
+  EXPECT_EQ(facenodesonfree(), nodes + 3);
+}
+
 TEST_F(DisplayData, NthFoldCountsFromOne) {
   zfolddesign* d = design({foldtest::square(0, 0, 1), foldtest::square(1, 0, 1)});
   zfold* a = fold(d, d->facelist, d->facelist->next, 1, 0, 1, 1, kPi);
