@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/fold/triangulate.h"
+#include "core/lang/message.h"
 #include "core/mfg/loops.h"
 #include "core/style/doccolours.h"
 #include "core/style/pencolours.h"
@@ -349,4 +350,35 @@ void splittouchingholes(zholesec** loops, zholesec** holes, zholesec** pieces) {
       appendloop(pieces, piece);
     }
   }
+}
+
+void facegraphicscolour(zgraphicswalk* walk, zdoc_tag* doc, zview_tag* view) {
+  if (walk == nullptr || walk->ref == nullptr) return;
+  zsectionitem* ref = walk->ref;
+  int16_t& r = ref->typecode;
+  if (r == 24 || r == 25) {
+    r = 8;
+    return;
+  }
+  if (r == 908 || r == 909) {
+    walk->interest = walk->level + 1;
+    r = 0;
+    return;
+  }
+  if (walk->level != walk->interest) return;
+  if (ref->name[0] == 'L' || r == 1000) {
+    if (view != nullptr) {
+      // The view's colour of a class comes with the view's colour table.
+      setmsg("NOTIMP");
+      return;
+    }
+    const bool label = ref->name[0] == 'L';
+    r = colourcode(doc, label ? 0x00FF00u : 0xFF0000u);
+    if (label && ref->include == 0) {
+      ref->u.sub.strokecode = 1;
+      ref->u.sub.strokewidth = 0.712f;
+    }
+    return;
+  }
+  if (r > 1000) walk->lastcolour = r;
 }

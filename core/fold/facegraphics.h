@@ -30,3 +30,20 @@ bool dropcoincidentitems(zholesec* loops, zitem** items);
 // the loop that holds it at two points or more is split there into open
 // pieces, appended to the piece list.
 void splittouchingholes(zholesec** loops, zholesec** holes, zholesec** pieces);
+
+struct zview_tag;
+struct zsectionitem;
+struct zitemtree;
+// The state of the walk over the section references of a design's print
+// graphics that gives face graphics their colour codes.
+struct zgraphicswalk {
+  zsectionitem* ref = nullptr;   // the current reference
+  zitemtree* node = nullptr;
+  int level = 0;                 // its nesting level
+  int interest = 0;              // the level whose references are coloured
+  int16_t lastcolour = 0;        // the last colour code seen
+};
+// The callback for the current reference. Without a view the label colour
+// is green and the default colour red; a view's own colours are the
+// colour tables'.
+void facegraphicscolour(zgraphicswalk* walk, zdoc_tag* doc, zview_tag* view);

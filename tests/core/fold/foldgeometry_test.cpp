@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "core/fold/creaseprofile.h"
 #include "core/fold/displaydata.h"
@@ -596,6 +597,54 @@ TEST_F(FaceMeshes, AFaceWithAHoleJoinedByACutInIsMeshedAroundIt) {
   EXPECT_NEAR(area, 84.0, 1e-3);
   EXPECT_EQ(m->ntriangles, m->npoints - 2);
   releasemasterdisplay(doc_, d);
+}
+
+}  // namespace
+
+namespace {
+
+using FaceGraphicsColours = FoldDocTest;
+
+TEST_F(FaceGraphicsColours, ReferencesTakeTheirColourCodes) {
+  zitem* it = nullptr;
+  allocitem(&it, ITEM_SECTION);
+  zsectionitem* ref = static_cast<zsectionitem*>(it);
+  ref->next = nullptr;
+  std::memcpy(ref->name, "L         ", 10);
+  zgraphicswalk walk;
+  walk.ref = ref;
+  const struct {
+    int16_t code;
+    int level, interest;
+    bool label;
+    int16_t want;  // -1: a colour code above 1000
+    int wantinterest;
+  } cases[] = {
+      {24, 0, 0, false, 8, 0},
+      {909, 2, 0, false, 0, 3},
+      {5, 1, 0, true, 5, 0},       // not at the level of interest
+      {5, 0, 0, true, -1, 0},      // a label: green
+      {1000, 0, 0, false, -1, 0},  // the default colour: red
+  };
+  for (const auto& c : cases) {
+    ref->typecode = c.code;
+    ref->name[0] = c.label ? 'L' : 'A';
+    walk.level = c.level;
+    walk.interest = c.interest;
+    facegraphicscolour(&walk, doc_, nullptr);
+    if (c.want >= 0) EXPECT_EQ(ref->typecode, c.want) << c.code;
+    else EXPECT_GT(ref->typecode, 1000) << c.code;
+    EXPECT_EQ(walk.interest, c.wantinterest) << c.code;
+  }
+  EXPECT_FLOAT_EQ(ref->u.sub.strokewidth, 0.712f);
+  const int16_t red = ref->typecode;
+  EXPECT_EQ(colourcode(doc_, 0xFF0000u), red);  // the same colour, the same entry
+  ref->typecode = 1234;
+  ref->name[0] = 'A';
+  facegraphicscolour(&walk, doc_, nullptr);
+  EXPECT_EQ(walk.lastcolour, 1234);
+  EXPECT_TRUE(msgok());
+  idelitemlist_impl(&it);
 }
 
 }  // namespace
