@@ -18,3 +18,7 @@ void updatepointgroups(zdoc_tag* doc, zfolddesign* design);
 void solverfollowup(zdoc_tag* doc, zfolddesign* design);
 // The design of a mated group that the others are placed from.
 zfolddesign* leadingdesign(zdoc_tag* doc, zfolddesign* const* group, int count);
+// A joining mate brought into place by the solver.
+void resolvemate(zdoc_tag* doc, zfoldmate* mate);
+// The solver's refresh of a design after its folds or bends changed.
+void solverdesignrefresh(zdoc_tag* doc, zfolddesign* design);

@@ -254,3 +254,52 @@ int mategroups(zdoc_tag* doc, zselnode3d* const* lists, int nlists, bool withver
   }
   return out;
 }
+
+void refoldmatedgroups(zdoc_tag* doc, zselnode3d* first, zselnode3d* second) {
+  if (doc == nullptr || doc->foldmodel == nullptr) return;
+  int capacity = 1;
+  for (zfolddesign* d = doc->foldmodel->designlist; d != nullptr; d = d->next) ++capacity;
+  std::vector<zfolddesign*> designs(static_cast<size_t>(capacity));
+  zselnode3d* const lists[2] = {first, second};
+  const int n = mategroups(doc, lists, 2, true, designs.data(), capacity);
+  for (int i = 0; i < n; ++i)
+    for (zfoldmate* m = designs[i]->mates; m != nullptr; m = m->next)
+      if (m->engaged > 0) resolvemate(doc, m);
+}
+
+void refoldselectedgroups(zdoc_tag* doc) {
+  if (doc == nullptr || doc->foldmodel == nullptr) return;
+  refoldmatedgroups(doc, doc->foldmodel->foldselection, doc->foldmodel->designselection);
+}
+
+void refoldnodegroups(zdoc_tag* doc, const zselnode3d* nodes) {
+  // Temporary selection nodes from the pool, returned afterwards.
+  zselnode3d* list = nullptr;
+  zselnode3d** tail = &list;
+  for (const zselnode3d* n = nodes; n != nullptr; n = n->next) {
+    zselnode3d* s = newselnode();
+    s->design = n->design;
+    *tail = s;
+    tail = &s->next;
+  }
+  refoldmatedgroups(doc, list, nullptr);
+  freesellist(&list);
+}
+
+void refoldselection(zdoc_tag* doc, bool full) {
+  if (doc == nullptr || doc->foldmodel == nullptr) return;
+  int capacity = 1;
+  for (zfolddesign* d = doc->foldmodel->designlist; d != nullptr; d = d->next) ++capacity;
+  std::vector<zfolddesign*> designs(static_cast<size_t>(capacity));
+  zselnode3d* const lists[1] = {doc->foldmodel->foldselection};
+  const int n = mategroups(doc, lists, 1, false, designs.data(), capacity);
+  for (int i = 0; i < n; ++i) {
+    zfolddesign* d = designs[i];
+    solverdesignrefresh(doc, d);
+    if (!full) continue;
+    for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink)
+      if (f->excluded != 1) calcft(doc, d, f, false);
+    leaveposebuffers(doc, d, false);
+  }
+  refoldselectedgroups(doc);
+}

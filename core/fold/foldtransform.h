@@ -32,3 +32,12 @@ void collectmated(zfolddesign* design, bool withvertex, zfolddesign** out, zfold
 // group led by its leading design; the number of designs.
 int mategroups(zdoc_tag* doc, zselnode3d* const* lists, int nlists, bool withvertex, zfolddesign** result,
                int capacity);
+// The designs of the lists with the designs mated to them, and every
+// joining mate resolved.
+void refoldmatedgroups(zdoc_tag* doc, zselnode3d* first, zselnode3d* second);
+void refoldselectedgroups(zdoc_tag* doc);
+// The same for the designs of a list of design nodes.
+void refoldnodegroups(zdoc_tag* doc, const zselnode3d* nodes);
+// The designs of the fold selection and those mated to them refreshed;
+// with the full flag also refolded.
+void refoldselection(zdoc_tag* doc, bool full);

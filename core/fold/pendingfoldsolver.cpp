@@ -22,3 +22,7 @@ zfolddesign* leadingdesign(zdoc_tag*, zfolddesign* const* group, int count) {
   setmsg("NOTIMP");
   return count > 0 ? group[0] : nullptr;
 }
+
+void resolvemate(zdoc_tag*, zfoldmate*) { setmsg("NOTIMP"); }
+
+void solverdesignrefresh(zdoc_tag*, zfolddesign*) { setmsg("NOTIMP"); }

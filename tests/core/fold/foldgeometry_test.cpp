@@ -648,3 +648,27 @@ TEST_F(FaceGraphicsColours, ReferencesTakeTheirColourCodes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FoldTransforms, SelectedGroupsRefoldThroughTheSolverWhenMated) {
+  zfolddesign* a = design({foldtest::square(0, -10, 10), foldtest::square(0, 0, 10)});
+  zfold* f = fold(a, a->facelist, a->facelist->next, 0, 0, 10, 0, kPi / 2);
+  (void)f;
+  // Without mates nothing needs the solver's mates.
+  zselnode3d* n = newselnode();
+  n->design = a;
+  const int32_t nodes = liveselnodes();
+  refoldnodegroups(doc_, n);
+  EXPECT_TRUE(msgok());
+  EXPECT_EQ(liveselnodes(), nodes);
+  // The refresh of a selected design is the solver's: not there yet.
+  state()->foldselection = n;
+  refoldselection(doc_, true);
+  EXPECT_TRUE(msgis("NOTIMP"));
+  clearmsg();
+  // The fold was turned all the same.
+  EXPECT_NEAR(xformflatpt(0, 1, a->facelist->next->facetransform).z, -1, 1e-6);
+}
+
+}  // namespace
