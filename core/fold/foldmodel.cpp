@@ -11,7 +11,7 @@
 
 void freefoldmodel(zdoc_tag* doc) {
   if (doc == nullptr) return;
-  if (doc->foldmodel != nullptr) freedesignlist(&doc->foldmodel->designlist, 0);
+  freestaterecords(doc->foldmodel);
   delete doc->foldmodel;
   doc->foldmodel = nullptr;
 }

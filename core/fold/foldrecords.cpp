@@ -309,3 +309,11 @@ void excludeonefacefolds(zfolddesign* design) {
   for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink)
     if (f->firstface == nullptr || f->secondface == nullptr) f->excluded = 1;
 }
+
+void freestaterecords(z3dstate* state) {
+  if (state == nullptr) return;
+  freesellist(&state->foldselection);
+  freesellist(&state->designselection);
+  freesellist(&state->faceselection);
+  freedesignlist(&state->designlist, 0);
+}

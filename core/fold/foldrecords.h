@@ -73,6 +73,9 @@ void releaseselnode(zselnode3d** slot);
 // Every node, with the nodes chained behind it.
 void freesellist(zselnode3d** list);
 
+// The state's selections and designs back to their pools (the state is
+// about to go).
+void freestaterecords(z3dstate* state);
 // Core shutdown: every free list of the 3D side back to the heap.
 void freepools3d();
 

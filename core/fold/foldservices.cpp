@@ -9,7 +9,7 @@
 
 void new3dstate(z3dstate** state) {
   if (state == nullptr) return;
-  if (*state != nullptr) freedesignlist(&(*state)->designlist, 0);
+  freestaterecords(*state);
   delete *state;
   *state = new z3dstate();
 }

@@ -1,4 +1,4 @@
-// The fold model is not built yet: its services answer "NOTIMP".
+// Fold-model services whose parts are not built yet answer "NOTIMP".
 #include "core/fold/foldservices.h"
 
 #include "core/lang/message.h"
