@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/fold/foldscene.h"
+#include "core/fold/output3d.h"
 #include "core/fold/surfaces3d.h"
 #include "core/geom/primitives.h"
 #include "core/model/item.h"
@@ -165,7 +166,8 @@ bool creaseprofile(const zfolddesign* design, const zfold* fold, float angle, co
   const bool s1 = code == 206 || code == 101, s2 = code == 108 || code == 109, k = code == 4 || code == 9;
   const bool bent = fold != nullptr && !s2 && !k && std::fabs(fold->cutangle) > 1e-5f;
   const bool simple = (thicksolid(design) && !s1 && !s2 && !bent) || k;
-  const double inside = design->reals3[2];
+  double inside = design->reals3[2];
+  if ((vrmloutputmode & 2) != 0 && !bent) inside = std::max(0.0, inside - 0.4 * c);
   const int low = (code == 8 || code == 9 || code == 109) ? 1 : 0;
   const int high = hasflutecode(design) ? 1 : 0;
   bool mirror = low == high && !s1 && !s2;

@@ -12,6 +12,7 @@
 #include "core/fold/foldmodel.h"
 #include "core/fold/foldtransform.h"
 #include "core/fold/helpers3d.h"
+#include "core/fold/output3d.h"
 #include "core/fold/pointtree.h"
 #include "core/fold/rangefault.h"
 #include "core/fold/segmentcounts.h"
@@ -79,6 +80,18 @@ TEST(CreaseProfiles, AFlatFoldOfAFlutedBoardIsTheTableScaled) {
   }
   EXPECT_FLOAT_EQ(p.ny[5], 1.0f);
   EXPECT_FLOAT_EQ(p.ny[6], -1.0f);
+  freefolddesign(d);
+}
+
+TEST(CreaseProfiles, TheSceneExportDrawsCreasesThinnerInside) {
+  // A right-angle bend of a fluted board: the pivot follows the inside value.
+  zfolddesign* d = board(4.0f, true, 2.0f);
+  zcreaseprofile plain{}, exported{};
+  ASSERT_TRUE(creaseprofile(d, nullptr, kPi / 2, nullptr, 2, &plain));
+  vrmloutputmode = 2;
+  ASSERT_TRUE(creaseprofile(d, nullptr, kPi / 2, nullptr, 2, &exported));
+  vrmloutputmode = 0;
+  EXPECT_GT(std::fabs(exported.x[11] - plain.x[11]) + std::fabs(exported.y[11] - plain.y[11]), 1e-3f);
   freefolddesign(d);
 }
 
