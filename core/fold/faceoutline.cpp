@@ -96,7 +96,7 @@ void startatlongestline(zitem** chain) {
 }
 
 // One loop followed around the items from the middle of the item.
-zitem* traceloop(zitemtree* tree, const zitem* item, float tolerance) {
+zitem* traceloop(zitemtree* tree, const zitem* item, float tolerance, int side = 0) {
   zcoord_tag mid{};
   igetmidpt_impl(item, &mid);
   zcoord_tag t = {0, 0};
@@ -108,7 +108,7 @@ zitem* traceloop(zitemtree* tree, const zitem* item, float tolerance) {
   zseldata all;
   iinitseldata_impl(&all);
   zcoord_tag s = mid, e = mid;
-  zitem* r = followpath(env, &all, &s, angle, &e, 0, 0, tolerance);
+  zitem* r = followpath(env, &all, &s, angle, &e, side, 0, tolerance);
   if (!msgok()) {
     clearmsg();
     idelitemlist_impl(&r);
@@ -347,6 +347,7 @@ void simplifyoutline(zitem** chain) {
   std::vector<zitem*> loops;
   zcoord_tag firststart{};
   double firstarea = 0.0;
+  zitem* startcopy = nullptr;
   for (int round = 0; round < 4 && work != nullptr; ++round) {
     const zitem* longest = nullptr;
     const zitem* reserve = nullptr;
@@ -385,6 +386,8 @@ void simplifyoutline(zitem** chain) {
     if (loops.empty()) {
       firststart = startof(loop);
       firstarea = area;
+      startcopy = icopyitem_impl(start);
+      startcopy->next = nullptr;
     } else if (!(area > 0.1 * firstarea)) {
       idelitemlist_impl(&loop);
       break;
@@ -415,9 +418,55 @@ void simplifyoutline(zitem** chain) {
   }
   idelitemlist_impl(&work);
   (void)firststart;
-  if (loops.empty()) return;
+  if (loops.empty()) {
+    idelitemlist_impl(&startcopy);
+    return;
+  }
   zitem* result = loops[0];
+  if (loops.size() > 1) {
+    // Every pair of loops joined between their nearest item ends, and the
+    // whole traced again from where the first loop started.
+    zitem* all = nullptr;
+    bool joinedany = false;
+    for (size_t i = 0; i < loops.size(); ++i)
+      for (size_t j = i + 1; j < loops.size(); ++j) {
+        double best = 1e300;
+        zcoord_tag a{}, b{};
+        for (const zitem* p = loops[i]; p != nullptr; p = p->next)
+          for (const zitem* q = loops[j]; q != nullptr; q = q->next) {
+            const double d = distance(endof(p), endof(q));
+            if (d < best) {
+              best = d;
+              a = endof(p);
+              b = endof(q);
+            }
+          }
+        if (best > 0.005) {
+          zlineitem* c = newlinexy(a.x, a.y, b.x, b.y);
+          c->typecode = 1;
+          append(&all, c);
+          joinedany = true;
+        }
+      }
+    zitem* traced = nullptr;
+    if (joinedany && startcopy != nullptr) {
+      for (zitem* l : loops) append(&all, copyof(l));
+      zitemtree* tree = nullptr;
+      treeadditems(getcurdoc(), all, 0, &tree);
+      all = nullptr;
+      // Round the outside of them all: the rightmost way at every joint.
+      traced = traceloop(tree, startcopy, 0.01f, 1);
+      ideletetree_impl(&tree);
+      if (!loopok(traced)) idelitemlist_impl(&traced);
+    }
+    idelitemlist_impl(&all);
+    if (traced != nullptr) {
+      idelitemlist_impl(&result);
+      result = traced;
+    }
+  }
   for (size_t i = 1; i < loops.size(); ++i) idelitemlist_impl(&loops[i]);
+  idelitemlist_impl(&startcopy);
   mergeandclose(&result, 0.02f, 0);
   if (!msgok()) clearmsg();
   *chain = result;

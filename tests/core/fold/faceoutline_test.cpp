@@ -171,3 +171,25 @@ TEST_F(FaceOutlines, CutInsGetVerticesStraightUnderAndOverTheirHole) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FaceOutlines, SeparateLoopsAreJoinedIntoOneOutline) {
+  // Two squares apart: joined by a connecting line between their nearest
+  // corners and traced as one outline round both.
+  zitem* o = foldtest::square(0, 0, 10);
+  iappitemlist_impl(foldtest::square(15, 0, 5), &o);
+  simplifyoutline(&o);
+  ASSERT_NE(o, nullptr);
+  EXPECT_EQ(pieces(o), 1);
+  EXPECT_NEAR(std::fabs(calcchainarea(o)), 125.0, 1e-2);
+  idelitemlist_impl(&o);
+  // A loop of less than a tenth of the first's area is left out.
+  o = foldtest::square(0, 0, 10);
+  iappitemlist_impl(foldtest::square(15, 0, 3), &o);
+  simplifyoutline(&o);
+  EXPECT_NEAR(std::fabs(calcchainarea(o)), 100.0, 1e-2);
+  idelitemlist_impl(&o);
+}
+
+}  // namespace
