@@ -76,10 +76,26 @@ bool intriangle(pt p, pt a, pt b, pt c) {
   return !(neg && pos);
 }
 
-// A point inside the polygon: at a convex corner (the lowest vertex), the
-// middle of its ear, or of the way to the nearest vertex inside the ear.
+// A point inside the polygon: its centroid when that lies well inside (the
+// splits then halve the polygon), else at a convex corner (the lowest
+// vertex) the middle of its ear, or of the way to the nearest vertex inside
+// the ear.
 pt insidepoint(const std::vector<pt>& poly) {
   const size_t n = poly.size();
+  {
+    double a = 0, cx = 0, cy = 0;
+    for (size_t i = 0; i < n; ++i) {
+      const pt p = poly[i], q = poly[(i + 1) % n];
+      const double w = p.x * q.y - q.x * p.y;
+      a += w;
+      cx += (p.x + q.x) * w;
+      cy += (p.y + q.y) * w;
+    }
+    if (std::fabs(a) > 1e-9) {
+      const pt c{cx / (3 * a), cy / (3 * a)};
+      if (strictlyinside(c, poly) && boundarydistance(c, poly) > kTol) return c;
+    }
+  }
   size_t v = 0;
   for (size_t i = 1; i < n; ++i)
     if (poly[i].y < poly[v].y || (poly[i].y == poly[v].y && poly[i].x < poly[v].x)) v = i;
