@@ -297,6 +297,8 @@ zfacenode* makeref(zdoc_tag* doc, zfolddesign* design, zfoldface* face, int mode
   const bool fullwall = gfullwalloption != 0 || design->fullwall != 0;
   zfoldface* master = masterfaceof(doc, design, face);
   zfolddesign* masterdesign = design->masterp != nullptr ? design->masterp : design;
+  // A mesh already back in its pool is no mesh of this face any more.
+  if (master->mesh != nullptr && master->mesh->inpool) master->mesh = nullptr;
   const float tkey = thick ? caliper : 0.0f;
   int16_t hkey = 0;
   if (state != nullptr && doc == getcurdoc() && mode == 1 && state->highlight != 0) {
@@ -337,7 +339,6 @@ zfacenode* makeref(zdoc_tag* doc, zfolddesign* design, zfoldface* face, int mode
     master->mesh->design = masterdesign;
   }
   zfacemesh* mesh = master->mesh;
-  mesh->inpool = 0;
   face->mesh = mesh;
   node->mesh = mesh;
   if (newmesh) {
