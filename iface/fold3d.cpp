@@ -12,6 +12,7 @@
 #include "core/fold/surfaces3d.h"
 #include "core/fold/output3d.h"
 #include "core/fold/render3d.h"
+#include "core/fold/segmentcounts.h"
 #include "core/fold/modelediting.h"
 #include "iface/documents.h"
 #include "iface/frame.h"

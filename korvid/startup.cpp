@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/fold/foldrecords.h"
 #include "core/func/exprstate.h"
 #include "core/geom/transform.h"
 #include "core/geom/windowpieces.h"
@@ -219,6 +220,7 @@ void freecorepools() {
   freepromptpanels();
   freebridgepools();
   freelooppools();
+  freepools3d();
   freestrokeglyphs();
   freepathnodes();
   freerecordnodes();

@@ -15,14 +15,22 @@
 #include <string>
 #include <vector>
 
+#include "core/fold/matrix3d.h"
+
 struct zdoc_tag;
 struct zview_tag;
+struct zitem;
+struct zitemtree;
+struct zfacenode;
+struct zfacemesh;
+struct zposebuffers;
+struct zmeshbuffers;
+struct zvertexrecord;
+struct zfolddesign;
+struct zfoldmate;
+struct zbentface;
+struct zselnode3d;
 
-// A 3D placement: the 3x3 matrix column by column, then the translation.
-struct zmatrix3d {
-  float m[12];
-};
-constexpr zmatrix3d kIdentity3d = {{1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}};
 
 // A material colour: CMYK percentages and the packed RGB words (red in the
 // low byte) derived from them.
@@ -64,12 +72,40 @@ struct z3dmodel {
   uint8_t hastransform = 0;       // set by the "v" record
 };
 
+// A face of a 3D design. The first fields are what the workspace keeps; the
+// live fields below them link the face into its design and its display.
 struct zfoldface {
   uint8_t marker = 0;
   uint8_t hasparams = 0;
   float params[5] = {0, 0, 0, 0, 0};
+
+  zitemtree* outlinesection = nullptr;  // its extent is the flat extent of the face
+  zitem* outlineitems = nullptr;
+  zitemtree* printitems = nullptr;
+  zitemtree* backprintitems = nullptr;
+  zitemtree* outline2 = nullptr;         // the second outline section
+  void* thickmarker = nullptr;
+  zitemtree* facesection = nullptr;      // "FACE%d"
+  void* outlinechain = nullptr;
+  int16_t reached = 0;
+  int16_t outlinevalue = 0;
+  uint8_t outlineflag = 0;
+  uint8_t changed = 0;                   // geometry changed since the last refresh
+  int16_t kind = 0;                      // 4: stands for part of a face of kind 3
+  int16_t outlinetype = 0;
+  zfoldface* standsfor = nullptr;        // kind 4: the kind-3 face
+  zbentface* benddata = nullptr;
+  uint8_t bendshaped = 0;
+  float* bendrecord = nullptr;           // five reals D, E, A, B, C, or none
+  zfacenode* curnode = nullptr;
+  zfacenode* nodelist = nullptr;
+  zfacemesh* mesh = nullptr;
+  zmatrix3d facetransform = kIdentity3d;
+  zfoldface* next = nullptr;
 };
 
+// A fold between two faces. The first fields are what the workspace keeps;
+// the live fields follow.
 struct zfold {
   float line[4] = {0, 0, 0, 0};   // first point x, y, second point x, y
   float value = 0.0f;
@@ -79,6 +115,36 @@ struct zfold {
   int16_t face2 = 0;
   int16_t number = 0;             // the fold word
   float ext[4] = {0, 0, 0, 0};    // the values of the "k", "w" and "s" records
+
+  zitem* items = nullptr;         // the fold line, in the fold's direction
+  zitem* items2 = nullptr;
+  zitem* items3 = nullptr;
+  void* curverecord = nullptr;
+  char* name = nullptr;           // freed with the fold
+  zfoldface* firstface = nullptr;
+  zfoldface* secondface = nullptr;
+  zfolddesign* design = nullptr;  // a mate fold's design
+  zfold* sourcefold = nullptr;
+  float angle = 3.14159265f;      // pi: flat
+  float angle2 = 0.0f;
+  float value3 = 0.0f;
+  float cutangle = 0.0f;          // non-zero for bent creases
+  float start[2] = {0, 0};
+  float end[2] = {0, 0};
+  float refpoint[2] = {0, 0};
+  float direction[2] = {0, 0};    // unit start to end; (0, 0) for ends within 0.005
+  zmatrix3d frame = kIdentity3d;
+  int16_t excluded = 0;
+  int16_t savedexcluded = 0;
+  int16_t linekind = 0;
+  int16_t bendedges = 0;
+  uint8_t flagbyte = 0;
+  uint8_t sideflag = 0;
+  int16_t order = 0;
+  int16_t kind = 0;               // 1, 3 curved; 2, 4 refer to a curved fold
+  int16_t matefold = 0;
+  zfold* working = nullptr;       // next of the working list
+  zfold* masterlink = nullptr;    // next of the master list; the pool link
 };
 
 struct zlabelentry {
@@ -102,6 +168,18 @@ struct zlinegroup {
   std::string name;
   std::vector<zline4> lines;
 };
+
+// The appearance of one side of a design.
+struct zfoldmaterial {
+  uint32_t diffuse = 0;     // 0x00BBGGRR
+  uint32_t ambient = 0;     // each channel times 0.3, truncated
+  uint32_t specular = 0;
+  uint32_t emission = 0;
+  float specularpercent = 0.0f;
+  float cmyk[4] = {0, 0, 0, 0};
+};
+// Sets the colour with its derived ambient and specular colours.
+void setmaterialfromcolour(zfoldmaterial* m, uint32_t colour, float specularpercent);
 
 constexpr int kMaxLabels1 = 5;
 constexpr int kMaxLabels2 = 4;
@@ -140,6 +218,60 @@ struct zfolddesign {
   // The model or master number a file gave when it names no model (kept
   // for the scene to resolve).
   int32_t filenumber = 0;
+
+  // ---- the live design; transform above is its placement
+  zitemtree* facesection = nullptr;        // "D%d" under "UNFOLDED"
+  zfoldface* basefacep = nullptr;
+  zfoldmaterial outside{}, inside{};
+  float transparency = 0.0f;
+  int16_t flagword = 0;
+  int16_t copynumber = 0;
+  int16_t printcount = 0;
+  float printreals[2] = {0, 0};
+  float flutepitch = 0.0f, lastpitch = 0.0f, firstpitch = 0.0f;
+  std::vector<float> layerpitches;         // the board's flute layer pitches
+  zfold* foldlist = nullptr;               // master list, in creation order
+  zfoldface* facelist = nullptr;
+  zfold* foldorder = nullptr;
+  zfold* workingfolds = nullptr;
+  zfold* matefolds = nullptr;
+  zfoldmate* mates = nullptr;
+  zitem* itemlist = nullptr;
+  zitem* sourceitems = nullptr;
+  char* closure = nullptr;
+  int16_t nfolds = 0;
+  int16_t nfaces = 0;
+  uint8_t foldscleared = 0;
+  uint8_t ignoreconnected = 0;
+  uint16_t keepfolds = 0;
+  int16_t bentmode = 0;                    // 1: the solver builds the face meshes
+  int16_t invisible = 0;
+  int16_t selected = 0;
+  int16_t edgedrawing = 0;
+  int16_t value2 = 0;                      // 2 at creation
+  int16_t fluteflag = 0;                   // the flute code is not empty
+  int16_t tearparts = 0, tearpart = 0, teargroup = 0;
+  int16_t edgecrush = 0;
+  int16_t fullwall = 0;
+  int16_t flutedrawing = 0;                // the last value of the board layer record
+  int16_t solverupdate = 0;
+  float reals3[3] = {0, 0, 0};             // [1] caliper, [2] inside value
+  int32_t creation = 0;
+  char flutecode[20] = {};
+  char boarddesc[60] = {};
+  char designname[260] = {};
+  zdoc_tag* sourcedoc = nullptr;
+  uint8_t extentflag = 0;
+  int32_t designnumber = 0;
+  zfolddesign* masterp = nullptr;
+  zvertexrecord* vertexdata = nullptr;
+  zmeshbuffers* meshbuffers = nullptr;
+  zposebuffers* posebuffers = nullptr;
+  zposebuffers* ownedposes = nullptr;
+  zfoldface* badface = nullptr;
+  float flatorigin[2] = {0, 0};
+  zfolddesign* next = nullptr;
+  float caliper() const { return reals3[1]; }
 };
 
 struct zdesignpair {
@@ -232,13 +364,13 @@ struct z3dstate {
   // ---- display, lights, selections, undo and animation of the 3D view
   // Lights: at most kMaxLights; angles in radians, colours packed RGB (red
   // in the low byte). The saved colours are what a brightness change scales.
-  int32_t lightcount = 1;
+  int32_t lightcount = 3;
   int32_t curlight = 0;
-  float lightazimuth[kMaxLights] = {};
-  float lightelevation[kMaxLights] = {};
-  uint32_t lightcolour[kMaxLights] = {0xFFFFFFu};
-  uint32_t savedcolour[kMaxLights] = {};
-  uint32_t ambientcolour = 0x404040u;
+  float lightazimuth[kMaxLights] = {0.5235988f, 3.6651914f, 0.5235988f};
+  float lightelevation[kMaxLights] = {0.5235988f, 0.5235988f, -1.2217305f};
+  uint32_t lightcolour[kMaxLights] = {0xE6E6E6u, 0xAAAAAAu, 0x8C8C8Cu};
+  uint32_t savedcolour[kMaxLights] = {0xE6E6E6u, 0xAAAAAAu, 0x8C8C8Cu};
+  uint32_t ambientcolour = 0xC8C8C8u;
   uint16_t graphicres = 0;          // graphic resolution of the faces
   int16_t modewords[9] = {};        // the view mode words after the view mode
   int32_t displaymode = 0;          // 2: the flat design is shown
@@ -284,6 +416,53 @@ struct z3dstate {
   // Paint status of the 3D view: the first is raised by a paint that asks
   // for a repaint, the second tells the front end that one followed.
   int16_t paintstatus[2] = {0, 0};
+
+  // ---- the live model: designs, selections and the starting values
+  int16_t thickflag = 1;            // THICK
+  int16_t graphflag = 1;            // GRAPH
+  int16_t value1 = 1;
+  int16_t creasepink = 0;
+  int16_t dimvisible = 0;
+  int16_t showinvisible = 1;
+  int16_t backgroundflag = 0;
+  int16_t shadowmode = 0;
+  float shadowintensity = 40.0f, shadowsharpness = 80.0f;
+  int16_t axesflag = 0;
+  int16_t showmates = 0;
+  int16_t highlight = 0;            // the highlight option of the face display
+  float tolerance = -1.0f;          // TRES, unset
+  float fixgap = 0.0f, extendcrease = 0.0f;
+  zitemtree* unfoldedsection = nullptr;
+  int32_t nbases = 0;
+  zfolddesign* designlist = nullptr;
+  zselnode3d* foldselection = nullptr;
+  zselnode3d* designselection = nullptr;
+  zselnode3d* faceselection = nullptr;
+  float farlimit = 50000.0f;
+  int16_t bboxflag = 0;
+  float sceneextent[6] = {1e11f, 1e11f, 1e11f, -1e11f, -1e11f, -1e11f};
+  int16_t words2[2] = {1, 1};
+  int16_t alternateedges = 0;
+  float real5 = 5.0f;
+  zfolddesign* focusdesign = nullptr;
+  int16_t focusmode = 0;
+  zdoc_tag* sourcedocument = nullptr;
+  int32_t folderrorkind = 0;
+  zfolddesign* baddesigns[4] = {};
+  int16_t nbaddesigns = 0;
+};
+
+// A node of the fold and design selections (and the scratch lists built
+// from the same pool): a design, a second member that names more than a
+// design when set, the next node and a chain of further nodes.
+struct zselnode3d {
+  zfolddesign* design = nullptr;
+  void* second = nullptr;
+  zselnode3d* next = nullptr;
+  zselnode3d* chain = nullptr;
+  void* highlight = nullptr;       // a face selection's highlight buffers
+  zfoldface* face = nullptr;
+  zfold* fold = nullptr;
 };
 
 // The document's 3D state, made when missing.

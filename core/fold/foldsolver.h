@@ -8,3 +8,17 @@
 
 void iSetFoldAngle_impl(zdoc_tag* doc, int kind, float value);
 int iCompareDesignFaces_impl(zcomparerec* compare, zdoc_tag* doc);
+
+struct zfolddesign;
+struct zfoldmate;
+// Point groups of a design's mates and closures, kept in step with its pose.
+void addpointgroups(zdoc_tag* doc, zfolddesign* design);
+void updatepointgroups(zdoc_tag* doc, zfolddesign* design);
+// The solver's passes after the folds of a design were turned.
+void solverfollowup(zdoc_tag* doc, zfolddesign* design);
+// The design of a mated group that the others are placed from.
+zfolddesign* leadingdesign(zdoc_tag* doc, zfolddesign* const* group, int count);
+// A joining mate brought into place by the solver.
+void resolvemate(zdoc_tag* doc, zfoldmate* mate);
+// The solver's refresh of a design after its folds or bends changed.
+void solverdesignrefresh(zdoc_tag* doc, zfolddesign* design);

@@ -17,3 +17,5 @@ int iisSpatialInstalled_impl(const char*, int mesh) {
   }
   return 0;
 }
+
+int vrmloutputmode = 0;

@@ -1,4 +1,4 @@
-// The fold model is not built yet: its services answer "NOTIMP".
+// Fold-model services whose parts are not built yet answer "NOTIMP".
 #include "core/fold/foldservices.h"
 
 #include "core/lang/message.h"
@@ -41,25 +41,9 @@ int iresetFaceOutlines_impl(zdoc_tag*, zoutlinerec*) {
   return 0;
 }
 
-void iDelCompareDesigns_impl(zcomparelist*, int) {
-  setmsg("NOTIMP");
-}
-
 int iinit3ddoc_impl(zdoc_tag*, int) {
   setmsg("NOTIMP");
   return 0;
-}
-
-void iinitialupdate3D_impl(zdoc_tag*, zview_tag*, int, int) {
-  setmsg("NOTIMP");
-}
-
-void igetperspective_impl(zdoc_tag*, zview_tag*, char*, float*) {
-  setmsg("NOTIMP");
-}
-
-void setperspective(zdoc_tag*, zview_tag*, int, float) {
-  setmsg("NOTIMP");
 }
 
 zfolddesign* iGetBadDesign_impl(zdoc_tag*) {
@@ -99,14 +83,6 @@ int iSelectFold_impl(zwnddata_tag*, int, int, float, int) {
 int iSelectWindowFold_impl(zwnddata_tag*, int, int, int, int, zselwindow3d*) {
   setmsg("NOTIMP");
   return 0;
-}
-
-void iClearFoldSel_impl(zdoc_tag*) {
-  setmsg("NOTIMP");
-}
-
-void iClear3DDesignSel_impl(zdoc_tag*) {
-  setmsg("NOTIMP");
 }
 
 void isetFoldLineProperty_impl(zselitemref*, int, int, int, float) {

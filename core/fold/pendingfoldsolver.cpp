@@ -11,3 +11,18 @@ int iCompareDesignFaces_impl(zcomparerec*, zdoc_tag*) {
   setmsg("NOTIMP");
   return 0;
 }
+
+void addpointgroups(zdoc_tag*, zfolddesign*) { setmsg("NOTIMP"); }
+
+void updatepointgroups(zdoc_tag*, zfolddesign*) { setmsg("NOTIMP"); }
+
+void solverfollowup(zdoc_tag*, zfolddesign*) { setmsg("NOTIMP"); }
+
+zfolddesign* leadingdesign(zdoc_tag*, zfolddesign* const* group, int count) {
+  setmsg("NOTIMP");
+  return count > 0 ? group[0] : nullptr;
+}
+
+void resolvemate(zdoc_tag*, zfoldmate*) { setmsg("NOTIMP"); }
+
+void solverdesignrefresh(zdoc_tag*, zfolddesign*) { setmsg("NOTIMP"); }

@@ -7,3 +7,18 @@ zfolddesign* iaddunfolded_impl(zdoc_tag*, zdoc_tag*, zview_tag*, zcomparerec*, i
   setmsg("NOTIMP");
   return nullptr;
 }
+
+bool layercreaseprofile(const zfolddesign*, float, zcreaseprofile*) {
+  setmsg("NOTIMP");
+  return false;
+}
+
+bool plaincreaseprofile(const zfolddesign*, float, zcreaseprofile*) {
+  setmsg("NOTIMP");
+  return false;
+}
+
+bool specialcreaseprofile(const zfolddesign*, float, zcreaseprofile*) {
+  setmsg("NOTIMP");
+  return false;
+}

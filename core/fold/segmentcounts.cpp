@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/geom/primitives.h"
 #include "core/model/item.h"
 
 namespace {
@@ -76,3 +77,53 @@ int arcsegcountfine(float t, const zitem* item) {
 }
 
 int icalcnsegments_impl(float t, const zitem* item) { return calcnsegments(t, item); }
+
+float segmentstep(const zitem* chain, float limit) {
+  double m = limit;
+  for (const zitem* it = chain; it != nullptr; it = it->next) {
+    int b = arcsegcount(false, it, 0.5f);
+    const int c = calcnsegments(0.5f, it);
+    if (b < c) b = static_cast<int>((static_cast<double>(b) + c) / 2);
+    if (b < 2) continue;
+    double length = 0.0;
+    if (it->type == ITEM_LINE) length = static_cast<const zlineitem*>(it)->geom.length;
+    else if (it->type == ITEM_BEZIER) {
+      const zcoord_tag* p = static_cast<const zbezieritem*>(it)->p;
+      for (int k = 0; k < 3; ++k) length += std::hypot(static_cast<double>(p[k + 1].x) - p[k].x, static_cast<double>(p[k + 1].y) - p[k].y);
+    }
+    double step = length / b;
+    if (step > 30.0) step = 30.0;
+    if (step < m) m = step;
+  }
+  return static_cast<float>(m);
+}
+
+void splitlonglines(zitem* chain, float step) {
+  if (!(step > 0.0f)) return;
+  for (zitem* it = chain; it != nullptr; it = it->next) {
+    if (it->type != ITEM_LINE) continue;
+    zlineitem* l = static_cast<zlineitem*>(it);
+    if (!(l->geom.radius < 0.0f)) continue;
+    const double pieces = static_cast<double>(l->geom.length) / step + 0.7;
+    if (!(pieces < 30000.0)) continue;
+    const int n = static_cast<int>(pieces);
+    if (n <= 1) continue;
+    const zgeomline g = l->geom;
+    zitem* last = it;
+    for (int k = 0; k < n; ++k) {
+      zlineitem* piece = k == 0 ? l : static_cast<zlineitem*>(icopyitem_impl(it));
+      const double f0 = static_cast<double>(k) / n, f1 = static_cast<double>(k + 1) / n;
+      piece->geom.startx = static_cast<float>(g.startx + f0 * (g.endx - g.startx));
+      piece->geom.starty = static_cast<float>(g.starty + f0 * (g.endy - g.starty));
+      piece->geom.endx = k + 1 == n ? g.endx : static_cast<float>(g.startx + f1 * (g.endx - g.startx));
+      piece->geom.endy = k + 1 == n ? g.endy : static_cast<float>(g.starty + f1 * (g.endy - g.starty));
+      calcitemlength(piece);
+      if (k > 0) {
+        piece->next = last->next;
+        last->next = piece;
+        last = piece;
+      }
+    }
+    it = last;
+  }
+}

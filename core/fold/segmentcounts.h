@@ -14,3 +14,9 @@ int arcsegcount(bool flag, const zitem* item, float q);
 int arcsegcountfine(float t, const zitem* item);
 // Body of the exported icalcnsegments.
 int icalcnsegments_impl(float t, const zitem* item);
+
+// The smallest segment length over the chain, starting from the limit.
+float segmentstep(const zitem* chain, float limit);
+// Every straight line item cut into int(length / step + 0.7) equal pieces
+// when that is more than one; the copies follow the item in order.
+void splitlonglines(zitem* chain, float step);

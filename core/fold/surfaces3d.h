@@ -7,3 +7,9 @@
 #include "core/geom/geomtypes.h"
 
 zfolddesign* iaddunfolded_impl(zdoc_tag* doc, zdoc_tag* design2d, zview_tag* view, zcomparerec* compare, int a, int b, int c, int zero, float value, void* record, int* status, zitem** lines, zfoldface** faces1, zfoldface** faces2, char* text, int* last);
+
+struct zcreaseprofile;
+// Board-layer, plain and special crease profiles of the 3D surfaces.
+bool layercreaseprofile(const zfolddesign* design, float angle, zcreaseprofile* out);
+bool plaincreaseprofile(const zfolddesign* design, float angle, zcreaseprofile* out);
+bool specialcreaseprofile(const zfolddesign* design, float angle, zcreaseprofile* out);

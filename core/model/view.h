@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "core/fold/camera3d.h"
 #include "core/geom/geomtypes.h"
 #include "core/model/environ.h"
 #include "core/model/selfilter.h"
@@ -110,6 +111,8 @@ struct zview_tag {
   // Areas of the overlays' drawings still to repaint; an overlay deleted
   // leaves none behind.
   zboxnode* overlayareas;
+  // The camera of a view of a 3D document; all 0 in a new view.
+  z3dcamera camera;
 };
 
 // Drafting aids: kind 1 a point the tools align to (with the expression

@@ -1,0 +1,137 @@
+// The display data of 3D designs: face display nodes (vertex positions for
+// the current fold angles), the face meshes they share, and the pose buffer
+// records copies of a master share; their pools and their release.
+#pragma once
+
+#include <cstdint>
+
+#include "core/fold/foldscene.h"
+
+struct zdoc_tag;
+
+struct zfacemesh {
+  uint16_t nvertices = 0;    // 2n when thick, else n
+  uint16_t npoints = 0;      // n
+  uint16_t ntriangles = 0;
+  uint16_t nprimitives = 0;
+  uint16_t npoints2 = 0;
+  uint16_t nsides = 0;
+  uint16_t nedgestrips = 0;
+  uint16_t nborderfolds = 0;
+  int32_t* borderfolds = nullptr;  // places in the design's fold list
+  zfolddesign* design = nullptr;
+  int32_t* edgestrips = nullptr;   // a, b, c, d per strip
+  int32_t* triangles = nullptr;
+  float* points = nullptr;         // x, y per vertex
+  int32_t* indices = nullptr;
+  int32_t* primitives = nullptr;   // first index, kind; P + 1 entries
+  float* lengths = nullptr;
+  void* solverdata = nullptr;
+  int32_t nindices = 0;
+  zitem* outline = nullptr;
+  float extent[4] = {1e11f, -1e11f, 1e11f, -1e11f};
+  int16_t inpool = 0;
+  zfacemesh* next = nullptr;
+};
+
+struct zfacenode {
+  float* positions = nullptr;      // x, y, z per vertex
+  float* normals = nullptr;
+  zfacemesh* mesh = nullptr;
+  void* sections = nullptr;
+  int16_t nsections = 0;
+  float* angles = nullptr;
+  int16_t nangles = 0;             // capacity of the angle array
+  float* bendrecord = nullptr;
+  void* renderlists[3] = {};
+  uint32_t buffer = 0;
+  float thickness = 0.0f;
+  int16_t highlight = 0;
+  int16_t invisible = 0;
+  int16_t inpool = 0;
+  int32_t refs = 0;
+  uint32_t displaylist = 0;
+  uint32_t buffers[3] = {};
+  float centre[3] = {0, 0, 0};
+  float radius = 0.0f;
+  zfacenode* next = nullptr;
+};
+
+struct zbufferset {
+  float* first = nullptr;
+  float* second = nullptr;
+  int32_t values[2] = {0, 0};
+  uint32_t gpu = 0;
+};
+struct zposeface {
+  float* first = nullptr;
+  float* second = nullptr;
+  int32_t values[2] = {0, 0};
+  uint32_t gpu = 0;
+};
+struct zposebuffers {
+  int32_t words[2] = {0, 0};
+  zfolddesign* owner = nullptr;
+  int32_t word = 0;
+  zbufferset sets[3];
+  zposeface* faces = nullptr;
+  int16_t inpool = 0;
+  int16_t nfaces = 0;
+  zposebuffers* next = nullptr;
+};
+struct zmeshbuffers {
+  zbufferset sets[3];
+  zposeface* faces = nullptr;
+  int16_t nfaces = 0;
+};
+
+// ---- pools
+zfacemesh* newfacemesh();
+void freefacemesharrays(zfacemesh* mesh);
+// Returned once however often it is released.
+void freefacemesh(zfacemesh* mesh);
+zfacenode* newfacenode();
+void freefacenode(zfacenode* node);
+zposebuffers* newposebuffers();
+void releaseposebuffersrecord(zposebuffers* record);
+int32_t facemeshesonfree();
+int32_t facenodesonfree();
+int32_t posebuffersonfree();
+void freedisplaypools();
+
+// ---- face display nodes and meshes
+// The face's node for the current fold angles (mode 1: highlight-aware).
+zfacenode* makeref(zdoc_tag* doc, zfolddesign* design, zfoldface* face, int mode);
+zfacenode* makerefnew(zdoc_tag* doc, zfolddesign* design, zfoldface* face);
+void releasefacenode(zdoc_tag* doc, zfolddesign* design, zfoldface* face);
+void sharefacenodes(zdoc_tag* doc, zfolddesign* master, zfoldface* masterface);
+void sharefacemesh(zdoc_tag* doc, zfolddesign* design, zfoldface* face);
+void releasefacemeshes(zdoc_tag* doc, zfolddesign* design);
+void freefacenodes(zfolddesign* design);
+bool closeoutlinegaps(zitem* outline, float tolerance);
+zselnode3d* isfaceselected(zdoc_tag* doc, const zfoldface* face);
+bool samebendrecord(const float* a, const float* b);
+void copybendrecord(const float* source, float** slot);
+float shortestfoldrun(const zfolddesign* design, const zfoldface* face);
+// The show-thickness option of designs without a 3D state of their own.
+extern int gfullwalloption;
+
+// The highlight buffers of a selected face (renderer's handles).
+struct zhighlightbuffers {
+  uint32_t vertices = 0;
+  uint32_t indices[2] = {0, 0};
+};
+// Every face selection entry's highlight buffers released and freed.
+void releasefacehighlights(zdoc_tag* doc);
+
+// ---- display data of designs
+void releaseposebuffers(zdoc_tag* doc, zposebuffers* record, bool freeall);
+void leaveposebuffers(zdoc_tag* doc, zfolddesign* design, bool release);
+void releasedesignfaces(zdoc_tag* doc, zfolddesign* design);
+void releasemasterdisplay(zdoc_tag* doc, zfolddesign* design);
+void rebuildall3d(zdoc_tag* doc, bool meshes);
+void unselectdesigns(zdoc_tag* doc, zselnode3d** slot);
+void clear3dselection(zdoc_tag* doc, zselnode3d** slot);
+zfold* nthfold(zfold* chain, int n);
+// The redraw mode the last selection clear used (0 designs only, 1 more).
+int lastunselectmode();

@@ -1,0 +1,384 @@
+#include "core/fold/facegraphics.h"
+
+#include <cmath>
+#include <vector>
+
+#include "core/fold/triangulate.h"
+#include "core/lang/message.h"
+#include "core/mfg/loops.h"
+#include "core/style/doccolours.h"
+#include "core/style/pencolours.h"
+#include "core/geom/primitives.h"
+#include "core/model/item.h"
+#include "core/model/itemlist.h"
+
+namespace {
+
+bool joined(const zitem* a, const zitem* b) {
+  zcoord_tag e{}, s{};
+  itemendpt(a, &e);
+  itemstartpt(b, &s);
+  return std::fabs(e.x - s.x) < 0.005f && std::fabs(e.y - s.y) < 0.005f;
+}
+
+bool straight(const zitem* it) { return it->type == ITEM_LINE && asline(it)->geom.radius < 0.0f; }
+
+double segdist(double px, double py, const zgeomline& g) {
+  if (g.radius > 0.0f) {
+    const double d = std::fabs(std::hypot(px - g.centrex, py - g.centrey) - g.radius);
+    return d;
+  }
+  const double dx = g.endx - g.startx, dy = g.endy - g.starty;
+  const double l2 = dx * dx + dy * dy;
+  double t = l2 > 0 ? ((px - g.startx) * dx + (py - g.starty) * dy) / l2 : 0.0;
+  t = t < 0 ? 0 : (t > 1 ? 1 : t);
+  return planardist(px - (g.startx + t * dx), py - (g.starty + t * dy));
+}
+
+void midpoint(const zitem* it, double* x, double* y) {
+  const zgeomline& g = asline(it)->geom;
+  if (g.radius > 0.0f) {
+    const double a = std::atan2(g.starty - g.centrey, g.startx - g.centrex) + g.sweep / 2;
+    *x = g.centrex + g.radius * std::cos(a);
+    *y = g.centrey + g.radius * std::sin(a);
+    return;
+  }
+  *x = (g.startx + g.endx) / 2.0;
+  *y = (g.starty + g.endy) / 2.0;
+}
+
+}  // namespace
+
+float arrowdrawsize(float size) { return size < 0.2f ? 0.2f : size; }
+
+void thinrun(zitem** run) {
+  for (bool merged = true; merged;) {
+    merged = false;
+    for (zitem* q = *run; q != nullptr && q->next != nullptr;) {
+      zitem* r = q->next;
+      if (!straight(q) || !straight(r)) {
+        q = r;
+        continue;
+      }
+      zgeomline& gq = asline(q)->geom;
+      const zgeomline& gr = asline(r)->geom;
+      const double c = gq.length, d = gr.length, e = c + d;
+      if (c > 0.4 * e && d > 0.4 * e) {
+        zgeomline chord{};
+        chord.radius = -1.0f;
+        chord.startx = gq.startx;
+        chord.starty = gq.starty;
+        chord.endx = gr.endx;
+        chord.endy = gr.endy;
+        const double l = segdist(gq.endx, gq.endy, chord);
+        if (l < 0.4 && l < 0.07 * e) {
+          gq.endx = gr.endx;
+          gq.endy = gr.endy;
+          calcitemlength(q);
+          q->next = r->next;
+          r->next = nullptr;
+          idelitemlist_impl(&r);
+          merged = true;
+          continue;
+        }
+      }
+      q = r;
+    }
+  }
+}
+
+bool thinlongoutline(zitem** graphics) {
+  if (graphics == nullptr || countlist(*graphics) < 500) return false;
+  zitem* out = nullptr;
+  zitem* outtail = nullptr;
+  zitem* it = *graphics;
+  *graphics = nullptr;
+  while (it != nullptr) {
+    zitem* run = it;
+    zitem* last = it;
+    while (last->next != nullptr && joined(last, last->next)) last = last->next;
+    it = last->next;
+    last->next = nullptr;
+    thinrun(&run);
+    if (outtail == nullptr) out = run;
+    else outtail->next = run;
+    for (outtail = run; outtail->next != nullptr; outtail = outtail->next) {
+    }
+  }
+  *graphics = out;
+  return true;
+}
+
+bool dropoutlinegraphics(zitem** graphics, const zitem* outline) {
+  if (graphics == nullptr || *graphics == nullptr || outline == nullptr) return false;
+  // Connected groups: runs of items that meet end to end.
+  std::vector<zitem*> groups;
+  zitem* it = *graphics;
+  while (it != nullptr) {
+    zitem* last = it;
+    while (last->next != nullptr && joined(last, last->next)) last = last->next;
+    zitem* next = last->next;
+    last->next = nullptr;
+    groups.push_back(it);
+    it = next;
+  }
+  bool removed = false;
+  zitem* keep = nullptr;
+  zitem* tail = nullptr;
+  for (zitem* g : groups) {
+    bool near = true;
+    for (const zitem* a = g; a != nullptr && near; a = a->next) {
+      if (a->type != ITEM_LINE) {
+        near = false;
+        break;
+      }
+      double x = 0, y = 0;
+      midpoint(a, &x, &y);
+      double best = 1e300;
+      for (const zitem* o = outline; o != nullptr; o = o->next)
+        if (o->type == ITEM_LINE) best = std::fmin(best, segdist(x, y, asline(o)->geom));
+      near = best <= 0.2;
+    }
+    if (near) {
+      removed = true;
+      idelitemlist_impl(&g);
+      continue;
+    }
+    if (tail == nullptr) keep = g;
+    else tail->next = g;
+    for (tail = g; tail->next != nullptr; tail = tail->next) {
+    }
+  }
+  *graphics = keep;
+  return removed;
+}
+
+int16_t colourcode(zdoc_tag* doc, uint32_t colour) {
+  float c = 0, m = 0, y = 0, k = 0;
+  rgbtocmyk(static_cast<float>(colour & 0xFFu), static_cast<float>((colour >> 8) & 0xFFu),
+            static_cast<float>((colour >> 16) & 0xFFu), &c, &m, &y, &k);
+  return static_cast<int16_t>(1000 + igetcmykcolor_impl(doc, c, m, y, k));
+}
+
+namespace {
+
+struct box {
+  float x0 = 1e30f, x1 = -1e30f, y0 = 1e30f, y1 = -1e30f;
+  void add(zcoord_tag p) {
+    x0 = std::fmin(x0, p.x);
+    x1 = std::fmax(x1, p.x);
+    y0 = std::fmin(y0, p.y);
+    y1 = std::fmax(y1, p.y);
+  }
+  bool overlaps(const box& o, float m) const { return x0 <= o.x1 + m && o.x0 <= x1 + m && y0 <= o.y1 + m && o.y0 <= y1 + m; }
+  float halfperimeter() const { return (x1 - x0) + (y1 - y0); }
+};
+
+zcoord_tag endpoint(const zitem* it) {
+  zcoord_tag e{};
+  itemendpt(it, &e);
+  return e;
+}
+
+box boxof(const zitem* chain) {
+  box b;
+  for (const zitem* it = chain; it != nullptr; it = it->next) {
+    b.add(itemstartpoint(it));
+    b.add(endpoint(it));
+  }
+  return b;
+}
+
+// Inside the closed chain, by the crossings of its chords.
+bool insidechain(zcoord_tag q, const zitem* chain) {
+  bool in = false;
+  for (const zitem* it = chain; it != nullptr; it = it->next) {
+    const zcoord_tag a = itemstartpoint(it), b = endpoint(it);
+    if ((a.y > q.y) != (b.y > q.y)) {
+      const double x = a.x + (q.y - a.y) * (static_cast<double>(b.x) - a.x) / (static_cast<double>(b.y) - a.y);
+      if (q.x < x) in = !in;
+    }
+  }
+  return in;
+}
+
+// A point inside a closed chain: off the middle of its first item, on the
+// side the chain encloses.
+zcoord_tag insidepointof(const zitem* chain) {
+  const zcoord_tag a = itemstartpoint(chain), b = endpoint(chain);
+  const double dx = b.x - a.x, dy = b.y - a.y, l = std::hypot(dx, dy);
+  const zcoord_tag mid{(a.x + b.x) / 2, (a.y + b.y) / 2};
+  if (l <= 0) return mid;
+  for (double step : {0.01, 0.05, 0.2, 1.0}) {
+    for (int side : {1, -1}) {
+      const zcoord_tag q{static_cast<float>(mid.x - side * dy / l * step), static_cast<float>(mid.y + side * dx / l * step)};
+      if (insidechain(q, chain)) return q;
+    }
+  }
+  return mid;
+}
+
+bool near(zcoord_tag a, zcoord_tag b) { return std::fabs(a.x - b.x) < 0.005f && std::fabs(a.y - b.y) < 0.005f; }
+
+void appendloop(zholesec** list, zholesec* rec) {
+  rec->next = nullptr;
+  while (*list != nullptr) list = &(*list)->next;
+  *list = rec;
+}
+
+}  // namespace
+
+bool dropcoincidentitems(zholesec* loops, zitem** items) {
+  bool removed = false;
+  for (zitem** slot = items; *slot != nullptr;) {
+    zitem* it = *slot;
+    bool drop = false;
+    if (it->type == ITEM_LINE) {
+      double mx = 0, my = 0;
+      midpoint(it, &mx, &my);
+      for (zholesec* l = loops; l != nullptr && !drop; l = l->next) {
+        const box b = boxof(l->items);
+        if (mx < b.x0 - 0.005 || mx > b.x1 + 0.005 || my < b.y0 - 0.005 || my > b.y1 + 0.005) continue;
+        zitem* nearest = nullptr;
+        double best = 1e300;
+        for (zitem* o = l->items; o != nullptr; o = o->next) {
+          if (o->type != ITEM_LINE) continue;
+          const double d = segdist(mx, my, asline(o)->geom);
+          if (d < best) {
+            best = d;
+            nearest = o;
+          }
+        }
+        if (nearest != nullptr && best <= 0.005) {
+          asline(nearest)->typecode = 1;
+          drop = true;
+        }
+      }
+    }
+    if (drop) {
+      *slot = it->next;
+      it->next = nullptr;
+      idelitemlist_impl(&it);
+      removed = true;
+    } else {
+      slot = &it->next;
+    }
+  }
+  return removed;
+}
+
+void splittouchingholes(zholesec** loops, zholesec** holes, zholesec** pieces) {
+  // Loops inside a larger loop are holes.
+  for (zholesec** s = loops; *s != nullptr;) {
+    zholesec* rec = *s;
+    const box bs = boxof(rec->items);
+    bool hole = false;
+    for (zholesec* t = *loops; t != nullptr && !hole; t = t->next) {
+      if (t == rec) continue;
+      const box bt = boxof(t->items);
+      if (!bs.overlaps(bt, 0.0f) || !(bt.halfperimeter() > bs.halfperimeter())) continue;
+      hole = insidechain(insidepointof(rec->items), t->items);
+    }
+    if (hole) {
+      *s = rec->next;
+      appendloop(holes, rec);
+    } else {
+      s = &rec->next;
+    }
+  }
+  for (zholesec** s = holes; *s != nullptr;) {
+    zholesec* h = *s;
+    zitem* last = h->items;
+    while (last != nullptr && last->next != nullptr) last = last->next;
+    const bool closed = last != nullptr && near(endpoint(last), itemstartpoint(h->items));
+    std::vector<zcoord_tag> meets;
+    if (closed) {
+      const box bh = boxof(h->items);
+      const zcoord_tag inner = insidepointof(h->items);
+      for (zholesec* k = *loops; k != nullptr; k = k->next) {
+        if (!boxof(k->items).overlaps(bh, 0.005f) || !insidechain(inner, k->items)) continue;
+        for (const zitem* a = h->items; a != nullptr; a = a->next) {
+          const zcoord_tag e = endpoint(a);
+          for (const zitem* b = k->items; b != nullptr; b = b->next)
+            if (near(e, itemstartpoint(b)) || near(e, endpoint(b))) {
+              bool have = false;
+              for (zcoord_tag m : meets) have = have || near(m, e);
+              if (!have) meets.push_back(e);
+              break;
+            }
+        }
+      }
+    }
+    if (meets.size() < 2) {
+      s = &h->next;
+      continue;
+    }
+    *s = h->next;
+    // Cut the closed chain at the meeting points: each run from one meeting
+    // point to the next is a piece (the run across the chain's start joined).
+    std::vector<zitem*> runs;
+    zitem* run = h->items;
+    h->items = nullptr;
+    zitem* it = run;
+    while (it != nullptr) {
+      zitem* next = it->next;
+      bool cut = false;
+      for (zcoord_tag m : meets) cut = cut || near(endpoint(it), m);
+      if (cut || next == nullptr) {
+        it->next = nullptr;
+        runs.push_back(run);
+        run = next;
+      }
+      it = next;
+    }
+    // The chain's start is no meeting point: its first run continues its last.
+    bool startmeets = false;
+    for (zcoord_tag m : meets) startmeets = startmeets || near(itemstartpoint(runs.front()), m);
+    if (!startmeets && runs.size() > 1) {
+      zitem* tail = runs.back();
+      while (tail->next != nullptr) tail = tail->next;
+      tail->next = runs.front();
+      runs.front() = runs.back();
+      runs.pop_back();
+    }
+    freeloop(&h);
+    for (zitem* r : runs) {
+      zholesec* piece = nullptr;
+      newloop(&piece);
+      piece->items = r;
+      piece->cls = 3;
+      appendloop(pieces, piece);
+    }
+  }
+}
+
+void facegraphicscolour(zgraphicswalk* walk, zdoc_tag* doc, zview_tag* view) {
+  if (walk == nullptr || walk->ref == nullptr) return;
+  zsectionitem* ref = walk->ref;
+  int16_t& r = ref->typecode;
+  if (r == 24 || r == 25) {
+    r = 8;
+    return;
+  }
+  if (r == 908 || r == 909) {
+    walk->interest = walk->level + 1;
+    r = 0;
+    return;
+  }
+  if (walk->level != walk->interest) return;
+  if (ref->name[0] == 'L' || r == 1000) {
+    if (view != nullptr) {
+      // The view's colour of a class comes with the view's colour table.
+      setmsg("NOTIMP");
+      return;
+    }
+    const bool label = ref->name[0] == 'L';
+    r = colourcode(doc, label ? 0x00FF00u : 0xFF0000u);
+    if (label && ref->include == 0) {
+      ref->u.sub.strokecode = 1;
+      ref->u.sub.strokewidth = 0.712f;
+    }
+    return;
+  }
+  if (r > 1000) walk->lastcolour = r;
+}

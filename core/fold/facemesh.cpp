@@ -1,0 +1,491 @@
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "core/fold/displaydata.h"
+#include "core/fold/faceoutline.h"
+#include "core/fold/foldpool.h"
+#include "core/fold/foldrecords.h"
+#include "core/fold/rangefault.h"
+#include "core/fold/segmentcounts.h"
+#include "core/fold/triangulate.h"
+#include "core/geom/primitives.h"
+#include "core/model/doc.h"
+#include "core/model/item.h"
+#include "core/model/itemlist.h"
+#include "core/model/sectiontree.h"
+#include "korvid/context.h"
+
+int gfullwalloption = 0;
+
+namespace {
+
+zpool3d<zfacemesh, &zfacemesh::next> gmeshes;
+zpool3d<zfacenode, &zfacenode::next> gnodes;
+
+template <class T>
+void release(T*& p) {
+  std::free(p);
+  p = nullptr;
+}
+
+zfold* foldat(const zfolddesign* d, int place) {
+  zfold* f = d->foldlist;
+  for (int i = 0; f != nullptr && i < place; ++i) f = f->masterlink;
+  return f;
+}
+
+// The outline as straight segments: start points and the rule code of each.
+void outlinesegments(const zitem* outline, std::vector<float>* pts, std::vector<int16_t>* kinds) {
+  for (const zitem* it = outline; it != nullptr; it = it->next) {
+    if (it->type != ITEM_LINE) continue;
+    const zlineitem* l = asline(it);
+    const zgeomline& g = l->geom;
+    limitcheck(std::isfinite(g.startx) && std::isfinite(g.starty) && std::isfinite(g.endx) && std::isfinite(g.endy) &&
+                   std::fabs(g.startx) < 1e9f && std::fabs(g.starty) < 1e9f,
+               "faceout");
+    int n = 1;
+    if (g.radius > 0.0f) n = calcnsegments(0.5f, it);
+    limitcheck(pts->size() / 2 + n < 60000, "makerefu");
+    for (int k = 0; k < n; ++k) {
+      zcoord_tag p{g.startx, g.starty};
+      if (k > 0) {
+        const double a0 = std::atan2(g.starty - g.centrey, g.startx - g.centrex) + g.sweep * k / n;
+        p = {static_cast<float>(g.centrex + g.radius * std::cos(a0)), static_cast<float>(g.centrey + g.radius * std::sin(a0))};
+      }
+      pts->push_back(p.x);
+      pts->push_back(p.y);
+      kinds->push_back(l->typecode);
+    }
+  }
+}
+
+bool walling(int16_t kind, bool fullwall) {
+  if (fullwall) return kind != 99;
+  return kind == 1 || kind == 105 || kind == 107 || kind == 261;
+}
+
+zfoldface* masterfaceof(zdoc_tag* doc, zfolddesign* design, zfoldface* face) {
+  if (design->masterp == nullptr || design->masterp == design) {
+    if (design->masterp == nullptr) design->masterp = design;
+    return face;
+  }
+  for (zfoldface* f = design->masterp->facelist; f != nullptr; f = f->next)
+    if (f->outlinesection == face->outlinesection && f->outlinesection != nullptr) return f;
+  design->masterp = design;
+  design->designnumber = getdesignnumber(doc, design);
+  return face;
+}
+
+void borderfolds(zfolddesign* design, zfoldface* face, zfacemesh* mesh) {
+  if (mesh->borderfolds != nullptr) return;
+  std::vector<int32_t> places;
+  int i = 0;
+  for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink, ++i)
+    if (f->firstface == face || f->secondface == face) places.push_back(i);
+  mesh->nborderfolds = static_cast<uint16_t>(places.size());
+  mesh->borderfolds = static_cast<int32_t*>(std::calloc(places.size() + 1, sizeof(int32_t)));
+  for (size_t k = 0; k < places.size(); ++k) mesh->borderfolds[k] = places[k];
+}
+
+}  // namespace
+
+zfacemesh* newfacemesh() { return gmeshes.take(); }
+
+void freefacemesharrays(zfacemesh* m) {
+  release(m->borderfolds);
+  release(m->edgestrips);
+  release(m->triangles);
+  release(m->points);
+  release(m->indices);
+  release(m->primitives);
+  release(m->lengths);
+  release(m->solverdata);
+  idelitemlist_impl(&m->outline);
+  m->nborderfolds = m->ntriangles = m->nprimitives = m->nvertices = m->npoints = m->npoints2 = 0;
+  m->nsides = m->nedgestrips = 0;
+  m->nindices = 0;
+}
+
+void freefacemesh(zfacemesh* mesh) {
+  if (mesh == nullptr || mesh->inpool) return;
+  freefacemesharrays(mesh);
+  mesh->inpool = 1;
+  gmeshes.give(mesh);
+}
+
+zfacenode* newfacenode() { return gnodes.take(); }
+
+void freefacenode(zfacenode* node) {
+  if (node == nullptr || node->inpool) return;
+  release(node->positions);
+  release(node->normals);
+  release(node->angles);
+  release(node->sections);
+  release(node->bendrecord);
+  node->inpool = 1;
+  gnodes.give(node);
+}
+
+int32_t facemeshesonfree() { return gmeshes.onfree(); }
+int32_t facenodesonfree() { return gnodes.onfree(); }
+
+void freedisplaypools_meshes() {
+  gmeshes.drain();
+  gnodes.drain();
+}
+
+bool samebendrecord(const float* a, const float* b) {
+  if (a == nullptr || b == nullptr) return a == b;
+  for (int i = 0; i < 2; ++i)
+    if (!(std::fabs(a[i] - b[i]) < 0.005f)) return false;
+  for (int i = 2; i < 5; ++i)
+    if (!(std::fabs(a[i] - b[i]) < 1e-5f)) return false;
+  return true;
+}
+
+void copybendrecord(const float* source, float** slot) {
+  if (source == nullptr) {
+    release(*slot);
+    return;
+  }
+  if (*slot == nullptr) *slot = static_cast<float*>(std::malloc(5 * sizeof(float)));
+  std::memcpy(*slot, source, 5 * sizeof(float));
+}
+
+zselnode3d* isfaceselected(zdoc_tag* doc, const zfoldface* face) {
+  if (doc == nullptr || doc->foldmodel == nullptr) return nullptr;
+  for (zselnode3d* n = doc->foldmodel->faceselection; n != nullptr; n = n->next)
+    if (n->face == face) return n;
+  return nullptr;
+}
+
+void sharefacenodes(zdoc_tag* doc, zfolddesign* master, zfoldface* masterface) {
+  if (doc == nullptr || doc->foldmodel == nullptr) return;
+  for (zfolddesign* d = doc->foldmodel->designlist; d != nullptr; d = d->next) {
+    if (d == master || d->masterp != master) continue;
+    for (zfoldface* f = d->facelist; f != nullptr; f = f->next) {
+      if (f->outlinesection != masterface->outlinesection) continue;
+      f->mesh = masterface->mesh;
+      f->nodelist = masterface->nodelist;
+    }
+  }
+}
+
+void sharefacemesh(zdoc_tag* doc, zfolddesign* design, zfoldface* face) {
+  if (face->curnode != nullptr) face->curnode->mesh = face->mesh;
+  if (doc == nullptr || doc->foldmodel == nullptr) return;
+  zfolddesign* master = design->masterp != nullptr ? design->masterp : design;
+  for (zfolddesign* d = doc->foldmodel->designlist; d != nullptr; d = d->next) {
+    if (d == design || (d->masterp != master && d != master)) continue;
+    for (zfoldface* f = d->facelist; f != nullptr; f = f->next) {
+      if (f->outlinesection != face->outlinesection) continue;
+      f->mesh = face->mesh;
+      if (f->curnode != nullptr && f->curnode != face->curnode) f->curnode->mesh = face->mesh;
+    }
+  }
+}
+
+void releasefacemeshes(zdoc_tag* doc, zfolddesign* design) {
+  for (zfoldface* f = design->facelist; f != nullptr; f = f->next) {
+    if (f->mesh == nullptr || f->mesh->inpool) continue;
+    freefacemesh(f->mesh);
+    f->mesh = nullptr;
+    sharefacemesh(doc, design, f);
+  }
+}
+
+void freefacenodes(zfolddesign* design) {
+  // The master's faces own the node lists: nodes no face uses any more go
+  // with them. The copies only forget the lists they share.
+  const bool master = design->masterp == nullptr || design->masterp == design;
+  for (zfoldface* f = design->facelist; f != nullptr; f = f->next) {
+    if (f->curnode != nullptr && !f->curnode->inpool) freefacenode(f->curnode);
+    f->curnode = nullptr;
+    if (master) {
+      zfacenode* n = f->nodelist;
+      while (n != nullptr && !n->inpool) {
+        zfacenode* next = n->next;
+        freefacenode(n);
+        n = next;
+      }
+    }
+    f->nodelist = nullptr;
+  }
+}
+
+void releasefacenode(zdoc_tag* doc, zfolddesign* design, zfoldface* face) {
+  zfacenode* node = face->curnode;
+  face->curnode = nullptr;
+  if (node == nullptr || node->inpool) return;
+  if (--node->refs > 0) return;
+  zfoldface* master = masterfaceof(doc, design, face);
+  if (master->nodelist == node) {
+    master->nodelist = node->next;
+    sharefacenodes(doc, design->masterp != nullptr ? design->masterp : design, master);
+  } else {
+    for (zfacenode* n = master->nodelist; n != nullptr; n = n->next) {
+      if (n->next == node) {
+        n->next = node->next;
+        break;
+      }
+    }
+  }
+  if (face != master) face->nodelist = master->nodelist;
+  freefacenode(node);
+}
+
+bool closeoutlinegaps(zitem* outline, float tolerance) {
+  bool open = false;
+  for (zitem* it = outline; it != nullptr; it = it->next) {
+    zitem* nx = it->next != nullptr ? it->next : outline;
+    if (it->type != ITEM_LINE || nx->type != ITEM_LINE) continue;
+    zgeomline& a = asline(it)->geom;
+    zgeomline& b = asline(nx)->geom;
+    if (std::fabs(a.endx - b.startx) < 0.005f && std::fabs(a.endy - b.starty) < 0.005f) continue;
+    const float gap = std::hypot(a.endx - b.startx, a.endy - b.starty);
+    if (gap > tolerance) {
+      open = true;
+      continue;
+    }
+    if (a.length <= b.length) {
+      a.endx = b.startx;
+      a.endy = b.starty;
+      if (a.radius <= 0.0f) calcitemlength(it);
+    } else {
+      b.startx = a.endx;
+      b.starty = a.endy;
+      if (b.radius <= 0.0f) calcitemlength(nx);
+    }
+  }
+  return open;
+}
+
+float shortestfoldrun(const zfolddesign* design, const zfoldface* face) {
+  float best = 1.5f;
+  auto foldcode = [](int c) {
+    return (c >= 2 && c <= 6) || c == 8 || c == 9 || c == 15 || c == 206 || c == 223 || c == 224 ||
+           (c >= 251 && c <= 256);
+  };
+  for (const zfold* f = design->foldlist; f != nullptr; f = f->masterlink) {
+    if (f->firstface != face && f->secondface != face) continue;
+    float run = 0.0f;
+    auto finish = [&] {
+      if (run > 0.4f && run < best) best = run;
+      run = 0.0f;
+    };
+    for (const zitem* it = f->items2 != nullptr ? f->items2 : f->items; it != nullptr; it = it->next) {
+      if (it->type == ITEM_LINE && foldcode(asline(it)->typecode)) {
+        run += asline(it)->geom.length;
+      } else {
+        finish();
+      }
+    }
+    finish();
+  }
+  return best;
+}
+
+zfacenode* makerefnew(zdoc_tag* doc, zfolddesign* design, zfoldface* face) { return makeref(doc, design, face, 1); }
+
+zfacenode* makeref(zdoc_tag* doc, zfolddesign* design, zfoldface* face, int mode) {
+  if (face->curnode != nullptr) return face->curnode;
+  const z3dstate* state = doc != nullptr ? doc->foldmodel : nullptr;
+  const float caliper = design->caliper();
+  const bool thick = state != nullptr && state->thickflag != 0 && caliper > 0.1f;
+  const bool fullwall = gfullwalloption != 0 || design->fullwall != 0;
+  zfoldface* master = masterfaceof(doc, design, face);
+  zfolddesign* masterdesign = design->masterp != nullptr ? design->masterp : design;
+  // A mesh already back in its pool is no mesh of this face any more.
+  if (master->mesh != nullptr && master->mesh->inpool) master->mesh = nullptr;
+  const float tkey = thick ? caliper : 0.0f;
+  int16_t hkey = 0;
+  if (state != nullptr && doc == getcurdoc() && mode == 1 && state->highlight != 0) {
+    if (state->designselection != nullptr) hkey = design->selected;
+    if (isfaceselected(doc, face) != nullptr) hkey = 1;
+  }
+  const int16_t ikey = 0;  // the invisible key is the renderer's under OpenGL
+  bool mapped = false;
+  for (zfacenode* n = master->nodelist; n != nullptr; n = n->next) {
+    if (!(std::fabs(n->thickness - tkey) < 0.005f) || n->highlight != hkey || n->invisible != ikey) continue;
+    if (!mapped && master->mesh != nullptr) {
+      borderfolds(design, face, master->mesh);
+      mapped = true;
+    }
+    if (master->mesh == nullptr) continue;
+    limitcheck(master->mesh->nborderfolds <= n->nangles, "rnangles");
+    bool match = true;
+    for (int k = 0; k < master->mesh->nborderfolds && match; ++k) {
+      const zfold* f = foldat(design, master->mesh->borderfolds[k]);
+      match = f != nullptr && std::fabs(f->angle - n->angles[k]) <= 1e-5f;
+    }
+    if (match && face->bendshaped) match = samebendrecord(n->bendrecord, face->bendrecord);
+    if (!match) continue;
+    face->curnode = n;
+    face->mesh = master->mesh;
+    ++n->refs;
+    return n;
+  }
+  const bool newmesh = master->mesh == nullptr || master->mesh->ntriangles == 0;
+  limitcheck(master->outlineitems != nullptr || !newmesh, "faceout");
+  zfacenode* node = newfacenode();
+  zfacenode** tail = &master->nodelist;
+  while (*tail != nullptr) tail = &(*tail)->next;
+  *tail = node;
+  face->curnode = node;
+  if (master->mesh == nullptr) {
+    master->mesh = newfacemesh();
+    master->mesh->design = masterdesign;
+  }
+  zfacemesh* mesh = master->mesh;
+  face->mesh = mesh;
+  node->mesh = mesh;
+  if (newmesh) {
+    freefacemesharrays(mesh);
+    zitem* tailitem = nullptr;
+    mesh->outline = icopyitemlist_impl(master->outlineitems, &tailitem);
+    float e[4] = {1e11f, -1e11f, 1e11f, -1e11f};
+    for (const zitem* it = mesh->outline; it != nullptr; it = it->next) {
+      if (it->type != ITEM_LINE) continue;
+      const zgeomline& g = asline(it)->geom;
+      for (const float* p : {&g.startx, &g.endx}) {
+        e[0] = std::fmin(e[0], p[0]);
+        e[1] = std::fmax(e[1], p[0]);
+        e[2] = std::fmin(e[2], p[1]);
+        e[3] = std::fmax(e[3], p[1]);
+      }
+    }
+    std::memcpy(mesh->extent, e, sizeof e);
+    // An outline with cut-ins or open joints is repaired before it is
+    // split: small gaps closed, each cut-in given its vertex on the
+    // boundary. Bent faces are the solver's.
+    const zitemtree* second = master->outline2;
+    if (thick && second != nullptr && second->extent.xmin <= second->extent.xmax) {
+      faceout(&mesh->outline);
+    } else if (hascutins(mesh->outline) && design->bentmode != 1) {
+      closeoutlinegaps(mesh->outline, 0.015f);
+      opencutins(&mesh->outline);
+      splitatcutins(&mesh->outline);
+    }
+  }
+  sharefacenodes(doc, masterdesign, master);
+  const float w = mesh->extent[1] - mesh->extent[0], h = mesh->extent[3] - mesh->extent[2];
+  node->centre[0] = (mesh->extent[0] + mesh->extent[1]) / 2;
+  node->centre[1] = (mesh->extent[2] + mesh->extent[3]) / 2;
+  node->centre[2] = 0;
+  node->radius = 0.5f * std::sqrt(w * w + h * h + (2 * caliper) * (2 * caliper));
+  node->thickness = tkey;
+  node->highlight = hkey;
+  node->invisible = ikey;
+  node->refs = 1;
+  copybendrecord(face->bendrecord, &node->bendrecord);
+  std::vector<float> pts;
+  std::vector<int16_t> kinds;
+  outlinesegments(mesh->outline, &pts, &kinds);
+  // A closing point that repeats the first is not a vertex of its own.
+  const int n = static_cast<int>(kinds.size());
+  limitcheck(n >= 3, "faceout");
+  const int nv = thick ? 2 * n : n;
+  const float c = thick ? 0.5f * caliper : 0.0f;
+  node->positions = static_cast<float*>(std::calloc(static_cast<size_t>(nv) * 3, sizeof(float)));
+  if (mesh->points == nullptr) mesh->points = static_cast<float*>(std::calloc(static_cast<size_t>(nv) * 2, sizeof(float)));
+  for (int k = 0; k < n; ++k) {
+    const float x = pts[2 * k], y = pts[2 * k + 1];
+    node->positions[3 * k] = x;
+    node->positions[3 * k + 1] = y;
+    node->positions[3 * k + 2] = -c;
+    if (thick) {
+      indexcheck(n + k, nv, "makerefun");
+      node->positions[3 * (n + k)] = x;
+      node->positions[3 * (n + k) + 1] = y;
+      node->positions[3 * (n + k) + 2] = c;
+    }
+    indexcheck(k, nv, "makerefu");
+    mesh->points[2 * k] = x;
+    mesh->points[2 * k + 1] = y;
+  }
+  borderfolds(design, face, mesh);
+  node->nangles = static_cast<int16_t>(mesh->nborderfolds);
+  node->angles = static_cast<float*>(std::calloc(mesh->nborderfolds + 1u, sizeof(float)));
+  for (int k = 0; k < mesh->nborderfolds; ++k) {
+    const zfold* f = foldat(design, mesh->borderfolds[k]);
+    node->angles[k] = f != nullptr ? f->angle : 3.14159265f;
+  }
+  if (!newmesh) return node;
+  int32_t nt = 0;
+  int32_t* tris = splitpa(mesh->points, n, 0, &nt);
+  mesh->triangles = tris;
+  mesh->ntriangles = static_cast<uint16_t>(nt);
+  mesh->npoints = mesh->npoints2 = static_cast<uint16_t>(n);
+  mesh->nvertices = static_cast<uint16_t>(nv);
+  int s = 0;
+  for (int k = 0; k < n; ++k)
+    if (walling(kinds[k], fullwall)) ++s;
+  if (!fullwall) s += mesh->nedgestrips;
+  int p = 2 * nt, total = 6 * nt;
+  mesh->nsides = 0;
+  if (thick) {
+    mesh->nsides = static_cast<uint16_t>(s);
+    p += s;
+    total += 4 * s;
+  }
+  mesh->nprimitives = static_cast<uint16_t>(p);
+  mesh->indices = static_cast<int32_t*>(std::calloc(static_cast<size_t>(total) + 1, sizeof(int32_t)));
+  mesh->primitives = static_cast<int32_t*>(std::calloc(2 * (static_cast<size_t>(p) + 1), sizeof(int32_t)));
+  if (design->flutedrawing >= 2 && mesh->lengths == nullptr) {
+    mesh->lengths = static_cast<float*>(std::calloc(static_cast<size_t>(n), sizeof(float)));
+    float run = 0.0f;
+    for (int k = 0; k < n; ++k) {
+      indexcheck(k, n, "makerefn");
+      const int j = (k + 1) % n;
+      run += std::hypot(pts[2 * j] - pts[2 * k], pts[2 * j + 1] - pts[2 * k + 1]);
+      mesh->lengths[k] = run;
+    }
+  }
+  int ic = 0, pc = 0;
+  auto primitive = [&](int kind) {
+    limitcheck(pc < p + 1, "makerefk");
+    mesh->primitives[2 * pc] = ic;
+    mesh->primitives[2 * pc + 1] = kind;
+    ++pc;
+  };
+  auto index = [&](int v) {
+    limitcheck(ic < total + 1, "makerefl");
+    mesh->indices[ic++] = v;
+  };
+  for (int t = 0; t < nt; ++t) {
+    primitive(0);
+    index(tris[3 * t + 2]);
+    index(tris[3 * t + 1]);
+    index(tris[3 * t]);
+  }
+  const int hoff = thick ? n : 0;
+  for (int t = 0; t < nt; ++t) {
+    primitive(1);
+    index(tris[3 * t] + hoff);
+    index(tris[3 * t + 1] + hoff);
+    index(tris[3 * t + 2] + hoff);
+  }
+  if (thick) {
+    for (int k = 0; k < n; ++k) {
+      if (!walling(kinds[k], fullwall)) continue;
+      primitive(2);
+      index(k);
+      index((k + 1) % n);
+      index(n + (k + 1) % n);
+      index(n + k);
+    }
+    if (!fullwall) {
+      for (int e = 0; e < mesh->nedgestrips; ++e) {
+        limitcheck(mesh->edgestrips != nullptr, "makerefm");
+        const int32_t* q = &mesh->edgestrips[4 * e];
+        primitive(node->positions[3 * q[0] + 2] > node->positions[3 * q[1] + 2] ? 3 : 4);
+        for (int j = 0; j < 4; ++j) index(q[j]);
+      }
+    }
+  }
+  mesh->primitives[2 * pc] = ic;
+  mesh->nindices = ic;
+  return node;
+}

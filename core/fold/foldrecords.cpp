@@ -1,0 +1,319 @@
+#include "core/fold/foldrecords.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/fold/camera3d.h"
+#include "core/fold/displaydata.h"
+#include "core/fold/foldpool.h"
+#include "core/model/doc.h"
+#include "core/model/itemlist.h"
+#include "core/model/sectiontree.h"
+#include "korvid/context.h"
+
+namespace {
+
+zpool3d<zfolddesign, &zfolddesign::next> gdesigns;
+zpool3d<zfoldface, &zfoldface::next> gfaces;
+zpool3d<zfold, &zfold::masterlink> gfolds;
+zpool3d<zfoldmate, &zfoldmate::next> gmates;
+zpool3d<zselnode3d, &zselnode3d::next> gselnodes;
+
+uint32_t channelscaled(uint32_t colour, double f) {
+  uint32_t out = 0;
+  for (int shift = 0; shift < 24; shift += 8) {
+    const uint32_t c = static_cast<uint32_t>(static_cast<double>((colour >> shift) & 0xFFu) * f);
+    out |= (c > 255 ? 255u : c) << shift;
+  }
+  return out;
+}
+
+bool sectionshared(const zfolddesign* from, const zitemtree* section) {
+  for (const zfolddesign* d = from; d != nullptr; d = d->next)
+    if (d->facesection == section) return true;
+  return false;
+}
+
+// A design of the current 3D document other than the one going still
+// uses the sections.
+bool sectioninuse(const zfolddesign* going, const zitemtree* section) {
+  const zdoc_tag* doc = getcurdoc();
+  if (doc == nullptr || doc->foldmodel == nullptr) return false;
+  for (const zfolddesign* d = doc->foldmodel->designlist; d != nullptr; d = d->next)
+    if (d != going && d->facesection == section) return true;
+  return false;
+}
+
+}  // namespace
+
+void setmaterialfromcolour(zfoldmaterial* m, uint32_t colour, float specularpercent) {
+  m->diffuse = colour & 0xFFFFFFu;
+  m->ambient = channelscaled(colour, 0.3);
+  int grey = static_cast<int>(specularpercent / 100.0f * 255.0f);
+  grey = grey < 0 ? 0 : (grey > 255 ? 255 : grey);
+  m->specular = static_cast<uint32_t>(grey) * 0x010101u;
+  m->emission = 0;
+  m->specularpercent = specularpercent;
+}
+
+int32_t livefolddesigns() { return gdesigns.live; }
+int32_t livefoldfaces() { return gfaces.live; }
+int32_t livefolds() { return gfolds.live; }
+int32_t liveselnodes() { return gselnodes.live; }
+int32_t freefoldfaces() { return gfaces.onfree(); }
+
+void setdesignmaterials(zfolddesign* design, uint32_t colour) {
+  setmaterialfromcolour(&design->outside, colour, 0.0f);
+  design->inside = design->outside;
+}
+
+zfolddesign* newfolddesign() {
+  zfolddesign* d = gdesigns.take();
+  d->flagword = -1;
+  setdesignmaterials(d, 0xA9E6FEu);
+  d->value2 = 2;
+  d->transform = kIdentity3d;
+  return d;
+}
+
+void freefolddesign(zfolddesign* design) {
+  if (design == nullptr) return;
+  idelitemlist_impl(&design->sourceitems);
+  idelitemlist_impl(&design->itemlist);
+  std::free(design->closure);
+  design->closure = nullptr;
+  gdesigns.give(design);
+}
+
+void freedesignlist(zfolddesign** list, int mode) {
+  if (list == nullptr) return;
+  zfolddesign* d = *list;
+  *list = nullptr;
+  while (d != nullptr) {
+    zfolddesign* next = d->next;
+    releasedesignfaces(nullptr, d);
+    // A master's faces own their display nodes and meshes.
+    if (d->masterp == nullptr || d->masterp == d) releasefacemeshes(nullptr, d);
+    freefacenodes(d);
+    freefoldlist(&d->foldlist);
+    freefoldlist(&d->matefolds);
+    freematelist(&d->mates);
+    freefacelist(&d->facelist);
+    if (mode == 1 && d->facesection != nullptr && !sectionshared(next, d->facesection) &&
+        !sectioninuse(d, d->facesection)) {
+      ideletetree_impl(&d->facesection);
+    }
+    d->facesection = nullptr;
+    freefolddesign(d);
+    d = next;
+  }
+}
+
+zfoldface* newfoldface() {
+  zfoldface* f = gfaces.take();
+  f->outlinevalue = 1;
+  return f;
+}
+
+void freefoldface(zfoldface* face) {
+  if (face == nullptr) return;
+  std::free(face->bendrecord);
+  face->bendrecord = nullptr;
+  idelitemlist_impl(&face->outlineitems);
+  gfaces.give(face);
+}
+
+void freefacelist(zfoldface** list) {
+  zfoldface* f = *list;
+  *list = nullptr;
+  while (f != nullptr) {
+    zfoldface* next = f->next;
+    freefoldface(f);
+    f = next;
+  }
+}
+
+zfold* newfold() { return gfolds.take(); }
+
+void freefoldcontents(zfold* fold) {
+  idelitemlist_impl(&fold->items);
+  idelitemlist_impl(&fold->items2);
+  idelitemlist_impl(&fold->items3);
+}
+
+void freefold(zfold* fold) {
+  if (fold == nullptr) return;
+  freefoldcontents(fold);
+  std::free(fold->name);
+  fold->name = nullptr;
+  gfolds.give(fold);
+}
+
+void freefoldlist(zfold** list) {
+  zfold* f = *list;
+  *list = nullptr;
+  while (f != nullptr) {
+    zfold* next = f->masterlink;
+    freefold(f);
+    f = next;
+  }
+}
+
+zfoldmate* newfoldmate() { return gmates.take(); }
+
+void freefoldmate(zfoldmate* mate) {
+  if (mate == nullptr) return;
+  idelitemlist_impl(&mate->shape);
+  idelitemlist_impl(&mate->markers);
+  idelitemlist_impl(&mate->items3);
+  gmates.give(mate);
+}
+
+void freematelist(zfoldmate** list) {
+  zfoldmate* m = *list;
+  *list = nullptr;
+  while (m != nullptr) {
+    zfoldmate* next = m->next;
+    freefoldmate(m);
+    m = next;
+  }
+}
+
+zselnode3d* newselnode() { return gselnodes.take(); }
+
+void releaseselnode(zselnode3d** slot) {
+  if (slot == nullptr || *slot == nullptr) return;
+  gselnodes.give(*slot);
+  *slot = nullptr;
+}
+
+void freesellist(zselnode3d** list) {
+  zselnode3d* n = *list;
+  *list = nullptr;
+  while (n != nullptr) {
+    zselnode3d* next = n->next;
+    zselnode3d* chained = n->chain;
+    n->chain = nullptr;
+    freesellist(&chained);
+    gselnodes.give(n);
+    n = next;
+  }
+}
+
+void freepools3d() {
+  gfolds.drain();
+  gfaces.drain();
+  gdesigns.drain();
+  gmates.drain();
+  gselnodes.drain();
+  freedisplaypools();
+  freevertexpools();
+}
+
+int getdesignnumber(zdoc_tag* doc, const zfolddesign* design) {
+  if (doc == nullptr || doc->foldmodel == nullptr || design == nullptr) return 0;
+  int n = 1;
+  for (const zfolddesign* d = doc->foldmodel->designlist; d != nullptr; d = d->next, ++n)
+    if (d == design) return n;
+  return 0;
+}
+
+int getfacenumber(const zfolddesign* design, const zfoldface* face) {
+  if (design == nullptr || face == nullptr) return 0;
+  int n = 1;
+  for (const zfoldface* f = design->facelist; f != nullptr; f = f->next, ++n)
+    if (f == face) return n;
+  return 0;
+}
+
+void countfoldsfaces(zfolddesign* design) {
+  int16_t folds = 0, faces = 0;
+  for (const zfold* f = design->foldlist; f != nullptr; f = f->masterlink) ++folds;
+  for (const zfoldface* f = design->facelist; f != nullptr; f = f->next) ++faces;
+  design->nfolds = folds;
+  design->nfaces = faces;
+}
+
+void linkfolds(zfolddesign* design) {
+  int16_t n = 0;
+  for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink, ++n) f->working = f->masterlink;
+  design->workingfolds = design->foldlist;
+  design->nfolds = n;
+}
+
+void appenddesign(z3dstate* state, zfolddesign* design) {
+  zfolddesign** slot = &state->designlist;
+  while (*slot != nullptr) slot = &(*slot)->next;
+  *slot = design;
+  design->next = nullptr;
+}
+
+float flutepitchmax(const zfolddesign* design) {
+  float top = 0.0f;
+  for (float p : design->layerpitches)
+    if (p > top) top = p;
+  return top;
+}
+
+namespace {
+double roundhalf(double x) { return std::floor(x + 0.5); }
+}  // namespace
+
+float flutecommonpitch(const zfolddesign* design) {
+  const double pmax = flutepitchmax(design);
+  if (!(pmax > 0.0)) return 0.0f;
+  int best = 1;
+  double bestscore = 1e300;
+  for (int k = 1; k <= 10; ++k) {
+    const double l = k * pmax;
+    double misfit = 0.0;
+    for (float p : design->layerpitches) {
+      if (!(p > 0.0f)) continue;
+      const double f = std::fabs(roundhalf(l / p) * p - l) / l;
+      if (f > misfit) misfit = f;
+    }
+    const double score = k * 0.002 + misfit;
+    if (score < bestscore) {
+      bestscore = score;
+      best = k;
+    }
+  }
+  return static_cast<float>(best * pmax);
+}
+
+void setflutepitch(zfolddesign* design) {
+  if (!design->layerpitches.empty()) {
+    design->flutepitch = flutepitchmax(design);
+    const double l = flutecommonpitch(design);
+    auto fitted = [&](float p) {
+      if (!(p > 0.0f) || !(l > 0.0)) return p;
+      const double n = roundhalf(l / p);
+      return n > 0.0 ? static_cast<float>(l / n) : p;
+    };
+    design->firstpitch = fitted(design->layerpitches.front());
+    design->lastpitch = fitted(design->layerpitches.back());
+    return;
+  }
+  const size_t len = std::strlen(design->flutecode);
+  bool blank = true;
+  for (size_t i = 0; i < len; ++i)
+    if (design->flutecode[i] != ' ') blank = false;
+  if (len == 0 || blank) return;
+  float pitch = 2.5f * design->caliper();
+  if (len == 2) pitch *= 0.6f;
+  design->flutepitch = pitch;
+}
+
+void excludeonefacefolds(zfolddesign* design) {
+  for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink)
+    if (f->firstface == nullptr || f->secondface == nullptr) f->excluded = 1;
+}
+
+void freestaterecords(z3dstate* state) {
+  if (state == nullptr) return;
+  freesellist(&state->foldselection);
+  freesellist(&state->designselection);
+  freesellist(&state->faceselection);
+  freedesignlist(&state->designlist, 0);
+}

@@ -1,0 +1,96 @@
+// The live records of the fold model: 3D designs, faces, folds and the
+// selection nodes, taken from and returned to pools of their own, and the
+// list operations on them.
+#pragma once
+
+#include <cstdint>
+
+#include "core/fold/foldscene.h"
+
+struct zdoc_tag;
+
+// A list of designs handed to the release of compared designs.
+struct zcomparelist {
+  zfolddesign* designs = nullptr;
+};
+
+// A mate point of a design (its use belongs to the mates code).
+struct zfoldmate {
+  int16_t kind = 0;
+  int16_t engaged = 0;
+  int16_t pending = 0;
+  int16_t side = 0;
+  char name[40] = {};
+  zfoldface* face = nullptr;
+  zfolddesign* design = nullptr;
+  zfold* matefold = nullptr;
+  zfold* fold = nullptr;
+  zitem* shape = nullptr;
+  zitem* markers = nullptr;
+  zitem* items3 = nullptr;
+  float point[2] = {0, 0};
+  float transform[6] = {1, 0, 0, 1, 0, 0};
+  zfoldmate* partner = nullptr;
+  zfolddesign* partnerdesign = nullptr;
+  int16_t driving = 0;
+  zfoldmate* next = nullptr;
+};
+
+// ---- pools: live counts of what is taken and not yet returned
+int32_t livefolddesigns();
+int32_t livefoldfaces();
+int32_t livefolds();
+int32_t liveselnodes();
+// Records held on the free lists (for the tests of the pool discipline).
+int32_t freefoldfaces();
+
+// A design cleared and given its starting values.
+zfolddesign* newfolddesign();
+// Frees the design's contents (its images, board strings and copied item
+// list) and returns it; its faces and folds are the list release's.
+void freefolddesign(zfolddesign* design);
+// Each design of the list: its folds, mate folds, mates and faces freed,
+// with mode 1 its face sections deleted unless a design still to be freed
+// shares them, then the design itself. The slot is cleared.
+void freedesignlist(zfolddesign** list, int mode);
+
+zfoldface* newfoldface();
+void freefoldface(zfoldface* face);
+void freefacelist(zfoldface** list);
+
+zfold* newfold();
+void freefoldcontents(zfold* fold);
+void freefold(zfold* fold);
+// Folds linked through the master link.
+void freefoldlist(zfold** list);
+
+zfoldmate* newfoldmate();
+void freefoldmate(zfoldmate* mate);
+void freematelist(zfoldmate** list);
+
+zselnode3d* newselnode();
+void releaseselnode(zselnode3d** slot);
+// Every node, with the nodes chained behind it.
+void freesellist(zselnode3d** list);
+
+// The state's selections and designs back to their pools (the state is
+// about to go).
+void freestaterecords(z3dstate* state);
+// Core shutdown: every free list of the 3D side back to the heap.
+void freepools3d();
+
+// ---- designs and their lists
+void setdesignmaterials(zfolddesign* design, uint32_t colour);
+// 1-based places; 0 when absent.
+int getdesignnumber(zdoc_tag* doc, const zfolddesign* design);
+int getfacenumber(const zfolddesign* design, const zfoldface* face);
+void countfoldsfaces(zfolddesign* design);
+void linkfolds(zfolddesign* design);
+// Appends a design at the end of the state's design list.
+void appenddesign(z3dstate* state, zfolddesign* design);
+// The flute pitches of a design from its board's layers or its flute code.
+float flutepitchmax(const zfolddesign* design);
+float flutecommonpitch(const zfolddesign* design);
+void setflutepitch(zfolddesign* design);
+// Marks every fold that lies on one face only as excluded.
+void excludeonefacefolds(zfolddesign* design);

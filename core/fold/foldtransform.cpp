@@ -1,0 +1,305 @@
+#include "core/fold/foldtransform.h"
+
+#include <cmath>
+#include <vector>
+
+#include "core/fold/displaydata.h"
+#include "core/fold/foldrecords.h"
+#include "core/fold/foldsolver.h"
+#include "core/fold/foldscene.h"
+#include "core/fold/helpers3d.h"
+#include "core/fold/rangefault.h"
+#include "core/model/doc.h"
+
+zmatrix3d foldrotation3d(const float axis[3], const float point[3], float angle) {
+  const double x = axis[0], y = axis[1], z = axis[2];
+  const double c = -std::cos(static_cast<double>(angle)), s = std::sin(static_cast<double>(angle));
+  // n nᵀ + c (I - n nᵀ) - s [n]x, rows then stored by columns.
+  const double n[3] = {x, y, z};
+  const double cx[3][3] = {{0, -z, y}, {z, 0, -x}, {-y, x, 0}};
+  zmatrix3d r{};
+  for (int row = 0; row < 3; ++row)
+    for (int col = 0; col < 3; ++col) {
+      const double nn = n[row] * n[col];
+      r.m[col * 3 + row] = static_cast<float>(nn + c * ((row == col ? 1.0 : 0.0) - nn) - s * cx[row][col]);
+    }
+  const zpt3 rp = xformpt3d({point[0], point[1], point[2]}, r);
+  r.m[9] = point[0] - rp.x;
+  r.m[10] = point[1] - rp.y;
+  r.m[11] = point[2] - rp.z;
+  return r;
+}
+
+void plainfoldtransform(zfold* fold) {
+  const zmatrix3d t1 = fold->firstface->facetransform;
+  fold->frame = t1;
+  const float* m = t1.m;
+  float n[3] = {m[0] * fold->direction[0] + m[3] * fold->direction[1], m[1] * fold->direction[0] + m[4] * fold->direction[1],
+                m[2] * fold->direction[0] + m[5] * fold->direction[1]};
+  const zpt3 p = xformflatpt(fold->start[0], fold->start[1], t1);
+  const float pp[3] = {p.x, p.y, p.z};
+  const zmatrix3d r = foldrotation3d(n, pp, fold->angle);
+  zmatrix3d t2 = followedby(t1, r);
+  const zpt3 q = xformpt3d({fold->start[0], fold->start[1], 0.0f}, zmatrix3d{{t2.m[0], t2.m[1], t2.m[2], t2.m[3], t2.m[4], t2.m[5], t2.m[6], t2.m[7], t2.m[8], 0, 0, 0}});
+  t2.m[9] = p.x - q.x;
+  t2.m[10] = p.y - q.y;
+  t2.m[11] = p.z - q.z;
+  fold->secondface->facetransform = t2;
+}
+
+void cyclecolumns3d(int direction, zmatrix3d* t) {
+  float c[3][3];
+  for (int k = 0; k < 3; ++k)
+    for (int i = 0; i < 3; ++i) c[k][i] = t->m[3 * k + i];
+  for (int k = 0; k < 3; ++k) {
+    const int from = direction == 1 ? (k + 1) % 3 : (k + 2) % 3;
+    for (int i = 0; i < 3; ++i) t->m[3 * k + i] = c[from][i];
+  }
+}
+
+void orthonormalise3d(zmatrix3d* t) {
+  float* m = t->m;
+  int cycled = 0;
+  const float a = std::fabs(m[0]), b = std::fabs(m[3]), c = std::fabs(m[6]);
+  if (c > std::fmin(a, b)) {
+    cycled = a < b ? 1 : 2;
+    cyclecolumns3d(cycled, t);
+  }
+  const double l = std::sqrt(static_cast<double>(m[0]) * m[0] + static_cast<double>(m[3]) * m[3] + static_cast<double>(m[6]) * m[6]);
+  if (l < 1e-12) {
+    if (cycled != 0) cyclecolumns3d(cycled == 1 ? 2 : 1, t);
+    return;
+  }
+  const double x = m[0] / l, y = m[3] / l, z = m[6] / l;
+  const double tt = std::sqrt(x * x + y * y);
+  if (tt < 1e-12) {
+    if (cycled != 0) cyclecolumns3d(cycled == 1 ? 2 : 1, t);
+    return;
+  }
+  double p7 = m[7], p8 = m[8];
+  const double l78 = std::sqrt(p7 * p7 + p8 * p8);
+  if (l78 > 1e-12) {
+    p7 = p7 / l78 * tt;
+    p8 = p8 / l78 * tt;
+  }
+  const double xs = x / tt, ys = y / tt, p = p7 / tt, q = p8 / tt;
+  m[0] = static_cast<float>(x);
+  m[3] = static_cast<float>(y);
+  m[6] = static_cast<float>(z);
+  m[7] = static_cast<float>(p7);
+  m[8] = static_cast<float>(p8);
+  m[1] = static_cast<float>(-p * z * xs - q * ys);
+  m[4] = static_cast<float>(q * xs - p * z * ys);
+  m[2] = static_cast<float>(p * ys - q * z * xs);
+  m[5] = static_cast<float>(-q * z * ys - p * xs);
+  if (cycled != 0) cyclecolumns3d(cycled == 1 ? 2 : 1, t);
+}
+
+int workingfoldposition(const zfolddesign* design, const zfold* fold) {
+  int n = 1;
+  for (const zfold* f = design->workingfolds; f != nullptr; f = f->working, ++n)
+    if (f == fold) return n;
+  return 0;
+}
+
+int calcft(zdoc_tag* doc, zfolddesign* design, zfold* f0, bool) {
+  zfoldface* f1 = f0->firstface;
+  zfoldface* f2 = f0->secondface;
+  if (f2 == nullptr || f1 == nullptr) {
+    f0->excluded = 1;
+    return 1;
+  }
+  if (f1->kind == 4 && f1->standsfor != nullptr) f1 = f1->standsfor;
+  if (f2->kind == 4 && f2->standsfor != nullptr) f2 = f2->standsfor;
+  limitcheck(std::isfinite(f0->angle) && std::isfinite(f0->start[0]) && std::isfinite(f0->start[1]) &&
+                 std::isfinite(f0->direction[0]) && std::isfinite(f0->direction[1]),
+             "calcft");
+  // A fold whose ends meet has no line to turn about.
+  limitcheck(std::fabs(f0->direction[0]) + std::fabs(f0->direction[1]) > 0.5f, "calcft");
+  // Faces bent by the solver carry their own frames; those are the solver's.
+  limitcheck(f1->benddata == nullptr && f2->benddata == nullptr, "calcft");
+  if (doc != nullptr && doc->foldmodel != nullptr) {
+    zfoldface* keep1 = f0->firstface;
+    zfoldface* keep2 = f0->secondface;
+    f0->firstface = f1;
+    f0->secondface = f2;
+    plainfoldtransform(f0);
+    f0->firstface = keep1;
+    f0->secondface = keep2;
+  }
+  orthonormalise3d(&f2->facetransform);
+  if (f2->kind == 3) {
+    for (zfoldface* g = design->facelist; g != nullptr; g = g->next)
+      if (g->kind == 4 && g->standsfor == f2) g->facetransform = f2->facetransform;
+  }
+  return 1;
+}
+
+int calcftfolds(zdoc_tag* doc, zfolddesign* design, zfold* list) {
+  int r = 0;
+  for (zfold* f = list; f != nullptr; f = f->masterlink)
+    if (f->excluded != 1) r = calcft(doc, design, f, true);
+  return r;
+}
+
+void refolddesignfaces(zdoc_tag* doc, zfolddesign* design) {
+  releasedesignfaces(doc, design);
+  calcftfolds(doc, design, design->foldlist);
+}
+
+void refoldall(zdoc_tag* doc) {
+  if (doc == nullptr || doc->foldmodel == nullptr) return;
+  for (zfolddesign* d = doc->foldmodel->designlist; d != nullptr; d = d->next)
+    for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink)
+      if (f->excluded != 1) calcft(doc, d, f, true);
+}
+
+void markfoldfaceschanged(zfold* fold) {
+  if (fold->firstface != nullptr) fold->firstface->changed = 1;
+  if (fold->secondface != nullptr) fold->secondface->changed = 1;
+}
+
+void recalcdesignfolds(zdoc_tag* doc, zfolddesign* design) {
+  for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink)
+    if (f->excluded != 1) calcft(doc, design, f, false);
+  if (design->mates != nullptr) {
+    solverfollowup(doc, design);
+    updatepointgroups(doc, design);
+  }
+}
+
+void refreshdesign3d(zdoc_tag* doc, zfolddesign* design) {
+  for (zfoldface* f = design->facelist; f != nullptr; f = f->next) makeref(doc, design, f, 1);
+  for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink)
+    if (f->excluded != 1) calcft(doc, design, f, false);
+  if (design->bentmode == 1) addpointgroups(doc, design);
+  else if (design->bentmode == 2) updatepointgroups(doc, design);
+}
+
+void rebuilddesign3d(zdoc_tag* doc, zfolddesign* design) {
+  for (zfoldface* f = design->facelist; f != nullptr; f = f->next) releasefacenode(doc, design, f);
+  refreshdesign3d(doc, design);
+}
+
+void rebuildandrefoldall(zdoc_tag* doc) {
+  rebuildall3d(doc, true);
+  refoldall(doc);
+}
+
+void refreshall3d(zdoc_tag* doc) {
+  if (doc == nullptr || doc->foldmodel == nullptr) return;
+  rebuildall3d(doc, true);
+  for (zfolddesign* d = doc->foldmodel->designlist; d != nullptr; d = d->next) {
+    for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink) markfoldfaceschanged(f);
+    for (zfoldface* f = d->facelist; f != nullptr; f = f->next) releasefacenode(doc, d, f);
+    refreshdesign3d(doc, d);
+    leaveposebuffers(doc, d, false);
+  }
+}
+
+void collectmated(zfolddesign* design, bool withvertex, zfolddesign** out, zfoldmate** mates, int* count,
+                  int capacity) {
+  for (zfoldmate* m = design->mates; m != nullptr; m = m->next) {
+    if (m->engaged <= 0) continue;
+    zfolddesign* partner = m->partner != nullptr ? m->partner->design : m->partnerdesign;
+    if (partner == nullptr || partner == design) continue;
+    if (partner->vertexdata != nullptr && !withvertex) continue;
+    bool seen = false;
+    for (int i = 0; i < *count && !seen; ++i) seen = out[i] == partner;
+    if (seen || *count >= capacity) continue;
+    if (mates != nullptr) mates[*count] = m;
+    out[(*count)++] = partner;
+    collectmated(partner, withvertex, out, mates, count, capacity);
+  }
+}
+
+int mategroups(zdoc_tag* doc, zselnode3d* const* lists, int nlists, bool withvertex, zfolddesign** result,
+               int capacity) {
+  std::vector<zfolddesign*> all;
+  auto known = [&](const zfolddesign* d) {
+    for (const zfolddesign* k : all)
+      if (k == d) return true;
+    return false;
+  };
+  for (int l = 0; l < nlists; ++l)
+    for (zselnode3d* n = lists[l]; n != nullptr; n = n->next) {
+      zfolddesign* d = n->design;
+      if (d == nullptr || known(d) || (d->vertexdata != nullptr && !withvertex)) continue;
+      all.push_back(d);
+      std::vector<zfolddesign*> group(static_cast<size_t>(capacity) + 1);
+      int count = 0;
+      collectmated(d, withvertex, group.data(), nullptr, &count, capacity);
+      for (int i = 0; i < count; ++i)
+        if (!known(group[i])) all.push_back(group[i]);
+    }
+  int out = 0;
+  std::vector<bool> grouped(all.size(), false);
+  for (size_t i = 0; i < all.size(); ++i) {
+    if (grouped[i]) continue;
+    std::vector<zfolddesign*> group{all[i]};
+    std::vector<zfolddesign*> more(all.size() + 1);
+    int count = 0;
+    collectmated(all[i], withvertex, more.data(), nullptr, &count, static_cast<int>(all.size()));
+    for (int k = 0; k < count; ++k) group.push_back(more[k]);
+    zfolddesign* lead = group.size() > 1 ? leadingdesign(doc, group.data(), static_cast<int>(group.size())) : group[0];
+    auto put = [&](zfolddesign* d) {
+      for (int k = 0; k < out; ++k)
+        if (result[k] == d) return;
+      if (out < capacity) result[out++] = d;
+      for (size_t k = 0; k < all.size(); ++k)
+        if (all[k] == d) grouped[k] = true;
+    };
+    put(lead);
+    for (zfolddesign* d : group) put(d);
+  }
+  return out;
+}
+
+void refoldmatedgroups(zdoc_tag* doc, zselnode3d* first, zselnode3d* second) {
+  if (doc == nullptr || doc->foldmodel == nullptr) return;
+  int capacity = 1;
+  for (zfolddesign* d = doc->foldmodel->designlist; d != nullptr; d = d->next) ++capacity;
+  std::vector<zfolddesign*> designs(static_cast<size_t>(capacity));
+  zselnode3d* const lists[2] = {first, second};
+  const int n = mategroups(doc, lists, 2, true, designs.data(), capacity);
+  for (int i = 0; i < n; ++i)
+    for (zfoldmate* m = designs[i]->mates; m != nullptr; m = m->next)
+      if (m->engaged > 0) resolvemate(doc, m);
+}
+
+void refoldselectedgroups(zdoc_tag* doc) {
+  if (doc == nullptr || doc->foldmodel == nullptr) return;
+  refoldmatedgroups(doc, doc->foldmodel->foldselection, doc->foldmodel->designselection);
+}
+
+void refoldnodegroups(zdoc_tag* doc, const zselnode3d* nodes) {
+  // Temporary selection nodes from the pool, returned afterwards.
+  zselnode3d* list = nullptr;
+  zselnode3d** tail = &list;
+  for (const zselnode3d* n = nodes; n != nullptr; n = n->next) {
+    zselnode3d* s = newselnode();
+    s->design = n->design;
+    *tail = s;
+    tail = &s->next;
+  }
+  refoldmatedgroups(doc, list, nullptr);
+  freesellist(&list);
+}
+
+void refoldselection(zdoc_tag* doc, bool full) {
+  if (doc == nullptr || doc->foldmodel == nullptr) return;
+  int capacity = 1;
+  for (zfolddesign* d = doc->foldmodel->designlist; d != nullptr; d = d->next) ++capacity;
+  std::vector<zfolddesign*> designs(static_cast<size_t>(capacity));
+  zselnode3d* const lists[1] = {doc->foldmodel->foldselection};
+  const int n = mategroups(doc, lists, 1, false, designs.data(), capacity);
+  for (int i = 0; i < n; ++i) {
+    zfolddesign* d = designs[i];
+    solverdesignrefresh(doc, d);
+    if (!full) continue;
+    for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink)
+      if (f->excluded != 1) calcft(doc, d, f, false);
+    leaveposebuffers(doc, d, false);
+  }
+  refoldselectedgroups(doc);
+}

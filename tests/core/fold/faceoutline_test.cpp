@@ -1,0 +1,195 @@
+// The clean-up of face outlines: insets of fold runs, degenerate rounds,
+// holes put back.
+#include "core/fold/faceoutline.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "core/fold/rangefault.h"
+#include "core/mfg/loops.h"
+#include "foldfixture.h"
+
+namespace {
+
+using FaceOutlines = FoldDocTest;
+
+double lengthof(const zitem* chain) {
+  double l = 0;
+  for (const zitem* it = chain; it != nullptr; it = it->next) l += asline(it)->geom.length;
+  return l;
+}
+
+// Pieces of end-to-end joined items.
+int pieces(const zitem* chain) {
+  int n = chain != nullptr ? 1 : 0;
+  for (const zitem* it = chain; it != nullptr && it->next != nullptr; it = it->next) {
+    zcoord_tag e{}, s{};
+    itemendpt(it, &e);
+    itemstartpt(it->next, &s);
+    if (std::fabs(e.x - s.x) > 0.005f || std::fabs(e.y - s.y) > 0.005f) ++n;
+  }
+  return n;
+}
+
+TEST_F(FaceOutlines, PlainOutlinesAreOnlyInset) {
+  zfolddesign* d = design({});
+  // Cut all round: nothing moves.
+  zitem* o = foldtest::square(0, 0, 10);
+  cleanfaceoutline(doc_, d, 1.0f, &o);
+  EXPECT_NEAR(std::fabs(calcchainarea(o)), 100.0, 1e-3);
+  idelitemlist_impl(&o);
+  // One side a crease: pulled in by half the distance.
+  o = foldtest::square(0, 0, 10);
+  asline(o->next)->typecode = 2;
+  cleanfaceoutline(doc_, d, 1.0f, &o);
+  EXPECT_NEAR(std::fabs(calcchainarea(o)), 95.0, 1e-2);
+  EXPECT_EQ(lastcleanstats().rounds, 1);
+  idelitemlist_impl(&o);
+}
+
+TEST_F(FaceOutlines, DegenerateRoundsAreTracedFromTheSeventhAndStopBelowTheSmallestDistance) {
+  zfolddesign* d = design({});
+  auto sliver = [] { return foldtest::outline({{0, 0}, {10, 0}}); };
+  zitem* o = sliver();
+  cleanfaceoutline(doc_, d, 1.0f, &o);
+  EXPECT_EQ(lastcleanstats().rounds, 20);
+  EXPECT_EQ(lastcleanstats().traces, 14);
+  EXPECT_NEAR(lengthof(o), 20.0, 1e-4);
+  idelitemlist_impl(&o);
+  // From 0.01 the seventh round is the last above 0.005: the untouched copy.
+  o = sliver();
+  cleanfaceoutline(doc_, d, 0.01f, &o);
+  EXPECT_EQ(lastcleanstats().rounds, 7);
+  EXPECT_EQ(lastcleanstats().traces, 1);
+  EXPECT_TRUE(lastcleanstats().untouched);
+  EXPECT_EQ(countlist(o), 2);
+  idelitemlist_impl(&o);
+}
+
+TEST_F(FaceOutlines, CodesGapsAndHoles) {
+  zitem* o = foldtest::square(0, 0, 10);
+  asline(o)->typecode = 100;
+  EXPECT_FALSE(hascutins(o));
+  EXPECT_EQ(asline(o)->typecode, 3);
+  asline(o)->geom.endx = 9.995f;
+  EXPECT_TRUE(hascutins(o));
+  closefacegaps(o);
+  EXPECT_FLOAT_EQ(asline(o)->geom.endx, 10.0f);
+  idelitemlist_impl(&o);
+  // A square joined by a cut-in to a hole well inside it, and a second
+  // hole touching the bottom side: the touching one joins the outline, the
+  // other stays a loop of its own after it.
+  zfolddesign* d = design({});
+  o = foldtest::outline({{0, 0}, {10, 0}, {10, 5}, {8, 5}, {6, 5}, {6, 7}, {8, 7}, {8, 5}, {10, 5}, {10, 10}, {0, 10}});
+  zitem* it = o;
+  for (int i = 0; i < 2; ++i) it = it->next;
+  asline(it)->typecode = 99;  // (10, 5) -> (8, 5)
+  for (int i = 0; i < 5; ++i) it = it->next;
+  asline(it)->typecode = 99;  // (8, 5) -> (10, 5)
+  zitem* touching = foldtest::outline({{2, 0}, {2, 2}, {4, 2}, {4, 0}});
+  iappitemlist_impl(touching, &o);
+  ASSERT_TRUE(hascutins(o));
+  cleanfaceoutline(doc_, d, 0.0f, &o);
+  EXPECT_TRUE(msgok());
+  ASSERT_NE(o, nullptr);
+  std::string dump;
+  for (const zitem* i = o; i != nullptr; i = i->next) {
+    const zgeomline& g = asline(i)->geom;
+    dump += std::to_string(g.startx) + "," + std::to_string(g.starty) + " -> " + std::to_string(g.endx) + "," +
+            std::to_string(g.endy) + "\n";
+  }
+  EXPECT_EQ(pieces(o), 2) << "the outline with the touching hole, then the inner hole\n" << dump;
+  idelitemlist_impl(&o);
+  // A hole outside its face, joined by a cut-in running out of it: the face
+  // keeps its own outline and the stray loop stays apart.
+  o = foldtest::outline({{0, 0}, {10, 0}, {10, 5}, {30, 5}, {30, 7}, {28, 7}, {28, 5}, {30, 5}, {10, 5}, {10, 10}, {0, 10}});
+  it = o;
+  for (int i = 0; i < 2; ++i) it = it->next;
+  asline(it)->typecode = 99;
+  for (int i = 0; i < 5; ++i) it = it->next;
+  asline(it)->typecode = 99;
+  cleanfaceoutline(doc_, d, 0.0f, &o);
+  ASSERT_NE(o, nullptr);
+  EXPECT_GE(std::fabs(calcchainarea(o)), 100.0 - 1e-2);
+  idelitemlist_impl(&o);
+  clearmsg();
+}
+
+}  // namespace
+
+namespace {
+
+int loopsin(const zitem* chain) { return pieces(chain); }
+
+TEST_F(FaceOutlines, ThickFaceOutlinesAreRebuiltFromTheirLoops) {
+  // The outer square with a hole joined by a cut-in, and a small square of
+  // its own beside it: the cut-ins and the small outer loop go, the hole
+  // stays.
+  zitem* o = foldtest::outline({{0, 0}, {10, 0}, {10, 5}, {8, 5}, {8, 7}, {6, 7}, {6, 5}, {8, 5}, {10, 5}, {10, 10}, {0, 10}});
+  zitem* it = o;
+  for (int i = 0; i < 2; ++i) it = it->next;
+  asline(it)->typecode = 99;
+  for (int i = 0; i < 5; ++i) it = it->next;
+  asline(it)->typecode = 99;
+  iappitemlist_impl(foldtest::square(20, 0, 2), &o);
+  faceout(&o);
+  ASSERT_NE(o, nullptr);
+  EXPECT_EQ(loopsin(o), 2);
+  for (const zitem* i = o; i != nullptr; i = i->next) EXPECT_NE(asline(i)->typecode, 99);
+  // The 10 x 10 square and the 2 x 2 hole (drawn the same way round here).
+  EXPECT_NEAR(std::fabs(calcchainarea(o)), 104.0, 1e-2);
+  for (const zitem* i = o; i != nullptr; i = i->next) EXPECT_LE(asline(i)->geom.endx, 10.0f);
+  idelitemlist_impl(&o);
+  zitem* none = nullptr;
+  EXPECT_THROW(faceout(&none), zrangefault);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FaceOutlines, CutInsGetVerticesStraightUnderAndOverTheirHole) {
+  zitem* o = foldtest::outline({{0, 0}, {10, 0}, {10, 3}, {7, 3}, {3, 3}, {3, 7}, {7, 7}, {7, 3}, {10, 3}, {10, 10}, {0, 10}});
+  zitem* it = o;
+  for (int i = 0; i < 2; ++i) it = it->next;
+  asline(it)->typecode = 99;
+  for (int i = 0; i < 5; ++i) it = it->next;
+  asline(it)->typecode = 99;
+  splitatcutins(&o);
+  // The bottom gets vertices under (3, 3) and (7, 3), the top one over the
+  // hole's first run; the second run's point over it is at that joint.
+  ASSERT_EQ(countlist(o), 14);
+  EXPECT_FLOAT_EQ(asline(o)->geom.endx, 3.0f);
+  EXPECT_FLOAT_EQ(asline(o->next)->geom.endx, 7.0f);
+  EXPECT_NEAR(std::fabs(calcchainarea(o)), 84.0, 1e-3);
+  idelitemlist_impl(&o);
+  zitem* none = nullptr;
+  splitatcutins(&none);
+  EXPECT_EQ(none, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FaceOutlines, SeparateLoopsAreJoinedIntoOneOutline) {
+  // Two squares apart: joined by a connecting line between their nearest
+  // corners and traced as one outline round both.
+  zitem* o = foldtest::square(0, 0, 10);
+  iappitemlist_impl(foldtest::square(15, 0, 5), &o);
+  simplifyoutline(&o);
+  ASSERT_NE(o, nullptr);
+  EXPECT_EQ(pieces(o), 1);
+  EXPECT_NEAR(std::fabs(calcchainarea(o)), 125.0, 1e-2);
+  idelitemlist_impl(&o);
+  // A loop of less than a tenth of the first's area is left out.
+  o = foldtest::square(0, 0, 10);
+  iappitemlist_impl(foldtest::square(15, 0, 3), &o);
+  simplifyoutline(&o);
+  EXPECT_NEAR(std::fabs(calcchainarea(o)), 100.0, 1e-2);
+  idelitemlist_impl(&o);
+}
+
+}  // namespace

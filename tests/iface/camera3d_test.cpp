@@ -1,0 +1,85 @@
+// The camera and selection exports of 3D documents on their frames: the
+// perspective set, read back and reset by the first update, the fold and
+// design selections cleared, compared designs released.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "core/fold/foldrecords.h"
+#include "core/fold/foldscene.h"
+#include "core/fold/foldservices.h"
+#include "core/lang/message.h"
+#include "core/model/doc.h"
+#include "core/model/view.h"
+#include "core/model/work.h"
+#include "iface/documents.h"
+#include "iface/fold3d.h"
+#include "iface/frame.h"
+#include "korvid/context.h"
+
+namespace {
+
+class Camera3dExports : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setdefaultdocview(nullptr, nullptr);
+    isetcurrdocview(nullptr, nullptr);
+    clearmsg();
+    iinitdoc(&doc_);
+    iinitview_impl(&view_);
+    newfolddocument(&doc_, false);
+    new3dstate(&doc_.foldmodel);
+    const float extent[6] = {0, 0, 0, 30, 40, 0};
+    std::memcpy(doc_.foldmodel->sceneextent, extent, sizeof extent);
+  }
+  void TearDown() override {
+    setdefaultdocview(nullptr, nullptr);
+    isetcurrdocview(nullptr, nullptr);
+    clearmsg();
+    isetlasterror(" ");
+    freeview(&view_);
+    freedoc(&doc_);
+  }
+  static std::string buffer() { return std::string(igetlasterror(), 6); }
+  zdoc_tag doc_{};
+  zview_tag view_{};
+};
+
+TEST_F(Camera3dExports, ThePerspectiveIsSetReadAndResetByTheFirstUpdate) {
+  isetperspective(&doc_, &view_, 1, 1.0f);
+  EXPECT_NE(buffer(), "NOTIMP");
+  EXPECT_NEAR(view_.camera.distance, 0.6f * 70.0f, 0.1f);
+  char on = 0;
+  float r = -1;
+  igetperspective(&doc_, &view_, &on, &r);
+  EXPECT_EQ(on, 1);
+  EXPECT_NEAR(r, 1.0f, 1e-3);
+  iinitialupdate3D(&doc_, &view_, 640, 480);
+  igetperspective(&doc_, &view_, &on, &r);
+  EXPECT_NEAR(r, 0.5f, 1e-3);
+  EXPECT_NE(buffer(), "NOTIMP");
+}
+
+TEST_F(Camera3dExports, SelectionsAreClearedAndComparedDesignsReleased) {
+  zfolddesign* d = newfolddesign();
+  d->selected = 1;
+  appenddesign(doc_.foldmodel, d);
+  zselnode3d* n = newselnode();
+  n->design = d;
+  doc_.foldmodel->designselection = n;
+  doc_.foldmodel->foldselection = newselnode();
+  iClear3DDesignSel(&doc_, &view_);
+  iClearFoldSel(&doc_);
+  EXPECT_EQ(doc_.foldmodel->designselection, nullptr);
+  EXPECT_EQ(doc_.foldmodel->foldselection, nullptr);
+  EXPECT_EQ(d->selected, 0);
+  const int32_t live = livefolddesigns();
+  zcomparelist list{newfolddesign()};
+  iDelCompareDesigns(&list);
+  EXPECT_EQ(list.designs, nullptr);
+  EXPECT_EQ(livefolddesigns(), live);
+  EXPECT_TRUE(msgok());
+}
+
+}  // namespace
