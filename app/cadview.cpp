@@ -1,5 +1,7 @@
 #include "app/cadview.h"
 
+#include "app/stage.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -319,6 +321,8 @@ void CKMView::oninitialupdate() {
       if (doc->GetZDoc()->rootsection != nullptr) ScaleToFit(doc->GetZDoc(), &coreview_, true);
       RunPlain("EXE QORVELPOSTRESTORE", nullptr);
     }
+    stage_ = CreateStage();
+    toolmgr_->SetDefaultTool(stage_ != nullptr ? stage_->GetDefaultTool() : kToolNull);
   }
   View::oninitialupdate();
 }
@@ -445,4 +449,24 @@ bool CKMView::CopyToClipboard() {
   qb::desk::setclipboard({{kClipboardWorkspace, std::move(block->bytes)},
                           {kClipboardWorkspaceOrigin, std::vector<uint8_t>(origin.begin(), origin.end())}});
   return true;
+}
+
+// ---------------------------------------------------------------- stages
+
+std::unique_ptr<CStage> CKMView::CreateStage() {
+  if (Is3DView()) return std::make_unique<C3DStage>(this);
+  return std::make_unique<CDesStage>(this);
+}
+
+void CKMView::OnStageCommand(uint32_t id) {
+  (void)id;
+  if (stage_ == nullptr) return;
+  stage_->Deactivate();
+  stage_->Activate(true);
+}
+
+void CKMView::OnUpdateStageCommand(qb::desk::CommandUI& ui) {
+  const bool own = stage_ != nullptr && static_cast<int>(ui.id()) == stage_->GetStageCommand();
+  ui.enable(own);
+  ui.setcheck(own ? 1 : 0);
 }

@@ -20,6 +20,7 @@
 constexpr int kNullToolId = 25569;
 
 class BasicEventSubscriber;
+class CStage;
 class CZoomWnd;
 class CKMPlotHint;
 class CKMDoc;
@@ -251,6 +252,16 @@ class CKMView : public qb::desk::View, public CCadView {
   void oninitialupdate() override;
 
   CKMDoc* GetDocument() const;
+  // ---- stages
+  // The view's stage, made at its first update (null before).
+  CStage* GetStage() const { return stage_.get(); }
+  // A design view's stage; a folded view has the 3D stage.
+  virtual std::unique_ptr<CStage> CreateStage();
+  // The kind of the view's menus and stage: 130 design, 129 3D.
+  int GetViewKind() const { return Is3DView() ? 129 : 130; }
+  // The stage commands 25200 to 25205: checked for the stage's own.
+  void OnStageCommand(uint32_t id);
+  void OnUpdateStageCommand(qb::desk::CommandUI& ui);
   CGeometryMgr* GetGeometryMgr() { geometry_.SetOwner(this); return &geometry_; }
 
   // ---- the command path
@@ -319,4 +330,5 @@ class CKMView : public qb::desk::View, public CCadView {
   qb::desk::View* creatingview_ = nullptr;
   std::unique_ptr<BasicEventSubscriber> stylesubscriber_;
   std::vector<CZoomWnd*> closeups_;
+  std::unique_ptr<CStage> stage_;
 };
