@@ -23,6 +23,7 @@
 #include "platform/qt/hooks.h"
 #include "platform/qt/messages.h"
 #include "tests/app/doctesthelpers.h"
+#include "tests/korvid/loopserver.h"
 
 namespace {
 
@@ -311,6 +312,79 @@ TEST_F(FileCommands, CreateAsProposesTheNextDesignName) {
   EXPECT_EQ(calls[0].title, "创建为");
   EXPECT_EQ(calls[0].filename, "设计1.QRD");
   EXPECT_FALSE(calls[0].open);
+}
+
+}  // namespace
+
+namespace {
+
+// A design served from the loopback address; any other path is missing.
+class WebFiles : public FileCommands {
+ protected:
+  void SetUp() override {
+    FileCommands::SetUp();
+    const fs::path dir = doctest_helpers::freshoutputfolder("filecmds-web");
+    design(dir / "WEB.QRD", {"FROM 0,0 TO 30,30", "TO 60,0"});
+    body_ = doctest_helpers::readall(dir / "WEB.QRD");
+    server_ = std::make_unique<LoopServer>([this](int fd) {
+      // A TLS greeting gets no answer: the line is dropped.
+      char first = 0;
+      if (::recv(fd, &first, 1, MSG_PEEK) == 1 && first == 0x16) return;
+      const std::string request = LoopServer::recvuntil(fd, '\n');
+      while (true) {
+        const std::string line = LoopServer::recvuntil(fd, '\n');
+        if (line.empty() || line == "\r\n") break;
+      }
+      if (request.find(" /WEB.QRD ") != std::string::npos)
+        LoopServer::sendtext(fd, "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body_.size()) +
+                                     "\r\nConnection: close\r\n\r\n" + body_);
+      else if (request.find(" /junk.qrd ") != std::string::npos)
+        LoopServer::sendtext(fd, "HTTP/1.1 200 OK\r\nContent-Length: 9\r\nConnection: close\r\n\r\nnot a qrd");
+      else
+        LoopServer::sendtext(fd, "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    });
+  }
+  void TearDown() override {
+    server_.reset();
+    FileCommands::TearDown();
+  }
+  std::string at(const std::string& path) const { return "127.0.0.1:" + std::to_string(server_->port()) + path; }
+  std::string body_;
+  std::unique_ptr<LoopServer> server_;
+};
+
+TEST_F(WebFiles, AnAddressOpensReadOnlyAndABadOneOpensNothing) {
+  // Typed into the address dialog without a scheme.
+  qb::desk::setmodalhook([this](qb::desk::Dialog& d) {
+    EXPECT_EQ(d.templateid(), 12115u);
+    d.setdlgitemtext(1001, at("/WEB.QRD"));
+    d.onok();
+    return qb::kAnswerOk;
+  });
+  EXPECT_TRUE(RunFrameCommand(27085));
+  ASSERT_EQ(app_->OpenWindows().size(), 1u) << (boxes_.empty() ? "" : boxes_[0]);
+  CKMDoc* doc = app_->OpenWindows()[0]->Document();
+  EXPECT_EQ(doc->pathname(), "http://" + at("/WEB.QRD"));
+  EXPECT_TRUE(doc->IsReadOnly());
+  EXPECT_FALSE(doc->modified());
+  EXPECT_FALSE(doc->HoldsLock());
+  EXPECT_NE(doc->GetZDoc()->rootsection, nullptr);
+  EXPECT_TRUE(app_->CloseDocument(doc, false));
+  EXPECT_TRUE(boxes_.empty());
+
+  // A missing page, a body that is no design, a secure address to a server
+  // that speaks no TLS: a message each, nothing opened.
+  for (const std::string& address : {"http://" + at("/none.qrd"), "http://" + at("/junk.qrd"),
+                                     "https://" + at("/WEB.QRD")}) {
+    boxes_.clear();
+    EXPECT_EQ(app_->OpenDocumentFile(address), nullptr) << address;
+    EXPECT_TRUE(app_->OpenWindows().empty());
+    EXPECT_FALSE(boxes_.empty()) << address;
+  }
+  // Cancelled: nothing.
+  qb::desk::setmodalhook([](qb::desk::Dialog&) { return qb::kAnswerCancel; });
+  EXPECT_TRUE(RunFrameCommand(27085));
+  EXPECT_TRUE(app_->OpenWindows().empty());
 }
 
 }  // namespace
