@@ -247,6 +247,9 @@ int CKMView::RunCommand(const std::string& text, int* failed) {
 float CKMView::GetUnitScale() { return coredoc_ != nullptr && coredoc_->unitscale > 0 ? coredoc_->unitscale : 1.0f; }
 
 intptr_t CKMView::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) {
+  bool handled = false;
+  const intptr_t answer = OnInputMessage(message, wparam, lparam, &handled);
+  if (handled) return answer;
   switch (message) {
     case qb::kMsgCreate: {
       const intptr_t result = View::windowproc(message, wparam, lparam);
@@ -262,9 +265,13 @@ intptr_t CKMView::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam
       creatingview_ = frame != nullptr ? frame->activeview() : nullptr;
       return result;
     }
-    case qb::kMsgDestroy:
+    case qb::kMsgDestroy: {
       if (!closeups_.empty()) CloseAllCloseUps();
-      break;
+      const intptr_t r = View::windowproc(message, wparam, lparam);
+      // With no view left the frame is back without a document.
+      if (CMainFrame* frame = CMainFrame::Get()) frame->postmessage(kMsgViewGone);
+      return r;
+    }
     case qb::kMsgPaint:
       OnPaint();
       return 0;

@@ -184,7 +184,7 @@ class CKMDoc : public qb::desk::Document {
   // File > Close: asks about the changes, then the window goes.
   void OnFileCloseCommand();
   void OnUpdateSaveCopyAs(qb::desk::CommandUI& ui);
-  bool AfterLoad(const std::string& path);
+  virtual bool AfterLoad(const std::string& path);
   // File > Save's questions: report file windows that clash (OK goes on)
   // and a design already authorised (Yes overwrites it).
   bool ConfirmReportFileNumbers();

@@ -175,6 +175,9 @@ intptr_t CMainFrame::windowproc(uint32_t message, uintptr_t wparam, intptr_t lpa
     case kMsgHideSplash:
       HideSplashScreen(500);
       return 0;
+    case kMsgViewGone:
+      ResetIfNoView();
+      return 0;
     case kMsgCloseDocument:
       if (CKMApp* app = GetKMApp()) app->CloseDocument(reinterpret_cast<CKMDoc*>(lparam), false);
       return 0;
@@ -294,6 +297,11 @@ void CMainFrame::ShowStageBar(CKMView* view, int kind) {
   } else {
     stagebarshown_ = false;
   }
+}
+
+void CMainFrame::HideDocumentDialogs() {
+  for (qb::desk::Window* w : {designcheck_, material_})
+    if (w != nullptr && w->exists()) w->showwindow(qb::kShowHide);
 }
 
 // ---------------------------------------------------------------- placement

@@ -31,6 +31,8 @@ constexpr uint32_t kMsgHideSplash = qb::kMsgApp + 1;
 // Posted to the main frame: close the design window of the document
 // (lparam), whose changes were already asked about.
 constexpr uint32_t kMsgCloseDocument = qb::kMsgApp + 2;
+// Posted to the main frame by a view that went away.
+constexpr uint32_t kMsgViewGone = qb::kMsgApp + 3;
 // The window class name the main frame is registered and made under.
 constexpr const char* kMainFrameClass = "PlenorCAD_Application_Class";
 
@@ -112,6 +114,13 @@ class CMainFrame : public qb::desk::MdiFrame, public COuterFrame {
   void HideAllBars() {}
   bool IsArranged() const { return arranged_; }
 
+  // ---- the design check and board material dialogs of the documents
+  // (null until they are made); the last document window hides them.
+  void SetDocumentDialogs(qb::desk::Window* designcheck, qb::desk::Window* material) {
+    designcheck_ = designcheck, material_ = material;
+  }
+  void HideDocumentDialogs();
+
   // ---- placement
   // The saved placement applied (true), or nothing changed (false).
   bool RestoreWindowPlacement();
@@ -133,6 +142,8 @@ class CMainFrame : public qb::desk::MdiFrame, public COuterFrame {
   intptr_t OnPromptEscape();
 
   int showrevision_ = 0;
+  qb::desk::Window* designcheck_ = nullptr;
+  qb::desk::Window* material_ = nullptr;
   bool arranged_ = false;
   int stagebarkind_ = 0;
   bool stagebarshown_ = false;

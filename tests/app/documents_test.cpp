@@ -31,6 +31,7 @@
 #include "iface/documents.h"
 #include "iface/docvars.h"
 #include "iface/frame.h"
+#include "iface/items.h"
 #include "iface/plothints.h"
 #include "iface/printgraphics.h"
 #include "iface/viewsettings.h"

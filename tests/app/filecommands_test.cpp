@@ -29,8 +29,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string str(uint32_t id) { return std::string(qb::res::string(id)); }
-
 TEST(FileRules, TypedAddresses) {
   const struct {
     const char* typed;
@@ -78,7 +76,9 @@ TEST(FileRules, ShellRequests) {
   for (const auto& c : opens) {
     std::string p;
     EXPECT_EQ(ParseDdeOpen(c.request, &p), c.path != nullptr) << c.request;
-    if (c.path != nullptr) EXPECT_EQ(p, c.path);
+    if (c.path != nullptr) {
+      EXPECT_EQ(p, c.path);
+    }
   }
 }
 
@@ -169,11 +169,8 @@ class FileCommands : public ::testing::Test {
     app_ = std::make_unique<CKMApp>();
     app_->setarguments({"quorbyx"});
     ASSERT_TRUE(app_->InitInstance());
-    // The installation's command files, as start-up finds them.
-    for (int list = 0; list < 3; ++list) iaddsearch(kStart, "", list, false);
   }
   void TearDown() override {
-    for (int list = 0; list < 3; ++list) iremovesearch(kStart, list);
     app_->ExitInstance();
     app_.reset();
     setcompaniontrace(nullptr);
@@ -194,7 +191,6 @@ class FileCommands : public ::testing::Test {
     }
     ASSERT_TRUE(doc.OnSaveDocument(where.string()));
   }
-  static constexpr const char* kStart = QB_DATA_DIR "/start";
   std::vector<std::string> boxes_, trace_;
   std::unique_ptr<CKMApp> app_;
 };

@@ -20,6 +20,7 @@
 #include "app/kmdoc.h"
 #include "app/stage.h"
 #include "core/lang/errorreport.h"
+#include "iface/items.h"
 #include "platform/base/resources.h"
 #include "platform/base/winstyles.h"
 #include "platform/qt/dialog.h"
