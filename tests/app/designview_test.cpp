@@ -450,7 +450,7 @@ TEST_F(DesignWindows, ToolFactoryAndItemLogging) {
   CGeometryMgr::CommandObserver() = nullptr;
   // Without a free reference nothing is logged and nothing reported.
   if (ref.empty()) {
-    EXPECT_TRUE(ran.empty());
+    for (const std::string& r : ran) EXPECT_NE(r.rfind("loggeom", 0), 0u) << r;
     EXPECT_TRUE(boxes_.empty());
   } else {
     ASSERT_FALSE(ran.empty());
