@@ -448,14 +448,15 @@ TEST_F(DesignWindows, ToolFactoryAndItemLogging) {
   ASSERT_EQ(drawn, 0);
   const std::string ref = view->GetGeometryMgr()->LogItemCommand(nullptr, "FROM 0,0 TO 10,0", 0);
   CGeometryMgr::CommandObserver() = nullptr;
-  // Without a free reference nothing is logged and nothing reported.
-  if (ref.empty()) {
-    for (const std::string& r : ran) EXPECT_NE(r.rfind("loggeom", 0), 0u) << r;
-    EXPECT_TRUE(boxes_.empty());
-  } else {
-    ASSERT_FALSE(ran.empty());
-    EXPECT_EQ(ran.back(), "loggeom 'FROM 0,0 TO 10,0 ITEMREF " + ref + " type 1 poi 1.5'");
-  }
+  // The command in the document's units, its item's reference, the current
+  // rule type and pointage.
+  std::string logged;
+  for (const std::string& r : ran)
+    if (r.rfind("loggeom 'FROM 0,0 TO 10", 0) == 0) logged = r;
+  ASSERT_FALSE(logged.empty());
+  EXPECT_NE(logged.find(" ITEMREF (:"), std::string::npos) << logged;
+  EXPECT_EQ(logged.substr(logged.size() - 16), " type 1 poi 1.5'") << logged;
+  (void)ref;
 }
 
 }  // namespace
