@@ -2,6 +2,7 @@
 
 #include "app/desview.h"
 #include "app/mainframe.h"
+#include "platform/base/resources.h"
 
 CChildFrame::~CChildFrame() {
   CMainFrame* main = CMainFrame::Get();
@@ -46,6 +47,8 @@ bool CDesignWindow::Show(CMainFrame* frame) {
   const bool maximised = CChildFrame::OpensMaximised(frame);
   child_ = std::make_unique<CChildFrame>(doc_.get());
   child_->SetMaximised(maximised);
+  // The design menus while the window is active.
+  if (const qb::menubar* menu = qb::res::menu(130)) child_->setsharedmenu(*menu);
   view_ = std::make_unique<CDesView>();
   const qb::winrect area = frame->layoutrect();
   const int width = area.right - area.left, height = area.bottom - area.top;
