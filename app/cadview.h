@@ -24,6 +24,8 @@ class CStage;
 class CZoomWnd;
 class CKMPlotHint;
 class CKMDoc;
+// The message of an image or texture that failed to load.
+std::string ImageErrorText(int code, const std::string& filename);
 
 class MToolMgr {
  public:
@@ -278,6 +280,20 @@ class CKMView : public qb::desk::View, public CCadView {
   // The scroll position of a bar (horizontal: 0, vertical: 1) and its range.
   void SetScrollState(int bar, int position, int low, int high);
   int GetScrollPosition(int bar) const { return scroll_[bar].pos; }
+  // ---- helpers (viewhelpers.cpp)
+  // The main frame, or the frame the view's child frame lives in.
+  class CMainFrame* GetMainFrame() const;
+  // False when the design defines its grain and side; otherwise the
+  // side and grain question of an imported design.
+  bool AskSideAndGrain();
+  // The scroll ranges and positions from the plot extent; false (nothing
+  // changed) when the view lies outside the range it would set.
+  bool UpdateScrollBars();
+  // "Close" reads "back to manufacturing" for a design opened from a
+  // layout, "close" for the others.
+  void UpdateFileMenu();
+  void RemoveToolPlaceholders();
+  void ClearMenuShortcutTexts(const std::vector<qb::desk::accelerator>& table);
   // ---- stages
   // The view's stage, made at its first update (null before).
   CStage* GetStage() const { return stage_.get(); }

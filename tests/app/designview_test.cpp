@@ -20,6 +20,7 @@
 #include "app/stage.h"
 #include "core/lang/message.h"
 #include "core/model/work.h"
+#include "iface/designvars.h"
 #include "iface/docvars.h"
 #include "iface/items.h"
 #include "iface/overlays.h"
@@ -398,6 +399,34 @@ TEST_F(DesignWindows, DesignViewUnitsAndDimensionOrientation) {
     EXPECT_TRUE(ui.enabled()) << id;
     EXPECT_TRUE(view->oncmdmsg(id, 0, nullptr)) << id;
   }
+}
+
+TEST_F(DesignWindows, ViewHelpers) {
+  EXPECT_EQ(ImageErrorText(7, "lid.png"), "不能打开文件 \"lid.png\" ");
+  EXPECT_EQ(ImageErrorText(2, "a.pdf"), "不能打开文件\"a.pdf\".Adobe Acrobat安装了吗?");
+  EXPECT_EQ(ImageErrorText(5, "x"), "无效的区域");
+  EXPECT_EQ(ImageErrorText(14, "x"), "不支持此图像类型。");
+  CKMView* view = newview();
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->GetMainFrame(), app_->MainFrame());
+  // A design that says its grain and side is not asked.
+  int failed = 0;
+  view->RunPlain(std::string("SET ") + iGetGrainVarName() + " = 1", &failed);
+  view->RunPlain(std::string("SET ") + iGetSideVarName() + " = 1", &failed);
+  ASSERT_NE(iIsGrainVarDef(view->GetZDoc()), 0);
+  ASSERT_NE(iIsSideVarDef(view->GetZDoc()), 0);
+  clearmsg();
+  EXPECT_FALSE(view->AskSideAndGrain());
+  EXPECT_TRUE(msgok());
+  // A design opened from a layout goes back to it; others close.
+  view->UpdateFileMenu();
+  const qb::menuitem* close = qb::desk::findmenuitem(app_->MainFrame()->menumodel()->items, 57602);
+  ASSERT_NE(close, nullptr);
+  EXPECT_EQ(close->text, "(&C)关闭");
+  view->GetDocument()->SetCoreKind(4);
+  view->UpdateFileMenu();
+  EXPECT_EQ(close->text, "(&t)返回到生产");
+  view->GetDocument()->SetCoreKind(kKindDesign);
 }
 
 // The factory of design tools, opened up.
