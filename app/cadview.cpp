@@ -178,9 +178,8 @@ std::string CCadView::GetText(int code) {
 
 CKMView::CKMView() : toolmgr_(std::make_unique<CToolMgr>(this)) {
   iinitview(&coreview_);
-  auto react = [this](intptr_t) { ApplyCurrentPlottingStyle(); };
-  stylesubscriber_ = std::make_unique<FunctorSubscriber<decltype(react)>>(react);
-  stylesubscriber_->Subscribe(kPlottingStyleChangedEvent);
+  stylesubscriber_ =
+      MakeEventSubscriber(kPlottingStyleChangedEvent, [this](intptr_t) { ApplyCurrentPlottingStyle(); });
 }
 
 CKMView::~CKMView() {

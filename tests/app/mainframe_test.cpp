@@ -228,6 +228,24 @@ TEST_F(MainFrame, DesignShortcutsGiveMenuTextsAndTheTableWithoutRepeats) {
   EXPECT_NE(frame()->GetAccelList(11), nullptr);
 }
 
+TEST_F(MainFrame, FileNewNotesItsUseAndOpensADesign) {
+  EXPECT_TRUE(RunFrameCommand(kCmdNewDesign));
+  ASSERT_EQ(app_->OpenWindows().size(), 1u);
+  bool noted = false;
+  for (const std::string& t : trace_) noted = noted || t == "AddRecord NEWDESIGN ";
+  EXPECT_TRUE(noted);
+  CKMView* view = frame()->GetActiveChildView();
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->GetDocument(), app_->OpenWindows()[0]->Document());
+  // The wheel over the frame goes to the active view.
+  const float before = view->GetWndData()->transform.m11;
+  const qb::winrect r = view->clientrect();
+  const qb::winpoint s = view->clienttoscreen({r.right / 2, r.bottom / 2});
+  frame()->sendmessage(qb::kMsgMouseWheel, static_cast<uintptr_t>(120) << 16, (s.x & 0xFFFF) | (s.y << 16));
+  EXPECT_NEAR(view->GetWndData()->transform.m11 / before, 1.1f, 1e-5);
+  EXPECT_TRUE(app_->CloseDocument(app_->OpenWindows()[0]->Document(), false));
+}
+
 TEST_F(MainFrame, PromptEscapeFromTheAcceleratorAndTheTraceText) {
   CKMDoc* doc = app_->NewDocumentFile();
   ASSERT_NE(doc, nullptr);
