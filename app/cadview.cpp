@@ -325,7 +325,11 @@ void CKMView::oninitialupdate() {
         SetWindowSize(r.right - r.left, r.bottom - r.top);
       }
       if (doc->GetZDoc()->rootsection != nullptr) ScaleToFit(doc->GetZDoc(), &coreview_, true);
-      RunPlain("EXE QORVELPOSTRESTORE", nullptr);
+      {
+        // The installation's post-restore file, never one a design carries.
+        CKMDoc::ProgramMacroScope scope(doc);
+        RunPlain("EXE QORVELPOSTRESTORE", nullptr);
+      }
     }
     stage_ = CreateStage();
     toolmgr_->SetDefaultTool(stage_ != nullptr ? stage_->GetDefaultTool() : kToolNull);

@@ -605,7 +605,10 @@ int CKMApp::TemplateForFile(const std::string& path) {
   bool loaded = preview.OnOpenDocument(path);
   // The installation's own rule (a rule a design brought along is never
   // asked: the design's embedded files come last on the search lists).
-  if (loaded) chosen = TemplateStringForTypeValue(preview.EvaluateReal("LIBRARY(QORVELTEMPLATETYPE.txt)"));
+  if (loaded) {
+    CKMDoc::ProgramMacroScope scope(&preview);
+    chosen = TemplateStringForTypeValue(preview.EvaluateReal("LIBRARY(QORVELTEMPLATETYPE.txt)"));
+  }
   clearmsg();
   if (chosen == 0 && loaded) {
     if (icheckvarexists(preview.GetZDoc(), "FOLD.NBASES") != 0) {
