@@ -12,6 +12,7 @@
 #include "iface/mfgtooling.h"
 #include "iface/records.h"
 #include "iface/references.h"
+#include "iface/viewpaint.h"
 #include "korvid/context.h"
 #include "platform/base/cnum.h"
 #include "platform/base/codepage.h"
@@ -144,6 +145,16 @@ const qb::desk::MessageMap* CDesView::classmap() {
   // Items a design view carries out elsewhere or not at all stay enabled
   // and inert while it is active.
   static const qb::desk::MessageEntry entries[] = {
+      qb::desk::oncmd<&CDesView::OnShowBridges>(27705),
+      qb::desk::oncmd<&CDesView::OnShowCreaseGaps>(27752),
+      qb::desk::oncmd<&CDesView::OnShowDirection>(27706),
+      qb::desk::oncmd<&CDesView::OnShowNickGaps>(27751),
+      qb::desk::oncmd<&CDesView::OnShowWasteAreas>(27767),
+      qb::desk::onupdateui<&CDesView::OnUpdateViewOption>(27705),
+      qb::desk::onupdateui<&CDesView::OnUpdateViewOption>(27752),
+      qb::desk::onupdateui<&CDesView::OnUpdateViewOption>(27706),
+      qb::desk::onupdateui<&CDesView::OnUpdateViewOption>(27751),
+      qb::desk::onupdateui<&CDesView::OnUpdateViewOption>(27767),
       qb::desk::oncmd<&CDesView::OnInert>(27796),
       qb::desk::oncmd<&CDesView::OnInert>(27795),
       qb::desk::oncmd<&CDesView::OnInert>(26951),
@@ -206,4 +217,40 @@ void CDesView::ApplyUnitChange(float oldfactor, float newfactor) {
     }
   }
   if (GetCurrentToolId() == 25774) GetToolMgr()->SelectTool(25774);
+}
+
+// ---------------------------------------------------------------- view options
+
+bool CDesView::GetViewOption(int option) {
+  uint8_t options[14] = {};
+  if (GetZDoc() == nullptr || !igetplotopts(GetZDoc(), GetZView(), options)) return false;
+  return option >= 0 && option < 14 && options[option] != 0;
+}
+
+void CDesView::ToggleViewOption(int option) {
+  uint8_t options[14] = {};
+  if (GetZDoc() == nullptr || option < 0 || option >= 14 || !igetplotopts(GetZDoc(), GetZView(), options)) return;
+  const bool on = options[option] == 0;
+  options[option] = on ? 1 : 0;
+  if (on) {
+    if (option == kOptBridges) options[kOptNickGaps] = options[kOptCreaseGaps] = 0;
+    if (option == kOptNickGaps || option == kOptCreaseGaps) options[kOptBridges] = 0;
+    if (option == kOptDirection) options[kOptPointMarks] = 1;
+  }
+  isetplotopts(GetZDoc(), GetZView(), options);
+  invalidate(true);
+  updatewindow();
+}
+
+void CDesView::OnUpdateViewOption(qb::desk::CommandUI& ui) {
+  int option = kOptWasteAreas;
+  switch (ui.id()) {
+    case 27705: option = kOptBridges; break;
+    case 27752: option = kOptCreaseGaps; break;
+    case 27706: option = kOptDirection; break;
+    case 27751: option = kOptNickGaps; break;
+    default: break;
+  }
+  ui.enable(true);
+  ui.setcheck(GetViewOption(option) ? 1 : 0);
 }

@@ -71,8 +71,21 @@ class CDesView : public CKMView {
   // its parametric variables and its dimension values follow when the
   // system (inches or millimetres) changes.
   void ApplyUnitChange(float oldfactor, float newfactor);
+  // The view options of the View menu: each toggles one display option of
+  // the view (bridges and the nick and crease gaps exclude each other,
+  // direction marks bring the point marks) and redraws the view.
+  enum ViewOption { kOptDirection = 1, kOptBridges = 2, kOptPointMarks = 4, kOptNickGaps = 7, kOptCreaseGaps = 8,
+                    kOptWasteAreas = 9 };
+  bool GetViewOption(int option);
+  void ToggleViewOption(int option);
 
  private:
+  void OnShowBridges() { ToggleViewOption(kOptBridges); }
+  void OnShowNickGaps() { ToggleViewOption(kOptNickGaps); }
+  void OnShowCreaseGaps() { ToggleViewOption(kOptCreaseGaps); }
+  void OnShowDirection() { ToggleViewOption(kOptDirection); }
+  void OnShowWasteAreas() { ToggleViewOption(kOptWasteAreas); }
+  void OnUpdateViewOption(qb::desk::CommandUI& ui);
   void OnInert() {}
   void OnInertRange(uint32_t) {}
   void OnUpdateUnchanged(qb::desk::CommandUI& ui) { (void)ui; }

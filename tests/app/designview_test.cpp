@@ -392,6 +392,23 @@ TEST_F(DesignWindows, DesignViewUnitsAndDimensionOrientation) {
   EXPECT_EQ(DimensionOrientText(998.99f), " ORIENT 998.99");
   EXPECT_EQ(DimensionOrientText(45.0f), " ORIENT 45.00");
 
+  // Bridges and the gaps exclude each other; bridges off leaves the rest.
+  const struct {
+    uint32_t command;
+    bool bridges, nicks, creases;
+  } toggles[] = {{27751, false, true, false}, {27705, true, false, false}, {27752, false, false, true},
+                 {27705, true, false, false}, {27705, false, false, false}};
+  for (const auto& t : toggles) {
+    EXPECT_TRUE(view->oncmdmsg(t.command, 0, nullptr));
+    EXPECT_EQ(des->GetViewOption(CDesView::kOptBridges), t.bridges) << t.command;
+    EXPECT_EQ(des->GetViewOption(CDesView::kOptNickGaps), t.nicks) << t.command;
+    EXPECT_EQ(des->GetViewOption(CDesView::kOptCreaseGaps), t.creases) << t.command;
+  }
+  qb::desk::CommandUI check(27751);
+  view->oncmdmsg(27751, qb::desk::kCodeUpdate, &check);
+  EXPECT_TRUE(check.enabled());
+  EXPECT_EQ(check.check(), 0);
+
   // Commands the design view does not carry out stay enabled and inert.
   for (uint32_t id : {26192u, 27100u, 27400u, 17500u}) {
     qb::desk::CommandUI ui(id);
