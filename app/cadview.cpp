@@ -265,15 +265,23 @@ intptr_t CKMView::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam
       return result;
     }
     case qb::kMsgDestroy: {
+      toolmgr_->ReleaseAllTools();
       if (!closeups_.empty()) CloseAllCloseUps();
       const intptr_t r = View::windowproc(message, wparam, lparam);
       // With no view left the frame is back without a document.
       if (CMainFrame* frame = CMainFrame::Get()) frame->postmessage(kMsgViewGone);
       return r;
     }
-    case qb::kMsgPaint:
+    case qb::kMsgPaint: {
+      // A tool that asked for it paints under the wait cursor.
+      const int flag = GetToolFlag();
+      qb::desk::Application* app = (flag & 0x1000) != 0 ? qb::desk::currentapp() : nullptr;
+      if (app != nullptr) app->beginwaitcursor();
       OnPaint();
+      if (app != nullptr) app->endwaitcursor();
+      if ((flag & 0x1000) != 0) SetToolFlag(flag & 0xFFF);
       return 0;
+    }
     case qb::kMsgEraseBackground:
       if (BackgroundColor() == 0xFFFFFFFFu) break;
       if (auto* dc = reinterpret_cast<qb::desk::QtDC*>(wparam)) return EraseBackground(dc) ? 1 : 0;

@@ -8,7 +8,9 @@
 #include "app/plothint.h"
 #include "core/lang/message.h"
 #include "iface/annotations.h"
+#include "iface/designvars.h"
 #include "iface/docvars.h"
+#include "platform/base/resources.h"
 #include "iface/mfgtooling.h"
 #include "iface/records.h"
 #include "iface/references.h"
@@ -155,6 +157,8 @@ const qb::desk::MessageMap* CDesView::classmap() {
       qb::desk::onupdateui<&CDesView::OnUpdateViewOption>(27706),
       qb::desk::onupdateui<&CDesView::OnUpdateViewOption>(27751),
       qb::desk::onupdateui<&CDesView::OnUpdateViewOption>(27767),
+      qb::desk::onupdateui<&CDesView::OnUpdateGrainInfo>(26110),
+      qb::desk::onupdateui<&CDesView::OnUpdateSideInfo>(26009),
       qb::desk::oncmd<&CDesView::OnInert>(27796),
       qb::desk::oncmd<&CDesView::OnInert>(27795),
       qb::desk::oncmd<&CDesView::OnInert>(26951),
@@ -253,4 +257,23 @@ void CDesView::OnUpdateViewOption(qb::desk::CommandUI& ui) {
   }
   ui.enable(true);
   ui.setcheck(GetViewOption(option) ? 1 : 0);
+}
+
+namespace {
+// The first line of a string.
+std::string firstline(uint32_t id) {
+  std::string t(qb::res::string(id));
+  const size_t nl = t.find('\n');
+  return nl == std::string::npos ? t : t.substr(0, nl);
+}
+}  // namespace
+
+void CDesView::OnUpdateGrainInfo(qb::desk::CommandUI& ui) {
+  ui.settext(firstline(GetZDoc() != nullptr && iGetDesGrain(GetZDoc()) == 1 ? 227 : 224));
+  ui.setcheck(1);
+}
+
+void CDesView::OnUpdateSideInfo(qb::desk::CommandUI& ui) {
+  ui.settext(firstline(GetZDoc() != nullptr && iGetDesSide(GetZDoc()) == 1 ? 280 : 279));
+  ui.setcheck(1);
 }

@@ -86,6 +86,9 @@ class CDesView : public CKMView {
   void OnShowDirection() { ToggleViewOption(kOptDirection); }
   void OnShowWasteAreas() { ToggleViewOption(kOptWasteAreas); }
   void OnUpdateViewOption(qb::desk::CommandUI& ui);
+  // Info > grain and side: the design's own, checked.
+  void OnUpdateGrainInfo(qb::desk::CommandUI& ui);
+  void OnUpdateSideInfo(qb::desk::CommandUI& ui);
   void OnInert() {}
   void OnInertRange(uint32_t) {}
   void OnUpdateUnchanged(qb::desk::CommandUI& ui) { (void)ui; }

@@ -409,6 +409,15 @@ TEST_F(DesignWindows, DesignViewUnitsAndDimensionOrientation) {
   EXPECT_TRUE(check.enabled());
   EXPECT_EQ(check.check(), 0);
 
+  // The grain and side items read the design's.
+  iSetDesGrain(z, 1);
+  qb::desk::CommandUI grain(26110), side(26009);
+  view->oncmdmsg(26110, qb::desk::kCodeUpdate, &grain);
+  view->oncmdmsg(26009, qb::desk::kCodeUpdate, &side);
+  EXPECT_EQ(grain.text(), "垂直楞向或纤维方向");
+  EXPECT_EQ(grain.check(), 1);
+  EXPECT_EQ(side.text(), iGetDesSide(z) == 1 ? "内部" : "外侧");
+
   // Commands the design view does not carry out stay enabled and inert.
   for (uint32_t id : {26192u, 27100u, 27400u, 17500u}) {
     qb::desk::CommandUI ui(id);
