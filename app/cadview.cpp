@@ -26,6 +26,7 @@
 #include "iface/display3d.h"
 #include "iface/documents.h"
 #include "iface/frame.h"
+#include "iface/geometry.h"
 #include "iface/runcommand.h"
 #include "iface/viewpaint.h"
 #include "iface/viewsettings.h"
@@ -286,9 +287,30 @@ intptr_t CKMView::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam
       if (BackgroundColor() == 0xFFFFFFFFu) break;
       if (auto* dc = reinterpret_cast<qb::desk::QtDC*>(wparam)) return EraseBackground(dc) ? 1 : 0;
       break;
-    case qb::kMsgSize:
-      SetWindowSize(static_cast<int>(lparam & 0xFFFF), static_cast<int>((lparam >> 16) & 0xFFFF));
+    case qb::kMsgSize: {
+      // A minimised window keeps its picture.
+      if (wparam == qb::kSizeMinimized) break;
+      const int width = static_cast<int>(lparam & 0xFFFF), height = static_cast<int>((lparam >> 16) & 0xFFFF);
+      zwnddata_tag* w = GetWndData();
+      const bool resized = w->width > 0 && w->height > 0 && (w->width != width || w->height != height);
+      zsize_tag plot{};
+      if (!resized || Is3DView() || coredoc_ == nullptr) {
+        SetWindowSize(width, height);
+      } else if (igetplotsize(coredoc_, &coreview_, &plot) != 0) {
+        // The part of the plot in view stays in view; a plot wholly in
+        // view is fitted.
+        const CCoord a = DeviceToWorld(CCoord(0.0f, static_cast<float>(w->height)));
+        const CCoord b = DeviceToWorld(CCoord(static_cast<float>(w->width), 0.0f));
+        zsize_tag fit{std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y), std::max(a.y, b.y)};
+        if (plot.xmin >= fit.xmin && plot.xmax <= fit.xmax && plot.ymin >= fit.ymin && plot.ymax <= fit.ymax) fit = plot;
+        SetWindowSize(width, height);
+        iscaletofitrect(w, fit.xmin, fit.xmax, fit.ymin, fit.ymax);
+      } else {
+        SetWindowSize(width, height);
+        iscaletofitemptyplot(w);
+      }
       break;
+    }
     default:
       break;
   }

@@ -237,6 +237,31 @@ TEST_F(DesignWindows, WheelNotchesZoomAgainstTheTransformOfTheirGesture) {
   EXPECT_NEAR(device.y, middle.y + 20.0f, 2.0f);
 }
 
+TEST_F(DesignWindows, AResizeKeepsThePlotInView) {
+  CKMView* view = newview();
+  ASSERT_NE(view, nullptr);
+  int failed = 0;
+  view->RunPlain("FROM 0,0 TO 100,0", &failed);
+  view->RunPlain("TO 100,50", &failed);
+  view->ScaleToFit(view->GetZDoc(), view->GetZView(), true);
+  const ztransform_tag fitted = view->GetWndData()->transform;
+  // Minimised: nothing changes.
+  view->sendmessage(qb::kMsgSize, qb::kSizeMinimized, 0);
+  EXPECT_EQ(view->GetWndData()->transform.m11, fitted.m11);
+  const qb::winrect r = view->clientrect();
+  view->movewindow(0, 0, (r.right - r.left) / 2, (r.bottom - r.top) / 2);
+  // The whole plot is still in view.
+  const qb::winrect now = view->clientrect();
+  for (const CCoord& corner : {CCoord(0, 0), CCoord(100, 50)}) {
+    const CCoord d = view->WorldToDevice(corner);
+    EXPECT_GE(d.x, -1.0f);
+    EXPECT_LE(d.x, now.right + 1.0f);
+    EXPECT_GE(d.y, -1.0f);
+    EXPECT_LE(d.y, now.bottom + 1.0f);
+  }
+  EXPECT_LT(view->GetWndData()->transform.m11, fitted.m11);
+}
+
 TEST_F(DesignWindows, ALockedLayerTakesNoInputButTheViewingTools) {
   CKMView* view = newview();
   ASSERT_NE(view, nullptr);
