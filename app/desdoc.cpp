@@ -1,8 +1,11 @@
 #include "app/desdoc.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "app/corecalls.h"
+#include "core/lang/message.h"
+#include "iface/dbrecords.h"
 #include "iface/docvars.h"
 #include "iface/propdefaults.h"
 #include "iface/overlays.h"
@@ -28,6 +31,17 @@ bool CDesDoc::AfterLoad(const std::string& path) {
   SetCoreKind(kKindDesign);
   ifixlayerclass(GetZDoc());
   return CKMDoc::AfterLoad(path);
+}
+
+void CDesDoc::ApplyDefaultBoard() {
+  const float k = std::fabs(GetUnitFactor() - 1.0f) > 0.005f ? 0.03937008f : 1.0f;
+  zidbboard board{};
+  board.caliper = 0.41f * k;
+  board.insideloss = 0.2f * k;
+  board.outsidegain = 0.2f * k;
+  iIDBSetBoardEnt(GetZDoc(), &board);
+  isetitextvar(GetZDoc(), "BDD$", "Quorbyx Board");
+  clearmsg();
 }
 
 void CDesDoc::NoteRecentRuleName(const std::string& name) {

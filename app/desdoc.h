@@ -19,6 +19,9 @@ class CDesDoc : public CKMDoc {
   bool IsMadeByCopy() const { return madebycopy_; }
 
   bool OnNewDocument() override;
+  // A new design's board: "Quorbyx Board", caliper 0.41, inside loss and
+  // outside gain 0.2 millimetres (in inches for an inch design).
+  void ApplyDefaultBoard();
 
   // A rule name at the front of the three recent ones (once; the oldest
   // drops off).

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/cadview.h"
+#include "app/desdoc.h"
 #include "app/designwindow.h"
 #include "app/kmapp.h"
 #include "app/kmdoc.h"
@@ -407,6 +408,11 @@ void CMainFrame::OnNewDesign() {
   CKMDoc* doc = app->NewDocumentFile();
   if (doc == nullptr || GetActiveChildView() == nullptr) return;
   if (!name.empty()) doc->SetPathName(name, true);
+  if (auto* design = dynamic_cast<CDesDoc*>(doc)) {
+    app->BeginWaitCursor();
+    design->ApplyDefaultBoard();
+    app->EndWaitCursor();
+  }
 }
 
 void CMainFrame::OnOpenNcFile() {

@@ -20,6 +20,7 @@
 #include "app/stage.h"
 #include "core/lang/message.h"
 #include "core/model/work.h"
+#include "iface/dbrecords.h"
 #include "iface/designvars.h"
 #include "iface/docvars.h"
 #include "iface/items.h"
@@ -369,6 +370,24 @@ TEST_F(DesignWindows, DesignDocumentsRememberRuleTypesAndCheckWhatTheyOpen) {
   EXPECT_EQ(doc.GetLastRuleName(2), "");
   doc.SetLastRuleType(26, 8, "");
   EXPECT_EQ(doc.GetLastRuleType(0), 4);
+
+  // A new design's board, in inches for an inch design.
+  for (float unit : {1.0f, 25.4f}) {
+    CDesDoc fresh;
+    fresh.settitle("Design1");
+    ASSERT_TRUE(fresh.OnNewDocument());
+    fresh.GetZDoc()->unitscale = unit;
+    fresh.ApplyDefaultBoard();
+    zidbboard board{};
+    ASSERT_NE(iIDBGetBoardEnt(fresh.GetZDoc(), &board), 0);
+    const float k = unit == 1.0f ? 1.0f : 0.03937008f;
+    EXPECT_FLOAT_EQ(board.caliper, 0.41f * k);
+    EXPECT_FLOAT_EQ(board.insideloss, 0.2f * k);
+    EXPECT_FLOAT_EQ(board.outsidegain, 0.2f * k);
+    std::string name, error;
+    ASSERT_TRUE(fresh.EvaluateText("BDD$", &name, &error));
+    EXPECT_EQ(name, "Quorbyx Board");
+  }
 
   // The import check runs after a load, but not for an imported design.
   const fs::path dir = doctest_helpers::freshoutputfolder("desdoc-check");
