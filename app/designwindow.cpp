@@ -31,8 +31,6 @@ intptr_t CChildFrame::windowproc(uint32_t message, uintptr_t wparam, intptr_t lp
 
 CDesignWindow::CDesignWindow() : doc_(std::make_unique<CDesDoc>()) {}
 
-CDesignWindow::CDesignWindow(std::unique_ptr<CKMDoc> doc) : doc_(std::move(doc)) {}
-
 CDesignWindow::~CDesignWindow() {
   if (doc_ != nullptr) doc_->OnCloseDocument();
   if (view_ != nullptr) view_->setdocument(nullptr);

@@ -36,7 +36,6 @@ class CChildFrame : public qb::desk::MdiChild {
 class CDesignWindow {
  public:
   CDesignWindow();
-  explicit CDesignWindow(std::unique_ptr<CKMDoc> doc);
   ~CDesignWindow();
   CDesignWindow(const CDesignWindow&) = delete;
   CDesignWindow& operator=(const CDesignWindow&) = delete;
