@@ -457,7 +457,7 @@ bool CKMApp::PromptFileName(std::string* path, int* type, const PromptFileCall& 
   dialog.defaultext = start == std::string::npos ? std::string() : defaultext.substr(start);
   dialog.filter = filter.text;
   dialog.filterindex = filterindex_[kind] + 1;
-  dialog.flags = call.flags | (call.multiple ? qb::kFileAllowMultiSelect : 0);
+  dialog.flags = call.flags | (call.multiple ? static_cast<uint32_t>(qb::kFileAllowMultiSelect) : 0u);
   const qb::desk::filedialogresult r = qb::desk::filedialog(dialog);
   if (!r.ok || r.paths.empty()) return false;
   *path = r.paths.front();
