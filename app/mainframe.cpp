@@ -20,6 +20,7 @@
 #include "platform/base/resources.h"
 #include "platform/base/winstyles.h"
 #include "platform/qt/application.h"
+#include "platform/qt/messages.h"
 
 namespace {
 
@@ -168,6 +169,11 @@ bool CMainFrame::precreatewindow(qb::desk::createparams& p) {
 }
 
 intptr_t CMainFrame::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) {
+  static const uint32_t pdfdone = qb::desk::registerwindowmessage("PDFWriter Done");
+  if (message == pdfdone) {
+    pdfwriterbusy_ = 0;
+    return 0;
+  }
   switch (message) {
     case qb::kMsgCopyData: {
       const auto* data = reinterpret_cast<const qb::copydata*>(lparam);

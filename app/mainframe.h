@@ -109,6 +109,9 @@ class CMainFrame : public qb::desk::MdiFrame, public COuterFrame {
   CKMView* GetActiveChildView() override;
   void ShowStageBar(CKMView* view, int kind) override;
   int StageBarKind() const { return stagebarkind_; }
+  // Set while a PDF is being written; "PDFWriter Done" clears it.
+  void SetPdfWriterBusy(int on) { pdfwriterbusy_ = on; }
+  int PdfWriterBusy() const { return pdfwriterbusy_; }
 
   // ---- bars: the bars themselves come later; until then these do nothing.
   void HideAllBars() {}
@@ -145,6 +148,7 @@ class CMainFrame : public qb::desk::MdiFrame, public COuterFrame {
   qb::desk::Window* designcheck_ = nullptr;
   qb::desk::Window* material_ = nullptr;
   bool arranged_ = false;
+  int pdfwriterbusy_ = 0;
   int stagebarkind_ = 0;
   bool stagebarshown_ = false;
   std::array<std::unique_ptr<std::vector<qb::desk::accelerator>>, kAccelListCount> accellists_;

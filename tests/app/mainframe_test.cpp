@@ -279,6 +279,9 @@ TEST_F(MainFrame, PromptEscapeFromTheAcceleratorAndTheTraceText) {
   }
   gtrace.commands = 0;
   EXPECT_EQ(str(22963), "(&T)追踪关闭...");
+  frame()->SetPdfWriterBusy(1);
+  frame()->sendmessage(qb::desk::registerwindowmessage("PDFWriter Done"), 0, 0);
+  EXPECT_EQ(frame()->PdfWriterBusy(), 0);
   EXPECT_TRUE(app_->CloseDocument(doc, false));
   // With the last view gone the frame is back without a document.
   frame()->ResetIfNoView();
