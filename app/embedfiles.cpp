@@ -122,12 +122,9 @@ bool CKMDoc::SaveOldFormat() {
   const std::string target = oldformattarget_.empty() ? savepath_ : oldformattarget_;
   // The throw-away copy is a document of its own, read back from a native
   // save: what the old format drops is dropped there, never here.
+  // (A copy that cannot be written fails the save as its own save does.)
   const std::string temp = SaveCopyToTemp();
-  if (temp.empty()) {
-    clearmsg();
-    setmsg("NOTIMP");
-    return false;
-  }
+  if (temp.empty()) return false;
   CKMDoc copy;
   copy.SetQuiet(true);
   const bool loaded = copy.OnOpenDocument(temp);
