@@ -363,6 +363,7 @@ void CKMView::oninitialupdate() {
     }
     stage_ = CreateStage();
     toolmgr_->SetDefaultTool(stage_ != nullptr ? stage_->GetDefaultTool() : kToolNull);
+    if (coredoc_ != nullptr) ApplyStartupPlottingStyle();
   }
   View::oninitialupdate();
 }

@@ -299,6 +299,10 @@ class CKMView : public qb::desk::View, public CCadView {
   CStage* GetStage() const { return stage_.get(); }
   // A design view's stage; a folded view has the 3D stage.
   virtual std::unique_ptr<CStage> CreateStage();
+  // The display options of the start-up plotting style, at the first
+  // update (1; 0 when the core refuses the style's layers). The common
+  // view has none.
+  virtual int ApplyStartupPlottingStyle() { return 0; }
   // The kind of the view's menus and stage: 130 design, 129 3D.
   int GetViewKind() const { return Is3DView() ? 129 : 130; }
   // The stage commands 25200 to 25205: checked for the stage's own.

@@ -5,7 +5,10 @@
 
 #include "app/desdoc.h"
 #include "app/kmapp.h"
+#include "app/corecalls.h"
+#include "app/options.h"
 #include "app/plothint.h"
+#include "core/mfg/loops.h"
 #include "core/lang/message.h"
 #include "iface/annotations.h"
 #include "iface/designvars.h"
@@ -13,8 +16,10 @@
 #include "platform/base/resources.h"
 #include "iface/mfgtooling.h"
 #include "iface/records.h"
+#include "iface/overlays.h"
 #include "iface/references.h"
 #include "iface/viewpaint.h"
+#include "iface/viewsettings.h"
 #include "korvid/context.h"
 #include "platform/base/cnum.h"
 #include "platform/base/codepage.h"
@@ -276,4 +281,45 @@ void CDesView::OnUpdateGrainInfo(qb::desk::CommandUI& ui) {
 void CDesView::OnUpdateSideInfo(qb::desk::CommandUI& ui) {
   ui.settext(firstline(GetZDoc() != nullptr && iGetDesSide(GetZDoc()) == 1 ? 280 : 279));
   ui.setcheck(1);
+}
+
+// ---------------------------------------------------------------- start-up style
+
+int CDesView::ApplyStartupPlottingStyle() {
+  zdoc_tag* doc = GetZDoc();
+  if (doc == nullptr) return 0;
+  CStartupDefaultPlottingStyle style;
+  if (style.Load(kOptionSystemThenUser, true) != 0)
+    GetMessageHandler(true)->ShowMessage(LastOptionsErrorText(), kMessageError, qb::kNoWindow);
+  int layers = 0;
+  ParseWholeNumber(style.GetText("LayersDisplayed"), layers);
+  clearmsg();
+  // A warning the set-up leaves (a part of the core not there yet) does
+  // not refuse the style; an error does.
+  if (!isetupcurrplotsd(doc, GetZView(), layers) && !msgok()) {
+    ShowErrorBox(std::string(), true);
+    return 0;
+  }
+  if (layers == 1) {
+    if (CKMDoc* d = GetDocument()) d->SetCurrentLayer(0);
+    isetirealvar(doc, "CUROL", 0.0f);
+  } else {
+    // The current layer is always among the layers shown.
+    auto used = std::make_unique<zoverlayuse>();
+    igetoverlaysused(doc, GetZView(), used.get());
+    const int current = GetDocument() != nullptr ? GetDocument()->GetCurrentLayer() : 0;
+    if (current >= 0 && current < kOverlaySlots && used->shown[current] == 0) {
+      used->shown[current] = 1;
+      isetoverlaysused(doc, GetZView(), used.get());
+    }
+  }
+  const std::string name = style.GetText("Name");
+  if (!name.empty()) isetplotstylebyname(doc, GetZView(), qb::fromutf8(name).c_str());
+  auto b = [&](const char* item) { return static_cast<uint8_t>(style.GetBool(item) ? 1 : 0); };
+  const uint8_t options[14] = {b("FillStrokes"), b("Direction"), b("Bridges"),    b("CounterChannel"), b("EndPoints"),
+                               b("RuleLabels"),  b("NickStyle"), b("NickGap"),    b("CreaseGap"),      0,
+                               1,                b("HighGraphics"), b("CenterPoints"), b("Axes")};
+  isetplotopts(doc, GetZView(), options);
+  clearmsg();
+  return 1;
 }

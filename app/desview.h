@@ -71,6 +71,7 @@ class CDesView : public CKMView {
   // its parametric variables and its dimension values follow when the
   // system (inches or millimetres) changes.
   void ApplyUnitChange(float oldfactor, float newfactor);
+  int ApplyStartupPlottingStyle() override;
   // The view options of the View menu: each toggles one display option of
   // the view (bridges and the nick and crease gaps exclude each other,
   // direction marks bring the point marks) and redraws the view.
