@@ -75,6 +75,15 @@ CCadApp::CCadApp() : handler_(std::make_unique<CMfcMessageHandler>()) {
   pen_.setwhole(1, 1);
   // Snapping to horizontal and vertical, to angle and length, ... on.
   for (size_t k : {10, 11, 12, 13, 14, 17, 18}) snap_.setwhole(k, 1);
+  // The close-up windows' factory values until the close-up defaults
+  // group feeds them: the plain and the Ctrl kind's height, width and
+  // zoom, the wheel step in percent, the zoom-out factor, keep close-ups,
+  // zoom toward the cursor, the view stack size.
+  const float closeup[8] = {350.0f, 350.0f, 2.5f, 350.0f, 350.0f, 50.0f, 10.0f, 1.25f};
+  for (size_t k = 0; k < 8; ++k) closeup_.setreal(k, closeup[k]);
+  closeup_.setwhole(8, 0);
+  closeup_.setwhole(9, 0);
+  closeup_.setreal(10, 8.0f);
   std::random_device rd;
   for (uint8_t& b : guid_) b = static_cast<uint8_t>(rd());
   guid_[6] = static_cast<uint8_t>((guid_[6] & 0x0F) | 0x40);

@@ -1,5 +1,7 @@
 #include "app/cadview.h"
 
+#include "app/stage.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -24,6 +26,7 @@
 #include "iface/display3d.h"
 #include "iface/documents.h"
 #include "iface/frame.h"
+#include "iface/geometry.h"
 #include "iface/runcommand.h"
 #include "iface/viewpaint.h"
 #include "iface/viewsettings.h"
@@ -176,9 +179,8 @@ std::string CCadView::GetText(int code) {
 
 CKMView::CKMView() : toolmgr_(std::make_unique<CToolMgr>(this)) {
   iinitview(&coreview_);
-  auto react = [this](intptr_t) { ApplyCurrentPlottingStyle(); };
-  stylesubscriber_ = std::make_unique<FunctorSubscriber<decltype(react)>>(react);
-  stylesubscriber_->Subscribe(kPlottingStyleChangedEvent);
+  stylesubscriber_ =
+      MakeEventSubscriber(kPlottingStyleChangedEvent, [this](intptr_t) { ApplyCurrentPlottingStyle(); });
 }
 
 CKMView::~CKMView() {
@@ -245,6 +247,9 @@ int CKMView::RunCommand(const std::string& text, int* failed) {
 float CKMView::GetUnitScale() { return coredoc_ != nullptr && coredoc_->unitscale > 0 ? coredoc_->unitscale : 1.0f; }
 
 intptr_t CKMView::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) {
+  bool handled = false;
+  const intptr_t answer = OnInputMessage(message, wparam, lparam, &handled);
+  if (handled) return answer;
   switch (message) {
     case qb::kMsgCreate: {
       const intptr_t result = View::windowproc(message, wparam, lparam);
@@ -260,19 +265,52 @@ intptr_t CKMView::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam
       creatingview_ = frame != nullptr ? frame->activeview() : nullptr;
       return result;
     }
-    case qb::kMsgDestroy:
+    case qb::kMsgDestroy: {
+      toolmgr_->ReleaseAllTools();
       if (!closeups_.empty()) CloseAllCloseUps();
-      break;
-    case qb::kMsgPaint:
+      const intptr_t r = View::windowproc(message, wparam, lparam);
+      // With no view left the frame is back without a document.
+      if (CMainFrame* frame = CMainFrame::Get()) frame->postmessage(kMsgViewGone);
+      return r;
+    }
+    case qb::kMsgPaint: {
+      // A tool that asked for it paints under the wait cursor.
+      const int flag = GetToolFlag();
+      qb::desk::Application* app = (flag & 0x1000) != 0 ? qb::desk::currentapp() : nullptr;
+      if (app != nullptr) app->beginwaitcursor();
       OnPaint();
+      if (app != nullptr) app->endwaitcursor();
+      if ((flag & 0x1000) != 0) SetToolFlag(flag & 0xFFF);
       return 0;
+    }
     case qb::kMsgEraseBackground:
       if (BackgroundColor() == 0xFFFFFFFFu) break;
       if (auto* dc = reinterpret_cast<qb::desk::QtDC*>(wparam)) return EraseBackground(dc) ? 1 : 0;
       break;
-    case qb::kMsgSize:
-      SetWindowSize(static_cast<int>(lparam & 0xFFFF), static_cast<int>((lparam >> 16) & 0xFFFF));
+    case qb::kMsgSize: {
+      // A minimised window keeps its picture.
+      if (wparam == qb::kSizeMinimized) break;
+      const int width = static_cast<int>(lparam & 0xFFFF), height = static_cast<int>((lparam >> 16) & 0xFFFF);
+      zwnddata_tag* w = GetWndData();
+      const bool resized = w->width > 0 && w->height > 0 && (w->width != width || w->height != height);
+      zsize_tag plot{};
+      if (!resized || Is3DView() || coredoc_ == nullptr) {
+        SetWindowSize(width, height);
+      } else if (igetplotsize(coredoc_, &coreview_, &plot) != 0) {
+        // The part of the plot in view stays in view; a plot wholly in
+        // view is fitted.
+        const CCoord a = DeviceToWorld(CCoord(0.0f, static_cast<float>(w->height)));
+        const CCoord b = DeviceToWorld(CCoord(static_cast<float>(w->width), 0.0f));
+        zsize_tag fit{std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y), std::max(a.y, b.y)};
+        if (plot.xmin >= fit.xmin && plot.xmax <= fit.xmax && plot.ymin >= fit.ymin && plot.ymax <= fit.ymax) fit = plot;
+        SetWindowSize(width, height);
+        iscaletofitrect(w, fit.xmin, fit.xmax, fit.ymin, fit.ymax);
+      } else {
+        SetWindowSize(width, height);
+        iscaletofitemptyplot(w);
+      }
       break;
+    }
     default:
       break;
   }
@@ -317,8 +355,15 @@ void CKMView::oninitialupdate() {
         SetWindowSize(r.right - r.left, r.bottom - r.top);
       }
       if (doc->GetZDoc()->rootsection != nullptr) ScaleToFit(doc->GetZDoc(), &coreview_, true);
-      RunPlain("EXE QORVELPOSTRESTORE", nullptr);
+      {
+        // The installation's post-restore file, never one a design carries.
+        CKMDoc::ProgramMacroScope scope(doc);
+        RunPlain("EXE QORVELPOSTRESTORE", nullptr);
+      }
     }
+    stage_ = CreateStage();
+    toolmgr_->SetDefaultTool(stage_ != nullptr ? stage_->GetDefaultTool() : kToolNull);
+    if (coredoc_ != nullptr) ApplyStartupPlottingStyle();
   }
   View::oninitialupdate();
 }
@@ -445,4 +490,24 @@ bool CKMView::CopyToClipboard() {
   qb::desk::setclipboard({{kClipboardWorkspace, std::move(block->bytes)},
                           {kClipboardWorkspaceOrigin, std::vector<uint8_t>(origin.begin(), origin.end())}});
   return true;
+}
+
+// ---------------------------------------------------------------- stages
+
+std::unique_ptr<CStage> CKMView::CreateStage() {
+  if (Is3DView()) return std::make_unique<C3DStage>(this);
+  return std::make_unique<CDesStage>(this);
+}
+
+void CKMView::OnStageCommand(uint32_t id) {
+  (void)id;
+  if (stage_ == nullptr) return;
+  stage_->Deactivate();
+  stage_->Activate(true);
+}
+
+void CKMView::OnUpdateStageCommand(qb::desk::CommandUI& ui) {
+  const bool own = stage_ != nullptr && static_cast<int>(ui.id()) == stage_->GetStageCommand();
+  ui.enable(own);
+  ui.setcheck(own ? 1 : 0);
 }

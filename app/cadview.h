@@ -20,9 +20,12 @@
 constexpr int kNullToolId = 25569;
 
 class BasicEventSubscriber;
+class CStage;
 class CZoomWnd;
 class CKMPlotHint;
 class CKMDoc;
+// The message of an image or texture that failed to load.
+std::string ImageErrorText(int code, const std::string& filename);
 
 class MToolMgr {
  public:
@@ -187,10 +190,17 @@ class CCadView : public CGWnd,
 
 // The common view over a core document. Until documents carry their core
 // document themselves, the view is bound to one with SetCoreDocument.
+// The view's own motion timer (pans and wheel zooms).
+constexpr uintptr_t kMotionTimer = 5;
+// The Esc of every view's accelerator table.
+constexpr uint32_t kCmdViewEscape = 28537;
+
 class CKMView : public qb::desk::View, public CCadView {
  public:
   CKMView();
   ~CKMView() override;
+  static const qb::desk::MessageMap* classmap();
+  const qb::desk::MessageMap* messagemap() const override { return classmap(); }
 
   void SetCoreDocument(zdoc_tag* doc);
 
@@ -201,7 +211,10 @@ class CKMView : public qb::desk::View, public CCadView {
   zdoc_tag* GetZDoc() override { return coredoc_; }
   zview_tag* GetZView() override { return &coreview_; }
   bool IsCloseUp() override { return false; }
-  bool IsInputBlocked() override { return false; }
+  // The current layer is locked: drawing input is refused, viewing and
+  // measuring tools still work.
+  bool IsInputBlocked() override;
+  bool AreAllLayersLocked();
 
   // ---- managers
   int GetCurrentToolId() override { return toolmgr_->GetCurrentToolId(); }
@@ -251,7 +264,58 @@ class CKMView : public qb::desk::View, public CCadView {
   void oninitialupdate() override;
 
   CKMDoc* GetDocument() const;
-  CGeometryMgr* GetGeometryMgr() { geometry_.SetOwner(this); return &geometry_; }
+  // ---- input (viewinput.cpp)
+  bool IsActive() const { return active_; }
+  // The tool for the command made current; false when no tool was made.
+  bool SelectTool(int id);
+  void OnToolCommand(uint32_t id);
+  void OnEscapeCommand();
+  void onactivateview(bool activate, qb::desk::View* activated, qb::desk::View* deactivated) override;
+  // Esc first, then the frame's shortcut lists without repeats.
+  void RebuildAccelerators();
+  // The wheel gesture ends.
+  void ResetRedrawWord() { wheelactive_ = false; }
+  bool WheelGestureActive() const { return wheelactive_; }
+  double WheelFactor() const { return wheelfactor_; }
+  // The scroll position of a bar (horizontal: 0, vertical: 1) and its range.
+  void SetScrollState(int bar, int position, int low, int high);
+  int GetScrollPosition(int bar) const { return scroll_[bar].pos; }
+  // ---- helpers (viewhelpers.cpp)
+  // The main frame, or the frame the view's child frame lives in.
+  class CMainFrame* GetMainFrame() const;
+  // False when the design defines its grain and side; otherwise the
+  // side and grain question of an imported design.
+  bool AskSideAndGrain();
+  // The scroll ranges and positions from the plot extent; false (nothing
+  // changed) when the view lies outside the range it would set.
+  bool UpdateScrollBars();
+  // "Close" reads "back to manufacturing" for a design opened from a
+  // layout, "close" for the others.
+  void UpdateFileMenu();
+  void RemoveToolPlaceholders();
+  void ClearMenuShortcutTexts(const std::vector<qb::desk::accelerator>& table);
+  // ---- stages
+  // The view's stage, made at its first update (null before).
+  CStage* GetStage() const { return stage_.get(); }
+  // A design view's stage; a folded view has the 3D stage.
+  virtual std::unique_ptr<CStage> CreateStage();
+  // The display options of the start-up plotting style, at the first
+  // update (1; 0 when the core refuses the style's layers). The common
+  // view has none.
+  virtual int ApplyStartupPlottingStyle() { return 0; }
+  // The kind of the view's menus and stage: 130 design, 129 3D.
+  int GetViewKind() const { return Is3DView() ? 129 : 130; }
+  // The stage commands 25200 to 25205: checked for the stage's own.
+  void OnStageCommand(uint32_t id);
+  void OnUpdateStageCommand(qb::desk::CommandUI& ui);
+  CGeometryMgr* GetGeometryMgr() {
+    geometry_->SetOwner(this);
+    return geometry_.get();
+  }
+  // The concrete views bring the geometry manager of their kind.
+  void SetGeometryMgr(std::unique_ptr<CGeometryMgr> manager) {
+    if (manager != nullptr) geometry_ = std::move(manager);
+  }
 
   // ---- the command path
   // The change as one undo step (with asundounit); 1 when it failed.
@@ -306,7 +370,7 @@ class CKMView : public qb::desk::View, public CCadView {
   void SwitchToLayer(int layer);
 
  private:
-  CGeometryMgr geometry_{this};
+  std::unique_ptr<CGeometryMgr> geometry_ = std::make_unique<CGeometryMgr>(this);
   bool initialupdated_ = false;
   zdoc_tag* coredoc_ = nullptr;
   zview_tag coreview_{};
@@ -319,4 +383,33 @@ class CKMView : public qb::desk::View, public CCadView {
   qb::desk::View* creatingview_ = nullptr;
   std::unique_ptr<BasicEventSubscriber> stylesubscriber_;
   std::vector<CZoomWnd*> closeups_;
+  std::unique_ptr<CStage> stage_;
+  // ---- input state
+  intptr_t OnInputMessage(uint32_t message, uintptr_t wparam, intptr_t lparam, bool* handled);
+  void OnMiddleDown(int x, int y);
+  void OnMiddleUp(uint32_t flags, int x, int y);
+  void OnMouseMoved(uint32_t flags, int x, int y);
+  void OnWheel(uint32_t flags, int delta, int screenx, int screeny);
+  void OnScroll(int bar, int code, int thumb);
+  void OnMotionTimer();
+  bool OnCursor(int hittest, uint32_t message);
+  CTool* ActiveTool();
+  bool active_ = false;
+  bool wheelactive_ = false;
+  qb::winpoint wheelanchor_{};
+  CCoord wheelstart_, wheelcentre_;
+  ztransform_tag wheeltransform_{};
+  double wheelfactor_ = 1.0;
+  uint32_t lastwheel_ = 0;
+  bool haswheeled_ = false;
+  qb::winpoint middledown_{};
+  bool middle_ = false;
+  bool panning_ = false;
+  CCoord panprevious_;
+  ztransform_tag pantransform_{};
+  uintptr_t pantimer_ = 0;
+  bool leadbyte_ = false;
+  struct scrollstate {
+    int pos = 0, low = 0, high = 0;
+  } scroll_[2];
 };

@@ -1,8 +1,26 @@
 #include "app/designwindow.h"
 
+#include "app/desview.h"
 #include "app/mainframe.h"
+#include "platform/base/resources.h"
 
-intptr_t CDesignChild::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) {
+CChildFrame::~CChildFrame() {
+  CMainFrame* main = CMainFrame::Get();
+  if (main == nullptr) return;
+  // The last window of a document takes the design check and the board
+  // material dialogs out of sight.
+  for (qb::desk::MdiChild* c : main->childframes())
+    if (c != this && c->exists()) return;
+  main->HideDocumentDialogs();
+}
+
+bool CChildFrame::OpensMaximised(qb::desk::MdiFrame* frame) {
+  if (frame == nullptr) return true;
+  auto* active = dynamic_cast<CChildFrame*>(frame->activechild());
+  return active == nullptr || !active->exists() || active->IsMaximised();
+}
+
+intptr_t CChildFrame::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) {
   if (message == qb::kMsgClose) {
     CMainFrame* main = CMainFrame::Get();
     if (main != nullptr && doc_->SaveModified()) main->postmessage(kMsgCloseDocument, 0, reinterpret_cast<intptr_t>(doc_));
@@ -11,7 +29,7 @@ intptr_t CDesignChild::windowproc(uint32_t message, uintptr_t wparam, intptr_t l
   return MdiChild::windowproc(message, wparam, lparam);
 }
 
-CDesignWindow::CDesignWindow() : doc_(std::make_unique<CKMDoc>()) {}
+CDesignWindow::CDesignWindow() : doc_(std::make_unique<CDesDoc>()) {}
 
 CDesignWindow::~CDesignWindow() {
   if (doc_ != nullptr) doc_->OnCloseDocument();
@@ -24,11 +42,16 @@ CDesignWindow::~CDesignWindow() {
 
 bool CDesignWindow::Show(CMainFrame* frame) {
   if (frame == nullptr || !frame->exists()) return true;
-  child_ = std::make_unique<CDesignChild>(doc_.get());
-  view_ = std::make_unique<CKMView>();
+  const bool maximised = CChildFrame::OpensMaximised(frame);
+  child_ = std::make_unique<CChildFrame>(doc_.get());
+  child_->SetMaximised(maximised);
+  // The design menus while the window is active.
+  if (const qb::menubar* menu = qb::res::menu(130)) child_->setsharedmenu(*menu);
+  view_ = std::make_unique<CDesView>();
   const qb::winrect area = frame->layoutrect();
-  return child_->createchild(frame, view_.get(), doc_.get(), doc_->title(),
-                             qb::winrect{0, 0, area.right - area.left, area.bottom - area.top});
+  const int width = area.right - area.left, height = area.bottom - area.top;
+  const qb::winrect rect = maximised ? qb::winrect{0, 0, width, height} : qb::winrect{0, 0, width * 2 / 3, height * 2 / 3};
+  return child_->createchild(frame, view_.get(), doc_.get(), doc_->title(), rect);
 }
 
 bool CDesignWindow::Open(CMainFrame* frame, const std::string& path) {

@@ -6,20 +6,31 @@
 #include <string>
 
 #include "app/cadview.h"
+#include "app/desdoc.h"
 #include "app/kmdoc.h"
 #include "platform/qt/docview.h"
 
 class CMainFrame;
 
-// The child frame of a design: closing it asks about the design's changes
-// and then closes the document with it.
-class CDesignChild : public qb::desk::MdiChild {
+// The child frame of every document window: closing it asks about the
+// document's changes and then closes the document with it; it opens
+// maximised when it is the first or the active one is maximised, and the
+// last one to close hides the design-check and material dialogs.
+class CChildFrame : public qb::desk::MdiChild {
  public:
-  explicit CDesignChild(CKMDoc* doc) : doc_(doc) {}
+  explicit CChildFrame(CKMDoc* doc) : doc_(doc) {}
+  ~CChildFrame() override;
   intptr_t windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) override;
+  // Whether a new child of the frame opens maximised.
+  static bool OpensMaximised(qb::desk::MdiFrame* frame);
+  // A maximised child fills the frame's layout area; a normal one takes
+  // two thirds of it.
+  bool IsMaximised() const { return maximised_; }
+  void SetMaximised(bool on) { maximised_ = on; }
 
  private:
   CKMDoc* doc_;
+  bool maximised_ = true;
 };
 
 class CDesignWindow {
@@ -43,6 +54,6 @@ class CDesignWindow {
  private:
   bool Show(CMainFrame* frame);
   std::unique_ptr<CKMDoc> doc_;
-  std::unique_ptr<CDesignChild> child_;
+  std::unique_ptr<CChildFrame> child_;
   std::unique_ptr<CKMView> view_;
 };

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -40,6 +41,15 @@ class FunctorSubscriber : public BasicEventSubscriber {
  private:
   F reaction_;
 };
+
+// A functor subscriber made and joined to the name at once; the owner
+// keeps it (and so stays subscribed while it lives).
+template <typename F>
+std::unique_ptr<BasicEventSubscriber> MakeEventSubscriber(const std::string& name, F reaction) {
+  auto subscriber = std::make_unique<FunctorSubscriber<F>>(std::move(reaction));
+  subscriber->Subscribe(name);
+  return subscriber;
+}
 
 class EventRegistry {
  public:

@@ -58,7 +58,7 @@ class CGeometryMgr {
   // (app/pendinggeommgr.cpp).
   // The logged command with " ITEMREF " and the next item's reference;
   // that reference, or "" when nothing ran or it failed.
-  std::string LogItemCommand(CKMPlotHint* hint, const std::string& text, int item);
+  virtual std::string LogItemCommand(CKMPlotHint* hint, const std::string& text, int item);
   void ExecuteItemCommand(const std::string& text, int item);
   void ExecuteGeometryCommand(const std::string& text, int item);
   void ExecuteItemCommandRecolor(const std::string& text, int item);

@@ -17,6 +17,8 @@
 #include "app/designwindow.h"
 #include "app/docimport.h"
 #include "app/filelocks.h"
+#include "app/filerules.h"
+#include "app/openurldlg.h"
 #include "app/kmdoc.h"
 #include "app/mainframe.h"
 #include "platform/qt/commondialogs.h"
@@ -26,9 +28,12 @@
 #include "iface/docvars.h"
 #include "iface/propdefaults.h"
 #include "iface/frame.h"
+#include "iface/files.h"
 #include "iface/init.h"
+#include "core/lang/message.h"
 #include "platform/base/cnum.h"
 #include "platform/base/codepage.h"
+#include "platform/base/paths.h"
 #include "platform/base/registry.h"
 #include "platform/base/resources.h"
 #include "platform/base/winstyles.h"
@@ -235,7 +240,7 @@ bool CKMApp::InitInstance() {
     EndWaitCursor();
     return true;
   }
-  frame_->showwindow(qb::kShowMaximized);
+  if (!frame_->RestoreWindowPlacement()) frame_->showwindow(qb::kShowMaximized);
   frame_->updatewindow();
   RaiseSplashScreen();
   // Opening the named file belongs to the document handling; start-up
@@ -417,18 +422,70 @@ void CKMApp::SaveWindowSettings() {
 // ---------------------------------------------------------------- documents
 
 bool CKMApp::PromptFileName(std::string* path, int* type, bool open, const std::string& proposed) {
-  qb::desk::filedialogcall call;
+  PromptFileCall call;
   call.open = open;
   call.title = str(open ? 61440 : 61441);
   call.filename = proposed;
-  call.folder = workingfolder_;
-  call.defaultext = "QRD";
-  call.filter = "PlenorCAD (*.QRD)|*.QRD";
-  const qb::desk::filedialogresult r = qb::desk::filedialog(call);
+  call.flags = open ? qb::kFileHideReadOnly | qb::kFileMustExist : qb::kFileHideReadOnly;
+  call.templates = true;
+  call.kind = open ? 0 : 1;
+  return PromptFileName(path, type, call, nullptr);
+}
+
+bool CKMApp::PromptFileName(std::string* path, int* type, const PromptFileCall& call, std::vector<std::string>* paths) {
+  FileFilter filter;
+  std::string defaultext;
+  if (call.templates) {
+    // The design template's own filter (its document strings 3 and 4).
+    const std::string name = str(22297), extension = str(22298);
+    AddTemplateFilter(filter, name, extension);
+    defaultext = extension;
+  }
+  for (int code : call.codes) AddFileTypeFilter(filter, code);
+  if (call.open) AddFileTypeFilter(filter, 7);
+  const int kind = call.kind >= 0 && call.kind < 10 ? call.kind : 0;
+  if (defaultext.empty()) {
+    const size_t index = static_cast<size_t>(filterindex_[kind]);
+    const int code = index < filter.codes.size() ? filter.codes[index] : (filter.codes.empty() ? 0 : filter.codes[0]);
+    defaultext = code == 0 ? str(22298) : str(GetFileTypeStringId(code, false));
+  }
+  std::string name = call.filename;
+  if (!call.open) name = PrepareSaveName(name, defaultext, UpperCaseFileNames() != 0);
+  CStartupDatabaseOptions database;
+  if (database.Load(kOptionSystemThenUser, true) != 0)
+    if (CMessageHandler* h = GetMessageHandler(true)) h->ShowMessage(LastOptionsErrorText(), kMessageError, qb::kNoWindow);
+  qb::desk::filedialogcall dialog;
+  dialog.open = call.open;
+  dialog.title = call.title;
+  dialog.filename = name;
+  dialog.folder = workingfolder_;
+  const size_t start = defaultext.find_first_not_of("*.");
+  dialog.defaultext = start == std::string::npos ? std::string() : defaultext.substr(start);
+  dialog.filter = filter.text;
+  dialog.filterindex = filterindex_[kind] + 1;
+  dialog.flags = call.flags | (call.multiple ? static_cast<uint32_t>(qb::kFileAllowMultiSelect) : 0u);
+  const qb::desk::filedialogresult r = qb::desk::filedialog(dialog);
   if (!r.ok || r.paths.empty()) return false;
   *path = r.paths.front();
-  if (type != nullptr) *type = open ? kFileTypeNative : kFileTypeDesign;
+  workingfolder_ = std::filesystem::path(*path).parent_path().string();
+  const size_t chosen = r.filterindex >= 1 ? static_cast<size_t>(r.filterindex - 1) : 0;
+  if (type != nullptr) *type = chosen < filter.codes.size() ? filter.codes[chosen] : 0;
+  filterindex_[kind] = static_cast<int>(chosen);
+  if (call.multiple && paths != nullptr) *paths = r.paths;
   return true;
+}
+
+int CKMApp::CreateNewDesignAs(int kind, std::string* path) {
+  path->clear();
+  PromptFileCall call;
+  call.codes = {kind == 2 ? 17 : 16};
+  call.filename = str(21606) + std::to_string(untitled_ + 1);
+  call.title = str(23865);
+  call.flags = qb::kFileHideReadOnly;
+  call.open = false;
+  call.kind = 1;
+  int type = 0;
+  return PromptFileName(path, &type, call, nullptr) ? 1 : 0;
 }
 
 namespace {
@@ -449,6 +506,7 @@ const qb::desk::MessageMap* CKMApp::classmap() {
       qb::desk::oncmd<&CKMApp::OnFileNew>(57600),
       qb::desk::oncmd<&CKMApp::OnFileOpen>(57601),
       qb::desk::oncmd<&CKMApp::OnFileOpenReadOnly>(27890),
+      qb::desk::oncmd<&CKMApp::OnOpenUrl>(27085),
       qb::desk::oncmdrange<&CKMApp::OnOpenRecentFile>(kFirstRecentFile, kFirstRecentFile + 15),
   };
   static const qb::desk::MessageMap map{Application::classmap(), entries};
@@ -492,22 +550,118 @@ void CKMApp::OnOpenRecentFile(uint32_t id) {
 }
 
 void CKMApp::OpenChosenFiles(bool readonly) {
-  qb::desk::filedialogcall call;
-  call.open = true;
+  PromptFileCall call;
   call.title = str(readonly ? 18469 : 61440);
-  call.folder = workingfolder_;
-  call.defaultext = "QRD";
-  call.filter = "PlenorCAD (*.QRD)|*.QRD";
-  call.flags = qb::kFileAllowMultiSelect | qb::kFileMustExist | qb::kFileHideReadOnly;
-  const qb::desk::filedialogresult r = qb::desk::filedialog(call);
-  if (!r.ok) return;
-  for (const std::string& path : r.paths) OpenDocumentFile(path, readonly);
+  call.flags = qb::kFileHideReadOnly | qb::kFileAllowMultiSelect | qb::kFileMustExist;
+  call.open = true;
+  call.templates = true;
+  call.kind = 0;
+  call.multiple = true;
+  std::string path;
+  int type = 0;
+  std::vector<std::string> paths;
+  if (!PromptFileName(&path, &type, call, &paths)) return;
+  if (!readonly) {
+    Usage::Recorder& usage = Usage::Recorder::Instance();
+    if (!usage.CurrentItem().GetFeatureId().empty()) usage.AddRecord();
+    usage.CurrentItem().SetFeatureId("OPENDESIGN");
+    usage.CurrentItem().SetArgument(OpenUsageArgument(type));
+  }
+  for (const std::string& p : paths) OpenDocumentFile(p, readonly);
+}
+
+void CKMApp::OnOpenUrl() {
+  COpenURLDlg dialog;
+  if (dialog.domodal(frame_.get()) != qb::kAnswerOk || dialog.Address().empty()) return;
+  OpenDocumentFile(MakeOpenAddress(dialog.Address()), true);
+}
+
+bool CKMApp::OnDDECommand(const std::string& command) {
+  std::string rebuilt;
+  auto resolve = [](const std::string& path) {
+    const std::string real = qb::resolvepath(path);
+    std::error_code ec;
+    return std::filesystem::is_regular_file(real, ec) ? real : std::string();
+  };
+  if (!RebuildDdeCommand(command, resolve, &rebuilt)) return false;
+  std::string path;
+  if (!ParseDdeOpen(rebuilt, &path)) return false;
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return false;
+  return OpenDocumentFile(path) != nullptr;
+}
+
+int CKMApp::TemplateForFile(const std::string& path) {
+  if (i3DImportFileType(qb::fromutf8(path).c_str()) != 0) return FindTemplateByDocString(129);
+  // Addresses are read once, as designs.
+  if (IsWebAddress(path)) return FindTemplateByDocString(130);
+  char head[1501] = {};
+  if (FILE* f = std::fopen(path.c_str(), "rb")) {
+    const size_t n = std::fread(head, 1, 1500, f);
+    head[n] = '\0';
+    std::fclose(f);
+  }
+  const int wsptype = igetwsptype(head);
+  if (wsptype == 12) return FindTemplateByDocString(130);
+  // The file read into a preview, quietly: its template-type value, else
+  // the variables of a fold or a layout.
+  CKMDoc preview;
+  preview.SetQuiet(true);
+  int chosen = 0;
+  bool loaded = preview.OnOpenDocument(path);
+  // The installation's own rule (a rule a design brought along is never
+  // asked: the design's embedded files come last on the search lists).
+  if (loaded) {
+    CKMDoc::ProgramMacroScope scope(&preview);
+    chosen = TemplateStringForTypeValue(preview.EvaluateReal("LIBRARY(QORVELTEMPLATETYPE.txt)"));
+  }
+  clearmsg();
+  if (chosen == 0 && loaded) {
+    if (icheckvarexists(preview.GetZDoc(), "FOLD.NBASES") != 0) {
+      chosen = 129;
+    } else if (icheckvarexists(preview.GetZDoc(), "LAY.N1UPS") != 0) {
+      ShowAppMessageBox(str(1722), qb::kBoxOk, qb::kNoWindow);
+      preview.OnCloseDocument();
+      return 0;
+    }
+  }
+  preview.OnCloseDocument();
+  return FindTemplateByDocString(chosen != 0 ? chosen : 130);
+}
+
+int CKMApp::CheckSheetFitsPress(zdoc_tag* doc) {
+  if (doc == nullptr) return 0;
+  auto value = [doc](const char* name) {
+    float v = 0.0f;
+    if (icheckvarexists(doc, name) == 0 || igetirealvar(doc, name, &v) == 0) return 0.0f;
+    return v;
+  };
+  SheetPressSizes s;
+  s.sheetwidth = value("LAY.SHT1.SIZEX");
+  s.sheetheight = value("LAY.SHT1.SIZEY");
+  s.pressminheight = value("PPRS.MINH");
+  s.pressminwidth = value("PPRS.MINW");
+  s.dieminheight = value("DPRS.MINH");
+  s.dieminwidth = value("DPRS.MINW");
+  s.pressmaxheight = value("PPRS.MAXH");
+  s.pressmaxwidth = value("PPRS.MAXW");
+  s.diemaxheight = value("DPRS.MAXH");
+  s.diemaxwidth = value("DPRS.MAXW");
+  const float factor = doc->unitscale > 0 ? doc->unitscale : 1.0f;
+  const std::string message =
+      SheetPressMessage(s, factor, [factor](float v) { return qb::formatgeneral(v / factor, 6); });
+  if (message.empty()) return 1;
+  if (CMessageHandler* h = GetMessageHandler(true)) h->ShowMessage(message, kMessageInformation, qb::kNoWindow);
+  return 0;
 }
 
 CKMDoc* CKMApp::OpenDocumentFile(const std::string& path, bool readonly) {
   std::string full = path;
-  if (!path.empty() && path[0] != '/') full = workingfolder_ + "/" + path;
-  full = std::filesystem::path(full).lexically_normal().string();
+  // An address is taken as it stands.
+  if (!IsWebAddress(path)) {
+    if (!path.empty() && path[0] != '/') full = workingfolder_ + "/" + path;
+    full = std::filesystem::path(full).lexically_normal().string();
+  }
   // A name in other capitals is the same design.
   auto upper = [](std::string t) {
     for (char& c : t) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -527,11 +681,15 @@ CKMDoc* CKMApp::OpenDocumentFile(const std::string& path, bool readonly) {
     return windows_.back()->Document();
   }
   if (importresult != 0) return nullptr;
+  // The file's content chooses the template; every kind opens as a design
+  // here, but a layout without template type is not opened at all.
+  if (TemplateForFile(full) == 0) return nullptr;
   auto window = std::make_unique<CDesignWindow>();
   if (!window->Open(frame_.get(), full)) return nullptr;
   CKMDoc* doc = window->Document();
   windows_.push_back(std::move(window));
   if (readonly) doc->SetReadOnly(true);
+  if (IsWebAddress(full)) doc->SetReadOnly(true);
   if (!doc->IsReadOnly()) {
     qb::lockrecord holder;
     bool locked = false;

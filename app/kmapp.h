@@ -17,6 +17,19 @@
 #include "platform/qt/singleinstance.h"
 
 class CMainFrame;
+class CKMDoc;
+
+// What a file dialog of the program is asked for.
+struct PromptFileCall {
+  std::string filename;           // the initial name
+  std::string title;
+  uint32_t flags = 0;             // kFile...
+  bool open = true;
+  std::vector<int> codes;         // file type codes offered, in order
+  bool templates = false;         // the design template's own filter first
+  int kind = 0;                   // 0 to 9: whose remembered filter index
+  bool multiple = false;
+};
 
 // The core calls of start-up; tests put recorders in their place.
 struct corestartcalls {
@@ -99,6 +112,37 @@ class CKMApp : public qb::desk::Application, public CCadApp {
   // The file dialog for opening (open) or saving a design: path and type
   // of the choice; false when cancelled.
   bool PromptFileName(std::string* path, int* type, bool open, const std::string& proposed);
+  // The file dialog every open and save of the program goes through: the
+  // templates' filter, the codes given and (for opening) DXF last; a save
+  // name without its design extension and with the default one. The
+  // working folder follows the choice; every chosen path goes into paths.
+  bool PromptFileName(std::string* path, int* type, const PromptFileCall& call,
+                      std::vector<std::string>* paths = nullptr);
+  // The remembered filter index (0-based) of a dialog kind.
+  int FilterIndex(int kind) const { return kind >= 0 && kind < 10 ? filterindex_[kind] : 0; }
+  // The create-as dialog of a new design (kind 2 a manufacturing
+  // document): 1 with the path when confirmed, else 0 and "".
+  int CreateNewDesignAs(int kind, std::string* path);
+  // The document string whose template opens the file (130 the design's,
+  // 129 3D, 426 manufacturing, 730 counter layout), 0 when none may: a
+  // layout without template type is refused with a message.
+  int TemplateForFile(const std::string& path);
+  // The design template's document string (all kinds open as designs here).
+  static int FindTemplateByDocString(int docstring) { return docstring != 0 ? 130 : 0; }
+  // 1 when the document's first sheet fits the chosen presses, else the
+  // reason shown and 0.
+  int CheckSheetFitsPress(zdoc_tag* doc);
+  // An open request of the shell: the quoted path opened; false for a
+  // request that has none or names no file.
+  bool OnDDECommand(const std::string& command);
+  // File > Open by address: the typed address read, read-only.
+  void OnOpenUrl();
+  // The command the stage of the active view chose (0: none), and the view
+  // kind last left (-1: none).
+  int GetCurrentStageCommand() const { return stagecommand_; }
+  void SetCurrentStageCommand(int id) { stagecommand_ = id; }
+  int GetRememberedViewKind() const { return viewkind_; }
+  void SetRememberedViewKind(int kind) { viewkind_ = kind; }
   // Opens the design in a new window (read-only when asked or when the
   // user chooses so for a design another program is editing); null when
   // it could not be opened.
@@ -146,6 +190,9 @@ class CKMApp : public qb::desk::Application, public CCadApp {
   std::vector<std::unique_ptr<class CDesignWindow>> windows_;
   int untitled_ = 0;
   int copylayers_ = 0;
+  int filterindex_[10] = {};
+  int stagecommand_ = 0;
+  int viewkind_ = -1;
 };
 
 CKMApp* GetKMApp();

@@ -1,5 +1,8 @@
 #include "app/kmdoc.h"
 
+#include "app/filerules.h"
+#include "app/webfiles.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -54,7 +57,8 @@ std::string upper(std::string s) {
 
 bool samepath(const std::string& a, const std::string& b) { return upper(a) == upper(b); }
 
-bool ishttp(const std::string& path) { return upper(path.substr(0, 7)) == "HTTP://"; }
+// Addresses of both schemes are read, not opened as files.
+bool ishttp(const std::string& path) { return IsWebAddress(path); }
 
 // The title's name part: cut before its last "-", dropping the blank
 // before it; the whole title without "-".
@@ -428,15 +432,44 @@ bool CKMDoc::LoadFile(int fd, const std::string& path) {
   return false;
 }
 
-bool CKMDoc::OnOpenDocument(const std::string& path) {
-  if (!CanOpen(path)) return false;
-  if (ishttp(path)) {
-    // Reading an address needs the network client, not built yet.
-    clearmsg();
-    setmsg("NOTIMP");
-    ShowText(str(61697), kMessageError);
+bool CKMDoc::OpenUrl(const std::string& address) {
+  std::string body;
+  const int r = FetchWebFile(address, &body);
+  if (r != 0) {
+    ShowText(str(61697) + "\n" + qb::filecausetext(qb::filecausefromerrno(-r)), kMessageError);
     return false;
   }
+  setmodified(true);
+  bool ok = true;
+  if (!body.empty()) {
+    const int fd = WebBodyDescriptor(body);
+    if (fd < 0) {
+      ShowText(str(61697), kMessageError);
+      return false;
+    }
+    ok = LoadFile(fd, address);
+    ::close(fd);
+  }
+  if (!ok) {
+    idestroydoc(&coredoc_);
+    iinitdoc(&coredoc_);
+    return false;
+  }
+  if (coredoc_.rootsection == nullptr) {
+    ShowText(str(23671), kMessageError);
+    return false;
+  }
+  coredoc_.loaded = 1;
+  if (coreview_ != nullptr) iinitdocview(&coredoc_, coreview_.get());
+  RunDocCommand("restore " + QuotedFileName(address) + " update", nullptr);
+  setmodified(false);
+  readonly_ = true;
+  return AfterLoad(address);
+}
+
+bool CKMDoc::OnOpenDocument(const std::string& path) {
+  if (!CanOpen(path)) return false;
+  if (ishttp(path)) return OpenUrl(path);
   const std::string local = qb::toutf8(qb::fromutf8(path));
   const int fd = ::open(local.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
@@ -539,7 +572,9 @@ bool CKMDoc::OnSaveDocument(const std::string& path) {
   std::string command = "SAVE";
   if (KindCode() == kKindDesign && EmbedFolderHasFiles()) command += " REEMBED \"" + embedfolder_ + "\"";
   if (IsOldFormatSaveType(savetype_)) {
+    oldformattarget_ = temp;
     failed = SaveOldFormat() ? 0 : 1;
+    oldformattarget_.clear();
     command.clear();
   } else {
     RunDocCommand(command, &failed);

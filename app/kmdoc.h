@@ -54,6 +54,8 @@ class CKMDoc : public qb::desk::Document {
   virtual bool OnNewDocument();
   // Reads the design; false (the reason shown) leaves nothing loaded.
   virtual bool OnOpenDocument(const std::string& path);
+  // Reads the design from a web address; it opens read-only.
+  bool OpenUrl(const std::string& address);
   // Writes the design through "SAVE" to a fresh file beside path, moved
   // over it on success: a failed save leaves the old file as it was.
   virtual bool OnSaveDocument(const std::string& path);
@@ -150,6 +152,18 @@ class CKMDoc : public qb::desk::Document {
   // 8 to 10, 22 to 25, 28, 29, 33, 34, 36, 37, 70, 71); true when written.
   virtual bool SaveOldFormat();
   static bool IsOldFormatSaveType(int type);
+  // The installation's own macros run with the design's folder off the
+  // search lists (while the guard lives).
+  class ProgramMacroScope {
+   public:
+    explicit ProgramMacroScope(CKMDoc* doc) : doc_(doc) { doc_->SetEmbedSearch(false); }
+    ~ProgramMacroScope() { doc_->SetEmbedSearch(true); }
+    ProgramMacroScope(const ProgramMacroScope&) = delete;
+    ProgramMacroScope& operator=(const ProgramMacroScope&) = delete;
+
+   private:
+    CKMDoc* doc_;
+  };
 
   // ---- file types
   // The file type code of a workspace type of the file classifier; false
@@ -170,7 +184,7 @@ class CKMDoc : public qb::desk::Document {
   // File > Close: asks about the changes, then the window goes.
   void OnFileCloseCommand();
   void OnUpdateSaveCopyAs(qb::desk::CommandUI& ui);
-  bool AfterLoad(const std::string& path);
+  virtual bool AfterLoad(const std::string& path);
   // File > Save's questions: report file windows that clash (OK goes on)
   // and a design already authorised (Yes overwrites it).
   bool ConfirmReportFileNumbers();
@@ -200,8 +214,15 @@ class CKMDoc : public qb::desk::Document {
   ToolMemory toolmemory_;
   std::string workingfolder_;
   std::string embedfolder_;
+  std::string oldformattarget_;
   CKMDocSaveConfiguration saveconfig_;
 };
+
+// The warning of an old-format save's log check (check 1 to 8 a feature,
+// 9 a syntax error, above 9 a later feature; "" for none).
+std::string OldFormatLogWarning(int check);
+// The release level of an old-format save type (0 for the workspace ones).
+int OldFormatLevel(int type);
 
 // Whether a name ends in a design file extension (".QRD", ".MFG", ".CTL",
 // any case); strip removes it.

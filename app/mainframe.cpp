@@ -1,14 +1,54 @@
 #include "app/mainframe.h"
 
+#include <QGuiApplication>
+#include <QRect>
+#include <QScreen>
+#include <QWidget>
 #include <cstring>
 #include <filesystem>
 #include <string>
 
+#include "app/cadview.h"
+#include "app/desdoc.h"
 #include "app/designwindow.h"
 #include "app/kmapp.h"
+#include "app/kmdoc.h"
 #include "app/splash.h"
+#include "app/stage.h"
+#include "iface/appsettings.h"
 #include "platform/base/codepage.h"
+#include "platform/base/resources.h"
+#include "platform/base/winstyles.h"
 #include "platform/qt/application.h"
+#include "platform/qt/messages.h"
+
+namespace {
+
+std::string str(uint32_t id) { return std::string(qb::res::string(id)); }
+
+// Cleared only while a saved placement is being applied, so that the moves
+// it makes are not saved back half done.
+bool placementguard = true;
+bool firstshown = false;
+
+void showerror(const std::string& text) {
+  if (CKMApp* app = GetKMApp())
+    if (CMessageHandler* h = app->GetMessageHandler(true)) h->ShowMessage(text, kMessageError, qb::kNoWindow);
+}
+
+// A placement number: a whole decimal number not below -32767.
+bool placementnumber(const std::string& text, int& out) {
+  int v = 0;
+  if (!ParseWholeNumber(text, v) || v < -32767) return false;
+  out = v;
+  return true;
+}
+
+}  // namespace
+
+CDefWindowPosInfo::CDefWindowPosInfo()
+    : CDefaultContainer("DefWindowPosInfo", {optionvalue{"WindowPosInfo", optionkind::textlist, 0, {}, {}},
+                                             optionvalue{"WindowMaxState", optionkind::textlist, 0, {}, {}}}) {}
 
 bool ReadHandoverRecord(const qb::copydata& data, InstanceHandoverRecord* out) {
   if (data.data != kHandoverTag || data.size != sizeof(InstanceHandoverRecord) || data.bytes == nullptr) return false;
@@ -19,9 +59,99 @@ bool ReadHandoverRecord(const qb::copydata& data, InstanceHandoverRecord* out) {
   return true;
 }
 
+// ---------------------------------------------------------------- shortcut texts
+
+std::string KeyNameText(uint16_t key) {
+  if ((key >= qb::kKeyA && key <= qb::kKeyZ) || (key >= qb::kKey0 && key <= qb::kKey0 + 9))
+    return std::string(1, static_cast<char>(key));
+  if (key >= qb::kKeyF1 && key <= qb::kKeyF24) return "F" + std::to_string(key - qb::kKeyF1 + 1);
+  if (key >= qb::kKeyNumpad0 && key <= qb::kKeyNumpad0 + 9) return "Num " + std::to_string(key - qb::kKeyNumpad0);
+  switch (key) {
+    case qb::kKeyBack: return "Backspace";
+    case qb::kKeyTab: return "Tab";
+    case qb::kKeyReturn: return "Enter";
+    case qb::kKeyPause: return "Pause";
+    case qb::kKeyEscape: return "Esc";
+    case qb::kKeySpace: return "Space";
+    case qb::kKeyPrior: return "Page Up";
+    case qb::kKeyNext: return "Page Down";
+    case qb::kKeyEnd: return "End";
+    case qb::kKeyHome: return "Home";
+    case qb::kKeyLeft: return "Left";
+    case qb::kKeyUp: return "Up";
+    case qb::kKeyRight: return "Right";
+    case qb::kKeyDown: return "Down";
+    case qb::kKeyInsert: return "Insert";
+    case qb::kKeyDelete: return "Delete";
+    case qb::kKeyMultiply: return "Num *";
+    case qb::kKeyAdd: return "Num +";
+    case qb::kKeySubtract: return "Num -";
+    case qb::kKeyDecimal: return "Num Del";
+    case qb::kKeyDivide: return "Num /";
+    case 0xBA: return ";";
+    case 0xBB: return "=";
+    case 0xBC: return ",";
+    case 0xBD: return "-";
+    case 0xBE: return ".";
+    case 0xBF: return "/";
+    case 0xC0: return "`";
+    case 0xDB: return "[";
+    case 0xDC: return "\\";
+    case 0xDD: return "]";
+    case 0xDE: return "'";
+    default: return std::string();
+  }
+}
+
+std::string AcceleratorText(const qb::desk::accelerator& a) {
+  std::string t;
+  if ((a.flags & qb::kAccelControl) != 0) t += str(22197);
+  if ((a.flags & qb::kAccelAlt) != 0) t += str(22198);
+  if ((a.flags & qb::kAccelShift) != 0) t += str(22199);
+  if ((a.flags & qb::kAccelVirtKey) == 0) return std::string();
+  return t + KeyNameText(a.key);
+}
+
+std::vector<qb::desk::accelerator> CollectAccelerators(
+    const std::vector<const std::vector<qb::desk::accelerator>*>& lists) {
+  std::vector<qb::desk::accelerator> out;
+  for (const auto* list : lists) {
+    if (list == nullptr) continue;
+    for (const qb::desk::accelerator& a : *list) {
+      bool taken = false;
+      for (const qb::desk::accelerator& b : out)
+        if ((b.flags == a.flags && b.key == a.key) || b.command == a.command) {
+          taken = true;
+          break;
+        }
+      if (!taken) out.push_back(a);
+    }
+  }
+  return out;
+}
+
+std::string MenuTextBeforeTab(const std::string& text) {
+  const size_t tab = text.find('\t');
+  return tab == std::string::npos ? text : text.substr(0, tab);
+}
+
+// ---------------------------------------------------------------- the frame
+
 CMainFrame* CMainFrame::Get() {
   qb::desk::Application* app = qb::desk::currentapp();
   return app != nullptr ? dynamic_cast<CMainFrame*>(app->mainwindow()) : nullptr;
+}
+
+const qb::desk::MessageMap* CMainFrame::classmap() {
+  static const qb::desk::MessageEntry entries[] = {
+      qb::desk::oncmd<&CMainFrame::OnNewDesign>(kCmdNewDesign),
+      qb::desk::oncmd<&CMainFrame::OnOpenNcFile>(kCmdOpenNcFile),
+      qb::desk::oncmd<&CMainFrame::OnTrace>(kCmdTrace),
+      qb::desk::onupdateui<&CMainFrame::OnUpdateTrace>(kCmdTrace),
+      qb::desk::onupdateui<&CMainFrame::OnUpdateStatusPane>(26112),
+  };
+  static const qb::desk::MessageMap map{MdiFrame::classmap(), entries};
+  return &map;
 }
 
 void CMainFrame::RegisterWindowClass() {
@@ -39,36 +169,276 @@ bool CMainFrame::precreatewindow(qb::desk::createparams& p) {
 }
 
 intptr_t CMainFrame::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) {
-  if (message == qb::kMsgCopyData) {
-    const auto* data = reinterpret_cast<const qb::copydata*>(lparam);
-    return data != nullptr ? OnCopyData(*data) : 0;
-  }
-  if (message == kMsgHideSplash) {
-    HideSplashScreen(500);
+  static const uint32_t pdfdone = qb::desk::registerwindowmessage("PDFWriter Done");
+  if (message == pdfdone) {
+    pdfwriterbusy_ = 0;
     return 0;
   }
-  if (message == kMsgCloseDocument) {
-    if (CKMApp* app = GetKMApp()) app->CloseDocument(reinterpret_cast<CKMDoc*>(lparam), false);
-    return 0;
-  }
-  if (message == qb::kMsgClose) {
-    // Every design is asked about its changes; one kept open keeps the
-    // program running.
-    if (CKMApp* app = GetKMApp(); app != nullptr && app->MainFrame() == this)
-      for (const auto& w : app->OpenWindows())
-        if (!w->Document()->SaveModified()) return 0;
+  switch (message) {
+    case qb::kMsgCopyData: {
+      const auto* data = reinterpret_cast<const qb::copydata*>(lparam);
+      return data != nullptr ? OnCopyData(*data) : 0;
+    }
+    case kMsgHideSplash:
+      HideSplashScreen(500);
+      return 0;
+    case kMsgViewGone:
+      ResetIfNoView();
+      return 0;
+    case kMsgCloseDocument:
+      if (CKMApp* app = GetKMApp()) app->CloseDocument(reinterpret_cast<CKMDoc*>(lparam), false);
+      return 0;
+    case qb::kMsgMouseWheel:
+      if (CKMView* view = GetActiveChildView(); view != nullptr && view->exists()) {
+        view->sendmessage(message, wparam, lparam);
+        return 0;
+      }
+      break;
+    case qb::kMsgCommand:
+      if (((wparam >> 16) & 0xFFFF) == qb::kNotifyAccelerator && (wparam & 0xFFFF) == kCmdPromptEscape &&
+          OnPromptEscape() != 0)
+        return 0;
+      break;
+    case qb::kMsgClose:
+      // Every design is asked about its changes; one kept open keeps the
+      // program running.
+      if (CKMApp* app = GetKMApp(); app != nullptr && app->MainFrame() == this)
+        for (const auto& w : app->OpenWindows())
+          if (!w->Document()->SaveModified()) return 0;
+      if (CKMView* view = GetActiveChildView()) view->CloseAllCloseUps();
+      SaveWindowPlacement();
+      break;
+    case qb::kMsgMove: {
+      const intptr_t r = MdiFrame::windowproc(message, wparam, lparam);
+      SaveWindowPlacement();
+      return r;
+    }
+    case qb::kMsgSize: {
+      const intptr_t r = MdiFrame::windowproc(message, wparam, lparam);
+      SaveWindowPlacement();
+      if (wparam == qb::kSizeMinimized) arranged_ = false;
+      if (CKMView* view = GetActiveChildView())
+        if (CTool* tool = view->GetToolMgr() != nullptr ? view->GetToolMgr()->GetCurrentTool() : nullptr)
+          tool->OnFrameResized();
+      return r;
+    }
+    case qb::kMsgSysCommand: {
+      const uint32_t cmd = qb::syscommandof(wparam);
+      if (cmd == qb::kSysMinimize)
+        if (CKMView* view = GetActiveChildView(); view != nullptr && view->GetStage() != nullptr)
+          view->GetStage()->SetRestorePending(true);
+      const intptr_t r = MdiFrame::windowproc(message, wparam, lparam);
+      if (cmd == qb::kSysMaximize) SaveWindowPlacement();
+      return r;
+    }
+    case qb::kMsgActivate: {
+      const intptr_t r = MdiFrame::windowproc(message, wparam, lparam);
+      ApplyDesignShortcuts();
+      return r;
+    }
+    case qb::kMsgWindowPosChanged: {
+      const intptr_t r = MdiFrame::windowproc(message, wparam, lparam);
+      if (!firstshown && isvisible()) {
+        firstshown = true;
+        postmessage(kMsgHideSplash);
+      }
+      return r;
+    }
+    default:
+      break;
   }
   return MdiFrame::windowproc(message, wparam, lparam);
 }
 
 intptr_t CMainFrame::OnCopyData(const qb::copydata& data) {
+  // A modal dialog keeps the frame disabled: nothing may open under it.
+  if (!isenabled()) return 0;
   InstanceHandoverRecord record;
   if (!ReadHandoverRecord(data, &record)) return 0;
   CKMApp* app = GetKMApp();
-  if (app == nullptr || app->MainFrame() != this || record.path[0] == '\0') return 0;
-  // A name with no file behind it only raised this instance.
-  const std::string path = qb::toutf8(record.path);
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return 0;
-  return app->OpenDocumentFile(path) != nullptr ? 1 : 0;
+  if (app == nullptr || app->MainFrame() != this) return 0;
+  if (record.path[0] != '\0') {
+    // A name with no file behind it only raises this instance.
+    const std::string path = qb::toutf8(record.path);
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(path, ec)) app->OpenDocumentFile(path);
+  }
+  if (QWidget* w = widget()) {
+    if (w->isMinimized()) w->showNormal();
+    w->raise();
+    w->activateWindow();
+  }
+  return static_cast<intptr_t>(record.tickcount);
+}
+
+// ---------------------------------------------------------------- COuterFrame
+
+CKMView* CMainFrame::GetActiveChildView() {
+  qb::desk::MdiChild* child = activechild();
+  return child != nullptr ? dynamic_cast<CKMView*>(child->activeview()) : nullptr;
+}
+
+void CMainFrame::ResetIfNoView() {
+  if (GetActiveChildView() != nullptr) return;
+  if (CKMApp* app = GetKMApp()) {
+    app->SetCurrentStageCommand(0);
+    app->SetRememberedViewKind(-1);
+  }
+  HideAllBars();
+  arranged_ = false;
+  stagebarshown_ = false;
+}
+
+void CMainFrame::SetStatusText(const std::string& text, int pane) {
+  if (pane == 0) setmessagetext(text);
+  else setpanetext(pane, text);
+}
+
+void CMainFrame::ShowStageBar(CKMView* view, int kind) {
+  if (view == nullptr) return;
+  // The stage bar itself comes with the bars; the frame keeps which kind it
+  // shows for.
+  if (kind == 130) {
+    stagebarkind_ = 130;
+    stagebarshown_ = true;
+  } else {
+    stagebarshown_ = false;
+  }
+}
+
+void CMainFrame::HideDocumentDialogs() {
+  for (qb::desk::Window* w : {designcheck_, material_})
+    if (w != nullptr && w->exists()) w->showwindow(qb::kShowHide);
+}
+
+// ---------------------------------------------------------------- placement
+
+bool CMainFrame::RestoreWindowPlacement() {
+  CDefWindowPosInfo info;
+  if (info.Load(kOptionApplication, true) != 0) showerror(LastOptionsErrorText());
+  const std::vector<std::string> pos = info.GetList("WindowPosInfo");
+  int v[4] = {};
+  for (int k = 0; k < 4; ++k)
+    if (static_cast<size_t>(k) >= pos.size() || !placementnumber(pos[static_cast<size_t>(k)], v[k])) return false;
+  if (v[2] <= 0 || v[3] <= 0) return false;
+  placementguard = false;
+  showwindow(qb::kShowNormal);
+  // Into the work area of the nearest screen, shrunk when larger.
+  int x = v[0], y = v[1], width = v[2], height = v[3];
+  QScreen* screen = QGuiApplication::screenAt(QPoint(x + width / 2, y + height / 2));
+  if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+  if (screen != nullptr) {
+    const QRect area = screen->availableGeometry();
+    if (width > area.width()) width = area.width();
+    if (height > area.height()) height = area.height();
+    if (x + width > area.x() + area.width()) x = area.x() + area.width() - width;
+    if (y + height > area.y() + area.height()) y = area.y() + area.height() - height;
+    if (x < area.x()) x = area.x();
+    if (y < area.y()) y = area.y();
+  }
+  movewindow(x, y, width, height, true);
+  const std::vector<std::string> max = info.GetList("WindowMaxState");
+  int maximised = 0;
+  if (max.size() == 1 && ParseWholeNumber(max[0], maximised) && maximised != 0) showwindow(qb::kShowMaximized);
+  placementguard = true;
+  return true;
+}
+
+void CMainFrame::SaveWindowPlacement() {
+  if (!placementguard || !exists() || !isvisible()) return;
+  QWidget* w = widget();
+  if (w == nullptr || w->isMinimized()) return;
+  const bool maximised = w->isMaximized();
+  // The place of the frame and the size of its inside, as the placement is
+  // applied again (movewindow).
+  int left = w->x(), top = w->y(), width = w->width(), height = w->height();
+  if (maximised) {
+    const QRect normal = w->normalGeometry();
+    const int dx = w->geometry().x() - w->x(), dy = w->geometry().y() - w->y();
+    if (normal.isValid()) left = normal.x() - dx, top = normal.y() - dy, width = normal.width(), height = normal.height();
+  }
+  CDefWindowPosInfo info;
+  info.SetList("WindowPosInfo",
+               {std::to_string(left), std::to_string(top), std::to_string(width), std::to_string(height)});
+  info.SetList("WindowMaxState", {maximised ? "1" : "0"});
+  if (!info.MarkModifiedAndSave()) showerror(LastOptionsErrorText());
+}
+
+// ---------------------------------------------------------------- accelerators
+
+std::vector<qb::desk::accelerator>* CMainFrame::GetAccelList(int index) {
+  if (index < 0 || index >= kAccelListCount) return nullptr;
+  auto& list = accellists_[static_cast<size_t>(index)];
+  if (list == nullptr) list = std::make_unique<std::vector<qb::desk::accelerator>>();
+  return list.get();
+}
+
+void CMainFrame::ApplyDesignShortcuts() {
+  qb::menubar* model = menumodel();
+  if (accellists_[0] == nullptr || model == nullptr) return;
+  for (const qb::desk::accelerator& a : accelerators())
+    if (qb::menuitem* item = qb::desk::findmenuitem(model->items, a.command))
+      item->text = MenuTextBeforeTab(item->text);
+  std::vector<qb::desk::accelerator> table = CollectAccelerators({accellists_[0].get()});
+  for (const qb::desk::accelerator& a : table)
+    if (qb::menuitem* item = qb::desk::findmenuitem(model->items, a.command))
+      item->text = MenuTextBeforeTab(item->text) + "\t" + AcceleratorText(a);
+  setaccelerators(std::move(table));
+  refreshmenu();
+}
+
+intptr_t CMainFrame::OnPromptEscape() {
+  CKMView* view = GetActiveChildView();
+  if (view == nullptr || view->GetToolMgr() == nullptr) return 0;
+  CTool* tool = view->GetToolMgr()->GetCurrentTool();
+  if (tool == nullptr) return 0;
+  int kind = 0;
+  qb::desk::Window* edit = tool->GetPromptEdit(&kind);
+  if (edit == nullptr || kind == 0) return 0;
+  edit->sendmessage(qb::kMsgKeyUp, qb::kKeyEscape, 0);
+  return 1;
+}
+
+void CMainFrame::OnUpdateTrace(qb::desk::CommandUI& ui) { ui.settext(str(itraceison() != 0 ? 22963 : 22962)); }
+
+// ---------------------------------------------------------------- commands
+
+void CMainFrame::OnNewDesign() {
+  Usage::Recorder::Instance().AddRecord("NEWDESIGN", "");
+  CKMApp* app = GetKMApp();
+  if (app == nullptr) return;
+  CStartupDatabaseOptions database;
+  if (database.Load(kOptionSystemThenUser, true) != 0) showerror(LastOptionsErrorText());
+  std::string name;
+  if (database.GetBool("ShowCreateAsDialogOnNew") && !app->CreateNewDesignAs(1, &name)) return;
+  CKMDoc* doc = app->NewDocumentFile();
+  if (doc == nullptr || GetActiveChildView() == nullptr) return;
+  if (!name.empty()) doc->SetPathName(name, true);
+  if (auto* design = dynamic_cast<CDesDoc*>(doc)) {
+    app->BeginWaitCursor();
+    design->ApplyDefaultBoard();
+    app->EndWaitCursor();
+  }
+}
+
+void CMainFrame::OnOpenNcFile() {
+  CKMApp* app = GetKMApp();
+  if (app == nullptr) return;
+  std::string path;
+  int type = 0;
+  std::vector<std::string> paths;
+  PromptFileCall call;
+  call.title = str(61440);
+  call.flags = qb::kFileHideReadOnly | qb::kFileAllowMultiSelect | qb::kFileMustExist;
+  call.open = true;
+  call.multiple = true;
+  if (!app->PromptFileName(&path, &type, call, &paths)) return;
+  OnNewDesign();
+  CKMView* view = GetActiveChildView();
+  CKMDoc* doc = view != nullptr ? view->GetDocument() : nullptr;
+  if (doc == nullptr) return;
+  const std::filesystem::path chosen(path);
+  doc->SetPathName((chosen.parent_path() / (doc->title() + ".QRD")).string(), true);
+  doc->setmodified(true);
+  view->Invalidate(true);
 }

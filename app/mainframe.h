@@ -1,13 +1,21 @@
 // The main frame of the program: an MDI frame loaded from resource 128
 // whose title carries the active design's. It receives the hand-over of a
-// later start (a file to open) as kMsgCopyData.
+// later start (a file to open) as kMsgCopyData, forwards the wheel to the
+// active view, keeps its own placement in the settings and the menu
+// shortcut texts and accelerators in step with the design shortcut list.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "app/options.h"
 #include "platform/base/winmsg.h"
 #include "platform/qt/docview.h"
+
+class CKMView;
 
 // The hand-over block of a later start: its tick count, then the path of
 // the file to open in code-page bytes, NUL-ended within its 260 bytes.
@@ -23,18 +31,63 @@ constexpr uint32_t kMsgHideSplash = qb::kMsgApp + 1;
 // Posted to the main frame: close the design window of the document
 // (lparam), whose changes were already asked about.
 constexpr uint32_t kMsgCloseDocument = qb::kMsgApp + 2;
+// Posted to the main frame by a view that went away.
+constexpr uint32_t kMsgViewGone = qb::kMsgApp + 3;
 // The window class name the main frame is registered and made under.
 constexpr const char* kMainFrameClass = "PlenorCAD_Application_Class";
+
+// Commands of the frame itself.
+constexpr uint32_t kCmdNewDesign = 26102;
+constexpr uint32_t kCmdPromptEscape = 25670;
+constexpr uint32_t kCmdTrace = 28108;
+constexpr uint32_t kCmdOpenNcFile = 27761;
 
 // The record of a copy-data block; false for a block of another tag or
 // size, or a path without its NUL.
 bool ReadHandoverRecord(const qb::copydata& data, InstanceHandoverRecord* out);
 
-class CMainFrame : public qb::desk::MdiFrame {
+// The main window placement: "WindowPosInfo" (left, top, width, height as
+// decimal texts) and "WindowMaxState" ("1" when maximised).
+class CDefWindowPosInfo : public CDefaultContainer {
  public:
+  CDefWindowPosInfo();
+};
+
+// The shortcut text of an accelerator: "Ctrl+", "Alt+", "Shift+" as set,
+// then the key's name for a virtual key (nothing else without one).
+std::string AcceleratorText(const qb::desk::accelerator& a);
+// The name of a virtual key as the keyboard calls it ("N", "F5", "Page Up").
+std::string KeyNameText(uint16_t key);
+// The records of lists in order, leaving out a record whose flags and key
+// or whose command an earlier one already has.
+std::vector<qb::desk::accelerator> CollectAccelerators(const std::vector<const std::vector<qb::desk::accelerator>*>& lists);
+// The item text up to its first tab.
+std::string MenuTextBeforeTab(const std::string& text);
+
+// The main frame as views and tools reach it.
+class COuterFrame {
+ public:
+  virtual ~COuterFrame() = default;
+  virtual void RecalcFrameLayout() = 0;
+  // Called by every view once it is gone: without an active view the
+  // frame returns to the state of no document.
+  virtual void ResetIfNoView() = 0;
+  // Pane 0 is the message text; other panes are sized to their text.
+  virtual void SetStatusText(const std::string& text, int pane) = 0;
+  virtual qb::desk::Window* GetDialogBar() = 0;
+  virtual CKMView* GetActiveChildView() = 0;
+  virtual void ShowStageBar(CKMView* view, int kind) = 0;
+};
+
+class CMainFrame : public qb::desk::MdiFrame, public COuterFrame {
+ public:
+  static constexpr int kAccelListCount = 12;
+
   explicit CMainFrame(int showrevision = 0) : showrevision_(showrevision) {}
   // The application's main window when it is a CMainFrame.
   static CMainFrame* Get();
+  static const qb::desk::MessageMap* classmap();
+  const qb::desk::MessageMap* messagemap() const override { return classmap(); }
 
   // The frame's window class (double clicks, redrawn whole on resizing);
   // registering it again changes nothing.
@@ -42,11 +95,61 @@ class CMainFrame : public qb::desk::MdiFrame {
   // The frame is made from its own registered class.
   bool precreatewindow(qb::desk::createparams& p) override;
   intptr_t windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) override;
-  // A hand-over from a later start: the named design, when it exists, is
-  // opened (1); otherwise nothing happens (0).
+  // A hand-over from a later start: refused (0) while a modal dialog has
+  // the frame disabled and for a block that is not one; otherwise the file
+  // is opened, the frame raised, and the answer is the sender's tick count.
   virtual intptr_t OnCopyData(const qb::copydata& data);
   int ShowRevision() const { return showrevision_; }
 
+  // ---- COuterFrame
+  void RecalcFrameLayout() override { recalclayout(); }
+  void ResetIfNoView() override;
+  void SetStatusText(const std::string& text, int pane) override;
+  qb::desk::Window* GetDialogBar() override { return nullptr; }
+  CKMView* GetActiveChildView() override;
+  void ShowStageBar(CKMView* view, int kind) override;
+  int StageBarKind() const { return stagebarkind_; }
+  // Set while a PDF is being written; "PDFWriter Done" clears it.
+  void SetPdfWriterBusy(int on) { pdfwriterbusy_ = on; }
+  int PdfWriterBusy() const { return pdfwriterbusy_; }
+
+  // ---- bars: the bars themselves come later; until then these do nothing.
+  void HideAllBars() {}
+  bool IsArranged() const { return arranged_; }
+
+  // ---- the design check and board material dialogs of the documents
+  // (null until they are made); the last document window hides them.
+  void SetDocumentDialogs(qb::desk::Window* designcheck, qb::desk::Window* material) {
+    designcheck_ = designcheck, material_ = material;
+  }
+  void HideDocumentDialogs();
+
+  // ---- placement
+  // The saved placement applied (true), or nothing changed (false).
+  bool RestoreWindowPlacement();
+  void SaveWindowPlacement();
+
+  // ---- accelerators and menu shortcut texts
+  // The list (0 to 11), made empty on first request; null beyond.
+  std::vector<qb::desk::accelerator>* GetAccelList(int index);
+  // The menu items of the old table lose their shortcut texts; list 0
+  // becomes the table and its commands' items show their shortcuts.
+  void ApplyDesignShortcuts();
+
  private:
+  void OnNewDesign();
+  void OnOpenNcFile();
+  void OnTrace() {}
+  void OnUpdateTrace(qb::desk::CommandUI& ui);
+  void OnUpdateStatusPane(qb::desk::CommandUI& ui) { ui.enable(true); }
+  intptr_t OnPromptEscape();
+
   int showrevision_ = 0;
+  qb::desk::Window* designcheck_ = nullptr;
+  qb::desk::Window* material_ = nullptr;
+  bool arranged_ = false;
+  int pdfwriterbusy_ = 0;
+  int stagebarkind_ = 0;
+  bool stagebarshown_ = false;
+  std::array<std::unique_ptr<std::vector<qb::desk::accelerator>>, kAccelListCount> accellists_;
 };

@@ -8,6 +8,11 @@
 #include <memory>
 #include <vector>
 
+#include "platform/base/windowhost.h"
+
+namespace qb::desk {
+class Window;
+}
 class CCadView;
 class CKMPlotHint;
 
@@ -61,6 +66,13 @@ class CTool {
   virtual void SetViewMoving(bool moving) { (void)moving; }
   virtual void OnInputBlocked(bool blocked) { (void)blocked; }
   virtual void OnViewClosing(CCadView* view) { (void)view; }
+  virtual void OnSetFocus(qb::windowid old) { (void)old; }
+  // The edit window of the tool's value prompt with the prompt's kind (0
+  // the first kind, a prompt that takes no Esc); null without a prompt.
+  virtual qb::desk::Window* GetPromptEdit(int* kind) {
+    (void)kind;
+    return nullptr;
+  }
 
  private:
   int id_;

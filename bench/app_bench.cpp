@@ -239,3 +239,94 @@ void BM_DesignSave_Console(benchmark::State& state) {
 BENCHMARK(BM_DesignSave_Console)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// Moving the picture of a design of 100,000 lines in a full-HD view: one
+// wheel notch (the zoom about the pointer and the repaint it needs) and one
+// step of a middle-button pan (the contents scrolled, the strip uncovered
+// painted), against a full paint of the same view in the same run. The
+// target is a notch and a pan step each within 1.2 times the full paint.
+#include <QApplication>
+
+#include "app/cadview.h"
+#include "app/kmapp.h"
+#include "platform/qt/messages.h"
+
+namespace {
+
+constexpr int kViewWidth = 1920, kViewHeight = 1080;
+
+struct viewbench {
+  std::unique_ptr<CKMDoc> doc;
+  std::unique_ptr<CKMView> view;
+};
+
+viewbench& benchview() {
+  static viewbench b;
+  if (b.view != nullptr) return b;
+  static int argc = 1;
+  static char name[] = "app_bench";
+  static char* argv[] = {name, nullptr};
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  static QApplication* app = new QApplication(argc, argv);
+  // The application's settings (the wheel step among them), not started.
+  static CKMApp* settings = new CKMApp();
+  (void)app, (void)settings;
+  const std::string& path = bigdesign();
+  b.doc = newdoc();
+  b.doc->OnOpenDocument(path);
+  b.view = std::make_unique<CKMView>();
+  b.view->setdocument(b.doc.get());
+  qb::desk::createparams p;
+  p.style = qb::kStylePopup | qb::kStyleVisible;
+  p.rect = {0, 0, kViewWidth, kViewHeight};
+  b.view->create(p);
+  b.view->oninitialupdate();
+  b.view->onactivateview(true, b.view.get(), nullptr);
+  return b;
+}
+
+intptr_t screenpoint(CKMView& v, int x, int y) {
+  const qb::winpoint s = v.clienttoscreen(qb::winpoint{x, y});
+  return static_cast<intptr_t>((s.x & 0xFFFF) | (s.y << 16));
+}
+
+void BM_ViewFullPaint(benchmark::State& state) {
+  CKMView& v = *benchview().view;
+  for (auto _ : state) {
+    v.invalidate(true);
+    v.updatewindow();
+  }
+}
+BENCHMARK(BM_ViewFullPaint)->Unit(benchmark::kMillisecond);
+
+// 50 notches, in and out in turn at the window centre.
+void BM_ViewWheelNotch(benchmark::State& state) {
+  CKMView& v = *benchview().view;
+  int n = 0;
+  for (auto _ : state) {
+    v.ResetRedrawWord();
+    const int delta = (n++ % 2 == 0) ? 120 : -120;
+    v.sendmessage(qb::kMsgMouseWheel, static_cast<uintptr_t>(static_cast<uint16_t>(delta)) << 16,
+                  screenpoint(v, kViewWidth / 2, kViewHeight / 2));
+  }
+  v.ResetRedrawWord();
+}
+BENCHMARK(BM_ViewWheelNotch)->Iterations(50)->Unit(benchmark::kMillisecond);
+
+// 500 steps of two pixels right and back.
+void BM_ViewPanStep(benchmark::State& state) {
+  CKMView& v = *benchview().view;
+  const int x0 = kViewWidth / 2, y0 = kViewHeight / 2;
+  v.sendmessage(qb::kMsgMButtonDown, qb::kButtonMiddle, (x0 & 0xFFFF) | (y0 << 16));
+  // Past the three pixels that start a pan.
+  v.sendmessage(qb::kMsgMouseMove, qb::kButtonMiddle, ((x0 + 5) & 0xFFFF) | (y0 << 16));
+  int n = 0;
+  for (auto _ : state) {
+    const int x = x0 + 5 + ((n++ % 2 == 0) ? 2 : 0);
+    v.sendmessage(qb::kMsgMouseMove, qb::kButtonMiddle, (x & 0xFFFF) | (y0 << 16));
+  }
+  v.sendmessage(qb::kMsgMButtonUp, 0, ((x0 + 5) & 0xFFFF) | (y0 << 16));
+}
+BENCHMARK(BM_ViewPanStep)->Iterations(500)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -378,8 +378,9 @@ void freetruetypefaces() {
   s.families.clear();
   if (s.library != nullptr) FT_Done_FreeType(s.library);
   s.library = nullptr;
-  // The configuration goes with the core; a later lookup loads it again.
-  if (s.started) FcFini();
+  // The font configuration is shared with the rest of the process (the
+  // desktop's own fonts use it too), so it is never torn down here; a later
+  // lookup only asks for it again.
   s.started = false;
   s.ok = false;
 }

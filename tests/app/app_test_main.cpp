@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "core/model/work.h"
+#include "iface/items.h"
 
 int main(int argc, char** argv) {
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -18,6 +19,9 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   initcore();
   latedefaults();
+  // The installation's command files on the search lists, as the program's
+  // start-up puts them there.
+  for (int list = 0; list < 3; ++list) iaddsearch(QB_DATA_DIR "/start", "", list, false);
   const int r = RUN_ALL_TESTS();
   std::error_code ec;
   std::filesystem::remove_all(folder, ec);

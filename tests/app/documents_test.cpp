@@ -32,6 +32,7 @@
 #include "iface/documents.h"
 #include "iface/docvars.h"
 #include "iface/frame.h"
+#include "iface/items.h"
 #include "iface/plothints.h"
 #include "iface/printgraphics.h"
 #include "iface/viewsettings.h"
@@ -499,8 +500,9 @@ TEST_F(TemplateDocuments, OpenEditSaveAndClose) {
 
   // A later start hands its design over to this one.
   InstanceHandoverRecord record;
+  record.tickcount = 4711;
   std::snprintf(record.path, sizeof record.path, "%s", moved.c_str());
-  EXPECT_EQ(app_->MainFrame()->OnCopyData(qb::copydata{kHandoverTag, sizeof record, &record}), 1);
+  EXPECT_EQ(app_->MainFrame()->OnCopyData(qb::copydata{kHandoverTag, sizeof record, &record}), 4711);
   ASSERT_EQ(app_->OpenWindows().size(), 1u);
   EXPECT_TRUE(fs::exists(out / "docs-E.QRD.alck"));
   // File > Close of a changed design asks; No closes it unsaved.

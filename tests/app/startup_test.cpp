@@ -17,6 +17,7 @@
 #include "app/companions.h"
 #include "app/mainframe.h"
 #include "core/model/work.h"
+#include "iface/items.h"
 #include "korvid/startup.h"
 #include "platform/base/registry.h"
 #include "platform/base/winstyles.h"
@@ -156,6 +157,7 @@ TEST_F(Startup, WithoutGuiRootOneErrorBoxAndNoStart) {
   if (gwork != nullptr) iend_impl();
   initcore();
   latedefaults();
+  for (int list = 0; list < 3; ++list) iaddsearch(QB_DATA_DIR "/start", "", list, false);
 }
 
 TEST(Handover, OnlyWellFormedRecordsAreRead) {

@@ -1,0 +1,54 @@
+// The design document: a flat design (".QRD") on top of the common
+// document. It checks a loaded design with the installation's import check,
+// remembers the rule types and names the user chose and gives a new design
+// the program's unit.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/kmdoc.h"
+
+class CDesDoc : public CKMDoc {
+ public:
+  CDesDoc() = default;
+
+  // Imported designs and the copies of Save Copy As skip the import check.
+  void SetMadeByCopy(bool on) { madebycopy_ = on; }
+  bool IsMadeByCopy() const { return madebycopy_; }
+
+  bool OnNewDocument() override;
+  // A new design's board: "Quorbyx Board", caliper 0.41, inside loss and
+  // outside gain 0.2 millimetres (in inches for an inch design).
+  void ApplyDefaultBoard();
+
+  // A rule name at the front of the three recent ones (once; the oldest
+  // drops off).
+  void NoteRecentRuleName(const std::string& name);
+  const std::vector<std::string>& RecentRuleNames() const { return recentnames_; }
+  // A rule type moved or put at the front of the used types; the list
+  // grows only while it holds fewer than five.
+  void NoteRecentRuleType(int type);
+  const std::vector<int16_t>& UsedRuleTypes() const { return usedtypes_; }
+  // The rule type last chosen for a kind of drawing tool: 0, 1, 2 and 19
+  // the line tools, 9 the counter tools (110 while "CNTP.TYPE" is 1).
+  int GetLastRuleType(int toolkind);
+  std::string GetLastRuleName(int toolkind) const;
+  void SetLastRuleType(int toolkind, int type, const std::string& name);
+  // The special rule chosen but not yet defined in the design.
+  const std::string& GetPendingSpecialRule() const { return pendingrule_; }
+  void SetPendingSpecialRule(const std::string& name) { pendingrule_ = name; }
+
+ protected:
+  // The installation's import check first (never a design's own macro).
+  bool AfterLoad(const std::string& path) override;
+
+ private:
+  bool madebycopy_ = false;
+  std::vector<std::string> recentnames_;
+  std::vector<int16_t> usedtypes_;
+  int linetype_ = 1, countertype_ = 103;
+  std::string linename_, countername_;
+  std::string pendingrule_;
+};

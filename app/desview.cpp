@@ -1,0 +1,325 @@
+#include "app/desview.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "app/desdoc.h"
+#include "app/kmapp.h"
+#include "app/corecalls.h"
+#include "app/options.h"
+#include "app/plothint.h"
+#include "core/mfg/loops.h"
+#include "core/lang/message.h"
+#include "iface/annotations.h"
+#include "iface/designvars.h"
+#include "iface/docvars.h"
+#include "platform/base/resources.h"
+#include "iface/mfgtooling.h"
+#include "iface/records.h"
+#include "iface/overlays.h"
+#include "iface/references.h"
+#include "iface/viewpaint.h"
+#include "iface/viewsettings.h"
+#include "korvid/context.h"
+#include "platform/base/cnum.h"
+#include "platform/base/codepage.h"
+
+namespace {
+
+constexpr int kToolTable[] = {25502, 25504, 25511, 25512, 25513, 25514, 25517, 25520, 25521, 25525, 25526, 25527,
+                              25528, 25534, 25535, 25536, 25537, 25541, 25544, 25545, 25546, 25547, 25559, 25560,
+                              25561, 25569, 25584, 25594, 25595, 25597, 25601, 25602, 25603, 25612, 25618, 25627,
+                              25670, 25696, 25725, 25733, 25787, 25811, 25862, 25865, 25866, 25870};
+
+// Selects again the tool that was current before it.
+class CRestartCurTool : public CTool {
+ public:
+  explicit CRestartCurTool(CToolMgr* manager) : CTool(kToolRestartCurrent), manager_(manager) {}
+  void Activate() override {
+    const int previous = manager_->GetPreviousTool();
+    if (previous != 0 && previous != kToolRestartCurrent) manager_->SelectTool(previous);
+  }
+
+ private:
+  CToolMgr* manager_;
+};
+
+bool inrange(int id, int lo, int hi) { return id >= lo && id <= hi; }
+
+}  // namespace
+
+bool IsDesignToolId(int id) {
+  for (int t : kToolTable)
+    if (t == id) return true;
+  return false;
+}
+
+bool RestartsOnEscape(int id) { return id == 25528 || id == 25534 || id == 25535 || id == 25536 || id == 25696; }
+
+bool IsLayerBoundTool(int id) {
+  static const int kSingles[] = {25541, 25612, 25615, 25616, 25625, 25656, 25657, 25712, 25713, 25723, 25754,
+                                 25755, 25794, 25795, 25798, 25826, 25827, 25843, 25844, 25875, 25920};
+  for (int s : kSingles)
+    if (s == id) return true;
+  static const int kRanges[][2] = {{17501, 17998}, {24899, 24998}, {25544, 25548}, {25559, 25561}, {25646, 25648},
+                                   {25651, 25654}, {25707, 25710}, {25758, 25770}, {25780, 25785}, {25804, 25806},
+                                   {25809, 25811}, {25848, 25855}, {25860, 25862}};
+  for (const auto& r : kRanges)
+    if (inrange(id, r[0], r[1])) return true;
+  return false;
+}
+
+std::unique_ptr<CTool> CDesToolMgr::CreateTool(int id) {
+  if (id == kToolNull) return std::make_unique<CTool>(kToolNull);
+  if (id == kToolRestartCurrent) return std::make_unique<CRestartCurTool>(this);
+  if (!IsDesignToolId(id)) return nullptr;
+  // The drawing, editing and viewing tools of the table are built with
+  // their own tools; until then the id gets a tool that takes no input.
+  clearmsg();
+  setmsg("NOTIMP");
+  return std::make_unique<CTool>(id);
+}
+
+// ---------------------------------------------------------------- logging
+
+std::string ItemLogCommand(const std::string& text, const std::string& reference, int type,
+                           const std::string& pointage, const std::string& subtype) {
+  const std::string inner =
+      text + " ITEMREF " + reference + " type " + std::to_string(type) + " poi " + pointage + subtype;
+  std::string quoted = "'";
+  for (char c : inner) {
+    quoted += c;
+    if (c == '\'') quoted += '\'';
+  }
+  return "loggeom " + quoted + "'";
+}
+
+std::string PointageText(int haspointage, int pointage) {
+  if (haspointage == 2) return "0";
+  if (pointage == 255) return "1.5";
+  return std::to_string(pointage);
+}
+
+std::string CDesGeometryMgr::LogItemCommand(CKMPlotHint* hint, const std::string& text, int item) {
+  CheckVariableTypes(text);
+  const std::string converted = ConvertUnits(text);
+  int32_t linetype = 1, pointage = 0;
+  if (CCadApp* app = GetCadApp()) app->TransferLineTypeAndPointage(&linetype, &pointage, 1);
+  // Special rules (types 41 to 79, or a pending one) are defined through
+  // the special-rule table once the defaults framework brings it; the
+  // current code is logged as it stands.
+  const std::string poi = PointageText(ihaspointage(linetype), pointage);
+  CKMView* view = Owner() != nullptr ? Owner()->GetView() : nullptr;
+  if (view == nullptr || view->GetZDoc() == nullptr) return std::string();
+  const int section = view->GetDocument() != nullptr ? view->GetDocument()->GetCurrentLayer() : 0;
+  char reference[4096] = {};
+  // The reference is the next free one of the view's own document.
+  zdoc_tag* olddoc = getcurdoc();
+  zview_tag* oldview = getcurview();
+  setcurdoc(view->GetZDoc());
+  setcurview(view->GetZView());
+  int found = igetnextitemref(section, item, reference);
+  // A design without sections of its layers makes its items in the
+  // working section.
+  if (found == 0) {
+    clearmsg();
+    found = igetnextitemref(-1, item, reference);
+  }
+  setcurdoc(olddoc);
+  setcurview(oldview);
+  if (found == 0 || reference[0] == '\0') {
+    clearmsg();
+    return std::string();
+  }
+  int failed = 0;
+  RunHintedCommand(hint, ItemLogCommand(converted, qb::toutf8(reference), linetype, poi, std::string()), &failed);
+  return failed == 0 ? qb::toutf8(reference) : std::string();
+}
+
+// ---------------------------------------------------------------- the view
+
+std::string DimensionOrientText(float rotate) {
+  if (std::fabs(rotate - 999.0f) < 0.005f) return " PARALLEL ";
+  return " ORIENT " + qb::formatfloat(rotate, 2);
+}
+
+CDesView::CDesView() {
+  SetToolMgr(std::make_unique<CDesToolMgr>(this));
+  SetGeometryMgr(std::make_unique<CDesGeometryMgr>(this));
+}
+
+const qb::desk::MessageMap* CDesView::classmap() {
+  // Items a design view carries out elsewhere or not at all stay enabled
+  // and inert while it is active.
+  static const qb::desk::MessageEntry entries[] = {
+      qb::desk::oncmd<&CDesView::OnShowBridges>(27705),
+      qb::desk::oncmd<&CDesView::OnShowCreaseGaps>(27752),
+      qb::desk::oncmd<&CDesView::OnShowDirection>(27706),
+      qb::desk::oncmd<&CDesView::OnShowNickGaps>(27751),
+      qb::desk::oncmd<&CDesView::OnShowWasteAreas>(27767),
+      qb::desk::onupdateui<&CDesView::OnUpdateViewOption>(27705),
+      qb::desk::onupdateui<&CDesView::OnUpdateViewOption>(27752),
+      qb::desk::onupdateui<&CDesView::OnUpdateViewOption>(27706),
+      qb::desk::onupdateui<&CDesView::OnUpdateViewOption>(27751),
+      qb::desk::onupdateui<&CDesView::OnUpdateViewOption>(27767),
+      qb::desk::onupdateui<&CDesView::OnUpdateGrainInfo>(26110),
+      qb::desk::onupdateui<&CDesView::OnUpdateSideInfo>(26009),
+      qb::desk::oncmd<&CDesView::OnInert>(27796),
+      qb::desk::oncmd<&CDesView::OnInert>(27795),
+      qb::desk::oncmd<&CDesView::OnInert>(26951),
+      qb::desk::oncmd<&CDesView::OnInert>(26106),
+      qb::desk::oncmd<&CDesView::OnInert>(26171),
+      qb::desk::oncmd<&CDesView::OnInert>(26542),
+      qb::desk::oncmd<&CDesView::OnInert>(26554),
+      qb::desk::oncmd<&CDesView::OnInert>(24616),
+      qb::desk::oncmd<&CDesView::OnInert>(27709),
+      qb::desk::oncmd<&CDesView::OnInert>(26211),
+      qb::desk::oncmd<&CDesView::OnInert>(28108),
+      qb::desk::oncmd<&CDesView::OnInert>(26553),
+      qb::desk::oncmd<&CDesView::OnInert>(23368),
+      qb::desk::oncmd<&CDesView::OnInert>(26802),
+      qb::desk::oncmd<&CDesView::OnInert>(26805),
+      qb::desk::oncmd<&CDesView::OnInert>(26004),
+      qb::desk::oncmd<&CDesView::OnInert>(26192),
+      qb::desk::oncmd<&CDesView::OnInert>(27064),
+      qb::desk::oncmd<&CDesView::OnInert>(27095),
+      qb::desk::oncmd<&CDesView::OnInert>(27846),
+      qb::desk::oncmd<&CDesView::OnInert>(27804),
+      qb::desk::oncmd<&CDesView::OnInert>(28047),
+      qb::desk::oncmdrange<&CDesView::OnInertRange>(26220, 26520),
+      qb::desk::oncmdrange<&CDesView::OnInertRange>(27100, 27400),
+      qb::desk::oncmdrange<&CDesView::OnInertRange>(26952, 27052),
+      qb::desk::oncmdrange<&CDesView::OnInertRange>(27402, 27701),
+      qb::desk::oncmdrange<&CDesView::OnInertRange>(24898, 24999),
+      qb::desk::oncmdrange<&CDesView::OnInertRange>(17500, 17999),
+      qb::desk::onupdateui<&CDesView::OnUpdateUnchanged>(27795),
+      qb::desk::onupdateui<&CDesView::OnUpdateUnchanged>(26106),
+      qb::desk::onupdateui<&CDesView::OnUpdateUnchanged>(26171),
+      qb::desk::onupdateui<&CDesView::OnUpdateUnchanged>(26802),
+      qb::desk::onupdateui<&CDesView::OnUpdateUnchanged>(26805),
+      qb::desk::onupdateuirange<&CDesView::OnUpdateUnchanged>(24898, 24999),
+      qb::desk::onupdateuirange<&CDesView::OnUpdateUnchanged>(17500, 17999),
+  };
+  static const qb::desk::MessageMap map{CKMView::classmap(), entries};
+  return &map;
+}
+
+CDesDoc* CDesView::GetDesDocument() const { return dynamic_cast<CDesDoc*>(GetDocument()); }
+
+void CDesView::ApplyUnitChange(float oldfactor, float newfactor) {
+  CKMDoc* doc = GetDocument();
+  if (doc == nullptr || newfactor <= 0) return;
+  const bool wasinch = std::fabs(oldfactor - 25.4f) <= 0.005f;
+  const bool isinch = std::fabs(newfactor - 25.4f) <= 0.005f;
+  if (wasinch != isinch) {
+    zdoc_tag* z = doc->GetZDoc();
+    z->unitscale = newfactor;
+    z->pointtol = 0.005f / newfactor;
+    isetitextvar(z, "UNI$", newfactor <= 1.005f ? "M" : "I");
+    iconvvqvars(z, wasinch ? 0.03937008f : 25.4f);
+    // The dimensions show their values in the new unit.
+    if (iupddimvalue(z, GetZView(), nullptr, nullptr)) {
+      CKMPlotHint hint(this);
+      hint.GetHintRecord()->redrawall = 1;
+      doc->updateallviews(nullptr, 0, &hint);
+      hint.ClearHints();
+    }
+  }
+  if (GetCurrentToolId() == 25774) GetToolMgr()->SelectTool(25774);
+}
+
+// ---------------------------------------------------------------- view options
+
+bool CDesView::GetViewOption(int option) {
+  uint8_t options[14] = {};
+  if (GetZDoc() == nullptr || !igetplotopts(GetZDoc(), GetZView(), options)) return false;
+  return option >= 0 && option < 14 && options[option] != 0;
+}
+
+void CDesView::ToggleViewOption(int option) {
+  uint8_t options[14] = {};
+  if (GetZDoc() == nullptr || option < 0 || option >= 14 || !igetplotopts(GetZDoc(), GetZView(), options)) return;
+  const bool on = options[option] == 0;
+  options[option] = on ? 1 : 0;
+  if (on) {
+    if (option == kOptBridges) options[kOptNickGaps] = options[kOptCreaseGaps] = 0;
+    if (option == kOptNickGaps || option == kOptCreaseGaps) options[kOptBridges] = 0;
+    if (option == kOptDirection) options[kOptPointMarks] = 1;
+  }
+  isetplotopts(GetZDoc(), GetZView(), options);
+  invalidate(true);
+  updatewindow();
+}
+
+void CDesView::OnUpdateViewOption(qb::desk::CommandUI& ui) {
+  int option = kOptWasteAreas;
+  switch (ui.id()) {
+    case 27705: option = kOptBridges; break;
+    case 27752: option = kOptCreaseGaps; break;
+    case 27706: option = kOptDirection; break;
+    case 27751: option = kOptNickGaps; break;
+    default: break;
+  }
+  ui.enable(true);
+  ui.setcheck(GetViewOption(option) ? 1 : 0);
+}
+
+namespace {
+// The first line of a string.
+std::string firstline(uint32_t id) {
+  std::string t(qb::res::string(id));
+  const size_t nl = t.find('\n');
+  return nl == std::string::npos ? t : t.substr(0, nl);
+}
+}  // namespace
+
+void CDesView::OnUpdateGrainInfo(qb::desk::CommandUI& ui) {
+  ui.settext(firstline(GetZDoc() != nullptr && iGetDesGrain(GetZDoc()) == 1 ? 227 : 224));
+  ui.setcheck(1);
+}
+
+void CDesView::OnUpdateSideInfo(qb::desk::CommandUI& ui) {
+  ui.settext(firstline(GetZDoc() != nullptr && iGetDesSide(GetZDoc()) == 1 ? 280 : 279));
+  ui.setcheck(1);
+}
+
+// ---------------------------------------------------------------- start-up style
+
+int CDesView::ApplyStartupPlottingStyle() {
+  zdoc_tag* doc = GetZDoc();
+  if (doc == nullptr) return 0;
+  CStartupDefaultPlottingStyle style;
+  if (style.Load(kOptionSystemThenUser, true) != 0)
+    GetMessageHandler(true)->ShowMessage(LastOptionsErrorText(), kMessageError, qb::kNoWindow);
+  int layers = 0;
+  ParseWholeNumber(style.GetText("LayersDisplayed"), layers);
+  clearmsg();
+  // A warning the set-up leaves (a part of the core not there yet) does
+  // not refuse the style; an error does.
+  if (!isetupcurrplotsd(doc, GetZView(), layers) && !msgok()) {
+    ShowErrorBox(std::string(), true);
+    return 0;
+  }
+  if (layers == 1) {
+    if (CKMDoc* d = GetDocument()) d->SetCurrentLayer(0);
+    isetirealvar(doc, "CUROL", 0.0f);
+  } else {
+    // The current layer is always among the layers shown.
+    auto used = std::make_unique<zoverlayuse>();
+    igetoverlaysused(doc, GetZView(), used.get());
+    const int current = GetDocument() != nullptr ? GetDocument()->GetCurrentLayer() : 0;
+    if (current >= 0 && current < kOverlaySlots && used->shown[current] == 0) {
+      used->shown[current] = 1;
+      isetoverlaysused(doc, GetZView(), used.get());
+    }
+  }
+  const std::string name = style.GetText("Name");
+  if (!name.empty()) isetplotstylebyname(doc, GetZView(), qb::fromutf8(name).c_str());
+  auto b = [&](const char* item) { return static_cast<uint8_t>(style.GetBool(item) ? 1 : 0); };
+  const uint8_t options[14] = {b("FillStrokes"), b("Direction"), b("Bridges"),    b("CounterChannel"), b("EndPoints"),
+                               b("RuleLabels"),  b("NickStyle"), b("NickGap"),    b("CreaseGap"),      0,
+                               1,                b("HighGraphics"), b("CenterPoints"), b("Axes")};
+  isetplotopts(doc, GetZView(), options);
+  clearmsg();
+  return 1;
+}

@@ -1,0 +1,96 @@
+// The design view with its tool manager (the command-id to tool table) and
+// its geometry manager (drawing commands logged with their item reference,
+// rule type and pointage).
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "app/cadview.h"
+#include "app/geommgr.h"
+#include "app/toolmgr.h"
+
+class CDesDoc;
+
+// ---- tools
+// Whether the id is a row of the design tool table.
+bool IsDesignToolId(int id);
+// Whether the tool's results go onto the current layer (restarted when it
+// changes).
+bool IsLayerBoundTool(int id);
+// The rows whose tools select themselves again on an Esc before any input.
+bool RestartsOnEscape(int id);
+
+// Selects the tool current before it again (the restart of the current
+// tool from the tool bar).
+constexpr int kToolRestartCurrent = 25670;
+
+class CDesToolMgr : public CToolMgr {
+ public:
+  using CToolMgr::CToolMgr;
+
+ protected:
+  // The null tool for 25569, the restart tool for 25670; the drawing tools
+  // of the table come with their own classes (until then a tool of the id
+  // that takes no input, with "NOTIMP"); null for ids not in the table.
+  std::unique_ptr<CTool> CreateTool(int id) override;
+};
+
+// ---- logging of drawing commands
+// "loggeom '<text> ITEMREF <ref> type <type> poi <pointage><subtype>'"
+// with the single quotes inside doubled.
+std::string ItemLogCommand(const std::string& text, const std::string& reference, int type,
+                           const std::string& pointage, const std::string& subtype);
+// The pointage text of a rule type: "0" for types without pointage
+// (haspointage 2), "1.5" for 255, else the number.
+std::string PointageText(int haspointage, int pointage);
+
+class CDesGeometryMgr : public CGeometryMgr {
+ public:
+  using CGeometryMgr::CGeometryMgr;
+  // The command logged with the reference of the item it makes and the
+  // application's current rule type and pointage; the reference, or ""
+  // when there is none (nothing logged) or the command failed.
+  std::string LogItemCommand(CKMPlotHint* hint, const std::string& text, int item) override;
+};
+
+// ---- dimension defaults
+// The orientation part of a dimension change: " PARALLEL " for a rotation
+// of 999 (within 0.005), else " ORIENT " and the angle.
+std::string DimensionOrientText(float rotate);
+
+class CDesView : public CKMView {
+ public:
+  CDesView();
+  static const qb::desk::MessageMap* classmap();
+  const qb::desk::MessageMap* messagemap() const override { return classmap(); }
+
+  CDesDoc* GetDesDocument() const;
+  std::string GetDefaultSelectionFilter() override { return std::string(); }
+  // The document's unit changed by the units dialog: its tolerance, "UNI$",
+  // its parametric variables and its dimension values follow when the
+  // system (inches or millimetres) changes.
+  void ApplyUnitChange(float oldfactor, float newfactor);
+  int ApplyStartupPlottingStyle() override;
+  // The view options of the View menu: each toggles one display option of
+  // the view (bridges and the nick and crease gaps exclude each other,
+  // direction marks bring the point marks) and redraws the view.
+  enum ViewOption { kOptDirection = 1, kOptBridges = 2, kOptPointMarks = 4, kOptNickGaps = 7, kOptCreaseGaps = 8,
+                    kOptWasteAreas = 9 };
+  bool GetViewOption(int option);
+  void ToggleViewOption(int option);
+
+ private:
+  void OnShowBridges() { ToggleViewOption(kOptBridges); }
+  void OnShowNickGaps() { ToggleViewOption(kOptNickGaps); }
+  void OnShowCreaseGaps() { ToggleViewOption(kOptCreaseGaps); }
+  void OnShowDirection() { ToggleViewOption(kOptDirection); }
+  void OnShowWasteAreas() { ToggleViewOption(kOptWasteAreas); }
+  void OnUpdateViewOption(qb::desk::CommandUI& ui);
+  // Info > grain and side: the design's own, checked.
+  void OnUpdateGrainInfo(qb::desk::CommandUI& ui);
+  void OnUpdateSideInfo(qb::desk::CommandUI& ui);
+  void OnInert() {}
+  void OnInertRange(uint32_t) {}
+  void OnUpdateUnchanged(qb::desk::CommandUI& ui) { (void)ui; }
+};

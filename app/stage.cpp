@@ -1,0 +1,111 @@
+#include "app/stage.h"
+
+#include "app/cadview.h"
+#include "app/kmapp.h"
+#include "app/mainframe.h"
+
+namespace {
+
+StageRecord makerecord(std::initializer_list<int> shown, std::initializer_list<int> order) {
+  StageRecord r;
+  size_t k = 0;
+  for (int v : shown) r.barshown[k++] = v;
+  k = 0;
+  for (int v : order) r.barorder[k++] = v;
+  return r;
+}
+
+StageRecord designrecord = makerecord({1}, {1});
+StageRecord mfgrecord = makerecord({1, 1}, {1, 2});
+StageRecord ctlrecord = makerecord({1}, {1});
+
+}  // namespace
+
+StageRecord& DesignStageRecord() { return designrecord; }
+StageRecord& MfgStageRecord() { return mfgrecord; }
+StageRecord& CtlStageRecord() { return ctlrecord; }
+
+void ResetStageRecords() {
+  designrecord = makerecord({1}, {1});
+  mfgrecord = makerecord({1, 1}, {1, 2});
+  ctlrecord = makerecord({1}, {1});
+}
+
+void ResetMfgRememberedTool() { mfgrecord.rememberedtool = 25569; }
+
+bool IsResumedStageTool(int id) {
+  static const int kResumed[] = {25600, 25631, 25541, 25544, 25546, 25615, 25616, 25545, 25547,
+                                 25548, 25708, 25709, 25612, 25707, 25710, 25669, 25863, 25871};
+  for (int r : kResumed)
+    if (r == id) return true;
+  return (id >= 24898 && id <= 24999) || (id >= 17500 && id <= 17999);
+}
+
+StageRecord& CDesStage::GetStageRecord() const { return designrecord; }
+StageRecord& CMfgStage::GetStageRecord() const { return mfgrecord; }
+StageRecord& CCtlStage::GetStageRecord() const { return ctlrecord; }
+
+CMfgStage::CMfgStage(CKMView* view) : CStage(view) {
+  if (mfgrecord.rememberedtool == kToolSelectMfgElement) mfgrecord.rememberedtool = 25569;
+}
+
+void CStage::RememberCurrentTool() {
+  CToolMgr* tools = view_ != nullptr ? view_->GetToolMgr() : nullptr;
+  if (tools != nullptr && tools->GetCurrentTool() != nullptr) SetRememberedTool(tools->GetCurrentToolId());
+}
+
+void CMfgStage::RememberCurrentTool() {
+  CToolMgr* tools = View() != nullptr ? View()->GetToolMgr() : nullptr;
+  if (tools != nullptr && tools->GetCurrentTool() != nullptr && tools->GetCurrentToolId() == kToolOpenEmbeddedDesign) {
+    SetRememberedTool(kToolSelectOneUps);
+    return;
+  }
+  CStage::RememberCurrentTool();
+}
+
+void CStage::Deactivate() {
+  SaveBars();
+  RememberCurrentTool();
+}
+
+void CStage::SaveBars() {
+  if (!savingenabled_) return;
+  floatingvalid_ = false;
+  floating_.fill(0);
+  CMainFrame* frame = CMainFrame::Get();
+  if (frame == nullptr) return;
+  // The layout itself is captured by the dock store once the bars exist;
+  // no bar floats before then.
+  floatingvalid_ = true;
+}
+
+void CStage::RestoreBars() {
+  if (Is3D() || CMainFrame::Get() == nullptr) return;
+  // The named layout, or the default one, once the frame has its bars.
+}
+
+void CStage::Activate(bool force) {
+  savingenabled_ = false;
+  CMainFrame* frame = CMainFrame::Get();
+  if (!Is3D() && frame != nullptr) frame->ShowStageBar(view_, GetKind());
+  if (force || restorepending_) {
+    RestoreBars();
+    restorepending_ = false;
+  }
+  const int remembered = GetRememberedTool();
+  if (remembered == kToolSelectByAttribute || !IsCommandEnabled(static_cast<uint32_t>(remembered)))
+    SetRememberedTool(GetDefaultTool());
+  CToolMgr* tools = view_ != nullptr ? view_->GetToolMgr() : nullptr;
+  if (tools != nullptr && tools->GetCurrentTool() != nullptr) {
+    CTool* tool = tools->GetCurrentTool();
+    if (IsResumedStageTool(tool->GetId())) {
+      if (tool->IsSuspended()) tool->Suspend(false);
+    } else {
+      RunFrameCommand(static_cast<uint32_t>(tool->GetId()));
+    }
+  } else {
+    RunFrameCommand(static_cast<uint32_t>(GetDefaultTool()));
+  }
+  if (CKMApp* app = GetKMApp()) app->SetCurrentStageCommand(GetStageCommand());
+  savingenabled_ = true;
+}

@@ -1,0 +1,104 @@
+// Helpers of the common view that the commands, the menus and the tools
+// use beside the command path: image error texts, the side and grain
+// question, the scroll ranges from the plot extent and the adjustments of
+// the main frame's menus.
+#include <cmath>
+
+#include "app/cadview.h"
+#include "app/kmdoc.h"
+#include "app/mainframe.h"
+#include "core/lang/message.h"
+#include "iface/designvars.h"
+#include "platform/base/resources.h"
+
+namespace {
+
+std::string str(uint32_t id) { return std::string(qb::res::string(id)); }
+
+// The "%1" of a message text replaced by the name.
+std::string insert(std::string text, const std::string& name) {
+  const size_t at = text.find("%1");
+  if (at != std::string::npos) text.replace(at, 2, name);
+  return text;
+}
+
+}  // namespace
+
+std::string ImageErrorText(int code, const std::string& filename) {
+  switch (code) {
+    case 2: return insert(str(18129), filename);
+    case 5: return str(24410);
+    case 14: return str(18267);
+    default: return insert(str(21784), filename);
+  }
+}
+
+CMainFrame* CKMView::GetMainFrame() const {
+  if (CMainFrame* main = CMainFrame::Get()) return main;
+  qb::desk::FrameWindow* frame = parentframe();
+  auto* child = dynamic_cast<qb::desk::MdiChild*>(frame);
+  return child != nullptr ? dynamic_cast<CMainFrame*>(child->mdiframe()) : nullptr;
+}
+
+bool CKMView::AskSideAndGrain() {
+  zdoc_tag* doc = GetZDoc();
+  if (doc == nullptr) return false;
+  if (iIsGrainVarDef(doc) != 0 && iIsSideVarDef(doc) != 0) return false;
+  // The side and grain dialog of an imported design comes with the common
+  // dialogs.
+  clearmsg();
+  setmsg("NOTIMP");
+  return false;
+}
+
+bool CKMView::UpdateScrollBars() {
+  if (!ScrollBarsEnabled() || !DisplaysScrollBars()) return false;
+  const qb::winrect client = clientrect();
+  const int cw = client.right - client.left, ch = client.bottom - client.top;
+  const int c = static_cast<int>(0.8 * cw), d = static_cast<int>(0.8 * ch);
+  const int restw = cw - c, resth = ch - d;
+  const CFRect plot = GetPlotRect();
+  if (plot.IsTiny()) return false;
+  const int W = static_cast<int>(WorldToDeviceLength(plot.Width()) + 0.5f);
+  const int H = static_cast<int>(WorldToDeviceLength(plot.Height()) + 0.5f);
+  const CCoord corner = WorldToDevice(plot.TopLeft());
+  const int x = -static_cast<int>(std::lround(corner.x)), y = -static_cast<int>(std::lround(corner.y));
+  if (x < -c || x > W - restw || y < -d || y > H - resth) return false;
+  SetScrollState(0, x, -c, W - restw);
+  SetScrollState(1, y, -d, H - resth);
+  return true;
+}
+
+void CKMView::UpdateFileMenu() {
+  CMainFrame* main = GetMainFrame();
+  qb::menubar* model = main != nullptr ? main->menumodel() : nullptr;
+  CKMDoc* doc = GetDocument();
+  if (model == nullptr || doc == nullptr) return;
+  for (qb::menuitem& top : model->items) {
+    if (top.text != str(22789)) continue;
+    qb::menuitem* close = qb::desk::findmenuitem(top.items, 57602);
+    if (close == nullptr) return;
+    const bool saves = qb::desk::findmenuitem(top.items, 57603) != nullptr;
+    if (saves && doc->GetCoreKind() == 4) close->text = str(23252);
+    else if (!saves && doc->GetCoreKind() != 4) close->text = str(22613);
+    return;
+  }
+}
+
+void CKMView::RemoveToolPlaceholders() {
+  CMainFrame* main = GetMainFrame();
+  qb::menubar* model = main != nullptr ? main->menumodel() : nullptr;
+  if (model == nullptr) return;
+  for (uint32_t id = 28405; id <= 28416; ++id)
+    while (qb::desk::removemenuitem(*model, id)) {
+    }
+}
+
+void CKMView::ClearMenuShortcutTexts(const std::vector<qb::desk::accelerator>& table) {
+  CMainFrame* main = GetMainFrame();
+  qb::menubar* model = main != nullptr ? main->menumodel() : nullptr;
+  if (model == nullptr) return;
+  for (const qb::desk::accelerator& a : table)
+    if (qb::menuitem* item = qb::desk::findmenuitem(model->items, a.command))
+      item->text = MenuTextBeforeTab(item->text) + "\t";
+}

@@ -1,0 +1,428 @@
+// How a view takes the mouse, the wheel, the keys and its scroll bars:
+// what belongs to the drawing goes to the current tool; panning with the
+// middle button, zooming with the wheel, scrolling, the Enter and Esc keys,
+// close-ups on a middle click and the view's accelerators are the view's.
+#include <cmath>
+#include <cstdlib>
+
+#include "app/cadview.h"
+#include "app/closeups.h"
+#include "app/kmapp.h"
+#include "app/kmdoc.h"
+#include "app/mainframe.h"
+#include "app/stage.h"
+#include "iface/docvars.h"
+#include "iface/geometry.h"
+#include "iface/overlays.h"
+#include "platform/base/winstyles.h"
+#include "platform/qt/cursors.h"
+#include "platform/qt/messages.h"
+
+namespace {
+
+int loword(uintptr_t v) { return static_cast<int16_t>(v & 0xFFFF); }
+int hiword(uintptr_t v) { return static_cast<int16_t>((v >> 16) & 0xFFFF); }
+int xof(intptr_t l) { return static_cast<int16_t>(l & 0xFFFF); }
+int yof(intptr_t l) { return static_cast<int16_t>((l >> 16) & 0xFFFF); }
+int distance2(qb::winpoint a, int x, int y) { return (a.x - x) * (a.x - x) + (a.y - y) * (a.y - y); }
+
+// Viewing and measuring tools work on a locked layer too.
+bool viewingtool(int id) {
+  switch (id) {
+    case 25521: case 25597: case 25603: case 25643: case 25865: case 25866: case 25867: case 25868:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+const qb::desk::MessageMap* CKMView::classmap() {
+  static const qb::desk::MessageEntry entries[] = {
+      qb::desk::oncmdrange<&CKMView::OnToolCommand>(25500, 25929),
+      qb::desk::oncmdrange<&CKMView::OnStageCommand>(25200, 25205),
+      qb::desk::onupdateuirange<&CKMView::OnUpdateStageCommand>(25200, 25205),
+      qb::desk::oncmd<&CKMView::OnEscapeCommand>(kCmdViewEscape),
+  };
+  static const qb::desk::MessageMap map{View::classmap(), entries};
+  return &map;
+}
+
+bool CKMView::IsInputBlocked() {
+  if (viewingtool(GetCurrentToolId())) return false;
+  zdoc_tag* doc = GetZDoc();
+  if (doc == nullptr) return false;
+  uint8_t locked[120] = {};
+  igetlockedlayers(doc, locked);
+  float layer = 0.0f;
+  if (icheckvarexists(doc, "CUROL") == 0 || igetirealvar(doc, "CUROL", &layer) == 0) layer = 0.0f;
+  const int n = static_cast<int>(layer);
+  return n >= 0 && n < 120 && locked[n] != 0;
+}
+
+bool CKMView::AreAllLayersLocked() {
+  zdoc_tag* doc = GetZDoc();
+  if (doc == nullptr) return false;
+  uint8_t locked[120];
+  for (uint8_t& b : locked) b = 1;
+  igetlockedlayers(doc, locked);
+  for (uint8_t b : locked)
+    if (b == 0) return false;
+  return true;
+}
+
+CTool* CKMView::ActiveTool() {
+  CToolMgr* m = GetToolMgr();
+  if (m->GetCurrentTool() == nullptr) m->SelectTool(m->GetDefaultTool());
+  return m->GetCurrentTool();
+}
+
+bool CKMView::SelectTool(int id) {
+  SetFrameText(std::string(), 0);
+  RefreshSnap();
+  CTool* tool = GetToolMgr()->SelectTool(id);
+  if (tool == nullptr) return false;
+  if (IsInputBlocked()) {
+    tool->OnInputBlocked(false);
+  } else {
+    tool->EraseRubberBand();
+    tool->Suspend(false);
+  }
+  return true;
+}
+
+void CKMView::OnToolCommand(uint32_t id) { SelectTool(static_cast<int>(id)); }
+
+void CKMView::OnEscapeCommand() {
+  CTool* tool = ActiveTool();
+  if (tool == nullptr) return;
+  // A prompt open for a tool other than the default keeps its key.
+  int kind = 0;
+  qb::desk::Window* edit = tool->GetPromptEdit(&kind);
+  if (GetCurrentToolId() != GetToolManagerWord() && edit != nullptr && edit->exists() && edit->isenabled() &&
+      edit->isvisible() && qb::desk::getfocus() == edit->handle())
+    return;
+  tool->OnKeyDown(this, qb::kKeyEscape, 1, 0);
+}
+
+void CKMView::RebuildAccelerators() {
+  CMainFrame* frame = CMainFrame::Get();
+  std::vector<qb::desk::accelerator> esc{{qb::kAccelVirtKey, qb::kKeyEscape, static_cast<uint16_t>(kCmdViewEscape)}};
+  std::vector<const std::vector<qb::desk::accelerator>*> lists{&esc};
+  if (frame != nullptr) {
+    // The view kind's lists, then the ones common to every view.
+    if (Is3DView()) lists.insert(lists.end(), {frame->GetAccelList(4), frame->GetAccelList(5)});
+    else lists.insert(lists.end(), {frame->GetAccelList(0), frame->GetAccelList(1)});
+    lists.insert(lists.end(), {frame->GetAccelList(6), frame->GetAccelList(7)});
+  }
+  std::vector<qb::desk::accelerator> table = CollectAccelerators(lists);
+  if (qb::desk::FrameWindow* parent = parentframe()) parent->setaccelerators(table);
+  if (frame != nullptr) {
+    if (qb::menubar* model = frame->menumodel()) {
+      for (const qb::desk::accelerator& a : table)
+        if (a.command != kCmdViewEscape)
+          if (qb::menuitem* item = qb::desk::findmenuitem(model->items, a.command))
+            item->text = MenuTextBeforeTab(item->text) + "\t" + AcceleratorText(a);
+    }
+  }
+}
+
+void CKMView::onactivateview(bool activate, qb::desk::View* activated, qb::desk::View* deactivated) {
+  ResetRedrawWord();
+  if (pantimer_ != 0) killtimer(kMotionTimer), pantimer_ = 0;
+  CKMApp* app = GetKMApp();
+  bool kindchanged = true;
+  if (app != nullptr) {
+    if (!activate) {
+      app->SetRememberedViewKind(GetViewKind());
+    } else {
+      kindchanged = app->GetRememberedViewKind() != GetViewKind();
+      app->SetRememberedViewKind(-1);
+    }
+  }
+  if (activate == active_) {
+    View::onactivateview(activate, activated, deactivated);
+    return;
+  }
+  SetFrameText(std::string(), 0);
+  if (activate) {
+    if (stage_ == nullptr) oninitialupdate();
+    active_ = true;
+    RebuildAccelerators();
+    RebuildPalette(0);
+    if (stage_ != nullptr) stage_->Activate(kindchanged);
+  } else {
+    RebuildPalette(0);
+    if (stage_ != nullptr) stage_->Deactivate();
+    if (CTool* tool = GetToolMgr()->GetCurrentTool()) tool->Suspend(true);
+    RefreshSnap();
+    active_ = false;
+  }
+  View::onactivateview(activate, activated, deactivated);
+}
+
+// ---------------------------------------------------------------- messages
+
+intptr_t CKMView::OnInputMessage(uint32_t message, uintptr_t wparam, intptr_t lparam, bool* handled) {
+  *handled = true;
+  const int x = xof(lparam), y = yof(lparam);
+  const uint32_t flags = static_cast<uint32_t>(wparam & 0xFFFF);
+  switch (message) {
+    case qb::kMsgLButtonDown:
+      setfocus();
+      if (active_ && !IsInputBlocked())
+        if (CTool* t = ActiveTool()) t->OnLButtonDown(this, flags, x, y);
+      return 0;
+    case qb::kMsgLButtonUp:
+      if (active_ && !IsInputBlocked())
+        if (CTool* t = ActiveTool()) t->OnLButtonUp(this, flags, x, y);
+      return 0;
+    case qb::kMsgLButtonDblClk:
+      if (active_ && !IsInputBlocked())
+        if (CTool* t = ActiveTool()) t->OnLButtonDbClk(this, flags, x, y);
+      return 0;
+    case qb::kMsgMButtonDown:
+      OnMiddleDown(x, y);
+      return 0;
+    case qb::kMsgMButtonUp:
+      OnMiddleUp(flags, x, y);
+      return 0;
+    case qb::kMsgMouseMove:
+      OnMouseMoved(flags, x, y);
+      return 0;
+    case qb::kMsgMouseWheel:
+      OnWheel(flags, hiword(wparam), xof(lparam), yof(lparam));
+      return 1;
+    case qb::kMsgKeyDown:
+    case qb::kMsgKeyUp:
+      if (active_ && !IsInputBlocked())
+        if (CTool* t = ActiveTool()) {
+          const auto repeat = static_cast<uint32_t>(lparam & 0xFFFF), keyflags = static_cast<uint32_t>(lparam >> 16);
+          if (message == qb::kMsgKeyDown) t->OnKeyDown(this, static_cast<uint32_t>(wparam), repeat, keyflags);
+          else t->OnKeyUp(this, static_cast<uint32_t>(wparam), repeat, keyflags);
+        }
+      return 0;
+    case qb::kMsgChar:
+      if (wparam == 13) {
+        if (!active_ || IsInputBlocked()) return 0;
+        const int current = GetCurrentToolId();
+        if (current == kToolSelect || current == kToolNull) {
+          const int previous = GetToolMgr()->GetPreviousTool();
+          if (previous != 0 && previous != 25595 && previous != 25594) SelectTool(previous);
+        }
+        return 0;
+      }
+      // A lead byte waits for its second byte.
+      leadbyte_ = !leadbyte_ && wparam >= 0x81 && wparam <= 0xFE;
+      *handled = false;
+      return 0;
+    case qb::kMsgSetCursor:
+      if (OnCursor(static_cast<int>(lparam & 0xFFFF), static_cast<uint32_t>((lparam >> 16) & 0xFFFF))) return 1;
+      *handled = false;
+      return 0;
+    case qb::kMsgSetFocus:
+      if (CTool* t = GetToolMgr()->GetCurrentTool()) t->OnSetFocus(static_cast<qb::windowid>(wparam));
+      *handled = false;
+      return 0;
+    case qb::kMsgTimer:
+      if (active_ && !IsInputBlocked())
+        if (CTool* t = ActiveTool()) t->OnTimer(wparam);
+      if (wparam == kMotionTimer) OnMotionTimer();
+      return 0;
+    case qb::kMsgHScroll:
+    case qb::kMsgVScroll:
+      OnScroll(message == qb::kMsgHScroll ? 0 : 1, loword(wparam), hiword(wparam) & 0xFFFF);
+      return 0;
+    default:
+      *handled = false;
+      return 0;
+  }
+}
+
+bool CKMView::OnCursor(int hittest, uint32_t message) {
+  if (!active_ || hittest != qb::kHitClient) return false;
+  if (IsInputBlocked()) {
+    if (CTool* t = GetToolMgr()->GetCurrentTool()) t->EraseRubberBand();
+    qb::desk::setcursor(qb::desk::Cursor::load(1033));
+    return true;
+  }
+  if (middle_) {
+    qb::desk::setcursor(qb::desk::Cursor::load(1044));
+    return true;
+  }
+  CTool* t = ActiveTool();
+  return t != nullptr && t->OnSetCursor(this, hittest, message);
+}
+
+void CKMView::OnMiddleDown(int x, int y) {
+  middledown_ = {x, y};
+  middle_ = true;
+  panning_ = false;
+}
+
+void CKMView::OnMouseMoved(uint32_t flags, int x, int y) {
+  if (!active_ || IsInputBlocked()) return;
+  if (middle_) {
+    settimer(kMotionTimer, 250);
+    pantimer_ = kMotionTimer;
+    if (!panning_) {
+      if (distance2(middledown_, x, y) <= 9) return;
+      panning_ = true;
+      panprevious_ = DeviceToWorld(CCoord(static_cast<float>(middledown_.x), static_cast<float>(middledown_.y)));
+      pantransform_ = GetWndData()->transform;
+      setcapture();
+      if (CTool* t = ActiveTool()) {
+        t->SetViewMoving(true);
+        t->EraseRubberBand();
+        t->ForgetRubberBand();
+      }
+    }
+    // The picture moves with the pointer: the translation follows the
+    // world difference, the window contents are scrolled.
+    ztransform_tag& t = GetWndData()->transform;
+    const CCoord now = DeviceToWorld(CCoord(static_cast<float>(x), static_cast<float>(y)));
+    const float dx = now.x - panprevious_.x, dy = now.y - panprevious_.y;
+    const CCoord before = WorldToDevice(panprevious_);
+    t.tx += t.m11 * dx + t.m12 * dy;
+    t.ty += t.m21 * dx + t.m22 * dy;
+    const CCoord after = WorldToDevice(panprevious_);
+    scrollwindow(static_cast<int>(std::lround(after.x - before.x)), static_cast<int>(std::lround(after.y - before.y)));
+    updatewindow();
+    panprevious_ = DeviceToWorld(CCoord(static_cast<float>(x), static_cast<float>(y)));
+    return;
+  }
+  if (wheelactive_ && distance2(wheelanchor_, x, y) > 400) {
+    if (CTool* t = ActiveTool()) t->SetViewMoving(false);
+    ResetRedrawWord();
+  }
+  if (CTool* t = ActiveTool()) t->OnMouseMove(this, flags, x, y);
+}
+
+void CKMView::OnMiddleUp(uint32_t flags, int x, int y) {
+  if (pantimer_ != 0) killtimer(kMotionTimer), pantimer_ = 0;
+  OnMotionTimer();
+  middle_ = false;
+  if (!active_) return;
+  const bool click = distance2(middledown_, x, y) < 9 &&
+                     (!haswheeled_ || qb::desk::tickcount() - lastwheel_ > 500);
+  if (click && !panning_) {
+    if ((flags & qb::kModShift) != 0) {
+      if (!GetCloseUps().empty()) CloseAllCloseUps();
+      else invalidate(true);
+    } else if ((flags & qb::kModControl) != 0) {
+      if (CZoomWnd* w = CZoomWnd::Create(this, x, y, 2, 1.0f, true)) AddCloseUp(w);
+    } else if (!Is3DView()) {
+      if (CZoomWnd* w = CZoomWnd::Create(this, x, y, 1, 1.0f, true)) AddCloseUp(w);
+    }
+  }
+  if (qb::desk::getcapture() == handle()) qb::desk::releasecapture();
+  if (CTool* t = ActiveTool()) t->SetViewMoving(false);
+  panning_ = false;
+}
+
+void CKMView::OnMotionTimer() {
+  if (CTool* t = GetToolMgr()->GetCurrentTool()) t->SetViewMoving(false);
+  if (!middle_ && pantimer_ != 0) {
+    killtimer(kMotionTimer);
+    pantimer_ = 0;
+  }
+}
+
+void CKMView::OnWheel(uint32_t flags, int delta, int screenx, int screeny) {
+  (void)flags;
+  const double s = GetValue(27877) / 100.0;
+  const int toward = static_cast<int>(GetValue(27884));
+  const qb::winpoint client = screentoclient(qb::winpoint{screenx, screeny});
+  if (wheelactive_ && distance2(wheelanchor_, client.x, client.y) < 400) wheelanchor_ = client;
+  settimer(kMotionTimer, 250);
+  pantimer_ = kMotionTimer;
+  lastwheel_ = qb::desk::tickcount();
+  haswheeled_ = true;
+  // A dynamic close-up under the pointer zooms alone.
+  for (CZoomWnd* w : GetCloseUps()) {
+    if (w == nullptr || !w->exists()) continue;
+    const qb::winrect r = w->windowrect();
+    if (screenx >= r.left && screenx < r.right && screeny >= r.top && screeny < r.bottom) {
+      if (w->IsDynamic() != 0) {
+        w->SetSizeAndZoom(r.right - r.left, r.bottom - r.top, w->GetZoom() * static_cast<float>(s * delta / 120.0 + 1.0));
+        w->updatewindow();
+      }
+      return;
+    }
+  }
+  const qb::winrect area = clientrect();
+  if (middle_ || client.x < area.left || client.x >= area.right || client.y < area.top || client.y >= area.bottom)
+    return;
+  double f = 1.0;
+  if (delta != 0) f = std::pow(1.0 + (delta > 0 ? s : -s), std::fabs(delta / 120.0));
+  const CCoord p = DeviceToWorld(CCoord(static_cast<float>(client.x), static_cast<float>(client.y)));
+  if (!wheelactive_ || distance2(wheelanchor_, client.x, client.y) > 100) {
+    wheelanchor_ = client;
+    wheelfactor_ = f;
+    wheelstart_ = p;
+    wheelcentre_ = DeviceToWorld(CCoord(static_cast<float>(area.right) / 2.0f, static_cast<float>(area.bottom) / 2.0f));
+    if (CTool* t = ActiveTool()) {
+      t->SetViewMoving(true);
+      t->EraseRubberBand();
+      t->ForgetRubberBand();
+    }
+    wheeltransform_ = GetWndData()->transform;
+    wheelactive_ = true;
+  } else {
+    wheelfactor_ *= f;
+  }
+  const double F = wheelfactor_;
+  double t = 1.0 / F;
+  if (F > 1.0 && toward != 0) t = t * t;
+  const zcoord_tag centre{static_cast<float>(p.x * (1.0 - t) + wheelcentre_.x * t),
+                          static_cast<float>(p.y * (1.0 - t) + wheelcentre_.y * t)};
+  if (std::fabs(F - 1.0) > 0.005) {
+    GetWndData()->transform = wheeltransform_;
+    izoominout(GetZDoc(), GetZView(), GetWndData(), static_cast<float>(F), &centre);
+    invalidate(true);
+    updatewindow();
+  }
+  for (CZoomWnd* w : GetCloseUps())
+    if (w != nullptr && w->exists()) w->validaterect(nullptr);
+}
+
+void CKMView::SetScrollState(int bar, int position, int low, int high) {
+  scroll_[bar & 1] = {position, low, high};
+}
+
+void CKMView::OnScroll(int bar, int code, int thumb) {
+  if (!ScrollBarsEnabled()) return;
+  scrollstate& sb = scroll_[bar & 1];
+  const int p = sb.pos, line = (sb.high - sb.low) / 100, page = (sb.high - sb.low) / 10;
+  int n = p;
+  switch (code) {
+    case qb::kScrollLineUp: n = p - line; break;
+    case qb::kScrollLineDown: n = p + line; break;
+    case qb::kScrollPageUp: n = p - page; break;
+    case qb::kScrollPageDown: n = p + page; break;
+    case qb::kScrollThumbTrack: n = thumb; break;
+    case qb::kScrollTop: n = sb.low; break;
+    case qb::kScrollBottom: n = sb.high; break;
+    default: break;
+  }
+  n = std::max(sb.low, std::min(sb.high, n));
+  if (n != p) {
+    sb.pos = n;
+    CTool* tool = ActiveTool();
+    if (tool != nullptr) {
+      if (code == qb::kScrollThumbTrack) tool->SetViewMoving(true);
+      tool->EraseRubberBand();
+      tool->ForgetRubberBand();
+    }
+    const int d = n - p;
+    ztransform_tag& t = GetWndData()->transform;
+    if (bar == 0) t.tx -= static_cast<float>(d) * 0.29f;
+    else t.ty += static_cast<float>(d) * 0.29f;
+    if (bar == 0) scrollwindow(-d, 0);
+    else scrollwindow(0, -d);
+    updatewindow();
+  }
+  if (code == qb::kScrollThumbPosition)
+    if (CTool* tool = ActiveTool()) tool->SetViewMoving(false);
+}

@@ -1,0 +1,564 @@
+// Design windows: child frames, stages, the input a view takes itself and
+// what design documents, views, tool and geometry managers add.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/closeups.h"
+#include "app/companions.h"
+#include "app/desdoc.h"
+#include "app/designwindow.h"
+#include "app/desview.h"
+#include "app/geommgr.h"
+#include "app/kmapp.h"
+#include "app/mainframe.h"
+#include "app/stage.h"
+#include "core/lang/message.h"
+#include "core/model/work.h"
+#include "iface/dbrecords.h"
+#include "iface/designvars.h"
+#include "iface/docvars.h"
+#include "iface/items.h"
+#include "iface/overlays.h"
+#include "platform/base/codepage.h"
+#include "platform/base/winstyles.h"
+#include "platform/qt/cursors.h"
+#include "platform/qt/hooks.h"
+#include "platform/qt/messages.h"
+#include "tests/app/doctesthelpers.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A tool that notes what reaches it.
+class NoteTool : public CTool {
+ public:
+  NoteTool(int id, std::vector<std::string>* log) : CTool(id), log_(log) {}
+  void OnLButtonDown(CCadView*, uint32_t, int x, int y) override { note("down " + std::to_string(x) + "," + std::to_string(y)); }
+  void OnKeyDown(CCadView*, uint32_t key, uint32_t, uint32_t) override { note("key " + std::to_string(key)); }
+  void SetViewMoving(bool on) override { note(on ? "moving" : "still"); }
+
+ private:
+  void note(const std::string& t) {
+    if (log_ != nullptr) log_->push_back(t);
+  }
+  std::vector<std::string>* log_;
+};
+
+class DesignWindows : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    qb::desk::setmessageboxhook([this](const qb::desk::messageboxcall& c) {
+      boxes_.push_back(c.text);
+      return qb::kAnswerOk;
+    });
+    setcompaniontrace(&trace_);
+    corestart().init = [](const char*) { return 1; };
+    corestart().setversioninfo = [](const char*, const char*) {};
+    ResetStageRecords();
+    app_ = std::make_unique<CKMApp>();
+    app_->setarguments({"quorbyx"});
+    ASSERT_TRUE(app_->InitInstance());
+    qb::desk::setclock(&clock_);
+    clock_.advance(10000);
+  }
+  void TearDown() override {
+    app_->ExitInstance();
+    app_.reset();
+    qb::desk::setclock(nullptr);
+    setcompaniontrace(nullptr);
+    resetcorestart();
+    qb::desk::setmessageboxhook(nullptr);
+    qb::desk::pumpmessages();
+    ResetStageRecords();
+    clearmsg();
+  }
+  CKMView* newview() {
+    CKMDoc* doc = app_->NewDocumentFile();
+    EXPECT_NE(doc, nullptr);
+    return doc != nullptr ? dynamic_cast<CKMView*>(doc->views()[0]) : nullptr;
+  }
+  static intptr_t at(int x, int y) { return static_cast<intptr_t>((x & 0xFFFF) | (y << 16)); }
+  void wheel(CKMView* v, int delta, qb::winpoint client) {
+    const qb::winpoint s = v->clienttoscreen(client);
+    v->sendmessage(qb::kMsgMouseWheel, static_cast<uintptr_t>(static_cast<uint16_t>(delta)) << 16, at(s.x, s.y));
+  }
+  void click(CKMView* v, uint32_t mods, int x, int y) {
+    v->sendmessage(qb::kMsgMButtonDown, qb::kButtonMiddle | mods, at(x, y));
+    v->sendmessage(qb::kMsgMButtonUp, mods, at(x, y));
+  }
+  qb::desk::ManualClock clock_;
+  std::vector<std::string> boxes_, trace_;
+  std::unique_ptr<CKMApp> app_;
+};
+
+TEST_F(DesignWindows, ChildFramesOpenMaximisedLikeTheActiveOneAndTheLastHidesTheDialogs) {
+  CKMView* first = newview();
+  ASSERT_NE(first, nullptr);
+  auto* one = dynamic_cast<CChildFrame*>(first->parentframe());
+  ASSERT_NE(one, nullptr);
+  EXPECT_TRUE(one->IsMaximised());
+  CKMView* second = newview();
+  auto* two = dynamic_cast<CChildFrame*>(second->parentframe());
+  EXPECT_TRUE(two->IsMaximised());
+  two->SetMaximised(false);
+  CKMView* third = newview();
+  EXPECT_FALSE(dynamic_cast<CChildFrame*>(third->parentframe())->IsMaximised());
+  // Designs open as design documents in design views.
+  EXPECT_NE(dynamic_cast<CDesView*>(first), nullptr);
+  EXPECT_NE(dynamic_cast<CDesDoc*>(first->GetDocument()), nullptr);
+
+  qb::desk::Window check, material;
+  qb::desk::createparams p;
+  p.style = qb::kStylePopup | qb::kStyleVisible;
+  ASSERT_TRUE(check.create(p));
+  ASSERT_TRUE(material.create(p));
+  app_->MainFrame()->SetDocumentDialogs(&check, &material);
+  while (app_->OpenWindows().size() > 1) {
+    EXPECT_TRUE(app_->CloseDocument(app_->OpenWindows().back()->Document(), false));
+    EXPECT_TRUE(check.isvisible());
+  }
+  EXPECT_TRUE(app_->CloseDocument(app_->OpenWindows().back()->Document(), false));
+  EXPECT_FALSE(check.isvisible());
+  EXPECT_FALSE(material.isvisible());
+  app_->MainFrame()->SetDocumentDialogs(nullptr, nullptr);
+  check.destroywindow();
+  material.destroywindow();
+  qb::desk::pumpmessages();
+  EXPECT_EQ(app_->GetCurrentStageCommand(), 0);
+}
+
+TEST_F(DesignWindows, StagesChooseTheirToolsAndCheckTheirCommands) {
+  CKMView* view = newview();
+  ASSERT_NE(view, nullptr);
+  CStage* stage = view->GetStage();
+  ASSERT_NE(stage, nullptr);
+  EXPECT_EQ(stage->GetKind(), 130);
+  EXPECT_EQ(view->GetToolMgr()->GetDefaultTool(), 25520);
+  EXPECT_EQ(app_->GetCurrentStageCommand(), 25201);
+  // Select by attribute, or a tool whose command is disabled, gives way to
+  // the default.
+  for (int remembered : {kToolSelectByAttribute, 25203}) {
+    stage->SetRememberedTool(remembered);
+    stage->Activate(false);
+    EXPECT_EQ(stage->GetRememberedTool(), 25520) << remembered;
+  }
+  const struct {
+    uint32_t id;
+    int checked;
+  } commands[] = {{25201, 1}, {25203, 0}, {25204, 0}};
+  for (const auto& c : commands) {
+    qb::desk::CommandUI ui(c.id);
+    view->oncmdmsg(c.id, qb::desk::kCodeUpdate, &ui);
+    EXPECT_EQ(ui.check(), c.checked) << c.id;
+    EXPECT_EQ(ui.enabled(), c.checked == 1) << c.id;
+  }
+  // Leaving a view remembers its tool for the next of its kind.
+  view->GetToolMgr()->SelectTool(25521);
+  stage->Deactivate();
+  EXPECT_EQ(DesignStageRecord().rememberedtool, 25521);
+
+  // A manufacturing stage left while an embedded design is being opened
+  // remembers the one-up selection.
+  std::vector<std::string> log;
+  NoteTool opening(kToolOpenEmbeddedDesign, &log);
+  CMfgStage mfg(view);
+  view->GetToolMgr()->SetCurrentTool(&opening);
+  mfg.Deactivate();
+  EXPECT_EQ(mfg.GetRememberedTool(), kToolSelectOneUps);
+  NoteTool other(25600, &log);
+  view->GetToolMgr()->SetCurrentTool(&other);
+  mfg.Deactivate();
+  EXPECT_EQ(mfg.GetRememberedTool(), 25600);
+  view->GetToolMgr()->SetCurrentTool(nullptr);
+  EXPECT_EQ(CDesStage(view).GetBarListText(), "0 1 2");
+  EXPECT_EQ(CMfgStage(view).GetProfileKey(), "Toolbars Mfg\\Toolbars Mfg");
+}
+
+TEST_F(DesignWindows, MiddleClicksOpenCloseUpsUnlessTheWheelWasJustTurned) {
+  CKMView* view = newview();
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(view->IsActive());
+  click(view, 0, 60, 50);
+  ASSERT_EQ(view->GetCloseUps().size(), 1u);
+  EXPECT_FLOAT_EQ(view->GetCloseUps()[0]->GetZoom(), 2.5f);
+  EXPECT_EQ(view->GetCloseUps()[0]->text(), "微距窗口");
+  click(view, qb::kModControl, 60, 50);
+  ASSERT_EQ(view->GetCloseUps().size(), 2u);
+  EXPECT_FLOAT_EQ(view->GetCloseUps()[0]->GetZoom(), 50.0f);
+  // Shift closes them all.
+  click(view, qb::kModShift, 60, 50);
+  qb::desk::pumpmessages();
+  EXPECT_TRUE(view->GetCloseUps().empty());
+  // Within half a second of the wheel: nothing.
+  wheel(view, 120, {200, 150});
+  clock_.advance(300);
+  click(view, 0, 60, 50);
+  EXPECT_TRUE(view->GetCloseUps().empty());
+  clock_.advance(300);
+  // A release more than 3 pixels away is no click.
+  view->sendmessage(qb::kMsgMButtonDown, qb::kButtonMiddle, at(60, 50));
+  view->sendmessage(qb::kMsgMButtonUp, 0, at(64, 50));
+  EXPECT_TRUE(view->GetCloseUps().empty());
+  click(view, 0, 60, 50);
+  EXPECT_EQ(view->GetCloseUps().size(), 1u);
+  view->CloseAllCloseUps();
+  qb::desk::pumpmessages();
+}
+
+TEST_F(DesignWindows, WheelNotchesZoomAgainstTheTransformOfTheirGesture) {
+  CKMView* view = newview();
+  ASSERT_NE(view, nullptr);
+  ASSERT_EQ(view->GetValue(27877), 10.0f);
+  const qb::winrect r = view->clientrect();
+  const qb::winpoint middle{r.right / 2, r.bottom / 2};
+  const float saved = view->GetWndData()->transform.m11;
+  wheel(view, 120, middle);
+  EXPECT_NEAR(view->GetWndData()->transform.m11 / saved, 1.1f, 1e-5);
+  EXPECT_TRUE(view->WheelGestureActive());
+  // The gesture ends when the pointer moves away.
+  view->sendmessage(qb::kMsgMouseMove, 0, at(middle.x + 30, middle.y));
+  EXPECT_FALSE(view->WheelGestureActive());
+  const float base = view->GetWndData()->transform.m11;
+  for (int n = 0; n < 3; ++n) wheel(view, -120, middle);
+  EXPECT_NEAR(view->GetWndData()->transform.m11 / base, 0.9 * 0.9 * 0.9, 1e-5);
+  EXPECT_NEAR(view->WheelFactor(), 0.729, 1e-9);
+  // The point under the pointer stays there.
+  const CCoord world = view->DeviceToWorld(CCoord(middle.x + 40.0f, middle.y + 20.0f));
+  view->ResetRedrawWord();
+  wheel(view, 120, {middle.x + 40, middle.y + 20});
+  const CCoord device = view->WorldToDevice(world);
+  EXPECT_NEAR(device.x, middle.x + 40.0f, 2.0f);
+  EXPECT_NEAR(device.y, middle.y + 20.0f, 2.0f);
+}
+
+TEST_F(DesignWindows, AResizeKeepsThePlotInView) {
+  CKMView* view = newview();
+  ASSERT_NE(view, nullptr);
+  int failed = 0;
+  view->RunPlain("FROM 0,0 TO 100,0", &failed);
+  view->RunPlain("TO 100,50", &failed);
+  view->ScaleToFit(view->GetZDoc(), view->GetZView(), true);
+  const ztransform_tag fitted = view->GetWndData()->transform;
+  // Minimised: nothing changes.
+  view->sendmessage(qb::kMsgSize, qb::kSizeMinimized, 0);
+  EXPECT_EQ(view->GetWndData()->transform.m11, fitted.m11);
+  const qb::winrect r = view->clientrect();
+  view->movewindow(0, 0, (r.right - r.left) / 2, (r.bottom - r.top) / 2);
+  // The whole plot is still in view.
+  const qb::winrect now = view->clientrect();
+  for (const CCoord& corner : {CCoord(0, 0), CCoord(100, 50)}) {
+    const CCoord d = view->WorldToDevice(corner);
+    EXPECT_GE(d.x, -1.0f);
+    EXPECT_LE(d.x, now.right + 1.0f);
+    EXPECT_GE(d.y, -1.0f);
+    EXPECT_LE(d.y, now.bottom + 1.0f);
+  }
+  EXPECT_LT(view->GetWndData()->transform.m11, fitted.m11);
+}
+
+TEST_F(DesignWindows, ALockedLayerTakesNoInputButTheViewingTools) {
+  CKMView* view = newview();
+  ASSERT_NE(view, nullptr);
+  std::vector<std::string> log;
+  NoteTool tool(25528, &log);
+  view->GetToolMgr()->SetCurrentTool(&tool);
+  view->sendmessage(qb::kMsgLButtonDown, qb::kButtonLeft, at(10, 20));
+  EXPECT_EQ(log, std::vector<std::string>{"down 10,20"});
+  uint8_t locked[120] = {};
+  locked[0] = 1;
+  if (isetlockedlayers(view->GetZDoc(), locked) < 0) {
+    view->GetToolMgr()->SetCurrentTool(nullptr);
+    FAIL();
+  }
+  EXPECT_TRUE(view->IsInputBlocked());
+  log.clear();
+  view->sendmessage(qb::kMsgLButtonDown, qb::kButtonLeft, at(10, 20));
+  view->sendmessage(qb::kMsgKeyDown, 'A', 1);
+  EXPECT_TRUE(log.empty());
+  view->sendmessage(qb::kMsgSetCursor, 0, qb::kHitClient | (qb::kMsgMouseMove << 16));
+  EXPECT_EQ(qb::desk::currentcursor(), qb::desk::Cursor::load(1033));
+  for (int id : {25521, 25597, 25603, 25643, 25865, 25866, 25867, 25868}) {
+    NoteTool viewing(id, &log);
+    view->GetToolMgr()->SetCurrentTool(&viewing);
+    EXPECT_FALSE(view->IsInputBlocked()) << id;
+  }
+  NoteTool drawing(25534, &log);
+  view->GetToolMgr()->SetCurrentTool(&drawing);
+  EXPECT_TRUE(view->IsInputBlocked());
+  view->GetToolMgr()->SetCurrentTool(nullptr);
+  locked[0] = 0;
+  isetlockedlayers(view->GetZDoc(), locked);
+}
+
+TEST_F(DesignWindows, EnterEscAndTheScrollBars) {
+  CKMView* view = newview();
+  ASSERT_NE(view, nullptr);
+  // Enter in the selection tool goes back to the tool before it, except
+  // grouping and ungrouping.
+  const struct {
+    int before;
+    int after;
+  } enters[] = {{25521, 25521}, {25595, 25520}, {25594, 25520}};
+  for (const auto& e : enters) {
+    view->SelectTool(e.before);
+    view->SelectTool(25520);
+    view->sendmessage(qb::kMsgChar, 13, 0);
+    EXPECT_EQ(view->GetCurrentToolId(), e.after) << e.before;
+  }
+  // Esc comes first in the view's table, whatever the lists bind.
+  *app_->MainFrame()->GetAccelList(0) = {{qb::kAccelVirtKey, qb::kKeyEscape, 26102}, {qb::kAccelVirtKey, 'Q', 57601}};
+  view->RebuildAccelerators();
+  const auto& table = view->parentframe()->accelerators();
+  ASSERT_EQ(table.size(), 2u);
+  EXPECT_EQ(table[0].flags, qb::kAccelVirtKey);
+  EXPECT_EQ(table[0].key, qb::kKeyEscape);
+  EXPECT_EQ(table[0].command, kCmdViewEscape);
+  EXPECT_EQ(table[1].key, 'Q');
+  std::vector<std::string> log;
+  NoteTool tool(25528, &log);
+  view->GetToolMgr()->SetCurrentTool(&tool);
+  EXPECT_TRUE(view->oncmdmsg(kCmdViewEscape, 0, nullptr));
+  EXPECT_EQ(log, std::vector<std::string>{"key 27"});
+
+  // Scrolling: a line is a hundredth of the range, a page a tenth; the
+  // picture moves by 0.29 units a step.
+  if (view->ScrollBarsEnabled()) {
+    const struct {
+      int bar, code, thumb, expected;
+    } scrolls[] = {{0, qb::kScrollLineDown, 0, 510}, {0, qb::kScrollPageUp, 0, 410}, {0, qb::kScrollTop, 0, 0},
+                   {0, qb::kScrollLineUp, 0, 0},     {1, qb::kScrollThumbTrack, 777, 777}, {1, qb::kScrollBottom, 0, 1000}};
+    view->SetScrollState(0, 500, 0, 1000);
+    view->SetScrollState(1, 500, 0, 1000);
+    for (const auto& s : scrolls) {
+      const ztransform_tag before = view->GetWndData()->transform;
+      const int old = view->GetScrollPosition(s.bar);
+      view->sendmessage(s.bar == 0 ? qb::kMsgHScroll : qb::kMsgVScroll,
+                        static_cast<uintptr_t>(s.code) | (static_cast<uintptr_t>(s.thumb) << 16), 0);
+      EXPECT_EQ(view->GetScrollPosition(s.bar), s.expected);
+      const float d = static_cast<float>(s.expected - old) * 0.29f;
+      const ztransform_tag& now = view->GetWndData()->transform;
+      if (s.bar == 0) EXPECT_FLOAT_EQ(now.tx, before.tx - d);
+      else EXPECT_FLOAT_EQ(now.ty, before.ty + d);
+    }
+  }
+  view->GetToolMgr()->SetCurrentTool(nullptr);
+}
+
+TEST_F(DesignWindows, DesignDocumentsRememberRuleTypesAndCheckWhatTheyOpen) {
+  CDesDoc doc;
+  for (int t : {5, 7, 5}) doc.NoteRecentRuleType(t);
+  EXPECT_EQ(doc.UsedRuleTypes(), (std::vector<int16_t>{5, 7}));
+  for (int t : {1, 2, 3, 4}) doc.NoteRecentRuleType(t);
+  EXPECT_EQ(doc.UsedRuleTypes(), (std::vector<int16_t>{4, 3, 2, 1, 5}));
+  doc.NoteRecentRuleType(9);
+  EXPECT_EQ(doc.UsedRuleTypes(), (std::vector<int16_t>{9, 4, 3, 2, 1}));
+  for (const char* n : {"A", "B", "A", "C", "D"}) doc.NoteRecentRuleName(n);
+  EXPECT_EQ(doc.RecentRuleNames(), (std::vector<std::string>{"D", "C", "B"}));
+  EXPECT_EQ(doc.GetLastRuleType(1), 1);
+  EXPECT_EQ(doc.GetLastRuleType(9), 103);
+  doc.SetLastRuleType(19, 70000, "Perf");
+  EXPECT_EQ(doc.GetLastRuleType(0), 70000);
+  EXPECT_EQ(doc.GetLastRuleName(2), "Perf");
+  doc.SetLastRuleType(2, 4, "Named");
+  EXPECT_EQ(doc.GetLastRuleName(2), "");
+  doc.SetLastRuleType(26, 8, "");
+  EXPECT_EQ(doc.GetLastRuleType(0), 4);
+
+  // A new design's board, in inches for an inch design.
+  for (float unit : {1.0f, 25.4f}) {
+    CDesDoc fresh;
+    fresh.settitle("Design1");
+    ASSERT_TRUE(fresh.OnNewDocument());
+    fresh.GetZDoc()->unitscale = unit;
+    fresh.ApplyDefaultBoard();
+    zidbboard board{};
+    ASSERT_NE(iIDBGetBoardEnt(fresh.GetZDoc(), &board), 0);
+    const float k = unit == 1.0f ? 1.0f : 0.03937008f;
+    EXPECT_FLOAT_EQ(board.caliper, 0.41f * k);
+    EXPECT_FLOAT_EQ(board.insideloss, 0.2f * k);
+    EXPECT_FLOAT_EQ(board.outsidegain, 0.2f * k);
+    std::string name, error;
+    ASSERT_TRUE(fresh.EvaluateText("BDD$", &name, &error));
+    EXPECT_EQ(name, "Quorbyx Board");
+  }
+
+  // The import check runs after a load, but not for an imported design.
+  const fs::path dir = doctest_helpers::freshoutputfolder("desdoc-check");
+  const fs::path checks = doctest_helpers::freshoutputfolder("desdoc-checks");
+  { std::ofstream(checks / "DESIMPCHECK") << "SET CHKD = 1\n"; }
+  const std::string folder = qb::fromutf8(checks.string());
+  for (int list = 0; list < 3; ++list) iaddsearch(folder.c_str(), "", list, true);
+  const fs::path box = dir / "CHECK.QRD";
+  {
+    CDesDoc made;
+    made.settitle("Design1");
+    ASSERT_TRUE(made.OnNewDocument());
+    made.RunDocCommand("FROM 0,0 TO 1,1", nullptr);
+    ASSERT_TRUE(made.OnSaveDocument(box.string()));
+  }
+  for (bool copy : {false, true}) {
+    CDesDoc opened;
+    opened.SetMadeByCopy(copy);
+    ASSERT_TRUE(opened.OnOpenDocument(box.string()));
+    EXPECT_EQ(icheckvarexists(opened.GetZDoc(), "CHKD") != 0, !copy) << copy;
+  }
+  for (int list = 0; list < 3; ++list) iremovesearch(folder.c_str(), list);
+}
+
+TEST_F(DesignWindows, DesignViewUnitsAndDimensionOrientation) {
+  CKMView* view = newview();
+  auto* des = dynamic_cast<CDesView*>(view);
+  ASSERT_NE(des, nullptr);
+  EXPECT_EQ(des->GetDefaultSelectionFilter(), "");
+  zdoc_tag* z = des->GetZDoc();
+  z->unitscale = 25.4f;
+  isetitextvar(z, "UNI$", "I");
+  des->ApplyUnitChange(25.4f, 1.0f);
+  EXPECT_EQ(z->unitscale, 1.0f);
+  EXPECT_FLOAT_EQ(z->pointtol, 0.005f);
+  std::string uni;
+  std::string error;
+  ASSERT_TRUE(des->GetDocument()->EvaluateText("UNI$", &uni, &error));
+  EXPECT_EQ(uni, "M");
+  // The same system again changes nothing.
+  z->pointtol = 0.5f;
+  des->ApplyUnitChange(1.0f, 1.0f);
+  EXPECT_EQ(z->pointtol, 0.5f);
+
+  EXPECT_EQ(DimensionOrientText(999.0f), " PARALLEL ");
+  EXPECT_EQ(DimensionOrientText(998.99f), " ORIENT 998.99");
+  EXPECT_EQ(DimensionOrientText(45.0f), " ORIENT 45.00");
+
+  // The start-up plotting style shows bridges (its factory value).
+  EXPECT_TRUE(des->GetViewOption(CDesView::kOptBridges));
+  EXPECT_FALSE(des->GetViewOption(CDesView::kOptNickGaps));
+  // Bridges and the gaps exclude each other; bridges off leaves the rest.
+  const struct {
+    uint32_t command;
+    bool bridges, nicks, creases;
+  } toggles[] = {{27751, false, true, false}, {27705, true, false, false}, {27752, false, false, true},
+                 {27705, true, false, false}, {27705, false, false, false}};
+  for (const auto& t : toggles) {
+    EXPECT_TRUE(view->oncmdmsg(t.command, 0, nullptr));
+    EXPECT_EQ(des->GetViewOption(CDesView::kOptBridges), t.bridges) << t.command;
+    EXPECT_EQ(des->GetViewOption(CDesView::kOptNickGaps), t.nicks) << t.command;
+    EXPECT_EQ(des->GetViewOption(CDesView::kOptCreaseGaps), t.creases) << t.command;
+  }
+  qb::desk::CommandUI check(27751);
+  view->oncmdmsg(27751, qb::desk::kCodeUpdate, &check);
+  EXPECT_TRUE(check.enabled());
+  EXPECT_EQ(check.check(), 0);
+
+  // The grain and side items read the design's.
+  iSetDesGrain(z, 1);
+  qb::desk::CommandUI grain(26110), side(26009);
+  view->oncmdmsg(26110, qb::desk::kCodeUpdate, &grain);
+  view->oncmdmsg(26009, qb::desk::kCodeUpdate, &side);
+  EXPECT_EQ(grain.text(), "垂直楞向或纤维方向");
+  EXPECT_EQ(grain.check(), 1);
+  EXPECT_EQ(side.text(), iGetDesSide(z) == 1 ? "内部" : "外侧");
+
+  // Commands the design view does not carry out stay enabled and inert.
+  for (uint32_t id : {26192u, 27100u, 27400u, 17500u}) {
+    qb::desk::CommandUI ui(id);
+    view->oncmdmsg(id, qb::desk::kCodeUpdate, &ui);
+    EXPECT_TRUE(ui.enabled()) << id;
+    EXPECT_TRUE(view->oncmdmsg(id, 0, nullptr)) << id;
+  }
+}
+
+TEST_F(DesignWindows, ViewHelpers) {
+  EXPECT_EQ(ImageErrorText(7, "lid.png"), "不能打开文件 \"lid.png\" ");
+  EXPECT_EQ(ImageErrorText(2, "a.pdf"), "不能打开文件\"a.pdf\".Adobe Acrobat安装了吗?");
+  EXPECT_EQ(ImageErrorText(5, "x"), "无效的区域");
+  EXPECT_EQ(ImageErrorText(14, "x"), "不支持此图像类型。");
+  CKMView* view = newview();
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->GetMainFrame(), app_->MainFrame());
+  // A design that says its grain and side is not asked.
+  int failed = 0;
+  view->RunPlain(std::string("SET ") + iGetGrainVarName() + " = 1", &failed);
+  view->RunPlain(std::string("SET ") + iGetSideVarName() + " = 1", &failed);
+  ASSERT_NE(iIsGrainVarDef(view->GetZDoc()), 0);
+  ASSERT_NE(iIsSideVarDef(view->GetZDoc()), 0);
+  clearmsg();
+  EXPECT_FALSE(view->AskSideAndGrain());
+  EXPECT_TRUE(msgok());
+  // A design opened from a layout goes back to it; others close.
+  view->UpdateFileMenu();
+  const qb::menuitem* close = qb::desk::findmenuitem(app_->MainFrame()->menumodel()->items, 57602);
+  ASSERT_NE(close, nullptr);
+  EXPECT_EQ(close->text, "(&C)关闭");
+  view->GetDocument()->SetCoreKind(4);
+  view->UpdateFileMenu();
+  EXPECT_EQ(close->text, "(&t)返回到生产");
+  view->GetDocument()->SetCoreKind(kKindDesign);
+}
+
+// The factory of design tools, opened up.
+class OpenToolMgr : public CDesToolMgr {
+ public:
+  using CDesToolMgr::CDesToolMgr;
+  using CDesToolMgr::CreateTool;
+};
+
+TEST_F(DesignWindows, ToolFactoryAndItemLogging) {
+  OpenToolMgr tools(nullptr);
+  std::unique_ptr<CTool> null = tools.CreateTool(25569);
+  ASSERT_NE(null, nullptr);
+  EXPECT_EQ(null->GetId(), 25569);
+  EXPECT_EQ(tools.CreateTool(25503), nullptr);
+  EXPECT_EQ(tools.CreateTool(25930), nullptr);
+  clearmsg();
+  std::unique_ptr<CTool> line = tools.CreateTool(25528);
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(std::string(gwork->messagecode, 6), "NOTIMP");
+  clearmsg();
+  // The restart tool selects the tool before it again.
+  tools.SelectTool(25521);
+  tools.SelectTool(kToolRestartCurrent);
+  EXPECT_EQ(tools.GetCurrentToolId(), 25521);
+  for (int id : {25528, 25534, 25535, 25536, 25696}) EXPECT_TRUE(RestartsOnEscape(id)) << id;
+  EXPECT_FALSE(RestartsOnEscape(25537));
+  const std::pair<int, bool> bound[] = {{25541, true},  {25542, false}, {24898, false}, {24899, true},
+                                        {24998, true},  {24999, false}, {25862, true},  {25920, true},
+                                        {17501, true},  {17500, false}, {25547, true},  {25549, false}};
+  for (const auto& [id, yes] : bound) EXPECT_EQ(IsLayerBoundTool(id), yes) << id;
+
+  EXPECT_EQ(PointageText(1, 255), "1.5");
+  EXPECT_EQ(PointageText(2, 255), "0");
+  EXPECT_EQ(PointageText(1, 2), "2");
+  EXPECT_EQ(ItemLogCommand("text 'a' at 0,0", "(:U,1,2)", 1, "2", ""),
+            "loggeom 'text ''a'' at 0,0 ITEMREF (:U,1,2) type 1 poi 2'");
+
+  // Through a design view: the command runs logged with its reference.
+  CKMView* view = newview();
+  ASSERT_NE(view, nullptr);
+  std::vector<std::string> ran;
+  CGeometryMgr::CommandObserver() = [&](const std::string& t) { ran.push_back(t); };
+  int linetype = 1, pointage = 255;
+  GetCadApp()->TransferLineTypeAndPointage(&linetype, &pointage, 0);
+  int drawn = 0;
+  view->RunPlain("FROM 0,0 TO 5,0", &drawn);
+  ASSERT_EQ(drawn, 0);
+  const std::string ref = view->GetGeometryMgr()->LogItemCommand(nullptr, "FROM 0,0 TO 10,0", 0);
+  CGeometryMgr::CommandObserver() = nullptr;
+  // The command in the document's units, its item's reference, the current
+  // rule type and pointage.
+  std::string logged;
+  for (const std::string& r : ran)
+    if (r.rfind("loggeom 'FROM 0,0 TO 10", 0) == 0) logged = r;
+  ASSERT_FALSE(logged.empty());
+  EXPECT_NE(logged.find(" ITEMREF (:"), std::string::npos) << logged;
+  EXPECT_EQ(logged.substr(logged.size() - 16), " type 1 poi 1.5'") << logged;
+  (void)ref;
+}
+
+}  // namespace
