@@ -18,6 +18,7 @@
 #include "defaults/catalogue/reports.h"
 #include "defaults/catalogue/roots.h"
 #include "defaults/catalogue/startup.h"
+#include "defaults/catalogue/viewgroups.h"
 
 // Every group class of the catalogue that can be built on its own, by
 // name: a new class gets its line here.
@@ -35,6 +36,7 @@ const std::map<std::string, maker>& makers() {
       {"C2DU3DOptions", make<C2DU3DOptions>},
       {"C3DOutputsTable", make<C3DOutputsTable>},
       {"C3DPreviewDlgSetting", make<C3DPreviewDlgSetting>},
+      {"C3DShortcutTable", make<C3DShortcutTable>},
       {"C3DViewMode", make<C3DViewMode>},
       {"CAdvacedOutputData", make<CAdvacedOutputData>},
       {"CAnimationOptionsDef", make<CAnimationOptionsDef>},

@@ -13,6 +13,7 @@
 #include "defaults/catalogue/placeholders.h"
 #include "defaults/catalogue/reports.h"
 #include "defaults/catalogue/startup.h"
+#include "defaults/catalogue/viewgroups.h"
 
 // Readers take the children by position: the orders below never change.
 
