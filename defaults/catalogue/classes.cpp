@@ -6,6 +6,7 @@
 #include "defaults/catalogue/appstate.h"
 #include "defaults/catalogue/blanking.h"
 #include "defaults/catalogue/bridging.h"
+#include "defaults/catalogue/chopknives.h"
 #include "defaults/catalogue/costing.h"
 #include "defaults/catalogue/customise.h"
 #include "defaults/catalogue/diefix.h"
@@ -18,6 +19,7 @@
 #include "defaults/catalogue/reports.h"
 #include "defaults/catalogue/roots.h"
 #include "defaults/catalogue/startup.h"
+#include "defaults/catalogue/stripping.h"
 #include "defaults/catalogue/viewgroups.h"
 
 // Every group class of the catalogue that can be built on its own, by
@@ -39,10 +41,22 @@ const std::map<std::string, maker>& makers() {
       {"C3DShortcutTable", make<C3DShortcutTable>},
       {"C3DViewMode", make<C3DViewMode>},
       {"CAdvacedOutputData", make<CAdvacedOutputData>},
+      {"CAllowanceDefaults", make<CAllowanceDefaults>},
       {"CAnimationOptionsDef", make<CAnimationOptionsDef>},
       {"CArrowDefaults", make<CArrowDefaults>},
+      {"CAutoBlockPinPlaceOptions", make<CAutoBlockPinPlaceOptions>},
+      {"CAutoPushPinExtPlaceOptions", make<CAutoPushPinExtPlaceOptions>},
+      {"CAutoPushPinIntPlaceOptions", make<CAutoPushPinIntPlaceOptions>},
       {"CAutoRepeatOptions", make<CAutoRepeatOptions>},
       {"CAutoSaveOptions", make<CAutoSaveOptions>},
+      {"CAutoStripDefaults", make<CAutoStripDefaults>},
+      {"CAutoStripExtUpperBlocks", make<CAutoStripExtUpperBlocks>},
+      {"CAutoStripGenPreferences", make<CAutoStripGenPreferences>},
+      {"CAutoStripIntUpperBlocks", make<CAutoStripIntUpperBlocks>},
+      {"CAutoStripInterference", make<CAutoStripInterference>},
+      {"CAutoStripLowerStripping", make<CAutoStripLowerStripping>},
+      {"CAutoStripUpperExternalRules", make<CAutoStripUpperExternalRules>},
+      {"CAutoStripUpperInternalRules", make<CAutoStripUpperInternalRules>},
       {"CBalanceKnives", make<CBalanceKnives>},
       {"CBitmapOptionsDef", make<CBitmapOptionsDef>},
       {"CBlankingParamSets", make<CBlankingParamSets>},
@@ -66,6 +80,11 @@ const std::map<std::string, maker>& makers() {
       {"CBridgingDefaultsTable", make<CBridgingDefaultsTable>},
       {"CBurnName", make<CBurnName>},
       {"CCalcExpTable", make<CCalcExpTable>},
+      {"CCarrierRules", make<CCarrierRules>},
+      {"CChopKnivesDefaults", make<CChopKnivesDefaults>},
+      {"CChopKnivesOtherDefaults", make<CChopKnivesOtherDefaults>},
+      {"CChopKnivesSizeDefaults", make<CChopKnivesSizeDefaults>},
+      {"CChopKnivesStandardDefaults", make<CChopKnivesStandardDefaults>},
       {"CColladaOptionsDef", make<CColladaOptionsDef>},
       {"CCostCenterDiePress", make<CCostCenterDiePress>},
       {"CCostCenterPrintingPress", make<CCostCenterPrintingPress>},
@@ -165,6 +184,7 @@ const std::map<std::string, maker>& makers() {
       {"CIntelLaySheet", make<CIntelLaySheet>},
       {"CIntelligentCountersTable", make<CIntelligentCountersTable>},
       {"CJPEGSaveDefaults", make<CJPEGSaveDefaults>},
+      {"CKOVAOptions", make<CKOVAOptions>},
       {"CLaserTuningFileTable", make<CLaserTuningFileTable>},
       {"CLayersDlgOrder", make<CLayersDlgOrder>},
       {"CLibFnctsTable", make<CLibFnctsTable>},
@@ -194,6 +214,7 @@ const std::map<std::string, maker>& makers() {
       {"COutputsTable", make<COutputsTable>},
       {"CPDFOptions", make<CPDFOptions>},
       {"CPDFStartupOptions", make<CPDFStartupOptions>},
+      {"CPalletOptions", make<CPalletOptions>},
       {"CPalletizationDefaults", make<CPalletizationDefaults>},
       {"CPlenorCADApplicationDefaults", make<CPlenorCADApplicationDefaults>},
       {"CPlenorCADDefaults", make<CPlenorCADDefaults>},
@@ -236,6 +257,7 @@ const std::map<std::string, maker>& makers() {
       {"CStyleCatalogTable", make<CStyleCatalogTable>},
       {"CSubtypeCatalog", make<CSubtypeCatalog>},
       {"CTLibFnctsTable", make<CTLibFnctsTable>},
+      {"CTOPSOptions", make<CTOPSOptions>},
       {"CTackBridgeTable", make<CTackBridgeTable>},
       {"CTextDefaults", make<CTextDefaults>},
       {"CToolDefaults3D", make<CToolDefaults3D>},

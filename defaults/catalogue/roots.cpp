@@ -7,6 +7,7 @@
 #include "defaults/catalogue/display.h"
 #include "defaults/catalogue/blanking.h"
 #include "defaults/catalogue/bridging.h"
+#include "defaults/catalogue/chopknives.h"
 #include "defaults/catalogue/costing.h"
 #include "defaults/catalogue/customise.h"
 #include "defaults/catalogue/outputs.h"
