@@ -5,11 +5,13 @@
 #include "defaults/catalogue/appgroups.h"
 #include "defaults/catalogue/appstate.h"
 #include "defaults/catalogue/blanking.h"
+#include "defaults/catalogue/blankingsets.h"
 #include "defaults/catalogue/bridging.h"
 #include "defaults/catalogue/chopknives.h"
 #include "defaults/catalogue/costing.h"
 #include "defaults/catalogue/customise.h"
 #include "defaults/catalogue/diefix.h"
+#include "defaults/catalogue/diepress.h"
 #include "defaults/catalogue/diemaking.h"
 #include "defaults/catalogue/display.h"
 #include "defaults/catalogue/knives.h"
@@ -59,9 +61,19 @@ const std::map<std::string, maker>& makers() {
       {"CAutoStripUpperInternalRules", make<CAutoStripUpperInternalRules>},
       {"CBalanceKnives", make<CBalanceKnives>},
       {"CBitmapOptionsDef", make<CBitmapOptionsDef>},
+      {"CBlankingDefaults", make<CBlankingDefaults>},
+      {"CBlankingFrameDefaults", make<CBlankingFrameDefaults>},
+      {"CBlankingLowerBoardDefaults", make<CBlankingLowerBoardDefaults>},
       {"CBlankingParamSets", make<CBlankingParamSets>},
+      {"CBlankingParameters", make<CBlankingParameters>},
+      {"CBlankingUpperBoardDefaults", make<CBlankingUpperBoardDefaults>},
       {"CBleedVarnishDefaults", make<CBleedVarnishDefaults>},
+      {"CBlkControlBarDefaults", make<CBlkControlBarDefaults>},
+      {"CBlkEdgeSizeDefaults", make<CBlkEdgeSizeDefaults>},
+      {"CBlkFrameClearanceDefaults", make<CBlkFrameClearanceDefaults>},
+      {"CBlkFrameConstructionDefaults", make<CBlkFrameConstructionDefaults>},
       {"CBlkFrameRequirementsDefaults", make<CBlkFrameRequirementsDefaults>},
+      {"CBlkGridDefaults", make<CBlkGridDefaults>},
       {"CBlkHoleDefaults", make<CBlkHoleDefaults>},
       {"CBlkMachineDefaults", make<CBlkMachineDefaults>},
       {"CBlkMachineLowerBoardDefaults", make<CBlkMachineLowerBoardDefaults>},
@@ -118,17 +130,21 @@ const std::map<std::string, maker>& makers() {
       {"CDefMFGUserLayers", make<CDefMFGUserLayers>},
       {"CDefTreeLastRegKey", make<CDefTreeLastRegKey>},
       {"CDefWindowPosInfo", make<CDefWindowPosInfo>},
+      {"CDefaultBridging", make<CDefaultBridging>},
       {"CDefaultDBDesigner", make<CDefaultDBDesigner>},
       {"CDefaultDBOwner", make<CDefaultDBOwner>},
       {"CDefaultDBSalesperson", make<CDefaultDBSalesperson>},
       {"CDefaultNewDesTemplate", make<CDefaultNewDesTemplate>},
       {"CDefaultPalletApp", make<CDefaultPalletApp>},
       {"CDefaultParameterSets", make<CDefaultParameterSets>},
+      {"CDefaultTackBridgeFormula", make<CDefaultTackBridgeFormula>},
       {"CDesCustomToolBar", make<CDesCustomToolBar>},
       {"CDesCustomToolbarsTable", make<CDesCustomToolbarsTable>},
       {"CDesignChecks", make<CDesignChecks>},
       {"CDesignDBReportsTable", make<CDesignDBReportsTable>},
       {"CDetailDefaults", make<CDetailDefaults>},
+      {"CDieBoardDiePressDefaults", make<CDieBoardDiePressDefaults>},
+      {"CDieBoardManDefaults", make<CDieBoardManDefaults>},
       {"CDieFixArcFromLines", make<CDieFixArcFromLines>},
       {"CDieFixDefaults", make<CDieFixDefaults>},
       {"CDieFixDoubleLines", make<CDieFixDoubleLines>},
@@ -138,7 +154,11 @@ const std::map<std::string, maker>& makers() {
       {"CDieFixShortLines", make<CDieFixShortLines>},
       {"CDieFixSmoothLines", make<CDieFixSmoothLines>},
       {"CDieFixUnderOverruns", make<CDieFixUnderOverruns>},
+      {"CDiePressDefaults", make<CDiePressDefaults>},
       {"CDiePressParamSets", make<CDiePressParamSets>},
+      {"CDiePressSheetDefaults", make<CDiePressSheetDefaults>},
+      {"CDieSideDefaults", make<CDieSideDefaults>},
+      {"CDieSizeDefaults", make<CDieSizeDefaults>},
       {"CDieWoodEdge", make<CDieWoodEdge>},
       {"CDigitizerFileTable", make<CDigitizerFileTable>},
       {"CDimensionDefaults", make<CDimensionDefaults>},
@@ -163,6 +183,7 @@ const std::map<std::string, maker>& makers() {
       {"CFWSWoodEdge", make<CFWSWoodEdge>},
       {"CFormCatalogTable", make<CFormCatalogTable>},
       {"CFrontWasteSepDefaults", make<CFrontWasteSepDefaults>},
+      {"CGenericRestoreOptions", make<CGenericRestoreOptions>},
       {"CGeometryDefaults", make<CGeometryDefaults>},
       {"CGeometryToolCatalogTable", make<CGeometryToolCatalogTable>},
       {"CGraphicsDefaults", make<CGraphicsDefaults>},
@@ -192,6 +213,7 @@ const std::map<std::string, maker>& makers() {
       {"CLineTypeLabelDefaults", make<CLineTypeLabelDefaults>},
       {"CLineTypeLabelOpt", make<CLineTypeLabelOpt>},
       {"CLocalTempDir", make<CLocalTempDir>},
+      {"CLowerStripDiePressDefaults", make<CLowerStripDiePressDefaults>},
       {"CMRUFileList", make<CMRUFileList>},
       {"CMRUProjectList", make<CMRUProjectList>},
       {"CManDefaultsParamSets", make<CManDefaultsParamSets>},
@@ -222,6 +244,7 @@ const std::map<std::string, maker>& makers() {
       {"CPlotOptionsDef", make<CPlotOptionsDef>},
       {"CPlottingStyleTable", make<CPlottingStyleTable>},
       {"CPortivoDefaults", make<CPortivoDefaults>},
+      {"CPressDefaults", make<CPressDefaults>},
       {"CPrintAreaOptions", make<CPrintAreaOptions>},
       {"CPrintingPressParamSets", make<CPrintingPressParamSets>},
       {"CPromptedTextTable", make<CPromptedTextTable>},
@@ -230,13 +253,17 @@ const std::map<std::string, maker>& makers() {
       {"CQVELToolbarsHoverColor", make<CQVELToolbarsHoverColor>},
       {"CRazerivHoles", make<CRazerivHoles>},
       {"CRebuildOptions", make<CRebuildOptions>},
+      {"CReferencePt", make<CReferencePt>},
       {"CRevDiskFileFmt", make<CRevDiskFileFmt>},
+      {"CRotaryStretchFactor", make<CRotaryStretchFactor>},
       {"CRubberParamSets", make<CRubberParamSets>},
       {"CRubberTypesTable", make<CRubberTypesTable>},
       {"CRuleLabelsDef", make<CRuleLabelsDef>},
       {"CRuleLengthDlgSetting", make<CRuleLengthDlgSetting>},
       {"CSaveOptions", make<CSaveOptions>},
       {"CScreenColorDefaults", make<CScreenColorDefaults>},
+      {"CSheetEdge", make<CSheetEdge>},
+      {"CSheetSize", make<CSheetSize>},
       {"CSheetUtilization", make<CSheetUtilization>},
       {"CShortcuts", make<CShortcuts>},
       {"CShortcutsProfile", make<CShortcutsProfile>},
@@ -263,9 +290,12 @@ const std::map<std::string, maker>& makers() {
       {"CToolDefaults3D", make<CToolDefaults3D>},
       {"CU3DOptionsDef", make<CU3DOptionsDef>},
       {"CUnitsFormatDefaults", make<CUnitsFormatDefaults>},
+      {"CUpperStripDiePressDefaults", make<CUpperStripDiePressDefaults>},
       {"CVRMLExportOptions", make<CVRMLExportOptions>},
       {"CVRMLOptionsDef", make<CVRMLOptionsDef>},
       {"CWoodAlignment", make<CWoodAlignment>},
+      {"CWoodCorners", make<CWoodCorners>},
+      {"CWoodDimensions", make<CWoodDimensions>},
   };
   return table;
 }

@@ -6,6 +6,8 @@
 #include "defaults/catalogue/diemaking.h"
 #include "defaults/catalogue/display.h"
 #include "defaults/catalogue/blanking.h"
+#include "defaults/catalogue/blankingsets.h"
+#include "defaults/catalogue/diepress.h"
 #include "defaults/catalogue/bridging.h"
 #include "defaults/catalogue/chopknives.h"
 #include "defaults/catalogue/costing.h"

@@ -119,5 +119,15 @@ TEST(ConsoleReads, ChopKnivesInAnInchDocument) {
                     "IF strip.grid.slen1<>1 OR strip.grid.use1<>0 OR strip.grid.hkrad<>0.125\n" + kFail);
 }
 
+TEST(ConsoleReads, DiePressAndBlankingRowsInAnInchDocument) {
+  clearstore();
+  writeandcheck("diepress-inch", "--inch CDiePressParamSets \"Press A\"",
+                std::string("IF FSTring('Press A',dprs.name2$)<>1 OR die.frst<>1 OR strip.grid.ssx<>3\n") + kFail +
+                    "IF DPRS.CCNTR.MAXRUL<>0 OR dprs.dmaxh<>0 OR dprs.dminw<>0\n" + kFail);
+  writeandcheck("blanking-inch", "--inch CBlankingParamSets R",
+                std::string("IF BLK.FRAME.sugg<>3 OR BLK.FRAME.hgt<>0 OR ABS(BLK.FRAME.botpos+20/25.4)>0.0001\n") +
+                    kFail + "IF BLK.LEDGE.left<>0 OR BLK.LEDGE.bottom<>0\n" + kFail);
+}
+
 }  // namespace
 
