@@ -11,7 +11,9 @@
 #include "defaults/catalogue/costing.h"
 #include "defaults/catalogue/customise.h"
 #include "defaults/catalogue/diefix.h"
+#include "defaults/catalogue/designgroups.h"
 #include "defaults/catalogue/diepress.h"
+#include "defaults/catalogue/digitizer.h"
 #include "defaults/catalogue/diemaking.h"
 #include "defaults/catalogue/display.h"
 #include "defaults/catalogue/knives.h"
@@ -131,8 +133,10 @@ const std::map<std::string, maker>& makers() {
       {"CDefTreeLastRegKey", make<CDefTreeLastRegKey>},
       {"CDefWindowPosInfo", make<CDefWindowPosInfo>},
       {"CDefaultBridging", make<CDefaultBridging>},
+      {"CDefaultDBCompany", make<CDefaultDBCompany>},
       {"CDefaultDBDesigner", make<CDefaultDBDesigner>},
       {"CDefaultDBOwner", make<CDefaultDBOwner>},
+      {"CDefaultDBPerson", make<CDefaultDBPerson>},
       {"CDefaultDBSalesperson", make<CDefaultDBSalesperson>},
       {"CDefaultNewDesTemplate", make<CDefaultNewDesTemplate>},
       {"CDefaultPalletApp", make<CDefaultPalletApp>},
@@ -140,6 +144,7 @@ const std::map<std::string, maker>& makers() {
       {"CDefaultTackBridgeFormula", make<CDefaultTackBridgeFormula>},
       {"CDesCustomToolBar", make<CDesCustomToolBar>},
       {"CDesCustomToolbarsTable", make<CDesCustomToolbarsTable>},
+      {"CDesShortcutTable", make<CDesShortcutTable>},
       {"CDesignChecks", make<CDesignChecks>},
       {"CDesignDBReportsTable", make<CDesignDBReportsTable>},
       {"CDetailDefaults", make<CDetailDefaults>},
@@ -160,6 +165,8 @@ const std::map<std::string, maker>& makers() {
       {"CDieSideDefaults", make<CDieSideDefaults>},
       {"CDieSizeDefaults", make<CDieSizeDefaults>},
       {"CDieWoodEdge", make<CDieWoodEdge>},
+      {"CDigitizerFile", make<CDigitizerFile>},
+      {"CDigitizerFileData", make<CDigitizerFileData>},
       {"CDigitizerFileTable", make<CDigitizerFileTable>},
       {"CDimensionDefaults", make<CDimensionDefaults>},
       {"CDimensionDefaults3D", make<CDimensionDefaults3D>},

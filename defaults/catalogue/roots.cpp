@@ -13,6 +13,8 @@
 #include "defaults/catalogue/costing.h"
 #include "defaults/catalogue/customise.h"
 #include "defaults/catalogue/outputs.h"
+#include "defaults/catalogue/designgroups.h"
+#include "defaults/catalogue/digitizer.h"
 #include "defaults/catalogue/placeholders.h"
 #include "defaults/catalogue/reports.h"
 #include "defaults/catalogue/startup.h"
