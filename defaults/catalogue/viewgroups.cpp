@@ -3,11 +3,11 @@
 using namespace qbdef;
 
 namespace {
-apparrowsettings* garrows = nullptr;
+zarrowprops* garrows = nullptr;
 }  // namespace
 
-void SetAppArrowSettings(apparrowsettings* settings) { garrows = settings; }
-apparrowsettings* AppArrowSettings() { return garrows; }
+void SetAppArrowSettings(zarrowprops* settings) { garrows = settings; }
+zarrowprops* AppArrowSettings() { return garrows; }
 
 C3DPreviewDlgSetting::C3DPreviewDlgSetting(CDefaultContainer* parent, std::string keyname)
     : CDefaultData(parent, std::move(keyname), "") {
@@ -44,15 +44,15 @@ CArrowDefaults::CArrowDefaults(CDefaultContainer* parent, std::string keyname)
 void CArrowDefaults::ReadAppSettings() {
   if (garrows == nullptr) return;
   At<CCADDefault>(0)->SetFloat(garrows->size);
-  At<CCADDefault>(1)->SetFloat(garrows->thickness);
-  At<CCADDefault>(2)->SetInt(garrows->headtype);
+  At<CCADDefault>(1)->SetFloat(garrows->thick);
+  At<CCADDefault>(2)->SetInt(garrows->head);
 }
 
 void CArrowDefaults::WriteAppSettings() {
   if (garrows == nullptr) return;
   garrows->size = At<CCADDefault>(0)->GetFloat();
-  garrows->thickness = At<CCADDefault>(1)->GetFloat();
-  garrows->headtype = At<CCADDefault>(2)->GetInt();
+  garrows->thick = At<CCADDefault>(1)->GetFloat();
+  garrows->head = At<CCADDefault>(2)->GetInt();
 }
 
 C3DShortcutTable::C3DShortcutTable(CDefaultContainer* parent, std::string keyname)

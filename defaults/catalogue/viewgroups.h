@@ -2,17 +2,14 @@
 // saving and the arrow property defaults.
 #pragma once
 
+#include "core/model/propdefaults.h"
 #include "defaults/catalogue/group.h"
 
-// The application's arrow property defaults as the arrow group exchanges
-// them; the application hands its own record while it exists.
-struct apparrowsettings {
-  float size = 0;       // millimetres
-  float thickness = 0;  // millimetres
-  int32_t headtype = 0;
-};
-void SetAppArrowSettings(apparrowsettings* settings);
-apparrowsettings* AppArrowSettings();
+// The application's arrow property defaults (size and thickness in
+// millimetres, head type), which the arrow group exchanges; the application
+// hands its own record while it exists.
+void SetAppArrowSettings(zarrowprops* settings);
+zarrowprops* AppArrowSettings();
 
 class C3DPreviewDlgSetting : public CDefaultData {
   QB_GROUP_NAMES(C3DPreviewDlgSetting, "C3D Preview", 18431)

@@ -10,7 +10,7 @@ TEST(ViewGroups, ArrowTakesTheApplicationsValuesAndKeepsItsFactoryOnes) {
   CArrowDefaults lone(nullptr, "");
   EXPECT_FLOAT_EQ(lone.At<CCADDefault>(0)->GetFloat(), 5.08f);
 
-  apparrowsettings app{2.5f, 0.75f, 3};
+  zarrowprops app{2.5f, 0.75f, 3};
   SetAppArrowSettings(&app);
   CArrowDefaults arrows(nullptr, "");
   EXPECT_FLOAT_EQ(arrows.At<CCADDefault>(0)->GetFloat(), 2.5f);
@@ -26,7 +26,7 @@ TEST(ViewGroups, ArrowTakesTheApplicationsValuesAndKeepsItsFactoryOnes) {
   EXPECT_EQ(arrows.At<CCADDefault>(2)->GetInt(), 1);
   arrows.WriteAppSettings();
   EXPECT_EQ(app.size, factory);
-  EXPECT_EQ(app.headtype, 1);
+  EXPECT_EQ(app.head, 1);
   SetAppArrowSettings(nullptr);
 }
 
