@@ -23,6 +23,7 @@
 #include "app/mainframe.h"
 #include "platform/qt/commondialogs.h"
 #include "app/options.h"
+#include "defaults/catalogue/viewgroups.h"
 #include "app/splash.h"
 #include "iface/appsettings.h"
 #include "iface/docvars.h"
@@ -231,6 +232,8 @@ bool CKMApp::InitInstance() {
     CPlenorCADDefaults tree(nullptr, "");
     CDefaultContainer::RegisterKeyPaths(&tree);
   }
+  // The arrow group takes and stores the application's arrow defaults.
+  SetAppArrowSettings(&props_.arrow);
   SetDrawingFlags(0);
   SetSelectionFilter(0);
   LoadUserDefaults();
@@ -261,6 +264,7 @@ int CKMApp::ExitInstance() {
   Bulletor::Daemon::GetInstance().Stop();
   Usage::Recorder::Instance().StopRecord();
   if (initialised_ && !regserver_) SaveWindowSettings();
+  SetAppArrowSettings(nullptr);
   return Application::exitinstance();
 }
 

@@ -470,5 +470,10 @@ int GetFormatChoice(int code);
 int HasTrailingZeros(int code);
 bool IsInchFactor(float factor);
 
+// A document's core variable set by a group's own write, the records it
+// lies in defined first: 0, or 13 with the reason in the error text.
+int SetDocumentText(zdoc_tag* doc, const std::string& name, const std::string& text);
+int SetDocumentReal(zdoc_tag* doc, const std::string& name, float value);
+
 // The settings store key of a key path.
 std::string DefaultsStoreKey(const std::string& keypath);

@@ -84,3 +84,23 @@ int CCADDefault::ReadFromDocument(zdoc_tag* doc) {
   SetFloat(value * UnitFactor(doc));
   return 0;
 }
+
+int SetDocumentText(zdoc_tag* doc, const std::string& name, const std::string& text) {
+  if (doc == nullptr) return 0;
+  if (!defineparents(doc, name) || settextvarbyname(doc, name.c_str(), cuttext(text).c_str()) == 0) {
+    clearmsg();
+    SetDefaultsErrorTextRaw("不能设定变量 " + name + ".");
+    return kDefaultsWriteFailed;
+  }
+  return 0;
+}
+
+int SetDocumentReal(zdoc_tag* doc, const std::string& name, float value) {
+  if (doc == nullptr) return 0;
+  if (!defineparents(doc, name) || setrealvarbyname(doc, name.c_str(), value) == 0) {
+    clearmsg();
+    SetDefaultsErrorTextRaw("不能设定变量 " + name + ".");
+    return kDefaultsWriteFailed;
+  }
+  return 0;
+}

@@ -5,10 +5,15 @@
 #include "defaults/catalogue/appgroups.h"
 #include "defaults/catalogue/appstate.h"
 #include "defaults/catalogue/blanking.h"
+#include "defaults/catalogue/blankingsets.h"
 #include "defaults/catalogue/bridging.h"
+#include "defaults/catalogue/chopknives.h"
 #include "defaults/catalogue/costing.h"
 #include "defaults/catalogue/customise.h"
 #include "defaults/catalogue/diefix.h"
+#include "defaults/catalogue/designgroups.h"
+#include "defaults/catalogue/diepress.h"
+#include "defaults/catalogue/digitizer.h"
 #include "defaults/catalogue/diemaking.h"
 #include "defaults/catalogue/display.h"
 #include "defaults/catalogue/knives.h"
@@ -18,6 +23,8 @@
 #include "defaults/catalogue/reports.h"
 #include "defaults/catalogue/roots.h"
 #include "defaults/catalogue/startup.h"
+#include "defaults/catalogue/stripping.h"
+#include "defaults/catalogue/viewgroups.h"
 
 // Every group class of the catalogue that can be built on its own, by
 // name: a new class gets its line here.
@@ -35,17 +42,40 @@ const std::map<std::string, maker>& makers() {
       {"C2DU3DOptions", make<C2DU3DOptions>},
       {"C3DOutputsTable", make<C3DOutputsTable>},
       {"C3DPreviewDlgSetting", make<C3DPreviewDlgSetting>},
+      {"C3DShortcutTable", make<C3DShortcutTable>},
       {"C3DViewMode", make<C3DViewMode>},
       {"CAdvacedOutputData", make<CAdvacedOutputData>},
+      {"CAllowanceDefaults", make<CAllowanceDefaults>},
       {"CAnimationOptionsDef", make<CAnimationOptionsDef>},
       {"CArrowDefaults", make<CArrowDefaults>},
+      {"CAutoBlockPinPlaceOptions", make<CAutoBlockPinPlaceOptions>},
+      {"CAutoPushPinExtPlaceOptions", make<CAutoPushPinExtPlaceOptions>},
+      {"CAutoPushPinIntPlaceOptions", make<CAutoPushPinIntPlaceOptions>},
       {"CAutoRepeatOptions", make<CAutoRepeatOptions>},
       {"CAutoSaveOptions", make<CAutoSaveOptions>},
+      {"CAutoStripDefaults", make<CAutoStripDefaults>},
+      {"CAutoStripExtUpperBlocks", make<CAutoStripExtUpperBlocks>},
+      {"CAutoStripGenPreferences", make<CAutoStripGenPreferences>},
+      {"CAutoStripIntUpperBlocks", make<CAutoStripIntUpperBlocks>},
+      {"CAutoStripInterference", make<CAutoStripInterference>},
+      {"CAutoStripLowerStripping", make<CAutoStripLowerStripping>},
+      {"CAutoStripUpperExternalRules", make<CAutoStripUpperExternalRules>},
+      {"CAutoStripUpperInternalRules", make<CAutoStripUpperInternalRules>},
       {"CBalanceKnives", make<CBalanceKnives>},
       {"CBitmapOptionsDef", make<CBitmapOptionsDef>},
+      {"CBlankingDefaults", make<CBlankingDefaults>},
+      {"CBlankingFrameDefaults", make<CBlankingFrameDefaults>},
+      {"CBlankingLowerBoardDefaults", make<CBlankingLowerBoardDefaults>},
       {"CBlankingParamSets", make<CBlankingParamSets>},
+      {"CBlankingParameters", make<CBlankingParameters>},
+      {"CBlankingUpperBoardDefaults", make<CBlankingUpperBoardDefaults>},
       {"CBleedVarnishDefaults", make<CBleedVarnishDefaults>},
+      {"CBlkControlBarDefaults", make<CBlkControlBarDefaults>},
+      {"CBlkEdgeSizeDefaults", make<CBlkEdgeSizeDefaults>},
+      {"CBlkFrameClearanceDefaults", make<CBlkFrameClearanceDefaults>},
+      {"CBlkFrameConstructionDefaults", make<CBlkFrameConstructionDefaults>},
       {"CBlkFrameRequirementsDefaults", make<CBlkFrameRequirementsDefaults>},
+      {"CBlkGridDefaults", make<CBlkGridDefaults>},
       {"CBlkHoleDefaults", make<CBlkHoleDefaults>},
       {"CBlkMachineDefaults", make<CBlkMachineDefaults>},
       {"CBlkMachineLowerBoardDefaults", make<CBlkMachineLowerBoardDefaults>},
@@ -64,6 +94,11 @@ const std::map<std::string, maker>& makers() {
       {"CBridgingDefaultsTable", make<CBridgingDefaultsTable>},
       {"CBurnName", make<CBurnName>},
       {"CCalcExpTable", make<CCalcExpTable>},
+      {"CCarrierRules", make<CCarrierRules>},
+      {"CChopKnivesDefaults", make<CChopKnivesDefaults>},
+      {"CChopKnivesOtherDefaults", make<CChopKnivesOtherDefaults>},
+      {"CChopKnivesSizeDefaults", make<CChopKnivesSizeDefaults>},
+      {"CChopKnivesStandardDefaults", make<CChopKnivesStandardDefaults>},
       {"CColladaOptionsDef", make<CColladaOptionsDef>},
       {"CCostCenterDiePress", make<CCostCenterDiePress>},
       {"CCostCenterPrintingPress", make<CCostCenterPrintingPress>},
@@ -97,17 +132,24 @@ const std::map<std::string, maker>& makers() {
       {"CDefMFGUserLayers", make<CDefMFGUserLayers>},
       {"CDefTreeLastRegKey", make<CDefTreeLastRegKey>},
       {"CDefWindowPosInfo", make<CDefWindowPosInfo>},
+      {"CDefaultBridging", make<CDefaultBridging>},
+      {"CDefaultDBCompany", make<CDefaultDBCompany>},
       {"CDefaultDBDesigner", make<CDefaultDBDesigner>},
       {"CDefaultDBOwner", make<CDefaultDBOwner>},
+      {"CDefaultDBPerson", make<CDefaultDBPerson>},
       {"CDefaultDBSalesperson", make<CDefaultDBSalesperson>},
       {"CDefaultNewDesTemplate", make<CDefaultNewDesTemplate>},
       {"CDefaultPalletApp", make<CDefaultPalletApp>},
       {"CDefaultParameterSets", make<CDefaultParameterSets>},
+      {"CDefaultTackBridgeFormula", make<CDefaultTackBridgeFormula>},
       {"CDesCustomToolBar", make<CDesCustomToolBar>},
       {"CDesCustomToolbarsTable", make<CDesCustomToolbarsTable>},
+      {"CDesShortcutTable", make<CDesShortcutTable>},
       {"CDesignChecks", make<CDesignChecks>},
       {"CDesignDBReportsTable", make<CDesignDBReportsTable>},
       {"CDetailDefaults", make<CDetailDefaults>},
+      {"CDieBoardDiePressDefaults", make<CDieBoardDiePressDefaults>},
+      {"CDieBoardManDefaults", make<CDieBoardManDefaults>},
       {"CDieFixArcFromLines", make<CDieFixArcFromLines>},
       {"CDieFixDefaults", make<CDieFixDefaults>},
       {"CDieFixDoubleLines", make<CDieFixDoubleLines>},
@@ -117,8 +159,14 @@ const std::map<std::string, maker>& makers() {
       {"CDieFixShortLines", make<CDieFixShortLines>},
       {"CDieFixSmoothLines", make<CDieFixSmoothLines>},
       {"CDieFixUnderOverruns", make<CDieFixUnderOverruns>},
+      {"CDiePressDefaults", make<CDiePressDefaults>},
       {"CDiePressParamSets", make<CDiePressParamSets>},
+      {"CDiePressSheetDefaults", make<CDiePressSheetDefaults>},
+      {"CDieSideDefaults", make<CDieSideDefaults>},
+      {"CDieSizeDefaults", make<CDieSizeDefaults>},
       {"CDieWoodEdge", make<CDieWoodEdge>},
+      {"CDigitizerFile", make<CDigitizerFile>},
+      {"CDigitizerFileData", make<CDigitizerFileData>},
       {"CDigitizerFileTable", make<CDigitizerFileTable>},
       {"CDimensionDefaults", make<CDimensionDefaults>},
       {"CDimensionDefaults3D", make<CDimensionDefaults3D>},
@@ -142,6 +190,7 @@ const std::map<std::string, maker>& makers() {
       {"CFWSWoodEdge", make<CFWSWoodEdge>},
       {"CFormCatalogTable", make<CFormCatalogTable>},
       {"CFrontWasteSepDefaults", make<CFrontWasteSepDefaults>},
+      {"CGenericRestoreOptions", make<CGenericRestoreOptions>},
       {"CGeometryDefaults", make<CGeometryDefaults>},
       {"CGeometryToolCatalogTable", make<CGeometryToolCatalogTable>},
       {"CGraphicsDefaults", make<CGraphicsDefaults>},
@@ -163,6 +212,7 @@ const std::map<std::string, maker>& makers() {
       {"CIntelLaySheet", make<CIntelLaySheet>},
       {"CIntelligentCountersTable", make<CIntelligentCountersTable>},
       {"CJPEGSaveDefaults", make<CJPEGSaveDefaults>},
+      {"CKOVAOptions", make<CKOVAOptions>},
       {"CLaserTuningFileTable", make<CLaserTuningFileTable>},
       {"CLayersDlgOrder", make<CLayersDlgOrder>},
       {"CLibFnctsTable", make<CLibFnctsTable>},
@@ -170,6 +220,7 @@ const std::map<std::string, maker>& makers() {
       {"CLineTypeLabelDefaults", make<CLineTypeLabelDefaults>},
       {"CLineTypeLabelOpt", make<CLineTypeLabelOpt>},
       {"CLocalTempDir", make<CLocalTempDir>},
+      {"CLowerStripDiePressDefaults", make<CLowerStripDiePressDefaults>},
       {"CMRUFileList", make<CMRUFileList>},
       {"CMRUProjectList", make<CMRUProjectList>},
       {"CManDefaultsParamSets", make<CManDefaultsParamSets>},
@@ -192,6 +243,7 @@ const std::map<std::string, maker>& makers() {
       {"COutputsTable", make<COutputsTable>},
       {"CPDFOptions", make<CPDFOptions>},
       {"CPDFStartupOptions", make<CPDFStartupOptions>},
+      {"CPalletOptions", make<CPalletOptions>},
       {"CPalletizationDefaults", make<CPalletizationDefaults>},
       {"CPlenorCADApplicationDefaults", make<CPlenorCADApplicationDefaults>},
       {"CPlenorCADDefaults", make<CPlenorCADDefaults>},
@@ -199,6 +251,7 @@ const std::map<std::string, maker>& makers() {
       {"CPlotOptionsDef", make<CPlotOptionsDef>},
       {"CPlottingStyleTable", make<CPlottingStyleTable>},
       {"CPortivoDefaults", make<CPortivoDefaults>},
+      {"CPressDefaults", make<CPressDefaults>},
       {"CPrintAreaOptions", make<CPrintAreaOptions>},
       {"CPrintingPressParamSets", make<CPrintingPressParamSets>},
       {"CPromptedTextTable", make<CPromptedTextTable>},
@@ -207,13 +260,17 @@ const std::map<std::string, maker>& makers() {
       {"CQVELToolbarsHoverColor", make<CQVELToolbarsHoverColor>},
       {"CRazerivHoles", make<CRazerivHoles>},
       {"CRebuildOptions", make<CRebuildOptions>},
+      {"CReferencePt", make<CReferencePt>},
       {"CRevDiskFileFmt", make<CRevDiskFileFmt>},
+      {"CRotaryStretchFactor", make<CRotaryStretchFactor>},
       {"CRubberParamSets", make<CRubberParamSets>},
       {"CRubberTypesTable", make<CRubberTypesTable>},
       {"CRuleLabelsDef", make<CRuleLabelsDef>},
       {"CRuleLengthDlgSetting", make<CRuleLengthDlgSetting>},
       {"CSaveOptions", make<CSaveOptions>},
       {"CScreenColorDefaults", make<CScreenColorDefaults>},
+      {"CSheetEdge", make<CSheetEdge>},
+      {"CSheetSize", make<CSheetSize>},
       {"CSheetUtilization", make<CSheetUtilization>},
       {"CShortcuts", make<CShortcuts>},
       {"CShortcutsProfile", make<CShortcutsProfile>},
@@ -234,14 +291,18 @@ const std::map<std::string, maker>& makers() {
       {"CStyleCatalogTable", make<CStyleCatalogTable>},
       {"CSubtypeCatalog", make<CSubtypeCatalog>},
       {"CTLibFnctsTable", make<CTLibFnctsTable>},
+      {"CTOPSOptions", make<CTOPSOptions>},
       {"CTackBridgeTable", make<CTackBridgeTable>},
       {"CTextDefaults", make<CTextDefaults>},
       {"CToolDefaults3D", make<CToolDefaults3D>},
       {"CU3DOptionsDef", make<CU3DOptionsDef>},
       {"CUnitsFormatDefaults", make<CUnitsFormatDefaults>},
+      {"CUpperStripDiePressDefaults", make<CUpperStripDiePressDefaults>},
       {"CVRMLExportOptions", make<CVRMLExportOptions>},
       {"CVRMLOptionsDef", make<CVRMLOptionsDef>},
       {"CWoodAlignment", make<CWoodAlignment>},
+      {"CWoodCorners", make<CWoodCorners>},
+      {"CWoodDimensions", make<CWoodDimensions>},
   };
   return table;
 }

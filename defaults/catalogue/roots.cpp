@@ -6,13 +6,19 @@
 #include "defaults/catalogue/diemaking.h"
 #include "defaults/catalogue/display.h"
 #include "defaults/catalogue/blanking.h"
+#include "defaults/catalogue/blankingsets.h"
+#include "defaults/catalogue/diepress.h"
 #include "defaults/catalogue/bridging.h"
+#include "defaults/catalogue/chopknives.h"
 #include "defaults/catalogue/costing.h"
 #include "defaults/catalogue/customise.h"
 #include "defaults/catalogue/outputs.h"
+#include "defaults/catalogue/designgroups.h"
+#include "defaults/catalogue/digitizer.h"
 #include "defaults/catalogue/placeholders.h"
 #include "defaults/catalogue/reports.h"
 #include "defaults/catalogue/startup.h"
+#include "defaults/catalogue/viewgroups.h"
 
 // Readers take the children by position: the orders below never change.
 

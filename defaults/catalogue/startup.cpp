@@ -1,6 +1,8 @@
 #include "defaults/catalogue/startup.h"
 
 #include "defaults/catalogue/customise.h"
+#include "defaults/catalogue/designgroups.h"
+#include "defaults/catalogue/digitizer.h"
 #include "defaults/catalogue/placeholders.h"
 
 using namespace qbdef;

@@ -101,5 +101,33 @@ TEST(ConsoleReads, BurnNameVariables) {
                 std::string("IF bnam.hght<>0.3 OR bnam.font<>1 OR bnam.rot<>1\n") + kFail);
 }
 
+TEST(ConsoleReads, AutomaticStrippingInInchAndMillimetreDocuments) {
+  writeandcheck("autostrip-inch", "--inch CAutoStripDefaults",
+                std::string("IF fstr.ioff<>0.03125 OR mstrp.auto.blk.off<>0.03125 OR mstrp.slotw<>0.25\n") + kFail +
+                    "IF mstrp.gloff<>0.0625 OR fstr.carry.aoffb<>0.0625 OR mstrp.auto.ext.gtyp<>1\n" + kFail +
+                    "IF mstrp.auto.blk.mina<>0.5 OR mstrp.auto.xrule.poi<>2 OR fstr.carry.min<>1.5\n" + kFail +
+                    "IF FSTring('MFG_CARRIERRULE.QRD',fstr.carry.endws$)<>1 OR fstr.carry.diesd<>1\n" + kFail +
+                    "IF mstrp.auto.pins.bsoff<>0 OR mstrp.auto.ext.dist<>10 OR mstrp.auto.pins.dist<>3\n" + kFail +
+                    "SET T$ = MSTRP.AUTO.XRULE.BRNAM$\nSET T$ = MSTRP.AUTO.PINS.PPNAM$\n");
+  writeandcheck("autostrip-mm", "CAutoStripDefaults",
+                std::string("IF mstrp.slotw<>6.35 OR mstrp.auto.blk.mina<>0.5 OR mstrp.auto.useb<>1\n") + kFail);
+}
+
+TEST(ConsoleReads, ChopKnivesInAnInchDocument) {
+  writeandcheck("chopknives-inch", "--inch CChopKnivesDefaults",
+                std::string("IF strip.grid.ssx<>3 OR STRIP.GRID.SMALL<>0.25 OR strip.grid.bend<>30\n") + kFail +
+                    "IF strip.grid.slen1<>1 OR strip.grid.use1<>0 OR strip.grid.hkrad<>0.125\n" + kFail);
+}
+
+TEST(ConsoleReads, DiePressAndBlankingRowsInAnInchDocument) {
+  clearstore();
+  writeandcheck("diepress-inch", "--inch CDiePressParamSets \"Press A\"",
+                std::string("IF FSTring('Press A',dprs.name2$)<>1 OR die.frst<>1 OR strip.grid.ssx<>3\n") + kFail +
+                    "IF DPRS.CCNTR.MAXRUL<>0 OR dprs.dmaxh<>0 OR dprs.dminw<>0\n" + kFail);
+  writeandcheck("blanking-inch", "--inch CBlankingParamSets R",
+                std::string("IF BLK.FRAME.sugg<>3 OR BLK.FRAME.hgt<>0 OR ABS(BLK.FRAME.botpos+20/25.4)>0.0001\n") +
+                    kFail + "IF BLK.LEDGE.left<>0 OR BLK.LEDGE.bottom<>0\n" + kFail);
+}
+
 }  // namespace
 

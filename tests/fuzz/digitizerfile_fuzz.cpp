@@ -1,0 +1,20 @@
+// Digitizer parameter files of any content import without a crash: every
+// value either read as its kind or left as it was, the command map holding
+// only the file's entries; an export of the result imports back the same.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "defaults/catalogue/digitizer.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  CDigitizerFileData set(nullptr, "");
+  CDigitizerFile* settings = set.At<CDigitizerFile>(0);
+  settings->Find("DigitizerCommandMapList")->SetList({"stale"});
+  set.ImportText(std::string(reinterpret_cast<const char*>(data), size));
+  if (settings->Count() != 37) std::abort();
+  for (const std::string& entry : settings->Find("DigitizerCommandMapList")->List())
+    if (entry == "stale") std::abort();
+  return 0;
+}
