@@ -46,10 +46,6 @@ bool placementnumber(const std::string& text, int& out) {
 
 }  // namespace
 
-CDefWindowPosInfo::CDefWindowPosInfo()
-    : CDefaultContainer("DefWindowPosInfo", {optionvalue{"WindowPosInfo", optionkind::textlist, 0, {}, {}},
-                                             optionvalue{"WindowMaxState", optionkind::textlist, 0, {}, {}}}) {}
-
 bool ReadHandoverRecord(const qb::copydata& data, InstanceHandoverRecord* out) {
   if (data.data != kHandoverTag || data.size != sizeof(InstanceHandoverRecord) || data.bytes == nullptr) return false;
   InstanceHandoverRecord r;

@@ -46,13 +46,6 @@ constexpr uint32_t kCmdOpenNcFile = 27761;
 // size, or a path without its NUL.
 bool ReadHandoverRecord(const qb::copydata& data, InstanceHandoverRecord* out);
 
-// The main window placement: "WindowPosInfo" (left, top, width, height as
-// decimal texts) and "WindowMaxState" ("1" when maximised).
-class CDefWindowPosInfo : public CDefaultContainer {
- public:
-  CDefWindowPosInfo();
-};
-
 // The shortcut text of an accelerator: "Ctrl+", "Alt+", "Shift+" as set,
 // then the key's name for a virtual key (nothing else without one).
 std::string AcceleratorText(const qb::desk::accelerator& a);

@@ -436,8 +436,8 @@ TEST_F(DesignWindows, DesignViewUnitsAndDimensionOrientation) {
   EXPECT_EQ(DimensionOrientText(998.99f), " ORIENT 998.99");
   EXPECT_EQ(DimensionOrientText(45.0f), " ORIENT 45.00");
 
-  // The start-up plotting style shows bridges (its factory value).
-  EXPECT_TRUE(des->GetViewOption(CDesView::kOptBridges));
+  // The start-up plotting style's factory flags leave bridges and gaps off.
+  EXPECT_FALSE(des->GetViewOption(CDesView::kOptBridges));
   EXPECT_FALSE(des->GetViewOption(CDesView::kOptNickGaps));
   // Bridges and the gaps exclude each other; bridges off leaves the rest.
   const struct {

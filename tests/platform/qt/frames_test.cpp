@@ -34,7 +34,8 @@ TEST_F(DeskTest, FramesTakeTitleAndMenuFromTheirResource) {
   FrameWindow frame;
   ASSERT_TRUE(frame.loadframe(128, kStyleOverlappedWindow, 0));
   EXPECT_EQ(frame.text(), "Ruxo Quorbyx");
-  EXPECT_EQ(frame.menu(), nullptr);  // resource 128 has no menu
+  ASSERT_NE(frame.menu(), nullptr);  // the main frame's own menu 128
+  EXPECT_EQ(frame.menu()->items.size(), res::menu(128)->items.size());
   FrameWindow popupframe;
   ASSERT_TRUE(popupframe.loadframe(741, kStyleOverlappedWindow, 0));
   ASSERT_NE(popupframe.menu(), nullptr);
