@@ -408,8 +408,6 @@ void ichangesheetsize(zdoc_tag* doc, zview_tag* view) {
     const bool found = igetsecenv_impl(doc, ":SHEET", &sheet) != 0 && sheet.node != nullptr;
     clearmsg();
     if (!found) return;
-    // The old edge and usable area go only when the rebuild can make them
-    // again: until then the sheet stays as it was.
     imakesheet(doc, view);
   });
 }

@@ -86,10 +86,6 @@ void oneupoutline(zdoc_tag* design, zitem** outline, float figures[4]);
 // Layouts of the document's one-ups that follow its changes.
 int oneuplayoutcount(const zdoc_tag* doc);
 
-// Rebuilds the sheet section ":SHEET" of the current document with its
-// edge and usable area from the sheet variables; answers "NOTIMP" until
-// the layout engine comes.
-void imakesheet_impl(zdoc_tag* doc);
 // Frees the document's special-rule map data (the table that maps special
 // rule types of designs copied into a layout) and clears it; the cleared
 // pointer. Until the layout engine keeps that table it answers "NOTIMP".

@@ -4,30 +4,12 @@
 #include "core/mfg/layout.h"
 #include "core/mfg/sheetestimating.h"
 
-void imakesheet(zdoc_tag*, zview_tag*) {
-  setmsg("NOTIMP");
-}
-
-void iSetSheetSize(zdoc_tag*, float, float, float, float, float, float) {
-  setmsg("NOTIMP");
-}
-
 int iShrinkSheet(zdoc_tag*, int, int) {
   setmsg("NOTIMP");
   return 0;
 }
 
 int iClearSheet(zdoc_tag*) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-int igetsheetdefined(zdoc_tag*, float*, float*) {
-  setmsg("NOTIMP");
-  return -1;
-}
-
-int igetsheettrim(zdoc_tag*, float*, float*, float*, float*) {
   setmsg("NOTIMP");
   return 0;
 }
@@ -82,11 +64,6 @@ int iFixNumberUp(zdoc_tag*) {
   return 0;
 }
 
-int igetnumberup(zdoc_tag*) {
-  setmsg("NOTIMP");
-  return -1;
-}
-
 int icountl1oneup(zdoc_tag*, const char*, int) {
   setmsg("NOTIMP");
   return 0;
@@ -122,17 +99,7 @@ int igetoneupsize(zdoc_tag*, const char*, zsize_tag*, int) {
   return 0;
 }
 
-int igetoneuprotate(zdoc_tag*, const char*, int*, float*, int*, int*) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
 int igetsectypesize(zdoc_tag*, const char*, const char*, zsize_tag*) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-int igetstationposition(zdoc_tag*, int, int*, int*, float*, float*, float*, char*) {
   setmsg("NOTIMP");
   return 0;
 }
@@ -164,15 +131,6 @@ void ireverse1upside(zdoc_tag*, zdoc_tag*, int) {
   setmsg("NOTIMP");
 }
 
-void iSetDesSide(zdoc_tag*, int) {
-  setmsg("NOTIMP");
-}
-
-zitem* igetconglist(zdoc_tag*, const zitem*) {
-  setmsg("NOTIMP");
-  return nullptr;
-}
-
 int igetnembeddesigns(zdoc_tag*) {
   setmsg("NOTIMP");
   return -1;
@@ -194,11 +152,6 @@ int igetembednprtitems(zdoc_tag*, int) {
 }
 
 int igetembedprtnumberup(zdoc_tag*, int, int) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-int iLAYSetEmbNameInfo(zdoc_tag*, int, const char*, const char*) {
   setmsg("NOTIMP");
   return 0;
 }
@@ -709,10 +662,6 @@ int iILSetCostDie(zdoc_tag*, float, float, const char*) {
 int iILSetCostBoardArea(zdoc_tag*, float) {
   setmsg("NOTIMP");
   return 0;
-}
-
-void imakesheet_impl(zdoc_tag*) {
-  setmsg("NOTIMP");
 }
 
 void* idelmapspruledata_impl(zdoc_tag*) {

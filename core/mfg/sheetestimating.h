@@ -34,7 +34,7 @@ void iSetSheetSize(zdoc_tag* doc, float width, float height, float left, float r
 int iShrinkSheet(zdoc_tag* doc, int a, int b);
 int iClearSheet(zdoc_tag* doc);
 int igetsheetdefined(zdoc_tag* doc, float* width, float* height);
-int igetsheettrim(zdoc_tag* doc, float* left, float* right, float* top, float* bottom);
+int igetsheettrim(zdoc_tag* doc, float* left, float* right, float* bottom, float* top);
 int igetsheetitemnum(zdoc_tag* doc);
 int iAddDesignToLayout(zdoc_tag* doc, const char* file, float scale);
 int iPutOneupOnSheet(zdoc_tag* doc, int design, int code, float x, float y, float angle, int flag);
