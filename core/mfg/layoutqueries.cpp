@@ -23,6 +23,7 @@
 #include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
 #include "core/model/itemtrees.h"
+#include "core/model/sectioncopy.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
 #include "core/model/view.h"
@@ -253,4 +254,87 @@ void imakesheet(zdoc_tag* doc, zview_tag* view) {
 
 void iSetSheetSize(zdoc_tag* doc, float width, float height, float left, float right, float top, float bottom) {
   iSetSheetSize_impl(doc, width, height, left, right, top, bottom);
+}
+
+namespace {
+
+constexpr int kFoldDesigns = 200;
+constexpr int kFoldParts = 100;
+
+// The "D" parts of the design's "S:U:U1:D" when every entry there is one
+// (at most 100 and "D1" among them); empty otherwise.
+std::vector<zitemtree*> foldableparts(zdoc_tag* design) {
+  std::vector<zitemtree*> parts;
+  if (layoutlayer(design, "S:U:U1:D:D1") == nullptr) return parts;
+  zitemtree* d = layoutlayer(design, "S:U:U1:D");
+  bool ok = d != nullptr;
+  forsectionentries(d, [&](zitemtree* n) {
+    if (n->header == nullptr || n->header->placement != nullptr || n->kind == TREE_INCLUDE ||
+        n->header->name[0] != 'D' || parts.size() >= static_cast<size_t>(kFoldParts)) {
+      ok = false;
+      return false;
+    }
+    parts.push_back(n);
+    return true;
+  });
+  if (!ok) parts.clear();
+  return parts;
+}
+
+}  // namespace
+
+int iFixNumberUp(zdoc_tag* doc) {
+  if (!islayoutdoc(doc)) return 0;
+  zdoc_tag* designs[kFoldDesigns];
+  int counts[kFoldDesigns] = {};
+  int printitems[kFoldDesigns] = {};
+  const int rows = listl1designs(doc, false, designs, printitems, counts, kFoldDesigns);
+  if (rows <= 0 || rows > kFoldDesigns) return 0;
+  int total = 0, most = 0;
+  for (int r = 0; r < rows; ++r) {
+    total += counts[r];
+    if (counts[r] > counts[most]) most = r;
+  }
+  if (total < 300 || total - counts[most] + 1 >= 300) return 0;
+  zdoc_tag* design = designs[most];
+  std::vector<zitemtree*> parts = foldableparts(design);
+  if (parts.empty()) return 0;
+  // Copies of the parts as they are before any is added.
+  std::vector<zitemtree*> kept;
+  for (zitemtree* p : parts) kept.push_back(duplicatetree(p, nullptr));
+  zitemtree* l1 = layoutlayer(doc, ":L1");
+  std::vector<ztransform_tag> placed;
+  std::vector<int> removed;
+  forl1oneups(doc, [&](zitemtree* n) {
+    if (n->header->placement->document != design) return true;
+    placed.push_back(n->header->placement->transform);
+    if (placed.size() > 1) removed.push_back(n->firstnum);
+    return true;
+  });
+  // Nodes move as others leave the layer: each one-up is found by its number.
+  for (int number : removed) deleteitembynum(l1, number);
+  updateancestors(l1);
+  zitemtree* target = layoutlayer(design, "S:U:U1:D");
+  const ztransform_tag& first = placed.front();
+  ztransform_tag back;
+  inverttrans(first.tx, first.ty, first.m11, first.m12, first.m21, first.m22, &back);
+  int number = static_cast<int>(parts.size());
+  int itemnum = parts.back()->firstnum;
+  for (size_t k = 1; k < placed.size() && msgok(); ++k) {
+    ztransform_tag step;
+    iaddtrans_impl(back, placed[k], &step);
+    for (zitemtree* source : kept) {
+      zitemtree* copy = duplicatetree(source, &step);
+      if (copy == nullptr) continue;
+      const int16_t classcode = source->header->classcode;
+      char name[16];
+      std::snprintf(name, sizeof name, "D%d", ++number);
+      addsectionnode(copy, name, ++itemnum, target);
+      copy->header->classcode = classcode;
+      setsubsectionparents(copy, target);
+    }
+  }
+  updateancestors(target);
+  for (zitemtree*& k : kept) ideletetree_impl(&k);
+  return 1;
 }

@@ -101,7 +101,7 @@ void reverselayoutvars(zdoc_tag* doc, bool recordundo) {
   char name[64];
   if (readreal(doc, "LAY.N1UPS", &count)) {
     const int n = static_cast<int>(count + 0.5f);
-    for (int i = 1; i <= n && i <= 100000; ++i) {
+    for (int i = 1; i <= n && i <= 10000; ++i) {
       std::snprintf(name, sizeof name, "LAY.FIL%d.FLIP", i);
       float flip = 0.0f;
       if (readreal(doc, name, &flip)) {
@@ -118,7 +118,7 @@ void reverselayoutvars(zdoc_tag* doc, bool recordundo) {
   swapreals(doc, "LAY.SHT1.LEFT", "LAY.SHT1.RIGHT");
   if (readreal(doc, "LAY.NEST.NNESTS", &count)) {
     const int n = static_cast<int>(count + 0.5f);
-    for (int j = 1; j <= n && j <= 100000; ++j) {
+    for (int j = 1; j <= n && j <= 10000; ++j) {
       std::snprintf(name, sizeof name, "LAY.NEST.N%d.XOFF", j);
       negate(doc, name);
     }

@@ -59,11 +59,6 @@ int irotatesheetlayout(zdoc_tag*) {
   return 0;
 }
 
-int iFixNumberUp(zdoc_tag*) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
 int icountl1oneup(zdoc_tag*, const char*, int) {
   setmsg("NOTIMP");
   return 0;

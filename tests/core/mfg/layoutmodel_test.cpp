@@ -270,4 +270,43 @@ TEST_F(LayoutModel, CongruentCopiesPerOneUp) {
   idelitemlist_impl(&one);
 }
 
+TEST_F(LayoutModel, RepeatedOneUpsFoldIntoTheirDesign) {
+  zdoc_tag* design = oneup("A.QRD", 100, ztransform_tag{0, 0, 1, 0, 0, 1})->header->placement->document;
+  zitemtree* s = addsection(design->rootsection, "S", 200);
+  zitemtree* d = addsection(addsection(addsection(s, "U", 100), "U1", 15000), "D", 100);
+  for (int k = 1; k <= 2; ++k) {
+    zitemtree* part = addsection(d, ("D" + std::to_string(k)).c_str(), 100 * k, static_cast<int16_t>(k + 4));
+    additemnode(design, line(100, 0, 0, 5, 0), part, nullptr);
+  }
+  updateancestors(d);
+  // Below 300 one-ups nothing changes.
+  for (int k = 2; k <= 299; ++k) oneup("A.QRD", 100 * k, ztransform_tag{20.0f * k, 0, 1, 0, 0, 1});
+  iFixNumberUp(&doc);
+  EXPECT_EQ(igetnumberup(&doc), 299);
+  oneup("A.QRD", 30000, ztransform_tag{6000, 0, 1, 0, 0, 1});
+  iFixNumberUp(&doc);
+  EXPECT_EQ(igetnumberup(&doc), 1);
+  const std::vector<int> parts = numbers(d);
+  ASSERT_EQ(parts.size(), 2u + 2u * 299u);
+  zitemtree* last = nullptr;
+  finditembynum(d, parts.back(), &last);
+  ASSERT_NE(last, nullptr);
+  EXPECT_EQ(name(last), "D600");
+  EXPECT_EQ(last->header->classcode, 6);
+  EXPECT_FLOAT_EQ(last->extent.xmin, 6000.0f);  // at the offset of the last one-up
+  EXPECT_EQ(code()[0], ' ');
+}
+
+TEST_F(LayoutModel, FoldingNeedsDPartsOnly) {
+  zdoc_tag* design = oneup("A.QRD", 100, kIdentity)->header->placement->document;
+  zitemtree* d = addsection(addsection(addsection(addsection(design->rootsection, "S", 200), "U", 100), "U1", 15000),
+                            "D", 100);
+  addsection(d, "D1", 100);
+  addsection(d, "X", 200);
+  for (int k = 2; k <= 300; ++k) oneup("A.QRD", 100 * k, kIdentity);
+  iFixNumberUp(&doc);
+  EXPECT_EQ(igetnumberup(&doc), 300);
+  EXPECT_EQ(numbers(d).size(), 2u);
+}
+
 }  // namespace
