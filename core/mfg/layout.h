@@ -78,10 +78,12 @@ void forsectionentries(zitemtree* section, const std::function<bool(zitemtree*)>
 void forl1oneups(zdoc_tag* doc, const std::function<bool(zitemtree*)>& fn);
 
 // The cut outline of a design (limited to the print item when its number is
-// above 0), as a list of item copies the caller frees; none when it has none.
+// above 0), as a list of item copies the caller frees; none when it has none
+// ("UINPTH" when its cuts enclose no outline).
 zitem* printitemoutline(zdoc_tag* design, int printitem);
 // The outline of a one-up's design for placement measures (a list of item
-// copies the caller frees) with its figures.
+// copies the caller frees) with its figures: the outline's minimum x,
+// maximum x, minimum y and maximum y (all 0 without an outline).
 void oneupoutline(zdoc_tag* design, zitem** outline, float figures[4]);
 // Layouts of the document's one-ups that follow its changes.
 int oneuplayoutcount(const zdoc_tag* doc);
