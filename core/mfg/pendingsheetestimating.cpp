@@ -126,31 +126,6 @@ void ireverse1upside(zdoc_tag*, zdoc_tag*, int) {
   setmsg("NOTIMP");
 }
 
-int igetnembeddesigns(zdoc_tag*) {
-  setmsg("NOTIMP");
-  return -1;
-}
-
-int igetembeddesname(zdoc_tag*, int, char*) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-int igetembedprtname(zdoc_tag*, int, int, char*) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-int igetembednprtitems(zdoc_tag*, int) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-int igetembedprtnumberup(zdoc_tag*, int, int) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
 int icheckincludeddoctimes(zdoc_tag*, int, int*) {
   setmsg("NOTIMP");
   return 0;
@@ -202,32 +177,7 @@ int iAddTempLayoutLayer(zdoc_tag*, zview_tag*) {
   return 0;
 }
 
-int iSetTempLayoutLayer(zdoc_tag*, int) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-int iinitlinescan(int, int, int*) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-int iinitdesignlinescan(zdoc_tag*, int, int, int*) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-int iinitembeddesignlinescan(zdoc_tag*, int, int, int, int*) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
 int iinitembeddesigntextscan(zdoc_tag*, int, int, int, zitemtree*, zitemtree**) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-int igetdesignline(zdesignlinescan*, float*, float*, float*, float*, float*, float*, float*, float*, float*, float*) {
   setmsg("NOTIMP");
   return 0;
 }

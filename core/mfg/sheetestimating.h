@@ -22,7 +22,6 @@ struct zselitemref;
 struct zsheetcandidate;   // a candidate sheet layout
 struct zsheetoptions;     // options of the layout search
 struct znestrecord;       // a nest of two one-ups
-struct zdesignlinescan;   // a scan of the lines of a design
 struct zdesigntextscan;   // a scan of the texts of a design
 struct zestquantity;      // a quantity of the estimate
 struct zestbreakdown;     // a cost breakdown of an item
@@ -84,13 +83,22 @@ int icloseembeddesign(int unused, zdoc_tag* doc, zview_tag* view);
 void ireplacepdocptr(zdoc_tag* doc);
 int ifixmanitemrefsec(zdoc_tag* doc, zview_tag* view);
 int iAddTempLayoutLayer(zdoc_tag* doc, zview_tag* view);
-int iSetTempLayoutLayer(zdoc_tag* doc, int on);
-int iinitlinescan(int a, int b, int* count);
-int iinitdesignlinescan(zdoc_tag* doc, int a, int b, int* count);
-int iinitembeddesignlinescan(zdoc_tag* doc, int design, int a, int b, int* count);
+// The one-up of that item number in the section: its design is edited from
+// that station (1), or 0 when it is no one-up.
+int iSetTempLayoutLayer(zitemtree* section, int number);
+// Line scans: copies of the lines, arcs and Beziers of a design or layout in
+// its sheet frame, which igetdesignline hands out one by one. The answer is
+// their number: -1 not a layout or no embedded document of the file, 0 for
+// a file outside the layout's files; kinds 1, 4 and 5 give nothing beyond
+// 10,000 items. A scan not drained is freed as an item list.
+int iinitlinescan(int printitem, int kind, zitem** scan);
+int iinitdesignlinescan(zdoc_tag* doc, int printitem, int kind, zitem** scan);
+int iinitembeddesignlinescan(zdoc_tag* doc, int file, int printitem, int kind, zitem** scan);
 int iinitembeddesigntextscan(zdoc_tag* doc, int design, int a, int b, zitemtree* node, zitemtree** first);
-int igetdesignline(zdesignlinescan* scan, float* kind, float* x1, float* y1, float* x2, float* y2, float* cx,
-                   float* cy, float* radius, float* straight, float* other);
+// The first item of the scan, taken off it: shape 1 straight (ends in
+// values 0 to 3), 2 arc (ends, centre, radius and sweep in degrees), 3
+// Bezier (ends, then the two control points); 0 and answer 0 when empty.
+int igetdesignline(zitem** scan, int* shape, int* ruletype, float values[8]);
 int igetdesigntext(zdesigntextscan** scan, float* x, float* y, float* height, float* attr1, float* angle,
                    char* fontname, int* fontflag, float* attr2, char* text, float* attr3);
 

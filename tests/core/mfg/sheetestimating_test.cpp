@@ -20,7 +20,6 @@ TEST(SheetEstimating, EntryPointsAnswerNotImplemented) {
     std::function<int()> call;
     int expected;
   } cases[] = {
-      {"designs", [&] { return igetnembeddesigns(&doc); }, -1},
       {"count", [&] { return icountl1oneup(&doc, "A", 0); }, 0},
       {"quantities", [&] { return iILAddQuantity(&doc); }, 0},
       {"gutter", [&] { return static_cast<int>(iILGetGutterX(&doc, 1, 2)); }, 0},

@@ -1,0 +1,132 @@
+// The designs a layout lists, the line scans of designs in the sheet frame,
+// the station a design is edited from, and VDIST.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../geom/geomcmdfixture.h"
+#include "core/lang/varstore.h"
+#include "core/mfg/layoutmodel.h"
+#include "core/mfg/sheetestimating.h"
+#include "core/model/item.h"
+#include "core/model/itemlist.h"
+#include "core/model/sectionpath.h"
+#include "core/model/sectiontree.h"
+
+namespace {
+
+class LayoutDesigns : public GeomCommandTest {
+ protected:
+  void SetUp() override {
+    GeomCommandTest::SetUp();
+    newlayoutdoc(&doc);
+    initenviron(&doc, doc.rootsection, &view.workenv);
+  }
+  zdoc_tag* oneup(const char* file, int number, ztransform_tag t, int printitem = 0) {
+    zitemtree* n = newnamedtreenode("N");
+    n->kind = TREE_INCLUDE;
+    n->firstnum = n->lastnum = static_cast<int16_t>(number);
+    makeincludeplacement(n, file, &t, &doc);
+    n->header->classcode = static_cast<int16_t>(printitem);
+    zdoc_tag* d = n->header->placement->document;
+    if (d->rootsection == nullptr) {
+      d->rootsection = newnamedtreenode("");
+      d->loaded = 1;
+      zitemtree* g = addsection(d->rootsection, "GEOM", 100);
+      additemnode(d, line(100, 0, 0, 10, 0), g, nullptr);
+      zlineitem* arc = static_cast<zlineitem*>(line(200, 10, 0, 0, -10));
+      arc->geom.radius = 10;
+      arc->geom.centrex = 0;
+      arc->geom.centrey = 0;
+      arc->geom.sweep = -1.5707964f;
+      additemnode(d, arc, g, nullptr);
+      const int files = getroundvarbyname(&doc, "LAY.N1UPS") + 1;
+      setrealvarbyname(&doc, "LAY.N1UPS", static_cast<float>(files));
+      const std::string base = "LAY.FIL" + std::to_string(files) + ".";
+      definevarbyname(&doc, base.c_str());
+      settextvarbyname(&doc, (base + "NAME$").c_str(), (std::string("C:\\JOBS\\") + file).c_str());
+    }
+    ijointree_impl(n, sec(":L1"));
+    return d;
+  }
+};
+
+constexpr ztransform_tag kIdentity{0, 0, 1, 0, 0, 1};
+
+TEST_F(LayoutDesigns, ListsTheIncludedFiles) {
+  EXPECT_EQ(igetnembeddesigns(&doc), 0);
+  oneup("tray.qrd", 100, kIdentity, 2);
+  oneup("TRAY.QRD", 200, kIdentity);
+  oneup("lid.qrd", 300, kIdentity);
+  EXPECT_EQ(igetnembeddesigns(&doc), 2);
+  char name[300];
+  EXPECT_EQ(igetembeddesname(&doc, 1, name), 1);
+  EXPECT_STREQ(name, "tray");
+  EXPECT_EQ(igetembeddesname(&doc, 3, name), 0);
+  EXPECT_EQ(igetembednprtitems(&doc, 1), 1);
+  EXPECT_EQ(igetembedprtnumberup(&doc, 1, 1), 2);  // no print items: all its one-ups
+  EXPECT_EQ(igetembedprtnumberup(&doc, 1, 2), 1);
+  EXPECT_EQ(igetembedprtname(&doc, 2, 1, name), 1);
+  EXPECT_STREQ(name, "lid");
+  EXPECT_EQ(igetembedprtname(&doc, 2, 2, name), 0);
+  doc.docmode = 1;
+  EXPECT_EQ(igetnembeddesigns(&doc), -1);
+  EXPECT_EQ(igetembeddesname(&doc, 1, name), -1);
+  EXPECT_EQ(code()[0], ' ');
+}
+
+TEST_F(LayoutDesigns, LineScansHandOutShapes) {
+  zdoc_tag* d = oneup("tray.qrd", 100, kIdentity);
+  zitem* scan = nullptr;
+  EXPECT_EQ(iinitembeddesignlinescan(&doc, 1, 1, 0, &scan), 2);
+  int shape = -1, rule = -1;
+  float v[8];
+  std::vector<int> shapes;
+  std::vector<float> sweeps, lasts;
+  while (igetdesignline(&scan, &shape, &rule, v) == 1) {
+    shapes.push_back(shape);
+    sweeps.push_back(v[7]);
+    EXPECT_EQ(rule, 1);
+  }
+  EXPECT_EQ(shapes, (std::vector<int>{1, 2}));
+  EXPECT_EQ(sweeps[0], 0.0f);  // a straight line leaves the last four 0
+  EXPECT_NEAR(sweeps[1], -90.0f, 1e-4f);
+  EXPECT_EQ(shape, 0);
+  EXPECT_EQ(iinitembeddesignlinescan(&doc, 5, 1, 0, &scan), 0);
+  EXPECT_EQ(scan, nullptr);
+  // Another design's file record without its document.
+  setrealvarbyname(&doc, "LAY.N1UPS", 2);
+  definevarbyname(&doc, "LAY.FIL2.");
+  settextvarbyname(&doc, "LAY.FIL2.NAME$", "GONE.QRD");
+  EXPECT_EQ(iinitembeddesignlinescan(&doc, 2, 1, 0, &scan), -1);
+  // Seen from the back, a design without its own sheet is mirrored.
+  setrealvarbyname(&doc, "SIDE", 1);
+  EXPECT_EQ(iinitembeddesignlinescan(&doc, 1, 1, 2, &scan), 2);
+  ASSERT_NE(scan, nullptr);
+  EXPECT_FLOAT_EQ(asline(scan)->geom.endx, -10.0f);
+  idelitemlist_impl(&scan);
+  EXPECT_EQ(iSetTempLayoutLayer(sec(":L1"), 100), 1);
+  EXPECT_EQ(d->editstation, 100);
+  EXPECT_EQ(iSetTempLayoutLayer(sec(":L1"), 900), 0);
+}
+
+TEST_F(LayoutDesigns, VerticalDistanceBetweenSections) {
+  // Nodes move as the root takes new ones: each section is filled at once.
+  addline(addsection(doc.rootsection, "A", 300), 100, 0, 0, 50, 0);
+  addline(addsection(doc.rootsection, "B", 400), 100, 10, 20, 40, 20);
+  addline(addsection(doc.rootsection, "C", 500), 100, 100, 20, 140, 20);
+  initenviron(&doc, sec(":A"), &view.workenv);
+  ASSERT_EQ(exec("VDIST SECTION :B VARIABLE D"), "      ");
+  EXPECT_FLOAT_EQ(var("D"), 20.0f);
+  doc.unitscale = 25.4f;
+  ASSERT_EQ(exec("VDIST SECTION :B VARIABLE D"), "      ");
+  EXPECT_FLOAT_EQ(var("D"), 20.0f / 25.4f);
+  lines();
+  ASSERT_EQ(exec("VDIST SECTION :C"), "      ");
+  const std::vector<std::string> out = lines();
+  ASSERT_FALSE(out.empty());
+  EXPECT_EQ(out.back(), "Vertical distance = BIG");
+}
+
+}  // namespace
