@@ -30,8 +30,11 @@ using zoverlayinfo = zoverlayuse;
 zitemtree* findoverlaysec(zdoc_tag* doc, int n);
 // "ZNOL" truncated; 0 for no document or no such variable.
 int getoverlaycount(zdoc_tag* doc);
-// Applies the text variable "STATE.OVSLK$" to the document's layers.
-void applyoverlaylock(zdoc_tag* doc, int flag);
+// Reads the locked layers from "STATE.OVSLK$" into the document's flags:
+// with layout set by layout layer name or layout overlay number (index
+// n + 21), else by overlay number. Tokens of 12 or more characters and
+// tokens that are neither are ignored; an undefined text locks nothing.
+void applyoverlaylock(zdoc_tag* doc, int layout);
 // Fills the table for designs (document modes 0, 1, 4). A missing overlay
 // section lowers the count and "ZNOL" to the overlays before it; "UIVTYP"
 // when "ZNOL" or a name has the wrong kind. filter: the view's selection
@@ -66,7 +69,8 @@ void remapoverlayrefs(zdoc_tag* doc, const int16_t* map);
 // One-up number of the section holding node in a layout document (its
 // top-level section "L1O<n>" gives n); -1 for any other section.
 int getoneupindex(zdoc_tag* doc, zitemtree* node);
-// Rebuilds the document's layer data after a layer's class changed.
+// After a layer's class changed: a current overlay that is now of the
+// deleted kind gives way to the base design.
 void refreshmfglayers(zdoc_tag* doc);
 // 25 class flags from a filter's class-range block (kind 25).
 void filterclassflags(const zseldata* filter, uint8_t flags[25]);
