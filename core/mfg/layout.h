@@ -90,5 +90,5 @@ int oneuplayoutcount(const zdoc_tag* doc);
 
 // Frees the document's special-rule map data (the table that maps special
 // rule types of designs copied into a layout) and clears it; the cleared
-// pointer. Until the layout engine keeps that table it answers "NOTIMP".
+// pointer (none: the special rules are looked up afresh on every copy).
 void* idelmapspruledata_impl(zdoc_tag* doc);

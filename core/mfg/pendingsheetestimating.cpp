@@ -609,7 +609,3 @@ int iILSetCostBoardArea(zdoc_tag*, float) {
   return 0;
 }
 
-void* idelmapspruledata_impl(zdoc_tag*) {
-  setmsg("NOTIMP");
-  return nullptr;
-}

@@ -130,3 +130,7 @@ void mapspecialruletypes(const zenviron* env, zitem* item) {
   transferspecialrules(env, item);
   item->next = next;
 }
+
+// Special rules of copied items are looked up afresh each time: no map is
+// kept with the document, so there is nothing to free.
+void* idelmapspruledata_impl(zdoc_tag*) { return nullptr; }

@@ -11,6 +11,7 @@
 #include "core/mfg/sheetestimating.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
+#include "core/model/itemtrees.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
 
@@ -127,6 +128,29 @@ TEST_F(LayoutDesigns, VerticalDistanceBetweenSections) {
   const std::vector<std::string> out = lines();
   ASSERT_FALSE(out.empty());
   EXPECT_EQ(out.back(), "Vertical distance = BIG");
+}
+
+TEST_F(LayoutDesigns, LargeScansOfLoopKindsGiveNothing) {
+  zdoc_tag* d = oneup("tray.qrd", 100, kIdentity);
+  zitemtree* g = addsection(d->rootsection, "MANY", 200);
+  zitem* chain = nullptr;
+  zitem* tail = nullptr;
+  for (int k = 0; k < 10001; ++k) appenditemtail(line(0, float(k), 50, float(k) + 0.5f, 50), &chain, &tail);
+  zitemtree* tree = nullptr;
+  treeadditems(d, chain, 0, &tree);
+  ijointree_impl(tree, g);
+  updateancestors(g);
+  zitem* scan = nullptr;
+  EXPECT_EQ(iinitembeddesignlinescan(&doc, 1, 1, 4, &scan), 0);
+  EXPECT_EQ(scan, nullptr);
+  EXPECT_GT(iinitembeddesignlinescan(&doc, 1, 1, 0, &scan), 10000);
+  idelitemlist_impl(&scan);
+  setrealvarbyname(&doc, "LAY.N1UPS", 1e9f);
+  EXPECT_EQ(iinitembeddesignlinescan(&doc, 5000, 1, 0, &scan), 0);
+  setrealvarbyname(&doc, "LAY.N1UPS", -3);
+  EXPECT_EQ(igetnembeddesigns(&doc), -3);
+  EXPECT_EQ(iinitembeddesignlinescan(&doc, 1, 1, 0, &scan), -3);
+  EXPECT_EQ(code()[0], ' ');
 }
 
 }  // namespace

@@ -309,4 +309,25 @@ TEST_F(LayoutModel, FoldingNeedsDPartsOnly) {
   EXPECT_EQ(numbers(d).size(), 2u);
 }
 
+TEST_F(LayoutModel, DamagedRecordsGiveAnAnswerNotACrash) {
+  sheet(700, 500, 0, 0, 0, 0);
+  oneup("A.QRD", 100, ztransform_tag{10, 10, 0, 0, 0, 0});  // singular
+  int file = 0, item = 0, rot = 0, mirr = 0, mirror = 0;
+  float x = 0, y = 0, a = 0, angle = 0;
+  char m = 0;
+  EXPECT_EQ(igetstationposition(&doc, 1, &file, &item, &x, &y, &a, &m), 1);
+  EXPECT_EQ(igetoneuprotate(&doc, "A.QRD", &rot, &angle, &mirr, &mirror), 1);
+  EXPECT_FLOAT_EQ(angle, 90.0f);
+  for (float n : {-5.0f, 1e9f}) {
+    setrealvarbyname(&doc, "LAY.N1UPS", n);
+    const int answer = igetstationposition(&doc, 1, &file, &item, &x, &y, &a, &m);
+    EXPECT_TRUE(n < 0 ? answer == -5 : answer == 1) << n;
+    setdesignsides(&doc, 1);
+    iFixNumberUp(&doc);
+    EXPECT_EQ(code()[0], ' ') << n;
+  }
+  EXPECT_EQ(igetstationposition(&doc, 301, &file, &item, &x, &y, &a, &m), 0);
+  EXPECT_EQ(igetstationposition(&doc, -1, &file, &item, &x, &y, &a, &m), 0);
+}
+
 }  // namespace
