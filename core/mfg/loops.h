@@ -63,6 +63,16 @@ void igetovitemnums_impl(zdoc_tag* doc, int16_t* numbers);
 // Overlay n's section becomes top-level item 100, the members numbered below
 // it before follow as 200, 300, ...; the print item overlay lists follow.
 void isetfirstoverlay_impl(zdoc_tag* doc, int overlay);
+// The overlays 0 to ZNOL in drawing order (ascending item numbers of their
+// sections, equal ones in overlay order) into order; ZNOL, or 0 when an
+// overlay's section is missing.
+int igetoverlayorder_impl(zdoc_tag* doc, int32_t* order);
+// Deletes the overlay at that position of the drawing order: the later ones
+// move one place forward (their sections take the numbers before them), the
+// higher overlays take the numbers below with their names and lock flags
+// (deleting the base makes overlay 1 the base "S"), ZNOL drops by one and
+// the print items' slot lists follow. 1, or 0 without overlays.
+int ideleteoverlay_impl(zdoc_tag* doc, zview_tag* view, int position);
 // Rewrites every print item's overlay slot list "TYPES.I<n>.OV$" through
 // the map (102 entries; 32767 drops a slot; slots outside 0..101 go).
 void remapoverlayrefs(zdoc_tag* doc, const int16_t* map);
