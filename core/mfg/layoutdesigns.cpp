@@ -12,6 +12,7 @@
 #include "core/lang/consoleline.h"
 #include "core/lang/cmdrefs.h"
 #include "core/lang/keygetters.h"
+#include "core/lang/longstr.h"
 #include "core/lang/message.h"
 #include "core/lang/parsedcmd.h"
 #include "core/lang/recordcopy.h"
@@ -24,6 +25,8 @@
 #include "core/model/doc.h"
 #include "core/model/environ.h"
 #include "core/model/item.h"
+#include "core/model/itemextent.h"
+#include "core/model/extent.h"
 #include "core/model/itemlist.h"
 #include "core/model/search.h"
 #include "core/model/sectionpath.h"
@@ -32,6 +35,7 @@
 #include "core/model/selitems.h"
 #include "core/model/view.h"
 #include "core/model/work.h"
+#include "core/style/fonts.h"
 #include "core/style/specialrules.h"
 #include "korvid/context.h"
 
@@ -85,76 +89,105 @@ void scanfilter(int kind, zseldata* filter) {
   clearmsg();
 }
 
-// The lines, arcs and Beziers of the document's layers in its sheet frame:
-// a print item's layers when the design has print items, else the layout
-// layers (area below 0; -2 with the one-up layer), else items 100 to 10100.
-int designlinescan(zdoc_tag* doc, int area, int printitem, int kind, zitem** scan) {
-  *scan = nullptr;
-  if (doc == nullptr || doc->rootsection == nullptr) return 0;
+// A search of the document's working section through its sheet frame,
+// kept to a print item's layers when the design has print items, else to
+// the layout layers (area below 0; -2 with the one-up layer), else to the
+// items 100 to 10100.
+zsearch* startscan(zdoc_tag* doc, int area, int printitem, const zseldata* filter) {
   int16_t printitems = 0;
   getprintitemcount(doc, &printitems);
   clearmsg();
   ztransform_tag frame;
   sheetframe(doc, &frame);
-  zseldata filter;
-  iinitseldata_impl(&filter);
-  scanfilter(kind, &filter);
   zenviron env;
   icopyenviron_impl(&doc->workenv, &env);
   if (env.node == nullptr) initenviron(doc, doc->rootsection, &env);
   zsearch* s = nullptr;
-  startnearsearch(&env, nullptr, 0.005f, &filter, 0, &frame, 1, &s);
-  if (s != nullptr) {
-    s->refcount = 0;
-    if (printitems > 0) {
-      std::vector<uint16_t> layers;
-      int count = 0;
-      getprintitemoverlay(doc, printitem, &layers, &count);
-      clearmsg();
-      for (int k = 0; k < count && k < static_cast<int>(layers.size()) && s->refcount < kSearchRefRanges; ++k) {
-        s->reffrom[s->refcount] = s->refto[s->refcount] = layers[static_cast<size_t>(k)];
-        ++s->refcount;
-      }
-      if (s->refcount == 0) {
-        // No layer prints: nothing is scanned.
-        s->reffrom[0] = s->refto[0] = 0;
-        s->refcount = 1;
-      }
-    } else if (area < 0) {
-      collectmfglayers(doc, area, s);
-    } else {
-      s->reffrom[0] = 100;
-      s->refto[0] = 10100;
+  startnearsearch(&env, nullptr, 0.005f, filter, 0, &frame, 1, &s);
+  if (s == nullptr) return nullptr;
+  s->refcount = 0;
+  if (printitems > 0) {
+    std::vector<uint16_t> layers;
+    int count = 0;
+    getprintitemoverlay(doc, printitem, &layers, &count);
+    clearmsg();
+    for (int k = 0; k < count && k < static_cast<int>(layers.size()) && s->refcount < kSearchRefRanges; ++k) {
+      s->reffrom[s->refcount] = s->refto[s->refcount] = layers[static_cast<size_t>(k)];
+      ++s->refcount;
+    }
+    if (s->refcount == 0) {
+      // No layer prints: nothing is scanned.
+      s->reffrom[0] = s->refto[0] = 0;
       s->refcount = 1;
     }
+  } else if (area < 0) {
+    collectmfglayers(doc, area, s);
+  } else {
+    s->reffrom[0] = 100;
+    s->refto[0] = 10100;
+    s->refcount = 1;
   }
+  return s;
+}
+
+// The lines, arcs and Beziers of the scan's layers into lines (special
+// rules expanded, rule type 99 reported as 1) and, when texts is given, the
+// texts into texts; the number of items taken.
+int scanitems(zdoc_tag* doc, int area, int printitem, const zseldata* filter, zitem** lines, zitem** texts) {
+  zsearch* s = startscan(doc, area, printitem, filter);
   zitem* head = nullptr;
   zitem* tail = nullptr;
-  int count = 0;
+  zitem* thead = nullptr;
+  zitem* ttail = nullptr;
   zitem* item = nullptr;
   while (s != nullptr) {
     nextnearitem(&s, &item);
     if (item == nullptr) break;
-    if (item->type != ITEM_LINE && item->type != ITEM_BEZIER) {
-      ideleteitem_impl(&item);
-      continue;
-    }
-    if (ashdr(item)->typecode == 99) ashdr(item)->typecode = 1;
     item->next = nullptr;
-    appenditemtail(item, &head, &tail);
+    if (item->type == ITEM_LINE || item->type == ITEM_BEZIER) {
+      if (ashdr(item)->typecode == 99) ashdr(item)->typecode = 1;
+      appenditemtail(item, &head, &tail);
+    } else if (texts != nullptr && item->type == ITEM_TEXT) {
+      appenditemtail(item, &thead, &ttail);
+    } else {
+      ideleteitem_impl(&item);
+    }
     item = nullptr;
-    ++count;
   }
-  idelseldata_impl(&filter);
   clearmsg();
   head = expandrulelist(doc, false, head);
   clearmsg();
-  count = countlist(head);
+  const int count = countlist(head) + countlist(thead);
+  iappitemlist_impl(head, lines);
+  if (texts != nullptr) iappitemlist_impl(thead, texts);
+  return count;
+}
+
+int designlinescan(zdoc_tag* doc, int area, int printitem, int kind, zitem** scan) {
+  *scan = nullptr;
+  if (doc == nullptr || doc->rootsection == nullptr) return 0;
+  zseldata filter;
+  iinitseldata_impl(&filter);
+  scanfilter(kind, &filter);
+  const int count = scanitems(doc, area, printitem, &filter, scan, nullptr);
+  idelseldata_impl(&filter);
   if ((kind == 1 || kind == 4 || kind == 5) && count > kScanLimit) {
-    idelitemlist_impl(&head);
+    idelitemlist_impl(scan);
     return 0;
   }
-  *scan = head;
+  return count;
+}
+
+int designtextscan(zdoc_tag* doc, int area, int printitem, zitem** lines, zdesigntextscan* texts) {
+  texts->fontdoc = doc;
+  if (doc == nullptr || doc->rootsection == nullptr) return 0;
+  zseldata filter;
+  iinitseldata_impl(&filter);
+  parsetypeset(&filter, "0..8,10..12,14..18,100..", "0,20,41..79");
+  filter.kindflags[SELF_TEXT] = 1;
+  clearmsg();
+  const int count = scanitems(doc, area, printitem, &filter, lines, &texts->texts);
+  idelseldata_impl(&filter);
   return count;
 }
 
@@ -322,4 +355,51 @@ void cmdvdist() {
   if (v >= 1e10f) outtext(" BIG");
   else outreal(v, 1, scale);
   newline();
+}
+
+int iinitembeddesigntextscan(zdoc_tag* doc, int file, int printitem, int, zitem** lines, zdesigntextscan* texts) {
+  texts->texts = nullptr;
+  texts->fontdoc = nullptr;
+  if (file == 0) return designtextscan(doc, 0, printitem, lines, texts);
+  char name[kVarTextSize + 1];
+  const int r = embeddedname(doc, file, name);
+  if (r <= 0) return r;
+  zdoc_tag* design = embeddeddoc(doc, name);
+  if (design == nullptr) return -1;
+  return designtextscan(design, file, printitem, lines, texts);
+}
+
+int igetdesigntext(zdesigntextscan* scan, float* x, float* y, float* size, float* widthfactor, float* angle,
+                   char* fontname, int* fontstate, float* style, char* text, float* offset) {
+  *x = *y = *size = *widthfactor = *angle = *style = *offset = 0.0f;
+  *fontstate = 0;
+  fontname[0] = '\0';
+  text[0] = '\0';
+  if (scan == nullptr || scan->texts == nullptr) return 0;
+  zitem* item = scan->texts;
+  scan->texts = item->next;
+  item->next = nullptr;
+  const ztextitem* t = astext(item);
+  zsize_tag e{};
+  itemextent(scan->fontdoc, item, 0, &e);
+  if (e.xmin < UNSETEXTENT) {
+    *x = (e.xmin + e.xmax) / 2.0f;
+    *y = (e.ymin + e.ymax) / 2.0f;
+  }
+  *size = t->cell.size / 0.254f;
+  *widthfactor = t->widthscale;
+  *angle = static_cast<float>(t->cell.angle / 0.01745329);
+  const zfont* font = scan->fontdoc != nullptr ? getfont(scan->fontdoc, t->typecode) : nullptr;
+  clearmsg();
+  if (font != nullptr) {
+    std::snprintf(fontname, kFontNameSize, "%s", font->name);
+    *fontstate = 1;
+  } else {
+    std::snprintf(fontname, kFontNameSize, "Korvid");
+  }
+  *style = t->justify;
+  copylongtext(t->text, text, 4096);
+  *offset = t->cell.width - t->cell.size / 2.0f;
+  ideleteitem_impl(&item);
+  return 1;
 }

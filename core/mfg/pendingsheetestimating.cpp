@@ -177,16 +177,6 @@ int iAddTempLayoutLayer(zdoc_tag*, zview_tag*) {
   return 0;
 }
 
-int iinitembeddesigntextscan(zdoc_tag*, int, int, int, zitemtree*, zitemtree**) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-int igetdesigntext(zdesigntextscan**, float*, float*, float*, float*, float*, char*, int*, float*, char*, float*) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
 int icalcnest(zdoc_tag*, const zselitemref*, int, zsize_tag*, float, float, float, float, znestrecord*) {
   setmsg("NOTIMP");
   return 0;

@@ -22,7 +22,12 @@ struct zselitemref;
 struct zsheetcandidate;   // a candidate sheet layout
 struct zsheetoptions;     // options of the layout search
 struct znestrecord;       // a nest of two one-ups
-struct zdesigntextscan;   // a scan of the texts of a design
+// A text scan: copies of the texts of a design, and the document whose
+// fonts name them.
+struct zdesigntextscan {
+  zitem* texts = nullptr;
+  zdoc_tag* fontdoc = nullptr;
+};
 struct zestquantity;      // a quantity of the estimate
 struct zestbreakdown;     // a cost breakdown of an item
 struct zestlayout;        // a layout record of the estimator
@@ -94,13 +99,22 @@ int iSetTempLayoutLayer(zitemtree* section, int number);
 int iinitlinescan(int printitem, int kind, zitem** scan);
 int iinitdesignlinescan(zdoc_tag* doc, int printitem, int kind, zitem** scan);
 int iinitembeddesignlinescan(zdoc_tag* doc, int file, int printitem, int kind, zitem** scan);
-int iinitembeddesigntextscan(zdoc_tag* doc, int design, int a, int b, zitemtree* node, zitemtree** first);
+// The lines (appended to lines) and texts of the file's design (0: the
+// document itself); the number of both; failures as the line scan.
+int iinitembeddesigntextscan(zdoc_tag* doc, int file, int printitem, int kind, zitem** lines,
+                             zdesigntextscan* texts);
 // The first item of the scan, taken off it: shape 1 straight (ends in
 // values 0 to 3), 2 arc (ends, centre, radius and sweep in degrees), 3
 // Bezier (ends, then the two control points); 0 and answer 0 when empty.
 int igetdesignline(zitem** scan, int* shape, int* ruletype, float values[8]);
-int igetdesigntext(zdesigntextscan** scan, float* x, float* y, float* height, float* attr1, float* angle,
-                   char* fontname, int* fontflag, float* attr2, char* text, float* attr3);
+// The first text of the scan, taken off it: the centre of its extent, its
+// size in points of 0.254, width factor, angle in degrees, the name of its
+// font (room for 260 bytes; "Korvid" when the document has no such font)
+// with 1 when found,
+// its justification, its text (room for 4,096 bytes) and its width less
+// half its size. 0 with every output cleared when the scan is empty.
+int igetdesigntext(zdesigntextscan* scan, float* x, float* y, float* size, float* widthfactor, float* angle,
+                   char* fontname, int* fontstate, float* style, char* text, float* offset);
 
 // ---- nesting
 int icalcnest(zdoc_tag* doc, const zselitemref* oneups, int kind, zsize_tag* box, float a, float b, float c, float d,

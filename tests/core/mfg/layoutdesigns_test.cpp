@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "../geom/geomcmdfixture.h"
+#include "core/lang/longstr.h"
 #include "core/lang/varstore.h"
 #include "core/mfg/layoutmodel.h"
 #include "core/mfg/sheetestimating.h"
@@ -151,6 +152,38 @@ TEST_F(LayoutDesigns, LargeScansOfLoopKindsGiveNothing) {
   EXPECT_EQ(igetnembeddesigns(&doc), -3);
   EXPECT_EQ(iinitembeddesignlinescan(&doc, 1, 1, 0, &scan), -3);
   EXPECT_EQ(code()[0], ' ');
+}
+
+TEST_F(LayoutDesigns, TextScansNameTheirFonts) {
+  zdoc_tag* d = oneup("tray.qrd", 100, kIdentity);
+  zitem* text = nullptr;
+  allocitem(&text, ITEM_TEXT);
+  astext(text)->itemnum = 300;
+  astext(text)->typecode = 77;  // no such font
+  astext(text)->cell.size = 2.54f;
+  astext(text)->cell.angle = 1.5707964f;
+  astext(text)->widthscale = 1;
+  makelongstr("LID", 3, &astext(text)->text);
+  additemnode(d, text, d->rootsection, nullptr);
+  zitem* lines = nullptr;
+  zdesigntextscan texts;
+  // Rules of the text kinds only: the design's cut rules stay out.
+  EXPECT_EQ(iinitembeddesigntextscan(&doc, 1, 1, 0, &lines, &texts), 1);
+  EXPECT_EQ(countlist(lines), 0);
+  float x, y, size, width, angle, style, offset;
+  int state = 9;
+  char font[260], body[4096];
+  ASSERT_EQ(igetdesigntext(&texts, &x, &y, &size, &width, &angle, font, &state, &style, body, &offset), 1);
+  EXPECT_STREQ(font, "Korvid");
+  EXPECT_EQ(state, 0);
+  EXPECT_STREQ(body, "LID");
+  EXPECT_FLOAT_EQ(size, 10.0f);
+  EXPECT_NEAR(angle, 90.0f, 1e-4f);
+  EXPECT_EQ(igetdesigntext(&texts, &x, &y, &size, &width, &angle, font, &state, &style, body, &offset), 0);
+  EXPECT_STREQ(body, "");
+  idelitemlist_impl(&lines);
+  doc.docmode = 1;
+  EXPECT_EQ(iinitembeddesigntextscan(&doc, 1, 1, 0, &lines, &texts), -1);
 }
 
 }  // namespace
