@@ -21,6 +21,12 @@
 #include "core/mfg/handlers.h"
 #include "core/mfg/layout.h"
 #include "core/mfg/layoutmodel.h"
+#include "core/mfg/loops.h"
+#include "core/mfg/looptrees.h"
+#include "core/geom/transform.h"
+#include "core/model/itemtrees.h"
+#include "core/model/rangesel.h"
+#include "core/style/ruleitems.h"
 #include "core/mfg/sheetestimating.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
@@ -402,4 +408,158 @@ int igetdesigntext(zdesigntextscan* scan, float* x, float* y, float* size, float
   *offset = t->cell.width - t->cell.size / 2.0f;
   ideleteitem_impl(&item);
   return 1;
+}
+
+namespace {
+
+const char kAdjacentName[] = "Adjacent Designs";
+
+// The last overlay of the design named so; 0 when none.
+int adjacentoverlay(zdoc_tag* design) {
+  const int count = getoverlaycount(design);
+  int found = 0;
+  char var[16];
+  char text[kVarTextSize + 1];
+  for (int n = 1; n <= count && n <= 100; ++n) {
+    std::snprintf(var, sizeof var, "O%dN$", n);
+    if (gettextvarbyname(design, var, text) == 1 && std::strcmp(text, kAdjacentName) == 0) found = n;
+  }
+  clearmsg();
+  return found;
+}
+
+// Copies of the cut rules (rule type 1) of ":L1" within the item ranges.
+zitem* l1cutrules(zdoc_tag* layout, zitemtree* l1, const int (*ranges)[2], int count) {
+  zseldata filter;
+  iinitseldata_impl(&filter);
+  makerulefilter(&filter, 1, false);
+  zenviron env;
+  initenviron(layout, l1, &env);
+  zsearch* s = nullptr;
+  startnearsearch(&env, nullptr, 0.005f, &filter, 0, nullptr, 1, &s);
+  if (s != nullptr) {
+    s->refcount = 0;
+    for (int k = 0; k < count && s->refcount < kSearchRefRanges; ++k) {
+      if (ranges[k][0] > ranges[k][1]) continue;
+      s->reffrom[s->refcount] = static_cast<uint16_t>(ranges[k][0]);
+      s->refto[s->refcount] = static_cast<uint16_t>(ranges[k][1]);
+      ++s->refcount;
+    }
+  }
+  zitem* head = nullptr;
+  zitem* tail = nullptr;
+  zitem* item = nullptr;
+  while (s != nullptr) {
+    nextnearitem(&s, &item);
+    if (item == nullptr) break;
+    item->next = nullptr;
+    if (item->type == ITEM_LINE) appenditemtail(item, &head, &tail);
+    else ideleteitem_impl(&item);
+    item = nullptr;
+  }
+  idelseldata_impl(&filter);
+  clearmsg();
+  return head;
+}
+
+}  // namespace
+
+int iAddTempLayoutLayer(zdoc_tag* design, zview_tag* view) {
+  if (design == nullptr) return 0;
+  struct restore {
+    ~restore() { isetcurrdocview(nullptr, nullptr); }
+  };
+  isetcurrdocview(design, view);
+  restore after;
+  const int h = design->editstation;
+  zdoc_tag* layout = design->docchaintop;
+  if (h <= 0 || layout == nullptr) return 0;
+  zitemtree* l1 = layoutlayer(layout, ":L1");
+  if (l1 == nullptr) return 0;
+  zitemtree* entry = nullptr;
+  finditembynum(l1, h, &entry);
+  if (entry == nullptr || entry->header == nullptr || entry->header->placement == nullptr) return 0;
+  const ztransform_tag placed = entry->header->placement->transform;
+  const zsize_tag entryextent = entry->extent;
+  const int own[1][2] = {{h, h}};
+  zitem* cuts = l1cutrules(layout, l1, own, 1);
+  zsize_tag e{EMPTYEXTENT, -EMPTYEXTENT, EMPTYEXTENT, -EMPTYEXTENT};
+  if (cuts != nullptr) itemlistextent(cuts, &e);
+  idelitemlist_impl(&cuts);
+  if (e.xmin >= UNSETEXTENT) e = entryextent;
+  const float f = 1.0f + design->adjacentmargin / 100.0f;
+  const float w = std::fmax(10.0f, e.xmax - e.xmin), hh = std::fmax(10.0f, e.ymax - e.ymin);
+  const zsize_tag window{e.xmax - f * w, e.xmin + f * w, e.ymax - f * hh, e.ymin + f * hh};
+  const int others[2][2] = {{0, h - 2}, {h + 2, 30001}};
+  zitem* found = l1cutrules(layout, l1, others, 2);
+  zitem* near = nullptr;
+  zitem* tail = nullptr;
+  while (found != nullptr) {
+    zitem* item = found;
+    found = found->next;
+    item->next = nullptr;
+    if (icrossitem_impl(item, &window)) appenditemtail(item, &near, &tail);
+    else ideleteitem_impl(&item);
+  }
+  setitemsrule(near, 0, 14);
+  ztransform_tag back;
+  inverttrans(placed.tx, placed.ty, placed.m11, placed.m12, placed.m21, placed.m22, &back);
+  itransitemlist_impl(&back, near);
+  int n = adjacentoverlay(design);
+  zitemtree* overlay = nullptr;
+  if (n > 0) {
+    overlay = findoverlaysec(design, n);
+    if (overlay != nullptr) {
+      freetreenode(overlay);
+      updateancestors(overlay);
+    }
+  } else {
+    n = icreateoverlay_impl(design, view, kAdjacentName, 0, 0);
+    if (n <= 0) {
+      idelitemlist_impl(&near);
+      clearmsg();
+      return 1;
+    }
+    int16_t numbers[kOverlaySlots] = {};
+    igetovitemnums_impl(design, numbers);
+    isetfirstoverlay_impl(design, n);
+    if (view != nullptr) ifixplotitemnums_impl(design, numbers, &view->viewfilter);
+    clearmsg();
+    overlay = findoverlaysec(design, n);
+  }
+  if (overlay == nullptr) {
+    idelitemlist_impl(&near);
+    return 1;
+  }
+  zitemtree* u1 = newnamedtreenode("U1");
+  addsectionnode(u1, "U1", 15000, overlay);
+  u1 = findsubsection(overlay, "U1");
+  if (u1 != nullptr && near != nullptr) {
+    insertitems(design, near, u1, 29900);
+    if (!msgok()) idelitemlist_impl(&near);
+    else near = nullptr;
+  }
+  idelitemlist_impl(&near);
+  clearmsg();
+  return 1;
+}
+
+void closeadjacentlayer(zdoc_tag* design, zview_tag* view) {
+  if (design == nullptr) return;
+  const int n = adjacentoverlay(design);
+  if (n > 0) {
+    int16_t numbers[kOverlaySlots] = {};
+    igetovitemnums_impl(design, numbers);
+    pushdocview(design, view);
+    int32_t order[kOverlaySlots + 1] = {};
+    const int count = igetoverlayorder_impl(design, order);
+    int position = n;
+    for (int p = 0; p <= count && count > 0; ++p)
+      if (order[p] == n) position = p;
+    ideleteoverlay_impl(design, view, position);
+    if (view != nullptr) ifixplotitemnums_impl(design, numbers, &view->viewfilter);
+    popdocview();
+    clearmsg();
+  }
+  design->editstation = 0;
 }

@@ -172,11 +172,6 @@ int ifixmanitemrefsec(zdoc_tag*, zview_tag*) {
   return 0;
 }
 
-int iAddTempLayoutLayer(zdoc_tag*, zview_tag*) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
 int icalcnest(zdoc_tag*, const zselitemref*, int, zsize_tag*, float, float, float, float, znestrecord*) {
   setmsg("NOTIMP");
   return 0;

@@ -87,7 +87,13 @@ void isetupembeddeddoc1(zdoc_tag* layout, zdoc_tag* embedded);
 int icloseembeddesign(int unused, zdoc_tag* doc, zview_tag* view);
 void ireplacepdocptr(zdoc_tag* doc);
 int ifixmanitemrefsec(zdoc_tag* doc, zview_tag* view);
+// While a design is edited from a one-up: its overlay "Adjacent Designs"
+// (made and put first when missing) holds, as rule type 14 in the design's
+// coordinates, the cut rules of the neighbouring one-ups near that one. 1,
+// or 0 when the design is edited from no one-up.
 int iAddTempLayoutLayer(zdoc_tag* doc, zview_tag* view);
+// The editing from a one-up ends: the adjacent-designs overlay goes.
+void closeadjacentlayer(zdoc_tag* design, zview_tag* view);
 // The one-up of that item number in the section: its design is edited from
 // that station (1), or 0 when it is no one-up.
 int iSetTempLayoutLayer(zitemtree* section, int number);

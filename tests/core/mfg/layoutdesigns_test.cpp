@@ -2,12 +2,14 @@
 // the station a design is edited from, and VDIST.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "../geom/geomcmdfixture.h"
 #include "core/lang/longstr.h"
 #include "core/lang/varstore.h"
+#include "core/mfg/layout.h"
 #include "core/mfg/layoutmodel.h"
 #include "core/mfg/sheetestimating.h"
 #include "core/model/item.h"
@@ -184,6 +186,47 @@ TEST_F(LayoutDesigns, TextScansNameTheirFonts) {
   idelitemlist_impl(&lines);
   doc.docmode = 1;
   EXPECT_EQ(iinitembeddesigntextscan(&doc, 1, 1, 0, &lines, &texts), -1);
+}
+
+TEST_F(LayoutDesigns, NeighboursShownWhileADesignIsEdited) {
+  zdoc_tag* d = oneup("tray.qrd", 100, kIdentity);
+  oneup("tray.qrd", 200, ztransform_tag{15, 0, 1, 0, 0, 1});
+  oneup("tray.qrd", 300, ztransform_tag{100, 0, 1, 0, 0, 1});
+  addsection(d->rootsection, "S", 300);
+  initenviron(d, d->rootsection, &d->workenv);
+  EXPECT_EQ(iAddTempLayoutLayer(d, &view), 0);  // not edited from a one-up
+  ASSERT_EQ(iSetTempLayoutLayer(sec(":L1"), 200), 1);
+  d->adjacentmargin = 100;
+  EXPECT_EQ(iAddTempLayoutLayer(d, &view), 1);
+  float count = 0;
+  ASSERT_EQ(getrealvarbyname(d, "ZNOL", &count), 1);
+  EXPECT_EQ(count, 1.0f);
+  zenviron from;
+  initenviron(d, d->rootsection, &from);
+  zenviron u1;
+  char c[6];
+  lookupsection(6, ":O1:U1", &from, &u1, c);
+  ASSERT_EQ(c[0], ' ');
+  std::vector<int> rules;
+  std::vector<float> xs;
+  forsectionentries(u1.node, [&](zitemtree* n) {
+    if (n->item != nullptr) {
+      rules.push_back(asline(n->item)->typecode);
+      xs.push_back(std::fmin(asline(n->item)->geom.startx, asline(n->item)->geom.endx));
+    }
+    return true;
+  });
+  // Station 100's rules, seen from station 200 (15 to the left); not 300's.
+  EXPECT_EQ(rules, (std::vector<int>{14, 14}));
+  for (float x : xs) EXPECT_NEAR(x, -15.0f, 1e-3f);
+  // Built again, the overlay is refilled, not doubled.
+  EXPECT_EQ(iAddTempLayoutLayer(d, &view), 1);
+  getrealvarbyname(d, "ZNOL", &count);
+  EXPECT_EQ(count, 1.0f);
+  closeadjacentlayer(d, &view);
+  getrealvarbyname(d, "ZNOL", &count);
+  EXPECT_EQ(count, 0.0f);
+  EXPECT_EQ(d->editstation, 0);
 }
 
 }  // namespace
