@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <string>
 #include <vector>
 
 #include "core/geom/transform.h"
@@ -26,6 +27,8 @@
 #include "core/model/sectioncopy.h"
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
+#include "core/model/itemnumbers.h"
+#include "core/model/undo.h"
 #include "core/model/view.h"
 #include "korvid/context.h"
 #include "platform/base/paths.h"
@@ -337,4 +340,122 @@ int iFixNumberUp(zdoc_tag* doc) {
   updateancestors(target);
   for (zitemtree*& k : kept) ideletetree_impl(&k);
   return 1;
+}
+
+namespace {
+
+// The view's working section as a path: the fixed die edge of the upper
+// guillotine tool stands for its geometry when that exists, and a last
+// group "U<n>" or "C<n>" is left off.
+std::string worksectionpath(zdoc_tag* doc, zview_tag* view) {
+  char text[4096] = {};
+  getenvironpath(&view->workenv, text, sizeof text);
+  std::string path = text;
+  if (path == ":GUILL:UPPER:DIE:FIXED" && layoutlayer(doc, ":GUILL:UPPER:DIE:GEOM") != nullptr)
+    path = ":GUILL:UPPER:DIE:GEOM";
+  const size_t colon = path.rfind(':');
+  if (colon != std::string::npos && colon + 1 < path.size()) {
+    const std::string last = path.substr(colon + 1);
+    int n = 0;
+    char rest = 0;
+    if ((last[0] == 'U' || last[0] == 'C') && std::sscanf(last.c_str() + 1, "%d%c", &n, &rest) == 1)
+      path = colon == 0 ? ":" : path.substr(0, colon);
+  }
+  return path;
+}
+
+// The group number b of a section named "U<b>" or "C<b>" (blank padded).
+int groupnumber(const zsechead* h, char letter) {
+  if (h->name[0] != letter) return 0;
+  char name[11];
+  std::memcpy(name, h->name, 10);
+  name[10] = '\0';
+  int b = 0;
+  char rest = 0;
+  if (std::sscanf(name + 1, "%d%c", &b, &rest) < 1) return 0;
+  for (int i = 1; i < 10 && name[i] != '\0'; ++i)
+    if (name[i] == ' ') {
+      for (int j = i; j < 10; ++j)
+        if (name[j] != ' ') return 0;
+      break;
+    }
+  return b > 0 ? b : 0;
+}
+
+void movetogroup(zitemtree* node, zitemtree** group, const char* name) {
+  if (*group == nullptr) {
+    *group = newnamedtreenode(name);
+    (*group)->kind = TREE_SECTION;
+  }
+  int highest = lastitemnum(*group);
+  int number = highest + 10;
+  if (highest < 90 || number >= 32758) number = 100;
+  node->firstnum = node->lastnum = static_cast<int16_t>(number);
+  if (node->kind == TREE_LEAF && node->header == nullptr && node->item != nullptr)
+    static_cast<zitemhdr*>(node->item)->itemnum = static_cast<uint16_t>(number);
+  ijointree_impl(node, *group);
+}
+
+}  // namespace
+
+int ifixmanitemrefsec(zdoc_tag* doc, zview_tag* view) {
+  if (!islayoutdoc(doc) || view == nullptr) return 0;
+  return bracketed(doc, view, [&] {
+    const std::string path = worksectionpath(doc, view);
+    if (path == ":" || path.empty()) return 0;
+    zitemtree* section = layoutlayer(doc, path.c_str());
+    if (section == nullptr) return 0;
+    for (const char* part : {":DIESAW", ":RLAYOUT"}) {
+      const size_t at = path.find(part);
+      if (at != std::string::npos && at > 0) return 0;
+    }
+    for (const char* part : {":RULEPATH", ":BLKFRAME", ":BLKLTOOL", ":BLKUTOOL", ":BLKPUSHER"})
+      if (path.find(part) != std::string::npos) return 0;
+    if (treenodeempty(section)) return 0;
+    int u1 = 0, c1 = 0;
+    std::vector<int> entries;
+    int construction = 0, ordinary = 0;
+    forsectionentries(section, [&](zitemtree* n) {
+      if (n->header != nullptr && n->header->placement == nullptr && n->kind == TREE_SECTION &&
+          n->header->classcode == 0) {
+        const int bu = groupnumber(n->header, 'U');
+        if (bu > 0 && n->firstnum == 100 * bu + 14900 && u1 == 0) {
+          u1 = n->firstnum;
+          return true;
+        }
+        const int bc = groupnumber(n->header, 'C');
+        if (bc > 0 && n->firstnum == 100 * bc && c1 == 0) {
+          c1 = n->firstnum;
+          return true;
+        }
+      }
+      entries.push_back(n->firstnum);
+      if (n->hasconstr != 0) ++construction;
+      else ++ordinary;
+      return true;
+    });
+    if (construction == 0 && ordinary == 0) return 0;
+    zitemtree* cgroup = nullptr;
+    zitemtree* ugroup = nullptr;
+    if (c1 != 0) unlinkitembynum(section, c1, &cgroup);
+    if (u1 != 0) unlinkitembynum(section, u1, &ugroup);
+    for (int number : entries) {
+      zitemtree* node = nullptr;
+      unlinkitembynum(section, number, &node);
+      if (node == nullptr) continue;
+      if (node->hasconstr != 0) movetogroup(node, &cgroup, "C1");
+      else movetogroup(node, &ugroup, "U1");
+    }
+    if (cgroup != nullptr) {
+      addsectionnode(cgroup, "C1", 100, section);
+      setsubsectionparents(cgroup, section);
+    }
+    if (ugroup != nullptr) {
+      addsectionnode(ugroup, "U1", 15000, section);
+      setsubsectionparents(ugroup, section);
+    }
+    updateancestors(section);
+    cmdflushundo(doc);
+    return 1;
+  });
 }

@@ -167,11 +167,6 @@ void ireplacepdocptr(zdoc_tag*) {
   setmsg("NOTIMP");
 }
 
-int ifixmanitemrefsec(zdoc_tag*, zview_tag*) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
 int icalcnest(zdoc_tag*, const zselitemref*, int, zsize_tag*, float, float, float, float, znestrecord*) {
   setmsg("NOTIMP");
   return 0;

@@ -330,4 +330,31 @@ TEST_F(LayoutModel, DamagedRecordsGiveAnAnswerNotACrash) {
   EXPECT_EQ(igetstationposition(&doc, -1, &file, &item, &x, &y, &a, &m), 0);
 }
 
+TEST_F(LayoutModel, ManufacturingSectionRegroupedIntoItsGroups) {
+  zitemtree* die = addsection(doc.rootsection, "DIE", 300);
+  additemnode(&doc, line(100, 0, 0, 10, 0), die, nullptr);
+  additemnode(&doc, line(200, 10, 0, 10, 10), die, nullptr);
+  zconitem* con = nullptr;
+  allocitem(reinterpret_cast<zitem**>(&con), ITEM_CONLINE);
+  con->itemnum = 300;
+  con->vector = {1, 0};
+  additemnode(&doc, con, sec(":DIE"), nullptr);
+  initenviron(&doc, sec(":DIE"), &view.workenv);
+  EXPECT_EQ(ifixmanitemrefsec(&doc, &view), 1);
+  EXPECT_EQ(numbers(sec(":DIE")), (std::vector<int>{100, 15000}));
+  ASSERT_NE(sec(":DIE:U1"), nullptr);
+  EXPECT_EQ(numbers(sec(":DIE:U1")), (std::vector<int>{100, 110}));
+  EXPECT_EQ(numbers(sec(":DIE:C1")), (std::vector<int>{100}));
+  // Already grouped: nothing to do.
+  initenviron(&doc, sec(":DIE"), &view.workenv);
+  EXPECT_EQ(ifixmanitemrefsec(&doc, &view), 0);
+  // Rule paths are left alone; designs are no layouts.
+  addsection(doc.rootsection, "RULEPATH", 400);
+  additemnode(&doc, line(100, 0, 0, 10, 0), sec(":RULEPATH"), nullptr);
+  initenviron(&doc, sec(":RULEPATH"), &view.workenv);
+  EXPECT_EQ(ifixmanitemrefsec(&doc, &view), 0);
+  doc.docmode = 1;
+  EXPECT_EQ(ifixmanitemrefsec(&doc, &view), 0);
+}
+
 }  // namespace
