@@ -1,4 +1,5 @@
-// The outline of a carton's cut rules (zig-zag edges of 10^3 to 10^5 items):
+// The outline of a carton's cut rules (zig-zag edges of 10^3 to 10^5 items)
+// and the side profile of a zig-zag chain:
 // the time per item at 10^5 is to stay within 1.5 times that at 10^4, and the
 // outline's traced loop within twice one plain loop formation pass (mode 7)
 // over the same items in the same run.
@@ -79,6 +80,29 @@ void BM_DesignOutline(benchmark::State& state) {
   state.SetComplexityN(n);
 }
 BENCHMARK(BM_DesignOutline)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
+// The side profile bands of a zig-zag side chain of n items.
+void BM_ProfileStrips(benchmark::State& state) {
+  startcore();
+  const int n = static_cast<int>(state.range(0));
+  zitem* chain = nullptr;
+  zitem* tail = nullptr;
+  zcoord_tag prev{0, 0};
+  for (int i = 1; i <= n; ++i) {
+    zcoord_tag p{(i % 2) * 1.0f, i * 0.05f};
+    appenditemtail(newlineitem(&prev, &p), &chain, &tail);
+    prev = p;
+  }
+  for (auto _ : state) {
+    zstripband* table = profilestrips(nullptr, chain);
+    benchmark::DoNotOptimize(table);
+    freestripbands(&table);
+  }
+  idelitemlist_impl(&chain);
+  state.SetItemsProcessed(state.iterations() * n);
+  state.SetComplexityN(n);
+}
+BENCHMARK(BM_ProfileStrips)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
 // The yardstick: one loop formation pass (mode 7) over the same items.
 void BM_FormLoopsPass(benchmark::State& state) {

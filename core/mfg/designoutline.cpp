@@ -1,5 +1,6 @@
 #include "core/mfg/designoutline.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -391,4 +392,150 @@ void oneupoutline(zdoc_tag* design, zitem** outline, float figures[4]) {
   figures[1] = e.xmax;
   figures[2] = e.ymin;
   figures[3] = e.ymax;
+}
+
+namespace {
+
+std::vector<zstripband*>& bandpool() {
+  static std::vector<zstripband*> pool;
+  return pool;
+}
+
+zstripband* newband(float y0, float y1) {
+  zstripband* b;
+  if (!bandpool().empty()) {
+    b = bandpool().back();
+    bandpool().pop_back();
+    *b = zstripband{};
+  } else {
+    b = new zstripband{};
+  }
+  b->y0 = y0;
+  b->y1 = y1;
+  return b;
+}
+
+// Closes the narrowest gap between two neighbouring spans by dropping the
+// crossings on either side of it.
+void mergeclosestcrossing(zstripband* band) {
+  int best = -1;
+  float gap = 0.0f;
+  for (int i = 2; i + 1 < band->count; i += 2) {
+    const float g = band->at0[i] - band->at1[i - 1];
+    if (best < 0 || g < gap) {
+      best = i;
+      gap = g;
+    }
+  }
+  if (best < 0) return;
+  for (int k = best - 1; k + 2 < band->count; ++k) {
+    band->at0[k] = band->at0[k + 2];
+    band->at1[k] = band->at1[k + 2];
+  }
+  band->count = static_cast<int16_t>(band->count - 2);
+}
+
+void addcrossing(zstripband* band, float a, float b) {
+  if (band->count >= kBandCrossings) mergeclosestcrossing(band);
+  if (band->count >= kBandCrossings) return;
+  band->at0[band->count] = a;
+  band->at1[band->count] = b;
+  ++band->count;
+}
+
+// The crossing of one item with the band: where it passes y0 and y1, its
+// end x values when it is under 0.005 high.
+void crossing(const zstripband* band, const zcoord_tag& s, const zcoord_tag& e, float* a, float* b) {
+  const float lo = std::fmin(s.y, e.y), hi = std::fmax(s.y, e.y);
+  if (hi - lo < 0.005f) {
+    *a = s.x;
+    *b = e.x;
+    return;
+  }
+  *a = s.x + (e.x - s.x) * (band->y0 - s.y) / (e.y - s.y);
+  *b = s.x + (e.x - s.x) * (band->y1 - s.y) / (e.y - s.y);
+}
+
+// A band's spans closed at the chain's ends: the first x before a first
+// crossing that runs downwards, the last x after an odd count.
+void finishband(zstripband* band, bool downwards, float firstx, float lastx) {
+  if (downwards && band->count > 0) {
+    if (band->count >= kBandCrossings) mergeclosestcrossing(band);
+    for (int k = band->count; k > 0; --k) {
+      band->at0[k] = band->at0[k - 1];
+      band->at1[k] = band->at1[k - 1];
+    }
+    band->at0[0] = band->at1[0] = firstx;
+    ++band->count;
+  }
+  if (band->count % 2 == 1) addcrossing(band, lastx, lastx);
+}
+
+}  // namespace
+
+zstripband* profilestrips(zdoc_tag*, const zitem* chain) {
+  if (chain == nullptr) return nullptr;
+  zitem* copy = icopyitemlist_impl(chain, nullptr);
+  arcstochords(&copy);
+  reverseitemlist(&copy);
+  std::vector<std::pair<zcoord_tag, zcoord_tag>> items;
+  for (const zitem* i = copy; i != nullptr; i = i->next)
+    items.push_back({itemstartpoint(i), [&] {
+                       zcoord_tag e;
+                       itemendpt(i, &e);
+                       return e;
+                     }()});
+  idelitemlist_impl(&copy);
+  if (items.empty()) return nullptr;
+  std::vector<float> ys;
+  ys.push_back(items.front().first.y);
+  for (const auto& seg : items) ys.push_back(seg.second.y);
+  std::sort(ys.begin(), ys.end());
+  std::vector<float> kept;
+  for (float y : ys)
+    if (kept.empty() || y - kept.back() >= 0.005f) kept.push_back(y);
+  const float firstx = items.front().first.x;
+  const float lastx = items.back().second.x;
+  zstripband* head = newband(kept.front() - 10.0f, kept.front());
+  head->at0[0] = head->at1[0] = firstx;
+  head->at0[1] = head->at1[1] = lastx;
+  head->count = 2;
+  zstripband* tail = head;
+  std::vector<zstripband*> bands;
+  for (size_t k = 0; k + 1 < kept.size(); ++k) {
+    zstripband* band = newband(kept[k], kept[k + 1]);
+    bands.push_back(band);
+    tail->next = band;
+    tail = band;
+  }
+  // Each item, in chain order, adds its crossing to the bands it spans (its
+  // lower end at most 0.005 above the band's bottom, its upper end at most
+  // 0.005 below its top): found by their bounds, not by walking them all.
+  std::vector<int8_t> seen(bands.size(), 0), down(bands.size(), 0);
+  for (const auto& seg : items) {
+    const float lo = std::fmin(seg.first.y, seg.second.y), hi = std::fmax(seg.first.y, seg.second.y);
+    size_t k = static_cast<size_t>(std::lower_bound(kept.begin(), kept.end(), lo - 0.005f) - kept.begin());
+    for (; k < bands.size(); ++k) {
+      zstripband* band = bands[k];
+      if (band->y1 > hi + 0.005f) break;
+      float a, b;
+      crossing(band, seg.first, seg.second, &a, &b);
+      if (seen[k] == 0) {
+        seen[k] = 1;
+        down[k] = seg.second.y < seg.first.y ? 1 : 0;
+      }
+      addcrossing(band, a, b);
+    }
+  }
+  for (size_t k = 0; k < bands.size(); ++k) finishband(bands[k], down[k] != 0, firstx, lastx);
+  return head;
+}
+
+void freestripbands(zstripband** table) {
+  for (zstripband* b = *table; b != nullptr;) {
+    zstripband* next = b->next;
+    bandpool().push_back(b);
+    b = next;
+  }
+  *table = nullptr;
 }

@@ -3,6 +3,8 @@
 // die line close, the one-up extent placements use, and arcs as chords.
 #pragma once
 
+#include <cstdint>
+
 #include "core/geom/geomtypes.h"
 
 struct zdoc_tag;
@@ -34,3 +36,20 @@ void oneupextent(zdoc_tag* doc, zitemtree* node, zsize_tag* extent);
 // Every arc of the chain as chords: floor(|sweep| 1.5 sqrt(r) + 0.5) of
 // them; counter-clockwise arcs inscribed, clockwise ones circumscribed.
 void arcstochords(zitem** chain);
+
+// A band of a side profile: the lower and upper bound in y and where the
+// side chain crosses them, in pairs of spans (x at y0, x at y1).
+constexpr int kBandCrossings = 30;
+struct zstripband {
+  float y0 = 0.0f, y1 = 0.0f;
+  float at0[kBandCrossings] = {};
+  float at1[kBandCrossings] = {};
+  int16_t count = 0;
+  zstripband* next = nullptr;
+};
+// The bands of a side chain: arcs as chords, the chain reversed, one band
+// between each two heights its items end at (within 0.005 one height), and
+// a band 10 high below the lowest; the table is taken from a pool.
+zstripband* profilestrips(zdoc_tag* doc, const zitem* chain);
+// Returns the bands to their pool.
+void freestripbands(zstripband** table);

@@ -121,4 +121,46 @@ TEST_F(DesignOutline, ArcsBecomeChords) {
   idelitemlist_impl(&chain);
 }
 
+TEST_F(DesignOutline, SideProfileBands) {
+  zitem* chain = nullptr;
+  appenditem(&chain, line(100, 10, 0, 10, 50));
+  appenditem(&chain, line(200, 10, 50, 20, 100));
+  zstripband* table = profilestrips(&doc, chain);
+  struct zrow {
+    float y0, y1;
+    std::vector<float> at0, at1;
+  };
+  std::vector<zrow> rows;
+  for (const zstripband* b = table; b != nullptr; b = b->next)
+    rows.push_back({b->y0, b->y1, std::vector<float>(b->at0, b->at0 + b->count), std::vector<float>(b->at1, b->at1 + b->count)});
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0].y0, -10.0f);
+  EXPECT_EQ(rows[0].at0, (std::vector<float>{20, 10}));
+  EXPECT_EQ(rows[1].y0, 0.0f);
+  EXPECT_EQ(rows[1].y1, 50.0f);
+  EXPECT_EQ(rows[1].at0, (std::vector<float>{20, 10}));
+  EXPECT_EQ(rows[1].at1, (std::vector<float>{20, 10}));
+  EXPECT_EQ(rows[2].at0, (std::vector<float>{20, 10}));
+  EXPECT_EQ(rows[2].at1, (std::vector<float>{20, 20}));
+  freestripbands(&table);
+  EXPECT_EQ(table, nullptr);
+  idelitemlist_impl(&chain);
+}
+
+TEST_F(DesignOutline, CrowdedBandsMergeTheirNarrowestGap) {
+  // Forty teeth across one band: never more than 30 crossings kept.
+  zitem* chain = nullptr;
+  for (int k = 0; k < 40; ++k) {
+    appenditem(&chain, line(0, 10.0f * k, 0, 10.0f * k + 1, 100));
+    appenditem(&chain, line(0, 10.0f * k + 1, 100, 10.0f * k + 2, 0));
+  }
+  zstripband* table = profilestrips(&doc, chain);
+  ASSERT_NE(table, nullptr);
+  ASSERT_NE(table->next, nullptr);
+  EXPECT_LE(table->next->count, kBandCrossings);
+  EXPECT_EQ(table->next->count % 2, 0);
+  freestripbands(&table);
+  idelitemlist_impl(&chain);
+}
+
 }  // namespace
