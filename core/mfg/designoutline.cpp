@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/geom/itemends.h"
+#include "core/geom/nestprofiles.h"
 #include "core/geom/mergechains.h"
 #include "core/geom/primitives.h"
 #include "core/geom/transform.h"
@@ -538,4 +539,58 @@ void freestripbands(zstripband** table) {
     b = next;
   }
   *table = nullptr;
+}
+
+namespace {
+
+// The outline placed, reversed when asked, and cut to its path from the
+// item of least start x to the item of greatest start x (walking forward,
+// wrapping at the end), as a tree.
+// The placement followed, with swap, by the exchange of x and y.
+ztransform_tag swapped(const ztransform_tag& t, bool swap) {
+  return swap ? ztransform_tag{t.ty, t.tx, t.m21, t.m22, t.m11, t.m12} : t;
+}
+
+zitemtree* placedpath(zdoc_tag* doc, const zitem* outline, const ztransform_tag& m, bool reverse) {
+  zitem* copy = icopyitemlist_impl(outline, nullptr);
+  itransitemlist_impl(&m, copy);
+  if (reverse) reverseitemlist(&copy);
+  std::vector<zitem*> items;
+  for (zitem* i = copy; i != nullptr; i = i->next) items.push_back(i);
+  if (items.empty()) return nullptr;
+  size_t lo = 0, hi = 0;
+  for (size_t k = 0; k < items.size(); ++k) {
+    const float x = itemstartpoint(items[k]).x;
+    if (x < itemstartpoint(items[lo]).x) lo = k;
+    if (x > itemstartpoint(items[hi]).x) hi = k;
+  }
+  zitem* head = nullptr;
+  zitem* tail = nullptr;
+  for (size_t k = lo; k != hi; k = (k + 1) % items.size()) {
+    zitem* c = icopyitem_impl(items[k]);
+    c->next = nullptr;
+    appenditemtail(c, &head, &tail);
+  }
+  idelitemlist_impl(&copy);
+  zitemtree* tree = nullptr;
+  if (head != nullptr) treeadditems(doc, head, 0, &tree);
+  return tree;
+}
+
+}  // namespace
+
+float outlinegap(zdoc_tag* doc, const zitem* outline, const ztransform_tag* a, const ztransform_tag* b, bool swap) {
+  if (outline == nullptr || a == nullptr || b == nullptr) return 1e11f;
+  // The placed copies run the same way round: the first's upper side and
+  // the second's lower side are the paths from left to right.
+  const ztransform_tag ma = swapped(*a, swap), mb = swapped(*b, swap);
+  zitemtree* lower = placedpath(doc, outline, ma, ma.m11 * ma.m22 - ma.m12 * ma.m21 > 0.0f);
+  zitemtree* upper = placedpath(doc, outline, mb, mb.m11 * mb.m22 - mb.m12 * mb.m21 < 0.0f);
+  float gap = 1e11f;
+  if (lower != nullptr && upper != nullptr &&
+      std::fmax(lower->extent.xmin, upper->extent.xmin) < std::fmin(lower->extent.xmax, upper->extent.xmax))
+    gap = profileverticalgap(doc, lower, upper, false);
+  if (lower != nullptr) ideletetree_impl(&lower);
+  if (upper != nullptr) ideletetree_impl(&upper);
+  return gap;
 }

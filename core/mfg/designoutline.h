@@ -53,3 +53,9 @@ struct zstripband {
 zstripband* profilestrips(zdoc_tag* doc, const zitem* chain);
 // Returns the bands to their pool.
 void freestripbands(zstripband** table);
+// The vertical gap between two copies of an outline placed by a and by b
+// (with swap each placement is followed by the exchange of x and y, so that
+// the gap across is measured): the lower side of the second copy above the
+// upper side of the first, over the stretch they share; 1e11 when they
+// share none.
+float outlinegap(zdoc_tag* doc, const zitem* outline, const ztransform_tag* a, const ztransform_tag* b, bool swap);

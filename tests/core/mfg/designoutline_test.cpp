@@ -163,4 +163,19 @@ TEST_F(DesignOutline, CrowdedBandsMergeTheirNarrowestGap) {
   idelitemlist_impl(&chain);
 }
 
+TEST_F(DesignOutline, GapBetweenPlacedOutlines) {
+  zitem* square = nullptr;
+  const float c[5][2] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}};
+  for (int k = 0; k < 4; ++k) appenditem(&square, line(0, c[k][0], c[k][1], c[k + 1][0], c[k + 1][1]));
+  const ztransform_tag here{0, 0, 1, 0, 0, 1};
+  const ztransform_tag above{3, 25, 1, 0, 0, 1};
+  const ztransform_tag beside{30, 4, 1, 0, 0, 1};
+  EXPECT_NEAR(outlinegap(&doc, square, &here, &above, false), 15.0f, 1e-4f);
+  // Across: the second copy 20 to the right of the first.
+  EXPECT_NEAR(outlinegap(&doc, square, &here, &beside, true), 20.0f, 1e-4f);
+  const ztransform_tag far{100, 25, 1, 0, 0, 1};
+  EXPECT_GE(outlinegap(&doc, square, &here, &far, false), 1e10f);
+  idelitemlist_impl(&square);
+}
+
 }  // namespace
