@@ -154,21 +154,7 @@ int iCheckLayerHasSecClass(zdoc_tag* doc, int16_t layer, int classcode) {
 int igetoverlayorder(zdoc_tag* doc, int* order) {
   return frbracket(doc, nullptr, [&] {
     if (doc == nullptr || !varexists(doc, "ZNOL")) return 0;
-    float value = 0.0f;
-    if (getrealvarbyname(doc, "ZNOL", &value) == 0) return 0;
-    const int count = static_cast<int>(value);
-    if (count < 0) return 0;
-    std::vector<std::pair<int, int>> layers;  // item number, layer
-    for (int k = 0; k <= count; ++k) {
-      const zitemtree* s = layersection(doc, k);
-      if (s == nullptr) return 0;
-      layers.emplace_back(s->firstnum, k);
-    }
-    std::stable_sort(layers.begin(), layers.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    if (order != nullptr)
-      for (size_t i = 0; i < layers.size(); ++i) order[i] = layers[i].second;
-    return count;
+    return igetoverlayorder_impl(doc, order);
   });
 }
 
@@ -408,8 +394,6 @@ void ichangesheetsize(zdoc_tag* doc, zview_tag* view) {
     const bool found = igetsecenv_impl(doc, ":SHEET", &sheet) != 0 && sheet.node != nullptr;
     clearmsg();
     if (!found) return;
-    // The old edge and usable area go only when the rebuild can make them
-    // again: until then the sheet stays as it was.
     imakesheet(doc, view);
   });
 }

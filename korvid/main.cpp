@@ -1,9 +1,9 @@
 // korvid: the core's console.
 //
-// Starts the core with one loaded design document (metric unless --inch)
-// and runs the statements of the named command files in order, each as a
-// command file of its own execution level (standard input when none is
-// named), through the execution loop. Console output goes to standard
+// Starts the core with one loaded design document (metric unless --inch;
+// a new empty sheet layout with --layout) and runs the statements of the
+// named command files in order, each as a command file of its own execution
+// level (standard input when none is named), through the execution loop. Console output goes to standard
 // output; the report of each failure (statement, caret, message, traceback)
 // goes to standard error. The exit status is 0 when every statement
 // succeeded, 1 otherwise (standard output that cannot be written is a
@@ -36,6 +36,7 @@
 #include "core/lang/msgfile.h"
 #include "core/lang/parsedcmd.h"
 #include "core/lang/varstore.h"
+#include "core/mfg/layoutmodel.h"
 #include "core/model/consoleask.h"
 #include "core/model/doc.h"
 #include "core/model/view.h"
@@ -63,11 +64,12 @@ namespace {
 
 void usage(std::FILE* to) {
   std::fprintf(to,
-               "usage: korvid [-D NAME=VALUE ...] [--inch] [--open DESIGN] [--save DESIGN] [command-file ...]\n"
+               "usage: korvid [-D NAME=VALUE ...] [--inch] [--layout] [--open DESIGN] [--save DESIGN] [command-file ...]\n"
                "Runs the statements of the command files in order (standard input when\n"
                "none is given) against one design document.\n"
                "  -D NAME=VALUE  set an installation setting for this run (ERRORFILE, ...)\n"
                "  --inch         the document works in inches (default: millimetres)\n"
+               "  --layout       start on a new empty sheet layout instead of a design\n"
                "  --open DESIGN  restore the design file into the document before the first statement\n"
                "  --save DESIGN  save the document to the design file after the last statement,\n"
                "                 when every statement succeeded\n"
@@ -257,6 +259,7 @@ int main(int argc, char** argv) {
   std::string opendesign;
   std::string savedesign;
   bool inch = false;
+  bool layout = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "-h" || a == "--help") {
@@ -265,6 +268,10 @@ int main(int argc, char** argv) {
     }
     if (a == "--inch") {
       inch = true;
+      continue;
+    }
+    if (a == "--layout") {
+      layout = true;
       continue;
     }
     if (a == "--open" || a == "--save") {
@@ -330,6 +337,7 @@ int main(int argc, char** argv) {
   // A new design, its view bound as a design window binds its view: item
   // 100 is the first one drawn.
   newemptydoc(&doc, "");
+  if (layout) newlayoutdoc(&doc);
   resetdocworksection(&doc, &view);
   // The console's pair is the default one: a call that works on another
   // document and clears the context afterwards leaves this pair current.
@@ -356,6 +364,9 @@ int main(int argc, char** argv) {
     }
     setcurdoc(&doc);
     setcurview(&view);
+    // A file that records included designs is a sheet layout, as the plots
+    // and the desktop's manufacturing windows take it.
+    if (varexists(&doc, "LAY.N1UPS")) doc.docmode = 3;
     resetdocworksection(&doc, &view);
   }
 

@@ -11,6 +11,7 @@
 #include "core/lang/parsedcmd.h"
 #include "core/lang/varstore.h"
 #include "core/lang/vocabids.h"
+#include "core/mfg/layoutside.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
 #include "core/model/itemnumbers.h"
@@ -134,16 +135,16 @@ void cmdside() {
     return;
   }
   const bool negate = haskey(KEY_NEGATE);
-  if (negate && (doc->docmode == 3 || doc->docmode == 6)) {
-    // A sheet is mirrored with its layout variables and rubber layers,
-    // which come with sheet layouts.
-    setmsg("NOTIMP");
-    return;
-  }
   if (negate) {
     ztransform_tag t;
     mirrortransform(doc, &t);
     turnlayers(doc, &t);
+    // A sheet layout turned over keeps its variables and rubber elements
+    // true to the mirrored sheet.
+    if (msgok() && doc->docmode == 3) {
+      reverselayoutvars(doc, doc->undo.undoon != 0);
+      reverserubberlayers(doc);
+    }
   }
   const zkeyslot& slot = keyslot(kFreeValuesKey);
   if (msgok() && slot.valuecount > 0) {

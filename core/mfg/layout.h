@@ -78,19 +78,17 @@ void forsectionentries(zitemtree* section, const std::function<bool(zitemtree*)>
 void forl1oneups(zdoc_tag* doc, const std::function<bool(zitemtree*)>& fn);
 
 // The cut outline of a design (limited to the print item when its number is
-// above 0), as a list of item copies the caller frees; none when it has none.
+// above 0), as a list of item copies the caller frees; none when it has none
+// ("UINPTH" when its cuts enclose no outline).
 zitem* printitemoutline(zdoc_tag* design, int printitem);
 // The outline of a one-up's design for placement measures (a list of item
-// copies the caller frees) with its figures.
+// copies the caller frees) with its figures: the outline's minimum x,
+// maximum x, minimum y and maximum y (all 0 without an outline).
 void oneupoutline(zdoc_tag* design, zitem** outline, float figures[4]);
 // Layouts of the document's one-ups that follow its changes.
 int oneuplayoutcount(const zdoc_tag* doc);
 
-// Rebuilds the sheet section ":SHEET" of the current document with its
-// edge and usable area from the sheet variables; answers "NOTIMP" until
-// the layout engine comes.
-void imakesheet_impl(zdoc_tag* doc);
 // Frees the document's special-rule map data (the table that maps special
 // rule types of designs copied into a layout) and clears it; the cleared
-// pointer. Until the layout engine keeps that table it answers "NOTIMP".
+// pointer (none: the special rules are looked up afresh on every copy).
 void* idelmapspruledata_impl(zdoc_tag* doc);

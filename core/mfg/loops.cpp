@@ -7,10 +7,6 @@
 // The loop, overlay and one-up code is not here yet: each service reports
 // "NOTIMP" and leaves its outputs empty.
 
-void applyoverlaylock(zdoc_tag*, int) { setmsg("NOTIMP"); }
-
-void refreshmfglayers(zdoc_tag*) { setmsg("NOTIMP"); }
-
 void filterclassflags(const zseldata*, uint8_t flags[25]) {
   std::memset(flags, 0, 25);
   setmsg("NOTIMP");

@@ -30,8 +30,11 @@ using zoverlayinfo = zoverlayuse;
 zitemtree* findoverlaysec(zdoc_tag* doc, int n);
 // "ZNOL" truncated; 0 for no document or no such variable.
 int getoverlaycount(zdoc_tag* doc);
-// Applies the text variable "STATE.OVSLK$" to the document's layers.
-void applyoverlaylock(zdoc_tag* doc, int flag);
+// Reads the locked layers from "STATE.OVSLK$" into the document's flags:
+// with layout set by layout layer name or layout overlay number (index
+// n + 21), else by overlay number. Tokens of 12 or more characters and
+// tokens that are neither are ignored; an undefined text locks nothing.
+void applyoverlaylock(zdoc_tag* doc, int layout);
 // Fills the table for designs (document modes 0, 1, 4). A missing overlay
 // section lowers the count and "ZNOL" to the overlays before it; "UIVTYP"
 // when "ZNOL" or a name has the wrong kind. filter: the view's selection
@@ -60,13 +63,24 @@ void igetovitemnums_impl(zdoc_tag* doc, int16_t* numbers);
 // Overlay n's section becomes top-level item 100, the members numbered below
 // it before follow as 200, 300, ...; the print item overlay lists follow.
 void isetfirstoverlay_impl(zdoc_tag* doc, int overlay);
+// The overlays 0 to ZNOL in drawing order (ascending item numbers of their
+// sections, equal ones in overlay order) into order; ZNOL, or 0 when an
+// overlay's section is missing.
+int igetoverlayorder_impl(zdoc_tag* doc, int32_t* order);
+// Deletes the overlay at that position of the drawing order: the later ones
+// move one place forward (their sections take the numbers before them), the
+// higher overlays take the numbers below with their names and lock flags
+// (deleting the base makes overlay 1 the base "S"), ZNOL drops by one and
+// the print items' slot lists follow. 1, or 0 without overlays.
+int ideleteoverlay_impl(zdoc_tag* doc, zview_tag* view, int position);
 // Rewrites every print item's overlay slot list "TYPES.I<n>.OV$" through
 // the map (102 entries; 32767 drops a slot; slots outside 0..101 go).
 void remapoverlayrefs(zdoc_tag* doc, const int16_t* map);
 // One-up number of the section holding node in a layout document (its
 // top-level section "L1O<n>" gives n); -1 for any other section.
 int getoneupindex(zdoc_tag* doc, zitemtree* node);
-// Rebuilds the document's layer data after a layer's class changed.
+// After a layer's class changed: a current overlay that is now of the
+// deleted kind gives way to the base design.
 void refreshmfglayers(zdoc_tag* doc);
 // 25 class flags from a filter's class-range block (kind 25).
 void filterclassflags(const zseldata* filter, uint8_t flags[25]);

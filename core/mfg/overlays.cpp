@@ -331,3 +331,75 @@ void isetfirstoverlay_impl(zdoc_tag* doc, int overlay) {
   if (i + 1 <= kOverlaySlots) map[i + 1] = 1;
   remapoverlayrefs(doc, map);
 }
+
+int igetoverlayorder_impl(zdoc_tag* doc, int32_t* order) {
+  const int count = getoverlaycount(doc);
+  if (doc == nullptr || count < 0 || count > kOverlaySlots - 1) return 0;
+  std::vector<std::pair<int, int>> layers;  // item number, overlay
+  for (int n = 0; n <= count; ++n) {
+    const zitemtree* s = findoverlaysec(doc, n);
+    if (s == nullptr) return 0;
+    layers.emplace_back(s->firstnum, n);
+  }
+  // Swaps of strictly larger neighbours only: equal numbers keep their order.
+  for (size_t pass = 0; pass < layers.size(); ++pass)
+    for (size_t i = 0; i + 1 < layers.size(); ++i)
+      if (layers[i].first > layers[i + 1].first) std::swap(layers[i], layers[i + 1]);
+  if (order != nullptr)
+    for (size_t i = 0; i < layers.size(); ++i) order[i] = layers[i].second;
+  return count;
+}
+
+int ideleteoverlay_impl(zdoc_tag* doc, zview_tag* view, int position) {
+  int32_t order[kOverlaySlots + 1] = {};
+  const int count = igetoverlayorder_impl(doc, order);
+  if (count <= 0 || position < 0 || position > count) return 0;
+  const int gone = order[position];
+  zitemtree* section = findoverlaysec(doc, gone);
+  if (section == nullptr) return 0;
+  int s = section->firstnum;
+  zitemtree* parent = section->header->parentnode;
+  unlinktreenode(section);
+  ideletetree_impl(&section);
+  if (parent != nullptr) updateancestors(parent);
+  int16_t map[kOverlaySlots + 1];
+  for (int k = 0; k <= kOverlaySlots; ++k) map[k] = static_cast<int16_t>(k);
+  if (s / 100 <= kOverlaySlots) map[s / 100] = 32767;
+  // Every later overlay moves one place forward.
+  for (int q = position + 1; q <= count; ++q) {
+    zitemtree* later = findoverlaysec(doc, order[q]);
+    if (later == nullptr) continue;
+    const int a = later->firstnum;
+    unlinktreenode(later);
+    renumbermember(later, s);
+    ijointree_impl(later, worksection(doc));
+    if (a / 100 <= kOverlaySlots) map[a / 100] = static_cast<int16_t>(s / 100);
+    s = a;
+  }
+  char var[16], from[16];
+  for (int m = gone + 1; m <= count; ++m) {
+    zitemtree* node = findoverlaysec(doc, m);
+    if (node != nullptr) {
+      char name[16];
+      if (m - 1 == 0) std::snprintf(name, sizeof name, "S");
+      else std::snprintf(name, sizeof name, "O%d", m - 1);
+      std::memset(node->header->name, ' ', sizeof node->header->name);
+      std::memcpy(node->header->name, name, std::strlen(name));
+    }
+    std::snprintf(from, sizeof from, "O%dN$", m);
+    std::snprintf(var, sizeof var, "O%dN$", m - 1);
+    auto text = std::make_unique<char[]>(kVarTextSize + 1);
+    if (gettextvarbyname(doc, from, text.get()) == 1 && m - 1 > 0) settextvarbyname(doc, var, text.get());
+    clearmsg();
+    if (m - 1 >= 0 && m < static_cast<int>(sizeof doc->overlaylocks))
+      doc->overlaylocks[m - 1] = doc->overlaylocks[m];
+  }
+  if (count < static_cast<int>(sizeof doc->overlaylocks)) doc->overlaylocks[count] = 0;
+  std::snprintf(var, sizeof var, "O%dN$", count);
+  deletevarbyname(doc, var);
+  setrealvarbyname(doc, "ZNOL", static_cast<float>(count - 1));
+  clearmsg();
+  remapoverlayrefs(doc, map);
+  if (view != nullptr && view->workenv.document == doc) icopyenviron_impl(&doc->workenv, &view->workenv);
+  return 1;
+}

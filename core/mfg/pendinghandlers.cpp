@@ -9,7 +9,6 @@ void cmdldelete() { setmsg("NOTIMP"); }
 void cmdlinclude() { setmsg("NOTIMP"); }
 void cmdlmove() { setmsg("NOTIMP"); }
 void cmdlreplace() { setmsg("NOTIMP"); }
-void cmdvdist() { setmsg("NOTIMP"); }
 void finishcongruence(zdoc_tag* /*doc*/, zitem* /*items*/) { setmsg("NOTIMP"); }
 void cmdendcong(zdoc_tag* /*doc*/) { setmsg("NOTIMP"); }
 void cmdmoveover() { setmsg("NOTIMP"); }

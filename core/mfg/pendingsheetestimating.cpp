@@ -4,30 +4,12 @@
 #include "core/mfg/layout.h"
 #include "core/mfg/sheetestimating.h"
 
-void imakesheet(zdoc_tag*, zview_tag*) {
-  setmsg("NOTIMP");
-}
-
-void iSetSheetSize(zdoc_tag*, float, float, float, float, float, float) {
-  setmsg("NOTIMP");
-}
-
 int iShrinkSheet(zdoc_tag*, int, int) {
   setmsg("NOTIMP");
   return 0;
 }
 
 int iClearSheet(zdoc_tag*) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-int igetsheetdefined(zdoc_tag*, float*, float*) {
-  setmsg("NOTIMP");
-  return -1;
-}
-
-int igetsheettrim(zdoc_tag*, float*, float*, float*, float*) {
   setmsg("NOTIMP");
   return 0;
 }
@@ -77,16 +59,6 @@ int irotatesheetlayout(zdoc_tag*) {
   return 0;
 }
 
-int iFixNumberUp(zdoc_tag*) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-int igetnumberup(zdoc_tag*) {
-  setmsg("NOTIMP");
-  return -1;
-}
-
 int icountl1oneup(zdoc_tag*, const char*, int) {
   setmsg("NOTIMP");
   return 0;
@@ -122,17 +94,7 @@ int igetoneupsize(zdoc_tag*, const char*, zsize_tag*, int) {
   return 0;
 }
 
-int igetoneuprotate(zdoc_tag*, const char*, int*, float*, int*, int*) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
 int igetsectypesize(zdoc_tag*, const char*, const char*, zsize_tag*) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-int igetstationposition(zdoc_tag*, int, int*, int*, float*, float*, float*, char*) {
   setmsg("NOTIMP");
   return 0;
 }
@@ -162,45 +124,6 @@ void iaddlaycopysel(zdoc_tag*, int, zselection*) {
 
 void ireverse1upside(zdoc_tag*, zdoc_tag*, int) {
   setmsg("NOTIMP");
-}
-
-void iSetDesSide(zdoc_tag*, int) {
-  setmsg("NOTIMP");
-}
-
-zitem* igetconglist(zdoc_tag*, const zitem*) {
-  setmsg("NOTIMP");
-  return nullptr;
-}
-
-int igetnembeddesigns(zdoc_tag*) {
-  setmsg("NOTIMP");
-  return -1;
-}
-
-int igetembeddesname(zdoc_tag*, int, char*) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-int igetembedprtname(zdoc_tag*, int, int, char*) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-int igetembednprtitems(zdoc_tag*, int) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-int igetembedprtnumberup(zdoc_tag*, int, int) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-int iLAYSetEmbNameInfo(zdoc_tag*, int, const char*, const char*) {
-  setmsg("NOTIMP");
-  return 0;
 }
 
 int icheckincludeddoctimes(zdoc_tag*, int, int*) {
@@ -242,51 +165,6 @@ int icloseembeddesign(int, zdoc_tag*, zview_tag*) {
 
 void ireplacepdocptr(zdoc_tag*) {
   setmsg("NOTIMP");
-}
-
-int ifixmanitemrefsec(zdoc_tag*, zview_tag*) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-int iAddTempLayoutLayer(zdoc_tag*, zview_tag*) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-int iSetTempLayoutLayer(zdoc_tag*, int) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-int iinitlinescan(int, int, int*) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-int iinitdesignlinescan(zdoc_tag*, int, int, int*) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-int iinitembeddesignlinescan(zdoc_tag*, int, int, int, int*) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-int iinitembeddesigntextscan(zdoc_tag*, int, int, int, zitemtree*, zitemtree**) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-int igetdesignline(zdesignlinescan*, float*, float*, float*, float*, float*, float*, float*, float*, float*, float*) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-int igetdesigntext(zdesigntextscan**, float*, float*, float*, float*, float*, char*, int*, float*, char*, float*) {
-  setmsg("NOTIMP");
-  return 0;
 }
 
 int icalcnest(zdoc_tag*, const zselitemref*, int, zsize_tag*, float, float, float, float, znestrecord*) {
@@ -711,11 +589,3 @@ int iILSetCostBoardArea(zdoc_tag*, float) {
   return 0;
 }
 
-void imakesheet_impl(zdoc_tag*) {
-  setmsg("NOTIMP");
-}
-
-void* idelmapspruledata_impl(zdoc_tag*) {
-  setmsg("NOTIMP");
-  return nullptr;
-}

@@ -22,8 +22,12 @@ struct zselitemref;
 struct zsheetcandidate;   // a candidate sheet layout
 struct zsheetoptions;     // options of the layout search
 struct znestrecord;       // a nest of two one-ups
-struct zdesignlinescan;   // a scan of the lines of a design
-struct zdesigntextscan;   // a scan of the texts of a design
+// A text scan: copies of the texts of a design, and the document whose
+// fonts name them.
+struct zdesigntextscan {
+  zitem* texts = nullptr;
+  zdoc_tag* fontdoc = nullptr;
+};
 struct zestquantity;      // a quantity of the estimate
 struct zestbreakdown;     // a cost breakdown of an item
 struct zestlayout;        // a layout record of the estimator
@@ -34,7 +38,7 @@ void iSetSheetSize(zdoc_tag* doc, float width, float height, float left, float r
 int iShrinkSheet(zdoc_tag* doc, int a, int b);
 int iClearSheet(zdoc_tag* doc);
 int igetsheetdefined(zdoc_tag* doc, float* width, float* height);
-int igetsheettrim(zdoc_tag* doc, float* left, float* right, float* top, float* bottom);
+int igetsheettrim(zdoc_tag* doc, float* left, float* right, float* bottom, float* top);
 int igetsheetitemnum(zdoc_tag* doc);
 int iAddDesignToLayout(zdoc_tag* doc, const char* file, float scale);
 int iPutOneupOnSheet(zdoc_tag* doc, int design, int code, float x, float y, float angle, int flag);
@@ -83,16 +87,40 @@ void isetupembeddeddoc1(zdoc_tag* layout, zdoc_tag* embedded);
 int icloseembeddesign(int unused, zdoc_tag* doc, zview_tag* view);
 void ireplacepdocptr(zdoc_tag* doc);
 int ifixmanitemrefsec(zdoc_tag* doc, zview_tag* view);
+// While a design is edited from a one-up: its overlay "Adjacent Designs"
+// (made and put first when missing) holds, as rule type 14 in the design's
+// coordinates, the cut rules of the neighbouring one-ups near that one. 1,
+// or 0 when the design is edited from no one-up.
 int iAddTempLayoutLayer(zdoc_tag* doc, zview_tag* view);
-int iSetTempLayoutLayer(zdoc_tag* doc, int on);
-int iinitlinescan(int a, int b, int* count);
-int iinitdesignlinescan(zdoc_tag* doc, int a, int b, int* count);
-int iinitembeddesignlinescan(zdoc_tag* doc, int design, int a, int b, int* count);
-int iinitembeddesigntextscan(zdoc_tag* doc, int design, int a, int b, zitemtree* node, zitemtree** first);
-int igetdesignline(zdesignlinescan* scan, float* kind, float* x1, float* y1, float* x2, float* y2, float* cx,
-                   float* cy, float* radius, float* straight, float* other);
-int igetdesigntext(zdesigntextscan** scan, float* x, float* y, float* height, float* attr1, float* angle,
-                   char* fontname, int* fontflag, float* attr2, char* text, float* attr3);
+// The editing from a one-up ends: the adjacent-designs overlay goes.
+void closeadjacentlayer(zdoc_tag* design, zview_tag* view);
+// The one-up of that item number in the section: its design is edited from
+// that station (1), or 0 when it is no one-up.
+int iSetTempLayoutLayer(zitemtree* section, int number);
+// Line scans: copies of the lines, arcs and Beziers of a design or layout in
+// its sheet frame, which igetdesignline hands out one by one. The answer is
+// their number: -1 not a layout or no embedded document of the file, 0 for
+// a file outside the layout's files; kinds 1, 4 and 5 give nothing beyond
+// 10,000 items. A scan not drained is freed as an item list.
+int iinitlinescan(int printitem, int kind, zitem** scan);
+int iinitdesignlinescan(zdoc_tag* doc, int printitem, int kind, zitem** scan);
+int iinitembeddesignlinescan(zdoc_tag* doc, int file, int printitem, int kind, zitem** scan);
+// The lines (appended to lines) and texts of the file's design (0: the
+// document itself); the number of both; failures as the line scan.
+int iinitembeddesigntextscan(zdoc_tag* doc, int file, int printitem, int kind, zitem** lines,
+                             zdesigntextscan* texts);
+// The first item of the scan, taken off it: shape 1 straight (ends in
+// values 0 to 3), 2 arc (ends, centre, radius and sweep in degrees), 3
+// Bezier (ends, then the two control points); 0 and answer 0 when empty.
+int igetdesignline(zitem** scan, int* shape, int* ruletype, float values[8]);
+// The first text of the scan, taken off it: the centre of its extent, its
+// size in points of 0.254, width factor, angle in degrees, the name of its
+// font (room for 260 bytes; "Korvid" when the document has no such font)
+// with 1 when found,
+// its justification, its text (room for 4,096 bytes) and its width less
+// half its size. 0 with every output cleared when the scan is empty.
+int igetdesigntext(zdesigntextscan* scan, float* x, float* y, float* size, float* widthfactor, float* angle,
+                   char* fontname, int* fontstate, float* style, char* text, float* offset);
 
 // ---- nesting
 int icalcnest(zdoc_tag* doc, const zselitemref* oneups, int kind, zsize_tag* box, float a, float b, float c, float d,

@@ -4,6 +4,7 @@
 #include "core/lang/message.h"
 #include "core/mfg/looptrees.h"
 #include "core/mfg/layout.h"
+#include "core/mfg/layoutmodel.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
 #include "core/model/item.h"

@@ -10,8 +10,7 @@ struct zdoc_tag;
 constexpr int kSheetTempNumber = 29200;
 
 // Removes "SHEET:KOVATEMP" (from the working section) with its items and
-// rebuilds the sheet: 1 when it was there, 0 (code cleared) when not. The
-// sheet rebuild belongs to the layout engine and leaves its code.
+// rebuilds the sheet: 1 when it was there, 0 (code cleared) when not.
 int ideleteKOVASection_impl(zdoc_tag* doc);
 // Replaces the temporary outline by the rectangle of the two corners below
 // ":SHEET" (emptied first with the flag): 1, or 0 with the code cleared

@@ -238,6 +238,11 @@ struct zdoc_tag {
   // Entries that checking commands tag with a 16-bit code, newest first;
   // freed with the document.
   ztagentry* tagentries;
+  // A design edited from a one-up of its layout: that one-up's station item
+  // number (0 = none), and the margin in percent round its cut lines within
+  // which the neighbouring one-ups are shown.
+  int16_t editstation;
+  float adjacentmargin;
 };
 
 // Adds an entry of the code to the document's tagged entries.

@@ -3,7 +3,8 @@
 // the same bytes: a copy that fails leaves the target document as it was.
 // The same bytes are also spliced into a saved 3D document as the area of
 // one of the 3D keys (23 to 31), read as a file of one of the versions whose
-// layouts differ.
+// layouts differ. A file that records included designs is opened as a sheet
+// layout and asked what a layout is asked, turned over and scanned.
 #include <unistd.h>
 
 #include <cstddef>
@@ -19,7 +20,12 @@
 #include "core/lang/message.h"
 #include "core/lang/recordcopy.h"
 #include "core/lang/varstore.h"
+#include "core/mfg/layoutmodel.h"
+#include "core/mfg/layoutqueries.h"
+#include "core/mfg/layoutside.h"
+#include "core/mfg/sheetestimating.h"
 #include "core/model/doc.h"
+#include "core/model/itemlist.h"
 #include "core/model/work.h"
 #include "core/ws/wslog.h"
 #include "core/ws/wsrestore.h"
@@ -74,6 +80,45 @@ std::vector<uint8_t> template3d(const std::string& folder) {
   return bytes;
 }
 
+// Every answer of a layout's queries is a count, -1 or 0; nothing may leave
+// more than a code behind.
+void asklayout(zdoc_tag* doc) {
+  doc->docmode = 3;
+  float w, h, l, r, b, t, x, y, a;
+  igetsheetdefined(doc, &w, &h);
+  igetsheettrim(doc, &l, &r, &b, &t);
+  const int n = igetnumberup(doc);
+  if (n < 0 || n > 100000) __builtin_trap();
+  for (int station = 0; station <= 3; ++station) {
+    int file = 0, item = 0;
+    char m = 0;
+    igetstationposition(doc, station, &file, &item, &x, &y, &a, &m);
+  }
+  const int files = igetnembeddesigns(doc);
+  char name[4096];
+  for (int i = 0; i <= 2; ++i) {
+    igetembeddesname(doc, i, name);
+    igetembednprtitems(doc, i);
+    igetembedprtnumberup(doc, i, 1);
+    zitem* scan = nullptr;
+    const int count = iinitembeddesignlinescan(doc, i, 1, i == 2 ? 4 : 0, &scan);
+    if (count > 10000 && i == 2) __builtin_trap();
+    idelitemlist_impl(&scan);
+  }
+  (void)files;
+  zitem* scan = nullptr;
+  iinitdesignlinescan(doc, 1, 9, &scan);
+  idelitemlist_impl(&scan);
+  clearmsg();
+  setdesignsides(doc, 1);
+  reverselayoutvars(doc, false);
+  reverselayoutvars(doc, false);
+  imakesheet_impl(doc);
+  clearmsg();
+  iFixNumberUp(doc);
+  clearmsg();
+}
+
 void restorebytes(const std::string& path, const uint8_t* data, size_t size) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (f == nullptr) return;
@@ -83,6 +128,8 @@ void restorebytes(const std::string& path, const uint8_t* data, size_t size) {
   initdoc(doc);
   clearmsg();
   restoredesignfile(doc, path.c_str());
+  clearmsg();
+  if (varexists(doc, "LAY.N1UPS")) asklayout(doc);
   clearmsg();
   gwork->pendingcode[0] = ' ';
   if (getcurdoc() == doc) setcurdoc(nullptr);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "core/lang/message.h"
 #include "core/lang/varstore.h"
@@ -106,15 +107,18 @@ TEST_F(IfaceCounters, NullDocumentsGetFailureValues) {
   EXPECT_TRUE(msgok()) << "no document is no message";
 }
 
-TEST_F(IfaceCounters, PendingBodiesSayNotImplemented) {
+TEST_F(IfaceCounters, SheetChangeRebuildsTheSheet) {
   std::memcpy(gwork->messagecode, "UIVUND", 6);
   ichangesheetsize(&doc, &view);
   EXPECT_TRUE(msgok()) << "no sheet, no message";
   addsection(doc.rootsection, "SHEET", 100);
   addline(sec(":SHEET"), 100, 0, 0, 10, 0);
   ichangesheetsize(&doc, &view);
-  EXPECT_EQ(code(), "NOTIMP");
-  EXPECT_EQ(numbers(sec(":SHEET")).size(), 1u) << "the old sheet stays until it can be rebuilt";
+  EXPECT_TRUE(msgok());
+  // The old line goes; the edge and the usable area come from the variables.
+  EXPECT_EQ(numbers(sec(":SHEET")), (std::vector<int>{100, 200}));
+  EXPECT_NE(sec(":SHEET:EDGE"), nullptr);
+  EXPECT_NE(sec(":SHEET:USABLE"), nullptr);
   clearmsg();
 }
 

@@ -100,12 +100,11 @@ TEST_F(ImageProperties, KindByNameThenCompressedCopyAndRefusals) {
   igetimageproperties(&doc_, &view_, image_, nullptr);
 }
 
-TEST(SpecialRuleMap, WaitsForTheLayoutEngine) {
+TEST(SpecialRuleMap, NothingIsKeptToFree) {
   clearmsg();
   zdoc_tag doc{};
   EXPECT_EQ(idelmapspruledata(&doc), nullptr);
-  EXPECT_TRUE(msgis("NOTIMP"));
-  clearmsg();
+  EXPECT_TRUE(msgok());
 }
 
 }  // namespace

@@ -109,10 +109,15 @@ TEST_F(LayoutVarsTest, DesignsMeasureTheirOutline) {
   for (int code = kMeasureWidth; code <= kMeasureSize40; ++code)
     EXPECT_FLOAT_EQ(layoutmeasure(&doc_, code), 0.0f) << code;
   EXPECT_TRUE(msgok());
-  // With layers the outline is asked for.
-  line(root(), 100, 0, 0, 10, 0);
-  EXPECT_TRUE(std::isnan(real("#MSIZE")));
-  EXPECT_TRUE(failedwith("NOTIMP"));
+  // A cut rectangle of 100 by 60 with a gap of 0.1: the outline closes it.
+  line(root(), 100, 0, 0, 49.95f, 0);
+  line(root(), 200, 50.05f, 0, 100, 0);
+  line(root(), 300, 100, 0, 100, 60);
+  line(root(), 400, 100, 60, 0, 60);
+  line(root(), 500, 0, 60, 0, 0);
+  EXPECT_FLOAT_EQ(real("#MANSIZEX"), 100.0f) << failed_;
+  EXPECT_FLOAT_EQ(real("#MANSIZEY"), 60.0f);
+  EXPECT_FLOAT_EQ(real("#MSIZE"), 100.0f);
 }
 
 TEST_F(LayoutVarsTest, LayerExtentsLessTheLaserAllowance) {

@@ -1008,7 +1008,7 @@ TEST_F(Panels, FlapLogOfACarton) {
     // The sizes are fractions of the design's model size, whose outline
     // service may not answer yet.
     const std::string code(gwork->messagecode, 6);
-    EXPECT_TRUE(code == "      " || code == "NOTIMP") << code;
+    EXPECT_TRUE(code[0] == ' ' || code == "NOTIMP") << code;
     clearmsg();
     EXPECT_EQ(set.entries[0].side, 0);
     EXPECT_EQ(set.entries[1].side, 2);

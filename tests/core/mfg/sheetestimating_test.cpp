@@ -1,5 +1,5 @@
-// Until the layout engine comes, its entry points say so and answer with
-// their failure values rather than made-up figures.
+// Entry points whose work has not come yet say so and answer with their
+// failure values rather than made-up figures.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -15,15 +15,11 @@ namespace {
 TEST(SheetEstimating, EntryPointsAnswerNotImplemented) {
   zdoc_tag doc{};
   initdoc(&doc);
-  float w = 5, h = 5;
   struct {
     const char* what;
     std::function<int()> call;
     int expected;
   } cases[] = {
-      {"sheet size", [&] { return igetsheetdefined(&doc, &w, &h); }, -1},
-      {"number up", [&] { return igetnumberup(&doc); }, -1},
-      {"designs", [&] { return igetnembeddesigns(&doc); }, -1},
       {"count", [&] { return icountl1oneup(&doc, "A", 0); }, 0},
       {"quantities", [&] { return iILAddQuantity(&doc); }, 0},
       {"gutter", [&] { return static_cast<int>(iILGetGutterX(&doc, 1, 2)); }, 0},
@@ -34,9 +30,6 @@ TEST(SheetEstimating, EntryPointsAnswerNotImplemented) {
     EXPECT_EQ(c.call(), c.expected) << c.what;
     EXPECT_EQ(std::string(gwork->messagecode, 6), "NOTIMP") << c.what;
   }
-  clearmsg();
-  imakesheet(&doc, nullptr);
-  EXPECT_EQ(std::string(gwork->messagecode, 6), "NOTIMP");
   clearmsg();
   freedoc(&doc);
 }

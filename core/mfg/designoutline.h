@@ -1,0 +1,61 @@
+// The outer contour of a design's cutting rules as layout and measuring
+// take it: traced with a ladder of gap tolerances so that small gaps in the
+// die line close, the one-up extent placements use, and arcs as chords.
+#pragma once
+
+#include <cstdint>
+
+#include "core/geom/geomtypes.h"
+
+struct zdoc_tag;
+struct zitem;
+struct zitemtree;
+
+// Flags of designoutline: rule type 99 counts as a cutting rule and comes
+// out as rule type 1.
+constexpr int kOutlineWith99 = 1;
+
+// The tolerances tried for a tolerance c, in order (at most nine).
+int outlineladder(float c, float* out);
+// The outline of the design (under the placement, or the mirror x to -x
+// when mirrored and no placement is given) into out; "UINPTH" and none when
+// no contour encloses a sixteenth of the design's extent box. A design whose
+// cutting rules span less than 5 either way is not searched (none, no
+// code). The answer is 0.
+int designoutline(zdoc_tag* doc, int flags, bool mirrored, const ztransform_tag* placement, float tolerance,
+                  zitem** out);
+// The same over the items of a section tree of the document.
+int designoutlinein(zdoc_tag* doc, zitemtree* root, int flags, bool mirrored, const ztransform_tag* placement,
+                    float tolerance, zitem** out);
+// designoutline with rule type 99 and nothing else: 1 and the chain when one
+// was found without a code, else 0 and none (the code left).
+int designoutlinechain(zdoc_tag* doc, float tolerance, zitem** out);
+// The extent that places a design: its rule extent, else that of rule types
+// 1 to 19, else the node's own.
+void oneupextent(zdoc_tag* doc, zitemtree* node, zsize_tag* extent);
+// Every arc of the chain as chords: floor(|sweep| 1.5 sqrt(r) + 0.5) of
+// them; counter-clockwise arcs inscribed, clockwise ones circumscribed.
+void arcstochords(zitem** chain);
+
+// A band of a side profile: the lower and upper bound in y and where the
+// side chain crosses them, in pairs of spans (x at y0, x at y1).
+constexpr int kBandCrossings = 30;
+struct zstripband {
+  float y0 = 0.0f, y1 = 0.0f;
+  float at0[kBandCrossings] = {};
+  float at1[kBandCrossings] = {};
+  int16_t count = 0;
+  zstripband* next = nullptr;
+};
+// The bands of a side chain: arcs as chords, the chain reversed, one band
+// between each two heights its items end at (within 0.005 one height), and
+// a band 10 high below the lowest; the table is taken from a pool.
+zstripband* profilestrips(zdoc_tag* doc, const zitem* chain);
+// Returns the bands to their pool.
+void freestripbands(zstripband** table);
+// The vertical gap between two copies of an outline placed by a and by b
+// (with swap each placement is followed by the exchange of x and y, so that
+// the gap across is measured): the lower side of the second copy above the
+// upper side of the first, over the stretch they share; 1e11 when they
+// share none.
+float outlinegap(zdoc_tag* doc, const zitem* outline, const ztransform_tag* a, const ztransform_tag* b, bool swap);

@@ -1,0 +1,41 @@
+// The fixed layers of a layout (their order is the layer index), the locked
+// layers read from "STATE.OVSLK$", the layer of a section, which one-up
+// overlay kinds a view draws, where an imported layer goes by its layer
+// code, and section paths made on demand.
+#pragma once
+
+struct zdoc_tag;
+struct zenviron;
+struct zitemtree;
+struct zseldata;
+
+constexpr int kLayoutLayerCount = 22;
+// Section names of the layout layers by layer index ("L1" is 0).
+extern const char* const kLayoutLayerNames[kLayoutLayerCount];
+
+// The layer index of the top-level section above the node: for a layout
+// 0 for "L1", 1 to 21 for the layer table, n + 21 for "L1O<n>", -1 for any
+// other; for a design the overlay number after a leading "O", else 0.
+int getlayerindex(zdoc_tag* doc, zitemtree* node);
+// The range name of a DDES3 code "D0" to "D9" ("DDES3 400-499" for "D4");
+// none for any other code.
+const char* ddes3rangename(const char* code);
+// Where an imported layer of the code goes: the target section path into
+// target (room for 64 characters), 1, or 0 when the code gives no target.
+// error is set when a design overlay could not be found or made for a
+// number code or "NL".
+int importlayertarget(zdoc_tag* doc, zitemtree* section, int format, bool layout, const char* code,
+                      const char* layername, bool refuseoverlay, bool refusenewoverlay, char* target, bool* error);
+// The environment of the last section of the path below start, every
+// missing section on the way made: numbered by the item number when above
+// 0, else 15000 for a name holding "U1 ", else 100 past the highest child;
+// with knife set a "KNIFE" name takes the knife number and any other 0.
+void makesectionpath(zdoc_tag* doc, zitemtree* start, const char* path, bool knife, int knifenumber,
+                     int number, zenviron* out);
+// The kind-25 block of the view's selection rebuilt from 25 kind flags: the
+// ranges 0..0 and 100..32767, then one per run of set kinds (graphics, kind
+// 8, brings outside images, kind 12, along).
+void isetoneupoverlays_impl(zseldata* filter, const int* flags, int count);
+// When the current overlay has the deleted kind (99), the base design
+// becomes current.
+void checkcuroverlay(zdoc_tag* doc);

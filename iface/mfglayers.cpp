@@ -1,0 +1,78 @@
+#include "iface/mfglayers.h"
+
+#include <cstring>
+
+#include "core/lang/message.h"
+#include "core/mfg/loops.h"
+#include "core/mfg/mfglayers.h"
+#include "core/model/sectionpath.h"
+#include "core/model/selfilter.h"
+#include "iface/frame.h"
+#include "korvid/context.h"
+
+namespace {
+
+bool rangeholds(const zselblock* block, int value) {
+  for (const zselblock* r = block; r != nullptr; r = r->nextrange)
+    if (value >= r->u.i.rangefrom && value <= r->u.i.rangeto) return true;
+  return false;
+}
+
+}  // namespace
+
+void igetLockedLayerState(zdoc_tag* doc, zview_tag* view) {
+  frbracket(doc, view, [&] { applyoverlaylock(doc, 1); });
+}
+
+void isetlayoutoverlays(zdoc_tag* doc, zview_tag* view, zseldata* filter, const char* const* paths,
+                        const int32_t* flags, int count) {
+  frbracket(doc, view, [&] {
+    if (filter == nullptr) return;
+    removeselblock(filter, SELK_ITEMS);
+    zselblock* head = nullptr;
+    zselblock* tail = nullptr;
+    for (int i = 0; i < count && paths != nullptr && flags != nullptr; ++i) {
+      if (flags[i] == 0 || paths[i] == nullptr) continue;
+      const int number = igetsecitemnum_impl(paths[i]);
+      clearmsg();
+      if (number <= 0) continue;
+      zselblock* r = allocselblock();
+      r->kind = SELK_ITEMS;
+      r->u.i.rangefrom = r->u.i.rangeto = static_cast<int16_t>(number);
+      if (head == nullptr) head = r;
+      else tail->nextrange = r;
+      tail = r;
+    }
+    if (head == nullptr) return;
+    head->nextblock = filter->blocks;
+    filter->blocks = head;
+  });
+}
+
+void ichecklayoutoverlays(zdoc_tag* doc, zview_tag* view, const zseldata* filter, const char* const* paths,
+                          int32_t* result, int count) {
+  frbracket(doc, view, [&] {
+    const zselblock* block = filter != nullptr ? findselblock(filter, SELK_ITEMS) : nullptr;
+    for (int i = 0; i < count && result != nullptr; ++i) {
+      const int number = paths != nullptr && paths[i] != nullptr ? igetsecitemnum_impl(paths[i]) : -1;
+      clearmsg();
+      result[i] = block == nullptr || (number > 0 && rangeholds(block, number)) ? 1 : 0;
+    }
+  });
+}
+
+void icheckoneupoverlays(zdoc_tag* doc, zview_tag* view, const zseldata* filter, int32_t* result, int count) {
+  frbracket(doc, view, [&] {
+    const zselblock* block = filter != nullptr ? findselblock(filter, SELK_CLASSES) : nullptr;
+    for (int i = 0; i < count && result != nullptr; ++i)
+      result[i] = block == nullptr || rangeholds(block, i + 1) ? 1 : 0;
+  });
+}
+
+void isetoneupoverlays(zdoc_tag* doc, zview_tag* view, zseldata* filter, const int32_t* flags, int count) {
+  frbracket(doc, view, [&] {
+    int kinds[25] = {};
+    for (int i = 0; i < 25 && i < count && flags != nullptr; ++i) kinds[i] = flags[i];
+    isetoneupoverlays_impl(filter, kinds, 25);
+  });
+}

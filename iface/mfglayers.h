@@ -1,0 +1,23 @@
+// Exports of the layout layers: the locked layers of a layout and which
+// layout layers and one-up overlay kinds a view's class selection draws.
+#pragma once
+
+#include <cstdint>
+
+struct zdoc_tag;
+struct zview_tag;
+struct zseldata;
+
+// Reads "STATE.OVSLK$" into the layout's locked-layer flags.
+void igetLockedLayerState(zdoc_tag* doc, zview_tag* view);
+// The selection's top-level block: the sections of the paths whose flag is
+// set (none made when no path names a section).
+void isetlayoutoverlays(zdoc_tag* doc, zview_tag* view, zseldata* filter, const char* const* paths,
+                        const int32_t* flags, int count);
+// result[i] 1 when the selection draws the section of path i.
+void ichecklayoutoverlays(zdoc_tag* doc, zview_tag* view, const zseldata* filter, const char* const* paths,
+                          int32_t* result, int count);
+// result[i] 1 when the selection draws one-up overlays of kind i + 1.
+void icheckoneupoverlays(zdoc_tag* doc, zview_tag* view, const zseldata* filter, int32_t* result, int count);
+// The selection's one-up overlay kinds from 25 flags (kind i + 1 by flag i).
+void isetoneupoverlays(zdoc_tag* doc, zview_tag* view, zseldata* filter, const int32_t* flags, int count);

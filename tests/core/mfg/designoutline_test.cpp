@@ -1,0 +1,181 @@
+// The outline of a design's cutting rules: the tolerance ladder, the designs
+// too small to search, outlines too small to count, and arcs as chords.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "../model/designfixture.h"
+#include "core/geom/primitives.h"
+#include "core/mfg/designoutline.h"
+#include "core/mfg/loops.h"
+#include "core/model/item.h"
+#include "core/model/itemextent.h"
+#include "core/model/itemlist.h"
+
+namespace {
+
+class DesignOutline : public DesignTest {
+ protected:
+  // A rectangle of cut rules with a gap at the middle of its bottom edge.
+  void rectangle(float w, float h, float gap, int rule = 1) {
+    zitemtree* g = addsection(doc.rootsection, "GEOM", 100);
+    additemnode(&doc, line(100, 0, 0, w / 2 - gap / 2, 0, static_cast<int16_t>(rule)), g, nullptr);
+    additemnode(&doc, line(200, w / 2 + gap / 2, 0, w, 0, static_cast<int16_t>(rule)), g, nullptr);
+    additemnode(&doc, line(300, w, 0, w, h, static_cast<int16_t>(rule)), g, nullptr);
+    additemnode(&doc, line(400, w, h, 0, h, static_cast<int16_t>(rule)), g, nullptr);
+    additemnode(&doc, line(500, 0, h, 0, 0, static_cast<int16_t>(rule)), g, nullptr);
+  }
+  static zsize_tag extentof(const zitem* list) {
+    zsize_tag e{};
+    itemlistextent(list, &e);
+    return e;
+  }
+};
+
+TEST(OutlineLadder, ToleranceTakesItsPlace) {
+  struct {
+    float c;
+    std::vector<float> tried;
+  } cases[] = {
+      {0.01f, {0.01f, 0.0127f, 0.02f, 0.127f, 0.79375f, 1.5875f, 2.0f, 2.5f, 3.0f}},
+      {1.0f, {0.0127f, 0.02f, 0.127f, 0.79375f, 1.0f, 1.5875f, 2.0f, 2.5f, 3.0f}},
+      {0.127f, {0.0127f, 0.02f, 0.127f, 0.79375f, 1.5875f, 2.0f, 2.5f, 3.0f}},
+      {5.0f, {0.0127f, 0.02f, 0.127f, 0.79375f, 1.5875f, 2.0f, 2.5f, 3.0f, 5.0f}},
+      {0.0f, {0.127f, 1.5875f, 0.79375f, 0.0127f, 0.02f}},
+  };
+  for (const auto& c : cases) {
+    float out[10];
+    const int n = outlineladder(c.c, out);
+    EXPECT_EQ(std::vector<float>(out, out + n), c.tried) << c.c;
+  }
+}
+
+TEST_F(DesignOutline, SmallGapsClose) {
+  rectangle(100, 60, 0.1f);
+  for (float tolerance : {0.0f, 0.01f}) {
+    zitem* outline = nullptr;
+    EXPECT_EQ(designoutlinechain(&doc, tolerance, &outline), 1) << tolerance;
+    ASSERT_NE(outline, nullptr);
+    const zsize_tag e = extentof(outline);
+    EXPECT_FLOAT_EQ(e.xmax - e.xmin, 100.0f);
+    EXPECT_FLOAT_EQ(e.ymax - e.ymin, 60.0f);
+    EXPECT_GT(calcchainarea(outline), 100.0f * 60.0f / 16.0f);
+    idelitemlist_impl(&outline);
+  }
+  // Mirrored, the outline lies on the other side of the y axis.
+  zitem* outline = nullptr;
+  designoutline(&doc, kOutlineWith99, true, nullptr, 0.0f, &outline);
+  ASSERT_NE(outline, nullptr);
+  EXPECT_FLOAT_EQ(extentof(outline).xmin, -100.0f);
+  idelitemlist_impl(&outline);
+  EXPECT_EQ(code()[0], ' ');
+}
+
+TEST_F(DesignOutline, NarrowDesignsAreNotSearched) {
+  rectangle(4, 60, 0);
+  zitem* outline = nullptr;
+  EXPECT_EQ(designoutlinechain(&doc, 0.0f, &outline), 0);
+  EXPECT_EQ(outline, nullptr);
+  EXPECT_EQ(code()[0], ' ');
+}
+
+TEST_F(DesignOutline, OpenCutsLeaveNoOutline) {
+  // Two long parallel cuts enclose nothing.
+  zitemtree* g = addsection(doc.rootsection, "GEOM", 100);
+  additemnode(&doc, line(100, 0, 0, 100, 0), g, nullptr);
+  additemnode(&doc, line(200, 0, 60, 100, 60), g, nullptr);
+  zitem* outline = nullptr;
+  EXPECT_EQ(designoutlinechain(&doc, 0.0f, &outline), 0);
+  EXPECT_EQ(outline, nullptr);
+  EXPECT_EQ(code(), "UINPTH");
+}
+
+TEST_F(DesignOutline, ArcsBecomeChords) {
+  zlineitem* arc = newlinexy(100, 0, 0, 100);
+  arc->geom.radius = 100;
+  arc->geom.centrex = 0;
+  arc->geom.centrey = 0;
+  arc->geom.sweep = 1.5707964f;
+  arc->geom.length = 100 * 1.5707964f;
+  zitem* chain = arc;
+  arcstochords(&chain);
+  EXPECT_EQ(countlist(chain), 24);
+  zcoord_tag end{};
+  for (zitem* i = chain; i != nullptr; i = i->next) {
+    const zgeomline& g = static_cast<zlineitem*>(i)->geom;
+    EXPECT_LE(g.radius, 0.0f);  // straight
+    EXPECT_NEAR(std::hypot(g.startx, g.starty), 100.0f, 1e-3f);
+    end = {g.endx, g.endy};
+  }
+  EXPECT_FLOAT_EQ(end.x, 0.0f);
+  EXPECT_FLOAT_EQ(end.y, 100.0f);
+  idelitemlist_impl(&chain);
+  // A short flat arc is its chord.
+  zlineitem* flat = newlinexy(0, 0, 1, 0);
+  flat->geom.radius = 0.1f;
+  flat->geom.sweep = 0.3f;
+  chain = flat;
+  arcstochords(&chain);
+  EXPECT_EQ(countlist(chain), 1);
+  idelitemlist_impl(&chain);
+}
+
+TEST_F(DesignOutline, SideProfileBands) {
+  zitem* chain = nullptr;
+  appenditem(&chain, line(100, 10, 0, 10, 50));
+  appenditem(&chain, line(200, 10, 50, 20, 100));
+  zstripband* table = profilestrips(&doc, chain);
+  struct zrow {
+    float y0, y1;
+    std::vector<float> at0, at1;
+  };
+  std::vector<zrow> rows;
+  for (const zstripband* b = table; b != nullptr; b = b->next)
+    rows.push_back({b->y0, b->y1, std::vector<float>(b->at0, b->at0 + b->count), std::vector<float>(b->at1, b->at1 + b->count)});
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0].y0, -10.0f);
+  EXPECT_EQ(rows[0].at0, (std::vector<float>{20, 10}));
+  EXPECT_EQ(rows[1].y0, 0.0f);
+  EXPECT_EQ(rows[1].y1, 50.0f);
+  EXPECT_EQ(rows[1].at0, (std::vector<float>{20, 10}));
+  EXPECT_EQ(rows[1].at1, (std::vector<float>{20, 10}));
+  EXPECT_EQ(rows[2].at0, (std::vector<float>{20, 10}));
+  EXPECT_EQ(rows[2].at1, (std::vector<float>{20, 20}));
+  freestripbands(&table);
+  EXPECT_EQ(table, nullptr);
+  idelitemlist_impl(&chain);
+}
+
+TEST_F(DesignOutline, CrowdedBandsMergeTheirNarrowestGap) {
+  // Forty teeth across one band: never more than 30 crossings kept.
+  zitem* chain = nullptr;
+  for (int k = 0; k < 40; ++k) {
+    appenditem(&chain, line(0, 10.0f * k, 0, 10.0f * k + 1, 100));
+    appenditem(&chain, line(0, 10.0f * k + 1, 100, 10.0f * k + 2, 0));
+  }
+  zstripband* table = profilestrips(&doc, chain);
+  ASSERT_NE(table, nullptr);
+  ASSERT_NE(table->next, nullptr);
+  EXPECT_LE(table->next->count, kBandCrossings);
+  EXPECT_EQ(table->next->count % 2, 0);
+  freestripbands(&table);
+  idelitemlist_impl(&chain);
+}
+
+TEST_F(DesignOutline, GapBetweenPlacedOutlines) {
+  zitem* square = nullptr;
+  const float c[5][2] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}};
+  for (int k = 0; k < 4; ++k) appenditem(&square, line(0, c[k][0], c[k][1], c[k + 1][0], c[k + 1][1]));
+  const ztransform_tag here{0, 0, 1, 0, 0, 1};
+  const ztransform_tag above{3, 25, 1, 0, 0, 1};
+  const ztransform_tag beside{30, 4, 1, 0, 0, 1};
+  EXPECT_NEAR(outlinegap(&doc, square, &here, &above, false), 15.0f, 1e-4f);
+  // Across: the second copy 20 to the right of the first.
+  EXPECT_NEAR(outlinegap(&doc, square, &here, &beside, true), 20.0f, 1e-4f);
+  const ztransform_tag far{100, 25, 1, 0, 0, 1};
+  EXPECT_GE(outlinegap(&doc, square, &here, &far, false), 1e10f);
+  idelitemlist_impl(&square);
+}
+
+}  // namespace
