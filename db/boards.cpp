@@ -9,6 +9,14 @@
 
 using namespace qbdb;
 
+namespace qbdb {
+std::string mediumKey(int paper, int flute) {
+  char buf[24];
+  std::snprintf(buf, sizeof buf, "%08x_%08x", static_cast<unsigned>(paper), static_cast<unsigned>(flute));
+  return buf;
+}
+}  // namespace qbdb
+
 namespace {
 
 const float kLen = 25.4f, kWeight = 4882.4277f, kArea = 10.76391f;
@@ -26,11 +34,6 @@ std::map<int, BoardMediumDBEnt*> g_mediaById;
 std::map<std::string, BoardMediumDBEnt*, ICaseLess> g_mediaByKey;
 std::map<int, BoardFluteDBEnt*> g_flutes;
 
-std::string mediumKey(int paper, int flute) {
-  char buf[24];
-  std::snprintf(buf, sizeof buf, "%08x_%08x", static_cast<unsigned>(paper), static_cast<unsigned>(flute));
-  return buf;
-}
 
 template <size_t N>
 std::string field(const char (&f)[N]) { return std::string(f, strnlen(f, N)); }
@@ -641,6 +644,9 @@ short DB_BoardHasDependents(BoardDBEnt* r, std::vector<BoardDBEnt*>& list) {
     answer = static_cast<short>(s.obj.call(27));
   }
   if (answer != 2) return answer;
+  // With the caches off nothing keeps them current: read them afresh.
+  bool off = !boardCacheOn();
+  if (off) { clearMedia(); clearBoards(); }
   if (g_mediaById.empty()) fillMediumCache(nullptr);
   if (g_boards.empty()) fillBoardCache();
   std::set<int> media;
@@ -668,6 +674,7 @@ short DB_BoardHasDependents(BoardDBEnt* r, std::vector<BoardDBEnt*>& list) {
       list.push_back(c);
     }
   }
+  if (off) { clearMedia(); clearBoards(); }
   return answer;
 }
 
@@ -955,6 +962,8 @@ bool DB_BoardFluteHasDependents(BoardFluteDBEnt* r, std::vector<BoardDBEnt*>& li
     answer = s.obj.call(14);
   }
   if (!answer) return false;
+  bool off = !boardCacheOn();
+  if (off) { clearMedia(); clearBoards(); }
   if (g_mediaById.empty()) fillMediumCache(nullptr);
   if (g_boards.empty()) fillBoardCache();
   std::set<int> media;
@@ -973,6 +982,7 @@ bool DB_BoardFluteHasDependents(BoardFluteDBEnt* r, std::vector<BoardDBEnt*>& li
       }
     }
   }
+  if (off) { clearMedia(); clearBoards(); }
   return true;
 }
 

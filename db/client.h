@@ -78,6 +78,9 @@ void reloadCompanyTypeCache(bool reload);
 ResourceDBCache* getResourceCache();
 void releaseResourceCache();
 
+// The medium cache's key of a paper and a flute ("%08x_%08x").
+std::string mediumKey(int paper, int flute);
+
 // Forgets the sessions' verified log-ins (tests that change users).
 void forgetVerifiedLogins();
 

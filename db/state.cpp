@@ -248,6 +248,10 @@ bool DB_SetCache(dbCache op, dbEntityCache kind) {
     case dbCacheOff:
       if (kind == dbCacheAll) {
         DB_SetCache(dbCacheClear, dbCacheAll);
+        // Switched off, no cache may outlive the switch: a later switch-on
+        // would serve what another program has changed meanwhile.
+        clearBoardFamilyCaches();
+        clearCompanyTypeCache();
         getResourceCache()->Clear();
         g.generalCache = g.boardCache = false;
         return false;
