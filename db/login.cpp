@@ -25,7 +25,8 @@ namespace {
 std::string g_appName = "PlenorCAD";
 IDispatch* g_globalConnection = nullptr;
 
-// 0 verified, 1 no object, 2 refused.
+// 0 verified, 1 no object, 2 refused, else the failure status of a
+// database that cannot be reached.
 int makeLoginObject(const char* user, const char* password, Obj& out) {
   Obj login(CreateDispatch(kLoginClass));
   if (!login) return 1;
@@ -35,6 +36,7 @@ int makeLoginObject(const char* user, const char* password, Obj& out) {
   } catch (const AutomationError&) {
     return 2;
   }
+  if (r == 4 || r == 5) return r;
   if (r != 0) return 2;
   out = std::move(login);
   return 0;
@@ -45,6 +47,7 @@ Obj loginOrThrow(const char* user, const char* password) {
   int r = makeLoginObject(user, password, out);
   if (r == 1) throw CDBCException("Login", 201, "dbLogin->CreateDispatch", "");
   if (r == 2) throw CDBCException("Login", 202, "dbLogin->VerifyLogin", "");
+  if (r != 0) throw CDBCException("Login", r, "dbLogin->VerifyLogin", "");
   return out;
 }
 

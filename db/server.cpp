@@ -129,7 +129,8 @@ class LoginObject : public IDispatch {
     verified = false;
     std::string user = args[0].asText(), password = args[1].asText();
     Store* st = theStore();
-    if (!st || user.empty()) return Value::i4(1);
+    if (!st) return Value::i4(5);   // the database cannot be reached: not a refusal
+    if (user.empty()) return Value::i4(1);
     std::string tag = loginTag(user, password);
     auto it = verifiedCache().find(user);
     if (it != verifiedCache().end() && sodium_memcmp(it->second.data(), tag.data(), tag.size()) == 0) {
@@ -138,9 +139,9 @@ class LoginObject : public IDispatch {
     }
     std::vector<Row> rows;
     std::vector<Col> cols{Col::Text};
-    if (!st->run("SELECT hash FROM qb_user WHERE name = ?", {Value::text(user)}, &cols, &rows, nullptr) ||
-        rows.empty())
-      return Value::i4(1);
+    if (!st->run("SELECT hash FROM qb_user WHERE name = ?", {Value::text(user)}, &cols, &rows, nullptr))
+      return Value::i4(5);
+    if (rows.empty()) return Value::i4(1);
     if (crypto_pwhash_str_verify(rows[0][0].s.c_str(), password.data(), password.size()) != 0) return Value::i4(1);
     verifiedCache()[user] = tag;
     verified = true;

@@ -5,6 +5,7 @@
 #include <xercesc/parsers/XercesDOMParser.hpp>
 #include <xercesc/sax/HandlerBase.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
+#include <xercesc/util/SecurityManager.hpp>
 #include <xercesc/util/XMLString.hpp>
 
 #include <cstdio>
@@ -127,6 +128,9 @@ bool parseTableXml(const char* data, size_t size, const char* table, const std::
   // Outside text: no DTD, no external entities, no entity expansion bombs.
   parser.setDisableDefaultEntityResolution(true);
   parser.setSkipDTDValidation(true);
+  SecurityManager limits;
+  limits.setEntityExpansionLimit(1000);
+  parser.setSecurityManager(&limits);
   Silent handler;
   parser.setErrorHandler(&handler);
   MemBufInputSource src(reinterpret_cast<const XMLByte*>(data), size, "xml", false);
