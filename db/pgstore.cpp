@@ -21,17 +21,74 @@ std::string numbered(const std::string& sql) {
   return out;
 }
 
+void readRow(PGresult* r, int i, const std::vector<Col>& cols, Row& row) {
+  int nf = PQnfields(r);
+  row.resize(cols.size());
+  for (size_t c = 0; c < cols.size(); ++c) {
+    int ci = static_cast<int>(c);
+    const char* t = ci < nf && !PQgetisnull(r, i, ci) ? PQgetvalue(r, i, ci) : nullptr;
+    switch (cols[c]) {
+      case Col::Int: row[c] = Value::i4(t ? static_cast<int32_t>(std::strtoll(t, nullptr, 10)) : 0); break;
+      case Col::Real: row[c] = Value::r8(t ? std::strtod(t, nullptr) : 0.0); break;
+      case Col::Text: row[c] = Value::text(t ? qb::fromutf8(t) : std::string()); break;
+    }
+  }
+}
+
+class PgCursor : public Cursor {
+ public:
+  PgCursor(PGresult* r, std::vector<Col> cols) : r_(r), cols_(std::move(cols)) {}
+  ~PgCursor() override { PQclear(r_); }
+  bool next(Row& row) override {
+    if (i_ >= PQntuples(r_)) return false;
+    readRow(r_, i_++, cols_, row);
+    return true;
+  }
+
+ private:
+  PGresult* r_;
+  std::vector<Col> cols_;
+  int i_ = 0;
+};
+
 class PgStore : public Store {
  public:
+  std::unique_ptr<Cursor> query(const std::string& sql, const std::vector<Value>& params,
+                                const std::vector<Col>& cols) override {
+    PGresult* r = exec(sql, params);
+    if (!r) return nullptr;
+    return std::make_unique<PgCursor>(r, cols);
+  }
+
   explicit PgStore(PGconn* c) : conn_(c) {}
   ~PgStore() override { PQfinish(conn_); }
   bool isPostgres() const override { return true; }
 
   bool run(const std::string& sql, const std::vector<Value>& params, const std::vector<Col>* cols,
            std::vector<Row>* rows, long long* changes) override {
+    PGresult* r = exec(sql, params);
+    if (!r) return false;
+    if (rows && cols && PQresultStatus(r) == PGRES_TUPLES_OK) {
+      int nr = PQntuples(r);
+      for (int i = 0; i < nr; ++i) {
+        Row row;
+        readRow(r, i, *cols, row);
+        rows->push_back(std::move(row));
+      }
+    }
+    if (changes) {
+      const char* n = PQcmdTuples(r);
+      *changes = n && *n ? std::strtoll(n, nullptr, 10) : 0;
+    }
+    PQclear(r);
+    return true;
+  }
+
+  // The result of one statement, or null with the message in error_.
+  PGresult* exec(const std::string& sql, const std::vector<Value>& params) {
     if (PQstatus(conn_) != CONNECTION_OK) {
       PQreset(conn_);
-      if (PQstatus(conn_) != CONNECTION_OK) { error_ = "the database server cannot be reached"; return false; }
+      if (PQstatus(conn_) != CONNECTION_OK) { error_ = "the database server cannot be reached"; return nullptr; }
     }
     std::vector<std::string> texts(params.size());
     std::vector<const char*> vals(params.size());
@@ -56,30 +113,9 @@ class PgStore : public Store {
     if (s != PGRES_COMMAND_OK && s != PGRES_TUPLES_OK) {
       error_ = qb::fromutf8(PQresultErrorMessage(r));
       PQclear(r);
-      return false;
+      return nullptr;
     }
-    if (rows && cols && s == PGRES_TUPLES_OK) {
-      int nr = PQntuples(r), nf = PQnfields(r);
-      for (int i = 0; i < nr; ++i) {
-        Row row;
-        for (size_t c = 0; c < cols->size(); ++c) {
-          int ci = static_cast<int>(c);
-          const char* t = ci < nf && !PQgetisnull(r, i, ci) ? PQgetvalue(r, i, ci) : nullptr;
-          switch ((*cols)[c]) {
-            case Col::Int: row.push_back(Value::i4(t ? static_cast<int32_t>(std::strtoll(t, nullptr, 10)) : 0)); break;
-            case Col::Real: row.push_back(Value::r8(t ? std::strtod(t, nullptr) : 0.0)); break;
-            case Col::Text: row.push_back(Value::text(t ? qb::fromutf8(t) : std::string())); break;
-          }
-        }
-        rows->push_back(std::move(row));
-      }
-    }
-    if (changes) {
-      const char* n = PQcmdTuples(r);
-      *changes = n && *n ? std::strtoll(n, nullptr, 10) : 0;
-    }
-    PQclear(r);
-    return true;
+    return r;
   }
 
  private:

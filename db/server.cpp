@@ -219,11 +219,36 @@ class ConditionObject : public IDispatch {
 
 // ---- table objects ----------------------------------------------------------
 
+// What every object of one table shares: the property positions, the empty
+// record and the column list, made once.
+struct Layout {
+  int8_t index[64];
+  Row empty;
+  std::vector<Col> cols;
+  std::string select;
+};
+
+const Layout& layoutOf(const Table& t) {
+  static std::map<const Table*, Layout> all;
+  auto it = all.find(&t);
+  if (it != all.end()) return it->second;
+  Layout l;
+  std::memset(l.index, -1, sizeof l.index);
+  for (size_t i = 0; i < t.props.size(); ++i) {
+    const Prop& p = t.props[i];
+    l.index[p.dispid] = static_cast<int8_t>(i);
+    l.cols.push_back(p.type);
+    l.empty.push_back(p.type == Col::Int ? (p.i2 ? Value::i2(0) : Value::i4(0))
+                      : p.type == Col::Real ? Value::r8(0) : Value::text(""));
+    l.select += (i ? ", " : "") + col(p.dispid);
+  }
+  return all.emplace(&t, std::move(l)).first->second;
+}
+
 class TableObject : public IDispatch {
  public:
-  explicit TableObject(const Table& t) : t_(t) {
-    for (const Prop& p : t.props) cols_.push_back(p.type);
-  }
+  explicit TableObject(const Table& t) : t_(t), lay_(layoutOf(t)), cols_(lay_.cols), cur_(lay_.empty),
+                                         put_(t.props.size(), false) {}
   ~TableObject() override { if (login_) login_->Release(); }
 
   Value Invoke(int dispid, Call call, std::vector<Value>& args) override {
@@ -241,19 +266,24 @@ class TableObject : public IDispatch {
       if (std::strcmp(t_.name, "board") == 0 && dispid == 57) return Value();
       const Prop* p = prop(dispid);
       if (!p) throw AutomationError(std::string(t_.name) + ": unknown property");
-      cur_[dispid] = coerce(*p, v);
-      put_[dispid] = true;
+      int i = lay_.index[dispid];
+      cur_[i] = coerce(*p, v);
+      put_[i] = true;
       return Value();
     }
     if (call == Call::Get) {
       if (std::strcmp(t_.name, "resource") == 0 && (dispid == 8 || dispid == 9)) return Value::text(server_[dispid]);
       const Prop* p = prop(dispid);
       if (!p) throw AutomationError(std::string(t_.name) + ": unknown property");
-      auto it = cur_.find(dispid);
-      return it == cur_.end() ? coerce(*p, Value()) : it->second;
+      return cur_[lay_.index[p->dispid]];
     }
     if (dispid == t_.execute) return Value::i2(execute(args.empty() ? 0 : args[0].asInt()));
-    if (dispid == t_.reset) { cur_.clear(); put_.clear(); rows_.clear(); pos_ = 0; return Value::i2(0); }
+    if (dispid == t_.reset) {
+      cur_ = lay_.empty;
+      put_.assign(put_.size(), false);
+      endSelection();
+      return Value::i2(0);
+    }
     if (dispid == t_.next) return Value::i2(next());
     if (dispid == t_.errtext) return Value::text(err_);
     if (dispid == t_.hasdeps && t_.hasdeps) {
@@ -267,9 +297,8 @@ class TableObject : public IDispatch {
 
  private:
   const Prop* prop(int dispid) const {
-    for (const Prop& p : t_.props)
-      if (p.dispid == dispid) return &p;
-    return nullptr;
+    if (dispid < 0 || dispid >= 64 || lay_.index[dispid] < 0) return nullptr;
+    return &t_.props[static_cast<size_t>(lay_.index[dispid])];
   }
   static Value coerce(const Prop& p, const Value& v) {
     switch (p.type) {
@@ -279,20 +308,16 @@ class TableObject : public IDispatch {
     }
   }
   Value valueOf(int dispid) const {
-    auto it = cur_.find(dispid);
-    return it == cur_.end() ? coerce(*prop(dispid), Value()) : it->second;
+    return cur_[lay_.index[dispid]];
   }
-  bool wasPut(int dispid) const { return put_.count(dispid) != 0; }
+  bool wasPut(int dispid) const { return put_[lay_.index[dispid]]; }
 
-  std::string selectList() const {
-    std::string s;
-    for (const Prop& p : t_.props) s += (s.empty() ? "" : ", ") + col(p.dispid);
-    return s;
-  }
+  const std::string& selectList() const { return lay_.select; }
 
-  void load(const Row& row) {
-    cur_.clear();
-    for (size_t i = 0; i < t_.props.size(); ++i) cur_[t_.props[i].dispid] = coerce(t_.props[i], row[i]);
+  void load(Row& row) {
+    // Each row is read once: its values move into the current record.
+    for (size_t i = 0; i < t_.props.size(); ++i)
+      cur_[i] = t_.props[i].i2 ? Value::i2(row[i].asInt()) : std::move(row[i]);
     if (std::strcmp(t_.name, "resource") == 0) {
       server_[8].clear();
       server_[9].clear();
@@ -409,18 +434,35 @@ class TableObject : public IDispatch {
       params.push_back(valueOf(f));
     }
     sql += w + " ORDER BY " + col(t_.key);
-    rows_.clear();
-    pos_ = 0;
-    if (!st->run(sql, params, &cols_, &rows_, nullptr)) return fail(st);
-    if (rows_.empty()) return 11;
-    load(rows_[0]);
+    endSelection();
+    cursor_ = st->query(sql, params, cols_);
+    if (!cursor_) return fail(st);
+    if (!cursor_->next(row_)) {
+      bool bad = cursor_->failed();
+      endSelection();
+      return bad ? fail(st) : 11;
+    }
+    load(row_);
     return 0;
   }
 
   int next() {
-    if (pos_ + 1 >= rows_.size()) { rows_.clear(); pos_ = 0; return 12; }
+    if (cursor_) {
+      if (cursor_->next(row_)) { load(row_); return 0; }
+      bool bad = cursor_->failed();
+      endSelection();
+      if (bad) return fail(theStore(), 4);
+      return 12;
+    }
+    if (pos_ + 1 >= rows_.size()) { endSelection(); return 12; }
     load(rows_[++pos_]);
     return 0;
+  }
+
+  void endSelection() {
+    cursor_.reset();
+    rows_.clear();
+    pos_ = 0;
   }
 
   int move(Store* st) {
@@ -457,8 +499,7 @@ class TableObject : public IDispatch {
     if (xml_.empty()) { err_ = "no XML file is named"; return 5; }
     std::vector<Row> all;
     if (!readTableXml(xml_, t_.name, xmlColumns(), all, err_)) return 5;
-    rows_.clear();
-    pos_ = 0;
+    endSelection();
     for (Row& r : all) {
       bool ok = true;
       for (int f : t_.filters) {
@@ -529,7 +570,7 @@ class TableObject : public IDispatch {
     std::vector<Row> rows;
     if (!st->run("SELECT " + selectList() + " FROM resource ORDER BY p1", {}, &cols_, &rows, nullptr)) return Value();
     size_t best = 0;
-    for (const Row& r : rows) {
+    for (Row& r : rows) {
       load(r);
       std::string full = server_[9];
       if (!full.empty() && full.back() != '\\' && full.back() != '/') full += '\\';
@@ -540,17 +581,20 @@ class TableObject : public IDispatch {
       if (full.size() >= best) { best = full.size(); *args[3].ref = valueOf(1).i; }
     }
     if (*args[3].ref > 0) reload(st, Value::i4(*args[3].ref));
-    else cur_.clear();
+    else cur_ = lay_.empty;
     return Value();
   }
 
   const Table& t_;
+  const Layout& lay_;
   std::vector<Col> cols_;
-  std::map<int, Value> cur_;
-  std::map<int, bool> put_;
+  Row cur_;
+  std::vector<bool> put_;
   std::map<int, std::string> server_;
-  std::vector<Row> rows_;
+  std::vector<Row> rows_;   // a selection from an XML file
   size_t pos_ = 0;
+  std::unique_ptr<Cursor> cursor_;
+  Row row_;
   std::string err_, xml_;
   IDispatch* login_ = nullptr;
 };

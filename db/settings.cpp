@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "platform/base/registry.h"
@@ -26,9 +27,25 @@ std::string keyFilePath() { return settingsFolder() + "/quorbyxdb.key"; }
 
 namespace {
 
+// The key read last, so that every call does not go to the disk for it.
+struct KeyMemo {
+  std::string path;
+  unsigned char key[crypto_secretbox_KEYBYTES];
+  bool valid = false;
+};
+KeyMemo& keyMemo() {
+  static KeyMemo m;
+  return m;
+}
+
 bool readKey(unsigned char key[crypto_secretbox_KEYBYTES], bool create) {
   if (sodium_init() < 0) return false;
   std::string path = keyFilePath();
+  KeyMemo& memo = keyMemo();
+  if (memo.valid && memo.path == path) {
+    std::memcpy(key, memo.key, crypto_secretbox_KEYBYTES);
+    return true;
+  }
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd >= 0) {
     struct stat st{};
@@ -36,6 +53,11 @@ bool readKey(unsigned char key[crypto_secretbox_KEYBYTES], bool create) {
     bool ok = fstat(fd, &st) == 0 && (st.st_mode & 077) == 0 && st.st_uid == geteuid() &&
               read(fd, key, crypto_secretbox_KEYBYTES) == static_cast<ssize_t>(crypto_secretbox_KEYBYTES);
     close(fd);
+    if (ok) {
+      memo.path = path;
+      std::memcpy(memo.key, key, crypto_secretbox_KEYBYTES);
+      memo.valid = true;
+    }
     return ok;
   }
   if (!create) return false;

@@ -10,11 +10,102 @@
 namespace qbdb {
 namespace {
 
+void bindAll(sqlite3_stmt* st, const std::vector<Value>& params) {
+  for (size_t i = 0; i < params.size(); ++i) {
+    const Value& v = params[i];
+    int n = static_cast<int>(i + 1);
+    switch (v.vt) {
+      case VT::I2: case VT::I4: sqlite3_bind_int64(st, n, v.i); break;
+      case VT::R8:
+        if (std::isnan(v.r)) sqlite3_bind_null(st, n);
+        else sqlite3_bind_double(st, n, v.r);
+        break;
+      case VT::Text: sqlite3_bind_text(st, n, v.s.data(), static_cast<int>(v.s.size()), SQLITE_TRANSIENT); break;
+      case VT::Bytes: sqlite3_bind_blob(st, n, v.bytes.data(), static_cast<int>(v.bytes.size()), SQLITE_TRANSIENT); break;
+      default: sqlite3_bind_null(st, n); break;
+    }
+  }
+}
+
+void readColumns(sqlite3_stmt* st, const std::vector<Col>& cols, Row& row) {
+  row.resize(cols.size());
+  for (size_t c = 0; c < cols.size(); ++c) {
+    int ci = static_cast<int>(c);
+    Value& v = row[c];
+    switch (cols[c]) {
+      case Col::Int: v.vt = VT::I4; v.i = static_cast<int32_t>(sqlite3_column_int64(st, ci)); break;
+      case Col::Real: v.vt = VT::R8; v.r = sqlite3_column_double(st, ci); break;
+      case Col::Text: {
+        const unsigned char* t = sqlite3_column_text(st, ci);
+        v.vt = VT::Text;
+        if (t) v.s.assign(reinterpret_cast<const char*>(t), static_cast<size_t>(sqlite3_column_bytes(st, ci)));
+        else v.s.clear();
+        break;
+      }
+    }
+  }
+}
+
+struct CachedStatement {
+  sqlite3_stmt* st = nullptr;
+  bool busy = false;   // a cursor is reading it
+};
+
+class SqliteCursor : public Cursor {
+ public:
+  SqliteCursor(sqlite3* db, CachedStatement* cached, sqlite3_stmt* own, std::vector<Col> cols)
+      : db_(db), cached_(cached), st_(cached ? cached->st : own), cols_(std::move(cols)) {}
+  ~SqliteCursor() override {
+    if (cached_) { sqlite3_reset(st_); cached_->busy = false; }
+    else sqlite3_finalize(st_);
+  }
+  bool next(Row& row) override {
+    if (done_) return false;
+    int rc = sqlite3_step(st_);
+    if (rc == SQLITE_ROW) { readColumns(st_, cols_, row); return true; }
+    done_ = true;
+    if (rc != SQLITE_DONE) failed_ = true;
+    return false;
+  }
+
+ private:
+  sqlite3* db_;
+  CachedStatement* cached_;
+  sqlite3_stmt* st_;
+  std::vector<Col> cols_;
+  bool done_ = false;
+};
+
 class SqliteStore : public Store {
  public:
+  std::unique_ptr<Cursor> query(const std::string& sql, const std::vector<Value>& params,
+                                const std::vector<Col>& cols) override {
+    CachedStatement* c = nullptr;
+    sqlite3_stmt* own = nullptr;
+    auto it = queries_.find(sql);
+    if (it != queries_.end() && !it->second.busy) c = &it->second;
+    else {
+      sqlite3_stmt* st = nullptr;
+      if (sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size() + 1), &st, nullptr) != SQLITE_OK) {
+        fail();
+        return nullptr;
+      }
+      if (it == queries_.end()) c = &queries_.emplace(sql, CachedStatement{st, false}).first->second;
+      else own = st;
+    }
+    sqlite3_stmt* st = c ? c->st : own;
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+    bindAll(st, params);
+    if (c) c->busy = true;
+    return std::make_unique<SqliteCursor>(db_, c, own, cols);
+  }
+
   explicit SqliteStore(sqlite3* db) : db_(db) {}
+  SqliteStore(const SqliteStore&) = delete;
   ~SqliteStore() override {
     for (auto& [sql, st] : cache_) sqlite3_finalize(st);
+    for (auto& [sql, q] : queries_) sqlite3_finalize(q.st);
     sqlite3_close(db_);
   }
   bool isPostgres() const override { return false; }
@@ -79,6 +170,7 @@ class SqliteStore : public Store {
   }
   sqlite3* db_;
   std::unordered_map<std::string, sqlite3_stmt*> cache_;
+  std::unordered_map<std::string, CachedStatement> queries_;
 };
 
 }  // namespace

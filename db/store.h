@@ -16,8 +16,23 @@ enum class Col { Int, Real, Text };
 
 using Row = std::vector<Value>;
 
+// The rows of one selection, read one at a time.
+class Cursor {
+ public:
+  virtual ~Cursor() = default;
+  // False at the end, or on a failure (failed() then tells).
+  virtual bool next(Row& row) = 0;
+  bool failed() const { return failed_; }
+
+ protected:
+  bool failed_ = false;
+};
+
 class Store {
  public:
+  // A selection whose rows are read as they are needed; null on failure.
+  virtual std::unique_ptr<Cursor> query(const std::string& sql, const std::vector<Value>& params,
+                                        const std::vector<Col>& cols) = 0;
   virtual ~Store() = default;
   // Runs one statement written with "?" placeholders. Rows (when asked) are
   // converted to the given column types; changes receives the rows touched.
