@@ -135,10 +135,10 @@ void putBoard(Obj& o, const BoardDBEnt* r) {
 }
 
 void readBoard(Obj& o, BoardDBEnt* r, bool metric) {
-  auto rd = [&](int id, float inv) { double v = o.getR8(id); return static_cast<float>(metric ? v : v * inv); };
+  auto rd = [&](int id, float inv) { double v = o.getR8(id); return ToFloatField(metric ? v : v * inv); };
   r->keyId = o.getI4(9);
   r->caliper = rd(12, kLenInv);
-  r->testValue = static_cast<float>(o.getR8(16));
+  r->testValue = ToFloatField(o.getR8(16));
   r->insideLoss = rd(17, kLenInv);
   r->outsideGain = rd(18, kLenInv);
   r->crrv = rd(19, kLenInv);
@@ -156,7 +156,7 @@ void readBoard(Obj& o, BoardDBEnt* r, bool metric) {
   double w = o.getR8(55), a = o.getR8(56);
   r->weightDouble = metric ? w : w * kWeightInv;
   r->areaDouble = metric ? a : a * kAreaInv;
-  r->transparency = static_cast<float>(o.getR8(39));
+  r->transparency = ToFloatField(o.getR8(39));
   r->outsideColour = o.getI4(40); r->outsideSpecular = o.getI4(42); r->outsideAmbient = o.getI4(41);
   r->insideColour = o.getI4(43); r->insideSpecular = o.getI4(45); r->insideAmbient = o.getI4(44);
   CopyTrimmedText(r->outsideImage, o.getText(46), 256);
@@ -190,7 +190,7 @@ void putFlute(Obj& o, const BoardFluteDBEnt* f) {
 }
 void readFlute(Obj& o, BoardFluteDBEnt* f, bool metric) {
   f->identifier = o.getI4(9);
-  auto rd = [&](int id) { double v = o.getR8(id); return static_cast<float>(metric ? v : v / 25.4); };
+  auto rd = [&](int id) { double v = o.getR8(id); return ToFloatField(metric ? v : v / 25.4); };
   f->height = rd(11);
   f->pitch = rd(12);
   f->third = rd(13);
@@ -840,8 +840,8 @@ bool DB_GetBoardMedium(BoardMediumDBEnt* r) { return lookupMedium(r, nullptr); }
 void DB_ConvBoardFluteEntUnits(BoardFluteDBEnt* f, int toMetric) {
   if (!f) return;
   double k = toMetric ? 25.4 : 0.03937007874015748;
-  f->height = static_cast<float>(f->height * k);
-  f->pitch = static_cast<float>(f->pitch * k);
+  f->height = ToFloatField(f->height * k);
+  f->pitch = ToFloatField(f->pitch * k);
 }
 
 void DB_GetAllBoardFlutes(int metric, std::vector<BoardFluteDBEnt*>& list) {
@@ -850,7 +850,10 @@ void DB_GetAllBoardFlutes(int metric, std::vector<BoardFluteDBEnt*>& list) {
       BoardFluteDBEnt* c;
       DB_NewBoardFluteEnt(c);
       *c = *f;
-      if (!metric) DB_ConvBoardFluteEntUnits(c, 0), c->third = static_cast<float>(f->third / 25.4);
+      if (!metric) {
+        DB_ConvBoardFluteEntUnits(c, 0);
+        c->third = ToFloatField(f->third / 25.4);
+      }
       list.push_back(c);
     }
   }
@@ -882,7 +885,7 @@ void DB_GetAllBoardFlutes(int metric, std::vector<BoardFluteDBEnt*>& list) {
       BoardFluteDBEnt* c;
       DB_NewBoardFluteEnt(c);
       *c = *f;
-      if (!metric) { DB_ConvBoardFluteEntUnits(c, 1); c->third = static_cast<float>(f->third * 25.4); }
+      if (!metric) { DB_ConvBoardFluteEntUnits(c, 1); c->third = ToFloatField(f->third * 25.4); }
       g_flutes[c->identifier] = c;
     }
   }
@@ -898,7 +901,7 @@ bool DB_GetBoardFlute(int metric, BoardFluteDBEnt* r) {
     auto it = g_flutes.find(r->identifier);
     if (it != g_flutes.end()) {
       *r = *it->second;
-      if (!metric) { DB_ConvBoardFluteEntUnits(r, 0); r->third = static_cast<float>(it->second->third / 25.4); }
+      if (!metric) { DB_ConvBoardFluteEntUnits(r, 0); r->third = ToFloatField(it->second->third / 25.4); }
       return true;
     }
   }

@@ -300,6 +300,9 @@ class DBSearchParams {
 // Record transfer helpers.
 void CopyTrimmedText(char* dest, std::string src, size_t capacity);
 bool FloatsEqual(float a, float b);
+// A server's double in a float field: NaN becomes 0, too large a value the
+// largest float of its sign.
+float ToFloatField(double v);
 int CompareTrimmedText(std::string a, std::string b, bool exact);
 bool EqualTrimmedText(const char* a, const char* b, bool exact);
 float ScaleValueText(char* text, double factor, size_t capacity = 256);

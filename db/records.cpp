@@ -66,6 +66,13 @@ void CopyTrimmedText(char* dest, std::string src, size_t capacity) {
   dest[n] = 0;
 }
 
+float ToFloatField(double v) {
+  if (std::isnan(v)) return 0.0f;
+  if (v > 3.4028234663852886e38) return 3.4028234663852886e38f;
+  if (v < -3.4028234663852886e38) return -3.4028234663852886e38f;
+  return static_cast<float>(v);
+}
+
 bool FloatsEqual(float a, float b) { return std::fabs(static_cast<float>(a - b)) < 0.006f; }
 
 int CompareTrimmedText(std::string a, std::string b, bool exact) {

@@ -1,5 +1,6 @@
 // The board family on both back ends.
 #include <cstring>
+#include <fstream>
 
 #include "db/client.h"
 #include "tests/db/dbtest.h"
@@ -255,4 +256,37 @@ TEST_P(DbBoards, SaveAndSelectXml) {
   DB_FreeBoardEntList(list);
   DB_SetXMLDb(dbXMLClear, dbXMLBoards, path);
   DB_FreeBoardEnt(b);
+}
+
+TEST_P(DbBoards, HostileXmlLandsBounded) {
+  std::string file = dir_ + "/hostile.xml";
+  {
+    std::ofstream f(file);
+    f << "<?xml version=\"1.0\"?><quorbyx-table name=\"board\"><row><v p=\"9\">4</v><v p=\"10\">"
+      << std::string(300, 'X') << "</v><v p=\"12\">1e300</v><v p=\"16\">nan</v><v p=\"17\">-1e300</v></row>"
+      << "</quorbyx-table>";
+  }
+  char* path = file.data();
+  ASSERT_TRUE(DB_SetXMLDb(dbXMLSet, dbXMLBoards, path));
+  std::vector<BoardDBEnt*> list;
+  DB_GetAllBoards(1, list);
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(std::strlen(list[0]->code), 25u);
+  EXPECT_EQ(list[0]->caliper, 3.4028234663852886e38f);
+  EXPECT_EQ(list[0]->testValue, 0.0f);
+  EXPECT_EQ(list[0]->insideLoss, -3.4028234663852886e38f);
+  DB_FreeBoardEntList(list);
+  {
+    std::ofstream f(file);
+    f << "<quorbyx-table name=\"board\"><row>";   // cut off
+  }
+  try {
+    DB_GetAllBoards(1, list);
+    FAIL() << "no exception";
+  } catch (const CDBCException& e) {
+    EXPECT_EQ(e.code, 5);
+    EXPECT_STREQ(e.message, "the XML file is damaged");
+  }
+  EXPECT_TRUE(list.empty());
+  DB_SetXMLDb(dbXMLClear, dbXMLBoards, path);
 }
