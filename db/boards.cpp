@@ -867,7 +867,8 @@ void DB_GetAllBoardFlutes(int metric, std::vector<BoardFluteDBEnt*>& list) {
   } else {
     st = s.exec(kSelect);
   }
-  if (st == 4) s.raise(4, "fluteObject->Execute(ACTION_SELECT)");
+  // A failed selection has no record to read: 5 fails like 4.
+  if (st == 4 || st == 5) s.raise(st, "fluteObject->Execute(ACTION_SELECT)");
   if (st != 11) {
     for (;;) {
       BoardFluteDBEnt* f;

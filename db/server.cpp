@@ -421,7 +421,21 @@ class TableObject : public IDispatch {
     long long n = 0;
     if (!st->run(sql, params, nullptr, nullptr, &n)) return fail(st);
     if (n == 0) { err_ = "no such record"; return 11; }
+    if (action == kUpdate) return followNodes(st);
     return 0;
+  }
+
+  // A hierarchy node repeats its folder's name and its board's code and
+  // description: a change of either reaches the node too.
+  int followNodes(Store* st) {
+    bool ok = true;
+    if (std::strcmp(t_.name, "board_folder") == 0 && wasPut(10))
+      ok = st->run("UPDATE board_hierarchy SET p14 = ? WHERE p10 = 0 AND p11 = ?", {valueOf(10), valueOf(9)}, nullptr,
+                   nullptr, nullptr);
+    else if (std::strcmp(t_.name, "board") == 0 && wasPut(10) && wasPut(11))
+      ok = st->run("UPDATE board_hierarchy SET p12 = ?, p13 = ? WHERE p10 = ?", {valueOf(10), valueOf(11), valueOf(9)},
+                   nullptr, nullptr, nullptr);
+    return ok ? 0 : fail(st);
   }
 
   int select(Store* st) {

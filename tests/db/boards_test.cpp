@@ -290,3 +290,46 @@ TEST_P(DbBoards, HostileXmlLandsBounded) {
   EXPECT_TRUE(list.empty());
   DB_SetXMLDb(dbXMLClear, dbXMLBoards, path);
 }
+
+TEST_P(DbBoards, HierarchyCacheServesUntilAChange) {
+  DB_SetCache(dbCacheOn, dbCacheBoardHierarchy);
+  BoardFolderDBEnt* f;
+  DB_NewBoardFolderEnt(f);
+  std::strcpy(f->folderName, "Old");
+  std::strcpy(f->header.name, "Old");
+  DB_AddBoardFolderToHierarchy(f);
+  BoardDBEnt* b = newBoard("K", 4);
+  DB_AddNewBoard(b);
+  std::vector<HierarchicalDBEnt*> first, second;
+  long n1 = 0, n2 = 0;
+  DB_GetBoardHierarchy(0, first, n1);
+  // Changed behind the cache's back (another program): the cache still answers.
+  BoardFolderDBEnt* g;
+  DB_NewBoardFolderEnt(g);
+  std::strcpy(g->folderName, "Other");
+  std::strcpy(g->header.name, "Other");
+  DB_SetCache(dbCacheOn, dbCacheResources);
+  DB_GetBoardHierarchy(0, second, n2);
+  ASSERT_EQ(first.size(), second.size());
+  EXPECT_EQ(n1, 1);
+  EXPECT_EQ(n2, 1);
+  for (size_t i = 0; i < first.size(); ++i) {
+    EXPECT_STREQ(first[i]->name, second[i]->name);
+    if (first[i]->hierKind == 1)
+      EXPECT_FLOAT_EQ(reinterpret_cast<BoardDBEnt*>(first[i])->caliper,
+                      reinterpret_cast<BoardDBEnt*>(second[i])->caliper);
+  }
+  DB_FreeBoardHierarchy(second);
+  std::strcpy(f->folderName, "New");
+  DB_SetBoardFolder(f);   // clears the cache: the next read goes to the server
+  DB_GetBoardHierarchy(1, second, n2);
+  bool renamed = false;
+  for (HierarchicalDBEnt* n : second)
+    if (n->hierKind == 2) renamed = std::strcmp(reinterpret_cast<BoardFolderDBEnt*>(n)->folderName, "New") == 0;
+  EXPECT_TRUE(renamed);
+  DB_FreeBoardHierarchy(first);
+  DB_FreeBoardHierarchy(second);
+  DB_FreeBoardEnt(b);
+  DB_FreeBoardFolderEnt(f);
+  DB_FreeBoardFolderEnt(g);
+}
