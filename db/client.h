@@ -46,7 +46,10 @@ class Obj {
   void putDisp(int id, IDispatch* p) { put(id, Value::disp(p)); }
   int32_t getI4(int id) { return qbdb::get(d_, id).asInt(); }
   double getR8(int id) { return qbdb::get(d_, id).asDouble(); }
-  std::string getText(int id) { return qbdb::get(d_, id).asText(); }
+  std::string getText(int id) {
+    Value v = qbdb::get(d_, id);
+    return v.vt == VT::Text ? std::move(v.s) : v.asText();
+  }
   int call(int id, std::vector<Value> args = {}) { return qbdb::method(d_, id, std::move(args)).asInt(); }
   std::string callText(int id) { return qbdb::method(d_, id).asText(); }
 

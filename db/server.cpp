@@ -269,6 +269,7 @@ class TableObject : public IDispatch {
       int i = lay_.index[dispid];
       cur_[i] = coerce(*p, v);
       put_[i] = true;
+      dirty_ = true;
       return Value();
     }
     if (call == Call::Get) {
@@ -279,8 +280,11 @@ class TableObject : public IDispatch {
     }
     if (dispid == t_.execute) return Value::i2(execute(args.empty() ? 0 : args[0].asInt()));
     if (dispid == t_.reset) {
-      cur_ = lay_.empty;
-      put_.assign(put_.size(), false);
+      if (dirty_) {
+        cur_ = lay_.empty;
+        put_.assign(put_.size(), false);
+        dirty_ = false;
+      }
       endSelection();
       return Value::i2(0);
     }
@@ -315,6 +319,7 @@ class TableObject : public IDispatch {
   const std::string& selectList() const { return lay_.select; }
 
   void load(Row& row) {
+    dirty_ = true;
     // Each row is read once: its values move into the current record.
     for (size_t i = 0; i < t_.props.size(); ++i)
       cur_[i] = t_.props[i].i2 ? Value::i2(row[i].asInt()) : std::move(row[i]);
@@ -604,6 +609,7 @@ class TableObject : public IDispatch {
   std::vector<Col> cols_;
   Row cur_;
   std::vector<bool> put_;
+  bool dirty_ = false;
   std::map<int, std::string> server_;
   std::vector<Row> rows_;   // a selection from an XML file
   size_t pos_ = 0;

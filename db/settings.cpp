@@ -147,7 +147,20 @@ bool setServerSetting(const std::string& conninfo, const std::string& password) 
 bool loginCredentials(std::string& user, std::string& password) {
   std::string u = getSetting("User"), p = getSetting("Secret");
   if (u.empty() || p.empty()) return false;
-  return unseal(u, user) && unseal(p, password);
+  // The last unsealed pair, while the sealed settings and the key file stay.
+  static std::string memoU, memoP, memoKey, plainU, plainP;
+  if (u == memoU && p == memoP && memoKey == keyFilePath() && keyMemo().valid) {
+    user = plainU;
+    password = plainP;
+    return true;
+  }
+  if (!unseal(u, user) || !unseal(p, password)) return false;
+  memoU = u;
+  memoP = p;
+  memoKey = keyFilePath();
+  plainU = user;
+  plainP = password;
+  return true;
 }
 
 bool setLoginCredentials(const std::string& user, const std::string& password) {
