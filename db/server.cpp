@@ -226,6 +226,7 @@ struct Layout {
   Row empty;
   std::vector<Col> cols;
   std::string select;
+  mutable std::map<unsigned, std::string> selects;
 };
 
 const Layout& layoutOf(const Table& t) {
@@ -444,15 +445,21 @@ class TableObject : public IDispatch {
   }
 
   int select(Store* st) {
-    std::string sql = "SELECT " + selectList() + " FROM " + t_.name;
     std::vector<Value> params;
-    std::string w;
-    for (int f : t_.filters) {
-      if (!wasPut(f)) continue;
-      w += (w.empty() ? " WHERE " : " AND ") + col(f) + " = ?";
-      params.push_back(valueOf(f));
+    unsigned mask = 0;
+    for (size_t k = 0; k < t_.filters.size(); ++k) {
+      if (!wasPut(t_.filters[k])) continue;
+      mask |= 1u << k;
+      params.push_back(valueOf(t_.filters[k]));
     }
-    sql += w + " ORDER BY " + col(t_.key);
+    // One text per combination of filters, made once.
+    std::string& sql = lay_.selects[mask];
+    if (sql.empty()) {
+      std::string w;
+      for (size_t k = 0; k < t_.filters.size(); ++k)
+        if (mask & (1u << k)) w += (w.empty() ? " WHERE " : " AND ") + col(t_.filters[k]) + " = ?";
+      sql = "SELECT " + selectList() + " FROM " + t_.name + w + " ORDER BY " + col(t_.key);
+    }
     endSelection();
     cursor_ = st->query(sql, params, cols_);
     if (!cursor_) return fail(st);
