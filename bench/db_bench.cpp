@@ -1,0 +1,173 @@
+// The database client against SQLite's own C API on the same file: one board
+// by id (cache off) and all boards, over 100000 boards.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <stdlib.h>
+
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <string>
+
+#include "db/admin.h"
+#include "db/dbclient.h"
+#include "db/settings.h"
+#include "db/store.h"
+#include "platform/base/registry.h"
+
+namespace {
+
+constexpr int kBoards = 100000;
+const char* kColumns =
+    "p9, p10, p11, p12, p13, p15, p16, p17, p18, p19, p25, p26, p29, p30, p31, p32, p33, p34, p35, p36, p37, p38, "
+    "p39, p40, p41, p42, p43, p44, p45, p46, p47, p48, p49, p50, p51, p52, p53, p54, p55, p56";
+
+struct Fixture {
+  std::string dir;
+  Fixture() {
+    char tmpl[] = "/tmp/qbdbbenchXXXXXX";
+    dir = mkdtemp(tmpl);
+    setenv("QUORBYX_REGISTRY_DIR", dir.c_str(), 1);
+    qb::regReload();
+    std::string err;
+    qbdb::adminInit(err);
+    qbdb::adminAddUser("bench", "bench", err);
+    qbdb::adminSetLogin("bench", "bench", err);
+    qbdb::Store* st = qbdb::theStore();
+    st->begin();
+    std::string sql = std::string("INSERT INTO board (") + (kColumns + 4) + ") VALUES (?" ;
+    for (int i = 1; i < 39; ++i) sql += ", ?";
+    sql += ")";
+    for (int i = 0; i < kBoards; ++i) {
+      std::vector<qbdb::Value> v;
+      v.push_back(qbdb::Value::text("K" + std::to_string(i)));
+      v.push_back(qbdb::Value::text("board number " + std::to_string(i)));
+      v.push_back(qbdb::Value::r8(4.1));
+      v.push_back(qbdb::Value::text("C"));
+      v.push_back(qbdb::Value::text("T"));
+      for (int k = 0; k < 6; ++k) v.push_back(qbdb::Value::r8(1.5 + k));
+      for (int k = 0; k < 10; ++k) v.push_back(qbdb::Value::i4(k));
+      v.push_back(qbdb::Value::r8(-1));
+      for (int k = 0; k < 6; ++k) v.push_back(qbdb::Value::i4(-1));
+      v.push_back(qbdb::Value::text(""));
+      v.push_back(qbdb::Value::r8(0));
+      v.push_back(qbdb::Value::i4(-1));
+      v.push_back(qbdb::Value::text(""));
+      v.push_back(qbdb::Value::r8(0));
+      v.push_back(qbdb::Value::i4(-1));
+      v.push_back(qbdb::Value::text(""));
+      v.push_back(qbdb::Value::i4(-1));
+      v.push_back(qbdb::Value::i4(-1));
+      v.push_back(qbdb::Value::r8(0));
+      v.push_back(qbdb::Value::r8(0));
+      st->run(sql, v, nullptr, nullptr, nullptr);
+    }
+    st->commit();
+    DB_LoadDataBaseDll(nullptr, false);
+  }
+  ~Fixture() { std::filesystem::remove_all(dir); }
+};
+
+Fixture& fixture() {
+  static Fixture f;
+  return f;
+}
+
+// What a careful hand-written reader does: one prepared statement, bound id,
+// the columns into the record.
+void readRow(sqlite3_stmt* s, BoardDBEnt* r) {
+  r->keyId = sqlite3_column_int(s, 0);
+  std::strncpy(r->code, reinterpret_cast<const char*>(sqlite3_column_text(s, 1)), sizeof r->code - 1);
+  std::strncpy(r->description, reinterpret_cast<const char*>(sqlite3_column_text(s, 2)), sizeof r->description - 1);
+  r->caliper = static_cast<float>(sqlite3_column_double(s, 3));
+  std::strncpy(r->flute, reinterpret_cast<const char*>(sqlite3_column_text(s, 4)), sizeof r->flute - 1);
+  std::strncpy(r->test, reinterpret_cast<const char*>(sqlite3_column_text(s, 5)), sizeof r->test - 1);
+  float* f = &r->testValue;
+  for (int k = 0; k < 6; ++k) f[k] = static_cast<float>(sqlite3_column_double(s, 6 + k));
+  for (int k = 0; k < 6; ++k) r->layers[k].keyId = sqlite3_column_int(s, 12 + k);
+  for (int k = 0; k < 4; ++k) r->media[k].mediumId = sqlite3_column_int(s, 18 + k);
+  r->transparency = static_cast<float>(sqlite3_column_double(s, 22));
+  int32_t* ids = &r->outsideColour;
+  for (int k = 0; k < 6; ++k) ids[k] = sqlite3_column_int(s, 23 + k);
+  std::strncpy(r->outsideImage, reinterpret_cast<const char*>(sqlite3_column_text(s, 29)), 255);
+  r->outsideImageHeight = static_cast<float>(sqlite3_column_double(s, 30));
+  r->onp = sqlite3_column_int(s, 31);
+  std::strncpy(r->insideImage, reinterpret_cast<const char*>(sqlite3_column_text(s, 32)), 255);
+  r->insideImageHeight = static_cast<float>(sqlite3_column_double(s, 33));
+  r->inp = sqlite3_column_int(s, 34);
+  std::strncpy(r->edgeImage, reinterpret_cast<const char*>(sqlite3_column_text(s, 35)), 255);
+  r->enp = sqlite3_column_int(s, 36);
+  r->wopt = sqlite3_column_int(s, 37);
+  r->weightDouble = sqlite3_column_double(s, 38);
+  r->areaDouble = sqlite3_column_double(s, 39);
+}
+
+void BM_DbGetBoard(benchmark::State& state) {
+  fixture();
+  std::mt19937 rng(7);
+  BoardDBEnt* r;
+  DB_NewBoardEnt(r);
+  for (auto _ : state) {
+    r->keyId = static_cast<int>(rng() % kBoards) + 1;
+    benchmark::DoNotOptimize(DB_GetBoard(1, r));
+  }
+  DB_FreeBoardEnt(r);
+}
+BENCHMARK(BM_DbGetBoard);
+
+void BM_SqliteGetBoard(benchmark::State& state) {
+  Fixture& f = fixture();
+  sqlite3* db;
+  sqlite3_open((f.dir + "/quorbyx.db").c_str(), &db);
+  sqlite3_stmt* s;
+  sqlite3_prepare_v2(db, (std::string("SELECT ") + kColumns + " FROM board WHERE p9 = ?").c_str(), -1, &s, nullptr);
+  std::mt19937 rng(7);
+  BoardDBEnt* r;
+  DB_NewBoardEnt(r);
+  for (auto _ : state) {
+    sqlite3_reset(s);
+    sqlite3_bind_int(s, 1, static_cast<int>(rng() % kBoards) + 1);
+    if (sqlite3_step(s) == SQLITE_ROW) readRow(s, r);
+    benchmark::DoNotOptimize(r->keyId);
+  }
+  DB_FreeBoardEnt(r);
+  sqlite3_finalize(s);
+  sqlite3_close(db);
+}
+BENCHMARK(BM_SqliteGetBoard);
+
+void BM_DbGetAllBoards(benchmark::State& state) {
+  fixture();
+  for (auto _ : state) {
+    std::vector<BoardDBEnt*> list;
+    DB_GetAllBoards(1, list);
+    benchmark::DoNotOptimize(list.size());
+    DB_FreeBoardEntList(list);
+  }
+}
+BENCHMARK(BM_DbGetAllBoards)->Unit(benchmark::kMillisecond);
+
+void BM_SqliteGetAllBoards(benchmark::State& state) {
+  Fixture& f = fixture();
+  sqlite3* db;
+  sqlite3_open((f.dir + "/quorbyx.db").c_str(), &db);
+  sqlite3_stmt* s;
+  sqlite3_prepare_v2(db, (std::string("SELECT ") + kColumns + " FROM board ORDER BY p9").c_str(), -1, &s, nullptr);
+  for (auto _ : state) {
+    std::vector<BoardDBEnt*> list;
+    sqlite3_reset(s);
+    while (sqlite3_step(s) == SQLITE_ROW) {
+      BoardDBEnt* r;
+      DB_NewBoardEnt(r);
+      readRow(s, r);
+      list.push_back(r);
+    }
+    benchmark::DoNotOptimize(list.size());
+    DB_FreeBoardEntList(list);
+  }
+  sqlite3_finalize(s);
+  sqlite3_close(db);
+}
+BENCHMARK(BM_SqliteGetAllBoards)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,90 @@
+// The client's own plumbing: process-wide state, log-in and connection
+// helpers, and a small owner of server objects for one call.
+#pragma once
+
+#include <string>
+
+#include "db/dbclient.h"
+#include "db/dispatch.h"
+
+namespace qbdb {
+
+// Object ids of the server classes.
+extern const char* const kLoginClass;
+extern const char* const kConnectionClass;
+extern const char* const kConditionClass;
+extern const char* const kBoardClass;
+extern const char* const kMediumClass;
+extern const char* const kFluteClass;
+extern const char* const kHierarchyClass;
+extern const char* const kFolderClass;
+extern const char* const kResourceClass;
+extern const char* const kServerClass;
+extern const char* const kCompanyTypesClass;
+extern const char* const kCompanyClass;
+
+// One reference to a dispatch object, released at the end of the call.
+class Obj {
+ public:
+  Obj() = default;
+  explicit Obj(IDispatch* d) : d_(d) {}
+  Obj(const Obj&) = delete;
+  Obj& operator=(const Obj&) = delete;
+  Obj(Obj&& o) noexcept : d_(o.d_) { o.d_ = nullptr; }
+  Obj& operator=(Obj&& o) noexcept { reset(); d_ = o.d_; o.d_ = nullptr; return *this; }
+  ~Obj() { reset(); }
+  void reset() { if (d_) d_->Release(); d_ = nullptr; }
+  IDispatch* get() const { return d_; }
+  IDispatch* release() { IDispatch* d = d_; d_ = nullptr; return d; }
+  explicit operator bool() const { return d_ != nullptr; }
+
+  void put(int id, Value v) { qbdb::put(d_, id, std::move(v)); }
+  void putI4(int id, int32_t v) { put(id, Value::i4(v)); }
+  void putI2(int id, int v) { put(id, Value::i2(v)); }
+  void putR8(int id, double v) { put(id, Value::r8(v)); }
+  void putText(int id, const char* t) { put(id, Value::text(t)); }
+  void putDisp(int id, IDispatch* p) { put(id, Value::disp(p)); }
+  int32_t getI4(int id) { return qbdb::get(d_, id).asInt(); }
+  double getR8(int id) { return qbdb::get(d_, id).asDouble(); }
+  std::string getText(int id) {
+    Value v = qbdb::get(d_, id);
+    return v.vt == VT::Text ? std::move(v.s) : v.asText();
+  }
+  int call(int id, std::vector<Value> args = {}) { return qbdb::method(d_, id, std::move(args)).asInt(); }
+  std::string callText(int id) { return qbdb::method(d_, id).asText(); }
+
+ private:
+  IDispatch* d_ = nullptr;
+};
+
+// Log-in and connections.
+void setClientApplicationName(const char* name);
+std::string getClientApplicationName();
+bool isDefaultClientApplication();
+Obj createVerifiedLogin();
+Obj createLoginWith(const char* user, const char* password);
+Obj getOperationConnection();
+bool openGlobalConnection();
+void closeGlobalConnection();
+
+// Process-wide switches of the caches.
+bool generalCacheOn();
+bool boardCacheOn();
+bool xmlPathFor(dbXMLEntities entity, std::string& path);
+
+// Clearing and reloading the caches of the board family and company types.
+int boardCacheService(bool reload);
+int fluteCacheReload(bool reload);
+void clearBoardFamilyCaches();
+void clearCompanyTypeCache();
+void reloadCompanyTypeCache(bool reload);
+ResourceDBCache* getResourceCache();
+void releaseResourceCache();
+
+// The medium cache's key of a paper and a flute ("%08x_%08x").
+std::string mediumKey(int paper, int flute);
+
+// Forgets the sessions' verified log-ins (tests that change users).
+void forgetVerifiedLogins();
+
+}  // namespace qbdb

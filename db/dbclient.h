@@ -1,0 +1,476 @@
+// The database client: flat DB_ and DBC_ functions over fixed records,
+// reached by outside programs through libquorbyxdb.so. Vector records keep
+// their fixed sizes and offsets; list records keep their fields in order,
+// with 64-bit next pointers. Failures of server calls travel as
+// CDBCException (a plain record, no virtual functions).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <list>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "db/dispatch.h"
+
+#pragma pack(push, 1)
+
+struct HierarchicalDBEnt {          // the hierarchy header, 520 bytes
+  char name[256];
+  char description[256];
+  int32_t identifier;
+  int32_t hierKind;                 // 0 characteristic, 1 board, 2 folder
+};
+
+struct BoardLayerDBEnt {            // 200 bytes
+  int32_t keyId;
+  char code[26];
+  char description[162];
+  float caliper;
+  int32_t colour;
+};
+
+struct BoardMediumSlotDBEnt {       // 236 bytes
+  int32_t mediumId;
+  int32_t paperId;
+  int32_t fluteId;
+  char code[26];
+  char description[162];
+  float caliper;
+  int32_t colour;
+  char flute[20];
+  float fluteHeight;
+  float flutePitch;
+};
+
+struct BoardDBEnt {                 // 3752 bytes
+  HierarchicalDBEnt header;
+  int32_t entityKind;               // 6
+  int32_t keyId;
+  int32_t status;
+  char code[26];
+  char description[161];
+  char flute[17];
+  char test[8];
+  float caliper, testValue, insideLoss, outsideGain, crrv, weightPerArea, costPerArea;
+  BoardLayerDBEnt layers[6];        // L1, L2, L3A, L3B, L4, L5
+  BoardMediumSlotDBEnt media[4];    // M1 .. M4
+  float transparency;
+  int32_t outsideColour, outsideSpecular, outsideAmbient, insideColour, insideSpecular, insideAmbient;
+  char outsideImage[256];
+  float outsideImageHeight;
+  int32_t onp;
+  char insideImage[256];
+  float insideImageHeight;
+  int32_t inp;
+  char edgeImage[256];
+  int32_t enp;
+  int32_t wopt;
+  double weightDouble, areaDouble;
+};
+
+struct BoardFluteDBEnt {            // 28 bytes
+  int32_t entityKind;               // 8
+  int32_t identifier;
+  char code[8];
+  float height, pitch, third;
+};
+
+struct BoardFolderDBEnt {           // 784 bytes
+  HierarchicalDBEnt header;
+  int32_t entityKind;               // 7
+  int32_t folderId;
+  char folderName[256];
+};
+
+struct BoardMediumDBEnt {           // 16 bytes
+  int32_t entityKind;               // 9
+  int32_t identifier;
+  int32_t paperId;
+  int32_t fluteId;
+};
+
+struct CompanyDBEnt {               // 488 bytes
+  uint32_t fieldMask;
+  int32_t keyId;
+  int32_t pubKey;
+  char name[51];
+  char location[51];
+  char addr1[51];
+  char addr2[51];
+  char city[31];
+  char state[21];
+  char zip[15];
+  char country[21];
+  char phone[21];
+  char fax[21];
+  char typeCode[41];
+  char number[53];
+  int32_t flags;
+  char typeDescription[44];
+};
+
+struct CustomerDBEnt {              // list record
+  CompanyDBEnt company;
+  int32_t status;
+  CustomerDBEnt* next;
+};
+typedef CustomerDBEnt OwnerDBEnt;
+
+struct CompanyTypeDBEnt {           // 62 bytes
+  char code[21];
+  char description[41];
+};
+
+struct PersonDBEnt {                // 176 bytes
+  int32_t keyId;
+  int32_t pubKey;
+  char lastName[55];
+  char firstName[51];
+  char thirdName[54];
+  int32_t companyKeyId;
+  int32_t companyPubKey;
+};
+
+struct DesignerDBEnt {              // list record
+  PersonDBEnt person;
+  CompanyDBEnt company;
+  int32_t status;
+  DesignerDBEnt* next;
+};
+typedef DesignerDBEnt SalesPersonDBEnt;
+
+struct ServerDBEnt {                // 68 bytes
+  int32_t serverId;
+  char name[21];
+  char path[43];
+};
+
+struct ResourceDBEnt {              // 688 bytes, also sent raw to the server
+  int32_t entityKind;               // 10
+  int32_t resourceId;
+  char name[41];
+  char path[256];
+  char directory[299];
+  int32_t serverId;
+  int32_t secondFlag;               // 608
+  int32_t firstFlag;                // 612
+  int32_t thirdFlag;                // 616
+  ServerDBEnt server;
+};
+
+#pragma pack(pop)
+
+static_assert(sizeof(HierarchicalDBEnt) == 520);
+static_assert(sizeof(BoardDBEnt) == 3752 && offsetof(BoardDBEnt, caliper) == 744 && offsetof(BoardDBEnt, layers) == 772 &&
+              offsetof(BoardDBEnt, media) == 1972 && offsetof(BoardDBEnt, transparency) == 2916 &&
+              offsetof(BoardDBEnt, outsideImage) == 2944 && offsetof(BoardDBEnt, insideImage) == 3208 &&
+              offsetof(BoardDBEnt, edgeImage) == 3472 && offsetof(BoardDBEnt, wopt) == 3732 &&
+              offsetof(BoardDBEnt, weightDouble) == 3736);
+static_assert(sizeof(BoardLayerDBEnt) == 200 && sizeof(BoardMediumSlotDBEnt) == 236 &&
+              offsetof(BoardMediumSlotDBEnt, flute) == 208);
+static_assert(sizeof(BoardFluteDBEnt) == 28 && sizeof(BoardFolderDBEnt) == 784 && sizeof(BoardMediumDBEnt) == 16);
+static_assert(sizeof(CompanyDBEnt) == 488 && offsetof(CompanyDBEnt, number) == 387 && offsetof(CompanyDBEnt, flags) == 440);
+static_assert(sizeof(CompanyTypeDBEnt) == 62 && sizeof(PersonDBEnt) == 176 && offsetof(PersonDBEnt, companyKeyId) == 168);
+static_assert(sizeof(ServerDBEnt) == 68 && sizeof(ResourceDBEnt) == 688 && offsetof(ResourceDBEnt, directory) == 305 &&
+              offsetof(ResourceDBEnt, serverId) == 604 && offsetof(ResourceDBEnt, server) == 620);
+static_assert(offsetof(CustomerDBEnt, status) == 488 && offsetof(CustomerDBEnt, next) == 492);
+static_assert(offsetof(DesignerDBEnt, company) == 176 && offsetof(DesignerDBEnt, status) == 664 &&
+              offsetof(DesignerDBEnt, next) == 668);
+
+// The failure of a server call: object name, code, the failing call and the
+// server's message, each cut to its field.
+struct CDBCException {
+  char objectName[30];
+  int32_t code;
+  char call[300];
+  char message[300];
+  CDBCException(const char* object, int code, const char* call, const char* message);
+};
+static_assert(sizeof(CDBCException) == 636 && offsetof(CDBCException, code) == 32 &&
+              offsetof(CDBCException, call) == 36 && offsetof(CDBCException, message) == 336);
+
+enum dbCache { dbCacheQuery = 0, dbCacheOn = 1, dbCacheOff = 2, dbCacheClear = 3, dbCacheReload = 4 };
+enum dbEntityCache {
+  dbCacheAll = 0, dbCacheCustomers = 1, dbCacheDesigners = 2, dbCacheUserFields = 3, dbCacheCharacteristics = 4,
+  dbCacheCompanyTypes = 5, dbCacheBoardHierarchy = 6, dbCacheNone7 = 7, dbCacheBoardFlutes = 8, dbCacheNone9 = 9,
+  dbCacheResources = 10
+};
+enum dbXMLdb { dbXMLQuery = 0, dbXMLSet = 1, dbXMLClear = 2 };
+enum dbXMLEntities { dbXMLBoards = 1, dbXMLFlutes = 2, dbXMLHierarchy = 4, dbXMLMedia = 8 };
+enum DBSwFeature { dbSwFeature1 = 1, dbSwFeature2, dbSwFeature3, dbSwFeature4, dbSwFeatureDeleteDesign = 5 };
+enum eCompanyRole { eCompanyAny = 0, eCompanyOwner = 1, eCompanyCustomer = 2 };
+
+// Entity caches.
+class Cache {
+ public:
+  virtual bool GetAll(std::vector<ResourceDBEnt*>& out) = 0;
+  virtual bool Fill(std::vector<ResourceDBEnt*>& in) = 0;
+  virtual ResourceDBEnt* Get(int id) = 0;
+  virtual bool Add(const ResourceDBEnt* rec) = 0;
+  virtual bool Update(const ResourceDBEnt* rec) = 0;
+  virtual bool Remove(const ResourceDBEnt* rec) = 0;
+  virtual bool IsEmpty() = 0;
+  virtual void Clear() = 0;
+  virtual bool Reload() = 0;
+};
+
+class ResourceDBCache : public Cache {
+ public:
+  bool GetAll(std::vector<ResourceDBEnt*>& out) override;
+  bool Fill(std::vector<ResourceDBEnt*>& in) override;
+  ResourceDBEnt* Get(int id) override;
+  bool Add(const ResourceDBEnt* rec) override;
+  bool Update(const ResourceDBEnt* rec) override;
+  bool Remove(const ResourceDBEnt* rec) override;
+  bool IsEmpty() override;
+  void Clear() override;
+  bool Reload() override;
+  virtual ~ResourceDBCache();
+  // The raw records in id order for the server, kept until the cache changes.
+  bool GetRecordArray(qbdb::Value* out);
+
+ private:
+  struct NameLess {
+    bool operator()(const std::string& a, const std::string& b) const;
+  };
+  std::map<int, ResourceDBEnt*> byId_;
+  std::multimap<std::string, ResourceDBEnt*, NameLess> byName_;
+  qbdb::Value array_;
+  bool haveArray_ = false;
+};
+
+// Search filters.
+class DBSearchParam {
+ public:
+  DBSearchParam();
+  explicit DBSearchParam(const DBSearchParam* other);
+  ~DBSearchParam();
+  void Init(int category, int property, int op);
+  void SetOperator(int v) { op_ = v; }
+  void SetConnector(int v) { connector_ = v; }
+  void SetParam1(int v) { param1_ = v; }
+  int GetOperator() const { return op_; }
+  int GetConnector() const { return connector_; }
+  int GetParam1() const { return param1_; }
+  int GetCategory() const { return category_; }
+  int GetProperty() const { return property_; }
+  void SetSearchType(const char* t) { searchType_ = t ? t : ""; }
+  const char* GetSearchType() const { return searchType_.c_str(); }
+  void SetValueList(const std::vector<std::string>* values, const std::vector<std::string>* display);
+  void SetValueList(const char* value, const char* display);
+  std::vector<std::string>* GetValueArray() { return &values_; }
+  std::vector<std::string>* GetDisplayArray() { return &display_; }
+  void AddAdditionalChars(const DBSearchParam* other);
+
+ private:
+  int category_ = 3, property_ = 1, param1_ = 0, op_ = 1, connector_ = 1;
+  std::vector<std::string> values_, display_;
+  std::string searchType_;
+};
+
+class DBSearchParams {
+ public:
+  DBSearchParams() = default;
+  ~DBSearchParams();
+  DBSearchParams(const DBSearchParams&) = delete;
+  DBSearchParams& operator=(const DBSearchParams&) = delete;
+  void AddParam(DBSearchParam* p);
+  void Copy(const DBSearchParams& other);
+  DBSearchParam* ElementAt(int index) const;   // std::invalid_argument when out of range
+  int GetCount() const { return static_cast<int>(list_.size()); }
+  void RemoveAll();
+  void RemoveAt(int index);
+  DBSearchParam* RemoveFirst();
+  void SetSearchType(int v) { searchType_ = v; }
+  int GetSearchType() const { return searchType_; }
+  void SetDisplayUnitsMM(int v) { displayUnits_ = v; }
+  int GetDisplayUnitsMM() const { return displayUnits_; }
+  void ExpandForDB();
+  // The server's filter: an array of condition objects (the caller releases
+  // each element); an Empty value for an empty list or a failure.
+  qbdb::Value CreateSearchFilterSafeArray() const;
+
+ private:
+  std::vector<DBSearchParam*> list_;
+  int searchType_ = 1, displayUnits_ = 1;
+};
+
+// Record transfer helpers.
+void CopyTrimmedText(char* dest, std::string src, size_t capacity);
+bool FloatsEqual(float a, float b);
+// A server's double in a float field: NaN becomes 0, too large a value the
+// largest float of its sign.
+float ToFloatField(double v);
+int CompareTrimmedText(std::string a, std::string b, bool exact);
+bool EqualTrimmedText(const char* a, const char* b, bool exact);
+float ScaleValueText(char* text, double factor, size_t capacity = 256);
+int FormatScaledValue(char* dest, double a, double b, size_t capacity = 256);
+
+extern "C" {
+
+// Connection, caches and errors.
+void DB_LoadDataBaseDll(const char* applicationName, bool open);
+void DB_UnLoadDataBaseDll(bool close);
+int DB_VerifyConnection();
+int DB_VerifyConnectionWReconnect(bool reconnect);
+int DB_ReopenConnection();
+int DB_CloseConnection();
+int DB_StartTransaction();
+int DB_CommitTransaction();
+int DB_RollbackTransaction();
+void DB_GetError(char* message, long* code);
+int DB_GetSWFeature(DBSwFeature feature, bool* supported);
+int DB_GetDatabaseID(int* id);
+bool DB_SetCache(dbCache operation, dbEntityCache kind);
+bool DB_SetXMLDb(dbXMLdb operation, dbXMLEntities entity, char*& path);
+
+// Log-in objects and transactions.
+IDispatch* DBC_CreateLoginObject();
+IDispatch* DBC_CreateAndValidateLoginObject(const char* user, const char* password);
+void DBC_FreeLoginObject(IDispatch* login);
+IDispatch* DBC_StartTransaction();
+void DBC_CommitTransaction(IDispatch* transaction);
+void DBC_RollbackTransaction(IDispatch* transaction);
+
+// Records.
+void DB_NewBoardEnt(BoardDBEnt*& rec);
+void DB_InitBoardEnt(BoardDBEnt* rec);
+void DB_CopyBoardEnt(const BoardDBEnt* src, BoardDBEnt* dst, uint32_t mask);
+bool DB_CompareBoardEnt(const BoardDBEnt* a, const BoardDBEnt* b, uint32_t& mask);
+void DB_FreeBoardEnt(BoardDBEnt* rec);
+void DB_FreeBoardEntList(std::vector<BoardDBEnt*>& list);
+void DB_NewBoardFluteEnt(BoardFluteDBEnt*& rec);
+void DB_InitBoardFluteEnt(BoardFluteDBEnt* rec);
+void DB_CopyBoardFluteEnt(const BoardFluteDBEnt* src, BoardFluteDBEnt* dst);
+void DB_FreeBoardFluteEnt(BoardFluteDBEnt* rec);
+void DB_FreeBoardFluteEntList(std::vector<BoardFluteDBEnt*>& list);
+void DB_NewBoardFolderEnt(BoardFolderDBEnt*& rec);
+void DB_InitBoardFolderEnt(BoardFolderDBEnt* rec);
+void DB_CopyBoardFolderEnt(const BoardFolderDBEnt* src, BoardFolderDBEnt* dst);
+void DB_FreeBoardFolderEnt(BoardFolderDBEnt* rec);
+void DB_NewBoardMediumEnt(BoardMediumDBEnt*& rec);
+void DB_InitBoardMediumEnt(BoardMediumDBEnt* rec);
+void DB_CopyBoardMediumEnt(const BoardMediumDBEnt* src, BoardMediumDBEnt* dst);
+void DB_FreeBoardMediumEnt(BoardMediumDBEnt* rec);
+void DB_FreeBoardMediumEntList(std::vector<BoardMediumDBEnt*>& list);
+void DB_FreeBoardHierarchy(std::vector<HierarchicalDBEnt*>& list);
+void DB_NewCompanyEnt(CompanyDBEnt*& rec);
+void DB_InitCompanyEnt(CompanyDBEnt* rec);
+void DB_CopyCompanyEnt(CompanyDBEnt* dst, const CompanyDBEnt* src);
+bool DB_CompareCompanyEnt(const CompanyDBEnt* a, const CompanyDBEnt* b);
+void DB_FreeCompanyEnt(CompanyDBEnt* rec);
+void DB_FreeCompanyEntList(std::vector<CompanyDBEnt*>& list);
+void DB_NewCustomerEnt(CustomerDBEnt** rec);
+void DB_NewOwnerEnt(OwnerDBEnt** rec);
+void DB_InitCustomerEnt(CustomerDBEnt* rec);
+void DB_InitOwnerEnt(OwnerDBEnt* rec);
+void DB_CopyCustomerEnt(CustomerDBEnt* dst, const CustomerDBEnt* src);
+void DB_CopyOwnerEnt(OwnerDBEnt* dst, const OwnerDBEnt* src);
+bool DB_CompareCustomerEnt(const CustomerDBEnt* a, const CustomerDBEnt* b);
+bool DB_CompareOwnerEnt(const OwnerDBEnt* a, const OwnerDBEnt* b);
+int DB_SortCustomerEnt(const CustomerDBEnt* a, const CustomerDBEnt* b);
+void DB_FreeCustomerEntList(CustomerDBEnt* head);
+void DB_FreeOwnerEntList(OwnerDBEnt* head);
+void DB_NewPersonEnt(PersonDBEnt*& rec);
+void DB_InitPersonEnt(PersonDBEnt* rec);
+void DB_CopyPersonEnt(const PersonDBEnt* src, PersonDBEnt* dst);
+void DB_FreePersonEnt(PersonDBEnt* rec);
+void DB_NewDesignerEnt(DesignerDBEnt** rec);
+void DB_NewSalespersonEnt(SalesPersonDBEnt** rec);
+void DB_InitDesignerEnt(DesignerDBEnt* rec);
+void DB_InitSalespersonEnt(SalesPersonDBEnt* rec);
+void DB_CopyDesignerEnt(DesignerDBEnt* dst, const DesignerDBEnt* src);
+void DB_CopySalespersonEnt(SalesPersonDBEnt* dst, const SalesPersonDBEnt* src);
+bool DB_CompareDesignerEnt(const DesignerDBEnt* a, DesignerDBEnt* b);
+bool DB_CompareSalespersonEnt(const SalesPersonDBEnt* a, SalesPersonDBEnt* b);
+int DB_SortDesignerEnt(const DesignerDBEnt* a, const DesignerDBEnt* b);
+void DB_FreeDesignerEntList(DesignerDBEnt* head);
+void DB_FreeSalesPersonEntList(SalesPersonDBEnt* head);
+void DB_NewCompanyTypeEnt(CompanyTypeDBEnt*& rec);
+void DB_InitCompanyTypeEnt(CompanyTypeDBEnt*& rec);
+void DB_CopyCompanyTypeEnt(const CompanyTypeDBEnt* src, CompanyTypeDBEnt* dst);
+void DB_FreeCompanyTypeEnt(CompanyTypeDBEnt* rec);
+void DB_FreeCompanyTypeList(std::vector<CompanyTypeDBEnt*>& list);
+void DB_FindCompanyTypeDescr(const char* code, char* out);
+void DB_NewResourceEnt(ResourceDBEnt*& rec);             // vector form
+void DB_NewResourceEntPtr(ResourceDBEnt** rec);          // list form
+void DB_InitResourceEnt(ResourceDBEnt* rec);
+void DB_CopyResourceEnt(const ResourceDBEnt* src, ResourceDBEnt* dst);
+void DB_CopyResourceEntList(const std::vector<ResourceDBEnt*>& src, std::vector<ResourceDBEnt*>& dst);
+void DB_FreeResourceEnt(ResourceDBEnt* rec);
+void DB_FreeResourceEntList(std::vector<ResourceDBEnt*>& list);
+bool DB_ResourceInList(std::vector<ResourceDBEnt*>& list, const ResourceDBEnt* rec);
+void DB_NewServerEnt(ServerDBEnt*& rec);
+void DB_InitServerEnt(ServerDBEnt* rec);
+void DB_CopyServerEnt(const ServerDBEnt* src, ServerDBEnt* dst);
+void DB_FreeServerEnt(ServerDBEnt* rec);
+void DB_FreeServerEntList(std::vector<ServerDBEnt*>& list);
+
+// Boards.
+void DB_GetAllBoards(int metric, std::vector<BoardDBEnt*>& list);
+void DB_GetAllBoardsCache(std::vector<BoardDBEnt*>& list);
+unsigned char DB_GetBoard(int metric, BoardDBEnt* rec);
+void DB_AddNewBoard(BoardDBEnt* rec);
+void DB_SetBoard(BoardDBEnt* rec);
+void DB_DeleteBoard(BoardDBEnt* rec);
+void DB_BoardReplaceBoard(BoardDBEnt* rec, int newBoardId);
+short DB_BoardHasDependents(BoardDBEnt* rec, std::vector<BoardDBEnt*>& list);
+void DB_ConvBoardEntUnits(BoardDBEnt* rec, int toMetric);
+void DB_GetBoardPapers(int metric, BoardDBEnt* rec);
+void DB_SaveBoardXML(const char* file);
+void DB_GetBoardHierarchy(int metric, std::vector<HierarchicalDBEnt*>& list, long& count);
+BoardFolderDBEnt* DB_AddBoardFolderToHierarchy(BoardFolderDBEnt* folder);
+void DB_SetBoardFolder(BoardFolderDBEnt* folder);
+void DB_DeleteBoardFolder(BoardFolderDBEnt* folder);
+void DB_MoveToBoardFolder(HierarchicalDBEnt* node, BoardFolderDBEnt* target);
+void DB_SaveBoardFolderXML(const char* file);
+void DB_SaveHierarchicalBoardXML(const char* file);
+bool DB_GetBoardMedium(BoardMediumDBEnt* rec);
+void DB_SaveBoardMediumXML(const char* file);
+void DB_GetAllBoardFlutes(int metric, std::vector<BoardFluteDBEnt*>& list);
+bool DB_GetBoardFlute(int metric, BoardFluteDBEnt* rec);
+void DB_AddNewBoardFlute(BoardFluteDBEnt* rec);
+void DB_SetBoardFlute(BoardFluteDBEnt* rec);
+void DB_DeleteBoardFlute(BoardFluteDBEnt* rec);
+bool DB_BoardFluteHasDependents(BoardFluteDBEnt* rec, std::vector<BoardDBEnt*>& list);
+void DB_ConvBoardFluteEntUnits(BoardFluteDBEnt* rec, int toMetric);
+void DB_SaveBoardFluteXML(const char* file);
+
+// Resources and servers.
+void DB_AddNewResource(ResourceDBEnt* rec);
+void DB_SetResource(ResourceDBEnt* rec);
+void DB_DeleteResource(ResourceDBEnt* rec);
+void DB_AddNewServer(ServerDBEnt* rec);
+void DB_SetServer(ServerDBEnt* rec);
+void DB_DeleteServer(ServerDBEnt* rec);
+void DB_GetAllResourcesLogin(std::vector<ResourceDBEnt*>& list, IDispatch* login);
+void DB_GetAllResourcesByServerID(int serverId, std::vector<ResourceDBEnt*>& list);
+void DB_GetAllServers(std::vector<ServerDBEnt*>& list);
+unsigned char DB_GetResource(IDispatch* login, ResourceDBEnt* rec);
+unsigned char DB_GetServer(ServerDBEnt* rec);
+unsigned char DB_ResourceHasDependents(ResourceDBEnt* rec);
+long DB_VerifyResource(const char* path, ResourceDBEnt* rec, int flag);
+
+// Company types and companies.
+void DB_GetAllCompanyTypes(IDispatch* login, std::vector<CompanyTypeDBEnt*>& list);
+unsigned char DB_GetCompanyType(CompanyTypeDBEnt* rec);
+void DB_AddNewCompanyType(CompanyTypeDBEnt* const rec);
+void DB_SetCompanyType(CompanyTypeDBEnt* const rec);
+void DB_DeleteCompanyType(CompanyTypeDBEnt* const rec);
+bool DB_CompanyTypeHasDependents(CompanyTypeDBEnt* rec);
+void DB_ReplaceCompanyType(CompanyTypeDBEnt* rec, const char* newCode);
+void DB_GetAllCompanies(std::vector<CompanyDBEnt*>& list, eCompanyRole role);
+unsigned char DB_GetCompany(CompanyDBEnt* rec);
+void DB_AddNewCompany(CompanyDBEnt* rec);
+void DB_SetCompany(CompanyDBEnt* rec);
+void DB_DeleteCompany(CompanyDBEnt* rec);
+unsigned char DB_CompanyHasDependents(CompanyDBEnt* rec);
+void DB_CompanyReplaceCompany(CompanyDBEnt* rec, int newId, int newPubId);
+
+}  // extern "C"
+
+// The only-flagged form of the resource listing (an overload, so C++ linkage).
+void DB_GetAllResources(std::vector<ResourceDBEnt*>& list, IDispatch* login);
+void DB_GetAllResources(std::vector<ResourceDBEnt*>& list, bool onlyFlagged);

@@ -1,0 +1,667 @@
+// Our database server: one object class per table, driven through Invoke by
+// fixed DISPIDs. The statement texts are made once from the fixed table
+// definitions below; values only ever travel as bound parameters.
+#include <sodium.h>
+
+#include <cstring>
+#include <map>
+#include <memory>
+#include <unordered_map>
+
+#include "db/dispatch.h"
+#include "db/store.h"
+#include "db/xmltable.h"
+#include "platform/base/codepage.h"
+
+namespace qbdb {
+
+int32_t Value::asInt() const {
+  switch (vt) {
+    case VT::I2: case VT::I4: return i;
+    case VT::R8: return r != r ? 0 : r > 2147483647.0 ? 2147483647 : r < -2147483648.0 ? INT32_MIN : static_cast<int32_t>(r);
+    case VT::Text: return static_cast<int32_t>(std::strtol(s.c_str(), nullptr, 10));
+    default: return 0;
+  }
+}
+double Value::asDouble() const {
+  switch (vt) {
+    case VT::I2: case VT::I4: return i;
+    case VT::R8: return r;
+    case VT::Text: return std::strtod(s.c_str(), nullptr);
+    default: return 0;
+  }
+}
+std::string Value::asText() const {
+  switch (vt) {
+    case VT::Text: return s;
+    case VT::I2: case VT::I4: return std::to_string(i);
+    default: return "";
+  }
+}
+
+Value invoke(IDispatch* d, int dispid, Call call, std::vector<Value> args) {
+  if (!d) throw AutomationError("no object");
+  return d->Invoke(dispid, call, args);
+}
+
+namespace {
+
+enum Action { kInsert = 1, kUpdate = 2, kDelete = 3, kSelect = 4, kMove = 6, kSaveXml = 12, kSelectXml = 13 };
+
+struct Prop {
+  int dispid;
+  Col type;
+  bool i2 = false;
+};
+
+struct Table {
+  const char* name;
+  const char* clsid;
+  std::vector<Prop> props;
+  int key;          // dispid of the key column
+  bool autoKey;     // the server assigns the key on insert
+  std::vector<int> filters;   // properties a selection filters on when put
+  int execute, reset, next, errtext, login, connection, xmlpath, hasdeps, replace;
+  bool hasDepsI2;
+};
+
+const Col I = Col::Int, R = Col::Real, T = Col::Text;
+
+const std::vector<Table>& tables() {
+  static const std::vector<Table> t = {
+      {"board", "{1176B03D-04FA-49F7-A3F1-49161337E41A}",
+       {{9, I}, {10, T}, {11, T}, {12, R}, {13, T}, {15, T}, {16, R}, {17, R}, {18, R}, {19, R}, {25, R}, {26, R},
+        {29, I}, {30, I}, {31, I}, {32, I}, {33, I}, {34, I}, {35, I}, {36, I}, {37, I}, {38, I}, {39, R},
+        {40, I}, {41, I}, {42, I}, {43, I}, {44, I}, {45, I}, {46, T}, {47, R}, {48, I}, {49, T}, {50, R},
+        {51, I}, {52, T}, {53, I}, {54, I}, {55, R}, {56, R}},
+       9, true, {9}, 1, 3, 4, 2, 7, 8, 58, 27, 28, true},
+      {"board_medium", "{150DEA70-0368-40B2-ACB9-78ADA9A24661}", {{10, I}, {9, I}, {11, I}},
+       10, true, {10, 9, 11}, 1, 3, 4, 2, 7, 8, 13, 12, 0, true},
+      {"board_flute", "{1DE79A59-2A9E-47E9-AE2A-0B82C349B791}", {{9, I}, {10, T}, {11, R}, {12, R}, {13, R}},
+       9, true, {9}, 1, 3, 4, 2, 7, 8, 15, 14, 0, true},
+      {"board_hierarchy", "{FC1F2534-4E14-4915-893F-570C858644E3}",
+       {{17, I}, {9, T}, {10, I}, {11, I}, {12, T}, {13, T}, {14, T}, {16, T}},
+       17, true, {}, 1, 3, 4, 2, 7, 8, 18, 0, 0, true},
+      {"board_folder", "{15D43746-3959-4E69-BD0D-1E35ED2CAF0D}", {{9, I}, {10, T}},
+       9, true, {9}, 1, 3, 4, 2, 7, 8, 11, 0, 0, true},
+      {"resource", "{A9948223-B9B9-11D4-8175-0050DA63D684}",
+       {{1, I}, {2, T}, {3, T}, {4, I}, {5, I, true}, {6, I, true}, {7, I, true}},
+       1, true, {1, 4, 5}, 10, 13, 14, 11, 12, 17, 0, 20, 0, false},
+      {"file_server", "{CFDA3924-EB16-11D4-BA2F-00105AABC44B}", {{1, I}, {2, T}, {3, T}},
+       1, true, {1}, 8, 9, 10, 11, 4, 5, 0, 0, 0, false},
+      {"company_type", "{7A1C403F-ED4E-4DE2-A450-8860588782F9}", {{9, T}, {10, T}},
+       9, false, {9}, 1, 3, 4, 2, 7, 8, 0, 11, 12, false},
+      {"company", "{7AA92644-2F3F-4F34-8BF7-5194E500BA18}",
+       {{2, I}, {1, I}, {3, T}, {4, T}, {5, T}, {6, T}, {7, T}, {8, T}, {9, T}, {10, T}, {11, T}, {12, T},
+        {13, T}, {14, I, true}, {15, T}},
+       2, true, {2, 1}, 17, 19, 20, 18, 23, 24, 0, 26, 27, false},
+  };
+  return t;
+}
+
+std::string col(int dispid) { return "p" + std::to_string(dispid); }
+
+// ---- verified log-ins ------------------------------------------------------
+
+// A verified log-in is remembered for the process as a keyed hash, so that
+// the slow password hash runs once per user and session, not once per call.
+std::map<std::string, std::string>& verifiedCache() {
+  static std::map<std::string, std::string> m;
+  return m;
+}
+
+std::string loginTag(const std::string& user, const std::string& password) {
+  static unsigned char key[crypto_generichash_KEYBYTES];
+  static bool made = false;
+  if (!made) { randombytes_buf(key, sizeof key); made = true; }
+  std::string in = user + '\0' + password;
+  unsigned char out[32];
+  crypto_generichash(out, sizeof out, reinterpret_cast<const unsigned char*>(in.data()), in.size(), key, sizeof key);
+  sodium_memzero(in.data(), in.size());
+  return std::string(reinterpret_cast<char*>(out), sizeof out);
+}
+
+class LoginObject : public IDispatch {
+ public:
+  bool verified = false;
+  Value Invoke(int dispid, Call call, std::vector<Value>& args) override {
+    if (dispid != 2 || call != Call::Method || args.size() != 2) throw AutomationError("Login: unknown member");
+    verified = false;
+    std::string user = args[0].asText(), password = args[1].asText();
+    Store* st = theStore();
+    if (!st) return Value::i4(5);   // the database cannot be reached: not a refusal
+    if (user.empty()) return Value::i4(1);
+    std::string tag = loginTag(user, password);
+    auto it = verifiedCache().find(user);
+    if (it != verifiedCache().end() && sodium_memcmp(it->second.data(), tag.data(), tag.size()) == 0) {
+      verified = true;
+      return Value::i4(0);
+    }
+    std::vector<Row> rows;
+    std::vector<Col> cols{Col::Text};
+    if (!st->run("SELECT hash FROM qb_user WHERE name = ?", {Value::text(user)}, &cols, &rows, nullptr))
+      return Value::i4(5);
+    if (rows.empty()) return Value::i4(1);
+    if (crypto_pwhash_str_verify(rows[0][0].s.c_str(), password.data(), password.size()) != 0) return Value::i4(1);
+    verifiedCache()[user] = tag;
+    verified = true;
+    return Value::i4(0);
+  }
+};
+
+bool isVerifiedLogin(IDispatch* d) {
+  auto* l = dynamic_cast<LoginObject*>(d);
+  return l && l->verified;
+}
+
+// ---- connections and transactions ----------------------------------------
+
+class ConnectionObject : public IDispatch {
+ public:
+  ~ConnectionObject() override { close(); }
+  Value Invoke(int dispid, Call call, std::vector<Value>&) override {
+    if (call != Call::Method) throw AutomationError("Connection: unknown member");
+    switch (dispid) {
+      case 1: {
+        Store* st = theStore();
+        if (!st) { err_ = lastOpenError(); return Value::i4(5); }
+        open_ = true;
+        return Value::i4(0);
+      }
+      case 2: close(); return Value();
+      case 3: {
+        Store* st = theStore();
+        if (!open_ || !st) { err_ = "the connection is not open"; return Value::i4(5); }
+        if (!st->begin()) { err_ = st->error(); return Value::i4(5); }
+        level_ = st->depth();
+        return Value::i4(0);
+      }
+      case 4: case 5: {
+        Store* st = theStore();
+        if (!st || level_ == 0 || st->depth() != level_) { err_ = "no transaction is open on this connection"; return Value::i4(5); }
+        level_ = 0;
+        bool ok = dispid == 4 ? st->commit() : st->rollback();
+        if (!ok) { err_ = st->error(); return Value::i4(5); }
+        return Value::i4(0);
+      }
+      case 8: return Value::text(err_);
+      default: throw AutomationError("Connection: unknown member");
+    }
+  }
+
+ private:
+  void close() {
+    // A connection closed with its transaction still open undoes it.
+    Store* st = level_ ? theStore() : nullptr;
+    if (st && st->depth() == level_) st->rollback();
+    level_ = 0;
+    open_ = false;
+  }
+  bool open_ = false;
+  int level_ = 0;
+  std::string err_;
+};
+
+// ---- search conditions ------------------------------------------------------
+
+class ConditionObject : public IDispatch {
+ public:
+  Value Invoke(int dispid, Call call, std::vector<Value>& args) override {
+    if (dispid < 1 || dispid > 7) throw AutomationError("SearchParam: unknown member");
+    if (call == Call::Put) { if (args.empty()) throw AutomationError("no value"); props_[dispid] = args.back(); return Value(); }
+    auto it = props_.find(dispid);
+    return it == props_.end() ? Value() : it->second;
+  }
+
+ private:
+  std::map<int, Value> props_;
+};
+
+// ---- table objects ----------------------------------------------------------
+
+// What every object of one table shares: the property positions, the empty
+// record and the column list, made once.
+struct Layout {
+  int8_t index[64];
+  Row empty;
+  std::vector<Col> cols;
+  std::string select;
+  mutable std::map<unsigned, std::string> selects;
+};
+
+const Layout& layoutOf(const Table& t) {
+  static std::map<const Table*, Layout> all;
+  auto it = all.find(&t);
+  if (it != all.end()) return it->second;
+  Layout l;
+  std::memset(l.index, -1, sizeof l.index);
+  for (size_t i = 0; i < t.props.size(); ++i) {
+    const Prop& p = t.props[i];
+    l.index[p.dispid] = static_cast<int8_t>(i);
+    l.cols.push_back(p.type);
+    l.empty.push_back(p.type == Col::Int ? (p.i2 ? Value::i2(0) : Value::i4(0))
+                      : p.type == Col::Real ? Value::r8(0) : Value::text(""));
+    l.select += (i ? ", " : "") + col(p.dispid);
+  }
+  return all.emplace(&t, std::move(l)).first->second;
+}
+
+class TableObject : public IDispatch {
+ public:
+  explicit TableObject(const Table& t) : t_(t), lay_(layoutOf(t)), cols_(lay_.cols), cur_(lay_.empty),
+                                         put_(t.props.size(), false) {}
+  ~TableObject() override { if (login_) login_->Release(); }
+
+  Value Invoke(int dispid, Call call, std::vector<Value>& args) override {
+    if (call == Call::Put) {
+      if (args.empty()) throw AutomationError("no value");
+      Value& v = args.back();
+      if (dispid == t_.login) {
+        if (login_) login_->Release();
+        login_ = v.vt == VT::Dispatch ? v.d : nullptr;
+        if (login_) login_->AddRef();
+        return Value();
+      }
+      if (dispid == t_.connection) return Value();
+      if (dispid == t_.xmlpath) { xml_ = v.asText(); return Value(); }
+      if (std::strcmp(t_.name, "board") == 0 && dispid == 57) return Value();
+      const Prop* p = prop(dispid);
+      if (!p) throw AutomationError(std::string(t_.name) + ": unknown property");
+      int i = lay_.index[dispid];
+      cur_[i] = coerce(*p, v);
+      put_[i] = true;
+      dirty_ = true;
+      return Value();
+    }
+    if (call == Call::Get) {
+      if (std::strcmp(t_.name, "resource") == 0 && (dispid == 8 || dispid == 9)) return Value::text(server_[dispid]);
+      const Prop* p = prop(dispid);
+      if (!p) throw AutomationError(std::string(t_.name) + ": unknown property");
+      return cur_[lay_.index[p->dispid]];
+    }
+    if (dispid == t_.execute) return Value::i2(execute(args.empty() ? 0 : args[0].asInt()));
+    if (dispid == t_.reset) {
+      if (dirty_) {
+        cur_ = lay_.empty;
+        put_.assign(put_.size(), false);
+        dirty_ = false;
+      }
+      endSelection();
+      return Value::i2(0);
+    }
+    if (dispid == t_.next) return Value::i2(next());
+    if (dispid == t_.errtext) return Value::text(err_);
+    if (dispid == t_.hasdeps && t_.hasdeps) {
+      int n = hasDependents();
+      return t_.hasDepsI2 ? Value::i2(n) : Value::i4(n);
+    }
+    if (dispid == t_.replace && t_.replace) return Value::i2(replace(args.empty() ? Value() : args[0]));
+    if (std::strcmp(t_.name, "resource") == 0 && dispid == 23) return verifyResource(args);
+    throw AutomationError(std::string(t_.name) + ": unknown member");
+  }
+
+ private:
+  const Prop* prop(int dispid) const {
+    if (dispid < 0 || dispid >= 64 || lay_.index[dispid] < 0) return nullptr;
+    return &t_.props[static_cast<size_t>(lay_.index[dispid])];
+  }
+  static Value coerce(const Prop& p, const Value& v) {
+    switch (p.type) {
+      case Col::Int: return p.i2 ? Value::i2(v.asInt()) : Value::i4(v.asInt());
+      case Col::Real: return Value::r8(v.asDouble());
+      default: return Value::text(v.asText());
+    }
+  }
+  Value valueOf(int dispid) const {
+    return cur_[lay_.index[dispid]];
+  }
+  bool wasPut(int dispid) const { return put_[lay_.index[dispid]]; }
+
+  const std::string& selectList() const { return lay_.select; }
+
+  void load(Row& row) {
+    dirty_ = true;
+    // Each row is read once: its values move into the current record.
+    for (size_t i = 0; i < t_.props.size(); ++i)
+      cur_[i] = t_.props[i].i2 ? Value::i2(row[i].asInt()) : std::move(row[i]);
+    if (std::strcmp(t_.name, "resource") == 0) {
+      server_[8].clear();
+      server_[9].clear();
+      std::vector<Row> srv;
+      std::vector<Col> c{Col::Text, Col::Text};
+      Store* st = theStore();
+      if (st && st->run("SELECT p2, p3 FROM file_server WHERE p1 = ?", {valueOf(4)}, &c, &srv, nullptr) && !srv.empty()) {
+        server_[8] = srv[0][0].s;
+        server_[9] = srv[0][1].s;
+      }
+    }
+  }
+
+  int fail(Store* st, int status = 5) {
+    err_ = st ? st->error() : lastOpenError();
+    return status;
+  }
+
+  bool mayChange() {
+    if (isVerifiedLogin(login_)) return true;
+    err_ = "the log-in has not been verified";
+    return false;
+  }
+
+  int execute(int action) {
+    err_.clear();
+    Store* st = theStore();
+    if (!st) return fail(nullptr);
+    switch (action) {
+      case kInsert: return insert(st);
+      case kUpdate: case kDelete: return change(st, action);
+      case kSelect: return select(st);
+      case kMove: return move(st);
+      case kSaveXml: return saveXml(st);
+      case kSelectXml: return selectXml();
+      default: err_ = "unknown action"; return 5;
+    }
+  }
+
+  int insert(Store* st) {
+    if (!mayChange()) return 5;
+    std::string names, marks;
+    std::vector<Value> params;
+    for (const Prop& p : t_.props) {
+      if (t_.autoKey && p.dispid == t_.key) continue;
+      names += (names.empty() ? "" : ", ") + col(p.dispid);
+      marks += marks.empty() ? "?" : ", ?";
+      params.push_back(valueOf(p.dispid));
+    }
+    std::string sql = "INSERT INTO " + std::string(t_.name) + " (" + names + ") VALUES (" + marks + ") RETURNING " +
+                      col(t_.key);
+    std::vector<Row> rows;
+    std::vector<Col> kc{prop(t_.key)->type};
+    if (!st->run(sql, params, &kc, &rows, nullptr) || rows.empty()) return fail(st);
+    Value key = rows[0][0];
+    if (std::strcmp(t_.name, "company") == 0) {
+      // The public identifier is the one the server gives out with the key.
+      if (!st->run("UPDATE company SET p1 = p2 WHERE p2 = ?", {key}, nullptr, nullptr, nullptr)) return fail(st);
+    }
+    return reload(st, key) ? 0 : fail(st);
+  }
+
+  bool reload(Store* st, const Value& key) {
+    std::vector<Row> rows;
+    std::string sql = "SELECT " + selectList() + " FROM " + t_.name + " WHERE " + col(t_.key) + " = ?";
+    if (!st->run(sql, {key}, &cols_, &rows, nullptr) || rows.empty()) return false;
+    load(rows[0]);
+    return true;
+  }
+
+  // Update and delete find the record by its key; a hierarchy node by the
+  // board or folder it stands for.
+  std::string where(std::vector<Value>& params) const {
+    if (std::strcmp(t_.name, "board_hierarchy") == 0) {
+      if (valueOf(10).i != 0) { params.push_back(valueOf(10)); return " WHERE p10 = ?"; }
+      params.push_back(valueOf(11));
+      return " WHERE p10 = 0 AND p11 = ?";
+    }
+    params.push_back(valueOf(t_.key));
+    return " WHERE " + col(t_.key) + " = ?";
+  }
+
+  int change(Store* st, int action) {
+    if (!mayChange()) return 5;
+    std::vector<Value> params;
+    std::string sql;
+    if (action == kDelete) {
+      sql = "DELETE FROM " + std::string(t_.name);
+    } else {
+      std::string sets;
+      for (const Prop& p : t_.props) {
+        if (p.dispid == t_.key || !wasPut(p.dispid)) continue;
+        if (std::strcmp(t_.name, "board_hierarchy") == 0) continue;
+        sets += (sets.empty() ? "" : ", ") + col(p.dispid) + " = ?";
+        params.push_back(valueOf(p.dispid));
+      }
+      if (sets.empty()) sets = col(t_.key) + " = " + col(t_.key);
+      sql = "UPDATE " + std::string(t_.name) + " SET " + sets;
+    }
+    sql += where(params);
+    long long n = 0;
+    if (!st->run(sql, params, nullptr, nullptr, &n)) return fail(st);
+    if (n == 0) { err_ = "no such record"; return 11; }
+    if (action == kUpdate) return followNodes(st);
+    return 0;
+  }
+
+  // A hierarchy node repeats its folder's name and its board's code and
+  // description: a change of either reaches the node too.
+  int followNodes(Store* st) {
+    bool ok = true;
+    if (std::strcmp(t_.name, "board_folder") == 0 && wasPut(10))
+      ok = st->run("UPDATE board_hierarchy SET p14 = ? WHERE p10 = 0 AND p11 = ?", {valueOf(10), valueOf(9)}, nullptr,
+                   nullptr, nullptr);
+    else if (std::strcmp(t_.name, "board") == 0 && wasPut(10) && wasPut(11))
+      ok = st->run("UPDATE board_hierarchy SET p12 = ?, p13 = ? WHERE p10 = ?", {valueOf(10), valueOf(11), valueOf(9)},
+                   nullptr, nullptr, nullptr);
+    return ok ? 0 : fail(st);
+  }
+
+  int select(Store* st) {
+    std::vector<Value> params;
+    unsigned mask = 0;
+    for (size_t k = 0; k < t_.filters.size(); ++k) {
+      if (!wasPut(t_.filters[k])) continue;
+      mask |= 1u << k;
+      params.push_back(valueOf(t_.filters[k]));
+    }
+    // One text per combination of filters, made once.
+    std::string& sql = lay_.selects[mask];
+    if (sql.empty()) {
+      std::string w;
+      for (size_t k = 0; k < t_.filters.size(); ++k)
+        if (mask & (1u << k)) w += (w.empty() ? " WHERE " : " AND ") + col(t_.filters[k]) + " = ?";
+      sql = "SELECT " + selectList() + " FROM " + t_.name + w + " ORDER BY " + col(t_.key);
+    }
+    endSelection();
+    cursor_ = st->query(sql, params, cols_);
+    if (!cursor_) return fail(st);
+    if (!cursor_->next(row_)) {
+      bool bad = cursor_->failed();
+      endSelection();
+      return bad ? fail(st) : 11;
+    }
+    load(row_);
+    return 0;
+  }
+
+  int next() {
+    if (cursor_) {
+      if (cursor_->next(row_)) { load(row_); return 0; }
+      bool bad = cursor_->failed();
+      endSelection();
+      if (bad) return fail(theStore(), 4);
+      return 12;
+    }
+    if (pos_ + 1 >= rows_.size()) { endSelection(); return 12; }
+    load(rows_[++pos_]);
+    return 0;
+  }
+
+  void endSelection() {
+    cursor_.reset();
+    rows_.clear();
+    pos_ = 0;
+  }
+
+  int move(Store* st) {
+    if (std::strcmp(t_.name, "board_hierarchy") != 0) { err_ = "unknown action"; return 5; }
+    if (!mayChange()) return 5;
+    std::vector<Value> params{valueOf(16)};
+    std::string w = where(params);
+    long long n = 0;
+    if (!st->run("UPDATE board_hierarchy SET p16 = ?" + w, params, nullptr, nullptr, &n)) return fail(st);
+    if (n == 0) { err_ = "no such record"; return 11; }
+    params.erase(params.begin());
+    std::vector<Row> rows;
+    if (!st->run("SELECT " + selectList() + " FROM board_hierarchy" + w, params, &cols_, &rows, nullptr) || rows.empty())
+      return fail(st);
+    load(rows[0]);
+    return 0;
+  }
+
+  std::vector<XmlColumn> xmlColumns() const {
+    std::vector<XmlColumn> c;
+    for (const Prop& p : t_.props) c.push_back({p.dispid, p.type});
+    return c;
+  }
+
+  int saveXml(Store* st) {
+    if (xml_.empty()) { err_ = "no XML file is named"; return 5; }
+    std::vector<Row> rows;
+    if (!st->run("SELECT " + selectList() + " FROM " + t_.name + " ORDER BY " + col(t_.key), {}, &cols_, &rows, nullptr))
+      return fail(st);
+    return writeTableXml(xml_, t_.name, xmlColumns(), rows, err_) ? 0 : 5;
+  }
+
+  int selectXml() {
+    if (xml_.empty()) { err_ = "no XML file is named"; return 5; }
+    std::vector<Row> all;
+    if (!readTableXml(xml_, t_.name, xmlColumns(), all, err_)) return 5;
+    endSelection();
+    for (Row& r : all) {
+      bool ok = true;
+      for (int f : t_.filters) {
+        if (!wasPut(f)) continue;
+        size_t i = 0;
+        while (t_.props[i].dispid != f) ++i;
+        Value want = valueOf(f);
+        if (r[i].asText() != want.asText() || r[i].asDouble() != want.asDouble()) ok = false;
+      }
+      if (ok) rows_.push_back(std::move(r));
+    }
+    if (rows_.empty()) return 11;
+    load(rows_[0]);
+    return 0;
+  }
+
+  long long count(Store* st, const std::string& sql, const std::vector<Value>& params) {
+    std::vector<Row> rows;
+    std::vector<Col> c{Col::Int};
+    if (!st->run(sql, params, &c, &rows, nullptr) || rows.empty()) return 0;
+    return rows[0][0].i;
+  }
+
+  int hasDependents() {
+    Store* st = theStore();
+    if (!st) return 0;
+    std::string n = t_.name;
+    Value key = valueOf(t_.key);
+    if (n == "board") {
+      long long c = count(st,
+                          "SELECT count(*) FROM board WHERE p29 = ? OR p31 = ? OR p33 = ? OR p34 = ? OR p36 = ? OR p38 = ?",
+                          {key, key, key, key, key, key}) +
+                    count(st, "SELECT count(*) FROM board_medium WHERE p9 = ?", {key});
+      return c ? 2 : 0;
+    }
+    if (n == "board_medium")
+      return count(st, "SELECT count(*) FROM board WHERE p30 = ? OR p32 = ? OR p35 = ? OR p37 = ?", {key, key, key, key}) ? 1 : 0;
+    if (n == "board_flute") return count(st, "SELECT count(*) FROM board_medium WHERE p11 = ?", {key}) ? 1 : 0;
+    if (n == "company_type") return count(st, "SELECT count(*) FROM company WHERE p15 = ?", {key}) ? 1 : 0;
+    return 0;
+  }
+
+  int replace(const Value& with) {
+    Store* st = theStore();
+    if (!st) return fail(nullptr);
+    if (!mayChange()) return 5;
+    std::string n = t_.name;
+    Value key = valueOf(t_.key);
+    if (n == "board") {
+      Value to = Value::i4(with.asInt());
+      for (const char* c : {"p29", "p31", "p33", "p34", "p36", "p38"})
+        if (!st->run(std::string("UPDATE board SET ") + c + " = ? WHERE " + c + " = ?", {to, key}, nullptr, nullptr, nullptr))
+          return fail(st);
+      if (!st->run("UPDATE board_medium SET p9 = ? WHERE p9 = ?", {to, key}, nullptr, nullptr, nullptr)) return fail(st);
+    } else if (n == "company_type") {
+      if (!st->run("UPDATE company SET p15 = ? WHERE p15 = ?", {Value::text(with.asText()), key}, nullptr, nullptr, nullptr))
+        return fail(st);
+    }
+    return 0;
+  }
+
+  Value verifyResource(std::vector<Value>& args) {
+    if (args.size() < 4 || args[3].vt != VT::I4Ref || !args[3].ref) throw AutomationError("VerifyResource: arguments");
+    *args[3].ref = 0;
+    Store* st = theStore();
+    if (!st) return Value();
+    std::string path = args[0].asText();
+    std::vector<Row> rows;
+    if (!st->run("SELECT " + selectList() + " FROM resource ORDER BY p1", {}, &cols_, &rows, nullptr)) return Value();
+    size_t best = 0;
+    for (Row& r : rows) {
+      load(r);
+      std::string full = server_[9];
+      if (!full.empty() && full.back() != '\\' && full.back() != '/') full += '\\';
+      full += valueOf(3).s;
+      if (full.empty() || full.size() > path.size()) continue;
+      if (qb::compareicase(path.substr(0, full.size()), full) != 0) continue;
+      if (path.size() > full.size() && path[full.size()] != '\\' && path[full.size()] != '/') continue;
+      if (full.size() >= best) { best = full.size(); *args[3].ref = valueOf(1).i; }
+    }
+    if (*args[3].ref > 0) reload(st, Value::i4(*args[3].ref));
+    else cur_ = lay_.empty;
+    return Value();
+  }
+
+  const Table& t_;
+  const Layout& lay_;
+  std::vector<Col> cols_;
+  Row cur_;
+  std::vector<bool> put_;
+  bool dirty_ = false;
+  std::map<int, std::string> server_;
+  std::vector<Row> rows_;   // a selection from an XML file
+  size_t pos_ = 0;
+  std::unique_ptr<Cursor> cursor_;
+  Row row_;
+  std::string err_, xml_;
+  IDispatch* login_ = nullptr;
+};
+
+}  // namespace
+
+bool createSchema(Store& store) {
+  bool pg = store.isPostgres();
+  for (const Table& t : tables()) {
+    std::string sql = "CREATE TABLE IF NOT EXISTS " + std::string(t.name) + " (";
+    bool first = true;
+    for (const Prop& p : t.props) {
+      if (!first) sql += ", ";
+      first = false;
+      sql += col(p.dispid) + " ";
+      if (p.dispid == t.key && t.autoKey) sql += pg ? "SERIAL PRIMARY KEY" : "INTEGER PRIMARY KEY AUTOINCREMENT";
+      else if (p.dispid == t.key) sql += "TEXT PRIMARY KEY";
+      else if (p.type == Col::Int) sql += "INTEGER NOT NULL DEFAULT 0";
+      else if (p.type == Col::Real) sql += "DOUBLE PRECISION";
+      else sql += "TEXT NOT NULL DEFAULT ''";
+    }
+    sql += ")";
+    if (!store.run(sql, {}, nullptr, nullptr, nullptr)) return false;
+  }
+  return store.run("CREATE TABLE IF NOT EXISTS qb_user (name TEXT PRIMARY KEY, hash TEXT NOT NULL)", {}, nullptr,
+                   nullptr, nullptr);
+}
+
+IDispatch* CreateDispatch(const char* clsid) {
+  if (!clsid || sodium_init() < 0) return nullptr;
+  std::string id = qb::toupperascii(clsid);
+  if (id == "{FF40D44C-88C7-11D4-8164-0050DA63D684}") return new LoginObject;
+  if (id == "{7D271E4E-BBCA-11D4-BA2D-00105AABC44B}") return new ConnectionObject;
+  if (id == "{7D271C25-BBCA-11D4-BA2D-00105AABC44B}") return new ConditionObject;
+  if (!theStore()) return nullptr;
+  for (const Table& t : tables())
+    if (id == t.clsid) return new TableObject(t);
+  return nullptr;
+}
+
+void forgetVerifiedLogins() { verifiedCache().clear(); }
+
+}  // namespace qbdb

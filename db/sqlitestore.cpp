@@ -1,0 +1,203 @@
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <unordered_map>
+
+#include "db/store.h"
+
+namespace qbdb {
+namespace {
+
+void bindAll(sqlite3_stmt* st, const std::vector<Value>& params) {
+  for (size_t i = 0; i < params.size(); ++i) {
+    const Value& v = params[i];
+    int n = static_cast<int>(i + 1);
+    switch (v.vt) {
+      case VT::I2: case VT::I4: sqlite3_bind_int64(st, n, v.i); break;
+      case VT::R8:
+        if (std::isnan(v.r)) sqlite3_bind_null(st, n);
+        else sqlite3_bind_double(st, n, v.r);
+        break;
+      case VT::Text: sqlite3_bind_text(st, n, v.s.data(), static_cast<int>(v.s.size()), SQLITE_TRANSIENT); break;
+      case VT::Bytes: sqlite3_bind_blob(st, n, v.bytes.data(), static_cast<int>(v.bytes.size()), SQLITE_TRANSIENT); break;
+      default: sqlite3_bind_null(st, n); break;
+    }
+  }
+}
+
+void readColumns(sqlite3_stmt* st, const std::vector<Col>& cols, Row& row) {
+  row.resize(cols.size());
+  for (size_t c = 0; c < cols.size(); ++c) {
+    int ci = static_cast<int>(c);
+    Value& v = row[c];
+    switch (cols[c]) {
+      case Col::Int: v.vt = VT::I4; v.i = static_cast<int32_t>(sqlite3_column_int64(st, ci)); break;
+      case Col::Real: v.vt = VT::R8; v.r = sqlite3_column_double(st, ci); break;
+      case Col::Text: {
+        const unsigned char* t = sqlite3_column_text(st, ci);
+        v.vt = VT::Text;
+        if (t) v.s.assign(reinterpret_cast<const char*>(t), static_cast<size_t>(sqlite3_column_bytes(st, ci)));
+        else v.s.clear();
+        break;
+      }
+    }
+  }
+}
+
+struct CachedStatement {
+  sqlite3_stmt* st = nullptr;
+  bool busy = false;   // a cursor is reading it
+};
+
+class SqliteCursor : public Cursor {
+ public:
+  SqliteCursor(sqlite3* db, CachedStatement* cached, sqlite3_stmt* own, std::vector<Col> cols)
+      : db_(db), cached_(cached), st_(cached ? cached->st : own), cols_(std::move(cols)) {}
+  ~SqliteCursor() override {
+    if (cached_) { sqlite3_reset(st_); cached_->busy = false; }
+    else sqlite3_finalize(st_);
+  }
+  bool next(Row& row) override {
+    if (done_) return false;
+    int rc = sqlite3_step(st_);
+    if (rc == SQLITE_ROW) { readColumns(st_, cols_, row); return true; }
+    done_ = true;
+    if (rc != SQLITE_DONE) failed_ = true;
+    return false;
+  }
+
+ private:
+  sqlite3* db_;
+  CachedStatement* cached_;
+  sqlite3_stmt* st_;
+  std::vector<Col> cols_;
+  bool done_ = false;
+};
+
+class SqliteStore : public Store {
+ public:
+  std::unique_ptr<Cursor> query(const std::string& sql, const std::vector<Value>& params,
+                                const std::vector<Col>& cols) override {
+    CachedStatement* c = nullptr;
+    sqlite3_stmt* own = nullptr;
+    auto it = queries_.find(sql);
+    if (it != queries_.end() && !it->second.busy) c = &it->second;
+    else {
+      sqlite3_stmt* st = nullptr;
+      if (sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size() + 1), &st, nullptr) != SQLITE_OK) {
+        fail();
+        return nullptr;
+      }
+      if (it == queries_.end()) c = &queries_.emplace(sql, CachedStatement{st, false}).first->second;
+      else own = st;
+    }
+    sqlite3_stmt* st = c ? c->st : own;
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+    bindAll(st, params);
+    if (c) c->busy = true;
+    return std::make_unique<SqliteCursor>(db_, c, own, cols);
+  }
+
+  explicit SqliteStore(sqlite3* db) : db_(db) {}
+  SqliteStore(const SqliteStore&) = delete;
+  ~SqliteStore() override {
+    for (auto& [sql, st] : cache_) sqlite3_finalize(st);
+    for (auto& [sql, q] : queries_) sqlite3_finalize(q.st);
+    sqlite3_close(db_);
+  }
+  bool isPostgres() const override { return false; }
+
+  bool run(const std::string& sql, const std::vector<Value>& params, const std::vector<Col>* cols,
+           std::vector<Row>* rows, long long* changes) override {
+    sqlite3_stmt* st = nullptr;
+    auto it = cache_.find(sql);
+    if (it != cache_.end()) st = it->second;
+    else {
+      if (sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size() + 1), &st, nullptr) != SQLITE_OK)
+        return fail();
+      cache_.emplace(sql, st);
+    }
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+    for (size_t i = 0; i < params.size(); ++i) {
+      const Value& v = params[i];
+      int n = static_cast<int>(i + 1);
+      switch (v.vt) {
+        case VT::I2: case VT::I4: sqlite3_bind_int64(st, n, v.i); break;
+        case VT::R8:
+          if (std::isnan(v.r)) sqlite3_bind_null(st, n);
+          else sqlite3_bind_double(st, n, v.r);
+          break;
+        case VT::Text: sqlite3_bind_text(st, n, v.s.data(), static_cast<int>(v.s.size()), SQLITE_TRANSIENT); break;
+        case VT::Bytes: sqlite3_bind_blob(st, n, v.bytes.data(), static_cast<int>(v.bytes.size()), SQLITE_TRANSIENT); break;
+        default: sqlite3_bind_null(st, n); break;
+      }
+    }
+    for (;;) {
+      int rc = sqlite3_step(st);
+      if (rc == SQLITE_DONE) break;
+      if (rc != SQLITE_ROW) { sqlite3_reset(st); return fail(); }
+      if (!rows || !cols) continue;
+      Row row;
+      row.reserve(cols->size());
+      for (size_t c = 0; c < cols->size(); ++c) {
+        int ci = static_cast<int>(c);
+        switch ((*cols)[c]) {
+          case Col::Int: row.push_back(Value::i4(static_cast<int32_t>(sqlite3_column_int64(st, ci)))); break;
+          case Col::Real: row.push_back(Value::r8(sqlite3_column_double(st, ci))); break;
+          case Col::Text: {
+            const unsigned char* t = sqlite3_column_text(st, ci);
+            Value v = Value::text(t ? std::string(reinterpret_cast<const char*>(t), sqlite3_column_bytes(st, ci)) : "");
+            row.push_back(std::move(v));
+            break;
+          }
+        }
+      }
+      rows->push_back(std::move(row));
+    }
+    if (changes) *changes = sqlite3_changes(db_);
+    sqlite3_reset(st);
+    return true;
+  }
+
+ private:
+  bool fail() {
+    error_ = sqlite3_errmsg(db_);
+    return false;
+  }
+  sqlite3* db_;
+  std::unordered_map<std::string, sqlite3_stmt*> cache_;
+  std::unordered_map<std::string, CachedStatement> queries_;
+};
+
+}  // namespace
+
+std::unique_ptr<Store> openSqlite(const std::string& path, std::string& error) {
+  // A new database (it holds the users' password hashes) is the user's alone.
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd >= 0) close(fd);
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+  if (rc != SQLITE_OK) {
+    error = db ? sqlite3_errmsg(db) : "cannot open the database file";
+    sqlite3_close(db);
+    return nullptr;
+  }
+  // A database another program holds is waited for a little, then reported.
+  sqlite3_busy_timeout(db, 2000);
+  sqlite3_exec(db, "PRAGMA foreign_keys=ON", nullptr, nullptr, nullptr);
+  // A damaged file is found here rather than half way through a change.
+  char* msg = nullptr;
+  if (sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, &msg) != SQLITE_OK) {
+    error = msg ? msg : "the database file cannot be read";
+    sqlite3_free(msg);
+    sqlite3_close(db);
+    return nullptr;
+  }
+  return std::make_unique<SqliteStore>(db);
+}
+
+}  // namespace qbdb

@@ -1,0 +1,78 @@
+// Log-in, sealed settings and connection-level transactions.
+#include <sys/stat.h>
+
+#include <cstring>
+
+#include <fstream>
+#include <sstream>
+
+#include "db/client.h"
+#include "tests/db/dbtest.h"
+#include "platform/base/registry.h"
+
+using qbdbtest::DbTest;
+
+class DbLogin : public DbTest {};
+QBDB_BACKENDS(DbLogin);
+
+TEST_P(DbLogin, VerifiedAndRefused) {
+  IDispatch* l = DBC_CreateLoginObject();
+  ASSERT_NE(l, nullptr);
+  std::vector<CompanyTypeDBEnt*> list;
+  DB_GetAllCompanyTypes(l, list);   // the caller's log-in serves
+  DBC_FreeLoginObject(l);
+  DBC_FreeLoginObject(nullptr);
+  EXPECT_NE(DBC_CreateAndValidateLoginObject("tester", "right horse"), nullptr);
+  EXPECT_EQ(DBC_CreateAndValidateLoginObject("tester", "wrong"), nullptr);
+  EXPECT_EQ(DBC_CreateAndValidateLoginObject("nobody", "right horse"), nullptr);
+  for (const char* pw : {"wrong", ""}) {
+    setLogin(pw[0] ? "tester" : "", pw);
+    EXPECT_EQ(DBC_CreateLoginObject(), nullptr);
+    try {
+      std::vector<BoardDBEnt*> boards;
+      DB_GetAllBoards(1, boards);
+      FAIL() << "no exception";
+    } catch (const CDBCException& e) {
+      EXPECT_STREQ(e.objectName, "Login");
+      EXPECT_EQ(e.code, 202);
+      EXPECT_STREQ(e.call, "dbLogin->VerifyLogin");
+      EXPECT_STREQ(e.message, "");
+    }
+  }
+}
+
+TEST_P(DbLogin, NoSecretInTheClear) {
+  std::ifstream f(qb::regFilePath(qb::RegRoot::CurrentUser));
+  std::stringstream s;
+  s << f.rdbuf();
+  EXPECT_EQ(s.str().find("right horse"), std::string::npos);
+  EXPECT_EQ(s.str().find("tester"), std::string::npos);
+  EXPECT_EQ(s.str().find("pg-test-secret"), std::string::npos);
+  struct stat st{};
+  ASSERT_EQ(stat((dir_ + "/quorbyxdb.key").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 077, 0u);
+}
+
+TEST_P(DbLogin, OwnConnectionsForOtherApplications) {
+  DB_LoadDataBaseDll("Other program", true);
+  EXPECT_FALSE(qbdb::isDefaultClientApplication());
+  CompanyTypeDBEnt t{};
+  std::strcpy(t.code, "C");
+  DB_AddNewCompanyType(&t);
+  EXPECT_EQ(DB_GetCompanyType(&t), 1);
+  DB_UnLoadDataBaseDll(true);
+  DB_LoadDataBaseDll(nullptr, false);
+}
+
+TEST_P(DbLogin, CommitOfAnEndedTransactionRaises) {
+  IDispatch* t = DBC_StartTransaction();
+  t->AddRef();   // keep the object past the commit for a second try
+  DBC_CommitTransaction(t);
+  try {
+    DBC_CommitTransaction(t);
+    FAIL() << "no exception";
+  } catch (const CDBCException& e) {
+    EXPECT_STREQ(e.objectName, "Connection");
+    EXPECT_STREQ(e.call, "connObject->CommitTransaction()");
+  }
+}
