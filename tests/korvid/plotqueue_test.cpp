@@ -173,6 +173,7 @@ TEST(ItemLabels, NumbersAreWrittenWithTheirPrefixInsideTheClip) {
   EXPECT_EQ(takeplotelement(true), nullptr);
   gplot.batching = batching;
   if (!hadqueue) freeplotqueue();
+  releaseviewplot(&view);  // the screen channel the label opened on the view
   setcurview(saved);
 }
 

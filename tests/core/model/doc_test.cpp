@@ -339,7 +339,7 @@ std::vector<std::string> layerranges(const char* text) {
   zselblock* chain = nullptr;
   isetuprangesel_impl(8, text, &chain);
   std::vector<std::string> out = layerranges(chain);
-  freeselblock(&chain);
+  iremselblks_impl(&chain);
   return out;
 }
 
