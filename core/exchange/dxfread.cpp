@@ -27,6 +27,7 @@
 #include "core/lang/message.h"
 #include "core/model/item.h"
 #include "core/model/work.h"
+#include "platform/base/paths.h"
 
 namespace {
 
@@ -2493,7 +2494,7 @@ class dxfreader {
 };
 
 bool readwholefile(const char* file, std::string* out) {
-  FILE* f = std::fopen(file, "rb");
+  FILE* f = std::fopen(qb::tosyspath(qb::resolvepath(file)).c_str(), "rb");
   if (f == nullptr) return false;
   if (std::fseek(f, 0, SEEK_END) == 0) {
     const long size = std::ftell(f);

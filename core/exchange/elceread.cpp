@@ -17,6 +17,7 @@
 #include "core/mfg/bridgedata.h"
 #include "core/model/item.h"
 #include "core/geom/transform.h"
+#include "platform/base/paths.h"
 
 namespace {
 
@@ -466,7 +467,7 @@ int readelcedefile(const char* file, zimportdesign* table, int* count, zitem** a
   *count = 0;
   *attributes = nullptr;
   *inch = 0;
-  FILE* f = std::fopen(file, "rb");
+  FILE* f = std::fopen(qb::tosyspath(qb::resolvepath(file)).c_str(), "rb");
   if (f == nullptr) return -1;
   elcereader r;
   drawing top;

@@ -32,6 +32,7 @@
 #include "core/model/work.h"
 #include "core/style/dimsettings.h"
 #include "core/style/fonts.h"
+#include "platform/base/paths.h"
 #include "platform/base/codepage.h"
 
 namespace {
@@ -343,7 +344,7 @@ void setimportattrvars(zdoc_tag* first, const char* prefix, const zitem* attrs) 
 }
 
 bool isdxftextfile(const char* file) {
-  FILE* f = std::fopen(file, "rb");
+  FILE* f = std::fopen(qb::tosyspath(qb::resolvepath(file)).c_str(), "rb");
   if (f == nullptr) return false;
   char buffer[1024] = {0};
   const size_t n = std::fread(buffer, 1, sizeof buffer - 1, f);

@@ -323,3 +323,20 @@ TEST(ImportForeign, ElcedeDeepNesting) {
   freeimportitems(attrs);
   delete[] table;
 }
+
+// Statements upper-case the names they give; a drawing saved in lower case
+// is still found, as designs are.
+TEST(ImportForeign, ADrawingIsFoundWhateverTheCaseOfItsName) {
+  const std::string path = writefile("lower.dxf", dxf(line("CUT", 0, 0, 100, 0)));
+  const std::string asked = path.substr(0, path.size() - std::strlen("lower.dxf")) + "LOWER.DXF";
+  zdoc_tag* doc = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
+  initdoc(doc);
+  std::snprintf(doc->docfilename, sizeof doc->docfilename, "%s", asked.c_str());
+  clearmsg();
+  importforeignfile(doc, 4, 0, "", 0);
+  EXPECT_TRUE(msgok()) << std::string(gwork->messagecode, 6);
+  clearmsg();
+  EXPECT_FALSE(entries(doc->rootsection).empty());
+  freedoc(doc);
+  std::free(doc);
+}
