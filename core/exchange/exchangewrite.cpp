@@ -1,10 +1,11 @@
 // The exchange file writer: one design document into a drawing file of
 // another system, its items looked up in the export tuning. The DXF output
-// (R12 text) is written here; the die-maker and Illustrator formats are
-// not built yet and answer "NOTIMP".
+// (R12 text) and the die-maker formats CFF2 and DDES2 are written here;
+// VDS1, DDES3 and Illustrator are not built yet and answer "NOTIMP".
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "core/model/search.h"
 #include "core/model/sectionsearch.h"
 #include "core/model/selfilter.h"
+#include "core/model/work.h"
 
 namespace {
 
@@ -56,6 +58,10 @@ void walkitems(const zexportrun& run, Visit visit) {
   zsearch* search = nullptr;
   ztransform_tag t = run.transform;
   startsearch(run.env, &filter, nullptr, 0, &t, nullptr, 0, &search);
+  // The die-maker formats take bridged rules as the pieces between their
+  // bridges; DXF keeps the search's own choice (bridged creases and
+  // perforations cut, cutting rules whole).
+  if (search != nullptr && run.kind <= 2) search->bridgemode = 2;
   while (msgok() && search != nullptr) {
     zitem* item = nullptr;
     nextsearchitem(&search, &item);
@@ -192,6 +198,172 @@ int writedxf(zexportrun& run, const char* path) {
   return 1;
 }
 
+// The main design's name: the file name without its folder, blanks as "_",
+// without the exchange extensions.
+std::string designname(const char* path) {
+  std::string n = path != nullptr ? path : "";
+  const size_t slash = n.find_last_of("/\\");
+  if (slash != std::string::npos) n = n.substr(slash + 1);
+  for (char& c : n) {
+    if (c == ' ') c = '_';
+  }
+  for (const char* ext : {".vds", ".cf2", ".ds2", ".MFG", ".QRD", ".eps"}) {
+    const size_t l = std::strlen(ext);
+    if (n.size() >= l && strcasecmp(n.c_str() + n.size() - l, ext) == 0) n.resize(n.size() - l);
+  }
+  return n;
+}
+
+std::string creationtext() {
+  const std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  char out[120];
+  std::snprintf(out, sizeof out, "Created by PlenorCAD version %4.2f on %02d/%02d/%04d-%02d:%02d:%02d",
+                gwork->version / 100.0, tm.tm_mon + 1, tm.tm_mday, tm.tm_year + 1900, tm.tm_hour, tm.tm_min,
+                tm.tm_sec);
+  return out;
+}
+
+// CFF2 (kind 1) and DDES2 (kind 2): line records of the main design.
+class zdietextwriter {
+ public:
+  zdietextwriter(zexportrun& run, const char* path, bool inch) : run_(run), inch_(inch) {
+    file_ = std::fopen(path, "wb");
+  }
+  ~zdietextwriter() {
+    if (file_ != nullptr) std::fclose(file_);
+  }
+  bool ok() const { return file_ != nullptr; }
+  bool close() {
+    const bool good = std::ferror(file_) == 0;
+    const bool closed = std::fclose(file_) == 0;
+    file_ = nullptr;
+    return good && closed;
+  }
+  void put(const std::string& line) {
+    std::fputs(line.c_str(), file_);
+    std::fputs("\r\n", file_);
+  }
+  std::string num(double v) const { return run_.num(v); }
+  std::string plain(double v, int decimals) const {
+    char t[40];
+    formatexportnum(v, decimals, false, t);
+    return t;
+  }
+  std::string width(double w) const {
+    if (run_.kind == 1) return plain(w / 0.3556, 4);
+    return inch_ ? plain(w / 25.4, 5) : plain(w, 3);
+  }
+  void rule(const zlineitem* l) {
+    if (l->typecode < 0) return;
+    int code = 0, aux = -1;
+    double w = 0.0;
+    if (findexportrecordline(&run_.tuning, run_.env->document, l, &code, &w, &aux) == nullptr || code == -2) return;
+    const zgeomline& g = l->geom;
+    if (!finiteline(g)) return;
+    const std::string x1 = num(g.startx), y1 = num(g.starty), x2 = num(g.endx), y2 = num(g.endy);
+    const std::string wt = width(w);
+    char line[512];
+    if (g.radius < 1e-6f) {
+      if (run_.kind == 1)
+        std::snprintf(line, sizeof line, "L,%s,%d,%d,%s,%s,%s,%s,0,0", wt.c_str(), code, aux, x1.c_str(), y1.c_str(),
+                      x2.c_str(), y2.c_str());
+      else
+        std::snprintf(line, sizeof line, "LINE %s %s %s %s %d %s 0 0", x1.c_str(), y1.c_str(), x2.c_str(), y2.c_str(),
+                      code, wt.c_str());
+    } else {
+      const std::string cx = num(g.centrex), cy = num(g.centrey);
+      if (run_.kind == 1) {
+        std::snprintf(line, sizeof line, "A,%s,%d,%d,%s,%s,%s,%s,%s,%s,%s,0,0", wt.c_str(), code, aux, x1.c_str(),
+                      y1.c_str(), x2.c_str(), y2.c_str(), cx.c_str(), cy.c_str(), g.sweep >= 0 ? "1" : "-1");
+      } else {
+        const std::string r = num(g.sweep < 0 ? -g.radius : g.radius);
+        std::snprintf(line, sizeof line, "ARC %s %s %s %s %s %s %s %d %s 0 0", x1.c_str(), y1.c_str(), x2.c_str(),
+                      y2.c_str(), cx.c_str(), cy.c_str(), r.c_str(), code, wt.c_str());
+      }
+    }
+    put(line);
+  }
+  void text(const ztextitem* t) {
+    int code = 20;
+    double w = 0.0;
+    if (findexportrecord(&run_.tuning, 0, nullptr, &code, nullptr, &w, nullptr) == nullptr || code == -2) return;
+    const ztextcell& c = t->cell;
+    if (!std::isfinite(c.anchorx) || !std::isfinite(c.anchory) || !std::isfinite(c.size) || !std::isfinite(c.angle))
+      return;
+    const std::string x = plain(c.anchorx * run_.scale, run_.decimals), y = plain(c.anchory * run_.scale, run_.decimals);
+    const std::string h = plain(c.size * run_.scale, run_.decimals), a = plain(c.angle * kDegrees, 2);
+    char line[512];
+    if (run_.kind == 1)
+      std::snprintf(line, sizeof line, "T,0,%d,0,%s,%s,%s,%s,%s", code, x.c_str(), y.c_str(), a.c_str(), h.c_str(),
+                    h.c_str());
+    else
+      std::snprintf(line, sizeof line, "TEXT %s %s %s %s %s %d", x.c_str(), y.c_str(), h.c_str(), h.c_str(), a.c_str(),
+                    code);
+    put(line);
+    std::string body;
+    for (char ch : textof(t)) {
+      if (ch != '\r' && ch != '\n') body += ch;
+    }
+    put(body);
+  }
+
+ private:
+  zexportrun& run_;
+  bool inch_;
+  FILE* file_ = nullptr;
+};
+
+int writedietext(zexportrun& run, const char* path, bool inch) {
+  zdietextwriter out(run, path, inch);
+  if (!out.ok()) return -1;
+  zsize_tag extent;
+  collectlayers(&run, &extent);
+  const std::string name = designname(path);
+  const bool created = run.tuning.header[10] == 0;
+  if (run.kind == 1) {
+    out.put("$BOF");
+    out.put("V2");
+    out.put("ORDER");
+    if (created) out.put("I," + creationtext());
+    out.put("END");
+    out.put("MAIN," + name);
+    out.put(inch ? "UI" : "UM");
+    out.put("LL," + out.num(extent.xmin) + "," + out.num(extent.ymin));
+    out.put("UR," + out.num(extent.xmax) + "," + out.num(extent.ymax));
+    out.put("SCALE,1,1");
+  } else {
+    out.put("DDES2");
+    out.put(inch ? "N" : "M");
+    if (created) out.put("\\ " + creationtext());
+    out.put("*");
+    out.put("MAIN");
+  }
+  walkitems(run, [&](zitem* item) {
+    if (item->type == ITEM_LINE) out.rule(asline(item));
+    else if (item->type == ITEM_TEXT) out.text(astext(item));
+  });
+  out.put("END");
+  if (run.kind == 1) {
+    out.put("$EOF");
+  } else {
+    out.put("%");
+    out.put(name);
+    out.put("MAIN");
+    out.put("0 0 1 1 0 0 0 1 1");
+    out.put("END");
+    out.put("EOF");
+  }
+  const bool failed = !msgok();
+  if (!out.close() || failed) {
+    std::remove(path);
+    if (msgok()) setmsg("UIFWRT");
+    return 0;
+  }
+  return 1;
+}
+
 // A format name of the drawing kit: longer than three characters and
 // beginning with DWG, DXB or DXF.
 bool kitformat(const char* name) {
@@ -213,11 +385,11 @@ int writeexchangefile(const zenviron* section, const char* filename, const char*
   (void)comment;
   (void)dxfsettings;
   if (format == 0) return 1;
-  if (format != 4) {
+  if (format != 4 && format != 1 && format != 2) {
     setmsg("NOTIMP");
     return 0;
   }
-  if (kitformat(dxfline)) {
+  if (format == 4 && kitformat(dxfline)) {
     // The drawing kit that writes DWG, DXB and later DXF releases is not
     // part of this system.
     setmsg("UICSYS");
@@ -231,5 +403,5 @@ int writeexchangefile(const zenviron* section, const char* filename, const char*
   run.scale = inch ? 1.0 / 25.4 : 1.0;
   run.decimals = inch ? run.tuning.header[0] : run.tuning.header[1];
   run.snap = inch && run.tuning.header[4] != 0;
-  return writedxf(run, filename);
+  return format == 4 ? writedxf(run, filename) : writedietext(run, filename, inch);
 }

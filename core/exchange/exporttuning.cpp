@@ -347,14 +347,14 @@ const zexporttunerecord* findexportrecord(const zexporttuning* tuning, int flagb
 }
 
 const zexporttunerecord* findexportrecordline(const zexporttuning* tuning, zdoc_tag* doc, const zlineitem* item,
-                                              int* code, double* width) {
+                                              int* code, double* width, int* auxnumber) {
   *code = item->typecode;
   const zruletype* special = nullptr;
   if (*code >= 41 && *code <= 79 && doc != nullptr) special = findruletype(doc, *code);
   const int p = item->pointage;
   *width = p == 255 ? 0.5334 : p * 0.3556;
   if (special != nullptr && special->kind == 1 && special->width >= 0.005f) *width = special->width;
-  return findexportrecord(tuning, item->bridgeset, special, code, nullptr, width, nullptr);
+  return findexportrecord(tuning, item->bridgeset, special, code, auxnumber, width, nullptr);
 }
 
 void formatexportnum(double value, int decimals, bool snap, char* out) {

@@ -64,7 +64,7 @@ const zexporttunerecord* findexportrecord(const zexporttuning* tuning, int flagb
                                           int* code, int* auxnumber, double* width, bool* exactmatch);
 // Line and arc items: code, flag byte, width and special rule of the item.
 const zexporttunerecord* findexportrecordline(const zexporttuning* tuning, zdoc_tag* doc, const zlineitem* item,
-                                              int* code, double* width);
+                                              int* code, double* width, int* auxnumber = nullptr);
 
 // A number as the exchange files write it: at most decimals places, no
 // trailing zeros, optionally snapped to 1/64. out holds at least 40 bytes.

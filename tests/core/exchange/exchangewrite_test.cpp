@@ -15,6 +15,8 @@
 #include "core/exchange/dxfwrite.h"
 #include "core/exchange/exporttuning.h"
 #include "core/lang/varstore.h"
+#include "core/geom/primitives.h"
+#include "core/model/sectiontree.h"
 #include "core/style/ruletypes.h"
 #include "tests/core/ws/cmdfixture.h"
 
@@ -196,6 +198,31 @@ TEST_F(ExchangeWrite, TuningSteersLayersColoursAndLeavesOut) {
   }
 }
 
+TEST_F(ExchangeWrite, DamagedItemsStillGiveAValidFile) {
+  if (doc_.rootsection == nullptr) doc_.rootsection = newnamedtreenode("");
+  auto add = [&](zlineitem* l) {
+    l->typecode = 1;
+    additemnode(&doc_, l, doc_.rootsection, nullptr);
+  };
+  add(newlinexy(0, 0, 10, 0));
+  add(newlinexy(NAN, 0, 10, 0));
+  add(newlinexy(0, 0, 1e30f, 1e30f));
+  zlineitem* dot = newlinexy(5, 5, 5, 5);
+  dot->geom.radius = 0;
+  dot->geom.centrex = dot->geom.centrey = 5;
+  dot->geom.sweep = 1;
+  add(dot);
+  ASSERT_EQ(run("TEXT '' POSITION 5,5 SIZE 3"), "      ");
+  const std::string file = path("D.DXF");
+  const std::string code = run("SAVE '" + file + "' DXF");
+  ASSERT_TRUE(code == "      " || code == "UIFWRT") << code;
+  if (code == "      " && haveezdxf()) {
+    EXPECT_NE(ezdxfentities(file), "ERROR");
+    EXPECT_EQ(ezdxfentities(file).find("ERROR"), std::string::npos);
+  }
+  if (code == "UIFWRT") EXPECT_FALSE(fs::exists(file));
+}
+
 TEST(ExportTuning, FileGrammarAndBadInput) {
   zexporttuning t;
   // Missing file: the defaults and one default record.
@@ -309,5 +336,74 @@ TEST(ExportTuning, NumbersAndArcs) {
 }
 
 TEST(ExportTuning, BlockNames) { EXPECT_EQ(replacedots("A.B.C"), "A_B_C"); }
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  std::string l;
+  while (std::getline(in, l)) {
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    out.push_back(l);
+  }
+  return out;
+}
+
+bool has(const std::vector<std::string>& ls, const std::string& l) {
+  for (const auto& x : ls)
+    if (x == l) return true;
+  return false;
+}
+
+bool hasprefix(const std::vector<std::string>& ls, const std::string& p) {
+  for (const auto& x : ls)
+    if (x.rfind(p, 0) == 0) return true;
+  return false;
+}
+
+class DieFormats : public ExchangeWrite {};
+
+TEST_F(DieFormats, Cff2AndDdes2) {
+  ASSERT_EQ(run("FROM 0,0 TO 100,0"), "      ");
+  ASSERT_EQ(run("ARC FROM 10,0 FINISH 180 TO 0,-10"), "      ");
+  ASSERT_EQ(run("TEXT 'ABC' POSITION 5,5 SIZE 3"), "      ");
+  const std::string tune = tuning("C.TUN", "#ExportTuning V1.0\n5 3 0 0 0 1 0 0 0 0 2\nall * * * * *\n* 7 1.0668\n");
+  ASSERT_EQ(run("SAVE 'my box.cf2' CFF2 TUNE " + tune), "      ");
+  const auto c = lines(readfile(path("my box.cf2")));
+  ASSERT_GE(c.size(), 10u);
+  EXPECT_EQ(c[0], "$BOF");
+  EXPECT_EQ(c[1], "V2");
+  EXPECT_EQ(c[2], "ORDER");
+  EXPECT_EQ(c[3], "END");  // tuning number 11 leaves out the creation line
+  EXPECT_EQ(c[4], "MAIN,my_box");
+  EXPECT_EQ(c[5], "UM");
+  // The line may come as the pieces between its bridges.
+  EXPECT_TRUE(hasprefix(c, "L,3,1,7,0,0,"));
+  EXPECT_TRUE(has(c, "A,3,1,7,10,0,0,-10,0,0,-1,0,0"));
+  EXPECT_TRUE(has(c, "T,0,20,0,5,5,0,3,3"));
+  EXPECT_EQ(c[c.size() - 2], "END");
+  EXPECT_EQ(c.back(), "$EOF");
+
+  ASSERT_EQ(run("SAVE BOX.QRD CFF2 INCH"), "      ");
+  const auto ci = lines(readfile(path("BOX.QRD")));
+  EXPECT_EQ(ci[3].rfind("I,Created by ", 0), 0u);
+  EXPECT_TRUE(has(ci, "MAIN,BOX"));
+  EXPECT_TRUE(has(ci, "UI"));
+
+  ASSERT_EQ(run("SAVE BOX.DS2 DDES2"), "      ");
+  const auto d = lines(readfile(path("BOX.DS2")));
+  ASSERT_GE(d.size(), 6u);
+  EXPECT_EQ(d[0], "DDES2");
+  EXPECT_EQ(d[1], "M");
+  EXPECT_EQ(d[3], "*");
+  EXPECT_EQ(d[4], "MAIN");
+  const std::vector<std::string> tail(d.end() - 6, d.end());
+  EXPECT_EQ(tail, (std::vector<std::string>{"%", "BOX", "MAIN", "0 0 1 1 0 0 0 1 1", "END", "EOF"}));
+  ASSERT_EQ(run("SAVE BOXI.DS2 DDES2 INCH"), "      ");
+  EXPECT_EQ(lines(readfile(path("BOXI.DS2")))[1], "N");
+}
 
 }  // namespace
