@@ -1,7 +1,7 @@
 // The exchange file writer: one design document into a drawing file of
 // another system, its items looked up in the export tuning. The DXF output
-// (R12 text) and the die-maker formats CFF2 and DDES2 are written here;
-// VDS1, DDES3 and Illustrator are not built yet and answer "NOTIMP".
+// (R12 text) and the die-maker formats CFF2, DDES2 and VDS1 are written
+// here; DDES3 and Illustrator are not built yet and answer "NOTIMP".
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -225,7 +225,8 @@ std::string creationtext() {
   return out;
 }
 
-// CFF2 (kind 1) and DDES2 (kind 2): line records of the main design.
+// CFF2 (kind 1), DDES2 (kind 2) and VDS1 (kind 3): records of the main
+// design.
 class zdietextwriter {
  public:
   zdietextwriter(zexportrun& run, const char* path, bool inch) : run_(run), inch_(inch) {
@@ -253,20 +254,63 @@ class zdietextwriter {
   }
   std::string width(double w) const {
     if (run_.kind == 1) return plain(w / 0.3556, 4);
+    if (run_.kind == 3) return tableentry(w, widths, run_.tuning.header[9] != 0);
     return inch_ ? plain(w / 25.4, 5) : plain(w, 3);
   }
+  // VDS1 heights and widths: their 1-based place in the table, or the
+  // value in hundredths.
+  static std::string tableentry(double v, const std::vector<double>& table, bool bytable) {
+    char t[40];
+    if (!bytable) {
+      std::snprintf(t, sizeof t, "%1.0f", v * 100.0);
+      return t;
+    }
+    int at = 0;
+    for (size_t i = 0; i < table.size() && at == 0; ++i) {
+      if (std::fabs(table[i] - v) <= 0.005) at = static_cast<int>(i) + 1;
+    }
+    std::snprintf(t, sizeof t, "%d", at);
+    return t;
+  }
+  static void insertsorted(double v, std::vector<double>* table) {
+    for (double x : *table) {
+      if (std::fabs(x - v) <= 0.005) return;
+    }
+    if (table->size() >= 100) return;
+    auto it = table->begin();
+    while (it != table->end() && *it <= v) ++it;
+    table->insert(it, v);
+  }
+  void collecttables() {
+    walkitems(run_, [&](zitem* item) {
+      if (item->type != ITEM_LINE || asline(item)->typecode < 0) return;
+      int code = 0;
+      double w = 0.0;
+      const zexporttunerecord* r = findexportrecordline(&run_.tuning, run_.env->document, asline(item), &code, &w);
+      if (r == nullptr) return;
+      insertsorted(r->ruleheight, &heights);
+      insertsorted(w, &widths);
+    });
+  }
+  std::vector<double> heights, widths;
+
   void rule(const zlineitem* l) {
     if (l->typecode < 0) return;
     int code = 0, aux = -1;
     double w = 0.0;
-    if (findexportrecordline(&run_.tuning, run_.env->document, l, &code, &w, &aux) == nullptr || code == -2) return;
+    const zexporttunerecord* rec = findexportrecordline(&run_.tuning, run_.env->document, l, &code, &w, &aux);
+    if (rec == nullptr || code == -2) return;
+    const std::string ht = run_.kind == 3 ? tableentry(rec->ruleheight, heights, run_.tuning.header[8] != 0) : "";
     const zgeomline& g = l->geom;
     if (!finiteline(g)) return;
     const std::string x1 = num(g.startx), y1 = num(g.starty), x2 = num(g.endx), y2 = num(g.endy);
     const std::string wt = width(w);
     char line[512];
     if (g.radius < 1e-6f) {
-      if (run_.kind == 1)
+      if (run_.kind == 3)
+        std::snprintf(line, sizeof line, "L,%s,%s,%d,%d,%s,%s,%s,%s,0,0", ht.c_str(), wt.c_str(), code, aux,
+                      x1.c_str(), y1.c_str(), x2.c_str(), y2.c_str());
+      else if (run_.kind == 1)
         std::snprintf(line, sizeof line, "L,%s,%d,%d,%s,%s,%s,%s,0,0", wt.c_str(), code, aux, x1.c_str(), y1.c_str(),
                       x2.c_str(), y2.c_str());
       else
@@ -274,7 +318,11 @@ class zdietextwriter {
                       code, wt.c_str());
     } else {
       const std::string cx = num(g.centrex), cy = num(g.centrey);
-      if (run_.kind == 1) {
+      if (run_.kind == 3) {
+        std::snprintf(line, sizeof line, "A,%s,%s,%d,%d,%s,%s,%s,%s,%s,%s,%s,0,0", ht.c_str(), wt.c_str(), code, aux,
+                      x1.c_str(), y1.c_str(), x2.c_str(), y2.c_str(), cx.c_str(), cy.c_str(),
+                      g.sweep >= 0 ? "1" : "-1");
+      } else if (run_.kind == 1) {
         std::snprintf(line, sizeof line, "A,%s,%d,%d,%s,%s,%s,%s,%s,%s,%s,0,0", wt.c_str(), code, aux, x1.c_str(),
                       y1.c_str(), x2.c_str(), y2.c_str(), cx.c_str(), cy.c_str(), g.sweep >= 0 ? "1" : "-1");
       } else {
@@ -295,7 +343,7 @@ class zdietextwriter {
     const std::string x = plain(c.anchorx * run_.scale, run_.decimals), y = plain(c.anchory * run_.scale, run_.decimals);
     const std::string h = plain(c.size * run_.scale, run_.decimals), a = plain(c.angle * kDegrees, 2);
     char line[512];
-    if (run_.kind == 1)
+    if (run_.kind == 1 || run_.kind == 3)
       std::snprintf(line, sizeof line, "T,0,%d,0,%s,%s,%s,%s,%s", code, x.c_str(), y.c_str(), a.c_str(), h.c_str(),
                     h.c_str());
     else
@@ -333,6 +381,29 @@ int writedietext(zexportrun& run, const char* path, bool inch) {
     out.put("LL," + out.num(extent.xmin) + "," + out.num(extent.ymin));
     out.put("UR," + out.num(extent.xmax) + "," + out.num(extent.ymax));
     out.put("SCALE,1,1");
+  } else if (run.kind == 3) {
+    out.collecttables();
+    out.put("$BOF");
+    out.put("VDS1");
+    out.put("I," + creationtext());
+    out.put("ORDER");
+    out.put("END");
+    out.put("MAIN," + name);
+    char g[64];
+    if (run.tuning.header[8] != 0) {
+      for (size_t i = 0; i < out.heights.size(); ++i) {
+        std::snprintf(g, sizeof g, "G,LH,%d,%1.0f", static_cast<int>(i) + 1, out.heights[i] * 100.0);
+        out.put(g);
+      }
+    }
+    if (run.tuning.header[9] != 0) {
+      for (size_t i = 0; i < out.widths.size(); ++i) {
+        std::snprintf(g, sizeof g, "G,LS,%d,%1.0f", static_cast<int>(i) + 1, out.widths[i] * 100.0);
+        out.put(g);
+      }
+    }
+    out.put("LL," + out.num(extent.xmin) + "," + out.num(extent.ymin));
+    out.put("UR," + out.num(extent.xmax) + "," + out.num(extent.ymax));
   } else {
     out.put("DDES2");
     out.put(inch ? "N" : "M");
@@ -345,7 +416,7 @@ int writedietext(zexportrun& run, const char* path, bool inch) {
     else if (item->type == ITEM_TEXT) out.text(astext(item));
   });
   out.put("END");
-  if (run.kind == 1) {
+  if (run.kind == 1 || run.kind == 3) {
     out.put("$EOF");
   } else {
     out.put("%");
@@ -385,7 +456,7 @@ int writeexchangefile(const zenviron* section, const char* filename, const char*
   (void)comment;
   (void)dxfsettings;
   if (format == 0) return 1;
-  if (format != 4 && format != 1 && format != 2) {
+  if (format != 4 && format != 1 && format != 2 && format != 3) {
     setmsg("NOTIMP");
     return 0;
   }

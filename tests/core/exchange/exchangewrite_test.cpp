@@ -404,6 +404,19 @@ TEST_F(DieFormats, Cff2AndDdes2) {
   EXPECT_EQ(tail, (std::vector<std::string>{"%", "BOX", "MAIN", "0 0 1 1 0 0 0 1 1", "END", "EOF"}));
   ASSERT_EQ(run("SAVE BOXI.DS2 DDES2 INCH"), "      ");
   EXPECT_EQ(lines(readfile(path("BOXI.DS2")))[1], "N");
+
+  // VDS1 with its height and width tables: the records give table places.
+  const std::string vt = tuning("V.TUN", "#ExportTuning V1.0\n5 3 0 0 0 1 0 0 1 1 0\nall * * * * *\n* * * 23.8\n");
+  ASSERT_EQ(run("SAVE BOX.VDS VDS1 TUNE " + vt), "      ");
+  const auto v = lines(readfile(path("BOX.VDS")));
+  ASSERT_GE(v.size(), 8u);
+  EXPECT_EQ(v[1], "VDS1");
+  EXPECT_EQ(v[2].rfind("I,Created by ", 0), 0u);
+  EXPECT_EQ(v[5], "MAIN,BOX");
+  EXPECT_EQ(v[6], "G,LH,1,2380");
+  EXPECT_EQ(v[7], "G,LS,1,71");
+  EXPECT_TRUE(has(v, "A,1,1,1,-1,10,0,0,-10,0,0,-1,0,0"));
+  EXPECT_EQ(v.back(), "$EOF");
 }
 
 }  // namespace
