@@ -15,7 +15,13 @@
 #include "core/geom/transform.h"
 #include "core/lang/longstr.h"
 #include "core/lang/message.h"
+#include "core/geom/itempieces.h"
+#include "core/lang/keygetters.h"
+#include "core/lang/parsedcmd.h"
+#include "core/lang/vocabids.h"
+#include "core/model/doc.h"
 #include "core/model/environ.h"
+#include "core/model/itemlist.h"
 #include "core/model/extent.h"
 #include "core/model/item.h"
 #include "core/model/itemextent.h"
@@ -41,6 +47,9 @@ struct zexportrun {
   ztransform_tag transform = {0, 0, 1, 0, 0, 1};
   char layers[kMaxLayers][81] = {};
   int layercount = 0;
+  // WINdow: the items are clipped to the grown window (output coordinates).
+  bool haswindow = false;
+  zsize_tag window = {0, 0, 0, 0};
 
   std::string num(double v) const {
     char t[40];
@@ -51,7 +60,7 @@ struct zexportrun {
 };
 
 template <typename Visit>
-void walkitems(const zexportrun& run, Visit visit) {
+void walkitems(const zexportrun& run, Visit visit, bool clip = true) {
   zseldata filter;
   iinitseldata_impl(&filter);
   isetallselect_impl(&filter);
@@ -66,7 +75,18 @@ void walkitems(const zexportrun& run, Visit visit) {
     zitem* item = nullptr;
     nextsearchitem(&search, &item);
     if (item == nullptr) break;
-    visit(item);
+    if (clip && run.haswindow && (item->type == ITEM_LINE || item->type == ITEM_BEZIER)) {
+      zitem* next = item->next;
+      item->next = nullptr;
+      zitem* copy = icopyitemlist_impl(item, nullptr);
+      item->next = next;
+      zitem* pieces = nullptr;
+      iclipitem_impl(copy, &run.window, &pieces);
+      for (zitem* p = pieces; p != nullptr; p = p->next) visit(p);
+      idelitemlist_impl(&pieces);
+    } else {
+      visit(item);
+    }
     givebacksearchitem(search, &item);
   }
   if (search != nullptr) endsearch(&search);
@@ -140,13 +160,24 @@ void collectlayers(zexportrun* run, zsize_tag* extent) {
     itemextent(nullptr, item, 1, &e);
     if (std::isfinite(e.xmin) && std::isfinite(e.xmax) && std::isfinite(e.ymin) && std::isfinite(e.ymax))
       unionextent(&e, extent);
-  });
+  }, false);
   run->layercount = 0;
   for (size_t i = 0; i < names.size(); ++i) {
     if (!used[i]) continue;
     std::snprintf(run->layers[run->layercount++], 81, "%.80s", names[i].c_str());
   }
   if (isextentempty(extent)) zeroextent(extent);
+  if (run->haswindow) {
+    // The window becomes the drawing's box; sides that lie near the design's
+    // edge or beyond it are moved out so that rules on the edge stay whole.
+    zsize_tag w = run->window;
+    if (w.xmin <= extent->xmin + 15) w.xmin -= 1.5f;
+    if (w.xmax >= extent->xmax - 15) w.xmax += 1.5f;
+    if (w.ymin <= extent->ymin + 15) w.ymin -= 1.5f;
+    if (w.ymax >= extent->ymax - 15) w.ymax += 1.5f;
+    run->window = w;
+    *extent = w;
+  }
 }
 
 void writeline(zexportrun& run, zdxftextwriter& dxf, const zlineitem* l) {
@@ -470,6 +501,14 @@ int writeexchangefile(const zenviron* section, const char* filename, const char*
   run.kind = format;
   run.env = section;
   if (transform != nullptr) run.transform = *transform;
+  if (haskey(KEY_WINDOW)) {
+    zcoord_tag p1{}, p2{};
+    getkeybox(KEY_WINDOW, getdocunitscale(), true, &p1, &p2);
+    if (!msgok()) return 0;
+    const zsize_tag box = {p1.x, p2.x, p1.y, p2.y};
+    itransextent_impl(&run.transform, &box, &run.window);
+    run.haswindow = true;
+  }
   readexporttuning(format, -1, tuning, &run.tuning);
   run.scale = inch ? 1.0 / 25.4 : 1.0;
   run.decimals = inch ? run.tuning.header[0] : run.tuning.header[1];

@@ -142,6 +142,22 @@ TEST_F(ExchangeWrite, RectangleAndCircleReadBack) {
   }
 }
 
+TEST_F(ExchangeWrite, WindowClipsAndGrowsNearTheEdge) {
+  ASSERT_EQ(run("RECT FROM 0,0 TO 100,50"), "      ");
+  const std::string file = path("W.DXF");
+  ASSERT_EQ(run("SAVE '" + file + "' DXF WINDOW 0,0 50,50"), "      ");
+  const auto g = groups(readfile(file));
+  // Left, bottom and top lie on the design's edge and grow by 1.5; the
+  // right side at 50 is far inside and stays.
+  EXPECT_EQ(after(g, "SECTION", 10), "-1.5");
+  EXPECT_EQ(after(g, "SECTION", 20), "-1.5");
+  EXPECT_EQ(count(g, 9, "$EXTMAX"), 1);
+  EXPECT_EQ(count(g, 0, "LINE"), 3);
+  EXPECT_EQ(after(g, "LINE", 11), "50");
+  for (const auto& p : g)
+    if (p.first == 10 || p.first == 11) EXPECT_LE(std::stod(p.second), 50.0);
+}
+
 TEST_F(ExchangeWrite, ArcsTextsAndFormatNames) {
   ASSERT_EQ(run("ARC FROM 10,0 FINISH 180 TO 0,-10"), "      ");
   ASSERT_EQ(run("TEXT 'x^2' POSITION 5,5 SIZE 3"), "      ");
