@@ -28,6 +28,9 @@
 #include "core/model/search.h"
 #include "core/model/sectionsearch.h"
 #include "core/model/selfilter.h"
+#include "core/model/view.h"
+#include "core/style/plotconvert.h"
+#include "korvid/context.h"
 #include "core/model/work.h"
 
 namespace {
@@ -43,6 +46,7 @@ struct zexportrun {
   int decimals = 3;
   bool snap = false;
   zexporttuning tuning;
+  zexporttuning dimtuning;  // the code-20 records, matching every item
   const zenviron* env = nullptr;
   ztransform_tag transform = {0, 0, 1, 0, 0, 1};
   char layers[kMaxLayers][81] = {};
@@ -56,7 +60,10 @@ struct zexportrun {
     formatexportnum(v * scale, decimals, snap, t);
     return t;
   }
-  ~zexportrun() { freeexporttuning(&tuning); }
+  ~zexportrun() {
+    freeexporttuning(&tuning);
+    freeexporttuning(&dimtuning);
+  }
 };
 
 template <typename Visit>
@@ -111,18 +118,20 @@ std::string textof(const ztextitem* t) {
 // A text's type code is its font; texts are written as rule code 20.
 int textcode(const ztextitem*) { return 20; }
 
-const zexporttunerecord* textrecord(const zexportrun& run, const ztextitem* t) {
+const zexporttunerecord* textrecord(const zexportrun& run, const ztextitem* t, const zexporttuning* tuning = nullptr) {
   int code = textcode(t);
   double width = 0.0;
-  const zexporttunerecord* r = findexportrecord(&run.tuning, 0, nullptr, &code, nullptr, &width, nullptr);
+  const zexporttunerecord* r =
+      findexportrecord(tuning != nullptr ? tuning : &run.tuning, 0, nullptr, &code, nullptr, &width, nullptr);
   return code == -2 ? nullptr : r;
 }
 
-const zexporttunerecord* linerecord(const zexportrun& run, const zlineitem* l) {
+const zexporttunerecord* linerecord(const zexportrun& run, const zlineitem* l, const zexporttuning* tuning = nullptr) {
   if (l->typecode < 0) return nullptr;
   int code = 0;
   double width = 0.0;
-  const zexporttunerecord* r = findexportrecordline(&run.tuning, run.env->document, l, &code, &width);
+  const zexporttunerecord* r =
+      findexportrecordline(tuning != nullptr ? tuning : &run.tuning, run.env->document, l, &code, &width);
   return code == -2 ? nullptr : r;
 }
 
@@ -153,6 +162,10 @@ void collectlayers(zexportrun* run, zsize_tag* extent) {
       addlayer(run, linerecord(*run, l), &used, names);
     } else if (item->type == ITEM_TEXT) {
       addlayer(run, textrecord(*run, astext(item)), &used, names);
+    } else if (run->kind == 4 && item->type >= ITEM_DIM1 && item->type <= ITEM_DIM4) {
+      int code = 20;
+      double width = 0.0;
+      addlayer(run, findexportrecord(&run->dimtuning, 0, nullptr, &code, nullptr, &width, nullptr), &used, names);
     } else {
       return;
     }
@@ -180,8 +193,8 @@ void collectlayers(zexportrun* run, zsize_tag* extent) {
   }
 }
 
-void writeline(zexportrun& run, zdxftextwriter& dxf, const zlineitem* l) {
-  const zexporttunerecord* r = linerecord(run, l);
+void writeline(zexportrun& run, zdxftextwriter& dxf, const zlineitem* l, const zexporttuning* tuning = nullptr) {
+  const zexporttunerecord* r = linerecord(run, l, tuning);
   if (r == nullptr) return;
   const zgeomline& g = l->geom;
   if (!finiteline(g)) return;
@@ -195,8 +208,8 @@ void writeline(zexportrun& run, zdxftextwriter& dxf, const zlineitem* l) {
   }
 }
 
-void writetext(zexportrun& run, zdxftextwriter& dxf, const ztextitem* t) {
-  const zexporttunerecord* r = textrecord(run, t);
+void writetext(zexportrun& run, zdxftextwriter& dxf, const ztextitem* t, const zexporttuning* tuning = nullptr) {
+  const zexporttunerecord* r = textrecord(run, t, tuning);
   if (r == nullptr) return;
   const ztextcell& c = t->cell;
   if (!std::isfinite(c.anchorx) || !std::isfinite(c.anchory) || !std::isfinite(c.size) || !std::isfinite(c.angle))
@@ -216,8 +229,21 @@ int writedxf(zexportrun& run, const char* path) {
              run.num(extent.ymax).c_str(), run.layers, run.layercount);
   dxf.beginentities();
   walkitems(run, [&](zitem* item) {
-    if (item->type == ITEM_LINE) writeline(run, dxf, asline(item));
-    else if (item->type == ITEM_TEXT) writetext(run, dxf, astext(item));
+    if (item->type == ITEM_LINE) {
+      writeline(run, dxf, asline(item));
+    } else if (item->type == ITEM_TEXT) {
+      writetext(run, dxf, astext(item));
+    } else if (item->type >= ITEM_DIM1 && item->type <= ITEM_DIM4) {
+      // A dimension goes out as its drawn lines and texts, styled by the
+      // tuning's code-20 records.
+      zitem* drawn = nullptr;
+      igetplottextitem_impl(run.env->document, getcurview(), item, &drawn);
+      for (zitem* p = drawn; p != nullptr && msgok(); p = p->next) {
+        if (p->type == ITEM_LINE) writeline(run, dxf, asline(p), &run.dimtuning);
+        else if (p->type == ITEM_TEXT) writetext(run, dxf, astext(p), &run.dimtuning);
+      }
+      idelitemlist_impl(&drawn);
+    }
   });
   dxf.endfile();
   const bool failed = !msgok();
@@ -510,6 +536,7 @@ int writeexchangefile(const zenviron* section, const char* filename, const char*
     run.haswindow = true;
   }
   readexporttuning(format, -1, tuning, &run.tuning);
+  if (format == 4) readexporttuning(format, 20, tuning, &run.dimtuning);
   run.scale = inch ? 1.0 / 25.4 : 1.0;
   run.decimals = inch ? run.tuning.header[0] : run.tuning.header[1];
   run.snap = inch && run.tuning.header[4] != 0;

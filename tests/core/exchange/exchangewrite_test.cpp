@@ -158,6 +158,25 @@ TEST_F(ExchangeWrite, WindowClipsAndGrowsNearTheEdge) {
     if (p.first == 10 || p.first == 11) EXPECT_LE(std::stod(p.second), 50.0);
 }
 
+TEST_F(ExchangeWrite, DimensionsAsTheirDrawnLinesAndTexts) {
+  ASSERT_EQ(run("FROM 0,0 TO 30,40"), "      ");
+  ASSERT_EQ(run("DISTANCE (0,0) (30,40) AT 0"), "      ");
+  const std::string tune = tuning("D.TUN",
+                                  "#ExportTuning V1.0\n5 3\nd 20 * * * *\n5 DIMS\nall * * * * *\n* * *\n");
+  const std::string file = path("DM.DXF");
+  ASSERT_EQ(run("SAVE '" + file + "' DXF TUNE " + tune), "      ");
+  const auto g = groups(readfile(file));
+  EXPECT_EQ(count(g, 0, "LAYER"), 2);
+  EXPECT_EQ(after(g, "TEXT", 1), "30");
+  EXPECT_EQ(after(g, "TEXT", 8), "DIMS");
+  EXPECT_EQ(after(g, "LINE", 8), "0");
+  EXPECT_EQ(after(g, "LINE", 8, 1), "DIMS");
+  EXPECT_GE(count(g, 0, "LINE"), 3);
+  if (haveezdxf()) {
+    EXPECT_EQ(ezdxfentities(file).find("ERROR"), std::string::npos);
+  }
+}
+
 TEST_F(ExchangeWrite, ArcsTextsAndFormatNames) {
   ASSERT_EQ(run("ARC FROM 10,0 FINISH 180 TO 0,-10"), "      ");
   ASSERT_EQ(run("TEXT 'x^2' POSITION 5,5 SIZE 3"), "      ");
