@@ -135,13 +135,11 @@ const zexporttunerecord* linerecord(const zexportrun& run, const zlineitem* l, c
   return code == -2 ? nullptr : r;
 }
 
-void addlayer(zexportrun* run, const zexporttunerecord* r, std::vector<bool>* used,
-              const std::vector<std::string>& names) {
+void addlayer(const zexporttunerecord* r, std::vector<bool>* used, const std::vector<std::string>& names) {
   if (r == nullptr) return;
   for (size_t i = 0; i < names.size(); ++i) {
     if (names[i] == r->layer) (*used)[i] = true;
   }
-  (void)run;
 }
 
 // The layers of the tuning that the drawing uses, in tuning order, and the
@@ -159,13 +157,13 @@ void collectlayers(zexportrun* run, zsize_tag* extent) {
     if (item->type == ITEM_LINE) {
       const zlineitem* l = asline(item);
       if (!finiteline(l->geom)) return;
-      addlayer(run, linerecord(*run, l), &used, names);
+      addlayer(linerecord(*run, l), &used, names);
     } else if (item->type == ITEM_TEXT) {
-      addlayer(run, textrecord(*run, astext(item)), &used, names);
+      addlayer(textrecord(*run, astext(item)), &used, names);
     } else if (run->kind == 4 && item->type >= ITEM_DIM1 && item->type <= ITEM_DIM4) {
       int code = 20;
       double width = 0.0;
-      addlayer(run, findexportrecord(&run->dimtuning, 0, nullptr, &code, nullptr, &width, nullptr), &used, names);
+      addlayer(findexportrecord(&run->dimtuning, 0, nullptr, &code, nullptr, &width, nullptr), &used, names);
     } else {
       return;
     }
