@@ -243,7 +243,7 @@ int savecommand(const zfileiofns_tag* file, int mode, int savetype, bool keeplog
     return 0;
   }
   char tuning[kChannelNameSize] = {0};
-  if (haskey(KEY_TUNE)) getkeytext(KEY_TUNE, tuning, sizeof tuning);
+  if (haskey(KEY_TUNE)) getkeypath(KEY_TUNE, tuning);
   char comment[kCommentMax + 1] = {0};
   if (msgok() && haskey(KEY_COMMENT)) getkeytext(KEY_COMMENT, comment, sizeof comment);
   if (!msgok()) {

@@ -81,8 +81,8 @@ TEST_F(SaveCmd, NamesAndWriters) {
       {"SAVE '" + there + "'", "UFAEXT"},
       {"SAVE '" + path("N1.QRD") + "' OLD 12", "UIFSIZ"},
       {"SAVE '" + path("N3.PDF") + "' PDF", "PDFINT"},
-      {"SAVE '" + path("N4.DXF") + "' DXF", "NOTIMP"},
-      {"SAVE '" + path("N5.CF2") + "' CFF2", "NOTIMP"},
+      {"SAVE '" + path("N4.EPS") + "' EPSF", "NOTIMP"},
+      {"SAVE '" + path("N5.DS3") + "' DDES3", "NOTIMP"},
   };
   for (const auto& c : cases) EXPECT_EQ(run(c.text), c.code) << c.text;
   EXPECT_EQ(readfile(there), "old");

@@ -1,0 +1,193 @@
+#include "core/exchange/dxfwrite.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr double kDegrees = 57.29577951308232;
+
+}  // namespace
+
+std::string replacedots(const char* name) {
+  std::string s = name != nullptr ? name : "";
+  for (char& c : s) {
+    if (c == '.') c = '_';
+  }
+  return s;
+}
+
+zdxftextwriter::zdxftextwriter(const char* path) { file_ = std::fopen(path, "wb"); }
+
+zdxftextwriter::~zdxftextwriter() { close(); }
+
+bool zdxftextwriter::close() {
+  if (file_ == nullptr) return true;
+  const bool failed = std::ferror(file_) != 0;
+  const bool closed = std::fclose(file_) == 0;
+  file_ = nullptr;
+  return !failed && closed;
+}
+
+void zdxftextwriter::group(int code, const char* value) {
+  if (file_ == nullptr) return;
+  std::fprintf(file_, "%3d\r\n%s\r\n", code, value);
+}
+
+void zdxftextwriter::common(const zexporttunerecord* r) {
+  group(8, r->layer[0] != '\0' ? r->layer : "0");
+  group(6, r->linetype[0] != '\0' ? r->linetype : "CONTINUOUS");
+  char c[16];
+  std::snprintf(c, sizeof c, "%d", r->colour);
+  group(62, c);
+}
+
+void zdxftextwriter::header(const char* minx, const char* miny, const char* maxx, const char* maxy,
+                            const char (*layers)[81], int layercount) {
+  group(0, "SECTION");
+  group(2, "HEADER");
+  group(9, "$ACADVER");
+  group(1, "AC1009");
+  group(9, "$EXTMIN");
+  group(10, minx);
+  group(20, miny);
+  group(9, "$EXTMAX");
+  group(10, maxx);
+  group(20, maxy);
+  group(0, "ENDSEC");
+  group(0, "SECTION");
+  group(2, "TABLES");
+  group(0, "TABLE");
+  group(2, "LAYER");
+  char count[16];
+  std::snprintf(count, sizeof count, " %d", layercount);
+  group(70, count);
+  for (int i = 0; i < layercount; ++i) {
+    group(0, "LAYER");
+    group(2, layers[i]);
+    group(70, "64");
+    group(62, "7");
+    group(6, "CONTINUOUS");
+  }
+  group(0, "ENDTAB");
+  group(0, "ENDSEC");
+  group(0, "SECTION");
+  group(2, "BLOCKS");
+}
+
+void zdxftextwriter::beginblock(const char* name, int flags) {
+  const std::string n = replacedots(name);
+  char f[16];
+  std::snprintf(f, sizeof f, "%d", flags);
+  group(0, "BLOCK");
+  group(8, "0");
+  group(2, n.c_str());
+  group(70, f);
+  group(10, "0");
+  group(20, "0");
+  group(30, "0");
+  group(3, n.c_str());
+  if (file_ != nullptr) std::fputs(" 1\r\n\r\n", file_);
+}
+
+void zdxftextwriter::endblock() { group(0, "ENDBLK"); }
+
+void zdxftextwriter::beginentities() {
+  group(0, "ENDSEC");
+  group(0, "SECTION");
+  group(2, "ENTITIES");
+}
+
+void zdxftextwriter::endfile() {
+  group(0, "ENDSEC");
+  group(0, "EOF");
+}
+
+void zdxftextwriter::insert(const char* name, const char* x, const char* y, const char* sx, const char* sy,
+                            const char* angle) {
+  group(0, "INSERT");
+  group(8, "0");
+  group(2, replacedots(name).c_str());
+  group(10, x);
+  group(20, y);
+  group(30, "0");
+  group(41, sx);
+  group(42, sy);
+  group(50, angle);
+}
+
+void zdxftextwriter::line(const zexporttunerecord* r, const char* x1, const char* y1, const char* x2,
+                          const char* y2) {
+  group(0, "LINE");
+  common(r);
+  group(10, x1);
+  group(20, y1);
+  group(11, x2);
+  group(21, y2);
+}
+
+namespace {
+
+void fmt9(double v, char* out) {
+  if (!std::isfinite(v)) v = 0.0;
+  std::snprintf(out, 64, "%.9lf", v);
+}
+
+}  // namespace
+
+void zdxftextwriter::arc(const zexporttunerecord* r, double scale, int decimals, const zgeomline* item) {
+  zexportarc a;
+  arcgeometry(item, &a, decimals, scale);
+  double start = std::atan2(a.starty - a.centrey, a.startx - a.centrex) * kDegrees;
+  double end = start + a.sweep * kDegrees;
+  if (a.sweep < 0) std::swap(start, end);
+  char cx[64], cy[64], rad[64], s[64], e[64];
+  fmt9(a.centrex * scale, cx);
+  fmt9(a.centrey * scale, cy);
+  fmt9(a.radius * scale, rad);
+  fmt9(start, s);
+  fmt9(end, e);
+  group(0, "ARC");
+  common(r);
+  group(10, cx);
+  group(20, cy);
+  group(40, rad);
+  group(50, s);
+  group(51, e);
+}
+
+void zdxftextwriter::circle(const zexporttunerecord* r, double scale, int decimals, const zgeomline* item) {
+  zexportarc a;
+  arcgeometry(item, &a, decimals, scale);
+  char cx[64], cy[64], rad[64];
+  fmt9(a.centrex * scale, cx);
+  fmt9(a.centrey * scale, cy);
+  fmt9(a.radius * scale, rad);
+  group(0, "CIRCLE");
+  common(r);
+  group(10, cx);
+  group(20, cy);
+  group(40, rad);
+}
+
+void zdxftextwriter::text(const zexporttunerecord* r, const char* text, int decimals, const char* x, const char* y,
+                          double height, const char* angle) {
+  std::string t;
+  for (const char* p = text; *p != '\0' && t.size() < 4095; ++p) {
+    // Group 1 is one line: a line break inside would end the value early.
+    if (*p == '\r' || *p == '\n') continue;
+    t += *p;
+    if (*p == '^' && t.size() < 4095) t += ' ';
+  }
+  char h[40];
+  formatexportnum(height * 1.3, decimals, false, h);
+  group(0, "TEXT");
+  common(r);
+  group(10, x);
+  group(20, y);
+  group(40, h);
+  group(41, "0.9");
+  group(50, angle);
+  group(1, t.c_str());
+  group(72, "0");
+}

@@ -1,0 +1,44 @@
+// The R12 text DXF writer of the exchange output: each group code on its
+// own line right-aligned in three characters, the value on the next line.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "core/exchange/exporttuning.h"
+
+class zdxftextwriter {
+ public:
+  // Opens the path for writing; ok() tells whether it could.
+  explicit zdxftextwriter(const char* path);
+  ~zdxftextwriter();
+  zdxftextwriter(const zdxftextwriter&) = delete;
+  zdxftextwriter& operator=(const zdxftextwriter&) = delete;
+
+  bool ok() const { return file_ != nullptr; }
+  // Flushes and closes; false when a write failed.
+  bool close();
+
+  void header(const char* minx, const char* miny, const char* maxx, const char* maxy, const char (*layers)[81],
+              int layercount);
+  void beginblock(const char* name, int flags);
+  void endblock();
+  void beginentities();
+  void endfile();
+  void insert(const char* name, const char* x, const char* y, const char* sx, const char* sy, const char* angle);
+  void line(const zexporttunerecord* r, const char* x1, const char* y1, const char* x2, const char* y2);
+  void arc(const zexporttunerecord* r, double scale, int decimals, const zgeomline* item);
+  void circle(const zexporttunerecord* r, double scale, int decimals, const zgeomline* item);
+  void text(const zexporttunerecord* r, const char* text, int decimals, const char* x, const char* y, double height,
+            const char* angle);
+
+  // Group code and value lines.
+  void group(int code, const char* value);
+
+ private:
+  void common(const zexporttunerecord* r);
+  FILE* file_ = nullptr;
+};
+
+// Block and insert names: every "." becomes "_".
+std::string replacedots(const char* name);

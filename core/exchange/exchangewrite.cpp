@@ -1,0 +1,542 @@
+// The exchange file writer: one design document into a drawing file of
+// another system, its items looked up in the export tuning. The DXF output
+// (R12 text) and the die-maker formats CFF2, DDES2 and VDS1 are written
+// here; DDES3 and Illustrator are not built yet and answer "NOTIMP".
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "core/cmds/exchange.h"
+#include "core/exchange/dxfwrite.h"
+#include "core/exchange/exporttuning.h"
+#include "core/geom/transform.h"
+#include "core/lang/longstr.h"
+#include "core/lang/message.h"
+#include "core/geom/itempieces.h"
+#include "core/lang/keygetters.h"
+#include "core/lang/parsedcmd.h"
+#include "core/lang/vocabids.h"
+#include "core/model/doc.h"
+#include "core/model/environ.h"
+#include "core/model/itemlist.h"
+#include "core/model/extent.h"
+#include "core/model/item.h"
+#include "core/model/itemextent.h"
+#include "core/model/search.h"
+#include "core/model/sectionsearch.h"
+#include "core/model/selfilter.h"
+#include "core/model/view.h"
+#include "core/style/plotconvert.h"
+#include "korvid/context.h"
+#include "core/model/work.h"
+
+namespace {
+
+constexpr int kMaxLayers = 100;
+constexpr double kDegrees = 57.29577951308232;
+constexpr double kTwoPi = 6.283185307179586;
+
+// The settings of one run.
+struct zexportrun {
+  int kind = 4;
+  double scale = 1.0;
+  int decimals = 3;
+  bool snap = false;
+  zexporttuning tuning;
+  zexporttuning dimtuning;  // the code-20 records, matching every item
+  const zenviron* env = nullptr;
+  ztransform_tag transform = {0, 0, 1, 0, 0, 1};
+  char layers[kMaxLayers][81] = {};
+  int layercount = 0;
+  // WINdow: the items are clipped to the grown window (output coordinates).
+  bool haswindow = false;
+  zsize_tag window = {0, 0, 0, 0};
+
+  std::string num(double v) const {
+    char t[40];
+    formatexportnum(v * scale, decimals, snap, t);
+    return t;
+  }
+  ~zexportrun() {
+    freeexporttuning(&tuning);
+    freeexporttuning(&dimtuning);
+  }
+};
+
+template <typename Visit>
+void walkitems(const zexportrun& run, Visit visit, bool clip = true) {
+  zseldata filter;
+  iinitseldata_impl(&filter);
+  isetallselect_impl(&filter);
+  zsearch* search = nullptr;
+  ztransform_tag t = run.transform;
+  startsearch(run.env, &filter, nullptr, 0, &t, nullptr, 0, &search);
+  // The die-maker formats take bridged rules as the pieces between their
+  // bridges; DXF keeps the search's own choice (bridged creases and
+  // perforations cut, cutting rules whole).
+  if (search != nullptr && run.kind <= 2) search->bridgemode = 2;
+  while (msgok() && search != nullptr) {
+    zitem* item = nullptr;
+    nextsearchitem(&search, &item);
+    if (item == nullptr) break;
+    if (clip && run.haswindow && (item->type == ITEM_LINE || item->type == ITEM_BEZIER)) {
+      zitem* next = item->next;
+      item->next = nullptr;
+      zitem* copy = icopyitemlist_impl(item, nullptr);
+      item->next = next;
+      zitem* pieces = nullptr;
+      iclipitem_impl(copy, &run.window, &pieces);
+      for (zitem* p = pieces; p != nullptr; p = p->next) visit(p);
+      idelitemlist_impl(&pieces);
+    } else {
+      visit(item);
+    }
+    givebacksearchitem(search, &item);
+  }
+  if (search != nullptr) endsearch(&search);
+}
+
+bool finiteline(const zgeomline& g) {
+  return std::isfinite(g.startx) && std::isfinite(g.starty) && std::isfinite(g.endx) && std::isfinite(g.endy) &&
+         (g.radius < 0 || (std::isfinite(g.radius) && std::isfinite(g.centrex) && std::isfinite(g.centrey) &&
+                           std::isfinite(g.sweep)));
+}
+
+std::string textof(const ztextitem* t) {
+  const zlongstring* s = t->calctext != nullptr && longstrlen(t->calctext) > 0 ? t->calctext : t->text;
+  const int n = longstrlen(s);
+  if (n <= 0) return std::string();
+  std::vector<char> buf(static_cast<size_t>(n) + 1);
+  copylongtext(s, buf.data(), n + 1);
+  buf[static_cast<size_t>(n)] = '\0';
+  return buf.data();
+}
+
+// A text's type code is its font; texts are written as rule code 20.
+int textcode(const ztextitem*) { return 20; }
+
+const zexporttunerecord* textrecord(const zexportrun& run, const ztextitem* t, const zexporttuning* tuning = nullptr) {
+  int code = textcode(t);
+  double width = 0.0;
+  const zexporttunerecord* r =
+      findexportrecord(tuning != nullptr ? tuning : &run.tuning, 0, nullptr, &code, nullptr, &width, nullptr);
+  return code == -2 ? nullptr : r;
+}
+
+const zexporttunerecord* linerecord(const zexportrun& run, const zlineitem* l, const zexporttuning* tuning = nullptr) {
+  if (l->typecode < 0) return nullptr;
+  int code = 0;
+  double width = 0.0;
+  const zexporttunerecord* r =
+      findexportrecordline(tuning != nullptr ? tuning : &run.tuning, run.env->document, l, &code, &width);
+  return code == -2 ? nullptr : r;
+}
+
+void addlayer(const zexporttunerecord* r, std::vector<bool>* used, const std::vector<std::string>& names) {
+  if (r == nullptr) return;
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (names[i] == r->layer) (*used)[i] = true;
+  }
+}
+
+// The layers of the tuning that the drawing uses, in tuning order, and the
+// drawing's extent.
+void collectlayers(zexportrun* run, zsize_tag* extent) {
+  std::vector<std::string> names;
+  for (const zexporttunerecord* r = run->tuning.records; r != nullptr; r = r->next) {
+    bool listed = false;
+    for (const std::string& n : names) listed = listed || n == r->layer;
+    if (!listed && names.size() < kMaxLayers) names.emplace_back(r->layer);
+  }
+  std::vector<bool> used(names.size(), false);
+  clearextent(extent);
+  walkitems(*run, [&](zitem* item) {
+    if (item->type == ITEM_LINE) {
+      const zlineitem* l = asline(item);
+      if (!finiteline(l->geom)) return;
+      addlayer(linerecord(*run, l), &used, names);
+    } else if (item->type == ITEM_TEXT) {
+      addlayer(textrecord(*run, astext(item)), &used, names);
+    } else if (run->kind == 4 && item->type >= ITEM_DIM1 && item->type <= ITEM_DIM4) {
+      int code = 20;
+      double width = 0.0;
+      addlayer(findexportrecord(&run->dimtuning, 0, nullptr, &code, nullptr, &width, nullptr), &used, names);
+    } else {
+      return;
+    }
+    zsize_tag e;
+    itemextent(nullptr, item, 1, &e);
+    if (std::isfinite(e.xmin) && std::isfinite(e.xmax) && std::isfinite(e.ymin) && std::isfinite(e.ymax))
+      unionextent(&e, extent);
+  }, false);
+  run->layercount = 0;
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (!used[i]) continue;
+    std::snprintf(run->layers[run->layercount++], 81, "%.80s", names[i].c_str());
+  }
+  if (isextentempty(extent)) zeroextent(extent);
+  if (run->haswindow) {
+    // The window becomes the drawing's box; sides that lie near the design's
+    // edge or beyond it are moved out so that rules on the edge stay whole.
+    zsize_tag w = run->window;
+    if (w.xmin <= extent->xmin + 15) w.xmin -= 1.5f;
+    if (w.xmax >= extent->xmax - 15) w.xmax += 1.5f;
+    if (w.ymin <= extent->ymin + 15) w.ymin -= 1.5f;
+    if (w.ymax >= extent->ymax - 15) w.ymax += 1.5f;
+    run->window = w;
+    *extent = w;
+  }
+}
+
+void writeline(zexportrun& run, zdxftextwriter& dxf, const zlineitem* l, const zexporttuning* tuning = nullptr) {
+  const zexporttunerecord* r = linerecord(run, l, tuning);
+  if (r == nullptr) return;
+  const zgeomline& g = l->geom;
+  if (!finiteline(g)) return;
+  if (g.radius < 1e-6f) {
+    dxf.line(r, run.num(g.startx).c_str(), run.num(g.starty).c_str(), run.num(g.endx).c_str(),
+             run.num(g.endy).c_str());
+  } else if (std::fabs(std::fabs(static_cast<double>(g.sweep)) - kTwoPi) <= 0.005 / g.radius) {
+    dxf.circle(r, run.scale, run.decimals, &g);
+  } else {
+    dxf.arc(r, run.scale, run.decimals, &g);
+  }
+}
+
+void writetext(zexportrun& run, zdxftextwriter& dxf, const ztextitem* t, const zexporttuning* tuning = nullptr) {
+  const zexporttunerecord* r = textrecord(run, t, tuning);
+  if (r == nullptr) return;
+  const ztextcell& c = t->cell;
+  if (!std::isfinite(c.anchorx) || !std::isfinite(c.anchory) || !std::isfinite(c.size) || !std::isfinite(c.angle))
+    return;
+  char angle[40];
+  formatexportnum(c.angle * kDegrees, 2, false, angle);
+  dxf.text(r, textof(t).c_str(), run.decimals, run.num(c.anchorx).c_str(), run.num(c.anchory).c_str(),
+           c.size * run.scale, angle);
+}
+
+int writedxf(zexportrun& run, const char* path) {
+  zdxftextwriter dxf(path);
+  if (!dxf.ok()) return -1;
+  zsize_tag extent;
+  collectlayers(&run, &extent);
+  dxf.header(run.num(extent.xmin).c_str(), run.num(extent.ymin).c_str(), run.num(extent.xmax).c_str(),
+             run.num(extent.ymax).c_str(), run.layers, run.layercount);
+  dxf.beginentities();
+  walkitems(run, [&](zitem* item) {
+    if (item->type == ITEM_LINE) {
+      writeline(run, dxf, asline(item));
+    } else if (item->type == ITEM_TEXT) {
+      writetext(run, dxf, astext(item));
+    } else if (item->type >= ITEM_DIM1 && item->type <= ITEM_DIM4) {
+      // A dimension goes out as its drawn lines and texts, styled by the
+      // tuning's code-20 records.
+      zitem* drawn = nullptr;
+      igetplottextitem_impl(run.env->document, getcurview(), item, &drawn);
+      for (zitem* p = drawn; p != nullptr && msgok(); p = p->next) {
+        if (p->type == ITEM_LINE) writeline(run, dxf, asline(p), &run.dimtuning);
+        else if (p->type == ITEM_TEXT) writetext(run, dxf, astext(p), &run.dimtuning);
+      }
+      idelitemlist_impl(&drawn);
+    }
+  });
+  dxf.endfile();
+  const bool failed = !msgok();
+  if (!dxf.close() || failed) {
+    std::remove(path);
+    if (msgok()) setmsg("UIFWRT");
+    return 0;
+  }
+  return 1;
+}
+
+// The main design's name: the file name without its folder, blanks as "_",
+// without the exchange extensions.
+std::string designname(const char* path) {
+  std::string n = path != nullptr ? path : "";
+  const size_t slash = n.find_last_of("/\\");
+  if (slash != std::string::npos) n = n.substr(slash + 1);
+  for (char& c : n) {
+    if (c == ' ') c = '_';
+  }
+  for (const char* ext : {".vds", ".cf2", ".ds2", ".MFG", ".QRD", ".eps"}) {
+    const size_t l = std::strlen(ext);
+    if (n.size() >= l && strcasecmp(n.c_str() + n.size() - l, ext) == 0) n.resize(n.size() - l);
+  }
+  return n;
+}
+
+std::string creationtext() {
+  const std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  char out[120];
+  std::snprintf(out, sizeof out, "Created by PlenorCAD version %4.2f on %02d/%02d/%04d-%02d:%02d:%02d",
+                gwork->version / 100.0, tm.tm_mon + 1, tm.tm_mday, tm.tm_year + 1900, tm.tm_hour, tm.tm_min,
+                tm.tm_sec);
+  return out;
+}
+
+// CFF2 (kind 1), DDES2 (kind 2) and VDS1 (kind 3): records of the main
+// design.
+class zdietextwriter {
+ public:
+  zdietextwriter(zexportrun& run, const char* path, bool inch) : run_(run), inch_(inch) {
+    file_ = std::fopen(path, "wb");
+  }
+  ~zdietextwriter() {
+    if (file_ != nullptr) std::fclose(file_);
+  }
+  bool ok() const { return file_ != nullptr; }
+  bool close() {
+    const bool good = std::ferror(file_) == 0;
+    const bool closed = std::fclose(file_) == 0;
+    file_ = nullptr;
+    return good && closed;
+  }
+  void put(const std::string& line) {
+    std::fputs(line.c_str(), file_);
+    std::fputs("\r\n", file_);
+  }
+  std::string num(double v) const { return run_.num(v); }
+  std::string plain(double v, int decimals) const {
+    char t[40];
+    formatexportnum(v, decimals, false, t);
+    return t;
+  }
+  std::string width(double w) const {
+    if (run_.kind == 1) return plain(w / 0.3556, 4);
+    if (run_.kind == 3) return tableentry(w, widths, run_.tuning.header[9] != 0);
+    return inch_ ? plain(w / 25.4, 5) : plain(w, 3);
+  }
+  // VDS1 heights and widths: their 1-based place in the table, or the
+  // value in hundredths.
+  static std::string tableentry(double v, const std::vector<double>& table, bool bytable) {
+    char t[40];
+    if (!bytable) {
+      std::snprintf(t, sizeof t, "%1.0f", v * 100.0);
+      return t;
+    }
+    int at = 0;
+    for (size_t i = 0; i < table.size() && at == 0; ++i) {
+      if (std::fabs(table[i] - v) <= 0.005) at = static_cast<int>(i) + 1;
+    }
+    std::snprintf(t, sizeof t, "%d", at);
+    return t;
+  }
+  static void insertsorted(double v, std::vector<double>* table) {
+    for (double x : *table) {
+      if (std::fabs(x - v) <= 0.005) return;
+    }
+    if (table->size() >= 100) return;
+    auto it = table->begin();
+    while (it != table->end() && *it <= v) ++it;
+    table->insert(it, v);
+  }
+  void collecttables() {
+    walkitems(run_, [&](zitem* item) {
+      if (item->type != ITEM_LINE || asline(item)->typecode < 0) return;
+      int code = 0;
+      double w = 0.0;
+      const zexporttunerecord* r = findexportrecordline(&run_.tuning, run_.env->document, asline(item), &code, &w);
+      if (r == nullptr) return;
+      insertsorted(r->ruleheight, &heights);
+      insertsorted(w, &widths);
+    });
+  }
+  std::vector<double> heights, widths;
+
+  void rule(const zlineitem* l) {
+    if (l->typecode < 0) return;
+    int code = 0, aux = -1;
+    double w = 0.0;
+    const zexporttunerecord* rec = findexportrecordline(&run_.tuning, run_.env->document, l, &code, &w, &aux);
+    if (rec == nullptr || code == -2) return;
+    const std::string ht = run_.kind == 3 ? tableentry(rec->ruleheight, heights, run_.tuning.header[8] != 0) : "";
+    const zgeomline& g = l->geom;
+    if (!finiteline(g)) return;
+    const std::string x1 = num(g.startx), y1 = num(g.starty), x2 = num(g.endx), y2 = num(g.endy);
+    const std::string wt = width(w);
+    char line[512];
+    if (g.radius < 1e-6f) {
+      if (run_.kind == 3)
+        std::snprintf(line, sizeof line, "L,%s,%s,%d,%d,%s,%s,%s,%s,0,0", ht.c_str(), wt.c_str(), code, aux,
+                      x1.c_str(), y1.c_str(), x2.c_str(), y2.c_str());
+      else if (run_.kind == 1)
+        std::snprintf(line, sizeof line, "L,%s,%d,%d,%s,%s,%s,%s,0,0", wt.c_str(), code, aux, x1.c_str(), y1.c_str(),
+                      x2.c_str(), y2.c_str());
+      else
+        std::snprintf(line, sizeof line, "LINE %s %s %s %s %d %s 0 0", x1.c_str(), y1.c_str(), x2.c_str(), y2.c_str(),
+                      code, wt.c_str());
+    } else {
+      const std::string cx = num(g.centrex), cy = num(g.centrey);
+      if (run_.kind == 3) {
+        std::snprintf(line, sizeof line, "A,%s,%s,%d,%d,%s,%s,%s,%s,%s,%s,%s,0,0", ht.c_str(), wt.c_str(), code, aux,
+                      x1.c_str(), y1.c_str(), x2.c_str(), y2.c_str(), cx.c_str(), cy.c_str(),
+                      g.sweep >= 0 ? "1" : "-1");
+      } else if (run_.kind == 1) {
+        std::snprintf(line, sizeof line, "A,%s,%d,%d,%s,%s,%s,%s,%s,%s,%s,0,0", wt.c_str(), code, aux, x1.c_str(),
+                      y1.c_str(), x2.c_str(), y2.c_str(), cx.c_str(), cy.c_str(), g.sweep >= 0 ? "1" : "-1");
+      } else {
+        const std::string r = num(g.sweep < 0 ? -g.radius : g.radius);
+        std::snprintf(line, sizeof line, "ARC %s %s %s %s %s %s %s %d %s 0 0", x1.c_str(), y1.c_str(), x2.c_str(),
+                      y2.c_str(), cx.c_str(), cy.c_str(), r.c_str(), code, wt.c_str());
+      }
+    }
+    put(line);
+  }
+  void text(const ztextitem* t) {
+    int code = 20;
+    double w = 0.0;
+    if (findexportrecord(&run_.tuning, 0, nullptr, &code, nullptr, &w, nullptr) == nullptr || code == -2) return;
+    const ztextcell& c = t->cell;
+    if (!std::isfinite(c.anchorx) || !std::isfinite(c.anchory) || !std::isfinite(c.size) || !std::isfinite(c.angle))
+      return;
+    const std::string x = plain(c.anchorx * run_.scale, run_.decimals), y = plain(c.anchory * run_.scale, run_.decimals);
+    const std::string h = plain(c.size * run_.scale, run_.decimals), a = plain(c.angle * kDegrees, 2);
+    char line[512];
+    if (run_.kind == 1 || run_.kind == 3)
+      std::snprintf(line, sizeof line, "T,0,%d,0,%s,%s,%s,%s,%s", code, x.c_str(), y.c_str(), a.c_str(), h.c_str(),
+                    h.c_str());
+    else
+      std::snprintf(line, sizeof line, "TEXT %s %s %s %s %s %d", x.c_str(), y.c_str(), h.c_str(), h.c_str(), a.c_str(),
+                    code);
+    put(line);
+    std::string body;
+    for (char ch : textof(t)) {
+      if (ch != '\r' && ch != '\n') body += ch;
+    }
+    put(body);
+  }
+
+ private:
+  zexportrun& run_;
+  bool inch_;
+  FILE* file_ = nullptr;
+};
+
+int writedietext(zexportrun& run, const char* path, bool inch) {
+  zdietextwriter out(run, path, inch);
+  if (!out.ok()) return -1;
+  zsize_tag extent;
+  collectlayers(&run, &extent);
+  const std::string name = designname(path);
+  const bool created = run.tuning.header[10] == 0;
+  if (run.kind == 1) {
+    out.put("$BOF");
+    out.put("V2");
+    out.put("ORDER");
+    if (created) out.put("I," + creationtext());
+    out.put("END");
+    out.put("MAIN," + name);
+    out.put(inch ? "UI" : "UM");
+    out.put("LL," + out.num(extent.xmin) + "," + out.num(extent.ymin));
+    out.put("UR," + out.num(extent.xmax) + "," + out.num(extent.ymax));
+    out.put("SCALE,1,1");
+  } else if (run.kind == 3) {
+    out.collecttables();
+    out.put("$BOF");
+    out.put("VDS1");
+    out.put("I," + creationtext());
+    out.put("ORDER");
+    out.put("END");
+    out.put("MAIN," + name);
+    char g[64];
+    if (run.tuning.header[8] != 0) {
+      for (size_t i = 0; i < out.heights.size(); ++i) {
+        std::snprintf(g, sizeof g, "G,LH,%d,%1.0f", static_cast<int>(i) + 1, out.heights[i] * 100.0);
+        out.put(g);
+      }
+    }
+    if (run.tuning.header[9] != 0) {
+      for (size_t i = 0; i < out.widths.size(); ++i) {
+        std::snprintf(g, sizeof g, "G,LS,%d,%1.0f", static_cast<int>(i) + 1, out.widths[i] * 100.0);
+        out.put(g);
+      }
+    }
+    out.put("LL," + out.num(extent.xmin) + "," + out.num(extent.ymin));
+    out.put("UR," + out.num(extent.xmax) + "," + out.num(extent.ymax));
+  } else {
+    out.put("DDES2");
+    out.put(inch ? "N" : "M");
+    if (created) out.put("\\ " + creationtext());
+    out.put("*");
+    out.put("MAIN");
+  }
+  walkitems(run, [&](zitem* item) {
+    if (item->type == ITEM_LINE) out.rule(asline(item));
+    else if (item->type == ITEM_TEXT) out.text(astext(item));
+  });
+  out.put("END");
+  if (run.kind == 1 || run.kind == 3) {
+    out.put("$EOF");
+  } else {
+    out.put("%");
+    out.put(name);
+    out.put("MAIN");
+    out.put("0 0 1 1 0 0 0 1 1");
+    out.put("END");
+    out.put("EOF");
+  }
+  const bool failed = !msgok();
+  if (!out.close() || failed) {
+    std::remove(path);
+    if (msgok()) setmsg("UIFWRT");
+    return 0;
+  }
+  return 1;
+}
+
+// A format name of the drawing kit: longer than three characters and
+// beginning with DWG, DXB or DXF.
+bool kitformat(const char* name) {
+  if (name == nullptr || std::strlen(name) <= 3) return false;
+  return strncasecmp(name, "DWG", 3) == 0 || strncasecmp(name, "DXB", 3) == 0 || strncasecmp(name, "DXF", 3) == 0;
+}
+
+}  // namespace
+
+int dxftuningmode(const char* tuning, bool* valid) {
+  bool splines = false;
+  const int state = exporttuningsplines(tuning, &splines);
+  if (valid != nullptr) *valid = splines;
+  return state;
+}
+
+int writeexchangefile(const zenviron* section, const char* filename, const char* comment, const char* tuning,
+                      int format, bool inch, const ztransform_tag* transform, const char* dxfline, bool dxfsettings) {
+  (void)comment;
+  (void)dxfsettings;
+  if (format == 0) return 1;
+  if (format != 4 && format != 1 && format != 2 && format != 3) {
+    setmsg("NOTIMP");
+    return 0;
+  }
+  if (format == 4 && kitformat(dxfline)) {
+    // The drawing kit that writes DWG, DXB and later DXF releases is not
+    // part of this system.
+    setmsg("UICSYS");
+    return 0;
+  }
+  zexportrun run;
+  run.kind = format;
+  run.env = section;
+  if (transform != nullptr) run.transform = *transform;
+  if (haskey(KEY_WINDOW)) {
+    zcoord_tag p1{}, p2{};
+    getkeybox(KEY_WINDOW, getdocunitscale(), true, &p1, &p2);
+    if (!msgok()) return 0;
+    const zsize_tag box = {p1.x, p2.x, p1.y, p2.y};
+    itransextent_impl(&run.transform, &box, &run.window);
+    run.haswindow = true;
+  }
+  readexporttuning(format, -1, tuning, &run.tuning);
+  if (format == 4) readexporttuning(format, 20, tuning, &run.dimtuning);
+  run.scale = inch ? 1.0 / 25.4 : 1.0;
+  run.decimals = inch ? run.tuning.header[0] : run.tuning.header[1];
+  run.snap = inch && run.tuning.header[4] != 0;
+  return format == 4 ? writedxf(run, filename) : writedietext(run, filename, inch);
+}

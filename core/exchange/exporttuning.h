@@ -1,0 +1,80 @@
+// The export tuning that steers every exchange writer (codes, layers,
+// colours, widths of written items), its file reader and the number and
+// arc helpers the writers share.
+#pragma once
+
+#include <cstdint>
+
+#include "core/geom/geomtypes.h"
+
+struct zdoc_tag;
+struct zruletype;
+struct zlineitem;
+
+constexpr int kExportHeaderCount = 11;
+constexpr int kExportTextSize = 81;
+
+struct zexporttunerecord {
+  int16_t tag = -1;
+  int16_t rulecode = -1;                 // -1 matches every code
+  char rulename[kExportTextSize] = {0};  // special rule to match, any case
+  int16_t flagmatch = -1;
+  double minwidth = -1.0, maxwidth = -1.0;
+  int16_t spare = -1;
+  int16_t exportcode = -1;               // -1 keep, -2 suppress
+  int16_t auxnumber = -1;
+  double outwidth = -1.0;
+  int16_t colour = 1;
+  int16_t layerflag = 0;
+  char linetype[84] = {0};
+  double cyan = 0, magenta = 0, yellow = 0, black = 0;
+  char layer[kExportTextSize] = {0};
+  char colourname[83] = {0};
+  double ruleheight = 0.0;
+  zexporttunerecord* next = nullptr;
+};
+
+struct zexporttuning {
+  int kind = 0;
+  int header[kExportHeaderCount] = {5, 3, 0, 0, 0, 1, 0, 0, 0, 0, 0};
+  zexporttunerecord* records = nullptr;
+};
+
+// A new default record of the output kind; the caller owns it.
+zexporttunerecord* newexporttunerecord(int kind);
+// Frees the records (the header numbers stay); returns null.
+zexporttunerecord* freeexporttuning(zexporttuning* tuning);
+
+// 0 when the file cannot be opened, 1 for an export tuning file, 2 for
+// another file.
+int exporttuningstate(const char* filename);
+// As exporttuningstate; splines is set when the header line holds eight
+// numbers and the eighth is positive.
+int exporttuningsplines(const char* filename, bool* splines);
+// Fills the tuning from the file for the output kind; with wanted 0 or more
+// only entries of that rule code are kept, then matching every code. The
+// number of records in the list.
+int readexporttuning(int kind, int wanted, const char* filename, zexporttuning* tuning);
+// The same from the text of a file (the fuzz target and the tests use it).
+int parseexporttuning(int kind, int wanted, const char* text, long length, zexporttuning* tuning);
+
+// The first matching record, or null with *code -2 (left out). special is
+// the special rule of the item or null.
+const zexporttunerecord* findexportrecord(const zexporttuning* tuning, int flagbyte, const zruletype* special,
+                                          int* code, int* auxnumber, double* width, bool* exactmatch);
+// Line and arc items: code, flag byte, width and special rule of the item.
+const zexporttunerecord* findexportrecordline(const zexporttuning* tuning, zdoc_tag* doc, const zlineitem* item,
+                                              int* code, double* width, int* auxnumber = nullptr);
+
+// A number as the exchange files write it: at most decimals places, no
+// trailing zeros, optionally snapped to 1/64. out holds at least 40 bytes.
+void formatexportnum(double value, int decimals, bool snap, char* out);
+
+// Arc parameters consistent with the end points as they are written.
+struct zexportarc {
+  double length, radius;
+  double startx, starty, endx, endy;
+  double centrex, centrey;
+  double sweep;  // radians, negative clockwise
+};
+void arcgeometry(const zgeomline* arc, zexportarc* out, int decimals, double scale);

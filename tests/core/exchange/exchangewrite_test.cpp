@@ -1,0 +1,457 @@
+// The exchange output of DXF drawings: what SAVe ... DXF writes, read back
+// by our own reader and, when it is installed, by ezdxf; the export tuning
+// file and its lookup; the number and arc helpers.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/exchange/dxfwrite.h"
+#include "core/exchange/exporttuning.h"
+#include "core/lang/varstore.h"
+#include "core/geom/primitives.h"
+#include "core/model/sectiontree.h"
+#include "core/style/ruletypes.h"
+#include "tests/core/ws/cmdfixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readfile(const std::string& p) {
+  std::ifstream f(p, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+// The group code and value pairs of a DXF text file.
+std::vector<std::pair<int, std::string>> groups(const std::string& text) {
+  std::vector<std::pair<int, std::string>> out;
+  std::istringstream in(text);
+  std::string code, value;
+  while (std::getline(in, code) && std::getline(in, value)) {
+    if (!code.empty() && code.back() == '\r') code.pop_back();
+    if (!value.empty() && value.back() == '\r') value.pop_back();
+    out.emplace_back(std::atoi(code.c_str()), value);
+  }
+  return out;
+}
+
+int count(const std::vector<std::pair<int, std::string>>& g, int code, const std::string& value) {
+  int n = 0;
+  for (const auto& p : g) n += p.first == code && p.second == value ? 1 : 0;
+  return n;
+}
+
+// The value of the first group code after the n-th entity of the type.
+std::string after(const std::vector<std::pair<int, std::string>>& g, const std::string& type, int code, int n = 0) {
+  for (size_t i = 0; i < g.size(); ++i) {
+    if (g[i].first != 0 || g[i].second != type || n-- > 0) continue;
+    for (size_t j = i + 1; j < g.size() && g[j].first != 0; ++j)
+      if (g[j].first == code) return g[j].second;
+  }
+  return "?";
+}
+
+const char* kEzdxf = "/usr/bin/python3";
+
+bool haveezdxf() {
+  return std::system("/usr/bin/python3 -c 'import ezdxf' >/dev/null 2>&1") == 0;
+}
+
+// ezdxf reads and audits the file: the entity types it finds, or "ERROR".
+std::string ezdxfentities(const std::string& file) {
+  const std::string script = file + ".py";
+  std::ofstream(script) << "import sys, ezdxf\n"
+                           "d = ezdxf.readfile(sys.argv[1])\n"
+                           "a = d.audit()\n"
+                           "if a.has_errors: print('ERROR'); sys.exit(0)\n"
+                           "print(' '.join(e.dxftype() for e in d.modelspace()))\n";
+  const std::string cmd = std::string(kEzdxf) + " '" + script + "' '" + file + "' 2>&1";
+  FILE* p = popen(cmd.c_str(), "r");
+  std::string out;
+  char buf[256];
+  while (p != nullptr && std::fgets(buf, sizeof buf, p) != nullptr) out += buf;
+  if (p != nullptr) pclose(p);
+  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+  return out;
+}
+
+class ExchangeWrite : public CmdDocTest {
+ protected:
+  void SetUp() override {
+    CmdDocTest::SetUp();
+    ASSERT_EQ(run("NEW A"), "      ");
+    // Names given with TUNE and FILE are read in capitals: the files are
+    // named relative to the test folder.
+    cwd_ = fs::current_path();
+    fs::current_path(dir_);
+  }
+  void TearDown() override {
+    fs::current_path(cwd_);
+    CmdDocTest::TearDown();
+  }
+  fs::path cwd_;
+  std::string tuning(const std::string& name, const std::string& text) {
+    std::ofstream(path(name)) << text;
+    return name;
+  }
+  float area(const std::string& file) {
+    float a = -1;
+    EXPECT_EQ(run("AREA FILL FILE " + file + " VARIABLE A"), "      ");
+    getrealvarbyname(&doc_, "A", &a);
+    return a;
+  }
+};
+
+TEST_F(ExchangeWrite, RectangleAndCircleReadBack) {
+  ASSERT_EQ(run("RECT FROM 0,0 TO 100,50"), "      ");
+  ASSERT_EQ(run("ARC CENTER 50,25 RADIUS 15"), "      ");
+  const std::string file = path("T.DXF");
+  ASSERT_EQ(run("SAVE '" + file + "' DXF"), "      ");
+  const auto g = groups(readfile(file));
+  EXPECT_EQ(count(g, 1, "AC1009"), 1);
+  EXPECT_EQ(count(g, 0, "LINE"), 4);
+  EXPECT_EQ(count(g, 0, "CIRCLE"), 1);
+  EXPECT_EQ(count(g, 0, "LAYER"), 1);
+  EXPECT_EQ(after(g, "LAYER", 2), "0");
+  EXPECT_EQ(after(g, "CIRCLE", 62), "1");
+  EXPECT_EQ(after(g, "CIRCLE", 6), "CONTINUOUS");
+  EXPECT_EQ(after(g, "CIRCLE", 40), "15.000000000");
+  EXPECT_EQ(after(g, "LINE", 8, 3), "0");
+  EXPECT_NEAR(area("T.DXF"), 5000.0f, 0.05f);
+  if (haveezdxf()) {
+    EXPECT_EQ(ezdxfentities(file), "LINE LINE LINE LINE CIRCLE");
+  }
+
+  // In inches the corner is written in inches with five decimals.
+  const std::string inch = path("I.DXF");
+  ASSERT_EQ(run("SAVE '" + inch + "' DXF INCH"), "      ");
+  const auto gi = groups(readfile(inch));
+  EXPECT_EQ(after(gi, "LINE", 11), "3.93701");
+  EXPECT_EQ(after(gi, "LINE", 21, 1), "1.9685");
+  if (haveezdxf()) {
+    EXPECT_EQ(ezdxfentities(inch), "LINE LINE LINE LINE CIRCLE");
+  }
+}
+
+TEST_F(ExchangeWrite, WindowClipsAndGrowsNearTheEdge) {
+  ASSERT_EQ(run("RECT FROM 0,0 TO 100,50"), "      ");
+  const std::string file = path("W.DXF");
+  ASSERT_EQ(run("SAVE '" + file + "' DXF WINDOW 0,0 50,50"), "      ");
+  const auto g = groups(readfile(file));
+  // Left, bottom and top lie on the design's edge and grow by 1.5; the
+  // right side at 50 is far inside and stays.
+  EXPECT_EQ(after(g, "SECTION", 10), "-1.5");
+  EXPECT_EQ(after(g, "SECTION", 20), "-1.5");
+  EXPECT_EQ(count(g, 9, "$EXTMAX"), 1);
+  EXPECT_EQ(count(g, 0, "LINE"), 3);
+  EXPECT_EQ(after(g, "LINE", 11), "50");
+  for (const auto& p : g)
+    if (p.first == 10 || p.first == 11) EXPECT_LE(std::stod(p.second), 50.0);
+}
+
+TEST_F(ExchangeWrite, DimensionsAsTheirDrawnLinesAndTexts) {
+  ASSERT_EQ(run("FROM 0,0 TO 30,40"), "      ");
+  ASSERT_EQ(run("DISTANCE (0,0) (30,40) AT 0"), "      ");
+  const std::string tune = tuning("D.TUN",
+                                  "#ExportTuning V1.0\n5 3\nd 20 * * * *\n5 DIMS\nall * * * * *\n* * *\n");
+  const std::string file = path("DM.DXF");
+  ASSERT_EQ(run("SAVE '" + file + "' DXF TUNE " + tune), "      ");
+  const auto g = groups(readfile(file));
+  EXPECT_EQ(count(g, 0, "LAYER"), 2);
+  EXPECT_EQ(after(g, "TEXT", 1), "30");
+  EXPECT_EQ(after(g, "TEXT", 8), "DIMS");
+  EXPECT_EQ(after(g, "LINE", 8), "0");
+  EXPECT_EQ(after(g, "LINE", 8, 1), "DIMS");
+  EXPECT_GE(count(g, 0, "LINE"), 3);
+  if (haveezdxf()) {
+    EXPECT_EQ(ezdxfentities(file).find("ERROR"), std::string::npos);
+  }
+}
+
+TEST_F(ExchangeWrite, ArcsTextsAndFormatNames) {
+  ASSERT_EQ(run("ARC FROM 10,0 FINISH 180 TO 0,-10"), "      ");
+  ASSERT_EQ(run("TEXT 'x^2' POSITION 5,5 SIZE 3"), "      ");
+  const std::string file = path("A.DXF");
+  ASSERT_EQ(run("SAVE '" + file + "' DXF"), "      ");
+  const auto g = groups(readfile(file));
+  EXPECT_NEAR(std::stod(after(g, "ARC", 50)), -90.0, 1e-3);
+  EXPECT_NEAR(std::stod(after(g, "ARC", 51)), 0.0, 1e-3);
+  EXPECT_EQ(after(g, "TEXT", 1), "x^ 2");
+  EXPECT_EQ(after(g, "TEXT", 40), "3.9");
+  if (haveezdxf()) {
+    EXPECT_EQ(ezdxfentities(file), "ARC TEXT");
+  }
+
+  // Release names of the drawing kit are not available; nothing is written.
+  const std::string kit = path("K.DXF");
+  EXPECT_EQ(run("SAVE '" + kit + "' DXF DWG2007"), "UICSYS");
+  EXPECT_FALSE(fs::exists(kit));
+  // GNC walks without a file.
+  const std::string gnc = path("G.NC");
+  EXPECT_EQ(run("SAVE '" + gnc + "' GNC"), "      ");
+  EXPECT_FALSE(fs::exists(gnc));
+}
+
+TEST_F(ExchangeWrite, TuningSteersLayersColoursAndLeavesOut) {
+  ASSERT_EQ(run("RECT FROM 0,0 TO 100,50"), "      ");
+  ASSERT_EQ(run("TEXT 'ABC' POSITION 5,5 SIZE 3"), "      ");
+  // Texts (code 20) to their own layer, everything else as the default.
+  const std::string t1 = tuning("T1.TUN",
+                                "#ExportTuning V1.0\n! layers\n5 3 0 0 0 1 0 0 0 0 0\n"
+                                "txt 20 * * * *\n3 TEXTS DASHED\n"
+                                "any * * * * *\n* * *\n");
+  const std::string f1 = path("L.DXF");
+  ASSERT_EQ(run("SAVE '" + f1 + "' DXF TUNE " + t1), "      ");
+  const auto g = groups(readfile(f1));
+  EXPECT_EQ(count(g, 0, "LAYER"), 2);
+  EXPECT_EQ(after(g, "TEXT", 8), "TEXTS");
+  EXPECT_EQ(after(g, "TEXT", 6), "DASHED");
+  EXPECT_EQ(after(g, "TEXT", 62), "3");
+  EXPECT_EQ(after(g, "LINE", 8), "0");
+  EXPECT_EQ(after(g, "LINE", 6), "CONTINUOUS");
+  EXPECT_EQ(after(g, "LINE", 62), "1");
+
+  // A header line of one number: no records, so nothing is written.
+  const std::string t2 = tuning("T2.TUN", "#ExportTuning V2.0\n7\nany * * * * *\n* * *\n");
+  const std::string f2 = path("E.DXF");
+  ASSERT_EQ(run("SAVE '" + f2 + "' DXF TUNE " + t2), "      ");
+  const auto ge = groups(readfile(f2));
+  EXPECT_EQ(count(ge, 0, "LINE") + count(ge, 0, "TEXT"), 0);
+  EXPECT_EQ(count(ge, 0, "EOF"), 1);
+  if (haveezdxf()) {
+    EXPECT_EQ(ezdxfentities(f1), "LINE LINE LINE LINE TEXT");
+    EXPECT_EQ(ezdxfentities(f2), "");
+  }
+}
+
+TEST_F(ExchangeWrite, DamagedItemsStillGiveAValidFile) {
+  if (doc_.rootsection == nullptr) doc_.rootsection = newnamedtreenode("");
+  auto add = [&](zlineitem* l) {
+    l->typecode = 1;
+    additemnode(&doc_, l, doc_.rootsection, nullptr);
+  };
+  add(newlinexy(0, 0, 10, 0));
+  add(newlinexy(NAN, 0, 10, 0));
+  add(newlinexy(0, 0, 1e30f, 1e30f));
+  zlineitem* dot = newlinexy(5, 5, 5, 5);
+  dot->geom.radius = 0;
+  dot->geom.centrex = dot->geom.centrey = 5;
+  dot->geom.sweep = 1;
+  add(dot);
+  ASSERT_EQ(run("TEXT '' POSITION 5,5 SIZE 3"), "      ");
+  const std::string file = path("D.DXF");
+  const std::string code = run("SAVE '" + file + "' DXF");
+  ASSERT_TRUE(code == "      " || code == "UIFWRT") << code;
+  if (code == "      " && haveezdxf()) {
+    EXPECT_NE(ezdxfentities(file), "ERROR");
+    EXPECT_EQ(ezdxfentities(file).find("ERROR"), std::string::npos);
+  }
+  if (code == "UIFWRT") EXPECT_FALSE(fs::exists(file));
+}
+
+TEST(ExportTuning, FileGrammarAndBadInput) {
+  zexporttuning t;
+  // Missing file: the defaults and one default record.
+  EXPECT_EQ(readexporttuning(4, -1, "/nonexistent/x.tun", &t), 0);
+  ASSERT_NE(t.records, nullptr);
+  EXPECT_STREQ(t.records->layer, "0");
+  EXPECT_STREQ(t.records->linetype, "CONTINUOUS");
+  EXPECT_EQ(t.header[3], 1);
+  EXPECT_EQ(readexporttuning(1, -1, "", &t), 0);
+  EXPECT_STREQ(t.records->layer, "Structure");
+  EXPECT_EQ(t.header[3], 0);
+
+  const struct {
+    const char* text;
+    int kind, records;
+  } cases[] = {
+      {"#ExportTuning V1.0\n5 3\n", 4, 0},
+      {"#exporttuning v2.0 extra\r\n\r\n5 3 1 0 0 1\r\na 12 * * * *\r\n2 CUT\r\n", 4, 1},
+      {"#ExportTuning V1.0\n5 3\na 12 * * *\n2 CUT\n", 4, 0},              // five words
+      {"#ExportTuning V1.0\n5 3\na 12 * * * *\n2\nb * * * * *\n* * *\n", 4, 0},  // short line two
+      {"#ExportTuning V1.0\n5 3\na * nan nan nan 99999999999\n* * *\n", 4, 1},
+      {"#ExportTuning V1.0\n5 3\na * * * * *\n1 2 0.5 3\nb 7 * * * *\n1 2\n", 1, 1},
+      {"#ExportTuning V1.0\n5 3\na * * * * *\n1 dash L C 0 0 0 100 1\n", 5, 1},
+      {"no header\n5 3\n", 4, 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(parseexporttuning(c.kind, -1, c.text, static_cast<long>(std::strlen(c.text)), &t), c.records)
+        << c.text;
+  }
+  // A line of 10 KB and huge numbers: cut, never read past the line.
+  std::string big = "#ExportTuning V1.0\n5 3 99999999999999999999\n";
+  big += "a " + std::string(100, 'R') + " 1 0.1 0.2 3 " + std::string(10000, 'S') + "\n";
+  big += "9 " + std::string(10000, 'L') + "\n";
+  big += "b " + std::string(10000, 'R') + " 1 0.1 0.2 3\n9 L\n";  // its fields lie past the line's end
+  EXPECT_EQ(parseexporttuning(4, -1, big.data(), static_cast<long>(big.size()), &t), 1);
+  EXPECT_EQ(std::strlen(t.records->rulename), 79u);
+  EXPECT_EQ(t.records->colour, 9);
+
+  // "* * *" gives colour 1, layer 0, CONTINUOUS; only code 20 kept on request.
+  const char* text =
+      "#ExportTuning V1.0\n5 3\nx 12 * * * *\n4 CUT\ny 20 * * * *\n* * *\nz Perf_Rule * * * *\n5 PERF X\n";
+  EXPECT_EQ(parseexporttuning(4, -1, text, static_cast<long>(std::strlen(text)), &t), 3);
+  const zexporttunerecord* y = t.records->next;
+  EXPECT_EQ(y->colour, 1);
+  EXPECT_STREQ(y->layer, "0");
+  EXPECT_STREQ(y->linetype, "CONTINUOUS");
+  EXPECT_EQ(y->next->rulecode, 41);
+  EXPECT_STREQ(y->next->rulename, "Perf Rule");
+
+  zruletype perf{};
+  std::snprintf(perf.name, sizeof perf.name, "%s", "PERF RULE");
+  perf.gentype = 2;
+  int code = 45;
+  double width = 0.7;
+  bool exact = false;
+  const zexporttunerecord* r = findexportrecord(&t, 0, &perf, &code, nullptr, &width, &exact);
+  ASSERT_NE(r, nullptr);
+  EXPECT_STREQ(r->layer, "PERF");
+  EXPECT_TRUE(exact);
+  code = 7;
+  EXPECT_EQ(findexportrecord(&t, 0, nullptr, &code, nullptr, &width, nullptr), nullptr);
+  EXPECT_EQ(code, -2);
+
+  EXPECT_EQ(parseexporttuning(4, 20, text, static_cast<long>(std::strlen(text)), &t), 1);
+  EXPECT_EQ(t.records->rulecode, -1);
+  // Rule code 215 is never written.
+  code = 215;
+  findexportrecord(&t, 0, nullptr, &code, nullptr, &width, nullptr);
+  EXPECT_EQ(code, -2);
+  freeexporttuning(&t);
+}
+
+TEST(ExportTuning, NumbersAndArcs) {
+  const struct {
+    double value;
+    int decimals;
+    bool snap;
+    const char* text;
+  } cases[] = {
+      {0.49999, 5, true, "0.5"},     {1.23456, 5, true, "1.23456"}, {0.49999, 5, false, "0.49999"},
+      {12.5, 3, false, "12.5"},      {3.0, 3, false, "3"},          {-0.25, 3, false, "-0.25"},
+      {100 / 25.4, 5, false, "3.93701"}, {NAN, 3, false, "0"},
+  };
+  char out[40];
+  for (const auto& c : cases) {
+    formatexportnum(c.value, c.decimals, c.snap, out);
+    EXPECT_STREQ(out, c.text) << c.value;
+  }
+  formatexportnum(1e30, 3, false, out);
+  EXPECT_GT(std::strlen(out), 0u);
+
+  // Rounded ends that meet make a full circle.
+  zgeomline full{};
+  full.radius = 10;
+  full.startx = 10.0001f;
+  full.endx = 10.0f;
+  full.sweep = 6.2831f;
+  zexportarc a;
+  arcgeometry(&full, &a, 3, 1.0);
+  EXPECT_NEAR(a.radius, 10.0, 1e-6);
+  EXPECT_NEAR(std::fabs(a.sweep), 6.283185, 1e-5);
+  // A clockwise quarter keeps its sign.
+  zgeomline q{};
+  q.radius = 10;
+  q.startx = 10;
+  q.endy = -10;
+  q.sweep = -1.5707963f;
+  arcgeometry(&q, &a, 3, 1.0);
+  EXPECT_NEAR(a.sweep, -1.5707963, 1e-6);
+  EXPECT_NEAR(a.length, 15.707963, 1e-5);
+}
+
+TEST(ExportTuning, BlockNames) { EXPECT_EQ(replacedots("A.B.C"), "A_B_C"); }
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  std::string l;
+  while (std::getline(in, l)) {
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    out.push_back(l);
+  }
+  return out;
+}
+
+bool has(const std::vector<std::string>& ls, const std::string& l) {
+  for (const auto& x : ls)
+    if (x == l) return true;
+  return false;
+}
+
+bool hasprefix(const std::vector<std::string>& ls, const std::string& p) {
+  for (const auto& x : ls)
+    if (x.rfind(p, 0) == 0) return true;
+  return false;
+}
+
+class DieFormats : public ExchangeWrite {};
+
+TEST_F(DieFormats, Cff2AndDdes2) {
+  ASSERT_EQ(run("FROM 0,0 TO 100,0"), "      ");
+  ASSERT_EQ(run("ARC FROM 10,0 FINISH 180 TO 0,-10"), "      ");
+  ASSERT_EQ(run("TEXT 'ABC' POSITION 5,5 SIZE 3"), "      ");
+  const std::string tune = tuning("C.TUN", "#ExportTuning V1.0\n5 3 0 0 0 1 0 0 0 0 2\nall * * * * *\n* 7 1.0668\n");
+  ASSERT_EQ(run("SAVE 'my box.cf2' CFF2 TUNE " + tune), "      ");
+  const auto c = lines(readfile(path("my box.cf2")));
+  ASSERT_GE(c.size(), 10u);
+  EXPECT_EQ(c[0], "$BOF");
+  EXPECT_EQ(c[1], "V2");
+  EXPECT_EQ(c[2], "ORDER");
+  EXPECT_EQ(c[3], "END");  // tuning number 11 leaves out the creation line
+  EXPECT_EQ(c[4], "MAIN,my_box");
+  EXPECT_EQ(c[5], "UM");
+  // The line may come as the pieces between its bridges.
+  EXPECT_TRUE(hasprefix(c, "L,3,1,7,0,0,"));
+  EXPECT_TRUE(has(c, "A,3,1,7,10,0,0,-10,0,0,-1,0,0"));
+  EXPECT_TRUE(has(c, "T,0,20,0,5,5,0,3,3"));
+  EXPECT_EQ(c[c.size() - 2], "END");
+  EXPECT_EQ(c.back(), "$EOF");
+
+  ASSERT_EQ(run("SAVE BOX.QRD CFF2 INCH"), "      ");
+  const auto ci = lines(readfile(path("BOX.QRD")));
+  EXPECT_EQ(ci[3].rfind("I,Created by ", 0), 0u);
+  EXPECT_TRUE(has(ci, "MAIN,BOX"));
+  EXPECT_TRUE(has(ci, "UI"));
+
+  ASSERT_EQ(run("SAVE BOX.DS2 DDES2"), "      ");
+  const auto d = lines(readfile(path("BOX.DS2")));
+  ASSERT_GE(d.size(), 6u);
+  EXPECT_EQ(d[0], "DDES2");
+  EXPECT_EQ(d[1], "M");
+  EXPECT_EQ(d[3], "*");
+  EXPECT_EQ(d[4], "MAIN");
+  const std::vector<std::string> tail(d.end() - 6, d.end());
+  EXPECT_EQ(tail, (std::vector<std::string>{"%", "BOX", "MAIN", "0 0 1 1 0 0 0 1 1", "END", "EOF"}));
+  ASSERT_EQ(run("SAVE BOXI.DS2 DDES2 INCH"), "      ");
+  EXPECT_EQ(lines(readfile(path("BOXI.DS2")))[1], "N");
+
+  // VDS1 with its height and width tables: the records give table places.
+  const std::string vt = tuning("V.TUN", "#ExportTuning V1.0\n5 3 0 0 0 1 0 0 1 1 0\nall * * * * *\n* * * 23.8\n");
+  ASSERT_EQ(run("SAVE BOX.VDS VDS1 TUNE " + vt), "      ");
+  const auto v = lines(readfile(path("BOX.VDS")));
+  ASSERT_GE(v.size(), 8u);
+  EXPECT_EQ(v[1], "VDS1");
+  EXPECT_EQ(v[2].rfind("I,Created by ", 0), 0u);
+  EXPECT_EQ(v[5], "MAIN,BOX");
+  EXPECT_EQ(v[6], "G,LH,1,2380");
+  EXPECT_EQ(v[7], "G,LS,1,71");
+  EXPECT_TRUE(has(v, "A,1,1,1,-1,10,0,0,-10,0,0,-1,0,0"));
+  EXPECT_EQ(v.back(), "$EOF");
+}
+
+}  // namespace
