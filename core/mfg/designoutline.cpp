@@ -397,8 +397,10 @@ void oneupoutline(zdoc_tag* design, zitem** outline, float figures[4]) {
 
 namespace {
 
+// Never torn down: bands given back by a late destructor still find it, and
+// the records it keeps stay reachable to the end.
 std::vector<zstripband*>& bandpool() {
-  static std::vector<zstripband*> pool;
+  static std::vector<zstripband*>& pool = *new std::vector<zstripband*>();
   return pool;
 }
 
