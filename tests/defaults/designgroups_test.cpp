@@ -1,0 +1,48 @@
+// Design-side option groups: radio kinds, start-up, design and property
+// sets and the groups whose values reach documents, tools and views.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "defaults/catalogue/classes.h"
+#include "defaults/catalogue/designradios.h"
+#include "defaults/catalogue/radios.h"
+#include "defaults/defaults.h"
+
+namespace {
+
+template <class Kind>
+std::unique_ptr<CRadioButtonDefault> radio(CDefaultContainer* g, int32_t value) {
+  return std::make_unique<Kind>(g, "Value", value, "", kGenericLabel);
+}
+
+TEST(DesignRadios, KindsOfferTheirChoicesInOrder) {
+  CDefaultData group(nullptr, "G", "");
+  std::vector<std::pair<std::unique_ptr<CRadioButtonDefault>, std::vector<uint32_t>>> table;
+  table.emplace_back(radio<CImageDieSide>(&group, 3), std::vector<uint32_t>{23215, 23216, 24519});
+  table.emplace_back(radio<CLayerDlgOrderRadioGroup>(&group, 1), std::vector<uint32_t>{18328, 18329});
+  table.emplace_back(radio<CMRP_XPos>(&group, 1), std::vector<uint32_t>{27081, 27082});
+  table.emplace_back(radio<CMRP_YPos>(&group, 2), std::vector<uint32_t>{27083, 27084});
+  table.emplace_back(radio<CRadioCornerType>(&group, 1), std::vector<uint32_t>{26580, 26581, 26582});
+  table.emplace_back(radio<CRadioSeparatorType>(&group, 1), std::vector<uint32_t>{26889, 26890, 18217});
+  table.emplace_back(radio<CRestoreOption>(&group, 1), std::vector<uint32_t>{26764, 26765});
+  table.emplace_back(radio<CFluteGrainOption>(&group, 2), std::vector<uint32_t>{26775, 26776});
+  table.emplace_back(radio<CRadioCenterLine>(&group, 2), std::vector<uint32_t>{26573, 26574, 26575, 26797});
+  table.emplace_back(radio<CRuleLengthType>(&group, 1), std::vector<uint32_t>{26628, 26627});
+  for (const auto& [value, choices] : table) {
+    EXPECT_EQ(value->Choices(), choices) << value->ClassName();
+    EXPECT_EQ(value->CurrentWord(), value->FactoryWord()) << value->ClassName();
+  }
+  // The die side's factory 3 is its third choice; the centre line's 2 its
+  // second ("刻痕"); the rule length's 1 is the run length, the larger id.
+  EXPECT_EQ(table[0].first->Choices()[table[0].first->GetInt() - 1], 24519u);
+  EXPECT_EQ(table[8].first->Choices()[table[8].first->GetInt() - 1], 26574u);
+  EXPECT_EQ(table[9].first->Choices()[table[9].first->GetInt() - 1], 26628u);
+  table[8].first->SetInt(4);
+  table[8].first->Reset();
+  EXPECT_EQ(table[8].first->GetInt(), 2);
+}
+
+}  // namespace
