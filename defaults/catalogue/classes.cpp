@@ -8,6 +8,7 @@
 #include "defaults/catalogue/bridging.h"
 #include "defaults/catalogue/costing.h"
 #include "defaults/catalogue/customise.h"
+#include "defaults/catalogue/designgroups.h"
 #include "defaults/catalogue/diefix.h"
 #include "defaults/catalogue/diemaking.h"
 #include "defaults/catalogue/display.h"
@@ -164,6 +165,7 @@ const std::map<std::string, maker>& makers() {
       {"CIntelligentCountersTable", make<CIntelligentCountersTable>},
       {"CJPEGSaveDefaults", make<CJPEGSaveDefaults>},
       {"CLaserTuningFileTable", make<CLaserTuningFileTable>},
+      {"CLayerPlacementOptions", make<CLayerPlacementOptions>},
       {"CLayersDlgOrder", make<CLayersDlgOrder>},
       {"CLibFnctsTable", make<CLibFnctsTable>},
       {"CLightDefaults3D", make<CLightDefaults3D>},
@@ -186,6 +188,7 @@ const std::map<std::string, maker>& makers() {
       {"CNickFormulasTable", make<CNickFormulasTable>},
       {"CNickStylesTable", make<CNickStylesTable>},
       {"CNudgeOpt", make<CNudgeOpt>},
+      {"COffsetPlacementOptions", make<COffsetPlacementOptions>},
       {"COpenDlgPosInfo", make<COpenDlgPosInfo>},
       {"COutputDestinationTable", make<COutputDestinationTable>},
       {"COutputScaleTable", make<COutputScaleTable>},

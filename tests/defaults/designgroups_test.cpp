@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "defaults/catalogue/classes.h"
+#include "defaults/catalogue/designgroups.h"
 #include "defaults/catalogue/designradios.h"
 #include "defaults/catalogue/radios.h"
 #include "defaults/defaults.h"
@@ -43,6 +44,42 @@ TEST(DesignRadios, KindsOfferTheirChoicesInOrder) {
   table[8].first->SetInt(4);
   table[8].first->Reset();
   EXPECT_EQ(table[8].first->GetInt(), 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DesignApp, JpegQualityAndNudgeStepsComeFromTheApplication) {
+  qbdesignapp saved = DesignAppSettings();
+  DesignAppSettings().jpegquality = 85;
+  CJPEGSaveDefaults jpeg(nullptr, "");
+  EXPECT_EQ(jpeg.GetInt("JPEGQuality"), 85);
+  EXPECT_EQ(static_cast<int32_t>(jpeg.At<CCADDefault>(0)->FactoryWord()), 50);
+  jpeg.SetNumber("JPEGQuality", 70);
+  jpeg.WriteAppSettings();
+  EXPECT_EQ(DesignAppSettings().jpegquality, 70);
+
+  CNudgeOpt nudge(nullptr, "");
+  EXPECT_FLOAT_EQ(nudge.GetFloat("FixedNudgeShiftIN"), 0.03125f);
+  nudge.SetNumber("FixedNudgeCtrlMM", 7);
+  nudge.SetNumber("UseNudgeAlongLine", 1);
+  nudge.WriteAppSettings();
+  EXPECT_FLOAT_EQ(DesignAppSettings().nudgesteps[4], 7.0f);
+  EXPECT_EQ(DesignAppSettings().nudgeline, 1);
+  CNudgeOpt again(nullptr, "");
+  again.ReadAppSettings();
+  EXPECT_FLOAT_EQ(again.GetFloat("FixedNudgeCtrlMM"), 7.0f);
+  DesignAppSettings() = saved;
+}
+
+TEST(DesignApp, RecentFileListLength) {
+  for (const auto& [stored, length] : std::vector<std::pair<int, int>>{{0, 4}, {-3, 4}, {6, 6}, {1, 1}})
+    EXPECT_EQ(RecentFileListLength(stored), length) << stored;
+  CLibFnctsTable table(nullptr, "");
+  CTableData* row = table.AddRow("Trim");
+  EXPECT_EQ(row->GetKeyName(), "Trim");
+  EXPECT_EQ(row->GetLabel(), "Trim");
 }
 
 }  // namespace

@@ -1,0 +1,63 @@
+// Design-side groups of the start-up, design and property sets: layer
+// placement of hatching, layers dialog order, JPEG quality, library
+// function rows, recent lists, the manufacturing view, nudging and the
+// offset placement of hatching.
+#pragma once
+
+#include "defaults/catalogue/designradios.h"
+#include "defaults/catalogue/group.h"
+
+// The settings the application keeps for itself and hands to and takes
+// from these groups.
+struct qbdesignapp {
+  int32_t jpegquality = 50;
+  // Nudge steps: shown, with stretch, fixed, along a line; then the fixed
+  // steps plain, Shift, Ctrl and Shift+Ctrl, millimetres then inches.
+  int32_t shownudge = 1, nudgestretch = 0, nudgefixed = 0, nudgeline = 0;
+  float nudgesteps[8] = {1, 0.0625f, 0.5f, 0.03125f, 5, 0.5f, 10, 1};
+};
+qbdesignapp& DesignAppSettings();
+
+QB_GROUP(CLayerPlacementOptions, CDefaultData, "Layer Placement Options", 22553)
+QB_GROUP(CLayersDlgOrder, CDefaultData, "Layers Dialog Order", 18327)
+
+class CJPEGSaveDefaults : public CDefaultData {
+  QB_GROUP_NAMES(CJPEGSaveDefaults, "JPEGQuality", 23282)
+  void ReadAppSettings() override;
+  void WriteAppSettings() override;
+};
+
+class CLibFnctsTableItem : public CTableData {
+ public:
+  CLibFnctsTableItem(CTableDefaults* table, std::string name);
+  const char* ClassName() const override { return "CLibFnctsTableItem"; }
+};
+
+class CLibFnctsTable : public CTableDefaults {
+  QB_GROUP_NAMES(CLibFnctsTable, "Library Functions Catalog", 22825)
+  CTableData* CreateRow(const std::string& name) override { return new CLibFnctsTableItem(this, name); }
+};
+
+class CMRUProjectList : public CDefaultData {
+  QB_GROUP_NAMES(CMRUProjectList, "MRU Project List", 24556)
+  void ReadAppSettings() override {}
+  void WriteAppSettings() override {}
+};
+
+class CMfgViewOptions : public CDefaultData {
+  QB_GROUP_NAMES(CMfgViewOptions, "Manufacturing view options", 18325)
+  void ReadAppSettings() override {}
+  void WriteAppSettings() override {}
+};
+
+class CNudgeOpt : public CDefaultData {
+  QB_GROUP_NAMES(CNudgeOpt, "Nudge options", 20036)
+  void ReadAppSettings() override;
+  void WriteAppSettings() override;
+};
+
+QB_GROUP(COffsetPlacementOptions, CDefaultData, "Offset Placement Options", 22553)
+
+// The number of entries of the recent-file list a stored size gives: 4
+// when it is 0 or less.
+int RecentFileListLength(int32_t storedsize);
