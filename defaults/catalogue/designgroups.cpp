@@ -8,6 +8,29 @@ constexpr float kHundredthInch = 0.254f;
 const char* const kNudgeSteps[8] = {"FixedNudgeMM",      "FixedNudgeIN",      "FixedNudgeShiftMM",
                                     "FixedNudgeShiftIN", "FixedNudgeCtrlMM",  "FixedNudgeCtrlIN",
                                     "FixedNudgeShiftCtrlMM", "FixedNudgeShiftCtrlIN"};
+
+// The values of a group's own items, each as a number word or a text.
+std::vector<std::string> snapshot(const CDefaultContainer& g) {
+  std::vector<std::string> out;
+  for (CDefault* item : const_cast<CDefaultContainer&>(g).Children()) {
+    if (item->IsGroup()) continue;
+    const CCADDefault& v = *static_cast<CCADDefault*>(item);
+    out.push_back(v.IsNumber() ? std::to_string(v.CurrentWord()) : v.GetText());
+  }
+  return out;
+}
+
+void restore(CDefaultContainer& g, const std::vector<std::string>& record) {
+  size_t k = 0;
+  for (CDefault* item : g.Children()) {
+    if (item->IsGroup()) continue;
+    if (k >= record.size()) return;
+    CCADDefault& v = *static_cast<CCADDefault*>(item);
+    if (v.IsNumber()) v.SetCurrentWord(static_cast<uint32_t>(std::stoul(record[k])));
+    else v.SetText(record[k]);
+    ++k;
+  }
+}
 }  // namespace
 
 qbdesignapp& DesignAppSettings() {
@@ -98,3 +121,74 @@ COffsetPlacementOptions::COffsetPlacementOptions(CDefaultContainer* parent, std:
   addfloat(this, "FromCut", 0.79375f);
   addfloat(this, "FromCrease", 0.79375f);
 }
+
+CGeometryDefaults::CGeometryDefaults(CDefaultContainer* parent, std::string keyname)
+    : CDefaultData(parent, std::move(keyname), "") {
+  addint(this, "Type", 1);
+  addfloat(this, "Pointage", 2.0f);
+  ReadAppSettings();
+}
+
+void CGeometryDefaults::ReadAppSettings() {
+  At<CCADDefault>(0)->SetInt(DesignAppSettings().geometrytype);
+  At<CCADDefault>(1)->SetFloat(DesignAppSettings().geometrypointage);
+}
+
+void CGeometryDefaults::WriteAppSettings() {
+  DesignAppSettings().geometrytype = At<CCADDefault>(0)->GetInt();
+  DesignAppSettings().geometrypointage = At<CCADDefault>(1)->GetFloat();
+}
+
+CGraphicsDefaults::CGraphicsDefaults(CDefaultContainer* parent, std::string keyname)
+    : CDefaultData(parent, std::move(keyname), "") {
+  addfloat(this, "StrokeWidth", 2.54f);
+  for (const auto& [name, value] : std::initializer_list<std::pair<const char*, int>>{
+           {"StrokeJoin", 0}, {"StrokeCap", 0}, {"StrokeCyan", 0}, {"StrokeMagenta", 47}, {"StrokeYellow", 100},
+           {"StrokeBlack", 0}, {"FillCyan", 0}, {"FillMagenta", 47}, {"FillYellow", 100}, {"FillBlack", 0}})
+    addint(this, name, value);
+  addtext(this, "FillColorName", "");
+  addtext(this, "StrokeColorName", "");
+  ReadAppSettings();
+}
+
+void CGraphicsDefaults::ReadAppSettings() { restore(*this, DesignAppSettings().graphics); }
+void CGraphicsDefaults::WriteAppSettings() { DesignAppSettings().graphics = snapshot(*this); }
+
+CHatchDefaults::CHatchDefaults(CDefaultContainer* parent, std::string keyname)
+    : CDefaultData(parent, std::move(keyname), "") {
+  addfloat(this, "Width", 3.175f);
+  addfloat(this, "AngleCross", 120.0f);
+  addfloat(this, "AngleLine", 30.0f);
+  addbool(this, "CrossHatch", 0);
+  addbool(this, "ShowOutline", 1);
+  addint(this, "HatchType", 0);
+  addtext(this, "LineType", "");
+  addint(this, "Pointage", 0);
+  addint(this, "SubType", 0);
+  addint(this, "StrokeColor0", 50);
+  addint(this, "StrokeColor1", 0);
+  addint(this, "StrokeColor2", 100);
+  addint(this, "StrokeColor3", 0);
+  addint(this, "StrokeJoin", 0);
+  addint(this, "StrokeCap", 0);
+  addfloat(this, "StrokeWidth", 0.35277778f);
+  addtext(this, "Name", "");
+  addtext(this, "PatternFile", "");
+  addint(this, "PatternOption", 0);
+  addbool(this, "NoHatch", 0);
+  addint(this, "BkOption", 0);
+  addint(this, "FillColor0", 0);
+  addint(this, "FillColor1", 50);
+  addint(this, "FillColor2", 100);
+  addint(this, "FillColor3", 0);
+  addbool(this, "Custom", 0);
+  addint(this, "PreviewOption", 0);
+  addfloat(this, "Scale", 1.0f);
+  Add(new CLayerPlacementOptions(this, ""));
+  Add(new COffsetPlacementOptions(this, ""));
+}
+
+// The placement groups below keep their own values: only the hatch
+// description travels.
+void CHatchDefaults::ReadAppSettings() { restore(*this, DesignAppSettings().hatch); }
+void CHatchDefaults::WriteAppSettings() { DesignAppSettings().hatch = snapshot(*this); }

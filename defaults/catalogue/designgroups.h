@@ -7,6 +7,9 @@
 #include "defaults/catalogue/designradios.h"
 #include "defaults/catalogue/group.h"
 
+#include <string>
+#include <vector>
+
 // The settings the application keeps for itself and hands to and takes
 // from these groups.
 struct qbdesignapp {
@@ -15,6 +18,13 @@ struct qbdesignapp {
   // steps plain, Shift, Ctrl and Shift+Ctrl, millimetres then inches.
   int32_t shownudge = 1, nudgestretch = 0, nudgefixed = 0, nudgeline = 0;
   float nudgesteps[8] = {1, 0.0625f, 0.5f, 0.03125f, 5, 0.5f, 10, 1};
+  // Properties of new geometry.
+  int32_t geometrytype = 1;
+  float geometrypointage = 2.0f;
+  // Graphics and hatching as the application last took them: the values in
+  // the order of their groups; empty until the application holds any.
+  std::vector<std::string> graphics;
+  std::vector<std::string> hatch;
 };
 qbdesignapp& DesignAppSettings();
 
@@ -52,6 +62,26 @@ class CMfgViewOptions : public CDefaultData {
 
 class CNudgeOpt : public CDefaultData {
   QB_GROUP_NAMES(CNudgeOpt, "Nudge options", 20036)
+  void ReadAppSettings() override;
+  void WriteAppSettings() override;
+};
+
+class CGeometryDefaults : public CDefaultData {
+  QB_GROUP_NAMES(CGeometryDefaults, "Geometry", 22552)
+  void ReadAppSettings() override;
+  void WriteAppSettings() override;
+};
+
+class CGraphicsDefaults : public CDefaultData {
+  QB_GROUP_NAMES(CGraphicsDefaults, "Graphics", 23219)
+  void ReadAppSettings() override;
+  void WriteAppSettings() override;
+};
+
+// A complete hatch description, then where hatching is placed. A row of
+// the hatch catalogue holds one with its factory values.
+class CHatchDefaults : public CDefaultData {
+  QB_GROUP_NAMES(CHatchDefaults, "Hatch", 22553)
   void ReadAppSettings() override;
   void WriteAppSettings() override;
 };

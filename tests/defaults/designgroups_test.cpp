@@ -83,3 +83,42 @@ TEST(DesignApp, RecentFileListLength) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DesignApp, GeometryAndGraphicsStartWithTheApplicationsSettings) {
+  qbdesignapp saved = DesignAppSettings();
+  DesignAppSettings().geometrytype = 3;
+  DesignAppSettings().geometrypointage = 4.5f;
+  {
+    CGraphicsDefaults graphics(nullptr, "");
+    graphics.SetNumber("StrokeMagenta", 12);
+    graphics.SetText("StrokeColorName", "PMS 286");
+    graphics.WriteAppSettings();
+  }
+  CGeometryDefaults geometry(nullptr, "");
+  EXPECT_EQ(geometry.GetInt("Type"), 3);
+  EXPECT_FLOAT_EQ(geometry.GetFloat("Pointage"), 4.5f);
+  EXPECT_EQ(geometry.At<CCADDefault>(0)->FactoryWord(), 1u);
+  CGraphicsDefaults graphics(nullptr, "");
+  EXPECT_EQ(graphics.GetInt("StrokeMagenta"), 12);
+  EXPECT_EQ(graphics.GetText("StrokeColorName"), "PMS 286");
+
+  // Hatching starts from its factory values whatever the application holds;
+  // taking the application's settings leaves the placement groups alone.
+  CHatchDefaults hatch(nullptr, "");
+  ASSERT_EQ(hatch.Count(), 30u);
+  EXPECT_NE(hatch.At<CLayerPlacementOptions>(28), nullptr);
+  EXPECT_NE(hatch.At<COffsetPlacementOptions>(29), nullptr);
+  hatch.SetNumber("AngleLine", 45);
+  hatch.At<CLayerPlacementOptions>(28)->SetNumber("Class", 9);
+  hatch.WriteAppSettings();
+  CHatchDefaults other(nullptr, "");
+  EXPECT_FLOAT_EQ(other.GetFloat("AngleLine"), 30.0f);
+  other.ReadAppSettings();
+  EXPECT_FLOAT_EQ(other.GetFloat("AngleLine"), 45.0f);
+  EXPECT_EQ(other.At<CLayerPlacementOptions>(28)->GetInt("Class"), 5);
+  DesignAppSettings() = saved;
+}
+
+}  // namespace
