@@ -192,3 +192,35 @@ CHatchDefaults::CHatchDefaults(CDefaultContainer* parent, std::string keyname)
 // description travels.
 void CHatchDefaults::ReadAppSettings() { restore(*this, DesignAppSettings().hatch); }
 void CHatchDefaults::WriteAppSettings() { DesignAppSettings().hatch = snapshot(*this); }
+
+CLineTypeEntry::CLineTypeEntry(int32_t type, std::string typename_) : linetype(type), name(std::move(typename_)) {}
+
+CLineTypeEntry::CLineTypeEntry(std::string text) : name("TMP"), isselection(1), selection(std::move(text)) {}
+
+CLineTypeLabelDefaults::CLineTypeLabelDefaults(CDefaultContainer* parent, std::string keyname)
+    : CDefaultData(parent, std::move(keyname), "") {
+  addtext(this, "FontName", "");
+  addtext(this, "FontWorkspace", "");
+  addlength(this, "Size", 32 * kHundredthInch);
+  addlength(this, "Kerning", 0.0f);
+  addint(this, "Rotate", 0);
+  addfloat(this, "Scale", 1.0f);
+  for (const char* name : {"Color0", "Color1", "Color2", "Color3"}) addint(this, name, 0);
+  addbool(this, "DefaultColor", 1);
+  addint(this, "ArrowHeadType", 0);
+  addint(this, "ArrowHeadSize", 5);
+  addlength(this, "ArrowThickness", 0.0f);
+  addbool(this, "WithExtensionFlag", 0);
+  addlength(this, "ExtensionLength", 6.35f);
+  addbool(this, "UseBorder", 0);
+  addbool(this, "UseFillColor", 0);
+  for (const char* name : {"FillColor1", "FillColor2", "FillColor3", "FillColor4"}) addint(this, name, 0);
+}
+
+void CLineTypeLabelDefaults::ReadAppSettings() { restore(*this, DesignAppSettings().linetypelabel); }
+void CLineTypeLabelDefaults::WriteAppSettings() { DesignAppSettings().linetypelabel = snapshot(*this); }
+
+CLineTypeLabelOpt::CLineTypeLabelOpt(CDefaultContainer* parent, std::string keyname)
+    : CDefaultData(parent, std::move(keyname), "") {
+  addint(this, "TextOpt", 0);
+}

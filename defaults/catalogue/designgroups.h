@@ -25,6 +25,7 @@ struct qbdesignapp {
   // the order of their groups; empty until the application holds any.
   std::vector<std::string> graphics;
   std::vector<std::string> hatch;
+  std::vector<std::string> linetypelabel;
 };
 qbdesignapp& DesignAppSettings();
 
@@ -85,6 +86,30 @@ class CHatchDefaults : public CDefaultData {
   void ReadAppSettings() override;
   void WriteAppSettings() override;
 };
+
+// One line type wherever line types are listed or mapped to plotting:
+// made for a line type (its number and name) or for a line selection.
+struct CLineTypeEntry {
+  CLineTypeEntry(int32_t type, std::string typename_);
+  explicit CLineTypeEntry(std::string selection);
+
+  int32_t linetype = 0;
+  std::string name;
+  int32_t pen = 1;
+  int32_t penwidth = 4;
+  int32_t style = 0;
+  int32_t tool = 0;
+  int32_t isselection = 0;
+  std::string selection;
+};
+
+class CLineTypeLabelDefaults : public CDefaultData {
+  QB_GROUP_NAMES(CLineTypeLabelDefaults, "Line type label", 18369)
+  void ReadAppSettings() override;
+  void WriteAppSettings() override;
+};
+
+QB_GROUP(CLineTypeLabelOpt, CDefaultData, "Line Type Label Options", 18523)
 
 QB_GROUP(COffsetPlacementOptions, CDefaultData, "Offset Placement Options", 22553)
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -119,6 +120,23 @@ TEST(DesignApp, GeometryAndGraphicsStartWithTheApplicationsSettings) {
   EXPECT_FLOAT_EQ(other.GetFloat("AngleLine"), 45.0f);
   EXPECT_EQ(other.At<CLayerPlacementOptions>(28)->GetInt("Class"), 5);
   DesignAppSettings() = saved;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LineTypes, EntriesForATypeAndForASelection) {
+  const CLineTypeEntry crease(2, "Crease");
+  EXPECT_EQ(std::make_tuple(crease.linetype, crease.pen, crease.penwidth, crease.style, crease.tool, crease.isselection),
+            std::make_tuple(2, 1, 4, 0, 0, 0));
+  EXPECT_EQ(crease.name, "Crease");
+  EXPECT_TRUE(crease.selection.empty());
+  const CLineTypeEntry sel("(Remainder)");
+  EXPECT_EQ(std::make_tuple(sel.linetype, sel.pen, sel.penwidth, sel.style, sel.tool, sel.isselection),
+            std::make_tuple(0, 1, 4, 0, 0, 1));
+  EXPECT_EQ(sel.name, "TMP");
+  EXPECT_EQ(sel.selection, "(Remainder)");
 }
 
 }  // namespace
