@@ -5,7 +5,8 @@ pkgs=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-de
   libcups2-dev libcurl4-openssl-dev qt6-base-dev fonts-wqy-zenhei
   libtiff-dev libpng-dev libjpeg-dev tcl
   libfontconfig-dev libfreetype-dev fonts-liberation2
-  ghostscript xvfb x11-utils locales libpolyclipping-dev libdxflib-dev)
+  ghostscript xvfb x11-utils locales libpolyclipping-dev libdxflib-dev
+  libavformat-dev libavcodec-dev)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -224,3 +224,70 @@ CLineTypeLabelOpt::CLineTypeLabelOpt(CDefaultContainer* parent, std::string keyn
     : CDefaultData(parent, std::move(keyname), "") {
   addint(this, "TextOpt", 0);
 }
+
+CImport3DOptions::CImport3DOptions(CDefaultContainer* parent, std::string keyname)
+    : CDefaultData(parent, std::move(keyname), "") {
+  addint(this, "IGESImportOpt", 1);
+  addbool(this, "IGESImportPromptOpt", 1);
+  addint(this, "ProEImportOpt", 0);
+  addbool(this, "ProEImportPromptOpt", 1);
+  addfloat(this, "SpatialPolygonTol", 0.2f);
+  addfloat(this, "SpatialMaxNumPolygons", 300000.0f);
+  addfloat(this, "SWDeviationQualityFactor", 40.0f);
+  addbool(this, "RenderBothSides", 1);
+  addbool(this, "SolidKeepOrigin", 1);
+  addint(this, "GUIPreviewOpt", 1);
+}
+
+CLightDefaults3D::CLightDefaults3D(CDefaultContainer* parent, std::string keyname)
+    : CDefaultData(parent, std::move(keyname), "") {
+  struct light {
+    int32_t colour;
+    float angle, elevation;
+  };
+  static const light lights[8] = {{7631988, 45, 0},  {7631988, 135, 0}, {7631988, 225, 0}, {7631988, 315, 0},
+                                  {9211020, 0, 90},  {7631988, 0, -90}, {3355443, 30, 50}, {3355443, 40, 50}};
+  addint(this, "NumberLights", 6);
+  addint(this, "AmbientLight", 13158600);
+  for (int n = 1; n <= 8; ++n) {
+    const std::string k = std::to_string(n);
+    addint(this, ("LightColor" + k).c_str(), lights[n - 1].colour);
+    addfloat(this, ("LightAngle" + k).c_str(), lights[n - 1].angle);
+    addfloat(this, ("LightElev" + k).c_str(), lights[n - 1].elevation);
+  }
+}
+
+CMateDefaults::CMateDefaults(CDefaultContainer* parent, std::string keyname)
+    : CDefaultData(parent, std::move(keyname), "") {
+  addtext(this, "FontName", "");
+  addtext(this, "MateName", "");
+  addlength(this, "Size", 20 * kHundredthInch);
+  addint(this, "MateType", 0);
+  addint(this, "MateSide", 1);
+  addbool(this, "ShowName", 1);
+  addbool(this, "ShowSide", 0);
+  addlength(this, "BeadWidth", 3.175f);
+  addint(this, "Transparency", 65);
+  addint(this, "ColorRed", 255);
+  addint(this, "ColorGreen", 255);
+  addint(this, "ColorBlue", 0);
+}
+
+void CMateDefaults::ReadAppSettings() { restore(*this, DesignAppSettings().mate); }
+void CMateDefaults::WriteAppSettings() { DesignAppSettings().mate = snapshot(*this); }
+
+CMovieOptionsDef::CMovieOptionsDef(CDefaultContainer* parent, std::string keyname)
+    : CDefaultData(parent, std::move(keyname), "") {
+  addint(this, "Type", 0);
+  addint(this, "QTQuality", 512);
+  addint(this, "QTCodec", 1785750887);
+  addint(this, "AVIQuality", 7500);
+  addint(this, "AVICodec", static_cast<int32_t>(GetDefaultAviCodec()));
+  addint(this, "Fps", 15);
+  addint(this, "DimensionType", -1);
+  addint(this, "Width", 640);
+  addint(this, "Height", 480);
+  addint(this, "DoFit", 0);
+  addint(this, "PreviewType", 0);
+  addint(this, "PreviewDuration", 1);
+}

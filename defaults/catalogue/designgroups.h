@@ -26,6 +26,7 @@ struct qbdesignapp {
   std::vector<std::string> graphics;
   std::vector<std::string> hatch;
   std::vector<std::string> linetypelabel;
+  std::vector<std::string> mate;
 };
 qbdesignapp& DesignAppSettings();
 
@@ -110,6 +111,43 @@ class CLineTypeLabelDefaults : public CDefaultData {
 };
 
 QB_GROUP(CLineTypeLabelOpt, CDefaultData, "Line Type Label Options", 18523)
+
+QB_GROUP(CImport3DOptions, CDefaultData, "3D Import Options", 18229)
+QB_GROUP(CLightDefaults3D, CDefaultData, "3D Light source", 25031)
+
+class CMateDefaults : public CDefaultData {
+  QB_GROUP_NAMES(CMateDefaults, "Mate", 18597)
+  void ReadAppSettings() override;
+  void WriteAppSettings() override;
+};
+
+QB_GROUP(CMovieOptionsDef, CDefaultData, "Movie Options", 18738)
+
+// The four-character code of a video compressor, first character lowest.
+constexpr uint32_t FourCC(const char (&code)[5]) {
+  return static_cast<uint8_t>(code[0]) | static_cast<uint8_t>(code[1]) << 8 | static_cast<uint8_t>(code[2]) << 16 |
+         static_cast<uint32_t>(static_cast<uint8_t>(code[3])) << 24;
+}
+
+// The video compressors of the system as movie output sees them.
+struct qbvideocodecs {
+  // Whether a compressor of that code can be used.
+  bool (*opens)(uint32_t code) = nullptr;
+  // The codes of the installed compressors, in the system's order.
+  std::vector<uint32_t> (*installed)() = nullptr;
+  // Its description; false when it has none.
+  bool (*describe)(uint32_t code, std::string& text) = nullptr;
+};
+// The system's compressors; a test hands its own (null: the system's).
+void SetVideoCodecs(const qbvideocodecs* codecs);
+// The compressor new movie options start with: the first of "DIVX",
+// "CVID", "IV50", "IV32", "XVID" that opens, else the first installed one
+// that opens and describes itself, else 0. A non-zero answer is kept for
+// the rest of the process; 0 is searched again next time.
+uint32_t GetDefaultAviCodec();
+// The description of a compressor; "DIB ", "RGB " and "RAW " are the full
+// size uncompressed picture. False when the code is unknown.
+bool GetVideoCodecDescription(uint32_t code, std::string& text);
 
 QB_GROUP(COffsetPlacementOptions, CDefaultData, "Offset Placement Options", 22553)
 

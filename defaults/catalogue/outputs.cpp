@@ -1,6 +1,7 @@
 #include "defaults/catalogue/outputs.h"
 
 #include "defaults/catalogue/costing.h"
+#include "defaults/catalogue/designgroups.h"
 #include "defaults/catalogue/knives.h"
 
 using namespace qbdef;

@@ -2,6 +2,7 @@
 // sets and the groups whose values reach documents, tools and views.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <tuple>
 #include <string>
@@ -137,6 +138,81 @@ TEST(LineTypes, EntriesForATypeAndForASelection) {
             std::make_tuple(0, 1, 4, 0, 0, 1));
   EXPECT_EQ(sel.name, "TMP");
   EXPECT_EQ(sel.selection, "(Remainder)");
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<uint32_t> gopen;
+int gsearches = 0;
+bool fakeopens(uint32_t code) {
+  ++gsearches;
+  return std::find(gopen.begin(), gopen.end(), code) != gopen.end();
+}
+std::vector<uint32_t> fakeinstalled() { return gopen; }
+bool fakedescribe(uint32_t, std::string& text) {
+  text = "test encoder";
+  return true;
+}
+const qbvideocodecs kfake = {fakeopens, fakeinstalled, fakedescribe};
+
+TEST(Movie, DefaultCompressorIsSearchedUntilOneIsFound) {
+  SetVideoCodecs(&kfake);
+  gopen.clear();
+  gsearches = 0;
+  CMovieOptionsDef none(nullptr, "");
+  EXPECT_EQ(none.GetInt("AVICodec"), 0);
+  EXPECT_EQ(none.GetInt("DimensionType"), -1);
+  const int first = gsearches;
+  EXPECT_GT(first, 0);
+  CMovieOptionsDef again(nullptr, "");
+  EXPECT_GT(gsearches, first);  // 0 is not kept
+
+  gopen = {FourCC("XVID"), FourCC("DIVX")};
+  CMovieOptionsDef found(nullptr, "");
+  EXPECT_EQ(static_cast<uint32_t>(found.GetInt("AVICodec")), FourCC("DIVX"));
+  gopen.clear();
+  const int before = gsearches;
+  CMovieOptionsDef kept(nullptr, "");
+  EXPECT_EQ(static_cast<uint32_t>(kept.GetInt("AVICodec")), FourCC("DIVX"));
+  EXPECT_EQ(gsearches, before);
+
+  SetVideoCodecs(&kfake);
+  gopen = {FourCC("MJPG")};
+  EXPECT_EQ(GetDefaultAviCodec(), FourCC("MJPG"));  // not preferred, but installed
+  std::string text;
+  EXPECT_TRUE(GetVideoCodecDescription(FourCC("MJPG"), text));
+  EXPECT_EQ(text, "test encoder");
+  EXPECT_TRUE(GetVideoCodecDescription(FourCC("DIB "), text));
+  EXPECT_FALSE(text.empty());
+  EXPECT_FALSE(GetVideoCodecDescription(FourCC("ZZZZ"), text));
+  EXPECT_TRUE(text.empty());
+  SetVideoCodecs(nullptr);
+}
+
+TEST(Movie, TheSystemsEncodersAnswer) {
+  SetVideoCodecs(nullptr);
+  // libavcodec always carries an MPEG-4 part 2 encoder, the one "DIVX" names.
+  EXPECT_EQ(GetDefaultAviCodec(), FourCC("DIVX"));
+  std::string text;
+  EXPECT_TRUE(GetVideoCodecDescription(FourCC("DIVX"), text));
+  EXPECT_FALSE(text.empty());
+}
+
+TEST(Lights, EachLightHasItsThreePlaces) {
+  CLightDefaults3D lights(nullptr, "");
+  ASSERT_EQ(lights.Count(), 26u);
+  EXPECT_EQ(lights.At<CCADDefault>(1)->GetName(), "AmbientLight");
+  EXPECT_EQ(lights.GetInt("NumberLights"), 6);
+  for (int n = 1; n <= 8; ++n) {
+    const std::string k = std::to_string(n);
+    EXPECT_EQ(lights.At<CCADDefault>(3 * n - 1)->GetName(), "LightColor" + k);
+    EXPECT_EQ(lights.At<CCADDefault>(3 * n)->GetName(), "LightAngle" + k);
+    EXPECT_EQ(lights.At<CCADDefault>(3 * n + 1)->GetName(), "LightElev" + k);
+    const int c = lights.At<CCADDefault>(3 * n - 1)->GetInt();
+    EXPECT_TRUE((c & 0xff) == ((c >> 8) & 0xff) && (c & 0xff) == ((c >> 16) & 0xff)) << n;  // a grey
+  }
 }
 
 }  // namespace
