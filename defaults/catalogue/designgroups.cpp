@@ -5,6 +5,8 @@ using namespace qbdef;
 namespace {
 // One hundredth of an inch in millimetres, as the program keeps it.
 constexpr float kHundredthInch = 0.254f;
+// n hundredths of an inch, multiplied in double precision.
+float hundredths(int n) { return static_cast<float>(static_cast<double>(kHundredthInch) * n); }
 const char* const kNudgeSteps[8] = {"FixedNudgeMM",      "FixedNudgeIN",      "FixedNudgeShiftMM",
                                     "FixedNudgeShiftIN", "FixedNudgeCtrlMM",  "FixedNudgeCtrlIN",
                                     "FixedNudgeShiftCtrlMM", "FixedNudgeShiftCtrlIN"};
@@ -290,4 +292,93 @@ CMovieOptionsDef::CMovieOptionsDef(CDefaultContainer* parent, std::string keynam
   addint(this, "DoFit", 0);
   addint(this, "PreviewType", 0);
   addint(this, "PreviewDuration", 1);
+}
+
+CRebuildOptions::CRebuildOptions(CDefaultContainer* parent, std::string keyname)
+    : CDefaultData(parent, std::move(keyname), "") {
+  for (const auto& [name, on] : std::initializer_list<std::pair<const char*, int>>{
+           {"AutoReInit", 0}, {"StartAtBoardMenu", 0}, {"ShowFullScreen", 0}, {"ShowGeomFullScreen", 0},
+           {"ShowReportsFullScreen", 0}, {"ShowConflictIcons", 1}})
+    addbool(this, name, on);
+  for (const auto& [name, value] : std::initializer_list<std::pair<const char*, int>>{
+           {"StdVarLabelOption", 0}, {"StdStyleLabelOption", 1}, {"GeomVarLabelOption", 2},
+           {"GeomStyleLabelOption", 1}, {"ReportsVarLabelOption", 1}, {"ReportsStyleLabelOption", 1}})
+    addint(this, name, value);
+}
+
+CRevDiskFileFmt::CRevDiskFileFmt(CDefaultContainer* parent, std::string keyname)
+    : CDefaultData(parent, std::move(keyname), "") {
+  addint(this, "ForceRevisionExtension", 0);
+  addbool(this, "UpdateAllProjectsSaveAsRev", 1);
+}
+
+CRuleLengthDlgSetting::CRuleLengthDlgSetting(CDefaultContainer* parent, std::string keyname)
+    : CDefaultData(parent, std::move(keyname), "") {
+  addbool(this, "DlgVisible", 1);
+  addint(this, "DlgPosX", 0);
+  addint(this, "DlgPoxY", 0);
+}
+
+CSaveOptions::CSaveOptions(CDefaultContainer* parent, std::string keyname)
+    : CDefaultData(parent, std::move(keyname), "") {
+  addbool(this, "CheckDesigns", 0, "", 24652);
+}
+
+CPromptedTextItem::CPromptedTextItem(CTableDefaults* table, std::string name) : CTableData(table, name) {
+  addtext(this, "VarName", "");
+  addtext(this, "CurValue", "");
+}
+
+CPromptedTextTable::CPromptedTextTable(CDefaultContainer* parent, std::string keyname)
+    : CTableDefaults(parent, std::move(keyname), "") {}
+
+namespace {
+void collectprompted(const CDefaultContainer& g, std::vector<std::pair<std::string, std::string>>& out) {
+  for (CDefault* child : const_cast<CDefaultContainer&>(g).Children()) {
+    if (!child->IsGroup()) continue;
+    const CDefaultContainer& row = *static_cast<CDefaultContainer*>(child);
+    if (dynamic_cast<const CPromptedTextItem*>(&row) != nullptr)
+      out.emplace_back(row.GetText("VarName"), row.GetText("CurValue"));
+    collectprompted(row, out);
+  }
+}
+}  // namespace
+
+std::vector<std::pair<std::string, std::string>> CPromptedTextTable::GetPromptedTexts() const {
+  std::vector<std::pair<std::string, std::string>> out;
+  collectprompted(*this, out);
+  return out;
+}
+
+CPrintAreaOptions::CPrintAreaOptions(CDefaultContainer* parent, std::string keyname)
+    : CDefaultData(parent, std::move(keyname), "") {
+  for (const auto& [name, text] : std::initializer_list<std::pair<const char*, const char*>>{
+           {"Front", "Front panel"}, {"Back", "Back panel"}, {"Left", "Left panel"}, {"Right", "Right panel"},
+           {"Top", "Top panel"}, {"Bottom", "Bottom panel"}, {"Other", "Art orientation"}, {"InkFree", "Ink free"},
+           {"CopyFree", "Copy free"}, {"PDP", "Principal Display Panel"}, {"T1FontName", "Arial"},
+           {"T1FontWorkspace", "TTF R"}})
+    addtext(this, name, text);
+  addlength(this, "T1Size", hundredths(44));
+  addbool(this, "T1SideLabel", 0);
+  addtext(this, "T1Text", "");
+  addbool(this, "T2Use", 1);
+  addtext(this, "T2FontName", "Arial");
+  addtext(this, "T2FontWorkspace", "TTF R");
+  addlength(this, "T2Size", hundredths(36));
+  addbool(this, "T2SideLabel", 1);
+  addtext(this, "T2Text", "Orientation");
+  addbool(this, "UseDefaultColor", 1);
+  for (const char* name : {"Color0", "Color1", "Color2", "Color3"}) addint(this, name, 0);
+  for (const auto& [name, value] : std::initializer_list<std::pair<const char*, int>>{
+           {"PAVIS", 1}, {"PAPVIS", 0}, {"IFINV", 0}, {"IFPVIS", 1}, {"IFBOT", 0}})
+    addint(this, name, value);
+  addlength(this, "Bleed", 3.175f);
+  addbool(this, "UseOffsetFromCrease", 1);
+  addlength(this, "Bleed2", 3.175f);
+  addbool(this, "UseUpwardsArrow", 1);
+  addlength(this, "ArrowSize", hundredths(14));
+  addlength(this, "ArrowThickness", 0.35277778f);
+  addint(this, "ArrowHeadType", 1);
+  addbool(this, "ScaleOnRebuild", 1);
+  addlength(this, "SizeForLength", 1016);
 }

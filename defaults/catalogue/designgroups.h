@@ -149,6 +149,43 @@ uint32_t GetDefaultAviCodec();
 // size uncompressed picture. False when the code is unknown.
 bool GetVideoCodecDescription(uint32_t code, std::string& text);
 
+QB_GROUP(CRebuildOptions, CDefaultData, "Rebuild Options", 18537)
+
+class CRevDiskFileFmt : public CDefaultData {
+  QB_GROUP_NAMES(CRevDiskFileFmt, "Revision Disk File Fmt", 24349)
+  void ReadAppSettings() override {}
+  void WriteAppSettings() override {}
+};
+
+class CRuleLengthDlgSetting : public CDefaultData {
+  QB_GROUP_NAMES(CRuleLengthDlgSetting, "Rule Length", 18431)
+  // Whether the dialog has a saved place: only both coordinates 0 mean
+  // it has none (it then goes to the lower right of the design view).
+  bool HasSavedPosition() const { return GetInt("DlgPosX") != 0 || GetInt("DlgPoxY") != 0; }
+};
+
+QB_GROUP(CSaveOptions, CDefaultData, "Save Options", 24651)
+
+class CPromptedTextItem : public CTableData {
+ public:
+  CPromptedTextItem(CTableDefaults* table, std::string name);
+  const char* ClassName() const override { return "CPromptedTextItem"; }
+};
+
+class CPromptedTextTable : public CTableDefaults {
+  QB_GROUP_NAMES(CPromptedTextTable, "Prompted text", 22747)
+  CTableData* CreateRow(const std::string& name) override { return new CPromptedTextItem(this, name); }
+  // The variable names with their current texts of every row, those of
+  // tables below the rows included, in tree order.
+  std::vector<std::pair<std::string, std::string>> GetPromptedTexts() const;
+};
+
+class CPrintAreaOptions : public CDefaultData {
+  QB_GROUP_NAMES(CPrintAreaOptions, "Artwork Panels", 28155)
+  void ReadAppSettings() override {}
+  void WriteAppSettings() override {}
+};
+
 QB_GROUP(COffsetPlacementOptions, CDefaultData, "Offset Placement Options", 22553)
 
 // The number of entries of the recent-file list a stored size gives: 4

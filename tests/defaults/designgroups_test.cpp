@@ -11,6 +11,8 @@
 #include "defaults/catalogue/classes.h"
 #include "defaults/catalogue/designgroups.h"
 #include "defaults/catalogue/designradios.h"
+#include "defaults/catalogue/appgroups.h"
+#include "defaults/catalogue/roots.h"
 #include "defaults/catalogue/radios.h"
 #include "defaults/defaults.h"
 
@@ -213,6 +215,65 @@ TEST(Lights, EachLightHasItsThreePlaces) {
     const int c = lights.At<CCADDefault>(3 * n - 1)->GetInt();
     EXPECT_TRUE((c & 0xff) == ((c >> 8) & 0xff) && (c & 0xff) == ((c >> 16) & 0xff)) << n;  // a grey
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DesignSettings, ScreenColourDialogPlaceAndPromptedTexts) {
+  CScreenColorDefaults screen(nullptr, "");
+  for (const auto& [value, colour] : std::vector<std::pair<int, uint32_t>>{
+           {0, 0xFFFFFFFFu}, {1, 0}, {2, 0x7F7F7Fu}, {3, 0xBFBFBFu}, {4, 0xFFFFFFu}, {7, 0xBFBFBFu}, {-5, 0xFFFFFFFFu}}) {
+    screen.SetNumber("ScreenColor", value);
+    EXPECT_EQ(screen.GetScreenColor(), colour) << value;
+  }
+
+  CRuleLengthDlgSetting dialog(nullptr, "");
+  EXPECT_FALSE(dialog.HasSavedPosition());
+  dialog.SetNumber("DlgPoxY", 200);
+  EXPECT_TRUE(dialog.HasSavedPosition());
+
+  CPropertyDefaults properties(nullptr, "");
+  EXPECT_STREQ(properties.Child(2)->ClassName(), "CDimensionDefaults");
+  EXPECT_STREQ(properties.Child(3)->ClassName(), "CGeometryDefaults");
+  EXPECT_STREQ(properties.Child(5)->ClassName(), "CTextDefaults");
+  CDefaultContainer* text = static_cast<CDefaultContainer*>(properties.Child(5));
+  EXPECT_EQ(text->At<CCADDefault>(0)->GetName(), "FontName");
+  EXPECT_EQ(text->At<CCADDefault>(1)->GetName(), "FontWorkspace");
+
+  CPromptedTextTable prompted(nullptr, "");
+  CTableData* row = prompted.AddRow("Customer");
+  EXPECT_EQ(row->GetKeyName(), "Customer");
+  EXPECT_EQ(row->GetLabel(), "Customer");
+  EXPECT_TRUE(row->GetText("VarName").empty() && row->GetText("CurValue").empty());
+  row->SetText("VarName", "CUST$");
+  row->SetText("CurValue", "Acme");
+  prompted.AddRow("Job")->SetText("VarName", "JOB$");
+  const auto texts = prompted.GetPromptedTexts();
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_EQ(texts[0], std::make_pair(std::string("CUST$"), std::string("Acme")));
+  EXPECT_EQ(texts[1].first, "JOB$");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ArtworkPanels, FactorySizesAreTheExactFloats) {
+  CPrintAreaOptions panels(nullptr, "");
+  EXPECT_EQ(panels.GetKeyName(), "Artwork Panels");
+  ASSERT_EQ(panels.Count(), 40u);
+  EXPECT_EQ(panels.GetFloat("ArrowSize"), 3.5560002f);
+  EXPECT_EQ(panels.GetFloat("T1Size"), 11.176001f);
+  EXPECT_NE(panels.GetFloat("ArrowSize"), 3.556f);
+  panels.SetNumber("ArrowSize", 9);
+  panels.Find("ArrowSize")->Reset();
+  EXPECT_EQ(panels.GetFloat("ArrowSize"), 3.5560002f);
+  EXPECT_EQ(panels.GetText("T2Text"), "Orientation");
+  EXPECT_TRUE(panels.GetText("T1Text").empty());
+  EXPECT_EQ(panels.GetInt("T1SideLabel"), 0);
+  EXPECT_EQ(panels.GetInt("T2SideLabel"), 1);
 }
 
 }  // namespace
