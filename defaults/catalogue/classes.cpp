@@ -9,6 +9,7 @@
 #include "defaults/catalogue/costing.h"
 #include "defaults/catalogue/customise.h"
 #include "defaults/catalogue/designgroups.h"
+#include "defaults/catalogue/plotstyles.h"
 #include "defaults/catalogue/diefix.h"
 #include "defaults/catalogue/diemaking.h"
 #include "defaults/catalogue/display.h"

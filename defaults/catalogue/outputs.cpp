@@ -3,6 +3,7 @@
 #include "defaults/catalogue/costing.h"
 #include "defaults/catalogue/designgroups.h"
 #include "defaults/catalogue/knives.h"
+#include "defaults/catalogue/plotstyles.h"
 
 using namespace qbdef;
 

@@ -5,12 +5,10 @@
 #include "defaults/catalogue/group.h"
 
 QB_PLACEHOLDER_GROUP(CStartupOurunOptions, CDefaultData, "Overrun/Underrun", 22556)
-QB_PLACEHOLDER_GROUP(COutputScaleTable, CDefaultData, "Output Scale Table", 24029)
 QB_PLACEHOLDER_GROUP(CAutoSaveOptions, CDefaultData, "AutoSave Options", 24034)
 QB_PLACEHOLDER_GROUP(CDimensionFormatDefaults, CDefaultData, "Dimension Format Table", 24308)
 QB_PLACEHOLDER_GROUP(CSpellingDefaults, CDefaultData, "Spelling", 18236)
 QB_PLACEHOLDER_GROUP(CStretchByLassoOpt, CDefaultData, "Stretch by lasso options", 18371)
-QB_PLACEHOLDER_GROUP(CPDFStartupOptions, CDefaultData, "PDF Options", 18574)
 QB_PLACEHOLDER_GROUP(CStartupDefaultBoard, CDefaultData, "Default Board", 22879)
 QB_PLACEHOLDER_GROUP(CVRMLExportOptions, CDefaultData, "VRML Export Defaults", 24426)
 QB_PLACEHOLDER_GROUP(CDesignChecks, CDefaultData, "Design Checks", 18431)
@@ -21,7 +19,6 @@ QB_PLACEHOLDER_GROUP(CGeometryToolCatalogTable, CTableDefaults, "Geometry Tool C
 QB_PLACEHOLDER_GROUP(CFormCatalogTable, CTableDefaults, "Form Catalog", 22732)
 QB_PLACEHOLDER_GROUP(COutputsTable, CTableDefaults, "Outputs", 22741)
 QB_PLACEHOLDER_GROUP(CTLibFnctsTable, CTableDefaults, "Text Library Functions Catalog", 22830)
-QB_PLACEHOLDER_GROUP(CPlottingStyleTable, CTableDefaults, "Plotting Style Catalog", 22831)
 QB_PLACEHOLDER_GROUP(CSpecialRuleTable, CTableDefaults, "Special rule types", 22581)
 QB_PLACEHOLDER_GROUP(CDiePressParamSets, CTableDefaults, "Die press parameter sets", 26609)
 QB_PLACEHOLDER_GROUP(CPrintingPressParamSets, CTableDefaults, "Printing press parameter sets", 26612)

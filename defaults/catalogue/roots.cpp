@@ -10,6 +10,7 @@
 #include "defaults/catalogue/costing.h"
 #include "defaults/catalogue/customise.h"
 #include "defaults/catalogue/designgroups.h"
+#include "defaults/catalogue/plotstyles.h"
 #include "defaults/catalogue/outputs.h"
 #include "defaults/catalogue/placeholders.h"
 #include "defaults/catalogue/reports.h"

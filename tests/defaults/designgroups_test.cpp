@@ -13,6 +13,9 @@
 #include "defaults/catalogue/designradios.h"
 #include "defaults/catalogue/appgroups.h"
 #include "defaults/catalogue/roots.h"
+#include "defaults/catalogue/plotstyles.h"
+#include "defaults/catalogue/outputs.h"
+#include "core/model/work.h"
 #include "defaults/catalogue/radios.h"
 #include "defaults/defaults.h"
 
@@ -274,6 +277,73 @@ TEST(ArtworkPanels, FactorySizesAreTheExactFloats) {
   EXPECT_TRUE(panels.GetText("T1Text").empty());
   EXPECT_EQ(panels.GetInt("T1SideLabel"), 0);
   EXPECT_EQ(panels.GetInt("T2SideLabel"), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PlottingStyles, NewRowsListTheRuleTypesAndRemaindersFollowThem) {
+  CPlottingStyleTableItem bare(nullptr, "");
+  EXPECT_EQ(bare.Count(), 3u);
+  EXPECT_TRUE(bare.GetKeyName().empty());
+  EXPECT_TRUE(bare.GetLabel().empty());
+
+  const qbruletypes types{{"Cut", "Crease", "Perforation"}, {1, 2, 146}};
+  SetAppRuleTypes(&types);
+  CPlottingStyleTable table(nullptr, "");
+  auto* style = static_cast<CPlottingStyleTableItem*>(table.AddRow("Press"));
+  SetAppRuleTypes(nullptr);
+  ASSERT_EQ(style->Count(), 6u);
+  const std::vector<std::tuple<std::string, int, int, int, int>> want = {
+      {"LineType1", 1, 1, 4, 0}, {"LineType2", 2, 2, 4, 2}, {"LineType146", 146, 4, 8, 2}};
+  for (size_t k = 0; k < want.size(); ++k) {
+    auto* line = style->At<CPlottingStyleLineType>(3 + k);
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->GetKeyName(), std::get<0>(want[k]));
+    EXPECT_EQ(line->GetInt("LineTypeID"), std::get<1>(want[k]));
+    EXPECT_EQ(line->GetInt("PenNum"), std::get<2>(want[k]));
+    EXPECT_EQ(line->GetInt("PenWidth"), std::get<3>(want[k]));
+    EXPECT_EQ(line->GetInt("StyleNum"), std::get<4>(want[k]));
+    EXPECT_TRUE(line->IsModified());
+  }
+
+  style->AddRemainderLineTypes(2);
+  ASSERT_EQ(style->Count(), 5u);
+  auto* rest = style->At<CPlottingStyleLineType>(4);
+  EXPECT_EQ(rest->GetKeyName(), "LineType1");
+  EXPECT_EQ(rest->GetText("LineSel"), "(Remainder)");
+  EXPECT_TRUE(rest->Find("LineSel")->GetFactoryText().empty());
+  rest->WriteLineAttr();
+  EXPECT_EQ(rest->GetText("LineAttr"), "1 4 0 0");
+  rest->SetText("LineAttr", "3 8 20 1");
+  EXPECT_TRUE(rest->ReadLineAttr());
+  EXPECT_EQ(rest->GetInt("StyleNum"), 20);
+  rest->SetText("LineAttr", "3 x");
+  EXPECT_FALSE(rest->ReadLineAttr());
+  EXPECT_EQ(rest->GetInt("StyleNum"), 20);
+  for (CDefault* item : rest->Children()) static_cast<CCADDefault*>(item)->Reset();
+  EXPECT_EQ(rest->GetInt("PenNum"), 0);
+  EXPECT_TRUE(rest->GetText("LineSel").empty());
+}
+
+TEST(PlottingStyles, PdfOptionsShareTheirKeyName) {
+  CPDFStartupOptions startup(nullptr, "");
+  CPDFOptions pdf(nullptr, "");
+  EXPECT_EQ(startup.GetKeyName(), "PDF Options");
+  EXPECT_EQ(pdf.GetKeyName(), "PDF Options");
+  EXPECT_EQ(startup.GetLabelId(), 18574u);
+  EXPECT_EQ(pdf.GetLabelId(), 18440u);
+  zcoresettings record{};
+  zcoresettings* saved = coresettings;
+  coresettings = &record;
+  startup.SetNumber("HonorAcrobatRotate", 1);
+  startup.WriteAppSettings();
+  EXPECT_EQ(record.pdfoption, 1);
+  startup.SetNumber("HonorAcrobatRotate", 0);
+  startup.WriteAppSettings();
+  EXPECT_EQ(record.pdfoption, 0);
+  coresettings = saved;
 }
 
 }  // namespace
