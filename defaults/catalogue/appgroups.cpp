@@ -1,5 +1,7 @@
 #include "defaults/catalogue/appgroups.h"
 
+#include "defaults/catalogue/designgroups.h"
+
 using namespace qbdef;
 
 namespace {
@@ -21,7 +23,13 @@ CStartupCloseUpDefaults::CStartupCloseUpDefaults(CDefaultContainer* parent, std:
   addfloat(this, "ScaleToFitBorder", 25);
   addbool(this, "MoveCenter", 0);
   addfloat(this, "ViewStackSize", 8);
+  ReadAppSettings();
 }
+
+void CStartupCloseUpDefaults::ReadAppSettings() {
+  if (DesignAppSettings().running) SetGroupValues(*this, DesignAppSettings().closeup);
+}
+void CStartupCloseUpDefaults::WriteAppSettings() { DesignAppSettings().closeup = GroupValues(*this); }
 
 CStartupDefaultPlottingStyle::CStartupDefaultPlottingStyle(CDefaultContainer* parent, std::string keyname)
     : CDefaultData(parent, std::move(keyname), "") {

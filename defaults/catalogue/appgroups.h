@@ -10,7 +10,12 @@
 
 QB_RADIO_KIND(CIntersectOption, 24865, 24866)
 
-QB_GROUP(CStartupCloseUpDefaults, CDefaultData, "CloseUp Defaults", 22966)
+class CStartupCloseUpDefaults : public CDefaultData {
+  QB_GROUP_NAMES(CStartupCloseUpDefaults, "CloseUp Defaults", 22966)
+  // The running application's view settings, else the factory values.
+  void ReadAppSettings() override;
+  void WriteAppSettings() override;
+};
 QB_GROUP(CStartupDefaultPlottingStyle, CDefaultData, "Plotting Style", 22955)
 QB_GROUP(CMRUFileList, CDefaultData, "MRU File List", 23994)
 QB_GROUP(CRuleLabelsDef, CDefaultData, "Rule labels", 24247)

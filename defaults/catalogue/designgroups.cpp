@@ -12,7 +12,11 @@ const char* const kNudgeSteps[8] = {"FixedNudgeMM",      "FixedNudgeIN",      "F
                                     "FixedNudgeShiftCtrlMM", "FixedNudgeShiftCtrlIN"};
 
 // The values of a group's own items, each as a number word or a text.
-std::vector<std::string> snapshot(const CDefaultContainer& g) {
+std::vector<std::string> snapshot(const CDefaultContainer& g) { return GroupValues(g); }
+void restore(CDefaultContainer& g, const std::vector<std::string>& record) { SetGroupValues(g, record); }
+}  // namespace
+
+std::vector<std::string> GroupValues(const CDefaultContainer& g) {
   std::vector<std::string> out;
   for (CDefault* item : const_cast<CDefaultContainer&>(g).Children()) {
     if (item->IsGroup()) continue;
@@ -22,7 +26,7 @@ std::vector<std::string> snapshot(const CDefaultContainer& g) {
   return out;
 }
 
-void restore(CDefaultContainer& g, const std::vector<std::string>& record) {
+void SetGroupValues(CDefaultContainer& g, const std::vector<std::string>& record) {
   size_t k = 0;
   for (CDefault* item : g.Children()) {
     if (item->IsGroup()) continue;
@@ -33,7 +37,6 @@ void restore(CDefaultContainer& g, const std::vector<std::string>& record) {
     ++k;
   }
 }
-}  // namespace
 
 qbdesignapp& DesignAppSettings() {
   static qbdesignapp settings;
@@ -381,4 +384,29 @@ CPrintAreaOptions::CPrintAreaOptions(CDefaultContainer* parent, std::string keyn
   addint(this, "ArrowHeadType", 1);
   addbool(this, "ScaleOnRebuild", 1);
   addlength(this, "SizeForLength", 1016);
+}
+
+CStartupOurunOptions::CStartupOurunOptions(CDefaultContainer* parent, std::string keyname)
+    : CDefaultData(parent, std::move(keyname), "") {
+  addfloat(this, "ValueInch", 3.175f);
+  addfloat(this, "ValueMM", 3.0f);
+  addbool(this, "Enabled", 0);
+  addint(this, "Type", 3);
+  addtext(this, "Expression", "1/8");
+  ReadAppSettings();
+}
+
+void CStartupOurunOptions::ReadAppSettings() {
+  if (DesignAppSettings().running) restore(*this, DesignAppSettings().overrun);
+}
+void CStartupOurunOptions::WriteAppSettings() { DesignAppSettings().overrun = snapshot(*this); }
+
+CSpellingDefaults::CSpellingDefaults(CDefaultContainer* parent, std::string keyname)
+    : CDefaultData(parent, std::move(keyname), "") {
+  addbool(this, "EnableSpellCheck", 1);
+}
+
+CStretchByLassoOpt::CStretchByLassoOpt(CDefaultContainer* parent, std::string keyname)
+    : CDefaultData(parent, std::move(keyname), "") {
+  addradio<CStretchByLassoRadio>(this, "Preserve", 1, "", 18372);
 }

@@ -27,7 +27,17 @@ struct qbdesignapp {
   std::vector<std::string> hatch;
   std::vector<std::string> linetypelabel;
   std::vector<std::string> mate;
+  // Whether the application is running: only then do the view, snap and
+  // overrun groups start with its settings.
+  bool running = false;
+  std::vector<std::string> closeup;
+  std::vector<std::string> snap;
+  std::vector<std::string> overrun;
 };
+// The values of a group's own items in their order, and back: what the
+// application keeps of a group.
+std::vector<std::string> GroupValues(const CDefaultContainer& group);
+void SetGroupValues(CDefaultContainer& group, const std::vector<std::string>& values);
 qbdesignapp& DesignAppSettings();
 
 QB_GROUP(CLayerPlacementOptions, CDefaultData, "Layer Placement Options", 22553)
@@ -185,6 +195,16 @@ class CPrintAreaOptions : public CDefaultData {
   void ReadAppSettings() override {}
   void WriteAppSettings() override {}
 };
+
+class CStartupOurunOptions : public CDefaultData {
+  QB_GROUP_NAMES(CStartupOurunOptions, "Overrun/Underrun", 22556)
+  void ReadAppSettings() override;
+  void WriteAppSettings() override;
+};
+
+QB_GROUP(CSpellingDefaults, CDefaultData, "Spelling", 18236)
+QB_RADIO_KIND(CStretchByLassoRadio, 21540, 22164, 22874)
+QB_GROUP(CStretchByLassoOpt, CDefaultData, "Stretch by lasso options", 18371)
 
 QB_GROUP(COffsetPlacementOptions, CDefaultData, "Offset Placement Options", 22553)
 

@@ -4,11 +4,8 @@
 
 #include "defaults/catalogue/group.h"
 
-QB_PLACEHOLDER_GROUP(CStartupOurunOptions, CDefaultData, "Overrun/Underrun", 22556)
 QB_PLACEHOLDER_GROUP(CAutoSaveOptions, CDefaultData, "AutoSave Options", 24034)
 QB_PLACEHOLDER_GROUP(CDimensionFormatDefaults, CDefaultData, "Dimension Format Table", 24308)
-QB_PLACEHOLDER_GROUP(CSpellingDefaults, CDefaultData, "Spelling", 18236)
-QB_PLACEHOLDER_GROUP(CStretchByLassoOpt, CDefaultData, "Stretch by lasso options", 18371)
 QB_PLACEHOLDER_GROUP(CStartupDefaultBoard, CDefaultData, "Default Board", 22879)
 QB_PLACEHOLDER_GROUP(CVRMLExportOptions, CDefaultData, "VRML Export Defaults", 24426)
 QB_PLACEHOLDER_GROUP(CDesignChecks, CDefaultData, "Design Checks", 18431)

@@ -13,6 +13,7 @@
 #include "defaults/catalogue/designradios.h"
 #include "defaults/catalogue/appgroups.h"
 #include "defaults/catalogue/roots.h"
+#include "defaults/catalogue/startup.h"
 #include "defaults/catalogue/plotstyles.h"
 #include "defaults/catalogue/outputs.h"
 #include "core/model/work.h"
@@ -344,6 +345,51 @@ TEST(PlottingStyles, PdfOptionsShareTheirKeyName) {
   startup.WriteAppSettings();
   EXPECT_EQ(record.pdfoption, 0);
   coresettings = saved;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StartupSet, ChildrenByPlaceAndTheRunningApplicationsSettings) {
+  CStartupDefaults startup(nullptr, "");
+  ASSERT_EQ(startup.Count(), 37u);
+  EXPECT_STREQ(startup.Child(0)->ClassName(), "CUnitsFormatDefaults");
+  EXPECT_EQ(startup.Child(0)->GetLabelId(), 22582u);
+  EXPECT_STREQ(startup.Child(13)->ClassName(), "CAutoRepeatOptions");
+  EXPECT_STREQ(startup.Child(17)->ClassName(), "CSpellingDefaults");
+  EXPECT_STREQ(startup.Child(22)->ClassName(), "CStretchByLassoOpt");
+  EXPECT_STREQ(startup.Child(23)->ClassName(), "C3DViewMode");
+  auto* lasso = static_cast<CDefaultContainer*>(startup.Child(22))->At<CRadioButtonDefault>(0);
+  EXPECT_EQ(lasso->Choices(), (std::vector<uint32_t>{21540, 22164, 22874}));
+
+  qbdesignapp saved = DesignAppSettings();
+  {
+    CStartupCloseUpDefaults closeup(nullptr, "");
+    closeup.SetNumber("ScaleToFitBorder", 40);
+    closeup.WriteAppSettings();
+    CStartupSnapOptions snap(nullptr, "");
+    snap.SetNumber("SnapTolerance", 9);
+    snap.SetNumber("MOTangent", 1);
+    snap.WriteAppSettings();
+    CStartupOurunOptions overrun(nullptr, "");
+    overrun.SetNumber("Enabled", 1);
+    overrun.WriteAppSettings();
+  }
+  // Outside the running application the factory values stand.
+  DesignAppSettings().running = false;
+  EXPECT_FLOAT_EQ(CStartupCloseUpDefaults(nullptr, "").GetFloat("ScaleToFitBorder"), 25.0f);
+  EXPECT_EQ(CStartupSnapOptions(nullptr, "").GetInt("SnapTolerance"), 5);
+  EXPECT_EQ(CStartupOurunOptions(nullptr, "").GetInt("Enabled"), 0);
+  DesignAppSettings().running = true;
+  EXPECT_FLOAT_EQ(CStartupCloseUpDefaults(nullptr, "").GetFloat("ScaleToFitBorder"), 40.0f);
+  CStartupSnapOptions snap(nullptr, "");
+  EXPECT_EQ(snap.GetInt("SnapTolerance"), 9);
+  EXPECT_EQ(snap.GetInt("MOTangent"), 0);
+  EXPECT_EQ(snap.GetInt("DraftAssist"), 1);
+  EXPECT_EQ(static_cast<int32_t>(snap.Find("SnapTolerance")->FactoryWord()), 5);
+  EXPECT_EQ(CStartupOurunOptions(nullptr, "").GetInt("Enabled"), 1);
+  DesignAppSettings() = saved;
 }
 
 }  // namespace
