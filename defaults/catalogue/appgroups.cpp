@@ -1,6 +1,7 @@
 #include "defaults/catalogue/appgroups.h"
 
 #include "defaults/catalogue/designgroups.h"
+#include "defaults/catalogue/plotstyles.h"
 
 using namespace qbdef;
 
@@ -33,6 +34,7 @@ void CStartupCloseUpDefaults::WriteAppSettings() { DesignAppSettings().closeup =
 
 CStartupDefaultPlottingStyle::CStartupDefaultPlottingStyle(CDefaultContainer* parent, std::string keyname)
     : CDefaultData(parent, std::move(keyname), "") {
+  style_ = new CPlottingStyleTableItem(nullptr, "");
   for (const auto& [name, on] : std::initializer_list<std::pair<const char*, int>>{
            {"FillStrokes", 1}, {"EndPoints", 0}, {"CenterPoints", 0}, {"Direction", 0}, {"Bridges", 0},
            {"CounterChannel", 0}, {"StrippingArea", 0}, {"AreaOfEffect", 0}, {"RuleLabels", 0}, {"NickStyle", 0},
@@ -49,6 +51,8 @@ CStartupDefaultPlottingStyle::CStartupDefaultPlottingStyle(CDefaultContainer* pa
   addstrings(this, "DefUserPredLayers");
   addstrings(this, "OneupClasses");
 }
+
+CStartupDefaultPlottingStyle::~CStartupDefaultPlottingStyle() { delete style_; }
 
 CMRUFileList::CMRUFileList(CDefaultContainer* parent, std::string keyname)
     : CDefaultData(parent, std::move(keyname), "") {

@@ -6,7 +6,6 @@
 
 QB_PLACEHOLDER_GROUP(CAutoSaveOptions, CDefaultData, "AutoSave Options", 24034)
 QB_PLACEHOLDER_GROUP(CDimensionFormatDefaults, CDefaultData, "Dimension Format Table", 24308)
-QB_PLACEHOLDER_GROUP(CStartupDefaultBoard, CDefaultData, "Default Board", 22879)
 QB_PLACEHOLDER_GROUP(CVRMLExportOptions, CDefaultData, "VRML Export Defaults", 24426)
 QB_PLACEHOLDER_GROUP(CDesignChecks, CDefaultData, "Design Checks", 18431)
 QB_PLACEHOLDER_GROUP(C3DPreviewDlgSetting, CDefaultData, "C3D Preview", 18431)

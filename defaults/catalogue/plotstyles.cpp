@@ -162,3 +162,9 @@ CTableData* CPlottingStyleTable::CreateRow(const std::string& name) {
   row->FillLineTypes(types.names, types.numbers);
   return row;
 }
+
+CStartupDefaultBoard::CStartupDefaultBoard(CDefaultContainer* parent, std::string keyname)
+    : CDefaultData(parent, std::move(keyname), "") {
+  addtext(this, "Name", "");
+  addtext(this, "Code", "");
+}

@@ -63,6 +63,8 @@ class CPlottingStyleTable : public CTableDefaults {
   CTableData* CreateRow(const std::string& name) override;
 };
 
+QB_GROUP(CStartupDefaultBoard, CDefaultData, "Default Board", 22879)
+
 // The rule types the application lists, when it has set them (null: the
 // string table's).
 void SetAppRuleTypes(const qbruletypes* types);

@@ -393,3 +393,36 @@ TEST(StartupSet, ChildrenByPlaceAndTheRunningApplicationsSettings) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DesignSet, ChildrenByPlaceBoardDatabaseAndPlottingStyle) {
+  CStartupDesignDefaults design(nullptr, "");
+  ASSERT_EQ(design.Count(), 17u);
+  EXPECT_STREQ(design.Child(2)->ClassName(), "CDefaultParameterSets");
+  auto* board = static_cast<CDefaultContainer*>(design.Child(1));
+  EXPECT_STREQ(board->ClassName(), "CStartupDefaultBoard");
+  EXPECT_TRUE(board->GetText("Name").empty() && board->GetText("Code").empty());
+  auto* database = static_cast<CDefaultContainer*>(design.Child(3));
+  ASSERT_EQ(database->Count(), 25u);
+  EXPECT_EQ(database->Child(20)->GetKeyName(), "DBDlgCustimizationTable");
+  EXPECT_EQ(database->Child(21)->GetKeyName(), "DBDlgProjectDef");
+
+  auto* style = static_cast<CStartupDefaultPlottingStyle*>(design.Child(4));
+  ASSERT_EQ(style->Count(), 24u);
+  std::vector<std::string> on;
+  for (CDefault* item : style->Children()) {
+    auto* v = static_cast<CCADDefault*>(item);
+    if (v->Kind() == defaultkind::boolean && v->GetInt() != 0) on.push_back(v->GetName());
+  }
+  EXPECT_EQ(on, (std::vector<std::string>{"FillStrokes", "Axes", "DisplayScrollBars"}));
+  EXPECT_EQ(style->GetInt("LayersDisplayed"), 0);
+  EXPECT_EQ(style->GetInt("MfgLayersDisplayed"), 1);
+  EXPECT_EQ(style->GetInt("OneupLayersDisplayed"), 1);
+  EXPECT_EQ(style->At<CCADDefault>(16)->GetName(), "Name");
+  ASSERT_NE(style->GetStyle(), nullptr);
+  EXPECT_TRUE(style->GetStyle()->GetKeyName().empty());
+  EXPECT_EQ(style->GetStyle()->Count(), 3u);
+}
+
+}  // namespace
