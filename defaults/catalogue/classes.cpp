@@ -13,6 +13,7 @@
 #include "defaults/catalogue/diefix.h"
 #include "defaults/catalogue/diemaking.h"
 #include "defaults/catalogue/display.h"
+#include "defaults/catalogue/frontwaste.h"
 #include "defaults/catalogue/knives.h"
 #include "defaults/catalogue/outputs.h"
 #include "defaults/catalogue/placeholders.h"
@@ -142,8 +143,11 @@ const std::map<std::string, maker>& makers() {
       {"CFWSWoodAlignment", make<CFWSWoodAlignment>},
       {"CFWSWoodDimensions", make<CFWSWoodDimensions>},
       {"CFWSWoodEdge", make<CFWSWoodEdge>},
+      {"CFluteGrainDefaults", make<CFluteGrainDefaults>},
       {"CFormCatalogTable", make<CFormCatalogTable>},
       {"CFrontWasteSepDefaults", make<CFrontWasteSepDefaults>},
+      {"CFrontWasteSepManDefaults", make<CFrontWasteSepManDefaults>},
+      {"CFwsOffsetDefaults", make<CFwsOffsetDefaults>},
       {"CGeometryDefaults", make<CGeometryDefaults>},
       {"CGeometryToolCatalogTable", make<CGeometryToolCatalogTable>},
       {"CGraphicsDefaults", make<CGraphicsDefaults>},
@@ -246,6 +250,7 @@ const std::map<std::string, maker>& makers() {
       {"CVRMLExportOptions", make<CVRMLExportOptions>},
       {"CVRMLOptionsDef", make<CVRMLOptionsDef>},
       {"CWoodAlignment", make<CWoodAlignment>},
+      {"CWoodCorners", make<CWoodCorners>},
   };
   return table;
 }

@@ -14,6 +14,8 @@
 #include "defaults/catalogue/appgroups.h"
 #include "defaults/catalogue/roots.h"
 #include "defaults/catalogue/startup.h"
+#include "defaults/catalogue/frontwaste.h"
+#include "defaults/catalogue/diemaking.h"
 #include "defaults/catalogue/plotstyles.h"
 #include "defaults/catalogue/outputs.h"
 #include "core/model/work.h"
@@ -423,6 +425,31 @@ TEST(DesignSet, ChildrenByPlaceBoardDatabaseAndPlottingStyle) {
   ASSERT_NE(style->GetStyle(), nullptr);
   EXPECT_TRUE(style->GetStyle()->GetKeyName().empty());
   EXPECT_EQ(style->GetStyle()->Count(), 3u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RestoreOptions, FluteGrainKeepsItsNameAndOrder) {
+  for (const char* given : {"", "Something else"}) {
+    CFluteGrainDefaults flute(nullptr, given);
+    EXPECT_EQ(flute.GetKeyName(), "Flute/grain defaults");
+    EXPECT_EQ(flute.GetLabelId(), 26767u);
+    ASSERT_EQ(flute.Count(), 3u);
+    EXPECT_EQ(flute.At<CRestoreOption>(0)->GetName(), "OptOnRestore");
+    EXPECT_EQ(flute.At<CCADDefault>(1)->GetName(), "Warn");
+    EXPECT_EQ(flute.At<CFluteGrainOption>(2)->GetName(), "FluteGrain");
+    EXPECT_EQ(flute.GetInt("OptOnRestore"), 1);
+    EXPECT_EQ(flute.GetInt("Warn"), 0);
+    EXPECT_TRUE(flute.IsInTable());
+  }
+  CFrontWasteSepManDefaults separator(nullptr, "");
+  EXPECT_EQ(separator.Count(), 2u);
+  EXPECT_EQ(CFrontWasteSepDefaults(nullptr, "").Count(), 3u);
+  // A lone board-corner group resolves to no variable.
+  CWoodCorners corners(nullptr, "");
+  EXPECT_TRUE(corners.At<CCADDefault>(1)->GetCoreVariableName().empty());
 }
 
 }  // namespace
