@@ -222,3 +222,5 @@ int CParameterSetTableData::Save(int source) {
   if (result == 0 && parameters_ != nullptr) result = parameters_->Save(source);
   return result;
 }
+
+bool ReadStoredDefault(CCADDefault& value, const qb::RegValue& stored) { return readstored(value, stored); }
