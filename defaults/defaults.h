@@ -138,8 +138,12 @@ class CCADDefault : public CDefault {
   void SetFloat(float value);
   // Back to the factory value.
   void Reset();
+  // A text that is a password: stored and exported only in protected form.
+  bool IsProtected() const { return protected_; }
+  void SetProtected(bool on) { protected_ = on; }
 
  protected:
+  bool protected_ = false;
   std::string name_;
   std::string curtext_;
   std::string factorytext_;
@@ -489,6 +493,15 @@ void SetDefaultsErrorTextRaw(std::string text);
 // A value read from its stored form; false when it does not fit the kind
 // (the value is then unchanged).
 bool ReadStoredDefault(CCADDefault& value, const qb::RegValue& stored);
+
+// Passwords at rest: "enc1:" and the base64 of a nonce and a secret box
+// under the user's key (a file of mode 0600 beside the user's settings,
+// made on first use). Empty stays empty; empty too when the key cannot be
+// had.
+std::string ProtectSecret(const std::string& text);
+// The text of a stored password: a protected one opened (a damaged one or
+// one under another key reads as empty), a plain one as it is.
+std::string RevealSecret(const std::string& stored);
 
 // The caption id with bit 31 set when the field is selected.
 uint32_t MakeFieldValue(int selected, uint32_t captionid);

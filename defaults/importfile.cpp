@@ -84,7 +84,7 @@ std::string valuetext(const CCADDefault& v) {
     }
     return buf;
   }
-  if (v.IsText()) return escape(v.GetText(), false);
+  if (v.IsText()) return escape(v.IsProtected() ? ProtectSecret(v.GetText()) : v.GetText(), false);
   std::string out;
   for (size_t k = 0; k < v.List().size(); ++k) out += (k ? "|" : "") + escape(v.List()[k], true);
   return out;

@@ -6,7 +6,7 @@ pkgs=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-de
   libtiff-dev libpng-dev libjpeg-dev tcl
   libfontconfig-dev libfreetype-dev fonts-liberation2
   ghostscript xvfb x11-utils locales libpolyclipping-dev libdxflib-dev
-  libavformat-dev libavcodec-dev)
+  libavformat-dev libavcodec-dev libsodium-dev)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

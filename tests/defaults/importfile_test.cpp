@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "defaults/catalogue/appgroups.h"
@@ -13,6 +14,7 @@
 #include "defaults/catalogue/frontwaste.h"
 #include "defaults/catalogue/roots.h"
 #include "defaults/defaults.h"
+#include "platform/base/registry.h"
 
 namespace {
 
@@ -130,6 +132,59 @@ TEST(ImportFile, FindByIdAnswersTheGroupOrNone) {
   CPropertyDefaults properties(nullptr, "");
   EXPECT_EQ(properties.FindById(0), &properties);
   EXPECT_EQ(properties.FindById(7), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+class WithPassword : public CDefaultData {
+ public:
+  WithPassword() : CDefaultData(nullptr, "Password test", "") {
+    qbdef::addtext(this, "User", "");
+    qbdef::addpassword(this, "Password");
+  }
+  const char* ClassName() const override { return "WithPassword"; }
+};
+
+TEST(Passwords, StoredAndExportedOnlyProtected) {
+  qb::regReload();
+  qb::regDeleteKey(qb::RegRoot::CurrentUser, "Software\\Plenor\\Quorbyx\\Password test");
+  WithPassword group;
+  group.SetText("Password", "s3cret pass");
+  ASSERT_EQ(group.Save(kDefaultsUser), 0) << DefaultsErrorText();
+  std::string stored;
+  ASSERT_TRUE(qb::regGetString(qb::RegRoot::CurrentUser, group.RegistryKey(), "Password", stored));
+  EXPECT_EQ(stored.rfind("enc1:", 0), 0u);
+  EXPECT_EQ(stored.find("s3cret"), std::string::npos);
+  const std::filesystem::path key =
+      std::filesystem::path(qb::regFilePath(qb::RegRoot::CurrentUser)).parent_path() / "defaults.key";
+  EXPECT_EQ(std::filesystem::status(key).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+
+  WithPassword back;
+  ASSERT_EQ(back.Load(kDefaultsUser), 0);
+  EXPECT_EQ(back.GetText("Password"), "s3cret pass");
+
+  const std::string file = writefile("password.par", "");
+  ASSERT_EQ(group.ExportFile(file, true), 0);
+  std::ifstream in(file);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text.find("s3cret"), std::string::npos);
+  WithPassword imported;
+  ASSERT_EQ(imported.ImportFile(file), 0);
+  EXPECT_EQ(imported.GetText("Password"), "s3cret pass");
+
+  // Plain text of an older store still reads; a damaged sealed one is empty.
+  for (const auto& [held, read] : std::vector<std::pair<std::string, std::string>>{
+           {"plain old", "plain old"}, {"enc1:AAAA", ""}, {"enc1:not base64!", ""},
+           {stored.substr(0, stored.size() - 4) + "AAA=", ""}}) {
+    ASSERT_TRUE(qb::regSetString(qb::RegRoot::CurrentUser, group.RegistryKey(), "Password", held));
+    WithPassword again;
+    again.Load(kDefaultsUser);
+    EXPECT_EQ(again.GetText("Password"), read) << held;
+  }
+  qb::regDeleteKey(qb::RegRoot::CurrentUser, "Software\\Plenor\\Quorbyx\\Password test");
 }
 
 }  // namespace
