@@ -11,6 +11,7 @@ CGenericRestoreOptions::CGenericRestoreOptions(CDefaultContainer* parent, std::s
 CFluteGrainDefaults::CFluteGrainDefaults(CDefaultContainer* parent, std::string keyname)
     : CGenericRestoreOptions(parent, std::move(keyname)) {
   SetKeyName("Flute/grain defaults");
+  SetLabelText(std::string());  // its own label, not the name it was given
   addradio<CFluteGrainOption>(this, "FluteGrain", 1, "", 26774);
 }
 

@@ -21,6 +21,7 @@
 #include "core/model/work.h"
 #include "defaults/catalogue/radios.h"
 #include "defaults/defaults.h"
+#include "platform/base/resources.h"
 
 namespace {
 
@@ -51,6 +52,8 @@ TEST(DesignRadios, KindsOfferTheirChoicesInOrder) {
   EXPECT_EQ(table[0].first->Choices()[table[0].first->GetInt() - 1], 24519u);
   EXPECT_EQ(table[8].first->Choices()[table[8].first->GetInt() - 1], 26574u);
   EXPECT_EQ(table[9].first->Choices()[table[9].first->GetInt() - 1], 26628u);
+  EXPECT_EQ(qb::res::string(26574), "刻痕");
+  EXPECT_EQ(qb::res::string(22164), "角度 ");  // the blank stays
   table[8].first->SetInt(4);
   table[8].first->Reset();
   EXPECT_EQ(table[8].first->GetInt(), 2);
@@ -436,6 +439,7 @@ TEST(RestoreOptions, FluteGrainKeepsItsNameAndOrder) {
     CFluteGrainDefaults flute(nullptr, given);
     EXPECT_EQ(flute.GetKeyName(), "Flute/grain defaults");
     EXPECT_EQ(flute.GetLabelId(), 26767u);
+    EXPECT_EQ(flute.GetLabel(), "楞/纤维");
     ASSERT_EQ(flute.Count(), 3u);
     EXPECT_EQ(flute.At<CRestoreOption>(0)->GetName(), "OptOnRestore");
     EXPECT_EQ(flute.At<CCADDefault>(1)->GetName(), "Warn");
