@@ -3,6 +3,7 @@
 #pragma once
 
 #include "defaults/catalogue/group.h"
+#include "defaults/catalogue/plotstyles.h"
 
 // One 3D output: its type, folder and shortcut, then a group per format.
 class C3DOutputsTableItem : public CTableData {

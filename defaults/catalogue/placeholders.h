@@ -3,6 +3,10 @@
 #pragma once
 
 #include "defaults/catalogue/group.h"
+// Groups once kept here now have their own headers; who includes this one
+// still sees them.
+#include "defaults/catalogue/designgroups.h"
+#include "defaults/catalogue/plotstyles.h"
 
 QB_PLACEHOLDER_GROUP(CAutoSaveOptions, CDefaultData, "AutoSave Options", 24034)
 QB_PLACEHOLDER_GROUP(CDimensionFormatDefaults, CDefaultData, "Dimension Format Table", 24308)
