@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/registry.h"
+
 struct zdoc_tag;
 class CDefaultContainer;
 
@@ -136,8 +138,12 @@ class CCADDefault : public CDefault {
   void SetFloat(float value);
   // Back to the factory value.
   void Reset();
+  // A text that is a password: stored and exported only in protected form.
+  bool IsProtected() const { return protected_; }
+  void SetProtected(bool on) { protected_ = on; }
 
  protected:
+  bool protected_ = false;
   std::string name_;
   std::string curtext_;
   std::string factorytext_;
@@ -342,6 +348,27 @@ class CDefaultContainer : public CDefault {
   virtual void ReadAppSettings();
   virtual void WriteAppSettings();
   virtual bool IsInTable() const { return false; }
+  // The identifier a group stores (outputs and counter tables and rows);
+  // 0 for every other group.
+  virtual int32_t GetId() const { return 0; }
+  // This group or the first below it, in child order, whose identifier is
+  // id; null when none is.
+  CDefaultContainer* FindById(int32_t id);
+
+  // Reads an options file into the group and those below it: a settings
+  // export (first line "REGEDIT..."), or a short-form file whose sections
+  // name groups by their full key path ("DEFAULTS") or by the key names
+  // from this group down ("PARAMETERS"). Values of unknown sections and
+  // names are skipped, damaged lines leave their values as they were;
+  // 0 when everything was read, else non-zero with the reason in the
+  // options error text (what could be read is kept).
+  int ImportFile(const std::string& path);
+  // Writes the group and those below it as a short-form file; 0, else
+  // non-zero with the reason in the options error text.
+  int ExportFile(const std::string& path, bool parameters);
+  // Reads the value lines (name, text) of one short-form section into this
+  // group; false when a line did not fit a value.
+  virtual bool ParseSection(const std::vector<std::pair<std::string, std::string>>& lines);
   // A group below a parameter set (it is stored with the set's row).
   virtual bool IsParameterData() const { return false; }
 
@@ -380,6 +407,9 @@ class CDefaultData : public CDefaultContainer {
  public:
   using CDefaultContainer::CDefaultContainer;
   const char* ClassName() const override { return "CDefaultData"; }
+  // Called before a short-form section is read into the group.
+  virtual void BeforeParse() {}
+  bool ParseSection(const std::vector<std::pair<std::string, std::string>>& lines) override;
   // Adds the group's generic page to a property sheet (the options pages
   // hand their sheet); 0 when nothing was added.
   virtual int AddPage(void* sheet, int flag);
@@ -459,6 +489,19 @@ const std::string& DefaultsErrorText();
 // error code's text follows on a new line (or replaces an empty message).
 void SetDefaultsErrorText(uint32_t messageid, const std::string& argument, int syserror);
 void SetDefaultsErrorTextRaw(std::string text);
+
+// A value read from its stored form; false when it does not fit the kind
+// (the value is then unchanged).
+bool ReadStoredDefault(CCADDefault& value, const qb::RegValue& stored);
+
+// Passwords at rest: "enc1:" and the base64 of a nonce and a secret box
+// under the user's key (a file of mode 0600 beside the user's settings,
+// made on first use). Empty stays empty; empty too when the key cannot be
+// had.
+std::string ProtectSecret(const std::string& text);
+// The text of a stored password: a protected one opened (a damaged one or
+// one under another key reads as empty), a plain one as it is.
+std::string RevealSecret(const std::string& stored);
 
 // The caption id with bit 31 set when the field is selected.
 uint32_t MakeFieldValue(int selected, uint32_t captionid);

@@ -90,7 +90,7 @@ bool readstored(CCADDefault& v, const qb::RegValue& r) {
     case defaultkind::regkey:
     case defaultkind::transtext:
       if (r.type != qb::RegType::Sz) return false;
-      v.SetText(r.text);
+      v.SetText(v.IsProtected() ? RevealSecret(r.text) : r.text);
       return true;
     case defaultkind::strings:
       if (r.type != qb::RegType::MultiSz) return false;
@@ -107,7 +107,7 @@ qb::RegValue storedform(const CCADDefault& v) {
     r.dword = v.CurrentWord();
   } else if (v.IsText()) {
     r.type = qb::RegType::Sz;
-    r.text = v.GetText();
+    r.text = v.IsProtected() ? ProtectSecret(v.GetText()) : v.GetText();
   } else {
     r.type = qb::RegType::MultiSz;
     r.multi = v.List();
@@ -222,3 +222,5 @@ int CParameterSetTableData::Save(int source) {
   if (result == 0 && parameters_ != nullptr) result = parameters_->Save(source);
   return result;
 }
+
+bool ReadStoredDefault(CCADDefault& value, const qb::RegValue& stored) { return readstored(value, stored); }

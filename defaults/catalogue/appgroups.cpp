@@ -1,5 +1,8 @@
 #include "defaults/catalogue/appgroups.h"
 
+#include "defaults/catalogue/designsets.h"
+#include "defaults/catalogue/plotstyles.h"
+
 using namespace qbdef;
 
 namespace {
@@ -21,10 +24,17 @@ CStartupCloseUpDefaults::CStartupCloseUpDefaults(CDefaultContainer* parent, std:
   addfloat(this, "ScaleToFitBorder", 25);
   addbool(this, "MoveCenter", 0);
   addfloat(this, "ViewStackSize", 8);
+  ReadAppSettings();
 }
+
+void CStartupCloseUpDefaults::ReadAppSettings() {
+  if (DesignAppSettings().running) SetGroupValues(*this, DesignAppSettings().closeup);
+}
+void CStartupCloseUpDefaults::WriteAppSettings() { DesignAppSettings().closeup = GroupValues(*this); }
 
 CStartupDefaultPlottingStyle::CStartupDefaultPlottingStyle(CDefaultContainer* parent, std::string keyname)
     : CDefaultData(parent, std::move(keyname), "") {
+  style_ = new CPlottingStyleTableItem(nullptr, "");
   for (const auto& [name, on] : std::initializer_list<std::pair<const char*, int>>{
            {"FillStrokes", 1}, {"EndPoints", 0}, {"CenterPoints", 0}, {"Direction", 0}, {"Bridges", 0},
            {"CounterChannel", 0}, {"StrippingArea", 0}, {"AreaOfEffect", 0}, {"RuleLabels", 0}, {"NickStyle", 0},
@@ -41,6 +51,8 @@ CStartupDefaultPlottingStyle::CStartupDefaultPlottingStyle(CDefaultContainer* pa
   addstrings(this, "DefUserPredLayers");
   addstrings(this, "OneupClasses");
 }
+
+CStartupDefaultPlottingStyle::~CStartupDefaultPlottingStyle() { delete style_; }
 
 CMRUFileList::CMRUFileList(CDefaultContainer* parent, std::string keyname)
     : CDefaultData(parent, std::move(keyname), "") {

@@ -10,8 +10,24 @@
 
 QB_RADIO_KIND(CIntersectOption, 24865, 24866)
 
-QB_GROUP(CStartupCloseUpDefaults, CDefaultData, "CloseUp Defaults", 22966)
-QB_GROUP(CStartupDefaultPlottingStyle, CDefaultData, "Plotting Style", 22955)
+class CStartupCloseUpDefaults : public CDefaultData {
+  QB_GROUP_NAMES(CStartupCloseUpDefaults, "CloseUp Defaults", 22966)
+  // The running application's view settings, else the factory values.
+  void ReadAppSettings() override;
+  void WriteAppSettings() override;
+};
+class CPlottingStyleTableItem;
+
+// The plotting style of new views; beside its values it keeps a style row
+// of its own, outside its child list.
+class CStartupDefaultPlottingStyle : public CDefaultData {
+  QB_GROUP_NAMES(CStartupDefaultPlottingStyle, "Plotting Style", 22955)
+  ~CStartupDefaultPlottingStyle() override;
+  CPlottingStyleTableItem* GetStyle() const { return style_; }
+
+ private:
+  CPlottingStyleTableItem* style_ = nullptr;
+};
 QB_GROUP(CMRUFileList, CDefaultData, "MRU File List", 23994)
 QB_GROUP(CRuleLabelsDef, CDefaultData, "Rule labels", 24247)
 QB_GROUP(COpenDlgPosInfo, CDefaultData, "OpenDlgPosInfo", 24605)

@@ -106,7 +106,3 @@ CBlankingParameters::CBlankingParameters(CDefaultContainer* parent, std::string 
   addregkey(this, "BlankingParameter", "");
 }
 
-CWoodCorners::CWoodCorners(CDefaultContainer* parent, std::string keyname)
-    : CDefaultData(parent, std::move(keyname), "") {
-  SetCorePath("^");
-}

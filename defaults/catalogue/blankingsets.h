@@ -3,6 +3,7 @@
 // with which a manufacturing set names the blanking set it uses.
 #pragma once
 
+#include "defaults/catalogue/frontwaste.h"  // the boards' wood corners
 #include "defaults/catalogue/group.h"
 
 #define QB_BLANKING_GROUP(cls, base, key, label)     \
@@ -20,9 +21,6 @@ QB_BLANKING_GROUP(CBlankingUpperBoardDefaults, CDefaultSet, "Upper blanker board
 QB_BLANKING_GROUP(CBlkControlBarDefaults, CDefaultData, "Control bar", 11987)
 QB_BLANKING_GROUP(CBlkGridDefaults, CDefaultData, "Grid", 28093)
 QB_BLANKING_GROUP(CBlankingParameters, CDefaultData, "Blanking Parameters Name", 11982)
-// The corners of a board's wood; its items are declared with the other
-// wood groups of the boards.
-QB_BLANKING_GROUP(CWoodCorners, CDefaultData, "Wood corners", 26578)
 #undef QB_BLANKING_GROUP
 
 // The data of one blanking parameter set, always stored as "Parameters".

@@ -10,12 +10,15 @@
 #include "defaults/catalogue/chopknives.h"
 #include "defaults/catalogue/costing.h"
 #include "defaults/catalogue/customise.h"
-#include "defaults/catalogue/diefix.h"
 #include "defaults/catalogue/designgroups.h"
+#include "defaults/catalogue/plotstyles.h"
+#include "defaults/catalogue/diefix.h"
+#include "defaults/catalogue/designsets.h"
 #include "defaults/catalogue/diepress.h"
 #include "defaults/catalogue/digitizer.h"
 #include "defaults/catalogue/diemaking.h"
 #include "defaults/catalogue/display.h"
+#include "defaults/catalogue/frontwaste.h"
 #include "defaults/catalogue/knives.h"
 #include "defaults/catalogue/outputs.h"
 #include "defaults/catalogue/placeholders.h"
@@ -188,8 +191,11 @@ const std::map<std::string, maker>& makers() {
       {"CFWSWoodAlignment", make<CFWSWoodAlignment>},
       {"CFWSWoodDimensions", make<CFWSWoodDimensions>},
       {"CFWSWoodEdge", make<CFWSWoodEdge>},
+      {"CFluteGrainDefaults", make<CFluteGrainDefaults>},
       {"CFormCatalogTable", make<CFormCatalogTable>},
       {"CFrontWasteSepDefaults", make<CFrontWasteSepDefaults>},
+      {"CFrontWasteSepManDefaults", make<CFrontWasteSepManDefaults>},
+      {"CFwsOffsetDefaults", make<CFwsOffsetDefaults>},
       {"CGenericRestoreOptions", make<CGenericRestoreOptions>},
       {"CGeometryDefaults", make<CGeometryDefaults>},
       {"CGeometryToolCatalogTable", make<CGeometryToolCatalogTable>},
@@ -214,6 +220,7 @@ const std::map<std::string, maker>& makers() {
       {"CJPEGSaveDefaults", make<CJPEGSaveDefaults>},
       {"CKOVAOptions", make<CKOVAOptions>},
       {"CLaserTuningFileTable", make<CLaserTuningFileTable>},
+      {"CLayerPlacementOptions", make<CLayerPlacementOptions>},
       {"CLayersDlgOrder", make<CLayersDlgOrder>},
       {"CLibFnctsTable", make<CLibFnctsTable>},
       {"CLightDefaults3D", make<CLightDefaults3D>},
@@ -237,6 +244,7 @@ const std::map<std::string, maker>& makers() {
       {"CNickFormulasTable", make<CNickFormulasTable>},
       {"CNickStylesTable", make<CNickStylesTable>},
       {"CNudgeOpt", make<CNudgeOpt>},
+      {"COffsetPlacementOptions", make<COffsetPlacementOptions>},
       {"COpenDlgPosInfo", make<COpenDlgPosInfo>},
       {"COutputDestinationTable", make<COutputDestinationTable>},
       {"COutputScaleTable", make<COutputScaleTable>},

@@ -177,12 +177,6 @@ CDefaultTackBridgeFormula::CDefaultTackBridgeFormula(CDefaultContainer* parent, 
   addregkey(this, "TackBridgeFormulaRegKey", "");
 }
 
-CGenericRestoreOptions::CGenericRestoreOptions(CDefaultContainer* parent, std::string keyname)
-    : CDefaultData(parent, std::move(keyname), "") {
-  addradio<CRestoreOption>(this, "OptOnRestore", 1, "", 26769);
-  addbool(this, "Warn", 0, "", 26770);
-}
-
 CDieSideDefaults::CDieSideDefaults(CDefaultContainer* parent, std::string keyname)
     : CGenericRestoreOptions(parent, std::move(keyname)) {
   SetKeyName("Die side defaults");

@@ -4,6 +4,7 @@
 // new designs use.
 #pragma once
 
+#include "defaults/catalogue/frontwaste.h"
 #include "defaults/catalogue/group.h"
 
 struct zbritune;
@@ -53,15 +54,6 @@ class CDiePressParamSets : public CTableDefaults {
   CTableData* CreateRow(const std::string& name) override;
   // A new row with factory values, appended (loads make their rows so).
   CTableData* AddRow(const std::string& name) override;
-};
-
-QB_RADIO_KIND(CRestoreOption, 26764, 26765)
-
-// A choice made again when a document is restored, with its warning.
-class CGenericRestoreOptions : public CDefaultData {
-  QB_GROUP_NAMES(CGenericRestoreOptions, "Restore options", 0)
-  // The string id of the text shown for a value; none here.
-  virtual uint32_t GetValueTextId(int value) const { return 0; }
 };
 
 class CDieSideDefaults : public CGenericRestoreOptions {

@@ -62,6 +62,13 @@ inline CTextDefault* addtext(CDefaultContainer* g, const char* name, const char*
                              uint32_t label = kGenericLabel) {
   return g->Add(new CTextDefault(g, name, path, label, text));
 }
+// A password: kept in protected form wherever it is stored or exported.
+inline CTextDefault* addpassword(CDefaultContainer* g, const char* name, const char* path = "",
+                                 uint32_t label = kGenericLabel) {
+  CTextDefault* v = g->Add(new CTextDefault(g, name, path, label, ""));
+  v->SetProtected(true);
+  return v;
+}
 inline CFileDefault* addfile(CDefaultContainer* g, const char* name, const char* text, const char* path = "",
                              uint32_t label = kGenericLabel) {
   return g->Add(new CFileDefault(g, name, path, label, text));

@@ -1,7 +1,9 @@
 #include "defaults/catalogue/outputs.h"
 
 #include "defaults/catalogue/costing.h"
+#include "defaults/catalogue/designsets.h"
 #include "defaults/catalogue/knives.h"
+#include "defaults/catalogue/plotstyles.h"
 
 using namespace qbdef;
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "defaults/catalogue/group.h"
+#include "defaults/catalogue/plotstyles.h"
 
 // One 3D output: its type, folder and shortcut, then a group per format.
 class C3DOutputsTableItem : public CTableData {
@@ -27,7 +28,5 @@ QB_GROUP(CAdvacedOutputData, CDefaultData, "Advanced Data", 23803)
 QB_PLACEHOLDER_GROUP(CU3DOptionsDef, CDefaultData, "U3D Options", 25209)
 QB_PLACEHOLDER_GROUP(CVRMLOptionsDef, CDefaultData, "VRML Options", 24426)
 QB_PLACEHOLDER_GROUP(CSldWrksOptionsDef, CDefaultData, "SLDWRKS Options", 18231)
-QB_PLACEHOLDER_GROUP(CPlotOptionsDef, CDefaultData, "Plot Options", 18254)
 QB_PLACEHOLDER_GROUP(CPDFOptions, CDefaultData, "PDF Options", 18440)
-QB_PLACEHOLDER_GROUP(CMovieOptionsDef, CDefaultData, "Movie Options", 18738)
 QB_PLACEHOLDER_GROUP(CSpatialOptionsDef, CDefaultData, "3D Export Options", 18240)

@@ -3,34 +3,17 @@
 #pragma once
 
 #include "defaults/catalogue/group.h"
+// Groups once kept here now have their own headers; who includes this one
+// still sees them.
+#include "defaults/catalogue/designsets.h"
+#include "defaults/catalogue/plotstyles.h"
 
-QB_PLACEHOLDER_GROUP(CStartupOurunOptions, CDefaultData, "Overrun/Underrun", 22556)
-QB_PLACEHOLDER_GROUP(CMRUProjectList, CDefaultData, "MRU Project List", 24556)
-QB_PLACEHOLDER_GROUP(COutputScaleTable, CDefaultData, "Output Scale Table", 24029)
-QB_PLACEHOLDER_GROUP(CRevDiskFileFmt, CDefaultData, "Revision Disk File Fmt", 24349)
-QB_PLACEHOLDER_GROUP(CLightDefaults3D, CDefaultData, "3D Light source", 25031)
-QB_PLACEHOLDER_GROUP(CSpellingDefaults, CDefaultData, "Spelling", 18236)
-QB_PLACEHOLDER_GROUP(CImport3DOptions, CDefaultData, "3D Import Options", 18229)
-QB_PLACEHOLDER_GROUP(CMfgViewOptions, CDefaultData, "Manufacturing view options", 18325)
-QB_PLACEHOLDER_GROUP(CStretchByLassoOpt, CDefaultData, "Stretch by lasso options", 18371)
-QB_PLACEHOLDER_GROUP(CLineTypeLabelOpt, CDefaultData, "Line Type Label Options", 18523)
-QB_PLACEHOLDER_GROUP(CPDFStartupOptions, CDefaultData, "PDF Options", 18574)
-QB_PLACEHOLDER_GROUP(CNudgeOpt, CDefaultData, "Nudge options", 20036)
-QB_PLACEHOLDER_GROUP(CPrintAreaOptions, CDefaultData, "Artwork Panels", 28155)
-QB_PLACEHOLDER_GROUP(CStartupDefaultBoard, CDefaultData, "Default Board", 22879)
 QB_PLACEHOLDER_GROUP(CVRMLExportOptions, CDefaultData, "VRML Export Defaults", 24426)
-QB_PLACEHOLDER_GROUP(CSaveOptions, CDefaultData, "Save Options", 24651)
-QB_PLACEHOLDER_GROUP(CRebuildOptions, CDefaultData, "Rebuild Options", 18537)
-QB_PLACEHOLDER_GROUP(CRuleLengthDlgSetting, CDefaultData, "Rule Length", 18431)
-QB_PLACEHOLDER_GROUP(CLayersDlgOrder, CDefaultData, "Layers Dialog Order", 18327)
 QB_PLACEHOLDER_GROUP(CStyleCatalogTable, CTableDefaults, "Style catalog", 22619)
-QB_PLACEHOLDER_GROUP(CPromptedTextTable, CTableDefaults, "Prompted text", 22747)
 QB_PLACEHOLDER_GROUP(CGeometryToolCatalogTable, CTableDefaults, "Geometry Tool Catalog", 22737)
 QB_PLACEHOLDER_GROUP(CFormCatalogTable, CTableDefaults, "Form Catalog", 22732)
 QB_PLACEHOLDER_GROUP(COutputsTable, CTableDefaults, "Outputs", 22741)
-QB_PLACEHOLDER_GROUP(CLibFnctsTable, CTableDefaults, "Library Functions Catalog", 22825)
 QB_PLACEHOLDER_GROUP(CTLibFnctsTable, CTableDefaults, "Text Library Functions Catalog", 22830)
-QB_PLACEHOLDER_GROUP(CPlottingStyleTable, CTableDefaults, "Plotting Style Catalog", 22831)
 QB_PLACEHOLDER_GROUP(CSpecialRuleTable, CTableDefaults, "Special rule types", 22581)
 QB_PLACEHOLDER_GROUP(CPrintingPressParamSets, CTableDefaults, "Printing press parameter sets", 26612)
 QB_PLACEHOLDER_GROUP(CManDefaultsParamSets, CTableDefaults, "Manufacturing parameter sets", 26749)
@@ -60,9 +43,3 @@ QB_PLACEHOLDER_GROUP(CIntelLayDieCost, CDefaultData, "Die Cost", 23479)
 QB_PLACEHOLDER_GROUP(CIntelLayInkCostDef, CDefaultData, "Ink Cost", 23740)
 QB_PLACEHOLDER_GROUP(CIntelLayQuantModeDef, CDefaultData, "Quantities Mode", 23741)
 QB_PLACEHOLDER_GROUP(CIntelLayLocalization, CDefaultData, "Localization", 23481)
-QB_PLACEHOLDER_GROUP(CGeometryDefaults, CDefaultData, "Geometry", 22552)
-QB_PLACEHOLDER_GROUP(CHatchDefaults, CDefaultData, "Hatch", 22553)
-QB_PLACEHOLDER_GROUP(CGraphicsDefaults, CDefaultData, "Graphics", 23219)
-QB_PLACEHOLDER_GROUP(CJPEGSaveDefaults, CDefaultData, "JPEGQuality", 23282)
-QB_PLACEHOLDER_GROUP(CLineTypeLabelDefaults, CDefaultData, "Line type label", 18369)
-QB_PLACEHOLDER_GROUP(CMateDefaults, CDefaultData, "Mate", 18597)

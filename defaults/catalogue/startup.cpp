@@ -66,4 +66,14 @@ CStartupSnapOptions::CStartupSnapOptions(CDefaultContainer* parent, std::string 
   addint(this, "MONumberExt", 0);
   addint(this, "MONumberClick", 0);
   addbool(this, "SnapAnnPos", 1);
+  ReadAppSettings();
 }
+
+void CStartupSnapOptions::ReadAppSettings() {
+  if (!DesignAppSettings().running) return;
+  SetGroupValues(*this, DesignAppSettings().snap);
+  SetNumber("DraftAssist", 1);
+  for (const char* name : {"MOExtend", "MOTangent", "MONormal", "MOHorizVert", "MONumberExt", "MONumberClick"})
+    SetNumber(name, 0);
+}
+void CStartupSnapOptions::WriteAppSettings() { DesignAppSettings().snap = GroupValues(*this); }

@@ -6,4 +6,10 @@
 
 QB_GROUP(CStartupDatabaseOptions, CDefaultData, "Database", 22974)
 QB_GROUP(CUnitsFormatDefaults, CDefaultData, "Units and formatting", 22582)
-QB_GROUP(CStartupSnapOptions, CDefaultData, "Snap Options", 22580)
+class CStartupSnapOptions : public CDefaultData {
+  QB_GROUP_NAMES(CStartupSnapOptions, "Snap Options", 22580)
+  // The running application's snap settings, else the factory values;
+  // drafting assistance comes on and the mouse-over helpers off.
+  void ReadAppSettings() override;
+  void WriteAppSettings() override;
+};

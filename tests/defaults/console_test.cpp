@@ -131,3 +131,13 @@ TEST(ConsoleReads, DiePressAndBlankingRowsInAnInchDocument) {
 
 }  // namespace
 
+
+namespace {
+
+TEST(ConsoleReads, FrontWasteSeparatorOfTheManufacturingDefaults) {
+  writeandcheck("front-waste-inch", "--inch CFrontWasteSepManDefaults",
+                std::string("IF sep.def.off<>0.03125 OR sep.def.umb<>1 OR sep.def.holp<>1\n") + kFail +
+                    "IF sep.def.vcrad<>0.75 OR sep.def.chamf<>0.75 OR sep.def.crad<>1\n" + kFail);
+}
+
+}  // namespace
