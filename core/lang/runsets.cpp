@@ -9,6 +9,7 @@
 #include "core/lang/longstr.h"
 #include "core/lang/message.h"
 #include "core/lang/parsedcmd.h"
+#include "core/model/doc.h"
 #include "core/model/environ.h"
 #include "core/model/item.h"
 #include "core/model/search.h"
@@ -578,7 +579,8 @@ void addcourier(zfontcollect* c) {
   if (c->courierdone) return;
   c->courierdone = true;
   zdocfont* entry = nullptr;
-  for (zdocfont* e = loadfontlist(c->doc); e != nullptr; e = e->next) {
+  zdocfont* table = c->doc->fonttable != nullptr ? c->doc->fonttable : loadfontlist(c->doc);
+  for (zdocfont* e = table; e != nullptr; e = e->next) {
     if (std::strcmp(e->face, "Courier") == 0) {
       entry = e;
       break;
