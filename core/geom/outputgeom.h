@@ -11,7 +11,8 @@ struct zsearch;
 struct zoutstage;
 struct zfont;
 
-// Output stage kind -10: one input item converted into the stage's output.
+// Output stage kind -10: a copy of one input item appended to the stage's
+// output, counted in the stage's counter; the input stays the caller's.
 void geometrystage(zoutstage* stage, const zitem* input);
 // Prepares a stage of kind -3 for automatic dimensioning (its state 2): its
 // data becomes a dimensioning record with the document's settings.
@@ -26,7 +27,8 @@ void textoutlines(zdoc_tag* doc, zsearch* search, zfont* font, bool nofont, zite
 // output.
 void notesectionstroke(zsearch* search, int classcode, int strokecode);
 // Takes an item handed out while the search's fill code is 10 or more; the
-// search hands out whatever the slot holds afterwards.
+// search hands out whatever the slot holds afterwards. The end marker of the
+// filled section ends the fill (fill code and class back to 0).
 void notefillitem(bool first, bool last, zitem** slot);
 // Runs each item of an outline chain through the fill output (class 1000,
 // fill code 10) and puts what it made in the chain's place.

@@ -2,10 +2,23 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
+#include "core/lang/keygetters.h"
 #include "core/lang/longstr.h"
 #include "core/lang/message.h"
+#include "core/lang/parsedcmd.h"
+#include "core/model/doc.h"
+#include "core/model/environ.h"
+#include "core/model/item.h"
+#include "core/model/search.h"
+#include "core/model/sectiontree.h"
+#include "core/model/work.h"
+#include "core/geom/transform.h"
 #include "core/style/fontencoding.h"
+#include "core/style/fonts.h"
+#include "korvid/channels.h"
 #include "platform/base/codepage.h"
 
 // --- Bit sets
@@ -492,11 +505,201 @@ int plainletter(int c) {
 
 // --- Output font lists
 
-// Walks the sections with the near-item search and takes fonts from the
-// document's font table; both are still to come.
-void collectfonts(zitem*, int, bool, zfontentry** out) {
+namespace {
+
+constexpr int kFontListKey = 114;
+constexpr int kFontNameMax = 50;
+constexpr int kLowFont = 41;
+constexpr int kHighFont = 79;
+
+struct zfontcollect {
+  zdoc_tag* doc;
+  int mode;
+  bool listread;
+  std::vector<std::string> allowed;
+  int16_t outnum[kHighFont + 1];  // 0 none yet, -1 excluded
+  int counter;
+  bool courierdone;
+  zfontentry* first;
+  zfontentry* last;
+};
+
+// The name an output knows the font by: TrueType faces carry their style.
+std::string outputfontname(const zfont* font) {
+  std::string name(font->face, strnlen(font->face, kFontNameMax));
+  if (std::strncmp(font->name, "TTF", 3) == 0) {
+    const char* style = font->name + 3;
+    while (*style == ' ') ++style;
+    if (style[0] == 'R') {
+      name += "-Regular";
+    } else if (style[0] == 'I') {
+      name += "-Italic";
+    } else if (style[0] == 'B' && style[1] == 'I') {
+      name += "-BoldItalic";
+    } else {
+      name += "-Bold";
+    }
+    for (char& c : name) {
+      if (c == ' ') c = '-';
+    }
+  }
+  return name;
+}
+
+zfontentry* newfontlistentry(const zfont* font, int16_t number) {
+  zfontentry* e = new zfontentry{};
+  e->kind = 3;
+  e->fontnumber = number;
+  const std::string name = outputfontname(font);
+  makelongstr(name.data(), static_cast<int>(name.size()), &e->name);
+  return e;
+}
+
+void appendfontentry(zfontcollect* c, zfontentry* e) {
+  e->next = nullptr;
+  if (c->last == nullptr) {
+    c->first = e;
+  } else {
+    c->last->next = e;
+  }
+  c->last = e;
+}
+
+bool allowedfont(const zfontcollect* c, const zfont* font) {
+  const std::string face(font->face, strnlen(font->face, kFontNameMax));
+  for (const std::string& a : c->allowed) {
+    if (a == face) return true;
+  }
+  return false;
+}
+
+// Courier stands in for every font the document lacks: it is listed once,
+// first, as 41.
+void addcourier(zfontcollect* c) {
+  if (c->courierdone) return;
+  c->courierdone = true;
+  zdocfont* entry = nullptr;
+  zdocfont* table = c->doc->fonttable != nullptr ? c->doc->fonttable : loadfontlist(c->doc);
+  for (zdocfont* e = table; e != nullptr; e = e->next) {
+    if (std::strcmp(e->face, "Courier") == 0) {
+      entry = e;
+      break;
+    }
+  }
+  if (entry == nullptr) findfont(c->doc, "COURIER.FT", "Courier", &entry);
+  if (!msgok() || entry == nullptr) return;
+  const int number = entry->number;
+  zfont* font = getfont(c->doc, number);
+  if (font == nullptr) return;
+  const bool listed = number >= kLowFont && number <= kHighFont && c->outnum[number] > 0;
+  const int former = listed ? c->outnum[number] : c->counter + 1;
+  for (int f = kLowFont; f <= kHighFont; ++f) {
+    if (c->outnum[f] >= kLowFont && c->outnum[f] < former) ++c->outnum[f];
+  }
+  if (number >= kLowFont && number <= kHighFont) c->outnum[number] = kLowFont;
+  if (!listed) ++c->counter;
+  // Move its entry (or a new one) to the front.
+  zfontentry* mine = nullptr;
+  zfontentry* prev = nullptr;
+  for (zfontentry* e = c->first; e != nullptr; prev = e, e = e->next) {
+    if (listed && e->fontnumber == former) {
+      mine = e;
+      if (prev == nullptr) {
+        c->first = e->next;
+      } else {
+        prev->next = e->next;
+      }
+      if (c->last == e) c->last = prev;
+      break;
+    }
+  }
+  if (mine == nullptr) mine = newfontlistentry(font, kLowFont);
+  mine->next = c->first;
+  c->first = mine;
+  if (c->last == nullptr) c->last = mine;
+  int n = kLowFont;
+  for (zfontentry* e = c->first; e != nullptr; e = e->next) e->fontnumber = static_cast<int16_t>(n++);
+}
+
+void addfont(zfontcollect* c, int f) {
+  zfont* font = f >= kLowFont && f <= kHighFont ? getfont(c->doc, f) : nullptr;
+  if (font == nullptr) {
+    addcourier(c);
+    return;
+  }
+  if (c->mode == 1 && c->outnum[f] == 0 && !allowedfont(c, font)) c->outnum[f] = -1;
+  if (c->outnum[f] != 0) return;
+  c->outnum[f] = static_cast<int16_t>(++c->counter);
+  appendfontentry(c, newfontlistentry(font, c->outnum[f]));
+}
+
+// The allowed names: one a line, blanks trimmed, over-long lines skipped.
+// A file that cannot be opened leaves the list empty, silently.
+void readallowedfonts(zfontcollect* c) {
+  char path[260];
+  if (getkeypathpadded(kFontListKey, path) != 0 || path[0] == '\0') return;
+  char keep[6];
+  std::memcpy(keep, gwork->messagecode, 6);
+  zdevice* chan = nullptr;
+  newdevice(&chan);
+  if (chan == nullptr) return;
+  char code[7] = "      ";
+  assignchannel(path, 1, chan, code);
+  if (code[0] == ' ') openchannel(true, false, false, false, chan, code);
+  if (code[0] == ' ') {
+    c->listread = true;
+    while (!channeleof(chan)) {
+      char text[kChannelLineMax + 2];
+      int16_t len = 0;
+      readchannelline(chan, text, &len);
+      if (channelstate(chan) != kChanOk) break;
+      int a = 0;
+      int b = len < 0 ? 0 : len;
+      while (a < b && text[a] == ' ') ++a;
+      while (b > a && text[b - 1] == ' ') --b;
+      if (b - a > kFontNameMax || b == a) continue;
+      c->allowed.emplace_back(text + a, static_cast<size_t>(b - a));
+    }
+    closechannel(chan, code);
+  }
+  freedevice(&chan);
+  std::memcpy(gwork->messagecode, keep, 6);
+}
+
+}  // namespace
+
+void collectfonts(zdoc_tag* doc, const zenviron* sections, int count, int mode, bool withtextfont,
+                  zfontentry** out) {
   *out = nullptr;
-  setmsg("NOTIMP");
+  if (doc == nullptr) return;
+  zfontcollect c{};
+  c.doc = doc;
+  c.mode = mode;
+  c.counter = kLowFont - 1;
+  if (mode == 1 && haskey(kFontListKey)) readallowedfonts(&c);
+  for (int s = 0; s < count && msgok(); ++s) {
+    const zenviron* env = &sections[s];
+    if (env->node == nullptr || env->node->left == nullptr) continue;
+    zsearch* state = nullptr;
+    startnearsearch(env, nullptr, 0.005f, nullptr, 0, &identitytrans, 0, &state);
+    zitem* item = nullptr;
+    while (state != nullptr) {
+      nextnearitem(&state, &item);
+      if (item == nullptr) break;
+      const int type = item->type;
+      if (type == ITEM_TEXT || (type >= ITEM_DIM1 && type <= ITEM_DIM4)) {
+        addfont(&c, ashdr(item)->typecode);
+      }
+      if (type == ITEM_SECEND || type == ITEM_SECTION) ideleteitem_impl(&item);
+    }
+    if (state != nullptr) endsearch(&state);
+  }
+  if (withtextfont && msgok()) {
+    int16_t number = kFallbackFontNumber;
+    getcurtextfont(doc, &number);
+    if (msgok()) addfont(&c, number);
+  }
+  *out = c.first;
 }
 
 void freefontlist(zfontentry** list) {

@@ -9,6 +9,8 @@
 
 struct zlongstring;
 struct zitem;
+struct zdoc_tag;
+struct zenviron;
 
 // --- Bit sets. set[0] is n, the number of words in use; member k (k >= 0)
 // is bit k % 32 of set[k / 32 + 1]. The storage is the caller's: a member
@@ -86,7 +88,11 @@ struct zfontentry {
   int16_t fontnumber;    // output number, from 41
   zlongstring* name;
 };
-// The fonts used by the items of a chain of sections; "NOTIMP" until the
-// font table and the item searches it walks are in place.
-void collectfonts(zitem* firstsection, int mode, bool withtextfont, zfontentry** out);
+// The fonts the texts and dimensions of the sections use (and, with
+// withtextfont, the current text font), as a list numbered from 41 in list
+// order; Courier stands first for any font the document lacks. In mode 1 a
+// font is listed only when its name is in the file named by the command's
+// font-list keyword. The list is the caller's (freefontlist).
+void collectfonts(zdoc_tag* doc, const zenviron* sections, int count, int mode, bool withtextfont,
+                  zfontentry** out);
 void freefontlist(zfontentry** list);
