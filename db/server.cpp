@@ -321,9 +321,12 @@ class TableObject : public IDispatch {
 
   void load(Row& row) {
     dirty_ = true;
-    // Each row is read once: its values move into the current record.
+    // Each row is read once: it becomes the current record, and the row
+    // keeps the old record's text buffers for the next read to fill.
+    if (row.size() == cur_.size()) cur_.swap(row);
+    else for (size_t i = 0; i < t_.props.size(); ++i) cur_[i] = std::move(row[i]);
     for (size_t i = 0; i < t_.props.size(); ++i)
-      cur_[i] = t_.props[i].i2 ? Value::i2(row[i].asInt()) : std::move(row[i]);
+      if (t_.props[i].i2) cur_[i] = Value::i2(cur_[i].asInt());
     if (std::strcmp(t_.name, "resource") == 0) {
       server_[8].clear();
       server_[9].clear();

@@ -101,8 +101,8 @@ struct CachedStatement {
 
 class SqliteCursor : public Cursor {
  public:
-  SqliteCursor(sqlite3* db, CachedStatement* cached, sqlite3_stmt* own, std::vector<Col> cols)
-      : db_(db), cached_(cached), st_(cached ? cached->st : own), cols_(std::move(cols)) {}
+  SqliteCursor(sqlite3* db, CachedStatement* cached, sqlite3_stmt* own, const std::vector<Col>& cols)
+      : db_(db), cached_(cached), st_(cached ? cached->st : own), cols_(&cols) {}
   ~SqliteCursor() override {
     if (cached_) { sqlite3_reset(st_); cached_->busy = false; }
     else sqlite3_finalize(st_);
@@ -110,7 +110,7 @@ class SqliteCursor : public Cursor {
   bool next(Row& row) override {
     if (done_) return false;
     int rc = sqlite3_step(st_);
-    if (rc == SQLITE_ROW) { readColumns(st_, cols_, row); return true; }
+    if (rc == SQLITE_ROW) { readColumns(st_, *cols_, row); return true; }
     done_ = true;
     if (rc != SQLITE_DONE) failed_ = true;
     return false;
@@ -120,7 +120,7 @@ class SqliteCursor : public Cursor {
   sqlite3* db_;
   CachedStatement* cached_;
   sqlite3_stmt* st_;
-  std::vector<Col> cols_;
+  const std::vector<Col>* cols_;
   bool done_ = false;
 };
 
