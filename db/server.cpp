@@ -249,7 +249,9 @@ const Layout& layoutOf(const Table& t) {
 class TableObject : public IDispatch {
  public:
   explicit TableObject(const Table& t) : t_(t), lay_(layoutOf(t)), cols_(lay_.cols), cur_(lay_.empty),
-                                         put_(t.props.size(), false) {}
+                                         put_(t.props.size(), false),
+                                         board_(std::strcmp(t.name, "board") == 0),
+                                         resource_(std::strcmp(t.name, "resource") == 0) {}
   ~TableObject() override { if (login_) login_->Release(); }
 
   Value Invoke(int dispid, Call call, std::vector<Value>& args) override {
@@ -264,7 +266,7 @@ class TableObject : public IDispatch {
       }
       if (dispid == t_.connection) return Value();
       if (dispid == t_.xmlpath) { xml_ = v.asText(); return Value(); }
-      if (std::strcmp(t_.name, "board") == 0 && dispid == 57) return Value();
+      if (board_ && dispid == 57) return Value();
       const Prop* p = prop(dispid);
       if (!p) throw AutomationError(std::string(t_.name) + ": unknown property");
       int i = lay_.index[dispid];
@@ -274,7 +276,7 @@ class TableObject : public IDispatch {
       return Value();
     }
     if (call == Call::Get) {
-      if (std::strcmp(t_.name, "resource") == 0 && (dispid == 8 || dispid == 9)) return Value::text(server_[dispid]);
+      if (resource_ && (dispid == 8 || dispid == 9)) return Value::text(server_[dispid]);
       const Prop* p = prop(dispid);
       if (!p) throw AutomationError(std::string(t_.name) + ": unknown property");
       return cur_[lay_.index[p->dispid]];
@@ -327,7 +329,7 @@ class TableObject : public IDispatch {
     else for (size_t i = 0; i < t_.props.size(); ++i) cur_[i] = std::move(row[i]);
     for (size_t i = 0; i < t_.props.size(); ++i)
       if (t_.props[i].i2) cur_[i] = Value::i2(cur_[i].asInt());
-    if (std::strcmp(t_.name, "resource") == 0) {
+    if (resource_) {
       server_[8].clear();
       server_[9].clear();
       std::vector<Row> srv;
@@ -619,6 +621,7 @@ class TableObject : public IDispatch {
   std::vector<Col> cols_;
   Row cur_;
   std::vector<bool> put_;
+  bool board_, resource_;
   bool dirty_ = false;
   std::map<int, std::string> server_;
   std::vector<Row> rows_;   // a selection from an XML file
