@@ -657,7 +657,8 @@ bool createSchema(Store& store) {
 }
 
 IDispatch* CreateDispatch(const char* clsid) {
-  if (!clsid || sodium_init() < 0) return nullptr;
+  static const bool sodiumReady = sodium_init() >= 0;
+  if (!clsid || !sodiumReady) return nullptr;
   std::string id = qb::toupperascii(clsid);
   if (id == "{FF40D44C-88C7-11D4-8164-0050DA63D684}") return new LoginObject;
   if (id == "{7D271E4E-BBCA-11D4-BA2D-00105AABC44B}") return new ConnectionObject;
