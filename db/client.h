@@ -30,7 +30,7 @@ class Obj {
   explicit Obj(IDispatch* d) : d_(d) {}
   Obj(const Obj&) = delete;
   Obj& operator=(const Obj&) = delete;
-  Obj(Obj&& o) noexcept : d_(o.d_) { o.d_ = nullptr; }
+  Obj(Obj&& o) noexcept : d_(o.d_), args_(std::move(o.args_)) { o.d_ = nullptr; }
   Obj& operator=(Obj&& o) noexcept { reset(); d_ = o.d_; o.d_ = nullptr; return *this; }
   ~Obj() { reset(); }
   void reset() { if (d_) d_->Release(); d_ = nullptr; }
@@ -38,7 +38,13 @@ class Obj {
   IDispatch* release() { IDispatch* d = d_; d_ = nullptr; return d; }
   explicit operator bool() const { return d_ != nullptr; }
 
-  void put(int id, Value v) { qbdb::put(d_, id, std::move(v)); }
+  // A call writes dozens of properties: one argument list serves them all.
+  void put(int id, Value v) {
+    if (!d_) throw AutomationError("no object");
+    args_.clear();
+    args_.push_back(std::move(v));
+    d_->Invoke(id, Call::Put, args_);
+  }
   void putI4(int id, int32_t v) { put(id, Value::i4(v)); }
   void putI2(int id, int v) { put(id, Value::i2(v)); }
   void putR8(int id, double v) { put(id, Value::r8(v)); }
@@ -55,6 +61,7 @@ class Obj {
 
  private:
   IDispatch* d_ = nullptr;
+  std::vector<Value> args_;
 };
 
 // Log-in and connections.

@@ -59,10 +59,14 @@ T* newList() { return static_cast<T*>(std::calloc(1, sizeof(T))); }
 void CopyTrimmedText(char* dest, std::string src, size_t capacity) {
   if (!dest || capacity == 0) return;
   dest[0] = 0;
-  src = trimmed(src);
-  if (src.empty()) return;
-  size_t n = src.size() < capacity ? src.size() : qb::wholechars(src.data(), src.size(), capacity - 1);
-  std::memcpy(dest, src.data(), n);
+  // Trimmed where it lies: every record read passes its texts through here.
+  size_t b = 0, e = src.size();
+  while (b < e && isSpace(src[b])) ++b;
+  while (e > b && isSpace(src[e - 1])) --e;
+  if (b == e) return;
+  size_t len = e - b;
+  size_t n = len < capacity ? len : qb::wholechars(src.data() + b, len, capacity - 1);
+  std::memcpy(dest, src.data() + b, n);
   dest[n] = 0;
 }
 

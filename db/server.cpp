@@ -249,7 +249,9 @@ const Layout& layoutOf(const Table& t) {
 class TableObject : public IDispatch {
  public:
   explicit TableObject(const Table& t) : t_(t), lay_(layoutOf(t)), cols_(lay_.cols), cur_(lay_.empty),
-                                         put_(t.props.size(), false) {}
+                                         put_(t.props.size(), false),
+                                         board_(std::strcmp(t.name, "board") == 0),
+                                         resource_(std::strcmp(t.name, "resource") == 0) {}
   ~TableObject() override { if (login_) login_->Release(); }
 
   Value Invoke(int dispid, Call call, std::vector<Value>& args) override {
@@ -264,7 +266,7 @@ class TableObject : public IDispatch {
       }
       if (dispid == t_.connection) return Value();
       if (dispid == t_.xmlpath) { xml_ = v.asText(); return Value(); }
-      if (std::strcmp(t_.name, "board") == 0 && dispid == 57) return Value();
+      if (board_ && dispid == 57) return Value();
       const Prop* p = prop(dispid);
       if (!p) throw AutomationError(std::string(t_.name) + ": unknown property");
       int i = lay_.index[dispid];
@@ -274,7 +276,7 @@ class TableObject : public IDispatch {
       return Value();
     }
     if (call == Call::Get) {
-      if (std::strcmp(t_.name, "resource") == 0 && (dispid == 8 || dispid == 9)) return Value::text(server_[dispid]);
+      if (resource_ && (dispid == 8 || dispid == 9)) return Value::text(server_[dispid]);
       const Prop* p = prop(dispid);
       if (!p) throw AutomationError(std::string(t_.name) + ": unknown property");
       return cur_[lay_.index[p->dispid]];
@@ -321,10 +323,13 @@ class TableObject : public IDispatch {
 
   void load(Row& row) {
     dirty_ = true;
-    // Each row is read once: its values move into the current record.
+    // Each row is read once: it becomes the current record, and the row
+    // keeps the old record's text buffers for the next read to fill.
+    if (row.size() == cur_.size()) cur_.swap(row);
+    else for (size_t i = 0; i < t_.props.size(); ++i) cur_[i] = std::move(row[i]);
     for (size_t i = 0; i < t_.props.size(); ++i)
-      cur_[i] = t_.props[i].i2 ? Value::i2(row[i].asInt()) : std::move(row[i]);
-    if (std::strcmp(t_.name, "resource") == 0) {
+      if (t_.props[i].i2) cur_[i] = Value::i2(cur_[i].asInt());
+    if (resource_) {
       server_[8].clear();
       server_[9].clear();
       std::vector<Row> srv;
@@ -616,6 +621,7 @@ class TableObject : public IDispatch {
   std::vector<Col> cols_;
   Row cur_;
   std::vector<bool> put_;
+  bool board_, resource_;
   bool dirty_ = false;
   std::map<int, std::string> server_;
   std::vector<Row> rows_;   // a selection from an XML file
@@ -651,7 +657,8 @@ bool createSchema(Store& store) {
 }
 
 IDispatch* CreateDispatch(const char* clsid) {
-  if (!clsid || sodium_init() < 0) return nullptr;
+  static const bool sodiumReady = sodium_init() >= 0;
+  if (!clsid || !sodiumReady) return nullptr;
   std::string id = qb::toupperascii(clsid);
   if (id == "{FF40D44C-88C7-11D4-8164-0050DA63D684}") return new LoginObject;
   if (id == "{7D271E4E-BBCA-11D4-BA2D-00105AABC44B}") return new ConnectionObject;

@@ -93,8 +93,10 @@ bool unhex(const std::string& s, std::vector<unsigned char>& b) {
 }
 
 std::string getSetting(const char* name) {
+  // Every database call reads the log-in settings: the key text is made once.
+  static const std::string key(kDatabaseKey);
   std::string v;
-  qb::regGetString(qb::RegRoot::CurrentUser, kDatabaseKey, name, v);
+  qb::regGetString(qb::RegRoot::CurrentUser, key, name, v);
   return v;
 }
 

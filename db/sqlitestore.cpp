@@ -3,9 +3,11 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstring>
 #include <unordered_map>
 
 #include "db/store.h"
+#include "platform/base/codepage.h"
 
 namespace qbdb {
 namespace {
@@ -46,6 +48,52 @@ void readColumns(sqlite3_stmt* st, const std::vector<Col>& cols, Row& row) {
   }
 }
 
+// LIKE over code-page texts, character by character and case for case:
+// '%' any run of characters, '_' one character, the escape character makes
+// the next character literal.
+bool likeMatch(const char* p, const char* pe, const char* t, const char* te, char esc) {
+  while (p < pe) {
+    if (*p == '%') {
+      while (p < pe && *p == '%') ++p;
+      if (p == pe) return true;
+      for (;;) {
+        if (likeMatch(p, pe, t, te, esc)) return true;
+        if (t >= te) return false;
+        t += qb::charlen(t, te);
+      }
+    }
+    if (t >= te) return false;
+    size_t tn = qb::charlen(t, te);
+    if (*p == '_') { ++p; t += tn; continue; }
+    if (esc && *p == esc && p + 1 < pe) ++p;
+    size_t pn = qb::charlen(p, pe);
+    if (pn != tn || std::memcmp(p, t, pn) != 0) return false;
+    p += pn;
+    t += tn;
+  }
+  return t == te;
+}
+
+void likeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  for (int i = 0; i < argc; ++i)
+    if (sqlite3_value_type(argv[i]) == SQLITE_NULL) return;   // NULL answer
+  const char* pat = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+  int pn = sqlite3_value_bytes(argv[0]);
+  const char* txt = reinterpret_cast<const char*>(sqlite3_value_text(argv[1]));
+  int tn = sqlite3_value_bytes(argv[1]);
+  char esc = 0;
+  if (argc == 3) {
+    const char* e = reinterpret_cast<const char*>(sqlite3_value_text(argv[2]));
+    if (!e || sqlite3_value_bytes(argv[2]) != 1) {
+      sqlite3_result_error(ctx, "ESCAPE expression must be a single character", -1);
+      return;
+    }
+    esc = e[0];
+  }
+  if (!pat || !txt) return;
+  sqlite3_result_int(ctx, likeMatch(pat, pat + pn, txt, txt + tn, esc) ? 1 : 0);
+}
+
 struct CachedStatement {
   sqlite3_stmt* st = nullptr;
   bool busy = false;   // a cursor is reading it
@@ -53,8 +101,8 @@ struct CachedStatement {
 
 class SqliteCursor : public Cursor {
  public:
-  SqliteCursor(sqlite3* db, CachedStatement* cached, sqlite3_stmt* own, std::vector<Col> cols)
-      : db_(db), cached_(cached), st_(cached ? cached->st : own), cols_(std::move(cols)) {}
+  SqliteCursor(sqlite3* db, CachedStatement* cached, sqlite3_stmt* own, const std::vector<Col>& cols)
+      : db_(db), cached_(cached), st_(cached ? cached->st : own), cols_(&cols) {}
   ~SqliteCursor() override {
     if (cached_) { sqlite3_reset(st_); cached_->busy = false; }
     else sqlite3_finalize(st_);
@@ -62,7 +110,7 @@ class SqliteCursor : public Cursor {
   bool next(Row& row) override {
     if (done_) return false;
     int rc = sqlite3_step(st_);
-    if (rc == SQLITE_ROW) { readColumns(st_, cols_, row); return true; }
+    if (rc == SQLITE_ROW) { readColumns(st_, *cols_, row); return true; }
     done_ = true;
     if (rc != SQLITE_DONE) failed_ = true;
     return false;
@@ -72,7 +120,7 @@ class SqliteCursor : public Cursor {
   sqlite3* db_;
   CachedStatement* cached_;
   sqlite3_stmt* st_;
-  std::vector<Col> cols_;
+  const std::vector<Col>* cols_;
   bool done_ = false;
 };
 
@@ -189,6 +237,10 @@ std::unique_ptr<Store> openSqlite(const std::string& path, std::string& error) {
   // A database another program holds is waited for a little, then reported.
   sqlite3_busy_timeout(db, 2000);
   sqlite3_exec(db, "PRAGMA foreign_keys=ON", nullptr, nullptr, nullptr);
+  // Texts are stored in the system code page, which SQLite's own LIKE would
+  // read as UTF-8: a trail byte such as '_' would become a wildcard.
+  sqlite3_create_function(db, "like", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, likeFunction, nullptr, nullptr);
+  sqlite3_create_function(db, "like", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, likeFunction, nullptr, nullptr);
   // A damaged file is found here rather than half way through a change.
   char* msg = nullptr;
   if (sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, &msg) != SQLITE_OK) {

@@ -31,6 +31,7 @@ class Cursor {
 class Store {
  public:
   // A selection whose rows are read as they are needed; null on failure.
+  // cols must outlive the cursor.
   virtual std::unique_ptr<Cursor> query(const std::string& sql, const std::vector<Value>& params,
                                         const std::vector<Col>& cols) = 0;
   virtual ~Store() = default;
