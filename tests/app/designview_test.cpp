@@ -288,6 +288,7 @@ TEST_F(DesignWindows, ALockedLayerTakesNoInputButTheViewingTools) {
     NoteTool viewing(id, &log);
     view->GetToolMgr()->SetCurrentTool(&viewing);
     EXPECT_FALSE(view->IsInputBlocked()) << id;
+    view->GetToolMgr()->SetCurrentTool(nullptr);  // the tool ends with this turn
   }
   NoteTool drawing(25534, &log);
   view->GetToolMgr()->SetCurrentTool(&drawing);
