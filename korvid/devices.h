@@ -86,6 +86,10 @@ void forgetprinterlist();
 // ENOENT for a missing page, EACCES for any other answer but 200 (redirects
 // included), ETIMEDOUT and ECONNREFUSED for the connection.
 int32_t openurl(const char* url, int32_t* handle);
+// An "https" address fetched whole, the peer's certificate and host name
+// checked, under the same limits as openurl: 0 with the body, or a negated
+// error (the body then empty).
+int32_t fetchsecureurl(const char* url, std::string* body);
 // Up to count bytes, 0 at the end; a negated error on failure.
 int readurl(int32_t handle, char* buffer, int count);
 // Origin 0 from the start, 2 from the end, any other from the current

@@ -69,19 +69,24 @@ int curlstatus(CURLcode c) {
   }
 }
 
-// Fetches the address; 0 with the body, or a negated error.
-int fetch(const char* url, std::string* body) {
+// Fetches the address; 0 with the body, or a negated error. A secure fetch
+// takes only "https" and checks the peer's certificate and host name.
+int fetch(const char* url, std::string* body, bool secure) {
   CURL* c = curl_easy_init();
   if (c == nullptr) return -ENOMEM;
   // The scheme in capitals is the same address.
   std::string address = url;
-  for (size_t i = 0; i < 4 && i < address.size(); ++i) {
+  for (size_t i = 0; i < address.size() && address[i] != ':'; ++i) {
     address[i] = static_cast<char>(address[i] | 0x20);
   }
   curl_easy_setopt(c, CURLOPT_URL, address.c_str());
   curl_easy_setopt(c, CURLOPT_USERAGENT, kAgent);
   curl_easy_setopt(c, CURLOPT_SHARE, session);
-  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http");
+  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, secure ? "https" : "http");
+  if (secure) {
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+  }
   curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
   curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, kConnectMs);
@@ -102,13 +107,24 @@ int fetch(const char* url, std::string* body) {
 
 }  // namespace
 
+int32_t fetchsecureurl(const char* url, std::string* body) {
+  body->clear();
+  if (url == nullptr) return -EINVAL;
+  opensession();
+  if (session == nullptr) return -ENOMEM;
+  const int r = fetch(url, body, true);
+  if (r != 0) body->clear();
+  if (opened.empty()) closesession();
+  return r;
+}
+
 int32_t openurl(const char* url, int32_t* handle) {
   *handle = -1;
   if (url == nullptr || !ishttppath(url)) return -EINVAL;
   opensession();
   if (session == nullptr) return -ENOMEM;
   zurl u;
-  const int r = fetch(url, &u.body);
+  const int r = fetch(url, &u.body, false);
   if (r != 0) {
     if (opened.empty()) closesession();
     errno = -r;
