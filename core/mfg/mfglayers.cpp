@@ -25,6 +25,17 @@ const char* const kLayoutLayerNames[kLayoutLayerCount] = {
     "L1",     "SHEET",  "DIE",   "STRIP",    "MSTRIP", "FSTRIP", "GUILL",    "VARNISH",  "FINGERS",  "RUBBER",   "RLAYOUT",
     "RCOVER", "BLANK",  "RULEPATH", "USER1", "USER2",  "USER3",  "BLKFRAME", "BLKLTOOL", "BLKUTOOL", "BLKPUSHER", "COUNTER"};
 
+const zmfglayerdesc kMfgLayerDescs[kMfgLayerDescCount] = {
+    {":DIE:FIXED", "Die edge"},
+    {":DIE:BAL", "Balance knives"},
+    {":STRIP", "Stripping rules"},
+    {":DIE:HAN", "Die hand holes"},
+    {":DIE:GEOM", "Die miscellaneous"},
+    {":FSTRIP:GEOM", "Female stripping board"},
+    {":MSTRIP:GEOM", "Male stripping board"},
+    {":DIE:RHOLE", "Chase registration"}};
+const zmfglayerdesc kSingleKnifeDesc = {"SINGLE KNIFE", "Oneup single knife"};
+
 namespace {
 
 constexpr int kLayoutLockCount = 122;

@@ -17,6 +17,17 @@ constexpr int kLayoutLayerCount = 22;
 // Section names of the layout layers by layer index ("L1" is 0).
 extern const char* const kLayoutLayerNames[kLayoutLayerCount];
 
+// The manufacturing sub-layers of a layout that the front end lists by
+// name, in their listing order, then the entry that stands for the one-ups'
+// single knives (sections ":L1:KNIFE<n>").
+struct zmfglayerdesc {
+  const char* path;
+  const char* description;
+};
+constexpr int kMfgLayerDescCount = 8;
+extern const zmfglayerdesc kMfgLayerDescs[kMfgLayerDescCount];
+extern const zmfglayerdesc kSingleKnifeDesc;
+
 // The layer index of the top-level section above the node: for a layout
 // 0 for "L1", 1 to 21 for the layer table, n + 21 for "L1O<n>", -1 for any
 // other; for a design the overlay number after a leading "O", else 0.

@@ -115,6 +115,21 @@ TEST_F(MfgLayers, OneUpOverlayKindsOfAView) {
   idelseldata_impl(&filter);
 }
 
+TEST_F(MfgLayers, ManufacturingLayerDescriptionsNameLayoutSections) {
+  // Every listed sub-layer lies on a layer of the layout table, so that its
+  // lock and visibility follow that layer.
+  for (const zmfglayerdesc& d : kMfgLayerDescs) {
+    zenviron env;
+    makesectionpath(&doc, doc.rootsection, d.path, false, 0, 0, &env);
+    ASSERT_NE(env.node, nullptr) << d.path;
+    EXPECT_GT(getlayerindex(&doc, env.node), 0) << d.path;
+    EXPECT_NE(d.description[0], '\0');
+  }
+  EXPECT_STREQ(kMfgLayerDescs[0].path, ":DIE:FIXED");
+  EXPECT_STREQ(kMfgLayerDescs[7].description, "Chase registration");
+  EXPECT_STREQ(kSingleKnifeDesc.path, "SINGLE KNIFE");
+}
+
 TEST_F(MfgLayers, LayerIndexOfSections) {
   addsection(doc.rootsection, "DIE", 300);
   addsection(doc.rootsection, "L1O4", 400);
