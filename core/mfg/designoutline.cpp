@@ -4,7 +4,9 @@
 #include <cmath>
 #include <vector>
 
+#include "core/geom/arcsplit.h"
 #include "core/geom/itemends.h"
+#include "core/geom/monotonechain.h"
 #include "core/geom/nestprofiles.h"
 #include "core/geom/mergechains.h"
 #include "core/geom/primitives.h"
@@ -281,6 +283,105 @@ int designoutlinechain(zdoc_tag* doc, float tolerance, zitem** out) {
   if (*out != nullptr && msgok()) return 1;
   idelitemlist_impl(out);
   return 0;
+}
+
+namespace {
+
+// Copies from the item on, wrapping at the end of the list, up to the stop
+// item (not copied), as rule type 1 with second code 2.
+zitem* copypath(zitem* list, zitem* from, const zitem* stop) {
+  zitem* head = nullptr;
+  zitem* tail = nullptr;
+  zitem* item = from;
+  do {
+    zitem* copy = icopyitem_impl(item);
+    copy->next = nullptr;
+    if (copy->type == ITEM_LINE) {
+      static_cast<zlineitem*>(copy)->typecode = 1;
+      static_cast<zlineitem*>(copy)->pointage = 2;
+    }
+    if (tail == nullptr) head = copy;
+    else tail->next = copy;
+    tail = copy;
+    item = item->next != nullptr ? item->next : list;
+  } while (item != stop);
+  return head;
+}
+
+float middley(const zgeomline& g) {
+  if (g.radius <= 0.0f || g.sweep == 0.0f) return 0.5f * (g.starty + g.endy);
+  const double a = std::atan2(static_cast<double>(g.starty) - g.centrey, static_cast<double>(g.startx) - g.centrex) +
+                   0.5 * static_cast<double>(g.sweep);
+  return static_cast<float>(g.centrey + g.radius * std::sin(a));
+}
+
+}  // namespace
+
+void flattentops(zitem* chain) {
+  for (int pass = 0; pass < 2; ++pass) {
+    zitem* prev = nullptr;
+    for (zitem* item = chain; item != nullptr; prev = item, item = item->next) {
+      zitem* following = item->next;
+      if (prev == nullptr || following == nullptr) continue;
+      if (item->type != ITEM_LINE || prev->type != ITEM_LINE || following->type != ITEM_LINE) continue;
+      zgeomline& g = static_cast<zlineitem*>(item)->geom;
+      const float mid = middley(g);
+      const float top = std::max({g.starty, g.endy, mid});
+      if (top - g.starty >= 2.0f || top - g.endy >= 2.0f || top - mid >= 2.0f) continue;
+      g.starty = g.endy = top;
+      g.radius = -1.0f;
+      g.sweep = 0.0f;
+      zgeomline& p = static_cast<zlineitem*>(prev)->geom;
+      zgeomline& n = static_cast<zlineitem*>(following)->geom;
+      p.endy = top;
+      n.starty = top;
+      calcgeomlength(&p);
+      calcgeomlength(&g);
+      calcgeomlength(&n);
+    }
+  }
+}
+
+void sidechains(const zitem* outline, const zsize_tag& extent, bool flatten, zitem* out[4]) {
+  for (int k = 0; k < 4; ++k) out[k] = nullptr;
+  if (outline == nullptr) return;
+  zitem* tail = nullptr;
+  zitem* list = icopyitemlist_impl(outline, &tail);
+  splitlargearcs(list);
+  zitem *left = nullptr, *bottom = nullptr, *top = nullptr, *right = nullptr;
+  for (zitem* i = list; i != nullptr; i = i->next) {
+    zcoord_tag p;
+    itemstartpt(i, &p);
+    zcoord_tag q;
+    if (left == nullptr) {
+      left = bottom = top = right = i;
+      continue;
+    }
+    itemstartpt(left, &q);
+    if (p.x < q.x) left = i;
+    itemstartpt(bottom, &q);
+    if (p.y < q.y) bottom = i;
+    itemstartpt(top, &q);
+    if (p.y > q.y) top = i;
+    itemstartpt(right, &q);
+    if (p.x > q.x) right = i;
+  }
+  out[2] = copypath(list, right, left);
+  out[3] = copypath(list, left, right);
+  out[0] = copypath(list, top, bottom);
+  out[1] = copypath(list, bottom, top);
+  idelitemlist_impl(&list);
+  rotatelistorigin(out[0], -1.5707964f);
+  rotatelistorigin(out[1], 1.5707964f);
+  rotatelistorigin(out[3], 3.1415927f);
+  monotonechain(&out[0], extent.ymax, extent.ymin);
+  monotonechain(&out[1], -extent.ymin, -extent.ymax);
+  monotonechain(&out[3], -extent.xmin, -extent.xmax);
+  monotonechain(&out[2], extent.xmax, extent.xmin);
+  if (flatten)
+    for (int k = 0; k < 4; ++k) flattentops(out[k]);
+  rotatelistorigin(out[0], 1.5707964f);
+  rotatelistorigin(out[1], -1.5707964f);
 }
 
 void arcstochords(zitem** chain) {

@@ -33,6 +33,19 @@ int designoutlinechain(zdoc_tag* doc, float tolerance, zitem** out);
 // The extent that places a design: its rule extent, else that of rule types
 // 1 to 19, else the node's own.
 void oneupextent(zdoc_tag* doc, zitemtree* node, zsize_tag* extent);
+// The four sides of a counter-clockwise outline whose extent is given, each
+// a chain made single-valued across its side and laid so that the outside
+// faces +y while it is made so: 0 the left side (from the highest point
+// down to the lowest), 1 the right side (lowest up to highest), 2 the top
+// (rightmost to leftmost) and 3 the bottom turned by pi (leftmost to
+// rightmost); 0 and 1 are turned back, 2 and 3 stay as made. The copies
+// are of rule type 1, second code 2. With flatten, nearly level items become
+// level at their top.
+void sidechains(const zitem* outline, const zsize_tag& extent, bool flatten, zitem* out[4]);
+// Twice over: every item between two others whose start, end and middle lie
+// less than 2 below the highest of them becomes a level line at that
+// height, the neighbours' ends following it.
+void flattentops(zitem* chain);
 // Every arc of the chain as chords: floor(|sweep| 1.5 sqrt(r) + 0.5) of
 // them; counter-clockwise arcs inscribed, clockwise ones circumscribed.
 void arcstochords(zitem** chain);

@@ -2,10 +2,12 @@
 // too small to search, outlines too small to count, and arcs as chords.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "../model/designfixture.h"
+#include "core/geom/itemends.h"
 #include "core/geom/primitives.h"
 #include "core/mfg/designoutline.h"
 #include "core/mfg/loops.h"
@@ -145,6 +147,54 @@ TEST_F(DesignOutline, SideProfileBands) {
   freestripbands(&table);
   EXPECT_EQ(table, nullptr);
   idelitemlist_impl(&chain);
+}
+
+TEST_F(DesignOutline, FourSidesOfAnOutline) {
+  // Counter-clockwise, with a shallow dip in the top edge.
+  const std::vector<zcoord_tag> pts{{0, 0}, {100, 0}, {100, 60}, {60, 60}, {55, 59}, {45, 59}, {40, 60}, {0, 60}};
+  zitem* outline = nullptr;
+  for (size_t k = 0; k < pts.size(); ++k) {
+    const zcoord_tag a = pts[k], b = pts[(k + 1) % pts.size()];
+    appenditem(&outline, line(static_cast<int>(100 * (k + 1)), a.x, a.y, b.x, b.y, 5));
+  }
+  const zsize_tag e{0, 100, 0, 60};
+  auto ends = [](const zitem* chain) {
+    zcoord_tag s, t;
+    chainends(chain, &s, &t);
+    return std::vector<float>{s.x, s.y, t.x, t.y};
+  };
+  auto expectnear = [](const std::vector<float>& got, const std::vector<float>& want) {
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t k = 0; k < want.size(); ++k) EXPECT_NEAR(got[k], want[k], 1e-3f) << k;
+  };
+  zitem* sides[4];
+  sidechains(outline, e, false, sides);
+  for (zitem* side : sides) ASSERT_NE(side, nullptr);
+  expectnear(ends(sides[0]), {0, 60, 0, 0});      // left, downwards
+  expectnear(ends(sides[1]), {100, 0, 100, 60});  // right, upwards
+  expectnear(ends(sides[2]), {100, 60, 0, 60});   // top, leftwards
+  expectnear(ends(sides[3]), {0, 0, -100, 0});    // bottom turned by pi
+  EXPECT_EQ(countlist(sides[0]), 1);
+  EXPECT_EQ(countlist(sides[2]), 5);
+  float lowest = 100;
+  for (const zitem* i = sides[2]; i != nullptr; i = i->next) {
+    const zlineitem* l = static_cast<const zlineitem*>(i);
+    EXPECT_EQ(l->typecode, 1);
+    EXPECT_EQ(l->pointage, 2);
+    lowest = std::min({lowest, l->geom.starty, l->geom.endy});
+  }
+  EXPECT_NEAR(lowest, 59, 1e-3f);
+  for (zitem*& side : sides) idelitemlist_impl(&side);
+  // Flattened, the shallow dip is levelled at the top.
+  sidechains(outline, e, true, sides);
+  for (const zitem* i = sides[2]; i != nullptr; i = i->next) {
+    EXPECT_NEAR(static_cast<const zlineitem*>(i)->geom.starty, 60, 1e-3f);
+    EXPECT_NEAR(static_cast<const zlineitem*>(i)->geom.endy, 60, 1e-3f);
+  }
+  for (zitem*& side : sides) idelitemlist_impl(&side);
+  sidechains(nullptr, e, false, sides);
+  EXPECT_EQ(sides[0], nullptr);
+  idelitemlist_impl(&outline);
 }
 
 TEST_F(DesignOutline, CrowdedBandsMergeTheirNarrowestGap) {
