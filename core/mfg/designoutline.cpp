@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 #include "core/geom/arcsplit.h"
+#include "core/geom/chaingroups.h"
 #include "core/geom/itemends.h"
 #include "core/geom/monotonechain.h"
 #include "core/geom/nestprofiles.h"
@@ -14,7 +16,9 @@
 #include "core/graphics/printitems.h"
 #include "core/lang/message.h"
 #include "core/mfg/layout.h"
+#include "core/mfg/insidepoints.h"
 #include "core/mfg/loops.h"
+#include "core/mfg/offsets.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
 #include "core/model/extent.h"
@@ -382,6 +386,136 @@ void sidechains(const zitem* outline, const zsize_tag& extent, bool flatten, zit
     for (int k = 0; k < 4; ++k) flattentops(out[k]);
   rotatelistorigin(out[0], 1.5707964f);
   rotatelistorigin(out[1], -1.5707964f);
+}
+
+zitem* variantoutline(zdoc_tag* doc, int which) {
+  if (doc == nullptr || doc->rootsection == nullptr) return nullptr;
+  zseldata filter;
+  iinitseldata_impl(&filter);
+  parsetypeset(&filter, which == 0 ? "0,7,1000.." : "0,16,1000..", which == 0 ? "11" : "212");
+  zitem* found = filtereditems(doc, doc->rootsection, &filter, &kIdentity);
+  idelseldata_impl(&filter);
+  // Line items only.
+  zitem* lines = nullptr;
+  zitem* tail = nullptr;
+  for (zitem* i = found; i != nullptr;) {
+    zitem* following = i->next;
+    i->next = nullptr;
+    if (i->type == ITEM_LINE) {
+      if (tail == nullptr) lines = i;
+      else tail->next = i;
+      tail = i;
+    } else {
+      idelitemlist_impl(&i);
+    }
+    i = following;
+  }
+  if (lines == nullptr) return nullptr;
+  zitemtree* tree = nullptr;
+  treeadditems(doc, lines, 0, &tree);
+  if (tree == nullptr) return nullptr;
+  zholesec* loops = nullptr;
+  zitem* gaps = nullptr;
+  float gross = 0, net = 0;
+  int32_t open = 0;
+  int16_t count = 0, stroke = 0;
+  formloops(3, 0.01f, &tree, &gaps, &gross, &net, &open, &loops, &count, &stroke);
+  idelitemlist_impl(&gaps);
+  if (tree != nullptr) ideletetree_impl(&tree);
+  return loops != nullptr ? loopstoitems(loops) : nullptr;
+}
+
+void mergebleed(zdoc_tag* doc, const zitem* outline, zitem** variant) {
+  if (variant == nullptr || *variant == nullptr) return;
+  zcoord_tag first, last;
+  chainends(*variant, &first, &last);
+  if (std::fabs(first.x - last.x) <= 0.005f && std::fabs(first.y - last.y) <= 0.005f) {
+    if (calcchainarea(*variant) < 0.0f) reverseitemlist(variant);
+    return;
+  }
+  zitem* tail = nullptr;
+  zitem* copy = icopyitemlist_impl(*variant, &tail);
+  zitemgroup* pieces = additemstosection(doc, copy, 0, 0.005f);
+  if (pieces == nullptr || pieces->next == nullptr || outline == nullptr) {
+    freeitemgroups(pieces);
+    clearmsg();
+    return;
+  }
+  const int16_t rule = (*variant)->type == ITEM_LINE || (*variant)->type == ITEM_BEZIER ? ashdr(*variant)->typecode : 1;
+  zitemtree* bleed = newnamedtreenode("BLEED");
+  std::vector<zcoord_tag> inside;
+  int k = 0;
+  for (zitemgroup* g = pieces; g != nullptr; g = g->next) {
+    zitem* items = g->items;
+    g->items = nullptr;
+    if (items == nullptr) continue;
+    // An open piece is closed across its ends, so that it merges as a loop
+    // (the ends of a bleed piece lie on the outline).
+    zcoord_tag a, b;
+    chainends(items, &a, &b);
+    if (std::fabs(a.x - b.x) > 0.005f || std::fabs(a.y - b.y) > 0.005f) {
+      zitem* end = items;
+      while (end->next != nullptr) end = end->next;
+      zlineitem* across = newlinexy(b.x, b.y, a.x, a.y);
+      across->typecode = rule;
+      end->next = across;
+    }
+    if (calcchainarea(items) < 0.0f) reverseitemlist(&items);
+    zitemtree* tree = nullptr;
+    treeadditems(doc, items, 0, &tree);
+    if (tree == nullptr) continue;
+    ++k;
+    char name[16];
+    std::snprintf(name, sizeof name, "S%d", k);
+    zitemtree* section = newnamedtreenode(name);
+    section->firstnum = section->lastnum = static_cast<int16_t>(100 * k);
+    ijointree_impl(tree, section);
+    zcoord_tag point{};
+    findinsidepointex(section, false, &point);
+    inside.push_back(point);
+    ijointree_impl(section, bleed);
+  }
+  freeitemgroups(pieces);
+  // The outline shrunk until every piece reaches into it.
+  zitemtree* chosen = nullptr;
+  for (float h = 12.5f; h > 0.0f && chosen == nullptr; h -= 2.0f) {
+    zitem* t2 = nullptr;
+    zitem* shrunk = icopyitemlist_impl(outline, &t2);
+    offsetclosedchain(-h, 0, &shrunk);
+    clearmsg();
+    if (shrunk == nullptr) continue;
+    zitemtree* tree = nullptr;
+    treeadditems(doc, shrunk, 0, &tree);
+    if (tree == nullptr) continue;
+    bool all = true;
+    for (const zcoord_tag& p : inside)
+      if (pointinlooptest(p, tree, 0.005f) != 1) all = false;
+    if (all) chosen = tree;
+    else ideletetree_impl(&tree);
+  }
+  if (chosen == nullptr) {
+    zitem* t2 = nullptr;
+    treeadditems(doc, icopyitemlist_impl(outline, &t2), 0, &chosen);
+  }
+  if (chosen == nullptr) {
+    ideletetree_impl(&bleed);
+    clearmsg();
+    return;
+  }
+  mergeitemtrees(0.01f, bleed, chosen);
+  zitem* merged = gettreeitems(chosen, nullptr);
+  zitem* t3 = nullptr;
+  zitem* result = merged != nullptr ? icopyitemlist_impl(merged, &t3) : nullptr;
+  ideletetree_impl(&chosen);
+  clearmsg();
+  if (result == nullptr) return;
+  for (zitem* i = result; i != nullptr; i = i->next) {
+    if (i->type != ITEM_LINE && i->type != ITEM_BEZIER) continue;
+    ashdr(i)->typecode = rule;
+    if (i->type == ITEM_LINE) static_cast<zlineitem*>(i)->pointage = 0;
+  }
+  idelitemlist_impl(variant);
+  *variant = result;
 }
 
 void arcstochords(zitem** chain) {

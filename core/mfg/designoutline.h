@@ -46,6 +46,18 @@ void sidechains(const zitem* outline, const zsize_tag& extent, bool flatten, zit
 // less than 2 below the highest of them becomes a level line at that
 // height, the neighbours' ends following it.
 void flattentops(zitem* chain);
+// The outline variant of the design: its lines of rule type 11 in classes
+// 0, 7 and 1000 up (which 0, the bleed line) or of rule type 212 in classes
+// 0, 16 and 1000 up (which 1), formed into loops and joined into one chain;
+// none when it has no such lines.
+zitem* variantoutline(zdoc_tag* doc, int which);
+// A closed variant is made counter-clockwise. An open one that falls into
+// several pieces is completed from the design's outline (a copy in the
+// design's own coordinates): the outline shrunk until it holds a point of
+// every piece (12.5, 10.5, ... inwards; unshrunk when none does) is merged
+// with the pieces, and the variant becomes the merged loops, all of the
+// rule type of its first item with second code 0.
+void mergebleed(zdoc_tag* doc, const zitem* outline, zitem** variant);
 // Every arc of the chain as chords: floor(|sweep| 1.5 sqrt(r) + 0.5) of
 // them; counter-clockwise arcs inscribed, clockwise ones circumscribed.
 void arcstochords(zitem** chain);

@@ -197,6 +197,54 @@ TEST_F(DesignOutline, FourSidesOfAnOutline) {
   idelitemlist_impl(&outline);
 }
 
+TEST_F(DesignOutline, VariantOutlinesOfTheirRuleTypes) {
+  // A bleed line of rule type 11 around the design, drawn clockwise in
+  // pieces out of order.
+  zitemtree* g = addsection(doc.rootsection, "GEOM", 100);
+  additemnode(&doc, line(100, -2, -2, -2, 62, 11), g, nullptr);
+  additemnode(&doc, line(200, 102, 62, 102, -2, 11), g, nullptr);
+  additemnode(&doc, line(300, -2, 62, 102, 62, 11), g, nullptr);
+  additemnode(&doc, line(400, 102, -2, -2, -2, 11), g, nullptr);
+  additemnode(&doc, line(500, 0, 0, 100, 0, 1), g, nullptr);
+  zitem* bleed = variantoutline(&doc, 0);
+  ASSERT_NE(bleed, nullptr);
+  EXPECT_EQ(countlist(bleed), 4);
+  EXPECT_NEAR(std::fabs(calcchainarea(bleed)), 104.0f * 64.0f, 0.1f);
+  mergebleed(&doc, nullptr, &bleed);  // closed: only made counter-clockwise
+  EXPECT_NEAR(calcchainarea(bleed), 104.0f * 64.0f, 0.1f);
+  EXPECT_EQ(countlist(bleed), 4);
+  idelitemlist_impl(&bleed);
+  EXPECT_EQ(variantoutline(&doc, 1), nullptr);  // no rule type 212
+}
+
+TEST_F(DesignOutline, OpenBleedPiecesAreCompletedFromTheOutline) {
+  // Bleed only along the left and the right of a 100 x 60 outline.
+  zitem* outline = nullptr;
+  appenditem(&outline, line(100, 0, 0, 100, 0));
+  appenditem(&outline, line(200, 100, 0, 100, 60));
+  appenditem(&outline, line(300, 100, 60, 0, 60));
+  appenditem(&outline, line(400, 0, 60, 0, 0));
+  zitem* bleed = nullptr;
+  appenditem(&bleed, line(100, 0, 10, -3, 10, 11));
+  appenditem(&bleed, line(200, -3, 10, -3, 50, 11));
+  appenditem(&bleed, line(300, -3, 50, 0, 50, 11));
+  appenditem(&bleed, line(400, 100, 50, 103, 50, 11));
+  appenditem(&bleed, line(500, 103, 50, 103, 10, 11));
+  appenditem(&bleed, line(600, 103, 10, 100, 10, 11));
+  mergebleed(&doc, outline, &bleed);
+  ASSERT_NE(bleed, nullptr);
+  zsize_tag e = extentof(bleed);
+  EXPECT_NEAR(e.xmin, -3, 0.01f);
+  EXPECT_NEAR(e.xmax, 103, 0.01f);
+  for (const zitem* i = bleed; i != nullptr; i = i->next) {
+    EXPECT_EQ(static_cast<const zlineitem*>(i)->typecode, 11);
+    EXPECT_EQ(static_cast<const zlineitem*>(i)->pointage, 0);
+  }
+  idelitemlist_impl(&bleed);
+  idelitemlist_impl(&outline);
+  EXPECT_EQ(code()[0], ' ');
+}
+
 TEST_F(DesignOutline, CrowdedBandsMergeTheirNarrowestGap) {
   // Forty teeth across one band: never more than 30 crossings kept.
   zitem* chain = nullptr;
