@@ -19,6 +19,7 @@
 #include "core/mfg/insidepoints.h"
 #include "core/mfg/loops.h"
 #include "core/mfg/offsets.h"
+#include "core/mfg/overlaps.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
 #include "core/model/extent.h"
@@ -53,11 +54,12 @@ bool isarc(const zitem* item) {
 
 // Copies of the line and Bezier items of the node that pass the filter,
 // mapped by the transform.
-zitem* filtereditems(zdoc_tag* doc, zitemtree* node, const zseldata* filter, const ztransform_tag* t) {
+zitem* filtereditems(zdoc_tag* doc, zitemtree* node, const zseldata* filter, const ztransform_tag* t,
+                     int rangesmode = 0) {
   zenviron env;
   initenviron(doc, node, &env);
   zsearch* s = nullptr;
-  startnearsearch(&env, nullptr, 0.005f, filter, 0, t, 1, &s);
+  startnearsearch(&env, nullptr, 0.005f, filter, rangesmode, t, 1, &s);
   zitem* head = nullptr;
   zitem* tail = nullptr;
   zitem* item = nullptr;
@@ -110,7 +112,18 @@ struct zoutlinesearch {
   }
   void build(zdoc_tag* doc, zitemtree* root, const zseldata* filter, const ztransform_tag* t) {
     if (candidates != nullptr) ideletetree_impl(&candidates);
-    zitem* items = filtereditems(doc, root, filter, t);
+    // Candidates are the items numbered 100 to 10,100 of the environment.
+    zseldata limited;
+    iinitseldata_impl(&limited);
+    icopyseldata_impl(filter, &limited);
+    removeselblock(&limited, SELK_ITEMS);
+    zselblock* range = parserangetext("100..10100", SELK_ITEMS);
+    if (range != nullptr) {
+      range->nextblock = limited.blocks;
+      limited.blocks = range;
+    }
+    zitem* items = filtereditems(doc, root, &limited, t, 1);
+    idelseldata_impl(&limited);
     expandbeziers(doc, &items);
     if (items != nullptr) mergechain(items, 0, 0.006f);
     if (items != nullptr) treeadditems(doc, items, 0, &candidates);
@@ -190,6 +203,23 @@ int designoutlinein(zdoc_tag* doc, zitemtree* root, int flags, bool mirrored, co
   }
   const bool with99 = (flags & kOutlineWith99) != 0;
   const bool six = kind6(doc);
+  // Outline items of such a document lie over one another: the search runs
+  // on a copy of all its items with the covered ones taken out.
+  zitemtree* sixtree = nullptr;
+  if (six) {
+    zseldata all;
+    iinitseldata_impl(&all);
+    zitem* items = filtereditems(doc, root, &all, &kIdentity);
+    idelseldata_impl(&all);
+    zitemtree* content = items != nullptr ? treeadditems(doc, items, 0, nullptr) : nullptr;
+    if (content != nullptr) {
+      sixtree = newnamedtreenode("TEMP");
+      ijointree_impl(content, sixtree);
+      checkoverlapdefault(sixtree, sixtree, 0.05f);
+      clearmsg();
+      root = sixtree;
+    }
+  }
   zseldata filter;
   iinitseldata_impl(&filter);
   if (six) makeseltyperange(&filter, 1);
@@ -256,6 +286,7 @@ int designoutlinein(zdoc_tag* doc, zitemtree* root, int flags, bool mirrored, co
     s.outline = nullptr;
   }
   idelseldata_impl(&filter);
+  if (sixtree != nullptr) ideletetree_impl(&sixtree);
   if (!search) return 0;
   if (area < target) {
     idelitemlist_impl(&outline);

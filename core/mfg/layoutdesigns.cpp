@@ -404,7 +404,9 @@ int igetdesigntext(zdesigntextscan* scan, float* x, float* y, float* size, float
     std::snprintf(fontname, kFontNameSize, "Korvid");
   }
   *style = t->justify;
-  copylongtext(t->text, text, 4096);
+  // The copy is not terminated; a text too long for the buffer is left out.
+  const int length = copylongtext(t->text, text, 4095);
+  text[length > 0 ? length : 0] = '\0';
   *offset = t->cell.width - t->cell.size / 2.0f;
   ideleteitem_impl(&item);
   return 1;

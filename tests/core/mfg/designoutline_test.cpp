@@ -74,6 +74,25 @@ TEST_F(DesignOutline, SmallGapsClose) {
   EXPECT_EQ(code()[0], ' ');
 }
 
+TEST_F(DesignOutline, OnlyItemsNumbered100To10100AreCandidates) {
+  // A closed rectangle in a section numbered past 10,100 gives no contour,
+  // so nothing encloses a sixteenth of the box; the same at 10,100 does.
+  for (int number : {15000, 10100}) {
+    zitemtree* g = addsection(doc.rootsection, number == 15000 ? "FAR" : "NEAR", number);
+    additemnode(&doc, line(100, 0, 0, 100, 0), g, nullptr);
+    additemnode(&doc, line(200, 100, 0, 100, 60), g, nullptr);
+    additemnode(&doc, line(300, 100, 60, 0, 60), g, nullptr);
+    additemnode(&doc, line(400, 0, 60, 0, 0), g, nullptr);
+    zitem* outline = nullptr;
+    clearmsg();
+    designoutline(&doc, kOutlineWith99, false, nullptr, 0.0f, &outline);
+    EXPECT_EQ(outline != nullptr, number == 10100) << number;
+    EXPECT_EQ(code() == "UINPTH", number != 10100) << number;
+    idelitemlist_impl(&outline);
+  }
+  clearmsg();
+}
+
 TEST_F(DesignOutline, NarrowDesignsAreNotSearched) {
   rectangle(4, 60, 0);
   zitem* outline = nullptr;
