@@ -91,6 +91,10 @@ struct zpathstate {
   const zitem* circleon;   // the result item it starts on
   float circleonpos;       // and where along it
   const zitem* result;     // the result list so far
+  // The result list's items in order, extended as the walk appends: the
+  // list only grows during a walk, so each search circle reads it from the
+  // end without a pass over the whole path.
+  std::vector<const zitem*> pathitems;
   // The current item stands in for a construction item, whose whole
   // geometry it keeps.
   bool curcon;
@@ -1123,8 +1127,9 @@ bool makesearchcircle(zcoord_tag centre, const zitem* result, zgeomline* out) {
   c.geom.starty = c.geom.endy = centre.y;
   c.geom.sweep = ps.side == 1 ? kTwoPi : -kTwoPi;
   c.geom.length = kTwoPi * r;
-  std::vector<const zitem*> path;
-  for (const zitem* it = result; it != nullptr; it = it->next) path.push_back(it);
+  std::vector<const zitem*>& path = ps.pathitems;
+  if (!path.empty() && path.front() != result) path.clear();
+  for (const zitem* it = path.empty() ? result : path.back()->next; it != nullptr; it = it->next) path.push_back(it);
   for (size_t k = path.size(); k-- > 0;) {
     const zitem* it = path[k];
     if (it->type != ITEM_LINE || asline(it)->geom.length < kSame) continue;
@@ -1407,6 +1412,7 @@ zitem* followpath(zenviron env, const zseldata* filter, zcoord_tag* start, float
   ps.mode = mode < 0 || mode > 4 ? 0 : mode;
   ps.tol = tolerance;
   ps.cached = false;
+  ps.pathitems.clear();
   freenear();
   // The table of near items holds the section's nodes: it lives for one walk.
   dropneartable();
