@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
+#include "core/geom/arcsplit.h"
+#include "core/geom/chaingroups.h"
 #include "core/geom/itemends.h"
+#include "core/geom/monotonechain.h"
 #include "core/geom/nestprofiles.h"
 #include "core/geom/mergechains.h"
 #include "core/geom/primitives.h"
@@ -12,7 +16,10 @@
 #include "core/graphics/printitems.h"
 #include "core/lang/message.h"
 #include "core/mfg/layout.h"
+#include "core/mfg/insidepoints.h"
 #include "core/mfg/loops.h"
+#include "core/mfg/offsets.h"
+#include "core/mfg/overlaps.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
 #include "core/model/extent.h"
@@ -47,11 +54,12 @@ bool isarc(const zitem* item) {
 
 // Copies of the line and Bezier items of the node that pass the filter,
 // mapped by the transform.
-zitem* filtereditems(zdoc_tag* doc, zitemtree* node, const zseldata* filter, const ztransform_tag* t) {
+zitem* filtereditems(zdoc_tag* doc, zitemtree* node, const zseldata* filter, const ztransform_tag* t,
+                     int rangesmode = 0) {
   zenviron env;
   initenviron(doc, node, &env);
   zsearch* s = nullptr;
-  startnearsearch(&env, nullptr, 0.005f, filter, 0, t, 1, &s);
+  startnearsearch(&env, nullptr, 0.005f, filter, rangesmode, t, 1, &s);
   zitem* head = nullptr;
   zitem* tail = nullptr;
   zitem* item = nullptr;
@@ -104,7 +112,18 @@ struct zoutlinesearch {
   }
   void build(zdoc_tag* doc, zitemtree* root, const zseldata* filter, const ztransform_tag* t) {
     if (candidates != nullptr) ideletetree_impl(&candidates);
-    zitem* items = filtereditems(doc, root, filter, t);
+    // Candidates are the items numbered 100 to 10,100 of the environment.
+    zseldata limited;
+    iinitseldata_impl(&limited);
+    icopyseldata_impl(filter, &limited);
+    removeselblock(&limited, SELK_ITEMS);
+    zselblock* range = parserangetext("100..10100", SELK_ITEMS);
+    if (range != nullptr) {
+      range->nextblock = limited.blocks;
+      limited.blocks = range;
+    }
+    zitem* items = filtereditems(doc, root, &limited, t, 1);
+    idelseldata_impl(&limited);
     expandbeziers(doc, &items);
     if (items != nullptr) mergechain(items, 0, 0.006f);
     if (items != nullptr) treeadditems(doc, items, 0, &candidates);
@@ -184,6 +203,23 @@ int designoutlinein(zdoc_tag* doc, zitemtree* root, int flags, bool mirrored, co
   }
   const bool with99 = (flags & kOutlineWith99) != 0;
   const bool six = kind6(doc);
+  // Outline items of such a document lie over one another: the search runs
+  // on a copy of all its items with the covered ones taken out.
+  zitemtree* sixtree = nullptr;
+  if (six) {
+    zseldata all;
+    iinitseldata_impl(&all);
+    zitem* items = filtereditems(doc, root, &all, &kIdentity);
+    idelseldata_impl(&all);
+    zitemtree* content = items != nullptr ? treeadditems(doc, items, 0, nullptr) : nullptr;
+    if (content != nullptr) {
+      sixtree = newnamedtreenode("TEMP");
+      ijointree_impl(content, sixtree);
+      checkoverlapdefault(sixtree, sixtree, 0.05f);
+      clearmsg();
+      root = sixtree;
+    }
+  }
   zseldata filter;
   iinitseldata_impl(&filter);
   if (six) makeseltyperange(&filter, 1);
@@ -250,6 +286,7 @@ int designoutlinein(zdoc_tag* doc, zitemtree* root, int flags, bool mirrored, co
     s.outline = nullptr;
   }
   idelseldata_impl(&filter);
+  if (sixtree != nullptr) ideletetree_impl(&sixtree);
   if (!search) return 0;
   if (area < target) {
     idelitemlist_impl(&outline);
@@ -281,6 +318,235 @@ int designoutlinechain(zdoc_tag* doc, float tolerance, zitem** out) {
   if (*out != nullptr && msgok()) return 1;
   idelitemlist_impl(out);
   return 0;
+}
+
+namespace {
+
+// Copies from the item on, wrapping at the end of the list, up to the stop
+// item (not copied), as rule type 1 with second code 2.
+zitem* copypath(zitem* list, zitem* from, const zitem* stop) {
+  zitem* head = nullptr;
+  zitem* tail = nullptr;
+  zitem* item = from;
+  do {
+    zitem* copy = icopyitem_impl(item);
+    copy->next = nullptr;
+    if (copy->type == ITEM_LINE) {
+      static_cast<zlineitem*>(copy)->typecode = 1;
+      static_cast<zlineitem*>(copy)->pointage = 2;
+    }
+    if (tail == nullptr) head = copy;
+    else tail->next = copy;
+    tail = copy;
+    item = item->next != nullptr ? item->next : list;
+  } while (item != stop);
+  return head;
+}
+
+float middley(const zgeomline& g) {
+  if (g.radius <= 0.0f || g.sweep == 0.0f) return 0.5f * (g.starty + g.endy);
+  const double a = std::atan2(static_cast<double>(g.starty) - g.centrey, static_cast<double>(g.startx) - g.centrex) +
+                   0.5 * static_cast<double>(g.sweep);
+  return static_cast<float>(g.centrey + g.radius * std::sin(a));
+}
+
+}  // namespace
+
+void flattentops(zitem* chain) {
+  for (int pass = 0; pass < 2; ++pass) {
+    zitem* prev = nullptr;
+    for (zitem* item = chain; item != nullptr; prev = item, item = item->next) {
+      zitem* following = item->next;
+      if (prev == nullptr || following == nullptr) continue;
+      if (item->type != ITEM_LINE || prev->type != ITEM_LINE || following->type != ITEM_LINE) continue;
+      zgeomline& g = static_cast<zlineitem*>(item)->geom;
+      const float mid = middley(g);
+      const float top = std::max({g.starty, g.endy, mid});
+      if (top - g.starty >= 2.0f || top - g.endy >= 2.0f || top - mid >= 2.0f) continue;
+      g.starty = g.endy = top;
+      g.radius = -1.0f;
+      g.sweep = 0.0f;
+      zgeomline& p = static_cast<zlineitem*>(prev)->geom;
+      zgeomline& n = static_cast<zlineitem*>(following)->geom;
+      p.endy = top;
+      n.starty = top;
+      calcgeomlength(&p);
+      calcgeomlength(&g);
+      calcgeomlength(&n);
+    }
+  }
+}
+
+void sidechains(const zitem* outline, const zsize_tag& extent, bool flatten, zitem* out[4]) {
+  for (int k = 0; k < 4; ++k) out[k] = nullptr;
+  if (outline == nullptr) return;
+  zitem* tail = nullptr;
+  zitem* list = icopyitemlist_impl(outline, &tail);
+  splitlargearcs(list);
+  zitem *left = nullptr, *bottom = nullptr, *top = nullptr, *right = nullptr;
+  for (zitem* i = list; i != nullptr; i = i->next) {
+    zcoord_tag p;
+    itemstartpt(i, &p);
+    zcoord_tag q;
+    if (left == nullptr) {
+      left = bottom = top = right = i;
+      continue;
+    }
+    itemstartpt(left, &q);
+    if (p.x < q.x) left = i;
+    itemstartpt(bottom, &q);
+    if (p.y < q.y) bottom = i;
+    itemstartpt(top, &q);
+    if (p.y > q.y) top = i;
+    itemstartpt(right, &q);
+    if (p.x > q.x) right = i;
+  }
+  out[2] = copypath(list, right, left);
+  out[3] = copypath(list, left, right);
+  out[0] = copypath(list, top, bottom);
+  out[1] = copypath(list, bottom, top);
+  idelitemlist_impl(&list);
+  rotatelistorigin(out[0], -1.5707964f);
+  rotatelistorigin(out[1], 1.5707964f);
+  rotatelistorigin(out[3], 3.1415927f);
+  monotonechain(&out[0], extent.ymax, extent.ymin);
+  monotonechain(&out[1], -extent.ymin, -extent.ymax);
+  monotonechain(&out[3], -extent.xmin, -extent.xmax);
+  monotonechain(&out[2], extent.xmax, extent.xmin);
+  if (flatten)
+    for (int k = 0; k < 4; ++k) flattentops(out[k]);
+  rotatelistorigin(out[0], 1.5707964f);
+  rotatelistorigin(out[1], -1.5707964f);
+}
+
+zitem* variantoutline(zdoc_tag* doc, int which) {
+  if (doc == nullptr || doc->rootsection == nullptr) return nullptr;
+  zseldata filter;
+  iinitseldata_impl(&filter);
+  parsetypeset(&filter, which == 0 ? "0,7,1000.." : "0,16,1000..", which == 0 ? "11" : "212");
+  zitem* found = filtereditems(doc, doc->rootsection, &filter, &kIdentity);
+  idelseldata_impl(&filter);
+  // Line items only.
+  zitem* lines = nullptr;
+  zitem* tail = nullptr;
+  for (zitem* i = found; i != nullptr;) {
+    zitem* following = i->next;
+    i->next = nullptr;
+    if (i->type == ITEM_LINE) {
+      if (tail == nullptr) lines = i;
+      else tail->next = i;
+      tail = i;
+    } else {
+      idelitemlist_impl(&i);
+    }
+    i = following;
+  }
+  if (lines == nullptr) return nullptr;
+  zitemtree* tree = nullptr;
+  treeadditems(doc, lines, 0, &tree);
+  if (tree == nullptr) return nullptr;
+  zholesec* loops = nullptr;
+  zitem* gaps = nullptr;
+  float gross = 0, net = 0;
+  int32_t open = 0;
+  int16_t count = 0, stroke = 0;
+  formloops(3, 0.01f, &tree, &gaps, &gross, &net, &open, &loops, &count, &stroke);
+  idelitemlist_impl(&gaps);
+  if (tree != nullptr) ideletetree_impl(&tree);
+  return loops != nullptr ? loopstoitems(loops) : nullptr;
+}
+
+void mergebleed(zdoc_tag* doc, const zitem* outline, zitem** variant) {
+  if (variant == nullptr || *variant == nullptr) return;
+  zcoord_tag first, last;
+  chainends(*variant, &first, &last);
+  if (std::fabs(first.x - last.x) <= 0.005f && std::fabs(first.y - last.y) <= 0.005f) {
+    if (calcchainarea(*variant) < 0.0f) reverseitemlist(variant);
+    return;
+  }
+  zitem* tail = nullptr;
+  zitem* copy = icopyitemlist_impl(*variant, &tail);
+  zitemgroup* pieces = additemstosection(doc, copy, 0, 0.005f);
+  if (pieces == nullptr || pieces->next == nullptr || outline == nullptr) {
+    freeitemgroups(pieces);
+    clearmsg();
+    return;
+  }
+  const int16_t rule = (*variant)->type == ITEM_LINE || (*variant)->type == ITEM_BEZIER ? ashdr(*variant)->typecode : 1;
+  zitemtree* bleed = newnamedtreenode("BLEED");
+  std::vector<zcoord_tag> inside;
+  int k = 0;
+  for (zitemgroup* g = pieces; g != nullptr; g = g->next) {
+    zitem* items = g->items;
+    g->items = nullptr;
+    if (items == nullptr) continue;
+    // An open piece is closed across its ends, so that it merges as a loop
+    // (the ends of a bleed piece lie on the outline).
+    zcoord_tag a, b;
+    chainends(items, &a, &b);
+    if (std::fabs(a.x - b.x) > 0.005f || std::fabs(a.y - b.y) > 0.005f) {
+      zitem* end = items;
+      while (end->next != nullptr) end = end->next;
+      zlineitem* across = newlinexy(b.x, b.y, a.x, a.y);
+      across->typecode = rule;
+      end->next = across;
+    }
+    if (calcchainarea(items) < 0.0f) reverseitemlist(&items);
+    zitemtree* tree = nullptr;
+    treeadditems(doc, items, 0, &tree);
+    if (tree == nullptr) continue;
+    ++k;
+    char name[16];
+    std::snprintf(name, sizeof name, "S%d", k);
+    zitemtree* section = newnamedtreenode(name);
+    section->firstnum = section->lastnum = static_cast<int16_t>(100 * k);
+    ijointree_impl(tree, section);
+    zcoord_tag point{};
+    findinsidepointex(section, false, &point);
+    inside.push_back(point);
+    ijointree_impl(section, bleed);
+  }
+  freeitemgroups(pieces);
+  // The outline shrunk until every piece reaches into it.
+  zitemtree* chosen = nullptr;
+  for (float h = 12.5f; h > 0.0f && chosen == nullptr; h -= 2.0f) {
+    zitem* t2 = nullptr;
+    zitem* shrunk = icopyitemlist_impl(outline, &t2);
+    offsetclosedchain(-h, 0, &shrunk);
+    clearmsg();
+    if (shrunk == nullptr) continue;
+    zitemtree* tree = nullptr;
+    treeadditems(doc, shrunk, 0, &tree);
+    if (tree == nullptr) continue;
+    bool all = true;
+    for (const zcoord_tag& p : inside)
+      if (pointinlooptest(p, tree, 0.005f) != 1) all = false;
+    if (all) chosen = tree;
+    else ideletetree_impl(&tree);
+  }
+  if (chosen == nullptr) {
+    zitem* t2 = nullptr;
+    treeadditems(doc, icopyitemlist_impl(outline, &t2), 0, &chosen);
+  }
+  if (chosen == nullptr) {
+    ideletetree_impl(&bleed);
+    clearmsg();
+    return;
+  }
+  mergeitemtrees(0.01f, bleed, chosen);
+  zitem* merged = gettreeitems(chosen, nullptr);
+  zitem* t3 = nullptr;
+  zitem* result = merged != nullptr ? icopyitemlist_impl(merged, &t3) : nullptr;
+  ideletetree_impl(&chosen);
+  clearmsg();
+  if (result == nullptr) return;
+  for (zitem* i = result; i != nullptr; i = i->next) {
+    if (i->type != ITEM_LINE && i->type != ITEM_BEZIER) continue;
+    ashdr(i)->typecode = rule;
+    if (i->type == ITEM_LINE) static_cast<zlineitem*>(i)->pointage = 0;
+  }
+  idelitemlist_impl(variant);
+  *variant = result;
 }
 
 void arcstochords(zitem** chain) {

@@ -33,6 +33,31 @@ int designoutlinechain(zdoc_tag* doc, float tolerance, zitem** out);
 // The extent that places a design: its rule extent, else that of rule types
 // 1 to 19, else the node's own.
 void oneupextent(zdoc_tag* doc, zitemtree* node, zsize_tag* extent);
+// The four sides of a counter-clockwise outline whose extent is given, each
+// a chain made single-valued across its side and laid so that the outside
+// faces +y while it is made so: 0 the left side (from the highest point
+// down to the lowest), 1 the right side (lowest up to highest), 2 the top
+// (rightmost to leftmost) and 3 the bottom turned by pi (leftmost to
+// rightmost); 0 and 1 are turned back, 2 and 3 stay as made. The copies
+// are of rule type 1, second code 2. With flatten, nearly level items become
+// level at their top.
+void sidechains(const zitem* outline, const zsize_tag& extent, bool flatten, zitem* out[4]);
+// Twice over: every item between two others whose start, end and middle lie
+// less than 2 below the highest of them becomes a level line at that
+// height, the neighbours' ends following it.
+void flattentops(zitem* chain);
+// The outline variant of the design: its lines of rule type 11 in classes
+// 0, 7 and 1000 up (which 0, the bleed line) or of rule type 212 in classes
+// 0, 16 and 1000 up (which 1), formed into loops and joined into one chain;
+// none when it has no such lines.
+zitem* variantoutline(zdoc_tag* doc, int which);
+// A closed variant is made counter-clockwise. An open one that falls into
+// several pieces is completed from the design's outline (a copy in the
+// design's own coordinates): the outline shrunk until it holds a point of
+// every piece (12.5, 10.5, ... inwards; unshrunk when none does) is merged
+// with the pieces, and the variant becomes the merged loops, all of the
+// rule type of its first item with second code 0.
+void mergebleed(zdoc_tag* doc, const zitem* outline, zitem** variant);
 // Every arc of the chain as chords: floor(|sweep| 1.5 sqrt(r) + 0.5) of
 // them; counter-clockwise arcs inscribed, clockwise ones circumscribed.
 void arcstochords(zitem** chain);

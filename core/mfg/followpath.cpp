@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <limits>
 #include <numbers>
+#include <unordered_map>
 #include <vector>
 
 #include "core/geom/bezierexpand.h"
@@ -91,6 +92,17 @@ struct zpathstate {
   const zitem* circleon;   // the result item it starts on
   float circleonpos;       // and where along it
   const zitem* result;     // the result list so far
+  // The result list's items in order, extended as the walk appends: the
+  // list only grows during a walk, so each search circle reads it from the
+  // end without a pass over the whole path.
+  std::vector<const zitem*> pathitems;
+  // The same items by the cells of a grid their boxes cover (items over
+  // many cells kept apart), so that a point is tested against the few path
+  // items near it; indexed up to pathindexed.
+  std::unordered_map<uint64_t, std::vector<const zitem*>> pathcells;
+  std::vector<const zitem*> pathwide;
+  size_t pathindexed = 0;
+  float pathcell = 1.0f;
   // The current item stands in for a construction item, whose whole
   // geometry it keeps.
   bool curcon;
@@ -832,7 +844,73 @@ std::vector<zcross> tolerantintersect(const zgeomline& a, const zgeomline& b, fl
 
 // The point lies on the path walked so far: on the item the search circle
 // starts on up to a little past the circle's start, or on an older item.
+uint64_t pathcellkey(int64_t x, int64_t y) {
+  return (static_cast<uint64_t>(x) * 0x9E3779B97F4A7C15ull) ^ static_cast<uint64_t>(y);
+}
+
+int64_t pathcellof(float v) {
+  const double c = std::floor(static_cast<double>(v) / ps.pathcell);
+  return static_cast<int64_t>(std::clamp(c, -1e15, 1e15));
+}
+
+// Brings the path's item list and its grid up to the result list: during a
+// walk the list only grows at its end.
+void syncpath() {
+  std::vector<const zitem*>& path = ps.pathitems;
+  if (!path.empty() && path.front() != ps.result) {
+    path.clear();
+    ps.pathcells.clear();
+    ps.pathwide.clear();
+    ps.pathindexed = 0;
+  }
+  for (const zitem* it = path.empty() ? ps.result : path.back()->next; it != nullptr; it = it->next) path.push_back(it);
+  for (; ps.pathindexed < path.size(); ++ps.pathindexed) {
+    const zitem* it = path[ps.pathindexed];
+    if (it->type != ITEM_LINE) continue;
+    const zgeomline& g = asline(it)->geom;
+    float x0 = std::min(g.startx, g.endx), x1 = std::max(g.startx, g.endx);
+    float y0 = std::min(g.starty, g.endy), y1 = std::max(g.starty, g.endy);
+    if (g.radius > 0.0f) {
+      x0 = std::min(x0, g.centrex - g.radius);
+      x1 = std::max(x1, g.centrex + g.radius);
+      y0 = std::min(y0, g.centrey - g.radius);
+      y1 = std::max(y1, g.centrey + g.radius);
+    }
+    if (!std::isfinite(x0) || !std::isfinite(x1) || !std::isfinite(y0) || !std::isfinite(y1)) {
+      ps.pathwide.push_back(it);
+      continue;
+    }
+    const int64_t cx0 = pathcellof(x0 - 2.0f * kSame), cx1 = pathcellof(x1 + 2.0f * kSame);
+    const int64_t cy0 = pathcellof(y0 - 2.0f * kSame), cy1 = pathcellof(y1 + 2.0f * kSame);
+    if ((cx1 - cx0 + 1) * (cy1 - cy0 + 1) > 64) {
+      ps.pathwide.push_back(it);
+      continue;
+    }
+    for (int64_t cy = cy0; cy <= cy1; ++cy)
+      for (int64_t cx = cx0; cx <= cx1; ++cx) ps.pathcells[pathcellkey(cx, cy)].push_back(it);
+  }
+}
+
+bool onpathitem(const zitem* r, zcoord_tag p) {
+  const zgeomline& g = asline(r)->geom;
+  float d = 0.0f;
+  const float pos = posalong(g, p, &d);
+  if (d >= kSame) return false;
+  if (r == ps.circleon) return pos >= -kSame && pos <= ps.circleonpos + 1.3f * ps.tol;
+  return pos >= -kSame && pos <= g.length + kSame;
+}
+
 bool onfollowedpath(zcoord_tag p) {
+  if (std::isfinite(p.x) && std::isfinite(p.y)) {
+    syncpath();
+    for (const zitem* r : ps.pathwide)
+      if (onpathitem(r, p)) return true;
+    const auto found = ps.pathcells.find(pathcellkey(pathcellof(p.x), pathcellof(p.y)));
+    if (found == ps.pathcells.end()) return false;
+    for (const zitem* r : found->second)
+      if (onpathitem(r, p)) return true;
+    return false;
+  }
   for (const zitem* r = ps.result; r != nullptr; r = r->next) {
     if (r->type != ITEM_LINE) continue;
     const zgeomline& g = asline(r)->geom;
@@ -1123,8 +1201,9 @@ bool makesearchcircle(zcoord_tag centre, const zitem* result, zgeomline* out) {
   c.geom.starty = c.geom.endy = centre.y;
   c.geom.sweep = ps.side == 1 ? kTwoPi : -kTwoPi;
   c.geom.length = kTwoPi * r;
-  std::vector<const zitem*> path;
-  for (const zitem* it = result; it != nullptr; it = it->next) path.push_back(it);
+  ps.result = result;
+  syncpath();
+  const std::vector<const zitem*>& path = ps.pathitems;
   for (size_t k = path.size(); k-- > 0;) {
     const zitem* it = path[k];
     if (it->type != ITEM_LINE || asline(it)->geom.length < kSame) continue;
@@ -1407,6 +1486,11 @@ zitem* followpath(zenviron env, const zseldata* filter, zcoord_tag* start, float
   ps.mode = mode < 0 || mode > 4 ? 0 : mode;
   ps.tol = tolerance;
   ps.cached = false;
+  ps.pathitems.clear();
+  ps.pathcells.clear();
+  ps.pathwide.clear();
+  ps.pathindexed = 0;
+  ps.pathcell = std::max(1.0f, 4.0f * tolerance);
   freenear();
   // The table of near items holds the section's nodes: it lives for one walk.
   dropneartable();

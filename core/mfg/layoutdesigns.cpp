@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/func/textutil.h"
+#include "core/geom/looporder.h"
 #include "core/geom/nestprofiles.h"
 #include "core/graphics/printitems.h"
 #include "core/lang/consoleline.h"
@@ -177,9 +178,14 @@ int designlinescan(zdoc_tag* doc, int area, int printitem, int kind, zitem** sca
   scanfilter(kind, &filter);
   const int count = scanitems(doc, area, printitem, &filter, scan, nullptr);
   idelseldata_impl(&filter);
-  if ((kind == 1 || kind == 4 || kind == 5) && count > kScanLimit) {
-    idelitemlist_impl(scan);
-    return 0;
+  if (kind == 1 || kind == 4 || kind == 5) {
+    if (count > kScanLimit) {
+      idelitemlist_impl(scan);
+      return 0;
+    }
+    // The lines come loop after loop, each loop in its running order.
+    looporderlist(scan, 0.005f);
+    return countlist(*scan);
   }
   return count;
 }
@@ -404,7 +410,9 @@ int igetdesigntext(zdesigntextscan* scan, float* x, float* y, float* size, float
     std::snprintf(fontname, kFontNameSize, "Korvid");
   }
   *style = t->justify;
-  copylongtext(t->text, text, 4096);
+  // The copy is not terminated; a text too long for the buffer is left out.
+  const int length = copylongtext(t->text, text, 4095);
+  text[length > 0 ? length : 0] = '\0';
   *offset = t->cell.width - t->cell.size / 2.0f;
   ideleteitem_impl(&item);
   return 1;

@@ -17,12 +17,24 @@
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
 #include "core/model/selfilter.h"
+#include "core/model/selitems.h"
 #include "core/model/view.h"
 #include "korvid/context.h"
 
 const char* const kLayoutLayerNames[kLayoutLayerCount] = {
     "L1",     "SHEET",  "DIE",   "STRIP",    "MSTRIP", "FSTRIP", "GUILL",    "VARNISH",  "FINGERS",  "RUBBER",   "RLAYOUT",
     "RCOVER", "BLANK",  "RULEPATH", "USER1", "USER2",  "USER3",  "BLKFRAME", "BLKLTOOL", "BLKUTOOL", "BLKPUSHER", "COUNTER"};
+
+const zmfglayerdesc kMfgLayerDescs[kMfgLayerDescCount] = {
+    {":DIE:FIXED", "Die edge"},
+    {":DIE:BAL", "Balance knives"},
+    {":STRIP", "Stripping rules"},
+    {":DIE:HAN", "Die hand holes"},
+    {":DIE:GEOM", "Die miscellaneous"},
+    {":FSTRIP:GEOM", "Female stripping board"},
+    {":MSTRIP:GEOM", "Male stripping board"},
+    {":DIE:RHOLE", "Chase registration"}};
+const zmfglayerdesc kSingleKnifeDesc = {"SINGLE KNIFE", "Oneup single knife"};
 
 namespace {
 
@@ -374,4 +386,75 @@ void isetoneupoverlays_impl(zseldata* filter, const int* flags, int count) {
   }
   block->nextblock = filter->blocks;
   filter->blocks = block;
+}
+
+namespace {
+
+// The top-level section above the node, found without the document: the
+// last section on the way up whose own parent is not the root.
+zitemtree* toplevelof(zitemtree* node) {
+  zitemtree* top = nullptr;
+  for (zitemtree* n = node; n != nullptr;) {
+    while (n != nullptr && n->header == nullptr) n = n->parent;
+    if (n == nullptr || n->header->parentnode == nullptr) break;
+    top = n;
+    n = n->header->parentnode;
+  }
+  return top;
+}
+
+// The overlay a top-level section is: 0 for the base "S", n for "O<n>",
+// -1 for any other section.
+int overlayofsection(const zitemtree* top) {
+  if (top == nullptr || top->header == nullptr) return -1;
+  std::string name = headername(top->header);
+  const size_t nul = name.find('\0');
+  if (nul != std::string::npos) name.resize(nul);
+  if (name == "S") return 0;
+  if (name.size() < 2 || name[0] != 'O') return -1;
+  long n = 0;
+  if (!readnumber(name.c_str() + 1, &n) || n < 1 || n > 100) return -1;
+  return static_cast<int>(n);
+}
+
+}  // namespace
+
+int topsectionclass(zitemtree* node) {
+  const zitemtree* top = toplevelof(node);
+  return top != nullptr ? top->header->classcode : 0;
+}
+
+void showsectionoverlay(zdoc_tag* doc, zseldata* filter, zitemtree* node) {
+  if (doc == nullptr || filter == nullptr) return;
+  const zitemtree* top = topsection(doc, node);
+  if (top == nullptr) return;
+  // Without a block every section is shown already.
+  if (findselblock(filter, SELK_ITEMS) == nullptr) return;
+  addselrange(filter, SELK_ITEMS, top->firstnum);
+}
+
+void listshownoverlays(zdoc_tag* doc, const zoverlayuse* table, int all, zshownoverlays* list) {
+  if (doc == nullptr || table == nullptr || list == nullptr) return;
+  for (int i = 0; i <= table->count && i < kOverlaySlots; ++i) {
+    if (table->shown[i] == 0) continue;
+    const zitemtree* section = findoverlaysec(doc, i);
+    if (section == nullptr) break;
+    if (all == 0 && (table->kinds[i] == 11 || table->kinds[i] == 13)) continue;
+    // A full list takes no more.
+    if (list->count < 0 || list->count >= kShownHalf) break;
+    list->numbers[list->count] = static_cast<int16_t>(section->firstnum);
+    list->numbers[kShownHalf + list->count] = static_cast<int16_t>(section->firstnum);
+    ++list->count;
+  }
+}
+
+int seloneoverlay(const zselitemref* refs) {
+  int found = -1;
+  for (const zselitemref* e = refs; e != nullptr; e = e->next) {
+    const int k = overlayofsection(toplevelof(e->env.node));
+    if (k < 0) continue;
+    if (found >= 0 && k != found) return 0;
+    found = k;
+  }
+  return 1;
 }

@@ -4,14 +4,29 @@
 // code, and section paths made on demand.
 #pragma once
 
+#include <cstdint>
+
 struct zdoc_tag;
 struct zenviron;
 struct zitemtree;
 struct zseldata;
+struct zselitemref;
+struct zoverlayuse;
 
 constexpr int kLayoutLayerCount = 22;
 // Section names of the layout layers by layer index ("L1" is 0).
 extern const char* const kLayoutLayerNames[kLayoutLayerCount];
+
+// The manufacturing sub-layers of a layout that the front end lists by
+// name, in their listing order, then the entry that stands for the one-ups'
+// single knives (sections ":L1:KNIFE<n>").
+struct zmfglayerdesc {
+  const char* path;
+  const char* description;
+};
+constexpr int kMfgLayerDescCount = 8;
+extern const zmfglayerdesc kMfgLayerDescs[kMfgLayerDescCount];
+extern const zmfglayerdesc kSingleKnifeDesc;
 
 // The layer index of the top-level section above the node: for a layout
 // 0 for "L1", 1 to 21 for the layer table, n + 21 for "L1O<n>", -1 for any
@@ -39,3 +54,25 @@ void isetoneupoverlays_impl(zseldata* filter, const int* flags, int count);
 // When the current overlay has the deleted kind (99), the base design
 // becomes current.
 void checkcuroverlay(zdoc_tag* doc);
+
+// The class of the top-level section that holds the node; 0 when the node
+// lies in no top-level section.
+int topsectionclass(zitemtree* node);
+// When the view's top-level section block exists and does not show the
+// top-level section above the node, that section's number is appended to
+// the block, so that an item being worked on is never hidden.
+void showsectionoverlay(zdoc_tag* doc, zseldata* filter, zitemtree* node);
+// The item numbers of the shown overlays' sections, each kept twice: at
+// numbers[count] and at numbers[kShownHalf + count].
+constexpr int kShownHalf = 800;
+struct zshownoverlays {
+  int32_t count;
+  int16_t numbers[2 * kShownHalf];
+};
+// Appends the sections of the table's shown overlays 0 to its count to the
+// list, stopping at the first missing section; without all, diagrams
+// (kind 11) and output layers (kind 13) are left out.
+void listshownoverlays(zdoc_tag* doc, const zoverlayuse* table, int all, zshownoverlays* list);
+// 1 when every selected item that lies on the base design or an overlay
+// lies on the same one; items of other top-level sections do not count.
+int seloneoverlay(const zselitemref* refs);

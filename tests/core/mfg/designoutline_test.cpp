@@ -2,10 +2,12 @@
 // too small to search, outlines too small to count, and arcs as chords.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "../model/designfixture.h"
+#include "core/geom/itemends.h"
 #include "core/geom/primitives.h"
 #include "core/mfg/designoutline.h"
 #include "core/mfg/loops.h"
@@ -70,6 +72,25 @@ TEST_F(DesignOutline, SmallGapsClose) {
   EXPECT_FLOAT_EQ(extentof(outline).xmin, -100.0f);
   idelitemlist_impl(&outline);
   EXPECT_EQ(code()[0], ' ');
+}
+
+TEST_F(DesignOutline, OnlyItemsNumbered100To10100AreCandidates) {
+  // A closed rectangle in a section numbered past 10,100 gives no contour,
+  // so nothing encloses a sixteenth of the box; the same at 10,100 does.
+  for (int number : {15000, 10100}) {
+    zitemtree* g = addsection(doc.rootsection, number == 15000 ? "FAR" : "NEAR", number);
+    additemnode(&doc, line(100, 0, 0, 100, 0), g, nullptr);
+    additemnode(&doc, line(200, 100, 0, 100, 60), g, nullptr);
+    additemnode(&doc, line(300, 100, 60, 0, 60), g, nullptr);
+    additemnode(&doc, line(400, 0, 60, 0, 0), g, nullptr);
+    zitem* outline = nullptr;
+    clearmsg();
+    designoutline(&doc, kOutlineWith99, false, nullptr, 0.0f, &outline);
+    EXPECT_EQ(outline != nullptr, number == 10100) << number;
+    EXPECT_EQ(code() == "UINPTH", number != 10100) << number;
+    idelitemlist_impl(&outline);
+  }
+  clearmsg();
 }
 
 TEST_F(DesignOutline, NarrowDesignsAreNotSearched) {
@@ -145,6 +166,102 @@ TEST_F(DesignOutline, SideProfileBands) {
   freestripbands(&table);
   EXPECT_EQ(table, nullptr);
   idelitemlist_impl(&chain);
+}
+
+TEST_F(DesignOutline, FourSidesOfAnOutline) {
+  // Counter-clockwise, with a shallow dip in the top edge.
+  const std::vector<zcoord_tag> pts{{0, 0}, {100, 0}, {100, 60}, {60, 60}, {55, 59}, {45, 59}, {40, 60}, {0, 60}};
+  zitem* outline = nullptr;
+  for (size_t k = 0; k < pts.size(); ++k) {
+    const zcoord_tag a = pts[k], b = pts[(k + 1) % pts.size()];
+    appenditem(&outline, line(static_cast<int>(100 * (k + 1)), a.x, a.y, b.x, b.y, 5));
+  }
+  const zsize_tag e{0, 100, 0, 60};
+  auto ends = [](const zitem* chain) {
+    zcoord_tag s, t;
+    chainends(chain, &s, &t);
+    return std::vector<float>{s.x, s.y, t.x, t.y};
+  };
+  auto expectnear = [](const std::vector<float>& got, const std::vector<float>& want) {
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t k = 0; k < want.size(); ++k) EXPECT_NEAR(got[k], want[k], 1e-3f) << k;
+  };
+  zitem* sides[4];
+  sidechains(outline, e, false, sides);
+  for (zitem* side : sides) ASSERT_NE(side, nullptr);
+  expectnear(ends(sides[0]), {0, 60, 0, 0});      // left, downwards
+  expectnear(ends(sides[1]), {100, 0, 100, 60});  // right, upwards
+  expectnear(ends(sides[2]), {100, 60, 0, 60});   // top, leftwards
+  expectnear(ends(sides[3]), {0, 0, -100, 0});    // bottom turned by pi
+  EXPECT_EQ(countlist(sides[0]), 1);
+  EXPECT_EQ(countlist(sides[2]), 5);
+  float lowest = 100;
+  for (const zitem* i = sides[2]; i != nullptr; i = i->next) {
+    const zlineitem* l = static_cast<const zlineitem*>(i);
+    EXPECT_EQ(l->typecode, 1);
+    EXPECT_EQ(l->pointage, 2);
+    lowest = std::min({lowest, l->geom.starty, l->geom.endy});
+  }
+  EXPECT_NEAR(lowest, 59, 1e-3f);
+  for (zitem*& side : sides) idelitemlist_impl(&side);
+  // Flattened, the shallow dip is levelled at the top.
+  sidechains(outline, e, true, sides);
+  for (const zitem* i = sides[2]; i != nullptr; i = i->next) {
+    EXPECT_NEAR(static_cast<const zlineitem*>(i)->geom.starty, 60, 1e-3f);
+    EXPECT_NEAR(static_cast<const zlineitem*>(i)->geom.endy, 60, 1e-3f);
+  }
+  for (zitem*& side : sides) idelitemlist_impl(&side);
+  sidechains(nullptr, e, false, sides);
+  EXPECT_EQ(sides[0], nullptr);
+  idelitemlist_impl(&outline);
+}
+
+TEST_F(DesignOutline, VariantOutlinesOfTheirRuleTypes) {
+  // A bleed line of rule type 11 around the design, drawn clockwise in
+  // pieces out of order.
+  zitemtree* g = addsection(doc.rootsection, "GEOM", 100);
+  additemnode(&doc, line(100, -2, -2, -2, 62, 11), g, nullptr);
+  additemnode(&doc, line(200, 102, 62, 102, -2, 11), g, nullptr);
+  additemnode(&doc, line(300, -2, 62, 102, 62, 11), g, nullptr);
+  additemnode(&doc, line(400, 102, -2, -2, -2, 11), g, nullptr);
+  additemnode(&doc, line(500, 0, 0, 100, 0, 1), g, nullptr);
+  zitem* bleed = variantoutline(&doc, 0);
+  ASSERT_NE(bleed, nullptr);
+  EXPECT_EQ(countlist(bleed), 4);
+  EXPECT_NEAR(std::fabs(calcchainarea(bleed)), 104.0f * 64.0f, 0.1f);
+  mergebleed(&doc, nullptr, &bleed);  // closed: only made counter-clockwise
+  EXPECT_NEAR(calcchainarea(bleed), 104.0f * 64.0f, 0.1f);
+  EXPECT_EQ(countlist(bleed), 4);
+  idelitemlist_impl(&bleed);
+  EXPECT_EQ(variantoutline(&doc, 1), nullptr);  // no rule type 212
+}
+
+TEST_F(DesignOutline, OpenBleedPiecesAreCompletedFromTheOutline) {
+  // Bleed only along the left and the right of a 100 x 60 outline.
+  zitem* outline = nullptr;
+  appenditem(&outline, line(100, 0, 0, 100, 0));
+  appenditem(&outline, line(200, 100, 0, 100, 60));
+  appenditem(&outline, line(300, 100, 60, 0, 60));
+  appenditem(&outline, line(400, 0, 60, 0, 0));
+  zitem* bleed = nullptr;
+  appenditem(&bleed, line(100, 0, 10, -3, 10, 11));
+  appenditem(&bleed, line(200, -3, 10, -3, 50, 11));
+  appenditem(&bleed, line(300, -3, 50, 0, 50, 11));
+  appenditem(&bleed, line(400, 100, 50, 103, 50, 11));
+  appenditem(&bleed, line(500, 103, 50, 103, 10, 11));
+  appenditem(&bleed, line(600, 103, 10, 100, 10, 11));
+  mergebleed(&doc, outline, &bleed);
+  ASSERT_NE(bleed, nullptr);
+  zsize_tag e = extentof(bleed);
+  EXPECT_NEAR(e.xmin, -3, 0.01f);
+  EXPECT_NEAR(e.xmax, 103, 0.01f);
+  for (const zitem* i = bleed; i != nullptr; i = i->next) {
+    EXPECT_EQ(static_cast<const zlineitem*>(i)->typecode, 11);
+    EXPECT_EQ(static_cast<const zlineitem*>(i)->pointage, 0);
+  }
+  idelitemlist_impl(&bleed);
+  idelitemlist_impl(&outline);
+  EXPECT_EQ(code()[0], ' ');
 }
 
 TEST_F(DesignOutline, CrowdedBandsMergeTheirNarrowestGap) {

@@ -80,6 +80,26 @@ TEST_F(LayoutDesigns, ListsTheIncludedFiles) {
   EXPECT_EQ(code()[0], ' ');
 }
 
+TEST_F(LayoutDesigns, CutScansComeLoopByLoop) {
+  zdoc_tag* d = oneup("tray.qrd", 100, kIdentity);
+  zenviron env;
+  ASSERT_TRUE(igetsecenv_impl(d, ":GEOM", &env));
+  // A stray cut first, then the side that closes the quarter disc.
+  additemnode(d, line(50, 50, 50, 60, 50), env.node, nullptr);
+  additemnode(d, line(300, 0, -10, 0, 0), env.node, nullptr);
+  zitem* scan = nullptr;
+  EXPECT_EQ(iinitembeddesignlinescan(&doc, 1, 1, 0, &scan), 4);  // as they lie
+  idelitemlist_impl(&scan);
+  EXPECT_EQ(iinitembeddesignlinescan(&doc, 1, 1, 4, &scan), 3);  // the loop only
+  ASSERT_EQ(countlist(scan), 3);
+  for (const zitem* i = scan; i->next != nullptr; i = i->next) {
+    EXPECT_NEAR(asline(i)->geom.endx, asline(i->next)->geom.startx, 1e-4f);
+    EXPECT_NEAR(asline(i)->geom.endy, asline(i->next)->geom.starty, 1e-4f);
+  }
+  idelitemlist_impl(&scan);
+  clearmsg();
+}
+
 TEST_F(LayoutDesigns, LineScansHandOutShapes) {
   zdoc_tag* d = oneup("tray.qrd", 100, kIdentity);
   zitem* scan = nullptr;

@@ -3,6 +3,7 @@
 // of a view, and the current overlay after a class change.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "core/mfg/loops.h"
 #include "core/mfg/mfglayers.h"
 #include "core/model/selfilter.h"
+#include "core/model/selitems.h"
 
 namespace {
 
@@ -113,6 +115,21 @@ TEST_F(MfgLayers, OneUpOverlayKindsOfAView) {
   idelseldata_impl(&filter);
 }
 
+TEST_F(MfgLayers, ManufacturingLayerDescriptionsNameLayoutSections) {
+  // Every listed sub-layer lies on a layer of the layout table, so that its
+  // lock and visibility follow that layer.
+  for (const zmfglayerdesc& d : kMfgLayerDescs) {
+    zenviron env;
+    makesectionpath(&doc, doc.rootsection, d.path, false, 0, 0, &env);
+    ASSERT_NE(env.node, nullptr) << d.path;
+    EXPECT_GT(getlayerindex(&doc, env.node), 0) << d.path;
+    EXPECT_NE(d.description[0], '\0');
+  }
+  EXPECT_STREQ(kMfgLayerDescs[0].path, ":DIE:FIXED");
+  EXPECT_STREQ(kMfgLayerDescs[7].description, "Chase registration");
+  EXPECT_STREQ(kSingleKnifeDesc.path, "SINGLE KNIFE");
+}
+
 TEST_F(MfgLayers, LayerIndexOfSections) {
   addsection(doc.rootsection, "DIE", 300);
   addsection(doc.rootsection, "L1O4", 400);
@@ -135,6 +152,105 @@ TEST_F(MfgLayers, DeletedCurrentOverlayGivesWayToTheBase) {
   float v = -1;
   getrealvarbyname(&doc, "CUROL", &v);
   EXPECT_EQ(v, 0.0f);
+}
+
+class DesignLayers : public MfgLayers {
+ protected:
+  void SetUp() override {
+    MfgLayers::SetUp();
+    doc.docmode = 1;
+    addsection(doc.rootsection, "S", 1000, 0);
+    addsection(sec(":S"), "U", 100, 0);
+    addsection(doc.rootsection, "O1", 1100, 11);
+    addsection(sec(":O1"), "PART", 100, 0);
+    addsection(doc.rootsection, "O2", 1200, 5);
+    addsection(doc.rootsection, "O3", 1300, 13);
+    setrealvarbyname(&doc, "ZNOL", 3);
+  }
+  std::vector<std::pair<int, int>> itemranges(const zseldata* filter) {
+    std::vector<std::pair<int, int>> out;
+    for (const zselblock* r = findselblock(filter, SELK_ITEMS); r != nullptr; r = r->nextrange)
+      out.push_back({r->u.i.rangefrom, r->u.i.rangeto});
+    return out;
+  }
+};
+
+TEST_F(DesignLayers, ClassOfTheTopSectionAboveANode) {
+  EXPECT_EQ(topsectionclass(sec(":O1:PART")), 11);
+  EXPECT_EQ(topsectionclass(sec(":O2")), 5);
+  EXPECT_EQ(topsectionclass(sec(":S:U")), 0);
+  EXPECT_EQ(topsectionclass(doc.rootsection), 0);
+  EXPECT_EQ(topsectionclass(nullptr), 0);
+}
+
+TEST_F(DesignLayers, SectionWorkedOnIsMadeVisible) {
+  zseldata filter;
+  iinitseldata_impl(&filter);
+  // No block: everything is shown and nothing is added.
+  showsectionoverlay(&doc, &filter, sec(":O1:PART"));
+  EXPECT_EQ(findselblock(&filter, SELK_ITEMS), nullptr);
+  setseltypevalue(&filter, SELK_ITEMS, 1000);
+  showsectionoverlay(&doc, &filter, sec(":S:U"));  // already shown
+  showsectionoverlay(&doc, &filter, sec(":O1:PART"));
+  showsectionoverlay(&doc, &filter, sec(":O1"));  // now shown
+  EXPECT_EQ(itemranges(&filter), (std::vector<std::pair<int, int>>{{1000, 1000}, {1100, 1100}}));
+  idelseldata_impl(&filter);
+}
+
+TEST_F(DesignLayers, ShownOverlaysAreListedTwice) {
+  zoverlayuse table{};
+  table.count = 3;
+  const int kinds[4] = {0, 11, 5, 13};
+  for (int i = 0; i < 4; ++i) {
+    table.kinds[i] = kinds[i];
+    table.shown[i] = 1;
+  }
+  table.shown[2] = 0;
+  auto list = std::make_unique<zshownoverlays>();
+  listshownoverlays(&doc, &table, 0, list.get());
+  ASSERT_EQ(list->count, 1);
+  EXPECT_EQ(list->numbers[0], 1000);
+  EXPECT_EQ(list->numbers[kShownHalf], 1000);
+  list->count = 0;
+  listshownoverlays(&doc, &table, 1, list.get());
+  ASSERT_EQ(list->count, 3);
+  EXPECT_EQ((std::vector<int>{list->numbers[0], list->numbers[1], list->numbers[2]}),
+            (std::vector<int>{1000, 1100, 1300}));
+  EXPECT_EQ(list->numbers[kShownHalf + 2], 1300);
+  // The walk stops at the first missing section.
+  table.count = 5;
+  table.shown[4] = table.shown[5] = 1;
+  addsection(doc.rootsection, "O5", 1500, 0);
+  list->count = 0;
+  listshownoverlays(&doc, &table, 1, list.get());
+  EXPECT_EQ(list->count, 3);
+}
+
+TEST_F(DesignLayers, SelectionOnOneOverlay) {
+  addsection(doc.rootsection, "MISC", 2000, 0);
+  auto refs = [&](std::vector<const char*> paths) {
+    std::vector<zselitemref> out(paths.size());
+    for (size_t i = 0; i < paths.size(); ++i) {
+      out[i] = zselitemref{};
+      out[i].env.node = sec(paths[i]);
+      out[i].next = i + 1 < paths.size() ? &out[i + 1] : nullptr;
+    }
+    return out;
+  };
+  const struct {
+    std::vector<const char*> paths;
+    int one;
+  } cases[] = {
+      {{":S:U", ":S"}, 1},
+      {{":O1:PART", ":O1", ":MISC"}, 1},
+      {{":S:U", ":MISC", ":O2"}, 0},
+      {{":MISC"}, 1},
+  };
+  for (const auto& c : cases) {
+    auto list = refs(c.paths);
+    EXPECT_EQ(seloneoverlay(list.data()), c.one) << c.paths.size();
+  }
+  EXPECT_EQ(seloneoverlay(nullptr), 1);
 }
 
 }  // namespace
