@@ -23,6 +23,7 @@ int main(int argc, char** argv) {
   // start-up puts them there.
   for (int list = 0; list < 3; ++list) iaddsearch(QB_DATA_DIR "/start", "", list, false);
   const int r = RUN_ALL_TESTS();
+  for (int list = 0; list < 3; ++list) iremovesearch(QB_DATA_DIR "/start", list);
   std::error_code ec;
   std::filesystem::remove_all(folder, ec);
   return r;
