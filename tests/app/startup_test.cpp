@@ -135,6 +135,9 @@ TEST_F(Startup, ShowRevisionFlagReadsAndWrites) {
 }
 
 TEST_F(Startup, WithoutGuiRootOneErrorBoxAndNoStart) {
+  // The core is started again below: the test program's search entries go
+  // first and come back with it.
+  for (int list = 0; list < 3; ++list) iremovesearch(QB_DATA_DIR "/start", list);
   resetcorestart();
   const std::string root = std::getenv("GUIROOTDIR") != nullptr ? std::getenv("GUIROOTDIR") : "";
   unsetenv("GUIROOTDIR");
