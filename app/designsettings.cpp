@@ -1,0 +1,76 @@
+#include "app/designsettings.h"
+
+#include "defaults/catalogue/appgroups.h"
+#include "defaults/catalogue/designsets.h"
+
+void SetDesignAppRunning(bool running) { DesignAppSettings().running = running; }
+
+void CloseUpRecordToGroup(const closeupsettings& r, CStartupCloseUpDefaults& g) {
+  g.SetNumber("Height", r.real(0));
+  g.SetNumber("Width", r.real(1));
+  g.SetNumber("Scale", r.real(2));
+  g.SetNumber("Height2", r.real(3));
+  g.SetNumber("Width2", r.real(4));
+  g.SetNumber("Scale2", r.real(5));
+  g.SetNumber("ScrollWheelZoomPercent", r.real(6));
+  g.SetNumber("RectScale", r.real(7));
+  g.SetNumber("KeepCloseUps", r.whole(8) != 0 ? 1 : 0);
+  g.SetNumber("MoveCenter", r.whole(9) != 0 ? 1 : 0);
+  g.SetNumber("ViewStackSize", r.real(10));
+}
+
+void CloseUpGroupToRecord(const CStartupCloseUpDefaults& g, closeupsettings& r) {
+  r.setreal(0, g.GetFloat("Height"));
+  r.setreal(1, g.GetFloat("Width"));
+  r.setreal(2, g.GetFloat("Scale"));
+  r.setreal(3, g.GetFloat("Height2"));
+  r.setreal(4, g.GetFloat("Width2"));
+  r.setreal(5, g.GetFloat("Scale2"));
+  r.setreal(6, g.GetFloat("ScrollWheelZoomPercent"));
+  r.setreal(7, g.GetFloat("RectScale"));
+  r.setwhole(8, g.GetBool("KeepCloseUps") ? 1 : 0);
+  r.setwhole(9, g.GetBool("MoveCenter") ? 1 : 0);
+  r.setreal(10, g.GetFloat("ViewStackSize"));
+}
+
+void OverrunRecordToGroup(const overundersettings& r, CStartupOurunOptions& g) {
+  g.SetNumber("ValueMM", r.words.real(0));
+  g.SetNumber("ValueInch", r.words.real(1));
+  g.SetNumber("Enabled", r.words.whole(2) != 0 ? 1 : 0);
+  g.SetNumber("Type", r.words.whole(3));
+  g.SetText("Expression", r.text);
+}
+
+void OverrunGroupToRecord(const CStartupOurunOptions& g, overundersettings& r) {
+  r.words.setreal(0, g.GetFloat("ValueMM"));
+  r.words.setreal(1, g.GetFloat("ValueInch"));
+  r.words.setwhole(2, g.GetBool("Enabled") ? 1 : 0);
+  r.words.setwhole(3, g.GetInt("Type"));
+  r.text = g.GetText("Expression");
+}
+
+void PublishDesignAppSettings(MAppData& app) {
+  CStartupCloseUpDefaults closeup(nullptr, "");
+  CloseUpRecordToGroup(*app.GetCloseUpSettings(), closeup);
+  closeup.WriteAppSettings();
+  CStartupOurunOptions overrun(nullptr, "");
+  OverrunRecordToGroup(*app.GetOverUnderSettings(), overrun);
+  overrun.WriteAppSettings();
+}
+
+int LoadDesignAppSettings(MAppData& app, int source) {
+  // Each group starts from the application's record, so one that cannot
+  // be read hands back what the application already held.
+  int failed = 0;
+  CStartupCloseUpDefaults closeup(nullptr, "");
+  CloseUpRecordToGroup(*app.GetCloseUpSettings(), closeup);
+  if (closeup.Load(source, true) != 0) failed = 1;
+  CloseUpGroupToRecord(closeup, *app.GetCloseUpSettings());
+  closeup.WriteAppSettings();
+  CStartupOurunOptions overrun(nullptr, "");
+  OverrunRecordToGroup(*app.GetOverUnderSettings(), overrun);
+  if (overrun.Load(source, true) != 0) failed = 1;
+  OverrunGroupToRecord(overrun, *app.GetOverUnderSettings());
+  overrun.WriteAppSettings();
+  return failed;
+}

@@ -1,0 +1,102 @@
+// The application's close-up and overrun records and the groups that
+// store them: stored values reach the records, and while the program runs
+// a group built anywhere starts with what the application holds.
+#include "app/designsettings.h"
+
+#include <gtest/gtest.h>
+
+#include "app/kmapp.h"
+#include "defaults/catalogue/appgroups.h"
+#include "defaults/catalogue/designsets.h"
+#include "platform/base/registry.h"
+
+namespace {
+
+void clearoptions() {
+  qb::regDeleteKey(qb::RegRoot::CurrentUser, "Software\\Plenor\\Quorbyx\\Defaults");
+  qb::regDeleteKey(qb::RegRoot::LocalMachine, "Software\\Plenor\\Quorbyx\\Defaults");
+}
+
+class DesignAppBridge : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    clearoptions();
+    saved_ = DesignAppSettings();
+  }
+  void TearDown() override {
+    DesignAppSettings() = saved_;
+    clearoptions();
+  }
+  qbdesignapp saved_;
+};
+
+TEST_F(DesignAppBridge, StoredCloseUpOverrunAndRecentListReachTheApplication) {
+  CStartupCloseUpDefaults closeup;
+  closeup.SetNumber("Height", 200);
+  closeup.SetNumber("Scale2", 8);
+  closeup.SetNumber("KeepCloseUps", 1);
+  closeup.SetNumber("ViewStackSize", 12);
+  ASSERT_TRUE(closeup.MarkModifiedAndSave());
+  CStartupOurunOptions overrun;
+  overrun.SetNumber("ValueMM", 4.5);
+  overrun.SetNumber("Enabled", 1);
+  overrun.SetNumber("Type", 2);
+  overrun.SetText("Expression", "3/16");
+  ASSERT_TRUE(overrun.MarkModifiedAndSave());
+  for (const auto& [stored, length] : std::initializer_list<std::pair<int, int>>{{6, 6}, {0, 4}}) {
+    CMRUFileList mru;
+    mru.SetNumber("MRUFileListSize", stored);
+    ASSERT_TRUE(mru.MarkModifiedAndSave());
+    CKMApp app;
+    app.LoadUserDefaults();
+    EXPECT_EQ(app.RecentFileListSize(), length) << stored;
+    const closeupsettings& c = *app.GetCloseUpSettings();
+    EXPECT_FLOAT_EQ(c.real(0), 200);
+    EXPECT_FLOAT_EQ(c.real(1), 350);  // not stored: the factory width
+    EXPECT_FLOAT_EQ(c.real(5), 8);
+    EXPECT_EQ(c.whole(8), 1);
+    EXPECT_FLOAT_EQ(c.real(10), 12);
+    const overundersettings& o = *app.GetOverUnderSettings();
+    EXPECT_FLOAT_EQ(o.words.real(0), 4.5f);
+    EXPECT_FLOAT_EQ(o.words.real(1), 3.175f);
+    EXPECT_EQ(o.words.whole(2), 1);
+    EXPECT_EQ(o.words.whole(3), 2);
+    EXPECT_EQ(o.text, "3/16");
+  }
+}
+
+TEST_F(DesignAppBridge, GroupsStartWithTheRunningApplicationsRecords) {
+  CKMApp app;
+  closeupsettings& c = *app.GetCloseUpSettings();
+  c.setreal(2, 6.0f);
+  c.setwhole(9, 1);
+  overundersettings& o = *app.GetOverUnderSettings();
+  o.words.setreal(1, 0.25f);
+  o.words.setwhole(3, 1);
+  o.text = "1/4";
+  SetDesignAppRunning(false);
+  PublishDesignAppSettings(app);
+  {
+    // Not running: the factory values.
+    CStartupCloseUpDefaults closeup;
+    EXPECT_FLOAT_EQ(closeup.GetFloat("Scale"), 2.5f);
+    CStartupOurunOptions overrun;
+    EXPECT_EQ(overrun.GetText("Expression"), "1/8");
+  }
+  SetDesignAppRunning(true);
+  CStartupCloseUpDefaults closeup;
+  EXPECT_FLOAT_EQ(closeup.GetFloat("Scale"), 6.0f);
+  EXPECT_TRUE(closeup.GetBool("MoveCenter"));
+  EXPECT_FLOAT_EQ(closeup.GetFloat("Height"), 350);
+  CStartupOurunOptions overrun;
+  EXPECT_FLOAT_EQ(overrun.GetFloat("ValueInch"), 0.25f);
+  EXPECT_EQ(overrun.GetInt("Type"), 1);
+  EXPECT_EQ(overrun.GetText("Expression"), "1/4");
+  // And back: what a group holds becomes the application's record.
+  closeup.SetNumber("Width2", 500);
+  CloseUpGroupToRecord(closeup, c);
+  EXPECT_FLOAT_EQ(c.real(4), 500);
+  EXPECT_FLOAT_EQ(c.real(2), 6.0f);
+}
+
+}  // namespace
