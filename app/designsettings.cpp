@@ -2,6 +2,17 @@
 
 #include "defaults/catalogue/appgroups.h"
 #include "defaults/catalogue/designsets.h"
+#include "defaults/catalogue/startup.h"
+
+namespace {
+
+const char* const kSnapFlags[] = {"AngleRefAllAxes", "UseSnap",       "FreeHandGeom",    "FreeHandAnno",
+                                   "SnapEndPoint",    "SnapIntersect", "SnapFreeCoord",   "SnapMiddlePoint",
+                                   "SnapToSolids",    "SnapToCartons", "AutoExtend",      "SnapAnnPos"};
+const char* const kSnapReals[] = {"AngleMain", "AngleZoom", "LengthMainMM", "LengthZoomMM", "LengthMainInch",
+                                   "LengthZoomInch"};
+
+}  // namespace
 
 void SetDesignAppRunning(bool running) { DesignAppSettings().running = running; }
 
@@ -33,6 +44,21 @@ void CloseUpGroupToRecord(const CStartupCloseUpDefaults& g, closeupsettings& r) 
   r.setreal(10, g.GetFloat("ViewStackSize"));
 }
 
+void SnapRecordToGroup(const snapsettings& r, CStartupSnapOptions& g) {
+  g.SetNumber("SnapTolerance", r.whole(0));
+  for (size_t k = 0; k < 6; ++k) g.SetNumber(kSnapReals[k], r.real(1 + k));
+  for (size_t k = 0; k < 12; ++k) g.SetNumber(kSnapFlags[k], r.whole(7 + k) != 0 ? 1 : 0);
+  g.SetNumber("AutoHorizVert", r.whole(19) != 0 && r.whole(20) != 0 ? 1 : 0);
+}
+
+void SnapGroupToRecord(const CStartupSnapOptions& g, snapsettings& r) {
+  r.setwhole(0, g.GetInt("SnapTolerance"));
+  for (size_t k = 0; k < 6; ++k) r.setreal(1 + k, g.GetFloat(kSnapReals[k]));
+  for (size_t k = 0; k < 12; ++k) r.setwhole(7 + k, g.GetBool(kSnapFlags[k]) ? 1 : 0);
+  r.setwhole(19, g.GetBool("AutoHorizVert") ? 1 : 0);
+  r.setwhole(20, g.GetBool("AutoHorizVert") ? 1 : 0);
+}
+
 void OverrunRecordToGroup(const overundersettings& r, CStartupOurunOptions& g) {
   g.SetNumber("ValueMM", r.words.real(0));
   g.SetNumber("ValueInch", r.words.real(1));
@@ -53,22 +79,27 @@ void PublishDesignAppSettings(MAppData& app) {
   CStartupCloseUpDefaults closeup(nullptr, "");
   CloseUpRecordToGroup(*app.GetCloseUpSettings(), closeup);
   closeup.WriteAppSettings();
+  CStartupSnapOptions snap(nullptr, "");
+  SnapRecordToGroup(*app.GetSnapSettings(), snap);
+  snap.WriteAppSettings();
   CStartupOurunOptions overrun(nullptr, "");
   OverrunRecordToGroup(*app.GetOverUnderSettings(), overrun);
   overrun.WriteAppSettings();
 }
 
 int LoadDesignAppSettings(MAppData& app, int source) {
-  // Each group starts from the application's record, so one that cannot
-  // be read hands back what the application already held.
+  // Each group starts with its factory values, or with the groups' copy
+  // once the program runs, and what it stores goes over them.
   int failed = 0;
   CStartupCloseUpDefaults closeup(nullptr, "");
-  CloseUpRecordToGroup(*app.GetCloseUpSettings(), closeup);
   if (closeup.Load(source, true) != 0) failed = 1;
   CloseUpGroupToRecord(closeup, *app.GetCloseUpSettings());
   closeup.WriteAppSettings();
+  CStartupSnapOptions snap(nullptr, "");
+  if (snap.Load(source, true) != 0) failed = 1;
+  SnapGroupToRecord(snap, *app.GetSnapSettings());
+  snap.WriteAppSettings();
   CStartupOurunOptions overrun(nullptr, "");
-  OverrunRecordToGroup(*app.GetOverUnderSettings(), overrun);
   if (overrun.Load(source, true) != 0) failed = 1;
   OverrunGroupToRecord(overrun, *app.GetOverUnderSettings());
   overrun.WriteAppSettings();

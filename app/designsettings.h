@@ -8,6 +8,7 @@
 
 class CStartupCloseUpDefaults;
 class CStartupOurunOptions;
+class CStartupSnapOptions;
 
 // Marks the application running (or stopped) for the groups.
 void SetDesignAppRunning(bool running);
@@ -15,13 +16,18 @@ void SetDesignAppRunning(bool running);
 // Between a group and the application's records.
 void CloseUpRecordToGroup(const closeupsettings& record, CStartupCloseUpDefaults& group);
 void CloseUpGroupToRecord(const CStartupCloseUpDefaults& group, closeupsettings& record);
+// The snap record: tolerance, the view and close-up angles, the view and
+// close-up lengths in millimetres then inches, the flags from
+// AngleRefAllAxes to AutoExtend, SnapAnnPos, then the two automatic
+// horizontal/vertical flags.
+void SnapRecordToGroup(const snapsettings& record, CStartupSnapOptions& group);
+void SnapGroupToRecord(const CStartupSnapOptions& group, snapsettings& record);
 void OverrunRecordToGroup(const overundersettings& record, CStartupOurunOptions& group);
 void OverrunGroupToRecord(const CStartupOurunOptions& group, overundersettings& record);
 
 // The application's records become the groups' copy.
 void PublishDesignAppSettings(MAppData& app);
-// The stored close-up and overrun groups (source as Load takes it) become
+// The stored close-up, snap and overrun groups (source as Load takes it) become
 // the application's records and the groups' copy; the reason in the
-// options error text and a non-zero answer when one could not be read,
-// its records then keeping what they held.
+// options error text and a non-zero answer when one could not be read.
 int LoadDesignAppSettings(MAppData& app, int source);

@@ -276,6 +276,13 @@ int CKMApp::ExitInstance() {
 
 void CKMApp::LoadUserDefaults() {
   CCadApp::LoadUserDefaults();
+  // New geometry takes the stored line type and pointage (whole points).
+  CGeometryDefaults geometry;
+  geometry.Load(kOptionSystemThenUser, true);
+  int32_t linetype = geometry.GetInt("Type");
+  auto pointage = static_cast<int32_t>(geometry.GetFloat("Pointage"));
+  TransferLineTypeAndPointage(&linetype, &pointage, 0);
+  geometry.WriteAppSettings();
   CTextDefaults text;
   text.Load(kOptionSystemThenUser, true);
   isetdeffont(qb::fromutf8(text.GetText("FontName")).c_str(), qb::fromutf8(text.GetText("FontWorkspace")).c_str());
@@ -299,7 +306,8 @@ void CKMApp::LoadUserDefaults() {
   if (snap.GetBool("AutoExtend")) flags |= kDrawAutoExtend;
   SetDrawingFlags(flags);
   SetAutoHorizVert(snap.GetBool("AutoHorizVert") ? 1 : 0);
-  // Close-up windows and the overrun tools read the application's records.
+  // Close-up windows, snapping and the overrun tools read the
+  // application's records.
   LoadDesignAppSettings(*this, kOptionSystemThenUser);
   CMRUFileList mru;
   mru.Load(kOptionSystemThenUser, true);

@@ -8,6 +8,7 @@
 #include "app/kmapp.h"
 #include "defaults/catalogue/appgroups.h"
 #include "defaults/catalogue/designsets.h"
+#include "defaults/catalogue/startup.h"
 #include "platform/base/registry.h"
 
 namespace {
@@ -43,6 +44,18 @@ TEST_F(DesignAppBridge, StoredCloseUpOverrunAndRecentListReachTheApplication) {
   overrun.SetNumber("Type", 2);
   overrun.SetText("Expression", "3/16");
   ASSERT_TRUE(overrun.MarkModifiedAndSave());
+  CStartupSnapOptions snap;
+  snap.SetNumber("SnapTolerance", 9);
+  snap.SetNumber("LengthZoomMM", 0.5);
+  snap.SetNumber("LengthMainInch", 3.175);
+  snap.SetNumber("UseSnap", 0);
+  snap.SetNumber("SnapAnnPos", 0);
+  snap.SetNumber("AutoHorizVert", 1);
+  ASSERT_TRUE(snap.MarkModifiedAndSave());
+  CGeometryDefaults geometry;
+  geometry.SetNumber("Type", 7);
+  geometry.SetNumber("Pointage", 3.75);
+  ASSERT_TRUE(geometry.MarkModifiedAndSave());
   for (const auto& [stored, length] : std::initializer_list<std::pair<int, int>>{{6, 6}, {0, 4}}) {
     CMRUFileList mru;
     mru.SetNumber("MRUFileListSize", stored);
@@ -62,6 +75,22 @@ TEST_F(DesignAppBridge, StoredCloseUpOverrunAndRecentListReachTheApplication) {
     EXPECT_EQ(o.words.whole(2), 1);
     EXPECT_EQ(o.words.whole(3), 2);
     EXPECT_EQ(o.text, "3/16");
+    const snapsettings& n = *app.GetSnapSettings();
+    EXPECT_EQ(n.whole(0), 9);
+    EXPECT_FLOAT_EQ(n.real(1), 5);  // not stored: the factory angle
+    EXPECT_FLOAT_EQ(n.real(4), 0.5f);
+    EXPECT_FLOAT_EQ(n.real(5), 3.175f);
+    EXPECT_EQ(n.whole(7), 1);   // AngleRefAllAxes
+    EXPECT_EQ(n.whole(8), 0);   // UseSnap
+    EXPECT_EQ(n.whole(17), 1);  // AutoExtend
+    EXPECT_EQ(n.whole(18), 0);  // SnapAnnPos
+    EXPECT_EQ(n.whole(19), 1);
+    EXPECT_EQ(n.whole(20), 1);
+    // New geometry: the stored line type and the pointage in whole points.
+    int32_t linetype = 0, pointage = 0;
+    app.TransferLineTypeAndPointage(&linetype, &pointage, 1);
+    EXPECT_EQ(linetype, 7);
+    EXPECT_EQ(pointage, 3);
   }
 }
 
@@ -74,6 +103,10 @@ TEST_F(DesignAppBridge, GroupsStartWithTheRunningApplicationsRecords) {
   o.words.setreal(1, 0.25f);
   o.words.setwhole(3, 1);
   o.text = "1/4";
+  snapsettings& n = *app.GetSnapSettings();
+  n.setwhole(0, 11);
+  n.setreal(6, 0.125f);
+  n.setwhole(14, 0);
   SetDesignAppRunning(false);
   PublishDesignAppSettings(app);
   {
@@ -92,6 +125,11 @@ TEST_F(DesignAppBridge, GroupsStartWithTheRunningApplicationsRecords) {
   EXPECT_FLOAT_EQ(overrun.GetFloat("ValueInch"), 0.25f);
   EXPECT_EQ(overrun.GetInt("Type"), 1);
   EXPECT_EQ(overrun.GetText("Expression"), "1/4");
+  CStartupSnapOptions snap;
+  EXPECT_EQ(snap.GetInt("SnapTolerance"), 11);
+  EXPECT_FLOAT_EQ(snap.GetFloat("LengthZoomInch"), 0.125f);
+  EXPECT_FALSE(snap.GetBool("SnapMiddlePoint"));
+  EXPECT_TRUE(snap.GetBool("DraftAssist"));  // switched on for the running program
   // And back: what a group holds becomes the application's record.
   closeup.SetNumber("Width2", 500);
   CloseUpGroupToRecord(closeup, c);
