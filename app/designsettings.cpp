@@ -3,6 +3,9 @@
 #include "defaults/catalogue/appgroups.h"
 #include "defaults/catalogue/designsets.h"
 #include "defaults/catalogue/startup.h"
+#include "platform/base/codepage.h"
+
+#include <cstring>
 
 namespace {
 
@@ -11,6 +14,14 @@ const char* const kSnapFlags[] = {"AngleRefAllAxes", "UseSnap",       "FreeHandG
                                    "SnapToSolids",    "SnapToCartons", "AutoExtend",      "SnapAnnPos"};
 const char* const kSnapReals[] = {"AngleMain", "AngleZoom", "LengthMainMM", "LengthZoomMM", "LengthMainInch",
                                    "LengthZoomInch"};
+
+// A text in the core's code page into a field of n bytes, cut and
+// zero-filled.
+void copyfield(char* field, size_t n, const std::string& utf8) {
+  const std::string core = qb::fromutf8(utf8);
+  std::memset(field, 0, n);
+  std::memcpy(field, core.data(), std::min(core.size(), n - 1));
+}
 
 }  // namespace
 
@@ -73,6 +84,33 @@ void OverrunGroupToRecord(const CStartupOurunOptions& g, overundersettings& r) {
   r.words.setwhole(2, g.GetBool("Enabled") ? 1 : 0);
   r.words.setwhole(3, g.GetInt("Type"));
   r.text = g.GetText("Expression");
+}
+
+void TextGroupToRecord(const CTextDefaults& g, ztextprops& r) {
+  copyfield(r.fontname, sizeof r.fontname, g.GetText("FontName"));
+  copyfield(r.fontfile, sizeof r.fontfile, g.GetText("FontWorkspace"));
+  r.rot = static_cast<float>(g.GetInt("Rotate"));
+  r.size = g.GetFloat("Size");
+  r.ali = g.GetInt("Align");
+  r.kern = g.GetFloat("Kerning");
+  r.scale = g.GetFloat("Scale");
+  const char* const colours[] = {"Color0", "Color1", "Color2", "Color3"};
+  for (size_t k = 0; k < 4; ++k) r.clr[k] = g.GetInt(colours[k]);
+  r.dfclr = g.GetBool("DefaultColor") ? 1 : 0;
+}
+
+void GraphicsGroupToRecord(const CGraphicsDefaults& g, zgraphicsprops& r) {
+  const char* const fill[] = {"FillCyan", "FillMagenta", "FillYellow", "FillBlack"};
+  const char* const stroke[] = {"StrokeCyan", "StrokeMagenta", "StrokeYellow", "StrokeBlack"};
+  for (size_t k = 0; k < 4; ++k) {
+    r.fcmyk[k] = g.GetInt(fill[k]);
+    r.scmyk[k] = g.GetInt(stroke[k]);
+  }
+  r.join = g.GetInt("StrokeJoin");
+  r.cap = g.GetInt("StrokeCap");
+  r.wid = g.GetFloat("StrokeWidth");
+  copyfield(r.fcname, sizeof r.fcname, g.GetText("FillColorName"));
+  copyfield(r.scname, sizeof r.scname, g.GetText("StrokeColorName"));
 }
 
 void PublishDesignAppSettings(MAppData& app) {

@@ -9,6 +9,8 @@
 class CStartupCloseUpDefaults;
 class CStartupOurunOptions;
 class CStartupSnapOptions;
+class CTextDefaults;
+class CGraphicsDefaults;
 
 // Marks the application running (or stopped) for the groups.
 void SetDesignAppRunning(bool running);
@@ -24,6 +26,11 @@ void SnapRecordToGroup(const snapsettings& record, CStartupSnapOptions& group);
 void SnapGroupToRecord(const CStartupSnapOptions& group, snapsettings& record);
 void OverrunRecordToGroup(const overundersettings& record, CStartupOurunOptions& group);
 void OverrunGroupToRecord(const CStartupOurunOptions& group, overundersettings& record);
+
+// The property records new designs start with, from their groups; texts
+// in the core's code page, cut to their fields.
+void TextGroupToRecord(const CTextDefaults& group, ztextprops& record);
+void GraphicsGroupToRecord(const CGraphicsDefaults& group, zgraphicsprops& record);
 
 // The application's records become the groups' copy.
 void PublishDesignAppSettings(MAppData& app);

@@ -283,8 +283,13 @@ void CKMApp::LoadUserDefaults() {
   auto pointage = static_cast<int32_t>(geometry.GetFloat("Pointage"));
   TransferLineTypeAndPointage(&linetype, &pointage, 0);
   geometry.WriteAppSettings();
+  CGraphicsDefaults graphics;
+  graphics.Load(kOptionSystemThenUser, true);
+  GraphicsGroupToRecord(graphics, props_.graphics);
+  graphics.WriteAppSettings();
   CTextDefaults text;
   text.Load(kOptionSystemThenUser, true);
+  TextGroupToRecord(text, props_.text);
   isetdeffont(qb::fromutf8(text.GetText("FontName")).c_str(), qb::fromutf8(text.GetText("FontWorkspace")).c_str());
   CStartupDatabaseOptions database;
   database.Load(kOptionSystemThenUser, true);

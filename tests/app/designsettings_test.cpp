@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "app/kmapp.h"
 #include "defaults/catalogue/appgroups.h"
 #include "defaults/catalogue/designsets.h"
@@ -56,6 +58,17 @@ TEST_F(DesignAppBridge, StoredCloseUpOverrunAndRecentListReachTheApplication) {
   geometry.SetNumber("Type", 7);
   geometry.SetNumber("Pointage", 3.75);
   ASSERT_TRUE(geometry.MarkModifiedAndSave());
+  CTextDefaults text;
+  text.SetText("FontName", "宋体");
+  text.SetText("FontWorkspace", "AVERYLONGFONTFILENAME-THAT-DOES-NOT-FIT.FT");
+  text.SetNumber("Align", 2);
+  text.SetNumber("Size", 5.0);
+  ASSERT_TRUE(text.MarkModifiedAndSave());
+  CGraphicsDefaults graphics;
+  graphics.SetNumber("StrokeWidth", 0.5);
+  graphics.SetNumber("FillBlack", 80);
+  graphics.SetText("StrokeColorName", "PANTONE 485 C");
+  ASSERT_TRUE(graphics.MarkModifiedAndSave());
   for (const auto& [stored, length] : std::initializer_list<std::pair<int, int>>{{6, 6}, {0, 4}}) {
     CMRUFileList mru;
     mru.SetNumber("MRUFileListSize", stored);
@@ -91,6 +104,17 @@ TEST_F(DesignAppBridge, StoredCloseUpOverrunAndRecentListReachTheApplication) {
     app.TransferLineTypeAndPointage(&linetype, &pointage, 1);
     EXPECT_EQ(linetype, 7);
     EXPECT_EQ(pointage, 3);
+    // New designs' text and graphics properties.
+    propertydefaults block;
+    app.FillPropertyDefaultsBlock(&block, nullptr);
+    EXPECT_STREQ(block.text.fontname, "\xCB\xCE\xCC\xE5");  // in the core's code page
+    EXPECT_EQ(std::strlen(block.text.fontfile), sizeof block.text.fontfile - 1);
+    EXPECT_EQ(block.text.ali, 2);
+    EXPECT_FLOAT_EQ(block.text.size, 5.0f);
+    EXPECT_FLOAT_EQ(block.graphics.wid, 0.5f);
+    EXPECT_EQ(block.graphics.fcmyk[3], 80);
+    EXPECT_EQ(block.graphics.scmyk[1], 47);
+    EXPECT_STREQ(block.graphics.scname, "PANTONE 485 C");
   }
 }
 
