@@ -113,6 +113,46 @@ void GraphicsGroupToRecord(const CGraphicsDefaults& g, zgraphicsprops& r) {
   copyfield(r.scname, sizeof r.scname, g.GetText("StrokeColorName"));
 }
 
+void HatchGroupToRecord(const CHatchDefaults& g, zhatchprops& r) {
+  r.wid = g.GetFloat("Width");
+  r.angl = g.GetFloat("AngleLine");
+  r.angc = g.GetFloat("AngleCross");
+  r.sca = g.GetFloat("Scale");
+  r.crh = g.GetBool("CrossHatch") ? 1 : 0;
+  r.outl = g.GetBool("ShowOutline") ? 1 : 0;
+  r.htype = static_cast<int16_t>(g.GetInt("HatchType"));
+  copyfield(r.ltype, sizeof r.ltype, g.GetText("LineType"));
+  r.poi = static_cast<int16_t>(g.GetInt("Pointage"));
+  r.stype = static_cast<int16_t>(g.GetInt("SubType"));
+  const char* const stroke[] = {"StrokeColor0", "StrokeColor1", "StrokeColor2", "StrokeColor3"};
+  const char* const fill[] = {"FillColor0", "FillColor1", "FillColor2", "FillColor3"};
+  for (size_t k = 0; k < 4; ++k) {
+    r.cmyk[k] = g.GetInt(stroke[k]);
+    r.fcmyk[k] = g.GetInt(fill[k]);
+  }
+  r.join = g.GetInt("StrokeJoin");
+  r.ecap = g.GetInt("StrokeCap");
+  r.swid = g.GetFloat("StrokeWidth");
+  copyfield(r.name, sizeof r.name, g.GetText("Name"));
+  r.nohat = g.GetBool("NoHatch") ? 1 : 0;
+  r.popt = g.GetInt("PatternOption");
+  copyfield(r.pfile, sizeof r.pfile, g.GetText("PatternFile"));
+  r.bkopt = g.GetInt("BkOption");
+  r.cus = g.GetBool("Custom") ? 1 : 0;
+  r.prevo = g.GetInt("PreviewOption");
+  if (const auto* layer = g.At<CLayerPlacementOptions>(g.Count() - 2)) {
+    r.layu = layer->GetBool("UseOptions") ? 1 : 0;
+    copyfield(r.layn, sizeof r.layn, layer->GetText("LayerName"));
+    r.layc = layer->GetInt("Class");
+    r.layb = layer->GetBool("Background") ? 1 : 0;
+  }
+  if (const auto* offset = g.At<COffsetPlacementOptions>(g.Count() - 1)) {
+    r.offu = offset->GetBool("UseOptions") ? 1 : 0;
+    r.off1 = offset->GetFloat("FromCut");
+    r.off2 = offset->GetFloat("FromCrease");
+  }
+}
+
 void PublishDesignAppSettings(MAppData& app) {
   CStartupCloseUpDefaults closeup(nullptr, "");
   CloseUpRecordToGroup(*app.GetCloseUpSettings(), closeup);

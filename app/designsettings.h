@@ -11,6 +11,7 @@ class CStartupOurunOptions;
 class CStartupSnapOptions;
 class CTextDefaults;
 class CGraphicsDefaults;
+class CHatchDefaults;
 
 // Marks the application running (or stopped) for the groups.
 void SetDesignAppRunning(bool running);
@@ -31,6 +32,8 @@ void OverrunGroupToRecord(const CStartupOurunOptions& group, overundersettings& 
 // in the core's code page, cut to their fields.
 void TextGroupToRecord(const CTextDefaults& group, ztextprops& record);
 void GraphicsGroupToRecord(const CGraphicsDefaults& group, zgraphicsprops& record);
+// With the layer and offset placement of its two child groups.
+void HatchGroupToRecord(const CHatchDefaults& group, zhatchprops& record);
 
 // The application's records become the groups' copy.
 void PublishDesignAppSettings(MAppData& app);

@@ -287,6 +287,10 @@ void CKMApp::LoadUserDefaults() {
   graphics.Load(kOptionSystemThenUser, true);
   GraphicsGroupToRecord(graphics, props_.graphics);
   graphics.WriteAppSettings();
+  CHatchDefaults hatch;
+  hatch.Load(kOptionSystemThenUser, true);
+  HatchGroupToRecord(hatch, props_.hatch);
+  hatch.WriteAppSettings();
   CTextDefaults text;
   text.Load(kOptionSystemThenUser, true);
   TextGroupToRecord(text, props_.text);

@@ -69,6 +69,13 @@ TEST_F(DesignAppBridge, StoredCloseUpOverrunAndRecentListReachTheApplication) {
   graphics.SetNumber("FillBlack", 80);
   graphics.SetText("StrokeColorName", "PANTONE 485 C");
   ASSERT_TRUE(graphics.MarkModifiedAndSave());
+  CHatchDefaults hatch;
+  hatch.SetNumber("AngleLine", 45);
+  hatch.SetText("LineType", "2");
+  hatch.SetNumber("FillColor1", 20);
+  static_cast<CDefaultContainer*>(hatch.Child(hatch.Count() - 2))->SetText("LayerName", "Hatching");
+  static_cast<CDefaultContainer*>(hatch.Child(hatch.Count() - 1))->SetNumber("FromCrease", 1.5);
+  ASSERT_TRUE(hatch.MarkModifiedAndSave());
   for (const auto& [stored, length] : std::initializer_list<std::pair<int, int>>{{6, 6}, {0, 4}}) {
     CMRUFileList mru;
     mru.SetNumber("MRUFileListSize", stored);
@@ -115,6 +122,14 @@ TEST_F(DesignAppBridge, StoredCloseUpOverrunAndRecentListReachTheApplication) {
     EXPECT_EQ(block.graphics.fcmyk[3], 80);
     EXPECT_EQ(block.graphics.scmyk[1], 47);
     EXPECT_STREQ(block.graphics.scname, "PANTONE 485 C");
+    EXPECT_FLOAT_EQ(block.hatch.angl, 45);
+    EXPECT_FLOAT_EQ(block.hatch.angc, 120);
+    EXPECT_STREQ(block.hatch.ltype, "2");
+    EXPECT_EQ(block.hatch.fcmyk[1], 20);
+    EXPECT_EQ(block.hatch.cmyk[0], 50);
+    EXPECT_STREQ(block.hatch.layn, "Hatching");
+    EXPECT_EQ(block.hatch.layc, 5);
+    EXPECT_FLOAT_EQ(block.hatch.off2, 1.5f);
   }
 }
 
