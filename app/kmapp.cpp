@@ -14,6 +14,7 @@
 
 #include "app/cadview.h"
 #include "app/corecalls.h"
+#include "app/designsettings.h"
 #include "app/designwindow.h"
 #include "app/docimport.h"
 #include "app/filelocks.h"
@@ -23,6 +24,7 @@
 #include "app/mainframe.h"
 #include "platform/qt/commondialogs.h"
 #include "app/options.h"
+#include "defaults/catalogue/designsets.h"
 #include "defaults/catalogue/viewgroups.h"
 #include "app/splash.h"
 #include "iface/appsettings.h"
@@ -224,6 +226,9 @@ bool CKMApp::InitInstance() {
   frame_->postmessage(kMsgHideSplash);
   setmainwindow(frame_.get());
   initialised_ = true;
+  // From here on groups built anywhere start with the application's own
+  // close-up, snap and overrun settings.
+  SetDesignAppRunning(true);
   GetCoreDoc();
   GetCoreView();
   // The whole defaults tree, once: every group built on its own later
@@ -265,13 +270,30 @@ int CKMApp::ExitInstance() {
   Usage::Recorder::Instance().StopRecord();
   if (initialised_ && !regserver_) SaveWindowSettings();
   SetAppArrowSettings(nullptr);
+  SetDesignAppRunning(false);
   return Application::exitinstance();
 }
 
 void CKMApp::LoadUserDefaults() {
   CCadApp::LoadUserDefaults();
+  // New geometry takes the stored line type and pointage (whole points).
+  CGeometryDefaults geometry;
+  geometry.Load(kOptionSystemThenUser, true);
+  int32_t linetype = geometry.GetInt("Type");
+  auto pointage = static_cast<int32_t>(geometry.GetFloat("Pointage"));
+  TransferLineTypeAndPointage(&linetype, &pointage, 0);
+  geometry.WriteAppSettings();
+  CGraphicsDefaults graphics;
+  graphics.Load(kOptionSystemThenUser, true);
+  GraphicsGroupToRecord(graphics, props_.graphics);
+  graphics.WriteAppSettings();
+  CHatchDefaults hatch;
+  hatch.Load(kOptionSystemThenUser, true);
+  HatchGroupToRecord(hatch, props_.hatch);
+  hatch.WriteAppSettings();
   CTextDefaults text;
   text.Load(kOptionSystemThenUser, true);
+  TextGroupToRecord(text, props_.text);
   isetdeffont(qb::fromutf8(text.GetText("FontName")).c_str(), qb::fromutf8(text.GetText("FontWorkspace")).c_str());
   CStartupDatabaseOptions database;
   database.Load(kOptionSystemThenUser, true);
@@ -293,9 +315,12 @@ void CKMApp::LoadUserDefaults() {
   if (snap.GetBool("AutoExtend")) flags |= kDrawAutoExtend;
   SetDrawingFlags(flags);
   SetAutoHorizVert(snap.GetBool("AutoHorizVert") ? 1 : 0);
+  // Close-up windows, snapping and the overrun tools read the
+  // application's records.
+  LoadDesignAppSettings(*this, kOptionSystemThenUser);
   CMRUFileList mru;
   mru.Load(kOptionSystemThenUser, true);
-  mrusize_ = mru.GetInt("MRUFileListSize") > 0 ? mru.GetInt("MRUFileListSize") : 4;
+  mrusize_ = RecentFileListLength(mru.GetInt("MRUFileListSize"));
   LoadRecentFiles();
   COpenDlgPosInfo open;
   if (open.Load(kOptionApplication, true) == 0) {

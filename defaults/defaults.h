@@ -463,6 +463,10 @@ class CParameterSetTableData : public CTableData {
   virtual std::string GetFileExtension() const { return ".adf"; }
   CTableDefaults* GetTable() const { return table_; }
   CDefaultContainer* GetParameters() const { return parameters_; }
+  // The parameter file: the file value's name, a relative one in the
+  // folder of the settings the row was read from; empty when the name is
+  // empty or leads out of that folder.
+  std::string GetParameterFilePath() const;
 
   int Load(int source, int flag = 1) override;
   int Save(int source) override;

@@ -11,6 +11,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "defaults/defaults.h"
@@ -211,9 +212,45 @@ int CDefaultContainer::Save(int source) {
   return result;
 }
 
+std::string CParameterSetTableData::GetParameterFilePath() const {
+  const std::filesystem::path name(GetFileName());
+  if (name.empty()) return std::string();
+  if (name.is_absolute()) return name.string();
+  // A relative name stays inside the folder of the settings the row was
+  // read from: a stored or imported name cannot climb out of it.
+  for (const auto& part : name)
+    if (part == "..") return std::string();
+  const qb::RegRoot root = GetLoadSource() == kDefaultsSystem ? qb::RegRoot::LocalMachine : qb::RegRoot::CurrentUser;
+  return (std::filesystem::path(qb::regFilePath(root)).parent_path() / name).string();
+}
+
 int CParameterSetTableData::Load(int source, int flag) {
-  int result = CTableData::Load(source, flag);
-  if (parameters_ != nullptr && parameters_->Load(source, flag) != 0) result = kDefaultsReadFailed;
+  if (source != kDefaultsParameterFile) {
+    int result = CTableData::Load(source, flag);
+    SetLoadSource(source);
+    if (parameters_ != nullptr && parameters_->Load(source, flag) != 0) result = kDefaultsReadFailed;
+    return result;
+  }
+  // The row's own values come from where the row was read (both roots when
+  // it was not read yet); its parameters from the file it names, once.
+  int result = 0;
+  if (!IsLoaded()) {
+    const int own = GetLoadSource() != 0 ? GetLoadSource() : kDefaultsSystemThenUser;
+    result = CTableData::Load(own, flag);
+    SetLoadSource(own);
+  }
+  if (parameters_ != nullptr && !parameters_->IsLoaded()) {
+    const std::string path = GetParameterFilePath();
+    if (path.empty()) {
+      SetDefaultsErrorText(22810, GetFileName(), 0);
+      result = kDefaultsReadFailed;
+    } else if (parameters_->ImportFile(path) != 0) {
+      result = kDefaultsReadFailed;
+    } else {
+      parameters_->SetLoaded(true);
+    }
+  }
+  SetLoaded(true);
   return result;
 }
 
