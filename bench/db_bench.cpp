@@ -4,6 +4,8 @@
 #include <sqlite3.h>
 #include <stdlib.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <random>
@@ -25,8 +27,14 @@ const char* kColumns =
 struct Fixture {
   std::string dir;
   Fixture() {
-    char tmpl[] = "/tmp/qbdbbenchXXXXXX";
-    dir = mkdtemp(tmpl);
+    // TMPDIR lets a run keep its 100000 boards off a full or slow disk.
+    const char* tmp = getenv("TMPDIR");
+    std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/qbdbbenchXXXXXX";
+    if (!mkdtemp(tmpl.data())) {
+      std::perror("qbdbbench folder");
+      std::exit(1);
+    }
+    dir = tmpl;
     setenv("QUORBYX_REGISTRY_DIR", dir.c_str(), 1);
     qb::regReload();
     std::string err;

@@ -50,9 +50,16 @@ class Obj {
   void putR8(int id, double v) { put(id, Value::r8(v)); }
   void putText(int id, const char* t) { put(id, Value::text(t)); }
   void putDisp(int id, IDispatch* p) { put(id, Value::disp(p)); }
-  int32_t getI4(int id) { return qbdb::get(d_, id).asInt(); }
-  double getR8(int id) { return qbdb::get(d_, id).asDouble(); }
+  int32_t getI4(int id) {
+    if (const Value* v = d_ ? d_->Property(id) : nullptr) return v->asInt();
+    return qbdb::get(d_, id).asInt();
+  }
+  double getR8(int id) {
+    if (const Value* v = d_ ? d_->Property(id) : nullptr) return v->asDouble();
+    return qbdb::get(d_, id).asDouble();
+  }
   std::string getText(int id) {
+    if (const Value* p = d_ ? d_->Property(id) : nullptr) return p->vt == VT::Text ? p->s : p->asText();
     Value v = qbdb::get(d_, id);
     return v.vt == VT::Text ? std::move(v.s) : v.asText();
   }

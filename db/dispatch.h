@@ -50,6 +50,10 @@ struct IDispatch {
   void AddRef() { ++refs_; }
   void Release() { if (--refs_ == 0) delete this; }
   virtual qbdb::Value Invoke(int dispid, qbdb::Call call, std::vector<qbdb::Value>& args) = 0;
+  // A property read in place, for callers that read dozens of them per record
+  // and would otherwise copy each value out: null when the object keeps no
+  // such value of its own (a property get through Invoke then answers).
+  virtual const qbdb::Value* Property(int /*dispid*/) { return nullptr; }
 
  private:
   int refs_ = 1;

@@ -254,6 +254,12 @@ class TableObject : public IDispatch {
                                          resource_(std::strcmp(t.name, "resource") == 0) {}
   ~TableObject() override { if (login_) login_->Release(); }
 
+  const Value* Property(int dispid) override {
+    if (resource_ && (dispid == 8 || dispid == 9)) return nullptr;   // kept apart, answered by Invoke
+    const Prop* p = prop(dispid);
+    return p ? &cur_[static_cast<size_t>(lay_.index[p->dispid])] : nullptr;
+  }
+
   Value Invoke(int dispid, Call call, std::vector<Value>& args) override {
     if (call == Call::Put) {
       if (args.empty()) throw AutomationError("no value");
@@ -276,10 +282,9 @@ class TableObject : public IDispatch {
       return Value();
     }
     if (call == Call::Get) {
+      if (const Value* v = Property(dispid)) return *v;
       if (resource_ && (dispid == 8 || dispid == 9)) return Value::text(server_[dispid]);
-      const Prop* p = prop(dispid);
-      if (!p) throw AutomationError(std::string(t_.name) + ": unknown property");
-      return cur_[lay_.index[p->dispid]];
+      throw AutomationError(std::string(t_.name) + ": unknown property");
     }
     if (dispid == t_.execute) return Value::i2(execute(args.empty() ? 0 : args[0].asInt()));
     if (dispid == t_.reset) {

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -147,21 +148,34 @@ bool setServerSetting(const std::string& conninfo, const std::string& password) 
 }
 
 bool loginCredentials(std::string& user, std::string& password) {
-  std::string u = getSetting("User"), p = getSetting("Secret");
-  if (u.empty() || p.empty()) return false;
   // The last unsealed pair, while the sealed settings and the key file stay.
+  // Every database call asks for it: while the settings store has not changed
+  // at all (which also means its file, and so the key file's folder, is where
+  // it was) the two settings are not even looked up again.
   static std::string memoU, memoP, memoKey, plainU, plainP;
-  if (u == memoU && p == memoP && memoKey == keyFilePath() && keyMemo().valid) {
+  static uint64_t memoCount = 0;
+  const uint64_t count = qb::regChangeCount(qb::RegRoot::CurrentUser);
+  if (memoCount != 0 && count == memoCount && keyMemo().valid && keyMemo().path == memoKey) {
     user = plainU;
     password = plainP;
     return true;
   }
+  std::string u = getSetting("User"), p = getSetting("Secret");
+  if (u.empty() || p.empty()) return false;
+  if (u == memoU && p == memoP && memoKey == keyFilePath() && keyMemo().valid) {
+    user = plainU;
+    password = plainP;
+    memoCount = count;
+    return true;
+  }
+  memoCount = 0;
   if (!unseal(u, user) || !unseal(p, password)) return false;
   memoU = u;
   memoP = p;
   memoKey = keyFilePath();
   plainU = user;
   plainP = password;
+  memoCount = count;
   return true;
 }
 

@@ -55,11 +55,25 @@ struct Store {
   // Lines outside every section of this root (other roots, damaged section
   // headers and what follows them), as they were: written back at the end.
   std::vector<std::string> foreign;
+  // Raised from gchanges at every load and every write taken by the file.
+  uint64_t stamp = 0;
+  // The keys looked up last, by the text the caller gave: readers ask for the
+  // same few keys again and again, and splitting and folding their paths
+  // costs more than the rest of the look-up. The pointers stay good while
+  // stamp does (only a load or a write changes the map).
+  struct Recent {
+    std::string text;
+    Key* key = nullptr;  // null: no such key
+    uint64_t stamp = 0;  // 0: empty slot
+  };
+  Recent recent[4];
+  unsigned nextrecent = 0;
 };
 
 std::mutex gmutex;
 std::string gsystemfolder;
 Store gstores[2];
+uint64_t gchanges = 0;
 
 // Splits a key path on backslashes, character by character, dropping empty
 // components. False for names that the file could not hold.
@@ -410,8 +424,20 @@ Store& storefor(RegRoot root) {
     s.file = file;
     s.loaded = true;
     s.unreadable = r == ReadResult::Failed;
+    s.stamp = ++gchanges;
   }
   return s;
+}
+
+Key* findkey(Store& s, const std::string& key) {
+  for (Store::Recent& r : s.recent)
+    if (r.stamp == s.stamp && r.text == key) return r.key;
+  Key* k = findkey(s.keys, key);
+  Store::Recent& r = s.recent[s.nextrecent++ % 4];
+  r.text = key;
+  r.key = k;
+  r.stamp = s.stamp;
+  return k;
 }
 
 // ---- writing ----
@@ -563,6 +589,7 @@ bool update(RegRoot root, F change) {
   if (!change(copy)) return false;
   if (!writeatomically(s.file, serialise(root, copy, s.foreign))) return false;
   s.keys = std::move(copy);
+  s.stamp = ++gchanges;
   return true;
 }
 
@@ -593,9 +620,14 @@ bool regRootReadable(RegRoot root) {
   return !storefor(root).unreadable;
 }
 
+uint64_t regChangeCount(RegRoot root) {
+  std::lock_guard<std::mutex> lock(gmutex);
+  return storefor(root).stamp;
+}
+
 bool regGetValue(RegRoot root, const std::string& key, const std::string& name, RegValue& out) {
   std::lock_guard<std::mutex> lock(gmutex);
-  Key* k = findkey(storefor(root).keys, key);
+  Key* k = findkey(storefor(root), key);
   NamedValue* v = k ? k->find(name) : nullptr;
   if (!v) return false;
   out = v->value;
@@ -645,7 +677,7 @@ bool regDeleteKey(RegRoot root, const std::string& key) {
 
 bool regKeyExists(RegRoot root, const std::string& key) {
   std::lock_guard<std::mutex> lock(gmutex);
-  return findkey(storefor(root).keys, key) != nullptr;
+  return findkey(storefor(root), key) != nullptr;
 }
 
 std::vector<std::string> regSubKeys(RegRoot root, const std::string& key) {
@@ -666,7 +698,7 @@ std::vector<std::string> regSubKeys(RegRoot root, const std::string& key) {
 std::vector<std::string> regValueNames(RegRoot root, const std::string& key) {
   std::lock_guard<std::mutex> lock(gmutex);
   std::vector<std::string> out;
-  if (Key* k = findkey(storefor(root).keys, key))
+  if (Key* k = findkey(storefor(root), key))
     for (const NamedValue& v : k->values) out.push_back(v.name);
   return out;
 }

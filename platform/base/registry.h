@@ -31,8 +31,16 @@ struct RegValue {
 
 // Folder holding system.reg for the installation; set once at start-up.
 void regSetSystemFolder(const std::string& folder);
-// Re-reads both files (tests that change the environment call it).
+// Re-reads both files (tests that change the environment call it). The
+// store keeps what it read: a file changed on disk by another program is
+// seen after this call (or when the file's location changes).
 void regReload();
+
+// A number that grows whenever what root holds may have changed: a write of
+// this process, a re-read of the file, a change of the file's location. While
+// it stays the same every read answers as before, so callers that read the
+// same settings often can keep what they read.
+uint64_t regChangeCount(RegRoot root);
 
 bool regGetValue(RegRoot root, const std::string& key, const std::string& name, RegValue& out);
 bool regSetValue(RegRoot root, const std::string& key, const std::string& name, const RegValue& value);

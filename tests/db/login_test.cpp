@@ -1,6 +1,7 @@
 // Log-in, sealed settings and connection-level transactions.
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include <fstream>
@@ -39,6 +40,41 @@ TEST_P(DbLogin, VerifiedAndRefused) {
       EXPECT_STREQ(e.message, "");
     }
   }
+}
+
+// The client keeps the unsealed log-in between calls; a settings file that
+// another program rewrote must still count once the store has read it again.
+TEST_P(DbLogin, LogInRewrittenOnDiskIsSeen) {
+  const std::string file = qb::regFilePath(qb::RegRoot::CurrentUser);
+  auto contents = [&]() {
+    std::ifstream f(file, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+  };
+  auto rewrite = [&](const std::string& text) {
+    std::ofstream(file + ".other", std::ios::binary) << text;
+    ASSERT_EQ(std::rename((file + ".other").c_str(), file.c_str()), 0);
+    qb::regReload();
+  };
+  auto loggedIn = []() {
+    IDispatch* l = DBC_CreateLoginObject();
+    DBC_FreeLoginObject(l);
+    return l != nullptr;
+  };
+  ASSERT_TRUE(loggedIn());
+  const std::string right = contents();
+  setLogin("tester", "wrong");
+  const std::string wrong = contents();
+  EXPECT_FALSE(loggedIn());
+  rewrite(right);
+  EXPECT_TRUE(loggedIn());
+  rewrite(wrong);
+  EXPECT_FALSE(loggedIn());
+  rewrite(right);
+  std::vector<BoardDBEnt*> boards;
+  EXPECT_NO_THROW(DB_GetAllBoards(1, boards));
+  DB_FreeBoardEntList(boards);
 }
 
 TEST_P(DbLogin, NoSecretInTheClear) {

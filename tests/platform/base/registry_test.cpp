@@ -281,4 +281,54 @@ TEST_F(Registry, FilesFollowTheEnvironment) {
   ::unsetenv("XDG_CONFIG_HOME");
 }
 
+// Readers keep what they read while the count stays; it must move whenever a
+// read could answer differently, and only then.
+TEST_F(Registry, ChangeCountMovesWithEveryChange) {
+  const RegRoot cu = RegRoot::CurrentUser;
+  ASSERT_TRUE(qb::regSetString(cu, kKey, "a", "1"));
+  uint64_t c = qb::regChangeCount(cu);
+  std::string v;
+  EXPECT_TRUE(qb::regGetString(cu, kKey, "a", v));
+  EXPECT_FALSE(qb::regGetString(cu, "Software\\Other", "a", v));
+  EXPECT_EQ(qb::regChangeCount(cu), c);  // reads change nothing
+
+  // Each write of this process, to a key read before or not.
+  ASSERT_TRUE(qb::regSetString(cu, kKey, "a", "2"));
+  EXPECT_GT(qb::regChangeCount(cu), c);
+  c = qb::regChangeCount(cu);
+  ASSERT_TRUE(qb::regSetString(cu, "Software\\Other", "a", "x"));
+  EXPECT_GT(qb::regChangeCount(cu), c);
+  EXPECT_TRUE(qb::regGetString(cu, "Software\\Other", "a", v));  // a key missing before is found now
+  EXPECT_EQ(v, "x");
+  c = qb::regChangeCount(cu);
+  ASSERT_TRUE(qb::regDeleteKey(cu, "Software\\Other"));
+  EXPECT_GT(qb::regChangeCount(cu), c);
+  EXPECT_FALSE(qb::regGetString(cu, "Software\\Other", "a", v));
+  c = qb::regChangeCount(cu);
+  EXPECT_FALSE(qb::regDeleteValue(cu, kKey, "missing"));  // nothing changed
+  EXPECT_EQ(qb::regChangeCount(cu), c);
+
+  // The file changed by another program: seen at the re-read.
+  writefile("user.reg", "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Plenor\\Quorbyx]\n\"a\"=\"3\"\n");
+  qb::regReload();
+  EXPECT_GT(qb::regChangeCount(cu), c);
+  EXPECT_TRUE(qb::regGetString(cu, kKey, "a", v));
+  EXPECT_EQ(v, "3");
+
+  // Another file altogether, when the environment moves the store.
+  c = qb::regChangeCount(cu);
+  fs::create_directory(dir_ / "moved");
+  ::setenv("QUORBYX_REGISTRY_DIR", (dir_ / "moved").c_str(), 1);
+  EXPECT_GT(qb::regChangeCount(cu), c);
+  EXPECT_FALSE(qb::regGetString(cu, kKey, "a", v));
+  ::setenv("QUORBYX_REGISTRY_DIR", dir_.c_str(), 1);
+  EXPECT_TRUE(qb::regGetString(cu, kKey, "a", v));
+  EXPECT_EQ(v, "3");
+
+  // A failed write leaves the count where it was.
+  c = qb::regChangeCount(cu);
+  EXPECT_FALSE(qb::regSetString(cu, kKey, "two\nlines", "x"));
+  EXPECT_EQ(qb::regChangeCount(cu), c);
+}
+
 }  // namespace
