@@ -35,5 +35,4 @@ inline void SetLastOptionsErrorText(const std::string& text) { SetDefaultsErrorT
 // A whole decimal number: blanks around it ignored, an optional leading
 // minus sign, digits only; -1 for anything else.
 int ParsePlacementNumber(const std::string& text);
-// The same; false (out unchanged) for a text that is not one.
-bool ParseWholeNumber(const std::string& text, int& out);
+// ParseWholeNumber (defaults/defaults.h) gives false instead.

@@ -493,6 +493,10 @@ const std::string& DefaultsErrorText();
 // error code's text follows on a new line (or replaces an empty message).
 void SetDefaultsErrorText(uint32_t messageid, const std::string& argument, int syserror);
 void SetDefaultsErrorTextRaw(std::string text);
+// A whole decimal number as stored values and placement texts write it:
+// blanks around it ignored, an optional leading minus sign, digits only;
+// false (out unchanged) for a text that is not one or does not fit.
+bool ParseWholeNumber(const std::string& text, int32_t& out);
 
 // A value read from its stored form; false when it does not fit the kind
 // (the value is then unchanged).

@@ -20,26 +20,6 @@
 
 namespace {
 
-bool wholenumber(const std::string& text, int32_t& out) {
-  size_t b = 0, e = text.size();
-  while (b < e && (text[b] == ' ' || text[b] == '\t')) ++b;
-  while (e > b && (text[e - 1] == ' ' || text[e - 1] == '\t')) --e;
-  size_t p = b;
-  const bool negative = p < e && text[p] == '-';
-  if (negative) ++p;
-  if (p == e) return false;
-  long long value = 0;
-  for (; p < e; ++p) {
-    if (text[p] < '0' || text[p] > '9') return false;
-    value = value * 10 + (text[p] - '0');
-    if (value > static_cast<long long>(INT_MAX) + 1) return false;
-  }
-  if (negative) value = -value;
-  if (value > INT_MAX || value < INT_MIN) return false;
-  out = static_cast<int32_t>(value);
-  return true;
-}
-
 bool decimalnumber(const std::string& text, float& out) {
   size_t b = 0, e = text.size();
   while (b < e && (text[b] == ' ' || text[b] == '\t')) ++b;
@@ -66,7 +46,7 @@ bool readstored(CCADDefault& v, const qb::RegValue& r) {
     case defaultkind::radio: {
       int32_t n = 0;
       if (r.type == qb::RegType::Dword) n = static_cast<int32_t>(r.dword);
-      else if (r.type != qb::RegType::Sz || !wholenumber(r.text, n)) return false;
+      else if (r.type != qb::RegType::Sz || !ParseWholeNumber(r.text, n)) return false;
       if (v.Kind() == defaultkind::boolean && n != 0 && n != 1) return false;
       v.SetCurrentWord(static_cast<uint32_t>(n));
       return true;
@@ -130,6 +110,26 @@ bool validsource(int source) {
 }
 
 }  // namespace
+
+bool ParseWholeNumber(const std::string& text, int32_t& out) {
+  size_t b = 0, e = text.size();
+  while (b < e && (text[b] == ' ' || text[b] == '\t')) ++b;
+  while (e > b && (text[e - 1] == ' ' || text[e - 1] == '\t')) --e;
+  size_t p = b;
+  const bool negative = p < e && text[p] == '-';
+  if (negative) ++p;
+  if (p == e) return false;
+  long long value = 0;
+  for (; p < e; ++p) {
+    if (text[p] < '0' || text[p] > '9') return false;
+    value = value * 10 + (text[p] - '0');
+    if (value > static_cast<long long>(INT_MAX) + 1) return false;
+  }
+  if (negative) value = -value;
+  if (value > INT_MAX || value < INT_MIN) return false;
+  out = static_cast<int32_t>(value);
+  return true;
+}
 
 std::string CDefaultContainer::storekey() { return DefaultsStoreKey(GetKeyPath()); }
 
