@@ -52,31 +52,6 @@ bool isarc(const zitem* item) {
   return g.radius > 0.0f && g.sweep != 0.0f;
 }
 
-// Copies of the line and Bezier items of the node that pass the filter,
-// mapped by the transform.
-zitem* filtereditems(zdoc_tag* doc, zitemtree* node, const zseldata* filter, const ztransform_tag* t,
-                     int rangesmode = 0) {
-  zenviron env;
-  initenviron(doc, node, &env);
-  zsearch* s = nullptr;
-  startnearsearch(&env, nullptr, 0.005f, filter, rangesmode, t, 1, &s);
-  zitem* head = nullptr;
-  zitem* tail = nullptr;
-  zitem* item = nullptr;
-  while (s != nullptr) {
-    nextnearitem(&s, &item);
-    if (item == nullptr) break;
-    if (item->type != ITEM_LINE && item->type != ITEM_BEZIER) {
-      ideleteitem_impl(&item);
-      continue;
-    }
-    item->next = nullptr;
-    appenditemtail(item, &head, &tail);
-    item = nullptr;
-  }
-  return head;
-}
-
 zsize_tag listextent(const zitem* list) {
   zsize_tag e = emptyextent();
   if (list != nullptr) itemlistextent(list, &e);

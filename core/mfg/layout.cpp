@@ -22,6 +22,7 @@
 #include "core/model/selfilter.h"
 #include "core/model/work.h"
 #include "core/style/typetables.h"
+#include "core/model/itemlist.h"
 #include "korvid/context.h"
 
 void freedoclayout(zdoc_tag* doc) {
@@ -156,10 +157,21 @@ zitem* designruleitems(zdoc_tag* doc) {
   zseldata rules;
   iinitseldata_impl(&rules);
   hideartworkrules(&rules);
+  zitem* head = filtereditems(doc, doc->rootsection, &rules, &kIdentity);
+  idelseldata_impl(&rules);
+  return head;
+}
+
+}  // namespace
+
+// Copies of the line and Bezier items of the node that pass the filter,
+// mapped by the transform.
+zitem* filtereditems(zdoc_tag* doc, zitemtree* node, const zseldata* filter, const ztransform_tag* t,
+                     int rangesmode) {
   zenviron env;
-  initenviron(doc, doc->rootsection, &env);
+  initenviron(doc, node, &env);
   zsearch* s = nullptr;
-  startnearsearch(&env, nullptr, 0.005f, &rules, 0, &kIdentity, 1, &s);
+  startnearsearch(&env, nullptr, 0.005f, filter, rangesmode, t, 1, &s);
   zitem* head = nullptr;
   zitem* tail = nullptr;
   zitem* item = nullptr;
@@ -171,16 +183,11 @@ zitem* designruleitems(zdoc_tag* doc) {
       continue;
     }
     item->next = nullptr;
-    if (tail != nullptr) tail->next = item;
-    else head = item;
-    tail = item;
+    appenditemtail(item, &head, &tail);
     item = nullptr;
   }
-  idelseldata_impl(&rules);
   return head;
 }
-
-}  // namespace
 
 void hideartworkrules(zseldata* filter) {
   for (int artwork : kArtworkRules) ihidelinetype_impl(filter, artwork);

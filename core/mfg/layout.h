@@ -64,6 +64,10 @@ zitem* designoutlineitems(zdoc_tag* doc);
 // Hides the bleed and varnish rules in the filter, so that searches for the
 // design's own loops pass over what artwork commands added.
 void hideartworkrules(zseldata* filter);
+// Copies of the line and Bezier items of the node that pass the filter,
+// mapped by the transform (rangesmode as the near search takes it).
+zitem* filtereditems(zdoc_tag* doc, zitemtree* node, const zseldata* filter, const ztransform_tag* t,
+                     int rangesmode = 0);
 // The extent of the knife of that item number on ":L1" of the current
 // document; false (and an empty box) when there is no such knife.
 bool knifeextent(int knife, zsize_tag* box);
