@@ -11,10 +11,12 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CDigitizerFileData set(nullptr, "");
   CDigitizerFile* settings = set.At<CDigitizerFile>(0);
-  settings->Find("DigitizerCommandMapList")->SetList({"stale"});
+  // A line break can never come from a line of the file, so this entry can
+  // only survive if the import failed to clear the old map.
+  settings->Find("DigitizerCommandMapList")->SetList({"stale\n"});
   set.ImportText(std::string(reinterpret_cast<const char*>(data), size));
   if (settings->Count() != 37) std::abort();
   for (const std::string& entry : settings->Find("DigitizerCommandMapList")->List())
-    if (entry == "stale") std::abort();
+    if (entry == "stale\n") std::abort();
   return 0;
 }
