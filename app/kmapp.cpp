@@ -26,6 +26,8 @@
 #include "app/options.h"
 #include "defaults/catalogue/designsets.h"
 #include "defaults/catalogue/viewgroups.h"
+#include "defaults/defaults.h"
+#include "app/msgboxes.h"
 #include "app/splash.h"
 #include "iface/appsettings.h"
 #include "iface/docvars.h"
@@ -161,6 +163,12 @@ bool CKMApp::InitInstance() {
   std::setlocale(LC_CTYPE, "");
   std::setlocale(LC_COLLATE, "");
   parsecommandline(cmdline_);
+  SetDefaultsNoticeSink([](const std::string& caption, const std::string& text) {
+    CMfcMessageHandler fallback;
+    CCadApp* app = GetCadApp();
+    CMessageHandler* handler = app != nullptr ? app->GetMessageHandler(true) : &fallback;
+    handler->ShowMessage(caption + ":" + text, kMessageInformation, qb::kNoWindow);
+  });
   instance_ = std::make_unique<qb::desk::SingleInstance>("quorbyx");
   if (!instance_->claim() && instance_->otherrunning()) {
     HandOver(*instance_);

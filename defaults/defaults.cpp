@@ -40,7 +40,8 @@ bool sameword(const std::string& a, const std::string& b) {
 }
 
 void registerbelow(CDefaultContainer* group) {
-  if (group->GetParent() != nullptr) registered()[group->GetLabelId()] = group->GetParent()->GetKeyPath();
+  if (group->GetParent() != nullptr && group->GetLabelId() != 0)
+    registered()[group->GetLabelId()] = group->GetParent()->GetKeyPath();
   for (CDefault* child : group->Children())
     if (child->IsGroup()) registerbelow(static_cast<CDefaultContainer*>(child));
 }
@@ -78,7 +79,10 @@ const std::string& CDefault::GetKeyPath() {
       stem = parent_->GetKeyPath();
     } else {
       if (!gregistered && !gregistering) CDefaultContainer::RegisterStartupKeyPaths();
-      if (const std::string* r = CDefaultContainer::RegisteredKeyPath(GetLabelId())) stem = *r;
+      // Label 0 names no group (rows and unlabelled groups share it), so it
+      // places none.
+      if (GetLabelId() != 0)
+        if (const std::string* r = CDefaultContainer::RegisteredKeyPath(GetLabelId())) stem = *r;
     }
     const std::string name = GetKeyName();
     keypath_ = stem.empty() ? name : name.empty() ? stem : stem + "\\" + name;

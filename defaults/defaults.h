@@ -366,6 +366,18 @@ class CDefaultContainer : public CDefault {
   // Writes the group and those below it as a short-form file; 0, else
   // non-zero with the reason in the options error text.
   int ExportFile(const std::string& path, bool parameters);
+  // Writes, from this group down, every group marked changed as a settings
+  // export under the root "HKEY_PLENOR_CAD" (an unmarked group is left out
+  // with everything below it). The file is replaced only once the new one
+  // is complete. 0, else 13 with the reason in the options error text and
+  // the notice shown.
+  virtual int ExportRegFile(const std::string& path, int source);
+  // The options file of a source (1 the installation's, 2 the user's):
+  // 0 with the path in out, else 13 with the reason in the error text.
+  // The user's folder is made when it is missing.
+  static int GetDefaultsFilePath(std::string& out, int source);
+  // Presets the options file of a source (an empty path forgets it).
+  static void SetDefaultsFilePath(int source, std::string path);
   // Reads the value lines (name, text) of one short-form section into this
   // group; false when a line did not fit a value.
   virtual bool ParseSection(const std::vector<std::pair<std::string, std::string>>& lines);
@@ -493,6 +505,11 @@ const std::string& DefaultsErrorText();
 // error code's text follows on a new line (or replaces an empty message).
 void SetDefaultsErrorText(uint32_t messageid, const std::string& argument, int syserror);
 void SetDefaultsErrorTextRaw(std::string text);
+// Where the options library shows a notice the user must see (a file it
+// could not write): caption and text ids resolved, text complete. The
+// desktop sets it; without it notices only reach the error text.
+using DefaultsNoticeSink = void (*)(const std::string& caption, const std::string& text);
+void SetDefaultsNoticeSink(DefaultsNoticeSink sink);
 // A whole decimal number as stored values and placement texts write it:
 // blanks around it ignored, an optional leading minus sign, digits only;
 // false (out unchanged) for a text that is not one or does not fit.
@@ -501,6 +518,8 @@ bool ParseWholeNumber(const std::string& text, int32_t& out);
 // A value read from its stored form; false when it does not fit the kind
 // (the value is then unchanged).
 bool ReadStoredDefault(CCADDefault& value, const qb::RegValue& stored);
+// The form a value is stored in (a protected text as its sealed form).
+qb::RegValue StoredDefaultForm(const CCADDefault& value);
 
 // Passwords at rest: "enc1:" and the base64 of a nonce and a secret box
 // under the user's key (a file of mode 0600 beside the user's settings,

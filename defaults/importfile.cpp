@@ -241,10 +241,16 @@ bool parseregvalue(const std::string& line, std::string& name, qb::RegValue& v) 
   return false;
 }
 
-// The key of a section below either root, without the root's name.
-std::string sectionkey(const std::string& section) {
+// The store key of a section below either settings root, or (options
+// exports) the key path below "HKEY_PLENOR_CAD", without the root's name;
+// bypath tells which.
+std::string sectionkey(const std::string& section, bool& bypath) {
+  bypath = false;
   for (const char* root : {"HKEY_CURRENT_USER\\", "HKEY_LOCAL_MACHINE\\"})
     if (startsnocase(section, root)) return section.substr(std::string(root).size());
+  bypath = true;
+  if (iequal(section, "HKEY_PLENOR_CAD")) return "\\";
+  if (startsnocase(section, "HKEY_PLENOR_CAD\\")) return section.substr(16);
   return std::string();
 }
 
@@ -273,9 +279,16 @@ bool importregedit(CDefaultContainer* root, const std::vector<std::string>& line
         ok = false;
         continue;
       }
-      const std::string key = sectionkey(line.substr(1, line.size() - 2));
-      for (CDefaultContainer* g : groups)
-        if (!key.empty() && iequal(DefaultsStoreKey(g->GetKeyPath()), key)) at = g;
+      bool bypath = false;
+      const std::string key = sectionkey(line.substr(1, line.size() - 2), bypath);
+      for (CDefaultContainer* g : groups) {
+        if (key.empty()) break;
+        const std::string& path = g->GetKeyPath();
+        if (bypath ? (key == "\\" ? path.empty() : iequal(path, key)) : iequal(DefaultsStoreKey(path), key)) at = g;
+      }
+      // What a file set is kept as the user's choice: an export of the
+      // tree writes it again.
+      if (at != nullptr) at->SetModified(true);
       continue;
     }
     if (at == nullptr) continue;

@@ -261,3 +261,5 @@ int CParameterSetTableData::Save(int source) {
 }
 
 bool ReadStoredDefault(CCADDefault& value, const qb::RegValue& stored) { return readstored(value, stored); }
+
+qb::RegValue StoredDefaultForm(const CCADDefault& value) { return storedform(value); }

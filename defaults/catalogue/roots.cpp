@@ -1,5 +1,8 @@
 #include "defaults/catalogue/roots.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "defaults/catalogue/appgroups.h"
 #include "defaults/catalogue/appstate.h"
 #include "defaults/catalogue/diefix.h"
@@ -169,4 +172,27 @@ CPropertyDefaults::CPropertyDefaults(CDefaultContainer* parent, std::string keyn
   Add(new CDimensionDefaults3D(this, ""));
   Add(new CLineTypeLabelDefaults(this, ""));
   Add(new CMateDefaults(this, ""));
+}
+
+int CPlenorCADUserDefaults::Load(int source, int flag) {
+  int result = CDefaultSet::Load(source, flag);
+  if (source != kDefaultsUser) return result;
+  std::string path;
+  if (GetDefaultsFilePath(path, kDefaultsUser) != 0) return kDefaultsReadFailed;
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec)) return result;
+  if (ImportFile(path) != 0) result = kDefaultsReadFailed;
+  return result;
+}
+
+int CPlenorCADUserDefaults::Save(int source) {
+  // Back to where the values came from (both sources: the user's).
+  const int from = GetLoadSource();
+  return CDefaultSet::Save(from != 0 ? from : source);
+}
+
+int CPlenorCADUserDefaults::ExportRegFile(const std::string& path, int source) {
+  const int result = CDefaultSet::ExportRegFile(path, source);
+  if (result == 0) exported_ = path;
+  return result;
 }

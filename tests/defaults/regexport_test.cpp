@@ -1,0 +1,135 @@
+// Settings exports of changed groups, read back into a fresh tree, and the
+// user's options file taken in by the user set's load.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "defaults/catalogue/group.h"
+#include "defaults/catalogue/roots.h"
+#include "defaults/defaults.h"
+
+namespace {
+
+std::filesystem::path scratch() {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "qb_regexport_test";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+std::string readfile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class Inner : public CDefaultData {
+ public:
+  explicit Inner(CDefaultContainer* parent) : CDefaultData(parent, "Inner", "") {
+    qbdef::addint(this, "Count", 3);
+    qbdef::addlength(this, "Gap", 1.5f);
+    qbdef::addtext(this, "Name", "plain");
+    qbdef::addstrings(this, "Items");
+  }
+  const char* ClassName() const override { return "Inner"; }
+};
+
+class Outer : public CDefaultSet {
+ public:
+  Outer() : CDefaultSet(nullptr, "Outer", "") {
+    qbdef::addbool(this, "On", 1);
+    Add(new Inner(this));
+    Add(new CDefaultData(this, "Untouched", ""));
+    qbdef::addint(At<CDefaultContainer>(2), "Kept", 5);
+  }
+  const char* ClassName() const override { return "Outer"; }
+};
+
+std::string gnotice;
+void notice(const std::string& caption, const std::string& text) { gnotice = caption + "|" + text; }
+
+TEST(RegExport, ChangedGroupsRoundTripInEveryStoredForm) {
+  const std::filesystem::path dir = scratch();
+  Outer tree;
+  Inner* inner = tree.At<Inner>(1);
+  inner->SetNumber("Count", -7);
+  inner->SetNumber("Gap", 0.1f);
+  inner->SetText("Name", "two \"quoted\"\nlines \\ here");
+  inner->SetList("Items", {"a", "", "b\\c"});
+  inner->SetModified(true);
+  const std::string file = (dir / "opts.reg").string();
+  ASSERT_EQ(tree.ExportRegFile(file, kDefaultsUser), 0) << DefaultsErrorText();
+
+  const std::string text = readfile(file);
+  EXPECT_EQ(text.rfind("REGEDIT4\n\n[HKEY_PLENOR_CAD\\Outer]\n\"On\"=dword:00000001\n", 0), 0u) << text;
+  EXPECT_NE(text.find("[HKEY_PLENOR_CAD\\Outer\\Inner]\n\"Count\"=dword:fffffff9\n"), std::string::npos) << text;
+  // A group nobody changed is left out.
+  EXPECT_EQ(text.find("Untouched"), std::string::npos) << text;
+  EXPECT_FALSE(std::filesystem::exists(dir / "tmp.opts.reg"));
+
+  Outer back;
+  back.At<CDefaultContainer>(2)->SetNumber("Kept", 9);
+  ASSERT_EQ(back.ImportFile(file), 0) << DefaultsErrorText();
+  const Inner* got = back.At<Inner>(1);
+  EXPECT_EQ(got->GetInt("Count"), -7);
+  EXPECT_FLOAT_EQ(got->GetFloat("Gap"), 0.1f);
+  EXPECT_EQ(got->GetText("Name"), "two \"quoted\"\nlines \\ here");
+  EXPECT_EQ(got->GetList("Items"), (std::vector<std::string>{"a", "", "b\\c"}));
+  EXPECT_EQ(back.At<CDefaultContainer>(2)->GetInt("Kept"), 9);
+  // What the file set counts as changed, so the next export writes it again.
+  EXPECT_TRUE(got->IsModified());
+  EXPECT_FALSE(back.At<CDefaultContainer>(2)->IsModified());
+  const std::string again = (dir / "again.reg").string();
+  ASSERT_EQ(back.ExportRegFile(again, kDefaultsUser), 0);
+  EXPECT_EQ(readfile(again), text);
+}
+
+TEST(RegExport, AFailedWriteKeepsTheOldFileAndTellsTheUser) {
+  const std::filesystem::path dir = scratch();
+  SetDefaultsNoticeSink(notice);
+  Outer tree;
+  tree.SetModified(true);
+  gnotice.clear();
+  const std::string missing = (dir / "no" / "such" / "opts.reg").string();
+  EXPECT_EQ(tree.ExportRegFile(missing, kDefaultsUser), kDefaultsWriteFailed);
+  EXPECT_NE(DefaultsErrorText().find(missing), std::string::npos) << DefaultsErrorText();
+  EXPECT_EQ(gnotice.rfind("警告|", 0), 0u) << gnotice;
+
+  // A folder where the file should be: nothing half-written is left.
+  std::filesystem::create_directories(dir / "taken.reg" / "x");
+  EXPECT_EQ(tree.ExportRegFile((dir / "taken.reg").string(), kDefaultsUser), kDefaultsWriteFailed);
+  EXPECT_FALSE(std::filesystem::exists(dir / "tmp.taken.reg"));
+  SetDefaultsNoticeSink(nullptr);
+}
+
+TEST(RegExport, TheUserSetLoadsTheUsersFileAndRemembersItsExport) {
+  const std::filesystem::path dir = scratch();
+  const std::string file = (dir / "sub" / "user options.reg").string();
+  CDefaultContainer::SetDefaultsFilePath(kDefaultsUser, file);
+  std::string path;
+  ASSERT_EQ(CDefaultContainer::GetDefaultsFilePath(path, kDefaultsUser), 0);
+  EXPECT_EQ(path, file);
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "sub"));
+
+  CPlenorCADUserDefaults user(nullptr, "");
+  // The die-fixing line gaps: a plain group of numbers below the user set.
+  CDefaultContainer* group = user.At<CDefaultContainer>(29)->At<CDefaultContainer>(5);
+  CCADDefault* value = group->At<CCADDefault>(1);
+  ASSERT_TRUE(value->IsNumber());
+  value->SetCurrentWord(value->CurrentWord() ^ 1u);
+  const uint32_t word = value->CurrentWord();
+  group->SetModified(true);
+  ASSERT_EQ(user.ExportRegFile(file, kDefaultsUser), 0);
+  EXPECT_EQ(user.ExportedPath(), file);
+
+  CPlenorCADUserDefaults fresh(nullptr, "");
+  EXPECT_EQ(fresh.Load(kDefaultsUser), 0) << DefaultsErrorText();
+  CDefaultContainer* read = fresh.At<CDefaultContainer>(29)->At<CDefaultContainer>(5);
+  EXPECT_TRUE(read->IsModified());
+  EXPECT_EQ(read->Find(value->GetName())->CurrentWord(), word);
+  CDefaultContainer::SetDefaultsFilePath(kDefaultsUser, "");
+}
+
+}  // namespace
