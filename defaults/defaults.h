@@ -348,6 +348,12 @@ class CDefaultContainer : public CDefault {
   virtual void ReadAppSettings();
   virtual void WriteAppSettings();
   virtual bool IsInTable() const { return false; }
+  // The image of the group's item in an options tree: of the class's pair
+  // the first when state is non-zero, else the second; a group inside a
+  // table row takes the row's image for it. -1 leaves the tree's own.
+  virtual int TreeImage(int state) const;
+  // The image a row gives a group inside it (see TreeImage); -1 for none.
+  virtual int RowTreeImage(const CDefaultContainer* group, int state) const;
   // The identifier a group stores (outputs and counter tables and rows);
   // 0 for every other group.
   virtual int32_t GetId() const { return 0; }

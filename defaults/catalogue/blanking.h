@@ -37,6 +37,7 @@ class CBlkMachineParamSetItem : public CParameterSetTableData {
  public:
   CBlkMachineParamSetItem(CTableDefaults* table, std::string name);
   const char* ClassName() const override { return "CBlkMachineParamSetItem"; }
+  int RowTreeImage(const CDefaultContainer* group, int state) const override;
 };
 
 class CBlkMachineParamSets : public CTableDefaults {

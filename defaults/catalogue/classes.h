@@ -10,3 +10,5 @@
 // A new group of that class, owned by the caller; null for an unknown name.
 CDefaultContainer* MakeDefaultsGroup(const std::string& classname);
 std::vector<std::string> DefaultsGroupClasses();
+// The classes that show an image pair of their own in the options tree.
+std::vector<std::string> TreeImageClasses();

@@ -45,6 +45,7 @@ class CDiePressParamSetItem : public CParameterSetTableData {
  public:
   CDiePressParamSetItem(CTableDefaults* table, std::string name);
   const char* ClassName() const override { return "CDiePressParamSetItem"; }
+  int RowTreeImage(const CDefaultContainer* group, int state) const override;
 };
 
 class CDiePressParamSets : public CTableDefaults {

@@ -133,3 +133,71 @@ TEST(RegExport, TheUserSetLoadsTheUsersFileAndRemembersItsExport) {
 }
 
 }  // namespace
+
+#include <map>
+#include <memory>
+
+#include "defaults/catalogue/appgroups.h"
+#include "defaults/catalogue/classes.h"
+#include "defaults/catalogue/costing.h"
+#include "defaults/catalogue/diepress.h"
+
+namespace {
+
+TEST(TreeImages, ClassPairsAndGroupsStoredWithAParameterSet) {
+  C3DViewMode view(nullptr, "");
+  CCounterSheet sheet(nullptr, "");
+  EXPECT_EQ(view.TreeImage(1), 35);
+  EXPECT_EQ(view.TreeImage(0), 36);
+  EXPECT_EQ(sheet.TreeImage(1), 35);
+  EXPECT_EQ(sheet.TreeImage(0), 36);
+  // Every class of the table is one the catalogue builds (a misspelt name
+  // would quietly show no image).
+  std::map<std::string, int> rows;
+  for (const char* table : {"C3DOutputsTable", "CBlkMachineParamSets", "CBridgingDefaultsTable", "CBridgeOnTeethDfltTable",
+                            "CCalcExpTable", "CDesCustomToolbarsTable", "CDiePressParamSets"}) {
+    std::unique_ptr<CDefaultContainer> t(MakeDefaultsGroup(table));
+    ASSERT_NE(dynamic_cast<CTableDefaults*>(t.get()), nullptr) << table;
+    CTableData* row = static_cast<CTableDefaults*>(t.get())->AddRow("row");
+    rows[row->ClassName()] = row->TreeImage(1);
+  }
+  for (const std::string& cls : TreeImageClasses()) {
+    std::unique_ptr<CDefaultContainer> g(MakeDefaultsGroup(cls));
+    if (g == nullptr) {
+      EXPECT_TRUE(rows.count(cls) != 0 && rows[cls] != -1) << cls;
+      continue;
+    }
+    EXPECT_NE(g->TreeImage(1), -1) << cls;
+  }
+  // A group naming no pair leaves the tree's own image.
+  Outer plain;
+  EXPECT_EQ(plain.TreeImage(1), -1);
+
+  CDiePressParamSets sets(nullptr, "");
+  CParameterSetTableData* row = static_cast<CParameterSetTableData*>(sets.AddRow("Press A"));
+  EXPECT_EQ(row->TreeImage(1), 45);
+  EXPECT_EQ(row->TreeImage(0), 46);
+  // The held set is not in the row's child list but still belongs to it.
+  CDefaultContainer* held = row->GetParameters();
+  ASSERT_NE(held, nullptr);
+  CDefaultContainer* set = nullptr;
+  CDefaultContainer* data = nullptr;
+  for (CDefault* child : held->Children()) {
+    if (!child->IsGroup()) continue;
+    CDefaultContainer* g = static_cast<CDefaultContainer*>(child);
+    if (!g->IsInTable()) continue;
+    if (dynamic_cast<CDefaultSet*>(g) != nullptr) set = set ? set : g;
+    else data = data ? data : g;
+  }
+  ASSERT_NE(set, nullptr);
+  EXPECT_EQ(set->TreeImage(1), 47);
+  EXPECT_EQ(set->TreeImage(0), 48);
+  // A group of values one level further down asks the same row.
+  for (CDefault* child : set->Children())
+    if (child->IsGroup() && dynamic_cast<CDefaultData*>(child) != nullptr) data = static_cast<CDefaultContainer*>(child);
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(data->TreeImage(1), 49);
+  EXPECT_EQ(data->TreeImage(0), 50);
+}
+
+}  // namespace
