@@ -1,0 +1,71 @@
+// Numbers as the windows show them, in the application's units.
+#include "ui/common/util/formatting.h"
+
+#include <gtest/gtest.h>
+
+#include "app/kmapp.h"
+#include "platform/qt/controls.h"
+
+namespace {
+
+TEST(Formatting, ValuesAreasAndDecimals) {
+  EXPECT_EQ(FormatValue(8.0f, 'D', 2), "8.00");
+  EXPECT_EQ(FormatNumber(8.0f, 'D', 2, 100.0f), "           8.00");
+  EXPECT_EQ(FormatDecimal(1.5f), "1.5");
+  struct Case {
+    float value;
+    const char* text;
+  };
+  const Case areas[] = {{999999.9f, "999999.87"}, {1000000.0f, "1000000"}, {150.0f, "150.000"},
+                        {12.5f, "12.5000"},      {1.0f, "1.00000"},        {0.5f, "0.500000"}};
+  for (const Case& c : areas) EXPECT_EQ(FormatArea(c.value), c.text) << c.value;
+  EXPECT_EQ(FormatLengthAsExpr(25.4f, 25.4f), "1.0000*#I");
+  EXPECT_EQ(FormatLengthAsExpr(12.5f, 1.0f), "12.50000*#M");
+}
+
+TEST(Formatting, LengthsFollowTheApplicationsUnits) {
+  EXPECT_EQ(FormatLengthForUnits(2.0f, -1), "");
+  EXPECT_FLOAT_EQ(GetUnitStep(), 0.001f);
+  {
+    CKMApp app;
+    EXPECT_EQ(FormatLengthForUnits(2.0f, -1), "2.00");
+    EXPECT_EQ(FormatLengthForUnits(2.0f, 0), "2.00");
+    EXPECT_FLOAT_EQ(GetUnitStep(), 0.01f);
+    unitsandformats units;
+    app.TransferUnitsFormat(&units, 1);
+    units.factor = 25.4f;
+    app.TransferUnitsFormat(&units, 0);
+    // The inch record (four places, fractions where they fit) at once.
+    EXPECT_EQ(FormatLengthForUnits(0.5f, -1), FormatLengthForUnits(0.5f, 1));
+    EXPECT_EQ(FormatLengthForUnits(2.0f, 0), "2.00");
+    EXPECT_FLOAT_EQ(GetUnitStep(), 0.0001f);
+    const float size[3] = {0.0f, 2.0f, 3.0f};
+    units.factor = 1.0f;
+    app.TransferUnitsFormat(&units, 0);
+    EXPECT_EQ(FormatSizePair(size), "2.00 x 3.00");
+  }
+}
+
+TEST(Formatting, CombosAndTheVersion) {
+  qb::desk::Window parent;
+  ASSERT_TRUE(parent.create({}));
+  qb::desk::ComboBox combo;
+  ASSERT_TRUE(combo.attach(qb::desk::makecontrol("COMBOBOX", qb::kComboDropDown, "", parent.widget()), &parent, 10));
+  FillTextSizeCombo(combo);
+  ASSERT_EQ(combo.getcount(), 23);
+  EXPECT_EQ(combo.getlbtext(0), "8.00");
+  EXPECT_EQ(combo.getlbtext(10), "28.00");
+  EXPECT_EQ(combo.getlbtext(22), "100.00");
+  EXPECT_EQ(combo.getcursel(), -1);
+  FillSizeStepCombo(combo, 35);
+  EXPECT_EQ(combo.getcount(), 37);
+  EXPECT_EQ(combo.getcursel(), 3);
+  EXPECT_EQ(combo.getitemdata(3), 35u);
+  FillSizeStepCombo(combo, 33);
+  EXPECT_EQ(combo.getcursel(), -1);
+  EXPECT_EQ(combo.text(), "33");
+  parent.destroywindow();
+  EXPECT_EQ(GetProductVersionText(), "Ruxo Quorbyx 12.1.4en ALPHA Build  997");
+}
+
+}  // namespace
