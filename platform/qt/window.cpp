@@ -362,6 +362,25 @@ intptr_t Window::defwindowproc(uint32_t message, uintptr_t wparam, intptr_t lpar
 
 Window* Window::parent() const { return state_ ? state_->parent : nullptr; }
 
+Window* Window::setparent(Window* parent) {
+  Window* old = this->parent();
+  if (!state_ || parent == old || parent == this || parent == nullptr || !parent->exists()) return old;
+  if (old != nullptr) {
+    auto& siblings = old->state_->children;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+  }
+  state_->parent = parent;
+  parent->state_->children.push_back(this);
+  if (QWidget* w = widget()) {
+    const bool shown = w->isVisibleTo(w->parentWidget());
+    const QPoint at = w->pos();
+    w->setParent(parent->widget());
+    w->move(at);
+    if (shown) w->show();
+  }
+  return old;
+}
+
 Window* Window::toplevel() {
   Window* w = this;
   while ((w->style_ & kStyleChild) && w->parent() != nullptr) w = w->parent();

@@ -118,6 +118,9 @@ class Window : public CommandTarget {
 
   // ---- family
   Window* parent() const;
+  // Moves a child window under another parent, keeping its place in
+  // pixels (now in the new parent's client area); answers the old parent.
+  Window* setparent(Window* parent);
   Window* toplevel();
   std::vector<Window*> children() const;
   uint32_t dlgctrlid() const { return id_; }

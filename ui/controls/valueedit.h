@@ -1,0 +1,160 @@
+// Value edits: a number or an expression of the core's language typed in
+// a field, evaluated on Enter or when the field is left, shown again in
+// the document's units and reported to the owner (WM_VALUEEDIT_CHANGED,
+// or OnEditValue for a tool's own field). A text that does not evaluate is
+// shown in a box and stays selected, nothing committed; while the focus
+// moves to the dialog's Cancel button nothing is evaluated or reported.
+#pragma once
+
+#include <string>
+
+#include "ui/controls/keypadedit.h"
+
+// The keypad link: the application keypad's prompt edit follows the edit
+// that has the focus.
+class CTextEdit : public CDispKeypadEdit {
+ public:
+  ~CTextEdit() override;
+  static const qb::desk::MessageMap* classmap();
+  const qb::desk::MessageMap* messagemap() const override { return classmap(); }
+
+  void SetText(const std::string& text) override { (void)text; }
+  void NotifyKeypad(const std::string& text) override;
+  virtual void SetKeypadLink(int on) { keypadlink_ = on; }
+  virtual int GetKeypadLink() const { return keypadlink_; }
+  intptr_t windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) override;
+
+ protected:
+  intptr_t textchar(uintptr_t wparam, intptr_t lparam);
+  void linkkeypad();
+
+  int keypadlink_ = 1;
+};
+
+class CValueEdit : public CTextEdit {
+ public:
+  explicit CValueEdit(float scale = 1.0f);
+
+  virtual float GetValue(int* error);
+  virtual std::string GetText(int* error);
+  virtual void SetValue(float value);
+  virtual void SetFormat(char letter, int decimals);
+  virtual std::string GetLastText() const { return lastread_; }
+  virtual std::string FormatForDisplay(float value) const;
+  virtual bool Commit();
+  virtual std::string EvaluateTextExpression(int* error);
+  virtual int GetDirty() const { return dirty_; }
+  virtual void SetDirty(int on) { dirty_ = on; }
+  virtual int GetFocusChecks() const { return focuschecks_; }
+  virtual void SetFocusChecks(int on) { focuschecks_ = on; }
+  virtual void SetScale(float scale) { scale_ = scale; }
+  virtual void NoCommitOnFocusLoss() { nocommitonfocusloss_ = 1; }
+  virtual void CheckCancelTarget(qb::desk::Window* newfocus);
+  virtual void Reset();
+  virtual void SetCancelPending() { cancelpending_ = 1; }
+  void SetText(const std::string& text) override;
+  void SetCadView(CCadView* view) override { view_ = view; }
+
+  void SetEmptyIsZero(bool on) { emptyiszero_ = on ? 1 : 0; }
+  void SetReformat(bool on) { reformat_ = on ? 1 : 0; }
+  float StoredValue() const { return value_; }
+  const std::string& LastGoodText() const { return lastgood_; }
+  bool CancelPending() const { return cancelpending_ != 0; }
+
+  intptr_t windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) override;
+
+ protected:
+  // The text evaluated as a real; error is set when it did not evaluate
+  // (text is the message to show).
+  float evaluate(const std::string& text, bool& error, std::string& message);
+  void showerror(const std::string& message, bool wholeselection);
+  void discard();
+  intptr_t valuechar(uintptr_t wparam, intptr_t lparam);
+  void killfocus(qb::windowid newfocus);
+  // Whether the window getting the focus belongs to the pads or is this edit.
+  bool padsorself(qb::windowid w);
+  float signed_(float v) const;
+
+  int emptyiszero_ = 0;
+  int useappunits_ = 1;
+  int decimals_ = 2;
+  char letter_ = 'D';
+  float value_ = 0.0f;
+  float scale_ = 1.0f;
+  int dirty_ = 0;
+  int reformat_ = 1;
+  std::string lastread_;
+  int focuschecks_ = 1;
+  std::string lastgood_;
+  int cancelpending_ = 0;
+  int syntaxonly_ = 0;
+  int nocommitonfocusloss_ = 0;
+};
+
+class CAngleEdit : public CValueEdit {
+ public:
+  CAngleEdit();
+};
+
+class CScaleEdit : public CValueEdit {
+ public:
+  CScaleEdit();
+};
+
+// Keeps the user's text after a commit; without a view, with the option
+// set, the text is only checked as a text expression.
+class CExprEdit : public CValueEdit {
+ public:
+  explicit CExprEdit(bool syntaxonly = false);
+  void SetOptions(bool syntaxonly) { syntaxonly_ = syntaxonly ? 1 : 0; }
+};
+
+// What a tool owning a value field implements to receive its values.
+class CEditKMTool {
+ public:
+  virtual ~CEditKMTool() = default;
+  virtual void OnEditValue(float value) = 0;
+};
+
+// A tool bar field: leaving it keeps the value silently, Enter applies it
+// to the tool.
+class CToolKMEdit : public CValueEdit {
+ public:
+  void SetTool(CEditKMTool* tool) { tool_ = tool; }
+  float GetValue(int* error) override;
+  bool Commit() override;
+  intptr_t windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) override;
+
+ private:
+  CEditKMTool* tool_ = nullptr;
+  int toolnotify_ = 1;
+};
+
+// A value edit with a drop-down list of preset values.
+class CValueComboBox : public CAngleEdit {
+ public:
+  ~CValueComboBox() override;
+  void ShowPads() override;
+  bool OnKeypadButton() override;
+  bool OnDropButton() override;
+  bool Commit() override;
+  virtual bool ValidateLastText();
+  virtual void SetPadMode(int mode) { padmode_ = mode; }
+  virtual void ResetList();
+  virtual bool AddListString(const std::string& text);
+  virtual bool GetListText(int index, std::string& text);
+  virtual int GetListCurSel();
+  virtual bool SetEditSel(int start, int end);
+  virtual void SetKeypadMode(int mode) { keypadmode_ = mode; }
+  virtual bool CreateDropList(qb::desk::Window* parent);
+  virtual void HideDropList();
+  virtual int GetDropButtonWidth();
+  virtual void SizeDropList();
+  // A pick from the list: its text taken and the owner told.
+  void PickListItem(int index);
+  qb::desk::ListBox* DropList() { return list_; }
+
+ private:
+  qb::desk::ListBox* list_ = nullptr;
+  int padmode_ = 0;
+};
