@@ -151,21 +151,23 @@ void CCadApp::ApplyRuleLabels() {
                  labels.GetInt("LabelGenericType"));
 }
 
+void CCadApp::LoadRuleTypeNames() {
+  // Filled once: lists that already hold names stay as they are.
+  if (!linetypenames_.empty() && !linetypenumbers_.empty()) return;
+  for (uint32_t id = 32000; id < 32300; ++id) {
+    const std::string_view name = qb::res::string(id);
+    if (name.empty()) continue;
+    linetypenames_.emplace_back(name);
+    linetypenumbers_.push_back(static_cast<int>(id - 32000));
+  }
+}
+
 void CCadApp::LoadUserDefaults() {
   for (int k = 0; k < 26; ++k) isetguilabel(k, core(qb::res::string(kFrontLabels[k])).c_str());
   SetFactoryValues();
   ApplyRuleLabels();
   units_ = unitsandformats{};
-  if (linetypenames_.empty() || linetypenumbers_.empty()) {
-    linetypenames_.clear();
-    linetypenumbers_.clear();
-    for (uint32_t id = 32000; id < 32300; ++id) {
-      const std::string_view name = qb::res::string(id);
-      if (name.empty()) continue;
-      linetypenames_.emplace_back(name);
-      linetypenumbers_.push_back(static_cast<int>(id - 32000));
-    }
-  }
+  LoadRuleTypeNames();
   for (size_t k = 0; k < linetypenames_.size(); ++k)
     isetlinetypename(linetypenumbers_[k], core(linetypenames_[k]).c_str());
 }

@@ -235,6 +235,8 @@ class CCadApp : public MAppCls, public MAppData {
   std::string GetGuidText() const;
   int UpperCaseFileNames() const { return uppercase_; }
   void SetUpperCaseFileNames(int on) { uppercase_ = on; }
+  // The display names of the fixed rule types and their codes, in step.
+  void LoadRuleTypeNames();
   const std::vector<std::string>& LineTypeNames() const { return linetypenames_; }
   const std::vector<int>& LineTypeNumbers() const { return linetypenumbers_; }
   // The string of id; empty for 0 and ids without one.

@@ -69,3 +69,34 @@ TEST(Formatting, CombosAndTheVersion) {
 }
 
 }  // namespace
+
+#include "ui/common/util/ruletypes.h"
+
+namespace {
+
+TEST(RuleTypes, NamesKeywordsAndTheDefiningCommand) {
+  CKMApp app;
+  EXPECT_EQ(GetRuleTypeName(nullptr, nullptr, 2), "折线");
+  EXPECT_EQ(GetRuleTypeName(nullptr, nullptr, 21), "");
+  EXPECT_EQ(GetRuleTypeName(nullptr, nullptr, 45), "");
+  EXPECT_EQ(GetRuleTypeName(nullptr, nullptr, 145), "工具 6");
+  EXPECT_EQ(app.LineTypeNames().size(), 190u);
+  EXPECT_EQ(GetRuleTypeKeyword(-14), "RREBOARDBEND");
+  EXPECT_EQ(GetRuleTypeKeyword(0), "");
+  EXPECT_EQ(GetRuleTypeKeyword(257), "");
+  EXPECT_EQ(TranslateRuleTypeName("Perf -Metric"), "齿刀线 - 毫米");
+  EXPECT_EQ(TranslateRuleTypeName("perf"), "perf");
+  EXPECT_EQ(TranslateRuleTypeName("1/2\" zipper left"), "拉链线 1/2\" 左侧");
+  EXPECT_EQ(BuildNewLineTypeCommand("Wave", "", "RWAVE", "", "a\"b", "", "", "", 45),
+            "newltype \"Wave\"  \"RWAVE\" \"\" \"a\"\"b\"  \"\" \"\"  type 45");
+  const std::vector<int> tools = GetRuleTypeGroup(11);
+  ASSERT_EQ(tools.size(), 31u);
+  EXPECT_EQ(tools.front(), 140);
+  EXPECT_EQ(tools.back(), -1);
+  EXPECT_TRUE(GetRuleTypeGroup(12).empty());
+  EXPECT_EQ(GetTextAnchorKeyword(4), " CENTER ");
+  EXPECT_EQ(GetTextAnchorKeyword(0x10003), " LEFT ");
+  EXPECT_EQ(GetTextAnchorKeyword(9), " BOTTOM RIGHT ");
+}
+
+}  // namespace
