@@ -22,6 +22,12 @@ extern const char* const kResourceClass;
 extern const char* const kServerClass;
 extern const char* const kCompanyTypesClass;
 extern const char* const kCompanyClass;
+extern const char* const kPersonClass;
+extern const char* const kUserFieldsClass;
+extern const char* const kUnitTypeClass;
+extern const char* const kPredSetClass;
+extern const char* const kPredValueClass;
+extern const char* const kHierStylesClass;
 
 // One reference to a dispatch object, released at the end of the call.
 class Obj {
@@ -97,6 +103,10 @@ void releaseResourceCache();
 
 // The medium cache's key of a paper and a flute ("%08x_%08x").
 std::string mediumKey(int paper, int flute);
+
+// The caches of user-field definitions and characteristics.
+void reloadUserFieldCache(bool reload);
+void reloadCharacteristicCache(bool reload);
 
 // Forgets the sessions' verified log-ins (tests that change users).
 void forgetVerifiedLogins();

@@ -160,7 +160,52 @@ struct ResourceDBEnt {              // 688 bytes, also sent raw to the server
   ServerDBEnt server;
 };
 
+struct UnitTypeDBEnt {              // 80 bytes
+  int32_t identifier;
+  char name[44];
+  float factor;                     // 1.0
+  float secondValue;
+  char unitSymbol[11];
+  char secondUnitSymbol[13];
+};
+
+struct UserFieldDBEnt {             // list record: the definition of one user field
+  int32_t keyId;                    // its number within its kind
+  char name[44];
+  int32_t unitTypeId;               // 0: no unit
+  char defaultExpression[256];
+  int32_t keyType;                  // 1 design, 2 layout, 3 project
+  float factor;                     // 1.0
+  char unitSymbol[11];
+  char secondUnitSymbol[11];
+  uint16_t shortAttribute;
+  int32_t longAttribute;
+  UserFieldDBEnt* next;
+};
+
+struct CharacteristicDBEnt {        // 584 bytes
+  HierarchicalDBEnt header;         // name (the key), description, identifier, kind 0
+  char codeDescription[41];
+  char code[23];
+};
+
+struct PredUserfieldSetValueDBEnt { // 264 bytes
+  int32_t identifier;
+  char value[256];
+  float number;
+};
+
 #pragma pack(pop)
+
+// A predefined set owns its values; it is not a plain record, so it keeps
+// its natural alignment.
+struct PredUserfieldSetDBEnt {
+  int32_t identifier;
+  char name[44];
+  int32_t unitTypeId;
+  std::vector<PredUserfieldSetValueDBEnt*> values;
+  PredUserfieldSetDBEnt* next;
+};
 
 static_assert(sizeof(HierarchicalDBEnt) == 520);
 static_assert(sizeof(BoardDBEnt) == 3752 && offsetof(BoardDBEnt, caliper) == 744 && offsetof(BoardDBEnt, layers) == 772 &&
@@ -175,6 +220,10 @@ static_assert(sizeof(CompanyDBEnt) == 488 && offsetof(CompanyDBEnt, number) == 3
 static_assert(sizeof(CompanyTypeDBEnt) == 62 && sizeof(PersonDBEnt) == 176 && offsetof(PersonDBEnt, companyKeyId) == 168);
 static_assert(sizeof(ServerDBEnt) == 68 && sizeof(ResourceDBEnt) == 688 && offsetof(ResourceDBEnt, directory) == 305 &&
               offsetof(ResourceDBEnt, serverId) == 604 && offsetof(ResourceDBEnt, server) == 620);
+static_assert(sizeof(UnitTypeDBEnt) == 80 && offsetof(UnitTypeDBEnt, unitSymbol) == 56 &&
+              offsetof(UserFieldDBEnt, keyType) == 308 && offsetof(UserFieldDBEnt, shortAttribute) == 338 &&
+              offsetof(UserFieldDBEnt, next) == 344 && sizeof(CharacteristicDBEnt) == 584 &&
+              offsetof(CharacteristicDBEnt, code) == 561 && sizeof(PredUserfieldSetValueDBEnt) == 264);
 static_assert(offsetof(CustomerDBEnt, status) == 488 && offsetof(CustomerDBEnt, next) == 492);
 static_assert(offsetof(DesignerDBEnt, company) == 176 && offsetof(DesignerDBEnt, status) == 664 &&
               offsetof(DesignerDBEnt, next) == 668);
@@ -201,6 +250,7 @@ enum dbXMLdb { dbXMLQuery = 0, dbXMLSet = 1, dbXMLClear = 2 };
 enum dbXMLEntities { dbXMLBoards = 1, dbXMLFlutes = 2, dbXMLHierarchy = 4, dbXMLMedia = 8 };
 enum DBSwFeature { dbSwFeature1 = 1, dbSwFeature2, dbSwFeature3, dbSwFeature4, dbSwFeatureDeleteDesign = 5 };
 enum eCompanyRole { eCompanyAny = 0, eCompanyOwner = 1, eCompanyCustomer = 2 };
+enum ePersonRole { ePersonAny = 0, ePersonDesigner = 1, ePersonSalesperson = 2 };
 
 // Entity caches.
 class Cache {
@@ -377,6 +427,7 @@ void DB_NewPersonEnt(PersonDBEnt*& rec);
 void DB_InitPersonEnt(PersonDBEnt* rec);
 void DB_CopyPersonEnt(const PersonDBEnt* src, PersonDBEnt* dst);
 void DB_FreePersonEnt(PersonDBEnt* rec);
+void DB_FreePersonEntList(std::vector<PersonDBEnt*>& list);
 void DB_NewDesignerEnt(DesignerDBEnt** rec);
 void DB_NewSalespersonEnt(SalesPersonDBEnt** rec);
 void DB_InitDesignerEnt(DesignerDBEnt* rec);
@@ -468,6 +519,72 @@ void DB_SetCompany(CompanyDBEnt* rec);
 void DB_DeleteCompany(CompanyDBEnt* rec);
 unsigned char DB_CompanyHasDependents(CompanyDBEnt* rec);
 void DB_CompanyReplaceCompany(CompanyDBEnt* rec, int newId, int newPubId);
+
+// Persons, designers and sales persons.
+void DB_GetAllPersons(std::vector<PersonDBEnt*>& list, ePersonRole role, bool withCompany);
+unsigned char DB_GetPerson(PersonDBEnt* rec, ePersonRole role, bool withCompany);
+void DB_AddNewPerson(PersonDBEnt* rec);
+void DB_SetPerson(PersonDBEnt* rec);
+void DB_DeletePerson(PersonDBEnt* rec);
+unsigned char DB_PersonHasDependents(PersonDBEnt* rec);
+void DB_PersonReplacePerson(PersonDBEnt* rec, int newId, int newPubId);
+void DB_PERSON_GetAllDesigners(IDispatch* login, DesignerDBEnt** head, long id, long pubId);
+void DB_PERSON_GetAllSalespersons(IDispatch* login, SalesPersonDBEnt** head, long id, long pubId);
+// filter: the server's filter array (an Array value of condition objects) or null.
+void DB_CUST_FindPerson(qbdb::Value* filter, int kind, DesignerDBEnt** designers, SalesPersonDBEnt** salespersons,
+                        IDispatch* login, long* count);
+void DB_CUST_FindDesigners(const char* text, int op, DesignerDBEnt** head, IDispatch* login, long* count);
+void DB_CUST_FindSalespersons(const char* text, int op, SalesPersonDBEnt** head, IDispatch* login, long* count);
+
+// User-field definitions and unit types.
+void DB_NewUserFieldEnt(UserFieldDBEnt** rec);
+void DB_InitUserFieldEnt(UserFieldDBEnt* rec);
+void DB_CopyUserFieldEnt(const UserFieldDBEnt* src, UserFieldDBEnt* dst);
+void DB_FreeUserFieldEntList(UserFieldDBEnt* head);
+void DB_NewUnitTypeEnt(UnitTypeDBEnt*& rec);
+void DB_InitUnitTypeEnt(UnitTypeDBEnt* rec);
+void DB_FreeUnitTypeEnt(UnitTypeDBEnt* rec);
+void DB_FreeUnitTypeEntList(std::vector<UnitTypeDBEnt*>& list);
+void DB_GetAllUserFields(IDispatch* login, int kind, UserFieldDBEnt** head);
+void DB_GetUserField(IDispatch* login, int kind, int number, UserFieldDBEnt* rec, unsigned char* found);
+unsigned char DB_GetUserfield(UserFieldDBEnt* rec);
+void DB_AddNewUserfield(UserFieldDBEnt* rec);
+void DB_SetUserfield(UserFieldDBEnt* rec);
+void DB_DeleteUserfield(UserFieldDBEnt* rec);
+void DB_UpdateUserFieldsDefExp(int kind, UserFieldDBEnt* head);
+unsigned char DB_FindUserField(UserFieldDBEnt* head, int number, UserFieldDBEnt** found);
+void DB_GetAllUnitTypes(std::vector<UnitTypeDBEnt*>& list);
+
+// Predefined user-field sets.
+void DB_NewPredUserfieldSetEnt(PredUserfieldSetDBEnt*& rec);
+void DB_InitPredUserfieldSetEnt(PredUserfieldSetDBEnt* rec);
+void DB_CopyPredUserfieldSetEnt(const PredUserfieldSetDBEnt* src, PredUserfieldSetDBEnt* dst);
+void DB_FreePredUserfieldSetEntList(PredUserfieldSetDBEnt* head);
+void DB_NewPredUserfieldSetValueEnt(PredUserfieldSetValueDBEnt*& rec);
+void DB_InitPredUserfieldSetValueEnt(PredUserfieldSetValueDBEnt* rec);
+void DB_CopyPredUserfieldSetValueEnt(const PredUserfieldSetValueDBEnt* src, PredUserfieldSetValueDBEnt* dst);
+void DB_FreePredUserfieldSetValuesEntList(std::vector<PredUserfieldSetValueDBEnt*>& list);
+void DB_GetAllPredUserfieldSets(unsigned char raw, UserFieldDBEnt* definitions, PredUserfieldSetDBEnt** head);
+unsigned char DB_GetPredUserfieldSet(PredUserfieldSetDBEnt* set);
+void DB_AddNewPredUserfieldSet(PredUserfieldSetDBEnt* set);
+void DB_AddNewPredUserfieldSetValues(IDispatch* login, PredUserfieldSetDBEnt* set);
+void DB_SetPredUserfieldSet(PredUserfieldSetDBEnt* set);
+void DB_DeletePredUserfieldSet(PredUserfieldSetDBEnt* set);
+void DB_DeletePredUserfieldSetValues(IDispatch* login, PredUserfieldSetDBEnt* set);
+
+// Characteristics.
+void DB_NewCharacteristicEnt(CharacteristicDBEnt*& rec);
+void DB_InitCharacteristicEnt(CharacteristicDBEnt* rec);
+void DB_CopyCharacteristicEnt(const CharacteristicDBEnt* src, CharacteristicDBEnt* dst);
+void DB_FreeCharacteristicEnt(CharacteristicDBEnt* rec);
+void DB_FreeCharacteristicEntList(std::vector<CharacteristicDBEnt*>& list);
+void DB_GetAllCharacteristics(std::vector<CharacteristicDBEnt*>& list);
+unsigned char DB_GetCharacteristic(CharacteristicDBEnt* rec);
+unsigned char DB_GetCharacteristicByKey(const char* key, const std::vector<CharacteristicDBEnt*>& list,
+                                        CharacteristicDBEnt* out);
+void DB_SetCharacteristic(CharacteristicDBEnt* rec);
+void DB_AddNewCharacteristicWithDep(CharacteristicDBEnt* rec, std::vector<CharacteristicDBEnt*>& affected);
+void DB_DeleteCharacteristicWithDep(CharacteristicDBEnt* rec, std::vector<CharacteristicDBEnt*>& affected);
 
 }  // extern "C"
 

@@ -33,6 +33,15 @@ const FilterColumn kColumns[] = {
     {kFilterBoard, 13, "board", "p13", Col::Text},    {kFilterBoard, 15, "board", "p15", Col::Text},
     {kFilterBoard, 16, "board", "p16", Col::Real},    {kFilterBoard, 17, "board", "p17", Col::Real},
     {kFilterBoard, 18, "board", "p18", Col::Real},    {kFilterBoard, 19, "board", "p19", Col::Real},
+    // Designers and sales persons are both persons: property 1 is the name
+    // they are known by, the others the person object's own properties.
+    {kFilterDesigner, 1, "person", "p13", Col::Text},  {kFilterSalesPerson, 1, "person", "p13", Col::Text},
+    {kFilterDesigner, 9, "person", "p9", Col::Int},    {kFilterSalesPerson, 9, "person", "p9", Col::Int},
+    {kFilterDesigner, 10, "person", "p10", Col::Int},  {kFilterSalesPerson, 10, "person", "p10", Col::Int},
+    {kFilterDesigner, 12, "person", "p12", Col::Int},  {kFilterSalesPerson, 12, "person", "p12", Col::Int},
+    {kFilterDesigner, 13, "person", "p13", Col::Text}, {kFilterSalesPerson, 13, "person", "p13", Col::Text},
+    {kFilterDesigner, 14, "person", "p14", Col::Text}, {kFilterSalesPerson, 14, "person", "p14", Col::Text},
+    {kFilterDesigner, 15, "person", "p15", Col::Text}, {kFilterSalesPerson, 15, "person", "p15", Col::Text},
 };
 
 const FilterColumn* findColumn(const char* table, int category, int property) {

@@ -244,6 +244,7 @@ void DB_FreeBoardMediumEnt(BoardMediumDBEnt* r) { freeVectorRecord(r); }
 void DB_FreeCompanyEnt(CompanyDBEnt* r) { freeVectorRecord(r); }
 void DB_FreeCompanyTypeEnt(CompanyTypeDBEnt* r) { freeVectorRecord(r); }
 void DB_FreePersonEnt(PersonDBEnt* r) { freeVectorRecord(r); }
+void DB_FreePersonEntList(std::vector<PersonDBEnt*>& list) { freeVector(list); }
 void DB_FreeResourceEnt(ResourceDBEnt* r) { freeVectorRecord(r); }
 void DB_FreeServerEnt(ServerDBEnt* r) { freeVectorRecord(r); }
 

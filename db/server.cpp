@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "db/dispatch.h"
+#include "db/filter.h"
 #include "db/store.h"
 #include "db/xmltable.h"
 #include "platform/base/codepage.h"
@@ -46,7 +47,10 @@ Value invoke(IDispatch* d, int dispid, Call call, std::vector<Value> args) {
 
 namespace {
 
-enum Action { kInsert = 1, kUpdate = 2, kDelete = 3, kSelect = 4, kMove = 6, kSaveXml = 12, kSelectXml = 13 };
+enum Action {
+  kInsert = 1, kUpdate = 2, kDelete = 3, kSelect = 4, kMove = 6, kInsertWithDeps = 7, kDeleteWithDeps = 8,
+  kSaveXml = 12, kSelectXml = 13
+};
 
 struct Prop {
   int dispid;
@@ -63,6 +67,9 @@ struct Table {
   std::vector<int> filters;   // properties a selection filters on when put
   int execute, reset, next, errtext, login, connection, xmlpath, hasdeps, replace;
   bool hasDepsI2;
+  int key2 = 0;          // a second key column (user fields: number and kind)
+  int pubKey = 0;        // a public identifier given out with the key on insert
+  bool noCaseKey = false;   // a text key compared without regard to case
 };
 
 const Col I = Col::Int, R = Col::Real, T = Col::Text;
@@ -95,6 +102,20 @@ const std::vector<Table>& tables() {
        {{2, I}, {1, I}, {3, T}, {4, T}, {5, T}, {6, T}, {7, T}, {8, T}, {9, T}, {10, T}, {11, T}, {12, T},
         {13, T}, {14, I, true}, {15, T}},
        2, true, {2, 1}, 17, 19, 20, 18, 23, 24, 0, 26, 27, false},
+      {"person", "{CB379E2C-2831-4336-95F7-FDB6BD06B3CD}",
+       {{10, I}, {9, I}, {11, I}, {12, I}, {13, T}, {14, T}, {15, T}},
+       10, true, {10, 9}, 1, 3, 4, 2, 7, 8, 0, 19, 20, false, 0, 9},
+      {"user_field", "{9C1D4ED0-34DD-11D5-8192-0050DA63D684}",
+       {{9, I, true}, {10, I, true}, {11, T}, {13, T}, {14, I, true}, {15, I}, {16, I}},
+       9, false, {9, 10}, 4, 7, 3, 5, 6, 8, 0, 0, 0, false, 10},
+      {"unit_type", "{F1318CDF-3EEE-11D5-BA38-00105AABC44B}",
+       {{1, I}, {2, T}, {3, R}, {4, R}, {5, T}, {6, T}},
+       1, true, {1}, 11, 7, 10, 12, 13, 14, 0, 0, 0, false},
+      {"pred_set", "{9C1D4F2C-34DD-11D5-8192-0050DA63D684}", {{1, I}, {2, T}, {13, I}},
+       1, true, {1}, 11, 5, 10, 12, 7, 6, 0, 0, 0, false},
+      {"hier_style", "{A2A02AE9-C4AA-11D4-8177-0050DA63D684}",
+       {{15, I}, {9, T}, {10, T}, {11, T}, {13, T}},
+       15, true, {13}, 2, 4, 5, 3, 1, 14, 0, 0, 0, false, 0, 0, true},
   };
   return t;
 }
@@ -251,7 +272,11 @@ class TableObject : public IDispatch {
   explicit TableObject(const Table& t) : t_(t), lay_(layoutOf(t)), cols_(lay_.cols), cur_(lay_.empty),
                                          put_(t.props.size(), false),
                                          board_(std::strcmp(t.name, "board") == 0),
-                                         resource_(std::strcmp(t.name, "resource") == 0) {}
+                                         resource_(std::strcmp(t.name, "resource") == 0),
+                                         person_(std::strcmp(t.name, "person") == 0),
+                                         userField_(std::strcmp(t.name, "user_field") == 0),
+                                         predSet_(std::strcmp(t.name, "pred_set") == 0),
+                                         hierStyle_(std::strcmp(t.name, "hier_style") == 0) {}
   ~TableObject() override { if (login_) login_->Release(); }
 
   const Value* Property(int dispid) override {
@@ -273,6 +298,9 @@ class TableObject : public IDispatch {
       if (dispid == t_.connection) return Value();
       if (dispid == t_.xmlpath) { xml_ = v.asText(); return Value(); }
       if (board_ && dispid == 57) return Value();
+      if (person_ && dispid == 17) { filter_ = v; return Value(); }
+      if (hierStyle_ && dispid == 12) { selectMode_ = v.asInt(); return Value(); }
+      if (predSet_ && dispid == 4) return putValues(v);
       const Prop* p = prop(dispid);
       if (!p) throw AutomationError(std::string(t_.name) + ": unknown property");
       int i = lay_.index[dispid];
@@ -284,6 +312,10 @@ class TableObject : public IDispatch {
     if (call == Call::Get) {
       if (const Value* v = Property(dispid)) return *v;
       if (resource_ && (dispid == 8 || dispid == 9)) return Value::text(server_[dispid]);
+      if (person_ && dispid == 5) return Value::i4(count_);
+      if (person_ && dispid == 18) return related("company", "p2", valueOf(12));
+      if (userField_ && dispid == 12) return related("unit_type", "p1", valueOf(16));
+      if (predSet_ && dispid == 4) return storedValues();
       throw AutomationError(std::string(t_.name) + ": unknown property");
     }
     if (dispid == t_.execute) return Value::i2(execute(args.empty() ? 0 : args[0].asInt()));
@@ -293,6 +325,10 @@ class TableObject : public IDispatch {
         put_.assign(put_.size(), false);
         dirty_ = false;
       }
+      filter_ = Value();
+      selectMode_ = 0;
+      values_.clear();
+      valuesPut_ = false;
       endSelection();
       return Value::i2(0);
     }
@@ -367,6 +403,8 @@ class TableObject : public IDispatch {
       case kUpdate: case kDelete: return change(st, action);
       case kSelect: return select(st);
       case kMove: return move(st);
+      case kInsertWithDeps: return hierStyle_ ? insertWithDeps(st) : unknownAction();
+      case kDeleteWithDeps: return hierStyle_ ? deleteWithDeps(st) : unknownAction();
       case kSaveXml: return saveXml(st);
       case kSelectXml: return selectXml();
       default: err_ = "unknown action"; return 5;
@@ -375,6 +413,8 @@ class TableObject : public IDispatch {
 
   int insert(Store* st) {
     if (!mayChange()) return 5;
+    if (predSet_ && wasPut(1) && valueOf(1).i != 0) return addValues(st, valueOf(1));
+    if (hierStyle_ && keyTaken(st, valueOf(13))) return 5;
     std::string names, marks;
     std::vector<Value> params;
     for (const Prop& p : t_.props) {
@@ -393,6 +433,12 @@ class TableObject : public IDispatch {
       // The public identifier is the one the server gives out with the key.
       if (!st->run("UPDATE company SET p1 = p2 WHERE p2 = ?", {key}, nullptr, nullptr, nullptr)) return fail(st);
     }
+    if (t_.pubKey) {
+      std::string sql = "UPDATE " + std::string(t_.name) + " SET " + col(t_.pubKey) + " = " + col(t_.key) + " WHERE " +
+                        col(t_.key) + " = ?";
+      if (!st->run(sql, {key}, nullptr, nullptr, nullptr)) return fail(st);
+    }
+    if (predSet_ && valuesPut_ && addValues(st, key) != 0) return 5;
     return reload(st, key) ? 0 : fail(st);
   }
 
@@ -412,12 +458,19 @@ class TableObject : public IDispatch {
       params.push_back(valueOf(11));
       return " WHERE p10 = 0 AND p11 = ?";
     }
+    if (t_.noCaseKey) {
+      params.push_back(valueOf(t_.filters[0]));
+      return " WHERE lower(" + col(t_.filters[0]) + ") = lower(?)";
+    }
     params.push_back(valueOf(t_.key));
-    return " WHERE " + col(t_.key) + " = ?";
+    if (!t_.key2) return " WHERE " + col(t_.key) + " = ?";
+    params.push_back(valueOf(t_.key2));
+    return " WHERE " + col(t_.key) + " = ? AND " + col(t_.key2) + " = ?";
   }
 
   int change(Store* st, int action) {
     if (!mayChange()) return 5;
+    if (predSet_ && action == kDelete) return deleteSet(st);
     std::vector<Value> params;
     std::string sql;
     if (action == kDelete) {
@@ -425,7 +478,8 @@ class TableObject : public IDispatch {
     } else {
       std::string sets;
       for (const Prop& p : t_.props) {
-        if (p.dispid == t_.key || !wasPut(p.dispid)) continue;
+        if (p.dispid == t_.key || p.dispid == t_.key2 || !wasPut(p.dispid)) continue;
+        if (t_.noCaseKey && p.dispid == t_.filters[0]) continue;
         if (std::strcmp(t_.name, "board_hierarchy") == 0) continue;
         sets += (sets.empty() ? "" : ", ") + col(p.dispid) + " = ?";
         params.push_back(valueOf(p.dispid));
@@ -454,22 +508,42 @@ class TableObject : public IDispatch {
     return ok ? 0 : fail(st);
   }
 
+  std::string filterTerm(int dispid) const {
+    return t_.noCaseKey && dispid == t_.filters[0] ? "lower(" + col(dispid) + ") = lower(?)" : col(dispid) + " = ?";
+  }
+
   int select(Store* st) {
     std::vector<Value> params;
     unsigned mask = 0;
     for (size_t k = 0; k < t_.filters.size(); ++k) {
       if (!wasPut(t_.filters[k])) continue;
+      if (hierStyle_ && selectMode_ == 4) continue;   // the whole tree
       mask |= 1u << k;
       params.push_back(valueOf(t_.filters[k]));
     }
+    std::string order = " ORDER BY " + col(t_.key) + (t_.key2 ? ", " + col(t_.key2) : std::string());
+    std::string w;
+    for (size_t k = 0; k < t_.filters.size(); ++k)
+      if (mask & (1u << k)) w += (w.empty() ? " WHERE " : " AND ") + filterTerm(t_.filters[k]);
     // One text per combination of filters, made once.
-    std::string& sql = lay_.selects[mask];
-    if (sql.empty()) {
-      std::string w;
-      for (size_t k = 0; k < t_.filters.size(); ++k)
-        if (mask & (1u << k)) w += (w.empty() ? " WHERE " : " AND ") + col(t_.filters[k]) + " = ?";
-      sql = "SELECT " + selectList() + " FROM " + t_.name + w + " ORDER BY " + col(t_.key);
+    std::string& cached = lay_.selects[mask];
+    if (cached.empty()) cached = "SELECT " + selectList() + " FROM " + t_.name + w + order;
+    std::string filtered;
+    if (person_ && filter_.vt != VT::Empty) {
+      // The caller's conditions name fixed columns through the filter
+      // table; their values stay bound.
+      std::string cond;
+      if (!compileFilter(filter_, "person", cond, params, err_)) return 5;
+      if (!cond.empty()) w += (w.empty() ? " WHERE " : " AND ") + cond;
+      filtered = "SELECT " + selectList() + " FROM " + t_.name + w + order;
     }
+    if (person_) {
+      std::vector<Row> rows;
+      std::vector<Col> c{Col::Int};
+      if (!st->run("SELECT count(*) FROM person" + w, params, &c, &rows, nullptr) || rows.empty()) return fail(st);
+      count_ = rows[0][0].i;
+    }
+    const std::string& sql = filtered.empty() ? cached : filtered;
     endSelection();
     cursor_ = st->query(sql, params, cols_);
     if (!cursor_) return fail(st);
@@ -621,13 +695,128 @@ class TableObject : public IDispatch {
     return Value();
   }
 
+  int unknownAction() {
+    err_ = "unknown action";
+    return 5;
+  }
+
+  // An object of another table holding the record that this one refers to;
+  // null when it refers to none.
+  Value related(const char* table, const char* keyCol, const Value& key) {
+    if (key.asInt() == 0) return Value::disp(nullptr);
+    for (const Table& t : tables()) {
+      if (std::strcmp(t.name, table) != 0) continue;
+      auto* o = new TableObject(t);
+      if (!o->reloadBy(keyCol, key)) { o->Release(); return Value::disp(nullptr); }
+      return Value::disp(o);
+    }
+    return Value::disp(nullptr);
+  }
+
+  bool reloadBy(const char* keyCol, const Value& key) {
+    Store* st = theStore();
+    std::vector<Row> rows;
+    if (!st || !st->run("SELECT " + selectList() + " FROM " + t_.name + " WHERE " + keyCol + " = ?", {key}, &cols_, &rows,
+                        nullptr) || rows.empty())
+      return false;
+    load(rows[0]);
+    return true;
+  }
+
+  // ---- characteristics ----
+
+  bool keyTaken(Store* st, const Value& key) {
+    if (count(st, "SELECT count(*) FROM hier_style WHERE lower(p13) = lower(?)", {key}) == 0) return false;
+    err_ = "a characteristic of this name exists";
+    return true;
+  }
+
+  // The affected records stay readable as a selection.
+  int insertWithDeps(Store* st) {
+    if (!mayChange()) return 5;
+    int i = lay_.index[13];
+    // Without a name of its own the characteristic is named by its code.
+    if (cur_[i].s.empty()) cur_[i] = Value::text(valueOf(9).s);
+    if (cur_[i].s.empty()) { err_ = "a characteristic needs a name or a code"; return 5; }
+    put_[i] = true;
+    int r = insert(st);
+    if (r != 0) return r;
+    endSelection();
+    rows_.push_back(cur_);
+    return 0;
+  }
+
+  int deleteWithDeps(Store* st) {
+    if (!mayChange()) return 5;
+    std::vector<Row> rows;
+    if (!st->run("SELECT " + selectList() + " FROM hier_style WHERE lower(p13) = lower(?) ORDER BY p15", {valueOf(13)},
+                 &cols_, &rows, nullptr))
+      return fail(st);
+    if (rows.empty()) { err_ = "no such record"; return 11; }
+    if (!st->run("DELETE FROM hier_style WHERE lower(p13) = lower(?)", {valueOf(13)}, nullptr, nullptr, nullptr))
+      return fail(st);
+    endSelection();
+    rows_ = std::move(rows);
+    load(rows_[0]);
+    return 0;
+  }
+
+  // ---- predefined sets ----
+
+  // The caller's value objects are read at once: the array stays theirs.
+  Value putValues(const Value& v) {
+    values_.clear();
+    valuesPut_ = true;
+    if (v.vt != VT::Array) return Value();
+    for (const Value& e : v.arr) {
+      if (e.vt != VT::Dispatch || !e.d) continue;
+      std::vector<Value> none;
+      Value id = e.d->Invoke(1, Call::Get, none);
+      Value text = e.d->Invoke(2, Call::Get, none);
+      values_.push_back({id.asInt(), text.asText()});
+    }
+    return Value();
+  }
+
+  int addValues(Store* st, const Value& set) {
+    if (count(st, "SELECT count(*) FROM pred_set WHERE p1 = ?", {set}) == 0) { err_ = "no such record"; return 11; }
+    for (auto& [id, text] : values_)
+      if (!st->run("INSERT INTO pred_value (set_id, value) VALUES (?, ?)", {set, Value::text(text)}, nullptr, nullptr,
+                   nullptr))
+        return fail(st);
+    return 0;
+  }
+
+  int deleteSet(Store* st) {
+    Value set = valueOf(1);
+    if (count(st, "SELECT count(*) FROM pred_set WHERE p1 = ?", {set}) == 0) { err_ = "no such record"; return 11; }
+    if (valuesPut_) {
+      for (auto& [id, text] : values_)
+        if (!st->run("DELETE FROM pred_value WHERE set_id = ? AND id = ?", {set, Value::i4(id)}, nullptr, nullptr, nullptr))
+          return fail(st);
+      return 0;
+    }
+    if (!st->run("DELETE FROM pred_value WHERE set_id = ?", {set}, nullptr, nullptr, nullptr) ||
+        !st->run("DELETE FROM pred_set WHERE p1 = ?", {set}, nullptr, nullptr, nullptr))
+      return fail(st);
+    return 0;
+  }
+
+  // The current set's values as new value objects, owned by the caller.
+  Value storedValues();
+
   const Table& t_;
   const Layout& lay_;
   std::vector<Col> cols_;
   Row cur_;
   std::vector<bool> put_;
-  bool board_, resource_;
+  bool board_, resource_, person_, userField_, predSet_, hierStyle_;
   bool dirty_ = false;
+  Value filter_;
+  int selectMode_ = 0;
+  int32_t count_ = 0;
+  std::vector<std::pair<int32_t, std::string>> values_;
+  bool valuesPut_ = false;
   std::map<int, std::string> server_;
   std::vector<Row> rows_;   // a selection from an XML file
   size_t pos_ = 0;
@@ -636,6 +825,44 @@ class TableObject : public IDispatch {
   std::string err_, xml_;
   IDispatch* login_ = nullptr;
 };
+
+// One value of a predefined set: what the client puts, or what the server
+// hands out inside a set's Values.
+class PredValueObject : public IDispatch {
+ public:
+  Value Invoke(int dispid, Call call, std::vector<Value>& args) override {
+    if (dispid != 1 && dispid != 2) throw AutomationError("PredUserFieldValue: unknown member");
+    Value& slot = dispid == 1 ? id_ : text_;
+    if (call == Call::Put) {
+      if (args.empty()) throw AutomationError("no value");
+      slot = dispid == 1 ? Value::i4(args.back().asInt()) : Value::text(args.back().asText());
+      return Value();
+    }
+    return slot;
+  }
+
+ private:
+  Value id_ = Value::i4(0), text_ = Value::text("");
+};
+
+Value TableObject::storedValues() {
+  Value a;
+  a.vt = VT::Array;
+  Store* st = theStore();
+  std::vector<Row> rows;
+  std::vector<Col> c{Col::Int, Col::Text};
+  if (!st || !st->run("SELECT id, value FROM pred_value WHERE set_id = ? ORDER BY id", {valueOf(1)}, &c, &rows, nullptr))
+    return a;
+  for (Row& r : rows) {
+    auto* v = new PredValueObject;
+    std::vector<Value> arg{r[0]};
+    v->Invoke(1, Call::Put, arg);
+    arg = {r[1]};
+    v->Invoke(2, Call::Put, arg);
+    a.arr.push_back(Value::disp(v));
+  }
+  return a;
+}
 
 }  // namespace
 
@@ -649,14 +876,19 @@ bool createSchema(Store& store) {
       first = false;
       sql += col(p.dispid) + " ";
       if (p.dispid == t.key && t.autoKey) sql += pg ? "SERIAL PRIMARY KEY" : "INTEGER PRIMARY KEY AUTOINCREMENT";
-      else if (p.dispid == t.key) sql += "TEXT PRIMARY KEY";
+      else if (p.dispid == t.key && !t.key2) sql += p.type == Col::Int ? "INTEGER PRIMARY KEY" : "TEXT PRIMARY KEY";
       else if (p.type == Col::Int) sql += "INTEGER NOT NULL DEFAULT 0";
       else if (p.type == Col::Real) sql += "DOUBLE PRECISION";
       else sql += "TEXT NOT NULL DEFAULT ''";
     }
+    if (t.key2) sql += ", PRIMARY KEY (" + col(t.key) + ", " + col(t.key2) + ")";
     sql += ")";
     if (!store.run(sql, {}, nullptr, nullptr, nullptr)) return false;
   }
+  std::string valueTable = std::string("CREATE TABLE IF NOT EXISTS pred_value (id ") +
+                           (pg ? "SERIAL PRIMARY KEY" : "INTEGER PRIMARY KEY AUTOINCREMENT") +
+                           ", set_id INTEGER NOT NULL, value TEXT NOT NULL DEFAULT '')";
+  if (!store.run(valueTable, {}, nullptr, nullptr, nullptr)) return false;
   return store.run("CREATE TABLE IF NOT EXISTS qb_user (name TEXT PRIMARY KEY, hash TEXT NOT NULL)", {}, nullptr,
                    nullptr, nullptr);
 }
@@ -668,6 +900,7 @@ IDispatch* CreateDispatch(const char* clsid) {
   if (id == "{FF40D44C-88C7-11D4-8164-0050DA63D684}") return new LoginObject;
   if (id == "{7D271E4E-BBCA-11D4-BA2D-00105AABC44B}") return new ConnectionObject;
   if (id == "{7D271C25-BBCA-11D4-BA2D-00105AABC44B}") return new ConditionObject;
+  if (id == "{F1318CF7-3EEE-11D5-BA38-00105AABC44B}") return new PredValueObject;
   if (!theStore()) return nullptr;
   for (const Table& t : tables())
     if (id == t.clsid) return new TableObject(t);

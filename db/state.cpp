@@ -252,6 +252,8 @@ bool DB_SetCache(dbCache op, dbEntityCache kind) {
         // would serve what another program has changed meanwhile.
         clearBoardFamilyCaches();
         clearCompanyTypeCache();
+        reloadUserFieldCache(false);
+        reloadCharacteristicCache(false);
         getResourceCache()->Clear();
         g.generalCache = g.boardCache = false;
         return false;
@@ -267,6 +269,8 @@ bool DB_SetCache(dbCache op, dbEntityCache kind) {
       switch (kind) {
         case dbCacheAll:
           reloadCompanyTypeCache(reload);
+          reloadUserFieldCache(reload);
+          reloadCharacteristicCache(reload);
           boardCacheService(reload);
           fluteCacheReload(reload);
           if (reload) getResourceCache()->Reload();
@@ -275,6 +279,8 @@ bool DB_SetCache(dbCache op, dbEntityCache kind) {
         case dbCacheCustomers: case dbCacheCompanyTypes: reloadCompanyTypeCache(reload); break;
         case dbCacheBoardHierarchy: boardCacheService(reload); fluteCacheReload(reload); break;
         case dbCacheBoardFlutes: fluteCacheReload(reload); break;
+        case dbCacheUserFields: reloadUserFieldCache(reload); break;
+        case dbCacheCharacteristics: reloadCharacteristicCache(reload); break;
         case dbCacheResources:
           if (reload) getResourceCache()->Reload();
           else if (g.resources) g.resources->Clear();
