@@ -108,6 +108,15 @@ std::string mediumKey(int paper, int flute);
 void reloadUserFieldCache(bool reload);
 void reloadCharacteristicCache(bool reload);
 
+// The sorted lists of customers and designers.
+bool reloadCustomerList(bool reload);
+bool reloadDesignerList(bool reload);
+void dropRoleLists();
+// Finding and registering a designer or sales person, which the exported
+// functions do only with a design-database control attached.
+int findPersonByRole(DesignerDBEnt* rec, bool* found, ePersonRole role);
+int registerPerson(DesignerDBEnt* rec, ePersonRole role);
+
 // Forgets the sessions' verified log-ins (tests that change users).
 void forgetVerifiedLogins();
 

@@ -536,6 +536,24 @@ void DB_CUST_FindPerson(qbdb::Value* filter, int kind, DesignerDBEnt** designers
 void DB_CUST_FindDesigners(const char* text, int op, DesignerDBEnt** head, IDispatch* login, long* count);
 void DB_CUST_FindSalespersons(const char* text, int op, SalesPersonDBEnt** head, IDispatch* login, long* count);
 
+// Companies and persons by role (the first argument is not used).
+int DB_GetAllCustomers(int, CustomerDBEnt** list);
+int DB_GetAllOwners(int, OwnerDBEnt** list);
+int DB_GetAllDesigners(int, DesignerDBEnt** list);
+int DB_GetAllSalesPersons(int, SalesPersonDBEnt** list);
+int DB_FindCustomerEntity(int, CustomerDBEnt* rec, bool* found);
+int DB_FindOwnerEntity(int, OwnerDBEnt* rec, bool* found);
+int DB_FindDesignerEntity(int, DesignerDBEnt* rec, bool* found);
+int DB_FindSalesPersonEntity(int, SalesPersonDBEnt* rec, bool* found);
+int DB_GetCustomerEntity(int, int keyId, int pubKey, CustomerDBEnt* rec, bool* found);
+int DB_GetOwnerEntity(int, int keyId, int pubKey, OwnerDBEnt* rec, bool* found);
+int DB_GetDesignerEntity(int, int keyId, int pubKey, DesignerDBEnt* rec, bool* found);
+int DB_GetSalesPersonEntity(int, int keyId, int pubKey, SalesPersonDBEnt* rec, bool* found);
+int DB_AddCustomerEntity(int, CustomerDBEnt* rec, bool addType);
+int DB_AddOwnerEntity(int, OwnerDBEnt* rec, bool addType);
+int DB_AddDesignerEntity(int, DesignerDBEnt* rec);
+int DB_AddSalesPersonEntity(int, SalesPersonDBEnt* rec);
+
 // User-field definitions and unit types.
 void DB_NewUserFieldEnt(UserFieldDBEnt** rec);
 void DB_InitUserFieldEnt(UserFieldDBEnt* rec);
@@ -591,3 +609,6 @@ void DB_DeleteCharacteristicWithDep(CharacteristicDBEnt* rec, std::vector<Charac
 // The only-flagged form of the resource listing (an overload, so C++ linkage).
 void DB_GetAllResources(std::vector<ResourceDBEnt*>& list, IDispatch* login);
 void DB_GetAllResources(std::vector<ResourceDBEnt*>& list, bool onlyFlagged);
+// The customer and designer found by key id alone (overloads, so C++ linkage).
+int DB_GetCustomerEntity(int keyId, CustomerDBEnt* rec, bool* found);
+int DB_GetDesignerEntity(int keyId, DesignerDBEnt* rec, bool* found);

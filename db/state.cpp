@@ -254,6 +254,7 @@ bool DB_SetCache(dbCache op, dbEntityCache kind) {
         clearCompanyTypeCache();
         reloadUserFieldCache(false);
         reloadCharacteristicCache(false);
+        dropRoleLists();
         getResourceCache()->Clear();
         g.generalCache = g.boardCache = false;
         return false;
@@ -268,6 +269,8 @@ bool DB_SetCache(dbCache op, dbEntityCache kind) {
       bool reload = op == dbCacheReload;
       switch (kind) {
         case dbCacheAll:
+          reloadDesignerList(reload);
+          reloadCustomerList(reload);
           reloadCompanyTypeCache(reload);
           reloadUserFieldCache(reload);
           reloadCharacteristicCache(reload);
@@ -276,7 +279,12 @@ bool DB_SetCache(dbCache op, dbEntityCache kind) {
           if (reload) getResourceCache()->Reload();
           else if (g.resources) g.resources->Clear();
           break;
-        case dbCacheCustomers: case dbCacheCompanyTypes: reloadCompanyTypeCache(reload); break;
+        case dbCacheCustomers:
+          reloadCustomerList(reload);
+          reloadCompanyTypeCache(reload);
+          break;
+        case dbCacheDesigners: reloadDesignerList(reload); break;
+        case dbCacheCompanyTypes: reloadCompanyTypeCache(reload); break;
         case dbCacheBoardHierarchy: boardCacheService(reload); fluteCacheReload(reload); break;
         case dbCacheBoardFlutes: fluteCacheReload(reload); break;
         case dbCacheUserFields: reloadUserFieldCache(reload); break;
