@@ -104,6 +104,11 @@ void releaseResourceCache();
 // The medium cache's key of a paper and a flute ("%08x_%08x").
 std::string mediumKey(int paper, int flute);
 
+// A factor kept in a float field as the decimal it was written as (25.4f
+// gives 25.4, not 25.399999618), so that values scaled by it print as
+// the user expects.
+double decimalOfFloat(float f);
+
 // The caches of user-field definitions and characteristics.
 void reloadUserFieldCache(bool reload);
 void reloadCharacteristicCache(bool reload);

@@ -195,6 +195,109 @@ struct PredUserfieldSetValueDBEnt { // 264 bytes
   float number;
 };
 
+struct DesignDBEnt {                // list record: one design as stored
+  int32_t status;
+  int32_t databaseId;
+  char name[256];
+  char path[256];
+  char originPath[256];
+  int32_t revision;
+  char revisionLetter;
+  char pad0[3];
+  int32_t resourceId;
+  char resourceText[41];
+  char revisionDate[21];
+  char saveDate[21];
+  char description[81];
+  char shortDescription1[21];
+  char shortDescription2[21];
+  char shortDescription3[21];
+  char author[41];
+  char revisionSummary[81];
+  char pad1[3];
+  float dimensions[3];
+  int32_t grain;                    // 1, else 2
+  float caliper;
+  float blankWidth;
+  float blankHeight;
+  float outlineValue;
+  float ruleLength;
+  int32_t ownerId, ownerPubId, customerId, customerPubId, designerId, designerPubId, salesId, salesPubId;
+  int32_t boardId;
+  DesignDBEnt* next;
+};
+
+struct LayoutDBEnt {                // list record
+  int32_t status;
+  int32_t databaseId;
+  char name[256];
+  char originPath[256];
+  int32_t revision;
+  char revisionLetter;
+  char pad1[3];
+  int32_t resourceId;
+  char resourceText[41];
+  char revisionDate[21];
+  char saveDate[21];
+  char description[81];
+  char author[41];
+  char revisionSummary[81];
+  char pad2[2];
+  int32_t grain;
+  int32_t numberUp;
+  float sheetWidth;
+  float sheetHeight;
+  int32_t ownerId, ownerPubId, customerId, customerPubId, designerId, designerPubId, salesId, salesPubId;
+  int32_t pressId;
+  int32_t dieCutterId;
+  int32_t stripperId;
+  LayoutDBEnt* next;
+};
+
+struct DesignKeyDBEnt {             // 564 bytes
+  char designName[256];
+  int32_t resourceId;
+  char resourceDir[256];
+  char resourceName[44];
+  int32_t revision;
+};
+
+struct PrintItemDBEnt {             // list record
+  int32_t printItemId;
+  int16_t mainDesign;
+  char name[42];
+  PrintItemDBEnt* next;
+};
+
+struct DesignKeyPrintItemDBEnt {    // list record
+  DesignKeyDBEnt key;
+  PrintItemDBEnt item;              // its own next is not used
+  int32_t values[3];
+  int32_t spare;
+  DesignKeyPrintItemDBEnt* next;
+};
+
+struct DesignStyleDBEnt {           // list record
+  char name[41];
+  char code[23];
+  DesignStyleDBEnt* next;
+};
+
+struct MachineDBEnt {               // list record
+  int32_t keyId;
+  char name[21];
+  char text[83];
+  MachineDBEnt* next;
+};
+
+struct UserFieldDataDBEnt {         // list record: one value of a user field
+  int32_t keyId;
+  char value[256];
+  float number;
+  int32_t extra;
+  UserFieldDataDBEnt* next;
+};
+
 #pragma pack(pop)
 
 // A predefined set owns its values; it is not a plain record, so it keeps
@@ -224,6 +327,16 @@ static_assert(sizeof(UnitTypeDBEnt) == 80 && offsetof(UnitTypeDBEnt, unitSymbol)
               offsetof(UserFieldDBEnt, keyType) == 308 && offsetof(UserFieldDBEnt, shortAttribute) == 338 &&
               offsetof(UserFieldDBEnt, next) == 344 && sizeof(CharacteristicDBEnt) == 584 &&
               offsetof(CharacteristicDBEnt, code) == 561 && sizeof(PredUserfieldSetValueDBEnt) == 264);
+static_assert(offsetof(DesignDBEnt, revision) == 776 && offsetof(DesignDBEnt, author) == 1015 &&
+              offsetof(DesignDBEnt, dimensions) == 1140 && offsetof(DesignDBEnt, boardId) == 1208 &&
+              offsetof(DesignDBEnt, next) == 1212);
+static_assert(offsetof(LayoutDBEnt, resourceId) == 528 && offsetof(LayoutDBEnt, author) == 696 &&
+              offsetof(LayoutDBEnt, grain) == 820 && offsetof(LayoutDBEnt, ownerId) == 836 &&
+              offsetof(LayoutDBEnt, next) == 880);
+static_assert(sizeof(DesignKeyDBEnt) == 564 && offsetof(PrintItemDBEnt, next) == 48 &&
+              offsetof(DesignKeyPrintItemDBEnt, values) == 564 + sizeof(PrintItemDBEnt) &&
+              offsetof(DesignStyleDBEnt, next) == 64 && offsetof(MachineDBEnt, next) == 108 &&
+              offsetof(UserFieldDataDBEnt, next) == 268);
 static_assert(offsetof(CustomerDBEnt, status) == 488 && offsetof(CustomerDBEnt, next) == 492);
 static_assert(offsetof(DesignerDBEnt, company) == 176 && offsetof(DesignerDBEnt, status) == 664 &&
               offsetof(DesignerDBEnt, next) == 668);
@@ -553,6 +666,85 @@ int DB_AddCustomerEntity(int, CustomerDBEnt* rec, bool addType);
 int DB_AddOwnerEntity(int, OwnerDBEnt* rec, bool addType);
 int DB_AddDesignerEntity(int, DesignerDBEnt* rec);
 int DB_AddSalesPersonEntity(int, SalesPersonDBEnt* rec);
+
+// Design, layout and value records.
+void DB_InitDesignEnt(DesignDBEnt* rec);
+void DB_NewDesignEnt(DesignDBEnt** rec);
+void DB_FreeDesignEntList(DesignDBEnt* head);
+void DB_InitLayoutEnt(LayoutDBEnt* rec);
+void DB_NewLayoutEnt(LayoutDBEnt** rec);
+void DB_FreeLayoutEntList(LayoutDBEnt* head);
+void DB_InitDesignKeyEnt(DesignKeyDBEnt* rec);
+void DB_NewDesignKeyEnt(DesignKeyDBEnt*& rec);
+void DB_CopyDesignKeyEnt(const DesignKeyDBEnt* src, DesignKeyDBEnt* dst);
+void DB_FreeDesignKeyEnt(DesignKeyDBEnt* rec);
+void DB_FreeDesignKeyEntList(std::vector<DesignKeyDBEnt*>& list);
+void DB_CopyDesignKeyEntList(const std::vector<DesignKeyDBEnt*>& src, std::vector<DesignKeyDBEnt*>& dst);
+void DB_InitPrintItemEnt(PrintItemDBEnt* rec);
+void DB_NewPrintItemEnt(PrintItemDBEnt** rec);
+void DB_CopyPrintItemEnt(const PrintItemDBEnt* src, PrintItemDBEnt* dst);
+void DB_FreePrintItemEntList(PrintItemDBEnt* head);
+void DB_InitDesignKeyPrintItemEnt(DesignKeyPrintItemDBEnt* rec);
+void DB_NewDesignKeyPrintItemEnt(DesignKeyPrintItemDBEnt** rec);
+void DB_CopyDesignKeyPrintItemEnt(const DesignKeyPrintItemDBEnt* src, DesignKeyPrintItemDBEnt* dst);
+void DB_CopyDesignKeyPrintItemEntList(const DesignKeyPrintItemDBEnt* src, DesignKeyPrintItemDBEnt*& out);
+void DB_FreeDesignKeyPrintItemEntList(DesignKeyPrintItemDBEnt* head);
+void DB_InitDesignStyleEnt(DesignStyleDBEnt* rec);
+void DB_NewDesignStyleEnt(DesignStyleDBEnt** rec);
+void DB_CopyDesignStyleEnt(const DesignStyleDBEnt* src, DesignStyleDBEnt* dst);
+void DB_FreeDesignStyleEntList(DesignStyleDBEnt* head);
+void DB_InitMachineEnt(MachineDBEnt* rec);
+void DB_NewMachineEnt(MachineDBEnt** rec);
+bool DB_CompareMachineEnt(const MachineDBEnt* a, const MachineDBEnt* b);
+void DB_FreeMachineEntList(MachineDBEnt* head);
+void DB_InitUserFieldDataEnt(UserFieldDataDBEnt* rec);
+void DB_NewUserFieldDataEnt(UserFieldDataDBEnt** rec);
+void DB_CopyUserFieldDataEnt(const UserFieldDataDBEnt* src, UserFieldDataDBEnt* dst);
+void DB_CopyUserFieldDataEntList(const UserFieldDataDBEnt* src, UserFieldDataDBEnt*& out);
+void DB_FreeUserFieldDataEntList(UserFieldDataDBEnt* head);
+
+// Designs, layouts and embedded designs: stored through the design-database
+// control; without one they answer 9.
+int DB_GetEmbDesignEntity(const char* layout, int a, int b, int c, bool metric, DesignDBEnt* rec, bool* found);
+int DB_SetEmbDesignEntity(const char* layout, int a, int b, int c, bool metric, DesignDBEnt* rec);
+int DB_SetLayoutEntity(bool metric, bool secondForm, LayoutDBEnt* rec);
+int DB_GetHighestDesignRev(const char* name, int a, int* revision);
+int DB_GetHighestLayoutRev(const char* name, int a, int* revision);
+int DB_DeleteDesign(const char* name, int a, bool allRevisions, int revision);
+int DB_DeleteLayout(const char* name, int a, bool allRevisions, int revision);
+int DB_DeleteAllDBLayoutDesigns(const char* layout, int a, int b);
+int DB_GetDBAutoNumFile(int a, int b, char* path);
+bool DB_CheckAutoNumExistence(int a, int b);
+int DB_GetAllDesignStyles(DesignStyleDBEnt** list);
+int DB_GetDesignStyles(const char* design, int a, int b, DesignStyleDBEnt** list);
+int DB_GetDesignStyleName(const char* design, char* name, bool* found);
+int DB_AddDesignStyles(DesignStyleDBEnt* chain, bool addMissing);
+int DB_RemoveNonexistantStyles(DesignStyleDBEnt*& chain);
+int DB_SetEmbDesignStyles(const char* layout, int a, int b, int c, DesignStyleDBEnt* chain);
+int DB_GetDesignPrintItems(const char* design, int a, int b, PrintItemDBEnt** list);
+int DB_GetLayoutPrintItems(const char* layout, int a, int b, DesignKeyPrintItemDBEnt** list);
+int DB_SetEmbDesignPrintItems(const char* layout, int a, int b, int c, PrintItemDBEnt* chain);
+int DB_UpdateLayoutPrintItems(const char* layout, int a, int b, int c, PrintItemDBEnt* item, int d, int e);
+int DB_SynchLayoutMachines(MachineDBEnt* kind1, MachineDBEnt* kind2, MachineDBEnt* kind3);
+int GetDBAllLayMachines(int kind, MachineDBEnt** list);
+int DB_GetDesignUserFields(const char* name, int a, int b, bool dbUnits, UserFieldDBEnt* defs,
+                           UserFieldDataDBEnt** values);
+int DB_GetLayoutUserFields(const char* name, int a, int b, bool dbUnits, UserFieldDBEnt* defs,
+                           UserFieldDataDBEnt** values);
+int DB_GetEmbDesignUserFields(const char* layout, int a, int b, int c, bool dbUnits, UserFieldDBEnt* defs,
+                              UserFieldDataDBEnt** values);
+int DB_SetLayoutUserFields(const char* layout, int a, int b, bool dbUnits, bool merge, UserFieldDataDBEnt* values);
+int DB_SetEmbDesignUserFields(const char* layout, int a, int b, int c, bool dbUnits, UserFieldDataDBEnt* values);
+// Works without the control: 1 done, 0 the definitions could not be read.
+int DB_ConvertUserFields(UserFieldDataDBEnt* values, int kind, bool toDisplay);
+// The thumbnail's image file bytes.
+int DB_GetDesignThumbnailDBX(const char* design, int32_t a, int32_t b, std::vector<unsigned char>* picture);
+int DB_SaveEmbDesignThumbnail(const char* layout, int a, int b, int c, int16_t d, long count,
+                              const unsigned char* bytes);
+int DB_AddNewBoardEx(bool metric, BoardDBEnt* rec);
+int DB_FindBoardEx(bool metric, BoardDBEnt* rec, bool* found);
+int DB_FindBoardExByDesc(bool metric, BoardDBEnt* rec, bool* found);
+int DB_ValidateResource(const char* path, bool* found, int* resourceId, bool flag);
 
 // User-field definitions and unit types.
 void DB_NewUserFieldEnt(UserFieldDBEnt** rec);

@@ -90,6 +90,19 @@ bool EqualTrimmedText(const char* a, const char* b, bool exact) {
   return CompareTrimmedText(a ? a : "", b ? b : "", exact) == 0;
 }
 
+namespace qbdb {
+double decimalOfFloat(float f) {
+  if (!std::isfinite(f)) return f;
+  char buf[48];
+  for (int digits = 6; digits <= 9; ++digits) {
+    std::snprintf(buf, sizeof buf, "%.*g", digits, static_cast<double>(f));
+    double d = std::strtod(buf, nullptr);
+    if (static_cast<float>(d) == f) return d;
+  }
+  return f;
+}
+}  // namespace qbdb
+
 float ScaleValueText(char* text, double factor, size_t capacity) {
   if (!text || capacity == 0) return 0;
   std::string src(text, strnlen(text, capacity - 1));

@@ -448,7 +448,7 @@ void DB_GetAllPredUserfieldSets(unsigned char raw, UserFieldDBEnt* definitions, 
     if (set->unitTypeId > 0 && !raw)
       for (UserFieldDBEnt* f = definitions; f; f = f->next)
         if (f->unitTypeId == set->unitTypeId) {
-          factor = f->factor;
+          factor = decimalOfFloat(f->factor);
           break;
         }
     readValues(s.obj, set, raw ? 1.0 : factor);

@@ -325,3 +325,68 @@ TEST_P(DbUserFields, PredefinedSets) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_P(DbUserFields, DesignFunctionsWithoutControl) {
+  int r = -5;
+  EXPECT_EQ(DB_GetHighestDesignRev("box", 0, &r), 9);
+  EXPECT_EQ(r, -1);
+  bool found = true;
+  DesignDBEnt d;
+  DB_InitDesignEnt(&d);
+  EXPECT_EQ(DB_GetEmbDesignEntity("lay", 0, 0, 0, true, &d, &found), 9);
+  EXPECT_FALSE(found);
+  DesignStyleDBEnt* styles = reinterpret_cast<DesignStyleDBEnt*>(1);
+  EXPECT_EQ(DB_GetAllDesignStyles(&styles), 9);
+  EXPECT_EQ(styles, nullptr);
+  char name[41] = "x";
+  found = true;
+  EXPECT_EQ(DB_GetDesignStyleName("box", name, &found), 9);
+  EXPECT_STREQ(name, "");
+  EXPECT_FALSE(found);
+  UserFieldDataDBEnt* values = reinterpret_cast<UserFieldDataDBEnt*>(1);
+  EXPECT_EQ(DB_GetLayoutUserFields("lay", 0, 0, false, nullptr, &values), 9);
+  EXPECT_EQ(values, nullptr);
+  std::vector<unsigned char> thumb{1, 2};
+  EXPECT_EQ(DB_GetDesignThumbnailDBX("box", 0, 0, &thumb), 9);
+  EXPECT_TRUE(thumb.empty());
+  char path[260] = "x";
+  EXPECT_EQ(DB_GetDBAutoNumFile(0, 0, path), 9);
+  EXPECT_STREQ(path, "");
+  EXPECT_FALSE(DB_CheckAutoNumExistence(0, 0));
+  BoardDBEnt* b = qbdbtest::newBoard("B1", 1.0f);
+  found = true;
+  EXPECT_EQ(DB_FindBoardEx(true, b, &found), 9);
+  EXPECT_FALSE(found);
+  EXPECT_EQ(DB_AddNewBoardEx(true, b), 9);
+  DB_FreeBoardEnt(b);
+  int id = 7;
+  found = true;
+  EXPECT_EQ(DB_ValidateResource("D:\\data\\", &found, &id, false), 0);
+  EXPECT_FALSE(found);
+  EXPECT_EQ(id, 0);
+
+  // The conversion of values works without the control.
+  int inch = addUnitType("inch", 25.4, "in");
+  addField(1, 1, "width", inch);
+  addField(1, 2, "note");
+  UserFieldDataDBEnt* w;
+  UserFieldDataDBEnt* n;
+  DB_NewUserFieldDataEnt(&w);
+  DB_NewUserFieldDataEnt(&n);
+  w->keyId = 1;
+  std::strcpy(w->value, "2");
+  n->keyId = 2;
+  std::strcpy(n->value, "2.5 cm");
+  w->next = n;
+  EXPECT_EQ(DB_ConvertUserFields(w, 1, false), 1);
+  EXPECT_STREQ(w->value, "50.800000");
+  EXPECT_FLOAT_EQ(w->number, 50.8f);
+  EXPECT_STREQ(n->value, "2.5 cm");   // no unit: left alone
+  EXPECT_EQ(DB_ConvertUserFields(w, 1, true), 1);
+  EXPECT_STREQ(w->value, "2.000000");
+  DB_FreeUserFieldDataEntList(w);
+}
+
+}  // namespace
