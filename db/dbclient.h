@@ -804,3 +804,352 @@ void DB_GetAllResources(std::vector<ResourceDBEnt*>& list, bool onlyFlagged);
 // The customer and designer found by key id alone (overloads, so C++ linkage).
 int DB_GetCustomerEntity(int keyId, CustomerDBEnt* rec, bool* found);
 int DB_GetDesignerEntity(int keyId, DesignerDBEnt* rec, bool* found);
+
+// ---- projects ---------------------------------------------------------------
+
+// A key orders before another when the multibyte comparison of the two texts
+// in the system code page is negative.
+struct compare_string {
+  bool operator()(const std::string& a, const std::string& b) const;
+};
+
+class DBDesignKeyEnt {
+ public:
+  static const int DB_DESIGN_NAME_LENGTH = 256;
+  static const int DB_RESOURCE_DIR_LENGTH = 256;
+  static const int DB_RESOURCE_NAME_LENGTH = 41;
+  static const int DB_DESIGN_DESC_LENGTH = 81;
+  DBDesignKeyEnt() { Clear(); }
+  DBDesignKeyEnt(const char* name, int resourceId, int revision);
+  explicit DBDesignKeyEnt(const DBDesignKeyEnt* other);
+  void Clear();
+  void InitDesignKeyEnt() { Clear(); }
+  void Init(const DBDesignKeyEnt* other);
+  bool IsMatch(const DBDesignKeyEnt* other) const;
+  DBDesignKeyEnt* Copy() const;
+  const char* GetDesignName() const { return designName_; }
+  void SetDesignName(const char* t) { CopyTrimmedText(designName_, t ? t : "", sizeof designName_); }
+  int GetResourceID() const { return resourceId_; }
+  void SetResourceID(int v) { resourceId_ = v; }
+  const char* GetResourceDir() const { return resourceDir_; }
+  void SetResourceDir(const char* t) { CopyTrimmedText(resourceDir_, t ? t : "", sizeof resourceDir_); }
+  const char* GetResourceName() const { return resourceName_; }
+  void SetResourceName(const char* t) { CopyTrimmedText(resourceName_, t ? t : "", sizeof resourceName_); }
+  int GetRev() const { return rev_; }
+  void SetRev(int v) { rev_ = v; }
+  const char* GetDesignDescription() const { return description_; }
+  void SetDesignDescription(const char* t) { CopyTrimmedText(description_, t ? t : "", sizeof description_); }
+
+ private:
+  char designName_[DB_DESIGN_NAME_LENGTH];
+  int32_t resourceId_;
+  char resourceDir_[DB_RESOURCE_DIR_LENGTH];
+  char resourceName_[DB_RESOURCE_NAME_LENGTH];
+  int32_t rev_;
+  char description_[DB_DESIGN_DESC_LENGTH];
+};
+
+class DBPrintItemEnt {
+ public:
+  static const int DB_PRINT_ITEM_NAME_LENGTH = 41;
+  DBPrintItemEnt() { Clear(); }
+  explicit DBPrintItemEnt(int id) { Clear(); id_ = id; }
+  void Clear() { id_ = 0; main_ = 0; name_[0] = 0; }
+  void InitPrintItemKeyEnt() { Clear(); }
+  DBPrintItemEnt* Copy() const { return new DBPrintItemEnt(*this); }
+  int GetPrintItemID() const { return id_; }
+  void SetPrintItemID(int v) { id_ = v; }
+  short GetMainDesign() const { return main_; }
+  void SetMainDesign(short v) { main_ = v; }
+  const char* GetPrintItemName() const { return name_; }
+  void SetPrintItemName(const char* t) { CopyTrimmedText(name_, t ? t : "", sizeof name_); }
+
+ private:
+  int32_t id_;
+  int16_t main_;
+  char name_[DB_PRINT_ITEM_NAME_LENGTH];
+};
+
+class DBProjectDesignEnt {
+ public:
+  DBProjectDesignEnt() { InitProjectDesignEnt(); projectName_[0] = 0; }
+  DBProjectDesignEnt(const char* project, const char* design, int resourceId, int revision, int printItemId);
+  void Clear();
+  void InitProjectDesignEnt();
+  DBProjectDesignEnt* Copy() const;
+  static std::vector<DBProjectDesignEnt*> Copy(std::vector<DBProjectDesignEnt*> list);
+  // std::out_of_range when either index is outside the vector.
+  static void SwapElements(std::vector<DBProjectDesignEnt*>& list, int i, int j);
+  DBDesignKeyEnt& GetDBDesignKeyEnt() { return key_; }
+  const DBDesignKeyEnt& GetDBDesignKeyEnt() const { return key_; }
+  void SetDBDesignKeyEnt(const DBDesignKeyEnt& k) { key_ = k; }
+  DBPrintItemEnt& GetDBPrintItemEnt() { return item_; }
+  const DBPrintItemEnt& GetDBPrintItemEnt() const { return item_; }
+  void SetDBPrintItemEnt(const DBPrintItemEnt& p) { item_ = p; }
+  const char* GetProjectName() const { return projectName_; }
+  void SetProjectName(const char* t) { CopyTrimmedText(projectName_, t ? t : "", sizeof projectName_); }
+  bool IsIncludeInBOM() const { return include_; }
+  void SetIncludeInBOM(bool v) { include_ = v; }
+  int GetBOMCount() const { return count_; }
+  void SetBOMCount(int v) { count_ = v; }
+  int GetDisplayOrder() const { return order_; }
+  void SetDisplayOrder(int v) { order_ = v; }
+
+ private:
+  DBDesignKeyEnt key_;
+  DBPrintItemEnt item_;
+  char projectName_[81];
+  bool include_;
+  int32_t count_;
+  int32_t order_;
+};
+
+class DBProjectCharacteristicEnt {
+ public:
+  static const int DB_PROJECT_STYLE_CODE_LEN = 21;
+  static const int DB_PROJECT_STYLE_NAME_LEN = 41;
+  DBProjectCharacteristicEnt() { Clear(); }
+  DBProjectCharacteristicEnt(const char*, int, const char*) { Clear(); }
+  void Clear() { projectName_[0] = 0; codeDescription_[0] = 0; code_[0] = 0; typeId_ = -1; }
+  DBProjectCharacteristicEnt* Copy() const { return new DBProjectCharacteristicEnt(*this); }
+  static std::map<std::string, DBProjectCharacteristicEnt*, compare_string> Copy(
+      std::map<std::string, DBProjectCharacteristicEnt*, compare_string> map);
+  const char* GetProjectName() const { return projectName_; }
+  void SetProjectName(const char* t) { CopyTrimmedText(projectName_, t ? t : "", sizeof projectName_); }
+  const char* GetCodeDescription() const { return codeDescription_; }
+  void SetCodeDescription(const char* t) { CopyTrimmedText(codeDescription_, t ? t : "", sizeof codeDescription_); }
+  const char* GetCode() const { return code_; }
+  void SetCode(const char* t) { CopyTrimmedText(code_, t ? t : "", sizeof code_); }
+  int GetTypeId() const { return typeId_; }
+  void SetTypeId(int v) { typeId_ = v; }
+
+ private:
+  char projectName_[81];
+  char codeDescription_[DB_PROJECT_STYLE_NAME_LEN];
+  char code_[DB_PROJECT_STYLE_CODE_LEN];
+  int32_t typeId_;
+};
+using DBProjectCharacteristicMap = std::map<std::string, DBProjectCharacteristicEnt*, compare_string>;
+
+class DBProjectUserFieldEnt {
+ public:
+  static const int DB_PROJ_USER_FIELD_CUR_VALUE_LEN = 256;
+  static const int DB_PROJ_USER_FIELD_DESCRIPTION_LEN = 256;
+  DBProjectUserFieldEnt() { InitProjectUserFieldEnt(); }
+  DBProjectUserFieldEnt(const char* project, int keyId) {
+    InitProjectUserFieldEnt();
+    SetProjectName(project);
+    keyId_ = keyId;
+  }
+  void Clear() { InitProjectUserFieldEnt(); }
+  void InitProjectUserFieldEnt();
+  DBProjectUserFieldEnt* Copy() const;
+  static std::vector<DBProjectUserFieldEnt*> Copy(std::vector<DBProjectUserFieldEnt*> list);
+  const char* GetProjectName() const { return projectName_; }
+  void SetProjectName(const char* t) { CopyTrimmedText(projectName_, t ? t : "", sizeof projectName_); }
+  int GetUserFieldKeyId() const { return keyId_; }
+  void SetUserFieldKeyId(int v) { keyId_ = v; }
+  const char* GetCurValue() const { return curValue_; }
+  void SetCurValue(const char* t) { CopyTrimmedText(curValue_, t ? t : "", sizeof curValue_); }
+  short GetUserFieldKeyType() const { return keyType_; }
+  short GetUserFieldUnitId() const { return unitId_; }
+  void SetUserFieldUnitId(short v) { unitId_ = v; }
+  const char* GetFieldDescription() const { return description_; }
+  void SetFieldDescription(const char* t) { CopyTrimmedText(description_, t ? t : "", sizeof description_); }
+  float GetCurValueFloat() const { return number_; }
+  void SetCurValueFloat(float v) { number_ = v; }
+
+ protected:
+  void copyFieldsTo(DBProjectUserFieldEnt& d) const;
+  char projectName_[81];
+  int32_t keyId_;
+  char curValue_[DB_PROJ_USER_FIELD_CUR_VALUE_LEN];
+  int16_t keyType_;
+  int16_t unitId_;
+  char description_[DB_PROJ_USER_FIELD_DESCRIPTION_LEN];
+  float number_;
+};
+
+class DBProjectUserFieldSearchEnt : public DBProjectUserFieldEnt {
+ public:
+  DBProjectUserFieldSearchEnt() { InitProjectUserFieldSearchEnt(); }
+  DBProjectUserFieldSearchEnt(const char* project, int keyId) : DBProjectUserFieldEnt(project, keyId) {
+    op_ = 1;
+    format_ = 1;
+  }
+  explicit DBProjectUserFieldSearchEnt(const UserFieldDBEnt* def);
+  void Clear() { InitProjectUserFieldSearchEnt(); }
+  void InitProjectUserFieldSearchEnt() { InitProjectUserFieldEnt(); op_ = 1; format_ = 1; }
+  DBProjectUserFieldSearchEnt* Copy() const;
+  static std::vector<DBProjectUserFieldSearchEnt*> Copy(std::vector<DBProjectUserFieldSearchEnt*> list);
+  static std::map<int, DBProjectUserFieldSearchEnt*> Copy(std::map<int, DBProjectUserFieldSearchEnt*> map);
+  short GetSearchOperator() const { return op_; }
+  void SetSearchOperator(int v) { op_ = static_cast<int16_t>(v); }
+  short GetFilterFormat() const { return format_; }
+  void SetFilterFormat(int v) { format_ = static_cast<int16_t>(v); }
+
+ private:
+  int16_t op_;
+  int16_t format_;
+};
+using DBProjectSearchUserFieldMap = std::map<int, DBProjectUserFieldSearchEnt*>;
+
+class DBProjectEnt {
+ public:
+  static const int DB_PROJECT_CODE_LEN = 81;
+  static const int DB_PROJECT_DESCRIPTION_LEN = 256;
+  static const int DB_PROJECT_DATE_LEN = 256;
+  static const int DB_PROJECT_COMPANY_NAME_LEN = 51;
+  static const int DB_PROJECT_PERSON_NAME_LEN = 51;
+  DBProjectEnt() { Clear(); }
+  DBProjectEnt(const DBProjectEnt& o) : DBProjectEnt() { *this = o; }
+  DBProjectEnt& operator=(const DBProjectEnt& o);
+  ~DBProjectEnt();
+  void Clear();
+  DBProjectEnt* Copy() const { return new DBProjectEnt(*this); }
+  static std::vector<DBProjectEnt*> Copy(std::vector<DBProjectEnt*> list);
+  const char* GetProjectName() const { return name_; }
+  void SetProjectName(const char* t) { CopyTrimmedText(name_, t ? t : "", sizeof name_); }
+  const char* GetProjectDescription() const { return description_; }
+  void SetProjectDescription(const char* t) { CopyTrimmedText(description_, t ? t : "", sizeof description_); }
+  double GetProjectCreatedDate() const { return created_; }
+  void SetProjectCreatedDate(double v) { created_ = v; }
+  double GetProjectModifiedDate() const { return modified_; }
+  void SetProjectModifiedDate(double v) { modified_ = v; }
+  int GetOwnerID() const { return owner_[0]; }
+  int GetOwnerIDPub() const { return owner_[1]; }
+  void SetProjectOwner(int id, int pub) { owner_[0] = id; owner_[1] = pub; }
+  int GetCustomerID() const { return customer_[0]; }
+  int GetCustomerIDPub() const { return customer_[1]; }
+  void SetProjectCustomer(int id, int pub) { customer_[0] = id; customer_[1] = pub; }
+  int GetSalespersonID() const { return sales_[0]; }
+  int GetSalespersonIDPub() const { return sales_[1]; }
+  void SetProjectSalesperson(int id, int pub) { sales_[0] = id; sales_[1] = pub; }
+  int GetDesignerID() const { return designer_[0]; }
+  int GetDesignerIDPub() const { return designer_[1]; }
+  void SetProjectDesigner(int id, int pub) { designer_[0] = id; designer_[1] = pub; }
+  // New maps of copies, owned by the caller.
+  DBProjectSearchUserFieldMap GetProjectSearchUserFields() const;
+  DBProjectCharacteristicMap GetProjectSearchCharacteristics() const;
+  // Copies of the records are added; a key already held keeps its record.
+  void SetProjectSearchUserFields(DBProjectSearchUserFieldMap map);
+  void SetProjectSearchCharacteristics(DBProjectCharacteristicMap map);
+  bool HasSearchUserFields() const { return !searchFields_.empty(); }
+  bool HasSearchCharacteristics() const { return !searchChars_.empty(); }
+  const char* GetCustomerName() const { return customerName_; }
+  void SetCustomerName(const char* t) { CopyTrimmedText(customerName_, t ? t : "", sizeof customerName_); }
+  const char* GetOwnerName() const { return ownerName_; }
+  void SetOwnerName(const char* t) { CopyTrimmedText(ownerName_, t ? t : "", sizeof ownerName_); }
+  const char* GetSalespersonName() const { return salesName_; }
+  void SetSalespersonName(const char* t) { CopyTrimmedText(salesName_, t ? t : "", sizeof salesName_); }
+  const char* GetDesignerName() const { return designerName_; }
+  void SetDesignerName(const char* t) { CopyTrimmedText(designerName_, t ? t : "", sizeof designerName_); }
+  short GetModifiedLastNDays() const { return lastDays_; }
+  void SetModifiedLastNDays(short v) { lastDays_ = v; }
+  double GetProjectModifiedAfterDate() const { return modifiedAfter_; }
+  void SetProjectModifiedAfterDate(double v) { modifiedAfter_ = v; }
+  int GetDocCounter() const { return docCounter_; }
+  void SetDocCounter(short v) { docCounter_ = v; }
+
+ private:
+  void clearMaps();
+  char name_[DB_PROJECT_CODE_LEN];
+  char description_[DB_PROJECT_DESCRIPTION_LEN];
+  double created_, modified_;
+  int32_t owner_[2], customer_[2], sales_[2], designer_[2];
+  DBProjectSearchUserFieldMap searchFields_;
+  DBProjectCharacteristicMap searchChars_;
+  char customerName_[DB_PROJECT_COMPANY_NAME_LEN];
+  char ownerName_[DB_PROJECT_COMPANY_NAME_LEN];
+  char salesName_[DB_PROJECT_PERSON_NAME_LEN];
+  char designerName_[DB_PROJECT_PERSON_NAME_LEN];
+  int16_t lastDays_;
+  double modifiedAfter_;
+  int32_t docCounter_;
+};
+
+// The project manager: static operations over the server's projects, their
+// documents, user fields, characteristics and automatic names. Failures
+// reach the caller as CDBCException.
+class DBProjectMgr {
+ public:
+  static const int SELECT_MODE_PROJECTS = 1;
+  static const int SELECT_MODE_PRINT_ITEMS = 2;
+  static const int SELECT_MODE_DESIGNS = 3;
+  static const int ProjectModifiedDateNull = 0;
+
+  // Projects and searches.
+  static void AddNewProject(DBProjectEnt* project);
+  static void SetProject(DBProjectEnt* project, IDispatch* transaction);
+  static void DeleteProject(const char* name);
+  static void ExistProject(const char* name, unsigned char* exists);
+  static void GetProject(DBProjectEnt* project, const char* name);
+  static void RenameProject(const char* name, const char* newName, const char* description);
+  static std::vector<DBProjectEnt*> GetAllProjects();
+  static void GetProjects(std::vector<DBProjectEnt*>& list, const char* name, short days, short nameMatch,
+                          const char* description, short descriptionMatch);
+  static void GetProjects(std::vector<DBProjectEnt*>& list, DBProjectEnt* terms);
+  static void GetProjects(std::vector<DBProjectEnt*>& list, DBProjectEnt* terms,
+                          std::vector<DBDesignKeyEnt*> documents);
+  static void GetProjectsForDocument(std::vector<DBProjectEnt*>& list, std::vector<DBDesignKeyEnt*> documents);
+
+  // Documents and print items.
+  static void AddDocumentToProject(DBProjectDesignEnt* doc, IDispatch* transaction);
+  static void SetProjectPrintItem(DBProjectDesignEnt* doc, IDispatch* transaction);
+  static void DeleteDocumentFromProject(DBProjectDesignEnt* doc, IDispatch* transaction);
+  static void AddDocumentListToProject(std::vector<DBProjectDesignEnt*> docs, IDispatch* transaction);
+  static void DeleteDocumentListFromProject(std::vector<DBProjectDesignEnt*> docs, IDispatch* transaction);
+  static void SetProjectPrintItems(std::vector<DBProjectDesignEnt*> docs);
+  static void GetProjectDesign(DBProjectDesignEnt& doc, const char* project, const char* design, int resourceId,
+                               int revision, int printItemId, const char* printItemName, const char* unused,
+                               IDispatch* transaction);
+  static void GetProjectDesigns(std::vector<DBProjectDesignEnt*>& list, const char* project, bool printItems);
+  static int GetTotalProjectDesigns(const char* project);
+  static unsigned char IsDesignInProject(DBDesignKeyEnt* key, const char* project);
+  // The document array of searches: one print-item object per key (the
+  // caller releases the elements).
+  static qbdb::Value CreateProjectPrintItemSafeArray(std::vector<DBDesignKeyEnt*> keys);
+
+  // User fields and characteristics.
+  static void AddUserFieldToProject(DBProjectUserFieldEnt* field, IDispatch* transaction);
+  static void SetProjectUserField(DBProjectUserFieldEnt* field, IDispatch* transaction);
+  static void DeleteUserFieldFromProject(DBProjectUserFieldEnt* field, IDispatch* transaction);
+  static void DeleteUserFieldFromProject(const char* project, IDispatch* transaction);
+  static void AddUserFieldListToProject(std::vector<DBProjectUserFieldEnt*> fields, IDispatch* transaction);
+  static void DeleteUserFieldListFromProject(std::vector<DBProjectUserFieldEnt*> fields, IDispatch* transaction);
+  static void GetProjectUserFields(std::map<int, DBProjectUserFieldEnt*>& map, const char* project, bool flag);
+  static void GetProjectUserFields(std::vector<DBProjectUserFieldEnt*>& list, const char* project, bool flag);
+  static unsigned char IsUserFieldInProject(DBProjectUserFieldEnt* field, const char* project);
+  static void AddCharacteristicToProject(DBProjectCharacteristicEnt* c, const char* project, IDispatch* transaction);
+  static void DeleteCharacteristicFromProject(DBProjectCharacteristicEnt* c, const char* project,
+                                              IDispatch* transaction);
+  static void AddCharacteristicsToProject(DBProjectCharacteristicMap map, const char* project, IDispatch* transaction);
+  static void AddCharacteristicsToProject(std::vector<DBProjectCharacteristicEnt*> list, const char* project,
+                                          IDispatch* transaction);
+  static void DeleteCharacteristicsFromProject(DBProjectCharacteristicMap map, const char* project,
+                                               IDispatch* transaction);
+  static void DeleteCharacteristicsFromProject(std::vector<DBProjectCharacteristicEnt*> list, const char* project,
+                                               IDispatch* transaction);
+  static void GetProjectCharacteristics(DBProjectCharacteristicMap& map, const char* project);
+  static qbdb::Value CreateProjectUserFieldSafeArray(DBProjectSearchUserFieldMap map);
+  static qbdb::Value CreateProjectUserFieldSafeArray(std::vector<DBProjectUserFieldSearchEnt*> list);
+  static qbdb::Value CreateProjectCharacteristicSafeArray(DBProjectCharacteristicMap map);
+
+  // Automatic names.
+  static void GenerateAutonumProjectName(DBProjectEnt& project);
+  static void GenerateAutonumDocumentName(DBDesignKeyEnt& key, const char* project);
+
+  // Releasing containers of records.
+  static void ClearDBProjectEntList(std::vector<DBProjectEnt*>& list);
+  static void ClearDBProjectdesignEntList(std::vector<DBProjectDesignEnt*>& list);
+  static void ClearDBDesignKeyEntList(std::vector<DBDesignKeyEnt*>& list);
+  static void ClearDBProjectCharacteristicEntList(std::vector<DBProjectCharacteristicEnt*>& list);
+  static void ClearDBProjectSearchUserFieldEntList(std::vector<DBProjectUserFieldSearchEnt*>& list);
+  static void ClearDBProjectUserFieldEntList(std::vector<DBProjectUserFieldEnt*>& list);
+  static void ClearDBProjectCharacteristicEntMap(DBProjectCharacteristicMap& map);
+  static void ClearDBProjectUserFieldEntMap(std::map<int, DBProjectUserFieldEnt*>& map);
+  static void ClearDBProjectSearchUserFieldEntMap(DBProjectSearchUserFieldMap& map);
+
+ protected:
+  static void SetSearchProjectProperty(IDispatch* project, DBProjectEnt* terms);
+};

@@ -3,6 +3,9 @@
 // definitions below; values only ever travel as bound parameters.
 #include <sodium.h>
 
+#include <algorithm>
+#include <cmath>
+#include <ctime>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -70,6 +73,7 @@ struct Table {
   int key2 = 0;          // a second key column (user fields: number and kind)
   int pubKey = 0;        // a public identifier given out with the key on insert
   bool noCaseKey = false;   // a text key compared without regard to case
+  std::vector<int> keyList = {};   // several key columns: those put name the rows
 };
 
 const Col I = Col::Int, R = Col::Real, T = Col::Text;
@@ -116,6 +120,18 @@ const std::vector<Table>& tables() {
       {"hier_style", "{A2A02AE9-C4AA-11D4-8177-0050DA63D684}",
        {{15, I}, {9, T}, {10, T}, {11, T}, {13, T}},
        15, true, {13}, 2, 4, 5, 3, 1, 14, 0, 0, 0, false, 0, 0, true},
+      {"project", "{DA341D90-63ED-4863-B600-A592B064C130}",
+       {{9, T}, {12, T}, {13, R}, {14, R}, {16, I}, {17, I}, {18, I}, {19, I}, {20, I}, {21, I}, {22, I}, {23, I},
+        {35, I}},
+       9, false, {}, 4, 7, 3, 5, 6, 8, 0, 0, 0, false},
+      {"project_item", "{EB0D2D60-0BA7-4460-BA90-AA6A6E7B462D}",
+       {{16, T}, {1, T}, {2, I}, {3, I, true}, {4, I, true}, {5, T}, {18, I}, {19, I}, {20, I}},
+       16, false, {16, 1, 2, 3, 4, 5}, 12, 6, 11, 13, 14, 15, 0, 0, 0, false, 0, 0, false, {16, 1, 2, 3, 4}},
+      {"project_field", "{A224B415-913C-4EF0-8B6E-823D120E9D2F}",
+       {{12, T}, {1, I, true}, {2, I, true}, {3, T}, {16, I, true}},
+       12, false, {12, 1}, 8, 4, 7, 9, 10, 11, 0, 0, 0, false, 0, 0, false, {12, 1}},
+      {"project_char", "{7E1D1833-286B-4131-BAA4-587439DE813C}", {{9, T}, {10, I, true}, {11, T}},
+       9, false, {9, 11}, 5, 1, 4, 6, 7, 8, 0, 0, 0, false, 0, 0, false, {9, 11}},
   };
   return t;
 }
@@ -276,7 +292,11 @@ class TableObject : public IDispatch {
                                          person_(std::strcmp(t.name, "person") == 0),
                                          userField_(std::strcmp(t.name, "user_field") == 0),
                                          predSet_(std::strcmp(t.name, "pred_set") == 0),
-                                         hierStyle_(std::strcmp(t.name, "hier_style") == 0) {}
+                                         hierStyle_(std::strcmp(t.name, "hier_style") == 0),
+                                         project_(std::strcmp(t.name, "project") == 0),
+                                         projectItem_(std::strcmp(t.name, "project_item") == 0),
+                                         projectField_(std::strcmp(t.name, "project_field") == 0),
+                                         projectChar_(std::strcmp(t.name, "project_char") == 0) {}
   ~TableObject() override { if (login_) login_->Release(); }
 
   const Value* Property(int dispid) override {
@@ -301,6 +321,11 @@ class TableObject : public IDispatch {
       if (person_ && dispid == 17) { filter_ = v; return Value(); }
       if (hierStyle_ && dispid == 12) { selectMode_ = v.asInt(); return Value(); }
       if (predSet_ && dispid == 4) return putValues(v);
+      if ((project_ && ((dispid >= 24 && dispid <= 34 && dispid != 26) || dispid == 14)) ||
+          (projectItem_ && dispid == 17) || (projectField_ && dispid >= 17 && dispid <= 19)) {
+        terms_[dispid] = v;
+        if (!(project_ && dispid == 14)) return Value();
+      }
       const Prop* p = prop(dispid);
       if (!p) throw AutomationError(std::string(t_.name) + ": unknown property");
       int i = lay_.index[dispid];
@@ -316,6 +341,13 @@ class TableObject : public IDispatch {
       if (person_ && dispid == 18) return related("company", "p2", valueOf(12));
       if (userField_ && dispid == 12) return related("unit_type", "p1", valueOf(16));
       if (predSet_ && dispid == 4) return storedValues();
+      if (projectItem_ && (dispid == 7 || dispid == 21)) return projectItemText(dispid);
+      if (projectField_ && (dispid == 13 || dispid == 14)) {
+        double d = std::strtod(valueOf(3).s.c_str(), nullptr);
+        return dispid == 13 ? Value::i4(Value::r8(d).asInt()) : Value::r8(d);
+      }
+      if (projectField_ && dispid == 15) return lookupText("SELECT p11 FROM user_field WHERE p9 = ? AND p10 = 3", valueOf(1));
+      if (projectChar_ && dispid == 12) return lookupText("SELECT p10 FROM hier_style WHERE p9 = ?", valueOf(11));
       throw AutomationError(std::string(t_.name) + ": unknown property");
     }
     if (dispid == t_.execute) return Value::i2(execute(args.empty() ? 0 : args[0].asInt()));
@@ -329,6 +361,7 @@ class TableObject : public IDispatch {
       selectMode_ = 0;
       values_.clear();
       valuesPut_ = false;
+      terms_.clear();
       endSelection();
       return Value::i2(0);
     }
@@ -340,6 +373,7 @@ class TableObject : public IDispatch {
     }
     if (dispid == t_.replace && t_.replace) return Value::i2(replace(args.empty() ? Value() : args[0]));
     if (std::strcmp(t_.name, "resource") == 0 && dispid == 23) return verifyResource(args);
+    if (project_ && dispid == 26) return Value::i2(rename(args.empty() ? std::string() : args[0].asText()));
     throw AutomationError(std::string(t_.name) + ": unknown member");
   }
 
@@ -415,6 +449,11 @@ class TableObject : public IDispatch {
     if (!mayChange()) return 5;
     if (predSet_ && wasPut(1) && valueOf(1).i != 0) return addValues(st, valueOf(1));
     if (hierStyle_ && keyTaken(st, valueOf(13))) return 5;
+    if (project_) {
+      // The server keeps the dates; the counter starts with the project.
+      cur_[lay_.index[13]] = Value::r8(oleNow());
+      cur_[lay_.index[14]] = Value::r8(oleNow());
+    }
     std::string names, marks;
     std::vector<Value> params;
     for (const Prop& p : t_.props) {
@@ -458,6 +497,15 @@ class TableObject : public IDispatch {
       params.push_back(valueOf(11));
       return " WHERE p10 = 0 AND p11 = ?";
     }
+    if (!t_.keyList.empty()) {
+      std::string w;
+      for (int k : t_.keyList) {
+        if (k != t_.key && !wasPut(k)) continue;
+        w += (w.empty() ? " WHERE " : " AND ") + col(k) + " = ?";
+        params.push_back(valueOf(k));
+      }
+      return w;
+    }
     if (t_.noCaseKey) {
       params.push_back(valueOf(t_.filters[0]));
       return " WHERE lower(" + col(t_.filters[0]) + ") = lower(?)";
@@ -471,6 +519,12 @@ class TableObject : public IDispatch {
   int change(Store* st, int action) {
     if (!mayChange()) return 5;
     if (predSet_ && action == kDelete) return deleteSet(st);
+    if (project_ && action == kDelete) return deleteProject(st);
+    if (project_ && action == kUpdate) {
+      int i = lay_.index[14];
+      cur_[i] = Value::r8(oleNow());
+      put_[i] = true;
+    }
     std::vector<Value> params;
     std::string sql;
     if (action == kDelete) {
@@ -479,6 +533,7 @@ class TableObject : public IDispatch {
       std::string sets;
       for (const Prop& p : t_.props) {
         if (p.dispid == t_.key || p.dispid == t_.key2 || !wasPut(p.dispid)) continue;
+        if (std::find(t_.keyList.begin(), t_.keyList.end(), p.dispid) != t_.keyList.end()) continue;
         if (t_.noCaseKey && p.dispid == t_.filters[0]) continue;
         if (std::strcmp(t_.name, "board_hierarchy") == 0) continue;
         sets += (sets.empty() ? "" : ", ") + col(p.dispid) + " = ?";
@@ -529,6 +584,11 @@ class TableObject : public IDispatch {
     std::string& cached = lay_.selects[mask];
     if (cached.empty()) cached = "SELECT " + selectList() + " FROM " + t_.name + w + order;
     std::string filtered;
+    if (project_) {
+      std::string pw;
+      if (!projectTerms(params, pw)) return 5;
+      filtered = "SELECT " + selectList() + " FROM project" + pw + order;
+    }
     if (person_ && filter_.vt != VT::Empty) {
       // The caller's conditions name fixed columns through the filter
       // table; their values stay bound.
@@ -805,12 +865,165 @@ class TableObject : public IDispatch {
   // The current set's values as new value objects, owned by the caller.
   Value storedValues();
 
+  // ---- projects ----
+
+  static double oleNow() { return static_cast<double>(std::time(nullptr)) / 86400.0 + 25569.0; }
+
+  Value lookupText(const char* sql, const Value& key) {
+    Store* st = theStore();
+    std::vector<Row> rows;
+    std::vector<Col> c{Col::Text};
+    if (!st || !st->run(sql, {key}, &c, &rows, nullptr) || rows.empty()) return Value::text("");
+    return rows[0][0];
+  }
+
+  Value projectItemText(int dispid) {
+    if (dispid == 7) return lookupText("SELECT p2 FROM resource WHERE p1 = ?", valueOf(2));
+    return Value::text("");
+  }
+
+  // A search text of the client: "%" is its wildcard, everything else is
+  // matched as written, without regard to case.
+  static std::string clientPattern(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size();) {
+      size_t n = qb::charlen(text.c_str() + i, text.c_str() + text.size());
+      if (n == 1 && (text[i] == '_' || text[i] == '!')) out += '!';
+      out.append(text, i, n);
+      i += n;
+    }
+    return out;
+  }
+
+  bool projectTerms(std::vector<Value>& params, std::string& w) {
+    auto add = [&w](const std::string& c) { w += (w.empty() ? " WHERE " : " AND ") + c; };
+    const char* like = " LIKE lower(?) ESCAPE '!'";
+    for (int d : {9, 12}) {
+      if (!wasPut(d)) continue;
+      add("lower(" + col(d) + ")" + like);
+      params.push_back(Value::text(clientPattern(valueOf(d).s)));
+    }
+    for (int d : {16, 17, 18, 19, 20, 21, 22, 23}) {
+      if (!wasPut(d)) continue;
+      add(col(d) + " = ?");
+      params.push_back(valueOf(d));
+    }
+    auto term = [this](int d) -> const Value* {
+      auto it = terms_.find(d);
+      return it == terms_.end() ? nullptr : &it->second;
+    };
+    if (const Value* v = term(33)) {
+      int days = v->asInt();
+      if (days < 0) { err_ = "a negative number of days"; return false; }
+      add("p14 >= ?");
+      params.push_back(Value::r8(oleNow() - days));
+    }
+    if (const Value* v = term(14)) {
+      double d = v->asDouble();
+      if (!(d > -657435.0 && d < 2958466.0)) { err_ = "a date out of range"; return false; }
+      add("p14 >= ? AND p14 < ?");
+      params.push_back(Value::r8(std::floor(d)));
+      params.push_back(Value::r8(std::floor(d) + 1));
+    }
+    if (const Value* v = term(34)) {
+      double d = v->asDouble();
+      if (!(d > -657435.0 && d < 2958466.0)) { err_ = "a date out of range"; return false; }
+      add("p14 > ?");
+      params.push_back(Value::r8(d));
+    }
+    struct NameTerm { int dispid; const char* sql; };
+    for (NameTerm n : {NameTerm{29, "p17 IN (SELECT p2 FROM company WHERE lower(p4) LIKE lower(?) ESCAPE '!')"},
+                       NameTerm{30, "p19 IN (SELECT p2 FROM company WHERE lower(p4) LIKE lower(?) ESCAPE '!')"},
+                       NameTerm{31, "p21 IN (SELECT p10 FROM person WHERE lower(p13) LIKE lower(?) ESCAPE '!')"},
+                       NameTerm{32, "p23 IN (SELECT p10 FROM person WHERE lower(p13) LIKE lower(?) ESCAPE '!')"}}) {
+      const Value* v = term(n.dispid);
+      if (!v || v->asText().empty()) continue;
+      add(n.sql);
+      params.push_back(Value::text(clientPattern(v->asText())));
+    }
+    std::vector<Value> none;
+    if (const Value* v = term(25)) {
+      if (v->vt != VT::Array) { err_ = "the documents are not an array"; return false; }
+      for (const Value& e : v->arr) {
+        if (e.vt != VT::Dispatch || !e.d) continue;
+        add("EXISTS (SELECT 1 FROM project_item i WHERE i.p16 = project.p9 AND i.p1 = ? AND i.p2 = ? AND i.p3 = ?)");
+        params.push_back(Value::text(e.d->Invoke(1, Call::Get, none).asText()));
+        params.push_back(Value::i4(e.d->Invoke(2, Call::Get, none).asInt()));
+        params.push_back(Value::i4(e.d->Invoke(3, Call::Get, none).asInt()));
+      }
+    }
+    if (const Value* v = term(24)) {
+      if (v->vt != VT::Array) { err_ = "the user fields are not an array"; return false; }
+      for (const Value& e : v->arr) {
+        if (e.vt != VT::Dispatch || !e.d) continue;
+        int op = e.d->Invoke(18, Call::Get, none).asInt();
+        std::string text = e.d->Invoke(3, Call::Get, none).asText();
+        std::string cmp;
+        std::string bound = text;
+        switch (op) {
+          case 1: cmp = "f.p3 = ?"; break;
+          case 7: cmp = "f.p3 <> ?"; break;
+          case 4: cmp = "f.p3 LIKE ? ESCAPE '!'"; bound = "%" + likeLiteral(text) + "%"; break;
+          case 5: cmp = "f.p3 LIKE ? ESCAPE '!'"; bound = likeLiteral(text) + "%"; break;
+          case 6: cmp = "f.p3 LIKE ? ESCAPE '!'"; bound = "%" + likeLiteral(text); break;
+          default: err_ = "unknown search operator"; return false;
+        }
+        add("EXISTS (SELECT 1 FROM project_field f WHERE f.p12 = project.p9 AND f.p1 = ? AND " + cmp + ")");
+        params.push_back(Value::i4(e.d->Invoke(1, Call::Get, none).asInt()));
+        params.push_back(Value::text(bound));
+      }
+    }
+    if (const Value* v = term(27)) {
+      if (v->vt != VT::Array) { err_ = "the characteristics are not an array"; return false; }
+      for (const Value& e : v->arr) {
+        if (e.vt != VT::Dispatch || !e.d) continue;
+        add("EXISTS (SELECT 1 FROM project_char c WHERE c.p9 = project.p9 AND c.p11 = ?)");
+        params.push_back(Value::text(e.d->Invoke(11, Call::Get, none).asText()));
+      }
+    }
+    return true;
+  }
+
+  int deleteProject(Store* st) {
+    Value name = valueOf(9);
+    if (count(st, "SELECT count(*) FROM project WHERE p9 = ?", {name}) == 0) { err_ = "no such record"; return 11; }
+    for (const char* sql : {"DELETE FROM project_item WHERE p16 = ?", "DELETE FROM project_field WHERE p12 = ?",
+                            "DELETE FROM project_char WHERE p9 = ?", "DELETE FROM project WHERE p9 = ?"})
+      if (!st->run(sql, {name}, nullptr, nullptr, nullptr)) return fail(st);
+    return 0;
+  }
+
+  int rename(const std::string& to) {
+    Store* st = theStore();
+    if (!st) return fail(nullptr);
+    if (!mayChange()) return 10;
+    Value from = valueOf(9), name = Value::text(to);
+    if (to.empty()) { err_ = "a project needs a name"; return 10; }
+    if (count(st, "SELECT count(*) FROM project WHERE p9 = ?", {from}) == 0) { err_ = "no such project"; return 10; }
+    if (count(st, "SELECT count(*) FROM project WHERE p9 = ?", {name}) != 0) { err_ = "that name is taken"; return 10; }
+    if (!st->begin()) return fail(st, 4);
+    bool ok = true;
+    if (wasPut(12)) ok = st->run("UPDATE project SET p12 = ? WHERE p9 = ?", {valueOf(12), from}, nullptr, nullptr, nullptr);
+    for (const char* sql : {"UPDATE project SET p9 = ? WHERE p9 = ?", "UPDATE project_item SET p16 = ? WHERE p16 = ?",
+                            "UPDATE project_field SET p12 = ? WHERE p12 = ?", "UPDATE project_char SET p9 = ? WHERE p9 = ?"})
+      ok = ok && st->run(sql, {name, from}, nullptr, nullptr, nullptr);
+    if (!ok) {
+      err_ = st->error();
+      st->rollback();
+      return 4;
+    }
+    if (!st->commit()) return fail(st, 4);
+    return 0;
+  }
+
   const Table& t_;
   const Layout& lay_;
   std::vector<Col> cols_;
   Row cur_;
   std::vector<bool> put_;
-  bool board_, resource_, person_, userField_, predSet_, hierStyle_;
+  bool board_, resource_, person_, userField_, predSet_, hierStyle_, project_, projectItem_, projectField_,
+      projectChar_;
+  std::map<int, Value> terms_;   // search terms and settings that are no columns
   bool dirty_ = false;
   Value filter_;
   int selectMode_ = 0;
@@ -845,6 +1058,57 @@ class PredValueObject : public IDispatch {
   Value id_ = Value::i4(0), text_ = Value::text("");
 };
 
+// Hands out the next project and document names from counters of the
+// database, advanced inside whatever transaction the store has open.
+class AutoNumberObject : public IDispatch {
+ public:
+  ~AutoNumberObject() override { if (login_) login_->Release(); }
+  Value Invoke(int dispid, Call call, std::vector<Value>& args) override {
+    if (call == Call::Put && (dispid == 7 || dispid == 8)) {
+      if (dispid == 7) {
+        if (login_) login_->Release();
+        login_ = !args.empty() && args.back().vt == VT::Dispatch ? args.back().d : nullptr;
+        if (login_) login_->AddRef();
+      }
+      return Value();
+    }
+    if (call != Call::Method) throw AutomationError("AutoNumber: unknown member");
+    if (dispid == 3) return Value::i2(0);
+    if (dispid == 15) {
+      long long n = advance("project");
+      if (n <= 0) return Value::text("");
+      char buf[32];
+      std::snprintf(buf, sizeof buf, "PRJ%06lld", n);
+      return Value::text(buf);
+    }
+    if (dispid == 16) {
+      std::string project = args.empty() ? std::string() : args[0].asText();
+      long long n = advance("document:" + project);
+      if (n <= 0) return Value::text("");
+      char buf[32];
+      std::snprintf(buf, sizeof buf, "-%03lld", n);
+      return Value::text(project + buf);
+    }
+    throw AutomationError("AutoNumber: unknown member");
+  }
+
+ private:
+  long long advance(const std::string& name) {
+    Store* st = theStore();
+    if (!st || !isVerifiedLogin(login_)) return 0;
+    std::vector<Row> rows;
+    std::vector<Col> c{Col::Int};
+    if (!st->run("UPDATE qb_counter SET value = value + 1 WHERE name = ? RETURNING value", {Value::text(name)}, &c,
+                 &rows, nullptr))
+      return 0;
+    if (!rows.empty()) return rows[0][0].i;
+    if (!st->run("INSERT INTO qb_counter (name, value) VALUES (?, 1)", {Value::text(name)}, nullptr, nullptr, nullptr))
+      return 0;
+    return 1;
+  }
+  IDispatch* login_ = nullptr;
+};
+
 Value TableObject::storedValues() {
   Value a;
   a.vt = VT::Array;
@@ -876,12 +1140,18 @@ bool createSchema(Store& store) {
       first = false;
       sql += col(p.dispid) + " ";
       if (p.dispid == t.key && t.autoKey) sql += pg ? "SERIAL PRIMARY KEY" : "INTEGER PRIMARY KEY AUTOINCREMENT";
-      else if (p.dispid == t.key && !t.key2) sql += p.type == Col::Int ? "INTEGER PRIMARY KEY" : "TEXT PRIMARY KEY";
+      else if (p.dispid == t.key && !t.key2 && t.keyList.empty())
+        sql += p.type == Col::Int ? "INTEGER PRIMARY KEY" : "TEXT PRIMARY KEY";
       else if (p.type == Col::Int) sql += "INTEGER NOT NULL DEFAULT 0";
       else if (p.type == Col::Real) sql += "DOUBLE PRECISION";
       else sql += "TEXT NOT NULL DEFAULT ''";
     }
     if (t.key2) sql += ", PRIMARY KEY (" + col(t.key) + ", " + col(t.key2) + ")";
+    if (!t.keyList.empty()) {
+      sql += ", PRIMARY KEY (";
+      for (size_t i = 0; i < t.keyList.size(); ++i) sql += (i ? ", " : "") + col(t.keyList[i]);
+      sql += ")";
+    }
     sql += ")";
     if (!store.run(sql, {}, nullptr, nullptr, nullptr)) return false;
   }
@@ -889,6 +1159,9 @@ bool createSchema(Store& store) {
                            (pg ? "SERIAL PRIMARY KEY" : "INTEGER PRIMARY KEY AUTOINCREMENT") +
                            ", set_id INTEGER NOT NULL, value TEXT NOT NULL DEFAULT '')";
   if (!store.run(valueTable, {}, nullptr, nullptr, nullptr)) return false;
+  if (!store.run("CREATE TABLE IF NOT EXISTS qb_counter (name TEXT PRIMARY KEY, value INTEGER NOT NULL)", {}, nullptr,
+                 nullptr, nullptr))
+    return false;
   return store.run("CREATE TABLE IF NOT EXISTS qb_user (name TEXT PRIMARY KEY, hash TEXT NOT NULL)", {}, nullptr,
                    nullptr, nullptr);
 }
@@ -901,6 +1174,7 @@ IDispatch* CreateDispatch(const char* clsid) {
   if (id == "{7D271E4E-BBCA-11D4-BA2D-00105AABC44B}") return new ConnectionObject;
   if (id == "{7D271C25-BBCA-11D4-BA2D-00105AABC44B}") return new ConditionObject;
   if (id == "{F1318CF7-3EEE-11D5-BA38-00105AABC44B}") return new PredValueObject;
+  if (id == "{D66FF7A3-E55B-47CD-8B90-8EC3F597AB04}") return theStore() ? new AutoNumberObject : nullptr;
   if (!theStore()) return nullptr;
   for (const Table& t : tables())
     if (id == t.clsid) return new TableObject(t);
