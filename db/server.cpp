@@ -323,7 +323,8 @@ class TableObject : public IDispatch {
       if (predSet_ && dispid == 4) return putValues(v);
       if ((project_ && ((dispid >= 24 && dispid <= 34 && dispid != 26) || dispid == 14)) ||
           (projectItem_ && dispid == 17) || (projectField_ && dispid >= 17 && dispid <= 19)) {
-        terms_[dispid] = v;
+        // The caller destroys an array once it is put: its objects are read now.
+        terms_[dispid] = project_ && (dispid == 24 || dispid == 25 || dispid == 27) ? snapshot(v, dispid) : v;
         if (!(project_ && dispid == 14)) return Value();
       }
       const Prop* p = prop(dispid);
@@ -342,6 +343,10 @@ class TableObject : public IDispatch {
       if (userField_ && dispid == 12) return related("unit_type", "p1", valueOf(16));
       if (predSet_ && dispid == 4) return storedValues();
       if (projectItem_ && (dispid == 7 || dispid == 21)) return projectItemText(dispid);
+      if ((projectField_ && dispid >= 17 && dispid <= 19) || (projectItem_ && dispid == 17)) {
+        auto it = terms_.find(dispid);
+        return it == terms_.end() ? Value::i2(0) : it->second;
+      }
       if (projectField_ && (dispid == 13 || dispid == 14)) {
         double d = std::strtod(valueOf(3).s.c_str(), nullptr);
         return dispid == 13 ? Value::i4(Value::r8(d).asInt()) : Value::r8(d);
@@ -895,6 +900,23 @@ class TableObject : public IDispatch {
     return out;
   }
 
+  static Value snapshot(const Value& v, int dispid) {
+    if (v.vt != VT::Array) return v;
+    std::vector<int> props = dispid == 25 ? std::vector<int>{1, 2, 3}
+                             : dispid == 24 ? std::vector<int>{1, 3, 18} : std::vector<int>{11};
+    Value out;
+    out.vt = VT::Array;
+    std::vector<Value> none;
+    for (const Value& e : v.arr) {
+      if (e.vt != VT::Dispatch || !e.d) continue;
+      Value row;
+      row.vt = VT::Array;
+      for (int p : props) row.arr.push_back(e.d->Invoke(p, Call::Get, none));
+      out.arr.push_back(std::move(row));
+    }
+    return out;
+  }
+
   bool projectTerms(std::vector<Value>& params, std::string& w) {
     auto add = [&w](const std::string& c) { w += (w.empty() ? " WHERE " : " AND ") + c; };
     const char* like = " LIKE lower(?) ESCAPE '!'";
@@ -941,23 +963,20 @@ class TableObject : public IDispatch {
       add(n.sql);
       params.push_back(Value::text(clientPattern(v->asText())));
     }
-    std::vector<Value> none;
     if (const Value* v = term(25)) {
       if (v->vt != VT::Array) { err_ = "the documents are not an array"; return false; }
       for (const Value& e : v->arr) {
-        if (e.vt != VT::Dispatch || !e.d) continue;
         add("EXISTS (SELECT 1 FROM project_item i WHERE i.p16 = project.p9 AND i.p1 = ? AND i.p2 = ? AND i.p3 = ?)");
-        params.push_back(Value::text(e.d->Invoke(1, Call::Get, none).asText()));
-        params.push_back(Value::i4(e.d->Invoke(2, Call::Get, none).asInt()));
-        params.push_back(Value::i4(e.d->Invoke(3, Call::Get, none).asInt()));
+        params.push_back(Value::text(e.arr[0].asText()));
+        params.push_back(Value::i4(e.arr[1].asInt()));
+        params.push_back(Value::i4(e.arr[2].asInt()));
       }
     }
     if (const Value* v = term(24)) {
       if (v->vt != VT::Array) { err_ = "the user fields are not an array"; return false; }
       for (const Value& e : v->arr) {
-        if (e.vt != VT::Dispatch || !e.d) continue;
-        int op = e.d->Invoke(18, Call::Get, none).asInt();
-        std::string text = e.d->Invoke(3, Call::Get, none).asText();
+        int op = e.arr[2].asInt();
+        std::string text = e.arr[1].asText();
         std::string cmp;
         std::string bound = text;
         switch (op) {
@@ -969,16 +988,15 @@ class TableObject : public IDispatch {
           default: err_ = "unknown search operator"; return false;
         }
         add("EXISTS (SELECT 1 FROM project_field f WHERE f.p12 = project.p9 AND f.p1 = ? AND " + cmp + ")");
-        params.push_back(Value::i4(e.d->Invoke(1, Call::Get, none).asInt()));
+        params.push_back(Value::i4(e.arr[0].asInt()));
         params.push_back(Value::text(bound));
       }
     }
     if (const Value* v = term(27)) {
       if (v->vt != VT::Array) { err_ = "the characteristics are not an array"; return false; }
       for (const Value& e : v->arr) {
-        if (e.vt != VT::Dispatch || !e.d) continue;
         add("EXISTS (SELECT 1 FROM project_char c WHERE c.p9 = project.p9 AND c.p11 = ?)");
-        params.push_back(Value::text(e.d->Invoke(11, Call::Get, none).asText()));
+        params.push_back(Value::text(e.arr[0].asText()));
       }
     }
     return true;
