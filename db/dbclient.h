@@ -746,6 +746,26 @@ int DB_FindBoardEx(bool metric, BoardDBEnt* rec, bool* found);
 int DB_FindBoardExByDesc(bool metric, BoardDBEnt* rec, bool* found);
 int DB_ValidateResource(const char* path, bool* found, int* resourceId, bool flag);
 
+// Design records of the database server. A filter is the server's filter
+// array (an Array value of condition objects) or null.
+int DB_GetAllDesigns(unsigned char unused, qbdb::Value* filter, DesignDBEnt** head);
+void DB_GetDesignEntity(IDispatch* login, int metric, DesignDBEnt* rec, bool* found);
+void DB_SetDesignEntity(IDispatch* connection, int metric, bool update, DesignDBEnt* rec);
+void DB_GetLatestRev(int* revision, const char* name, int resourceId, bool* found);
+void DB_SetDesignStyles(IDispatch* connection, const char* name, int resourceId, int revision,
+                        DesignStyleDBEnt* styles);
+void DB_SetDesignUserFields(IDispatch* connection, const char* name, int resourceId, int revision, int metric,
+                            UserFieldDataDBEnt* values, UserFieldDBEnt* definitions);
+void DB_SetDesignPrintItems(IDispatch* connection, const char* name, int resourceId, int revision,
+                            PrintItemDBEnt* items);
+// bytes: a new buffer the caller frees with delete[]; null and size 0 without a thumbnail.
+void DB_GetDesignThumbnail(IDispatch* login, const char* name, int resourceId, int revision, long* size,
+                           unsigned char** bytes, short* kind);
+void DB_SaveDesignThumbnail(IDispatch* connection, const char* name, int resourceId, int revision, short kind,
+                            long size, const unsigned char* bytes);
+void DB_CopyMoveDesingProject(const char* name, int resourceId, int revision, int first, const char* text, int second,
+                              short third);
+
 // User-field definitions and unit types.
 void DB_NewUserFieldEnt(UserFieldDBEnt** rec);
 void DB_InitUserFieldEnt(UserFieldDBEnt* rec);

@@ -42,6 +42,13 @@ const FilterColumn kColumns[] = {
     {kFilterDesigner, 13, "person", "p13", Col::Text}, {kFilterSalesPerson, 13, "person", "p13", Col::Text},
     {kFilterDesigner, 14, "person", "p14", Col::Text}, {kFilterSalesPerson, 14, "person", "p14", Col::Text},
     {kFilterDesigner, 15, "person", "p15", Col::Text}, {kFilterSalesPerson, 15, "person", "p15", Col::Text},
+    {kFilterDesign, 3, "design", "p3", Col::Text},     {kFilterDesign, 4, "design", "p4", Col::Int},
+    {kFilterDesign, 5, "design", "p5", Col::Int},      {kFilterDesign, 6, "design", "p6", Col::Text},
+    {kFilterDesign, 9, "design", "p9", Col::Int},      {kFilterDesign, 16, "design", "p16", Col::Real},
+    {kFilterDesign, 17, "design", "p17", Col::Real},   {kFilterDesign, 18, "design", "p18", Col::Real},
+    {kFilterDesign, 22, "design", "p22", Col::Real},   {kFilterDesign, 25, "design", "p25", Col::Text},
+    {kFilterDesign, 28, "design", "p28", Col::Text},   {kFilterDesign, 29, "design", "p29", Col::Text},
+    {kFilterDesign, 30, "design", "p30", Col::Text},   {kFilterDesign, 31, "design", "p31", Col::Text},
 };
 
 const FilterColumn* findColumn(const char* table, int category, int property) {

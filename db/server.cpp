@@ -132,6 +132,11 @@ const std::vector<Table>& tables() {
        12, false, {12, 1}, 8, 4, 7, 9, 10, 11, 0, 0, 0, false, 0, 0, false, {12, 1}},
       {"project_char", "{7E1D1833-286B-4131-BAA4-587439DE813C}", {{9, T}, {10, I, true}, {11, T}},
        9, false, {9, 11}, 5, 1, 4, 6, 7, 8, 0, 0, 0, false, 0, 0, false, {9, 11}},
+      {"design", "{7D271C23-BBCA-11D4-BA2D-00105AABC44B}",
+       {{3, T}, {4, I}, {5, I, true}, {6, T}, {7, I}, {8, I}, {9, I}, {10, I}, {11, I}, {12, I}, {13, I}, {14, I},
+        {15, I}, {16, R}, {17, R}, {18, R}, {19, R}, {20, R}, {21, R}, {22, R}, {23, I, true}, {24, R}, {25, T},
+        {26, R}, {27, R}, {28, T}, {29, T}, {30, T}, {31, T}},
+       3, false, {3, 4, 5}, 32, 34, 35, 33, 2, 40, 0, 0, 0, false, 0, 0, false, {3, 4, 5}},
   };
   return t;
 }
@@ -296,7 +301,8 @@ class TableObject : public IDispatch {
                                          project_(std::strcmp(t.name, "project") == 0),
                                          projectItem_(std::strcmp(t.name, "project_item") == 0),
                                          projectField_(std::strcmp(t.name, "project_field") == 0),
-                                         projectChar_(std::strcmp(t.name, "project_char") == 0) {}
+                                         projectChar_(std::strcmp(t.name, "project_char") == 0),
+                                         design_(std::strcmp(t.name, "design") == 0) {}
   ~TableObject() override { if (login_) login_->Release(); }
 
   const Value* Property(int dispid) override {
@@ -318,7 +324,8 @@ class TableObject : public IDispatch {
       if (dispid == t_.connection) return Value();
       if (dispid == t_.xmlpath) { xml_ = v.asText(); return Value(); }
       if (board_ && dispid == 57) return Value();
-      if (person_ && dispid == 17) { filter_ = v; return Value(); }
+      if ((person_ && dispid == 17) || (design_ && dispid == 1)) { filter_ = v; return Value(); }
+      if (design_ && dispid >= 42 && dispid <= 45) { terms_[dispid] = designSnapshot(v, dispid); return Value(); }
       if (hierStyle_ && dispid == 12) { selectMode_ = v.asInt(); return Value(); }
       if (predSet_ && dispid == 4) return putValues(v);
       if ((project_ && ((dispid >= 24 && dispid <= 34 && dispid != 26) || dispid == 14)) ||
@@ -339,6 +346,9 @@ class TableObject : public IDispatch {
       if (const Value* v = Property(dispid)) return *v;
       if (resource_ && (dispid == 8 || dispid == 9)) return Value::text(server_[dispid]);
       if (person_ && dispid == 5) return Value::i4(count_);
+      if (design_ && dispid == 37) return Value::i4(count_);
+      if (design_ && dispid == 36) return lookupText("SELECT p2 FROM resource WHERE p1 = ?", valueOf(4));
+      if (design_ && dispid == 45) return storedThumbnail();
       if (person_ && dispid == 18) return related("company", "p2", valueOf(12));
       if (userField_ && dispid == 12) return related("unit_type", "p1", valueOf(16));
       if (predSet_ && dispid == 4) return storedValues();
@@ -379,6 +389,7 @@ class TableObject : public IDispatch {
     if (dispid == t_.replace && t_.replace) return Value::i2(replace(args.empty() ? Value() : args[0]));
     if (std::strcmp(t_.name, "resource") == 0 && dispid == 23) return verifyResource(args);
     if (project_ && dispid == 26) return Value::i2(rename(args.empty() ? std::string() : args[0].asText()));
+    if (design_ && dispid == 47) return Value::i2(copyIntoProject(args));
     throw AutomationError(std::string(t_.name) + ": unknown member");
   }
 
@@ -551,6 +562,7 @@ class TableObject : public IDispatch {
     long long n = 0;
     if (!st->run(sql, params, nullptr, nullptr, &n)) return fail(st);
     if (n == 0) { err_ = "no such record"; return 11; }
+    if (design_) return writeDesignParts(st, action);
     if (action == kUpdate) return followNodes(st);
     return 0;
   }
@@ -594,18 +606,19 @@ class TableObject : public IDispatch {
       if (!projectTerms(params, pw)) return 5;
       filtered = "SELECT " + selectList() + " FROM project" + pw + order;
     }
-    if (person_ && filter_.vt != VT::Empty) {
+    if ((person_ || design_) && filter_.vt != VT::Empty) {
       // The caller's conditions name fixed columns through the filter
       // table; their values stay bound.
       std::string cond;
-      if (!compileFilter(filter_, "person", cond, params, err_)) return 5;
+      if (!compileFilter(filter_, t_.name, cond, params, err_)) return 5;
       if (!cond.empty()) w += (w.empty() ? " WHERE " : " AND ") + cond;
       filtered = "SELECT " + selectList() + " FROM " + t_.name + w + order;
     }
-    if (person_) {
+    if (person_ || design_) {
       std::vector<Row> rows;
       std::vector<Col> c{Col::Int};
-      if (!st->run("SELECT count(*) FROM person" + w, params, &c, &rows, nullptr) || rows.empty()) return fail(st);
+      if (!st->run("SELECT count(*) FROM " + std::string(t_.name) + w, params, &c, &rows, nullptr) || rows.empty())
+        return fail(st);
       count_ = rows[0][0].i;
     }
     const std::string& sql = filtered.empty() ? cached : filtered;
@@ -870,6 +883,91 @@ class TableObject : public IDispatch {
   // The current set's values as new value objects, owned by the caller.
   Value storedValues();
 
+  // ---- designs ----
+
+  static std::string hex(const std::vector<uint8_t>& b) {
+    static const char* d = "0123456789abcdef";
+    std::string s;
+    for (uint8_t c : b) { s += d[c >> 4]; s += d[c & 15]; }
+    return s;
+  }
+  static std::vector<uint8_t> unhex(const std::string& s) {
+    std::vector<uint8_t> b;
+    auto v = [](char c) { return c <= '9' ? c - '0' : c - 'a' + 10; };
+    for (size_t i = 0; i + 1 < s.size(); i += 2) b.push_back(static_cast<uint8_t>(v(s[i]) * 16 + v(s[i + 1])));
+    return b;
+  }
+
+  // The caller destroys the arrays once they are put: their objects are read now.
+  static Value designSnapshot(const Value& v, int dispid) {
+    Value out;
+    out.vt = VT::Array;
+    if (v.vt != VT::Array) return out;
+    std::vector<Value> none;
+    for (const Value& e : v.arr) {
+      if (e.vt != VT::Dispatch || !e.d) continue;
+      Value row;
+      row.vt = VT::Array;
+      // Print items: id and name; styles: the constant and the code; user
+      // fields: key id and value; thumbnails: kind and bytes.
+      std::vector<int> props = dispid == 42 ? std::vector<int>{4, 5} : dispid == 45 ? std::vector<int>{1, 2}
+                               : dispid == 43 ? std::vector<int>{1, 2} : std::vector<int>{1, 3};
+      for (int p : props) {
+        Value x = e.d->Invoke(p, Call::Get, none);
+        if (dispid == 45 && p == 2) x = Value::text(x.vt == VT::Bytes ? hex(x.bytes) : std::string());
+        row.arr.push_back(std::move(x));
+      }
+      out.arr.push_back(std::move(row));
+    }
+    return out;
+  }
+
+  std::vector<Value> designKey() const { return {valueOf(3), valueOf(4), valueOf(5)}; }
+
+  int writeDesignParts(Store* st, int action) {
+    const char* where = " WHERE name = ? AND res = ? AND rev = ?";
+    struct Part { int dispid; const char* table; };
+    for (Part part : {Part{42, "design_item"}, Part{43, "design_style"}, Part{44, "design_field"},
+                      Part{45, "design_thumb"}}) {
+      auto it = terms_.find(part.dispid);
+      if (action != kDelete && it == terms_.end()) continue;
+      if (!st->run(std::string("DELETE FROM ") + part.table + where, designKey(), nullptr, nullptr, nullptr))
+        return fail(st);
+      if (action == kDelete) continue;
+      for (const Value& row : it->second.arr) {
+        std::vector<Value> params = designKey();
+        params.push_back(Value::i4(row.arr[0].asInt()));
+        params.push_back(Value::text(row.arr[1].asText()));
+        if (!st->run(std::string("INSERT INTO ") + part.table + " (name, res, rev, num, txt) VALUES (?, ?, ?, ?, ?)",
+                     params, nullptr, nullptr, nullptr))
+          return fail(st);
+      }
+    }
+    return 0;
+  }
+
+  Value storedThumbnail();
+
+  int copyIntoProject(std::vector<Value>& args) {
+    Store* st = theStore();
+    if (!st) return fail(nullptr);
+    if (!mayChange()) return 5;
+    std::string project = args.size() > 1 ? args[1].asText() : std::string();
+    if (count(st, "SELECT count(*) FROM project WHERE p9 = ?", {Value::text(project)}) == 0 ||
+        count(st, "SELECT count(*) FROM design WHERE p3 = ? AND p4 = ? AND p5 = ?", designKey()) == 0) {
+      err_ = "no such project or design";
+      return 11;
+    }
+    std::vector<Value> params{Value::text(project), valueOf(3), valueOf(4), valueOf(5)};
+    if (count(st, "SELECT count(*) FROM project_item WHERE p16 = ? AND p1 = ? AND p2 = ? AND p3 = ? AND p4 = 0",
+              params) != 0)
+      return 0;
+    if (!st->run("INSERT INTO project_item (p16, p1, p2, p3, p4, p5, p18, p19, p20) VALUES (?, ?, ?, ?, 0, '', 1, 1, 1)",
+                 params, nullptr, nullptr, nullptr))
+      return fail(st);
+    return 0;
+  }
+
   // ---- projects ----
 
   static double oleNow() { return static_cast<double>(std::time(nullptr)) / 86400.0 + 25569.0; }
@@ -1040,7 +1138,7 @@ class TableObject : public IDispatch {
   Row cur_;
   std::vector<bool> put_;
   bool board_, resource_, person_, userField_, predSet_, hierStyle_, project_, projectItem_, projectField_,
-      projectChar_;
+      projectChar_, design_;
   std::map<int, Value> terms_;   // search terms and settings that are no columns
   bool dirty_ = false;
   Value filter_;
@@ -1127,6 +1225,46 @@ class AutoNumberObject : public IDispatch {
   IDispatch* login_ = nullptr;
 };
 
+// The small element objects of the design object's arrays: plain bags of
+// properties.
+class BagObject : public IDispatch {
+ public:
+  Value Invoke(int dispid, Call call, std::vector<Value>& args) override {
+    if (call == Call::Method) return Value::i2(0);
+    if (call == Call::Put) {
+      if (args.empty()) throw AutomationError("no value");
+      props_[dispid] = args.back();
+      return Value();
+    }
+    auto it = props_.find(dispid);
+    return it == props_.end() ? Value() : it->second;
+  }
+
+ private:
+  std::map<int, Value> props_;
+};
+
+Value TableObject::storedThumbnail() {
+  Value a;
+  a.vt = VT::Array;
+  Store* st = theStore();
+  std::vector<Row> rows;
+  std::vector<Col> c{Col::Int, Col::Text};
+  if (!st || !st->run("SELECT num, txt FROM design_thumb WHERE name = ? AND res = ? AND rev = ?", designKey(), &c, &rows,
+                      nullptr) || rows.empty())
+    return a;
+  auto* t = new BagObject;
+  std::vector<Value> arg{Value::i2(rows[0][0].asInt())};
+  t->Invoke(1, Call::Put, arg);
+  Value bytes;
+  bytes.vt = VT::Bytes;
+  bytes.bytes = unhex(rows[0][1].s);
+  arg = {bytes};
+  t->Invoke(2, Call::Put, arg);
+  a.arr.push_back(Value::disp(t));
+  return a;
+}
+
 Value TableObject::storedValues() {
   Value a;
   a.vt = VT::Array;
@@ -1177,6 +1315,12 @@ bool createSchema(Store& store) {
                            (pg ? "SERIAL PRIMARY KEY" : "INTEGER PRIMARY KEY AUTOINCREMENT") +
                            ", set_id INTEGER NOT NULL, value TEXT NOT NULL DEFAULT '')";
   if (!store.run(valueTable, {}, nullptr, nullptr, nullptr)) return false;
+  for (const char* part : {"design_item", "design_style", "design_field", "design_thumb"})
+    if (!store.run(std::string("CREATE TABLE IF NOT EXISTS ") + part +
+                       " (name TEXT NOT NULL, res INTEGER NOT NULL, rev INTEGER NOT NULL, num INTEGER NOT NULL, "
+                       "txt TEXT NOT NULL)",
+                   {}, nullptr, nullptr, nullptr))
+      return false;
   if (!store.run("CREATE TABLE IF NOT EXISTS qb_counter (name TEXT PRIMARY KEY, value INTEGER NOT NULL)", {}, nullptr,
                  nullptr, nullptr))
     return false;
@@ -1193,6 +1337,9 @@ IDispatch* CreateDispatch(const char* clsid) {
   if (id == "{7D271C25-BBCA-11D4-BA2D-00105AABC44B}") return new ConditionObject;
   if (id == "{F1318CF7-3EEE-11D5-BA38-00105AABC44B}") return new PredValueObject;
   if (id == "{D66FF7A3-E55B-47CD-8B90-8EC3F597AB04}") return theStore() ? new AutoNumberObject : nullptr;
+  if (id == "{40AE85F2-AEBC-11D5-81CD-0050DA63D684}" || id == "{671194F0-AEBC-11D5-81CD-0050DA63D684}" ||
+      id == "{22F26EFC-B2C6-11D5-81D0-0050DA63D684}" || id == "{9C1D4E8D-34DD-11D5-8192-0050DA63D684}")
+    return new BagObject;
   if (!theStore()) return nullptr;
   for (const Table& t : tables())
     if (id == t.clsid) return new TableObject(t);
