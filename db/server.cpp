@@ -345,8 +345,7 @@ class TableObject : public IDispatch {
     if (call == Call::Get) {
       if (const Value* v = Property(dispid)) return *v;
       if (resource_ && (dispid == 8 || dispid == 9)) return Value::text(server_[dispid]);
-      if (person_ && dispid == 5) return Value::i4(count_);
-      if (design_ && dispid == 37) return Value::i4(count_);
+      if ((person_ && dispid == 5) || (design_ && dispid == 37)) return Value::i4(selectionCount());
       if (design_ && dispid == 36) return lookupText("SELECT p2 FROM resource WHERE p1 = ?", valueOf(4));
       if (design_ && dispid == 45) return storedThumbnail();
       if (person_ && dispid == 18) return related("company", "p2", valueOf(12));
@@ -615,11 +614,10 @@ class TableObject : public IDispatch {
       filtered = "SELECT " + selectList() + " FROM " + t_.name + w + order;
     }
     if (person_ || design_) {
-      std::vector<Row> rows;
-      std::vector<Col> c{Col::Int};
-      if (!st->run("SELECT count(*) FROM " + std::string(t_.name) + w, params, &c, &rows, nullptr) || rows.empty())
-        return fail(st);
-      count_ = rows[0][0].i;
+      // Counted only when asked: listings do not read the count.
+      countSql_ = "SELECT count(*) FROM " + std::string(t_.name) + w;
+      countParams_ = params;
+      count_ = -1;
     }
     const std::string& sql = filtered.empty() ? cached : filtered;
     endSelection();
@@ -771,6 +769,13 @@ class TableObject : public IDispatch {
     if (*args[3].ref > 0) reload(st, Value::i4(*args[3].ref));
     else cur_ = lay_.empty;
     return Value();
+  }
+
+  int32_t selectionCount() {
+    if (count_ >= 0) return count_;
+    Store* st = theStore();
+    count_ = st && !countSql_.empty() ? static_cast<int32_t>(count(st, countSql_, countParams_)) : 0;
+    return count_;
   }
 
   int unknownAction() {
@@ -1144,6 +1149,8 @@ class TableObject : public IDispatch {
   Value filter_;
   int selectMode_ = 0;
   int32_t count_ = 0;
+  std::string countSql_;
+  std::vector<Value> countParams_;
   std::vector<std::pair<int32_t, std::string>> values_;
   bool valuesPut_ = false;
   std::map<int, std::string> server_;
