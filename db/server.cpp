@@ -385,6 +385,8 @@ class TableObject : public IDispatch {
       int n = hasDependents();
       return t_.hasDepsI2 ? Value::i2(n) : Value::i4(n);
     }
+    if (dispid == t_.replace && t_.replace && (person_ || std::strcmp(t_.name, "company") == 0))
+      return Value::i2(replaceParty(args));
     if (dispid == t_.replace && t_.replace) return Value::i2(replace(args.empty() ? Value() : args[0]));
     if (std::strcmp(t_.name, "resource") == 0 && dispid == 23) return verifyResource(args);
     if (project_ && dispid == 26) return Value::i2(rename(args.empty() ? std::string() : args[0].asText()));
@@ -725,6 +727,34 @@ class TableObject : public IDispatch {
       return count(st, "SELECT count(*) FROM board WHERE p30 = ? OR p32 = ? OR p35 = ? OR p37 = ?", {key, key, key, key}) ? 1 : 0;
     if (n == "board_flute") return count(st, "SELECT count(*) FROM board_medium WHERE p11 = ?", {key}) ? 1 : 0;
     if (n == "company_type") return count(st, "SELECT count(*) FROM company WHERE p15 = ?", {key}) ? 1 : 0;
+    if (n == "company" || n == "person") {
+      long long c = 0;
+      for (const PartyRef& r : partyRefs(n == "person"))
+        c += count(st, std::string("SELECT count(*) FROM ") + r.table + " WHERE " + r.id + " = ?", {key});
+      return c ? 1 : 0;
+    }
+    return 0;
+  }
+
+  // The columns that name a company or a person: its id and public id.
+  struct PartyRef { const char* table; const char* id; const char* pub; };
+  static std::vector<PartyRef> partyRefs(bool person) {
+    if (person)
+      return {{"design", "p13", "p12"}, {"design", "p15", "p14"}, {"project", "p23", "p22"}, {"project", "p21", "p20"}};
+    return {{"person", "p12", "p11"}, {"design", "p8", "p7"},   {"design", "p11", "p10"},
+            {"project", "p19", "p18"}, {"project", "p17", "p16"}};
+  }
+
+  int replaceParty(std::vector<Value>& args) {
+    Store* st = theStore();
+    if (!st) return fail(nullptr);
+    if (!mayChange()) return 5;
+    if (args.size() < 2) { err_ = "a new identifier and public identifier are needed"; return 5; }
+    Value key = valueOf(t_.key), id = Value::i4(args[0].asInt()), pub = Value::i4(args[1].asInt());
+    for (const PartyRef& r : partyRefs(person_))
+      if (!st->run(std::string("UPDATE ") + r.table + " SET " + r.id + " = ?, " + r.pub + " = ? WHERE " + r.id + " = ?",
+                   {id, pub, key}, nullptr, nullptr, nullptr))
+        return fail(st);
     return 0;
   }
 

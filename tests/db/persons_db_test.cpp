@@ -89,6 +89,22 @@ TEST_P(DbPersons, ReadByRoleWithAndWithoutCompany) {
   std::strcpy(g.firstName, "Annette");
   DB_SetPerson(&g);
   EXPECT_EQ(DB_PersonHasDependents(&g), 0);
+  DBProjectEnt project;
+  project.SetProjectName("P");
+  project.SetProjectDesigner(g.keyId, g.pubKey);
+  DBProjectMgr::AddNewProject(&project);
+  EXPECT_NE(DB_PersonHasDependents(&g), 0);
+  PersonDBEnt other = addPerson("Other", "One", 0);
+  DB_PersonReplacePerson(&g, other.keyId, other.pubKey);
+  EXPECT_EQ(DB_PersonHasDependents(&g), 0);
+  DBProjectMgr::GetProject(&project, "P");
+  EXPECT_EQ(project.GetDesignerID(), other.keyId);
+  CompanyDBEnt used;
+  DB_InitCompanyEnt(&used);
+  used.keyId = used.pubKey = addCompany("Used");
+  EXPECT_EQ(DB_CompanyHasDependents(&used), 0);
+  addPerson("Worker", "W", used.keyId);
+  EXPECT_NE(DB_CompanyHasDependents(&used), 0);
   DB_DeletePerson(&g);
   EXPECT_EQ(DB_GetPerson(&g, ePersonAny, false), 0);
   try {
