@@ -214,6 +214,7 @@ TEST_P(DbProjects, DocumentsAndTheirTransaction) {
     EXPECT_EQ(e.code, 5);
   }
   EXPECT_EQ(DBProjectMgr::GetTotalProjectDesigns("P1"), 3);
+  delete batch.back();
   batch.pop_back();
   DBProjectMgr::AddDocumentListToProject(batch, nullptr);
   EXPECT_EQ(DBProjectMgr::GetTotalProjectDesigns("P1"), 5);
