@@ -517,7 +517,8 @@ class TableObject : public IDispatch {
     if (!t_.keyList.empty()) {
       std::string w;
       for (int k : t_.keyList) {
-        if (k != t_.key && !wasPut(k)) continue;
+        // A project's user fields go all at once when only the project is named.
+        if (projectField_ && k != t_.key && !wasPut(k)) continue;
         w += (w.empty() ? " WHERE " : " AND ") + col(k) + " = ?";
         params.push_back(valueOf(k));
       }

@@ -196,6 +196,17 @@ TEST_P(DbProjects, DocumentsAndTheirTransaction) {
   key.SetRev(5);
   EXPECT_EQ(DBProjectMgr::IsDesignInProject(&key, "P1"), 0);
 
+  // Print item 0 names the design's own entry, not its print items.
+  DBProjectDesignEnt lid("P1", "lid.ard", 1, 0, 0);
+  lid.SetBOMCount(9);
+  lid.GetDBPrintItemEnt().SetPrintItemName("ignored");
+  DBProjectMgr::SetProjectPrintItem(&lid, nullptr);
+  DBProjectMgr::GetProjectDesigns(docs, "P1", true);
+  for (DBProjectDesignEnt* d : docs)
+    if (std::strcmp(d->GetDBDesignKeyEnt().GetDesignName(), "lid.ard") == 0)
+      EXPECT_EQ(d->GetBOMCount(), d->GetDBPrintItemEnt().GetPrintItemID() == 0 ? 9 : 3);
+  DBProjectMgr::ClearDBProjectdesignEntList(docs);
+
   DBProjectDesignEnt untouched;
   untouched.SetBOMCount(42);
   DBProjectMgr::GetProjectDesign(untouched, "P1", "none.ard", 1, 0, 0, "", "", nullptr);
