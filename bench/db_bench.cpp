@@ -1,5 +1,6 @@
 // The database client against SQLite's own C API on the same file: one board
-// by id (cache off) and all boards, over 100000 boards.
+// by id (cache off) and all boards, over 100000 boards; all persons and a
+// project search by part of the name, over 100000 of each.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -20,6 +21,8 @@
 namespace {
 
 constexpr int kBoards = 100000;
+constexpr int kPersons = 100000;
+constexpr int kProjects = 100000;
 const char* kColumns =
     "p9, p10, p11, p12, p13, p15, p16, p17, p18, p19, p25, p26, p29, p30, p31, p32, p33, p34, p35, p36, p37, p38, "
     "p39, p40, p41, p42, p43, p44, p45, p46, p47, p48, p49, p50, p51, p52, p53, p54, p55, p56";
@@ -70,6 +73,16 @@ struct Fixture {
       v.push_back(qbdb::Value::r8(0));
       st->run(sql, v, nullptr, nullptr, nullptr);
     }
+    for (int i = 0; i < kPersons; ++i)
+      st->run("INSERT INTO person (p9, p11, p12, p13, p14, p15) VALUES (?, 0, 0, ?, ?, ?)",
+              {qbdb::Value::i4(i + 1), qbdb::Value::text("Lastname" + std::to_string(i)),
+               qbdb::Value::text("First" + std::to_string(i % 1000)), qbdb::Value::text("")},
+              nullptr, nullptr, nullptr);
+    for (int i = 0; i < kProjects; ++i)
+      st->run("INSERT INTO project (p9, p12, p13, p14, p16, p17, p18, p19, p20, p21, p22, p23, p35) "
+              "VALUES (?, ?, 41000, 41000, 0, 0, 0, 0, 0, 0, 0, 0, 0)",
+              {qbdb::Value::text("Project " + std::to_string(i)), qbdb::Value::text("a project")}, nullptr, nullptr,
+              nullptr);
     st->commit();
     DB_LoadDataBaseDll(nullptr, false);
   }
@@ -177,5 +190,105 @@ void BM_SqliteGetAllBoards(benchmark::State& state) {
   sqlite3_close(db);
 }
 BENCHMARK(BM_SqliteGetAllBoards)->Unit(benchmark::kMillisecond);
+
+void BM_DbGetAllPersons(benchmark::State& state) {
+  fixture();
+  for (auto _ : state) {
+    std::vector<PersonDBEnt*> list;
+    DB_GetAllPersons(list, ePersonAny, false);
+    benchmark::DoNotOptimize(list.size());
+    DB_FreePersonEntList(list);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_DbGetAllPersons)->Unit(benchmark::kMillisecond);
+
+void copyText(char* dst, const unsigned char* src, size_t size) {
+  std::strncpy(dst, src ? reinterpret_cast<const char*>(src) : "", size - 1);
+  dst[size - 1] = 0;
+}
+
+void BM_SqliteGetAllPersons(benchmark::State& state) {
+  Fixture& f = fixture();
+  sqlite3* db;
+  sqlite3_open((f.dir + "/quorbyx.db").c_str(), &db);
+  sqlite3_stmt* s;
+  sqlite3_prepare_v2(db, "SELECT p10, p9, p11, p12, p13, p14, p15 FROM person ORDER BY p10", -1, &s, nullptr);
+  for (auto _ : state) {
+    std::vector<PersonDBEnt*> list;
+    sqlite3_reset(s);
+    while (sqlite3_step(s) == SQLITE_ROW) {
+      PersonDBEnt* r;
+      DB_NewPersonEnt(r);
+      r->keyId = sqlite3_column_int(s, 0);
+      r->pubKey = sqlite3_column_int(s, 1);
+      r->companyPubKey = sqlite3_column_int(s, 2);
+      r->companyKeyId = sqlite3_column_int(s, 3);
+      copyText(r->lastName, sqlite3_column_text(s, 4), sizeof r->lastName);
+      copyText(r->firstName, sqlite3_column_text(s, 5), sizeof r->firstName);
+      copyText(r->thirdName, sqlite3_column_text(s, 6), sizeof r->thirdName);
+      list.push_back(r);
+    }
+    benchmark::DoNotOptimize(list.size());
+    DB_FreePersonEntList(list);
+  }
+  state.SetItemsProcessed(state.iterations());
+  sqlite3_finalize(s);
+  sqlite3_close(db);
+}
+BENCHMARK(BM_SqliteGetAllPersons)->Unit(benchmark::kMillisecond);
+
+// A name that occurs in a handful of the projects.
+std::string searchName(std::mt19937& rng) { return std::to_string(rng() % 9000 + 1000); }
+
+void BM_DbGetProjectsByName(benchmark::State& state) {
+  fixture();
+  std::mt19937 rng(11);
+  std::vector<DBProjectEnt*> list;
+  for (auto _ : state) {
+    DBProjectMgr::GetProjects(list, searchName(rng).c_str(), 0, 4, "", 0);
+    benchmark::DoNotOptimize(list.size());
+    DBProjectMgr::ClearDBProjectEntList(list);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_DbGetProjectsByName)->Unit(benchmark::kMillisecond);
+
+void BM_SqliteGetProjectsByName(benchmark::State& state) {
+  Fixture& f = fixture();
+  sqlite3* db;
+  sqlite3_open((f.dir + "/quorbyx.db").c_str(), &db);
+  sqlite3_stmt* s;
+  sqlite3_prepare_v2(db,
+                     "SELECT p9, p12, p13, p14, p16, p17, p18, p19, p20, p21, p22, p23, p35 FROM project "
+                     "WHERE lower(p9) LIKE lower(?) ESCAPE '!' ORDER BY p9",
+                     -1, &s, nullptr);
+  std::mt19937 rng(11);
+  std::vector<DBProjectEnt*> list;
+  for (auto _ : state) {
+    std::string pattern = "%" + searchName(rng) + "%";
+    sqlite3_reset(s);
+    sqlite3_bind_text(s, 1, pattern.c_str(), -1, SQLITE_TRANSIENT);
+    while (sqlite3_step(s) == SQLITE_ROW) {
+      auto* p = new DBProjectEnt;
+      p->SetProjectName(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+      p->SetProjectDescription(reinterpret_cast<const char*>(sqlite3_column_text(s, 1)));
+      p->SetProjectCreatedDate(sqlite3_column_double(s, 2));
+      p->SetProjectModifiedDate(sqlite3_column_double(s, 3));
+      p->SetProjectCustomer(sqlite3_column_int(s, 5), sqlite3_column_int(s, 4));
+      p->SetProjectOwner(sqlite3_column_int(s, 7), sqlite3_column_int(s, 6));
+      p->SetProjectSalesperson(sqlite3_column_int(s, 9), sqlite3_column_int(s, 8));
+      p->SetProjectDesigner(sqlite3_column_int(s, 11), sqlite3_column_int(s, 10));
+      p->SetDocCounter(static_cast<short>(sqlite3_column_int(s, 12)));
+      list.push_back(p);
+    }
+    benchmark::DoNotOptimize(list.size());
+    DBProjectMgr::ClearDBProjectEntList(list);
+  }
+  state.SetItemsProcessed(state.iterations());
+  sqlite3_finalize(s);
+  sqlite3_close(db);
+}
+BENCHMARK(BM_SqliteGetProjectsByName)->Unit(benchmark::kMillisecond);
 
 }  // namespace

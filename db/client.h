@@ -22,6 +22,12 @@ extern const char* const kResourceClass;
 extern const char* const kServerClass;
 extern const char* const kCompanyTypesClass;
 extern const char* const kCompanyClass;
+extern const char* const kPersonClass;
+extern const char* const kUserFieldsClass;
+extern const char* const kUnitTypeClass;
+extern const char* const kPredSetClass;
+extern const char* const kPredValueClass;
+extern const char* const kHierStylesClass;
 
 // One reference to a dispatch object, released at the end of the call.
 class Obj {
@@ -97,6 +103,24 @@ void releaseResourceCache();
 
 // The medium cache's key of a paper and a flute ("%08x_%08x").
 std::string mediumKey(int paper, int flute);
+
+// A factor kept in a float field as the decimal it was written as (25.4f
+// gives 25.4, not 25.399999618), so that values scaled by it print as
+// the user expects.
+double decimalOfFloat(float f);
+
+// The caches of user-field definitions and characteristics.
+void reloadUserFieldCache(bool reload);
+void reloadCharacteristicCache(bool reload);
+
+// The sorted lists of customers and designers.
+bool reloadCustomerList(bool reload);
+bool reloadDesignerList(bool reload);
+void dropRoleLists();
+// Finding and registering a designer or sales person, which the exported
+// functions do only with a design-database control attached.
+int findPersonByRole(DesignerDBEnt* rec, bool* found, ePersonRole role);
+int registerPerson(DesignerDBEnt* rec, ePersonRole role);
 
 // Forgets the sessions' verified log-ins (tests that change users).
 void forgetVerifiedLogins();

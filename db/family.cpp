@@ -11,6 +11,11 @@ const ObjectKind kResourceObj{kResourceClass, "Resource", "dbResource", 10, 11, 
 const ObjectKind kServerObj{kServerClass, "Server", "dbServer", 8, 11, 9, 10, 4, 5, 0};
 const ObjectKind kCompanyTypesObj{kCompanyTypesClass, "Company Types", "dbCompanyTypes", 1, 2, 3, 4, 7, 8, 0};
 const ObjectKind kCompanyObj{kCompanyClass, "Company", "dbCompany", 17, 18, 19, 20, 23, 24, 0};
+const ObjectKind kPersonObj{kPersonClass, "Person", "dbPerson", 1, 2, 3, 4, 7, 8, 0};
+const ObjectKind kUserFieldsObj{kUserFieldsClass, "UserFields", "dbUserFields", 4, 5, 7, 3, 6, 8, 0};
+const ObjectKind kUnitTypeObj{kUnitTypeClass, "Unit Type", "dbUnitTye", 11, 12, 7, 10, 13, 14, 0};
+const ObjectKind kPredSetObj{kPredSetClass, "PreUserFields", "dbPredUserFields", 11, 12, 5, 10, 7, 6, 0};
+const ObjectKind kHierStylesObj{kHierStylesClass, "HierStyle", "dbHStyles", 2, 3, 4, 5, 1, 14, 0};
 
 std::string Session::errorText() {
   try {

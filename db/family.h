@@ -15,7 +15,7 @@ struct ObjectKind {
 };
 
 extern const ObjectKind kBoardObj, kMediumObj, kFluteObj, kHierObj, kFolderObj, kResourceObj, kServerObj,
-    kCompanyTypesObj, kCompanyObj;
+    kCompanyTypesObj, kCompanyObj, kPersonObj, kUserFieldsObj, kUnitTypeObj, kPredSetObj, kHierStylesObj;
 
 struct Session {
   const ObjectKind* kind = nullptr;

@@ -33,6 +33,22 @@ const FilterColumn kColumns[] = {
     {kFilterBoard, 13, "board", "p13", Col::Text},    {kFilterBoard, 15, "board", "p15", Col::Text},
     {kFilterBoard, 16, "board", "p16", Col::Real},    {kFilterBoard, 17, "board", "p17", Col::Real},
     {kFilterBoard, 18, "board", "p18", Col::Real},    {kFilterBoard, 19, "board", "p19", Col::Real},
+    // Designers and sales persons are both persons: property 1 is the name
+    // they are known by, the others the person object's own properties.
+    {kFilterDesigner, 1, "person", "p13", Col::Text},  {kFilterSalesPerson, 1, "person", "p13", Col::Text},
+    {kFilterDesigner, 9, "person", "p9", Col::Int},    {kFilterSalesPerson, 9, "person", "p9", Col::Int},
+    {kFilterDesigner, 10, "person", "p10", Col::Int},  {kFilterSalesPerson, 10, "person", "p10", Col::Int},
+    {kFilterDesigner, 12, "person", "p12", Col::Int},  {kFilterSalesPerson, 12, "person", "p12", Col::Int},
+    {kFilterDesigner, 13, "person", "p13", Col::Text}, {kFilterSalesPerson, 13, "person", "p13", Col::Text},
+    {kFilterDesigner, 14, "person", "p14", Col::Text}, {kFilterSalesPerson, 14, "person", "p14", Col::Text},
+    {kFilterDesigner, 15, "person", "p15", Col::Text}, {kFilterSalesPerson, 15, "person", "p15", Col::Text},
+    {kFilterDesign, 3, "design", "p3", Col::Text},     {kFilterDesign, 4, "design", "p4", Col::Int},
+    {kFilterDesign, 5, "design", "p5", Col::Int},      {kFilterDesign, 6, "design", "p6", Col::Text},
+    {kFilterDesign, 9, "design", "p9", Col::Int},      {kFilterDesign, 16, "design", "p16", Col::Real},
+    {kFilterDesign, 17, "design", "p17", Col::Real},   {kFilterDesign, 18, "design", "p18", Col::Real},
+    {kFilterDesign, 22, "design", "p22", Col::Real},   {kFilterDesign, 25, "design", "p25", Col::Text},
+    {kFilterDesign, 28, "design", "p28", Col::Text},   {kFilterDesign, 29, "design", "p29", Col::Text},
+    {kFilterDesign, 30, "design", "p30", Col::Text},   {kFilterDesign, 31, "design", "p31", Col::Text},
 };
 
 const FilterColumn* findColumn(const char* table, int category, int property) {

@@ -11,7 +11,7 @@
 namespace qbdb {
 
 // Search categories and operators the server knows.
-enum FilterCategory { kFilterCompany = 1, kFilterBoard = 4 };
+enum FilterCategory { kFilterCompany = 1, kFilterBoard = 4, kFilterDesign = 3, kFilterDesigner = 6, kFilterSalesPerson = 7 };
 enum FilterOperator {
   kOpEqual = 1, kOpAtLeast = 2, kOpAtMost = 3, kOpContains = 4, kOpStartsWith = 5, kOpEndsWith = 6,
   kOpNotEqual = 7

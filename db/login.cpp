@@ -20,6 +20,12 @@ const char* const kResourceClass = "{A9948223-B9B9-11D4-8175-0050DA63D684}";
 const char* const kServerClass = "{CFDA3924-EB16-11D4-BA2F-00105AABC44B}";
 const char* const kCompanyTypesClass = "{7A1C403F-ED4E-4DE2-A450-8860588782F9}";
 const char* const kCompanyClass = "{7AA92644-2F3F-4F34-8BF7-5194E500BA18}";
+const char* const kPersonClass = "{CB379E2C-2831-4336-95F7-FDB6BD06B3CD}";
+const char* const kUserFieldsClass = "{9C1D4ED0-34DD-11D5-8192-0050DA63D684}";
+const char* const kUnitTypeClass = "{F1318CDF-3EEE-11D5-BA38-00105AABC44B}";
+const char* const kPredSetClass = "{9C1D4F2C-34DD-11D5-8192-0050DA63D684}";
+const char* const kPredValueClass = "{F1318CF7-3EEE-11D5-BA38-00105AABC44B}";
+const char* const kHierStylesClass = "{A2A02AE9-C4AA-11D4-8177-0050DA63D684}";
 
 namespace {
 std::string g_appName = "PlenorCAD";

@@ -90,6 +90,19 @@ bool EqualTrimmedText(const char* a, const char* b, bool exact) {
   return CompareTrimmedText(a ? a : "", b ? b : "", exact) == 0;
 }
 
+namespace qbdb {
+double decimalOfFloat(float f) {
+  if (!std::isfinite(f)) return f;
+  char buf[48];
+  for (int digits = 6; digits <= 9; ++digits) {
+    std::snprintf(buf, sizeof buf, "%.*g", digits, static_cast<double>(f));
+    double d = std::strtod(buf, nullptr);
+    if (static_cast<float>(d) == f) return d;
+  }
+  return f;
+}
+}  // namespace qbdb
+
 float ScaleValueText(char* text, double factor, size_t capacity) {
   if (!text || capacity == 0) return 0;
   std::string src(text, strnlen(text, capacity - 1));
@@ -244,6 +257,7 @@ void DB_FreeBoardMediumEnt(BoardMediumDBEnt* r) { freeVectorRecord(r); }
 void DB_FreeCompanyEnt(CompanyDBEnt* r) { freeVectorRecord(r); }
 void DB_FreeCompanyTypeEnt(CompanyTypeDBEnt* r) { freeVectorRecord(r); }
 void DB_FreePersonEnt(PersonDBEnt* r) { freeVectorRecord(r); }
+void DB_FreePersonEntList(std::vector<PersonDBEnt*>& list) { freeVector(list); }
 void DB_FreeResourceEnt(ResourceDBEnt* r) { freeVectorRecord(r); }
 void DB_FreeServerEnt(ServerDBEnt* r) { freeVectorRecord(r); }
 

@@ -74,6 +74,34 @@ bool likeMatch(const char* p, const char* pe, const char* t, const char* te, cha
   return t == te;
 }
 
+// One character's length; single bytes below the lead-byte range need no lookup.
+inline size_t step(const char* t, const char* te) {
+  return static_cast<uint8_t>(*t) < 0x81 ? 1 : qb::charlen(t, te);
+}
+
+// The commonest pattern, "%text%" with no other wildcard or escape: the text
+// is tried at every character start, without recursion.
+bool containsMatch(const char* p, size_t pn, const char* t, const char* te) {
+  if (pn == 0) return true;
+  for (; t < te && static_cast<size_t>(te - t) >= pn; t += step(t, te))
+    if (*t == *p && std::memcmp(t, p, pn) == 0) {
+      // The match must end on a character boundary of the text as well.
+      const char* q = t;
+      while (q < t + pn) q += step(q, te);
+      if (q == t + pn) return true;
+    }
+  return false;
+}
+
+bool plainInner(const char* p, const char* pe, char esc) {
+  if (pe - p < 2 || *p != '%' || pe[-1] != '%') return false;
+  for (const char* q = p + 1; q < pe - 1; q += qb::charlen(q, pe - 1)) {
+    size_t n = qb::charlen(q, pe - 1);
+    if (n == 1 && (*q == '%' || *q == '_' || (esc && *q == esc))) return false;
+  }
+  return true;
+}
+
 void likeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   for (int i = 0; i < argc; ++i)
     if (sqlite3_value_type(argv[i]) == SQLITE_NULL) return;   // NULL answer
@@ -91,6 +119,10 @@ void likeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     esc = e[0];
   }
   if (!pat || !txt) return;
+  if (plainInner(pat, pat + pn, esc)) {
+    sqlite3_result_int(ctx, containsMatch(pat + 1, static_cast<size_t>(pn - 2), txt, txt + tn) ? 1 : 0);
+    return;
+  }
   sqlite3_result_int(ctx, likeMatch(pat, pat + pn, txt, txt + tn, esc) ? 1 : 0);
 }
 

@@ -252,6 +252,9 @@ bool DB_SetCache(dbCache op, dbEntityCache kind) {
         // would serve what another program has changed meanwhile.
         clearBoardFamilyCaches();
         clearCompanyTypeCache();
+        reloadUserFieldCache(false);
+        reloadCharacteristicCache(false);
+        dropRoleLists();
         getResourceCache()->Clear();
         g.generalCache = g.boardCache = false;
         return false;
@@ -266,15 +269,26 @@ bool DB_SetCache(dbCache op, dbEntityCache kind) {
       bool reload = op == dbCacheReload;
       switch (kind) {
         case dbCacheAll:
+          reloadDesignerList(reload);
+          reloadCustomerList(reload);
           reloadCompanyTypeCache(reload);
+          reloadUserFieldCache(reload);
+          reloadCharacteristicCache(reload);
           boardCacheService(reload);
           fluteCacheReload(reload);
           if (reload) getResourceCache()->Reload();
           else if (g.resources) g.resources->Clear();
           break;
-        case dbCacheCustomers: case dbCacheCompanyTypes: reloadCompanyTypeCache(reload); break;
+        case dbCacheCustomers:
+          reloadCustomerList(reload);
+          reloadCompanyTypeCache(reload);
+          break;
+        case dbCacheDesigners: reloadDesignerList(reload); break;
+        case dbCacheCompanyTypes: reloadCompanyTypeCache(reload); break;
         case dbCacheBoardHierarchy: boardCacheService(reload); fluteCacheReload(reload); break;
         case dbCacheBoardFlutes: fluteCacheReload(reload); break;
+        case dbCacheUserFields: reloadUserFieldCache(reload); break;
+        case dbCacheCharacteristics: reloadCharacteristicCache(reload); break;
         case dbCacheResources:
           if (reload) getResourceCache()->Reload();
           else if (g.resources) g.resources->Clear();

@@ -1,0 +1,360 @@
+// Project records, and the project manager on both back ends.
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+#include "db/client.h"
+#include "db/store.h"
+#include "tests/db/dbtest.h"
+
+using qbdb::Value;
+using qbdbtest::DbTest;
+
+namespace {
+
+TEST(ProjectRecords, TextsDefaultsAndCopies) {
+  DBDesignKeyEnt k;
+  std::string longName(300, 'x');
+  k.SetDesignName(("  " + longName).c_str());
+  EXPECT_EQ(std::strlen(k.GetDesignName()), 255u);
+  k.SetDesignName("  box  ");
+  EXPECT_STREQ(k.GetDesignName(), "box");
+  k.SetDesignName(nullptr);
+  EXPECT_STREQ(k.GetDesignName(), "");
+
+  DBProjectEnt p;
+  p.SetDocCounter(-1);
+  EXPECT_EQ(p.GetDocCounter(), -1);
+
+  DBProjectDesignEnt d;
+  EXPECT_TRUE(d.IsIncludeInBOM());
+  EXPECT_EQ(d.GetBOMCount(), 1);
+  EXPECT_EQ(d.GetDisplayOrder(), 1);
+  d.Clear();
+  EXPECT_FALSE(d.IsIncludeInBOM());
+  EXPECT_EQ(d.GetBOMCount(), 0);
+  EXPECT_EQ(d.GetDisplayOrder(), 0);
+
+  DBDesignKeyEnt a("Box", 3, 2), b("bOX", 3, 2), c("Box", 3, 1);
+  EXPECT_TRUE(a.IsMatch(&b));
+  EXPECT_FALSE(a.IsMatch(&c));
+  EXPECT_FALSE(a.IsMatch(nullptr));
+
+  DBProjectCharacteristicEnt first, second;
+  first.SetCode("GL");
+  first.SetCodeDescription("first");
+  second.SetCode("GL");
+  second.SetCodeDescription("second");
+  DBProjectEnt terms;
+  terms.SetProjectSearchCharacteristics({{"GL", &first}});
+  terms.SetProjectSearchCharacteristics({{"GL", &second}});
+  DBProjectCharacteristicMap held = terms.GetProjectSearchCharacteristics();
+  ASSERT_EQ(held.size(), 1u);
+  EXPECT_STREQ(held.begin()->second->GetCodeDescription(), "first");
+  DBProjectMgr::ClearDBProjectCharacteristicEntMap(held);
+  EXPECT_TRUE(held.empty());
+  DBProjectEnt copy(terms);
+  EXPECT_TRUE(copy.HasSearchCharacteristics());
+
+  DBProjectUserFieldSearchEnt big("P", 40000);
+  EXPECT_EQ(big.GetUserFieldKeyType(), 3);
+  EXPECT_EQ(big.GetSearchOperator(), 1);
+
+  std::vector<DBProjectDesignEnt*> docs{new DBProjectDesignEnt("P", "a", 1, 0, 0),
+                                        new DBProjectDesignEnt("P", "b", 1, 0, 0)};
+  EXPECT_THROW(DBProjectDesignEnt::SwapElements(docs, 0, 2), std::out_of_range);
+  EXPECT_THROW(DBProjectDesignEnt::SwapElements(docs, -1, 1), std::out_of_range);
+  std::vector<DBProjectDesignEnt*> old = docs;
+  DBProjectDesignEnt::SwapElements(docs, 0, 1);
+  EXPECT_STREQ(docs[0]->GetDBDesignKeyEnt().GetDesignName(), "b");
+  EXPECT_STREQ(docs[1]->GetDBDesignKeyEnt().GetDesignName(), "a");
+  DBProjectMgr::ClearDBProjectdesignEntList(old);
+  DBProjectMgr::ClearDBProjectdesignEntList(docs);
+}
+
+class DbProjects : public DbTest {
+ protected:
+  void addProject(const char* name, const char* description) {
+    DBProjectEnt p;
+    p.SetProjectName(name);
+    p.SetProjectDescription(description);
+    p.SetProjectCustomer(4, 4);
+    DBProjectMgr::AddNewProject(&p);
+  }
+  std::vector<std::string> found(std::vector<DBProjectEnt*>& list) {
+    std::vector<std::string> v;
+    for (DBProjectEnt* p : list) v.push_back(p->GetProjectName());
+    DBProjectMgr::ClearDBProjectEntList(list);
+    return v;
+  }
+};
+QBDB_BACKENDS(DbProjects);
+
+TEST_P(DbProjects, ProjectsAndSearches) {
+  DBProjectEnt p;
+  p.SetProjectName("Alpha");
+  p.SetProjectDescription("Folding cartons");
+  DBProjectMgr::AddNewProject(&p);
+  EXPECT_GT(p.GetProjectCreatedDate(), 40000.0);   // read back from the server
+  EXPECT_GT(p.GetProjectModifiedDate(), 40000.0);
+  addProject("Alphabet", "cases");
+  addProject("Beta_1", "100% recycled");
+  addProject("betaX", "O'Neil's boxes");
+
+  unsigned char exists = 9;
+  DBProjectMgr::ExistProject("nowhere", &exists);
+  EXPECT_EQ(exists, 0);
+  DBProjectMgr::ExistProject("Alpha", &exists);
+  EXPECT_EQ(exists, 1);
+  try {
+    DBProjectEnt none;
+    DBProjectMgr::GetProject(&none, "nowhere");
+    FAIL();
+  } catch (const CDBCException& e) {
+    EXPECT_STREQ(e.objectName, "Projects");
+    EXPECT_EQ(e.code, 11);
+    EXPECT_STREQ(e.call, "projCtrl->Execute(ACTION_SELECT)");
+  }
+  DBProjectEnt unknown;
+  unknown.SetProjectName("nowhere");
+  DBProjectMgr::SetProject(&unknown, nullptr);   // nothing happens, nothing raised
+
+  struct Case { const char* name; short match; std::vector<std::string> want; };
+  const Case cases[] = {
+      {"alpha", 4, {"Alpha", "Alphabet"}}, {"bet", 4, {"Alphabet", "Beta_1", "betaX"}},
+      {"Alpha", 7, {"Alpha", "Alphabet"}}, {"Alpha", 1, {"Alpha"}}, {"Alpha", 2, {"Alpha"}},
+      {"Beta_", 7, {"Beta_1"}},   // "_" is no wildcard
+      {"x' OR '1'='1", 4, {}}, {"", 4, {"Alpha", "Alphabet", "Beta_1", "betaX"}},
+  };
+  std::vector<DBProjectEnt*> list;
+  for (const Case& c : cases) {
+    DBProjectMgr::GetProjects(list, c.name, 0, c.match, "", 0);
+    EXPECT_EQ(found(list), c.want) << c.name << " " << c.match;
+  }
+  DBProjectMgr::GetProjects(list, "", 0, 0, "%", 4);   // "%" of the caller is a wildcard
+  EXPECT_EQ(found(list).size(), 4u);
+  DBProjectMgr::GetProjects(list, "", 0, 0, "O'Neil", 7);
+  EXPECT_EQ(found(list), (std::vector<std::string>{"betaX"}));
+  DBProjectMgr::GetProjects(list, "", 3, 0, "", 0);
+  EXPECT_EQ(found(list).size(), 4u);   // all made today
+  DBProjectEnt terms;
+  terms.SetProjectCustomer(4, 4);
+  DBProjectMgr::GetProjects(list, &terms);
+  EXPECT_EQ(found(list).size(), 3u);
+  terms.SetProjectModifiedAfterDate(1e9);   // out of range: refused
+  EXPECT_THROW(DBProjectMgr::GetProjects(list, &terms), CDBCException);
+  DBProjectMgr::GetProjects(list, "nothing", 0, 1, "", 0);
+  EXPECT_TRUE(list.empty());
+
+  p.SetProjectDescription("changed");
+  p.SetDocCounter(5);
+  DBProjectMgr::SetProject(&p, nullptr);
+  DBProjectEnt back;
+  DBProjectMgr::GetProject(&back, "Alpha");
+  EXPECT_STREQ(back.GetProjectDescription(), "changed");
+  EXPECT_EQ(back.GetDocCounter(), 5);
+  DBProjectMgr::RenameProject("Alpha", "Gamma", nullptr);
+  DBProjectMgr::ExistProject("Alpha", &exists);
+  EXPECT_EQ(exists, 0);
+  try {
+    DBProjectMgr::RenameProject("Gamma", "Alphabet", nullptr);   // the name is taken
+    FAIL();
+  } catch (const CDBCException& e) {
+    EXPECT_EQ(e.code, 10);
+    EXPECT_STREQ(e.call, "projCtrl->Rename");
+  }
+  DBProjectMgr::DeleteProject("Gamma");
+  std::vector<DBProjectEnt*> all = DBProjectMgr::GetAllProjects();
+  EXPECT_EQ(found(all).size(), 3u);
+  EXPECT_THROW(DBProjectMgr::DeleteProject("Gamma"), CDBCException);
+}
+
+TEST_P(DbProjects, DocumentsAndTheirTransaction) {
+  addProject("P1", "");
+  EXPECT_EQ(DBProjectMgr::GetTotalProjectDesigns("P1"), 0);
+  DBProjectDesignEnt alone("P1", "box.ard", 1, 2, 0);
+  DBProjectMgr::AddDocumentToProject(&alone, nullptr);   // no print item: the design alone
+  DBProjectDesignEnt named("P1", "lid.ard", 1, 0, 0);
+  named.GetDBPrintItemEnt().SetPrintItemName("not there");
+  DBProjectMgr::AddDocumentToProject(&named, nullptr);   // an unknown name: the design alone
+  DBProjectDesignEnt item("P1", "lid.ard", 1, 0, 7);
+  item.SetBOMCount(3);
+  DBProjectMgr::AddDocumentToProject(&item, nullptr);
+
+  std::vector<DBProjectDesignEnt*> docs;
+  DBProjectMgr::GetProjectDesigns(docs, "P1", true);
+  ASSERT_EQ(docs.size(), 3u);
+  int items = 0;
+  for (DBProjectDesignEnt* d : docs) items += d->GetDBPrintItemEnt().GetPrintItemID() != 0;
+  EXPECT_EQ(items, 1);
+  DBProjectMgr::ClearDBProjectdesignEntList(docs);
+
+  DBDesignKeyEnt key("BOX.ARD", 1, -1);
+  EXPECT_EQ(DBProjectMgr::IsDesignInProject(&key, "P1"), 0);   // names are kept as written
+  key.SetDesignName("box.ard");
+  EXPECT_EQ(DBProjectMgr::IsDesignInProject(&key, "P1"), 1);   // revision -1: any revision
+  key.SetRev(5);
+  EXPECT_EQ(DBProjectMgr::IsDesignInProject(&key, "P1"), 0);
+
+  // Print item 0 names the design's own entry, not its print items.
+  DBProjectDesignEnt lid("P1", "lid.ard", 1, 0, 0);
+  lid.SetBOMCount(9);
+  lid.GetDBPrintItemEnt().SetPrintItemName("ignored");
+  DBProjectMgr::SetProjectPrintItem(&lid, nullptr);
+  DBProjectMgr::GetProjectDesigns(docs, "P1", true);
+  for (DBProjectDesignEnt* d : docs)
+    if (std::strcmp(d->GetDBDesignKeyEnt().GetDesignName(), "lid.ard") == 0)
+      EXPECT_EQ(d->GetBOMCount(), d->GetDBPrintItemEnt().GetPrintItemID() == 0 ? 9 : 3);
+  DBProjectMgr::ClearDBProjectdesignEntList(docs);
+
+  DBProjectDesignEnt untouched;
+  untouched.SetBOMCount(42);
+  DBProjectMgr::GetProjectDesign(untouched, "P1", "none.ard", 1, 0, 0, "", "", nullptr);
+  EXPECT_EQ(untouched.GetBOMCount(), 42);
+  EXPECT_STREQ(untouched.GetDBDesignKeyEnt().GetDesignName(), "");
+
+  // The third document fails: the first two are rolled back with it.
+  std::vector<DBProjectDesignEnt*> batch{new DBProjectDesignEnt("P1", "a.ard", 1, 0, 0),
+                                         new DBProjectDesignEnt("P1", "b.ard", 1, 0, 0),
+                                         new DBProjectDesignEnt("P1", "box.ard", 1, 2, 0)};
+  try {
+    DBProjectMgr::AddDocumentListToProject(batch, nullptr);
+    FAIL();
+  } catch (const CDBCException& e) {
+    EXPECT_STREQ(e.objectName, "Projects");
+    EXPECT_EQ(e.code, 5);
+  }
+  EXPECT_EQ(DBProjectMgr::GetTotalProjectDesigns("P1"), 3);
+  delete batch.back();
+  batch.pop_back();
+  DBProjectMgr::AddDocumentListToProject(batch, nullptr);
+  EXPECT_EQ(DBProjectMgr::GetTotalProjectDesigns("P1"), 5);
+  DBProjectMgr::DeleteDocumentListFromProject(batch, nullptr);
+  EXPECT_EQ(DBProjectMgr::GetTotalProjectDesigns("P1"), 3);
+  DBProjectMgr::ClearDBProjectdesignEntList(batch);
+
+  // Projects that hold a document.
+  addProject("P2", "");
+  std::vector<DBDesignKeyEnt*> keys{new DBDesignKeyEnt("box.ard", 1, 2)};
+  std::vector<DBProjectEnt*> list;
+  DBProjectMgr::GetProjectsForDocument(list, keys);
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_STREQ(list[0]->GetProjectName(), "P1");
+  DBProjectMgr::ClearDBProjectEntList(list);
+  Value none = DBProjectMgr::CreateProjectPrintItemSafeArray({});
+  EXPECT_EQ(none.vt, qbdb::VT::Array);
+  EXPECT_TRUE(none.arr.empty());
+  DBProjectMgr::ClearDBDesignKeyEntList(keys);
+}
+
+void addDefinition(int number, int unit) {
+  UserFieldDBEnt f;
+  DB_InitUserFieldEnt(&f);
+  f.keyType = 3;
+  f.keyId = number;
+  std::snprintf(f.name, sizeof f.name, "field %d", number);
+  f.unitTypeId = unit;
+  DB_AddNewUserfield(&f);
+}
+
+TEST_P(DbProjects, UserFieldsCharacteristicsAndNames) {
+  addProject("P1", "");
+  qbdb::Obj login = qbdb::createVerifiedLogin();
+  // Unit type 1 counts whole pieces; the others are real numbers.
+  int units[2] = {0, 0};
+  for (int i = 0; i < 2; ++i) {
+    qbdb::Obj u(qbdb::CreateDispatch(qbdb::kUnitTypeClass));
+    u.putDisp(13, login.get());
+    u.putText(2, i ? "inch" : "pieces");
+    u.putR8(3, i ? 25.4 : 1.0);
+    ASSERT_EQ(u.call(11, {qbdb::Value::i2(1)}), 0);
+    units[i] = u.getI4(1);
+  }
+  ASSERT_EQ(units[0], 1);
+  addDefinition(1, units[1]);
+  addDefinition(2, 0);
+  addDefinition(3, units[0]);
+  DBProjectUserFieldEnt pieces("P1", 3);
+  pieces.SetCurValue("x");
+  pieces.SetCurValueFloat(4.75f);
+  DBProjectMgr::AddUserFieldToProject(&pieces, nullptr);
+
+  DBProjectUserFieldEnt width("P1", 1);
+  width.SetCurValue("ignored text");
+  width.SetCurValueFloat(2.5f);
+  DBProjectMgr::AddUserFieldToProject(&width, nullptr);
+  DBProjectUserFieldEnt note("P1", 2);
+  note.SetCurValue("O'Neil 100%");
+  note.SetCurValueFloat(7.0f);
+  DBProjectMgr::AddUserFieldToProject(&note, nullptr);
+  DBProjectUserFieldEnt missing("P1", 9);
+  missing.SetCurValue("x");
+  try {
+    DBProjectMgr::AddUserFieldToProject(&missing, nullptr);
+    FAIL();
+  } catch (const CDBCException& e) {
+    EXPECT_EQ(e.code, 10);
+    EXPECT_STREQ(e.call, "GetProjectUserFieldFromCache");
+  }
+  std::map<int, DBProjectUserFieldEnt*> fields;
+  DBProjectMgr::GetProjectUserFields(fields, "P1", false);
+  ASSERT_EQ(fields.size(), 3u);
+  EXPECT_STREQ(fields[1]->GetCurValue(), "2.500000");
+  EXPECT_STREQ(fields[3]->GetCurValue(), "4.000000");   // whole pieces
+  EXPECT_STREQ(fields[1]->GetFieldDescription(), "field 1");
+  EXPECT_STREQ(fields[2]->GetCurValue(), "O'Neil 100%");
+  DBProjectMgr::ClearDBProjectUserFieldEntMap(fields);
+  DBProjectUserFieldEnt probe("", 2);
+  EXPECT_EQ(DBProjectMgr::IsUserFieldInProject(&probe, "P1"), 1);
+  EXPECT_STREQ(probe.GetProjectName(), "P1");
+
+  // A search term of a key id over 32767 goes as its low 16 bits.
+  DBProjectUserFieldSearchEnt term("", 65536 + 2);
+  term.SetCurValue("O'Neil");
+  term.SetSearchOperator(5);
+  DBProjectEnt terms;
+  terms.SetProjectSearchUserFields({{term.GetUserFieldKeyId(), &term}});
+  std::vector<DBProjectEnt*> list;
+  DBProjectMgr::GetProjects(list, &terms);
+  ASSERT_EQ(list.size(), 1u);
+  DBProjectMgr::ClearDBProjectEntList(list);
+  term.SetSearchOperator(42);   // an operator the server does not know
+  DBProjectEnt bad;
+  bad.SetProjectSearchUserFields({{1, &term}});
+  EXPECT_THROW(DBProjectMgr::GetProjects(list, &bad), CDBCException);
+
+  DBProjectCharacteristicMap chars;
+  DBProjectMgr::GetProjectCharacteristics(chars, "P1");
+  EXPECT_TRUE(chars.empty());
+  DBProjectCharacteristicEnt gl, mt;
+  gl.SetCode("GL");
+  gl.SetTypeId(2);
+  mt.SetCode("MT");
+  DBProjectMgr::AddCharacteristicsToProject(std::vector<DBProjectCharacteristicEnt*>{&mt, &gl}, "P1", nullptr);
+  DBProjectMgr::GetProjectCharacteristics(chars, "P1");
+  ASSERT_EQ(chars.size(), 2u);
+  EXPECT_EQ(chars.begin()->first, "GL");
+  EXPECT_EQ(chars["GL"]->GetTypeId(), 2);
+  Value a = DBProjectMgr::CreateProjectCharacteristicSafeArray(chars);
+  ASSERT_EQ(a.arr.size(), 2u);
+  EXPECT_EQ(qbdb::get(a.arr[0].d, 11).asText(), "GL");   // code order
+  for (Value& e : a.arr) e.d->Release();
+  DBProjectMgr::ClearDBProjectCharacteristicEntMap(chars);
+
+  // Names come from the server's counters, in turn.
+  DBProjectEnt n1, n2;
+  DBProjectMgr::GenerateAutonumProjectName(n1);
+  DBProjectMgr::GenerateAutonumProjectName(n2);
+  EXPECT_STRNE(n1.GetProjectName(), "");
+  EXPECT_STRNE(n1.GetProjectName(), n2.GetProjectName());
+  DBDesignKeyEnt d1, d2;
+  DBProjectMgr::GenerateAutonumDocumentName(d1, "P1");
+  DBProjectMgr::GenerateAutonumDocumentName(d2, "P1");
+  EXPECT_STREQ(d1.GetDesignName(), "P1-001");
+  EXPECT_STREQ(d2.GetDesignName(), "P1-002");
+  DBDesignKeyEnt longDoc;
+  DBProjectMgr::GenerateAutonumDocumentName(longDoc, std::string(300, 'p').c_str());
+  EXPECT_EQ(std::strlen(longDoc.GetDesignName()), 255u);
+}
+
+}  // namespace
