@@ -197,6 +197,20 @@ void CDragTool::OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) {
   mouseflags_ = flags;
   shift_ = (flags & qb::kModShift) != 0;
   ctrl_ = (flags & qb::kModControl) != 0;
+  CKMView* k = v != nullptr ? v->GetView() : nullptr;
+  if (k == nullptr || !k->Is3DView()) {
+    std::string status;
+    // A release that finds nothing leaves the tool as it was.
+    const bool picked = PickAt(window_, worldof(window_, x, y), &status);
+    if (v != nullptr) v->SetFrameText(status, 1);
+    if (!picked) return;
+  }
+  if (waitstart_) {
+    const CCoord at = pointfound_ ? snappoint_ : worldof(window_, x, y);
+    const float unit = v != nullptr ? v->GetUnitScale() : 1.0f;
+    MoveToPoint(CCoord(at.x / unit, at.y / unit));
+    waitstart_ = false;
+  }
   OnMouseMove(view, flags, x, y);
 }
 

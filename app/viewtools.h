@@ -33,6 +33,23 @@ void DrawRectangle(qb::DeviceContext* dc, CCoord a, CCoord b);
 // Three sides of the four corners: from the first through the fourth.
 void DrawQuadrilateral(qb::DeviceContext* dc, const CCoord* corners);
 
+// ---- snapping
+// The value rounded to a multiple of the step: of the two multiples
+// around it the nearer, the one nearer zero on a tie.
+double RoundToStep(double value, double step);
+// The snap kind of a pick: from its point text when it found a point
+// ("START"/"END" 5, another point 6, a coordinate 7), else from the type of
+// the item (line 0, arc 1, construction line 2, Bezier 4, text 8,
+// dimension 9, arrow 10, image 11, file window 15; 7 otherwise or none).
+int SnapKindOf(bool pointfound, const std::string& pointtext, int itemtype, bool arc);
+// The status word of a snap kind ("" for 7, which shows the point text).
+std::string SnapKindWord(int kind);
+// The text of an aligned point from the two guides' expressions.
+std::string AlignedPointText(const std::string& xexpression, const std::string& yexpression);
+// A pick's point stays when it is a point of an item; only coordinates
+// are aligned to the guides.
+inline bool IsSnappedPointText(const std::string& text) { return text.find("COORD") == std::string::npos; }
+
 // The base of the tools that take points in a view: the window it works
 // in, the cursor in pixels and world units, the band drawn with the XOR
 // pen on every move and erased before the next, the usage actions, Esc.
@@ -62,6 +79,24 @@ class CDragTool : public CTool {
   void MoveToPoint(CCoord point);
   void MoveToText(const std::string& text);
 
+  // Picks at the world point through the core: the point text, the snap
+  // kind and the status of what was found ("不能选择 ..." when nothing).
+  bool PickAt(CGWnd* window, CCoord world, std::string* status);
+  // Rewrites a pick of a free coordinate to the crossing of the view's
+  // alignment guides; false when there are not both.
+  bool AlignToGuides();
+  // The scalar rounded to the snap angle, or to a right angle with Shift.
+  float SnapScalar(float value) const;
+  // The distance from the anchor rounded to the snap length when the
+  // change stays within the tolerance.
+  CCoord SnapLength(CCoord anchor, CCoord point, bool* snapped) const;
+  // The direction from the anchor rounded to the step (radians), the
+  // point projected onto it when within the tolerance or forced.
+  CCoord SnapAngleLength(CCoord anchor, CCoord point, float step, bool forced, bool* snapped) const;
+  float GetSnapAngle() const;
+  float GetSnapLength() const;
+  int GetSnapKind() const { return snapkind_; }
+  CCoord GetSnapPoint() const { return snapkind_ == 5 || snapkind_ == 6 ? snappoint_ : world_; }
   CGWnd* Window() const { return window_; }
   CCoord WorldPoint() const { return world_; }
   CCoord DevicePoint() const { return device_; }
@@ -77,6 +112,11 @@ class CDragTool : public CTool {
   uint32_t mouseflags_ = 0;
   bool shift_ = false, ctrl_ = false;
   std::string pointtext_;
+  int snapkind_ = 7;
+  CCoord snappoint_;
+  bool pointfound_ = false;
+  bool waitstart_ = false;
+  int pickmode_ = 0;
 };
 
 // Zooms to a rectangle dragged from corner to corner; a click zooms in by

@@ -206,6 +206,45 @@ TEST_F(ToolFramework, RectangleHasFourSidesQuadrilateralThree) {
   EXPECT_EQ(three.getpixel(10, 30), qb::rgbcolor(0, 0, 0));
 }
 
+TEST_F(ToolFramework, SnapRoundingKindsAndAlignedTexts) {
+  const struct {
+    double value, step, expected;
+  } rounds[] = {{-2.6, 1, -3}, {2.5, 1, 2}, {-2.5, 1, -2}, {2.6, 1, 3}, {0.4, 1, 0}, {7.0, 2.5, 7.5}, {1.2, 0, 1.2}};
+  for (const auto& r : rounds) EXPECT_DOUBLE_EQ(RoundToStep(r.value, r.step), r.expected) << r.value;
+  const struct {
+    bool point;
+    const char* text;
+    int type;
+    bool arc;
+    int kind;
+  } kinds[] = {
+      {true, "START((:,1))", 1, false, 5}, {true, "END((:,1))", 1, false, 5}, {true, "MIDPT((:,1))", 1, false, 6},
+      {true, "COORD(1,2)", 1, false, 7},   {false, "", 1, false, 0},          {false, "", 1, true, 1},
+      {false, "", 9, false, 2},            {false, "", 11, false, 4},         {false, "", 3, false, 8},
+      {false, "", 6, false, 9},            {false, "", 13, false, 15},        {false, "", 2, false, 7},
+  };
+  for (const auto& k : kinds) EXPECT_EQ(SnapKindOf(k.point, k.text, k.type, k.arc), k.kind) << k.text << k.type;
+  EXPECT_EQ(SnapKindWord(0), "线");
+  EXPECT_EQ(SnapKindWord(5), "点");
+  EXPECT_EQ(SnapKindWord(7), "");
+  EXPECT_EQ(AlignedPointText("CONX(1)", "CONY(2)"), "(XORD(CONX(1)),YORD(CONY(2)))");
+  EXPECT_TRUE(IsSnappedPointText("END((:,1))"));
+  EXPECT_FALSE(IsSnappedPointText("COORD(1,2)"));
+}
+
+// A picking tool with nothing of its own, to drive the drag tool.
+struct picktool : CDragTool {
+  picktool() : CDragTool(25541, 0) {}
+  using CDragTool::shift_;
+};
+
+TEST_F(ToolFramework, ShiftSnapsScalarsToRightAngles) {
+  picktool tool;
+  tool.shift_ = true;
+  EXPECT_FLOAT_EQ(tool.SnapScalar(1.4f), 1.5707961f);
+  EXPECT_FLOAT_EQ(tool.SnapScalar(0.7f), 0.0f);
+}
+
 // ---------------------------------------------------------------- chunks
 
 // Reads every chunk of a text written into the blocks.
@@ -388,6 +427,15 @@ TEST_F(ToolsInAView, SelectNudgeZoomAndDeleteEndUpInTheSavedDesign) {
   ASSERT_NE(doc, nullptr);
   auto* view = dynamic_cast<CKMView*>(doc->views()[0]);
   ASSERT_NE(view, nullptr);
+  {
+    // Nothing to pick in an empty design.
+    picktool tool;
+    tool.Start(view);
+    std::string status;
+    EXPECT_FALSE(tool.PickAt(view, CCoord(10.0f, 10.0f), &status));
+    EXPECT_EQ(status, "不能选择 坐标");
+    tool.Stop();
+  }
   for (const char* line : {"FROM 0,0 TO 100,0", "TO 100,50", "TO 0,50", "TO 0,0", "con from (50,0) at 90 type 34"}) {
     int failed = -1;
     view->RunCommand(line, &failed);
@@ -437,6 +485,22 @@ TEST_F(ToolsInAView, SelectNudgeZoomAndDeleteEndUpInTheSavedDesign) {
   EXPECT_EQ(text, "(:,5)");
   key(view, 38);
 
+  // A picking tool's release over nothing keeps its state and says why; a
+  // release on a side picks the line; Esc leaves for the default tool.
+  {
+    ASSERT_TRUE(view->SelectTool(25601));
+    auto own = std::make_unique<picktool>();
+    picktool* tool = own.get();
+    tool->Start(view);
+    view->GetToolMgr()->SetCurrentTool(tool);
+    std::string status;
+    EXPECT_TRUE(tool->PickAt(view, CCoord(20.0f, 0.0f), &status));
+    EXPECT_EQ(status, "吸附到  线");
+    EXPECT_EQ(tool->GetSnapKind(), 0);
+    view->GetToolMgr()->SetCurrentTool(nullptr);
+    tool->Stop();
+  }
+  ASSERT_TRUE(view->SelectTool(25601));
   // The first side picked at a point and deleted as one step.
   CViewSelection* selection = view->GetViewSelection();
   selection->Clear(false);
