@@ -1,5 +1,6 @@
 #include "app/selcommand.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -54,6 +55,29 @@ void endwait() {
 // The text of a selection for a command line: the core's code page bytes
 // become the UTF-8 the command path takes.
 std::string commandtext(const char* core) { return qb::toutf8(core); }
+
+// The commas of a text, eight bytes at a time: a group of a large
+// selection is counted once per chunk it passes through.
+int countcommas(const std::string& text) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+  constexpr uint64_t kComma = kOnes * static_cast<uint8_t>(',');
+  const char* p = text.data();
+  size_t n = text.size();
+  int count = 0;
+  while (n >= 8) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    const uint64_t x = w ^ kComma;  // a zero byte where a comma was
+    // Exact zero-byte test: no borrow from one byte reaches the next.
+    const uint64_t zero = ~(((x & ~kHigh) + ~kHigh) | x | ~kHigh);
+    // One high bit per comma byte: their sum gathered in the top byte.
+    count += static_cast<int>((((zero >> 7) * kOnes) >> 56));
+    p += 8;
+    n -= 8;
+  }
+  for (; n > 0; --n, ++p) count += *p == ',' ? 1 : 0;
+  return count;
+}
 
 bool copymode(CCadView* view) { return (view->GetToolFlag() & 1) != 0; }
 
@@ -126,6 +150,7 @@ void CSelCommand::Rewind() {
   block_ = pos_ = 0;
   full_ = false;
   pending_.clear();
+  runlength_ = -1;
 }
 
 void CSelCommand::Reset() {
@@ -139,71 +164,104 @@ char CSelCommand::At(int block, int pos) const {
   return blocks_[block][pos];
 }
 
-bool CSelCommand::Step(int* block, int* pos, bool allocate) {
-  int b = *block, p = *pos + 1;
-  if (p == kSelBlockSize) {
-    p = 0;
-    ++b;
+bool CSelCommand::Append(const std::string& text) {
+  if (blocks_[0] == nullptr || full_) return false;
+  const bool blank = block_ != 0 || pos_ != 0;
+  const size_t at = static_cast<size_t>(block_) * kSelBlockSize + static_cast<size_t>(pos_);
+  const size_t need = text.size() + (blank ? 1 : 0);
+  // One NUL always ends the text, so the last character of the last block
+  // is never written: a text that would reach it is not written at all.
+  const size_t capacity = static_cast<size_t>(kSelBlockSize) * kSelBlockCount - 1;
+  if (at + need > capacity) {
+    full_ = true;
+    return false;
   }
-  // The last character of the last block stays the text's end: the cursor
-  // never leaves the blocks.
-  if (b >= kSelBlockCount) return false;
-  if (allocate && static_cast<uint32_t>(b) >= blockcount_) {
-    blocks_[b] = std::make_unique<char[]>(kSelBlockSize);
-    std::memset(blocks_[b].get(), 0, kSelBlockSize);
-    blockcount_ = static_cast<uint32_t>(b) + 1;
-  }
-  *block = b;
-  *pos = p;
+  auto write = [this](const char* data, size_t n) {
+    while (n > 0) {
+      if (blocks_[block_] == nullptr) {
+        blocks_[block_] = std::make_unique<char[]>(kSelBlockSize);
+        std::memset(blocks_[block_].get(), 0, kSelBlockSize);
+      }
+      if (static_cast<uint32_t>(block_) + 1 > blockcount_) blockcount_ = static_cast<uint32_t>(block_) + 1;
+      const size_t room = static_cast<size_t>(kSelBlockSize - pos_);
+      const size_t k = n < room ? n : room;
+      std::memcpy(blocks_[block_].get() + pos_, data, k);
+      data += k;
+      n -= k;
+      pos_ += static_cast<int>(k);
+      if (pos_ == kSelBlockSize) {
+        pos_ = 0;
+        ++block_;
+      }
+    }
+    // The cursor's block exists once the cursor stands in it.
+    if (block_ < kSelBlockCount && blocks_[block_] == nullptr) {
+      blocks_[block_] = std::make_unique<char[]>(kSelBlockSize);
+      std::memset(blocks_[block_].get(), 0, kSelBlockSize);
+      blockcount_ = static_cast<uint32_t>(block_) + 1;
+    }
+  };
+  if (blank) write(" ", 1);
+  write(text.data(), text.size());
   return true;
 }
 
-bool CSelCommand::Append(const std::string& text) {
-  if (blocks_[0] == nullptr || full_) return false;
-  auto put = [this](char c) {
-    // A terminating NUL must always follow the text.
-    int b = block_, p = pos_;
-    if (!Step(&b, &p, false)) {
-      full_ = true;
-      return false;
-    }
-    blocks_[block_][pos_] = c;
-    Step(&block_, &pos_, true);
-    return true;
-  };
-  if ((block_ != 0 || pos_ != 0) && !put(' ')) return false;
-  for (char c : text)
-    if (!put(c)) return false;
-  return true;
+// The characters from a cursor up to the next blank or the end, appended
+// to out; how many.
+size_t CSelCommand::ReadRun(int block, int pos, std::string* out) const {
+  size_t read = 0;
+  while (block < kSelBlockCount && blocks_[block] != nullptr) {
+    const char* s = blocks_[block].get() + pos;
+    const size_t n = static_cast<size_t>(kSelBlockSize - pos);
+    const void* blank = std::memchr(s, ' ', n);
+    size_t k = blank != nullptr ? static_cast<size_t>(static_cast<const char*>(blank) - s) : n;
+    const void* end = std::memchr(s, '\0', k);
+    if (end != nullptr) k = static_cast<size_t>(static_cast<const char*>(end) - s);
+    if (out != nullptr) out->append(s, k);
+    read += k;
+    if (k < n) break;
+    ++block;
+    pos = 0;
+  }
+  return read;
 }
 
 void CSelCommand::SkipToken() {
-  for (;;) {
-    const char c = At(block_, pos_);
-    if (c == '\0') return;
-    if (!Step(&block_, &pos_, false)) return;
-    if (c == ' ') return;
-  }
+  // The run read last starts at the cursor; otherwise it is measured.
+  const size_t n = runlength_ >= 0 ? static_cast<size_t>(runlength_) : ReadRun(block_, pos_, nullptr);
+  runlength_ = -1;
+  size_t at = static_cast<size_t>(block_) * kSelBlockSize + static_cast<size_t>(pos_) + n;
+  // Past the blank that ends the token, never past the last block.
+  if (At(static_cast<int>(at / kSelBlockSize), static_cast<int>(at % kSelBlockSize)) == ' ') ++at;
+  const size_t last = static_cast<size_t>(kSelBlockSize) * kSelBlockCount - 1;
+  if (at > last) at = last;
+  block_ = static_cast<int>(at / kSelBlockSize);
+  pos_ = static_cast<int>(at % kSelBlockSize);
 }
 
 int CSelCommand::NextToken(std::string& token) {
   token.clear();
-  if (pending_.empty()) {
-    int b = block_, p = pos_;
-    for (;;) {
-      const char c = At(b, p);
-      if (c == '\0' || c == ' ') break;
-      pending_ += c;
-      if (!Step(&b, &p, false)) break;
-    }
-  }
+  if (pending_.empty()) runlength_ = static_cast<int>(ReadRun(block_, pos_, &pending_));
   if (pending_.empty()) return 0;
   const size_t first = pending_.find(',');
+  const int commas = countcommas(pending_);
+  const int whole = first == std::string::npos ? static_cast<int>(pending_.size()) : commas * (static_cast<int>(first) - 1);
+  // Most groups fit whole: no comma needs looking at.
+  if (pending_.size() < static_cast<size_t>(kChunkLength) && whole + 1 <= kExpandedLimit) {
+    lastestimate_ = whole;
+    token.swap(pending_);
+    pending_.clear();
+    return static_cast<int>(token.size());
+  }
   size_t cut = std::string::npos;
   bool stopped = false;
+  // The piece before the k-th comma holds k - 1 commas: its estimate is
+  // (k - 1) times the path's length, without building the piece.
+  int ordinal = 0;
   for (size_t c = first; c != std::string::npos; c = pending_.find(',', c + 1)) {
-    const bool ok = c <= static_cast<size_t>(kPieceLength) && ExpandedRefLength(pending_.substr(0, c)) + 1 <= kExpandedLimit;
-    if (!ok) {
+    ++ordinal;
+    const int estimate = ordinal == 1 ? static_cast<int>(c) : (ordinal - 1) * (static_cast<int>(first) - 1);
+    if (c > static_cast<size_t>(kPieceLength) || estimate + 1 > kExpandedLimit) {
       stopped = true;
       break;
     }
@@ -214,14 +272,17 @@ int CSelCommand::NextToken(std::string& token) {
   // piece before the first comma names no item (it would name the whole
   // section), so a group without a later acceptable comma goes whole.
   const bool wholefits = pending_.size() < static_cast<size_t>(kChunkLength) &&
-                         ExpandedRefLength(pending_) + 1 <= kExpandedLimit;
+                         (first == std::string::npos || ordinal * (static_cast<int>(first) - 1) + 1 <= kExpandedLimit);
   if ((!stopped && wholefits) || cut == std::string::npos || cut == first) {
-    token = pending_;
+    lastestimate_ = whole;
+    token.swap(pending_);
     pending_.clear();
     return static_cast<int>(token.size());
   }
-  token = pending_.substr(0, cut) + ")";
-  pending_ = pending_.substr(0, first) + pending_.substr(cut);
+  token.assign(pending_, 0, cut);
+  token += ')';
+  pending_.erase(first, cut - first);
+  lastestimate_ = ExpandedRefLength(token);
   return static_cast<int>(token.size());
 }
 
@@ -236,11 +297,12 @@ void CSelCommand::PushBack(const std::string& token) {
 
 bool CSelCommand::NextChunk(std::string& chunk) {
   chunk.clear();
+  chunk.reserve(kChunkLength);
   int estimate = 0;
   std::string token;
   for (;;) {
     if (NextToken(token) == 0) break;
-    estimate += ExpandedRefLength(token);
+    estimate += lastestimate_;
     const bool fits = static_cast<int>(chunk.size()) + 1 + static_cast<int>(token.size()) <= kChunkLength &&
                       estimate + 1 <= kExpandedLimit;
     // A token too long for any chunk goes alone rather than being lost.

@@ -62,8 +62,7 @@ class CSelCommand {
 
  private:
   char At(int block, int pos) const;
-  // One step of a cursor; false when it would leave the last block.
-  bool Step(int* block, int* pos, bool allocate);
+  size_t ReadRun(int block, int pos, std::string* out) const;
   void PushBack(const std::string& token);
 
   CCadView* view_;
@@ -73,6 +72,10 @@ class CSelCommand {
   int block_ = 0, pos_ = 0;
   bool full_ = false;
   std::string pending_;
+  // The length of the run last read from the blocks into pending_ (-1:
+  // none), and the estimate of the last token.
+  int runlength_ = -1;
+  int lastestimate_ = 0;
 };
 
 class CSelCommandBuilder {
