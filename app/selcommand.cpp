@@ -58,11 +58,9 @@ std::string commandtext(const char* core) { return qb::toutf8(core); }
 
 // The commas of a text, eight bytes at a time: a group of a large
 // selection is counted once per chunk it passes through.
-int countcommas(const std::string& text) {
+int countcommas(const char* p, size_t n) {
   constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
   constexpr uint64_t kComma = kOnes * static_cast<uint8_t>(',');
-  const char* p = text.data();
-  size_t n = text.size();
   int count = 0;
   while (n >= 8) {
     uint64_t w;
@@ -78,6 +76,8 @@ int countcommas(const std::string& text) {
   for (; n > 0; --n, ++p) count += *p == ',' ? 1 : 0;
   return count;
 }
+
+int countcommas(const std::string& text) { return countcommas(text.data(), text.size()); }
 
 bool copymode(CCadView* view) { return (view->GetToolFlag() & 1) != 0; }
 
@@ -151,6 +151,7 @@ void CSelCommand::Rewind() {
   full_ = false;
   pending_.clear();
   runlength_ = -1;
+  pendingwhole_ = -1;
 }
 
 void CSelCommand::Reset() {
@@ -241,8 +242,19 @@ void CSelCommand::SkipToken() {
 
 int CSelCommand::NextToken(std::string& token) {
   token.clear();
-  if (pending_.empty()) runlength_ = static_cast<int>(ReadRun(block_, pos_, &pending_));
+  if (pending_.empty()) {
+    runlength_ = static_cast<int>(ReadRun(block_, pos_, &pending_));
+    pendingwhole_ = -1;
+  }
   if (pending_.empty()) return 0;
+  // A whole group pushed back keeps the estimate it was given.
+  if (pendingwhole_ >= 0) {
+    lastestimate_ = pendingwhole_;
+    pendingwhole_ = -1;
+    token.swap(pending_);
+    pending_.clear();
+    return static_cast<int>(token.size());
+  }
   const size_t first = pending_.find(',');
   const int commas = countcommas(pending_);
   const int whole = first == std::string::npos ? static_cast<int>(pending_.size()) : commas * (static_cast<int>(first) - 1);
@@ -289,10 +301,35 @@ int CSelCommand::NextToken(std::string& token) {
 void CSelCommand::PushBack(const std::string& token) {
   if (pending_.empty()) {
     pending_ = token;
+    // Only a token that fitted a chunk of its own is taken whole again.
+    pendingwhole_ = token.size() < static_cast<size_t>(kChunkLength) && lastestimate_ + 1 <= kExpandedLimit
+                        ? lastestimate_
+                        : -1;
     return;
   }
+  pendingwhole_ = -1;
   const size_t first = pending_.find(',');
   pending_ = token.substr(0, token.size() - 1) + (first != std::string::npos ? pending_.substr(first) : ")");
+}
+
+bool CSelCommand::WholeRunInBlock(const char** data, size_t* length, int* estimate) const {
+  if (block_ >= kSelBlockCount || blocks_[block_] == nullptr) return false;
+  const char* s = blocks_[block_].get() + pos_;
+  const size_t n = static_cast<size_t>(kSelBlockSize - pos_);
+  const void* blank = std::memchr(s, ' ', n);
+  size_t k = blank != nullptr ? static_cast<size_t>(static_cast<const char*>(blank) - s) : n;
+  const void* end = std::memchr(s, '\0', k);
+  if (end != nullptr) k = static_cast<size_t>(static_cast<const char*>(end) - s);
+  // A run that reaches the end of the block may go on in the next one.
+  if (k == 0 || k == n || k >= static_cast<size_t>(kChunkLength)) return false;
+  const void* comma = std::memchr(s, ',', k);
+  const int whole = comma == nullptr ? static_cast<int>(k)
+                                     : countcommas(s, k) * (static_cast<int>(static_cast<const char*>(comma) - s) - 1);
+  if (whole + 1 > kExpandedLimit) return false;
+  *data = s;
+  *length = k;
+  *estimate = whole;
+  return true;
 }
 
 bool CSelCommand::NextChunk(std::string& chunk) {
@@ -301,6 +338,27 @@ bool CSelCommand::NextChunk(std::string& chunk) {
   int estimate = 0;
   std::string token;
   for (;;) {
+    // A whole group inside one block goes into the chunk without a copy of
+    // its own.
+    const char* data = nullptr;
+    size_t length = 0;
+    int own = 0;
+    if (pending_.empty() && WholeRunInBlock(&data, &length, &own)) {
+      estimate += own;
+      const bool fits = chunk.size() + 1 + length <= static_cast<size_t>(kChunkLength) && estimate + 1 <= kExpandedLimit;
+      if (!fits && !chunk.empty()) {
+        pending_.assign(data, length);
+        runlength_ = static_cast<int>(length);
+        pendingwhole_ = own;
+        break;
+      }
+      if (!chunk.empty()) chunk += ' ';
+      chunk.append(data, length);
+      runlength_ = static_cast<int>(length);
+      SkipToken();
+      if (!fits) break;
+      continue;
+    }
     if (NextToken(token) == 0) break;
     estimate += lastestimate_;
     const bool fits = static_cast<int>(chunk.size()) + 1 + static_cast<int>(token.size()) <= kChunkLength &&

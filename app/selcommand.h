@@ -63,6 +63,9 @@ class CSelCommand {
  private:
   char At(int block, int pos) const;
   size_t ReadRun(int block, int pos, std::string* out) const;
+  // The group at the cursor when it lies within one block and fits a chunk
+  // whole: where it is, its length and its estimate.
+  bool WholeRunInBlock(const char** data, size_t* length, int* estimate) const;
   void PushBack(const std::string& token);
 
   CCadView* view_;
@@ -76,6 +79,7 @@ class CSelCommand {
   // none), and the estimate of the last token.
   int runlength_ = -1;
   int lastestimate_ = 0;
+  int pendingwhole_ = -1;
 };
 
 class CSelCommandBuilder {
