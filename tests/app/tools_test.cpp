@@ -538,3 +538,61 @@ TEST_F(ToolsInAView, SelectNudgeZoomAndDeleteEndUpInTheSavedDesign) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ToolsInAView, AClickZoomsByTheStepAndThePanToolTogglesAndEnds) {
+  CKMDoc* doc = app_->NewDocumentFile();
+  ASSERT_NE(doc, nullptr);
+  auto* view = dynamic_cast<CKMView*>(doc->views()[0]);
+  ASSERT_NE(view, nullptr);
+  for (const char* line : {"FROM 0,0 TO 100,0", "TO 100,50", "TO 0,50", "TO 0,0"}) {
+    int failed = -1;
+    view->RunCommand(line, &failed);
+    ASSERT_EQ(failed, 0) << line;
+  }
+  view->SetWindowSize(800, 600);
+  view->ScaleToFit(view->GetZDoc(), view->GetZView(), false);
+  ASSERT_TRUE(view->SelectTool(25601));
+  const float before = view->WorldToDeviceLength(1.0);
+  const CCoord clicked = view->DeviceToWorld(CCoord(300, 200));
+  // A click: zoomed in by the step about the clicked point.
+  ASSERT_TRUE(view->SelectTool(25521));
+  press(view, 300, 200);
+  release(view, 301, 200);
+  const float step = view->GetValue(22882);
+  ASSERT_GT(step, 1.0f);
+  EXPECT_NEAR(view->WorldToDeviceLength(1.0) / before, step, 0.01f * step);
+  // The core centres the window on the point it zooms about.
+  const CCoord centred = view->WorldToDevice(clicked);
+  EXPECT_NEAR(centred.x, 400.0f, 1.5f);
+  EXPECT_NEAR(centred.y, 300.0f, 1.5f);
+  view->sendmessage(qb::kMsgMouseMove, 0, at(10, 10));
+  EXPECT_EQ(view->GetCurrentToolId(), 25601);
+
+  // Pan and zoom: Tab switches the mode, Esc hands back to the tool below.
+  ASSERT_TRUE(view->SelectTool(25866));
+  auto* pan = dynamic_cast<CPanZoomTool*>(view->GetToolMgr()->GetCurrentTool());
+  ASSERT_NE(pan, nullptr);
+  EXPECT_EQ(pan->State(), 1);
+  key(view, qb::kKeyTab);
+  EXPECT_EQ(pan->State(), 3);
+  EXPECT_EQ(pan->ZoomMode(), 1);
+  key(view, qb::kKeyTab);
+  EXPECT_EQ(pan->State(), 1);
+  // A pan moves the press point with the cursor.
+  const CCoord grabbed = view->DeviceToWorld(CCoord(400, 300));
+  press(view, 400, 300);
+  release(view, 450, 320);
+  const CCoord moved = view->WorldToDevice(grabbed);
+  EXPECT_NEAR(moved.x, 450.0f, 1.5f);
+  EXPECT_NEAR(moved.y, 320.0f, 1.5f);
+  key(view, qb::kKeyEscape);
+  view->sendmessage(qb::kMsgMouseMove, 0, at(10, 10));
+  EXPECT_EQ(view->GetCurrentToolId(), 25601);
+  // Esc in a tool that is not the default selects the default tool.
+  key(view, qb::kKeyEscape);
+  EXPECT_EQ(view->GetCurrentToolId(), view->GetToolMgr()->GetDefaultTool());
+}
+
+}  // namespace
