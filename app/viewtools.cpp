@@ -44,6 +44,8 @@ CCoord worldof(CGWnd* w, int x, int y) {
 
 qb::dcpoint px(CCoord c) { return qb::dcpoint{static_cast<int32_t>(std::lround(c.x)), static_cast<int32_t>(std::lround(c.y))}; }
 
+constexpr double kDegreeToRadian = 0.01745329;
+
 bool shiftdown() { return (qb::desk::getkeystate(qb::kKeyShift) & 0x8000) != 0; }
 
 bool holdscapture(CCadView* view) {
@@ -94,14 +96,17 @@ void BuildKindFilter(uint8_t* kinds, int linefilter) {
   }
 }
 
-void SelectRubberBandPen(qb::DeviceContext* dc) {
+void SelectRubberBandPen(qb::DeviceContext* dc, int style, qb::colorref colour) {
   if (dc == nullptr) return;
   qb::dcpen pen;
-  pen.style = qb::kPenSolid;
+  const bool dotted = style == 7 || style == 2;
+  pen.style = dotted ? qb::kPenDot : (style == 1 ? qb::kPenDash : qb::kPenSolid);
   pen.width = 1;
-  pen.color = kRubberBandColour;
+  pen.color = colour;
   dc->selectpen(pen);
   dc->setrop(qb::dcrop::exclusiveor);
+  // The gaps of a dotted band are black, which the exclusive-or leaves alone.
+  if (dotted) dc->setbkcolor(0);
 }
 
 void RestoreBlackPen(qb::DeviceContext* dc) {
@@ -110,23 +115,149 @@ void RestoreBlackPen(qb::DeviceContext* dc) {
   dc->setrop(qb::dcrop::copy);
 }
 
-void DrawBandLine(qb::DeviceContext* dc, CCoord a, CCoord b) {
+void DrawBandLine(qb::DeviceContext* dc, CCoord a, CCoord b, int style) {
   if (dc == nullptr) return;
+  SelectRubberBandPen(dc, style);
   const qb::dcpoint p[2] = {px(a), px(b)};
   dc->polyline(p, 2);
+  RestoreBlackPen(dc);
 }
 
-void DrawRectangle(qb::DeviceContext* dc, CCoord a, CCoord b) {
+void DrawRectangle(qb::DeviceContext* dc, CCoord a, CCoord b, int style) {
   if (dc == nullptr) return;
+  SelectRubberBandPen(dc, style);
   const qb::dcpoint p0 = px(a), p1 = px(b);
-  const qb::dcpoint p[5] = {p0, {p1.x, p0.y}, p1, {p0.x, p1.y}, p0};
+  const qb::dcpoint p[5] = {p0, {p0.x, p1.y}, p1, {p1.x, p0.y}, p0};
   dc->polyline(p, 5);
+  RestoreBlackPen(dc);
 }
 
-void DrawQuadrilateral(qb::DeviceContext* dc, const CCoord* corners) {
+void DrawQuadrilateral(qb::DeviceContext* dc, const CCoord* corners, int style) {
   if (dc == nullptr || corners == nullptr) return;
-  const qb::dcpoint p[4] = {px(corners[0]), px(corners[1]), px(corners[2]), px(corners[3])};
+  SelectRubberBandPen(dc, style);
+  const qb::dcpoint p[4] = {px(corners[1]), px(corners[2]), px(corners[3]), px(corners[0])};
   dc->polyline(p, 4);
+  RestoreBlackPen(dc);
+}
+
+void DrawAngleArc(qb::DeviceContext* dc, float x, float y, float radius, float startdegrees, float sweepdegrees,
+                  int style) {
+  if (dc == nullptr) return;
+  SelectRubberBandPen(dc, style);
+  const int r = static_cast<int>(radius);
+  const double s = startdegrees * kDegreeToRadian;
+  const int32_t cx = static_cast<int32_t>(std::lround(x)), cy = static_cast<int32_t>(std::lround(y));
+  // The arc alone: its start is where the current position goes first.
+  dc->moveto(cx + static_cast<int32_t>(std::lround(r * std::cos(s))), cy - static_cast<int32_t>(std::lround(r * std::sin(s))));
+  dc->anglearc(cx, cy, r, startdegrees, sweepdegrees);
+  RestoreBlackPen(dc);
+}
+
+void DrawCircle(qb::DeviceContext* dc, CCoord centre, float radius, int style) {
+  if (dc == nullptr) return;
+  SelectRubberBandPen(dc, style);
+  const qb::dcpoint c = px(centre);
+  const int32_t r = static_cast<int32_t>(std::lround(radius));
+  dc->arc(c.x - r, c.y - r, c.x + r, c.y + r, c.x + r, c.y, c.x + r, c.y);
+  RestoreBlackPen(dc);
+}
+
+void DrawArcOffset(qb::DeviceContext* dc, CCoord centre, CCoord start, CCoord end, float radius, int style) {
+  if (dc == nullptr) return;
+  SelectRubberBandPen(dc, style);
+  const qb::dcpoint c = px(centre), a = px(start), b = px(end);
+  const int32_t r = static_cast<int32_t>(std::lround(radius));
+  dc->arc(c.x - r, c.y - r, c.x + r, c.y + r, a.x, a.y, b.x, b.y);
+  RestoreBlackPen(dc);
+}
+
+void DrawBezier(qb::DeviceContext* dc, CCoord start, CCoord end, CCoord control1, CCoord control2, int style) {
+  if (dc == nullptr) return;
+  SelectRubberBandPen(dc, style);
+  const qb::dcpoint p[4] = {px(start), px(control1), px(control2), px(end)};
+  dc->polybezier(p, 4);
+  RestoreBlackPen(dc);
+}
+
+void DrawEllipse(qb::DeviceContext* dc, CCoord corner1, CCoord corner2, int style) {
+  if (dc == nullptr) return;
+  SelectRubberBandPen(dc, style);
+  const qb::dcbrush saved = dc->brush();
+  qb::dcbrush hollow;
+  hollow.kind = qb::dcbrushkind::hollow;
+  dc->selectbrush(hollow);
+  const qb::dcpoint a = px(corner1), b = px(corner2);
+  dc->ellipse(a.x, a.y, b.x, b.y);
+  dc->selectbrush(saved);
+  RestoreBlackPen(dc);
+}
+
+void DrawSnapMark(qb::DeviceContext* dc, CCoord point, int size, bool filled) {
+  if (dc == nullptr) return;
+  const qb::dcpoint c = px(point);
+  const int n = size;
+  if (filled) {
+    for (int i = 0; i <= 2 * n; ++i) {
+      const qb::dcpoint row[2] = {{c.x - n, c.y - n + i}, {c.x + n + 1, c.y - n + i}};
+      dc->polyline(row, 2);
+    }
+    return;
+  }
+  for (int h : {n, n - 1}) {
+    if (h <= 0) continue;
+    const qb::dcpoint sq[5] = {{c.x - h, c.y - h}, {c.x + h, c.y - h}, {c.x + h, c.y + h}, {c.x - h, c.y + h},
+                               {c.x - h, c.y - h}};
+    dc->polyline(sq, 5);
+  }
+}
+
+namespace {
+
+void tick(qb::DeviceContext* dc, CCoord p, float angle) {
+  const double s = std::sin(angle), c = std::cos(angle);
+  DrawBandLine(dc, CCoord(static_cast<float>(p.x + 7 * s), static_cast<float>(p.y - 7 * c)),
+               CCoord(static_cast<float>(p.x - 7 * s), static_cast<float>(p.y + 7 * c)));
+}
+
+void label(qb::DeviceContext* dc, CCoord point, const std::string& text, qb::colorref colour, bool above) {
+  if (dc == nullptr || text.empty()) return;
+  int32_t w = 0, h = 0;
+  qb::desk::QtDC measure(1, 1);
+  if (!measure.textextentutf8(text, &w, &h) || w <= 0 || h <= 0) return;
+  // The text drawn on black into a bitmap of its own, inverted onto the
+  // picture: the same call at the same place takes it away again.
+  qb::desk::QtDC text_(w, h, 0);
+  text_.setbkmode(qb::dcbkmode::transparent);
+  text_.settextcolor(colour);
+  text_.textoututf8(0, 0, text);
+  const qb::dcpoint p = px(point);
+  dc->bitblt(p.x, above ? p.y - h : p.y + 2, w, h, &text_, 0, 0, qb::kBlitSrcInvert);
+}
+
+}  // namespace
+
+void DrawOverMark(qb::DeviceContext* dc, CCoord point, float angle, float length) {
+  tick(dc, CCoord(point.x + length * std::cos(angle), point.y + length * std::sin(angle)), angle);
+}
+
+void DrawUnderMark(qb::DeviceContext* dc, CCoord point, float angle, float length) {
+  tick(dc, CCoord(point.x - length * std::cos(angle), point.y - length * std::sin(angle)), angle);
+}
+
+void DrawHorizontalGuide(qb::DeviceContext* dc, CCoord point, int width) {
+  DrawBandLine(dc, CCoord(0.0f, point.y), CCoord(static_cast<float>(width), point.y), 2);
+}
+
+void DrawVerticalGuide(qb::DeviceContext* dc, CCoord point, int height) {
+  DrawBandLine(dc, CCoord(point.x, 0.0f), CCoord(point.x, static_cast<float>(height)), 2);
+}
+
+void DrawLabelAbove(qb::DeviceContext* dc, CCoord point, const std::string& text, qb::colorref colour) {
+  label(dc, point, text, colour, true);
+}
+
+void DrawLabelBelow(qb::DeviceContext* dc, CCoord point, const std::string& text, qb::colorref colour) {
+  label(dc, point, text, colour, false);
 }
 
 // ---------------------------------------------------------------- CDragTool
@@ -350,7 +481,6 @@ void CZoomRect::DrawRubberBand(qb::DeviceContext* dc) {
   const CCoord p = window_->WorldToDevice(press_);
   const CCoord c = device_;
   const CCoord from = AboutCentre() ? CCoord(2.0f * p.x - c.x, 2.0f * p.y - c.y) : p;
-  SelectRubberBandPen(dc);
   DrawRectangle(dc, from, c);
 }
 
@@ -781,9 +911,7 @@ void CSelectTool::OnKeyDown(CCadView* view, uint32_t key, uint32_t, uint32_t) {
 void CSelectTool::DrawRubberBand(qb::DeviceContext* dc) {
   if (state_ != 1 || window_ == nullptr) return;
   if (std::fabs(press_.x - world_.x) < 0.005f && std::fabs(press_.y - world_.y) < 0.005f) return;
-  SelectRubberBandPen(dc);
   DrawRectangle(dc, window_->WorldToDevice(press_), device_);
-  RestoreBlackPen(dc);
 }
 
 // ---------------------------------------------------------------- the factory

@@ -23,15 +23,38 @@ constexpr int kKindFlags = 13;
 void BuildKindFilter(uint8_t* kinds, int linefilter);
 
 // Exclusive-or drawing on a retained picture: every figure drawn twice
-// leaves the picture as it was.
+// leaves the picture as it was. Coordinates are window pixels.
 constexpr qb::colorref kRubberBandColour = 0xFF80FF;
-void SelectRubberBandPen(qb::DeviceContext* dc);
+constexpr qb::colorref kCentreMarkColour = 0xFFFF;
+constexpr qb::colorref kGuideColour = 0x7FFF;
+// Style 0 solid; 2 and 7 dotted (the gaps leave the picture alone).
+void SelectRubberBandPen(qb::DeviceContext* dc, int style = 0, qb::colorref colour = kRubberBandColour);
 void RestoreBlackPen(qb::DeviceContext* dc);
-void DrawBandLine(qb::DeviceContext* dc, CCoord a, CCoord b);
+void DrawBandLine(qb::DeviceContext* dc, CCoord a, CCoord b, int style = 0);
 // The closed rectangle of two opposite corners (four sides).
-void DrawRectangle(qb::DeviceContext* dc, CCoord a, CCoord b);
-// Three sides of the four corners: from the first through the fourth.
-void DrawQuadrilateral(qb::DeviceContext* dc, const CCoord* corners);
+void DrawRectangle(qb::DeviceContext* dc, CCoord a, CCoord b, int style = 0);
+// Three sides of the four corners: b, c, d and back to a.
+void DrawQuadrilateral(qb::DeviceContext* dc, const CCoord* corners, int style = 0);
+void DrawAngleArc(qb::DeviceContext* dc, float x, float y, float radius, float startdegrees, float sweepdegrees,
+                  int style = 0);
+// Always the whole circle.
+void DrawCircle(qb::DeviceContext* dc, CCoord centre, float radius, int style = 0);
+void DrawArcOffset(qb::DeviceContext* dc, CCoord centre, CCoord start, CCoord end, float radius, int style = 0);
+void DrawBezier(qb::DeviceContext* dc, CCoord start, CCoord end, CCoord control1, CCoord control2, int style = 0);
+void DrawEllipse(qb::DeviceContext* dc, CCoord corner1, CCoord corner2, int style = 0);
+// A square mark: filled (2n + 1 rows) or two outlines of half-widths n
+// and n - 1. The caller selects the pen.
+void DrawSnapMark(qb::DeviceContext* dc, CCoord point, int size, bool filled);
+// Ticks across the direction at the length before or after the point.
+void DrawOverMark(qb::DeviceContext* dc, CCoord point, float angle, float length);
+void DrawUnderMark(qb::DeviceContext* dc, CCoord point, float angle, float length);
+// Dotted guides from edge to edge of a window of the width and height.
+void DrawHorizontalGuide(qb::DeviceContext* dc, CCoord point, int width);
+void DrawVerticalGuide(qb::DeviceContext* dc, CCoord point, int height);
+// A text (UTF-8) inverted onto the picture with its bottom at the point
+// (above) or its top two pixels below it.
+void DrawLabelAbove(qb::DeviceContext* dc, CCoord point, const std::string& text, qb::colorref colour = kRubberBandColour);
+void DrawLabelBelow(qb::DeviceContext* dc, CCoord point, const std::string& text, qb::colorref colour = kRubberBandColour);
 
 // ---- snapping
 // The value rounded to a multiple of the step: of the two multiples

@@ -174,11 +174,26 @@ TEST_F(ToolFramework, BandsDrawnTwiceLeaveThePictureAsItWas) {
   const QImage before = dc.image().copy();
   const CCoord quad[4] = {CCoord(10, 10), CCoord(100, 12), CCoord(90, 80), CCoord(5, 70)};
   auto figures = [&] {
-    SelectRubberBandPen(&dc);
     DrawRectangle(&dc, CCoord(10, 10), CCoord(100, 80));
+    DrawRectangle(&dc, CCoord(20, 20), CCoord(20, 60), 7);
     DrawQuadrilateral(&dc, quad);
     DrawBandLine(&dc, CCoord(0, 0), CCoord(119, 89));
+    DrawBandLine(&dc, CCoord(5, 85), CCoord(115, 3), 2);
+    DrawAngleArc(&dc, 60, 45, 30, 10, 250);
+    DrawCircle(&dc, CCoord(60, 45), 20);
+    DrawArcOffset(&dc, CCoord(60, 45), CCoord(85, 45), CCoord(60, 20), 25);
+    DrawBezier(&dc, CCoord(5, 5), CCoord(110, 80), CCoord(100, 0), CCoord(0, 90));
+    DrawEllipse(&dc, CCoord(15, 25), CCoord(105, 65));
+    SelectRubberBandPen(&dc, 0, kCentreMarkColour);
+    DrawSnapMark(&dc, CCoord(30, 30), 4, false);
+    DrawSnapMark(&dc, CCoord(90, 60), 2, true);
     RestoreBlackPen(&dc);
+    DrawOverMark(&dc, CCoord(40, 40), 0.5f, 12);
+    DrawUnderMark(&dc, CCoord(40, 40), 0.5f, 12);
+    DrawHorizontalGuide(&dc, CCoord(0, 33), 120);
+    DrawVerticalGuide(&dc, CCoord(77, 0), 90);
+    DrawLabelAbove(&dc, CCoord(20, 50), "长度 12.5");
+    DrawLabelBelow(&dc, CCoord(20, 50), "R 3");
   };
   figures();
   EXPECT_NE(dc.image(), before);
@@ -200,10 +215,26 @@ TEST_F(ToolFramework, RectangleHasFourSidesQuadrilateralThree) {
   SelectRubberBandPen(&three);
   const CCoord corners[4] = {CCoord(10, 10), CCoord(50, 10), CCoord(50, 50), CCoord(10, 50)};
   DrawQuadrilateral(&three, corners);
-  EXPECT_EQ(three.getpixel(30, 10), band);
+  // b to c, c to d, d back to a: the side from a to b stays open.
   EXPECT_EQ(three.getpixel(50, 30), band);
   EXPECT_EQ(three.getpixel(30, 50), band);
-  EXPECT_EQ(three.getpixel(10, 30), qb::rgbcolor(0, 0, 0));
+  EXPECT_EQ(three.getpixel(10, 30), band);
+  EXPECT_EQ(three.getpixel(30, 10), qb::rgbcolor(0, 0, 0));
+  // A circle is whole, whatever else is asked.
+  qb::desk::QtDC round(60, 60, qb::rgbcolor(0, 0, 0));
+  DrawCircle(&round, CCoord(30, 30), 20);
+  // Each quarter of the circle is drawn (the box's right and bottom edges
+  // are outside it, as for every GDI box).
+  auto near = [&](int x, int y) {
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx)
+        if (round.getpixel(x + dx, y + dy) == band) return true;
+    return false;
+  };
+  EXPECT_TRUE(near(49, 30));
+  EXPECT_TRUE(near(10, 30));
+  EXPECT_TRUE(near(30, 10));
+  EXPECT_TRUE(near(30, 49));
 }
 
 TEST_F(ToolFramework, SnapRoundingKindsAndAlignedTexts) {
