@@ -209,3 +209,21 @@ bool CDragTool::PickAt(CGWnd* window, CCoord world, std::string* status) {
   view->SetSnapText(pointtext_);
   return true;
 }
+
+bool CDragTool::HoverSnap() {
+  markshown_ = false;
+  CCadView* view = GetCadView();
+  if (view == nullptr || window_ == nullptr || view->GetZDoc() == nullptr) return false;
+  zpickresult pick{};
+  iprompt_select(&pick, view->GetZDoc(), view->GetZView(), window_->GetWndData(), zcoord_tag{world_.x, world_.y},
+                 pickmode_, 1, 0, 0, 1);
+  clearmsg();
+  // Only a point of an item is marked; a bare item or nothing is not.
+  const bool point = pick.item != nullptr && pick.snapped != 0;
+  const CCoord at(pick.point.x, pick.point.y);
+  clearpickresult(&pick);
+  if (!point) return false;
+  hover_ = at;
+  markshown_ = true;
+  return true;
+}

@@ -299,6 +299,11 @@ void CDragTool::DrawAll() {
   qb::desk::Window* w = deskwindow(window_);
   if (w == nullptr || !w->exists()) return;
   qb::desk::ClientDC dc(*w);
+  if (markshown_) {
+    SelectRubberBandPen(&dc.dc());
+    DrawSnapMark(&dc.dc(), window_->WorldToDevice(hover_), 4, false);
+    RestoreBlackPen(&dc.dc());
+  }
   if (HasRubberBand()) DrawRubberBand(&dc.dc());
   RestoreBlackPen(&dc.dc());
 }
@@ -359,7 +364,18 @@ void CDragTool::OnMouseMove(CCadView* view, uint32_t flags, int x, int y) {
   }
   mouseflags_ = flags;
   ShowStatusPrompt();
-  if (window_ != nullptr && HasRubberBand()) {
+  markshown_ = false;
+  CKMView* k = GetCadView() != nullptr ? GetCadView()->GetView() : nullptr;
+  // With hover snapping on, a point of an item under the cursor is marked
+  // and becomes the cursor point (not while Shift is held).
+  if (window_ != nullptr && (GetAppSnapFlags() & 0x600) != 0 && (k == nullptr || !k->Is3DView()) && HoverSnap() &&
+      !shift_) {
+    world_ = hover_;
+    device_ = window_->WorldToDevice(world_);
+    const float unit = GetCadView() != nullptr ? GetCadView()->GetUnitScale() : 1.0f;
+    user_ = CCoord(world_.x / unit, world_.y / unit);
+  }
+  if (window_ != nullptr && (HasRubberBand() || markshown_)) {
     DrawAll();
     drawn_ = true;
   }

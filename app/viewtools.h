@@ -108,6 +108,11 @@ class CDragTool : public CTool {
   // Rewrites a pick of a free coordinate to the crossing of the view's
   // alignment guides; false when there are not both.
   bool AlignToGuides();
+  // The hover pick of a move: whether a point of an item lies under the
+  // cursor (it is then marked and taken as the cursor point).
+  bool HoverSnap();
+  bool IsSnapMarkShown() const { return markshown_; }
+  CCoord HoverPoint() const { return hover_; }
   // The scalar rounded to the snap angle, or to a right angle with Shift.
   float SnapScalar(float value) const;
   // The distance from the anchor rounded to the snap length when the
@@ -140,6 +145,8 @@ class CDragTool : public CTool {
   bool pointfound_ = false;
   bool waitstart_ = false;
   int pickmode_ = 0;
+  bool markshown_ = false;
+  CCoord hover_;
 };
 
 // Zooms to a rectangle dragged from corner to corner; a click zooms in by

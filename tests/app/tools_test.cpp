@@ -24,6 +24,7 @@
 #include "app/viewtools.h"
 #include "core/lang/message.h"
 #include "core/model/work.h"
+#include "iface/geometry.h"
 #include "platform/base/winmsg.h"
 #include "platform/base/winstyles.h"
 #include "platform/qt/hooks.h"
@@ -584,6 +585,33 @@ TEST_F(ToolsInAView, AClickZoomsByTheStepAndThePanToolTogglesAndEnds) {
   }
   view->SetWindowSize(800, 600);
   view->ScaleToFit(view->GetZDoc(), view->GetZView(), false);
+  {
+    // Out a little, so that the whole rectangle shows.
+    izoominout(view->GetZDoc(), view->GetZView(), view->GetWndData(), 0.5f, nullptr);
+    picktool hover;
+    hover.Start(view);
+    // Hover snapping marks the end under the cursor and takes it; the mark
+    // goes again with the next erase.
+    const int snaps = GetAppSnapFlags();
+    SetAppSnapFlags(0x700);
+    view->Invalidate(true);
+    view->UpdateWindow();
+    const QImage before = view->picture().copy();
+    const CCoord corner = view->WorldToDevice(CCoord(100.0f, 0.0f));
+    hover.OnMouseMove(view, 0, static_cast<int>(corner.x) - 2, static_cast<int>(corner.y) + 1);
+    EXPECT_TRUE(hover.IsSnapMarkShown());
+    EXPECT_NEAR(hover.WorldPoint().x, 100.0f, 0.01f);
+    EXPECT_NEAR(hover.WorldPoint().y, 0.0f, 0.01f);
+    const CCoord mark = view->WorldToDevice(hover.WorldPoint());
+    ASSERT_LT(mark.x, before.width() - 5);
+    ASSERT_LT(mark.y, before.height() - 5);
+    EXPECT_NE(view->picture(), before);
+    hover.EraseRubberBand();
+    EXPECT_EQ(view->picture(), before);
+    SetAppSnapFlags(snaps);
+    hover.Stop();
+    view->ScaleToFit(view->GetZDoc(), view->GetZView(), false);
+  }
   ASSERT_TRUE(view->SelectTool(25601));
   const float before = view->WorldToDeviceLength(1.0);
   const CCoord clicked = view->DeviceToWorld(CCoord(300, 200));
