@@ -655,3 +655,72 @@ TEST_F(ToolsInAView, AClickZoomsByTheStepAndThePanToolTogglesAndEnds) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ToolsInAView, SelectionCommandsRunPerChunkAndSelectTheResult) {
+  CKMDoc* doc = app_->NewDocumentFile();
+  ASSERT_NE(doc, nullptr);
+  auto* view = dynamic_cast<CKMView*>(doc->views()[0]);
+  ASSERT_NE(view, nullptr);
+  for (const char* line : {"FROM 0,0 TO 100,0", "TO 100,50", "TO 0,50", "TO 0,0"}) {
+    int failed = -1;
+    view->RunCommand(line, &failed);
+    ASSERT_EQ(failed, 0) << line;
+  }
+  CViewSelection* selection = view->GetViewSelection();
+  selection->SetKind(1);
+  selection->SetFromText("(:,1..2)", nullptr);
+  std::string text;
+  selection->GetText(&text);
+  ASSERT_EQ(text, "(:,1..2)");
+  std::vector<std::string> ran;
+  CGeometryMgr::CommandObserver() = [&](const std::string& t) { ran.push_back(t); };
+  auto ranone = [&](const std::string& start) {
+    int n = 0;
+    for (const std::string& r : ran) n += r.find(start) != std::string::npos ? 1 : 0;
+    return n;
+  };
+  CSelCommandBuilder builder;
+  EXPECT_FALSE(builder.IsTooLong(view, std::string(), 1));
+  // A move: one command, the moved items selected again.
+  EXPECT_EQ(builder.RunTransform(view, "by 10 0", nullptr, 1, -1, 0, nullptr, false, false, true, true, nullptr,
+                                 true),
+            1);
+  EXPECT_EQ(ranone("trans (:,1..2) by 10"), 1);
+  EXPECT_EQ(ranone("beginundo"), 1);
+  EXPECT_EQ(ranone("endundo"), 1);
+  selection->GetText(&text);
+  EXPECT_EQ(text, "(:,1..2)");
+  // A group of items from no single layer asks first; No changes nothing.
+  int answer = qb::kAnswerNo;
+  qb::desk::setmessageboxhook([&](const qb::desk::messageboxcall& c) {
+    boxes_.push_back(c.text);
+    return answer;
+  });
+  ran.clear();
+  boxes_.clear();
+  EXPECT_EQ(builder.Group(view), 1);
+  EXPECT_EQ(boxes_.size(), 1u);
+  EXPECT_TRUE(ran.empty());
+  // Yes: one subgroup per chunk, then the group of the subgroups.
+  answer = qb::kAnswerYes;
+  EXPECT_EQ(builder.Group(view), 0);
+  EXPECT_EQ(ranone("group (:,1..2) sname SG class 0 ITEMREF "), 1);
+  EXPECT_EQ(ranone(" sname G ITEMREF "), 1);
+  // Nothing selected: the delete runs only its bracket.
+  selection->Clear(false);
+  ran.clear();
+  EXPECT_EQ(builder.DeleteSelection(view), 0);
+  EXPECT_EQ(ranone("del "), 0);
+  EXPECT_EQ(ranone("beginundo"), 1);
+  // Null views change nothing.
+  EXPECT_EQ(builder.DeleteSelection(nullptr), 0);
+  EXPECT_EQ(builder.RunTransform(nullptr, "by 1 0", nullptr, 1, -1, 0, nullptr, false, false, true, true, nullptr,
+                                 true),
+            0);
+  EXPECT_FALSE(builder.IsTooLong(nullptr, std::string(), 1));
+  CGeometryMgr::CommandObserver() = nullptr;
+}
+
+}  // namespace
