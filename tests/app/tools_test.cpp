@@ -503,8 +503,14 @@ TEST_F(ToolsInAView, SelectNudgeZoomAndDeleteEndUpInTheSavedDesign) {
   EXPECT_TRUE(nudged);
   CGeometryMgr::CommandObserver() = nullptr;
 
-  // The zoom window runs above and ends; the select tool is back.
+  // The zoom window runs above and ends; the select tool is back. Its
+  // start files the use of the select tool.
+  trace_.clear();
   ASSERT_TRUE(view->SelectTool(25521));
+  bool filed = false;
+  for (const std::string& t : trace_) filed = filed || t.rfind("AddRecord CONSELECT", 0) == 0;
+  EXPECT_TRUE(filed);
+  EXPECT_EQ(Usage::Recorder::Instance().CurrentItem().GetFeatureId(), "Unknown");
   press(view, 200, 150);
   release(view, 600, 450);
   view->sendmessage(qb::kMsgMouseMove, 0, at(404, 300));
