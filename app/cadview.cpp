@@ -88,6 +88,10 @@ void CCadView::SetItemList(int kind, zitem* list, qb::colorref color, int width)
   }
 }
 
+void CCadView::FreeItemList(int kind) {
+  if ((kind >= 0 && kind <= 4) || (kind >= 6 && kind <= 13)) idelitemlist(&lists_[kind]);
+}
+
 zitem* CCadView::GetItemList(int kind, qb::colorref color) {
   if ((kind >= 0 && kind <= 4) || (kind >= 6 && kind <= 13)) return lists_[kind];
   if (kind == 14)

@@ -142,6 +142,8 @@ class CCadView : public CGWnd,
   // The view's item lists; the view frees what they hold when it goes.
   void SetItemList(int kind, zitem* list, qb::colorref color, int width) override;
   zitem* GetItemList(int kind, qb::colorref color) override;
+  // Frees and empties a list of kinds 0 to 4 and 6 to 13.
+  void FreeItemList(int kind);
   CCircleListNode* GetCircleLists(int) override { return circles_; }
   CPenListNode* GetPenLists(int) override { return pens_; }
   virtual bool IsInputBlocked() = 0;

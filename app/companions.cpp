@@ -79,6 +79,10 @@ void Recorder::AddRecord() {
   item_ = UsageItem();
 }
 
+void Recorder::AddActionToCurrentItem(const std::string& action, int x, int y) {
+  notecompanion("AddAction " + action + " " + std::to_string(x) + " " + std::to_string(y));
+}
+
 }  // namespace Usage
 
 bool LocaleReminder::Start(const std::string& programfolder) {

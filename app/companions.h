@@ -44,6 +44,9 @@ class Recorder {
   void AddRecord(const std::string& name, const std::string& detail);
   // Records the current item.
   void AddRecord();
+  // An action of the tool the current item is about (a button handler
+  // and its pixel point), noted before the handler does anything.
+  void AddActionToCurrentItem(const std::string& action, int x, int y);
   UsageItem& CurrentItem() { return item_; }
 
  private:

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/desdoc.h"
+#include "app/viewtools.h"
 #include "app/kmapp.h"
 #include "app/corecalls.h"
 #include "app/options.h"
@@ -31,19 +32,6 @@ constexpr int kToolTable[] = {25502, 25504, 25511, 25512, 25513, 25514, 25517, 2
                               25561, 25569, 25584, 25594, 25595, 25597, 25601, 25602, 25603, 25612, 25618, 25627,
                               25670, 25696, 25725, 25733, 25787, 25811, 25862, 25865, 25866, 25870};
 
-// Selects again the tool that was current before it.
-class CRestartCurTool : public CTool {
- public:
-  explicit CRestartCurTool(CToolMgr* manager) : CTool(kToolRestartCurrent), manager_(manager) {}
-  void Activate() override {
-    const int previous = manager_->GetPreviousTool();
-    if (previous != 0 && previous != kToolRestartCurrent) manager_->SelectTool(previous);
-  }
-
- private:
-  CToolMgr* manager_;
-};
-
 bool inrange(int id, int lo, int hi) { return id >= lo && id <= hi; }
 
 }  // namespace
@@ -70,11 +58,12 @@ bool IsLayerBoundTool(int id) {
 }
 
 std::unique_ptr<CTool> CDesToolMgr::CreateTool(int id) {
-  if (id == kToolNull) return std::make_unique<CTool>(kToolNull);
-  if (id == kToolRestartCurrent) return std::make_unique<CRestartCurTool>(this);
+  if (id == kToolNull) return std::make_unique<CNullTool>();
+  if (id == kToolRestartCurrent) return std::make_unique<CRestartCurTool>();
+  if (std::unique_ptr<CTool> tool = CreateViewTool(id)) return tool;
   if (!IsDesignToolId(id)) return nullptr;
-  // The drawing, editing and viewing tools of the table are built with
-  // their own tools; until then the id gets a tool that takes no input.
+  // The drawing and editing tools of the table come with their own
+  // classes; until then the id gets a tool that takes no input.
   clearmsg();
   setmsg("NOTIMP");
   return std::make_unique<CTool>(id);

@@ -18,6 +18,9 @@
 #include "iface/undo.h"
 #include "platform/base/winstyles.h"
 #include "iface/runcommand.h"
+#include "iface/selectionqueries.h"
+#include "iface/selectionrecords.h"
+#include "app/viewselection.h"
 #include "platform/base/codepage.h"
 #include "platform/base/resources.h"
 
@@ -209,4 +212,25 @@ void CGeometryMgr::ExecuteAndUpdate(const std::string& text) {
   AfterCommand(&hint);
   owner_->UpdateAllViews(&hint);
   hint.ClearHints();
+}
+
+void CGeometryMgr::DeleteExtendItems(CKMPlotHint* hint) {
+  if (owner_ == nullptr || owner_->GetZDoc() == nullptr) return;
+  idel_extend_items(owner_->GetZDoc(), owner_->GetZView(), hint != nullptr ? hint->GetHintRecord() : nullptr);
+}
+
+void CGeometryMgr::ExecuteSelectionCommand(const std::string& text, bool removeextends, bool keep) {
+  if (owner_ == nullptr || owner_->GetZDoc() == nullptr) return;
+  CViewSelection* selection = owner_->GetViewSelection();
+  CKMPlotHint hint(owner_);
+  // The marks of what the command changes go before it runs.
+  ideleteSelectedExtends(owner_->GetZDoc(), owner_->GetZView(), selection->Record(), hint.GetHintRecord());
+  BeginUndo(&hint);
+  LogCommand(&hint, text);
+  if (removeextends) DeleteExtendItems(&hint);
+  ToolNotice(&hint);
+  PaletteStep(&hint);
+  AfterCommand(&hint);
+  EndUndo(&hint);
+  if (!keep) selection->Clear(true);
 }

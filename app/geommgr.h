@@ -63,7 +63,10 @@ class CGeometryMgr {
   void ExecuteGeometryCommand(const std::string& text, int item);
   void ExecuteItemCommandRecolor(const std::string& text, int item);
   void ExecuteItemCommandEx(const std::string& text, int item, bool removeextends);
+  // The command on the view's selection as one undo step: the selection's
+  // extended marks removed first; without keep the selection goes after.
   void ExecuteSelectionCommand(const std::string& text, bool removeextends, bool keep);
+  // The view's extended items removed, their areas into the hint.
   void DeleteExtendItems(CKMPlotHint* hint);
   // True when the grain or side changed (commands run).
   bool SetGrain(zdoc_tag* doc, zview_tag* view, int grain, bool rotate, int angle);

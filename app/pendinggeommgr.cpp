@@ -1,5 +1,5 @@
-// The geometry manager's operations over item references, extend
-// highlights, view selections and the design-side variables wait for the
+// The geometry manager's operations over item references and the
+// design-side variables wait for the
 // core services they are made of.
 #include "app/geommgr.h"
 #include "core/lang/message.h"
@@ -25,10 +25,6 @@ void CGeometryMgr::ExecuteGeometryCommand(const std::string&, int) { notimp(); }
 void CGeometryMgr::ExecuteItemCommandRecolor(const std::string&, int) { notimp(); }
 
 void CGeometryMgr::ExecuteItemCommandEx(const std::string&, int, bool) { notimp(); }
-
-void CGeometryMgr::ExecuteSelectionCommand(const std::string&, bool, bool) { notimp(); }
-
-void CGeometryMgr::DeleteExtendItems(CKMPlotHint*) { notimp(); }
 
 bool CGeometryMgr::SetGrain(zdoc_tag*, zview_tag*, int, bool, int) {
   notimp();

@@ -1,7 +1,9 @@
 // Tools and the view's tool manager: every mouse and key event of a view's
 // drawing area goes to one current tool, which the manager keeps. The
-// manager caches a few tools so that switching back and forth keeps their
-// state; making a tool for an id is the concrete view's manager's business.
+// manager holds one tool per level: a tool of a higher level (zoom, pan,
+// close-ups) runs above the one below and hands control back when it says
+// it is finished. Making a tool for an id is the concrete view's manager's
+// business.
 #pragma once
 
 #include <cstdint>
@@ -14,29 +16,62 @@ namespace qb::desk {
 class Window;
 }
 class CCadView;
+class CKMView;
 class CKMPlotHint;
 
 constexpr int kToolNull = 25569;
 constexpr int kToolSelect = 25520;
 constexpr int kToolManualOrder = 25625;
+constexpr int kToolRestartCurrentId = 25670;
+
+// The application's snap-flag word: which snaps and alignments the current
+// tool takes. Each tool sets it for its input states; the manager keeps it
+// per level so a tool resumed below a finished one gets its own back.
+int GetAppSnapFlags();
+void SetAppSnapFlags(int flags);
 
 // The base tool: it draws nothing and takes no input, which is all the null
 // tool does. Tools override the hooks they need.
 class CTool {
  public:
-  explicit CTool(int id) : id_(id) {}
+  explicit CTool(int id, int level = 0) : id_(id), level_(level) {}
   virtual ~CTool() = default;
   CTool(const CTool&) = delete;
   CTool& operator=(const CTool&) = delete;
 
-  int GetId() const { return id_; }
+  virtual int GetId() const { return id_; }
+  // 0 the drawing tools, 1 and 2 tools that run over them for one action,
+  // 3 viewing tools over all of them.
+  virtual int GetLevel() const { return level_; }
+  // Done: the manager leaves it for the tool below.
+  virtual bool IsFinished() { return false; }
+  // False refuses the start (the tool stays current all the same).
+  virtual bool Start(CCadView* view) {
+    Attach(view);
+    return true;
+  }
+  // Just before the manager deletes the tool.
+  virtual void Stop() {}
+  // Whether a tool resumed below must start over after the tool of the id
+  // ended above it.
+  virtual bool NeedsRestartAfter(int id) {
+    (void)id;
+    return false;
+  }
+  virtual void ClearToolFlags();
   bool IsSuspended() const { return suspended_; }
   virtual void Suspend(bool on) { suspended_ = on; }
+  // One-shot: whether the tool changed the selection since last asked.
+  virtual bool TakeNotice() { return false; }
+  virtual void ShowStatusPrompt();
+  virtual void ShowPrompts(bool show) { (void)show; }
+  virtual void ClearExtendItems(CKMPlotHint* hint) { (void)hint; }
 
   // Made current by the manager.
   virtual void Activate() {}
-  // Selected again while current: starts over.
-  virtual void Restart() {}
+  // Selected again while current: starts over. The base forgets the tool
+  // flags and the view's temporary item lists.
+  virtual void Restart();
   virtual void EraseRubberBand() {}
   virtual void ForgetRubberBand() {}
   // A command ran through the view's geometry manager.
@@ -74,54 +109,97 @@ class CTool {
     return nullptr;
   }
 
+  CCadView* GetCadView() const { return cadview_; }
+  CKMView* GetKMView() const { return kmview_; }
+
+ protected:
+  // The view the tool works in (every Start does this first).
+  void Attach(CCadView* view);
+
  private:
   int id_;
+  int level_;
   bool suspended_ = false;
+  CCadView* cadview_ = nullptr;
+  CKMView* kmview_ = nullptr;
 };
 
-// The usage feature name of a tool's command ("" for commands without one).
+// The idle tool, and the tool of an id nobody can make.
+class CNullTool : public CTool {
+ public:
+  CNullTool() : CTool(kToolNull, 0) {}
+};
+
+// Exists only to make the tool below it start over: finished at once, so
+// the next event pops it and restarts the tool it ran above.
+class CRestartCurTool : public CTool {
+ public:
+  CRestartCurTool() : CTool(kToolRestartCurrentId, 3) {}
+  bool IsFinished() override { return true; }
+};
+
+// The usage feature name of a tool's command ("Unknown" for other ids).
 const char* GetToolFeatureName(int command);
 
 class CToolMgr {
  public:
-  static constexpr size_t kCachedTools = 4;
+  static constexpr int kLevels = 4;
+  // PopTool's answers.
+  enum : int { kPopUnfinished = 1, kPopDefault = 2, kPopResumed = 4, kPopResumedShowBar = 12 };
 
   explicit CToolMgr(CCadView* view) : view_(view) {}
-  virtual ~CToolMgr() { ReleaseAllTools(); }
+  virtual ~CToolMgr() { DestroyAll(); }
   CToolMgr(const CToolMgr&) = delete;
   CToolMgr& operator=(const CToolMgr&) = delete;
 
   CCadView* View() const { return view_; }
+  void SetView(CCadView* view) { view_ = view; }
   // The current tool (null before the first selection).
   CTool* GetCurrentTool() const { return current_; }
   // The null tool's id when no tool is current.
   int GetCurrentToolId() const { return current_ != nullptr ? current_->GetId() : kToolNull; }
   // Makes the tool current: the replaced tool's id becomes the previous
-  // tool, and the new tool hears of its activation.
+  // tool, and the new tool hears of its activation. The manager does not
+  // take ownership.
   void SetCurrentTool(CTool* tool);
   // The tool for the id made current: an id already current is resumed
-  // when suspended, else restarted; another comes from the cache or is
-  // made. An id nobody can make gives the null tool.
-  CTool* SelectTool(int id);
-  void ReleaseAllTools();
+  // when suspended, else restarted; another is resumed from its level or
+  // made, and the tools of its level and above go. An id nobody can make
+  // gives the null tool after a message box. With the layer check a tool
+  // the current layer refuses changes nothing (null).
+  CTool* SelectTool(int id, bool layercheck = false);
+  // Leaves finished tools (the answers above).
+  int PopTool();
+  void DestroyAll();
+  void ReleaseAllTools() { DestroyAll(); }
 
   int GetDefaultTool() const { return defaulttool_; }
   void SetDefaultTool(int id) { defaulttool_ = id; }
   int GetPreviousTool() const { return previoustool_; }
   int GetFlag() const { return flag_; }
   void SetFlag(int flag) { flag_ = flag; }
-  size_t CachedCount() const { return tools_.size(); }
+  // The tools alive, one per level at most.
+  size_t CachedCount() const;
+  CTool* ToolAtLevel(int level) const { return level >= 0 && level < kLevels ? tools_[level].get() : nullptr; }
 
  protected:
   // A new tool for the id, owned by the caller; null when this manager
-  // makes no such tool. The common manager makes only the null tool: the
-  // drawing tools come with the views that carry them ("NOTIMP").
+  // makes no such tool. The common manager makes only the null tool.
   virtual std::unique_ptr<CTool> CreateTool(int id);
+  // Whether the current layer lets the tool of the id start.
+  virtual bool LayerAllows(int id) {
+    (void)id;
+    return true;
+  }
+  // The view's display of the current tool after a change.
+  virtual void ToolChanged() {}
 
  private:
+  std::unique_ptr<CTool> CreateToolOrNull(int id);
+  void DeleteLevel(int level);
   CCadView* view_;
-  // Most recently used first.
-  std::vector<std::unique_ptr<CTool>> tools_;
+  std::unique_ptr<CTool> tools_[kLevels];
+  int savedsnap_[kLevels] = {};
   CTool* current_ = nullptr;
   int defaulttool_ = kToolNull;
   int previoustool_ = 0;

@@ -74,13 +74,16 @@ bool CKMView::AreAllLayersLocked() {
 
 CTool* CKMView::ActiveTool() {
   CToolMgr* m = GetToolMgr();
-  if (m->GetCurrentTool() == nullptr) m->SelectTool(m->GetDefaultTool());
+  m->SetView(this);
+  // Finished tools above are left for the one below first.
+  m->PopTool();
   return m->GetCurrentTool();
 }
 
 bool CKMView::SelectTool(int id) {
   SetFrameText(std::string(), 0);
   RefreshSnap();
+  GetToolMgr()->SetView(this);
   CTool* tool = GetToolMgr()->SelectTool(id);
   if (tool == nullptr) return false;
   if (IsInputBlocked()) {

@@ -13,13 +13,14 @@
 #include "core/func/sizecmds.h"
 #include "iface/stdmenus.h"
 #include "iface/undo.h"
+#include "iface/items.h"
+#include "iface/selectionrecords.h"
+#include "iface/viewpaint.h"
+#include "app/kmapp.h"
+#include "app/msgboxes.h"
+#include "platform/base/resources.h"
 
 namespace {
-
-void notimp() {
-  clearmsg();
-  setmsg("NOTIMP");
-}
 
 // Selection texts the core writes; longer ones are refused as too long.
 constexpr int kSelectionTextBuffer = 65536;
@@ -93,17 +94,118 @@ std::vector<std::string> CViewSelection::GetTexts() {
   return SplitSelectionText(text);
 }
 
-bool CViewSelection::SelectInRect(float, float, float, float, bool) {
-  notimp();
-  return false;
+void CViewSelection::AddFromText(const std::string& text, CKMPlotHint* hint) {
+  if (owner_ == nullptr) return;
+  if (!text.empty()) {
+    iaddselreftext(owner_->GetZDoc(), owner_->GetZView(), &selection_, text.c_str());
+    Recount();
+    return;
+  }
+  CKMPlotHint local(owner_);
+  CKMPlotHint* h = hint != nullptr ? hint : &local;
+  CKMApp* app = GetKMApp();
+  if (app != nullptr) app->BeginWaitCursor();
+  icalchints1(owner_->GetZDoc(), owner_->GetZView(), h->GetHintRecord(), &selection_);
+  if (app != nullptr) app->EndWaitCursor();
+  if (KeepsMarks()) iadd_extend_sel(owner_->GetZDoc(), owner_->GetZView(), h->GetHintRecord(), &selection_);
+  if (hint == nullptr) {
+    owner_->UpdateAllViews(&local);
+    local.ClearHints();
+  }
+  Recount();
+  UpdateContentFlags();
 }
 
-bool CViewSelection::SelectAtPoint(float, float, float, bool) {
-  notimp();
-  return false;
+void CViewSelection::SetFromText(const std::string& text, CKMPlotHint* hint) {
+  if (owner_ == nullptr) return;
+  CKMPlotHint local(owner_);
+  CKMPlotHint* h = hint != nullptr ? hint : &local;
+  if (KeepsMarks()) idel_extend_sel(owner_->GetZDoc(), owner_->GetZView(), h->GetHintRecord());
+  isetselreftext(owner_->GetZDoc(), owner_->GetZView(), &selection_, text.c_str());
+  CKMApp* app = GetKMApp();
+  if (app != nullptr) app->BeginWaitCursor();
+  icalchints1(owner_->GetZDoc(), owner_->GetZView(), h->GetHintRecord(), &selection_);
+  if (app != nullptr) app->EndWaitCursor();
+  if (KeepsMarks()) iadd_extend_sel(owner_->GetZDoc(), owner_->GetZView(), h->GetHintRecord(), &selection_);
+  if (hint == nullptr) {
+    owner_->UpdateAllViews(&local);
+    local.ClearHints();
+  }
+  Recount();
+  UpdateContentFlags();
 }
 
-void CViewSelection::PaintHighlight() { notimp(); }
+void CViewSelection::RedrawAfterPick(CKMPlotHint* hint, int result) {
+  if (hint != nullptr) {
+    if (KeepsMarks()) iadd_extend_sel(owner_->GetZDoc(), owner_->GetZView(), hint->GetHintRecord(), &selection_);
+    owner_->UpdateAllViews(hint);
+    hint->ClearHints();
+  }
+  Recount();
+  // The core keeps what it could select of a selection too long to hold.
+  if (result == 4) ShowAppMessageBox(std::string(qb::res::string(24328)), 0, owner_->GetHwnd());
+}
+
+int CViewSelection::SelectAtPoint(float x, float y, float tolerance, int pickmode, int picktype,
+                                  const uint8_t* kinds, int extra, bool redraw) {
+  (void)extra;
+  if (owner_ == nullptr || owner_->GetZDoc() == nullptr) return 0;
+  CKMPlotHint hint(owner_);
+  const int r = iselect_item(owner_->GetZDoc(), owner_->GetZView(), kinds, x, y, tolerance, pickmode, picktype,
+                             &selection_, redraw ? hint.GetHintRecord() : nullptr, nullptr);
+  RedrawAfterPick(redraw ? &hint : nullptr, r);
+  return r;
+}
+
+int CViewSelection::SelectInWindow(float x1, float y1, float x2, float y2, zitem* lasso, int pickmode, int picktype,
+                                   int inside, const uint8_t* kinds, int extra, bool redraw) {
+  (void)extra;
+  if (owner_ == nullptr || owner_->GetZDoc() == nullptr) return 0;
+  CKMPlotHint hint(owner_);
+  const int r = iselect_window(owner_->GetZDoc(), owner_->GetZView(), kinds, x1, y1, x2, y2, lasso, pickmode,
+                               picktype, inside, &selection_, redraw ? hint.GetHintRecord() : nullptr, nullptr);
+  RedrawAfterPick(redraw ? &hint : nullptr, r);
+  return r;
+}
+
+void CViewSelection::SelectLastItem(bool redraw) {
+  if (owner_ == nullptr || owner_->GetZDoc() == nullptr) return;
+  SelectLastItemRef(false);
+  if (!redraw) return;
+  CKMPlotHint hint(owner_);
+  icalchints1(owner_->GetZDoc(), owner_->GetZView(), hint.GetHintRecord(), &selection_);
+  RedrawAfterPick(&hint, 0);
+}
+
+void CViewSelection::UpdateContentFlags() {
+  if (owner_ == nullptr || owner_->GetZDoc() == nullptr) return;
+  float value[2] = {};
+  int dims = 0, texts = 0, special = 0, groups = 0;
+  iisonedimselected(owner_->GetZDoc(), owner_->GetZView(), &selection_, value, &dims, &texts, &special, &groups);
+  SetHasDimensions(dims > 0);
+  SetHasText(texts > 0);
+  SetHasSpecialRules(special > 0);
+  SetIsSingleGroup(groups == 1);
+}
+
+void CViewSelection::Paint(CGWnd* window, qb::DeviceContext* dc) {
+  if (owner_ == nullptr || window == nullptr || dc == nullptr || IsEmpty() || window->GetZDoc() == nullptr) return;
+  qb::dcrect clip{};
+  if (dc->getclipbox(&clip) == qb::kRegionNull) return;
+  zwnddata_tag* data = window->GetWndData();
+  const CCoord origin = window->WorldToDevice(CCoord(0.0f, 0.0f));
+  const float area[4] = {static_cast<float>(clip.left), static_cast<float>(clip.right), static_cast<float>(clip.top),
+                         static_cast<float>(clip.bottom)};
+  data->originx = origin.x;
+  data->originy = origin.y;
+  qb::DeviceContext* saved = data->dc;
+  data->dc = dc;
+  zitem* items = nullptr;
+  igetselitems(window->GetZDoc(), window->GetZView(), &selection_, &items);
+  ipaintarea(window->GetZDoc(), window->GetZView(), data, selection_.mode, area, items, nullptr, 1, 0);
+  idelitemlist(&items);
+  data->dc = saved;
+}
 
 std::vector<std::string> SelectionGroups(const std::string& text) {
   std::vector<std::string> out;
@@ -161,10 +263,6 @@ bool IsSelectionTooLong(CCadView* view) {
   if (view == nullptr) return false;
   std::string text;
   return view->GetViewSelection()->GetText(&text) == 4;
-}
-
-CSelCommand::CSelCommand(CCadView* view) {
-  if (view != nullptr) texts_ = view->GetViewSelection()->GetTexts();
 }
 
 int RunOnSelection(CKMView* view, const std::string& command, const std::string& filter, bool refresh,

@@ -10,6 +10,11 @@
 #include "core/model/selitems.h"
 
 class CCadView;
+class CGWnd;
+struct zitem;
+namespace qb {
+class DeviceContext;
+}
 class CKMPlotHint;
 class CKMView;
 struct zundosel;
@@ -55,28 +60,47 @@ class CViewSelection {
   // step's limit.
   std::vector<std::string> GetTexts();
 
-  // Rectangle and point picking, and drawing the highlight, belong to the
-  // selection tools ("NOTIMP").
-  bool SelectInRect(float x1, float y1, float x2, float y2, bool redraw);
-  bool SelectAtPoint(float x, float y, float tolerance, bool redraw);
-  void PaintHighlight();
+  // Adds the items a reference text names (nothing redrawn); an empty text
+  // ends a run of additions: the hints of the whole selection, its marks,
+  // one redraw when no hint was given, and the content flags.
+  void AddFromText(const std::string& text, CKMPlotHint* hint);
+  // Replaces the selection by the items the text names.
+  void SetFromText(const std::string& text, CKMPlotHint* hint);
+  // Picks at a world point (kinds: the 13 item-kind flags, null the
+  // view's own) and answers the core's result; 4 (cut short) is told in a
+  // message box. With redraw the change is drawn at once.
+  int SelectAtPoint(float x, float y, float tolerance, int pickmode = 0, int picktype = 0,
+                    const uint8_t* kinds = nullptr, int extra = 0, bool redraw = true);
+  int SelectInWindow(float x1, float y1, float x2, float y2, zitem* lasso = nullptr, int pickmode = 0,
+                     int picktype = 0, int inside = 0, const uint8_t* kinds = nullptr, int extra = 0,
+                     bool redraw = true);
+  bool SelectInRect(float x1, float y1, float x2, float y2, bool redraw) {
+    return SelectInWindow(x1, y1, x2, y2, nullptr, 0, 0, 0, nullptr, 0, redraw) != 0;
+  }
+  // The last item the core made, selected.
+  void SelectLastItem(bool redraw);
+  // The selected items drawn into the window's context.
+  void Paint(CGWnd* window, qb::DeviceContext* dc);
+  void PaintHighlight(CGWnd* window, qb::DeviceContext* dc) { Paint(window, dc); }
+  // What the selection holds, from the core's count of its items.
+  void UpdateContentFlags();
+  bool HasDimensions() const { return hasdimensions_ != 0; }
+  bool HasText() const { return hastext_ != 0; }
+  bool HasSpecialRules() const { return hasspecialrules_ != 0; }
+  bool IsSingleGroup() const { return issinglegroup_ != 0; }
+  void SetHasDimensions(int v) { hasdimensions_ = static_cast<uint8_t>(v & 0xFF); }
+  void SetHasText(int v) { hastext_ = static_cast<uint8_t>(v & 0xFF); }
+  void SetHasSpecialRules(int v) { hasspecialrules_ = static_cast<uint8_t>(v & 0xFF); }
+  void SetIsSingleGroup(int v) { issinglegroup_ = static_cast<uint8_t>(v & 0xFF); }
 
  private:
   void Recount();
+  // The selection's extended marks go with a kind that selects items.
+  bool KeepsMarks() const { return selection_.mode < kItemSelectionKinds; }
+  void RedrawAfterPick(CKMPlotHint* hint, int result);
   CCadView* owner_ = nullptr;
   zselection selection_{};
-};
-
-// A view's selection recorded as texts, to be given back one by one.
-class CSelCommand {
- public:
-  explicit CSelCommand(CCadView* view);
-  size_t Count() const { return texts_.size(); }
-  const std::string& Text(size_t index) const { return texts_[index]; }
-  const std::vector<std::string>& Texts() const { return texts_; }
-
- private:
-  std::vector<std::string> texts_;
+  uint8_t hasdimensions_ = 0, hastext_ = 0, hasspecialrules_ = 0, issinglegroup_ = 0;
 };
 
 // Runs a command on every group of the view's selection ("cha " group

@@ -522,10 +522,14 @@ TEST_F(DesignWindows, ToolFactoryAndItemLogging) {
   ASSERT_NE(line, nullptr);
   EXPECT_EQ(std::string(gwork->messagecode, 6), "NOTIMP");
   clearmsg();
-  // The restart tool selects the tool before it again.
-  tools.SelectTool(25521);
+  // The restart tool runs above the current tool, is finished at once and
+  // leaves the tool below restarted.
+  tools.SelectTool(25601);
   tools.SelectTool(kToolRestartCurrent);
-  EXPECT_EQ(tools.GetCurrentToolId(), 25521);
+  EXPECT_EQ(tools.GetCurrentToolId(), kToolRestartCurrent);
+  EXPECT_EQ(tools.PopTool(), CToolMgr::kPopResumed);
+  EXPECT_EQ(tools.GetCurrentToolId(), 25601);
+  EXPECT_FALSE(tools.GetCurrentTool()->IsSuspended());
   for (int id : {25528, 25534, 25535, 25536, 25696}) EXPECT_TRUE(RestartsOnEscape(id)) << id;
   EXPECT_FALSE(RestartsOnEscape(25537));
   const std::pair<int, bool> bound[] = {{25541, true},  {25542, false}, {24898, false}, {24899, true},

@@ -22,6 +22,7 @@
 #include "app/kmdoc.h"
 #include "app/toolmgr.h"
 #include "app/viewselection.h"
+#include "app/selcommand.h"
 #include "core/fold/foldscene.h"
 #include "core/lang/longstr.h"
 #include "core/model/doc.h"
@@ -111,7 +112,7 @@ class DocUndo : public ::testing::Test {
   std::vector<std::string> boxes_;
 };
 
-TEST_F(DocUndo, ToolManagerCachesSwitchesAndFallsBackToTheNullTool) {
+TEST_F(DocUndo, ToolManagerSwitchesAndFallsBackToTheNullTool) {
   std::vector<std::string> log;
   probemgr mgr(nullptr, {1, 2, 3, 4, 5}, &log);
   EXPECT_EQ(mgr.GetCurrentToolId(), kToolNull);
@@ -126,21 +127,15 @@ TEST_F(DocUndo, ToolManagerCachesSwitchesAndFallsBackToTheNullTool) {
   mgr.SelectTool(2);
   EXPECT_FALSE(mgr.GetCurrentTool()->IsSuspended());
   EXPECT_EQ(log, std::vector<std::string>{"restart 2"});
-  // At most four are kept: the one used longest ago goes, the others keep
-  // their state.
+  // Tools of one level replace each other.
   for (int id : {3, 4, 2, 5}) mgr.SelectTool(id);
-  EXPECT_EQ(mgr.CachedCount(), CToolMgr::kCachedTools);
-  log.clear();
-  mgr.SelectTool(2);
-  EXPECT_EQ(log, std::vector<std::string>{"activate 2"});
-  const int made = mgr.made;
-  mgr.SelectTool(1);
-  EXPECT_EQ(mgr.made, made + 1);  // made anew
-  // An id nobody makes gives the null tool, the reason kept.
+  EXPECT_EQ(mgr.CachedCount(), 1u);
+  // An id nobody makes gives the null tool after one box.
+  boxes_.clear();
   mgr.SelectTool(9999);
   EXPECT_EQ(mgr.GetCurrentToolId(), kToolNull);
-  EXPECT_EQ(std::string(gwork->messagecode, 6), "NOTIMP");
-  EXPECT_EQ(mgr.GetPreviousTool(), 1);
+  EXPECT_EQ(boxes_, std::vector<std::string>{"工具没有被供给.; 不是有效的"});
+  EXPECT_EQ(mgr.GetPreviousTool(), 5);
 }
 
 TEST_F(DocUndo, SelectionTextsSplitIntoWholeGroups) {
@@ -476,7 +471,14 @@ TEST_F(DocUndo, ACommandOnTheSelectionRunsOnEveryGroupAsOneStep) {
   for (const char* line : {"FROM 0,0 TO 100,0", "TO 100,50", "TO 0,50"}) run(view, line);
   clearundoredo(doc.GetZDoc());
   view.GetViewSelection()->SelectByText("(:,1..2)", false);
-  EXPECT_EQ(CSelCommand(&view).Texts(), std::vector<std::string>{"(:,1..2)"});
+  {
+    CSelCommand cmd(&view);
+    ASSERT_EQ(cmd.Collect(view.GetViewSelection(), 1, 0, 0, true, false), 0);
+    std::string chunk;
+    ASSERT_TRUE(cmd.NextChunk(chunk));
+    EXPECT_EQ(chunk, "(:,1..2)");
+    EXPECT_FALSE(cmd.NextChunk(chunk));
+  }
   std::vector<std::string> ran;
   CGeometryMgr::CommandObserver() = [&](const std::string& t) { ran.push_back(t); };
   EXPECT_EQ(RunOnSelection(&view, "TO TYPE 99", "", true, true, true), 1);

@@ -1,0 +1,944 @@
+#include "app/viewtools.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "app/cadview.h"
+#include "app/closeups.h"
+#include "app/companions.h"
+#include "app/gwnd.h"
+#include "app/plothint.h"
+#include "app/viewselection.h"
+#include "core/lang/message.h"
+#include "core/model/selitems.h"
+#include "iface/cmdlogs.h"
+#include "iface/geometry.h"
+#include "iface/items.h"
+#include "iface/selectionqueries.h"
+#include "platform/base/resources.h"
+#include "platform/base/winmsg.h"
+#include "platform/base/winstyles.h"
+#include "platform/qt/cursors.h"
+#include "platform/qt/messages.h"
+#include "platform/qt/window.h"
+#include "platform/qt/qtdc.h"
+#include "platform/base/codepage.h"
+
+namespace {
+
+std::string res(uint32_t id) { return std::string(qb::res::string(id)); }
+
+void usage(const char* action, int x, int y) { Usage::Recorder::Instance().AddActionToCurrentItem(action, x, y); }
+
+// The window a tool draws in: the view itself unless a close-up was given.
+CGWnd* windowof(CCadView* view, CGWnd* fallback) { return view != nullptr ? static_cast<CGWnd*>(view) : fallback; }
+
+qb::desk::Window* deskwindow(CGWnd* w) { return w != nullptr ? w->GetWindow() : nullptr; }
+
+bool ownwindow(CTool* tool, CCadView* view) { return view != nullptr && view == tool->GetCadView(); }
+
+CCoord worldof(CGWnd* w, int x, int y) {
+  return w != nullptr ? w->DeviceToWorld(CCoord(static_cast<float>(x), static_cast<float>(y))) : CCoord();
+}
+
+qb::dcpoint px(CCoord c) { return qb::dcpoint{static_cast<int32_t>(std::lround(c.x)), static_cast<int32_t>(std::lround(c.y))}; }
+
+constexpr double kDegreeToRadian = 0.01745329;
+
+bool shiftdown() { return (qb::desk::getkeystate(qb::kKeyShift) & 0x8000) != 0; }
+
+bool holdscapture(CCadView* view) {
+  CKMView* v = view != nullptr ? view->GetView() : nullptr;
+  return v != nullptr && qb::desk::getcapture() == v->handle();
+}
+
+void capture(CCadView* view) {
+  if (CKMView* v = view != nullptr ? view->GetView() : nullptr) v->setcapture();
+}
+
+void release(CCadView* view) {
+  if (holdscapture(view)) qb::desk::releasecapture();
+}
+
+void invalidateall(CCadView* view) {
+  CKMView* v = view != nullptr ? view->GetView() : nullptr;
+  if (v == nullptr) return;
+  v->invalidate(true);
+  for (CZoomWnd* w : v->GetCloseUps())
+    if (w != nullptr && w->exists()) w->invalidate(true);
+}
+
+// A number as the nudge commands write it: four decimals, no blanks.
+std::string fixed(double value, int places) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*f", places, value);
+  return text;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- kinds and bands
+
+void BuildKindFilter(uint8_t* kinds, int linefilter) {
+  if (kinds == nullptr) return;
+  std::memset(kinds, 0, kKindFlags);
+  switch (linefilter) {
+    case 0:
+      for (int k = 0; k < kKindFlags; ++k) kinds[k] = k != 3 ? 1 : 0;
+      break;
+    case 1: kinds[3] = 1; break;
+    case 2: std::memset(kinds, 1, kKindFlags); break;
+    case 3: kinds[4] = kinds[11] = 1; break;
+    case 4: kinds[5] = 1; break;
+    case 5: kinds[7] = kinds[8] = kinds[9] = kinds[10] = 1; break;
+    default: break;
+  }
+}
+
+void SelectRubberBandPen(qb::DeviceContext* dc, int style, qb::colorref colour) {
+  if (dc == nullptr) return;
+  qb::dcpen pen;
+  const bool dotted = style == 7 || style == 2;
+  pen.style = dotted ? qb::kPenDot : (style == 1 ? qb::kPenDash : qb::kPenSolid);
+  pen.width = 1;
+  pen.color = colour;
+  dc->selectpen(pen);
+  dc->setrop(qb::dcrop::exclusiveor);
+  // The gaps of a dotted band are black, which the exclusive-or leaves alone.
+  if (dotted) dc->setbkcolor(0);
+}
+
+void RestoreBlackPen(qb::DeviceContext* dc) {
+  if (dc == nullptr) return;
+  dc->selectpen(qb::dcpen{});
+  dc->setrop(qb::dcrop::copy);
+}
+
+void DrawBandLine(qb::DeviceContext* dc, CCoord a, CCoord b, int style) {
+  if (dc == nullptr) return;
+  SelectRubberBandPen(dc, style);
+  const qb::dcpoint p[2] = {px(a), px(b)};
+  dc->polyline(p, 2);
+  RestoreBlackPen(dc);
+}
+
+void DrawRectangle(qb::DeviceContext* dc, CCoord a, CCoord b, int style) {
+  if (dc == nullptr) return;
+  SelectRubberBandPen(dc, style);
+  const qb::dcpoint p0 = px(a), p1 = px(b);
+  const qb::dcpoint p[5] = {p0, {p0.x, p1.y}, p1, {p1.x, p0.y}, p0};
+  dc->polyline(p, 5);
+  RestoreBlackPen(dc);
+}
+
+void DrawQuadrilateral(qb::DeviceContext* dc, const CCoord* corners, int style) {
+  if (dc == nullptr || corners == nullptr) return;
+  SelectRubberBandPen(dc, style);
+  const qb::dcpoint p[4] = {px(corners[1]), px(corners[2]), px(corners[3]), px(corners[0])};
+  dc->polyline(p, 4);
+  RestoreBlackPen(dc);
+}
+
+void DrawAngleArc(qb::DeviceContext* dc, float x, float y, float radius, float startdegrees, float sweepdegrees,
+                  int style) {
+  if (dc == nullptr) return;
+  SelectRubberBandPen(dc, style);
+  const int r = static_cast<int>(radius);
+  const double s = startdegrees * kDegreeToRadian;
+  const int32_t cx = static_cast<int32_t>(std::lround(x)), cy = static_cast<int32_t>(std::lround(y));
+  // The arc alone: its start is where the current position goes first.
+  dc->moveto(cx + static_cast<int32_t>(std::lround(r * std::cos(s))), cy - static_cast<int32_t>(std::lround(r * std::sin(s))));
+  dc->anglearc(cx, cy, r, startdegrees, sweepdegrees);
+  RestoreBlackPen(dc);
+}
+
+void DrawCircle(qb::DeviceContext* dc, CCoord centre, float radius, int style) {
+  if (dc == nullptr) return;
+  SelectRubberBandPen(dc, style);
+  const qb::dcpoint c = px(centre);
+  const int32_t r = static_cast<int32_t>(std::lround(radius));
+  dc->arc(c.x - r, c.y - r, c.x + r, c.y + r, c.x + r, c.y, c.x + r, c.y);
+  RestoreBlackPen(dc);
+}
+
+void DrawArcOffset(qb::DeviceContext* dc, CCoord centre, CCoord start, CCoord end, float radius, int style) {
+  if (dc == nullptr) return;
+  SelectRubberBandPen(dc, style);
+  const qb::dcpoint c = px(centre), a = px(start), b = px(end);
+  const int32_t r = static_cast<int32_t>(std::lround(radius));
+  dc->arc(c.x - r, c.y - r, c.x + r, c.y + r, a.x, a.y, b.x, b.y);
+  RestoreBlackPen(dc);
+}
+
+void DrawBezier(qb::DeviceContext* dc, CCoord start, CCoord end, CCoord control1, CCoord control2, int style) {
+  if (dc == nullptr) return;
+  SelectRubberBandPen(dc, style);
+  const qb::dcpoint p[4] = {px(start), px(control1), px(control2), px(end)};
+  dc->polybezier(p, 4);
+  RestoreBlackPen(dc);
+}
+
+void DrawEllipse(qb::DeviceContext* dc, CCoord corner1, CCoord corner2, int style) {
+  if (dc == nullptr) return;
+  SelectRubberBandPen(dc, style);
+  const qb::dcbrush saved = dc->brush();
+  qb::dcbrush hollow;
+  hollow.kind = qb::dcbrushkind::hollow;
+  dc->selectbrush(hollow);
+  const qb::dcpoint a = px(corner1), b = px(corner2);
+  dc->ellipse(a.x, a.y, b.x, b.y);
+  dc->selectbrush(saved);
+  RestoreBlackPen(dc);
+}
+
+void DrawSnapMark(qb::DeviceContext* dc, CCoord point, int size, bool filled) {
+  if (dc == nullptr) return;
+  const qb::dcpoint c = px(point);
+  const int n = size;
+  if (filled) {
+    for (int i = 0; i <= 2 * n; ++i) {
+      const qb::dcpoint row[2] = {{c.x - n, c.y - n + i}, {c.x + n + 1, c.y - n + i}};
+      dc->polyline(row, 2);
+    }
+    return;
+  }
+  for (int h : {n, n - 1}) {
+    if (h <= 0) continue;
+    const qb::dcpoint sq[5] = {{c.x - h, c.y - h}, {c.x + h, c.y - h}, {c.x + h, c.y + h}, {c.x - h, c.y + h},
+                               {c.x - h, c.y - h}};
+    dc->polyline(sq, 5);
+  }
+}
+
+namespace {
+
+void tick(qb::DeviceContext* dc, CCoord p, float angle) {
+  const double s = std::sin(angle), c = std::cos(angle);
+  DrawBandLine(dc, CCoord(static_cast<float>(p.x + 7 * s), static_cast<float>(p.y - 7 * c)),
+               CCoord(static_cast<float>(p.x - 7 * s), static_cast<float>(p.y + 7 * c)));
+}
+
+void label(qb::DeviceContext* dc, CCoord point, const std::string& text, qb::colorref colour, bool above) {
+  if (dc == nullptr || text.empty()) return;
+  int32_t w = 0, h = 0;
+  qb::desk::QtDC measure(1, 1);
+  if (!measure.textextentutf8(text, &w, &h) || w <= 0 || h <= 0) return;
+  // The text drawn on black into a bitmap of its own, inverted onto the
+  // picture: the same call at the same place takes it away again.
+  qb::desk::QtDC text_(w, h, 0);
+  text_.setbkmode(qb::dcbkmode::transparent);
+  text_.settextcolor(colour);
+  text_.textoututf8(0, 0, text);
+  const qb::dcpoint p = px(point);
+  dc->bitblt(p.x, above ? p.y - h : p.y + 2, w, h, &text_, 0, 0, qb::kBlitSrcInvert);
+}
+
+}  // namespace
+
+void DrawOverMark(qb::DeviceContext* dc, CCoord point, float angle, float length) {
+  tick(dc, CCoord(point.x + length * std::cos(angle), point.y + length * std::sin(angle)), angle);
+}
+
+void DrawUnderMark(qb::DeviceContext* dc, CCoord point, float angle, float length) {
+  tick(dc, CCoord(point.x - length * std::cos(angle), point.y - length * std::sin(angle)), angle);
+}
+
+void DrawHorizontalGuide(qb::DeviceContext* dc, CCoord point, int width) {
+  DrawBandLine(dc, CCoord(0.0f, point.y), CCoord(static_cast<float>(width), point.y), 2);
+}
+
+void DrawVerticalGuide(qb::DeviceContext* dc, CCoord point, int height) {
+  DrawBandLine(dc, CCoord(point.x, 0.0f), CCoord(point.x, static_cast<float>(height)), 2);
+}
+
+void DrawLabelAbove(qb::DeviceContext* dc, CCoord point, const std::string& text, qb::colorref colour) {
+  label(dc, point, text, colour, true);
+}
+
+void DrawLabelBelow(qb::DeviceContext* dc, CCoord point, const std::string& text, qb::colorref colour) {
+  label(dc, point, text, colour, false);
+}
+
+// ---------------------------------------------------------------- CDragTool
+
+bool CDragTool::Start(CCadView* view) {
+  Attach(view);
+  if (!Initialize()) return false;
+  SetWindow(view);
+  Restart();
+  return true;
+}
+
+void CDragTool::Stop() { EraseRubberBand(); }
+
+void CDragTool::Restart() {
+  CTool::Restart();
+  ShowStatusPrompt();
+  // The use of the previous tool is filed before this one's starts.
+  Usage::Recorder& recorder = Usage::Recorder::Instance();
+  if (!recorder.CurrentItem().GetFeatureId().empty()) recorder.AddRecord();
+  recorder.CurrentItem().SetFeatureId(GetToolFeatureName(GetId()));
+}
+
+void CDragTool::Suspend(bool on) {
+  CTool::Suspend(on);
+  if (on) {
+    EraseRubberBand();
+  } else {
+    drawn_ = false;
+    window_ = nullptr;
+  }
+  CCadView* view = GetCadView();
+  if (view == nullptr || !view->IsInputBlocked()) ShowPrompts(!on);
+}
+
+void CDragTool::SetWindow(CGWnd* window) { window_ = window; }
+
+void CDragTool::DrawAll() {
+  qb::desk::Window* w = deskwindow(window_);
+  if (w == nullptr || !w->exists()) return;
+  qb::desk::ClientDC dc(*w);
+  if (markshown_) {
+    SelectRubberBandPen(&dc.dc());
+    DrawSnapMark(&dc.dc(), window_->WorldToDevice(hover_), 4, false);
+    RestoreBlackPen(&dc.dc());
+  }
+  if (HasRubberBand()) DrawRubberBand(&dc.dc());
+  RestoreBlackPen(&dc.dc());
+}
+
+void CDragTool::EraseRubberBand() {
+  if (!drawn_) return;
+  DrawAll();
+  drawn_ = false;
+}
+
+void CDragTool::ShowStatusPrompt() {
+  CCadView* view = GetCadView();
+  if (view != nullptr) view->SetFrameText(std::string(), 0);
+}
+
+void CDragTool::OnLButtonDown(CCadView*, uint32_t, int x, int y) { usage("OnLButtonDown", x, y); }
+
+void CDragTool::OnLButtonDbClk(CCadView*, uint32_t, int x, int y) { usage("OnLButtonDbClk", x, y); }
+
+void CDragTool::OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) {
+  usage("OnLButtonUp", x, y);
+  CCadView* v = view != nullptr ? view : GetCadView();
+  if (v != nullptr) v->SetFrameText(std::string(), 1);
+  CGWnd* w = windowof(view, window_);
+  if (w != window_) SetWindow(w);
+  EraseRubberBand();
+  mouseflags_ = flags;
+  shift_ = (flags & qb::kModShift) != 0;
+  ctrl_ = (flags & qb::kModControl) != 0;
+  CKMView* k = v != nullptr ? v->GetView() : nullptr;
+  if (k == nullptr || !k->Is3DView()) {
+    std::string status;
+    // A release that finds nothing leaves the tool as it was.
+    const bool picked = PickAt(window_, worldof(window_, x, y), &status);
+    if (v != nullptr) v->SetFrameText(status, 1);
+    if (!picked) return;
+  }
+  if (waitstart_) {
+    const CCoord at = pointfound_ ? snappoint_ : worldof(window_, x, y);
+    const float unit = v != nullptr ? v->GetUnitScale() : 1.0f;
+    MoveToPoint(CCoord(at.x / unit, at.y / unit));
+    waitstart_ = false;
+  }
+  OnMouseMove(view, flags, x, y);
+}
+
+void CDragTool::OnMouseMove(CCadView* view, uint32_t flags, int x, int y) {
+  EraseRubberBand();
+  CGWnd* w = windowof(view, window_);
+  if (w != window_) SetWindow(w);
+  shift_ = (flags & qb::kModShift) != 0;
+  ctrl_ = (flags & qb::kModControl) != 0;
+  device_ = CCoord(static_cast<float>(x), static_cast<float>(y));
+  if (window_ != nullptr) {
+    world_ = window_->DeviceToWorld(device_);
+    const float unit = GetCadView() != nullptr ? GetCadView()->GetUnitScale() : 1.0f;
+    user_ = CCoord(world_.x / unit, world_.y / unit);
+  }
+  mouseflags_ = flags;
+  ShowStatusPrompt();
+  markshown_ = false;
+  CKMView* k = GetCadView() != nullptr ? GetCadView()->GetView() : nullptr;
+  // With hover snapping on, a point of an item under the cursor is marked
+  // and becomes the cursor point (not while Shift is held).
+  if (window_ != nullptr && (GetAppSnapFlags() & 0x600) != 0 && (k == nullptr || !k->Is3DView()) && HoverSnap() &&
+      !shift_) {
+    world_ = hover_;
+    device_ = window_->WorldToDevice(world_);
+    const float unit = GetCadView() != nullptr ? GetCadView()->GetUnitScale() : 1.0f;
+    user_ = CCoord(world_.x / unit, world_.y / unit);
+  }
+  if (window_ != nullptr && (HasRubberBand() || markshown_)) {
+    DrawAll();
+    drawn_ = true;
+  }
+  OnPointMoved();
+}
+
+void CDragTool::OnKeyDown(CCadView*, uint32_t key, uint32_t, uint32_t) {
+  if (key != qb::kKeyEscape) return;
+  CCadView* view = GetCadView();
+  CKMView* v = view != nullptr ? view->GetView() : nullptr;
+  if (v == nullptr) return;
+  CToolMgr* m = v->GetToolMgr();
+  // The selection deletes this tool: nothing of it is touched after.
+  if (m->GetDefaultTool() != GetId()) m->SelectTool(m->GetDefaultTool());
+}
+
+bool CDragTool::OnSetCursor(CCadView* view, int hittest, uint32_t) {
+  if (hittest != qb::kHitClient || !ownwindow(this, view)) return false;
+  qb::desk::setcursor(qb::desk::Cursor::load(194));
+  return true;
+}
+
+void CDragTool::MoveToText(const std::string& text) {
+  if (CCadView* view = GetCadView()) view->RunCommand("move to " + text, nullptr);
+}
+
+void CDragTool::MoveToPoint(CCoord point) {
+  char text[96];
+  std::snprintf(text, sizeof text, "move to %f %f", point.x, point.y);
+  if (CCadView* view = GetCadView()) view->RunCommand(text, nullptr);
+}
+
+// ---------------------------------------------------------------- zoom rectangle
+
+void CZoomRect::Stop() {
+  EraseRubberBand();
+  SetState(2);
+  presswindow_ = nullptr;
+}
+
+void CZoomRect::Restart() {
+  CDragTool::Restart();
+  SetState(0);
+  SetAppSnapFlags(0x101);
+  ShowStatusPrompt();
+}
+
+// Another tool running above never keeps a half-made rectangle.
+void CZoomRect::Suspend(bool on) {
+  CTool::Suspend(on);
+  Restart();
+}
+
+void CZoomRect::SetState(int state) {
+  state_ = state;
+  if (state == 1) {
+    EraseRubberBand();
+    release(GetCadView());
+    ShowStatusPrompt();
+  } else if (state == 2) {
+    release(GetCadView());
+    if (GetCadView() != nullptr) GetCadView()->SetFrameText(std::string(), 0);
+  }
+}
+
+void CZoomRect::CheckCapture() {
+  if (state_ == 1 && !holdscapture(GetCadView())) SetState(2);
+}
+
+void CZoomRect::OnLButtonDown(CCadView* view, uint32_t flags, int x, int y) {
+  usage("OnLButtonDown", x, y);
+  if (state_ != 0) SetState(0);
+  CDragTool::OnMouseMove(view, flags, x, y);
+  pressx_ = x;
+  pressy_ = y;
+  presswindow_ = windowof(view, window_);
+  press_ = worldof(presswindow_, x, y);
+  SetState(1);
+  capture(GetCadView());
+}
+
+void CZoomRect::OnMouseMove(CCadView* view, uint32_t flags, int x, int y) {
+  CheckCapture();
+  CDragTool::OnMouseMove(view, flags, x, y);
+}
+
+void CZoomRect::OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) {
+  usage("OnLButtonUp", x, y);
+  CheckCapture();
+  if (state_ != 1) return;
+  CDragTool::OnMouseMove(view, flags, x, y);
+  EraseRubberBand();
+  Zoom(x, y, windowof(view, window_), flags);
+  SetState(2);
+}
+
+void CZoomRect::Zoom(int x, int y, CGWnd* window, uint32_t) {
+  CCadView* view = GetCadView();
+  if (view == nullptr || window == nullptr) return;
+  const float tol = view->GetValue(22039);
+  const float dx = static_cast<float>(x - pressx_), dy = static_cast<float>(y - pressy_);
+  zwnddata_tag* data = view->GetWndData();
+  if (window == presswindow_ && tol * tol > dx * dx + dy * dy) {
+    const zcoord_tag about{press_.x, press_.y};
+    izoominout(view->GetZDoc(), view->GetZView(), data, view->GetValue(22882), &about);
+  } else {
+    const CCoord q = worldof(window, x, y);
+    const CCoord other = AboutCentre() ? CCoord(2.0f * press_.x - q.x, 2.0f * press_.y - q.y) : press_;
+    iscaletofitrect(data, std::fmin(other.x, q.x), std::fmax(other.x, q.x), std::fmin(other.y, q.y),
+                    std::fmax(other.y, q.y));
+  }
+  invalidateall(view);
+}
+
+void CZoomRect::DrawRubberBand(qb::DeviceContext* dc) {
+  if (state_ != 1) return;
+  if (window_ == nullptr) window_ = GetCadView();
+  if (window_ == nullptr) return;
+  const CCoord p = window_->WorldToDevice(press_);
+  const CCoord c = device_;
+  const CCoord from = AboutCentre() ? CCoord(2.0f * p.x - c.x, 2.0f * p.y - c.y) : p;
+  DrawRectangle(dc, from, c);
+}
+
+bool CZoomRect::OnSetCursor(CCadView* view, int hittest, uint32_t) {
+  if (hittest != qb::kHitClient || !ownwindow(this, view)) return false;
+  qb::desk::setcursor(qb::desk::Cursor::load(196));
+  return true;
+}
+
+void CZoomRect::ShowStatusPrompt() {
+  CCadView* view = GetCadView();
+  if (view == nullptr) return;
+  const bool blocked = view->IsInputBlocked();
+  view->SetFrameText(state_ == 2 || blocked ? std::string() : res(state_ == 0 ? 21720 : 21642), 0);
+}
+
+bool CZoomCenterPoint::OnSetCursor(CCadView* view, int hittest, uint32_t) {
+  if (hittest != qb::kHitClient || !ownwindow(this, view)) return false;
+  qb::desk::setcursor(qb::desk::Cursor::load(1045));
+  return true;
+}
+
+void CZoomCenterPoint::ShowStatusPrompt() {
+  CCadView* view = GetCadView();
+  if (view == nullptr) return;
+  const bool blocked = view->IsInputBlocked();
+  view->SetFrameText(state_ == 2 || blocked ? std::string() : res(state_ == 0 ? 20064 : 20065), 0);
+}
+
+// ---------------------------------------------------------------- pan and zoom
+
+bool CPanZoomTool::Start(CCadView* view) {
+  Attach(view);
+  if (!Initialize()) return false;
+  SetWindow(view);
+  return true;
+}
+
+void CPanZoomTool::SetMode(int mode) {
+  if (mode == 0) mode = zoommode_ == 0 ? 1 : 3;
+  state_ = mode;
+  ShowStatusPrompt();
+}
+
+void CPanZoomTool::Restart() {
+  CDragTool::Restart();
+  SetMode(state_ == 1 || state_ == 3 ? state_ : 0);
+  ShowStatusPrompt();
+  SetToolCursor();
+}
+
+void CPanZoomTool::Suspend(bool on) {
+  CDragTool::Suspend(on);
+  if (!on) SetMode(state_ == 1 || state_ == 3 ? state_ : 0);
+  SetAppSnapFlags(0x100);
+}
+
+bool CPanZoomTool::CheckCapture() {
+  if (holdscapture(GetCadView())) return true;
+  release(GetCadView());
+  return false;
+}
+
+void CPanZoomTool::SetToolCursor() {
+  qb::desk::setcursor(qb::desk::Cursor::load(state_ == 2 ? 1043 : state_ == 1 ? 1044 : 7267));
+}
+
+bool CPanZoomTool::OnSetCursor(CCadView* view, int hittest, uint32_t) {
+  if (hittest != qb::kHitClient || !ownwindow(this, view)) return false;
+  SetToolCursor();
+  return true;
+}
+
+void CPanZoomTool::ShowStatusPrompt() {
+  CCadView* view = GetCadView();
+  if (view == nullptr) return;
+  std::string text;
+  if (state_ == 1) text = res(24654);
+  else if (state_ == 2) text = res(24655);
+  else if (state_ == 3 || state_ == 4) text = res(24861);
+  view->SetFrameText(text, 0);
+}
+
+void CPanZoomTool::OnLButtonDown(CCadView* view, uint32_t flags, int x, int y) {
+  CCadView* v = GetCadView();
+  if (v == nullptr || (state_ != 1 && state_ != 3)) return;
+  capture(v);
+  CDragTool::OnMouseMove(view, flags, x, y);
+  press_ = worldof(v, x, y);
+  const ztransform_tag& t = v->GetWndData()->transform;
+  const float words[6] = {t.tx, t.ty, t.m11, t.m12, t.m21, t.m22};
+  std::memcpy(savedtransform_, words, sizeof words);
+  last_ = CCoord(static_cast<float>(x), static_cast<float>(y));
+  pressy_ = y;
+  if (state_ == 3) {
+    const zwnddata_tag* d = v->GetWndData();
+    centre_ = worldof(v, d->width / 2, d->height / 2);
+  }
+  SetMode(state_ == 1 ? 2 : 4);
+  SetToolCursor();
+}
+
+void CPanZoomTool::PanStep() {
+  CCadView* v = GetCadView();
+  ztransform_tag& t = v->GetWndData()->transform;
+  t = ztransform_tag{savedtransform_[0], savedtransform_[1], savedtransform_[2],
+                     savedtransform_[3], savedtransform_[4], savedtransform_[5]};
+  const CCoord c = v->DeviceToWorld(device_);
+  const float s = std::sqrt(std::fabs(t.m11 * t.m22 - t.m12 * t.m21));
+  // The press point follows the cursor; the transform of the press is the
+  // start of every step, so no rounding builds up.
+  t.tx += (c.x - press_.x) * s;
+  t.ty += (c.y - press_.y) * s;
+  last_ = device_;
+  if (CKMView* k = v->GetView()) {
+    k->invalidate(true);
+    k->updatewindow();
+  }
+}
+
+void CPanZoomTool::ZoomStep(int y) {
+  CCadView* v = GetCadView();
+  zwnddata_tag* d = v->GetWndData();
+  const int height = d->height > 0 ? d->height : 1;
+  const double f = std::exp(4.0 * (pressy_ - y) / height);
+  double m = 1.0 / f;
+  if (f > 1.0 && static_cast<int>(v->GetValue(27884)) != 0) m = m * m;
+  const zcoord_tag about{static_cast<float>(press_.x * (1.0 - m) + centre_.x * m),
+                         static_cast<float>(press_.y * (1.0 - m) + centre_.y * m)};
+  if (std::fabs(f - 1.0) > 0.005) {
+    d->transform = ztransform_tag{savedtransform_[0], savedtransform_[1], savedtransform_[2],
+                                  savedtransform_[3], savedtransform_[4], savedtransform_[5]};
+    izoominout(v->GetZDoc(), v->GetZView(), d, static_cast<float>(f), &about);
+  }
+  if (CKMView* k = v->GetView()) {
+    k->invalidate(true);
+    k->updatewindow();
+  }
+}
+
+void CPanZoomTool::OnMouseMove(CCadView* view, uint32_t flags, int x, int y) {
+  if (state_ != 2 && state_ != 4) {
+    CDragTool::OnMouseMove(view, flags, x, y);
+    return;
+  }
+  if (!CheckCapture()) return;
+  device_ = CCoord(static_cast<float>(x), static_cast<float>(y));
+  ShowStatusPrompt();
+  if (state_ == 2) PanStep();
+  else ZoomStep(y);
+}
+
+void CPanZoomTool::OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) {
+  if (state_ == 2 || state_ == 4) {
+    OnMouseMove(view, flags, x, y);
+    SetMode(state_ == 2 ? 1 : 3);
+  }
+  release(GetCadView());
+}
+
+void CPanZoomTool::OnKeyDown(CCadView*, uint32_t key, uint32_t, uint32_t) {
+  if (key == qb::kKeyTab) {
+    zoommode_ = zoommode_ == 0 ? 1 : 0;
+    EraseRubberBand();
+    SetMode(zoommode_ == 1 ? 3 : 1);
+    Restart();
+  } else if (key == qb::kKeyEscape) {
+    Finish();
+  }
+}
+
+// ---------------------------------------------------------------- close-up maker
+
+void CMakeZoomWindow::OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) {
+  CCadView* v = view != nullptr ? view : GetCadView();
+  CKMView* k = v != nullptr ? v->GetView() : nullptr;
+  if (k == nullptr) return;
+  if (CZoomWnd* w = CZoomWnd::Create(v, x, y, (flags & qb::kModControl) != 0 ? 2 : 1, 1.0f, true)) k->AddCloseUp(w);
+  done_ = true;
+}
+
+void CMakeZoomWindow::OnMouseMove(CCadView* view, uint32_t, int, int) {
+  CCadView* v = view != nullptr ? view : GetCadView();
+  if (v != nullptr) v->SetFrameText(res(21528), 0);
+}
+
+// ---------------------------------------------------------------- select tools
+
+std::string NudgeCommandText(const std::string& sel, int dx, int dy, float step, float unit) {
+  const std::string suffix = std::fabs(unit - 25.4f) < 0.005f ? "*#I" : "*#M";
+  const std::string x = fixed(static_cast<double>(dx) * step / unit, 4) + suffix;
+  const std::string y = fixed(static_cast<double>(dy) * step / unit, 4) + suffix;
+  return "trans " + sel + " group " + " by " + x + " " + y;
+}
+
+CSelectTool::~CSelectTool() { OptimiseLog(); }
+
+bool CSelectTool::Start(CCadView* view) {
+  if (view != nullptr) {
+    view->GetViewSelection()->SetKind(SelectionKind());
+    view->GetViewSelection()->SetOwner(view);
+  }
+  return CDragTool::Start(view);
+}
+
+void CSelectTool::Stop() {
+  EraseRubberBand();
+  presswindow_ = nullptr;
+}
+
+void CSelectTool::ClearToolFlags() {
+  if (CCadView* view = GetCadView()) view->SetToolFlag(view->GetToolFlag() & 2);
+}
+
+void CSelectTool::ResetGesture() {
+  changed_ = doubleclicked_ = onedim_ = false;
+  dimsparallel_ = 0;
+  OptimiseLog();
+  restoresnap_ = 0x2CFFE;
+  pressed_ = false;
+  presswindow_ = nullptr;
+}
+
+void CSelectTool::Restart() {
+  ResetGesture();
+  CDragTool::Restart();
+  CCadView* view = GetCadView();
+  if (view != nullptr) {
+    if (CKMView* k = view->GetView()) k->setfocus();
+    view->GetViewSelection()->Clear(true);
+  }
+  SetState(0);
+  pressed_ = false;
+  SetAppSnapFlags(restoresnap_);
+}
+
+void CSelectTool::Suspend(bool on) {
+  CDragTool::Suspend(on);
+  if (on) return;
+  ShowStatusPrompt();
+  SetAppSnapFlags(restoresnap_);
+}
+
+void CSelectTool::SetState(int state) {
+  EraseRubberBand();
+  if (state_ == 1) release(GetCadView());
+  state_ = state;
+  if (state == 0 && GetCadView() != nullptr) GetCadView()->GetViewSelection()->SetKind(SelectionKind());
+  ShowStatusPrompt();
+}
+
+void CSelectTool::CheckCapture() {
+  if (state_ == 1 && !holdscapture(GetCadView())) SetState(0);
+}
+
+void CSelectTool::CancelGesture() {
+  SetState(0);
+  pressed_ = false;
+}
+
+void CSelectTool::OptimiseLog() {
+  if (!nudged_) return;
+  CCadView* view = GetCadView();
+  if (view != nullptr && view->GetZDoc() != nullptr) ioptimiselogfileall(view->GetZDoc());
+  nudged_ = false;
+}
+
+void CSelectTool::SelectionFilter(uint8_t* kinds) {
+  BuildKindFilter(kinds, 0);
+  CCadView* view = GetCadView();
+  // Only what the view shows can be selected.
+  if (view != nullptr && view->GetZView() != nullptr)
+    for (int k = 0; k < kKindFlags; ++k) kinds[k] = kinds[k] != 0 && view->GetZView()->viewfilter.kindflags[k] != 0 ? 1 : 0;
+}
+
+void CConSelectTool::SelectionFilter(uint8_t* kinds) { BuildKindFilter(kinds, 1); }
+
+void CSelectTool::ShowStatusPrompt() {
+  CCadView* view = GetCadView();
+  if (view == nullptr) return;
+  view->SetFrameText(view->IsInputBlocked() ? std::string() : res(23112), 0);
+}
+
+bool CSelectTool::OnSetCursor(CCadView* view, int hittest, uint32_t) {
+  if (hittest != qb::kHitClient || !ownwindow(this, view)) return false;
+  qb::desk::setcursor(qb::desk::Cursor::standard(state_ == 1 ? qb::desk::Cursor::shape::sizeall
+                                                             : qb::desk::Cursor::shape::arrow));
+  return true;
+}
+
+void CSelectTool::OnTimer(uintptr_t id) {
+  if (id != 1) return;
+  if (CKMView* k = GetCadView() != nullptr ? GetCadView()->GetView() : nullptr) k->killtimer(1);
+}
+
+void CSelectTool::OnLButtonDown(CCadView* view, uint32_t flags, int x, int y) {
+  usage("OnLButtonDown", x, y);
+  if (state_ != 0) SetState(0);
+  notice_ = false;
+  CDragTool::OnMouseMove(view, flags, x, y);
+  pressx_ = x;
+  pressy_ = y;
+  pressed_ = true;
+  presswindow_ = windowof(view, window_);
+  press_ = worldof(presswindow_, x, y);
+  SetState(1);
+  capture(GetCadView());
+}
+
+void CSelectTool::OnMouseMove(CCadView* view, uint32_t flags, int x, int y) {
+  OptimiseLog();
+  CheckCapture();
+  CDragTool::OnMouseMove(view, flags, x, y);
+}
+
+void CSelectTool::OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) {
+  usage("OnLButtonUp", x, y);
+  CheckCapture();
+  CCadView* v = GetCadView();
+  if (state_ == 1) {
+    CDragTool::OnMouseMove(view, flags, x, y);
+    EraseRubberBand();
+    SelectAt(x, y, windowof(view, window_), flags);
+    if (v != nullptr && !v->GetViewSelection()->IsEmpty()) v->SetFrameText(res(22063), 1);
+  } else if (!changed_) {
+    SelectAt(x, y, windowof(view, window_), flags);
+  }
+  if (CKMView* k = v != nullptr ? v->GetView() : nullptr) k->killtimer(1);
+  SetState(0);
+  pressed_ = false;
+  ClassifySelection();
+  SetAppSnapFlags(restoresnap_);
+  doubleclicked_ = false;
+}
+
+void CSelectTool::OnLButtonDbClk(CCadView*, uint32_t, int x, int y) {
+  usage("OnLButtonDbClk", x, y);
+  doubleclicked_ = true;
+}
+
+bool CSelectTool::SelectAt(int x, int y, CGWnd* window, uint32_t flags) {
+  const bool replace = (flags & (qb::kModShift | qb::kModControl)) == 0;
+  CCadView* view = GetCadView();
+  if (!pressed_ || view == nullptr || window == nullptr) return false;
+  const float tol = view->GetValue(22039);
+  const int dx = x - pressx_, dy = y - pressy_;
+  const int d2 = dx * dx + dy * dy;
+  uint8_t kinds[kKindFlags];
+  SelectionFilter(kinds);
+  CViewSelection* selection = view->GetViewSelection();
+  const bool wasnonempty = !selection->IsEmpty();
+  if (replace) selection->Clear(true);
+  int r = 0;
+  if (window == presswindow_ && tol * tol > static_cast<float>(d2)) {
+    r = selection->SelectAtPoint(press_.x, press_.y, window->DeviceToWorldLength(tol), 0, 0, kinds, 0, true);
+  } else {
+    const CCoord q = worldof(window, x, y);
+    r = selection->SelectInWindow(press_.x, press_.y, q.x, q.y, nullptr, 0, 0, 0, kinds, 0, true);
+  }
+  clearmsg();
+  changed_ = r != 0;
+  notice_ = changed_ || wasnonempty;
+  return changed_;
+}
+
+bool CSelectTool::ClassifySelection() {
+  CCadView* view = GetCadView();
+  if (view == nullptr || view->GetZDoc() == nullptr) return false;
+  CViewSelection* s = view->GetViewSelection();
+  int n1 = 0, n2 = 0, n3 = 0, n4 = 0;
+  onedim_ = iisonedimselected(view->GetZDoc(), view->GetZView(), s->Record(), dimposition_, &n1, &n2, &n3, &n4);
+  if (!onedim_) {
+    const int p = iseldimparallel(view->GetZDoc(), view->GetZView(), s->Record());
+    dimsparallel_ = p == 255 ? -1 : p;
+  }
+  clearmsg();
+  s->SetHasDimensions(n1 > 0);
+  s->SetHasText(n2 > 0);
+  s->SetHasSpecialRules(n3 > 0);
+  s->SetIsSingleGroup(n4 == 1);
+  return n4 == 1;
+}
+
+void CSelectTool::OnKeyDown(CCadView* view, uint32_t key, uint32_t, uint32_t) {
+  CCadView* v = view != nullptr ? view : GetCadView();
+  if (v == nullptr || v->GetView() == nullptr || v->GetView()->Is3DView()) return;
+  int dx = 0, dy = 0;
+  uint32_t word = 0;
+  switch (key) {
+    case 37: word = 18786, dx = -1; break;
+    case 38: word = 18788, dy = 1; break;
+    case 39: word = 18787, dx = 1; break;
+    case 40: word = 18790, dy = -1; break;
+    case 8: case 16: case 17: return;
+    default:
+      OptimiseLog();
+      // Esc leaves for the default tool like every picking tool.
+      if (key == qb::kKeyEscape) CDragTool::OnKeyDown(view, key, 0, 0);
+      return;
+  }
+  const float u = v->GetUnitScale();
+  std::string sel;
+  CViewSelection* selection = v->GetViewSelection();
+  if (!selection->IsEmpty()) selection->GetText(&sel);
+  if (sel.empty()) return;
+  sel = qb::toutf8(sel);
+  const float step = (window_ != nullptr ? window_ : static_cast<CGWnd*>(v))->DeviceToWorldLength(1.0);
+  nudged_ = true;
+  const bool shift = shiftdown();
+  ClassifySelection();
+  const std::string direction = res(word);
+  std::string status = direction;
+  CKMView* k = v->GetView();
+  if (onedim_ || dimsparallel_ == 1) {
+    const float x = dimposition_[0] + static_cast<float>(dx) * step, y = dimposition_[1] + static_cast<float>(dy) * step;
+    char where[96];
+    std::snprintf(where, sizeof where, "(%.3f,%.3f)", x / u, y / u);
+    const std::string mode = onedim_ && !shift ? " level 0 to position " : " level 0 to extend ";
+    k->Execute("change " + sel + mode + where, true, true, nullptr, true);
+  } else if (dimsparallel_ != -1) {
+    k->Execute(NudgeCommandText(sel, dx, dy, step, u), true, false, nullptr, true);
+    const double shown = step / u;
+    status = res(18783) + direction + res(18785) + (shown < 0.0001 ? fixed(shown, 6) : fixed(shown, 4));
+  }
+  v->SetFrameText(status, 0);
+}
+
+void CSelectTool::DrawRubberBand(qb::DeviceContext* dc) {
+  if (state_ != 1 || window_ == nullptr) return;
+  if (std::fabs(press_.x - world_.x) < 0.005f && std::fabs(press_.y - world_.y) < 0.005f) return;
+  DrawRectangle(dc, window_->WorldToDevice(press_), device_);
+}
+
+// ---------------------------------------------------------------- the factory
+
+std::unique_ptr<CTool> CreateViewTool(int id) {
+  switch (id) {
+    case 25521: return std::make_unique<CZoomRect>();
+    case 25865: return std::make_unique<CZoomCenterPoint>();
+    case 25866: return std::make_unique<CPanZoomTool>();
+    case 25584: return std::make_unique<CMakeZoomWindow>();
+    case 25601: return std::make_unique<CConSelectTool>();
+    default: return nullptr;
+  }
+}

@@ -1,0 +1,306 @@
+// The tools of the design views that pick, band and select: the drag tool
+// every picking tool builds on, the zoom, pan and close-up tools that run
+// above the others, and the select tools.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "app/toolmgr.h"
+#include "app/worldtypes.h"
+#include "platform/base/dc.h"
+
+class CGWnd;
+
+// The tool of a command id these classes make; null for other ids.
+std::unique_ptr<CTool> CreateViewTool(int id);
+
+// The 13 item-kind flags of a selection from a line filter: 0 the design
+// lines (all but construction lines), 1 construction lines only, 2 both,
+// 3 texts, 4 dimensions, 5 graphics.
+constexpr int kKindFlags = 13;
+void BuildKindFilter(uint8_t* kinds, int linefilter);
+
+// Exclusive-or drawing on a retained picture: every figure drawn twice
+// leaves the picture as it was. Coordinates are window pixels.
+constexpr qb::colorref kRubberBandColour = 0xFF80FF;
+constexpr qb::colorref kCentreMarkColour = 0xFFFF;
+constexpr qb::colorref kGuideColour = 0x7FFF;
+// Style 0 solid; 2 and 7 dotted (the gaps leave the picture alone).
+void SelectRubberBandPen(qb::DeviceContext* dc, int style = 0, qb::colorref colour = kRubberBandColour);
+void RestoreBlackPen(qb::DeviceContext* dc);
+void DrawBandLine(qb::DeviceContext* dc, CCoord a, CCoord b, int style = 0);
+// The closed rectangle of two opposite corners (four sides).
+void DrawRectangle(qb::DeviceContext* dc, CCoord a, CCoord b, int style = 0);
+// Three sides of the four corners: b, c, d and back to a.
+void DrawQuadrilateral(qb::DeviceContext* dc, const CCoord* corners, int style = 0);
+void DrawAngleArc(qb::DeviceContext* dc, float x, float y, float radius, float startdegrees, float sweepdegrees,
+                  int style = 0);
+// Always the whole circle.
+void DrawCircle(qb::DeviceContext* dc, CCoord centre, float radius, int style = 0);
+void DrawArcOffset(qb::DeviceContext* dc, CCoord centre, CCoord start, CCoord end, float radius, int style = 0);
+void DrawBezier(qb::DeviceContext* dc, CCoord start, CCoord end, CCoord control1, CCoord control2, int style = 0);
+void DrawEllipse(qb::DeviceContext* dc, CCoord corner1, CCoord corner2, int style = 0);
+// A square mark: filled (2n + 1 rows) or two outlines of half-widths n
+// and n - 1. The caller selects the pen.
+void DrawSnapMark(qb::DeviceContext* dc, CCoord point, int size, bool filled);
+// Ticks across the direction at the length before or after the point.
+void DrawOverMark(qb::DeviceContext* dc, CCoord point, float angle, float length);
+void DrawUnderMark(qb::DeviceContext* dc, CCoord point, float angle, float length);
+// Dotted guides from edge to edge of a window of the width and height.
+void DrawHorizontalGuide(qb::DeviceContext* dc, CCoord point, int width);
+void DrawVerticalGuide(qb::DeviceContext* dc, CCoord point, int height);
+// A text (UTF-8) inverted onto the picture with its bottom at the point
+// (above) or its top two pixels below it.
+void DrawLabelAbove(qb::DeviceContext* dc, CCoord point, const std::string& text, qb::colorref colour = kRubberBandColour);
+void DrawLabelBelow(qb::DeviceContext* dc, CCoord point, const std::string& text, qb::colorref colour = kRubberBandColour);
+
+// ---- snapping
+// The value rounded to a multiple of the step: of the two multiples
+// around it the nearer, the one nearer zero on a tie.
+double RoundToStep(double value, double step);
+// The snap kind of a pick: from its point text when it found a point
+// ("START"/"END" 5, another point 6, a coordinate 7), else from the type of
+// the item (line 0, arc 1, construction line 2, Bezier 4, text 8,
+// dimension 9, arrow 10, image 11, file window 15; 7 otherwise or none).
+int SnapKindOf(bool pointfound, const std::string& pointtext, int itemtype, bool arc);
+// The status word of a snap kind ("" for 7, which shows the point text).
+std::string SnapKindWord(int kind);
+// The text of an aligned point from the two guides' expressions.
+std::string AlignedPointText(const std::string& xexpression, const std::string& yexpression);
+// A pick's point stays when it is a point of an item; only coordinates
+// are aligned to the guides.
+inline bool IsSnappedPointText(const std::string& text) { return text.find("COORD") == std::string::npos; }
+
+// The base of the tools that take points in a view: the window it works
+// in, the cursor in pixels and world units, the band drawn with the XOR
+// pen on every move and erased before the next, the usage actions, Esc.
+class CDragTool : public CTool {
+ public:
+  CDragTool(int id, int level) : CTool(id, level) {}
+  bool Start(CCadView* view) override;
+  void Stop() override;
+  void Restart() override;
+  void Suspend(bool on) override;
+  void EraseRubberBand() override;
+  void ForgetRubberBand() override { drawn_ = false; }
+  void OnLButtonDown(CCadView* view, uint32_t flags, int x, int y) override;
+  void OnLButtonDbClk(CCadView* view, uint32_t flags, int x, int y) override;
+  void OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) override;
+  void OnMouseMove(CCadView* view, uint32_t flags, int x, int y) override;
+  void OnKeyDown(CCadView* view, uint32_t key, uint32_t repeat, uint32_t flags) override;
+  bool OnSetCursor(CCadView* view, int hittest, uint32_t message) override;
+  void ShowStatusPrompt() override;
+
+  virtual void DrawRubberBand(qb::DeviceContext* dc) { (void)dc; }
+  virtual bool Initialize() { return true; }
+  virtual bool HasRubberBand() { return false; }
+  virtual void OnPointMoved() {}
+  virtual void SetWindow(CGWnd* window);
+  // "move to" the point in the document's units.
+  void MoveToPoint(CCoord point);
+  void MoveToText(const std::string& text);
+
+  // Picks at the world point through the core: the point text, the snap
+  // kind and the status of what was found ("不能选择 ..." when nothing).
+  bool PickAt(CGWnd* window, CCoord world, std::string* status);
+  // Rewrites a pick of a free coordinate to the crossing of the view's
+  // alignment guides; false when there are not both.
+  bool AlignToGuides();
+  // The hover pick of a move: whether a point of an item lies under the
+  // cursor (it is then marked and taken as the cursor point).
+  bool HoverSnap();
+  bool IsSnapMarkShown() const { return markshown_; }
+  CCoord HoverPoint() const { return hover_; }
+  // The scalar rounded to the snap angle, or to a right angle with Shift.
+  float SnapScalar(float value) const;
+  // The distance from the anchor rounded to the snap length when the
+  // change stays within the tolerance.
+  CCoord SnapLength(CCoord anchor, CCoord point, bool* snapped) const;
+  // The direction from the anchor rounded to the step (radians), the
+  // point projected onto it when within the tolerance or forced.
+  CCoord SnapAngleLength(CCoord anchor, CCoord point, float step, bool forced, bool* snapped) const;
+  float GetSnapAngle() const;
+  float GetSnapLength() const;
+  int GetSnapKind() const { return snapkind_; }
+  CCoord GetSnapPoint() const { return snapkind_ == 5 || snapkind_ == 6 ? snappoint_ : world_; }
+  CGWnd* Window() const { return window_; }
+  CCoord WorldPoint() const { return world_; }
+  CCoord DevicePoint() const { return device_; }
+  bool IsDrawn() const { return drawn_; }
+  const std::string& PointText() const { return pointtext_; }
+
+ protected:
+  // Draws (or, drawn again, erases) what the tool shows at the cursor.
+  void DrawAll();
+  CGWnd* window_ = nullptr;
+  bool drawn_ = false;
+  CCoord device_, world_, user_;
+  uint32_t mouseflags_ = 0;
+  bool shift_ = false, ctrl_ = false;
+  std::string pointtext_;
+  int snapkind_ = 7;
+  CCoord snappoint_;
+  bool pointfound_ = false;
+  bool waitstart_ = false;
+  int pickmode_ = 0;
+  bool markshown_ = false;
+  CCoord hover_;
+};
+
+// Zooms to a rectangle dragged from corner to corner; a click zooms in by
+// the zoom step about the point. Runs above the current tool and ends.
+class CZoomRect : public CDragTool {
+ public:
+  explicit CZoomRect(int id = 25521) : CDragTool(id, 3) {}
+  bool IsFinished() override { return state_ == 2; }
+  void Stop() override;
+  void Restart() override;
+  void Suspend(bool on) override;
+  void OnLButtonDown(CCadView* view, uint32_t flags, int x, int y) override;
+  void OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) override;
+  void OnMouseMove(CCadView* view, uint32_t flags, int x, int y) override;
+  bool OnSetCursor(CCadView* view, int hittest, uint32_t message) override;
+  void ShowStatusPrompt() override;
+  void DrawRubberBand(qb::DeviceContext* dc) override;
+  bool HasRubberBand() override { return state_ == 1; }
+  void Zoom(int x, int y, CGWnd* window, uint32_t flags);
+  void SetState(int state);
+  int State() const { return state_; }
+
+ protected:
+  virtual bool AboutCentre() const { return false; }
+  void CheckCapture();
+  int state_ = 0;
+  CCoord press_;
+  int pressx_ = 0, pressy_ = 0;
+  CGWnd* presswindow_ = nullptr;
+};
+
+// The same with the rectangle given by its centre and one corner.
+class CZoomCenterPoint : public CZoomRect {
+ public:
+  CZoomCenterPoint() : CZoomRect(25865) {}
+  bool OnSetCursor(CCadView* view, int hittest, uint32_t message) override;
+  void ShowStatusPrompt() override;
+
+ protected:
+  bool AboutCentre() const override { return true; }
+};
+
+// Drags the picture (pan) or zooms it by dragging up and down; Tab toggles
+// the mode, Esc ends the tool.
+class CPanZoomTool : public CDragTool {
+ public:
+  CPanZoomTool() : CDragTool(25866, 3) {}
+  bool IsFinished() override { return state_ == 5; }
+  bool Start(CCadView* view) override;
+  void Restart() override;
+  void Suspend(bool on) override;
+  void EraseRubberBand() override {}
+  void OnLButtonDown(CCadView* view, uint32_t flags, int x, int y) override;
+  void OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) override;
+  void OnMouseMove(CCadView* view, uint32_t flags, int x, int y) override;
+  void OnKeyDown(CCadView* view, uint32_t key, uint32_t repeat, uint32_t flags) override;
+  bool OnSetCursor(CCadView* view, int hittest, uint32_t message) override;
+  void ShowStatusPrompt() override;
+  bool HasRubberBand() override { return state_ == 2 || state_ == 4; }
+  void Finish() { SetMode(5); }
+  void SetMode(int mode);
+  int State() const { return state_; }
+  int ZoomMode() const { return zoommode_; }
+
+ private:
+  bool CheckCapture();
+  void SetToolCursor();
+  void PanStep();
+  void ZoomStep(int y);
+  int state_ = 0;
+  int zoommode_ = 0;
+  CCoord press_, centre_;
+  float savedtransform_[6] = {};
+  CCoord last_;
+  int pressy_ = 0;
+};
+
+// A click makes a close-up window centred on the point.
+class CMakeZoomWindow : public CTool {
+ public:
+  CMakeZoomWindow() : CTool(25584, 3) {}
+  bool IsFinished() override { return done_; }
+  void OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) override;
+  void OnMouseMove(CCadView* view, uint32_t flags, int x, int y) override;
+
+ private:
+  bool done_ = false;
+};
+
+// Selects by a click or a dragged window (Shift or Ctrl add), moves the
+// selection by one pixel per arrow key. The construction-line variant
+// (25601) selects construction lines only.
+class CSelectTool : public CDragTool {
+ public:
+  explicit CSelectTool(int id = kToolSelect) : CDragTool(id, 0) {}
+  ~CSelectTool() override;
+  bool Start(CCadView* view) override;
+  void Stop() override;
+  void Restart() override;
+  void ClearToolFlags() override;
+  void Suspend(bool on) override;
+  bool TakeNotice() override {
+    const bool n = notice_;
+    notice_ = false;
+    return n;
+  }
+  void OnLButtonDown(CCadView* view, uint32_t flags, int x, int y) override;
+  void OnLButtonUp(CCadView* view, uint32_t flags, int x, int y) override;
+  void OnLButtonDbClk(CCadView* view, uint32_t flags, int x, int y) override;
+  void OnMouseMove(CCadView* view, uint32_t flags, int x, int y) override;
+  void OnKeyDown(CCadView* view, uint32_t key, uint32_t repeat, uint32_t flags) override;
+  void OnKeyUp(CCadView*, uint32_t, uint32_t, uint32_t) override {}
+  bool OnSetCursor(CCadView* view, int hittest, uint32_t message) override;
+  void OnTimer(uintptr_t id) override;
+  void ShowStatusPrompt() override;
+  void DrawRubberBand(qb::DeviceContext* dc) override;
+  bool HasRubberBand() override { return true; }
+
+  bool SelectAt(int x, int y, CGWnd* window, uint32_t flags);
+  void SetState(int state);
+  int State() const { return state_; }
+  virtual void SelectionFilter(uint8_t* kinds);
+  void CancelGesture();
+  bool ClassifySelection();
+  void OptimiseLog();
+
+ protected:
+  virtual int SelectionKind() const { return 1; }
+  void CheckCapture();
+  void ResetGesture();
+  int state_ = 0;
+  CCoord press_;
+  int pressx_ = 0, pressy_ = 0;
+  bool pressed_ = false;
+  CGWnd* presswindow_ = nullptr;
+  bool changed_ = false;
+  bool doubleclicked_ = false;
+  int restoresnap_ = 0x2CFFE;
+  bool onedim_ = false;
+  float dimposition_[2] = {};
+  bool nudged_ = false;
+  int dimsparallel_ = 0;
+  bool notice_ = false;
+};
+
+class CConSelectTool : public CSelectTool {
+ public:
+  CConSelectTool() : CSelectTool(25601) {}
+  void SelectionFilter(uint8_t* kinds) override;
+
+ protected:
+  int SelectionKind() const override { return 5; }
+};
+
+// The command text of a one-pixel nudge of the selection (sel) by (dx, dy)
+// pixels of the given world length, in a document of the unit factor.
+std::string NudgeCommandText(const std::string& sel, int dx, int dy, float step, float unit);

@@ -1,0 +1,732 @@
+// The tool framework: tool levels and popping, the chunked selection
+// commands, XOR bands, and the select and zoom tools driven through a real
+// design view by window messages.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/companions.h"
+#include "app/desview.h"
+#include "app/kmapp.h"
+#include "app/kmdoc.h"
+#include "app/mainframe.h"
+#include "app/selcommand.h"
+#include "app/stage.h"
+#include "app/toolmgr.h"
+#include "app/viewtools.h"
+#include "core/lang/message.h"
+#include "core/model/work.h"
+#include "iface/geometry.h"
+#include "platform/base/winmsg.h"
+#include "platform/base/winstyles.h"
+#include "platform/qt/hooks.h"
+#include "platform/qt/messages.h"
+#include "platform/qt/qtdc.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A tool of a chosen level that notes what the manager does with it.
+struct leveltool : CTool {
+  leveltool(int id, int level, std::vector<std::string>* log) : CTool(id, level), log(log) {}
+  ~leveltool() override { log->push_back("delete " + std::to_string(GetId())); }
+  bool IsFinished() override { return finished; }
+  bool Start(CCadView* view) override {
+    log->push_back("start " + std::to_string(GetId()));
+    return CTool::Start(view);
+  }
+  void Restart() override { log->push_back("restart " + std::to_string(GetId())); }
+  bool NeedsRestartAfter(int id) override { return id == restartafter; }
+  std::vector<std::string>* log;
+  bool finished = false;
+  int restartafter = -1;
+};
+
+// Ids 100-199 are level 0, 200-299 level 1 and so on.
+struct levelmgr : CToolMgr {
+  explicit levelmgr(std::vector<std::string>* log) : CToolMgr(nullptr), log(log) {}
+  std::unique_ptr<CTool> CreateTool(int id) override {
+    if (id >= 100 && id < 500) return std::make_unique<leveltool>(id, id / 100 - 1, log);
+    if (id == kToolRestartCurrentId) return std::make_unique<CRestartCurTool>();
+    return CToolMgr::CreateTool(id);
+  }
+  leveltool* at(int level) { return static_cast<leveltool*>(ToolAtLevel(level)); }
+  std::vector<std::string>* log;
+};
+
+class ToolFramework : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    qb::desk::setmessageboxhook([this](const qb::desk::messageboxcall& c) {
+      boxes_.push_back(c.text);
+      return qb::kAnswerOk;
+    });
+  }
+  void TearDown() override {
+    qb::desk::setmessageboxhook(nullptr);
+    clearmsg();
+  }
+  std::vector<std::string> boxes_;
+};
+
+TEST_F(ToolFramework, LevelsKeepTheToolsBelowAndPopReturnsToThem) {
+  std::vector<std::string> log;
+  levelmgr m(&log);
+  m.SetDefaultTool(kToolNull);
+  m.SelectTool(100);
+  m.SelectTool(200);
+  m.SelectTool(300);
+  m.SelectTool(400);
+  EXPECT_EQ(m.CachedCount(), 4u);
+  EXPECT_TRUE(m.at(0)->IsSuspended());
+  EXPECT_TRUE(m.at(2)->IsSuspended());
+  EXPECT_FALSE(m.at(3)->IsSuspended());
+  // The current id again: a restart, no new tool.
+  log.clear();
+  m.SelectTool(400);
+  EXPECT_EQ(log, std::vector<std::string>{"restart 400"});
+  // Suspended and selected again: only resumed.
+  m.at(3)->Suspend(true);
+  log.clear();
+  m.SelectTool(400);
+  EXPECT_TRUE(log.empty());
+  EXPECT_FALSE(m.at(3)->IsSuspended());
+  // Not finished: nothing to pop.
+  EXPECT_EQ(m.PopTool(), CToolMgr::kPopUnfinished);
+  // A level-2 tool ending resumes the one below it, restarted only when it
+  // asks, and the tool bar is to show it.
+  m.SelectTool(300);  // level 3 goes, level 2 resumed
+  EXPECT_EQ(m.CachedCount(), 3u);
+  m.at(1)->restartafter = 300;
+  m.at(2)->finished = true;
+  log.clear();
+  EXPECT_EQ(m.PopTool(), CToolMgr::kPopResumedShowBar);
+  EXPECT_EQ(m.GetCurrentToolId(), 200);
+  EXPECT_EQ(log, (std::vector<std::string>{"delete 300", "restart 200"}));
+  // A level-1 tool ending always restarts the tool below.
+  m.at(1)->finished = true;
+  log.clear();
+  EXPECT_EQ(m.PopTool(), CToolMgr::kPopResumedShowBar);
+  EXPECT_EQ(log, (std::vector<std::string>{"delete 200", "restart 100"}));
+  // The restart tool runs above and makes the tool below start over.
+  m.SelectTool(kToolRestartCurrentId);
+  EXPECT_EQ(m.GetCurrentToolId(), kToolRestartCurrentId);
+  EXPECT_TRUE(m.at(0)->IsSuspended());
+  log.clear();
+  EXPECT_EQ(m.PopTool(), CToolMgr::kPopResumed);
+  EXPECT_EQ(log, std::vector<std::string>{"restart 100"});
+  EXPECT_FALSE(m.at(0)->IsSuspended());
+  // A level-0 tool deletes every other one.
+  m.SelectTool(400);
+  m.SelectTool(101);
+  EXPECT_EQ(m.CachedCount(), 1u);
+  EXPECT_EQ(m.GetPreviousTool(), 400);
+  // Only finished tools left: the default tool.
+  m.at(0)->finished = true;
+  EXPECT_EQ(m.PopTool(), CToolMgr::kPopDefault);
+  EXPECT_EQ(m.GetCurrentToolId(), kToolNull);
+  // An id nobody makes: one box, the idle tool.
+  boxes_.clear();
+  m.SelectTool(9999);
+  EXPECT_EQ(boxes_, std::vector<std::string>{"工具没有被供给.; 不是有效的"});
+  EXPECT_EQ(m.GetCurrentToolId(), kToolNull);
+}
+
+TEST_F(ToolFramework, FeatureNamesAndKindFilters) {
+  EXPECT_STREQ(GetToolFeatureName(25866), "PANZOOM");
+  EXPECT_STREQ(GetToolFeatureName(12088), "MOVE_TO_LAYER");
+  EXPECT_STREQ(GetToolFeatureName(25601), "CONSELECT");
+  EXPECT_STREQ(GetToolFeatureName(4711), "Unknown");
+  const struct {
+    int filter;
+    std::vector<int> on;
+  } cases[] = {
+      {0, {0, 1, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12}}, {1, {3}}, {2, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
+      {3, {4, 11}}, {4, {5}}, {5, {7, 8, 9, 10}}, {9, {}},
+  };
+  for (const auto& c : cases) {
+    uint8_t kinds[kKindFlags];
+    BuildKindFilter(kinds, c.filter);
+    std::vector<int> on;
+    for (int k = 0; k < kKindFlags; ++k)
+      if (kinds[k] != 0) on.push_back(k);
+    EXPECT_EQ(on, c.on) << c.filter;
+  }
+}
+
+TEST_F(ToolFramework, NudgeTextsCarryTheUnitOfTheDesign) {
+  EXPECT_EQ(NudgeCommandText("(:,5)", 1, 0, 0.125f, 1.0f), "trans (:,5) group  by 0.1250*#M 0.0000*#M");
+  EXPECT_EQ(NudgeCommandText("(:,5)", 0, -1, 25.4f * 0.125f, 25.4f), "trans (:,5) group  by 0.0000*#I -0.1250*#I");
+}
+
+TEST_F(ToolFramework, BandsDrawnTwiceLeaveThePictureAsItWas) {
+  qb::desk::QtDC dc(120, 90);
+  for (int y = 0; y < 90; ++y)
+    for (int x = 0; x < 120; ++x) dc.setpixel(x, y, qb::rgbcolor(x * 2, y * 2, (x + y) & 255));
+  const QImage before = dc.image().copy();
+  const CCoord quad[4] = {CCoord(10, 10), CCoord(100, 12), CCoord(90, 80), CCoord(5, 70)};
+  auto figures = [&] {
+    DrawRectangle(&dc, CCoord(10, 10), CCoord(100, 80));
+    DrawRectangle(&dc, CCoord(20, 20), CCoord(20, 60), 7);
+    DrawQuadrilateral(&dc, quad);
+    DrawBandLine(&dc, CCoord(0, 0), CCoord(119, 89));
+    DrawBandLine(&dc, CCoord(5, 85), CCoord(115, 3), 2);
+    DrawAngleArc(&dc, 60, 45, 30, 10, 250);
+    DrawCircle(&dc, CCoord(60, 45), 20);
+    DrawArcOffset(&dc, CCoord(60, 45), CCoord(85, 45), CCoord(60, 20), 25);
+    DrawBezier(&dc, CCoord(5, 5), CCoord(110, 80), CCoord(100, 0), CCoord(0, 90));
+    DrawEllipse(&dc, CCoord(15, 25), CCoord(105, 65));
+    SelectRubberBandPen(&dc, 0, kCentreMarkColour);
+    DrawSnapMark(&dc, CCoord(30, 30), 4, false);
+    DrawSnapMark(&dc, CCoord(90, 60), 2, true);
+    RestoreBlackPen(&dc);
+    DrawOverMark(&dc, CCoord(40, 40), 0.5f, 12);
+    DrawUnderMark(&dc, CCoord(40, 40), 0.5f, 12);
+    DrawHorizontalGuide(&dc, CCoord(0, 33), 120);
+    DrawVerticalGuide(&dc, CCoord(77, 0), 90);
+    DrawLabelAbove(&dc, CCoord(20, 50), "长度 12.5");
+    DrawLabelBelow(&dc, CCoord(20, 50), "R 3");
+  };
+  figures();
+  EXPECT_NE(dc.image(), before);
+  figures();
+  EXPECT_EQ(dc.image(), before);
+}
+
+TEST_F(ToolFramework, RectangleHasFourSidesQuadrilateralThree) {
+  qb::desk::QtDC dc(60, 60, qb::rgbcolor(0, 0, 0));
+  SelectRubberBandPen(&dc);
+  DrawRectangle(&dc, CCoord(10, 10), CCoord(50, 50));
+  // XOR on black shows the band colour.
+  const qb::colorref band = dc.getpixel(30, 10);
+  EXPECT_NE(band, qb::rgbcolor(0, 0, 0));
+  EXPECT_EQ(dc.getpixel(50, 30), band);
+  EXPECT_EQ(dc.getpixel(30, 50), band);
+  EXPECT_EQ(dc.getpixel(10, 30), band);
+  qb::desk::QtDC three(60, 60, qb::rgbcolor(0, 0, 0));
+  SelectRubberBandPen(&three);
+  const CCoord corners[4] = {CCoord(10, 10), CCoord(50, 10), CCoord(50, 50), CCoord(10, 50)};
+  DrawQuadrilateral(&three, corners);
+  // b to c, c to d, d back to a: the side from a to b stays open.
+  EXPECT_EQ(three.getpixel(50, 30), band);
+  EXPECT_EQ(three.getpixel(30, 50), band);
+  EXPECT_EQ(three.getpixel(10, 30), band);
+  EXPECT_EQ(three.getpixel(30, 10), qb::rgbcolor(0, 0, 0));
+  // A circle is whole, whatever else is asked.
+  qb::desk::QtDC round(60, 60, qb::rgbcolor(0, 0, 0));
+  DrawCircle(&round, CCoord(30, 30), 20);
+  // Each quarter of the circle is drawn (the box's right and bottom edges
+  // are outside it, as for every GDI box).
+  auto near = [&](int x, int y) {
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx)
+        if (round.getpixel(x + dx, y + dy) == band) return true;
+    return false;
+  };
+  EXPECT_TRUE(near(49, 30));
+  EXPECT_TRUE(near(10, 30));
+  EXPECT_TRUE(near(30, 10));
+  EXPECT_TRUE(near(30, 49));
+}
+
+TEST_F(ToolFramework, SnapRoundingKindsAndAlignedTexts) {
+  const struct {
+    double value, step, expected;
+  } rounds[] = {{-2.6, 1, -3}, {2.5, 1, 2}, {-2.5, 1, -2}, {2.6, 1, 3}, {0.4, 1, 0}, {7.0, 2.5, 7.5}, {1.2, 0, 1.2}};
+  for (const auto& r : rounds) EXPECT_DOUBLE_EQ(RoundToStep(r.value, r.step), r.expected) << r.value;
+  const struct {
+    bool point;
+    const char* text;
+    int type;
+    bool arc;
+    int kind;
+  } kinds[] = {
+      {true, "START((:,1))", 1, false, 5}, {true, "END((:,1))", 1, false, 5}, {true, "MIDPT((:,1))", 1, false, 6},
+      {true, "COORD(1,2)", 1, false, 7},   {false, "", 1, false, 0},          {false, "", 1, true, 1},
+      {false, "", 9, false, 2},            {false, "", 11, false, 4},         {false, "", 3, false, 8},
+      {false, "", 6, false, 9},            {false, "", 13, false, 15},        {false, "", 2, false, 7},
+  };
+  for (const auto& k : kinds) EXPECT_EQ(SnapKindOf(k.point, k.text, k.type, k.arc), k.kind) << k.text << k.type;
+  EXPECT_EQ(SnapKindWord(0), "线");
+  EXPECT_EQ(SnapKindWord(5), "点");
+  EXPECT_EQ(SnapKindWord(7), "");
+  EXPECT_EQ(AlignedPointText("CONX(1)", "CONY(2)"), "(XORD(CONX(1)),YORD(CONY(2)))");
+  EXPECT_TRUE(IsSnappedPointText("END((:,1))"));
+  EXPECT_FALSE(IsSnappedPointText("COORD(1,2)"));
+}
+
+// A picking tool with nothing of its own, to drive the drag tool.
+struct picktool : CDragTool {
+  picktool() : CDragTool(25541, 0) {}
+  using CDragTool::shift_;
+};
+
+TEST_F(ToolFramework, ShiftSnapsScalarsToRightAngles) {
+  picktool tool;
+  tool.shift_ = true;
+  EXPECT_FLOAT_EQ(tool.SnapScalar(1.4f), 1.5707961f);
+  EXPECT_FLOAT_EQ(tool.SnapScalar(0.7f), 0.0f);
+}
+
+// ---------------------------------------------------------------- chunks
+
+// Reads every chunk of a text written into the blocks.
+std::vector<std::string> chunksof(const std::vector<std::string>& sections) {
+  CSelCommand cmd(nullptr);
+  for (const std::string& s : sections) EXPECT_TRUE(cmd.Append(s));
+  cmd.Rewind();
+  std::vector<std::string> out;
+  std::string chunk;
+  while (cmd.NextChunk(chunk)) out.push_back(chunk);
+  return out;
+}
+
+// The items a chunk names, each with its section: "path:item".
+std::multiset<std::string> itemsof(const std::vector<std::string>& chunks) {
+  std::multiset<std::string> items;
+  for (const std::string& chunk : chunks)
+    for (const std::string& group : SelectionGroups(chunk)) {
+      const size_t first = group.find(',');
+      const std::string path = group.substr(1, first - 1);
+      std::string item;
+      for (size_t i = first + 1; i < group.size(); ++i) {
+        if (group[i] == ',' || group[i] == ')') {
+          items.insert(path + "|" + item);
+          item.clear();
+        } else {
+          item += group[i];
+        }
+      }
+    }
+  return items;
+}
+
+std::string group(const std::string& path, int from, int count) {
+  std::string g = "(" + path;
+  for (int i = 0; i < count; ++i) g += "," + std::to_string(from + i);
+  return g + ")";
+}
+
+TEST_F(ToolFramework, ChunksKeepGroupsWholeAndSplitLongOnesAtCommas) {
+  // Fits: one chunk, the groups joined by single blanks.
+  EXPECT_EQ(chunksof({"(:,1..3)", "(:S,2,4)"}), std::vector<std::string>{"(:,1..3) (:S,2,4)"});
+  EXPECT_TRUE(chunksof({}).empty());
+  // A group that would pass 1600 starts the next chunk.
+  const std::string a = group(":", 1, 300), b = group(":O1", 1, 200);
+  ASSERT_LT(a.size(), 1600u);
+  ASSERT_LT(b.size(), 1600u);
+  ASSERT_GT(a.size() + b.size(), 1600u);
+  EXPECT_EQ(chunksof({a, b}), (std::vector<std::string>{a, b}));
+  // A long group is cut at commas: each piece with the path, nothing lost.
+  const std::string long1 = group(":S:U", 1, 900);
+  const std::vector<std::string> pieces = chunksof({long1});
+  ASSERT_GT(pieces.size(), 1u);
+  for (const std::string& p : pieces) {
+    EXPECT_LE(p.size(), 1600u);
+    EXPECT_EQ(p.rfind("(:S:U,", 0), 0u) << p;
+    EXPECT_EQ(p.back(), ')');
+  }
+  EXPECT_EQ(itemsof(pieces), itemsof({long1}));
+  // A long path brings the expansion estimate to its limit first.
+  const std::string path = ":" + std::string(200, 'P');
+  const std::vector<std::string> deep = chunksof({group(path, 1, 60)});
+  EXPECT_GT(deep.size(), 1u);
+  for (const std::string& c : deep) EXPECT_LT(ExpandedRefLength(c) + 1, 4096);
+  EXPECT_EQ(itemsof(deep), itemsof({group(path, 1, 60)}));
+}
+
+TEST_F(ToolFramework, AGroupWhosePiecesAllPassButWholeIsTooLongIsCutToo) {
+  // Every comma of this group lies below 1597, yet the whole group with
+  // its last item is 1600 characters or more: it must not end the loop.
+  std::string g = "(:";
+  int n = 0;
+  while (g.size() < 1590) g += "," + std::to_string(++n);
+  g += "," + std::string(12, '9') + ")";
+  ASSERT_GE(g.size(), 1600u);
+  const std::vector<std::string> chunks = chunksof({"(:S,1)", g, "(:S,2)"});
+  EXPECT_EQ(itemsof(chunks), itemsof({"(:S,1)", g, "(:S,2)"}));
+  for (const std::string& c : chunks) EXPECT_LE(c.size(), 1600u);
+}
+
+TEST_F(ToolFramework, TextCrossesBlocksAndStopsAtTheLastOne) {
+  CSelCommand cmd(nullptr);
+  // The second group starts just before the end of block 0 and ends in
+  // block 1.
+  std::string first = "(:";
+  for (int i = 10000; first.size() < 1588; ++i) first += "," + std::to_string(i);
+  first += "," + std::string(1596 - first.size() - 2, '1') + ")";
+  ASSERT_EQ(first.size(), 1596u);
+  ASSERT_TRUE(cmd.Append(first));
+  ASSERT_TRUE(cmd.Append("(:S,7)"));
+  EXPECT_GE(cmd.BlockCount(), 2u);
+  cmd.Rewind();
+  std::string token;
+  ASSERT_GT(cmd.NextToken(token), 0);
+  cmd.SkipToken();
+  ASSERT_GT(cmd.NextToken(token), 0);
+  EXPECT_EQ(token, "(:S,7)");
+  // Past 256 blocks nothing more is written.
+  CSelCommand full(nullptr);
+  const std::string big = group(":", 1, 250);
+  bool ok = true;
+  for (int i = 0; ok && i < 2000; ++i) ok = full.Append(big);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(full.BlockCount(), static_cast<uint32_t>(kSelBlockCount));
+}
+
+TEST_F(ToolFramework, RandomSelectionsRejoinToTheirItems) {
+  std::mt19937 random(73);
+  for (int round = 0; round < 200; ++round) {
+    std::vector<std::string> sections;
+    const int count = 1 + static_cast<int>(random() % 12);
+    for (int s = 0; s < count; ++s) {
+      std::string path = ":S";
+      const int depth = static_cast<int>(random() % 4);
+      for (int d = 0; d < depth; ++d) path += ":" + std::string(1 + random() % 60, static_cast<char>('A' + d));
+      const int items = 1 + static_cast<int>(random() % 700);
+      std::string g = "(" + path;
+      for (int i = 0; i < items; ++i) {
+        const int from = static_cast<int>(random() % 30000);
+        g += "," + std::to_string(from);
+        if (random() % 3 == 0) g += ".." + std::to_string(from + static_cast<int>(random() % 50));
+      }
+      sections.push_back(g + ")");
+    }
+    const std::vector<std::string> chunks = chunksof(sections);
+    for (const std::string& c : chunks) {
+      EXPECT_LE(c.size(), 1600u);
+      const std::vector<std::string> groups = SelectionGroups(c);
+      int estimate = 0;
+      for (const std::string& g : groups) estimate += ExpandedRefLength(g);
+      if (groups.size() > 1) EXPECT_LE(estimate + 1, 4095) << c;
+    }
+    ASSERT_EQ(itemsof(chunks), itemsof(sections)) << round;
+  }
+}
+
+// ---------------------------------------------------------------- a view
+
+class ToolsInAView : public ToolFramework {
+ protected:
+  void SetUp() override {
+    ToolFramework::SetUp();
+    setcompaniontrace(&trace_);
+    corestart().init = [](const char*) { return 1; };
+    corestart().setversioninfo = [](const char*, const char*) {};
+    ResetStageRecords();
+    app_ = std::make_unique<CKMApp>();
+    app_->setarguments({"quorbyx"});
+    ASSERT_TRUE(app_->InitInstance());
+  }
+  void TearDown() override {
+    app_->ExitInstance();
+    app_.reset();
+    setcompaniontrace(nullptr);
+    resetcorestart();
+    qb::desk::setfiledialoghook(nullptr);
+    qb::desk::pumpmessages();
+    ResetStageRecords();
+    ToolFramework::TearDown();
+  }
+  static intptr_t at(int x, int y) { return static_cast<intptr_t>((x & 0xFFFF) | (y << 16)); }
+  void press(CKMView* v, int x, int y, uint32_t mods = 0) {
+    v->sendmessage(qb::kMsgMouseMove, mods, at(x, y));
+    v->sendmessage(qb::kMsgLButtonDown, qb::kButtonLeft | mods, at(x, y));
+  }
+  void release(CKMView* v, int x, int y, uint32_t mods = 0) {
+    v->sendmessage(qb::kMsgMouseMove, qb::kButtonLeft | mods, at(x, y));
+    v->sendmessage(qb::kMsgLButtonUp, mods, at(x, y));
+  }
+  void key(CKMView* v, uint32_t k) {
+    v->sendmessage(qb::kMsgKeyDown, k, 1);
+    v->sendmessage(qb::kMsgKeyUp, k, 1);
+  }
+  std::vector<std::string> trace_;
+  std::unique_ptr<CKMApp> app_;
+};
+
+TEST_F(ToolsInAView, SelectNudgeZoomAndDeleteEndUpInTheSavedDesign) {
+  CKMDoc* doc = app_->NewDocumentFile();
+  ASSERT_NE(doc, nullptr);
+  auto* view = dynamic_cast<CKMView*>(doc->views()[0]);
+  ASSERT_NE(view, nullptr);
+  {
+    // Nothing to pick in an empty design.
+    picktool tool;
+    tool.Start(view);
+    std::string status;
+    EXPECT_FALSE(tool.PickAt(view, CCoord(10.0f, 10.0f), &status));
+    EXPECT_EQ(status, "不能选择 坐标");
+    tool.Stop();
+  }
+  for (const char* line : {"FROM 0,0 TO 100,0", "TO 100,50", "TO 0,50", "TO 0,0", "con from (50,0) at 90 type 34"}) {
+    int failed = -1;
+    view->RunCommand(line, &failed);
+    ASSERT_EQ(failed, 0) << line;
+  }
+  view->SetWindowSize(800, 600);
+  view->ScaleToFit(view->GetZDoc(), view->GetZView(), false);
+  const float first = view->DeviceToWorldLength(1.0);
+  EXPECT_NEAR(1.0f / first, 8.0f, 0.5f);
+  const CCoord centre = view->WorldToDevice(CCoord(50.0f, 25.0f));
+  EXPECT_NEAR(centre.x, 400.0f, 1.0f);
+  EXPECT_NEAR(centre.y, 300.0f, 1.0f);
+
+  trace_.clear();
+  ASSERT_TRUE(view->SelectTool(25601));
+  EXPECT_EQ(view->GetCurrentToolId(), 25601);
+  press(view, 400, 300);
+  release(view, 400, 300);
+  // The recorder hears of the press before the tool does anything.
+  ASSERT_FALSE(trace_.empty());
+  bool heard = false;
+  for (const std::string& t : trace_) heard = heard || t.rfind("AddAction OnLButtonDown 400 300", 0) == 0;
+  EXPECT_TRUE(heard);
+  std::string text;
+  view->GetViewSelection()->GetText(&text);
+  EXPECT_EQ(text, "(:,5)");
+  std::vector<std::string> ran;
+  CGeometryMgr::CommandObserver() = [&](const std::string& t) { ran.push_back(t); };
+  key(view, 39);
+  key(view, 39);
+  bool nudged = false;
+  for (const std::string& r : ran) nudged = nudged || r.find("trans (:,5) group  by ") != std::string::npos;
+  EXPECT_TRUE(nudged);
+  CGeometryMgr::CommandObserver() = nullptr;
+
+  // The zoom window runs above and ends; the select tool is back. Its
+  // start files the use of the select tool.
+  trace_.clear();
+  ASSERT_TRUE(view->SelectTool(25521));
+  bool filed = false;
+  for (const std::string& t : trace_) filed = filed || t.rfind("AddRecord CONSELECT", 0) == 0;
+  EXPECT_TRUE(filed);
+  EXPECT_EQ(Usage::Recorder::Instance().CurrentItem().GetFeatureId(), "Unknown");
+  press(view, 200, 150);
+  release(view, 600, 450);
+  view->sendmessage(qb::kMsgMouseMove, 0, at(404, 300));
+  EXPECT_EQ(view->GetCurrentToolId(), 25601);
+  const float second = view->DeviceToWorldLength(1.0);
+  EXPECT_NEAR(1.0f / second, 16.0f, 1.0f);
+  press(view, 404, 300);
+  release(view, 404, 300);
+  view->GetViewSelection()->GetText(&text);
+  EXPECT_EQ(text, "(:,5)");
+  key(view, 38);
+
+  // A picking tool's release over nothing keeps its state and says why; a
+  // release on a side picks the line; Esc leaves for the default tool.
+  {
+    ASSERT_TRUE(view->SelectTool(25601));
+    auto own = std::make_unique<picktool>();
+    picktool* tool = own.get();
+    tool->Start(view);
+    view->GetToolMgr()->SetCurrentTool(tool);
+    std::string status;
+    EXPECT_TRUE(tool->PickAt(view, CCoord(20.0f, 0.0f), &status));
+    EXPECT_EQ(status, "吸附到  线");
+    EXPECT_EQ(tool->GetSnapKind(), 0);
+    view->GetToolMgr()->SetCurrentTool(nullptr);
+    tool->Stop();
+  }
+  ASSERT_TRUE(view->SelectTool(25601));
+  // The first side picked at a point and deleted as one step.
+  CViewSelection* selection = view->GetViewSelection();
+  selection->Clear(false);
+  selection->SetKind(1);
+  EXPECT_NE(selection->SelectAtPoint(20.0f, 0.0f, 1.0f), 0);
+  selection->GetText(&text);
+  EXPECT_EQ(text, "(:,1)");
+  const int steps = view->GetZDoc()->undo.undocount;
+  CSelCommandBuilder builder;
+  EXPECT_EQ(builder.DeleteSelection(view), 0);
+  EXPECT_EQ(view->GetZDoc()->undo.undocount, steps + 1);
+
+  const fs::path out = fs::path(QB_TEST_OUTPUT_DIR).parent_path() / "tools";
+  fs::create_directories(out);
+  const fs::path saved = out / "nudge.QRD";
+  fs::remove(saved);
+  qb::desk::setfiledialoghook([&](const qb::desk::filedialogcall&) {
+    qb::desk::filedialogresult r;
+    r.ok = true;
+    r.paths = {saved.string()};
+    return r;
+  });
+  EXPECT_TRUE(RunFrameCommand(57603));
+  ASSERT_TRUE(fs::exists(saved));
+  const float dx = 2.0f * first, dy = second;
+  const fs::path check = out / "nudge-check.cmd";
+  std::ofstream(check) << "IF ABSolute(XORD(START(5))-" << 50.0f + dx << ")>0.002\n  SET FAIL = ZZQ\nENDIF\n"
+                       << "IF ABSolute(YORD(START(5))-" << dy << ")>0.002\n  SET FAIL = ZZQ\nENDIF\n"
+                       << "IF ITEMEXISTs(1)\n  SET FAIL = ZZQ\nENDIF\n"
+                       << "IF ABSolute(LENgth(2)-50)>0.002\n  SET FAIL = ZZQ\nENDIF\n";
+  EXPECT_EQ(std::system((std::string(QB_KORVID_PROGRAM) + " --open " + saved.string() + " " + check.string() +
+                         " >/dev/null 2>&1")
+                            .c_str()),
+            0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ToolsInAView, AClickZoomsByTheStepAndThePanToolTogglesAndEnds) {
+  CKMDoc* doc = app_->NewDocumentFile();
+  ASSERT_NE(doc, nullptr);
+  auto* view = dynamic_cast<CKMView*>(doc->views()[0]);
+  ASSERT_NE(view, nullptr);
+  for (const char* line : {"FROM 0,0 TO 100,0", "TO 100,50", "TO 0,50", "TO 0,0"}) {
+    int failed = -1;
+    view->RunCommand(line, &failed);
+    ASSERT_EQ(failed, 0) << line;
+  }
+  view->SetWindowSize(800, 600);
+  view->ScaleToFit(view->GetZDoc(), view->GetZView(), false);
+  {
+    // Out a little, so that the whole rectangle shows.
+    izoominout(view->GetZDoc(), view->GetZView(), view->GetWndData(), 0.5f, nullptr);
+    picktool hover;
+    hover.Start(view);
+    // Hover snapping marks the end under the cursor and takes it; the mark
+    // goes again with the next erase.
+    const int snaps = GetAppSnapFlags();
+    SetAppSnapFlags(0x700);
+    view->Invalidate(true);
+    view->UpdateWindow();
+    const QImage before = view->picture().copy();
+    const CCoord corner = view->WorldToDevice(CCoord(100.0f, 0.0f));
+    hover.OnMouseMove(view, 0, static_cast<int>(corner.x) - 2, static_cast<int>(corner.y) + 1);
+    EXPECT_TRUE(hover.IsSnapMarkShown());
+    EXPECT_NEAR(hover.WorldPoint().x, 100.0f, 0.01f);
+    EXPECT_NEAR(hover.WorldPoint().y, 0.0f, 0.01f);
+    const CCoord mark = view->WorldToDevice(hover.WorldPoint());
+    ASSERT_LT(mark.x, before.width() - 5);
+    ASSERT_LT(mark.y, before.height() - 5);
+    EXPECT_NE(view->picture(), before);
+    hover.EraseRubberBand();
+    EXPECT_EQ(view->picture(), before);
+    SetAppSnapFlags(snaps);
+    hover.Stop();
+    view->ScaleToFit(view->GetZDoc(), view->GetZView(), false);
+  }
+  ASSERT_TRUE(view->SelectTool(25601));
+  const float before = view->WorldToDeviceLength(1.0);
+  const CCoord clicked = view->DeviceToWorld(CCoord(300, 200));
+  // A click: zoomed in by the step about the clicked point.
+  ASSERT_TRUE(view->SelectTool(25521));
+  press(view, 300, 200);
+  release(view, 301, 200);
+  const float step = view->GetValue(22882);
+  ASSERT_GT(step, 1.0f);
+  EXPECT_NEAR(view->WorldToDeviceLength(1.0) / before, step, 0.01f * step);
+  // The core centres the window on the point it zooms about.
+  const CCoord centred = view->WorldToDevice(clicked);
+  EXPECT_NEAR(centred.x, 400.0f, 1.5f);
+  EXPECT_NEAR(centred.y, 300.0f, 1.5f);
+  view->sendmessage(qb::kMsgMouseMove, 0, at(10, 10));
+  EXPECT_EQ(view->GetCurrentToolId(), 25601);
+
+  // Pan and zoom: Tab switches the mode, Esc hands back to the tool below.
+  ASSERT_TRUE(view->SelectTool(25866));
+  auto* pan = dynamic_cast<CPanZoomTool*>(view->GetToolMgr()->GetCurrentTool());
+  ASSERT_NE(pan, nullptr);
+  EXPECT_EQ(pan->State(), 1);
+  key(view, qb::kKeyTab);
+  EXPECT_EQ(pan->State(), 3);
+  EXPECT_EQ(pan->ZoomMode(), 1);
+  key(view, qb::kKeyTab);
+  EXPECT_EQ(pan->State(), 1);
+  // A pan moves the press point with the cursor.
+  const CCoord grabbed = view->DeviceToWorld(CCoord(400, 300));
+  press(view, 400, 300);
+  release(view, 450, 320);
+  const CCoord moved = view->WorldToDevice(grabbed);
+  EXPECT_NEAR(moved.x, 450.0f, 1.5f);
+  EXPECT_NEAR(moved.y, 320.0f, 1.5f);
+  key(view, qb::kKeyEscape);
+  view->sendmessage(qb::kMsgMouseMove, 0, at(10, 10));
+  EXPECT_EQ(view->GetCurrentToolId(), 25601);
+  // Esc in a tool that is not the default selects the default tool.
+  key(view, qb::kKeyEscape);
+  EXPECT_EQ(view->GetCurrentToolId(), view->GetToolMgr()->GetDefaultTool());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ToolsInAView, SelectionCommandsRunPerChunkAndSelectTheResult) {
+  CKMDoc* doc = app_->NewDocumentFile();
+  ASSERT_NE(doc, nullptr);
+  auto* view = dynamic_cast<CKMView*>(doc->views()[0]);
+  ASSERT_NE(view, nullptr);
+  for (const char* line : {"FROM 0,0 TO 100,0", "TO 100,50", "TO 0,50", "TO 0,0"}) {
+    int failed = -1;
+    view->RunCommand(line, &failed);
+    ASSERT_EQ(failed, 0) << line;
+  }
+  CViewSelection* selection = view->GetViewSelection();
+  selection->SetKind(1);
+  selection->SetFromText("(:,1..2)", nullptr);
+  std::string text;
+  selection->GetText(&text);
+  ASSERT_EQ(text, "(:,1..2)");
+  std::vector<std::string> ran;
+  CGeometryMgr::CommandObserver() = [&](const std::string& t) { ran.push_back(t); };
+  auto ranone = [&](const std::string& start) {
+    int n = 0;
+    for (const std::string& r : ran) n += r.find(start) != std::string::npos ? 1 : 0;
+    return n;
+  };
+  CSelCommandBuilder builder;
+  EXPECT_FALSE(builder.IsTooLong(view, std::string(), 1));
+  // A move: one command, the moved items selected again.
+  EXPECT_EQ(builder.RunTransform(view, "by 10 0", nullptr, 1, -1, 0, nullptr, false, false, true, true, nullptr,
+                                 true),
+            1);
+  EXPECT_EQ(ranone("trans (:,1..2) by 10"), 1);
+  EXPECT_EQ(ranone("beginundo"), 1);
+  EXPECT_EQ(ranone("endundo"), 1);
+  selection->GetText(&text);
+  EXPECT_EQ(text, "(:,1..2)");
+  // A group of items from no single layer asks first; No changes nothing.
+  int answer = qb::kAnswerNo;
+  qb::desk::setmessageboxhook([&](const qb::desk::messageboxcall& c) {
+    boxes_.push_back(c.text);
+    return answer;
+  });
+  ran.clear();
+  boxes_.clear();
+  EXPECT_EQ(builder.Group(view), 1);
+  EXPECT_EQ(boxes_.size(), 1u);
+  EXPECT_TRUE(ran.empty());
+  // Yes: one subgroup per chunk, then the group of the subgroups.
+  answer = qb::kAnswerYes;
+  EXPECT_EQ(builder.Group(view), 0);
+  EXPECT_EQ(ranone("group (:,1..2) sname SG class 0 ITEMREF "), 1);
+  EXPECT_EQ(ranone(" sname G ITEMREF "), 1);
+  // Nothing selected: the delete runs only its bracket.
+  selection->Clear(false);
+  ran.clear();
+  EXPECT_EQ(builder.DeleteSelection(view), 0);
+  EXPECT_EQ(ranone("del "), 0);
+  EXPECT_EQ(ranone("beginundo"), 1);
+  // Null views change nothing.
+  EXPECT_EQ(builder.DeleteSelection(nullptr), 0);
+  EXPECT_EQ(builder.RunTransform(nullptr, "by 1 0", nullptr, 1, -1, 0, nullptr, false, false, true, true, nullptr,
+                                 true),
+            0);
+  EXPECT_FALSE(builder.IsTooLong(nullptr, std::string(), 1));
+  CGeometryMgr::CommandObserver() = nullptr;
+}
+
+}  // namespace
