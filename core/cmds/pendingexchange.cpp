@@ -1,5 +1,5 @@
-// The Illustrator tuning check, the device output, the QSVG and ELCEDE
-// writers and the CFF2 scan come with their own work; until then each
+// The Illustrator tuning check, the device output and the QSVG and ELCEDE
+// writers come with their own work; until then each
 // answers "NOTIMP".
 #include "core/cmds/exchange.h"
 
@@ -9,7 +9,6 @@ int epsftuningmode(const char*) {
   setmsg("NOTIMP");
   return 0;
 }
-void scancff2file(const char*, zdoc_tag*, const zvarpath*, bool) { setmsg("NOTIMP"); }
 int writeqsvgfile(const zenviron*, const char*, bool, const ztransform_tag*) {
   setmsg("NOTIMP");
   return 0;
