@@ -1,5 +1,5 @@
-// The Illustrator tuning check, the device output and the QSVG and ELCEDE
-// writers come with their own work; until then each
+// The Illustrator tuning check, the device output and the QSVG writer
+// come with their own work; until then each
 // answers "NOTIMP".
 #include "core/cmds/exchange.h"
 
@@ -14,7 +14,3 @@ int writeqsvgfile(const zenviron*, const char*, bool, const ztransform_tag*) {
   return 0;
 }
 void deviceoutput(zdoc_tag*, zview_tag*, int, int, const char*) { setmsg("NOTIMP"); }
-int writeelcedefile(zdoc_tag*, const zenviron*, const char*) {
-  setmsg("NOTIMP");
-  return 0;
-}

@@ -1,0 +1,74 @@
+// SAVe ... ELCEDE: the records of the text drawing, and a drawing that the
+// ELCEDE import reads back.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/lang/varstore.h"
+#include "tests/core/ws/cmdfixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> lines(const std::string& p) {
+  std::ifstream f(p, std::ios::binary);
+  std::vector<std::string> out;
+  std::string l;
+  while (std::getline(f, l)) out.push_back(l);
+  return out;
+}
+
+class ElcedeWrite : public CmdDocTest {
+ protected:
+  void SetUp() override {
+    CmdDocTest::SetUp();
+    ASSERT_EQ(run("NEW A"), "      ");
+    cwd_ = fs::current_path();
+    fs::current_path(dir_);
+  }
+  void TearDown() override {
+    fs::current_path(cwd_);
+    CmdDocTest::TearDown();
+  }
+  fs::path cwd_;
+};
+
+}  // namespace
+
+TEST_F(ElcedeWrite, DesignRecords) {
+  ASSERT_EQ(run("FROM 0,0 TO 30,0"), "      ");
+  ASSERT_EQ(run("FROM 30,0 TO 30,20"), "      ");
+  ASSERT_EQ(run("ARC CENTER 0,0 RADIUS 10"), "      ");
+  fs::create_directories(dir_ / "work");
+  ASSERT_EQ(run("SAVE 'work/box.qrd' ELCEDE"), "      ");
+  const auto l = lines((dir_ / "work/box.qrd").string());
+  ASSERT_GE(l.size(), 10u);
+  EXPECT_EQ(l[0].substr(0, 2), "D]");
+  EXPECT_EQ(l[0].substr(l[0].size() - 5), "]box]");
+  EXPECT_EQ(l[1], "U]M]");
+  EXPECT_EQ(l[2].substr(0, 2), "F]");
+  EXPECT_EQ(l[3].substr(0, 12), "S]1]]1]D1]3]");
+  EXPECT_EQ(l[4], "I]1]]]]1]1]");
+  EXPECT_EQ(l[5], "L]1]0.0000]0.0000]30.0000]0.0000]1]2]1]4.7625]");
+  EXPECT_EQ(l[6].substr(0, 4), "L]2]");
+  EXPECT_EQ(l[7].substr(0, 4), "A]3]");
+  EXPECT_EQ(l[7].substr(l[7].size() - 25), "]]]0.0000]0.0000]10.0000]");
+  EXPECT_EQ(l[8], "*]");
+  EXPECT_EQ(l[9], "*]");
+  EXPECT_EQ(l.size(), 10u);
+}
+
+TEST_F(ElcedeWrite, ReadsBackAsTheSameDrawing) {
+  ASSERT_EQ(run("RECT FROM 0,0 TO 100,50"), "      ");
+  ASSERT_EQ(run("ARC CENTER 50,25 RADIUS 15"), "      ");
+  ASSERT_EQ(run("SAVE 'T.ELC' ELCEDE"), "      ");
+  float a = -1;
+  EXPECT_EQ(run("AREA FILL FILE T.ELC VARIABLE A"), "      ");
+  getrealvarbyname(&doc_, "A", &a);
+  EXPECT_NEAR(a, 5000.0f, 0.05f);
+}
