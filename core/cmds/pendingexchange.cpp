@@ -1,15 +1,11 @@
-// The Illustrator tuning check, the device output and the QSVG writer
-// come with their own work; until then each
+// The Illustrator tuning check and the device output come with their own
+// work; until then each
 // answers "NOTIMP".
 #include "core/cmds/exchange.h"
 
 #include "core/lang/message.h"
 
 int epsftuningmode(const char*) {
-  setmsg("NOTIMP");
-  return 0;
-}
-int writeqsvgfile(const zenviron*, const char*, bool, const ztransform_tag*) {
   setmsg("NOTIMP");
   return 0;
 }

@@ -1,0 +1,76 @@
+// SAVe ... SVG and RUXOSVG: plain SVG and QSVG of the working section.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "tests/core/ws/cmdfixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readfile(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+int count(const std::string& s, const std::string& what) {
+  int n = 0;
+  for (size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + 1)) ++n;
+  return n;
+}
+
+class QsvgWrite : public CmdDocTest {
+ protected:
+  void SetUp() override {
+    CmdDocTest::SetUp();
+    ASSERT_EQ(run("NEW A"), "      ");
+    cwd_ = fs::current_path();
+    fs::current_path(dir_);
+  }
+  void TearDown() override {
+    fs::current_path(cwd_);
+    CmdDocTest::TearDown();
+  }
+  fs::path cwd_;
+};
+
+}  // namespace
+
+TEST_F(QsvgWrite, EmptyDocumentAndDoctype) {
+  ASSERT_EQ(run("SAVE 'E.QSV' RUXOSVG"), "      ");
+  const std::string q = readfile(dir_ / "E.QSV");
+  EXPECT_NE(q.find("<QSVG minx=\"99999997952.000\" miny=\"99999997952.000\" maxx=\"-99999997952.000\" "
+                   "maxy=\"-99999997952.000\" version=\"1.0\" doctype=\"1\">"),
+            std::string::npos)
+      << q;
+  EXPECT_NE(q.find("</QSVG>"), std::string::npos);
+}
+
+TEST_F(QsvgWrite, BridgedRulesArcsAndTexts) {
+  ASSERT_EQ(run("FROM 0,0 TO 100,0"), "      ");
+  ASSERT_EQ(run("ARC FROM 10,0 FINISH 180 TO 0,10"), "      ");
+  ASSERT_EQ(run("TEXT 'a<b & c' POSITION 10,10 SIZE 3"), "      ");
+  ASSERT_EQ(run("SAVE 'T.QSV' RUXOSVG"), "      ");
+  ASSERT_EQ(run("SAVE 'T.SVG' SVG"), "      ");
+  const std::string q = readfile(dir_ / "T.QSV");
+  const std::string s = readfile(dir_ / "T.SVG");
+  EXPECT_EQ(count(q, "<Nicks d=\"N"), 1) << q;
+  EXPECT_EQ(count(q, "bridgeopt=\"-1\""), 1);
+  EXPECT_EQ(count(q, "bridgeopt=\"1\""), 1);
+  EXPECT_EQ(count(s, "<!-- Unbridged -->"), 1) << s;
+  EXPECT_EQ(count(s, "<!-- Bridged -->"), 1);
+  EXPECT_NE(q.find("a&lt;b &amp; c"), std::string::npos);
+  EXPECT_NE(s.find("a&lt;b &amp; c"), std::string::npos);
+  // A counter-clockwise quarter: sweep flag 1 in QSVG, 0 once y is turned.
+  EXPECT_NE(q.find(" A 10.000 10.000 0 0 1 "), std::string::npos) << q;
+  EXPECT_NE(s.find(" A 10.000 10.000 0 0 0 "), std::string::npos) << s;
+  EXPECT_NE(s.find("<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\""), std::string::npos);
+  EXPECT_NE(q.find("linetype=\"1\""), std::string::npos);
+  EXPECT_NE(s.find("stroke=\"#000000\""), std::string::npos);
+}
