@@ -5,12 +5,15 @@
 #include "core/exchange/ddes3read.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "core/exchange/drawingexchange.h"
@@ -85,8 +88,9 @@ class scanner {
         q = e;
       }
     }
-    const std::string token(s, q);
-    const double v = std::strtod(token.c_str(), nullptr);
+    double v = 0;
+    const char* from = *s == '+' ? s + 1 : s;
+    if (std::from_chars(from, q, v).ec != std::errc()) v = std::strtod(std::string(s, q).c_str(), nullptr);
     p_ = q;
     // Far beyond any drawing: treated as unreadable so no infinity travels on.
     if (!std::isfinite(v) || std::fabs(v) > 1e15) return false;
@@ -174,7 +178,7 @@ struct ruletype {
 struct ruleuse {
   int code;
   bool withoutref = false;
-  std::vector<int> refs;
+  std::unordered_set<int> refs;
 };
 
 struct section {
@@ -218,6 +222,8 @@ struct reader {
   int nextref = 1;
   int namesentered = 0;
   std::vector<ruletype> types;
+  // The records that have a first user, by type code and user name.
+  std::unordered_map<std::string, std::vector<std::pair<size_t, float>>> users;
   zimporttune* table = nullptr;
   std::vector<ruleuse>* uses = nullptr;
   std::vector<std::unique_ptr<section>>* sections = nullptr;
@@ -252,7 +258,7 @@ struct reader {
 
 bool readphysical(reader& r) {
   if (r.file == nullptr || r.eof) return false;
-  int c = std::getc(r.file);
+  int c = getc_unlocked(r.file);
   if (c == EOF) {
     r.eof = true;
     return false;
@@ -260,10 +266,10 @@ bool readphysical(reader& r) {
   size_t n = 0;
   while (c != EOF && c != '\n' && c != '\r') {
     if (n < kLineKeep) r.line[n++] = static_cast<char>(c);
-    c = std::getc(r.file);
+    c = getc_unlocked(r.file);
   }
   if (c == '\r') {
-    const int d = std::getc(r.file);
+    const int d = getc_unlocked(r.file);
     if (d != '\n' && d != EOF) std::ungetc(d, r.file);
   }
   r.line[n] = '\0';
@@ -494,13 +500,13 @@ void noteruleuse(reader& r, int code, int ref) {
   for (ruleuse& u : *r.uses)
     if (u.code == code) {
       if (ref == 0) u.withoutref = true;
-      else if (std::find(u.refs.begin(), u.refs.end(), ref) == u.refs.end()) u.refs.push_back(ref);
+      else u.refs.insert(ref);
       return;
     }
   ruleuse u;
   u.code = code;
   if (ref == 0) u.withoutref = true;
-  else u.refs.push_back(ref);
+  else u.refs.insert(ref);
   r.uses->push_back(u);
 }
 
@@ -995,10 +1001,9 @@ bool readbridges(reader& r, int count, float length) {
 // rule gets a rule type of its own.
 void splitperf(reader& r, const rule& item, float x, size_t refrec, const std::string& name) {
   const float piece = std::fabs(x) < item.length ? std::fabs(x) : item.length;
-  const ruletype& src = r.types[refrec];
   size_t k = 0;
   if (item.code == 103) {
-    k = newruletype(r, src.name, 103);
+    k = newruletype(r, r.types[refrec].name, 103);
     ruletype& v = r.types[k];
     const ruletype& s = r.types[refrec];
     v.height = s.height;
@@ -1009,7 +1014,6 @@ void splitperf(reader& r, const rule& item, float x, size_t refrec, const std::s
     v.land = piece;
     v.landend = 1;
   } else {
-    (void)src;
     k = newruletype(r, r.types[refrec].name, 102);
     ruletype& v = r.types[k];
     const ruletype& s = r.types[refrec];
@@ -1036,21 +1040,24 @@ bool lookuprule(reader& r, int type, int* ref, const std::string& name, float po
   }
   const size_t index = static_cast<size_t>(a - 1);
   const int sign = *ref < 0 ? -1 : 1;
+  const std::string userkey = std::to_string(type) + '\x01' + name;
   if (!r.types[index].hasuser) {
     r.types[index].hasuser = true;
     r.types[index].username = name;
     r.types[index].userpointage = pointage;
+    r.users[userkey].emplace_back(index, pointage);
   } else {
     bool match = false;
-    for (size_t i = index; i < r.types.size() && !match; ++i) {
-      const ruletype& t = r.types[i];
-      match = t.code == type && t.hasuser && t.username == name && std::fabs(t.userpointage - pointage) <= 0.5f;
-    }
+    const auto found = r.users.find(userkey);
+    if (found != r.users.end())
+      for (const auto& u : found->second)
+        if (u.first >= index && std::fabs(u.second - pointage) <= 0.5f) match = true;
     if (!match) {
       const size_t k = cloneruletype(r, index);
       r.types[k].hasuser = true;
       r.types[k].username = name;
       r.types[k].userpointage = pointage;
+      r.users[userkey].emplace_back(k, pointage);
       registerrulename(r, k, false);
       *ref = sign * (static_cast<int>(k) + 1);
     }
@@ -1557,6 +1564,7 @@ void initreader(reader& r, zimporttune* table, bool firstpass, std::vector<ruleu
   r.nextref = 1;
   r.namesentered = 0;
   r.types.clear();
+  r.users.clear();
   r.table = table;
   r.uses = uses;
   r.sections = sections;
