@@ -72,3 +72,19 @@ TEST_F(ElcedeWrite, ReadsBackAsTheSameDrawing) {
   getrealvarbyname(&doc_, "A", &a);
   EXPECT_NEAR(a, 5000.0f, 0.05f);
 }
+
+TEST_F(ElcedeWrite, ClockwiseArcsLongTextsAndOtherNames) {
+  ASSERT_EQ(run("ARC FROM 0,10 FINISH 270 TO 10,0"), "      ");
+  const std::string text(100, 'x');
+  ASSERT_EQ(run("TEXT '" + text + "' POSITION 0,0 SIZE 3"), "      ");
+  ASSERT_EQ(run("SAVE 'box.dxf' ELCEDE"), "      ");
+  const auto l = lines((dir_ / "box.dxf").string());
+  ASSERT_GE(l.size(), 9u);
+  EXPECT_EQ(l[0].substr(l[0].size() - 9), "]box.dxf]");
+  EXPECT_EQ(l[5].substr(0, 4), "A]1]");
+  EXPECT_EQ(l[5].substr(l[5].size() - 26), "]]]0.0000]0.0000]-10.0000]") << l[5];
+  EXPECT_EQ(l[6].substr(0, 4), "T]2]");
+  EXPECT_NE(l[6].find("]1]80]"), std::string::npos) << l[6];
+  EXPECT_EQ(l[7], std::string(80, 'x') + "]");
+  EXPECT_EQ(run("SAVE '/nonexistent/folder/x.elc' ELCEDE"), "UIFWRT");
+}

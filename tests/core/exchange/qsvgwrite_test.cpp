@@ -74,3 +74,19 @@ TEST_F(QsvgWrite, BridgedRulesArcsAndTexts) {
   EXPECT_NE(q.find("linetype=\"1\""), std::string::npos);
   EXPECT_NE(s.find("stroke=\"#000000\""), std::string::npos);
 }
+
+TEST_F(QsvgWrite, PlainSvgTurnsYOverAndTextsGoAsUtf8) {
+  ASSERT_EQ(run("FROM 0,0 TO 10,20"), "      ");
+  ASSERT_EQ(run("SAVE 'Y.SVG' SVG"), "      ");
+  ASSERT_EQ(run("TEXT '\xD6\xD0<' POSITION 1,1 SIZE 3"), "      ");
+  ASSERT_EQ(run("SAVE 'U.QSV' RUXOSVG"), "      ");
+  EXPECT_NE(readfile(dir_ / "U.QSV").find("\xE4\xB8\xAD&lt;"), std::string::npos);
+  ASSERT_EQ(run("SAVE 'Y.QSV' RUXOSVG"), "      ");
+  const std::string s = readfile(dir_ / "Y.SVG");
+  const std::string q = readfile(dir_ / "Y.QSV");
+  // The top left corner is the origin: the line runs from the bottom left up.
+  EXPECT_NE(s.find("d=\"M0.180 20.180 L10.180 0.180\""), std::string::npos) << s;
+  EXPECT_NE(s.find("<svg width=\"10.360\" height=\"20.360\" version=\"1.1\""), std::string::npos);
+  EXPECT_NE(q.find("d=\"M0.000 0.000 L10.000 20.000\""), std::string::npos) << q;
+  EXPECT_NE(q.find("minx=\"-0.180\" miny=\"-0.180\" maxx=\"10.180\" maxy=\"20.180\""), std::string::npos);
+}
