@@ -78,10 +78,10 @@ TEST_F(QsvgWrite, BridgedRulesArcsAndTexts) {
 TEST_F(QsvgWrite, PlainSvgTurnsYOverAndTextsGoAsUtf8) {
   ASSERT_EQ(run("FROM 0,0 TO 10,20"), "      ");
   ASSERT_EQ(run("SAVE 'Y.SVG' SVG"), "      ");
+  ASSERT_EQ(run("SAVE 'Y.QSV' RUXOSVG"), "      ");
   ASSERT_EQ(run("TEXT '\xD6\xD0<' POSITION 1,1 SIZE 3"), "      ");
   ASSERT_EQ(run("SAVE 'U.QSV' RUXOSVG"), "      ");
   EXPECT_NE(readfile(dir_ / "U.QSV").find("\xE4\xB8\xAD&lt;"), std::string::npos);
-  ASSERT_EQ(run("SAVE 'Y.QSV' RUXOSVG"), "      ");
   const std::string s = readfile(dir_ / "Y.SVG");
   const std::string q = readfile(dir_ / "Y.QSV");
   // The top left corner is the origin: the line runs from the bottom left up.
