@@ -863,6 +863,375 @@ int matchbevel(const std::vector<rule>& path, const std::vector<rule>& prof, out
   return 12;
 }
 
+// ---- chains of a group: the path's pieces and the profile drawn beside them
+
+using chain = std::vector<rule>;
+
+std::vector<chain> splitchains(const std::vector<rule>& items) {
+  std::vector<chain> out;
+  for (const rule& g : items) {
+    if (out.empty() || std::fabs(g.sx - out.back().back().ex) >= 0.005f ||
+        std::fabs(g.sy - out.back().back().ey) >= 0.005f)
+      out.emplace_back();
+    out.back().push_back(g);
+  }
+  return out;
+}
+
+// The point at a distance along one rule.
+void pointat(const rule& g, double t, double* x, double* y) {
+  if (!g.arc() || g.length <= 0) {
+    const double f = g.length > 0 ? t / g.length : 0;
+    *x = g.sx + (g.ex - g.sx) * f;
+    *y = g.sy + (g.ey - g.sy) * f;
+    return;
+  }
+  const double a = std::atan2(g.sy - g.cy, g.sx - g.cx) + g.sweep * (t / g.length);
+  *x = g.cx + g.radius * std::cos(a);
+  *y = g.cy + g.radius * std::sin(a);
+}
+
+double chainlength(const chain& c) {
+  double n = 0;
+  for (const rule& g : c) n += g.length;
+  return n;
+}
+
+void midpointof(const chain& c, double* x, double* y) {
+  double half = chainlength(c) / 2;
+  for (const rule& g : c) {
+    if (half <= g.length) {
+      pointat(g, half, x, y);
+      return;
+    }
+    half -= g.length;
+  }
+  *x = c.back().ex;
+  *y = c.back().ey;
+}
+
+// Along and offset of a point against one rule: the distance from the
+// rule's start to the nearest point and the signed distance (lines: left
+// positive; arcs: outside positive); dist the unsigned distance.
+void measureone(const rule& g, double px, double py, double* along, double* off, double* dist) {
+  if (!g.arc()) {
+    const double dx = g.ex - g.sx, dy = g.ey - g.sy;
+    const double len = std::hypot(dx, dy);
+    const double ux = len > 0 ? dx / len : 1, uy = len > 0 ? dy / len : 0;
+    const double t = std::clamp((px - g.sx) * ux + (py - g.sy) * uy, 0.0, len);
+    *along = t;
+    *off = ux * (py - g.sy) - uy * (px - g.sx);
+    *dist = std::hypot(px - (g.sx + ux * t), py - (g.sy + uy * t));
+    return;
+  }
+  const double a0 = std::atan2(g.sy - g.cy, g.sx - g.cx);
+  double a = std::atan2(py - g.cy, px - g.cx) - a0;
+  // The angle from the start in the sweep's direction, clamped to the arc.
+  if (g.sweep >= 0) {
+    while (a < 0) a += 2 * M_PI;
+    if (a > g.sweep) a = a - g.sweep < 2 * M_PI - a ? g.sweep : 0;
+  } else {
+    while (a > 0) a -= 2 * M_PI;
+    if (a < g.sweep) a = g.sweep - a < 2 * M_PI + a ? g.sweep : 0;
+  }
+  *along = std::fabs(a) * g.radius;
+  const double r = std::hypot(px - g.cx, py - g.cy);
+  *off = r - g.radius;
+  const double qx = g.cx + g.radius * std::cos(a0 + a), qy = g.cy + g.radius * std::sin(a0 + a);
+  *dist = std::hypot(px - qx, py - qy);
+}
+
+struct measure {
+  double along, off;
+  const rule* nearest;
+};
+
+measure measurechain(const chain& c, double px, double py) {
+  measure best{0, 0, nullptr};
+  double bestdist = 1e300, before = 0;
+  for (const rule& g : c) {
+    double a = 0, o = 0, d = 0;
+    measureone(g, px, py, &a, &o, &d);
+    if (d < bestdist) {
+      bestdist = d;
+      best = {before + a, o, &g};
+    }
+    before += g.length;
+  }
+  return best;
+}
+
+// Each profile chain goes to the path chain nearest its middle; every path
+// chain must receive some.
+bool attachprofiles(const std::vector<chain>& paths, const std::vector<rule>& profile,
+                    std::vector<std::vector<rule>>* attached) {
+  attached->assign(paths.size(), {});
+  for (const chain& p : splitchains(profile)) {
+    double x = 0, y = 0;
+    midpointof(p, &x, &y);
+    size_t best = 0;
+    double bestdist = 1e300;
+    for (size_t i = 0; i < paths.size(); ++i) {
+      double d = 1e300;
+      for (const rule& g : paths[i]) {
+        double a = 0, o = 0, dd = 0;
+        measureone(g, x, y, &a, &o, &dd);
+        d = std::min(d, dd);
+      }
+      if (d < bestdist) {
+        bestdist = d;
+        best = i;
+      }
+    }
+    for (const rule& g : p) (*attached)[best].push_back(g);
+  }
+  for (const auto& a : *attached)
+    if (a.empty()) return false;
+  return true;
+}
+
+rule reversed(const rule& g) {
+  rule h = g;
+  std::swap(h.sx, h.ex);
+  std::swap(h.sy, h.ey);
+  h.sweep = -g.sweep;
+  return h;
+}
+
+// Unit tangent at the start (or end) of a rule, in its direction.
+void tangent(const rule& g, bool atend, double* tx, double* ty) {
+  if (!g.arc()) {
+    const double len = std::hypot(g.ex - g.sx, g.ey - g.sy);
+    *tx = len > 0 ? (g.ex - g.sx) / len : 1;
+    *ty = len > 0 ? (g.ey - g.sy) / len : 0;
+    return;
+  }
+  const double px = atend ? g.ex : g.sx, py = atend ? g.ey : g.sy;
+  const double rx = (px - g.cx) / g.radius, ry = (py - g.cy) / g.radius;
+  *tx = g.sweep >= 0 ? -ry : ry;
+  *ty = g.sweep >= 0 ? rx : -rx;
+}
+
+struct tooth {
+  double height, run, base, blend, offset;
+  bool side;
+  bool nearstart;
+  double lastalong;
+};
+
+bool measuretooth(const chain& t, const chain& path, tooth* out) {
+  const measure ms = measurechain(path, t.front().sx, t.front().sy);
+  const measure me = measurechain(path, t.back().ex, t.back().ey);
+  if (std::fabs(ms.off - me.off) < 0.005) return false;
+  out->nearstart = std::fabs(ms.off) <= std::fabs(me.off);
+  chain o = t;
+  if (!out->nearstart) {
+    std::reverse(o.begin(), o.end());
+    for (rule& g : o) g = reversed(g);
+  }
+  const double nx = o.front().sx, ny = o.front().sy, fx = o.back().ex, fy = o.back().ey;
+  double t0x, t0y, t1x, t1y;
+  tangent(o.front(), false, &t0x, &t0y);
+  tangent(o.back(), true, &t1x, &t1y);
+  const double h = t0x * (fy - ny) - t0y * (fx - nx);
+  const double d = t0x * t1y - t0y * t1x;
+  if (std::fabs(d) < 0.05) return false;
+  const double cx = fx - (h / d) * t1x, cy = fy - (h / d) * t1y;
+  const double theta = std::atan2(d, std::sqrt(std::max(0.0, 1 - d * d)));
+  const double limit = std::fabs(std::cos(theta / 2) * (h / d) / std::sin(theta / 2));
+  double blend = 0;
+  for (const rule& g : o)
+    if (g.arc() && g.radius < limit) blend = std::max(blend, static_cast<double>(g.radius));
+  const double afar = measurechain(path, fx, fy).along, anear = measurechain(path, nx, ny).along;
+  const double acorner = measurechain(path, cx, cy).along;
+  out->height = std::fabs(h);
+  out->run = std::fabs(afar - acorner);
+  out->base = std::fabs(acorner - anear);
+  out->blend = blend;
+  out->offset = 0;
+  out->side = h > 0;
+  out->lastalong = me.along;
+  return true;
+}
+
+struct range {
+  double lo = 1e10, hi = -1e10;
+  void add(double v) {
+    lo = std::min(lo, v);
+    hi = std::max(hi, v);
+  }
+  double spread() const { return hi - lo; }
+  double mean() const { return hi >= lo ? (hi + lo) / 2 : 0; }
+};
+
+int matchzipper(const std::vector<rule>& pathitems, const std::vector<rule>& prof, outputs* o) {
+  const std::vector<chain> paths = splitchains(pathitems);
+  std::vector<std::vector<rule>> attached;
+  if (!attachprofiles(paths, prof, &attached)) return 0;
+  range spacing, height, run, base, blend, offset;
+  int counted = 0;
+  bool side = false;
+  double closingbase = 0;
+  for (size_t p = 0; p < paths.size(); ++p) {
+    const std::vector<chain> teeth = splitchains(attached[p]);
+    std::vector<tooth> measured;
+    for (const chain& t : teeth) {
+      tooth m{};
+      if (!measuretooth(t, paths[p], &m)) return 0;
+      measured.push_back(m);
+    }
+    if (measured.empty()) continue;
+    const size_t closing = measured.back().nearstart ? 0 : measured.size() - 1;
+    closingbase = measured[closing].base;
+    bool haveprev = false;
+    double prevalong = 0;
+    for (size_t i = 0; i < measured.size(); ++i) {
+      if (i == closing && measured.size() > 1) continue;
+      const tooth& m = measured[i];
+      if (haveprev) spacing.add(std::fabs(m.lastalong - prevalong));
+      prevalong = m.lastalong;
+      haveprev = true;
+      if (counted == 0) side = m.side;
+      else if (m.side != side) return 0;
+      ++counted;
+      height.add(m.height);
+      run.add(m.run);
+      base.add(m.base);
+      blend.add(m.blend);
+      offset.add(m.offset);
+    }
+  }
+  if (counted == 0 || spacing.hi < spacing.lo) return 0;
+  const double pitch = (spacing.hi + spacing.lo) / 2, t = pitch * 0.1;
+  if (spacing.lo < 0.8 * pitch) return 0;
+  for (const range* r : {&height, &run, &base, &blend, &offset})
+    if (r->spread() > t) return 0;
+  o->value1 = static_cast<float>(pitch);
+  o->width = static_cast<float>(height.mean());
+  o->run = static_cast<float>(run.mean());
+  o->base = static_cast<float>(base.mean());
+  o->blend = static_cast<float>(blend.mean());
+  o->offset = static_cast<float>(offset.mean());
+  o->land2 = static_cast<float>(closingbase - base.mean());
+  o->widthsign = side;
+  return 3;
+}
+
+// The offset a wave measures: left of the path positive, arcs included.
+double waveoffset(const chain& path, double x, double y, double* along = nullptr) {
+  const measure m = measurechain(path, x, y);
+  if (along != nullptr) *along = m.along;
+  if (m.nearest != nullptr && m.nearest->arc() && m.nearest->sweep > 0) return -m.off;
+  return m.off;
+}
+
+// Splits a rule at the point of its largest (or smallest) offset.
+void splitatextreme(const rule& g, const chain& path, bool high, rule* a, rule* b) {
+  double best = high ? -1e300 : 1e300, bt = g.length / 2;
+  for (int k = 1; k < 20; ++k) {
+    const double t = g.length * k / 20;
+    double x, y;
+    pointat(g, t, &x, &y);
+    const double off = waveoffset(path, x, y);
+    if (high ? off > best : off < best) {
+      best = off;
+      bt = t;
+    }
+  }
+  double x, y;
+  pointat(g, bt, &x, &y);
+  *a = g;
+  *b = g;
+  a->ex = b->sx = static_cast<float>(x);
+  a->ey = b->sy = static_cast<float>(y);
+  a->length = static_cast<float>(bt);
+  b->length = static_cast<float>(g.length - bt);
+  if (g.arc() && g.length > 0) {
+    a->sweep = static_cast<float>(g.sweep * bt / g.length);
+    b->sweep = g.sweep - a->sweep;
+  }
+}
+
+int matchwave(const std::vector<rule>& pathitems, const std::vector<rule>& prof, outputs* o) {
+  const std::vector<chain> paths = splitchains(pathitems);
+  std::vector<std::vector<rule>> attached;
+  if (!attachprofiles(paths, prof, &attached)) return 0;
+  range len, lows, highs, jumps;
+  range r1, r2;
+  r1.lo = r2.lo = 1e10;
+  r1.hi = r2.hi = 0;
+  bool morethanone = false;
+  for (size_t p = 0; p < paths.size(); ++p) {
+    const chain& path = paths[p];
+    std::vector<chain> halves(1);
+    double prevmid = 0;
+    for (const rule& g : attached[p]) {
+      double mx, my;
+      pointat(g, g.length / 2, &mx, &my);
+      const double os = waveoffset(path, g.sx, g.sy), om = waveoffset(path, mx, my), oe = waveoffset(path, g.ex, g.ey);
+      const bool lowstart = os < prevmid && os < om;
+      const bool highstart = !lowstart && os > prevmid && os > om;
+      const bool lowinside = !lowstart && !highstart && os <= prevmid && om < os && om < oe;
+      const bool highinside = !lowstart && !highstart && !lowinside && om > os && om > oe;
+      if (lowinside || highinside) {
+        rule a, b;
+        splitatextreme(g, path, highinside, &a, &b);
+        halves.back().push_back(a);
+        halves.emplace_back(1, b);
+        double bx, by;
+        pointat(b, b.length / 2, &bx, &by);
+        prevmid = waveoffset(path, bx, by);
+        continue;
+      }
+      if (lowstart || highstart) halves.emplace_back();
+      halves.back().push_back(g);
+      prevmid = om;
+    }
+    // The first half-wave may be cut short; the last one is still open.
+    if (halves.size() > 2) morethanone = true;
+    for (size_t k = 1; k + 1 < halves.size(); ++k) {
+      const chain& h = halves[k];
+      if (h.empty()) continue;
+      double as = 0, ae = 0;
+      const double os = waveoffset(path, h.front().sx, h.front().sy, &as);
+      const double oe = waveoffset(path, h.back().ex, h.back().ey, &ae);
+      len.add(ae - as);
+      const double first = h.front().arc() ? h.front().radius : 0, last = h.back().arc() ? h.back().radius : 0;
+      const bool odd = (k + 1) % 2 == 1;
+      lows.add(odd ? os : oe);
+      highs.add(odd ? oe : os);
+      r1.add(odd ? first : last);
+      r2.add(odd ? last : first);
+      for (size_t i = 1; i < h.size(); ++i)
+        if (std::fabs(h[i].sx - h[i - 1].ex) >= 0.005 || std::fabs(h[i].sy - h[i - 1].ey) >= 0.005)
+          jumps.add(waveoffset(path, h[i].sx, h[i].sy) - waveoffset(path, h[i - 1].ex, h[i - 1].ey));
+    }
+  }
+  if (!morethanone || len.hi < len.lo) return 0;
+  const double L = len.hi + len.lo, t = 0.1 * L;
+  if (len.spread() > 0.25 * L) return 0;
+  if (r1.hi * r1.lo < 0 || r2.hi * r2.lo < 0) return 0;
+  if (r1.spread() > t || r2.spread() > t || (jumps.hi >= jumps.lo && jumps.spread() > t)) return 0;
+  const double R1 = r1.mean(), R2 = r2.mean(), high = highs.mean(), low = lows.mean();
+  const double width = std::fabs(high - low);
+  o->width = static_cast<float>(width);
+  o->widthsign = low < high;
+  o->nickw = static_cast<float>(jumps.mean());
+  o->value1 = static_cast<float>(L);
+  const double S = R1 + R2;
+  if (std::fabs(R1 - R2) > 0.2 * S) {
+    o->blend = static_cast<float>(std::min(R1, R2));
+    return 9;
+  }
+  const double f = width > 0 ? (width * width / 4 + L * L / 16) / width : 0;
+  if (S / 2 < 0.85 * f) {
+    o->blend = static_cast<float>(S / 2);
+    return 5;
+  }
+  o->blend = static_cast<float>(f);
+  return 4;
+}
+
 void addandcode(reader& r, int type, int ref, float pointage, const std::string& name) {
   float p = pointage;
   int rf = ref;
@@ -878,7 +1247,9 @@ bool recognisespecial(reader& r, int groupkind) {
   if (groupkind == 109) {
     kind = matchsrule(r.path, r.profile, &o);
     if (kind == 0) kind = matcheperf(r.path, r.profile, &o);
-    // Zippers are not recognised: they fall back to plain attributes.
+    if (kind == 0) kind = matchzipper(r.path, r.profile, &o);
+  } else if (groupkind == 110) {
+    kind = matchwave(r.path, r.profile, &o);
   } else if (groupkind == 111) {
     kind = matchbevel(r.path, r.profile, &o);
   }

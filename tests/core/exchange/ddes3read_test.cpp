@@ -412,6 +412,32 @@ TEST(Ddes3Read, SpecialRules) {
   EXPECT_FLOAT_EQ(bevel.var("TYPES.TP1.WIDTH"), 1);
   EXPECT_FLOAT_EQ(bevel.var("TYPES.TP1.SIDBEV"), 1);
 
+  std::string zigzag = "LINE A 0 0 100 0 110 0 P2 0\n";
+  for (int i = 0; i < 20; ++i)
+    zigzag += "LINE A " + std::to_string(5 * i) + (i % 2 ? " 2 " : " 0 ") + std::to_string(5 * i + 5) +
+              (i % 2 ? " 0" : " 2") + " 17 0 P2 0\n";
+  table z;
+  ASSERT_TRUE(z.read(group(zigzag)));
+  ASSERT_EQ(z.t->specialcount, 1);
+  EXPECT_FLOAT_EQ(z.var("TYPES.TP1.ZIGZAG"), 10);
+  EXPECT_FLOAT_EQ(z.var("TYPES.TP1.BLEND"), 0);
+  EXPECT_FLOAT_EQ(z.var("TYPES.TP1.WIDTH"), -2);
+
+  // Teeth every 10 mm: a flank up to 3 mm and a top of 2 mm.
+  std::string zipper = "LINE A 0 0 100 0 109 0 P2 0\n";
+  for (int i = 0; i < 10; ++i) {
+    const int x = 10 * i;
+    zipper += "LINE A " + std::to_string(x) + " 0 " + std::to_string(x + 1) + " 3 16 0 P2 0\n";
+    zipper += "LINE A " + std::to_string(x + 1) + " 3 " + std::to_string(x + 3) + " 3 16 0 P2 0\n";
+  }
+  table zp;
+  ASSERT_TRUE(zp.read(group(zipper)));
+  ASSERT_EQ(zp.t->specialcount, 1);
+  EXPECT_NEAR(zp.var("TYPES.TP1.ZIPPER"), 10, 1e-4);
+  EXPECT_NEAR(zp.var("TYPES.TP1.RUN"), 2, 1e-4);
+  EXPECT_NEAR(zp.var("TYPES.TP1.BASE"), 1, 1e-4);
+  EXPECT_NEAR(zp.var("TYPES.TP1.LAND"), 0, 1e-4);
+
   // A group no recogniser takes keeps plain attributes for its two halves.
   table plain;
   ASSERT_TRUE(plain.read(group("LINE A 0 0 100 0 110 0 P2 0\nLINE A 0 1 3 1 17 0 P2 0\n")));
