@@ -5,6 +5,7 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -189,8 +190,9 @@ void rulepath(const aiout& out, const zlineitem* l) {
   } else {
     zitem* copy = icopyitem_impl(l);
     zitem* curves = nullptr;
-    const int n = std::max(1, static_cast<int>(std::ceil(std::fabs(g.sweep) / 1.5707964f)));
-    arctobeziers(copy, std::min(n, 8), &curves);
+    const double quarters = std::ceil(std::fabs(g.sweep) / 1.5707964);
+    const int n = std::isfinite(quarters) ? static_cast<int>(std::clamp(quarters, 1.0, 8.0)) : 1;
+    arctobeziers(copy, n, &curves);
     for (zitem* c = curves; c != nullptr; c = c->next) {
       if (c->type != ITEM_BEZIER) continue;
       const zbezieritem* b = static_cast<const zbezieritem*>(c);

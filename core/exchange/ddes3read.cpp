@@ -152,6 +152,15 @@ bool parsefloat(const std::string& s, float* out) {
   return true;
 }
 
+// Whole points as items keep them (16 bits): a damaged file's huge
+// thickness stays in range.
+int roundpoints(float pointage) {
+  const float v = pointage + 0.5f;
+  if (!(v > -32768.0f)) return -32768;
+  if (v > 32767.0f) return 32767;
+  return static_cast<int>(v);
+}
+
 float pointdistance(float x1, float y1, float x2, float y2) {
   const float dx = std::fabs(x2 - x1), dy = std::fabs(y2 - y1);
   if (dy < (dx + 0.005f) * 1e-6f) return dx;
@@ -410,7 +419,7 @@ void copytext(char* dst, size_t size, const std::string& s) { std::snprintf(dst,
 // Enters one distinct attribute of the file into the import table.
 void addattribute(reader& r, int type, int* ref, float* pointage, float* beveloffset, const std::string& name) {
   if (r.mode != 2 || r.table == nullptr) return;
-  int points = static_cast<int>(*pointage + 0.5f);
+  int points = roundpoints(*pointage);
   std::string rtname;
   bool found = false;
   ruletype* rec = nullptr;
@@ -426,7 +435,7 @@ void addattribute(reader& r, int type, int* ref, float* pointage, float* bevelof
         if (rec->ownpointage != 0) {
           rec->slot = *pointage * 0.3556f;
           *pointage = rec->ownpointage;
-          points = static_cast<int>(*pointage + 0.5f);
+          points = roundpoints(*pointage);
         }
         if (beveloffset != nullptr && rec->bevel && rec->width != 0) *beveloffset = -rec->width;
       }
@@ -1236,7 +1245,7 @@ void addandcode(reader& r, int type, int ref, float pointage, const std::string&
   float p = pointage;
   int rf = ref;
   addattribute(r, type, &rf, &p, nullptr, name);
-  combinationindex(r, type, static_cast<int>(p + 0.5f), rf, name, true, false);
+  combinationindex(r, type, roundpoints(p), rf, name, true, false);
 }
 
 // Recognises the special rule the collected group draws.
@@ -1545,12 +1554,12 @@ bool makeruleitem(reader& r, int type, int ref, int bridgecount, float x1, float
   } else {
     if (r.firstpass) noteruleuse(r, type, ref);
     addattribute(r, type, &ref, &pointage, nullptr, name);
-    if (combinationindex(r, type, static_cast<int>(pointage + 0.5f), ref, name, true, false) == -1) {
+    if (combinationindex(r, type, roundpoints(pointage), ref, name, true, false) == -1) {
       r.pending = 5;
       return false;
     }
   }
-  item.pointage = static_cast<float>(static_cast<int>(pointage + 0.5f));
+  item.pointage = static_cast<float>(roundpoints(pointage));
   if (!readbridges(r, bridgecount, item.length)) return false;
   if (split != 0 && (type == 103 || type == 105 || type == 106) && ref > 0)
     splitperf(r, item, split, static_cast<size_t>(ref - 1), name);
@@ -1788,15 +1797,10 @@ bool readinclude(reader& r, const char* l) {
   scanner sc(l);
   std::string name, parent;
   float c[3];
-  int mx = 0, my = 0;
   if (!sc.keyword("INCLUDE") || !sc.text(64, &name) || !sc.text(64, &parent) || !sc.numbers(c, 3)) return false;
   float fx = 0, fy = 0;
   if (!sc.number(&fx) || !sc.number(&fy)) return false;
-  mx = static_cast<int>(fx);
-  my = static_cast<int>(fy);
   if ((fx != 1 && fx != -1) || (fy != 1 && fy != -1)) return false;
-  (void)mx;
-  (void)my;
   if (r.firstpass) {
     addsection(r, name);
     return true;
@@ -2014,7 +2018,7 @@ void writeruletype(zdoc_tag* doc, const ruletype& rec) {
   int k = 0;
   char path[96];
   char buffer[kVarTextSize + 1];
-  const int n = static_cast<int>(ntype);
+  const int n = ntype > 0 && ntype < 100000 ? static_cast<int>(ntype) : 0;
   for (int i = 1; i <= n && k == 0; ++i) {
     std::snprintf(path, sizeof path, "TYPES.TP%d.NAME$", i);
     buffer[0] = '\0';

@@ -86,3 +86,15 @@ TEST_F(AiWrite, Illustrator3AndTheLayerlessChoice) {
   EXPECT_EQ(epsftuningmode("NOSUCH.TUN"), 0);
   EXPECT_EQ(epsftuningmode(t8.c_str()), 1);
 }
+
+TEST_F(AiWrite, TextsBringTheirFontSetup) {
+  ASSERT_EQ(run("TEXT 'Box (1)' POSITION 10,10 SIZE 5"), "      ");
+  const std::string t = tuning("T.TUN", "3 3 0 0 0 1 0 0 0 0 0", "0 * Cuts * 0 0 0 100");
+  ASSERT_EQ(run("SAVE 't.ai' EPSF TUNE " + t), "      ");
+  const std::string ai = readfile(dir_ / "t.ai");
+  EXPECT_TRUE(has(ai, "%%DocumentFonts: Helvetica\n"));
+  EXPECT_TRUE(has(ai, "%%BeginSetup"));
+  EXPECT_TRUE(has(ai, "%AI3_BeginEncoding: _Helvetica Helvetica\n[/_Helvetica/Helvetica 0 0 1 TZ\n"));
+  EXPECT_TRUE(has(ai, "0 To\n1.000 0.000 0.000 1.000 ")) << ai;
+  EXPECT_TRUE(has(ai, "(Box \\(1\\)) Tx\n(\\r) TX\nTO\n")) << ai;
+}
