@@ -69,9 +69,19 @@ void walk(const zenviron* env, zdoc_tag* doc, zitemtree* section, Visit visit) {
   else startnearsearchin(doc, section, window, 0.005f, &identity, &search);
   ideleteitem_impl(&window);
   while (search != nullptr) {
+    // A search over a document's own tree hands out its items themselves:
+    // the visitor always gets a copy of its own.
+    const bool copies = search->copyitems != 0;
     zitem* item = nullptr;
     nextnearitem(&search, &item);
     if (item == nullptr) break;
+    if (!copies) {
+      zitem* next = item->next;
+      item->next = nullptr;
+      zitem* copy = icopyitem_impl(item);
+      item->next = next;
+      item = copy;
+    }
     if (visit(item) && search != nullptr) skipsearchnode(search);
     if (item != nullptr) ideleteitem_impl(&item);
   }
