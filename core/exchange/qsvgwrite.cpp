@@ -326,7 +326,8 @@ zsize_tag qsvgextent(const zenviron* env, const ztransform_tag* placement) {
   walk(env, placement, [&](zitem*& item) {
     if (item->type == ITEM_SECTION) {
       const int c = codeof(item);
-      if (depth == 0 && (c == 8 || c == 11 || c == 12 || c == 13 || c == 17 || c == 99)) return true;
+      // The walk hands out its starting section first: depth 1 is a layer.
+      if (depth == 1 && (c == 8 || c == 11 || c == 12 || c == 13 || c == 17 || c == 99)) return true;
       ++depth;
       return false;
     }
@@ -388,9 +389,10 @@ int writeqsvgfile(const zenviron* section, const char* filename, bool variant, c
     std::fprintf(f, "<QSVG minx=\"%5.3f\" miny=\"%5.3f\" maxx=\"%5.3f\" maxy=\"%5.3f\" version=\"1.0\" doctype=\"%d\">\n",
                  e.xmin, e.ymin, e.xmax, e.ymax, layout ? 2 : 1);
   }
-  // What each entered section writes when it ends.
+  // What each entered section writes when it ends (the working section
+  // itself, handed out first, writes nothing), and the open layer's type.
   std::vector<std::string> closers;
-  std::vector<std::string> layertypes;
+  std::string layertype;
   walk(section, &placement, [&](zitem*& item) {
     if (item->type == ITEM_LINE || item->type == ITEM_BEZIER) {
       if (!w.run.empty() && codeof(item) != w.runcode) w.flushrun();
@@ -410,8 +412,12 @@ int writeqsvgfile(const zenviron* section, const char* filename, bool variant, c
     if (item->type == ITEM_SECTION) {
       const zsectionitem* s = static_cast<const zsectionitem*>(item);
       const std::string name = sectionname(s);
-      const int depth = static_cast<int>(closers.size()) + 1;
+      const int depth = static_cast<int>(closers.size());
       const int cls = s->typecode;
+      if (depth == 0) {
+        closers.push_back("");
+        return false;
+      }
       if (name.compare(0, 9, "TEXTGROUP") == 0) {
         if (w.qsvg) std::fputs("<TextGroup>\n", f);
         closers.push_back(w.qsvg ? "</TextGroup>\n" : "");
@@ -420,7 +426,7 @@ int writeqsvgfile(const zenviron* section, const char* filename, bool variant, c
       if (depth == 1 && skippedclass(cls)) return true;
       if (depth == 1) {
         const std::string type = s->include ? name : (name.empty() ? "L" + std::to_string(cls) : name);
-        layertypes.push_back(type);
+        layertype = type;
         if (w.qsvg)
           std::fprintf(f, "<Layer type=\"%s\" class=\"%d\">\n", xmltext(type).c_str(), cls);
         else
@@ -428,7 +434,7 @@ int writeqsvgfile(const zenviron* section, const char* filename, bool variant, c
         closers.push_back(w.qsvg ? "</Layer>\n" : "<!-- End layer -->\n");
         return false;
       }
-      const bool oneuplayer = !layertypes.empty() && layertypes.back() == "L1";
+      const bool oneuplayer = layertype == "L1";
       if (depth == 2 && oneuplayer && s->include) {
         const std::string one = xmltext(std::string(s->u.filename, strnlen(s->u.filename, sizeof s->u.filename)));
         if (w.qsvg) std::fprintf(f, "<Oneup name=\"%s\">\n", one.c_str());
@@ -448,7 +454,7 @@ int writeqsvgfile(const zenviron* section, const char* filename, bool variant, c
     if (item->type == ITEM_SECEND) {
       if (!closers.empty()) {
         std::fputs(closers.back().c_str(), f);
-        if (closers.size() == 1 && !layertypes.empty()) layertypes.pop_back();
+        if (closers.size() == 2) layertype.clear();
         closers.pop_back();
       }
     }

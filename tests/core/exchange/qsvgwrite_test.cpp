@@ -1,11 +1,15 @@
 // SAVe ... SVG and RUXOSVG: plain SVG and QSVG of the working section.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "core/cmds/exchange.h"
+#include "core/model/sectiontree.h"
 #include "tests/core/ws/cmdfixture.h"
 
 namespace {
@@ -89,4 +93,53 @@ TEST_F(QsvgWrite, PlainSvgTurnsYOverAndTextsGoAsUtf8) {
   EXPECT_NE(s.find("<svg width=\"10.360\" height=\"20.360\" version=\"1.1\""), std::string::npos);
   EXPECT_NE(q.find("d=\"M0.000 0.000 L10.000 20.000\""), std::string::npos) << q;
   EXPECT_NE(q.find("minx=\"-0.180\" miny=\"-0.180\" maxx=\"10.180\" maxy=\"20.180\""), std::string::npos);
+}
+
+TEST(QsvgLayout, LayersAndOneups) {
+  zdoc_tag layout{}, oneup{};
+  initdoc(&layout);
+  initdoc(&oneup);
+  layout.docmode = 3;
+  std::strcpy(layout.docfilename, "L.MFG");
+  std::strcpy(oneup.docfilename, "ONE.QRD");
+  layout.rootsection = newnamedtreenode("");
+  oneup.rootsection = newnamedtreenode("");
+  layout.docchainnext = &oneup;
+  zitem* line = newlinexy(0, 0, 10, 0);
+  asline(line)->typecode = 1;
+  zitemtree* n = nullptr;
+  additemnode(&oneup, line, oneup.rootsection, &n);
+  zitem* layer = newsectionitem();
+  std::memcpy(assection(layer)->name, "L1        ", 10);
+  assection(layer)->itemnum = 100;
+  zitemtree* layernode = nullptr;
+  additemnode(&layout, layer, layout.rootsection, &layernode);
+  zitem* item = newsectionitem();
+  zsectionitem* s = assection(item);
+  s->itemnum = 10;
+  std::memcpy(s->name, "ONE       ", 10);
+  s->include = 1;
+  std::strcpy(s->u.filename, "ONE.QRD");
+  s->placement = {20, 0, 1, 0, 0, 1};
+  addincludenode(item, &oneup, layernode);
+  ideleteitem_impl(&item);
+  zenviron env;
+  initenviron(&layout, layout.rootsection, &env);
+  const std::string file = ::testing::TempDir() + "/qsvglayout_" + std::to_string(::getpid()) + ".qsv";
+  clearmsg();
+  const ztransform_tag identity{0, 0, 1, 0, 0, 1};
+  ASSERT_EQ(writeqsvgfile(&env, file.c_str(), true, &identity), 0);
+  const std::string q = readfile(file);
+  EXPECT_NE(q.find("doctype=\"2\""), std::string::npos) << q;
+  const size_t l = q.find("<Layer type=\"L1\""), o = q.find("<Oneup name=\"ONE.QRD\">"), p = q.find("M20.000 0.000 L30.000 0.000");
+  const size_t eo = q.find("</Oneup>"), el = q.find("</Layer>");
+  ASSERT_NE(l, std::string::npos) << q;
+  ASSERT_NE(o, std::string::npos) << q;
+  ASSERT_NE(p, std::string::npos) << q;
+  EXPECT_TRUE(l < o && o < p && p < eo && eo < el) << q;
+  std::remove(file.c_str());
+  ideletetree_impl(&layout.rootsection);
+  layout.docchainnext = nullptr;
+  freedoc(&oneup);
+  freedoc(&layout);
 }
