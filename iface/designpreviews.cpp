@@ -2,6 +2,7 @@
 
 #include "core/cmds/blends.h"
 #include "core/cmds/designqueries.h"
+#include "core/cmds/exchange.h"
 #include "core/cmds/fillcheck.h"
 #include "core/cmds/imagecmds.h"
 #include "core/cmds/lasso.h"
@@ -12,6 +13,7 @@
 #include "core/cmds/pastedistribution.h"
 #include "core/cmds/trims.h"
 #include "core/lang/message.h"
+#include "core/model/doc.h"
 #include "core/model/item.h"
 #include "iface/frame.h"
 
@@ -117,9 +119,10 @@ int igetnextincitemref(zdoc_tag* doc, zview_tag* view, const zitemtree* node, ch
   return frforward([&] { return igetnextincitemref_impl(doc, view, node, buffer); });
 }
 
-int iWriteQSVG(zdoc_tag* doc, zview_tag* view, const char* /*path*/) {
+int iWriteQSVG(zdoc_tag* doc, zview_tag* view, const char* path) {
   return frbracket(doc, view, [&] {
-    setmsg("NOTIMP");
-    return 0;
+    if (doc == nullptr) return -1;
+    const ztransform_tag identity{0, 0, 1, 0, 0, 1};
+    return writeqsvgfile(&doc->workenv, path, true, &identity);
   });
 }

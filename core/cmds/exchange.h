@@ -24,6 +24,10 @@ void scancff2file(const char* filename, zdoc_tag* doc, const zvarpath* record, b
 int writeexchangefile(const zenviron* section, const char* filename, const char* comment, const char* tuning,
                       int format, bool inch, const ztransform_tag* transform, const char* dxfline,
                       bool dxfsettings);
+// Output kinds 5 (Illustrator 3) and 6 (Illustrator 8) of the exchange
+// writer; -1 when the file cannot be made.
+int writeillustratorfile(const zenviron* section, const char* filename, const char* tuning, int kind,
+                         const ztransform_tag* transform);
 int writeqsvgfile(const zenviron* section, const char* filename, bool variant, const ztransform_tag* transform);
 // The document through the output drivers (mode 3 and 8 EPSF, 0 DXF).
 void deviceoutput(zdoc_tag* doc, zview_tag* view, int mode, int filecode, const char* comment);

@@ -1,21 +1,7 @@
-// The Illustrator tuning check, the device output, the QSVG and ELCEDE
-// writers and the CFF2 scan come with their own work; until then each
-// answers "NOTIMP".
+// The device output comes with its own work; until then it answers
+// "NOTIMP".
 #include "core/cmds/exchange.h"
 
 #include "core/lang/message.h"
 
-int epsftuningmode(const char*) {
-  setmsg("NOTIMP");
-  return 0;
-}
-void scancff2file(const char*, zdoc_tag*, const zvarpath*, bool) { setmsg("NOTIMP"); }
-int writeqsvgfile(const zenviron*, const char*, bool, const ztransform_tag*) {
-  setmsg("NOTIMP");
-  return 0;
-}
 void deviceoutput(zdoc_tag*, zview_tag*, int, int, const char*) { setmsg("NOTIMP"); }
-int writeelcedefile(zdoc_tag*, const zenviron*, const char*) {
-  setmsg("NOTIMP");
-  return 0;
-}

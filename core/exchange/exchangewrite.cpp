@@ -511,6 +511,9 @@ int writeexchangefile(const zenviron* section, const char* filename, const char*
   (void)comment;
   (void)dxfsettings;
   if (format == 0) return 1;
+  // Illustrator 3, and Illustrator 8 for an EPSF keyword of another version.
+  if (format == 5 || (format == 6 && haskey(KEY_EPSF)))
+    return writeillustratorfile(section, filename, tuning, format, transform);
   if (format != 4 && format != 1 && format != 2 && format != 3) {
     setmsg("NOTIMP");
     return 0;

@@ -4,6 +4,10 @@
 // core routine has not landed answer "NOTIMP"; one real call each where it
 // is cheap.
 #include <gtest/gtest.h>
+#include <cstdio>
+#include <unistd.h>
+#include <iterator>
+#include <fstream>
 
 #include <cstdlib>
 #include <cstring>
@@ -115,7 +119,6 @@ TEST_F(IfaceDesignPreviews, RowsWithoutACoreRoutineAnswerNotImplemented) {
     std::function<void()> call;
   };
   const std::vector<row> rows = {
-      {"iWriteQSVG", false, [&] { EXPECT_EQ(iWriteQSVG(&doc, &view, "x.svg"), 0); }},
       {"igetattrsused", true, [&] { igetattrsused(&doc, &view, nullptr, 0, nullptr, text); }},
   };
   for (const row& r : rows) {
@@ -127,6 +130,19 @@ TEST_F(IfaceDesignPreviews, RowsWithoutACoreRoutineAnswerNotImplemented) {
     }
     EXPECT_EQ(getcurdoc(), nullptr) << r.name << ": the bracket clears the context";
   }
+}
+
+TEST_F(IfaceDesignPreviews, TheWorkingSectionWritesAsQsvg) {
+  addline(doc.rootsection, 100, 0, 0, 10, 0);
+  const std::string file = ::testing::TempDir() + "/designpreviews_" + std::to_string(::getpid()) + ".qsv";
+  EXPECT_EQ(iWriteQSVG(&doc, &view, file.c_str()), 0);
+  std::ifstream in(file);
+  std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(all.find("<QSVG minx="), std::string::npos);
+  EXPECT_NE(all.find("</QSVG>"), std::string::npos);
+  std::remove(file.c_str());
+  EXPECT_EQ(iWriteQSVG(&doc, &view, "/nonexistent/folder/x.qsv"), -1);
+  EXPECT_EQ(getcurdoc(), nullptr);
 }
 
 TEST_F(IfaceDesignPreviews, APromptPickAmongTheSelectedItems) {

@@ -116,7 +116,7 @@ TEST_F(WsCmds, ScansNeedARecordVariable) {
   EXPECT_EQ(run("SCANDDES '" + f + "' VARIABLE X$"), "UIVTYP");
   EXPECT_EQ(run("SCANDDES '" + f + "'"), "UIDMIS");
   EXPECT_EQ(run("SCANCFF2 '" + f + "'"), "UIDMIS");
-  EXPECT_EQ(run("SCANCFF2 '" + f + "' VARIABLE C."), "NOTIMP");
+  EXPECT_EQ(run("SCANCFF2 '" + f + "' VARIABLE C."), "UIFEOF");
   EXPECT_EQ(run("SCANDDES '" + f + "' VARIABLE X."), "      ");
   float n = -1.0f;
   EXPECT_EQ(getrealvarbyname(&doc_, "X.N1UPS", &n), 1);

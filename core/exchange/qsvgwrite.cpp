@@ -1,0 +1,471 @@
+// SAVe ... SVG and RUXOSVG: the drawing as plain SVG 1.1 for viewers, or as
+// QSVG, the system's own SVG-like format with layers, one-ups, text groups
+// and the bridged and unbridged forms of rules, whose colours are rule type
+// codes for the reading program to map. QSVG keeps the design's y axis; plain
+// SVG turns it over.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/cmds/exchange.h"
+#include "core/geom/itempieces.h"
+#include "core/lang/longstr.h"
+#include "core/mfg/bridgedata.h"
+#include "core/mfg/layout.h"
+#include "core/model/doc.h"
+#include "core/model/environ.h"
+#include "core/model/item.h"
+#include "core/model/itemlist.h"
+#include "core/model/search.h"
+#include "core/model/selfilter.h"
+#include "core/style/rulekinds.h"
+#include "platform/base/codepage.h"
+#include "platform/base/paths.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979;
+
+std::string fmt(const char* f, double v) {
+  char t[64];
+  std::snprintf(t, sizeof t, f, v);
+  return t;
+}
+std::string num(double v) { return fmt("%5.3f", v); }
+
+// Markup characters as entities; the rest from the system code page to UTF-8.
+std::string xmltext(const std::string& text) {
+  std::string out, run;
+  auto flush = [&] {
+    if (!run.empty()) out += qb::toutf8(run);
+    run.clear();
+  };
+  for (size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x81 && c <= 0xFE && i + 1 < text.size()) {
+      // A double-byte character is never taken for markup.
+      run += text.substr(i, 2);
+      ++i;
+      continue;
+    }
+    const char* entity = c == '<' ? "&lt;" : c == '>' ? "&gt;" : c == '&' ? "&amp;" : c == '"' ? "&quot;"
+                         : c == '\'' ? "&apos;" : nullptr;
+    if (entity != nullptr) {
+      flush();
+      out += entity;
+    } else {
+      run.push_back(static_cast<char>(c));
+      if (run.size() >= 4095) flush();
+    }
+  }
+  flush();
+  return out;
+}
+
+std::string textof(const ztextitem* t) {
+  const zlongstring* s = t->calctext != nullptr && longstrlen(t->calctext) > 0 ? t->calctext : t->text;
+  const int n = longstrlen(s);
+  if (n <= 0) return std::string();
+  std::string buf(static_cast<size_t>(n) + 1, '\0');
+  copylongtext(s, buf.data(), n + 1);
+  buf.resize(std::strlen(buf.c_str()));
+  return buf;
+}
+
+bool finite(const zitem* item) {
+  if (item->type == ITEM_LINE) {
+    const zgeomline& g = static_cast<const zlineitem*>(item)->geom;
+    return std::isfinite(g.length) && std::isfinite(g.startx) && std::isfinite(g.starty) && std::isfinite(g.endx) &&
+           std::isfinite(g.endy) && (g.radius < 0 || (std::isfinite(g.centrex) && std::isfinite(g.centrey)));
+  }
+  if (item->type == ITEM_BEZIER) {
+    for (const zcoord_tag& p : static_cast<const zbezieritem*>(item)->p)
+      if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
+    return true;
+  }
+  return false;
+}
+
+int codeof(const zitem* item) { return static_cast<const zitemhdr*>(item)->typecode; }
+
+struct writer {
+  FILE* f = nullptr;
+  bool qsvg = true;
+  double ysign = 1;
+  std::vector<zitem*> run;  // pending path run (owned copies)
+  int runcode = 0;
+
+  std::string y(double v) const { return num(v * ysign); }
+
+  void pathdata(const std::vector<const zitem*>& items, std::string* d) {
+    double lastx = 0, lasty = 0;
+    int online = 0;
+    bool first = true;
+    for (const zitem* item : items) {
+      double sx, sy, ex, ey;
+      if (item->type == ITEM_BEZIER) {
+        const zbezieritem* b = static_cast<const zbezieritem*>(item);
+        sx = b->p[0].x, sy = b->p[0].y, ex = b->p[3].x, ey = b->p[3].y;
+      } else {
+        const zgeomline& g = static_cast<const zlineitem*>(item)->geom;
+        sx = g.startx, sy = g.starty, ex = g.endx, ey = g.endy;
+      }
+      if (first) {
+        *d += "M" + num(sx) + " " + y(sy);
+        first = false;
+      } else if (std::fabs(sx - lastx) >= 0.005 || std::fabs(sy - lasty) >= 0.005) {
+        *d += online >= 4 ? "\n" : " ";
+        if (online >= 4) online = 0;
+        *d += "M" + num(sx) + " " + y(sy);
+      }
+      if (item->type == ITEM_BEZIER) {
+        const zbezieritem* b = static_cast<const zbezieritem*>(item);
+        *d += " C " + num(b->p[1].x) + " " + y(b->p[1].y) + " " + num(b->p[2].x) + " " + y(b->p[2].y) + " " +
+              num(ex) + " " + y(ey);
+      } else {
+        const zgeomline& g = static_cast<const zlineitem*>(item)->geom;
+        if (g.radius < 0) {
+          *d += " L" + num(ex) + " " + y(ey);
+        } else {
+          const int large = std::fabs(g.sweep) > kPi ? 1 : 0;
+          const int sweepflag = qsvg ? (g.sweep > 0 ? 1 : 0) : (g.sweep < 0 ? 1 : 0);
+          *d += " A " + num(g.radius) + " " + num(g.radius) + " 0 " + std::to_string(large) + " " +
+                std::to_string(sweepflag) + " " + num(ex) + " " + y(ey);
+        }
+      }
+      lastx = ex, lasty = ey;
+      if (++online > 5) {
+        *d += "\n";
+        online = 0;
+      }
+    }
+  }
+
+  void paint(int code) {
+    if (qsvg) {
+      std::fprintf(f, "linetype=\"%d\" />\n", code);
+    } else {
+      std::fprintf(f, "fill=\"none\" stroke=\"#000000\" stroke-width=\"0.353\" />\n");
+    }
+  }
+
+  void path(const std::vector<const zitem*>& items, int bridgeopt, int code) {
+    if (items.empty()) return;
+    std::string d;
+    pathdata(items, &d);
+    if (qsvg) {
+      if (bridgeopt != 0) std::fprintf(f, "<Path bridgeopt=\"%d\" d=\"%s\"\n", bridgeopt, d.c_str());
+      else std::fprintf(f, "<Path\nd=\"%s\"\n", d.c_str());
+    } else {
+      if (bridgeopt == -1) std::fputs("<!-- Unbridged -->\n", f);
+      if (bridgeopt == 1) std::fputs("<!-- Bridged -->\n", f);
+      std::fprintf(f, "<path d=\"%s\"\n", d.c_str());
+    }
+    paint(code);
+  }
+
+  // Arcs of more than a half turn go as two halves.
+  static void splitarcs(std::vector<zitem*>* items) {
+    std::vector<zitem*> out;
+    for (zitem* item : *items) {
+      if (item->type == ITEM_LINE) {
+        zgeomline& g = static_cast<zlineitem*>(item)->geom;
+        if (g.radius > 0 && std::fabs(g.sweep) > kPi * 0.98) {
+          zitem* second = icopyitem_impl(item);
+          zgeomline& h = static_cast<zlineitem*>(second)->geom;
+          const double a = std::atan2(g.starty - g.centrey, g.startx - g.centrex) + g.sweep / 2;
+          const float mx = static_cast<float>(g.centrex + g.radius * std::cos(a));
+          const float my = static_cast<float>(g.centrey + g.radius * std::sin(a));
+          g.endx = h.startx = mx;
+          g.endy = h.starty = my;
+          g.sweep /= 2;
+          h.sweep = g.sweep;
+          g.length /= 2;
+          h.length = g.length;
+          out.push_back(item);
+          out.push_back(second);
+          continue;
+        }
+      }
+      out.push_back(item);
+    }
+    *items = out;
+  }
+
+  void flushrun() {
+    if (run.empty()) return;
+    splitarcs(&run);
+    std::vector<const zitem*> whole(run.begin(), run.end());
+    std::vector<zitem*> bridged;
+    std::string nicks;
+    double lenwhole = 0, lenbridged = 0;
+    if (getrulekind(runcode) == 1) {
+      for (zitem* item : run) {
+        if (item->type == ITEM_LINE) lenwhole += static_cast<zlineitem*>(item)->geom.length;
+        const zlineitem* l = item->type == ITEM_LINE ? static_cast<const zlineitem*>(item) : nullptr;
+        if (l != nullptr && l->bridge != nullptr && l->bridge->count > 0) {
+          zitem* pieces = nullptr;
+          cutatbridges(item, l->typecode, &pieces);
+          // Each gap between two pieces is a nick: its centre, width and the
+          // rule's direction there.
+          const zlineitem* prev = nullptr;
+          for (zitem* p = pieces; p != nullptr;) {
+            zitem* next = p->next;
+            p->next = nullptr;
+            const zlineitem* pl = static_cast<const zlineitem*>(p);
+            if (prev != nullptr) {
+              const double gx = (prev->geom.endx + pl->geom.startx) / 2, gy = (prev->geom.endy + pl->geom.starty) / 2;
+              const double w = std::hypot(pl->geom.startx - prev->geom.endx, pl->geom.starty - prev->geom.endy);
+              double tx = pl->geom.startx - prev->geom.endx, ty = pl->geom.starty - prev->geom.endy;
+              const double n = std::hypot(tx, ty);
+              if (n > 0) tx /= n, ty /= n;
+              if (!nicks.empty()) nicks += " ";
+              nicks += "N" + num(gx) + " " + y(gy) + " " + num(w) + " " + num(tx) + " " + num(ty * ysign);
+            }
+            lenbridged += pl->geom.length;
+            bridged.push_back(p);
+            prev = pl;
+            p = next;
+          }
+        } else {
+          if (item->type == ITEM_LINE) lenbridged += static_cast<zlineitem*>(item)->geom.length;
+          bridged.push_back(icopyitem_impl(item));
+        }
+      }
+    }
+    const bool variant = !bridged.empty() && lenbridged < lenwhole - 0.005;
+    if (variant) {
+      if (!nicks.empty()) std::fprintf(f, "<Nicks d=\"%s\"/>", nicks.c_str());
+      path(whole, -1, runcode);
+      path(std::vector<const zitem*>(bridged.begin(), bridged.end()), 1, runcode);
+    } else {
+      path(whole, 0, runcode);
+    }
+    for (zitem* p : bridged) ideleteitem_impl(&p);
+    for (zitem* p : run) ideleteitem_impl(&p);
+    run.clear();
+  }
+
+  void text(const ztextitem* t) {
+    const double h = t->cell.size, a = t->cell.angle;
+    const double size = h * 100 / 72;
+    const bool rotated = std::fabs(a) > 1e-5;
+    double rot = -a;
+    while (rot < 0) rot += 2 * kPi;
+    while (rot >= 2 * kPi) rot -= 2 * kPi;
+    // The first line's start point lies a little inside the anchor.
+    double x = t->cell.anchorx + 0.3 * h * std::cos(a) - 0.35 * h * std::sin(a);
+    double yy = t->cell.anchory + 0.3 * h * std::sin(a) + 0.35 * h * std::cos(a);
+    if (rotated) {
+      const double c = std::cos(-a), s = std::sin(-a);
+      const double rx = x * c - yy * s, ry = x * s + yy * c;
+      x = rx, yy = ry;
+    }
+    const double length = std::fmax(0.0, t->cell.width - 0.46 * size);
+    const std::string body = xmltext(textof(t).substr(0, 4095));
+    if (qsvg) {
+      std::fprintf(f, "<Text font-family=\"Arial\" seriftype=\"monospace\" font-weight=\"normal\" "
+                      "font-style=\"normal\" font-size=\"%5.3f\"", size);
+      if (rotated) std::fprintf(f, " rotate=\"%4.2f\"", rot * 180 / kPi);
+      std::fprintf(f, " filltype=\"%d\">\n", codeof(t));
+      std::fprintf(f, "<Tspan x=\"%5.3f\" y=\"%5.3f\" textLength=\"%5.3f\">\n%s\n</Tspan>\n</Text>\n", x, yy, length,
+                   body.c_str());
+    } else {
+      if (rotated) std::fprintf(f, "<g transform=\"rotate(%4.2f)\">\n", rot * 180 / kPi);
+      std::fprintf(f, "<text font-family=\"Arial\" font-weight=\"normal\" font-style=\"normal\" "
+                      "font-size=\"%5.3f\" fill=\"#000000\">\n", size);
+      std::fprintf(f, "<tspan x=\"%5.3f\" y=\"%5.3f\" textLength=\"%5.3f\">\n%s\n</tspan>\n</text>\n", x, -yy,
+                   length, body.c_str());
+      if (rotated) std::fputs("</g>\n", f);
+    }
+  }
+};
+
+// Walks the section's items under the placement, sections with their
+// markers; visit says whether an entered section is skipped.
+template <typename Visit>
+void walk(const zenviron* env, const ztransform_tag* placement, Visit visit) {
+  const zsize_tag all{-1e30f, 1e30f, -1e30f, 1e30f};
+  zitem* window = windowitemfromextent(&all);
+  zseldata filter;
+  iinitseldata_impl(&filter);
+  isetallselect_impl(&filter);
+  zsearch* search = nullptr;
+  startnearsearch(env, window, 0.005f, &filter, 0, placement, 1, &search);
+  ideleteitem_impl(&window);
+  while (search != nullptr) {
+    zitem* item = nullptr;
+    nextnearitem(&search, &item);
+    if (item == nullptr) break;
+    if (visit(item) && search != nullptr) skipsearchnode(search);
+    if (item != nullptr) ideleteitem_impl(&item);
+  }
+  if (search != nullptr) endsearch(&search);
+}
+
+std::string sectionname(const zsectionitem* s) {
+  std::string n(s->name, strnlen(s->name, sizeof s->name));
+  while (!n.empty() && n.back() == ' ') n.pop_back();
+  return n;
+}
+
+bool skippedclass(int c) { return c == 11 || c == 13 || c == 99; }
+
+void grow(zsize_tag* e, double x, double y) {
+  e->xmin = std::fmin(e->xmin, static_cast<float>(x));
+  e->xmax = std::fmax(e->xmax, static_cast<float>(x));
+  e->ymin = std::fmin(e->ymin, static_cast<float>(y));
+  e->ymax = std::fmax(e->ymax, static_cast<float>(y));
+}
+
+zsize_tag qsvgextent(const zenviron* env, const ztransform_tag* placement) {
+  zsize_tag e{1e11f, -1e11f, 1e11f, -1e11f};
+  int depth = 0;
+  walk(env, placement, [&](zitem*& item) {
+    if (item->type == ITEM_SECTION) {
+      const int c = codeof(item);
+      // The walk hands out its starting section first: depth 1 is a layer.
+      if (depth == 1 && (c == 8 || c == 11 || c == 12 || c == 13 || c == 17 || c == 99)) return true;
+      ++depth;
+      return false;
+    }
+    if (item->type == ITEM_SECEND) {
+      if (depth > 0) --depth;
+      return false;
+    }
+    if (item->type == ITEM_LINE && finite(item)) {
+      const zgeomline& g = static_cast<const zlineitem*>(item)->geom;
+      grow(&e, g.startx, g.starty);
+      grow(&e, g.endx, g.endy);
+      if (g.radius > 0) {
+        grow(&e, g.centrex - g.radius, g.centrey - g.radius);
+        grow(&e, g.centrex + g.radius, g.centrey + g.radius);
+      }
+    } else if (item->type == ITEM_BEZIER && finite(item)) {
+      for (const zcoord_tag& p : static_cast<const zbezieritem*>(item)->p) grow(&e, p.x, p.y);
+    } else if (item->type == ITEM_TEXT) {
+      const ztextitem* t = static_cast<const ztextitem*>(item);
+      if (std::isfinite(t->cell.anchorx) && std::isfinite(t->cell.anchory)) {
+        grow(&e, t->cell.anchorx, t->cell.anchory);
+        grow(&e, t->cell.anchorx + t->cell.width, t->cell.anchory + t->cell.height);
+      }
+    }
+    return false;
+  });
+  e.xmin -= 0.18f;
+  e.ymin -= 0.18f;
+  e.xmax += 0.18f;
+  e.ymax += 0.18f;
+  return e;
+}
+
+}  // namespace
+
+int writeqsvgfile(const zenviron* section, const char* filename, bool variant, const ztransform_tag* transform) {
+  if (section == nullptr || filename == nullptr) return -1;
+  writer w;
+  w.qsvg = variant;
+  w.ysign = variant ? 1 : -1;
+  ztransform_tag placement = transform != nullptr ? *transform : ztransform_tag{0, 0, 1, 0, 0, 1};
+  const zsize_tag e = qsvgextent(section, &placement);
+  w.f = std::fopen(qb::tosyspath(filename).c_str(), "w");
+  if (w.f == nullptr) return -1;
+  FILE* f = w.f;
+  const bool layout = section->document != nullptr && islayoutdoc(section->document);
+  if (!w.qsvg) {
+    // The top left corner becomes the origin once y is turned over.
+    placement.tx -= e.xmin;
+    placement.ty -= e.ymax;
+    std::fputs("<?xml version=\"1.0\" standalone=\"no\"?>\n", f);
+    std::fputs("<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\"\n  "
+               "\"http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd\">\n", f);
+    std::fprintf(f, "<svg width=\"%5.3f\" height=\"%5.3f\" version=\"1.1\"\n"
+                    "xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\">\n",
+                 static_cast<double>(e.xmax - e.xmin), static_cast<double>(e.ymax - e.ymin));
+  } else {
+    std::fputs("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n", f);
+    std::fprintf(f, "<QSVG minx=\"%5.3f\" miny=\"%5.3f\" maxx=\"%5.3f\" maxy=\"%5.3f\" version=\"1.0\" doctype=\"%d\">\n",
+                 e.xmin, e.ymin, e.xmax, e.ymax, layout ? 2 : 1);
+  }
+  // What each entered section writes when it ends (the working section
+  // itself, handed out first, writes nothing), and the open layer's type.
+  std::vector<std::string> closers;
+  std::string layertype;
+  walk(section, &placement, [&](zitem*& item) {
+    if (item->type == ITEM_LINE || item->type == ITEM_BEZIER) {
+      if (!w.run.empty() && codeof(item) != w.runcode) w.flushrun();
+      if (finite(item)) {
+        w.run.push_back(item);
+        w.runcode = codeof(item);
+        item = nullptr;
+      }
+      return false;
+    }
+    w.flushrun();
+    if (item->type == ITEM_TEXT) {
+      const ztextitem* t = static_cast<const ztextitem*>(item);
+      if (std::isfinite(t->cell.anchorx) && std::isfinite(t->cell.anchory)) w.text(t);
+      return false;
+    }
+    if (item->type == ITEM_SECTION) {
+      const zsectionitem* s = static_cast<const zsectionitem*>(item);
+      const std::string name = sectionname(s);
+      const int depth = static_cast<int>(closers.size());
+      const int cls = s->typecode;
+      if (depth == 0) {
+        closers.push_back("");
+        return false;
+      }
+      if (name.compare(0, 9, "TEXTGROUP") == 0) {
+        if (w.qsvg) std::fputs("<TextGroup>\n", f);
+        closers.push_back(w.qsvg ? "</TextGroup>\n" : "");
+        return false;
+      }
+      if (depth == 1 && skippedclass(cls)) return true;
+      if (depth == 1) {
+        const std::string type = s->include ? name : (name.empty() ? "L" + std::to_string(cls) : name);
+        layertype = type;
+        if (w.qsvg)
+          std::fprintf(f, "<Layer type=\"%s\" class=\"%d\">\n", xmltext(type).c_str(), cls);
+        else
+          std::fprintf(f, "<!-- Start layer %s -->\n", xmltext(type).c_str());
+        closers.push_back(w.qsvg ? "</Layer>\n" : "<!-- End layer -->\n");
+        return false;
+      }
+      const bool oneuplayer = layertype == "L1";
+      if (depth == 2 && oneuplayer && s->include) {
+        const std::string one = xmltext(std::string(s->u.filename, strnlen(s->u.filename, sizeof s->u.filename)));
+        if (w.qsvg) std::fprintf(f, "<Oneup name=\"%s\">\n", one.c_str());
+        else std::fputs("<!-- Oneup -->\n", f);
+        closers.push_back(w.qsvg ? "</Oneup>\n" : "<!-- End Oneup -->\n");
+        return false;
+      }
+      if (oneuplayer) {
+        if (w.qsvg) std::fprintf(f, "<OneupLayer class=\"%d\">\n", cls);
+        else std::fprintf(f, "<!-- Start oneup layer class %d -->\n", cls);
+        closers.push_back(w.qsvg ? "</OneupLayer>\n" : "<!-- End oneup layer -->\n");
+        return false;
+      }
+      closers.push_back("");
+      return false;
+    }
+    if (item->type == ITEM_SECEND) {
+      if (!closers.empty()) {
+        std::fputs(closers.back().c_str(), f);
+        if (closers.size() == 2) layertype.clear();
+        closers.pop_back();
+      }
+    }
+    return false;
+  });
+  w.flushrun();
+  while (!closers.empty()) {
+    std::fputs(closers.back().c_str(), f);
+    closers.pop_back();
+  }
+  std::fputs(w.qsvg ? "</QSVG>\n" : "</svg>\n", f);
+  std::fclose(f);
+  return 0;
+}

@@ -1,0 +1,100 @@
+// SAVe ... EPSF with an export tuning: Illustrator 3 and 8 files.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "core/cmds/exchange.h"
+#include "korvid/settings.h"
+#include "tests/core/ws/cmdfixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readfile(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+bool has(const std::string& s, const std::string& what) { return s.find(what) != std::string::npos; }
+
+class AiWrite : public CmdDocTest {
+ protected:
+  void SetUp() override {
+    CmdDocTest::SetUp();
+    for (const char* name : {"AI3PROLOG", "AI8LAYERPROLOG", "AI3SETUP"})
+      setsettingoverride(name, (std::string(QB_DATA_DIR "/") + name).c_str());
+    ASSERT_EQ(run("NEW A"), "      ");
+    cwd_ = fs::current_path();
+    fs::current_path(dir_);
+    ASSERT_EQ(run("FROM 0,0 TO 72,0"), "      ");
+    ASSERT_EQ(run("FROM 72,0 TO 72,36"), "      ");
+  }
+  void TearDown() override {
+    fs::current_path(cwd_);
+    CmdDocTest::TearDown();
+  }
+  std::string tuning(const std::string& name, const std::string& header, const std::string& second) {
+    std::ofstream(dir_ / name) << "#ExportTuning V1.0\n" << header << "\nall * * * * *\n" << second << "\n";
+    return name;
+  }
+  fs::path cwd_;
+};
+
+}  // namespace
+
+TEST_F(AiWrite, Illustrator8WithLayers) {
+  const std::string t = tuning("L.TUN", "3 3 0 0 0 1 0 0 0 0 0", "0 Dashed Cuts * 0 100 0 0 1");
+  ASSERT_EQ(run("SAVE 'box.ai' EPSF 8 TUNE " + t), "      ");
+  const std::string ai = readfile(dir_ / "box.ai");
+  EXPECT_TRUE(has(ai, "%!PS-Adobe-3.0\n%%Creator: Adobe Illustrator 8.0\n%%AI8_CreatorVersion: 8\n")) << ai;
+  EXPECT_TRUE(has(ai, "%%Title: (box.ai)"));
+  EXPECT_TRUE(has(ai, "%%BoundingBox: 0 0 204.094 102.047"));
+  EXPECT_TRUE(has(ai, "/Lb {13 {pop} repeat} bind def"));  // the layer prologue
+  EXPECT_TRUE(has(ai, "%AI5_BeginLayer\n1 1 0 1 0 0 1 0 79 128 255 0 50 Lb\n(Cuts) Ln\n"));
+  EXPECT_TRUE(has(ai, "LB\n%AI5_EndLayer--\n"));
+  EXPECT_TRUE(has(ai, "1 w\n0 J\n1 j\n[7 2]0 d\n"));  // no width: one point
+  EXPECT_TRUE(has(ai, "0 0 m\n204.094 0 L\nS\n"));
+  EXPECT_TRUE(has(ai, "0.00 1.00 0.00 0.00 (Plenor_"));
+  EXPECT_FALSE(has(ai, "%%DocumentFonts: "));
+  EXPECT_FALSE(has(ai, "%%BeginSetup"));
+  EXPECT_TRUE(has(ai, "Adobe_packedarray /terminate get exec\n%%EOF\n"));
+}
+
+TEST_F(AiWrite, Illustrator3AndTheLayerlessChoice) {
+  const std::string t3 = tuning("A.TUN", "3 3 0 0 0 1 0 0 0 0 0", "2 5_1 Cuts Red 0 100 100 0");
+  ASSERT_EQ(run("SAVE 'a3.ai' EPSF TUNE " + t3), "      ");
+  const std::string a3 = readfile(dir_ / "a3.ai");
+  EXPECT_TRUE(has(a3, "%%Creator: Adobe Illustrator 3.0\n%%AI8_CreatorVersion: 3\n"));
+  EXPECT_TRUE(has(a3, "[5 1]0 d\n0.00 1.00 1.00 0.00 (Red) 0 X\n"));
+  EXPECT_TRUE(has(a3, "2.000 w") || has(a3, "2 w")) << a3;
+  EXPECT_FALSE(has(a3, "%AI5_BeginLayer"));
+  // Illustrator 8 with tuning number 8 set: the plain prologue, no layers.
+  const std::string t8 = tuning("B.TUN", "3 3 0 0 0 1 0 1 0 0 0", "0 * Cuts * 0 0 0 100");
+  ASSERT_EQ(run("SAVE 'b8.ai' EPSF 8 TUNE " + t8), "      ");
+  const std::string b8 = readfile(dir_ / "b8.ai");
+  EXPECT_TRUE(has(b8, "%%Creator: Adobe Illustrator 8.0"));
+  EXPECT_FALSE(has(b8, "%AI5_BeginLayer"));
+  EXPECT_FALSE(has(b8, "/Lb {"));
+  EXPECT_TRUE(has(b8, "/Adobe_IllustratorA_AI3 2 dict def"));
+  EXPECT_EQ(epsftuningmode(""), 0);
+  EXPECT_EQ(epsftuningmode("NOSUCH.TUN"), 0);
+  EXPECT_EQ(epsftuningmode(t8.c_str()), 1);
+}
+
+TEST_F(AiWrite, TextsBringTheirFontSetup) {
+  ASSERT_EQ(run("TEXT 'Box (1)' POSITION 10,10 SIZE 5"), "      ");
+  const std::string t = tuning("T.TUN", "3 3 0 0 0 1 0 0 0 0 0", "0 * Cuts * 0 0 0 100");
+  ASSERT_EQ(run("SAVE 't.ai' EPSF TUNE " + t), "      ");
+  const std::string ai = readfile(dir_ / "t.ai");
+  EXPECT_TRUE(has(ai, "%%DocumentFonts: Helvetica\n"));
+  EXPECT_TRUE(has(ai, "%%BeginSetup"));
+  EXPECT_TRUE(has(ai, "%AI3_BeginEncoding: _Helvetica Helvetica\n[/_Helvetica/Helvetica 0 0 1 TZ\n"));
+  EXPECT_TRUE(has(ai, "0 To\n1.000 0.000 0.000 1.000 ")) << ai;
+  EXPECT_TRUE(has(ai, "(Box \\(1\\)) Tx\n(\\r) TX\nTO\n")) << ai;
+}

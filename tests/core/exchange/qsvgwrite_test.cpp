@@ -1,0 +1,145 @@
+// SAVe ... SVG and RUXOSVG: plain SVG and QSVG of the working section.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "core/cmds/exchange.h"
+#include "core/model/sectiontree.h"
+#include "tests/core/ws/cmdfixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readfile(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+int count(const std::string& s, const std::string& what) {
+  int n = 0;
+  for (size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + 1)) ++n;
+  return n;
+}
+
+class QsvgWrite : public CmdDocTest {
+ protected:
+  void SetUp() override {
+    CmdDocTest::SetUp();
+    ASSERT_EQ(run("NEW A"), "      ");
+    cwd_ = fs::current_path();
+    fs::current_path(dir_);
+  }
+  void TearDown() override {
+    fs::current_path(cwd_);
+    CmdDocTest::TearDown();
+  }
+  fs::path cwd_;
+};
+
+}  // namespace
+
+TEST_F(QsvgWrite, EmptyDocumentAndDoctype) {
+  ASSERT_EQ(run("SAVE 'E.QSV' RUXOSVG"), "      ");
+  const std::string q = readfile(dir_ / "E.QSV");
+  EXPECT_NE(q.find("<QSVG minx=\"99999997952.000\" miny=\"99999997952.000\" maxx=\"-99999997952.000\" "
+                   "maxy=\"-99999997952.000\" version=\"1.0\" doctype=\"1\">"),
+            std::string::npos)
+      << q;
+  EXPECT_NE(q.find("</QSVG>"), std::string::npos);
+}
+
+TEST_F(QsvgWrite, BridgedRulesArcsAndTexts) {
+  ASSERT_EQ(run("FROM 0,0 TO 100,0"), "      ");
+  ASSERT_EQ(run("ARC FROM 10,0 FINISH 180 TO 0,10"), "      ");
+  ASSERT_EQ(run("TEXT 'a<b & c' POSITION 10,10 SIZE 3"), "      ");
+  ASSERT_EQ(run("SAVE 'T.QSV' RUXOSVG"), "      ");
+  ASSERT_EQ(run("SAVE 'T.SVG' SVG"), "      ");
+  const std::string q = readfile(dir_ / "T.QSV");
+  const std::string s = readfile(dir_ / "T.SVG");
+  EXPECT_EQ(count(q, "<Nicks d=\"N"), 1) << q;
+  EXPECT_EQ(count(q, "bridgeopt=\"-1\""), 1);
+  EXPECT_EQ(count(q, "bridgeopt=\"1\""), 1);
+  EXPECT_EQ(count(s, "<!-- Unbridged -->"), 1) << s;
+  EXPECT_EQ(count(s, "<!-- Bridged -->"), 1);
+  EXPECT_NE(q.find("a&lt;b &amp; c"), std::string::npos);
+  EXPECT_NE(s.find("a&lt;b &amp; c"), std::string::npos);
+  // A counter-clockwise quarter: sweep flag 1 in QSVG, 0 once y is turned.
+  EXPECT_NE(q.find(" A 10.000 10.000 0 0 1 "), std::string::npos) << q;
+  EXPECT_NE(s.find(" A 10.000 10.000 0 0 0 "), std::string::npos) << s;
+  EXPECT_NE(s.find("<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\""), std::string::npos);
+  EXPECT_NE(q.find("linetype=\"1\""), std::string::npos);
+  EXPECT_NE(s.find("stroke=\"#000000\""), std::string::npos);
+}
+
+TEST_F(QsvgWrite, PlainSvgTurnsYOverAndTextsGoAsUtf8) {
+  ASSERT_EQ(run("FROM 0,0 TO 10,20"), "      ");
+  ASSERT_EQ(run("SAVE 'Y.SVG' SVG"), "      ");
+  ASSERT_EQ(run("SAVE 'Y.QSV' RUXOSVG"), "      ");
+  ASSERT_EQ(run("TEXT '\xD6\xD0<' POSITION 1,1 SIZE 3"), "      ");
+  ASSERT_EQ(run("SAVE 'U.QSV' RUXOSVG"), "      ");
+  EXPECT_NE(readfile(dir_ / "U.QSV").find("\xE4\xB8\xAD&lt;"), std::string::npos);
+  const std::string s = readfile(dir_ / "Y.SVG");
+  const std::string q = readfile(dir_ / "Y.QSV");
+  // The top left corner is the origin: the line runs from the bottom left up.
+  EXPECT_NE(s.find("d=\"M0.180 20.180 L10.180 0.180\""), std::string::npos) << s;
+  EXPECT_NE(s.find("<svg width=\"10.360\" height=\"20.360\" version=\"1.1\""), std::string::npos);
+  EXPECT_NE(q.find("d=\"M0.000 0.000 L10.000 20.000\""), std::string::npos) << q;
+  EXPECT_NE(q.find("minx=\"-0.180\" miny=\"-0.180\" maxx=\"10.180\" maxy=\"20.180\""), std::string::npos);
+}
+
+TEST(QsvgLayout, LayersAndOneups) {
+  zdoc_tag layout{}, oneup{};
+  initdoc(&layout);
+  initdoc(&oneup);
+  layout.docmode = 3;
+  std::strcpy(layout.docfilename, "L.MFG");
+  std::strcpy(oneup.docfilename, "ONE.QRD");
+  layout.rootsection = newnamedtreenode("");
+  oneup.rootsection = newnamedtreenode("");
+  layout.docchainnext = &oneup;
+  zitem* line = newlinexy(0, 0, 10, 0);
+  asline(line)->typecode = 1;
+  zitemtree* n = nullptr;
+  additemnode(&oneup, line, oneup.rootsection, &n);
+  zitem* layer = newsectionitem();
+  std::memcpy(assection(layer)->name, "L1        ", 10);
+  assection(layer)->itemnum = 100;
+  zitemtree* layernode = nullptr;
+  additemnode(&layout, layer, layout.rootsection, &layernode);
+  zitem* item = newsectionitem();
+  zsectionitem* s = assection(item);
+  s->itemnum = 10;
+  std::memcpy(s->name, "ONE       ", 10);
+  s->include = 1;
+  std::strcpy(s->u.filename, "ONE.QRD");
+  s->placement = {20, 0, 1, 0, 0, 1};
+  addincludenode(item, &oneup, layernode);
+  ideleteitem_impl(&item);
+  zenviron env;
+  initenviron(&layout, layout.rootsection, &env);
+  const std::string file = ::testing::TempDir() + "/qsvglayout_" + std::to_string(::getpid()) + ".qsv";
+  clearmsg();
+  const ztransform_tag identity{0, 0, 1, 0, 0, 1};
+  ASSERT_EQ(writeqsvgfile(&env, file.c_str(), true, &identity), 0);
+  const std::string q = readfile(file);
+  EXPECT_NE(q.find("doctype=\"2\""), std::string::npos) << q;
+  const size_t l = q.find("<Layer type=\"L1\""), o = q.find("<Oneup name=\"ONE.QRD\">"), p = q.find("M20.000 0.000 L30.000 0.000");
+  const size_t eo = q.find("</Oneup>"), el = q.find("</Layer>");
+  ASSERT_NE(l, std::string::npos) << q;
+  ASSERT_NE(o, std::string::npos) << q;
+  ASSERT_NE(p, std::string::npos) << q;
+  EXPECT_TRUE(l < o && o < p && p < eo && eo < el) << q;
+  std::remove(file.c_str());
+  ideletetree_impl(&layout.rootsection);
+  layout.docchainnext = nullptr;
+  freedoc(&oneup);
+  freedoc(&layout);
+}
