@@ -36,20 +36,20 @@ int ireadimporttunefile(const char* file, const char* format, int a, zimporttune
   return frlocked([&] { return ireadimporttunefile_impl(file, format, a, tune, text); });
 }
 
-bool imatchoneimportattr(zdoc_tag* doc, const char* attr, int a, int b, const char* text, int* type, void* record) {
-  return frlocked([&] { return imatchoneimportattr_impl(doc, attr, a, b, text, type, record); });
+bool imatchoneimportattr(zdoc_tag* doc, zimporttune* tune, int entries, int nattr, char* copied, int* ntypes, zimpattr* record) {
+  return frlocked([&] { return imatchoneimportattr_impl(doc, tune, entries, nattr, copied, ntypes, record); });
 }
 
-int iapplyimporttune1(zdoc_tag* doc, int a, const char* text, void* record, void* handle) {
-  return frforward([&] { return iapplyimporttune1_impl(doc, a, text, record, handle); });
+int iapplyimporttune1(zdoc_tag* doc, int format, const char* prefix, zimporttune* tune, zimpattrlist* list) {
+  return frforward([&] { return iapplyimporttune1_impl(doc, format, prefix, tune, list); });
 }
 
 int iautodetectimport(zdoc_tag* doc, float tol, int a) {
   return frforward([&] { return iautodetectimport_impl(doc, tol, a); });
 }
 
-int ipostimporttune(zdoc_tag* doc, void* value1, void* record, void* value2, int a, int b, float scale) {
-  return frforward([&] { return ipostimporttune_impl(doc, value1, record, value2, a, b, scale); });
+int ipostimporttune(zdoc_tag* doc, const char* format, zimporttune* tune, zimpattrlist* list, int mode, int keep, float scale) {
+  return frforward([&] { return ipostimporttune_impl(doc, format, tune, list, mode, keep, scale); });
 }
 
 void ipostimportepsf(zdoc_tag* doc, int a) {

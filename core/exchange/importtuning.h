@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "core/fold/fold3dtypes.h"
 #include "core/geom/geomtypes.h"
@@ -40,6 +41,39 @@ struct zimporttune {
   double optreals[kTuneOptions];
 };
 
+constexpr int kImpAttrSize = 300;
+
+// One foreign attribute of an import: its attribute texts, the index of the
+// tuning entry that matched it (-1 none) and, for a special entry, the
+// number of rule types defined right after the match (-1 not special).
+struct zimpattr {
+  char attrs[4][kImpAttrSize];
+  int32_t matched;
+  int32_t assigned;
+};
+
+// The attribute records of an import; the caller owns them and releases
+// them with freeimpattrs.
+struct zimpattrlist {
+  zimpattr* records = nullptr;
+  int32_t count = 0;
+};
+
+void freeimpattrs(zimpattrlist* list);
+// Fills the list from the design's attribute variables of the prefix.
+void loadimportattrs(zdoc_tag* doc, const char* prefix, zimpattrlist* list);
+// The pseudo records of DXF dimensions (kind 1) and texts (other kinds).
+void setdefaultimportattr(zimpattr* record, int kind);
+// Matches every record; the design's rule types are defined anew.
+void matchallimportattrs(zdoc_tag* doc, zimporttune* tune, zimpattrlist* list);
+// The tuning file's colour key of a PDF colour attribute text.
+std::string pdfcolourkey(const char* text);
+// The layer's first unit section of a layer code, below the new top node:
+// the path (room for 64 characters) and 1, or 0 when the code names no
+// layer; limit is set when an overlay could not be made.
+int importlayerpath(zdoc_tag* doc, zitemtree* top, int format, bool layout, const char* code, const char* title,
+                    bool embedded, bool inembedded, char* path, bool* limit);
+
 // The format code of a format name (any case); -1 when unknown.
 int importformatcode(const char* name);
 
@@ -51,10 +85,19 @@ int iGetNumImportRec_impl(zdoc_tag* doc);
 int iGetImportTuningFlags_impl(int format, void* r1, void* r2, int a, int* f1, int* f2, int* f3, int* f4, float* v1, int* f5, float* v2, char* text);
 int iSetImportDocSideGrainUnit_impl(zdoc_tag* doc, int side, float grain, int a, int b, int c, int d, int e);
 int ireadimporttunefile_impl(const char* file, const char* format, int a, zimporttune* tune, char* text);
-bool imatchoneimportattr_impl(zdoc_tag* doc, const char* attr, int a, int b, const char* text, int* type, void* record);
-int iapplyimporttune1_impl(zdoc_tag* doc, int a, const char* text, void* record, void* handle);
+// Matches one record against the entries; copied holds 200 flags of the
+// special entries whose rule type is already defined, ntypes the count of
+// rule types defined so far.
+bool imatchoneimportattr_impl(zdoc_tag* doc, zimporttune* tune, int entries, int nattr, char* copied, int* ntypes,
+                              zimpattr* record);
+// Loads and matches the records and rewrites the rule types and pointages
+// of the lines of every attribute section.
+int iapplyimporttune1_impl(zdoc_tag* doc, int format, const char* prefix, zimporttune* tune, zimpattrlist* list);
 int iautodetectimport_impl(zdoc_tag* doc, float tol, int a);
-int ipostimporttune_impl(zdoc_tag* doc, void* value1, void* record, void* value2, int a, int b, float scale);
+// Finishes an import as a design (mode 0) or layout (mode 1); 1 when the
+// layer limit was reached, 2 to 4 a pending spline problem, else 0.
+int ipostimporttune_impl(zdoc_tag* doc, const char* format, zimporttune* tune, zimpattrlist* list, int mode, int keep,
+                         float scale);
 void ipostimportepsf_impl(zdoc_tag* doc, int a);
 int iload_impattrs_impl(zdoc_tag* doc, int arg1, zseldata* filter, zenviron* env, void* record, int* count);
 int iget_inputattr_itemref_impl(zdoc_tag* doc, zseldata* filter, zenviron* env, const char* attr, void* handle, int a, zitem** list);

@@ -6,10 +6,6 @@
 
 
 
-int iGetNumImportRec_impl(zdoc_tag*) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
 
 int iSetImportDocSideGrainUnit_impl(zdoc_tag*, int, float, int, int, int, int, int) {
@@ -18,22 +14,14 @@ int iSetImportDocSideGrainUnit_impl(zdoc_tag*, int, float, int, int, int, int, i
 }
 
 
-bool imatchoneimportattr_impl(zdoc_tag*, const char*, int, int, const char*, int*, void*) {
-  setmsg("NOTIMP");
-  return false;
-}
 
-int iapplyimporttune1_impl(zdoc_tag*, int, const char*, void*, void*) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
 int iautodetectimport_impl(zdoc_tag*, float, int) {
   setmsg("NOTIMP");
   return 0;
 }
 
-int ipostimporttune_impl(zdoc_tag*, void*, void*, void*, int, int, float) {
+int ipostimporttune_impl(zdoc_tag*, const char*, zimporttune*, zimpattrlist*, int, int, float) {
   setmsg("NOTIMP");
   return 0;
 }
