@@ -68,11 +68,13 @@ void setdefaultimportattr(zimpattr* record, int kind);
 void matchallimportattrs(zdoc_tag* doc, zimporttune* tune, zimpattrlist* list);
 // The tuning file's colour key of a PDF colour attribute text.
 std::string pdfcolourkey(const char* text);
-// The layer's first unit section of a layer code, below the new top node:
-// the path (room for 64 characters) and 1, or 0 when the code names no
-// layer; limit is set when an overlay could not be made.
-int importlayerpath(zdoc_tag* doc, zitemtree* top, int format, bool layout, const char* code, const char* title,
-                    bool embedded, bool inembedded, char* path, bool* limit);
+// Rebuilds one document of an import: the design or layout skeleton, one
+// layer per tuning layer code holding the attribute sections it takes,
+// the loose texts and dimensions, the one-ups of a layout. 1 when the
+// layer limit was reached. Without a list every record takes entry 0.
+int regroupimport(int format, zdoc_tag* doc, zimporttune* tune, zimpattrlist* list, int mode, bool embedded);
+// Sections of more than 1,500 entries become balanced trees.
+void balanceimporttree(zitemtree* section);
 
 // The format code of a format name (any case); -1 when unknown.
 int importformatcode(const char* name);
@@ -83,7 +85,9 @@ const char* iGetImportRecVar_impl(int format);
 int iGetImportNumAttrs_impl(int format);
 int iGetNumImportRec_impl(zdoc_tag* doc);
 int iGetImportTuningFlags_impl(int format, void* r1, void* r2, int a, int* f1, int* f2, int* f3, int* f4, float* v1, int* f5, float* v2, char* text);
-int iSetImportDocSideGrainUnit_impl(zdoc_tag* doc, int side, float grain, int a, int b, int c, int d, int e);
+// Side, grain and units of an imported document from the import options.
+int iSetImportDocSideGrainUnit_impl(zdoc_tag* doc, int format, float unit, int side, int grain, int outside, int layout,
+                                    int metric);
 int ireadimporttunefile_impl(const char* file, const char* format, int a, zimporttune* tune, char* text);
 // Matches one record against the entries; copied holds 200 flags of the
 // special entries whose rule type is already defined, ntypes the count of

@@ -8,23 +8,11 @@
 
 
 
-int iSetImportDocSideGrainUnit_impl(zdoc_tag*, int, float, int, int, int, int, int) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
 
 
 
-int iautodetectimport_impl(zdoc_tag*, float, int) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
-int ipostimporttune_impl(zdoc_tag*, const char*, zimporttune*, zimpattrlist*, int, int, float) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
 void ipostimportepsf_impl(zdoc_tag*, int) {
   setmsg("NOTIMP");
@@ -60,12 +48,4 @@ int idelete_defaultattr_impl(zdoc_tag*, zseldata*, zenviron*, void*, int) {
   return 0;
 }
 
-int iflattenlayout_impl(zdoc_tag*, int) {
-  setmsg("NOTIMP");
-  return 0;
-}
 
-int iscalelayout_impl(zdoc_tag*, double) {
-  setmsg("NOTIMP");
-  return 0;
-}

@@ -1,0 +1,648 @@
+// Finishing an import: the raw tree of attribute sections is regrouped into
+// the layers the tuning names, the embedded designs are scaled, flattened
+// or kept, and the design gets its units, sheet, bridges and balanced
+// section trees.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/exchange/importlayout.h"
+#include "core/exchange/importtuning.h"
+#include "core/geom/transform.h"
+#include "core/lang/message.h"
+#include "core/lang/varstore.h"
+#include "core/mfg/bridgereset.h"
+#include "core/mfg/mfglayers.h"
+#include "core/mfg/treemoves.h"
+#include "core/model/doc.h"
+#include "core/model/environ.h"
+#include "core/model/extent.h"
+#include "core/model/item.h"
+#include "core/model/itemextent.h"
+#include "core/model/itemnumbers.h"
+#include "core/model/sectioncopy.h"
+#include "core/model/sectionpath.h"
+#include "core/model/sectiontree.h"
+#include "core/model/work.h"
+#include "core/ws/tempdocs.h"
+
+namespace {
+
+constexpr float kEmpty = 1e11f;
+constexpr int kBalanceLimit = 1500;
+constexpr int kUnitFull = 29500;
+
+bool wideformat(int code) { return code == 13 || code == 4 || code == 14; }
+
+int attributeindex(int classcode, bool wide) {
+  if (wide) return classcode >= 2001 && classcode <= 11998 ? classcode - 2000 : 0;
+  return classcode >= 901 && classcode <= 999 ? classcode - 900 : 0;
+}
+
+bool isinclude(const zitemtree* n) { return n->header != nullptr && n->header->placement != nullptr; }
+
+std::string headername(const zsechead* h) {
+  std::string s(h->name, 10);
+  const size_t last = s.find_last_not_of(' ');
+  return last == std::string::npos ? std::string() : s.substr(0, last + 1);
+}
+
+zitemtree* newsection(const char* name, int number, zitemtree* parent) {
+  zitemtree* n = newnamedtreenode(name);
+  n->extent = zsize_tag{kEmpty, -kEmpty, kEmpty, -kEmpty};
+  char padded[11];
+  std::snprintf(padded, sizeof padded, "%-10.10s", name);
+  addsectionnode(n, padded, number, parent);
+  return n;
+}
+
+// The section that takes the next moved sections of a layer: the layer
+// while it has room, else a unit section "U<n>" beside it.
+zitemtree* findunitsection(zitemtree* layer) {
+  if (layer == nullptr) return nullptr;
+  if (lastitemnum(layer) <= kUnitFull) return layer;
+  zitemtree* parent = layer->header != nullptr ? layer->header->parentnode : nullptr;
+  if (parent == nullptr) return layer;
+  zitemtree* found = nullptr;
+  int lastu = 0;
+  foreachsectionentry(parent, [&](zitemtree* n) {
+    if (found != nullptr || n->header == nullptr || n->header->name[0] != 'U' || isinclude(n)) return;
+    const std::string name = headername(n->header);
+    int k = 0;
+    if (std::sscanf(name.c_str() + 1, "%4d", &k) == 1) lastu = k;
+    if (lastitemnum(n) < kUnitFull) found = n;
+  });
+  if (found != nullptr) return found;
+  const int last = lastitemnum(parent);
+  const int number = last + 100 >= 15000 ? last + 100 : 15000;
+  if (number > 30000) return nullptr;
+  char name[16];
+  std::snprintf(name, sizeof name, "U%d", lastu + 1);
+  return newsection(name, number, parent);
+}
+
+// The name of a moved section: its trailing digits become the number.
+std::string renumbered(const std::string& name, int number) {
+  std::string base = name.substr(0, 10);
+  while (!base.empty() && base.back() >= '0' && base.back() <= '9') base.pop_back();
+  const std::string digits = std::to_string(number);
+  if (base.size() + digits.size() > 10) base.resize(10 - digits.size());
+  return base + digits;
+}
+
+struct layerkey {
+  std::string code, title;
+  bool operator<(const layerkey& o) const { return code != o.code ? code < o.code : title < o.title; }
+};
+
+class regrouper {
+ public:
+  regrouper(int format, zdoc_tag* doc, zimporttune* tune, zimpattrlist* list, int mode, bool embedded)
+      : format_(format), doc_(doc), tune_(tune), list_(list), mode_(mode), embedded_(embedded) {}
+
+  int run() {
+    zimpattrlist own;
+    if (list_ == nullptr) {
+      loadimportattrs(doc_, iGetImportRecVar_impl(format_), &own);
+      for (int k = 0; k < own.count; ++k) own.records[k].matched = 0;
+      list_ = &own;
+    }
+    const bool dxf = format_ == 4 || format_ == 14;
+    pdf_ = format_ == 13;
+    if (tune_ != nullptr) {
+      textoption_ = pdf_ && tune_->optioncount >= 5 && tune_->optints[4] != 0 && tune_->optints[5] == 0;
+      colouroption_ = pdf_ && tune_->optioncount >= 7 && tune_->optints[6] != 0;
+      if (dxf) {
+        textlayer_ = pseudolayer("[TEXT]");
+        dimlayer_ = pseudolayer("[DIM]");
+      }
+    }
+    records_.assign(static_cast<size_t>(list_->count) + 3, record());
+    if (doc_->rootsection != nullptr) survey(doc_->rootsection, true);
+    build();
+    if (list_ == &own) freeimpattrs(&own);
+    return result_;
+  }
+
+ private:
+  struct record {
+    std::vector<zitemtree*> sections;
+    std::string code, title, title2;
+  };
+
+  std::string pseudolayer(const char* text) const {
+    for (int i = 0; i < tune_->entrycount; ++i)
+      if (std::strcmp(tune_->rules[i].patterns[1], text) == 0) return tune_->rules[i].layer;
+    return std::string();
+  }
+
+  std::string titleof(const zimpattr& r) const {
+    const int n = tune_ != nullptr ? tune_->attrcount : 2;
+    char buf[1400];
+    if (n <= 2) std::snprintf(buf, sizeof buf, "%s %s", r.attrs[0], r.attrs[1]);
+    else if (n == 3) std::snprintf(buf, sizeof buf, "%s %s %s", r.attrs[0], r.attrs[1], r.attrs[2]);
+    else std::snprintf(buf, sizeof buf, "%s %s %s %s", r.attrs[0], r.attrs[1], r.attrs[2], r.attrs[3]);
+    std::string t = buf;
+    while (!t.empty() && t.back() == ' ') t.pop_back();
+    return t.substr(0, 131);
+  }
+
+  // Takes the loose texts and dimensions out of a section: they are the
+  // items the text and dimension layers receive.
+  void takeloose(zitemtree* section, bool texts, bool dims) {
+    foreachsectionentry(section, [&](zitemtree* n) {
+      if (n->kind != TREE_LEAF || n->item == nullptr) return;
+      const int t = n->item->type;
+      if (texts && t == ITEM_TEXT) {
+        textitems_.push_back(n->item);
+        n->item = nullptr;
+      } else if (dims && (t == ITEM_ARROW || (t >= ITEM_DIM1 && t <= ITEM_DIM4))) {
+        dimitems_.push_back(n->item);
+        n->item = nullptr;
+      }
+    });
+  }
+
+  void survey(zitemtree* section, bool top) {
+    const bool dxf = format_ == 4 || format_ == 14;
+    const bool wide = wideformat(format_);
+    foreachsectionentry(section, [&](zitemtree* n) {
+      if (n->kind == TREE_LEAF) {
+        if (!top || n->item == nullptr) return;
+        const int t = n->item->type;
+        const bool text = t == ITEM_TEXT || t == ITEM_ARROW;
+        const bool dim = t >= ITEM_DIM1 && t <= ITEM_DIM4;
+        if (!text && !dim) return;
+        std::vector<zitem*>* to = nullptr;
+        if (dxf) {
+          if (text && !textlayer_.empty()) to = &textitems_;
+          if (dim && !dimlayer_.empty()) to = &dimitems_;
+        } else if (text) {
+          to = &mainitems_;
+        } else {
+          to = format_ == 11 ? &ddes3items_ : &mainitems_;
+        }
+        if (to != nullptr) {
+          to->push_back(n->item);
+          n->item = nullptr;
+        }
+        return;
+      }
+      zsechead* h = n->header;
+      if (h == nullptr) return;
+      if (isinclude(n)) {
+        embedded_nodes_.push_back(n);
+        return;
+      }
+      const int i = attributeindex(h->classcode, wide);
+      if (i == 0) {
+        if (format_ == 3 && h->classcode >= 992 && h->classcode <= 1999) {
+          epsf_.push_back(n);
+          return;
+        }
+        survey(n, false);
+        return;
+      }
+      if (std::strncmp(h->name, "IMAG", 4) == 0) return;
+      if (dxf && (h->name[0] == 'T' || h->name[0] == 'V')) {
+        // Texts and dimensions of a drawing go to layers of their own or
+        // are left out; they never follow the lines of their attribute.
+        takeloose(n, h->name[0] == 'T' && !textlayer_.empty(), h->name[0] == 'V' && !dimlayer_.empty());
+        return;
+      }
+      if (i > list_->count || static_cast<size_t>(i) >= records_.size()) return;
+      const zimpattr& r = list_->records[i - 1];
+      const zimptunerule* entry = nullptr;
+      if (tune_ != nullptr && r.matched >= 0 && r.matched < tune_->entrycount && r.matched < kTuneEntries)
+        entry = &tune_->rules[r.matched];
+      const bool textsection = pdf_ && std::strncmp(h->name, "TXT", 3) == 0;
+      if (textsection) entry = nullptr;
+      record& rec = records_[static_cast<size_t>(i)];
+      std::string code;
+      if (pdf_ && std::fabs(std::strtod(r.attrs[1], nullptr) + 3.0) < 0.01 && !(textsection && textoption_)) {
+        code = "NL";
+        rec.title = "untranslatedClipping";
+      } else if (entry != nullptr) {
+        code = entry->layer;
+      } else if (textsection) {
+        code = textoption_ ? "5" : "8";
+      } else if (colouroption_) {
+        code = "8";
+      }
+      if (code.empty()) return;
+      if (rec.title.empty()) rec.title = titleof(r);
+      if (wide) rec.title2 = std::string(r.attrs[0]).substr(0, 131);
+      rec.code = code;
+      rec.sections.push_back(n);
+    });
+  }
+
+  zitemtree* layer(const std::string& code, const std::string& title, const std::string& title2) {
+    std::string t = title;
+    if (wideformat(format_) && code.size() >= 2 && code[0] == '-' && code[1] >= '0' && code[1] <= '9') t = title2;
+    const layerkey key{code, t};
+    auto at = layers_.find(key);
+    if (at != layers_.end()) return at->second;
+    char path[64] = {};
+    bool limit = false;
+    zitemtree* node = nullptr;
+    if (importlayertarget(doc_, top_, format_, mode_ == 1, code.c_str(), t.c_str(), embedded_, false, path, &limit) ==
+        1) {
+      zenviron env;
+      makesectionpath(doc_, top_, path, false, 0, 0, &env);
+      node = env.node;
+    } else if (limit) {
+      result_ = 1;
+    }
+    clearmsg();
+    layers_[key] = node;
+    return node;
+  }
+
+  void movesection(zitemtree* from, zitemtree* target, const std::string& name, bool plain) {
+    zitemtree* into = findunitsection(target);
+    if (into == nullptr) return;
+    const int number = lastitemnum(into) + 1;
+    if (number > 30000) return;
+    const std::string newname = plain ? name : renumbered(name, number);
+    zitemtree* n = newsection(newname.c_str(), number, into);
+    const zsechead* h = from->header;
+    int classcode = h->classcode;
+    if (plain) {
+      n->header->classcode = h->classcode;
+    } else {
+      const bool wide = wideformat(format_);
+      if ((wide && classcode > 2000) || (!wide && classcode < 1000)) classcode = 1000;
+      n->header->classcode = static_cast<int16_t>(classcode);
+    }
+    n->header->stroke = h->stroke;
+    n->header->strokewidth = h->strokewidth;
+    moveitemtree(from, n);
+  }
+
+  void additems(std::vector<zitem*>& items, const std::string& code, const char* title, int limit) {
+    if (items.empty()) return;
+    zitemtree* target = code.empty() ? nullptr : layer(code, title, title);
+    if (target == nullptr) {
+      for (zitem* i : items) ideleteitem_impl(&i);
+      items.clear();
+      return;
+    }
+    zitemtree* into = target;
+    int number = lastitemnum(into);
+    for (zitem* item : items) {
+      if (number + 1 > limit) {
+        into = findunitsection(into);
+        number = into != nullptr ? lastitemnum(into) : 0;
+        if (into == nullptr || number + 1 > limit) {
+          ideleteitem_impl(&item);
+          continue;
+        }
+      }
+      ashdr(item)->itemnum = static_cast<uint16_t>(++number);
+      additemnode(doc_, item, into, nullptr);
+    }
+    items.clear();
+  }
+
+  void build() {
+    top_ = newimporttop();
+    if (mode_ == 0) addaxisconstructionlines(doc_, top_);
+    adddefaultsections(doc_, top_, mode_ == 1);
+    for (record& rec : records_) {
+      for (zitemtree* s : rec.sections) {
+        const std::string name = headername(s->header);
+        std::string station;
+        if (name.size() >= 7 && name[0] == 'S' && name[1] >= '2' && name[1] <= '9' && name[2] == 'A' &&
+            name[3] >= '1' && name[3] <= '9' && name[4] == 'C')
+          station = name.substr(0, 5);
+        zitemtree* l = layer(rec.code, rec.title, rec.title2);
+        if (l == nullptr) continue;
+        movesection(s, l, station.empty() ? name : station, false);
+        if (!station.empty()) {
+          // A station keeps its name and plain number.
+        }
+      }
+    }
+    if (format_ == 11) additems(ddes3items_, "3", "", 30000);
+    additems(textitems_, textlayer_, "DXF Text", 29600);
+    additems(dimitems_, dimlayer_, "DXF Dimensions", 29800);
+    additems(mainitems_, "5", "", 30000);
+    if (mode_ == 1) moveembedded();
+    if (format_ == 3 && !epsf_.empty()) {
+      zitemtree* l = layer("8", "", "");
+      if (l != nullptr)
+        for (zitemtree* s : epsf_) movesection(s, l, headername(s->header), true);
+    }
+    zitemtree* old = doc_->rootsection;
+    doc_->rootsection = top_;
+    releasetree(&old);
+    refreshincludeextents(top_);
+    resetdocworksection(doc_);
+    clearmsg();
+  }
+
+  void moveembedded() {
+    zitemtree* l1 = findsubsection(top_, "L1");
+    if (l1 == nullptr) return;
+    for (zitemtree* r : embedded_nodes_) {
+      const int number = lastitemnum(l1) + 100;
+      if (number > 30000) break;
+      zitemtree* n = newtreenode();
+      n->kind = TREE_INCLUDE;
+      n->left = n->right = nullptr;
+      n->parent = nullptr;
+      n->header = r->header;
+      n->extent = r->extent;
+      n->hasconstr = 0;
+      n->firstnum = n->lastnum = static_cast<int16_t>(number);
+      char name[16];
+      std::snprintf(name, sizeof name, "N%-9d", number / 100);
+      std::memcpy(n->header->name, name, 10);
+      r->header = nullptr;
+      r->kind = TREE_INNER;
+      r->left = r->right = nullptr;
+      ijointree_impl(n, l1);
+    }
+  }
+
+  int format_;
+  zdoc_tag* doc_;
+  zimporttune* tune_;
+  zimpattrlist* list_;
+  int mode_;
+  bool embedded_;
+  bool pdf_ = false;
+  bool textoption_ = false;
+  bool colouroption_ = false;
+  std::string textlayer_, dimlayer_;
+  std::vector<record> records_;
+  std::vector<zitem*> textitems_, dimitems_, ddes3items_, mainitems_;
+  std::vector<zitemtree*> embedded_nodes_, epsf_;
+  std::map<layerkey, zitemtree*> layers_;
+  zitemtree* top_ = nullptr;
+  int result_ = 0;
+};
+
+// Rebuilds a section holding more entries than a search handles well as a
+// balanced tree, in item number order.
+void balancesectiontree(zitemtree* section) {
+  if (section == nullptr || section->kind == TREE_LEAF) return;
+  std::vector<zitemtree*> entries;
+  foreachsectionentry(section, [&](zitemtree* n) { entries.push_back(n); });
+  for (zitemtree* n : entries)
+    if (n->header != nullptr && !isinclude(n)) balancesectiontree(n);
+  if (static_cast<int>(entries.size()) <= kBalanceLimit) return;
+  // The inner nodes between the section and its entries go back to the
+  // pool; the entries are built into a new tree in one pass.
+  std::vector<zitemtree*> inner;
+  std::function<void(zitemtree*)> collect = [&](zitemtree* n) {
+    if (n == nullptr || n->kind == TREE_LEAF || n->header != nullptr) return;
+    collect(n->left);
+    collect(n->right);
+    inner.push_back(n);
+  };
+  collect(section->left);
+  collect(section->right);
+  for (zitemtree* n : inner) pooltreenode(&n);
+  section->left = section->right = nullptr;
+  section->extent = zsize_tag{kEmpty, -kEmpty, kEmpty, -kEmpty};
+  for (zitemtree* n : entries) n->parent = nullptr;
+  if (!buildsectioncontent(section, entries.data(), static_cast<int>(entries.size()), false)) {
+    for (zitemtree* n : entries) ijointree_impl(n, section);
+  }
+}
+
+void foreachitem(zitemtree* section, const std::function<void(zitem*)>& fn) {
+  if (section == nullptr) return;
+  foreachsectionentry(section, [&](zitemtree* n) {
+    if (n->kind == TREE_LEAF) {
+      if (n->item != nullptr) fn(n->item);
+    } else if (n->header != nullptr && !isinclude(n)) {
+      foreachitem(n, fn);
+    }
+  });
+}
+
+void resetimportbridges(zdoc_tag* doc) {
+  foreachitem(doc->rootsection, [&](zitem* item) {
+    if (item->type == ITEM_LINE) resetitembridges(doc, item);
+  });
+  clearmsg();
+}
+
+void markattributesections(zdoc_tag* doc, int format) {
+  const bool wide = wideformat(format);
+  std::function<void(zitemtree*)> walk = [&](zitemtree* s) {
+    foreachsectionentry(s, [&](zitemtree* n) {
+      if (n->header == nullptr || isinclude(n)) return;
+      if (attributeindex(n->header->classcode, wide) != 0) n->header->classcode = 1000;
+      walk(n);
+    });
+  };
+  if (doc->rootsection != nullptr) walk(doc->rootsection);
+  resetdocworksection(doc);
+  clearmsg();
+}
+
+void setlayoutfilerecords(zdoc_tag* doc) {
+  definevarbyname(doc, "LAY.");
+  int k = 0;
+  for (zdoc_tag* d = doc->docchainnext; d != nullptr; d = d->docchainnext) {
+    ++k;
+    char name[64];
+    std::snprintf(name, sizeof name, "LAY.FIL%d.", k);
+    definevarbyname(doc, name);
+    for (const char* member : {"AREA", "FLIP", "NG1", "NG2", "NG3", "NS1", "NS2", "NS3", "ORD", "YLD"}) {
+      std::snprintf(name, sizeof name, "LAY.FIL%d.%s", k, member);
+      setrealvarbyname(doc, name, 0.0f);
+    }
+    for (const char* member : {"NAME$", "ONAME$"}) {
+      std::snprintf(name, sizeof name, "LAY.FIL%d.%s", k, member);
+      settextvarbyname(doc, name, d->docfilename);
+    }
+  }
+  setrealvarbyname(doc, "LAY.N1UPS", static_cast<float>(k));
+  setrealvarbyname(doc, "CSHT", 1.0f);
+  clearmsg();
+}
+
+void clearoneupnumbers(zdoc_tag* doc) {
+  if (doc->rootsection == nullptr) return;
+  foreachsectionentry(doc->rootsection, [&](zitemtree* n) {
+    if (n->header != nullptr && std::strncmp(n->header->name, "L1O", 3) == 0) n->header->classcode = 0;
+  });
+}
+
+bool emptybox(const zsize_tag& b) { return !(b.xmax >= b.xmin) || !(b.ymax >= b.ymin) || b.xmin >= kEmpty; }
+
+void importsheet(zdoc_tag* doc, bool ssize) {
+  zitemtree* sheet = doc->rootsection != nullptr ? findsubsection(doc->rootsection, "SHEET") : nullptr;
+  if (sheet == nullptr) {
+    clearmsg();
+    deletevarbyname(doc, "SSIZE.");
+    clearmsg();
+    return;
+  }
+  zsize_tag outer = sheet->extent;
+  bool box = false;
+  float v[4];
+  if (ssize && getrealvarbyname(doc, "SSIZE.MINX", &v[0]) == 1 && getrealvarbyname(doc, "SSIZE.MAXX", &v[1]) == 1 &&
+      getrealvarbyname(doc, "SSIZE.MINY", &v[2]) == 1 && getrealvarbyname(doc, "SSIZE.MAXY", &v[3]) == 1) {
+    box = true;
+    if (emptybox(outer)) outer = zsize_tag{v[0], v[1], v[2], v[3]};
+    outer.xmin = std::fmin(outer.xmin, v[0]);
+    outer.xmax = std::fmax(outer.xmax, v[1]);
+    outer.ymin = std::fmin(outer.ymin, v[2]);
+    outer.ymax = std::fmax(outer.ymax, v[3]);
+  }
+  clearmsg();
+  deletevarbyname(doc, "SSIZE.");
+  clearmsg();
+  int count = 0;
+  zsize_tag inner{kEmpty, -kEmpty, kEmpty, -kEmpty};
+  foreachitem(sheet, [&](zitem* item) {
+    ++count;
+    if (item->type == ITEM_LINE && asline(item)->typecode == 97) {
+      zsize_tag e;
+      segmentextent(&asline(item)->geom, &e);
+      inner.xmin = std::fmin(inner.xmin, e.xmin);
+      inner.xmax = std::fmax(inner.xmax, e.xmax);
+      inner.ymin = std::fmin(inner.ymin, e.ymin);
+      inner.ymax = std::fmax(inner.ymax, e.ymax);
+    }
+  });
+  if (count == 0 && !box) {
+    unlinktreenode(sheet);
+    releasetree(&sheet);
+    return;
+  }
+  if (emptybox(inner)) {
+    zitemtree* l1 = findsubsection(doc->rootsection, "L1");
+    inner = l1 != nullptr && !emptybox(l1->extent) ? l1->extent : outer;
+  }
+  unlinktreenode(sheet);
+  releasetree(&sheet);
+  if (emptybox(outer)) return;
+  const ztransform_tag t{-outer.xmin, -outer.ymin, 1.0f, 0.0f, 0.0f, 1.0f};
+  if (t.tx != 0.0f || t.ty != 0.0f) transformsectiontree(&t, doc->rootsection);
+  definevarbyname(doc, "LAY.");
+  definevarbyname(doc, "LAY.SHT1.");
+  const float u = doc->unitscale > 0.0f ? doc->unitscale : 1.0f;
+  setrealvarbyname(doc, "LAY.SHT1.SIZEX", (outer.xmax - outer.xmin) / u);
+  setrealvarbyname(doc, "LAY.SHT1.SIZEY", (outer.ymax - outer.ymin) / u);
+  setrealvarbyname(doc, "LAY.SHT1.LEFT", (inner.xmin - outer.xmin) / u);
+  setrealvarbyname(doc, "LAY.SHT1.RIGHT", (outer.xmax - inner.xmax) / u);
+  setrealvarbyname(doc, "LAY.SHT1.TOP", (outer.ymax - inner.ymax) / u);
+  setrealvarbyname(doc, "LAY.SHT1.BOTTOM", (inner.ymin - outer.ymin) / u);
+  clearmsg();
+}
+
+}  // namespace
+
+int regroupimport(int format, zdoc_tag* doc, zimporttune* tune, zimpattrlist* list, int mode, bool embedded) {
+  if (doc == nullptr) return 0;
+  regrouper r(format, doc, tune, list, mode, embedded);
+  return r.run();
+}
+
+void balanceimporttree(zitemtree* section) { balancesectiontree(section); }
+
+int iSetImportDocSideGrainUnit_impl(zdoc_tag* doc, int format, float unit, int side, int grain, int outside,
+                                    int layout, int metric) {
+  if (doc == nullptr) return 0;
+  const float s = side != 0 ? -1.0f : 1.0f;
+  for (zdoc_tag* d = doc; d != nullptr; d = d->docchainnext) setrealvarbyname(d, "SIDE", s);
+  setrealvarbyname(doc, "GRAIN", static_cast<float>(grain + 1));
+  if (layout != 0) setrealvarbyname(doc, "DSIDE", outside != 0 ? 1.0f : -1.0f);
+  auto letter = [](float scale) { return scale - 1.0f <= 0.005f ? "M" : "I"; };
+  switch (format) {
+    case 3:
+    case 4:
+    case 7:
+    case 13:
+    case 14:
+      doc->unitscale = metric != 0 ? 1.0f : 25.4f;
+      definevarbyname(doc, "LAY.");
+      settextvarbyname(doc, "UNI$", letter(doc->unitscale));
+      if (layout != 0) settextvarbyname(doc, "LAY.UNIT$", letter(doc->unitscale));
+      break;
+    case 10:
+      if (layout != 0) {
+        definevarbyname(doc, "LAY.");
+        settextvarbyname(doc, "UNI$", letter(doc->unitscale));
+        settextvarbyname(doc, "LAY.UNIT$", letter(doc->unitscale));
+      }
+      break;
+    case 5:
+    case 6:
+    case 8:
+    case 11:
+      if (std::isfinite(unit) && unit > 0.0f) {
+        settextvarbyname(doc, "UNI$", letter(unit));
+        if (varexists(doc, "LAY.")) settextvarbyname(doc, "LAY.UNIT$", letter(unit));
+        doc->unitscale = unit;
+        doc->pointtol = 0.005f / unit;
+      }
+      break;
+    default:
+      break;
+  }
+  clearmsg();
+  return 1;
+}
+
+int ipostimporttune_impl(zdoc_tag* doc, const char* name, zimporttune* tune, zimpattrlist* list, int mode, int keep,
+                         float scale) {
+  if (doc == nullptr) return 0;
+  const int code = importformatcode(name);
+  const int32_t* opt = tune != nullptr ? tune->optints : nullptr;
+  auto option = [&](int k) { return opt != nullptr && tune->optioncount > k ? opt[k] : 0; };
+  if (code == 4 || code == 14) iscalelayout_impl(doc, scale);
+  else if (code == 7 && scale != 0.0f && std::isfinite(scale)) iscalelayout_impl(doc, 40.0 / scale);
+  if (mode == 0) {
+    if (code == 5 || code == 6 || code == 14 || code == 8 || code == 4 || code == 10) iflattenlayout_impl(doc, 0);
+  } else {
+    if (code == 4 || code == 14) {
+      iflattenlayout_impl(doc, option(6));
+      setlayoutfilerecords(doc);
+    } else if (code == 5 || code == 8) {
+      setlayoutfilerecords(doc);
+    }
+  }
+  clearmsg();
+  if (keep != 0) {
+    markattributesections(doc, code);
+    return 0;
+  }
+  int result = 0;
+  for (zdoc_tag* d = doc; d != nullptr; d = d->docchainnext) {
+    const bool embedded = d->docchaintop != nullptr && d != doc;
+    const int r = regroupimport(code, d, tune, list, embedded ? 0 : mode, embedded);
+    if (r > 0) result = r;
+  }
+  if ((code == 5 || code == 8) && mode == 1 && option(3) != 0) {
+    mergeplaceddesigns(doc);
+    setlayoutfilerecords(doc);
+  } else if (code == 10 && mode == 1) {
+    setlayoutfilerecords(doc);
+  }
+  balancesectiontree(doc->rootsection);
+  if (code != 5 && code != 11 && code != 8 && code != 6 && code != 10) resetimportbridges(doc);
+  if (mode == 0) deletevarbyname(doc, "LAY.");
+  else clearoneupnumbers(doc);
+  clearmsg();
+  importsheet(doc, code == 8 && option(4) != 0);
+  if (result == 0 && std::strncmp(gwork->pendingcode, "IMERR", 5) == 0) {
+    const int digit = gwork->pendingcode[5] - '0';
+    if (digit > 0 && digit <= 9) result = digit;
+  }
+  std::memset(gwork->pendingcode, ' ', sizeof gwork->pendingcode);
+  clearmsg();
+  return result;
+}
