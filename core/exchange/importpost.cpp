@@ -242,12 +242,19 @@ class regrouper {
     });
   }
 
+  // The layer of a code, made on first use. Its node is looked up by path
+  // every time: inserting a sibling may move a section to another node.
   zitemtree* layer(const std::string& code, const std::string& title, const std::string& title2) {
     std::string t = title;
     if (wideformat(format_) && code.size() >= 2 && code[0] == '-' && code[1] >= '0' && code[1] <= '9') t = title2;
     const layerkey key{code, t};
     auto at = layers_.find(key);
-    if (at != layers_.end()) return at->second;
+    if (at != layers_.end()) {
+      if (at->second.empty()) return nullptr;
+      zitemtree* node = findsection(doc_, top_, at->second.c_str());
+      clearmsg();
+      return node;
+    }
     char path[64] = {};
     bool limit = false;
     zitemtree* node = nullptr;
@@ -260,7 +267,7 @@ class regrouper {
       result_ = 1;
     }
     clearmsg();
-    layers_[key] = node;
+    layers_[key] = node != nullptr ? std::string(path) : std::string();
     return node;
   }
 
@@ -384,7 +391,7 @@ class regrouper {
   std::vector<record> records_;
   std::vector<zitem*> textitems_, dimitems_, ddes3items_, mainitems_;
   std::vector<zitemtree*> embedded_nodes_, epsf_;
-  std::map<layerkey, zitemtree*> layers_;
+  std::map<layerkey, std::string> layers_;
   zitemtree* top_ = nullptr;
   int result_ = 0;
 };

@@ -14,9 +14,6 @@
 
 
 
-void ipostimportepsf_impl(zdoc_tag*, int) {
-  setmsg("NOTIMP");
-}
 
 int iload_impattrs_impl(zdoc_tag*, int, zseldata*, zenviron*, void*, int*) {
   setmsg("NOTIMP");
