@@ -54,6 +54,8 @@ struct zimpattr {
 
 // The attribute records of an import; the caller owns them and releases
 // them with freeimpattrs.
+struct zselitemref;
+
 struct zimpattrlist {
   zimpattr* records = nullptr;
   int32_t count = 0;
@@ -103,11 +105,24 @@ int iautodetectimport_impl(zdoc_tag* doc, float tol, int a);
 int ipostimporttune_impl(zdoc_tag* doc, const char* format, zimporttune* tune, zimpattrlist* list, int mode, int keep,
                          float scale);
 void ipostimportepsf_impl(zdoc_tag* doc, int a);
-int iload_impattrs_impl(zdoc_tag* doc, int arg1, zseldata* filter, zenviron* env, void* record, int* count);
-int iget_inputattr_itemref_impl(zdoc_tag* doc, zseldata* filter, zenviron* env, const char* attr, void* handle, int a, zitem** list);
-int iget_sameattr_itemref_impl(zdoc_tag* doc, const char* attr, zseldata* filter, zenviron* env, zitem** list);
-int iget_selattr_itemref_impl(zdoc_tag* doc, zcoord_tag* point, float tol, zseldata* filter, zenviron* env, zitem** list, void* record);
-int ichange_attr_linetype_impl(zdoc_tag* doc, zseldata* filter, zenviron* env, const char* attr, void* handle, int a, int b, const char* t1, const char* t2, const char* t3, const char* t4, const char* t5, const char* t6);
-int idelete_defaultattr_impl(zdoc_tag* doc, zseldata* filter, zenviron* env, void* record, int a);
+// The attribute records of the design (reset: their lines get rule type 0).
+int iload_impattrs_impl(zdoc_tag* doc, int reset, zseldata* filter, zenviron* env, zimpattrlist* out, int* count);
+// The sections of the attribute of the item picked at the point.
+int iget_selattr_itemref_impl(zdoc_tag* doc, zcoord_tag* point, float pick, zseldata* filter, zenviron* env,
+                              zselitemref** list, zimpattr* record);
+// The sections of the attributes matching the pattern.
+int iget_sameattr_itemref_impl(zdoc_tag* doc, const zimpattr* pattern, zseldata* filter, zenviron* env,
+                               zselitemref** list);
+// The same, less the attributes an excluded record matches.
+int iget_inputattr_itemref_impl(zdoc_tag* doc, zseldata* filter, zenviron* env, const zimpattr* pattern,
+                                const zimpattr* excluded, int count, zselitemref** list);
+// The lines of those attributes get the rule type, or the special rule
+// made from the name and texts.
+int ichange_attr_linetype_impl(zdoc_tag* doc, zseldata* filter, zenviron* env, const zimpattr* pattern,
+                               const zimpattr* excluded, int count, int ruletype, const char* special,
+                               const char* text1, const char* text2, const char* text3, const char* text4,
+                               const char* text5);
+// Every attribute not kept has its lines given rule type 99.
+int idelete_defaultattr_impl(zdoc_tag* doc, zseldata* filter, zenviron* env, const zimpattr* kept, int count);
 int iflattenlayout_impl(zdoc_tag* doc, int a);
 int iscalelayout_impl(zdoc_tag* doc, double factor);
