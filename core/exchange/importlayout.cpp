@@ -33,13 +33,26 @@ constexpr float kEmpty = 1e11f;
 
 bool isinclude(const zitemtree* n) { return n->header != nullptr && n->header->placement != nullptr; }
 
-// Every include node below the section, without entering includes.
+// Every include node below the section, without entering includes. Inner
+// nodes with only leaves below are passed over: an import's big sections
+// hold nothing else.
 void collectincludes(zitemtree* section, std::vector<zitemtree*>* out) {
-  if (section == nullptr) return;
-  foreachsectionentry(section, [&](zitemtree* n) {
-    if (isinclude(n)) out->push_back(n);
-    else if (n->header != nullptr) collectincludes(n, out);
-  });
+  if (section == nullptr || section->kind == TREE_LEAF) return;
+  std::vector<zitemtree*> stack;
+  if (section->right != nullptr) stack.push_back(section->right);
+  if (section->left != nullptr) stack.push_back(section->left);
+  while (!stack.empty()) {
+    zitemtree* n = stack.back();
+    stack.pop_back();
+    if (n->kind == TREE_LEAF || n->kind == TREE_INNER) continue;
+    if (n->header != nullptr) {
+      if (isinclude(n)) out->push_back(n);
+      else collectincludes(n, out);
+      continue;
+    }
+    if (n->right != nullptr) stack.push_back(n->right);
+    if (n->left != nullptr) stack.push_back(n->left);
+  }
 }
 
 // Scales the items of a section in place; includes move their placement

@@ -289,7 +289,43 @@ class regrouper {
     }
     n->header->stroke = h->stroke;
     n->header->strokewidth = h->strokewidth;
-    moveitemtree(from, n);
+    takecontent(from, n);
+  }
+
+  // The target (a new, empty section) takes the section's content by
+  // relinking; only the headers of its own sub-sections are pointed at the
+  // target, found without walking runs of leaves.
+  static void takecontent(zitemtree* from, zitemtree* target) {
+    if (from->kind == TREE_LEAF || from->left == nullptr) {
+      moveitemtree(from, target);
+      return;
+    }
+    target->left = from->left;
+    target->right = from->right;
+    from->left = from->right = nullptr;
+    std::vector<zitemtree*> stack;
+    for (zitemtree* c : {target->left, target->right}) {
+      if (c == nullptr) continue;
+      c->parent = target;
+      stack.push_back(c);
+    }
+    while (!stack.empty()) {
+      zitemtree* c = stack.back();
+      stack.pop_back();
+      if (c->kind == TREE_LEAF || c->kind == TREE_INNER) continue;
+      if (c->header != nullptr) {
+        c->header->parentnode = target;
+        continue;
+      }
+      if (c->right != nullptr) stack.push_back(c->right);
+      if (c->left != nullptr) stack.push_back(c->left);
+    }
+    target->kind = TREE_SECTION;
+    target->extent = from->extent;
+    target->hasconstr = from->hasconstr;
+    updateancestors(target);
+    from->extent = zsize_tag{kEmpty, -kEmpty, kEmpty, -kEmpty};
+    from->hasconstr = 0;
   }
 
   void additems(std::vector<zitem*>& items, const std::string& code, const char* title, int limit) {
@@ -398,12 +434,10 @@ class regrouper {
 
 // Rebuilds a section holding more entries than a search handles well as a
 // balanced tree, in item number order.
-void balancesectiontree(zitemtree* section) {
-  if (section == nullptr || section->kind == TREE_LEAF) return;
+// Rebuilds one section's entries as a balanced tree in number order.
+void rebuildbalanced(zitemtree* section) {
   std::vector<zitemtree*> entries;
   foreachsectionentry(section, [&](zitemtree* n) { entries.push_back(n); });
-  for (zitemtree* n : entries)
-    if (n->header != nullptr && !isinclude(n)) balancesectiontree(n);
   if (static_cast<int>(entries.size()) <= kBalanceLimit) return;
   // The inner nodes between the section and its entries go back to the
   // pool; the entries are built into a new tree in one pass.
@@ -425,22 +459,59 @@ void balancesectiontree(zitemtree* section) {
   }
 }
 
-void foreachitem(zitemtree* section, const std::function<void(zitem*)>& fn) {
-  if (section == nullptr) return;
-  foreachsectionentry(section, [&](zitemtree* n) {
+// One walk over a design: the sections holding more than 1,500 entries
+// (sub-sections before the sections holding them), and each line handed to
+// the line step when one is given. Includes are not entered.
+template <typename F>
+void surveysections(zitemtree* section, std::vector<zitemtree*>* big, F&& online) {
+  if (section == nullptr || section->kind == TREE_LEAF) return;
+  int entries = 0;
+  std::vector<zitemtree*> stack;
+  if (section->right != nullptr) stack.push_back(section->right);
+  if (section->left != nullptr) stack.push_back(section->left);
+  while (!stack.empty()) {
+    zitemtree* n = stack.back();
+    stack.pop_back();
     if (n->kind == TREE_LEAF) {
-      if (n->item != nullptr) fn(n->item);
-    } else if (n->header != nullptr && !isinclude(n)) {
-      foreachitem(n, fn);
+      ++entries;
+      if (n->item != nullptr && n->item->type == ITEM_LINE) online(n->item);
+      continue;
     }
-  });
+    if (n->header != nullptr) {
+      ++entries;
+      if (!isinclude(n)) surveysections(n, big, online);
+      continue;
+    }
+    if (n->right != nullptr) stack.push_back(n->right);
+    if (n->left != nullptr) stack.push_back(n->left);
+  }
+  if (entries > kBalanceLimit) big->push_back(section);
 }
 
-void resetimportbridges(zdoc_tag* doc) {
-  foreachitem(doc->rootsection, [&](zitem* item) {
-    if (item->type == ITEM_LINE) resetitembridges(doc, item);
-  });
-  clearmsg();
+void balancesectiontree(zitemtree* section) {
+  std::vector<zitemtree*> big;
+  surveysections(section, &big, [](zitem*) {});
+  for (zitemtree* s : big) rebuildbalanced(s);
+}
+
+// Every item of the section and its sub-sections (includes not entered).
+template <typename F>
+void foreachitem(zitemtree* section, F&& fn) {
+  if (section == nullptr || section->kind == TREE_LEAF) return;
+  std::vector<zitemtree*> stack;
+  if (section->right != nullptr) stack.push_back(section->right);
+  if (section->left != nullptr) stack.push_back(section->left);
+  while (!stack.empty()) {
+    zitemtree* n = stack.back();
+    stack.pop_back();
+    if (n->kind == TREE_LEAF) {
+      if (n->item != nullptr) fn(n->item);
+      continue;
+    }
+    if (n->header != nullptr && isinclude(n)) continue;
+    if (n->right != nullptr) stack.push_back(n->right);
+    if (n->left != nullptr) stack.push_back(n->left);
+  }
 }
 
 void markattributesections(zdoc_tag* doc, int format) {
@@ -639,8 +710,14 @@ int ipostimporttune_impl(zdoc_tag* doc, const char* name, zimporttune* tune, zim
   } else if (code == 10 && mode == 1) {
     setlayoutfilerecords(doc);
   }
-  balancesectiontree(doc->rootsection);
-  if (code != 5 && code != 11 && code != 8 && code != 6 && code != 10) resetimportbridges(doc);
+  // Balancing and the bridges share one walk of the design.
+  std::vector<zitemtree*> big;
+  if (code != 5 && code != 11 && code != 8 && code != 6 && code != 10)
+    surveysections(doc->rootsection, &big, [&](zitem* line) { resetitembridges(doc, line); });
+  else
+    surveysections(doc->rootsection, &big, [](zitem*) {});
+  for (zitemtree* s : big) rebuildbalanced(s);
+  clearmsg();
   if (mode == 0) deletevarbyname(doc, "LAY.");
   else clearoneupnumbers(doc);
   clearmsg();
