@@ -418,3 +418,32 @@ TEST(ImportPost, DesignsPlacedTogetherMerge) {
   EXPECT_EQ(placements, 4);
   clearmsg();
 }
+
+TEST(ImportPost, LayoutImportPlacesOneUpsInL1) {
+  const std::string blocks = block("UPA", line("0", 0, 0, 20, 0) + line("0", 0, 0, 0, 10)) +
+                             block("UPB", line("0", 0, 0, 30, 0) + line("0", 0, 0, 0, 15));
+  const std::string ents = insert("UPA", 0, 0) + insert("UPB", 100, 0) + line("KNIFE", 0, -5, 200, -5);
+  importdoc im(writefile("twoups.dxf", dxf(ents, blocks)));
+  // Option 7 keeps the first level of embedded designs.
+  tuning t("0 0 0 0 0 0 1\nKNIFE * *\nDE 1 2\n", "DXF", 3);
+  zimpattrlist list;
+  iapplyimporttune1_impl(im.doc, 4, "DXF.", t.tune.get(), &list);
+  EXPECT_EQ(ipostimporttune_impl(im.doc, "DXF", t.tune.get(), &list, 1, 0, 1.0f), 0);
+  // An empty sheet goes.
+  EXPECT_EQ(sectionnames(im.doc->rootsection), std::vector<std::string>({"L1", "DIE"}));
+  zitemtree* l1 = findsubsection(im.doc->rootsection, "L1");
+  ASSERT_NE(l1, nullptr);
+  std::vector<std::pair<std::string, int>> ups;
+  foreachsectionentry(l1, [&](zitemtree* n) {
+    if (n->header != nullptr && n->header->placement != nullptr) ups.emplace_back(nameof(n), n->firstnum);
+  });
+  EXPECT_EQ(ups, (std::vector<std::pair<std::string, int>>{{"N1", 100}, {"N2", 200}}));
+  zitemtree* die = findsection(im.doc, im.doc->rootsection, "DIE:GEOM:U1");
+  ASSERT_NE(die, nullptr);
+  EXPECT_EQ(itemsof(die).size(), 1u);
+  float n = 0;
+  EXPECT_EQ(getrealvarbyname(im.doc, "LAY.N1UPS", &n), 1);
+  EXPECT_EQ(n, 2.0f);
+  clearmsg();
+  freeimpattrs(&list);
+}
