@@ -19,6 +19,7 @@
 #include "core/mfg/bridgereset.h"
 #include "core/mfg/mfglayers.h"
 #include "core/mfg/treemoves.h"
+#include "core/style/doccolours.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
 #include "core/model/extent.h"
@@ -95,6 +96,83 @@ std::string renumbered(const std::string& name, int number) {
   return base + digits;
 }
 
+struct pdfcolour {
+  std::string name;
+  float tint = 0;
+  std::string inks[4];
+  float shares[4] = {-1, -1, -1, -1};
+};
+
+std::string unquoted(const char* s) {
+  std::string out;
+  for (const char* p = s; *p != '\0'; ++p)
+    if (*p != '\'') out.push_back(*p);
+  return out;
+}
+
+pdfcolour readpdfcolour(const char* text) {
+  char name[301] = {}, inks[4][301] = {};
+  pdfcolour c;
+  std::sscanf(text, "%300s %f %300s %300s %300s %300s %f %f %f %f", name, &c.tint, inks[0], inks[1], inks[2], inks[3],
+              &c.shares[0], &c.shares[1], &c.shares[2], &c.shares[3]);
+  c.name = unquoted(name);
+  for (int k = 0; k < 4; ++k) c.inks[k] = unquoted(inks[k]);
+  return c;
+}
+
+void pdfcolourcmyk(const char* text, float cmyk[4]) {
+  const pdfcolour c = readpdfcolour(text);
+  static const char* const channels[4] = {"Cyan", "Magenta", "Yellow", "Black"};
+  for (int k = 0; k < 4; ++k) cmyk[k] = 0.0f;
+  for (int k = 0; k < 4; ++k) {
+    if (!(c.shares[k] > 0.05f)) continue;
+    int channel = -1;
+    for (int j = 0; j < 4; ++j)
+      if (c.inks[k] == channels[j]) channel = j;
+    if (channel < 0) {
+      cmyk[0] = 50.0f;
+      cmyk[1] = cmyk[2] = cmyk[3] = 0.0f;
+      return;
+    }
+    cmyk[channel] += c.shares[k];
+  }
+}
+
+std::string pdfcolourname(const char* text) {
+  const pdfcolour c = readpdfcolour(text);
+  char buf[400];
+  if (!c.name.empty()) {
+    if (c.tint > -0.05f && c.tint < 99.95f) {
+      std::snprintf(buf, sizeof buf, "%.1f%%%s", static_cast<double>(c.tint), c.name.c_str());
+      return buf;
+    }
+    return c.name;
+  }
+  int used = 0;
+  for (float sh : c.shares) used += sh > 0.05f ? 1 : 0;
+  std::string out;
+  for (int k = 0; k < 4; ++k) {
+    if (!(c.shares[k] > 0.05f)) continue;
+    if (!out.empty()) out += " ";
+    if (used == 1 && c.shares[k] >= 99.95f) {
+      out += c.inks[k];
+    } else {
+      std::snprintf(buf, sizeof buf, "%.1f%%%s", static_cast<double>(c.shares[k]), c.inks[k].c_str());
+      out += buf;
+    }
+  }
+  return out.empty() ? "Uncolored" : out;
+}
+
+std::string pdflayername(const zimpattr& r) {
+  const double w = std::strtod(r.attrs[1], nullptr);
+  char buf[1400];
+  if (std::fabs(w + 2.0) < 0.05) std::snprintf(buf, sizeof buf, "%s Bitmap", r.attrs[0]);
+  else if (std::fabs(w) < 0.05) std::snprintf(buf, sizeof buf, "%s %s fill", r.attrs[0], pdfcolourname(r.attrs[2]).c_str());
+  else std::snprintf(buf, sizeof buf, "%s %s %0.1f", r.attrs[0], pdfcolourname(r.attrs[2]).c_str(), w);
+  return buf;
+}
+
 struct layerkey {
   std::string code, title;
   bool operator<(const layerkey& o) const { return code != o.code ? code < o.code : title < o.title; }
@@ -144,6 +222,7 @@ class regrouper {
   std::string titleof(const zimpattr& r) const {
     const int n = tune_ != nullptr ? tune_->attrcount : 2;
     char buf[1400];
+    if (pdf_ && n == 3) return pdflayername(r).substr(0, 131);
     if (n <= 2) std::snprintf(buf, sizeof buf, "%s %s", r.attrs[0], r.attrs[1]);
     else if (n == 3) std::snprintf(buf, sizeof buf, "%s %s %s", r.attrs[0], r.attrs[1], r.attrs[2]);
     else std::snprintf(buf, sizeof buf, "%s %s %s %s", r.attrs[0], r.attrs[1], r.attrs[2], r.attrs[3]);
@@ -229,9 +308,10 @@ class regrouper {
         rec.title = "untranslatedClipping";
       } else if (entry != nullptr) {
         code = entry->layer;
-      } else if (textsection) {
-        code = textoption_ ? "5" : "8";
-      } else if (colouroption_) {
+      } else if (textsection && textoption_) {
+        code = "5";
+      } else if (textsection || colouroption_) {
+        colourup(h, r);
         code = "8";
       }
       if (code.empty()) return;
@@ -240,6 +320,31 @@ class regrouper {
       rec.code = code;
       rec.sections.push_back(n);
     });
+  }
+
+  // A PDF section without entry keeps its colour: its header gets the
+  // design colour of its inks, stroked by its width or filled.
+  void colourup(zsechead* h, const zimpattr& r) {
+    double w = std::strtod(r.attrs[1], nullptr);
+    float cmyk[4];
+    if (std::fabs(w + 2.0) < 0.01) {
+      cmyk[0] = 50.0f;
+      cmyk[1] = cmyk[2] = cmyk[3] = 0.0f;
+      w = 1.0;
+    } else {
+      pdfcolourcmyk(r.attrs[2], cmyk);
+    }
+    const int c = igetcmykcolor_impl(doc_, cmyk[0], cmyk[1], cmyk[2], cmyk[3]);
+    clearmsg();
+    if (c < 0 || c > 998) return;
+    h->classcode = static_cast<int16_t>(1000 + c);
+    if (std::fabs(w) < 0.0005) {
+      h->stroke = 10;
+      h->strokewidth = 0.0f;
+    } else {
+      h->stroke = 8;
+      h->strokewidth = static_cast<float>(w * 0.35277778);
+    }
   }
 
   // The layer of a code, made on first use. Its node is looked up by path

@@ -447,3 +447,66 @@ TEST(ImportPost, LayoutImportPlacesOneUpsInL1) {
   clearmsg();
   freeimpattrs(&list);
 }
+
+TEST(ImportPost, PdfSectionsWithoutEntryKeepTheirColour) {
+  zdoc_tag* doc = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
+  initdoc(doc);
+  doc->loaded = 1;
+  doc->fileformat = 13;
+  doc->rootsection = newimporttop();
+  const char* texts[3] = {"A 1 '' -1 'Cyan' '' '' '' 100 0 0 0", "B -3 '' -1 'Black' '' '' '' 100 0 0 0",
+                          "C -2 '' -1 '' '' '' '' 0 0 0 0"};
+  definevarbyname(doc, "PDF.");
+  setrealvarbyname(doc, "PDF.NATTR", 3.0f);
+  for (int k = 0; k < 3; ++k) {
+    char name[16];
+    std::snprintf(name, sizeof name, "PDF.L%d$", k + 1);
+    settextvarbyname(doc, name, texts[k]);
+    zitemtree* s = newnamedtreenode("D");
+    std::snprintf(name, sizeof name, "D%-9d", k + 1);
+    addsectionnode(s, name, 100 * (k + 1), doc->rootsection);
+    s->header->classcode = static_cast<int16_t>(2001 + k);
+    zitem* item = nullptr;
+    allocitem(&item, ITEM_LINE);
+    ashdr(item)->itemnum = 1;
+    additemnode(doc, item, findsubsection(doc->rootsection, name), nullptr);
+  }
+  clearmsg();
+  tuning t("0 0 0 0 0 0 1\n<PDFCOLOR>\n1 Gold\n\n\n<PDFCOLOR>\nB * *\n0 2 2\n", "PDF", 3);
+  zimpattrlist list;
+  loadimportattrs(doc, "PDF.", &list);
+  ASSERT_EQ(list.count, 3);
+  matchallimportattrs(doc, t.tune.get(), &list);
+  EXPECT_EQ(list.records[1].matched, 0);
+  EXPECT_EQ(regroupimport(13, doc, t.tune.get(), &list, 0, false), 0);
+  std::vector<std::string> overlays;
+  foreachsectionentry(doc->rootsection, [&](zitemtree* n) {
+    if (n->header != nullptr && n->header->name[0] == 'O') overlays.push_back(textvar(doc, (nameof(n) + "N$").c_str()));
+  });
+  // Width -3 goes to the clipping layer even though an entry matched it;
+  // the others keep their colour in layer "8".
+  EXPECT_EQ(overlays, std::vector<std::string>({"8", "untranslatedClipping"}));
+  std::vector<zsechead> moved;
+  std::function<void(zitemtree*)> walk = [&](zitemtree* s) {
+    foreachsectionentry(s, [&](zitemtree* n) {
+      if (n->header == nullptr) return;
+      if (n->header->name[0] == 'D' && n->header->name[1] != ' ') moved.push_back(*n->header);
+      else walk(n);
+    });
+  };
+  walk(doc->rootsection);
+  ASSERT_EQ(moved.size(), 3u);
+  int coloured = 0;
+  for (const zsechead& h : moved) {
+    if (h.classcode > 1000 && h.classcode < 2000) {
+      ++coloured;
+      EXPECT_EQ(h.stroke, 8);
+      EXPECT_NEAR(h.strokewidth, 0.35277778f, 1e-5f);
+    }
+  }
+  EXPECT_EQ(coloured, 2);
+  freeimpattrs(&list);
+  freedoc(doc);
+  std::free(doc);
+  clearmsg();
+}
