@@ -37,6 +37,7 @@ namespace {
 constexpr float kEmpty = 1e11f;
 constexpr int kBalanceLimit = 1500;
 constexpr int kUnitFull = 29500;
+constexpr int kNestingLimit = 8;
 
 bool wideformat(int code) { return code == 13 || code == 4 || code == 14; }
 
@@ -175,7 +176,20 @@ std::string pdflayername(const zimpattr& r) {
 
 struct layerkey {
   std::string code, title;
-  bool operator<(const layerkey& o) const { return code != o.code ? code < o.code : title < o.title; }
+  bool inside;
+  bool operator<(const layerkey& o) const {
+    if (code != o.code) return code < o.code;
+    if (title != o.title) return title < o.title;
+    return inside < o.inside;
+  }
+};
+
+// An attribute section to move, and for one reached through an embedded
+// design the placement that brings its items into the document.
+struct placedsection {
+  zitemtree* node;
+  bool inside;
+  ztransform_tag transform;
 };
 
 class regrouper {
@@ -209,7 +223,7 @@ class regrouper {
 
  private:
   struct record {
-    std::vector<zitemtree*> sections;
+    std::vector<placedsection> sections;
     std::string code, title, title2;
   };
 
@@ -252,7 +266,7 @@ class regrouper {
     const bool wide = wideformat(format_);
     foreachsectionentry(section, [&](zitemtree* n) {
       if (n->kind == TREE_LEAF) {
-        if (!top || n->item == nullptr) return;
+        if (!top || inside_ > 0 || n->item == nullptr) return;
         const int t = n->item->type;
         const bool text = t == ITEM_TEXT || t == ITEM_ARROW;
         const bool dim = t >= ITEM_DIM1 && t <= ITEM_DIM4;
@@ -275,12 +289,23 @@ class regrouper {
       zsechead* h = n->header;
       if (h == nullptr) return;
       if (isinclude(n)) {
-        embedded_nodes_.push_back(n);
+        if (inside_ == 0) embedded_nodes_.push_back(n);
+        // The attribute sections of the embedded design count too, in the
+        // document's coordinates; nesting is followed a few levels deep.
+        zdoc_tag* placed = h->placement->document;
+        if (placed != nullptr && placed->rootsection != nullptr && inside_ < kNestingLimit) {
+          const ztransform_tag outer = placement_;
+          iaddtrans_impl(h->placement->transform, outer, &placement_);
+          ++inside_;
+          survey(placed->rootsection, false);
+          --inside_;
+          placement_ = outer;
+        }
         return;
       }
       const int i = attributeindex(h->classcode, wide);
       if (i == 0) {
-        if (format_ == 3 && h->classcode >= 992 && h->classcode <= 1999) {
+        if (format_ == 3 && h->classcode >= 992 && h->classcode <= 1999 && inside_ == 0) {
           epsf_.push_back(n);
           return;
         }
@@ -289,6 +314,7 @@ class regrouper {
       }
       if (std::strncmp(h->name, "IMAG", 4) == 0) return;
       if (dxf && (h->name[0] == 'T' || h->name[0] == 'V')) {
+        if (inside_ > 0) return;
         // Texts and dimensions of a drawing go to layers of their own or
         // are left out; they never follow the lines of their attribute.
         takeloose(n, h->name[0] == 'T' && !textlayer_.empty(), h->name[0] == 'V' && !dimlayer_.empty());
@@ -318,7 +344,7 @@ class regrouper {
       if (rec.title.empty()) rec.title = titleof(r);
       if (wide) rec.title2 = std::string(r.attrs[0]).substr(0, 131);
       rec.code = code;
-      rec.sections.push_back(n);
+      rec.sections.push_back(placedsection{n, inside_ > 0, placement_});
     });
   }
 
@@ -349,10 +375,11 @@ class regrouper {
 
   // The layer of a code, made on first use. Its node is looked up by path
   // every time: inserting a sibling may move a section to another node.
-  zitemtree* layer(const std::string& code, const std::string& title, const std::string& title2) {
+  zitemtree* layer(const std::string& code, const std::string& title, const std::string& title2,
+                   bool inside = false) {
     std::string t = title;
     if (wideformat(format_) && code.size() >= 2 && code[0] == '-' && code[1] >= '0' && code[1] <= '9') t = title2;
-    const layerkey key{code, t};
+    const layerkey key{code, t, inside};
     auto at = layers_.find(key);
     if (at != layers_.end()) {
       if (at->second.empty()) return nullptr;
@@ -363,7 +390,7 @@ class regrouper {
     char path[64] = {};
     bool limit = false;
     zitemtree* node = nullptr;
-    if (importlayertarget(doc_, top_, format_, mode_ == 1, code.c_str(), t.c_str(), embedded_, false, path, &limit) ==
+    if (importlayertarget(doc_, top_, format_, mode_ == 1, code.c_str(), t.c_str(), embedded_, inside, path, &limit) ==
         1) {
       zenviron env;
       makesectionpath(doc_, top_, path, false, 0, 0, &env);
@@ -463,17 +490,24 @@ class regrouper {
     if (mode_ == 0) addaxisconstructionlines(doc_, top_);
     adddefaultsections(doc_, top_, mode_ == 1);
     for (record& rec : records_) {
-      for (zitemtree* s : rec.sections) {
+      for (const placedsection& p : rec.sections) {
+        zitemtree* s = p.node;
         const std::string name = headername(s->header);
         std::string station;
         if (name.size() >= 7 && name[0] == 'S' && name[1] >= '2' && name[1] <= '9' && name[2] == 'A' &&
             name[3] >= '1' && name[3] <= '9' && name[4] == 'C')
           station = name.substr(0, 5);
-        zitemtree* l = layer(rec.code, rec.title, rec.title2);
+        zitemtree* l = layer(rec.code, rec.title, rec.title2, p.inside);
         if (l == nullptr) continue;
-        movesection(s, l, station.empty() ? name : station, false);
-        if (!station.empty()) {
-          // A station keeps its name and plain number.
+        if (p.inside || format_ == 11) {
+          // Sections of embedded designs stay where they are: their items
+          // are copied.
+          zitemtree* copy = duplicatetree(s, p.inside ? &p.transform : nullptr);
+          if (copy == nullptr) continue;
+          movesection(copy, l, station.empty() ? name : station, false);
+          releasetree(&copy);
+        } else {
+          movesection(s, l, station.empty() ? name : station, false);
         }
       }
     }
@@ -535,6 +569,8 @@ class regrouper {
   std::map<layerkey, std::string> layers_;
   zitemtree* top_ = nullptr;
   int result_ = 0;
+  int inside_ = 0;
+  ztransform_tag placement_{0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f};
 };
 
 // Rebuilds a section holding more entries than a search handles well as a

@@ -425,7 +425,7 @@ TEST(ImportPost, LayoutImportPlacesOneUpsInL1) {
   const std::string ents = insert("UPA", 0, 0) + insert("UPB", 100, 0) + line("KNIFE", 0, -5, 200, -5);
   importdoc im(writefile("twoups.dxf", dxf(ents, blocks)));
   // Option 7 keeps the first level of embedded designs.
-  tuning t("0 0 0 0 0 0 1\nKNIFE * *\nDE 1 2\n", "DXF", 3);
+  tuning t("0 0 0 0 0 0 1\nKNIFE * *\nDE 1 2\n0 * *\nDE 1 2\n", "DXF", 3);
   zimpattrlist list;
   iapplyimporttune1_impl(im.doc, 4, "DXF.", t.tune.get(), &list);
   EXPECT_EQ(ipostimporttune_impl(im.doc, "DXF", t.tune.get(), &list, 1, 0, 1.0f), 0);
@@ -438,9 +438,16 @@ TEST(ImportPost, LayoutImportPlacesOneUpsInL1) {
     if (n->header != nullptr && n->header->placement != nullptr) ups.emplace_back(nameof(n), n->firstnum);
   });
   EXPECT_EQ(ups, (std::vector<std::pair<std::string, int>>{{"N1", 100}, {"N2", 200}}));
+  // The die gets the knife and copies of the one-ups' rules where they
+  // are placed.
   zitemtree* die = findsection(im.doc, im.doc->rootsection, "DIE:GEOM:U1");
   ASSERT_NE(die, nullptr);
-  EXPECT_EQ(itemsof(die).size(), 1u);
+  const std::vector<zitem*> rules = itemsof(die);
+  EXPECT_EQ(rules.size(), 5u);
+  int placed = 0;
+  for (zitem* i : rules)
+    if (i->type == ITEM_LINE && std::fabs(asline(i)->geom.startx - 100.0f) < 0.01f) ++placed;
+  EXPECT_EQ(placed, 2);
   float n = 0;
   EXPECT_EQ(getrealvarbyname(im.doc, "LAY.N1UPS", &n), 1);
   EXPECT_EQ(n, 2.0f);
