@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -776,7 +777,22 @@ int iSetImportDocSideGrainUnit_impl(zdoc_tag* doc, int format, float unit, int s
                                     int layout, int metric) {
   if (doc == nullptr) return 0;
   const float s = side != 0 ? -1.0f : 1.0f;
-  for (zdoc_tag* d = doc; d != nullptr; d = d->docchainnext) setrealvarbyname(d, "SIDE", s);
+  // A one-up placed mirrored shows its other side.
+  std::set<zdoc_tag*> flipped;
+  std::function<void(zitemtree*)> walk = [&](zitemtree* section) {
+    foreachsectionentry(section, [&](zitemtree* n) {
+      if (n->header == nullptr) return;
+      if (isinclude(n)) {
+        const ztransform_tag& t = n->header->placement->transform;
+        if (t.m11 * t.m22 - t.m12 * t.m21 < 0.0f) flipped.insert(n->header->placement->document);
+        return;
+      }
+      walk(n);
+    });
+  };
+  if (doc->rootsection != nullptr) walk(doc->rootsection);
+  for (zdoc_tag* d = doc; d != nullptr; d = d->docchainnext)
+    setrealvarbyname(d, "SIDE", flipped.count(d) != 0 ? -s : s);
   setrealvarbyname(doc, "GRAIN", static_cast<float>(grain + 1));
   if (layout != 0) setrealvarbyname(doc, "DSIDE", outside != 0 ? 1.0f : -1.0f);
   auto letter = [](float scale) { return scale - 1.0f <= 0.005f ? "M" : "I"; };

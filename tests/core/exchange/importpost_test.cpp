@@ -395,6 +395,24 @@ TEST(ImportPost, EmbeddedDesigns) {
   }
 }
 
+TEST(ImportPost, MirroredOneUpsShowTheOtherSide) {
+  const std::string blocks = block("A", line("0", 0, 0, 1, 0)) + block("B", line("0", 0, 1, 1, 1));
+  importdoc im(writefile("side.dxf", dxf(insert("A", 0, 0) + insert("B", 50, 0, -1), blocks)));
+  iSetImportDocSideGrainUnit_impl(im.doc, 4, 1.0f, 1, 0, 0, 1, 1);
+  std::vector<float> sides;
+  for (zdoc_tag* d = im.doc; d != nullptr; d = d->docchainnext) {
+    float v = 0;
+    getrealvarbyname(d, "SIDE", &v);
+    sides.push_back(v);
+  }
+  EXPECT_EQ(sides, std::vector<float>({-1.0f, -1.0f, 1.0f}));
+  float dside = 0;
+  EXPECT_EQ(getrealvarbyname(im.doc, "DSIDE", &dside), 1);
+  EXPECT_EQ(dside, -1.0f);
+  EXPECT_EQ(textvar(im.doc, "LAY.UNIT$"), "M");
+  clearmsg();
+}
+
 TEST(ImportPost, DesignsPlacedTogetherMerge) {
   const std::string blocks = block("A", line("0", 0, 0, 1, 0)) + block("B", line("0", 0, 1, 1, 1)) +
                              block("C", line("0", 0, 2, 1, 2));
