@@ -104,7 +104,7 @@ void inlineinclude(zitemtree* n) {
   n->extent = zsize_tag{kEmpty, -kEmpty, kEmpty, -kEmpty};
   if (copy != nullptr) {
     moveitemtree(copy, n);
-    releasetree(&copy);
+    ideletetree_impl(&copy);
   } else {
     updateancestors(n);
   }

@@ -506,7 +506,7 @@ class regrouper {
           zitemtree* copy = duplicatetree(s, p.inside ? &p.transform : nullptr);
           if (copy == nullptr) continue;
           movesection(copy, l, station.empty() ? name : station, false);
-          releasetree(&copy);
+          ideletetree_impl(&copy);
         } else {
           movesection(s, l, station.empty() ? name : station, false);
         }
@@ -524,7 +524,7 @@ class regrouper {
     }
     zitemtree* old = doc_->rootsection;
     doc_->rootsection = top_;
-    releasetree(&old);
+    ideletetree_impl(&old);
     refreshincludeextents(top_);
     resetdocworksection(doc_);
     clearmsg();
@@ -739,7 +739,7 @@ void importsheet(zdoc_tag* doc, bool ssize) {
   });
   if (count == 0 && !box) {
     unlinktreenode(sheet);
-    releasetree(&sheet);
+    ideletetree_impl(&sheet);
     return;
   }
   if (emptybox(inner)) {
@@ -747,7 +747,7 @@ void importsheet(zdoc_tag* doc, bool ssize) {
     inner = l1 != nullptr && !emptybox(l1->extent) ? l1->extent : outer;
   }
   unlinktreenode(sheet);
-  releasetree(&sheet);
+  ideletetree_impl(&sheet);
   if (emptybox(outer)) return;
   const ztransform_tag t{-outer.xmin, -outer.ymin, 1.0f, 0.0f, 0.0f, 1.0f};
   if (t.tx != 0.0f || t.ty != 0.0f) transformsectiontree(&t, doc->rootsection);

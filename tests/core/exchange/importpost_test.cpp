@@ -268,14 +268,14 @@ TEST(ImportPost, Skeletons) {
   zitemtree* u1 = findsection(doc, top, "S:U:U1");
   ASSERT_NE(u1, nullptr);
   EXPECT_EQ(u1->firstnum, 15000);
-  releasetree(&top);
+  ideletetree_impl(&top);
   top = newimporttop();
   adddefaultsections(doc, top, true);
   EXPECT_EQ(sectionnames(top), std::vector<std::string>({"SHEET", "L1", "DIE"}));
   float csht = 0;
   EXPECT_EQ(getrealvarbyname(doc, "LAY.CSHT", &csht), 1);
   EXPECT_EQ(csht, 1.0f);
-  releasetree(&top);
+  ideletetree_impl(&top);
   freedoc(doc);
   std::free(doc);
   clearmsg();
@@ -344,7 +344,7 @@ TEST(ImportPost, BalancingStartsAbove1500Entries) {
     else EXPECT_LE(after, 12);
     EXPECT_EQ(lastitemnum(s), count);
     EXPECT_EQ(itemsof(s).size(), static_cast<size_t>(count));
-    releasetree(&top);
+    ideletetree_impl(&top);
   }
 }
 
