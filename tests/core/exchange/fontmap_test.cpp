@@ -147,3 +147,17 @@ TEST(FontImportMap, SaveIfDirtyWritesNewNames) {
   EXPECT_EQ(back.Lookup("zzfont.shx")->mapto, "Courier New");
   EXPECT_FALSE(back.GetIsDirty());
 }
+
+TEST(FontImportMap, LargeAndOddFiles) {
+  std::string text = "<FontMap>";
+  for (int i = 0; i < 100000; ++i)
+    text += "<Font Name=\"f" + std::to_string(i) + "\"><WidthFactor>nan</WidthFactor><Bold>x</Bold></Font>";
+  text += "<Font Name=\"" + std::string(1 << 20, 'n') + "\"><MapTo>Long</MapTo></Font></FontMap>";
+  CFontImportMap map;
+  std::string error;
+  ASSERT_TRUE(map.Load(writefile("large.xml", text), &error)) << error;
+  EXPECT_EQ(map.Entries().size(), 100002u);
+  EXPECT_FALSE(map.Lookup("F99999")->bold);
+  EXPECT_EQ(map.Lookup(std::string(1 << 20, 'N'))->mapto, "Long");
+  EXPECT_FALSE(map.GetIsDirty());
+}
