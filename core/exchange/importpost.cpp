@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <map>
 #include <set>
@@ -24,6 +25,7 @@
 #include "core/model/doc.h"
 #include "core/model/environ.h"
 #include "core/model/extent.h"
+#include "core/model/filehelpers.h"
 #include "core/model/item.h"
 #include "core/model/itemextent.h"
 #include "core/model/itemnumbers.h"
@@ -32,6 +34,9 @@
 #include "core/model/sectiontree.h"
 #include "core/model/work.h"
 #include "core/ws/tempdocs.h"
+#include "platform/base/paths.h"
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -685,6 +690,21 @@ void setlayoutfilerecords(zdoc_tag* doc) {
     for (const char* member : {"NAME$", "ONAME$"}) {
       std::snprintf(name, sizeof name, "LAY.FIL%d.%s", k, member);
       settextvarbyname(doc, name, d->docfilename);
+    }
+    // The design's time: its file's, or now when the file is younger or
+    // there is none (a drawing's block).
+    struct stat st {};
+    const time_t now = std::time(nullptr);
+    if (qb::statpath(qb::tosyspath(qb::resolvepath(d->docfilename)), &st) != 0 || st.st_mtime > now) st.st_mtime = now;
+    char when[32] = {};
+    formatfiletime(0, when, st);
+    for (const char* member : {"TIME$", "TIMEM$"}) {
+      std::snprintf(name, sizeof name, "LAY.FIL%d.%s", k, member);
+      settextvarbyname(doc, name, when);
+    }
+    for (const char* member : {"VER", "VERM"}) {
+      std::snprintf(name, sizeof name, "LAY.FIL%d.%s", k, member);
+      setrealvarbyname(doc, name, 0.0f);
     }
   }
   setrealvarbyname(doc, "LAY.N1UPS", static_cast<float>(k));

@@ -469,6 +469,8 @@ TEST(ImportPost, LayoutImportPlacesOneUpsInL1) {
   float n = 0;
   EXPECT_EQ(getrealvarbyname(im.doc, "LAY.N1UPS", &n), 1);
   EXPECT_EQ(n, 2.0f);
+  EXPECT_EQ(textvar(im.doc, "LAY.FIL2.NAME$"), "UPB");
+  EXPECT_EQ(textvar(im.doc, "LAY.FIL2.TIME$").size(), 14u);
   clearmsg();
   freeimpattrs(&list);
 }
