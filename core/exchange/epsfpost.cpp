@@ -15,6 +15,7 @@
 #include "core/model/item.h"
 #include "core/model/sectiontree.h"
 #include "core/ws/tempdocs.h"
+#include "platform/base/codepage.h"
 
 namespace {
 
@@ -159,6 +160,8 @@ void ipostimportepsf_impl(zdoc_tag* doc, int mode) {
   setrealvarbyname(doc, "EPSF.NATTR", static_cast<float>(table.size()));
   for (size_t n = 0; n < table.size(); ++n) {
     std::string text = colourname(doc, table[n].classcode - 1000);
+    // Cut on a whole character, then padded to the column.
+    text.resize(qb::wholechars(text.data(), text.size(), 40));
     text.resize(40, ' ');
     char width[64];
     std::snprintf(width, sizeof width, "%8.2f", static_cast<double>(table[n].width) * 72.0 / 25.4);

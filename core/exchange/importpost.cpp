@@ -21,7 +21,6 @@
 #include "core/mfg/bridgereset.h"
 #include "core/mfg/mfglayers.h"
 #include "core/mfg/treemoves.h"
-#include "core/style/doccolours.h"
 #include "core/model/doc.h"
 #include "core/model/environ.h"
 #include "core/model/extent.h"
@@ -33,7 +32,9 @@
 #include "core/model/sectionpath.h"
 #include "core/model/sectiontree.h"
 #include "core/model/work.h"
+#include "core/style/doccolours.h"
 #include "core/ws/tempdocs.h"
+#include "platform/base/codepage.h"
 #include "platform/base/paths.h"
 
 #include <sys/stat.h>
@@ -96,10 +97,10 @@ zitemtree* findunitsection(zitemtree* layer) {
 
 // The name of a moved section: its trailing digits become the number.
 std::string renumbered(const std::string& name, int number) {
-  std::string base = name.substr(0, 10);
+  std::string base = name.substr(0, qb::wholechars(name.data(), name.size(), 10));
   while (!base.empty() && base.back() >= '0' && base.back() <= '9') base.pop_back();
   const std::string digits = std::to_string(number);
-  if (base.size() + digits.size() > 10) base.resize(10 - digits.size());
+  if (base.size() + digits.size() > 10) base.resize(qb::wholechars(base.data(), base.size(), 10 - digits.size()));
   return base + digits;
 }
 
