@@ -412,9 +412,11 @@ class regrouper {
 
   void movesection(zitemtree* from, zitemtree* target, const std::string& name, bool plain) {
     zitemtree* into = findunitsection(target);
-    if (into == nullptr) return;
-    const int number = lastitemnum(into) + 1;
-    if (number > 30000) return;
+    const int number = into != nullptr ? lastitemnum(into) + 1 : 30001;
+    if (number > 30000) {
+      full_ = true;
+      return;
+    }
     const std::string newname = plain ? name : renumbered(name, number);
     zitemtree* n = newsection(newname.c_str(), number, into);
     const zsechead* h = from->header;
@@ -482,6 +484,7 @@ class regrouper {
         into = findunitsection(into);
         number = into != nullptr ? lastitemnum(into) : 0;
         if (into == nullptr || number + 1 > limit) {
+          full_ = true;
           ideleteitem_impl(&item);
           continue;
         }
@@ -577,6 +580,11 @@ class regrouper {
   zitemtree* top_ = nullptr;
   int result_ = 0;
   int inside_ = 0;
+
+ public:
+  bool full_ = false;  // a layer had no room left for some of its items
+
+ private:
   ztransform_tag placement_{0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f};
 };
 
@@ -789,7 +797,9 @@ void importsheet(zdoc_tag* doc, bool ssize) {
 int regroupimport(int format, zdoc_tag* doc, zimporttune* tune, zimpattrlist* list, int mode, bool embedded) {
   if (doc == nullptr) return 0;
   regrouper r(format, doc, tune, list, mode, embedded);
-  return r.run();
+  const int result = r.run();
+  if (r.full_) setmsg("UILSPA");
+  return result;
 }
 
 void balanceimporttree(zitemtree* section) { balancesectiontree(section); }
@@ -877,9 +887,13 @@ int ipostimporttune_impl(zdoc_tag* doc, const char* name, zimporttune* tune, zim
     return 0;
   }
   int result = 0;
+  bool full = false;
   for (zdoc_tag* d = doc; d != nullptr; d = d->docchainnext) {
     const bool embedded = d->docchaintop != nullptr && d != doc;
+    clearmsg();
     const int r = regroupimport(code, d, tune, list, embedded ? 0 : mode, embedded);
+    if (msgis("UILSPA")) full = true;
+    clearmsg();
     if (r > 0) result = r;
   }
   if ((code == 5 || code == 8) && mode == 1 && option(3) != 0) {
@@ -906,5 +920,7 @@ int ipostimporttune_impl(zdoc_tag* doc, const char* name, zimporttune* tune, zim
   }
   std::memset(gwork->pendingcode, ' ', sizeof gwork->pendingcode);
   clearmsg();
+  // Items a full layer could not take were left out: say so.
+  if (full) setmsg("UILSPA");
   return result;
 }
