@@ -36,48 +36,48 @@ int ireadimporttunefile(const char* file, const char* format, int a, zimporttune
   return frlocked([&] { return ireadimporttunefile_impl(file, format, a, tune, text); });
 }
 
-bool imatchoneimportattr(zdoc_tag* doc, const char* attr, int a, int b, const char* text, int* type, void* record) {
-  return frlocked([&] { return imatchoneimportattr_impl(doc, attr, a, b, text, type, record); });
+bool imatchoneimportattr(zdoc_tag* doc, zimporttune* tune, int entries, int nattr, char* copied, int* ntypes, zimpattr* record) {
+  return frlocked([&] { return imatchoneimportattr_impl(doc, tune, entries, nattr, copied, ntypes, record); });
 }
 
-int iapplyimporttune1(zdoc_tag* doc, int a, const char* text, void* record, void* handle) {
-  return frforward([&] { return iapplyimporttune1_impl(doc, a, text, record, handle); });
+int iapplyimporttune1(zdoc_tag* doc, int format, const char* prefix, zimporttune* tune, zimpattrlist* list) {
+  return frforward([&] { return iapplyimporttune1_impl(doc, format, prefix, tune, list); });
 }
 
 int iautodetectimport(zdoc_tag* doc, float tol, int a) {
   return frforward([&] { return iautodetectimport_impl(doc, tol, a); });
 }
 
-int ipostimporttune(zdoc_tag* doc, void* value1, void* record, void* value2, int a, int b, float scale) {
-  return frforward([&] { return ipostimporttune_impl(doc, value1, record, value2, a, b, scale); });
+int ipostimporttune(zdoc_tag* doc, const char* format, zimporttune* tune, zimpattrlist* list, int mode, int keep, float scale) {
+  return frforward([&] { return ipostimporttune_impl(doc, format, tune, list, mode, keep, scale); });
 }
 
 void ipostimportepsf(zdoc_tag* doc, int a) {
   frforward([&] { ipostimportepsf_impl(doc, a); });
 }
 
-int iload_impattrs(zdoc_tag* doc, zseldata* filter, zenviron* env, void* record, int* count) {
-  return frforward([&] { return iload_impattrs_impl(doc, 1, filter, env, record, count); });
+int iload_impattrs(zdoc_tag* doc, zseldata* filter, zenviron* env, zimpattrlist* records, int* count) {
+  return frforward([&] { return iload_impattrs_impl(doc, 1, filter, env, records, count); });
 }
 
-int iget_inputattr_itemref(zdoc_tag* doc, zseldata* filter, zenviron* env, const char* attr, void* handle, int a, zitem** list) {
-  return frforward([&] { return iget_inputattr_itemref_impl(doc, filter, env, attr, handle, a, list); });
+int iget_inputattr_itemref(zdoc_tag* doc, zseldata* filter, zenviron* env, const zimpattr* pattern, const zimpattr* excluded, int count, zselitemref** list) {
+  return frforward([&] { return iget_inputattr_itemref_impl(doc, filter, env, pattern, excluded, count, list); });
 }
 
-int iget_sameattr_itemref(zdoc_tag* doc, const char* attr, zseldata* filter, zenviron* env, zitem** list) {
-  return frforward([&] { return iget_sameattr_itemref_impl(doc, attr, filter, env, list); });
+int iget_sameattr_itemref(zdoc_tag* doc, const zimpattr* pattern, zseldata* filter, zenviron* env, zselitemref** list) {
+  return frforward([&] { return iget_sameattr_itemref_impl(doc, pattern, filter, env, list); });
 }
 
-int iget_selattr_itemref(zdoc_tag* doc, zcoord_tag* point, float tol, zseldata* filter, zenviron* env, zitem** list, void* record) {
+int iget_selattr_itemref(zdoc_tag* doc, zcoord_tag* point, float tol, zseldata* filter, zenviron* env, zselitemref** list, zimpattr* record) {
   return frforward([&] { return iget_selattr_itemref_impl(doc, point, tol, filter, env, list, record); });
 }
 
-int ichange_attr_linetype(zdoc_tag* doc, zseldata* filter, zenviron* env, const char* attr, void* handle, int a, int b, const char* t1, const char* t2, const char* t3, const char* t4, const char* t5, const char* t6) {
-  return frforward([&] { return ichange_attr_linetype_impl(doc, filter, env, attr, handle, a, b, t1, t2, t3, t4, t5, t6); });
+int ichange_attr_linetype(zdoc_tag* doc, zseldata* filter, zenviron* env, const zimpattr* pattern, const zimpattr* excluded, int count, int ruletype, const char* t1, const char* t2, const char* t3, const char* t4, const char* t5, const char* t6) {
+  return frforward([&] { return ichange_attr_linetype_impl(doc, filter, env, pattern, excluded, count, ruletype, t1, t2, t3, t4, t5, t6); });
 }
 
-int idelete_defaultattr(zdoc_tag* doc, zseldata* filter, zenviron* env, void* record, int a) {
-  return frforward([&] { return idelete_defaultattr_impl(doc, filter, env, record, a); });
+int idelete_defaultattr(zdoc_tag* doc, zseldata* filter, zenviron* env, const zimpattr* kept, int count) {
+  return frforward([&] { return idelete_defaultattr_impl(doc, filter, env, kept, count); });
 }
 
 int iflattenlayout(zdoc_tag* doc, int a) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/exchange/importtuning.h"
 #include "core/geom/bezierexpand.h"
 #include "core/geom/congruence.h"
 #include "core/geom/primitives.h"
@@ -492,16 +493,10 @@ int irestorepaste_impl(const char* folder, const char* name, const zfileiofns_ta
       return 0;
     }
   }
-  // The post-import step an EPSF file asks for belongs to the drawing
-  // importer, which is not built: say so instead of pasting it half done.
+  bool epsf = false;
   if (epsfmode == 2 && name != nullptr && name[0] != '\0') {
-    const int kind = getfiletypebyname(nullptr, name);
+    epsf = getfiletypebyname(nullptr, name) == FILETYPE_EPSF;
     clearmsg();
-    if (kind == FILETYPE_EPSF) {
-      if (moved) changedir(keepdir);
-      setmsg("NOTIMP");
-      return 0;
-    }
   }
   auto* tmp = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
   if (tmp == nullptr) std::abort();
@@ -526,6 +521,8 @@ int irestorepaste_impl(const char* folder, const char* name, const zfileiofns_ta
     setmsg("UPSNAM");
   }
   if (planned) {
+    // The colour sections of an EPSF drawing are prepared as an import.
+    if (epsf) ipostimportepsf_impl(tmp, 2);
     const int mode = tmp->docchainnext == nullptr ? 0 : doc->docmode == 3 ? 1 : 2;
     if (outflag != nullptr && *outflag == 0) *outflag = holdsimage(tmp->rootsection) ? 1 : 0;
     if (ranges != nullptr) dropoutsideranges(tmp, ranges);

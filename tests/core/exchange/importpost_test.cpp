@@ -1,0 +1,539 @@
+// Finishing an import: regrouping into layers, the skeletons, scaling,
+// flattening and merging of embedded designs, units and balanced trees.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/exchange/importforeign.h"
+#include "core/exchange/importlayout.h"
+#include "core/exchange/importtuning.h"
+#include "core/lang/message.h"
+#include "core/lang/varstore.h"
+#include "core/model/doc.h"
+#include "core/model/item.h"
+#include "core/model/itemnumbers.h"
+#include "core/model/sectionpath.h"
+#include "core/model/sectiontree.h"
+#include "core/model/work.h"
+#include "core/ws/wssave.h"
+#include "tests/core/scratchdir.h"
+
+#ifndef QB_CORE_TEST_OUTPUT_DIR
+#define QB_CORE_TEST_OUTPUT_DIR "test-output"
+#endif
+
+namespace {
+
+std::string writefile(const std::string& name, const std::string& text) {
+  const std::string path = scratchdir("importpost") + "/" + name;
+  std::ofstream(path, std::ios::binary) << text;
+  return path;
+}
+
+std::string line(const std::string& layer, float x1, float y1, float x2, float y2) {
+  return "0\nLINE\n8\n" + layer + "\n10\n" + std::to_string(x1) + "\n20\n" + std::to_string(y1) + "\n11\n" +
+         std::to_string(x2) + "\n21\n" + std::to_string(y2) + "\n";
+}
+
+std::string dxf(const std::string& entities, const std::string& blocks = "") {
+  std::string s;
+  if (!blocks.empty()) s += "0\nSECTION\n2\nBLOCKS\n" + blocks + "0\nENDSEC\n";
+  return s + "0\nSECTION\n2\nENTITIES\n" + entities + "0\nENDSEC\n0\nEOF\n";
+}
+
+std::string block(const std::string& name, const std::string& ents) {
+  return "0\nBLOCK\n8\n0\n2\n" + name + "\n70\n0\n10\n0\n20\n0\n" + ents + "0\nENDBLK\n";
+}
+
+std::string insert(const std::string& name, float x, float y, float xscale = 1) {
+  return "0\nINSERT\n8\n0\n2\n" + name + "\n10\n" + std::to_string(x) + "\n20\n" + std::to_string(y) + "\n41\n" +
+         std::to_string(xscale) + "\n";
+}
+
+struct importdoc {
+  zdoc_tag* doc;
+  explicit importdoc(const std::string& path) {
+    doc = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
+    initdoc(doc);
+    std::snprintf(doc->docfilename, sizeof doc->docfilename, "%s", path.c_str());
+    clearmsg();
+    importforeignfile(doc, 4, 0, "", 0);
+    EXPECT_TRUE(msgok());
+    clearmsg();
+  }
+  ~importdoc() {
+    freedoc(doc);
+    std::free(doc);
+  }
+};
+
+struct tuning {
+  std::unique_ptr<zimporttune> tune{new zimporttune()};
+  tuning(const std::string& text, const char* format, int nattr) {
+    char error[200] = {};
+    EXPECT_EQ(ireadimporttunefile_impl(writefile("t.tun", text).c_str(), format, nattr, tune.get(), error), 0)
+        << error;
+    clearmsg();
+  }
+  ~tuning() { freedoc(&tune->doc); }
+};
+
+std::string nameof(const zitemtree* n) {
+  std::string s(n->header->name, 10);
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+std::vector<std::string> sectionnames(zitemtree* s) {
+  std::vector<std::string> out;
+  foreachsectionentry(s, [&](zitemtree* n) {
+    if (n->header != nullptr) out.push_back(nameof(n));
+  });
+  return out;
+}
+
+// Items of a section and below (includes not entered).
+std::vector<zitem*> itemsof(zitemtree* s) {
+  std::vector<zitem*> out;
+  std::function<void(zitemtree*)> walk = [&](zitemtree* x) {
+    foreachsectionentry(x, [&](zitemtree* n) {
+      if (n->kind == TREE_LEAF && n->item != nullptr) out.push_back(n->item);
+      else if (n->header != nullptr && n->header->placement == nullptr) walk(n);
+    });
+  };
+  if (s != nullptr) walk(s);
+  return out;
+}
+
+std::string textvar(zdoc_tag* doc, const char* name) {
+  char buf[200] = {};
+  if (gettextvarbyname(doc, name, buf, 199) != 1) clearmsg();
+  return buf;
+}
+
+int depth(const zitemtree* n) {
+  if (n == nullptr || n->kind == TREE_LEAF || (n->header != nullptr && n->parent != nullptr)) return 0;
+  return 1 + std::max(depth(n->left), depth(n->right));
+}
+
+}  // namespace
+
+TEST(ImportPost, TunedDrawingBecomesADesign) {
+  importdoc im(std::string(QB_SOURCE_DIR) + "/tests/core/exchange/data/two-layers.dxf");
+  zdoc_tag* doc = im.doc;
+  tuning t("0\nCUT * *\n0 2 2\n", "DXF", 3);
+  zimpattrlist list;
+  iapplyimporttune1_impl(doc, 4, "DXF.", t.tune.get(), &list);
+  iSetImportDocSideGrainUnit_impl(doc, 4, 1.0f, 0, 0, 0, 0, 1);
+  EXPECT_EQ(ipostimporttune_impl(doc, "DXF", t.tune.get(), &list, 0, 0, 1.0f), 0);
+  EXPECT_TRUE(msgok());
+  EXPECT_EQ(sectionnames(doc->rootsection), std::vector<std::string>({"S"}));
+  zitemtree* u1 = findsection(doc, doc->rootsection, "S:U:U1");
+  ASSERT_NE(u1, nullptr);
+  const std::vector<zitem*> moved = itemsof(u1);
+  ASSERT_EQ(moved.size(), 4u);
+  float xmax = 0, ymax = 0;
+  for (zitem* i : moved) {
+    ASSERT_EQ(i->type, ITEM_LINE);
+    EXPECT_EQ(asline(i)->typecode, 2);
+    EXPECT_EQ(asline(i)->pointage, 2);
+  }
+  xmax = u1->extent.xmax;
+  ymax = u1->extent.ymax;
+  EXPECT_FLOAT_EQ(xmax, 100.0f);
+  EXPECT_FLOAT_EQ(ymax, 50.0f);
+  // Nothing but the rectangle and the two axis lines is left.
+  const std::vector<zitem*> all = itemsof(doc->rootsection);
+  EXPECT_EQ(all.size(), 6u);
+  for (zitem* i : all) EXPECT_NE(i->type, ITEM_TEXT);
+  EXPECT_EQ(textvar(doc, "UNI$"), "M");
+  float n = 0;
+  EXPECT_EQ(getrealvarbyname(doc, "DXF.NATTR", &n), 1);
+  EXPECT_EQ(n, 2.0f);
+  const std::filesystem::path dir = std::filesystem::path(QB_CORE_TEST_OUTPUT_DIR) / "exchange";
+  std::filesystem::create_directories(dir);
+  const std::string out = (dir / "tuned.QRD").string();
+  std::filesystem::remove(out);
+  savedesignfile(doc, out.c_str(), 0);
+  EXPECT_TRUE(msgok()) << std::string(gwork->messagecode, 6);
+  clearmsg();
+  EXPECT_TRUE(std::filesystem::exists(out));
+  freeimpattrs(&list);
+}
+
+TEST(ImportPost, TextAndDimensionLayers) {
+  const std::string ents =
+      line("CUT", 0, 0, 10, 0) + "0\nTEXT\n8\nCUT\n10\n1\n20\n1\n40\n2\n1\nA\n" + line("SCRAP", 0, 5, 10, 5);
+  const std::string path = writefile("texts.dxf", dxf(ents));
+  {
+    importdoc im(path);
+    tuning t("0\nCUT * *\n0 1 2\n* [TEXT] *\nNL * *\n", "DXF", 3);
+    zimpattrlist list;
+    iapplyimporttune1_impl(im.doc, 4, "DXF.", t.tune.get(), &list);
+    ipostimporttune_impl(im.doc, "DXF", t.tune.get(), &list, 0, 0, 1.0f);
+    zitemtree* o1 = findsection(im.doc, im.doc->rootsection, "O1:U1");
+    ASSERT_NE(o1, nullptr);
+    const std::vector<zitem*> texts = itemsof(o1);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0]->type, ITEM_TEXT);
+    EXPECT_EQ(textvar(im.doc, "O1N$"), "DXF Text");
+    EXPECT_EQ(itemsof(findsection(im.doc, im.doc->rootsection, "S:U:U1")).size(), 1u);
+    clearmsg();
+    freeimpattrs(&list);
+  }
+  {
+    // No tuning list: every record takes entry 0.
+    importdoc im(path);
+    tuning t("0\nZZZ * *\n0 3 2\n", "DXF", 3);
+    EXPECT_EQ(regroupimport(4, im.doc, t.tune.get(), nullptr, 0, false), 0);
+    EXPECT_EQ(itemsof(findsection(im.doc, im.doc->rootsection, "S:U:U1")).size(), 2u);
+    clearmsg();
+  }
+}
+
+TEST(ImportPost, MovedSectionsTakeTheNextNumber) {
+  // Seven layers into one: the seventh group, renamed OUTER12, arrives
+  // where the highest number is 6.
+  std::string ents, tune = "0\n";
+  for (int k = 1; k <= 7; ++k) {
+    ents += line("L" + std::to_string(k), 0, static_cast<float>(k), 1, static_cast<float>(k));
+    tune += "L" + std::to_string(k) + " * *\n0 * *\n";
+  }
+  importdoc im(writefile("outer.dxf", dxf(ents)));
+  zdoc_tag* doc = im.doc;
+  foreachsectionentry(doc->rootsection, [&](zitemtree* n) {
+    if (n->header != nullptr && n->firstnum == 700) std::memcpy(n->header->name, "OUTER12   ", 10);
+  });
+  tuning t(tune, "DXF", 3);
+  zimpattrlist list;
+  iapplyimporttune1_impl(doc, 4, "DXF.", t.tune.get(), &list);
+  EXPECT_EQ(regroupimport(4, doc, t.tune.get(), &list, 0, false), 0);
+  zitemtree* u1 = findsection(doc, doc->rootsection, "S:U:U1");
+  ASSERT_NE(u1, nullptr);
+  const std::vector<std::string> names = sectionnames(u1);
+  ASSERT_EQ(names.size(), 7u);
+  EXPECT_EQ(names[0], "D1");
+  EXPECT_EQ(names[6], "OUTER7");
+  zitemtree* outer = findsubsection(u1, "OUTER7");
+  ASSERT_NE(outer, nullptr);
+  EXPECT_EQ(outer->firstnum, 7);
+  EXPECT_EQ(outer->header->classcode, 1000);
+  freeimpattrs(&list);
+  clearmsg();
+}
+
+TEST(ImportPost, FullUnitSectionsSpillIntoTheNext) {
+  // 29,600 texts of one layer fill "U1"; the rest go to a new unit section.
+  std::string ents;
+  for (int i = 0; i < 29700; ++i)
+    ents += "0\nTEXT\n8\nT\n10\n" + std::to_string(i) + "\n20\n0\n40\n1\n1\nx\n";
+  importdoc im(writefile("many.dxf", dxf(ents)));
+  tuning t("0\n* [TEXT] *\n0 * *\n", "DXF", 3);
+  zimpattrlist list;
+  iapplyimporttune1_impl(im.doc, 4, "DXF.", t.tune.get(), &list);
+  ipostimporttune_impl(im.doc, "DXF", t.tune.get(), &list, 0, 0, 1.0f);
+  zitemtree* u = findsection(im.doc, im.doc->rootsection, "S:U");
+  ASSERT_NE(u, nullptr);
+  EXPECT_EQ(sectionnames(u), std::vector<std::string>({"U1", "U2"}));
+  zitemtree* u1 = findsection(im.doc, im.doc->rootsection, "S:U:U1");
+  zitemtree* u2 = findsection(im.doc, im.doc->rootsection, "S:U:U2");
+  EXPECT_EQ(lastitemnum(u1), 29600);
+  EXPECT_EQ(itemsof(u2).size(), 100u);
+  EXPECT_EQ(u2->firstnum, 15100);
+  // Both were rebuilt balanced.
+  EXPECT_LE(depth(u1), 17);
+  clearmsg();
+  freeimpattrs(&list);
+}
+
+TEST(ImportPost, Skeletons) {
+  zdoc_tag* doc = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
+  initdoc(doc);
+  doc->loaded = 1;
+  zitemtree* top = newimporttop();
+  addaxisconstructionlines(doc, top);
+  adddefaultsections(doc, top, false);
+  std::vector<int> numbers;
+  foreachsectionentry(top, [&](zitemtree* n) { numbers.push_back(n->firstnum); });
+  EXPECT_EQ(numbers, std::vector<int>({10, 20, 100}));
+  EXPECT_NE(findsection(doc, top, "S:D"), nullptr);
+  zitemtree* u1 = findsection(doc, top, "S:U:U1");
+  ASSERT_NE(u1, nullptr);
+  EXPECT_EQ(u1->firstnum, 15000);
+  ideletetree_impl(&top);
+  top = newimporttop();
+  adddefaultsections(doc, top, true);
+  EXPECT_EQ(sectionnames(top), std::vector<std::string>({"SHEET", "L1", "DIE"}));
+  float csht = 0;
+  EXPECT_EQ(getrealvarbyname(doc, "LAY.CSHT", &csht), 1);
+  EXPECT_EQ(csht, 1.0f);
+  ideletetree_impl(&top);
+  freedoc(doc);
+  std::free(doc);
+  clearmsg();
+}
+
+TEST(ImportPost, UnitsAndScales) {
+  struct unitcase {
+    float unit;
+    const char* letter;
+  };
+  for (const unitcase& c : {unitcase{1.004f, "M"}, unitcase{10.0f, "I"}, unitcase{1.0f, "M"}}) {
+    importdoc im(writefile("u.dxf", dxf(line("A", 0, 0, 1, 0))));
+    iSetImportDocSideGrainUnit_impl(im.doc, 5, c.unit, 1, 0, 0, 0, 0);
+    EXPECT_EQ(textvar(im.doc, "UNI$"), c.letter) << c.unit;
+    EXPECT_FLOAT_EQ(im.doc->unitscale, c.unit);
+    float side = 0;
+    getrealvarbyname(im.doc, "SIDE", &side);
+    EXPECT_EQ(side, -1.0f);
+  }
+  // HPGL scales by 40 over the option scale.
+  for (const auto& c : {std::make_pair(40.0f, 10.0f), std::make_pair(0.025f, 16000.0f)}) {
+    importdoc im(writefile("h.dxf", dxf(line("A", 0, 0, 10, 0))));
+    tuning t("0\n* * *\n0 * *\n", "DXF", 3);
+    ipostimporttune_impl(im.doc, "HPGL", t.tune.get(), nullptr, 0, 1, c.first);
+    std::vector<zitem*> items = itemsof(im.doc->rootsection);
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_NEAR(im.doc->rootsection->extent.xmax, c.second, 0.01f);
+    clearmsg();
+  }
+}
+
+TEST(ImportPost, KeepStructureOnlyMarksAttributeSections) {
+  importdoc im(writefile("k.dxf", dxf(line("A", 0, 0, 1, 0) + line("B", 0, 1, 1, 1))));
+  tuning t("0\nA * *\n0 1 2\n", "DXF", 3);
+  zimpattrlist list;
+  iapplyimporttune1_impl(im.doc, 4, "DXF.", t.tune.get(), &list);
+  EXPECT_EQ(ipostimporttune_impl(im.doc, "DXF", t.tune.get(), &list, 0, 1, 1.0f), 0);
+  std::vector<int> classes;
+  foreachsectionentry(im.doc->rootsection, [&](zitemtree* n) {
+    if (n->header != nullptr) classes.push_back(n->header->classcode);
+  });
+  EXPECT_EQ(classes, std::vector<int>({1000, 1000}));
+  EXPECT_EQ(sectionnames(im.doc->rootsection), std::vector<std::string>({"D1", "D2"}));
+  float n = 0;
+  EXPECT_EQ(getrealvarbyname(im.doc, "DXF.NATTR", &n), 1);
+  clearmsg();
+  freeimpattrs(&list);
+}
+
+TEST(ImportPost, BalancingStartsAbove1500Entries) {
+  for (int count : {1500, 1501}) {
+    zitemtree* top = newimporttop();
+    zitemtree* s = newnamedtreenode("X");
+    addsectionnode(s, "X         ", 100, top);
+    // Inserted one by one in rising order: a lopsided tree.
+    for (int k = 1; k <= count; ++k) {
+      zitem* item = nullptr;
+      allocitem(&item, ITEM_LINE);
+      ashdr(item)->itemnum = static_cast<uint16_t>(k);
+      additemnode(nullptr, item, s, nullptr);
+    }
+    const int before = depth(s);
+    balanceimporttree(top);
+    const int after = depth(s);
+    if (count == 1500) EXPECT_EQ(after, before);
+    else EXPECT_LE(after, 12);
+    EXPECT_EQ(lastitemnum(s), count);
+    EXPECT_EQ(itemsof(s).size(), static_cast<size_t>(count));
+    ideletetree_impl(&top);
+  }
+}
+
+TEST(ImportPost, EmbeddedDesigns) {
+  // A layout placing two one-ups, each with a logo.
+  const std::string logo = block("LOGO", line("0", 0, 0, 1, 0));
+  const std::string up = block("UP", line("0", 0, 0, 20, 0) + insert("LOGO", 5, 5));
+  const std::string ents = insert("UP", 0, 0) + insert("UP", 100, 0);
+  const std::string path = writefile("layout.dxf", dxf(ents, logo + up));
+  auto chainlength = [](zdoc_tag* d) {
+    int n = 0;
+    for (; d != nullptr; d = d->docchainnext) ++n;
+    return n;
+  };
+  {
+    importdoc im(path);
+    ASSERT_EQ(chainlength(im.doc), 3);
+    const std::vector<zdocentry> table = builddoctable(im.doc);
+    ASSERT_EQ(table.size(), 3u);
+    EXPECT_EQ(table[1].level, 1);
+    EXPECT_EQ(table[1].count, 2);
+    EXPECT_EQ(table[2].level, 2);
+    EXPECT_EQ(iautodetectimport_impl(im.doc, 5.0f, 1), 1);
+    EXPECT_EQ(iautodetectimport_impl(im.doc, 1e6f, 1), 0);
+    iflattenlayout_impl(im.doc, 1);
+    ASSERT_EQ(chainlength(im.doc), 2);  // the logo is inlined into the one-up
+    EXPECT_STREQ(im.doc->docchainnext->docfilename, "UP");
+    EXPECT_EQ(itemsof(im.doc->docchainnext->rootsection).size(), 2u);
+    clearmsg();
+  }
+  {
+    importdoc im(path);
+    iflattenlayout_impl(im.doc, 2);
+    ASSERT_EQ(chainlength(im.doc), 2);  // the one-ups are inlined, the logo stays
+    EXPECT_STREQ(im.doc->docchainnext->docfilename, "LOGO");
+    EXPECT_EQ(itemsof(im.doc->rootsection).size(), 2u);
+    clearmsg();
+  }
+  {
+    importdoc im(path);
+    iflattenlayout_impl(im.doc, 0);
+    EXPECT_EQ(chainlength(im.doc), 1);
+    EXPECT_EQ(itemsof(im.doc->rootsection).size(), 4u);
+    EXPECT_FLOAT_EQ(im.doc->rootsection->extent.xmax, 120.0f);
+    iscalelayout_impl(im.doc, 2.0);
+    EXPECT_FLOAT_EQ(im.doc->rootsection->extent.xmax, 240.0f);
+    clearmsg();
+  }
+}
+
+TEST(ImportPost, MirroredOneUpsShowTheOtherSide) {
+  const std::string blocks = block("A", line("0", 0, 0, 1, 0)) + block("B", line("0", 0, 1, 1, 1));
+  importdoc im(writefile("side.dxf", dxf(insert("A", 0, 0) + insert("B", 50, 0, -1), blocks)));
+  iSetImportDocSideGrainUnit_impl(im.doc, 4, 1.0f, 1, 0, 0, 1, 1);
+  std::vector<float> sides;
+  for (zdoc_tag* d = im.doc; d != nullptr; d = d->docchainnext) {
+    float v = 0;
+    getrealvarbyname(d, "SIDE", &v);
+    sides.push_back(v);
+  }
+  EXPECT_EQ(sides, std::vector<float>({-1.0f, -1.0f, 1.0f}));
+  float dside = 0;
+  EXPECT_EQ(getrealvarbyname(im.doc, "DSIDE", &dside), 1);
+  EXPECT_EQ(dside, -1.0f);
+  EXPECT_EQ(textvar(im.doc, "LAY.UNIT$"), "M");
+  clearmsg();
+}
+
+TEST(ImportPost, DesignsPlacedTogetherMerge) {
+  const std::string blocks = block("A", line("0", 0, 0, 1, 0)) + block("B", line("0", 0, 1, 1, 1)) +
+                             block("C", line("0", 0, 2, 1, 2));
+  // A and B always together; C once more mirrored.
+  const std::string ents = insert("A", 0, 0) + insert("B", 0, 0) + insert("A", 50, 0) + insert("B", 50, 0) +
+                           insert("C", 0, 0) + insert("C", 50, 0, -1);
+  importdoc im(writefile("merge.dxf", dxf(ents, blocks)));
+  mergeplaceddesigns(im.doc);
+  std::vector<std::string> names;
+  for (zdoc_tag* d = im.doc->docchainnext; d != nullptr; d = d->docchainnext) names.push_back(d->docfilename);
+  EXPECT_EQ(names, std::vector<std::string>({"A", "C"}));
+  zdoc_tag* a = im.doc->docchainnext;
+  const std::vector<std::string> sections = sectionnames(a->rootsection);
+  ASSERT_FALSE(sections.empty());
+  EXPECT_EQ(sections.back().substr(0, 1), "I");
+  EXPECT_EQ(itemsof(a->rootsection).size(), 2u);
+  int placements = 0;
+  foreachsectionentry(im.doc->rootsection, [&](zitemtree* n) {
+    if (n->header != nullptr && n->header->placement != nullptr) ++placements;
+  });
+  EXPECT_EQ(placements, 4);
+  clearmsg();
+}
+
+TEST(ImportPost, LayoutImportPlacesOneUpsInL1) {
+  const std::string blocks = block("UPA", line("0", 0, 0, 20, 0) + line("0", 0, 0, 0, 10)) +
+                             block("UPB", line("0", 0, 0, 30, 0) + line("0", 0, 0, 0, 15));
+  const std::string ents = insert("UPA", 0, 0) + insert("UPB", 100, 0) + line("KNIFE", 0, -5, 200, -5);
+  importdoc im(writefile("twoups.dxf", dxf(ents, blocks)));
+  // Option 7 keeps the first level of embedded designs.
+  tuning t("0 0 0 0 0 0 1\nKNIFE * *\nDE 1 2\n0 * *\nDE 1 2\n", "DXF", 3);
+  zimpattrlist list;
+  iapplyimporttune1_impl(im.doc, 4, "DXF.", t.tune.get(), &list);
+  EXPECT_EQ(ipostimporttune_impl(im.doc, "DXF", t.tune.get(), &list, 1, 0, 1.0f), 0);
+  // An empty sheet goes.
+  EXPECT_EQ(sectionnames(im.doc->rootsection), std::vector<std::string>({"L1", "DIE"}));
+  zitemtree* l1 = findsubsection(im.doc->rootsection, "L1");
+  ASSERT_NE(l1, nullptr);
+  std::vector<std::pair<std::string, int>> ups;
+  foreachsectionentry(l1, [&](zitemtree* n) {
+    if (n->header != nullptr && n->header->placement != nullptr) ups.emplace_back(nameof(n), n->firstnum);
+  });
+  EXPECT_EQ(ups, (std::vector<std::pair<std::string, int>>{{"N1", 100}, {"N2", 200}}));
+  // The die gets the knife and copies of the one-ups' rules where they
+  // are placed.
+  zitemtree* die = findsection(im.doc, im.doc->rootsection, "DIE:GEOM:U1");
+  ASSERT_NE(die, nullptr);
+  const std::vector<zitem*> rules = itemsof(die);
+  EXPECT_EQ(rules.size(), 5u);
+  int placed = 0;
+  for (zitem* i : rules)
+    if (i->type == ITEM_LINE && std::fabs(asline(i)->geom.startx - 100.0f) < 0.01f) ++placed;
+  EXPECT_EQ(placed, 2);
+  float n = 0;
+  EXPECT_EQ(getrealvarbyname(im.doc, "LAY.N1UPS", &n), 1);
+  EXPECT_EQ(n, 2.0f);
+  EXPECT_EQ(textvar(im.doc, "LAY.FIL2.NAME$"), "UPB");
+  EXPECT_EQ(textvar(im.doc, "LAY.FIL2.TIME$").size(), 14u);
+  clearmsg();
+  freeimpattrs(&list);
+}
+
+TEST(ImportPost, PdfSectionsWithoutEntryKeepTheirColour) {
+  zdoc_tag* doc = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
+  initdoc(doc);
+  doc->loaded = 1;
+  doc->fileformat = 13;
+  doc->rootsection = newimporttop();
+  const char* texts[3] = {"A 1 '' -1 'Cyan' '' '' '' 100 0 0 0", "B -3 '' -1 'Black' '' '' '' 100 0 0 0",
+                          "C -2 '' -1 '' '' '' '' 0 0 0 0"};
+  definevarbyname(doc, "PDF.");
+  setrealvarbyname(doc, "PDF.NATTR", 3.0f);
+  for (int k = 0; k < 3; ++k) {
+    char name[16];
+    std::snprintf(name, sizeof name, "PDF.L%d$", k + 1);
+    settextvarbyname(doc, name, texts[k]);
+    zitemtree* s = newnamedtreenode("D");
+    std::snprintf(name, sizeof name, "D%-9d", k + 1);
+    addsectionnode(s, name, 100 * (k + 1), doc->rootsection);
+    s->header->classcode = static_cast<int16_t>(2001 + k);
+    zitem* item = nullptr;
+    allocitem(&item, ITEM_LINE);
+    ashdr(item)->itemnum = 1;
+    additemnode(doc, item, findsubsection(doc->rootsection, name), nullptr);
+  }
+  clearmsg();
+  tuning t("0 0 0 0 0 0 1\n<PDFCOLOR>\n1 Gold\n\n\n<PDFCOLOR>\nB * *\n0 2 2\n", "PDF", 3);
+  zimpattrlist list;
+  loadimportattrs(doc, "PDF.", &list);
+  ASSERT_EQ(list.count, 3);
+  matchallimportattrs(doc, t.tune.get(), &list);
+  EXPECT_EQ(list.records[1].matched, 0);
+  EXPECT_EQ(regroupimport(13, doc, t.tune.get(), &list, 0, false), 0);
+  std::vector<std::string> overlays;
+  foreachsectionentry(doc->rootsection, [&](zitemtree* n) {
+    if (n->header != nullptr && n->header->name[0] == 'O') overlays.push_back(textvar(doc, (nameof(n) + "N$").c_str()));
+  });
+  // Width -3 goes to the clipping layer even though an entry matched it;
+  // the others keep their colour in layer "8".
+  EXPECT_EQ(overlays, std::vector<std::string>({"8", "untranslatedClipping"}));
+  std::vector<zsechead> moved;
+  std::function<void(zitemtree*)> walk = [&](zitemtree* s) {
+    foreachsectionentry(s, [&](zitemtree* n) {
+      if (n->header == nullptr) return;
+      if (n->header->name[0] == 'D' && n->header->name[1] != ' ') moved.push_back(*n->header);
+      else walk(n);
+    });
+  };
+  walk(doc->rootsection);
+  ASSERT_EQ(moved.size(), 3u);
+  int coloured = 0;
+  for (const zsechead& h : moved) {
+    if (h.classcode > 1000 && h.classcode < 2000) {
+      ++coloured;
+      EXPECT_EQ(h.stroke, 8);
+      EXPECT_NEAR(h.strokewidth, 0.35277778f, 1e-5f);
+    }
+  }
+  EXPECT_EQ(coloured, 2);
+  freeimpattrs(&list);
+  freedoc(doc);
+  std::free(doc);
+  clearmsg();
+}
