@@ -1,0 +1,222 @@
+// Geometry checks: the parameter record of one check, the anomalies it finds
+// with their item nodes, the private item tree the checks search, the walk
+// over it, the grouping of hits into anomalies, and the detectors, updates
+// and repairs of the point checks (splits, merges, short lines, near-axis
+// lines) and of the over- and under-runs.
+//
+// A check never searches the document itself: it searches copies taken when
+// its record was filled, and finds the document's items again by section path
+// and item number when it repairs. Items that are gone by then are skipped.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "core/geom/geomtypes.h"
+#include "core/model/environ.h"
+#include "core/model/selfilter.h"
+
+struct zdoc_tag;
+struct zview_tag;
+struct zitem;
+struct zitemtree;
+struct zselitemref;
+
+// Command codes of the nine checks.
+constexpr int32_t kCheckDouble = 82;
+constexpr int32_t kCheckGaps = 118;
+constexpr int32_t kCheckNearAxis = 138;
+constexpr int32_t kCheckSplit = 144;
+constexpr int32_t kCheckMerge = 197;
+constexpr int32_t kCheckOverrun = 250;
+constexpr int32_t kCheckShort = 328;
+constexpr int32_t kCheckSmooth = 332;
+constexpr int32_t kCheckVectArcs = 366;
+constexpr int32_t kKeywordLayout = 147;
+constexpr int32_t kKeywordNone = 290;
+// Section path texts (nodepathtext writes up to this many bytes).
+constexpr int kCheckPathSize = 4096;
+
+struct zanomaly;
+struct zanomalyitem;
+struct zcommanddata;
+
+using zanomalypreviewop = zitem* (*)(zanomaly* a);
+using zanomalyrepairop = void (*)(zanomaly* a, zcommanddata* data);
+using zanomalyupdateop = void (*)(zanomaly* a, zcommanddata* data);
+// The list the anomaly belongs to is passed for the kinds that join a hit
+// only to the last anomaly of the list.
+using zanomalyhitop = float (*)(const zanomaly* list, const zanomaly* a, const zanomalyitem* hit);
+using zanomalyjoinop = float (*)(const zanomaly* a, float tolerance);
+using zanomalyvalidop = bool (*)(const zanomaly* a);
+
+struct zgapcheckfields {
+  float slack;            // how far a bridge may sit from the middle of its gap
+  uint8_t countbridges;   // existing bridges of the pieces count as gaps
+  float spread;           // largest spread of the widths of one stretch of bridges
+  float step;             // bridge widths are rounded to this
+  uint8_t fixedflag;
+  float fixedwidth;
+};
+
+struct zdoublecheckfields {
+  float unusedreal;
+  uint8_t unusedbyte;
+  float unusedreal2;
+  zseldata filter;
+};
+
+struct zcommanddata {
+  int32_t code;
+  uint8_t layout;           // the command being processed carries "LAYOUT"
+  zseldata filter;
+  zselitemref* selection;   // handed to the tree builder, which frees it
+  zitemtree* tree;          // private copies of the items to check
+  float threshold;
+  float tolerance;
+  float angle;              // radians
+  union {
+    zgapcheckfields gap;
+    zdoublecheckfields dbl;
+  } fields;
+};
+
+struct zanomalyitem {
+  zitemtree* section;     // section of the private tree mirroring the item's own
+  zitem* item;            // owned copy
+  float x, y;
+  uint8_t atstart;
+  uint8_t chainstart;
+  zanomalyitem* next;
+};
+
+struct zanomaly {
+  int32_t kind;
+  int32_t keyword;
+  float shape[9];         // point: x, y; gap rows: a zgeomline
+  int16_t count;
+  float value;
+  zanomalyitem* items;
+  zitemtree* groupsection;
+  zitem* newitems;
+  zitem* displayitems;
+  uint8_t done;
+  zsize_tag extent;
+  uint8_t selected;
+  uint8_t fixable;
+  zanomaly* next;
+  int32_t number;
+  zanomalypreviewop preview;
+  zanomalyrepairop repair;
+  zanomalyupdateop update;
+  zanomalyhitop hitdistance;
+  zanomalyjoinop jointolerance;
+  zanomalyvalidop isvalid;
+};
+
+// ---- records
+void initcommanddata(zcommanddata* data, int32_t code);
+// Fills the record for the code and builds its item tree from the current
+// document; false when the document is not loaded.
+bool iGetFilterCommandData_impl(zcommanddata* data, int32_t code);
+bool iResetFilterCommandData_impl(zcommanddata* data);
+void iDeleteCommandData_impl(zcommanddata* data);
+void ideleteanomalies_impl(zanomaly** list);
+// Copies of the lines, arcs and Beziers of the current document that pass the
+// filter, in sections that mirror the document's. The selection is freed and
+// the filter reset to pass every kind.
+zitemtree* makecheckitemtree(zseldata* filter, zselitemref** selection);
+
+zitemtree* groupsection(const char* path);
+bool sectionisincluded(const zitemtree* section);
+// Two items belong together when they share a group section or lie in one.
+bool belongtogether(const zitemtree* a, const zitemtree* b);
+zanomalyitem* newanomalyitem(zitemtree* section, zitem* item, float x, float y);
+void setanomalyops(zanomaly* a);
+void appendanomaly(zanomaly** list, zanomaly* a);
+zanomaly* newanomaly(int32_t kind);
+void freeanomalyitems(zanomalyitem** list);
+int pooledanomalies();  // live anomalies and nodes (tests)
+
+// ---- quick distances and item points
+float quickdistance(float ax, float ay, float bx, float by);
+// Ends of a line or arc from its geometric line, of a Bezier from its first
+// and last control points.
+void checkitemends(const zitem* item, zcoord_tag* start, zcoord_tag* end);
+float nearestenddistance(const zitem* item, float x, float y);
+int16_t itemrule(const zitem* item);
+
+// ---- the walk
+struct zcheckentry {
+  zitemtree* section;
+  zitem* item;
+  zsize_tag box;
+};
+// The items of a check's tree in tree order, with a grid over their boxes for
+// the searches around one item.
+class zcheckwalk {
+ public:
+  // mode 0: straight lines and flat arcs; 1: lines and arcs; 2: also Beziers.
+  zcheckwalk(const zcommanddata* data, int mode);
+  const std::vector<zcheckentry>& entries() const { return entries_; }
+  // Indices of the entries whose boxes come within tol of the box, in walk
+  // order; the entry itself included.
+  void around(const zsize_tag& box, float tol, std::vector<int32_t>* out) const;
+
+ private:
+  std::vector<zcheckentry> entries_;
+  float cell_ = 1.0f;
+  float ox_ = 0.0f, oy_ = 0.0f;
+  int32_t nx_ = 0, ny_ = 0;
+  std::vector<int32_t> start_;
+  std::vector<int32_t> cells_;
+  std::vector<int32_t> big_;
+  mutable std::vector<uint32_t> seen_;
+  mutable uint32_t stamp_ = 0;
+};
+bool walkyields(const zitem* item, int mode);
+
+// ---- gathering, detection and repair
+zanomaly* gatheranomalies(zanomalyitem* hits, zcommanddata* data, int32_t code);
+zanomaly* nearestanomaly(zanomaly* list, const zanomalyitem* hit, float* distance);
+void regroupsplits(zanomaly** list, bool all);
+zanomaly* iGetAnomalies_impl(zdoc_tag* doc, zview_tag* view, zcommanddata* data);
+// All nine checks in one pass (records and lists in the fixed order).
+void iGetAllAnomalies_impl(zdoc_tag* doc, zview_tag* view, zcommanddata* data, zanomaly** lists, bool withfits);
+void iFixAnomalies_impl(zdoc_tag* doc, zview_tag* view, zcommanddata* data, zanomaly** list, bool all);
+
+// Item operations of the repairs (current document).
+zitemtree* locateanomalyitem(const zanomalyitem* node, bool allowincluded, zenviron* env);
+zitem* copytreeitem(const zenviron* env, const zitemtree* node);
+void deleteanomalyitem(const zanomalyitem* node);
+void deleteanomalyitems(const zanomalyitem* first);
+void moveanomalyend(const zanomalyitem* node, zcoord_tag point);
+int compareitemrefs(const zitemtree* sa, const zitem* a, const zitemtree* sb, const zitem* b);
+
+// Detectors.
+zanomalyitem* detectsplits(zcommanddata* data);
+zanomalyitem* detectmerges(zcommanddata* data);
+zanomalyitem* detectshortlines(zcommanddata* data);
+zanomalyitem* detectnearaxis(zcommanddata* data);
+zanomalyitem* detectoverruns(zcommanddata* data);
+bool overrunpoints(const zitem* a, const zitem* b, zcoord_tag* pts, float* dist, float tol);
+bool underrunpoints(const zitem* a, const zitem* b, zcoord_tag* pts, float* dist, float margin);
+bool hasanomalypoint(const zanomalyitem* list, const zanomalyitem* hit);
+
+// Split repair helpers.
+zitem* splititemat(const zanomalyitem* first);
+void itemreftext(const zitemtree* section, int itemnum, char* text, int size);
+zitemtree* findbyref(const char* text, zenviron* env);
+bool replacebysplit(zdoc_tag* doc, zview_tag* view, const char* text, zitem* pieces);
+zitem* mergepreview(zanomaly* a);
+
+// Per-kind operations (the table behind setanomalyops).
+void updatesplit(zanomaly* a, zcommanddata* data);
+void repairsplit(zanomaly* a, zcommanddata* data);
+void updatemerge(zanomaly* a, zcommanddata* data);
+void repairmerge(zanomaly* a, zcommanddata* data);
+void updateshort(zanomaly* a, zcommanddata* data);
+void repairshort(zanomaly* a, zcommanddata* data);
+void updatenearaxis(zanomaly* a, zcommanddata* data);
+void updateoverrun(zanomaly* a, zcommanddata* data);
+void repairoverrun(zanomaly* a, zcommanddata* data);

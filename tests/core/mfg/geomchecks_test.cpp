@@ -1,0 +1,329 @@
+// Geometry checks on small designs: the check record, group sections, the
+// grouping of hits, and the point and over-run checks with their repairs.
+#include "core/mfg/geomchecks.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "core/geom/itemends.h"
+#include "core/model/sectiontree.h"
+#include "tests/core/model/designfixture.h"
+
+namespace {
+
+class GeomChecks : public DesignTest {
+ protected:
+  void TearDown() override {
+    ideleteanomalies_impl(&list);
+    iDeleteCommandData_impl(&data);
+    EXPECT_EQ(pooledanomalies(), 0) << "every anomaly and node is released";
+    DesignTest::TearDown();
+  }
+  zanomaly* run(int code, float tolerance = 0.25f, float angle = -1.0f, float threshold = 0.0f) {
+    iDeleteCommandData_impl(&data);
+    ideleteanomalies_impl(&list);
+    EXPECT_TRUE(iGetFilterCommandData_impl(&data, code));
+    data.tolerance = tolerance;
+    data.threshold = threshold;
+    if (angle >= 0) data.angle = angle;
+    list = iGetAnomalies_impl(&doc, &view, &data);
+    return list;
+  }
+  void fix(bool all = true) { iFixAnomalies_impl(&doc, &view, &data, &list, all); }
+  static int count(const zanomaly* a) {
+    int n = 0;
+    for (; a != nullptr; a = a->next) ++n;
+    return n;
+  }
+  static std::vector<int> itemnums(const zanomaly* a) {
+    std::vector<int> out;
+    for (const zanomalyitem* n = a->items; n != nullptr; n = n->next) out.push_back(getitemnumber(n->item));
+    return out;
+  }
+  const zlineitem* docline(zitemtree* section, int number) {
+    zitemtree* n = nullptr;
+    finditembynum(section, number, &n);
+    return n != nullptr && n->kind == TREE_LEAF ? asline(n->item) : nullptr;
+  }
+  void addlinerule(zitemtree* section, int number, float x0, float y0, float x1, float y1, int16_t rule) {
+    additemnode(&doc, line(number, x0, y0, x1, y1, rule), section, nullptr);
+  }
+
+  zcommanddata data{};
+  zanomaly* list = nullptr;
+};
+
+TEST_F(GeomChecks, FreshRecordsAndTheirTrees) {
+  for (int code : {82, 118, 138, 144, 197, 250, 328, 332, 366}) {
+    zcommanddata d{};
+    initcommanddata(&d, code);
+    EXPECT_FLOAT_EQ(d.angle, code == 250 ? 60.0f : 5.0f) << code;
+    EXPECT_FLOAT_EQ(d.tolerance, 0.25f);
+    EXPECT_FLOAT_EQ(d.threshold, 0.0f);
+    EXPECT_EQ(d.code, code);
+  }
+  // No lines: an empty tree, and no check finds anything.
+  EXPECT_TRUE(iGetFilterCommandData_impl(&data, 144));
+  EXPECT_EQ(data.tree, nullptr);
+  for (int code : {138, 144, 197, 250, 328}) EXPECT_EQ(run(code), nullptr) << code;
+  iDeleteCommandData_impl(&data);
+  iDeleteCommandData_impl(&data);  // nothing held: nothing done
+
+  addline(doc.rootsection, 100, 0, 0, 10, 0);
+  EXPECT_TRUE(iGetFilterCommandData_impl(&data, 144));
+  ASSERT_NE(data.tree, nullptr);
+  EXPECT_EQ(data.selection, nullptr);
+  const int before = pooledtreenodes();
+  iDeleteCommandData_impl(&data);
+  EXPECT_EQ(data.tree, nullptr);
+  EXPECT_GT(pooledtreenodes(), before) << "the copies go back to the pool";
+
+  // Reset keeps the code and the values and takes the copies again.
+  EXPECT_TRUE(iGetFilterCommandData_impl(&data, 197));
+  data.tolerance = 0.7f;
+  addline(doc.rootsection, 200, 0, 5, 10, 5);
+  EXPECT_TRUE(iResetFilterCommandData_impl(&data));
+  EXPECT_EQ(data.code, 197);
+  EXPECT_FLOAT_EQ(data.tolerance, 0.7f);
+  zcheckwalk walk(&data, 1);
+  EXPECT_EQ(walk.entries().size(), 2u);
+
+  doc.loaded = 0;
+  zcommanddata other{};
+  EXPECT_FALSE(iGetFilterCommandData_impl(&other, 144));
+  EXPECT_FALSE(iResetFilterCommandData_impl(&data));
+  doc.loaded = 1;
+}
+
+TEST_F(GeomChecks, GroupSections) {
+  addsection(doc.rootsection, "L1", 100);
+  addsection(doc.rootsection, "O3", 200);
+  addsection(sec(":O3"), "U1", 100);
+  addsection(sec(":O3:U1"), "X", 100);
+  addsection(doc.rootsection, "SHEET", 300);
+  EXPECT_EQ(groupsection(":L1O3:U1"), sec(":L1"));
+  EXPECT_EQ(groupsection(":O3:U1:X"), sec(":O3:U1"));
+  EXPECT_EQ(groupsection(":SHEET"), nullptr);
+  EXPECT_TRUE(msgok());
+  // Two items belong together in one group, or in one section.
+  addline(sec(":O3:U1"), 200, 0, 0, 1, 0);
+  addline(sec(":O3:U1:X"), 100, 0, 0, 1, 0);
+  addline(sec(":SHEET"), 100, 0, 0, 1, 0);
+  addline(doc.rootsection, 400, 0, 0, 1, 0);
+  EXPECT_TRUE(iGetFilterCommandData_impl(&data, 144));
+  zcheckwalk walk(&data, 1);
+  ASSERT_EQ(walk.entries().size(), 4u);
+  std::vector<zitemtree*> secs;
+  for (const auto& e : walk.entries()) secs.push_back(e.section);
+  int together = 0;
+  for (size_t i = 0; i < secs.size(); ++i)
+    for (size_t j = i + 1; j < secs.size(); ++j) together += belongtogether(secs[i], secs[j]) ? 1 : 0;
+  EXPECT_EQ(together, 1) << "only the two of :O3:U1";
+}
+
+TEST_F(GeomChecks, SplitsOfAnXAndATee) {
+  addline(doc.rootsection, 1200, 0, 0, 10, 10);
+  addline(doc.rootsection, 1300, 0, 10, 10, 0);
+  addline(doc.rootsection, 1400, 20, 0, 30, 0);
+  addline(doc.rootsection, 1500, 25, 0, 25, 5);  // a T: ends on 1400
+  addline(doc.rootsection, 1600, 40, 0, 50, 0);
+  addline(doc.rootsection, 1700, 40.003f, -1, 40.003f, 1);  // crosses within 0.005 of 1600's end
+  ASSERT_EQ(count(run(144)), 3);
+  EXPECT_EQ(itemnums(list), (std::vector<int>{1200, 1300}));
+  EXPECT_NEAR(list->shape[0], 5.0f, 1e-4f);
+  EXPECT_EQ(itemnums(list->next), (std::vector<int>{1400}));
+  EXPECT_EQ(itemnums(list->next->next), (std::vector<int>{1700}));
+  const int steps = doc.undo.undocount;
+  fix();
+  EXPECT_EQ(doc.undo.undocount, steps + 1) << "one undo step";
+  zitemtree* w = sec(":W1200");
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->firstnum, 1200);
+  EXPECT_EQ(numbers(w), (std::vector<int>{100, 200}));
+  EXPECT_NE(sec(":W1300"), nullptr);
+  EXPECT_NE(sec(":W1400"), nullptr);
+  EXPECT_EQ(sec(":W1500"), nullptr);
+  EXPECT_EQ(sec(":W1600"), nullptr);
+  // The pieces run from the end back: 100 is the part at the item's end.
+  EXPECT_FLOAT_EQ(docline(w, 100)->geom.endx, 10.0f);
+  EXPECT_FLOAT_EQ(docline(w, 200)->geom.startx, 0.0f);
+}
+
+TEST_F(GeomChecks, ShortItemsNeverSplit) {
+  addline(doc.rootsection, 100, 0, 0, 10, 0);
+  addline(doc.rootsection, 200, 5, -0.02f, 5, 0.02f);
+  EXPECT_EQ(run(144), nullptr);
+}
+
+TEST_F(GeomChecks, SplitRegroupingTakesOnlyTheChosen) {
+  addline(doc.rootsection, 100, 0, 0, 10, 10);
+  addline(doc.rootsection, 200, 0, 10, 10, 0);
+  addline(doc.rootsection, 300, 20, 0, 30, 10);
+  addline(doc.rootsection, 400, 20, 10, 30, 0);
+  ASSERT_EQ(count(run(144)), 2);
+  list->next->selected = 1;
+  fix(false);
+  ASSERT_EQ(count(list), 3);
+  EXPECT_EQ(list->number, 1) << "the one not chosen keeps its place";
+  EXPECT_EQ(list->done, 0);
+  EXPECT_EQ(itemnums(list), (std::vector<int>{100, 200}));
+  EXPECT_EQ(list->next->done, 1);
+  EXPECT_EQ(sec(":W100"), nullptr);
+  EXPECT_NE(sec(":W300"), nullptr);
+  EXPECT_NE(sec(":W400"), nullptr);
+}
+
+TEST_F(GeomChecks, RepairsOnlyTheRecordsKind) {
+  addline(doc.rootsection, 100, 0, 0, 10, 10);
+  addline(doc.rootsection, 200, 0, 10, 10, 0);
+  ASSERT_EQ(count(run(144)), 1);
+  data.code = 197;
+  fix();
+  EXPECT_EQ(list->done, 0);
+  EXPECT_EQ(sec(":W100"), nullptr);
+  EXPECT_EQ(numbers(doc.rootsection), (std::vector<int>{100, 200}));
+}
+
+TEST_F(GeomChecks, MergesOntoTheHorizontal) {
+  addline(doc.rootsection, 100, 0, 0, 10, 0);        // horizontal, ends at (10, 0)
+  addline(doc.rootsection, 200, 10.2f, 0.1f, 15, 8);  // starts near it
+  addline(doc.rootsection, 300, 10.1f, -0.2f, 12, -9);
+  ASSERT_EQ(count(run(197)), 1);
+  EXPECT_EQ(list->count, 3);
+  EXPECT_FLOAT_EQ(list->shape[1], 0.0f) << "y of the horizontal line";
+  EXPECT_TRUE(list->isvalid(list));
+  zitem* preview = list->preview(list);
+  EXPECT_EQ(countlist(preview), 3);
+  idelitemlist_impl(&preview);
+  fix();
+  const float x = list->shape[0];
+  EXPECT_FLOAT_EQ(docline(doc.rootsection, 100)->geom.endx, x);
+  EXPECT_FLOAT_EQ(docline(doc.rootsection, 200)->geom.startx, x);
+  EXPECT_FLOAT_EQ(docline(doc.rootsection, 300)->geom.starty, 0.0f);
+  EXPECT_FLOAT_EQ(docline(doc.rootsection, 300)->geom.endy, -9.0f) << "the far end stays";
+}
+
+TEST_F(GeomChecks, ThresholdRepairsWhileDetecting) {
+  addline(doc.rootsection, 100, 0, 0, 10, 0);
+  addline(doc.rootsection, 200, 10, 0.1f, 10, 8);
+  // Threshold 0: reported, nothing moved.
+  ASSERT_EQ(count(run(197)), 1);
+  const float value = list->value;
+  EXPECT_FLOAT_EQ(docline(doc.rootsection, 200)->geom.starty, 0.1f);
+  // Equal to the value: still reported.
+  EXPECT_EQ(count(run(197, 0.25f, -1, value)), 1);
+  EXPECT_FLOAT_EQ(docline(doc.rootsection, 200)->geom.starty, 0.1f);
+  // Above: repaired at once and not listed.
+  EXPECT_EQ(run(197, 0.25f, -1, value + 0.01f), nullptr);
+  EXPECT_FLOAT_EQ(docline(doc.rootsection, 200)->geom.starty, 0.0f);
+}
+
+TEST_F(GeomChecks, NearAxisLines) {
+  const float a = 1.0f * 3.14159265f / 180.0f;
+  addline(doc.rootsection, 100, 0, 0, 20 * std::cos(a), 20 * std::sin(a));
+  addline(doc.rootsection, 200, 0, 10, 20, 10);  // exactly horizontal
+  struct {
+    float tol, angle;
+    int want;
+  } cases[] = {{0.5f, 0.1f, 1}, {0.25f, 0.1f, 0}, {0.5f, 0.01f, 0}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(count(run(138, c.tol, c.angle)), c.want) << c.tol << " " << c.angle;
+  }
+  run(138, 0.5f, 0.1f);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->fixable, 0);
+  EXPECT_NEAR(list->value, 20 * std::sin(a), 1e-3f);
+  fix();
+  EXPECT_FLOAT_EQ(docline(doc.rootsection, 100)->geom.endy, 20 * std::sin(a)) << "reported only";
+}
+
+TEST_F(GeomChecks, ShortLines) {
+  addline(doc.rootsection, 100, 0, 0, 0.2f, 0);         // lone
+  addline(doc.rootsection, 200, 10, 0, 30, 0);
+  addline(doc.rootsection, 300, 30, 0, 30.2f, 0);       // hangs off 200
+  addline(doc.rootsection, 400, 50, 0, 51, 0);          // 1 long, both ends joined
+  addline(doc.rootsection, 500, 49, 1, 50, 0);
+  addline(doc.rootsection, 600, 51, 0, 52, 1);
+  ASSERT_EQ(count(run(328)), 2);
+  EXPECT_EQ(itemnums(list), (std::vector<int>{100}));
+  EXPECT_EQ(itemnums(list->next), (std::vector<int>{300}));
+  EXPECT_NEAR(list->shape[0], 0.1f, 1e-6f);
+  fix();
+  EXPECT_EQ(numbers(doc.rootsection), (std::vector<int>{200, 400, 500, 600}));
+}
+
+TEST_F(GeomChecks, OverAndUnderRuns) {
+  // Over-run: a vertical end 0.1 past a horizontal.
+  addline(doc.rootsection, 100, 0, 0, 10, 0);
+  addline(doc.rootsection, 200, 5, 5, 5, -0.1f);
+  ASSERT_EQ(count(run(250, 0.25f, 1.0f)), 1);
+  EXPECT_EQ(itemnums(list), (std::vector<int>{200}));
+  EXPECT_NEAR(list->value, 0.1f, 1e-5f);
+  fix();
+  EXPECT_FLOAT_EQ(docline(doc.rootsection, 200)->geom.endy, 0.0f);
+  EXPECT_FLOAT_EQ(docline(doc.rootsection, 200)->geom.starty, 5.0f);
+  EXPECT_EQ(run(250, 0.25f, 1.0f), nullptr) << "it lies on the line now";
+}
+
+TEST_F(GeomChecks, UnderRunsAndAngles) {
+  addline(doc.rootsection, 100, 0, 0, 10, 0);
+  addline(doc.rootsection, 200, 5, 5, 5, 0.1f);  // stops 0.1 short
+  // 20 degrees to the horizontal, its end 0.1 past it.
+  const float a = 20.0f * 3.14159265f / 180.0f;
+  addline(doc.rootsection, 300, 30, 0, 40, 0);
+  addline(doc.rootsection, 400, 35 + 5 * std::cos(a), 5 * std::sin(a), 35 - 0.1f * std::cos(a), -0.1f * std::sin(a));
+  ASSERT_EQ(count(run(250, 0.25f, 1.0f)), 1);
+  EXPECT_EQ(itemnums(list), (std::vector<int>{200}));
+  fix();
+  EXPECT_FLOAT_EQ(docline(doc.rootsection, 200)->geom.endy, 0.0f);
+}
+
+TEST_F(GeomChecks, TwoEndsToOneCrossing) {
+  addline(doc.rootsection, 100, 0, 0, 10, 0);
+  addline(doc.rootsection, 200, 5, 5, 5, -0.1f);
+  addline(doc.rootsection, 300, 5, -5, 5, -0.05f);
+  ASSERT_EQ(count(run(250, 0.25f, 1.0f)), 1);
+  EXPECT_EQ(itemnums(list), (std::vector<int>{200, 300}));
+}
+
+TEST_F(GeomChecks, MovingAnEndOntoTheOtherDeletes) {
+  addline(doc.rootsection, 100, 0, 0, 10, 0);
+  EXPECT_TRUE(iGetFilterCommandData_impl(&data, 250));
+  zcheckwalk walk(&data, 1);
+  ASSERT_EQ(walk.entries().size(), 1u);
+  zitem* copy = icopyitem_impl(walk.entries()[0].item);
+  copy->next = nullptr;
+  zanomalyitem* node = newanomalyitem(walk.entries()[0].section, copy, 0, 0);
+  EXPECT_EQ(node->atstart, 1);
+  moveanomalyend(node, {10, 0});
+  EXPECT_TRUE(numbers(doc.rootsection).empty());
+  // An item that is gone is passed over silently.
+  moveanomalyend(node, {5, 0});
+  deleteanomalyitem(node);
+  EXPECT_TRUE(msgok());
+  freeanomalyitems(&node);
+}
+
+TEST_F(GeomChecks, TwoHitsOfOneItemNeverShare) {
+  addline(doc.rootsection, 100, 0, 0, 10, 0);
+  EXPECT_TRUE(iGetFilterCommandData_impl(&data, 197));
+  zcheckwalk walk(&data, 1);
+  const zcheckentry& e = walk.entries()[0];
+  zanomalyitem* hits = nullptr;
+  for (int k = 0; k < 2; ++k) {
+    zitem* c = icopyitem_impl(e.item);
+    c->next = nullptr;
+    zanomalyitem* h = newanomalyitem(e.section, c, 5, 0);
+    h->next = hits;
+    hits = h;
+  }
+  data.code = 250;
+  list = gatheranomalies(hits, &data, 250);
+  EXPECT_EQ(count(list), 2);
+  EXPECT_EQ(list->next->number, 2);
+}
+
+}  // namespace
