@@ -60,6 +60,19 @@ void appendnode(zanomaly* a, zanomalyitem* node) {
 
 }  // namespace
 
+void markfixableoutside(zanomaly* list, bool firstonly) {
+  for (zanomaly* a = list; a != nullptr; a = a->next) {
+    a->fixable = 0;
+    for (const zanomalyitem* n = a->items; n != nullptr; n = n->next) {
+      if (!sectionisincluded(n->section)) {
+        a->fixable = 1;
+        break;
+      }
+      if (firstonly) break;
+    }
+  }
+}
+
 void setanomalyops(zanomaly* a) {
   a->preview = nullptr;
   a->repair = nullptr;
@@ -69,6 +82,8 @@ void setanomalyops(zanomaly* a) {
   a->isvalid = alwaysvalid;
   switch (a->kind) {
     case kCheckDouble:
+      a->repair = repairdouble;
+      a->update = updatedouble;
       a->hitdistance = doublehit;
       break;
     case kCheckGaps:
@@ -254,7 +269,11 @@ zanomaly* iGetAnomalies_impl(zdoc_tag*, zview_tag*, zcommanddata* data) {
     case kCheckShort:
       hits = detectshortlines(data);
       break;
-    case kCheckDouble:
+    case kCheckDouble: {
+      zanomaly* found = gatheranomalies(detectdoublelines(data), data, data->code);
+      if (data->layout != 0) markfixableoutside(found, false);
+      return found;
+    }
     case kCheckGaps:
     case kCheckSmooth:
     case kCheckVectArcs:

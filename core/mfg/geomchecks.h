@@ -178,6 +178,9 @@ bool walkyields(const zitem* item, int mode);
 
 // ---- gathering, detection and repair
 zanomaly* gatheranomalies(zanomalyitem* hits, zcommanddata* data, int32_t code);
+// Layout mode: an anomaly may be repaired when one of its items (its first
+// only) lies outside included documents.
+void markfixableoutside(zanomaly* list, bool firstonly);
 zanomaly* nearestanomaly(zanomaly* list, const zanomalyitem* hit, float* distance);
 void regroupsplits(zanomaly** list, bool all);
 zanomaly* iGetAnomalies_impl(zdoc_tag* doc, zview_tag* view, zcommanddata* data);
@@ -199,6 +202,11 @@ zanomalyitem* detectmerges(zcommanddata* data);
 zanomalyitem* detectshortlines(zcommanddata* data);
 zanomalyitem* detectnearaxis(zcommanddata* data);
 zanomalyitem* detectoverruns(zcommanddata* data);
+zanomalyitem* detectdoublelines(zcommanddata* data);
+// Double-line helpers: the band of a line or arc (half-width width / 2, twice
+// that for arcs), and the part of B lying along A (none when none).
+zitem* bandloop(const zitem* item, float width);
+zitem* overlapitems(const zitem* a, const zitem* b, float t, float* separation);
 bool overrunpoints(const zitem* a, const zitem* b, zcoord_tag* pts, float* dist, float tol);
 bool underrunpoints(const zitem* a, const zitem* b, zcoord_tag* pts, float* dist, float margin);
 bool hasanomalypoint(const zanomalyitem* list, const zanomalyitem* hit);
@@ -218,5 +226,7 @@ void repairmerge(zanomaly* a, zcommanddata* data);
 void updateshort(zanomaly* a, zcommanddata* data);
 void repairshort(zanomaly* a, zcommanddata* data);
 void updatenearaxis(zanomaly* a, zcommanddata* data);
+void updatedouble(zanomaly* a, zcommanddata* data);
+void repairdouble(zanomaly* a, zcommanddata* data);
 void updateoverrun(zanomaly* a, zcommanddata* data);
 void repairoverrun(zanomaly* a, zcommanddata* data);

@@ -326,4 +326,49 @@ TEST_F(GeomChecks, TwoHitsOfOneItemNeverShare) {
   EXPECT_EQ(list->next->number, 2);
 }
 
+TEST_F(GeomChecks, DoubleLinesOverlapping) {
+  addline(doc.rootsection, 100, 0, 0, 10, 0);
+  addline(doc.rootsection, 200, 6, 0, 16, 0);
+  addline(doc.rootsection, 300, 0, 10.3f, 10, 10.3f);  // 0.3 above 100's twin
+  addline(doc.rootsection, 400, 0, 10, 10, 10);
+  addline(doc.rootsection, 500, 30, 0, 40, 0);
+  addline(doc.rootsection, 600, 30, 0, 30 + 10 * std::cos(0.5236f), 10 * std::sin(0.5236f));  // 30 degrees
+  ASSERT_EQ(count(run(82, 0.25f, 0.1f)), 1) << "each pair once; apart or at an angle: none";
+  EXPECT_EQ(itemnums(list), (std::vector<int>{100, 200}));
+  EXPECT_NEAR(list->value, 0.0f, 1e-5f);
+  ASSERT_EQ(countlist(list->newitems), 2);
+  fix();
+  const zlineitem* first = docline(doc.rootsection, 100);
+  EXPECT_FLOAT_EQ(first->geom.startx, 0.0f);
+  EXPECT_NEAR(first->geom.endx, 6.0f, 1e-4f);
+  EXPECT_FLOAT_EQ(docline(doc.rootsection, 200)->geom.startx, 6.0f);
+  EXPECT_FLOAT_EQ(docline(doc.rootsection, 200)->geom.endx, 16.0f);
+}
+
+TEST_F(GeomChecks, DoubleLineCutsTheHigherCode) {
+  struct {
+    int16_t shortrule, longrule;
+  } cases[] = {{1, 2}, {2, 1}};
+  for (const auto& c : cases) {
+    freeview(&view);
+    freedoc(&doc);
+    SetUp();
+    addlinerule(doc.rootsection, 100, 3, 0, 5, 0, c.shortrule);
+    addlinerule(doc.rootsection, 200, 0, 0, 10, 0, c.longrule);
+    addline(doc.rootsection, 201, 50, 50, 60, 50);  // the number above is taken
+    ASSERT_EQ(count(run(82, 0.25f, 0.1f)), 1) << c.shortrule;
+    fix();
+    if (c.shortrule < c.longrule) {
+      EXPECT_EQ(numbers(doc.rootsection), (std::vector<int>{100, 200, 201, 202}));
+      EXPECT_NEAR(docline(doc.rootsection, 200)->geom.endx, 3.0f, 1e-4f);
+      EXPECT_NEAR(docline(doc.rootsection, 201)->geom.startx, 5.0f, 1e-4f);
+      EXPECT_FLOAT_EQ(docline(doc.rootsection, 202)->geom.startx, 50.0f) << "moved up by one";
+    } else {
+      EXPECT_EQ(numbers(doc.rootsection), (std::vector<int>{200, 201}));
+    }
+    ideleteanomalies_impl(&list);
+    iDeleteCommandData_impl(&data);
+  }
+}
+
 }  // namespace
