@@ -275,9 +275,43 @@ int choosetrimmed(const zanomaly* a) {
 
 void setgeometry(zitem* target, const zitem* piece) { asline(target)->geom = asline(piece)->geom; }
 
+void cutitem(const zanomalyitem* x, const zitem* y) {
+  zitem* r = trimremainder(x->item, y);
+  if (r == nullptr) {
+    deleteanomalyitem(x);
+    return;
+  }
+  zenviron env;
+  zitemtree* leaf = locateanomalyitem(x, true, &env);
+  zdoc_tag* doc = getcurdoc();
+  if (leaf != nullptr && leaf->item->type == ITEM_LINE) {
+    const int n = leaf->firstnum;
+    undosaveitem(doc, &env, n);
+    zitem* copy = copytreeitem(&env, leaf);
+    setgeometry(copy, r);
+    undorecorditem(doc, &env, copy);
+    replaceitem(copy, &env);
+    if (r->next != nullptr) {
+      zitemtree* again = nullptr;
+      finditembynum(env.node, n, &again);
+      const int m = again != nullptr ? shiftitemnumbersabove(doc, &env, n) : 0;
+      if (m > 0) {
+        zitem* second = copytreeitem(&env, again);
+        setgeometry(second, r->next);
+        static_cast<zitemhdr*>(second)->itemnum = static_cast<uint16_t>(m);
+        addtransformeditemto(doc, second, &env, nullptr);
+        undorecordenvitem(doc, &env, m);
+      }
+    }
+  }
+  idelitemlist_impl(&r);
+}
+
+}  // namespace
+
 // Makes room for a new item numbered one above the given number: the run of
 // numbers in use above it moves up by one.
-int shiftabove(zdoc_tag* doc, const zenviron* env, int number) {
+int shiftitemnumbersabove(zdoc_tag* doc, const zenviron* env, int number) {
   int last = number;
   for (;;) {
     zitemtree* n = nullptr;
@@ -301,40 +335,6 @@ int shiftabove(zdoc_tag* doc, const zenviron* env, int number) {
   }
   return number + 1;
 }
-
-void cutitem(const zanomalyitem* x, const zitem* y) {
-  zitem* r = trimremainder(x->item, y);
-  if (r == nullptr) {
-    deleteanomalyitem(x);
-    return;
-  }
-  zenviron env;
-  zitemtree* leaf = locateanomalyitem(x, true, &env);
-  zdoc_tag* doc = getcurdoc();
-  if (leaf != nullptr && leaf->item->type == ITEM_LINE) {
-    const int n = leaf->firstnum;
-    undosaveitem(doc, &env, n);
-    zitem* copy = copytreeitem(&env, leaf);
-    setgeometry(copy, r);
-    undorecorditem(doc, &env, copy);
-    replaceitem(copy, &env);
-    if (r->next != nullptr) {
-      zitemtree* again = nullptr;
-      finditembynum(env.node, n, &again);
-      const int m = again != nullptr ? shiftabove(doc, &env, n) : 0;
-      if (m > 0) {
-        zitem* second = copytreeitem(&env, again);
-        setgeometry(second, r->next);
-        static_cast<zitemhdr*>(second)->itemnum = static_cast<uint16_t>(m);
-        addtransformeditemto(doc, second, &env, nullptr);
-        undorecordenvitem(doc, &env, m);
-      }
-    }
-  }
-  idelitemlist_impl(&r);
-}
-
-}  // namespace
 
 void updatedouble(zanomaly* a, zcommanddata* data) {
   a->keyword = data->layout != 0 ? kKeywordLayout : kKeywordNone;

@@ -87,6 +87,8 @@ void setanomalyops(zanomaly* a) {
       a->hitdistance = doublehit;
       break;
     case kCheckGaps:
+      a->repair = repairgaps;
+      a->update = updategaps;
       a->hitdistance = lasthit;
       a->isvalid = gapvalid;
       break;
@@ -179,9 +181,10 @@ zanomaly* gatheranomalies(zanomalyitem* hits, zcommanddata* data, int32_t code) 
     const bool valid = a->isvalid(a);
     bool keep = false;
     if (valid && !(data->threshold > a->value)) {
-      keep = true;
+      keep = code != kCheckGaps || plangaps(a, data);
     } else if (valid && a->repair != nullptr) {
-      a->repair(a, data);
+      // A gap row is repaired from its refill, which has to be planned first.
+      if (code != kCheckGaps || plangaps(a, data)) a->repair(a, data);
     }
     if (keep) {
       a->number = ++number;
@@ -274,7 +277,11 @@ zanomaly* iGetAnomalies_impl(zdoc_tag*, zview_tag*, zcommanddata* data) {
       if (data->layout != 0) markfixableoutside(found, false);
       return found;
     }
-    case kCheckGaps:
+    case kCheckGaps: {
+      zanomaly* found = gatheranomalies(buildgaprows(detectgaps(data), data->tolerance), data, data->code);
+      if (data->layout != 0) markfixableoutside(found, true);
+      return found;
+    }
     case kCheckSmooth:
     case kCheckVectArcs:
       setmsg("NOTIMP");

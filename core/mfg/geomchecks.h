@@ -194,6 +194,9 @@ zitem* copytreeitem(const zenviron* env, const zitemtree* node);
 void deleteanomalyitem(const zanomalyitem* node);
 void deleteanomalyitems(const zanomalyitem* first);
 void moveanomalyend(const zanomalyitem* node, zcoord_tag point);
+// Makes room for a new item numbered one above the given one (the run of
+// numbers in use above it moves up); the new number, 0 when none is left.
+int shiftitemnumbersabove(zdoc_tag* doc, const zenviron* env, int number);
 int compareitemrefs(const zitemtree* sa, const zitem* a, const zitemtree* sb, const zitem* b);
 
 // Detectors.
@@ -203,6 +206,9 @@ zanomalyitem* detectshortlines(zcommanddata* data);
 zanomalyitem* detectnearaxis(zcommanddata* data);
 zanomalyitem* detectoverruns(zcommanddata* data);
 zanomalyitem* detectdoublelines(zcommanddata* data);
+zanomalyitem* detectgaps(zcommanddata* data);
+// Rows of the gap hits, one after the other, each row's first piece marked.
+zanomalyitem* buildgaprows(zanomalyitem* hits, float tolerance);
 // Double-line helpers: the band of a line or arc (half-width width / 2, twice
 // that for arcs), and the part of B lying along A (none when none).
 zitem* bandloop(const zitem* item, float width);
@@ -226,6 +232,12 @@ void repairmerge(zanomaly* a, zcommanddata* data);
 void updateshort(zanomaly* a, zcommanddata* data);
 void repairshort(zanomaly* a, zcommanddata* data);
 void updatenearaxis(zanomaly* a, zcommanddata* data);
+void updategaps(zanomaly* a, zcommanddata* data);
+void repairgaps(zanomaly* a, zcommanddata* data);
+// The refill of a gap row (new items and display item); false when the
+// planner cannot cover the row.
+bool plangaps(zanomaly* a, const zcommanddata* data);
+zitem* planbridges(const zanomaly* a, const zgapcheckfields& f);
 void updatedouble(zanomaly* a, zcommanddata* data);
 void repairdouble(zanomaly* a, zcommanddata* data);
 void updateoverrun(zanomaly* a, zcommanddata* data);

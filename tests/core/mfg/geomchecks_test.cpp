@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/geom/itemends.h"
+#include "core/mfg/bridgedata.h"
 #include "core/model/sectiontree.h"
 #include "tests/core/model/designfixture.h"
 
@@ -369,6 +370,58 @@ TEST_F(GeomChecks, DoubleLineCutsTheHigherCode) {
     ideleteanomalies_impl(&list);
     iDeleteCommandData_impl(&data);
   }
+}
+
+TEST_F(GeomChecks, GapRows) {
+  addline(doc.rootsection, 100, 0, 0, 10, 0);
+  addline(doc.rootsection, 200, 10.1f, 0, 20.1f, 0);
+  addline(doc.rootsection, 300, 20.2f, 0, 30.2f, 0);
+  ASSERT_EQ(count(run(118)), 1);
+  EXPECT_EQ(itemnums(list), (std::vector<int>{100, 200, 300}));
+  EXPECT_NEAR(list->value, 0.1f, 1e-4f);
+  EXPECT_NE(list->newitems, nullptr);
+  ASSERT_NE(list->displayitems, nullptr);
+  EXPECT_NEAR(itemlength(list->displayitems), 30.2f, 1e-3f);
+}
+
+TEST_F(GeomChecks, NoRowsAcrossRulesOrOffTheLine) {
+  struct {
+    int16_t rule;
+    float offset;
+  } cases[] = {{2, 0.0f}, {1, 0.15f}};
+  for (const auto& c : cases) {
+    freeview(&view);
+    freedoc(&doc);
+    SetUp();
+    addline(doc.rootsection, 100, 0, 0, 10, 0);
+    addlinerule(doc.rootsection, 200, 10.1f, c.offset, 20.1f, c.offset, c.rule);
+    EXPECT_EQ(run(118), nullptr) << c.rule << " " << c.offset;
+    ideleteanomalies_impl(&list);
+    iDeleteCommandData_impl(&data);
+  }
+}
+
+TEST_F(GeomChecks, EvenGapsBecomeOneBridgedRule) {
+  // Gaps where two even bridges of a 20.2 long rule sit.
+  addline(doc.rootsection, 100, 0, 0, 5, 0);
+  addline(doc.rootsection, 200, 5.1f, 0, 15.1f, 0);
+  addline(doc.rootsection, 300, 15.2f, 0, 20.2f, 0);
+  EXPECT_TRUE(iGetFilterCommandData_impl(&data, 118));
+  data.fields.gap.slack = 0.05f;
+  data.fields.gap.spread = 0.01f;
+  list = iGetAnomalies_impl(&doc, &view, &data);
+  ASSERT_EQ(count(list), 1);
+  ASSERT_EQ(countlist(list->newitems), 1);
+  const zlineitem* rule = asline(list->newitems);
+  EXPECT_NEAR(rule->geom.length, 20.2f, 1e-3f);
+  ASSERT_NE(rule->bridge, nullptr);
+  EXPECT_EQ(rule->bridge->count, 2);
+  EXPECT_NEAR(rule->bridge->width, 0.1f, 1e-4f);
+  fix();
+  EXPECT_EQ(numbers(doc.rootsection), (std::vector<int>{100}));
+  EXPECT_NEAR(docline(doc.rootsection, 100)->geom.length, 20.2f, 1e-3f);
+  ASSERT_NE(docline(doc.rootsection, 100)->bridge, nullptr);
+  EXPECT_EQ(docline(doc.rootsection, 100)->bridge->count, 2);
 }
 
 }  // namespace
