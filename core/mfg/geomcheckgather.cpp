@@ -121,6 +121,7 @@ void setanomalyops(zanomaly* a) {
       break;
     case kCheckSmooth:
     case kCheckVectArcs:
+      a->repair = repairchainarcs;
       a->hitdistance = lasthit;
       a->isvalid = chainvalid;
       break;
@@ -283,9 +284,13 @@ zanomaly* iGetAnomalies_impl(zdoc_tag*, zview_tag*, zcommanddata* data) {
       return found;
     }
     case kCheckSmooth:
-    case kCheckVectArcs:
-      setmsg("NOTIMP");
-      return nullptr;
+    case kCheckVectArcs: {
+      zcheckchain* chains = nullptr;
+      buildcheckchains(data, &chains);
+      zanomaly* found = data->code == kCheckSmooth ? smoothchains(chains, data) : vectorstoarcs(chains, data);
+      releasechains(&chains);
+      return found;
+    }
     default:
       return nullptr;
   }

@@ -224,6 +224,27 @@ zitemtree* findbyref(const char* text, zenviron* env);
 bool replacebysplit(zdoc_tag* doc, zview_tag* view, const char* text, zitem* pieces);
 zitem* mergepreview(zanomaly* a);
 
+// Chains of connected items of one rule type that belong together.
+struct zcheckchain {
+  int32_t count;
+  int32_t closed;
+  int32_t startconn;
+  int32_t endconn;
+  zanomalyitem* links;    // in chain order
+  float startx, starty, endx, endy;
+  zcheckchain* next;
+};
+// True when items of no length touching the chains were deleted from the
+// design (inside the caller's undo step).
+bool buildcheckchains(zcommanddata* data, zcheckchain** chains);
+void releasechains(zcheckchain** chains);
+// The chain's start, then each item's midpoint and far end.
+void samplechain(const zcheckchain* chain, std::vector<zcoord_tag>* out);
+void splitchainsatcorners(zcheckchain* chains, const zcommanddata* data);
+zanomaly* vectorstoarcs(zcheckchain* chains, zcommanddata* data);
+zanomaly* smoothchains(zcheckchain* chains, zcommanddata* data);
+void repairchainarcs(zanomaly* a, zcommanddata* data);
+
 // Per-kind operations (the table behind setanomalyops).
 void updatesplit(zanomaly* a, zcommanddata* data);
 void repairsplit(zanomaly* a, zcommanddata* data);

@@ -424,4 +424,79 @@ TEST_F(GeomChecks, EvenGapsBecomeOneBridgedRule) {
   EXPECT_EQ(docline(doc.rootsection, 100)->bridge->count, 2);
 }
 
+// Segments of a counter-clockwise arc about (cx, cy), numbered from `first`.
+void polyarc(DesignTest* t, zdoc_tag* doc, int first, int n, float cx, float cy, float r, float a0, float a1) {
+  for (int i = 0; i < n; ++i) {
+    const float p = a0 + (a1 - a0) * i / n, q = a0 + (a1 - a0) * (i + 1) / n;
+    zlineitem* l = newlinexy(cx + r * std::cos(p), cy + r * std::sin(p), cx + r * std::cos(q), cy + r * std::sin(q));
+    l->itemnum = static_cast<uint16_t>(first + 100 * i);
+    l->typecode = 1;
+    additemnode(doc, l, doc->rootsection, nullptr);
+  }
+  (void)t;
+}
+
+TEST_F(GeomChecks, ArcsFromShortLines) {
+  polyarc(this, &doc, 100, 12, 0, 0, 10, 0, 1.5707964f);
+  ASSERT_EQ(count(run(366)), 1);
+  EXPECT_EQ(list->count, 12);
+  ASSERT_EQ(countlist(list->newitems), 1);
+  const zgeomline& g = asline(list->newitems)->geom;
+  EXPECT_NEAR(g.radius, 10.0f, 0.05f);
+  EXPECT_GT(g.sweep, 1.5f);
+  EXPECT_LT(list->value, 0.25f);
+  fix();
+  EXPECT_EQ(numbers(doc.rootsection), (std::vector<int>{100}));
+  const zlineitem* arc = docline(doc.rootsection, 100);
+  EXPECT_NEAR(arc->geom.radius, 10.0f, 0.05f);
+  EXPECT_NEAR(arc->geom.endy, 10.0f, 1e-3f);
+}
+
+TEST_F(GeomChecks, ChainsOfTwoAndStraightRuns) {
+  polyarc(this, &doc, 100, 2, 0, 0, 10, 0, 0.5f);
+  addline(doc.rootsection, 1000, 20, 0, 21, 0);
+  addline(doc.rootsection, 1100, 21, 0, 22, 0);
+  addline(doc.rootsection, 1200, 22, 0, 23, 0);
+  EXPECT_EQ(run(366), nullptr);
+}
+
+TEST_F(GeomChecks, ChainsDropZeroLengthItemsAndCutAtOtherRules) {
+  addline(doc.rootsection, 100, 0, 0, 1, 0);
+  addline(doc.rootsection, 200, 1, 0, 2, 0);
+  addline(doc.rootsection, 300, 2, 0, 2, 0);  // no length, touching
+  addline(doc.rootsection, 400, 2, 0, 3, 0);
+  addline(doc.rootsection, 500, 3, 0, 4, 0);
+  addlinerule(doc.rootsection, 600, 2, 0, 2, 5, 2);  // another rule starts at (2, 0)
+  EXPECT_TRUE(iGetFilterCommandData_impl(&data, 366));
+  zcheckchain* chains = nullptr;
+  EXPECT_TRUE(buildcheckchains(&data, &chains));
+  EXPECT_EQ(numbers(doc.rootsection), (std::vector<int>{100, 200, 400, 500, 600}));
+  std::vector<int> sizes;
+  for (zcheckchain* c = chains; c != nullptr; c = c->next) sizes.push_back(c->count);
+  EXPECT_EQ(sizes, (std::vector<int>{2, 2, 1})) << "cut where the other rule starts";
+  releasechains(&chains);
+}
+
+TEST_F(GeomChecks, SmoothingCutsAtCorners) {
+  // An L of two arcs' worth of short lines: the corner splits it.
+  polyarc(this, &doc, 100, 6, 0, 0, 10, 0, 0.6f);
+  addline(doc.rootsection, 5000, 10, 0, 13, 0);
+  addline(doc.rootsection, 5100, 13, 0, 16, 0);
+  EXPECT_TRUE(iGetFilterCommandData_impl(&data, 332));
+  zcheckchain* chains = nullptr;
+  buildcheckchains(&data, &chains);
+  ASSERT_NE(chains, nullptr);
+  ASSERT_EQ(chains->next, nullptr);
+  EXPECT_EQ(chains->count, 8);
+  data.threshold = 0.3f;
+  splitchainsatcorners(chains, &data);
+  std::vector<int> sizes;
+  for (zcheckchain* c = chains; c != nullptr; c = c->next) sizes.push_back(c->count);
+  EXPECT_EQ(sizes.size(), 2u) << "cut at the corner only";
+  releasechains(&chains);
+  run(332, 0.25f, -1, 0.3f);
+  ASSERT_GE(count(list), 1);
+  EXPECT_EQ(list->kind, 332);
+}
+
 }  // namespace
