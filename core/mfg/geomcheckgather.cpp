@@ -390,8 +390,3 @@ int compareitemrefs(const zitemtree* sa, const zitem* a, const zitemtree* sb, co
   const int nb = b != nullptr ? getitemnumber(b) : 0;
   return na < nb ? -1 : (na > nb ? 1 : 0);
 }
-
-void iGetAllAnomalies_impl(zdoc_tag*, zview_tag*, zcommanddata* data, zanomaly** lists, bool) {
-  if (data == nullptr || lists == nullptr) return;
-  setmsg("NOTIMP");
-}

@@ -290,10 +290,11 @@ void repairsplit(zanomaly* a, zcommanddata*) {
 
 // ---- merges
 
-zanomalyitem* detectmerges(zcommanddata* data) {
+zanomalyitem* detectmerges(zcommanddata* data, float search) {
   zcheckwalk walk(data, 2);
   const auto& all = walk.entries();
   const float d = 2.0f * data->tolerance;
+  const float reach = search >= 0 ? search : d;
   zhitlist hits;
   std::vector<int32_t> near;
   for (size_t i = 0; i < all.size(); ++i) {
@@ -308,7 +309,7 @@ zanomalyitem* detectmerges(zcommanddata* data) {
     }
     bool marks[2] = {false, false};
     const zcoord_tag ends[2] = {s, e};
-    walk.around(a.box, d, &near);
+    walk.around(a.box, reach, &near);
     for (int32_t k : near) {
       const zcheckentry& b = all[static_cast<size_t>(k)];
       if (b.item == a.item) continue;
@@ -458,8 +459,8 @@ void repairshort(zanomaly* a, zcommanddata*) {
 
 // ---- near-axis lines
 
-zanomalyitem* detectnearaxis(zcommanddata* data) {
-  zcheckwalk walk(data, 0);
+zanomalyitem* detectnearaxis(zcommanddata* data, int walkmode) {
+  zcheckwalk walk(data, walkmode);
   zhitlist hits;
   for (const zcheckentry& a : walk.entries()) {
     zcoord_tag s, e;

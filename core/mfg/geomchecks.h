@@ -40,6 +40,7 @@ constexpr int kCheckPathSize = 4096;
 struct zanomaly;
 struct zanomalyitem;
 struct zcommanddata;
+struct zcheckchain;
 
 using zanomalypreviewop = zitem* (*)(zanomaly* a);
 using zanomalyrepairop = void (*)(zanomaly* a, zcommanddata* data);
@@ -184,6 +185,8 @@ void markfixableoutside(zanomaly* list, bool firstonly);
 zanomaly* nearestanomaly(zanomaly* list, const zanomalyitem* hit, float* distance);
 void regroupsplits(zanomaly** list, bool all);
 zanomaly* iGetAnomalies_impl(zdoc_tag* doc, zview_tag* view, zcommanddata* data);
+// Hits of the short chains with free ends (the combined pass's short lines).
+zanomalyitem* shortchainhits(const zcheckchain* chains, const zcommanddata* data);
 // All nine checks in one pass (records and lists in the fixed order).
 void iGetAllAnomalies_impl(zdoc_tag* doc, zview_tag* view, zcommanddata* data, zanomaly** lists, bool withfits);
 void iFixAnomalies_impl(zdoc_tag* doc, zview_tag* view, zcommanddata* data, zanomaly** list, bool all);
@@ -201,9 +204,12 @@ int compareitemrefs(const zitemtree* sa, const zitem* a, const zitemtree* sb, co
 
 // Detectors.
 zanomalyitem* detectsplits(zcommanddata* data);
-zanomalyitem* detectmerges(zcommanddata* data);
+// search: the distance of the walk around each item (twice the tolerance
+// when negative).
+zanomalyitem* detectmerges(zcommanddata* data, float search = -1.0f);
 zanomalyitem* detectshortlines(zcommanddata* data);
-zanomalyitem* detectnearaxis(zcommanddata* data);
+// walkmode 0 looks at straight lines and flat arcs, 2 at every curve.
+zanomalyitem* detectnearaxis(zcommanddata* data, int walkmode = 0);
 zanomalyitem* detectoverruns(zcommanddata* data);
 zanomalyitem* detectdoublelines(zcommanddata* data);
 zanomalyitem* detectgaps(zcommanddata* data);

@@ -499,4 +499,65 @@ TEST_F(GeomChecks, SmoothingCutsAtCorners) {
   EXPECT_EQ(list->kind, 332);
 }
 
+class AllChecks : public GeomChecks {
+ protected:
+  void SetUp() override {
+    GeomChecks::SetUp();
+    const int codes[9] = {144, 197, 250, 138, 82, 328, 118, 366, 332};
+    for (int i = 0; i < 9; ++i) records[i] = zcommanddata{}, codes_[i] = codes[i];
+  }
+  void TearDown() override {
+    for (auto& l : lists)
+      if (l != sentinel()) ideleteanomalies_impl(&l);
+    for (auto& r : records) iDeleteCommandData_impl(&r);
+    GeomChecks::TearDown();
+  }
+  void runall(bool withfits) {
+    for (int i = 0; i < 9; ++i) {
+      iDeleteCommandData_impl(&records[i]);
+      ASSERT_TRUE(iGetFilterCommandData_impl(&records[i], codes_[i]));
+      if (lists[i] != sentinel()) ideleteanomalies_impl(&lists[i]);
+      lists[i] = sentinel();
+    }
+    iGetAllAnomalies_impl(&doc, &view, records, lists, withfits);
+  }
+  static zanomaly* sentinel() {
+    static zanomaly s{};
+    return &s;
+  }
+  zcommanddata records[9];
+  zanomaly* lists[9] = {};
+  int codes_[9] = {};
+};
+
+TEST_F(AllChecks, FitsOnlyWhenAskedAndShortChains) {
+  addline(doc.rootsection, 100, 0, 0, 0.2f, 0);     // lone: short here
+  addline(doc.rootsection, 200, 10, 0, 30, 0);
+  addline(doc.rootsection, 300, 30, 0, 30.2f, 0);   // hangs off 200: not short here
+  runall(false);
+  EXPECT_EQ(lists[7], sentinel());
+  EXPECT_EQ(lists[8], sentinel());
+  ASSERT_EQ(count(lists[5]), 1);
+  EXPECT_EQ(itemnums(lists[5]), (std::vector<int>{100}));
+  EXPECT_EQ(count(lists[0]), 0);
+  runall(true);
+  EXPECT_NE(lists[7], sentinel());
+  EXPECT_NE(lists[8], sentinel());
+}
+
+TEST_F(AllChecks, ZeroLengthItemsGoAndTheTreesAreTakenAgain) {
+  addline(doc.rootsection, 100, 0, 0, 10, 0);
+  addline(doc.rootsection, 200, 10, 0, 10, 0);
+  addline(doc.rootsection, 300, 10, 0.1f, 10, 8);
+  runall(false);
+  EXPECT_EQ(numbers(doc.rootsection), (std::vector<int>{100, 300}));
+  for (int i = 0; i < 9; ++i) {
+    zcheckwalk walk(&records[i], 2);
+    EXPECT_EQ(walk.entries().size(), 2u) << i;
+    for (const zanomaly* a = lists[i] == sentinel() ? nullptr : lists[i]; a != nullptr; a = a->next)
+      for (const zanomalyitem* n = a->items; n != nullptr; n = n->next) EXPECT_NE(getitemnumber(n->item), 200);
+  }
+  EXPECT_EQ(count(lists[1]), 1) << "the merge of 100 and 300";
+}
+
 }  // namespace
