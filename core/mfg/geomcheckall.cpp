@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/geom/itemends.h"
+#include "core/lang/message.h"
 #include "core/mfg/geomchecks.h"
 #include "core/model/item.h"
 
@@ -48,6 +49,7 @@ void iGetAllAnomalies_impl(zdoc_tag*, zview_tag*, zcommanddata* data, zanomaly**
   if (data == nullptr || lists == nullptr) return;
   for (int i = 0; i < kChecks; ++i)
     if (data[i].code != kOrder[i]) return;
+  checkpilemet(true);
   zcheckchain* chains = nullptr;
   if (buildcheckchains(&data[0], &chains)) {
     // Items were deleted: every record takes its copies again.
@@ -81,4 +83,5 @@ void iGetAllAnomalies_impl(zdoc_tag*, zview_tag*, zcommanddata* data, zanomaly**
     markfixableoutside(lists[4], false);
     markfixableoutside(lists[6], true);
   }
+  if (checkpilemet(true)) setmsg("UCKPIL");
 }

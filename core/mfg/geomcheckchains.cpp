@@ -42,6 +42,27 @@ struct zpointgrid {
     return std::isfinite(c) ? static_cast<int64_t>(std::clamp(c, -1e15, 1e15)) : 0;
   }
   void add(zcoord_tag p, int32_t id) { cells[key(cell(p.x), cell(p.y))].push_back(id); }
+  // As near, but ids for which dead() holds leave their cells, and the scan
+  // stops once f() returns false.
+  template <class D, class F>
+  void scan(zcoord_tag p, D&& dead, F&& f) {
+    const int64_t cx = cell(p.x), cy = cell(p.y);
+    for (int64_t dx = -1; dx <= 1; ++dx)
+      for (int64_t dy = -1; dy <= 1; ++dy) {
+        auto it = cells.find(key(cx + dx, cy + dy));
+        if (it == cells.end()) continue;
+        std::vector<int32_t>& v = it->second;
+        for (size_t i = 0; i < v.size();) {
+          if (dead(v[i])) {
+            v[i] = v.back();
+            v.pop_back();
+            continue;
+          }
+          if (!f(v[i])) return;
+          ++i;
+        }
+      }
+  }
   template <class F>
   void near(zcoord_tag p, F&& f) const {
     const int64_t cx = cell(p.x), cy = cell(p.y);
@@ -189,6 +210,8 @@ bool buildcheckchains(zcommanddata* data, zcheckchain** chains) {
       grid.add(items[i].s, static_cast<int32_t>(i));
       grid.add(items[i].e, static_cast<int32_t>(i));
     }
+    std::vector<uint32_t> seen(items.size(), 0);
+    uint32_t stamp = 0;
     for (size_t first = 0; first < items.size(); ++first) {
       if (items[first].taken) continue;
       items[first].taken = true;
@@ -201,23 +224,28 @@ bool buildcheckchains(zcommanddata* data, zcheckchain** chains) {
       c->count = 1;
       zanomalyitem* lasttail = c->links;
       // Connections at a chain end; a touching item of no length is set aside.
+      // Counting stops at two: more tell nothing more, and a pile of items
+      // at one point would cost its square.
       auto connections = [&](zcoord_tag p, int32_t* only) {
         int count = 0;
-        std::vector<int32_t> seen;
-        grid.near(p, [&](int32_t id) {
-          zentry& z = items[static_cast<size_t>(id)];
-          if (z.taken || std::find(seen.begin(), seen.end(), id) != seen.end()) return;
-          seen.push_back(id);
-          const int touches = (samept(z.s, p) ? 1 : 0) + (samept(z.e, p) ? 1 : 0);
-          if (touches == 0) return;
-          if (z.length < kTol) {
-            z.taken = true;
-            zeros.push_back(&z);
-            return;
-          }
-          count += touches;
-          *only = id;
-        });
+        ++stamp;
+        grid.scan(
+            p, [&](int32_t id) { return items[static_cast<size_t>(id)].taken; },
+            [&](int32_t id) {
+              zentry& z = items[static_cast<size_t>(id)];
+              if (seen[static_cast<size_t>(id)] == stamp) return true;
+              seen[static_cast<size_t>(id)] = stamp;
+              const int touches = (samept(z.s, p) ? 1 : 0) + (samept(z.e, p) ? 1 : 0);
+              if (touches == 0) return true;
+              if (z.length < kTol) {
+                z.taken = true;
+                zeros.push_back(&z);
+                return true;
+              }
+              count += touches;
+              *only = id;
+              return count < 2;
+            });
         return count;
       };
       for (;;) {

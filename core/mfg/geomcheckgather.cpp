@@ -1,8 +1,11 @@
 // Grouping of check hits into anomalies, the detection and repair entries,
 // and the item operations through which repairs find and change the
 // document's items.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
+#include <vector>
 
 #include "core/geom/itemends.h"
 #include "core/geom/transform.h"
@@ -144,10 +147,100 @@ zanomaly* nearestanomaly(zanomaly* list, const zanomalyitem* hit, float* distanc
   return found;
 }
 
+namespace {
+
+// Where the anomalies of a detection stand, so that a hit is compared with
+// the few it can join instead of with every one made so far. It gives the
+// anomaly the full comparison (nearestanomaly) would give.
+class zanomalyindex {
+ public:
+  zanomalyindex(int32_t kind, float jointol) : kind_(kind), cell_(std::max(jointol, 1e-3f) * 1.01f + 1e-4f) {
+    point_ = kind == kCheckSplit || kind == kCheckMerge || kind == kCheckOverrun;
+    lastonly_ = kind == kCheckGaps || kind == kCheckSmooth || kind == kCheckVectArcs;
+    never_ = kind == kCheckNearAxis || kind == kCheckShort;
+  }
+  zanomaly* nearest(zanomaly* list, zanomaly* last, const zanomalyitem* hit, float* distance) {
+    *distance = 1e10f;
+    if (never_) return nullptr;
+    if (lastonly_) {
+      if (last == nullptr) return nullptr;
+      const float d = last->hitdistance(list, last, hit);
+      if (d < 1e10f && !holdsref(last, hit)) {
+        *distance = d;
+        return last;
+      }
+      return nullptr;
+    }
+    if (kind_ == kCheckDouble) {
+      open_.erase(std::remove_if(open_.begin(), open_.end(), [](const zanomaly* a) { return a->count >= 2; }),
+                  open_.end());
+      for (zanomaly* a : open_) {
+        if (holdsref(a, hit)) continue;
+        *distance = a->hitdistance(list, a, hit);
+        return a;
+      }
+      return nullptr;
+    }
+    if (!point_) return nearestanomaly(list, hit, distance);
+    zanomaly* best = nullptr;
+    float bestd = 1e10f;
+    const int64_t cx = cell(hit->x), cy = cell(hit->y);
+    for (int64_t dx = -1; dx <= 1; ++dx)
+      for (int64_t dy = -1; dy <= 1; ++dy) {
+        auto it = cells_.find(key(cx + dx, cy + dy));
+        if (it == cells_.end()) continue;
+        for (zanomaly* a : it->second) {
+          const float d = a->hitdistance(list, a, hit);
+          if (d < bestd || (d == bestd && best != nullptr && a->number < best->number)) {
+            if (holdsref(a, hit)) continue;
+            bestd = d;
+            best = a;
+          }
+        }
+      }
+    *distance = bestd;
+    return best;
+  }
+  void placed(zanomaly* a, float oldx, float oldy, bool fresh) {
+    if (kind_ == kCheckDouble && fresh) open_.push_back(a);
+    if (!point_) return;
+    if (!fresh) {
+      auto it = cells_.find(key(cell(oldx), cell(oldy)));
+      if (it != cells_.end()) {
+        auto& v = it->second;
+        v.erase(std::remove(v.begin(), v.end(), a), v.end());
+      }
+    }
+    cells_[key(cell(a->shape[0]), cell(a->shape[1]))].push_back(a);
+  }
+
+ private:
+  static int64_t key(int64_t x, int64_t y) { return (x << 32) ^ (y & 0xffffffff); }
+  int64_t cell(float v) const {
+    const double c = std::floor(static_cast<double>(v) / cell_);
+    return std::isfinite(c) ? static_cast<int64_t>(std::clamp(c, -1e15, 1e15)) : 0;
+  }
+  int32_t kind_;
+  double cell_;
+  bool point_ = false, lastonly_ = false, never_ = false;
+  std::unordered_map<int64_t, std::vector<zanomaly*>> cells_;
+  std::vector<zanomaly*> open_;
+};
+
+// Beyond this many items an anomaly takes no more: a pile of items at one
+// place would otherwise be measured again for every item added.
+constexpr int kMostAnomalyItems = 1000;
+
+}  // namespace
+
 zanomaly* gatheranomalies(zanomalyitem* hits, zcommanddata* data, int32_t code) {
   zanomaly* list = nullptr;
   zanomaly* tail = nullptr;
   int count = 0;
+  zanomaly probe{};
+  probe.kind = code;
+  setanomalyops(&probe);
+  zanomalyindex index(code, probe.jointolerance(&probe, data->tolerance));
   for (const zanomalyitem* h = hits; h != nullptr; h = h->next) {
     zanomalyitem* node =
         newanomalyitem(h->section, h->item != nullptr ? icopyitem_impl(h->item) : nullptr, h->x, h->y);
@@ -155,13 +248,16 @@ zanomaly* gatheranomalies(zanomalyitem* hits, zcommanddata* data, int32_t code) 
     node->atstart = h->atstart;
     node->chainstart = h->chainstart;
     float d = 1e10f;
-    zanomaly* a = nearestanomaly(list, node, &d);
-    if (a != nullptr && a->jointolerance(a, data->tolerance) > d) {
+    zanomaly* a = index.nearest(list, tail, node, &d);
+    bool fresh = false;
+    if (a != nullptr && a->count < kMostAnomalyItems && a->jointolerance(a, data->tolerance) > d) {
       appendnode(a, node);
     } else {
       a = newanomaly(code);
       a->number = ++count;
       a->items = node;
+      a->count = 1;
+      fresh = true;
       if (tail == nullptr) {
         list = a;
       } else {
@@ -169,7 +265,9 @@ zanomaly* gatheranomalies(zanomalyitem* hits, zcommanddata* data, int32_t code) 
       }
       tail = a;
     }
+    const float oldx = a->shape[0], oldy = a->shape[1];
     if (a->update != nullptr) a->update(a, data);
+    index.placed(a, oldx, oldy, fresh);
   }
   freeanomalyitems(&hits);
   zanomaly* kept = nullptr;
@@ -254,8 +352,23 @@ void regroupsplits(zanomaly** list, bool all) {
   *list = stay;
 }
 
+namespace {
+
+zanomaly* detectone(zcommanddata* data);
+
+}  // namespace
+
 zanomaly* iGetAnomalies_impl(zdoc_tag*, zview_tag*, zcommanddata* data) {
   if (data == nullptr) return nullptr;
+  checkpilemet(true);
+  zanomaly* found = detectone(data);
+  if (checkpilemet(true)) setmsg("UCKPIL");
+  return found;
+}
+
+namespace {
+
+zanomaly* detectone(zcommanddata* data) {
   zanomalyitem* hits = nullptr;
   switch (data->code) {
     case kCheckNearAxis:
@@ -296,6 +409,8 @@ zanomaly* iGetAnomalies_impl(zdoc_tag*, zview_tag*, zcommanddata* data) {
   }
   return gatheranomalies(hits, data, data->code);
 }
+
+}  // namespace
 
 void iFixAnomalies_impl(zdoc_tag*, zview_tag*, zcommanddata* data, zanomaly** list, bool all) {
   zdoc_tag* doc = getcurdoc();

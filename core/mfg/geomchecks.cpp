@@ -27,6 +27,7 @@
 namespace {
 
 int liveanomalies = 0;
+bool pilemet = false;
 
 constexpr float kEmptyLow = 1e11f;
 constexpr float kEmptyHigh = -1e11f;
@@ -112,6 +113,12 @@ bool finitebox(const zsize_tag& b) {
 }  // namespace
 
 int pooledanomalies() { return liveanomalies; }
+
+bool checkpilemet(bool clear) {
+  const bool met = pilemet;
+  if (clear) pilemet = false;
+  return met;
+}
 
 float quickdistance(float ax, float ay, float bx, float by) { return pointdistance({ax, ay}, {bx, by}); }
 
@@ -407,6 +414,7 @@ bool walkyields(const zitem* item, int mode) {
 zcheckwalk::zcheckwalk(const zcommanddata* data, int mode) {
   if (data == nullptr || data->tree == nullptr) return;
   collectentries(data->tree, data->tree, mode, &entries_);
+  budget_ = 200000 + 16 * static_cast<int64_t>(entries_.size());
   // A grid with cells about the size of a typical item: most items fall in
   // one or a few cells; huge or broken boxes are tried against every query.
   std::vector<float> sizes;
@@ -479,6 +487,7 @@ zcheckwalk::zcheckwalk(const zcommanddata* data, int mode) {
 
 void zcheckwalk::around(const zsize_tag& box, float tol, std::vector<int32_t>* out) const {
   out->clear();
+  if (visits_ > budget_) return;
   if (++stamp_ == 0) {
     std::fill(seen_.begin(), seen_.end(), 0);
     stamp_ = 1;
@@ -509,4 +518,9 @@ void zcheckwalk::around(const zsize_tag& box, float tol, std::vector<int32_t>* o
     }
   }
   std::sort(out->begin(), out->end());
+  visits_ += static_cast<int64_t>(out->size());
+  if (visits_ > budget_) {
+    out->clear();
+    pilemet = true;
+  }
 }

@@ -174,8 +174,15 @@ class zcheckwalk {
   std::vector<int32_t> big_;
   mutable std::vector<uint32_t> seen_;
   mutable uint32_t stamp_ = 0;
+  // Neighbours handed out so far and the most a walk hands out: a pile of
+  // items at one place would otherwise take the pairs of all of them.
+  mutable int64_t visits_ = 0;
+  int64_t budget_ = 0;
 };
 bool walkyields(const zitem* item, int mode);
+// Whether a walk met a pile of items too large to examine pair by pair since
+// the flag was last cleared.
+bool checkpilemet(bool clear);
 
 // ---- gathering, detection and repair
 zanomaly* gatheranomalies(zanomalyitem* hits, zcommanddata* data, int32_t code);

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -558,6 +560,53 @@ TEST_F(AllChecks, ZeroLengthItemsGoAndTheTreesAreTakenAgain) {
       for (const zanomalyitem* n = a->items; n != nullptr; n = n->next) EXPECT_NE(getitemnumber(n->item), 200);
   }
   EXPECT_EQ(count(lists[1]), 1) << "the merge of 100 and 300";
+}
+
+TEST_F(AllChecks, DamagedDesignsEndAndFreeEverything) {
+  std::mt19937 rng(99);
+  std::uniform_real_distribution<float> at(0.0f, 20.0f);
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  int number = 100;
+  for (int i = 0; i < 300; ++i) {
+    const float x = at(rng), y = at(rng);
+    switch (i % 6) {
+      case 0: addline(doc.rootsection, number, x, y, x, y); break;
+      case 1: addline(doc.rootsection, number, x, y, x + 0.2f, y + 0.1f); break;
+      case 2: addline(doc.rootsection, number, x, y, nan, y); break;
+      case 3: addline(doc.rootsection, number, x, y, 1e30f, -1e30f); break;
+      default: addline(doc.rootsection, number, x, y, at(rng), at(rng)); break;
+    }
+    ++number;
+    if (i % 7 == 0) {  // doubled
+      addline(doc.rootsection, number, x, y, x + 3, y + 1);
+      addline(doc.rootsection, number + 1, x, y, x + 3, y + 1);
+      number += 2;
+    }
+  }
+  for (int pass = 0; pass < 2; ++pass) {
+    runall(true);
+    clearmsg();
+    // Items deleted after detection are passed over by the repairs.
+    for (int k = 0; k < 40; ++k) deleteitembynum(doc.rootsection, 100 + 7 * k);
+    for (int i = 0; i < 9; ++i) {
+      const int steps = doc.undo.undocount;
+      iFixAnomalies_impl(&doc, &view, &records[i], &lists[i], true);
+      EXPECT_EQ(doc.undo.undocount, steps + 1) << i;
+    }
+  }
+  clearmsg();
+}
+
+TEST_F(AllChecks, APileAtOnePointEnds) {
+  for (int i = 0; i < 1500; ++i) {
+    const float a = 0.001f * i;
+    addline(doc.rootsection, 100 + i, -std::cos(a), -std::sin(a), std::cos(a), std::sin(a));
+  }
+  for (int i = 0; i < 20000; ++i) addline(doc.rootsection, 1600 + i, 0, 0, 0, 0);
+  runall(true);
+  EXPECT_TRUE(msgis("UCKPIL")) << "the pile is not examined pair by pair";
+  clearmsg();
+  EXPECT_EQ(numbers(doc.rootsection).size(), 1501u) << "the items of no length touching others went";
 }
 
 }  // namespace
