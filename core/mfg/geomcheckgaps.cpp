@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "core/geom/curves.h"
@@ -347,6 +348,23 @@ zanomalyitem* buildgaprows(zanomalyitem* hits, float tolerance) {
   std::vector<zanomalyitem*> all;
   for (zanomalyitem* h = hits; h != nullptr; h = h->next) all.push_back(h);
   std::vector<char> used(all.size(), 0);
+  // The hits by the cells of their items' ends: a next piece has an end
+  // within the tolerance of an end of the current one.
+  const double cellsize = std::max(static_cast<double>(tolerance), 0.01);
+  auto cellof = [&](float v) {
+    const double c = std::floor(static_cast<double>(v) / cellsize);
+    return std::isfinite(c) ? static_cast<int64_t>(std::clamp(c, -1e15, 1e15)) : int64_t{0};
+  };
+  auto key = [](int64_t x, int64_t y) { return (x << 32) ^ (y & 0xffffffff); };
+  std::unordered_map<int64_t, std::vector<int32_t>> cells;
+  for (size_t j = 0; j < all.size(); ++j) {
+    zcoord_tag s, e;
+    checkitemends(all[j]->item, &s, &e);
+    cells[key(cellof(s.x), cellof(s.y))].push_back(static_cast<int32_t>(j));
+    const int64_t ek = key(cellof(e.x), cellof(e.y));
+    if (ek != key(cellof(s.x), cellof(s.y))) cells[ek].push_back(static_cast<int32_t>(j));
+  }
+  std::vector<int32_t> candidates;
   zanomalyitem* head = nullptr;
   zanomalyitem* tail = nullptr;
   auto add = [&](zanomalyitem* n) {
@@ -373,7 +391,17 @@ zanomalyitem* buildgaprows(zanomalyitem* hits, float tolerance) {
       float best = 1e10f;
       int found = -1;
       zendpair facing;
-      for (size_t j = 0; j < all.size(); ++j) {
+      candidates.clear();
+      for (const zcoord_tag& p : {cs, ce})
+        for (int64_t dx = -1; dx <= 1; ++dx)
+          for (int64_t dy = -1; dy <= 1; ++dy) {
+            auto it = cells.find(key(cellof(p.x) + dx, cellof(p.y) + dy));
+            if (it != cells.end()) candidates.insert(candidates.end(), it->second.begin(), it->second.end());
+          }
+      std::sort(candidates.begin(), candidates.end());
+      candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+      for (int32_t jj : candidates) {
+        const size_t j = static_cast<size_t>(jj);
         if (used[j]) continue;
         const zanomalyitem* q = all[j];
         const zendpair e = nearestendsof(cur->item, q->item);

@@ -29,10 +29,9 @@ float pointhit(const zanomaly*, const zanomaly* a, const zanomalyitem* hit) {
 }
 float farhit(const zanomaly*, const zanomaly*, const zanomalyitem*) { return 1e10f; }
 float doublehit(const zanomaly*, const zanomaly* a, const zanomalyitem*) { return a->count < 2 ? 0.0f : 1e10f; }
-float lasthit(const zanomaly* list, const zanomaly* a, const zanomalyitem* hit) {
-  const zanomaly* last = list;
-  while (last != nullptr && last->next != nullptr) last = last->next;
-  return last == a && hit->chainstart == 0 ? 0.0f : 1e10f;
+// The last anomaly of a list being built is the one without a next.
+float lasthit(const zanomaly*, const zanomaly* a, const zanomalyitem* hit) {
+  return a->next == nullptr && hit->chainstart == 0 ? 0.0f : 1e10f;
 }
 float jointight(const zanomaly*, float) { return 0.005f; }
 float joinone(const zanomaly*, float) { return 1.0f; }

@@ -88,6 +88,18 @@ float angleapart(zcoord_tag a, zcoord_tag b) {
   return std::acos(dot);
 }
 
+// Two straight lines crossing: the crossing worked out in double precision,
+// so that the pieces of both lines end at one point far from the origin too.
+void exactcrossing(const zgeomline& a, const zgeomline& b, zcoord_tag* p) {
+  const double ax = a.startx, ay = a.starty, adx = static_cast<double>(a.endx) - ax, ady = static_cast<double>(a.endy) - ay;
+  const double bx = b.startx, by = b.starty, bdx = static_cast<double>(b.endx) - bx, bdy = static_cast<double>(b.endy) - by;
+  const double den = adx * bdy - ady * bdx;
+  if (std::fabs(den) < 1e-12) return;
+  const double t = ((bx - ax) * bdy - (by - ay) * bdx) / den;
+  const zcoord_tag q{static_cast<float>(ax + t * adx), static_cast<float>(ay + t * ady)};
+  if (std::fabs(q.x - p->x) < 0.05f && std::fabs(q.y - p->y) < 0.05f) *p = q;
+}
+
 }  // namespace
 
 bool hasanomalypoint(const zanomalyitem* list, const zanomalyitem* hit) {
@@ -117,7 +129,10 @@ zanomalyitem* detectsplits(zcommanddata* data) {
       if (!(itemlength(b.item) > 0.05f)) continue;
       int16_t count = 0;
       zcoord_tag p[2];
-      iintersect_impl(&asline(a.item)->geom, &asline(b.item)->geom, &count, &p[0], &p[1]);
+      const zgeomline& ga = asline(a.item)->geom;
+      const zgeomline& gb = asline(b.item)->geom;
+      iintersect_impl(&ga, &gb, &count, &p[0], &p[1]);
+      if (count == 1 && ga.radius <= 0 && gb.radius <= 0) exactcrossing(ga, gb, &p[0]);
       for (int q = 0; q < count && q < 2; ++q) {
         if (!(nearestenddistance(a.item, p[q].x, p[q].y) > kTol)) continue;
         zanomalyitem probe{a.section, a.item, p[q].x, p[q].y, 0, 0, nullptr};
