@@ -332,6 +332,7 @@ int shiftitemnumbersabove(zdoc_tag* doc, const zenviron* env, int number) {
       updateancestors(n);
     }
     undorecordrange(doc, env, number + 2, last + 1);
+    noterenumbering(env->node, number + 1, last);
   }
   return number + 1;
 }

@@ -240,6 +240,7 @@ zanomaly* gatheranomalies(zanomalyitem* hits, zcommanddata* data, int32_t code) 
   probe.kind = code;
   setanomalyops(&probe);
   zanomalyindex index(code, probe.jointolerance(&probe, data->tolerance));
+  resetrenumbering();
   for (const zanomalyitem* h = hits; h != nullptr; h = h->next) {
     zanomalyitem* node =
         newanomalyitem(h->section, h->item != nullptr ? icopyitem_impl(h->item) : nullptr, h->x, h->y);
@@ -415,6 +416,7 @@ void iFixAnomalies_impl(zdoc_tag*, zview_tag*, zcommanddata* data, zanomaly** li
   zdoc_tag* doc = getcurdoc();
   if (data == nullptr || list == nullptr || doc == nullptr) return;
   if (data->code == kCheckSplit) regroupsplits(list, all);
+  resetrenumbering();
   beginundostep(doc);
   openundostep(doc);
   for (zanomaly* a = *list; a != nullptr; a = a->next) {
@@ -425,6 +427,28 @@ void iFixAnomalies_impl(zdoc_tag*, zview_tag*, zcommanddata* data, zanomaly** li
 }
 
 // ---- item operations
+
+namespace {
+
+// Numbers moved up to make room for new items during the current repairs:
+// the items of later anomalies are found under their new numbers.
+struct zrenumber {
+  const zitemtree* section;
+  int from, to;
+};
+std::vector<zrenumber> renumbers;
+
+}  // namespace
+
+void resetrenumbering() { renumbers.clear(); }
+
+void noterenumbering(const zitemtree* section, int from, int to) { renumbers.push_back({section, from, to}); }
+
+int currentitemnumber(const zitemtree* section, int number) {
+  for (const zrenumber& r : renumbers)
+    if (r.section == section && number >= r.from && number <= r.to) ++number;
+  return number;
+}
 
 zitemtree* locateanomalyitem(const zanomalyitem* node, bool allowincluded, zenviron* env) {
   zdoc_tag* doc = getcurdoc();
@@ -440,7 +464,7 @@ zitemtree* locateanomalyitem(const zanomalyitem* node, bool allowincluded, zenvi
   if (code[0] != ' ' || env->node == nullptr) return nullptr;
   if (!allowincluded && env->depth > 0) return nullptr;
   zitemtree* found = nullptr;
-  finditembynum(env->node, getitemnumber(node->item), &found);
+  finditembynum(env->node, currentitemnumber(env->node, getitemnumber(node->item)), &found);
   if (found == nullptr || found->kind != TREE_LEAF || found->item == nullptr) return nullptr;
   if (found->item->type != node->item->type) return nullptr;
   return found;

@@ -501,6 +501,28 @@ TEST_F(GeomChecks, SmoothingCutsAtCorners) {
   EXPECT_EQ(list->kind, 332);
 }
 
+TEST_F(GeomChecks, RefilledRowsMakeRoomWithoutLosingTheNextRow) {
+  // Numbers without room between them: a refill that needs one rule more
+  // moves the numbers after it up, and the next row is still found.
+  for (int row = 0; row < 2; ++row) {
+    const float y = 10.0f * row;
+    addline(doc.rootsection, 100 + 3 * row, 0, y, 10, y);
+    addline(doc.rootsection, 101 + 3 * row, 10.1f, y, 20.1f, y);
+    addline(doc.rootsection, 102 + 3 * row, 20.2f, y, 30.2f, y);
+  }
+  ASSERT_EQ(count(run(118)), 2);
+  const int made = countlist(list->newitems);
+  ASSERT_EQ(countlist(list->next->newitems), made);
+  fix();
+  EXPECT_EQ(list->done, 1);
+  EXPECT_EQ(list->next->done, 1);
+  EXPECT_EQ(numbers(doc.rootsection).size(), static_cast<size_t>(2 * made));
+  EXPECT_EQ(run(118), nullptr) << "both rows refilled";
+  float total = 0;
+  for (int n : numbers(doc.rootsection)) total += docline(doc.rootsection, n)->geom.length;
+  EXPECT_NEAR(total, 2 * 30.2f, 1e-3f);
+}
+
 class AllChecks : public GeomChecks {
  protected:
   void SetUp() override {
