@@ -1,0 +1,238 @@
+// Loop sections of cross-section cuts.
+#include "core/mfg/crossfaces.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "core/geom/itemends.h"
+#include "core/mfg/loops.h"
+#include "core/model/item.h"
+#include "core/model/itemextent.h"
+#include "core/model/itemlist.h"
+#include "core/model/itemtrees.h"
+#include "core/model/sectionpath.h"
+#include "core/model/sectiontree.h"
+#include "core/style/ruleitems.h"
+
+namespace {
+
+constexpr float kTol = 0.005f;
+
+bool near(zcoord_tag a, zcoord_tag b) { return std::fabs(a.x - b.x) < kTol && std::fabs(a.y - b.y) < kTol; }
+
+void ends(const zitem* i, zcoord_tag* s, zcoord_tag* e) {
+  if (i->type == ITEM_BEZIER) {
+    *s = asbezier(i)->p[0];
+    *e = asbezier(i)->p[3];
+    return;
+  }
+  const zgeomline& g = asline(i)->geom;
+  *s = {g.startx, g.starty};
+  *e = {g.endx, g.endy};
+}
+
+int classof(const zitem* chain) {
+  const float a = calcchainarea(chain);
+  const float l = listlength(chain);
+  if (l * kTol > std::fabs(a)) return 0;
+  return a < 0 ? -1 : 1;
+}
+
+char letterof(int cls) { return cls == 0 ? 'Z' : (cls < 0 ? 'C' : 'A'); }
+
+int classofname(const zitemtree* section) {
+  const char c = section->header != nullptr ? section->header->name[0] : 'A';
+  return c == 'Z' ? 0 : (c == 'C' ? -1 : 1);
+}
+
+std::vector<zitemtree*> topsections(zitemtree* tree) {
+  std::vector<zitemtree*> out;
+  foreachsectionentry(tree, [&](zitemtree* n) {
+    if (n->header != nullptr && n->kind != TREE_LEAF && n->firstnum >= 1 && n->firstnum <= 30000) out.push_back(n);
+  });
+  return out;
+}
+
+bool overlaps(const zsize_tag& a, const zsize_tag& b) {
+  return a.xmin <= b.xmax + kTol && b.xmin <= a.xmax + kTol && a.ymin <= b.ymax + kTol && b.ymin <= a.ymax + kTol;
+}
+
+// Copies of a section's items in number order.
+zitem* sectionitems(zitemtree* section) {
+  zitem* head = nullptr;
+  zitem* tail = nullptr;
+  foreachsectionentry(section, [&](zitemtree* n) {
+    if (n->kind != TREE_LEAF || n->item == nullptr) return;
+    zitem* c = icopyitem_impl(n->item);
+    c->next = nullptr;
+    appenditemtail(c, &head, &tail);
+  });
+  return head;
+}
+
+int highestnumber(zitemtree* tree) {
+  int high = 0;
+  foreachsectionentry(tree, [&](zitemtree* n) { high = std::max<int>(high, n->lastnum); });
+  return high;
+}
+
+void addnamed(zitemtree* tree, zitem* chain, char letter, int number) {
+  if (chain == nullptr) return;
+  zitemtree* sub = nullptr;
+  treeadditems(nullptr, chain, 0, &sub);
+  if (sub == nullptr) return;
+  char name[16];
+  std::snprintf(name, sizeof name, "%c%d", letter, number);
+  addsectionnode(sub, name, number, tree);
+}
+
+// The items of the two chains that join the same points in opposite
+// directions (the first such pair).
+bool sharededge(zitem* k, zitem* s, zitem** ik, zitem** is) {
+  for (zitem* a = k; a != nullptr; a = a->next) {
+    zcoord_tag as, ae;
+    ends(a, &as, &ae);
+    if (near(as, ae)) continue;
+    for (zitem* b = s; b != nullptr; b = b->next) {
+      zcoord_tag bs, be;
+      ends(b, &bs, &be);
+      if (near(as, be) && near(ae, bs)) {
+        *ik = a;
+        *is = b;
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+bool inlist(const zitem* list, const zitem* item) {
+  for (const zitem* i = list; i != nullptr; i = i->next)
+    if (i == item) return true;
+  return false;
+}
+
+}  // namespace
+
+bool splicechains(zitem** first, zitem* a, zitem** second, zitem* b, bool keepretraces) {
+  if (!inlist(*first, a) || !inlist(*second, b)) {
+    idelitemlist_impl(first);
+    idelitemlist_impl(second);
+    return false;
+  }
+  auto rotate = [](zitem** list, zitem* at) {
+    // The list starts just after the item, which leaves it.
+    zitem* after = at->next;
+    zitem* head = *list;
+    if (head == at) {
+      head = after;
+    } else {
+      zitem* p = head;
+      while (p->next != at) p = p->next;
+      p->next = nullptr;
+      if (after != nullptr) {
+        zitem* t = after;
+        while (t->next != nullptr) t = t->next;
+        t->next = head;
+        head = after;
+      }
+    }
+    at->next = nullptr;
+    ideleteitem_impl(&at);
+    *list = head;
+  };
+  rotate(first, a);
+  rotate(second, b);
+  if (*first == nullptr) {
+    *first = *second;
+  } else {
+    zitem* t = *first;
+    while (t->next != nullptr) t = t->next;
+    t->next = *second;
+  }
+  *second = nullptr;
+  if (!keepretraces && *first != nullptr) removeretraces(first);
+  return true;
+}
+
+void addclassedloop(zitem* chain, zitemtree* tree) {
+  if (chain == nullptr || tree == nullptr) return;
+  const int cls = classof(chain);
+  zsize_tag box;
+  itemlistextent(chain, &box);
+  struct zfound {
+    zitemtree* section;
+  };
+  std::vector<zfound> found;
+  for (zitemtree* s : topsections(tree)) {
+    if (found.size() >= 4) break;
+    if (classofname(s) != cls || !overlaps(s->extent, box)) continue;
+    zitem* items = sectionitems(s);
+    zitem* ik = nullptr;
+    zitem* is = nullptr;
+    if (sharededge(chain, items, &ik, &is)) found.push_back({s});
+    idelitemlist_impl(&items);
+  }
+  if (found.empty()) {
+    addnamed(tree, chain, letterof(cls), highestnumber(tree) + 1);
+    return;
+  }
+  const int number = found.front().section->firstnum;
+  zitem* merged = chain;
+  for (const zfound& f : found) {
+    zitem* items = sectionitems(f.section);
+    zitem* ik = nullptr;
+    zitem* is = nullptr;
+    if (!sharededge(merged, items, &ik, &is)) {
+      idelitemlist_impl(&items);
+      continue;
+    }
+    zitemtree* node = f.section;
+    unlinktreenode(node);
+    ideletetree_impl(&node);
+    if (!splicechains(&merged, ik, &items, is, cls == 0)) {
+      merged = nullptr;
+      break;
+    }
+  }
+  if (merged == nullptr) return;
+  int removed = 0;
+  deleteshortitems(&merged, &removed, kTol);
+  addnamed(tree, merged, letterof(cls), number);
+}
+
+void addclassedloops(zitem* list, zitemtree* tree) {
+  while (list != nullptr) {
+    zitem* run = list;
+    zitem* last = list;
+    while (last->next != nullptr) {
+      zcoord_tag s, e, ns, ne;
+      ends(last, &s, &e);
+      ends(last->next, &ns, &ne);
+      if (!near(e, ns)) break;
+      last = last->next;
+    }
+    list = last->next;
+    last->next = nullptr;
+    addclassedloop(run, tree);
+  }
+}
+
+void renumbersections(zitemtree** source, zitemtree** target) {
+  if (source == nullptr || *source == nullptr || target == nullptr) return;
+  if (*target == nullptr) {
+    *target = *source;
+    *source = nullptr;
+    return;
+  }
+  int n = highestnumber(*target);
+  for (zitemtree* s : topsections(*source)) {
+    const char letter = s->header != nullptr && s->header->name[0] != ' ' ? s->header->name[0] : 'F';
+    zitem* items = sectionitems(s);
+    ++n;
+    addnamed(*target, items, letter, n);
+  }
+  ideletetree_impl(source);
+}

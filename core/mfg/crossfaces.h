@@ -1,0 +1,27 @@
+// Clean outlines from the cuts of the 3D view's cross sections: runs of
+// connected items sorted into loop sections by the sign of their area, and
+// loops that share an edge joined into one.
+//
+// Loop sections are top-level sections of a work tree: "Z%d" for a run of
+// negligible area, "C%d" for a clockwise one, "A%d" for a counter-clockwise
+// one.
+#pragma once
+
+struct zitem;
+struct zitemtree;
+
+// Each run of the list (a new run wherever an item does not start at the
+// previous item's end) goes to addclassedloop; the list is consumed.
+void addclassedloops(zitem* list, zitemtree* tree);
+// The chain goes into the tree, joined with up to four loops of its class
+// that share an edge with it, or alone; the chain is consumed.
+void addclassedloop(zitem* chain, zitemtree* tree);
+// The two chains joined where items a and b lie: both lists rotated to
+// start after their item, the items dropped, the second appended to the
+// first; retraced parts removed unless told not to. False (both chains
+// freed) when an item is not in its chain.
+bool splicechains(zitem** first, zitem* a, zitem** second, zitem* b, bool keepretraces = false);
+// The top-level sections of the source moved into the target, renamed by
+// their first letter and numbered on from the target's highest number; the
+// source becomes the target when the target is empty.
+void renumbersections(zitemtree** source, zitemtree** target);
