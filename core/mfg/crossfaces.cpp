@@ -6,7 +6,11 @@
 #include <cstring>
 #include <vector>
 
+#include "core/geom/arcsplit.h"
 #include "core/geom/itemends.h"
+#include "core/geom/mergechains.h"
+#include "core/geom/primitives.h"
+#include "core/mfg/offsets.h"
 #include "core/mfg/loops.h"
 #include "core/model/item.h"
 #include "core/model/itemextent.h"
@@ -235,4 +239,126 @@ void renumbersections(zitemtree** source, zitemtree** target) {
     addnamed(*target, items, letter, n);
   }
   ideletetree_impl(source);
+}
+
+namespace {
+
+zlineitem* halfcircle(zcoord_tag c, float r, float a0) {
+  zlineitem* l = newlinexy(c.x + r * std::cos(a0), c.y + r * std::sin(a0), c.x + r * std::cos(a0 + 3.1415927f),
+                           c.y + r * std::sin(a0 + 3.1415927f));
+  l->geom.radius = r;
+  l->geom.centrex = c.x;
+  l->geom.centrey = c.y;
+  l->geom.sweep = 3.1415927f;
+  l->geom.length = 3.1415927f * r;
+  return l;
+}
+
+}  // namespace
+
+zitem* slotaround(zcoord_tag a, zcoord_tag b, float w) {
+  float dx = b.x - a.x, dy = b.y - a.y;
+  const float len = std::hypot(dx, dy);
+  if (len < kTol) {
+    dx = 1;
+    dy = 0;
+  } else {
+    dx /= len;
+    dy /= len;
+  }
+  const zcoord_tag n{-dy * w, dx * w};
+  const float along = std::atan2(dy, dx);
+  zitem* head = nullptr;
+  zitem* tail = nullptr;
+  appenditemtail(newlinexy(a.x - n.x, a.y - n.y, b.x - n.x, b.y - n.y), &head, &tail);
+  appenditemtail(halfcircle(b, w, along - 1.5707964f), &head, &tail);
+  appenditemtail(newlinexy(b.x + n.x, b.y + n.y, a.x + n.x, a.y + n.y), &head, &tail);
+  appenditemtail(halfcircle(a, w, along + 1.5707964f), &head, &tail);
+  return head;
+}
+
+void offsetthinoutline(zitem** chain, float distance) {
+  if (chain == nullptr || *chain == nullptr) return;
+  // The longest item is the axis; the extreme projections of the items'
+  // starts are the outline's ends.
+  zitem* axis = longestitem(*chain);
+  zcoord_tag as, ae;
+  ends(axis, &as, &ae);
+  const float al = std::hypot(ae.x - as.x, ae.y - as.y);
+  const zcoord_tag u = al > 0 ? zcoord_tag{(ae.x - as.x) / al, (ae.y - as.y) / al} : zcoord_tag{1, 0};
+  float lo = 1e30f, hi = -1e30f;
+  zcoord_tag plo{}, phi{};
+  bool onaxis = true;
+  for (zitem* i = *chain; i != nullptr; i = i->next) {
+    zcoord_tag s, e;
+    ends(i, &s, &e);
+    const float t = (s.x - as.x) * u.x + (s.y - as.y) * u.y;
+    const float off = std::fabs(-(s.x - as.x) * u.y + (s.y - as.y) * u.x);
+    if (off > 0.01f) onaxis = false;
+    if (t < lo) {
+      lo = t;
+      plo = s;
+    }
+    if (t > hi) {
+      hi = t;
+      phi = s;
+    }
+  }
+  if (!onaxis) {
+    zitem* copy = nullptr;
+    zitem* last = nullptr;
+    copy = icopyitemlist_impl(*chain, &last);
+    offsetclosedchain(distance, 0, &copy);
+    bool gap = false;
+    for (zitem* i = copy; i != nullptr && i->next != nullptr; i = i->next) {
+      zcoord_tag s, e, ns, ne;
+      ends(i, &s, &e);
+      ends(i->next, &ns, &ne);
+      if (!near(e, ns)) gap = true;
+    }
+    if (copy != nullptr && !gap) {
+      idelitemlist_impl(chain);
+      *chain = copy;
+      return;
+    }
+    idelitemlist_impl(&copy);
+  }
+  idelitemlist_impl(chain);
+  *chain = slotaround(plo, phi, distance);
+}
+
+void tidyfaceoutlines(float distance, zitemtree* tree) {
+  if (tree == nullptr) return;
+  for (zitemtree* s : topsections(tree)) {
+    if (s->header == nullptr || s->header->name[0] != 'F') continue;
+    const int number = s->firstnum;
+    zitem* items = sectionitems(s);
+    zitemtree* node = s;
+    unlinktreenode(node);
+    ideletetree_impl(&node);
+    int removed = 0;
+    deleteshortitems(&items, &removed, kTol);
+    if (items == nullptr) continue;
+    mergeandclose(&items, 0.02f, 0);
+    if (items == nullptr) continue;
+    if (calcchainarea(items) < 0) reverseitemlist(&items);
+    const float area = std::fabs(calcchainarea(items));
+    if (listlength(items) * 0.01f > area) {
+      offsetthinoutline(&items, distance);
+    } else {
+      zitem* keep = nullptr;
+      zitem* last = nullptr;
+      keep = icopyitemlist_impl(items, &last);
+      offsetclosedchain(distance, 0, &items);
+      if (items == nullptr) {
+        items = keep;
+        offsetthinoutline(&items, distance);
+      } else {
+        idelitemlist_impl(&keep);
+      }
+    }
+    if (items == nullptr) continue;
+    splitlargearcs(items);
+    addnamed(tree, items, 'F', number);
+  }
 }

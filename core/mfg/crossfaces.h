@@ -7,6 +7,8 @@
 // one.
 #pragma once
 
+#include "core/geom/geomtypes.h"
+
 struct zitem;
 struct zitemtree;
 
@@ -25,3 +27,12 @@ bool splicechains(zitem** first, zitem* a, zitem** second, zitem* b, bool keepre
 // their first letter and numbered on from the target's highest number; the
 // source becomes the target when the target is empty.
 void renumbersections(zitemtree** source, zitemtree** target);
+
+// The slot of half-width w around the segment from a to b: two lines and
+// two half circles, counter-clockwise.
+zitem* slotaround(zcoord_tag a, zcoord_tag b, float w);
+// A thin outline replaced by a closed outline at the distance around it.
+void offsetthinoutline(zitem** chain, float distance);
+// Every face section ("F%d") cleaned and closed and offset outward by the
+// distance; a thin face gets the outline around it.
+void tidyfaceoutlines(float distance, zitemtree* tree);

@@ -12,6 +12,7 @@
 #include "core/mfg/loops.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
+#include "core/model/itemtrees.h"
 #include "core/model/sectiontree.h"
 
 namespace {
@@ -88,6 +89,23 @@ TEST(CrossFaces, RunsSplitWhereTheyBreak) {
   EXPECT_EQ(s[1].name, "A2");
   EXPECT_EQ(s[2].name, "A3");
   ideletetree_impl(&target);
+}
+
+TEST(CrossFaces, AThinFaceGetsAnOutlineAroundIt) {
+  zitemtree* tree = newnamedtreenode("");
+  // A sliver 10 long: there and back along the axis.
+  zitem* face = polyline({{0, 0}, {10, 0}, {10, 0.005f}, {0, 0.005f}}, true);
+  zitemtree* sub = nullptr;
+  treeadditems(nullptr, face, 0, &sub);
+  addsectionnode(sub, "F7", 7, tree);
+  tidyfaceoutlines(0.42f, tree);
+  const std::vector<zsec> s = sections(tree);
+  ASSERT_EQ(s.size(), 1u);
+  EXPECT_EQ(s[0].name, "F7");
+  EXPECT_EQ(s[0].number, 7);
+  // The slot of half-width 0.42 round the 10 long axis.
+  EXPECT_NEAR(s[0].area, 10 * 0.84f + 3.1415927f * 0.42f * 0.42f, 0.05f);
+  ideletetree_impl(&tree);
 }
 
 }  // namespace
