@@ -560,7 +560,9 @@ struct zopenarc {
   int first = 0;   // the window's first item
   int last = 0;    // the last accepted item
   bool closes = false;
+  bool full = false;
   zgeomline geom{};
+  float residual = 0;
 };
 
 zanomalyitem* linkat(const zcheckchain* c, int k) {
@@ -582,23 +584,86 @@ void setnewgeometry(zanomaly* a, const zgeomline& g) {
   if (a->newitems != nullptr && a->newitems->type == ITEM_LINE) asline(a->newitems)->geom = g;
 }
 
-void closearc(zopenarc* o, const std::vector<zcoord_tag>& s, size_t stride, bool full) {
+// The residual of an arc over the samples of items first to last.
+float arcresidual(const zgeomline& g, const std::vector<zcoord_tag>& s, int first, int last) {
+  const zcoord_tag c{g.centrex, g.centrey};
+  double sum = 0;
+  for (int i = 2 * first; i <= 2 * last + 2; ++i) {
+    const double d = g.radius > 0 ? std::hypot(s[static_cast<size_t>(i)].x - c.x, s[static_cast<size_t>(i)].y - c.y) - g.radius : 0;
+    sum += d * d;
+  }
+  return static_cast<float>(sum);
+}
+
+void closearc(zopenarc* o, const std::vector<zcoord_tag>& s, size_t stride, bool full,
+              std::vector<zopenarc>* closed) {
+  o->residual = arcresidual(o->geom, s, o->first, o->last);
   if (!full) {
     zgeomline g = o->geom;
     float res = 0;
-    if (fitarcends(s, static_cast<size_t>(2 * o->first), static_cast<size_t>(2 * o->last + 2), stride, &g, &res))
+    if (fitarcends(s, static_cast<size_t>(2 * o->first), static_cast<size_t>(2 * o->last + 2), stride, &g, &res)) {
       o->geom = g;
+      o->residual = res;
+    }
   }
+  o->full = full;
   setnewgeometry(o->a, o->geom);
   const size_t from = static_cast<size_t>(2 * o->first);
   const size_t count = static_cast<size_t>(2 * (o->last - o->first) + 3);
   o->a->value = worstdeviation(o->geom, &s[from], count);
+  closed->push_back(*o);
   o->a = nullptr;
 }
 
+// A fit of the arc over items first to last, started from the arc through
+// its ends and middle; false when there is none.
+bool refit(const std::vector<zcoord_tag>& s, int first, int last, zgeomline* g, float* residual) {
+  const size_t a = static_cast<size_t>(2 * first), b = static_cast<size_t>(2 * last + 2);
+  zgeomline start{};
+  arc3points(&s[a], &s[(a + b) / 2], &s[b], &start);
+  if (!(start.radius > 0)) return false;
+  start.sweep = sweepthrough({start.centrex, start.centrey}, s[a], s[(a + b) / 2], s[b]);
+  *g = start;
+  if (!fitarcends(s, a, b, 1, g, residual)) *residual = arcresidual(start, s, first, last);
+  return g->radius > 0;
+}
+
+// Neighbouring arcs of one chain: the first's last item moves to the second
+// when both fit better for it.
+void adjustarcboundaries(std::vector<zopenarc>* arcs, const std::vector<zcoord_tag>& s) {
+  for (size_t k = 0; k + 1 < arcs->size(); ++k) {
+    zopenarc& p = (*arcs)[k];
+    zopenarc& q = (*arcs)[k + 1];
+    if (p.full || q.full || p.last + 1 != q.first || p.last - p.first < 2) continue;
+    zgeomline gp, gq;
+    float rp = 0, rq = 0;
+    if (!refit(s, p.first, p.last - 1, &gp, &rp) || !refit(s, q.first - 1, q.last, &gq, &rq)) continue;
+    if (!(rp + rq < p.residual + q.residual)) continue;
+    // The last item node of the first arc goes to the front of the second.
+    zanomalyitem** slot = &p.a->items;
+    while ((*slot)->next != nullptr) slot = &(*slot)->next;
+    zanomalyitem* moved = *slot;
+    *slot = nullptr;
+    moved->next = q.a->items;
+    q.a->items = moved;
+    --p.a->count;
+    ++q.a->count;
+    --p.last;
+    --q.first;
+    p.geom = gp;
+    q.geom = gq;
+    p.residual = rp;
+    q.residual = rq;
+    setnewgeometry(p.a, gp);
+    setnewgeometry(q.a, gq);
+    p.a->value = worstdeviation(gp, &s[static_cast<size_t>(2 * p.first)], static_cast<size_t>(2 * (p.last - p.first) + 3));
+    q.a->value = worstdeviation(gq, &s[static_cast<size_t>(2 * q.first)], static_cast<size_t>(2 * (q.last - q.first) + 3));
+  }
+}
+
 // The arc fit of both checks over one chain.
-void fitchain(const zcheckchain* c, const zcommanddata* data, int32_t kind, zanomaly** list,
-              std::vector<zanomaly*>* opened) {
+void fitchain(const zcheckchain* c, const zcommanddata* data, int32_t kind, zanomaly** list) {
+  std::vector<zopenarc> closed;
   const bool vect = kind == kCheckVectArcs;
   const size_t stride = vect ? 2 : 1;
   const std::vector<zcoord_tag> s = samplesof(c);
@@ -639,7 +704,6 @@ void fitchain(const zcheckchain* c, const zcommanddata* data, int32_t kind, zano
           a->newitems = li;
         }
         appendanomaly(list, a);
-        opened->push_back(a);
         o.a = a;
         o.first = k - 2;
         o.last = k;
@@ -678,24 +742,24 @@ void fitchain(const zcheckchain* c, const zcommanddata* data, int32_t kind, zano
       o.last = k;
       setnewgeometry(o.a, g);
       if (full) {
-        o.a = nullptr;  // a full circle stays as it was found
+        closearc(&o, s, stride, true, &closed);  // a full circle stays as it was found
         ws = k + 1;
       }
       continue;
     }
-    closearc(&o, s, stride, false);
+    closearc(&o, s, stride, false, &closed);
     ws = k;
   }
-  if (o.a != nullptr) closearc(&o, s, stride, false);
+  if (o.a != nullptr) closearc(&o, s, stride, false, &closed);
+  if (kind == kCheckSmooth) adjustarcboundaries(&closed, s);
 }
 
 }  // namespace
 
 zanomaly* vectorstoarcs(zcheckchain* chains, zcommanddata* data) {
   zanomaly* list = nullptr;
-  std::vector<zanomaly*> opened;
   for (zcheckchain* c = chains; c != nullptr; c = c->next)
-    if (c->count > 2) fitchain(c, data, kCheckVectArcs, &list, &opened);
+    if (c->count > 2) fitchain(c, data, kCheckVectArcs, &list);
   return list;
 }
 
@@ -759,8 +823,7 @@ zanomaly* smoothchains(zcheckchain* chains, zcommanddata* data) {
   zanomaly* list = nullptr;
   for (zcheckchain* c = chains; c != nullptr; c = c->next) {
     if (c->count <= 2) continue;
-    std::vector<zanomaly*> opened;
-    fitchain(c, data, kCheckSmooth, &list, &opened);
+    fitchain(c, data, kCheckSmooth, &list);
   }
   return list;
 }

@@ -523,6 +523,22 @@ TEST_F(GeomChecks, RefilledRowsMakeRoomWithoutLosingTheNextRow) {
   EXPECT_NEAR(total, 2 * 30.2f, 1e-3f);
 }
 
+TEST_F(GeomChecks, SmoothingFollowsTwoHumpsWithTwoArcs) {
+  // Two half circles side by side, both over the top: two arcs.
+  polyarc(this, &doc, 100, 8, 0, 0, 10, 3.14159265f, 0.0f);
+  for (int i = 0; i < 8; ++i) {
+    const float p = 3.14159265f - 3.14159265f * i / 8, q = 3.14159265f - 3.14159265f * (i + 1) / 8;
+    addline(doc.rootsection, 2000 + 100 * i, 20 + 10 * std::cos(p), 10 * std::sin(p), 20 + 10 * std::cos(q),
+            10 * std::sin(q));
+  }
+  ASSERT_EQ(count(run(332, 0.25f, -1, 1e6f)), 2);
+  EXPECT_EQ(list->count + list->next->count, 16) << "every item in one of the arcs";
+  EXPECT_NEAR(asline(list->newitems)->geom.radius, 10.0f, 0.3f);
+  EXPECT_NEAR(asline(list->next->newitems)->geom.radius, 10.0f, 0.3f);
+  fix();
+  EXPECT_EQ(numbers(doc.rootsection).size(), 2u);
+}
+
 class AllChecks : public GeomChecks {
  protected:
   void SetUp() override {
