@@ -415,6 +415,12 @@ zcheckwalk::zcheckwalk(const zcommanddata* data, int mode) {
   if (data == nullptr || data->tree == nullptr) return;
   collectentries(data->tree, data->tree, mode, &entries_);
   budget_ = 200000 + 16 * static_cast<int64_t>(entries_.size());
+}
+
+// The grid is made on the first search: walks that only read the items pay
+// nothing for it.
+void zcheckwalk::build() const {
+  built_ = true;
   // A grid with cells about the size of a typical item: most items fall in
   // one or a few cells; huge or broken boxes are tried against every query.
   std::vector<float> sizes;
@@ -486,6 +492,7 @@ zcheckwalk::zcheckwalk(const zcommanddata* data, int mode) {
 }
 
 void zcheckwalk::around(const zsize_tag& box, float tol, std::vector<int32_t>* out) const {
+  if (!built_) build();
   out->clear();
   if (visits_ > budget_) return;
   if (++stamp_ == 0) {

@@ -165,13 +165,15 @@ class zcheckwalk {
   void around(const zsize_tag& box, float tol, std::vector<int32_t>* out) const;
 
  private:
+  void build() const;
   std::vector<zcheckentry> entries_;
-  float cell_ = 1.0f;
-  float ox_ = 0.0f, oy_ = 0.0f;
-  int32_t nx_ = 0, ny_ = 0;
-  std::vector<int32_t> start_;
-  std::vector<int32_t> cells_;
-  std::vector<int32_t> big_;
+  mutable bool built_ = false;
+  mutable float cell_ = 1.0f;
+  mutable float ox_ = 0.0f, oy_ = 0.0f;
+  mutable int32_t nx_ = 0, ny_ = 0;
+  mutable std::vector<int32_t> start_;
+  mutable std::vector<int32_t> cells_;
+  mutable std::vector<int32_t> big_;
   mutable std::vector<uint32_t> seen_;
   mutable uint32_t stamp_ = 0;
   // Neighbours handed out so far and the most a walk hands out: a pile of
