@@ -327,6 +327,70 @@ void offsetthinoutline(zitem** chain, float distance) {
   *chain = slotaround(plo, phi, distance);
 }
 
+void keeplargestpart(zitem** chain) {
+  if (chain == nullptr || *chain == nullptr) return;
+  std::vector<zitem*> items;
+  for (zitem* i = *chain; i != nullptr; i = i->next) items.push_back(i);
+  const size_t n = items.size();
+  float best = -1;
+  size_t bi = 0, bj = 0;
+  for (size_t i = 0; i < n; ++i) {
+    zcoord_tag si, ei;
+    ends(items[i], &si, &ei);
+    for (size_t j = i + 1; j < n; ++j) {
+      zcoord_tag sj, ej;
+      ends(items[j], &sj, &ej);
+      if (!near(si, sj)) continue;
+      // Items i .. j - 1 close on themselves.
+      items[j - 1]->next = nullptr;
+      const float a = std::fabs(calcchainarea(items[i]));
+      const float l = listlength(items[i]);
+      items[j - 1]->next = items[j];
+      if (a >= kTol * l && a > best) {
+        best = a;
+        bi = i;
+        bj = j;
+      }
+    }
+  }
+  if (best < 0) return;
+  // The part kept must beat the rest of the chain too.
+  for (size_t k = 0; k < n; ++k) items[k]->next = nullptr;
+  zitem* kept = nullptr;
+  zitem* ktail = nullptr;
+  zitem* rest = nullptr;
+  zitem* rtail = nullptr;
+  for (size_t k = 0; k < n; ++k) {
+    if (k >= bi && k < bj) {
+      appenditemtail(items[k], &kept, &ktail);
+    } else {
+      appenditemtail(items[k], &rest, &rtail);
+    }
+  }
+  const float restarea = rest != nullptr ? std::fabs(calcchainarea(rest)) : 0;
+  if (restarea > best) std::swap(kept, rest);
+  idelitemlist_impl(&rest);
+  *chain = kept;
+}
+
+void dropclosingstub(zitem** chain) {
+  if (chain == nullptr || *chain == nullptr || countlist(*chain) < 4) return;
+  zitem* first = *chain;
+  zitem* before = first;
+  while (before->next->next != nullptr) before = before->next;
+  zitem* last = before->next;
+  if (last->type == ITEM_SECEND || static_cast<zitemhdr*>(last)->typecode != 99) return;
+  zcoord_tag fs, fe, ls, le;
+  ends(first, &fs, &fe);
+  ends(last, &ls, &le);
+  if (!(near(fs, le) && near(fe, ls))) return;
+  before->next = nullptr;
+  ideleteitem_impl(&last);
+  *chain = first->next;
+  first->next = nullptr;
+  ideleteitem_impl(&first);
+}
+
 void tidyfaceoutlines(float distance, zitemtree* tree) {
   if (tree == nullptr) return;
   for (zitemtree* s : topsections(tree)) {
@@ -340,6 +404,8 @@ void tidyfaceoutlines(float distance, zitemtree* tree) {
     deleteshortitems(&items, &removed, kTol);
     if (items == nullptr) continue;
     mergeandclose(&items, 0.02f, 0);
+    keeplargestpart(&items);
+    dropclosingstub(&items);
     if (items == nullptr) continue;
     if (calcchainarea(items) < 0) reverseitemlist(&items);
     const float area = std::fabs(calcchainarea(items));

@@ -33,6 +33,12 @@ void renumbersections(zitemtree** source, zitemtree** target);
 zitem* slotaround(zcoord_tag a, zcoord_tag b, float w);
 // A thin outline replaced by a closed outline at the distance around it.
 void offsetthinoutline(zitem** chain, float distance);
+// Where the chain passes a point twice, the closed part of largest area is
+// kept (the chain stays when that area is negligible).
+void keeplargestpart(zitem** chain);
+// With four or more items, a last item of rule type 99 retracing the first
+// goes with it.
+void dropclosingstub(zitem** chain);
 // Every face section ("F%d") cleaned and closed and offset outward by the
 // distance; a thin face gets the outline around it.
 void tidyfaceoutlines(float distance, zitemtree* tree);

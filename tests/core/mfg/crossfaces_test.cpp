@@ -108,4 +108,21 @@ TEST(CrossFaces, AThinFaceGetsAnOutlineAroundIt) {
   ideletetree_impl(&tree);
 }
 
+TEST(CrossFaces, TrimmingHelpers) {
+  // A figure eight through (10, 0): the larger lobe stays.
+  zitem* eight = polyline({{10, 0}, {20, -5}, {20, 5}, {10, 0}, {0, 2}, {0, -2}}, true);
+  keeplargestpart(&eight);
+  EXPECT_EQ(countlist(eight), 3);
+  EXPECT_NEAR(std::fabs(calcchainarea(eight)), 50.0f, 1e-3f);
+  idelitemlist_impl(&eight);
+  // A closing stub of rule 99 that retraces the first item goes with it.
+  zitem* stub = polyline({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {10, 0}, {0, 0}}, false);
+  zitem* last = stub;
+  while (last->next != nullptr) last = last->next;
+  asline(last)->typecode = 99;
+  dropclosingstub(&stub);
+  EXPECT_EQ(countlist(stub), 3);
+  idelitemlist_impl(&stub);
+}
+
 }  // namespace
