@@ -353,8 +353,9 @@ TEST_F(GeomChecks, DoubleLineCutsTheHigherCode) {
     int16_t shortrule, longrule;
   } cases[] = {{1, 2}, {2, 1}};
   for (const auto& c : cases) {
-    freeview(&view);
-    freedoc(&doc);
+    // A fresh design each round; the saved current pair stays the one from
+    // before the test.
+    TearDown();
     SetUp();
     addlinerule(doc.rootsection, 100, 3, 0, 5, 0, c.shortrule);
     addlinerule(doc.rootsection, 200, 0, 0, 10, 0, c.longrule);
@@ -392,8 +393,9 @@ TEST_F(GeomChecks, NoRowsAcrossRulesOrOffTheLine) {
     float offset;
   } cases[] = {{2, 0.0f}, {1, 0.15f}};
   for (const auto& c : cases) {
-    freeview(&view);
-    freedoc(&doc);
+    // A fresh design each round; the saved current pair stays the one from
+    // before the test.
+    TearDown();
     SetUp();
     addline(doc.rootsection, 100, 0, 0, 10, 0);
     addlinerule(doc.rootsection, 200, 10.1f, c.offset, 20.1f, c.offset, c.rule);
