@@ -12,6 +12,7 @@
 #include "core/geom/arcsplit.h"
 #include "core/lang/message.h"
 #include "core/geom/itemends.h"
+#include "core/mfg/geomchecks.h"
 #include "core/mfg/loops.h"
 #include "core/mfg/oneupoutlines.h"
 #include "core/model/itemtrees.h"
@@ -453,43 +454,36 @@ int icalcareah(zdoc_tag* doc, zview_tag* view, int printitem, float* area, float
   });
 }
 
-int iGetAnomalies(zdoc_tag* doc, zview_tag* view, void*) {
-  return frbracket(doc, view, [&] { return doc == nullptr ? 0 : notbuilt(); });
+uint8_t iGetFilterCommandData(zdoc_tag* doc, zview_tag* view, zcommanddata* data, int32_t code) {
+  return frbracket(doc, view, [&]() -> uint8_t { return iGetFilterCommandData_impl(data, code) ? 1 : 0; });
 }
 
-int iGetAllAnomalies(zdoc_tag* doc, zview_tag* view, int, int, int) {
-  return frbracket(doc, view, [&] { return doc == nullptr ? 0 : notbuilt(); });
+uint8_t iResetFilterCommandData(zdoc_tag* doc, zview_tag* view, zcommanddata* data) {
+  return frbracket(doc, view, [&]() -> uint8_t { return iResetFilterCommandData_impl(data) ? 1 : 0; });
 }
 
-void iFixAnomalies(zdoc_tag* doc, zview_tag* view, int*, void**, int) {
-  frbracket(doc, view, [&] {
-    if (doc != nullptr) notbuilt();
-  });
+void iDeleteCommandData(zcommanddata* data) {
+  frforward([&] { iDeleteCommandData_impl(data); });
 }
 
-// No anomaly list, command data or import attributes are made yet: only
-// an empty one can arrive here, and anything else is not freed blind.
-void ideleteanomalies(void** list) {
-  frforward([&] {
-    if (list != nullptr && *list != nullptr) notbuilt();
-  });
+zanomaly* iGetAnomalies(zdoc_tag* doc, zview_tag* view, zcommanddata* data) {
+  return frbracket(doc, view, [&]() -> zanomaly* { return iGetAnomalies_impl(doc, view, data); });
 }
 
-int iGetFilterCommandData(zdoc_tag* doc, zview_tag* view, void*) {
-  return frbracket(doc, view, [&] { return doc == nullptr ? 0 : notbuilt(); });
+void iGetAllAnomalies(zdoc_tag* doc, zview_tag* view, zcommanddata* data, zanomaly** lists, uint8_t withfits) {
+  frbracket(doc, view, [&] { iGetAllAnomalies_impl(doc, view, data, lists, withfits != 0); });
 }
 
-int iResetFilterCommandData(zdoc_tag* doc, zview_tag* view, void*, int) {
-  return frbracket(doc, view, [&] { return doc == nullptr ? 0 : notbuilt(); });
+void iFixAnomalies(zdoc_tag* doc, zview_tag* view, zcommanddata* data, zanomaly** list, uint8_t all) {
+  frbracket(doc, view, [&] { iFixAnomalies_impl(doc, view, data, list, all != 0); });
 }
 
-void* iDeleteCommandData(void* data) {
-  return frforward([&]() -> void* {
-    if (data != nullptr) notbuilt();
-    return nullptr;
-  });
+void ideleteanomalies(zanomaly** list) {
+  frforward([&] { ideleteanomalies_impl(list); });
 }
 
+// No import attributes are made yet: only an empty record can arrive
+// here, and anything else is not freed blind.
 void iFreeImpAttrs(void* attrs) {
   frforward([&] {
     if (attrs != nullptr) notbuilt();

@@ -11,6 +11,8 @@
 struct zdoc_tag;
 struct zview_tag;
 struct zitem;
+struct zanomaly;
+struct zcommanddata;
 
 // Counter type ("CNTP.TYPE"); 0 when the design has none.
 int igetcountertype(zdoc_tag* doc);
@@ -114,15 +116,25 @@ int inogapexists(zdoc_tag* doc, zview_tag* view, const zseldata* filter, const z
 // Without ":L1" nothing is done.
 void iundodoubleknife(zdoc_tag* doc);
 
-// ---- answered "NOTIMP": anomalies, check and filter command
-// data, rule-type flags, gaps and nicks, laser error fills
-int iGetAnomalies(zdoc_tag* doc, zview_tag* view, void* out);
-int iGetAllAnomalies(zdoc_tag* doc, zview_tag* view, int a, int b, int c);
-void iFixAnomalies(zdoc_tag* doc, zview_tag* view, int* which, void** list, int count);
-void ideleteanomalies(void** list);
-int iGetFilterCommandData(zdoc_tag* doc, zview_tag* view, void* data);
-int iResetFilterCommandData(zdoc_tag* doc, zview_tag* view, void* data, int mode);
-void* iDeleteCommandData(void* data);
+// ---- geometry checks (records in core/mfg/geomchecks.h)
+// Fills the record for the check's code and takes copies of the design's
+// items; false, nothing changed, when the document is not loaded. A tree the
+// record held is not released: delete the record first.
+uint8_t iGetFilterCommandData(zdoc_tag* doc, zview_tag* view, zcommanddata* data, int32_t code);
+// Takes the copies again, keeping the code and values.
+uint8_t iResetFilterCommandData(zdoc_tag* doc, zview_tag* view, zcommanddata* data);
+void iDeleteCommandData(zcommanddata* data);
+// The anomalies one check finds (none when nothing is wrong).
+zanomaly* iGetAnomalies(zdoc_tag* doc, zview_tag* view, zcommanddata* data);
+// All nine checks at once: records and lists in the order 144, 197, 250, 138,
+// 82, 328, 118, 366, 332; the last two lists only with fits.
+void iGetAllAnomalies(zdoc_tag* doc, zview_tag* view, zcommanddata* data, zanomaly** lists, uint8_t withfits);
+// Repairs the anomalies of the record's kind that are chosen (all, or
+// selected), in one undo step.
+void iFixAnomalies(zdoc_tag* doc, zview_tag* view, zcommanddata* data, zanomaly** list, uint8_t all);
+void ideleteanomalies(zanomaly** list);
+
+// ---- answered "NOTIMP": rule-type flags, gaps and nicks, laser error fills
 void iFreeImpAttrs(void* attrs);
 float iGetPathItem(void* nickpath, int a, int b, float c, float d, float e, float f, char* t1, char* t2, int g,
                    float h, int i);

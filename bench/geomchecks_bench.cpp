@@ -1,0 +1,184 @@
+// Geometry checks over designs of 10^2 to 10^4 copies of one small faulty
+// figure placed 100 apart on a grid: the time per copy at 10^4 is to stay
+// within 1.5 times that at 10^3 for every check, and the combined pass over
+// every figure within the sum of the single checks' times in the same run.
+// Counters: anomalies found, and anomalies found again after all were
+// repaired (left).
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <vector>
+
+#include "core/geom/primitives.h"
+#include "core/mfg/geomchecks.h"
+#include "core/model/doc.h"
+#include "core/model/environ.h"
+#include "core/model/item.h"
+#include "core/model/itemlist.h"
+#include "core/model/itemtrees.h"
+#include "core/model/sectiontree.h"
+#include "core/model/work.h"
+#include "korvid/context.h"
+
+namespace {
+
+void startcore() {
+  if (!gwork) {
+    initcore();
+    latedefaults();
+  }
+}
+
+void addseg(zitem** head, zitem** tail, float x0, float y0, float x1, float y1) {
+  zlineitem* l = newlinexy(x0, y0, x1, y1);
+  l->typecode = 1;
+  appenditemtail(l, head, tail);
+}
+
+// The faulty figure of a check at (ox, oy).
+void figure(int code, float ox, float oy, zitem** head, zitem** tail) {
+  switch (code) {
+    case 82:
+      addseg(head, tail, ox, oy, ox + 10, oy);
+      addseg(head, tail, ox + 6, oy, ox + 16, oy);
+      break;
+    case 118:
+      addseg(head, tail, ox, oy, ox + 10, oy);
+      addseg(head, tail, ox + 10.1f, oy, ox + 20.1f, oy);
+      addseg(head, tail, ox + 20.2f, oy, ox + 30.2f, oy);
+      break;
+    case 138: {
+      const float a = 3.14159265f / 180.0f;
+      addseg(head, tail, ox, oy, ox + 20 * std::cos(a), oy + 20 * std::sin(a));
+      break;
+    }
+    case 144:
+      addseg(head, tail, ox, oy, ox + 7.0710678f, oy + 7.0710678f);
+      addseg(head, tail, ox, oy + 7.0710678f, ox + 7.0710678f, oy);
+      break;
+    case 197:
+      addseg(head, tail, ox, oy, ox + 10, oy);
+      addseg(head, tail, ox + 10.1f, oy, ox + 20, oy);
+      break;
+    case 250:
+      addseg(head, tail, ox, oy, ox + 10, oy);
+      addseg(head, tail, ox + 5, oy + 5, ox + 5, oy - 0.1f);
+      break;
+    case 328:
+      addseg(head, tail, ox, oy, ox + 20, oy);
+      addseg(head, tail, ox + 20, oy, ox + 20.2f, oy);
+      break;
+    case 366:
+      for (int i = 0; i < 12; ++i) {
+        const float p = 1.5707964f * i / 12, q = 1.5707964f * (i + 1) / 12;
+        addseg(head, tail, ox + 10 * std::cos(p), oy + 10 * std::sin(p), ox + 10 * std::cos(q),
+               oy + 10 * std::sin(q));
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+constexpr int kCodes[] = {82, 118, 138, 144, 197, 250, 328, 366};
+
+struct zdesign {
+  zdoc_tag doc{};
+  // Copies of the figures of the codes, one grid cell of 100 per copy.
+  zdesign(const std::vector<int>& codes, int copies) {
+    initdoc(&doc);
+    doc.loaded = 1;
+    doc.rootsection = newnamedtreenode("");
+    initenviron(&doc, doc.rootsection, &doc.workenv);
+    setcurdoc(&doc);
+    setcurview(nullptr);
+    zitem* head = nullptr;
+    zitem* tail = nullptr;
+    const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(copies))));
+    for (int c = 0; c < copies; ++c) {
+      const float ox = 100.0f * (c % side), oy = 100.0f * (c / side);
+      for (size_t k = 0; k < codes.size(); ++k)
+        figure(codes[k], ox + 35.0f * (k % 2), oy + 15.0f * static_cast<float>(k / 2), &head, &tail);
+    }
+    zitemtree* tree = nullptr;
+    treeadditems(&doc, head, 0, &tree);
+    if (tree != nullptr) ijointree_impl(tree, doc.rootsection);
+  }
+  ~zdesign() {
+    setcurdoc(nullptr);
+    freedoc(&doc);
+  }
+};
+
+void setup(zcommanddata* data, int code) {
+  iGetFilterCommandData_impl(data, code);
+  data->tolerance = code == 138 ? 0.5f : 0.25f;
+  // The factory angles are degrees; the checks read radians, as the front
+  // end hands them over.
+  data->angle *= 3.14159265f / 180.0f;
+  if (code == 138) data->angle = 0.1f;
+  if (code == 250) data->angle = 1.0f;
+}
+
+int count(const zanomaly* a) {
+  int n = 0;
+  for (; a != nullptr; a = a->next) ++n;
+  return n;
+}
+
+void BM_GeometryCheck(benchmark::State& state) {
+  startcore();
+  const int code = static_cast<int>(state.range(0));
+  const int copies = static_cast<int>(state.range(1));
+  zdesign d({code}, copies);
+  zcommanddata data{};
+  setup(&data, code);
+  int found = 0;
+  for (auto _ : state) {
+    zanomaly* list = iGetAnomalies_impl(&d.doc, nullptr, &data);
+    found = count(list);
+    ideleteanomalies_impl(&list);
+  }
+  state.counters["anomalies"] = found;
+  zanomaly* list = iGetAnomalies_impl(&d.doc, nullptr, &data);
+  iFixAnomalies_impl(&d.doc, nullptr, &data, &list, true);
+  ideleteanomalies_impl(&list);
+  iResetFilterCommandData_impl(&data);
+  list = iGetAnomalies_impl(&d.doc, nullptr, &data);
+  state.counters["left"] = count(list);
+  ideleteanomalies_impl(&list);
+  iDeleteCommandData_impl(&data);
+  state.SetItemsProcessed(state.iterations() * copies);
+}
+
+void BM_AllChecks(benchmark::State& state) {
+  startcore();
+  const int copies = static_cast<int>(state.range(0));
+  zdesign d(std::vector<int>(std::begin(kCodes), std::end(kCodes)), copies);
+  const int order[9] = {144, 197, 250, 138, 82, 328, 118, 366, 332};
+  zcommanddata data[9] = {};
+  for (int i = 0; i < 9; ++i) setup(&data[i], order[i]);
+  int found = 0;
+  for (auto _ : state) {
+    zanomaly* lists[9] = {};
+    iGetAllAnomalies_impl(&d.doc, nullptr, data, lists, true);
+    found = 0;
+    for (auto& l : lists) {
+      found += count(l);
+      ideleteanomalies_impl(&l);
+    }
+  }
+  state.counters["anomalies"] = found;
+  for (auto& r : data) iDeleteCommandData_impl(&r);
+  state.SetItemsProcessed(state.iterations() * copies);
+}
+
+void checkargs(benchmark::internal::Benchmark* b) {
+  for (int code : kCodes)
+    for (int copies : {100, 1000, 10000}) b->Args({code, copies});
+}
+
+}  // namespace
+
+BENCHMARK(BM_GeometryCheck)->Apply(checkargs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AllChecks)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);

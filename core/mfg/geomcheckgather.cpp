@@ -1,0 +1,530 @@
+// Grouping of check hits into anomalies, the detection and repair entries,
+// and the item operations through which repairs find and change the
+// document's items.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <unordered_map>
+#include <vector>
+
+#include "core/geom/itemends.h"
+#include "core/geom/transform.h"
+#include "core/lang/message.h"
+#include "core/mfg/geomchecks.h"
+#include "core/model/doc.h"
+#include "core/model/item.h"
+#include "core/model/itemlist.h"
+#include "core/model/sectioncopy.h"
+#include "core/model/sectionpath.h"
+#include "core/model/sectiontree.h"
+#include "core/model/undo.h"
+#include "core/model/undorecords.h"
+#include "core/model/work.h"
+#include "korvid/context.h"
+
+namespace {
+
+float pointhit(const zanomaly*, const zanomaly* a, const zanomalyitem* hit) {
+  return quickdistance(hit->x, hit->y, a->shape[0], a->shape[1]);
+}
+float farhit(const zanomaly*, const zanomaly*, const zanomalyitem*) { return 1e10f; }
+float doublehit(const zanomaly*, const zanomaly* a, const zanomalyitem*) { return a->count < 2 ? 0.0f : 1e10f; }
+// The last anomaly of a list being built is the one without a next.
+float lasthit(const zanomaly*, const zanomaly* a, const zanomalyitem* hit) {
+  return a->next == nullptr && hit->chainstart == 0 ? 0.0f : 1e10f;
+}
+float jointight(const zanomaly*, float) { return 0.005f; }
+float joinone(const zanomaly*, float) { return 1.0f; }
+float joinmerge(const zanomaly*, float tolerance) { return 2.0f * tolerance; }
+bool alwaysvalid(const zanomaly*) { return true; }
+bool gapvalid(const zanomaly* a) { return a->count > 1 && a->value > 0.005f; }
+bool mergevalid(const zanomaly* a) { return a->count > 1 && a->value > 1e-4f; }
+bool chainvalid(const zanomaly* a) { return a->count > 0; }
+
+bool sameref(const zanomalyitem* a, const zanomalyitem* b) {
+  if (a->section != b->section || a->item == nullptr || b->item == nullptr) return false;
+  return a->item->type == b->item->type &&
+         static_cast<int16_t>(getitemnumber(a->item)) == static_cast<int16_t>(getitemnumber(b->item));
+}
+
+bool holdsref(const zanomaly* a, const zanomalyitem* hit) {
+  for (const zanomalyitem* n = a->items; n != nullptr; n = n->next)
+    if (sameref(n, hit)) return true;
+  return false;
+}
+
+void appendnode(zanomaly* a, zanomalyitem* node) {
+  node->next = nullptr;
+  zanomalyitem** slot = &a->items;
+  while (*slot != nullptr) slot = &(*slot)->next;
+  *slot = node;
+}
+
+}  // namespace
+
+void markfixableoutside(zanomaly* list, bool firstonly) {
+  for (zanomaly* a = list; a != nullptr; a = a->next) {
+    a->fixable = 0;
+    for (const zanomalyitem* n = a->items; n != nullptr; n = n->next) {
+      if (!sectionisincluded(n->section)) {
+        a->fixable = 1;
+        break;
+      }
+      if (firstonly) break;
+    }
+  }
+}
+
+void setanomalyops(zanomaly* a) {
+  a->preview = nullptr;
+  a->repair = nullptr;
+  a->update = nullptr;
+  a->hitdistance = farhit;
+  a->jointolerance = joinone;
+  a->isvalid = alwaysvalid;
+  switch (a->kind) {
+    case kCheckDouble:
+      a->repair = repairdouble;
+      a->update = updatedouble;
+      a->hitdistance = doublehit;
+      break;
+    case kCheckGaps:
+      a->repair = repairgaps;
+      a->update = updategaps;
+      a->hitdistance = lasthit;
+      a->isvalid = gapvalid;
+      break;
+    case kCheckNearAxis:
+      a->update = updatenearaxis;
+      break;
+    case kCheckSplit:
+      a->repair = repairsplit;
+      a->update = updatesplit;
+      a->hitdistance = pointhit;
+      a->jointolerance = jointight;
+      break;
+    case kCheckMerge:
+      a->preview = mergepreview;
+      a->repair = repairmerge;
+      a->update = updatemerge;
+      a->hitdistance = pointhit;
+      a->jointolerance = joinmerge;
+      a->isvalid = mergevalid;
+      break;
+    case kCheckOverrun:
+      a->repair = repairoverrun;
+      a->update = updateoverrun;
+      a->hitdistance = pointhit;
+      a->jointolerance = jointight;
+      break;
+    case kCheckShort:
+      a->repair = repairshort;
+      a->update = updateshort;
+      break;
+    case kCheckSmooth:
+    case kCheckVectArcs:
+      a->repair = repairchainarcs;
+      a->hitdistance = lasthit;
+      a->isvalid = chainvalid;
+      break;
+    default:
+      break;
+  }
+}
+
+zanomaly* nearestanomaly(zanomaly* list, const zanomalyitem* hit, float* distance) {
+  float best = 1e10f;
+  zanomaly* found = nullptr;
+  for (zanomaly* a = list; a != nullptr; a = a->next) {
+    const float d = a->hitdistance(list, a, hit);
+    if (d < best && !holdsref(a, hit)) {
+      best = d;
+      found = a;
+    }
+  }
+  if (distance != nullptr) *distance = best;
+  return found;
+}
+
+namespace {
+
+// Where the anomalies of a detection stand, so that a hit is compared with
+// the few it can join instead of with every one made so far. It gives the
+// anomaly the full comparison (nearestanomaly) would give.
+class zanomalyindex {
+ public:
+  zanomalyindex(int32_t kind, float jointol) : kind_(kind), cell_(std::max(jointol, 1e-3f) * 1.01f + 1e-4f) {
+    point_ = kind == kCheckSplit || kind == kCheckMerge || kind == kCheckOverrun;
+    lastonly_ = kind == kCheckGaps || kind == kCheckSmooth || kind == kCheckVectArcs;
+    never_ = kind == kCheckNearAxis || kind == kCheckShort;
+  }
+  zanomaly* nearest(zanomaly* list, zanomaly* last, const zanomalyitem* hit, float* distance) {
+    *distance = 1e10f;
+    if (never_) return nullptr;
+    if (lastonly_) {
+      if (last == nullptr) return nullptr;
+      const float d = last->hitdistance(list, last, hit);
+      if (d < 1e10f && !holdsref(last, hit)) {
+        *distance = d;
+        return last;
+      }
+      return nullptr;
+    }
+    if (kind_ == kCheckDouble) {
+      open_.erase(std::remove_if(open_.begin(), open_.end(), [](const zanomaly* a) { return a->count >= 2; }),
+                  open_.end());
+      for (zanomaly* a : open_) {
+        if (holdsref(a, hit)) continue;
+        *distance = a->hitdistance(list, a, hit);
+        return a;
+      }
+      return nullptr;
+    }
+    if (!point_) return nearestanomaly(list, hit, distance);
+    zanomaly* best = nullptr;
+    float bestd = 1e10f;
+    const int64_t cx = cell(hit->x), cy = cell(hit->y);
+    for (int64_t dx = -1; dx <= 1; ++dx)
+      for (int64_t dy = -1; dy <= 1; ++dy) {
+        auto it = cells_.find(key(cx + dx, cy + dy));
+        if (it == cells_.end()) continue;
+        for (zanomaly* a : it->second) {
+          const float d = a->hitdistance(list, a, hit);
+          if (d < bestd || (d == bestd && best != nullptr && a->number < best->number)) {
+            if (holdsref(a, hit)) continue;
+            bestd = d;
+            best = a;
+          }
+        }
+      }
+    *distance = bestd;
+    return best;
+  }
+  void placed(zanomaly* a, float oldx, float oldy, bool fresh) {
+    if (kind_ == kCheckDouble && fresh) open_.push_back(a);
+    if (!point_) return;
+    if (!fresh) {
+      auto it = cells_.find(key(cell(oldx), cell(oldy)));
+      if (it != cells_.end()) {
+        auto& v = it->second;
+        v.erase(std::remove(v.begin(), v.end(), a), v.end());
+      }
+    }
+    cells_[key(cell(a->shape[0]), cell(a->shape[1]))].push_back(a);
+  }
+
+ private:
+  static int64_t key(int64_t x, int64_t y) { return (x << 32) ^ (y & 0xffffffff); }
+  int64_t cell(float v) const {
+    const double c = std::floor(static_cast<double>(v) / cell_);
+    return std::isfinite(c) ? static_cast<int64_t>(std::clamp(c, -1e15, 1e15)) : 0;
+  }
+  int32_t kind_;
+  double cell_;
+  bool point_ = false, lastonly_ = false, never_ = false;
+  std::unordered_map<int64_t, std::vector<zanomaly*>> cells_;
+  std::vector<zanomaly*> open_;
+};
+
+// Beyond this many items an anomaly takes no more: a pile of items at one
+// place would otherwise be measured again for every item added.
+constexpr int kMostAnomalyItems = 1000;
+
+}  // namespace
+
+zanomaly* gatheranomalies(zanomalyitem* hits, zcommanddata* data, int32_t code) {
+  zanomaly* list = nullptr;
+  zanomaly* tail = nullptr;
+  int count = 0;
+  zanomaly probe{};
+  probe.kind = code;
+  setanomalyops(&probe);
+  zanomalyindex index(code, probe.jointolerance(&probe, data->tolerance));
+  resetrenumbering();
+  for (const zanomalyitem* h = hits; h != nullptr; h = h->next) {
+    zanomalyitem* node =
+        newanomalyitem(h->section, h->item != nullptr ? icopyitem_impl(h->item) : nullptr, h->x, h->y);
+    if (node->item != nullptr) node->item->next = nullptr;
+    node->atstart = h->atstart;
+    node->chainstart = h->chainstart;
+    float d = 1e10f;
+    zanomaly* a = index.nearest(list, tail, node, &d);
+    bool fresh = false;
+    if (a != nullptr && a->count < kMostAnomalyItems && a->jointolerance(a, data->tolerance) > d) {
+      appendnode(a, node);
+    } else {
+      a = newanomaly(code);
+      a->number = ++count;
+      a->items = node;
+      a->count = 1;
+      fresh = true;
+      if (tail == nullptr) {
+        list = a;
+      } else {
+        tail->next = a;
+      }
+      tail = a;
+    }
+    const float oldx = a->shape[0], oldy = a->shape[1];
+    if (a->update != nullptr) a->update(a, data);
+    index.placed(a, oldx, oldy, fresh);
+  }
+  freeanomalyitems(&hits);
+  zanomaly* kept = nullptr;
+  zanomaly** keptslot = &kept;
+  zanomaly* dropped = nullptr;
+  int number = 0;
+  for (zanomaly* a = list; a != nullptr;) {
+    zanomaly* next = a->next;
+    a->next = nullptr;
+    const bool valid = a->isvalid(a);
+    bool keep = false;
+    if (valid && !(data->threshold > a->value)) {
+      keep = code != kCheckGaps || plangaps(a, data);
+    } else if (valid && a->repair != nullptr) {
+      // A gap row is repaired from its refill, which has to be planned first.
+      if (code != kCheckGaps || plangaps(a, data)) a->repair(a, data);
+    }
+    if (keep) {
+      a->number = ++number;
+      *keptslot = a;
+      keptslot = &a->next;
+    } else {
+      a->next = dropped;
+      dropped = a;
+    }
+    a = next;
+  }
+  ideleteanomalies_impl(&dropped);
+  return kept;
+}
+
+void regroupsplits(zanomaly** list, bool all) {
+  if (list == nullptr) return;
+  zanomaly* stay = nullptr;
+  zanomaly** stayslot = &stay;
+  zanomaly* taken = nullptr;
+  zanomaly** takenslot = &taken;
+  for (zanomaly* a = *list; a != nullptr;) {
+    zanomaly* next = a->next;
+    a->next = nullptr;
+    if ((all || a->selected != 0) && a->fixable != 0) {
+      *takenslot = a;
+      takenslot = &a->next;
+    } else {
+      *stayslot = a;
+      stayslot = &a->next;
+    }
+    a = next;
+  }
+  zanomaly* made = nullptr;
+  zanomaly** madeslot = &made;
+  for (zanomaly* t = taken; t != nullptr; t = t->next) {
+    while (t->items != nullptr) {
+      zanomaly* n = newanomaly(kCheckSplit);
+      n->selected = 1;
+      zanomalyitem* first = t->items;
+      t->items = first->next;
+      appendnode(n, first);
+      n->count = 1;
+      for (zanomaly* u = t; u != nullptr; u = u->next) {
+        zanomalyitem** slot = &u->items;
+        while (*slot != nullptr) {
+          if (sameref(*slot, first)) {
+            zanomalyitem* moved = *slot;
+            *slot = moved->next;
+            appendnode(n, moved);
+            ++n->count;
+          } else {
+            slot = &(*slot)->next;
+          }
+        }
+      }
+      n->shape[0] = first->x;
+      n->shape[1] = first->y;
+      n->value = 1e10f;
+      *madeslot = n;
+      madeslot = &n->next;
+    }
+  }
+  ideleteanomalies_impl(&taken);
+  *stayslot = made;
+  *list = stay;
+}
+
+namespace {
+
+zanomaly* detectone(zcommanddata* data);
+
+}  // namespace
+
+zanomaly* iGetAnomalies_impl(zdoc_tag*, zview_tag*, zcommanddata* data) {
+  if (data == nullptr) return nullptr;
+  checkpilemet(true);
+  zanomaly* found = detectone(data);
+  if (checkpilemet(true)) setmsg("UCKPIL");
+  return found;
+}
+
+namespace {
+
+zanomaly* detectone(zcommanddata* data) {
+  zanomalyitem* hits = nullptr;
+  switch (data->code) {
+    case kCheckNearAxis:
+      hits = detectnearaxis(data);
+      break;
+    case kCheckSplit:
+      hits = detectsplits(data);
+      break;
+    case kCheckMerge:
+      hits = detectmerges(data);
+      break;
+    case kCheckOverrun:
+      hits = detectoverruns(data);
+      break;
+    case kCheckShort:
+      hits = detectshortlines(data);
+      break;
+    case kCheckDouble: {
+      zanomaly* found = gatheranomalies(detectdoublelines(data), data, data->code);
+      if (data->layout != 0) markfixableoutside(found, false);
+      return found;
+    }
+    case kCheckGaps: {
+      zanomaly* found = gatheranomalies(buildgaprows(detectgaps(data), data->tolerance), data, data->code);
+      if (data->layout != 0) markfixableoutside(found, true);
+      return found;
+    }
+    case kCheckSmooth:
+    case kCheckVectArcs: {
+      zcheckchain* chains = nullptr;
+      buildcheckchains(data, &chains);
+      zanomaly* found = data->code == kCheckSmooth ? smoothchains(chains, data) : vectorstoarcs(chains, data);
+      releasechains(&chains);
+      return found;
+    }
+    default:
+      return nullptr;
+  }
+  return gatheranomalies(hits, data, data->code);
+}
+
+}  // namespace
+
+void iFixAnomalies_impl(zdoc_tag*, zview_tag*, zcommanddata* data, zanomaly** list, bool all) {
+  zdoc_tag* doc = getcurdoc();
+  if (data == nullptr || list == nullptr || doc == nullptr) return;
+  if (data->code == kCheckSplit) regroupsplits(list, all);
+  resetrenumbering();
+  beginundostep(doc);
+  openundostep(doc);
+  for (zanomaly* a = *list; a != nullptr; a = a->next) {
+    if (a->kind != data->code || !(all || a->selected != 0)) continue;
+    if (a->repair != nullptr) a->repair(a, data);
+  }
+  endundostep(doc);
+}
+
+// ---- item operations
+
+namespace {
+
+// Numbers moved up to make room for new items during the current repairs:
+// the items of later anomalies are found under their new numbers.
+struct zrenumber {
+  const zitemtree* section;
+  int from, to;
+};
+std::vector<zrenumber> renumbers;
+
+}  // namespace
+
+void resetrenumbering() { renumbers.clear(); }
+
+void noterenumbering(const zitemtree* section, int from, int to) { renumbers.push_back({section, from, to}); }
+
+int currentitemnumber(const zitemtree* section, int number) {
+  for (const zrenumber& r : renumbers)
+    if (r.section == section && number >= r.from && number <= r.to) ++number;
+  return number;
+}
+
+zitemtree* locateanomalyitem(const zanomalyitem* node, bool allowincluded, zenviron* env) {
+  zdoc_tag* doc = getcurdoc();
+  if (node == nullptr || node->item == nullptr || doc == nullptr || doc->rootsection == nullptr) return nullptr;
+  char path[kCheckPathSize];
+  nodepathtext(node->section, path);
+  zenviron from;
+  initenviron(doc, doc->rootsection, &from);
+  char code[6] = {' '};
+  lookupsection(static_cast<int>(std::strlen(path)), path, &from, env, code);
+  // An item whose section has gone since detection is passed over silently.
+  clearmsg();
+  if (code[0] != ' ' || env->node == nullptr) return nullptr;
+  if (!allowincluded && env->depth > 0) return nullptr;
+  zitemtree* found = nullptr;
+  finditembynum(env->node, currentitemnumber(env->node, getitemnumber(node->item)), &found);
+  if (found == nullptr || found->kind != TREE_LEAF || found->item == nullptr) return nullptr;
+  if (found->item->type != node->item->type) return nullptr;
+  return found;
+}
+
+zitem* copytreeitem(const zenviron* env, const zitemtree* node) {
+  zitem* copy = icopyitem_impl(node->item);
+  copy->next = nullptr;
+  if (env->hastransform) itranspitem_impl(&env->transform, copy);
+  return copy;
+}
+
+void deleteanomalyitem(const zanomalyitem* node) {
+  zenviron env;
+  zitemtree* leaf = locateanomalyitem(node, false, &env);
+  if (leaf == nullptr) return;
+  zdoc_tag* doc = getcurdoc();
+  undosaveitem(doc, &env, leaf->firstnum);
+  unlinktreenode(leaf);
+  ideletetree_impl(&leaf);
+}
+
+void deleteanomalyitems(const zanomalyitem* first) {
+  for (const zanomalyitem* n = first; n != nullptr; n = n->next) deleteanomalyitem(n);
+}
+
+void moveanomalyend(const zanomalyitem* node, zcoord_tag point) {
+  zenviron env;
+  zitemtree* leaf = locateanomalyitem(node, false, &env);
+  if (leaf == nullptr) return;
+  zdoc_tag* doc = getcurdoc();
+  zitem* copy = copytreeitem(&env, leaf);
+  zcoord_tag s, e;
+  checkitemends(copy, &s, &e);
+  const zcoord_tag other = node->atstart != 0 ? e : s;
+  if (std::fabs(other.x - point.x) < 0.005f && std::fabs(other.y - point.y) < 0.005f) {
+    ideleteitem_impl(&copy);
+    deleteanomalyitem(node);
+    return;
+  }
+  undosaveitem(doc, &env, leaf->firstnum);
+  const bool turn = node->atstart == 0;
+  if (turn) reverseitem(copy);
+  imovestpt_impl(doc, &point, copy);
+  if (turn) reverseitem(copy);
+  undorecorditem(doc, &env, copy);
+  replaceitem(copy, &env);
+}
+
+int compareitemrefs(const zitemtree* sa, const zitem* a, const zitemtree* sb, const zitem* b) {
+  if (sa != sb) {
+    if (sa == nullptr) return 1;
+    if (sb == nullptr) return -1;
+    char pa[kCheckPathSize], pb[kCheckPathSize];
+    nodepathtext(sa, pa);
+    nodepathtext(sb, pb);
+    const int c = std::strcmp(pa, pb);
+    if (c != 0) return c < 0 ? -1 : 1;
+  }
+  const int na = a != nullptr ? getitemnumber(a) : 0;
+  const int nb = b != nullptr ? getitemnumber(b) : 0;
+  return na < nb ? -1 : (na > nb ? 1 : 0);
+}

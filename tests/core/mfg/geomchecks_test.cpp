@@ -1,0 +1,652 @@
+// Geometry checks on small designs: the check record, group sections, the
+// grouping of hits, and the point and over-run checks with their repairs.
+#include "core/mfg/geomchecks.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/geom/itemends.h"
+#include "core/mfg/bridgedata.h"
+#include "core/model/sectiontree.h"
+#include "tests/core/model/designfixture.h"
+
+namespace {
+
+class GeomChecks : public DesignTest {
+ protected:
+  void TearDown() override {
+    ideleteanomalies_impl(&list);
+    iDeleteCommandData_impl(&data);
+    EXPECT_EQ(pooledanomalies(), 0) << "every anomaly and node is released";
+    DesignTest::TearDown();
+  }
+  zanomaly* run(int code, float tolerance = 0.25f, float angle = -1.0f, float threshold = 0.0f) {
+    iDeleteCommandData_impl(&data);
+    ideleteanomalies_impl(&list);
+    EXPECT_TRUE(iGetFilterCommandData_impl(&data, code));
+    data.tolerance = tolerance;
+    data.threshold = threshold;
+    if (angle >= 0) data.angle = angle;
+    list = iGetAnomalies_impl(&doc, &view, &data);
+    return list;
+  }
+  void fix(bool all = true) { iFixAnomalies_impl(&doc, &view, &data, &list, all); }
+  static int count(const zanomaly* a) {
+    int n = 0;
+    for (; a != nullptr; a = a->next) ++n;
+    return n;
+  }
+  static std::vector<int> itemnums(const zanomaly* a) {
+    std::vector<int> out;
+    for (const zanomalyitem* n = a->items; n != nullptr; n = n->next) out.push_back(getitemnumber(n->item));
+    return out;
+  }
+  const zlineitem* docline(zitemtree* section, int number) {
+    zitemtree* n = nullptr;
+    finditembynum(section, number, &n);
+    return n != nullptr && n->kind == TREE_LEAF ? asline(n->item) : nullptr;
+  }
+  void addlinerule(zitemtree* section, int number, float x0, float y0, float x1, float y1, int16_t rule) {
+    additemnode(&doc, line(number, x0, y0, x1, y1, rule), section, nullptr);
+  }
+
+  zcommanddata data{};
+  zanomaly* list = nullptr;
+};
+
+TEST_F(GeomChecks, FreshRecordsAndTheirTrees) {
+  for (int code : {82, 118, 138, 144, 197, 250, 328, 332, 366}) {
+    zcommanddata d{};
+    initcommanddata(&d, code);
+    EXPECT_FLOAT_EQ(d.angle, code == 250 ? 60.0f : 5.0f) << code;
+    EXPECT_FLOAT_EQ(d.tolerance, 0.25f);
+    EXPECT_FLOAT_EQ(d.threshold, 0.0f);
+    EXPECT_EQ(d.code, code);
+  }
+  // No lines: an empty tree, and no check finds anything.
+  EXPECT_TRUE(iGetFilterCommandData_impl(&data, 144));
+  EXPECT_EQ(data.tree, nullptr);
+  for (int code : {138, 144, 197, 250, 328}) EXPECT_EQ(run(code), nullptr) << code;
+  iDeleteCommandData_impl(&data);
+  iDeleteCommandData_impl(&data);  // nothing held: nothing done
+
+  addline(doc.rootsection, 100, 0, 0, 10, 0);
+  EXPECT_TRUE(iGetFilterCommandData_impl(&data, 144));
+  ASSERT_NE(data.tree, nullptr);
+  EXPECT_EQ(data.selection, nullptr);
+  const int before = pooledtreenodes();
+  iDeleteCommandData_impl(&data);
+  EXPECT_EQ(data.tree, nullptr);
+  EXPECT_GT(pooledtreenodes(), before) << "the copies go back to the pool";
+
+  // Reset keeps the code and the values and takes the copies again.
+  EXPECT_TRUE(iGetFilterCommandData_impl(&data, 197));
+  data.tolerance = 0.7f;
+  addline(doc.rootsection, 200, 0, 5, 10, 5);
+  EXPECT_TRUE(iResetFilterCommandData_impl(&data));
+  EXPECT_EQ(data.code, 197);
+  EXPECT_FLOAT_EQ(data.tolerance, 0.7f);
+  zcheckwalk walk(&data, 1);
+  EXPECT_EQ(walk.entries().size(), 2u);
+
+  doc.loaded = 0;
+  zcommanddata other{};
+  EXPECT_FALSE(iGetFilterCommandData_impl(&other, 144));
+  EXPECT_FALSE(iResetFilterCommandData_impl(&data));
+  doc.loaded = 1;
+}
+
+TEST_F(GeomChecks, GroupSections) {
+  addsection(doc.rootsection, "L1", 100);
+  addsection(doc.rootsection, "O3", 200);
+  addsection(sec(":O3"), "U1", 100);
+  addsection(sec(":O3:U1"), "X", 100);
+  addsection(doc.rootsection, "SHEET", 300);
+  EXPECT_EQ(groupsection(":L1O3:U1"), sec(":L1"));
+  EXPECT_EQ(groupsection(":O3:U1:X"), sec(":O3:U1"));
+  EXPECT_EQ(groupsection(":SHEET"), nullptr);
+  EXPECT_TRUE(msgok());
+  // Two items belong together in one group, or in one section.
+  addline(sec(":O3:U1"), 200, 0, 0, 1, 0);
+  addline(sec(":O3:U1:X"), 100, 0, 0, 1, 0);
+  addline(sec(":SHEET"), 100, 0, 0, 1, 0);
+  addline(doc.rootsection, 400, 0, 0, 1, 0);
+  EXPECT_TRUE(iGetFilterCommandData_impl(&data, 144));
+  zcheckwalk walk(&data, 1);
+  ASSERT_EQ(walk.entries().size(), 4u);
+  std::vector<zitemtree*> secs;
+  for (const auto& e : walk.entries()) secs.push_back(e.section);
+  int together = 0;
+  for (size_t i = 0; i < secs.size(); ++i)
+    for (size_t j = i + 1; j < secs.size(); ++j) together += belongtogether(secs[i], secs[j]) ? 1 : 0;
+  EXPECT_EQ(together, 1) << "only the two of :O3:U1";
+}
+
+TEST_F(GeomChecks, SplitsOfAnXAndATee) {
+  addline(doc.rootsection, 1200, 0, 0, 10, 10);
+  addline(doc.rootsection, 1300, 0, 10, 10, 0);
+  addline(doc.rootsection, 1400, 20, 0, 30, 0);
+  addline(doc.rootsection, 1500, 25, 0, 25, 5);  // a T: ends on 1400
+  addline(doc.rootsection, 1600, 40, 0, 50, 0);
+  addline(doc.rootsection, 1700, 40.003f, -1, 40.003f, 1);  // crosses within 0.005 of 1600's end
+  ASSERT_EQ(count(run(144)), 3);
+  EXPECT_EQ(itemnums(list), (std::vector<int>{1200, 1300}));
+  EXPECT_NEAR(list->shape[0], 5.0f, 1e-4f);
+  EXPECT_EQ(itemnums(list->next), (std::vector<int>{1400}));
+  EXPECT_EQ(itemnums(list->next->next), (std::vector<int>{1700}));
+  const int steps = doc.undo.undocount;
+  fix();
+  EXPECT_EQ(doc.undo.undocount, steps + 1) << "one undo step";
+  zitemtree* w = sec(":W1200");
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->firstnum, 1200);
+  EXPECT_EQ(numbers(w), (std::vector<int>{100, 200}));
+  EXPECT_NE(sec(":W1300"), nullptr);
+  EXPECT_NE(sec(":W1400"), nullptr);
+  EXPECT_EQ(sec(":W1500"), nullptr);
+  EXPECT_EQ(sec(":W1600"), nullptr);
+  // The pieces run from the end back: 100 is the part at the item's end.
+  EXPECT_FLOAT_EQ(docline(w, 100)->geom.endx, 10.0f);
+  EXPECT_FLOAT_EQ(docline(w, 200)->geom.startx, 0.0f);
+}
+
+TEST_F(GeomChecks, ShortItemsNeverSplit) {
+  addline(doc.rootsection, 100, 0, 0, 10, 0);
+  addline(doc.rootsection, 200, 5, -0.02f, 5, 0.02f);
+  EXPECT_EQ(run(144), nullptr);
+}
+
+TEST_F(GeomChecks, SplitRegroupingTakesOnlyTheChosen) {
+  addline(doc.rootsection, 100, 0, 0, 10, 10);
+  addline(doc.rootsection, 200, 0, 10, 10, 0);
+  addline(doc.rootsection, 300, 20, 0, 30, 10);
+  addline(doc.rootsection, 400, 20, 10, 30, 0);
+  ASSERT_EQ(count(run(144)), 2);
+  list->next->selected = 1;
+  fix(false);
+  ASSERT_EQ(count(list), 3);
+  EXPECT_EQ(list->number, 1) << "the one not chosen keeps its place";
+  EXPECT_EQ(list->done, 0);
+  EXPECT_EQ(itemnums(list), (std::vector<int>{100, 200}));
+  EXPECT_EQ(list->next->done, 1);
+  EXPECT_EQ(sec(":W100"), nullptr);
+  EXPECT_NE(sec(":W300"), nullptr);
+  EXPECT_NE(sec(":W400"), nullptr);
+}
+
+TEST_F(GeomChecks, RepairsOnlyTheRecordsKind) {
+  addline(doc.rootsection, 100, 0, 0, 10, 10);
+  addline(doc.rootsection, 200, 0, 10, 10, 0);
+  ASSERT_EQ(count(run(144)), 1);
+  data.code = 197;
+  fix();
+  EXPECT_EQ(list->done, 0);
+  EXPECT_EQ(sec(":W100"), nullptr);
+  EXPECT_EQ(numbers(doc.rootsection), (std::vector<int>{100, 200}));
+}
+
+TEST_F(GeomChecks, MergesOntoTheHorizontal) {
+  addline(doc.rootsection, 100, 0, 0, 10, 0);        // horizontal, ends at (10, 0)
+  addline(doc.rootsection, 200, 10.2f, 0.1f, 15, 8);  // starts near it
+  addline(doc.rootsection, 300, 10.1f, -0.2f, 12, -9);
+  ASSERT_EQ(count(run(197)), 1);
+  EXPECT_EQ(list->count, 3);
+  EXPECT_FLOAT_EQ(list->shape[1], 0.0f) << "y of the horizontal line";
+  EXPECT_TRUE(list->isvalid(list));
+  zitem* preview = list->preview(list);
+  EXPECT_EQ(countlist(preview), 3);
+  idelitemlist_impl(&preview);
+  fix();
+  const float x = list->shape[0];
+  EXPECT_FLOAT_EQ(docline(doc.rootsection, 100)->geom.endx, x);
+  EXPECT_FLOAT_EQ(docline(doc.rootsection, 200)->geom.startx, x);
+  EXPECT_FLOAT_EQ(docline(doc.rootsection, 300)->geom.starty, 0.0f);
+  EXPECT_FLOAT_EQ(docline(doc.rootsection, 300)->geom.endy, -9.0f) << "the far end stays";
+}
+
+TEST_F(GeomChecks, ThresholdRepairsWhileDetecting) {
+  addline(doc.rootsection, 100, 0, 0, 10, 0);
+  addline(doc.rootsection, 200, 10, 0.1f, 10, 8);
+  // Threshold 0: reported, nothing moved.
+  ASSERT_EQ(count(run(197)), 1);
+  const float value = list->value;
+  EXPECT_FLOAT_EQ(docline(doc.rootsection, 200)->geom.starty, 0.1f);
+  // Equal to the value: still reported.
+  EXPECT_EQ(count(run(197, 0.25f, -1, value)), 1);
+  EXPECT_FLOAT_EQ(docline(doc.rootsection, 200)->geom.starty, 0.1f);
+  // Above: repaired at once and not listed.
+  EXPECT_EQ(run(197, 0.25f, -1, value + 0.01f), nullptr);
+  EXPECT_FLOAT_EQ(docline(doc.rootsection, 200)->geom.starty, 0.0f);
+}
+
+TEST_F(GeomChecks, NearAxisLines) {
+  const float a = 1.0f * 3.14159265f / 180.0f;
+  addline(doc.rootsection, 100, 0, 0, 20 * std::cos(a), 20 * std::sin(a));
+  addline(doc.rootsection, 200, 0, 10, 20, 10);  // exactly horizontal
+  struct {
+    float tol, angle;
+    int want;
+  } cases[] = {{0.5f, 0.1f, 1}, {0.25f, 0.1f, 0}, {0.5f, 0.01f, 0}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(count(run(138, c.tol, c.angle)), c.want) << c.tol << " " << c.angle;
+  }
+  run(138, 0.5f, 0.1f);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->fixable, 0);
+  EXPECT_NEAR(list->value, 20 * std::sin(a), 1e-3f);
+  fix();
+  EXPECT_FLOAT_EQ(docline(doc.rootsection, 100)->geom.endy, 20 * std::sin(a)) << "reported only";
+}
+
+TEST_F(GeomChecks, ShortLines) {
+  addline(doc.rootsection, 100, 0, 0, 0.2f, 0);         // lone
+  addline(doc.rootsection, 200, 10, 0, 30, 0);
+  addline(doc.rootsection, 300, 30, 0, 30.2f, 0);       // hangs off 200
+  addline(doc.rootsection, 400, 50, 0, 51, 0);          // 1 long, both ends joined
+  addline(doc.rootsection, 500, 49, 1, 50, 0);
+  addline(doc.rootsection, 600, 51, 0, 52, 1);
+  ASSERT_EQ(count(run(328)), 2);
+  EXPECT_EQ(itemnums(list), (std::vector<int>{100}));
+  EXPECT_EQ(itemnums(list->next), (std::vector<int>{300}));
+  EXPECT_NEAR(list->shape[0], 0.1f, 1e-6f);
+  fix();
+  EXPECT_EQ(numbers(doc.rootsection), (std::vector<int>{200, 400, 500, 600}));
+}
+
+TEST_F(GeomChecks, OverAndUnderRuns) {
+  // Over-run: a vertical end 0.1 past a horizontal.
+  addline(doc.rootsection, 100, 0, 0, 10, 0);
+  addline(doc.rootsection, 200, 5, 5, 5, -0.1f);
+  ASSERT_EQ(count(run(250, 0.25f, 1.0f)), 1);
+  EXPECT_EQ(itemnums(list), (std::vector<int>{200}));
+  EXPECT_NEAR(list->value, 0.1f, 1e-5f);
+  fix();
+  EXPECT_FLOAT_EQ(docline(doc.rootsection, 200)->geom.endy, 0.0f);
+  EXPECT_FLOAT_EQ(docline(doc.rootsection, 200)->geom.starty, 5.0f);
+  EXPECT_EQ(run(250, 0.25f, 1.0f), nullptr) << "it lies on the line now";
+}
+
+TEST_F(GeomChecks, UnderRunsAndAngles) {
+  addline(doc.rootsection, 100, 0, 0, 10, 0);
+  addline(doc.rootsection, 200, 5, 5, 5, 0.1f);  // stops 0.1 short
+  // 20 degrees to the horizontal, its end 0.1 past it.
+  const float a = 20.0f * 3.14159265f / 180.0f;
+  addline(doc.rootsection, 300, 30, 0, 40, 0);
+  addline(doc.rootsection, 400, 35 + 5 * std::cos(a), 5 * std::sin(a), 35 - 0.1f * std::cos(a), -0.1f * std::sin(a));
+  ASSERT_EQ(count(run(250, 0.25f, 1.0f)), 1);
+  EXPECT_EQ(itemnums(list), (std::vector<int>{200}));
+  fix();
+  EXPECT_FLOAT_EQ(docline(doc.rootsection, 200)->geom.endy, 0.0f);
+}
+
+TEST_F(GeomChecks, TwoEndsToOneCrossing) {
+  addline(doc.rootsection, 100, 0, 0, 10, 0);
+  addline(doc.rootsection, 200, 5, 5, 5, -0.1f);
+  addline(doc.rootsection, 300, 5, -5, 5, -0.05f);
+  ASSERT_EQ(count(run(250, 0.25f, 1.0f)), 1);
+  EXPECT_EQ(itemnums(list), (std::vector<int>{200, 300}));
+}
+
+TEST_F(GeomChecks, MovingAnEndOntoTheOtherDeletes) {
+  addline(doc.rootsection, 100, 0, 0, 10, 0);
+  EXPECT_TRUE(iGetFilterCommandData_impl(&data, 250));
+  zcheckwalk walk(&data, 1);
+  ASSERT_EQ(walk.entries().size(), 1u);
+  zitem* copy = icopyitem_impl(walk.entries()[0].item);
+  copy->next = nullptr;
+  zanomalyitem* node = newanomalyitem(walk.entries()[0].section, copy, 0, 0);
+  EXPECT_EQ(node->atstart, 1);
+  moveanomalyend(node, {10, 0});
+  EXPECT_TRUE(numbers(doc.rootsection).empty());
+  // An item that is gone is passed over silently.
+  moveanomalyend(node, {5, 0});
+  deleteanomalyitem(node);
+  EXPECT_TRUE(msgok());
+  freeanomalyitems(&node);
+}
+
+TEST_F(GeomChecks, TwoHitsOfOneItemNeverShare) {
+  addline(doc.rootsection, 100, 0, 0, 10, 0);
+  EXPECT_TRUE(iGetFilterCommandData_impl(&data, 197));
+  zcheckwalk walk(&data, 1);
+  const zcheckentry& e = walk.entries()[0];
+  zanomalyitem* hits = nullptr;
+  for (int k = 0; k < 2; ++k) {
+    zitem* c = icopyitem_impl(e.item);
+    c->next = nullptr;
+    zanomalyitem* h = newanomalyitem(e.section, c, 5, 0);
+    h->next = hits;
+    hits = h;
+  }
+  data.code = 250;
+  list = gatheranomalies(hits, &data, 250);
+  EXPECT_EQ(count(list), 2);
+  EXPECT_EQ(list->next->number, 2);
+}
+
+TEST_F(GeomChecks, DoubleLinesOverlapping) {
+  addline(doc.rootsection, 100, 0, 0, 10, 0);
+  addline(doc.rootsection, 200, 6, 0, 16, 0);
+  addline(doc.rootsection, 300, 0, 10.3f, 10, 10.3f);  // 0.3 above 100's twin
+  addline(doc.rootsection, 400, 0, 10, 10, 10);
+  addline(doc.rootsection, 500, 30, 0, 40, 0);
+  addline(doc.rootsection, 600, 30, 0, 30 + 10 * std::cos(0.5236f), 10 * std::sin(0.5236f));  // 30 degrees
+  ASSERT_EQ(count(run(82, 0.25f, 0.1f)), 1) << "each pair once; apart or at an angle: none";
+  EXPECT_EQ(itemnums(list), (std::vector<int>{100, 200}));
+  EXPECT_NEAR(list->value, 0.0f, 1e-5f);
+  ASSERT_EQ(countlist(list->newitems), 2);
+  fix();
+  const zlineitem* first = docline(doc.rootsection, 100);
+  EXPECT_FLOAT_EQ(first->geom.startx, 0.0f);
+  EXPECT_NEAR(first->geom.endx, 6.0f, 1e-4f);
+  EXPECT_FLOAT_EQ(docline(doc.rootsection, 200)->geom.startx, 6.0f);
+  EXPECT_FLOAT_EQ(docline(doc.rootsection, 200)->geom.endx, 16.0f);
+}
+
+TEST_F(GeomChecks, DoubleLineCutsTheHigherCode) {
+  struct {
+    int16_t shortrule, longrule;
+  } cases[] = {{1, 2}, {2, 1}};
+  for (const auto& c : cases) {
+    // A fresh design each round; the saved current pair stays the one from
+    // before the test.
+    TearDown();
+    SetUp();
+    addlinerule(doc.rootsection, 100, 3, 0, 5, 0, c.shortrule);
+    addlinerule(doc.rootsection, 200, 0, 0, 10, 0, c.longrule);
+    addline(doc.rootsection, 201, 50, 50, 60, 50);  // the number above is taken
+    ASSERT_EQ(count(run(82, 0.25f, 0.1f)), 1) << c.shortrule;
+    fix();
+    if (c.shortrule < c.longrule) {
+      EXPECT_EQ(numbers(doc.rootsection), (std::vector<int>{100, 200, 201, 202}));
+      EXPECT_NEAR(docline(doc.rootsection, 200)->geom.endx, 3.0f, 1e-4f);
+      EXPECT_NEAR(docline(doc.rootsection, 201)->geom.startx, 5.0f, 1e-4f);
+      EXPECT_FLOAT_EQ(docline(doc.rootsection, 202)->geom.startx, 50.0f) << "moved up by one";
+    } else {
+      EXPECT_EQ(numbers(doc.rootsection), (std::vector<int>{200, 201}));
+    }
+    ideleteanomalies_impl(&list);
+    iDeleteCommandData_impl(&data);
+  }
+}
+
+TEST_F(GeomChecks, GapRows) {
+  addline(doc.rootsection, 100, 0, 0, 10, 0);
+  addline(doc.rootsection, 200, 10.1f, 0, 20.1f, 0);
+  addline(doc.rootsection, 300, 20.2f, 0, 30.2f, 0);
+  ASSERT_EQ(count(run(118)), 1);
+  EXPECT_EQ(itemnums(list), (std::vector<int>{100, 200, 300}));
+  EXPECT_NEAR(list->value, 0.1f, 1e-4f);
+  EXPECT_NE(list->newitems, nullptr);
+  ASSERT_NE(list->displayitems, nullptr);
+  EXPECT_NEAR(itemlength(list->displayitems), 30.2f, 1e-3f);
+}
+
+TEST_F(GeomChecks, NoRowsAcrossRulesOrOffTheLine) {
+  struct {
+    int16_t rule;
+    float offset;
+  } cases[] = {{2, 0.0f}, {1, 0.15f}};
+  for (const auto& c : cases) {
+    // A fresh design each round; the saved current pair stays the one from
+    // before the test.
+    TearDown();
+    SetUp();
+    addline(doc.rootsection, 100, 0, 0, 10, 0);
+    addlinerule(doc.rootsection, 200, 10.1f, c.offset, 20.1f, c.offset, c.rule);
+    EXPECT_EQ(run(118), nullptr) << c.rule << " " << c.offset;
+    ideleteanomalies_impl(&list);
+    iDeleteCommandData_impl(&data);
+  }
+}
+
+TEST_F(GeomChecks, EvenGapsBecomeOneBridgedRule) {
+  // Gaps where two even bridges of a 20.2 long rule sit.
+  addline(doc.rootsection, 100, 0, 0, 5, 0);
+  addline(doc.rootsection, 200, 5.1f, 0, 15.1f, 0);
+  addline(doc.rootsection, 300, 15.2f, 0, 20.2f, 0);
+  EXPECT_TRUE(iGetFilterCommandData_impl(&data, 118));
+  data.fields.gap.slack = 0.05f;
+  data.fields.gap.spread = 0.01f;
+  list = iGetAnomalies_impl(&doc, &view, &data);
+  ASSERT_EQ(count(list), 1);
+  ASSERT_EQ(countlist(list->newitems), 1);
+  const zlineitem* rule = asline(list->newitems);
+  EXPECT_NEAR(rule->geom.length, 20.2f, 1e-3f);
+  ASSERT_NE(rule->bridge, nullptr);
+  EXPECT_EQ(rule->bridge->count, 2);
+  EXPECT_NEAR(rule->bridge->width, 0.1f, 1e-4f);
+  fix();
+  EXPECT_EQ(numbers(doc.rootsection), (std::vector<int>{100}));
+  EXPECT_NEAR(docline(doc.rootsection, 100)->geom.length, 20.2f, 1e-3f);
+  ASSERT_NE(docline(doc.rootsection, 100)->bridge, nullptr);
+  EXPECT_EQ(docline(doc.rootsection, 100)->bridge->count, 2);
+}
+
+// Segments of a counter-clockwise arc about (cx, cy), numbered from `first`.
+void polyarc(DesignTest* t, zdoc_tag* doc, int first, int n, float cx, float cy, float r, float a0, float a1) {
+  for (int i = 0; i < n; ++i) {
+    const float p = a0 + (a1 - a0) * i / n, q = a0 + (a1 - a0) * (i + 1) / n;
+    zlineitem* l = newlinexy(cx + r * std::cos(p), cy + r * std::sin(p), cx + r * std::cos(q), cy + r * std::sin(q));
+    l->itemnum = static_cast<uint16_t>(first + 100 * i);
+    l->typecode = 1;
+    additemnode(doc, l, doc->rootsection, nullptr);
+  }
+  (void)t;
+}
+
+TEST_F(GeomChecks, ArcsFromShortLines) {
+  polyarc(this, &doc, 100, 12, 0, 0, 10, 0, 1.5707964f);
+  ASSERT_EQ(count(run(366)), 1);
+  EXPECT_EQ(list->count, 12);
+  ASSERT_EQ(countlist(list->newitems), 1);
+  const zgeomline& g = asline(list->newitems)->geom;
+  EXPECT_NEAR(g.radius, 10.0f, 0.05f);
+  EXPECT_GT(g.sweep, 1.5f);
+  EXPECT_LT(list->value, 0.25f);
+  fix();
+  EXPECT_EQ(numbers(doc.rootsection), (std::vector<int>{100}));
+  const zlineitem* arc = docline(doc.rootsection, 100);
+  EXPECT_NEAR(arc->geom.radius, 10.0f, 0.05f);
+  EXPECT_NEAR(arc->geom.endy, 10.0f, 1e-3f);
+}
+
+TEST_F(GeomChecks, ChainsOfTwoAndStraightRuns) {
+  polyarc(this, &doc, 100, 2, 0, 0, 10, 0, 0.5f);
+  addline(doc.rootsection, 1000, 20, 0, 21, 0);
+  addline(doc.rootsection, 1100, 21, 0, 22, 0);
+  addline(doc.rootsection, 1200, 22, 0, 23, 0);
+  EXPECT_EQ(run(366), nullptr);
+}
+
+TEST_F(GeomChecks, ChainsDropZeroLengthItemsAndCutAtOtherRules) {
+  addline(doc.rootsection, 100, 0, 0, 1, 0);
+  addline(doc.rootsection, 200, 1, 0, 2, 0);
+  addline(doc.rootsection, 300, 2, 0, 2, 0);  // no length, touching
+  addline(doc.rootsection, 400, 2, 0, 3, 0);
+  addline(doc.rootsection, 500, 3, 0, 4, 0);
+  addlinerule(doc.rootsection, 600, 2, 0, 2, 5, 2);  // another rule starts at (2, 0)
+  EXPECT_TRUE(iGetFilterCommandData_impl(&data, 366));
+  zcheckchain* chains = nullptr;
+  EXPECT_TRUE(buildcheckchains(&data, &chains));
+  EXPECT_EQ(numbers(doc.rootsection), (std::vector<int>{100, 200, 400, 500, 600}));
+  std::vector<int> sizes;
+  for (zcheckchain* c = chains; c != nullptr; c = c->next) sizes.push_back(c->count);
+  EXPECT_EQ(sizes, (std::vector<int>{2, 2, 1})) << "cut where the other rule starts";
+  releasechains(&chains);
+}
+
+TEST_F(GeomChecks, SmoothingCutsAtCorners) {
+  // An L of two arcs' worth of short lines: the corner splits it.
+  polyarc(this, &doc, 100, 6, 0, 0, 10, 0, 0.6f);
+  addline(doc.rootsection, 5000, 10, 0, 13, 0);
+  addline(doc.rootsection, 5100, 13, 0, 16, 0);
+  EXPECT_TRUE(iGetFilterCommandData_impl(&data, 332));
+  zcheckchain* chains = nullptr;
+  buildcheckchains(&data, &chains);
+  ASSERT_NE(chains, nullptr);
+  ASSERT_EQ(chains->next, nullptr);
+  EXPECT_EQ(chains->count, 8);
+  data.threshold = 0.3f;
+  splitchainsatcorners(chains, &data);
+  std::vector<int> sizes;
+  for (zcheckchain* c = chains; c != nullptr; c = c->next) sizes.push_back(c->count);
+  EXPECT_EQ(sizes.size(), 2u) << "cut at the corner only";
+  releasechains(&chains);
+  run(332, 0.25f, -1, 0.3f);
+  ASSERT_GE(count(list), 1);
+  EXPECT_EQ(list->kind, 332);
+}
+
+TEST_F(GeomChecks, RefilledRowsMakeRoomWithoutLosingTheNextRow) {
+  // Numbers without room between them: a refill that needs one rule more
+  // moves the numbers after it up, and the next row is still found.
+  for (int row = 0; row < 2; ++row) {
+    const float y = 10.0f * row;
+    addline(doc.rootsection, 100 + 3 * row, 0, y, 10, y);
+    addline(doc.rootsection, 101 + 3 * row, 10.1f, y, 20.1f, y);
+    addline(doc.rootsection, 102 + 3 * row, 20.2f, y, 30.2f, y);
+  }
+  ASSERT_EQ(count(run(118)), 2);
+  const int made = countlist(list->newitems);
+  ASSERT_EQ(countlist(list->next->newitems), made);
+  fix();
+  EXPECT_EQ(list->done, 1);
+  EXPECT_EQ(list->next->done, 1);
+  EXPECT_EQ(numbers(doc.rootsection).size(), static_cast<size_t>(2 * made));
+  EXPECT_EQ(run(118), nullptr) << "both rows refilled";
+  float total = 0;
+  for (int n : numbers(doc.rootsection)) total += docline(doc.rootsection, n)->geom.length;
+  EXPECT_NEAR(total, 2 * 30.2f, 1e-3f);
+}
+
+TEST_F(GeomChecks, SmoothingFollowsTwoHumpsWithTwoArcs) {
+  // Two half circles side by side, both over the top: two arcs.
+  polyarc(this, &doc, 100, 8, 0, 0, 10, 3.14159265f, 0.0f);
+  for (int i = 0; i < 8; ++i) {
+    const float p = 3.14159265f - 3.14159265f * i / 8, q = 3.14159265f - 3.14159265f * (i + 1) / 8;
+    addline(doc.rootsection, 2000 + 100 * i, 20 + 10 * std::cos(p), 10 * std::sin(p), 20 + 10 * std::cos(q),
+            10 * std::sin(q));
+  }
+  ASSERT_EQ(count(run(332, 0.25f, -1, 1e6f)), 2);
+  EXPECT_EQ(list->count + list->next->count, 16) << "every item in one of the arcs";
+  EXPECT_NEAR(asline(list->newitems)->geom.radius, 10.0f, 0.3f);
+  EXPECT_NEAR(asline(list->next->newitems)->geom.radius, 10.0f, 0.3f);
+  fix();
+  EXPECT_EQ(numbers(doc.rootsection).size(), 2u);
+}
+
+class AllChecks : public GeomChecks {
+ protected:
+  void SetUp() override {
+    GeomChecks::SetUp();
+    const int codes[9] = {144, 197, 250, 138, 82, 328, 118, 366, 332};
+    for (int i = 0; i < 9; ++i) records[i] = zcommanddata{}, codes_[i] = codes[i];
+  }
+  void TearDown() override {
+    for (auto& l : lists)
+      if (l != sentinel()) ideleteanomalies_impl(&l);
+    for (auto& r : records) iDeleteCommandData_impl(&r);
+    GeomChecks::TearDown();
+  }
+  void runall(bool withfits) {
+    for (int i = 0; i < 9; ++i) {
+      iDeleteCommandData_impl(&records[i]);
+      ASSERT_TRUE(iGetFilterCommandData_impl(&records[i], codes_[i]));
+      if (lists[i] != sentinel()) ideleteanomalies_impl(&lists[i]);
+      lists[i] = sentinel();
+    }
+    iGetAllAnomalies_impl(&doc, &view, records, lists, withfits);
+  }
+  static zanomaly* sentinel() {
+    static zanomaly s{};
+    return &s;
+  }
+  zcommanddata records[9];
+  zanomaly* lists[9] = {};
+  int codes_[9] = {};
+};
+
+TEST_F(AllChecks, FitsOnlyWhenAskedAndShortChains) {
+  addline(doc.rootsection, 100, 0, 0, 0.2f, 0);     // lone: short here
+  addline(doc.rootsection, 200, 10, 0, 30, 0);
+  addline(doc.rootsection, 300, 30, 0, 30.2f, 0);   // hangs off 200: not short here
+  runall(false);
+  EXPECT_EQ(lists[7], sentinel());
+  EXPECT_EQ(lists[8], sentinel());
+  ASSERT_EQ(count(lists[5]), 1);
+  EXPECT_EQ(itemnums(lists[5]), (std::vector<int>{100}));
+  EXPECT_EQ(count(lists[0]), 0);
+  runall(true);
+  EXPECT_NE(lists[7], sentinel());
+  EXPECT_NE(lists[8], sentinel());
+}
+
+TEST_F(AllChecks, ZeroLengthItemsGoAndTheTreesAreTakenAgain) {
+  addline(doc.rootsection, 100, 0, 0, 10, 0);
+  addline(doc.rootsection, 200, 10, 0, 10, 0);
+  addline(doc.rootsection, 300, 10, 0.1f, 10, 8);
+  runall(false);
+  EXPECT_EQ(numbers(doc.rootsection), (std::vector<int>{100, 300}));
+  for (int i = 0; i < 9; ++i) {
+    zcheckwalk walk(&records[i], 2);
+    EXPECT_EQ(walk.entries().size(), 2u) << i;
+    for (const zanomaly* a = lists[i] == sentinel() ? nullptr : lists[i]; a != nullptr; a = a->next)
+      for (const zanomalyitem* n = a->items; n != nullptr; n = n->next) EXPECT_NE(getitemnumber(n->item), 200);
+  }
+  EXPECT_EQ(count(lists[1]), 1) << "the merge of 100 and 300";
+}
+
+TEST_F(AllChecks, DamagedDesignsEndAndFreeEverything) {
+  std::mt19937 rng(99);
+  std::uniform_real_distribution<float> at(0.0f, 20.0f);
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  int number = 100;
+  for (int i = 0; i < 300; ++i) {
+    const float x = at(rng), y = at(rng);
+    switch (i % 6) {
+      case 0: addline(doc.rootsection, number, x, y, x, y); break;
+      case 1: addline(doc.rootsection, number, x, y, x + 0.2f, y + 0.1f); break;
+      case 2: addline(doc.rootsection, number, x, y, nan, y); break;
+      case 3: addline(doc.rootsection, number, x, y, 1e30f, -1e30f); break;
+      default: addline(doc.rootsection, number, x, y, at(rng), at(rng)); break;
+    }
+    ++number;
+    if (i % 7 == 0) {  // doubled
+      addline(doc.rootsection, number, x, y, x + 3, y + 1);
+      addline(doc.rootsection, number + 1, x, y, x + 3, y + 1);
+      number += 2;
+    }
+  }
+  for (int pass = 0; pass < 2; ++pass) {
+    runall(true);
+    clearmsg();
+    // Items deleted after detection are passed over by the repairs.
+    for (int k = 0; k < 40; ++k) deleteitembynum(doc.rootsection, 100 + 7 * k);
+    for (int i = 0; i < 9; ++i) {
+      const int steps = doc.undo.undocount;
+      iFixAnomalies_impl(&doc, &view, &records[i], &lists[i], true);
+      EXPECT_EQ(doc.undo.undocount, steps + 1) << i;
+    }
+  }
+  clearmsg();
+}
+
+TEST_F(AllChecks, APileAtOnePointEnds) {
+  for (int i = 0; i < 1500; ++i) {
+    const float a = 0.001f * i;
+    addline(doc.rootsection, 100 + i, -std::cos(a), -std::sin(a), std::cos(a), std::sin(a));
+  }
+  for (int i = 0; i < 20000; ++i) addline(doc.rootsection, 1600 + i, 0, 0, 0, 0);
+  runall(true);
+  EXPECT_TRUE(msgis("UCKPIL")) << "the pile is not examined pair by pair";
+  clearmsg();
+  EXPECT_EQ(numbers(doc.rootsection).size(), 1501u) << "the items of no length touching others went";
+}
+
+}  // namespace
