@@ -1,4 +1,5 @@
 #include "core/fold/foldrecords.h"
+#include "core/fold/foldorder.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -83,6 +84,7 @@ void freefolddesign(zfolddesign* design) {
   idelitemlist_impl(&design->itemlist);
   std::free(design->closure);
   design->closure = nullptr;
+  freejointlist(design);
   gdesigns.give(design);
 }
 
@@ -205,6 +207,7 @@ void freepools3d() {
   gfolds.drain();
   gfaces.drain();
   gdesigns.drain();
+  drainjointpool();
   gmates.drain();
   gselnodes.drain();
   freedisplaypools();
@@ -312,6 +315,7 @@ void excludeonefacefolds(zfolddesign* design) {
 
 void freestaterecords(z3dstate* state) {
   if (state == nullptr) return;
+  free3dundosteps(state);
   freesellist(&state->foldselection);
   freesellist(&state->designselection);
   freesellist(&state->faceselection);

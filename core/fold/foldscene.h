@@ -30,6 +30,7 @@ struct zfolddesign;
 struct zfoldmate;
 struct zbentface;
 struct zselnode3d;
+struct zfoldjoint;
 
 
 // A material colour: CMYK percentages and the packed RGB words (red in the
@@ -145,6 +146,15 @@ struct zfold {
   int16_t matefold = 0;
   zfold* working = nullptr;       // next of the working list
   zfold* masterlink = nullptr;    // next of the master list; the pool link
+
+  // ---- fold order and angles
+  float middle[2] = {0, 0};
+  float bendradius = 0.0f;        // 0 for a sharp fold
+  int16_t savedorder = 0;         // the order state kept across orderings
+  int16_t shape = 0;              // 2 curved line, 4 the main fold of a gusset
+  int16_t selmark = 0;            // scratch mark of one selection operation
+  int16_t curvegroup = 0;         // curved-fold group number of a segment
+  uint8_t reversedangle = 0;      // stored with the opposite sign of the user's
 };
 
 struct zlabelentry {
@@ -270,6 +280,14 @@ struct zfolddesign {
   zposebuffers* ownedposes = nullptr;
   zfoldface* badface = nullptr;
   float flatorigin[2] = {0, 0};
+  // ---- fold order and joints
+  zfoldjoint* joints = nullptr;
+  zfold* orderedlist = nullptr;            // scratch, empty outside makebaseface
+  zfold* edgefolds = nullptr;              // folds put aside
+  uint8_t orderwalked = 0;
+  uint8_t rebuilt = 0;
+  uint8_t nojoints = 0;                    // loops are not classed
+  int16_t hasedgefolds = 0;
   zfolddesign* next = nullptr;
   float caliper() const { return reals3[1]; }
 };
@@ -450,6 +468,10 @@ struct z3dstate {
   int32_t folderrorkind = 0;
   zfolddesign* baddesigns[4] = {};
   int16_t nbaddesigns = 0;
+  // ---- fold angle changes
+  uint8_t undoopen = 0;             // a drag's 3D undo record is open
+  int16_t dragfield = 0;            // 3D drag state of the view
+  int16_t recording = 0;            // 1, 2: fold angle changes are noted for undo
 };
 
 // A node of the fold and design selections (and the scratch lists built

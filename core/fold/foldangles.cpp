@@ -1,0 +1,723 @@
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "core/fold/displaydata.h"
+#include "core/fold/foldorder.h"
+#include "core/fold/foldrecords.h"
+#include "core/fold/foldservices.h"
+#include "core/fold/foldsolver.h"
+#include "core/fold/foldtransform.h"
+#include "core/fold/rangefault.h"
+#include "core/lang/message.h"
+#include "core/model/doc.h"
+#include "core/model/item.h"
+#include "korvid/crashlog.h"
+#include "korvid/context.h"
+
+// One fold's angle before a change, noted for 3D undo.
+struct zundoangle {
+  zfolddesign* design;
+  zfold* fold;
+  float angle, angle2, value3;
+};
+
+struct z3dundostep {
+  int16_t state = 0;
+  std::vector<zundoangle> angles;
+  z3dundostep* next = nullptr;
+};
+
+namespace {
+
+constexpr float kPif = 3.14159265f;
+constexpr float kDegree = 0.01745329f;
+constexpr int kMaxDesigns = 200;
+
+
+float halveangle(float a) { return a > 0 ? (a - kPif) / 2 + kPif : (a + kPif) / 2 - kPif; }
+
+void markmoved(zfold* f) {
+  if (f->firstface != nullptr) f->firstface->reached = 1;
+  if (f->secondface != nullptr) f->secondface->reached = 1;
+}
+
+bool designholds(const zfolddesign* d, const zfold* fold) {
+  for (const zfold* f = d->foldlist; f != nullptr; f = f->masterlink)
+    if (f == fold) return true;
+  return false;
+}
+
+int32_t addentry(zfoldsolution* s, zfold* fold, zfolddesign* design, int16_t status, float angle) {
+  if (s->nentries >= s->capentries) {
+    // A fold named by a link entry can take a second entry: the array grows.
+    const int32_t cap = std::max(8, s->capentries * 2);
+    limitcheck(cap > s->capentries, "getfolda");
+    void* p = std::realloc(s->entries, sizeof(zfoldangleentry) * static_cast<size_t>(cap));
+    limitcheck(p != nullptr, "getfolda");
+    s->entries = static_cast<zfoldangleentry*>(p);
+    s->capentries = cap;
+  }
+  zfoldangleentry& e = s->entries[s->nentries];
+  e = zfoldangleentry{};
+  e.fold = fold;
+  e.design = design;
+  e.status = status;
+  e.angle = angle;
+  return ++s->nentries;
+}
+
+zjointstate* stateof(zfoldsolution* s, zfoldjoint* j, bool make) {
+  for (int i = 0; i < s->nstates; ++i)
+    if (s->states[i].joint == j) return &s->states[i];
+  if (!make) return nullptr;
+  indexcheck(s->nstates, s->capstates, "jointstate");
+  zjointstate& st = s->states[s->nstates++];
+  st = zjointstate{};
+  st.joint = j;
+  return &st;
+}
+
+void registerangleentry(zfolddesign* const* designs, int count, int32_t entry, zfoldsolution* s) {
+  const zfold* fold = s->entries[entry - 1].fold;
+  for (int d = 0; d < count; ++d)
+    for (zfoldjoint* j = designs[d]->joints; j != nullptr; j = j->next) {
+      int pos = -1;
+      for (int i = 0; i < j->nfolds; ++i)
+        if (j->folds[i] == fold) pos = i;
+      if (pos < 0) continue;
+      stateof(s, j, true)->slots[pos] = entry;
+    }
+}
+
+int32_t fetchangleentry(zfolddesign* const* designs, int count, zfold* fold, zfoldsolution* s) {
+  zfolddesign* owner = nullptr;
+  for (int d = 0; d < count; ++d)
+    if (designholds(designs[d], fold)) owner = designs[d];
+  for (int i = 0; i < s->nentries; ++i)
+    if (s->entries[i].fold == fold && s->entries[i].design == owner) return i + 1;
+  const int32_t e = addentry(s, fold, owner, 0, fold->angle);
+  registerangleentry(designs, count, e, s);
+  return e;
+}
+
+int kindrank(const zfoldjoint* j) {
+  static const int table[9] = {9, 4, 5, 8, 7, 6, 0, 1, 2};
+  if (j->kind == 8 && j->variant != 0) return 3;
+  return j->kind >= 0 && j->kind <= 8 ? table[j->kind] : 0;
+}
+
+int jointstaterank(const zjointstate& st, const zfoldsolution* s) {
+  int known = 0;
+  for (int i = 0; i < st.joint->nfolds; ++i)
+    if (st.slots[i] != 0 && s->entries[st.slots[i] - 1].status != 0) ++known;
+  return 10 * kindrank(st.joint) + std::min(known, 9);
+}
+
+int16_t slotstatus(const zjointstate& st, const zfoldsolution* s, int i) {
+  return st.slots[i] == 0 ? 0 : s->entries[st.slots[i] - 1].status;
+}
+
+void solvesameangle(const zjointstate& st, const zfoldsolution* s, float* angles) {
+  const int n = st.joint->nfolds;
+  int source = -1, best = -1;
+  bool unknown = false;
+  for (int i = 0; i < n; ++i) {
+    angles[i] = s->entries[st.slots[i] - 1].angle;
+    const int16_t status = std::min<int16_t>(slotstatus(st, s, i), 2);
+    unknown = unknown || status == 0;
+    if (status > best) {
+      best = status;
+      source = i;
+    }
+  }
+  if (!unknown || source < 0) return;
+  for (int i = 0; i < n; ++i)
+    if (i != source && slotstatus(st, s, i) <= 2) angles[i] = angles[source];
+}
+
+void solvecross(const zjointstate& st, const zfoldsolution* s, float* angles) {
+  const int n = st.joint->nfolds;
+  for (int i = 0; i < n; ++i) angles[i] = s->entries[st.slots[i] - 1].angle;
+  bool set[4] = {false, false, false, false};
+  for (int i = 0; i < n && i < 4; ++i) {
+    if (slotstatus(st, s, i) == 0 || set[i]) continue;
+    const int partner = i ^ 1;
+    if (partner < n && !set[partner]) {
+      angles[partner] = angles[i];
+      set[partner] = true;
+      set[i] = true;
+    }
+  }
+}
+
+}  // namespace
+
+// The bend rule of a gusset's side folds comes with the bend pose.
+bool bendfoldangle(zdoc_tag*, zfolddesign*, zfoldjoint*, float, float*, float*) {
+  setmsg("NOTIMP");
+  return false;
+}
+
+// Tubes through linked designs close with the bend pose's linked designs.
+int closetubejoint(zdoc_tag*, zfoldjoint*, float*) {
+  setmsg("NOTIMP");
+  return 0;
+}
+
+namespace {
+
+int solvegusset(zdoc_tag* doc, zfolddesign* design, const zjointstate& st, const zfoldsolution* s, float* angles) {
+  float a0 = s->entries[st.slots[0] - 1].angle;
+  int d = 0;
+  for (int i = 0; i < 3; ++i) d += slotstatus(st, s, i) != 0 ? 1 : 0;
+  if (d == 0 || d == 3) return 0;
+  float e;
+  const bool side = slotstatus(st, s, 1) != 0 || slotstatus(st, s, 2) != 0;
+  if (side) {
+    e = s->entries[st.slots[slotstatus(st, s, 2) != 0 ? 2 : 1] - 1].angle;
+    a0 = 2 * e - kPif;
+    if (a0 < -kPif) a0 += 2 * kPif;
+  } else {
+    e = a0 > 0 ? (a0 - kPif) / 2 + kPif : (a0 + kPif) / 2 - kPif;
+  }
+  zfoldjoint* j = st.joint;
+  if (j->folds[0]->selmark != 0) j->folds[1]->selmark = j->folds[2]->selmark = 1;
+  if (std::fabs(a0) < 3 && std::fabs(e) < 3) {
+    float g = 0, h = 0;
+    if (!bendfoldangle(doc, design, j, e, &g, &h)) return 0;
+    if (side) {
+      a0 = g + h - kPif;
+      if (a0 < -kPif) a0 += 2 * kPif;
+      angles[0] = a0;
+      angles[1] = angles[2] = e;
+    } else {
+      angles[0] = a0;
+      angles[1] = j->folds[1]->angle = 2 * e - g;
+      angles[2] = j->folds[2]->angle = 2 * e - h;
+    }
+    return 1;
+  }
+  angles[0] = a0;
+  angles[1] = angles[2] = e;
+  return 1;
+}
+
+void limitbentslot(zfold* const* folds, const float* widths, float* slot) {
+  int k = -1;
+  float least = 1000.0f;
+  for (int i = 0; i < 4; ++i)
+    if (folds[i]->shape == 2 && std::fabs(slot[i]) < least) {
+      least = std::fabs(slot[i]);
+      k = i;
+    }
+  if (k < 0 || least >= 0.78539807f) return;
+  const float clamped = slot[k] < 0 ? -0.78539807f : 0.78539807f;
+  float w[4], out[3];
+  for (int i = 0; i < 4; ++i) w[i] = widths[(k + i) % 4];
+  solvequadlinkage(clamped, w, out);
+  slot[k] = clamped;
+  for (int i = 1; i < 4; ++i) slot[(k + i) % 4] = out[i - 1];
+}
+
+int solvetube(zdoc_tag* doc, zfolddesign* design, int mode, const zjointstate& st, const zfoldsolution* s,
+              float* angles) {
+  zfoldjoint* j = st.joint;
+  if (j->kind == 2) return closetubejoint(doc, j, angles);
+  int start = 0, best = 0;
+  for (int i = 0; i < 4; ++i) {
+    const int status = std::min<int>(slotstatus(st, s, i), 2);
+    if (status > best) {
+      best = status;
+      start = i;
+    }
+  }
+  zfold* folds[4];
+  float slot[4];
+  for (int i = 0; i < 4; ++i) {
+    folds[i] = j->folds[(start + i) % 4];
+    slot[i] = s->entries[st.slots[(start + i) % 4] - 1].angle;
+    zfoldjoint* pair = findfoldjoint(design, folds[i]);
+    // Two folds acting as one turn by their combined angle.
+    if (pair != nullptr && pair->kind == 4)
+      slot[i] = slot[i] > 0 ? 2 * (slot[i] - kPif) + kPif : 2 * (slot[i] + kPif) - kPif;
+  }
+  float w[4], o[4];
+  tubewidths(folds, w, o);
+  int partner = -1;
+  if (mode == 1) {
+    const float d13 = std::fabs(w[1] - w[3]), d02 = std::fabs(w[2] - w[0]);
+    const bool one = d13 < d02;
+    const float dmin = one ? d13 : d02, sum = one ? w[1] + w[3] : w[0] + w[2];
+    slot[0] = 1.5707964f;
+    if (dmin <= 2 * design->caliper() + 0.02f * sum) partner = one ? 1 : 3;
+  }
+  float out[3];
+  solvequadlinkage(slot[0], w, out);
+  for (int i = 1; i < 4; ++i) slot[i] = out[i - 1];
+  limitbentslot(folds, w, slot);
+  if (partner >= 0) {
+    slot[0] = (slot[0] + slot[partner]) / 2;
+    solvequadlinkage(slot[0], w, out);
+    for (int i = 1; i < 4; ++i) slot[i] = out[i - 1];
+  }
+  for (int i = 0; i < 4; ++i) {
+    float a = slot[i];
+    zfoldjoint* pair = findfoldjoint(design, folds[i]);
+    if (pair != nullptr && pair->kind != 5) a = halveangle(a);
+    angles[(start + i) % 4] = a;
+  }
+  return 1;
+}
+
+}  // namespace
+
+void solvequadlinkage(float theta, const float widths[4], float out[3]) {
+  const float l0 = widths[0], l1 = widths[1], l2 = widths[2], l3 = widths[3];
+  const float d2 = (l0 * std::sin(theta)) * (l0 * std::sin(theta)) + (l3 - l0 * std::cos(theta)) * (l3 - l0 * std::cos(theta));
+  const float e = std::sqrt(d2);
+  if (e < 0.01f) {
+    out[0] = out[1] = out[2] = 1.5707964f;
+    return;
+  }
+  auto acs = [](float c) {
+    if (!(c > -1.0f)) return kPif;
+    if (c >= 1.0f) return 0.0f;
+    return std::acos(c);
+  };
+  auto ratio = [](float num, float den) { return den != 0.0f ? num / den : 1.0f; };
+  const float a4 = acs(ratio(l2 * l2 + d2 - l1 * l1, 2 * l2 * e));
+  const float a3 = acs(ratio(l1 * l1 + d2 - l2 * l2, 2 * l1 * e));
+  const float a2 = acs(ratio(l3 * l3 + d2 - l0 * l0, 2 * l3 * e));
+  const float a1 = acs(ratio(l0 * l0 + d2 - l3 * l3, 2 * l0 * e));
+  out[0] = a1 + a3;
+  out[1] = kPif - a4 - a3;
+  out[2] = a2 + a4;
+  if (theta < 0)
+    for (int i = 0; i < 3; ++i) out[i] = -out[i];
+}
+
+void freefoldsolution(zfoldsolution* s) {
+  std::free(s->states);
+  std::free(s->entries);
+  *s = zfoldsolution{};
+}
+
+int propagatefoldangles(zdoc_tag* doc, int mode, float degrees, zfoldsolution* s) {
+  const float radians = degrees * kDegree;
+  freefoldsolution(s);
+  if (doc == nullptr || doc->foldmodel == nullptr) return 0;
+  z3dstate* state = doc->foldmodel;
+  zfolddesign* designs[kMaxDesigns];
+  int count = 0;
+  for (zselnode3d* g = state->foldselection; g != nullptr; g = g->next) {
+    if (g->design == nullptr) continue;
+    for (zfold* f = g->design->foldlist; f != nullptr; f = f->masterlink) f->selmark = 0;
+  }
+  for (zselnode3d* g = state->foldselection; g != nullptr; g = g->next) {
+    for (zselnode3d* n = g; n != nullptr; n = n->chain)
+      if (n->fold != nullptr) n->fold->selmark = 1;
+    bool listed = false;
+    for (int i = 0; i < count; ++i) listed = listed || designs[i] == g->design;
+    if (!listed && g->design != nullptr && count < kMaxDesigns) designs[count++] = g->design;
+  }
+  // Designs are not linked to each other here: no link entries are kept.
+  int joints = 0;
+  for (int i = 0; i < count; ++i)
+    for (const zfoldjoint* j = designs[i]->joints; j != nullptr; j = j->next) ++joints;
+  if (count == 0 || joints == 0) return 0;
+  s->capstates = joints + 2;
+  s->states = static_cast<zjointstate*>(std::calloc(static_cast<size_t>(s->capstates), sizeof(zjointstate)));
+  limitcheck(s->states != nullptr, "getfolda");
+  int folds = 0;
+  for (int i = 0; i < count; ++i) folds += designs[i]->nfolds;
+  s->capentries = std::max(folds, 1);
+  s->entries = static_cast<zfoldangleentry*>(std::calloc(static_cast<size_t>(s->capentries), sizeof(zfoldangleentry)));
+  limitcheck(s->entries != nullptr, "getfolda");
+  zfolddesign* lastdesign = nullptr;
+  for (zselnode3d* g = state->foldselection; g != nullptr; g = g->next)
+    for (zselnode3d* n = g; n != nullptr; n = n->chain) {
+      zfold* f = n->fold;
+      if (f == nullptr) continue;
+      float a = radians;
+      if (f->reversedangle != 0) a = radians == 0.0f ? -1e-7f : -radians;
+      addentry(s, f, g->design, 1, a);
+      markmoved(f);
+      lastdesign = g->design;
+    }
+  // Of several selected folds at one joint only the first drives it.
+  int kept = 0;
+  for (int i = 0; i < s->nentries; ++i) {
+    const zfold* f = s->entries[i].fold;
+    bool taken = false;
+    for (int k = 0; k < s->nstates && !taken; ++k)
+      taken = s->states[k].joint->kind != 3 && jointhasfold(s->states[k].joint, f);
+    if (taken) continue;
+    s->entries[kept] = s->entries[i];
+    ++kept;
+    registerangleentry(designs, count, kept, s);
+  }
+  s->nentries = kept;
+  for (int guard = 0;; ++guard) {
+    limitcheck(guard <= s->nstates + 1, "propagate");
+    int chosen = -1, best = -1;
+    for (int k = 0; k < s->nstates; ++k) {
+      zjointstate& st = s->states[k];
+      if (st.done != 0) continue;
+      bool live = false;
+      for (int i = 0; i < st.joint->nfolds; ++i) {
+        const int16_t status = slotstatus(st, s, i);
+        live = live || status == 1 || status == 3;
+      }
+      if (!live) {
+        st.done = 1;
+        continue;
+      }
+      const int rank = jointstaterank(st, s);
+      if (rank > best) {
+        best = rank;
+        chosen = k;
+      }
+    }
+    if (chosen < 0) return 1;
+    s->states[chosen].done = 1;
+    zfoldjoint* j = s->states[chosen].joint;
+    const int n = j->nfolds;
+    for (int i = 0; i < n; ++i)
+      if (s->states[chosen].slots[i] == 0) {
+        markmoved(j->folds[i]);
+        const int32_t e = fetchangleentry(designs, count, j->folds[i], s);
+        s->states[chosen].slots[i] = e;
+      }
+    zjointstate& st = s->states[chosen];
+    if (j->kind == 5) {
+      int given = 0;
+      for (int i = 0; i < 3; ++i) given += slotstatus(st, s, i) == 1 ? 1 : 0;
+      if (given == 3) s->entries[st.slots[1] - 1].status = s->entries[st.slots[2] - 1].status = 0;
+    }
+    int unknown = 0;
+    for (int i = 0; i < n; ++i) unknown += slotstatus(st, s, i) == 0 ? 1 : 0;
+    if (unknown == 0) continue;
+    float angles[kJointFolds] = {};
+    int r = 0;
+    switch (j->kind) {
+      case 0: solvesameangle(st, s, angles); r = 1; break;
+      case 3:
+      case 4: solvecross(st, s, angles); r = 1; break;
+      case 1:
+      case 2: r = solvetube(doc, designs[0], mode, st, s, angles); break;
+      case 5: r = solvegusset(doc, lastdesign, st, s, angles); break;
+      default:
+        // The solvers of folds meeting at one point are not built yet.
+        setmsg("NOTIMP");
+        r = 0;
+        break;
+    }
+    if (r != 1) return 2;
+    for (int m = 0; m < n; ++m) {
+      zfoldangleentry& e = s->entries[st.slots[m] - 1];
+      if (e.status == 3 && mode != 1) continue;
+      if (e.status == 1) continue;
+      if (!std::isfinite(angles[m])) return 2;
+      const bool changed = mode == 1 || std::fabs(angles[m] - e.fold->angle) > 5e-5f;
+      e.angle = angles[m];
+      e.status = changed ? 3 : 2;
+    }
+  }
+}
+
+// ---- the fold selection
+
+void clearfoldsel(zdoc_tag* doc) {
+  if (doc == nullptr || doc->foldmodel == nullptr) return;
+  freesellist(&doc->foldmodel->foldselection);
+}
+
+int togglefoldsel(zdoc_tag* doc, zfolddesign* design, zfold* fold) {
+  z3dstate* state = foldstate(doc);
+  fold->selmark = 1;
+  for (zselnode3d** g = &state->foldselection; *g != nullptr; g = &(*g)->next) {
+    if ((*g)->design != design) continue;
+    for (zselnode3d** n = g; *n != nullptr; n = &(*n)->chain) {
+      if ((*n)->fold != fold) continue;
+      zselnode3d* gone = *n;
+      if (n == g) {
+        zselnode3d* head = gone->chain;
+        if (head != nullptr) head->next = gone->next;
+        *g = head != nullptr ? head : gone->next;
+      } else {
+        *n = gone->chain;
+      }
+      gone->chain = nullptr;
+      gone->next = nullptr;
+      releaseselnode(&gone);
+      return 2;
+    }
+    zselnode3d** tail = g;
+    while (*tail != nullptr) tail = &(*tail)->chain;
+    zselnode3d* add = newselnode();
+    add->design = design;
+    add->fold = fold;
+    *tail = add;
+    return 1;
+  }
+  zselnode3d** tail = &state->foldselection;
+  while (*tail != nullptr) tail = &(*tail)->next;
+  zselnode3d* add = newselnode();
+  add->design = design;
+  add->fold = fold;
+  *tail = add;
+  return 1;
+}
+
+int selectfoldgroup(zdoc_tag* doc, zfolddesign* design, zfold* fold) {
+  if (fold->selmark != 0) return 0;
+  int r = 0;
+  if (fold->kind != 0 && fold->curvegroup != 0) {
+    zfold* master = nearestcurvefold(design, fold);
+    for (zfold* f = design->workingfolds; f != nullptr; f = f->working)
+      if (f->kind != 0 && f->selmark == 0 && nearestcurvefold(design, f) == master) r = togglefoldsel(doc, design, f);
+    return r;
+  }
+  if (zfoldjoint* j = findfoldjoint(design, fold)) {
+    for (int i = 0; i < j->nfolds; ++i)
+      if (j->folds[i]->selmark == 0) r = togglefoldsel(doc, design, j->folds[i]);
+    return r;
+  }
+  return togglefoldsel(doc, design, fold);
+}
+
+int selectfolds(zdoc_tag* doc, zfolddesign* design, zfold* fold, bool all) {
+  if (design == nullptr) return 0;
+  for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink) f->selmark = 0;
+  int r = 0;
+  if (all) {
+    for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink) {
+      if (f->order == 1 || f->excluded != 0) continue;
+      if (f->items != nullptr && static_cast<const zitemhdr*>(f->items)->typecode == 101) continue;
+      if (f->selmark == 0) r = togglefoldsel(doc, design, f);
+    }
+  } else if (fold != nullptr) {
+    r = selectfoldgroup(doc, design, fold);
+  }
+  for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink) f->selmark = 0;
+  return r;
+}
+
+void clearchangemarks(zfolddesign* design) {
+  for (zfoldface* g = design->facelist; g != nullptr; g = g->next) g->reached = 0;
+}
+
+void clearselchangemarks(zdoc_tag* doc) {
+  if (doc == nullptr || doc->foldmodel == nullptr) return;
+  for (zselnode3d* g = doc->foldmodel->foldselection; g != nullptr; g = g->next)
+    if (g->design != nullptr) clearchangemarks(g->design);
+}
+
+// ---- 3D undo of fold angles
+
+void open3dundo(zdoc_tag* doc) {
+  z3dstate* state = foldstate(doc);
+  z3dundostep* step = new z3dundostep;
+  step->state = 1;
+  step->next = state->undohead;
+  state->undohead = step;
+}
+
+void trim3dundo(zdoc_tag* doc) {
+  z3dstate* state = foldstate(doc);
+  int kept = 0;
+  for (z3dundostep** s = &state->undohead; *s != nullptr;) {
+    z3dundostep* step = *s;
+    if (step->angles.empty() || kept >= 10) {
+      *s = step->next;
+      delete step;
+      continue;
+    }
+    ++kept;
+    s = &step->next;
+  }
+}
+
+int undorecords3d(const zdoc_tag* doc) {
+  if (doc == nullptr || doc->foldmodel == nullptr) return 0;
+  int n = 0;
+  for (const z3dundostep* s = doc->foldmodel->undohead; s != nullptr; s = s->next) ++n;
+  return n;
+}
+
+void free3dundo(zdoc_tag* doc) {
+  if (doc != nullptr) free3dundosteps(doc->foldmodel);
+}
+
+void free3dundosteps(z3dstate* state) {
+  if (state == nullptr) return;
+  for (z3dundostep** list : {&state->undohead, &state->redohead})
+    while (*list != nullptr) {
+      z3dundostep* next = (*list)->next;
+      delete *list;
+      *list = next;
+    }
+}
+
+void notefoldangle(zdoc_tag* doc, zfolddesign* design, zfold* fold, float angle) {
+  z3dstate* state = foldstate(doc);
+  if ((state->recording == 1 || state->recording == 2) && state->undohead != nullptr)
+    state->undohead->angles.push_back({design, fold, fold->angle, fold->angle2, fold->value3});
+  if (fold->firstface != nullptr) releasefacenode(doc, design, fold->firstface);
+  if (fold->secondface != nullptr) releasefacenode(doc, design, fold->secondface);
+  fold->angle = angle;
+  fold->angle2 = fold->value3 = 0;
+}
+
+// ---- setting fold angles
+
+namespace {
+
+bool angleentered(const zfoldsolution* s, const zfold* f) {
+  for (int i = 0; i < s->nentries; ++i)
+    if (s->entries[i].fold == f && s->entries[i].status > 0) return true;
+  return false;
+}
+
+float userangle(const zfold* f, float radians) {
+  if (f->reversedangle == 0) return radians;
+  return radians == 0.0f ? -1e-7f : -radians;
+}
+
+bool curvedjointfold(const zfolddesign* d, const zfold* f) { return f->shape == 2 && findfoldjoint(d, f) != nullptr; }
+
+}  // namespace
+
+bool foldanglechanged(zdoc_tag* doc, float degrees) {
+  if (doc == nullptr || doc->foldmodel == nullptr) return false;
+  const float radians = degrees * kDegree;
+  for (zselnode3d* g = doc->foldmodel->foldselection; g != nullptr; g = g->next)
+    for (zselnode3d* n = g; n != nullptr; n = n->chain) {
+      const zfold* f = n->fold;
+      if (f == nullptr) continue;
+      const float v = userangle(f, radians);
+      if (std::fabs(f->angle - v) > 1e-5f || (std::fabs(v) < 1e-5f && std::fabs(f->angle - v) > 1e-7f)) return true;
+    }
+  return false;
+}
+
+void applyfoldangles(zdoc_tag* doc, zfoldsolution* s, int phase, float degrees) {
+  const float radians = degrees * kDegree;
+  z3dstate* state = foldstate(doc);
+  const bool note = phase != 3 && getcurview() != nullptr && state->undoopen == 0;
+  for (zselnode3d* g = state->foldselection; g != nullptr; g = g->next)
+    for (zselnode3d* n = g; n != nullptr; n = n->chain) {
+      zfold* f = n->fold;
+      if (f == nullptr || angleentered(s, f)) continue;
+      if (g->design != nullptr && curvedjointfold(g->design, f)) continue;
+      const float v = userangle(f, radians);
+      const bool changed = std::fabs(f->angle - v) > 1e-5f || std::fabs(f->value3) > 0.01f ||
+                           (std::fabs(v) < 1e-5f && std::fabs(f->angle - v) > 1e-7f);
+      if (note) notefoldangle(doc, g->design, f, v);
+      f->angle = v;
+      f->angle2 = f->value3 = 0;
+      if (changed) markmoved(f);
+    }
+  for (int i = 0; i < s->nentries; ++i) {
+    zfoldangleentry& e = s->entries[i];
+    if (e.status <= 0) continue;
+    zfold* f = e.fold;
+    const bool changed = std::fabs(f->angle - e.angle) > 1e-5f || (std::fabs(e.angle) < 1e-5f && std::fabs(f->angle - e.angle) > 1e-7f);
+    if (note) {
+      const float keep2 = f->angle2, keep3 = f->value3;
+      notefoldangle(doc, e.design, f, e.angle);
+      f->angle2 = keep2;
+      f->value3 = keep3;
+    }
+    f->angle = e.angle;
+    if (changed) markmoved(f);
+  }
+}
+
+void refreshafterangles(zdoc_tag* doc, int mode) {
+  (void)mode;
+  if (doc == nullptr || doc->foldmodel == nullptr) return;
+  for (zselnode3d* g = doc->foldmodel->foldselection; g != nullptr; g = g->next) {
+    zfolddesign* d = g->design;
+    if (d == nullptr) continue;
+    bool seen = false;
+    for (zselnode3d* h = doc->foldmodel->foldselection; h != g && !seen; h = h->next) seen = h->design == d;
+    if (seen) continue;
+    // Tree folds place the faces; loop folds follow from the joints.
+    for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink)
+      if (f->excluded != 1 && f->order == 0 && f->firstface != nullptr && f->secondface != nullptr) calcft(doc, d, f, false);
+  }
+}
+
+namespace {
+
+// A limit exceeded inside a fold operation is logged under the operation's
+// name; the operation fails and the program goes on.
+void writelimitentry(const char* opname, uint32_t line, const char* debugmessage) {
+  zexceptionreport report;
+  initexceptionreport(&report);
+  setexceptionreport(&report, opname, line, kRangeFaultCode, nullptr, nullptr);
+  walkstack(&report, 1);
+  writecrashreport(&report, debugmessage);
+}
+
+void setfoldangle(zdoc_tag* doc, int kind, float value);
+
+}  // namespace
+
+void iSetFoldAngle_impl(zdoc_tag* doc, int kind, float value) {
+  zguardscope scope("iSetFoldAngle", __LINE__);
+  try {
+    setfoldangle(doc, kind, value);
+  } catch (const zrangefault&) {
+    writelimitentry("iSetFoldAngle", __LINE__, nullptr);
+    setmsg("FOLDLM");
+  }
+}
+
+namespace {
+
+void setfoldangle(zdoc_tag* doc, int kind, float value) {
+  if (doc == nullptr || doc->foldmodel == nullptr) return;
+  if (!std::isfinite(value) || std::fabs(value) > 1e6f) {
+    setmsg("BADANG");
+    return;
+  }
+  z3dstate* state = doc->foldmodel;
+  clearselchangemarks(doc);
+  if (state->foldselection == nullptr) return;
+  if (kind != 2 && !foldanglechanged(doc, value)) return;
+  zfoldsolution solution{};
+  // Closures are not kept: the propagation sets every angle.
+  if (propagatefoldangles(doc, 0, value, &solution) == 2) {
+    freefoldsolution(&solution);
+    if (msgok()) setmsg("FOLDJT");
+    return;
+  }
+  zview_tag* view = getcurview();
+  if (view != nullptr && state->undoopen == 0) open3dundo(doc);
+  applyfoldangles(doc, &solution, kind, value);
+  refreshafterangles(doc, 1);
+  freefoldsolution(&solution);
+  if (view != nullptr) {
+    if (kind == 1) state->undoopen = 1;
+    else trim3dundo(doc);
+    if (kind == 2 && state->shadowmode != 0) iClearShadow_impl(doc);
+    state->dragfield = 0;
+  }
+}
+
+}  // namespace
+
+bool guardedbaseface(zdoc_tag* doc, zfolddesign* design, zfoldface* face, int mode) {
+  zguardscope scope("isetbaseface", __LINE__);
+  try {
+    makebaseface(doc, design, face, mode);
+    return true;
+  } catch (const zrangefault&) {
+    writelimitentry("isetbaseface", __LINE__, "Trying to set the base face");
+  }
+  return false;
+}

@@ -1,0 +1,986 @@
+#include "core/fold/foldorder.h"
+
+#include <cmath>
+#include <vector>
+
+#include "core/fold/foldpool.h"
+#include "core/fold/rangefault.h"
+#include "core/geom/itemends.h"
+#include "core/model/item.h"
+
+namespace {
+
+zpool3d<zfoldjoint, &zfoldjoint::next> gjoints;
+
+constexpr float kPif = 3.14159265f;
+constexpr int kFaceFolds = 50;
+
+bool same(const float* a, const float* b) { return std::fabs(a[0] - b[0]) <= 0.005f && std::fabs(a[1] - b[1]) <= 0.005f; }
+
+float pointdist(const float* a, const float* b) {
+  const float dx = std::fabs(a[0] - b[0]), dy = std::fabs(a[1] - b[1]);
+  if (dy <= (dx + 0.005f) * 1e-6f) return dx;
+  if (dx <= (dy + 0.005f) * 1e-6f) return dy;
+  return std::sqrt(dx * dx + dy * dy);
+}
+
+// Distance of a point from the straight fold line through the fold's ends.
+float linedist(const zfold* f, const float* p) {
+  const float dx = f->end[0] - f->start[0], dy = f->end[1] - f->start[1];
+  const float l = std::sqrt(dx * dx + dy * dy);
+  if (l < 1e-6f) return pointdist(f->start, p);
+  return std::fabs(dx * (p[1] - f->start[1]) - dy * (p[0] - f->start[0])) / l;
+}
+
+bool hasface(const zfold* f, const zfoldface* face) { return face != nullptr && (f->firstface == face || f->secondface == face); }
+
+zfoldface* otherface(const zfolddesign* d, const zfold* f, const zfoldface* face) {
+  zfoldface *a = nullptr, *b = nullptr;
+  jointfaces(d, f, &a, &b);
+  return a == face ? b : a;
+}
+
+bool inlist(zfold* const* list, int n, const zfold* f) {
+  for (int i = 0; i < n; ++i)
+    if (list[i] == f) return true;
+  return false;
+}
+
+bool isflat(float a) { return std::fabs(std::fabs(a) - kPif) < 1e-5f; }
+
+int kindpriority(const zfoldjoint* j, const zfold* f) {
+  static const int table[9] = {9, 4, 5, 8, 7, 6, 0, 1, 2};
+  if (j->kind < 0 || j->kind > 8) return -1;
+  if (j->kind == 5 && j->nfolds > 0 && j->folds[0] != f) return 7;
+  return table[j->kind];
+}
+
+}  // namespace
+
+// ---- joint records
+
+zfoldjoint* newjoint(zfolddesign* design, zfolddesign* partner, int kind, zfold* const* folds, zfoldface* const* faces,
+                     int count, int rotation) {
+  limitcheck(count > 0 && count <= kJointFaces, "newjoint");
+  zfoldjoint* j = gjoints.take();
+  j->kind = kind;
+  j->partner = partner;
+  j->nfolds = count;
+  j->nfaces = count;
+  for (int i = 0; i < count; ++i) {
+    const int k = ((rotation + i) % count + count) % count;
+    j->folds[k] = folds[i];
+    j->faces[k] = faces[i];
+  }
+  zfoldjoint** slot = &design->joints;
+  while (*slot != nullptr) slot = &(*slot)->next;
+  *slot = j;
+  return j;
+}
+
+void freejoint(zfoldjoint* joint) { gjoints.give(joint); }
+
+void freejointlist(zfolddesign* design) {
+  zfoldjoint* j = design->joints;
+  design->joints = nullptr;
+  while (j != nullptr) {
+    zfoldjoint* next = j->next;
+    gjoints.give(j);
+    j = next;
+  }
+}
+
+void unlinkjoint(zfolddesign* design, zfoldjoint* joint) {
+  for (zfoldjoint** s = &design->joints; *s != nullptr; s = &(*s)->next)
+    if (*s == joint) {
+      *s = joint->next;
+      joint->next = nullptr;
+      return;
+    }
+}
+
+int32_t livejoints() { return gjoints.live; }
+void drainjointpool() { gjoints.drain(); }
+
+bool jointhasfold(const zfoldjoint* joint, const zfold* fold) {
+  for (int i = 0; i < joint->nfolds && i < kJointFolds; ++i)
+    if (joint->folds[i] == fold) return true;
+  return false;
+}
+
+zfoldjoint* findfoldjoint(const zfolddesign* design, const zfold* fold) {
+  zfoldjoint* found = nullptr;
+  for (zfoldjoint* j = design->joints; j != nullptr; j = j->next)
+    if ((j->kind == 4 || j->kind == 5) && jointhasfold(j, fold)) found = j;
+  return found;
+}
+
+// ---- fold lines
+
+float foldlength(const zfold* fold) { return pointdist(fold->start, fold->end); }
+
+void setfoldline(zfold* f) {
+  f->middle[0] = (f->start[0] + f->end[0]) / 2;
+  f->middle[1] = (f->start[1] + f->end[1]) / 2;
+  const float dx = f->end[0] - f->start[0], dy = f->end[1] - f->start[1];
+  const float l = std::sqrt(dx * dx + dy * dy);
+  if (l >= 1e-6f && std::isfinite(l)) {
+    f->direction[0] = dx / l;
+    f->direction[1] = dy / l;
+  } else {
+    f->direction[0] = f->direction[1] = 0;
+  }
+}
+
+void reversefold(zfold* f) {
+  std::swap(f->firstface, f->secondface);
+  std::swap(f->face1, f->face2);
+  std::swap(f->start[0], f->end[0]);
+  std::swap(f->start[1], f->end[1]);
+  f->direction[0] = -f->direction[0];
+  f->direction[1] = -f->direction[1];
+}
+
+// ---- lists through the list link
+
+namespace {
+
+void appendfold(zfold** list, zfold* f) {
+  f->masterlink = nullptr;
+  while (*list != nullptr) list = &(*list)->masterlink;
+  *list = f;
+}
+
+void appendlist(zfold** list, zfold* more) {
+  while (*list != nullptr) list = &(*list)->masterlink;
+  *list = more;
+}
+
+void copytoworking(zfolddesign* d) {
+  int16_t n = 0;
+  for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink) {
+    f->working = f->masterlink;
+    limitcheck(n < INT16_MAX, "nfolds");
+    ++n;
+  }
+  d->workingfolds = d->foldlist;
+  d->nfolds = n;
+}
+
+}  // namespace
+
+bool movefold(zfold* fold, zfold** from, zfold** to) {
+  for (zfold** s = from; *s != nullptr; s = &(*s)->masterlink)
+    if (*s == fold) {
+      *s = fold->masterlink;
+      appendfold(to, fold);
+      return true;
+    }
+  return false;
+}
+
+void shortfoldslast(const zfolddesign* design, zfold** list) {
+  const float limit = 2 * design->caliper() + 3;
+  zfold* longs = nullptr;
+  zfold* shorts = nullptr;
+  zfold** lt = &longs;
+  zfold** st = &shorts;
+  for (zfold* f = *list; f != nullptr;) {
+    zfold* next = f->masterlink;
+    f->masterlink = nullptr;
+    if (foldlength(f) < limit) {
+      *st = f;
+      st = &f->masterlink;
+    } else {
+      *lt = f;
+      lt = &f->masterlink;
+    }
+    f = next;
+  }
+  *lt = shorts;
+  *list = longs;
+}
+
+int jointpriority(const zfolddesign* design, const zfold* fold) {
+  int best = -1;
+  for (const zfoldjoint* j = design->joints; j != nullptr; j = j->next)
+    if (jointhasfold(j, fold)) best = std::max(best, kindpriority(j, fold));
+  return best;
+}
+
+void sortbyjointpriority(const zfolddesign* design, zfold** list) {
+  if (design->joints == nullptr || *list == nullptr || (*list)->masterlink == nullptr) return;
+  bool swapped = true;
+  while (swapped) {
+    swapped = false;
+    for (zfold** s = list; *s != nullptr && (*s)->masterlink != nullptr; s = &(*s)->masterlink) {
+      zfold* a = *s;
+      zfold* b = a->masterlink;
+      if (jointpriority(design, b) > jointpriority(design, a)) {
+        a->masterlink = b->masterlink;
+        b->masterlink = a;
+        *s = b;
+        swapped = true;
+      }
+    }
+  }
+}
+
+zfold* takeedgefolds(zfolddesign* design) {
+  zfold* edges = nullptr;
+  for (zfold** s = &design->foldlist; *s != nullptr;) {
+    zfold* f = *s;
+    const bool one = (f->firstface == nullptr) != (f->secondface == nullptr);
+    if (!one || !(std::fabs(f->bendradius) > 1e-5f)) {
+      s = &f->masterlink;
+      continue;
+    }
+    *s = f->masterlink;
+    if (f->firstface == nullptr) {
+      std::swap(f->start[0], f->end[0]);
+      std::swap(f->start[1], f->end[1]);
+      f->direction[0] = -f->direction[0];
+      f->direction[1] = -f->direction[1];
+      f->angle2 = -f->angle2;
+      reverseitemlist(&f->items);
+      reverseitemlist(&f->items2);
+      f->firstface = f->secondface;
+      f->secondface = nullptr;
+      std::swap(f->face1, f->face2);
+    }
+    appendfold(&edges, f);
+    design->hasedgefolds = 1;
+  }
+  return edges;
+}
+
+void takefacefolds(zfolddesign* design, int mode, zfoldface* face, zfold** list, zfold** queue) {
+  zfold* batch = nullptr;
+  for (zfold** s = list; *s != nullptr;) {
+    zfold* f = *s;
+    if (f->order == 0 && hasface(f, face)) {
+      *s = f->masterlink;
+      if (f->secondface == face && f->firstface != face) reversefold(f);
+      appendfold(&batch, f);
+    } else {
+      s = &f->masterlink;
+    }
+  }
+  if (mode == 2) sortbyjointpriority(design, &batch);
+  appendlist(queue, batch);
+  shortfoldslast(design, queue);
+}
+
+void orderfolds(zdoc_tag* doc, zfolddesign* design, int mode, int check, zfold** queue) {
+  (void)doc;
+  if (mode == 1 && check == 0 && design->nojoints == 0) check = 1;
+  zfold* done = nullptr;
+  int found = 0;
+  int guard = 0;
+  while (*queue != nullptr) {
+    // Every fold leaves the fold list once: the walk ends.
+    limitcheck(++guard < 10000000, "orderfolds");
+    zfold* f = *queue;
+    design->orderwalked = 1;
+    if (check != 0) {
+      if (f->firstface == nullptr || f->secondface == nullptr || f->savedorder == 1 || f->firstface == f->secondface) {
+        f->order = 1;
+      } else if (f->secondface->reached == 0) {
+        if (foldlength(f) < 1.5f) f->order = 1;
+      } else if (design->nojoints == 0) {
+        // No closure records are kept: a loop fold is classed by its joints.
+        const int r = findloopjoints(design, f, &done);
+        f->order = static_cast<int16_t>(r + 1);
+        if (r == 1) ++found;
+      }
+    }
+    movefold(f, queue, &done);
+    if (f->order == 0 && f->secondface != nullptr) {
+      f->secondface->reached = 1;
+      takefacefolds(design, check, f->secondface, &design->foldlist, queue);
+    }
+  }
+  if (mode == 1 || mode == 2) {
+    mirroredcurvepairs(design);
+    if (found > 0) {
+      orderpointjoints(design);
+      settletubejoints(doc, design);
+      equaljointangles(design);
+    }
+    facepairjoints(design);
+    doublefoldjoints(design);
+  }
+  appendlist(&design->orderedlist, done);
+}
+
+namespace {
+
+// The rebuild of a design's fold data: its lines from their ends, the
+// folds whose ends meet dropped from the walk.
+void rebuildfolddata(zfolddesign* d) {
+  for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink) {
+    if (!std::isfinite(f->start[0]) || !std::isfinite(f->start[1]) || !std::isfinite(f->end[0]) ||
+        !std::isfinite(f->end[1]))
+      f->start[0] = f->start[1] = f->end[0] = f->end[1] = 0;
+    setfoldline(f);
+  }
+}
+
+void rebuildfromworking(zfolddesign* d) {
+  zfold* list = nullptr;
+  zfold** tail = &list;
+  for (zfold* f = d->workingfolds; f != nullptr; f = f->working) {
+    *tail = f;
+    tail = &f->masterlink;
+  }
+  *tail = nullptr;
+  d->foldlist = list;
+}
+
+}  // namespace
+
+void makebaseface(zdoc_tag* doc, zfolddesign* design, zfoldface* face, int mode) {
+  if (design == nullptr) return;
+  for (zfoldface* g = design->facelist; g != nullptr; g = g->next) g->reached = 0;
+  if (face != nullptr) face->reached = 1;
+  design->basefacep = face;
+  if (mode == 2) {
+    rebuildfromworking(design);
+    rebuildfolddata(design);
+    copytoworking(design);
+  } else if (mode == 1) {
+    rebuildfolddata(design);
+    copytoworking(design);
+  }
+  if (mode == 1 || mode == 2) freejointlist(design);
+  zfold* edges = takeedgefolds(design);
+  zfold* queue = nullptr;
+  if (face != nullptr) takefacefolds(design, 0, face, &design->foldlist, &queue);
+  if (queue == nullptr) {
+    appendlist(&design->foldlist, edges);
+    copytoworking(design);
+    return;
+  }
+  orderfolds(doc, design, mode, mode == 2 ? 1 : 0, &queue);
+  appendlist(&design->orderedlist, design->foldlist);
+  design->foldlist = design->orderedlist;
+  design->orderedlist = nullptr;
+  appendlist(&design->foldlist, edges);
+  if (mode == 1 || mode == 2) design->rebuilt = 1;
+  if (mode == 2 && design->joints != nullptr) {
+    for (zfoldface* g = design->facelist; g != nullptr; g = g->next) g->reached = 0;
+    face->reached = 1;
+    for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink) {
+      if (f->kind == 3 || f->kind == 4) f->order = f->savedorder = 0;
+      f->order = f->savedorder;
+    }
+    queue = nullptr;
+    takefacefolds(design, 2, face, &design->foldlist, &queue);
+    orderfolds(doc, design, 2, 2, &queue);
+    appendlist(&design->orderedlist, design->foldlist);
+    design->foldlist = design->orderedlist;
+    design->orderedlist = nullptr;
+  }
+  copytoworking(design);
+}
+
+// ---- the loop search
+
+void jointfaces(const zfolddesign* design, const zfold* fold, zfoldface** a, zfoldface** b) {
+  const zfoldjoint* four = nullptr;
+  for (const zfoldjoint* j = design->joints; j != nullptr; j = j->next)
+    if (j->kind == 4 && jointhasfold(j, fold)) four = j;
+  if (four != nullptr && four->nfaces >= 3) {
+    *a = four->faces[1];
+    *b = four->faces[2];
+    return;
+  }
+  // Without link entries a fold acts between its own two faces.
+  *a = fold->firstface;
+  *b = fold->secondface;
+}
+
+zfold* pairedfold(const zfolddesign* design, zfold* fold) {
+  zfold* other = fold;
+  for (const zfoldjoint* j = design->joints; j != nullptr; j = j->next)
+    if (j->kind == 4 && j->nfolds >= 2) {
+      if (j->folds[0] == fold) other = j->folds[1];
+      else if (j->folds[1] == fold) other = j->folds[0];
+    }
+  return other;
+}
+
+int facefolds(const zfolddesign* design, zfold* done, const zfoldface* face, const zfold* except, zfold** out) {
+  int n = 0;
+  auto scan = [&](zfold* list) {
+    for (zfold* f = list; f != nullptr && n < kFaceFolds; f = f->masterlink) {
+      if (f == except || f->order == 1) continue;
+      bool touches = hasface(f, face);
+      if (!touches) {
+        zfold* p = pairedfold(design, f);
+        touches = p != f && hasface(p, face);
+      }
+      if (touches) out[n++] = f;
+    }
+  };
+  scan(design->orderedlist);
+  scan(done);
+  return n;
+}
+
+bool foldsclose(const zfold* a, const zfold* b, float t) {
+  if (a->kind > 0 && b->kind > 0) return true;
+  const zfold* s = a;
+  const zfold* l = b;
+  if (foldlength(a) > foldlength(b)) std::swap(s, l);
+  const float mid[2] = {(s->start[0] + s->end[0]) / 2, (s->start[1] + s->end[1]) / 2};
+  return linedist(l, s->start) < t && linedist(l, s->end) < t && linedist(l, mid) < t;
+}
+
+bool tiedbyjoints(zfolddesign* design, zfold* const* folds) {
+  if (design->joints == nullptr) return false;
+  for (zfold* f = design->workingfolds; f != nullptr; f = f->working) f->selmark = 10;
+  for (int i = 0; i < 4; ++i) folds[i]->selmark = 10;
+  int16_t label = 10;
+  for (;;) {
+    zfoldjoint* seed = nullptr;
+    for (zfoldjoint* j = design->joints; j != nullptr && seed == nullptr; j = j->next) {
+      bool ten = false, higher = false;
+      for (int i = 0; i < j->nfolds; ++i) {
+        ten = ten || j->folds[i]->selmark == 10;
+        higher = higher || j->folds[i]->selmark > 10;
+      }
+      if (ten && !higher) seed = j;
+    }
+    if (seed == nullptr) break;
+    limitcheck(label < INT16_MAX - 1, "tiedjoints");
+    ++label;
+    for (int i = 0; i < seed->nfolds; ++i)
+      if (seed->folds[i]->selmark == 10) seed->folds[i]->selmark = label;
+    bool changed = true;
+    while (changed) {
+      changed = false;
+      for (zfoldjoint* j = design->joints; j != nullptr; j = j->next) {
+        bool has = false;
+        for (int i = 0; i < j->nfolds; ++i) has = has || j->folds[i]->selmark == label;
+        if (!has) continue;
+        for (int i = 0; i < j->nfolds; ++i)
+          if (j->folds[i]->selmark == 10) {
+            j->folds[i]->selmark = label;
+            changed = true;
+          }
+      }
+    }
+  }
+  const bool tied = folds[0]->selmark != 10 && folds[0]->selmark == folds[1]->selmark &&
+                    folds[0]->selmark == folds[2]->selmark && folds[0]->selmark == folds[3]->selmark;
+  for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink) f->selmark = 0;
+  for (zfold* f = design->orderedlist; f != nullptr; f = f->masterlink) f->selmark = 0;
+  for (int i = 0; i < 4; ++i) folds[i]->selmark = 0;
+  return tied;
+}
+
+int pairjoint(zfolddesign* design, zfold* f, zfoldface* a, zfold* x, zfoldface* b) {
+  const float t = std::max(design->caliper(), 0.2f) + 0.005f;
+  if (!foldsclose(f, x, t)) return 0;
+  zfoldjoint* found = nullptr;
+  for (zfoldjoint* j = design->joints; j != nullptr; j = j->next)
+    if (j->nfaces == 2 && ((j->faces[0] == a && j->faces[1] == b) || (j->faces[0] == b && j->faces[1] == a))) found = j;
+  if (found == nullptr) {
+    zfold* folds[2] = {f, x};
+    zfoldface* faces[2] = {a, b};
+    newjoint(design, nullptr, 0, folds, faces, 2, 0);
+    return 1;
+  }
+  const bool hasf = jointhasfold(found, f), hasx = jointhasfold(found, x);
+  if (hasf && hasx) return 1;
+  zfold* add[2];
+  int n = 0;
+  if (!hasf) add[n++] = f;
+  if (!hasx) add[n++] = x;
+  if (found->nfolds + n > kJointFolds) return 0;
+  for (int i = 0; i < found->nfolds; ++i)
+    for (int k = 0; k < n; ++k)
+      if (!foldsclose(found->folds[i], add[k], t)) return 0;
+  for (int k = 0; k < n; ++k) found->folds[found->nfolds++] = add[k];
+  return 1;
+}
+
+namespace {
+
+bool sameends(const zfold* p, const zfold* q) {
+  return (same(p->start, q->start) && same(p->end, q->end)) || (same(p->start, q->end) && same(p->end, q->start));
+}
+
+bool jointwithfaces(const zfolddesign* d, zfoldface* const* faces, int n) {
+  for (const zfoldjoint* j = d->joints; j != nullptr; j = j->next) {
+    if (j->nfaces != n) continue;
+    bool all = true;
+    for (int i = 0; i < n && all; ++i) {
+      bool in = false;
+      for (int k = 0; k < n; ++k) in = in || j->faces[k] == faces[i];
+      all = in;
+    }
+    if (all) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+int gussetjoint(zfolddesign* design, zfold* f, zfoldface* a, zfold* x, zfoldface* xa, zfold* y, zfoldface* b) {
+  if (f == x || f == y || x == y || a == xa || a == b || xa == b) return 0;
+  zfoldface* faces[3] = {a, xa, b};
+  if (jointwithfaces(design, faces, 3)) return 1;
+  int c = -1;
+  if (sameends(f, x)) c = 0;
+  if (sameends(f, y)) c = 2;
+  if (sameends(x, y)) c = 1;
+  if (c < 0) return 0;
+  zfold* folds[3] = {f, x, y};
+  zfoldjoint* j = newjoint(design, nullptr, 5, folds, faces, 3, (3 - (c + 2) % 3) % 3);
+  zfold* main = j->folds[0];
+  zfold* s1 = j->folds[1];
+  zfold* s2 = j->folds[2];
+  const float* v = (same(main->start, s1->start) || same(main->start, s1->end)) ? main->start : main->end;
+  j->vertex[0] = v[0];
+  j->vertex[1] = v[1];
+  auto unit = [&](const zfold* s, float* d) {
+    const float m[2] = {(s->start[0] + s->end[0]) / 2, (s->start[1] + s->end[1]) / 2};
+    d[0] = m[0] - v[0];
+    d[1] = m[1] - v[1];
+    const float l = std::sqrt(d[0] * d[0] + d[1] * d[1]);
+    if (l < 0.005f) d[0] = d[1] = 0;
+    else {
+      d[0] /= l;
+      d[1] /= l;
+    }
+  };
+  float d1[2], d2[2];
+  unit(s1, d1);
+  unit(s2, d2);
+  if (d1[0] * d2[1] - d1[1] * d2[0] < 0) {
+    std::swap(j->folds[1], j->folds[2]);
+    std::swap(j->faces[0], j->faces[2]);
+  }
+  main->shape = 4;
+  return 1;
+}
+
+void tubewidths(zfold* const* folds, float widths[4], float offsets[4]) {
+  const float* d = folds[0]->direction;
+  for (int i = 0; i < 4; ++i) {
+    const zfold* p = folds[i];
+    const zfold* q = folds[(i + 1) % 4];
+    const float mp[2] = {(p->start[0] + p->end[0]) / 2, (p->start[1] + p->end[1]) / 2};
+    const float mq[2] = {(q->start[0] + q->end[0]) / 2, (q->start[1] + q->end[1]) / 2};
+    offsets[i] = d[0] * (mq[1] - mp[1]) - d[1] * (mq[0] - mp[0]);
+    widths[i] = std::fabs(offsets[i]);
+  }
+}
+
+namespace {
+
+// True when the four fold lines cross steeply at one point that every line
+// passes near.
+bool commonpoint(const zfolddesign* design, zfold* const* folds) {
+  float best = 0.0f;
+  float point[2] = {0, 0};
+  for (int i = 0; i < 4; ++i)
+    for (int k = i + 1; k < 4; ++k) {
+      const float* a = folds[i]->direction;
+      const float* b = folds[k]->direction;
+      const float cross = a[0] * b[1] - a[1] * b[0];
+      if (std::fabs(cross) <= best) continue;
+      const float wx = folds[k]->start[0] - folds[i]->start[0], wy = folds[k]->start[1] - folds[i]->start[1];
+      const float s = (wx * b[1] - wy * b[0]) / cross;
+      best = std::fabs(cross);
+      point[0] = folds[i]->start[0] + s * a[0];
+      point[1] = folds[i]->start[1] + s * a[1];
+    }
+  if (best <= 0.005f) return false;
+  const float reach = 1.2f * design->caliper() + 0.75f;
+  for (int i = 0; i < 4; ++i) {
+    const float ds = pointdist(folds[i]->start, point), de = pointdist(folds[i]->end, point);
+    if (std::min(ds, de) > reach && linedist(folds[i], point) > reach) return false;
+  }
+  return true;
+}
+
+bool parallelfolds(zfold* const* folds) {
+  for (int i = 1; i < 4; ++i) {
+    const float dot = folds[0]->direction[0] * folds[i]->direction[0] + folds[0]->direction[1] * folds[i]->direction[1];
+    if (std::fabs(dot) < 0.999f) return false;
+  }
+  return true;
+}
+
+void copyangle(zfold* to, const zfold* from) {
+  to->angle = from->angle;
+  to->angle2 = from->angle2;
+  to->value3 = from->value3;
+}
+
+void sharecollinearangles(zfolddesign* design, bool hold, zfold* const* folds) {
+  for (int i = 0; i < 4; ++i)
+    for (int k = i + 1; k < 4; ++k) {
+      zfold* p = folds[i];
+      zfold* q = folds[k];
+      const float dot = p->direction[0] * q->direction[0] + p->direction[1] * q->direction[1];
+      if (std::fabs(dot) <= 0.98f || linedist(p, q->end) >= 0.15f) continue;
+      if (design != nullptr) {
+        bool eight = false;
+        for (const zfoldjoint* j = design->joints; j != nullptr; j = j->next)
+          eight = eight || (j->kind == 8 && (jointhasfold(j, p) || jointhasfold(j, q)));
+        if (eight) continue;
+      }
+      const bool pb = std::fabs(p->angle - kPif) > 1e-5f && (!hold || p->savedorder == 0);
+      const bool qb = std::fabs(q->angle - kPif) > 1e-5f && (!hold || q->savedorder == 0);
+      if (pb && std::fabs(p->angle + q->angle) > 0.02f) {
+        if (!(qb && hold)) copyangle(q, p);
+      } else if (qb && std::fabs(p->angle + q->angle) > 0.02f) {
+        copyangle(p, q);
+      }
+    }
+}
+
+}  // namespace
+
+int tubejoint(zfolddesign* design, zfold* f, zfoldface* a, zfold* x, zfoldface* xa, zfold* z, zfoldface* yb, zfold* y,
+              zfoldface* b) {
+  zfold* folds[4] = {f, x, z, y};
+  zfoldface* faces[4] = {a, xa, yb, b};
+  for (int i = 0; i < 4; ++i)
+    for (int k = i + 1; k < 4; ++k)
+      if (folds[i] == folds[k] || faces[i] == faces[k]) return 0;
+  for (zfold* g : folds)
+    if (g->kind == 2) return 0;
+  if (jointwithfaces(design, faces, 4) || tiedbyjoints(design, folds)) return 1;
+  bool curved = false;
+  for (zfold* g : folds) curved = curved || g->shape == 2;
+  if (commonpoint(design, folds)) {
+    if (!curved) {
+      const float d02 = std::fabs(folds[0]->direction[0] * folds[2]->direction[0] + folds[0]->direction[1] * folds[2]->direction[1]);
+      const float d13 = std::fabs(folds[1]->direction[0] * folds[3]->direction[0] + folds[1]->direction[1] * folds[3]->direction[1]);
+      if (std::max(d02, d13) >= 0.3f) sharecollinearangles(design, true, folds);
+    }
+    return 0;
+  }
+  float w[4], o[4];
+  tubewidths(folds, w, o);
+  int kind = -1, rotation = 0;
+  if (w[0] < 0.01f && w[2] < 0.01f) kind = 3;
+  else if (w[1] < 0.01f && w[3] < 0.01f) {
+    kind = 3;
+    rotation = 1;
+  } else {
+    const float s = w[0] + w[1] + w[2] + w[3];
+    bool allwide = true, onelarge = false;
+    for (float v : w) {
+      allwide = allwide && v >= 0.5f;
+      onelarge = onelarge || v > s / 2 - 0.5f;
+    }
+    if (allwide && onelarge) return 0;
+    // Without link entries a closing tube is a plain one when its sides run
+    // parallel.
+    if (!parallelfolds(folds)) return 0;
+    kind = 1;
+  }
+  if (curved) return 0;
+  sharecollinearangles(nullptr, false, folds);
+  newjoint(design, nullptr, kind, folds, faces, 4, rotation);
+  return 1;
+}
+
+namespace {
+
+void sixfoldangles(zfold* const* six) {
+  for (int i = 0; i < 6; ++i)
+    if (six[i]->shape == 2) return;
+  for (int p = 0; p < 3; ++p) {
+    const zfold* a = six[p];
+    const zfold* b = six[5 - p];
+    if (linedist(a, b->start) > 0.02f || linedist(a, b->end) > 0.02f) return;
+  }
+  for (int p = 0; p < 3; ++p) {
+    zfold* a = six[p];
+    zfold* b = six[5 - p];
+    if (std::fabs(a->angle - kPif) < 1e-5f) copyangle(a, b);
+    else if (std::fabs(b->angle - kPif) < 1e-5f) copyangle(b, a);
+  }
+}
+
+bool shareface(const zfold* p, const zfold* q) {
+  return (p->firstface != nullptr && hasface(q, p->firstface)) || (p->secondface != nullptr && hasface(q, p->secondface));
+}
+
+}  // namespace
+
+int findloopjoints(zfolddesign* design, zfold* f, zfold** done) {
+  zfoldface *a = nullptr, *b = nullptr;
+  jointfaces(design, f, &a, &b);
+  zfold* sa[kFaceFolds];
+  zfold* sb[kFaceFolds];
+  const int na = facefolds(design, *done, a, f, sa);
+  const int nb = facefolds(design, *done, b, f, sb);
+  int result = 0;
+  for (int i = 0; i < na; ++i)
+    if (inlist(sb, nb, sa[i])) {
+      pairjoint(design, f, a, sa[i], b);
+      result = 1;
+    }
+  for (int i = 0; i < na; ++i) {
+    zfold* x = sa[i];
+    zfoldface* xa = otherface(design, x, a);
+    zfold* sx[kFaceFolds];
+    const int nx = facefolds(design, *done, xa, x, sx);
+    for (int k = 0; k < nb; ++k) {
+      zfold* y = sb[k];
+      zfoldface* yb = otherface(design, y, b);
+      if (xa == yb) {
+        if (gussetjoint(design, f, a, x, xa, y, b) != 0) result = 1;
+        break;
+      }
+      zfold* sy[kFaceFolds];
+      const int ny = facefolds(design, *done, yb, y, sy);
+      for (int m = 0; m < nx; ++m) {
+        zfold* z = sx[m];
+        if (inlist(sy, ny, z) || inlist(sy, ny, pairedfold(design, z))) {
+          if (tubejoint(design, f, a, x, xa, z, yb, y, b) != 0) result = 1;
+          continue;
+        }
+        bool shares = false;
+        for (int q = 0; q < ny && !shares; ++q) shares = shareface(z, sy[q]);
+        if (shares) continue;
+        bool hit = false;
+        for (int q = 0; q < ny && !hit; ++q) {
+          zfold* w = sy[q];
+          zfoldface* wo = otherface(design, w, yb);
+          zfold* sw[kFaceFolds];
+          const int nw = facefolds(design, *done, wo, w, sw);
+          for (int r = 0; r < nw && !hit; ++r)
+            if (shareface(z, sw[r])) {
+              zfold* six[6] = {f, x, z, sw[r], w, y};
+              sixfoldangles(six);
+              hit = true;
+            }
+        }
+      }
+    }
+  }
+  return result;
+}
+
+// ---- joint set-up
+
+void facepairjoints(zfolddesign* design) {
+  for (zfold* n = design->workingfolds; n != nullptr; n = n->working) {
+    if (n->firstface == nullptr || n->secondface == nullptr || n->firstface == n->secondface) continue;
+    zfold* folds[kJointFolds];
+    int count = 0;
+    bool over = false;
+    float angle = kPif;
+    for (zfold* g = design->workingfolds; g != nullptr; g = g->working) {
+      if (!((g->firstface == n->firstface && g->secondface == n->secondface) ||
+            (g->firstface == n->secondface && g->secondface == n->firstface)))
+        continue;
+      if (count < kJointFolds) folds[count++] = g;
+      else over = true;
+      if (!isflat(g->angle)) angle = g->angle;
+    }
+    // More folds between two faces than a joint holds stay unjoined.
+    if (count < 2 || over) continue;
+    zfoldface* faces[2] = {n->firstface, n->secondface};
+    bool exists = false;
+    for (const zfoldjoint* j = design->joints; j != nullptr && !exists; j = j->next)
+      exists = j->nfaces == 2 && ((j->faces[0] == faces[0] && j->faces[1] == faces[1]) ||
+                                  (j->faces[0] == faces[1] && j->faces[1] == faces[0]));
+    if (exists) continue;
+    zfoldjoint* j = gjoints.take();
+    j->kind = 0;
+    j->nfolds = count;
+    j->nfaces = 2;
+    for (int i = 0; i < count; ++i) {
+      j->folds[i] = folds[i];
+      folds[i]->angle = angle;
+    }
+    j->faces[0] = faces[0];
+    j->faces[1] = faces[1];
+    zfoldjoint** slot = &design->joints;
+    while (*slot != nullptr) slot = &(*slot)->next;
+    *slot = j;
+  }
+}
+
+void equaljointangles(zfolddesign* design) {
+  for (int pass = 0; pass < 10; ++pass) {
+    bool copied = false;
+    for (zfoldjoint* j = design->joints; j != nullptr; j = j->next) {
+      if (j->kind == 3 && j->nfolds >= 4) {
+        for (int p = 0; p < 4; p += 2) {
+          zfold* a = j->folds[p];
+          zfold* b = j->folds[p + 1];
+          if (std::fabs(a->angle - b->angle) <= 1e-5f) continue;
+          if (isflat(a->angle)) copyangle(a, b);
+          else copyangle(b, a);
+          copied = true;
+        }
+      } else if (j->kind == 0) {
+        zfold* source = nullptr;
+        int rank = 99;
+        for (int i = 0; i < j->nfolds; ++i) {
+          zfold* g = j->folds[i];
+          if (!(std::fabs(std::fabs(g->angle) - kPif) > 1e-5f)) continue;
+          const int r = g->order == 0 ? 0 : g->order == 2 ? 1 : 2;
+          if (r < rank) {
+            rank = r;
+            source = g;
+          }
+        }
+        if (source == nullptr) continue;
+        for (int i = 0; i < j->nfolds; ++i)
+          if (j->folds[i] != source) {
+            copyangle(j->folds[i], source);
+            copied = true;
+          }
+      }
+    }
+    if (!copied) break;
+  }
+}
+
+void orderpointjoints(zfolddesign* design) {
+  for (zfoldjoint* j = design->joints; j != nullptr; j = j->next) {
+    if (j->kind >= 6 && j->kind <= 8) {
+      for (int i = 0; i < 5; ++i) j->refangles[i] = kPif;
+      if (j->kind == 8 && j->variant != 0) {
+        j->refangles[0] = 1.5707964f;
+        j->refangles[1] = 2.3561945f;
+        j->refangles[2] = -2.3561945f;
+      }
+    }
+    for (int i = 0; i < j->nfolds; ++i)
+      if (j->folds[i]->order == 1) j->folds[i]->order = 2;
+  }
+}
+
+void settletubejoints(zdoc_tag* doc, zfolddesign* design) {
+  for (zfoldjoint* t = design->joints; t != nullptr;) {
+    zfoldjoint* next = t->next;
+    if (t->kind != 1) {
+      t = next;
+      continue;
+    }
+    bool drop = false;
+    for (const zfoldjoint* g = design->joints; g != nullptr && !drop; g = g->next) {
+      if (g->kind != 5) continue;
+      int matches = 0;
+      for (int i = 0; i < g->nfaces; ++i)
+        for (int k = 0; k < 4; ++k) matches += g->faces[i] == t->faces[k] ? 1 : 0;
+      drop = matches >= 3;
+    }
+    if (!drop) {
+      float w[4], o[4];
+      tubewidths(t->folds, w, o);
+      if (w[0] < 0.1f && w[2] < 0.1f) t->kind = 3;
+      else if (w[1] < 0.1f && w[3] < 0.1f) {
+        t->kind = 3;
+        zfold* first = t->folds[0];
+        for (int i = 0; i < 3; ++i) t->folds[i] = t->folds[i + 1];
+        t->folds[3] = first;
+      } else if (w[0] < 0.1f || w[1] < 0.1f || w[2] < 0.1f || w[3] < 0.1f) {
+        drop = true;
+      }
+    }
+    if (drop) {
+      unlinkjoint(design, t);
+      freejoint(t);
+    }
+    t = next;
+  }
+  (void)doc;
+}
+
+void mirroredcurvepairs(zfolddesign* design) {
+  // Curved fold lines reach the design as runs of straight segments; a
+  // mirrored pair needs the curved items, which plain folds do not carry.
+  (void)design;
+}
+
+void doublefoldjoints(zfolddesign* design) {
+  std::vector<zfoldjoint*> copies;
+  for (zfoldjoint* g = design->joints; g != nullptr; g = g->next) {
+    if (g->kind != 5 || g->nfolds < 3) continue;
+    zfold* main = g->folds[0];
+    const zfold* side = g->folds[1];
+    const float sm[2] = {(side->start[0] + side->end[0]) / 2, (side->start[1] + side->end[1]) / 2};
+    zfold* cand = nullptr;
+    float best = 1e30f;
+    for (zfoldjoint* p = design->joints; p != nullptr; p = p->next) {
+      if (p->kind != 0 || !jointhasfold(p, main)) continue;
+      for (int i = 0; i < p->nfolds; ++i) {
+        zfold* c = p->folds[i];
+        if (c == main) continue;
+        const float cm[2] = {(c->start[0] + c->end[0]) / 2, (c->start[1] + c->end[1]) / 2};
+        const float d = pointdist(cm, sm);
+        if (d < best) {
+          best = d;
+          cand = c;
+        }
+      }
+    }
+    if (cand == nullptr || cand->shape > 1 || copies.size() >= 39) continue;
+    cand->shape = 4;
+    zfoldjoint* c = gjoints.take();
+    *c = *g;
+    c->next = nullptr;
+    c->folds[0] = cand;
+    const float* far = pointdist(side->start, g->vertex) >= pointdist(side->end, g->vertex) ? side->start : side->end;
+    c->vertex[0] = far[0];
+    c->vertex[1] = far[1];
+    copies.push_back(c);
+  }
+  zfoldjoint** slot = &design->joints;
+  while (*slot != nullptr) slot = &(*slot)->next;
+  for (zfoldjoint* c : copies) {
+    *slot = c;
+    slot = &c->next;
+  }
+}
+
+// ---- size limits
+
+zfold* nearestcurvefold(const zfolddesign* design, zfold* fold) {
+  if (fold->kind < 2) return fold;
+  zfold* best = fold;
+  float bestd = 1e10f;
+  for (zfold* f = design->workingfolds; f != nullptr; f = f->working) {
+    if (f->kind != 1 && f->kind != 3) continue;
+    const float d = linedist(f, fold->refpoint);
+    if (d < bestd) {
+      bestd = d;
+      best = f;
+    }
+  }
+  return best;
+}
+
+int checkfoldlimits(int mode, zfolddesign* design) {
+  (void)mode;
+  int result = 0;
+  for (const zfoldface* g = design->facelist; g != nullptr; g = g->next) {
+    int64_t items = 0;
+    for (const zitem* i = g->outlineitems; i != nullptr; i = i->next) ++items;
+    if (items > 16000) result = 14;
+  }
+  if (result != 0) return result;
+  int nfolds = 0;
+  for (const zfold* f = design->foldlist; f != nullptr; f = f->masterlink) ++nfolds;
+  if (nfolds > 350)
+    for (const zfoldface* g = design->facelist; g != nullptr; g = g->next) {
+      int n = 0;
+      for (const zfold* f = design->foldlist; f != nullptr; f = f->masterlink) n += hasface(f, g) ? 1 : 0;
+      if (n > 350) return 14;
+    }
+  return 0;
+}

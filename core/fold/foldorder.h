@@ -1,0 +1,136 @@
+// Base face, fold order and the joints where folds close loops; the angle
+// propagation through the joints and the fold selection.
+#pragma once
+
+#include <cstdint>
+
+#include "core/fold/foldscene.h"
+
+struct zdoc_tag;
+
+constexpr int kJointFolds = 16;
+constexpr int kJointFaces = 5;
+
+// Folds whose angles are tied because their faces close a loop. Kinds: 0
+// folds between the same two faces, 1 a tube of four panels, 2 a tube
+// through a link, 3 a flattened tube, 4 a mirrored pair of curved folds, 5 a
+// gusset (main fold first), 6 and 7 four folds at a point, 8 five.
+struct zfoldjoint {
+  int32_t kind = 0;
+  int32_t nfolds = 0;
+  int32_t nfaces = 0;
+  zfold* folds[kJointFolds] = {};
+  zfoldface* faces[kJointFaces] = {};
+  zfolddesign* partner = nullptr;
+  float vertex[2] = {0, 0};
+  int32_t variant = 0;
+  float refangles[5] = {0, 0, 0, 0, 0};
+  zfoldjoint* next = nullptr;
+};
+
+// ---- joint records
+zfoldjoint* newjoint(zfolddesign* design, zfolddesign* partner, int kind, zfold* const* folds,
+                     zfoldface* const* faces, int count, int rotation);
+void freejoint(zfoldjoint* joint);
+void freejointlist(zfolddesign* design);
+void unlinkjoint(zfolddesign* design, zfoldjoint* joint);
+int32_t livejoints();
+void drainjointpool();
+bool jointhasfold(const zfoldjoint* joint, const zfold* fold);
+// The last joint of kind 4 or 5 that lists the fold, or none.
+zfoldjoint* findfoldjoint(const zfolddesign* design, const zfold* fold);
+
+// ---- geometry of fold lines
+float foldlength(const zfold* fold);
+// Fills the middle point and direction from the ends.
+void setfoldline(zfold* fold);
+
+// ---- base face and fold order
+bool movefold(zfold* fold, zfold** from, zfold** to);
+void shortfoldslast(const zfolddesign* design, zfold** list);
+int jointpriority(const zfolddesign* design, const zfold* fold);
+void sortbyjointpriority(const zfolddesign* design, zfold** list);
+zfold* takeedgefolds(zfolddesign* design);
+void takefacefolds(zfolddesign* design, int mode, zfoldface* face, zfold** list, zfold** queue);
+void orderfolds(zdoc_tag* doc, zfolddesign* design, int mode, int check, zfold** queue);
+void makebaseface(zdoc_tag* doc, zfolddesign* design, zfoldface* face, int mode);
+// Reverses a fold: faces, ends and direction swap; its items keep their way.
+void reversefold(zfold* fold);
+
+// ---- the loop search
+int findloopjoints(zfolddesign* design, zfold* fold, zfold** done);
+void jointfaces(const zfolddesign* design, const zfold* fold, zfoldface** a, zfoldface** b);
+int facefolds(const zfolddesign* design, zfold* done, const zfoldface* face, const zfold* except, zfold** out);
+zfold* pairedfold(const zfolddesign* design, zfold* fold);
+bool foldsclose(const zfold* a, const zfold* b, float t);
+bool tiedbyjoints(zfolddesign* design, zfold* const* folds);
+int pairjoint(zfolddesign* design, zfold* f, zfoldface* a, zfold* x, zfoldface* b);
+int gussetjoint(zfolddesign* design, zfold* f, zfoldface* a, zfold* x, zfoldface* xa, zfold* y, zfoldface* b);
+int tubejoint(zfolddesign* design, zfold* f, zfoldface* a, zfold* x, zfoldface* xa, zfold* z, zfoldface* yb, zfold* y,
+              zfoldface* b);
+// The panel widths of four folds in cycle order (across the first fold's
+// direction, from each fold's middle to the next one's).
+void tubewidths(zfold* const* folds, float widths[4], float offsets[4]);
+
+// ---- joint set-up after a rebuild's walk
+void facepairjoints(zfolddesign* design);
+void equaljointangles(zfolddesign* design);
+void settletubejoints(zdoc_tag* doc, zfolddesign* design);
+void orderpointjoints(zfolddesign* design);
+void mirroredcurvepairs(zfolddesign* design);
+void doublefoldjoints(zfolddesign* design);
+
+// ---- size limits: 0 when the design may be folded, 14 when too large
+int checkfoldlimits(int mode, zfolddesign* design);
+zfold* nearestcurvefold(const zfolddesign* design, zfold* fold);
+
+// ---- angle propagation
+struct zfoldangleentry {
+  zfold* fold = nullptr;
+  zfolddesign* design = nullptr;
+  void* link = nullptr;
+  int16_t status = 0;   // 0 unknown, 1 given, 2 solved unchanged, 3 solved changed
+  float angle = 0.0f;
+};
+struct zjointstate {
+  zfoldjoint* joint = nullptr;
+  int16_t done = 0;
+  int32_t slots[kJointFolds] = {};  // entry index + 1, 0 empty
+};
+struct zfoldsolution {
+  zjointstate* states = nullptr;
+  int32_t nstates = 0;
+  int32_t capstates = 0;
+  zfoldangleentry* entries = nullptr;
+  int32_t nentries = 0;
+  int32_t capentries = 0;
+};
+void freefoldsolution(zfoldsolution* solution);
+// 0 no joint reached, 1 solved, 2 a joint could not be solved.
+int propagatefoldangles(zdoc_tag* doc, int mode, float degrees, zfoldsolution* solution);
+// Angles of slots 1 to 3 of a four-bar from slot 0's angle and the widths.
+void solvequadlinkage(float theta, const float widths[4], float out[3]);
+
+// ---- setting fold angles and the fold selection
+void applyfoldangles(zdoc_tag* doc, zfoldsolution* solution, int phase, float degrees);
+bool foldanglechanged(zdoc_tag* doc, float degrees);
+void clearselchangemarks(zdoc_tag* doc);
+void clearchangemarks(zfolddesign* design);
+int togglefoldsel(zdoc_tag* doc, zfolddesign* design, zfold* fold);
+int selectfoldgroup(zdoc_tag* doc, zfolddesign* design, zfold* fold);
+int selectfolds(zdoc_tag* doc, zfolddesign* design, zfold* fold, bool all);
+void clearfoldsel(zdoc_tag* doc);
+// The fold model's refresh of the selected designs after their angles changed.
+void refreshafterangles(zdoc_tag* doc, int mode);
+
+// ---- 3D undo of fold angles
+void open3dundo(zdoc_tag* doc);
+void trim3dundo(zdoc_tag* doc);
+void notefoldangle(zdoc_tag* doc, zfolddesign* design, zfold* fold, float angle);
+int undorecords3d(const zdoc_tag* doc);
+void free3dundo(zdoc_tag* doc);
+void free3dundosteps(z3dstate* state);
+
+// The guarded entry of the base face: false after a limit was exceeded
+// (logged as "Trying to set the base face").
+bool guardedbaseface(zdoc_tag* doc, zfolddesign* design, zfoldface* face, int mode);
