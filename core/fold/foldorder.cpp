@@ -6,6 +6,7 @@
 #include "core/fold/foldpool.h"
 #include "core/fold/rangefault.h"
 #include "core/geom/itemends.h"
+#include "core/mfg/loops.h"
 #include "core/model/item.h"
 
 namespace {
@@ -433,7 +434,7 @@ bool foldsclose(const zfold* a, const zfold* b, float t) {
   const zfold* s = a;
   const zfold* l = b;
   if (foldlength(a) > foldlength(b)) std::swap(s, l);
-  const float mid[2] = {(s->start[0] + s->end[0]) / 2, (s->start[1] + s->end[1]) / 2};
+  const float* mid = s->middle;
   return linedist(l, s->start) < t && linedist(l, s->end) < t && linedist(l, mid) < t;
 }
 
@@ -546,7 +547,7 @@ int gussetjoint(zfolddesign* design, zfold* f, zfoldface* a, zfold* x, zfoldface
   j->vertex[0] = v[0];
   j->vertex[1] = v[1];
   auto unit = [&](const zfold* s, float* d) {
-    const float m[2] = {(s->start[0] + s->end[0]) / 2, (s->start[1] + s->end[1]) / 2};
+    const float* m = s->middle;
     d[0] = m[0] - v[0];
     d[1] = m[1] - v[1];
     const float l = std::sqrt(d[0] * d[0] + d[1] * d[1]);
@@ -572,8 +573,8 @@ void tubewidths(zfold* const* folds, float widths[4], float offsets[4]) {
   for (int i = 0; i < 4; ++i) {
     const zfold* p = folds[i];
     const zfold* q = folds[(i + 1) % 4];
-    const float mp[2] = {(p->start[0] + p->end[0]) / 2, (p->start[1] + p->end[1]) / 2};
-    const float mq[2] = {(q->start[0] + q->end[0]) / 2, (q->start[1] + q->end[1]) / 2};
+    const float* mp = p->middle;
+    const float* mq = q->middle;
     offsets[i] = d[0] * (mq[1] - mp[1]) - d[1] * (mq[0] - mp[0]);
     widths[i] = std::fabs(offsets[i]);
   }
@@ -913,7 +914,7 @@ void doublefoldjoints(zfolddesign* design) {
     if (g->kind != 5 || g->nfolds < 3) continue;
     zfold* main = g->folds[0];
     const zfold* side = g->folds[1];
-    const float sm[2] = {(side->start[0] + side->end[0]) / 2, (side->start[1] + side->end[1]) / 2};
+    const float* sm = side->middle;
     zfold* cand = nullptr;
     float best = 1e30f;
     for (zfoldjoint* p = design->joints; p != nullptr; p = p->next) {
@@ -921,7 +922,7 @@ void doublefoldjoints(zfolddesign* design) {
       for (int i = 0; i < p->nfolds; ++i) {
         zfold* c = p->folds[i];
         if (c == main) continue;
-        const float cm[2] = {(c->start[0] + c->end[0]) / 2, (c->start[1] + c->end[1]) / 2};
+        const float* cm = c->middle;
         const float d = pointdist(cm, sm);
         if (d < best) {
           best = d;
@@ -965,12 +966,60 @@ zfold* nearestcurvefold(const zfolddesign* design, zfold* fold) {
   return best;
 }
 
+void thinloops(int keep, zholesec** list) {
+  auto count = [&] {
+    int n = 0;
+    for (zholesec* l = *list; l != nullptr; l = l->next) ++n;
+    return n;
+  };
+  while (count() > keep) {
+    float least = 1e10f;
+    for (zholesec* l = *list; l != nullptr; l = l->next) least = std::min(least, std::fabs(calcchainarea(l->items)));
+    const float threshold = 1.3f * least;
+    for (zholesec** s = list; *s != nullptr;) {
+      zholesec* l = *s;
+      if (std::fabs(calcchainarea(l->items)) <= threshold) {
+        *s = l->next;
+        l->next = nullptr;
+        deleteloop(&l);
+      } else {
+        s = &l->next;
+      }
+    }
+  }
+}
+
+bool dropemptyloops(zholesec** list) {
+  bool dropped = false;
+  for (zholesec** s = list; *s != nullptr;) {
+    zholesec* l = *s;
+    if (l->items == nullptr) {
+      *s = l->next;
+      l->next = nullptr;
+      deleteloop(&l);
+      dropped = true;
+    } else {
+      s = &l->next;
+    }
+  }
+  return dropped;
+}
+
 int checkfoldlimits(int mode, zfolddesign* design) {
-  (void)mode;
+  for (zfoldface* g = design->facelist; g != nullptr; g = g->next) {
+    int loops = 0;
+    for (const zholesec* l = g->loops; l != nullptr; l = l->next) ++loops;
+    if (loops <= 500) continue;
+    if (mode > 0) return 14;
+    thinloops(501, &g->loops);
+    if (g->loops == nullptr) g->holesdropped = 1;
+  }
   int result = 0;
   for (const zfoldface* g = design->facelist; g != nullptr; g = g->next) {
     int64_t items = 0;
     for (const zitem* i = g->outlineitems; i != nullptr; i = i->next) ++items;
+    for (const zholesec* l = g->loops; l != nullptr; l = l->next)
+      for (const zitem* i = l->items; i != nullptr; i = i->next) ++items;
     if (items > 16000) result = 14;
   }
   if (result != 0) return result;

@@ -82,6 +82,9 @@ void doublefoldjoints(zfolddesign* design);
 
 // ---- size limits: 0 when the design may be folded, 14 when too large
 int checkfoldlimits(int mode, zfolddesign* design);
+// Drops the smallest loops until at most keep are left.
+void thinloops(int keep, zholesec** list);
+bool dropemptyloops(zholesec** list);
 zfold* nearestcurvefold(const zfolddesign* design, zfold* fold);
 
 // ---- angle propagation

@@ -8,6 +8,7 @@
 #include "core/fold/camera3d.h"
 #include "core/fold/displaydata.h"
 #include "core/fold/foldpool.h"
+#include "core/mfg/loops.h"
 #include "core/model/doc.h"
 #include "core/model/itemlist.h"
 #include "core/model/sectiontree.h"
@@ -123,6 +124,7 @@ void freefoldface(zfoldface* face) {
   std::free(face->bendrecord);
   face->bendrecord = nullptr;
   idelitemlist_impl(&face->outlineitems);
+  CleanUpHoleSecStruct_impl(&face->loops);
   gfaces.give(face);
 }
 

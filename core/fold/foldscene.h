@@ -31,6 +31,7 @@ struct zfoldmate;
 struct zbentface;
 struct zselnode3d;
 struct zfoldjoint;
+struct zholesec;
 
 
 // A material colour: CMYK percentages and the packed RGB words (red in the
@@ -102,6 +103,8 @@ struct zfoldface {
   zfacenode* nodelist = nullptr;
   zfacemesh* mesh = nullptr;
   zmatrix3d facetransform = kIdentity3d;
+  zholesec* loops = nullptr;             // the holes of the face
+  int16_t holesdropped = 0;              // its loops were thinned away
   zfoldface* next = nullptr;
 };
 

@@ -1,0 +1,309 @@
+// Base face and fold order, the joints of fold loops, the angle propagation
+// through them and the setting of fold angles on the fold selection.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/fold/foldorder.h"
+#include "core/fold/foldsolver.h"
+#include "core/fold/rangefault.h"
+#include "core/mfg/loops.h"
+#include "foldfixture.h"
+
+#ifndef QB_CORE_TEST_OUTPUT_DIR
+#define QB_CORE_TEST_OUTPUT_DIR "test-output"
+#endif
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+
+std::string num(double v) {
+  char b[32];
+  std::snprintf(b, sizeof b, "%.7g", v);
+  return b;
+}
+
+std::string line(const std::string& name, const std::vector<double>& values) {
+  std::string s = name;
+  for (double v : values) s += " " + num(v);
+  return s + "\n";
+}
+
+zfoldface* nthface(zfolddesign* d, int n) {
+  zfoldface* f = d->facelist;
+  while (n-- > 0) f = f->next;
+  return f;
+}
+
+std::vector<zfold*> foldsof(zfolddesign* d) {
+  std::vector<zfold*> v;
+  for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink) v.push_back(f);
+  return v;
+}
+
+int countjoints(const zfolddesign* d) {
+  int n = 0;
+  for (const zfoldjoint* j = d->joints; j != nullptr; j = j->next) ++n;
+  return n;
+}
+
+class FoldOrder : public FoldDocTest {
+ protected:
+  // The tray: base B, walls F, R, K and L.
+  zfolddesign* tray(zfold* folds[4]) {
+    zfolddesign* d = design({foldtest::outline({{0, 0}, {100, 0}, {100, 60}, {0, 60}}),
+                             foldtest::outline({{0, -30}, {100, -30}, {100, 0}, {0, 0}}),
+                             foldtest::outline({{100, 0}, {130, 0}, {130, 60}, {100, 60}}),
+                             foldtest::outline({{0, 60}, {100, 60}, {100, 90}, {0, 90}}),
+                             foldtest::outline({{-30, 0}, {0, 0}, {0, 60}, {-30, 60}})});
+    d->reals3[1] = 0.5f;
+    zfoldface *b = nthface(d, 0), *f = nthface(d, 1), *r = nthface(d, 2), *k = nthface(d, 3), *l = nthface(d, 4);
+    folds[0] = fold(d, b, f, 0, 0, 100, 0, kPi);
+    folds[1] = fold(d, r, b, 100, 60, 100, 0, kPi);
+    folds[2] = fold(d, b, k, 100, 60, 0, 60, kPi);
+    folds[3] = fold(d, b, l, 0, 60, 0, 0, kPi);
+    return d;
+  }
+  // Four faces in a ring joined by parallel folds at the given x positions.
+  zfolddesign* ring(const float x[4], zfold* folds[4]) {
+    zfolddesign* d = design({foldtest::square(0, 0, 10), foldtest::square(20, 0, 10), foldtest::square(40, 0, 10),
+                             foldtest::square(60, 0, 10)});
+    d->reals3[1] = 0.5f;
+    for (int i = 0; i < 4; ++i)
+      folds[i] = fold(d, nthface(d, i), nthface(d, (i + 1) % 4), x[i], 100.0f * i, x[i], 100.0f * i + 50, kPi);
+    return d;
+  }
+  void selectall(zfolddesign* d) { selectfolds(doc_, d, nullptr, true); }
+  void TearDown() override {
+    clearfoldsel(doc_);
+    FoldDocTest::TearDown();
+  }
+};
+
+TEST_F(FoldOrder, TrayOrderReversalAndShortFolds) {
+  zfold* f[4];
+  zfolddesign* d = tray(f);
+  zfoldface* b = nthface(d, 0);
+  makebaseface(doc_, d, b, 1);
+  EXPECT_EQ(d->basefacep, b);
+  EXPECT_EQ(foldsof(d), (std::vector<zfold*>{f[0], f[1], f[2], f[3]}));
+  EXPECT_EQ(f[1]->firstface, b);
+  EXPECT_EQ(f[1]->secondface, nthface(d, 2));
+  EXPECT_FLOAT_EQ(f[1]->start[0], 100);
+  EXPECT_FLOAT_EQ(f[1]->start[1], 0);
+  EXPECT_FLOAT_EQ(f[1]->end[1], 60);
+  EXPECT_FLOAT_EQ(f[1]->direction[1], 1);
+  for (zfold* g : f) EXPECT_EQ(g->order, 0);
+  EXPECT_EQ(d->nfolds, 4);
+  EXPECT_EQ(countjoints(d), 0);
+  // The working list follows the fold order.
+  std::vector<zfold*> working;
+  for (zfold* g = d->workingfolds; g != nullptr; g = g->working) working.push_back(g);
+  EXPECT_EQ(working, foldsof(d));
+}
+
+TEST_F(FoldOrder, ShortFoldsWalkLastAndTinyOnesAreSkipped) {
+  zfolddesign* d = design({foldtest::square(0, 0, 100), foldtest::square(0, -10, 10), foldtest::square(0, 100, 10),
+                           foldtest::square(-10, 0, 10)});
+  d->reals3[1] = 0.5f;
+  zfoldface* base = nthface(d, 0);
+  zfold* three = fold(d, base, nthface(d, 1), 0, 0, 3, 0, kPi);
+  zfold* hundred = fold(d, base, nthface(d, 2), 0, 100, 100, 100, kPi);
+  zfold* tiny = fold(d, base, nthface(d, 3), 0, 0, 0, 1.4f, kPi);
+  makebaseface(doc_, d, base, 1);
+  EXPECT_EQ(foldsof(d), (std::vector<zfold*>{hundred, three, tiny}));
+  EXPECT_EQ(hundred->order, 0);
+  EXPECT_EQ(three->order, 0);
+  EXPECT_EQ(tiny->order, 1);
+  // Mode 0 classes nothing: the tiny fold stays a tree fold.
+  tiny->order = 0;
+  makebaseface(doc_, d, base, 0);
+  EXPECT_EQ(tiny->order, 0);
+}
+
+TEST_F(FoldOrder, BaseFaceWithoutFoldsPutsEdgeFoldsLast) {
+  zfolddesign* d = design({foldtest::square(0, 0, 10), foldtest::square(20, 0, 10), foldtest::square(40, 0, 10)});
+  zfold* edge = fold(d, nullptr, nthface(d, 1), 20, 0, 30, 0, kPi);
+  edge->bendradius = 2;
+  zfold* plain = fold(d, nthface(d, 1), nthface(d, 2), 30, 0, 30, 10, kPi);
+  makebaseface(doc_, d, nthface(d, 0), 1);
+  EXPECT_EQ(d->basefacep, nthface(d, 0));
+  EXPECT_EQ(foldsof(d), (std::vector<zfold*>{plain, edge}));
+  // The edge fold now has its face first and runs the other way.
+  EXPECT_EQ(edge->firstface, nthface(d, 1));
+  EXPECT_EQ(edge->secondface, nullptr);
+  EXPECT_FLOAT_EQ(edge->start[0], 30);
+  EXPECT_EQ(d->hasedgefolds, 1);
+  EXPECT_EQ(countjoints(d), 0);
+}
+
+TEST_F(FoldOrder, NoJointsFlagKeepsLoopFoldsAsTreeFolds) {
+  const float x[4] = {0, 10, 30, 20};
+  zfold* f[4];
+  zfolddesign* d = ring(x, f);
+  d->nojoints = 1;
+  makebaseface(doc_, d, nthface(d, 0), 1);
+  for (zfold* g : f) EXPECT_EQ(g->order, 0);
+  EXPECT_EQ(d->joints, nullptr);
+}
+
+TEST_F(FoldOrder, JointPrioritySortKeepsEqualOrder) {
+  zfolddesign* d = design({foldtest::square(0, 0, 10), foldtest::square(20, 0, 10)});
+  zfold* a = fold(d, nthface(d, 0), nthface(d, 1), 0, 0, 10, 0, kPi);
+  zfold* b = fold(d, nthface(d, 0), nthface(d, 1), 0, 1, 10, 1, kPi);
+  zfold* c = fold(d, nthface(d, 0), nthface(d, 1), 0, 2, 10, 2, kPi);
+  zfold* e = fold(d, nthface(d, 0), nthface(d, 1), 0, 3, 10, 3, kPi);
+  zfold* tube[4] = {a, b, c, e};
+  zfoldface* faces[4] = {nthface(d, 0), nthface(d, 1), nthface(d, 0), nthface(d, 1)};
+  newjoint(d, nullptr, 1, tube, faces, 4, 0);
+  zfold* pair[2] = {c, e};
+  newjoint(d, nullptr, 0, pair, faces, 2, 0);
+  EXPECT_EQ(jointpriority(d, a), 4);
+  EXPECT_EQ(jointpriority(d, c), 9);
+  zfold* loose = newfold();
+  EXPECT_EQ(jointpriority(d, loose), -1);
+  freefold(loose);
+  sortbyjointpriority(d, &d->foldlist);
+  EXPECT_EQ(foldsof(d), (std::vector<zfold*>{c, e, a, b}));
+}
+
+TEST_F(FoldOrder, MoveFoldOnlyFromItsList) {
+  zfolddesign* d = design({foldtest::square(0, 0, 10), foldtest::square(20, 0, 10)});
+  zfold* a = fold(d, nthface(d, 0), nthface(d, 1), 0, 0, 10, 0, kPi);
+  zfold* other = nullptr;
+  EXPECT_TRUE(movefold(a, &d->foldlist, &other));
+  EXPECT_EQ(d->foldlist, nullptr);
+  EXPECT_FALSE(movefold(a, &d->foldlist, &other));
+  EXPECT_TRUE(movefold(a, &other, &d->foldlist));
+  linkfolds(d);
+}
+
+TEST_F(FoldOrder, PairJointsAndTheirReach) {
+  zfolddesign* d = design({foldtest::square(0, 0, 100), foldtest::square(0, -100, 100)});
+  d->reals3[1] = 0.5f;
+  zfold* g1 = fold(d, nthface(d, 0), nthface(d, 1), 0, 0, 100, 0, kPi);
+  zfold* g2 = fold(d, nthface(d, 0), nthface(d, 1), 0, 0.2f, 100, 0.2f, kPi);
+  zfold* g3 = fold(d, nthface(d, 0), nthface(d, 1), 0, 0.8f, 100, 0.8f, kPi);
+  makebaseface(doc_, d, nthface(d, 0), 1);
+  ASSERT_EQ(countjoints(d), 1);
+  EXPECT_EQ(d->joints->kind, 0);
+  EXPECT_EQ(d->joints->nfolds, 2);
+  EXPECT_TRUE(jointhasfold(d->joints, g1));
+  EXPECT_TRUE(jointhasfold(d->joints, g2));
+  EXPECT_FALSE(jointhasfold(d->joints, g3));
+  EXPECT_EQ(g2->order, 2);
+  // Within reach of both: a third fold joins the joint.
+  zfold* g4 = fold(d, nthface(d, 0), nthface(d, 1), 0, 0.1f, 100, 0.1f, kPi);
+  setfoldline(g4);
+  EXPECT_EQ(pairjoint(d, g4, nthface(d, 0), g1, nthface(d, 1)), 1);
+  EXPECT_EQ(d->joints->nfolds, 3);
+}
+
+TEST_F(FoldOrder, TubeKindsFromPanelWidths) {
+  struct Case {
+    float x[4];
+    int kind;
+  };
+  const Case cases[] = {{{0, 10, 30, 20}, 1}, {{0, 10, 10, 0}, 3}, {{0, 41, 31, 21}, -1}};
+  for (const Case& c : cases) {
+    zfold* f[4];
+    zfolddesign* d = ring(c.x, f);
+    makebaseface(doc_, d, nthface(d, 0), 1);
+    EXPECT_EQ(d->joints == nullptr ? -1 : d->joints->kind, c.kind) << c.x[1];
+    EXPECT_LE(countjoints(d), 1);
+  }
+}
+
+TEST_F(FoldOrder, TiedLoopCountsAsFoundWithoutNewJoint) {
+  const float x[4] = {0, 10, 30, 20};
+  zfold* f[4];
+  zfolddesign* d = ring(x, f);
+  for (zfold* g : f) setfoldline(g);
+  zfoldface* faces[4] = {nthface(d, 0), nthface(d, 1), nthface(d, 2), nthface(d, 3)};
+  zfold* ab[2] = {f[0], f[1]};
+  zfold* bc[2] = {f[1], f[2]};
+  zfold* cd[2] = {f[2], f[3]};
+  newjoint(d, nullptr, 0, ab, faces, 2, 0);
+  newjoint(d, nullptr, 0, bc, faces + 1, 2, 0);
+  newjoint(d, nullptr, 0, cd, faces + 2, 2, 0);
+  EXPECT_TRUE(tiedbyjoints(d, f));
+  EXPECT_EQ(tubejoint(d, f[0], faces[0], f[1], faces[1], f[2], faces[2], f[3], faces[3]), 1);
+  EXPECT_EQ(countjoints(d), 3);
+  for (zfold* g : f) EXPECT_EQ(g->selmark, 0);
+}
+
+TEST_F(FoldOrder, GussetMainFoldFirstAndCounterClockwise) {
+  zfolddesign* d = design({foldtest::square(0, 0, 10), foldtest::square(20, 0, 10), foldtest::square(40, 0, 10)});
+  zfoldface *a = nthface(d, 0), *xa = nthface(d, 1), *b = nthface(d, 2);
+  zfold* main = fold(d, a, b, 0, 0, 0, -10, kPi);
+  zfold* s1 = fold(d, a, xa, 0, 0, 10, 10, kPi);
+  zfold* s2 = fold(d, xa, b, 10, 10, 0, 0, kPi);
+  for (zfold* g : {main, s1, s2}) setfoldline(g);
+  // The side folds bow apart: s1 to the lower right, s2 to the upper left.
+  s1->middle[0] = 6;
+  s1->middle[1] = 4;
+  s2->middle[0] = 4;
+  s2->middle[1] = 6;
+  ASSERT_EQ(gussetjoint(d, main, a, s1, xa, s2, b), 1);
+  zfoldjoint* j = d->joints;
+  EXPECT_EQ(j->kind, 5);
+  EXPECT_EQ(j->folds[0], main);
+  EXPECT_EQ(main->shape, 4);
+  EXPECT_FLOAT_EQ(j->vertex[0], 0);
+  EXPECT_FLOAT_EQ(j->vertex[1], 0);
+  const float d1[2] = {j->folds[1]->middle[0], j->folds[1]->middle[1]};
+  const float d2[2] = {j->folds[2]->middle[0], j->folds[2]->middle[1]};
+  EXPECT_GT(d1[0] * d2[1] - d1[1] * d2[0], 0);
+  EXPECT_EQ(findfoldjoint(d, s2), j);
+  // The same faces again: found, no second joint.
+  EXPECT_EQ(gussetjoint(d, main, a, s1, xa, s2, b), 1);
+  EXPECT_EQ(countjoints(d), 1);
+}
+
+TEST_F(FoldOrder, FacePairJointTakesTheBentAngle) {
+  zfolddesign* d = design({foldtest::square(0, 0, 100), foldtest::square(0, -100, 100)});
+  d->reals3[1] = 0.5f;
+  fold(d, nthface(d, 0), nthface(d, 1), 0, 0, 30, 0, kPi);
+  fold(d, nthface(d, 0), nthface(d, 1), 40, 0, 60, 0, 1.2f);
+  fold(d, nthface(d, 0), nthface(d, 1), 70, 0, 100, 0, kPi);
+  makebaseface(doc_, d, nthface(d, 0), 1);
+  ASSERT_EQ(countjoints(d), 1);
+  EXPECT_EQ(d->joints->kind, 0);
+  EXPECT_EQ(d->joints->nfolds, 3);
+  for (zfold* g : foldsof(d)) EXPECT_FLOAT_EQ(g->angle, 1.2f);
+}
+
+TEST_F(FoldOrder, QuadLinkage) {
+  const float w[4] = {10, 20, 10, 20};
+  float out[3];
+  solvequadlinkage(kPi / 3, w, out);
+  EXPECT_NEAR(out[0], 2.094395f, 1e-5);
+  EXPECT_NEAR(out[1], 1.047198f, 1e-5);
+  EXPECT_NEAR(out[2], 2.094395f, 1e-5);
+  solvequadlinkage(-kPi / 3, w, out);
+  EXPECT_NEAR(out[0], -2.094395f, 1e-5);
+  const float flat[4] = {0.001f, 0.001f, 0.001f, 0.001f};
+  solvequadlinkage(1.0f, flat, out);
+  for (float a : out) EXPECT_FLOAT_EQ(a, 1.5707964f);
+}
+
+TEST_F(FoldOrder, LimitChecks) {
+  EXPECT_THROW(indexcheck(0, 0, "t"), zrangefault);
+  EXPECT_THROW(indexcheck(-1, 5, "t"), zrangefault);
+  EXPECT_NO_THROW(indexcheck(4, 5, "t"));
+  EXPECT_NO_THROW(limitcheck(true, "t"));
+  try {
+    limitcheck(false, "t");
+    FAIL();
+  } catch (const zrangefault& e) {
+    EXPECT_EQ(e.code(), 0xE0000001u);
+  }
+}
+
+}  // namespace
