@@ -273,11 +273,19 @@ void takefacefolds(zfolddesign* design, int mode, zfoldface* face, zfold** list,
 }
 
 void orderfolds(zdoc_tag* doc, zfolddesign* design, int mode, int check, zfold** queue) {
-  (void)doc;
   if (mode == 1 && check == 0 && design->nojoints == 0) check = 1;
   zfold* done = nullptr;
   int found = 0;
   int guard = 0;
+  // A limit exceeded on the way leaves every fold on the design's lists.
+  struct keep {
+    zfolddesign* d;
+    zfold** done;
+    bool armed = true;
+    ~keep() {
+      if (armed) appendlist(&d->orderedlist, *done);
+    }
+  } keeper{design, &done};
   while (*queue != nullptr) {
     // Every fold leaves the fold list once: the walk ends.
     limitcheck(++guard < 10000000, "orderfolds");
@@ -311,6 +319,7 @@ void orderfolds(zdoc_tag* doc, zfolddesign* design, int mode, int check, zfold**
     facepairjoints(design);
     doublefoldjoints(design);
   }
+  keeper.armed = false;
   appendlist(&design->orderedlist, done);
 }
 
@@ -340,7 +349,9 @@ void rebuildfromworking(zfolddesign* d) {
 
 }  // namespace
 
-void makebaseface(zdoc_tag* doc, zfolddesign* design, zfoldface* face, int mode) {
+namespace {
+
+void orderbasefolds(zdoc_tag* doc, zfolddesign* design, zfoldface* face, int mode, zfold** edges, zfold** queue) {
   if (design == nullptr) return;
   for (zfoldface* g = design->facelist; g != nullptr; g = g->next) g->reached = 0;
   if (face != nullptr) face->reached = 1;
@@ -354,19 +365,20 @@ void makebaseface(zdoc_tag* doc, zfolddesign* design, zfoldface* face, int mode)
     copytoworking(design);
   }
   if (mode == 1 || mode == 2) freejointlist(design);
-  zfold* edges = takeedgefolds(design);
-  zfold* queue = nullptr;
-  if (face != nullptr) takefacefolds(design, 0, face, &design->foldlist, &queue);
-  if (queue == nullptr) {
-    appendlist(&design->foldlist, edges);
+  *edges = takeedgefolds(design);
+  if (face != nullptr) takefacefolds(design, 0, face, &design->foldlist, queue);
+  if (*queue == nullptr) {
+    appendlist(&design->foldlist, *edges);
+    *edges = nullptr;
     copytoworking(design);
     return;
   }
-  orderfolds(doc, design, mode, mode == 2 ? 1 : 0, &queue);
+  orderfolds(doc, design, mode, mode == 2 ? 1 : 0, queue);
   appendlist(&design->orderedlist, design->foldlist);
   design->foldlist = design->orderedlist;
   design->orderedlist = nullptr;
-  appendlist(&design->foldlist, edges);
+  appendlist(&design->foldlist, *edges);
+  *edges = nullptr;
   if (mode == 1 || mode == 2) design->rebuilt = 1;
   if (mode == 2 && design->joints != nullptr) {
     for (zfoldface* g = design->facelist; g != nullptr; g = g->next) g->reached = 0;
@@ -375,14 +387,37 @@ void makebaseface(zdoc_tag* doc, zfolddesign* design, zfoldface* face, int mode)
       if (f->kind == 3 || f->kind == 4) f->order = f->savedorder = 0;
       f->order = f->savedorder;
     }
-    queue = nullptr;
-    takefacefolds(design, 2, face, &design->foldlist, &queue);
-    orderfolds(doc, design, 2, 2, &queue);
+    takefacefolds(design, 2, face, &design->foldlist, queue);
+    orderfolds(doc, design, 2, 2, queue);
     appendlist(&design->orderedlist, design->foldlist);
     design->foldlist = design->orderedlist;
     design->orderedlist = nullptr;
   }
   copytoworking(design);
+}
+
+}  // namespace
+
+void makebaseface(zdoc_tag* doc, zfolddesign* design, zfoldface* face, int mode) {
+  if (design == nullptr) return;
+  zfold* edges = nullptr;
+  zfold* queue = nullptr;
+  try {
+    orderbasefolds(doc, design, face, mode, &edges, &queue);
+  } catch (const zrangefault&) {
+    // The folds go back to the fold list, walked ones first.
+    zfold* rest = design->foldlist;
+    design->foldlist = design->orderedlist;
+    design->orderedlist = nullptr;
+    appendlist(&design->foldlist, queue);
+    appendlist(&design->foldlist, rest);
+    appendlist(&design->foldlist, edges);
+    int16_t n = 0;
+    for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink, n = static_cast<int16_t>(n + 1)) f->working = f->masterlink;
+    design->workingfolds = design->foldlist;
+    design->nfolds = n;
+    throw;
+  }
 }
 
 // ---- the loop search

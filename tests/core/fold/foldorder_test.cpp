@@ -11,8 +11,10 @@
 
 #include "core/fold/foldorder.h"
 #include "core/fold/foldsolver.h"
+#include "core/fold/helpers3d.h"
 #include "core/fold/rangefault.h"
 #include "core/mfg/loops.h"
+#include "core/model/view.h"
 #include "foldfixture.h"
 
 #ifndef QB_CORE_TEST_OUTPUT_DIR
@@ -303,6 +305,236 @@ TEST_F(FoldOrder, LimitChecks) {
     FAIL();
   } catch (const zrangefault& e) {
     EXPECT_EQ(e.code(), 0xE0000001u);
+  }
+}
+
+class FoldAngles : public FoldOrder {
+ protected:
+  void SetUp() override {
+    FoldOrder::SetUp();
+    iinitview_impl(&view_);
+    setcurview(&view_);
+  }
+  void TearDown() override {
+    setcurview(nullptr);
+    FoldOrder::TearDown();
+  }
+  zview_tag view_{};
+};
+
+TEST_F(FoldAngles, TrayWallsStandAndTheSameAngleChangesNothing) {
+  zfold* f[4];
+  zfolddesign* d = tray(f);
+  makebaseface(doc_, d, nthface(d, 0), 1);
+  selectall(d);
+  state()->recording = 1;
+  iSetFoldAngle_impl(doc_, 0, 90);
+  EXPECT_TRUE(msgok());
+  for (zfold* g : f) EXPECT_FLOAT_EQ(g->angle, 90 * 0.01745329f);
+  EXPECT_EQ(undorecords3d(doc_), 1);
+  // The wall K now stands up from the base: its far edge is 30 above it.
+  const zpt3 top = xformflatpt(50, 90, nthface(d, 3)->facetransform);
+  EXPECT_NEAR(std::fabs(top.z), 30, 1e-3);
+  EXPECT_NEAR(top.y, 60, 1e-3);
+  // Again: no undo record, no face moved.
+  iSetFoldAngle_impl(doc_, 0, 90);
+  EXPECT_EQ(undorecords3d(doc_), 1);
+  for (zfoldface* g = d->facelist; g != nullptr; g = g->next) EXPECT_EQ(g->reached, 0);
+  // A drag keeps one record open for all its steps.
+  iSetFoldAngle_impl(doc_, 1, 80);
+  iSetFoldAngle_impl(doc_, 1, 70);
+  EXPECT_EQ(state()->undoopen, 1);
+  EXPECT_FLOAT_EQ(f[2]->angle, 70 * 0.01745329f);
+}
+
+TEST_F(FoldAngles, ReversedZeroEmptySelectionAndBadAngles) {
+  zfold* f[4];
+  zfolddesign* d = tray(f);
+  makebaseface(doc_, d, nthface(d, 0), 1);
+  iSetFoldAngle_impl(doc_, 0, 45);
+  EXPECT_TRUE(msgok());
+  EXPECT_FLOAT_EQ(f[0]->angle, kPi);
+  f[0]->reversedangle = 1;
+  EXPECT_EQ(togglefoldsel(doc_, d, f[0]), 1);
+  iSetFoldAngle_impl(doc_, 0, 0);
+  EXPECT_FLOAT_EQ(f[0]->angle, -1e-7f);
+  for (float bad : {NAN, 1e30f, INFINITY}) {
+    clearmsg();
+    iSetFoldAngle_impl(doc_, 0, bad);
+    EXPECT_TRUE(msgis("BADANG"));
+    EXPECT_TRUE(std::isfinite(f[0]->angle));
+  }
+  clearmsg();
+  EXPECT_EQ(togglefoldsel(doc_, d, f[0]), 2);
+  EXPECT_EQ(state()->foldselection, nullptr);
+}
+
+TEST_F(FoldAngles, CurvedSegmentsToggleTogether) {
+  zfolddesign* d = design({foldtest::square(0, 0, 10), foldtest::square(0, -10, 10)});
+  zfold* master = fold(d, nthface(d, 0), nthface(d, 1), 0, 0, 3, 0, kPi);
+  zfold* s1 = fold(d, nthface(d, 0), nthface(d, 1), 3, 0, 6, 0, kPi);
+  zfold* s2 = fold(d, nthface(d, 0), nthface(d, 1), 6, 0, 9, 0, kPi);
+  zfold* plain = fold(d, nthface(d, 0), nthface(d, 1), 0, 5, 9, 5, kPi);
+  master->kind = 1;
+  s1->kind = s2->kind = 2;
+  master->curvegroup = s1->curvegroup = s2->curvegroup = 1;
+  s1->refpoint[0] = 4;
+  s2->refpoint[0] = 7;
+  EXPECT_EQ(selectfolds(doc_, d, s2, false), 1);
+  int n = 0;
+  for (zselnode3d* x = state()->foldselection; x != nullptr; x = x->chain) ++n;
+  EXPECT_EQ(n, 3);
+  EXPECT_EQ(selectfolds(doc_, d, s1, false), 2);
+  EXPECT_EQ(state()->foldselection, nullptr);
+  EXPECT_EQ(selectfolds(doc_, d, plain, false), 1);
+  EXPECT_EQ(state()->foldselection->fold, plain);
+}
+
+TEST_F(FoldAngles, PairJointFollowsItsFold) {
+  zfolddesign* d = design({foldtest::square(0, 0, 100), foldtest::square(0, -100, 100)});
+  d->reals3[1] = 0.5f;
+  zfold* g1 = fold(d, nthface(d, 0), nthface(d, 1), 0, 0, 100, 0, kPi);
+  zfold* g2 = fold(d, nthface(d, 0), nthface(d, 1), 0, 0.2f, 100, 0.2f, kPi);
+  makebaseface(doc_, d, nthface(d, 0), 1);
+  ASSERT_EQ(countjoints(d), 1);
+  togglefoldsel(doc_, d, g1);
+  zfoldsolution s{};
+  EXPECT_EQ(propagatefoldangles(doc_, 0, 90, &s), 1);
+  ASSERT_EQ(s.nentries, 2);
+  EXPECT_EQ(s.entries[1].fold, g2);
+  EXPECT_EQ(s.entries[1].status, 3);
+  freefoldsolution(&s);
+  iSetFoldAngle_impl(doc_, 0, 90);
+  EXPECT_TRUE(msgok());
+  EXPECT_FLOAT_EQ(g1->angle, 1.570796f);
+  EXPECT_FLOAT_EQ(g2->angle, 1.570796f);
+}
+
+TEST_F(FoldAngles, SquareTubeStandsSquare) {
+  const float x[4] = {0, 10, 0, 10};
+  zfold* f[4];
+  zfolddesign* d = ring(x, f);
+  makebaseface(doc_, d, nthface(d, 0), 1);
+  ASSERT_EQ(countjoints(d), 1);
+  ASSERT_EQ(d->joints->kind, 1);
+  togglefoldsel(doc_, d, f[0]);
+  iSetFoldAngle_impl(doc_, 0, 90);
+  EXPECT_TRUE(msgok());
+  for (zfold* g : f) EXPECT_NEAR(std::fabs(g->angle), 1.570796f, 1e-5);
+}
+
+TEST_F(FoldAngles, UnsolvedJointFailsWithoutChangingAngles) {
+  zfolddesign* d = design({foldtest::square(0, 0, 10), foldtest::square(20, 0, 10), foldtest::square(40, 0, 10)});
+  zfoldface *a = nthface(d, 0), *xa = nthface(d, 1), *b = nthface(d, 2);
+  zfold* main = fold(d, a, b, 0, 0, 0, -10, kPi);
+  zfold* s1 = fold(d, a, xa, 0, 0, 10, 10, kPi);
+  zfold* s2 = fold(d, xa, b, 10, 10, 0, 0, kPi);
+  for (zfold* g : {main, s1, s2}) setfoldline(g);
+  ASSERT_EQ(gussetjoint(d, main, a, s1, xa, s2, b), 1);
+  togglefoldsel(doc_, d, main);
+  iSetFoldAngle_impl(doc_, 0, 90);
+  // The bend rule of gussets is not there yet: the change is refused.
+  EXPECT_TRUE(msgis("NOTIMP"));
+  for (zfold* g : {main, s1, s2}) EXPECT_FLOAT_EQ(g->angle, kPi);
+  EXPECT_EQ(undorecords3d(doc_), 0);
+}
+
+TEST_F(FoldAngles, SizeLimits) {
+  auto items = [](int n) {
+    std::vector<zcoord_tag> p;
+    for (int i = 0; i < n; ++i) {
+      const double t = 2 * 3.14159265358979 * i / n;
+      p.push_back({static_cast<float>(1000 * std::cos(t)), static_cast<float>(1000 * std::sin(t))});
+    }
+    zitem* head = nullptr;
+    zitem* tail = nullptr;
+    for (size_t i = 0; i < p.size(); ++i) {
+      zlineitem* l = newlinexy(p[i].x, p[i].y, p[(i + 1) % p.size()].x, p[(i + 1) % p.size()].y);
+      appenditemtail(l, &head, &tail);
+    }
+    return head;
+  };
+  zfolddesign* ok = design({items(16000)});
+  EXPECT_EQ(checkfoldlimits(1, ok), 0);
+  zfolddesign* big = design({items(16001)});
+  EXPECT_EQ(checkfoldlimits(1, big), 14);
+  zfolddesign* many = design({foldtest::square(0, 0, 10), foldtest::square(0, 10, 10), foldtest::square(0, 20, 10),
+                              foldtest::square(0, 30, 10)});
+  for (int i = 0; i < 351; ++i) fold(many, nthface(many, i < 175 ? 0 : 2), nthface(many, i < 175 ? 1 : 3), 0, 10, 10, 10, kPi);
+  EXPECT_EQ(checkfoldlimits(1, many), 0);
+  for (int i = 0; i < 175; ++i) fold(many, nthface(many, 2), nthface(many, 1), 0, 10, 10, 10, kPi);
+  EXPECT_EQ(checkfoldlimits(1, many), 14);
+  zfolddesign* holed = design({foldtest::square(0, 0, 1000)});
+  zfoldface* face = holed->facelist;
+  for (int i = 0; i < 600; ++i) {
+    zholesec* l = nullptr;
+    newloop(&l);
+    l->items = foldtest::square(static_cast<float>(i % 30) * 20 + 5, static_cast<float>(i / 30) * 20 + 5, 5);
+    l->next = face->loops;
+    face->loops = l;
+  }
+  EXPECT_EQ(checkfoldlimits(1, holed), 14);
+  EXPECT_EQ(face->holesdropped, 0);
+  EXPECT_EQ(checkfoldlimits(0, holed), 0);
+  EXPECT_EQ(face->loops, nullptr);
+  EXPECT_EQ(face->holesdropped, 1);
+}
+
+// Damaged designs: one-face folds, a face on both sides, zero-length and
+// NaN folds, folds far too many for a joint. Ordering and propagation end in
+// a state, a refusal or the limit exception, and the pools come back.
+TEST_F(FoldAngles, RandomDamagedDesigns) {
+  std::mt19937 rng(84);
+  std::uniform_int_distribution<int> pick(0, 7);
+  std::uniform_real_distribution<float> coord(-20, 20);
+  const int32_t joints0 = livejoints();
+  for (int round = 0; round < 60; ++round) {
+    const int32_t folds0 = livefolds(), faces0 = livefoldfaces(), nodes0 = liveselnodes();
+    zfolddesign* d = design({foldtest::square(0, 0, 10), foldtest::square(10, 0, 10), foldtest::square(0, 10, 10),
+                             foldtest::square(10, 10, 10)});
+    d->reals3[1] = 0.5f;
+    const int n = 3 + round % 30;
+    for (int i = 0; i < n; ++i) {
+      const int a = pick(rng) % 5, b = pick(rng) % 5;
+      zfoldface* fa = a < 4 ? nthface(d, a) : nullptr;
+      zfoldface* fb = b < 4 ? nthface(d, b) : nullptr;
+      float sx = coord(rng), sy = coord(rng), ex = coord(rng), ey = coord(rng);
+      switch (pick(rng)) {
+        case 0: ex = sx, ey = sy; break;
+        case 1: sx = NAN; break;
+        case 2: sy = ey = 0.1f * i, sx = 0, ex = 20; break;
+        default: break;
+      }
+      zfold* g = fold(d, fa, fb, sx, sy, ex, ey, pick(rng) == 0 ? NAN : kPi - 0.1f * pick(rng));
+      g->bendradius = pick(rng) == 0 ? 1.0f : 0.0f;
+    }
+    for (int mode = 0; mode < 3; ++mode) {
+      try {
+        makebaseface(doc_, d, nthface(d, round % 4), mode);
+      } catch (const zrangefault&) {
+      }
+      int count = 0;
+      for (zfold* g = d->foldlist; g != nullptr; g = g->masterlink) ++count;
+      EXPECT_EQ(count, n);
+    }
+    selectfolds(doc_, d, nullptr, true);
+    zfoldsolution s{};
+    try {
+      propagatefoldangles(doc_, round % 2, 30.0f + round, &s);
+    } catch (const zrangefault&) {
+    }
+    freefoldsolution(&s);
+    clearmsg();
+    iSetFoldAngle_impl(doc_, 0, 45.0f);
+    clearmsg();
+    clearfoldsel(doc_);
+    state()->designlist = nullptr;
+    zfolddesign* list = d;
+    freedesignlist(&list, 0);
+    EXPECT_EQ(livefolds(), folds0);
+    EXPECT_EQ(livefoldfaces(), faces0);
+    EXPECT_EQ(liveselnodes(), nodes0);
+    EXPECT_EQ(livejoints(), joints0);
   }
 }
 
