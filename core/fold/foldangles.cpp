@@ -274,26 +274,28 @@ int solvetube(zdoc_tag* doc, zfolddesign* design, int mode, const zjointstate& s
 }  // namespace
 
 void solvequadlinkage(float theta, const float widths[4], float out[3]) {
-  const float l0 = widths[0], l1 = widths[1], l2 = widths[2], l3 = widths[3];
-  const float d2 = (l0 * std::sin(theta)) * (l0 * std::sin(theta)) + (l3 - l0 * std::cos(theta)) * (l3 - l0 * std::cos(theta));
-  const float e = std::sqrt(d2);
-  if (e < 0.01f) {
+  // The triangle sums are taken in double so that a right angle comes out
+  // right to the float's last digit.
+  const double l0 = widths[0], l1 = widths[1], l2 = widths[2], l3 = widths[3], t = theta;
+  const double d2 = (l0 * std::sin(t)) * (l0 * std::sin(t)) + (l3 - l0 * std::cos(t)) * (l3 - l0 * std::cos(t));
+  const double e = std::sqrt(d2);
+  if (!(e >= 0.01)) {
     out[0] = out[1] = out[2] = 1.5707964f;
     return;
   }
-  auto acs = [](float c) {
-    if (!(c > -1.0f)) return kPif;
-    if (c >= 1.0f) return 0.0f;
+  auto acs = [](double num, double den) {
+    const double c = den != 0.0 ? num / den : 1.0;
+    if (!(c > -1.0)) return 3.14159265358979323846;
+    if (c >= 1.0) return 0.0;
     return std::acos(c);
   };
-  auto ratio = [](float num, float den) { return den != 0.0f ? num / den : 1.0f; };
-  const float a4 = acs(ratio(l2 * l2 + d2 - l1 * l1, 2 * l2 * e));
-  const float a3 = acs(ratio(l1 * l1 + d2 - l2 * l2, 2 * l1 * e));
-  const float a2 = acs(ratio(l3 * l3 + d2 - l0 * l0, 2 * l3 * e));
-  const float a1 = acs(ratio(l0 * l0 + d2 - l3 * l3, 2 * l0 * e));
-  out[0] = a1 + a3;
-  out[1] = kPif - a4 - a3;
-  out[2] = a2 + a4;
+  const double a4 = acs(l2 * l2 + d2 - l1 * l1, 2 * l2 * e);
+  const double a3 = acs(l1 * l1 + d2 - l2 * l2, 2 * l1 * e);
+  const double a2 = acs(l3 * l3 + d2 - l0 * l0, 2 * l3 * e);
+  const double a1 = acs(l0 * l0 + d2 - l3 * l3, 2 * l0 * e);
+  out[0] = static_cast<float>(a1 + a3);
+  out[1] = static_cast<float>(3.14159265358979323846 - a4 - a3);
+  out[2] = static_cast<float>(a2 + a4);
   if (theta < 0)
     for (int i = 0; i < 3; ++i) out[i] = -out[i];
 }

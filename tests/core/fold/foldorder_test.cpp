@@ -539,3 +539,132 @@ TEST_F(FoldAngles, RandomDamagedDesigns) {
 }
 
 }  // namespace
+
+namespace {
+
+// The fold order and fold angles of a few small designs, a line each, for a
+// reader to check against the expected figures.
+class FoldShowcase : public FoldAngles {};
+
+std::string names(const std::vector<zfold*>& order, const std::vector<zfold*>& named) {
+  std::string s;
+  for (zfold* f : order)
+    for (size_t i = 0; i < named.size(); ++i)
+      if (named[i] == f) s += " f" + std::to_string(i + 1);
+  return s;
+}
+
+TEST_F(FoldShowcase, Angles) {
+  std::vector<std::string> out;
+  {
+    zfold* f[4];
+    zfolddesign* d = tray(f);
+    makebaseface(doc_, d, nthface(d, 0), 1);
+    out.push_back("order" + names(foldsof(d), {f[0], f[1], f[2], f[3]}) + "\n");
+    const char* facenames = "BFRKL";
+    auto facename = [&](zfoldface* g) { return std::string(1, facenames[getfacenumber(d, g) - 1]); };
+    out.push_back(line("f2 " + facename(f[1]->firstface) + " " + facename(f[1]->secondface),
+                       {f[1]->start[0], f[1]->start[1], f[1]->end[0], f[1]->end[1]}));
+    selectall(d);
+    iSetFoldAngle_impl(doc_, 0, 90);
+    out.push_back(line("tray90", {f[0]->angle, f[1]->angle, f[2]->angle, f[3]->angle}));
+    clearfoldsel(doc_);
+  }
+  {
+    zfolddesign* d = design({foldtest::square(0, 0, 100), foldtest::square(0, -10, 10), foldtest::square(0, 100, 10),
+                             foldtest::square(-10, 0, 10)});
+    d->reals3[1] = 0.5f;
+    zfoldface* base = nthface(d, 0);
+    fold(d, base, nthface(d, 1), 0, 0, 3, 0, kPi);
+    fold(d, base, nthface(d, 2), 0, 100, 100, 100, kPi);
+    fold(d, base, nthface(d, 3), 0, 0, 0, 1.4f, kPi);
+    makebaseface(doc_, d, base, 1);
+    std::vector<double> v;
+    for (zfold* g : foldsof(d)) v.push_back(foldlength(g));
+    for (zfold* g : foldsof(d)) v.push_back(g->order);
+    out.push_back(line("short", v));
+  }
+  {
+    zfolddesign* d = design({foldtest::square(0, 0, 100), foldtest::square(0, -100, 100)});
+    d->reals3[1] = 0.5f;
+    zfold* g1 = fold(d, nthface(d, 0), nthface(d, 1), 0, 0, 100, 0, kPi);
+    zfold* g2 = fold(d, nthface(d, 0), nthface(d, 1), 0, 0.2f, 100, 0.2f, kPi);
+    makebaseface(doc_, d, nthface(d, 0), 1);
+    togglefoldsel(doc_, d, g1);
+    zfoldsolution s{};
+    const int r = propagatefoldangles(doc_, 0, 90, &s);
+    freefoldsolution(&s);
+    iSetFoldAngle_impl(doc_, 0, 90);
+    out.push_back(line("pair", {static_cast<double>(countjoints(d)), static_cast<double>(d->joints->kind), g1->angle,
+                                g2->angle, static_cast<double>(r)}));
+    clearfoldsel(doc_);
+  }
+  {
+    std::vector<double> kinds;
+    const float rings[3][4] = {{0, 10, 30, 20}, {0, 10, 10, 0}, {0, 41, 31, 21}};
+    for (const auto& x : rings) {
+      zfold* f[4];
+      zfolddesign* d = ring(x, f);
+      makebaseface(doc_, d, nthface(d, 0), 1);
+      kinds.push_back(d->joints == nullptr ? -1 : d->joints->kind);
+    }
+    out.push_back(line("tube", kinds));
+  }
+  {
+    const float x[4] = {0, 10, 0, 10};
+    zfold* f[4];
+    zfolddesign* d = ring(x, f);
+    makebaseface(doc_, d, nthface(d, 0), 1);
+    togglefoldsel(doc_, d, f[0]);
+    iSetFoldAngle_impl(doc_, 0, 90);
+    out.push_back(line("square", {std::fabs(f[0]->angle), std::fabs(f[1]->angle), std::fabs(f[2]->angle),
+                                  std::fabs(f[3]->angle)}));
+    clearfoldsel(doc_);
+    const float w[4] = {10, 20, 10, 20};
+    float q[3];
+    solvequadlinkage(kPi / 3, w, q);
+    out.push_back(line("quad", {q[0], q[1], q[2]}));
+  }
+  {
+    auto ring16 = [&](int n) {
+      zitem* head = nullptr;
+      zitem* tail = nullptr;
+      for (int i = 0; i < n; ++i) appenditemtail(newlinexy(static_cast<float>(i), 0, static_cast<float>(i + 1), 0), &head, &tail);
+      return design({head});
+    };
+    std::vector<double> v{static_cast<double>(checkfoldlimits(1, ring16(16000))),
+                          static_cast<double>(checkfoldlimits(1, ring16(16001)))};
+    zfolddesign* many = design({foldtest::square(0, 0, 10), foldtest::square(0, 10, 10), foldtest::square(0, 20, 10),
+                                foldtest::square(0, 30, 10)});
+    for (int i = 0; i < 351; ++i)
+      fold(many, nthface(many, i < 175 ? 0 : 2), nthface(many, i < 175 ? 1 : 3), 0, 10, 10, 10, kPi);
+    v.push_back(checkfoldlimits(1, many));
+    zfolddesign* holed = design({foldtest::square(0, 0, 1000)});
+    for (int i = 0; i < 600; ++i) {
+      zholesec* l = nullptr;
+      newloop(&l);
+      l->items = foldtest::square(static_cast<float>(i % 30) * 20 + 5, static_cast<float>(i / 30) * 20 + 5, 5);
+      l->next = holed->facelist->loops;
+      holed->facelist->loops = l;
+    }
+    v.push_back(checkfoldlimits(1, holed));
+    out.push_back(line("limits", v));
+  }
+  const std::filesystem::path dir = std::filesystem::path(QB_CORE_TEST_OUTPUT_DIR) / "fold";
+  std::filesystem::create_directories(dir);
+  FILE* file = std::fopen((dir / "angles.txt").string().c_str(), "w");
+  ASSERT_NE(file, nullptr);
+  for (size_t i = 0; i < out.size(); ++i) std::fprintf(file, "%s%s", i == 0 ? "" : "\n", out[i].c_str());
+  std::fclose(file);
+  EXPECT_EQ(out[0], "order f1 f2 f3 f4\n");
+  EXPECT_EQ(out[1], "f2 B R 100 0 100 60\n");
+  EXPECT_EQ(out[2], "tray90 1.570796 1.570796 1.570796 1.570796\n");
+  EXPECT_EQ(out[3], "short 100 3 1.4 0 0 1\n");
+  EXPECT_EQ(out[4], "pair 1 0 1.570796 1.570796 1\n");
+  EXPECT_EQ(out[5], "tube 1 3 -1\n");
+  EXPECT_EQ(out[6], "square 1.570796 1.570796 1.570796 1.570796\n");
+  EXPECT_EQ(out[7], "quad 2.094395 1.047198 2.094395\n");
+  EXPECT_EQ(out[8], "limits 0 14 0 14\n");
+}
+
+}  // namespace
