@@ -97,7 +97,9 @@ int32_t fetchangleentry(zfolddesign* const* designs, int count, zfold* fold, zfo
     if (designholds(designs[d], fold)) owner = designs[d];
   for (int i = 0; i < s->nentries; ++i)
     if (s->entries[i].fold == fold && s->entries[i].design == owner) return i + 1;
-  const int32_t e = addentry(s, fold, owner, 0, fold->angle);
+  zlinkentry* link = owner != nullptr ? findlinkentry(owner, fold) : nullptr;
+  const int32_t e = addentry(s, fold, link != nullptr && link->design != nullptr ? link->design : owner, 0, fold->angle);
+  s->entries[e - 1].link = link;
   registerangleentry(designs, count, e, s);
   return e;
 }
@@ -154,18 +156,6 @@ void solvecross(const zjointstate& st, const zfoldsolution* s, float* angles) {
 
 }  // namespace
 
-// The bend rule of a gusset's side folds comes with the bend pose.
-bool bendfoldangle(zdoc_tag*, zfolddesign*, zfoldjoint*, float, float*, float*) {
-  setmsg("NOTIMP");
-  return false;
-}
-
-// Tubes through linked designs close with the bend pose's linked designs.
-int closetubejoint(zdoc_tag*, zfoldjoint*, float*) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
 namespace {
 
 int solvegusset(zdoc_tag* doc, zfolddesign* design, const zjointstate& st, const zfoldsolution* s, float* angles) {
@@ -185,8 +175,10 @@ int solvegusset(zdoc_tag* doc, zfolddesign* design, const zjointstate& st, const
   zfoldjoint* j = st.joint;
   if (j->folds[0]->selmark != 0) j->folds[1]->selmark = j->folds[2]->selmark = 1;
   if (std::fabs(a0) < 3 && std::fabs(e) < 3) {
-    float g = 0, h = 0;
-    if (!bendfoldangle(doc, design, j, e, &g, &h)) return 0;
+    const bool clean = msgok();
+    const float g = bendfoldangle(doc, design, e, j->folds[1], j);
+    const float h = bendfoldangle(doc, design, e, j->folds[2], j);
+    if (clean && !msgok()) return 0;
     if (side) {
       a0 = g + h - kPif;
       if (a0 < -kPif) a0 += 2 * kPif;
@@ -324,7 +316,7 @@ int propagatefoldangles(zdoc_tag* doc, int mode, float degrees, zfoldsolution* s
     for (int i = 0; i < count; ++i) listed = listed || designs[i] == g->design;
     if (!listed && g->design != nullptr && count < kMaxDesigns) designs[count++] = g->design;
   }
-  // Designs are not linked to each other here: no link entries are kept.
+  count = collectlinkeddesigns(designs, count, false, kMaxDesigns);
   int joints = 0;
   for (int i = 0; i < count; ++i)
     for (const zfoldjoint* j = designs[i]->joints; j != nullptr; j = j->next) ++joints;
@@ -344,7 +336,9 @@ int propagatefoldangles(zdoc_tag* doc, int mode, float degrees, zfoldsolution* s
       if (f == nullptr) continue;
       float a = radians;
       if (f->reversedangle != 0) a = radians == 0.0f ? -1e-7f : -radians;
-      addentry(s, f, g->design, 1, a);
+      zlinkentry* link = g->design != nullptr ? findlinkentry(g->design, f) : nullptr;
+      const int32_t e = addentry(s, f, link != nullptr && link->design != nullptr ? link->design : g->design, 1, a);
+      s->entries[e - 1].link = link;
       markmoved(f);
       lastdesign = g->design;
     }

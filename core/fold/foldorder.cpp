@@ -694,16 +694,32 @@ int tubejoint(zfolddesign* design, zfold* f, zfoldface* a, zfold* x, zfoldface* 
   if (jointwithfaces(design, faces, 4) || tiedbyjoints(design, folds)) return 1;
   bool curved = false;
   for (zfold* g : folds) curved = curved || g->shape == 2;
+  zfoldface* gluepartner = nullptr;
+  zfolddesign* partner = nullptr;
+  for (zlinkentry* l = design->links; l != nullptr; l = l->next) {
+    if (l->kind != 1) continue;
+    bool onface = false;
+    for (zfoldface* g : faces) onface = onface || l->face == g;
+    if (!onface) continue;
+    if (gluepartner == nullptr && l->partner != nullptr && l->partner->face != nullptr) gluepartner = l->partner->face;
+    if (l->otherdesign != nullptr && l->otherdesign != design) partner = l->otherdesign;
+  }
   if (commonpoint(design, folds)) {
     if (!curved) {
       const float d02 = std::fabs(folds[0]->direction[0] * folds[2]->direction[0] + folds[0]->direction[1] * folds[2]->direction[1]);
       const float d13 = std::fabs(folds[1]->direction[0] * folds[3]->direction[0] + folds[1]->direction[1] * folds[3]->direction[1]);
-      if (std::max(d02, d13) >= 0.3f) sharecollinearangles(design, true, folds);
+      if (gluepartner != nullptr || std::max(d02, d13) >= 0.3f) sharecollinearangles(design, true, folds);
     }
     return 0;
   }
   float w[4], o[4];
   tubewidths(folds, w, o);
+  zlinkentry* links[4];
+  int linked = -1;
+  for (int i = 0; i < 4; ++i) {
+    links[i] = findlinkentry(design, folds[i]);
+    if (links[i] != nullptr) linked = i;
+  }
   int kind = -1, rotation = 0;
   if (w[0] < 0.01f && w[2] < 0.01f) kind = 3;
   else if (w[1] < 0.01f && w[3] < 0.01f) {
@@ -717,14 +733,21 @@ int tubejoint(zfolddesign* design, zfold* f, zfoldface* a, zfold* x, zfoldface* 
       onelarge = onelarge || v > s / 2 - 0.5f;
     }
     if (allwide && onelarge) return 0;
-    // Without link entries a closing tube is a plain one when its sides run
-    // parallel.
-    if (!parallelfolds(folds)) return 0;
-    kind = 1;
+    static const int rotations[4] = {2, 3, 0, 1};
+    rotation = linked >= 0 ? rotations[linked] : 0;
+    if (linked >= 0) kind = 2;
+    else if (parallelfolds(folds)) kind = 1;
+    else return 0;
   }
-  if (curved) return 0;
-  sharecollinearangles(nullptr, false, folds);
-  newjoint(design, nullptr, kind, folds, faces, 4, rotation);
+  if (curved && kind != 2) return 0;
+  if (kind == 1 || kind == 3) sharecollinearangles(nullptr, false, folds);
+  zfoldjoint* j = newjoint(design, kind == 2 ? partner : nullptr, kind, folds, faces, 4, rotation);
+  if (kind == 2)
+    for (zlinkentry* l : links)
+      if (l != nullptr) {
+        addjointtolink(j, l);
+        if (l->partner != nullptr) addjointtolink(j, l->partner);
+      }
   return 1;
 }
 
@@ -982,6 +1005,39 @@ void doublefoldjoints(zfolddesign* design) {
     *slot = c;
     slot = &c->next;
   }
+}
+
+// ---- links between designs
+
+zlinkentry* findlinkentry(const zfolddesign* design, const zfold* fold) {
+  zlinkentry* found = nullptr;
+  for (zlinkentry* l = design->links; l != nullptr; l = l->next) {
+    if (l->kind != 1) continue;
+    if (l->active != 0 && l->fold == fold) found = l;
+    else if (l->partner != nullptr && l->partner->active != 0 && l->partner->fold == fold) found = l->partner;
+  }
+  return found;
+}
+
+int collectlinkeddesigns(zfolddesign** designs, int count, bool follow, int capacity) {
+  for (int i = 0; i < count && count < capacity; ++i)
+    for (const zlinkentry* l = designs[i]->links; l != nullptr && count < capacity; l = l->next) {
+      zfolddesign* o = l->otherdesign;
+      if (l->kind <= 0 || o == nullptr || o == designs[i] || (!follow && l->kind == 2)) continue;
+      bool listed = false;
+      for (int k = 0; k < count && !listed; ++k) listed = designs[k] == o;
+      if (!listed) designs[count++] = o;
+    }
+  return count;
+}
+
+bool addjointtolink(zfoldjoint* joint, zlinkentry* link) {
+  for (int i = 0; i < link->njoints && i < 6; ++i)
+    if (link->joints[i] == joint) return true;
+  // A seventh joint on one entry is not registered.
+  if (link->njoints >= 6) return false;
+  link->joints[link->njoints++] = joint;
+  return true;
 }
 
 // ---- size limits

@@ -80,6 +80,16 @@ void orderpointjoints(zfolddesign* design);
 void mirroredcurvepairs(zfolddesign* design);
 void doublefoldjoints(zfolddesign* design);
 
+// ---- links between designs
+// The link entry of kind 1 that names the fold (or whose partner does), the
+// last one found; none when there is none.
+zlinkentry* findlinkentry(const zfolddesign* design, const zfold* fold);
+// Appends, breadth first, the designs reached through link entries of a
+// kind above 0 (kind 2 only with follow); at most capacity designs.
+int collectlinkeddesigns(zfolddesign** designs, int count, bool follow, int capacity);
+// Adds the joint to the entry's six joint slots; false when they are full.
+bool addjointtolink(zfoldjoint* joint, zlinkentry* link);
+
 // ---- size limits: 0 when the design may be folded, 14 when too large
 int checkfoldlimits(int mode, zfolddesign* design);
 // Drops the smallest loops until at most keep are left.
@@ -109,6 +119,10 @@ struct zfoldsolution {
   int32_t capentries = 0;
 };
 void freefoldsolution(zfoldsolution* solution);
+// The measured angle of a gusset's side fold posed at the trial angle.
+float bendfoldangle(zdoc_tag* doc, zfolddesign* design, float trial, zfold* side, zfoldjoint* joint);
+// Closes a tube through linked designs; 1 when it closed.
+int closetubejoint(zdoc_tag* doc, zfoldjoint* joint, float* angles);
 // 0 no joint reached, 1 solved, 2 a joint could not be solved.
 int propagatefoldangles(zdoc_tag* doc, int mode, float degrees, zfoldsolution* solution);
 // Angles of slots 1 to 3 of a four-bar from slot 0's angle and the widths.

@@ -86,6 +86,12 @@ void freefolddesign(zfolddesign* design) {
   std::free(design->closure);
   design->closure = nullptr;
   freejointlist(design);
+  for (zlinkentry* l = design->links; l != nullptr;) {
+    zlinkentry* next = l->next;
+    delete l;
+    l = next;
+  }
+  design->links = nullptr;
   gdesigns.give(design);
 }
 

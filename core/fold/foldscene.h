@@ -197,6 +197,23 @@ void setmaterialfromcolour(zfoldmaterial* m, uint32_t colour, float specularperc
 constexpr int kMaxLabels1 = 5;
 constexpr int kMaxLabels2 = 4;
 
+// An entry of a design's link list: a face joined through a fold to a
+// partner entry (of the same or another design).
+struct zlinkentry {
+  int16_t kind = 0;                 // 1 glue link, 2 not followed when designs are collected
+  int16_t side = 0;
+  zfoldface* face = nullptr;
+  zfolddesign* design = nullptr;    // the design it names
+  zfolddesign* otherdesign = nullptr;
+  zfold* otherfold = nullptr;
+  zfold* fold = nullptr;
+  uint8_t active = 0;
+  zlinkentry* partner = nullptr;
+  zfoldjoint* joints[6] = {};
+  int32_t njoints = 0;
+  zlinkentry* next = nullptr;
+};
+
 struct zfolddesign {
   float thickness = 0.0f;
   float thickness2 = 0.0f;
@@ -285,6 +302,7 @@ struct zfolddesign {
   float flatorigin[2] = {0, 0};
   // ---- fold order and joints
   zfoldjoint* joints = nullptr;
+  zlinkentry* links = nullptr;             // owned by the design
   zfold* orderedlist = nullptr;            // scratch, empty outside makebaseface
   zfold* edgefolds = nullptr;              // folds put aside
   uint8_t orderwalked = 0;

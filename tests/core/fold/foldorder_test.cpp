@@ -480,6 +480,78 @@ TEST_F(FoldAngles, SizeLimits) {
   EXPECT_EQ(face->holesdropped, 1);
 }
 
+zlinkentry* link(zfolddesign* d, zfoldface* face, zfold* fold, zfolddesign* named, zfolddesign* other) {
+  zlinkentry* l = new zlinkentry;
+  l->kind = 1;
+  l->face = face;
+  l->fold = fold;
+  l->design = named;
+  l->otherdesign = other;
+  l->active = 1;
+  l->next = d->links;
+  d->links = l;
+  return l;
+}
+
+TEST_F(FoldAngles, LinkedFoldTakesASecondEntryAndTheArrayGrows) {
+  zfolddesign* d = design({foldtest::square(0, 0, 100), foldtest::square(0, -100, 100)});
+  zfolddesign* other = design({foldtest::square(200, 0, 10)});
+  d->reals3[1] = 0.5f;
+  zfold* g1 = fold(d, nthface(d, 0), nthface(d, 1), 0, 0, 100, 0, kPi);
+  zfold* g2 = fold(d, nthface(d, 0), nthface(d, 1), 0, 0.2f, 100, 0.2f, kPi);
+  makebaseface(doc_, d, nthface(d, 0), 1);
+  ASSERT_EQ(countjoints(d), 1);
+  link(d, nthface(d, 0), g1, other, other);
+  // The fold counts say one entry is enough; the link needs more.
+  d->nfolds = 1;
+  other->nfolds = 0;
+  togglefoldsel(doc_, d, g1);
+  togglefoldsel(doc_, d, g2);
+  zfoldsolution s{};
+  EXPECT_EQ(propagatefoldangles(doc_, 0, 60, &s), 1);
+  ASSERT_EQ(s.nentries, 2);
+  EXPECT_EQ(s.entries[0].fold, g1);
+  EXPECT_EQ(s.entries[0].design, other);
+  EXPECT_NE(s.entries[0].link, nullptr);
+  EXPECT_EQ(s.entries[1].fold, g2);
+  EXPECT_EQ(s.entries[1].design, d);
+  EXPECT_NEAR(s.entries[1].angle, 60 * 0.01745329f, 1e-6);
+  freefoldsolution(&s);
+}
+
+TEST_F(FoldAngles, LinkedDesignsAndJointSlotsHaveTheirLimits) {
+  std::vector<zfolddesign*> chain;
+  for (int i = 0; i < 201; ++i) chain.push_back(design({foldtest::square(0, 0, 10)}));
+  for (int i = 0; i + 1 < 201; ++i) link(chain[i], chain[i]->facelist, nullptr, chain[i + 1], chain[i + 1]);
+  std::vector<zfolddesign*> list(201);
+  list[0] = chain[0];
+  EXPECT_EQ(collectlinkeddesigns(list.data(), 1, false, 200), 200);
+  EXPECT_EQ(list[199], chain[199]);
+  zlinkentry* l = chain[0]->links;
+  zfold* f[2] = {nullptr, nullptr};
+  zfoldface* faces[2] = {chain[0]->facelist, chain[0]->facelist};
+  for (int i = 0; i < 6; ++i) EXPECT_TRUE(addjointtolink(newjoint(chain[0], nullptr, 0, f, faces, 2, 0), l));
+  EXPECT_FALSE(addjointtolink(newjoint(chain[0], nullptr, 0, f, faces, 2, 0), l));
+  EXPECT_EQ(l->njoints, 6);
+}
+
+TEST_F(FoldAngles, TubeThroughALinkWaitsForItsClosure) {
+  const float x[4] = {0, 10, 30, 20};
+  zfold* f[4];
+  zfolddesign* d = ring(x, f);
+  zfolddesign* other = design({foldtest::square(200, 0, 10)});
+  link(d, nthface(d, 0), f[0], d, other);
+  makebaseface(doc_, d, nthface(d, 0), 1);
+  ASSERT_EQ(countjoints(d), 1);
+  EXPECT_EQ(d->joints->kind, 2);
+  EXPECT_EQ(d->joints->partner, other);
+  EXPECT_EQ(d->links->njoints, 1);
+  togglefoldsel(doc_, d, f[1]);
+  iSetFoldAngle_impl(doc_, 0, 90);
+  EXPECT_TRUE(msgis("NOTIMP"));
+  for (zfold* g : f) EXPECT_FLOAT_EQ(g->angle, kPi);
+}
+
 // Damaged designs: one-face folds, a face on both sides, zero-length and
 // NaN folds, folds far too many for a joint. Ordering and propagation end in
 // a state, a refusal or the limit exception, and the pools come back.
