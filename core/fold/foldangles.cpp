@@ -1,6 +1,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <queue>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "core/fold/displaydata.h"
@@ -43,12 +46,6 @@ void markmoved(zfold* f) {
   if (f->secondface != nullptr) f->secondface->reached = 1;
 }
 
-bool designholds(const zfolddesign* d, const zfold* fold) {
-  for (const zfold* f = d->foldlist; f != nullptr; f = f->masterlink)
-    if (f == fold) return true;
-  return false;
-}
-
 int32_t addentry(zfoldsolution* s, zfold* fold, zfolddesign* design, int16_t status, float angle) {
   if (s->nentries >= s->capentries) {
     // A fold named by a link entry can take a second entry: the array grows.
@@ -68,39 +65,93 @@ int32_t addentry(zfoldsolution* s, zfold* fold, zfolddesign* design, int16_t sta
   return ++s->nentries;
 }
 
-zjointstate* stateof(zfoldsolution* s, zfoldjoint* j, bool make) {
-  for (int i = 0; i < s->nstates; ++i)
-    if (s->states[i].joint == j) return &s->states[i];
+// A new pass number for the scratch marks of the folds.
+uint32_t nextstamp() {
+  static uint32_t stamp = 0;
+  if (++stamp == 0) ++stamp;
+  return stamp;
+}
+
+// Lookups of one propagation: the joints that list each fold, the state of
+// each joint and the entries of each fold (the first through the fold's
+// scratch marks, further ones chained).
+struct zpropindex {
+  std::unordered_map<const zfold*, std::vector<std::pair<zfoldjoint*, int>>> joints;
+  std::unordered_map<const zfoldjoint*, int32_t> states;
+  std::vector<int32_t> chain;  // per entry: the next entry of the same fold + 1
+  zfolddesign* const* designs;
+  int count;
+  uint32_t stamp;
+
+  zpropindex(zfolddesign* const* d, int n) : designs(d), count(n), stamp(nextstamp()) {
+    for (int k = 0; k < count; ++k)
+      for (zfoldjoint* j = designs[k]->joints; j != nullptr; j = j->next)
+        for (int i = 0; i < j->nfolds && i < kJointFolds; ++i) {
+          auto& list = joints[j->folds[i]];
+          if (!list.empty() && list.back().first == j) list.back().second = i;
+          else list.emplace_back(j, i);
+        }
+  }
+  void noteentry(zfoldsolution* s, int32_t e) {
+    zfold* f = s->entries[e - 1].fold;
+    if (chain.size() < static_cast<size_t>(e)) chain.resize(static_cast<size_t>(e) + 64, 0);
+    chain[static_cast<size_t>(e - 1)] = 0;
+    if (f->stamp != stamp) {
+      f->stamp = stamp;
+      f->entry = e;
+      return;
+    }
+    int32_t k = f->entry;
+    while (chain[static_cast<size_t>(k - 1)] != 0) k = chain[static_cast<size_t>(k - 1)];
+    chain[static_cast<size_t>(k - 1)] = e;
+  }
+  int32_t findentry(const zfoldsolution* s, const zfold* f, const zfolddesign* design) const {
+    if (f->stamp != stamp) return 0;
+    for (int32_t k = f->entry; k != 0; k = chain[static_cast<size_t>(k - 1)])
+      if (s->entries[k - 1].design == design) return k;
+    return 0;
+  }
+  // The last listed design that holds the fold; with one design, the
+  // design its joints came from.
+  zfolddesign* owner(const zfold* fold) const {
+    if (count == 1) return designs[0];
+    zfolddesign* found = nullptr;
+    for (int k = 0; k < count; ++k)
+      for (const zfold* f = designs[k]->foldlist; f != nullptr; f = f->masterlink)
+        if (f == fold) {
+          found = designs[k];
+          break;
+        }
+    return found;
+  }
+};
+
+zjointstate* stateof(zfoldsolution* s, zpropindex* x, zfoldjoint* j, bool make) {
+  auto found = x->states.find(j);
+  if (found != x->states.end()) return &s->states[found->second];
   if (!make) return nullptr;
   indexcheck(s->nstates, s->capstates, "jointstate");
+  x->states[j] = s->nstates;
   zjointstate& st = s->states[s->nstates++];
   st = zjointstate{};
   st.joint = j;
   return &st;
 }
 
-void registerangleentry(zfolddesign* const* designs, int count, int32_t entry, zfoldsolution* s) {
-  const zfold* fold = s->entries[entry - 1].fold;
-  for (int d = 0; d < count; ++d)
-    for (zfoldjoint* j = designs[d]->joints; j != nullptr; j = j->next) {
-      int pos = -1;
-      for (int i = 0; i < j->nfolds; ++i)
-        if (j->folds[i] == fold) pos = i;
-      if (pos < 0) continue;
-      stateof(s, j, true)->slots[pos] = entry;
-    }
+void registerangleentry(zpropindex* x, int32_t entry, zfoldsolution* s) {
+  auto found = x->joints.find(s->entries[entry - 1].fold);
+  if (found == x->joints.end()) return;
+  for (const auto& [joint, pos] : found->second) stateof(s, x, joint, true)->slots[pos] = entry;
 }
 
-int32_t fetchangleentry(zfolddesign* const* designs, int count, zfold* fold, zfoldsolution* s) {
-  zfolddesign* owner = nullptr;
-  for (int d = 0; d < count; ++d)
-    if (designholds(designs[d], fold)) owner = designs[d];
-  for (int i = 0; i < s->nentries; ++i)
-    if (s->entries[i].fold == fold && s->entries[i].design == owner) return i + 1;
+int32_t fetchangleentry(zpropindex* x, zfold* fold, zfoldsolution* s) {
+  zfolddesign* owner = x->owner(fold);
+  if (const int32_t known = x->findentry(s, fold, owner)) return known;
   zlinkentry* link = owner != nullptr ? findlinkentry(owner, fold) : nullptr;
   const int32_t e = addentry(s, fold, link != nullptr && link->design != nullptr ? link->design : owner, 0, fold->angle);
   s->entries[e - 1].link = link;
-  registerangleentry(designs, count, e, s);
+  x->noteentry(s, e);
+  registerangleentry(x, e, s);
   return e;
 }
 
@@ -343,54 +394,83 @@ int propagatefoldangles(zdoc_tag* doc, int mode, float degrees, zfoldsolution* s
       lastdesign = g->design;
     }
   // Of several selected folds at one joint only the first drives it.
+  zpropindex index(designs, count);
   int kept = 0;
   for (int i = 0; i < s->nentries; ++i) {
     const zfold* f = s->entries[i].fold;
     bool taken = false;
-    for (int k = 0; k < s->nstates && !taken; ++k)
-      taken = s->states[k].joint->kind != 3 && jointhasfold(s->states[k].joint, f);
+    auto joints = index.joints.find(f);
+    if (joints != index.joints.end())
+      for (const auto& [joint, pos] : joints->second)
+        taken = taken || (joint->kind != 3 && index.states.count(joint) != 0);
     if (taken) continue;
     s->entries[kept] = s->entries[i];
     ++kept;
-    registerangleentry(designs, count, kept, s);
+    index.noteentry(s, kept);
+    registerangleentry(&index, kept, s);
   }
   s->nentries = kept;
+  // The joint states by rank: a state is evaluated again when an entry of
+  // its slots changes; one found without a given or changed slot is done.
+  std::priority_queue<std::pair<int, int>> queue;
+  std::vector<int> pushed;
+  auto evaluate = [&](int k) {
+    zjointstate& st = s->states[k];
+    if (st.done != 0) return;
+    bool live = false;
+    for (int i = 0; i < st.joint->nfolds && !live; ++i) {
+      const int16_t status = slotstatus(st, s, i);
+      live = status == 1 || status == 3;
+    }
+    if (!live) {
+      st.done = 1;
+      return;
+    }
+    const int rank = jointstaterank(st, s);
+    if (static_cast<int>(pushed.size()) <= k) pushed.resize(static_cast<size_t>(k) + 1, -1);
+    if (pushed[static_cast<size_t>(k)] == rank) return;
+    pushed[static_cast<size_t>(k)] = rank;
+    queue.emplace(rank, -k);
+  };
+  auto touch = [&](const zfold* fold) {
+    auto joints = index.joints.find(fold);
+    if (joints == index.joints.end()) return;
+    for (const auto& [joint, pos] : joints->second) {
+      auto st = index.states.find(joint);
+      if (st != index.states.end()) evaluate(st->second);
+    }
+  };
+  for (int k = 0; k < s->nstates; ++k) evaluate(k);
   for (int guard = 0;; ++guard) {
     limitcheck(guard <= s->nstates + 1, "propagate");
-    int chosen = -1, best = -1;
-    for (int k = 0; k < s->nstates; ++k) {
-      zjointstate& st = s->states[k];
-      if (st.done != 0) continue;
-      bool live = false;
-      for (int i = 0; i < st.joint->nfolds; ++i) {
-        const int16_t status = slotstatus(st, s, i);
-        live = live || status == 1 || status == 3;
-      }
-      if (!live) {
-        st.done = 1;
-        continue;
-      }
-      const int rank = jointstaterank(st, s);
-      if (rank > best) {
-        best = rank;
-        chosen = k;
-      }
+    int chosen = -1;
+    while (!queue.empty() && chosen < 0) {
+      const auto [rank, negk] = queue.top();
+      queue.pop();
+      const int k = -negk;
+      if (s->states[k].done == 0 && pushed[static_cast<size_t>(k)] == rank) chosen = k;
     }
     if (chosen < 0) return 1;
     s->states[chosen].done = 1;
+    const int32_t before = s->nstates;
     zfoldjoint* j = s->states[chosen].joint;
     const int n = j->nfolds;
     for (int i = 0; i < n; ++i)
       if (s->states[chosen].slots[i] == 0) {
         markmoved(j->folds[i]);
-        const int32_t e = fetchangleentry(designs, count, j->folds[i], s);
+        const int32_t e = fetchangleentry(&index, j->folds[i], s);
         s->states[chosen].slots[i] = e;
       }
+    for (int32_t k = before; k < s->nstates; ++k) evaluate(k);
     zjointstate& st = s->states[chosen];
     if (j->kind == 5) {
       int given = 0;
       for (int i = 0; i < 3; ++i) given += slotstatus(st, s, i) == 1 ? 1 : 0;
-      if (given == 3) s->entries[st.slots[1] - 1].status = s->entries[st.slots[2] - 1].status = 0;
+      if (given == 3) {
+        s->entries[st.slots[1] - 1].status = s->entries[st.slots[2] - 1].status = 0;
+        touch(j->folds[1]);
+        touch(j->folds[2]);
+      }
     }
     int unknown = 0;
     for (int i = 0; i < n; ++i) unknown += slotstatus(st, s, i) == 0 ? 1 : 0;
@@ -414,12 +494,12 @@ int propagatefoldangles(zdoc_tag* doc, int mode, float degrees, zfoldsolution* s
     for (int m = 0; m < n; ++m) {
       zfoldangleentry& e = s->entries[st.slots[m] - 1];
       if (e.status == 3 && mode != 1) continue;
-      if (e.status == 1) continue;
       if (!std::isfinite(angles[m])) return 2;
       const bool changed = mode == 1 || std::fabs(angles[m] - e.fold->angle) > 5e-5f;
       e.angle = angles[m];
       e.status = changed ? 3 : 2;
     }
+    for (int m = 0; m < n; ++m) touch(j->folds[m]);
   }
 }
 
@@ -571,11 +651,6 @@ void notefoldangle(zdoc_tag* doc, zfolddesign* design, zfold* fold, float angle)
 
 namespace {
 
-bool angleentered(const zfoldsolution* s, const zfold* f) {
-  for (int i = 0; i < s->nentries; ++i)
-    if (s->entries[i].fold == f && s->entries[i].status > 0) return true;
-  return false;
-}
 
 float userangle(const zfold* f, float radians) {
   if (f->reversedangle == 0) return radians;
@@ -603,10 +678,13 @@ void applyfoldangles(zdoc_tag* doc, zfoldsolution* s, int phase, float degrees) 
   const float radians = degrees * kDegree;
   z3dstate* state = foldstate(doc);
   const bool note = phase != 3 && getcurview() != nullptr && state->undoopen == 0;
+  const uint32_t entered = nextstamp();
+  for (int i = 0; i < s->nentries; ++i)
+    if (s->entries[i].status > 0) s->entries[i].fold->stamp = entered;
   for (zselnode3d* g = state->foldselection; g != nullptr; g = g->next)
     for (zselnode3d* n = g; n != nullptr; n = n->chain) {
       zfold* f = n->fold;
-      if (f == nullptr || angleentered(s, f)) continue;
+      if (f == nullptr || f->stamp == entered) continue;
       if (g->design != nullptr && curvedjointfold(g->design, f)) continue;
       const float v = userangle(f, radians);
       const bool changed = std::fabs(f->angle - v) > 1e-5f || std::fabs(f->value3) > 0.01f ||

@@ -158,6 +158,8 @@ struct zfold {
   int16_t selmark = 0;            // scratch mark of one selection operation
   int16_t curvegroup = 0;         // curved-fold group number of a segment
   uint8_t reversedangle = 0;      // stored with the opposite sign of the user's
+  uint32_t stamp = 0;             // scratch of one angle change: its pass number
+  int32_t entry = 0;              // with stamp: its first angle entry + 1
 };
 
 struct zlabelentry {
