@@ -83,10 +83,25 @@ struct zpropindex {
   int count;
   uint32_t stamp;
 
+  const std::vector<std::pair<zfoldjoint*, int>>* jointsof(const zfold* f) const {
+    if (f->jointstamp != stamp) return nullptr;
+    auto found = joints.find(f);
+    return found == joints.end() ? nullptr : &found->second;
+  }
+  // The last joint of kind 4 or 5 that lists the fold.
+  zfoldjoint* pairjointof(const zfold* f) const {
+    zfoldjoint* found = nullptr;
+    if (const auto* list = jointsof(f))
+      for (const auto& [joint, pos] : *list)
+        if (joint->kind == 4 || joint->kind == 5) found = joint;
+    return found;
+  }
+
   zpropindex(zfolddesign* const* d, int n) : designs(d), count(n), stamp(nextstamp()) {
     for (int k = 0; k < count; ++k)
       for (zfoldjoint* j = designs[k]->joints; j != nullptr; j = j->next)
         for (int i = 0; i < j->nfolds && i < kJointFolds; ++i) {
+          j->folds[i]->jointstamp = stamp;
           auto& list = joints[j->folds[i]];
           if (!list.empty() && list.back().first == j) list.back().second = i;
           else list.emplace_back(j, i);
@@ -139,9 +154,9 @@ zjointstate* stateof(zfoldsolution* s, zpropindex* x, zfoldjoint* j, bool make) 
 }
 
 void registerangleentry(zpropindex* x, int32_t entry, zfoldsolution* s) {
-  auto found = x->joints.find(s->entries[entry - 1].fold);
-  if (found == x->joints.end()) return;
-  for (const auto& [joint, pos] : found->second) stateof(s, x, joint, true)->slots[pos] = entry;
+  const auto* list = x->jointsof(s->entries[entry - 1].fold);
+  if (list == nullptr) return;
+  for (const auto& [joint, pos] : *list) stateof(s, x, joint, true)->slots[pos] = entry;
 }
 
 int32_t fetchangleentry(zpropindex* x, zfold* fold, zfoldsolution* s) {
@@ -264,8 +279,8 @@ void limitbentslot(zfold* const* folds, const float* widths, float* slot) {
   for (int i = 1; i < 4; ++i) slot[(k + i) % 4] = out[i - 1];
 }
 
-int solvetube(zdoc_tag* doc, zfolddesign* design, int mode, const zjointstate& st, const zfoldsolution* s,
-              float* angles) {
+int solvetube(zdoc_tag* doc, zfolddesign* design, const zpropindex* x, int mode, const zjointstate& st,
+              const zfoldsolution* s, float* angles) {
   zfoldjoint* j = st.joint;
   if (j->kind == 2) return closetubejoint(doc, j, angles);
   int start = 0, best = 0;
@@ -281,7 +296,7 @@ int solvetube(zdoc_tag* doc, zfolddesign* design, int mode, const zjointstate& s
   for (int i = 0; i < 4; ++i) {
     folds[i] = j->folds[(start + i) % 4];
     slot[i] = s->entries[st.slots[(start + i) % 4] - 1].angle;
-    zfoldjoint* pair = findfoldjoint(design, folds[i]);
+    zfoldjoint* pair = x->pairjointof(folds[i]);
     // Two folds acting as one turn by their combined angle.
     if (pair != nullptr && pair->kind == 4)
       slot[i] = slot[i] > 0 ? 2 * (slot[i] - kPif) + kPif : 2 * (slot[i] + kPif) - kPif;
@@ -307,7 +322,7 @@ int solvetube(zdoc_tag* doc, zfolddesign* design, int mode, const zjointstate& s
   }
   for (int i = 0; i < 4; ++i) {
     float a = slot[i];
-    zfoldjoint* pair = findfoldjoint(design, folds[i]);
+    zfoldjoint* pair = x->pairjointof(folds[i]);
     if (pair != nullptr && pair->kind != 5) a = halveangle(a);
     angles[(start + i) % 4] = a;
   }
@@ -399,9 +414,8 @@ int propagatefoldangles(zdoc_tag* doc, int mode, float degrees, zfoldsolution* s
   for (int i = 0; i < s->nentries; ++i) {
     const zfold* f = s->entries[i].fold;
     bool taken = false;
-    auto joints = index.joints.find(f);
-    if (joints != index.joints.end())
-      for (const auto& [joint, pos] : joints->second)
+    if (const auto* joints = index.jointsof(f))
+      for (const auto& [joint, pos] : *joints)
         taken = taken || (joint->kind != 3 && index.states.count(joint) != 0);
     if (taken) continue;
     s->entries[kept] = s->entries[i];
@@ -433,9 +447,9 @@ int propagatefoldangles(zdoc_tag* doc, int mode, float degrees, zfoldsolution* s
     queue.emplace(rank, -k);
   };
   auto touch = [&](const zfold* fold) {
-    auto joints = index.joints.find(fold);
-    if (joints == index.joints.end()) return;
-    for (const auto& [joint, pos] : joints->second) {
+    const auto* joints = index.jointsof(fold);
+    if (joints == nullptr) return;
+    for (const auto& [joint, pos] : *joints) {
       auto st = index.states.find(joint);
       if (st != index.states.end()) evaluate(st->second);
     }
@@ -482,7 +496,7 @@ int propagatefoldangles(zdoc_tag* doc, int mode, float degrees, zfoldsolution* s
       case 3:
       case 4: solvecross(st, s, angles); r = 1; break;
       case 1:
-      case 2: r = solvetube(doc, designs[0], mode, st, s, angles); break;
+      case 2: r = solvetube(doc, designs[0], &index, mode, st, s, angles); break;
       case 5: r = solvegusset(doc, lastdesign, st, s, angles); break;
       default:
         // The solvers of folds meeting at one point are not built yet.

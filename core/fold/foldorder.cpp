@@ -1,6 +1,7 @@
 #include "core/fold/foldorder.h"
 
 #include <cmath>
+#include <unordered_map>
 #include <vector>
 
 #include "core/fold/foldpool.h"
@@ -255,8 +256,80 @@ zfold* takeedgefolds(zfolddesign* design) {
   return edges;
 }
 
+namespace {
+
+uint32_t walkstamp() {
+  static uint32_t stamp = 0x80000000u;
+  if (++stamp == 0) stamp = 0x80000000u;
+  return stamp;
+}
+
+// The folds of each face during one walk: those still in the fold list
+// (marked with the walk's pass number), in fold-list order, and those walked,
+// in walk order.
+struct zwalkindex {
+  zfolddesign* design;
+  uint32_t stamp;
+  std::unordered_map<const zfoldface*, std::vector<zfold*>> listed;
+  std::unordered_map<const zfoldface*, std::vector<zfold*>> walked;
+  zwalkindex* saved;
+  bool kindfour;
+  std::vector<zfold*> untaken;  // the fold list, held here during the walk
+  bool held = false;
+  void hold() {
+    for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink) untaken.push_back(f);
+    design->foldlist = nullptr;
+    held = true;
+  }
+  // The fold list again, without the folds the walk took.
+  void compact() {
+    if (!held) return;
+    held = false;
+    zfold** tail = &design->foldlist;
+    while (*tail != nullptr) tail = &(*tail)->masterlink;
+    for (zfold* f : untaken)
+      if (f->stamp == stamp) {
+        *tail = f;
+        tail = &f->masterlink;
+      }
+    *tail = nullptr;
+  }
+};
+zwalkindex* gwalk = nullptr;
+
+void addbyface(std::unordered_map<const zfoldface*, std::vector<zfold*>>& map, zfold* f) {
+  if (f->firstface != nullptr) map[f->firstface].push_back(f);
+  if (f->secondface != nullptr && f->secondface != f->firstface) map[f->secondface].push_back(f);
+}
+
+bool anykindfour(const zfolddesign* d) {
+  for (const zfoldjoint* j = d->joints; j != nullptr; j = j->next)
+    if (j->kind == 4) return true;
+  return false;
+}
+
+}  // namespace
+
 void takefacefolds(zfolddesign* design, int mode, zfoldface* face, zfold** list, zfold** queue) {
   zfold* batch = nullptr;
+  if (gwalk != nullptr && gwalk->design == design && gwalk->held && list == &design->foldlist) {
+    // Taken folds leave the fold list when the walk ends.
+    zfold** tail = &batch;
+    auto found = gwalk->listed.find(face);
+    if (found != gwalk->listed.end())
+      for (zfold* f : found->second) {
+        if (f->stamp != gwalk->stamp || f->order != 0 || !hasface(f, face)) continue;
+        f->stamp = 0;
+        if (f->secondface == face && f->firstface != face) reversefold(f);
+        f->masterlink = nullptr;
+        *tail = f;
+        tail = &f->masterlink;
+      }
+    if (mode == 2) sortbyjointpriority(design, &batch);
+    appendlist(queue, batch);
+    shortfoldslast(design, queue);
+    return;
+  }
   for (zfold** s = list; *s != nullptr;) {
     zfold* f = *s;
     if (f->order == 0 && hasface(f, face)) {
@@ -275,17 +348,28 @@ void takefacefolds(zfolddesign* design, int mode, zfoldface* face, zfold** list,
 void orderfolds(zdoc_tag* doc, zfolddesign* design, int mode, int check, zfold** queue) {
   if (mode == 1 && check == 0 && design->nojoints == 0) check = 1;
   zfold* done = nullptr;
+  zfold** donetail = &done;
   int found = 0;
   int guard = 0;
+  zwalkindex walk{design, walkstamp(), {}, {}, gwalk, anykindfour(design)};
+  for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink) {
+    f->stamp = walk.stamp;
+    addbyface(walk.listed, f);
+  }
+  walk.hold();
+  gwalk = &walk;
   // A limit exceeded on the way leaves every fold on the design's lists.
   struct keep {
     zfolddesign* d;
     zfold** done;
+    zwalkindex* walk;
     bool armed = true;
     ~keep() {
+      walk->compact();
+      gwalk = walk->saved;
       if (armed) appendlist(&d->orderedlist, *done);
     }
-  } keeper{design, &done};
+  } keeper{design, &done, &walk};
   while (*queue != nullptr) {
     // Every fold leaves the fold list once: the walk ends.
     limitcheck(++guard < 10000000, "orderfolds");
@@ -303,12 +387,18 @@ void orderfolds(zdoc_tag* doc, zfolddesign* design, int mode, int check, zfold**
         if (r == 1) ++found;
       }
     }
-    movefold(f, queue, &done);
+    *queue = f->masterlink;
+    f->masterlink = nullptr;
+    *donetail = f;
+    donetail = &f->masterlink;
+    addbyface(walk.walked, f);
     if (f->order == 0 && f->secondface != nullptr) {
       f->secondface->reached = 1;
       takefacefolds(design, check, f->secondface, &design->foldlist, queue);
     }
   }
+  walk.compact();
+  gwalk = walk.saved;
   if (mode == 1 || mode == 2) {
     mirroredcurvepairs(design);
     if (found > 0) {
@@ -448,6 +538,16 @@ zfold* pairedfold(const zfolddesign* design, zfold* fold) {
 
 int facefolds(const zfolddesign* design, zfold* done, const zfoldface* face, const zfold* except, zfold** out) {
   int n = 0;
+  if (gwalk != nullptr && gwalk->design == design && design->orderedlist == nullptr && !gwalk->kindfour) {
+    auto found = gwalk->walked.find(face);
+    if (found != gwalk->walked.end())
+      for (zfold* f : found->second) {
+        if (n >= kFaceFolds) break;
+        if (f != except && f->order != 1 && hasface(f, face)) out[n++] = f;
+      }
+    (void)done;
+    return n;
+  }
   auto scan = [&](zfold* list) {
     for (zfold* f = list; f != nullptr && n < kFaceFolds; f = f->masterlink) {
       if (f == except || f->order == 1) continue;
@@ -833,41 +933,53 @@ int findloopjoints(zfolddesign* design, zfold* f, zfold** done) {
 // ---- joint set-up
 
 void facepairjoints(zfolddesign* design) {
+  // The folds of each pair of faces, in working-list order.
+  struct pairhash {
+    size_t operator()(const std::pair<const zfoldface*, const zfoldface*>& p) const {
+      return std::hash<const void*>()(p.first) * 31 + std::hash<const void*>()(p.second);
+    }
+  };
+  auto key = [](const zfold* f) {
+    const zfoldface* a = f->firstface;
+    const zfoldface* b = f->secondface;
+    if (std::less<const zfoldface*>()(b, a)) std::swap(a, b);
+    return std::make_pair(a, b);
+  };
+  std::unordered_map<std::pair<const zfoldface*, const zfoldface*>, std::vector<zfold*>, pairhash> groups;
+  for (zfold* g = design->workingfolds; g != nullptr; g = g->working)
+    if (g->firstface != nullptr && g->secondface != nullptr && g->firstface != g->secondface) groups[key(g)].push_back(g);
+  std::unordered_map<std::pair<const zfoldface*, const zfoldface*>, bool, pairhash> joined;
+  for (const zfoldjoint* j = design->joints; j != nullptr; j = j->next)
+    if (j->nfaces == 2 && j->faces[0] != nullptr && j->faces[1] != nullptr) {
+      const zfoldface* a = j->faces[0];
+      const zfoldface* b = j->faces[1];
+      if (std::less<const zfoldface*>()(b, a)) std::swap(a, b);
+      joined[{a, b}] = true;
+    }
+  zfoldjoint** slot = &design->joints;
+  while (*slot != nullptr) slot = &(*slot)->next;
   for (zfold* n = design->workingfolds; n != nullptr; n = n->working) {
     if (n->firstface == nullptr || n->secondface == nullptr || n->firstface == n->secondface) continue;
-    zfold* folds[kJointFolds];
-    int count = 0;
-    bool over = false;
-    float angle = kPif;
-    for (zfold* g = design->workingfolds; g != nullptr; g = g->working) {
-      if (!((g->firstface == n->firstface && g->secondface == n->secondface) ||
-            (g->firstface == n->secondface && g->secondface == n->firstface)))
-        continue;
-      if (count < kJointFolds) folds[count++] = g;
-      else over = true;
-      if (!isflat(g->angle)) angle = g->angle;
-    }
+    const auto k = key(n);
+    const std::vector<zfold*>& folds = groups[k];
     // More folds between two faces than a joint holds stay unjoined.
-    if (count < 2 || over) continue;
-    zfoldface* faces[2] = {n->firstface, n->secondface};
-    bool exists = false;
-    for (const zfoldjoint* j = design->joints; j != nullptr && !exists; j = j->next)
-      exists = j->nfaces == 2 && ((j->faces[0] == faces[0] && j->faces[1] == faces[1]) ||
-                                  (j->faces[0] == faces[1] && j->faces[1] == faces[0]));
-    if (exists) continue;
+    if (folds.size() < 2 || folds.size() > static_cast<size_t>(kJointFolds) || joined[k]) continue;
+    float angle = kPif;
+    for (const zfold* g : folds)
+      if (!isflat(g->angle)) angle = g->angle;
     zfoldjoint* j = gjoints.take();
     j->kind = 0;
-    j->nfolds = count;
+    j->nfolds = static_cast<int32_t>(folds.size());
     j->nfaces = 2;
-    for (int i = 0; i < count; ++i) {
+    for (size_t i = 0; i < folds.size(); ++i) {
       j->folds[i] = folds[i];
       folds[i]->angle = angle;
     }
-    j->faces[0] = faces[0];
-    j->faces[1] = faces[1];
-    zfoldjoint** slot = &design->joints;
-    while (*slot != nullptr) slot = &(*slot)->next;
+    j->faces[0] = n->firstface;
+    j->faces[1] = n->secondface;
     *slot = j;
+    slot = &j->next;
+    joined[k] = true;
   }
 }
 

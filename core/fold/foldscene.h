@@ -160,6 +160,7 @@ struct zfold {
   uint8_t reversedangle = 0;      // stored with the opposite sign of the user's
   uint32_t stamp = 0;             // scratch of one angle change: its pass number
   int32_t entry = 0;              // with stamp: its first angle entry + 1
+  uint32_t jointstamp = 0;        // the pass number when a joint lists it
 };
 
 struct zlabelentry {
