@@ -424,6 +424,26 @@ int propagatefoldangles(zdoc_tag* doc, int mode, float degrees, zfoldsolution* s
     registerangleentry(&index, kept, s);
   }
   s->nentries = kept;
+  bool haseight = false;
+  for (int k = 0; k < s->nstates; ++k) haseight = haseight || s->states[k].joint->kind == 8;
+  int selected = 0;
+  for (zselnode3d* g = state->foldselection; g != nullptr; g = g->next)
+    for (zselnode3d* n = g; n != nullptr; n = n->chain) selected += n->fold != nullptr ? 1 : 0;
+  if (selected == 1 && s->nentries == 1) {
+    // A single fold at a four-fold joint goes no further than the joint can.
+    for (int k = 0; k < s->nstates; ++k) {
+      zfoldjoint* j = s->states[k].joint;
+      if ((j->kind != 6 && j->kind != 7) || j->nfolds != 4) continue;
+      for (int i = 0; i < 4; ++i)
+        if (s->states[k].slots[i] == 0) {
+          markmoved(j->folds[i]);
+          const int32_t e = fetchangleentry(&index, j->folds[i], s);
+          s->states[k].slots[i] = e;
+        }
+      float angle = s->entries[0].angle, angles[4];
+      limitfourfoldangle(doc, s->states[k], s, s->entries[0].fold, &angle, angles);
+    }
+  }
   // The joint states by rank: a state is evaluated again when an entry of
   // its slots changes; one found without a given or changed slot is done.
   std::priority_queue<std::pair<int, int>> queue;
@@ -486,11 +506,29 @@ int propagatefoldangles(zdoc_tag* doc, int mode, float degrees, zfoldsolution* s
         touch(j->folds[2]);
       }
     }
-    int unknown = 0;
-    for (int i = 0; i < n; ++i) unknown += slotstatus(st, s, i) == 0 ? 1 : 0;
+    if (j->kind == 8) {
+      int known = 0;
+      for (int i = 0; i < n; ++i) known += slotstatus(st, s, i) != 0 ? 1 : 0;
+      for (int i = n - 1; i >= 0 && known > 2; --i)
+        if (slotstatus(st, s, i) == 1) {
+          s->entries[st.slots[i] - 1].status = 0;
+          touch(j->folds[i]);
+          --known;
+        }
+    }
+    int unknown = 0, firstknown = -1, secondknown = -1;
+    for (int i = 0; i < n; ++i) {
+      if (slotstatus(st, s, i) == 0) ++unknown;
+      else if (firstknown < 0) firstknown = i;
+      else if (secondknown < 0) secondknown = i;
+    }
     if (unknown == 0) continue;
     float angles[kJointFolds] = {};
-    int r = 0;
+    int r = 0, start = 0;
+    // Joints of folds at one point need their own number of folds.
+    if (((j->kind == 6 || j->kind == 7 || j->kind == 1 || j->kind == 2 || j->kind == 3) && n != 4) ||
+        (j->kind == 8 && n != 5) || (j->kind == 5 && n != 3) || (j->kind == 4 && n != 2))
+      return 2;
     switch (j->kind) {
       case 0: solvesameangle(st, s, angles); r = 1; break;
       case 3:
@@ -498,15 +536,33 @@ int propagatefoldangles(zdoc_tag* doc, int mode, float degrees, zfoldsolution* s
       case 1:
       case 2: r = solvetube(doc, designs[0], &index, mode, st, s, angles); break;
       case 5: r = solvegusset(doc, lastdesign, st, s, angles); break;
+      case 6:
+      case 7:
+        r = solvefourfoldjoint(doc, j->kind, st, s, angles);
+        // Beside a five-fold joint a four-fold one that fails is left alone.
+        if (r != 1 && haseight) continue;
+        break;
+      case 8: {
+        const int a = firstknown;
+        int b = secondknown;
+        if (b < 0) b = a == 0 ? (j->variant == 2 ? 4 : 1) : 0;
+        const int gap = std::abs(b - a);
+        if (gap == 1 || gap == 4) {
+          start = (a + 1) % 5 == b ? a : b;
+          r = solvefivefoldadjacent(st, s, start, angles);
+        } else {
+          start = (a + 2) % 5 == b ? a : b;
+          r = solvefivefoldapart(st, s, start, angles);
+        }
+        break;
+      }
       default:
-        // The solvers of folds meeting at one point are not built yet.
-        setmsg("NOTIMP");
         r = 0;
         break;
     }
     if (r != 1) return 2;
     for (int m = 0; m < n; ++m) {
-      zfoldangleentry& e = s->entries[st.slots[m] - 1];
+      zfoldangleentry& e = s->entries[st.slots[(start + m) % n] - 1];
       if (e.status == 3 && mode != 1) continue;
       if (!std::isfinite(angles[m])) return 2;
       const bool changed = mode == 1 || std::fabs(angles[m] - e.fold->angle) > 5e-5f;
@@ -720,7 +776,10 @@ void applyfoldangles(zdoc_tag* doc, zfoldsolution* s, int phase, float degrees) 
       f->value3 = keep3;
     }
     f->angle = e.angle;
-    if (changed) markmoved(f);
+    if (changed) {
+      markmoved(f);
+      if (e.design != nullptr) recordjointangle(e.design, f);
+    }
   }
 }
 

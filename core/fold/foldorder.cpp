@@ -351,7 +351,7 @@ void orderfolds(zdoc_tag* doc, zfolddesign* design, int mode, int check, zfold**
   zfold** donetail = &done;
   int found = 0;
   int guard = 0;
-  zwalkindex walk{design, walkstamp(), {}, {}, gwalk, anykindfour(design)};
+  zwalkindex walk{design, walkstamp(), {}, {}, gwalk, anykindfour(design), {}, false};
   for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink) {
     f->stamp = walk.stamp;
     addbyface(walk.listed, f);

@@ -125,6 +125,20 @@ float bendfoldangle(zdoc_tag* doc, zfolddesign* design, float trial, zfold* side
 int closetubejoint(zdoc_tag* doc, zfoldjoint* joint, float* angles);
 // 0 no joint reached, 1 solved, 2 a joint could not be solved.
 int propagatefoldangles(zdoc_tag* doc, int mode, float degrees, zfoldsolution* solution);
+// ---- joints of folds meeting at one point
+// Cosines and sines of the turns between consecutive folds around the point;
+// true when the folds run clockwise (the sines are then negated).
+bool jointsectorangles(const float* point, zfold* const* folds, int count, float* sines, float* cosines);
+// How far a set of fold angles (one per fold) leaves the joint open.
+float jointclosureerror(const float* point, zfold* const* folds, int count, int start, const float* angles);
+void recordjointangle(zfolddesign* design, zfold* fold);
+// angles[k] for the fold at (start + k) mod 5; 0 when it cannot be reached.
+int solvefivefoldadjacent(const zjointstate& state, const zfoldsolution* s, int start, float* angles);
+int solvefivefoldapart(const zjointstate& state, const zfoldsolution* s, int start, float* angles);
+// angles[i] for state position i; 0 when it cannot be solved.
+int solvefourfoldjoint(zdoc_tag* doc, int kind, const zjointstate& state, const zfoldsolution* s, float* angles);
+int limitfourfoldangle(zdoc_tag* doc, const zjointstate& state, zfoldsolution* s, const zfold* fold, float* angle,
+                       float* angles);
 // Angles of slots 1 to 3 of a four-bar from slot 0's angle and the widths.
 void solvequadlinkage(float theta, const float widths[4], float out[3]);
 

@@ -552,6 +552,101 @@ TEST_F(FoldAngles, TubeThroughALinkWaitsForItsClosure) {
   for (zfold* g : f) EXPECT_FLOAT_EQ(g->angle, kPi);
 }
 
+class PointJoints : public FoldAngles {
+ protected:
+  // Folds leaving the origin in the given directions (degrees), a face
+  // between each two, joined as one joint of the kind.
+  zfolddesign* vertex(std::initializer_list<float> degrees, int kind, std::vector<zfold*>* folds) {
+    const int n = static_cast<int>(degrees.size());
+    std::vector<zitem*> outlines;
+    zfolddesign* d = design({foldtest::square(0, 0, 1), foldtest::square(0, 0, 1), foldtest::square(0, 0, 1),
+                             foldtest::square(0, 0, 1), foldtest::square(0, 0, 1)});
+    int i = 0;
+    for (float a : degrees) {
+      const float r = a * kPi / 180;
+      folds->push_back(fold(d, nthface(d, (i + n - 1) % n), nthface(d, i), 0, 0, 50 * std::cos(r), 50 * std::sin(r), kPi));
+      setfoldline(folds->back());
+      ++i;
+    }
+    zfoldface* faces[5];
+    for (int k = 0; k < n; ++k) faces[k] = nthface(d, k);
+    zfoldjoint* j = newjoint(d, nullptr, kind, folds->data(), faces, n, 0);
+    for (int k = 0; k < 5; ++k) j->refangles[k] = kPi;
+    return d;
+  }
+  float closure(zfolddesign* d, const std::vector<zfold*>& folds) {
+    std::vector<float> a;
+    for (zfold* f : folds) a.push_back(f->angle);
+    return jointclosureerror(d->joints->vertex, folds.data(), static_cast<int>(folds.size()), 0, a.data());
+  }
+};
+
+TEST_F(PointJoints, SectorsAndTheirTurn) {
+  std::vector<zfold*> f;
+  zfolddesign* d = vertex({0, 80, 180, 280}, 6, &f);
+  float s[4], c[4];
+  EXPECT_FALSE(jointsectorangles(d->joints->vertex, f.data(), 4, s, c));
+  EXPECT_NEAR(std::atan2(s[0], c[0]), 80 * kPi / 180, 1e-5);
+  std::vector<zfold*> back(f.rbegin(), f.rend());
+  float s2[4], c2[4];
+  EXPECT_TRUE(jointsectorangles(d->joints->vertex, back.data(), 4, s2, c2));
+  EXPECT_NEAR(std::atan2(s2[0], c2[0]), 100 * kPi / 180, 1e-5);
+  EXPECT_NEAR(std::atan2(s2[3], c2[3]), 80 * kPi / 180, 1e-5);
+  EXPECT_NEAR(closure(d, f), 0, 1e-6);
+}
+
+TEST_F(PointJoints, FourFoldJointCloses) {
+  std::vector<zfold*> f;
+  zfolddesign* d = vertex({0, 60, 170, 270}, 6, &f);
+  togglefoldsel(doc_, d, f[0]);
+  iSetFoldAngle_impl(doc_, 0, 150);
+  EXPECT_TRUE(msgok());
+  EXPECT_NEAR(f[0]->angle, 150 * 0.01745329f, 1e-4);
+  EXPECT_LT(closure(d, f), 0.03);
+  int bent = 0;
+  for (zfold* g : f) bent += std::fabs(std::fabs(g->angle) - kPi) > 1e-3 ? 1 : 0;
+  EXPECT_GE(bent, 3);
+  // The angles reached are kept as the joint's references.
+  EXPECT_FLOAT_EQ(d->joints->refangles[0], f[0]->angle);
+}
+
+TEST_F(PointJoints, FlatOrShutRequestsAreBisectedTowardsTheCurrentAngle) {
+  std::vector<zfold*> f;
+  zfolddesign* d = vertex({0, 80, 180, 280}, 6, &f);
+  for (float request : {0.0f, 180.0f}) {
+    togglefoldsel(doc_, d, f[0]);
+    clearmsg();
+    iSetFoldAngle_impl(doc_, 0, request);
+    EXPECT_TRUE(std::isfinite(f[0]->angle));
+    EXPECT_GT(std::fabs(f[0]->angle), 0.008726645f * 0.99f);
+    EXPECT_GT(std::fabs(std::fabs(f[0]->angle) - kPi), 0.008726645f * 0.99f);
+    clearfoldsel(doc_);
+  }
+}
+
+TEST_F(PointJoints, FiveFoldJointFromTwoAdjacentFolds) {
+  std::vector<zfold*> f;
+  zfolddesign* d = vertex({0, 72, 144, 216, 288}, 8, &f);
+  togglefoldsel(doc_, d, f[0]);
+  togglefoldsel(doc_, d, f[1]);
+  zfoldsolution s{};
+  const int r = propagatefoldangles(doc_, 0, 160, &s);
+  freefoldsolution(&s);
+  EXPECT_EQ(r, 1);
+  iSetFoldAngle_impl(doc_, 0, 160);
+  EXPECT_TRUE(msgok());
+  EXPECT_LT(closure(d, f), 0.03);
+}
+
+TEST_F(PointJoints, AJointWithTheWrongNumberOfFoldsIsRefused) {
+  std::vector<zfold*> f;
+  zfolddesign* d = vertex({0, 80, 180}, 6, &f);
+  togglefoldsel(doc_, d, f[0]);
+  iSetFoldAngle_impl(doc_, 0, 120);
+  EXPECT_TRUE(msgis("FOLDJT"));
+  for (zfold* g : f) EXPECT_FLOAT_EQ(g->angle, kPi);
+}
+
 // Damaged designs: one-face folds, a face on both sides, zero-length and
 // NaN folds, folds far too many for a joint. Ordering and propagation end in
 // a state, a refusal or the limit exception, and the pools come back.
