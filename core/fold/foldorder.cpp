@@ -7,6 +7,10 @@
 #include "core/fold/foldpool.h"
 #include "core/fold/rangefault.h"
 #include "core/geom/itemends.h"
+#include "core/geom/primitives.h"
+#include "core/geom/projections.h"
+#include "core/model/itemextent.h"
+#include "core/model/itemlist.h"
 #include "core/mfg/loops.h"
 #include "core/model/item.h"
 
@@ -1072,10 +1076,81 @@ void settletubejoints(zdoc_tag* doc, zfolddesign* design) {
   (void)doc;
 }
 
+namespace {
+
+float itemslength(const zfold* f) { return listlength(f->items); }
+
+bool laterinjoint(const zfolddesign* d, const zfold* f) {
+  for (const zfoldjoint* j = d->joints; j != nullptr; j = j->next)
+    for (int i = 1; i < 3 && i < j->nfolds; ++i)
+      if (j->folds[i] == f) return true;
+  return false;
+}
+
+// The reflection about the line through the two points.
+ztransform_tag mirrortransform(zcoord_tag p, zcoord_tag q) {
+  const float a = std::atan2(q.y - p.y, q.x - p.x);
+  const float c = std::cos(2 * a), s = std::sin(2 * a);
+  ztransform_tag t{};
+  t.m11 = c;
+  t.m12 = s;
+  t.m21 = s;
+  t.m22 = -c;
+  t.tx = p.x - (c * p.x + s * p.y);
+  t.ty = p.y - (s * p.x - c * p.y);
+  return t;
+}
+
+}  // namespace
+
 void mirroredcurvepairs(zfolddesign* design) {
-  // Curved fold lines reach the design as runs of straight segments; a
-  // mirrored pair needs the curved items, which plain folds do not carry.
-  (void)design;
+  for (zfold* p = design->workingfolds; p != nullptr; p = p->working)
+    for (zfold* q = p->working; q != nullptr; q = q->working) {
+      if (p->shape != 2 || q->shape != 2 || p->items == nullptr || q->items == nullptr) continue;
+      const float lp = itemslength(p), lq = itemslength(q);
+      if (!(std::fabs(lp - lq) < 0.05f * (lp + lq))) continue;
+      zfoldface* shared = nullptr;
+      if (p->firstface != nullptr && hasface(q, p->firstface)) shared = p->firstface;
+      else if (p->secondface != nullptr && hasface(q, p->secondface)) shared = p->secondface;
+      if (shared == nullptr) continue;
+      int touching = 0;
+      for (const zfold* g = design->workingfolds; g != nullptr; g = g->working) touching += hasface(g, shared) ? 1 : 0;
+      if (touching != 2) continue;
+      const float same = pointdist(p->start, q->start) + pointdist(p->end, q->end);
+      const float cross = pointdist(p->start, q->end) + pointdist(p->end, q->start);
+      const bool straight = same <= cross;
+      if (!(std::min(same, cross) < 0.1f * (lp + lq) + 5)) continue;
+      if (laterinjoint(design, p) || laterinjoint(design, q)) continue;
+      const float* qs = straight ? q->start : q->end;
+      const float* qe = straight ? q->end : q->start;
+      const zcoord_tag m1{(p->start[0] + qs[0]) / 2, (p->start[1] + qs[1]) / 2};
+      const zcoord_tag m2{(p->end[0] + qe[0]) / 2, (p->end[1] + qe[1]) / 2};
+      const ztransform_tag t = mirrortransform(m1, m2);
+      const zfold* shorter = lp <= lq ? p : q;
+      const zfold* other = shorter == p ? q : p;
+      zitem* copy = icopyitemlist_impl(shorter->items, nullptr);
+      itransitemlist_impl(&t, copy);
+      bool mirrored = copy != nullptr;
+      for (const zitem* i = copy; i != nullptr && mirrored; i = i->next) {
+        zcoord_tag mid{};
+        igetmidpt_impl(i, &mid);
+        mirrored = idistfromlines_impl(mid, other->items) < 0.4f;
+      }
+      idelitemlist_impl(&copy);
+      if (!mirrored) continue;
+      zfoldjoint* j = gjoints.take();
+      j->kind = 4;
+      j->nfolds = 2;
+      j->nfaces = 3;
+      j->folds[0] = p;
+      j->folds[1] = q;
+      j->faces[0] = shared;
+      j->faces[1] = p->firstface == shared ? p->secondface : p->firstface;
+      j->faces[2] = q->firstface == shared ? q->secondface : q->firstface;
+      // A mirrored pair goes ahead of every other joint.
+      j->next = design->joints;
+      design->joints = j;
+    }
 }
 
 void doublefoldjoints(zfolddesign* design) {

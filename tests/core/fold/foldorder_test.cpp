@@ -12,6 +12,7 @@
 #include "core/fold/foldorder.h"
 #include "core/fold/foldsolver.h"
 #include "core/fold/helpers3d.h"
+#include "core/geom/itemends.h"
 #include "core/fold/rangefault.h"
 #include "core/mfg/loops.h"
 #include "core/model/view.h"
@@ -645,6 +646,62 @@ TEST_F(PointJoints, AJointWithTheWrongNumberOfFoldsIsRefused) {
   iSetFoldAngle_impl(doc_, 0, 120);
   EXPECT_TRUE(msgis("FOLDJT"));
   for (zfold* g : f) EXPECT_FLOAT_EQ(g->angle, kPi);
+}
+
+zitem* arcitem(float cx, float cy, float r, float from, float sweep) {
+  zlineitem* l = newlinexy(cx + r * std::cos(from), cy + r * std::sin(from), cx + r * std::cos(from + sweep),
+                           cy + r * std::sin(from + sweep));
+  l->geom.radius = r;
+  l->geom.centrex = cx;
+  l->geom.centrey = cy;
+  l->geom.sweep = sweep;
+  l->geom.length = r * std::fabs(sweep);
+  return l;
+}
+
+TEST_F(FoldOrder, MirroredCreasesOfAStripFace) {
+  for (const float extra : {2.0f, 6.0f}) {
+    zfolddesign* d = design({foldtest::square(0, 0, 1), foldtest::square(0, 0, 1), foldtest::square(0, 0, 1)});
+    zfoldface *strip = nthface(d, 0), *below = nthface(d, 1), *above = nthface(d, 2);
+    // Two arcs 50 long bowing apart about y = 57; the upper one runs on
+    // by a straight piece.
+    const float h = kPi / 2;
+    zitem* lower = arcitem(0, 100, 50, -h - 0.5f, 1.0f);
+    zitem* upper = arcitem(0, 14, 50, h + 0.5f, -1.0f);
+    zcoord_tag e{};
+    itemendpt(upper, &e);
+    upper->next = newlinexy(e.x, e.y, e.x + extra, e.y);
+    zfold* p = fold(d, below, strip, 0, 0, 1, 0, kPi);
+    zfold* q = fold(d, strip, above, 0, 0, 1, 0, kPi);
+    zcoord_tag a{}, b{};
+    chainends(lower, &a, &b);
+    p->start[0] = a.x, p->start[1] = a.y, p->end[0] = b.x, p->end[1] = b.y;
+    chainends(upper, &a, &b);
+    q->start[0] = a.x, q->start[1] = a.y, q->end[0] = b.x, q->end[1] = b.y;
+    p->items = lower;
+    q->items = upper;
+    p->shape = q->shape = 2;
+    zfold* r1 = fold(d, below, above, 0, 0, 1, 0, kPi);
+    zfold* r2 = fold(d, below, above, 0, 1, 1, 1, kPi);
+    zfold* pair[2] = {r1, r2};
+    zfoldface* faces[2] = {below, above};
+    newjoint(d, nullptr, 0, pair, faces, 2, 0);
+    mirroredcurvepairs(d);
+    if (extra == 2.0f) {
+      ASSERT_EQ(countjoints(d), 2) << extra;
+      EXPECT_EQ(d->joints->kind, 4);
+      EXPECT_EQ(d->joints->faces[0], strip);
+      EXPECT_EQ(d->joints->faces[1], below);
+      EXPECT_EQ(d->joints->faces[2], above);
+      EXPECT_EQ(pairedfold(d, p), q);
+      zfoldface *j1 = nullptr, *j2 = nullptr;
+      jointfaces(d, p, &j1, &j2);
+      EXPECT_EQ(j1, below);
+      EXPECT_EQ(j2, above);
+    } else {
+      EXPECT_EQ(countjoints(d), 1) << extra;
+    }
+  }
 }
 
 // Damaged designs: one-face folds, a face on both sides, zero-length and
