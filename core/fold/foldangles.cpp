@@ -810,23 +810,19 @@ void writelimitentry(const char* opname, uint32_t line, const char* debugmessage
   writecrashreport(&report, debugmessage);
 }
 
-void setfoldangle(zdoc_tag* doc, int kind, float value);
-
 }  // namespace
 
 void iSetFoldAngle_impl(zdoc_tag* doc, int kind, float value) {
   zguardscope scope("iSetFoldAngle", __LINE__);
   try {
-    setfoldangle(doc, kind, value);
+    setfoldangles(doc, kind, value);
   } catch (const zrangefault&) {
     writelimitentry("iSetFoldAngle", __LINE__, nullptr);
     setmsg("FOLDLM");
   }
 }
 
-namespace {
-
-void setfoldangle(zdoc_tag* doc, int kind, float value) {
+void setfoldangles(zdoc_tag* doc, int kind, float value) {
   if (doc == nullptr || doc->foldmodel == nullptr) return;
   if (!std::isfinite(value) || std::fabs(value) > 1e6f) {
     setmsg("BADANG");
@@ -855,8 +851,6 @@ void setfoldangle(zdoc_tag* doc, int kind, float value) {
     state->dragfield = 0;
   }
 }
-
-}  // namespace
 
 bool guardedbaseface(zdoc_tag* doc, zfolddesign* design, zfoldface* face, int mode) {
   zguardscope scope("isetbaseface", __LINE__);

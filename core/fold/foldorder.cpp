@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/fold/foldpool.h"
+#include "core/fold/foldrecords.h"
 #include "core/fold/rangefault.h"
 #include "core/geom/itemends.h"
 #include "core/geom/primitives.h"
@@ -1024,7 +1025,104 @@ void equaljointangles(zfolddesign* design) {
   }
 }
 
+namespace {
+
+// The position of the fold between the two adjacent sectors of least sum.
+int fivefoldsectors(const zfoldjoint* j) {
+  float sn[5], cs[5], sector[5];
+  jointsectorangles(j->vertex, const_cast<zfold* const*>(j->folds), 5, sn, cs);
+  for (int k = 0; k < 5; ++k) {
+    float a = std::atan2(sn[k], cs[k]);
+    if (a > kPif) a -= 2 * kPif;
+    sector[k] = std::fabs(a);
+  }
+  int best = 0;
+  float least = 1e30f;
+  for (int k = 0; k < 5; ++k) {
+    const float sum = sector[k] + sector[(k + 1) % 5];
+    if (sum < 2 * kPif && sum < least) {
+      least = sum;
+      best = k;
+    }
+  }
+  return (best + 1) % 5;
+}
+
+// new[i] = old[first + step * i], positions modulo 5.
+void rotatefive(zfoldjoint* j, int first, int step) {
+  zfold* old[5];
+  for (int i = 0; i < 5; ++i) old[i] = j->folds[i];
+  for (int i = 0; i < 5; ++i) j->folds[i] = old[((first + step * i) % 5 + 5) % 5];
+}
+
+void pairfivefold(zfolddesign* design, bool second) {
+  for (zfoldjoint* j = design->joints; j != nullptr; j = j->next) {
+    if (j->kind != 8 || j->nfolds != 5 || (second && j->variant != 0)) continue;
+    const int sj = fivefoldsectors(j);
+    const int offsets[2] = {second ? 2 : 4, second ? 3 : 1};
+    for (int o = 0; o < 2; ++o) {
+      const int p = (sj + offsets[o]) % 5;
+      zfold* shared = j->folds[p];
+      zfoldjoint* k = nullptr;
+      int q = -1, which = -1;
+      for (zfoldjoint* c = j->next; c != nullptr && k == nullptr; c = c->next) {
+        if (c->kind != 8 || c->nfolds != 5 || (second && c->variant != 0)) continue;
+        const int t = fivefoldsectors(c);
+        const int qa = (t + (second ? 2 : 4)) % 5, qb = (t + (second ? 3 : 1)) % 5;
+        if (c->folds[qb] == shared) {
+          k = c;
+          q = qb;
+          which = 1;
+        } else if (c->folds[qa] == shared) {
+          k = c;
+          q = qa;
+          which = 0;
+        }
+      }
+      if (k == nullptr) continue;
+      if (!second) {
+        // The shared fold becomes the second fold of both.
+        if (o == 0) rotatefive(j, p - 1, 1);
+        else rotatefive(j, p + 1, -1);
+        if (which == 0) rotatefive(k, q - 1, 1);
+        else rotatefive(k, q + 1, -1);
+        j->variant = k->variant = 1;
+      } else {
+        // The shared fold becomes the first fold of both.
+        if (o == 0) rotatefive(j, p, -1);
+        else rotatefive(j, p, 1);
+        if (which == 0) rotatefive(k, q, -1);
+        else rotatefive(k, q, 1);
+        j->variant = k->variant = 2;
+      }
+      break;
+    }
+  }
+}
+
+float facearea(const zfoldface* f) { return f != nullptr ? calcchainarea(f->outlineitems) : 0.0f; }
+
+}  // namespace
+
 void orderpointjoints(zfolddesign* design) {
+  pairfivefold(design, false);
+  pairfivefold(design, true);
+  for (zfoldjoint* j = design->joints; j != nullptr; j = j->next) {
+    if (j->kind == 1 && j->nfolds == 4) {
+      const zfold* f0 = j->folds[0];
+      const float* d = f0->direction;
+      const float a = d[0] * (j->folds[1]->middle[0] - f0->middle[0]) + d[1] * (j->folds[1]->middle[1] - f0->middle[1]);
+      const float b = d[0] * (j->folds[2]->middle[0] - j->folds[1]->middle[0]) +
+                      d[1] * (j->folds[2]->middle[1] - j->folds[1]->middle[1]);
+      int v = a * b > 0 ? 1 : 0;
+      const zfold* fv = j->folds[v];
+      const zfold* fw = j->folds[v + 2];
+      if (facearea(fv->firstface) + facearea(fv->secondface) < facearea(fw->firstface) + facearea(fw->secondface)) v += 2;
+      zfold* old[4];
+      for (int i = 0; i < 4; ++i) old[i] = j->folds[i];
+      for (int i = 0; i < 4; ++i) j->folds[i] = old[(v + i) % 4];
+    }
+  }
   for (zfoldjoint* j = design->joints; j != nullptr; j = j->next) {
     if (j->kind >= 6 && j->kind <= 8) {
       for (int i = 0; i < 5; ++i) j->refangles[i] = kPif;
@@ -1073,7 +1171,106 @@ void settletubejoints(zdoc_tag* doc, zfolddesign* design) {
     }
     t = next;
   }
-  (void)doc;
+  if (doc != nullptr)
+    for (zfoldjoint* j = design->joints; j != nullptr; j = j->next) settlefourfoldjoint(doc, design, j);
+  equalpaneltubes(design);
+}
+
+void settlefourfoldjoint(zdoc_tag* doc, zfolddesign* design, zfoldjoint* joint) {
+  if (joint->kind != 1 || joint->nfolds != 4 || doc == nullptr) return;
+  int flat = 0, lastflat = -1, loops = 0, lastloop = -1;
+  for (int i = 0; i < 4; ++i) {
+    if (joint->folds[i]->angle >= 3.1415827f) {
+      ++flat;
+      lastflat = i;
+    } else if (joint->folds[i]->order == 2) {
+      ++loops;
+      lastloop = i;
+    }
+  }
+  int chosen;
+  if (flat == 1) chosen = (lastflat + 1) % 4;
+  else if (flat == 0 && loops == 1) chosen = (lastloop + 1) % 4;
+  else return;
+  z3dstate* state = foldstate(doc);
+  // The tube is posed alone: its fold the only selection, the joint the
+  // design's only joint; both are put back however the pose ends.
+  struct restore {
+    z3dstate* state;
+    zfolddesign* design;
+    zfoldjoint* joint;
+    zselnode3d* selection;
+    zfoldjoint* joints;
+    zfoldjoint* next;
+    ~restore() {
+      freesellist(&state->foldselection);
+      state->foldselection = selection;
+      joint->next = next;
+      design->joints = joints;
+    }
+  } keep{state, design, joint, state->foldselection, design->joints, joint->next};
+  state->foldselection = nullptr;
+  design->joints = joint;
+  joint->next = nullptr;
+  zfold* f = joint->folds[chosen];
+  togglefoldsel(doc, design, f);
+  f->selmark = 0;
+  setfoldangles(doc, 2, f->angle / 0.01745329f);
+}
+
+void equalpaneltubes(zfolddesign* design) {
+  auto bent = [](const zfold* f) { return std::fabs(f->angle) < 3.1415827f; };
+  auto flat = [](const zfold* f) { return f->angle >= 3.1415827f; };
+  for (int pass = 0; pass < 5; ++pass) {
+    bool changed = false;
+    for (zfoldjoint* j = design->joints; j != nullptr; j = j->next) {
+      if (j->kind != 1 || j->nfolds != 4) continue;
+      float w[4], o[4];
+      tubewidths(j->folds, w, o);
+      if (!(std::fabs(w[0] - w[2]) < 0.005f && std::fabs(w[1] - w[3]) < 0.005f)) continue;
+      bool found = false;
+      for (int k = 0; k < 4; ++k) {
+        zfold* a = j->folds[k];
+        const zfold* b = j->folds[(k + 1) % 4];
+        if (!flat(a) || !bent(b)) continue;
+        found = true;
+        const bool negate = o[(k + 3) % 4] * o[k] > 0 && o[(k + 1) % 4] * o[(k + 2) % 4] > 0 && o[k] * o[(k + 2) % 4] < 0;
+        const float v = negate ? -b->angle : b->angle;
+        if (a->angle != v) changed = true;
+        a->angle = v;
+      }
+      if (found) continue;
+      // The longest panel's two folds: a flat one takes the other's angle.
+      int longest = 0;
+      float best = -1;
+      for (int k = 0; k < j->nfaces && k < 4; ++k) {
+        const float l = j->faces[k] != nullptr ? listlength(j->faces[k]->outlineitems) : 0;
+        if (l > best) {
+          best = l;
+          longest = k;
+        }
+      }
+      const zfoldface* face = j->faces[longest];
+      int pa = -1;
+      for (int k = 0; k < 4; ++k) {
+        const zfold* a = j->folds[k];
+        const zfold* b = j->folds[(k + 1) % 4];
+        if (hasface(a, face) && hasface(b, face)) pa = k;
+      }
+      if (pa < 0) continue;
+      zfold* a = j->folds[pa];
+      zfold* b = j->folds[(pa + 1) % 4];
+      const bool fa = a->angle >= 3.1415827f, fb = b->angle >= 3.1415827f;
+      if (fa && !fb) {
+        copyangle(a, b);
+        changed = true;
+      } else if (fb && !fa) {
+        copyangle(b, a);
+        changed = true;
+      }
+    }
+    if (!changed) break;
+  }
 }
 
 namespace {

@@ -77,6 +77,10 @@ void facepairjoints(zfolddesign* design);
 void equaljointangles(zfolddesign* design);
 void settletubejoints(zdoc_tag* doc, zfolddesign* design);
 void orderpointjoints(zfolddesign* design);
+// A tube posed once from the fold after its only flat (or loop) fold.
+void settlefourfoldjoint(zdoc_tag* doc, zfolddesign* design, zfoldjoint* joint);
+// Tubes whose opposite panels are equal: flat folds take their neighbours'.
+void equalpaneltubes(zfolddesign* design);
 void mirroredcurvepairs(zfolddesign* design);
 void doublefoldjoints(zfolddesign* design);
 
@@ -143,6 +147,9 @@ int limitfourfoldangle(zdoc_tag* doc, const zjointstate& state, zfoldsolution* s
 void solvequadlinkage(float theta, const float widths[4], float out[3]);
 
 // ---- setting fold angles and the fold selection
+// The body of setting the selected folds' angle, without the guard: a
+// limit exceeded inside goes to the caller.
+void setfoldangles(zdoc_tag* doc, int phase, float degrees);
 void applyfoldangles(zdoc_tag* doc, zfoldsolution* solution, int phase, float degrees);
 bool foldanglechanged(zdoc_tag* doc, float degrees);
 void clearselchangemarks(zdoc_tag* doc);

@@ -424,6 +424,19 @@ TEST_F(FoldAngles, SquareTubeStandsSquare) {
   for (zfold* g : f) EXPECT_NEAR(std::fabs(g->angle), 1.570796f, 1e-5);
 }
 
+TEST_F(FoldAngles, ARebuiltTubeWithOneFlatFoldIsPosedAgain) {
+  const float x[4] = {0, 10, 0, 10};
+  zfold* f[4];
+  zfolddesign* d = ring(x, f);
+  for (int i = 0; i < 3; ++i) f[i]->angle = 1.5707964f;
+  zselnode3d* before = state()->foldselection;
+  makebaseface(doc_, d, nthface(d, 0), 1);
+  ASSERT_EQ(countjoints(d), 1);
+  for (zfold* g : f) EXPECT_NEAR(std::fabs(g->angle), 1.570796f, 1e-4);
+  EXPECT_EQ(state()->foldselection, before);
+  EXPECT_EQ(d->joints->next, nullptr);
+}
+
 TEST_F(FoldAngles, UnsolvedJointFailsWithoutChangingAngles) {
   zfolddesign* d = design({foldtest::square(0, 0, 10), foldtest::square(20, 0, 10), foldtest::square(40, 0, 10)});
   zfoldface *a = nthface(d, 0), *xa = nthface(d, 1), *b = nthface(d, 2);
