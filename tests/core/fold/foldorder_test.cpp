@@ -905,3 +905,59 @@ TEST_F(FoldShowcase, Angles) {
 }
 
 }  // namespace
+
+#include "core/fold/outlinehelpers.h"
+
+namespace {
+
+int itemcount(const zitem* l) {
+  int n = 0;
+  for (; l != nullptr; l = l->next) ++n;
+  return n;
+}
+
+TEST(FoldOutlines, StartAtCorner) {
+  // An L-shaped outline: the longest cut line after a corner leads.
+  zitem* l = foldtest::outline({{0, 0}, {10, 0}, {10, 5}, {30, 5}, {30, 10}, {0, 10}});
+  startatcorner(&l);
+  zcoord_tag s{};
+  itemstartpt(l, &s);
+  EXPECT_FLOAT_EQ(s.x, 30);
+  EXPECT_FLOAT_EQ(s.y, 10);
+  EXPECT_EQ(itemcount(l), 6);
+  // Without cut items nothing moves.
+  zitem* m = foldtest::outline({{0, 0}, {10, 0}, {10, 10}}, 2);
+  zitem* first = m;
+  startatcorner(&m);
+  EXPECT_EQ(m, first);
+  idelitemlist_impl(&l);
+  idelitemlist_impl(&m);
+}
+
+TEST(FoldOutlines, SplitEquallyAndAtCutters) {
+  zitem* l = newlinexy(0, 0, 30, 0);
+  splititemequal(l, 0);
+  EXPECT_EQ(itemcount(l), 1);
+  splititemequal(l, 2);
+  ASSERT_EQ(itemcount(l), 3);
+  zcoord_tag e{};
+  itemendpt(l, &e);
+  EXPECT_NEAR(e.x, 10, 1e-5);
+  itemendpt(l->next->next, &e);
+  EXPECT_NEAR(e.x, 30, 1e-5);
+  idelitemlist_impl(&l);
+  zitem* m = newlinexy(0, 0, 20, 0);
+  zitem* cutters = newlinexy(0.3f, -1, 0.3f, 1);
+  cutters->next = newlinexy(12, -1, 12, 1);
+  cutters->next->next = newlinexy(7, -1, 7, 1);
+  splitatcutters(cutters, m);
+  ASSERT_EQ(itemcount(m), 3);
+  itemendpt(m, &e);
+  EXPECT_NEAR(e.x, 7, 1e-4);
+  itemendpt(m->next, &e);
+  EXPECT_NEAR(e.x, 12, 1e-4);
+  idelitemlist_impl(&m);
+  idelitemlist_impl(&cutters);
+}
+
+}  // namespace
