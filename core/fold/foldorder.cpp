@@ -142,6 +142,8 @@ void setfoldline(zfold* f) {
 void reversefold(zfold* f) {
   std::swap(f->firstface, f->secondface);
   std::swap(f->face1, f->face2);
+  std::swap(f->sideitem[0], f->sideitem[1]);
+  std::swap(f->sideface[0], f->sideface[1]);
   std::swap(f->start[0], f->end[0]);
   std::swap(f->start[1], f->end[1]);
   f->direction[0] = -f->direction[0];

@@ -161,6 +161,10 @@ struct zfold {
   uint32_t stamp = 0;             // scratch of one angle change: its pass number
   int32_t entry = 0;              // with stamp: its first angle entry + 1
   uint32_t jointstamp = 0;        // the pass number when a joint lists it
+  // The sides of the fold: the outline item of each face along it.
+  zitem* sourceitem = nullptr;    // the item the fold was made from (not owned)
+  zitem* sideitem[2] = {nullptr, nullptr};
+  zfoldface* sideface[2] = {nullptr, nullptr};
 };
 
 struct zlabelentry {

@@ -6,6 +6,7 @@
 #include "core/geom/itemintersect.h"
 #include "core/geom/primitives.h"
 #include "core/geom/projections.h"
+#include "core/fold/foldscene.h"
 #include "core/model/item.h"
 
 namespace {
@@ -145,5 +146,64 @@ void splitatcutters(const zitem* cutters, zitem* list) {
     setends(q, at, end);
     q->next = p->next;
     p->next = q;
+  }
+}
+
+namespace {
+
+bool foldrule(int t) {
+  return (t >= 2 && t <= 6) || t == 8 || t == 9 || t == 15 || t == 206 || t == 223 || t == 224 ||
+         (t >= 251 && t <= 256) || t == 101 || t == 103 || t == 108 || t == 109;
+}
+
+zcoord_tag tangentat(const zitem* i, zcoord_tag p) {
+  const zgeomline* g = geomof(i);
+  if (g == nullptr) return {0, 0};
+  if (g->radius < 0) return tangent(i, false);
+  zcoord_tag t{};
+  itangentvec_impl(g, &p, &t);
+  return t;
+}
+
+}  // namespace
+
+void setfoldsides(zfolddesign* design, zfoldface* face) {
+  if (design == nullptr || face == nullptr) return;
+  const zfold* last = nullptr;
+  for (zitem* item = face->outlineitems; item != nullptr; item = item->next) {
+    if (item->type != ITEM_LINE || !foldrule(static_cast<const zitemhdr*>(item)->typecode) || itemlength(item) < 1.5f)
+      continue;
+    zcoord_tag m{};
+    igetmidpt_impl(item, &m);
+    zfold* winner = nullptr;
+    float best = 1e10f;
+    for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink) {
+      if (f->sourceitem == nullptr) continue;
+      const float d = iperplinedist_impl(m, f->sourceitem);
+      if (d < best) {
+        best = d;
+        winner = f;
+      }
+    }
+    if (winner == nullptr || winner == last || best > 0.15f) continue;
+    last = winner;
+    zcoord_tag along{};
+    if (winner->items != nullptr) {
+      zitem* lines = winner->items2 != nullptr ? winner->items2 : winner->items;
+      zcoord_tag nearest{};
+      zitem* near = nearestitem(lines, m, &nearest, nullptr);
+      if (near == nullptr || std::hypot(nearest.x - m.x, nearest.y - m.y) > 0.02f) continue;
+      along = tangentat(near, m);
+    } else {
+      if (best > 0.02f) continue;
+      const float dx = winner->end[0] - winner->start[0], dy = winner->end[1] - winner->start[1];
+      const float l = std::hypot(dx, dy);
+      along = l < 0.005f ? zcoord_tag{0, 0} : zcoord_tag{dx / l, dy / l};
+    }
+    if (idistfromlines_impl({winner->refpoint[0], winner->refpoint[1]}, face->outlineitems) > 0.15f) continue;
+    const zcoord_tag t = tangentat(item, m);
+    const int side = along.x * t.x + along.y * t.y > 0 ? 0 : 1;
+    winner->sideface[side] = face;
+    winner->sideitem[side] = item;
   }
 }

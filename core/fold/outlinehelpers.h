@@ -10,3 +10,9 @@ void splititemequal(zitem* item, int n);
 // Splits the items of the list where a cutter crosses them more than 0.5
 // from their ends.
 void splitatcutters(const zitem* cutters, zitem* list);
+
+struct zfolddesign;
+struct zfoldface;
+// Gives each fold along the face's outline the face and the outline item on
+// the side their directions agree on.
+void setfoldsides(zfolddesign* design, zfoldface* face);

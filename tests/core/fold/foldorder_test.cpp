@@ -961,3 +961,39 @@ TEST(FoldOutlines, SplitEquallyAndAtCutters) {
 }
 
 }  // namespace
+
+namespace {
+
+using FoldSides = FoldDocTest;
+
+TEST_F(FoldSides, EachFaceTakesTheSideItsOutlineRunsOn) {
+  // Two squares sharing the line x = 10, creased (rule 2) there.
+  zitem* left = foldtest::outline({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+  zitem* right = foldtest::outline({{10, 0}, {20, 0}, {20, 10}, {10, 10}});
+  static_cast<zitemhdr*>(left->next)->typecode = 2;               // (10,0) up to (10,10)
+  static_cast<zitemhdr*>(right->next->next->next)->typecode = 2;  // (10,10) down to (10,0)
+  zfolddesign* d = design({left, right});
+  zfold* f = fold(d, d->facelist, d->facelist->next, 10, 0, 10, 10, kPi);
+  zitem* source = newlinexy(10, 0, 10, 10);
+  f->sourceitem = source;
+  f->refpoint[0] = 10;
+  f->refpoint[1] = 5;
+  setfoldsides(d, d->facelist);
+  setfoldsides(d, d->facelist->next);
+  EXPECT_EQ(f->sideface[0], d->facelist);
+  EXPECT_EQ(f->sideitem[0], left->next);
+  EXPECT_EQ(f->sideface[1], d->facelist->next);
+  // A reference point 0.2 off the outline gives no side.
+  zfold* g = fold(d, d->facelist, d->facelist->next, 10, 0, 10, 10, kPi);
+  g->sourceitem = source;
+  g->refpoint[0] = 10.2f;
+  g->refpoint[1] = -0.2f;
+  f->sourceitem = nullptr;
+  setfoldsides(d, d->facelist);
+  EXPECT_EQ(g->sideface[0], nullptr);
+  EXPECT_EQ(g->sideface[1], nullptr);
+  zitem* s = source;
+  idelitemlist_impl(&s);
+}
+
+}  // namespace
