@@ -6,6 +6,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "core/fold/closures.h"
 #include "core/fold/displaydata.h"
 #include "core/fold/foldorder.h"
 #include "core/fold/foldrecords.h"
@@ -833,8 +834,8 @@ void setfoldangles(zdoc_tag* doc, int kind, float value) {
   if (state->foldselection == nullptr) return;
   if (kind != 2 && !foldanglechanged(doc, value)) return;
   zfoldsolution solution{};
-  // Closures are not kept: the propagation sets every angle.
-  if (propagatefoldangles(doc, 0, value, &solution) == 2) {
+  adjustclosureselection(doc);
+  if (!setclosureangles(doc, value) && propagatefoldangles(doc, 0, value, &solution) == 2) {
     freefoldsolution(&solution);
     if (msgok()) setmsg("FOLDJT");
     return;

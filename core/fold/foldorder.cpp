@@ -4,6 +4,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/fold/closures.h"
 #include "core/fold/foldpool.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/rangefault.h"
@@ -365,6 +366,7 @@ void orderfolds(zdoc_tag* doc, zfolddesign* design, int mode, int check, zfold**
   }
   walk.hold();
   gwalk = &walk;
+  if (design->nojoints == 0 && check != 0 && doc != nullptr) prepareclosures(design);
   // A limit exceeded on the way leaves every fold on the design's lists.
   struct keep {
     zfolddesign* d;
@@ -388,10 +390,13 @@ void orderfolds(zdoc_tag* doc, zfolddesign* design, int mode, int check, zfold**
       } else if (f->secondface->reached == 0) {
         if (foldlength(f) < 1.5f) f->order = 1;
       } else if (design->nojoints == 0) {
-        // No closure records are kept: a loop fold is classed by its joints.
-        const int r = findloopjoints(design, f, &done);
-        f->order = static_cast<int16_t>(r + 1);
-        if (r == 1) ++found;
+        if (closurerole(design, f) >= 0) {
+          f->order = 2;
+        } else {
+          const int r = findloopjoints(design, f, &done);
+          f->order = static_cast<int16_t>(r + 1);
+          if (r == 1) ++found;
+        }
       }
     }
     *queue = f->masterlink;
