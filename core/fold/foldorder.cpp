@@ -439,12 +439,31 @@ void rebuildfolddata(zfolddesign* d) {
 }
 
 void rebuildfromworking(zfolddesign* d) {
+  // The working order first; a fold the working list lost keeps its place
+  // after them rather than leaving the design.
+  const uint32_t mark = walkstamp();
+  std::vector<zfold*> order;
+  for (zfold* f = d->workingfolds; f != nullptr && order.size() < 1000000; f = f->working) {
+    if (f->stamp == mark) break;
+    f->stamp = mark;
+    order.push_back(f);
+  }
+  std::vector<zfold*> listed;
+  for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink) listed.push_back(f);
+  const uint32_t inlist = walkstamp();
+  for (zfold* f : listed) f->jointstamp = inlist;
   zfold* list = nullptr;
   zfold** tail = &list;
-  for (zfold* f = d->workingfolds; f != nullptr; f = f->working) {
+  for (zfold* f : order) {
+    if (f->jointstamp != inlist) continue;  // not one of the design's folds
     *tail = f;
     tail = &f->masterlink;
   }
+  for (zfold* f : listed)
+    if (f->stamp != mark) {
+      *tail = f;
+      tail = &f->masterlink;
+    }
   *tail = nullptr;
   d->foldlist = list;
 }

@@ -746,6 +746,9 @@ TEST_F(FoldAngles, RandomDamagedDesigns) {
       g->bendradius = pick(rng) == 0 ? 1.0f : 0.0f;
     }
     for (int mode = 0; mode < 3; ++mode) {
+      // A working list that lost its folds.
+      if (mode == 2 && round % 5 == 0) d->workingfolds = d->foldlist != nullptr ? d->foldlist->masterlink : nullptr;
+      if (mode == 2 && round % 5 == 0 && d->workingfolds != nullptr) d->workingfolds->working = nullptr;
       try {
         makebaseface(doc_, d, nthface(d, round % 4), mode);
       } catch (const zrangefault&) {
