@@ -566,6 +566,49 @@ TEST_F(FoldAngles, TubeThroughALinkWaitsForItsClosure) {
   for (zfold* g : f) EXPECT_FLOAT_EQ(g->angle, kPi);
 }
 
+TEST_F(FoldAngles, PhasesAndPropagatedSelectedFolds) {
+  zfolddesign* d = design({foldtest::square(0, 0, 100), foldtest::square(0, -100, 100)});
+  d->reals3[1] = 0.5f;
+  zfold* g1 = fold(d, nthface(d, 0), nthface(d, 1), 0, 0, 100, 0, kPi);
+  zfold* g2 = fold(d, nthface(d, 0), nthface(d, 1), 0, 0.2f, 100, 0.2f, kPi);
+  makebaseface(doc_, d, nthface(d, 0), 1);
+  state()->recording = 1;
+  // Both selected: the second follows the first through their joint.
+  togglefoldsel(doc_, d, g1);
+  togglefoldsel(doc_, d, g2);
+  g2->reversedangle = 1;
+  iSetFoldAngle_impl(doc_, 0, 60);
+  EXPECT_FLOAT_EQ(g1->angle, 60 * 0.01745329f);
+  EXPECT_FLOAT_EQ(g2->angle, 60 * 0.01745329f);
+  // Phase 2 poses again though nothing changes; phase 3 leaves no undo.
+  const int records = undorecords3d(doc_);
+  nthface(d, 1)->facetransform = kIdentity3d;
+  iSetFoldAngle_impl(doc_, 2, 60);
+  EXPECT_NE(nthface(d, 1)->facetransform.m[8], 1.0f);
+  iSetFoldAngle_impl(doc_, 3, 50);
+  EXPECT_FLOAT_EQ(g1->angle, 50 * 0.01745329f);
+  EXPECT_LE(undorecords3d(doc_), records + 1);
+  // Within the tolerance nothing changes (the reversed fold, which took
+  // its joint's angle, would take the other sign).
+  EXPECT_TRUE(foldanglechanged(doc_, 50.0000005f));
+  g2->reversedangle = 0;
+  EXPECT_FALSE(foldanglechanged(doc_, 50.0000005f));
+  EXPECT_TRUE(foldanglechanged(doc_, 50.01f));
+}
+
+TEST_F(FoldAngles, SeventeenFoldsBetweenTwoFacesMakeAJointOfSixteen) {
+  zfolddesign* d = design({foldtest::square(0, 0, 100), foldtest::square(0, -100, 100)});
+  d->reals3[1] = 0.5f;
+  for (int i = 0; i < 17; ++i) fold(d, nthface(d, 0), nthface(d, 1), 0, 0.01f * i, 100, 0.01f * i, kPi);
+  makebaseface(doc_, d, nthface(d, 0), 1);
+  ASSERT_EQ(countjoints(d), 1);
+  EXPECT_EQ(d->joints->nfolds, 16);
+  selectfolds(doc_, d, nullptr, true);
+  iSetFoldAngle_impl(doc_, 0, 45);
+  EXPECT_TRUE(msgok());
+  for (zfold* g : foldsof(d)) EXPECT_TRUE(std::isfinite(g->angle));
+}
+
 class PointJoints : public FoldAngles {
  protected:
   // Folds leaving the origin in the given directions (degrees), a face
