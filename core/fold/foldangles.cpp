@@ -332,6 +332,25 @@ int solvetube(zdoc_tag* doc, zfolddesign* design, const zpropindex* x, int mode,
 
 }  // namespace
 
+void syncpairjoint(zfoldjoint* joint, zfold* fold) {
+  if (joint->kind == 4 && joint->nfolds >= 2) {
+    for (int i = 0; i < 2; ++i)
+      if (joint->folds[i] != fold) {
+        joint->folds[i]->angle = fold->angle;
+        joint->folds[i]->angle2 = fold->angle2;
+        joint->folds[i]->value3 = fold->value3;
+      }
+  } else if (joint->kind == 5 && joint->nfolds >= 3) {
+    if (joint->folds[0] == fold) {
+      joint->folds[1]->angle = joint->folds[2]->angle = halveangle(fold->angle);
+    } else {
+      const float a = fold->angle;
+      joint->folds[0]->angle = a > 0 ? 2 * (a - kPif) + kPif : 2 * (a + kPif) - kPif;
+      joint->folds[1]->angle = joint->folds[2]->angle = a;
+    }
+  }
+}
+
 void solvequadlinkage(float theta, const float widths[4], float out[3]) {
   // The triangle sums are taken in double so that a right angle comes out
   // right to the float's last digit.
@@ -568,6 +587,11 @@ int propagatefoldangles(zdoc_tag* doc, int mode, float degrees, zfoldsolution* s
       if (!std::isfinite(angles[m])) return 2;
       const bool changed = mode == 1 || std::fabs(angles[m] - e.fold->angle) > 5e-5f;
       e.angle = angles[m];
+      if (mode == 1 && e.design != nullptr)
+        if (zfoldjoint* pair = findfoldjoint(e.design, e.fold)) {
+          e.fold->angle = angles[m];
+          syncpairjoint(pair, e.fold);
+        }
       e.status = changed ? 3 : 2;
     }
     for (int m = 0; m < n; ++m) touch(j->folds[m]);

@@ -143,6 +143,8 @@ int solvefivefoldapart(const zjointstate& state, const zfoldsolution* s, int sta
 int solvefourfoldjoint(zdoc_tag* doc, int kind, const zjointstate& state, const zfoldsolution* s, float* angles);
 int limitfourfoldangle(zdoc_tag* doc, const zjointstate& state, zfoldsolution* s, const zfold* fold, float* angle,
                        float* angles);
+// Brings a pair joint's folds (kind 4 or 5) into line with one of them.
+void syncpairjoint(zfoldjoint* joint, zfold* fold);
 // Angles of slots 1 to 3 of a four-bar from slot 0's angle and the widths.
 void solvequadlinkage(float theta, const float widths[4], float out[3]);
 

@@ -609,6 +609,47 @@ TEST_F(FoldAngles, SeventeenFoldsBetweenTwoFacesMakeAJointOfSixteen) {
   for (zfold* g : foldsof(d)) EXPECT_TRUE(std::isfinite(g->angle));
 }
 
+TEST_F(FoldAngles, SquareUpMakesATubeRectangular) {
+  const float x[4] = {0, 10, 30, 20};
+  zfold* f[4];
+  zfolddesign* d = ring(x, f);
+  makebaseface(doc_, d, nthface(d, 0), 1);
+  ASSERT_EQ(countjoints(d), 1);
+  togglefoldsel(doc_, d, f[0]);
+  zfoldsolution s{};
+  EXPECT_EQ(propagatefoldangles(doc_, 1, 60, &s), 1);
+  int solved = 0;
+  for (int i = 0; i < s.nentries; ++i)
+    if (s.entries[i].status >= 2) {
+      ++solved;
+      EXPECT_NEAR(std::fabs(s.entries[i].angle), 1.5707964f, 1e-4);
+    }
+  EXPECT_EQ(solved, 4);
+  freefoldsolution(&s);
+  // Without square-up the same tube follows the angle asked for.
+  EXPECT_EQ(propagatefoldangles(doc_, 0, 60, &s), 1);
+  bool other = false;
+  for (int i = 0; i < s.nentries; ++i) other = other || std::fabs(std::fabs(s.entries[i].angle) - 1.5707964f) > 0.1f;
+  EXPECT_TRUE(other);
+  freefoldsolution(&s);
+}
+
+TEST_F(FoldAngles, PairJointsBroughtIntoLine) {
+  zfolddesign* d = design({foldtest::square(0, 0, 10), foldtest::square(20, 0, 10), foldtest::square(40, 0, 10)});
+  zfold* m = fold(d, nthface(d, 0), nthface(d, 2), 0, 0, 0, -10, 1.0f);
+  zfold* s1 = fold(d, nthface(d, 0), nthface(d, 1), 0, 0, 10, 10, kPi);
+  zfold* s2 = fold(d, nthface(d, 1), nthface(d, 2), 10, 10, 0, 0, kPi);
+  zfold* three[3] = {m, s1, s2};
+  zfoldface* faces[3] = {nthface(d, 0), nthface(d, 1), nthface(d, 2)};
+  zfoldjoint* j = newjoint(d, nullptr, 5, three, faces, 3, 0);
+  syncpairjoint(j, m);
+  EXPECT_FLOAT_EQ(s1->angle, (1.0f - kPi) / 2 + kPi);
+  s1->angle = 2.0f;
+  syncpairjoint(j, s1);
+  EXPECT_FLOAT_EQ(m->angle, 2 * (2.0f - kPi) + kPi);
+  EXPECT_FLOAT_EQ(s2->angle, 2.0f);
+}
+
 class PointJoints : public FoldAngles {
  protected:
   // Folds leaving the origin in the given directions (degrees), a face
