@@ -16,6 +16,8 @@
 #include "core/fold/rangefault.h"
 #include "core/lang/message.h"
 #include "core/model/doc.h"
+#include "core/geom/primitives.h"
+#include "core/geom/projections.h"
 #include "core/model/item.h"
 #include "korvid/crashlog.h"
 #include "korvid/context.h"
@@ -280,6 +282,120 @@ void limitbentslot(zfold* const* folds, const float* widths, float* slot) {
   for (int i = 1; i < 4; ++i) slot[(k + i) % 4] = out[i - 1];
 }
 
+// An angle in a four-fold frame's convention and back: 0 as it is, 1
+// negated, 2 turned by pi, 3 pi minus it; whole turns removed.
+float byconvention(float a, int convention) {
+  switch (convention) {
+    case 1: a = -a; break;
+    case 2: a = a + kPif; break;
+    case 3: a = kPif - a; break;
+    default: return a;
+  }
+  a -= std::trunc(a / (2 * kPif)) * 2 * kPif;
+  if (!(a > -kPif)) a += 2 * kPif;
+  if (a > kPif) a -= 2 * kPif;
+  return a;
+}
+
+// The slots of a tube of one design laid out in order around the joint:
+// reference points, directions, panel widths and angle conventions.
+struct zframeslot {
+  zfold* fold;
+  zfoldface* face;
+  float ref[2];
+  float dir[2];
+  float width;
+  int convention;
+};
+
+void orientframe(zframeslot* sl) {
+  int c = 0;
+  for (int a = 0; a < 4; ++a) {
+    const zfold* p = sl[a].fold;
+    const zfold* q = sl[(a + 1) % 4].fold;
+    zfoldface* shared = nullptr;
+    if (p->firstface != nullptr && (p->firstface == q->firstface || p->firstface == q->secondface)) shared = p->firstface;
+    else if (p->secondface != nullptr && (p->secondface == q->firstface || p->secondface == q->secondface))
+      shared = p->secondface;
+    if (shared == nullptr) continue;
+    int b = -1;
+    for (int k = 0; k < 4; ++k)
+      if (sl[k].face == shared) b = k;
+    if (b >= 0) c = ((b - a) % 4 + 4) % 4;
+  }
+  const float* d0 = sl[0].fold->direction;
+  bool flag[4];
+  for (int i = 0; i < 4; ++i) {
+    zfoldface* face = sl[(i + c) % 4].face;
+    flag[i] = false;
+    if (face == nullptr || face->outlineitems == nullptr) continue;
+    auto side = [&](const zfold* f) {
+      const zcoord_tag m{f->middle[0], f->middle[1]};
+      const zitem* near = nearestitem(face->outlineitems, m, nullptr, nullptr);
+      if (near == nullptr || near->type != ITEM_LINE) return 0.0f;
+      const float a = iatang_impl(&static_cast<const zlineitem*>(near)->geom);
+      return std::cos(a) * d0[0] + std::sin(a) * d0[1];
+    };
+    flag[i] = (side(sl[i].fold) > 0) == (side(sl[(i + 1) % 4].fold) > 0);
+  }
+  int e = 0;
+  for (int i = 0; i < 4; ++i)
+    if (flag[i] && !flag[(i + 1) % 4]) e = i;
+  sl[e].convention = 0;
+  sl[(e + 1) % 4].convention = 3;
+  sl[(e + 2) % 4].convention = 1;
+  sl[(e + 3) % 4].convention = flag[(e + 2) % 4] ? 2 : 3;
+}
+
+void buildframe(const zpropindex* x, zfoldjoint* j, int start, zframeslot* sl) {
+  for (int i = 0; i < 4; ++i) {
+    const int t = (start + i) % 4;
+    zframeslot& f = sl[i];
+    f.fold = j->folds[t];
+    f.face = j->faces[t];
+    f.ref[0] = f.fold->middle[0];
+    f.ref[1] = f.fold->middle[1];
+    if (zfoldjoint* pair = x->pairjointof(f.fold)) {
+      float sx = 0, sy = 0;
+      for (int k = 0; k < pair->nfolds; ++k) {
+        sx += pair->folds[k]->middle[0];
+        sy += pair->folds[k]->middle[1];
+      }
+      if (pair->nfolds > 0) {
+        f.ref[0] = sx / static_cast<float>(pair->nfolds);
+        f.ref[1] = sy / static_cast<float>(pair->nfolds);
+      }
+    }
+    const float dx = f.fold->end[0] - f.fold->start[0], dy = f.fold->end[1] - f.fold->start[1];
+    const float l = std::hypot(dx, dy);
+    f.dir[0] = l >= 0.005f ? dx / l : 0;
+    f.dir[1] = l >= 0.005f ? dy / l : 0;
+    f.width = 0;
+    f.convention = 0;
+  }
+  for (int step = 1; step <= 4; ++step) {
+    zframeslot& prev = sl[step - 1];
+    const zframeslot& cur = sl[step % 4];
+    float d[2] = {cur.dir[0], cur.dir[1]};
+    if (step < 4 && d[0] * prev.dir[0] + d[1] * prev.dir[1] < 0) {
+      sl[step].dir[0] = d[0] = -d[0];
+      sl[step].dir[1] = d[1] = -d[1];
+    } else if (step == 4 && d[0] * prev.dir[0] + d[1] * prev.dir[1] < 0) {
+      d[0] = -d[0];
+      d[1] = -d[1];
+    }
+    float m[2] = {prev.dir[0] + d[0], prev.dir[1] + d[1]};
+    const float ml = std::hypot(m[0], m[1]);
+    if (ml >= 1e-6f) {
+      m[0] /= ml;
+      m[1] /= ml;
+    }
+    const float sx = cur.ref[0] - prev.ref[0], sy = cur.ref[1] - prev.ref[1];
+    prev.width = std::fabs(sx * m[1] - sy * m[0]);
+  }
+  orientframe(sl);
+}
+
 int solvetube(zdoc_tag* doc, zfolddesign* design, const zpropindex* x, int mode, const zjointstate& st,
               const zfoldsolution* s, float* angles) {
   zfoldjoint* j = st.joint;
@@ -292,18 +408,20 @@ int solvetube(zdoc_tag* doc, zfolddesign* design, const zpropindex* x, int mode,
       start = i;
     }
   }
+  zframeslot frame[4];
+  buildframe(x, j, start, frame);
   zfold* folds[4];
-  float slot[4];
+  float slot[4], w[4];
   for (int i = 0; i < 4; ++i) {
-    folds[i] = j->folds[(start + i) % 4];
+    folds[i] = frame[i].fold;
+    w[i] = frame[i].width;
     slot[i] = s->entries[st.slots[(start + i) % 4] - 1].angle;
     zfoldjoint* pair = x->pairjointof(folds[i]);
     // Two folds acting as one turn by their combined angle.
     if (pair != nullptr && pair->kind == 4)
       slot[i] = slot[i] > 0 ? 2 * (slot[i] - kPif) + kPif : 2 * (slot[i] + kPif) - kPif;
+    slot[i] = byconvention(slot[i], frame[i].convention);
   }
-  float w[4], o[4];
-  tubewidths(folds, w, o);
   int partner = -1;
   if (mode == 1) {
     const float d13 = std::fabs(w[1] - w[3]), d02 = std::fabs(w[2] - w[0]);
@@ -322,7 +440,7 @@ int solvetube(zdoc_tag* doc, zfolddesign* design, const zpropindex* x, int mode,
     for (int i = 1; i < 4; ++i) slot[i] = out[i - 1];
   }
   for (int i = 0; i < 4; ++i) {
-    float a = slot[i];
+    float a = byconvention(slot[i], frame[i].convention);
     zfoldjoint* pair = x->pairjointof(folds[i]);
     if (pair != nullptr && pair->kind != 5) a = halveangle(a);
     angles[(start + i) % 4] = a;
