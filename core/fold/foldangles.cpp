@@ -907,6 +907,8 @@ void applyfoldangles(zdoc_tag* doc, zfoldsolution* s, int phase, float degrees) 
       f->angle2 = f->value3 = 0;
       if (changed) markmoved(f);
     }
+  // Reference angles are kept only by joints of folds meeting at a point.
+  std::unordered_map<const zfolddesign*, bool> pointjoints;
   for (int i = 0; i < s->nentries; ++i) {
     zfoldangleentry& e = s->entries[i];
     if (e.status <= 0) continue;
@@ -921,7 +923,14 @@ void applyfoldangles(zdoc_tag* doc, zfoldsolution* s, int phase, float degrees) 
     f->angle = e.angle;
     if (changed) {
       markmoved(f);
-      if (e.design != nullptr) recordjointangle(e.design, f);
+      if (e.design == nullptr) continue;
+      auto known = pointjoints.find(e.design);
+      if (known == pointjoints.end()) {
+        bool any = false;
+        for (const zfoldjoint* j = e.design->joints; j != nullptr && !any; j = j->next) any = j->kind >= 6 && j->kind <= 8;
+        known = pointjoints.emplace(e.design, any).first;
+      }
+      if (known->second) recordjointangle(e.design, f);
     }
   }
 }

@@ -1327,9 +1327,13 @@ ztransform_tag mirrortransform(zcoord_tag p, zcoord_tag q) {
 }  // namespace
 
 void mirroredcurvepairs(zfolddesign* design) {
-  for (zfold* p = design->workingfolds; p != nullptr; p = p->working)
-    for (zfold* q = p->working; q != nullptr; q = q->working) {
-      if (p->shape != 2 || q->shape != 2 || p->items == nullptr || q->items == nullptr) continue;
+  std::vector<zfold*> curved;
+  for (zfold* f = design->workingfolds; f != nullptr; f = f->working)
+    if (f->shape == 2 && f->items != nullptr) curved.push_back(f);
+  for (size_t a = 0; a < curved.size(); ++a)
+    for (size_t b = a + 1; b < curved.size(); ++b) {
+      zfold* p = curved[a];
+      zfold* q = curved[b];
       const float lp = itemslength(p), lq = itemslength(q);
       if (!(std::fabs(lp - lq) < 0.05f * (lp + lq))) continue;
       zfoldface* shared = nullptr;
