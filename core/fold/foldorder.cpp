@@ -8,6 +8,7 @@
 #include "core/fold/foldpool.h"
 #include "core/fold/foldrecords.h"
 #include "core/fold/rangefault.h"
+#include "core/geom/chainpos.h"
 #include "core/geom/itemends.h"
 #include "core/geom/primitives.h"
 #include "core/geom/projections.h"
@@ -1470,6 +1471,57 @@ zfold* nearestcurvefold(const zfolddesign* design, zfold* fold) {
   }
   return best;
 }
+
+zfoldface* curvepanelface(const zfolddesign* design, const zfoldface* face) {
+  if (face == nullptr || face->kind != 4) return nullptr;
+  zfoldface* found = nullptr;
+  for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink) {
+    if (f->kind != 4 || (f->firstface != face && f->secondface != face)) continue;
+    const zfold* master = nearestcurvefold(design, f);
+    for (zfoldface* g = design->facelist; g != nullptr; g = g->next)
+      if (g->kind == 3 && (g == master->firstface || g == master->secondface)) found = g;
+  }
+  return found;
+}
+
+namespace {
+
+// The fold whose line passes nearest the point, within 0.5.
+zfold* foldnear(const zfolddesign* design, zcoord_tag p) {
+  zfold* best = nullptr;
+  float least = 1e10f;
+  for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink) {
+    if (f->items == nullptr) continue;
+    const float d = idistfromlines_impl(p, f->items);
+    if (d < least) {
+      least = d;
+      best = f;
+    }
+  }
+  return least < 0.5f ? best : nullptr;
+}
+
+}  // namespace
+
+float foldradiusatitem(const zfolddesign* design, const zitem* item) {
+  if (item == nullptr) return 0;
+  zcoord_tag m{};
+  igetmidpt_impl(item, &m);
+  const zfold* f = foldnear(design, m);
+  return f != nullptr ? f->bendradius : 0.0f;
+}
+
+float foldradiusatchain(const zfolddesign* design, zitem* chain, zfold** fold) {
+  if (fold != nullptr) *fold = nullptr;
+  if (chain == nullptr) return 0;
+  zcoord_tag m{};
+  pointalongchain(chain, listlength(chain) / 2, &m);
+  zfold* f = foldnear(design, m);
+  if (fold != nullptr) *fold = f;
+  return f != nullptr ? f->bendradius : 0.0f;
+}
+
+void dropemptygroups(zitemgroup** list) { dropemptyitemgroups(list); }
 
 void thinloops(int keep, zholesec** list) {
   auto count = [&] {

@@ -96,6 +96,15 @@ bool addjointtolink(zfoldjoint* joint, zlinkentry* link);
 
 // ---- size limits: 0 when the design may be folded, 14 when too large
 int checkfoldlimits(int mode, zfolddesign* design);
+struct zitemgroup;
+// The curved panel (kind 3) of a strip face (kind 4); none otherwise.
+zfoldface* curvepanelface(const zfolddesign* design, const zfoldface* face);
+// The bend radius of the fold whose line passes within 0.5 of the item's
+// middle (of the point halfway along the chain), else 0.
+float foldradiusatitem(const zfolddesign* design, const zitem* item);
+float foldradiusatchain(const zfolddesign* design, zitem* chain, zfold** fold);
+// Item groups without items back to their pool.
+void dropemptygroups(zitemgroup** list);
 // Drops the smallest loops until at most keep are left.
 void thinloops(int keep, zholesec** list);
 bool dropemptyloops(zholesec** list);

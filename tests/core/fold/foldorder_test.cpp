@@ -296,6 +296,36 @@ TEST_F(FoldOrder, QuadLinkage) {
   for (float a : out) EXPECT_FLOAT_EQ(a, 1.5707964f);
 }
 
+TEST_F(FoldOrder, CurvedFoldLookupsAndRadii) {
+  zfolddesign* d = design({foldtest::square(0, 0, 10), foldtest::square(0, -10, 10), foldtest::square(0, 10, 10)});
+  zfoldface *panel = nthface(d, 0), *strip = nthface(d, 1), *other = nthface(d, 2);
+  panel->kind = 3;
+  strip->kind = 4;
+  zfold* master = fold(d, panel, other, 0, 0, 10, 0, kPi);
+  zfold* twin = fold(d, panel, other, 0, 2, 10, 2, kPi);
+  zfold* segment = fold(d, strip, panel, 0, 1, 10, 1, kPi);
+  master->kind = twin->kind = 3;
+  segment->kind = 4;
+  segment->refpoint[0] = 5;
+  segment->refpoint[1] = 1;
+  // Equally near: the earlier master wins.
+  EXPECT_EQ(nearestcurvefold(d, segment), master);
+  EXPECT_EQ(nearestcurvefold(d, master), master);
+  EXPECT_EQ(curvepanelface(d, strip), panel);
+  EXPECT_EQ(curvepanelface(d, panel), nullptr);
+  master->items = newlinexy(0, 0, 10, 0);
+  master->bendradius = 3;
+  zitem* near = newlinexy(2, 0.4f, 8, 0.4f);
+  zitem* far = newlinexy(2, 0.5f, 8, 0.5f);
+  EXPECT_FLOAT_EQ(foldradiusatitem(d, near), 3);
+  EXPECT_FLOAT_EQ(foldradiusatitem(d, far), 0);
+  zfold* found = nullptr;
+  EXPECT_FLOAT_EQ(foldradiusatchain(d, near, &found), 3);
+  EXPECT_EQ(found, master);
+  idelitemlist_impl(&near);
+  idelitemlist_impl(&far);
+}
+
 TEST_F(FoldOrder, LimitChecks) {
   EXPECT_THROW(indexcheck(0, 0, "t"), zrangefault);
   EXPECT_THROW(indexcheck(-1, 5, "t"), zrangefault);
