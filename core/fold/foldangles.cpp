@@ -52,7 +52,7 @@ void markmoved(zfold* f) {
 int32_t addentry(zfoldsolution* s, zfold* fold, zfolddesign* design, int16_t status, float angle) {
   if (s->nentries >= s->capentries) {
     // A fold named by a link entry can take a second entry: the array grows.
-    const int32_t cap = std::max(8, s->capentries * 2);
+    const int32_t cap = std::max(64, s->capentries * 2);
     limitcheck(cap > s->capentries, "getfolda");
     void* p = std::realloc(s->entries, sizeof(zfoldangleentry) * static_cast<size_t>(cap));
     limitcheck(p != nullptr, "getfolda");
@@ -513,39 +513,48 @@ int propagatefoldangles(zdoc_tag* doc, int mode, float degrees, zfoldsolution* s
     if (g->design == nullptr) continue;
     for (zfold* f = g->design->foldlist; f != nullptr; f = f->masterlink) f->selmark = 0;
   }
+  // One pass over the selection marks the folds, lists the designs and
+  // takes each selected fold's entry.
+  zfolddesign* lastdesign = nullptr;
   for (zselnode3d* g = state->foldselection; g != nullptr; g = g->next) {
-    for (zselnode3d* n = g; n != nullptr; n = n->chain)
-      if (n->fold != nullptr) n->fold->selmark = 1;
+    for (zselnode3d* n = g; n != nullptr; n = n->chain) {
+      zfold* f = n->fold;
+      if (f == nullptr) continue;
+      f->selmark = 1;
+      float a = radians;
+      if (f->reversedangle != 0) a = radians == 0.0f ? -1e-7f : -radians;
+      zlinkentry* link = g->design != nullptr && g->design->links != nullptr ? findlinkentry(g->design, f) : nullptr;
+      const int32_t e = addentry(s, f, link != nullptr && link->design != nullptr ? link->design : g->design, 1, a);
+      s->entries[e - 1].link = link;
+      lastdesign = g->design;
+    }
     bool listed = false;
     for (int i = 0; i < count; ++i) listed = listed || designs[i] == g->design;
     if (!listed && g->design != nullptr && count < kMaxDesigns) designs[count++] = g->design;
   }
+  const int selected = s->nentries;
   count = collectlinkeddesigns(designs, count, false, kMaxDesigns);
   int joints = 0;
   for (int i = 0; i < count; ++i)
     for (const zfoldjoint* j = designs[i]->joints; j != nullptr; j = j->next) ++joints;
-  if (count == 0 || joints == 0) return 0;
+  if (count == 0 || joints == 0) {
+    freefoldsolution(s);
+    return 0;
+  }
   s->capstates = joints + 2;
   s->states = static_cast<zjointstate*>(std::calloc(static_cast<size_t>(s->capstates), sizeof(zjointstate)));
   limitcheck(s->states != nullptr, "getfolda");
+  // Room for an entry per fold of the designs reached; a fold named by a
+  // link entry can take a second one, and the array grows for it.
   int folds = 0;
   for (int i = 0; i < count; ++i) folds += designs[i]->nfolds;
-  s->capentries = std::max(folds, 1);
-  s->entries = static_cast<zfoldangleentry*>(std::calloc(static_cast<size_t>(s->capentries), sizeof(zfoldangleentry)));
-  limitcheck(s->entries != nullptr, "getfolda");
-  zfolddesign* lastdesign = nullptr;
-  for (zselnode3d* g = state->foldselection; g != nullptr; g = g->next)
-    for (zselnode3d* n = g; n != nullptr; n = n->chain) {
-      zfold* f = n->fold;
-      if (f == nullptr) continue;
-      float a = radians;
-      if (f->reversedangle != 0) a = radians == 0.0f ? -1e-7f : -radians;
-      zlinkentry* link = g->design != nullptr ? findlinkentry(g->design, f) : nullptr;
-      const int32_t e = addentry(s, f, link != nullptr && link->design != nullptr ? link->design : g->design, 1, a);
-      s->entries[e - 1].link = link;
-      markmoved(f);
-      lastdesign = g->design;
-    }
+  if (folds > s->capentries) {
+    void* p = std::realloc(s->entries, sizeof(zfoldangleentry) * static_cast<size_t>(folds));
+    limitcheck(p != nullptr, "getfolda");
+    s->entries = static_cast<zfoldangleentry*>(p);
+    s->capentries = folds;
+  }
+  for (int i = 0; i < s->nentries; ++i) markmoved(s->entries[i].fold);
   // Of several selected folds at one joint only the first drives it.
   zpropindex index(designs, count);
   int kept = 0;
@@ -564,9 +573,6 @@ int propagatefoldangles(zdoc_tag* doc, int mode, float degrees, zfoldsolution* s
   s->nentries = kept;
   bool haseight = false;
   for (int k = 0; k < s->nstates; ++k) haseight = haseight || s->states[k].joint->kind == 8;
-  int selected = 0;
-  for (zselnode3d* g = state->foldselection; g != nullptr; g = g->next)
-    for (zselnode3d* n = g; n != nullptr; n = n->chain) selected += n->fold != nullptr ? 1 : 0;
   if (selected == 1 && s->nentries == 1) {
     // A single fold at a four-fold joint goes no further than the joint can.
     for (int k = 0; k < s->nstates; ++k) {
