@@ -775,10 +775,45 @@ bool commonpoint(const zfolddesign* design, zfold* const* folds) {
   return true;
 }
 
-bool parallelfolds(zfold* const* folds) {
+bool foldtype(int t) {
+  return (t >= 2 && t <= 6) || t == 8 || t == 9 || t == 15 || t == 206 || t == 223 || t == 224 || (t >= 251 && t <= 256);
+}
+
+// Four parallel folds whose panels carry no crease leaving a fold at an
+// angle.
+bool tubesides(zfold* const* folds) {
   for (int i = 1; i < 4; ++i) {
     const float dot = folds[0]->direction[0] * folds[i]->direction[0] + folds[0]->direction[1] * folds[i]->direction[1];
     if (std::fabs(dot) < 0.999f) return false;
+  }
+  auto nearfold = [&](zcoord_tag p, float reach) {
+    const float q[2] = {p.x, p.y};
+    for (int k = 0; k < 4; ++k)
+      if (linedist(folds[k], q) < reach) return true;
+    return false;
+  };
+  const float* d4 = folds[3]->direction;
+  for (int i = 0; i < 4; ++i) {
+    const zfold* a = folds[i];
+    const zfold* b = folds[(i + 1) % 4];
+    zfoldface* panel = nullptr;
+    if (a->firstface != nullptr && hasface(b, a->firstface)) panel = a->firstface;
+    else if (a->secondface != nullptr && hasface(b, a->secondface)) panel = a->secondface;
+    if (panel == nullptr || panel->outlineitems == nullptr) continue;
+    float cut = 0;
+    for (const zitem* it = panel->outlineitems; it != nullptr; it = it->next)
+      if (it->type == ITEM_LINE && static_cast<const zitemhdr*>(it)->typecode == 1) cut += itemlength(it);
+    if (!(cut < 0.3f * listlength(panel->outlineitems) + 3)) continue;
+    for (const zitem* it = panel->outlineitems; it != nullptr; it = it->next) {
+      if (it->type != ITEM_LINE || !foldtype(static_cast<const zitemhdr*>(it)->typecode)) continue;
+      zcoord_tag st{}, en{}, mid{};
+      itemstartpt(it, &st);
+      itemendpt(it, &en);
+      igetmidpt_impl(it, &mid);
+      if (!(nearfold(st, 0.05f) || nearfold(en, 0.5f)) || nearfold(mid, 0.5f)) continue;
+      const float a0 = iatang_impl(&static_cast<const zlineitem*>(it)->geom);
+      if (std::fabs(std::cos(a0) * d4[0] + std::sin(a0) * d4[1]) < 0.98f) return false;
+    }
   }
   return true;
 }
@@ -868,7 +903,7 @@ int tubejoint(zfolddesign* design, zfold* f, zfoldface* a, zfold* x, zfoldface* 
     static const int rotations[4] = {2, 3, 0, 1};
     rotation = linked >= 0 ? rotations[linked] : 0;
     if (linked >= 0) kind = 2;
-    else if (parallelfolds(folds)) kind = 1;
+    else if (tubesides(folds)) kind = 1;
     else return 0;
   }
   if (curved && kind != 2) return 0;

@@ -223,6 +223,23 @@ TEST_F(FoldOrder, TubeKindsFromPanelWidths) {
   }
 }
 
+TEST_F(FoldOrder, ACreaseLeavingATubeFoldAtAnAngleIsNoTube) {
+  const float x[4] = {0, 10, 30, 20};
+  zfold* f[4];
+  zfolddesign* d = ring(x, f);
+  // The panel between the first two folds: creased edges and a crease
+  // running off the second fold at an angle.
+  zfoldface* panel = nthface(d, 1);
+  idelitemlist_impl(&panel->outlineitems);
+  panel->outlineitems = foldtest::outline({{0, 0}, {10, 0}, {10, 150}, {0, 150}}, 2);
+  zlineitem* crease = newlinexy(10, 120, 5, 130);
+  crease->typecode = 2;
+  crease->next = panel->outlineitems;
+  panel->outlineitems = crease;
+  makebaseface(doc_, d, nthface(d, 0), 1);
+  EXPECT_EQ(d->joints, nullptr);
+}
+
 TEST_F(FoldOrder, TiedLoopCountsAsFoundWithoutNewJoint) {
   const float x[4] = {0, 10, 30, 20};
   zfold* f[4];
