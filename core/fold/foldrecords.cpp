@@ -1,4 +1,5 @@
 #include "core/fold/foldrecords.h"
+#include "core/fold/foldorder.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -7,6 +8,7 @@
 #include "core/fold/camera3d.h"
 #include "core/fold/displaydata.h"
 #include "core/fold/foldpool.h"
+#include "core/mfg/loops.h"
 #include "core/model/doc.h"
 #include "core/model/itemlist.h"
 #include "core/model/sectiontree.h"
@@ -83,6 +85,13 @@ void freefolddesign(zfolddesign* design) {
   idelitemlist_impl(&design->itemlist);
   std::free(design->closure);
   design->closure = nullptr;
+  freejointlist(design);
+  for (zlinkentry* l = design->links; l != nullptr;) {
+    zlinkentry* next = l->next;
+    delete l;
+    l = next;
+  }
+  design->links = nullptr;
   gdesigns.give(design);
 }
 
@@ -121,6 +130,7 @@ void freefoldface(zfoldface* face) {
   std::free(face->bendrecord);
   face->bendrecord = nullptr;
   idelitemlist_impl(&face->outlineitems);
+  CleanUpHoleSecStruct_impl(&face->loops);
   gfaces.give(face);
 }
 
@@ -205,6 +215,7 @@ void freepools3d() {
   gfolds.drain();
   gfaces.drain();
   gdesigns.drain();
+  drainjointpool();
   gmates.drain();
   gselnodes.drain();
   freedisplaypools();
@@ -312,6 +323,7 @@ void excludeonefacefolds(zfolddesign* design) {
 
 void freestaterecords(z3dstate* state) {
   if (state == nullptr) return;
+  free3dundosteps(state);
   freesellist(&state->foldselection);
   freesellist(&state->designselection);
   freesellist(&state->faceselection);

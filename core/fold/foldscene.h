@@ -30,6 +30,8 @@ struct zfolddesign;
 struct zfoldmate;
 struct zbentface;
 struct zselnode3d;
+struct zfoldjoint;
+struct zholesec;
 
 
 // A material colour: CMYK percentages and the packed RGB words (red in the
@@ -101,6 +103,8 @@ struct zfoldface {
   zfacenode* nodelist = nullptr;
   zfacemesh* mesh = nullptr;
   zmatrix3d facetransform = kIdentity3d;
+  zholesec* loops = nullptr;             // the holes of the face
+  int16_t holesdropped = 0;              // its loops were thinned away
   zfoldface* next = nullptr;
 };
 
@@ -145,6 +149,22 @@ struct zfold {
   int16_t matefold = 0;
   zfold* working = nullptr;       // next of the working list
   zfold* masterlink = nullptr;    // next of the master list; the pool link
+
+  // ---- fold order and angles
+  float middle[2] = {0, 0};
+  float bendradius = 0.0f;        // 0 for a sharp fold
+  int16_t savedorder = 0;         // the order state kept across orderings
+  int16_t shape = 0;              // 2 curved line, 4 the main fold of a gusset
+  int16_t selmark = 0;            // scratch mark of one selection operation
+  int16_t curvegroup = 0;         // curved-fold group number of a segment
+  uint8_t reversedangle = 0;      // stored with the opposite sign of the user's
+  uint32_t stamp = 0;             // scratch of one angle change: its pass number
+  int32_t entry = 0;              // with stamp: its first angle entry + 1
+  uint32_t jointstamp = 0;        // the pass number when a joint lists it
+  // The sides of the fold: the outline item of each face along it.
+  zitem* sourceitem = nullptr;    // the item the fold was made from (not owned)
+  zitem* sideitem[2] = {nullptr, nullptr};
+  zfoldface* sideface[2] = {nullptr, nullptr};
 };
 
 struct zlabelentry {
@@ -183,6 +203,23 @@ void setmaterialfromcolour(zfoldmaterial* m, uint32_t colour, float specularperc
 
 constexpr int kMaxLabels1 = 5;
 constexpr int kMaxLabels2 = 4;
+
+// An entry of a design's link list: a face joined through a fold to a
+// partner entry (of the same or another design).
+struct zlinkentry {
+  int16_t kind = 0;                 // 1 glue link, 2 not followed when designs are collected
+  int16_t side = 0;
+  zfoldface* face = nullptr;
+  zfolddesign* design = nullptr;    // the design it names
+  zfolddesign* otherdesign = nullptr;
+  zfold* otherfold = nullptr;
+  zfold* fold = nullptr;
+  uint8_t active = 0;
+  zlinkentry* partner = nullptr;
+  zfoldjoint* joints[6] = {};
+  int32_t njoints = 0;
+  zlinkentry* next = nullptr;
+};
 
 struct zfolddesign {
   float thickness = 0.0f;
@@ -270,6 +307,15 @@ struct zfolddesign {
   zposebuffers* ownedposes = nullptr;
   zfoldface* badface = nullptr;
   float flatorigin[2] = {0, 0};
+  // ---- fold order and joints
+  zfoldjoint* joints = nullptr;
+  zlinkentry* links = nullptr;             // owned by the design
+  zfold* orderedlist = nullptr;            // scratch, empty outside makebaseface
+  zfold* edgefolds = nullptr;              // folds put aside
+  uint8_t orderwalked = 0;
+  uint8_t rebuilt = 0;
+  uint8_t nojoints = 0;                    // loops are not classed
+  int16_t hasedgefolds = 0;
   zfolddesign* next = nullptr;
   float caliper() const { return reals3[1]; }
 };
@@ -450,6 +496,10 @@ struct z3dstate {
   int32_t folderrorkind = 0;
   zfolddesign* baddesigns[4] = {};
   int16_t nbaddesigns = 0;
+  // ---- fold angle changes
+  uint8_t undoopen = 0;             // a drag's 3D undo record is open
+  int16_t dragfield = 0;            // 3D drag state of the view
+  int16_t recording = 0;            // 1, 2: fold angle changes are noted for undo
 };
 
 // A node of the fold and design selections (and the scratch lists built

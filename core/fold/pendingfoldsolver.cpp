@@ -1,11 +1,8 @@
 // The folding solver is not built yet: its services answer "NOTIMP".
 #include "core/fold/foldsolver.h"
+#include "core/fold/foldorder.h"
 
 #include "core/lang/message.h"
-
-void iSetFoldAngle_impl(zdoc_tag*, int, float) {
-  setmsg("NOTIMP");
-}
 
 int iCompareDesignFaces_impl(zcomparerec*, zdoc_tag*) {
   setmsg("NOTIMP");
@@ -26,3 +23,13 @@ zfolddesign* leadingdesign(zdoc_tag*, zfolddesign* const* group, int count) {
 void resolvemate(zdoc_tag*, zfoldmate*) { setmsg("NOTIMP"); }
 
 void solverdesignrefresh(zdoc_tag*, zfolddesign*) { setmsg("NOTIMP"); }
+
+float bendfoldangle(zdoc_tag*, zfolddesign*, float trial, zfold*, zfoldjoint*) {
+  setmsg("NOTIMP");
+  return trial;
+}
+
+int closetubejoint(zdoc_tag*, zfoldjoint*, float*) {
+  setmsg("NOTIMP");
+  return 0;
+}

@@ -1,0 +1,153 @@
+// Fold angles of a generated carton of 200 and 2,000 faces: panels 30 x 20
+// in a row, a flap on each, every tenth flap on two creases 0.2 apart, a
+// square tube every 50 faces. BM_SetFoldAngle is one step of a drag (every
+// fold selected, the angle stepping by a degree); BM_MakeBaseFace orders
+// the folds and finds the joints again (a rebuild). BM_FoldPoseBound, one
+// matrix product per face along the fold tree, is the yardstick: a drag
+// step should stay within 3 times it, and the time per face ("per_face") at
+// 2,000 faces within 1.5 times that at 200 for both.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "core/fold/foldorder.h"
+#include "core/fold/foldrecords.h"
+#include "core/fold/foldscene.h"
+#include "core/fold/foldservices.h"
+#include "core/fold/foldsolver.h"
+#include "core/geom/primitives.h"
+#include "core/geom/vec3d.h"
+#include "core/model/doc.h"
+#include "core/model/itemlist.h"
+#include "core/model/work.h"
+#include "korvid/context.h"
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+
+zitem* box(float x0, float y0, float x1, float y1) {
+  zitem* head = nullptr;
+  zitem* tail = nullptr;
+  const float p[5][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}};
+  for (int i = 0; i < 4; ++i) appenditemtail(newlinexy(p[i][0], p[i][1], p[i + 1][0], p[i + 1][1]), &head, &tail);
+  return head;
+}
+
+struct carton {
+  zdoc_tag* doc = nullptr;
+  zdoc_tag* saved = nullptr;
+  zfolddesign* design = nullptr;
+  int faces = 0;
+
+  explicit carton(int n) {
+    if (gwork == nullptr) {
+      initcore();
+      latedefaults();
+    }
+    saved = getcurdoc();
+    doc = static_cast<zdoc_tag*>(std::calloc(1, sizeof(zdoc_tag)));
+    initdoc(doc);
+    newfolddocument(doc, false);
+    new3dstate(&doc->foldmodel);
+    setcurdoc(doc);
+    design = newfolddesign();
+    design->reals3[1] = 0.5f;
+    zfoldface** slot = &design->facelist;
+    auto face = [&](zitem* outline) {
+      zfoldface* f = newfoldface();
+      f->outlineitems = outline;
+      *slot = f;
+      slot = &f->next;
+      ++faces;
+      return f;
+    };
+    zfold** tail = &design->foldlist;
+    auto fold = [&](zfoldface* a, zfoldface* b, float sx, float sy, float ex, float ey) {
+      zfold* f = newfold();
+      f->firstface = a;
+      f->secondface = b;
+      f->start[0] = sx;
+      f->start[1] = sy;
+      f->end[0] = ex;
+      f->end[1] = ey;
+      f->angle = kPi;
+      *tail = f;
+      tail = &f->masterlink;
+    };
+    zfoldface* last = nullptr;
+    for (int i = 0; faces < n; ++i) {
+      const float x = 30.0f * static_cast<float>(i);
+      zfoldface* panel = face(box(x, 0, x + 30, 20));
+      if (last != nullptr) fold(last, panel, x, 0, x, 20);
+      last = panel;
+      zfoldface* flap = face(box(x, 20, x + 30, 35));
+      fold(panel, flap, x, 20, x + 30, 20);
+      if (i % 10 == 0) fold(panel, flap, x, 20.2f, x + 30, 20.2f);
+      if (faces % 50 < 2 && faces + 4 <= n) {
+        // A square tube hanging below the panel.
+        zfoldface* t[4];
+        for (int k = 0; k < 4; ++k) t[k] = face(box(x + 10 * k, -40, x + 10 * k + 10, -30));
+        fold(panel, t[0], x, 0, x + 30, 0);
+        const float xs[4] = {x, x + 10, x, x + 10};
+        for (int k = 0; k < 4; ++k) fold(t[k], t[(k + 1) % 4], xs[k], -100.0f * k - 100, xs[k], -100.0f * k - 50);
+      }
+    }
+    linkfolds(design);
+    appenddesign(doc->foldmodel, design);
+    countfoldsfaces(design);
+    makebaseface(doc, design, design->facelist, 1);
+  }
+  ~carton() {
+    clearfoldsel(doc);
+    setcurdoc(saved);
+    freedoc(doc);
+    std::free(doc);
+  }
+};
+
+void perface(benchmark::State& state, int faces) {
+  state.counters["per_face"] = benchmark::Counter(static_cast<double>(faces),
+                                                  benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void BM_SetFoldAngle(benchmark::State& state) {
+  carton c(static_cast<int>(state.range(0)));
+  selectfolds(c.doc, c.design, nullptr, true);
+  float angle = 10;
+  for (auto _ : state) {
+    angle = angle >= 170 ? 10 : angle + 1;
+    iSetFoldAngle_impl(c.doc, 1, angle);
+  }
+  perface(state, c.faces);
+}
+BENCHMARK(BM_SetFoldAngle)->Arg(200)->Arg(2000)->Unit(benchmark::kMicrosecond);
+
+void BM_MakeBaseFace(benchmark::State& state) {
+  carton c(static_cast<int>(state.range(0)));
+  for (auto _ : state) makebaseface(c.doc, c.design, c.design->facelist, 1);
+  perface(state, c.faces);
+}
+BENCHMARK(BM_MakeBaseFace)->Arg(200)->Arg(2000)->Unit(benchmark::kMicrosecond);
+
+// The least a pose can cost: one product of 3D transforms per face along
+// the fold tree.
+void BM_FoldPoseBound(benchmark::State& state) {
+  carton c(static_cast<int>(state.range(0)));
+  std::vector<ztrans3d> place(static_cast<size_t>(c.faces) + 1);
+  ztrans3d turn{};
+  for (auto _ : state) {
+    size_t k = 0;
+    for (zfold* f = c.design->foldlist; f != nullptr && k + 1 < place.size(); f = f->masterlink) {
+      if (f->order != 0) continue;
+      multmatrix3d(&place[k], &turn, &place[k + 1]);
+      ++k;
+    }
+    benchmark::DoNotOptimize(place.data());
+  }
+  perface(state, c.faces);
+}
+BENCHMARK(BM_FoldPoseBound)->Arg(200)->Arg(2000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

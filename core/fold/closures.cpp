@@ -1,0 +1,11 @@
+#include "core/fold/closures.h"
+
+void prepareclosures(zfolddesign*) {}
+
+int closurerole(const zfolddesign*, const zfold*) { return -1; }
+
+int closurekind(const zfolddesign*, int, const zfold*) { return 0; }
+
+bool setclosureangles(zdoc_tag*, float) { return false; }
+
+void adjustclosureselection(zdoc_tag*) {}

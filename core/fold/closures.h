@@ -1,0 +1,20 @@
+// The closure records of a 3D design as the fold order and the fold angles
+// see them. A design keeps no closure records of its own yet: every lookup
+// answers that the fold or face takes part in none.
+#pragma once
+
+struct zdoc_tag;
+struct zfolddesign;
+struct zfold;
+
+// Prepares the design's closure records before a walk of its folds.
+void prepareclosures(zfolddesign* design);
+// The slot of the fold in the design's closure records, -1 for none.
+int closurerole(const zfolddesign* design, const zfold* fold);
+// The kind of closure the fold takes part in, 0 for none.
+int closurekind(const zfolddesign* design, int mode, const zfold* fold);
+// Sets the angles of the closure folds of the selected designs; true when
+// it set any.
+bool setclosureangles(zdoc_tag* doc, float degrees);
+// Adjusts the fold selection for closures.
+void adjustclosureselection(zdoc_tag* doc);

@@ -1,0 +1,1022 @@
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <queue>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "core/fold/closures.h"
+#include "core/fold/displaydata.h"
+#include "core/fold/foldorder.h"
+#include "core/fold/foldrecords.h"
+#include "core/fold/foldservices.h"
+#include "core/fold/foldsolver.h"
+#include "core/fold/foldtransform.h"
+#include "core/fold/rangefault.h"
+#include "core/lang/message.h"
+#include "core/model/doc.h"
+#include "core/geom/primitives.h"
+#include "core/geom/projections.h"
+#include "core/model/item.h"
+#include "korvid/crashlog.h"
+#include "korvid/context.h"
+
+// One fold's angle before a change, noted for 3D undo.
+struct zundoangle {
+  zfolddesign* design;
+  zfold* fold;
+  float angle, angle2, value3;
+};
+
+struct z3dundostep {
+  int16_t state = 0;
+  std::vector<zundoangle> angles;
+  z3dundostep* next = nullptr;
+};
+
+namespace {
+
+constexpr float kPif = 3.14159265f;
+constexpr float kDegree = 0.01745329f;
+constexpr int kMaxDesigns = 200;
+
+
+float halveangle(float a) { return a > 0 ? (a - kPif) / 2 + kPif : (a + kPif) / 2 - kPif; }
+
+void markmoved(zfold* f) {
+  if (f->firstface != nullptr) f->firstface->reached = 1;
+  if (f->secondface != nullptr) f->secondface->reached = 1;
+}
+
+int32_t addentry(zfoldsolution* s, zfold* fold, zfolddesign* design, int16_t status, float angle) {
+  if (s->nentries >= s->capentries) {
+    // A fold named by a link entry can take a second entry: the array grows.
+    const int32_t cap = std::max(64, s->capentries * 2);
+    limitcheck(cap > s->capentries, "getfolda");
+    void* p = std::realloc(s->entries, sizeof(zfoldangleentry) * static_cast<size_t>(cap));
+    limitcheck(p != nullptr, "getfolda");
+    s->entries = static_cast<zfoldangleentry*>(p);
+    s->capentries = cap;
+  }
+  zfoldangleentry& e = s->entries[s->nentries];
+  e = zfoldangleentry{};
+  e.fold = fold;
+  e.design = design;
+  e.status = status;
+  e.angle = angle;
+  return ++s->nentries;
+}
+
+// A new pass number for the scratch marks of the folds.
+uint32_t nextstamp() {
+  static uint32_t stamp = 0;
+  if (++stamp == 0) ++stamp;
+  return stamp;
+}
+
+// Lookups of one propagation: the joints that list each fold, the state of
+// each joint and the entries of each fold (the first through the fold's
+// scratch marks, further ones chained).
+struct zpropindex {
+  std::unordered_map<const zfold*, std::vector<std::pair<zfoldjoint*, int>>> joints;
+  std::unordered_map<const zfoldjoint*, int32_t> states;
+  std::vector<int32_t> chain;  // per entry: the next entry of the same fold + 1
+  zfolddesign* const* designs;
+  int count;
+  uint32_t stamp;
+
+  const std::vector<std::pair<zfoldjoint*, int>>* jointsof(const zfold* f) const {
+    if (f->jointstamp != stamp) return nullptr;
+    auto found = joints.find(f);
+    return found == joints.end() ? nullptr : &found->second;
+  }
+  // The last joint of kind 4 or 5 that lists the fold.
+  zfoldjoint* pairjointof(const zfold* f) const {
+    zfoldjoint* found = nullptr;
+    if (const auto* list = jointsof(f))
+      for (const auto& [joint, pos] : *list)
+        if (joint->kind == 4 || joint->kind == 5) found = joint;
+    return found;
+  }
+
+  zpropindex(zfolddesign* const* d, int n) : designs(d), count(n), stamp(nextstamp()) {
+    for (int k = 0; k < count; ++k)
+      for (zfoldjoint* j = designs[k]->joints; j != nullptr; j = j->next)
+        for (int i = 0; i < j->nfolds && i < kJointFolds; ++i) {
+          j->folds[i]->jointstamp = stamp;
+          auto& list = joints[j->folds[i]];
+          if (!list.empty() && list.back().first == j) list.back().second = i;
+          else list.emplace_back(j, i);
+        }
+  }
+  void noteentry(zfoldsolution* s, int32_t e) {
+    zfold* f = s->entries[e - 1].fold;
+    if (chain.size() < static_cast<size_t>(e)) chain.resize(static_cast<size_t>(e) + 64, 0);
+    chain[static_cast<size_t>(e - 1)] = 0;
+    if (f->stamp != stamp) {
+      f->stamp = stamp;
+      f->entry = e;
+      return;
+    }
+    int32_t k = f->entry;
+    while (chain[static_cast<size_t>(k - 1)] != 0) k = chain[static_cast<size_t>(k - 1)];
+    chain[static_cast<size_t>(k - 1)] = e;
+  }
+  int32_t findentry(const zfoldsolution* s, const zfold* f, const zfolddesign* design) const {
+    if (f->stamp != stamp) return 0;
+    for (int32_t k = f->entry; k != 0; k = chain[static_cast<size_t>(k - 1)])
+      if (s->entries[k - 1].design == design) return k;
+    return 0;
+  }
+  // The last listed design that holds the fold; with one design, the
+  // design its joints came from.
+  zfolddesign* owner(const zfold* fold) const {
+    if (count == 1) return designs[0];
+    zfolddesign* found = nullptr;
+    for (int k = 0; k < count; ++k)
+      for (const zfold* f = designs[k]->foldlist; f != nullptr; f = f->masterlink)
+        if (f == fold) {
+          found = designs[k];
+          break;
+        }
+    return found;
+  }
+};
+
+zjointstate* stateof(zfoldsolution* s, zpropindex* x, zfoldjoint* j, bool make) {
+  auto found = x->states.find(j);
+  if (found != x->states.end()) return &s->states[found->second];
+  if (!make) return nullptr;
+  indexcheck(s->nstates, s->capstates, "jointstate");
+  x->states[j] = s->nstates;
+  zjointstate& st = s->states[s->nstates++];
+  st = zjointstate{};
+  st.joint = j;
+  return &st;
+}
+
+void registerangleentry(zpropindex* x, int32_t entry, zfoldsolution* s) {
+  const auto* list = x->jointsof(s->entries[entry - 1].fold);
+  if (list == nullptr) return;
+  for (const auto& [joint, pos] : *list) stateof(s, x, joint, true)->slots[pos] = entry;
+}
+
+int32_t fetchangleentry(zpropindex* x, zfold* fold, zfoldsolution* s) {
+  zfolddesign* owner = x->owner(fold);
+  if (const int32_t known = x->findentry(s, fold, owner)) return known;
+  zlinkentry* link = owner != nullptr ? findlinkentry(owner, fold) : nullptr;
+  const int32_t e = addentry(s, fold, link != nullptr && link->design != nullptr ? link->design : owner, 0, fold->angle);
+  s->entries[e - 1].link = link;
+  x->noteentry(s, e);
+  registerangleentry(x, e, s);
+  return e;
+}
+
+int kindrank(const zfoldjoint* j) {
+  static const int table[9] = {9, 4, 5, 8, 7, 6, 0, 1, 2};
+  if (j->kind == 8 && j->variant != 0) return 3;
+  return j->kind >= 0 && j->kind <= 8 ? table[j->kind] : 0;
+}
+
+int jointstaterank(const zjointstate& st, const zfoldsolution* s) {
+  int known = 0;
+  for (int i = 0; i < st.joint->nfolds; ++i)
+    if (st.slots[i] != 0 && s->entries[st.slots[i] - 1].status != 0) ++known;
+  return 10 * kindrank(st.joint) + std::min(known, 9);
+}
+
+int16_t slotstatus(const zjointstate& st, const zfoldsolution* s, int i) {
+  return st.slots[i] == 0 ? 0 : s->entries[st.slots[i] - 1].status;
+}
+
+void solvesameangle(const zjointstate& st, const zfoldsolution* s, float* angles) {
+  const int n = st.joint->nfolds;
+  int source = -1, best = -1;
+  bool unknown = false;
+  for (int i = 0; i < n; ++i) {
+    angles[i] = s->entries[st.slots[i] - 1].angle;
+    const int16_t status = std::min<int16_t>(slotstatus(st, s, i), 2);
+    unknown = unknown || status == 0;
+    if (status > best) {
+      best = status;
+      source = i;
+    }
+  }
+  if (!unknown || source < 0) return;
+  for (int i = 0; i < n; ++i)
+    if (i != source && slotstatus(st, s, i) <= 2) angles[i] = angles[source];
+}
+
+void solvecross(const zjointstate& st, const zfoldsolution* s, float* angles) {
+  const int n = st.joint->nfolds;
+  for (int i = 0; i < n; ++i) angles[i] = s->entries[st.slots[i] - 1].angle;
+  bool set[4] = {false, false, false, false};
+  for (int i = 0; i < n && i < 4; ++i) {
+    if (slotstatus(st, s, i) == 0 || set[i]) continue;
+    const int partner = i ^ 1;
+    if (partner < n && !set[partner]) {
+      angles[partner] = angles[i];
+      set[partner] = true;
+      set[i] = true;
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+int solvegusset(zdoc_tag* doc, zfolddesign* design, const zjointstate& st, const zfoldsolution* s, float* angles) {
+  float a0 = s->entries[st.slots[0] - 1].angle;
+  int d = 0;
+  for (int i = 0; i < 3; ++i) d += slotstatus(st, s, i) != 0 ? 1 : 0;
+  if (d == 0 || d == 3) return 0;
+  float e;
+  const bool side = slotstatus(st, s, 1) != 0 || slotstatus(st, s, 2) != 0;
+  if (side) {
+    e = s->entries[st.slots[slotstatus(st, s, 2) != 0 ? 2 : 1] - 1].angle;
+    a0 = 2 * e - kPif;
+    if (a0 < -kPif) a0 += 2 * kPif;
+  } else {
+    e = a0 > 0 ? (a0 - kPif) / 2 + kPif : (a0 + kPif) / 2 - kPif;
+  }
+  zfoldjoint* j = st.joint;
+  if (j->folds[0]->selmark != 0) j->folds[1]->selmark = j->folds[2]->selmark = 1;
+  if (std::fabs(a0) < 3 && std::fabs(e) < 3) {
+    const bool clean = msgok();
+    const float g = bendfoldangle(doc, design, e, j->folds[1], j);
+    const float h = bendfoldangle(doc, design, e, j->folds[2], j);
+    if (clean && !msgok()) return 0;
+    if (side) {
+      a0 = g + h - kPif;
+      if (a0 < -kPif) a0 += 2 * kPif;
+      angles[0] = a0;
+      angles[1] = angles[2] = e;
+    } else {
+      angles[0] = a0;
+      angles[1] = j->folds[1]->angle = 2 * e - g;
+      angles[2] = j->folds[2]->angle = 2 * e - h;
+    }
+    return 1;
+  }
+  angles[0] = a0;
+  angles[1] = angles[2] = e;
+  return 1;
+}
+
+void limitbentslot(zfold* const* folds, const float* widths, float* slot) {
+  int k = -1;
+  float least = 1000.0f;
+  for (int i = 0; i < 4; ++i)
+    if (folds[i]->shape == 2 && std::fabs(slot[i]) < least) {
+      least = std::fabs(slot[i]);
+      k = i;
+    }
+  if (k < 0 || least >= 0.78539807f) return;
+  const float clamped = slot[k] < 0 ? -0.78539807f : 0.78539807f;
+  float w[4], out[3];
+  for (int i = 0; i < 4; ++i) w[i] = widths[(k + i) % 4];
+  solvequadlinkage(clamped, w, out);
+  slot[k] = clamped;
+  for (int i = 1; i < 4; ++i) slot[(k + i) % 4] = out[i - 1];
+}
+
+// An angle in a four-fold frame's convention and back: 0 as it is, 1
+// negated, 2 turned by pi, 3 pi minus it; whole turns removed.
+float byconvention(float a, int convention) {
+  switch (convention) {
+    case 1: a = -a; break;
+    case 2: a = a + kPif; break;
+    case 3: a = kPif - a; break;
+    default: return a;
+  }
+  a -= std::trunc(a / (2 * kPif)) * 2 * kPif;
+  if (!(a > -kPif)) a += 2 * kPif;
+  if (a > kPif) a -= 2 * kPif;
+  return a;
+}
+
+// The slots of a tube of one design laid out in order around the joint:
+// reference points, directions, panel widths and angle conventions.
+struct zframeslot {
+  zfold* fold;
+  zfoldface* face;
+  float ref[2];
+  float dir[2];
+  float width;
+  int convention;
+};
+
+void orientframe(zframeslot* sl) {
+  int c = 0;
+  for (int a = 0; a < 4; ++a) {
+    const zfold* p = sl[a].fold;
+    const zfold* q = sl[(a + 1) % 4].fold;
+    zfoldface* shared = nullptr;
+    if (p->firstface != nullptr && (p->firstface == q->firstface || p->firstface == q->secondface)) shared = p->firstface;
+    else if (p->secondface != nullptr && (p->secondface == q->firstface || p->secondface == q->secondface))
+      shared = p->secondface;
+    if (shared == nullptr) continue;
+    int b = -1;
+    for (int k = 0; k < 4; ++k)
+      if (sl[k].face == shared) b = k;
+    if (b >= 0) c = ((b - a) % 4 + 4) % 4;
+  }
+  const float* d0 = sl[0].fold->direction;
+  bool flag[4];
+  for (int i = 0; i < 4; ++i) {
+    zfoldface* face = sl[(i + c) % 4].face;
+    flag[i] = false;
+    if (face == nullptr || face->outlineitems == nullptr) continue;
+    auto side = [&](const zfold* f) {
+      const zcoord_tag m{f->middle[0], f->middle[1]};
+      const zitem* near = nearestitem(face->outlineitems, m, nullptr, nullptr);
+      if (near == nullptr || near->type != ITEM_LINE) return 0.0f;
+      const float a = iatang_impl(&static_cast<const zlineitem*>(near)->geom);
+      return std::cos(a) * d0[0] + std::sin(a) * d0[1];
+    };
+    flag[i] = (side(sl[i].fold) > 0) == (side(sl[(i + 1) % 4].fold) > 0);
+  }
+  int e = 0;
+  for (int i = 0; i < 4; ++i)
+    if (flag[i] && !flag[(i + 1) % 4]) e = i;
+  sl[e].convention = 0;
+  sl[(e + 1) % 4].convention = 3;
+  sl[(e + 2) % 4].convention = 1;
+  sl[(e + 3) % 4].convention = flag[(e + 2) % 4] ? 2 : 3;
+}
+
+void buildframe(const zpropindex* x, zfoldjoint* j, int start, zframeslot* sl) {
+  for (int i = 0; i < 4; ++i) {
+    const int t = (start + i) % 4;
+    zframeslot& f = sl[i];
+    f.fold = j->folds[t];
+    f.face = j->faces[t];
+    f.ref[0] = f.fold->middle[0];
+    f.ref[1] = f.fold->middle[1];
+    if (zfoldjoint* pair = x->pairjointof(f.fold)) {
+      float sx = 0, sy = 0;
+      for (int k = 0; k < pair->nfolds; ++k) {
+        sx += pair->folds[k]->middle[0];
+        sy += pair->folds[k]->middle[1];
+      }
+      if (pair->nfolds > 0) {
+        f.ref[0] = sx / static_cast<float>(pair->nfolds);
+        f.ref[1] = sy / static_cast<float>(pair->nfolds);
+      }
+    }
+    const float dx = f.fold->end[0] - f.fold->start[0], dy = f.fold->end[1] - f.fold->start[1];
+    const float l = std::hypot(dx, dy);
+    f.dir[0] = l >= 0.005f ? dx / l : 0;
+    f.dir[1] = l >= 0.005f ? dy / l : 0;
+    f.width = 0;
+    f.convention = 0;
+  }
+  for (int step = 1; step <= 4; ++step) {
+    zframeslot& prev = sl[step - 1];
+    const zframeslot& cur = sl[step % 4];
+    float d[2] = {cur.dir[0], cur.dir[1]};
+    if (step < 4 && d[0] * prev.dir[0] + d[1] * prev.dir[1] < 0) {
+      sl[step].dir[0] = d[0] = -d[0];
+      sl[step].dir[1] = d[1] = -d[1];
+    } else if (step == 4 && d[0] * prev.dir[0] + d[1] * prev.dir[1] < 0) {
+      d[0] = -d[0];
+      d[1] = -d[1];
+    }
+    float m[2] = {prev.dir[0] + d[0], prev.dir[1] + d[1]};
+    const float ml = std::hypot(m[0], m[1]);
+    if (ml >= 1e-6f) {
+      m[0] /= ml;
+      m[1] /= ml;
+    }
+    const float sx = cur.ref[0] - prev.ref[0], sy = cur.ref[1] - prev.ref[1];
+    prev.width = std::fabs(sx * m[1] - sy * m[0]);
+  }
+  orientframe(sl);
+}
+
+int solvetube(zdoc_tag* doc, zfolddesign* design, const zpropindex* x, int mode, const zjointstate& st,
+              const zfoldsolution* s, float* angles) {
+  zfoldjoint* j = st.joint;
+  if (j->kind == 2) return closetubejoint(doc, j, angles);
+  int start = 0, best = 0;
+  for (int i = 0; i < 4; ++i) {
+    const int status = std::min<int>(slotstatus(st, s, i), 2);
+    if (status > best) {
+      best = status;
+      start = i;
+    }
+  }
+  zframeslot frame[4];
+  buildframe(x, j, start, frame);
+  zfold* folds[4];
+  float slot[4], w[4];
+  for (int i = 0; i < 4; ++i) {
+    folds[i] = frame[i].fold;
+    w[i] = frame[i].width;
+    slot[i] = s->entries[st.slots[(start + i) % 4] - 1].angle;
+    zfoldjoint* pair = x->pairjointof(folds[i]);
+    // Two folds acting as one turn by their combined angle.
+    if (pair != nullptr && pair->kind == 4)
+      slot[i] = slot[i] > 0 ? 2 * (slot[i] - kPif) + kPif : 2 * (slot[i] + kPif) - kPif;
+    slot[i] = byconvention(slot[i], frame[i].convention);
+  }
+  int partner = -1;
+  if (mode == 1) {
+    const float d13 = std::fabs(w[1] - w[3]), d02 = std::fabs(w[2] - w[0]);
+    const bool one = d13 < d02;
+    const float dmin = one ? d13 : d02, sum = one ? w[1] + w[3] : w[0] + w[2];
+    slot[0] = 1.5707964f;
+    if (dmin <= 2 * design->caliper() + 0.02f * sum) partner = one ? 1 : 3;
+  }
+  float out[3];
+  solvequadlinkage(slot[0], w, out);
+  for (int i = 1; i < 4; ++i) slot[i] = out[i - 1];
+  limitbentslot(folds, w, slot);
+  if (partner >= 0) {
+    slot[0] = (slot[0] + slot[partner]) / 2;
+    solvequadlinkage(slot[0], w, out);
+    for (int i = 1; i < 4; ++i) slot[i] = out[i - 1];
+  }
+  for (int i = 0; i < 4; ++i) {
+    float a = byconvention(slot[i], frame[i].convention);
+    zfoldjoint* pair = x->pairjointof(folds[i]);
+    if (pair != nullptr && pair->kind != 5) a = halveangle(a);
+    angles[(start + i) % 4] = a;
+  }
+  return 1;
+}
+
+}  // namespace
+
+void syncpairjoint(zfoldjoint* joint, zfold* fold) {
+  if (joint->kind == 4 && joint->nfolds >= 2) {
+    for (int i = 0; i < 2; ++i)
+      if (joint->folds[i] != fold) {
+        joint->folds[i]->angle = fold->angle;
+        joint->folds[i]->angle2 = fold->angle2;
+        joint->folds[i]->value3 = fold->value3;
+      }
+  } else if (joint->kind == 5 && joint->nfolds >= 3) {
+    if (joint->folds[0] == fold) {
+      joint->folds[1]->angle = joint->folds[2]->angle = halveangle(fold->angle);
+    } else {
+      const float a = fold->angle;
+      joint->folds[0]->angle = a > 0 ? 2 * (a - kPif) + kPif : 2 * (a + kPif) - kPif;
+      joint->folds[1]->angle = joint->folds[2]->angle = a;
+    }
+  }
+}
+
+void solvequadlinkage(float theta, const float widths[4], float out[3]) {
+  // The triangle sums are taken in double so that a right angle comes out
+  // right to the float's last digit.
+  const double l0 = widths[0], l1 = widths[1], l2 = widths[2], l3 = widths[3], t = theta;
+  const double d2 = (l0 * std::sin(t)) * (l0 * std::sin(t)) + (l3 - l0 * std::cos(t)) * (l3 - l0 * std::cos(t));
+  const double e = std::sqrt(d2);
+  if (!(e >= 0.01)) {
+    out[0] = out[1] = out[2] = 1.5707964f;
+    return;
+  }
+  auto acs = [](double num, double den) {
+    const double c = den != 0.0 ? num / den : 1.0;
+    if (!(c > -1.0)) return 3.14159265358979323846;
+    if (c >= 1.0) return 0.0;
+    return std::acos(c);
+  };
+  const double a4 = acs(l2 * l2 + d2 - l1 * l1, 2 * l2 * e);
+  const double a3 = acs(l1 * l1 + d2 - l2 * l2, 2 * l1 * e);
+  const double a2 = acs(l3 * l3 + d2 - l0 * l0, 2 * l3 * e);
+  const double a1 = acs(l0 * l0 + d2 - l3 * l3, 2 * l0 * e);
+  out[0] = static_cast<float>(a1 + a3);
+  out[1] = static_cast<float>(3.14159265358979323846 - a4 - a3);
+  out[2] = static_cast<float>(a2 + a4);
+  if (theta < 0)
+    for (int i = 0; i < 3; ++i) out[i] = -out[i];
+}
+
+void freefoldsolution(zfoldsolution* s) {
+  std::free(s->states);
+  std::free(s->entries);
+  *s = zfoldsolution{};
+}
+
+int propagatefoldangles(zdoc_tag* doc, int mode, float degrees, zfoldsolution* s) {
+  const float radians = degrees * kDegree;
+  freefoldsolution(s);
+  if (doc == nullptr || doc->foldmodel == nullptr) return 0;
+  z3dstate* state = doc->foldmodel;
+  zfolddesign* designs[kMaxDesigns];
+  int count = 0;
+  for (zselnode3d* g = state->foldselection; g != nullptr; g = g->next) {
+    if (g->design == nullptr) continue;
+    for (zfold* f = g->design->foldlist; f != nullptr; f = f->masterlink) f->selmark = 0;
+  }
+  // One pass over the selection marks the folds, lists the designs and
+  // takes each selected fold's entry.
+  zfolddesign* lastdesign = nullptr;
+  for (zselnode3d* g = state->foldselection; g != nullptr; g = g->next) {
+    for (zselnode3d* n = g; n != nullptr; n = n->chain) {
+      zfold* f = n->fold;
+      if (f == nullptr) continue;
+      f->selmark = 1;
+      float a = radians;
+      if (f->reversedangle != 0) a = radians == 0.0f ? -1e-7f : -radians;
+      zlinkentry* link = g->design != nullptr && g->design->links != nullptr ? findlinkentry(g->design, f) : nullptr;
+      const int32_t e = addentry(s, f, link != nullptr && link->design != nullptr ? link->design : g->design, 1, a);
+      s->entries[e - 1].link = link;
+      lastdesign = g->design;
+    }
+    bool listed = false;
+    for (int i = 0; i < count; ++i) listed = listed || designs[i] == g->design;
+    if (!listed && g->design != nullptr && count < kMaxDesigns) designs[count++] = g->design;
+  }
+  const int selected = s->nentries;
+  count = collectlinkeddesigns(designs, count, false, kMaxDesigns);
+  int joints = 0;
+  for (int i = 0; i < count; ++i)
+    for (const zfoldjoint* j = designs[i]->joints; j != nullptr; j = j->next) ++joints;
+  if (count == 0 || joints == 0) {
+    freefoldsolution(s);
+    return 0;
+  }
+  s->capstates = joints + 2;
+  s->states = static_cast<zjointstate*>(std::calloc(static_cast<size_t>(s->capstates), sizeof(zjointstate)));
+  limitcheck(s->states != nullptr, "getfolda");
+  // Room for an entry per fold of the designs reached; a fold named by a
+  // link entry can take a second one, and the array grows for it.
+  int folds = 0;
+  for (int i = 0; i < count; ++i) folds += designs[i]->nfolds;
+  if (folds > s->capentries) {
+    void* p = std::realloc(s->entries, sizeof(zfoldangleentry) * static_cast<size_t>(folds));
+    limitcheck(p != nullptr, "getfolda");
+    s->entries = static_cast<zfoldangleentry*>(p);
+    s->capentries = folds;
+  }
+  for (int i = 0; i < s->nentries; ++i) markmoved(s->entries[i].fold);
+  // Of several selected folds at one joint only the first drives it.
+  zpropindex index(designs, count);
+  int kept = 0;
+  for (int i = 0; i < s->nentries; ++i) {
+    const zfold* f = s->entries[i].fold;
+    bool taken = false;
+    if (const auto* joints = index.jointsof(f))
+      for (const auto& [joint, pos] : *joints)
+        taken = taken || (joint->kind != 3 && index.states.count(joint) != 0);
+    if (taken) continue;
+    s->entries[kept] = s->entries[i];
+    ++kept;
+    index.noteentry(s, kept);
+    registerangleentry(&index, kept, s);
+  }
+  s->nentries = kept;
+  bool haseight = false;
+  for (int k = 0; k < s->nstates; ++k) haseight = haseight || s->states[k].joint->kind == 8;
+  if (selected == 1 && s->nentries == 1) {
+    // A single fold at a four-fold joint goes no further than the joint can.
+    for (int k = 0; k < s->nstates; ++k) {
+      zfoldjoint* j = s->states[k].joint;
+      if ((j->kind != 6 && j->kind != 7) || j->nfolds != 4) continue;
+      for (int i = 0; i < 4; ++i)
+        if (s->states[k].slots[i] == 0) {
+          markmoved(j->folds[i]);
+          const int32_t e = fetchangleentry(&index, j->folds[i], s);
+          s->states[k].slots[i] = e;
+        }
+      float angle = s->entries[0].angle, angles[4];
+      limitfourfoldangle(doc, s->states[k], s, s->entries[0].fold, &angle, angles);
+    }
+  }
+  // The joint states by rank: a state is evaluated again when an entry of
+  // its slots changes; one found without a given or changed slot is done.
+  std::priority_queue<std::pair<int, int>> queue;
+  std::vector<int> pushed;
+  auto evaluate = [&](int k) {
+    zjointstate& st = s->states[k];
+    if (st.done != 0) return;
+    bool live = false;
+    for (int i = 0; i < st.joint->nfolds && !live; ++i) {
+      const int16_t status = slotstatus(st, s, i);
+      live = status == 1 || status == 3;
+    }
+    if (!live) {
+      st.done = 1;
+      return;
+    }
+    const int rank = jointstaterank(st, s);
+    if (static_cast<int>(pushed.size()) <= k) pushed.resize(static_cast<size_t>(k) + 1, -1);
+    if (pushed[static_cast<size_t>(k)] == rank) return;
+    pushed[static_cast<size_t>(k)] = rank;
+    queue.emplace(rank, -k);
+  };
+  auto touch = [&](const zfold* fold) {
+    const auto* joints = index.jointsof(fold);
+    if (joints == nullptr) return;
+    for (const auto& [joint, pos] : *joints) {
+      auto st = index.states.find(joint);
+      if (st != index.states.end()) evaluate(st->second);
+    }
+  };
+  for (int k = 0; k < s->nstates; ++k) evaluate(k);
+  for (int guard = 0;; ++guard) {
+    limitcheck(guard <= s->nstates + 1, "propagate");
+    int chosen = -1;
+    while (!queue.empty() && chosen < 0) {
+      const auto [rank, negk] = queue.top();
+      queue.pop();
+      const int k = -negk;
+      if (s->states[k].done == 0 && pushed[static_cast<size_t>(k)] == rank) chosen = k;
+    }
+    if (chosen < 0) return 1;
+    s->states[chosen].done = 1;
+    const int32_t before = s->nstates;
+    zfoldjoint* j = s->states[chosen].joint;
+    const int n = j->nfolds;
+    for (int i = 0; i < n; ++i)
+      if (s->states[chosen].slots[i] == 0) {
+        markmoved(j->folds[i]);
+        const int32_t e = fetchangleentry(&index, j->folds[i], s);
+        s->states[chosen].slots[i] = e;
+      }
+    for (int32_t k = before; k < s->nstates; ++k) evaluate(k);
+    zjointstate& st = s->states[chosen];
+    if (j->kind == 5) {
+      int given = 0;
+      for (int i = 0; i < 3; ++i) given += slotstatus(st, s, i) == 1 ? 1 : 0;
+      if (given == 3) {
+        s->entries[st.slots[1] - 1].status = s->entries[st.slots[2] - 1].status = 0;
+        touch(j->folds[1]);
+        touch(j->folds[2]);
+      }
+    }
+    if (j->kind == 8) {
+      int known = 0;
+      for (int i = 0; i < n; ++i) known += slotstatus(st, s, i) != 0 ? 1 : 0;
+      for (int i = n - 1; i >= 0 && known > 2; --i)
+        if (slotstatus(st, s, i) == 1) {
+          s->entries[st.slots[i] - 1].status = 0;
+          touch(j->folds[i]);
+          --known;
+        }
+    }
+    int unknown = 0, firstknown = -1, secondknown = -1;
+    for (int i = 0; i < n; ++i) {
+      if (slotstatus(st, s, i) == 0) ++unknown;
+      else if (firstknown < 0) firstknown = i;
+      else if (secondknown < 0) secondknown = i;
+    }
+    if (unknown == 0) continue;
+    float angles[kJointFolds] = {};
+    int r = 0, start = 0;
+    // Joints of folds at one point need their own number of folds.
+    if (((j->kind == 6 || j->kind == 7 || j->kind == 1 || j->kind == 2 || j->kind == 3) && n != 4) ||
+        (j->kind == 8 && n != 5) || (j->kind == 5 && n != 3) || (j->kind == 4 && n != 2))
+      return 2;
+    switch (j->kind) {
+      case 0: solvesameangle(st, s, angles); r = 1; break;
+      case 3:
+      case 4: solvecross(st, s, angles); r = 1; break;
+      case 1:
+      case 2: r = solvetube(doc, designs[0], &index, mode, st, s, angles); break;
+      case 5: r = solvegusset(doc, lastdesign, st, s, angles); break;
+      case 6:
+      case 7:
+        r = solvefourfoldjoint(doc, j->kind, st, s, angles);
+        // Beside a five-fold joint a four-fold one that fails is left alone.
+        if (r != 1 && haseight) continue;
+        break;
+      case 8: {
+        const int a = firstknown;
+        int b = secondknown;
+        if (b < 0) b = a == 0 ? (j->variant == 2 ? 4 : 1) : 0;
+        const int gap = std::abs(b - a);
+        if (gap == 1 || gap == 4) {
+          start = (a + 1) % 5 == b ? a : b;
+          r = solvefivefoldadjacent(st, s, start, angles);
+        } else {
+          start = (a + 2) % 5 == b ? a : b;
+          r = solvefivefoldapart(st, s, start, angles);
+        }
+        break;
+      }
+      default:
+        r = 0;
+        break;
+    }
+    if (r != 1) return 2;
+    for (int m = 0; m < n; ++m) {
+      zfoldangleentry& e = s->entries[st.slots[(start + m) % n] - 1];
+      if (e.status == 3 && mode != 1) continue;
+      if (!std::isfinite(angles[m])) return 2;
+      const bool changed = mode == 1 || std::fabs(angles[m] - e.fold->angle) > 5e-5f;
+      e.angle = angles[m];
+      if (mode == 1 && e.design != nullptr)
+        if (zfoldjoint* pair = findfoldjoint(e.design, e.fold)) {
+          e.fold->angle = angles[m];
+          syncpairjoint(pair, e.fold);
+        }
+      e.status = changed ? 3 : 2;
+    }
+    for (int m = 0; m < n; ++m) touch(j->folds[m]);
+  }
+}
+
+// ---- the fold selection
+
+void clearfoldsel(zdoc_tag* doc) {
+  if (doc == nullptr || doc->foldmodel == nullptr) return;
+  freesellist(&doc->foldmodel->foldselection);
+}
+
+int togglefoldsel(zdoc_tag* doc, zfolddesign* design, zfold* fold) {
+  z3dstate* state = foldstate(doc);
+  fold->selmark = 1;
+  for (zselnode3d** g = &state->foldselection; *g != nullptr; g = &(*g)->next) {
+    if ((*g)->design != design) continue;
+    for (zselnode3d** n = g; *n != nullptr; n = &(*n)->chain) {
+      if ((*n)->fold != fold) continue;
+      zselnode3d* gone = *n;
+      if (n == g) {
+        zselnode3d* head = gone->chain;
+        if (head != nullptr) head->next = gone->next;
+        *g = head != nullptr ? head : gone->next;
+      } else {
+        *n = gone->chain;
+      }
+      gone->chain = nullptr;
+      gone->next = nullptr;
+      releaseselnode(&gone);
+      return 2;
+    }
+    zselnode3d** tail = g;
+    while (*tail != nullptr) tail = &(*tail)->chain;
+    zselnode3d* add = newselnode();
+    add->design = design;
+    add->fold = fold;
+    *tail = add;
+    return 1;
+  }
+  zselnode3d** tail = &state->foldselection;
+  while (*tail != nullptr) tail = &(*tail)->next;
+  zselnode3d* add = newselnode();
+  add->design = design;
+  add->fold = fold;
+  *tail = add;
+  return 1;
+}
+
+int selectfoldgroup(zdoc_tag* doc, zfolddesign* design, zfold* fold) {
+  if (fold->selmark != 0) return 0;
+  int r = 0;
+  if (fold->kind != 0 && fold->curvegroup != 0) {
+    zfold* master = nearestcurvefold(design, fold);
+    for (zfold* f = design->workingfolds; f != nullptr; f = f->working)
+      if (f->kind != 0 && f->selmark == 0 && nearestcurvefold(design, f) == master) r = togglefoldsel(doc, design, f);
+    return r;
+  }
+  if (zfoldjoint* j = findfoldjoint(design, fold)) {
+    for (int i = 0; i < j->nfolds; ++i)
+      if (j->folds[i]->selmark == 0) r = togglefoldsel(doc, design, j->folds[i]);
+    return r;
+  }
+  return togglefoldsel(doc, design, fold);
+}
+
+int selectfolds(zdoc_tag* doc, zfolddesign* design, zfold* fold, bool all) {
+  if (design == nullptr) return 0;
+  for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink) f->selmark = 0;
+  int r = 0;
+  if (all) {
+    for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink) {
+      if (f->order == 1 || f->excluded != 0) continue;
+      if (f->items != nullptr && static_cast<const zitemhdr*>(f->items)->typecode == 101) continue;
+      if (f->selmark == 0) r = togglefoldsel(doc, design, f);
+    }
+  } else if (fold != nullptr) {
+    r = selectfoldgroup(doc, design, fold);
+  }
+  for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink) f->selmark = 0;
+  return r;
+}
+
+void clearchangemarks(zfolddesign* design) {
+  for (zfoldface* g = design->facelist; g != nullptr; g = g->next) g->reached = 0;
+}
+
+void clearselchangemarks(zdoc_tag* doc) {
+  if (doc == nullptr || doc->foldmodel == nullptr) return;
+  for (zselnode3d* g = doc->foldmodel->foldselection; g != nullptr; g = g->next)
+    if (g->design != nullptr) clearchangemarks(g->design);
+}
+
+// ---- 3D undo of fold angles
+
+void open3dundo(zdoc_tag* doc) {
+  z3dstate* state = foldstate(doc);
+  z3dundostep* step = new z3dundostep;
+  step->state = 1;
+  step->next = state->undohead;
+  state->undohead = step;
+}
+
+void trim3dundo(zdoc_tag* doc) {
+  z3dstate* state = foldstate(doc);
+  int kept = 0;
+  for (z3dundostep** s = &state->undohead; *s != nullptr;) {
+    z3dundostep* step = *s;
+    if (step->angles.empty() || kept >= 10) {
+      *s = step->next;
+      delete step;
+      continue;
+    }
+    ++kept;
+    s = &step->next;
+  }
+}
+
+int undorecords3d(const zdoc_tag* doc) {
+  if (doc == nullptr || doc->foldmodel == nullptr) return 0;
+  int n = 0;
+  for (const z3dundostep* s = doc->foldmodel->undohead; s != nullptr; s = s->next) ++n;
+  return n;
+}
+
+void free3dundo(zdoc_tag* doc) {
+  if (doc != nullptr) free3dundosteps(doc->foldmodel);
+}
+
+void free3dundosteps(z3dstate* state) {
+  if (state == nullptr) return;
+  for (z3dundostep** list : {&state->undohead, &state->redohead})
+    while (*list != nullptr) {
+      z3dundostep* next = (*list)->next;
+      delete *list;
+      *list = next;
+    }
+}
+
+void notefoldangle(zdoc_tag* doc, zfolddesign* design, zfold* fold, float angle) {
+  z3dstate* state = foldstate(doc);
+  if ((state->recording == 1 || state->recording == 2) && state->undohead != nullptr)
+    state->undohead->angles.push_back({design, fold, fold->angle, fold->angle2, fold->value3});
+  if (fold->firstface != nullptr) releasefacenode(doc, design, fold->firstface);
+  if (fold->secondface != nullptr) releasefacenode(doc, design, fold->secondface);
+  fold->angle = angle;
+  fold->angle2 = fold->value3 = 0;
+}
+
+// ---- setting fold angles
+
+namespace {
+
+
+float userangle(const zfold* f, float radians) {
+  if (f->reversedangle == 0) return radians;
+  return radians == 0.0f ? -1e-7f : -radians;
+}
+
+bool curvedjointfold(const zfolddesign* d, const zfold* f) { return f->shape == 2 && findfoldjoint(d, f) != nullptr; }
+
+}  // namespace
+
+bool foldanglechanged(zdoc_tag* doc, float degrees) {
+  if (doc == nullptr || doc->foldmodel == nullptr) return false;
+  const float radians = degrees * kDegree;
+  for (zselnode3d* g = doc->foldmodel->foldselection; g != nullptr; g = g->next)
+    for (zselnode3d* n = g; n != nullptr; n = n->chain) {
+      const zfold* f = n->fold;
+      if (f == nullptr) continue;
+      const float v = userangle(f, radians);
+      if (std::fabs(f->angle - v) > 1e-5f || (std::fabs(v) < 1e-5f && std::fabs(f->angle - v) > 1e-7f)) return true;
+    }
+  return false;
+}
+
+void applyfoldangles(zdoc_tag* doc, zfoldsolution* s, int phase, float degrees) {
+  const float radians = degrees * kDegree;
+  z3dstate* state = foldstate(doc);
+  const bool note = phase != 3 && getcurview() != nullptr && state->undoopen == 0;
+  const uint32_t entered = nextstamp();
+  for (int i = 0; i < s->nentries; ++i)
+    if (s->entries[i].status > 0) s->entries[i].fold->stamp = entered;
+  for (zselnode3d* g = state->foldselection; g != nullptr; g = g->next)
+    for (zselnode3d* n = g; n != nullptr; n = n->chain) {
+      zfold* f = n->fold;
+      if (f == nullptr || f->stamp == entered) continue;
+      if (g->design != nullptr && curvedjointfold(g->design, f)) continue;
+      const float v = userangle(f, radians);
+      const bool changed = std::fabs(f->angle - v) > 1e-5f || std::fabs(f->value3) > 0.01f ||
+                           (std::fabs(v) < 1e-5f && std::fabs(f->angle - v) > 1e-7f);
+      if (note) notefoldangle(doc, g->design, f, v);
+      f->angle = v;
+      f->angle2 = f->value3 = 0;
+      if (changed) markmoved(f);
+    }
+  // Reference angles are kept only by joints of folds meeting at a point.
+  std::unordered_map<const zfolddesign*, bool> pointjoints;
+  for (int i = 0; i < s->nentries; ++i) {
+    zfoldangleentry& e = s->entries[i];
+    if (e.status <= 0) continue;
+    zfold* f = e.fold;
+    const bool changed = std::fabs(f->angle - e.angle) > 1e-5f || (std::fabs(e.angle) < 1e-5f && std::fabs(f->angle - e.angle) > 1e-7f);
+    if (note) {
+      const float keep2 = f->angle2, keep3 = f->value3;
+      notefoldangle(doc, e.design, f, e.angle);
+      f->angle2 = keep2;
+      f->value3 = keep3;
+    }
+    f->angle = e.angle;
+    if (changed) {
+      markmoved(f);
+      if (e.design == nullptr) continue;
+      auto known = pointjoints.find(e.design);
+      if (known == pointjoints.end()) {
+        bool any = false;
+        for (const zfoldjoint* j = e.design->joints; j != nullptr && !any; j = j->next) any = j->kind >= 6 && j->kind <= 8;
+        known = pointjoints.emplace(e.design, any).first;
+      }
+      if (known->second) recordjointangle(e.design, f);
+    }
+  }
+}
+
+void refreshafterangles(zdoc_tag* doc, int mode) {
+  (void)mode;
+  if (doc == nullptr || doc->foldmodel == nullptr) return;
+  for (zselnode3d* g = doc->foldmodel->foldselection; g != nullptr; g = g->next) {
+    zfolddesign* d = g->design;
+    if (d == nullptr) continue;
+    bool seen = false;
+    for (zselnode3d* h = doc->foldmodel->foldselection; h != g && !seen; h = h->next) seen = h->design == d;
+    if (seen) continue;
+    // Tree folds place the faces; loop folds follow from the joints.
+    for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink)
+      if (f->excluded != 1 && f->order == 0 && f->firstface != nullptr && f->secondface != nullptr) calcft(doc, d, f, false);
+  }
+}
+
+namespace {
+
+// A limit exceeded inside a fold operation is logged under the operation's
+// name; the operation fails and the program goes on.
+void writelimitentry(const char* opname, uint32_t line, const char* debugmessage) {
+  zexceptionreport report;
+  initexceptionreport(&report);
+  setexceptionreport(&report, opname, line, kRangeFaultCode, nullptr, nullptr);
+  walkstack(&report, 1);
+  writecrashreport(&report, debugmessage);
+}
+
+}  // namespace
+
+void iSetFoldAngle_impl(zdoc_tag* doc, int kind, float value) {
+  zguardscope scope("iSetFoldAngle", __LINE__);
+  try {
+    setfoldangles(doc, kind, value);
+  } catch (const zrangefault&) {
+    writelimitentry("iSetFoldAngle", __LINE__, nullptr);
+    setmsg("FOLDLM");
+  }
+}
+
+void setfoldangles(zdoc_tag* doc, int kind, float value) {
+  if (doc == nullptr || doc->foldmodel == nullptr) return;
+  if (!std::isfinite(value) || std::fabs(value) > 1e6f) {
+    setmsg("BADANG");
+    return;
+  }
+  z3dstate* state = doc->foldmodel;
+  clearselchangemarks(doc);
+  if (state->foldselection == nullptr) return;
+  if (kind != 2 && !foldanglechanged(doc, value)) return;
+  zfoldsolution solution{};
+  adjustclosureselection(doc);
+  if (!setclosureangles(doc, value) && propagatefoldangles(doc, 0, value, &solution) == 2) {
+    freefoldsolution(&solution);
+    if (msgok()) setmsg("FOLDJT");
+    return;
+  }
+  zview_tag* view = getcurview();
+  if (view != nullptr && state->undoopen == 0) open3dundo(doc);
+  applyfoldangles(doc, &solution, kind, value);
+  refreshafterangles(doc, 1);
+  freefoldsolution(&solution);
+  if (view != nullptr) {
+    if (kind == 1) state->undoopen = 1;
+    else trim3dundo(doc);
+    if (kind == 2 && state->shadowmode != 0) iClearShadow_impl(doc);
+    state->dragfield = 0;
+  }
+}
+
+bool guardedbaseface(zdoc_tag* doc, zfolddesign* design, zfoldface* face, int mode) {
+  zguardscope scope("isetbaseface", __LINE__);
+  try {
+    makebaseface(doc, design, face, mode);
+    return true;
+  } catch (const zrangefault&) {
+    writelimitentry("isetbaseface", __LINE__, "Trying to set the base face");
+  }
+  return false;
+}

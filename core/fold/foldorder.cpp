@@ -1,0 +1,1627 @@
+#include "core/fold/foldorder.h"
+
+#include <cmath>
+#include <unordered_map>
+#include <vector>
+
+#include "core/fold/closures.h"
+#include "core/fold/foldpool.h"
+#include "core/fold/foldrecords.h"
+#include "core/fold/rangefault.h"
+#include "core/geom/chainpos.h"
+#include "core/geom/itemends.h"
+#include "core/geom/primitives.h"
+#include "core/geom/projections.h"
+#include "core/model/itemextent.h"
+#include "core/model/itemlist.h"
+#include "core/mfg/loops.h"
+#include "core/model/item.h"
+
+namespace {
+
+zpool3d<zfoldjoint, &zfoldjoint::next> gjoints;
+
+constexpr float kPif = 3.14159265f;
+constexpr int kFaceFolds = 50;
+
+bool same(const float* a, const float* b) { return std::fabs(a[0] - b[0]) <= 0.005f && std::fabs(a[1] - b[1]) <= 0.005f; }
+
+float pointdist(const float* a, const float* b) {
+  const float dx = std::fabs(a[0] - b[0]), dy = std::fabs(a[1] - b[1]);
+  if (dy <= (dx + 0.005f) * 1e-6f) return dx;
+  if (dx <= (dy + 0.005f) * 1e-6f) return dy;
+  return std::sqrt(dx * dx + dy * dy);
+}
+
+// Distance of a point from the straight fold line through the fold's ends.
+float linedist(const zfold* f, const float* p) {
+  const float dx = f->end[0] - f->start[0], dy = f->end[1] - f->start[1];
+  const float l = std::sqrt(dx * dx + dy * dy);
+  if (l < 1e-6f) return pointdist(f->start, p);
+  return std::fabs(dx * (p[1] - f->start[1]) - dy * (p[0] - f->start[0])) / l;
+}
+
+bool hasface(const zfold* f, const zfoldface* face) { return face != nullptr && (f->firstface == face || f->secondface == face); }
+
+zfoldface* otherface(const zfolddesign* d, const zfold* f, const zfoldface* face) {
+  zfoldface *a = nullptr, *b = nullptr;
+  jointfaces(d, f, &a, &b);
+  return a == face ? b : a;
+}
+
+bool inlist(zfold* const* list, int n, const zfold* f) {
+  for (int i = 0; i < n; ++i)
+    if (list[i] == f) return true;
+  return false;
+}
+
+bool isflat(float a) { return std::fabs(std::fabs(a) - kPif) < 1e-5f; }
+
+int kindpriority(const zfoldjoint* j, const zfold* f) {
+  static const int table[9] = {9, 4, 5, 8, 7, 6, 0, 1, 2};
+  if (j->kind < 0 || j->kind > 8) return -1;
+  if (j->kind == 5 && j->nfolds > 0 && j->folds[0] != f) return 7;
+  return table[j->kind];
+}
+
+}  // namespace
+
+// ---- joint records
+
+zfoldjoint* newjoint(zfolddesign* design, zfolddesign* partner, int kind, zfold* const* folds, zfoldface* const* faces,
+                     int count, int rotation) {
+  limitcheck(count > 0 && count <= kJointFaces, "newjoint");
+  zfoldjoint* j = gjoints.take();
+  j->kind = kind;
+  j->partner = partner;
+  j->nfolds = count;
+  j->nfaces = count;
+  for (int i = 0; i < count; ++i) {
+    const int k = ((rotation + i) % count + count) % count;
+    j->folds[k] = folds[i];
+    j->faces[k] = faces[i];
+  }
+  zfoldjoint** slot = &design->joints;
+  while (*slot != nullptr) slot = &(*slot)->next;
+  *slot = j;
+  return j;
+}
+
+void freejoint(zfoldjoint* joint) { gjoints.give(joint); }
+
+void freejointlist(zfolddesign* design) {
+  zfoldjoint* j = design->joints;
+  design->joints = nullptr;
+  while (j != nullptr) {
+    zfoldjoint* next = j->next;
+    gjoints.give(j);
+    j = next;
+  }
+}
+
+void unlinkjoint(zfolddesign* design, zfoldjoint* joint) {
+  for (zfoldjoint** s = &design->joints; *s != nullptr; s = &(*s)->next)
+    if (*s == joint) {
+      *s = joint->next;
+      joint->next = nullptr;
+      return;
+    }
+}
+
+int32_t livejoints() { return gjoints.live; }
+void drainjointpool() { gjoints.drain(); }
+
+bool jointhasfold(const zfoldjoint* joint, const zfold* fold) {
+  for (int i = 0; i < joint->nfolds && i < kJointFolds; ++i)
+    if (joint->folds[i] == fold) return true;
+  return false;
+}
+
+zfoldjoint* findfoldjoint(const zfolddesign* design, const zfold* fold) {
+  zfoldjoint* found = nullptr;
+  for (zfoldjoint* j = design->joints; j != nullptr; j = j->next)
+    if ((j->kind == 4 || j->kind == 5) && jointhasfold(j, fold)) found = j;
+  return found;
+}
+
+// ---- fold lines
+
+float foldlength(const zfold* fold) { return pointdist(fold->start, fold->end); }
+
+void setfoldline(zfold* f) {
+  f->middle[0] = (f->start[0] + f->end[0]) / 2;
+  f->middle[1] = (f->start[1] + f->end[1]) / 2;
+  const float dx = f->end[0] - f->start[0], dy = f->end[1] - f->start[1];
+  const float l = std::sqrt(dx * dx + dy * dy);
+  if (l >= 1e-6f && std::isfinite(l)) {
+    f->direction[0] = dx / l;
+    f->direction[1] = dy / l;
+  } else {
+    f->direction[0] = f->direction[1] = 0;
+  }
+}
+
+void reversefold(zfold* f) {
+  std::swap(f->firstface, f->secondface);
+  std::swap(f->face1, f->face2);
+  std::swap(f->sideitem[0], f->sideitem[1]);
+  std::swap(f->sideface[0], f->sideface[1]);
+  std::swap(f->start[0], f->end[0]);
+  std::swap(f->start[1], f->end[1]);
+  f->direction[0] = -f->direction[0];
+  f->direction[1] = -f->direction[1];
+}
+
+// ---- lists through the list link
+
+namespace {
+
+void appendfold(zfold** list, zfold* f) {
+  f->masterlink = nullptr;
+  while (*list != nullptr) list = &(*list)->masterlink;
+  *list = f;
+}
+
+void appendlist(zfold** list, zfold* more) {
+  while (*list != nullptr) list = &(*list)->masterlink;
+  *list = more;
+}
+
+void copytoworking(zfolddesign* d) {
+  int16_t n = 0;
+  for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink) {
+    f->working = f->masterlink;
+    limitcheck(n < INT16_MAX, "nfolds");
+    ++n;
+  }
+  d->workingfolds = d->foldlist;
+  d->nfolds = n;
+}
+
+}  // namespace
+
+bool movefold(zfold* fold, zfold** from, zfold** to) {
+  for (zfold** s = from; *s != nullptr; s = &(*s)->masterlink)
+    if (*s == fold) {
+      *s = fold->masterlink;
+      appendfold(to, fold);
+      return true;
+    }
+  return false;
+}
+
+void shortfoldslast(const zfolddesign* design, zfold** list) {
+  const float limit = 2 * design->caliper() + 3;
+  zfold* longs = nullptr;
+  zfold* shorts = nullptr;
+  zfold** lt = &longs;
+  zfold** st = &shorts;
+  for (zfold* f = *list; f != nullptr;) {
+    zfold* next = f->masterlink;
+    f->masterlink = nullptr;
+    if (foldlength(f) < limit) {
+      *st = f;
+      st = &f->masterlink;
+    } else {
+      *lt = f;
+      lt = &f->masterlink;
+    }
+    f = next;
+  }
+  *lt = shorts;
+  *list = longs;
+}
+
+int jointpriority(const zfolddesign* design, const zfold* fold) {
+  int best = -1;
+  for (const zfoldjoint* j = design->joints; j != nullptr; j = j->next)
+    if (jointhasfold(j, fold)) best = std::max(best, kindpriority(j, fold));
+  return best;
+}
+
+void sortbyjointpriority(const zfolddesign* design, zfold** list) {
+  if (design->joints == nullptr || *list == nullptr || (*list)->masterlink == nullptr) return;
+  bool swapped = true;
+  while (swapped) {
+    swapped = false;
+    for (zfold** s = list; *s != nullptr && (*s)->masterlink != nullptr; s = &(*s)->masterlink) {
+      zfold* a = *s;
+      zfold* b = a->masterlink;
+      if (jointpriority(design, b) > jointpriority(design, a)) {
+        a->masterlink = b->masterlink;
+        b->masterlink = a;
+        *s = b;
+        swapped = true;
+      }
+    }
+  }
+}
+
+zfold* takeedgefolds(zfolddesign* design) {
+  zfold* edges = nullptr;
+  for (zfold** s = &design->foldlist; *s != nullptr;) {
+    zfold* f = *s;
+    const bool one = (f->firstface == nullptr) != (f->secondface == nullptr);
+    if (!one || !(std::fabs(f->bendradius) > 1e-5f)) {
+      s = &f->masterlink;
+      continue;
+    }
+    *s = f->masterlink;
+    if (f->firstface == nullptr) {
+      std::swap(f->start[0], f->end[0]);
+      std::swap(f->start[1], f->end[1]);
+      f->direction[0] = -f->direction[0];
+      f->direction[1] = -f->direction[1];
+      f->angle2 = -f->angle2;
+      reverseitemlist(&f->items);
+      reverseitemlist(&f->items2);
+      f->firstface = f->secondface;
+      f->secondface = nullptr;
+      std::swap(f->face1, f->face2);
+    }
+    appendfold(&edges, f);
+    design->hasedgefolds = 1;
+  }
+  return edges;
+}
+
+namespace {
+
+uint32_t walkstamp() {
+  static uint32_t stamp = 0x80000000u;
+  if (++stamp == 0) stamp = 0x80000000u;
+  return stamp;
+}
+
+// The folds of each face during one walk: those still in the fold list
+// (marked with the walk's pass number), in fold-list order, and those walked,
+// in walk order.
+struct zwalkindex {
+  zfolddesign* design;
+  uint32_t stamp;
+  std::unordered_map<const zfoldface*, std::vector<zfold*>> listed;
+  std::unordered_map<const zfoldface*, std::vector<zfold*>> walked;
+  zwalkindex* saved;
+  bool kindfour;
+  std::vector<zfold*> untaken;  // the fold list, held here during the walk
+  bool held = false;
+  void hold() {
+    for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink) untaken.push_back(f);
+    design->foldlist = nullptr;
+    held = true;
+  }
+  // The fold list again, without the folds the walk took.
+  void compact() {
+    if (!held) return;
+    held = false;
+    zfold** tail = &design->foldlist;
+    while (*tail != nullptr) tail = &(*tail)->masterlink;
+    for (zfold* f : untaken)
+      if (f->stamp == stamp) {
+        *tail = f;
+        tail = &f->masterlink;
+      }
+    *tail = nullptr;
+  }
+};
+zwalkindex* gwalk = nullptr;
+
+void addbyface(std::unordered_map<const zfoldface*, std::vector<zfold*>>& map, zfold* f) {
+  if (f->firstface != nullptr) map[f->firstface].push_back(f);
+  if (f->secondface != nullptr && f->secondface != f->firstface) map[f->secondface].push_back(f);
+}
+
+bool anykindfour(const zfolddesign* d) {
+  for (const zfoldjoint* j = d->joints; j != nullptr; j = j->next)
+    if (j->kind == 4) return true;
+  return false;
+}
+
+}  // namespace
+
+void takefacefolds(zfolddesign* design, int mode, zfoldface* face, zfold** list, zfold** queue) {
+  zfold* batch = nullptr;
+  if (gwalk != nullptr && gwalk->design == design && gwalk->held && list == &design->foldlist) {
+    // Taken folds leave the fold list when the walk ends.
+    zfold** tail = &batch;
+    auto found = gwalk->listed.find(face);
+    if (found != gwalk->listed.end())
+      for (zfold* f : found->second) {
+        if (f->stamp != gwalk->stamp || f->order != 0 || !hasface(f, face)) continue;
+        f->stamp = 0;
+        if (f->secondface == face && f->firstface != face) reversefold(f);
+        f->masterlink = nullptr;
+        *tail = f;
+        tail = &f->masterlink;
+      }
+    if (mode == 2) sortbyjointpriority(design, &batch);
+    appendlist(queue, batch);
+    shortfoldslast(design, queue);
+    return;
+  }
+  for (zfold** s = list; *s != nullptr;) {
+    zfold* f = *s;
+    if (f->order == 0 && hasface(f, face)) {
+      *s = f->masterlink;
+      if (f->secondface == face && f->firstface != face) reversefold(f);
+      appendfold(&batch, f);
+    } else {
+      s = &f->masterlink;
+    }
+  }
+  if (mode == 2) sortbyjointpriority(design, &batch);
+  appendlist(queue, batch);
+  shortfoldslast(design, queue);
+}
+
+void orderfolds(zdoc_tag* doc, zfolddesign* design, int mode, int check, zfold** queue) {
+  if (mode == 1 && check == 0 && design->nojoints == 0) check = 1;
+  zfold* done = nullptr;
+  zfold** donetail = &done;
+  int found = 0;
+  int guard = 0;
+  zwalkindex walk{design, walkstamp(), {}, {}, gwalk, anykindfour(design), {}, false};
+  for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink) {
+    f->stamp = walk.stamp;
+    addbyface(walk.listed, f);
+  }
+  walk.hold();
+  gwalk = &walk;
+  if (design->nojoints == 0 && check != 0 && doc != nullptr) prepareclosures(design);
+  // A limit exceeded on the way leaves every fold on the design's lists.
+  struct keep {
+    zfolddesign* d;
+    zfold** done;
+    zwalkindex* walk;
+    bool armed = true;
+    ~keep() {
+      walk->compact();
+      gwalk = walk->saved;
+      if (armed) appendlist(&d->orderedlist, *done);
+    }
+  } keeper{design, &done, &walk};
+  while (*queue != nullptr) {
+    // Every fold leaves the fold list once: the walk ends.
+    limitcheck(++guard < 10000000, "orderfolds");
+    zfold* f = *queue;
+    design->orderwalked = 1;
+    if (check != 0) {
+      if (f->firstface == nullptr || f->secondface == nullptr || f->savedorder == 1 || f->firstface == f->secondface) {
+        f->order = 1;
+      } else if (f->secondface->reached == 0) {
+        if (foldlength(f) < 1.5f) f->order = 1;
+      } else if (design->nojoints == 0) {
+        if (closurerole(design, f) >= 0) {
+          f->order = 2;
+        } else {
+          const int r = findloopjoints(design, f, &done);
+          f->order = static_cast<int16_t>(r + 1);
+          if (r == 1) ++found;
+        }
+      }
+    }
+    *queue = f->masterlink;
+    f->masterlink = nullptr;
+    *donetail = f;
+    donetail = &f->masterlink;
+    addbyface(walk.walked, f);
+    if (f->order == 0 && f->secondface != nullptr) {
+      f->secondface->reached = 1;
+      takefacefolds(design, check, f->secondface, &design->foldlist, queue);
+    }
+  }
+  walk.compact();
+  gwalk = walk.saved;
+  if (mode == 1 || mode == 2) {
+    mirroredcurvepairs(design);
+    if (found > 0) {
+      orderpointjoints(design);
+      settletubejoints(doc, design);
+      equaljointangles(design);
+    }
+    facepairjoints(design);
+    doublefoldjoints(design);
+  }
+  keeper.armed = false;
+  appendlist(&design->orderedlist, done);
+}
+
+namespace {
+
+// The rebuild of a design's fold data: its lines from their ends, the
+// folds whose ends meet dropped from the walk.
+void rebuildfolddata(zfolddesign* d) {
+  for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink) {
+    if (!std::isfinite(f->start[0]) || !std::isfinite(f->start[1]) || !std::isfinite(f->end[0]) ||
+        !std::isfinite(f->end[1]))
+      f->start[0] = f->start[1] = f->end[0] = f->end[1] = 0;
+    setfoldline(f);
+  }
+}
+
+void rebuildfromworking(zfolddesign* d) {
+  // The working order first; a fold the working list lost keeps its place
+  // after them rather than leaving the design.
+  const uint32_t mark = walkstamp();
+  std::vector<zfold*> order;
+  for (zfold* f = d->workingfolds; f != nullptr && order.size() < 1000000; f = f->working) {
+    if (f->stamp == mark) break;
+    f->stamp = mark;
+    order.push_back(f);
+  }
+  std::vector<zfold*> listed;
+  for (zfold* f = d->foldlist; f != nullptr; f = f->masterlink) listed.push_back(f);
+  const uint32_t inlist = walkstamp();
+  for (zfold* f : listed) f->jointstamp = inlist;
+  zfold* list = nullptr;
+  zfold** tail = &list;
+  for (zfold* f : order) {
+    if (f->jointstamp != inlist) continue;  // not one of the design's folds
+    *tail = f;
+    tail = &f->masterlink;
+  }
+  for (zfold* f : listed)
+    if (f->stamp != mark) {
+      *tail = f;
+      tail = &f->masterlink;
+    }
+  *tail = nullptr;
+  d->foldlist = list;
+}
+
+}  // namespace
+
+namespace {
+
+void orderbasefolds(zdoc_tag* doc, zfolddesign* design, zfoldface* face, int mode, zfold** edges, zfold** queue) {
+  if (design == nullptr) return;
+  for (zfoldface* g = design->facelist; g != nullptr; g = g->next) g->reached = 0;
+  if (face != nullptr) face->reached = 1;
+  design->basefacep = face;
+  if (mode == 2) {
+    rebuildfromworking(design);
+    rebuildfolddata(design);
+    copytoworking(design);
+  } else if (mode == 1) {
+    rebuildfolddata(design);
+    copytoworking(design);
+  }
+  if (mode == 1 || mode == 2) freejointlist(design);
+  *edges = takeedgefolds(design);
+  if (face != nullptr) takefacefolds(design, 0, face, &design->foldlist, queue);
+  if (*queue == nullptr) {
+    appendlist(&design->foldlist, *edges);
+    *edges = nullptr;
+    copytoworking(design);
+    return;
+  }
+  orderfolds(doc, design, mode, mode == 2 ? 1 : 0, queue);
+  appendlist(&design->orderedlist, design->foldlist);
+  design->foldlist = design->orderedlist;
+  design->orderedlist = nullptr;
+  appendlist(&design->foldlist, *edges);
+  *edges = nullptr;
+  if (mode == 1 || mode == 2) design->rebuilt = 1;
+  if (mode == 2 && design->joints != nullptr) {
+    for (zfoldface* g = design->facelist; g != nullptr; g = g->next) g->reached = 0;
+    face->reached = 1;
+    for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink) {
+      if (f->kind == 3 || f->kind == 4) f->order = f->savedorder = 0;
+      f->order = f->savedorder;
+    }
+    takefacefolds(design, 2, face, &design->foldlist, queue);
+    orderfolds(doc, design, 2, 2, queue);
+    appendlist(&design->orderedlist, design->foldlist);
+    design->foldlist = design->orderedlist;
+    design->orderedlist = nullptr;
+  }
+  copytoworking(design);
+}
+
+}  // namespace
+
+void makebaseface(zdoc_tag* doc, zfolddesign* design, zfoldface* face, int mode) {
+  if (design == nullptr) return;
+  zfold* edges = nullptr;
+  zfold* queue = nullptr;
+  try {
+    orderbasefolds(doc, design, face, mode, &edges, &queue);
+  } catch (const zrangefault&) {
+    // The folds go back to the fold list, walked ones first.
+    zfold* rest = design->foldlist;
+    design->foldlist = design->orderedlist;
+    design->orderedlist = nullptr;
+    appendlist(&design->foldlist, queue);
+    appendlist(&design->foldlist, rest);
+    appendlist(&design->foldlist, edges);
+    int16_t n = 0;
+    for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink, n = static_cast<int16_t>(n + 1)) f->working = f->masterlink;
+    design->workingfolds = design->foldlist;
+    design->nfolds = n;
+    throw;
+  }
+}
+
+// ---- the loop search
+
+void jointfaces(const zfolddesign* design, const zfold* fold, zfoldface** a, zfoldface** b) {
+  const zfoldjoint* four = nullptr;
+  for (const zfoldjoint* j = design->joints; j != nullptr; j = j->next)
+    if (j->kind == 4 && jointhasfold(j, fold)) four = j;
+  if (four != nullptr && four->nfaces >= 3) {
+    *a = four->faces[1];
+    *b = four->faces[2];
+    return;
+  }
+  // Without link entries a fold acts between its own two faces.
+  *a = fold->firstface;
+  *b = fold->secondface;
+}
+
+zfold* pairedfold(const zfolddesign* design, zfold* fold) {
+  zfold* other = fold;
+  for (const zfoldjoint* j = design->joints; j != nullptr; j = j->next)
+    if (j->kind == 4 && j->nfolds >= 2) {
+      if (j->folds[0] == fold) other = j->folds[1];
+      else if (j->folds[1] == fold) other = j->folds[0];
+    }
+  return other;
+}
+
+int facefolds(const zfolddesign* design, zfold* done, const zfoldface* face, const zfold* except, zfold** out) {
+  int n = 0;
+  if (gwalk != nullptr && gwalk->design == design && design->orderedlist == nullptr && !gwalk->kindfour) {
+    auto found = gwalk->walked.find(face);
+    if (found != gwalk->walked.end())
+      for (zfold* f : found->second) {
+        if (n >= kFaceFolds) break;
+        if (f != except && f->order != 1 && hasface(f, face)) out[n++] = f;
+      }
+    (void)done;
+    return n;
+  }
+  auto scan = [&](zfold* list) {
+    for (zfold* f = list; f != nullptr && n < kFaceFolds; f = f->masterlink) {
+      if (f == except || f->order == 1) continue;
+      bool touches = hasface(f, face);
+      if (!touches) {
+        zfold* p = pairedfold(design, f);
+        touches = p != f && hasface(p, face);
+      }
+      if (touches) out[n++] = f;
+    }
+  };
+  scan(design->orderedlist);
+  scan(done);
+  return n;
+}
+
+bool foldsclose(const zfold* a, const zfold* b, float t) {
+  if (a->kind > 0 && b->kind > 0) return true;
+  const zfold* s = a;
+  const zfold* l = b;
+  if (foldlength(a) > foldlength(b)) std::swap(s, l);
+  const float* mid = s->middle;
+  return linedist(l, s->start) < t && linedist(l, s->end) < t && linedist(l, mid) < t;
+}
+
+bool tiedbyjoints(zfolddesign* design, zfold* const* folds) {
+  if (design->joints == nullptr) return false;
+  for (zfold* f = design->workingfolds; f != nullptr; f = f->working) f->selmark = 10;
+  for (int i = 0; i < 4; ++i) folds[i]->selmark = 10;
+  int16_t label = 10;
+  for (;;) {
+    zfoldjoint* seed = nullptr;
+    for (zfoldjoint* j = design->joints; j != nullptr && seed == nullptr; j = j->next) {
+      bool ten = false, higher = false;
+      for (int i = 0; i < j->nfolds; ++i) {
+        ten = ten || j->folds[i]->selmark == 10;
+        higher = higher || j->folds[i]->selmark > 10;
+      }
+      if (ten && !higher) seed = j;
+    }
+    if (seed == nullptr) break;
+    limitcheck(label < INT16_MAX - 1, "tiedjoints");
+    ++label;
+    for (int i = 0; i < seed->nfolds; ++i)
+      if (seed->folds[i]->selmark == 10) seed->folds[i]->selmark = label;
+    bool changed = true;
+    while (changed) {
+      changed = false;
+      for (zfoldjoint* j = design->joints; j != nullptr; j = j->next) {
+        bool has = false;
+        for (int i = 0; i < j->nfolds; ++i) has = has || j->folds[i]->selmark == label;
+        if (!has) continue;
+        for (int i = 0; i < j->nfolds; ++i)
+          if (j->folds[i]->selmark == 10) {
+            j->folds[i]->selmark = label;
+            changed = true;
+          }
+      }
+    }
+  }
+  const bool tied = folds[0]->selmark != 10 && folds[0]->selmark == folds[1]->selmark &&
+                    folds[0]->selmark == folds[2]->selmark && folds[0]->selmark == folds[3]->selmark;
+  for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink) f->selmark = 0;
+  for (zfold* f = design->orderedlist; f != nullptr; f = f->masterlink) f->selmark = 0;
+  for (int i = 0; i < 4; ++i) folds[i]->selmark = 0;
+  return tied;
+}
+
+int pairjoint(zfolddesign* design, zfold* f, zfoldface* a, zfold* x, zfoldface* b) {
+  const float t = std::max(design->caliper(), 0.2f) + 0.005f;
+  if (!foldsclose(f, x, t)) return 0;
+  zfoldjoint* found = nullptr;
+  for (zfoldjoint* j = design->joints; j != nullptr; j = j->next)
+    if (j->nfaces == 2 && ((j->faces[0] == a && j->faces[1] == b) || (j->faces[0] == b && j->faces[1] == a))) found = j;
+  if (found == nullptr) {
+    zfold* folds[2] = {f, x};
+    zfoldface* faces[2] = {a, b};
+    newjoint(design, nullptr, 0, folds, faces, 2, 0);
+    return 1;
+  }
+  const bool hasf = jointhasfold(found, f), hasx = jointhasfold(found, x);
+  if (hasf && hasx) return 1;
+  zfold* add[2];
+  int n = 0;
+  if (!hasf) add[n++] = f;
+  if (!hasx) add[n++] = x;
+  if (found->nfolds + n > kJointFolds) return 0;
+  for (int i = 0; i < found->nfolds; ++i)
+    for (int k = 0; k < n; ++k)
+      if (!foldsclose(found->folds[i], add[k], t)) return 0;
+  for (int k = 0; k < n; ++k) found->folds[found->nfolds++] = add[k];
+  return 1;
+}
+
+namespace {
+
+bool sameends(const zfold* p, const zfold* q) {
+  return (same(p->start, q->start) && same(p->end, q->end)) || (same(p->start, q->end) && same(p->end, q->start));
+}
+
+bool jointwithfaces(const zfolddesign* d, zfoldface* const* faces, int n) {
+  for (const zfoldjoint* j = d->joints; j != nullptr; j = j->next) {
+    if (j->nfaces != n) continue;
+    bool all = true;
+    for (int i = 0; i < n && all; ++i) {
+      bool in = false;
+      for (int k = 0; k < n; ++k) in = in || j->faces[k] == faces[i];
+      all = in;
+    }
+    if (all) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+int gussetjoint(zfolddesign* design, zfold* f, zfoldface* a, zfold* x, zfoldface* xa, zfold* y, zfoldface* b) {
+  if (f == x || f == y || x == y || a == xa || a == b || xa == b) return 0;
+  zfoldface* faces[3] = {a, xa, b};
+  if (jointwithfaces(design, faces, 3)) return 1;
+  int c = -1;
+  if (sameends(f, x)) c = 0;
+  if (sameends(f, y)) c = 2;
+  if (sameends(x, y)) c = 1;
+  if (c < 0) return 0;
+  zfold* folds[3] = {f, x, y};
+  zfoldjoint* j = newjoint(design, nullptr, 5, folds, faces, 3, (3 - (c + 2) % 3) % 3);
+  zfold* main = j->folds[0];
+  zfold* s1 = j->folds[1];
+  zfold* s2 = j->folds[2];
+  const float* v = (same(main->start, s1->start) || same(main->start, s1->end)) ? main->start : main->end;
+  j->vertex[0] = v[0];
+  j->vertex[1] = v[1];
+  auto unit = [&](const zfold* s, float* d) {
+    const float* m = s->middle;
+    d[0] = m[0] - v[0];
+    d[1] = m[1] - v[1];
+    const float l = std::sqrt(d[0] * d[0] + d[1] * d[1]);
+    if (l < 0.005f) d[0] = d[1] = 0;
+    else {
+      d[0] /= l;
+      d[1] /= l;
+    }
+  };
+  float d1[2], d2[2];
+  unit(s1, d1);
+  unit(s2, d2);
+  if (d1[0] * d2[1] - d1[1] * d2[0] < 0) {
+    std::swap(j->folds[1], j->folds[2]);
+    std::swap(j->faces[0], j->faces[2]);
+  }
+  main->shape = 4;
+  return 1;
+}
+
+void tubewidths(zfold* const* folds, float widths[4], float offsets[4]) {
+  const float* d = folds[0]->direction;
+  for (int i = 0; i < 4; ++i) {
+    const zfold* p = folds[i];
+    const zfold* q = folds[(i + 1) % 4];
+    const float* mp = p->middle;
+    const float* mq = q->middle;
+    offsets[i] = d[0] * (mq[1] - mp[1]) - d[1] * (mq[0] - mp[0]);
+    widths[i] = std::fabs(offsets[i]);
+  }
+}
+
+namespace {
+
+// True when the four fold lines cross steeply at one point that every line
+// passes near.
+bool commonpoint(const zfolddesign* design, zfold* const* folds) {
+  float best = 0.0f;
+  float point[2] = {0, 0};
+  for (int i = 0; i < 4; ++i)
+    for (int k = i + 1; k < 4; ++k) {
+      const float* a = folds[i]->direction;
+      const float* b = folds[k]->direction;
+      const float cross = a[0] * b[1] - a[1] * b[0];
+      if (std::fabs(cross) <= best) continue;
+      const float wx = folds[k]->start[0] - folds[i]->start[0], wy = folds[k]->start[1] - folds[i]->start[1];
+      const float s = (wx * b[1] - wy * b[0]) / cross;
+      best = std::fabs(cross);
+      point[0] = folds[i]->start[0] + s * a[0];
+      point[1] = folds[i]->start[1] + s * a[1];
+    }
+  if (best <= 0.005f) return false;
+  const float reach = 1.2f * design->caliper() + 0.75f;
+  for (int i = 0; i < 4; ++i) {
+    const float ds = pointdist(folds[i]->start, point), de = pointdist(folds[i]->end, point);
+    if (std::min(ds, de) > reach && linedist(folds[i], point) > reach) return false;
+  }
+  return true;
+}
+
+bool foldtype(int t) {
+  return (t >= 2 && t <= 6) || t == 8 || t == 9 || t == 15 || t == 206 || t == 223 || t == 224 || (t >= 251 && t <= 256);
+}
+
+// Four parallel folds whose panels carry no crease leaving a fold at an
+// angle.
+bool tubesides(zfold* const* folds) {
+  for (int i = 1; i < 4; ++i) {
+    const float dot = folds[0]->direction[0] * folds[i]->direction[0] + folds[0]->direction[1] * folds[i]->direction[1];
+    if (std::fabs(dot) < 0.999f) return false;
+  }
+  auto nearfold = [&](zcoord_tag p, float reach) {
+    const float q[2] = {p.x, p.y};
+    for (int k = 0; k < 4; ++k)
+      if (linedist(folds[k], q) < reach) return true;
+    return false;
+  };
+  const float* d4 = folds[3]->direction;
+  for (int i = 0; i < 4; ++i) {
+    const zfold* a = folds[i];
+    const zfold* b = folds[(i + 1) % 4];
+    zfoldface* panel = nullptr;
+    if (a->firstface != nullptr && hasface(b, a->firstface)) panel = a->firstface;
+    else if (a->secondface != nullptr && hasface(b, a->secondface)) panel = a->secondface;
+    if (panel == nullptr || panel->outlineitems == nullptr) continue;
+    float cut = 0;
+    for (const zitem* it = panel->outlineitems; it != nullptr; it = it->next)
+      if (it->type == ITEM_LINE && static_cast<const zitemhdr*>(it)->typecode == 1) cut += itemlength(it);
+    if (!(cut < 0.3f * listlength(panel->outlineitems) + 3)) continue;
+    for (const zitem* it = panel->outlineitems; it != nullptr; it = it->next) {
+      if (it->type != ITEM_LINE || !foldtype(static_cast<const zitemhdr*>(it)->typecode)) continue;
+      zcoord_tag st{}, en{}, mid{};
+      itemstartpt(it, &st);
+      itemendpt(it, &en);
+      igetmidpt_impl(it, &mid);
+      if (!(nearfold(st, 0.05f) || nearfold(en, 0.5f)) || nearfold(mid, 0.5f)) continue;
+      const float a0 = iatang_impl(&static_cast<const zlineitem*>(it)->geom);
+      if (std::fabs(std::cos(a0) * d4[0] + std::sin(a0) * d4[1]) < 0.98f) return false;
+    }
+  }
+  return true;
+}
+
+void copyangle(zfold* to, const zfold* from) {
+  to->angle = from->angle;
+  to->angle2 = from->angle2;
+  to->value3 = from->value3;
+}
+
+void sharecollinearangles(zfolddesign* design, bool hold, zfold* const* folds) {
+  for (int i = 0; i < 4; ++i)
+    for (int k = i + 1; k < 4; ++k) {
+      zfold* p = folds[i];
+      zfold* q = folds[k];
+      const float dot = p->direction[0] * q->direction[0] + p->direction[1] * q->direction[1];
+      if (std::fabs(dot) <= 0.98f || linedist(p, q->end) >= 0.15f) continue;
+      if (design != nullptr) {
+        bool eight = false;
+        for (const zfoldjoint* j = design->joints; j != nullptr; j = j->next)
+          eight = eight || (j->kind == 8 && (jointhasfold(j, p) || jointhasfold(j, q)));
+        if (eight) continue;
+      }
+      const bool pb = std::fabs(p->angle - kPif) > 1e-5f && (!hold || p->savedorder == 0);
+      const bool qb = std::fabs(q->angle - kPif) > 1e-5f && (!hold || q->savedorder == 0);
+      if (pb && std::fabs(p->angle + q->angle) > 0.02f) {
+        if (!(qb && hold)) copyangle(q, p);
+      } else if (qb && std::fabs(p->angle + q->angle) > 0.02f) {
+        copyangle(p, q);
+      }
+    }
+}
+
+}  // namespace
+
+int tubejoint(zfolddesign* design, zfold* f, zfoldface* a, zfold* x, zfoldface* xa, zfold* z, zfoldface* yb, zfold* y,
+              zfoldface* b) {
+  zfold* folds[4] = {f, x, z, y};
+  zfoldface* faces[4] = {a, xa, yb, b};
+  for (int i = 0; i < 4; ++i)
+    for (int k = i + 1; k < 4; ++k)
+      if (folds[i] == folds[k] || faces[i] == faces[k]) return 0;
+  for (zfold* g : folds)
+    if (g->kind == 2) return 0;
+  if (jointwithfaces(design, faces, 4) || tiedbyjoints(design, folds)) return 1;
+  bool curved = false;
+  for (zfold* g : folds) curved = curved || g->shape == 2;
+  zfoldface* gluepartner = nullptr;
+  zfolddesign* partner = nullptr;
+  for (zlinkentry* l = design->links; l != nullptr; l = l->next) {
+    if (l->kind != 1) continue;
+    bool onface = false;
+    for (zfoldface* g : faces) onface = onface || l->face == g;
+    if (!onface) continue;
+    if (gluepartner == nullptr && l->partner != nullptr && l->partner->face != nullptr) gluepartner = l->partner->face;
+    if (l->otherdesign != nullptr && l->otherdesign != design) partner = l->otherdesign;
+  }
+  if (commonpoint(design, folds)) {
+    if (!curved) {
+      const float d02 = std::fabs(folds[0]->direction[0] * folds[2]->direction[0] + folds[0]->direction[1] * folds[2]->direction[1]);
+      const float d13 = std::fabs(folds[1]->direction[0] * folds[3]->direction[0] + folds[1]->direction[1] * folds[3]->direction[1]);
+      if (gluepartner != nullptr || std::max(d02, d13) >= 0.3f) sharecollinearangles(design, true, folds);
+    }
+    return 0;
+  }
+  float w[4], o[4];
+  tubewidths(folds, w, o);
+  zlinkentry* links[4];
+  int linked = -1;
+  for (int i = 0; i < 4; ++i) {
+    links[i] = findlinkentry(design, folds[i]);
+    if (links[i] != nullptr) linked = i;
+  }
+  int kind = -1, rotation = 0;
+  if (w[0] < 0.01f && w[2] < 0.01f) kind = 3;
+  else if (w[1] < 0.01f && w[3] < 0.01f) {
+    kind = 3;
+    rotation = 1;
+  } else {
+    const float s = w[0] + w[1] + w[2] + w[3];
+    bool allwide = true, onelarge = false;
+    for (float v : w) {
+      allwide = allwide && v >= 0.5f;
+      onelarge = onelarge || v > s / 2 - 0.5f;
+    }
+    if (allwide && onelarge) return 0;
+    static const int rotations[4] = {2, 3, 0, 1};
+    rotation = linked >= 0 ? rotations[linked] : 0;
+    if (linked >= 0) kind = 2;
+    else if (tubesides(folds)) kind = 1;
+    else return 0;
+  }
+  if (curved && kind != 2) return 0;
+  if (kind == 1 || kind == 3) sharecollinearangles(nullptr, false, folds);
+  zfoldjoint* j = newjoint(design, kind == 2 ? partner : nullptr, kind, folds, faces, 4, rotation);
+  if (kind == 2)
+    for (zlinkentry* l : links)
+      if (l != nullptr) {
+        addjointtolink(j, l);
+        if (l->partner != nullptr) addjointtolink(j, l->partner);
+      }
+  return 1;
+}
+
+namespace {
+
+void sixfoldangles(zfold* const* six) {
+  for (int i = 0; i < 6; ++i)
+    if (six[i]->shape == 2) return;
+  for (int p = 0; p < 3; ++p) {
+    const zfold* a = six[p];
+    const zfold* b = six[5 - p];
+    if (linedist(a, b->start) > 0.02f || linedist(a, b->end) > 0.02f) return;
+  }
+  for (int p = 0; p < 3; ++p) {
+    zfold* a = six[p];
+    zfold* b = six[5 - p];
+    if (std::fabs(a->angle - kPif) < 1e-5f) copyangle(a, b);
+    else if (std::fabs(b->angle - kPif) < 1e-5f) copyangle(b, a);
+  }
+}
+
+bool shareface(const zfold* p, const zfold* q) {
+  return (p->firstface != nullptr && hasface(q, p->firstface)) || (p->secondface != nullptr && hasface(q, p->secondface));
+}
+
+}  // namespace
+
+int findloopjoints(zfolddesign* design, zfold* f, zfold** done) {
+  zfoldface *a = nullptr, *b = nullptr;
+  jointfaces(design, f, &a, &b);
+  zfold* sa[kFaceFolds];
+  zfold* sb[kFaceFolds];
+  const int na = facefolds(design, *done, a, f, sa);
+  const int nb = facefolds(design, *done, b, f, sb);
+  int result = 0;
+  for (int i = 0; i < na; ++i)
+    if (inlist(sb, nb, sa[i])) {
+      pairjoint(design, f, a, sa[i], b);
+      result = 1;
+    }
+  for (int i = 0; i < na; ++i) {
+    zfold* x = sa[i];
+    zfoldface* xa = otherface(design, x, a);
+    zfold* sx[kFaceFolds];
+    const int nx = facefolds(design, *done, xa, x, sx);
+    for (int k = 0; k < nb; ++k) {
+      zfold* y = sb[k];
+      zfoldface* yb = otherface(design, y, b);
+      if (xa == yb) {
+        if (gussetjoint(design, f, a, x, xa, y, b) != 0) result = 1;
+        break;
+      }
+      zfold* sy[kFaceFolds];
+      const int ny = facefolds(design, *done, yb, y, sy);
+      for (int m = 0; m < nx; ++m) {
+        zfold* z = sx[m];
+        if (inlist(sy, ny, z) || inlist(sy, ny, pairedfold(design, z))) {
+          if (tubejoint(design, f, a, x, xa, z, yb, y, b) != 0) result = 1;
+          continue;
+        }
+        bool shares = false;
+        for (int q = 0; q < ny && !shares; ++q) shares = shareface(z, sy[q]);
+        if (shares) continue;
+        bool hit = false;
+        for (int q = 0; q < ny && !hit; ++q) {
+          zfold* w = sy[q];
+          zfoldface* wo = otherface(design, w, yb);
+          zfold* sw[kFaceFolds];
+          const int nw = facefolds(design, *done, wo, w, sw);
+          for (int r = 0; r < nw && !hit; ++r)
+            if (shareface(z, sw[r])) {
+              zfold* six[6] = {f, x, z, sw[r], w, y};
+              sixfoldangles(six);
+              hit = true;
+            }
+        }
+      }
+    }
+  }
+  return result;
+}
+
+// ---- joint set-up
+
+void facepairjoints(zfolddesign* design) {
+  // The folds of each pair of faces, in working-list order.
+  struct pairhash {
+    size_t operator()(const std::pair<const zfoldface*, const zfoldface*>& p) const {
+      return std::hash<const void*>()(p.first) * 31 + std::hash<const void*>()(p.second);
+    }
+  };
+  auto key = [](const zfold* f) {
+    const zfoldface* a = f->firstface;
+    const zfoldface* b = f->secondface;
+    if (std::less<const zfoldface*>()(b, a)) std::swap(a, b);
+    return std::make_pair(a, b);
+  };
+  std::unordered_map<std::pair<const zfoldface*, const zfoldface*>, std::vector<zfold*>, pairhash> groups;
+  for (zfold* g = design->workingfolds; g != nullptr; g = g->working)
+    if (g->firstface != nullptr && g->secondface != nullptr && g->firstface != g->secondface) groups[key(g)].push_back(g);
+  std::unordered_map<std::pair<const zfoldface*, const zfoldface*>, bool, pairhash> joined;
+  for (const zfoldjoint* j = design->joints; j != nullptr; j = j->next)
+    if (j->nfaces == 2 && j->faces[0] != nullptr && j->faces[1] != nullptr) {
+      const zfoldface* a = j->faces[0];
+      const zfoldface* b = j->faces[1];
+      if (std::less<const zfoldface*>()(b, a)) std::swap(a, b);
+      joined[{a, b}] = true;
+    }
+  zfoldjoint** slot = &design->joints;
+  while (*slot != nullptr) slot = &(*slot)->next;
+  for (zfold* n = design->workingfolds; n != nullptr; n = n->working) {
+    if (n->firstface == nullptr || n->secondface == nullptr || n->firstface == n->secondface) continue;
+    const auto k = key(n);
+    const std::vector<zfold*>& folds = groups[k];
+    // More folds between two faces than a joint holds stay unjoined.
+    if (folds.size() < 2 || folds.size() > static_cast<size_t>(kJointFolds) || joined[k]) continue;
+    float angle = kPif;
+    for (const zfold* g : folds)
+      if (!isflat(g->angle)) angle = g->angle;
+    zfoldjoint* j = gjoints.take();
+    j->kind = 0;
+    j->nfolds = static_cast<int32_t>(folds.size());
+    j->nfaces = 2;
+    for (size_t i = 0; i < folds.size(); ++i) {
+      j->folds[i] = folds[i];
+      folds[i]->angle = angle;
+    }
+    j->faces[0] = n->firstface;
+    j->faces[1] = n->secondface;
+    *slot = j;
+    slot = &j->next;
+    joined[k] = true;
+  }
+}
+
+void equaljointangles(zfolddesign* design) {
+  for (int pass = 0; pass < 10; ++pass) {
+    bool copied = false;
+    for (zfoldjoint* j = design->joints; j != nullptr; j = j->next) {
+      if (j->kind == 3 && j->nfolds >= 4) {
+        for (int p = 0; p < 4; p += 2) {
+          zfold* a = j->folds[p];
+          zfold* b = j->folds[p + 1];
+          if (std::fabs(a->angle - b->angle) <= 1e-5f) continue;
+          if (isflat(a->angle)) copyangle(a, b);
+          else copyangle(b, a);
+          copied = true;
+        }
+      } else if (j->kind == 0) {
+        zfold* source = nullptr;
+        int rank = 99;
+        for (int i = 0; i < j->nfolds; ++i) {
+          zfold* g = j->folds[i];
+          if (!(std::fabs(std::fabs(g->angle) - kPif) > 1e-5f)) continue;
+          const int r = g->order == 0 ? 0 : g->order == 2 ? 1 : 2;
+          if (r < rank) {
+            rank = r;
+            source = g;
+          }
+        }
+        if (source == nullptr) continue;
+        for (int i = 0; i < j->nfolds; ++i)
+          if (j->folds[i] != source) {
+            copyangle(j->folds[i], source);
+            copied = true;
+          }
+      }
+    }
+    if (!copied) break;
+  }
+}
+
+namespace {
+
+// The position of the fold between the two adjacent sectors of least sum.
+int fivefoldsectors(const zfoldjoint* j) {
+  float sn[5], cs[5], sector[5];
+  jointsectorangles(j->vertex, const_cast<zfold* const*>(j->folds), 5, sn, cs);
+  for (int k = 0; k < 5; ++k) {
+    float a = std::atan2(sn[k], cs[k]);
+    if (a > kPif) a -= 2 * kPif;
+    sector[k] = std::fabs(a);
+  }
+  int best = 0;
+  float least = 1e30f;
+  for (int k = 0; k < 5; ++k) {
+    const float sum = sector[k] + sector[(k + 1) % 5];
+    if (sum < 2 * kPif && sum < least) {
+      least = sum;
+      best = k;
+    }
+  }
+  return (best + 1) % 5;
+}
+
+// new[i] = old[first + step * i], positions modulo 5.
+void rotatefive(zfoldjoint* j, int first, int step) {
+  zfold* old[5];
+  for (int i = 0; i < 5; ++i) old[i] = j->folds[i];
+  for (int i = 0; i < 5; ++i) j->folds[i] = old[((first + step * i) % 5 + 5) % 5];
+}
+
+void pairfivefold(zfolddesign* design, bool second) {
+  for (zfoldjoint* j = design->joints; j != nullptr; j = j->next) {
+    if (j->kind != 8 || j->nfolds != 5 || (second && j->variant != 0)) continue;
+    const int sj = fivefoldsectors(j);
+    const int offsets[2] = {second ? 2 : 4, second ? 3 : 1};
+    for (int o = 0; o < 2; ++o) {
+      const int p = (sj + offsets[o]) % 5;
+      zfold* shared = j->folds[p];
+      zfoldjoint* k = nullptr;
+      int q = -1, which = -1;
+      for (zfoldjoint* c = j->next; c != nullptr && k == nullptr; c = c->next) {
+        if (c->kind != 8 || c->nfolds != 5 || (second && c->variant != 0)) continue;
+        const int t = fivefoldsectors(c);
+        const int qa = (t + (second ? 2 : 4)) % 5, qb = (t + (second ? 3 : 1)) % 5;
+        if (c->folds[qb] == shared) {
+          k = c;
+          q = qb;
+          which = 1;
+        } else if (c->folds[qa] == shared) {
+          k = c;
+          q = qa;
+          which = 0;
+        }
+      }
+      if (k == nullptr) continue;
+      if (!second) {
+        // The shared fold becomes the second fold of both.
+        if (o == 0) rotatefive(j, p - 1, 1);
+        else rotatefive(j, p + 1, -1);
+        if (which == 0) rotatefive(k, q - 1, 1);
+        else rotatefive(k, q + 1, -1);
+        j->variant = k->variant = 1;
+      } else {
+        // The shared fold becomes the first fold of both.
+        if (o == 0) rotatefive(j, p, -1);
+        else rotatefive(j, p, 1);
+        if (which == 0) rotatefive(k, q, -1);
+        else rotatefive(k, q, 1);
+        j->variant = k->variant = 2;
+      }
+      break;
+    }
+  }
+}
+
+float facearea(const zfoldface* f) { return f != nullptr ? calcchainarea(f->outlineitems) : 0.0f; }
+
+}  // namespace
+
+void orderpointjoints(zfolddesign* design) {
+  pairfivefold(design, false);
+  pairfivefold(design, true);
+  for (zfoldjoint* j = design->joints; j != nullptr; j = j->next) {
+    if (j->kind == 1 && j->nfolds == 4) {
+      const zfold* f0 = j->folds[0];
+      const float* d = f0->direction;
+      const float a = d[0] * (j->folds[1]->middle[0] - f0->middle[0]) + d[1] * (j->folds[1]->middle[1] - f0->middle[1]);
+      const float b = d[0] * (j->folds[2]->middle[0] - j->folds[1]->middle[0]) +
+                      d[1] * (j->folds[2]->middle[1] - j->folds[1]->middle[1]);
+      int v = a * b > 0 ? 1 : 0;
+      const zfold* fv = j->folds[v];
+      const zfold* fw = j->folds[v + 2];
+      if (facearea(fv->firstface) + facearea(fv->secondface) < facearea(fw->firstface) + facearea(fw->secondface)) v += 2;
+      zfold* old[4];
+      for (int i = 0; i < 4; ++i) old[i] = j->folds[i];
+      for (int i = 0; i < 4; ++i) j->folds[i] = old[(v + i) % 4];
+    }
+  }
+  for (zfoldjoint* j = design->joints; j != nullptr; j = j->next) {
+    if (j->kind >= 6 && j->kind <= 8) {
+      for (int i = 0; i < 5; ++i) j->refangles[i] = kPif;
+      if (j->kind == 8 && j->variant != 0) {
+        j->refangles[0] = 1.5707964f;
+        j->refangles[1] = 2.3561945f;
+        j->refangles[2] = -2.3561945f;
+      }
+    }
+    for (int i = 0; i < j->nfolds; ++i)
+      if (j->folds[i]->order == 1) j->folds[i]->order = 2;
+  }
+}
+
+void settletubejoints(zdoc_tag* doc, zfolddesign* design) {
+  for (zfoldjoint* t = design->joints; t != nullptr;) {
+    zfoldjoint* next = t->next;
+    if (t->kind != 1) {
+      t = next;
+      continue;
+    }
+    bool drop = false;
+    for (const zfoldjoint* g = design->joints; g != nullptr && !drop; g = g->next) {
+      if (g->kind != 5) continue;
+      int matches = 0;
+      for (int i = 0; i < g->nfaces; ++i)
+        for (int k = 0; k < 4; ++k) matches += g->faces[i] == t->faces[k] ? 1 : 0;
+      drop = matches >= 3;
+    }
+    if (!drop) {
+      float w[4], o[4];
+      tubewidths(t->folds, w, o);
+      if (w[0] < 0.1f && w[2] < 0.1f) t->kind = 3;
+      else if (w[1] < 0.1f && w[3] < 0.1f) {
+        t->kind = 3;
+        zfold* first = t->folds[0];
+        for (int i = 0; i < 3; ++i) t->folds[i] = t->folds[i + 1];
+        t->folds[3] = first;
+      } else if (w[0] < 0.1f || w[1] < 0.1f || w[2] < 0.1f || w[3] < 0.1f) {
+        drop = true;
+      }
+    }
+    if (drop) {
+      unlinkjoint(design, t);
+      freejoint(t);
+    }
+    t = next;
+  }
+  if (doc != nullptr)
+    for (zfoldjoint* j = design->joints; j != nullptr; j = j->next) settlefourfoldjoint(doc, design, j);
+  equalpaneltubes(design);
+}
+
+void settlefourfoldjoint(zdoc_tag* doc, zfolddesign* design, zfoldjoint* joint) {
+  if (joint->kind != 1 || joint->nfolds != 4 || doc == nullptr) return;
+  int flat = 0, lastflat = -1, loops = 0, lastloop = -1;
+  for (int i = 0; i < 4; ++i) {
+    if (joint->folds[i]->angle >= 3.1415827f) {
+      ++flat;
+      lastflat = i;
+    } else if (joint->folds[i]->order == 2) {
+      ++loops;
+      lastloop = i;
+    }
+  }
+  int chosen;
+  if (flat == 1) chosen = (lastflat + 1) % 4;
+  else if (flat == 0 && loops == 1) chosen = (lastloop + 1) % 4;
+  else return;
+  z3dstate* state = foldstate(doc);
+  // The tube is posed alone: its fold the only selection, the joint the
+  // design's only joint; both are put back however the pose ends.
+  struct restore {
+    z3dstate* state;
+    zfolddesign* design;
+    zfoldjoint* joint;
+    zselnode3d* selection;
+    zfoldjoint* joints;
+    zfoldjoint* next;
+    ~restore() {
+      freesellist(&state->foldselection);
+      state->foldselection = selection;
+      joint->next = next;
+      design->joints = joints;
+    }
+  } keep{state, design, joint, state->foldselection, design->joints, joint->next};
+  state->foldselection = nullptr;
+  design->joints = joint;
+  joint->next = nullptr;
+  zfold* f = joint->folds[chosen];
+  togglefoldsel(doc, design, f);
+  f->selmark = 0;
+  setfoldangles(doc, 2, f->angle / 0.01745329f);
+}
+
+void equalpaneltubes(zfolddesign* design) {
+  auto bent = [](const zfold* f) { return std::fabs(f->angle) < 3.1415827f; };
+  auto flat = [](const zfold* f) { return f->angle >= 3.1415827f; };
+  for (int pass = 0; pass < 5; ++pass) {
+    bool changed = false;
+    for (zfoldjoint* j = design->joints; j != nullptr; j = j->next) {
+      if (j->kind != 1 || j->nfolds != 4) continue;
+      float w[4], o[4];
+      tubewidths(j->folds, w, o);
+      if (!(std::fabs(w[0] - w[2]) < 0.005f && std::fabs(w[1] - w[3]) < 0.005f)) continue;
+      bool found = false;
+      for (int k = 0; k < 4; ++k) {
+        zfold* a = j->folds[k];
+        const zfold* b = j->folds[(k + 1) % 4];
+        if (!flat(a) || !bent(b)) continue;
+        found = true;
+        const bool negate = o[(k + 3) % 4] * o[k] > 0 && o[(k + 1) % 4] * o[(k + 2) % 4] > 0 && o[k] * o[(k + 2) % 4] < 0;
+        const float v = negate ? -b->angle : b->angle;
+        if (a->angle != v) changed = true;
+        a->angle = v;
+      }
+      if (found) continue;
+      // The longest panel's two folds: a flat one takes the other's angle.
+      int longest = 0;
+      float best = -1;
+      for (int k = 0; k < j->nfaces && k < 4; ++k) {
+        const float l = j->faces[k] != nullptr ? listlength(j->faces[k]->outlineitems) : 0;
+        if (l > best) {
+          best = l;
+          longest = k;
+        }
+      }
+      const zfoldface* face = j->faces[longest];
+      int pa = -1;
+      for (int k = 0; k < 4; ++k) {
+        const zfold* a = j->folds[k];
+        const zfold* b = j->folds[(k + 1) % 4];
+        if (hasface(a, face) && hasface(b, face)) pa = k;
+      }
+      if (pa < 0) continue;
+      zfold* a = j->folds[pa];
+      zfold* b = j->folds[(pa + 1) % 4];
+      const bool fa = a->angle >= 3.1415827f, fb = b->angle >= 3.1415827f;
+      if (fa && !fb) {
+        copyangle(a, b);
+        changed = true;
+      } else if (fb && !fa) {
+        copyangle(b, a);
+        changed = true;
+      }
+    }
+    if (!changed) break;
+  }
+}
+
+namespace {
+
+float itemslength(const zfold* f) { return listlength(f->items); }
+
+bool laterinjoint(const zfolddesign* d, const zfold* f) {
+  for (const zfoldjoint* j = d->joints; j != nullptr; j = j->next)
+    for (int i = 1; i < 3 && i < j->nfolds; ++i)
+      if (j->folds[i] == f) return true;
+  return false;
+}
+
+// The reflection about the line through the two points.
+ztransform_tag mirrortransform(zcoord_tag p, zcoord_tag q) {
+  const float a = std::atan2(q.y - p.y, q.x - p.x);
+  const float c = std::cos(2 * a), s = std::sin(2 * a);
+  ztransform_tag t{};
+  t.m11 = c;
+  t.m12 = s;
+  t.m21 = s;
+  t.m22 = -c;
+  t.tx = p.x - (c * p.x + s * p.y);
+  t.ty = p.y - (s * p.x - c * p.y);
+  return t;
+}
+
+}  // namespace
+
+void mirroredcurvepairs(zfolddesign* design) {
+  std::vector<zfold*> curved;
+  for (zfold* f = design->workingfolds; f != nullptr; f = f->working)
+    if (f->shape == 2 && f->items != nullptr) curved.push_back(f);
+  for (size_t a = 0; a < curved.size(); ++a)
+    for (size_t b = a + 1; b < curved.size(); ++b) {
+      zfold* p = curved[a];
+      zfold* q = curved[b];
+      const float lp = itemslength(p), lq = itemslength(q);
+      if (!(std::fabs(lp - lq) < 0.05f * (lp + lq))) continue;
+      zfoldface* shared = nullptr;
+      if (p->firstface != nullptr && hasface(q, p->firstface)) shared = p->firstface;
+      else if (p->secondface != nullptr && hasface(q, p->secondface)) shared = p->secondface;
+      if (shared == nullptr) continue;
+      int touching = 0;
+      for (const zfold* g = design->workingfolds; g != nullptr; g = g->working) touching += hasface(g, shared) ? 1 : 0;
+      if (touching != 2) continue;
+      const float same = pointdist(p->start, q->start) + pointdist(p->end, q->end);
+      const float cross = pointdist(p->start, q->end) + pointdist(p->end, q->start);
+      const bool straight = same <= cross;
+      if (!(std::min(same, cross) < 0.1f * (lp + lq) + 5)) continue;
+      if (laterinjoint(design, p) || laterinjoint(design, q)) continue;
+      const float* qs = straight ? q->start : q->end;
+      const float* qe = straight ? q->end : q->start;
+      const zcoord_tag m1{(p->start[0] + qs[0]) / 2, (p->start[1] + qs[1]) / 2};
+      const zcoord_tag m2{(p->end[0] + qe[0]) / 2, (p->end[1] + qe[1]) / 2};
+      const ztransform_tag t = mirrortransform(m1, m2);
+      const zfold* shorter = lp <= lq ? p : q;
+      const zfold* other = shorter == p ? q : p;
+      zitem* copy = icopyitemlist_impl(shorter->items, nullptr);
+      itransitemlist_impl(&t, copy);
+      bool mirrored = copy != nullptr;
+      for (const zitem* i = copy; i != nullptr && mirrored; i = i->next) {
+        zcoord_tag mid{};
+        igetmidpt_impl(i, &mid);
+        mirrored = idistfromlines_impl(mid, other->items) < 0.4f;
+      }
+      idelitemlist_impl(&copy);
+      if (!mirrored) continue;
+      zfoldjoint* j = gjoints.take();
+      j->kind = 4;
+      j->nfolds = 2;
+      j->nfaces = 3;
+      j->folds[0] = p;
+      j->folds[1] = q;
+      j->faces[0] = shared;
+      j->faces[1] = p->firstface == shared ? p->secondface : p->firstface;
+      j->faces[2] = q->firstface == shared ? q->secondface : q->firstface;
+      // A mirrored pair goes ahead of every other joint.
+      j->next = design->joints;
+      design->joints = j;
+    }
+}
+
+void doublefoldjoints(zfolddesign* design) {
+  std::vector<zfoldjoint*> copies;
+  for (zfoldjoint* g = design->joints; g != nullptr; g = g->next) {
+    if (g->kind != 5 || g->nfolds < 3) continue;
+    zfold* main = g->folds[0];
+    const zfold* side = g->folds[1];
+    const float* sm = side->middle;
+    zfold* cand = nullptr;
+    float best = 1e30f;
+    for (zfoldjoint* p = design->joints; p != nullptr; p = p->next) {
+      if (p->kind != 0 || !jointhasfold(p, main)) continue;
+      for (int i = 0; i < p->nfolds; ++i) {
+        zfold* c = p->folds[i];
+        if (c == main) continue;
+        const float* cm = c->middle;
+        const float d = pointdist(cm, sm);
+        if (d < best) {
+          best = d;
+          cand = c;
+        }
+      }
+    }
+    if (cand == nullptr || cand->shape > 1 || copies.size() >= 39) continue;
+    cand->shape = 4;
+    zfoldjoint* c = gjoints.take();
+    *c = *g;
+    c->next = nullptr;
+    c->folds[0] = cand;
+    const float* far = pointdist(side->start, g->vertex) >= pointdist(side->end, g->vertex) ? side->start : side->end;
+    c->vertex[0] = far[0];
+    c->vertex[1] = far[1];
+    copies.push_back(c);
+  }
+  zfoldjoint** slot = &design->joints;
+  while (*slot != nullptr) slot = &(*slot)->next;
+  for (zfoldjoint* c : copies) {
+    *slot = c;
+    slot = &c->next;
+  }
+}
+
+// ---- links between designs
+
+zlinkentry* findlinkentry(const zfolddesign* design, const zfold* fold) {
+  zlinkentry* found = nullptr;
+  for (zlinkentry* l = design->links; l != nullptr; l = l->next) {
+    if (l->kind != 1) continue;
+    if (l->active != 0 && l->fold == fold) found = l;
+    else if (l->partner != nullptr && l->partner->active != 0 && l->partner->fold == fold) found = l->partner;
+  }
+  return found;
+}
+
+int collectlinkeddesigns(zfolddesign** designs, int count, bool follow, int capacity) {
+  for (int i = 0; i < count && count < capacity; ++i)
+    for (const zlinkentry* l = designs[i]->links; l != nullptr && count < capacity; l = l->next) {
+      zfolddesign* o = l->otherdesign;
+      if (l->kind <= 0 || o == nullptr || o == designs[i] || (!follow && l->kind == 2)) continue;
+      bool listed = false;
+      for (int k = 0; k < count && !listed; ++k) listed = designs[k] == o;
+      if (!listed) designs[count++] = o;
+    }
+  return count;
+}
+
+bool addjointtolink(zfoldjoint* joint, zlinkentry* link) {
+  for (int i = 0; i < link->njoints && i < 6; ++i)
+    if (link->joints[i] == joint) return true;
+  // A seventh joint on one entry is not registered.
+  if (link->njoints >= 6) return false;
+  link->joints[link->njoints++] = joint;
+  return true;
+}
+
+// ---- size limits
+
+zfold* nearestcurvefold(const zfolddesign* design, zfold* fold) {
+  if (fold->kind < 2) return fold;
+  zfold* best = fold;
+  float bestd = 1e10f;
+  for (zfold* f = design->workingfolds; f != nullptr; f = f->working) {
+    if (f->kind != 1 && f->kind != 3) continue;
+    const float d = linedist(f, fold->refpoint);
+    if (d < bestd) {
+      bestd = d;
+      best = f;
+    }
+  }
+  return best;
+}
+
+zfoldface* curvepanelface(const zfolddesign* design, const zfoldface* face) {
+  if (face == nullptr || face->kind != 4) return nullptr;
+  zfoldface* found = nullptr;
+  for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink) {
+    if (f->kind != 4 || (f->firstface != face && f->secondface != face)) continue;
+    const zfold* master = nearestcurvefold(design, f);
+    for (zfoldface* g = design->facelist; g != nullptr; g = g->next)
+      if (g->kind == 3 && (g == master->firstface || g == master->secondface)) found = g;
+  }
+  return found;
+}
+
+namespace {
+
+// The fold whose line passes nearest the point, within 0.5.
+zfold* foldnear(const zfolddesign* design, zcoord_tag p) {
+  zfold* best = nullptr;
+  float least = 1e10f;
+  for (zfold* f = design->foldlist; f != nullptr; f = f->masterlink) {
+    if (f->items == nullptr) continue;
+    const float d = idistfromlines_impl(p, f->items);
+    if (d < least) {
+      least = d;
+      best = f;
+    }
+  }
+  return least < 0.5f ? best : nullptr;
+}
+
+}  // namespace
+
+float foldradiusatitem(const zfolddesign* design, const zitem* item) {
+  if (item == nullptr) return 0;
+  zcoord_tag m{};
+  igetmidpt_impl(item, &m);
+  const zfold* f = foldnear(design, m);
+  return f != nullptr ? f->bendradius : 0.0f;
+}
+
+float foldradiusatchain(const zfolddesign* design, zitem* chain, zfold** fold) {
+  if (fold != nullptr) *fold = nullptr;
+  if (chain == nullptr) return 0;
+  zcoord_tag m{};
+  pointalongchain(chain, listlength(chain) / 2, &m);
+  zfold* f = foldnear(design, m);
+  if (fold != nullptr) *fold = f;
+  return f != nullptr ? f->bendradius : 0.0f;
+}
+
+void dropemptygroups(zitemgroup** list) { dropemptyitemgroups(list); }
+
+void thinloops(int keep, zholesec** list) {
+  auto count = [&] {
+    int n = 0;
+    for (zholesec* l = *list; l != nullptr; l = l->next) ++n;
+    return n;
+  };
+  while (count() > keep) {
+    float least = 1e10f;
+    for (zholesec* l = *list; l != nullptr; l = l->next) least = std::min(least, std::fabs(calcchainarea(l->items)));
+    const float threshold = 1.3f * least;
+    for (zholesec** s = list; *s != nullptr;) {
+      zholesec* l = *s;
+      if (std::fabs(calcchainarea(l->items)) <= threshold) {
+        *s = l->next;
+        l->next = nullptr;
+        deleteloop(&l);
+      } else {
+        s = &l->next;
+      }
+    }
+  }
+}
+
+bool dropemptyloops(zholesec** list) {
+  bool dropped = false;
+  for (zholesec** s = list; *s != nullptr;) {
+    zholesec* l = *s;
+    if (l->items == nullptr) {
+      *s = l->next;
+      l->next = nullptr;
+      deleteloop(&l);
+      dropped = true;
+    } else {
+      s = &l->next;
+    }
+  }
+  return dropped;
+}
+
+int checkfoldlimits(int mode, zfolddesign* design) {
+  for (zfoldface* g = design->facelist; g != nullptr; g = g->next) {
+    int loops = 0;
+    for (const zholesec* l = g->loops; l != nullptr; l = l->next) ++loops;
+    if (loops <= 500) continue;
+    if (mode > 0) return 14;
+    thinloops(501, &g->loops);
+    if (g->loops == nullptr) g->holesdropped = 1;
+  }
+  int result = 0;
+  for (const zfoldface* g = design->facelist; g != nullptr; g = g->next) {
+    int64_t items = 0;
+    for (const zitem* i = g->outlineitems; i != nullptr; i = i->next) ++items;
+    for (const zholesec* l = g->loops; l != nullptr; l = l->next)
+      for (const zitem* i = l->items; i != nullptr; i = i->next) ++items;
+    if (items > 16000) result = 14;
+  }
+  if (result != 0) return result;
+  int nfolds = 0;
+  for (const zfold* f = design->foldlist; f != nullptr; f = f->masterlink) ++nfolds;
+  if (nfolds > 350)
+    for (const zfoldface* g = design->facelist; g != nullptr; g = g->next) {
+      int n = 0;
+      for (const zfold* f = design->foldlist; f != nullptr; f = f->masterlink) n += hasface(f, g) ? 1 : 0;
+      if (n > 350) return 14;
+    }
+  return 0;
+}

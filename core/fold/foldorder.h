@@ -1,0 +1,185 @@
+// Base face, fold order and the joints where folds close loops; the angle
+// propagation through the joints and the fold selection.
+#pragma once
+
+#include <cstdint>
+
+#include "core/fold/foldscene.h"
+
+struct zdoc_tag;
+
+constexpr int kJointFolds = 16;
+constexpr int kJointFaces = 5;
+
+// Folds whose angles are tied because their faces close a loop. Kinds: 0
+// folds between the same two faces, 1 a tube of four panels, 2 a tube
+// through a link, 3 a flattened tube, 4 a mirrored pair of curved folds, 5 a
+// gusset (main fold first), 6 and 7 four folds at a point, 8 five.
+struct zfoldjoint {
+  int32_t kind = 0;
+  int32_t nfolds = 0;
+  int32_t nfaces = 0;
+  zfold* folds[kJointFolds] = {};
+  zfoldface* faces[kJointFaces] = {};
+  zfolddesign* partner = nullptr;
+  float vertex[2] = {0, 0};
+  int32_t variant = 0;
+  float refangles[5] = {0, 0, 0, 0, 0};
+  zfoldjoint* next = nullptr;
+};
+
+// ---- joint records
+zfoldjoint* newjoint(zfolddesign* design, zfolddesign* partner, int kind, zfold* const* folds,
+                     zfoldface* const* faces, int count, int rotation);
+void freejoint(zfoldjoint* joint);
+void freejointlist(zfolddesign* design);
+void unlinkjoint(zfolddesign* design, zfoldjoint* joint);
+int32_t livejoints();
+void drainjointpool();
+bool jointhasfold(const zfoldjoint* joint, const zfold* fold);
+// The last joint of kind 4 or 5 that lists the fold, or none.
+zfoldjoint* findfoldjoint(const zfolddesign* design, const zfold* fold);
+
+// ---- geometry of fold lines
+float foldlength(const zfold* fold);
+// Fills the middle point and direction from the ends.
+void setfoldline(zfold* fold);
+
+// ---- base face and fold order
+bool movefold(zfold* fold, zfold** from, zfold** to);
+void shortfoldslast(const zfolddesign* design, zfold** list);
+int jointpriority(const zfolddesign* design, const zfold* fold);
+void sortbyjointpriority(const zfolddesign* design, zfold** list);
+zfold* takeedgefolds(zfolddesign* design);
+void takefacefolds(zfolddesign* design, int mode, zfoldface* face, zfold** list, zfold** queue);
+void orderfolds(zdoc_tag* doc, zfolddesign* design, int mode, int check, zfold** queue);
+void makebaseface(zdoc_tag* doc, zfolddesign* design, zfoldface* face, int mode);
+// Reverses a fold: faces, ends and direction swap; its items keep their way.
+void reversefold(zfold* fold);
+
+// ---- the loop search
+int findloopjoints(zfolddesign* design, zfold* fold, zfold** done);
+void jointfaces(const zfolddesign* design, const zfold* fold, zfoldface** a, zfoldface** b);
+int facefolds(const zfolddesign* design, zfold* done, const zfoldface* face, const zfold* except, zfold** out);
+zfold* pairedfold(const zfolddesign* design, zfold* fold);
+bool foldsclose(const zfold* a, const zfold* b, float t);
+bool tiedbyjoints(zfolddesign* design, zfold* const* folds);
+int pairjoint(zfolddesign* design, zfold* f, zfoldface* a, zfold* x, zfoldface* b);
+int gussetjoint(zfolddesign* design, zfold* f, zfoldface* a, zfold* x, zfoldface* xa, zfold* y, zfoldface* b);
+int tubejoint(zfolddesign* design, zfold* f, zfoldface* a, zfold* x, zfoldface* xa, zfold* z, zfoldface* yb, zfold* y,
+              zfoldface* b);
+// The panel widths of four folds in cycle order (across the first fold's
+// direction, from each fold's middle to the next one's).
+void tubewidths(zfold* const* folds, float widths[4], float offsets[4]);
+
+// ---- joint set-up after a rebuild's walk
+void facepairjoints(zfolddesign* design);
+void equaljointangles(zfolddesign* design);
+void settletubejoints(zdoc_tag* doc, zfolddesign* design);
+void orderpointjoints(zfolddesign* design);
+// A tube posed once from the fold after its only flat (or loop) fold.
+void settlefourfoldjoint(zdoc_tag* doc, zfolddesign* design, zfoldjoint* joint);
+// Tubes whose opposite panels are equal: flat folds take their neighbours'.
+void equalpaneltubes(zfolddesign* design);
+void mirroredcurvepairs(zfolddesign* design);
+void doublefoldjoints(zfolddesign* design);
+
+// ---- links between designs
+// The link entry of kind 1 that names the fold (or whose partner does), the
+// last one found; none when there is none.
+zlinkentry* findlinkentry(const zfolddesign* design, const zfold* fold);
+// Appends, breadth first, the designs reached through link entries of a
+// kind above 0 (kind 2 only with follow); at most capacity designs.
+int collectlinkeddesigns(zfolddesign** designs, int count, bool follow, int capacity);
+// Adds the joint to the entry's six joint slots; false when they are full.
+bool addjointtolink(zfoldjoint* joint, zlinkentry* link);
+
+// ---- size limits: 0 when the design may be folded, 14 when too large
+int checkfoldlimits(int mode, zfolddesign* design);
+struct zitemgroup;
+// The curved panel (kind 3) of a strip face (kind 4); none otherwise.
+zfoldface* curvepanelface(const zfolddesign* design, const zfoldface* face);
+// The bend radius of the fold whose line passes within 0.5 of the item's
+// middle (of the point halfway along the chain), else 0.
+float foldradiusatitem(const zfolddesign* design, const zitem* item);
+float foldradiusatchain(const zfolddesign* design, zitem* chain, zfold** fold);
+// Item groups without items back to their pool.
+void dropemptygroups(zitemgroup** list);
+// Drops the smallest loops until at most keep are left.
+void thinloops(int keep, zholesec** list);
+bool dropemptyloops(zholesec** list);
+zfold* nearestcurvefold(const zfolddesign* design, zfold* fold);
+
+// ---- angle propagation
+struct zfoldangleentry {
+  zfold* fold = nullptr;
+  zfolddesign* design = nullptr;
+  void* link = nullptr;
+  int16_t status = 0;   // 0 unknown, 1 given, 2 solved unchanged, 3 solved changed
+  float angle = 0.0f;
+};
+struct zjointstate {
+  zfoldjoint* joint = nullptr;
+  int16_t done = 0;
+  int32_t slots[kJointFolds] = {};  // entry index + 1, 0 empty
+};
+struct zfoldsolution {
+  zjointstate* states = nullptr;
+  int32_t nstates = 0;
+  int32_t capstates = 0;
+  zfoldangleentry* entries = nullptr;
+  int32_t nentries = 0;
+  int32_t capentries = 0;
+};
+void freefoldsolution(zfoldsolution* solution);
+// The measured angle of a gusset's side fold posed at the trial angle.
+float bendfoldangle(zdoc_tag* doc, zfolddesign* design, float trial, zfold* side, zfoldjoint* joint);
+// Closes a tube through linked designs; 1 when it closed.
+int closetubejoint(zdoc_tag* doc, zfoldjoint* joint, float* angles);
+// 0 no joint reached, 1 solved, 2 a joint could not be solved.
+int propagatefoldangles(zdoc_tag* doc, int mode, float degrees, zfoldsolution* solution);
+// ---- joints of folds meeting at one point
+// Cosines and sines of the turns between consecutive folds around the point;
+// true when the folds run clockwise (the sines are then negated).
+bool jointsectorangles(const float* point, zfold* const* folds, int count, float* sines, float* cosines);
+// How far a set of fold angles (one per fold) leaves the joint open.
+float jointclosureerror(const float* point, zfold* const* folds, int count, int start, const float* angles);
+void recordjointangle(zfolddesign* design, zfold* fold);
+// angles[k] for the fold at (start + k) mod 5; 0 when it cannot be reached.
+int solvefivefoldadjacent(const zjointstate& state, const zfoldsolution* s, int start, float* angles);
+int solvefivefoldapart(const zjointstate& state, const zfoldsolution* s, int start, float* angles);
+// angles[i] for state position i; 0 when it cannot be solved.
+int solvefourfoldjoint(zdoc_tag* doc, int kind, const zjointstate& state, const zfoldsolution* s, float* angles);
+int limitfourfoldangle(zdoc_tag* doc, const zjointstate& state, zfoldsolution* s, const zfold* fold, float* angle,
+                       float* angles);
+// Brings a pair joint's folds (kind 4 or 5) into line with one of them.
+void syncpairjoint(zfoldjoint* joint, zfold* fold);
+// Angles of slots 1 to 3 of a four-bar from slot 0's angle and the widths.
+void solvequadlinkage(float theta, const float widths[4], float out[3]);
+
+// ---- setting fold angles and the fold selection
+// The body of setting the selected folds' angle, without the guard: a
+// limit exceeded inside goes to the caller.
+void setfoldangles(zdoc_tag* doc, int phase, float degrees);
+void applyfoldangles(zdoc_tag* doc, zfoldsolution* solution, int phase, float degrees);
+bool foldanglechanged(zdoc_tag* doc, float degrees);
+void clearselchangemarks(zdoc_tag* doc);
+void clearchangemarks(zfolddesign* design);
+int togglefoldsel(zdoc_tag* doc, zfolddesign* design, zfold* fold);
+int selectfoldgroup(zdoc_tag* doc, zfolddesign* design, zfold* fold);
+int selectfolds(zdoc_tag* doc, zfolddesign* design, zfold* fold, bool all);
+void clearfoldsel(zdoc_tag* doc);
+// The fold model's refresh of the selected designs after their angles changed.
+void refreshafterangles(zdoc_tag* doc, int mode);
+
+// ---- 3D undo of fold angles
+void open3dundo(zdoc_tag* doc);
+void trim3dundo(zdoc_tag* doc);
+void notefoldangle(zdoc_tag* doc, zfolddesign* design, zfold* fold, float angle);
+int undorecords3d(const zdoc_tag* doc);
+void free3dundo(zdoc_tag* doc);
+void free3dundosteps(z3dstate* state);
+
+// The guarded entry of the base face: false after a limit was exceeded
+// (logged as "Trying to set the base face").
+bool guardedbaseface(zdoc_tag* doc, zfolddesign* design, zfoldface* face, int mode);

@@ -1,0 +1,18 @@
+// Item-list helpers of the folding solver's outline work.
+#pragma once
+
+struct zitem;
+
+// Makes a closed outline start at its longest cut item that begins a corner.
+void startatcorner(zitem** list);
+// Splits a line or arc item into n + 1 equal pieces in place.
+void splititemequal(zitem* item, int n);
+// Splits the items of the list where a cutter crosses them more than 0.5
+// from their ends.
+void splitatcutters(const zitem* cutters, zitem* list);
+
+struct zfolddesign;
+struct zfoldface;
+// Gives each fold along the face's outline the face and the outline item on
+// the side their directions agree on.
+void setfoldsides(zfolddesign* design, zfoldface* face);
