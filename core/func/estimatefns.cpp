@@ -57,7 +57,7 @@ struct zselected {
 bool selectestimate(zselected* s) {
   s->design = topint();
   s->doc = estimatedoc();
-  if (!ensureestimatecontext(s->doc)) return false;
+  if (!ensureestimator(s->doc)) return false;
   s->context = getestimatecontext(s->doc);
   if (s->design < 0 || s->design > static_cast<int>(s->context->designs.size())) return false;
   selectestimatedesign(s->doc, s->design);
@@ -72,7 +72,7 @@ bool selectestimate(zselected* s) {
 zcostcentre* estimatecostcentre(bool* hascontext) {
   const int c = topint();
   zdoc_tag* doc = estimatedoc();
-  *hascontext = ensureestimatecontext(doc);
+  *hascontext = ensureestimator(doc);
   if (!*hascontext) return nullptr;
   return findcostcentreentry(getestimatecontext(doc), c - 1,
                              quantityindex(gwork->expr.costcentrequantity));
@@ -83,7 +83,7 @@ int estimateinknumber(zlayestim** context) {
   const int n = topint();
   zdoc_tag* doc = estimatedoc();
   *context = nullptr;
-  if (!ensureestimatecontext(doc)) return -1;
+  if (!ensureestimator(doc)) return -1;
   *context = getestimatecontext(doc);
   return n > (*context)->ninks ? -1 : n;
 }
@@ -114,7 +114,7 @@ int entryprintid(const zestentry& e) {
 int estimatedesignslot(int q) {
   const zexprstate& x = gwork->expr;
   zdoc_tag* layout = x.estimateddoc;
-  if (x.costcentredoc != nullptr || layout == nullptr || !ensureestimatecontext(layout)) {
+  if (x.costcentredoc != nullptr || layout == nullptr || !ensureestimator(layout)) {
     clearmsg();
     return q;
   }

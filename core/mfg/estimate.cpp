@@ -8,28 +8,6 @@
 
 zlayestim* getestimatecontext(zdoc_tag* doc) { return doc != nullptr ? doc->estimate : nullptr; }
 
-zlayestim* newestimatecontext(zdoc_tag* doc) {
-  releaseestimcontext(doc);
-  auto* context = new zlayestim{};
-  context->curcentre = -1;
-  context->figuresdesign = -1;
-  doc->estimate = context;
-  return context;
-}
-
-void releaseestimcontext(zdoc_tag* doc) {
-  if (doc == nullptr || doc->estimate == nullptr) return;
-  delete doc->estimate;
-  doc->estimate = nullptr;
-}
-
-bool ensureestimatecontext(zdoc_tag* doc) {
-  if (doc == nullptr || !islayoutdoc(doc)) return false;
-  if (doc->estimate != nullptr) return true;
-  openestimator(doc);
-  return msgok() && doc->estimate != nullptr;
-}
-
 namespace {
 
 // The figures are those of the current design and quantity.

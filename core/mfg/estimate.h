@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/mfg/estimator.h"
+
 struct zdoc_tag;
 
 constexpr int kEstMaxInks = 10;
@@ -144,6 +146,59 @@ struct zlayestim {
   uint8_t figuresvalid;
   int32_t figuresdesign;
   int32_t figuresquantity;
+
+  // ---- the estimator's own state, kept in the LAYP. variables
+  int32_t flags;          // bit 0: full estimating; bit 1: keep the first quantity's order
+  int32_t optmax;
+  int32_t nquant;
+  int32_t quantities[kEstMaxQuantities];
+  int32_t quantityruns[kEstMaxQuantities];
+  uint8_t quantityfixed[kEstMaxQuantities];
+  int32_t nupopt;
+  int32_t ncolors;
+  float inkweight;
+  zlayitem* items[kEstMaxItems];
+  zlaygroup* groups[kEstMaxGroups];
+  zlaydesign* designrecs[kEstMaxDesigns];
+  int32_t nitems;
+  int32_t ngroups;
+  int32_t ndesigns;
+  int32_t built;
+  int32_t costlayout;     // layout of the costs kept, -1 none
+  int32_t costrun;        // run of the costs kept, 0 = recompute
+  float defoverrun;
+  float defmaxoverrun;
+  float defgutterx;
+  float defguttery;
+  int32_t usebleed;
+  int32_t usegutter;
+  float margins[4];       // left, bottom, right, top (world units)
+  float maxw, maxh, minw, minh;
+  float orunw, orunh;
+  int32_t iusew, iuseh;
+  // Margins across (low, high) and along (low, high), usable width across
+  // and length along, largest and smallest sheet across and along, area.
+  float usable[11];
+  int32_t run;
+  float diecmm;
+  float diecsqm;
+  char* dieexpr;          // extra die cost expression (owned), none = empty
+  float brdc;
+  int32_t align;
+  int32_t rightalign;
+  int32_t layoutmode;
+  int32_t curlayout;      // 1-based, 0 none
+  int32_t curquant;
+  int32_t opened;         // 0; 1 existed without a layout; 2 made for one operation
+  uint8_t filledbycaller; // made by newestimatecontext: read as it stands
+  std::vector<zcostcentre> defcentres;  // the default cost centres
+  zlayestim* next;        // pool link
+};
+
+// Indices of the usable-area figures.
+enum {
+  USE_ACROSSLOW, USE_ACROSSHIGH, USE_ALONGLOW, USE_ALONGHIGH, USE_WIDTH, USE_LENGTH,
+  USE_MAXACROSS, USE_MAXALONG, USE_MINACROSS, USE_MINALONG, USE_AREA
 };
 
 // The context of a layout document (none when it has no context yet).
@@ -154,10 +209,6 @@ zlayestim* newestimatecontext(zdoc_tag* doc);
 // Releases the layout's context.
 void releaseestimcontext(zdoc_tag* doc);
 
-// Makes sure a layout document has its estimating context, building it from
-// the layout's variables; false when the document cannot have one (no
-// document, or one that is no layout) or the build fails.
-bool ensureestimatecontext(zdoc_tag* doc);
 // Makes design d (1-based) current and brings the estimate up to date for it.
 void selectestimatedesign(zdoc_tag* doc, int design);
 // Brings the estimate up to date for the current design and quantity.
@@ -192,5 +243,3 @@ void estimaterunfigures(zdoc_tag* doc, int quantity, int flag, int centre, zrunf
 void estimateitemcosts(zdoc_tag* doc, int slot, zitemcosts* figures);
 // Selects design d (0-based) and gives its yield figures.
 void estimateyield(zdoc_tag* doc, int design, zyieldfigures* figures);
-// Builds the context of a layout from its variables.
-void openestimator(zdoc_tag* doc);

@@ -23,5 +23,3 @@ void estimateyield(zdoc_tag*, int, zyieldfigures* figures) {
   *figures = zyieldfigures{};
   setmsg("NOTIMP");
 }
-
-void openestimator(zdoc_tag*) { setmsg("NOTIMP"); }

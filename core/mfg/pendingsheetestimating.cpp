@@ -225,23 +225,9 @@ int iILdeletemannest(zdoc_tag*, int) {
   return 0;
 }
 
-int iILInitialise(zdoc_tag*, int, int, int, float, float, float, float, float, int) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-int iILInitStatus(zdoc_tag*) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
 int iILRebuildLayouts(void*, int, zdoc_tag*, int) {
   setmsg("NOTIMP");
   return 0;
-}
-
-void iILSaveCostParams(zdoc_tag*) {
-  setmsg("NOTIMP");
 }
 
 int iILGetNumOfLayouts(zdoc_tag*) {

@@ -1,0 +1,122 @@
+// The estimator's own records: the items (one kind of one-up to produce),
+// the design records of the embedded documents, the item groups that the
+// layout search packs, and the free pools they come from. They hang off a
+// layout's estimating context (estimate.h) and are built from the layout's
+// LAYP. variables; everything they hold between sessions lives in those
+// variables.
+#pragma once
+
+#include <cstdint>
+
+struct zdoc_tag;
+struct zlayestim;
+
+constexpr int kEstMaxDesigns = 32;
+constexpr int kEstMaxItems = 100;
+constexpr int kEstMaxGroups = 100;
+constexpr int kEstItemNameSize = 64;
+// Names are cut at the first character boundary at or after this many bytes.
+constexpr int kEstItemNameCut = 61;
+
+struct zlaydesign;
+
+struct zlayitem {
+  char name[kEstItemNameSize];
+  zlaydesign* design;
+  int16_t id;             // print item id, 0 for a design without print items
+  int16_t group;          // design index at build, item group once grouped
+  int16_t on;
+  int32_t prev;
+  float overrun;          // per cent
+  float maxoverrun;       // per cent
+  int32_t ordered;
+  float target;           // ordered plus overrun while on
+  float need;
+  float counted;
+  float yield;
+  int32_t excess;
+  uint8_t follow[kEstMaxItems];
+  float gutterx[kEstMaxItems];
+  float guttery[kEstMaxItems];
+  uint8_t lead;
+  zlayitem* next;         // pool link
+};
+
+struct zlaydesign {
+  float extent[4];        // across min, max; along min, max
+  float height;
+  float length;
+  float outlinearea;
+  float effectivearea;
+  float boxarea;
+  zdoc_tag* document;
+  uint8_t flipped;
+  uint8_t crossgrain;
+  float transform[6];
+  float rulelength;
+  float nestgains[2];
+  uint8_t allowrotate;
+  float total;
+  zlaydesign* next;       // pool link
+};
+
+struct zlaygroup {
+  char name[16];
+  zlaydesign* design;
+  int16_t designindex;
+  uint8_t follow[kEstMaxGroups];
+  uint8_t follow2[kEstMaxGroups];
+  float gutterx[kEstMaxGroups];
+  float guttery[kEstMaxGroups];
+  float total;
+  uint8_t allowrotate;
+  zlaygroup* next;        // pool link
+};
+
+// Counts of a pool: records made and records waiting in the free list.
+struct zpoolcount {
+  int made;
+  int free;
+};
+enum zpoolkind { POOL_CONTEXT, POOL_ITEM, POOL_DESIGN, POOL_GROUP, POOL_COUNT };
+zpoolcount estimatorpoolcount(zpoolkind kind);
+
+// ---- context records (pooled)
+zlayitem* newitemrecord();
+zlaydesign* newdesignrecord();
+zlaygroup* newgrouprecord();
+void releaseitemrecord(zlayitem* item);
+void releasedesignrecord(zlaydesign* design);
+void releasegrouprecord(zlaygroup* group);
+// Every design, item and group record of the context back to its pool.
+void releasedesigns(zlayestim* context);
+// The search results go; the items and designs are to be rebuilt.
+void clearsearchresults(zdoc_tag* doc);
+
+// ---- building the context from the layout's variables
+// A fresh context for the layout (any old one released first).
+zlayestim* newestimcontext(zdoc_tag* doc);
+// Sheet limits, margins, run and alignment; whether the cost parameters
+// (die and board) are all there.
+int loadsheetparams(zdoc_tag* doc);
+// The items and designs of the embedded documents: 1 built, 2 too many.
+int buildestimitems(zdoc_tag* doc);
+// For each design and item the 0-based index of its saved entry (-1 new);
+// 1 when the saved set differs.
+int matchsavedorder(zdoc_tag* doc, int* designmap, int* itemmap);
+void readbleedswitches(zdoc_tag* doc);
+void readitemorders(zdoc_tag* doc, const int* designmap, const int* itemmap);
+void readquantityinks(zdoc_tag* doc);
+void groupitems(zlayestim* context);
+void setlayoutframe(zlayestim* context);
+// Item name as kept: the text cut at the first character boundary at or
+// after 61 bytes.
+void setitemname(char* out, const char* text);
+
+// Opens the estimator for one operation (creating the context when the
+// layout has none) and closes it again.
+void openestimator(zdoc_tag* doc);
+void closeestimator(zdoc_tag* doc);
+// Makes sure the layout has an initialised estimator, for the expression
+// functions; false when the document can have none.
+bool ensureestimator(zdoc_tag* doc);

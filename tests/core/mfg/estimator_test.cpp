@@ -1,0 +1,254 @@
+// The estimator context of a layout: items and designs built from the
+// embedded documents, their orders saved to and read back from the LAYP.
+// variables, the item groups and the layout frame.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "../model/designfixture.h"
+#include "core/lang/varstore.h"
+#include "core/mfg/estimate.h"
+#include "core/mfg/estimator.h"
+#include "core/mfg/layoutmodel.h"
+#include "core/mfg/sheetestimating.h"
+
+namespace {
+
+class Estimator : public DesignTest {
+ protected:
+  void SetUp() override {
+    DesignTest::SetUp();
+    newlayoutdoc(&doc);
+  }
+  void TearDown() override {
+    releaseestimcontext(&doc);
+    DesignTest::TearDown();
+  }
+  // An embedded design with n print items (ids 10 + k), none for n 0.
+  zdoc_tag* design(const char* file, int n = 0) {
+    zdoc_tag* d = addembeddoc(&doc, file);
+    d->docmode = 1;
+    d->loaded = 1;
+    if (n > 0) {
+      definevarbyname(d, "TYPES.");
+      setrealvarbyname(d, "TYPES.NITEMS", static_cast<float>(n));
+      for (int k = 1; k <= n; ++k) {
+        const std::string base = "TYPES.I" + std::to_string(k) + ".";
+        definevarbyname(d, base.c_str());
+        settextvarbyname(d, (base + "NAME$").c_str(), ("P" + std::to_string(k)).c_str());
+        setrealvarbyname(d, (base + "ID").c_str(), static_cast<float>(10 + k));
+      }
+    }
+    return d;
+  }
+  void sheetlimits() {
+    for (const char* r : {"LAYP.", "LAYP.SHT.", "LAYP.DIE."}) definevarbyname(&doc, r);
+    setrealvarbyname(&doc, "LAYP.SHT.MAXW", 1000);
+    setrealvarbyname(&doc, "LAYP.SHT.MAXH", 700);
+    setrealvarbyname(&doc, "LAYP.SHT.MINW", 500);
+    setrealvarbyname(&doc, "LAYP.SHT.MINH", 350);
+  }
+  zlayestim* ctx() { return getestimatecontext(&doc); }
+  bool exists(const char* name) { return varexists(&doc, name); }
+};
+
+TEST_F(Estimator, ItemsComeFromPrintItemsOrTheFileName) {
+  design("CARTON.ARD", 3);
+  design("C:\\JOBS\\TRAY.ARD");
+  EXPECT_EQ(iILInitStatus(&doc), 0);  // no sheet limits yet
+  zlayestim* c = ctx();
+  ASSERT_NE(c, nullptr);
+  ASSERT_EQ(c->nitems, 4);
+  EXPECT_EQ(c->ndesigns, 2);
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_EQ(c->items[k]->id, 11 + k);
+    EXPECT_EQ(std::string(c->items[k]->name), "P" + std::to_string(k + 1));
+    EXPECT_EQ(c->items[k]->design, c->designrecs[0]);
+  }
+  EXPECT_EQ(c->items[3]->id, 0);
+  EXPECT_STREQ(c->items[3]->name, "TRAY");
+  EXPECT_TRUE(msgok());
+}
+
+TEST_F(Estimator, TooManyItemsOrDesigns) {
+  design("BIG.ARD", 100);
+  EXPECT_NE(iILInitStatus(&doc), 3);
+  releaseestimcontext(&doc);
+  design("ONE.ARD");
+  EXPECT_EQ(iILInitStatus(&doc), 3);
+  EXPECT_EQ(ctx()->built, 0);
+  releaseestimcontext(&doc);
+  for (int d = 0; d < 32; ++d) design(("D" + std::to_string(d) + ".ARD").c_str());
+  EXPECT_EQ(iILInitStatus(&doc), 3);  // 33 designs with ONE and BIG
+}
+
+TEST_F(Estimator, NamesAreCutAtACharacterBoundary) {
+  struct {
+    std::string text;
+    size_t kept;
+  } cases[] = {
+      {std::string(70, 'a'), 61},
+      {std::string(60, 'a') + "\xB0\xA1" + std::string(8, 'b'), 62},
+      {std::string(59, 'a') + "\xB0\xA1" + std::string(8, 'b'), 61},
+      {"short", 5},
+  };
+  for (const auto& t : cases) {
+    char out[kEstItemNameSize];
+    setitemname(out, t.text.c_str());
+    EXPECT_EQ(std::strlen(out), t.kept) << t.text;
+    EXPECT_EQ(std::string(out), t.text.substr(0, t.kept));
+  }
+}
+
+TEST_F(Estimator, CompleteParametersAndTheFrame) {
+  design("A.ARD");
+  sheetlimits();
+  setrealvarbyname(&doc, "LAY.SHT1.LEFT", 10);
+  setrealvarbyname(&doc, "LAY.SHT1.RIGHT", 20);
+  setrealvarbyname(&doc, "LAY.SHT1.TOP", 30);
+  setrealvarbyname(&doc, "LAY.SHT1.BOTTOM", 40);
+  setrealvarbyname(&doc, "LAYP.DIE.CMM", 1);
+  EXPECT_EQ(iILInitStatus(&doc), 0);  // no square-metre price, no board
+  setrealvarbyname(&doc, "LAYP.DIE.CSQM", 2);
+  EXPECT_EQ(iILInitStatus(&doc), 0);
+  setrealvarbyname(&doc, "LAYP.BRDC", 500);
+  EXPECT_EQ(iILInitStatus(&doc), 1);
+  struct {
+    int align;
+    float across, along, low, high, width;
+    int right, mode;
+  } cases[] = {
+      {0, 1000, 700, 10, 20, 970, 0, 1},
+      {1, 1000, 700, 10, 20, 970, 1, 1},
+      {2, 700, 1000, 30, 40, 630, 0, 3},
+      {3, 700, 1000, 30, 40, 630, 1, 3},
+  };
+  for (const auto& t : cases) {
+    setrealvarbyname(&doc, "LAYP.ALIGN", static_cast<float>(t.align));
+    EXPECT_EQ(iILInitStatus(&doc), 1);
+    const float* u = ctx()->usable;
+    EXPECT_FLOAT_EQ(u[USE_MAXACROSS], t.across) << t.align;
+    EXPECT_FLOAT_EQ(u[USE_MAXALONG], t.along) << t.align;
+    EXPECT_FLOAT_EQ(u[USE_ACROSSLOW], t.low) << t.align;
+    EXPECT_FLOAT_EQ(u[USE_ACROSSHIGH], t.high) << t.align;
+    EXPECT_FLOAT_EQ(u[USE_WIDTH], t.width) << t.align;
+    EXPECT_FLOAT_EQ(u[USE_AREA], 700000) << t.align;
+    EXPECT_EQ(ctx()->rightalign, t.right) << t.align;
+    EXPECT_EQ(ctx()->layoutmode, t.mode) << t.align;
+  }
+}
+
+TEST_F(Estimator, InitialiseTakesDefaultsAndSwitches) {
+  design("A.ARD", 2);
+  iILInitStatus(&doc);
+  EXPECT_EQ(iILInitialise(&doc, 1, 0, 0, 10, 5, 3, 4, 0, 2), 1);
+  zlayestim* c = ctx();
+  EXPECT_FLOAT_EQ(c->defmaxoverrun, 10);  // never below the overrun
+  EXPECT_FLOAT_EQ(c->items[0]->maxoverrun, 10);
+  EXPECT_FLOAT_EQ(c->items[0]->gutterx[1], 3);
+  EXPECT_FLOAT_EQ(c->items[0]->guttery[1], 4);
+  // The set was new: it is saved at once and matches on the next reading.
+  EXPECT_TRUE(exists("LAYP.ORD.I2.ID"));
+  int dm[kEstMaxDesigns], im[kEstMaxItems];
+  EXPECT_EQ(matchsavedorder(&doc, dm, im), 0);
+  EXPECT_EQ(im[1], 1);
+  // Without gutters every pair with a new item has none.
+  releaseestimcontext(&doc);
+  design("B.ARD");
+  setrealvarbyname(&doc, "LAY.USEGUT", 0);
+  iILInitStatus(&doc);
+  EXPECT_EQ(matchsavedorder(&doc, dm, im), 1);
+  iILInitialise(&doc, 1, 0, 0, 10, 5, 3, 4, 0, 2);
+  c = ctx();
+  ASSERT_EQ(c->nitems, 3);
+  EXPECT_FLOAT_EQ(c->items[0]->gutterx[2], 0);
+  EXPECT_FLOAT_EQ(c->items[2]->guttery[0], 0);
+}
+
+TEST_F(Estimator, OrdersSurviveASaveAndAreGrouped) {
+  design("A.ARD", 2);
+  design("B.ARD");
+  iILInitStatus(&doc);
+  iILInitialise(&doc, 1, 0, 0, 10, 20, 0, 0, 0, 0);
+  zlayestim* c = ctx();
+  // The two like items of A form one group, B its own.
+  ASSERT_EQ(c->ngroups, 2);
+  EXPECT_STREQ(c->groups[0]->name, "item0");
+  EXPECT_EQ(c->items[1]->group, 0);
+  EXPECT_EQ(c->items[2]->group, 1);
+  c->items[1]->ordered = 5000;
+  c->items[1]->gutterx[2] = 7;
+  c->designrecs[1]->allowrotate = 0;
+  c->ninks = 5;
+  for (int k = 0; k < 5; ++k) std::snprintf(c->inks[k].name, sizeof c->inks[k].name, "INK%d", k);
+  iILSaveCostParams(&doc);
+  EXPECT_TRUE(exists("LAYP.INK.I5.COST"));
+  c->ninks = 3;
+  iILSaveCostParams(&doc);
+  EXPECT_TRUE(exists("LAYP.INK.I3.NAME$"));
+  EXPECT_FALSE(exists("LAYP.INK.I4."));
+  EXPECT_FALSE(exists("LAYP.INK.I5."));
+
+  releaseestimcontext(&doc);
+  iILInitStatus(&doc);
+  iILInitialise(&doc, 1, 0, 0, 0, 0, 0, 0, 0, 0);
+  c = ctx();
+  EXPECT_EQ(c->items[1]->ordered, 5000);
+  EXPECT_FLOAT_EQ(c->items[1]->target, 5500);
+  EXPECT_FLOAT_EQ(c->items[1]->maxoverrun, 20);
+  EXPECT_FLOAT_EQ(c->items[1]->gutterx[2], 7);
+  EXPECT_EQ(c->designrecs[1]->allowrotate, 0);
+  EXPECT_EQ(c->ninks, 3);
+  EXPECT_STREQ(c->inks[2].name, "INK2");
+  // A different gutter splits A's items.
+  EXPECT_EQ(c->ngroups, 3);
+}
+
+TEST_F(Estimator, DamagedVariablesCountAsMissing) {
+  design("A.ARD", 2);
+  definevarbyname(&doc, "LAYP.");
+  definevarbyname(&doc, "LAYP.INK.");
+  settextvarbyname(&doc, "LAYP.NITEMS$", "x");
+  settextvarbyname(&doc, "LAYP.NQUANT$", "many");
+  setrealvarbyname(&doc, "LAYP.INK.NINKS", 1e6f);
+  setrealvarbyname(&doc, "LAYP.N1UPS", 1e6f);
+  iILInitStatus(&doc);
+  EXPECT_EQ(iILInitialise(&doc, 1, 0, 0, 0, 0, 0, 0, 0, 0), 1);
+  EXPECT_EQ(ctx()->ninks, kEstMaxInks);
+  EXPECT_EQ(ctx()->nquant, 1);
+  EXPECT_TRUE(msgok());
+}
+
+TEST_F(Estimator, RecordsGoBackToTheirPools) {
+  design("A.ARD", 3);
+  design("B.ARD");
+  iILInitStatus(&doc);
+  iILInitialise(&doc, 1, 0, 0, 0, 0, 0, 0, 0, 0);
+  releaseestimcontext(&doc);
+  for (int k = 0; k < POOL_COUNT; ++k) {
+    const zpoolcount n = estimatorpoolcount(static_cast<zpoolkind>(k));
+    EXPECT_EQ(n.made, n.free) << k;
+  }
+  // A second round takes the same records again.
+  const int made = estimatorpoolcount(POOL_ITEM).made;
+  iILInitStatus(&doc);
+  EXPECT_EQ(estimatorpoolcount(POOL_ITEM).made, made);
+}
+
+TEST_F(Estimator, OpenedForOneOperation) {
+  design("A.ARD");
+  openestimator(&doc);
+  ASSERT_NE(ctx(), nullptr);
+  EXPECT_EQ(ctx()->opened, 2);
+  closeestimator(&doc);
+  EXPECT_EQ(ctx(), nullptr);
+  iILInitStatus(&doc);
+  openestimator(&doc);
+  EXPECT_EQ(ctx()->opened, 1);
+  closeestimator(&doc);
+  ASSERT_NE(ctx(), nullptr);
+  EXPECT_EQ(ctx()->opened, 0);
+}
+
+}  // namespace
