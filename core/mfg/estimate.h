@@ -192,6 +192,7 @@ struct zlayestim {
   int32_t opened;         // 0; 1 existed without a layout; 2 made for one operation
   uint8_t filledbycaller; // made by newestimatecontext: read as it stands
   std::vector<zcostcentre> defcentres;  // the default cost centres
+  zlaynest* mannests;     // manual nests
   zlayestim* next;        // pool link
 };
 

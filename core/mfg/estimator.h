@@ -120,3 +120,46 @@ void closeestimator(zdoc_tag* doc);
 // Makes sure the layout has an initialised estimator, for the expression
 // functions; false when the document can have none.
 bool ensureestimator(zdoc_tag* doc);
+
+// ---- nests of designs
+// One nest: how a follower one-up follows a leader in a row. Manual nests
+// name their two designs; computed ones keep the free across range.
+struct zlaynest {
+  float along;            // follower's along origin less the leader's
+  float across;           // follower's across offset
+  uint8_t followerrev;
+  float gap;              // -1 when not measured
+  zlaynest* next;
+  uint8_t leaderrev;      // manual nests
+  float rangelow;         // computed nests
+  zlaydesign* design1;    // manual nests
+  float rangehigh;        // computed nests
+  zlaydesign* design2;    // manual nests
+  float quality;          // lower is better; -2000 fixed by hand
+  float waste;
+  uint8_t usable;
+  uint8_t manual;
+  uint8_t used;
+};
+zlaynest* newnestrecord();
+void releasenestlist(zlaynest** list);
+zpoolcount nestpoolcount();
+
+// The manual nests of the LAY.NEST. variables into the context's list
+// (each read one goes to the head) and back.
+void loadmannests(zdoc_tag* doc);
+void savemannests(zdoc_tag* doc);
+// The manual nest of designs (d1, d2) with the leader turned as r1; a nest
+// of (d2, d1) may stop the walk with a conflict, or with both flags when the
+// one design follows itself turned the other way.
+zlaynest* findmannest(zlayestim* context, const zlaydesign* d1, const zlaydesign* d2, int r1, bool* conflict,
+                      bool* reversematch);
+// The across offset a manual nest fixes for the leader and follower
+// documents in these orientations.
+bool mannestoffset(zlayestim* context, const zdoc_tag* leader, const zdoc_tag* follower, int leaderrev,
+                   int followerrev, bool* applies, float* offset);
+// A nest fixed by hand orders first in its list.
+constexpr float kManualNestQuality = -2000.0f;
+// Bubble-sorts a nest list by quality (the width of the free range first
+// taken off when no nest is usable or manual).
+void sortnests(zlaynest** list);

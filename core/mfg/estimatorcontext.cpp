@@ -159,6 +159,7 @@ void releasedesigns(zlayestim* c) {
 void clearsearchresults(zdoc_tag* doc) {
   zlayestim* c = getestimatecontext(doc);
   if (c == nullptr) return;
+  releasenestlist(&c->mannests);
   c->built = 0;
   c->curlayout = 0;
 }
@@ -426,6 +427,7 @@ void iILSaveCostParams(zdoc_tag* doc) {
     }
   }
   clearmsg();
+  savemannests(doc);
 }
 
 void openestimator(zdoc_tag* doc) {

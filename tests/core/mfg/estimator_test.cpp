@@ -252,3 +252,95 @@ TEST_F(Estimator, OpenedForOneOperation) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Estimator, ManualNestsAreSavedAndReadBack) {
+  design("A.ARD");
+  design("B.ARD");
+  iILInitStatus(&doc);
+  iILInitialise(&doc, 1, 0, 0, 0, 0, 0, 0, 0, 0);
+  zlayestim* c = ctx();
+  zlaydesign* a = c->designrecs[0];
+  zlaydesign* b = c->designrecs[1];
+  struct {
+    zlaydesign *d1, *d2;
+    int r1, r2;
+    float off;
+  } nests[] = {{a, b, 0, 1, 12.5f}, {b, b, 1, 0, -3}, {a, a, 0, 0, 4}};
+  for (const auto& t : nests) {
+    zlaynest* n = newnestrecord();
+    n->design1 = t.d1;
+    n->design2 = t.d2;
+    n->leaderrev = static_cast<uint8_t>(t.r1);
+    n->followerrev = static_cast<uint8_t>(t.r2);
+    n->across = t.off;
+    n->manual = 1;
+    n->next = c->mannests;
+    c->mannests = n;
+  }
+  iILSaveCostParams(&doc);
+  EXPECT_FLOAT_EQ(getroundvarbyname(&doc, "LAY.NEST.NNESTS"), 3);
+  loadmannests(&doc);
+  // Reading pushes each nest at the head: the saved order comes back turned.
+  int k = 0;
+  for (const zlaynest* n = c->mannests; n != nullptr; n = n->next, ++k) {
+    ASSERT_LT(k, 3);
+    EXPECT_EQ(n->design1, nests[k].d1);
+    EXPECT_EQ(n->design2, nests[k].d2);
+    EXPECT_EQ(n->leaderrev, nests[k].r1);
+    EXPECT_EQ(n->followerrev, nests[k].r2);
+    EXPECT_FLOAT_EQ(n->across, nests[k].off);
+  }
+  EXPECT_EQ(k, 3);
+  bool applies = false;
+  float offset = 0;
+  EXPECT_TRUE(mannestoffset(c, a->document, b->document, 0, 1, &applies, &offset));
+  EXPECT_TRUE(applies);
+  EXPECT_FLOAT_EQ(offset, 12.5f);
+  // A after B, seen from the other side: known, but not fixed that way.
+  EXPECT_TRUE(mannestoffset(c, b->document, a->document, 0, 0, &applies, &offset));
+  EXPECT_FALSE(applies);
+  EXPECT_TRUE(mannestoffset(c, b->document, a->document, 0, 1, &applies, &offset));
+  EXPECT_TRUE(applies);
+  // B after B turned: the same nest seen from its follower's side.
+  EXPECT_TRUE(mannestoffset(c, b->document, b->document, 0, 1, &applies, &offset));
+  EXPECT_TRUE(applies);
+  EXPECT_FLOAT_EQ(offset, 3);
+  // A file no longer in the layout is passed over; a text that is missing
+  // ends the reading.
+  settextvarbyname(&doc, "LAY.NEST.N1.FILE1$", "GONE.ARD");
+  deletevarbyname(&doc, "LAY.NEST.N3.FILE2$");
+  loadmannests(&doc);
+  EXPECT_TRUE(msgis("UIVTYP"));
+  clearmsg();
+  k = 0;
+  for (const zlaynest* n = c->mannests; n != nullptr; n = n->next) ++k;
+  EXPECT_EQ(k, 1);
+  c->mannests != nullptr ? releasenestlist(&c->mannests) : void();
+  iILSaveCostParams(&doc);
+  EXPECT_FALSE(exists("LAY.NEST."));
+}
+
+TEST_F(Estimator, ManualNestsSortFirst) {
+  zlaynest* list = nullptr;
+  const float qualities[] = {5, 1, kManualNestQuality, 3};
+  for (float q : qualities) {
+    zlaynest* n = newnestrecord();
+    n->quality = q;
+    n->manual = q == kManualNestQuality ? 1 : 0;
+    n->next = list;
+    list = n;
+  }
+  sortnests(&list);
+  float last = -1e30f;
+  EXPECT_FLOAT_EQ(list->quality, kManualNestQuality);
+  for (const zlaynest* n = list; n != nullptr; n = n->next) {
+    EXPECT_GE(n->quality, last);
+    last = n->quality;
+  }
+  releasenestlist(&list);
+  EXPECT_EQ(nestpoolcount().made, nestpoolcount().free);
+}
+
+}  // namespace
