@@ -74,7 +74,7 @@ zcostcentre* estimatecostcentre(bool* hascontext) {
   zdoc_tag* doc = estimatedoc();
   *hascontext = ensureestimator(doc);
   if (!*hascontext) return nullptr;
-  return findcostcentreentry(getestimatecontext(doc), c - 1,
+  return findcostcentre(getestimatecontext(doc), c - 1,
                              quantityindex(gwork->expr.costcentrequantity));
 }
 
@@ -253,7 +253,7 @@ void centrefigure(int index) {
       if (!hascontext) failvalue();
       return;
     }
-    pushtext(e->name, static_cast<int>(strnlen(e->name, kEstNameSize)));
+    pushtext(e->name, static_cast<int>(strnlen(e->name, kEstCentreNameSize)));
     return;
   }
   if (e == nullptr) return failresult(0);
@@ -272,7 +272,7 @@ void centredesignfigure(int index) {
   zselected s{};
   if (!selectestimate(&s)) return failresult(1);
   const int c = static_cast<int>(std::trunc(realat(1)));
-  const zcostcentre* e = findcostcentreentry(s.context, c - 1, s.quantity);
+  const zcostcentre* e = findcostcentre(s.context, c - 1, s.quantity);
   if (e == nullptr) return failresult(1);
   switch (index) {
     case FUNC_MKRT: return result(1, e->mkrtime);

@@ -1,6 +1,7 @@
 #include "core/mfg/estimate.h"
 
 #include <cstring>
+#include <strings.h>
 
 #include "core/lang/message.h"
 #include "core/mfg/layout.h"
@@ -40,20 +41,34 @@ void refreshestimate(zdoc_tag* doc) {
   if (c != nullptr && !figuresuptodate(c)) recompute(doc, c);
 }
 
-zcostcentre* findcostcentreentry(zlayestim* context, int position, int quantity) {
-  if (context == nullptr || position < 0 || position >= static_cast<int>(context->centres.size()))
-    return nullptr;
-  zcostcentre* centre = &context->centres[static_cast<size_t>(position)];
-  if (centre->type < 4 || quantity <= 0) return centre;
-  if (quantity > static_cast<int>(centre->quantities.size())) return nullptr;
-  return &centre->quantities[static_cast<size_t>(quantity - 1)];
+zcostcentre* findcostcentre(zlayestim* context, int c, int n) {
+  if (context == nullptr || c < 0 || c >= static_cast<int>(context->centres.size())) return nullptr;
+  zcostcentre* centre = &context->centres[static_cast<size_t>(c)];
+  if (centre->type < 4 || n <= 0) return centre;
+  if (n > static_cast<int>(centre->entries.size())) return nullptr;
+  return &centre->entries[static_cast<size_t>(n - 1)];
 }
 
-float costcentrevalue(zdoc_tag* doc, int quantity, const char* name) {
+int costcentreslot(zlayestim* context, int c, int n) {
+  const zcostcentre* first = findcostcentre(context, c, 0);
+  if (first == nullptr || (first->type != 4 && first->type != 5) || n < 0) return -1;
+  const zcostcentre* e = findcostcentre(context, c, n);
+  if (e == nullptr) return -1;
+  if (first->type == 5 || context->ndesigns == 0) return e->index;
+  if (e->index < 0 || e->index >= context->ndesigns) return -1;
+  const zdoc_tag* doc = context->designrecs[e->index]->document;
+  for (size_t k = 0; k < context->designs.size(); ++k)
+    if (context->designs[k].design == doc) return static_cast<int>(k);
+  return -1;
+}
+
+float costcentrevalue(zdoc_tag* doc, int n, const char* name) {
   zlayestim* c = getestimatecontext(doc);
-  if (c == nullptr || quantity < 0 || quantity >= kEstMaxQuantities) return 0.0f;
-  for (const zcostcentre& centre : c->centres) {
-    if (std::strcmp(centre.paramname, name) == 0) return centre.paramvalues[quantity];
+  if (c == nullptr) return 0.0f;
+  for (size_t k = 0; k < c->centres.size(); ++k) {
+    if (c->centres[k].paramname[0] == '\0' || strcasecmp(c->centres[k].paramname, name) != 0) continue;
+    const zcostcentre* e = findcostcentre(c, static_cast<int>(k), n);
+    return e != nullptr ? e->pvalue : 0.0f;
   }
   return 0.0f;
 }

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "core/mfg/estimator.h"
@@ -36,26 +37,42 @@ struct zestentry {
   float area;             // area of one one-up of the design (world units squared)
 };
 
-// One cost-centre entry. Cost centres of type 4 and above have one entry per
-// quantity; the entry of quantity index 0 is the centre itself and the others
-// follow in `quantities` (index q at q - 1).
+constexpr int kEstCentreNameSize = 260;
+
+// A cost expression of a centre: its text, the value it gave last, and
+// whether it depends on the layout (#RUN, #NUP, #MKRT, #SHTSIZE, RULELEN)
+// and so is evaluated again for every layout.
+struct zcostexpr {
+  std::string text;
+  float value;
+  uint8_t layoutdependent;
+};
+// The expression slots of a centre, in order.
+enum zcostslot { CX_MKRT, CX_MKRC, CX_MKRS, CX_MKRTA, CX_MKRCA, CX_MKRSA, CX_SPD, CX_RUNW, CX_COSTH, CX_COSTS,
+                 CX_COUNT };
+
+// One entry of a cost centre. Centres of kinds 1-3 have one entry; kinds 4
+// (per design) and 5 (per item) have their first entry for design or item
+// 0 and the others in `entries` (entry k at k - 1).
 struct zcostcentre {
-  int32_t type;
-  uint8_t active;
-  char name[kEstNameSize];
-  char paramname[kEstParamNameSize];   // parameter variable, blank = none
-  float paramvalues[kEstMaxQuantities];  // by quantity index
+  int32_t type;           // kind 1-5
+  uint8_t active;         // the process is applied
+  char name[kEstCentreNameSize];
+  int32_t index;          // design or item of the entry
+  char paramname[8];      // prompted variable, at most six characters; empty none
+  std::string pvardesc;
+  float pvalue;
+  zcostexpr expressions[CX_COUNT];
+  // The values the expressions gave for the entry.
   float mkrtime;          // make-ready time, cost and sheets
   float mkrcost;
   float mkrsheets;
   float runwaste;
   float costhour;
   float costsheet;
-  float runsheets;
-  // Types 4 and 5: the design entry that the centre works on for each
-  // quantity index (-1 = none).
-  int16_t entryofquantity[kEstMaxQuantities];
-  std::vector<zcostcentre> quantities;
+  float runsheets;        // units processed in the last cost pass
+  int32_t peritem[100];   // first entry of kinds 4 and 5: pieces of each item
+  std::vector<zcostcentre> entries;
 };
 
 struct zlayink {
@@ -202,6 +219,23 @@ enum {
   USE_MAXACROSS, USE_MAXALONG, USE_MINACROSS, USE_MINALONG, USE_AREA
 };
 
+// ---- cost centres
+// A cost-centre entry as allocated: kind 1, used, nothing else.
+zcostcentre newcostcentre();
+// The text names a layout-dependent figure (#RUN, #NUP, #MKRT, #SHTSIZE,
+// RULELEN, in either case).
+bool layoutdependent(const char* text);
+void setcostexpr(zcostexpr* slot, const char* text);
+// Kind, used, name, prompted variable and expressions (index 0).
+void copycostcentre(const zcostcentre& from, zcostcentre* to);
+// The default list rebuilt in the centre list's order, one entry each.
+void syncdefaultcentres(zlayestim* context);
+// The saved CCEN. centres into an empty list (dropped first when the set of
+// designs or items changed), the defaults on a read failure; 0 when the
+// saved centres could not be read and there is no default.
+int loadcostcentres(zdoc_tag* doc, const int* designmap, const int* itemmap, bool changed);
+void savecostcentres(zdoc_tag* doc);
+
 // The context of a layout document (none when it has no context yet).
 zlayestim* getestimatecontext(zdoc_tag* doc);
 // A new empty context for the layout (its old one is released first); for
@@ -214,13 +248,16 @@ void releaseestimcontext(zdoc_tag* doc);
 void selectestimatedesign(zdoc_tag* doc, int design);
 // Brings the estimate up to date for the current design and quantity.
 void refreshestimate(zdoc_tag* doc);
-// The cost-centre entry at a 0-based position, or for a centre of type 4 and
-// above with a quantity index above 0 its entry for that quantity; none
+// Entry n of centre c (0-based, list order): the first entry when n is 0
+// or less or the centre has kind 1-3, else the n-th entry after it; none
 // beyond the lists.
-zcostcentre* findcostcentreentry(zlayestim* context, int position, int quantity);
-// The parameter value for the quantity of the first cost centre whose
-// parameter name equals the text; 0 when none matches.
-float costcentrevalue(zdoc_tag* doc, int quantity, const char* name);
+zcostcentre* findcostcentre(zlayestim* context, int c, int n);
+// The design entry (index into `designs`) that entry n of a centre of kind
+// 4 or 5 works on; -1 for other kinds and beyond the lists.
+int costcentreslot(zlayestim* context, int c, int n);
+// The prompted value of entry n of the first centre whose prompted
+// variable has that name; 0 when none has.
+float costcentrevalue(zdoc_tag* doc, int n, const char* name);
 // Brings the estimate up to date and copies ink i's (0-based) name and its
 // three figures (cost, coverage, weight); an empty name and zeros beyond the
 // inks.

@@ -349,9 +349,10 @@ int iILInitialise(zdoc_tag* doc, int flags, int optmax, int nupopt, float overru
     c->curquant = 0;
     c->curlayout = static_cast<int>(realvar(doc, "LAYMQ.ILAY"));
   }
+  const int ready = loadcostcentres(doc, designmap, itemmap, changed != 0);
   c->costrun = 0;
   if (changed != 0) iILSaveCostParams(doc);
-  return 1;
+  return ready;
 }
 
 void iILSaveCostParams(zdoc_tag* doc) {
@@ -388,7 +389,7 @@ void iILSaveCostParams(zdoc_tag* doc) {
     std::snprintf(var, sizeof var, "LAYP.INK.I%d.INKWTP", i + 1);
     setrealvarbyname(doc, var, k.weight);
   }
-  setrealvarbyname(doc, "CCEN.NCEN", 0.0f);
+  savecostcentres(doc);
   for (int d = 0; d < c->ndesigns; ++d) {
     const zlaydesign* r = c->designrecs[d];
     std::snprintf(var, sizeof var, "LAYP.AROT.D%d", d + 1);

@@ -260,92 +260,12 @@ int iILGetCostBrkdwnPerItem(zdoc_tag*, int, int, zestbreakdown*) {
   return 0;
 }
 
-int iILGetNumOfCostCenters(zdoc_tag*) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
 int iILGetNumCostCentersPerItem(zdoc_tag*, int) {
   setmsg("NOTIMP");
   return 0;
 }
 
-int iILAddCostCenter(zdoc_tag*, int, const char*, int, int) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-int iILAddDefCostCenter(zdoc_tag*, const char*, int, int, const char*, const char*, float) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-int iILDeleteCostCenter(zdoc_tag*, int) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-int iILMoveCostCenterDown(zdoc_tag*, int) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-int iILGetCostCenterName(zdoc_tag*, int, char*) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-int iILGetCostCenterUsed(zdoc_tag*, int, int) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-int iILSetCostCenterUsed(zdoc_tag*, int, int, int) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-int iILGetCostCenterItemParameter(zdoc_tag*, int, int, int, char*) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-int iILSetCostCenterItemParameter(zdoc_tag*, int, int, int, const char*) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-int iILSetDefCostCenterParameter(zdoc_tag*, int, const char*) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
 int iILcheckCostCenterExpr(zdoc_tag*, int, int, const char*, char*) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-int iILGetNumberOfPromptedVars(zdoc_tag*) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-int iILGetCostPromptedVarInfo(zdoc_tag*, int, char*, char*) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-int iILSetCostPromptedVarValue(zdoc_tag*, int, float) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-int iILSetCostCenterPVarDes(zdoc_tag*, int, const char*, const char*) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-int iILSetCostCenterPVarVal(zdoc_tag*, int, int, const char*, float) {
   setmsg("NOTIMP");
   return 0;
 }

@@ -163,7 +163,7 @@ int iILSetCostCenterItemParameter(zdoc_tag* doc, int centre, int item, int kind,
 int iILSetDefCostCenterParameter(zdoc_tag* doc, int centre, const char* text);
 int iILcheckCostCenterExpr(zdoc_tag* doc, int centre, int item, const char* expression, char* error);
 int iILGetNumberOfPromptedVars(zdoc_tag* doc);
-int iILGetCostPromptedVarInfo(zdoc_tag* doc, int n, char* name, char* description);
+float iILGetCostPromptedVarInfo(zdoc_tag* doc, int n, char* name, char* description);
 int iILSetCostPromptedVarValue(zdoc_tag* doc, int n, float value);
 int iILSetCostCenterPVarDes(zdoc_tag* doc, int centre, const char* name, const char* description);
 int iILSetCostCenterPVarVal(zdoc_tag* doc, int unused, int item, const char* name, float value);

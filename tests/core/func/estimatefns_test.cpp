@@ -38,7 +38,7 @@ class EstimateTest : public ExprDocTest {
     press.type = 2;
     std::strcpy(press.name, "Press");
     std::strcpy(press.paramname, "SPEED");
-    press.paramvalues[0] = 9000;
+    press.pvalue = 9000;
     press.mkrtime = 1.5f;
     press.runwaste = 40;
     press.runsheets = 900;
@@ -50,7 +50,7 @@ class EstimateTest : public ExprDocTest {
     glue.costhour = 60;
     zcostcentre second = glue;
     second.costhour = 75;
-    glue.quantities = {second};
+    glue.entries = {second};
     c_->centres = {press, glue};
     c_->ninks = 1;
     std::strcpy(c_->inks[0].name, "Cyan");

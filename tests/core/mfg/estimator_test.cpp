@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "../model/designfixture.h"
@@ -341,6 +342,166 @@ TEST_F(Estimator, ManualNestsSortFirst) {
   }
   releasenestlist(&list);
   EXPECT_EQ(nestpoolcount().made, nestpoolcount().free);
+}
+
+}  // namespace
+
+namespace {
+
+class CostCentres : public Estimator {
+ protected:
+  void SetUp() override {
+    Estimator::SetUp();
+    design("A.ARD");
+    design("B.ARD", 2);
+    design("C.ARD");
+    iILInitStatus(&doc);
+    declare();
+  }
+  // The driving program declares the defaults in every session.
+  void declare() {
+    iILAddDefCostCenter(&doc, "Press", 2, 1, "INKS", "Number of inks", 4);
+    iILSetDefCostCenterParameter(&doc, 7, "5000");
+    iILAddDefCostCenter(&doc, "Gluer", 4, 1, "LONGNAM", "ignored", 3);
+    iILSetDefCostCenterParameter(&doc, 3, "#RUN/10");
+  }
+  std::string name(int c) {
+    char text[kEstCentreNameSize];
+    iILGetCostCenterName(&doc, c, text);
+    return text;
+  }
+  std::string parameter(int c, int n, int p) {
+    char text[kVarTextSize + 1];
+    iILGetCostCenterItemParameter(&doc, c, n, p, text);
+    return text;
+  }
+};
+
+TEST_F(CostCentres, ALayoutWithoutSavedCentresStartsFromTheDefaults) {
+  EXPECT_EQ(iILInitStatus(&doc), 2);
+  ASSERT_EQ(iILInitialise(&doc, 1, 0, 0, 0, 0, 0, 0, 0, 0), 1);
+  ASSERT_EQ(iILGetNumOfCostCenters(&doc), 2);
+  EXPECT_EQ(name(1), "Gluer");
+  EXPECT_EQ(parameter(0, 0, 7), "5000");
+  EXPECT_EQ(parameter(1, 2, 3), "#RUN/10");
+  zcostcentre* gluer = findcostcentre(ctx(), 1, 0);
+  EXPECT_EQ(gluer->entries.size(), 2u);  // one entry per design
+  EXPECT_EQ(gluer->expressions[CX_MKRS].layoutdependent, 1);
+  EXPECT_EQ(gluer->paramname[0], '\0');  // seven characters are no name
+  EXPECT_EQ(iILGetNumberOfPromptedVars(&doc), 1);
+  // Parameters 8 and 9 name nothing.
+  EXPECT_EQ(iILSetCostCenterItemParameter(&doc, 0, 0, 8, "1"), 0);
+  EXPECT_EQ(iILSetCostCenterItemParameter(&doc, 0, 0, 13, "1"), 0);
+  EXPECT_EQ(parameter(0, 0, 8), "");
+}
+
+TEST_F(CostCentres, AddingMovingAndDeleting) {
+  iILInitialise(&doc, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+  // Per-item centres need full estimating.
+  EXPECT_EQ(iILAddCostCenter(&doc, 0, "Window", 5, -1), 0);
+  EXPECT_EQ(iILGetNumOfCostCenters(&doc), 2);
+  ctx()->flags = 1;
+  ASSERT_EQ(iILAddCostCenter(&doc, 2, "Folder", 4, 2), 1);
+  EXPECT_EQ(name(2), "Folder");
+  const int used[] = {0, 0, 1};
+  for (int n = 0; n < 3; ++n) EXPECT_EQ(iILGetCostCenterUsed(&doc, 2, n), used[n]) << n;
+  EXPECT_EQ(findcostcentre(ctx(), 2, 3), nullptr);
+  ASSERT_EQ(ctx()->defcentres.size(), 3u);
+  EXPECT_STREQ(ctx()->defcentres[2].name, "Folder");
+  iILMoveCostCenterDown(&doc, 0);
+  EXPECT_EQ(name(0), "Gluer");
+  EXPECT_EQ(name(1), "Press");
+  EXPECT_EQ(iILMoveCostCenterDown(&doc, 2), 0);
+  iILDeleteCostCenter(&doc, 2);
+  EXPECT_EQ(iILGetNumOfCostCenters(&doc), 2);
+  char none[kEstCentreNameSize];
+  EXPECT_EQ(iILGetCostCenterName(&doc, 5, none), 0);
+  EXPECT_STREQ(none, "");
+}
+
+TEST_F(CostCentres, PromptedValuesReadBackWhereTheyWereSet) {
+  iILInitialise(&doc, 1, 0, 0, 0, 0, 0, 0, 0, 0);
+  iILSetCostCenterPVarDes(&doc, 1, "GLUE", "Glue per box");
+  EXPECT_EQ(iILGetNumberOfPromptedVars(&doc), 4);
+  for (int m = 0; m < 4; ++m) EXPECT_EQ(iILSetCostPromptedVarValue(&doc, m, 10.0f * (m + 1)), 1);
+  char who[kEstCentreNameSize], what[kVarTextSize + 1];
+  const struct {
+    const char* name;
+    float value;
+  } expected[] = {{"Press", 10}, {"A", 20}, {"B", 30}, {"C", 40}};
+  for (int m = 0; m < 4; ++m) {
+    EXPECT_FLOAT_EQ(iILGetCostPromptedVarInfo(&doc, m, who, what), expected[m].value) << m;
+    EXPECT_STREQ(who, expected[m].name);
+  }
+  EXPECT_STREQ(what, "Glue per box");
+  EXPECT_EQ(iILSetCostPromptedVarValue(&doc, 4, 1), 0);
+  EXPECT_FLOAT_EQ(iILGetCostPromptedVarInfo(&doc, 4, who, what), 0);
+  EXPECT_STREQ(who, "");
+  EXPECT_FLOAT_EQ(costcentrevalue(&doc, 2, "GLUE"), 40);
+  iILSetCostCenterPVarVal(&doc, 0, -1, "GLUE", 7);
+  EXPECT_FLOAT_EQ(costcentrevalue(&doc, 1, "GLUE"), 7);
+}
+
+TEST_F(CostCentres, SavedCentresComeBack) {
+  iILInitialise(&doc, 1, 0, 0, 0, 0, 0, 0, 0, 0);
+  iILSetCostCenterItemParameter(&doc, 1, 1, 4, "0.25");
+  iILSetCostCenterUsed(&doc, 1, 2, 0);
+  iILSetCostCenterPVarDes(&doc, 1, "GLUE", "Glue per box");
+  iILSetCostCenterPVarVal(&doc, 0, 2, "GLUE", 9);
+  iILSaveCostParams(&doc);
+  EXPECT_TRUE(exists("CCEN.C2.D3.MKRTA$"));
+  EXPECT_TRUE(exists("CCEN.D3.GLUE"));
+  releaseestimcontext(&doc);
+  iILInitStatus(&doc);
+  ASSERT_EQ(iILInitialise(&doc, 1, 0, 0, 0, 0, 0, 0, 0, 0), 1);
+  ASSERT_EQ(iILGetNumOfCostCenters(&doc), 2);
+  EXPECT_EQ(parameter(1, 1, 4), "0.25");
+  EXPECT_EQ(parameter(1, 0, 3), "#RUN/10");
+  EXPECT_EQ(iILGetCostCenterUsed(&doc, 1, 2), 0);
+  EXPECT_FLOAT_EQ(costcentrevalue(&doc, 2, "GLUE"), 9);
+  EXPECT_FLOAT_EQ(findcostcentre(ctx(), 0, 0)->pvalue, 4);
+  // Without full estimating the reading stops at the per-design centre.
+  releaseestimcontext(&doc);
+  iILInitStatus(&doc);
+  iILInitialise(&doc, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+  EXPECT_EQ(iILGetNumOfCostCenters(&doc), 1);
+}
+
+TEST_F(CostCentres, DamagedRecordsFallBackToTheDefaults) {
+  iILInitialise(&doc, 1, 0, 0, 0, 0, 0, 0, 0, 0);
+  iILSaveCostParams(&doc);
+  const std::string huge(4096, '9');
+  struct {
+    const char* what;
+    std::function<void()> damage;
+    int centres;
+  } cases[] = {
+      {"kind 0", [&] { setrealvarbyname(&doc, "CCEN.C1.TYPE", 0); }, 2},
+      {"kind 9", [&] { setrealvarbyname(&doc, "CCEN.C2.TYPE", 9); }, 2},
+      {"text kind", [&] { deletevarbyname(&doc, "CCEN.C1.TYPE"); settextvarbyname(&doc, "CCEN.C1.TYPE$", "2"); }, 2},
+      {"many", [&] { setrealvarbyname(&doc, "CCEN.NCEN", 1e6f); }, 2},
+      {"missing entry", [&] { deletevarbyname(&doc, "CCEN.C2.D2."); }, 2},
+      {"long text", [&] { settextvarbyname(&doc, "CCEN.C1.SPD$", huge.c_str()); }, 2},
+      {"text used", [&] { deletevarbyname(&doc, "CCEN.C1.USED"); settextvarbyname(&doc, "CCEN.C1.USED$", "x"); }, 2},
+  };
+  for (const auto& t : cases) {
+    iILSaveCostParams(&doc);
+    t.damage();
+    releaseestimcontext(&doc);
+    iILInitStatus(&doc);
+    declare();
+    EXPECT_EQ(iILInitialise(&doc, 1, 0, 0, 0, 0, 0, 0, 0, 0), 1) << t.what;
+    EXPECT_EQ(iILGetNumOfCostCenters(&doc), t.centres) << t.what;
+    EXPECT_TRUE(msgok()) << t.what;
+    if (std::string(t.what) == "long text") EXPECT_EQ(parameter(0, 0, 7), "") << t.what;
+  }
+  // No defaults and nothing readable: the list cannot be made.
+  ctx()->defcentres.clear();
+  setrealvarbyname(&doc, "CCEN.C1.TYPE", 0);
+  ctx()->centres.clear();
+  int dm[kEstMaxDesigns], im[kEstMaxItems];
+  matchsavedorder(&doc, dm, im);
+  EXPECT_EQ(loadcostcentres(&doc, dm, im, false), 0);
 }
 
 }  // namespace
