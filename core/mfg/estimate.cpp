@@ -13,7 +13,7 @@ namespace {
 
 // The figures are those of the current design and quantity.
 bool figuresuptodate(const zlayestim* c) {
-  return c->figuresvalid != 0 && c->figuresdesign == c->curdesign &&
+  return c->figuresvalid != 0 && (c->filledbycaller != 0 || c->costrun != 0) && c->figuresdesign == c->curdesign &&
          c->figuresquantity == gwork->expr.curquantity;
 }
 
@@ -87,33 +87,16 @@ void getinkname(zlayestim* context, zdoc_tag* doc, int ink, char* name, float fi
   figures[2] = k.weight;
 }
 
-double oneupareaofsheet(zdoc_tag* doc) {
-  zlayestim* c = getestimatecontext(doc);
-  if (c == nullptr) return 0.0;
-  double total = 0.0;
-  for (const zestentry& e : c->designs) {
-    if (e.design == nullptr) continue;
-    total += static_cast<double>(e.area) * countl1includes(doc, e.design->docfilename, 0);
-  }
-  return total;
-}
-
 void estimateink(zdoc_tag* doc, int ink, double* weight, double* cost) {
   *weight = 0.0;
   *cost = 0.0;
   zlayestim* c = getestimatecontext(doc);
   if (c == nullptr || ink < 0 || ink >= c->ninks || ink >= kEstMaxInks) return;
-  const zcostcentre* press = nullptr;
-  for (const zcostcentre& centre : c->centres) {
-    if (centre.active != 0 && centre.type == 2) {
-      press = &centre;
-      break;
-    }
-  }
+  const zcostcentre* press = firstpresscentre(doc);
   if (press == nullptr) return;
   const zlayink& k = c->inks[ink];
   const double sheets = static_cast<double>(press->runsheets) + press->mkrsheets;
-  *weight = static_cast<double>(k.weight) * (sheets * oneupareaofsheet(doc) / 1000000.0) *
+  *weight = static_cast<double>(k.weight) * (sheets * oneuparea(doc) / 1000000.0) *
             static_cast<double>(k.coverage) / 100000.0;
   *cost = static_cast<double>(k.cost) * *weight;
 }

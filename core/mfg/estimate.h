@@ -210,6 +210,8 @@ struct zlayestim {
   uint8_t filledbycaller; // made by newestimatecontext: read as it stands
   std::vector<zcostcentre> defcentres;  // the default cost centres
   zlaynest* mannests;     // manual nests
+  uint8_t costing;        // a cost pass is running (its expressions may ask again)
+  int32_t yieldevaluations;  // yields evaluated at a run (for the overrun search)
   zlayestim* next;        // pool link
 };
 
@@ -246,7 +248,7 @@ void releaseestimcontext(zdoc_tag* doc);
 
 // Makes design d (1-based) current and brings the estimate up to date for it.
 void selectestimatedesign(zdoc_tag* doc, int design);
-// Brings the estimate up to date for the current design and quantity.
+// Brings the estimate figures up to date for the current design and quantity.
 void refreshestimate(zdoc_tag* doc);
 // Entry n of centre c (0-based, list order): the first entry when n is 0
 // or less or the centre has kind 1-3, else the n-th entry after it; none
@@ -265,12 +267,34 @@ void getinkname(zlayestim* context, zdoc_tag* doc, int ink, char* name, float fi
 // The weight and cost of ink i (0-based) for the run of the first active cost
 // centre of type 2; zeros without such a centre.
 void estimateink(zdoc_tag* doc, int ink, double* weight, double* cost);
-// The area of the one-ups on one sheet of the layout.
-double oneupareaofsheet(zdoc_tag* doc);
 // Brings the estimate up to date and gives the figures of the design entry
 // at the index; 1 when there is none. Its delivered figure is given only when
 // the layout has one design or the index is 0, else 0.
 int estimatedelivered(zdoc_tag* doc, int index, zestentry* figures);
+
+// ---- cost passes
+// Evaluates an expression slot of an entry (entry k of centre, -1 for none)
+// with the layout current; without force a layout-independent slot gives its
+// last value. A failing expression counts 0.
+float evalcostexpr(zdoc_tag* doc, zcostcentre* e, int centre, int slot, int k, bool force);
+void evalmakeready(zdoc_tag* doc, zcostcentre* e, int centre, int k, bool force);
+void evalcostcentre(zdoc_tag* doc, zcostcentre* e, int centre, int k);
+// One-ups of item i on the sheet.
+int itemoneups(zdoc_tag* doc, int i);
+void setitemyields(zdoc_tag* doc, float sheets);
+// The forward pass for a run and layout (-1 none); with keep the pass is
+// kept until an input changes and its expressions are all evaluated.
+void computecosts(zdoc_tag* doc, int run, int layout, bool keep);
+void refreshcosts(zdoc_tag* doc);
+int itemyieldat(zdoc_tag* doc, int centre, int item, int pieces);
+int runforitemyield(zdoc_tag* doc, int item, int wanted);
+void checkitemoverrun(zdoc_tag* doc, int item);
+void checkoverruns(zdoc_tag* doc);
+// The outline area of the one-ups on one sheet.
+double oneuparea(zdoc_tag* doc);
+const zcostcentre* firstpresscentre(zdoc_tag* doc);
+float boardcost(zdoc_tag* doc, int* sheets);
+float diecost(zdoc_tag* doc);
 
 // ---- The estimator's computations.
 // The estimate of the current design into figures.

@@ -50,6 +50,7 @@ struct zlaydesign {
   float effectivearea;
   float boxarea;
   zdoc_tag* document;
+  int32_t printitems;     // print items of the document, 0 none
   uint8_t flipped;
   uint8_t crossgrain;
   float transform[6];

@@ -272,6 +272,7 @@ int buildestimitems(zdoc_tag* doc) {
     c->designrecs[c->ndesigns] = r;
     const int designindex = c->ndesigns++;
     r->document = d;
+    r->printitems = printitems;
     r->flipped = realvar(d, "SIDE") * side < 0.0f ? 1 : 0;
     r->crossgrain = docgrain(d, doc) != grain ? 1 : 0;
     zitem* outline = nullptr;
@@ -351,6 +352,10 @@ int iILInitialise(zdoc_tag* doc, int flags, int optmax, int nupopt, float overru
   }
   const int ready = loadcostcentres(doc, designmap, itemmap, changed != 0);
   c->costrun = 0;
+  if (!c->centres.empty()) {
+    computecosts(doc, c->run, -1, true);
+    checkoverruns(doc);
+  }
   if (changed != 0) iILSaveCostParams(doc);
   return ready;
 }
@@ -476,7 +481,9 @@ void closeestimator(zdoc_tag* doc) {
 bool ensureestimator(zdoc_tag* doc) {
   if (doc == nullptr || !islayoutdoc(doc)) return false;
   zlayestim* c = getestimatecontext(doc);
-  if (c != nullptr && c->filledbycaller != 0) return true;
+  // A context filled by its caller, or one whose cost expression is being
+  // evaluated, is taken as it stands.
+  if (c != nullptr && (c->filledbycaller != 0 || c->costing != 0 || gwork->expr.costcentredoc == doc)) return true;
   // The expression being evaluated keeps its parsed values and command text
   // across the variable reads of the estimator.
   auto parsed = std::make_unique<zparsedcmd>(gwork->parsedcmd);

@@ -245,31 +245,6 @@ int iILSetCurLayout(zdoc_tag*, int) {
   return 0;
 }
 
-float iILGetTotalCost(zdoc_tag*, int) {
-  setmsg("NOTIMP");
-  return 0.0f;
-}
-
-int iILGetCostPerItem(zdoc_tag*, int, zestlayout*) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-int iILGetCostBrkdwnPerItem(zdoc_tag*, int, int, zestbreakdown*) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-int iILGetNumCostCentersPerItem(zdoc_tag*, int) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-int iILcheckCostCenterExpr(zdoc_tag*, int, int, const char*, char*) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
 int iILGetnQuantities(zdoc_tag*) {
   setmsg("NOTIMP");
   return 0;
@@ -456,16 +431,6 @@ int iILSetInk(zdoc_tag*, int, const char*, float, float, float) {
 }
 
 int iILSetInkWeightParam(zdoc_tag*, float) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-int iILGetCostInks(zdoc_tag*, float*, int*) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-int iILGetCostOneInk(zdoc_tag*, int, float*, float*, float*) {
   setmsg("NOTIMP");
   return 0;
 }

@@ -13,6 +13,8 @@
 #include "core/mfg/estimator.h"
 #include "core/mfg/layoutmodel.h"
 #include "core/mfg/sheetestimating.h"
+#include "core/model/sectiontree.h"
+#include <cmath>
 
 namespace {
 
@@ -493,7 +495,9 @@ TEST_F(CostCentres, DamagedRecordsFallBackToTheDefaults) {
     EXPECT_EQ(iILInitialise(&doc, 1, 0, 0, 0, 0, 0, 0, 0, 0), 1) << t.what;
     EXPECT_EQ(iILGetNumOfCostCenters(&doc), t.centres) << t.what;
     EXPECT_TRUE(msgok()) << t.what;
-    if (std::string(t.what) == "long text") EXPECT_EQ(parameter(0, 0, 7), "") << t.what;
+    if (std::string(t.what) == "long text") {
+      EXPECT_EQ(parameter(0, 0, 7), "") << t.what;
+    }
   }
   // No defaults and nothing readable: the list cannot be made.
   ctx()->defcentres.clear();
@@ -502,6 +506,139 @@ TEST_F(CostCentres, DamagedRecordsFallBackToTheDefaults) {
   int dm[kEstMaxDesigns], im[kEstMaxItems];
   matchsavedorder(&doc, dm, im);
   EXPECT_EQ(loadcostcentres(&doc, dm, im, false), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A layout with one-ups of its designs on the sheet and centres whose
+// expressions are plain numbers.
+class CostPass : public Estimator {
+ protected:
+  // n one-ups of the design (or print item id) on ":L1".
+  void place(const char* file, int n, int printitem = 0) {
+    for (int k = 0; k < n; ++k) {
+      zitemtree* node = newnamedtreenode("N");
+      node->kind = TREE_INCLUDE;
+      node->firstnum = node->lastnum = static_cast<int16_t>(next_);
+      next_ += 10;
+      const ztransform_tag t{0, 0, 1, 0, 0, 1};
+      makeincludeplacement(node, file, &t, &doc);
+      node->header->classcode = static_cast<int16_t>(printitem);
+      ijointree_impl(node, sec(":L1"));
+    }
+  }
+  void centre(int kind, const char* name, std::initializer_list<std::pair<int, const char*>> values) {
+    const int n = iILGetNumOfCostCenters(&doc);
+    iILAddCostCenter(&doc, n, name, kind, -1);
+    for (const auto& v : values) iILSetCostCenterItemParameter(&doc, n, -1, v.first, v.second);
+  }
+  int next_ = 100;
+};
+
+TEST_F(CostPass, SheetsPassForwardThroughTheCentres) {
+  design("BOX.ARD");
+  place("BOX.ARD", 4);
+  iILInitStatus(&doc);
+  iILInitialise(&doc, 1, 0, 0, 0, 0, 0, 0, 0, 0);
+  zlayestim* c = ctx();
+  c->run = 1000;
+  centre(2, "Press", {{3, "50"}, {10, "10"}, {7, "500"}, {11, "60"}, {2, "30"}, {12, "0.1"}});
+  centre(3, "Varnish", {{3, "50"}, {10, "5"}, {7, "0"}, {2, "20"}, {12, "0.2"}});
+  EXPECT_EQ(itemoneups(&doc, 0), 4);
+  zcosttotal t{};
+  iILGetTotalCost(&doc, &t);
+  EXPECT_EQ(t.presssheets, 1000);
+  EXPECT_FLOAT_EQ(t.presshours, 2);
+  EXPECT_FLOAT_EQ(t.pressspeed, 500);
+  EXPECT_EQ(t.totalsheets, 1050);
+  EXPECT_FLOAT_EQ(t.presscost, 250);
+  EXPECT_FLOAT_EQ(t.totalcost, 440);
+  EXPECT_FLOAT_EQ(findcostcentre(c, 1, 0)->runsheets, 850);
+  // The items see what is left after the last process: 850 x 0.95 sheets.
+  EXPECT_FLOAT_EQ(c->items[0]->yield, 4 * 807.5f);
+  // The varnish runs at no speed: its make-ready and its sheets only.
+  zcostline line{};
+  EXPECT_EQ(iILGetNumCostCentersPerItem(&doc, 0), 5);
+  EXPECT_EQ(iILGetCostBrkdwnPerItem(&doc, 0, 4, &line), 850);
+  EXPECT_FLOAT_EQ(line.hours, 0);
+  EXPECT_FLOAT_EQ(line.cost, 190);
+  EXPECT_STREQ(line.name, "Varnish");
+  EXPECT_EQ(iILGetCostBrkdwnPerItem(&doc, 0, 9, &line), 9);
+  EXPECT_STREQ(line.name, "");
+  // Without a press no ink is weighed.
+  iILDeleteCostCenter(&doc, 0);
+  c->ninks = 1;
+  c->inks[0].weight = 2;
+  c->inks[0].coverage = 50;
+  refreshcosts(&doc);
+  float w = 1, k = 1, p = 1;
+  iILGetCostOneInk(&doc, 0, &w, &k, &p);
+  EXPECT_FLOAT_EQ(w, 0);
+  EXPECT_FLOAT_EQ(k, 0);
+}
+
+TEST_F(CostPass, PerDesignMakeReadyFallsOnTheLeadItem) {
+  design("KIT.ARD", 3);
+  place("KIT.ARD", 2, 11);
+  place("KIT.ARD", 1, 12);
+  place("KIT.ARD", 1, 13);
+  iILInitStatus(&doc);
+  iILInitialise(&doc, 1, 0, 0, 0, 0, 0, 0, 0, 0);
+  zlayestim* c = ctx();
+  c->run = 100;
+  centre(1, "Cutter", {});
+  centre(4, "Gluer", {{3, "20"}, {6, "5"}, {7, "100"}});
+  computecosts(&doc, 100, -1, true);
+  // 200, 100 and 100 pieces: the first item has the largest surplus.
+  EXPECT_EQ(c->items[0]->lead, 1);
+  EXPECT_FLOAT_EQ(c->items[0]->yield, 180);
+  EXPECT_FLOAT_EQ(c->items[1]->yield, 95);
+  EXPECT_FLOAT_EQ(c->items[2]->yield, 95);
+  EXPECT_EQ(findcostcentre(c, 1, 0)->peritem[1], 95);
+  EXPECT_FLOAT_EQ(c->designrecs[0]->total, 370);
+}
+
+TEST_F(CostPass, OverrunsAreCappedWithFewEvaluations) {
+  design("BOX.ARD");
+  place("BOX.ARD", 2);
+  iILInitStatus(&doc);
+  iILInitialise(&doc, 1, 0, 0, 0, 0, 0, 0, 0, 0);
+  setrealvarbyname(&doc, "LAY.RUN", 1000);
+  zlayestim* c = ctx();
+  c->run = 1000;
+  centre(1, "Cutter", {});
+  centre(5, "Window", {{3, "10"}, {10, "2"}});
+  zlayitem* it = c->items[0];
+  it->ordered = 1000;
+  it->overrun = it->maxoverrun = 10;
+  computecosts(&doc, 1000, -1, true);
+  c->yieldevaluations = 0;
+  checkitemoverrun(&doc, 0);
+  EXPECT_GT(it->excess, 0);
+  EXPECT_LE(c->yieldevaluations, 7);
+  EXPECT_NEAR(it->counted, 1100, 2);
+}
+
+TEST_F(CostPass, FailingExpressionsCountNothing) {
+  design("BOX.ARD");
+  place("BOX.ARD", 1);
+  iILInitStatus(&doc);
+  iILInitialise(&doc, 1, 0, 0, 0, 0, 0, 0, 0, 0);
+  ctx()->run = 100;
+  centre(3, "Odd", {{2, "1/0"}, {12, "NOSUCH+1"}, {3, std::string(4096, '1').c_str()}, {7, "'text'"}});
+  zcosttotal t{};
+  iILGetTotalCost(&doc, &t);
+  EXPECT_TRUE(msgok());
+  EXPECT_TRUE(std::isfinite(t.totalcost));
+  EXPECT_FLOAT_EQ(t.totalcost, 0);
+  char error[8];
+  EXPECT_FLOAT_EQ(iILcheckCostCenterExpr(&doc, 0, 0, "2*3", error), 6);
+  EXPECT_STREQ(error, "");
+  iILcheckCostCenterExpr(&doc, 0, 0, "NOSUCH", error);
+  EXPECT_NE(std::string(error), "");
+  EXPECT_TRUE(msgok());
 }
 
 }  // namespace
