@@ -210,6 +210,10 @@ struct zlayestim {
   uint8_t filledbycaller; // made by newestimatecontext: read as it stands
   std::vector<zcostcentre> defcentres;  // the default cost centres
   zlaynest* mannests;     // manual nests
+  zlayout* layouts;       // the layouts found or restored
+  zlayout* plans;         // quantity plans of the search
+  int16_t grouporder[kEstMaxGroups];
+  int32_t ngrouporder;
   uint8_t costing;        // a cost pass is running (its expressions may ask again)
   int32_t yieldevaluations;  // yields evaluated at a run (for the overrun search)
   zlayestim* next;        // pool link

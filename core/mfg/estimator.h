@@ -164,3 +164,62 @@ constexpr float kManualNestQuality = -2000.0f;
 // Bubble-sorts a nest list by quality (the width of the free range first
 // taken off when no nest is usable or manual).
 void sortnests(zlaynest** list);
+
+// ---- layouts: quantity plans, candidates and found layouts
+constexpr int kLayMaxUps = 300;
+constexpr int kLaySetWords = 10;
+struct zlayposition {
+  int16_t group;
+  float across;
+  float along;
+  uint8_t reversed;
+};
+struct zlayout {
+  float area;
+  int16_t rows;
+  float targetlength;
+  zlayposition positions[kLayMaxUps];
+  int16_t itemups[kEstMaxItems];
+  int16_t groupups[kEstMaxGroups];
+  int16_t nups;
+  int32_t run;
+  float diecost;
+  float centrecost;
+  float boardcost;
+  int32_t grosssheets;
+  float boardarea;
+  float totalcost;
+  float overrunvalue;
+  float netcost;
+  float rankcost;
+  int16_t setwords;
+  uint32_t composition[kLaySetWords];
+  float sizeacross;
+  float sizealong;
+  float rulelength;
+  uint8_t offered;
+  uint8_t fixed;
+  uint8_t perquantity;    // made for one quantity of a multiple-quantity estimate
+  zlayout* next;
+};
+// A layout record from its pool (not cleared: every step writes what it
+// relies on) and lists of them back to it.
+zlayout* newlayoutrecord();
+void releaselayoutlist(zlayout** list);
+zpoolcount layoutpoolcount();
+int layoutcount(const zlayout* list);
+// The layout's cost fields for kind 0 (quantity plans, no sheet yet), 1
+// (found layouts) or 2 (one quantity of a multiple-quantity estimate).
+void costlayouts(zdoc_tag* doc, int kind, zlayout* list);
+// Marks the layouts offered after a search of a single quantity (the list
+// sorted by ranking cost) and returns the others to the pool.
+void selectlayouts(zdoc_tag* doc);
+// The backward pass: the sheets each centre needs for the open orders with
+// nup one-ups a sheet (0: the expressions are evaluated).
+void estimatesheets(zdoc_tag* doc, int nup);
+int firstmakereadysheets(const zlayestim* context);
+int lastcentresheets(const zlayestim* context);
+// The order of the groups with a quantity, by design height, largest first.
+void ordergroups(zdoc_tag* doc);
+// The bucket (1 to 1,000) of a composition given as per-group counts.
+int compositionhash(const int16_t* counts, int n);

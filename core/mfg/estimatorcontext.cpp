@@ -160,6 +160,8 @@ void clearsearchresults(zdoc_tag* doc) {
   zlayestim* c = getestimatecontext(doc);
   if (c == nullptr) return;
   releasenestlist(&c->mannests);
+  releaselayoutlist(&c->plans);
+  releaselayoutlist(&c->layouts);
   c->built = 0;
   c->curlayout = 0;
 }

@@ -230,11 +230,6 @@ int iILRebuildLayouts(void*, int, zdoc_tag*, int) {
   return 0;
 }
 
-int iILGetNumOfLayouts(zdoc_tag*) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
 int iILGetCurLayout(zdoc_tag*) {
   setmsg("NOTIMP");
   return 0;

@@ -642,3 +642,69 @@ TEST_F(CostPass, FailingExpressionsCountNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CostPass, LayoutsArePricedBackwardsAndOffered) {
+  design("BOX.ARD");
+  iILInitStatus(&doc);
+  iILInitialise(&doc, 1, 0, 0, 0, 0, 0, 0, 0, 0);
+  zlayestim* c = ctx();
+  c->brdc = 500;
+  centre(1, "Cutter", {{3, "50"}, {10, "10"}, {12, "0.05"}});
+  EXPECT_TRUE(layoutdependent("0.1*#nup"));
+  EXPECT_TRUE(layoutdependent("rulelen(0)"));
+  EXPECT_FALSE(layoutdependent("#NU"));
+  // Seven layouts of rising price, the first the cheapest.
+  const float sizes[] = {500, 520, 560, 600, 680, 760, 900};
+  zlayout** tail = &c->layouts;
+  for (float across : sizes) {
+    zlayout* r = newlayoutrecord();
+    r->run = 900;
+    r->sizeacross = across;
+    r->sizealong = 1000;
+    r->nups = 4;
+    r->itemups[0] = 4;
+    r->offered = 0;
+    *tail = r;
+    tail = &r->next;
+  }
+  costlayouts(&doc, 1, c->layouts);
+  EXPECT_EQ(c->layouts->grosssheets, 1050);  // 900 / 0.9 + 50
+  EXPECT_FLOAT_EQ(c->layouts->boardcost, 500.0f * 1000 * 1050 * 500 / 1e9f);
+  EXPECT_FLOAT_EQ(c->layouts->centrecost, 1000 * 0.05f);
+  const float cheapest = c->layouts->rankcost;
+  for (const zlayout* r = c->layouts; r->next != nullptr; r = r->next) EXPECT_LT(r->rankcost, r->next->rankcost);
+  selectlayouts(&doc);
+  ASSERT_GE(iILGetNumOfLayouts(&doc), 1);
+  EXPECT_LT(iILGetNumOfLayouts(&doc), 7);
+  for (const zlayout* r = c->layouts; r != nullptr; r = r->next) {
+    EXPECT_EQ(r->offered, 1);
+    EXPECT_LE(r->rankcost, 1.4f * cheapest);
+  }
+  releaseestimcontext(&doc);
+  EXPECT_EQ(layoutpoolcount().made, layoutpoolcount().free);
+}
+
+TEST_F(CostPass, SheetsNeededForTheOpenOrders) {
+  design("BOX.ARD");
+  iILInitStatus(&doc);
+  iILInitialise(&doc, 1, 0, 0, 0, 0, 0, 0, 0, 0);
+  zlayestim* c = ctx();
+  centre(2, "Press", {{3, "50"}, {10, "10"}});
+  centre(3, "Varnish", {{3, "20"}, {10, "5"}});
+  c->items[0]->target = 9500;
+  computecosts(&doc, 1, -1, true);  // the expressions take their values
+  estimatesheets(&doc, 4);
+  // 9,500 pieces four a sheet: 2,376 sheets out of the varnish, 2,501 into
+  // it, 2,521 out of the press and 2,801 into it.
+  EXPECT_FLOAT_EQ(findcostcentre(c, 1, 0)->runsheets, 2501);
+  EXPECT_FLOAT_EQ(findcostcentre(c, 0, 0)->runsheets, 2801);
+  EXPECT_EQ(lastcentresheets(c), 2501);
+  EXPECT_EQ(firstmakereadysheets(c), 50);
+  int16_t counts[] = {3, 0, 2};
+  const int h = compositionhash(counts, 3);
+  EXPECT_EQ(h, (3 * 10007 + 2 * 10037) % 1000 + 1);
+}
+
+}  // namespace
