@@ -223,3 +223,20 @@ int lastcentresheets(const zlayestim* context);
 void ordergroups(zdoc_tag* doc);
 // The bucket (1 to 1,000) of a composition given as per-group counts.
 int compositionhash(const int16_t* counts, int n);
+
+// ---- the current layout
+// The design's layout transform (quarter turn across the grain, mirrored on
+// the other side) and its extent, size and areas under it.
+void preparedesign(zdoc_tag* doc, int design);
+// Found layout n (from 1), none beyond the list.
+zlayout* getlayout(zdoc_tag* doc, int n);
+// Makes found layout n current: with rebuild the one-ups of ":L1" are made
+// from it ("N%d", item 100 k) and LAY.FIL%d.NG1 counts them; LAY.RUN and
+// the sheet size follow. 0 when there is no layout n.
+int setcurrentlayout(zdoc_tag* doc, int n, bool rebuild);
+// The one-ups of ":L1" into found layout n, or (n 0) into a fresh record
+// that becomes the only found layout.
+void readsheetlayout(zdoc_tag* doc, int n);
+// With the sheet orientation setting at 2 or more every layout turns a
+// quarter: sizes swapped, (x, y) to (y, old size across - x).
+void rotatelayouts(zdoc_tag* doc, zlayout* list);

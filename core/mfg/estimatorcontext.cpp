@@ -312,6 +312,7 @@ int buildestimitems(zdoc_tag* doc) {
   clearmsg();
   if (result != 1) return result;
   c->built = 1;
+  for (int d = 0; d < c->ndesigns; ++d) preparedesign(doc, d);
   groupitems(c);
   syncentries(c);
   return 1;

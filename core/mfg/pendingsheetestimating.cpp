@@ -94,11 +94,6 @@ int igetoneupsize(zdoc_tag*, const char*, zsize_tag*, int) {
   return 0;
 }
 
-int igetsectypesize(zdoc_tag*, const char*, const char*, zsize_tag*) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
 int igetlayinclsel(zdoc_tag*, const char*, zselection*) {
   setmsg("NOTIMP");
   return 0;

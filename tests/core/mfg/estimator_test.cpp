@@ -3,6 +3,7 @@
 // variables, the item groups and the layout frame.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -13,8 +14,8 @@
 #include "core/mfg/estimator.h"
 #include "core/mfg/layoutmodel.h"
 #include "core/mfg/sheetestimating.h"
+#include "core/mfg/layout.h"
 #include "core/model/sectiontree.h"
-#include <cmath>
 
 namespace {
 
@@ -705,6 +706,73 @@ TEST_F(CostPass, SheetsNeededForTheOpenOrders) {
   int16_t counts[] = {3, 0, 2};
   const int h = compositionhash(counts, 3);
   EXPECT_EQ(h, (3 * 10007 + 2 * 10037) % 1000 + 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CostPass, ALayoutMadeCurrentAndReadBack) {
+  zdoc_tag* box = design("BOX.ARD");
+  box->rootsection = newnamedtreenode("");
+  additemnode(box, line(100, 0, 0, 100, 60), addsection(box->rootsection, "GEOM", 100), nullptr);
+  definevarbyname(&doc, "LAY.FIL1.");
+  settextvarbyname(&doc, "LAY.FIL1.NAME$", "BOX.ARD");
+  setrealvarbyname(&doc, "LAY.N1UPS", 1);
+  place("BOX.ARD", 1);  // replaced by the layout
+  iILInitStatus(&doc);
+  iILInitialise(&doc, 1, 0, 0, 0, 0, 0, 0, 0, 0);
+  zlayestim* c = ctx();
+  EXPECT_FLOAT_EQ(c->designrecs[0]->height, 100);
+  EXPECT_FLOAT_EQ(c->designrecs[0]->length, 60);
+  zlayout* r = newlayoutrecord();
+  r->nups = 3;
+  const zlayposition ups[] = {{0, 10, 10, 0}, {0, 110, 10, 0}, {0, 210, 130, 1}};
+  for (int k = 0; k < 3; ++k) r->positions[k] = ups[k];
+  std::memset(r->itemups, 0, sizeof r->itemups);
+  r->itemups[0] = 3;
+  r->run = 1234;
+  r->sizeacross = 330;
+  r->sizealong = 150;
+  c->layouts = r;
+  EXPECT_EQ(setcurrentlayout(&doc, 2, true), 0);
+  ASSERT_EQ(setcurrentlayout(&doc, 1, true), 1);
+  EXPECT_EQ(getroundvarbyname(&doc, "LAY.RUN"), 1234);
+  EXPECT_EQ(getroundvarbyname(&doc, "LAY.FIL1.NG1"), 3);
+  EXPECT_EQ(getroundvarbyname(&doc, "LAY.SHT1.SIZEX"), 330);
+  EXPECT_EQ(countl1includes(&doc, "BOX.ARD", 0), 3);
+  int k = 0;
+  forl1oneups(&doc, [&](zitemtree* n) {
+    ++k;
+    EXPECT_EQ(n->firstnum, 100 * k);
+    EXPECT_EQ(std::string(n->header->name, 10), ("N" + std::to_string(k) + "         ").substr(0, 10));
+    return true;
+  });
+  EXPECT_EQ(k, 3);
+  readsheetlayout(&doc, 0);
+  ASSERT_EQ(iILGetNumOfLayouts(&doc), 1);
+  const zlayout* back = c->layouts;
+  ASSERT_EQ(back->nups, 3);
+  for (int j = 0; j < 3; ++j) {
+    EXPECT_FLOAT_EQ(back->positions[j].across, ups[j].across) << j;
+    EXPECT_FLOAT_EQ(back->positions[j].along, ups[j].along) << j;
+    EXPECT_EQ(back->positions[j].reversed, ups[j].reversed) << j;
+  }
+  EXPECT_EQ(back->itemups[0], 3);
+  EXPECT_FLOAT_EQ(back->sizeacross, 330);
+  c->align = 2;
+  rotatelayouts(&doc, c->layouts);
+  EXPECT_FLOAT_EQ(c->layouts->sizeacross, 150);
+  EXPECT_FLOAT_EQ(c->layouts->sizealong, 330);
+  EXPECT_FLOAT_EQ(c->layouts->positions[0].across, 10);
+  EXPECT_FLOAT_EQ(c->layouts->positions[0].along, 320);
+  zsize_tag e{};
+  ASSERT_EQ(igetsectypesize(box, ":GEOM", "1", &e), 1);
+  EXPECT_FLOAT_EQ(e.xmax, 100);
+  EXPECT_FLOAT_EQ(e.ymax, 60);
+  EXPECT_EQ(igetsectypesize(box, ":GEOM", "2", &e), 0);
+  EXPECT_EQ(igetsectypesize(&doc, ":NOSUCH", "1", &e), 0);
+  EXPECT_TRUE(msgok());
 }
 
 }  // namespace
