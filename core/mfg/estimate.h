@@ -214,6 +214,20 @@ struct zlayestim {
   zlayout* plans;         // quantity plans of the search
   int16_t grouporder[kEstMaxGroups];
   int32_t ngrouporder;
+  int16_t groupmax[kEstMaxGroups];      // most one-ups of a group in any plan
+  int16_t groupfirst[kEstMaxGroups + 1];  // first bit of each group in composition sets
+  float sheetarea;        // of the plans: the sheet area and 1.5 % of it
+  float smallarea;
+  int32_t keepplans;
+  int32_t npatterns;
+  float planlimit;        // time limit of a plan, seconds
+  // The plan being searched: rows, one-ups, run and the row-length window.
+  int32_t searchrows;
+  int32_t searchups;
+  int32_t searchrun;
+  float targetlength;
+  float minrowlength;
+  float maxrowlength;
   uint8_t costing;        // a cost pass is running (its expressions may ask again)
   int32_t yieldevaluations;  // yields evaluated at a run (for the overrun search)
   zlayestim* next;        // pool link

@@ -240,3 +240,18 @@ void readsheetlayout(zdoc_tag* doc, int n);
 // With the sheet orientation setting at 2 or more every layout turns a
 // quarter: sizes swapped, (x, y) to (y, old size across - x).
 void rotatelayouts(zdoc_tag* doc, zlayout* list);
+
+// ---- quantity plans of the layout search
+// The plans for the ordered quantities, smallest first: 1 made, 2 none
+// survived, 3 no item can take a one-up ("LAYORD").
+int layorder(zdoc_tag* doc);
+// Row counts of every plan (a plan may be copied for further counts; one
+// whose rows fit no count, or are too wide, goes).
+void planrows(zdoc_tag* doc, zlayout** list);
+// Estimated row length and width of the counts per group in i rows.
+float estimaterowlength(const zlayestim* context, const int16_t* groupcounts, int rows, float* area);
+float estimaterowwidth(const zlayestim* context, const int16_t* groupcounts, int rows);
+// The search's row-length window for a plan.
+void setplantargets(zlayestim* context, const zlayout* plan);
+// While the list holds more than keep plans the dearest goes.
+void prunelayoutplans(int keep, zlayout** list);

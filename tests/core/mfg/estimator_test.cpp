@@ -776,3 +776,75 @@ TEST_F(CostPass, ALayoutMadeCurrentAndReadBack) {
 }
 
 }  // namespace
+
+namespace {
+
+class Plans : public CostPass {
+ protected:
+  // A layout of a 100 x 60 design ordered in a quantity, sheet 1,000 x 700.
+  void SetUp() override {
+    CostPass::SetUp();
+    zdoc_tag* box = design("BOX.ARD");
+    box->rootsection = newnamedtreenode("");
+    additemnode(box, line(100, 0, 0, 100, 60), addsection(box->rootsection, "GEOM", 100), nullptr);
+    sheetlimits();
+    setrealvarbyname(&doc, "LAYP.DIE.CMM", 0);
+    setrealvarbyname(&doc, "LAYP.DIE.CSQM", 0);
+    setrealvarbyname(&doc, "LAYP.BRDC", 500);
+    iILInitStatus(&doc);
+    iILInitialise(&doc, 1, 0, 0, 0, 0, 0, 0, 0, 0);
+    centre(1, "Cutter", {{12, "0.05"}});
+  }
+  void order(int quantity) {
+    zlayestim* c = ctx();
+    c->items[0]->ordered = quantity;
+    c->items[0]->target = static_cast<float>(quantity);
+    c->groups[c->items[0]->group]->total = static_cast<float>(quantity);
+    ordergroups(&doc);
+  }
+};
+
+TEST_F(Plans, OneDesignPlansFillWholeRows) {
+  order(20000);
+  ASSERT_EQ(layorder(&doc), 1);
+  zlayestim* c = ctx();
+  int plans = 0;
+  int last = 0;
+  for (const zlayout* r = c->plans; r != nullptr; r = r->next, ++plans) {
+    ASSERT_GE(r->rows, 1);
+    EXPECT_EQ(r->nups % r->rows, 0) << r->nups << " in " << r->rows;
+    EXPECT_LE(estimaterowwidth(c, r->groupups, r->rows), 1.2f * (c->usable[USE_WIDTH] + 0.005f));
+    EXPECT_GE(r->nups, last);  // smallest first
+    last = r->nups;
+    EXPECT_GE((r->run + 1) * r->nups, 20000);  // the run rounds up from 0.05
+  }
+  EXPECT_GT(plans, 0);
+  // No plan needs more one-ups than the sheet holds by area.
+  EXPECT_LE(last * 6000, 700000 * 1.1);
+  setplantargets(c, c->plans);
+  EXPECT_LE(c->maxrowlength, c->usable[USE_LENGTH]);
+  EXPECT_LE(c->minrowlength, c->targetlength);
+}
+
+TEST_F(Plans, PlansThatFitNoRowsGo) {
+  order(20000);
+  zlayestim* c = ctx();
+  // A sheet too narrow for even one row of the design.
+  c->usable[USE_WIDTH] = 50;
+  EXPECT_EQ(layorder(&doc), 2);
+  EXPECT_EQ(c->plans, nullptr);
+  c->usable[USE_WIDTH] = 1000;
+  c->usable[USE_LENGTH] = 10;  // rows of no length fit
+  EXPECT_EQ(layorder(&doc), 2);
+  releaseestimcontext(&doc);
+  EXPECT_EQ(layoutpoolcount().made, layoutpoolcount().free);
+}
+
+TEST_F(Plans, NothingOrdered) {
+  order(0);
+  EXPECT_EQ(layorder(&doc), 3);
+  EXPECT_TRUE(msgis("LAYORD"));
+  clearmsg();
+}
+
+}  // namespace
