@@ -255,3 +255,9 @@ float estimaterowwidth(const zlayestim* context, const int16_t* groupcounts, int
 void setplantargets(zlayestim* context, const zlayout* plan);
 // While the list holds more than keep plans the dearest goes.
 void prunelayoutplans(int keep, zlayout** list);
+// Found layouts by one-up count (then per-group counts), largest first;
+// of neighbours alike in composition or board area the larger board goes.
+void sortlayouts(zdoc_tag* doc);
+// After the candidate loop: sorted, priced, ordered by ranking cost and
+// the offered ones kept.
+void finishlayoutsearch(zdoc_tag* doc);

@@ -345,3 +345,67 @@ int layorder(zdoc_tag* doc) {
   reverselist(&c->plans);
   return c->plans != nullptr ? 1 : 2;
 }
+
+namespace {
+
+// a before b: more one-ups, then more of each group in turn.
+bool sortsbefore(const zlayestim* c, const zlayout* a, const zlayout* b) {
+  if (a->nups != b->nups) return a->nups > b->nups;
+  for (int g = 0; g < c->ngroups; ++g)
+    if (a->groupups[g] != b->groupups[g]) return a->groupups[g] > b->groupups[g];
+  return false;
+}
+
+template <class Before>
+void bubblesort(zlayout** list, Before before) {
+  bool swapped = true;
+  while (swapped) {
+    swapped = false;
+    for (zlayout** link = list; *link != nullptr && (*link)->next != nullptr; link = &(*link)->next) {
+      zlayout* a = *link;
+      zlayout* b = a->next;
+      if (before(b, a)) {
+        a->next = b->next;
+        b->next = a;
+        *link = b;
+        swapped = true;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void sortlayouts(zdoc_tag* doc) {
+  zlayestim* c = getestimatecontext(doc);
+  if (c == nullptr) return;
+  bubblesort(&c->layouts, [&](const zlayout* a, const zlayout* b) { return sortsbefore(c, a, b); });
+  for (zlayout** link = &c->layouts; *link != nullptr && (*link)->next != nullptr;) {
+    zlayout* a = *link;
+    zlayout* b = a->next;
+    if (a->nups != b->nups) {
+      link = &a->next;
+      continue;
+    }
+    const bool same = std::memcmp(a->composition, b->composition, sizeof a->composition) == 0;
+    const bool board = a->boardarea > 0.1f && std::fabs(a->boardarea - b->boardarea) < 5e-6f * a->boardarea;
+    if (!same && !board) {
+      link = &a->next;
+      continue;
+    }
+    if (a->boardarea > b->boardarea) {
+      unlinkplan(link);
+    } else {
+      unlinkplan(&a->next);
+    }
+  }
+}
+
+void finishlayoutsearch(zdoc_tag* doc) {
+  zlayestim* c = getestimatecontext(doc);
+  if (c == nullptr || !msgok() || c->layouts == nullptr) return;
+  sortlayouts(doc);
+  costlayouts(doc, 1, c->layouts);
+  bubblesort(&c->layouts, [](const zlayout* a, const zlayout* b) { return a->rankcost < b->rankcost; });
+  if (c->nquant <= 1) selectlayouts(doc);
+}

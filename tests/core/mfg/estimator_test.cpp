@@ -848,3 +848,125 @@ TEST_F(Plans, NothingOrdered) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Plans, LayoutsAlikeKeepTheSmallerBoard) {
+  zlayestim* c = ctx();
+  const struct {
+    int ups;
+    float across;
+  } found[] = {{8, 600}, {10, 700}, {8, 500}, {6, 900}};
+  for (const auto& f : found) {
+    zlayout* r = newlayoutrecord();
+    r->nups = static_cast<int16_t>(f.ups);
+    std::memset(r->itemups, 0, sizeof r->itemups);
+    std::memset(r->groupups, 0, sizeof r->groupups);
+    std::memset(r->composition, 0, sizeof r->composition);
+    r->itemups[0] = r->groupups[0] = static_cast<int16_t>(f.ups);
+    r->composition[0] = (1u << f.ups) - 1;
+    r->sizeacross = f.across;
+    r->sizealong = 700;
+    r->boardarea = f.across * 700;
+    r->run = 20000 / f.ups;
+    r->next = c->layouts;
+    c->layouts = r;
+  }
+  sortlayouts(&doc);
+  int ups[4] = {};
+  float across[4] = {};
+  int k = 0;
+  for (const zlayout* r = c->layouts; r != nullptr && k < 4; r = r->next, ++k) {
+    ups[k] = r->nups;
+    across[k] = r->sizeacross;
+  }
+  ASSERT_EQ(k, 3);
+  EXPECT_EQ(ups[0], 10);
+  EXPECT_EQ(ups[1], 8);
+  EXPECT_FLOAT_EQ(across[1], 500);
+  EXPECT_EQ(ups[2], 6);
+  finishlayoutsearch(&doc);
+  ASSERT_NE(c->layouts, nullptr);
+  for (const zlayout* r = c->layouts; r != nullptr; r = r->next) {
+    EXPECT_EQ(r->offered, 1);
+    if (r->next != nullptr) {
+      EXPECT_LE(r->rankcost, r->next->rankcost);
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Random layouts, orders and centres through the estimator with a fixed
+// seed: nothing may crash, and every record goes back to its pool.
+TEST_F(CostPass, RandomLayoutsLeaveThePoolsWhole) {
+  uint32_t seed = 12345;
+  const auto next = [&](int n) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 16) % static_cast<uint32_t>(n));
+  };
+  const zpoolcount before[] = {estimatorpoolcount(POOL_ITEM), layoutpoolcount(), nestpoolcount()};
+  for (int round = 0; round < 12; ++round) {
+    releaseestimcontext(&doc);
+    freedoc(&doc);
+    initdoc(&doc);
+    doc.loaded = 1;
+    doc.rootsection = newnamedtreenode("");
+    newlayoutdoc(&doc);
+    next_ = 100;
+    const int designs = 1 + next(4);
+    for (int d = 0; d < designs; ++d) {
+      const std::string file = "D" + std::to_string(d) + ".ARD";
+      zdoc_tag* des = design(file.c_str(), next(3));
+      des->rootsection = newnamedtreenode("");
+      const float w = 20.0f + static_cast<float>(next(200));
+      const float h = 20.0f + static_cast<float>(next(200));
+      additemnode(des, line(100, 0, 0, w, h), addsection(des->rootsection, "GEOM", 100), nullptr);
+      place(file.c_str(), next(4));
+    }
+    sheetlimits();
+    setrealvarbyname(&doc, "LAYP.DIE.CMM", 0.01f);
+    setrealvarbyname(&doc, "LAYP.DIE.CSQM", 2);
+    setrealvarbyname(&doc, "LAYP.BRDC", 500);
+    if (next(2) == 0) setrealvarbyname(&doc, "LAYP.ALIGN", static_cast<float>(next(4)));
+    iILInitStatus(&doc);
+    iILAddDefCostCenter(&doc, "Press", 2, 1, "INKS", "Inks", 4);
+    iILSetDefCostCenterParameter(&doc, 3, next(2) == 0 ? "50" : "1/0");
+    iILSetDefCostCenterParameter(&doc, 10, "10");
+    iILAddDefCostCenter(&doc, "Glue", 4 + next(2), 1, "", "", 0);
+    iILSetDefCostCenterParameter(&doc, 3, "#RUN/100");
+    iILInitialise(&doc, 1, 0, 0, 5, 10, 0, 0, 0, 0);
+    zlayestim* c = ctx();
+    for (int i = 0; i < c->nitems; ++i) {
+      c->items[i]->ordered = next(3) == 0 ? 0 : 1000 * (1 + next(20));
+      c->items[i]->target = static_cast<float>(c->items[i]->ordered) * 1.05f;
+    }
+    c->run = 100 + next(2000);
+    zcosttotal t{};
+    iILGetTotalCost(&doc, &t);
+    EXPECT_TRUE(std::isfinite(t.totalcost)) << round;
+    estimatesheets(&doc, 0);
+    ordergroups(&doc);
+    if (layorder(&doc) == 1) {
+      // The plans stand in for found layouts.
+      c->layouts = c->plans;
+      c->plans = nullptr;
+      for (zlayout* r = c->layouts; r != nullptr; r = r->next) {
+        r->sizeacross = 1000;
+        r->sizealong = 700;
+      }
+      finishlayoutsearch(&doc);
+      if (c->layouts != nullptr) setcurrentlayout(&doc, 1, next(2) == 0);
+      readsheetlayout(&doc, 0);
+    }
+    clearmsg();
+    iILSaveCostParams(&doc);
+  }
+  releaseestimcontext(&doc);
+  const zpoolcount after[] = {estimatorpoolcount(POOL_ITEM), layoutpoolcount(), nestpoolcount()};
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(after[k].made - after[k].free, before[k].made - before[k].free) << k;
+}
+
+}  // namespace
