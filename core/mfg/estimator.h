@@ -261,3 +261,7 @@ void sortlayouts(zdoc_tag* doc);
 // After the candidate loop: sorted, priced, ordered by ranking cost and
 // the offered ones kept.
 void finishlayoutsearch(zdoc_tag* doc);
+// Multiple quantities: for each quantity (one with the n-up option 1) the
+// cheapest found layout at that quantity; these replace the found layouts.
+void bestperquantity(zdoc_tag* doc);
+int largestquantity(const zlayestim* context);

@@ -2,6 +2,7 @@
 // needs, grown backwards through the cost centres, the cost of board, die
 // and centres, the value of the overrun it makes, and the choice of the
 // layouts offered after a search.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -311,4 +312,39 @@ int compositionhash(const int16_t* counts, int n) {
   for (int i = 0; i < n; ++i) h = (h + static_cast<long>(counts[i]) * primes[i % 40]) % 1000;
   if (h < 0) h += 1000;
   return static_cast<int>(h) + 1;
+}
+
+int largestquantity(const zlayestim* c) {
+  int most = 0;
+  for (int q = 0; q < c->nquant && q < kEstMaxQuantities; ++q) most = std::max(most, c->quantities[q]);
+  return most;
+}
+
+void bestperquantity(zdoc_tag* doc) {
+  zlayestim* c = getestimatecontext(doc);
+  if (c == nullptr || c->layouts == nullptr || c->nitems < 1) return;
+  zlayitem* it = c->items[0];
+  const int quantities = c->nupopt == 1 ? 1 : std::min(c->nquant, kEstMaxQuantities);
+  zlayout* result = nullptr;
+  zlayout** tail = &result;
+  for (int q = 0; q < quantities; ++q) {
+    it->ordered = c->nupopt == 1 ? largestquantity(c) : c->quantities[q];
+    it->target = (it->overrun * 0.01f + 1.0f) * static_cast<float>(it->ordered);
+    for (zlayout* r = c->layouts; r != nullptr; r = r->next) {
+      estimatesheets(doc, r->nups > 0 ? r->nups : 1);
+      r->run = lastcentresheets(c);
+    }
+    costlayouts(doc, 2, c->layouts);
+    const zlayout* best = c->layouts;
+    for (const zlayout* r = c->layouts; r != nullptr; r = r->next)
+      if (r->rankcost < best->rankcost) best = r;
+    zlayout* copy = newlayoutrecord();
+    *copy = *best;
+    copy->next = nullptr;
+    copy->perquantity = 1;
+    *tail = copy;
+    tail = &copy->next;
+  }
+  releaselayoutlist(&c->layouts);
+  c->layouts = result;
 }

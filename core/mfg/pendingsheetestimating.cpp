@@ -1,5 +1,5 @@
-// Sheet layouts and estimating wait for the layout engine: every entry
-// point answers "NOTIMP" with its failure value and touches nothing.
+// The entry points of sheet layouts and estimating that wait for their
+// engine: each answers "NOTIMP" with its failure value and touches nothing.
 #include "core/lang/message.h"
 #include "core/mfg/layout.h"
 #include "core/mfg/sheetestimating.h"

@@ -1,9 +1,10 @@
 // The front end's entry points into sheet layouts and estimating: the sheet
 // and its one-ups, the included designs, nesting, the line and text scans
 // of previews, and the estimator's cost centres, quantities, inks, items and
-// runs. The layout engine that answers them has not come yet: until it does
-// every entry point leaves "NOTIMP" and its failure value (0, -1 for the
-// counts that use it to say "not a layout", none for lists and records).
+// runs. The estimator's context, cost centres and cost reports answer here
+// (core/mfg/estimator*.cpp); an entry point whose engine has not come yet
+// leaves "NOTIMP" and its failure value (0, -1 for the counts that use it to
+// say "not a layout", none for lists and records).
 #pragma once
 
 #include <cstdint>
