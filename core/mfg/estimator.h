@@ -19,6 +19,7 @@ constexpr int kEstItemNameSize = 64;
 constexpr int kEstItemNameCut = 61;
 
 struct zlaydesign;
+struct zlaynest;
 
 struct zlayitem {
   char name[kEstItemNameSize];
@@ -55,6 +56,10 @@ struct zlaydesign {
   uint8_t crossgrain;
   float transform[6];
   float rulelength;
+  // Nest lists towards every design after a normal (0) and a turned (1)
+  // leader, and the nest chosen from each.
+  zlaynest* nests[2][kEstMaxDesigns];
+  zlaynest* chosen[2][kEstMaxDesigns];
   float nestgains[2];
   uint8_t allowrotate;
   float total;
@@ -265,3 +270,15 @@ void finishlayoutsearch(zdoc_tag* doc);
 // cheapest found layout at that quantity; these replace the found layouts.
 void bestperquantity(zdoc_tag* doc);
 int largestquantity(const zlayestim* context);
+
+// The four lists of a pair of designs (leader normal or turned, follower
+// normal or turned, in that order) made into the nest lists of both designs
+// towards each other, each ordered; the lists are taken over. For a design
+// with itself the fourth is made from the first.
+void assemblenestlists(zlayestim* context, int a, int b, zlaynest* combos[4]);
+// The chosen nest of every list: its first, or when the leader may not be
+// reversed the first that keeps the follower unturned or is manual.
+void choosenests(zlayestim* context);
+// The along length each design saves when nested after a normal and a
+// turned leader, and its effective area.
+void nestgains(zlayestim* context);

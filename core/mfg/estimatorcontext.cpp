@@ -142,6 +142,9 @@ void releasegrouprecord(zlaygroup* group) { ggroups.give(group); }
 
 void releasedesigns(zlayestim* c) {
   for (auto& d : c->designrecs) {
+    if (d != nullptr)
+      for (auto& side : d->nests)
+        for (auto& list : side) releasenestlist(&list);
     releasedesignrecord(d);
     d = nullptr;
   }

@@ -1,5 +1,6 @@
 // Nests of designs: the pooled nest records, the manual nests kept in the
 // layout's LAY.NEST. variables, and the ordering of nest lists.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
@@ -210,5 +211,107 @@ void sortnests(zlaynest** list) {
         swapped = true;
       }
     }
+  }
+}
+
+namespace {
+
+zlaynest* copylist(const zlaynest* from, int followerflag) {
+  zlaynest* head = nullptr;
+  zlaynest** tail = &head;
+  for (const zlaynest* n = from; n != nullptr; n = n->next) {
+    zlaynest* copy = newnestrecord();
+    *copy = *n;
+    copy->next = nullptr;
+    if (followerflag >= 0) copy->followerrev = static_cast<uint8_t>(followerflag);
+    *tail = copy;
+    tail = &copy->next;
+  }
+  return head;
+}
+
+zlaynest* joinlists(zlaynest* a, zlaynest* b) {
+  if (a == nullptr) return b;
+  zlaynest* t = a;
+  while (t->next != nullptr) t = t->next;
+  t->next = b;
+  return a;
+}
+
+void setlist(zlaynest** slot, zlaynest* list) {
+  releasenestlist(slot);
+  sortnests(&list);
+  *slot = list;
+}
+
+}  // namespace
+
+void assemblenestlists(zlayestim* c, int a, int b, zlaynest* combos[4]) {
+  if (a < 0 || b < 0 || a >= c->ndesigns || b >= c->ndesigns) {
+    for (int k = 0; k < 4; ++k) releasenestlist(&combos[k]);
+    return;
+  }
+  zlaydesign* da = c->designrecs[a];
+  zlaydesign* db = c->designrecs[b];
+  if (a == b) {
+    releasenestlist(&combos[3]);
+    combos[3] = copylist(combos[0], 1);
+  }
+  zlaynest* bnormal = joinlists(copylist(combos[3], 0), copylist(combos[1], 1));
+  zlaynest* bturned = joinlists(copylist(combos[2], 0), copylist(combos[0], 1));
+  setlist(&da->nests[0][b], joinlists(combos[0], combos[1]));
+  setlist(&da->nests[1][b], joinlists(combos[2], combos[3]));
+  for (int k = 0; k < 4; ++k) combos[k] = nullptr;
+  if (a == b) {
+    // One design with itself: the lists seen from either side are the same.
+    releasenestlist(&bnormal);
+    releasenestlist(&bturned);
+    return;
+  }
+  setlist(&db->nests[0][a], bnormal);
+  setlist(&db->nests[1][a], bturned);
+}
+
+void choosenests(zlayestim* c) {
+  for (int i = 0; i < c->ndesigns; ++i) {
+    zlaydesign* d = c->designrecs[i];
+    for (int side = 0; side < 2; ++side) {
+      for (int j = 0; j < c->ndesigns; ++j) {
+        zlaynest* pick = d->nests[side][j];
+        if (d->allowrotate == 0)
+          while (pick != nullptr && pick->followerrev != 0 && pick->manual == 0) pick = pick->next;
+        d->chosen[side][j] = pick;
+        if (pick != nullptr) pick->usable = 1;
+      }
+    }
+  }
+}
+
+void nestgains(zlayestim* c) {
+  for (int i = 0; i < c->ndesigns; ++i) {
+    zlaydesign* d = c->designrecs[i];
+    const float a = d->length;
+    float gain[2] = {0.0f, 0.0f};
+    for (int side = 0; side < 2; ++side) {
+      float best = 0.0f;
+      float own = 0.0f;
+      bool anybest = false;
+      for (int j = 0; j < c->ndesigns; ++j) {
+        const zlaydesign* e = c->designrecs[j];
+        const zlaynest* n = d->chosen[side][j];
+        if (n == nullptr || n->usable == 0) continue;
+        const float g = std::min(a / 2.0f, e->length / 2.0f);
+        const float lead = side == 0 ? d->extent[3] : -d->extent[2];
+        const float follow = n->followerrev != 0 ? -e->extent[3] : e->extent[2];
+        const float l = std::min(lead - follow - n->along, g);
+        if (!anybest || l > best) best = l;
+        anybest = true;
+        if (j == i) own = l;
+      }
+      gain[side] = own < best ? (own + best) / 2.0f : own;
+    }
+    d->nestgains[0] = gain[0];
+    d->nestgains[1] = gain[1];
+    d->effectivearea = (d->length - (gain[0] + gain[1]) / 2.0f) * d->height;
   }
 }

@@ -1011,3 +1011,63 @@ TEST_F(CostPass, EachQuantityTakesItsCheapestLayout) {
 }
 
 }  // namespace
+
+namespace {
+
+zlaynest* nest(float quality, float along, int followerrev, int manual = 0) {
+  zlaynest* n = newnestrecord();
+  n->quality = quality;
+  n->along = along;
+  n->followerrev = static_cast<uint8_t>(followerrev);
+  n->manual = static_cast<uint8_t>(manual);
+  n->usable = 1;
+  return n;
+}
+
+TEST_F(CostPass, NestListsOfAPairChosenAndTheirGains) {
+  zdoc_tag* a = design("A.ARD");
+  zdoc_tag* b = design("B.ARD");
+  for (zdoc_tag* d : {a, b}) {
+    d->rootsection = newnamedtreenode("");
+    additemnode(d, line(100, 0, 0, 100, 60), addsection(d->rootsection, "GEOM", 100), nullptr);
+  }
+  iILInitStatus(&doc);
+  iILInitialise(&doc, 1, 0, 0, 0, 0, 0, 0, 0, 0);
+  zlayestim* c = ctx();
+  const zpoolcount before = nestpoolcount();
+  zlaynest* combos[4] = {nest(3, 60, 0), nest(2, 55, 1), nest(1, 58, 0), nest(4, 57, 1)};
+  assemblenestlists(c, 0, 1, combos);
+  zlaydesign* da = c->designrecs[0];
+  zlaydesign* db = c->designrecs[1];
+  // A after A normal: combinations 1 and 2, the better first.
+  ASSERT_NE(da->nests[0][1], nullptr);
+  EXPECT_FLOAT_EQ(da->nests[0][1]->quality, 2);
+  EXPECT_FLOAT_EQ(da->nests[0][1]->next->quality, 3);
+  // B after a normal leader towards A: combination 4 unturned, then 2 turned.
+  ASSERT_NE(db->nests[0][0], nullptr);
+  EXPECT_FLOAT_EQ(db->nests[0][0]->quality, 2);
+  EXPECT_EQ(db->nests[0][0]->followerrev, 1);
+  EXPECT_EQ(db->nests[0][0]->next->followerrev, 0);
+  // A with itself: the turned follower of combination 4 is made from 1.
+  zlaynest* self[4] = {nest(1, 40, 0), nest(2, 60, 1), nullptr, nullptr};
+  assemblenestlists(c, 0, 0, self);
+  ASSERT_NE(da->nests[1][0], nullptr);
+  EXPECT_EQ(da->nests[1][0]->followerrev, 1);
+  EXPECT_FLOAT_EQ(da->nests[1][0]->along, 40);
+  // A may not be reversed: its chosen nest keeps the follower unturned.
+  da->allowrotate = 0;
+  choosenests(c);
+  EXPECT_EQ(da->chosen[0][1]->followerrev, 0);
+  EXPECT_FLOAT_EQ(da->chosen[0][1]->quality, 3);
+  EXPECT_EQ(db->chosen[0][0]->followerrev, 1);  // B may
+  // A after itself 40 along instead of 60 saves 20 of its length.
+  da->chosen[1][0] = nullptr;
+  da->chosen[1][1] = nullptr;
+  nestgains(c);
+  EXPECT_FLOAT_EQ(da->nestgains[0], 20);
+  EXPECT_FLOAT_EQ(da->effectivearea, (60 - 10) * 100);
+  releaseestimcontext(&doc);
+  EXPECT_EQ(nestpoolcount().made - nestpoolcount().free, before.made - before.free);
+}
+
+}  // namespace
