@@ -220,6 +220,10 @@ struct zlayestim {
   float smallarea;
   int32_t keepplans;
   int32_t npatterns;
+  float binoffset;
+  zrowpattern* bins[kLayLengthBins];
+  zrowpattern* scorebuckets[kLayScoreBuckets];
+  zrowpattern* hashbuckets[kLayHashBuckets];
   float planlimit;        // time limit of a plan, seconds
   // The plan being searched: rows, one-ups, run and the row-length window.
   int32_t searchrows;

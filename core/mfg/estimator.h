@@ -282,3 +282,36 @@ void choosenests(zlayestim* context);
 // The along length each design saves when nested after a normal and a
 // turned leader, and its effective area.
 void nestgains(zlayestim* context);
+
+// ---- the row-pattern library
+constexpr int kLayLengthBins = 900;
+constexpr int kLayScoreBuckets = 280;
+constexpr int kLayHashBuckets = 1000;
+constexpr int kLayMaxPatterns = 100000;
+// One possible row: the one-ups of each group it holds (a composition set)
+// and its measures; the row is placed again from its composition.
+struct zrowpattern {
+  float length;           // from the first one-up's along origin to the far end
+  float width;            // across
+  float fill;             // effective area per (3 (groups - 1) + length) x width
+  uint8_t lowoverhang;
+  uint8_t highoverhang;
+  zrowpattern* next;      // in its length bin; pool link
+  zrowpattern* nextscore;
+  zrowpattern* nexthash;
+  uint32_t composition[kLaySetWords];
+};
+zpoolcount patternpoolcount();
+// Which group may follow which in a row: of two that may each follow the
+// other only the lower design follows (the later one on equal heights).
+void orderfollowpairs(zlayestim* context);
+// Every row the chosen usable nests allow, up to the group maxima and 30
+// one-ups, into the length bins; the number made.
+int enumrowpatterns(zdoc_tag* doc);
+void releaserowpatterns(zlayestim* context);
+// The patterns into the composition buckets by their per-group counts.
+void hashrowpatterns(zlayestim* context);
+// Copies of each group in a composition set.
+void setgroupcounts(const zlayestim* context, const uint32_t* set, int16_t* counts);
+// The length of the shortest-bin pattern holding exactly n one-ups; -1 none.
+float patternlength(const zlayestim* context, int n);

@@ -165,6 +165,7 @@ void clearsearchresults(zdoc_tag* doc) {
   releasenestlist(&c->mannests);
   releaselayoutlist(&c->plans);
   releaselayoutlist(&c->layouts);
+  releaserowpatterns(c);
   c->built = 0;
   c->curlayout = 0;
 }

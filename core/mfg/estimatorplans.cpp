@@ -167,8 +167,10 @@ void planrows(zdoc_tag* doc, zlayout** list) {
     float prevwidth = -1.0f;
     zlayout* last = plan;
     bool drop = false;
+    const bool onedesign = c->nquant > 1 || designsinuse(c) <= 1;
     for (int i = 1; i <= 20 && u > 0; ++i) {
-      const float h = estimaterowlength(c, plan->groupups, i, nullptr);
+      float h = onedesign ? patternlength(c, u / i) : -1.0f;
+      if (h < 0.0f) h = estimaterowlength(c, plan->groupups, i, nullptr);
       if (!(l > (1.0f - 0.2f * static_cast<float>(i) / static_cast<float>(u)) * h)) continue;
       const bool lastone = accepted && prevwidth > h * ratio;
       const float width = estimaterowwidth(c, plan->groupups, i);
@@ -313,6 +315,8 @@ int layorder(zdoc_tag* doc) {
   for (int g = 0; g < c->ngroups; ++g) c->groupfirst[g + 1] = static_cast<int16_t>(c->groupfirst[g] + c->groupmax[g]);
   for (zlayout* r = c->plans; r != nullptr; r = r->next) plansetcounts(c, n, r);
   costlayouts(doc, 0, c->plans);
+  orderfollowpairs(c);
+  enumrowpatterns(doc);
   if (groups < 2 || c->nquant > 1) {
     c->keepplans = 30;
   } else if (c->npatterns > 3600) {

@@ -1071,3 +1071,41 @@ TEST_F(CostPass, NestListsOfAPairChosenAndTheirGains) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Plans, RowPatternsFollowTheChosenNests) {
+  zlayestim* c = ctx();
+  zlaydesign* d = c->designrecs[0];
+  // The design follows itself 50 along, unturned.
+  zlaynest* self[4] = {nest(1, 50, 0), nullptr, nullptr, nullptr};
+  assemblenestlists(c, 0, 0, self);
+  choosenests(c);
+  d->chosen[1][0] = nullptr;
+  nestgains(c);
+  EXPECT_FLOAT_EQ(d->nestgains[0], 10);
+  c->groupmax[0] = 5;
+  c->groupfirst[0] = 0;
+  c->groupfirst[1] = 5;
+  orderfollowpairs(c);
+  EXPECT_EQ(enumrowpatterns(&doc), 5);
+  EXPECT_FLOAT_EQ(patternlength(c, 1), 60);
+  EXPECT_FLOAT_EQ(patternlength(c, 3), 160);
+  EXPECT_FLOAT_EQ(patternlength(c, 6), -1);
+  hashrowpatterns(c);
+  int16_t counts[kEstMaxGroups] = {3};
+  const zrowpattern* p = c->hashbuckets[compositionhash(counts, c->ngroups) - 1];
+  ASSERT_NE(p, nullptr);
+  setgroupcounts(c, p->composition, counts);
+  EXPECT_EQ(counts[0], 3);
+  EXPECT_FLOAT_EQ(p->width, 100);
+  // Plans of one design take their row lengths from the library.
+  order(20000);
+  ASSERT_EQ(layorder(&doc), 1);
+  EXPECT_GT(c->npatterns, 0);
+  for (const zlayout* r = c->plans; r != nullptr; r = r->next) EXPECT_EQ(r->nups % r->rows, 0);
+  releaseestimcontext(&doc);
+  EXPECT_EQ(patternpoolcount().made, patternpoolcount().free);
+}
+
+}  // namespace
