@@ -232,6 +232,18 @@ struct zlayestim {
   float targetlength;
   float minrowlength;
   float maxrowlength;
+  zlayout* best;          // the layout kept as best for the plan
+  zrowpattern* bestrows[20];
+  float bestboard;
+  int32_t searchreason;   // 1 rows used up, 2 too long, 3 stopped, 4 elongated, 5 kept
+  uint8_t stopped;
+  bool (*stoprequested)(void* handle);  // polled with no wait; none: never
+  void* stophandle;
+  void (*progress)(void* handle, int stage, int found);  // none: nothing posted
+  void* progresshandle;
+  double planstart;       // seconds of the monotonic clock
+  double elapsed;
+  int32_t nodes;
   uint8_t costing;        // a cost pass is running (its expressions may ask again)
   int32_t yieldevaluations;  // yields evaluated at a run (for the overrun search)
   zlayestim* next;        // pool link

@@ -315,3 +315,15 @@ void hashrowpatterns(zlayestim* context);
 void setgroupcounts(const zlayestim* context, const uint32_t* set, int16_t* counts);
 // The length of the shortest-bin pattern holding exactly n one-ups; -1 none.
 float patternlength(const zlayestim* context, int n);
+
+// ---- the row search of one plan
+// The cheapest layout of the plan that fits the sheet into the context's
+// best layout (none when no candidate fits); reason code of the plan in
+// `searchreason`.
+void searchplan(zdoc_tag* doc, zlayout* plan);
+// The stop test: the stop request (polled, never waited for) and the plan's
+// time limit end the plan.
+bool checklayoutstop(zlayestim* context, int16_t* code);
+// The candidate loop over the plans: the layouts found into the context's
+// found-layout list, then sorted, priced and offered.
+void searchlayouts(zdoc_tag* doc);

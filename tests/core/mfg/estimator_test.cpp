@@ -5,8 +5,10 @@
 
 #include <cmath>
 #include <cstring>
+#include <algorithm>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "../model/designfixture.h"
 #include "core/lang/varstore.h"
@@ -1105,6 +1107,50 @@ TEST_F(Plans, RowPatternsFollowTheChosenNests) {
   EXPECT_GT(c->npatterns, 0);
   for (const zlayout* r = c->plans; r != nullptr; r = r->next) EXPECT_EQ(r->nups % r->rows, 0);
   releaseestimcontext(&doc);
+  EXPECT_EQ(patternpoolcount().made, patternpoolcount().free);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Plans, TheSearchFindsPricedLayouts) {
+  zlayestim* c = ctx();
+  setrealvarbyname(&doc, "LAY.SHT1.LEFT", 10);
+  setrealvarbyname(&doc, "LAY.SHT1.RIGHT", 10);
+  setrealvarbyname(&doc, "LAY.SHT1.TOP", 10);
+  setrealvarbyname(&doc, "LAY.SHT1.BOTTOM", 10);
+  iILInitStatus(&doc);
+  // The design follows itself end to end.
+  zlaynest* self[4] = {nest(1, 60, 0), nullptr, nullptr, nullptr};
+  assemblenestlists(c, 0, 0, self);
+  choosenests(c);
+  c->designrecs[0]->chosen[1][0] = nullptr;
+  nestgains(c);
+  order(20000);
+  std::vector<int> stages;
+  c->progress = [](void* h, int stage, int) { static_cast<std::vector<int>*>(h)->push_back(stage); };
+  c->progresshandle = &stages;
+  ASSERT_EQ(layorder(&doc), 1);
+  searchlayouts(&doc);
+  ASSERT_GE(iILGetNumOfLayouts(&doc), 1);
+  const float cheapest = c->layouts->rankcost;
+  for (const zlayout* r = c->layouts; r != nullptr; r = r->next) {
+    EXPECT_LE(r->sizeacross, 1000.005f);
+    EXPECT_LE(r->sizealong, 700.005f);
+    EXPECT_LE(r->rankcost, 1.4f * cheapest);
+    EXPECT_GE(r->nups, 1);
+    EXPECT_LE(r->nups, 9 * 11);
+  }
+  ASSERT_FALSE(stages.empty());
+  EXPECT_EQ(stages.front(), 26);
+  EXPECT_EQ(stages.back(), 98);
+  EXPECT_TRUE(std::is_sorted(stages.begin(), stages.end()));
+  // The best found can go onto the sheet.
+  EXPECT_EQ(setcurrentlayout(&doc, 1, true), 1);
+  EXPECT_EQ(countl1includes(&doc, "BOX.ARD", 0), c->layouts->nups);
+  releaseestimcontext(&doc);
+  EXPECT_EQ(layoutpoolcount().made, layoutpoolcount().free);
   EXPECT_EQ(patternpoolcount().made, patternpoolcount().free);
 }
 
