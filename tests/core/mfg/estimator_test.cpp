@@ -901,15 +901,25 @@ TEST_F(Plans, LayoutsAlikeKeepTheSmallerBoard) {
 
 namespace {
 
-// Random layouts, orders and centres through the estimator with a fixed
-// seed: nothing may crash, and every record goes back to its pool.
+zlaynest* buttnest(float quality, float along, int followerrev) {
+  zlaynest* n = newnestrecord();
+  n->quality = quality;
+  n->along = along;
+  n->followerrev = static_cast<uint8_t>(followerrev);
+  n->usable = 1;
+  return n;
+}
+
+// Random layouts, orders, centres and stops through the estimator with a
+// fixed seed: nothing may crash, and every record goes back to its pool.
 TEST_F(CostPass, RandomLayoutsLeaveThePoolsWhole) {
   uint32_t seed = 12345;
   const auto next = [&](int n) {
     seed = seed * 1103515245u + 12345u;
     return static_cast<int>((seed >> 16) % static_cast<uint32_t>(n));
   };
-  const zpoolcount before[] = {estimatorpoolcount(POOL_ITEM), layoutpoolcount(), nestpoolcount()};
+  const zpoolcount before[] = {estimatorpoolcount(POOL_ITEM), layoutpoolcount(), nestpoolcount(),
+                               patternpoolcount()};
   for (int round = 0; round < 12; ++round) {
     releaseestimcontext(&doc);
     freedoc(&doc);
@@ -951,15 +961,23 @@ TEST_F(CostPass, RandomLayoutsLeaveThePoolsWhole) {
     EXPECT_TRUE(std::isfinite(t.totalcost)) << round;
     estimatesheets(&doc, 0);
     ordergroups(&doc);
-    if (layorder(&doc) == 1) {
-      // The plans stand in for found layouts.
-      c->layouts = c->plans;
-      c->plans = nullptr;
-      for (zlayout* r = c->layouts; r != nullptr; r = r->next) {
-        r->sizeacross = 1000;
-        r->sizealong = 700;
+    // Designs follow each other end to end, either way round.
+    for (int a = 0; a < c->ndesigns; ++a)
+      for (int b = a; b < c->ndesigns; ++b) {
+        const float la = c->designrecs[a]->length;
+        zlaynest* combos[4] = {buttnest(1, la, 0), buttnest(2, la, 1), buttnest(1, la, 0),
+                               a == b ? nullptr : buttnest(2, la, 1)};
+        assemblenestlists(c, a, b, combos);
       }
-      finishlayoutsearch(&doc);
+    choosenests(c);
+    nestgains(c);
+    ordergroups(&doc);
+    // A stop after a random number of polls, or none.
+    static int polls;
+    polls = next(3) == 0 ? 1 << 30 : next(200);
+    c->stoprequested = [](void*) { return --polls < 0; };
+    if (layorder(&doc) == 1) {
+      searchlayouts(&doc);
       if (c->layouts != nullptr) setcurrentlayout(&doc, 1, next(2) == 0);
       readsheetlayout(&doc, 0);
     }
@@ -967,8 +985,9 @@ TEST_F(CostPass, RandomLayoutsLeaveThePoolsWhole) {
     iILSaveCostParams(&doc);
   }
   releaseestimcontext(&doc);
-  const zpoolcount after[] = {estimatorpoolcount(POOL_ITEM), layoutpoolcount(), nestpoolcount()};
-  for (int k = 0; k < 3; ++k) EXPECT_EQ(after[k].made - after[k].free, before[k].made - before[k].free) << k;
+  const zpoolcount after[] = {estimatorpoolcount(POOL_ITEM), layoutpoolcount(), nestpoolcount(),
+                              patternpoolcount()};
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(after[k].made - after[k].free, before[k].made - before[k].free) << k;
 }
 
 }  // namespace
@@ -1152,6 +1171,27 @@ TEST_F(Plans, TheSearchFindsPricedLayouts) {
   releaseestimcontext(&doc);
   EXPECT_EQ(layoutpoolcount().made, layoutpoolcount().free);
   EXPECT_EQ(patternpoolcount().made, patternpoolcount().free);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Plans, AStoppedSearchEndsWithoutItsLastStages) {
+  zlayestim* c = ctx();
+  zlaynest* self[4] = {nest(1, 60, 0), nullptr, nullptr, nullptr};
+  assemblenestlists(c, 0, 0, self);
+  choosenests(c);
+  order(20000);
+  std::vector<int> stages;
+  c->progress = [](void* h, int stage, int) { static_cast<std::vector<int>*>(h)->push_back(stage); };
+  c->progresshandle = &stages;
+  c->stoprequested = [](void*) { return true; };
+  ASSERT_EQ(layorder(&doc), 1);
+  searchlayouts(&doc);
+  EXPECT_EQ(c->stopped, 1);
+  EXPECT_TRUE(std::find(stages.begin(), stages.end(), 98) == stages.end());
+  EXPECT_TRUE(std::is_sorted(stages.begin(), stages.end()));
 }
 
 }  // namespace
