@@ -269,7 +269,9 @@ void computecosts(zdoc_tag* doc, int run, int layout, bool keep) {
   for (int d = 0; d < c->ndesigns; ++d) c->designrecs[d]->total = 0.0f;
   for (int i = 0; i < c->nitems; ++i)
     if (c->items[i]->design != nullptr) c->items[i]->design->total += c->items[i]->yield;
-  groupitems(c);
+  // While a search runs its groups and their resolved follow flags stay;
+  // a cost expression that asks for the estimate must not rebuild them.
+  if (c->plans == nullptr) groupitems(c);
   for (int g = 0; g < c->ngroups; ++g) c->groups[g]->total = 0.0f;
   for (int i = 0; i < c->nitems; ++i) c->groups[c->items[i]->group]->total += c->items[i]->yield;
   if (keep) {
