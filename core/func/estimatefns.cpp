@@ -57,7 +57,7 @@ struct zselected {
 bool selectestimate(zselected* s) {
   s->design = topint();
   s->doc = estimatedoc();
-  if (!ensureestimatecontext(s->doc)) return false;
+  if (!ensureestimator(s->doc)) return false;
   s->context = getestimatecontext(s->doc);
   if (s->design < 0 || s->design > static_cast<int>(s->context->designs.size())) return false;
   selectestimatedesign(s->doc, s->design);
@@ -72,9 +72,9 @@ bool selectestimate(zselected* s) {
 zcostcentre* estimatecostcentre(bool* hascontext) {
   const int c = topint();
   zdoc_tag* doc = estimatedoc();
-  *hascontext = ensureestimatecontext(doc);
+  *hascontext = ensureestimator(doc);
   if (!*hascontext) return nullptr;
-  return findcostcentreentry(getestimatecontext(doc), c - 1,
+  return findcostcentre(getestimatecontext(doc), c - 1,
                              quantityindex(gwork->expr.costcentrequantity));
 }
 
@@ -83,7 +83,7 @@ int estimateinknumber(zlayestim** context) {
   const int n = topint();
   zdoc_tag* doc = estimatedoc();
   *context = nullptr;
-  if (!ensureestimatecontext(doc)) return -1;
+  if (!ensureestimator(doc)) return -1;
   *context = getestimatecontext(doc);
   return n > (*context)->ninks ? -1 : n;
 }
@@ -114,7 +114,7 @@ int entryprintid(const zestentry& e) {
 int estimatedesignslot(int q) {
   const zexprstate& x = gwork->expr;
   zdoc_tag* layout = x.estimateddoc;
-  if (x.costcentredoc != nullptr || layout == nullptr || !ensureestimatecontext(layout)) {
+  if (x.costcentredoc != nullptr || layout == nullptr || !ensureestimator(layout)) {
     clearmsg();
     return q;
   }
@@ -253,7 +253,7 @@ void centrefigure(int index) {
       if (!hascontext) failvalue();
       return;
     }
-    pushtext(e->name, static_cast<int>(strnlen(e->name, kEstNameSize)));
+    pushtext(e->name, static_cast<int>(strnlen(e->name, kEstCentreNameSize)));
     return;
   }
   if (e == nullptr) return failresult(0);
@@ -272,7 +272,7 @@ void centredesignfigure(int index) {
   zselected s{};
   if (!selectestimate(&s)) return failresult(1);
   const int c = static_cast<int>(std::trunc(realat(1)));
-  const zcostcentre* e = findcostcentreentry(s.context, c - 1, s.quantity);
+  const zcostcentre* e = findcostcentre(s.context, c - 1, s.quantity);
   if (e == nullptr) return failresult(1);
   switch (index) {
     case FUNC_MKRT: return result(1, e->mkrtime);

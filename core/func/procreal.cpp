@@ -113,7 +113,7 @@ float estimateitemvalue(int selector) {
   zdoc_tag* doc = x.costcentredoc != nullptr ? x.costcentredoc
                   : x.estimateddoc != nullptr ? x.estimateddoc
                                               : getcurdoc();
-  if (!ensureestimatecontext(doc)) return 0.0f;
+  if (!ensureestimator(doc)) return 0.0f;
   const zlayestim* c = getestimatecontext(doc);
   if (selector == 4) return static_cast<float>(c->kind.colours);
   if (c->kind.kind == 4) return 0.0f;

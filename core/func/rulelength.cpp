@@ -87,15 +87,11 @@ zdoc_tag* measureddoc(int mode, int* printitem) {
   if (c == nullptr || c->curcentre < 0 || mode >= 3) return eval;
   const int q = gwork->expr.costcentrequantity > 0 ? gwork->expr.costcentrequantity - 1
                                                    : c->evalquantity;
-  const zcostcentre* centre = findcostcentreentry(c, c->curcentre, 0);
-  if (centre == nullptr || (centre->type != 4 && centre->type != 5) || q < 0 ||
-      q >= kEstMaxQuantities)
-    return eval;
-  const int entry = centre->entryofquantity[q];
+  const int entry = costcentreslot(c, c->curcentre, q);
   if (entry < 0 || entry >= static_cast<int>(c->designs.size())) return eval;
   const zestentry& e = c->designs[static_cast<size_t>(entry)];
   if (e.design == nullptr) return eval;
-  if (centre->type == 5) *printitem = e.printitem;
+  if (findcostcentre(c, c->curcentre, 0)->type == 5) *printitem = e.printitem;
   return e.design;
 }
 
@@ -389,14 +385,10 @@ void desvar() {
   float value = 0;
   int q = 0;
   if (zlayestim* c = evaluation(&q)) {
-    const zcostcentre* centre = findcostcentreentry(c, c->curcentre, 0);
-    if (centre != nullptr && (centre->type == 4 || centre->type == 5) && q >= 0 &&
-        q < kEstMaxQuantities) {
-      const int entry = centre->entryofquantity[q];
-      if (entry >= 0 && entry < static_cast<int>(c->designs.size()) &&
-          c->designs[static_cast<size_t>(entry)].design != nullptr)
-        getrealvarbyname(c->designs[static_cast<size_t>(entry)].design, name, &value);
-    }
+    const int entry = costcentreslot(c, c->curcentre, q);
+    if (entry >= 0 && entry < static_cast<int>(c->designs.size()) &&
+        c->designs[static_cast<size_t>(entry)].design != nullptr)
+      getrealvarbyname(c->designs[static_cast<size_t>(entry)].design, name, &value);
   }
   pushreal(value);
 }

@@ -1,6 +1,7 @@
 #include "core/mfg/estimate.h"
 
 #include <cstring>
+#include <strings.h>
 
 #include "core/lang/message.h"
 #include "core/mfg/layout.h"
@@ -8,33 +9,11 @@
 
 zlayestim* getestimatecontext(zdoc_tag* doc) { return doc != nullptr ? doc->estimate : nullptr; }
 
-zlayestim* newestimatecontext(zdoc_tag* doc) {
-  releaseestimcontext(doc);
-  auto* context = new zlayestim{};
-  context->curcentre = -1;
-  context->figuresdesign = -1;
-  doc->estimate = context;
-  return context;
-}
-
-void releaseestimcontext(zdoc_tag* doc) {
-  if (doc == nullptr || doc->estimate == nullptr) return;
-  delete doc->estimate;
-  doc->estimate = nullptr;
-}
-
-bool ensureestimatecontext(zdoc_tag* doc) {
-  if (doc == nullptr || !islayoutdoc(doc)) return false;
-  if (doc->estimate != nullptr) return true;
-  openestimator(doc);
-  return msgok() && doc->estimate != nullptr;
-}
-
 namespace {
 
 // The figures are those of the current design and quantity.
 bool figuresuptodate(const zlayestim* c) {
-  return c->figuresvalid != 0 && c->figuresdesign == c->curdesign &&
+  return c->figuresvalid != 0 && (c->filledbycaller != 0 || c->costrun != 0) && c->figuresdesign == c->curdesign &&
          c->figuresquantity == gwork->expr.curquantity;
 }
 
@@ -62,20 +41,34 @@ void refreshestimate(zdoc_tag* doc) {
   if (c != nullptr && !figuresuptodate(c)) recompute(doc, c);
 }
 
-zcostcentre* findcostcentreentry(zlayestim* context, int position, int quantity) {
-  if (context == nullptr || position < 0 || position >= static_cast<int>(context->centres.size()))
-    return nullptr;
-  zcostcentre* centre = &context->centres[static_cast<size_t>(position)];
-  if (centre->type < 4 || quantity <= 0) return centre;
-  if (quantity > static_cast<int>(centre->quantities.size())) return nullptr;
-  return &centre->quantities[static_cast<size_t>(quantity - 1)];
+zcostcentre* findcostcentre(zlayestim* context, int c, int n) {
+  if (context == nullptr || c < 0 || c >= static_cast<int>(context->centres.size())) return nullptr;
+  zcostcentre* centre = &context->centres[static_cast<size_t>(c)];
+  if (centre->type < 4 || n <= 0) return centre;
+  if (n > static_cast<int>(centre->entries.size())) return nullptr;
+  return &centre->entries[static_cast<size_t>(n - 1)];
 }
 
-float costcentrevalue(zdoc_tag* doc, int quantity, const char* name) {
+int costcentreslot(zlayestim* context, int c, int n) {
+  const zcostcentre* first = findcostcentre(context, c, 0);
+  if (first == nullptr || (first->type != 4 && first->type != 5) || n < 0) return -1;
+  const zcostcentre* e = findcostcentre(context, c, n);
+  if (e == nullptr) return -1;
+  if (first->type == 5 || context->ndesigns == 0) return e->index;
+  if (e->index < 0 || e->index >= context->ndesigns) return -1;
+  const zdoc_tag* doc = context->designrecs[e->index]->document;
+  for (size_t k = 0; k < context->designs.size(); ++k)
+    if (context->designs[k].design == doc) return static_cast<int>(k);
+  return -1;
+}
+
+float costcentrevalue(zdoc_tag* doc, int n, const char* name) {
   zlayestim* c = getestimatecontext(doc);
-  if (c == nullptr || quantity < 0 || quantity >= kEstMaxQuantities) return 0.0f;
-  for (const zcostcentre& centre : c->centres) {
-    if (std::strcmp(centre.paramname, name) == 0) return centre.paramvalues[quantity];
+  if (c == nullptr) return 0.0f;
+  for (size_t k = 0; k < c->centres.size(); ++k) {
+    if (c->centres[k].paramname[0] == '\0' || strcasecmp(c->centres[k].paramname, name) != 0) continue;
+    const zcostcentre* e = findcostcentre(c, static_cast<int>(k), n);
+    return e != nullptr ? e->pvalue : 0.0f;
   }
   return 0.0f;
 }
@@ -94,33 +87,16 @@ void getinkname(zlayestim* context, zdoc_tag* doc, int ink, char* name, float fi
   figures[2] = k.weight;
 }
 
-double oneupareaofsheet(zdoc_tag* doc) {
-  zlayestim* c = getestimatecontext(doc);
-  if (c == nullptr) return 0.0;
-  double total = 0.0;
-  for (const zestentry& e : c->designs) {
-    if (e.design == nullptr) continue;
-    total += static_cast<double>(e.area) * countl1includes(doc, e.design->docfilename, 0);
-  }
-  return total;
-}
-
 void estimateink(zdoc_tag* doc, int ink, double* weight, double* cost) {
   *weight = 0.0;
   *cost = 0.0;
   zlayestim* c = getestimatecontext(doc);
   if (c == nullptr || ink < 0 || ink >= c->ninks || ink >= kEstMaxInks) return;
-  const zcostcentre* press = nullptr;
-  for (const zcostcentre& centre : c->centres) {
-    if (centre.active != 0 && centre.type == 2) {
-      press = &centre;
-      break;
-    }
-  }
+  const zcostcentre* press = firstpresscentre(doc);
   if (press == nullptr) return;
   const zlayink& k = c->inks[ink];
   const double sheets = static_cast<double>(press->runsheets) + press->mkrsheets;
-  *weight = static_cast<double>(k.weight) * (sheets * oneupareaofsheet(doc) / 1000000.0) *
+  *weight = static_cast<double>(k.weight) * (sheets * oneuparea(doc) / 1000000.0) *
             static_cast<double>(k.coverage) / 100000.0;
   *cost = static_cast<double>(k.cost) * *weight;
 }

@@ -1,5 +1,5 @@
-// Sheet layouts and estimating wait for the layout engine: every entry
-// point answers "NOTIMP" with its failure value and touches nothing.
+// The entry points of sheet layouts and estimating that wait for their
+// engine: each answers "NOTIMP" with its failure value and touches nothing.
 #include "core/lang/message.h"
 #include "core/mfg/layout.h"
 #include "core/mfg/sheetestimating.h"
@@ -90,11 +90,6 @@ int igetl1selsize(zdoc_tag*, const zselitemref*, zsize_tag*) {
 }
 
 int igetoneupsize(zdoc_tag*, const char*, zsize_tag*, int) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-int igetsectypesize(zdoc_tag*, const char*, const char*, zsize_tag*) {
   setmsg("NOTIMP");
   return 0;
 }
@@ -225,26 +220,7 @@ int iILdeletemannest(zdoc_tag*, int) {
   return 0;
 }
 
-int iILInitialise(zdoc_tag*, int, int, int, float, float, float, float, float, int) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-int iILInitStatus(zdoc_tag*) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
 int iILRebuildLayouts(void*, int, zdoc_tag*, int) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-void iILSaveCostParams(zdoc_tag*) {
-  setmsg("NOTIMP");
-}
-
-int iILGetNumOfLayouts(zdoc_tag*) {
   setmsg("NOTIMP");
   return 0;
 }
@@ -255,111 +231,6 @@ int iILGetCurLayout(zdoc_tag*) {
 }
 
 int iILSetCurLayout(zdoc_tag*, int) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-float iILGetTotalCost(zdoc_tag*, int) {
-  setmsg("NOTIMP");
-  return 0.0f;
-}
-
-int iILGetCostPerItem(zdoc_tag*, int, zestlayout*) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-int iILGetCostBrkdwnPerItem(zdoc_tag*, int, int, zestbreakdown*) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-int iILGetNumOfCostCenters(zdoc_tag*) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-int iILGetNumCostCentersPerItem(zdoc_tag*, int) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-int iILAddCostCenter(zdoc_tag*, int, const char*, int, int) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-int iILAddDefCostCenter(zdoc_tag*, const char*, int, int, const char*, const char*, float) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-int iILDeleteCostCenter(zdoc_tag*, int) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-int iILMoveCostCenterDown(zdoc_tag*, int) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-int iILGetCostCenterName(zdoc_tag*, int, char*) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-int iILGetCostCenterUsed(zdoc_tag*, int, int) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-int iILSetCostCenterUsed(zdoc_tag*, int, int, int) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-int iILGetCostCenterItemParameter(zdoc_tag*, int, int, int, char*) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-int iILSetCostCenterItemParameter(zdoc_tag*, int, int, int, const char*) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-int iILSetDefCostCenterParameter(zdoc_tag*, int, const char*) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-int iILcheckCostCenterExpr(zdoc_tag*, int, int, const char*, char*) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-int iILGetNumberOfPromptedVars(zdoc_tag*) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-int iILGetCostPromptedVarInfo(zdoc_tag*, int, char*, char*) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-int iILSetCostPromptedVarValue(zdoc_tag*, int, float) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-int iILSetCostCenterPVarDes(zdoc_tag*, int, const char*, const char*) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-int iILSetCostCenterPVarVal(zdoc_tag*, int, int, const char*, float) {
   setmsg("NOTIMP");
   return 0;
 }
@@ -550,16 +421,6 @@ int iILSetInk(zdoc_tag*, int, const char*, float, float, float) {
 }
 
 int iILSetInkWeightParam(zdoc_tag*, float) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-int iILGetCostInks(zdoc_tag*, float*, int*) {
-  setmsg("NOTIMP");
-  return 0;
-}
-
-int iILGetCostOneInk(zdoc_tag*, int, float*, float*, float*) {
   setmsg("NOTIMP");
   return 0;
 }

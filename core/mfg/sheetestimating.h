@@ -1,9 +1,10 @@
 // The front end's entry points into sheet layouts and estimating: the sheet
 // and its one-ups, the included designs, nesting, the line and text scans
 // of previews, and the estimator's cost centres, quantities, inks, items and
-// runs. The layout engine that answers them has not come yet: until it does
-// every entry point leaves "NOTIMP" and its failure value (0, -1 for the
-// counts that use it to say "not a layout", none for lists and records).
+// runs. The estimator's context, cost centres and cost reports answer here
+// (core/mfg/estimator*.cpp); an entry point whose engine has not come yet
+// leaves "NOTIMP" and its failure value (0, -1 for the counts that use it to
+// say "not a layout", none for lists and records).
 #pragma once
 
 #include <cstdint>
@@ -29,8 +30,65 @@ struct zdesigntextscan {
   zdoc_tag* fontdoc = nullptr;
 };
 struct zestquantity;      // a quantity of the estimate
-struct zestbreakdown;     // a cost breakdown of an item
-struct zestlayout;        // a layout record of the estimator
+// The total cost of the current layout: the press (the first used centre
+// of kind 2) and the first used centre of kind 1, then the sheet figures
+// and the costs.
+struct zcosttotal {
+  float pressmaketime;
+  int32_t pressmakesheets;
+  float pressspeed;
+  int32_t presssheets;
+  float presshours;
+  float pressrate;
+  float kind1maketime;
+  int32_t kind1makesheets;
+  float kind1speed;
+  int32_t kind1sheets;
+  float kind1hours;
+  float kind1rate;
+  float rulelength;
+  float sheetcost;
+  float itemcost;
+  float sheetwidth;
+  float sheetheight;
+  int32_t totalsheets;
+  float boardarea;
+  float wastepercent;
+  float makereadypercent;
+  float excesspercent;
+  float unusedpercent;
+  float diecost;
+  float kind1cost;
+  float presscost;
+  float boardcost;
+  float inkcost;
+  float totalcost;
+};
+// One cost line of an item: board, inks, die or a cost centre entry. For
+// the ink line count holds the total ink weight as a float.
+struct zcostline {
+  char name[260];
+  float maketime;
+  float speed;
+  union {
+    int32_t count;
+    float weight;
+  };
+  float hours;
+  float cost;
+  float costperthousand;
+};
+// The cost of one item.
+struct zitemcost {
+  char name[64];
+  float maketime;
+  float makecost;
+  int32_t ordered;
+  int32_t produced;
+  float percentoforder;
+  float cost;
+  float costperthousand;
+};
 
 // ---- sheet, one-ups and included designs
 void imakesheet(zdoc_tag* doc, zview_tag* view);
@@ -145,9 +203,9 @@ void iILSaveCostParams(zdoc_tag* doc);
 int iILGetNumOfLayouts(zdoc_tag* doc);
 int iILGetCurLayout(zdoc_tag* doc);
 int iILSetCurLayout(zdoc_tag* doc, int layout);
-float iILGetTotalCost(zdoc_tag* doc, int layout);
-int iILGetCostPerItem(zdoc_tag* doc, int item, zestlayout* out);
-int iILGetCostBrkdwnPerItem(zdoc_tag* doc, int item, int centre, zestbreakdown* out);
+void iILGetTotalCost(zdoc_tag* doc, zcosttotal* out);
+int iILGetCostPerItem(zdoc_tag* doc, int item, zitemcost* out);
+int iILGetCostBrkdwnPerItem(zdoc_tag* doc, int item, int line, zcostline* out);
 int iILGetNumOfCostCenters(zdoc_tag* doc);
 int iILGetNumCostCentersPerItem(zdoc_tag* doc, int item);
 int iILAddCostCenter(zdoc_tag* doc, int position, const char* name, int kind, int flag);
@@ -161,9 +219,11 @@ int iILSetCostCenterUsed(zdoc_tag* doc, int centre, int item, int used);
 int iILGetCostCenterItemParameter(zdoc_tag* doc, int centre, int item, int kind, char* text);
 int iILSetCostCenterItemParameter(zdoc_tag* doc, int centre, int item, int kind, const char* text);
 int iILSetDefCostCenterParameter(zdoc_tag* doc, int centre, const char* text);
-int iILcheckCostCenterExpr(zdoc_tag* doc, int centre, int item, const char* expression, char* error);
+// The value of the expression for entry item of centre; error gets the
+// message code of a failure (seven bytes), else an empty text.
+float iILcheckCostCenterExpr(zdoc_tag* doc, int centre, int item, const char* expression, char* error);
 int iILGetNumberOfPromptedVars(zdoc_tag* doc);
-int iILGetCostPromptedVarInfo(zdoc_tag* doc, int n, char* name, char* description);
+float iILGetCostPromptedVarInfo(zdoc_tag* doc, int n, char* name, char* description);
 int iILSetCostPromptedVarValue(zdoc_tag* doc, int n, float value);
 int iILSetCostCenterPVarDes(zdoc_tag* doc, int centre, const char* name, const char* description);
 int iILSetCostCenterPVarVal(zdoc_tag* doc, int unused, int item, const char* name, float value);
@@ -205,8 +265,8 @@ int iILDeleteInk(zdoc_tag* doc, int ink);
 int iILGetInk(zdoc_tag* doc, int ink, char* name, int* a, int* b, int* c);
 int iILSetInk(zdoc_tag* doc, int ink, const char* name, float a, float b, float c);
 int iILSetInkWeightParam(zdoc_tag* doc, float weight);
-int iILGetCostInks(zdoc_tag* doc, float* cost, int* count);
-int iILGetCostOneInk(zdoc_tag* doc, int ink, float* a, float* b, float* c);
+int iILGetCostInks(zdoc_tag* doc, float* weight, float* cost);
+int iILGetCostOneInk(zdoc_tag* doc, int ink, float* weight, float* cost, float* weightparam);
 int iILGetCostSheetSize(zdoc_tag* doc, int* values);
 int iILSetCostSheetSize(zdoc_tag* doc, int align, float maxh, float maxw, float minh, float minw, float orunh,
                         float orunw, float iuseh, float iusew, float m1, float m2, int a, int b);

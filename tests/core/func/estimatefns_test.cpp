@@ -38,7 +38,7 @@ class EstimateTest : public ExprDocTest {
     press.type = 2;
     std::strcpy(press.name, "Press");
     std::strcpy(press.paramname, "SPEED");
-    press.paramvalues[0] = 9000;
+    press.pvalue = 9000;
     press.mkrtime = 1.5f;
     press.runwaste = 40;
     press.runsheets = 900;
@@ -50,7 +50,7 @@ class EstimateTest : public ExprDocTest {
     glue.costhour = 60;
     zcostcentre second = glue;
     second.costhour = 75;
-    glue.quantities = {second};
+    glue.entries = {second};
     c_->centres = {press, glue};
     c_->ninks = 1;
     std::strcpy(c_->inks[0].name, "Cyan");
@@ -82,9 +82,9 @@ TEST_F(EstimateTest, DesignNumbers) {
   EXPECT_TRUE(failedwith("UIDVAL"));
   // Design 0 on a two-design layout at quantity 0: the number of designs.
   EXPECT_FLOAT_EQ(real("ITEMORD(0)"), 2.0f);
-  // Another design needs the estimator to recompute its figures.
-  EXPECT_TRUE(std::isnan(real("BOARDAREA(2)")));
-  EXPECT_TRUE(failedwith("NOTIMP"));
+  // Another design makes the estimator recompute its figures; this context
+  // prices no run, so they are 0.
+  EXPECT_FLOAT_EQ(real("BOARDAREA(2)"), 0.0f) << failed_;
   // With its figures at hand design 2 becomes current, and design 0 then
   // names it.
   c_->figuresdesign = 1;
@@ -163,8 +163,8 @@ TEST_F(EstimateTest, DocumentsWithoutAContext) {
   // A layout gets one from its variables through the estimator.
   doc_.docmode = 3;
   releaseestimcontext(&doc_);
-  EXPECT_TRUE(std::isnan(real("BOARDAREA(0)")));
-  EXPECT_TRUE(failedwith("NOTIMP"));
+  EXPECT_FLOAT_EQ(real("BOARDAREA(0)"), 0.0f) << failed_;
+  EXPECT_NE(getestimatecontext(&doc_), nullptr);
 }
 
 }  // namespace

@@ -96,9 +96,10 @@ TEST_F(RuleLengthTest, CostCentreVariables) {
   zcostcentre press{};
   press.type = 4;
   std::strcpy(press.paramname, "SPEED");
-  press.paramvalues[0] = 9000;
-  press.paramvalues[1] = 8000;
-  press.entryofquantity[1] = 0;
+  press.pvalue = 9000;
+  zcostcentre second = press;
+  second.pvalue = 8000;
+  press.entries = {second};
   c->centres = {press};
   zdoc_tag box_{};
   zdoc_tag* design = &box_;

@@ -1,0 +1,511 @@
+// The row search of the layout estimator: for one quantity plan, rows are
+// chosen from the pattern library one after another (the promising ones
+// first, by score bucket), the last row closes the plan's composition, and
+// every complete candidate is placed and measured; the cheapest board that
+// fits the sheet is kept. The candidate loop runs it over the plans.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+
+#include "core/lang/message.h"
+#include "core/mfg/estimate.h"
+#include "core/mfg/estimator.h"
+#include "core/model/doc.h"
+
+namespace {
+
+double now() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+struct zplansearch {
+  zdoc_tag* doc;
+  zlayestim* c;
+  zlayout* plan;
+  zrowpattern* rows[20];
+  int n;
+  int depthlimit;
+  int breadth[2];
+  float effort;
+  float limit;            // seconds
+  int bucket;
+  uint32_t remainder[kLaySetWords];
+  int16_t counts[kEstMaxGroups];
+  int16_t code;
+  float width;
+  int deepest;
+};
+
+void makeset(const zlayestim* c, const int16_t* counts, uint32_t* set) {
+  std::memset(set, 0, sizeof(uint32_t) * kLaySetWords);
+  for (int g = 0; g < c->ngroups; ++g)
+    for (int k = 0; k < counts[g] && k < c->groupmax[g]; ++k) {
+      const int bit = c->groupfirst[g] + k;
+      if (bit < kLaySetWords * 32) set[bit / 32] |= 1u << (bit % 32);
+    }
+}
+
+bool fits(const uint32_t* set, const zrowpattern* p) {
+  for (int w = 0; w < kLaySetWords; ++w)
+    if ((p->composition[w] & ~set[w]) != 0) return false;
+  return true;
+}
+
+bool empty(const int16_t* counts, int n) {
+  for (int g = 0; g < n; ++g)
+    if (counts[g] > 0) return false;
+  return true;
+}
+
+void subtract(zplansearch* s, const zrowpattern* p) {
+  int16_t row[kEstMaxGroups];
+  setgroupcounts(s->c, p->composition, row);
+  for (int g = 0; g < s->c->ngroups; ++g) s->counts[g] = static_cast<int16_t>(s->counts[g] - row[g]);
+  makeset(s->c, s->counts, s->remainder);
+}
+
+void bucketrowpatterns(zplansearch* s, const int16_t* counts, float minimum, float maximum, float t) {
+  zlayestim* c = s->c;
+  std::memset(c->scorebuckets, 0, sizeof c->scorebuckets);
+  uint32_t set[kLaySetWords];
+  makeset(c, counts, set);
+  const int from = std::max(1, static_cast<int>(minimum - c->binoffset));
+  const int to = std::clamp(static_cast<int>(maximum - c->binoffset), 1, kLayLengthBins);
+  for (int b = from; b <= to; ++b)
+    for (zrowpattern* p = c->bins[b - 1]; p != nullptr; p = p->next) {
+      if (!fits(set, p)) continue;
+      const float score = 0.6f - 0.6f * std::fabs(p->length - t) / (t > 0.0f ? t : 1.0f) + 0.4f * p->fill;
+      const int bucket = score > 1.0f ? 1 : 1 + static_cast<int>(std::trunc(398.0f * (1.0f - score)));
+      if (bucket > kLayScoreBuckets || bucket < 1) continue;
+      p->nextscore = c->scorebuckets[bucket - 1];
+      c->scorebuckets[bucket - 1] = p;
+    }
+}
+
+// The head of the first non-empty bucket from b (1-based); its bucket.
+zrowpattern* firstfrom(const zlayestim* c, int b, int* bucket) {
+  for (int k = std::max(b, 1); k <= kLayScoreBuckets; ++k)
+    if (c->scorebuckets[k - 1] != nullptr) {
+      *bucket = k;
+      return c->scorebuckets[k - 1];
+    }
+  return nullptr;
+}
+
+zrowpattern* nextcandidate(const zlayestim* c, zrowpattern* p, int* bucket) {
+  if (p->nextscore != nullptr) return p->nextscore;
+  return firstfrom(c, *bucket + 1, bucket);
+}
+
+const zlaydesign* groupdesign(const zlayestim* c, int g) { return c->groups[g]->design; }
+
+int designindex(const zlayestim* c, const zlaydesign* d) {
+  for (int k = 0; k < c->ndesigns; ++k)
+    if (c->designrecs[k] == d) return k;
+  return -1;
+}
+
+// One row placed from its composition: groups in table order, arranged so
+// that each may follow the one before, copies of a group together.
+int placerow(zlayestim* c, const zrowpattern* p, float base, float offset, zlayposition* out, int first,
+             float* top) {
+  int16_t counts[kEstMaxGroups];
+  setgroupcounts(c, p->composition, counts);
+  int order[kEstMaxGroups];
+  int groups = 0;
+  for (int g = 0; g < c->ngroups; ++g)
+    if (counts[g] > 0) order[groups++] = g;
+  for (bool swapped = true; swapped;) {
+    swapped = false;
+    for (int k = 0; k + 1 < groups; ++k)
+      if (c->groups[order[k]]->follow2[order[k + 1]] == 0 && c->groups[order[k + 1]]->follow2[order[k]] != 0) {
+        std::swap(order[k], order[k + 1]);
+        swapped = true;
+      }
+  }
+  int at = first;
+  float low = 0.0f, high = 0.0f;
+  for (int k = 0; k < groups; ++k)
+    for (int m = 0; m < counts[order[k]] && at < kLayMaxUps; ++m) {
+      const int g = order[k];
+      const zlaydesign* d = groupdesign(c, g);
+      zlayposition& pos = out[at];
+      pos.group = static_cast<int16_t>(g);
+      if (at == first) {
+        pos.across = 0.0f;
+        pos.along = c->usable[USE_ALONGLOW] - d->extent[2] + offset;
+        pos.reversed = 0;
+      } else {
+        const zlayposition& prev = out[at - 1];
+        const zlaydesign* pd = groupdesign(c, prev.group);
+        const int di = designindex(c, d);
+        const zlaynest* n = di >= 0 ? pd->chosen[prev.reversed != 0 ? 1 : 0][di] : nullptr;
+        const float gutter = c->usegutter != 0 ? c->groups[prev.group]->guttery[g] : 0.0f;
+        if (n != nullptr) {
+          pos.across = prev.across + n->across;
+          pos.along = prev.along + n->along + std::max(gutter, n->gap);
+          pos.reversed = n->followerrev;
+        } else {
+          pos.across = prev.across;
+          pos.along = prev.along + pd->length + gutter;
+          pos.reversed = 0;
+        }
+      }
+      const float lo = pos.reversed != 0 ? pos.across - d->extent[1] : pos.across + d->extent[0];
+      const float hi = pos.reversed != 0 ? pos.across - d->extent[0] : pos.across + d->extent[1];
+      if (at == first || lo < low) low = lo;
+      if (at == first || hi > high) high = hi;
+      ++at;
+    }
+  for (int k = first; k < at; ++k) out[k].across += base - low;
+  *top = high + base - low;
+  return at;
+}
+
+// The rows placed one after another across the sheet; the count placed.
+int layoutextent(zlayestim* c, zrowpattern* const* rows, int n, zlayposition* out, float* across, float* along) {
+  float longest = 0.0f;
+  for (int k = 0; k < n; ++k) longest = std::max(longest, rows[k]->length);
+  float base = c->usable[USE_ACROSSLOW];
+  int at = 0;
+  for (int k = 0; k < n && at < kLayMaxUps; ++k) {
+    const float shift = c->rightalign != 0 ? longest - rows[k]->length : 0.0f;
+    float top = base;
+    at = placerow(c, rows[k], base, shift, out, at, &top);
+    base = top;
+  }
+  *across = base + c->usable[USE_ACROSSHIGH];
+  *along = c->usable[USE_ALONGLOW] + longest + c->usable[USE_ALONGHIGH];
+  return at;
+}
+
+float sheetacross(const zlayestim* c) { return c->usable[USE_MAXACROSS]; }
+
+void trylayoutcandidate(zplansearch* s, int n, bool force) {
+  zlayestim* c = s->c;
+  static zlayposition positions[kLayMaxUps];
+  float x = 0.0f, y = 0.0f;
+  const int ups = layoutextent(c, s->rows, n, positions, &x, &y);
+  const float e = x * y * static_cast<float>(s->plan->run);
+  ++c->nodes;
+  // The rows and both margins must fit the largest sheet across.
+  bool accept = true;
+  if (!force) {
+    if (x > sheetacross(c) + 0.005f) accept = false;
+    if (accept && c->best == nullptr) {
+      const float g = n > 2 ? 1.25f : 1.7f;
+      if (c->usable[USE_WIDTH] > 0.0f && y / x > c->usable[USE_LENGTH] * g / c->usable[USE_WIDTH]) {
+        s->code = -1;
+        if (c->searchreason == 0) c->searchreason = 4;
+        accept = false;
+      }
+    } else if (accept && !(e < c->bestboard && x <= sheetacross(c))) {
+      accept = false;
+    }
+  }
+  if (accept) {
+    c->bestboard = e;
+    c->searchreason = 5;
+    if (c->best == nullptr) c->best = newlayoutrecord();
+    zlayout* b = c->best;
+    b->boardarea = e;
+    b->sizeacross = x;
+    b->sizealong = y;
+    b->run = s->plan->run;
+    b->nups = static_cast<int16_t>(ups);
+    b->rows = static_cast<int16_t>(n);
+    b->fixed = 0;
+    b->offered = 0;
+    b->perquantity = 0;
+    std::memcpy(b->composition, s->plan->composition, sizeof b->composition);
+    std::memcpy(b->positions, positions, sizeof(zlayposition) * static_cast<size_t>(ups));
+    for (int k = 0; k < n; ++k) c->bestrows[k] = s->rows[k];
+  }
+  checklayoutstop(c, &s->code);
+}
+
+void adjustrowwindow(zplansearch* s, float h) {
+  zlayestim* c = s->c;
+  const int n = s->n;
+  const int b = s->deepest;
+  const float l = c->usable[USE_LENGTH];
+  float placed = 0.0f;
+  for (int k = 0; k < b && k < n; ++k) placed += s->rows[k] != nullptr ? s->rows[k]->length : 0.0f;
+  const float m = (static_cast<float>(n - b) * h + placed) / static_cast<float>(n);
+  const float t = (0.2f / static_cast<float>(n * n) + 1.01f) * m;
+  const float d = s->effort * m / std::sqrt(static_cast<float>(n));
+  if (t > c->maxrowlength - d) {
+    c->maxrowlength = t + d;
+    if (t + d > l) {
+      if (m > l) {
+        s->code = -1;
+        if (c->searchreason == 0) c->searchreason = 2;
+      } else {
+        c->maxrowlength = l;
+      }
+    }
+  }
+  if (t < 1.6f * d + c->minrowlength) c->minrowlength = std::max(t - 1.6f * d, 0.4f * t);
+  if (s->code != -1) bucketrowpatterns(s, s->plan->groupups, c->minrowlength, c->maxrowlength, t);
+}
+
+void completelastrow(zplansearch* s) {
+  zlayestim* c = s->c;
+  if (empty(s->counts, c->ngroups)) {
+    if (c->searchreason == 0) c->searchreason = 1;
+    return;
+  }
+  const int h = compositionhash(s->counts, c->ngroups);
+  for (zrowpattern* p = c->hashbuckets[h - 1]; p != nullptr; p = p->nexthash) {
+    if (std::memcmp(p->composition, s->remainder, sizeof p->composition) != 0) continue;
+    s->rows[s->n - 1] = p;
+    trylayoutcandidate(s, s->n, false);
+    return;
+  }
+}
+
+void searchrows(zplansearch* s, int depth, int bucket) {
+  zlayestim* c = s->c;
+  ++c->nodes;
+  const int k = depth + 1;
+  if (k >= s->n) {
+    completelastrow(s);
+    return;
+  }
+  uint32_t saved[kLaySetWords];
+  int16_t savedcounts[kEstMaxGroups];
+  std::memcpy(saved, s->remainder, sizeof saved);
+  std::memcpy(savedcounts, s->counts, sizeof savedcounts);
+  const float w0 = s->width;
+  int b = bucket;
+  zrowpattern* p = firstfrom(c, b, &b);
+  int accepted = 0;
+  while (p != nullptr && accepted < s->breadth[1]) {
+    std::memcpy(s->remainder, saved, sizeof saved);
+    std::memcpy(s->counts, savedcounts, sizeof savedcounts);
+    s->width = w0;
+    if (fits(saved, p)) {
+      ++accepted;
+      s->rows[k - 1] = p;
+      subtract(s, p);
+      float a = 0.0f;
+      const float h = estimaterowlength(c, s->counts, s->n - k, &a);
+      if (k > s->deepest) {
+        s->deepest = k;
+        adjustrowwindow(s, h);
+        if (s->code != -1) s->code = 1;
+      } else {
+        s->width = w0 + p->width;
+        if ((c->usable[USE_WIDTH] - s->width) * c->maxrowlength >= a && a > 0.0f) {
+          searchrows(s, k, b);
+          if (c->best == nullptr && k <= s->depthlimit) checklayoutstop(c, &s->code);
+        }
+      }
+      if (k > s->code) break;
+      if (k == s->code) {
+        s->code = 9999;
+        p = firstfrom(c, 1, &b);
+        accepted = 0;
+        continue;
+      }
+    }
+    p = nextcandidate(c, p, &b);
+  }
+  std::memcpy(s->remainder, saved, sizeof saved);
+  std::memcpy(s->counts, savedcounts, sizeof savedcounts);
+  s->width = w0;
+}
+
+void takefirstrow(zplansearch* s, zrowpattern* p) {
+  std::memcpy(s->counts, s->plan->groupups, sizeof s->counts);
+  makeset(s->c, s->counts, s->remainder);
+  s->rows[0] = p;
+  subtract(s, p);
+  s->width = p->width;
+}
+
+void searchplanrows(zplansearch* s) {
+  zlayestim* c = s->c;
+  bucketrowpatterns(s, s->plan->groupups, c->minrowlength, c->maxrowlength, c->targetlength);
+  int b = 1;
+  zrowpattern* cand = firstfrom(c, 1, &b);
+  hashrowpatterns(c);
+  int designs = 0;
+  for (int d = 0; d < c->ndesigns; ++d) {
+    bool used = false;
+    for (int g = 0; g < c->ngroups && !used; ++g) used = s->plan->groupups[g] > 0 && c->groups[g]->design == c->designrecs[d];
+    designs += used ? 1 : 0;
+  }
+  if (c->nquant <= 1 && designs > 1 && s->n > 1) {
+    s->deepest = 1;
+    if (cand != nullptr) {
+      takefirstrow(s, cand);
+      const float h = estimaterowlength(c, s->counts, s->n - 1, nullptr);
+      adjustrowwindow(s, h);
+      cand = c->maxrowlength > c->usable[USE_LENGTH] || s->code == -1 ? nullptr : firstfrom(c, 1, &b);
+    }
+  } else {
+    s->deepest = 20;
+  }
+  int tried = 0;
+  while (cand != nullptr && tried < s->breadth[0]) {
+    ++tried;
+    takefirstrow(s, cand);
+    if (s->n == 1) {
+      if (empty(s->counts, c->ngroups)) {
+        ++c->nodes;
+        trylayoutcandidate(s, 1, false);
+      }
+    } else {
+      searchrows(s, 1, b);
+    }
+    c->elapsed = now() - c->planstart;
+    if (c->elapsed >= s->limit || c->stopped != 0) break;
+    if (s->code > 1) {
+      cand = nextcandidate(c, cand, &b);
+    } else if (s->code < 0) {
+      break;
+    } else {
+      if (s->code == 0) {
+        // Out of time or stopped inside the rows.
+        break;
+      }
+      s->code = 9999;
+      tried = 0;
+      cand = firstfrom(c, 1, &b);
+    }
+  }
+}
+
+void post(zlayestim* c, int stage, int found) {
+  if (c->progress != nullptr) c->progress(c->progresshandle, stage, found);
+}
+
+void unlinkfirst(zlayout** link) {
+  zlayout* r = *link;
+  *link = r->next;
+  r->next = nullptr;
+  releaselayoutlist(&r);
+}
+
+}  // namespace
+
+bool checklayoutstop(zlayestim* c, int16_t* code) {
+  if (c->stoprequested != nullptr && c->stoprequested(c->stophandle)) c->stopped = 1;
+  c->elapsed = now() - c->planstart;
+  if (c->elapsed > c->planlimit || c->stopped != 0) {
+    *code = 0;
+    if (c->searchreason == 0) c->searchreason = 3;
+    return true;
+  }
+  return false;
+}
+
+void searchplan(zdoc_tag* doc, zlayout* plan) {
+  zlayestim* c = getestimatecontext(doc);
+  zplansearch s{};
+  s.doc = doc;
+  s.c = c;
+  s.plan = plan;
+  c->elapsed = 0.0;
+  c->planstart = now();
+  c->searchreason = 0;
+  const int p = c->npatterns;
+  const struct {
+    int above;
+    float limit, effort;
+  } table[] = {{8000, 6.0f, 0.1f}, {5000, 4.2f, 0.13f}, {3500, 3.0f, 0.2f}, {2000, 2.0f, 0.3f}, {1000, 1.4f, 0.35f},
+               {-1, 0.9f, 0.5f}};
+  for (const auto& t : table)
+    if (p > t.above) {
+      s.limit = t.limit;
+      s.effort = t.effort;
+      break;
+    }
+  c->planlimit = s.limit;
+  s.n = std::clamp<int>(plan->rows, 1, 20);
+  s.depthlimit = s.n <= 4 ? 1 : s.n <= 6 ? 2 : s.n <= 8 ? 3 : s.n - 5;
+  const int breadth = s.n <= 3 ? 100 : s.n == 4 ? 60 : static_cast<int>(std::exp(std::log(500000.0) / (s.n - 1))) + 2;
+  s.breadth[0] = s.breadth[1] = breadth;
+  c->bestboard = 1e24f;
+  c->nodes = 0;
+  s.code = 9999;
+  std::memcpy(s.counts, plan->groupups, sizeof s.counts);
+  searchplanrows(&s);
+  zlayout* b = c->best;
+  if (b == nullptr) return;
+  std::memcpy(b->groupups, plan->groupups, sizeof b->groupups);
+  std::memcpy(b->itemups, plan->itemups, sizeof b->itemups);
+  b->sizeacross = std::max(b->sizeacross, c->usable[USE_MINACROSS]);
+  b->sizealong = std::max(b->sizealong, c->usable[USE_MINALONG]);
+  b->boardarea = b->sizeacross * b->sizealong * static_cast<float>(b->run);
+  // The final placement must still fit the largest sheet across.
+  float x = 0.0f, y = 0.0f;
+  layoutextent(c, c->bestrows, b->rows, b->positions, &x, &y);
+  if (x > sheetacross(c) + 0.005f) {
+    releaselayoutlist(&c->best);
+    return;
+  }
+  b->sizeacross = std::max(x, c->usable[USE_MINACROSS]);
+  b->boardarea = b->sizeacross * b->sizealong * static_cast<float>(b->run);
+}
+
+void searchlayouts(zdoc_tag* doc) {
+  zlayestim* c = getestimatecontext(doc);
+  if (c == nullptr) return;
+  post(c, 26, 0);
+  releaselayoutlist(&c->layouts);
+  c->stopped = 0;
+  const int n = layoutcount(c->plans);
+  const int k = c->keepplans;
+  const int d = (n - k) * 2 / 5;
+  if (d > 0) prunelayoutplans(n - d, &c->plans);
+  const int passes = 1;
+  const int e = 72 / passes / (n + 2) * 2;
+  const int step = 72 / passes - e;
+  const int passstage = 26 + e;
+  post(c, passstage, 0);
+  int found = 0;
+  int done = 0;
+  zlayout** tail = &c->layouts;
+  while (c->plans != nullptr) {
+    zlayout* s = c->plans;
+    c->best = nullptr;
+    setplantargets(c, s);
+    searchplan(doc, s);
+    zlayout** rest = &s->next;
+    if (c->best != nullptr) {
+      *tail = c->best;
+      tail = &c->best->next;
+      c->best->next = nullptr;
+      c->best = nullptr;
+      ++found;
+      const int r = layoutcount(*rest);
+      const int f = found;
+      const int x = r + (passes + f) / 2 - k;
+      int drop = x < 21 ? x / 3 : (x + 8) / 4;
+      if (f > 2) drop = std::min(drop, 10);
+      if (drop > 0) prunelayoutplans(std::max(1, r - drop), rest);
+    } else if (c->searchreason != 1 && c->searchreason != 5) {
+      for (zlayout** link = rest; *link != nullptr;) {
+        const zlayout* t = *link;
+        const bool same = t->rows == s->rows;
+        const bool worse = t->rows > s->rows && c->searchreason != 4 &&
+                           (t->nups - s->rows) * s->rows > t->rows * s->nups;
+        if (same || worse) unlinkfirst(link);
+        else link = &(*link)->next;
+      }
+    }
+    ++done;
+    const int remaining = layoutcount(*rest);
+    post(c, done * step / (remaining + done) + passstage, found);
+    unlinkfirst(&c->plans);
+    if (c->stopped != 0) break;
+  }
+  releaselayoutlist(&c->plans);
+  releaserowpatterns(c);
+  if (c->stopped != 0) return;
+  post(c, 98, found);
+  finishlayoutsearch(doc);
+}

@@ -1,0 +1,1197 @@
+// The estimator context of a layout: items and designs built from the
+// embedded documents, their orders saved to and read back from the LAYP.
+// variables, the item groups and the layout frame.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "../model/designfixture.h"
+#include "core/lang/varstore.h"
+#include "core/mfg/estimate.h"
+#include "core/mfg/estimator.h"
+#include "core/mfg/layoutmodel.h"
+#include "core/mfg/sheetestimating.h"
+#include "core/mfg/layout.h"
+#include "core/model/sectiontree.h"
+
+namespace {
+
+class Estimator : public DesignTest {
+ protected:
+  void SetUp() override {
+    DesignTest::SetUp();
+    newlayoutdoc(&doc);
+  }
+  void TearDown() override {
+    releaseestimcontext(&doc);
+    DesignTest::TearDown();
+  }
+  // An embedded design with n print items (ids 10 + k), none for n 0.
+  zdoc_tag* design(const char* file, int n = 0) {
+    zdoc_tag* d = addembeddoc(&doc, file);
+    d->docmode = 1;
+    d->loaded = 1;
+    if (n > 0) {
+      definevarbyname(d, "TYPES.");
+      setrealvarbyname(d, "TYPES.NITEMS", static_cast<float>(n));
+      for (int k = 1; k <= n; ++k) {
+        const std::string base = "TYPES.I" + std::to_string(k) + ".";
+        definevarbyname(d, base.c_str());
+        settextvarbyname(d, (base + "NAME$").c_str(), ("P" + std::to_string(k)).c_str());
+        setrealvarbyname(d, (base + "ID").c_str(), static_cast<float>(10 + k));
+      }
+    }
+    return d;
+  }
+  void sheetlimits() {
+    for (const char* r : {"LAYP.", "LAYP.SHT.", "LAYP.DIE."}) definevarbyname(&doc, r);
+    setrealvarbyname(&doc, "LAYP.SHT.MAXW", 1000);
+    setrealvarbyname(&doc, "LAYP.SHT.MAXH", 700);
+    setrealvarbyname(&doc, "LAYP.SHT.MINW", 500);
+    setrealvarbyname(&doc, "LAYP.SHT.MINH", 350);
+  }
+  zlayestim* ctx() { return getestimatecontext(&doc); }
+  bool exists(const char* name) { return varexists(&doc, name); }
+};
+
+TEST_F(Estimator, ItemsComeFromPrintItemsOrTheFileName) {
+  design("CARTON.ARD", 3);
+  design("C:\\JOBS\\TRAY.ARD");
+  EXPECT_EQ(iILInitStatus(&doc), 0);  // no sheet limits yet
+  zlayestim* c = ctx();
+  ASSERT_NE(c, nullptr);
+  ASSERT_EQ(c->nitems, 4);
+  EXPECT_EQ(c->ndesigns, 2);
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_EQ(c->items[k]->id, 11 + k);
+    EXPECT_EQ(std::string(c->items[k]->name), "P" + std::to_string(k + 1));
+    EXPECT_EQ(c->items[k]->design, c->designrecs[0]);
+  }
+  EXPECT_EQ(c->items[3]->id, 0);
+  EXPECT_STREQ(c->items[3]->name, "TRAY");
+  EXPECT_TRUE(msgok());
+}
+
+TEST_F(Estimator, TooManyItemsOrDesigns) {
+  design("BIG.ARD", 100);
+  EXPECT_NE(iILInitStatus(&doc), 3);
+  releaseestimcontext(&doc);
+  design("ONE.ARD");
+  EXPECT_EQ(iILInitStatus(&doc), 3);
+  EXPECT_EQ(ctx()->built, 0);
+  releaseestimcontext(&doc);
+  for (int d = 0; d < 32; ++d) design(("D" + std::to_string(d) + ".ARD").c_str());
+  EXPECT_EQ(iILInitStatus(&doc), 3);  // 33 designs with ONE and BIG
+}
+
+TEST_F(Estimator, NamesAreCutAtACharacterBoundary) {
+  struct {
+    std::string text;
+    size_t kept;
+  } cases[] = {
+      {std::string(70, 'a'), 61},
+      {std::string(60, 'a') + "\xB0\xA1" + std::string(8, 'b'), 62},
+      {std::string(59, 'a') + "\xB0\xA1" + std::string(8, 'b'), 61},
+      {"short", 5},
+  };
+  for (const auto& t : cases) {
+    char out[kEstItemNameSize];
+    setitemname(out, t.text.c_str());
+    EXPECT_EQ(std::strlen(out), t.kept) << t.text;
+    EXPECT_EQ(std::string(out), t.text.substr(0, t.kept));
+  }
+}
+
+TEST_F(Estimator, CompleteParametersAndTheFrame) {
+  design("A.ARD");
+  sheetlimits();
+  setrealvarbyname(&doc, "LAY.SHT1.LEFT", 10);
+  setrealvarbyname(&doc, "LAY.SHT1.RIGHT", 20);
+  setrealvarbyname(&doc, "LAY.SHT1.TOP", 30);
+  setrealvarbyname(&doc, "LAY.SHT1.BOTTOM", 40);
+  setrealvarbyname(&doc, "LAYP.DIE.CMM", 1);
+  EXPECT_EQ(iILInitStatus(&doc), 0);  // no square-metre price, no board
+  setrealvarbyname(&doc, "LAYP.DIE.CSQM", 2);
+  EXPECT_EQ(iILInitStatus(&doc), 0);
+  setrealvarbyname(&doc, "LAYP.BRDC", 500);
+  EXPECT_EQ(iILInitStatus(&doc), 1);
+  struct {
+    int align;
+    float across, along, low, high, width;
+    int right, mode;
+  } cases[] = {
+      {0, 1000, 700, 10, 20, 970, 0, 1},
+      {1, 1000, 700, 10, 20, 970, 1, 1},
+      {2, 700, 1000, 30, 40, 630, 0, 3},
+      {3, 700, 1000, 30, 40, 630, 1, 3},
+  };
+  for (const auto& t : cases) {
+    setrealvarbyname(&doc, "LAYP.ALIGN", static_cast<float>(t.align));
+    EXPECT_EQ(iILInitStatus(&doc), 1);
+    const float* u = ctx()->usable;
+    EXPECT_FLOAT_EQ(u[USE_MAXACROSS], t.across) << t.align;
+    EXPECT_FLOAT_EQ(u[USE_MAXALONG], t.along) << t.align;
+    EXPECT_FLOAT_EQ(u[USE_ACROSSLOW], t.low) << t.align;
+    EXPECT_FLOAT_EQ(u[USE_ACROSSHIGH], t.high) << t.align;
+    EXPECT_FLOAT_EQ(u[USE_WIDTH], t.width) << t.align;
+    EXPECT_FLOAT_EQ(u[USE_AREA], 700000) << t.align;
+    EXPECT_EQ(ctx()->rightalign, t.right) << t.align;
+    EXPECT_EQ(ctx()->layoutmode, t.mode) << t.align;
+  }
+}
+
+TEST_F(Estimator, InitialiseTakesDefaultsAndSwitches) {
+  design("A.ARD", 2);
+  iILInitStatus(&doc);
+  EXPECT_EQ(iILInitialise(&doc, 1, 0, 0, 10, 5, 3, 4, 0, 2), 1);
+  zlayestim* c = ctx();
+  EXPECT_FLOAT_EQ(c->defmaxoverrun, 10);  // never below the overrun
+  EXPECT_FLOAT_EQ(c->items[0]->maxoverrun, 10);
+  EXPECT_FLOAT_EQ(c->items[0]->gutterx[1], 3);
+  EXPECT_FLOAT_EQ(c->items[0]->guttery[1], 4);
+  // The set was new: it is saved at once and matches on the next reading.
+  EXPECT_TRUE(exists("LAYP.ORD.I2.ID"));
+  int dm[kEstMaxDesigns], im[kEstMaxItems];
+  EXPECT_EQ(matchsavedorder(&doc, dm, im), 0);
+  EXPECT_EQ(im[1], 1);
+  // Without gutters every pair with a new item has none.
+  releaseestimcontext(&doc);
+  design("B.ARD");
+  setrealvarbyname(&doc, "LAY.USEGUT", 0);
+  iILInitStatus(&doc);
+  EXPECT_EQ(matchsavedorder(&doc, dm, im), 1);
+  iILInitialise(&doc, 1, 0, 0, 10, 5, 3, 4, 0, 2);
+  c = ctx();
+  ASSERT_EQ(c->nitems, 3);
+  EXPECT_FLOAT_EQ(c->items[0]->gutterx[2], 0);
+  EXPECT_FLOAT_EQ(c->items[2]->guttery[0], 0);
+}
+
+TEST_F(Estimator, OrdersSurviveASaveAndAreGrouped) {
+  design("A.ARD", 2);
+  design("B.ARD");
+  iILInitStatus(&doc);
+  iILInitialise(&doc, 1, 0, 0, 10, 20, 0, 0, 0, 0);
+  zlayestim* c = ctx();
+  // The two like items of A form one group, B its own.
+  ASSERT_EQ(c->ngroups, 2);
+  EXPECT_STREQ(c->groups[0]->name, "item0");
+  EXPECT_EQ(c->items[1]->group, 0);
+  EXPECT_EQ(c->items[2]->group, 1);
+  c->items[1]->ordered = 5000;
+  c->items[1]->gutterx[2] = 7;
+  c->designrecs[1]->allowrotate = 0;
+  c->ninks = 5;
+  for (int k = 0; k < 5; ++k) std::snprintf(c->inks[k].name, sizeof c->inks[k].name, "INK%d", k);
+  iILSaveCostParams(&doc);
+  EXPECT_TRUE(exists("LAYP.INK.I5.COST"));
+  c->ninks = 3;
+  iILSaveCostParams(&doc);
+  EXPECT_TRUE(exists("LAYP.INK.I3.NAME$"));
+  EXPECT_FALSE(exists("LAYP.INK.I4."));
+  EXPECT_FALSE(exists("LAYP.INK.I5."));
+
+  releaseestimcontext(&doc);
+  iILInitStatus(&doc);
+  iILInitialise(&doc, 1, 0, 0, 0, 0, 0, 0, 0, 0);
+  c = ctx();
+  EXPECT_EQ(c->items[1]->ordered, 5000);
+  EXPECT_FLOAT_EQ(c->items[1]->target, 5500);
+  EXPECT_FLOAT_EQ(c->items[1]->maxoverrun, 20);
+  EXPECT_FLOAT_EQ(c->items[1]->gutterx[2], 7);
+  EXPECT_EQ(c->designrecs[1]->allowrotate, 0);
+  EXPECT_EQ(c->ninks, 3);
+  EXPECT_STREQ(c->inks[2].name, "INK2");
+  // A different gutter splits A's items.
+  EXPECT_EQ(c->ngroups, 3);
+}
+
+TEST_F(Estimator, DamagedVariablesCountAsMissing) {
+  design("A.ARD", 2);
+  definevarbyname(&doc, "LAYP.");
+  definevarbyname(&doc, "LAYP.INK.");
+  settextvarbyname(&doc, "LAYP.NITEMS$", "x");
+  settextvarbyname(&doc, "LAYP.NQUANT$", "many");
+  setrealvarbyname(&doc, "LAYP.INK.NINKS", 1e6f);
+  setrealvarbyname(&doc, "LAYP.N1UPS", 1e6f);
+  iILInitStatus(&doc);
+  EXPECT_EQ(iILInitialise(&doc, 1, 0, 0, 0, 0, 0, 0, 0, 0), 1);
+  EXPECT_EQ(ctx()->ninks, kEstMaxInks);
+  EXPECT_EQ(ctx()->nquant, 1);
+  EXPECT_TRUE(msgok());
+}
+
+TEST_F(Estimator, RecordsGoBackToTheirPools) {
+  design("A.ARD", 3);
+  design("B.ARD");
+  iILInitStatus(&doc);
+  iILInitialise(&doc, 1, 0, 0, 0, 0, 0, 0, 0, 0);
+  releaseestimcontext(&doc);
+  for (int k = 0; k < POOL_COUNT; ++k) {
+    const zpoolcount n = estimatorpoolcount(static_cast<zpoolkind>(k));
+    EXPECT_EQ(n.made, n.free) << k;
+  }
+  // A second round takes the same records again.
+  const int made = estimatorpoolcount(POOL_ITEM).made;
+  iILInitStatus(&doc);
+  EXPECT_EQ(estimatorpoolcount(POOL_ITEM).made, made);
+}
+
+TEST_F(Estimator, OpenedForOneOperation) {
+  design("A.ARD");
+  openestimator(&doc);
+  ASSERT_NE(ctx(), nullptr);
+  EXPECT_EQ(ctx()->opened, 2);
+  closeestimator(&doc);
+  EXPECT_EQ(ctx(), nullptr);
+  iILInitStatus(&doc);
+  openestimator(&doc);
+  EXPECT_EQ(ctx()->opened, 1);
+  closeestimator(&doc);
+  ASSERT_NE(ctx(), nullptr);
+  EXPECT_EQ(ctx()->opened, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Estimator, ManualNestsAreSavedAndReadBack) {
+  design("A.ARD");
+  design("B.ARD");
+  iILInitStatus(&doc);
+  iILInitialise(&doc, 1, 0, 0, 0, 0, 0, 0, 0, 0);
+  zlayestim* c = ctx();
+  zlaydesign* a = c->designrecs[0];
+  zlaydesign* b = c->designrecs[1];
+  struct {
+    zlaydesign *d1, *d2;
+    int r1, r2;
+    float off;
+  } nests[] = {{a, b, 0, 1, 12.5f}, {b, b, 1, 0, -3}, {a, a, 0, 0, 4}};
+  for (const auto& t : nests) {
+    zlaynest* n = newnestrecord();
+    n->design1 = t.d1;
+    n->design2 = t.d2;
+    n->leaderrev = static_cast<uint8_t>(t.r1);
+    n->followerrev = static_cast<uint8_t>(t.r2);
+    n->across = t.off;
+    n->manual = 1;
+    n->next = c->mannests;
+    c->mannests = n;
+  }
+  iILSaveCostParams(&doc);
+  EXPECT_FLOAT_EQ(getroundvarbyname(&doc, "LAY.NEST.NNESTS"), 3);
+  loadmannests(&doc);
+  // Reading pushes each nest at the head: the saved order comes back turned.
+  int k = 0;
+  for (const zlaynest* n = c->mannests; n != nullptr; n = n->next, ++k) {
+    ASSERT_LT(k, 3);
+    EXPECT_EQ(n->design1, nests[k].d1);
+    EXPECT_EQ(n->design2, nests[k].d2);
+    EXPECT_EQ(n->leaderrev, nests[k].r1);
+    EXPECT_EQ(n->followerrev, nests[k].r2);
+    EXPECT_FLOAT_EQ(n->across, nests[k].off);
+  }
+  EXPECT_EQ(k, 3);
+  bool applies = false;
+  float offset = 0;
+  EXPECT_TRUE(mannestoffset(c, a->document, b->document, 0, 1, &applies, &offset));
+  EXPECT_TRUE(applies);
+  EXPECT_FLOAT_EQ(offset, 12.5f);
+  // A after B, seen from the other side: known, but not fixed that way.
+  EXPECT_TRUE(mannestoffset(c, b->document, a->document, 0, 0, &applies, &offset));
+  EXPECT_FALSE(applies);
+  EXPECT_TRUE(mannestoffset(c, b->document, a->document, 0, 1, &applies, &offset));
+  EXPECT_TRUE(applies);
+  // B after B turned: the same nest seen from its follower's side.
+  EXPECT_TRUE(mannestoffset(c, b->document, b->document, 0, 1, &applies, &offset));
+  EXPECT_TRUE(applies);
+  EXPECT_FLOAT_EQ(offset, 3);
+  // A file no longer in the layout is passed over; a text that is missing
+  // ends the reading.
+  settextvarbyname(&doc, "LAY.NEST.N1.FILE1$", "GONE.ARD");
+  deletevarbyname(&doc, "LAY.NEST.N3.FILE2$");
+  loadmannests(&doc);
+  EXPECT_TRUE(msgis("UIVTYP"));
+  clearmsg();
+  k = 0;
+  for (const zlaynest* n = c->mannests; n != nullptr; n = n->next) ++k;
+  EXPECT_EQ(k, 1);
+  c->mannests != nullptr ? releasenestlist(&c->mannests) : void();
+  iILSaveCostParams(&doc);
+  EXPECT_FALSE(exists("LAY.NEST."));
+}
+
+TEST_F(Estimator, ManualNestsSortFirst) {
+  zlaynest* list = nullptr;
+  const float qualities[] = {5, 1, kManualNestQuality, 3};
+  for (float q : qualities) {
+    zlaynest* n = newnestrecord();
+    n->quality = q;
+    n->manual = q == kManualNestQuality ? 1 : 0;
+    n->next = list;
+    list = n;
+  }
+  sortnests(&list);
+  float last = -1e30f;
+  EXPECT_FLOAT_EQ(list->quality, kManualNestQuality);
+  for (const zlaynest* n = list; n != nullptr; n = n->next) {
+    EXPECT_GE(n->quality, last);
+    last = n->quality;
+  }
+  releasenestlist(&list);
+  EXPECT_EQ(nestpoolcount().made, nestpoolcount().free);
+}
+
+}  // namespace
+
+namespace {
+
+class CostCentres : public Estimator {
+ protected:
+  void SetUp() override {
+    Estimator::SetUp();
+    design("A.ARD");
+    design("B.ARD", 2);
+    design("C.ARD");
+    iILInitStatus(&doc);
+    declare();
+  }
+  // The driving program declares the defaults in every session.
+  void declare() {
+    iILAddDefCostCenter(&doc, "Press", 2, 1, "INKS", "Number of inks", 4);
+    iILSetDefCostCenterParameter(&doc, 7, "5000");
+    iILAddDefCostCenter(&doc, "Gluer", 4, 1, "LONGNAM", "ignored", 3);
+    iILSetDefCostCenterParameter(&doc, 3, "#RUN/10");
+  }
+  std::string name(int c) {
+    char text[kEstCentreNameSize];
+    iILGetCostCenterName(&doc, c, text);
+    return text;
+  }
+  std::string parameter(int c, int n, int p) {
+    char text[kVarTextSize + 1];
+    iILGetCostCenterItemParameter(&doc, c, n, p, text);
+    return text;
+  }
+};
+
+TEST_F(CostCentres, ALayoutWithoutSavedCentresStartsFromTheDefaults) {
+  EXPECT_EQ(iILInitStatus(&doc), 2);
+  ASSERT_EQ(iILInitialise(&doc, 1, 0, 0, 0, 0, 0, 0, 0, 0), 1);
+  ASSERT_EQ(iILGetNumOfCostCenters(&doc), 2);
+  EXPECT_EQ(name(1), "Gluer");
+  EXPECT_EQ(parameter(0, 0, 7), "5000");
+  EXPECT_EQ(parameter(1, 2, 3), "#RUN/10");
+  zcostcentre* gluer = findcostcentre(ctx(), 1, 0);
+  EXPECT_EQ(gluer->entries.size(), 2u);  // one entry per design
+  EXPECT_EQ(gluer->expressions[CX_MKRS].layoutdependent, 1);
+  EXPECT_EQ(gluer->paramname[0], '\0');  // seven characters are no name
+  EXPECT_EQ(iILGetNumberOfPromptedVars(&doc), 1);
+  // Parameters 8 and 9 name nothing.
+  EXPECT_EQ(iILSetCostCenterItemParameter(&doc, 0, 0, 8, "1"), 0);
+  EXPECT_EQ(iILSetCostCenterItemParameter(&doc, 0, 0, 13, "1"), 0);
+  EXPECT_EQ(parameter(0, 0, 8), "");
+}
+
+TEST_F(CostCentres, AddingMovingAndDeleting) {
+  iILInitialise(&doc, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+  // Per-item centres need full estimating.
+  EXPECT_EQ(iILAddCostCenter(&doc, 0, "Window", 5, -1), 0);
+  EXPECT_EQ(iILGetNumOfCostCenters(&doc), 2);
+  ctx()->flags = 1;
+  ASSERT_EQ(iILAddCostCenter(&doc, 2, "Folder", 4, 2), 1);
+  EXPECT_EQ(name(2), "Folder");
+  const int used[] = {0, 0, 1};
+  for (int n = 0; n < 3; ++n) EXPECT_EQ(iILGetCostCenterUsed(&doc, 2, n), used[n]) << n;
+  EXPECT_EQ(findcostcentre(ctx(), 2, 3), nullptr);
+  ASSERT_EQ(ctx()->defcentres.size(), 3u);
+  EXPECT_STREQ(ctx()->defcentres[2].name, "Folder");
+  iILMoveCostCenterDown(&doc, 0);
+  EXPECT_EQ(name(0), "Gluer");
+  EXPECT_EQ(name(1), "Press");
+  EXPECT_EQ(iILMoveCostCenterDown(&doc, 2), 0);
+  iILDeleteCostCenter(&doc, 2);
+  EXPECT_EQ(iILGetNumOfCostCenters(&doc), 2);
+  char none[kEstCentreNameSize];
+  EXPECT_EQ(iILGetCostCenterName(&doc, 5, none), 0);
+  EXPECT_STREQ(none, "");
+}
+
+TEST_F(CostCentres, PromptedValuesReadBackWhereTheyWereSet) {
+  iILInitialise(&doc, 1, 0, 0, 0, 0, 0, 0, 0, 0);
+  iILSetCostCenterPVarDes(&doc, 1, "GLUE", "Glue per box");
+  EXPECT_EQ(iILGetNumberOfPromptedVars(&doc), 4);
+  for (int m = 0; m < 4; ++m) EXPECT_EQ(iILSetCostPromptedVarValue(&doc, m, 10.0f * (m + 1)), 1);
+  char who[kEstCentreNameSize], what[kVarTextSize + 1];
+  const struct {
+    const char* name;
+    float value;
+  } expected[] = {{"Press", 10}, {"A", 20}, {"B", 30}, {"C", 40}};
+  for (int m = 0; m < 4; ++m) {
+    EXPECT_FLOAT_EQ(iILGetCostPromptedVarInfo(&doc, m, who, what), expected[m].value) << m;
+    EXPECT_STREQ(who, expected[m].name);
+  }
+  EXPECT_STREQ(what, "Glue per box");
+  EXPECT_EQ(iILSetCostPromptedVarValue(&doc, 4, 1), 0);
+  EXPECT_FLOAT_EQ(iILGetCostPromptedVarInfo(&doc, 4, who, what), 0);
+  EXPECT_STREQ(who, "");
+  EXPECT_FLOAT_EQ(costcentrevalue(&doc, 2, "GLUE"), 40);
+  iILSetCostCenterPVarVal(&doc, 0, -1, "GLUE", 7);
+  EXPECT_FLOAT_EQ(costcentrevalue(&doc, 1, "GLUE"), 7);
+}
+
+TEST_F(CostCentres, SavedCentresComeBack) {
+  iILInitialise(&doc, 1, 0, 0, 0, 0, 0, 0, 0, 0);
+  iILSetCostCenterItemParameter(&doc, 1, 1, 4, "0.25");
+  iILSetCostCenterUsed(&doc, 1, 2, 0);
+  iILSetCostCenterPVarDes(&doc, 1, "GLUE", "Glue per box");
+  iILSetCostCenterPVarVal(&doc, 0, 2, "GLUE", 9);
+  iILSaveCostParams(&doc);
+  EXPECT_TRUE(exists("CCEN.C2.D3.MKRTA$"));
+  EXPECT_TRUE(exists("CCEN.D3.GLUE"));
+  releaseestimcontext(&doc);
+  iILInitStatus(&doc);
+  ASSERT_EQ(iILInitialise(&doc, 1, 0, 0, 0, 0, 0, 0, 0, 0), 1);
+  ASSERT_EQ(iILGetNumOfCostCenters(&doc), 2);
+  EXPECT_EQ(parameter(1, 1, 4), "0.25");
+  EXPECT_EQ(parameter(1, 0, 3), "#RUN/10");
+  EXPECT_EQ(iILGetCostCenterUsed(&doc, 1, 2), 0);
+  EXPECT_FLOAT_EQ(costcentrevalue(&doc, 2, "GLUE"), 9);
+  EXPECT_FLOAT_EQ(findcostcentre(ctx(), 0, 0)->pvalue, 4);
+  // Without full estimating the reading stops at the per-design centre.
+  releaseestimcontext(&doc);
+  iILInitStatus(&doc);
+  iILInitialise(&doc, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+  EXPECT_EQ(iILGetNumOfCostCenters(&doc), 1);
+}
+
+TEST_F(CostCentres, DamagedRecordsFallBackToTheDefaults) {
+  iILInitialise(&doc, 1, 0, 0, 0, 0, 0, 0, 0, 0);
+  iILSaveCostParams(&doc);
+  const std::string huge(4096, '9');
+  struct {
+    const char* what;
+    std::function<void()> damage;
+    int centres;
+  } cases[] = {
+      {"kind 0", [&] { setrealvarbyname(&doc, "CCEN.C1.TYPE", 0); }, 2},
+      {"kind 9", [&] { setrealvarbyname(&doc, "CCEN.C2.TYPE", 9); }, 2},
+      {"text kind", [&] { deletevarbyname(&doc, "CCEN.C1.TYPE"); settextvarbyname(&doc, "CCEN.C1.TYPE$", "2"); }, 2},
+      {"many", [&] { setrealvarbyname(&doc, "CCEN.NCEN", 1e6f); }, 2},
+      {"missing entry", [&] { deletevarbyname(&doc, "CCEN.C2.D2."); }, 2},
+      {"long text", [&] { settextvarbyname(&doc, "CCEN.C1.SPD$", huge.c_str()); }, 2},
+      {"text used", [&] { deletevarbyname(&doc, "CCEN.C1.USED"); settextvarbyname(&doc, "CCEN.C1.USED$", "x"); }, 2},
+  };
+  for (const auto& t : cases) {
+    iILSaveCostParams(&doc);
+    t.damage();
+    releaseestimcontext(&doc);
+    iILInitStatus(&doc);
+    declare();
+    EXPECT_EQ(iILInitialise(&doc, 1, 0, 0, 0, 0, 0, 0, 0, 0), 1) << t.what;
+    EXPECT_EQ(iILGetNumOfCostCenters(&doc), t.centres) << t.what;
+    EXPECT_TRUE(msgok()) << t.what;
+    if (std::string(t.what) == "long text") {
+      EXPECT_EQ(parameter(0, 0, 7), "") << t.what;
+    }
+  }
+  // No defaults and nothing readable: the list cannot be made.
+  ctx()->defcentres.clear();
+  setrealvarbyname(&doc, "CCEN.C1.TYPE", 0);
+  ctx()->centres.clear();
+  int dm[kEstMaxDesigns], im[kEstMaxItems];
+  matchsavedorder(&doc, dm, im);
+  EXPECT_EQ(loadcostcentres(&doc, dm, im, false), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A layout with one-ups of its designs on the sheet and centres whose
+// expressions are plain numbers.
+class CostPass : public Estimator {
+ protected:
+  // n one-ups of the design (or print item id) on ":L1".
+  void place(const char* file, int n, int printitem = 0) {
+    for (int k = 0; k < n; ++k) {
+      zitemtree* node = newnamedtreenode("N");
+      node->kind = TREE_INCLUDE;
+      node->firstnum = node->lastnum = static_cast<int16_t>(next_);
+      next_ += 10;
+      const ztransform_tag t{0, 0, 1, 0, 0, 1};
+      makeincludeplacement(node, file, &t, &doc);
+      node->header->classcode = static_cast<int16_t>(printitem);
+      ijointree_impl(node, sec(":L1"));
+    }
+  }
+  void centre(int kind, const char* name, std::initializer_list<std::pair<int, const char*>> values) {
+    const int n = iILGetNumOfCostCenters(&doc);
+    iILAddCostCenter(&doc, n, name, kind, -1);
+    for (const auto& v : values) iILSetCostCenterItemParameter(&doc, n, -1, v.first, v.second);
+  }
+  int next_ = 100;
+};
+
+TEST_F(CostPass, SheetsPassForwardThroughTheCentres) {
+  design("BOX.ARD");
+  place("BOX.ARD", 4);
+  iILInitStatus(&doc);
+  iILInitialise(&doc, 1, 0, 0, 0, 0, 0, 0, 0, 0);
+  zlayestim* c = ctx();
+  c->run = 1000;
+  centre(2, "Press", {{3, "50"}, {10, "10"}, {7, "500"}, {11, "60"}, {2, "30"}, {12, "0.1"}});
+  centre(3, "Varnish", {{3, "50"}, {10, "5"}, {7, "0"}, {2, "20"}, {12, "0.2"}});
+  EXPECT_EQ(itemoneups(&doc, 0), 4);
+  zcosttotal t{};
+  iILGetTotalCost(&doc, &t);
+  EXPECT_EQ(t.presssheets, 1000);
+  EXPECT_FLOAT_EQ(t.presshours, 2);
+  EXPECT_FLOAT_EQ(t.pressspeed, 500);
+  EXPECT_EQ(t.totalsheets, 1050);
+  EXPECT_FLOAT_EQ(t.presscost, 250);
+  EXPECT_FLOAT_EQ(t.totalcost, 440);
+  EXPECT_FLOAT_EQ(findcostcentre(c, 1, 0)->runsheets, 850);
+  // The items see what is left after the last process: 850 x 0.95 sheets.
+  EXPECT_FLOAT_EQ(c->items[0]->yield, 4 * 807.5f);
+  // The varnish runs at no speed: its make-ready and its sheets only.
+  zcostline line{};
+  EXPECT_EQ(iILGetNumCostCentersPerItem(&doc, 0), 5);
+  EXPECT_EQ(iILGetCostBrkdwnPerItem(&doc, 0, 4, &line), 850);
+  EXPECT_FLOAT_EQ(line.hours, 0);
+  EXPECT_FLOAT_EQ(line.cost, 190);
+  EXPECT_STREQ(line.name, "Varnish");
+  EXPECT_EQ(iILGetCostBrkdwnPerItem(&doc, 0, 9, &line), 9);
+  EXPECT_STREQ(line.name, "");
+  // Without a press no ink is weighed.
+  iILDeleteCostCenter(&doc, 0);
+  c->ninks = 1;
+  c->inks[0].weight = 2;
+  c->inks[0].coverage = 50;
+  refreshcosts(&doc);
+  float w = 1, k = 1, p = 1;
+  iILGetCostOneInk(&doc, 0, &w, &k, &p);
+  EXPECT_FLOAT_EQ(w, 0);
+  EXPECT_FLOAT_EQ(k, 0);
+}
+
+TEST_F(CostPass, PerDesignMakeReadyFallsOnTheLeadItem) {
+  design("KIT.ARD", 3);
+  place("KIT.ARD", 2, 11);
+  place("KIT.ARD", 1, 12);
+  place("KIT.ARD", 1, 13);
+  iILInitStatus(&doc);
+  iILInitialise(&doc, 1, 0, 0, 0, 0, 0, 0, 0, 0);
+  zlayestim* c = ctx();
+  c->run = 100;
+  centre(1, "Cutter", {});
+  centre(4, "Gluer", {{3, "20"}, {6, "5"}, {7, "100"}});
+  computecosts(&doc, 100, -1, true);
+  // 200, 100 and 100 pieces: the first item has the largest surplus.
+  EXPECT_EQ(c->items[0]->lead, 1);
+  EXPECT_FLOAT_EQ(c->items[0]->yield, 180);
+  EXPECT_FLOAT_EQ(c->items[1]->yield, 95);
+  EXPECT_FLOAT_EQ(c->items[2]->yield, 95);
+  EXPECT_EQ(findcostcentre(c, 1, 0)->peritem[1], 95);
+  EXPECT_FLOAT_EQ(c->designrecs[0]->total, 370);
+}
+
+TEST_F(CostPass, OverrunsAreCappedWithFewEvaluations) {
+  design("BOX.ARD");
+  place("BOX.ARD", 2);
+  iILInitStatus(&doc);
+  iILInitialise(&doc, 1, 0, 0, 0, 0, 0, 0, 0, 0);
+  setrealvarbyname(&doc, "LAY.RUN", 1000);
+  zlayestim* c = ctx();
+  c->run = 1000;
+  centre(1, "Cutter", {});
+  centre(5, "Window", {{3, "10"}, {10, "2"}});
+  zlayitem* it = c->items[0];
+  it->ordered = 1000;
+  it->overrun = it->maxoverrun = 10;
+  computecosts(&doc, 1000, -1, true);
+  c->yieldevaluations = 0;
+  checkitemoverrun(&doc, 0);
+  EXPECT_GT(it->excess, 0);
+  EXPECT_LE(c->yieldevaluations, 7);
+  EXPECT_NEAR(it->counted, 1100, 2);
+}
+
+TEST_F(CostPass, FailingExpressionsCountNothing) {
+  design("BOX.ARD");
+  place("BOX.ARD", 1);
+  iILInitStatus(&doc);
+  iILInitialise(&doc, 1, 0, 0, 0, 0, 0, 0, 0, 0);
+  ctx()->run = 100;
+  centre(3, "Odd", {{2, "1/0"}, {12, "NOSUCH+1"}, {3, std::string(4096, '1').c_str()}, {7, "'text'"}});
+  zcosttotal t{};
+  iILGetTotalCost(&doc, &t);
+  EXPECT_TRUE(msgok());
+  EXPECT_TRUE(std::isfinite(t.totalcost));
+  EXPECT_FLOAT_EQ(t.totalcost, 0);
+  char error[8];
+  EXPECT_FLOAT_EQ(iILcheckCostCenterExpr(&doc, 0, 0, "2*3", error), 6);
+  EXPECT_STREQ(error, "");
+  iILcheckCostCenterExpr(&doc, 0, 0, "NOSUCH", error);
+  EXPECT_NE(std::string(error), "");
+  EXPECT_TRUE(msgok());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CostPass, LayoutsArePricedBackwardsAndOffered) {
+  design("BOX.ARD");
+  iILInitStatus(&doc);
+  iILInitialise(&doc, 1, 0, 0, 0, 0, 0, 0, 0, 0);
+  zlayestim* c = ctx();
+  c->brdc = 500;
+  centre(1, "Cutter", {{3, "50"}, {10, "10"}, {12, "0.05"}});
+  EXPECT_TRUE(layoutdependent("0.1*#nup"));
+  EXPECT_TRUE(layoutdependent("rulelen(0)"));
+  EXPECT_FALSE(layoutdependent("#NU"));
+  // Seven layouts of rising price, the first the cheapest.
+  const float sizes[] = {500, 520, 560, 600, 680, 760, 900};
+  zlayout** tail = &c->layouts;
+  for (float across : sizes) {
+    zlayout* r = newlayoutrecord();
+    r->run = 900;
+    r->sizeacross = across;
+    r->sizealong = 1000;
+    r->nups = 4;
+    r->itemups[0] = 4;
+    r->offered = 0;
+    *tail = r;
+    tail = &r->next;
+  }
+  costlayouts(&doc, 1, c->layouts);
+  EXPECT_EQ(c->layouts->grosssheets, 1050);  // 900 / 0.9 + 50
+  EXPECT_FLOAT_EQ(c->layouts->boardcost, 500.0f * 1000 * 1050 * 500 / 1e9f);
+  EXPECT_FLOAT_EQ(c->layouts->centrecost, 1000 * 0.05f);
+  const float cheapest = c->layouts->rankcost;
+  for (const zlayout* r = c->layouts; r->next != nullptr; r = r->next) EXPECT_LT(r->rankcost, r->next->rankcost);
+  selectlayouts(&doc);
+  ASSERT_GE(iILGetNumOfLayouts(&doc), 1);
+  EXPECT_LT(iILGetNumOfLayouts(&doc), 7);
+  for (const zlayout* r = c->layouts; r != nullptr; r = r->next) {
+    EXPECT_EQ(r->offered, 1);
+    EXPECT_LE(r->rankcost, 1.4f * cheapest);
+  }
+  releaseestimcontext(&doc);
+  EXPECT_EQ(layoutpoolcount().made, layoutpoolcount().free);
+}
+
+TEST_F(CostPass, SheetsNeededForTheOpenOrders) {
+  design("BOX.ARD");
+  iILInitStatus(&doc);
+  iILInitialise(&doc, 1, 0, 0, 0, 0, 0, 0, 0, 0);
+  zlayestim* c = ctx();
+  centre(2, "Press", {{3, "50"}, {10, "10"}});
+  centre(3, "Varnish", {{3, "20"}, {10, "5"}});
+  c->items[0]->target = 9500;
+  computecosts(&doc, 1, -1, true);  // the expressions take their values
+  estimatesheets(&doc, 4);
+  // 9,500 pieces four a sheet: 2,376 sheets out of the varnish, 2,501 into
+  // it, 2,521 out of the press and 2,801 into it.
+  EXPECT_FLOAT_EQ(findcostcentre(c, 1, 0)->runsheets, 2501);
+  EXPECT_FLOAT_EQ(findcostcentre(c, 0, 0)->runsheets, 2801);
+  EXPECT_EQ(lastcentresheets(c), 2501);
+  EXPECT_EQ(firstmakereadysheets(c), 50);
+  int16_t counts[] = {3, 0, 2};
+  const int h = compositionhash(counts, 3);
+  EXPECT_EQ(h, (3 * 10007 + 2 * 10037) % 1000 + 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CostPass, ALayoutMadeCurrentAndReadBack) {
+  zdoc_tag* box = design("BOX.ARD");
+  box->rootsection = newnamedtreenode("");
+  additemnode(box, line(100, 0, 0, 100, 60), addsection(box->rootsection, "GEOM", 100), nullptr);
+  definevarbyname(&doc, "LAY.FIL1.");
+  settextvarbyname(&doc, "LAY.FIL1.NAME$", "BOX.ARD");
+  setrealvarbyname(&doc, "LAY.N1UPS", 1);
+  place("BOX.ARD", 1);  // replaced by the layout
+  iILInitStatus(&doc);
+  iILInitialise(&doc, 1, 0, 0, 0, 0, 0, 0, 0, 0);
+  zlayestim* c = ctx();
+  EXPECT_FLOAT_EQ(c->designrecs[0]->height, 100);
+  EXPECT_FLOAT_EQ(c->designrecs[0]->length, 60);
+  zlayout* r = newlayoutrecord();
+  r->nups = 3;
+  const zlayposition ups[] = {{0, 10, 10, 0}, {0, 110, 10, 0}, {0, 210, 130, 1}};
+  for (int k = 0; k < 3; ++k) r->positions[k] = ups[k];
+  std::memset(r->itemups, 0, sizeof r->itemups);
+  r->itemups[0] = 3;
+  r->run = 1234;
+  r->sizeacross = 330;
+  r->sizealong = 150;
+  c->layouts = r;
+  EXPECT_EQ(setcurrentlayout(&doc, 2, true), 0);
+  ASSERT_EQ(setcurrentlayout(&doc, 1, true), 1);
+  EXPECT_EQ(getroundvarbyname(&doc, "LAY.RUN"), 1234);
+  EXPECT_EQ(getroundvarbyname(&doc, "LAY.FIL1.NG1"), 3);
+  EXPECT_EQ(getroundvarbyname(&doc, "LAY.SHT1.SIZEX"), 330);
+  EXPECT_EQ(countl1includes(&doc, "BOX.ARD", 0), 3);
+  int k = 0;
+  forl1oneups(&doc, [&](zitemtree* n) {
+    ++k;
+    EXPECT_EQ(n->firstnum, 100 * k);
+    EXPECT_EQ(std::string(n->header->name, 10), ("N" + std::to_string(k) + "         ").substr(0, 10));
+    return true;
+  });
+  EXPECT_EQ(k, 3);
+  readsheetlayout(&doc, 0);
+  ASSERT_EQ(iILGetNumOfLayouts(&doc), 1);
+  const zlayout* back = c->layouts;
+  ASSERT_EQ(back->nups, 3);
+  for (int j = 0; j < 3; ++j) {
+    EXPECT_FLOAT_EQ(back->positions[j].across, ups[j].across) << j;
+    EXPECT_FLOAT_EQ(back->positions[j].along, ups[j].along) << j;
+    EXPECT_EQ(back->positions[j].reversed, ups[j].reversed) << j;
+  }
+  EXPECT_EQ(back->itemups[0], 3);
+  EXPECT_FLOAT_EQ(back->sizeacross, 330);
+  c->align = 2;
+  rotatelayouts(&doc, c->layouts);
+  EXPECT_FLOAT_EQ(c->layouts->sizeacross, 150);
+  EXPECT_FLOAT_EQ(c->layouts->sizealong, 330);
+  EXPECT_FLOAT_EQ(c->layouts->positions[0].across, 10);
+  EXPECT_FLOAT_EQ(c->layouts->positions[0].along, 320);
+  zsize_tag e{};
+  ASSERT_EQ(igetsectypesize(box, ":GEOM", "1", &e), 1);
+  EXPECT_FLOAT_EQ(e.xmax, 100);
+  EXPECT_FLOAT_EQ(e.ymax, 60);
+  EXPECT_EQ(igetsectypesize(box, ":GEOM", "2", &e), 0);
+  EXPECT_EQ(igetsectypesize(&doc, ":NOSUCH", "1", &e), 0);
+  EXPECT_TRUE(msgok());
+}
+
+}  // namespace
+
+namespace {
+
+class Plans : public CostPass {
+ protected:
+  // A layout of a 100 x 60 design ordered in a quantity, sheet 1,000 x 700.
+  void SetUp() override {
+    CostPass::SetUp();
+    zdoc_tag* box = design("BOX.ARD");
+    box->rootsection = newnamedtreenode("");
+    additemnode(box, line(100, 0, 0, 100, 60), addsection(box->rootsection, "GEOM", 100), nullptr);
+    sheetlimits();
+    setrealvarbyname(&doc, "LAYP.DIE.CMM", 0);
+    setrealvarbyname(&doc, "LAYP.DIE.CSQM", 0);
+    setrealvarbyname(&doc, "LAYP.BRDC", 500);
+    iILInitStatus(&doc);
+    iILInitialise(&doc, 1, 0, 0, 0, 0, 0, 0, 0, 0);
+    centre(1, "Cutter", {{12, "0.05"}});
+  }
+  void order(int quantity) {
+    zlayestim* c = ctx();
+    c->items[0]->ordered = quantity;
+    c->items[0]->target = static_cast<float>(quantity);
+    c->groups[c->items[0]->group]->total = static_cast<float>(quantity);
+    ordergroups(&doc);
+  }
+};
+
+TEST_F(Plans, OneDesignPlansFillWholeRows) {
+  order(20000);
+  ASSERT_EQ(layorder(&doc), 1);
+  zlayestim* c = ctx();
+  int plans = 0;
+  int last = 0;
+  for (const zlayout* r = c->plans; r != nullptr; r = r->next, ++plans) {
+    ASSERT_GE(r->rows, 1);
+    EXPECT_EQ(r->nups % r->rows, 0) << r->nups << " in " << r->rows;
+    EXPECT_LE(estimaterowwidth(c, r->groupups, r->rows), 1.2f * (c->usable[USE_WIDTH] + 0.005f));
+    EXPECT_GE(r->nups, last);  // smallest first
+    last = r->nups;
+    EXPECT_GE((r->run + 1) * r->nups, 20000);  // the run rounds up from 0.05
+  }
+  EXPECT_GT(plans, 0);
+  // No plan needs more one-ups than the sheet holds by area.
+  EXPECT_LE(last * 6000, 700000 * 1.1);
+  setplantargets(c, c->plans);
+  EXPECT_LE(c->maxrowlength, c->usable[USE_LENGTH]);
+  EXPECT_LE(c->minrowlength, c->targetlength);
+}
+
+TEST_F(Plans, PlansThatFitNoRowsGo) {
+  order(20000);
+  zlayestim* c = ctx();
+  // A sheet too narrow for even one row of the design.
+  c->usable[USE_WIDTH] = 50;
+  EXPECT_EQ(layorder(&doc), 2);
+  EXPECT_EQ(c->plans, nullptr);
+  c->usable[USE_WIDTH] = 1000;
+  c->usable[USE_LENGTH] = 10;  // rows of no length fit
+  EXPECT_EQ(layorder(&doc), 2);
+  releaseestimcontext(&doc);
+  EXPECT_EQ(layoutpoolcount().made, layoutpoolcount().free);
+}
+
+TEST_F(Plans, NothingOrdered) {
+  order(0);
+  EXPECT_EQ(layorder(&doc), 3);
+  EXPECT_TRUE(msgis("LAYORD"));
+  clearmsg();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Plans, LayoutsAlikeKeepTheSmallerBoard) {
+  zlayestim* c = ctx();
+  const struct {
+    int ups;
+    float across;
+  } found[] = {{8, 600}, {10, 700}, {8, 500}, {6, 900}};
+  for (const auto& f : found) {
+    zlayout* r = newlayoutrecord();
+    r->nups = static_cast<int16_t>(f.ups);
+    std::memset(r->itemups, 0, sizeof r->itemups);
+    std::memset(r->groupups, 0, sizeof r->groupups);
+    std::memset(r->composition, 0, sizeof r->composition);
+    r->itemups[0] = r->groupups[0] = static_cast<int16_t>(f.ups);
+    r->composition[0] = (1u << f.ups) - 1;
+    r->sizeacross = f.across;
+    r->sizealong = 700;
+    r->boardarea = f.across * 700;
+    r->run = 20000 / f.ups;
+    r->next = c->layouts;
+    c->layouts = r;
+  }
+  sortlayouts(&doc);
+  int ups[4] = {};
+  float across[4] = {};
+  int k = 0;
+  for (const zlayout* r = c->layouts; r != nullptr && k < 4; r = r->next, ++k) {
+    ups[k] = r->nups;
+    across[k] = r->sizeacross;
+  }
+  ASSERT_EQ(k, 3);
+  EXPECT_EQ(ups[0], 10);
+  EXPECT_EQ(ups[1], 8);
+  EXPECT_FLOAT_EQ(across[1], 500);
+  EXPECT_EQ(ups[2], 6);
+  finishlayoutsearch(&doc);
+  ASSERT_NE(c->layouts, nullptr);
+  for (const zlayout* r = c->layouts; r != nullptr; r = r->next) {
+    EXPECT_EQ(r->offered, 1);
+    if (r->next != nullptr) {
+      EXPECT_LE(r->rankcost, r->next->rankcost);
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+zlaynest* buttnest(float quality, float along, int followerrev) {
+  zlaynest* n = newnestrecord();
+  n->quality = quality;
+  n->along = along;
+  n->followerrev = static_cast<uint8_t>(followerrev);
+  n->usable = 1;
+  return n;
+}
+
+// Random layouts, orders, centres and stops through the estimator with a
+// fixed seed: nothing may crash, and every record goes back to its pool.
+TEST_F(CostPass, RandomLayoutsLeaveThePoolsWhole) {
+  uint32_t seed = 12345;
+  const auto next = [&](int n) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 16) % static_cast<uint32_t>(n));
+  };
+  const zpoolcount before[] = {estimatorpoolcount(POOL_ITEM), layoutpoolcount(), nestpoolcount(),
+                               patternpoolcount()};
+  for (int round = 0; round < 12; ++round) {
+    releaseestimcontext(&doc);
+    freedoc(&doc);
+    initdoc(&doc);
+    doc.loaded = 1;
+    doc.rootsection = newnamedtreenode("");
+    newlayoutdoc(&doc);
+    next_ = 100;
+    const int designs = 1 + next(4);
+    for (int d = 0; d < designs; ++d) {
+      const std::string file = "D" + std::to_string(d) + ".ARD";
+      zdoc_tag* des = design(file.c_str(), next(3));
+      des->rootsection = newnamedtreenode("");
+      const float w = 20.0f + static_cast<float>(next(200));
+      const float h = 20.0f + static_cast<float>(next(200));
+      additemnode(des, line(100, 0, 0, w, h), addsection(des->rootsection, "GEOM", 100), nullptr);
+      place(file.c_str(), next(4));
+    }
+    sheetlimits();
+    setrealvarbyname(&doc, "LAYP.DIE.CMM", 0.01f);
+    setrealvarbyname(&doc, "LAYP.DIE.CSQM", 2);
+    setrealvarbyname(&doc, "LAYP.BRDC", 500);
+    if (next(2) == 0) setrealvarbyname(&doc, "LAYP.ALIGN", static_cast<float>(next(4)));
+    iILInitStatus(&doc);
+    iILAddDefCostCenter(&doc, "Press", 2, 1, "INKS", "Inks", 4);
+    iILSetDefCostCenterParameter(&doc, 3, next(2) == 0 ? "50" : "1/0");
+    iILSetDefCostCenterParameter(&doc, 10, "10");
+    iILAddDefCostCenter(&doc, "Glue", 4 + next(2), 1, "", "", 0);
+    iILSetDefCostCenterParameter(&doc, 3, "#RUN/100");
+    iILInitialise(&doc, 1, 0, 0, 5, 10, 0, 0, 0, 0);
+    zlayestim* c = ctx();
+    for (int i = 0; i < c->nitems; ++i) {
+      c->items[i]->ordered = next(3) == 0 ? 0 : 1000 * (1 + next(20));
+      c->items[i]->target = static_cast<float>(c->items[i]->ordered) * 1.05f;
+    }
+    c->run = 100 + next(2000);
+    zcosttotal t{};
+    iILGetTotalCost(&doc, &t);
+    EXPECT_TRUE(std::isfinite(t.totalcost)) << round;
+    estimatesheets(&doc, 0);
+    ordergroups(&doc);
+    // Designs follow each other end to end, either way round.
+    for (int a = 0; a < c->ndesigns; ++a)
+      for (int b = a; b < c->ndesigns; ++b) {
+        const float la = c->designrecs[a]->length;
+        zlaynest* combos[4] = {buttnest(1, la, 0), buttnest(2, la, 1), buttnest(1, la, 0),
+                               a == b ? nullptr : buttnest(2, la, 1)};
+        assemblenestlists(c, a, b, combos);
+      }
+    choosenests(c);
+    nestgains(c);
+    ordergroups(&doc);
+    // A stop after a random number of polls, or none.
+    static int polls;
+    polls = next(3) == 0 ? 1 << 30 : next(200);
+    c->stoprequested = [](void*) { return --polls < 0; };
+    if (layorder(&doc) == 1) {
+      searchlayouts(&doc);
+      if (c->layouts != nullptr) setcurrentlayout(&doc, 1, next(2) == 0);
+      readsheetlayout(&doc, 0);
+    }
+    clearmsg();
+    iILSaveCostParams(&doc);
+  }
+  releaseestimcontext(&doc);
+  const zpoolcount after[] = {estimatorpoolcount(POOL_ITEM), layoutpoolcount(), nestpoolcount(),
+                              patternpoolcount()};
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(after[k].made - after[k].free, before[k].made - before[k].free) << k;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CostPass, EachQuantityTakesItsCheapestLayout) {
+  design("BOX.ARD");
+  iILInitStatus(&doc);
+  iILInitialise(&doc, 1, 0, 0, 0, 0, 0, 0, 0, 0);
+  zlayestim* c = ctx();
+  c->brdc = 500;
+  centre(1, "Cutter", {{3, "200"}, {12, "0.05"}});
+  computecosts(&doc, 1, -1, true);
+  c->nquant = 2;
+  c->quantities[0] = 1000;
+  c->quantities[1] = 100000;
+  // A small sheet of 2 and a large one of 8.
+  const struct {
+    int ups;
+    float across;
+  } found[] = {{2, 250}, {8, 1000}};
+  zlayout** tail = &c->layouts;
+  for (const auto& f : found) {
+    zlayout* r = newlayoutrecord();
+    r->nups = static_cast<int16_t>(f.ups);
+    std::memset(r->itemups, 0, sizeof r->itemups);
+    r->itemups[0] = r->nups;
+    r->sizeacross = f.across;
+    r->sizealong = 700;
+    r->next = nullptr;
+    *tail = r;
+    tail = &r->next;
+  }
+  bestperquantity(&doc);
+  ASSERT_EQ(iILGetNumOfLayouts(&doc), 2);
+  EXPECT_EQ(getlayout(&doc, 1)->nups, 2);   // few pieces: the small sheet
+  EXPECT_EQ(getlayout(&doc, 2)->nups, 8);   // many: the large one
+  EXPECT_EQ(getlayout(&doc, 2)->run, 100000 / 8 + 1);
+  EXPECT_EQ(getlayout(&doc, 2)->grosssheets, 100000 / 8 + 1 + 200);
+  EXPECT_EQ(largestquantity(c), 100000);
+}
+
+}  // namespace
+
+namespace {
+
+zlaynest* nest(float quality, float along, int followerrev, int manual = 0) {
+  zlaynest* n = newnestrecord();
+  n->quality = quality;
+  n->along = along;
+  n->followerrev = static_cast<uint8_t>(followerrev);
+  n->manual = static_cast<uint8_t>(manual);
+  n->usable = 1;
+  return n;
+}
+
+TEST_F(CostPass, NestListsOfAPairChosenAndTheirGains) {
+  zdoc_tag* a = design("A.ARD");
+  zdoc_tag* b = design("B.ARD");
+  for (zdoc_tag* d : {a, b}) {
+    d->rootsection = newnamedtreenode("");
+    additemnode(d, line(100, 0, 0, 100, 60), addsection(d->rootsection, "GEOM", 100), nullptr);
+  }
+  iILInitStatus(&doc);
+  iILInitialise(&doc, 1, 0, 0, 0, 0, 0, 0, 0, 0);
+  zlayestim* c = ctx();
+  const zpoolcount before = nestpoolcount();
+  zlaynest* combos[4] = {nest(3, 60, 0), nest(2, 55, 1), nest(1, 58, 0), nest(4, 57, 1)};
+  assemblenestlists(c, 0, 1, combos);
+  zlaydesign* da = c->designrecs[0];
+  zlaydesign* db = c->designrecs[1];
+  // A after A normal: combinations 1 and 2, the better first.
+  ASSERT_NE(da->nests[0][1], nullptr);
+  EXPECT_FLOAT_EQ(da->nests[0][1]->quality, 2);
+  EXPECT_FLOAT_EQ(da->nests[0][1]->next->quality, 3);
+  // B after a normal leader towards A: combination 4 unturned, then 2 turned.
+  ASSERT_NE(db->nests[0][0], nullptr);
+  EXPECT_FLOAT_EQ(db->nests[0][0]->quality, 2);
+  EXPECT_EQ(db->nests[0][0]->followerrev, 1);
+  EXPECT_EQ(db->nests[0][0]->next->followerrev, 0);
+  // A with itself: the turned follower of combination 4 is made from 1.
+  zlaynest* self[4] = {nest(1, 40, 0), nest(2, 60, 1), nullptr, nullptr};
+  assemblenestlists(c, 0, 0, self);
+  ASSERT_NE(da->nests[1][0], nullptr);
+  EXPECT_EQ(da->nests[1][0]->followerrev, 1);
+  EXPECT_FLOAT_EQ(da->nests[1][0]->along, 40);
+  // A may not be reversed: its chosen nest keeps the follower unturned.
+  da->allowrotate = 0;
+  choosenests(c);
+  EXPECT_EQ(da->chosen[0][1]->followerrev, 0);
+  EXPECT_FLOAT_EQ(da->chosen[0][1]->quality, 3);
+  EXPECT_EQ(db->chosen[0][0]->followerrev, 1);  // B may
+  // A after itself 40 along instead of 60 saves 20 of its length.
+  da->chosen[1][0] = nullptr;
+  da->chosen[1][1] = nullptr;
+  nestgains(c);
+  EXPECT_FLOAT_EQ(da->nestgains[0], 20);
+  EXPECT_FLOAT_EQ(da->effectivearea, (60 - 10) * 100);
+  releaseestimcontext(&doc);
+  EXPECT_EQ(nestpoolcount().made - nestpoolcount().free, before.made - before.free);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Plans, RowPatternsFollowTheChosenNests) {
+  zlayestim* c = ctx();
+  zlaydesign* d = c->designrecs[0];
+  // The design follows itself 50 along, unturned.
+  zlaynest* self[4] = {nest(1, 50, 0), nullptr, nullptr, nullptr};
+  assemblenestlists(c, 0, 0, self);
+  choosenests(c);
+  d->chosen[1][0] = nullptr;
+  nestgains(c);
+  EXPECT_FLOAT_EQ(d->nestgains[0], 10);
+  c->groupmax[0] = 5;
+  c->groupfirst[0] = 0;
+  c->groupfirst[1] = 5;
+  orderfollowpairs(c);
+  EXPECT_EQ(enumrowpatterns(&doc), 5);
+  EXPECT_FLOAT_EQ(patternlength(c, 1), 60);
+  EXPECT_FLOAT_EQ(patternlength(c, 3), 160);
+  EXPECT_FLOAT_EQ(patternlength(c, 6), -1);
+  hashrowpatterns(c);
+  int16_t counts[kEstMaxGroups] = {3};
+  const zrowpattern* p = c->hashbuckets[compositionhash(counts, c->ngroups) - 1];
+  ASSERT_NE(p, nullptr);
+  setgroupcounts(c, p->composition, counts);
+  EXPECT_EQ(counts[0], 3);
+  EXPECT_FLOAT_EQ(p->width, 100);
+  // Plans of one design take their row lengths from the library.
+  order(20000);
+  ASSERT_EQ(layorder(&doc), 1);
+  EXPECT_GT(c->npatterns, 0);
+  for (const zlayout* r = c->plans; r != nullptr; r = r->next) EXPECT_EQ(r->nups % r->rows, 0);
+  releaseestimcontext(&doc);
+  EXPECT_EQ(patternpoolcount().made, patternpoolcount().free);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Plans, TheSearchFindsPricedLayouts) {
+  zlayestim* c = ctx();
+  setrealvarbyname(&doc, "LAY.SHT1.LEFT", 10);
+  setrealvarbyname(&doc, "LAY.SHT1.RIGHT", 10);
+  setrealvarbyname(&doc, "LAY.SHT1.TOP", 10);
+  setrealvarbyname(&doc, "LAY.SHT1.BOTTOM", 10);
+  iILInitStatus(&doc);
+  // The design follows itself end to end.
+  zlaynest* self[4] = {nest(1, 60, 0), nullptr, nullptr, nullptr};
+  assemblenestlists(c, 0, 0, self);
+  choosenests(c);
+  c->designrecs[0]->chosen[1][0] = nullptr;
+  nestgains(c);
+  order(20000);
+  std::vector<int> stages;
+  c->progress = [](void* h, int stage, int) { static_cast<std::vector<int>*>(h)->push_back(stage); };
+  c->progresshandle = &stages;
+  ASSERT_EQ(layorder(&doc), 1);
+  searchlayouts(&doc);
+  ASSERT_GE(iILGetNumOfLayouts(&doc), 1);
+  const float cheapest = c->layouts->rankcost;
+  for (const zlayout* r = c->layouts; r != nullptr; r = r->next) {
+    EXPECT_LE(r->sizeacross, 1000.005f);
+    EXPECT_LE(r->sizealong, 700.005f);
+    EXPECT_LE(r->rankcost, 1.4f * cheapest);
+    EXPECT_GE(r->nups, 1);
+    EXPECT_LE(r->nups, 9 * 11);
+  }
+  ASSERT_FALSE(stages.empty());
+  EXPECT_EQ(stages.front(), 26);
+  EXPECT_EQ(stages.back(), 98);
+  EXPECT_TRUE(std::is_sorted(stages.begin(), stages.end()));
+  // The best found can go onto the sheet.
+  EXPECT_EQ(setcurrentlayout(&doc, 1, true), 1);
+  EXPECT_EQ(countl1includes(&doc, "BOX.ARD", 0), c->layouts->nups);
+  releaseestimcontext(&doc);
+  EXPECT_EQ(layoutpoolcount().made, layoutpoolcount().free);
+  EXPECT_EQ(patternpoolcount().made, patternpoolcount().free);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Plans, AStoppedSearchEndsWithoutItsLastStages) {
+  zlayestim* c = ctx();
+  zlaynest* self[4] = {nest(1, 60, 0), nullptr, nullptr, nullptr};
+  assemblenestlists(c, 0, 0, self);
+  choosenests(c);
+  order(20000);
+  std::vector<int> stages;
+  c->progress = [](void* h, int stage, int) { static_cast<std::vector<int>*>(h)->push_back(stage); };
+  c->progresshandle = &stages;
+  c->stoprequested = [](void*) { return true; };
+  ASSERT_EQ(layorder(&doc), 1);
+  searchlayouts(&doc);
+  EXPECT_EQ(c->stopped, 1);
+  EXPECT_TRUE(std::find(stages.begin(), stages.end(), 98) == stages.end());
+  EXPECT_TRUE(std::is_sorted(stages.begin(), stages.end()));
+}
+
+}  // namespace
