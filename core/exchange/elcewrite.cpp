@@ -75,7 +75,9 @@ void walk(const zenviron* env, zdoc_tag* doc, zitemtree* section, Visit visit) {
     zitem* item = nullptr;
     nextnearitem(&search, &item);
     if (item == nullptr) break;
-    if (!copies) {
+    // Section references and end markers are the caller's already.
+    const bool marker = item->type == ITEM_SECTION || item->type == ITEM_SECEND;
+    if (!copies && !marker) {
       zitem* next = item->next;
       item->next = nullptr;
       zitem* copy = icopyitem_impl(item);
