@@ -619,9 +619,11 @@ zpathlist* getwasteregions(zdoc_tag* doc, int mode, float gap) {
     r.xmin -= 1;
     r.xmax += 1;
   }
+  // Without the one-up layer there is no layout to take waste from.
+  if (findsection(doc, doc->rootsection, "L1") == nullptr) return nullptr;
   const bool wasok = msgok();
   std::vector<outline> outs, holes;
-  if (findsection(doc, doc->rootsection, "L1") != nullptr) layoutoutlines(doc, &outs, &holes);
+  layoutoutlines(doc, &outs, &holes);
   if (wasok) clearmsg();
   // One-ups wholly off the sheet play no part.
   outs.erase(std::remove_if(outs.begin(), outs.end(),

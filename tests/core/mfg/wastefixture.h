@@ -22,6 +22,7 @@
 class WasteLayout : public GeomCommandTest {
  protected:
   void sheet(float x0, float y0, float x1, float y1) {
+    if (l1 == nullptr) l1 = addsection(doc.rootsection, "L1", 100);
     zitemtree* s = addsection(doc.rootsection, "SHEET", 50);
     const float c[5][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}};
     for (int k = 0; k < 4; ++k) additemnode(&doc, line(100 + 100 * k, c[k][0], c[k][1], c[k + 1][0], c[k + 1][1], 14), s, nullptr);

@@ -30,6 +30,9 @@ TEST_F(WasteRegions, NoSheetNoListNoOneUpsTheSheet) {
   EXPECT_EQ(regions(&doc), nullptr);
   EXPECT_TRUE(msgok());
   sheet(0, 0, 100, 50);
+  deletedocsection(&doc, ":L1");
+  EXPECT_EQ(regions(&doc), nullptr);  // no one-up layer
+  l1 = addsection(doc.rootsection, "L1", 100);
   zpathlist* list = regions(&doc);
   ASSERT_EQ(count(list), 1);
   EXPECT_TRUE(msgok());
