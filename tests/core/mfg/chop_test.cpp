@@ -79,11 +79,11 @@ TEST_F(Chop, WithoutOneUpLayerAnEmptyResultTwiceTheSame) {
   EXPECT_TRUE(treenodeempty(chop));
   EXPECT_NE(sec(":STRIP:GEOM"), nullptr);   // kept, though emptied
   EXPECT_EQ(sec(":STRIP:OLD"), nullptr);
-  EXPECT_EQ(countsub(strips), 2);
+  EXPECT_EQ(countsub(sec(":STRIP")), 2);
   const int number = chop->firstnum;
   EXPECT_EQ(exec("CHOP"), "      ");
   ASSERT_NE(sec(":STRIP:CHOP"), nullptr);
-  EXPECT_EQ(countsub(strips), 2);
+  EXPECT_EQ(countsub(sec(":STRIP")), 2);
   EXPECT_EQ(sec(":STRIP:CHOP")->firstnum, number);
 }
 
@@ -96,7 +96,7 @@ TEST_F(Chop, UnfitValuesStopWithNothingChanged) {
   EXPECT_EQ(exec("CHOP FINish 1000"), "UIDVAL");
   EXPECT_EQ(sec(":STRIP:CHOP"), nullptr);
   int items = 0;
-  foreachsectionentry(strips, [&](zitemtree*) { ++items; });
+  foreachsectionentry(sec(":STRIP"), [&](zitemtree*) { ++items; });
   EXPECT_EQ(items, 1);
 }
 

@@ -54,11 +54,14 @@ class WasteLayout : public GeomCommandTest {
           num += 10;
         }
     }
+    // Root sections joined since may have moved the layer's node.
+    l1 = findsection(&doc, doc.rootsection, "L1");
     ijointree_impl(n, l1);
     return n;
   }
   void strip(float x0, float y0, float x1, float y1, int16_t rule = 93) {
-    if (strips == nullptr) strips = addsection(doc.rootsection, "STRIP", 300);
+    if (strips == nullptr) addsection(doc.rootsection, "STRIP", 300);
+    strips = findsection(&doc, doc.rootsection, "STRIP");
     additemnode(&doc, line(stripnum += 10, x0, y0, x1, y1, rule), strips, nullptr);
   }
   static int count(const zpathlist* l) {
