@@ -183,6 +183,28 @@ TEST_F(WasteRegions, AcrossAStripLineTheOtherClass) {
   freepathlist(&list);
 }
 
+TEST_F(WasteRegions, ConflictingClassesMakeACorridor) {
+  sheet(0, 0, 100, 50);
+  oneup("BOX", 30, 20);
+  oneup("BOX", 50, 20);
+  // The gap between the one-ups in two halves, each across a strip line
+  // from the edge region and from the other: one is demanded both classes,
+  // and its neighbour becomes the corridor beside it.
+  strip(40, 30, 50, 30);
+  strip(40, 25, 50, 25);
+  strip(40, 20, 50, 20);
+  zpathlist* list = regions(&doc);
+  int conflicts = 0, corridors = 0;
+  for (zpathlist* r = list; r != nullptr; r = r->next) {
+    if (std::fabs(area(r) - 50) > 0.01) continue;
+    if (r->kind == WASTE_CONFLICT) ++conflicts;
+    if (r->kind == WASTE_CORRIDOR) ++corridors;
+  }
+  EXPECT_EQ(conflicts, 1);
+  EXPECT_EQ(corridors, 1);
+  freepathlist(&list);
+}
+
 TEST_F(WasteRegions, FemaleLoopCoveringSixtyPercent) {
   sheet(0, 0, 100, 100);
   for (float top : {68.0f, 70.0f}) {
