@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "core/lang/keygetters.h"
@@ -13,6 +14,7 @@
 #include "core/mfg/handlers.h"
 #include "core/mfg/wasteregions.h"
 #include "core/model/doc.h"
+#include "core/model/work.h"
 #include "core/model/item.h"
 #include "core/model/itemlist.h"
 #include "core/model/itemtrees.h"
@@ -152,6 +154,8 @@ bool readchopparams(zdoc_tag* doc, zchopparams* p) {
     getkeyangle(KEY_FINISH, unit, &a);
     if (!msgok()) return false;
   }
+  // A missing variable's lookup writes its name over the command echo.
+  const std::string echo(gwork->cmdtext, static_cast<size_t>(std::max<int16_t>(gwork->cmdtextlen, 0)));
   p->thinlength = gridvar(doc, "STRIP.GRID.THINL", p->thinlength, unit);
   p->thinwidth = gridvar(doc, "STRIP.GRID.THINW", p->thinwidth, unit);
   p->bend = gridvar(doc, "STRIP.GRID.BEND", p->bend, 0.01745329f);
@@ -169,6 +173,8 @@ bool readchopparams(zdoc_tag* doc, zchopparams* p) {
                                                        : gridvar(doc, "STRIP.GRID.SLEN3", p->standard[3], unit);
   p->hooklength = gridvar(doc, "STRIP.GRID.HKLEN", p->hooklength, unit);
   p->hookradius = gridvar(doc, "STRIP.GRID.HKRAD", p->hookradius, unit);
+  std::memcpy(gwork->cmdtext, echo.data(), echo.size());
+  gwork->cmdtextlen = static_cast<int16_t>(echo.size());
   clearmsg();
   return true;
 }
