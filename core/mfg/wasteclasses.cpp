@@ -363,6 +363,12 @@ int regionneighbours(zpathlist* region, zpathlist** nodes, int32_t* kinds) {
   return links;
 }
 
+void markenclosedregions(zdoc_tag* doc, zpathlist* list) {
+  if (list == nullptr) return;
+  const malerules male = readmale(doc);
+  markstripregions(doc, male, false, &list);
+}
+
 void markmaleregion(zdoc_tag* doc, zpathlist* region) {
   const malerules m = readmale(doc);
   if (m.present) markmale(m, region);

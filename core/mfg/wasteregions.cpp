@@ -569,6 +569,44 @@ zpathlist* regionsfromfaces(const zwastegraph& g, const std::vector<uint8_t>& wa
   return head;
 }
 
+// An enclosed waste area split along the strip lines that cross it (the
+// parts of them that lie inside), each part an enclosed region of its own.
+void splitenclosed(const outline& h, const std::vector<zwasteseg>& all, zpathlist** out) {
+  std::vector<zwasteseg> segs;
+  for (size_t k = 0; k < h.pts.size(); ++k)
+    segs.push_back({h.pts[k], h.pts[(k + 1) % h.pts.size()], PIECE_ENCLOSED, h.rules[k], -1});
+  const size_t own = segs.size();
+  for (const zwasteseg& s : all) {
+    if (s.kind != PIECE_STRIP) continue;
+    if (std::max(s.a.x, s.b.x) < h.extent.xmin || std::min(s.a.x, s.b.x) > h.extent.xmax ||
+        std::max(s.a.y, s.b.y) < h.extent.ymin || std::min(s.a.y, s.b.y) > h.extent.ymax)
+      continue;
+    segs.push_back(s);
+  }
+  if (segs.size() == own) {
+    zpathlist* n = newpathnode();
+    n->kind = WASTE_CLASSA;
+    n->items = polychain(h.pts, h.rules);
+    n->extent = h.extent;
+    appendpathlist(out, n);
+    return;
+  }
+  zwastegraph g;
+  g.build(segs);
+  g.prunedangling();
+  g.traceface();
+  for (const zwasteface& f : g.faces()) {
+    if (f.area <= 0 || f.halfedges.size() < 3) continue;
+    if (!wastepointinpoly(h.pts, insidepoint(g, f))) continue;
+    zpathlist* n = newpathnode();
+    n->kind = WASTE_CLASSA;
+    zitem* tail = nullptr;
+    for (int e : f.halfedges) appenditemtail(lineof(g.point(g.tail(e)), g.point(g.head(e)), g.edgerule(e >> 1)), &n->items, &tail);
+    itemlistextent(n->items, &n->extent);
+    appendpathlist(out, n);
+  }
+}
+
 // Pieces joined into one boundary chain, pieces pooled; counter-clockwise.
 void finishwasteregions(zpathlist* list) {
   for (zpathlist* n = list; n != nullptr; n = n->next) {
@@ -663,13 +701,18 @@ zpathlist* getwasteregions(zdoc_tag* doc, int mode, float gap) {
   g.traceface();
   const std::vector<uint8_t> waste = wastefaces(g, outs, r);
   zpathlist* enclosed = nullptr;
+  const bool splitholes = mode == 1 || mode == 2 || mode == 6;
   for (const outline& h : holes) {
-    zpathlist* n = newpathnode();
-    n->kind = WASTE_CLASSA;
-    n->items = polychain(h.pts, h.rules);
-    n->extent = h.extent;
-    appendpathlist(&enclosed, n);
+    if (splitholes) splitenclosed(h, segs, &enclosed);
+    else {
+      zpathlist* n = newpathnode();
+      n->kind = WASTE_CLASSA;
+      n->items = polychain(h.pts, h.rules);
+      n->extent = h.extent;
+      appendpathlist(&enclosed, n);
+    }
   }
+  markenclosedregions(doc, enclosed);
   zpathlist* regions = regionsfromfaces(g, waste, outs, &enclosed);
   classifywasteregions(doc, &regions);
   for (outline& o : outs) freepathnode(&o.node);

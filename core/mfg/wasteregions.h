@@ -93,6 +93,8 @@ void classifywasteregions(zdoc_tag* doc, zpathlist** list);
 // Neighbour regions across shared pieces, at most 10 links counted; for
 // each the kind of the region's own piece on the shared stretch.
 int regionneighbours(zpathlist* region, zpathlist** nodes, int32_t* kinds);
+// The female stripping marks on enclosed waste areas (nothing moves).
+void markenclosedregions(zdoc_tag* doc, zpathlist* list);
 // Kind 4 when male stripping rules of ":MSTRIP" lie inside the region.
 void markmaleregion(zdoc_tag* doc, zpathlist* region);
 // The boundary of a region as a new item chain: its pieces joined, or a

@@ -91,6 +91,33 @@ TEST_F(WasteRegions, TwoOneUpsSideBySide) {
   freepathlist(&list);
 }
 
+TEST_F(WasteRegions, HolesSplitAlongStripLinesInTheChopModes) {
+  sheet(0, 0, 100, 50);
+  oneup("BOX", 40, 20);
+  strip(45, 22, 45, 28);  // across the hole 43..47 x 23..27
+  for (int mode : {1, 2, 6, 3, 4}) {
+    SCOPED_TRACE(mode);
+    zpathlist* list = getwasteregions(&doc, mode, -1);
+    clearmsg();
+    std::vector<float> holes;
+    for (zpathlist* r = list; r != nullptr; r = r->next)
+      if (area(r) < 20) {
+        holes.push_back(area(r));
+        EXPECT_EQ(r->kind, WASTE_CLASSA);
+      }
+    expectsound(list);
+    if (mode == 3 || mode == 4) {
+      ASSERT_EQ(holes.size(), 1u);
+      EXPECT_NEAR(holes[0], 16, 0.01);
+    } else {
+      ASSERT_EQ(holes.size(), 2u);
+      EXPECT_NEAR(holes[0], 8, 0.01);
+      EXPECT_NEAR(holes[1], 8, 0.01);
+    }
+    freepathlist(&list);
+  }
+}
+
 TEST_F(WasteRegions, StripLinesThatSplitAndThoseIgnored) {
   struct row {
     const char* what;
