@@ -1,0 +1,18 @@
+// Waste chopping: the waste regions cut at their inside corners into
+// pieces of a few steps, pieces that came out too small merged back, and
+// the regions ordered for the stripping grid.
+#pragma once
+
+struct zdoc_tag;
+struct zitemgroup;
+struct zpathlist;
+struct zchopparams;
+
+// The accepted cuts, one item group each (rule type 96); the regions are
+// split in place (their kind is used as the processing mark).
+zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& params, const float box[4], zpathlist** regions);
+// Pieces under 0.9 of a step merged with a neighbour across a cut; the cut
+// leaves the list.
+void mergesmallpieces(const zchopparams& params, zpathlist** regions, zitemgroup** cuts);
+// Regions with fewer sheet-edge items first, wider ones first among equals.
+void orderregions(zpathlist** regions);
