@@ -342,8 +342,8 @@ void mergesmallpieces(const zchopparams& p, zpathlist** regions, zitemgroup** cu
         };
         if (on(gs) && on(ge)) {
           idelitemlist_impl(&g->items);
-          zitemgroup* dead = unlinkitemgroup(g, cuts);
-          freeitemgroup(&dead);
+          unlinkitemgroup(g, cuts);
+          freeitemgroup(&g);
           break;
         }
       }
