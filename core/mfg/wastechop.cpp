@@ -159,6 +159,92 @@ bool sameends(const zitem* a, const zitem* b) {
   return near(as, be) && near(ae, bs);
 }
 
+
+// The ring of the boundary without its item from a to b, running from b
+// round to a; empty when the boundary has no such item.
+std::vector<vertex> ringwithout(const zitem* chain, zcoord_tag a, zcoord_tag b) {
+  std::vector<vertex> ring = ringof(chain);
+  const size_t n = ring.size();
+  size_t at = n;
+  for (size_t k = 0; k < n; ++k) {
+    const vertex& p = ring[k];
+    const vertex& q = ring[(k + 1) % n];
+    if (std::fabs(p.x - a.x) <= 0.005f && std::fabs(p.y - a.y) <= 0.005f && std::fabs(q.x - b.x) <= 0.005f &&
+        std::fabs(q.y - b.y) <= 0.005f)
+      at = k;
+  }
+  std::vector<vertex> out;
+  if (at == n) return out;
+  for (size_t k = 1; k <= n; ++k) out.push_back(ring[(at + k) % n]);
+  return out;
+}
+
+// Two boundaries that share an item run both ways joined without it.
+zitem* joinacross(const zitem* mine, const zitem* theirs, zcoord_tag a, zcoord_tag b) {
+  std::vector<vertex> m = ringwithout(mine, a, b);
+  std::vector<vertex> t = ringwithout(theirs, b, a);
+  if (m.empty() || t.empty()) return nullptr;
+  m.pop_back();
+  t.pop_back();
+  for (const vertex& q : t) m.push_back(q);
+  return chainof(m, true);
+}
+
+void unlinkfree(zpathlist** regions, zpathlist* r) {
+  zpathlist** link = regions;
+  while (*link != nullptr && *link != r) link = &(*link)->next;
+  if (*link == nullptr) return;
+  *link = r->next;
+  freepathnode(&r);
+}
+
+}  // namespace
+
+void rejoinauxcuts(int turn, zpathlist** regions) {
+  if (regions == nullptr) return;
+  for (int guard = 0; guard < 100000; ++guard) {
+    bool joined = false;
+    bool marked = false;
+    for (zpathlist* r = *regions; r != nullptr && !joined && !marked; r = r->next)
+      for (zitem* i = r->items; i != nullptr && !joined && !marked; i = i->next) {
+        if (ashdr(i)->typecode != 99) continue;
+        zpathlist* twin = nullptr;
+        for (zpathlist* n = *regions; n != nullptr && twin == nullptr; n = n->next) {
+          if (n == r) continue;
+          for (const zitem* j = n->items; j != nullptr; j = j->next)
+            if (ashdr(const_cast<zitem*>(j))->typecode == 99 && sameends(i, j)) {
+              twin = n;
+              break;
+            }
+        }
+        if (twin == nullptr) {
+          ashdr(i)->typecode = 98;
+          marked = true;
+          continue;
+        }
+        zcoord_tag a, b;
+        itemstartpt(i, &a);
+        itemendpt(i, &b);
+        zitem* chain = joinacross(r->items, twin->items, a, b);
+        if (chain == nullptr) {
+          ashdr(i)->typecode = 98;
+          marked = true;
+          continue;
+        }
+        setboundary(r, chain);
+        unlinkfree(regions, twin);
+        joined = true;
+      }
+    if (!joined && !marked) break;
+  }
+  if (turn <= 2)
+    for (zpathlist* r = *regions; r != nullptr; r = r->next)
+      for (zitem* i = r->items; i != nullptr; i = i->next)
+        if (ashdr(i)->typecode == 98) ashdr(i)->typecode = 99;
+}
+
+namespace {
+
 }  // namespace
 
 zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float box[4], zpathlist** regions) {
@@ -277,6 +363,7 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
     itemlistextent(g->items, &g->extent);
     appenditemgroup(g, &cuts);
     ++accepted;
+    rejoinauxcuts(turn, regions);
   }
   return cuts;
 }
@@ -329,6 +416,11 @@ void mergesmallpieces(const zchopparams& p, zpathlist** regions, zitemgroup** cu
     zcoord_tag ss, se;
     itemstartpt(shared, &ss);
     itemendpt(shared, &se);
+    zitem* joinedchain = joinacross(cand->items, partner->items, ss, se);
+    if (joinedchain == nullptr) {
+      cand->kind = 9;
+      continue;
+    }
     // The cut between them leaves the cut list.
     if (cuts != nullptr)
       for (zitemgroup* g = *cuts; g != nullptr; g = g->next) {
@@ -347,39 +439,8 @@ void mergesmallpieces(const zchopparams& p, zpathlist** regions, zitemgroup** cu
           break;
         }
       }
-    // The two boundaries joined without the shared item: each is rotated to
-    // start after it.
-    auto without = [](const zitem* chain, zcoord_tag a, zcoord_tag b) {
-      std::vector<vertex> ring = ringof(chain);
-      const size_t n = ring.size();
-      size_t at = n;
-      for (size_t k = 0; k < n; ++k) {
-        const vertex& p = ring[k];
-        const vertex& q = ring[(k + 1) % n];
-        if (std::fabs(p.x - a.x) <= 0.005f && std::fabs(p.y - a.y) <= 0.005f && std::fabs(q.x - b.x) <= 0.005f &&
-            std::fabs(q.y - b.y) <= 0.005f)
-          at = k;
-      }
-      std::vector<vertex> out;
-      if (at == n) return out;
-      for (size_t k = 1; k <= n; ++k) out.push_back(ring[(at + k) % n]);
-      return out;  // from b round to a
-    };
-    std::vector<vertex> mine = without(cand->items, ss, se);
-    std::vector<vertex> theirs = without(partner->items, se, ss);
-    if (mine.empty() || theirs.empty()) {
-      cand->kind = 9;
-      continue;
-    }
-    // mine runs from se round to ss, theirs from ss round to se.
-    mine.pop_back();
-    theirs.pop_back();
-    for (const vertex& q : theirs) mine.push_back(q);
-    setboundary(cand, chainof(mine, true));
-    zpathlist** link = regions;
-    while (*link != partner) link = &(*link)->next;
-    *link = partner->next;
-    freepathnode(&partner);
+    setboundary(cand, joinedchain);
+    unlinkfree(regions, partner);
   }
 }
 

@@ -11,6 +11,10 @@ struct zchopparams;
 // The accepted cuts, one item group each (rule type 96); the regions are
 // split in place (their kind is used as the processing mark).
 zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& params, const float box[4], zpathlist** regions);
+// Regions that only a keyhole cut (rule type 99, run both ways) separates
+// joined again; a keyhole item without a twin elsewhere is marked 98, and
+// in the first two turns the marks are set back.
+void rejoinauxcuts(int turn, zpathlist** regions);
 // Pieces under 0.9 of a step merged with a neighbour across a cut; the cut
 // leaves the list.
 void mergesmallpieces(const zchopparams& params, zpathlist** regions, zitemgroup** cuts);

@@ -100,3 +100,22 @@ TEST_F(WasteChop, RegionsAwayFromTheEdgeFirstWiderFirst) {
 }
 
 }  // namespace
+
+namespace {
+
+class WasteRejoin : public WasteChop {};
+
+TEST_F(WasteRejoin, KeyholeHalvesInTwoRegionsJoinAgain) {
+  add({{0, 0}, {50, 0}, {50, 50}, {0, 50}}, {1, 99, 1, 1});
+  add({{50, 0}, {100, 0}, {100, 50}, {50, 50}}, {1, 1, 1, 99});
+  zpathlist* alone = add({{200, 0}, {210, 0}, {210, 10}, {200, 10}}, {99, 1, 1, 1});
+  rejoinauxcuts(3, &regions);
+  ASSERT_EQ(count(), 2);
+  EXPECT_NEAR(calcchainarea(regions->items), 5000, 0.01);
+  EXPECT_EQ(asline(alone->items)->typecode, 98);  // no twin: marked from the third turn on
+  asline(alone->items)->typecode = 99;
+  rejoinauxcuts(1, &regions);
+  EXPECT_EQ(asline(alone->items)->typecode, 99);
+}
+
+}  // namespace
