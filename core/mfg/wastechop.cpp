@@ -247,6 +247,50 @@ namespace {
 
 }  // namespace
 
+bool cutmakessliver(const zchopparams& p, const zpathlist* region, const zitem* cut) {
+  zitem* pa = nullptr;
+  zitem* pb = nullptr;
+  if (!splitbycut(region->items, cut, &pa, &pb)) return true;
+  zsize_tag ea, eb, ec;
+  itemlistextent(pa, &ea);
+  itemlistextent(pb, &eb);
+  itemlistextent(cut, &ec);
+  const bool wide = width(ec) > height(ec);
+  const float d = wide ? p.stepy : p.stepx;
+  const float f = wide ? height(ea) : width(ea);
+  const float e = wide ? height(eb) : width(eb);
+  const float g = wide ? width(region->extent) : height(region->extent);
+  const float h = wide ? width(ec) : height(ec);
+  bool reject = d * 0.8f > std::min(f, e) && h >= 0.6f * g;
+  if (!reject) {
+    // The boundary between the cut's ends: the cut's own length is taken
+    // off each piece's perimeter.
+    const float cl = listlength(cut);
+    const float along = std::min(listlength(pa), listlength(pb)) - cl;
+    if (cl > along + 0.005f) {
+      float m = 0;
+      for (const zitem* i = cut; i != nullptr; i = i->next) {
+        zcoord_tag mid;
+        igetmidpt_impl(i, &mid);
+        float nearest = 1e30f;
+        for (const zitem* b = region->items; b != nullptr; b = b->next) {
+          if (b->type != ITEM_LINE) continue;
+          const zgeomline& gl = asline(b)->geom;
+          const float dx = gl.endx - gl.startx, dy = gl.endy - gl.starty;
+          const float l2 = dx * dx + dy * dy;
+          const float t = l2 > 0 ? std::clamp(((mid.x - gl.startx) * dx + (mid.y - gl.starty) * dy) / l2, 0.0f, 1.0f) : 0;
+          nearest = std::min(nearest, std::hypot(gl.startx + t * dx - mid.x, gl.starty + t * dy - mid.y));
+        }
+        m = std::max(m, nearest);
+      }
+      reject = m < 0.2f * along && m < 2 * p.corneroffset + 0.005f;
+    }
+  }
+  idelitemlist_impl(&pa);
+  idelitemlist_impl(&pb);
+  return reject;
+}
+
 zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float box[4], zpathlist** regions) {
   zitemgroup* cuts = nullptr;
   if (regions == nullptr) return cuts;
@@ -281,6 +325,10 @@ zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& p, const float bo
       float other = 0;
       zitem* cut = findcornercut(doc, p, 1000, region, item, 1, &thin, &other);
       if (cut == nullptr) continue;
+      if (thin == 0 && cutmakessliver(p, region, cut)) {
+        idelitemlist_impl(&cut);
+        continue;
+      }
       const bool onsheet = endsonsheet(cut, sheet, s != nullptr);
       float score = listlength(cut) - 0.01f * other;
       if (!onsheet) score += penalty;

@@ -4,6 +4,7 @@
 #pragma once
 
 struct zdoc_tag;
+struct zitem;
 struct zitemgroup;
 struct zpathlist;
 struct zchopparams;
@@ -11,6 +12,10 @@ struct zchopparams;
 // The accepted cuts, one item group each (rule type 96); the regions are
 // split in place (their kind is used as the processing mark).
 zitemgroup* chopwasteregions(zdoc_tag* doc, const zchopparams& params, const float box[4], zpathlist** regions);
+// The cut would leave a sliver: a piece under 0.8 of a step across a cut
+// that spans most of the region, or a cut that runs close along the
+// boundary.
+bool cutmakessliver(const zchopparams& params, const zpathlist* region, const zitem* cut);
 // Regions that only a keyhole cut (rule type 99, run both ways) separates
 // joined again; a keyhole item without a twin elsewhere is marked 98, and
 // in the first two turns the marks are set back.

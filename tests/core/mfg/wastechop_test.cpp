@@ -119,3 +119,23 @@ TEST_F(WasteRejoin, KeyholeHalvesInTwoRegionsJoinAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+class WasteSliver : public WasteChop {};
+
+TEST_F(WasteSliver, ACutLeavingANarrowPieceAcrossTheRegion) {
+  zpathlist* r = add({{0, 0}, {60, 0}, {60, 200}, {0, 200}});
+  struct row {
+    float y;
+    bool sliver;
+  };
+  for (const row& c : {row{30, true}, row{100, false}}) {
+    SCOPED_TRACE(c.y);
+    zitem* cut = line(0, 60, c.y, 0, c.y, 96);
+    EXPECT_EQ(cutmakessliver(params, r, cut), c.sliver);
+    idelitemlist_impl(&cut);
+  }
+}
+
+}  // namespace
