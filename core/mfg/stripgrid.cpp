@@ -5,6 +5,7 @@
 
 #include "core/geom/itemends.h"
 #include "core/geom/primitives.h"
+#include "core/geom/transform.h"
 #include "core/mfg/chop.h"
 #include "core/mfg/cornercuts.h"
 #include "core/mfg/wasteregions.h"
@@ -123,8 +124,47 @@ zitem* stopsinside(const std::vector<pt>& poly, const zitem* stops) {
   return out;
 }
 
+// An even position takes the line of a nearly straight grid line of a
+// region done before that comes up to this region's side (or goes on from
+// its other side), when the nearer such line lies within 9.
+void snaptoneighbourlines(const zitemgroup* done, const zsize_tag& e, int axis, float* position) {
+  float below = 1e30f, above = 1e30f;
+  float belowat = 0, aboveat = 0;
+  for (const zitemgroup* g = done; g != nullptr; g = g->next) {
+    if (g->items == nullptr) continue;
+    zcoord_tag s, t;
+    chainends(g->items, &s, &t);
+    // Along the axis of the lines: u the running coordinate, v the position.
+    const float su = axis == 1 ? s.y : s.x, tu = axis == 1 ? t.y : t.x;
+    const float sv = axis == 1 ? s.x : s.y, tv = axis == 1 ? t.x : t.y;
+    if (std::fabs(sv - tv) >= 15) continue;
+    const float lo = axis == 1 ? e.ymin : e.xmin, hi = axis == 1 ? e.ymax : e.xmax;
+    const zitem* last = g->items;
+    while (last->next != nullptr) last = last->next;
+    zcoord_tag u0, u1;
+    const zgeomline& gf = asline(g->items)->geom;
+    const zgeomline& gl = asline(last)->geom;
+    itangentvec_impl(&gf, &s, &u0);
+    itangentvec_impl(&gl, &t, &u1);
+    const float l0 = std::hypot(u0.x, u0.y), l1 = std::hypot(u1.x, u1.y);
+    const float c0 = l0 > 0 ? (axis == 1 ? u0.y : u0.x) / l0 : 0;
+    const float c1 = l1 > 0 ? (axis == 1 ? u1.y : u1.x) / l1 : 0;
+    if (su < lo - 0.5f && tu >= lo - 0.005f && c1 > 0.99f && std::fabs(tv - *position) < below) {
+      below = std::fabs(tv - *position);
+      belowat = tv;
+    }
+    if (su <= hi + 0.005f && tu > hi + 0.5f && c0 > 0.99f && std::fabs(sv - *position) < above) {
+      above = std::fabs(sv - *position);
+      aboveat = sv;
+    }
+  }
+  const float best = std::min(below, above);
+  if (best < 9) *position = below <= above ? belowat : aboveat;
+}
+
 std::vector<float> axispositions(const zchopparams& p, int axis, const std::vector<zgridzone>& zones,
-                                 const zitem* stops, float start, float end, float pitch, int count) {
+                                 const zitem* stops, float start, float end, float pitch, int count,
+                                 const zitemgroup* done, const zsize_tag& extent) {
   std::vector<float> pos;
   if (count <= 1) return pos;
   const float side = end - start;
@@ -142,6 +182,7 @@ std::vector<float> axispositions(const zchopparams& p, int axis, const std::vect
   pos.clear();
   for (int j = 1; j < count; ++j) {
     float x = start + j * side / count;
+    snaptoneighbourlines(done, extent, axis, &x);
     if (placeposition(zones, pitch, &x)) pos.push_back(x);
   }
   std::sort(pos.begin(), pos.end());
@@ -301,9 +342,9 @@ zitemgroup* buildstripgrid(zdoc_tag* doc, const zchopparams& p, const float box[
     std::vector<zgridzone> xz, yz;
     gridzones(p, poly, stops, &xz, &yz);
     zitemgroup* lines = nullptr;
-    for (float x : axispositions(p, 1, xz, stops, e.xmin, e.xmax, a, nx))
+    for (float x : axispositions(p, 1, xz, stops, e.xmin, e.xmax, a, nx, result, e))
       makegridline(p, box, sheet, r, poly, {x, e.ymin - 1}, {x, e.ymax + 1}, &lines);
-    for (float y : axispositions(p, 2, yz, stops, e.ymin, e.ymax, b, ny))
+    for (float y : axispositions(p, 2, yz, stops, e.ymin, e.ymax, b, ny, result, e))
       makegridline(p, box, sheet, r, poly, {e.xmin - 1, y}, {e.xmax + 1, y}, &lines);
     idelitemlist_impl(&stops);
     appenditemgroup(lines, &result);

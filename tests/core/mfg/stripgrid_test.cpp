@@ -61,6 +61,22 @@ TEST_F(StripGrid, OneVerticalLineAcrossARegionOfTwoColumns) {
   EXPECT_EQ(asline(lines->items)->typecode, 96);
 }
 
+TEST_F(StripGrid, ContinuesTheLineOfTheRegionBelow) {
+  rect(100, 60);
+  zpathlist* upper = newpathnode();
+  const float c[4][2] = {{0, 60}, {110, 60}, {110, 120}, {0, 120}};
+  for (int k = 0; k < 4; ++k)
+    appenditem(&upper->items, line(0, c[k][0], c[k][1], c[(k + 1) % 4][0], c[(k + 1) % 4][1]));
+  itemlistextent(upper->items, &upper->extent);
+  region->next = upper;
+  const float box[4] = {0, 0, 0, 0};
+  lines = buildstripgrid(&doc, params, box, region);
+  ASSERT_EQ(countitemgroups(lines), 2);
+  zcoord_tag s, e;
+  chainends(lines->next->items, &s, &e);
+  EXPECT_NEAR(s.x, 50, 1e-3);  // not 55
+}
+
 TEST_F(StripGrid, ZonesAndPositions) {
   std::vector<zgridzone> zones;
   addzone(&zones, 10, 20);
