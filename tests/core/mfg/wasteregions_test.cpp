@@ -9,6 +9,10 @@
 #include "core/geom/itemends.h"
 #include "core/geom/chainhelpers.h"
 #include "core/lang/varstore.h"
+#include "core/mfg/chop.h"
+#include "core/mfg/chopbridges.h"
+#include "core/mfg/stripgrid.h"
+#include "core/mfg/wastechop.h"
 #include "wastefixture.h"
 
 namespace {
@@ -134,6 +138,7 @@ TEST_F(WasteRegions, StripLinesThatSplitAndThoseIgnored) {
     SCOPED_TRACE(r.what);
     freedoc(&doc);
     initdoc(&doc);
+    doc.loaded = 1;
     doc.rootsection = newnamedtreenode("");
     initenviron(&doc, doc.rootsection, &doc.workenv);
     l1 = strips = nullptr;
@@ -324,6 +329,7 @@ TEST_F(WasteRegions, RandomLayoutsInEveryMode) {
   for (int round = 0; round < 6; ++round) {
     freedoc(&doc);
     initdoc(&doc);
+    doc.loaded = 1;
     doc.rootsection = newnamedtreenode("");
     initenviron(&doc, doc.rootsection, &doc.workenv);
     l1 = strips = nullptr;
@@ -339,6 +345,27 @@ TEST_F(WasteRegions, RandomLayoutsInEveryMode) {
       EXPECT_EQ(livepathnodes(), 0);
       EXPECT_EQ(livepathpieces(), 0);
     }
+    // The chop stages over the same waste.
+    clearmsg();
+    zchopparams params;
+    initchopparams(25.4f, &params);
+    zpathlist* list = getwasteregions(&doc, 1, -1);
+    const float box[4] = {0, 200, 0, 150};
+    zitemgroup* cuts = chopwasteregions(&doc, params, box, &list);
+    mergesmallpieces(params, &list, &cuts);
+    orderregions(&list);
+    zitemgroup* grid = buildstripgrid(&doc, params, box, list);
+    splitpathsatcrossings(cuts, grid);
+    splitpathsatcrossings(grid, grid);
+    appenditemgroup(grid, &cuts);
+    setchopbridges(&doc, params, cuts);
+    addchophooks(&doc, params, cuts);
+    for (zitemgroup* g = cuts; g != nullptr; g = g->next) EXPECT_NE(g->items, nullptr);
+    freeitemgroups(cuts);
+    freepathlist(&list);
+    EXPECT_EQ(livepathnodes(), 0);
+    const std::string code = exec("CHOP");
+    EXPECT_TRUE(code == "NOTIMP" || code == "      ") << code;
   }
   clearmsg();
 }
