@@ -202,11 +202,10 @@ void unlinkfree(zpathlist** regions, zpathlist* r) {
 
 void rejoinauxcuts(int turn, zpathlist** regions) {
   if (regions == nullptr) return;
-  for (int guard = 0; guard < 100000; ++guard) {
-    bool joined = false;
-    bool marked = false;
-    for (zpathlist* r = *regions; r != nullptr && !joined && !marked; r = r->next)
-      for (zitem* i = r->items; i != nullptr && !joined && !marked; i = i->next) {
+  // One join or one mark a pass: the boundary walked may be replaced.
+  auto pass = [&]() {
+    for (zpathlist* r = *regions; r != nullptr; r = r->next)
+      for (zitem* i = r->items; i != nullptr; i = i->next) {
         if (ashdr(i)->typecode != 99) continue;
         zpathlist* twin = nullptr;
         for (zpathlist* n = *regions; n != nullptr && twin == nullptr; n = n->next) {
@@ -217,25 +216,24 @@ void rejoinauxcuts(int turn, zpathlist** regions) {
               break;
             }
         }
-        if (twin == nullptr) {
-          ashdr(i)->typecode = 98;
-          marked = true;
-          continue;
+        zitem* chain = nullptr;
+        if (twin != nullptr) {
+          zcoord_tag a, b;
+          itemstartpt(i, &a);
+          itemendpt(i, &b);
+          chain = joinacross(r->items, twin->items, a, b);
         }
-        zcoord_tag a, b;
-        itemstartpt(i, &a);
-        itemendpt(i, &b);
-        zitem* chain = joinacross(r->items, twin->items, a, b);
         if (chain == nullptr) {
           ashdr(i)->typecode = 98;
-          marked = true;
-          continue;
+          return true;
         }
         setboundary(r, chain);
         unlinkfree(regions, twin);
-        joined = true;
+        return true;
       }
-    if (!joined && !marked) break;
+    return false;
+  };
+  for (int guard = 0; guard < 100000 && pass(); ++guard) {
   }
   if (turn <= 2)
     for (zpathlist* r = *regions; r != nullptr; r = r->next)
