@@ -48,17 +48,22 @@ box segbox(const zwasteseg& s) {
           std::max(s.a.y, s.b.y) + kTol};
 }
 
-void crossparams(const std::vector<zwasteseg>& segs, int i, int j, std::vector<std::vector<double>>& ts) {
+struct zsplit {
+  int seg;
+  double t;
+};
+
+void crossparams(const std::vector<zwasteseg>& segs, int i, int j, std::vector<zsplit>& ts) {
   const zwasteseg& p = segs[i];
   const zwasteseg& q = segs[j];
   double d = 0;
   for (zdpt e : {q.a, q.b}) {
     const double t = projectonseg(p.a, p.b, e, &d);
-    if (d <= kTol) ts[i].push_back(t);
+    if (d <= kTol) ts.push_back({i, t});
   }
   for (zdpt e : {p.a, p.b}) {
     const double t = projectonseg(q.a, q.b, e, &d);
-    if (d <= kTol) ts[j].push_back(t);
+    if (d <= kTol) ts.push_back({j, t});
   }
   const zdpt r{p.b.x - p.a.x, p.b.y - p.a.y};
   const zdpt s{q.b.x - q.a.x, q.b.y - q.a.y};
@@ -69,8 +74,8 @@ void crossparams(const std::vector<zwasteseg>& segs, int i, int j, std::vector<s
   const double t = cross(w, s) / den;
   const double u = cross(w, r) / den;
   if (t < 0 || t > 1 || u < 0 || u > 1) return;
-  ts[i].push_back(t);
-  ts[j].push_back(u);
+  ts.push_back({i, t});
+  ts.push_back({j, u});
 }
 
 }  // namespace
@@ -130,25 +135,46 @@ void zwastegraph::build(const std::vector<zwasteseg>& input) {
   // A grid of about one cell per segment, cells near the mean segment length.
   double cell = std::max(total / n * 2, std::max(all.x1 - all.x0, all.y1 - all.y0) / 2048);
   cell = std::max(cell, 0.05);
+  // Never many more cells than segments, whatever the spread.
+  cell = std::max(cell, std::sqrt((all.x1 - all.x0) * (all.y1 - all.y0) / (4.0 * n + 64)));
   const int gx = std::max(1, static_cast<int>((all.x1 - all.x0) / cell) + 1);
   const int gy = std::max(1, static_cast<int>((all.y1 - all.y0) / cell) + 1);
-  std::vector<std::vector<int>> grid(static_cast<size_t>(gx) * gy);
   auto cellx = [&](double x) { return std::clamp(static_cast<int>((x - all.x0) / cell), 0, gx - 1); };
   auto celly = [&](double y) { return std::clamp(static_cast<int>((y - all.y0) / cell), 0, gy - 1); };
+  // The cells' members in one array, each cell a run of it.
+  const size_t ncells = static_cast<size_t>(gx) * gy;
+  std::vector<int> start(ncells + 1, 0);
+  std::vector<box> boxes(n);
   for (int i = 0; i < n; ++i) {
-    const box b = segbox(segs[i]);
+    boxes[i] = segbox(segs[i]);
+    const box& b = boxes[i];
     for (int y = celly(b.y0); y <= celly(b.y1); ++y)
-      for (int x = cellx(b.x0); x <= cellx(b.x1); ++x) grid[static_cast<size_t>(y) * gx + x].push_back(i);
+      for (int x = cellx(b.x0); x <= cellx(b.x1); ++x) ++start[static_cast<size_t>(y) * gx + x + 1];
   }
-  std::vector<std::vector<double>> ts(n);
-  for (int i = 0; i < n; ++i) ts[i] = {0.0, 1.0};
+  for (size_t c = 0; c < ncells; ++c) start[c + 1] += start[c];
+  std::vector<int> members(static_cast<size_t>(start[ncells]));
+  {
+    std::vector<int> fill(start.begin(), start.end() - 1);
+    for (int i = 0; i < n; ++i) {
+      const box& b = boxes[i];
+      for (int y = celly(b.y0); y <= celly(b.y1); ++y)
+        for (int x = cellx(b.x0); x <= cellx(b.x1); ++x) members[fill[static_cast<size_t>(y) * gx + x]++] = i;
+    }
+  }
+  std::vector<zsplit> ts;
+  ts.reserve(static_cast<size_t>(n) * 4);
+  for (int i = 0; i < n; ++i) {
+    ts.push_back({i, 0.0});
+    ts.push_back({i, 1.0});
+  }
   for (int cy = 0; cy < gy; ++cy)
     for (int cx = 0; cx < gx; ++cx) {
-      const std::vector<int>& members = grid[static_cast<size_t>(cy) * gx + cx];
-      for (size_t a = 0; a < members.size(); ++a)
-        for (size_t b = a + 1; b < members.size(); ++b) {
+      const size_t c = static_cast<size_t>(cy) * gx + cx;
+      for (int a = start[c]; a < start[c + 1]; ++a)
+        for (int b = a + 1; b < start[c + 1]; ++b) {
           const int i = members[a], j = members[b];
-          const box p = segbox(segs[i]), q = segbox(segs[j]);
+          const box& p = boxes[i];
+          const box& q = boxes[j];
           const double ox0 = std::max(p.x0, q.x0), ox1 = std::min(p.x1, q.x1);
           const double oy0 = std::max(p.y0, q.y0), oy1 = std::min(p.y1, q.y1);
           if (ox0 > ox1 || oy0 > oy1) continue;
@@ -160,6 +186,7 @@ void zwastegraph::build(const std::vector<zwasteseg>& input) {
     }
   // Points joined within the tolerance through a hash of cells.
   std::unordered_map<int64_t, std::vector<int>> buckets;
+  buckets.reserve(static_cast<size_t>(n) * 2);
   auto key = [](int64_t x, int64_t y) { return (x << 32) ^ (y & 0xffffffff); };
   auto vertex = [&](zdpt p) {
     const int64_t cx = static_cast<int64_t>(std::floor(p.x / kTol));
@@ -178,12 +205,16 @@ void zwastegraph::build(const std::vector<zwasteseg>& input) {
     return v;
   };
   std::unordered_map<uint64_t, int> edges;
-  for (int i = 0; i < n; ++i) {
-    std::vector<double>& t = ts[i];
-    std::sort(t.begin(), t.end());
+  edges.reserve(static_cast<size_t>(n) * 2);
+  std::sort(ts.begin(), ts.end(), [](const zsplit& x, const zsplit& y) { return x.seg != y.seg ? x.seg < y.seg : x.t < y.t; });
+  for (size_t from = 0; from < ts.size();) {
+    const int i = ts[from].seg;
+    size_t to = from;
+    while (to < ts.size() && ts[to].seg == i) ++to;
     const zwasteseg& s = segs[i];
     int last = -1;
-    for (double u : t) {
+    for (size_t k = from; k < to; ++k) {
+      const double u = ts[k].t;
       const zdpt p{s.a.x + u * (s.b.x - s.a.x), s.a.y + u * (s.b.y - s.a.y)};
       const int v = vertex(p);
       if (last >= 0 && v != last) {
@@ -209,6 +240,7 @@ void zwastegraph::build(const std::vector<zwasteseg>& input) {
       }
       last = v;
     }
+    from = to;
   }
 }
 

@@ -147,6 +147,48 @@ struct outline {
   zpathlist* node;            // the outline's own path node
 };
 
+// A uniform grid over the outlines' extents, so that the searches by
+// point and by row look at the outlines nearby only.
+struct outlineindex {
+  double x0 = 0, y0 = 0, cell = 1;
+  int nx = 0, ny = 0;
+  std::vector<std::vector<int>> cells;
+  void build(const std::vector<outline>& outs) {
+    cells.clear();
+    nx = ny = 0;
+    if (outs.empty()) return;
+    double x1 = -1e300, y1 = -1e300, size = 0;
+    x0 = y0 = 1e300;
+    for (const outline& o : outs) {
+      x0 = std::min(x0, static_cast<double>(o.extent.xmin));
+      y0 = std::min(y0, static_cast<double>(o.extent.ymin));
+      x1 = std::max(x1, static_cast<double>(o.extent.xmax));
+      y1 = std::max(y1, static_cast<double>(o.extent.ymax));
+      size += std::max(o.extent.xmax - o.extent.xmin, o.extent.ymax - o.extent.ymin);
+    }
+    cell = std::max(size / outs.size(), 1e-3);
+    cell = std::max(cell, std::sqrt((x1 - x0) * (y1 - y0) / (4.0 * outs.size() + 16)));
+    nx = std::max(1, static_cast<int>((x1 - x0) / cell) + 1);
+    ny = std::max(1, static_cast<int>((y1 - y0) / cell) + 1);
+    cells.assign(static_cast<size_t>(nx) * ny, {});
+    for (size_t k = 0; k < outs.size(); ++k) {
+      const zsize_tag& e = outs[k].extent;
+      for (int y = cy(e.ymin); y <= cy(e.ymax); ++y)
+        for (int x = cx(e.xmin); x <= cx(e.xmax); ++x) cells[static_cast<size_t>(y) * nx + x].push_back(static_cast<int>(k));
+    }
+  }
+  int cx(double x) const { return std::clamp(static_cast<int>(std::floor((x - x0) / cell)), 0, nx - 1); }
+  int cy(double y) const { return std::clamp(static_cast<int>(std::floor((y - y0) / cell)), 0, ny - 1); }
+  // Every outline whose cells meet the box (an outline may come more than once).
+  template <class F>
+  void query(double xa, double xb, double ya, double yb, F&& f) const {
+    if (nx == 0) return;
+    for (int y = cy(ya); y <= cy(yb); ++y)
+      for (int x = cx(xa); x <= cx(xb); ++x)
+        for (int k : cells[static_cast<size_t>(y) * nx + x]) f(k);
+  }
+};
+
 double dist(zdpt a, zdpt b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
 bool finite(zdpt p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::fabs(p.x) < 1e8 && std::fabs(p.y) < 1e8; }
@@ -241,15 +283,17 @@ double segdist(zdpt a, zdpt b, zdpt q, zdpt* foot) {
 
 // An end of a strip chain is anchored when it lies outside the sheet or on
 // its border, or near a one-up outline (then snapped onto it).
-bool stripanchor(const zsize_tag& r, const std::vector<outline>& outs, double tol, zdpt* p, bool* onoutline) {
+bool stripanchor(const zsize_tag& r, const std::vector<outline>& outs, const outlineindex& index, double tol, zdpt* p,
+                 bool* onoutline) {
   *onoutline = false;
   bool anchored = p->x <= r.xmin + kTol || p->x >= r.xmax - kTol || p->y <= r.ymin + kTol || p->y >= r.ymax - kTol;
   double best = tol;
   zdpt snap = *p;
-  for (const outline& o : outs) {
+  index.query(p->x - tol, p->x + tol, p->y - tol, p->y + tol, [&](int i) {
+    const outline& o = outs[i];
     if (p->x < o.extent.xmin - tol || p->x > o.extent.xmax + tol || p->y < o.extent.ymin - tol ||
         p->y > o.extent.ymax + tol)
-      continue;
+      return;
     for (size_t k = 0; k < o.pts.size(); ++k) {
       zdpt f;
       const double d = segdist(o.pts[k], o.pts[(k + 1) % o.pts.size()], *p, &f);
@@ -259,7 +303,7 @@ bool stripanchor(const zsize_tag& r, const std::vector<outline>& outs, double to
         *onoutline = true;
       }
     }
-  }
+  });
   if (*onoutline) *p = snap;
   return anchored || *onoutline;
 }
@@ -332,7 +376,7 @@ bool clipseg(const zsize_tag& r, zdpt* a, zdpt* b) {
 // The strip lines as segments of the arrangement: chains with one anchored
 // end that stop short of the sheet border (under 20, pointing at it) are
 // stretched onto it, then everything is clipped to the sheet.
-void stripsegments(zdoc_tag* doc, const zsize_tag& r, const std::vector<outline>& outs,
+void stripsegments(zdoc_tag* doc, const zsize_tag& r, const std::vector<outline>& outs, const outlineindex& index,
                    std::vector<zwasteseg>* out) {
   zitem* lines = getstriplines(doc);
   if (lines == nullptr) return;
@@ -350,8 +394,8 @@ void stripsegments(zdoc_tag* doc, const zsize_tag& r, const std::vector<outline>
   for (std::vector<zdpt>& chain : stripchains(std::move(segs))) {
     bool on0 = false, on1 = false;
     zdpt s = chain.front(), e = chain.back();
-    const bool a0 = stripanchor(r, outs, 0.25, &s, &on0);
-    const bool a1 = stripanchor(r, outs, 0.25, &e, &on1);
+    const bool a0 = stripanchor(r, outs, index, 0.25, &s, &on0);
+    const bool a1 = stripanchor(r, outs, index, 0.25, &e, &on1);
     if (on0) chain.front() = s;
     if (on1) chain.back() = e;
     if (a0 != a1) {
@@ -388,7 +432,8 @@ void stripsegments(zdoc_tag* doc, const zsize_tag& r, const std::vector<outline>
 // The keyhole cut of an outline: from the middle of the item that starts
 // furthest right, horizontally to the nearest outline or sheet side on
 // the right.
-bool keyholecut(const std::vector<outline>& outs, size_t self, const zsize_tag& r, zwasteseg* cut) {
+bool keyholecut(const std::vector<outline>& outs, const outlineindex& index, size_t self, const zsize_tag& r,
+                zwasteseg* cut) {
   const outline& o = outs[self];
   const size_t n = o.pts.size();
   size_t best = 0;
@@ -404,12 +449,13 @@ bool keyholecut(const std::vector<outline>& outs, size_t self, const zsize_tag& 
     zdpt start{(a.x + b.x) / 2 - attempt * kTol, (a.y + b.y) / 2};
     if (start.x >= r.xmax || start.y <= r.ymin || start.y >= r.ymax) return false;
     double hit = r.xmax;
-    for (size_t j = 0; j < outs.size(); ++j) {
-      if (j == self) continue;
+    index.query(start.x, r.xmax, start.y - kTol, start.y + kTol, [&](int jj) {
+      const size_t j = static_cast<size_t>(jj);
+      if (j == self) return;
       const outline& other = outs[j];
       if (other.extent.xmax <= start.x || other.extent.ymin > start.y + kTol || other.extent.ymax < start.y - kTol ||
           other.extent.xmin >= hit)
-        continue;
+        return;
       const size_t m = other.pts.size();
       for (size_t k = 0; k < m; ++k) {
         const zdpt& p = other.pts[k];
@@ -418,7 +464,7 @@ bool keyholecut(const std::vector<outline>& outs, size_t self, const zsize_tag& 
         const double x = p.x + (start.y - p.y) * (q.x - p.x) / (q.y - p.y);
         if (x > start.x + kTol && x < hit) hit = x;
       }
-    }
+    });
     if (hit > start.x + kTol) {
       *cut = {start, {hit, start.y}, PIECE_CUT, 99, -1};
       return true;
@@ -443,22 +489,26 @@ zdpt insidepoint(const zwastegraph& g, const zwasteface& f) {
   return {(a.x + b.x) / 2 - (b.y - a.y) / bl * d, (a.y + b.y) / 2 + (b.x - a.x) / bl * d};
 }
 
-bool insideanyoutline(const std::vector<outline>& outs, zdpt p) {
-  for (const outline& o : outs)
-    if (p.x >= o.extent.xmin && p.x <= o.extent.xmax && p.y >= o.extent.ymin && p.y <= o.extent.ymax &&
+bool insideanyoutline(const std::vector<outline>& outs, const outlineindex& index, zdpt p) {
+  bool in = false;
+  index.query(p.x, p.x, p.y, p.y, [&](int k) {
+    const outline& o = outs[k];
+    if (!in && p.x >= o.extent.xmin && p.x <= o.extent.xmax && p.y >= o.extent.ymin && p.y <= o.extent.ymax &&
         wastepointinpoly(o.pts, p))
-      return true;
-  return false;
+      in = true;
+  });
+  return in;
 }
 
-std::vector<uint8_t> wastefaces(const zwastegraph& g, const std::vector<outline>& outs, const zsize_tag& r) {
+std::vector<uint8_t> wastefaces(const zwastegraph& g, const std::vector<outline>& outs, const outlineindex& index,
+                                const zsize_tag& r) {
   std::vector<uint8_t> waste(g.faces().size(), 0);
   for (size_t f = 0; f < g.faces().size(); ++f) {
     const zwasteface& face = g.faces()[f];
     if (face.area <= 0 || face.halfedges.size() < 3) continue;
     const zdpt p = insidepoint(g, face);
     if (p.x <= r.xmin || p.x >= r.xmax || p.y <= r.ymin || p.y >= r.ymax) continue;
-    if (insideanyoutline(outs, p)) continue;
+    if (insideanyoutline(outs, index, p)) continue;
     waste[f] = 1;
   }
   return waste;
@@ -685,21 +735,23 @@ zpathlist* getwasteregions(zdoc_tag* doc, int mode, float gap) {
     for (size_t k = 0; k < o.pts.size(); ++k)
       segs.push_back({o.pts[(k + 1) % o.pts.size()], o.pts[k], PIECE_OUTLINE, o.rules[k], static_cast<int32_t>(s)});
   }
-  stripsegments(doc, r, outs, &segs);
+  outlineindex index;
+  index.build(outs);
+  stripsegments(doc, r, outs, index, &segs);
   if (wasok) clearmsg();
   for (size_t s = 0; s < outs.size(); ++s) {
     zwasteseg cut;
-    if (keyholecut(outs, s, r, &cut)) segs.push_back(cut);
+    if (keyholecut(outs, index, s, r, &cut)) segs.push_back(cut);
   }
   zwastegraph g;
   g.build(segs);
   g.dropstripislands();
   g.prunedangling();
   g.traceface();
-  mergeacrosscuts(&g, wastefaces(g, outs, r));
+  mergeacrosscuts(&g, wastefaces(g, outs, index, r));
   g.prunedangling();
   g.traceface();
-  const std::vector<uint8_t> waste = wastefaces(g, outs, r);
+  const std::vector<uint8_t> waste = wastefaces(g, outs, index, r);
   zpathlist* enclosed = nullptr;
   const bool splitholes = mode == 1 || mode == 2 || mode == 6;
   for (const outline& h : holes) {
