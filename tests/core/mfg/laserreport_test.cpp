@@ -132,3 +132,32 @@ TEST(NickPath, NewRecordAndPointSizes) {
 }
 
 }  // namespace
+
+#include "wastefixture.h"
+
+namespace {
+
+class LaserReportLayout : public WasteLayout {};
+
+TEST_F(LaserReportLayout, ChainsOfADesignFiledWhereItsFirstOneUpShowsThem) {
+  oneup("BOX", 40, 20);
+  oneup("BOX", 70, 20);
+  zdoc_tag* design = nullptr;
+  foreachsectionentry(sec(":L1"), [&](zitemtree* n) {
+    if (design == nullptr && n->header != nullptr && n->header->placement != nullptr)
+      design = n->header->placement->document;
+  });
+  ASSERT_NE(design, nullptr);
+  zlaserprocesserrors report;
+  initlaserprocesserrors(&report);
+  *laserreportextent(&report) = {0, 100, 0, 100};
+  EXPECT_EQ(addlaserprocesserrorinlayout(&doc, design, 38, newlinexy(1, 1, 2, 1), &report), 1);
+  const zitem* chain = laserreportchain(&report, 0);
+  ASSERT_NE(chain, nullptr);
+  EXPECT_NEAR(asline(chain)->geom.startx, 41, 1e-4);
+  EXPECT_NEAR(asline(chain)->geom.starty, 21, 1e-4);
+  freelaserprocesserrors(&report);
+  EXPECT_EQ(laserreportcount(&report), 0);
+}
+
+}  // namespace
