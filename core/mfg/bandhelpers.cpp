@@ -1,0 +1,183 @@
+#include "core/mfg/bandhelpers.h"
+
+#include <cmath>
+#include <vector>
+
+#include "core/geom/itemends.h"
+#include "core/geom/primitives.h"
+#include "core/model/item.h"
+#include "core/model/itemlist.h"
+
+namespace {
+
+constexpr float kTol = 0.005f;
+
+bool straight(const zitem* i) { return i != nullptr && i->type == ITEM_LINE && asline(i)->geom.radius < 0; }
+
+zcoord_tag startof(const zitem* i) {
+  zcoord_tag p;
+  itemstartpt(i, &p);
+  return p;
+}
+zcoord_tag endof(const zitem* i) {
+  zcoord_tag p;
+  itemendpt(i, &p);
+  return p;
+}
+bool meet(zcoord_tag a, zcoord_tag b) { return std::fabs(a.x - b.x) <= kTol && std::fabs(a.y - b.y) <= kTol; }
+
+// The crossing of the infinite lines of two straight items.
+bool linecross(const zitem* a, const zitem* b, zcoord_tag* x) {
+  const zgeomline& g = asline(a)->geom;
+  const zgeomline& h = asline(b)->geom;
+  const float rx = g.endx - g.startx, ry = g.endy - g.starty, sx = h.endx - h.startx, sy = h.endy - h.starty;
+  const float den = rx * sy - ry * sx;
+  if (std::fabs(den) < 1e-9f * std::hypot(rx, ry) * std::hypot(sx, sy) || den == 0) return false;
+  const float t = ((h.startx - g.startx) * sy - (h.starty - g.starty) * sx) / den;
+  *x = {g.startx + t * rx, g.starty + t * ry};
+  return std::isfinite(x->x) && std::isfinite(x->y);
+}
+
+void setend(zitem* i, zcoord_tag p) {
+  asline(i)->geom.endx = p.x;
+  asline(i)->geom.endy = p.y;
+  calcitemlength(i);
+}
+void setstart(zitem* i, zcoord_tag p) {
+  asline(i)->geom.startx = p.x;
+  asline(i)->geom.starty = p.y;
+  calcitemlength(i);
+}
+
+// The point runs with (not against) the item's direction from its start.
+bool forwardof(const zitem* i, zcoord_tag p) {
+  const zgeomline& g = asline(i)->geom;
+  return (p.x - g.startx) * (g.endx - g.startx) + (p.y - g.starty) * (g.endy - g.starty) > 0;
+}
+bool backwardof(const zitem* i, zcoord_tag p) {
+  const zgeomline& g = asline(i)->geom;
+  return (g.endx - p.x) * (g.endx - g.startx) + (g.endy - p.y) * (g.endy - g.starty) > 0;
+}
+
+zitem* connector(const zitem* like, zcoord_tag a, zcoord_tag b) {
+  zitem* c = icopyitem_impl(like);
+  c->next = nullptr;
+  zlineitem* l = asline(c);
+  makegeomline(&a, &b, &l->geom);
+  if (l->typecode == 93) l->typecode = 1;
+  return c;
+}
+
+}  // namespace
+
+bool closechaingaps(bool closed, zitem** chain) {
+  if (chain == nullptr || *chain == nullptr) return false;
+  std::vector<zitem*> items;
+  for (zitem* i = *chain; i != nullptr; i = i->next) items.push_back(i);
+  bool inserted = false;
+  std::vector<zitem*> out;
+  const size_t n = items.size();
+  const size_t pairs = closed ? n : n - 1;
+  // Connectors to go after item k.
+  std::vector<zitem*> after(n, nullptr);
+  for (size_t k = 0; k < pairs; ++k) {
+    zitem* a = items[k];
+    zitem* b = items[(k + 1) % n];
+    if (a == b || meet(endof(a), startof(b))) continue;
+    bool done = false;
+    zcoord_tag x;
+    if (straight(a) && straight(b) && itemlength(a) >= kTol && itemlength(b) >= kTol && linecross(a, b, &x)) {
+      if (!forwardof(a, x)) {
+        zitem* before = items[(k + n - 1) % n];
+        zcoord_tag y;
+        if ((closed || k > 0) && before != b && straight(before) && linecross(before, b, &y)) {
+          setend(before, y);
+          setstart(a, y);
+          setend(a, y);
+          setstart(b, y);
+          done = true;
+        }
+      } else if (!backwardof(b, x)) {
+        zitem* next = items[(k + 2) % n];
+        zcoord_tag y;
+        if ((closed || k + 2 < n) && next != a && straight(next) && linecross(a, next, &y)) {
+          setend(a, y);
+          setstart(b, y);
+          setend(b, y);
+          setstart(next, y);
+          done = true;
+        }
+      } else {
+        setend(a, x);
+        setstart(b, x);
+        done = true;
+      }
+    }
+    if (!done && a->type == ITEM_LINE) {
+      zitem* c = connector(a, endof(a), startof(b));
+      c->next = after[k];
+      after[k] = c;
+      inserted = true;
+    }
+  }
+  for (size_t k = 0; k < n; ++k) {
+    out.push_back(items[k]);
+    for (zitem* c = after[k]; c != nullptr;) {
+      zitem* next = c->next;
+      c->next = nullptr;
+      out.push_back(c);
+      c = next;
+    }
+  }
+  // Items under the tolerance go (a short first one takes over the next
+  // item's geometry, which goes instead).
+  if (out.size() > 1 && itemlength(out[0]) < kTol && out[1]->type == ITEM_LINE && out[0]->type == ITEM_LINE) {
+    asline(out[0])->geom = asline(out[1])->geom;
+    ideleteitem_impl(&out[1]);
+    out.erase(out.begin() + 1);
+  }
+  zitem* head = nullptr;
+  zitem* tail = nullptr;
+  for (zitem* i : out) {
+    i->next = nullptr;
+    if (out.size() > 1 && itemlength(i) < kTol && i != out[0]) {
+      ideleteitem_impl(&i);
+      continue;
+    }
+    appenditemtail(i, &head, &tail);
+  }
+  *chain = head;
+  return inserted;
+}
+
+void droplongitems(zitem** list, float length) {
+  if (list == nullptr) return;
+  while (*list != nullptr) {
+    zitem* i = *list;
+    if (itemlength(i) > length) {
+      *list = i->next;
+      i->next = nullptr;
+      ideleteitem_impl(&i);
+    } else {
+      list = &i->next;
+    }
+  }
+}
+
+void bridgeopenends(zitem** target, zitem* other) {
+  if (target == nullptr || other == nullptr) return;
+  if (*target == nullptr) {
+    *target = other;
+    return;
+  }
+  zcoord_tag ts, te, os, oe;
+  chainends(*target, &ts, &te);
+  chainends(other, &os, &oe);
+  zitem* last = nullptr;
+  lastitem(*target, &last);
+  if (std::hypot(te.x - os.x, te.y - os.y) >= kTol && last->type == ITEM_LINE) appenditem(target, connector(last, te, os));
+  zitem* olast = nullptr;
+  lastitem(other, &olast);
+  iappitemlist_impl(other, target);
+  if (std::hypot(oe.x - ts.x, oe.y - ts.y) >= kTol && olast->type == ITEM_LINE) appenditem(target, connector(olast, oe, ts));
+}

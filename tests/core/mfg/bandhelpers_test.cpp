@@ -1,0 +1,58 @@
+// Chain helpers of the edge bands: gaps closed by trimming to the crossing
+// or by a connector, long items dropped, open chains bridged into a loop.
+#include <gtest/gtest.h>
+
+#include "../model/designfixture.h"
+#include "core/geom/itemends.h"
+#include "core/mfg/bandhelpers.h"
+#include "core/mfg/loops.h"
+
+namespace {
+
+class BandHelpers : public DesignTest {};
+
+TEST_F(BandHelpers, GapsClosedByTrimmingOrAConnector) {
+  // Two lines that stop short of their corner: extended to it.
+  zitem* chain = nullptr;
+  appenditem(&chain, line(0, 0, 0, 9, 0));
+  appenditem(&chain, line(0, 10, 1, 10, 10));
+  EXPECT_FALSE(closechaingaps(false, &chain));
+  ASSERT_EQ(countlist(chain), 2);
+  EXPECT_NEAR(asline(chain)->geom.endx, 10, 1e-4);
+  EXPECT_NEAR(asline(chain->next)->geom.starty, 0, 1e-4);
+  idelitemlist_impl(&chain);
+  // Parallel lines apart: a connector, a strip line's copy made plain.
+  appenditem(&chain, line(0, 0, 0, 10, 0, 93));
+  appenditem(&chain, line(0, 10, 2, 20, 2, 93));
+  EXPECT_TRUE(closechaingaps(false, &chain));
+  ASSERT_EQ(countlist(chain), 3);
+  EXPECT_EQ(asline(chain->next)->typecode, 1);
+  EXPECT_NEAR(itemlength(chain->next), 2, 1e-4);
+  idelitemlist_impl(&chain);
+  // A closed square with its last corner open: closed round.
+  appenditem(&chain, line(0, 0, 0, 10, 0));
+  appenditem(&chain, line(0, 10, 0, 10, 10));
+  appenditem(&chain, line(0, 10, 10, 0, 10));
+  appenditem(&chain, line(0, 0, 10, 0, 1));
+  EXPECT_FALSE(closechaingaps(true, &chain));
+  EXPECT_NEAR(calcchainarea(chain), 100, 1e-3);
+  idelitemlist_impl(&chain);
+}
+
+TEST_F(BandHelpers, LongItemsDroppedAndEndsBridged) {
+  zitem* list = nullptr;
+  appenditem(&list, line(0, 0, 0, 5, 0));
+  appenditem(&list, line(0, 0, 0, 50, 0));
+  appenditem(&list, line(0, 0, 0, 6, 0));
+  droplongitems(&list, 6.005f);
+  EXPECT_EQ(countlist(list), 2);
+  idelitemlist_impl(&list);
+  zitem* a = line(0, 0, 0, 10, 0);
+  zitem* b = line(0, 10, 5, 0, 5);
+  bridgeopenends(&a, b);
+  EXPECT_EQ(countlist(a), 4);
+  EXPECT_NEAR(calcchainarea(a), 50, 1e-3);
+  idelitemlist_impl(&a);
+}
+
+}  // namespace
