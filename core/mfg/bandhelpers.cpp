@@ -1,11 +1,14 @@
 #include "core/mfg/bandhelpers.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "core/geom/itemends.h"
 #include "core/geom/primitives.h"
 #include "core/model/item.h"
+#include "core/mfg/loops.h"
+#include "core/model/itemextent.h"
 #include "core/model/itemlist.h"
 
 namespace {
@@ -180,4 +183,51 @@ void bridgeopenends(zitem** target, zitem* other) {
   lastitem(other, &olast);
   iappitemlist_impl(other, target);
   if (std::hypot(oe.x - ts.x, oe.y - ts.y) >= kTol && olast->type == ITEM_LINE) appenditem(target, connector(olast, oe, ts));
+}
+
+void dropsmallloops(zitemgroup** list) {
+  if (list == nullptr) return;
+  float largest = 0;
+  for (zitemgroup* g = *list; g != nullptr; g = g->next) largest = std::max(largest, std::fabs(calcchainarea(g->items)));
+  for (zitemgroup** link = list; *link != nullptr;) {
+    zitemgroup* g = *link;
+    if (std::fabs(calcchainarea(g->items)) < 0.1f * largest) {
+      *link = g->next;
+      g->next = nullptr;
+      idelitemlist_impl(&g->items);
+      freeitemgroup(&g);
+    } else {
+      link = &g->next;
+    }
+  }
+}
+
+void splitopenruns(zitem** chain) {
+  if (chain == nullptr || *chain == nullptr) return;
+  std::vector<zitem*> runs;
+  zitem* i = *chain;
+  runs.push_back(i);
+  while (i->next != nullptr) {
+    zitem* next = i->next;
+    zcoord_tag e = endof(i), s = startof(next);
+    if (std::hypot(e.x - s.x, e.y - s.y) >= kTol) {
+      i->next = nullptr;
+      runs.push_back(next);
+    }
+    i = next;
+  }
+  size_t best = 0;
+  float bestsize = -1;
+  for (size_t k = 0; k < runs.size(); ++k) {
+    zsize_tag ext;
+    itemlistextent(runs[k], &ext);
+    const float size = (ext.xmax - ext.xmin) + (ext.ymax - ext.ymin);
+    if (size > bestsize) {
+      bestsize = size;
+      best = k;
+    }
+  }
+  for (size_t k = 0; k < runs.size(); ++k)
+    if (k != best) idelitemlist_impl(&runs[k]);
+  *chain = runs[best];
 }

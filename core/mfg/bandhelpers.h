@@ -4,6 +4,7 @@
 #pragma once
 
 struct zitem;
+struct zitemgroup;
 
 // Consecutive items that do not meet are trimmed or extended to the
 // crossing of their lines, or joined by a straight connector (a copy of
@@ -17,3 +18,8 @@ void droplongitems(zitem** list, float length);
 // the target's end and back to its start where they are 0.005 or more
 // apart; the other chain is consumed.
 void bridgeopenends(zitem** target, zitem* other);
+// The groups enclosing less than a tenth of the largest one's area go.
+void dropsmallloops(zitemgroup** list);
+// The chain cut where an item's end is 0.005 or more from the next start;
+// the run of the largest extent (width plus height) stays.
+void splitopenruns(zitem** chain);

@@ -55,4 +55,32 @@ TEST_F(BandHelpers, LongItemsDroppedAndEndsBridged) {
   idelitemlist_impl(&a);
 }
 
+TEST_F(BandHelpers, SmallLoopsAndShortRunsGo) {
+  auto square = [&](float x, float side) {
+    zitem* c = nullptr;
+    appenditem(&c, line(0, x, 0, x + side, 0));
+    appenditem(&c, line(0, x + side, 0, x + side, side));
+    appenditem(&c, line(0, x + side, side, x, side));
+    appenditem(&c, line(0, x, side, x, 0));
+    return c;
+  };
+  zitemgroup* groups = nullptr;
+  for (float side : {10.0f, 3.0f, 3.2f}) {
+    zitemgroup* g = allocitemgroup();
+    g->items = square(side * 10, side);
+    appenditemgroup(g, &groups);
+  }
+  dropsmallloops(&groups);  // 9 < 10 goes, 10.24 stays
+  EXPECT_EQ(countitemgroups(groups), 2);
+  freeitemgroups(groups);
+  zitem* chain = nullptr;
+  appenditem(&chain, line(0, 0, 0, 1, 0));
+  appenditem(&chain, line(0, 5, 0, 20, 0));
+  appenditem(&chain, line(0, 20, 0, 20, 3));
+  splitopenruns(&chain);
+  ASSERT_EQ(countlist(chain), 2);
+  EXPECT_NEAR(asline(chain)->geom.startx, 5, 1e-4);
+  idelitemlist_impl(&chain);
+}
+
 }  // namespace
