@@ -231,3 +231,56 @@ void splitopenruns(zitem** chain) {
     if (k != best) idelitemlist_impl(&runs[k]);
   *chain = runs[best];
 }
+
+zitemgroup* linkitemchains(zitem* list) {
+  std::vector<zitem*> items;
+  for (zitem* i = list; i != nullptr; i = i->next)
+    if (i->type == ITEM_LINE || i->type == ITEM_BEZIER) items.push_back(i);
+  std::vector<uint8_t> used(items.size(), 0);
+  auto unique = [&](zcoord_tag p, bool starts, size_t self) {
+    int found = -1, count = 0;
+    for (size_t k = 0; k < items.size(); ++k) {
+      if (k == self) continue;
+      if (meet(starts ? startof(items[k]) : endof(items[k]), p)) {
+        ++count;
+        found = static_cast<int>(k);
+      }
+    }
+    return count == 1 ? found : -1;
+  };
+  zitemgroup* groups = nullptr;
+  for (size_t k = 0; k < items.size(); ++k) {
+    if (used[k]) continue;
+    used[k] = 1;
+    std::vector<size_t> run{k};
+    for (size_t cur = k;;) {
+      const int next = unique(endof(items[cur]), true, cur);
+      if (next < 0 || used[next]) break;
+      used[next] = 1;
+      run.push_back(static_cast<size_t>(next));
+      cur = static_cast<size_t>(next);
+    }
+    for (size_t cur = k;;) {
+      const int prev = unique(startof(items[cur]), false, cur);
+      if (prev < 0 || used[prev]) break;
+      used[prev] = 1;
+      run.insert(run.begin(), static_cast<size_t>(prev));
+      cur = static_cast<size_t>(prev);
+    }
+    zitemgroup* g = allocitemgroup();
+    zitem* tail = nullptr;
+    for (size_t r : run) {
+      zitem* c = icopyitem_impl(items[r]);
+      c->next = nullptr;
+      appenditemtail(c, &g->items, &tail);
+    }
+    itemlistextent(g->items, &g->extent);
+    g->extent.xmin -= kTol;
+    g->extent.xmax += kTol;
+    g->extent.ymin -= kTol;
+    g->extent.ymax += kTol;
+    appenditemgroup(g, &groups);
+  }
+  idelitemlist_impl(&list);
+  return groups;
+}

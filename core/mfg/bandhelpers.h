@@ -23,3 +23,7 @@ void dropsmallloops(zitemgroup** list);
 // The chain cut where an item's end is 0.005 or more from the next start;
 // the run of the largest extent (width plus height) stays.
 void splitopenruns(zitem** chain);
+// Item groups of uniquely connected items: each chain goes on forwards
+// while exactly one other item starts where it ends, and backwards while
+// exactly one ends where it starts; the list is consumed.
+zitemgroup* linkitemchains(zitem* list);

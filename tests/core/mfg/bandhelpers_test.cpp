@@ -83,4 +83,19 @@ TEST_F(BandHelpers, SmallLoopsAndShortRunsGo) {
   idelitemlist_impl(&chain);
 }
 
+TEST_F(BandHelpers, LinkedChainsStopAtForks) {
+  zitem* list = nullptr;
+  appenditem(&list, line(0, 10, 0, 20, 0));  // the middle of a run, given first
+  appenditem(&list, line(0, 0, 0, 10, 0));
+  appenditem(&list, line(0, 20, 0, 30, 0));
+  appenditem(&list, line(0, 30, 0, 30, 10));  // a fork at (30, 0)
+  appenditem(&list, line(0, 30, 0, 40, 0));
+  zitemgroup* groups = linkitemchains(list);
+  ASSERT_EQ(countitemgroups(groups), 3);
+  EXPECT_EQ(countlist(groups->items), 3);
+  EXPECT_NEAR(asline(groups->items)->geom.startx, 0, 1e-4);
+  EXPECT_NEAR(groups->extent.xmin, -0.005, 1e-5);
+  freeitemgroups(groups);
+}
+
 }  // namespace
