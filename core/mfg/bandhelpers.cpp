@@ -284,3 +284,40 @@ zitemgroup* linkitemchains(zitem* list) {
   idelitemlist_impl(&list);
   return groups;
 }
+
+void chordsmallarcs(zitem* chain, float limit) {
+  std::vector<zitem*> items;
+  for (zitem* i = chain; i != nullptr; i = i->next) items.push_back(i);
+  const size_t n = items.size();
+  if (n == 0) return;
+  const bool closed = meet(startof(items.front()), endof(items.back()));
+  for (size_t k = 0; k < n; ++k) {
+    zitem* arc = items[k];
+    if (arc->type != ITEM_LINE) continue;
+    zlineitem* l = asline(arc);
+    if (l->geom.radius < 0 || l->geom.sweep <= 0 || l->geom.radius >= limit + kTol || l->geom.sweep >= 3.1415827f)
+      continue;
+    zcoord_tag a = startof(arc), b = endof(arc);
+    makegeomline(&a, &b, &l->geom);
+    const float chord = itemlength(arc);
+    if (chord >= 2 * limit) continue;
+    zitem* before = k > 0 ? items[k - 1] : (closed ? items[n - 1] : nullptr);
+    zitem* after = k + 1 < n ? items[k + 1] : (closed ? items[0] : nullptr);
+    if (!straight(before) || !straight(after) || before == arc || after == arc) continue;
+    if (itemlength(before) <= kTol || itemlength(after) <= kTol) continue;
+    const zgeomline& gb = asline(before)->geom;
+    const zgeomline& ga = asline(after)->geom;
+    const float lb = itemlength(before), la = itemlength(after);
+    const zcoord_tag t1{(gb.endx - gb.startx) / lb, (gb.endy - gb.starty) / lb};
+    const zcoord_tag t2{(ga.endx - ga.startx) / la, (ga.endy - ga.starty) / la};
+    const float norm = std::hypot(t1.x + t2.x, t1.y + t2.y);
+    if (norm <= 0.01f) continue;
+    const float cut = (2 * limit - chord) / norm;
+    const float cb = std::min(cut, lb), ca = std::min(cut, la);
+    const zcoord_tag nb{gb.endx - t1.x * cb, gb.endy - t1.y * cb};
+    const zcoord_tag na{ga.startx + t2.x * ca, ga.starty + t2.y * ca};
+    setend(before, nb);
+    setstart(after, na);
+    makegeomline(&nb, &na, &l->geom);
+  }
+}

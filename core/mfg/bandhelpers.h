@@ -27,3 +27,7 @@ void splitopenruns(zitem** chain);
 // while exactly one other item starts where it ends, and backwards while
 // exactly one ends where it starts; the list is consumed.
 zitemgroup* linkitemchains(zitem* list);
+// Counter-clockwise arcs of a radius under the limit become chords; a
+// chord shorter than twice the limit pulls its straight neighbours back at
+// the joints.
+void chordsmallarcs(zitem* chain, float limit);

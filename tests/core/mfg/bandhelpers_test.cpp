@@ -98,4 +98,28 @@ TEST_F(BandHelpers, LinkedChainsStopAtForks) {
   freeitemgroups(groups);
 }
 
+TEST_F(BandHelpers, SmallArcsBecomeChords) {
+  // A left turn rounded by an arc of radius 1: under the limit 2 it is a
+  // chord, and the straight neighbours give way at the joints.
+  zitem* chain = nullptr;
+  appenditem(&chain, line(0, 0, 0, 9, 0));
+  const zcoord_tag centre{9, 1};
+  zlineitem* arc = newcircle(&centre, 2, 1);
+  arc->geom.startx = 9;
+  arc->geom.starty = 0;
+  arc->geom.endx = 10;
+  arc->geom.endy = 1;
+  arc->geom.sweep = 3.14159265f / 2;
+  calcitemlength(arc);
+  appenditem(&chain, arc);
+  appenditem(&chain, line(0, 10, 1, 10, 10));
+  chordsmallarcs(chain, 2);
+  const zlineitem* chord = asline(chain->next);
+  EXPECT_LT(chord->geom.radius, 0);
+  EXPECT_NEAR(chord->geom.startx, asline(chain)->geom.endx, 1e-4);
+  EXPECT_NEAR(chord->geom.endy, asline(chain->next->next)->geom.starty, 1e-4);
+  EXPECT_LT(asline(chain)->geom.endx, 9);
+  idelitemlist_impl(&chain);
+}
+
 }  // namespace
