@@ -28,6 +28,7 @@
 #include "core/model/picking.h"
 #include "core/model/selfilter.h"
 #include "core/model/sectiontree.h"
+#include "core/mfg/laserreport.h"
 #include "core/model/sectionpath.h"
 #include "core/model/selitems.h"
 #include "core/model/chainselect.h"
@@ -593,10 +594,10 @@ int itrySetNicksPath(void* path, float, float, float, float, int, float, int, fl
   return frforward([&] { return path == nullptr ? 0 : notbuilt(); });
 }
 
-int iSetLaserErrorFills(zview_tag* view, int, zitem**) {
-  return frforward([&] { return view == nullptr ? 0 : notbuilt(); });
+int iSetLaserErrorFills(zview_tag* view, int code, zitem** items) {
+  return frforward([&] { return iSetLaserErrorFills_impl(view, code, items) ? 1 : 0; });
 }
 
-int iClearLaserErrorFills(zview_tag* view, int, zplothints*) {
-  return frforward([&] { return view == nullptr ? 0 : notbuilt(); });
+int iClearLaserErrorFills(zview_tag* view, int code, zplothints* hints) {
+  return frforward([&] { return iClearLaserErrorFills_impl(view, code, hints); });
 }

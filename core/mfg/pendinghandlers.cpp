@@ -20,7 +20,6 @@ void cmdshortcre() { setmsg("NOTIMP"); }
 void cmdbriadd() { setmsg("NOTIMP"); }
 void cmdbridel(int /*cmdcode*/) { setmsg("NOTIMP"); }
 void cmdbridge() { setmsg("NOTIMP"); }
-void cmdchop() { setmsg("NOTIMP"); }
 void cmdknife() { setmsg("NOTIMP"); }
 void cmdnameadd() { setmsg("NOTIMP"); }
 void cmdnick() { setmsg("NOTIMP"); }

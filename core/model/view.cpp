@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "core/mfg/laserreport.h"
 #include "core/model/doc.h"
 #include "core/model/itemlist.h"
 #include "core/model/itemnumbers.h"
@@ -81,6 +82,7 @@ void icopyview_impl(const zview_tag* source, zview_tag* dest) {
   dest->draftaids = nullptr;
   dest->censnaps = nullptr;
   dest->overlayareas = nullptr;
+  dest->laserfills = nullptr;
   // Filter value blocks and screen-state records are made only by their own
   // areas, so a view holds none of them yet.
   dest->viewfilter.blocks = nullptr;
@@ -104,6 +106,7 @@ void freeview(zview_tag* view) {
   freedraftaids(&view->draftaids);
   freesnappoints(&view->censnaps);
   freeboxlist(&view->overlayareas);
+  freelaserfills(view);
   freeextendlist(&view->extlist1);
   freeextendlist(&view->extlist2);
   releaseviewplot(view);

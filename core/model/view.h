@@ -41,6 +41,7 @@ struct zdrawdevice {
 };
 
 struct zboxnode;
+struct zholesec;
 struct zview_tag {
   uint8_t state0;           // cleared by a workspace clear
   uint8_t numberingon;
@@ -113,6 +114,8 @@ struct zview_tag {
   zboxnode* overlayareas;
   // The camera of a view of a 3D document; all 0 in a new view.
   z3dcamera camera;
+  // Laser-process error fills shown in the view (core/mfg/laserreport.h).
+  zholesec* laserfills;
 };
 
 // Drafting aids: kind 1 a point the tools align to (with the expression

@@ -1,0 +1,33 @@
+// Chain helpers of the edge waste bands, also called by the rubber and
+// blanking tools: gaps between consecutive items closed, long items
+// dropped, and two open chains bridged into one loop.
+#pragma once
+
+struct zitem;
+struct zitemgroup;
+
+// Consecutive items that do not meet are trimmed or extended to the
+// crossing of their lines, or joined by a straight connector (a copy of
+// the first made straight; a strip line's copy becomes a plain line); in a
+// closed chain the last item and the first too. Items under 0.005 go.
+// True when a connector was inserted.
+bool closechaingaps(bool closed, zitem** chain);
+// Every item longer than the length deleted.
+void droplongitems(zitem** list, float length);
+// The other chain appended to the target with straight connectors from
+// the target's end and back to its start where they are 0.005 or more
+// apart; the other chain is consumed.
+void bridgeopenends(zitem** target, zitem* other);
+// The groups enclosing less than a tenth of the largest one's area go.
+void dropsmallloops(zitemgroup** list);
+// The chain cut where an item's end is 0.005 or more from the next start;
+// the run of the largest extent (width plus height) stays.
+void splitopenruns(zitem** chain);
+// Item groups of uniquely connected items: each chain goes on forwards
+// while exactly one other item starts where it ends, and backwards while
+// exactly one ends where it starts; the list is consumed.
+zitemgroup* linkitemchains(zitem* list);
+// Counter-clockwise arcs of a radius under the limit become chords; a
+// chord shorter than twice the limit pulls its straight neighbours back at
+// the joints.
+void chordsmallarcs(zitem* chain, float limit);

@@ -1,0 +1,376 @@
+#include "core/mfg/cornercuts.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/geom/itemends.h"
+#include "core/geom/primitives.h"
+#include "core/mfg/chop.h"
+#include "core/mfg/loops.h"
+#include "core/mfg/wasteregions.h"
+#include "core/model/doc.h"
+#include "core/model/item.h"
+#include "core/model/itemextent.h"
+#include "core/model/itemlist.h"
+#include "core/model/sectionpath.h"
+#include "core/model/sectiontree.h"
+
+namespace {
+
+constexpr int16_t kCutRule = 96;
+
+bool isline(const zitem* i) { return i != nullptr && i->type == ITEM_LINE && asline(i)->geom.radius < 0; }
+bool isarc(const zitem* i) { return i != nullptr && i->type == ITEM_LINE && asline(i)->geom.radius >= 0; }
+int16_t ruleof(const zitem* i) { return ashdr(const_cast<zitem*>(i))->typecode; }
+
+zcoord_tag startof(const zitem* i) {
+  zcoord_tag p;
+  itemstartpt(i, &p);
+  return p;
+}
+zcoord_tag endof(const zitem* i) {
+  zcoord_tag p;
+  itemendpt(i, &p);
+  return p;
+}
+
+float dist(zcoord_tag a, zcoord_tag b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+// Unit tangent of a line or arc at its start (0) or end (1).
+zcoord_tag tangent(const zitem* i, int atend) {
+  const zgeomline& g = asline(i)->geom;
+  if (g.radius < 0) {
+    const float l = std::hypot(g.endx - g.startx, g.endy - g.starty);
+    if (l <= 0) return {1, 0};
+    return {(g.endx - g.startx) / l, (g.endy - g.starty) / l};
+  }
+  const zcoord_tag p = atend ? zcoord_tag{g.endx, g.endy} : zcoord_tag{g.startx, g.starty};
+  const float rx = p.x - g.centrex, ry = p.y - g.centrey;
+  const float r = std::hypot(rx, ry);
+  if (r <= 0) return {1, 0};
+  // Counter-clockwise travel for a positive sweep.
+  return g.sweep >= 0 ? zcoord_tag{-ry / r, rx / r} : zcoord_tag{ry / r, -rx / r};
+}
+
+// The foot of the point on a straight item and its position along it.
+zcoord_tag footonline(const zitem* i, zcoord_tag p, float* along) {
+  const zgeomline& g = asline(i)->geom;
+  const float dx = g.endx - g.startx, dy = g.endy - g.starty;
+  const float l2 = dx * dx + dy * dy;
+  float t = l2 > 0 ? ((p.x - g.startx) * dx + (p.y - g.starty) * dy) / l2 : 0;
+  if (along != nullptr) *along = t * std::sqrt(l2);
+  t = std::clamp(t, 0.0f, 1.0f);
+  return {g.startx + t * dx, g.starty + t * dy};
+}
+
+const zitem* nearestitem(const zitem* boundary, zcoord_tag p) {
+  const zitem* best = nullptr;
+  float bd = 1e30f;
+  for (const zitem* i = boundary; i != nullptr; i = i->next) {
+    if (!isline(i)) continue;
+    const float d = dist(footonline(i, p, nullptr), p);
+    if (d < bd) {
+      bd = d;
+      best = i;
+    }
+  }
+  return best;
+}
+
+// Crossing of two straight segments as parameters of each.
+bool crossing(zcoord_tag a, zcoord_tag b, zcoord_tag c, zcoord_tag d, float* t, float* u) {
+  const float rx = b.x - a.x, ry = b.y - a.y, sx = d.x - c.x, sy = d.y - c.y;
+  const float den = rx * sy - ry * sx;
+  if (std::fabs(den) < 1e-12f) return false;
+  const float wx = c.x - a.x, wy = c.y - a.y;
+  *t = (wx * sy - wy * sx) / den;
+  *u = (wx * ry - wy * rx) / den;
+  return true;
+}
+
+zitem* cutline(zcoord_tag a, zcoord_tag b) {
+  zlineitem* l = newlineitem(&a, &b);
+  l->typecode = kCutRule;
+  return l;
+}
+
+void setend(zitem* i, zcoord_tag p) {
+  zlineitem* l = asline(i);
+  l->geom.endx = p.x;
+  l->geom.endy = p.y;
+  calcitemlength(l);
+}
+void setstart(zitem* i, zcoord_tag p) {
+  zlineitem* l = asline(i);
+  l->geom.startx = p.x;
+  l->geom.starty = p.y;
+  calcitemlength(l);
+}
+
+zcoord_tag pointalong(const zitem* i, float d) {
+  const zgeomline& g = asline(i)->geom;
+  const float l = itemlength(i);
+  const float f = l > 0 ? d / l : 0;
+  return {g.startx + f * (g.endx - g.startx), g.starty + f * (g.endy - g.starty)};
+}
+
+const zitem* successor(const zitem* boundary, const zitem* i) { return i->next != nullptr ? i->next : boundary; }
+
+bool edgeregion(const zitem* boundary) {
+  for (const zitem* i = boundary; i != nullptr; i = i->next)
+    if (ruleof(i) == 14) return true;
+  return false;
+}
+
+bool midpointinthin(const zchopparams& params, const zitem* cut) {
+  if (params.thin == nullptr || cut == nullptr) return false;
+  const float half = listlength(cut) / 2;
+  float along = 0;
+  zcoord_tag mid = startof(cut);
+  for (const zitem* i = cut; i != nullptr; i = i->next) {
+    const float l = itemlength(i);
+    if (along + l >= half) {
+      mid = pointalong(i, half - along);
+      break;
+    }
+    along += l;
+  }
+  for (const zpathlist* t = params.thin; t != nullptr; t = t->next) {
+    if (mid.x < t->extent.xmin - 0.005f || mid.x > t->extent.xmax + 0.005f || mid.y < t->extent.ymin - 0.005f ||
+        mid.y > t->extent.ymax + 0.005f)
+      continue;
+    // Winding of the point against the closed chain.
+    bool in = false;
+    for (const zitem* i = t->items; i != nullptr; i = i->next) {
+      const zcoord_tag a = startof(i), b = endof(i);
+      if ((a.y > mid.y) != (b.y > mid.y) && mid.x < a.x + (mid.y - a.y) * (b.x - a.x) / (b.y - a.y)) in = !in;
+    }
+    if (in) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void snaptoaxis(zcoord_tag* d) {
+  if (std::fabs(d->x) > std::fabs(d->y) - 0.00001f) {
+    d->x = d->x >= 0 ? 1.0f : -1.0f;
+    d->y = 0;
+  } else {
+    d->y = d->y >= 0 ? 1.0f : -1.0f;
+    d->x = 0;
+  }
+}
+
+bool trimcutatboundary(const zitem* boundary, zitem* segment) {
+  const zcoord_tag a = startof(segment), b = endof(segment);
+  const float len = dist(a, b);
+  if (len <= 0) return false;
+  float best = 1e30f;
+  for (const zitem* i = boundary; i != nullptr; i = i->next) {
+    if (!isline(i)) continue;
+    float t, u;
+    if (!crossing(a, b, startof(i), endof(i), &t, &u)) continue;
+    if (u < -1e-6f || u > 1 + 1e-6f || t < 0 || t > 1) continue;
+    const float d = t * len;
+    if (d > 0.005f && d < best) best = d;
+  }
+  if (best >= len - 0.005f) return false;
+  setend(segment, {a.x + (b.x - a.x) * best / len, a.y + (b.y - a.y) * best / len});
+  return true;
+}
+
+int slantcutend(const zchopparams& p, const zitem* boundary, int end, zitem** cut) {
+  const float s = p.slant;
+  if (s < 0.1f || cut == nullptr || *cut == nullptr) return 0;
+  zitem* last = nullptr;
+  lastitem(*cut, &last);
+  zitem* c = end == 1 ? *cut : last;
+  if (!isline(c)) return 0;
+  const zcoord_tag at = end == 1 ? startof(c) : endof(c);
+  const zitem* b = nearestitem(boundary, at);
+  if (b == nullptr) return 0;
+  const float m = std::max(std::sin(p.bend) * s + 0.005f, 0.1f);
+  if (ruleof(b) == 14 || itemlength(c) <= 2 * s - 0.005f) return 0;
+  // The boundary item moved by s into the region (to its left).
+  const zcoord_tag t = tangent(b, 0);
+  const zcoord_tag n{-t.y, t.x};
+  const zcoord_tag o0{startof(b).x + n.x * s, startof(b).y + n.y * s};
+  const zcoord_tag o1{endof(b).x + n.x * s, endof(b).y + n.y * s};
+  float tc, uo;
+  if (!crossing(startof(c), endof(c), o0, o1, &tc, &uo) || tc < 0 || tc > 1 || uo < 0 || uo > 1) return 2;
+  const zcoord_tag q{startof(c).x + tc * (endof(c).x - startof(c).x), startof(c).y + tc * (endof(c).y - startof(c).y)};
+  // The foot on the boundary (sheet edges left out) nearest to Q among
+  // those lying before the moved item's start.
+  zcoord_tag f{};
+  float fd = 1e30f;
+  for (const zitem* i = boundary; i != nullptr; i = i->next) {
+    if (!isline(i) || ruleof(i) == 14) continue;
+    const zcoord_tag foot = footonline(i, q, nullptr);
+    const float along = (foot.x - o0.x) * t.x + (foot.y - o0.y) * t.y;
+    if (along >= 0) continue;
+    const float d = dist(foot, q);
+    if (d < fd) {
+      fd = d;
+      f = foot;
+    }
+  }
+  if (fd >= 1e30f) return 0;
+  float along = 0;
+  zlineitem tmp{};
+  tmp.type = ITEM_LINE;
+  tmp.geom = asline(c)->geom;
+  const zcoord_tag onc = footonline(&tmp, f, &along);
+  if (dist(f, onc) < m) return 0;
+  if (end == 1) {
+    setstart(c, q);
+    zitem* slant = cutline(f, q);
+    slant->next = *cut;
+    *cut = slant;
+  } else {
+    setend(c, q);
+    c->next = cutline(q, f);
+  }
+  for (zitem* i = *cut; i != nullptr; i = i->next) ashdr(i)->typecode = kCutRule;
+  return 1;
+}
+
+zitem* makecutfrompoint(const zchopparams& p, const zpathlist* region, float reach, const zitem* item,
+                        zcoord_tag point) {
+  if (region == nullptr || item == nullptr || item->type != ITEM_LINE) return nullptr;
+  const float l = std::min(reach, (region->extent.xmax - region->extent.xmin) + (region->extent.ymax - region->extent.ymin));
+  const zgeomline& g = asline(item)->geom;
+  zcoord_tag n;
+  if (g.radius < 0) {
+    const zcoord_tag t = tangent(item, 0);
+    n = {-t.y, t.x};
+  } else {
+    const float rx = g.centrex - point.x, ry = g.centrey - point.y;
+    const float r = std::hypot(rx, ry);
+    if (r <= 0) return nullptr;
+    n = g.sweep > 0 ? zcoord_tag{rx / r, ry / r} : zcoord_tag{-rx / r, -ry / r};
+  }
+  zcoord_tag a = n;
+  snaptoaxis(&a);
+  zitem* cut = nullptr;
+  zcoord_tag start = point;
+  if (p.slant > 0.1f && n.x * a.x + n.y * a.y < std::cos(p.bend)) {
+    start = {point.x + p.slant * n.x, point.y + p.slant * n.y};
+    cut = cutline(point, start);
+  }
+  zitem* main = cutline(start, {start.x + a.x * l, start.y + a.y * l});
+  if (!trimcutatboundary(region->items, main)) {
+    ideleteitem_impl(&main);
+    idelitemlist_impl(&cut);
+    return nullptr;
+  }
+  appenditem(&cut, main);
+  if (slantcutend(p, region->items, 2, &cut) == 2) {
+    idelitemlist_impl(&cut);
+    return nullptr;
+  }
+  return cut;
+}
+
+bool cutendsoncut(const zitem* cut, const zitem* boundary) {
+  if (cut == nullptr) return false;
+  zcoord_tag s, e;
+  chainends(cut, &s, &e);
+  const zitem* a = nearestitem(boundary, s);
+  const zitem* b = nearestitem(boundary, e);
+  return (a != nullptr && ruleof(a) == kCutRule) || (b != nullptr && ruleof(b) == kCutRule);
+}
+
+zitem* findcornercut(zdoc_tag* doc, const zchopparams& p, float reach, const zpathlist* region, const zitem* a,
+                     int mode, int* thin, float* other) {
+  if (thin != nullptr) *thin = 0;
+  if (other != nullptr) *other = 0;
+  if (region == nullptr || a == nullptr || a->type != ITEM_LINE) return nullptr;
+  const zitem* boundary = region->items;
+  const zitem* a1 = successor(boundary, a);
+  const zitem* a2 = successor(boundary, a1);
+  if (a1->type != ITEM_LINE || a2->type != ITEM_LINE) return nullptr;
+  const float t = mode == 1 ? -0.5f : 0.01f;
+  const float k = std::max(2 * p.corneroffset - 0.005f, 5.0f);
+  const float r = p.smallradius + 0.005f;
+  const float g = std::min(p.stepx, p.stepy);
+  const bool edge = reach > 100 && edgeregion(boundary);
+  if (ruleof(a) == 98 || ruleof(a) == 99 || ruleof(a1) == 98 || ruleof(a1) == 99) return nullptr;
+  auto smallarc = [&](const zitem* i) { return isarc(i) && asline(i)->geom.radius < r; };
+  auto fit = [&](const zitem* i) { return isline(i) || (isarc(i) && asline(i)->geom.radius >= r); };
+  auto len = [](const zitem* i) { return itemlength(i); };
+  auto turn = [](const zitem* x, const zitem* y) {
+    const zcoord_tag u = tangent(x, 1), v = tangent(y, 0);
+    return u.x * v.y - u.y * v.x;
+  };
+  const bool bypass = (len(a1) < r || smallarc(a1)) && len(a1) < len(a2) && ruleof(a2) == 1;
+  bool canj = false, cane = false;
+  const zitem* after = a1;
+  if (turn(a, a1) < t) {
+    canj = fit(a) && len(a) > k;
+    cane = fit(a1) && len(a1) > k;
+    if (mode == 1 || mode == 2) {
+      canj = canj && len(a1) > k && !smallarc(a1);
+      cane = cane && len(a) > k && !smallarc(a);
+    }
+  }
+  if (!canj && !cane) {
+    if (smallarc(a) || !bypass || turn(a, a2) >= t) return nullptr;
+    after = a2;
+    canj = fit(a) && len(a) > k && len(a2) > k;
+    cane = fit(a2) && len(a) > k && len(a2) > k;
+    if (!canj && !cane) return nullptr;
+  }
+  zitem* j = canj ? makecutfrompoint(p, region, reach, a, pointalong(a, len(a) - p.corneroffset)) : nullptr;
+  zitem* e = cane ? makecutfrompoint(p, region, reach, after, pointalong(after, p.corneroffset)) : nullptr;
+  if (reach >= 100) {
+    if (j != nullptr && cutendsoncut(j, boundary)) idelitemlist_impl(&j);
+    if (e != nullptr && cutendsoncut(e, boundary)) idelitemlist_impl(&e);
+  }
+  bool choosej = j != nullptr;
+  if (j != nullptr && e != nullptr) {
+    const bool thinj = edge && midpointinthin(p, j), thine = edge && midpointinthin(p, e);
+    if (thinj != thine) {
+      choosej = thine;
+      if (thin != nullptr) *thin = 1;
+    } else {
+      const float d = listlength(e) - listlength(j);
+      choosej = d > 0;
+      if (std::fabs(d) <= g) {
+        zsize_tag sheet{};
+        const bool havesheet = doc != nullptr && doc->rootsection != nullptr;
+        zitemtree* s = havesheet ? findsection(doc, doc->rootsection, "SHEET") : nullptr;
+        if (s != nullptr) sheet = s->extent;
+        auto onedge = [&](const zitem* cut) {
+          if (s == nullptr) return false;
+          zcoord_tag st, en;
+          chainends(cut, &st, &en);
+          return en.x <= sheet.xmin + 0.005f || en.x >= sheet.xmax - 0.005f || en.y <= sheet.ymin + 0.005f ||
+                 en.y >= sheet.ymax - 0.005f;
+        };
+        const bool ej = onedge(j), ee = onedge(e);
+        if (ej != ee) {
+          choosej = ej;
+        } else if (std::fabs(d) <= 0.3f * g) {
+          const int nj = countlist(j), ne = countlist(e);
+          if (nj == ne) {
+            if (len(after) <= len(a) - 0.005f)
+              choosej = true;
+            else if (len(after) >= len(a) + 0.005f)
+              choosej = false;
+          } else {
+            choosej = nj < ne;
+          }
+        }
+      }
+    }
+  }
+  zitem* chosen = choosej ? j : e;
+  zitem* dropped = choosej ? e : j;
+  idelitemlist_impl(&dropped);
+  if (chosen != nullptr && other != nullptr) {
+    const zitem* notstart = choosej ? after : a;
+    *other = smallarc(notstart) ? 0.0f : len(notstart);
+  }
+  return chosen;
+}

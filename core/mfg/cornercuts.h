@@ -1,0 +1,35 @@
+// Corner cuts of waste regions: a straight stripping rule (rule type 96)
+// from an inside corner of a region's boundary across the region to the
+// boundary again, with an optional lead-in along the corner's normal and a
+// slanted end. The boundaries are the straight, counter-clockwise chains
+// of the waste regions.
+#pragma once
+
+#include "core/geom/geomtypes.h"
+
+struct zdoc_tag;
+struct zitem;
+struct zpathlist;
+struct zchopparams;
+
+// The larger component becomes +-1 (0 counts as positive), the other 0; x
+// wins unless y is larger by 0.00001.
+void snaptoaxis(zcoord_tag* direction);
+// The segment's end moved to its nearest crossing with the boundary beyond
+// 0.005 from its start; false when it never meets the boundary (the
+// caller frees it).
+bool trimcutatboundary(const zitem* boundary, zitem* segment);
+// The slanted end of a cut at its start (1) or end (2): 0 none, 1 made,
+// 2 the cut is to be dropped.
+int slantcutend(const zchopparams& params, const zitem* boundary, int end, zitem** cut);
+// A cut from the point on the boundary item, or none.
+zitem* makecutfrompoint(const zchopparams& params, const zpathlist* region, float reach, const zitem* item,
+                        zcoord_tag point);
+// The cut a corner after the item offers (mode 1 main pass, 2 second and
+// rubber pass, 3 neck pass), or none; thin is set when the choice was made
+// by the thin regions, other to the length of the item the cut did not
+// start on.
+zitem* findcornercut(zdoc_tag* doc, const zchopparams& params, float reach, const zpathlist* region,
+                     const zitem* item, int mode, int* thin, float* other);
+// Either end of the cut meets a rule-96 item of the boundary.
+bool cutendsoncut(const zitem* cut, const zitem* boundary);

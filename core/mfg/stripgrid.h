@@ -1,0 +1,36 @@
+// The stripping grid: vertical and horizontal stripping rules about one
+// step apart across every chopped waste region, kept clear of the region's
+// corners and of the die stops.
+#pragma once
+
+#include <vector>
+
+struct zdoc_tag;
+struct zitem;
+struct zitemgroup;
+struct zpathlist;
+struct zchopparams;
+
+// A forbidden interval of one axis.
+struct zgridzone {
+  float from, to;
+};
+
+// The pitches of a region of the size (thin regions use the thin length).
+void gridpitches(const zchopparams& params, float width, float height, float* a, float* b);
+// Column or row count of a side at a pitch.
+int gridcount(float pitch, float side);
+// Inserts the interval, keeping the zones sorted and merged where they
+// overlap by 0.005 or more.
+void addzone(std::vector<zgridzone>* zones, float from, float to);
+// A position inside a zone moves to the nearer end when that is closer
+// than 0.49 of the pitch, else it is dropped (false).
+bool placeposition(const std::vector<zgridzone>& zones, float pitch, float* position);
+// Positions closer than half a pitch to their neighbours thinned out; true
+// when a gap longer than the pitch remains.
+bool thinpositions(std::vector<float>* positions, float start, float end, float pitch);
+// Gaps longer than the pitch filled where a position fits (at most 200).
+void fillpositions(std::vector<float>* positions, const std::vector<zgridzone>& zones, float start, float end,
+                   float pitch);
+// The grid lines of every region, one item group each (rule type 96).
+zitemgroup* buildstripgrid(zdoc_tag* doc, const zchopparams& params, const float box[4], zpathlist* regions);

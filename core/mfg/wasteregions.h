@@ -1,0 +1,104 @@
+// Path lists and the waste regions of a sheet layout: everything on the
+// sheet that no one-up covers, cut into closed counter-clockwise regions
+// along the strip lines and given a waste kind each.
+#pragma once
+
+#include <cstdint>
+
+#include "core/geom/geomtypes.h"
+
+struct zdoc_tag;
+struct zitem;
+struct zitemtree;
+struct zpathpiece;
+
+// Waste kinds of a region.
+enum : int32_t {
+  WASTE_UNCLASSIFIED = 0,
+  WASTE_CLASSA = 2,      // pocket of one one-up, or reached across the alternation
+  WASTE_FEMALE = 3,      // covered by a female stripping loop
+  WASTE_MALE = 4,        // holds male stripping rules
+  WASTE_CLASSB = 5,      // front edge, or reached across the alternation
+  WASTE_CONFLICT = 6,
+  WASTE_CORRIDOR = 7,
+  WASTE_BACKEDGE = 8,    // edge waste away from the front side
+};
+
+// Kinds of the boundary pieces while regions are built.
+enum : int32_t {
+  PIECE_CUT = 0,          // auxiliary keyhole cut (rule type 99); also a strip piece before placing
+  PIECE_CROSSCUT = -1,    // a keyhole cut that crosses a strip piece
+  PIECE_ENCLOSED = 1,     // outline of an enclosed waste area
+  PIECE_STRIP = 2,        // a strip line used as a boundary
+  PIECE_SHEET = 3,        // the sheet rectangle
+  PIECE_OUTLINE = 10,     // a one-up outline, reversed
+};
+
+// One node of a path list; the list is the chain of next links.
+struct zpathlist {
+  int32_t kind;
+  uint8_t taken;          // moved into a result group while classifying
+  int32_t mark;           // 1 cut off by the edge bands, 2 holds sheet-edge items
+  zpathpiece* pieces;     // boundary pieces while regions are built; none when finished
+  zitem* items;           // the closed boundary chain (owned, unless a tree holds them)
+  zitemtree* tree;        // optional section tree over the items (owns them)
+  zsize_tag extent;
+  const void* placement;  // the one-up an outline came from; none for waste regions
+  zpathlist* next;
+};
+
+struct zpathpiece {
+  int32_t kind;
+  zitem* items;           // in boundary order (owned)
+  zsize_tag extent;
+  zpathlist* owner;
+  zpathpiece* partner;    // the same line run the other way on the other side
+  zpathlist* source;      // the outline it was copied from, or none
+  zpathpiece* next;
+};
+
+// --- Records. Both come from module pools (never handed back to the heap).
+// A node comes zeroed; a piece has every field cleared but its extent,
+// which is set empty.
+zpathlist* newpathnode();
+// Releases the node's tree with its items, else its chain, and its pieces;
+// the pointer is cleared.
+void freepathnode(zpathlist** node);
+void freepathlist(zpathlist** list);
+zpathpiece* newpathpiece();
+// Every item of every piece deleted and the whole list pooled.
+void freepathpieces(zpathpiece** list);
+void appendpathlist(zpathlist** list, zpathlist* other);
+// Records in use (taken from the pools and not yet returned).
+int livepathnodes();
+int livepathpieces();
+
+// --- The layout.
+// The sheet rectangle: the extent of the top-level section "SHEET", each
+// side that its "USABLE" part reaches pushed out by 1. 0 (extent empty)
+// without "SHEET".
+int getsheetrect(zdoc_tag* doc, zsize_tag* extent);
+// Copies of the strip lines (line and Bezier items of rule type 93) of
+// ":STRIP" and then ":DIE"; none without ":STRIP".
+zitem* getstriplines(zdoc_tag* doc);
+// The waste regions of the layout (mode 0 to 6, see the callers' table in
+// the implementation); none without "SHEET". Every boundary runs
+// counter-clockwise and is made of straight items. The caller frees the
+// list with freepathlist.
+zpathlist* getwasteregions(zdoc_tag* doc, int mode, float gap);
+
+// --- Classification of regions that still hold their pieces.
+// Every region gets a kind; the list is reordered (classified first).
+void classifywasteregions(zdoc_tag* doc, zpathlist** list);
+// Neighbour regions across shared pieces, at most 10 links counted; for
+// each the kind of the region's own piece on the shared stretch.
+int regionneighbours(zpathlist* region, zpathlist** nodes, int32_t* kinds);
+// The female stripping marks on enclosed waste areas (nothing moves).
+void markenclosedregions(zdoc_tag* doc, zpathlist* list);
+// Kind 4 when male stripping rules of ":MSTRIP" lie inside the region.
+void markmaleregion(zdoc_tag* doc, zpathlist* region);
+// The boundary of a region as a new item chain: its pieces joined, or a
+// copy of its chain.
+zitem* regionitemscopy(const zpathlist* region);
+// The band mode of the male stripping board for getwasteregions.
+int malestripmode(zdoc_tag* doc);

@@ -1,0 +1,125 @@
+// Chain helpers of the edge bands: gaps closed by trimming to the crossing
+// or by a connector, long items dropped, open chains bridged into a loop.
+#include <gtest/gtest.h>
+
+#include "../model/designfixture.h"
+#include "core/geom/itemends.h"
+#include "core/mfg/bandhelpers.h"
+#include "core/mfg/loops.h"
+
+namespace {
+
+class BandHelpers : public DesignTest {};
+
+TEST_F(BandHelpers, GapsClosedByTrimmingOrAConnector) {
+  // Two lines that stop short of their corner: extended to it.
+  zitem* chain = nullptr;
+  appenditem(&chain, line(0, 0, 0, 9, 0));
+  appenditem(&chain, line(0, 10, 1, 10, 10));
+  EXPECT_FALSE(closechaingaps(false, &chain));
+  ASSERT_EQ(countlist(chain), 2);
+  EXPECT_NEAR(asline(chain)->geom.endx, 10, 1e-4);
+  EXPECT_NEAR(asline(chain->next)->geom.starty, 0, 1e-4);
+  idelitemlist_impl(&chain);
+  // Parallel lines apart: a connector, a strip line's copy made plain.
+  appenditem(&chain, line(0, 0, 0, 10, 0, 93));
+  appenditem(&chain, line(0, 10, 2, 20, 2, 93));
+  EXPECT_TRUE(closechaingaps(false, &chain));
+  ASSERT_EQ(countlist(chain), 3);
+  EXPECT_EQ(asline(chain->next)->typecode, 1);
+  EXPECT_NEAR(itemlength(chain->next), 2, 1e-4);
+  idelitemlist_impl(&chain);
+  // A closed square with its last corner open: closed round.
+  appenditem(&chain, line(0, 0, 0, 10, 0));
+  appenditem(&chain, line(0, 10, 0, 10, 10));
+  appenditem(&chain, line(0, 10, 10, 0, 10));
+  appenditem(&chain, line(0, 0, 10, 0, 1));
+  EXPECT_FALSE(closechaingaps(true, &chain));
+  EXPECT_NEAR(calcchainarea(chain), 100, 1e-3);
+  idelitemlist_impl(&chain);
+}
+
+TEST_F(BandHelpers, LongItemsDroppedAndEndsBridged) {
+  zitem* list = nullptr;
+  appenditem(&list, line(0, 0, 0, 5, 0));
+  appenditem(&list, line(0, 0, 0, 50, 0));
+  appenditem(&list, line(0, 0, 0, 6, 0));
+  droplongitems(&list, 6.005f);
+  EXPECT_EQ(countlist(list), 2);
+  idelitemlist_impl(&list);
+  zitem* a = line(0, 0, 0, 10, 0);
+  zitem* b = line(0, 10, 5, 0, 5);
+  bridgeopenends(&a, b);
+  EXPECT_EQ(countlist(a), 4);
+  EXPECT_NEAR(calcchainarea(a), 50, 1e-3);
+  idelitemlist_impl(&a);
+}
+
+TEST_F(BandHelpers, SmallLoopsAndShortRunsGo) {
+  auto square = [&](float x, float side) {
+    zitem* c = nullptr;
+    appenditem(&c, line(0, x, 0, x + side, 0));
+    appenditem(&c, line(0, x + side, 0, x + side, side));
+    appenditem(&c, line(0, x + side, side, x, side));
+    appenditem(&c, line(0, x, side, x, 0));
+    return c;
+  };
+  zitemgroup* groups = nullptr;
+  for (float side : {10.0f, 3.0f, 3.2f}) {
+    zitemgroup* g = allocitemgroup();
+    g->items = square(side * 10, side);
+    appenditemgroup(g, &groups);
+  }
+  dropsmallloops(&groups);  // 9 < 10 goes, 10.24 stays
+  EXPECT_EQ(countitemgroups(groups), 2);
+  freeitemgroups(groups);
+  zitem* chain = nullptr;
+  appenditem(&chain, line(0, 0, 0, 1, 0));
+  appenditem(&chain, line(0, 5, 0, 20, 0));
+  appenditem(&chain, line(0, 20, 0, 20, 3));
+  splitopenruns(&chain);
+  ASSERT_EQ(countlist(chain), 2);
+  EXPECT_NEAR(asline(chain)->geom.startx, 5, 1e-4);
+  idelitemlist_impl(&chain);
+}
+
+TEST_F(BandHelpers, LinkedChainsStopAtForks) {
+  zitem* list = nullptr;
+  appenditem(&list, line(0, 10, 0, 20, 0));  // the middle of a run, given first
+  appenditem(&list, line(0, 0, 0, 10, 0));
+  appenditem(&list, line(0, 20, 0, 30, 0));
+  appenditem(&list, line(0, 30, 0, 30, 10));  // a fork at (30, 0)
+  appenditem(&list, line(0, 30, 0, 40, 0));
+  zitemgroup* groups = linkitemchains(list);
+  ASSERT_EQ(countitemgroups(groups), 3);
+  EXPECT_EQ(countlist(groups->items), 3);
+  EXPECT_NEAR(asline(groups->items)->geom.startx, 0, 1e-4);
+  EXPECT_NEAR(groups->extent.xmin, -0.005, 1e-5);
+  freeitemgroups(groups);
+}
+
+TEST_F(BandHelpers, SmallArcsBecomeChords) {
+  // A left turn rounded by an arc of radius 1: under the limit 2 it is a
+  // chord, and the straight neighbours give way at the joints.
+  zitem* chain = nullptr;
+  appenditem(&chain, line(0, 0, 0, 9, 0));
+  const zcoord_tag centre{9, 1};
+  zlineitem* arc = newcircle(&centre, 2, 1);
+  arc->geom.startx = 9;
+  arc->geom.starty = 0;
+  arc->geom.endx = 10;
+  arc->geom.endy = 1;
+  arc->geom.sweep = 3.14159265f / 2;
+  calcitemlength(arc);
+  appenditem(&chain, arc);
+  appenditem(&chain, line(0, 10, 1, 10, 10));
+  chordsmallarcs(chain, 2);
+  const zlineitem* chord = asline(chain->next);
+  EXPECT_LT(chord->geom.radius, 0);
+  EXPECT_NEAR(chord->geom.startx, asline(chain)->geom.endx, 1e-4);
+  EXPECT_NEAR(chord->geom.endy, asline(chain->next->next)->geom.starty, 1e-4);
+  EXPECT_LT(asline(chain)->geom.endx, 9);
+  idelitemlist_impl(&chain);
+}
+
+}  // namespace

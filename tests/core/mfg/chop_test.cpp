@@ -1,0 +1,116 @@
+// The CHOP verb: its parameters, the removal of an earlier result, the
+// empty result of a layout without waste, and unfit values stopping it
+// before anything changes.
+#include <gtest/gtest.h>
+
+#include "core/lang/parsedcmd.h"
+#include "core/lang/varstore.h"
+#include "core/lang/vocabids.h"
+#include "core/mfg/chop.h"
+#include "wastefixture.h"
+
+namespace {
+
+class Chop : public WasteLayout {
+ protected:
+  zchopparams read(std::initializer_list<std::pair<int, std::vector<float>>> keys) {
+    clearcmdstate();
+    for (const auto& [key, values] : keys) {
+      for (float v : values) pushcmdvalue(v);
+      closekeyword(key);
+    }
+    zchopparams p;
+    EXPECT_TRUE(readchopparams(&doc, &p));
+    clearcmdstate();
+    return p;
+  }
+  int countsub(zitemtree* section) {
+    int n = 0;
+    foreachsectionentry(section, [&](zitemtree* e) { n += e->header != nullptr ? 1 : 0; });
+    return n;
+  }
+};
+
+TEST_F(Chop, DefaultsStepAndUnits) {
+  doc.unitscale = 1;
+  zchopparams p = read({});
+  const float want[] = {76.2f, 76.2f, 0, 6.35f, 12.7f, 6.35f, 101.6f, 19.05f, 0.5235987f, 6.35f, 3.175f};
+  const float got[] = {p.stepx,  p.stepy,      p.atlength,  p.corneroffset, p.smallradius, p.slant,
+                       p.thinlength, p.thinwidth, p.bend,    p.hooklength,   p.hookradius};
+  for (size_t k = 0; k < std::size(want); ++k) EXPECT_NEAR(got[k], want[k], 1e-4) << k;
+  EXPECT_NEAR(p.standard[3], 76.2, 1e-4);
+  p = read({{KEY_STEP, {50}}});
+  EXPECT_FLOAT_EQ(p.stepx, 50);
+  EXPECT_NEAR(p.stepy, 76.2, 1e-4);
+  doc.unitscale = 25.4f;
+  p = read({{KEY_STEP, {2, 1}}, {KEY_AT, {0, 0, 1}}});
+  EXPECT_NEAR(p.stepx, 50.8, 1e-4);
+  EXPECT_NEAR(p.stepy, 25.4, 1e-4);
+  EXPECT_NEAR(p.atlength, 25.4, 1e-4);
+  EXPECT_NEAR(p.corneroffset, 6.35, 1e-4);  // defaults stay millimetres
+}
+
+TEST_F(Chop, FourthStandardLengthFromItsOwnVariable) {
+  doc.unitscale = 1;
+  for (const char* r : {"STRIP.", "STRIP.GRID."}) definevarbyname(&doc, r);
+  setrealvarbyname(&doc, "STRIP.GRID.SLEN3", 60);
+  zchopparams p = read({});
+  EXPECT_FLOAT_EQ(p.standard[2], 60);
+  EXPECT_FLOAT_EQ(p.standard[3], 60);
+  setrealvarbyname(&doc, "STRIP.GRID.SLEN4", 90);
+  setrealvarbyname(&doc, "STRIP.GRID.USE2", 1);
+  p = read({});
+  EXPECT_FLOAT_EQ(p.standard[3], 90);
+  EXPECT_EQ(p.use[1], 1);
+  EXPECT_EQ(p.use[0], 0);
+}
+
+TEST_F(Chop, WithoutOneUpLayerAnEmptyResultTwiceTheSame) {
+  doc.unitscale = 1;
+  strip(0, 0, 10, 0, 96);     // an earlier result's rule
+  strip(0, 5, 10, 5, 93);     // a strip line: stays
+  zitemtree* geom = addsection(strips, "GEOM", 900);
+  additemnode(&doc, line(100, 0, 9, 5, 9, 96), geom, nullptr);
+  zitemtree* old = addsection(strips, "OLD", 1000);
+  additemnode(&doc, line(100, 0, 7, 5, 7, 96), old, nullptr);
+  EXPECT_EQ(exec("CHOP"), "      ");
+  zitemtree* chop = sec(":STRIP:CHOP");
+  ASSERT_NE(chop, nullptr);
+  EXPECT_TRUE(treenodeempty(chop));
+  EXPECT_NE(sec(":STRIP:GEOM"), nullptr);   // kept, though emptied
+  EXPECT_EQ(sec(":STRIP:OLD"), nullptr);
+  EXPECT_EQ(countsub(sec(":STRIP")), 2);
+  const int number = chop->firstnum;
+  EXPECT_EQ(exec("CHOP"), "      ");
+  ASSERT_NE(sec(":STRIP:CHOP"), nullptr);
+  EXPECT_EQ(countsub(sec(":STRIP")), 2);
+  EXPECT_EQ(sec(":STRIP:CHOP")->firstnum, number);
+}
+
+TEST_F(Chop, UnfitValuesStopWithNothingChanged) {
+  doc.unitscale = 1;
+  strip(0, 0, 10, 0, 96);
+  EXPECT_EQ(exec("CHOP STEp 2000000"), "UILSIZ");
+  EXPECT_EQ(sec(":STRIP:CHOP"), nullptr);
+  EXPECT_EQ(exec("CHOP OFFset 2000000"), "UILSIZ");
+  EXPECT_EQ(exec("CHOP FINish 1000"), "UIDVAL");
+  EXPECT_EQ(sec(":STRIP:CHOP"), nullptr);
+  int items = 0;
+  foreachsectionentry(sec(":STRIP"), [&](zitemtree*) { ++items; });
+  EXPECT_EQ(items, 1);
+}
+
+TEST_F(Chop, NoStripSectionGetsOneAndWasteWaitsForTheStages) {
+  doc.unitscale = 1;
+  deletedocsection(&doc, ":L1");
+  l1 = nullptr;
+  EXPECT_EQ(exec("CHOP"), "      ");
+  EXPECT_NE(sec(":STRIP:CHOP"), nullptr);
+  deletedocsection(&doc, ":STRIP");
+  sheet(0, 0, 100, 50);
+  oneup("BOX", 40, 20);
+  EXPECT_EQ(exec("CHOP"), "NOTIMP");
+  EXPECT_EQ(sec(":STRIP"), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,141 @@
+// Waste chopping: an L-shaped region is cut once from its inside corner,
+// a small piece goes back into its neighbour across the cut, unless it
+// holds a long sheet edge.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "../model/designfixture.h"
+#include "core/geom/itemends.h"
+#include "core/mfg/chop.h"
+#include "core/mfg/loops.h"
+#include "core/mfg/wastechop.h"
+#include "core/mfg/wasteregions.h"
+#include "core/model/itemextent.h"
+
+namespace {
+
+class WasteChop : public DesignTest {
+ protected:
+  void SetUp() override {
+    DesignTest::SetUp();
+    initchopparams(25.4f, &params);
+  }
+  void TearDown() override {
+    freepathlist(&regions);
+    for (zitemgroup* g = cuts; g != nullptr; g = g->next) idelitemlist_impl(&g->items);
+    freeitemgroups(cuts);
+    DesignTest::TearDown();
+  }
+  // A region from its corners, the rule of each item given where not 1.
+  zpathlist* add(std::initializer_list<std::pair<float, float>> pts, std::vector<int16_t> rules = {}) {
+    zpathlist* r = newpathnode();
+    std::vector<std::pair<float, float>> v(pts);
+    for (size_t k = 0; k < v.size(); ++k) {
+      const auto a = v[k], b = v[(k + 1) % v.size()];
+      appenditem(&r->items, line(0, a.first, a.second, b.first, b.second, k < rules.size() ? rules[k] : 1));
+    }
+    itemlistextent(r->items, &r->extent);
+    appendpathlist(&regions, r);
+    return r;
+  }
+  int count() const {
+    int n = 0;
+    for (zpathlist* r = regions; r != nullptr; r = r->next) ++n;
+    return n;
+  }
+  zchopparams params;
+  zpathlist* regions = nullptr;
+  zitemgroup* cuts = nullptr;
+};
+
+TEST_F(WasteChop, LShapeCutOnceFromItsInsideCorner) {
+  add({{0, 0}, {200, 0}, {200, 100}, {100, 100}, {100, 200}, {0, 200}});
+  const float box[4] = {0, 0, 0, 0};
+  cuts = chopwasteregions(&doc, params, box, &regions);
+  ASSERT_EQ(countitemgroups(cuts), 1);
+  EXPECT_NEAR(listlength(cuts->items), 100, 1e-3);
+  ASSERT_EQ(count(), 2);
+  float total = 0;
+  for (zpathlist* r = regions; r != nullptr; r = r->next) {
+    EXPECT_GT(calcchainarea(r->items), 0);
+    total += calcchainarea(r->items);
+    // Each piece is a rectangle but for the corner offset's step.
+    EXPECT_LE(countlist(r->items), 6);
+  }
+  EXPECT_NEAR(total, 30000, 0.5);
+}
+
+TEST_F(WasteChop, SmallPieceMergedAcrossTheCut) {
+  add({{0, 0}, {50, 0}, {50, 50}, {0, 50}}, {1, 96, 1, 1});
+  add({{50, 0}, {150, 0}, {150, 50}, {50, 50}}, {1, 1, 1, 96});
+  zitemgroup* g = allocitemgroup();
+  appenditem(&g->items, line(0, 50, 0, 50, 50, 96));
+  appenditemgroup(g, &cuts);
+  mergesmallpieces(params, &regions, &cuts);
+  ASSERT_EQ(count(), 1);
+  EXPECT_NEAR(calcchainarea(regions->items), 7500, 0.01);
+  EXPECT_EQ(cuts, nullptr);
+}
+
+TEST_F(WasteChop, LongSheetEdgeKeepsThePieceApart) {
+  add({{0, 0}, {60, 0}, {60, 50}, {0, 50}}, {14, 96, 1, 1});
+  add({{60, 0}, {160, 0}, {160, 50}, {60, 50}}, {1, 1, 1, 96});
+  zitemgroup* g = allocitemgroup();
+  appenditem(&g->items, line(0, 60, 0, 60, 50, 96));
+  appenditemgroup(g, &cuts);
+  mergesmallpieces(params, &regions, &cuts);
+  EXPECT_EQ(count(), 2);
+  EXPECT_EQ(countitemgroups(cuts), 1);
+}
+
+TEST_F(WasteChop, RegionsAwayFromTheEdgeFirstWiderFirst) {
+  zpathlist* edge = add({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, {14});
+  zpathlist* narrow = add({{20, 0}, {30, 0}, {30, 10}, {20, 10}});
+  zpathlist* wide = add({{40, 0}, {80, 0}, {80, 10}, {40, 10}});
+  orderregions(&regions);
+  EXPECT_EQ(regions, wide);
+  EXPECT_EQ(regions->next, narrow);
+  EXPECT_EQ(regions->next->next, edge);
+}
+
+}  // namespace
+
+namespace {
+
+class WasteRejoin : public WasteChop {};
+
+TEST_F(WasteRejoin, KeyholeHalvesInTwoRegionsJoinAgain) {
+  add({{0, 0}, {50, 0}, {50, 50}, {0, 50}}, {1, 99, 1, 1});
+  add({{50, 0}, {100, 0}, {100, 50}, {50, 50}}, {1, 1, 1, 99});
+  zpathlist* alone = add({{200, 0}, {210, 0}, {210, 10}, {200, 10}}, {99, 1, 1, 1});
+  rejoinauxcuts(3, &regions);
+  ASSERT_EQ(count(), 2);
+  EXPECT_NEAR(calcchainarea(regions->items), 5000, 0.01);
+  EXPECT_EQ(asline(alone->items)->typecode, 98);  // no twin: marked from the third turn on
+  asline(alone->items)->typecode = 99;
+  rejoinauxcuts(1, &regions);
+  EXPECT_EQ(asline(alone->items)->typecode, 99);
+}
+
+}  // namespace
+
+namespace {
+
+class WasteSliver : public WasteChop {};
+
+TEST_F(WasteSliver, ACutLeavingANarrowPieceAcrossTheRegion) {
+  zpathlist* r = add({{0, 0}, {60, 0}, {60, 200}, {0, 200}});
+  struct row {
+    float y;
+    bool sliver;
+  };
+  for (const row& c : {row{30, true}, row{100, false}}) {
+    SCOPED_TRACE(c.y);
+    zitem* cut = line(0, 60, c.y, 0, c.y, 96);
+    EXPECT_EQ(cutmakessliver(params, r, cut), c.sliver);
+    idelitemlist_impl(&cut);
+  }
+}
+
+}  // namespace

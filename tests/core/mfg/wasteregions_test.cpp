@@ -1,0 +1,373 @@
+// Waste regions of a layout: the sheet minus the one-ups, reached by
+// keyhole cuts, split along strip lines that run from a one-up, and the
+// kinds the classification gives them.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+#include "core/geom/itemends.h"
+#include "core/geom/chainhelpers.h"
+#include "core/lang/varstore.h"
+#include "core/mfg/chop.h"
+#include "core/mfg/chopbridges.h"
+#include "core/mfg/stripgrid.h"
+#include "core/mfg/wastechop.h"
+#include "wastefixture.h"
+
+namespace {
+
+// Regions of the chop distance mode without bands: no code is left.
+zpathlist* regions(zdoc_tag* doc) { return getwasteregions(doc, 1, -1); }
+
+std::vector<const zitem*> itemsofrule(const zpathlist* list, int16_t rule) {
+  std::vector<const zitem*> out;
+  for (const zpathlist* r = list; r != nullptr; r = r->next)
+    for (const zitem* i = r->items; i != nullptr; i = i->next)
+      if (asline(i)->typecode == rule) out.push_back(i);
+  return out;
+}
+
+class WasteRegions : public WasteLayout {};
+
+TEST_F(WasteRegions, NoSheetNoListNoOneUpsTheSheet) {
+  EXPECT_EQ(regions(&doc), nullptr);
+  EXPECT_TRUE(msgok());
+  sheet(0, 0, 100, 50);
+  deletedocsection(&doc, ":L1");
+  EXPECT_EQ(regions(&doc), nullptr);  // no one-up layer
+  l1 = addsection(doc.rootsection, "L1", 100);
+  zpathlist* list = regions(&doc);
+  ASSERT_EQ(count(list), 1);
+  EXPECT_TRUE(msgok());
+  EXPECT_NEAR(area(list), 5000, 0.1);
+  EXPECT_EQ(countlist(list->items), 4);
+  EXPECT_EQ(itemsofrule(list, 14).size(), 4u);
+  expectsound(list);
+  EXPECT_EQ(list->kind, WASTE_CLASSB);  // an edge on the front side
+  freepathlist(&list);
+  EXPECT_EQ(list, nullptr);
+}
+
+TEST_F(WasteRegions, UsableAreaReachingTheBorderPushesItOut) {
+  sheet(0, 0, 100, 50);
+  zitemtree* s = sec(":SHEET");
+  zitemtree* u = addsection(s, "USABLE", 900);
+  additemnode(&doc, line(100, 0, 10, 100, 10), u, nullptr);
+  additemnode(&doc, line(200, 100, 10, 100, 40), u, nullptr);
+  zsize_tag r;
+  ASSERT_EQ(getsheetrect(&doc, &r), 1);
+  EXPECT_FLOAT_EQ(r.xmin, -1);
+  EXPECT_FLOAT_EQ(r.xmax, 101);
+  EXPECT_FLOAT_EQ(r.ymin, 0);
+  EXPECT_FLOAT_EQ(r.ymax, 50);
+  zpathlist* list = regions(&doc);
+  ASSERT_EQ(count(list), 1);
+  EXPECT_NEAR(area(list), 102 * 50, 0.1);
+  freepathlist(&list);
+}
+
+TEST_F(WasteRegions, TwoOneUpsSideBySide) {
+  sheet(0, 0, 100, 50);
+  oneup("BOX", 10, 20);
+  oneup("BOX", 40, 20);
+  zpathlist* list = regions(&doc);
+  // The waste round the one-ups and the two holes inside them.
+  ASSERT_EQ(count(list), 3);
+  expectsound(list);
+  EXPECT_NEAR(area(list), 5000 - 200, 0.1);
+  EXPECT_EQ(list->next->kind, WASTE_CLASSA);
+  EXPECT_NEAR(area(list->next), 16, 0.01);
+  // Two keyhole cuts at mid height, each walked both ways: the right one
+  // runs to the sheet side, the left one ends on the right one-up.
+  std::vector<const zitem*> cuts = itemsofrule(list, 99);
+  ASSERT_EQ(cuts.size(), 4u);
+  int toside = 0, toright = 0;
+  for (const zitem* c : cuts) {
+    const zgeomline& g = asline(c)->geom;
+    EXPECT_NEAR(g.starty, 25, 1e-3);
+    const float a = std::min(g.startx, g.endx), b = std::max(g.startx, g.endx);
+    if (std::fabs(a - 50) < 1e-3 && std::fabs(b - 100) < 1e-3) ++toside;
+    if (std::fabs(a - 20) < 1e-3 && std::fabs(b - 40) < 1e-3) ++toright;
+  }
+  EXPECT_EQ(toside, 2);
+  EXPECT_EQ(toright, 2);
+  freepathlist(&list);
+}
+
+TEST_F(WasteRegions, HolesSplitAlongStripLinesInTheChopModes) {
+  sheet(0, 0, 100, 50);
+  oneup("BOX", 40, 20);
+  strip(45, 22, 45, 28);  // across the hole 43..47 x 23..27
+  for (int mode : {1, 2, 6, 3, 4}) {
+    SCOPED_TRACE(mode);
+    zpathlist* list = getwasteregions(&doc, mode, -1);
+    clearmsg();
+    std::vector<float> holes;
+    for (zpathlist* r = list; r != nullptr; r = r->next)
+      if (area(r) < 20) {
+        holes.push_back(area(r));
+        EXPECT_EQ(r->kind, WASTE_CLASSA);
+      }
+    expectsound(list);
+    if (mode == 3 || mode == 4) {
+      ASSERT_EQ(holes.size(), 1u);
+      EXPECT_NEAR(holes[0], 16, 0.01);
+    } else {
+      ASSERT_EQ(holes.size(), 2u);
+      EXPECT_NEAR(holes[0], 8, 0.01);
+      EXPECT_NEAR(holes[1], 8, 0.01);
+    }
+    freepathlist(&list);
+  }
+}
+
+TEST_F(WasteRegions, StripLinesThatSplitAndThoseIgnored) {
+  struct row {
+    const char* what;
+    float x0, y0, x1, y1;
+    int regions;  // without the hole
+  };
+  const row rows[] = {
+      {"border to border touching no one-up", 80, 0, 80, 50, 1},
+      {"one-up to border", 45, 30, 45, 50, 1},   // a keyhole: the region stays one
+      {"stops 10 short, pointing at it", 45, 30, 45, 40, 1},
+      {"stops 25 short", 45, 30, 45, 25, 1},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    freedoc(&doc);
+    initdoc(&doc);
+    doc.loaded = 1;
+    doc.rootsection = newnamedtreenode("");
+    initenviron(&doc, doc.rootsection, &doc.workenv);
+    l1 = strips = nullptr;
+    sheet(0, 0, 100, 50);
+    oneup("BOX", 40, 20);
+    strip(r.x0, r.y0, r.x1, r.y1);
+    zpathlist* list = regions(&doc);
+    ASSERT_EQ(count(list), r.regions + 1);
+    expectsound(list);
+    freepathlist(&list);
+  }
+}
+
+TEST_F(WasteRegions, StretchedStripLineSplitsTheWaste) {
+  sheet(0, 0, 100, 50);
+  oneup("BOX", 40, 20);
+  // Up from the one-up, 10 short of the top; down to the bottom border.
+  strip(45, 30, 45, 40);
+  strip(45, 20, 45, 0);
+  zpathlist* list = regions(&doc);
+  ASSERT_EQ(count(list), 3);
+  expectsound(list);
+  EXPECT_NEAR(area(list), 45 * 50 - 50, 0.1);
+  EXPECT_NEAR(area(list->next), 55 * 50 - 50, 0.1);
+  // Two edge regions on the front side, alike; both halves of each strip.
+  EXPECT_EQ(list->kind, WASTE_CLASSB);
+  EXPECT_EQ(list->next->kind, WASTE_CLASSB);
+  EXPECT_EQ(itemsofrule(list, 93).size(), 4u);
+  EXPECT_TRUE(itemsofrule(list, 99).empty());
+  freepathlist(&list);
+
+  // 25 short: not stretched, the line hangs and splits nothing.
+  strips = nullptr;
+  deletedocsection(&doc, ":STRIP");
+  strip(45, 30, 45, 25 + 0);
+  strip(45, 20, 45, 0);
+  list = regions(&doc);
+  EXPECT_EQ(count(list), 2);
+  freepathlist(&list);
+}
+
+TEST_F(WasteRegions, PocketOfOneOneUpAndTheAlternatingClasses) {
+  sheet(0, 0, 100, 60);
+  oneup("U", 35, 15);
+  // The notch closed across its mouth: a pocket of the one-up.
+  strip(45, 45, 55, 45);
+  zpathlist* list = regions(&doc);
+  ASSERT_EQ(count(list), 2);
+  expectsound(list);
+  int pockets = 0;
+  for (zpathlist* r = list; r != nullptr; r = r->next)
+    if (std::fabs(area(r) - 200) < 0.1) {
+      ++pockets;
+      EXPECT_EQ(r->kind, WASTE_CLASSA);
+    } else {
+      EXPECT_EQ(r->kind, WASTE_CLASSB);
+    }
+  EXPECT_EQ(pockets, 1);
+  freepathlist(&list);
+}
+
+TEST_F(WasteRegions, AcrossAStripLineTheOtherClass) {
+  sheet(0, 0, 100, 50);
+  oneup("BOX", 30, 20);
+  oneup("BOX", 50, 20);
+  strip(40, 30, 50, 30);
+  strip(40, 20, 50, 20);
+  zpathlist* list = regions(&doc);
+  ASSERT_EQ(count(list), 4);  // with the two holes
+  expectsound(list);
+  EXPECT_EQ(list->kind, WASTE_CLASSB);
+  EXPECT_NEAR(area(list->next), 100, 0.01);
+  EXPECT_EQ(list->next->kind, WASTE_CLASSA);
+  freepathlist(&list);
+}
+
+TEST_F(WasteRegions, ConflictingClassesMakeACorridor) {
+  sheet(0, 0, 100, 50);
+  oneup("BOX", 30, 20);
+  oneup("BOX", 50, 20);
+  // The gap between the one-ups in two halves, each across a strip line
+  // from the edge region and from the other: one is demanded both classes,
+  // and its neighbour becomes the corridor beside it.
+  strip(40, 30, 50, 30);
+  strip(40, 25, 50, 25);
+  strip(40, 20, 50, 20);
+  zpathlist* list = regions(&doc);
+  int conflicts = 0, corridors = 0;
+  for (zpathlist* r = list; r != nullptr; r = r->next) {
+    if (std::fabs(area(r) - 50) > 0.01) continue;
+    if (r->kind == WASTE_CONFLICT) ++conflicts;
+    if (r->kind == WASTE_CORRIDOR) ++corridors;
+  }
+  EXPECT_EQ(conflicts, 1);
+  EXPECT_EQ(corridors, 1);
+  freepathlist(&list);
+}
+
+TEST_F(WasteRegions, FemaleLoopCoveringSixtyPercent) {
+  sheet(0, 0, 100, 100);
+  for (float top : {68.0f, 70.0f}) {
+    SCOPED_TRACE(top);
+    deletedocsection(&doc, ":FSTRIP");
+    zitemtree* f = addsection(doc.rootsection, "FSTRIP", 400);
+    const float c[5][2] = {{-1, -1}, {101, -1}, {101, top}, {-1, top}, {-1, -1}};
+    for (int k = 0; k < 4; ++k)
+      additemnode(&doc, line(100 + 10 * k, c[k][0], c[k][1], c[k + 1][0], c[k + 1][1], 176), f, nullptr);
+    clearmsg();
+    zpathlist* list = regions(&doc);
+    ASSERT_EQ(count(list), 1);
+    EXPECT_EQ(list->kind, top == 70 ? WASTE_FEMALE : WASTE_CLASSB);
+    freepathlist(&list);
+  }
+}
+
+TEST_F(WasteRegions, MaleRulesAndBackEdges) {
+  sheet(0, 0, 100, 50);
+  oneup("BOX", 40, 20);
+  // Strips from the one-up to the left and right borders: a lower and an
+  // upper edge region.
+  strip(40, 25, 0, 25);
+  strip(50, 25, 100, 25);
+  zpathlist* list = regions(&doc);
+  ASSERT_EQ(count(list), 3);
+  int front = 0, back = 0;
+  for (zpathlist* r = list; r != nullptr; r = r->next) {
+    if (r->kind == WASTE_CLASSB) ++front;
+    if (r->kind == WASTE_BACKEDGE) ++back;
+  }
+  EXPECT_EQ(front, 1);
+  EXPECT_EQ(back, 1);
+  freepathlist(&list);
+  // A male stripping rule in the upper region: it is kind 4, the other
+  // edge keeps 5.
+  zitemtree* m = addsection(doc.rootsection, "MSTRIP", 500);
+  additemnode(&doc, line(100, 10, 40, 20, 40, 180), m, nullptr);
+  list = regions(&doc);
+  ASSERT_EQ(count(list), 3);
+  int male = 0;
+  front = 0;
+  for (zpathlist* r = list; r != nullptr; r = r->next) {
+    if (r->kind == WASTE_MALE) ++male;
+    if (r->kind == WASTE_CLASSB) ++front;
+  }
+  EXPECT_EQ(male, 1);
+  EXPECT_EQ(front, 1);
+  freepathlist(&list);
+}
+
+TEST_F(WasteRegions, ModesWithStepsStillToComeSayNotImplemented) {
+  sheet(0, 0, 100, 50);
+  for (int mode : {0, 1, 5}) {
+    clearmsg();
+    zpathlist* list = getwasteregions(&doc, mode, mode == 0 ? -1.0f : 2.0f);
+    EXPECT_TRUE(msgis("NOTIMP")) << mode;
+    EXPECT_EQ(count(list), 1);
+    freepathlist(&list);
+  }
+  clearmsg();
+  zpathlist* list = getwasteregions(&doc, 4, 2.0f);
+  EXPECT_TRUE(msgok());
+  freepathlist(&list);
+  clearmsg();
+}
+
+TEST_F(WasteRegions, DamagedLayoutsGiveRegionsOrNothing) {
+  sheet(0, 0, 100, 50);
+  oneup("BOX", -5, 20);        // over the border
+  oneup("BOX", 300, 20);       // off the sheet
+  oneup("BOX", 60, 20);
+  oneup("BOX", 65, 22);        // overlapping
+  strip(20, 10, 20, 10);       // zero length
+  strip(70, 30, 70, 50);
+  strip(70, 30, 70, 50);       // doubled
+  strip(NAN, 0, 5, 5);
+  strip(1e30f, 0, 5, 5);
+  zpathlist* list = regions(&doc);
+  EXPECT_GE(count(list), 1);
+  expectsound(list);
+  freepathlist(&list);
+  EXPECT_EQ(livepathnodes(), 0);
+  EXPECT_EQ(livepathpieces(), 0);
+}
+
+TEST_F(WasteRegions, RandomLayoutsInEveryMode) {
+  std::mt19937 rng(101);
+  std::uniform_real_distribution<float> pos(-20, 220);
+  for (int round = 0; round < 6; ++round) {
+    freedoc(&doc);
+    initdoc(&doc);
+    doc.loaded = 1;
+    doc.rootsection = newnamedtreenode("");
+    initenviron(&doc, doc.rootsection, &doc.workenv);
+    l1 = strips = nullptr;
+    oneups = stripnum = 0;
+    sheet(0, 0, 200, 150);
+    for (int k = 0; k < 12; ++k) oneup(k % 3 == 0 ? "U" : "BOX", pos(rng), pos(rng) * 0.7f);
+    for (int k = 0; k < 8; ++k) strip(pos(rng), pos(rng) * 0.7f, pos(rng), pos(rng) * 0.7f);
+    for (int mode = 0; mode <= 6; ++mode) {
+      clearmsg();
+      zpathlist* list = getwasteregions(&doc, mode, -1);
+      expectsound(list);
+      freepathlist(&list);
+      EXPECT_EQ(livepathnodes(), 0);
+      EXPECT_EQ(livepathpieces(), 0);
+    }
+    // The chop stages over the same waste.
+    clearmsg();
+    zchopparams params;
+    initchopparams(25.4f, &params);
+    zpathlist* list = getwasteregions(&doc, 1, -1);
+    const float box[4] = {0, 200, 0, 150};
+    zitemgroup* cuts = chopwasteregions(&doc, params, box, &list);
+    mergesmallpieces(params, &list, &cuts);
+    orderregions(&list);
+    zitemgroup* grid = buildstripgrid(&doc, params, box, list);
+    splitpathsatcrossings(cuts, grid);
+    splitpathsatcrossings(grid, grid);
+    appenditemgroup(grid, &cuts);
+    setchopbridges(&doc, params, cuts);
+    addchophooks(&doc, params, cuts);
+    for (zitemgroup* g = cuts; g != nullptr; g = g->next) EXPECT_NE(g->items, nullptr);
+    freeitemgroups(cuts);
+    freepathlist(&list);
+    EXPECT_EQ(livepathnodes(), 0);
+    const std::string code = exec("CHOP");
+    EXPECT_TRUE(code == "NOTIMP" || code == "      ") << code;
+  }
+  clearmsg();
+}
+
+}  // namespace
