@@ -26,6 +26,15 @@ using namespace xercesc;
 
 namespace {
 
+// Xerces objects made by a factory go back through their own release().
+struct releaser {
+  template <class T>
+  void operator()(T* p) const {
+    if (p != nullptr) p->release();
+  }
+};
+
+
 const char* const kMemoryId = "myxml (in memory)";
 
 XmlNode* wrap(DOMNode* n) { return reinterpret_cast<XmlNode*>(n); }
@@ -435,22 +444,17 @@ bool XmlSaveFile(XmlNode* document, const char* file) {
     static const XMLCh kLs[] = {'L', 'S', 0};
     DOMImplementation* impl = DOMImplementationRegistry::getDOMImplementation(kLs);
     if (impl == nullptr) return false;
-    DOMLSSerializer* writer = static_cast<DOMImplementationLS*>(impl)->createLSSerializer();
+    // Released however the write ends: an unwritable target throws.
+    std::unique_ptr<DOMLSSerializer, releaser> writer(static_cast<DOMImplementationLS*>(impl)->createLSSerializer());
     if (writer == nullptr) return false;
     DOMConfiguration* config = writer->getDomConfig();
     if (config->canSetParameter(XMLUni::fgDOMWRTFormatPrettyPrint, true))
       config->setParameter(XMLUni::fgDOMWRTFormatPrettyPrint, true);
-    bool ok = false;
-    {
-      const std::string path = qb::tosyspath(qb::resolvepath(file));
-      LocalFileFormatTarget target(path.c_str());
-      DOMLSOutput* out = static_cast<DOMImplementationLS*>(impl)->createLSOutput();
-      out->setByteStream(&target);
-      ok = writer->write(d, out);
-      out->release();
-    }
-    writer->release();
-    return ok;
+    const std::string path = qb::tosyspath(qb::resolvepath(file));
+    LocalFileFormatTarget target(path.c_str());
+    std::unique_ptr<DOMLSOutput, releaser> out(static_cast<DOMImplementationLS*>(impl)->createLSOutput());
+    out->setByteStream(&target);
+    return writer->write(d, out.get());
   } catch (...) {
     return false;
   }
@@ -462,7 +466,7 @@ bool XmlSaveString(XmlNode* node, std::string* text) {
     static const XMLCh kCore[] = {'C', 'o', 'r', 'e', 0};
     DOMImplementation* impl = DOMImplementationRegistry::getDOMImplementation(kCore);
     if (impl == nullptr) return false;
-    DOMLSSerializer* writer = static_cast<DOMImplementationLS*>(impl)->createLSSerializer();
+    std::unique_ptr<DOMLSSerializer, releaser> writer(static_cast<DOMImplementationLS*>(impl)->createLSSerializer());
     if (writer == nullptr) return false;
     DOMConfiguration* config = writer->getDomConfig();
     if (config->canSetParameter(XMLUni::fgDOMWRTFormatPrettyPrint, true))
@@ -473,7 +477,6 @@ bool XmlSaveString(XmlNode* node, std::string* text) {
     std::string utf8;
     const bool ok = w != nullptr && utf8of(w, &utf8);
     if (w != nullptr) XMLString::release(&w);
-    writer->release();
     if (!ok) return false;
     *text = utf8;
     return !utf8.empty();
