@@ -1,5 +1,7 @@
 #include "app/cadview.h"
 
+#include "ui/common/util/evaluation.h"
+
 #include "app/stage.h"
 
 #include <algorithm>
@@ -510,4 +512,18 @@ void CKMView::OnUpdateStageCommand(qb::desk::CommandUI& ui) {
   const bool own = stage_ != nullptr && static_cast<int>(ui.id()) == stage_->GetStageCommand();
   ui.enable(own);
   ui.setcheck(own ? 1 : 0);
+}
+
+float CCadView::EvaluateReal(const std::string& text, int* failed) {
+  int f = 0;
+  const float value = EvalRealExpr(GetZDoc(), GetZView(), text, &f);
+  if (failed != nullptr) *failed = f;
+  return value;
+}
+
+std::string CCadView::EvaluateText(const std::string& text, int* failed) {
+  int f = 0;
+  std::string value = EvalText(GetZDoc(), GetZView(), text, &f);
+  if (failed != nullptr) *failed = f;
+  return value;
 }

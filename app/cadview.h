@@ -105,6 +105,10 @@ class MViewDataMgr {
   // 21488 "F", 22048 the application text, others empty.
   virtual std::string GetText(int code) = 0;
   virtual float GetUnitScale() = 0;
+  // A typed text evaluated in the view's design; failed (when given)
+  // receives 1 on a failure, which shows nothing.
+  virtual float EvaluateReal(const std::string& text, int* failed) = 0;
+  virtual std::string EvaluateText(const std::string& text, int* failed) = 0;
 };
 
 class MEditMgr {
@@ -152,6 +156,8 @@ class CCadView : public CGWnd,
                     int second) override;
   float GetValue(int code) override;
   std::string GetText(int code) override;
+  float EvaluateReal(const std::string& text, int* failed) override;
+  std::string EvaluateText(const std::string& text, int* failed) override;
 
   void RefreshSnap() override { snapkind_ = 7; }
   void SetSnapPoint(const CCoord& point, int kind) override { snappoint_ = point, snapkind_ = kind; }
