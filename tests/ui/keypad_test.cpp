@@ -36,6 +36,7 @@ class Prompt : public MPadPrompt {
     edit.SetKeypadKind(kind);
   }
   ~Prompt() override {
+    if (MAppPads* pads = ExistingAppPads()) pads->ResetPads();
     edit.destroywindow();
     owner.destroywindow();
   }
@@ -457,6 +458,68 @@ TEST_F(Pads, BadStepEntriesAreRefusedWithTheirMessages) {
     ADD_FAILURE() << "unexpected message box: " << c.text;
     return qb::kAnswerOk;
   });
+}
+
+}  // namespace
+
+namespace {
+
+// The pads as a user meets them, written out for a look: one line per
+// probe with the entry's text, the keypad edit's text and the value shown.
+TEST_F(Pads, Showcase) {
+  const std::filesystem::path out = QB_TEST_OUTPUT_DIR;
+  std::filesystem::create_directories(out);
+  std::ofstream probes(out / "pads.txt");
+  auto note = [&](const std::string& name, const std::string& entry) {
+    probes << name << '\t' << entry << '\t' << keypadtext() << '\t' << keypad->ValueText() << '\n';
+  };
+  keypad->SetTargets(&view, nullptr, nullptr, 0);
+  pads->ShowPadsAtCursor();
+  keypad->PressKey(26077);
+  EXPECT_EQ(keypadtext(), "1/");
+  note("slash", "");
+  {
+    Prompt p(0);
+    bind(p);
+    keypad->PressKey(26069);
+    keypad->PressKey(26082);
+    EXPECT_EQ(keypad->ValueText(), "1.50");
+    note("fraction", p.edit.text());
+  }
+  {
+    Prompt p(0);
+    bind(p);
+    varpad->ClickLine(line("L"));
+    keypad->PressKey(26082);
+    EXPECT_EQ(p.edit.text(), "L/2");
+    note("varpad", p.edit.text());
+  }
+  {
+    Prompt p(1);
+    bind(p);
+    keypad->PressKey(26089);
+    keypad->PressKey(26075);
+    keypad->PressKey(26085);
+    EXPECT_EQ(p.edit.text(), "90+45");
+    note("angle", p.edit.text());
+  }
+  {
+    Prompt p(0);
+    p.edit.settext("NOSUCH");
+    bind(p);
+    EXPECT_EQ(keypad->ValueText(), "ERR");
+    note("unknown", p.edit.text());
+  }
+  {
+    Prompt p(0);
+    bind(p);
+    EXPECT_EQ(keypad->ValueText(), "0.0");
+    note("empty", p.edit.text());
+  }
+  pads->HidePads();
+  const std::string step = stepdialog("X, 1, 10, 2", [](CStepFunDlg& s) { add(s, "20", "3"); });
+  EXPECT_EQ(step, "step(X,1,10,2,20,3)");
+  std::ofstream(out / "stepfun.txt") << step << '\n';
 }
 
 }  // namespace

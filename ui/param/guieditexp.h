@@ -22,6 +22,11 @@ class CGuiEditExp : public qb::desk::Edit {
   void SetPrompt(MPadPrompt* prompt);
   // Binds a value edit to mirror (the prompt goes); none empties the edit.
   void SetMirror(qb::desk::Edit* edit);
+  // Both bindings dropped, the text kept.
+  void Unbind() {
+    prompt_ = nullptr;
+    mirror_ = nullptr;
+  }
   MPadPrompt* GetPrompt() const { return prompt_; }
   qb::desk::Edit* GetMirror() const { return mirror_; }
   bool IsModified() const { return modified_; }

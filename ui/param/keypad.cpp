@@ -275,6 +275,8 @@ void CKeypad::ClearTargets() {
   view_ = nullptr;
   prompt_ = nullptr;
   target_ = nullptr;
+  // The edit must not hold on to a prompt or edit that may go now.
+  edit_.Unbind();
 }
 
 void CKeypad::InsertText(const std::string& text, bool replaceall) {

@@ -1,6 +1,7 @@
 // What the pads type into besides their own edit: a drawing tool's value
 // prompt, and an object that takes a finished value without a prompt. The
-// tool framework's prompt implements MPadPrompt.
+// tool framework's prompt implements MPadPrompt; a prompt that goes while
+// the pads are bound to it first calls MAppPads::ResetPads.
 #pragma once
 
 #include <string>
