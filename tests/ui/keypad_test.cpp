@@ -523,3 +523,67 @@ TEST_F(Pads, Showcase) {
 }
 
 }  // namespace
+
+namespace {
+
+// A sorted list shows each line's own tip, whatever order the lines were
+// added in.
+struct TipList : CVariableListBox {
+  void add(const std::string& line, const std::string& tip) {
+    int width = 0;
+    addline(line, tip, width);
+  }
+};
+
+TEST_F(Pads, ASortedListKeepsEachTipWithItsLine) {
+  qb::desk::setmodalhook([](qb::desk::Dialog& d) {
+    TipList list;
+    list.subclassdlgitem(2114, &d);
+    list.resetcontent();
+    list.add("ZED  =  1", "the last");
+    list.add("ABC  =  2", "the first");
+    EXPECT_EQ(list.gettext(0), "ABC  =  2");
+    EXPECT_EQ(list.GetTipText(0), "the first");
+    EXPECT_EQ(list.GetTipText(1), "the last");
+    EXPECT_EQ(list.GetTipText(2), "");
+    return qb::kAnswerCancel;
+  });
+  CModalKeypadDlg keypad(&view, 0, "", 0, nullptr);
+  keypad.DoModal();
+}
+
+// A right click at the start of a step call edits it in its dialog.
+TEST_F(Pads, ARightClickOnAStepCallEditsIt) {
+  Prompt p(0);
+  bind(p);
+  CGuiEditExp& edit = keypad->KeypadEdit();
+  edit.settext("2*step(X,1,10,2)");
+  qb::desk::setmodalhook([](qb::desk::Dialog& d) {
+    auto& s = static_cast<CStepFunDlg&>(d);
+    EXPECT_EQ(s.Values().size(), 2u);
+    s.NewLimit();
+    s.setdlgitemtext(1216, "20");
+    s.setdlgitemtext(1219, "3");
+    s.Update();
+    s.onok();
+    return qb::kAnswerOk;
+  });
+  edit.EditStepCallAt(3);
+  EXPECT_EQ(edit.text(), "2*step(X,1,10,2,20,3)");
+  EXPECT_EQ(p.edit.text(), "2*step(X,1,10,2,20,3)") << "the prompt follows";
+  std::vector<std::string> boxes;
+  qb::desk::setmessageboxhook([&](const qb::desk::messageboxcall& c) {
+    boxes.push_back(c.caption + "|" + c.text);
+    return qb::kAnswerOk;
+  });
+  edit.settext("step X");
+  edit.EditStepCallAt(1);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], "步长功能|在单词\"步长\"后缺少\"(\"");
+  qb::desk::setmessageboxhook([](const qb::desk::messageboxcall& c) {
+    ADD_FAILURE() << "unexpected message box: " << c.text;
+    return qb::kAnswerOk;
+  });
+}
+
+}  // namespace

@@ -114,8 +114,11 @@ class CVariableListBox : public CTTipListBox {
   void EditLineValue(qb::desk::Window* owner);
   intptr_t windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam) override;
 
- private:
+ protected:
+  // A line with its tip; width grows to the line's when it is wider.
   void addline(const std::string& line, const std::string& tip, int& width);
+
+ private:
 
   CCadView* view_ = nullptr;
   // Kept with their lines, so a sorted list shows each line's own tip.
