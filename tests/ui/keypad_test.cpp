@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTest>
 #include <filesystem>
 #include <fstream>
@@ -584,6 +586,31 @@ TEST_F(Pads, ARightClickOnAStepCallEditsIt) {
     ADD_FAILURE() << "unexpected message box: " << c.text;
     return qb::kAnswerOk;
   });
+}
+
+}  // namespace
+
+namespace {
+
+// Near the screen's corner the keypad goes above the pointer and left
+// enough for the variable pad; the pad stands at its right, top aligned.
+TEST_F(Pads, PadsArePlacedOnTheScreenSideBySide) {
+  pads->ShowPadsAtCursor();
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  const qb::winrect k0 = keypad->windowrect();
+  const qb::winrect v0 = varpad->windowrect();
+  PlacePadsAt(keypad, {screen.width() - 10, screen.height() - 10});
+  const qb::winrect k = keypad->windowrect();
+  const qb::winrect v = varpad->windowrect();
+  EXPECT_EQ(k.right - k.left, k0.right - k0.left);
+  EXPECT_EQ(v.bottom - v.top, v0.bottom - v0.top);
+  EXPECT_EQ(k.top, screen.height() - 10 - (k.bottom - k.top) - 30);
+  EXPECT_LE(v.right, screen.width());
+  EXPECT_EQ(v.left, k.right);
+  EXPECT_EQ(v.top, k.top);
+  PlacePadsAt(keypad, {100, 100});
+  EXPECT_EQ(keypad->windowrect().top, 130);
+  EXPECT_EQ(keypad->windowrect().left, 100);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "iface/mfgtooling.h"
 #include "iface/viewsettings.h"
 #include "platform/base/resources.h"
+#include "ui/common/controls/simplelinedlg.h"
 #include "ui/common/util/formatting.h"
 
 namespace {
@@ -70,6 +71,7 @@ bool CAreaDlg::addfield(uint32_t label, const std::string& text, int width, int 
   QWidget* w = qb::desk::makecontrol("EDIT", style, text, widget());
   auto edit = std::make_unique<qb::desk::Edit>();
   if (w == nullptr || !edit->attach(w, this, 1)) return false;
+  w->setFont(CreateFontLike(this));
   edit->movewindow(tl.x + 5, tl.y, width, height);
   edit->settext(text);
   edit->showwindow(qb::kShowNormal);
@@ -94,6 +96,7 @@ bool CAreaDlg::oninitdialog() {
   if (u == nullptr || !unit_->attach(u, this, 0xFFFF)) return false;
   const qb::winrect hr = fields_[2]->windowrect();
   const qb::winpoint at = screentoclient({hr.right, hr.top});
+  u->setFont(CreateFontLike(this));
   unit_->movewindow(at.x + 5, at.y, extent(unit) + 5, m.height());
   unit_->settext(unit);
   unit_->showwindow(qb::kShowNormal);

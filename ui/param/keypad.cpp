@@ -16,6 +16,7 @@
 #include "platform/base/codepage.h"
 #include "platform/base/resources.h"
 #include "platform/qt/messages.h"
+#include "ui/common/controls/simplelinedlg.h"
 #include "ui/common/util/evaluation.h"
 #include "ui/common/util/formatting.h"
 #include "ui/controls/valueedit.h"
@@ -195,12 +196,13 @@ void PlacePadsAt(CKeypad* keypad, qb::winpoint point) {
   if (y + kh > screen.height()) y = point.y - kh - 30;
   int32_t x = point.x;
   if (x + kw + vw > screen.width()) x -= (x + kw + vw - screen.width()) + 30;
+  // Places are the frames', sizes the client areas'.
   keypad->SetMovingGuard(true);
-  keypad->movewindow(x, y, kw, kh);
+  keypad->movewindow(x, y, keypad->clientrect().right, keypad->clientrect().bottom);
   keypad->SetMovingGuard(false);
   if (live(varpad)) {
     varpad->SetMovingGuard(true);
-    varpad->movewindow(x + kw, y, vw, vh);
+    varpad->movewindow(x + kw, y, varpad->clientrect().right, varpad->clientrect().bottom);
     varpad->SetMovingGuard(false);
   }
 }
@@ -231,6 +233,7 @@ CKeypad::CKeypad(qb::desk::Window* parent) : qb::desk::Dialog(kKeypadTemplate) {
   const uint32_t style = qb::kStyleChild | qb::kStyleVisible | qb::kStyleBorder | qb::kStyleTabStop |
                          qb::kEditAutoHScroll;
   edit_.Create(style, {seven.left, 5, ok.right, seven.top - 5}, this, kKeypadEditId);
+  if (QWidget* w = edit_.widget()) w->setFont(CreateFontLike(&edit_));
 }
 
 CKeypad::~CKeypad() {
@@ -244,6 +247,8 @@ bool CKeypad::oninitdialog() {
     measure_[i].LoadBitmaps(kMeasure[i].up, kMeasure[i].down, kMeasure[i].up, kMeasure[i].up);
     measure_[i].SetToolTipText(std::string(qb::res::string(kMeasure[i].tip)), true);
   }
+  for (uint32_t id : {26077u, 26079u, 26078u, 26090u, 26076u, 26080u, 26081u})
+    if (Window* key = getdlgitem(id); key != nullptr && key->widget() != nullptr) key->widget()->setFont(CreateKeyFont());
   UpdateValueDisplay();
   releasebuttons();
   return qb::desk::Dialog::oninitdialog();
@@ -332,9 +337,9 @@ void CKeypad::FitToKeys(CCadView* view) {
     const qb::winrect c = clientrect();
     const int32_t frame = (w.bottom - w.top) - (c.bottom - c.top);
     const int32_t keybottom = screentoclient({0, key->windowrect().bottom}).y;
-    const int32_t height = keybottom + 10 + frame;
+    const int32_t height = keybottom + 10;
     moving_ = true;
-    movewindow(w.left, w.bottom - height, w.right - w.left, height);
+    movewindow(w.left, w.bottom - height - frame, c.right - c.left, height);
     moving_ = false;
   }
   UpdateValueDisplay();
@@ -454,10 +459,9 @@ void CKeypad::moved() {
   const qb::winrect w = windowrect();
   const qb::winrect c = clientrect();
   const qb::winpoint origin = clienttoscreen({0, 0});
-  const qb::winrect v = varpad->windowrect();
   varpad->SetMovingGuard(true);
   varpad->movewindow(origin.x + (w.right - w.left) - 5, origin.y + (c.bottom - c.top) - (w.bottom - w.top) + 3,
-                     v.right - v.left, v.bottom - v.top);
+                     varpad->clientrect().right, varpad->clientrect().bottom);
   varpad->SetMovingGuard(false);
 }
 
@@ -688,8 +692,9 @@ void CVarpad::Refresh() {
   const qb::winpoint tl = screentoclient({r.left, r.top});
   list_.movewindow(tl.x, tl.y, (r.right - r.left) + delta, r.bottom - r.top);
   const qb::winrect w = windowrect();
+  const qb::winrect own = clientrect();
   moving_ = true;
-  movewindow(w.left, w.top, (w.right - w.left) + delta, w.bottom - w.top);
+  movewindow(w.left, w.top, own.right + delta, own.bottom);
   moving_ = false;
 }
 
@@ -743,7 +748,7 @@ intptr_t CVarpad::windowproc(uint32_t message, uintptr_t wparam, intptr_t lparam
       const qb::winrect k = keypad->windowrect();
       keypad->SetMovingGuard(true);
       keypad->movewindow(origin.x - (k.right - k.left), origin.y + (c.bottom - c.top) - (w.bottom - w.top) + 3,
-                         k.right - k.left, k.bottom - k.top);
+                         keypad->clientrect().right, keypad->clientrect().bottom);
       keypad->SetMovingGuard(false);
     }
     return r;

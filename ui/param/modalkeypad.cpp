@@ -11,6 +11,7 @@
 #include "iface/evaluation.h"
 #include "platform/base/codepage.h"
 #include "platform/base/resources.h"
+#include "ui/common/controls/simplelinedlg.h"
 #include "ui/common/util/evaluation.h"
 #include "ui/common/util/formatting.h"
 #include "ui/controls/keypadedit.h"
@@ -70,6 +71,8 @@ int CModalKeypadDlg::DoModal() { return domodal(parent_); }
 bool CModalKeypadDlg::oninitdialog() {
   list_.subclassdlgitem(kModalList, this);
   edit_.subclassdlgitem(kModalEdit, this);
+  for (uint32_t id : {2106u, 2111u, 2101u, 2096u, 2100u, 2099u, 2098u})
+    if (Window* key = getdlgitem(id); key != nullptr && key->widget() != nullptr) key->widget()->setFont(CreateKeyFont());
   list_.SetContext(view_);
   if (view_ == nullptr && doc_ != nullptr) list_.SetDocument(doc_);
   const int width = list_.Fill();
@@ -80,7 +83,7 @@ bool CModalKeypadDlg::oninitdialog() {
     const qb::winpoint tl = screentoclient({r.left, r.top});
     list_.movewindow(tl.x, tl.y, (r.right - r.left) + delta, r.bottom - r.top);
     const qb::winrect w = windowrect();
-    movewindow(w.left, w.top, (w.right - w.left) + delta, w.bottom - w.top);
+    movewindow(w.left, w.top, clientrect().right + delta, clientrect().bottom);
   }
   if (!start_.empty()) edit_.settext(start_);
   if (kind_ == 1 || kind_ == 2)

@@ -1,6 +1,8 @@
 #include "ui/common/controls/simplelinedlg.h"
 
+#include <QFont>
 #include <QGuiApplication>
+#include <QWidget>
 #include <QScreen>
 #include <algorithm>
 
@@ -42,4 +44,19 @@ bool EnsureWindowOnMonitor(qb::desk::Window* window) {
   const int32_t y = std::max<int32_t>(work.top(), std::min<int32_t>(work.bottom() + 1 - h, r.top));
   window->setwindowpos(x, y, 0, 0, qb::kPlaceNoSize | qb::kPlaceNoZOrder | qb::kPlaceNoActivate);
   return true;
+}
+
+QFont CreateFontLike(const qb::desk::Window* window) {
+  QFont font;
+  if (window != nullptr && window->widget() != nullptr) font = window->widget()->font();
+  font.setWeight(QFont::Normal);
+  font.setPixelSize(11);
+  return font;
+}
+
+QFont CreateKeyFont() {
+  QFont font;
+  font.setPixelSize(20);
+  font.setWeight(QFont::Light);
+  return font;
 }

@@ -28,7 +28,15 @@ class CSimpleLineDialog : public qb::desk::Dialog {
   LineValidator* validator_ = nullptr;
 };
 
+class QFont;
+
 // Window helpers of the dialogs.
+// A font for controls made at run time: the window's own font (when it
+// has one) at the regular weight and the dialogs' size.
+QFont CreateFontLike(const qb::desk::Window* window);
+// The keypads' operator keys: larger and light, so that the thin signs
+// read well.
+QFont CreateKeyFont();
 qb::winrect RectFromOriginSize(qb::winpoint origin, int32_t width, int32_t height);
 // A top-level window that lies off every screen is moved onto the nearest
 // one's work area (its size kept); false without a screen.
