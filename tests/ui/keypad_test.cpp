@@ -20,6 +20,7 @@
 #include "iface/documents.h"
 #include "platform/qt/hooks.h"
 #include "ui/controls/valueedit.h"
+#include "ui/common/util/evaluation.h"
 #include "ui/param/modalkeypad.h"
 
 namespace {
@@ -611,6 +612,44 @@ TEST_F(Pads, PadsArePlacedOnTheScreenSideBySide) {
   PlacePadsAt(keypad, {100, 100});
   EXPECT_EQ(keypad->windowrect().top, 130);
   EXPECT_EQ(keypad->windowrect().left, 100);
+}
+
+}  // namespace
+
+namespace {
+
+// A text variable takes "=..." as an expression, anything else as typed.
+TEST_F(Pads, TextVariablesTakeAnExpressionAfterAnEqualsSign) {
+  ASSERT_TRUE(RunCommandLine(view.GetZDoc(), view.GetZView(), "SET T$ = 'old'"));
+  TipList list;
+  std::string typed;
+  int failed = 0;
+  qb::desk::setmodalhook([&](qb::desk::Dialog& d) {
+    if (d.templateid() == 311) {
+      d.setdlgitemtext(1733, typed);
+      d.onok();
+      return qb::kAnswerOk;
+    }
+    list.subclassdlgitem(2114, &d);
+    list.SetContext(&view);
+    list.resetcontent();
+    list.add("T$  =  old", "");
+    list.setcursel(0);
+    typed = "= NUMTEXT(L,1,1,0)";
+    list.EditLineValue(&d);
+    EXPECT_EQ(EvalText(view.GetZDoc(), view.GetZView(), "T$", &failed),
+              EvalText(view.GetZDoc(), view.GetZView(), "NUMTEXT(L,1,1,0)", &failed));
+    EXPECT_EQ(failed, 0);
+    list.resetcontent();
+    list.add("T$  =  x", "");
+    list.setcursel(0);
+    typed = "plain words";
+    list.EditLineValue(&d);
+    EXPECT_EQ(EvalText(view.GetZDoc(), view.GetZView(), "T$", &failed), "plain words");
+    return qb::kAnswerCancel;
+  });
+  CModalKeypadDlg keypad(&view, 0, "", 0, nullptr);
+  keypad.DoModal();
 }
 
 }  // namespace
