@@ -253,8 +253,8 @@ bool CStepFunDlg::oninitdialog() {
     bool value = true;
     while (true) {
       const size_t next = rest.find(',', from);
-      const std::string piece = trim(rest.substr(from, next == std::string::npos ? std::string::npos : next - from));
-      if (!piece.empty()) (value ? values_ : limits_).push_back(piece);
+      const std::string entry = trim(rest.substr(from, next == std::string::npos ? std::string::npos : next - from));
+      if (!entry.empty()) (value ? values_ : limits_).push_back(entry);
       value = !value;
       if (next == std::string::npos) break;
       from = next + 1;
