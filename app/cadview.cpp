@@ -1,6 +1,7 @@
 #include "app/cadview.h"
 
 #include "ui/common/util/evaluation.h"
+#include "ui/common/util/viewitemstore.h"
 
 #include "app/stage.h"
 
@@ -41,10 +42,14 @@
 
 // ---------------------------------------------------------------- CCadView
 
-CCadView::CCadView() : handler_(std::make_unique<CMfcMessageHandler>()) { selection_.SetOwner(this); }
+CCadView::CCadView()
+    : handler_(std::make_unique<CMfcMessageHandler>()), store_(std::make_unique<CViewItemStore>(this)) {
+  selection_.SetOwner(this);
+}
 
 CCadView::~CCadView() {
-  for (zitem*& l : lists_) idelitemlist(&l);
+  // The store frees its lists.
+  store_.reset();
   while (pens_ != nullptr) {
     CPenListNode* n = pens_;
     pens_ = n->next;
@@ -63,7 +68,8 @@ CCadView::~CCadView() {
 
 void CCadView::SetItemList(int kind, zitem* list, qb::colorref color, int width) {
   if ((kind >= 0 && kind <= 4) || (kind >= 6 && kind <= 13)) {
-    lists_[kind] = list;
+    store_->SetOwner(this);
+    store_->SetList(kind, list, 0, 0);
     return;
   }
   if (kind == 14) {
@@ -91,7 +97,7 @@ void CCadView::SetItemList(int kind, zitem* list, qb::colorref color, int width)
 }
 
 zitem* CCadView::GetItemList(int kind, qb::colorref color) {
-  if ((kind >= 0 && kind <= 4) || (kind >= 6 && kind <= 13)) return lists_[kind];
+  if ((kind >= 0 && kind <= 4) || (kind >= 6 && kind <= 13)) return store_->GetList(kind, 0);
   if (kind == 14)
     for (CPenListNode* n = pens_; n != nullptr; n = n->next)
       if (n->color == color) return const_cast<zitem*>(n->items);

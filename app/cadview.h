@@ -23,6 +23,7 @@ class BasicEventSubscriber;
 class CStage;
 class CZoomWnd;
 class CKMPlotHint;
+class CViewItemStore;
 class CKMDoc;
 // The message of an image or texture that failed to load.
 std::string ImageErrorText(int code, const std::string& filename);
@@ -167,6 +168,9 @@ class CCadView : public CGWnd,
   void SetSnapText(const std::string& text) override { snaptext_ = text; }
   CMessageHandler* GetMessageHandler(bool first) { return (void)first, handler_.get(); }
   CViewSelection* GetViewSelection() { return &selection_; }
+  // The items shown over the design (kinds 0 to 4 and 6 to 13, markers,
+  // texts); the view's plain item lists live there.
+  CViewItemStore* GetItemStore() { return store_.get(); }
 
   // ---- what the geometry manager asks of its owner
   // The cursor point in world units.
@@ -189,7 +193,7 @@ class CCadView : public CGWnd,
   std::unique_ptr<CMessageHandler> handler_;
   CViewSelection selection_;
   CCoord cursor_;
-  zitem* lists_[14] = {};
+  std::unique_ptr<CViewItemStore> store_;
   CPenListNode* pens_ = nullptr;
   CCircleListNode* circles_ = nullptr;
 };

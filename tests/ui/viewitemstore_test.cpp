@@ -88,3 +88,16 @@ TEST_F(StoreOverABox, MarkersByKindAndGroup) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(StoreOverABox, TheViewsListsLiveInItsStore) {
+  zitem* list = copy();
+  view.SetItemList(6, list, 0, 0);
+  ASSERT_NE(view.GetItemStore(), nullptr);
+  EXPECT_EQ(view.GetItemStore()->GetList(6, 0), list);
+  view.GetItemStore()->ClearKind(5);
+  EXPECT_EQ(view.GetItemList(6, 0), nullptr);
+}
+
+}  // namespace
